@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the translator, creates a new database and reads the sample deck
+# into it (reverse direction).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/deps.sh
+build="${KRV_BUILD_DIR:-build}"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/krv7zep-ccache}"
+cmake -S . -B "$build" -G Ninja -DKRV_TESTS=OFF -DKRV_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target krv7zep kdbinit
+out="$build/sample"
+rm -rf "$out" && mkdir -p "$out"
+cp examples/sample.fem "$out/"
+"$build/tools/kdbinit/kdbinit" "$out/sample.db"
+"$build/trans/krv7zep/krv7zep" -d "$out/sample.db" -i "$out/sample.fem"
