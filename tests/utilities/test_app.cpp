@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "isolate.h"
+#include "utilities/sys/app.h"
+
+TEST(AppIdentity, StartsUndefined) {
+  auto r = RunIsolated({}, [] {
+    std::printf("%s|%s|%s|%s|%d|%d\n", AppGetName(), AppGetRelease(), AppGetVersion(),
+                AppGetBuild(), AppGetPreRelease(), AppIsOtherEdition());
+  });
+  EXPECT_EQ(r.out, "*UNDEFINED*|*UNDEFINED*|*UNDEFINED*|*UNDEFINED*|0|1\n");
+}
+
+TEST(AppIdentity, SettersKeepTheirLimits) {
+  AppSetName(std::string(60, 'n').c_str());
+  EXPECT_EQ(std::string(AppGetName()), std::string(50, 'n'));
+  AppSetVersion(std::string(80, 'r').c_str(), std::string(55, 'v').c_str());
+  EXPECT_EQ(std::string(AppGetRelease()), std::string(75, 'r'));
+  EXPECT_EQ(std::string(AppGetVersion()), std::string(50, 'v'));
+  AppSetBuild(std::string(40, 'b').c_str());
+  EXPECT_EQ(std::string(AppGetBuild()), std::string(33, 'b'));
+
+  AppSetName("KRV7/ZEPRA");
+  AppSetVersion("16.1.066 (hvostek.zkp2008)", "2008 r2");
+  AppSetBuild("Thu Jul 8 07:40:43 PDT 2010");
+  char buf[128];
+  AppCopyName(buf);
+  EXPECT_STREQ(buf, "KRV7/ZEPRA");
+  AppCopyRelease(buf);
+  EXPECT_STREQ(buf, "16.1.066 (hvostek.zkp2008)");
+  AppCopyVersion(buf);
+  EXPECT_STREQ(buf, "2008 r2");
+  AppCopyBuild(buf);
+  EXPECT_STREQ(buf, "Thu Jul 8 07:40:43 PDT 2010");
+}
+
+TEST(AppIdentity, OtherEdition) {
+  AppSetName("Quillmonte");
+  EXPECT_EQ(AppIsOtherEdition(), 0);
+  AppSetName("Quillmonte ");
+  EXPECT_EQ(AppIsOtherEdition(), 1);
+  AppSetName("Korvin-Pre");
+  EXPECT_EQ(AppIsOtherEdition(), 1);
+}
+
+TEST(AppIdentity, ProductAndCompany) {
+  AppSetOverride(1);
+  AppSetPreRelease(0);
+  EXPECT_STREQ(AppGetProductName(), "Korvin 2008r2");
+  AppSetPreRelease(7);
+  EXPECT_EQ(AppGetPreRelease(), 7);
+  EXPECT_EQ(AppIsPreRelease(), 1);
+  EXPECT_STREQ(AppGetProductName(), "Korvin 2008r2 Pre-Release ");
+  char buf[64];
+  AppCopyProductName(buf);
+  EXPECT_STREQ(buf, "Korvin 2008r2 Pre-Release ");
+  AppSetPreRelease(0);
+  EXPECT_EQ(AppIsPreRelease(), 0);
+  EXPECT_STREQ(AppGetCompanyName(), "TKV.Software");
+}
