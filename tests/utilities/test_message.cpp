@@ -45,7 +45,11 @@ TEST(WarnUser, TextFallbackLines) {
       {2, "open", "f", nullptr},
   };
   for (auto& c : cases) {
-    auto r = RunIsolated({}, [&] { WarnUser(c.status, c.message, c.origin); });
+    // No message file anywhere: a positive status shows no text of its own.
+    auto r = RunIsolated({{"KV8_USER_MESSAGES", "/nonexistent/user_messages.database"}}, [&] {
+      MsgCloseFiles();
+      WarnUser(c.status, c.message, c.origin);
+    });
     if (c.expected) {
       EXPECT_EQ(r.out, c.expected);
     } else {
@@ -137,6 +141,8 @@ TEST(MsgGetString, SystemErrorsAndMissingDatabase) {
   EXPECT_EQ(n, static_cast<int>(sys.size()));
   EXPECT_EQ(std::string(buf, sizeof buf), sys + std::string(sizeof buf - sys.size(), ' '));
   unsetenv("KV8_MESSAGES_DATABASE_NAME");
+  setenv("KV8_USER_MESSAGES", "/nonexistent/user_messages.database", 1);
+  MsgCloseFiles();
   std::string want = "Message 13000091, could not open messages.database";
   EXPECT_EQ(MsgGetString(13000091, sizeof buf, buf), 0);
   EXPECT_EQ(std::string(buf, sizeof buf), want + std::string(sizeof buf - want.size(), ' '));
@@ -148,6 +154,8 @@ TEST(MsgGetString, SystemErrorsAndMissingDatabase) {
   char cut[4];
   EXPECT_EQ(MsgGetString(2, sizeof cut, cut), 3);
   EXPECT_EQ(std::string(cut, 4), sys.empty() ? "" : std::string(std::strerror(2)).substr(0, 3) + " ");
+  unsetenv("KV8_USER_MESSAGES");
+  MsgCloseFiles();
 }
 
 TEST(UtlErrnoText, Bounded) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "utilities/hash/hash.h"
+#include "utilities/message/message.h"
 #include "utilities/strings/utltime.h"
 #include "utilities/sys/env.h"
 
@@ -517,4 +518,8 @@ void MemStatsPrint() {
   std::fflush(stdout);
 }
 
-void UtlShutdown() { MemDebugEnd(); }
+void UtlShutdown() {
+  MsgFreeBuffer();
+  MsgCloseFiles();
+  MemDebugEnd();
+}

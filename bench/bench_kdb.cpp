@@ -1,0 +1,203 @@
+// kdb against plain SQLite prepared statements: bulk insert, key lookup and full iteration of
+// 1,000,000 instances (id key, a string, a double and an integer each), all in one transaction.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/kdb/kdb.h"
+
+namespace {
+
+constexpr int kBenchN = 1000000;
+
+std::string benchPath(const char* name) {
+  std::filesystem::path p = std::filesystem::temp_directory_path() / (std::string("krv_bench_") + name);
+  std::filesystem::remove(p);
+  std::filesystem::remove(p.string() + "-journal");
+  return p.string();
+}
+
+void benchName(char* buf, std::size_t n, int i) { std::snprintf(buf, n, "item-%08d", i); }
+
+// ----- kdb
+
+void kdbFill(int n) {
+  char name[32];
+  KdbRef<KdbBenchItem> r;
+  for (int i = 1; i <= n; ++i) {
+    KdbBenchItem::insert(r, i);
+    benchName(name, sizeof name, i);
+    r->set_name(name);
+    r->set_value(i * 0.5);
+    r->set_count(i % 97);
+  }
+  r.update();
+}
+
+struct KdbFixture {
+  std::string path = benchPath("kdb.db");
+  Db db;
+  KdbFixture() { db.create(path.c_str()); }
+  ~KdbFixture() {
+    db.close();
+    std::filesystem::remove(path);
+  }
+};
+
+void BM_KdbBulkInsert(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      KdbFixture f;
+      state.ResumeTiming();
+      kdbFill(kBenchN);
+      f.db.commit();
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kBenchN);
+}
+
+void BM_KdbKeyLookup(benchmark::State& state) {
+  KdbFixture f;
+  kdbFill(kBenchN);
+  f.db.commit();
+  KdbRef<KdbBenchItem> r;
+  std::int64_t sum = 0;
+  for (auto _ : state) {
+    for (int i = 1; i <= kBenchN; ++i) {
+      KdbBenchItem::lookup(r, (i * 7919) % kBenchN + 1);
+      sum += r->count();
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * kBenchN);
+}
+
+void BM_KdbIterate(benchmark::State& state) {
+  KdbFixture f;
+  kdbFill(kBenchN);
+  f.db.commit();
+  KdbRef<KdbBenchItem> r;
+  double sum = 0;
+  std::size_t chars = 0;
+  for (auto _ : state) {
+    KdbIter<KdbBenchItem> it;
+    KdbBenchItem::getAll(it);
+    while (it.next(r).isOk()) {
+      sum += r->value() + r->count();
+      chars += r->name().length();
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(chars);
+  state.SetItemsProcessed(state.iterations() * kBenchN);
+}
+
+// ----- plain SQLite
+
+struct SqlFixture {
+  std::string path = benchPath("plain.db");
+  sqlite3* db = nullptr;
+  SqlFixture() {
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "CREATE TABLE item(id INTEGER PRIMARY KEY, name TEXT, value REAL, count INTEGER)", nullptr,
+                 nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  }
+  ~SqlFixture() {
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::filesystem::remove(path);
+  }
+  void fill(int n) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO item(id, name, value, count) VALUES(?1, ?2, ?3, ?4)", -1, &s, nullptr);
+    char name[32];
+    for (int i = 1; i <= n; ++i) {
+      benchName(name, sizeof name, i);
+      sqlite3_bind_int(s, 1, i);
+      sqlite3_bind_text(s, 2, name, -1, SQLITE_STATIC);
+      sqlite3_bind_double(s, 3, i * 0.5);
+      sqlite3_bind_int(s, 4, i % 97);
+      sqlite3_step(s);
+      sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+  }
+  void commit() {
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  }
+};
+
+void BM_SqliteBulkInsert(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      SqlFixture f;
+      state.ResumeTiming();
+      f.fill(kBenchN);
+      f.commit();
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kBenchN);
+}
+
+void BM_SqliteKeyLookup(benchmark::State& state) {
+  SqlFixture f;
+  f.fill(kBenchN);
+  f.commit();
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(f.db, "SELECT id, name, value, count FROM item WHERE id=?1", -1, &s, nullptr);
+  std::int64_t sum = 0;
+  for (auto _ : state) {
+    for (int i = 1; i <= kBenchN; ++i) {
+      sqlite3_bind_int(s, 1, (i * 7919) % kBenchN + 1);
+      if (sqlite3_step(s) == SQLITE_ROW) sum += sqlite3_column_int(s, 3);
+      sqlite3_reset(s);
+    }
+  }
+  sqlite3_finalize(s);
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * kBenchN);
+}
+
+void BM_SqliteIterate(benchmark::State& state) {
+  SqlFixture f;
+  f.fill(kBenchN);
+  f.commit();
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(f.db, "SELECT id, name, value, count FROM item ORDER BY id", -1, &s, nullptr);
+  double sum = 0;
+  std::size_t chars = 0;
+  for (auto _ : state) {
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      sum += sqlite3_column_double(s, 2) + sqlite3_column_int(s, 3);
+      chars += static_cast<std::size_t>(sqlite3_column_bytes(s, 1));
+    }
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(chars);
+  state.SetItemsProcessed(state.iterations() * kBenchN);
+}
+
+}  // namespace
+
+BENCHMARK(BM_KdbBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SqliteBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_KdbKeyLookup)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SqliteKeyLookup)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_KdbIterate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SqliteIterate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();

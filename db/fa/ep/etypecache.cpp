@@ -1,0 +1,3 @@
+#include "db/fa/ep/etypecache.h"
+
+int DbClearSelectedEtypeCache() { return 0; }

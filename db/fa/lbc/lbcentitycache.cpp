@@ -1,0 +1,3 @@
+#include "db/fa/lbc/lbcentitycache.h"
+
+void DbResetLbcEntityCaches() {}

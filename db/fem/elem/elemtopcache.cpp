@@ -1,0 +1,3 @@
+#include "db/fem/elem/elemtopcache.h"
+
+void DbElemTopCacheReset() {}

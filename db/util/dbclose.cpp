@@ -1,0 +1,113 @@
+// Closing the database session and compacting its file.
+#include <cstdio>
+
+#include "db/fa/lbc/dbfrag.h"
+#include "db/fa/lbc/lbcentitycache.h"
+#include "db/fem/node/nodeelemcache.h"
+#include "db/stubs/pstools/edsps.h"
+#include "db/stubs/sgm/sgmps.h"
+#include "db/util/dbcaches.h"
+#include "db/util/dbengine.h"
+#include "db/util/dbmsg.h"
+#include "db/util/dbsession.h"
+#include "db/util/dbstate.h"
+#include "db/util/dbstatus.h"
+#include "db/util/pdm.h"
+
+void dbUndoPendingAbort();
+
+int dbStopModeller() {
+  int ifail = 0;
+  STOMOD(&ifail);
+  (void)SgmPsDeltaTable(2);
+  return ifail;
+}
+
+int dbCloseInterbase() {
+  DbSessionState& s = dbState();
+  if (DbIsAbortPending()) {
+    dbUndoPendingAbort();
+  } else {
+    try {
+      (void)dbEngineCommit();
+    } catch (const KdbException&) {
+    }
+  }
+  int recovered = 0;
+  (void)DbCompactAuto(0, &recovered);
+  try {
+    (void)dbEngineClose();
+  } catch (const KdbException&) {
+  }
+  s.name[0] = '\0';
+  dbEngineDropSession();
+  return 0;
+}
+
+int DbCloseDatabase() {
+  SgmIncongruentGeomCleanup();
+  (void)EdsPsWriteBlobTransmitFiles();
+  dbClearRowCaches();
+  DbResetLbcEntityCaches();
+  if (!dbSessionExists()) return 0;
+  int result = 0;
+  if (dbCheckSchemaVersion() == 1) {
+    (void)DbFreeNodeElemCache();
+    result = dbStopModeller();
+    (void)pdmCloseSave();
+    (void)pdmClose();
+  }
+  (void)dbCloseInterbase();
+  return result;
+}
+
+int DbCompact(int mode, int* bytesRecovered) {
+  if (bytesRecovered) *bytesRecovered = 0;
+  if (!dbSessionExists()) return DB_STS_ABORT;
+  long long fileSize = 0, recovered = 0, amount = 0;
+  float ratio = 0.0f;
+  KdbResult r = dbEngineFileSize(&fileSize);
+  if (r.isOk()) {
+    KdbResult f = dbEngineGetFrag(&ratio, &amount);
+    if (!f.isOk()) {
+      r = f;
+    } else if (amount > 0) {
+      r = dbEngineCompact(&recovered);
+      if (!r.isOk()) recovered = 0;
+    }
+  }
+  if (!r.isOk()) {
+    std::printf("%s\n", r.whatIsError());
+    std::fflush(stdout);
+    return DB_STS_ABORT;
+  }
+  float reals[2] = {recovered > 0 ? static_cast<float>(recovered / 1048576.0) : 0.0f,
+                    fileSize > 0 ? static_cast<float>(fileSize / 1048576.0) : 0.0f};
+  if (mode <= 0) {
+    (void)dbMsgReportReals(36000016, 1, 36000000, 2, reals);
+  } else if (mode == 1) {
+    char text[257];
+    dbMsgFormatReals(36000016, 2, reals, sizeof text, text);
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+  }
+  if (bytesRecovered) *bytesRecovered = recovered > 2147483647LL ? 2147483647 : static_cast<int>(recovered);
+  return 0;
+}
+
+int DbCompactAuto(int mode, int* bytesRecovered) {
+  if (bytesRecovered) *bytesRecovered = 0;
+  float ratio = 0.0f;
+  long long amount = 0;
+  if (DbGetFrag(&ratio, &amount) != 0) return 0;
+  if (ratio >= 0.05f && amount > 1048575) return DbCompact(mode, bytesRecovered);
+  return 0;
+}
+
+int DbCloseCache() {
+  try {
+    return dbEngineCloseCache().value();
+  } catch (const KdbException& e) {
+    return e.result().value();
+  }
+}

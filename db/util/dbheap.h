@@ -1,0 +1,133 @@
+// Page heaps of the in-memory database. Records (entity heap) and B-tree
+// index pages (index heap) live in pages of the database's page cache and are
+// named by a RecordKey (page id, offset); a page is read back from the cache
+// file when it is first touched and stays mapped until the next commit or
+// undo. The index heap is the page store of selector 0 of the B-tree engine.
+#pragma once
+
+#include <cstdint>
+
+#include "db/util/btree/bTreeEngine.h"
+
+// Heap selectors of dbMalloc and dbFree.
+constexpr int DB_HEAP_ENTITY = 0;
+constexpr int DB_HEAP_INDEX = 1;
+
+constexpr int32_t DB_ENTITY_PAGE_SIZE = 131072;
+constexpr int32_t DB_INDEX_PAGE_SIZE = 4096;
+// Page-cache owner and tag of every page of the in-memory database.
+constexpr int DB_PAGE_OWNER = 108;
+constexpr int DB_PAGE_TAG = 999;
+// The page table grows in steps of this many entries.
+constexpr int32_t DB_PAGE_TABLE_STEP = 512;
+
+// Statuses of the heaps.
+constexpr int DB_STS_HEAP_BAD_BLOCK = 13000002;
+constexpr int DB_STS_HEAP_NO_MEMORY = 13000211;
+constexpr int DB_STS_HEAP_BAD_PAGE = 13000215;
+
+// A heap: its page size and two B-tree descriptors. Entity heap: the
+// free-space indexes "entity_size" (size, page, start) and "entity_address"
+// (page, start, size). Index heap: "index_size", whose root page is the head
+// of the free index-page list (-1 when empty), and the unused "index_address".
+// The saved form is 868 bytes: the page size followed by the two descriptors.
+struct HeapDescriptor {
+  int32_t pageSize;
+  BTreeIndex index[2];
+};
+constexpr int32_t DB_HEAP_DESCRIPTOR_SAVED_BYTES = 868;
+
+// Page table: entries indexed by page id. Page 0 is reserved and never holds
+// data. The capacity is a multiple of DB_PAGE_TABLE_STEP.
+struct DbPageTable {
+  PageTableEntry* entries;
+  int32_t count;
+  int32_t capacity;
+};
+
+// The entity heap's fill region, from which small records are carved in
+// sequence. Page -1: none.
+struct DbFillRegion {
+  int32_t page;
+  int32_t offset;
+  int32_t remaining;
+};
+
+// Counters of the heaps' use of the page cache.
+struct DbHeapStats {
+  int64_t pageReads;    // pages mapped from their stored content
+  int64_t pageAllocs;   // cache pages allocated
+  int64_t pageDeletes;  // cache pages deleted
+};
+
+// ---- state -----------------------------------------------------------------
+DbPageTable& dbPageTable();
+// [0] entity heap, [1] index heap.
+HeapDescriptor* dbHeapDescriptors();
+DbFillRegion& dbFillRegion();
+DbHeapStats& dbHeapStats();
+// Transaction counter of the open session (stamped into block headers and
+// index pages, saved with the page table).
+int32_t dbHeapTransactionCounter();
+void dbHeapSetTransactionCounter(int32_t counter);
+
+// Resets both heap descriptors to empty heaps (initial page sizes, empty
+// free-space indexes, empty free list) with their compare functions bound.
+void dbHeapResetDescriptors();
+// Binds the compare functions of the free-space indexes and installs the
+// index heap as page store 0 and dbFree as the engine's record release.
+void dbHeapInstall();
+// Makes room for `count` entries: the capacity becomes count rounded up to a
+// multiple of DB_PAGE_TABLE_STEP (new entries zeroed). 0 or 13000211.
+int dbPageTableReserve(int32_t count);
+// Reallocates the table to exactly `capacity` entries (capacity >= count).
+int dbPageTableSetCapacity(int32_t capacity);
+// Frees the page table (count and capacity become 0).
+void dbPageTableFree();
+
+// ---- record addresses ---------------------------------------------------------
+int dbAddress(int32_t page, int32_t offset, int forWrite, char** address);
+int dbAddressForRead(RecordKey key, void** address);
+int dbAddressForWrite(RecordKey key, void** address);
+int dbAddressForReadRaw(int32_t page, void** address);
+int dbAddressForWriteRaw(int32_t page, void** address);
+
+template <class T>
+inline int dbAddressForRead(RecordKey key, T** address) {
+  void* a = nullptr;
+  int st = dbAddressForRead(key, &a);
+  *address = static_cast<T*>(a);
+  return st;
+}
+template <class T>
+inline int dbAddressForWrite(RecordKey key, T** address) {
+  void* a = nullptr;
+  int st = dbAddressForWrite(key, &a);
+  *address = static_cast<T*>(a);
+  return st;
+}
+
+// ---- allocation ---------------------------------------------------------------
+// Selector 0: an entity-heap block of at least `bytes` body bytes; selector 1:
+// one index page (bytes not used), key (page, 0). A bad selector ends the
+// process with exit status 52054.
+int dbMalloc(int selector, int32_t bytes, RecordKey* key);
+int dbAllocIndexPage(RecordKey* key);
+// Selector 0: flushes the fill region and releases the record; selector 1:
+// releases an index page. A bad selector is reported and returns 0.
+int dbFree(int selector, RecordKey key);
+int dbIndexFree(int32_t page);
+// Returns an entity-heap block to the free space, merging it with free
+// neighbours. 13000002 for a bad page, header or overlap.
+int dbRelease(RecordKey key);
+// Gives the fill region's remainder back to the free space.
+int dbFlushFillRegion();
+// Prints the heap and relation statistics to standard output.
+void dbHeapReport();
+
+// ---- engine cache --------------------------------------------------------------
+class CacheFile;
+// The write file's page cache of the current database, null without one.
+CacheFile* dbHeapCache();
+// Status of a failed page-cache call.
+int dbHeapCacheStatus(int kdfResult);

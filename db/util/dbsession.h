@@ -1,0 +1,95 @@
+// Database session: open and version check, units of work, undo and close.
+// One database is open at a time; it is the engine's current database.
+#pragma once
+
+// Open statuses besides those of dbstatus.h.
+constexpr int DB_STS_FOREIGN_PLATFORM = 13000232;
+constexpr int DB_STS_DETECT_ANSWER_1 = 13000233;
+constexpr int DB_STS_DETECT_ANSWER_4 = 13000234;
+constexpr int DB_STS_FOREIGN_REFUSED = 13000237;
+constexpr int DB_STS_REFUSED = 13000239;
+constexpr int DB_STS_SMALLER_WORD_SIZE = 13000274;
+constexpr int DB_STS_CONVERT_BASE = 13100000;
+constexpr int DB_STS_SCHEMA_STILL_OLD = 13100005;
+constexpr int DB_STS_CONVERTER_MISSING = 13100008;
+constexpr int DB_STS_VERSION_REFUSED = 13100009;
+constexpr int DB_STS_NEEDS_CONVERSION = 13100019;
+constexpr int DB_STS_PORT_MISSING = 13100017;
+constexpr int DB_STS_PORT_FAILED = 13100020;
+
+// Schema generation of the running program.
+constexpr const char* DB_CURRENT_SCHEMA_VERSION = "3.9";
+// Reserved CAD model name of embedded geometry.
+constexpr const char* DB_EMBEDDED_MODEL_NAME = "kwelo_0731_trimbon_0125";
+
+// ---- open ------------------------------------------------------------------
+// Opens `path` (changed in place: a leading '/' before "X=" is dropped and
+// the '=' becomes ':'). 0 or a status.
+int DbOpenDatabase(char* path);
+// Engine-level open used by DbOpenDatabase.
+int DbOpenInterbase(const char* path);
+int DbIsOpen();
+// Copies at most len characters of the database name; 1 when none is open.
+int DbNameGet(int len, char* buffer);
+void DbNameSet(const char* text);
+// Copies the open file's product version (at most len-1 characters, always
+// terminated); 1 when no database is open.
+int DbGetProductVersion(char* buffer, int len);
+// Classifies a file without leaving it open: 0, 13100019, 13000233,
+// 13000234 or 13000001. An open database is closed and reopened around it.
+int DbCheckDatabaseKind(char* path);
+
+// Control record accessors; return the last SQL code.
+int DbGetKv8Version(char* buffer, int len);
+int DbGetDbVersion(char* buffer, int len);
+int DbSetKv8Version(const char* text);
+int DbSetDbVersion(const char* text);
+
+// Running version value minus database version value ("%d r%d%c").
+int dbCompareVersion(const char* running, const char* database);
+// 1 when the current database's schema version is the current one.
+int dbCheckSchemaVersion();
+// Reads kv8Version of a closed file; 13100008 on any failure.
+int dbReadFileVersion(const char* path, char* buffer, int len);
+void dbReportFileInfo(const char* path);
+int dbCheckOldAnalysisCodes(const char* path);
+
+// Helper programs, found on the search path and run with the path as their
+// only argument.
+int dbInterbaseDetect(const char* path);
+int dbRunPort(const char* path);
+int dbConvertDatabase(const char* path);
+
+int dbStartModeller();
+int dbStopModeller();
+int memDbOpen();
+
+int dbFindEmbeddedModel();
+int DbGetEmbeddedModelId();
+const char* DbGetEmbeddedModelName();
+int DbGetNativeModelId();
+
+// Engine message callback (type 0 info, 1 warning, 2 error).
+void dbMessageCallback(const char* text, int type);
+
+// ---- units of work ---------------------------------------------------------
+int DbCommit();
+int DbCommitRaw();
+int DbStartTransactionRaw();
+int dbUndo();
+int DbRedo();
+int DbSuspendUndoAndCommit();
+int DbResumeUndoAndCommit();
+int DbCountDeferredUpdate();
+int DbTransactionBegin();
+int DbTransactionDepth();
+int DbTransactionEnd();
+// 1 while a unit of work is active.
+int DbTransactionActive();
+
+// ---- close -----------------------------------------------------------------
+int dbCloseInterbase();
+int DbCloseDatabase();
+int DbCompact(int mode, int* bytesRecovered);
+int DbCompactAuto(int mode, int* bytesRecovered);
+int DbCloseCache();

@@ -1,0 +1,27 @@
+// Process-wide state of the database session (internal to db/util).
+#pragma once
+
+#include <string>
+
+class Db;
+
+struct DbSessionState {
+  Db* db = nullptr;           // session object of the open database
+  char name[257] = {};        // database name (256 characters)
+  int openPhaseCounter = 0;   // 1 while the engine opens the file
+  int openPhaseFlag = 0;
+  int transactionActive = 1;  // a unit of work is active
+  int committingMark = 0;     // DbCommit / dbUndo start the next unit
+  int undoSuspended = 0;
+  int transactionCounter = 0;
+  int deferredUpdates = 0;
+  int nestingDepth = 0;
+  int embeddedModelId = 0;
+};
+
+DbSessionState& dbState();
+bool dbSessionExists();
+
+// Helper programs (dbhelpers.cpp).
+bool dbFindHelper(const char* name, std::string& found);
+int dbRunHelper(const std::string& program, const char* path);

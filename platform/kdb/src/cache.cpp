@@ -1,0 +1,229 @@
+// Page cache of the write file: pages live in table _kdb_page, are held in memory once touched,
+// written back at commit and restored by rollback. Buffers of pages that existed at the last
+// commit keep their address across a rollback.
+#include <cstring>
+
+#include "platform/kdb/kdb.h"
+#include "platform/kdb/src/kdb_internal.h"
+
+namespace {
+
+KdbDbImpl* kdbCacheDb(Database* db) { return db ? kdbImplOf(db) : nullptr; }
+
+// Reads a stored page into p (allocating its buffer when needed). SQLITE_DONE when absent.
+int kdbCacheRead(KdbDbImpl* d, int id, KdbPage& p) {
+  KdbResult r;
+  sqlite3_stmt* st = d->stmt(kdbKey(kdbOpPage, 1),
+                             "SELECT \"cap\",\"owner\",\"tag\",\"flag\",\"data\" FROM \"_kdb_page\" WHERE \"id\"=?1", &r);
+  if (!st) return SQLITE_ERROR;
+  sqlite3_bind_int(st, 1, id);
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    int cap = sqlite3_column_int(st, 0);
+    const void* data = sqlite3_column_blob(st, 4);
+    int n = sqlite3_column_bytes(st, 4);
+    if (cap < n) cap = n;
+    if (!p.buf || p.cap != cap) {
+      p.buf.reset(new char[cap > 0 ? cap : 1]);
+      p.cap = cap;
+    }
+    std::memset(p.buf.get(), 0, static_cast<std::size_t>(cap > 0 ? cap : 1));
+    if (data && n > 0) std::memcpy(p.buf.get(), data, static_cast<std::size_t>(n));
+    p.cur = n;
+    p.owner = sqlite3_column_int(st, 1);
+    p.tag = sqlite3_column_int(st, 2);
+    p.flag = sqlite3_column_int(st, 3);
+    p.written = false;
+    p.fresh = false;
+    rc = SQLITE_ROW;
+  }
+  sqlite3_reset(st);
+  return rc;
+}
+
+KdfResult kdbCachePage(KdbDbImpl* d, int id, KdbPage*& out) {
+  out = nullptr;
+  if (!d) return kdfNotOpen;
+  if (id <= 0) return kdfNoSuchPage;
+  auto it = d->pages.find(id);
+  if (it != d->pages.end()) {
+    out = &it->second;
+    return kdfOk;
+  }
+  KdbPage p;
+  int rc = kdbCacheRead(d, id, p);
+  if (rc == SQLITE_DONE) return kdfNoSuchPage;
+  if (rc != SQLITE_ROW) return kdfIoError;
+  out = &(d->pages[id] = std::move(p));
+  return kdfOk;
+}
+
+}  // namespace
+
+KdfResult CacheFile::allocPage(int* cachePage, int bytes, int owner, int tag, int flag) {
+  KdbDbImpl* d = kdbCacheDb(m_db);
+  if (!d) return kdfNotOpen;
+  if (d->mode != kdbModeReadWrite) return kdfReadOnly;
+  if (!cachePage || bytes < 0) return kdfBadSize;
+  if (d->nextPage <= 0) {
+    KdbResult r;
+    sqlite3_stmt* st = d->stmt(kdbKey(kdbOpPage, 2), "SELECT max(\"id\") FROM \"_kdb_page\"", &r);
+    if (!st) return kdfIoError;
+    int rc = sqlite3_step(st);
+    int mx = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW) return kdfIoError;
+    d->nextPage = mx + 1;
+    for (const auto& kv : d->pages)
+      if (kv.first >= d->nextPage) d->nextPage = kv.first + 1;
+  }
+  const int id = d->nextPage++;
+  KdbPage& p = d->pages[id];
+  p.buf.reset(new char[bytes > 0 ? bytes : 1]());
+  p.cap = bytes;
+  p.cur = bytes;
+  p.owner = owner;
+  p.tag = tag;
+  p.flag = flag;
+  p.written = true;
+  p.fresh = true;
+  p.locked = false;
+  d->changed = true;
+  *cachePage = id;
+  return kdfOk;
+}
+
+KdfResult CacheFile::addrRead(int cachePage, void** addr, int) {
+  if (addr) *addr = nullptr;
+  KdbPage* p = nullptr;
+  KdfResult r = kdbCachePage(kdbCacheDb(m_db), cachePage, p);
+  if (r != kdfOk) return r;
+  if (addr) *addr = p->buf.get();
+  return kdfOk;
+}
+
+KdfResult CacheFile::addrWrite(int cachePage, void** addr) {
+  if (addr) *addr = nullptr;
+  KdbDbImpl* d = kdbCacheDb(m_db);
+  if (d && d->mode != kdbModeReadWrite) return kdfReadOnly;
+  KdbPage* p = nullptr;
+  KdfResult r = kdbCachePage(d, cachePage, p);
+  if (r != kdfOk) return r;
+  p->written = true;
+  d->changed = true;
+  if (addr) *addr = p->buf.get();
+  return kdfOk;
+}
+
+KdfResult CacheFile::lockPageInMemory(int cachePage) {
+  KdbPage* p = nullptr;
+  KdfResult r = kdbCachePage(kdbCacheDb(m_db), cachePage, p);
+  if (r == kdfOk) p->locked = true;
+  return r;
+}
+
+KdfResult CacheFile::unlockAllPagesInMemory(int owner, int tag) {
+  KdbDbImpl* d = kdbCacheDb(m_db);
+  if (!d) return kdfNotOpen;
+  for (auto& kv : d->pages)
+    if (kv.second.owner == owner && kv.second.tag == tag) kv.second.locked = false;
+  return kdfOk;
+}
+
+KdfResult CacheFile::deletePage(int cachePage, int, int) {
+  KdbDbImpl* d = kdbCacheDb(m_db);
+  if (!d) return kdfNotOpen;
+  if (d->mode != kdbModeReadWrite) return kdfReadOnly;
+  if (cachePage <= 0) return kdfNoSuchPage;
+  auto it = d->pages.find(cachePage);
+  bool known = it != d->pages.end();
+  if (known) d->pages.erase(it);
+  KdbResult r;
+  sqlite3_stmt* st = d->stmt(kdbKey(kdbOpPage, 3), "DELETE FROM \"_kdb_page\" WHERE \"id\"=?1", &r);
+  if (!st) return kdfIoError;
+  d->materialiseAll();
+  sqlite3_bind_int(st, 1, cachePage);
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) return kdfIoError;
+  d->changed = true;
+  return known || sqlite3_changes(d->db) > 0 ? kdfOk : kdfNoSuchPage;
+}
+
+KdfResult CacheFile::getPageCurrentSize(int cachePage, int* size) {
+  if (size) *size = -1;
+  KdbPage* p = nullptr;
+  KdfResult r = kdbCachePage(kdbCacheDb(m_db), cachePage, p);
+  if (r == kdfOk && size) *size = p->cur;
+  return r;
+}
+
+KdfResult CacheFile::setPageCurrentSize(int cachePage, int size) {
+  KdbDbImpl* d = kdbCacheDb(m_db);
+  if (d && d->mode != kdbModeReadWrite) return kdfReadOnly;
+  KdbPage* p = nullptr;
+  KdfResult r = kdbCachePage(d, cachePage, p);
+  if (r != kdfOk) return r;
+  if (size < 0 || size > p->cap) return kdfBadSize;
+  if (p->cur != size) {
+    p->cur = size;
+    p->written = true;
+    d->changed = true;
+  }
+  return kdfOk;
+}
+
+KdbResult KdbDbImpl::commitPages() {
+  bool any = false;
+  for (auto& kv : pages)
+    if (kv.second.written) any = true;
+  if (!any) return KdbResult();
+  materialiseAll();
+  KdbResult r;
+  sqlite3_stmt* st = stmt(kdbKey(kdbOpPage, 4),
+                          "INSERT OR REPLACE INTO \"_kdb_page\"(\"id\",\"cap\",\"owner\",\"tag\",\"flag\",\"data\") "
+                          "VALUES(?1,?2,?3,?4,?5,?6)",
+                          &r);
+  if (!st) return r;
+  for (auto& kv : pages) {
+    KdbPage& p = kv.second;
+    if (!p.written) continue;
+    sqlite3_bind_int(st, 1, kv.first);
+    sqlite3_bind_int(st, 2, p.cap);
+    sqlite3_bind_int(st, 3, p.owner);
+    sqlite3_bind_int(st, 4, p.tag);
+    sqlite3_bind_int(st, 5, p.flag);
+    sqlite3_bind_blob(st, 6, p.buf.get(), p.cur, SQLITE_STATIC);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+      sqlite3_clear_bindings(st);
+      return sqlFail(rc);
+    }
+  }
+  sqlite3_clear_bindings(st);
+  for (auto& kv : pages) {
+    kv.second.written = false;
+    kv.second.fresh = false;
+  }
+  return KdbResult();
+}
+
+void KdbDbImpl::rollbackPages() {
+  for (auto it = pages.begin(); it != pages.end();) {
+    KdbPage& p = it->second;
+    if (p.fresh) {
+      it = pages.erase(it);
+      continue;
+    }
+    if (p.written) {
+      // Back to the committed content, in the same buffer when the size allows.
+      if (kdbCacheRead(this, it->first, p) != SQLITE_ROW) {
+        it = pages.erase(it);
+        continue;
+      }
+    }
+    ++it;
+  }
+  nextPage = 0;
+}

@@ -1,0 +1,1030 @@
+// Open databases: files, transactions, statement cache, key lookups and inserts.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/kdb/kdb.h"
+#include "platform/kdb/src/kdb_internal.h"
+
+void kdbIterMaterialise(KdbIterImpl* it);
+void kdbIterDetach(KdbIterImpl* it);
+KdbIterImpl* kdbIterNextLive(KdbIterImpl* it);
+
+// ---------------------------------------------------------------------------------------------
+// Database slots: handles name their database by slot and serial, so a closed database is never
+// reached through a stale handle.
+
+namespace {
+struct KdbSlot {
+  KdbDbImpl* db = nullptr;
+  std::uint32_t serial = 0;
+};
+std::vector<KdbSlot>& kdbSlots() {
+  static std::vector<KdbSlot> s;
+  return s;
+}
+std::uint32_t g_kdbSerial = 0;
+
+constexpr const char* kKdbMagic = "krv-kdb-model";
+constexpr int kKdbRunningPlatform = 7;
+
+void kdbDbSlotAcquire(KdbDbImpl* d) {
+  auto& s = kdbSlots();
+  int slot = -1;
+  for (int i = 0; i < static_cast<int>(s.size()); ++i)
+    if (!s[i].db) {
+      slot = i;
+      break;
+    }
+  if (slot < 0) {
+    slot = static_cast<int>(s.size());
+    s.emplace_back();
+  }
+  s[slot].db = d;
+  s[slot].serial = ++g_kdbSerial;
+  d->slot = slot;
+  d->serial = s[slot].serial;
+}
+
+void kdbDbSlotRelease(KdbDbImpl* d) {
+  if (d->slot >= 0) kdbSlots()[d->slot] = KdbSlot();
+  d->slot = -1;
+  d->serial = 0;
+}
+
+bool kdbDbPlatformForeign(int type) {
+  // Byte order little and word size 32 are the running platform's (types 6 and 7).
+  return type != 6 && type != 7;
+}
+}  // namespace
+
+KdbDbImpl* kdbResolve(int slot, std::uint32_t serial) {
+  auto& s = kdbSlots();
+  if (slot < 0 || slot >= static_cast<int>(s.size()) || s[slot].serial != serial) return nullptr;
+  return s[slot].db;
+}
+
+KdbDbImpl* kdbImplOf(Database* db) {
+  if (!db) return nullptr;
+  KdbDbImpl* d = db->impl();
+  return d && d->db ? d : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// KdbDbImpl
+
+KdbResult KdbDbImpl::sqlFail(int rc) const {
+  int prim = rc & 0xFF;
+  if (prim == SQLITE_CONSTRAINT) {
+    int ext = rc;
+    if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_ROWID)
+      return KdbResult(kdbDuplicate);
+  }
+  if (prim == SQLITE_READONLY) return KdbResult(kdbReadOnlyDb, -(1000 + prim), sqlite3_errstr(rc));
+  return KdbResult(kdbEngineError, -(1000 + prim), sqlite3_errstr(rc));
+}
+
+sqlite3_stmt* KdbDbImpl::stmt(std::uint64_t key, const std::string& sql, KdbResult* err) {
+  auto it = stmts.find(key);
+  if (it != stmts.end() && it->second) return it->second;
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()) + 1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+  if (rc != SQLITE_OK) {
+    if (err) *err = sqlFail(rc);
+    KdbSession::message(sqlite3_errmsg(db), kdbMsgError);
+    return nullptr;
+  }
+  stmts[key] = s;
+  return s;
+}
+
+sqlite3_stmt* KdbDbImpl::take(std::uint64_t key, const std::string& sql, KdbResult* err) {
+  auto it = stmts.find(key);
+  if (it != stmts.end() && it->second) {
+    sqlite3_stmt* s = it->second;
+    it->second = nullptr;
+    return s;
+  }
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()) + 1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+  if (rc != SQLITE_OK) {
+    if (err) *err = sqlFail(rc);
+    KdbSession::message(sqlite3_errmsg(db), kdbMsgError);
+    return nullptr;
+  }
+  return s;
+}
+
+void KdbDbImpl::give(std::uint64_t key, sqlite3_stmt* s) {
+  if (!s) return;
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  auto it = stmts.find(key);
+  if (it != stmts.end() && !it->second) {
+    it->second = s;
+    return;
+  }
+  if (it == stmts.end()) {
+    stmts[key] = s;
+    return;
+  }
+  sqlite3_finalize(s);
+}
+
+void KdbDbImpl::finalizeAll() {
+  for (auto& kv : stmts)
+    if (kv.second) sqlite3_finalize(kv.second);
+  stmts.clear();
+  for (auto& kv : updStmts)
+    if (kv.second) sqlite3_finalize(kv.second);
+  updStmts.clear();
+}
+
+KdbResult KdbDbImpl::exec(const char* sql) {
+  char* msg = nullptr;
+  int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
+  if (msg) {
+    if (rc != SQLITE_OK) KdbSession::message(msg, kdbMsgError);
+    sqlite3_free(msg);
+  }
+  return rc == SQLITE_OK ? KdbResult() : sqlFail(rc);
+}
+
+KdbResult KdbDbImpl::flush() {
+  if (dirty) {
+    KdbResult r = KdbHandleOps::flush(*dirty, this);
+    if (!r.isOk() && deferred.isOk()) deferred = r;
+  }
+  if (!deferred.isOk()) {
+    KdbResult r = deferred;
+    deferred = KdbResult();
+    return r;
+  }
+  return KdbResult();
+}
+
+void KdbDbImpl::materialiseAll() {
+  KdbIterImpl* it = live;
+  while (it) {
+    KdbIterImpl* next = kdbIterNextLive(it);
+    kdbIterMaterialise(it);
+    it = next;
+  }
+}
+
+KdbResult KdbDbImpl::checkWritable() {
+  if (!db) return KdbResult(kdbNoDatabase);
+  if (mode != kdbModeReadWrite) return KdbResult(kdbReadOnlyDb, -12, "database opened read-only");
+  return KdbResult();
+}
+
+KdbResult KdbDbImpl::beforeWrite() {
+  KdbResult r = checkWritable();
+  if (!r.isOk()) return r;
+  r = flush();
+  if (!r.isOk()) return r;
+  materialiseAll();
+  ++gen;
+  changed = true;
+  return KdbResult();
+}
+
+int kdbBindCell(sqlite3_stmt* s, int idx, const KdbCell& c, KdbKind kind) {
+  switch (c.t) {
+    case KdbCell::Null:
+      return sqlite3_bind_null(s, idx);
+    case KdbCell::Int:
+      if (kdbIsRealKind(kind)) return sqlite3_bind_double(s, idx, static_cast<double>(c.i));
+      return sqlite3_bind_int64(s, idx, c.i);
+    case KdbCell::Real:
+      if (kdbIsIntKind(kind) || kind == KdbKind::REF) return sqlite3_bind_int64(s, idx, static_cast<std::int64_t>(c.d));
+      return sqlite3_bind_double(s, idx, c.d);
+    case KdbCell::Text:
+      return sqlite3_bind_text(s, idx, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC);
+    case KdbCell::Blob:
+      return sqlite3_bind_blob(s, idx, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC);
+  }
+  return SQLITE_MISUSE;
+}
+
+void kdbReadCell(sqlite3_stmt* s, int col, KdbCell& c) {
+  switch (sqlite3_column_type(s, col)) {
+    case SQLITE_INTEGER:
+      c.t = KdbCell::Int;
+      c.i = sqlite3_column_int64(s, col);
+      break;
+    case SQLITE_FLOAT:
+      c.t = KdbCell::Real;
+      c.d = sqlite3_column_double(s, col);
+      break;
+    case SQLITE_TEXT: {
+      c.t = KdbCell::Text;
+      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+      c.s.assign(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
+      break;
+    }
+    case SQLITE_BLOB: {
+      c.t = KdbCell::Blob;
+      const void* p = sqlite3_column_blob(s, col);
+      int n = sqlite3_column_bytes(s, col);
+      if (p && n > 0) c.s.assign(static_cast<const char*>(p), static_cast<std::size_t>(n));
+      else c.s.clear();
+      break;
+    }
+    default:
+      c.t = KdbCell::Null;
+      c.s.clear();
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Database
+
+Database::Database() : m_impl(new KdbDbImpl(this)) {}
+
+Database::~Database() {
+  close();
+  delete m_impl;
+}
+
+namespace {
+
+KdbResult kdbDbOpenFail(KdbDbImpl* d, KdbResult r) {
+  d->finalizeAll();
+  if (d->db) sqlite3_close_v2(d->db);
+  d->db = nullptr;
+  return r;
+}
+
+bool kdbDbMetaGet(sqlite3* db, const char* key, std::string& out, int* rcOut) {
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT \"value\" FROM \"_kdb_meta\" WHERE \"key\"=?1", -1, &s, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
+    rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+      const unsigned char* t = sqlite3_column_text(s, 0);
+      out = t ? reinterpret_cast<const char*>(t) : "";
+      rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+      out.clear();
+      rc = SQLITE_NOTFOUND;
+    }
+  }
+  sqlite3_finalize(s);
+  if (rcOut) *rcOut = rc;
+  return rc == SQLITE_OK;
+}
+
+void kdbDbPragmas(sqlite3* db) {
+  sqlite3_busy_timeout(db, 5000);
+  sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+KdbResult Database::open(const char* path, int mode, bool checkSchema) {
+  KdbDbImpl* d = m_impl;
+  if (d->db) return KdbResult(kdbBadArgument, -14, "database already open");
+  if (!path || !*path || (mode != kdbModeReadOnly && mode != kdbModeReadWrite))
+    return KdbResult(kdbBadArgument, -14, "bad path or open mode");
+  struct stat st;
+  if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
+    KdbSession::message((std::string("cannot open file ") + path).c_str(), kdbMsgError);
+    return KdbResult(kdbOpenFailed, -40, "cannot open the file");
+  }
+  int flags = (mode == kdbModeReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+  int rc = sqlite3_open_v2(path, &d->db, flags, nullptr);
+  if (rc != SQLITE_OK) return kdbDbOpenFail(d, KdbResult(kdbOpenFailed, -40, "cannot open the file"));
+  sqlite3_extended_result_codes(d->db, 1);
+  sqlite3_busy_timeout(d->db, 5000);
+  std::string magic;
+  kdbDbMetaGet(d->db, "magic", magic, &rc);
+  if (rc != SQLITE_OK) {
+    int prim = rc & 0xFF;
+    if (prim == SQLITE_NOTADB) {
+      KdbSession::message((std::string("file ") + path + " is probably not a kdf file").c_str(), kdbMsgError);
+      return kdbDbOpenFail(d, KdbResult(kdbNotKdbFile, -42, "not a database file"));
+    }
+    if (prim == SQLITE_ERROR || prim == SQLITE_NOTFOUND) {
+      KdbSession::message((std::string("file ") + path + " is not a model database").c_str(), kdbMsgError);
+      return kdbDbOpenFail(d, KdbResult(kdbNotModelDb, -46, "not a model database"));
+    }
+    return kdbDbOpenFail(d, KdbResult(kdbOpenFailed, -40, "cannot read the file"));
+  }
+  if (magic != kKdbMagic) return kdbDbOpenFail(d, KdbResult(kdbNotModelDb, -46, "not a model database"));
+  std::string platform, gen;
+  kdbDbMetaGet(d->db, "platform", platform, nullptr);
+  kdbDbMetaGet(d->db, "generation", gen, nullptr);
+  kdbDbMetaGet(d->db, "product", d->productVersion, nullptr);
+  kdbDbMetaGet(d->db, "engine", d->engineVersion, nullptr);
+  d->generation = gen;
+  d->platform = platform.empty() ? 0 : std::atoi(platform.c_str());
+  if (checkSchema) {
+    if (kdbDbPlatformForeign(d->platform))
+      return kdbDbOpenFail(d, KdbResult(kdbForeignPlatform, -54, "database written on a foreign platform"));
+    if (gen != kdbSchema().generation) {
+      KdbSession::message((std::string("schema of ") + path + " doesn't match requested version").c_str(), kdbMsgError);
+      return kdbDbOpenFail(d, KdbResult(kdbSchemaMismatch, -52, "schema generation doesn't match"));
+    }
+  }
+  kdbDbPragmas(d->db);
+  d->path = path;
+  d->mode = mode;
+  if (mode == kdbModeReadWrite) {
+    KdbResult r = d->exec("BEGIN");
+    if (!r.isOk()) return kdbDbOpenFail(d, r);
+    d->inTxn = true;
+  }
+  kdbDbSlotAcquire(d);
+  d->changed = false;
+  d->deferred = KdbResult();
+  ++d->gen;
+  return KdbResult();
+}
+
+KdbResult Database::create(const char* path, const char* productVersion) {
+  KdbDbImpl* d = m_impl;
+  if (d->db) return KdbResult(kdbBadArgument, -14, "database already open");
+  if (!path || !*path) return KdbResult(kdbBadArgument, -14, "bad path");
+  struct stat st;
+  if (::stat(path, &st) == 0) return KdbResult(kdbOpenFailed, -40, "file exists");
+  int rc = sqlite3_open_v2(path, &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    kdbDbOpenFail(d, KdbResult());
+    return KdbResult(kdbOpenFailed, -40, "cannot create the file");
+  }
+  sqlite3_extended_result_codes(d->db, 1);
+  kdbDbPragmas(d->db);
+  KdbResult r = d->exec("BEGIN");
+  const KdbSchemaRt& s = kdbSchema();
+  for (std::size_t i = 0; r.isOk() && i < s.ddl.size(); ++i) r = d->exec(s.ddl[i].c_str());
+  d->productVersion = productVersion ? productVersion : "";
+  d->engineVersion = std::string("kdb 1 (SQLite ") + sqlite3_libversion() + ")";
+  d->generation = s.generation;
+  d->platform = kKdbRunningPlatform;
+  const std::string plat = std::to_string(kKdbRunningPlatform);
+  const char* kv[][2] = {{"magic", kKdbMagic},
+                         {"generation", s.generation.c_str()},
+                         {"platform", plat.c_str()},
+                         {"product", d->productVersion.c_str()},
+                         {"engine", d->engineVersion.c_str()}};
+  for (auto& p : kv) {
+    if (!r.isOk()) break;
+    sqlite3_stmt* st2 = nullptr;
+    rc = sqlite3_prepare_v2(d->db, "INSERT INTO \"_kdb_meta\"(\"key\",\"value\") VALUES(?1,?2)", -1, &st2, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(st2, 1, p[0], -1, SQLITE_STATIC);
+      sqlite3_bind_text(st2, 2, p[1], -1, SQLITE_STATIC);
+      rc = sqlite3_step(st2);
+    }
+    sqlite3_finalize(st2);
+    if (rc != SQLITE_DONE) r = d->sqlFail(rc);
+  }
+  if (r.isOk()) r = d->exec("COMMIT");
+  if (r.isOk()) r = d->exec("BEGIN");
+  if (!r.isOk()) {
+    kdbDbOpenFail(d, r);
+    std::remove(path);
+    return r;
+  }
+  d->inTxn = true;
+  d->path = path;
+  d->mode = kdbModeReadWrite;
+  kdbDbSlotAcquire(d);
+  d->changed = false;
+  ++d->gen;
+  return KdbResult();
+}
+
+KdbResult Database::close() {
+  KdbDbImpl* d = m_impl;
+  if (!d->db) return KdbResult(kdbNoDatabase);
+  if (d->dirty) KdbHandleOps::discard(*d->dirty);
+  d->dirty = nullptr;
+  while (d->live) kdbIterDetach(d->live);
+  d->finalizeAll();
+  if (d->inTxn) d->exec("ROLLBACK");
+  d->inTxn = false;
+  sqlite3_close_v2(d->db);
+  d->db = nullptr;
+  kdbDbSlotRelease(d);
+  d->pages.clear();
+  d->maxRowid.clear();
+  d->nextPage = 0;
+  d->path.clear();
+  d->mode = 0;
+  d->changed = false;
+  d->deferred = KdbResult();
+  return KdbResult();
+}
+
+bool Database::isOpen() const { return m_impl->db != nullptr; }
+const char* Database::getPath() const { return m_impl->path.c_str(); }
+int Database::getMode() const { return m_impl->mode; }
+bool Database::hasChanges() const { return m_impl->changed || m_impl->dirty; }
+const char* Database::getProductVersion() const { return m_impl->productVersion.c_str(); }
+const char* Database::getEngineVersion() const { return m_impl->engineVersion.c_str(); }
+const char* Database::getSchemaGeneration() const { return m_impl->generation.c_str(); }
+int Database::getPlatformType() const { return m_impl->platform; }
+DbFile* Database::getWriteFile() { return &m_impl->file; }
+DbFileTransaction* Database::getTransaction() { return &m_impl->trans; }
+const Schema* Database::getSchema() const { return &Schema::get(); }
+
+KdbResult Database::setProductVersion(const char* v) {
+  KdbDbImpl* d = m_impl;
+  KdbResult r = d->beforeWrite();
+  if (!r.isOk()) return r;
+  sqlite3_stmt* s = d->stmt(kdbKey(kdbOpMeta, 1),
+                            "INSERT OR REPLACE INTO \"_kdb_meta\"(\"key\",\"value\") VALUES('product',?1)", &r);
+  if (!s) return r;
+  sqlite3_bind_text(s, 1, v ? v : "", -1, SQLITE_TRANSIENT);
+  int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) return d->sqlFail(rc);
+  d->productVersion = v ? v : "";
+  return KdbResult();
+}
+
+KdbResult Database::commit() {
+  KdbDbImpl* d = m_impl;
+  if (!d->db) return KdbResult(kdbNoDatabase);
+  if (d->mode != kdbModeReadWrite) return KdbResult();
+  KdbResult r = d->flush();
+  if (!r.isOk()) return r;
+  r = d->commitPages();
+  if (!r.isOk()) return r;
+  r = d->exec("COMMIT");
+  if (!r.isOk()) return r;
+  d->inTxn = false;
+  r = d->exec("BEGIN");
+  if (!r.isOk()) return r;
+  d->inTxn = true;
+  d->changed = false;
+  return KdbResult();
+}
+
+KdbResult Database::rollback() {
+  KdbDbImpl* d = m_impl;
+  if (!d->db) return KdbResult(kdbNoDatabase);
+  if (d->mode != kdbModeReadWrite) return KdbResult();
+  if (d->dirty) KdbHandleOps::discard(*d->dirty);
+  d->dirty = nullptr;
+  d->deferred = KdbResult();
+  d->materialiseAll();
+  KdbResult r = d->exec("ROLLBACK");
+  d->inTxn = false;
+  KdbResult r2 = d->exec("BEGIN");
+  if (r2.isOk()) d->inTxn = true;
+  d->rollbackPages();
+  d->maxRowid.clear();
+  ++d->gen;
+  d->changed = false;
+  return r.isOk() ? r2 : r;
+}
+
+KdbResult Database::redo() { return KdbResult(kdbNotSupported); }
+
+namespace {
+std::int64_t kdbDbPragmaInt(sqlite3* db, const char* sql) {
+  sqlite3_stmt* s = nullptr;
+  std::int64_t v = -1;
+  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    v = sqlite3_column_int64(s, 0);
+  sqlite3_finalize(s);
+  return v;
+}
+}  // namespace
+
+KdbResult Database::getFileSize(std::int64_t& bytes) {
+  bytes = 0;
+  KdbDbImpl* d = m_impl;
+  if (!d->db) return KdbResult(kdbNoDatabase);
+  std::int64_t pc = kdbDbPragmaInt(d->db, "PRAGMA page_count");
+  std::int64_t ps = kdbDbPragmaInt(d->db, "PRAGMA page_size");
+  if (pc < 0 || ps < 0) return KdbResult(kdbEngineError, -1001, "cannot read the file size");
+  bytes = pc * ps;
+  return KdbResult();
+}
+
+KdbResult Database::getFrag(double& ratio, std::int64_t& amount) {
+  ratio = 0.0;
+  amount = 0;
+  KdbDbImpl* d = m_impl;
+  if (!d->db) return KdbResult(kdbNoDatabase);
+  std::int64_t pc = kdbDbPragmaInt(d->db, "PRAGMA page_count");
+  std::int64_t fc = kdbDbPragmaInt(d->db, "PRAGMA freelist_count");
+  std::int64_t ps = kdbDbPragmaInt(d->db, "PRAGMA page_size");
+  if (pc < 0 || fc < 0 || ps < 0) return KdbResult(kdbEngineError, -1001, "cannot read the fragmentation");
+  ratio = pc > 0 ? static_cast<double>(fc) / static_cast<double>(pc) : 0.0;
+  amount = fc * ps;
+  return KdbResult();
+}
+
+KdbResult Database::compact(std::int64_t& bytesRecovered) {
+  bytesRecovered = 0;
+  KdbDbImpl* d = m_impl;
+  if (!d->db) return KdbResult(kdbNoDatabase);
+  KdbResult r = d->checkWritable();
+  if (!r.isOk()) return r;
+  r = d->flush();
+  if (!r.isOk()) return r;
+  if (d->changed) return KdbResult(kdbPendingWork, -16, "Transaction in progress. Close/Undo/Redo operations not valid.");
+  d->materialiseAll();
+  std::int64_t before = 0, after = 0;
+  getFileSize(before);
+  r = d->exec("COMMIT");
+  if (!r.isOk()) return r;
+  d->inTxn = false;
+  KdbResult rv = d->exec("VACUUM");
+  r = d->exec("BEGIN");
+  if (r.isOk()) d->inTxn = true;
+  if (!rv.isOk()) return rv;
+  getFileSize(after);
+  bytesRecovered = before > after ? before - after : 0;
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key operations
+
+namespace {
+
+KdbResult kdbDbBindKey(sqlite3_stmt* s, const KeyStructure& key, int n) {
+  const KeyDesc* kd = key.getKeyDesc();
+  for (int i = 0; i < n; ++i) {
+    int rc = kdbBindCell(s, i + 1, key.cell(i), kd->getField(i)->getKind());
+    if (rc != SQLITE_OK) return KdbResult(kdbEngineError, -(1000 + rc), sqlite3_errstr(rc));
+  }
+  return KdbResult();
+}
+
+KdbResult kdbDbCheckKey(Database* db, const KeyStructure& key, int n, KdbDbImpl*& d) {
+  d = kdbImplOf(db);
+  if (!d) return KdbResult(kdbNoDatabase);
+  const KeyDesc* kd = key.getKeyDesc();
+  if (!kd) return KdbResult(kdbBadArgument, -14, "key structure without key");
+  if (n < 0 || n > kd->getFieldCount()) return KdbResult(kdbBadArgument, -14, "bad number of key fields");
+  return d->flush();
+}
+
+std::string kdbDbSelect(const KdbSchemaRt& s, int root) {
+  return "SELECT " + s.ent[root].selectList + " FROM " + s.ent[root].table;
+}
+
+}  // namespace
+
+KdbResult kdbLookupKey(InstanceHandle& h, const KeyStructure& key, Database* db) {
+  const KeyDesc* kd = key.getKeyDesc();
+  return kdbLookupKeyAs(h, key, kd ? kd->getEntity()->getId() : -1, db);
+}
+
+KdbResult kdbInsertKey(InstanceHandle& h, const KeyStructure& key, Database* db) {
+  const KeyDesc* kd = key.getKeyDesc();
+  return kdbInsertKeyAs(h, key, kd ? kd->getEntity()->getId() : -1, db);
+}
+
+namespace {
+bool kdbDbEntityFits(const KeyDesc* kd, int e) {
+  const Entity* ent = Schema::get().getEntity(e);
+  return kd && ent && ent->isSubtypeOf(*kd->getEntity());
+}
+}  // namespace
+
+KdbResult kdbLookupKeyAs(InstanceHandle& h, const KeyStructure& key, int e, Database* db) {
+  KdbDbImpl* d = nullptr;
+  const KeyDesc* kd = key.getKeyDesc();
+  KdbResult r = kdbDbCheckKey(db, key, kd ? kd->getFieldCount() : 0, d);
+  if (!r.isOk()) return r;
+  if (!kdbDbEntityFits(kd, e)) return KdbResult(kdbBadArgument, -14, "key of another entity");
+  const KdbSchemaRt& s = kdbSchema();
+  const int k = kd->getId();
+  const KdbKeyRt& kr = s.key[k];
+  const int n = kd->getFieldCount();
+  const std::string sub = e != kd->getEntity()->getId() ? s.ent[e].typeFilter : std::string();
+  KdbHandleOps::settle(h);
+  sqlite3_stmt* st = d->stmt(kdbKey(kdbOpLookup, k, e),
+                             kdbDbSelect(s, kr.root) + " WHERE " + kr.where[n] + sub +
+                                 (kd->isUnique() ? std::string() : " ORDER BY " + kr.order) + " LIMIT 1",
+                             &r);
+  if (!st) return r;
+  r = kdbDbBindKey(st, key, n);
+  if (!r.isOk()) {
+    sqlite3_reset(st);
+    return r;
+  }
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    KdbHandleOps::fillFromStmt(h, d, kr.root, st);
+    sqlite3_reset(st);
+    KdbHandleOps::defEntity(h, e);
+    return KdbResult();
+  }
+  sqlite3_reset(st);
+  if (rc == SQLITE_DONE) {
+    h.setNull();
+    return KdbResult(kdbNotFound);
+  }
+  return d->sqlFail(rc);
+}
+
+KdbResult kdbInsertKeyAs(InstanceHandle& h, const KeyStructure& key, int e, Database* db) {
+  KdbDbImpl* d = nullptr;
+  const KeyDesc* kd = key.getKeyDesc();
+  KdbResult r = kdbDbCheckKey(db, key, kd ? kd->getFieldCount() : 0, d);
+  if (!r.isOk()) return r;
+  if (!kdbDbEntityFits(kd, e)) return KdbResult(kdbBadArgument, -14, "key of another entity");
+  r = d->checkWritable();
+  if (!r.isOk()) return r;
+  KdbHandleOps::settle(h);
+  r = d->flush();
+  if (!r.isOk()) return r;
+  const KdbSchemaRt& s = kdbSchema();
+  const int k = kd->getId();
+  const KdbKeyRt& kr = s.key[k];
+  const int n = kd->getFieldCount();
+  // A row-id key above the largest row id cannot exist yet: no probe needed.
+  bool probe = kd->isUnique();
+  if (kr.rowidKey && key.cell(0).t == KdbCell::Int) {
+    auto mx = d->maxRowid.find(kr.root);
+    if (mx == d->maxRowid.end()) {
+      sqlite3_stmt* st = d->stmt(kdbKey(kdbOpProbe, k, 1), "SELECT max(rowid) FROM " + s.ent[kr.root].table, &r);
+      if (!st) return r;
+      std::int64_t m = INT64_MIN;
+      if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) m = sqlite3_column_int64(st, 0);
+      sqlite3_reset(st);
+      mx = d->maxRowid.emplace(kr.root, m).first;
+    }
+    if (key.cell(0).i > mx->second) {
+      probe = false;
+      mx->second = key.cell(0).i;
+    }
+  }
+  if (probe) {
+    sqlite3_stmt* st = d->stmt(kdbKey(kdbOpProbe, k),
+                               "SELECT 1 FROM " + s.ent[kr.root].table + " WHERE " + kr.where[n] + " LIMIT 1", &r);
+    if (!st) return r;
+    r = kdbDbBindKey(st, key, n);
+    int rc = r.isOk() ? sqlite3_step(st) : SQLITE_DONE;
+    sqlite3_reset(st);
+    if (!r.isOk()) return r;
+    if (rc == SQLITE_ROW) return KdbResult(kdbDuplicate);
+    if (rc != SQLITE_DONE) return d->sqlFail(rc);
+  }
+  r = d->beforeWrite();
+  if (!r.isOk()) return r;
+  std::int64_t rowid = 0;
+  if (kr.rowidKey) {
+    const KdbCell& c = key.cell(0);
+    if (c.t == KdbCell::Null) return KdbResult(kdbBadArgument, -14, "null key value");
+    rowid = c.t == KdbCell::Real ? static_cast<std::int64_t>(c.d)
+            : c.t == KdbCell::Text ? std::atoll(c.s.c_str())
+                                   : c.i;
+  }
+  KdbHandleOps::startPending(h, d, kr.root, e, rowid, &key);
+  return KdbResult();
+}
+
+KdbResult Database::lookup(InstanceHandle& h, const KeyStructure& key) { return kdbLookupKey(h, key, this); }
+KdbResult Database::insert(InstanceHandle& h, const KeyStructure& key) { return kdbInsertKey(h, key, this); }
+
+KdbResult Database::insert(InstanceHandle& h, const Entity& ent) {
+  KdbDbImpl* d = kdbImplOf(this);
+  if (!d) return KdbResult(kdbNoDatabase);
+  const int e = ent.getId();
+  if (e < 0 || e >= kdb_entity_count) return KdbResult(kdbBadArgument, -14, "bad entity");
+  const KdbSchemaRt& s = kdbSchema();
+  const int root = s.ent[e].root;
+  if (s.ent[root].rowidAttr >= 0) return KdbResult(kdbBadArgument, -14, "entity needs its key");
+  KdbResult r = d->checkWritable();
+  if (!r.isOk()) return r;
+  KdbHandleOps::settle(h);
+  r = d->beforeWrite();
+  if (!r.isOk()) return r;
+  KdbHandleOps::startPending(h, d, root, e, 0, nullptr);
+  return d->flush();  // the automatic id is known at once
+}
+
+KdbResult Database::lookupByAutoId(InstanceHandle& h, std::int64_t autoId, const Entity* ent) {
+  KdbDbImpl* d = kdbImplOf(this);
+  if (!d) return KdbResult(kdbNoDatabase);
+  int e = ent ? ent->getId() : (h.getDeclaredEntity() ? h.getDeclaredEntity()->getId() : -1);
+  if (e < 0 || e >= kdb_entity_count) return KdbResult(kdbBadArgument, -14, "no entity for the lookup");
+  KdbHandleOps::settle(h);
+  KdbResult r = d->flush();
+  if (!r.isOk()) return r;
+  const KdbSchemaRt& s = kdbSchema();
+  const int root = s.ent[e].root;
+  sqlite3_stmt* st = d->stmt(kdbKey(kdbOpRow, e, 1),
+                             kdbDbSelect(s, root) + " WHERE rowid=?1" + s.ent[e].typeFilter, &r);
+  if (!st) return r;
+  sqlite3_bind_int64(st, 1, autoId);
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    KdbHandleOps::fillFromStmt(h, d, root, st);
+    sqlite3_reset(st);
+    KdbHandleOps::defEntity(h, e);
+    return KdbResult();
+  }
+  sqlite3_reset(st);
+  if (rc == SQLITE_DONE) {
+    h.setNull();
+    return KdbResult(kdbNotFound);
+  }
+  return d->sqlFail(rc);
+}
+
+int kdbCount(const Entity& ent, Database* db) {
+  KdbDbImpl* d = kdbImplOf(db);
+  const int e = ent.getId();
+  if (!d || e < 0 || e >= kdb_entity_count) return 0;
+  if (!d->flush().isOk()) return 0;
+  const KdbSchemaRt& s = kdbSchema();
+  const KdbEntityRt& er = s.ent[e];
+  KdbResult r;
+  sqlite3_stmt* st = d->stmt(kdbKey(kdbOpCount, e),
+                             "SELECT count(*) FROM " + s.ent[er.root].table +
+                                 (er.typeFilter.empty() ? std::string() : " WHERE " + er.typeFilter.substr(5)),
+                             &r);
+  if (!st) return 0;
+  int n = 0;
+  if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int(st, 0);
+  sqlite3_reset(st);
+  return n;
+}
+
+int Database::getCount(const Entity& e) { return kdbCount(e, this); }
+
+KdbResult kdbGetAll(BaseIter& it, const Entity& ent, Database* db) {
+  it.empty();
+  KdbDbImpl* d = kdbImplOf(db);
+  if (!d) return KdbResult(kdbNoDatabase);
+  const int e = ent.getId();
+  if (e < 0 || e >= kdb_entity_count) return KdbResult(kdbBadArgument, -14, "bad entity");
+  KdbResult r = d->flush();
+  if (!r.isOk()) return r;
+  const KdbSchemaRt& s = kdbSchema();
+  const KdbEntityRt& er = s.ent[e];
+  std::string sql = kdbDbSelect(s, er.root);
+  if (!er.typeFilter.empty()) sql += " WHERE " + er.typeFilter.substr(5);
+  sql += " ORDER BY rowid";
+  KdbIterOps::startStream(it, d, er.root, e, kdbKey(kdbOpAll, e), sql, nullptr, nullptr, 0, &r);
+  return r;
+}
+
+KdbResult Database::getAll(BaseIter& it, const Entity& e) { return kdbGetAll(it, e, this); }
+
+KdbResult kdbInitIterator(BaseIter& it, const Entity& ent, const KeyStructure& key, int nFields, Database* db) {
+  it.empty();
+  KdbDbImpl* d = nullptr;
+  KdbResult r = kdbDbCheckKey(db, key, nFields, d);
+  if (!r.isOk()) return r;
+  const KeyDesc* kd = key.getKeyDesc();
+  if (!kd->getEntity()->isSubtypeOf(ent) && !ent.isSubtypeOf(*kd->getEntity()))
+    return KdbResult(kdbBadArgument, -14, "key of another entity");
+  const KdbSchemaRt& s = kdbSchema();
+  const int k = kd->getId();
+  const KdbKeyRt& kr = s.key[k];
+  // The narrower of the key's entity and the requested entity decides the instances.
+  const int e = ent.isSubtypeOf(*kd->getEntity()) ? ent.getId() : kd->getEntity()->getId();
+  std::string where = kr.where[nFields];
+  const std::string& kf = s.ent[kd->getEntity()->getId()].typeFilter;
+  if (e != kd->getEntity()->getId() && !s.ent[e].typeFilter.empty()) where += s.ent[e].typeFilter;
+  (void)kf;
+  std::string sql = kdbDbSelect(s, kr.root) + " WHERE " + where + " ORDER BY " + kr.order;
+  KdbCell cells[kKdbMaxKeyFields];
+  KdbKind kinds[kKdbMaxKeyFields];
+  for (int i = 0; i < nFields; ++i) {
+    cells[i] = key.cell(i);
+    kinds[i] = kd->getField(i)->getKind();
+  }
+  KdbIterOps::startStream(it, d, kr.root, e, kdbKey(kdbOpPartial, k * 64 + nFields, e), sql, cells, kinds, nFields, &r);
+  return r;
+}
+
+KdbResult Database::partialLookup(BaseIter& it, const KeyStructure& key, int nFields) {
+  const KeyDesc* kd = key.getKeyDesc();
+  if (!kd) return KdbResult(kdbBadArgument, -14, "key structure without key");
+  return kdbInitIterator(it, *kd->getEntity(), key, nFields, this);
+}
+
+KdbResult Database::rangeLookup(BaseIter& it, const KeyStructure& low, const KeyStructure& high, bool lowIncluded,
+                                bool highIncluded) {
+  it.empty();
+  KdbDbImpl* d = nullptr;
+  const KeyDesc* kd = low.getKeyDesc();
+  KdbResult r = kdbDbCheckKey(this, low, 0, d);
+  if (!r.isOk()) return r;
+  if (!high.getKeyDesc() || high.getKeyDesc()->getId() != kd->getId())
+    return KdbResult(kdbBadArgument, -14, "range keys differ");
+  const KdbSchemaRt& s = kdbSchema();
+  const int k = kd->getId();
+  const int n = kd->getFieldCount();
+  const KdbKeyRt& kr = s.key[k];
+  const int e = kd->getEntity()->getId();
+  std::string lo = "(", hi = "(";
+  for (int i = 0; i < n; ++i) {
+    lo += std::string(i ? "," : "") + "?" + std::to_string(i + 1);
+    hi += std::string(i ? "," : "") + "?" + std::to_string(n + i + 1);
+  }
+  lo += ")";
+  hi += ")";
+  std::string sql = kdbDbSelect(s, kr.root) + " WHERE " + kr.rowValue + (lowIncluded ? ">=" : ">") + lo + " AND " +
+                    kr.rowValue + (highIncluded ? "<=" : "<") + hi + s.ent[e].typeFilter + " ORDER BY " + kr.order;
+  KdbCell cells[2 * kKdbMaxKeyFields];
+  KdbKind kinds[2 * kKdbMaxKeyFields];
+  for (int i = 0; i < n; ++i) {
+    cells[i] = low.cell(i);
+    cells[n + i] = high.cell(i);
+    kinds[i] = kinds[n + i] = kd->getField(i)->getKind();
+  }
+  KdbIterOps::startStream(it, d, kr.root, e, kdbKey(kdbOpRange, k * 4 + (lowIncluded ? 2 : 0) + (highIncluded ? 1 : 0)),
+                          sql, cells, kinds, 2 * n, &r);
+  return r;
+}
+
+KdbResult kdbLookupMax(const Entity& ent, KeyStructure& key, int nFields, InstanceHandle* h, Database* db, bool max) {
+  KdbDbImpl* d = nullptr;
+  if (h) KdbHandleOps::settle(*h);
+  KdbResult r = kdbDbCheckKey(db, key, nFields, d);
+  if (!r.isOk()) return r;
+  const KeyDesc* kd = key.getKeyDesc();
+  const KdbSchemaRt& s = kdbSchema();
+  const int k = kd->getId();
+  const KdbKeyRt& kr = s.key[k];
+  const int e = ent.isSubtypeOf(*kd->getEntity()) ? ent.getId() : kd->getEntity()->getId();
+  std::string where = kr.where[nFields];
+  if (e != kd->getEntity()->getId()) where += s.ent[e].typeFilter;
+  sqlite3_stmt* st = d->stmt(kdbKey(max ? kdbOpMax : kdbOpMin, k * 64 + nFields, e),
+                             kdbDbSelect(s, kr.root) + " WHERE " + where + " ORDER BY " +
+                                 (max ? kr.orderDesc : kr.order) + " LIMIT 1",
+                             &r);
+  if (!st) return r;
+  r = kdbDbBindKey(st, key, nFields);
+  if (!r.isOk()) {
+    sqlite3_reset(st);
+    return r;
+  }
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    const int n = kd->getFieldCount();
+    for (int i = 0; i < n; ++i) kdbReadCell(st, 2 + s.attr[kd->getField(i)->getId()].col, key.cell(i));
+    KdbHandleOps::keyDb(key, d);
+    if (h) {
+      KdbHandleOps::fillFromStmt(*h, d, kr.root, st);
+      KdbHandleOps::defEntity(*h, e);
+    }
+    sqlite3_reset(st);
+    return KdbResult();
+  }
+  sqlite3_reset(st);
+  if (rc == SQLITE_DONE) return KdbResult(kdbNotFound);
+  return d->sqlFail(rc);
+}
+
+KdbResult Database::lookupMax(KeyStructure& key, int nFields, InstanceHandle* h) {
+  const KeyDesc* kd = key.getKeyDesc();
+  if (!kd) return KdbResult(kdbBadArgument, -14, "key structure without key");
+  return kdbLookupMax(*kd->getEntity(), key, nFields, h, this, true);
+}
+
+KdbResult Database::lookupMin(KeyStructure& key, int nFields, InstanceHandle* h) {
+  const KeyDesc* kd = key.getKeyDesc();
+  if (!kd) return KdbResult(kdbBadArgument, -14, "key structure without key");
+  return kdbLookupMax(*kd->getEntity(), key, nFields, h, this, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Db and session
+
+Db* Db::m_current = nullptr;
+const Schema* Db::schema = nullptr;
+
+Db::~Db() {
+  if (m_current == this) m_current = nullptr;
+}
+
+void Db::SchemaInit() {
+  if (!schema) {
+    kdbSchema();
+    schema = &Schema::get();
+  }
+}
+
+void Db::SchemaQuit() { schema = nullptr; }
+
+KdbResult Db::open(const char* path, int mode, bool checkSchema) {
+  SchemaInit();
+  KdbResult r = Database::open(path, mode, checkSchema);
+  if (r.isOk()) makeCurrent();
+  return r;
+}
+
+KdbResult Db::create(const char* path, const char* productVersion) {
+  SchemaInit();
+  KdbResult r = Database::create(path, productVersion);
+  if (r.isOk()) makeCurrent();
+  return r;
+}
+
+KdbResult Db::close() {
+  if (m_current == this) m_current = nullptr;
+  return Database::close();
+}
+
+namespace {
+KdbMessageCallback g_kdbCallback = nullptr;
+}
+
+KdbResult KdbSession::openDb(Database*& db, const char* path, int mode, bool checkSchema) {
+  db = new Database;
+  KdbResult r = db->open(path, mode, checkSchema);
+  if (!r.isOk()) {
+    delete db;
+    db = nullptr;
+  }
+  return r;
+}
+
+KdbResult KdbSession::close(Database*& db) {
+  if (!db) return KdbResult(kdbNoDatabase);
+  KdbResult r = db->close();
+  if (Db::m_current == db) Db::m_current = nullptr;
+  delete db;
+  db = nullptr;
+  return r;
+}
+
+void KdbSession::registerMessageCallback(KdbMessageCallback cb) { g_kdbCallback = cb; }
+
+KdbResult KdbSession::closeCache() { return KdbResult(); }
+
+void KdbSession::message(const char* text, int type) {
+  if (g_kdbCallback) g_kdbCallback(text ? text : "", type);
+}
+
+const char* KdbSysUtils::get_system_name() { return "Linux"; }
+
+// ---------------------------------------------------------------------------------------------
+// Results
+
+KdbResult::KdbResult(int value) : m_value(value) {
+  switch (value) {
+    case kdbOk:
+      m_sqlCode = 0;
+      break;
+    case kdbNotFound:
+    case kdbEndOfCursor:
+    case kdbAbsent:
+      m_sqlCode = 100;
+      break;
+    case kdbDuplicate:
+      m_sqlCode = -803;
+      break;
+    case kdbNotSupported:
+      m_sqlCode = 1;
+      break;
+    default:
+      m_sqlCode = -value;
+      break;
+  }
+}
+
+const char* KdbResult::whatIsError() const {
+  if (m_text) return m_text;
+  switch (m_value) {
+    case kdbOk: return "";
+    case kdbNotFound: return "no such instance";
+    case kdbEndOfCursor: return "end of cursor";
+    case kdbDuplicate: return "duplicate key";
+    case kdbAbsent: return "absent aggregate or empty reference";
+    case kdbIndexRange: return "index out of range";
+    case kdbNullHandle: return "Access made to null instance";
+    case kdbTypeMismatch: return "value of the wrong type";
+    case kdbReadOnlyDb: return "database opened read-only";
+    case kdbNoDatabase: return "no database open";
+    case kdbBadArgument: return "bad argument";
+    case kdbPendingWork: return "Transaction in progress. Close/Undo/Redo operations not valid.";
+    case kdbOpenFailed: return "cannot open the file";
+    case kdbNotKdbFile: return "not a database file";
+    case kdbNotModelDb: return "not a model database";
+    case kdbSchemaMismatch: return "schema generation doesn't match";
+    case kdbForeignPlatform: return "database written on a foreign platform";
+    case kdbNotSupported: return "operation not supported";
+    default: break;
+  }
+  if (m_value > kdbCacheFailure && m_value < kdbCacheFailure + 10) return "page cache failure";
+  return "database engine failure";
+}
+
+KdbResult KdbResult::cacheResult(DbFile*, KdfResult r) {
+  if (r == kdfOk) return KdbResult();
+  static const char* const texts[] = {"", "no such cache page", "bad cache page size", "cache page input/output failure",
+                                      "cache file not open", "cache file read-only"};
+  const char* t = r > 0 && r <= 5 ? texts[r] : "page cache failure";
+  return KdbResult(kdbCacheFailure + r, -(kdbCacheFailure + r), t);
+}

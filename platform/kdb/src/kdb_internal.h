@@ -1,0 +1,205 @@
+// Internal structures of the kdb engine (not for use outside platform/kdb).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/kdb/kdb_engine.h"
+
+// ---------------------------------------------------------------------------------------------
+// Static schema tables (generated in schema_gen.cpp)
+
+struct KdbEntityInfo {
+  const char* name;
+  int base;  // -1 for a root
+};
+struct KdbAttrInfo {
+  int entity;  // -1 for the mark rows
+  const char* name;
+  KdbKind kind;
+  KdbKind elem;
+  int target;  // entity id or -1
+  int fixed;   // entries of a fixed array
+};
+struct KdbKeyInfo {
+  int entity;
+  const char* name;
+  bool unique;
+  bool primary;
+  int nfields;
+  int fields[kKdbMaxKeyFields];
+};
+
+extern const KdbEntityInfo kdb_entity_table[];
+extern const KdbAttrInfo kdb_attr_table[];
+extern const KdbKeyInfo kdb_key_table[];
+extern const int kdb_entity_count;
+extern const int kdb_attr_count;
+extern const int kdb_key_count;
+
+// ---------------------------------------------------------------------------------------------
+// Runtime schema
+
+struct KdbEntityRt {
+  int id = -1;
+  int base = -1;
+  int root = -1;
+  int typeCode = 0;            // preorder number within the root's tree
+  int typeLo = 0, typeHi = 0;  // code range of the entity's subtree
+  std::vector<int> children;
+  std::vector<int> attrs;      // own and inherited attributes, base first
+  std::vector<int> keys;       // keys declared on the entity
+  int pkey = -1;               // primary key (own or inherited)
+  std::string typeFilter;      // " AND \"_type\" BETWEEN lo AND hi" or ""
+  // Root only:
+  bool hierarchy = false;      // has subtypes: rows carry _type
+  std::string table;           // quoted table name
+  std::vector<int> columns;    // attribute of each row column
+  int rowidAttr = -1;          // attribute stored as the row id
+  std::vector<int> codeToEntity;
+  std::string selectList;      // rowid, type, columns
+  std::vector<int> refsIn;     // attributes (REF and reference aggregates) that target this root
+};
+
+struct KdbAttrRt {
+  int col = -1;            // row column index, -1 when not a column
+  std::string colName;     // quoted column name
+  std::string side;        // quoted side table of reference aggregates
+  int root = -1;           // root of the declaring entity
+  int targetRoot = -1;
+  bool immediate = false;  // key field or row id: written at once
+  bool isRowid = false;
+};
+
+struct KdbKeyRt {
+  int root = -1;
+  bool rowidKey = false;   // the single field is the row id
+  std::string where[kKdbMaxKeyFields + 1];  // "1" or fields 0..n-1 equal to ?1..?n, with type filter
+  std::string order;       // "f1,f2,...,rowid"
+  std::string orderDesc;
+  std::string rowValue;    // "(f1,f2,...)"
+};
+
+struct KdbSchemaRt {
+  std::vector<KdbEntityRt> ent;
+  std::vector<KdbAttrRt> attr;
+  std::vector<KdbKeyRt> key;
+  std::vector<std::string> ddl;
+  std::string generation;
+  std::unordered_map<std::string, int> entityByName;
+  std::unordered_map<std::string, int> keyByName;
+};
+
+const KdbSchemaRt& kdbSchema();
+
+inline bool kdbIsScalar(KdbKind k) { return k <= KdbKind::LOG; }
+inline bool kdbIsIntKind(KdbKind k) { return k <= KdbKind::I64 || k == KdbKind::LOG; }
+inline bool kdbIsRealKind(KdbKind k) { return k == KdbKind::F32 || k == KdbKind::F64; }
+int kdbElemSize(KdbKind k);
+
+// ---------------------------------------------------------------------------------------------
+// Open database
+
+struct KdbPage {
+  std::unique_ptr<char[]> buf;
+  int cap = 0;
+  int cur = 0;
+  int owner = 0, tag = 0, flag = 0;
+  bool written = false;  // to be saved at commit
+  bool fresh = false;    // allocated since the last commit
+  bool locked = false;
+};
+
+struct KdbIterImpl;
+
+struct KdbDbImpl {
+  Database* owner = nullptr;
+  sqlite3* db = nullptr;
+  std::string path;
+  int mode = 0;
+  int slot = -1;
+  std::uint32_t serial = 0;
+  bool inTxn = false;
+  bool changed = false;
+  std::uint64_t gen = 1;
+  InstanceHandle* dirty = nullptr;  // handle with unwritten changes
+  KdbResult deferred;               // failure of a deferred write
+  KdbIterImpl* live = nullptr;      // streaming iterators
+  std::unordered_map<std::uint64_t, sqlite3_stmt*> stmts;
+  std::unordered_map<std::string, sqlite3_stmt*> updStmts;
+  std::string productVersion, engineVersion, generation;
+  int platform = 7;
+  // page cache
+  std::unordered_map<int, std::int64_t> maxRowid;  // largest row id per row-id keyed root, when known
+  std::unordered_map<int, KdbPage> pages;
+  int nextPage = 0;  // 0 = not yet known
+  DbFile file;
+  DbFileTransaction trans;
+
+  explicit KdbDbImpl(Database* o) : owner(o), file(o) {}
+
+  // Statement cache: key = op << 48 | a << 24 | b.
+  sqlite3_stmt* stmt(std::uint64_t key, const std::string& sql, KdbResult* err);
+  sqlite3_stmt* take(std::uint64_t key, const std::string& sql, KdbResult* err);  // exclusive use
+  void give(std::uint64_t key, sqlite3_stmt* s);
+  void finalizeAll();
+
+  KdbResult sqlFail(int rc) const;         // result of a failed SQLite call
+  KdbResult exec(const char* sql);
+  KdbResult flush();                       // writes the dirty handle
+  KdbResult beforeWrite();                 // flush, materialise live iterators, new generation
+  KdbResult checkWritable();
+  void materialiseAll();
+  KdbResult commitPages();
+  void rollbackPages();
+};
+
+KdbDbImpl* kdbResolve(int slot, std::uint32_t serial);
+KdbDbImpl* kdbImplOf(Database* db);
+
+enum KdbOp : std::uint64_t {
+  kdbOpRow = 1, kdbOpInsert, kdbOpProbe, kdbOpLookup, kdbOpDelete, kdbOpCount, kdbOpAll, kdbOpPartial,
+  kdbOpMax, kdbOpMin, kdbOpRange, kdbOpSetCol, kdbOpRefNull, kdbOpRefCount, kdbOpSideDelOwner,
+  kdbOpSideDelMember, kdbOpSideCountMember, kdbOpKeyUpdate, kdbOpRekey, kdbOpRekeyOwner,
+  kdbOpRekeyMember, kdbOpSide, kdbOpPage, kdbOpMeta
+};
+inline std::uint64_t kdbKey(std::uint64_t op, std::uint64_t a, std::uint64_t b = 0) {
+  return (op << 48) | ((a & 0xFFFFFF) << 24) | (b & 0xFFFFFF);
+}
+
+// Binding and reading cells.
+int kdbBindCell(sqlite3_stmt* s, int idx, const KdbCell& c, KdbKind kind);
+void kdbReadCell(sqlite3_stmt* s, int col, KdbCell& c);
+
+// Handle internals shared between the translation units.
+struct KdbHandleOps {
+  static void fillFromStmt(InstanceHandle& h, KdbDbImpl* d, int root, sqlite3_stmt* s);
+  static KdbResult loadRow(const InstanceHandle& h, KdbDbImpl* d);
+  static KdbResult flush(InstanceHandle& h, KdbDbImpl* d);
+  static void point(InstanceHandle& h, KdbDbImpl* d, int root, int type, std::int64_t rowid);
+  static std::int64_t rowid(const InstanceHandle& h) { return h.m_rowid; }
+  static int root(const InstanceHandle& h) { return h.m_root; }
+  static KdbDbImpl* db(const InstanceHandle& h) { return kdbResolve(h.m_slot, h.m_serial); }
+  static KdbResult ensure(const InstanceHandle& h, KdbDbImpl*& d);  // valid and row loaded
+  static void settle(const InstanceHandle& h);   // writes h's unwritten changes
+  static void discard(InstanceHandle& h);        // drops h's unwritten changes (an unwritten insert: null)
+  static void defEntity(InstanceHandle& h, int e) { if (h.m_entity < 0) h.m_entity = e; }
+  static void startPending(InstanceHandle& h, KdbDbImpl* d, int root, int e, std::int64_t rowid,
+                           const KeyStructure* key);
+  static void keyDb(KeyStructure& k, KdbDbImpl* d) { k.m_dbSlot = d->slot; k.m_dbSerial = d->serial; }
+};
+
+struct KdbIterOps {
+  static KdbIterImpl* impl(BaseIter& it) { return it.m_impl; }
+  static void startStream(BaseIter& it, KdbDbImpl* d, int root, int entity, std::uint64_t key,
+                          const std::string& sql, const KdbCell* binds, const KdbKind* kinds, int nb,
+                          KdbResult* r);
+  static void startList(BaseIter& it, KdbDbImpl* d, int root, int entity, std::vector<std::int64_t> rows);
+};
+
+const char* kdbSystemName();

@@ -1,0 +1,192 @@
+// Fixtures of the database session tests: scratch files, model databases
+// made through the engine, message capture and file snapshots.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "db/util/dbsession.h"
+#include "db/util/dbstatus.h"
+#include "platform/kdb/kdb.h"
+#include "utilities/io/filename.h"
+#include "utilities/message/message.h"
+#include "utilities/sys/app.h"
+
+namespace dbtest {
+
+inline std::string scratchDir() {
+  const char* env = std::getenv("KRV_TEST_TMP");
+  std::string dir = env && *env ? env : "/tmp/krv_db_tests";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// Unique scratch path for the running test.
+inline std::string scratchPath(const std::string& suffix) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "_" + info->name() + "_" + suffix;
+  for (auto& c : name)
+    if (c == '/') c = '_';
+  std::string path = scratchDir() + "/" + name;
+  std::filesystem::remove_all(path);
+  return path;
+}
+
+// A model database of the current schema, written and closed.
+inline void createModelDb(const std::string& path, const char* productVersion = "2008 r2",
+                          const char* schemaVersion = "3.9") {
+  Database db;
+  ASSERT_TRUE(db.create(path.c_str(), productVersion).isOk()) << path;
+  InstanceHandle h;
+  ASSERT_TRUE(db.insert(h, ControlInfo::entity).isOk());
+  ASSERT_TRUE(h.setValue(ControlInfo::a_databaseVersion, schemaVersion).isOk());
+  ASSERT_TRUE(h.setValue(ControlInfo::a_kv8Version, productVersion).isOk());
+  ASSERT_TRUE(h.update().isOk());
+  ASSERT_TRUE(db.commit().isOk());
+  ASSERT_TRUE(db.close().isOk());
+}
+
+// Inserts a test item into the session's database (not committed).
+inline void insertItem(int id) {
+  KdbRef<KdbTestItem> item;
+  ASSERT_TRUE(KdbTestItem::insert(item, id).isOk());
+  ASSERT_TRUE(item->set_name(("item" + std::to_string(id)).c_str()).isOk());
+  ASSERT_TRUE(item.update().isOk());
+}
+
+// 1 when the committed file holds item `id`, 0 when not, -1 when it cannot be read.
+inline int committedItem(const std::string& path, int id) {
+  Database* db = nullptr;
+  if (!KdbSession::openDb(db, path.c_str(), kdbModeReadOnly, false).isOk() || !db) return -1;
+  KdbRef<KdbTestItem> item;
+  KdbResult r = KdbTestItem::lookup(item, id, db);
+  int found = r.isOk() ? 1 : 0;
+  KdbSession::close(db);
+  return found;
+}
+
+// kv8Version of a closed file ("" when unreadable).
+inline std::string fileKv8Version(const std::string& path) {
+  char buffer[257] = "";
+  if (dbReadFileVersion(path.c_str(), buffer, sizeof buffer) != 0) return "";
+  return buffer;
+}
+
+struct FileSnapshot {
+  bool exists = false;
+  std::string bytes;
+  long long mtimeNs = 0;
+  bool operator==(const FileSnapshot& o) const {
+    return exists == o.exists && bytes == o.bytes && mtimeNs == o.mtimeNs;
+  }
+};
+
+inline FileSnapshot snapshot(const std::string& path) {
+  FileSnapshot s;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream os;
+  os << in.rdbuf();
+  s.bytes = os.str();
+  return s;
+}
+
+// Captures the lines written through UtlWriteMessage.
+class MessageCapture {
+ public:
+  MessageCapture() { previous_ = UiSetMessageHook(&MessageCapture::hook); lines().clear(); }
+  ~MessageCapture() { UiSetMessageHook(previous_); }
+  static std::vector<std::string>& lines() {
+    static std::vector<std::string> l;
+    return l;
+  }
+  int count(const std::string& needle) const {
+    int n = 0;
+    for (auto& l : lines()) n += l.find(needle) != std::string::npos ? 1 : 0;
+    return n;
+  }
+
+ private:
+  static void hook(const char* text) { lines().emplace_back(text ? text : ""); }
+  UiTextHook previous_;
+};
+
+// Captures the coded messages shown in forms and answers questions: button
+// index 0 accepts (answer 1), index 1 declines (answer 2).
+class FormCapture {
+ public:
+  explicit FormCapture(int questionIndex = 1) {
+    index() = questionIndex;
+    codes().clear();
+    previous_ = UiSetFormHook(&FormCapture::hook);
+  }
+  ~FormCapture() { UiSetFormHook(previous_); }
+  static std::vector<int>& codes() {
+    static std::vector<int> c;
+    return c;
+  }
+  static int count(int code) {
+    int n = 0;
+    for (int c : codes()) n += c == code ? 1 : 0;
+    return n;
+  }
+
+ private:
+  static int& index() {
+    static int i = 1;
+    return i;
+  }
+  static int hook(int code, int style, const char*, const char*, int, const int*, int) {
+    codes().push_back(code);
+    return style == 4 ? index() : 0;
+  }
+  UiFormHook previous_;
+};
+
+// Session fixture: application identity, an empty helper search path and a
+// clean session before and after each test.
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppSetName("Korvin-Pre");
+    AppSetVersion("KRV7ZEP test build", "2008 r2");
+    helperDir_ = scratchPath("helpers");
+    std::filesystem::create_directories(helperDir_);
+    ::setenv("KV8_INITIAL_PATH", helperDir_.c_str(), 1);
+    ::setenv("KV8_HOME", helperDir_.c_str(), 1);
+    ::setenv("HOME", helperDir_.c_str(), 1);
+    UtlInitScriptPath(2);
+    if (DbIsOpen()) DbCloseDatabase();
+    dbClearAbortPending();
+  }
+  void TearDown() override {
+    if (DbIsOpen()) DbCloseDatabase();
+    dbClearAbortPending();
+  }
+  // Writes an executable helper script into the search path.
+  void writeHelper(const std::string& name, const std::string& body) {
+    std::string path = helperDir_ + "/" + name;
+    std::ofstream out(path);
+    out << "#!/bin/sh\n" << body << "\n";
+    out.close();
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+  int open(std::string path) {
+    std::vector<char> buffer(path.begin(), path.end());
+    buffer.push_back('\0');
+    return DbOpenDatabase(buffer.data());
+  }
+  std::string helperDir_;
+};
+
+}  // namespace dbtest

@@ -1,0 +1,151 @@
+// The translator run as a program: banner, usage, fatal paths, exit statuses.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RunResult {
+  int status = -1;  // exit status, 0..255
+  std::string out;
+};
+
+std::string e2eTmp() {
+  const char* tmp = std::getenv("KRV_TEST_TMP");
+  std::string dir = tmp ? tmp : "/tmp";
+  mkdir(dir.c_str(), 0755);
+  return dir;
+}
+
+// Runs a program with arguments (no shell) in `dir`, standard output and
+// standard error captured together; `env` entries "NAME=value" or "NAME" to
+// unset.
+RunResult e2eRun(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                 const std::string& dir = e2eTmp()) {
+  int fds[2];
+  RunResult r;
+  if (pipe(fds) != 0) return r;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    dup2(fds[1], STDERR_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    for (const std::string& e : env) {
+      size_t eq = e.find('=');
+      if (eq == std::string::npos)
+        unsetenv(e.c_str());
+      else
+        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 1000 + WTERMSIG(ws);
+  return r;
+}
+
+const std::string kRule(52, '=');
+
+TEST(E2E, NoArgumentsPrintsBannerNoticeAndUsageThenExitsOne) {
+  RunResult r = e2eRun({KRV7ZEP_EXE}, {"KRV7ZEP_SOLVER"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  const std::string head = kRule + "\nZEPRA-KorvinPre translator version 2008.0.04\n  [built ";
+  EXPECT_EQ(r.out.rfind(head, 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(" ]\n" + kRule + "\n"), std::string::npos);
+  EXPECT_NE(r.out.find("KRV7ZEP_SOLVER environment variable not set. \n"), std::string::npos);
+  const std::string usage = std::string("FATAL - Usage : ") + KRV7ZEP_EXE + " -d <database> -i <deck> -j <job>\n\n";
+  ASSERT_GE(r.out.size(), usage.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - usage.size()), usage) << r.out;
+  EXPECT_EQ(r.out.find("Executable finished tidy up."), std::string::npos);
+}
+
+TEST(E2E, SupermatrixSolverNotice) {
+  RunResult r = e2eRun({KRV7ZEP_EXE}, {"KRV7ZEP_SOLVER=SUPERMATRIX"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("KRV7ZEP_SOLVER environment variable set to SUPERMATRIX \n"
+                       " FEM file should be used with SUPERMATRIX solver if it contains top level MPCs.\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(E2E, BothDeckAndJobIsAUsageError) {
+  RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "a.db", "-i", "b.fem", "-j", "job"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("FATAL - Usage : "), std::string::npos) << r.out;
+}
+
+TEST(E2E, MissingDatabaseGoesToFatalPath) {
+  const std::string db = e2eTmp() + "/no_such_dir/missing.db";
+  RunResult r = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", "deck.fem"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("FATAL - Unable to open database " + db + "\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Translator is working on database"), std::string::npos);
+  EXPECT_EQ(r.out.find("Executable finished tidy up."), std::string::npos);
+}
+
+#ifdef KDBINIT_EXE
+// A fresh database from kdbinit; empty when it could not be made.
+std::string e2eNewDatabase(const std::string& name) {
+  const std::string db = e2eTmp() + "/" + name;
+  std::remove(db.c_str());
+  RunResult r = e2eRun({KDBINIT_EXE, db});
+  return r.status == 0 ? db : std::string();
+}
+
+TEST(E2E, ReverseOfEmptyDeckEndsWithReadErrorStatus) {
+  const std::string db = e2eNewDatabase("e2e_empty.db");
+  ASSERT_FALSE(db.empty());
+  const std::string deck = e2eTmp() + "/e2e_empty.fem";
+  std::ofstream(deck).close();
+  RunResult r = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck});
+  EXPECT_EQ(r.status, (-1001) & 0xFF) << r.out;
+  EXPECT_NE(r.out.find("Translator is working on database : [ " + db + " ]\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Ending translation prematurely due to read error in .FEM file. [1]\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find(" Executable finished tidy up.\n"), std::string::npos);
+  std::ifstream rej(deck + ".rej");
+  std::string text((std::istreambuf_iterator<char>(rej)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Translation terminated prior to reading [Line 1]"), std::string::npos);
+}
+
+TEST(E2E, ReverseOfSmallDeckRunsToItsEnd) {
+  const std::string db = e2eNewDatabase("e2e_small.db");
+  ASSERT_FALSE(db.empty());
+  const std::string deck = e2eTmp() + "/e2e_small.fem";
+  {
+    std::ifstream in(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/small.fem", std::ios::binary);
+    std::ofstream(deck, std::ios::binary) << in.rdbuf();
+  }
+  RunResult r = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Running the reverse translator [reading]\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("    deck read successfully. ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Executable finished tidy up.\n"), std::string::npos);
+  std::ifstream mlg(deck + ".mlg");
+  std::string text((std::istreambuf_iterator<char>(mlg)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Finished reading the deck ("), std::string::npos) << text;
+  EXPECT_NE(text.find("ZEPRA-KorvinPre translator version 2008.0.04\n"), std::string::npos) << text;
+}
+#endif
+
+}  // namespace

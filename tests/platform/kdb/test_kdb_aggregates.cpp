@@ -1,0 +1,136 @@
+// kdb aggregates: sets, lists, reference arrays and number arrays.
+#include <vector>
+
+#include "tests/platform/kdb/test_kdb_fixture.h"
+
+namespace {
+std::vector<int> ids(const AggregateHandle& agg) {
+  KdbIter<KdbTestItem> it;
+  std::vector<int> out;
+  if (!agg.initIterator(it).isOk()) return out;
+  KdbRef<KdbTestItem> h;
+  while (it.next(h).isOk()) out.push_back(h->id());
+  return out;
+}
+}  // namespace
+
+TEST_F(KdbTest, SetMembership) {
+  KdbRef<KdbTestItem> o = item(1), a = item(2), b = item(3);
+  KdbSet<KdbTestItem> s = o->members();
+  EXPECT_TRUE(s.isEmpty());
+  ASSERT_TRUE(s.insert(b).isOk());
+  ASSERT_TRUE(s.insert(a).isOk());
+  KdbResult r = s.insert(a);
+  EXPECT_EQ(r.value(), kdbDuplicate);
+  EXPECT_EQ(s.getCount(), 2);
+  EXPECT_TRUE(s.contains(a));
+  EXPECT_EQ(ids(s), (std::vector<int>{2, 3}));
+  ASSERT_TRUE(s.remove(a).isOk());
+  EXPECT_EQ(s.remove(a).value(), kdbNotFound);
+  EXPECT_FALSE(s.contains(a));
+  KdbRef<KdbTestGroup> g;
+  ASSERT_TRUE(KdbTestGroup::insert(g, 1, "g").isOk());
+  EXPECT_EQ(s.insert(g).value(), kdbTypeMismatch);
+  ASSERT_TRUE(db->commit().isOk());
+  reopen();
+  ASSERT_TRUE(KdbTestItem::lookup(o, 1).isOk());
+  EXPECT_EQ(ids(o->members()), (std::vector<int>{3}));
+  ASSERT_TRUE(o->members().removeAll().isOk());
+  EXPECT_EQ(o->members().getCount(), 0);
+}
+
+TEST_F(KdbTest, ListOrderAndCursor) {
+  KdbRef<KdbTestItem> o = item(1);
+  std::vector<KdbRef<KdbTestItem>> m;
+  for (int i = 10; i < 15; ++i) m.push_back(item(i));
+  KdbRefList<KdbTestItem> l = o->sequence();
+  ASSERT_TRUE(l.insert(m[2]).isOk());
+  ASSERT_TRUE(l.insert(m[0]).isOk());
+  ASSERT_TRUE(l.insert(m[2]).isOk());  // lists may repeat
+  EXPECT_EQ(ids(l), (std::vector<int>{12, 10, 12}));
+  // front insertion and insertion after the current item
+  ASSERT_TRUE(l.positionStart().isOk());
+  ASSERT_TRUE(l.addItemAfterCurrent(m[4]).isOk());
+  EXPECT_EQ(ids(l), (std::vector<int>{14, 12, 10, 12}));
+  ASSERT_TRUE(l.addItemAfterCurrent(m[3]).isOk());  // after 14
+  EXPECT_EQ(ids(l), (std::vector<int>{14, 13, 12, 10, 12}));
+  // many insertions at one place force renumbering, order kept
+  for (int k = 0; k < 20; ++k) ASSERT_TRUE(l.addItemAfterCurrent(m[1]).isOk());
+  EXPECT_EQ(l.getCount(), 25);
+  KdbRef<KdbTestItem> h;
+  ASSERT_TRUE(l.get(0, h).isOk());
+  EXPECT_EQ(h->id(), 14);
+  ASSERT_TRUE(l.get(22, h).isOk());
+  EXPECT_EQ(h->id(), 12);
+  EXPECT_EQ(l.get(25, h).value(), kdbIndexRange);
+  // walk and remove every 11
+  ASSERT_TRUE(l.positionStart().isOk());
+  while (l.next(h).isOk()) {
+    if (h->id() == 11) {
+      ASSERT_TRUE(l.removeCurrent().isOk());
+    }
+  }
+  EXPECT_EQ(ids(l), (std::vector<int>{14, 13, 12, 10, 12}));
+  EXPECT_EQ(l.next(h).value(), kdbEndOfCursor);
+  ASSERT_TRUE(l.positionEnd().isOk());
+  ASSERT_TRUE(l.addItemAfterCurrent(m[1]).isOk());
+  ASSERT_TRUE(l.remove(m[2]).isOk());  // first occurrence
+  EXPECT_EQ(ids(l), (std::vector<int>{14, 13, 10, 12, 11}));
+}
+
+TEST_F(KdbTest, ReferenceArrays) {
+  KdbRef<KdbTestItem> o = item(1), a = item(2), b = item(3);
+  KdbRefVarArray<KdbTestItem> arr = o->slots();
+  EXPECT_TRUE(o->slots_is_null());
+  EXPECT_TRUE(arr.isNull());
+  EXPECT_EQ(arr.set(0, a).value(), kdbAbsent);
+  ASSERT_TRUE(arr.setSize(3).isOk());
+  EXPECT_FALSE(arr.isNull());
+  ASSERT_TRUE(DbSetValue(arr, 2).set(b).isOk());
+  ASSERT_TRUE(arr.set(0, a).isOk());
+  EXPECT_EQ(arr.set(3, a).value(), kdbIndexRange);
+  KdbRef<KdbTestItem> h;
+  ASSERT_TRUE(DbValue(arr, 2).get(h).isOk());
+  EXPECT_EQ(h->id(), 3);
+  EXPECT_EQ(arr.get(1, h).value(), kdbAbsent);  // empty slot
+  EXPECT_TRUE(arr[1].isNull());
+  EXPECT_EQ(arr[0]->id(), 2);
+  EXPECT_EQ(ids(arr), (std::vector<int>{2, 3}));
+  ASSERT_TRUE(arr.setNull(0).isOk());
+  EXPECT_EQ(arr.getCount(), 3);
+  ASSERT_TRUE(arr.setSize(2).isOk());  // drops slot 2
+  EXPECT_TRUE(arr.isEmpty() == false);
+  EXPECT_EQ(b.getReferenceCount(), 0);
+  ASSERT_TRUE(o->set_slots_null().isOk());
+  EXPECT_TRUE(o->slots_is_null());
+
+  KdbRefFixedArray<KdbTestItem> fix = o->corners();
+  EXPECT_EQ(fix.getCount(), 3);
+  ASSERT_TRUE(fix.set(1, b).isOk());
+  EXPECT_EQ(fix[1]->id(), 3);
+  EXPECT_EQ(fix.set(3, b).value(), kdbIndexRange);
+}
+
+TEST_F(KdbTest, NumberArrays) {
+  KdbRef<KdbTestItem> o = item(1);
+  KdbVarArray<std::int16_t> d = o->dofs();
+  EXPECT_TRUE(d.isNull());
+  EXPECT_EQ(d.getCount(), 0);
+  ASSERT_TRUE(d.setSize(4).isOk());
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(d.set(i, static_cast<std::int16_t>(-i * 1000)).isOk());
+  EXPECT_EQ(d.set(4, 1).value(), kdbIndexRange);
+  ASSERT_TRUE(d.setSize(6).isOk());
+  std::int32_t v = 1;
+  ASSERT_TRUE(DbValue(d, 5).get(v).isOk());
+  EXPECT_EQ(v, 0);
+  KdbFixedArray<double> xyz = o->xyz();
+  EXPECT_EQ(xyz.getCount(), 3);
+  EXPECT_DOUBLE_EQ(xyz[2], 0.0);
+  ASSERT_TRUE(xyz.set(2, 2.5).isOk());
+  ASSERT_TRUE(db->commit().isOk());
+  reopen();
+  ASSERT_TRUE(KdbTestItem::lookup(o, 1).isOk());
+  EXPECT_EQ(o->dofs().getCount(), 6);
+  EXPECT_EQ(o->dofs()[3], -3000);
+  EXPECT_DOUBLE_EQ(o->xyz()[2], 2.5);
+}

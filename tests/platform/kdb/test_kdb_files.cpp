@@ -1,0 +1,152 @@
+// kdb files: refused files, page cache persistence, session helpers.
+#include <sqlite3.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/platform/kdb/test_kdb_fixture.h"
+
+namespace {
+std::string slurp(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+std::vector<std::pair<std::string, int>> g_msgs;
+void collect(const char* text, int type) { g_msgs.emplace_back(text, type); }
+}  // namespace
+
+TEST_F(KdbTest, BadFilesAreRefusedAndLeftUntouched) {
+  db->close();
+  const std::string missing = scratchPath("missing.db");
+  const std::string text = scratchPath("text.db");
+  const std::string plain = scratchPath("plain.db");
+  const std::string empty = scratchPath("empty.db");
+  const std::string other = scratchPath("othergen.db");
+  std::ofstream(text) << "this is not a database file at all, just text\n";
+  std::ofstream(empty).flush();
+  sqlite3* s = nullptr;
+  ASSERT_EQ(sqlite3_open(plain.c_str(), &s), SQLITE_OK);
+  sqlite3_exec(s, "CREATE TABLE t(x)", nullptr, nullptr, nullptr);
+  sqlite3_close(s);
+  // a model database of another schema generation
+  {
+    Db d;
+    ASSERT_TRUE(d.create(other.c_str()).isOk());
+    d.close();
+    ASSERT_EQ(sqlite3_open(other.c_str(), &s), SQLITE_OK);
+    sqlite3_exec(s, "UPDATE _kdb_meta SET value='kdb1-0' WHERE key='generation'", nullptr, nullptr, nullptr);
+    sqlite3_close(s);
+  }
+  struct Case {
+    std::string path;
+    int value;
+  } cases[] = {{missing, kdbOpenFailed}, {text, kdbNotKdbFile}, {plain, kdbNotModelDb}, {empty, kdbNotModelDb},
+               {other, kdbSchemaMismatch}};
+  KdbSession::registerMessageCallback(collect);
+  for (const Case& c : cases)
+    for (int mode : {kdbModeReadOnly, kdbModeReadWrite}) {
+      std::string before = slurp(c.path);
+      Db d;
+      KdbResult r = d.open(c.path.c_str(), mode);
+      EXPECT_EQ(r.value(), c.value) << c.path;
+      EXPECT_LT(r.SQLCode(), 0) << c.path;
+      EXPECT_FALSE(d.isOpen());
+      EXPECT_NE(Db::m_current, &d);
+      EXPECT_EQ(slurp(c.path), before) << c.path;
+    }
+  KdbSession::registerMessageCallback(nullptr);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  bool sawNotKdf = false;
+  for (auto& m : g_msgs) sawNotKdf |= m.first.find("probably not a kdf file") != std::string::npos;
+  EXPECT_TRUE(sawNotKdf);
+  // without the schema check the other generation opens on a separate handle
+  Database* probe = nullptr;
+  ASSERT_TRUE(KdbSession::openDb(probe, other.c_str(), kdbModeReadOnly, false).isOk());
+  EXPECT_EQ(probe->getPlatformType(), 7);
+  EXPECT_TRUE(KdbSession::close(probe).isOk());
+  EXPECT_EQ(probe, nullptr);
+  ASSERT_FALSE(KdbSession::openDb(probe, text.c_str(), kdbModeReadOnly, false).isOk());
+  EXPECT_EQ(probe, nullptr);
+  EXPECT_STREQ(KdbSysUtils::get_system_name(), "Linux");
+}
+
+TEST_F(KdbTest, PageCachePagesSurviveCommitAndReopenAndRollback) {
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  int p1 = 0, p2 = 0;
+  ASSERT_EQ(cf->allocPage(&p1, 4096, 108, 999, 0), kdfOk);
+  ASSERT_EQ(cf->allocPage(&p2, 100, 108, 999, 1), kdfOk);
+  EXPECT_GT(p1, 0);
+  EXPECT_NE(p1, p2);
+  char* a = nullptr;
+  ASSERT_EQ(cf->addrForWrite(p1, &a), kdfOk);
+  std::strcpy(a, "first page");
+  ASSERT_EQ(cf->lockPageInMemory(p1), kdfOk);
+  ASSERT_EQ(cf->setPageCurrentSize(p1, 11), kdfOk);
+  ASSERT_EQ(cf->addrForWrite(p2, &a), kdfOk);
+  std::strcpy(a, "second");
+  ASSERT_EQ(db->commit().isOk(), true);
+  ASSERT_EQ(cf->unlockAllPagesInMemory(108, 999), kdfOk);
+
+  // change after commit, then roll back: same address, committed content
+  char* w = nullptr;
+  ASSERT_EQ(cf->addrForWrite(p1, &w), kdfOk);
+  std::strcpy(w, "scribbled!");
+  int p3 = 0;
+  ASSERT_EQ(cf->allocPage(&p3, 64, 108, 999, 0), kdfOk);
+  ASSERT_EQ(cf->deletePage(p2), kdfOk);
+  ASSERT_TRUE(db->rollback().isOk());
+  char* r = nullptr;
+  ASSERT_EQ(cf->addrForRead(p1, &r, 0), kdfOk);
+  EXPECT_EQ(r, w);
+  EXPECT_STREQ(r, "first page");
+  EXPECT_EQ(cf->addrForRead(p3, &r, 0), kdfNoSuchPage);
+  ASSERT_EQ(cf->addrForRead(p2, &r, 0), kdfOk);
+  EXPECT_STREQ(r, "second");
+
+  reopen();
+  cf = db->getWriteFile()->getCacheFile();
+  int size = 0;
+  ASSERT_EQ(cf->getPageCurrentSize(p1, &size), kdfOk);
+  EXPECT_EQ(size, 11);
+  ASSERT_EQ(cf->addrForRead(p1, &r, 0), kdfOk);
+  EXPECT_STREQ(r, "first page");
+  EXPECT_EQ(r[4000], 0);  // capacity kept, tail zero
+  ASSERT_EQ(cf->deletePage(p1), kdfOk);
+  ASSERT_TRUE(db->commit().isOk());
+  EXPECT_EQ(cf->addrForRead(p1, &r, 0), kdfNoSuchPage);
+  EXPECT_NE(cf->addrForRead(0, &r, 0), kdfOk);
+  KdbResult cr = KdbResult::cacheResult(db->getWriteFile(), kdfNoSuchPage);
+  EXPECT_FALSE(cr.isOk());
+  EXPECT_LT(cr.SQLCode(), 0);
+  EXPECT_NE(cr.value(), 0);
+}
+
+TEST_F(KdbTest, CompactAndFileQueries) {
+  for (int i = 0; i < 300; ++i) item(i)->set_name(std::string(200, 'x').c_str());
+  ASSERT_TRUE(db->commit().isOk());
+  KdbIter<KdbTestItem> it;
+  KdbRef<KdbTestItem> h;
+  ASSERT_TRUE(KdbTestItem::getAll(it).isOk());
+  while (it.next(h).isOk()) ASSERT_TRUE(h.remove().isOk());
+  std::int64_t bytes = 0;
+  EXPECT_EQ(db->compact(bytes).value(), kdbPendingWork);  // uncommitted changes
+  ASSERT_TRUE(db->commit().isOk());
+  double ratio = 0;
+  std::int64_t amount = 0, size = 0;
+  ASSERT_TRUE(db->getFrag(ratio, amount).isOk());
+  EXPECT_GT(amount, 0);
+  ASSERT_TRUE(db->getFileSize(size).isOk());
+  ASSERT_TRUE(db->compact(bytes).isOk());
+  EXPECT_GT(bytes, 0);
+  item(1, "after");
+  ASSERT_TRUE(db->commit().isOk());
+  EXPECT_STREQ(db->getProductVersion(), "2008 r2");
+  EXPECT_EQ(db->getPlatformType(), 7);
+  EXPECT_EQ(db->redo().value(), kdbNotSupported);
+  reopen();
+  KdbRef<KdbTestItem> x;
+  ASSERT_TRUE(KdbTestItem::lookup(x, 1).isOk());
+  EXPECT_STREQ(x->name(), "after");
+}

@@ -1,0 +1,169 @@
+// Deck framework: factory look-up, read loop, dependents and pass order.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "trans/gtrac/deck/deck.h"
+
+namespace {
+
+// A cursor over a list of keywords.
+struct ListCursor {
+  std::vector<std::string> keywords;
+  size_t at = 0;
+  bool good() const { return at < keywords.size(); }
+  RWCString keyword() const { return good() ? RWCString(keywords[at]) : RWCString(); }
+  void nextCard() { ++at; }
+  ListCursor* subDeck() { return nullptr; }
+};
+
+struct PassLog {
+  std::vector<std::string> visits;
+};
+
+class TestCard : public TDeckCard<ListCursor, PassLog> {
+ public:
+  explicit TestCard(const char* kw, int failRead = 0, bool throwOnStore = false)
+      : kw_(kw), failRead_(failRead), throwOnStore_(throwOnStore) {}
+  TDeckCard* clone() const override { return new TestCard(*this); }
+  int read(ListCursor& c) override {
+    id_ = static_cast<int>(c.at) + 1;  // position in the deck
+    return failRead_;
+  }
+  int store(PassLog& m) override {
+    if (throwOnStore_) throw std::runtime_error("store");
+    m.visits.push_back("S" + name());
+    return 0;
+  }
+  int preProcess(PassLog& m) override {
+    m.visits.push_back("P" + name());
+    return 0;
+  }
+  int postProcess(PassLog& m) override {
+    m.visits.push_back("Q" + name());
+    return 0;
+  }
+  RWCString keyword() const override { return kw_; }
+  int id() const override { return id_; }
+  std::string name() const { return kw_.std() + std::to_string(id_); }
+
+ private:
+  RWCString kw_;
+  int failRead_;
+  bool throwOnStore_;
+  int id_ = 0;
+};
+
+// A card that asks for two dependents of keyword "A".
+class ParentCard : public TestCard {
+ public:
+  ParentCard() : TestCard("P") {}
+  TDeckCard* clone() const override { return new ParentCard(*this); }
+  int numDependents() const override { return 2; }
+  RWCString dependentName(int i) const override { return i == 0 ? "A" : "NOPE"; }
+  int attachDependent(TDeckCard* card, int i) override {
+    attached.push_back(card);
+    indices.push_back(i);
+    return 0;
+  }
+  std::vector<TDeckCard*> attached;
+  std::vector<int> indices;
+};
+
+using TestDeck = TDeck<ListCursor, TDeckCard<ListCursor, PassLog>, PassLog>;
+
+std::vector<std::string> runPasses(TestDeck& deck) {
+  PassLog log;
+  deck.preProcess(log);
+  deck.store(log);
+  deck.postProcess(log);
+  return log.visits;
+}
+
+TEST(DeckFactory, UnknownKeywordsMakeNoCardsAndPassesVisitNothing) {
+  TestDeck deck;
+  deck.addPrototype(new TestCard("A"));
+  ListCursor cur{{"X", "a", "A "}};
+  deck.read(cur);
+  EXPECT_EQ(deck.factory().instances("A")->entries(), 0u);
+  EXPECT_EQ(deck.factory().instances("X"), nullptr);
+  EXPECT_TRUE(runPasses(deck).empty());
+}
+
+TEST(DeckFactory, PassesVisitPrototypesInRegistrationOrderThenCreationOrder) {
+  TestDeck deck;
+  deck.addPrototype(new TestCard("A"));
+  deck.addPrototype(new TestCard("B"));
+  ListCursor cur{{"B", "A", "B"}};
+  deck.read(cur);
+  EXPECT_EQ(runPasses(deck), (std::vector<std::string>{"PA2", "PB1", "PB3", "SA2", "SB1", "SB3", "QA2",
+                                                       "QB1", "QB3"}));
+}
+
+TEST(DeckFactory, EmptyFactoryPassesDoNothing) {
+  TestDeck deck;
+  ListCursor cur{{"A"}};
+  deck.read(cur);
+  EXPECT_TRUE(runPasses(deck).empty());
+}
+
+TEST(DeckFactory, FindInstanceByKeywordAndId) {
+  TestDeck deck;
+  deck.addPrototype(new TestCard("A"));
+  ListCursor cur{{"A", "A"}};
+  deck.read(cur);
+  auto* second = deck.factory().findInstance("A", 2);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->id(), 2);
+  EXPECT_EQ(deck.factory().findInstance("A", 7), nullptr);
+  EXPECT_EQ(deck.factory().findInstance("Z", 0), nullptr);
+}
+
+TEST(DeckFactory, ReadErrorStopsReadingAfterTheCursorAdvanced) {
+  TestDeck deck;
+  deck.addPrototype(new TestCard("A"));
+  deck.addPrototype(new TestCard("E", 5));
+  ListCursor cur{{"A", "E", "A", "A"}};
+  deck.read(cur);
+  EXPECT_EQ(cur.at, 2u);
+  EXPECT_EQ(deck.factory().instances("A")->entries(), 1u);
+}
+
+TEST(DeckFactory, StoreExceptionSkipsOnlyThatCard) {
+  TestDeck deck;
+  deck.addPrototype(new TestCard("T", 0, true));
+  deck.addPrototype(new TestCard("A"));
+  ListCursor cur{{"T", "A", "T", "A"}};
+  deck.read(cur);
+  PassLog log;
+  deck.store(log);
+  EXPECT_EQ(log.visits, (std::vector<std::string>{"SA2", "SA4"}));
+}
+
+TEST(DeckFactory, DependentsAreCreatedAndHandedOverRightAfterRead) {
+  TestDeck deck;
+  deck.addPrototype(new TestCard("A"));
+  deck.addPrototype(new ParentCard());
+  ListCursor cur{{"P"}};
+  deck.read(cur);
+  auto* parents = deck.factory().instances("P");
+  ASSERT_EQ(parents->entries(), 1u);
+  auto* parent = static_cast<ParentCard*>((*parents)[0]);
+  ASSERT_EQ(parent->attached.size(), 2u);
+  EXPECT_EQ(parent->indices, (std::vector<int>{0, 1}));
+  ASSERT_EQ(deck.factory().instances("A")->entries(), 1u);
+  EXPECT_EQ(parent->attached[0], (*deck.factory().instances("A"))[0]);
+  EXPECT_EQ(parent->attached[1], nullptr);  // unknown dependent keyword
+}
+
+TEST(DeckCard, EqualityNeedsSameKeywordBytesAndId) {
+  TestCard a("GNODE   ");
+  CSelector same("GNODE   ", 0), shorter("GNODE", 0), other("GNODE   ", 1);
+  EXPECT_TRUE(a == same);
+  EXPECT_FALSE(a == shorter);
+  EXPECT_FALSE(a == other);
+}
+
+}  // namespace

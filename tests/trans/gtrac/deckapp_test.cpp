@@ -1,0 +1,96 @@
+// Command line of the deck application.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "trans/gtrac/deck/deckapp.h"
+
+namespace {
+
+class ArgApp : public CDeckApp {
+ public:
+  explicit ArgApp(std::vector<std::string> args) : CDeckApp(&argc_, &argv_), args_(std::move(args)) {
+    for (std::string& a : args_) ptrs_.push_back(a.data());
+    ptrs_.push_back(nullptr);
+    argc_ = static_cast<int>(args_.size());
+    argv_ = ptrs_.data();
+  }
+  int reverse() override { return 0; }
+  int forward() override { return 0; }
+
+ private:
+  int argc_ = 0;
+  char** argv_ = nullptr;
+  std::vector<std::string> args_;
+  std::vector<char*> ptrs_;
+};
+
+struct ParseCase {
+  std::vector<std::string> args;  // without the program name
+  const char* db;
+  const char* deck;
+  const char* job;
+};
+
+class DeckAppParse : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(DeckAppParse, CutsNames) {
+  const ParseCase& c = GetParam();
+  std::vector<std::string> args{"krv7zep"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  ArgApp app(args);
+  ASSERT_EQ(app.parseCommandLine(), 0);
+  EXPECT_EQ(app.dbName(), c.db);
+  EXPECT_EQ(app.deckName(), c.deck);
+  EXPECT_EQ(app.jobName(), c.job);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeckAppParse,
+    testing::Values(
+        ParseCase{{"-d", "a.db", "-i", "b.fem"}, "a.db", "b.fem", ""},
+        ParseCase{{"-d", "a.db", "-j", "job1"}, "a.db", "", "job1"},
+        // Blanks inside a name are kept: the value runs to the next option.
+        ParseCase{{"-d", "my", "model.db", "-j", "big", "job"}, "my model.db", "", "big job"},
+        ParseCase{{"-d", "C:\\dir\\m.x.db", "-i", ".\\in\\deck.bdf.fem"}, "C:\\dir\\m.x.db",
+                  ".\\in\\deck.bdf.fem", ""},
+        // Options in another order still bracket their names.
+        ParseCase{{"-i", "b.fem", "-d", "a.db"}, "a.db", "b.fem", ""},
+        // -dummy skips the parse; the names stay empty.
+        ParseCase{{"-dummy", "x", "y", "z"}, "", "", ""}));
+
+// A usage error ends the process with status 1 and the usage text.
+class DeckAppUsageDeathTest : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(DeckAppUsageDeathTest, GoesToFatalPath) {
+  std::vector<std::string> args{"krv7zep"};
+  args.insert(args.end(), GetParam().begin(), GetParam().end());
+  EXPECT_EXIT(
+      {
+        std::cout.flush();
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        ArgApp app(args);
+        app.parseCommandLine();
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(1), "^FATAL - Usage : krv7zep -d <database> -i <deck> -j <job>\n\n$");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeckAppUsageDeathTest,
+                         testing::Values(std::vector<std::string>{},
+                                         std::vector<std::string>{"-d", "a.db", "-i"},
+                                         std::vector<std::string>{"-d", "a.db", "-i", "b", "-j", "c"},
+                                         std::vector<std::string>{"-d", "a.db", "-j", "  "},
+                                         std::vector<std::string>{"-d", "  ", "-i", "b.fem"},
+                                         std::vector<std::string>{"-x", "a.db", "-y", "b.fem"},
+                                         std::vector<std::string>{"-d", "a.db", "x", "y"}));
+
+TEST(DeckApp, UsageTextHoldsProgramName) {
+  EXPECT_EQ(CDeckApp::usageText("prog"), "Usage : prog -d <database> -i <deck> -j <job>\n");
+}
+
+}  // namespace

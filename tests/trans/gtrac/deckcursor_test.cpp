@@ -1,0 +1,156 @@
+// Free-format deck cursor: file naming, line reading, blank lines, tokens.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "trans/gtrac/deck/deckcursor.h"
+
+namespace {
+
+std::string cursorTmpDir() {
+  const char* tmp = std::getenv("KRV_TEST_TMP");
+  std::string dir = tmp ? tmp : "/tmp";
+  mkdir(dir.c_str(), 0755);
+  dir += "/deckcursor";
+  mkdir(dir.c_str(), 0755);
+  return dir;
+}
+
+std::string cursorWrite(const std::string& name, const std::string& text) {
+  std::string path = cursorTmpDir() + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST(DeckCursor, NameWithoutDotIsOpenedWithDatAppended) {
+  std::string path = cursorWrite("model.dat", "A 1\n");
+  CDeckCursorR plain(path.substr(0, path.size() - 4).c_str());
+  EXPECT_TRUE(plain.good());
+  EXPECT_EQ(plain.fileName(), "model.dat");
+  EXPECT_EQ(plain.directory(), cursorTmpDir() + "/");
+  CDeckCursorR blank((path.substr(0, path.size() - 4) + "  ").c_str());
+  EXPECT_TRUE(blank.good());
+  EXPECT_EQ(blank.fileName(), "model.dat");
+}
+
+TEST(DeckCursor, MissingFileIsReportedAndNotGood) {
+  testing::internal::CaptureStderr();
+  CDeckCursorR c((cursorTmpDir() + "/absent.fem").c_str());
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(c.good());
+  EXPECT_EQ(err, "Error opening " + cursorTmpDir() + "/absent.fem\n");
+  c.nextCard();
+  EXPECT_FALSE(c.good());
+}
+
+TEST(DeckCursor, BlankLinesAreSkippedButCountedEmptyLineIsACard) {
+  std::string path = cursorWrite("blank.fem", "first 1\n   \n----\n\t!/\nsecond 2\n\nthird\n");
+  CDeckCursorR c(path.c_str());
+  EXPECT_EQ(c.lineNumber(), 0);
+  c.nextCard();
+  EXPECT_EQ(c.currentLine(), "first 1");
+  EXPECT_EQ(c.lineNumber(), 1);
+  c.nextCard();
+  EXPECT_EQ(c.currentLine(), "second 2");
+  EXPECT_EQ(c.lineNumber(), 5);
+  c.nextCard();
+  EXPECT_EQ(c.currentLine(), "");
+  EXPECT_EQ(c.keyword(), "");
+  EXPECT_EQ(c.lineNumber(), 6);
+  c.nextCard();
+  EXPECT_EQ(c.keyword(), "third");
+  EXPECT_TRUE(c.good());  // a last line without a line end is a card
+  c.nextCard();
+  EXPECT_FALSE(c.good());
+}
+
+TEST(DeckCursor, TokensConvertAndPushBackRepeatsFirstToken) {
+  std::string path = cursorWrite("tokens.fem", "CARD 12 2.5e1 x GSSL_STR\nNEXT 7\n");
+  CDeckCursorR c(path.c_str());
+  c.nextCard();
+  RWCString s;
+  int i = -1;
+  float r = -1;
+  c.readString(s);
+  EXPECT_EQ(s, "CARD");
+  c.readInt(i);
+  EXPECT_EQ(i, 12);
+  c.readReal(r);
+  EXPECT_FLOAT_EQ(r, 25.0f);
+  c.readInt(i);  // "x" is no number: the target keeps its value
+  EXPECT_EQ(i, 12);
+  c.readString(s);
+  EXPECT_EQ(s, "0");  // GSSL_STR
+  c.pushBack();
+  c.nextCard();
+  EXPECT_EQ(c.currentLine(), "CARD 12 2.5e1 x GSSL_STR");
+  c.readString(s);
+  EXPECT_EQ(s, "CARD");
+  c.readString(s);
+  EXPECT_EQ(s, "");  // the tokenizer goes on where it stood
+  c.nextCard();
+  c.readString(s);
+  EXPECT_EQ(s, "NEXT");
+  double d = 0;
+  c.readDouble(d);
+  EXPECT_DOUBLE_EQ(d, 7.0);
+}
+
+TEST(DeckCursor, GsslStrReadsAsZeroEverywhere) {
+  std::string path = cursorWrite("gssl.fem", "GSSL_STR GSSL_STR GSSL_STR GSSL_STR\n");
+  CDeckCursorR c(path.c_str());
+  c.nextCard();
+  RWCString s;
+  int i = 5;
+  float r = 5;
+  double d = 5;
+  c.readString(s).readInt(i).readReal(r).readDouble(d);
+  EXPECT_EQ(s, "0");
+  EXPECT_EQ(i, 0);
+  EXPECT_EQ(r, 0.0f);
+  EXPECT_EQ(d, 0.0);
+}
+
+TEST(DeckCursor, PositionNamesLineAndDeck) {
+  std::string text;
+  for (int i = 1; i <= 12; ++i) text += "L" + std::to_string(i) + "\n";
+  std::string path = cursorWrite("a.dat", text);
+  CDeckCursorR c(path.c_str());
+  for (int i = 0; i < 12; ++i) c.nextCard();
+  EXPECT_EQ(c.position(), "line 12 of deck a.dat");
+}
+
+TEST(DeckCursor, OverlongLineEndsReading) {
+  std::string path = cursorWrite("long.fem", "A\n" + std::string(300, 'x') + "\nB\n");
+  CDeckCursorR c(path.c_str());
+  c.nextCard();
+  EXPECT_FALSE(c.lineTooLong());
+  c.nextCard();
+  EXPECT_FALSE(c.good());
+  EXPECT_TRUE(c.lineTooLong());
+  EXPECT_EQ(c.lineNumber(), 2);
+  EXPECT_EQ(c.currentLine(), std::string(254, 'x'));
+}
+
+TEST(DeckCursor, LineOf254CharactersIsACard) {
+  std::string path = cursorWrite("l254.fem", std::string(254, 'y') + "\nB\n");
+  CDeckCursorR c(path.c_str());
+  c.nextCard();
+  EXPECT_TRUE(c.good());
+  EXPECT_EQ(c.currentLine().length(), 254u);
+  c.nextCard();
+  EXPECT_EQ(c.currentLine(), "B");
+}
+
+TEST(DeckCursor, CarriageReturnBeforeLineEndIsDropped) {
+  std::string path = cursorWrite("crlf.fem", "IEND 1\r\n");
+  CDeckCursorR c(path.c_str());
+  c.nextCard();
+  EXPECT_EQ(c.currentLine(), "IEND 1");
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// FEM deck reader: prototypes, read status, message files and rejected lines.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "trans/krv7zep/cards/bnmasscard.h"
+#include "trans/krv7zep/cards/cardtable.h"
+#include "trans/krv7zep/cards/gelmnt1card.h"
+#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/main/zepdeck.h"
+#include "trans/krv7zep/main/zepstream.h"
+
+namespace {
+
+std::string zdTmp() {
+  const char* tmp = std::getenv("KRV_TEST_TMP");
+  std::string dir = tmp ? tmp : "/tmp";
+  mkdir(dir.c_str(), 0755);
+  dir += "/zepdeck";
+  mkdir(dir.c_str(), 0755);
+  return dir;
+}
+
+std::string zdRead(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Copies tests/data/krv7zep/<name> into the scratch directory as <as>.
+std::string zdCopy(const std::string& name, const std::string& as) {
+  std::string to = zdTmp() + "/" + as;
+  std::ofstream(to, std::ios::binary) << zdRead(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/" + name);
+  return to;
+}
+
+// Reads a deck as the reverse driver does; the message files are closed after.
+struct DeckRun {
+  explicit DeckRun(const std::string& deckName, CZepCard* extraPrototype = nullptr)
+      : cursor(deckName.c_str(), 8) {
+    if (extraPrototype) deck.addPrototype(extraPrototype);
+    cursor.setDeckName(deckName.c_str());
+    testing::internal::CaptureStdout();
+    deck.read(cursor);
+    out = testing::internal::GetCapturedStdout();
+    infoStream.close();
+    errorStream.close();
+    infoStream.setEcho(0);
+    errorStream.setEcho(0);
+  }
+  size_t count(const char* keyword) { return deck.factory().instances(keyword)->entries(); }
+
+  CZepCursor cursor;
+  CZepDeck deck;
+  std::string out;
+};
+
+// A card whose read fails, as a card with data it cannot take does.
+class FailCard : public CZepCard {
+ public:
+  CZepCard* clone() const override { return new FailCard(*this); }
+  int read(CZepCursor&) override { return 7; }
+  int store(CZepFEM&) override { return 0; }
+  RWCString keyword() const override { return "FAILCARD"; }
+  int id() const override { return 0; }
+};
+
+TEST(ZepCardTable, FiftyNineKeywordsInRegistrationOrder) {
+  ASSERT_EQ(zepCardTableSize, 59);
+  const std::vector<std::string> expect{
+      "DATE",    "IDENT",   "GCOORD",  "MORSSOL", "BNTRCOS", "BNDOF",    "GELMNT1", "MISOSEL",  "MISOPL",
+      "MORSMEL", "MORSSEL", "BNDISPL", "BNLOAD",  "BNTEMP",  "BGRAV",    "BEUSLO",  "BEUVLO",   "BELLO2",
+      "BELOAD1", "BEISTE",  "BNACCLO", "GBARM",   "GBOX",    "GCHAN",    "GCHANR",  "GIORH",    "GIORHR",
+      "GLSEC",   "GLSECR",  "GPIPE",   "GUSYI",   "GELTH",   "GBEAMG",   "GSEPSPEC", "GSLAYER", "GSLPLATE",
+      "GSLSTIFF", "GECC",   "GELREF1", "GUNIVEC", "GECCEN",  "BELFIX",   "MGDAMP",  "MGMASS",   "MGSPRNG",
+      "GNODE",   "MTRMEL",  "MTRSEL",  "MTRSOL",  "TEXT",    "TDLOAD",   "TDSETNAM", "GSETMEMB", "BLDEP",
+      "BNBCD",   "BRIGAC",  "BRIGVE",  "BNMASS",  "IEND"};
+  CZepDeck deck;
+  ASSERT_EQ(deck.factory().numPrototypes(), 59u);
+  for (int i = 0; i < 59; ++i) {
+    std::string kw = expect[static_cast<size_t>(i)];
+    kw.resize(8, ' ');
+    EXPECT_EQ(std::string(zepCardTable[i].keyword), kw);
+    CZepCard* proto = deck.factory().prototype(static_cast<size_t>(i));
+    EXPECT_EQ(proto->keyword(), kw);
+    EXPECT_EQ(proto->id(), 0);
+    CZepCard* copy = proto->clone();
+    EXPECT_EQ(copy->keyword(), kw);
+    delete copy;
+  }
+}
+
+TEST(ZepDeck, ReadsKnownCardsAndRejectsTheRest) {
+  const std::string deckName = zdCopy("small.fem", "small.fem");
+  DeckRun run(deckName);
+  EXPECT_EQ(run.deck.status(), 0);
+  EXPECT_EQ(run.count("IDENT   "), 1u);
+  EXPECT_EQ(run.count("GCOORD  "), 2u);
+  EXPECT_EQ(run.count("GELMNT1 "), 1u);
+  EXPECT_EQ(run.count("GNODE   "), 1u);
+  EXPECT_EQ(run.count("IEND    "), 1u);
+
+  // The continuation line belongs to the GELMNT1 card.
+  auto* el = static_cast<CZepGELMNT1Card*>((*run.deck.factory().instances("GELMNT1 "))[0]);
+  ASSERT_EQ(el->fields().numLines(), 2);
+  EXPECT_EQ(el->fields().value(2), 15.0f);
+  EXPECT_EQ(el->fields().value(5), 2.0f);
+  EXPECT_EQ(el->id(), 1);
+
+  EXPECT_EQ(zdRead(deckName + ".rej"),
+            "[ Line ][KEYWORD8] line from file ->\n"
+            "[     4][XYZCARD ] XYZCARD   1.00000000E+00\n"
+            "[     7][        ] \n"
+            "[     8][gnode   ] gnode     1.00000000E+00  1.00000000E+00  6.00000000E+00  1.23456000E+05\n");
+  const std::string mlg = zdRead(deckName + ".mlg");
+  EXPECT_EQ(mlg.rfind("Writing info messages to file: " + deckName + ".mlg\n"
+                      "       error messages to file: " + deckName + ".err\n"
+                      "       rejected cards to file: " + deckName + ".rej\n"
+                      "Finished reading the deck (",
+                      0),
+            0u)
+      << mlg;
+  EXPECT_NE(run.out.find("Finished reading the deck ("), std::string::npos);  // echoed
+  struct stat st;
+  EXPECT_EQ(stat((deckName + ".err").c_str(), &st), 0);
+}
+
+TEST(ZepDeck, OnlyUnknownKeywordsReadToTheEndWithStatusZero) {
+  const std::string deckName = zdCopy("unknown.fem", "unknown.fem");
+  DeckRun run(deckName);
+  EXPECT_EQ(run.deck.status(), 0);
+  EXPECT_EQ(zdRead(deckName + ".rej"),
+            "[ Line ][KEYWORD8] line from file ->\n"
+            "[     1][UNKNOWN1] UNKNOWN1  1.0\n"
+            "[     2][NOTACARD] NOTACARD  2.0\n"
+            "[     3][ZZZ     ] ZZZ\n");
+}
+
+TEST(ZepDeck, EmptyDeckGivesStatusOneAndTerminationLines) {
+  const std::string deckName = zdCopy("empty.fem", "empty.fem");
+  DeckRun run(deckName);
+  EXPECT_EQ(run.deck.status(), 1);
+  EXPECT_EQ(zdRead(deckName + ".rej"),
+            "[ Line ][KEYWORD8] line from file ->\n"
+            "Translation terminated prior to reading [Line 1]\n"
+            "Likely cause: unsupported data.  Please check against krv7zep manual \n");
+}
+
+TEST(ZepDeck, CardReadErrorStopsReadingWithItsStatus) {
+  const std::string deckName = zdCopy("readerror.fem", "readerror.fem");
+  DeckRun run(deckName, new FailCard());
+  EXPECT_EQ(run.deck.status(), 7);
+  EXPECT_EQ(run.count("GNODE   "), 1u);  // the card after the failing one is not read
+  EXPECT_EQ(zdRead(deckName + ".rej"),
+            "[ Line ][KEYWORD8] line from file ->\n"
+            "Translation terminated prior to reading [Line 3]\n"
+            "Likely cause: unsupported data.  Please check against krv7zep manual \n");
+}
+
+TEST(ZepDeck, MissingDeckGivesStatusOne) {
+  const std::string deckName = zdTmp() + "/absent.fem";
+  testing::internal::CaptureStderr();
+  DeckRun run(deckName);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(run.deck.status(), 1);
+}
+
+TEST(ZepDeck, OverlongLineIsAReadError) {
+  const std::string deckName = zdTmp() + "/longline.fem";
+  std::ofstream(deckName) << "IDENT     1.0\n" << std::string(300, '1') << "\nIEND\n";
+  DeckRun run(deckName);
+  EXPECT_EQ(run.deck.status(), 1);
+  EXPECT_NE(zdRead(deckName + ".rej").find("Translation terminated prior to reading [Line 2]\n"),
+            std::string::npos);
+}
+
+TEST(ZepDeck, BnmassGetsItsThreeDependentsRightAfterRead) {
+  const std::string deckName = zdCopy("bnmass.fem", "bnmass.fem");
+  DeckRun run(deckName);
+  EXPECT_EQ(run.deck.status(), 0);
+  ASSERT_EQ(run.count("BNMASS  "), 1u);
+  auto* mass = static_cast<CZepBNMASSCard*>((*run.deck.factory().instances("BNMASS  "))[0]);
+  EXPECT_EQ(mass->fields().numLines(), 2);
+  EXPECT_EQ(mass->fields().value(4), 7.0f);
+  const char* deps[3] = {"GELMNT1 ", "GELREF1 ", "MGMASS  "};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(run.count(deps[i]), 1u) << deps[i];
+    EXPECT_EQ(mass->dependent(i), (*run.deck.factory().instances(deps[i]))[0]);
+  }
+  EXPECT_EQ(run.count("IEND    "), 1u);
+}
+
+TEST(ZepDeck, DeckWithoutDotIsReadAsDatWithMessageFilesOnTheGivenName) {
+  zdCopy("small.fem", "model.dat");
+  const std::string deckName = zdTmp() + "/model";
+  DeckRun run(deckName);
+  EXPECT_EQ(run.deck.status(), 0);
+  EXPECT_EQ(run.count("GCOORD  "), 2u);
+  struct stat st;
+  EXPECT_EQ(stat((deckName + ".mlg").c_str(), &st), 0);
+  EXPECT_EQ(stat((deckName + ".err").c_str(), &st), 0);
+  EXPECT_EQ(stat((deckName + ".rej").c_str(), &st), 0);
+}
+
+TEST(ZepDeck, RejectedLineNumberWidensPastSixDigits) {
+  EXPECT_EQ(CZepDeck::rejectedLine(1234567, "ABC     ", "ABC 1"), "[1234567][ABC     ] ABC 1");
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// A card deck: the generic read loop over a cursor and the three passes
+// (pre-process, store, post-process) over the cards read.
+#pragma once
+
+#include <cstddef>
+
+#include "trans/gtrac/deck/deckfactory.h"
+#include "trans/gtrac/deck/messagelog.h"
+
+template <class Cursor, class Card, class Model>
+class TDeck {
+ public:
+  using Factory = TDeckFactory<Card>;
+
+  TDeck() = default;
+  TDeck(const TDeck&) = delete;
+  TDeck& operator=(const TDeck&) = delete;
+  virtual ~TDeck() = default;
+
+  // Reads cards from the cursor's current card on until the cursor ends or
+  // a card's read answers non-zero.
+  virtual void read(Cursor& cursor) {
+    int status = 0;
+    while (cursor.good() && status == 0) {
+      try {
+        Card* card = factory_.newCard(cursor.keyword());
+        if (card) {
+          status = card->read(cursor);
+          if (Cursor* sub = card->subDeck()) read(*sub);
+          attachDependents(*card);
+        }
+      } catch (...) {
+        // The card is lost; reading goes on.
+      }
+      cursor.nextCard();
+    }
+  }
+
+  virtual void preProcess(Model& model) {
+    forEachCard([&model](Card& c) { c.preProcess(model); });
+  }
+
+  // An exception thrown by one card's store ends that card's store only.
+  virtual void store(Model& model) {
+    forEachCard([&model](Card& c) {
+      try {
+        c.store(model);
+      } catch (...) {
+      }
+    });
+  }
+
+  virtual void postProcess(Model& model) {
+    forEachCard([&model](Card& c) { c.postProcess(model); });
+  }
+
+  // The deck's factory takes ownership of the prototype.
+  virtual void addPrototype(Card* card) { factory_.registerPrototype(card); }
+
+  Card* newCard(const RWCString& keyword) { return factory_.newCard(keyword); }
+  Factory& factory() { return factory_; }
+  CMessageLog& log() { return log_; }
+
+ protected:
+  // Creates and hands over the dependent cards that a card declares.
+  void attachDependents(Card& card) {
+    for (int i = 0; i < card.numDependents(); ++i)
+      card.attachDependent(factory_.newCard(card.dependentName(i)), i);
+  }
+
+  // Prototypes in registration order, each one's cards in creation order.
+  template <class F>
+  void forEachCard(F f) {
+    for (std::size_t p = 0; p < factory_.numPrototypes(); ++p) {
+      auto& cards = factory_.instancesAt(p);
+      for (std::size_t i = 0; i < cards.entries(); ++i) f(*cards[i]);
+    }
+  }
+
+  Factory factory_;
+  CMessageLog log_;
+};

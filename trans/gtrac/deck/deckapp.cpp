@@ -1,0 +1,94 @@
+#include "trans/gtrac/deck/deckapp.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "db/util/dbsession.h"
+
+namespace {
+
+constexpr size_t deckappMaxLine = 1023;
+
+std::string deckappStrip(const std::string& s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return std::string();
+  size_t e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+CDeckApp::CDeckApp(int* argc, char*** argv) : argc_(argc), argv_(argv) {}
+
+CDeckApp::~CDeckApp() = default;
+
+RWCString CDeckApp::usageText(const char* program) {
+  RWCString usage("Usage :  -d <database> -i <deck> -j <job>\n");
+  usage.insert(8, program ? program : "");
+  return usage;
+}
+
+int CDeckApp::parseCommandLine() {
+  const int argc = *argc_;
+  char** argv = *argv_;
+  const RWCString usage = usageText(argc > 0 ? argv[0] : "");
+  if (argc < 5) log_.fatal(usage.data());
+  if (std::strcmp(argv[1], "-dummy") == 0) return 0;
+
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    line += ' ';
+    line += argv[i];
+  }
+  if (line.size() > deckappMaxLine) line.resize(deckappMaxLine);
+
+  // Each value runs from 3 characters after its option to the next option
+  // found, or to the end of the line.
+  struct Option {
+    size_t pos;
+    std::string* value;
+  };
+  std::string db, deck, job;
+  std::vector<Option> found;
+  const char* const keys[3] = {" -d", " -i", " -j"};
+  std::string* values[3] = {&db, &deck, &job};
+  for (int k = 0; k < 3; ++k) {
+    size_t p = line.find(keys[k]);
+    if (p != std::string::npos) found.push_back(Option{p, values[k]});
+  }
+  std::sort(found.begin(), found.end(), [](const Option& a, const Option& b) { return a.pos < b.pos; });
+  const bool cut = found.size() > 1 || (found.size() == 1 && found[0].value != &db);
+  if (cut) {
+    for (size_t i = 0; i < found.size(); ++i) {
+      size_t from = found[i].pos + 3;
+      size_t to = i + 1 < found.size() ? found[i + 1].pos : line.size();
+      *found[i].value = deckappStrip(from < to ? line.substr(from, to - from) : std::string());
+    }
+  }
+  dbName_ = deckappStrip(db);
+  deckName_ = deck;
+  jobName_ = job;
+
+  int errors = 0;
+  if (dbName_.isNull() || (deckName_.isNull() && jobName_.isNull())) ++errors;
+  if (!deckName_.isNull() && !jobName_.isNull()) ++errors;
+  if (errors > 0) log_.fatal(usage.data());
+  return 0;
+}
+
+int CDeckApp::run() {
+  std::vector<char> name(dbName_.data(), dbName_.data() + dbName_.length() + 1);
+  if (DbOpenDatabase(name.data()) != 0) log_.fatal(("Unable to open database " + dbName_ + "\n").data());
+  std::printf("Translator is working on database : [ %s ]\n", dbName_.data());
+  std::fflush(stdout);
+  int status = 0;
+  if (!jobName_.isNull())
+    status = forward();
+  else if (!deckName_.isNull())
+    status = reverse();
+  DbCloseDatabase();
+  return status;
+}

@@ -1,0 +1,40 @@
+// Application of the card-deck framework: command line (database, deck,
+// job), database open and close, and the choice of direction.
+#pragma once
+
+#include "platform/rw/rwcstring.h"
+#include "trans/gtrac/deck/messagelog.h"
+
+class CDeckApp {
+ public:
+  // Keeps the addresses of main's argument count and vector.
+  CDeckApp(int* argc, char*** argv);
+  CDeckApp(const CDeckApp&) = delete;
+  CDeckApp& operator=(const CDeckApp&) = delete;
+  virtual ~CDeckApp();
+
+  // 0 when the names are usable; a bad command line ends the process
+  // through the fatal path with the usage text.
+  virtual int parseCommandLine();
+  // Opens the database, runs the forward direction (job given) or the
+  // reverse one (deck given), closes the database; the direction's status.
+  virtual int run();
+  virtual int reverse() = 0;
+  virtual int forward() = 0;
+
+  const RWCString& deckName() const { return deckName_; }
+  const RWCString& dbName() const { return dbName_; }
+  const RWCString& jobName() const { return jobName_; }
+  CMessageLog& log() { return log_; }
+
+  // "Usage : " + program + " -d <database> -i <deck> -j <job>\n".
+  static RWCString usageText(const char* program);
+
+ protected:
+  int* argc_;
+  char*** argv_;
+  RWCString deckName_;
+  RWCString dbName_;
+  RWCString jobName_;
+  CMessageLog log_;
+};

@@ -1,0 +1,78 @@
+// Card base of the deck framework and the factory's search probe.
+#pragma once
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/rw/rwcstring.h"
+
+#include "trans/gtrac/deck/messagelog.h"
+
+class CDeckCursor;
+class CGtracFEM;
+
+// Base of every card read from a deck over cursor type Cursor into model
+// type Model.
+template <class Cursor, class Model>
+class TDeckCard {
+ public:
+  using CursorType = Cursor;
+  using ModelType = Model;
+
+  TDeckCard() = default;
+  TDeckCard(const TDeckCard&) = default;
+  TDeckCard& operator=(const TDeckCard&) = default;
+  virtual ~TDeckCard() = default;
+
+  virtual TDeckCard* clone() const = 0;
+  // 0 on success; any other value stops the deck read.
+  virtual int read(Cursor& cursor) = 0;
+  virtual int store(Model& model) = 0;
+  virtual int userHook2(void*, void*) { return 0; }
+  virtual int preProcess(Model&) { return 0; }
+  virtual int postProcess(Model&) { return 0; }
+  virtual int numDependents() const { return 0; }
+  // Keyword of dependent card `index`.
+  virtual RWCString dependentName(int /*index*/) const { return RWCString(); }
+  virtual int attachDependent(TDeckCard* /*card*/, int /*index*/) { return 0; }
+  virtual unsigned hash() const { return keyword().hash(); }
+  virtual Cursor* subDeck() { return nullptr; }
+  virtual void print() const {
+    std::printf("%s: %d\n", keyword().data(), id());
+    std::fflush(stdout);
+  }
+  virtual int userHook1(void*) { return 0; }
+  // The card's keyword (8 characters for FEM cards, blanks included).
+  virtual RWCString keyword() const = 0;
+  virtual int id() const = 0;
+
+  RWCString dependentKeyword(int index) const { return dependentName(index); }
+
+  CMessageLog& log() { return log_; }
+
+ protected:
+  CMessageLog log_;
+};
+
+// Two cards are equal when their keywords match byte for byte and their ids
+// are equal.
+template <class C1, class M1, class C2, class M2>
+bool operator==(const TDeckCard<C1, M1>& a, const TDeckCard<C2, M2>& b) {
+  return a.id() == b.id() && a.keyword() == b.keyword();
+}
+
+// A keyword and an id, used as the factory's search probe.
+class CSelector : public TDeckCard<CDeckCursor, CGtracFEM> {
+ public:
+  CSelector(RWCString keyword, int id) : keyword_(std::move(keyword)), id_(id) {}
+
+  TDeckCard* clone() const override { return new CSelector(*this); }
+  int read(CDeckCursor&) override { return 0; }
+  int store(CGtracFEM&) override { return 0; }
+  RWCString keyword() const override { return keyword_; }
+  int id() const override { return id_; }
+
+ private:
+  RWCString keyword_;
+  int id_;
+};

@@ -1,0 +1,92 @@
+// Line cursors over a deck file: the current line (card), the line count,
+// blank-line skipping, and field reading for the card readers.
+#pragma once
+
+#include <fstream>
+#include <iosfwd>
+#include <memory>
+
+#include "platform/rw/rwcstring.h"
+#include "platform/rw/rwregexp.h"
+
+class RWCTokenizer;
+
+class CDeckCursor {
+ public:
+  CDeckCursor();
+  CDeckCursor(const CDeckCursor&) = delete;
+  CDeckCursor& operator=(const CDeckCursor&) = delete;
+  virtual ~CDeckCursor() = 0;
+
+  virtual RWCString currentLine() const;
+  virtual int lineNumber() const;
+  // "line %i of deck %s", for messages.
+  virtual RWCString position() const;
+
+  // The file's name without its directory.
+  const RWCString& fileName() const { return fileName_; }
+  // The directory part of the name, with its separator, or "./".
+  const RWCString& directory() const { return directory_; }
+
+ protected:
+  RWCString fileName_;
+  RWCString directory_;
+  std::ifstream stream_;
+  RWCString currentLine_;
+  int lineNumber_;
+};
+
+std::ostream& operator<<(std::ostream& os, const CDeckCursor& cursor);
+
+// Free-format cursor: whitespace-separated tokens.
+class CDeckCursorR : public CDeckCursor {
+ public:
+  static constexpr int kMaxLine = 254;
+  static const char* const kDefaultBlankPattern;
+
+  // Opens the deck: a file name without '.' gets ".dat"; a file that cannot
+  // be opened is reported on standard error and leaves the cursor not good.
+  explicit CDeckCursorR(const char* name);
+  CDeckCursorR(const char* name, const char* blankPattern);
+  ~CDeckCursorR() override;
+
+  virtual void setBlankPattern(const char* pattern);
+  virtual RWCTokenizer* newTokenizer();
+  virtual RWCString nextToken();
+  virtual RWCString nextField();
+  virtual RWCString keyword();
+  virtual bool userQuery(const char* question);
+
+  // True until the file is used up or cannot be read further.
+  bool good() const { return !ended_; }
+  // True when reading ended on a line longer than kMaxLine characters.
+  bool lineTooLong() const { return lineTooLong_; }
+
+  // Moves to the next card: skips lines that hold only blanks, control
+  // characters and the signs '!' to '/'; an empty line is a card.
+  void nextCard();
+  // The next nextCard keeps the current line, and the next readString
+  // returns the line's first token again.
+  void pushBack();
+
+  CDeckCursorR& readString(RWCString& value);
+  CDeckCursorR& readInt(int& value);
+  CDeckCursorR& readReal(float& value);
+  CDeckCursorR& readDouble(double& value);
+
+ protected:
+  int column_;
+
+ private:
+  void open(const char* name);
+
+  char buffer_[256];
+  RWCRegexp blankPattern_;
+  std::unique_ptr<RWCTokenizer> tokenizer_;
+  bool pushedBack_;
+  bool firstTokenPending_;
+  RWCString firstToken_;
+  int tokenCount_;
+  bool ended_;
+  bool lineTooLong_;
+};

@@ -1,0 +1,76 @@
+// The translator's message log: information lines, counted warnings and
+// errors with run-wide limits, and a fatal path that ends the process.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+class CMessageFile;
+
+class CMessageLog {
+ public:
+  static constexpr int kWarningLimit = 20;
+  static constexpr int kErrorLimit = 5;
+
+  CMessageLog();
+
+  // Text and an end of line to standard output and, with file output on,
+  // to the message file.
+  void info(const char* text);
+  void info(const std::string& text);
+
+  // "WARNING - " + text while at most kWarningLimit warnings were counted
+  // in the process; the kWarningLimit-th is followed by a notice.
+  void warning(const char* text);
+  void warning(const std::string& text);
+
+  // "ERROR -" + text; the error after the kErrorLimit-th ends the process
+  // with status -1.
+  void error(const char* text);
+  void error(const std::string& text);
+
+  // "FATAL - " + text, then ends the process with status 1.
+  [[noreturn]] void fatal(const char* text);
+  [[noreturn]] void fatal(const std::string& text);
+
+  // Text and an end of line to the message file, when there is one.
+  void writeToFile(const char* text);
+
+  // The shared message file, or null when this log has none.
+  CMessageFile* messageFile();
+
+  // Level-filtered output: written only when the debug level is at least
+  // this log's level.
+  CMessageLog& operator<<(const char* text);
+  CMessageLog& operator<<(const std::string& text);
+  CMessageLog& operator<<(int value);
+  CMessageLog& operator<<(float value);
+  CMessageLog& operator<<(double value);
+  CMessageLog& operator<<(std::ostream& (*manip)(std::ostream&));
+
+  int level() const { return level_; }
+  void setLevel(int level) { level_ = level; }
+  bool fileOutput() const { return fileOutput_ != 0; }
+
+  // Names the shared message file (extension "msg"); a name that does not
+  // fit 256 characters leaves it unnamed.
+  static void setMessageFileName(const char* name);
+  static const char* messageFileName();
+
+  // The process's single log, created on first use.
+  static CMessageLog& instance();
+
+  // Reads KV8_MSG_DEBUG_LEVEL into the process-wide debug level.
+  static int debugLevel();
+
+  static int warningCount();
+  static int errorCount();
+
+ private:
+  bool levelAllows() const;
+  template <typename T>
+  CMessageLog& put(const T& value);
+
+  unsigned char fileOutput_;
+  int level_;
+};

@@ -1,0 +1,58 @@
+// Shared services of the neutral model: raised errors, warnings, real
+// comparisons, the unset-real marker and the three-component Vector.
+#pragma once
+
+#include <cstdint>
+
+// Formats like printf (at most 255 characters) and throws the text as RWxmsg.
+[[noreturn]] void raiseError(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
+
+// Writes "**WARNING** <text>\n" to standard output; returns what printf returns.
+int printWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// 1 when the reals differ by more than the relative tolerance, else 0.
+int realsDiffer(float a, float b, float tolerance);
+int realsDifferZeroMean(float a, float b, float tolerance);
+int vectorsDiffer(const float p[3], const float q[3], float tolerance);
+int vectorsDiffer6(float x1, float y1, float z1, float x2, float y2, float z2,
+                   float tolerance);
+
+// True only for the exact bit pattern 0x7FFFFFFF.
+bool isUnsetReal(float x);
+
+class Vector {
+public:
+    Vector() = default;
+    Vector(float x, float y, float z) : x_(x), y_(y), z_(z) {}
+    explicit Vector(const float xyz[3]) : x_(xyz[0]), y_(xyz[1]), z_(xyz[2]) {}
+    template <class P>
+    static Vector from(const P& p) { return Vector(p.x(), p.y(), p.z()); }
+
+    // (1,0,0), (0,1,0), (0,0,1) for k = 1, 2, 3 with the unit flag set.
+    static Vector unitAxis(int k);
+
+    float x() const { return x_; }
+    float y() const { return y_; }
+    float z() const { return z_; }
+    bool isUnit() const { return unit_ != 0; }
+    float operator[](int index) const;
+
+    void set(float x, float y, float z);
+    void clear() { set(0.0f, 0.0f, 0.0f); }
+    bool differs(float x, float y, float z) const;
+
+    float dot(const Vector& o) const;
+    float length() const;
+    Vector cross(const Vector& o) const;
+    Vector operator-(const Vector& o) const;
+    Vector& operator+=(const Vector& o);
+    Vector operator/(float s) const;
+    Vector& operator/=(float s);
+    Vector unit() const;
+    Vector perpendicularPart(const Vector& v) const;
+
+private:
+    float x_ = 0.0f, y_ = 0.0f, z_ = 0.0f;
+    std::uint8_t unit_ = 0;
+};

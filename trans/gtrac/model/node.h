@@ -1,0 +1,59 @@
+// Finite-element nodes of the neutral model.
+#pragma once
+
+#include "platform/rw/rwordvec.h"
+#include "trans/gtrac/model/db_object.h"
+#include "trans/gtrac/model/model_util.h"
+
+namespace GTraC {
+
+class CoordFrame;
+class Element;
+
+class Node : public DbObject {
+public:
+    // Placeholder: coordinates 1.0e28, global frames, incomplete.
+    explicit Node(int id);
+    Node(int id, float x, float y, float z, int refFrameId, int analyFrameId);
+    Node(int id, const float xyz[3], int refFrameId, int analyFrameId);
+    Node(const Node&) = default;
+    Node& operator=(const Node&) = default;
+    ~Node() override;
+
+    float x() const { return x_; }
+    float y() const { return y_; }
+    float z() const { return z_; }
+    Vector position() const { return Vector(x_, y_, z_); }
+    CoordFrame* refFrame() const { return refFrame_; }
+    CoordFrame* analyFrame() const { return analyFrame_; }
+
+    void addElement(Element* e) { elements_.append(e); }
+    int numElements() const { return static_cast<int>(elements_.entries()); }
+    // Bounds-checked (RWBoundsErr).
+    Element* element(int i) const { return elements_[static_cast<size_t>(i)]; }
+    int hasElement(Element* e) const { return elements_.contains(e) ? 1 : 0; }
+
+    void computeDofs();
+    int numDofs();
+    int dofCode();
+    void reduceDofs(int count, int code);
+    int dofDigits(int digits[6]);
+    bool hasRotationalDofs();
+
+private:
+    float x_, y_, z_;
+    CoordFrame* refFrame_;
+    CoordFrame* analyFrame_;
+    RWTValOrderedVector<Element*> elements_;
+    int dofCount_ = -1;
+    int dofCode_ = 0;
+};
+
+} // namespace GTraC
+
+class NodeStore : public DbObjectStore<GTraC::Node> {
+public:
+    NodeStore() : DbObjectStore<GTraC::Node>(64) {}
+};
+
+NodeStore& nodeStore();

@@ -1,0 +1,20 @@
+// BNBCD: nodal boundary condition codes.
+#pragma once
+
+#include "trans/krv7zep/cards/lbccardbase.h"
+
+class CZepBNBCDCard : public CZepNodalLbcCard {
+ public:
+  static const char* const kKeyword;
+
+  CZepCard* clone() const override;
+  int read(CZepCursor& cursor) override;
+  int store(CZepFEM& model) override;
+  RWCString keyword() const override;
+  int id() const override;
+
+  const CZepCardFields& fields() const { return fields_; }
+
+ private:
+  CZepCardFields fields_;
+};

@@ -1,0 +1,31 @@
+// Entry of the translator: banner, identity, allocator, solver choice, then
+// one translation through the application object.
+#include <iostream>
+
+#include "trans/krv7zep/main/version.h"
+#include "trans/krv7zep/main/zepapp.h"
+#include "utilities/memory/mem.h"
+#include "utilities/sys/app.h"
+
+int main(int argc, char** argv) {
+  std::cout << bannerRule() << std::endl
+            << versionBanner() << std::endl
+            << buildStamp() << std::endl
+            << bannerRule() << std::endl;
+  setApplicationIdentity();
+  AppSetName("Korvin-Pre");
+  MemInit();
+  initSolverChoice();
+
+  int status = -1;
+  {
+    CZepApp app(&argc, &argv);
+    try {
+      if (app.parseCommandLine() == 0) status = app.run();
+    } catch (...) {
+      std::cout << " Exception caught at top level." << std::endl;
+    }
+    std::cout << " Executable finished tidy up." << std::endl;
+  }
+  return status;
+}

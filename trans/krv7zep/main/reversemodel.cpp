@@ -1,0 +1,3 @@
+#include "trans/krv7zep/main/reversemodel.h"
+
+std::unique_ptr<CZepReverseModel> zepNewReverseModel() { return nullptr; }

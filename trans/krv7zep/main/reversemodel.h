@@ -1,0 +1,32 @@
+// The reverse-translation model as the reverse driver runs it: the deck's
+// passes into the model and the model's database steps, in driver order.
+#pragma once
+
+#include <memory>
+
+class CZepDeck;
+
+class CZepReverseModel {
+ public:
+  virtual ~CZepReverseModel() = default;
+
+  virtual void setJobName(const char* name) = 0;
+  virtual void preProcess(CZepDeck& deck) = 0;
+  virtual void store(CZepDeck& deck) = 0;
+  virtual void postProcess(CZepDeck& deck) = 0;
+  // Moves every field's point records into its value arrays.
+  virtual void transferFieldPoints() = 0;
+  virtual void processPropertySets() = 0;
+  virtual void processPropertyAngles() = 0;
+  virtual void processLbcs() = 0;
+  virtual void processNodes() = 0;
+  virtual void processElements() = 0;
+  virtual void insertIntoDatabase() = 0;
+  virtual void updateGroups() = 0;
+  virtual void insertMpcs() = 0;
+  virtual void createJob() = 0;
+  virtual void addClientData() = 0;
+};
+
+// The model of this build, or null when the build has none.
+std::unique_ptr<CZepReverseModel> zepNewReverseModel();

@@ -1,0 +1,125 @@
+#include "trans/krv7zep/main/zepapp.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "db/util/dbsession.h"
+#include "trans/krv7zep/main/reversemodel.h"
+#include "trans/krv7zep/main/version.h"
+#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/main/zepdeck.h"
+#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/writer/femwriter.h"
+
+namespace {
+
+// Writes "<text> (<n> seconds)" to the .mlg stream and restarts the clock.
+void zepappStepLine(const char* text, long& clock) {
+  const long now = zepProcessMillis();
+  infoStream << text << " (" << static_cast<int>((now - clock) / 1000) << " seconds)" << std::endl;
+  clock = now;
+}
+
+}  // namespace
+
+RWCString CZepApp::baseName(const RWCString& name) {
+  const std::string& s = name.std();
+  std::string part;
+  size_t start = 0;
+  while (start <= s.size()) {
+    size_t end = s.find_first_of("\\/", start);
+    if (end == std::string::npos) end = s.size();
+    if (end > start) part = s.substr(start, end - start);
+    start = end + 1;
+  }
+  for (size_t dot; (dot = part.find('.')) != std::string::npos;) {
+    if (dot == 0)
+      part.erase(0, 2);
+    else
+      part.erase(dot);
+  }
+  return RWCString(part);
+}
+
+RWCString CZepApp::reverseJobName(const RWCString& dbName, const RWCString& deckName) {
+  return baseName(dbName) + "_" + baseName(deckName);
+}
+
+int CZepApp::forward() {
+  std::cout << "Running the forward translator [writing]" << std::endl;
+  writeFemFile(jobName_.data());
+  std::cout << "Forward translation completed [written]" << std::endl;
+  return 0;
+}
+
+int CZepApp::reverse() {
+  CZepCursor cursor(deckName_.data(), 8);
+  CZepDeck deck;
+  std::unique_ptr<CZepReverseModel> model = zepNewReverseModel();
+
+  long stepClock = zepProcessMillis();
+  const long totalClock = stepClock;
+  std::cout << "Running the reverse translator [reading]" << std::endl;
+
+  const RWCString job = reverseJobName(dbName_, deckName_);
+  if (model) model->setJobName(job.data());
+  cursor.setDeckName(deckName_.data());
+
+  deck.read(cursor);
+  if (deck.status() != 0) {
+    std::cout << "Ending translation prematurely due to read error in .FEM file. [" << deck.status() << "]"
+              << std::endl;
+    return -1001;
+  }
+  zepappStepLine("    deck read successfully.", stepClock);
+
+  if (!model) {
+    infoStream << "Reverse-translation model not available: nothing was written to the database" << std::endl;
+  } else {
+    model->preProcess(deck);
+    zepappStepLine("Finished pre-processing the cards", stepClock);
+    model->store(deck);
+    infoStream << std::endl;
+    zepappStepLine("Finished storing the cards", stepClock);
+    model->postProcess(deck);
+    zepappStepLine("Finished post-processing the cards", stepClock);
+    model->transferFieldPoints();
+    zepappStepLine("Finished transferring FieldPoint data to arrays", stepClock);
+    model->processPropertySets();
+    zepappStepLine("Finished processing property sets", stepClock);
+    model->processPropertyAngles();
+    zepappStepLine("Finished processing property angles", stepClock);
+    model->processLbcs();
+    zepappStepLine("Finished processing LBCs", stepClock);
+    model->processNodes();
+    zepappStepLine("Finished processing nodes", stepClock);
+    model->processElements();
+    zepappStepLine("Finished processing elements", stepClock);
+    model->insertIntoDatabase();
+    zepappStepLine("Finished inserting into database", stepClock);
+    model->updateGroups();
+    zepappStepLine("Updated groups in database", stepClock);
+    model->insertMpcs();
+    zepappStepLine("Updated MPCs in database", stepClock);
+    model->createJob();
+    zepappStepLine("Updated job info. in database", stepClock);
+
+    // Closing commits the work; the client data go into the reopened database.
+    if (int rc = DbCloseDatabase(); rc != 0)
+      std::cout << "Problem with DbCloseDatabase() : " << rc << std::endl;
+    std::vector<char> name(dbName_.data(), dbName_.data() + dbName_.length() + 1);
+    if (int rc = DbOpenDatabase(name.data()); rc != 0)
+      std::cout << "Problem with DbOpenDatabase(" << dbName_ << ") : " << rc << std::endl;
+    model->addClientData();
+    zepappStepLine("Added client data to database", stepClock);
+    long total = totalClock;
+    zepappStepLine("Finished writing to database (total=)", total);
+  }
+
+  infoStream << bannerRule() << std::endl
+             << versionBanner() << std::endl
+             << buildStamp() << std::endl
+             << bannerRule() << std::endl;
+  return 0;
+}

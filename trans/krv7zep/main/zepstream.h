@@ -1,0 +1,65 @@
+// Output stream of the FEM file and of the .mlg/.err message files: FEM
+// number formats, optional echo of everything to standard output.
+#pragma once
+
+#include <fstream>
+#include <ostream>
+#include <string>
+
+class zepstream {
+ public:
+  using Manip = zepstream& (*)(zepstream&);
+
+  zepstream();
+  ~zepstream();
+  zepstream(const zepstream&) = delete;
+  zepstream& operator=(const zepstream&) = delete;
+
+  // Opens (callers pass std::ios::out: create or truncate); prot is not
+  // used. 0 on success, 1 on failure.
+  int open(const char* name, std::ios_base::openmode mode = std::ios::out, int prot = 436);
+  // 0 when the file is closed afterwards, 1 when it is still open.
+  int close();
+  bool isOpen() const { return file_.is_open(); }
+
+  void setEcho(int flag) { echo_ = flag ? 1 : 0; }
+  int echo() const { return echo_; }
+  void setIntWidth(int width) { intWidth_ = width; }
+  int intWidth() const { return intWidth_; }
+
+  // Integers: right-aligned in the pending width (the default integer
+  // width when none is pending); the width stays pending. Echo: 8 columns.
+  zepstream& operator<<(int value);
+  // Reals: 16 columns, scientific, 8 digits, exponent of 3 digits, NaN as
+  // 0; clears the pending width.
+  zepstream& operator<<(double value);
+  zepstream& operator<<(const char* text);
+  zepstream& operator<<(const std::string& text);
+  zepstream& operator<<(char c);
+  zepstream& operator<<(std::ostream& (*manip)(std::ostream&));
+  zepstream& operator<<(Manip manip) { return manip(*this); }
+
+  // Pending width = 2 x default integer width.
+  static zepstream& wide(zepstream& s);
+  static zepstream& width8(zepstream& s);
+  static zepstream& width4(zepstream& s);
+  static zepstream& width72(zepstream& s);
+  // Blanks as many as the pending width (or the default integer width);
+  // clears the pending width.
+  static zepstream& blanks(zepstream& s);
+
+  // The 16-column text of a real as the stream writes it.
+  static std::string formatReal(double value);
+
+ private:
+  void text(const std::string& s);
+
+  int pending_;  // 0: none
+  int intWidth_;
+  unsigned char echo_;
+  std::ofstream file_;
+};
+
+// The process-wide information (.mlg) and error (.err) streams.
+extern zepstream infoStream;
+extern zepstream errorStream;
