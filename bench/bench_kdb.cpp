@@ -70,7 +70,7 @@ void BM_KdbKeyLookup(benchmark::State& state) {
   std::int64_t sum = 0;
   for (auto _ : state) {
     for (int i = 1; i <= kBenchN; ++i) {
-      KdbBenchItem::lookup(r, (i * 7919) % kBenchN + 1);
+      KdbBenchItem::lookup(r, static_cast<int>((static_cast<std::int64_t>(i) * 7919) % kBenchN + 1));
       sum += r->count();
     }
   }
@@ -160,7 +160,7 @@ void BM_SqliteKeyLookup(benchmark::State& state) {
   std::int64_t sum = 0;
   for (auto _ : state) {
     for (int i = 1; i <= kBenchN; ++i) {
-      sqlite3_bind_int(s, 1, (i * 7919) % kBenchN + 1);
+      sqlite3_bind_int(s, 1, static_cast<int>((static_cast<std::int64_t>(i) * 7919) % kBenchN + 1));
       if (sqlite3_step(s) == SQLITE_ROW) sum += sqlite3_column_int(s, 3);
       sqlite3_reset(s);
     }

@@ -127,6 +127,18 @@ int relDeleteRecord(int relation, int index, const void* key, RecordKey recordKe
   return dbFree(DB_HEAP_ENTITY, recordKey);
 }
 
+// Relations of indexes only (no record size) keep no record behind their
+// entries: a row is its keys.
+bool relKeysOnly(const Relation* rel, const BTreeIndex& ix) {
+  return rel->recordSize == 0 && ix.dataLength < static_cast<int32_t>(sizeof(RecordKey));
+}
+
+int relDeleteKeysOnly(Relation* rel, BTreeIndex& ix, const void* key) {
+  if (int st = bTreeDelete(&ix, key)) return st;
+  --rel->recordCount;
+  return 0;
+}
+
 bool relIndexValid(int relation, int index) {
   Relation* rel = dbRel(relation);
   return rel && index >= 0 && index < rel->indexCount && rel->index[index].keyLength <= DB_REL_WALK_MAX_KEY;
@@ -235,8 +247,11 @@ int dbRelInsertRow(int relation, const void* const* keys, void** address, int32_
   if (!rel || !keys) return DB_STS_REL_BAD_ARGUMENT;
   RecordKey recordKey{0, 0};
   char* record = nullptr;
-  if (int st = dbAllocRecord(relation, &recordKey, reinterpret_cast<void**>(&record), bytes)) return st;
-  for (int i = 0; i < rel->indexCount; ++i) {
+  const bool keysOnly = rel->recordSize == 0 && bytes == 0;
+  if (!keysOnly) {
+    if (int st = dbAllocRecord(relation, &recordKey, reinterpret_cast<void**>(&record), bytes)) return st;
+  }
+  for (int i = 0; i < rel->indexCount && record; ++i) {
     const BTreeIndex& ix = rel->index[i];
     const char* key = static_cast<const char*>(keys[i]);
     for (int c = 0; c < ix.keyFieldCount && c < 6; ++c) {
@@ -269,6 +284,7 @@ int dbRelInsertRow(int relation, const void* const* keys, void** address, int32_
 int dbRelDeleteRow(int relation, int index, const void* key, int strict) {
   if (!relIndexValid(relation, index) || !key) return DB_STS_REL_BAD_ARGUMENT;
   Relation* rel = dbRel(relation);
+  if (relKeysOnly(rel, rel->index[index])) return relDeleteKeysOnly(rel, rel->index[index], key);
   unsigned char data[32];
   if (rel->index[index].dataLength < static_cast<int32_t>(sizeof(RecordKey)) ||
       rel->index[index].dataLength > static_cast<int32_t>(sizeof data))
@@ -284,8 +300,10 @@ int dbRelDeleteRowLenient(int relation, int index, const void* key) { return dbR
 
 int dbRelDeleteRowsWorker(int relation, int index, int count, const void* values, int strict) {
   if (!relIndexValid(relation, index) || !values || count < 0) return DB_STS_REL_BAD_ARGUMENT;
-  BTreeIndex& ix = dbRel(relation)->index[index];
-  if (4 * count > ix.keyLength || ix.dataLength < static_cast<int32_t>(sizeof(RecordKey)) ||
+  Relation* rel = dbRel(relation);
+  BTreeIndex& ix = rel->index[index];
+  const bool keysOnly = relKeysOnly(rel, ix);
+  if (4 * count > ix.keyLength || (!keysOnly && ix.dataLength < static_cast<int32_t>(sizeof(RecordKey))) ||
       ix.dataLength > 32)
     return DB_STS_REL_BAD_ARGUMENT;
   unsigned char found[DB_REL_WALK_MAX_KEY];
@@ -293,6 +311,12 @@ int dbRelDeleteRowsWorker(int relation, int index, int count, const void* values
   for (;;) {
     if (bTreeSearch(&ix, BTREE_SEARCH_AT_ABOVE, values, found, data) != 0) return 0;
     if (std::memcmp(found, values, static_cast<size_t>(4 * count)) != 0) return 0;
+    if (keysOnly) {
+      int st = relDeleteKeysOnly(rel, ix, found);
+      if (st && strict) return st;
+      if (st) return 0;
+      continue;
+    }
     RecordKey recordKey;
     std::memcpy(&recordKey, data, sizeof recordKey);
     if (int st = relDeleteRecord(relation, index, found, recordKey, strict)) return st;

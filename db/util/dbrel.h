@@ -133,6 +133,8 @@ void dbRelResetMethods();
 int dbAllocRecord(int relation, RecordKey* key, void** address, int32_t bytes);
 // keys[i] is the key of index i. Allocates the record, fills its stored key
 // fields, runs the insert triggers, enters every key and counts the record.
+// A relation without a record size (and bytes 0) keeps only the keys; its
+// triggers are given a null record, and deletes remove the key alone.
 int dbRelInsertRow(int relation, const void* const* keys, void** address, int32_t bytes);
 // Deletes the one row whose key in `index` equals `key`.
 int dbRelDeleteRow(int relation, int index, const void* key, int strict);

@@ -273,13 +273,11 @@ int msgUserLookup(int code, int size, char* buffer, bool* opened) {
     text += piece;
   }
   if (!found) return msgErrorText(size, buffer, "Message %d not found in message file(s)", code, nullptr);
+  // The full length, as for the database, so that callers can grow their buffer.
   int len = static_cast<int>(text.size());
-  if (len >= size) {
-    std::memcpy(buffer, text.data(), static_cast<size_t>(size));
-    return size;
-  }
-  std::memcpy(buffer, text.data(), static_cast<size_t>(len));
-  msgPad(buffer, len, size);
+  int n = len < size ? len : size;
+  std::memcpy(buffer, text.data(), static_cast<size_t>(n));
+  msgPad(buffer, n, size);
   return len;
 }
 

@@ -36,7 +36,7 @@ bool kdbAggIsRef(KdbKind k) {
 int kdbAggQuery(KdbAggCtx& c, std::uint64_t key, const std::string& sql, std::int64_t b2, std::int64_t* v,
                 bool useB2 = true) {
   KdbResult r;
-  sqlite3_stmt* st = c.d->stmt(key, sql, &r);
+  sqlite3_stmt* st = KDB_STMT(c.d, key, sql, &r);
   if (!st) return SQLITE_ERROR;
   sqlite3_bind_int64(st, 1, c.owner);
   if (useB2) sqlite3_bind_int64(st, 2, b2);
@@ -48,7 +48,7 @@ int kdbAggQuery(KdbAggCtx& c, std::uint64_t key, const std::string& sql, std::in
 
 int kdbAggExec(KdbAggCtx& c, std::uint64_t key, const std::string& sql, std::int64_t b2, std::int64_t b3, int nb) {
   KdbResult r;
-  sqlite3_stmt* st = c.d->stmt(key, sql, &r);
+  sqlite3_stmt* st = KDB_STMT(c.d, key, sql, &r);
   if (!st) return SQLITE_ERROR;
   sqlite3_bind_int64(st, 1, c.owner);
   if (nb >= 2) sqlite3_bind_int64(st, 2, b2);
@@ -243,7 +243,7 @@ KdbResult AggregateHandle::initIterator(BaseIter& it) const {
   if (!kdbAggIsRef(c.kind)) return KdbResult(kdbNotSupported);
   std::string sql = "SELECT \"m\" FROM " + c.ar->side + " WHERE \"o\"=?1 ORDER BY " +
                     (c.kind == KdbKind::SET ? "\"m\"" : "\"p\"");
-  sqlite3_stmt* st = c.d->stmt(kdbAggKey(m_attr, 4), sql, &r);
+  sqlite3_stmt* st = KDB_STMT(c.d, kdbAggKey(m_attr, 4), sql, &r);
   if (!st) return r;
   sqlite3_bind_int64(st, 1, c.owner);
   std::vector<std::int64_t> rows;
@@ -354,7 +354,7 @@ namespace {
 // Position and member of the first item after p (or the first item when first).
 int kdbAggListAfter(KdbAggCtx& c, int a, bool first, std::int64_t p, std::int64_t& np, std::int64_t& m) {
   KdbResult r;
-  sqlite3_stmt* st = c.d->stmt(kdbAggKey(a, first ? 13 : 14),
+  sqlite3_stmt* st = KDB_STMT(c.d, kdbAggKey(a, first ? 13 : 14),
                                "SELECT \"p\",\"m\" FROM " + c.ar->side + " WHERE \"o\"=?1" +
                                    (first ? "" : " AND \"p\">?2") + " ORDER BY \"p\" LIMIT 1",
                                &r);
@@ -430,7 +430,7 @@ KdbResult AggregateHandle::addItemAfterCurrent(const InstanceHandle& v) {
       // No gap: renumber the list 1024, 2048, ... keeping its order, then retry.
       std::vector<std::int64_t> ps;
       KdbResult qr;
-      sqlite3_stmt* st = c.d->stmt(kdbAggKey(m_attr, 15), "SELECT \"p\" FROM " + c.ar->side + " WHERE \"o\"=?1 ORDER BY \"p\"", &qr);
+      sqlite3_stmt* st = KDB_STMT(c.d, kdbAggKey(m_attr, 15), "SELECT \"p\" FROM " + c.ar->side + " WHERE \"o\"=?1 ORDER BY \"p\"", &qr);
       if (!st) return qr;
       sqlite3_bind_int64(st, 1, c.owner);
       while (sqlite3_step(st) == SQLITE_ROW) ps.push_back(sqlite3_column_int64(st, 0));

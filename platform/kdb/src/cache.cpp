@@ -13,7 +13,7 @@ KdbDbImpl* kdbCacheDb(Database* db) { return db ? kdbImplOf(db) : nullptr; }
 // Reads a stored page into p (allocating its buffer when needed). SQLITE_DONE when absent.
 int kdbCacheRead(KdbDbImpl* d, int id, KdbPage& p) {
   KdbResult r;
-  sqlite3_stmt* st = d->stmt(kdbKey(kdbOpPage, 1),
+  sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpPage, 1),
                              "SELECT \"cap\",\"owner\",\"tag\",\"flag\",\"data\" FROM \"_kdb_page\" WHERE \"id\"=?1", &r);
   if (!st) return SQLITE_ERROR;
   sqlite3_bind_int(st, 1, id);
@@ -67,7 +67,7 @@ KdfResult CacheFile::allocPage(int* cachePage, int bytes, int owner, int tag, in
   if (!cachePage || bytes < 0) return kdfBadSize;
   if (d->nextPage <= 0) {
     KdbResult r;
-    sqlite3_stmt* st = d->stmt(kdbKey(kdbOpPage, 2), "SELECT max(\"id\") FROM \"_kdb_page\"", &r);
+    sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpPage, 2), "SELECT max(\"id\") FROM \"_kdb_page\"", &r);
     if (!st) return kdfIoError;
     int rc = sqlite3_step(st);
     int mx = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
@@ -139,7 +139,7 @@ KdfResult CacheFile::deletePage(int cachePage, int, int) {
   bool known = it != d->pages.end();
   if (known) d->pages.erase(it);
   KdbResult r;
-  sqlite3_stmt* st = d->stmt(kdbKey(kdbOpPage, 3), "DELETE FROM \"_kdb_page\" WHERE \"id\"=?1", &r);
+  sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpPage, 3), "DELETE FROM \"_kdb_page\" WHERE \"id\"=?1", &r);
   if (!st) return kdfIoError;
   d->materialiseAll();
   sqlite3_bind_int(st, 1, cachePage);
@@ -180,7 +180,7 @@ KdbResult KdbDbImpl::commitPages() {
   if (!any) return KdbResult();
   materialiseAll();
   KdbResult r;
-  sqlite3_stmt* st = stmt(kdbKey(kdbOpPage, 4),
+  sqlite3_stmt* st = KDB_STMT(this, kdbKey(kdbOpPage, 4),
                           "INSERT OR REPLACE INTO \"_kdb_page\"(\"id\",\"cap\",\"owner\",\"tag\",\"flag\",\"data\") "
                           "VALUES(?1,?2,?3,?4,?5,?6)",
                           &r);

@@ -439,7 +439,7 @@ KdbResult Database::setProductVersion(const char* v) {
   KdbDbImpl* d = m_impl;
   KdbResult r = d->beforeWrite();
   if (!r.isOk()) return r;
-  sqlite3_stmt* s = d->stmt(kdbKey(kdbOpMeta, 1),
+  sqlite3_stmt* s = KDB_STMT(d, kdbKey(kdbOpMeta, 1),
                             "INSERT OR REPLACE INTO \"_kdb_meta\"(\"key\",\"value\") VALUES('product',?1)", &r);
   if (!s) return r;
   sqlite3_bind_text(s, 1, v ? v : "", -1, SQLITE_TRANSIENT);
@@ -607,7 +607,7 @@ KdbResult kdbLookupKeyAs(InstanceHandle& h, const KeyStructure& key, int e, Data
   const int n = kd->getFieldCount();
   const std::string sub = e != kd->getEntity()->getId() ? s.ent[e].typeFilter : std::string();
   KdbHandleOps::settle(h);
-  sqlite3_stmt* st = d->stmt(kdbKey(kdbOpLookup, k, e),
+  sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpLookup, k, e),
                              kdbDbSelect(s, kr.root) + " WHERE " + kr.where[n] + sub +
                                  (kd->isUnique() ? std::string() : " ORDER BY " + kr.order) + " LIMIT 1",
                              &r);
@@ -652,7 +652,7 @@ KdbResult kdbInsertKeyAs(InstanceHandle& h, const KeyStructure& key, int e, Data
   if (kr.rowidKey && key.cell(0).t == KdbCell::Int) {
     auto mx = d->maxRowid.find(kr.root);
     if (mx == d->maxRowid.end()) {
-      sqlite3_stmt* st = d->stmt(kdbKey(kdbOpProbe, k, 1), "SELECT max(rowid) FROM " + s.ent[kr.root].table, &r);
+      sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpProbe, k, 1), "SELECT max(rowid) FROM " + s.ent[kr.root].table, &r);
       if (!st) return r;
       std::int64_t m = INT64_MIN;
       if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) m = sqlite3_column_int64(st, 0);
@@ -665,7 +665,7 @@ KdbResult kdbInsertKeyAs(InstanceHandle& h, const KeyStructure& key, int e, Data
     }
   }
   if (probe) {
-    sqlite3_stmt* st = d->stmt(kdbKey(kdbOpProbe, k),
+    sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpProbe, k),
                                "SELECT 1 FROM " + s.ent[kr.root].table + " WHERE " + kr.where[n] + " LIMIT 1", &r);
     if (!st) return r;
     r = kdbDbBindKey(st, key, n);
@@ -719,7 +719,7 @@ KdbResult Database::lookupByAutoId(InstanceHandle& h, std::int64_t autoId, const
   if (!r.isOk()) return r;
   const KdbSchemaRt& s = kdbSchema();
   const int root = s.ent[e].root;
-  sqlite3_stmt* st = d->stmt(kdbKey(kdbOpRow, e, 1),
+  sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpRow, e, 1),
                              kdbDbSelect(s, root) + " WHERE rowid=?1" + s.ent[e].typeFilter, &r);
   if (!st) return r;
   sqlite3_bind_int64(st, 1, autoId);
@@ -746,7 +746,7 @@ int kdbCount(const Entity& ent, Database* db) {
   const KdbSchemaRt& s = kdbSchema();
   const KdbEntityRt& er = s.ent[e];
   KdbResult r;
-  sqlite3_stmt* st = d->stmt(kdbKey(kdbOpCount, e),
+  sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpCount, e),
                              "SELECT count(*) FROM " + s.ent[er.root].table +
                                  (er.typeFilter.empty() ? std::string() : " WHERE " + er.typeFilter.substr(5)),
                              &r);
@@ -859,7 +859,7 @@ KdbResult kdbLookupMax(const Entity& ent, KeyStructure& key, int nFields, Instan
   const int e = ent.isSubtypeOf(*kd->getEntity()) ? ent.getId() : kd->getEntity()->getId();
   std::string where = kr.where[nFields];
   if (e != kd->getEntity()->getId()) where += s.ent[e].typeFilter;
-  sqlite3_stmt* st = d->stmt(kdbKey(max ? kdbOpMax : kdbOpMin, k * 64 + nFields, e),
+  sqlite3_stmt* st = KDB_STMT(d, kdbKey(max ? kdbOpMax : kdbOpMin, k * 64 + nFields, e),
                              kdbDbSelect(s, kr.root) + " WHERE " + where + " ORDER BY " +
                                  (max ? kr.orderDesc : kr.order) + " LIMIT 1",
                              &r);

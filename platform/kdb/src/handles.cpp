@@ -151,7 +151,7 @@ KdbResult KdbHandleOps::loadRow(const InstanceHandle& h, KdbDbImpl* d) {
   if (h.m_gen == d->gen) return KdbResult();  // written by the flush, cache still exact
   const KdbSchemaRt& s = kdbSchema();
   const KdbEntityRt& root = s.ent[h.m_root];
-  sqlite3_stmt* st = d->stmt(kdbKey(kdbOpRow, h.m_root, 0),
+  sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpRow, h.m_root, 0),
                              "SELECT " + root.selectList + " FROM " + root.table + " WHERE rowid=?1", &r);
   if (!st) return r;
   sqlite3_bind_int64(st, 1, h.m_rowid);
@@ -207,20 +207,23 @@ KdbResult KdbHandleOps::flush(InstanceHandle& h, KdbDbImpl* d) {
   if (h.m_pending) {
     h.m_pending = false;
     h.m_dirty.clear();
-    std::string cols, vals;
-    int p = 1;
-    if (root.hierarchy) {
-      cols = "\"_type\"";
-      vals = "?1";
-      p = 2;
-    }
-    for (int i = 0; i < n; ++i) {
-      cols += std::string(cols.empty() ? "" : ",") + s.attr[root.columns[i]].colName;
-      vals += std::string(vals.empty() ? "" : ",") + "?" + std::to_string(p + i);
-    }
-    std::string sql = cols.empty() ? "INSERT INTO " + root.table + " DEFAULT VALUES"
-                                   : "INSERT INTO " + root.table + "(" + cols + ") VALUES(" + vals + ")";
-    sqlite3_stmt* st = d->stmt(kdbKey(kdbOpInsert, h.m_root), sql, &r);
+    const int p = root.hierarchy ? 2 : 1;
+    sqlite3_stmt* st = d->stmtOr(kdbKey(kdbOpInsert, h.m_root), [&]() {
+      std::string sql = "INSERT INTO " + root.table;
+      if (!root.hierarchy && n == 0) return sql + " DEFAULT VALUES";
+      std::string vals;
+      sql += "(";
+      for (int i = 1 - p; i < n; ++i) {
+        if (i > 1 - p) {
+          sql += ",";
+          vals += ",";
+        }
+        if (i < 0) sql.append("\"_type\"");
+        else sql.append(s.attr[root.columns[i]].colName);
+        vals.append("?").append(std::to_string(p + i));
+      }
+      return sql + ") VALUES(" + vals + ")";
+    }, &r);
     if (!st) {
       h.m_has = false;
       return r;
@@ -387,12 +390,12 @@ KdbResult kdbHandleRedirect(KdbDbImpl* d, int root, std::int64_t from, std::int6
     const KdbKind k = kdb_attr_table[a].kind;
     sqlite3_stmt* st = nullptr;
     if (k == KdbKind::REF) {
-      st = d->stmt(kdbKey(kdbOpRefNull, a), "UPDATE " + s.ent[ar.root].table + " SET " + ar.colName + "=?2 WHERE " +
+      st = KDB_STMT(d, kdbKey(kdbOpRefNull, a), "UPDATE " + s.ent[ar.root].table + " SET " + ar.colName + "=?2 WHERE " +
                                                 ar.colName + "=?1", &r);
     } else if (toNull) {
-      st = d->stmt(kdbKey(kdbOpSideDelMember, a), "DELETE FROM " + ar.side + " WHERE \"m\"=?1", &r);
+      st = KDB_STMT(d, kdbKey(kdbOpSideDelMember, a), "DELETE FROM " + ar.side + " WHERE \"m\"=?1", &r);
     } else {
-      st = d->stmt(kdbKey(kdbOpRekeyMember, a), "UPDATE " + ar.side + " SET \"m\"=?2 WHERE \"m\"=?1", &r);
+      st = KDB_STMT(d, kdbKey(kdbOpRekeyMember, a), "UPDATE " + ar.side + " SET \"m\"=?2 WHERE \"m\"=?1", &r);
     }
     if (!st) return r;
     sqlite3_bind_int64(st, 1, from);
@@ -424,7 +427,7 @@ KdbResult InstanceHandle::remove() {
   if (!m_has) return KdbResult(kdbNullHandle);
   const KdbSchemaRt& s = kdbSchema();
   const KdbEntityRt& root = s.ent[m_root];
-  sqlite3_stmt* st = d->stmt(kdbKey(kdbOpDelete, m_root), "DELETE FROM " + root.table + " WHERE rowid=?1", &r);
+  sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpDelete, m_root), "DELETE FROM " + root.table + " WHERE rowid=?1", &r);
   if (!st) return r;
   sqlite3_bind_int64(st, 1, m_rowid);
   int rc = sqlite3_step(st);
@@ -436,7 +439,7 @@ KdbResult InstanceHandle::remove() {
   }
   kdbHandleOwnAggregates(m_root, [&](int a) {
     if (!r.isOk()) return;
-    sqlite3_stmt* s2 = d->stmt(kdbKey(kdbOpSideDelOwner, a), "DELETE FROM " + s.attr[a].side + " WHERE \"o\"=?1", &r);
+    sqlite3_stmt* s2 = KDB_STMT(d, kdbKey(kdbOpSideDelOwner, a), "DELETE FROM " + s.attr[a].side + " WHERE \"o\"=?1", &r);
     if (!s2) return;
     sqlite3_bind_int64(s2, 1, m_rowid);
     r = kdbHandleStep(d, s2);
@@ -459,7 +462,7 @@ int InstanceHandle::getReferenceCount() const {
     std::string sql = kdb_attr_table[a].kind == KdbKind::REF
                           ? "SELECT count(*) FROM " + s.ent[ar.root].table + " WHERE " + ar.colName + "=?1"
                           : "SELECT count(*) FROM " + ar.side + " WHERE \"m\"=?1";
-    sqlite3_stmt* st = d->stmt(kdbKey(kdbOpRefCount, a), sql, &r);
+    sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpRefCount, a), sql, &r);
     if (!st) continue;
     sqlite3_bind_int64(st, 1, m_rowid);
     if (sqlite3_step(st) == SQLITE_ROW) total += sqlite3_column_int(st, 0);
@@ -475,7 +478,7 @@ KdbResult kdbHandleWriteNow(InstanceHandle& h, KdbDbImpl* d, int a, const KdbCel
   const KdbSchemaRt& s = kdbSchema();
   const KdbAttrRt& ar = s.attr[a];
   KdbResult r;
-  sqlite3_stmt* st = d->stmt(kdbKey(kdbOpSetCol, a), "UPDATE " + s.ent[ar.root].table + " SET " + ar.colName +
+  sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpSetCol, a), "UPDATE " + s.ent[ar.root].table + " SET " + ar.colName +
                                                          "=?1 WHERE rowid=?2", &r);
   if (!st) return r;
   kdbBindCell(st, 1, v, kdb_attr_table[a].kind);
@@ -512,7 +515,7 @@ struct KdbHandleSetter {
       if (!r.isOk()) return r;
       if (v.i == h.m_rowid) return KdbResult();
       const KdbEntityRt& root = s.ent[h.m_root];
-      sqlite3_stmt* st = d->stmt(kdbKey(kdbOpRekey, h.m_root), "UPDATE " + root.table + " SET " + ar.colName +
+      sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpRekey, h.m_root), "UPDATE " + root.table + " SET " + ar.colName +
                                                                    "=?1 WHERE rowid=?2", &r);
       if (!st) return r;
       sqlite3_bind_int64(st, 1, v.i);
@@ -521,7 +524,7 @@ struct KdbHandleSetter {
       if (!r.isOk()) return r;
       kdbHandleOwnAggregates(h.m_root, [&](int agg) {
         if (!r.isOk()) return;
-        sqlite3_stmt* s2 = d->stmt(kdbKey(kdbOpRekeyOwner, agg), "UPDATE " + s.attr[agg].side +
+        sqlite3_stmt* s2 = KDB_STMT(d, kdbKey(kdbOpRekeyOwner, agg), "UPDATE " + s.attr[agg].side +
                                                                     " SET \"o\"=?2 WHERE \"o\"=?1", &r);
         if (!s2) return;
         sqlite3_bind_int64(s2, 1, h.m_rowid);

@@ -145,6 +145,13 @@ struct KdbDbImpl {
 
   // Statement cache: key = op << 48 | a << 24 | b.
   sqlite3_stmt* stmt(std::uint64_t key, const std::string& sql, KdbResult* err);
+  // Cached statement; the SQL text is built only when the statement is first prepared.
+  template <class F>
+  sqlite3_stmt* stmtOr(std::uint64_t key, F build, KdbResult* err) {
+    auto it = stmts.find(key);
+    if (it != stmts.end() && it->second) return it->second;
+    return stmt(key, build(), err);
+  }
   sqlite3_stmt* take(std::uint64_t key, const std::string& sql, KdbResult* err);  // exclusive use
   void give(std::uint64_t key, sqlite3_stmt* s);
   void finalizeAll();
@@ -161,6 +168,8 @@ struct KdbDbImpl {
 
 KdbDbImpl* kdbResolve(int slot, std::uint32_t serial);
 KdbDbImpl* kdbImplOf(Database* db);
+
+#define KDB_STMT(d, key, sql, err) (d)->stmtOr((key), [&]() -> std::string { return sql; }, (err))
 
 enum KdbOp : std::uint64_t {
   kdbOpRow = 1, kdbOpInsert, kdbOpProbe, kdbOpLookup, kdbOpDelete, kdbOpCount, kdbOpAll, kdbOpPartial,

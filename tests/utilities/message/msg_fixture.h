@@ -66,6 +66,7 @@ class MsgTestFiles {
     }
     MsgSetDefaultDirectory(nullptr);
     MsgCloseFiles();
+    MsgFreeBuffer();
   }
 
  private:

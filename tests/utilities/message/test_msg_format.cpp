@@ -7,12 +7,13 @@
 
 #include "tests/utilities/message/msg_fixture.h"
 #include "utilities/io/textunit.h"
+#include "utilities/memory/mem.h"
 #include "utilities/message/message.h"
 #include "utilities/sys/app.h"
 
 namespace {
 
-const char kTemplates[] =
+const std::string kTemplates =
     "10002 Information\n10003 Warning\n10004 Error\n10005 Alert\n10006 Question\n"
     "10009 %A% from %A%\n"
     "10010 %A% from %A% (%A%)\n"
@@ -32,7 +33,8 @@ const char kTemplates[] =
     "99000010 Cannot open the file.\n"
     "99000011 Made by PRODUCT_NAME of company_name.\n"
     "99000012 trailing %\n"
-    "99000020 Short message.\n";
+    "99000020 Short message.\n"
+    "99000040 " + std::string(450, 't') + " %I%\n";
 
 struct Files {
   std::string dir = MsgTestDir("format");
@@ -61,7 +63,7 @@ TEST(MsgFormat, Placeholders) {
   Files f;
   int ints[] = {42, -7, 12345, 3};
   float reals[] = {2.5f, 3.f, 2.5f, 1.f, 1.5f, 2.5f, 100000.f, 150000.f};
-  char slots[] = "GROUP1  ab\\c   xyzw    ";  // three slots of 8
+  char slots[] = "GROUP1  ab\\c    xyzw    ";  // three slots of 8
   struct {
     int code;
     const int* ints;
@@ -90,6 +92,8 @@ TEST(MsgFormat, Placeholders) {
   int needed = 0;
   EXPECT_EQ(Fmt(99000001, ints, nullptr, slots, 8, 9, &needed), "Value 42 ");
   EXPECT_EQ(needed, 21);
+  // A template longer than the first buffer is read whole.
+  EXPECT_EQ(Fmt(99000040, ints, nullptr, nullptr, 0, 600), std::string(450, 't') + " 42");
   // A missing text is formatted as the template.
   EXPECT_EQ(Fmt(99000099, nullptr, nullptr, nullptr, 0), "Message 99000099 not found in message file(s)");
 }
@@ -160,7 +164,7 @@ TEST(MsgFormat, LinesOfAMessage) {
   words.resize(150);
   std::string longWord(120, 'w');
   std::string text = "99000030 " + words + "\n99000031 " + longWord + "\n";
-  MsgTestWriteFile(f.dir + "/u.txt", std::string(kTemplates) + text);
+  MsgTestWriteFile(f.dir + "/u.txt", kTemplates + text);
   MsgCloseFiles();
 
   char line[81];
@@ -200,7 +204,7 @@ TEST(MsgFormat, LinesOfAMessage) {
 TEST(MsgFormat, UnitsAndRouting) {
   Files f;
   std::string text = "99000032 " + std::string(250, 'x') + "\n";
-  MsgTestWriteFile(f.dir + "/u.txt", std::string(kTemplates) + text);
+  MsgTestWriteFile(f.dir + "/u.txt", kTemplates + text);
   MsgCloseFiles();
   int ints[] = {5};
   auto r = RunIsolated({}, [&] {

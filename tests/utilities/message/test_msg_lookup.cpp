@@ -85,9 +85,9 @@ TEST(MsgLookup, UserFileMessages) {
     int result;
   } cases[] = {
       {99000001, 60, "First piece second piece third piece", 36},
-      {99000002, 40, "Escapes: a\nb\tc d \\ e", 21},
+      {99000002, 40, "Escapes: a\nb\tc d \\ e", 20},
       {99000003, 11, "exactly ten", 11},  // fills the buffer exactly
-      {99000003, 5, "exact", 5},
+      {99000003, 5, "exact", 11},  // cut; the result is the full length
       {99000004, 30, "crlf text", 9},
       {99000005, 30, "after crlf", 10},
       {99000006, 30, "%I% items", 9},
@@ -123,7 +123,7 @@ TEST(MsgLookup, MissingFilesGiveTheirTextsAndAreRetried) {
   }
   {
     // An index pointing past the end of the file.
-    std::string data = std::string("\x01\x00\x00\x00", 4) + std::string("\x07\x5d\xc6\x00", 4) +
+    std::string data = std::string("\x01\x00\x00\x00", 4) + std::string("\x47\x5d\xc6\x00", 4) +
                        std::string("\x00\x10\x00\x00", 4);
     MsgTestWriteFile(dir + "/short.db", data);
     MsgTestFiles files(dir + "/short.db", "");
