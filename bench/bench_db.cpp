@@ -173,4 +173,374 @@ BENCHMARK(BM_BTreeDeleteRandom)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+// ---- FEM entities: nodes and elements of the in-memory database, beside plain
+// SQLite inserting and reading the same rows in one transaction ----------------
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/elem/elemtopcache.h"
+#include "db/fem/node/dbnode.h"
+#include "db/util/dbsession.h"
+#include "platform/kdb/kdb.h"
+#include "utilities/sys/app.h"
+
+namespace {
+
+constexpr int kFemCount = 1000000;
+constexpr int kFemBatch = 100000;
+
+std::string femBenchPath(const char* suffix) {
+  return "/tmp/krv_bench_fem_" + std::to_string(::getpid()) + suffix;
+}
+
+// A fresh model database with group 1 active in the current viewport and the
+// QUAD4 topology, opened as the current session.
+bool femBenchOpen(const std::string& path) {
+  std::remove(path.c_str());
+  AppSetName("Korvin-Pre");
+  AppSetVersion("KRV7ZEP bench build", "2008 r2");
+  {
+    Database db;
+    if (!db.create(path.c_str(), "2008 r2").isOk()) return false;
+    InstanceHandle h;
+    if (!db.insert(h, ControlInfo::entity).isOk()) return false;
+    (void)h.setValue(ControlInfo::a_databaseVersion, "3.9");
+    (void)h.setValue(ControlInfo::a_kv8Version, "2008 r2");
+    (void)h.update();
+    (void)db.commit();
+    (void)db.close();
+  }
+  std::string buffer = path;
+  if (DbOpenDatabase(buffer.data()) != 0) return false;
+  KdbRef<Group> group;
+  KdbRef<Viewport> vp;
+  KdbRef<ControlInfo> info;
+  if (!Group::insert(group, 1).isOk() || !Viewport::insert(vp, 1).isOk()) return false;
+  (void)group->set_name("default");
+  (void)group.update();
+  (void)vp->set_name("main");
+  (void)vp->set_activeGroup(group);
+  (void)vp.update();
+  if (!Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity).isOk()) return false;
+  (void)info->set_currentVp(vp);
+  (void)info.update();
+  DbElemTopCacheReset();
+  return DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr, nullptr, nullptr,
+                               nullptr, nullptr) == 0;
+}
+
+void femBenchClose(const std::string& path) {
+  (void)DbCloseDatabase();
+  std::remove(path.c_str());
+}
+
+bool femBenchNodes() {
+  std::vector<int> ids(kFemBatch), frames(kFemBatch, 0);
+  std::vector<double> xyz(3 * kFemBatch);
+  for (int start = 0; start < kFemCount; start += kFemBatch) {
+    for (int i = 0; i < kFemBatch; ++i) {
+      ids[i] = 0;
+      xyz[3 * i] = start + i;
+      xyz[3 * i + 1] = 1.0;
+      xyz[3 * i + 2] = 2.0;
+    }
+    int dup = 0;
+    if (DbCreateNodes(kFemBatch, frames.data(), frames.data(), xyz.data(), 0, ids.data(), &dup) != 0) return false;
+  }
+  return true;
+}
+
+bool femBenchElems() {
+  std::vector<int> ids(kFemBatch), tops(kFemBatch, 4), nodes(4 * kFemBatch);
+  for (int start = 0; start < kFemCount; start += kFemBatch) {
+    for (int i = 0; i < kFemBatch; ++i) {
+      ids[i] = 0;
+      for (int k = 0; k < 4; ++k) nodes[4 * i + k] = (start + i + k) % kFemCount + 1;
+    }
+    int conflict = 0;
+    if (DbFCreateElems(kFemBatch, 4, tops.data(), nullptr, nullptr, nodes.data(), 0, ids.data(), &conflict) != 0)
+      return false;
+  }
+  return true;
+}
+
+void BM_DbCreateNodes(benchmark::State& state) {
+  const std::string path = femBenchPath("_nodes.db");
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!femBenchOpen(path)) state.SkipWithError("open failed");
+    state.ResumeTiming();
+    if (!femBenchNodes()) state.SkipWithError("node creation failed");
+    state.PauseTiming();
+    femBenchClose(path);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kFemCount);
+}
+BENCHMARK(BM_DbCreateNodes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DbCreateElems(benchmark::State& state) {
+  const std::string path = femBenchPath("_elems.db");
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!femBenchOpen(path) || !femBenchNodes()) state.SkipWithError("setup failed");
+    state.ResumeTiming();
+    if (!femBenchElems()) state.SkipWithError("element creation failed");
+    state.PauseTiming();
+    femBenchClose(path);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kFemCount);
+}
+BENCHMARK(BM_DbCreateElems)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DbNodeLookup(benchmark::State& state) {
+  const std::string path = femBenchPath("_lookup.db");
+  if (!femBenchOpen(path) || !femBenchNodes()) state.SkipWithError("setup failed");
+  const std::vector<int32_t>& order = shuffledKeys();
+  for (auto _ : state) {
+    double sum = 0;
+    for (int32_t k : order) {
+      const DbNodeRecord* r = DbGetNodeRecordPtr(k + 1);
+      if (!r) {
+        state.SkipWithError("lookup failed");
+        break;
+      }
+      sum += r->x;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kFemCount);
+  femBenchClose(path);
+}
+BENCHMARK(BM_DbNodeLookup)->Unit(benchmark::kMillisecond);
+
+// Plain SQLite: the same rows in one transaction through prepared statements.
+struct FemSqlite {
+  sqlite3* db = nullptr;
+  std::string path;
+  explicit FemSqlite(const char* suffix) : path(femBenchPath(suffix)) {
+    std::remove(path.c_str());
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE node(id INTEGER PRIMARY KEY, x REAL, y REAL, z REAL, ref INT, ana INT, grp INT);"
+                 "CREATE TABLE elem(id INTEGER PRIMARY KEY, top INT, n1 INT, n2 INT, n3 INT, n4 INT, grp INT);",
+                 nullptr, nullptr, nullptr);
+  }
+  ~FemSqlite() {
+    sqlite3_close(db);
+    std::remove(path.c_str());
+  }
+  bool insertNodes() {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO node VALUES(?,?,?,?,0,0,1)", -1, &st, nullptr);
+    bool ok = true;
+    for (int i = 0; i < kFemCount && ok; ++i) {
+      sqlite3_bind_int(st, 1, i + 1);
+      sqlite3_bind_double(st, 2, i);
+      sqlite3_bind_double(st, 3, 1.0);
+      sqlite3_bind_double(st, 4, 2.0);
+      ok = sqlite3_step(st) == SQLITE_DONE;
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+  }
+  bool insertElems() {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO elem VALUES(?,4,?,?,?,?,1)", -1, &st, nullptr);
+    bool ok = true;
+    for (int i = 0; i < kFemCount && ok; ++i) {
+      sqlite3_bind_int(st, 1, i + 1);
+      for (int k = 0; k < 4; ++k) sqlite3_bind_int(st, 2 + k, (i + k) % kFemCount + 1);
+      ok = sqlite3_step(st) == SQLITE_DONE;
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+  }
+};
+
+void BM_SqliteInsertNodes(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      FemSqlite s("_sqlnodes.db");
+      state.ResumeTiming();
+      if (!s.insertNodes()) state.SkipWithError("insert failed");
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kFemCount);
+}
+BENCHMARK(BM_SqliteInsertNodes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SqliteInsertElems(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      FemSqlite s("_sqlelems.db");
+      s.insertNodes();
+      state.ResumeTiming();
+      if (!s.insertElems()) state.SkipWithError("insert failed");
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kFemCount);
+}
+BENCHMARK(BM_SqliteInsertElems)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SqliteNodeLookup(benchmark::State& state) {
+  FemSqlite s("_sqllookup.db");
+  if (!s.insertNodes()) state.SkipWithError("insert failed");
+  const std::vector<int32_t>& order = shuffledKeys();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(s.db, "SELECT x FROM node WHERE id = ?", -1, &st, nullptr);
+  for (auto _ : state) {
+    double sum = 0;
+    sqlite3_exec(s.db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int32_t k : order) {
+      sqlite3_bind_int(st, 1, k + 1);
+      if (sqlite3_step(st) != SQLITE_ROW) {
+        state.SkipWithError("lookup failed");
+        break;
+      }
+      sum += sqlite3_column_double(st, 0);
+      sqlite3_reset(st);
+    }
+    sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
+    benchmark::DoNotOptimize(sum);
+  }
+  sqlite3_finalize(st);
+  state.SetItemsProcessed(state.iterations() * kFemCount);
+}
+BENCHMARK(BM_SqliteNodeLookup)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// ---- B-tree engine beside std::map: insert, point lookup and ordered walk of
+// the same 1,000,000 shuffled int keys with 8-byte data.
+#include <map>
+
+namespace {
+
+using BenchMapIndex = std::map<int32_t, RecordKey>;
+
+void BM_VsMapBTreeInsert(benchmark::State& state) {
+  BTreeIndex index;
+  benchSetUp(&index, BTREE_STORE_INDEX_HEAP);
+  const std::vector<int32_t>& keys = shuffledKeys();
+  for (auto _ : state) {
+    const RecordKey rk{1, 0};
+    for (int32_t k : keys)
+      if (bTreeInsert(&index, &k, &rk) != 0) state.SkipWithError("insert failed");
+    state.PauseTiming();
+    bTreeClear(&index);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kEntries);
+  bTreeScratchRemove(BTREE_STORE_INDEX_HEAP);
+}
+BENCHMARK(BM_VsMapBTreeInsert)->Unit(benchmark::kMillisecond);
+
+void BM_VsMapStdInsert(benchmark::State& state) {
+  const std::vector<int32_t>& keys = shuffledKeys();
+  for (auto _ : state) {
+    BenchMapIndex map;
+    for (int32_t k : keys) map.emplace(k, RecordKey{1, 0});
+    if (static_cast<int32_t>(map.size()) != kEntries) state.SkipWithError("insert failed");
+    state.PauseTiming();
+    map.clear();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_VsMapStdInsert)->Unit(benchmark::kMillisecond);
+
+void BM_VsMapBTreeLookup(benchmark::State& state) {
+  BTreeIndex index;
+  benchSetUp(&index, BTREE_STORE_INDEX_HEAP);
+  benchFill(&index, false);
+  const std::vector<int32_t>& keys = shuffledKeys();
+  RecordKey rk{0, 0};
+  for (auto _ : state) {
+    for (int32_t k : keys)
+      if (bTreeFetch(&index, &k, &rk) != 0) state.SkipWithError("fetch failed");
+    benchmark::DoNotOptimize(rk);
+  }
+  state.SetItemsProcessed(state.iterations() * kEntries);
+  bTreeClear(&index);
+  bTreeScratchRemove(BTREE_STORE_INDEX_HEAP);
+}
+BENCHMARK(BM_VsMapBTreeLookup)->Unit(benchmark::kMillisecond);
+
+void BM_VsMapStdLookup(benchmark::State& state) {
+  BenchMapIndex map;
+  const std::vector<int32_t>& keys = shuffledKeys();
+  for (int32_t k : keys) map.emplace(k, RecordKey{1, 0});
+  RecordKey rk{0, 0};
+  for (auto _ : state) {
+    for (int32_t k : keys) {
+      auto it = map.find(k);
+      if (it == map.end()) state.SkipWithError("find failed");
+      else rk = it->second;
+    }
+    benchmark::DoNotOptimize(rk);
+  }
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_VsMapStdLookup)->Unit(benchmark::kMillisecond);
+
+void BM_VsMapBTreeWalk(benchmark::State& state) {
+  BTreeIndex index;
+  benchSetUp(&index, BTREE_STORE_INDEX_HEAP);
+  benchFill(&index, false);
+  for (auto _ : state) {
+    BTreeWalk walk;
+    bTreeWalkStart(&walk, &index);
+    void *key, *data;
+    int64_t sum = 0;
+    int32_t count = 0;
+    while (bTreeWalkNext(&walk, &key, &data) == 0) {
+      int32_t k;
+      std::memcpy(&k, key, 4);
+      sum += k;
+      ++count;
+    }
+    if (count != kEntries) state.SkipWithError("walk incomplete");
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kEntries);
+  bTreeClear(&index);
+  bTreeScratchRemove(BTREE_STORE_INDEX_HEAP);
+}
+BENCHMARK(BM_VsMapBTreeWalk)->Unit(benchmark::kMillisecond);
+
+void BM_VsMapStdWalk(benchmark::State& state) {
+  BenchMapIndex map;
+  for (int32_t k : shuffledKeys()) map.emplace(k, RecordKey{1, 0});
+  for (auto _ : state) {
+    int64_t sum = 0;
+    int32_t count = 0;
+    for (const auto& [k, v] : map) {
+      sum += k;
+      ++count;
+    }
+    if (count != kEntries) state.SkipWithError("walk incomplete");
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_VsMapStdWalk)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
 BENCHMARK_MAIN();

@@ -44,7 +44,7 @@ function(krv_tests name dir)
   target_compile_definitions(${name} PRIVATE
     KRV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KRV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "KRV_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
 endfunction()

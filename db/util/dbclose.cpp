@@ -9,6 +9,7 @@
 #include "db/util/dbcaches.h"
 #include "db/util/dbengine.h"
 #include "db/util/dbmsg.h"
+#include "db/util/dbembed.h"
 #include "db/util/dbsession.h"
 #include "db/util/dbstate.h"
 #include "db/util/dbstatus.h"
@@ -54,6 +55,7 @@ int DbCloseDatabase() {
   if (dbCheckSchemaVersion() == 1) {
     (void)DbFreeNodeElemCache();
     result = dbStopModeller();
+    DbEmbGeomCandidatesDrop();
     (void)pdmCloseSave();
     (void)pdmClose();
   }

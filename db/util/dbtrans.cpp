@@ -9,6 +9,7 @@
 #include "db/stubs/sgm/sgmps.h"
 #include "db/util/dbcaches.h"
 #include "db/util/dbengine.h"
+#include "db/util/dbembed.h"
 #include "db/util/dbsession.h"
 #include "db/util/dbstate.h"
 #include "db/util/dbstatus.h"
@@ -98,6 +99,7 @@ int dbUndo() {
   if (s.undoSuspended) return 0;
   (void)EdsPsDeleteBlobTransmitFiles();
   (void)DbFreeNodeElemCache();
+  DbEmbGeomCandidatesDrop();
   EdsPsStateReset();
   if (SgmPsHasRollbackMark()) (void)SgmPsRollbackToMark();
   dbTransFlushDeferred();

@@ -9,8 +9,10 @@
 
 #include "db/stubs/dra/drastore.h"
 #include "db/util/bTree.h"
+#include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
+#include "db/util/dbresdisp.h"
 #include "db/util/dbsession.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
@@ -344,6 +346,8 @@ int dbMemoryDbInit() {
 }
 
 int pdmOpen() {
+  dbInstallGeometryMethods();
+  dbResDispInstallMethods();
   dbHeapInstall();
   bTreeMemoryStoreInstall();
   dbFillRegion().page = -1;

@@ -9,9 +9,9 @@
 //                         kdbSchemaMismatch 52, kdbForeignPlatform 54 ... }
 //   KdbRef<AnalysisCode> ac;
 //   r = AnalysisCode::insert(ac, 7);                    // SQLCode -803 when id 7 exists
-//   ac->set_name("NASTRAN");
+//   ac->set_name("TKV.Stavrik");
 //   r = AnalysisCode::lookup(ac, 7);                    // SQLCode 100 / value 1 when missing
-//   AnalysisCodename k("NASTRAN");
+//   AnalysisCodename k("TKV.Stavrik");
 //   r = Db::m_current->lookup(ac, k);                   // any key, via KeyStructure
 //   KdbIter<AnalysisCode> it;
 //   AnalysisCode::initIterator(it, AnalysisCodeid(), 0); // all, ascending id

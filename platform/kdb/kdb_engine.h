@@ -21,6 +21,7 @@ class AggregateHandle;
 class KeyStructure;
 class DbFile;
 class DbFileTransaction;
+struct KdbIterImpl;
 
 // ---------------------------------------------------------------------------------------------
 // Schema descriptors
@@ -217,6 +218,7 @@ class InstanceHandle : public ObjectHandle {
   mutable std::uint64_t m_gen = 0;   // generation of the cached row, 0 = none
   mutable std::vector<KdbCell> m_row;
   mutable std::vector<std::uint8_t> m_dirty;  // per column: 1 when to be written
+  mutable KdbIterImpl* m_src = nullptr;       // cursor whose current row is this row (m_row not filled)
 };
 
 // Base reference type (what reference getters produce before typing).
@@ -321,8 +323,6 @@ class KeyValue {
 
 // ---------------------------------------------------------------------------------------------
 // Iterators
-
-struct KdbIterImpl;
 
 // Cursor over instances. Safe against changes of the database during the walk: once the
 // database changes, the remaining instances are those that matched when the change was made.

@@ -146,6 +146,49 @@ TEST(E2E, ReverseOfSmallDeckRunsToItsEnd) {
   EXPECT_NE(text.find("Finished reading the deck ("), std::string::npos) << text;
   EXPECT_NE(text.find("ZEPRA-KorvinPre translator version 2008.0.04\n"), std::string::npos) << text;
 }
+TEST(E2E, ReverseRunWritesEveryTimedStepToTheMlgInOrder) {
+  const std::string db = e2eNewDatabase("e2e_steps.db");
+  ASSERT_FALSE(db.empty());
+  const std::string deck = e2eTmp() + "/e2e_steps.fem";
+  {
+    std::ifstream in(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/small.fem", std::ios::binary);
+    std::ofstream(deck, std::ios::binary) << in.rdbuf();
+  }
+  RunResult r = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck});
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::ifstream mlg(deck + ".mlg");
+  std::string text((std::istreambuf_iterator<char>(mlg)), std::istreambuf_iterator<char>());
+  const char* const steps[] = {"    deck read successfully.",
+                               "Finished pre-processing the cards",
+                               "Finished storing the cards",
+                               "Finished post-processing the cards",
+                               "Finished transferring FieldPoint data to arrays",
+                               "Finished processing property sets",
+                               "Finished processing property angles",
+                               "Finished processing LBCs",
+                               "Finished processing nodes",
+                               "Finished processing elements",
+                               "Finished inserting into database",
+                               "Updated groups in database",
+                               "Updated MPCs in database",
+                               "Updated job info. in database",
+                               "Added client data to database",
+                               "Finished writing to database (total=)"};
+  size_t at = 0;
+  for (const char* step : steps) {
+    const std::string line = std::string("\n") + step + " (";
+    const size_t found = text.find(line, at);
+    ASSERT_NE(found, std::string::npos) << step << "\n" << text;
+    const size_t close = text.find(" seconds)\n", found + line.size());
+    ASSERT_NE(close, std::string::npos) << step;
+    const std::string seconds = text.substr(found + line.size(), close - found - line.size());
+    EXPECT_EQ(seconds.find_first_not_of("0123456789"), std::string::npos) << step << ": " << seconds;
+    at = close;
+  }
+  EXPECT_NE(text.find(" Load Cases ...\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" MPCs ...\n"), std::string::npos) << text;
+}
 #endif
+
 
 }  // namespace

@@ -16,14 +16,19 @@ KdbIterImpl* kdbIterNextLive(KdbIterImpl* it);
 // Database slots: handles name their database by slot and serial, so a closed database is never
 // reached through a stale handle.
 
+KdbSlot* g_kdbSlotTab = nullptr;
+int g_kdbSlotCount = 0;
+
 namespace {
-struct KdbSlot {
-  KdbDbImpl* db = nullptr;
-  std::uint32_t serial = 0;
-};
 std::vector<KdbSlot>& kdbSlots() {
   static std::vector<KdbSlot> s;
   return s;
+}
+// Publishes the slot table to the inline kdbResolve.
+void kdbDbSlotPublish() {
+  auto& s = kdbSlots();
+  g_kdbSlotTab = s.data();
+  g_kdbSlotCount = static_cast<int>(s.size());
 }
 std::uint32_t g_kdbSerial = 0;
 
@@ -46,10 +51,12 @@ void kdbDbSlotAcquire(KdbDbImpl* d) {
   s[slot].serial = ++g_kdbSerial;
   d->slot = slot;
   d->serial = s[slot].serial;
+  kdbDbSlotPublish();
 }
 
 void kdbDbSlotRelease(KdbDbImpl* d) {
   if (d->slot >= 0) kdbSlots()[d->slot] = KdbSlot();
+  kdbDbSlotPublish();
   d->slot = -1;
   d->serial = 0;
 }
@@ -59,12 +66,6 @@ bool kdbDbPlatformForeign(int type) {
   return type != 6 && type != 7;
 }
 }  // namespace
-
-KdbDbImpl* kdbResolve(int slot, std::uint32_t serial) {
-  auto& s = kdbSlots();
-  if (slot < 0 || slot >= static_cast<int>(s.size()) || s[slot].serial != serial) return nullptr;
-  return s[slot].db;
-}
 
 KdbDbImpl* kdbImplOf(Database* db) {
   if (!db) return nullptr;
@@ -209,36 +210,6 @@ int kdbBindCell(sqlite3_stmt* s, int idx, const KdbCell& c, KdbKind kind) {
   return SQLITE_MISUSE;
 }
 
-void kdbReadCell(sqlite3_stmt* s, int col, KdbCell& c) {
-  switch (sqlite3_column_type(s, col)) {
-    case SQLITE_INTEGER:
-      c.t = KdbCell::Int;
-      c.i = sqlite3_column_int64(s, col);
-      break;
-    case SQLITE_FLOAT:
-      c.t = KdbCell::Real;
-      c.d = sqlite3_column_double(s, col);
-      break;
-    case SQLITE_TEXT: {
-      c.t = KdbCell::Text;
-      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-      c.s.assign(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
-      break;
-    }
-    case SQLITE_BLOB: {
-      c.t = KdbCell::Blob;
-      const void* p = sqlite3_column_blob(s, col);
-      int n = sqlite3_column_bytes(s, col);
-      if (p && n > 0) c.s.assign(static_cast<const char*>(p), static_cast<std::size_t>(n));
-      else c.s.clear();
-      break;
-    }
-    default:
-      c.t = KdbCell::Null;
-      c.s.clear();
-      break;
-  }
-}
 
 // ---------------------------------------------------------------------------------------------
 // Database
@@ -872,7 +843,7 @@ KdbResult kdbLookupMax(const Entity& ent, KeyStructure& key, int nFields, Instan
   int rc = sqlite3_step(st);
   if (rc == SQLITE_ROW) {
     const int n = kd->getFieldCount();
-    for (int i = 0; i < n; ++i) kdbReadCell(st, 2 + s.attr[kd->getField(i)->getId()].col, key.cell(i));
+    for (int i = 0; i < n; ++i) kdbReadCell(st, s.attr[kd->getField(i)->getId()].sel, key.cell(i));
     KdbHandleOps::keyDb(key, d);
     if (h) {
       KdbHandleOps::fillFromStmt(*h, d, kr.root, st);

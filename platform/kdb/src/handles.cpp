@@ -15,25 +15,76 @@ namespace {
   throw KdbException(r);
 }
 
-std::int64_t kdbHandleCellInt(const KdbCell& c) {
+// A stored value without a copy: a cached cell or a column of a statement's current row.
+struct KdbHandleView {
+  KdbCell::Type t = KdbCell::Null;
+  std::int64_t i = 0;
+  double d = 0.0;
+  const char* p = "";  // Text: zero terminated
+  std::size_t n = 0;   // Text and Blob bytes
+};
+
+KdbHandleView kdbHandleViewOf(const KdbCell& c) {
+  KdbHandleView v;
+  v.t = c.t;
+  v.i = c.i;
+  v.d = c.d;
+  v.p = c.s.c_str();
+  v.n = c.s.size();
+  return v;
+}
+
+KdbHandleView kdbHandleViewOf(sqlite3_value* x) {
+  KdbHandleView v;
+  switch (sqlite3_value_type(x)) {
+    case SQLITE_INTEGER:
+      v.t = KdbCell::Int;
+      v.i = sqlite3_value_int64(x);
+      break;
+    case SQLITE_FLOAT:
+      v.t = KdbCell::Real;
+      v.d = sqlite3_value_double(x);
+      break;
+    case SQLITE_TEXT: {
+      v.t = KdbCell::Text;
+      const char* p = reinterpret_cast<const char*>(sqlite3_value_text(x));
+      v.p = p ? p : "";
+      v.n = p ? static_cast<std::size_t>(sqlite3_value_bytes(x)) : 0;
+      break;
+    }
+    case SQLITE_BLOB: {
+      v.t = KdbCell::Blob;
+      const void* p = sqlite3_value_blob(x);
+      const int n = sqlite3_value_bytes(x);
+      v.p = p && n > 0 ? static_cast<const char*>(p) : "";
+      v.n = p && n > 0 ? static_cast<std::size_t>(n) : 0;
+      break;
+    }
+    default:
+      break;
+  }
+  return v;
+}
+
+std::int64_t kdbHandleViewInt(const KdbHandleView& c) {
   switch (c.t) {
     case KdbCell::Int: return c.i;
     case KdbCell::Real: return static_cast<std::int64_t>(c.d);
-    case KdbCell::Text: return std::atoll(c.s.c_str());
+    case KdbCell::Text: return std::atoll(c.p);
     default: return 0;
   }
 }
 
-double kdbHandleCellReal(const KdbCell& c) {
+double kdbHandleViewReal(const KdbHandleView& c) {
   switch (c.t) {
     case KdbCell::Int: return static_cast<double>(c.i);
     case KdbCell::Real: return c.d;
-    case KdbCell::Text: return std::atof(c.s.c_str());
+    case KdbCell::Text: return std::atof(c.p);
     default: return 0.0;
   }
 }
 
-std::string kdbHandleCellText(const KdbCell& c) {
+std::string kdbHandleViewText(const KdbHandleView& c) {
   char buf[40];
   switch (c.t) {
     case KdbCell::Int:
@@ -44,10 +95,20 @@ std::string kdbHandleCellText(const KdbCell& c) {
       return buf;
     case KdbCell::Text:
     case KdbCell::Blob:
-      return c.s;
+      return std::string(c.p, c.n);
     default:
       return std::string();
   }
+}
+
+std::int64_t kdbHandleCellInt(const KdbCell& c) {
+  return c.t == KdbCell::Int ? c.i : kdbHandleViewInt(kdbHandleViewOf(c));
+}
+double kdbHandleCellReal(const KdbCell& c) {
+  return c.t == KdbCell::Real ? c.d : kdbHandleViewReal(kdbHandleViewOf(c));
+}
+std::string kdbHandleCellText(const KdbCell& c) {
+  return c.t == KdbCell::Text || c.t == KdbCell::Blob ? c.s : kdbHandleViewText(kdbHandleViewOf(c));
 }
 
 // Stored form of a value for a column of the given kind (integers truncated to their width).
@@ -95,6 +156,7 @@ KdbResult kdbHandleStep(KdbDbImpl* d, sqlite3_stmt* s) {
 // KdbHandleOps
 
 void KdbHandleOps::point(InstanceHandle& h, KdbDbImpl* d, int root, int type, std::int64_t rowid) {
+  detach(h);
   h.m_slot = d->slot;
   h.m_serial = d->serial;
   h.m_root = root;
@@ -106,15 +168,52 @@ void KdbHandleOps::point(InstanceHandle& h, KdbDbImpl* d, int root, int type, st
   h.m_dirty.clear();
 }
 
+// Concrete entity of the current row of a select (column 1 is the type code).
+static int kdbHandleRowType(const KdbEntityRt& r, int root, sqlite3_stmt* s) {
+  if (!r.hierarchy) return root;
+  int code = sqlite3_column_int(s, 1);
+  return code >= 0 && code < static_cast<int>(r.codeToEntity.size()) ? r.codeToEntity[code] : root;
+}
+
+// Copies the columns of the current row of a select into h's cache (the row id column is not
+// read again: it equals column 0).
+static void kdbHandleReadRow(std::vector<KdbCell>& row, const KdbEntityRt& r, sqlite3_stmt* s, std::int64_t rowid) {
+  const int n = static_cast<int>(r.columns.size());
+  if (static_cast<int>(row.size()) != n) row.resize(n);
+  KdbCell* cells = row.data();
+  for (int i = 0; i < n; ++i) {
+    if (i == r.rowidCol) {
+      cells[i].t = KdbCell::Int;
+      cells[i].i = rowid;
+    } else {
+      kdbReadCell(s, r.sel[i], cells[i]);
+    }
+  }
+}
+
 void KdbHandleOps::fillFromStmt(InstanceHandle& h, KdbDbImpl* d, int root, sqlite3_stmt* s) {
   const KdbEntityRt& r = kdbSchema().ent[root];
-  int code = sqlite3_column_int(s, 1);
-  int type = code >= 0 && code < static_cast<int>(r.codeToEntity.size()) ? r.codeToEntity[code] : root;
-  point(h, d, root, type, sqlite3_column_int64(s, 0));
-  const int n = static_cast<int>(r.columns.size());
-  h.m_row.resize(n);
-  for (int i = 0; i < n; ++i) kdbReadCell(s, i + 2, h.m_row[i]);
+  const std::int64_t rowid = sqlite3_column_int64(s, 0);
+  point(h, d, root, kdbHandleRowType(r, root, s), rowid);
+  kdbHandleReadRow(h.m_row, r, s, rowid);
   h.m_gen = d->gen;
+}
+
+void KdbHandleOps::bindStream(InstanceHandle& h, KdbDbImpl* d, KdbIterImpl* it) {
+  const KdbEntityRt& r = kdbSchema().ent[it->root];
+  const std::int64_t rowid = sqlite3_column_int64(it->st, 0);
+  point(h, d, it->root, kdbHandleRowType(r, it->root, it->st), rowid);  // the cursor has no holder now
+  h.m_src = it;
+  it->holder = &h;
+  h.m_gen = d->gen;
+}
+
+void KdbHandleOps::unbind(const InstanceHandle& h) {
+  KdbIterImpl* it = h.m_src;
+  if (!it) return;
+  h.m_src = nullptr;
+  it->holder = nullptr;
+  kdbHandleReadRow(h.m_row, kdbSchema().ent[h.m_root], it->st, h.m_rowid);
 }
 
 void KdbHandleOps::startPending(InstanceHandle& h, KdbDbImpl* d, int root, int e, std::int64_t rowid,
@@ -148,7 +247,11 @@ void KdbHandleOps::startPending(InstanceHandle& h, KdbDbImpl* d, int root, int e
 KdbResult KdbHandleOps::loadRow(const InstanceHandle& h, KdbDbImpl* d) {
   KdbResult r = d->flush();
   if (!r.isOk()) return r;
-  if (h.m_gen == d->gen) return KdbResult();  // written by the flush, cache still exact
+  if (h.m_gen == d->gen) {  // written by the flush, cache still exact
+    unbind(h);
+    return KdbResult();
+  }
+  detach(h);
   const KdbSchemaRt& s = kdbSchema();
   const KdbEntityRt& root = s.ent[h.m_root];
   sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpRow, h.m_root, 0),
@@ -157,11 +260,8 @@ KdbResult KdbHandleOps::loadRow(const InstanceHandle& h, KdbDbImpl* d) {
   sqlite3_bind_int64(st, 1, h.m_rowid);
   int rc = sqlite3_step(st);
   if (rc == SQLITE_ROW) {
-    int code = sqlite3_column_int(st, 1);
-    h.m_type = code >= 0 && code < static_cast<int>(root.codeToEntity.size()) ? root.codeToEntity[code] : h.m_root;
-    const int n = static_cast<int>(root.columns.size());
-    h.m_row.resize(n);
-    for (int i = 0; i < n; ++i) kdbReadCell(st, i + 2, h.m_row[i]);
+    h.m_type = kdbHandleRowType(root, h.m_root, st);
+    kdbHandleReadRow(h.m_row, root, st, h.m_rowid);
     h.m_gen = d->gen;
     sqlite3_reset(st);
     return KdbResult();
@@ -174,22 +274,22 @@ KdbResult KdbHandleOps::loadRow(const InstanceHandle& h, KdbDbImpl* d) {
 KdbResult KdbHandleOps::ensure(const InstanceHandle& h, KdbDbImpl*& d) {
   d = h.m_has ? kdbResolve(h.m_slot, h.m_serial) : nullptr;
   if (!d) return KdbResult(kdbNullHandle);
-  if (h.m_gen == d->gen) return KdbResult();
+  if (h.m_gen == d->gen) {
+    unbind(h);
+    return KdbResult();
+  }
   return loadRow(h, d);
 }
 
-void KdbHandleOps::settle(const InstanceHandle& h) {
-  if (!h.m_has) return;
-  KdbDbImpl* d = kdbResolve(h.m_slot, h.m_serial);
-  if (d && d->dirty == &h) {
-    KdbResult r = flush(const_cast<InstanceHandle&>(h), d);
-    if (!r.isOk() && d->deferred.isOk()) d->deferred = r;
-  }
+void KdbHandleOps::settleNow(const InstanceHandle& h, KdbDbImpl* d) {
+  KdbResult r = flush(const_cast<InstanceHandle&>(h), d);
+  if (!r.isOk() && d->deferred.isOk()) d->deferred = r;
 }
 
 void KdbHandleOps::discard(InstanceHandle& h) {
   KdbDbImpl* d = h.m_has ? kdbResolve(h.m_slot, h.m_serial) : nullptr;
   if (d && d->dirty == &h) d->dirty = nullptr;
+  detach(h);
   if (h.m_pending) h.m_has = false;
   h.m_pending = false;
   h.m_dirty.clear();
@@ -198,6 +298,7 @@ void KdbHandleOps::discard(InstanceHandle& h) {
 
 KdbResult KdbHandleOps::flush(InstanceHandle& h, KdbDbImpl* d) {
   if (d->dirty == &h) d->dirty = nullptr;
+  unbind(h);
   const KdbSchemaRt& s = kdbSchema();
   const KdbEntityRt& root = s.ent[h.m_root];
   d->materialiseAll();
@@ -289,6 +390,7 @@ InstanceHandle::InstanceHandle(const Entity& e) : m_entity(e.getId()) {}
 
 InstanceHandle::InstanceHandle(const InstanceHandle& o) : ObjectHandle(o) {
   KdbHandleOps::settle(o);
+  KdbHandleOps::unbind(o);
   m_entity = o.m_entity;
   m_root = o.m_root;
   m_type = o.m_type;
@@ -304,6 +406,8 @@ InstanceHandle& InstanceHandle::operator=(const InstanceHandle& o) {
   if (this == &o) return *this;
   KdbHandleOps::settle(*this);
   KdbHandleOps::settle(o);
+  KdbHandleOps::unbind(o);
+  KdbHandleOps::detach(*this);
   m_entity = o.m_entity;
   m_root = o.m_root;
   m_type = o.m_type;
@@ -318,7 +422,10 @@ InstanceHandle& InstanceHandle::operator=(const InstanceHandle& o) {
   return *this;
 }
 
-InstanceHandle::~InstanceHandle() { KdbHandleOps::settle(*this); }
+InstanceHandle::~InstanceHandle() {
+  KdbHandleOps::settle(*this);
+  KdbHandleOps::detach(*this);
+}
 
 bool InstanceHandle::checkValidHandle() const { return m_has && kdbResolve(m_slot, m_serial) != nullptr; }
 
@@ -335,6 +442,7 @@ void InstanceHandle::getPageReference(std::int32_t ref[2]) const {
 
 void InstanceHandle::setNull() {
   KdbHandleOps::settle(*this);
+  KdbHandleOps::detach(*this);
   m_has = false;
   m_pending = false;
   m_type = -1;
@@ -557,6 +665,7 @@ struct KdbHandleSetter {
       if (!r.isOk()) return r;
     }
     if (d->dirty != &h) d->materialiseAll();
+    KdbHandleOps::unbind(h);
     ++d->gen;
     d->changed = true;
     h.m_row[ar.col] = std::move(v);
@@ -585,7 +694,25 @@ const KdbCell& kdbHandleCell(const InstanceHandle& h, int a, int root, int col) 
 
 // Row access for getters (throws KdbException on a null or vanished instance).
 struct KdbHandleGet {
+  // Column of a streamed row read straight from the cursor's statement; null when h is not
+  // streamed or the value must come from the cache.
+  // A bound handle is always current: every change of the database first turns streaming
+  // cursors into snapshots, which copies their rows into the handles (unbind).
+  static sqlite3_value* streamed(const InstanceHandle& h, int a) {
+    if (!h.m_src || static_cast<unsigned>(a) >= static_cast<unsigned>(kdb_attr_count)) return nullptr;
+    const KdbAttrRt& ar = kdbSchema().attr[a];
+    if (ar.root != h.m_root || ar.sel < 0) return nullptr;
+    return sqlite3_column_value(h.m_src->st, ar.sel);
+  }
   static const KdbCell& cell(const InstanceHandle& h, int a) {
+    // Fast path: row cached and current, attribute a column of the handle's table.
+    if (h.m_has && !h.m_src && static_cast<unsigned>(a) < static_cast<unsigned>(kdb_attr_count)) {
+      const KdbDbImpl* fd = kdbResolve(h.m_slot, h.m_serial);
+      if (fd && h.m_gen == fd->gen) {
+        const KdbAttrRt& ar = kdbSchema().attr[a];
+        if (ar.root == h.m_root && ar.col >= 0) return h.m_row[ar.col];
+      }
+    }
     KdbDbImpl* d = nullptr;
     KdbResult r = KdbHandleOps::ensure(h, d);
     if (!r.isOk()) kdbHandleThrow(r);
@@ -594,10 +721,28 @@ struct KdbHandleGet {
   }
 };
 
-std::int64_t InstanceHandle::kdbGetInt(int a) const { return kdbHandleCellInt(KdbHandleGet::cell(*this, a)); }
-double InstanceHandle::kdbGetReal(int a) const { return kdbHandleCellReal(KdbHandleGet::cell(*this, a)); }
-KdbString InstanceHandle::kdbGetStr(int a) const { return KdbString(kdbHandleCellText(KdbHandleGet::cell(*this, a))); }
-bool InstanceHandle::kdbIsNull(int a) const { return KdbHandleGet::cell(*this, a).t == KdbCell::Null; }
+std::int64_t InstanceHandle::kdbGetInt(int a) const {
+  if (sqlite3_value* x = KdbHandleGet::streamed(*this, a)) return kdbHandleViewInt(kdbHandleViewOf(x));
+  return kdbHandleCellInt(KdbHandleGet::cell(*this, a));
+}
+double InstanceHandle::kdbGetReal(int a) const {
+  if (sqlite3_value* x = KdbHandleGet::streamed(*this, a)) return kdbHandleViewReal(kdbHandleViewOf(x));
+  return kdbHandleCellReal(KdbHandleGet::cell(*this, a));
+}
+KdbString InstanceHandle::kdbGetStr(int a) const {
+  if (sqlite3_value* x = KdbHandleGet::streamed(*this, a)) {
+    const KdbHandleView v = kdbHandleViewOf(x);
+    if (v.t == KdbCell::Text || v.t == KdbCell::Blob) return KdbString(std::string_view(v.p, v.n));
+    return KdbString(kdbHandleViewText(v));
+  }
+  const KdbCell& c = KdbHandleGet::cell(*this, a);
+  if (c.t == KdbCell::Text) return KdbString(std::string_view(c.s));
+  return KdbString(kdbHandleCellText(c));
+}
+bool InstanceHandle::kdbIsNull(int a) const {
+  if (sqlite3_value* x = KdbHandleGet::streamed(*this, a)) return sqlite3_value_type(x) == SQLITE_NULL;
+  return KdbHandleGet::cell(*this, a).t == KdbCell::Null;
+}
 
 void InstanceHandle::kdbGetRef(int a, InstanceHandle& out) const {
   const KdbCell& c = KdbHandleGet::cell(*this, a);

@@ -3,27 +3,6 @@
 #include "platform/kdb/kdb.h"
 #include "platform/kdb/src/kdb_internal.h"
 
-struct KdbIterImpl {
-  enum Mode { None, Stream, List, Ended };
-  Mode mode = None;
-  int slot = -1;
-  std::uint32_t serial = 0;
-  int root = -1, entity = -1;
-  sqlite3_stmt* st = nullptr;
-  std::uint64_t key = 0;
-  std::string sql;
-  std::vector<KdbCell> binds;
-  std::vector<KdbKind> kinds;
-  std::vector<std::int64_t> rows;
-  std::size_t pos = 0;
-  int consumed = 0;
-  bool fromList = false;
-  std::vector<std::int64_t> orig;
-  KdbIterImpl* prev = nullptr;
-  KdbIterImpl* next = nullptr;
-  bool linked = false;
-};
-
 namespace {
 
 void kdbIterUnlink(KdbIterImpl* it, KdbDbImpl* d) {
@@ -44,6 +23,7 @@ void kdbIterLink(KdbIterImpl* it, KdbDbImpl* d) {
 }
 
 void kdbIterRelease(KdbIterImpl* it, KdbDbImpl* d) {
+  if (it->holder) KdbHandleOps::unbind(*it->holder);
   if (it->st) {
     if (d) d->give(it->key, it->st);
     else sqlite3_finalize(it->st);
@@ -85,6 +65,7 @@ KdbIterImpl* kdbIterNextLive(KdbIterImpl* it) { return it->next; }
 
 void kdbIterMaterialise(KdbIterImpl* it) {
   if (it->mode != KdbIterImpl::Stream) return;
+  if (it->holder) KdbHandleOps::unbind(*it->holder);
   KdbDbImpl* d = kdbResolve(it->slot, it->serial);
   it->rows.clear();
   it->pos = 0;
@@ -166,9 +147,12 @@ KdbResult BaseIter::next(InstanceHandle& h) {
     return KdbResult(kdbNoDatabase);
   }
   if (it->mode == KdbIterImpl::Stream) {
+    // Another handle reading the current row keeps it; h's own row is replaced.
+    if (it->holder && it->holder != &h) KdbHandleOps::unbind(*it->holder);
+    if (it->holder == &h) KdbHandleOps::unbindStale(h);
     int rc = sqlite3_step(it->st);
     if (rc == SQLITE_ROW) {
-      KdbHandleOps::fillFromStmt(h, d, it->root, it->st);
+      KdbHandleOps::bindStream(h, d, it);
       KdbHandleOps::defEntity(h, it->entity);
       ++it->consumed;
       return KdbResult();

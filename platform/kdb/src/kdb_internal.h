@@ -61,13 +61,16 @@ struct KdbEntityRt {
   std::string table;           // quoted table name
   std::vector<int> columns;    // attribute of each row column
   int rowidAttr = -1;          // attribute stored as the row id
+  int rowidCol = -1;           // its column
+  std::vector<int> sel;        // select-list index of each column (the row id column is read as rowid)
   std::vector<int> codeToEntity;
-  std::string selectList;      // rowid, type, columns
+  std::string selectList;      // rowid, type (hierarchies only), columns other than the row id
   std::vector<int> refsIn;     // attributes (REF and reference aggregates) that target this root
 };
 
 struct KdbAttrRt {
   int col = -1;            // row column index, -1 when not a column
+  int sel = -1;            // index in the root's select list, -1 when not a column
   std::string colName;     // quoted column name
   std::string side;        // quoted side table of reference aggregates
   int root = -1;           // root of the declaring entity
@@ -95,7 +98,9 @@ struct KdbSchemaRt {
   std::unordered_map<std::string, int> keyByName;
 };
 
-const KdbSchemaRt& kdbSchema();
+extern const KdbSchemaRt* g_kdbSchemaRt;  // set once built
+const KdbSchemaRt& kdbSchemaInit();
+inline const KdbSchemaRt& kdbSchema() { return g_kdbSchemaRt ? *g_kdbSchemaRt : kdbSchemaInit(); }
 
 inline bool kdbIsScalar(KdbKind k) { return k <= KdbKind::LOG; }
 inline bool kdbIsIntKind(KdbKind k) { return k <= KdbKind::I64 || k == KdbKind::LOG; }
@@ -166,7 +171,18 @@ struct KdbDbImpl {
   void rollbackPages();
 };
 
-KdbDbImpl* kdbResolve(int slot, std::uint32_t serial);
+// Open databases by slot; a slot's serial changes whenever it is reused.
+struct KdbSlot {
+  KdbDbImpl* db = nullptr;
+  std::uint32_t serial = 0;
+};
+extern KdbSlot* g_kdbSlotTab;
+extern int g_kdbSlotCount;
+inline KdbDbImpl* kdbResolve(int slot, std::uint32_t serial) {
+  if (static_cast<unsigned>(slot) >= static_cast<unsigned>(g_kdbSlotCount) || g_kdbSlotTab[slot].serial != serial)
+    return nullptr;
+  return g_kdbSlotTab[slot].db;
+}
 KdbDbImpl* kdbImplOf(Database* db);
 
 #define KDB_STMT(d, key, sql, err) (d)->stmtOr((key), [&]() -> std::string { return sql; }, (err))
@@ -183,7 +199,62 @@ inline std::uint64_t kdbKey(std::uint64_t op, std::uint64_t a, std::uint64_t b =
 
 // Binding and reading cells.
 int kdbBindCell(sqlite3_stmt* s, int idx, const KdbCell& c, KdbKind kind);
-void kdbReadCell(sqlite3_stmt* s, int col, KdbCell& c);
+// Values are read through the column's value object: one engine call per column plus cheap
+// accessors (the connection is single-threaded, so the unprotected value is safe to read).
+inline void kdbReadCell(sqlite3_stmt* s, int col, KdbCell& c) {
+  sqlite3_value* v = sqlite3_column_value(s, col);
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+      c.t = KdbCell::Int;
+      c.i = sqlite3_value_int64(v);
+      break;
+    case SQLITE_FLOAT:
+      c.t = KdbCell::Real;
+      c.d = sqlite3_value_double(v);
+      break;
+    case SQLITE_TEXT: {
+      c.t = KdbCell::Text;
+      const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      c.s.assign(p ? p : "", static_cast<std::size_t>(sqlite3_value_bytes(v)));
+      break;
+    }
+    case SQLITE_BLOB: {
+      c.t = KdbCell::Blob;
+      const void* p = sqlite3_value_blob(v);
+      int n = sqlite3_value_bytes(v);
+      if (p && n > 0) c.s.assign(static_cast<const char*>(p), static_cast<std::size_t>(n));
+      else c.s.clear();
+      break;
+    }
+    default:
+      c.t = KdbCell::Null;
+      c.s.clear();
+      break;
+  }
+}
+
+// State of a cursor (BaseIter).
+struct KdbIterImpl {
+  enum Mode { None, Stream, List, Ended };
+  Mode mode = None;
+  int slot = -1;
+  std::uint32_t serial = 0;
+  int root = -1, entity = -1;
+  sqlite3_stmt* st = nullptr;
+  std::uint64_t key = 0;
+  std::string sql;
+  std::vector<KdbCell> binds;
+  std::vector<KdbKind> kinds;
+  std::vector<std::int64_t> rows;
+  std::size_t pos = 0;
+  int consumed = 0;
+  bool fromList = false;
+  std::vector<std::int64_t> orig;
+  KdbIterImpl* prev = nullptr;
+  KdbIterImpl* next = nullptr;
+  bool linked = false;
+  InstanceHandle* holder = nullptr;  // handle reading its row from st (see KdbHandleOps::bindStream)
+};
 
 // Handle internals shared between the translation units.
 struct KdbHandleOps {
@@ -195,9 +266,31 @@ struct KdbHandleOps {
   static int root(const InstanceHandle& h) { return h.m_root; }
   static KdbDbImpl* db(const InstanceHandle& h) { return kdbResolve(h.m_slot, h.m_serial); }
   static KdbResult ensure(const InstanceHandle& h, KdbDbImpl*& d);  // valid and row loaded
-  static void settle(const InstanceHandle& h);   // writes h's unwritten changes
+  // Writes h's unwritten changes.
+  static void settle(const InstanceHandle& h) {
+    if (!h.m_has) return;
+    KdbDbImpl* d = kdbResolve(h.m_slot, h.m_serial);
+    if (d && d->dirty == &h) settleNow(h, d);
+  }
+  static void settleNow(const InstanceHandle& h, KdbDbImpl* d);
   static void discard(InstanceHandle& h);        // drops h's unwritten changes (an unwritten insert: null)
   static void defEntity(InstanceHandle& h, int e) { if (h.m_entity < 0) h.m_entity = e; }
+  // Streamed rows: h designates the current row of cursor it and reads its values from the
+  // statement until the cursor moves on (unbind copies the row into h's cache first).
+  static void bindStream(InstanceHandle& h, KdbDbImpl* d, KdbIterImpl* it);
+  static void unbind(const InstanceHandle& h);
+  // Drops the binding without copying: h's row is reloaded by row id when next read.
+  static void unbindStale(const InstanceHandle& h) {
+    if (!h.m_src) return;
+    h.m_src->holder = nullptr;
+    h.m_src = nullptr;
+    h.m_gen = 0;
+  }
+  static void detach(const InstanceHandle& h) {
+    if (!h.m_src) return;
+    h.m_src->holder = nullptr;
+    h.m_src = nullptr;
+  }
   static void startPending(InstanceHandle& h, KdbDbImpl* d, int root, int e, std::int64_t rowid,
                            const KeyStructure* key);
   static void keyDb(KeyStructure& k, KdbDbImpl* d) { k.m_dbSlot = d->slot; k.m_dbSerial = d->serial; }

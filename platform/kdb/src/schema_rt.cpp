@@ -116,8 +116,18 @@ KdbSchemaRt* kdbSchemaBuild() {
         root.columns.push_back(a);
       }
     }
-    root.selectList = std::string("rowid, ") + (root.hierarchy ? "\"_type\"" : "0");
-    for (int a : root.columns) root.selectList += ", " + s->attr[a].colName;
+    if (root.rowidAttr >= 0) root.rowidCol = s->attr[root.rowidAttr].col;
+    root.selectList = root.hierarchy ? "rowid, \"_type\"" : "rowid";
+    int next = root.hierarchy ? 2 : 1;
+    for (int a : root.columns) {
+      if (a == root.rowidAttr) {
+        s->attr[a].sel = 0;
+      } else {
+        s->attr[a].sel = next++;
+        root.selectList += ", " + s->attr[a].colName;
+      }
+      root.sel.push_back(s->attr[a].sel);
+    }
   }
   for (int a = 0; a < na; ++a) {
     const KdbAttrInfo& ai = kdb_attr_table[a];
@@ -234,8 +244,11 @@ KdbSchemaRt* kdbSchemaBuild() {
 
 }  // namespace
 
-const KdbSchemaRt& kdbSchema() {
+const KdbSchemaRt* g_kdbSchemaRt = nullptr;
+
+const KdbSchemaRt& kdbSchemaInit() {
   static const KdbSchemaRt* s = kdbSchemaBuild();
+  g_kdbSchemaRt = s;
   return *s;
 }
 

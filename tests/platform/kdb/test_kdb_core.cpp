@@ -255,7 +255,7 @@ TEST_F(KdbTest, ControlInfoByAutoId) {
   ASSERT_TRUE(ci->set_databaseVersion("3.9").isOk());
   KdbRef<AnalysisCode> ac;
   ASSERT_TRUE(AnalysisCode::insert(ac, 1).isOk());
-  ASSERT_TRUE(ac->set_name("NASTRAN").isOk());
+  ASSERT_TRUE(ac->set_name("TKV.Stavrik").isOk());
   ASSERT_TRUE(ci->set_defaultAnalCode(ac).isOk());
   ASSERT_TRUE(db->commit().isOk());
   reopen(kdbModeReadOnly);
@@ -263,7 +263,7 @@ TEST_F(KdbTest, ControlInfoByAutoId) {
   ASSERT_TRUE(db->lookupByAutoId(c2, 1).isOk());
   EXPECT_STREQ(c2->databaseVersion(), "3.9");
   EXPECT_FALSE(c2->defaultAnalCode_is_null());
-  EXPECT_STREQ(c2->defaultAnalCode()->name(), "NASTRAN");
+  EXPECT_STREQ(c2->defaultAnalCode()->name(), "TKV.Stavrik");
   EXPECT_TRUE(c2->set_kv8Version("x").isError());  // read-only
 }
 

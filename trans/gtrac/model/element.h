@@ -31,6 +31,14 @@ public:
     Node* node(int i) const;
     PropertySet* propertySet() const { return propertySet_; }
     void setPropertySet(PropertySet* set) { propertySet_ = set; }
+    // The element's number outside the analysis (0 when not given), its
+    // element type code and additional type code (ELTYAD) from the deck.
+    int externalNumber() const { return externalNumber_; }
+    void setExternalNumber(int n) { externalNumber_ = n; }
+    int elementType() const { return elementType_; }
+    void setElementType(int t) { elementType_ = t; }
+    int eltyad() const { return eltyad_; }
+    void setEltyad(int v) { eltyad_ = v; }
 
 private:
     int shape_ = 0;
@@ -40,6 +48,9 @@ private:
     int orientationKind_ = 0;
     Vector orientationVector_;
     int orientationInt_ = 0;
+    int externalNumber_ = 0;
+    int elementType_ = 0;
+    int eltyad_ = 0;
 };
 
 } // namespace GTraC

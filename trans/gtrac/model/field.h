@@ -65,6 +65,11 @@ public:
     const std::vector<float>& xValues() const { return xValues_; }
     const std::vector<int>& entityIds() const { return entityIds_; }
     int numTableValues() const { return static_cast<int>(entityIds_.size()); }
+    // Replaces the entity id of value i (ignored outside the values).
+    void setEntityIdAt(int i, int id)
+    {
+        if (i >= 0 && i < static_cast<int>(entityIds_.size())) entityIds_[static_cast<size_t>(i)] = id;
+    }
 
     // Discrete FEM field over entityType (123 nodes, 124 elements) with 1, 3
     // or 6 components; any other count raises an error.

@@ -24,8 +24,12 @@ public:
     float y() const { return y_; }
     float z() const { return z_; }
     Vector position() const { return Vector(x_, y_, z_); }
+    void setPosition(float x, float y, float z) { x_ = x; y_ = y; z_ = z; }
     CoordFrame* refFrame() const { return refFrame_; }
     CoordFrame* analyFrame() const { return analyFrame_; }
+    // The node's number outside the analysis (0 when not given).
+    int externalNumber() const { return externalNumber_; }
+    void setExternalNumber(int n) { externalNumber_ = n; }
 
     void addElement(Element* e) { elements_.append(e); }
     int numElements() const { return static_cast<int>(elements_.entries()); }
@@ -47,6 +51,7 @@ private:
     RWTValOrderedVector<Element*> elements_;
     int dofCount_ = -1;
     int dofCode_ = 0;
+    int externalNumber_ = 0;
 };
 
 } // namespace GTraC

@@ -1,4 +1,7 @@
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "trans/krv7zep/cards/zepcard.h"
@@ -44,9 +47,83 @@ int CZepCardFields::read(CZepCursor& cursor) {
   return 0;
 }
 
+void CZepCardFields::appendValues(const float* values, int count) {
+  for (int i = 0; i < count; i += CZepCardLine::kFields) {
+    CZepCardLine l;
+    for (int k = 0; k < CZepCardLine::kFields && i + k < count; ++k) l.value[k] = values[i + k];
+    lines_.push_back(std::move(l));
+  }
+}
+
 float CZepCardFields::value(int i) const {
   if (i < 0) return 0.0f;
   size_t l = static_cast<size_t>(i / CZepCardLine::kFields);
   if (l >= lines_.size()) return 0.0f;
   return lines_[l].value[i % CZepCardLine::kFields];
+}
+
+bool zepIsNotBlank(const RWCString& text) { return CZepCardFields::isNotBlank(text); }
+
+RWCString zepReadLead(CZepCursor& cursor) {
+  cursor.setWidth(8);
+  RWCString lead;
+  cursor.readString(lead);
+  cursor.setWidth(16);
+  return lead;
+}
+
+RWCString zepNextLine(CZepCursor& cursor) {
+  cursor.nextCard();
+  return zepReadLead(cursor);
+}
+
+float zepReadReal(CZepCursor& cursor) {
+  float v = 0.0f;
+  cursor.readReal(v);
+  return v;
+}
+
+RWCString zepReadText(CZepCursor& cursor) {
+  RWCString text;
+  cursor.readString(text);
+  return text;
+}
+
+namespace {
+
+// Drops trailing zeros and then a trailing point.
+void cardfieldsTrimFixed(std::string& s) {
+  while (s.size() > 1 && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+}
+
+}  // namespace
+
+RWCString compactNumberText(float x) {
+  const double a = std::fabs(static_cast<double>(x));
+  const double v = static_cast<double>(x);
+  char buf[64];
+  const char* format = "%1.4e";
+  if (a >= 0.001 && a < 10.0)
+    format = "%1.4f";
+  else if (a >= 10.0 && a < 100.0)
+    format = "%2.3f";
+  else if (a >= 100.0 && a < 1000.0)
+    format = "%3.2f";
+  else if (a >= 1000.0 && a < 10000.0)
+    format = "%4.1f";
+  std::snprintf(buf, sizeof buf, format, v);
+  std::string text(buf);
+  const size_t e = text.find('e');
+  if (e == std::string::npos) {
+    cardfieldsTrimFixed(text);
+  } else {
+    std::string mantissa = text.substr(0, e);
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    cardfieldsTrimFixed(mantissa);
+    text = mantissa;
+    if (exponent != 0) text += "e" + std::to_string(exponent);
+  }
+  if (text.size() > 31) text.resize(31);
+  return RWCString(text);
 }

@@ -1,13 +1,38 @@
 #include "trans/krv7zep/cards/gcoordcard.h"
 
+#include "trans/gtrac/model/node.h"
+#include "trans/krv7zep/cards/zepnode.h"
+#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/reverse/zepfem.h"
+
 const char* const CZepGCOORDCard::kKeyword = "GCOORD  ";
 
 CZepCard* CZepGCOORDCard::clone() const { return new CZepGCOORDCard(*this); }
 
-int CZepGCOORDCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
+int CZepGCOORDCard::read(CZepCursor& cursor) {
+  zepReadLead(cursor);
+  nodeNumber_ = zepReadReal(cursor);
+  x_ = zepReadReal(cursor);
+  y_ = zepReadReal(cursor);
+  z_ = zepReadReal(cursor);
+  cursor.setWidth(8);
+  if (nodeNumber_ < 1.0f) log_.error(cursor.position() + ": Invalid entity id");
+  return 0;
+}
 
-int CZepGCOORDCard::store(CZepFEM&) { return 0; }
+int CZepGCOORDCard::store(CZepFEM& model) {
+  const int node = id();
+  // The model holds no ids below -1.
+  if (node < -1) return 0;
+  NodeStore& nodes = model.nodes();
+  if (GTraC::Node* n = nodes.find(node)) {
+    n->setPosition(x_, y_, z_);
+    return 0;
+  }
+  nodes.insert(new CZepNode(node, x_, y_, z_));
+  return 0;
+}
 
 RWCString CZepGCOORDCard::keyword() const { return kKeyword; }
 
-int CZepGCOORDCard::id() const { return fields_.id(); }
+int CZepGCOORDCard::id() const { return static_cast<int>(nodeNumber_); }

@@ -1,4 +1,4 @@
-// GCOORD: node coordinates.
+// GCOORD: node coordinates; creates the model's nodes.
 #pragma once
 
 #include "trans/krv7zep/cards/zepcard.h"
@@ -9,12 +9,19 @@ class CZepGCOORDCard : public CZepCard {
 
   CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;
+  // Moves the node of that number or creates it as a reader node.
   int store(CZepFEM& model) override;
   RWCString keyword() const override;
   int id() const override;
 
-  const CZepCardFields& fields() const { return fields_; }
+  float nodeNumber() const { return nodeNumber_; }
+  float x() const { return x_; }
+  float y() const { return y_; }
+  float z() const { return z_; }
 
  private:
-  CZepCardFields fields_;
+  float nodeNumber_ = 0.0f;
+  float x_ = 0.0f;
+  float y_ = 0.0f;
+  float z_ = 0.0f;
 };

@@ -1,20 +1,71 @@
-// GELREF1: element references: material, geometry, eccentricities, transformation.
+// GELREF1: element reference; puts an element into a property set and
+// records its pins, eccentricities, transformation and thicknesses.
 #pragma once
 
 #include "trans/krv7zep/cards/zepcard.h"
 
+class PropertySet;
+
 class CZepGELREF1Card : public CZepCard {
  public:
   static const char* const kKeyword;
+  static constexpr int kMaxValues = 80;
+  static constexpr int kMaxGeono = 8;
+  static constexpr int kMaxEcc = 4;
+  static constexpr int kMaxFix = 2;
 
   CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;
+  // Records the thickness and material associations of the element.
+  int preProcess(CZepFEM& model) override;
+  // 0, or -1 when it stops early.
   int store(CZepFEM& model) override;
   RWCString keyword() const override;
   int id() const override;
 
-  const CZepCardFields& fields() const { return fields_; }
+  // A card for a point-mass element: the element number and the set number
+  // (as material number), all options 0.
+  int setFromMass(int elementNumber, int propertySetNumber);
+
+  // Dimensionality (0 point, 1 line, 2 surface, 3 solid) and formulation of
+  // a file element type.
+  static void elementClass(int elementType, int& dimensionality, int& formulation);
+  // Class of a property set by its condensation option: 0 point, 1 beam,
+  // 2 shell, 3 solid.
+  static int propertyClass(int condensationOption);
+
+  float elementNumber() const { return elementNumber_; }
+  float materialNumber() const { return materialNumber_; }
+  float geonoOption() const { return geonoOption_; }
+  float fixationOption() const { return fixationOption_; }
+  float eccentricityOption() const { return eccentricityOption_; }
+  float transformationOption() const { return transformationOption_; }
+  // 0-based list entries.
+  float geono(int i) const { return (i >= 0 && i < kMaxGeono) ? geono_[i] : 0.0f; }
+  float eccentricity(int i) const { return (i >= 0 && i < kMaxEcc) ? ecc_[i] : 0.0f; }
+  float fixation(int i) const { return (i >= 0 && i < kMaxFix) ? fix_[i] : 0.0f; }
+  int nodeCount() const { return nodeCount_; }
+  int readComplete() const { return readComplete_; }
 
  private:
-  CZepCardFields fields_;
+  void giveThickness(CZepFEM& model, PropertySet* set, int elementType, int& status);
+
+  float elementNumber_ = 0.0f;
+  float materialNumber_ = 0.0f;
+  float field3_ = 0.0f;
+  float field4_ = 0.0f;
+  float geonoOption_ = 0.0f;
+  float fixationOption_ = 0.0f;
+  float eccentricityOption_ = 0.0f;
+  float transformationOption_ = 0.0f;
+  float geono_[kMaxGeono] = {};
+  float ecc_[kMaxEcc] = {};
+  float fix_[kMaxFix] = {};
+  int nodeCount_ = 0;
+  int readComplete_ = 1;
 };
+
+// The property set of an id for an element of a material and formulation,
+// and whether the set carries them (see the reverse model's rules). For id 0
+// or -1 the sets of the material are searched.
+PropertySet* zepLookupPropertySet(bool& carries, int id, int materialNumber, int formulation);

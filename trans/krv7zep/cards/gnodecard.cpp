@@ -1,13 +1,33 @@
 #include "trans/krv7zep/cards/gnodecard.h"
 
+#include "trans/gtrac/model/node.h"
+#include "trans/krv7zep/cards/zepnode.h"
+#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/reverse/zepfem.h"
+
 const char* const CZepGNODECard::kKeyword = "GNODE   ";
 
 CZepCard* CZepGNODECard::clone() const { return new CZepGNODECard(*this); }
 
-int CZepGNODECard::read(CZepCursor& cursor) { return fields_.read(cursor); }
+int CZepGNODECard::read(CZepCursor& cursor) {
+  zepReadLead(cursor);
+  externalNumber_ = zepReadReal(cursor);
+  nodeNumber_ = zepReadReal(cursor);
+  numDofs_ = zepReadReal(cursor);
+  // The degree-of-freedom code in the fourth field is not read.
+  cursor.setWidth(8);
+  if (nodeNumber_ < 1.0f) log_.error(cursor.position() + ": Invalid entity id");
+  return 0;
+}
 
-int CZepGNODECard::store(CZepFEM&) { return 0; }
+int CZepGNODECard::store(CZepFEM& model) {
+  auto* node = dynamic_cast<CZepNode*>(model.nodes().find(id()));
+  if (!node) return 0;
+  node->setNumDofsRead(static_cast<float>(static_cast<int>(numDofs_)));
+  node->setExternalNumber(static_cast<int>(externalNumber_));
+  return 0;
+}
 
 RWCString CZepGNODECard::keyword() const { return kKeyword; }
 
-int CZepGNODECard::id() const { return fields_.id(); }
+int CZepGNODECard::id() const { return static_cast<int>(nodeNumber_); }

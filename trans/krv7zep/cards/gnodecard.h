@@ -1,4 +1,4 @@
-// GNODE: node numbers and degrees of freedom.
+// GNODE: external number and degree-of-freedom count of a node.
 #pragma once
 
 #include "trans/krv7zep/cards/zepcard.h"
@@ -9,12 +9,17 @@ class CZepGNODECard : public CZepCard {
 
   CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;
+  // Changes a reader node made by GCOORD; never creates a node.
   int store(CZepFEM& model) override;
   RWCString keyword() const override;
   int id() const override;
 
-  const CZepCardFields& fields() const { return fields_; }
+  float externalNumber() const { return externalNumber_; }
+  float nodeNumber() const { return nodeNumber_; }
+  float numDofs() const { return numDofs_; }
 
  private:
-  CZepCardFields fields_;
+  float externalNumber_ = 0.0f;
+  float nodeNumber_ = 0.0f;
+  float numDofs_ = 0.0f;
 };

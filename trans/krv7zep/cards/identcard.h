@@ -1,4 +1,4 @@
-// IDENT: identification of the FEM file.
+// IDENT: identification card opening the file; changes nothing in the model.
 #pragma once
 
 #include "trans/krv7zep/cards/zepcard.h"
@@ -13,8 +13,9 @@ class CZepIDENTCard : public CZepCard {
   RWCString keyword() const override;
   int id() const override;
 
-  const CZepCardFields& fields() const { return fields_; }
+  // Field i (0 to 2) of the card.
+  float value(int i) const { return (i >= 0 && i < 3) ? values_[i] : 0.0f; }
 
  private:
-  CZepCardFields fields_;
+  float values_[3] = {0.0f, 0.0f, 1.0f};
 };

@@ -1,4 +1,4 @@
-// IEND: end of the FEM file.
+// IEND: end of the file; changes nothing in the model.
 #pragma once
 
 #include "trans/krv7zep/cards/zepcard.h"
@@ -12,9 +12,4 @@ class CZepIENDCard : public CZepCard {
   int store(CZepFEM& model) override;
   RWCString keyword() const override;
   int id() const override;
-
-  const CZepCardFields& fields() const { return fields_; }
-
- private:
-  CZepCardFields fields_;
 };

@@ -1,13 +1,193 @@
 #include "trans/krv7zep/cards/textcard.h"
 
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "trans/gtrac/model/coord_frame.h"
+#include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/load_case.h"
+#include "trans/gtrac/model/material.h"
+#include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/reverse/cdata.h"
+#include "trans/krv7zep/reverse/zepfem.h"
+
 const char* const CZepTEXTCard::kKeyword = "TEXT    ";
+
+namespace {
+
+// The next field as an integer; a blank field gives 0.
+int textReadInt(CZepCursor& cursor) {
+  int v = 0;
+  cursor.readInt(v);
+  return v;
+}
+
+// A name without the blanks that pad its record.
+RWCString textRecordName(const RWCString& text) { return text.strip(RWCString::both); }
+
+}  // namespace
 
 CZepCard* CZepTEXTCard::clone() const { return new CZepTEXTCard(*this); }
 
-int CZepTEXTCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
+int CZepTEXTCard::read(CZepCursor& cursor) {
+  zepReadLead(cursor);
+  type_ = zepReadReal(cursor);
+  subtype_ = zepReadReal(cursor);
+  numRecords_ = zepReadReal(cursor);
+  charsPerRecord_ = zepReadReal(cursor);
+  texts_.clear();
+  names_.clear();
+  numbers_.clear();
 
-int CZepTEXTCard::store(CZepFEM&) { return 0; }
+  switch (static_cast<int>(type_)) {
+    case 16: readMaterialFrame(cursor); break;
+    case 12: readMpcDeclaration(cursor); break;
+    default: readGeneric(cursor); break;
+  }
+  cursor.setWidth(8);
+  return 0;
+}
+
+void CZepTEXTCard::readGeneric(CZepCursor& cursor) {
+  const int records = static_cast<int>(numRecords_);
+  const int chars = static_cast<int>(charsPerRecord_);
+  for (int i = 0; i < records; ++i) {
+    zepNextLine(cursor);
+    cursor.setWidth(72);
+    const RWCString line = zepReadText(cursor);
+    RWCString text;
+    RWCString name;
+    int number = 0;
+    if (line.index("CASE LLC ") != RW_NPOS) {
+      std::istringstream words(line.std());
+      std::string word;
+      for (int w = 1; w <= 5 && words >> word; ++w) {
+        if (w == 3) number = std::atoi(word.c_str());
+        if (w == 5) name = RWCString(word).strip(RWCString::both);
+      }
+    } else if (line.index("LLC NUMBERS ") == RW_NPOS) {
+      text = line;
+      if (chars < 0)
+        text = RWCString();
+      else if (text.length() > static_cast<size_t>(chars))
+        text = text(0, static_cast<size_t>(chars));
+    }
+    texts_.push_back(text);
+    names_.push_back(name);
+    numbers_.push_back(number);
+  }
+}
+
+void CZepTEXTCard::readMpcDeclaration(CZepCursor& cursor) {
+  zepNextLine(cursor);
+  cursor.setWidth(10);
+  const int h1 = textReadInt(cursor);
+  const int h2 = textReadInt(cursor);
+  const int h3 = textReadInt(cursor);
+  const int h4 = textReadInt(cursor);
+  cursor.beginMpcDefinition(static_cast<int>(subtype_), h1, h2, h3, h4);
+  const int lines = static_cast<int>(numRecords_) - 1;
+  for (int i = 0; i < lines; ++i) {
+    zepNextLine(cursor);
+    cursor.setWidth(10);
+    for (int t = 0; t < 2; ++t) {
+      const int sub = textReadInt(cursor);
+      const int dependent = textReadInt(cursor);
+      const int independent = textReadInt(cursor);
+      cursor.addMpcTerm(sub, dependent, independent);
+    }
+  }
+  cursor.restartMpcTerms();
+}
+
+void CZepTEXTCard::readMaterialFrame(CZepCursor& cursor) {
+  zepNextLine(cursor);
+  zepReadText(cursor);
+
+  zepNextLine(cursor);
+  frameElement_ = zepReadReal(cursor);
+  zepReadReal(cursor);
+  frameName_ = zepReadText(cursor);
+
+  zepNextLine(cursor);
+  const RWCString kind = zepReadText(cursor).strip(RWCString::leading);
+  frameType_ = 0;
+  if (kind.index("CYLINDRICAL") == 0)
+    frameType_ = 2;
+  else if (kind.index("SPHERICAL") == 0)
+    frameType_ = 3;
+  else
+    infoStream << "Material Coord frame should be CYLINDRICAL or SPHERICAL. " << std::endl;
+
+  float* rows[2] = {reference_, origin_};
+  for (float* row : rows) {
+    zepNextLine(cursor);
+    zepReadText(cursor);
+    for (int j = 0; j < 3; ++j) row[j] = zepReadReal(cursor);
+  }
+  for (int i = 0; i < 3; ++i) {
+    zepNextLine(cursor);
+    zepReadText(cursor);
+    for (int j = 0; j < 3; ++j) axes_[3 * i + j] = zepReadReal(cursor);
+  }
+}
+
+int CZepTEXTCard::preProcess(CZepFEM& model) {
+  if (static_cast<int>(type_) == 6) model.geometryNumbers().add(static_cast<int>(subtype_));
+  return 0;
+}
+
+int CZepTEXTCard::store(CZepFEM& model) {
+  const int type = static_cast<int>(type_);
+  const int subtype = static_cast<int>(subtype_);
+  if (type == 1 || type == 2) {
+    RWCString joined;
+    for (const RWCString& t : texts_) joined += t;
+    auto* record = new CData(type, model.jobName().c_str(), joined.data());
+    record->setTypeName("Job Name Text Record");
+    model.clientData().insert(record);
+
+    bool named = false;
+    for (size_t i = 0; i < numbers_.size(); ++i) {
+      if (numbers_[i] == 0) continue;
+      named = true;
+      if (GTraC::LoadCase* lc = loadCaseStore().findOrCreate(numbers_[i])) lc->setName(names_[i].data());
+    }
+    if (!named) {
+      DbObjectStoreIterator<GTraC::LoadCase> it(loadCaseStore());
+      if (GTraC::LoadCase* first = it()) first->setName("Default");
+    }
+    return 0;
+  }
+  if (texts_.empty()) return 0;
+  if (type == 5) {
+    if (GTraC::Material* m = model.materials().find(subtype)) m->setName(textRecordName(texts_[0]).data());
+  } else if (type == 6) {
+    if (PropertySet* s = model.propertySets().find(subtype)) s->setName(textRecordName(texts_[0]).data());
+  }
+  return 0;
+}
+
+int CZepTEXTCard::postProcess(CZepFEM& model) {
+  if (static_cast<int>(type_) != 16) return 0;
+  CoordFrameStore& frames = model.coordFrames();
+  auto* frame = new GTraC::CoordFrame(frames.maxId() + 1, frameType_, origin_, axes_);
+  frames.insert(frame);
+
+  GTraC::Element* element = model.elements().find(static_cast<int>(frameElement_));
+  PropertySet* set = element ? element->propertySet() : nullptr;
+  if (!set) return 0;
+  PropertyWord held;
+  if (set->getWord(20, held))
+    set->setWord(PropertyWord(20, 2, Vector(reference_), frame));
+  else if (set->getWord(21, held))
+    set->setWord(PropertyWord(21, 9, static_cast<DbObject*>(frame)));
+  return 0;
+}
 
 RWCString CZepTEXTCard::keyword() const { return kKeyword; }
 
-int CZepTEXTCard::id() const { return fields_.id(); }
+int CZepTEXTCard::id() const { return static_cast<int>(type_); }

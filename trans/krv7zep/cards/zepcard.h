@@ -28,6 +28,8 @@ class CZepCardFields {
   // Reads the card from the cursor's current line; a following line whose
   // leading field is not blank is pushed back for the deck. Answers 0.
   int read(CZepCursor& cursor);
+  // Appends lines of four values each (the last line may be shorter).
+  void appendValues(const float* values, int count);
 
   int numLines() const { return static_cast<int>(lines_.size()); }
   const CZepCardLine& line(int i) const { return lines_.at(static_cast<size_t>(i)); }
@@ -45,3 +47,21 @@ class CZepCardFields {
 
   std::vector<CZepCardLine> lines_;
 };
+
+// Steps of the fixed-format reading idiom shared by the card classes.
+//
+// Reads the 8-column leading field of the current line and sets the width to
+// 16 for the data fields.
+RWCString zepReadLead(CZepCursor& cursor);
+// Moves to the next line and reads its leading field (width 8, then 16).
+RWCString zepNextLine(CZepCursor& cursor);
+// The next field as a real (atof of its text; blank gives 0).
+float zepReadReal(CZepCursor& cursor);
+// The next field as text, with its blanks.
+RWCString zepReadText(CZepCursor& cursor);
+// True when the text holds a character other than blank and tab.
+bool zepIsNotBlank(const RWCString& text);
+
+// Short decimal text of a dimension, at most 31 characters: 1.5, 2, 123.46,
+// 1.2345e4, 5e-4.
+RWCString compactNumberText(float x);

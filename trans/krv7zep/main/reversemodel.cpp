@@ -1,3 +1,34 @@
 #include "trans/krv7zep/main/reversemodel.h"
 
-std::unique_ptr<CZepReverseModel> zepNewReverseModel() { return nullptr; }
+#include "trans/gtrac/model/field.h"
+#include "trans/krv7zep/main/zepdeck.h"
+#include "trans/krv7zep/reverse/zepfem.h"
+
+namespace {
+
+// The driver's view of the reverse-translation model.
+class ZepReverseModel : public CZepReverseModel {
+ public:
+  void setJobName(const char* name) override { fem_.setJobName(name); }
+  void preProcess(CZepDeck& deck) override { deck.preProcess(fem_); }
+  void store(CZepDeck& deck) override { deck.store(fem_); }
+  void postProcess(CZepDeck& deck) override { deck.postProcess(fem_); }
+  void transferFieldPoints() override { fieldStore().transferFieldPoints(); }
+  void processPropertySets() override { fem_.processPropertySets(); }
+  void processPropertyAngles() override { fem_.processPropertyAngles(); }
+  void processLbcs() override { fem_.processLbcs(); }
+  void processNodes() override { fem_.processNodes(); }
+  void processElements() override { fem_.processElements(); }
+  void insertIntoDatabase() override { fem_.insertIntoDatabase(); }
+  void updateGroups() override { fem_.updateGroups(); }
+  void insertMpcs() override { fem_.insertMpcs(); }
+  void createJob() override { fem_.createJob(); }
+  void addClientData() override { fem_.addClientData(); }
+
+ private:
+  CZepFEM fem_;
+};
+
+}  // namespace
+
+std::unique_ptr<CZepReverseModel> zepNewReverseModel() { return std::make_unique<ZepReverseModel>(); }

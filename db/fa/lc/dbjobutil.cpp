@@ -1,0 +1,25 @@
+// Shared steps of the job access functions.
+#include "db/fa/lc/dbjobutil.h"
+
+#include "db/fem/util/dbhandle.h"
+
+bool dbJobMatchesCodeId(const KdbRef<Job>& job, int codeId, bool zeroOnly) {
+  KdbRef<AnalysisCode> code = job->analysisCode();
+  if (code.isNull()) return zeroOnly ? codeId == 0 : codeId <= 0;
+  return code->id() == codeId;
+}
+
+bool dbJobMatchesCode(const KdbRef<Job>& job, const KdbRef<AnalysisCode>& code) {
+  KdbRef<AnalysisCode> own = job->analysisCode();
+  if (own.isNull()) return code.isNull();
+  return !code.isNull() && DbHandleSameInstance(own, code);
+}
+
+KdbResult dbJobNameWalk(BaseIter& it, const char* name) {
+  Db* db = Db::m_current;
+  if (!db) return KdbResult(kdbNoDatabase);
+  Jobname key;
+  if (!name) return db->partialLookup(it, key, 0);
+  key.setFieldText(0, name);
+  return db->partialLookup(it, key, 1);
+}

@@ -1,0 +1,24 @@
+// Shared steps of the load-case, job and parameter-set access functions.
+#pragma once
+
+class InstanceHandle;
+class KeyStructure;
+class KdbResult;
+class KdbString;
+
+// Lookup by any key on the current database (a negative result without one).
+KdbResult dbLcLookup(InstanceHandle& h, const KeyStructure& key);
+// The control record (auto id 1).
+KdbResult dbLcControl(InstanceHandle& control);
+
+// Copies the text with its terminator; null out is ignored.
+void dbLcCopy(char* out, const KdbString& text);
+// A null text reads as "".
+inline const char* dbLcText(const char* s) { return s ? s : ""; }
+
+// As DbAccessStatus, but a positive code other than notFound's 100 goes on
+// without a report (status 0).
+int dbLcQuietStatus(int sqlCode, const char* sourceFile, int line, const char* abortText,
+                    int notFound);
+#define DB_LC_QUIET_STATUS(sqlCode, abortText, notFound) \
+  dbLcQuietStatus((sqlCode), __FILE__, __LINE__, (abortText), (notFound))

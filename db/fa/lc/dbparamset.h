@@ -1,0 +1,43 @@
+// Parameter sets: the typed, named entries (ParamSet rows) that share one
+// parameter-set id. Value types: 1 integer, 2 logical (text), 3 real,
+// 4 string, 5 matrix, 6 real + integer + text; others keep text only.
+// Every function returns 0 or a status.
+#pragma once
+
+constexpr int DB_STS_PSET_FEWER_ENTRIES = 13000072;
+constexpr int DB_STS_PSET_ENTRY_NOT_FOUND = 13000203;
+constexpr int DB_STS_PSET_BAD_ID = 13000208;
+
+// Name and text cell widths of DbGetParamSetEntries.
+constexpr int DB_PSET_NAME_CELL = 80;
+constexpr int DB_PSET_TEXT_CELL = 256;
+
+// Creation; 13000208 for setId <= 0, 13000004 for a name in use in the set.
+int DbFCreateParamSetEntry(int setId, const char* name, int type, float real, const char* text,
+                           int integer);
+int DbCreateParamSetEntryF(int setId, const char* name, int type, double real, const char* text,
+                           int integer);
+int DbFCreatePsetMatrixEntry(int setId, const char* name, int nrows, int ncols,
+                             const float* values);
+
+// One entry; a missing entry gives type -1 and an empty text.
+int DbFGetParamSetEntry(int setId, const char* name, int* type, float* real, char* text,
+                        int* integer);
+
+// All entries in name order, at most *count. names: 80-character cells,
+// texts: 256-character cells, blank padded without terminator.
+int DbGetParamSetEntries(int setId, int* count, char* names, int* types, float* reals, char* texts,
+                         int* integers);
+// As above into arrays of caller buffers (texts blank filled to 256 first).
+int DbGetParamSetEntriesPcl(int setId, int* count, char** names, int* types, float* reals,
+                            char** texts, int* integers);
+int DbGetParamSetEntryList(int setId, int* count, char** names, int* types, float* reals,
+                           char** texts, int* integers);
+
+int DbCountParamSetEntries(int setId, int* count);
+
+int DbFGetPsetMatrixSize(int setId, const char* name, int* nrows, int* ncols);
+int DbFGetPsetMatrixEntry(int setId, const char* name, float* values);
+
+int DbFDeleteParamSetEntry(int setId, const char* name);
+int DbFDeleteParamSetEntries(int setId);

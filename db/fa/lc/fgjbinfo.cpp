@@ -1,0 +1,21 @@
+// Values of one job.
+#include "db/fa/lc/dbjob.h"
+#include "db/fa/lc/dbjobutil.h"
+#include "db/fa/lc/dblcutil.h"
+#include "db/pref/dbaccess.h"
+#include "db/util/dbstatus.h"
+
+int DbGetJobInfo(int analysisCodeId, int jobId, char* name, char* description, int* paramSetId, int* status) {
+  try {
+    KdbRef<Job> job;
+    KdbResult r = Job::lookup(job, jobId);
+    if (r.isOk() && dbJobMatchesCodeId(job, analysisCodeId, true)) {
+      dbLcCopy(name, job->name());
+      dbLcCopy(description, job->description());
+      if (paramSetId) *paramSetId = job->paramSetId();
+      if (status) *status = job->status();
+    }
+    return DB_ACCESS_STATUS(r.SQLCode(), "DbError during select - jobname", "DbAlert during select - jobname", 0);
+  } DB_CATCH_RETURN_ZERO
+  return 0;
+}

@@ -1,0 +1,100 @@
+// Application regions: shared items, lists of items, and the item queries of
+// region bundles. Items (AppRegionItem) are unique per (kind, id, sub id) and
+// shared by every list that names them; lists and bundles keep the inverse
+// sets of their members up to date.
+#pragma once
+
+#include "platform/kdb/kdb.h"
+
+struct IntList;
+
+// Entity kinds of application-region items.
+constexpr int FA_KIND_POINT = 1;
+constexpr int FA_KIND_CURVE = 2;
+constexpr int FA_KIND_SURFACE = 3;
+constexpr int FA_KIND_SOLID = 4;
+constexpr int FA_KIND_NODE = 123;
+constexpr int FA_KIND_ELEMENT = 124;
+constexpr int FA_KIND_SOLID_SUB = 146;
+constexpr int FA_KIND_SURFACE_SUB = 149;
+constexpr int FA_KIND_ELEMENT_FACE = 153;
+constexpr int FA_KIND_ELEMENT_EDGE = 154;
+// Item kinds of a bundle query.
+constexpr int FA_QUERY_ALL = 101;
+constexpr int FA_QUERY_GEO = 102;
+constexpr int FA_QUERY_FEM = 103;
+
+// 1 for the FE kinds 123, 124, 153 and 154.
+inline bool DbIsFemKind(int kind) {
+  return kind == FA_KIND_NODE || kind == FA_KIND_ELEMENT || kind == FA_KIND_ELEMENT_FACE ||
+         kind == FA_KIND_ELEMENT_EDGE;
+}
+
+// Value 1 gives 13000256 for "AppRegionItem", else 13000119; value 3 gives
+// 13000025 for "NamedAppRegion", else 13000004; others DbKdbResultToStatus.
+int DbAppRegionResultToStatus(const KdbResult& result, const char* tableName);
+
+// References to an instance other than the inverse sets kept by these
+// functions (an item's lists, a list's named regions, a bundle item's bundles,
+// a bundle's property regions).
+int DbAppRegionRefCount(const InstanceHandle& h);
+
+// ---- items ---------------------------------------------------------------------------
+int DbAppRegionItemLookup(int type, int id, int subId, KdbRef<AppRegionItem>& item);
+int DbAppRegionItemFindOrCreate(int type, int id, int subId, KdbRef<AppRegionItem>& item);
+// Removes an unreferenced item and nulls the handle.
+int DbAppRegionItemRelease(KdbRef<AppRegionItem>& item);
+int DbAppRegionItemDelete(KdbRef<AppRegionItem>& item);
+int DbCountAppRegionItems(int* count);
+int DbCountAppRegionItemsOfEntity(int type, int id, int* count);
+int DbGetAllAppRegionItems(int n, int* types, int* ids, int* subIds);
+int DbGetAppRegionItemSubIds(int type, int id, IntList* subIds);
+// *n: capacity in, number written out.
+int DbGetAppRegionItemSubIdsN(int type, int id, int* n, int* subIds);
+
+// ---- lists ---------------------------------------------------------------------------
+int DbCreateAppRegionList(KdbRef<AppRegionList>& list);
+int DbGetAppRegionList(int id, KdbRef<AppRegionList>& list);
+int DbCountAppRegionLists(int* count);
+int DbGetAllAppRegionListIds(int n, int* ids);
+int DbGetAppRegionListItemCount(int id, int* count);
+int DbGetAppRegionListAllFem(const KdbRef<AppRegionList>& list, int* allFem);
+int DbGetAppRegionListItems(int id, int* n, int* types, int* ids, int* subIds);
+int DbAppRegionListAppend(KdbRef<AppRegionList>& list, KdbRef<AppRegionItem>& item);
+int DbAppRegionListAddOne(int type, int id, int subId, KdbRef<AppRegionList>& list);
+int DbAppRegionListAddOfKind(int n, int type, const int* ids, KdbRef<AppRegionList>& list);
+int DbAppRegionListAddTyped(int n, const int* types, const int* ids, const int* subIds,
+                            KdbRef<AppRegionList>& list);
+int DbAppRegionListAddWithFlag(int n, int allFem, const int* types, const int* ids, const int* subIds,
+                               KdbRef<AppRegionList>& list);
+int DbCreateAppRegionListOfKind(int n, int type, const int* ids, KdbRef<AppRegionList>& list);
+int DbCreateAppRegionListTyped(int n, const int* types, const int* ids, const int* subIds,
+                               KdbRef<AppRegionList>& list);
+int DbCreateAppRegionListWithFlag(int n, int allFem, const int* types, const int* ids, const int* subIds,
+                                  KdbRef<AppRegionList>& list);
+int DbCreateAppRegionListOfKindId(int type, int n, const int* ids, int* listId);
+int DbAppRegionListRemoveItem(KdbRef<AppRegionItem>& item, KdbRef<AppRegionList>& list);
+int DbAppRegionItemRemoveFromAllLists(KdbRef<AppRegionItem>& item);
+int DbAppRegionListReplaceItem(KdbRef<AppRegionItem>& item, KdbRef<AppRegionItem>& newItem,
+                               KdbRef<AppRegionList>& list);
+int DbAppRegionItemMergeInto(KdbRef<AppRegionItem>& item, KdbRef<AppRegionItem>& other);
+int DbAppRegionListRemoveEntity(int type, int id, KdbRef<AppRegionList>& list);
+int DbAppRegionListRemoveFem(KdbRef<AppRegionList>& list);
+int DbAppRegionListAppendList(KdbRef<AppRegionList>& fromList, KdbRef<AppRegionList>& toList);
+int DbAppRegionListCopy(KdbRef<AppRegionList>& fromList, KdbRef<AppRegionList>& newList);
+int DbAppRegionListClear(KdbRef<AppRegionList>& list);
+int DbAppRegionListRemoveAll(KdbRef<AppRegionList>& list);
+int DbDeleteAppRegionList(KdbRef<AppRegionList>& list);
+int DbCountListsOfItem(const KdbRef<AppRegionItem>& item);
+
+// ---- bundle queries ------------------------------------------------------------------------
+// The list of a bundle item (its own, or a named region's); 13000260 for
+// another kind.
+int DbAppRegionListOfBundleItem(const InstanceHandle& bundleItem, KdbRef<AppRegionList>& list);
+int DbCountAppRegionBundleItems(const KdbRef<AppRegionBundle>& bundle, int kind, int* count);
+// *n: capacity in, number written out; types and subIds may be null.
+int DbGetAppRegionBundleItems(const KdbRef<AppRegionBundle>& bundle, int kind, int* n, int* types, int* ids,
+                              int* subIds);
+int DbGetAppRegionBundleIds(const KdbRef<AppRegionBundle>& bundle, int kind, int* n, int* ids);
+int DbGetAppRegionBundleEntities(const KdbRef<AppRegionBundle>& bundle, int kind, int* n, int* types, int* ids,
+                                 int* subIds);

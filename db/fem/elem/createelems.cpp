@@ -1,0 +1,208 @@
+// Batch element creation.
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/elem/elemtopcache.h"
+#include "db/fem/node/dbnode.h"
+#include "db/fem/node/femgroup.h"
+#include "db/fem/node/nodeelemcache.h"
+#include "db/util/dbheap.h"
+#include "db/util/dbstatus.h"
+
+// Workers of the element relation (elemrel.cpp).
+int dbElemCreateRecord(int32_t id, bool append, RecordKey* key, DbElemRecord** address);
+int dbElemAddToGroup(RecordKey element, int32_t id, int visible, int32_t groupId, bool append);
+void dbElemWarnMpcConflict(int32_t id, bool shareIds, bool warn);
+void dbElemReadIdPrefs(bool* shareIds, bool* warn);
+
+namespace {
+
+int elemCreatePosition = -1;
+int elemLastVerifiedGroup = 0;
+struct ElemLastTopology {
+  int code = -1;
+  int shape = 0;
+  int nodeCount = 0;
+  int corners = 0;
+} elemLastTopology;
+
+// Interrupt poll of long operations; this program is never interrupted.
+int elemContinueCheck() { return 1; }
+
+int elemResolveGroup(int groupId, int32_t* group) {
+  *group = 0;
+  if (groupId == 0) {
+    if (int st = dbFemCurrentGroup(group, "DbAbort during select - vp table", "DbAlert during select - vp table"))
+      return st;
+    return *group == 0 ? DB_STS_GROUP_NOT_FOUND : 0;
+  }
+  if (groupId < 0) return 0;
+  if (groupId == elemLastVerifiedGroup) {
+    *group = groupId;
+    return 0;
+  }
+  if (int st = dbFemLookupGroup(groupId, group, 1)) return st;
+  elemLastVerifiedGroup = *group;
+  return 0;
+}
+
+int elemLoadTopology(int code) {
+  if (code == elemLastTopology.code) return 0;
+  int shape = 0, nodeCount = 0, corners = 0;
+  int st = DbFGetElemTopShape(code, &shape);
+  if (st == 0) st = DbFGetElemTopNNodes(code, &nodeCount);
+  if (st == 0) st = DbFGetElemTopNCorner(code, &corners);
+  if (st) {
+    if (DbLastSqlCode == DB_SQL_DUPLICATE) return DB_STS_DUPLICATE;
+    if (DbLastSqlCode < 0) {
+      DbReportSqlError(__FILE__, __LINE__, "DbAbort during select - elem topology", DbLastSqlCode);
+      DbSetAbortPending();
+      return DB_STS_ABORT;
+    }
+    // An unknown code is bad input, not a database failure.
+    return st;
+  }
+  elemLastTopology = {code, shape, nodeCount, corners};
+  return 0;
+}
+
+// Removes the elements created by an interrupted call.
+void elemUndoBatch(const int* elemIds, int count) {
+  for (int k = 0; k < count; ++k) {
+    (void)mDbDetachElemNodes(elemIds[k]);
+    (void)mDbRemoveElemFromAllGroups(elemIds[k]);
+    (void)mDbDeleteElementRecord(elemIds[k]);
+  }
+}
+
+}  // namespace
+
+int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geometryTypes, const int* geometryIds,
+                   const int* nodeIds, int groupId, int* elemIds, int* conflictId) {
+  elemCreatePosition = -1;
+  int32_t next = 0;
+  (void)DbGetNextFreeElemId(&next);
+  int64_t nextFree = next;
+
+  int32_t group = 0;
+  if (int st = elemResolveGroup(groupId, &group)) return st;
+
+  Relation* rel = dbRel(DB_REL_ELEMENT);
+  BTreeIndex* nodeIds_ = &dbRel(DB_REL_NODE)->index[DB_NODE_IX_ID];
+  const bool generate = n > 0 && elemIds[0] == 0;
+  const int32_t savedLastCreated = rel->latestLabel;
+  int32_t largestElem = 0;
+  DbGetMaxElemIdFromTree(&largestElem);
+  const bool emptyRelation = rel->recordCount == 0;
+  int64_t largest = emptyRelation ? INT64_MIN : largestElem;
+  bool shareIds = false, warnConflicts = false;
+  dbElemReadIdPrefs(&shareIds, &warnConflicts);
+  elemCreatePosition = 0;
+
+  for (int p = 0; p < n; ++p) {
+    if (p % 20000 == 19000 && elemContinueCheck() == 0) {
+      elemUndoBatch(elemIds, elemCreatePosition);
+      rel->latestLabel = savedLastCreated;
+      return DB_STS_FEM_INTERRUPTED;
+    }
+    int64_t id;
+    if (generate) {
+      id = nextFree;
+      elemIds[p] = id > INT32_MAX ? -1 : static_cast<int32_t>(id);
+      nextFree = id < 0 ? -1 : id + 1;
+      if (id > INT32_MAX) id = -1;
+    } else {
+      id = elemIds[p];
+      if (id > 0 && id < nextFree) {
+        RecordKey existing;
+        if (mDbFindElement(elemIds[p], &existing) == 0) {
+          rel->highestId = static_cast<int32_t>(nextFree - 1);
+          *conflictId = elemIds[p];
+          return DB_STS_DUPLICATE;
+        }
+      } else if (id >= nextFree) {
+        nextFree = id + 1;
+      }
+    }
+    if (id < 0) return DB_STS_ELEM_ID_INVALID;
+    const int32_t elemId = static_cast<int32_t>(id);
+
+    const int code = topologies[p];
+    if (int st = elemLoadTopology(code)) return st;
+    const int slots = elemLastTopology.nodeCount;
+    const int corners = elemLastTopology.corners;
+    if (slots > maxNodes || slots > DB_ELEM_MAX_NODES) return DB_STS_ELEM_TOO_MANY_NODES;
+
+    RecordKey slotArray{0, 0};
+    RecordKey* slot = nullptr;
+    if (slots > 0) {
+      if (int st = dbMalloc(DB_HEAP_ENTITY, slots * 8, &slotArray)) return st;
+      if (int st = dbAddressForWrite(slotArray, &slot)) return st;
+      std::memset(slot, 0, static_cast<size_t>(slots) * 8u);
+    }
+    RecordKey distinct[DB_ELEM_MAX_NODES];
+    int distinctCount = 0;
+    float sum[3] = {0.0f, 0.0f, 0.0f};
+    const int* row = nodeIds + static_cast<int64_t>(p) * maxNodes;
+    for (int i = 0; i < slots; ++i) {
+      if (row[i] == 0 && i >= corners) continue;
+      RecordKey node;
+      if (int st = bTreeFetch(nodeIds_, &row[i], &node)) {
+        (void)dbFree(DB_HEAP_ENTITY, slotArray);
+        return st;
+      }
+      slot[i] = node;
+      bool seen = false;
+      for (int d = 0; d < distinctCount && !seen; ++d)
+        seen = distinct[d].page == node.page && distinct[d].offset == node.offset;
+      if (!seen) distinct[distinctCount++] = node;
+      if (i < corners) {
+        const DbNodeRecord* record = nullptr;
+        if (int st = dbAddressForRead(node, &record)) {
+          (void)dbFree(DB_HEAP_ENTITY, slotArray);
+          return st;
+        }
+        sum[0] += DbDoubleToFloat(record->x);
+        sum[1] += DbDoubleToFloat(record->y);
+        sum[2] += DbDoubleToFloat(record->z);
+      }
+    }
+
+    dbElemWarnMpcConflict(elemId, shareIds, warnConflicts);
+    RecordKey key;
+    DbElemRecord* record = nullptr;
+    const bool append = id > largest;
+    if (int st = dbElemCreateRecord(elemId, append, &key, &record)) {
+      if (slots > 0) (void)dbFree(DB_HEAP_ENTITY, slotArray);
+      if (st == DB_STS_DUPLICATE) *conflictId = elemId;
+      return st;
+    }
+    if (append) largest = id;
+    record->nodeCount = static_cast<uint8_t>(slots);
+    record->nodes = slotArray;
+    record->shape = static_cast<uint8_t>(elemLastTopology.shape);
+    record->topology = static_cast<uint8_t>(code & 0xFF);
+    record->visible = 1;
+    if (corners != 0)
+      for (int c = 0; c < 3; ++c) record->centre[c] = sum[c] / static_cast<float>(corners);
+
+    for (int d = distinctCount - 1; d >= 0; --d) (void)dbNodeAddElemRef(distinct[d], key);
+    (void)dbElemAddToGroup(key, elemId, 1, group, append);
+    if (geometryTypes && geometryTypes[p] != 0)
+      if (int st = mDbAssocElemGeometry(elemId, geometryTypes[p], geometryIds[p], key)) return st;
+    elemCreatePosition = p + 1;
+  }
+  rel->highestId = nextFree - 1 > INT32_MAX ? INT32_MAX : static_cast<int32_t>(nextFree - 1);
+  return 0;
+}
+
+int DbGetNextElemId(int* position) {
+  if (elemCreatePosition < 0) {
+    *position = 1;
+    return DB_STS_REL_NO_RECORD;
+  }
+  *position = elemCreatePosition + 1;
+  return 0;
+}

@@ -1,0 +1,138 @@
+// Nodes: the node relation of the in-memory database (records, indexes, ids,
+// group memberships, geometry associations, coordinate frames) and batch
+// node creation. In-memory functions return the engine's statuses (0,
+// 13000213 no record, 13000004 duplicate key) and leave the last SQL code
+// alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "db/fem/util/dbmemberwalk.h"
+#include "db/util/dbrel.h"
+
+constexpr int DB_STS_NODE_NOT_FOUND = 13000020;
+constexpr int DB_STS_NODE_UNASSOC_MISSING = 13000021;
+constexpr int DB_STS_NODE_NO_GEOMETRY_NODES = 13000086;
+constexpr int DB_STS_NODE_IDS_NOT_FREE = 13000105;
+constexpr int DB_STS_NODE_ID_OVERFLOW = 13000218;
+constexpr int DB_STS_FEM_INTERRUPTED = 13000095;
+constexpr int DB_STS_FEM_END_OF_WALK = 13000117;
+constexpr int DB_STS_GROUP_NOT_FOUND = 13000008;
+
+// Index numbers of the node relation (stored order).
+constexpr int DB_NODE_IX_ID = 0;
+constexpr int DB_NODE_IX_GEOMETRY = 1;
+constexpr int DB_NODE_IX_NODE_GROUP = 2;
+constexpr int DB_NODE_IX_GROUP_NODE = 3;
+constexpr int DB_NODE_IX_HIDDEN_GROUP_NODE = 4;
+constexpr int DB_NODE_IX_GEO_NODE = 5;
+constexpr int DB_NODE_IX_ANALYSIS_IDS = 6;
+
+// Node record (56 bytes, stored with the database).
+struct DbNodeRecord {
+  int32_t id;
+  int32_t reserved4;
+  double x, y, z;
+  int32_t reserved32;
+  int32_t elemCount;   // distinct elements using the node
+  int32_t elemList;    // node-element cache list handle, 0 when none
+  uint8_t visible;     // 1: memberships in "group_node", 0: "hidden_group_node"
+  uint8_t reserved45[11];
+};
+static_assert(sizeof(DbNodeRecord) == 56 && offsetof(DbNodeRecord, x) == 8 &&
+                  offsetof(DbNodeRecord, elemCount) == 36 && offsetof(DbNodeRecord, elemList) == 40 &&
+                  offsetof(DbNodeRecord, visible) == 44,
+              "node record layout");
+
+// ---- records and ids -----------------------------------------------------------
+// Address of the node record (for writing), null when there is none.
+DbNodeRecord* DbGetNodeRecordPtr(int32_t id);
+// Record reference of a node: 0 or 13000213.
+int mDbFindNode(int32_t id, RecordKey* key);
+// New zeroed record with the id entered in "id"; null with *status set on
+// failure (13000004 for an existing id). status may be null.
+DbNodeRecord* mDbCreateNodeRecord(int32_t id, RecordKey* key = nullptr, int* status = nullptr);
+// Removes the node with its geometry associations and frames; the id, or the
+// lookup status when the node does not exist.
+int mDbDeleteNodeRecord(int32_t id);
+int mDbRekeyNodeRecord(int32_t oldId, int32_t newId);
+int DbFCountNodes(int* count);
+int DbCountNodes(int* count);
+int DbGetMinNodeId(int* id);
+int DbGetMaxNodeId(int* id);
+// Next free node id; -1 and 13000218 when the largest id is 2147483647.
+int DbGetNextNodeId(int* id);
+int DbGetLastNodeId(int* id);
+
+// ---- group memberships ----------------------------------------------------------
+int mDbInsertNodeGroup(RecordKey node, int32_t groupId);
+int mDbAddNodeToGroupById(int32_t nodeId, int32_t groupId);
+int mDbRemoveNodeFromGroup(int32_t nodeId, int32_t groupId);
+int mDbRemoveNodeFromAllGroups(int32_t nodeId);
+int mDbRekeyNodeGroups(int32_t oldId, int32_t newId);
+int mDbGetNodeVisible(int32_t nodeId, int* flag);
+int mDbSetNodeVisible(int32_t nodeId, int flag);
+
+// Cursor of the node walks.
+struct DbNodeCursor {
+  DbRelWalk walk;
+  DbMembershipWalk members;
+  int32_t id;  // node or group walked
+  int32_t geometry[2];
+};
+// Every "node_group" pair in key order; next gives 13000117 at the end.
+int mDbFirstNodeGroupPair(DbNodeCursor* cursor, int* nodeId, int* groupId);
+int mDbNextNodeGroupPair(DbNodeCursor* cursor, int* nodeId, int* groupId);
+// Groups of one node; 13000213 at the end.
+int mDbInitGroupsOfNode(DbNodeCursor* cursor, int32_t nodeId);
+int mDbNextGroupOfNode(DbNodeCursor* cursor, int* groupId);
+int mDbStatsInitGroupsOfNode(DbNodeCursor* cursor, int32_t nodeId);
+int mDbStatsNextGroupOfNode(DbNodeCursor* cursor, int* groupId);
+// Nodes of one group, visible and hidden merged in id order; 13000213 when
+// the walk leaves the group.
+int mDbInitGroupNodeIter(DbNodeCursor* cursor, int32_t groupId);
+int mDbNextGroupNode(DbNodeCursor* cursor, int* nodeId);
+
+// ---- geometry associations ---------------------------------------------------------
+int mDbSetNodeGeometry(int32_t nodeId, int32_t type, int32_t entityId, const float position[3],
+                       RecordKey node);
+int mDbDeleteNodeGeometry(int32_t type, int32_t entityId);
+int mDbUnassocNodeGeometry(int32_t nodeId);
+int mDbReplaceNodeGeometry(int32_t nodeId, int32_t type, int32_t entityId, const float position[3]);
+int mDbMoveNodeGeometry(int32_t nodeId, int32_t type, int32_t entityId);
+int mDbRekeyNodeGeometry(int32_t oldId, int32_t newId);
+int mDbGetNodeGeometry(int32_t nodeId, int* type, int* entityId, float position[3]);
+int mDbGetNodeGeometryParams(int32_t nodeId, float position[3]);
+// Nodes associated with an entity in id order; next gives null at the end.
+int mDbInitNodeGeomIter(DbNodeCursor* cursor, int32_t type, int32_t entityId);
+DbNodeRecord* mDbNextNodeGeom(DbNodeCursor* cursor);
+// The same walk with one process-wide cursor; 13000213 at the end.
+int mDbFindNodeByGeometry(int32_t type, int32_t entityId, int* nodeId, RecordKey* node);
+int mDbNextNodeByGeometry(int* nodeId, RecordKey* node);
+
+// ---- coordinate frames ---------------------------------------------------------------
+int mDbSetNodeAnalysisIds(int32_t nodeId, int32_t analysisId, int32_t referenceId);
+int mDbGetNodeAnalysisIds(int32_t nodeId, int* analysisId, int* referenceId);
+// which: bit 1 analysis, bit 2 reference.
+int mDbUpdateNodeAnalysisIds(int32_t nodeId, int which, int32_t analysisId, int32_t referenceId);
+int mDbDeleteNodeAnalysisIds(int32_t nodeId);
+int mDbFirstNodeAnalysisIds(DbNodeCursor* cursor, int* nodeId, int* analysisId, int* referenceId);
+int mDbNextNodeAnalysisIds(DbNodeCursor* cursor, int* nodeId, int* analysisId, int* referenceId);
+
+// Double to single precision with the database's clamping: tiny magnitudes
+// give 0, huge ones +-3.4028235e38.
+float DbDoubleToFloat(double value);
+
+// ---- creation -------------------------------------------------------------------------
+// Creates n nodes in group groupId (0: the current viewport's active group).
+// ids[0] == 0: ids are generated and written back. Coordinates are n (x, y, z)
+// triples. On 13000004 *duplicateId is the id that exists; nodes created
+// before it stay, and DbGetCreateNodesPosition tells where the batch stopped.
+int DbFCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, const float* xyz,
+                   int groupId, int* ids, int* duplicateId);
+int DbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, const double* xyz,
+                  int groupId, int* ids, int* duplicateId);
+// 1-based position at which the last batch stopped (n + 1 when complete);
+// 1 and 13000213 before any creation.
+int DbGetCreateNodesPosition(int* position);

@@ -1,0 +1,95 @@
+// Geometry record deletion through the relation methods of the in-memory
+// database.
+#include "db/stubs/geomrec/geomrec.h"
+
+#include <vector>
+
+#include "db/util/dbcad.h"
+#include "db/util/dbembed.h"
+#include "db/util/dbgeom.h"
+#include "db/util/dbheap.h"
+#include "db/util/dbrel.h"
+
+namespace {
+
+struct GeomRecKind {
+  int relation;
+  int (*find)(int32_t, RecordKey*);
+  int (*firstGroup)(int32_t, int32_t*);
+  int (*removeFromGroup)(int32_t, int32_t);
+};
+
+const GeomRecKind geomRecKinds[4] = {
+    {DB_REL_POINT, mDbFindPoint, mDbGetFirstGroupOfPoint, mDbRemovePointFromGroup},
+    {DB_REL_CURVE, mDbFindCurve, mDbGetFirstGroupOfCurve, mDbRemoveCurveFromGroup},
+    {DB_REL_SURFACE, mDbFindSurface, mDbGetFirstGroupOfSurface, mDbRemoveSurfaceFromGroup},
+    {DB_REL_SOLID, mDbFindSolid, mDbGetFirstGroupOfSolid, mDbRemoveSolidFromGroup},
+};
+
+int geomRecDelete(int kind, int32_t id) {
+  const GeomRecKind& k = geomRecKinds[kind];
+  RecordKey key;
+  if (int st = k.find(id, &key)) return st;
+  const RelationMethods* m = dbRelMethods(k.relation);
+  if (int st = m->remove(&key)) return st;
+  return m->release(&key);
+}
+
+int geomRecDeleteCascade(int kind, int32_t id) {
+  const GeomRecKind& k = geomRecKinds[kind];
+  int32_t group = 0;
+  while (k.firstGroup(id, &group) == 0)
+    if (int st = k.removeFromGroup(group, id)) return st;
+  if (int st = DbEmbGeomRemoveAllAssoc(kind, id)) return st;
+  int32_t hostKind = 0, hostId = 0;
+  while (mDbGetFirstEntityAssoc(kind, id, &hostKind, &hostId) == 0)
+    if (int st = mDbRemoveEntityAssoc(hostKind, hostId, kind, id)) return st;
+  return geomRecDelete(kind, id);
+}
+
+}  // namespace
+
+int DbDeletePoint(int32_t id) { return geomRecDelete(0, id); }
+int DbDeleteCurve(int32_t id) { return geomRecDelete(1, id); }
+int DbDeleteSurface(int32_t id) { return geomRecDelete(2, id); }
+int DbDeleteSolidById(int32_t id) { return geomRecDelete(3, id); }
+
+int DbDeletePointCascade(int32_t id) { return geomRecDeleteCascade(0, id); }
+int DbDeleteCurveCascade(int32_t id) { return geomRecDeleteCascade(1, id); }
+int DbDeleteSurfaceCascade(int32_t id) { return geomRecDeleteCascade(2, id); }
+int DbDeleteSolid(int32_t id) { return geomRecDeleteCascade(3, id); }
+
+int DbFieldsPointDeleted(int32_t) { return 0; }
+int DbFieldsCurveDeleted(int32_t) { return 0; }
+int DbFieldsSurfaceDeleted(int32_t) { return 0; }
+int DbFieldsSolidDeleted(int32_t) { return 0; }
+
+int DbDeleteCadModelById(int32_t id) {
+  RecordKey modelKey;
+  if (int st = mDbFindCadModel(id, &modelKey)) return st;
+  std::vector<int32_t> tags;
+  int32_t tag = 0;
+  for (int st = mDbGetFirstTagOfModel(id, &tag); st == 0; st = mDbGetNextTagOfModel(&tag)) tags.push_back(tag);
+  const RelationMethods* models = dbRelMethods(DB_REL_CAD_MODEL);
+  if (int st = models->remove(&modelKey)) return st;
+  if (int st = models->release(&modelKey)) return st;
+  // The model's cascade took the tags' geometry and (model, tag) pairs; the
+  // tag records go without their triggers, the model being gone already.
+  Relation* tagRel = dbRel(DB_REL_CAD_MODEL_TAG);
+  for (int32_t t : tags) {
+    RecordKey tagKey;
+    if (mDbFindCadModelTag(t, &tagKey) != 0) continue;
+    const int32_t* record = nullptr;
+    if (int st = dbAddressForRead(tagKey, &record)) return st;
+    const int32_t kernelTag = record[DB_CAD_TAG_KERNEL_TAG / 4];
+    int32_t kind = 0, entity = 0;
+    while (mDbGetFirstEntityOfModelTag(t, &kind, &entity) == 0)
+      if (int st = mDbRemoveEntityModelTag(kind, entity, t)) return st;
+    (void)mDbRemoveModelTag(id, t);
+    (void)mDbRemoveModelTagTag(id, kernelTag, t);
+    if (int st = mDbRemoveCadModelTagId(t)) return st;
+    --tagRel->recordCount;
+    if (int st = dbRelMethods(DB_REL_CAD_MODEL_TAG)->release(&tagKey)) return st;
+  }
+  return 0;
+}

@@ -1,0 +1,38 @@
+// Geometry database services of the geometry layer, as the in-memory
+// database uses them: CAD-tag removal of deleted entities, hard-geometry
+// query and the geometry blob walker.
+#pragma once
+
+#include <cstdint>
+
+// cad_model record word (byte offset) asking for tags left without entities
+// to be deleted.
+constexpr int32_t SGM_CAD_MODEL_REMOVE_ORPHAN_TAGS = 520;
+
+// Removes every association of an entity (type 1 point, 2 curve, 3 surface,
+// 4 solid) with CAD model tags. A tag left without entities is deleted when
+// its model asks for it. With the CAD model purge flag set and no geometry
+// entity left, every CAD model is deleted. 0 or the first failing status.
+int SgmDbRemoveEntityTags(int type, int32_t id);
+
+// Sets `flag` non-zero when the entity is hard geometry (entities marked
+// with SgmDbSetHardGeometry); 0.
+int SgmDbIsHardGeometry(int type, int32_t id, int* flag);
+void SgmDbSetHardGeometry(int type, int32_t id, int flag);
+void SgmDbClearHardGeometry();
+
+// Blob header: form in word 0, header length (words) in word 5.
+constexpr int SGM_BLOB_FORM = 0;
+constexpr int SGM_BLOB_HEADER_LENGTH = 5;
+constexpr int SGM_BLOB_STANDARD_HEADER = 28;
+
+// Called with each blob and the walk's depth (0 for the top blob); a
+// non-zero result ends the walk and is returned.
+using SgmBlobVisitor = int (*)(int32_t* blob, int32_t words, int depth, void* context);
+
+// Walks a geometry blob of `words` words. Sub-blobs are held by the
+// geometry store, which this build does not have, so only the top blob is
+// visited.
+int SgmDbWalkGeometry(int32_t* blob, int32_t words, SgmBlobVisitor visitor, void* context);
+// Header length (word 5) minus the standard 28 words.
+int SgmBlobExtraHeaderWords(const int32_t* blob);

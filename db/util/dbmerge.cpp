@@ -1,0 +1,254 @@
+// Second database for merging.
+#include "db/util/dbmerge.h"
+
+#include <cstring>
+#include <string>
+
+#include "db/util/dblock.h"
+#include "db/util/dbsession.h"
+#include "db/util/dbstatus.h"
+#include "platform/kdb/kdb.h"
+#include "utilities/memory/mem.h"
+
+namespace {
+
+constexpr int kMergeApp = 7;
+
+Db* mergeDb = nullptr;
+std::string mergeName;
+int mergeOpen = 0;
+PdmMergeData mergeData{nullptr, 0, 0, nullptr, nullptr};
+
+void mergeSilentCallback(const char*, int) {}
+
+// databaseVersion of control record 1 of a database.
+KdbResult mergeReadVersion(Database* db, std::string& version) {
+  InstanceHandle h;
+  KdbResult r = db->lookupByAutoId(h, 1, &ControlInfo::entity);
+  if (r.value() == kdbNotFound && r.SQLCode() == 0) return KdbResult(kdbNotFound, 100);
+  if (!r.isOk()) return r;
+  KdbString s;
+  r = h.getValue(ControlInfo::a_databaseVersion, s);
+  if (r.isOk()) version = s.str();
+  return r;
+}
+
+void mergeDropDb() {
+  if (!mergeDb) return;
+  try {
+    if (mergeDb->isOpen()) (void)mergeDb->close();
+  } catch (...) {
+  }
+  delete mergeDb;
+  mergeDb = nullptr;
+}
+
+bool mergeStartsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+
+// Platform rule for platform types 1 to 7; 0 or 13000232.
+int mergeCheckPlatform(int type) {
+  const char* sys = KdbSysUtils::get_system_name();
+  if (!sys) sys = "";
+  const bool osf = std::strcmp(sys, "OSF1") == 0;
+  const bool windowsOrLinux = mergeStartsWith(sys, "WINNT") || std::strcmp(sys, "Linux") == 0;
+  if (type == 5 && !osf) return DB_STS_FOREIGN_PLATFORM;
+  if ((type == 6 || type == 7) && !windowsOrLinux) return DB_STS_FOREIGN_PLATFORM;
+  if (type >= 1 && type <= 4 && (osf || windowsOrLinux)) return DB_STS_FOREIGN_PLATFORM;
+  return 0;
+}
+
+int mergeClassify(const char* path) {
+  switch (dbInterbaseDetect(path)) {
+    case 0: return DB_STS_MERGE_SCHEMA;
+    case 1: return DB_STS_DETECT_ANSWER_1;
+    case 4: return DB_STS_DETECT_ANSWER_4;
+    default: return DB_STS_CANNOT_OPEN;
+  }
+}
+
+// Steps 1 to 3 of the open; 0 or a status.
+int mergeOpenFile(const char* path) {
+  if (int st = DbCheckFileAccess(path)) return st;
+  mergeName = path;
+  Db* session = Db::getCurrent();
+  mergeDropDb();
+  mergeDb = new Db();
+  KdbSession::registerMessageCallback(mergeSilentCallback);
+  KdbResult r;
+  try {
+    r = mergeDb->open(path, kdbModeReadOnly, false);
+  } catch (...) {
+    r = KdbResult(kdbOpenFailed, -1);
+  }
+  DbLastSqlCode = r.SQLCode();
+  KdbSession::registerMessageCallback(dbMessageCallback);
+  Db::m_current = session;
+  if (!r.isOk()) {
+    mergeDropDb();
+    return DB_STS_CANNOT_OPEN;
+  }
+  const int type = mergeDb->getPlatformType();
+  if (type >= 1 && type <= 7) {
+    if (int st = mergeCheckPlatform(type)) {
+      mergeDropDb();
+      return st;
+    }
+  }
+  return 0;
+}
+
+void mergeFreeData() {
+  if (mergeData.pages) {
+    for (int32_t i = 0; i < mergeData.pageCount; ++i)
+      if (mergeData.pages[i]) MEM_FREE(kMergeApp, mergeData.pages[i]);
+    MEM_FREE(kMergeApp, mergeData.pages);
+  }
+  if (mergeData.pageBytes) MEM_FREE(kMergeApp, mergeData.pageBytes);
+  if (mergeData.root) MEM_FREE(kMergeApp, mergeData.root);
+  mergeData = PdmMergeData{nullptr, 0, 0, nullptr, nullptr};
+}
+
+// Copies a cache page of the merge database into a tracked block.
+int mergeCopyPage(CacheFile* cache, int32_t cachePage, char** out, int32_t* bytes) {
+  *out = nullptr;
+  *bytes = 0;
+  const char* address = nullptr;
+  int size = -1;
+  if (cache->addrForRead(cachePage, &address, 0) != kdfOk || !address) return DB_STS_PDM_ROOT_UNREADABLE;
+  (void)cache->getPageCurrentSize(cachePage, &size);
+  if (size < 0) return DB_STS_PDM_ROOT_UNREADABLE;
+  char* copy = static_cast<char*>(MEM_ALLOC(kMergeApp, static_cast<unsigned>(size > 0 ? size : 1)));
+  if (!copy) return DB_STS_PDM_ROOT_UNREADABLE;
+  if (size > 0) std::memcpy(copy, address, static_cast<size_t>(size));
+  *out = copy;
+  *bytes = size;
+  return 0;
+}
+
+}  // namespace
+
+// ---- rolled-in data ------------------------------------------------------------
+
+const PdmMergeData& pdmMergeData() { return mergeData; }
+
+int pdmMergeRollIn() {
+  mergeFreeData();
+  if (!mergeDb || !mergeDb->isOpen()) return DB_STS_PDM_ROOT_UNREADABLE;
+  CacheFile* cache = mergeDb->getWriteFile();
+  if (!cache) return DB_STS_PDM_ROOT_UNREADABLE;
+  int32_t rootPage = 0;
+  try {
+    KdbRef<PersistentMemory> ref;
+    KdbResult r = PersistentMemory::lookup(ref, -1, static_cast<Database*>(mergeDb));
+    if (!r.isOk()) return 0;  // no in-memory data saved
+    rootPage = ref->cachePage();
+  } catch (...) {
+    return DB_STS_PDM_ROOT_NOT_FOUND;
+  }
+  if (int st = mergeCopyPage(cache, rootPage, &mergeData.root, &mergeData.rootBytes)) return st;
+  int32_t count = 0;
+  if (mergeData.rootBytes >= 4) std::memcpy(&count, mergeData.root, 4);
+  if (count < 0 || static_cast<int64_t>(8) + 28LL * count > mergeData.rootBytes) {
+    mergeFreeData();
+    return DB_STS_PDM_ROOT_UNREADABLE;
+  }
+  if (count == 0) return 0;
+  mergeData.pages = static_cast<char**>(MEM_ALLOC(kMergeApp, static_cast<unsigned>(count) * sizeof(char*)));
+  mergeData.pageBytes = static_cast<int32_t*>(MEM_ALLOC(kMergeApp, static_cast<unsigned>(count) * 4u));
+  if (!mergeData.pages || !mergeData.pageBytes) {
+    mergeFreeData();
+    return DB_STS_PDM_ROOT_UNREADABLE;
+  }
+  mergeData.pageCount = count;
+  for (int32_t i = 0; i < count; ++i) {
+    mergeData.pages[i] = nullptr;
+    mergeData.pageBytes[i] = 0;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t words[7];
+    std::memcpy(words, mergeData.root + 8 + 28 * i, sizeof words);
+    const int32_t size = words[1], used = words[2], cachePage = words[6];
+    if (cachePage <= 0 || size <= 0 || used <= 0) continue;
+    if (int st = mergeCopyPage(cache, cachePage, &mergeData.pages[i], &mergeData.pageBytes[i])) {
+      mergeFreeData();
+      return st;
+    }
+  }
+  return 0;
+}
+
+int pdmMergeRelease() {
+  mergeFreeData();
+  return 0;
+}
+
+// ---- open and close ---------------------------------------------------------------
+
+int DbOpenDatabaseMerge(const char* path) {
+  if (!path || !*path) return DB_STS_CANNOT_OPEN;
+  if (mergeDb || mergeOpen) (void)DbCloseDatabaseMerge();
+  const int st = mergeOpenFile(path);
+  if (st == DB_STS_FOREIGN_PLATFORM) return st;
+  if (st != 0) return mergeClassify(path);
+  std::string version;
+  KdbResult r;
+  try {
+    r = mergeReadVersion(mergeDb, version);
+  } catch (...) {
+    r = KdbResult(kdbOk, DbCatchReturnZero());
+  }
+  if (version.size() > 31) version.resize(31);
+  if (version != DB_CURRENT_SCHEMA_VERSION) {
+    mergeDropDb();
+    return DB_STS_MERGE_SCHEMA;
+  }
+  if (int rc = pdmMergeRollIn()) {
+    mergeDropDb();
+    return rc;
+  }
+  mergeOpen = 1;
+  return 0;
+}
+
+int DbCloseDatabaseMerge() {
+  if (mergeOpen) (void)pdmMergeRelease();
+  mergeOpen = 0;
+  int sql = 0;
+  if (mergeDb) {
+    KdbResult r;
+    try {
+      if (mergeDb->isOpen()) r = mergeDb->close();
+    } catch (...) {
+      r = KdbResult(kdbOk, DbCatchReturnZero());
+    }
+    sql = r.SQLCode();
+    delete mergeDb;
+    mergeDb = nullptr;
+  }
+  DbLastSqlCode = sql;
+  mergeName.clear();
+  return sql;
+}
+
+int DbGetMergeDbVersion(char* buffer, int len) {
+  if (!buffer || len <= 0) return 0;
+  std::string version = "UNKNOWN";
+  if (mergeDb && mergeDb->isOpen()) {
+    KdbResult r;
+    try {
+      std::string v;
+      r = mergeReadVersion(mergeDb, v);
+      if (r.isOk()) version = v;
+    } catch (...) {
+      r = KdbResult(kdbOk, DbCatchReturnZero());
+    }
+    DbLastSqlCode = r.SQLCode();
+  }
+  // At most len - 1 characters and the terminator.
+  const size_t n = version.size() < static_cast<size_t>(len - 1) ? version.size() : static_cast<size_t>(len - 1);
+  std::memcpy(buffer, version.data(), n);
+  buffer[n] = '\0';
+  return 0;
+}
+
+int DbMergeIsOpen() { return mergeOpen; }

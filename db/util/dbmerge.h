@@ -1,0 +1,35 @@
+// Second database for merging: opened read-only beside the session's
+// database (which stays current), checked for platform and schema, its
+// persistent in-memory data rolled in; and the application-region helpers
+// of the merge.
+#pragma once
+
+#include <cstdint>
+
+constexpr int DB_STS_MERGE_SCHEMA = 13100011;
+
+// 0 or 13000001, 13000221, 13000223, 13000232, 13000233, 13000234, 13100011.
+int DbOpenDatabaseMerge(const char* path);
+// Releases the rolled-in data, closes the merge database; returns the close's
+// SQL code.
+int DbCloseDatabaseMerge();
+// databaseVersion of the merge database ("UNKNOWN" when none is open), at
+// most len characters; returns 0.
+int DbGetMergeDbVersion(char* buffer, int len);
+// 1 while a merge database is open and rolled in.
+int DbMergeIsOpen();
+
+// Rolled-in persistent in-memory data of the merge database: the root
+// record and the content of every stored page (null for a page without
+// content), in arrays of the tracked allocator (application 7).
+struct PdmMergeData {
+  char* root;
+  int32_t rootBytes;
+  int32_t pageCount;
+  char** pages;
+  int32_t* pageBytes;
+};
+int pdmMergeRollIn();
+int pdmMergeRelease();
+const PdmMergeData& pdmMergeData();
+

@@ -1,0 +1,343 @@
+// Result-display relations and the node record cursor.
+#include "db/util/dbresdisp.h"
+
+#include <cstring>
+
+#include "db/util/dbheap.h"
+#include "db/util/dbrel.h"
+#include "db/util/dbstatus.h"
+#include "platform/kdb/kdb.h"
+
+namespace {
+
+// Iteration state of one relation: the id iteration and the record walk.
+struct ResDispWalk {
+  BTreePosition idPosition{-1, 0};
+  BTreePosition recordPosition{-1, 0};
+  void* current = nullptr;
+};
+ResDispWalk resDispWalks[3];
+
+ResDispWalk& resDispWalkOf(int relation) { return resDispWalks[relation - DB_REL_GRAPHICS_ELEM_SCALAR]; }
+
+BTreeIndex* resDispIndex(int relation, const char* name) {
+  const int ix = dbRelIndexNumber(relation, name);
+  return ix < 0 ? nullptr : &dbRel(relation)->index[ix];
+}
+
+BTreePosition resDispStorePosition(const BTreeIndex* ix) {
+  const BTreePageStore* store = bTreeGetPageStore(ix->pageStore);
+  return store ? *store->currentPosition() : BTreePosition{-1, 0};
+}
+
+int32_t resDispReadInt(const void* record, int32_t offset) {
+  int32_t v;
+  std::memcpy(&v, static_cast<const char*>(record) + offset, 4);
+  return v;
+}
+
+// ---- id index ------------------------------------------------------------------
+
+int resDispAddId(int relation, int32_t id, RecordKey key) {
+  BTreeIndex* ix = resDispIndex(relation, "id");
+  if (!ix) return DB_STS_REL_BAD_ARGUMENT;
+  return bTreeInsert(ix, &id, &key);
+}
+
+int resDispFind(int relation, int32_t id, RecordKey* key) {
+  BTreeIndex* ix = resDispIndex(relation, "id");
+  if (!ix) return DB_STS_REL_BAD_ARGUMENT;
+  RecordKey k{0, 0};
+  int st = bTreeFetch(ix, &id, &k);
+  if (key) *key = k;
+  return st;
+}
+
+int resDispRemoveId(int relation, int32_t id) {
+  BTreeIndex* ix = resDispIndex(relation, "id");
+  if (!ix) return DB_STS_REL_BAD_ARGUMENT;
+  if (int st = bTreeDelete(ix, &id)) return st;
+  dbRel(relation)->highestId = -1;
+  return 0;
+}
+
+// ---- record walk ------------------------------------------------------------------
+
+void resDispFirstRecord(int relation) {
+  ResDispWalk& w = resDispWalkOf(relation);
+  w.current = nullptr;
+  w.recordPosition = {-1, 0};
+  BTreeIndex* ix = resDispIndex(relation, "id");
+  if (!ix) return;
+  const int32_t probe = 0;
+  int32_t id;
+  RecordKey key;
+  if (bTreeSearch(ix, BTREE_SEARCH_AT_ABOVE, &probe, &id, &key) != 0) return;
+  w.recordPosition = resDispStorePosition(ix);
+  void* address = nullptr;
+  if (dbAddressForRead(key, &address) == 0) w.current = address;
+}
+
+void* resDispNextRecord(int relation) {
+  ResDispWalk& w = resDispWalkOf(relation);
+  void* result = w.current;
+  if (!result) return nullptr;
+  w.current = nullptr;
+  BTreeIndex* ix = resDispIndex(relation, "id");
+  int32_t id;
+  RecordKey key;
+  if (ix && bTreeNext(ix, &w.recordPosition, &id, &key) == 0) {
+    void* address = nullptr;
+    if (dbAddressForRead(key, &address) == 0) w.current = address;
+  }
+  return result;
+}
+
+// ---- methods ------------------------------------------------------------------------
+
+int resDispAllocate(int32_t bytes, RecordKey* key) { return dbMalloc(DB_HEAP_ENTITY, bytes, key); }
+
+int resDispInsertInfo(RecordKey key, int32_t id) {
+  char* record = nullptr;
+  if (int st = dbAddressForRead(key, &record)) return st;
+  const int32_t count = resDispReadInt(record, DB_RESDISP_VECTOR_COUNT_OFFSET);
+  for (int32_t i = 0; i < count; ++i) {
+    const char* entry = record + DB_RESDISP_VECTOR_ENTRY_OFFSET + i * DB_RESDISP_VECTOR_ENTRY_BYTES;
+    if (int st = mDbAddInfo(resDispReadInt(entry, 0), resDispReadInt(entry, 4), id, i, key)) return st;
+  }
+  return 0;
+}
+
+int resDispInsert(int relation, RecordKey* key) {
+  if (!key) return DB_STS_REL_BAD_ARGUMENT;
+  int32_t highest = 0;
+  if (int st = dbRelHighestId(relation, &highest)) return st;
+  Relation* rel = dbRel(relation);
+  ++rel->recordCount;
+  const int32_t id = highest + 1;
+  rel->highestId = id;
+  if (int st = resDispAddId(relation, id, *key)) return st;
+  if (relation == DB_REL_GRAPHICS_VECTOR) return resDispInsertInfo(*key, id);
+  return 0;
+}
+
+int resDispRemove(int relation, RecordKey* key) {
+  if (!key) return DB_STS_REL_BAD_ARGUMENT;
+  char* record = nullptr;
+  if (int st = dbAddressForRead(*key, &record)) return st;
+  const int32_t id = resDispReadInt(record, DB_RESDISP_ID_OFFSET);
+  if (relation == DB_REL_GRAPHICS_VECTOR) {
+    const int32_t count = resDispReadInt(record, DB_RESDISP_VECTOR_COUNT_OFFSET);
+    for (int32_t i = 0; i < count; ++i) {
+      const char* entry = record + DB_RESDISP_VECTOR_ENTRY_OFFSET + i * DB_RESDISP_VECTOR_ENTRY_BYTES;
+      if (int st = mDbRemoveInfo(resDispReadInt(entry, 0), resDispReadInt(entry, 4), id, i)) return st;
+    }
+  }
+  if (int st = resDispRemoveId(relation, id)) return st;
+  --dbRel(relation)->recordCount;
+  return 0;
+}
+
+int resDispRelease(RecordKey* key) { return key ? dbFree(DB_HEAP_ENTITY, *key) : DB_STS_REL_BAD_ARGUMENT; }
+
+template <int R>
+int resDispInsertOf(RecordKey* key) {
+  return resDispInsert(R, key);
+}
+template <int R>
+int resDispRemoveOf(RecordKey* key) {
+  return resDispRemove(R, key);
+}
+
+template <int R>
+void resDispInstallOne(RelTriggerMethod beforeDelete) {
+  RelationMethods m{};
+  m.allocate = resDispAllocate;
+  m.insert = resDispInsertOf<R>;
+  m.remove = resDispRemoveOf<R>;
+  m.release = resDispRelease;
+  m.beforeDelete = beforeDelete;
+  dbRelSetMethods(R, m);
+}
+
+}  // namespace
+
+void dbResDispInstallMethods() {
+  resDispInstallOne<DB_REL_GRAPHICS_ELEM_SCALAR>(nullptr);
+  resDispInstallOne<DB_REL_GRAPHICS_NODE_DEFORM>(nullptr);
+  resDispInstallOne<DB_REL_GRAPHICS_VECTOR>(dbGraphicsVectorInUse);
+}
+
+// ---- graphics_elem_scalar -----------------------------------------------------------
+
+int mDbGetMaxElemScalarId(int32_t* id) { return dbRelHighestId(DB_REL_GRAPHICS_ELEM_SCALAR, id); }
+int mDbAddElemScalarId(int32_t id, RecordKey key) { return resDispAddId(DB_REL_GRAPHICS_ELEM_SCALAR, id, key); }
+int mDbFindElemScalar(int32_t id, RecordKey* key) { return resDispFind(DB_REL_GRAPHICS_ELEM_SCALAR, id, key); }
+int mDbRemoveElemScalarId(int32_t id) { return resDispRemoveId(DB_REL_GRAPHICS_ELEM_SCALAR, id); }
+
+int mDbGetFirstElemScalar(int32_t* id) {
+  BTreeIndex* ix = resDispIndex(DB_REL_GRAPHICS_ELEM_SCALAR, "id");
+  if (!ix || !id) return DB_STS_REL_BAD_ARGUMENT;
+  ResDispWalk& w = resDispWalkOf(DB_REL_GRAPHICS_ELEM_SCALAR);
+  w.idPosition = {-1, 0};
+  if (int st = bTreeFirst(ix, id, nullptr)) return st;
+  w.idPosition = resDispStorePosition(ix);
+  return 0;
+}
+
+int mDbGetNextElemScalar(int32_t* id) {
+  BTreeIndex* ix = resDispIndex(DB_REL_GRAPHICS_ELEM_SCALAR, "id");
+  if (!ix || !id) return DB_STS_REL_BAD_ARGUMENT;
+  ResDispWalk& w = resDispWalkOf(DB_REL_GRAPHICS_ELEM_SCALAR);
+  if (w.idPosition.page == -1) return DB_STS_REL_NO_RECORD;
+  return bTreeNext(ix, &w.idPosition, id, nullptr);
+}
+
+void mDbFirstElemScalarRecord() { resDispFirstRecord(DB_REL_GRAPHICS_ELEM_SCALAR); }
+void* mDbNextElemScalarRecord() { return resDispNextRecord(DB_REL_GRAPHICS_ELEM_SCALAR); }
+
+// ---- graphics_node_deform -----------------------------------------------------------
+
+int mDbGetMaxNodeDeformId(int32_t* id) { return dbRelHighestId(DB_REL_GRAPHICS_NODE_DEFORM, id); }
+int mDbAddNodeDeformId(int32_t id, RecordKey key) { return resDispAddId(DB_REL_GRAPHICS_NODE_DEFORM, id, key); }
+int mDbFindNodeDeform(int32_t id, RecordKey* key) { return resDispFind(DB_REL_GRAPHICS_NODE_DEFORM, id, key); }
+int mDbRemoveNodeDeformId(int32_t id) { return resDispRemoveId(DB_REL_GRAPHICS_NODE_DEFORM, id); }
+void mDbFirstNodeDeformRecord() { resDispFirstRecord(DB_REL_GRAPHICS_NODE_DEFORM); }
+void* mDbNextNodeDeformRecord() { return resDispNextRecord(DB_REL_GRAPHICS_NODE_DEFORM); }
+
+// ---- graphics_vector ----------------------------------------------------------------
+
+int mDbGetMaxGraphicsVectorId(int32_t* id) { return dbRelHighestId(DB_REL_GRAPHICS_VECTOR, id); }
+int mDbAddGraphicsVectorId(int32_t id, RecordKey key) { return resDispAddId(DB_REL_GRAPHICS_VECTOR, id, key); }
+int mDbFindGraphicsVector(int32_t id, RecordKey* key) { return resDispFind(DB_REL_GRAPHICS_VECTOR, id, key); }
+int mDbRemoveGraphicsVectorId(int32_t id) { return resDispRemoveId(DB_REL_GRAPHICS_VECTOR, id); }
+void mDbFirstGraphicsVectorRecord() { resDispFirstRecord(DB_REL_GRAPHICS_VECTOR); }
+void* mDbNextGraphicsVectorRecord() { return resDispNextRecord(DB_REL_GRAPHICS_VECTOR); }
+
+namespace {
+struct ResDispInfoWalk {
+  BTreePosition position{-1, 0};
+  int32_t w0 = 0, w1 = 0;
+};
+ResDispInfoWalk resDispInfoWalk;
+
+int resDispInfoResult(const int32_t* found, const RecordKey& data, int32_t* table, int32_t* index,
+                      RecordKey* key) {
+  if (found[0] != resDispInfoWalk.w0 || found[1] != resDispInfoWalk.w1) return DB_STS_REL_NO_RECORD;
+  if (table) *table = found[2];
+  if (index) *index = found[3];
+  if (key) *key = data;
+  return 0;
+}
+}  // namespace
+
+int mDbAddInfo(int32_t w0, int32_t w1, int32_t table, int32_t index, RecordKey key) {
+  BTreeIndex* ix = resDispIndex(DB_REL_GRAPHICS_VECTOR, "info");
+  if (!ix) return DB_STS_REL_BAD_ARGUMENT;
+  const int32_t k[4] = {w0, w1, table, index};
+  return bTreeInsert(ix, k, &key);
+}
+
+int mDbRemoveInfo(int32_t w0, int32_t w1, int32_t table, int32_t index) {
+  BTreeIndex* ix = resDispIndex(DB_REL_GRAPHICS_VECTOR, "info");
+  if (!ix) return DB_STS_REL_BAD_ARGUMENT;
+  const int32_t k[4] = {w0, w1, table, index};
+  return bTreeDelete(ix, k);
+}
+
+int mDbGetFirstInfo(int32_t w0, int32_t w1, int32_t* table, int32_t* index, RecordKey* key) {
+  BTreeIndex* ix = resDispIndex(DB_REL_GRAPHICS_VECTOR, "info");
+  if (!ix) return DB_STS_REL_BAD_ARGUMENT;
+  resDispInfoWalk = ResDispInfoWalk{};
+  resDispInfoWalk.w0 = w0;
+  resDispInfoWalk.w1 = w1;
+  const int32_t probe[4] = {w0, w1, 0, 0};
+  int32_t found[4];
+  RecordKey data{0, 0};
+  if (int st = bTreeSearch(ix, BTREE_SEARCH_AT_ABOVE, probe, found, &data)) return st;
+  resDispInfoWalk.position = resDispStorePosition(ix);
+  return resDispInfoResult(found, data, table, index, key);
+}
+
+int mDbGetNextInfo(int32_t* table, int32_t* index, RecordKey* key) {
+  BTreeIndex* ix = resDispIndex(DB_REL_GRAPHICS_VECTOR, "info");
+  if (!ix) return DB_STS_REL_BAD_ARGUMENT;
+  if (resDispInfoWalk.position.page == -1) return DB_STS_REL_NO_RECORD;
+  int32_t found[4];
+  RecordKey data{0, 0};
+  if (int st = bTreeNext(ix, &resDispInfoWalk.position, found, &data)) return st;
+  return resDispInfoResult(found, data, table, index, key);
+}
+
+int dbGraphicsVectorInUse(void* record) {
+  if (!record) return 0;
+  const int32_t id = resDispReadInt(record, DB_RESDISP_ID_OFFSET);
+  KdbResult r;
+  try {
+    KdbIter<Group> it;
+    r = Group::getAll(it);
+    KdbRef<Group> group;
+    while (r.isOk()) {
+      r = it.next(group);
+      if (!r.isOk()) break;
+      if (!group->crntMarker_is_null() && group->crntMarker()->id() == id) break;
+      if (group->crntResultVector() == id) break;
+    }
+  } catch (...) {
+    r = KdbResult(kdbOk, DbCatchReturnZero());
+  }
+  DbLastSqlCode = r.SQLCode();
+  return r.SQLCode() == DB_SQL_NOT_FOUND ? 0 : DB_STS_VECTOR_IN_USE;
+}
+
+// ---- node record cursor -----------------------------------------------------------------
+
+int DbMemFindRecord(int32_t id, RecordKey* key) {
+  BTreeIndex* ix = resDispIndex(DB_REL_NODE, "id");
+  if (!ix) return DB_STS_REL_BAD_ARGUMENT;
+  RecordKey k{0, 0};
+  int st = bTreeFetch(ix, &id, &k);
+  if (key) *key = k;
+  return st;
+}
+
+int DbMemGetRecordById(int32_t id, void** address) {
+  if (!address) return DB_STS_REL_BAD_ARGUMENT;
+  *address = nullptr;
+  RecordKey key{0, 0};
+  if (int st = DbMemFindRecord(id, &key)) return st;
+  void* a = nullptr;
+  if (int st = dbAddressForRead(key, &a)) return st;
+  *address = a;
+  return 0;
+}
+
+int DbMemFirstRecord(DbMemCursor* cursor) {
+  if (!cursor) return DB_STS_REL_BAD_ARGUMENT;
+  cursor->current = nullptr;
+  cursor->position = {-1, 0};
+  BTreeIndex* ix = resDispIndex(DB_REL_NODE, "id");
+  if (!ix) return DB_STS_REL_BAD_ARGUMENT;
+  int32_t id;
+  RecordKey key;
+  if (int st = bTreeFirst(ix, &id, &key)) return st;
+  cursor->position = resDispStorePosition(ix);
+  void* a = nullptr;
+  if (int st = dbAddressForRead(key, &a)) return st;
+  cursor->current = a;
+  return 0;
+}
+
+void* DbMemNextRecord(DbMemCursor* cursor) {
+  if (!cursor || !cursor->current) return nullptr;
+  void* result = cursor->current;
+  cursor->current = nullptr;
+  BTreeIndex* ix = resDispIndex(DB_REL_NODE, "id");
+  int32_t id;
+  RecordKey key;
+  if (ix && bTreeNext(ix, &cursor->position, &id, &key) == 0) {
+    void* a = nullptr;
+    if (dbAddressForRead(key, &a) == 0) cursor->current = a;
+  }
+  return result;
+}

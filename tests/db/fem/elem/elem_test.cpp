@@ -1,0 +1,232 @@
+// Element relation, node-element relation and batch element creation.
+#include <cstdint>
+#include <vector>
+
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/node/dbnode.h"
+#include "db/fem/node/nodeelemcache.h"
+#include "tests/db/fem/node/femtest.h"
+
+namespace {
+
+class ElemTest : public femtest::FemSession {
+ protected:
+  // Nodes 1..9 on a 3 x 3 grid of spacing 2 (node k at ((k-1)%3*2, (k-1)/3*2, 0)).
+  void makeGrid() {
+    int ids[9], frames[9] = {};
+    double xyz[27];
+    for (int k = 0; k < 9; ++k) {
+      ids[k] = k + 1;
+      xyz[3 * k] = (k % 3) * 2.0;
+      xyz[3 * k + 1] = (k / 3) * 2.0;
+      xyz[3 * k + 2] = 0;
+    }
+    int dup = 0;
+    ASSERT_EQ(DbCreateNodes(9, frames, frames, xyz, 0, ids, &dup), 0);
+  }
+  int create(std::vector<int> ids, std::vector<int> nodes, int maxNodes = 4, int topology = 4, int group = 0,
+             int* conflict = nullptr) {
+    const int n = static_cast<int>(ids.size());
+    std::vector<int> tops(n, topology), gtypes(n, 0), gids(n, 0);
+    int c = 0;
+    int st = DbFCreateElems(n, maxNodes, tops.data(), gtypes.data(), gids.data(), nodes.data(), group, ids.data(),
+                            &c);
+    if (conflict) *conflict = c;
+    created = ids;
+    return st;
+  }
+  std::vector<int> nodeElems(int node) {
+    std::vector<int> out;
+    DbNodeElemWalk w;
+    if (mDbInitNodeElemIter(&w, node) != 0) return out;
+    int e, pos, top;
+    while (mDbNextNodeElem(&w, &e, &pos, &top) == 0) out.push_back(e * 10 + pos);
+    return out;
+  }
+  std::vector<int> created;
+};
+
+TEST_F(ElemTest, RelationIndexOrder) {
+  const char* names[] = {"id", "geometry", "element_group", "group_element", "hidden_group_element",
+                         "geo_element_index"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(dbRelIndexNumber(DB_REL_ELEMENT, names[i]), i);
+}
+
+TEST_F(ElemTest, AssignedIdsCentreAndNodes) {
+  makeGrid();
+  ASSERT_EQ(create({0, 0}, {1, 2, 5, 4, 2, 3, 6, 5}), 0);
+  EXPECT_EQ(created, (std::vector<int>{1, 2}));
+  const DbElemRecord* e = nullptr;
+  ASSERT_EQ(mDbGetElement(1, &e), 0);
+  EXPECT_EQ(e->topology, 4);
+  EXPECT_EQ(e->nodeCount, 4);
+  EXPECT_EQ(e->visible, 1);
+  EXPECT_EQ(e->centre[0], 1.0f);
+  EXPECT_EQ(e->centre[1], 1.0f);
+  int nodes[4];
+  ASSERT_EQ(mDbGetElemNodeIds(2, 4, nodes), 0);
+  EXPECT_EQ(std::vector<int>(nodes, nodes + 4), (std::vector<int>{2, 3, 6, 5}));
+  int count = 0, pos = 0;
+  DbFCountElems(&count);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(DbGetNextElemId(&pos), 0);
+  EXPECT_EQ(pos, 3);
+  EXPECT_EQ(dbRel(DB_REL_ELEMENT)->highestId, 2);
+  // Node 2 is used by both elements, node 5 in slots 3 and 4.
+  EXPECT_EQ(nodeElems(2), (std::vector<int>{12, 21}));
+  EXPECT_EQ(nodeElems(5), (std::vector<int>{13, 24}));
+  EXPECT_TRUE(nodeElems(7).empty());
+  DbNodeElemWalk w;
+  EXPECT_EQ(mDbInitNodeElemIter(&w, 99), -1);
+  int eid, p, t;
+  EXPECT_EQ(mDbNextNodeElem(&w, &eid, &p, &t), 13000213);
+}
+
+TEST_F(ElemTest, GivenIdsConflictsAndPosition) {
+  makeGrid();
+  int conflict = 0, pos = 0;
+  EXPECT_EQ(create({50, 50}, {1, 2, 5, 4, 2, 3, 6, 5}, 4, 4, 0, &conflict), 13000004);
+  EXPECT_EQ(conflict, 50);
+  DbGetNextElemId(&pos);
+  EXPECT_EQ(pos, 2);
+  EXPECT_EQ(create({7, -5}, {1, 2, 5, 4, 2, 3, 6, 5}), 13000217);
+  int count = 0;
+  DbFCountElems(&count);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(create({}, {}), 0);
+  DbGetNextElemId(&pos);
+  EXPECT_EQ(pos, 1);
+  // Unknown topology: an input error, not a database abort.
+  EXPECT_NE(create({60}, {1, 2, 5, 4}, 4, 77), 0);
+  EXPECT_EQ(DbIsAbortPending(), 0);
+}
+
+TEST_F(ElemTest, MissingNodesAndMidSideSlots) {
+  makeGrid();
+  // QUAD8 with empty mid-side entries: null slots; a 0 corner is a missing node.
+  int nn = -1, nc = -1;
+  EXPECT_EQ(DbFGetElemTopNNodes(8, &nn), 0);
+  EXPECT_EQ(DbFGetElemTopNCorner(8, &nc), 0);
+  EXPECT_EQ(nn, 8);
+  EXPECT_EQ(nc, 4);
+  ASSERT_EQ(create({0}, {1, 2, 5, 4, 0, 0, 0, 0}, 8, 8), 0);
+  int nodes[8];
+  ASSERT_EQ(mDbGetElemNodeIds(1, 8, nodes), 0);
+  EXPECT_EQ(std::vector<int>(nodes, nodes + 8), (std::vector<int>{1, 2, 5, 4, 0, 0, 0, 0}));
+  EXPECT_EQ(create({0}, {1, 0, 5, 4, 0, 0, 0, 0}, 8, 8), 13000213);
+  EXPECT_EQ(create({0}, {1, 2, 5, 99}), 13000213);
+  EXPECT_EQ(create({0}, {1, 2, 5, 4, 3, 6, 9, 8}, 4, 8), 13000072);
+  int count = 0;
+  DbCountElemsUsingNode(1, &count);
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(ElemTest, GroupsAndVisibility) {
+  makeGrid();
+  ASSERT_EQ(create({3, 9}, {1, 2, 5, 4, 2, 3, 6, 5}, 4, 4, 2), 0);
+  ASSERT_EQ(create({5}, {4, 5, 8, 7}, 4, 4, 2), 0);
+  ASSERT_EQ(mDbSetElemVisible(5, 0), 0);
+  DbElemCursor c;
+  ASSERT_EQ(mDbInitGroupElemIter(&c, 2), 0);
+  std::vector<int> ids;
+  int id;
+  while (mDbNextGroupElem(&c, &id) == 0) ids.push_back(id);
+  EXPECT_EQ(ids, (std::vector<int>{3, 5, 9}));
+  EXPECT_EQ(create({11}, {4, 5, 8, 7}, 4, 4, -1), 0);
+  int g = -1;
+  mDbInitElemGroupIter(&c, 11);
+  ASSERT_EQ(mDbNextElemGroup(&c, &g), 0);
+  EXPECT_EQ(g, 0);
+  EXPECT_EQ(create({12}, {4, 5, 8, 7}, 4, 4, 42), 13000008);
+  setActiveGroupNull();
+  EXPECT_EQ(create({13}, {4, 5, 8, 7}), 13000008);
+}
+
+TEST_F(ElemTest, DeleteDetachesNodesAndCacheSurvivesCommit) {
+  makeGrid();
+  ASSERT_EQ(create({4, 12, 9}, {1, 2, 5, 4, 2, 3, 6, 5, 5, 6, 9, 8}), 0);
+  EXPECT_EQ(nodeElems(5), (std::vector<int>{43, 91, 124}));
+  ASSERT_EQ(DbCommit(), 0);
+  EXPECT_EQ(DbNodeElemCacheBuilt(), 0);
+  EXPECT_EQ(nodeElems(5), (std::vector<int>{43, 91, 124}));
+  ASSERT_EQ(mDbDetachElemNodes(12), 0);
+  ASSERT_EQ(mDbRemoveElemFromAllGroups(12), 0);
+  ASSERT_EQ(mDbDeleteElementRecord(12), 0);
+  EXPECT_EQ(nodeElems(5), (std::vector<int>{43, 91}));
+  int counts[3], flag = -1;
+  const int probe[3] = {5, 3, 7};
+  DbCountElemsUsingNodes(3, probe, counts, &flag);
+  EXPECT_EQ(std::vector<int>(counts, counts + 3), (std::vector<int>{2, 0, 0}));
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(dbRel(DB_REL_ELEMENT)->highestId, -1);
+  int next = 0;
+  mDbGetNextElemId(&next);
+  EXPECT_EQ(next, 10);
+}
+
+// One large model: nodes and four-node elements created in batches,
+// committed, reopened and read back.
+TEST_F(ElemTest, LargeModelRoundTrip) {
+  constexpr int kCount = 1000000;
+  constexpr int kBatch = 100000;
+  auto coord = [](int id, int c) { return c == 0 ? id * 0.5 : (c == 1 ? double(id % 7) : -1.0 * id); };
+  for (int start = 0; start < kCount; start += kBatch) {
+    std::vector<int> ids(kBatch, 0), ref(kBatch), ana(kBatch);
+    std::vector<double> xyz(3 * kBatch);
+    for (int i = 0; i < kBatch; ++i) {
+      const int id = start + i + 1;
+      ref[i] = id % 5;
+      ana[i] = id % 3;
+      for (int c = 0; c < 3; ++c) xyz[3 * i + c] = coord(id, c);
+    }
+    int dup = 0;
+    ASSERT_EQ(DbCreateNodes(kBatch, ref.data(), ana.data(), xyz.data(), 0, ids.data(), &dup), 0);
+    ASSERT_EQ(ids[0], start + 1);
+  }
+  auto elemNode = [](int e, int k) { return (e - 1 + k) % kCount + 1; };
+  for (int start = 0; start < kCount; start += kBatch) {
+    std::vector<int> ids(kBatch, 0), tops(kBatch, 4), nodes(4 * kBatch);
+    for (int i = 0; i < kBatch; ++i)
+      for (int k = 0; k < 4; ++k) nodes[4 * i + k] = elemNode(start + i + 1, k);
+    int conflict = 0;
+    ASSERT_EQ(DbFCreateElems(kBatch, 4, tops.data(), nullptr, nullptr, nodes.data(), 0, ids.data(), &conflict), 0);
+  }
+  reopen();
+  int count = 0;
+  DbCountNodes(&count);
+  ASSERT_EQ(count, kCount);
+  DbFCountElems(&count);
+  ASSERT_EQ(count, kCount);
+  int bad = 0;
+  for (int id = 1; id <= kCount && bad < 5; ++id) {
+    const DbNodeRecord* r = DbGetNodeRecordPtr(id);
+    int a = -1, f = -1;
+    mDbGetNodeAnalysisIds(id, &a, &f);
+    if (!r || r->x != coord(id, 0) || r->y != coord(id, 1) || r->z != coord(id, 2) || a != id % 3 ||
+        f != id % 5 || r->elemCount != 4) {
+      ++bad;
+      ADD_FAILURE() << "node " << id;
+    }
+  }
+  DbElemCursor c;
+  const DbElemRecord* e = nullptr;
+  int expected = 1;
+  for (int st = mDbFirstElement(&c, &e); st == 0 && bad < 5; st = mDbNextElement(&c, &e), ++expected) {
+    int nodes[4];
+    mDbGetElemNodeIds(e->id, 4, nodes);
+    float cx = 0;
+    for (int k = 0; k < 4; ++k) cx += static_cast<float>(coord(elemNode(expected, k), 0));
+    if (e->id != expected || e->topology != 4 || e->nodeCount != 4 || nodes[0] != elemNode(expected, 0) ||
+        nodes[3] != elemNode(expected, 3) || e->centre[0] != cx / 4) {
+      ++bad;
+      ADD_FAILURE() << "element " << expected;
+    }
+  }
+  EXPECT_EQ(expected - 1, kCount);
+  // Node 3 is used by elements 1, 2, 3 and kCount (slots 3, 2, 1 and 4).
+  std::vector<int> uses = nodeElems(3);
+  EXPECT_EQ(uses, (std::vector<int>{13, 22, 31, kCount * 10 + 4}));
+  EXPECT_EQ(nodeElems(kCount / 2).size(), 4u);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Fixture of the node and element tests: a session on a fresh model database
+// with groups 1 to 3, viewport 1 whose active group is 1 (current), and the
+// QUAD4 and QUAD8 topologies.
+#pragma once
+
+#include "db/fem/elem/elemtopcache.h"
+#include "tests/db/util/imdb/imdbTestUtil.h"
+
+namespace femtest {
+
+class FemSession : public imdbtest::ImdbSession {
+ protected:
+  void SetUp() override {
+    imdbtest::ImdbSession::SetUp();
+    DbElemTopCacheReset();
+    KdbRef<Group> groups[3];
+    for (int g = 0; g < 3; ++g) {
+      ASSERT_TRUE(Group::insert(groups[g], g + 1).isOk());
+      ASSERT_TRUE(groups[g]->set_name(("g" + std::to_string(g + 1)).c_str()).isOk());
+      ASSERT_TRUE(groups[g].update().isOk());
+    }
+    KdbRef<Viewport> vp;
+    ASSERT_TRUE(Viewport::insert(vp, 1).isOk());
+    ASSERT_TRUE(vp->set_name("main").isOk());
+    ASSERT_TRUE(vp->set_activeGroup(groups[0]).isOk());
+    ASSERT_TRUE(vp.update().isOk());
+    KdbRef<ControlInfo> info;
+    ASSERT_TRUE(Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity).isOk());
+    ASSERT_TRUE(info->set_currentVp(vp).isOk());
+    ASSERT_TRUE(info.update().isOk());
+    ASSERT_EQ(DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr,
+                                    nullptr, nullptr, nullptr, nullptr),
+              0);
+    // QUAD8: one mid-side node on each of its four edges.
+    const int quad8Edges[] = {1, 5, 2, 2, 6, 3, 3, 7, 4, 4, 8, 1};
+    ASSERT_EQ(DbFCreateElemTopology(8, "QUAD8", 2, 2, 8, 4, 1, 0, 0, 4, 0, 0, 0, 0, 0, 4, 8, quad8Edges,
+                                    nullptr, nullptr, nullptr, nullptr),
+              0);
+  }
+  void setActiveGroupNull() {
+    KdbRef<Viewport> vp;
+    ASSERT_TRUE(Viewport::lookup(vp, 1).isOk());
+    ASSERT_TRUE(vp->set_activeGroup_null().isOk());
+    ASSERT_TRUE(vp.update().isOk());
+  }
+};
+
+}  // namespace femtest

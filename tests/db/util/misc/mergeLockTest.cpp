@@ -1,0 +1,168 @@
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+
+#include "db/util/dblock.h"
+#include "db/util/dbmerge.h"
+#include "db/util/dbheap.h"
+#include "db/util/dbrel.h"
+#include "tests/db/util/imdb/imdbTestUtil.h"
+
+namespace {
+
+class MergeTest : public imdbtest::ImdbSession {
+ protected:
+  void TearDown() override {
+    (void)DbCloseDatabaseMerge();
+    DbSetNfsDbAccess(0);
+    imdbtest::ImdbSession::TearDown();
+  }
+};
+
+TEST_F(MergeTest, OpenReadsSecondDatabaseAndLeavesSessionCurrent) {
+  // A second database with saved in-memory data.
+  const std::string other = dbtest::scratchPath("other.db");
+  dbtest::createModelDb(other);
+  ASSERT_EQ(DbCloseDatabase(), 0);
+  ASSERT_EQ(open(other), 0);
+  RecordKey key{0, 0};
+  ASSERT_EQ(dbAllocRecord(DB_REL_NODE, &key, nullptr, 0), 0);
+  ASSERT_EQ(DbCommit(), 0);
+  ASSERT_EQ(DbCloseDatabase(), 0);
+  ASSERT_EQ(open(path_), 0);
+  Db* session = Db::getCurrent();
+
+  char version[32] = "";
+  EXPECT_EQ(DbGetMergeDbVersion(version, sizeof version), 0);
+  EXPECT_STREQ(version, "UNKNOWN");
+  ASSERT_EQ(DbOpenDatabaseMerge(other.c_str()), 0);
+  EXPECT_EQ(Db::getCurrent(), session);
+  EXPECT_EQ(DbMergeIsOpen(), 1);
+  EXPECT_GT(pdmMergeData().rootBytes, 0);
+  EXPECT_GT(pdmMergeData().pageCount, 0);
+  EXPECT_EQ(DbGetMergeDbVersion(version, sizeof version), 0);
+  EXPECT_STREQ(version, "3.9");
+  EXPECT_EQ(DbCloseDatabaseMerge(), 0);
+  EXPECT_EQ(DbMergeIsOpen(), 0);
+  EXPECT_EQ(pdmMergeData().root, nullptr);
+  EXPECT_EQ(DbGetMergeDbVersion(version, sizeof version), 0);
+  EXPECT_STREQ(version, "UNKNOWN");
+  // The session is untouched.
+  EXPECT_EQ(DbCommit(), 0);
+}
+
+TEST_F(MergeTest, OlderSchemaIsRefused) {
+  const std::string old = dbtest::scratchPath("old.db");
+  dbtest::createModelDb(old, "2008 r2", "3.8");
+  EXPECT_EQ(DbOpenDatabaseMerge(old.c_str()), DB_STS_MERGE_SCHEMA);
+  EXPECT_EQ(DbMergeIsOpen(), 0);
+}
+
+TEST_F(MergeTest, MissingFileIsClassifiedByTheDetectionHelper) {
+  const std::string missing = dbtest::scratchPath("missing.db");
+  const int st = DbOpenDatabaseMerge(missing.c_str());
+  EXPECT_NE(st, 0);
+  EXPECT_EQ(DbMergeIsOpen(), 0);
+}
+
+TEST(NfsAccess, UnsetVariableDisablesAndIsPublished) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::unsetenv("KV8_ENABLE_NFS_DB_ACCESS");
+        const int on = DbGetNfsDbAccess();
+        const char* v = std::getenv("KV8_ENABLE_NFS_DB_ACCESS");
+        std::exit(on == 0 && v && std::string(v) == "N" && DbCheckFileAccess("/nonexistent/x.db") == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        ::setenv("KV8_ENABLE_NFS_DB_ACCESS", "yes", 1);
+        const int on = DbGetNfsDbAccess();
+        DbSetNfsDbAccess(0);
+        const char* v = std::getenv("KV8_ENABLE_NFS_DB_ACCESS");
+        std::exit(on == 1 && v && std::string(v) == "N" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(AbsolutePath, RelativeAndTooLong) {
+  const std::string dir = dbtest::scratchDir();
+  char buffer[1024];
+  ASSERT_EQ(dbAbsolutePath((dir + "/./a.db").c_str(), buffer, sizeof buffer), 0);
+  char real[1024];
+  ASSERT_NE(::realpath(dir.c_str(), real), nullptr);
+  EXPECT_EQ(std::string(buffer), std::string(real) + "/a.db");
+  char small[4];
+  EXPECT_EQ(dbAbsolutePath((dir + "/a.db").c_str(), small, sizeof small), DB_STS_PATH_TOO_LONG);
+  EXPECT_EQ(dbAbsolutePath("/no/such/dir/a.db", buffer, sizeof buffer), DB_STS_PATH_DIRECTORY);
+}
+
+class LockTest : public dbtest::SessionTest {
+ protected:
+  void SetUp() override {
+    dbtest::SessionTest::SetUp();
+    db_ = dbtest::scratchPath("locked.db");
+    { std::ofstream(db_) << "x"; }
+    char absolute[1024];
+    ASSERT_EQ(dbAbsolutePath(db_.c_str(), absolute, sizeof absolute), 0);
+    lock_ = std::string(absolute) + "_m";
+    std::remove(lock_.c_str());  // left by an earlier run in the same scratch directory
+    DbSetNfsDbAccess(1);
+  }
+  void TearDown() override {
+    DbSetNfsDbAccess(0);
+    dbtest::SessionTest::TearDown();
+  }
+  std::string db_, lock_;
+};
+
+TEST_F(LockTest, CreatesLockFileWithThePath) {
+  dbtest::FormCapture forms;
+  ASSERT_EQ(DbCheckFileAccess(db_.c_str()), 0);
+  std::ifstream in(lock_);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, db_);
+  EXPECT_EQ(forms.count(DB_MSG_LOCK_CREATED), 1);
+  // A free lock file is taken, released and rewritten.
+  ASSERT_EQ(DbCheckFileAccess(db_.c_str()), 0);
+  EXPECT_EQ(forms.count(DB_MSG_LOCK_EXISTS), 1);
+}
+
+TEST_F(LockTest, LockHeldByAnotherProcessIsRefused) {
+  { std::ofstream(lock_) << "held by someone\n"; }
+  const dbtest::FileSnapshot before = dbtest::snapshot(lock_);
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(lock_.c_str(), O_RDWR);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &fl) == 0 ? '1' : '0';
+    (void)!::write(ready[1], &ok, 1);
+    char c;
+    (void)!::read(release[0], &c, 1);
+    ::_exit(0);
+  }
+  char ok = '0';
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, '1');
+  EXPECT_EQ(DbCheckFileAccess(db_.c_str()), DB_STS_LOCK_HELD);
+  EXPECT_TRUE(dbtest::snapshot(lock_) == before);
+  (void)!::write(release[1], "x", 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  // Released: the test passes again.
+  EXPECT_EQ(DbCheckFileAccess(db_.c_str()), 0);
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// GELREF1: pins, eccentricities, transformations, property sets, thickness.
+#include "cards_fixture.h"
+#include "trans/krv7zep/cards/gelref1card.h"
+#include "trans/krv7zep/cards/zepnode.h"
+#include "trans/krv7zep/reader/zep_prop_set.h"
+
+namespace {
+
+using cardtest::CardDeckTest;
+
+CZepElem* zepElem(int id) { return dynamic_cast<CZepElem*>(elementStore().find(id)); }
+
+std::vector<int> assocIds(GECCENAssocStore& store, int number) {
+  std::vector<int> ids;
+  if (GECCENAssoc* a = store.find(number))
+    for (int i = 0; i < a->numElements(); ++i) ids.push_back(a->elementId(i));
+  return ids;
+}
+
+TEST_F(CardDeckTest, BeamReferencesRecordPinsEccentricitiesAndTransformation) {
+  readDeck("gelref1_beam.fem");
+  ASSERT_EQ(deck_->status(), 0);
+  // The GNODE line after the node-wise values is a card of its own.
+  EXPECT_EQ(count("GELREF1 "), 4u);
+  EXPECT_EQ(count("GNODE   "), 1u);
+  EXPECT_EQ(rej(), std::string(CZepDeck::kRejectHeader) + "\n");
+  auto* first = card<CZepGELREF1Card>("GELREF1 ");
+  EXPECT_EQ(first->nodeCount(), 2);
+  EXPECT_EQ(first->fixation(0), 1.0f);
+  EXPECT_EQ(first->fixation(1), 2.0f);
+  passes();
+
+  EXPECT_EQ(zepElem(1)->pinCode(0), 1);
+  EXPECT_EQ(zepElem(1)->pinCode(1), 2);
+  // Three-node beam: the pin is ignored, the transformation recorded.
+  EXPECT_EQ(zepElem(2)->pinCode(0), 0);
+  EXPECT_NE(storeOut_.find("Pin joint Ignored - specified for 3 noded beam : 2\n"), std::string::npos) << storeOut_;
+  EXPECT_EQ(zepElem(2)->transformationNumber(), 7);
+  ASSERT_NE(transnoAssocStore().find(7), nullptr);
+  EXPECT_EQ(transnoAssocStore().find(7)->element(0), elementStore().find(2));
+  // Whole-element eccentricity 5 on a two-node beam: both ends, middle ignored.
+  EXPECT_EQ(zepElem(3)->eccentricityNumber(CZepElem::EccStart), 5);
+  EXPECT_EQ(zepElem(3)->eccentricityNumber(CZepElem::EccEnd), 5);
+  EXPECT_EQ(assocIds(geccenStartStore(), 5), std::vector<int>{3});
+  EXPECT_EQ(assocIds(geccenEndStore(), 5), std::vector<int>{3});
+  EXPECT_NE(storeOut_.find("Mid node eccentricity Ignored - specified for the 2 noded beam: 3\n"),
+            std::string::npos);
+  // Node-wise eccentricities of a three-node beam: start, middle, end.
+  EXPECT_EQ(zepElem(4)->eccentricityNumber(CZepElem::EccStart), 11);
+  EXPECT_EQ(zepElem(4)->eccentricityNumber(CZepElem::EccMiddle), 12);
+  EXPECT_EQ(zepElem(4)->eccentricityNumber(CZepElem::EccEnd), 13);
+  EXPECT_EQ(assocIds(geccenStartStore(), 11), std::vector<int>{4});
+  EXPECT_EQ(assocIds(geccenMidStore(), 12), std::vector<int>{4});
+  EXPECT_EQ(assocIds(geccenEndStore(), 13), std::vector<int>{4});
+  // GEONO 0 on beams: no property set.
+  for (int e = 1; e <= 4; ++e) EXPECT_EQ(elementStore().find(e)->propertySet(), nullptr);
+  EXPECT_EQ(propertySetStore().entries(), 0);
+  EXPECT_EQ(nodeStore().find(1)->externalNumber(), 501);
+}
+
+class SolidGeonoTest : public CardDeckTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SolidGeonoTest, SolidWithoutGeonoGetsNewSolidSet) {
+  const bool taken = GetParam();
+  if (taken) propertySetStore().insert(new CZepPropSet(999, 2, 51, 25, 35, 1, 1, 20));
+  readDeck("gelref1_solid.fem");
+  auto* beamSet = new CZepPropSet(20, 1, 20, 2, 37, 1, 1, 20);
+  propertySetStore().insert(beamSet);
+  passes();
+
+  const int expectId = taken ? 1000 : 999;
+  PropertySet* set = elementStore().find(1)->propertySet();
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->id(), expectId);
+  EXPECT_EQ(set->name(), "SOLID." + std::to_string(expectId));
+  EXPECT_EQ(set->condensationOption(), 30);
+  EXPECT_EQ(set->dimensionality(), 3);
+  ASSERT_NE(set->material(), nullptr);
+  EXPECT_EQ(set->material()->id(), 3);
+  EXPECT_NE(set->find(1), nullptr);
+
+  // GEONO 20 names a beam set and nothing else: the element is not imported.
+  EXPECT_EQ(elementStore().find(2)->propertySet(), nullptr);
+  EXPECT_NE(storeOut_.find("No matching GEONO with same property type. Element 2 not imported. \n"),
+            std::string::npos)
+      << storeOut_;
+  EXPECT_EQ(beamSet->entries(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FreeOrTaken, SolidGeonoTest, ::testing::Bool());
+
+TEST_F(CardDeckTest, ShellReferencesFindOrMakeSetsAndThickness) {
+  for (int m : {3, 4, 5}) materialStore().insert(new GTraC::Material(m, 1, 1, 1, 0));
+  auto* beamSet = new CZepPropSet(40, 1, 20, 2, 37, 1, 1, 20);
+  beamSet->setName("BEAM40");
+  auto* material6 = new GTraC::Material(6, 1, 1, 1, 0);
+  materialStore().insert(material6);
+  beamSet->setMaterial(material6);
+  propertySetStore().insert(beamSet);
+  beamSet->addElement(900);
+
+  readDeck("gelref1_shell.fem");
+  ASSERT_EQ(deck_->status(), 0);
+  preProcess();
+  EXPECT_TRUE(model_->geometryNumbers().contains(12));  // marked before any GELREF1 is stored
+  EXPECT_EQ(zepMaxGeono(*model_), 40);
+  const struct {
+    int geono;
+    float thickness;
+  } thick[] = {{30, 0.25f}, {31, 0.1f}, {32, 0.2f}};
+  for (const auto& t : thick) {
+    ASSERT_NE(model_->thickGeonoStore().find(t.geono), nullptr) << t.geono;
+    model_->thickGeonoStore().find(t.geono)->setThickness(t.thickness);
+  }
+  store();
+  postProcess();
+
+  // Marked GEONO: a shell set of that id, named by the TEXT card afterwards.
+  PropertySet* marked = elementStore().find(1)->propertySet();
+  ASSERT_NE(marked, nullptr);
+  EXPECT_EQ(marked->id(), 12);
+  EXPECT_EQ(marked->name(), "DECK_PLATE");
+  EXPECT_EQ(marked->condensationOption(), 35);
+  PropertyWord word;
+  EXPECT_FALSE(marked->getWord(1080, word));
+
+  // One GEONO of material 4: the set by material with a constant thickness.
+  PropertySet* single = elementStore().find(2)->propertySet();
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(single->id(), 30);
+  EXPECT_EQ(single->altID(), 30);
+  EXPECT_EQ(single->name(), "GELTH_variable_M4_F1");
+  ASSERT_TRUE(single->getWord(1080, word));
+  EXPECT_EQ(word.dataType(), 1);
+  EXPECT_EQ(word.realValue(), 0.25f);
+
+  // Two GEONOs of material 5: one set, thickness and integration-point fields.
+  PropertySet* shared = elementStore().find(3)->propertySet();
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(elementStore().find(4)->propertySet(), shared);
+  EXPECT_EQ(shared->name(), "GELTH_variable_M5_F1");
+  ASSERT_TRUE(shared->getWord(1080, word));
+  GTraC::Field* field = word.field();
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->name(), "elem_thickness_mat_5");
+  ASSERT_EQ(field->numPoints(), 2);
+  EXPECT_EQ(field->point(0)->entityId(), 1003);
+  EXPECT_FLOAT_EQ(field->point(0)->value(), 0.1f);
+  EXPECT_EQ(field->point(1)->entityId(), 1004);
+  EXPECT_FLOAT_EQ(field->point(1)->value(), 0.2f);
+  ASSERT_TRUE(shared->getWord(1071, word));
+  ASSERT_NE(word.field(), nullptr);
+  EXPECT_EQ(word.field()->name(), "shell_int_pts_5");
+  EXPECT_NE(fieldStore().find(word.field()->id()), nullptr);
+
+  // A beam set of another material is copied for material 7.
+  PropertySet* copy = elementStore().find(5)->propertySet();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, beamSet);
+  EXPECT_EQ(copy->id(), 40);
+  EXPECT_EQ(copy->name(), "BEAM40_M7_F1");
+  EXPECT_EQ(copy->material()->id(), 7);
+  EXPECT_EQ(copy->entries(), 1);
+  EXPECT_EQ(beamSet->entries(), 1);
+  auto* zepCopy = dynamic_cast<CZepPropSet*>(copy);
+  ASSERT_NE(zepCopy, nullptr);
+  ASSERT_EQ(zepCopy->linkedSetCount(), 1);
+  EXPECT_EQ(zepCopy->linkedSet(0), beamSet);
+  ASSERT_EQ(beamSet->linkedSetCount(), 1);
+  EXPECT_EQ(beamSet->linkedSet(0), zepCopy);
+
+  const std::string log = mlg();
+  EXPECT_NE(log.find("GELREF: adding elem_nodal field for thickness to GELTH_variable_M5_F1\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("GELREF: adding field for int. pts. to GELTH_variable_M5_F1\n"), std::string::npos);
+  EXPECT_NE(log.find("GELREF: reusing field for thickness in GELTH_variable_M5_F1\n"), std::string::npos);
+}
+
+TEST(ZepGelref1, ElementAndPropertyClasses) {
+  const struct {
+    int type, dim, formulation;
+  } cases[] = {{11, 0, 1}, {15, 1, 1}, {23, 1, 1}, {24, 2, 1}, {35, 2, 1}, {59, 2, 34}, {60, 2, 34}, {31, 3, 1}};
+  for (const auto& c : cases) {
+    int dim = -1, formulation = -1;
+    CZepGELREF1Card::elementClass(c.type, dim, formulation);
+    EXPECT_EQ(dim, c.dim) << c.type;
+    EXPECT_EQ(formulation, c.formulation) << c.type;
+  }
+  EXPECT_EQ(CZepGELREF1Card::propertyClass(18), 0);
+  EXPECT_EQ(CZepGELREF1Card::propertyClass(42), 1);
+  EXPECT_EQ(CZepGELREF1Card::propertyClass(30), 3);
+  EXPECT_EQ(CZepGELREF1Card::propertyClass(35), 2);
+}
+
+}  // namespace

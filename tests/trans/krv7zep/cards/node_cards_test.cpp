@@ -1,0 +1,78 @@
+// GCOORD and GNODE: nodes of the reverse model, in registration order.
+#include "cards_fixture.h"
+#include "trans/krv7zep/cards/gcoordcard.h"
+#include "trans/krv7zep/cards/gnodecard.h"
+#include "trans/krv7zep/cards/zepnode.h"
+
+namespace {
+
+using cardtest::CardDeckTest;
+
+TEST_F(CardDeckTest, NodeCardsCreateMoveAndNumberNodes) {
+  readDeck("nodes.fem");
+  ASSERT_EQ(deck_->status(), 0);
+  passes();
+
+  struct Expect {
+    int id;
+    float x, y, z;
+    int external;
+    float dofs;
+  };
+  const Expect cases[] = {
+      {1, 0.5f, -1.5f, 2.25f, 101, 6.0f},  // GNODE stands before its GCOORD
+      {5, 4.0f, 5.0f, 6.0f, 0, 0.0f},      // the later GCOORD wins
+      {12, 7.0f, 8.0f, 9.0f, 0, 0.0f},     // 12.7 is node 12
+      {6, 1.5f, 0.0f, 0.0f, 106, 3.0f},    // short line; text in GNODE's fourth field
+  };
+  for (const Expect& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto* n = dynamic_cast<CZepNode*>(nodeStore().find(c.id));
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->x(), c.x);
+    EXPECT_EQ(n->y(), c.y);
+    EXPECT_EQ(n->z(), c.z);
+    EXPECT_EQ(n->externalNumber(), c.external);
+    EXPECT_EQ(n->numDofsRead(), c.dofs);
+    EXPECT_FALSE(n->incomplete());
+  }
+  EXPECT_EQ(nodeStore().entries(), 4);  // GNODE 99 makes no node; "gcoord" is no card
+  EXPECT_EQ(nodeStore().find(99), nullptr);
+  EXPECT_NE(rej().find("][gcoord  ] gcoord  "), std::string::npos) << rej();
+
+  auto* gnode = card<CZepGNODECard>("GNODE   ", 1);
+  EXPECT_EQ(gnode->id(), 6);
+  EXPECT_EQ(gnode->externalNumber(), 106.0f);
+  EXPECT_EQ(card<CZepGCOORDCard>("GCOORD  ", 3)->id(), 12);
+}
+
+TEST_F(CardDeckTest, NodeNumberBelowOneIsReportedAndStillStored) {
+  readDeck("badnode.fem");
+  EXPECT_EQ(deck_->status(), 0);
+  EXPECT_NE(readOut_.find("ERROR -line 2 of deck "), std::string::npos) << readOut_;
+  EXPECT_NE(readOut_.find(": Invalid entity id"), std::string::npos);
+  EXPECT_EQ(readOut_.find("line 1 of deck"), std::string::npos);
+  passes();
+  ASSERT_NE(nodeStore().find(0), nullptr);
+  EXPECT_EQ(nodeStore().find(0)->x(), 3.0f);
+}
+
+TEST(ZepCards, DefaultCardsAnswerIdZero) {
+  EXPECT_EQ(CZepGCOORDCard().id(), 0);
+  EXPECT_EQ(CZepGNODECard().id(), 0);
+  EXPECT_EQ(CZepGCOORDCard().keyword(), "GCOORD  ");
+  EXPECT_EQ(CZepGNODECard().keyword(), "GNODE   ");
+}
+
+TEST(ZepCards, CompactNumberText) {
+  const struct {
+    float x;
+    const char* text;
+  } cases[] = {{1.5f, "1.5"},       {2.0f, "2"},          {10.0f, "10"},     {123.456f, "123.46"},
+               {12345.0f, "1.2345e4"}, {0.0005f, "5e-4"},  {0.0f, "0"},       {-25000.0f, "-2.5e4"},
+               {999.999f, "1000"},   {1000.0f, "1000"},   {2500.5f, "2500.5"}, {10000.0f, "1e4"},
+               {0.0009f, "9e-4"}};
+  for (const auto& c : cases) EXPECT_EQ(compactNumberText(c.x), c.text) << c.x;
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// Fixture of the reverse-model tests: the process-wide neutral-model stores
+// are emptied for each test and given back afterwards; the test's objects
+// are deleted.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "trans/gtrac/model/coord_frame.h"
+#include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/field.h"
+#include "trans/gtrac/model/group.h"
+#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/load_case.h"
+#include "trans/gtrac/model/material.h"
+#include "trans/gtrac/model/mpc.h"
+#include "trans/gtrac/model/node.h"
+#include "trans/gtrac/model/property_set.h"
+#include "stream_fixture.h"
+
+namespace revtest {
+
+// Empties a process-wide store for the test and restores it afterwards.
+template <class T>
+class IsolatedStore {
+public:
+    explicit IsolatedStore(DbObjectStore<T>& store) : store_(store), saved_(store) { store_.resize(0); }
+    ~IsolatedStore()
+    {
+        std::vector<T*> mine;
+        DbObjectStoreIterator<T> it(store_);
+        while (T* o = it()) mine.push_back(o);
+        std::sort(mine.begin(), mine.end());
+        mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
+        for (T* o : mine) delete o;
+        store_ = saved_;
+    }
+
+private:
+    DbObjectStore<T>& store_;
+    DbObjectStore<T> saved_;
+};
+
+class ReverseTest : public StreamTest {
+protected:
+    // Declared first so that they are restored last.
+    IsolatedStore<GTraC::Lbc> lbcs_{lbcStore()};
+    IsolatedStore<GTraC::LoadCase> loadCases_{loadCaseStore()};
+    IsolatedStore<GTraC::Group> groups_{groupStore()};
+    IsolatedStore<GTraC::Mpc> mpcs_{mpcStore()};
+    IsolatedStore<PropertySet> sets_{propertySetStore()};
+    IsolatedStore<GTraC::Element> elements_{elementStore()};
+    IsolatedStore<GTraC::Node> nodes_{nodeStore()};
+    IsolatedStore<GTraC::Field> fields_{fieldStore()};
+    IsolatedStore<GTraC::Material> materials_{materialStore()};
+    IsolatedStore<GTraC::CoordFrame> frames_{coordFrameStore()};
+};
+
+} // namespace revtest

@@ -1,0 +1,62 @@
+// Groups of the neutral model: named sets of nodes and elements.
+#pragma once
+
+#include "platform/rw/rwcstring.h"
+#include "trans/gtrac/model/db_object.h"
+
+#include <vector>
+
+class GroupStore;
+
+namespace GTraC {
+
+class Element;
+class Node;
+
+class Group : public DbObject {
+public:
+    // Placeholder of the store: empty name, incomplete.
+    explicit Group(int id);
+    // A complete group without members.
+    Group(int id, const char* name);
+    Group(const Group&) = default;
+    Group& operator=(const Group&) = default;
+    ~Group() override;
+
+    RWCString name() const { return name_; }
+    void setName(const char* name) { name_ = name; }
+    const RWCString& description() const { return description_; }
+    void setDescription(const char* text) { description_ = text; }
+
+    void addNode(Node* n) { nodes_.push_back(n); }
+    void addElement(Element* e) { elements_.push_back(e); }
+    int numNodes() const { return static_cast<int>(nodes_.size()); }
+    int numElements() const { return static_cast<int>(elements_.size()); }
+    // Member ids in the order added; the arrays must hold every member.
+    int nodeIds(int ids[]) const;
+    int elementIds(int ids[]) const;
+
+    // Adds the members to the database group of the same name; an
+    // incomplete group is not written.
+    void dbPut();
+    // dbPut for every group of the store in id order.
+    static void dbPutAll(GroupStore& store);
+
+private:
+    RWCString name_;
+    RWCString description_;
+    std::vector<Node*> nodes_;
+    std::vector<Element*> elements_;
+};
+
+} // namespace GTraC
+
+class GroupStore : public DbObjectStore<GTraC::Group> {
+public:
+    GroupStore() : DbObjectStore<GTraC::Group>(64) {}
+};
+
+GroupStore& groupStore();
+
+// The first group of the store, in id order, with exactly that name.
+GTraC::Group* groupByName(GroupStore& store, const char* name);

@@ -1,0 +1,40 @@
+// Where the neutral model meets the database access layer: the next free
+// ids that renumbering compares with, and the puts of each kind of object.
+// A put whose database service this build lacks writes
+// "<what> into the database not available" once through the message log
+// and writes nothing.
+#pragma once
+
+class BeamStore;
+class CoordFrameStore;
+class ElementStore;
+class FieldStore;
+class LbcStore;
+class MaterialStore;
+class NodeStore;
+class PropertySetStore;
+
+namespace GTraC {
+class Group;
+class LoadCase;
+class Mpc;
+} // namespace GTraC
+
+// Next free ids of the database; -1 when the database cannot tell.
+int gtracDbNextNodeId();
+int gtracDbNextElementId();
+int gtracDbNextCoordFrameLabel();
+
+// Puts: the number of objects written, or -1 when not available.
+int gtracDbPutNodes(NodeStore& store);
+int gtracDbPutElements(ElementStore& store);
+int gtracDbPutFrames(CoordFrameStore& store);
+int gtracDbPutFields(FieldStore& store);
+int gtracDbPutMaterials(MaterialStore& store);
+// Creates the library sections; each beam takes its library id.
+int gtracDbPutBeams(BeamStore& store);
+int gtracDbPutPropertySets(PropertySetStore& store);
+int gtracDbPutLbcs(LbcStore& store);
+int gtracDbPutGroup(GTraC::Group& group);
+int gtracDbPutMpc(GTraC::Mpc& mpc);
+int gtracDbPutLoadCase(GTraC::LoadCase& loadCase);

@@ -1,0 +1,22 @@
+#include "trans/gtrac/model/load_case.h"
+
+#include "trans/gtrac/model/gtrac_db.h"
+
+namespace GTraC {
+
+LoadCase::LoadCase(int id) : DbObject(id) {}
+
+LoadCase::~LoadCase() = default;
+
+void LoadCase::dbPut()
+{
+    gtracDbPutLoadCase(*this);
+}
+
+} // namespace GTraC
+
+LoadCaseStore& loadCaseStore()
+{
+    static LoadCaseStore store;
+    return store;
+}

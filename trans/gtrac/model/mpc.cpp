@@ -1,0 +1,22 @@
+#include "trans/gtrac/model/mpc.h"
+
+#include "trans/gtrac/model/gtrac_db.h"
+
+namespace GTraC {
+
+Mpc::Mpc(int id, int type) : DbObject(id), type_(type) {}
+
+Mpc::~Mpc() = default;
+
+void Mpc::dbPut()
+{
+    gtracDbPutMpc(*this);
+}
+
+} // namespace GTraC
+
+MpcStore& mpcStore()
+{
+    static MpcStore store;
+    return store;
+}

@@ -1,0 +1,63 @@
+// Reader node and reader element: the neutral model's node and element with
+// the fields that the FEM cards carry besides the geometry.
+#pragma once
+
+#include "platform/rw/rwcstring.h"
+#include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/node.h"
+
+// A node made by a GCOORD card; GNODE adds its degree-of-freedom count and
+// external number (kept in the node's externalNumber).
+class CZepNode : public GTraC::Node {
+ public:
+  // Global frames, 0 degrees of freedom, external number 0.
+  CZepNode(int id, float x, float y, float z);
+  ~CZepNode() override;
+
+  float numDofsRead() const { return numDofsRead_; }
+  void setNumDofsRead(float n) { numDofsRead_ = n; }
+
+ private:
+  float numDofsRead_ = 0.0f;
+};
+
+// An element made by a GELMNT1 card. The external number, element type and
+// ELTYAD are kept in the element's own fields; GELREF1 sets the rest.
+class CZepElem : public GTraC::Element {
+ public:
+  CZepElem(int id, int shape, int nodeCount, const int nodeIds[]);
+  ~CZepElem() override;
+
+  // "Yes" for ELTYAD 1, "No" for 0, empty otherwise.
+  const RWCString& eltyadText() const { return eltyadText_; }
+  void setEltyadText(const char* text) { eltyadText_ = text; }
+
+  int geometryNumber() const { return geometryNumber_; }
+  void setGeometryNumber(int n) { geometryNumber_ = n; }
+  int materialNumber() const { return materialNumber_; }
+  void setMaterialNumber(int n) { materialNumber_ = n; }
+  int transformationNumber() const { return transformationNumber_; }
+  void setTransformationNumber(int n) { transformationNumber_ = n; }
+  // Pin codes of beam ends 1 and 2 (end 0 or 1).
+  int pinCode(int end) const { return pins_[end & 1]; }
+  void setPinCodes(int end1, int end2) {
+    pins_[0] = end1;
+    pins_[1] = end2;
+  }
+  // Eccentricity numbers: 0 start, 1 end, 2 middle.
+  enum { EccStart = 0, EccEnd = 1, EccMiddle = 2 };
+  int eccentricityNumber(int where) const { return (where >= 0 && where < 3) ? ecc_[where] : 0; }
+  void setEccentricityNumbers(int start, int end, int middle) {
+    ecc_[EccStart] = start;
+    ecc_[EccEnd] = end;
+    ecc_[EccMiddle] = middle;
+  }
+
+ private:
+  RWCString eltyadText_;
+  int geometryNumber_ = 0;
+  int materialNumber_ = 0;
+  int transformationNumber_ = 0;
+  int pins_[2] = {0, 0};
+  int ecc_[3] = {0, 0, 0};
+};

@@ -1,0 +1,65 @@
+// The reverse-translation model: the neutral model as the FEM file's cards
+// fill it, the reader's own record stores, and the steps that the reverse
+// driver runs to turn the model into database entities.
+#pragma once
+
+#include <string>
+
+#include "trans/gtrac/model/gtrac_fem.h"
+#include "trans/krv7zep/reader/reader_stores.h"
+
+class CDataStore;
+class GroupStore;
+class MpcStore;
+class PropertySet;
+
+class CZepFEM : public CGtracFEM, public CZepReaderStores {
+public:
+    // Over the process-wide group, MPC and client-data stores.
+    CZepFEM();
+    CZepFEM(GroupStore& groups, MpcStore& mpcs, CDataStore& clientData);
+    ~CZepFEM() override;
+
+    void setJobName(const char* name) { jobName_ = name ? name : ""; }
+    const std::string& jobName() const { return jobName_; }
+
+    GroupStore& groups() { return groups_; }
+    MpcStore& mpcs() { return mpcs_; }
+    CDataStore& clientData() { return clientData_; }
+
+    // The steps, in the driver's order.
+    void processPropertySets();
+    void processPropertyAngles();
+    void processLbcs();
+    void processNodes();
+    void processElements();
+    // Frames, nodes, elements, fields, materials, beams, property sets,
+    // loads/BCs, then the load cases (an unnamed one named
+    // "LoadCase_%04d"); groups and MPCs are steps of their own.
+    void insertIntoDatabase() override;
+    // Renumbers every frame from the database's next free label when the
+    // database holds frames; the ids read are kept otherwise.
+    void insertFrames() override;
+    void insertMpcs() override;
+    void updateGroups();
+    // A job for analysis code 32 with its parameter-set entries.
+    void createJob();
+    void addClientData();
+
+    // The clone name of a split property set: name + ".ns" up to 28
+    // characters, else "splitSet_alt." + id.
+    static std::string splitSetName(const std::string& name, int id);
+
+private:
+    // Steps of processPropertySets.
+    bool splitByEltyad(PropertySet* set);
+    void replaceConstantFields(PropertySet* set);
+    void applyElementTypeSettings(PropertySet* set);
+    void addMidEccentricity(PropertySet* set);
+    void buildStiffenedPlates();
+
+    GroupStore& groups_;
+    MpcStore& mpcs_;
+    CDataStore& clientData_;
+    std::string jobName_;
+};
