@@ -19,17 +19,17 @@ MaterialWord::~MaterialWord() = default;
 
 // ---- MatlConstModel ----
 
-MatlConstModel::MatlConstModel() : DbObject(999) {}
+GTraC::MatlConstModel::MatlConstModel() : DbObject(999) {}
 
-MatlConstModel::MatlConstModel(int id) : DbObject(id) {}
+GTraC::MatlConstModel::MatlConstModel(int id) : DbObject(id) {}
 
-MatlConstModel::MatlConstModel(int id, int m1, int m2, int m3, int m4, int m5)
+GTraC::MatlConstModel::MatlConstModel(int id, int m1, int m2, int m3, int m4, int m5)
     : DbObject(id), magic_{m1, m2, m3, m4, m5}
 {
     setIncomplete(false);
 }
 
-MatlConstModel::~MatlConstModel() = default;
+GTraC::MatlConstModel::~MatlConstModel() = default;
 
 // ---- Material ----
 
@@ -98,16 +98,16 @@ bool Material::getWord(int wordId, MaterialWord& out) const
     return false;
 }
 
-MatlConstModel Material::constModel(int i) const
+GTraC::MatlConstModel Material::constModel(int i) const
 {
     if (constModels_.isEmpty()) {
         std::cout << "Material [" << name_.data() << "] has no constitutive model." << std::endl;
-        return MatlConstModel(0);
+        return GTraC::MatlConstModel(0);
     }
     return constModels_[static_cast<size_t>(i)];
 }
 
-void Material::addConstModel(const MatlConstModel& model)
+void Material::addConstModel(const GTraC::MatlConstModel& model)
 {
     if (!constModels_.contains(model)) constModels_.append(model);
 }

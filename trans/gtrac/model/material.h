@@ -32,6 +32,8 @@ private:
     float value_ = 0.546f;
 };
 
+namespace GTraC {
+
 // An active constitutive model of a material.
 class MatlConstModel : public DbObject {
 public:
@@ -48,6 +50,8 @@ public:
 private:
     int magic_[5] = {0, 0, 0, 0, 0};
 };
+
+} // namespace GTraC
 
 // A laminate ply.
 class Ply {
@@ -112,9 +116,9 @@ public:
     bool getWord(int wordId, MaterialWord& out) const;
 
     int numConstModels() const { return static_cast<int>(constModels_.entries()); }
-    MatlConstModel constModel(int i) const;
+    GTraC::MatlConstModel constModel(int i) const;
     // Appends the model unless one with the same id is held.
-    void addConstModel(const MatlConstModel& model);
+    void addConstModel(const GTraC::MatlConstModel& model);
     // Replaces this material's constitutive models by copies of other's.
     void copyConstModels(const Material& other);
 
@@ -138,7 +142,7 @@ private:
     int directionality_;
     int materialType_;
     RWTValOrderedVector<MaterialWord> words_;
-    RWTValOrderedVector<MatlConstModel> constModels_;
+    RWTValOrderedVector<GTraC::MatlConstModel> constModels_;
     RWTValOrderedVector<Ply> plies_;
     RWTValSortedVector<PropertySet*> propertySets_;
     int laminateConvention_ = 1;

@@ -411,12 +411,12 @@ TEST(MaterialTest, WordsAndConstitutiveModels)
     EXPECT_EQ(w.field(), nullptr);
 
     GTraC::Material withModels(2502, 1, 1, 1, 0, "wm", "");
-    withModels.addConstModel(MatlConstModel(4, 1, 2, 3, 4, 5));
-    withModels.addConstModel(MatlConstModel(4, 9, 9, 9, 9, 9));
-    withModels.addConstModel(MatlConstModel(6, 0, 0, 0, 0, 0));
+    withModels.addConstModel(GTraC::MatlConstModel(4, 1, 2, 3, 4, 5));
+    withModels.addConstModel(GTraC::MatlConstModel(4, 9, 9, 9, 9, 9));
+    withModels.addConstModel(GTraC::MatlConstModel(6, 0, 0, 0, 0, 0));
     EXPECT_EQ(withModels.numConstModels(), 2);
     GTraC::Material copy(2503, 1, 1, 1, 0, "c", "");
-    copy.addConstModel(MatlConstModel(8, 0, 0, 0, 0, 0));
+    copy.addConstModel(GTraC::MatlConstModel(8, 0, 0, 0, 0, 0));
     copy.copyConstModels(withModels);
     ASSERT_EQ(copy.numConstModels(), 2);
     EXPECT_EQ(copy.constModel(0).id(), 4);

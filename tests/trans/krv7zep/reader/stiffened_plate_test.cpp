@@ -18,7 +18,7 @@ namespace {
 GTraC::Material* newMaterial(int id, int category = 1)
 {
     auto* m = new GTraC::Material(id, category, 2, 3, 0, "ply", "");
-    m->addConstModel(MatlConstModel(11, 1, 2, 3, 4, 5));
+    m->addConstModel(GTraC::MatlConstModel(11, 1, 2, 3, 4, 5));
     materialStore().insert(m);
     return m;
 }
