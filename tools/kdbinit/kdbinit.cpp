@@ -563,8 +563,11 @@ int kdbinitCreate(const std::string& dbPath, const std::string& dataPath, std::s
     }
   }
 
+  // The product version of the release the translator reports, so that its
+  // open-time version check reads a version rather than "unknown".
+  static const char* const kiProductVersion = "2008 r2";
   Database db;
-  KdbResult r = db.create(dbPath.c_str());
+  KdbResult r = db.create(dbPath.c_str(), kiProductVersion);
   if (!r.isOk()) {
     error = "cannot create " + dbPath + ": " + kiResultText(r);
     return 1;
