@@ -112,6 +112,16 @@ std::string e2eNewDatabase(const std::string& name) {
   return r.status == 0 ? db : std::string();
 }
 
+TEST(E2E, ForwardOpensANewDatabase) {
+  const std::string db = e2eNewDatabase("e2e_forward.db");
+  ASSERT_FALSE(db.empty());
+  RunResult r = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", "Job1"});
+  EXPECT_NE(r.out.find("Database version 3.9 created by"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Translator is working on database : [ " + db + " ]\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Error scanning"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Executable finished tidy up.\n"), std::string::npos) << r.out;
+}
+
 TEST(E2E, ReverseOfEmptyDeckEndsWithReadErrorStatus) {
   const std::string db = e2eNewDatabase("e2e_empty.db");
   ASSERT_FALSE(db.empty());
