@@ -1,4 +1,4 @@
-// Conversion of an older (shape, node count) element specification into an
+// Conversion of an older (shape, node count) element description into an
 // element topology code; arguments by reference.
 #pragma once
 

@@ -33,7 +33,7 @@
 #include "trans/krv7zep/cards/gusyicard.h"
 #include "trans/krv7zep/cards/gelthcard.h"
 #include "trans/krv7zep/cards/gbeamgcard.h"
-#include "trans/krv7zep/cards/gsepspeccard.h"
+#include "trans/krv7zep/cards/gsepspcard.h"
 #include "trans/krv7zep/cards/gslayercard.h"
 #include "trans/krv7zep/cards/gslplatecard.h"
 #include "trans/krv7zep/cards/gslstiffcard.h"

@@ -3,6 +3,7 @@
 // model over emptied process-wide stores, which are restored afterwards.
 #pragma once
 
+#include "tests/trans/krv7zep/isolated_store.h"
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -34,26 +35,7 @@
 
 namespace cardtest {
 
-// Empties a process-wide store for the test; deletes what the test put in
-// and gives the store back afterwards.
-template <class T>
-class IsolatedStore {
- public:
-  explicit IsolatedStore(DbObjectStore<T>& store) : store_(store), saved_(store) { store_.resize(0); }
-  ~IsolatedStore() {
-    std::vector<T*> mine;
-    DbObjectStoreIterator<T> it(store_);
-    while (T* o = it()) mine.push_back(o);
-    std::sort(mine.begin(), mine.end());
-    mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
-    for (T* o : mine) delete o;
-    store_ = saved_;
-  }
-
- private:
-  DbObjectStore<T>& store_;
-  DbObjectStore<T> saved_;
-};
+using ztest::IsolatedStore;
 
 inline std::string readText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -3,6 +3,7 @@
 // are deleted.
 #pragma once
 
+#include "tests/trans/krv7zep/isolated_store.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,26 +28,7 @@
 
 namespace revtest {
 
-// Empties a process-wide store for the test and restores it afterwards.
-template <class T>
-class IsolatedStore {
-public:
-    explicit IsolatedStore(DbObjectStore<T>& store) : store_(store), saved_(store) { store_.resize(0); }
-    ~IsolatedStore()
-    {
-        std::vector<T*> mine;
-        DbObjectStoreIterator<T> it(store_);
-        while (T* o = it()) mine.push_back(o);
-        std::sort(mine.begin(), mine.end());
-        mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
-        for (T* o : mine) delete o;
-        store_ = saved_;
-    }
-
-private:
-    DbObjectStore<T>& store_;
-    DbObjectStore<T> saved_;
-};
+using ztest::IsolatedStore;
 
 class ReverseTest : public StreamTest {
 protected:

@@ -1,4 +1,4 @@
-#include "trans/krv7zep/cards/gsepspeccard.h"
+#include "trans/krv7zep/cards/gsepspcard.h"
 
 const char* const CZepGSEPSPECCard::kKeyword = "GSEPSPEC";
 
