@@ -2,6 +2,7 @@
 // database.
 #include "db/stubs/geomrec/geomrec.h"
 
+#include <cstring>
 #include <vector>
 
 #include "db/util/dbcad.h"
@@ -92,4 +93,73 @@ int DbDeleteCadModelById(int32_t id) {
     if (int st = dbRelMethods(DB_REL_CAD_MODEL_TAG)->release(&tagKey)) return st;
   }
   return 0;
+}
+
+int DbDeletePointAndAssoc(int32_t id) { return geomRecDeleteCascade(0, id); }
+int DbDeleteCurveAndAssoc(int32_t id) { return geomRecDeleteCascade(1, id); }
+int DbDeleteSurfaceAndAssoc(int32_t id) { return geomRecDeleteCascade(2, id); }
+int DbDeleteSolidAndAssoc(int32_t id) { return geomRecDeleteCascade(3, id); }
+
+int dbGeomListEdit(int kind, int32_t id, int32_t countOffset, int32_t keyOffset, int32_t value, bool add) {
+  static int (*const writeKey[4])(int32_t, void**) = {mDbGetPointWriteKeyId, mDbGetCurveWriteKeyId,
+                                                       mDbGetSurfaceWriteKeyId, mDbGetSolidWriteKeyId};
+  if (kind < 0 || kind > 3) return DB_STS_REL_BAD_ARGUMENT;
+  char* record = nullptr;
+  {
+    void* a = nullptr;
+    if (int st = writeKey[kind](id, &a)) return st;
+    record = static_cast<char*>(a);
+  }
+  int32_t count = 0;
+  RecordKey oldKey{0, 0};
+  std::memcpy(&count, record + countOffset, 4);
+  std::memcpy(&oldKey, record + keyOffset, sizeof oldKey);
+  std::vector<int32_t> entries;
+  if (count > 0) {
+    const int32_t* list = nullptr;
+    if (int st = dbAddressForRead(oldKey, &list)) return st;
+    entries.assign(list, list + count);
+  }
+  std::vector<int32_t> edited;
+  bool present = false;
+  for (int32_t v : entries) {
+    if (v == value) {
+      present = true;
+      if (!add) continue;
+    }
+    edited.push_back(v);
+  }
+  if (add ? present : !present) return 0;
+  if (add) edited.push_back(value);
+  RecordKey newKey{0, 0};
+  if (!edited.empty()) {
+    if (int st = dbMalloc(0, static_cast<int32_t>(edited.size() * 4), &newKey)) return st;
+    int32_t* list = nullptr;
+    if (int st = dbAddressForWrite(newKey, &list)) return st;
+    std::memcpy(list, edited.data(), edited.size() * 4);
+  }
+  // The allocation may have moved pages: find the record again.
+  {
+    void* a = nullptr;
+    if (int st = writeKey[kind](id, &a)) return st;
+    record = static_cast<char*>(a);
+  }
+  const int32_t newCount = static_cast<int32_t>(edited.size());
+  std::memcpy(record + countOffset, &newCount, 4);
+  std::memcpy(record + keyOffset, &newKey, sizeof newKey);
+  if (count > 0) return dbFree(0, oldKey);
+  return 0;
+}
+
+int dbRemoveMissingCurveFaces(int32_t curve, int32_t surface) {
+  return dbGeomListEdit(1, curve, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, surface, false);
+}
+int dbRemoveMissingSurfaceBodies(int32_t surface, int32_t solid) {
+  return dbGeomListEdit(2, surface, DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY, solid, false);
+}
+int DbAddPointToLabelIndex(int32_t point, int32_t curve) {
+  return dbGeomListEdit(0, point, DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY, curve, false);
+}
+int DbAddSurfaceToLabelIndex(int32_t surface, int32_t solid) {
+  return dbGeomListEdit(2, surface, DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY, solid, true);
 }

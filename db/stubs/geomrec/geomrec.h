@@ -27,3 +27,23 @@ int DbFieldsPointDeleted(int32_t id);
 int DbFieldsCurveDeleted(int32_t id);
 int DbFieldsSurfaceDeleted(int32_t id);
 int DbFieldsSolidDeleted(int32_t id);
+
+// Deletion with the entity's embedded-geometry association, as the geometry
+// check's repair asks for.
+int DbDeletePointAndAssoc(int32_t id);
+int DbDeleteCurveAndAssoc(int32_t id);
+int DbDeleteSurfaceAndAssoc(int32_t id);
+int DbDeleteSolidAndAssoc(int32_t id);
+
+// Repairs of the topology lists (the record's list block is rewritten):
+// removes a surface id from a curve's faces, a solid id from a surface's
+// bodies, a curve id from a point's edges; adds a solid to a surface's
+// bodies. 0 (also when nothing was to change) or the failing status.
+int dbRemoveMissingCurveFaces(int32_t curve, int32_t surface);
+int dbRemoveMissingSurfaceBodies(int32_t surface, int32_t solid);
+int DbAddPointToLabelIndex(int32_t point, int32_t curve);
+int DbAddSurfaceToLabelIndex(int32_t surface, int32_t solid);
+
+// Rewrites a 4-byte id list of a geometry record (kind 0 point .. 3 solid):
+// adds `value` when absent (add) or removes every occurrence (remove).
+int dbGeomListEdit(int kind, int32_t id, int32_t countOffset, int32_t keyOffset, int32_t value, bool add);

@@ -8,6 +8,7 @@
 #include "db/stubs/geomrec/geomrec.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbcascade.h"
+#include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
 
@@ -86,3 +87,13 @@ int SgmDbWalkGeometry(int32_t* blob, int32_t words, SgmBlobVisitor visitor, void
   if (!blob || !visitor || words <= SGM_BLOB_HEADER_LENGTH) return 0;
   return visitor(blob, words, 0, context);
 }
+
+int SgmDbAddCurveTopoRef(int32_t point, int32_t curve) {
+  return dbGeomListEdit(0, point, DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY, curve, true);
+}
+
+int SgmDbAddSurfaceTopoRef(int32_t curve, int32_t surface) {
+  return dbGeomListEdit(1, curve, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, surface, true);
+}
+
+int SgmUDbCheckSolidFaceOrientation(int32_t, int, int) { return 0; }

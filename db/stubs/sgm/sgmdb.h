@@ -36,3 +36,11 @@ using SgmBlobVisitor = int (*)(int32_t* blob, int32_t words, int depth, void* co
 int SgmDbWalkGeometry(int32_t* blob, int32_t words, SgmBlobVisitor visitor, void* context);
 // Header length (word 5) minus the standard 28 words.
 int SgmBlobExtraHeaderWords(const int32_t* blob);
+
+// Add the curve to the point's edges, respectively the surface to the curve's
+// faces (nothing when already listed); 0 or the failing status.
+int SgmDbAddCurveTopoRef(int32_t point, int32_t curve);
+int SgmDbAddSurfaceTopoRef(int32_t curve, int32_t surface);
+// Face orientation check of a solid; 1 when a problem was found. This build
+// keeps no surface geometry to orient, so it finds none.
+int SgmUDbCheckSolidFaceOrientation(int32_t solid, int repair, int print);
