@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "db/fa/lbc/lbcequivmap.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
 
@@ -407,6 +408,26 @@ int mDbRenumberFieldElemNode(int32_t oldNodeId, int32_t newNodeId) {
     FieldElemRow* row = fvMap<FieldElemRow>(e.record, true);
     if (!row) return DB_STS_REL_BAD_ARGUMENT;
     row->nodeId = newNodeId;
+  }
+  return 0;
+}
+
+int mDbRemapFieldElemRows(int32_t elemId, const int32_t* oldNodeIds, const int32_t* newNodeIds) {
+  std::vector<FvEntry> entries;
+  if (int st = fvCollect(fvElemRel, "elem_id", 1, &elemId, &entries)) return st;
+  for (const FvEntry& e : entries) {
+    const FieldElemRow* seen = fvMap<const FieldElemRow>(e.record, false);
+    if (!seen) return DB_STS_REL_BAD_ARGUMENT;
+    if (seen->face == 0 && seen->edge == 0 && seen->nodePosition == 0) continue;
+    int face = 0, edge = 0, position = 0;
+    (void)DbEquivMapElemPositions(elemId, oldNodeIds, newNodeIds, seen->face, seen->edge, seen->nodePosition, &face,
+                                  &edge, &position);
+    if (face == seen->face && edge == seen->edge && position == seen->nodePosition) continue;
+    FieldElemRow* row = fvMap<FieldElemRow>(e.record, true);
+    if (!row) return DB_STS_REL_BAD_ARGUMENT;
+    row->face = static_cast<uint8_t>(face);
+    row->edge = static_cast<uint8_t>(edge);
+    row->nodePosition = static_cast<uint8_t>(position);
   }
   return 0;
 }

@@ -79,6 +79,9 @@ const FieldNodeRow* mDbNextFieldNodeRow();
 // ---- change ---------------------------------------------------------------------------
 int mDbRenumberFieldElem(int32_t oldElemId, int32_t newElemId);
 int mDbRenumberFieldElemNode(int32_t oldNodeId, int32_t newNodeId);
+// Carries the face, edge and node position of every row of the element from
+// its old node list to its new one (rows with all three 0 are left alone).
+int mDbRemapFieldElemRows(int32_t elemId, const int32_t* oldNodeIds, const int32_t* newNodeIds);
 int mDbRenumberFieldNode(int32_t oldNodeId, int32_t newNodeId);
 // *rowsInserted is raised by the rows that had to be inserted.
 int mDbReplaceElemResults(int32_t fieldId, int type, int rowCount, int keepExisting, const int32_t* methods,
