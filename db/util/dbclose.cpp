@@ -14,6 +14,7 @@
 #include "db/util/dbstate.h"
 #include "db/util/dbstatus.h"
 #include "db/util/pdm.h"
+#include "sm/interface/sminit.h"
 
 void dbUndoPendingAbort();
 
@@ -42,6 +43,7 @@ int dbCloseInterbase() {
   }
   s.name[0] = '\0';
   dbEngineDropSession();
+  SmResetState();
   return 0;
 }
 

@@ -1,7 +1,8 @@
-// Entry of the translator: banner, identity, allocator, solver choice, then
+// Entry of the translator: banner, identity, allocator, interpreter, solver choice, then
 // one translation through the application object.
 #include <iostream>
 
+#include "sm/interface/sminit.h"
 #include "trans/krv7zep/main/version.h"
 #include "trans/krv7zep/main/zepapp.h"
 #include "utilities/memory/mem.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   setApplicationIdentity();
   AppSetName("Korvin-Pre");
   MemInit();
+  SmInit();
   initSolverChoice();
 
   int status = -1;

@@ -1,0 +1,79 @@
+#include "sm/interface/sminit.h"
+
+#include "utilities/memory/mem.h"
+#include "utilities/message/message.h"
+#include "utilities/sys/env.h"
+
+namespace {
+
+struct SmStartState {
+  int initialised = 0;
+  int secure = 1;
+  char* tokenBuffer = nullptr;
+  int tokenCapacity = 0;
+  char* tokenText = nullptr;
+  int markerRecordCounter = 0;
+};
+
+SmStartState& smState() {
+  static SmStartState state;
+  return state;
+}
+
+bool smEnvSet(const char* name) {
+  char value[5];
+  return UtlGetEnv(name, sizeof value, value) == 0;
+}
+
+}  // namespace
+
+void SmInit() {
+  SmStartState& s = smState();
+  if (s.initialised) return;
+  SmTokenAlloc(80);
+  s.secure = 1;
+  if (smEnvSet("KVSSECURE")) s.secure = 1;
+  if (smEnvSet("KVSNOSECURE")) s.secure = 0;
+  static const MsgScriptServices services{SmIsInitialised, nullptr, nullptr};
+  MsgSetScriptServices(&services);
+  SmSetInitialised(1);
+}
+
+int SmIsInitialised() { return smState().initialised; }
+
+void SmSetInitialised(int flag) { smState().initialised = flag; }
+
+int SmSecureOption() { return smState().secure; }
+
+void SmTokenAlloc(int characters) {
+  SmStartState& s = smState();
+  if (characters >= s.tokenCapacity) {
+    const int bytes = (characters / 100) * 100 + 100;
+    char* fresh = static_cast<char*>(MemAlloc(MEM_APPL_SM, static_cast<unsigned>(bytes), __FILE__, __LINE__));
+    if (!fresh) {
+      (void)MsgToUser(7000065, 4, nullptr, nullptr, 0, nullptr);
+      return;
+    }
+    fresh[0] = '\0';
+    if (s.tokenBuffer) MemFree(MEM_APPL_SM, s.tokenBuffer, __FILE__, __LINE__);
+    s.tokenBuffer = fresh;
+    s.tokenCapacity = bytes;
+  }
+  s.tokenText = s.tokenBuffer;
+}
+
+void SmTokenFree() {
+  SmStartState& s = smState();
+  if (s.tokenBuffer) MemFree(MEM_APPL_SM, s.tokenBuffer, __FILE__, __LINE__);
+  s.tokenBuffer = nullptr;
+  s.tokenText = nullptr;
+  s.tokenCapacity = 0;
+}
+
+char* SmTokenText() { return smState().tokenText; }
+
+int SmTokenCapacity() { return smState().tokenCapacity; }
+
+int* SmMarkerRecordCounter() { return &smState().markerRecordCounter; }
+
+void SmResetState() { smState().markerRecordCounter = 0; }
