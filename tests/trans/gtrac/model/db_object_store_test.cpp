@@ -263,3 +263,36 @@ TEST(DbObjectStoreTest, AtMergesTheCache)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DbObjectStoreTest, OneMillionShuffledInsertsFindAndIterateInOrder)
+{
+    constexpr int kCount = 1000000;
+    std::vector<int> order(kCount);
+    for (int i = 0; i < kCount; ++i) order[static_cast<size_t>(i)] = 2 * i + 1;  // odd ids
+    uint32_t seed = 12345;
+    for (size_t i = order.size() - 1; i > 0; --i) {
+        seed = seed * 1664525u + 1013904223u;
+        std::swap(order[i], order[seed % (i + 1)]);
+    }
+    // Readers that know the number of objects size the store first.
+    StoreFixture f(1024);
+    f.store.resize(kCount);
+    f.owned.reserve(kCount + 8);
+    for (int id : order) f.add(id);
+    ASSERT_EQ(f.store.entries(), kCount);
+    EXPECT_EQ(f.store.maxId(), 2 * kCount - 1);
+    for (int i = 0; i < kCount; i += 997) {
+        const int id = 2 * i + 1;
+        ASSERT_NE(f.store.find(id), nullptr) << id;
+        EXPECT_EQ(f.store.find(id)->id(), id);
+        EXPECT_EQ(f.store.find(id + 1), nullptr);
+    }
+    const std::vector<int> ids = f.ids();
+    ASSERT_EQ(ids.size(), static_cast<size_t>(kCount));
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+}
+
+} // namespace
