@@ -65,3 +65,29 @@ int DbGetMaterialPropValueIds(int materialId, int* propIds);
 // Deletes one value; 0 also when there was none.
 int DbFDeleteMatlPropValue(int materialId, int propId);
 int DbFCountPropValuesByPropId(int propId, int* count);
+
+// ---- modification of property values ------------------------------------------
+// One composite material of the database and the materials it is built from;
+// the list and every constituents array come from MemAlloc (application 30).
+struct DbCompositeRecord {
+  int materialId;
+  int compositeType;
+  int constituentCount;
+  int* constituents;
+};
+// Builds the list of all composites: 0 or a failing status.
+using DbCompositeListBuilder = int (*)(int* count, DbCompositeRecord** list);
+// Re-derives the composites built from a material; depth is the nesting counter.
+using DbCompositeUpdater = int (*)(int materialId, int count, DbCompositeRecord* list, int* depth);
+// Installed by the material utilities; without them no composite is re-derived.
+void DbMaterialSetCompositeHooks(DbCompositeListBuilder build, DbCompositeUpdater update);
+
+// Replaces or adds n values, then re-derives the composites that use the
+// material.
+int DbModifyMaterialPropValue(int materialId, const int* propIds, const int* fieldIds, const float* values, int n);
+// Worker: propIds ascending; *flag -1 starts the composite update (and is
+// set to 0). For a composite material, its old property ids below 99 that
+// are not among propIds are deleted. A missing material or field on insert
+// returns the positive SQL code.
+int DbModifyMaterialPropValues(int materialId, const int* propIds, const int* fieldIds, const float* values, int n,
+                               int* flag, int compositeCount, DbCompositeRecord* composites);

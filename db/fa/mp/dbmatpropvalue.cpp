@@ -1,9 +1,12 @@
 // Material property values: creation, counts, reads and deletion.
 
+#include <algorithm>
+
 #include "db/fa/mp/dbmaterial.h"
 #include "db/pref/dbaccess.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
+#include "utilities/memory/mem.h"
 
 namespace {
 
@@ -162,4 +165,146 @@ int DbFCountPropValuesByPropId(int propId, int* count) {
   *count = n;
   return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during count - matl_prop_value",
                           "DbAlert during count - matl_prop_value", 0);
+}
+
+// ---- modification ---------------------------------------------------------------
+
+namespace {
+
+constexpr int mpvCompositeCategory = 6;
+constexpr int mpvLastDerivedPropId = 99;  // composite updates delete ids below this
+constexpr int mpvNoMemory = 13000210;
+constexpr int mpvCompositeAppl = 30;
+
+DbCompositeListBuilder mpvBuildHook = nullptr;
+DbCompositeUpdater mpvUpdateHook = nullptr;
+
+// Where a modification stopped: value below 0 a failure, above 0 a warning
+// status to return.
+struct MpvStop {
+  int value = 0;
+  const char* text = nullptr;
+  void set(int v, const char* t) {
+    value = v;
+    text = t;
+  }
+};
+
+// Update attempt of one value: the engine result of its last step.
+KdbResult mpvUpdateOne(int materialId, int propId, int fieldId, float value) {
+  KdbRef<Material> material;
+  KdbRef<MaterialPropValue> row;
+  KdbRef<Field> field;
+  KdbResult r = Material::lookup(material, materialId);
+  if (r.isOk()) r = MaterialPropValue::lookup(row, material, propId);
+  if (r.isOk() && fieldId != 0) r = Field::lookup(field, fieldId);
+  if (r.isOk()) r = fieldId != 0 ? row->set_field(field) : row->set_field_null();
+  if (r.isOk()) r = row->set_matlValue(value);
+  if (r.isOk()) r = row.update();
+  return r;
+}
+
+KdbResult mpvInsertOne(int materialId, int propId, int fieldId, float value) {
+  KdbRef<Material> material;
+  KdbRef<MaterialPropValue> row;
+  KdbRef<Field> field;
+  KdbResult r = Material::lookup(material, materialId);
+  if (r.isOk() && fieldId != 0) r = Field::lookup(field, fieldId);
+  if (r.isOk()) r = MaterialPropValue::insert(row, material, propId);
+  if (r.isOk() && fieldId != 0) r = row->set_field(field);
+  if (r.isOk()) r = row->set_matlValue(value);
+  if (r.isOk()) r = row.update();
+  return r;
+}
+
+}  // namespace
+
+void DbMaterialSetCompositeHooks(DbCompositeListBuilder build, DbCompositeUpdater update) {
+  mpvBuildHook = build;
+  mpvUpdateHook = update;
+}
+
+int DbModifyMaterialPropValues(int materialId, const int* propIds, const int* fieldIds, const float* values, int n,
+                               int* flag, int compositeCount, DbCompositeRecord* composites) {
+  int category = 0;
+  (void)DbFGetMaterial(materialId, DB_MATERIAL_CATEGORY, &category);
+  int* oldIds = nullptr;
+  int oldCount = 0;
+  if (category == mpvCompositeCategory) {
+    (void)DbGetMaterialPropValueCount(materialId, &oldCount);
+    if (oldCount > 0) {
+      oldIds = static_cast<int*>(MEM_ALLOC(MEM_APPL_DB, static_cast<unsigned>(oldCount * sizeof(int))));
+      if (!oldIds) return mpvNoMemory;
+      if (int st = DbGetMaterialPropValueIds(materialId, oldIds)) {
+        MEM_FREE(MEM_APPL_DB, oldIds);
+        return st;
+      }
+    }
+  }
+
+  MpvStop stop;
+  for (int i = 0; i < n && stop.value == 0; ++i) {
+    const int fieldId = fieldIds ? fieldIds[i] : 0;
+    const float value = values ? values[i] : 0.0f;
+    try {
+      KdbResult r = mpvUpdateOne(materialId, propIds[i], fieldId, value);
+      int sql = r.SQLCode();
+      DbLastSqlCode = sql;
+      if (sql < 0) {
+        stop.set(-1, "DbAbort during update - matl_prop_value table\n");
+      } else if (sql == DB_SQL_NOT_FOUND) {
+        r = mpvInsertOne(materialId, propIds[i], fieldId, value);
+        sql = r.SQLCode();
+        DbLastSqlCode = sql;
+        if (sql < 0) stop.set(-1, "DbAbort insert matl_prop_value\n");
+        else if (sql > 0) stop.set(sql, "DbAlert insert matl_prop_value\n");
+      } else if (sql > 0) {
+        stop.set(sql, "DbAlert during update matl_prop_value\n");
+      }
+    } DB_CATCH_RETURN_ZERO
+  }
+
+  if (stop.value == 0 && oldIds) {
+    for (int j = 0; j < oldCount && stop.value == 0; ++j) {
+      const int old = oldIds[j];
+      if (old >= mpvLastDerivedPropId || (n > 0 && std::binary_search(propIds, propIds + n, old))) continue;
+      const int st = DbFDeleteMatlPropValue(materialId, old);
+      if (st < 0) stop.set(-1, "DbAbort during update - matl_prop_value table\n");
+      else if (st > 0) stop.set(st, "DbAlert during update - matl_prop_value table\n");
+    }
+  }
+  if (oldIds) MEM_FREE(MEM_APPL_DB, oldIds);
+
+  if (stop.value == 0 && flag && *flag == -1 && compositeCount >= 1 && mpvUpdateHook) {
+    *flag = 0;
+    const int st = mpvUpdateHook(materialId, compositeCount, composites, flag);
+    if (st < 0) stop.set(-1, "DbAbort during update - matl_prop_value table\n");
+    else if (st > 0) stop.set(st, "DbAlert during update - matl_prop_value table\n");
+  }
+
+  if (stop.value < 0) {
+    const int sql = DbLastSqlCode;
+    if (sql == DB_SQL_DUPLICATE) return DB_STS_DUPLICATE;
+    DbReportSqlError(__FILE__, __LINE__, stop.text, sql);
+    DbSetAbortPending();
+    return DB_STS_ABORT;
+  }
+  if (stop.value > 0) {
+    DbReportSqlError(__FILE__, __LINE__, stop.text, DbLastSqlCode);
+    return stop.value;
+  }
+  return 0;
+}
+
+int DbModifyMaterialPropValue(int materialId, const int* propIds, const int* fieldIds, const float* values, int n) {
+  int count = 0;
+  DbCompositeRecord* list = nullptr;
+  int status = mpvBuildHook ? mpvBuildHook(&count, &list) : 0;
+  if (status == 0) {
+    int flag = -1;
+    status = DbModifyMaterialPropValues(materialId, propIds, fieldIds, values, n, &flag, count, list);
+  }
+  for (int i = 0; list && i < count; ++i) MEM_FREE(mpvCompositeAppl, list[i].constituents);
+  if (list) MEM_FREE(mpvCompositeAppl, list);
+  return status;
 }
