@@ -105,6 +105,15 @@ int DbQuerySelectedEtypes(int analysisCodeId, int analysisTypeId, int elementTyp
                           int condenseOption, int laminateOption, int formulationOption, int dofSet,
                           int elementTopology, int materialDirectionality, int materialLinearity, int config,
                           int collect, int stopCount, int* count, int* list) {
+  return DbQuerySelectedEtypesN(analysisCodeId, analysisTypeId, elementTypeId, geometricOption, condenseOption,
+                                laminateOption, formulationOption, dofSet, elementTopology, materialDirectionality,
+                                materialLinearity, config, collect, stopCount, -1, count, list);
+}
+
+int DbQuerySelectedEtypesN(int analysisCodeId, int analysisTypeId, int elementTypeId, int geometricOption,
+                           int condenseOption, int laminateOption, int formulationOption, int dofSet,
+                           int elementTopology, int materialDirectionality, int materialLinearity, int config,
+                           int collect, int stopCount, int capacity, int* count, int* list) {
   const int filters[kSeArrayCount] = {geometricOption, condenseOption,         laminateOption,
                                       formulationOption, dofSet,               elementTopology,
                                       materialDirectionality, materialLinearity, config};
@@ -162,6 +171,7 @@ int DbQuerySelectedEtypes(int analysisCodeId, int analysisTypeId, int elementTyp
         }
         if (!r.isOk() && r.value() != kdbEndOfCursor) sqlCode = r.SQLCode();
         std::sort(values.begin(), values.end());
+        if (capacity >= 0 && static_cast<int>(values.size()) > capacity) values.resize(static_cast<size_t>(capacity));
         if (count) *count = static_cast<int>(values.size());
         if (list)
           for (size_t i = 0; i < values.size(); ++i) list[i] = values[i];

@@ -33,6 +33,12 @@ int DbQuerySelectedEtypes(int analysisCodeId, int analysisTypeId, int elementTyp
                           int condenseOption, int laminateOption, int formulationOption, int dofSet,
                           int elementTopology, int materialDirectionality, int materialLinearity, int config,
                           int collect, int stopCount, int* count, int* list);
+// The same with room for at most `capacity` values in list (below 0: no
+// bound); count then gives the number written.
+int DbQuerySelectedEtypesN(int analysisCodeId, int analysisTypeId, int elementTypeId, int geometricOption,
+                           int condenseOption, int laminateOption, int formulationOption, int dofSet,
+                           int elementTopology, int materialDirectionality, int materialLinearity, int config,
+                           int collect, int stopCount, int capacity, int* count, int* list);
 
 // Creates a row from nine lists (geometric, condense, laminate, formulation
 // options, dof sets, topologies, directionalities, linearities, configs) and

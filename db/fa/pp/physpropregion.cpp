@@ -5,6 +5,7 @@
 
 #include "db/fa/lbc/appbundle.h"
 #include "db/fa/lbc/lbcregionsteps.h"
+#include "db/fa/pp/ppmember.h"
 #include "db/fa/pp/ppstatus.h"
 #include "db/fa/pp/propvalue.h"
 #include "db/fa/region/appregion.h"
@@ -434,6 +435,7 @@ int DbModifyPhysPropRegionName(const char* oldName, const char* newName) {
 
 int DbModifyPhysPropRegionById(int id, const char* name, int elementTypeId, int geometricCode, int condenseCode,
                                int formulationCode, int laminateCode, int dofSetId, int clearRegion) {
+  DbDropElementAssociationCache();
   try {
     KdbRef<PhysPropRegion> region;
     int st = DbGetPhysPropRegionRefByName(name, region, nullptr);
@@ -460,6 +462,7 @@ int DbModifyPhysPropRegionById(int id, const char* name, int elementTypeId, int 
 // ---- deleting ------------------------------------------------------------------------------
 
 int DbDeletePhysPropRegionEntity(KdbRef<PhysPropRegion>& region) {
+  DbDropElementAssociationCache();
   try {
     const int id = region->id();
     if (int st = DbMemDeletePropValuesOfRegion(id)) return st;
