@@ -1,0 +1,294 @@
+// Nodal LBC variable definitions.
+#include "db/fa/lbc/lbcvardefn.h"
+
+#include <cstdint>
+
+#include "db/fa/lbc/lbcstatus.h"
+#include "db/util/dbstatus.h"
+#include "platform/kdb/kdb.h"
+
+namespace {
+
+constexpr int kVdContinue = -1;
+
+// Status check of one step: kVdContinue to go on, else the status to return.
+// on100: 0 not reported, 1 reported as an alert, 2 returns 13000101.
+int vdCheck(int code, const char* errorText, const char* alertText, int on100) {
+  DbLastSqlCode = code;
+  if (code == 0) return kVdContinue;
+  if (code == DB_SQL_DUPLICATE) return LBC_STS_DUPLICATE;
+  if (code < 0) {
+    DbReportSqlError(__FILE__, __LINE__, errorText, code);
+    DbSetAbortPending();
+    return LBC_STS_ABORT;
+  }
+  if (code == DB_SQL_NOT_FOUND) {
+    if (on100 == 2) return LBC_STS_NOT_FOUND;
+    if (on100 == 0) return kVdContinue;
+  }
+  DbReportSqlError(__FILE__, __LINE__, alertText, code);
+  return kVdContinue;
+}
+
+struct VdTypeAttrs {
+  std::int16_t graphSymbol = 0;
+  std::int16_t anchorStyle = 0;
+  std::int16_t scalarOrVector = 0;
+  std::int16_t nullVectorFlag = 0;
+};
+
+void vdApplyDisplayRule(KdbRef<LbcVariable>& v, const VdTypeAttrs& a) {
+  KdbFixedArray<std::int32_t> anchor = v->anchorStyleArray();
+  anchor.set(0, a.anchorStyle);
+  anchor.set(1, 0);
+  anchor.set(2, 0);
+  KdbFixedArray<std::int32_t> symbol = v->graphSymbolArray();
+  symbol.set(0, a.graphSymbol);
+  symbol.set(1, 0);
+  symbol.set(2, 0);
+  const bool nullVector = a.nullVectorFlag != 0 && (a.graphSymbol == 3 || a.graphSymbol == 6 || a.graphSymbol == 9);
+  KdbFixedArray<std::int32_t> display = v->displayType();
+  display.set(0, nullVector ? 6 : 1);
+  display.set(1, 0);
+  display.set(2, 0);
+  KdbFixedArray<std::int32_t> connect = v->connectLabel();
+  for (int i = 0; i < 4; ++i) connect.set(i, 0);
+}
+
+void vdApplyCategoryRule(const KdbRef<LbcType>& type, int category) {
+  ValidAnalCodelt_ac key;
+  key.setAny(0, type);
+  BaseIter it;
+  if (!Db::m_current || !Db::m_current->partialLookup(it, key, 1).isOk()) return;
+  bool found = false;
+  InstanceHandle h;
+  while (it.next(h).isOk()) {
+    KdbRef<ValidAnalCode> row(h);
+    KdbFixedArray<std::int32_t> slots = row->lbcCategoryArray();
+    bool has = false;
+    for (int i = 0; i < 3; ++i)
+      if (slots.get(i) == category) has = true;
+    if (has) {
+      found = true;
+      continue;
+    }
+    if (found) continue;
+    for (int i = 0; i < 3; ++i) {
+      if (slots.get(i) == 0) {
+        slots.set(i, category);
+        break;
+      }
+    }
+  }
+}
+
+KdbResult vdLookupType(int lbcTypeId, KdbRef<LbcType>& type) {
+  return LbcType::lookup(type, static_cast<std::int32_t>(lbcTypeId));
+}
+
+}  // namespace
+
+int DbCreateNodalLbcVarDefn(int lbcTypeId, const char* databoxLabel) {
+  constexpr std::int16_t kCategory = 1;
+  int st = kVdContinue;
+
+  // 1. Largest variable id of category 1.
+  int largest = 0;
+  bool stepOk = true;
+  int code = 0;
+  try {
+    KdbRef<LbcType> type;
+    KdbResult r = vdLookupType(lbcTypeId, type);
+    if (r.isOk()) {
+      LbcVariablelt_lc_ed_vi key;
+      key.setAny(0, type);
+      key.setAny(1, kCategory);
+      BaseIter it;
+      r = Db::m_current->partialLookup(it, key, 2);
+      InstanceHandle h;
+      while (r.isOk()) {
+        r = it.next(h);
+        if (!r.isOk()) break;
+        KdbRef<LbcVariable> v(h);
+        const std::int16_t id = v->variableId();
+        if (id > largest) largest = id;
+      }
+      if (r.value() == kdbEndOfCursor) r = KdbResult();
+    }
+    code = r.SQLCode();
+  } catch (const KdbException&) {
+    stepOk = false;
+    DbLastSqlCode = 0;
+  }
+  if (stepOk && (st = vdCheck(code, "DbError during select - Nodal Lbc Var Defn",
+                              "DbAlert during select - Nodal Lbc Var Defn", 0)) != kVdContinue)
+    return st;
+  const int newId = largest + 1;
+
+  // 2. Type attributes.
+  VdTypeAttrs attrs;
+  stepOk = true;
+  try {
+    KdbRef<LbcType> type;
+    KdbResult r = vdLookupType(lbcTypeId, type);
+    if (r.isOk()) {
+      attrs.graphSymbol = type->graphSymbol();
+      attrs.anchorStyle = type->anchorStyle();
+      attrs.scalarOrVector = type->scalarOrVector();
+      attrs.nullVectorFlag = type->nullVectorFlag();
+    }
+    code = r.SQLCode();
+  } catch (const KdbException&) {
+    stepOk = false;
+    DbLastSqlCode = 0;
+  }
+  if (stepOk &&
+      (st = vdCheck(code, "DbError during select - lbc_type", "DbAlert during select - lbc_type", 0)) != kVdContinue)
+    return st;
+
+  // 3. Insert.
+  stepOk = true;
+  try {
+    KdbRef<LbcType> type;
+    KdbResult r = vdLookupType(lbcTypeId, type);
+    if (r.isOk()) {
+      KdbRef<LbcVariable> v;
+      r = LbcVariable::insert(v, type, kCategory, static_cast<std::int32_t>(0), static_cast<std::int16_t>(newId));
+      if (r.isOk()) {
+        v->set_databoxDisplayOrder(newId);
+        v->set_databoxType(3);
+        v->set_normalDirFlag(1);
+        v->set_resolveConflict(1);
+        v->set_evalFlag(1);
+        v->set_scalarOrVector(attrs.scalarOrVector);
+        v->set_nullVectorFlag(attrs.nullVectorFlag);
+        v->set_databoxLabel(databoxLabel ? databoxLabel : "");
+      }
+    }
+    code = r.SQLCode();
+  } catch (const KdbException&) {
+    stepOk = false;
+    DbLastSqlCode = 0;
+  }
+  if (stepOk && (st = vdCheck(code, "DbError during insert - Element Lbc Var Defn",
+                              "DbAlert during insert - Element Lbc Var Defn", 1)) != kVdContinue)
+    return st;
+
+  // 4. Display settings of every nodal variable of the type.
+  try {
+    KdbRef<LbcType> type;
+    KdbResult r = vdLookupType(lbcTypeId, type);
+    if (r.isOk()) {
+      LbcVariablelt_lc_ed_vi key;
+      key.setAny(0, type);
+      BaseIter it;
+      if (Db::m_current->partialLookup(it, key, 1).isOk()) {
+        InstanceHandle h;
+        while (it.next(h).isOk()) {
+          KdbRef<LbcVariable> v(h);
+          if (v->elementDimensionality() == 0) vdApplyDisplayRule(v, attrs);
+        }
+      }
+    }
+    DbLastSqlCode = r.SQLCode();
+  } catch (const KdbException&) {
+    DbLastSqlCode = 0;
+  }
+
+  // 5. Analysis-code categories.
+  try {
+    KdbRef<LbcType> type;
+    KdbResult r = vdLookupType(lbcTypeId, type);
+    if (r.isOk()) vdApplyCategoryRule(type, kCategory);
+    DbLastSqlCode = r.SQLCode();
+  } catch (const KdbException&) {
+    DbLastSqlCode = 0;
+  }
+
+  // 6. First application region definition.
+  int regionId = 0;
+  stepOk = true;
+  try {
+    KdbRef<LbcType> type;
+    KdbResult r = vdLookupType(lbcTypeId, type);
+    if (r.isOk()) {
+      ApplicationRegionlt_ari key;
+      key.setAny(0, type);
+      BaseIter it;
+      r = Db::m_current->partialLookup(it, key, 1);
+      InstanceHandle h;
+      if (r.isOk()) r = it.next(h);
+      if (r.isOk()) regionId = KdbRef<ApplicationRegion>(h)->id();
+      else if (r.value() == kdbEndOfCursor) r = KdbResult(kdbNotFound);
+    }
+    code = r.SQLCode();
+  } catch (const KdbException&) {
+    stepOk = false;
+    DbLastSqlCode = 0;
+  }
+  if (stepOk && (st = vdCheck(code, "DbAbort during select - appl_geo_region",
+                              "DbAlert during select - appl_geo_region", 2)) != kVdContinue)
+    return st;
+
+  // 7. Select data type of the first region.
+  stepOk = true;
+  try {
+    KdbRef<LbcType> type;
+    KdbRef<ApplicationRegion> region;
+    KdbResult r = vdLookupType(lbcTypeId, type);
+    if (r.isOk()) r = ApplicationRegion::lookup(region, type, static_cast<std::int32_t>(regionId));
+    if (r.isOk()) {
+      KdbRef<LbcSelectDatatype> row;
+      r = LbcSelectDatatype::insert(row, type, kCategory, static_cast<std::int32_t>(0), region);
+      if (r.isOk()) {
+        row->set_geoSelectDatatype("GEO_NODAL");
+        row->set_femSelectDatatype("FEM_NODAL");
+      }
+    }
+    code = r.SQLCode();
+  } catch (const KdbException&) {
+    stepOk = false;
+    DbLastSqlCode = 0;
+  }
+  if (stepOk && (st = vdCheck(code, "DbError during insert - lbc_select_datatype",
+                              "DbAlert during insert - lbc_select_datatype", 1)) != kVdContinue)
+    return st;
+
+  // 8. Old valid target element row.
+  stepOk = true;
+  try {
+    KdbRef<LbcType> type;
+    KdbResult r = vdLookupType(lbcTypeId, type);
+    if (r.isOk()) {
+      KdbRef<ValidLbcTargetElem> row;
+      r = ValidLbcTargetElem::lookup(row, type, kCategory);
+      if (r.isOk()) r = row.remove();
+    }
+    code = r.SQLCode();
+  } catch (const KdbException&) {
+    stepOk = false;
+    DbLastSqlCode = 0;
+  }
+  if (stepOk && (st = vdCheck(code, "DbAbort during count - lbc_variable_defn",
+                              "DbAlert during count - lbc_variable_defn", 0)) != kVdContinue)
+    return st;
+
+  // 9. New valid target element row.
+  try {
+    KdbRef<LbcType> type;
+    KdbResult r = vdLookupType(lbcTypeId, type);
+    if (r.isOk()) {
+      KdbRef<ValidLbcTargetElem> row;
+      r = ValidLbcTargetElem::insert(row, type, kCategory);
+      if (r.isOk()) {
+        KdbVarArray<std::int32_t> targets = row->validTargetElement();
+        targets.setSize(1);
+        targets.set(0, 1);
+      }
+    }
+    DbLastSqlCode = r.SQLCode();
+  } catch (const KdbException&) {
+    DbLastSqlCode = 0;
+  }
+  return 0;
+}

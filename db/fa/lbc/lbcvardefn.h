@@ -1,0 +1,8 @@
+// Variable definitions of LBC types.
+#pragma once
+
+// Adds a nodal variable (category 1, dimensionality 0) with the next variable
+// id to the LBC type and brings the type's display settings, analysis-code
+// categories, select data type and valid target element up to date. 0, or
+// 13000004, 13000007, 13000101.
+int DbCreateNodalLbcVarDefn(int lbcTypeId, const char* databoxLabel);
