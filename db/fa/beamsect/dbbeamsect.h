@@ -1,0 +1,32 @@
+// Beam section relation (relation 36): variable-length records keyed by
+// section id through the "id" index. The beam section library fills the
+// records; this layer creates and removes them.
+#pragma once
+
+#include <cstdint>
+
+// Fixed part of a record; the values follow it.
+struct DbBeamSectionRecord {
+  int32_t id;
+  char typeName[33];
+  char name[33];
+  char reserved[2];
+  int32_t valueCount;
+  int32_t valueSize;
+};
+static_assert(sizeof(DbBeamSectionRecord) == 80, "beam section record header is 80 bytes");
+
+constexpr int DB_BEAM_SECTION_FIXED_BYTES = 80;
+
+// Largest section id handed out by the beam section library; -1 when it must
+// be read from the relation again. Process state, not stored.
+extern int BLSectionIdCounter;
+
+// Creates a zeroed record of `bytes` (at least the fixed part) under `id`,
+// runs the relation's insert triggers, enters the id into the index and
+// counts the record. The record's address for writing goes to `address`.
+// An id already present gives 13000004 and leaves the relation unchanged.
+int DbBeamSectionInsert(int id, int bytes, void** address);
+// Deletes the record of `id` (13000213 when absent). The relation's cached
+// largest id and BLSectionIdCounter become -1 when they equal the id.
+int DbBeamSectionDelete(int id);
