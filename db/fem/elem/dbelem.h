@@ -121,3 +121,19 @@ int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geomet
 // 1-based position at which the last DbFCreateElems stopped (n + 1 when
 // complete); 1 and 13000213 when it ended before its loop.
 int DbGetNextElemId(int* position);
+
+// ---- queries ---------------------------------------------------------------------------------------
+// Ids of all elements in increasing order, at most count; 0.
+int DbFGetElemIds(int count, int* ids);
+// Topology code per element; 0 for a missing one, then 13000021.
+int DbFGetElemEtop(int n, const int* ids, int* codes);
+// Per element the node ids of its first count slots (0 for an empty slot);
+// a missing element leaves its row unchanged.
+int DbFGetNodesForElems(int n, int count, const int* ids, int* nodeIds);
+// Elements of a group (visible and hidden, increasing); 0.
+int DbFGetElemIdsInGroup(int count, int groupId, int* ids);
+int DbFCountElemsInGroup(int groupId, int* count);
+// Physical property region per element: its own assignment, else that of its
+// geometry when the region admits the element's topology, else 0; -1 with
+// the failure's status (13000021 for a missing element).
+int DbFGetElemPropRegions(int n, const int* ids, int* regionIds);

@@ -136,3 +136,13 @@ int DbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, 
 // 1-based position at which the last batch stopped (n + 1 when complete);
 // 1 and 13000213 before any creation.
 int DbGetCreateNodesPosition(int* position);
+
+// ---- queries ---------------------------------------------------------------------------
+// The first n node ids in ascending order; 0.
+int DbFGetNodeIds(int n, int* ids);
+// Per id: reference frame, analysis frame and coordinates; a missing node
+// gets zeros and the call returns 13000020 after the whole list.
+int DbFGetNodes(int n, const int* ids, int* referenceFrames, int* analysisFrames, float* xyz);
+// Nodes of a group (visible and hidden, in id order); 0.
+int DbFCountNodesInGroup(int groupId, int* count);
+int DbFGetAllNodeIdsInGroup(int n, int groupId, int* ids);

@@ -1,0 +1,54 @@
+// Node queries: ids of all nodes, lists of nodes with frames and
+// coordinates, and the nodes of a group.
+#include "db/fem/node/dbnode.h"
+
+int DbFGetNodeIds(int n, int* ids) {
+  DbRelWalk walk;
+  int32_t key = 0;
+  RecordKey data{0, 0};
+  int k = 0;
+  int st = n > 0 ? dbRelWalkFirst(&walk, DB_REL_NODE, DB_NODE_IX_ID, 0, nullptr, &key, &data) : 1;
+  while (st == 0 && k < n) {
+    ids[k++] = key;
+    if (k < n) st = dbRelWalkNext(&walk, &key, &data);
+  }
+  return 0;
+}
+
+int DbFGetNodes(int n, const int* ids, int* referenceFrames, int* analysisFrames, float* xyz) {
+  bool missing = false;
+  for (int i = 0; i < n; ++i) {
+    const DbNodeRecord* record = DbGetNodeRecordPtr(ids[i]);
+    if (!record) {
+      referenceFrames[i] = analysisFrames[i] = 0;
+      xyz[3 * i] = xyz[3 * i + 1] = xyz[3 * i + 2] = 0.0f;
+      missing = true;
+      continue;
+    }
+    xyz[3 * i] = DbDoubleToFloat(record->x);
+    xyz[3 * i + 1] = DbDoubleToFloat(record->y);
+    xyz[3 * i + 2] = DbDoubleToFloat(record->z);
+    int analysis = 0, reference = 0;
+    if (int st = mDbGetNodeAnalysisIds(ids[i], &analysis, &reference)) return st;
+    referenceFrames[i] = reference;
+    analysisFrames[i] = analysis;
+  }
+  return missing ? DB_STS_NODE_NOT_FOUND : 0;
+}
+
+int DbFCountNodesInGroup(int groupId, int* count) {
+  *count = 0;
+  DbNodeCursor cursor;
+  if (mDbInitGroupNodeIter(&cursor, groupId) != 0) return 0;
+  int nodeId = 0;
+  while (mDbNextGroupNode(&cursor, &nodeId) == 0) ++*count;
+  return 0;
+}
+
+int DbFGetAllNodeIdsInGroup(int n, int groupId, int* ids) {
+  DbNodeCursor cursor;
+  if (n <= 0 || mDbInitGroupNodeIter(&cursor, groupId) != 0) return 0;
+  int k = 0, nodeId = 0;
+  while (k < n && mDbNextGroupNode(&cursor, &nodeId) == 0) ids[k++] = nodeId;
+  return 0;
+}
