@@ -10,7 +10,14 @@ class PropertySet;
 
 namespace GTraC {
 
+class CoordFrame;
 class Node;
+
+}
+
+class ElementStore;
+
+namespace GTraC {
 
 class Element : public DbObject {
 public:
@@ -40,7 +47,48 @@ public:
     int eltyad() const { return eltyad_; }
     void setEltyad(int v) { eltyad_ = v; }
 
+    // Reads every element of the database, or the elements of one group,
+    // into the store; the number of elements read.
+    static int dbGetAll(ElementStore& store);
+    static int dbGetGroup(ElementStore& store, int groupId);
+    // Creates every element of the store in the current group of the
+    // database; the number created.
+    static int dbPut(ElementStore& store);
+    // Database topology code of a shape and node count.
+    static int topologyCode(int shape, int nodeCount);
+
+    // Mean of the node positions.
+    Vector centroid() const;
+    // Unit normal from the first three nodes: (p1 - p0) x (p2 - p1).
+    Vector normal() const;
+    // Angle in degrees, in the element's plane and signed about the normal,
+    // from the reference to the direction: 0, or 1 (angle 0) when the
+    // reference is parallel to the normal, 2 (angle 180) when anti-parallel.
+    int referenceAxes(const Vector& reference, const Vector& direction, float* angle) const;
+    // The same, answering the angle.
+    float referenceAxes(const Vector& reference, const Vector& direction) const;
+    // Face or side number of the node ids (the fourth equal to the third
+    // for a three-node face), or a negative code.
+    int faceNumber(const int faceNodeIds[4]) const;
+
+    // Orientation: kind 0 none, 1 an angle, 9 a coordinate frame.
+    int orientationKind() const { return orientationKind_; }
+    float orientationAngle() const { return orientationVector_.x(); }
+    CoordFrame* orientationFrame() const { return orientationFrame_; }
+    const Vector& orientationVector() const { return orientationVector_; }
+    // Orientation kind 3: a direction of the element's own.
+    void setOrientationVector(const Vector& v)
+    {
+        orientationKind_ = 3;
+        orientationVector_ = v;
+    }
+    void setOrientationAngle(float angle);
+    void setOrientationFrame(CoordFrame* frame);
+
 private:
+    // Finds or creates the nodes and registers with each of them.
+    void attachNodes(int nodeCount, const int nodeIds[]);
+
     int shape_ = 0;
     std::vector<Node*> nodes_;
     PropertySet* propertySet_ = nullptr;
@@ -48,6 +96,7 @@ private:
     int orientationKind_ = 0;
     Vector orientationVector_;
     int orientationInt_ = 0;
+    CoordFrame* orientationFrame_ = nullptr;
     int externalNumber_ = 0;
     int elementType_ = 0;
     int eltyad_ = 0;

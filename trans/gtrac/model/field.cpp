@@ -257,3 +257,6 @@ FieldStore& fieldStore()
     static FieldStore& store = *new FieldStore;
     return store;
 }
+
+// Reading fields from the database is not built yet: nothing is read.
+int FieldStore::dbGetIncomplete() { return 0; }

@@ -131,6 +131,8 @@ public:
     FieldStore() : DbObjectStore<GTraC::Field>(64) {}
     // Every field moves its points into its value arrays.
     void transferFieldPoints();
+    // Reads every incomplete field of the store; the number read.
+    int dbGetIncomplete();
 };
 
 FieldStore& fieldStore();

@@ -44,7 +44,8 @@ void Group::dbPutAll(GroupStore& store)
 
 GroupStore& groupStore()
 {
-    static GroupStore store;
+    // Never destroyed: the objects it holds stay reachable to the end.
+    static GroupStore& store = *new GroupStore;
     return store;
 }
 
@@ -55,3 +56,6 @@ GTraC::Group* groupByName(GroupStore& store, const char* name)
         if (g->name() == RWCString(name ? name : "")) return g;
     return nullptr;
 }
+
+// Reading groups from the database is not built yet: nothing is read.
+int GTraC::Group::dbGetAll(GroupStore&) { return 0; }

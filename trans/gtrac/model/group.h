@@ -41,6 +41,8 @@ public:
     void dbPut();
     // dbPut for every group of the store in id order.
     static void dbPutAll(GroupStore& store);
+    // Reads every group of the database into the store; the number read.
+    static int dbGetAll(GroupStore& store);
 
 private:
     RWCString name_;

@@ -2,7 +2,17 @@
 
 #include <string>
 
+#include "db/fem/coord/dbcoord.h"
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/node/dbnode.h"
+#include "db/util/dbsession.h"
 #include "trans/gtrac/deck/messagelog.h"
+#include "trans/gtrac/model/coord_frame.h"
+#include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/material.h"
+#include "trans/gtrac/model/node.h"
+#include "trans/gtrac/model/property_set.h"
+#include "trans/gtrac/model/beam.h"
 
 namespace {
 
@@ -18,28 +28,46 @@ int gtracDbUnavailable(const char* what, bool& reported)
 
 } // namespace
 
-int gtracDbNextNodeId() { return -1; }
-
-int gtracDbNextElementId() { return -1; }
-
-int gtracDbNextCoordFrameLabel() { return -1; }
-
-int gtracDbPutNodes(NodeStore&)
+int gtracDbNextNodeId()
 {
-    static bool reported = false;
-    return gtracDbUnavailable("Insertion of nodes", reported);
+    if (!DbIsOpen()) return -1;
+    int id = -1;
+    return DbGetNextNodeId(&id) == 0 ? id : -1;
 }
 
-int gtracDbPutElements(ElementStore&)
+int gtracDbNextElementId()
 {
-    static bool reported = false;
-    return gtracDbUnavailable("Insertion of elements", reported);
+    if (!DbIsOpen()) return -1;
+    int id = -1;
+    return DbGetNextFreeElemId(&id) == 0 ? id : -1;
 }
 
-int gtracDbPutFrames(CoordFrameStore&)
+int gtracDbNextCoordFrameLabel()
+{
+    if (!DbIsOpen()) return -1;
+    int label = -1;
+    return DbGetNextCoordFrameLabel(&label) == 0 ? label : -1;
+}
+
+int gtracDbPutNodes(NodeStore& store)
 {
     static bool reported = false;
-    return gtracDbUnavailable("Insertion of coordinate frames", reported);
+    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of nodes", reported);
+    return GTraC::Node::dbPut(store);
+}
+
+int gtracDbPutElements(ElementStore& store)
+{
+    static bool reported = false;
+    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of elements", reported);
+    return GTraC::Element::dbPut(store);
+}
+
+int gtracDbPutFrames(CoordFrameStore& store)
+{
+    static bool reported = false;
+    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of coordinate frames", reported);
+    return GTraC::CoordFrame::dbPutAll(store);
 }
 
 int gtracDbPutFields(FieldStore&)
@@ -48,22 +76,28 @@ int gtracDbPutFields(FieldStore&)
     return gtracDbUnavailable("Insertion of fields", reported);
 }
 
-int gtracDbPutMaterials(MaterialStore&)
+int gtracDbPutMaterials(MaterialStore& store)
 {
     static bool reported = false;
-    return gtracDbUnavailable("Insertion of materials", reported);
+    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of materials", reported);
+    return store.dbPutAll();
 }
 
-int gtracDbPutBeams(BeamStore&)
+int gtracDbPutBeams(BeamStore& store)
 {
-    static bool reported = false;
-    return gtracDbUnavailable("Insertion of beam sections", reported);
+    return store.dbPutAll();
 }
 
-int gtracDbPutPropertySets(PropertySetStore&)
+int gtracDbPutPropertySets(PropertySetStore& store)
 {
     static bool reported = false;
-    return gtracDbUnavailable("Insertion of property sets", reported);
+    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of property sets", reported);
+    int written = 0;
+    DbObjectStoreIterator<PropertySet> it(store);
+    while (PropertySet* s = it())
+        if (!s->incomplete()) ++written;
+    store.dbPutAll();
+    return written;
 }
 
 int gtracDbPutLbcs(LbcStore&)

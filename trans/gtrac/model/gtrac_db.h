@@ -1,8 +1,8 @@
 // Where the neutral model meets the database access layer: the next free
 // ids that renumbering compares with, and the puts of each kind of object.
-// A put whose database service this build lacks writes
-// "<what> into the database not available" once through the message log
-// and writes nothing.
+// A put whose database service this build lacks, or that finds no open
+// database, writes "<what> into the database not available" once through
+// the message log and writes nothing.
 #pragma once
 
 class BeamStore;

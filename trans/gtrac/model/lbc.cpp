@@ -312,3 +312,6 @@ LbcStore& lbcStore()
     static LbcStore& store = *new LbcStore;
     return store;
 }
+
+// Reading LBCs from the database is not built yet: nothing is read.
+int GTraC::Lbc::dbGetReferenced(LbcStore&) { return 0; }

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class LbcStore;
+
 namespace GTraC {
 class CoordFrame;
 class Element;
@@ -106,6 +108,9 @@ public:
     int type() const { return type_; }
     int applicType() const { return applicType_; }
     CoordFrame* frame() const { return frame_; }
+    void setFrame(CoordFrame* frame) { frame_ = frame; }
+    float scale() const { return scaleFactor_; }
+    void setScale(float s) { scaleFactor_ = s; }
     int numVariables() const { return nVar_; }
     int numRegions() const { return numRegions_; }
     int elementDim(int i) const;
@@ -127,6 +132,15 @@ public:
 
     // True when the field-valued variables do not cover the same entities.
     bool fieldsDiffer() const;
+
+    // The LBC frame's axes at a node as rows (identity for the global frame).
+    int CalcTransMatrixAtNode(int nodeId, float m[3][3]) const;
+    // A vector given in the LBC frame at the node into global components;
+    // unset components count as 0. Nothing changes for frame 0.
+    void transformAtNode(int nodeId, float v[3]) const;
+
+    // Reads every incomplete LBC of the store; the number read.
+    static int dbGetReferenced(LbcStore& store);
 
 private:
     void clearRegion(int i);

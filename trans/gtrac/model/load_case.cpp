@@ -20,3 +20,8 @@ LoadCaseStore& loadCaseStore()
     static LoadCaseStore store;
     return store;
 }
+
+// Reading load cases from the database is not built yet: nothing is read.
+bool GTraC::LoadCase::dbGetNamed(LoadCaseStore&, const char*) { return false; }
+
+int GTraC::LoadCase::dbGetActive(LoadCaseStore&) { return 0; }

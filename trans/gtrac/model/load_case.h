@@ -4,6 +4,14 @@
 #include "platform/rw/rwcstring.h"
 #include "trans/gtrac/model/db_object.h"
 
+#include <vector>
+
+class LoadCaseStore;
+
+namespace GTraC {
+class Lbc;
+}
+
 namespace GTraC {
 
 class LoadCase : public DbObject {
@@ -19,14 +27,40 @@ public:
     RWCString description() const { return description_; }
     void setDescription(const char* text) { description_ = text; }
     int type() const { return type_; }
+    // The load case's own scale factor (1.0 until set).
+    float scale() const { return scale_; }
+    void setScale(float s) { scale_ = s; }
+
+    // The LBCs of the load case in ascending id, each with its priority
+    // (0: none) and its scale in the load case.
+    int numLbcs() const { return static_cast<int>(lbcs_.size()); }
+    Lbc* lbcAt(int i) const;
+    // Adds the LBC, or replaces its priority and scale when it is there.
+    void addLbc(Lbc* lbc, int priority, float scale);
+    bool containsLbc(int lbcId) const;
+    // 0 / 1.0 for an LBC that is not in the load case.
+    int priority(int lbcId) const;
+    float lbcScale(int lbcId) const;
 
     // Creates the load case in the database.
     void dbPut();
+    // Reads the load case of that name with its LBCs into the store; false
+    // when the database has none of that name.
+    static bool dbGetNamed(LoadCaseStore& store, const char* name);
+    // Reads the active load case into the store; the number read.
+    static int dbGetActive(LoadCaseStore& store);
 
 private:
     RWCString name_;
     RWCString description_;
     int type_ = 1;
+    float scale_ = 1.0f;
+    struct LbcEntry {
+        Lbc* lbc;
+        int priority;
+        float scale;
+    };
+    std::vector<LbcEntry> lbcs_;
 };
 
 } // namespace GTraC
@@ -37,3 +71,6 @@ public:
 };
 
 LoadCaseStore& loadCaseStore();
+
+// The first load case of the store, in id order, with exactly that name.
+GTraC::LoadCase* loadCaseByName(LoadCaseStore& store, const char* name);

@@ -7,6 +7,7 @@
 #include "platform/rw/rwsortvec.h"
 #include "trans/gtrac/model/db_object.h"
 
+class MaterialStore;
 class PropertySet;
 
 namespace GTraC {
@@ -26,6 +27,8 @@ public:
 
     float value() const { return value_; }
     GTraC::Field* field() const { return field_; }
+    // Creates the value for the material in the database.
+    void dbPut(int materialId) const;
 
 private:
     GTraC::Field* field_ = nullptr;
@@ -46,6 +49,10 @@ public:
 
     // The i-th value (1 to 5) as the database gives it.
     int magicNumber(int i) const { return (i >= 1 && i <= 5) ? magic_[i - 1] : 0; }
+    int code() const { return id(); }
+    int option(int i) const { return magicNumber(i); }
+    // Creates the definition and the active specified row for the material.
+    void dbPut(int materialId) const;
 
 private:
     int magic_[5] = {0, 0, 0, 0, 0};
@@ -125,6 +132,7 @@ public:
     int numPlies() const { return static_cast<int>(plies_.entries()); }
     // Bounds-checked (RWBoundsErr).
     Ply plyAt(int i) const { return plies_[static_cast<size_t>(i)]; }
+    Ply ply(int i) const { return plyAt(i); }
     // Appends the ply and lists this material's property sets with its material.
     void addPly(const Ply& ply);
     void shareReferencingSets(Material* plyMaterial);
@@ -133,6 +141,26 @@ public:
     int removePropertySet(PropertySet* set);
     int numPropertySets() const { return static_cast<int>(propertySets_.entries()); }
     PropertySet* propertySetAt(int i) const { return propertySets_[static_cast<size_t>(i)]; }
+
+    // Reads every incomplete material of the store (and the ply materials
+    // that reading creates); the number read.
+    static int dbGetReferenced(MaterialStore& store);
+
+    // Reads the material with its values, models and plies; marks it complete.
+    void dbGet();
+    // Creates the material (renamed once on a duplicate name); it takes the
+    // database id. 0 for an unread placeholder, else 1.
+    int dbPut();
+    // A copy under newId (0: the store's largest id + 1, written back) named
+    // with ".copy"; not inserted into the store.
+    Material* copyForOverwrite(int& newId) const;
+    Material* copyForOverwrite() const
+    {
+        int newId = 0;
+        return copyForOverwrite(newId);
+    }
+    // The id becomes the number after the first "." of the name, when given.
+    void setIdFromName();
 
 private:
     RWCString name_;
@@ -156,6 +184,14 @@ class MaterialStore : public DbObjectStore<GTraC::Material> {
 public:
     MaterialStore() : DbObjectStore<GTraC::Material>(64) {}
     GTraC::Material* newObject(int id) override;
+
+    // Reads every material of the database; the number read.
+    int dbGetAll();
+    // Writes the plain materials, then the laminates; the number written.
+    int dbPutAll();
+    // Ids from the numbers the names carry; false, nothing changed, when a
+    // name has none, or a number is 0 or repeated.
+    bool idsFromNames();
 };
 
 MaterialStore& materialStore();

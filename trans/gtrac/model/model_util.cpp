@@ -173,3 +173,32 @@ Vector Vector::perpendicularPart(const Vector& v) const
     const Vector w = unit().cross(uv);
     return uv.cross(w).unit();
 }
+
+Matrix::Matrix(const Vector& row1, const Vector& row2, const Vector& row3, const Vector& fourth)
+    : fourth_(fourth)
+{
+    rows_[0] = row1.unit();
+    rows_[1] = row2.unit();
+    rows_[2] = row3.unit();
+}
+
+Matrix Matrix::fromFrameDefinition(const double rows[3][3])
+{
+    Vector r[3];
+    for (int i = 0; i < 3; ++i)
+        r[i] = Vector(static_cast<float>(rows[i][0]), static_cast<float>(rows[i][1]),
+                      static_cast<float>(rows[i][2]));
+    return Matrix(r[0], r[1], r[2], Vector(0.0f, 0.0f, 0.0f));
+}
+
+Vector Matrix::times(const Vector& v) const
+{
+    return Vector(v.dot(rows_[0]), v.dot(rows_[1]), v.dot(rows_[2]));
+}
+
+Matrix Matrix::transposed() const
+{
+    Vector r[3];
+    for (int i = 0; i < 3; ++i) r[i] = Vector(rows_[0][i], rows_[1][i], rows_[2][i]);
+    return Matrix(r[0], r[1], r[2], fourth_);
+}

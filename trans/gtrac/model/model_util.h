@@ -56,3 +56,23 @@ private:
     float x_ = 0.0f, y_ = 0.0f, z_ = 0.0f;
     std::uint8_t unit_ = 0;
 };
+
+// Three unit row vectors and a fourth vector that travels with them.
+class Matrix {
+public:
+    Matrix() = default;
+    // Each row is stored as its unit vector; the fourth as given.
+    Matrix(const Vector& row1, const Vector& row2, const Vector& row3, const Vector& fourth);
+    // Frame axes kept in double precision, rounded and made unit; fourth 0.
+    static Matrix fromFrameDefinition(const double rows[3][3]);
+
+    const Vector& row(int i) const { return rows_[i]; }
+    const Vector& fourth() const { return fourth_; }
+    // (v . row 0, v . row 1, v . row 2).
+    Vector times(const Vector& v) const;
+    Matrix transposed() const;
+
+private:
+    Vector rows_[3];
+    Vector fourth_;
+};

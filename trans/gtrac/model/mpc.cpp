@@ -20,3 +20,6 @@ MpcStore& mpcStore()
     static MpcStore store;
     return store;
 }
+
+// Reading MPCs from the database is not built yet: nothing is read.
+int GTraC::Mpc::dbGetAll(MpcStore&) { return 0; }

@@ -10,6 +10,12 @@ namespace GTraC {
 class CoordFrame;
 class Element;
 
+}
+
+class NodeStore;
+
+namespace GTraC {
+
 class Node : public DbObject {
 public:
     // Placeholder: coordinates 1.0e28, global frames, incomplete.
@@ -27,6 +33,7 @@ public:
     void setPosition(float x, float y, float z) { x_ = x; y_ = y; z_ = z; }
     CoordFrame* refFrame() const { return refFrame_; }
     CoordFrame* analyFrame() const { return analyFrame_; }
+    void setAnalyFrame(CoordFrame* f) { analyFrame_ = f; }
     // The node's number outside the analysis (0 when not given).
     int externalNumber() const { return externalNumber_; }
     void setExternalNumber(int n) { externalNumber_ = n; }
@@ -43,6 +50,15 @@ public:
     void reduceDofs(int count, int code);
     int dofDigits(int digits[6]);
     bool hasRotationalDofs();
+    bool hasRotations() { return hasRotationalDofs(); }
+
+    // Reads every node of the database, or the nodes of one group, into the
+    // store; the number of nodes read.
+    static int dbGetAll(NodeStore& store);
+    static int dbGetGroup(NodeStore& store, int groupId);
+    // Creates the store's complete nodes in the current group of the
+    // database; the number created.
+    static int dbPut(NodeStore& store);
 
 private:
     float x_, y_, z_;

@@ -7,7 +7,9 @@
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/model_util.h"
 
+class Beam;
 class PropertySet;
+class PropertySetStore;
 
 namespace GTraC {
 class Field;
@@ -48,6 +50,24 @@ public:
     GTraC::Material* materialRef() const;
     GTraC::Node* nodeRef() const;
     GTraC::CoordFrame* coordFrameRef() const;
+    Beam* beamRef() const;
+    void setIntValue(int v) { intValue_ = v; }
+    // The field evaluated at the owner's elements, c floats per element.
+    const RWTValOrderedVector<float>& elementValues() const { return elementValues_; }
+
+    // Fills the word (its id set) from the region's value row.
+    void dbGet(int regionId);
+    // Writes the word as a value row of the region; the database status.
+    int dbPut(int regionId);
+    // Evaluates the word's field at the owner set's elements.
+    void evaluateField();
+    // The word's value at an element of its owner set: the evaluated field
+    // value when there is one, else the word's own value.
+    float realAt(const GTraC::Element* e) const;
+    Vector vectorAt(const GTraC::Element* e) const;
+    // A field constant within the tolerance becomes the word's plain value
+    // (with warnings); the field is marked not to be imported.
+    void replaceConstantField(float tolerance);
     PropertySet* owner() const { return owner_; }
 
     void setRealValue(float v) { vector_.set(v, 0.0f, 0.0f); }
@@ -69,6 +89,7 @@ private:
     int dataType_ = 1;
     int refKind_ = 0;
     PropertySet* owner_ = nullptr;
+    RWTValOrderedVector<float> elementValues_;
 };
 
 class PropertySet : public DbObject, public DbObjectStore<GTraC::Element> {
@@ -102,6 +123,19 @@ public:
     void setGeometricOption(int v) { geometricOption_ = v; }
     int needPropSetEveryElem() const { return needPropSetEveryElem_; }
     int orientationFromText() const { return orientationFromText_; }
+    int propSetDefnId() const { return prop_set_defn_id_; }
+    // The set's elements carry their own orientation.
+    void setElementOrientation() { needPropSetEveryElem_ = 1; }
+    void setOrientationFromText(int flag) { orientationFromText_ = flag; }
+
+    // With needPropSetEveryElem and word 20: word 20 becomes a field of the
+    // orientation at every element (named after the set with "_ang"); 1, or
+    // 0 when the set is left alone.
+    int convertOrientationToField();
+    int makeAngleField() { return convertOrientationToField(); }
+    void replaceConstantFields(float tolerance);
+    // Debug listing on standard output.
+    void dump() const;
 
     int numWords() const { return static_cast<int>(words_.entries()); }
     // Bounds-checked (RWBoundsErr).
@@ -130,6 +164,28 @@ public:
     bool matches(int id, int dimensionality, int formulationOption, int condensationOption,
                  int geometricOption, int laminationOption, int materialId) const;
 
+    // Reads every property region of the database into the store; the
+    // number of sets read.
+    static int dbGet(PropertySetStore& store);
+    // Reads the regions of the elements held in the element store.
+    static int dbGetReferenced(PropertySetStore& store);
+
+    // -1 when only one of the sets has the word, 0 when neither has it, else
+    // PropertyWord::compare of the two words.
+    int compareWord(int wordId, const PropertySet& other) const;
+
+    // Reads the region of the set's id; missing elements become placeholders.
+    virtual void dbGetRegion();
+    // The same, adding only elements the element store holds and evaluating
+    // no fields.
+    void dbGetKnownElements();
+    // Writes the set as a new region; the region id, or 0 when not written.
+    int dbPut();
+    // Elements of the set's region (run-wide index); the database status.
+    int elementIds(int& count, const int*& ids) const;
+    // The id becomes the number after the first "." of the name, when given.
+    void setIdFromName();
+
 private:
     RWCString name_;
     int dimensionality_;
@@ -143,6 +199,8 @@ private:
     int valueColumns_ = 0;
     RWTValOrderedVector<float> elementValues_;
     int prop_set_defn_id_ = 0;
+    void readRegion(bool knownElementsOnly);
+
     int needPropSetEveryElem_ = 0;
     int orientationFromText_ = 0;
 };
@@ -151,6 +209,45 @@ class PropertySetStore : public DbObjectStore<PropertySet> {
 public:
     PropertySetStore() : DbObjectStore<PropertySet>(64) {}
     PropertySet* newObject(int id) override;
+
+    // Reads every region of the database; the number read.
+    int dbGetAllRegions();
+    // Reads every incomplete set; the number read.
+    int dbGetIncomplete();
+    // Writes every complete set as a new region; incomplete ones are
+    // reported. 0.
+    int dbPutAll();
+    // Ids from the numbers the names carry; false, nothing changed, when a
+    // name has none, or a number is 0 or repeated.
+    bool idsFromNames();
+    // Elements of a region from an index built once per run; the status of
+    // the database reads.
+    static int regionElements(int regionId, int& count, const int*& ids);
+    static int regionElementCount(int regionId, int& count);
+
+    // The set of that id for a material (0: any) and formulation (0: any);
+    // found tells whether it fits (see lookupPropertySet).
+    PropertySet* findVariant(bool& found, int id, int materialId, int formulation);
+    // The same, making and inserting a renamed clone when no set fits.
+    PropertySet* findOrCopyVariant(int id, int materialId, int formulation);
+    // Fewer than two sets with the id: the first; else the first that
+    // matches (-1 = any), or null.
+    PropertySet* findMatching(int id, int dimensionality, int formulation, int condensation,
+                              int geometric, int lamination, int materialId);
+    int convertAllOrientations();
+    void replaceAllConstantFields(float tolerance);
+    void dumpAll();
 };
 
 PropertySetStore& propertySetStore();
+
+// Copies the materials that property sets of different kinds share; the
+// number of copies made.
+int cloneSharedMaterials();
+
+// Sorts ascending and keeps one copy of each value; count becomes the number
+// kept.
+void sortUniqueIds(int& count, int ids[]);
+
+// findVariant on the process-wide property-set store.
+PropertySet* lookupPropertySet(bool& carries, int id, int materialId, int formulation);
