@@ -119,7 +119,10 @@ TEST(E2E, ForwardOpensANewDatabase) {
   EXPECT_NE(r.out.find("Database version 3.9 created by"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Translator is working on database : [ " + db + " ]\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Error scanning"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" Executable finished tidy up.\n"), std::string::npos) << r.out;
+  // A new database holds no job: the run ends when the job is not found.
+  EXPECT_NE(r.out.find("Can't find job [Job1] in database.\nCan't find job [Job1] in database.\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.status, 255);
 }
 
 TEST(E2E, ReverseOfEmptyDeckEndsWithReadErrorStatus) {
@@ -197,6 +200,77 @@ TEST(E2E, ReverseRunWritesEveryTimedStepToTheMlgInOrder) {
   }
   EXPECT_NE(text.find(" Load Cases ...\n"), std::string::npos) << text;
   EXPECT_NE(text.find(" MPCs ...\n"), std::string::npos) << text;
+}
+
+// A database holding the job of a reverse run of the small deck; the job's
+// name, or empty when it could not be made.
+// Each such database has a directory of its own, where the forward run
+// writes its files.
+std::string e2eForwardDatabase(const std::string& name, std::string& db) {
+  const std::string dir = e2eTmp() + "/" + name;
+  mkdir(dir.c_str(), 0755);
+  db = e2eNewDatabase(name + "/" + name + ".db");
+  if (db.empty()) return std::string();
+  const std::string deck = dir + "/" + name + "_deck.fem";
+  {
+    std::ifstream in(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/small.fem", std::ios::binary);
+    std::ofstream(deck, std::ios::binary) << in.rdbuf();
+  }
+  RunResult r = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck});
+  return r.status == 0 ? name + "_" + name + "_deck" : std::string();
+}
+
+std::string e2eSlurp(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(E2E, ForwardWritesTheFemFileWithItsMessageFilesBesideTheDatabase) {
+  std::string db;
+  const std::string job = e2eForwardDatabase("e2e_fwd", db);
+  ASSERT_FALSE(job.empty());
+  RunResult r = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", job}, {"ZKP_ECHO_FEM_FILE=true", "ACCOUNT=acct9"}, "/");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Running the forward translator [writing]\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Forward translation completed [written]\n"), std::string::npos) << r.out;
+  // The reverse run named the superelement after its job.
+  const std::string fem = e2eTmp() + "/e2e_fwd/Reader_JobT1.FEM";
+  EXPECT_NE(r.out.find("Writing analysis data to file  : [ " + fem + " ] \n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("IDENT   "), std::string::npos) << "echo needs exactly TRUE";
+
+  const std::string text = e2eSlurp(fem);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.rfind("IDENT    1.00000000e+000 1.00000000e+000", 0), 0u) << text;
+  const char* order[] = {"\nDATE    ", "ACCOUNT:      acct9             \n", "\nTEXT    ", "\nGNODE   ",
+                         "\nGELMNT1 ", "\nGELREF1 ", "\nIEND    "};
+  size_t at = 0;
+  for (const char* key : order) {
+    const size_t found = text.find(key, at);
+    EXPECT_NE(found, std::string::npos) << key << "\n" << text;
+    if (found != std::string::npos) at = found;
+  }
+  const std::string iend = "IEND     0.00000000e+000 0.00000000e+000 0.00000000e+000 0.00000000e+000\n";
+  ASSERT_GE(text.size(), iend.size());
+  EXPECT_EQ(text.substr(text.size() - iend.size()), iend);
+  EXPECT_NE(e2eSlurp(fem + ".mlg").find("FEM file writing completed\n"), std::string::npos);
+  EXPECT_NE(e2eSlurp(fem + ".err").find("Completed Translation of FEM file: " + fem + "\n"), std::string::npos);
+}
+
+TEST(E2E, ForwardEchoesTheFemFileWhenAsked) {
+  std::string db;
+  const std::string job = e2eForwardDatabase("e2e_echo", db);
+  ASSERT_FALSE(job.empty());
+  RunResult r = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", job}, {"ZKP_ECHO_FEM_FILE=TRUE"});
+  EXPECT_NE(r.out.find("IDENT    1.00000000e+000"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("IEND     0.00000000e+000"), std::string::npos) << r.out;
+}
+
+TEST(E2E, ForwardOfAnUnknownJobEndsTheRun) {
+  const std::string db = e2eNewDatabase("e2e_nojob.db");
+  ASSERT_FALSE(db.empty());
+  RunResult r = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", "NoSuchJob"});
+  EXPECT_EQ(r.status, 255) << r.out;
+  EXPECT_NE(r.out.find("Can't find job [NoSuchJob] in database."), std::string::npos) << r.out;
 }
 #endif
 

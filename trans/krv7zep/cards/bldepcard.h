@@ -1,11 +1,27 @@
 // BLDEP: linear dependency (MPC term).
 #pragma once
 
+#include <vector>
+
 #include "trans/krv7zep/cards/zepcard.h"
+
+class zepstream;
 
 class CZepBLDEPCard : public CZepCard {
  public:
   static const char* const kKeyword;
+
+  CZepBLDEPCard() = default;
+  // Writer side: the FEM numbers of the dependent (slave) and independent
+  // (master) node, no terms.
+  CZepBLDEPCard(int slaveNode, int masterNode);
+
+  // Appends a term; counts its dependent dof when it is new to the card.
+  int addTerm(int dependentDof, int independentDof, float factor);
+  int write(zepstream& out) const;
+
+  int numDependentDofs() const { return numDepDofs_; }
+  int numTerms() const { return static_cast<int>(factors_.size()); }
 
   CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;
@@ -17,4 +33,10 @@ class CZepBLDEPCard : public CZepCard {
 
  private:
   CZepCardFields fields_;
+  float slave_ = 0.0f;
+  float master_ = 0.0f;
+  int numDepDofs_ = 0;
+  std::vector<int> depDofs_;
+  std::vector<int> indepDofs_;
+  std::vector<float> factors_;
 };

@@ -3,9 +3,26 @@
 
 #include "trans/krv7zep/cards/lbccardbase.h"
 
+class zepstream;
+
 class CZepBNBCDCard : public CZepNodalLbcCard {
  public:
   static const char* const kKeyword;
+
+  CZepBNBCDCard() = default;
+  // Writer side: the node's FEM number, six codes 0.
+  explicit CZepBNBCDCard(int nodeNumber);
+
+  // Code count and the first count codes; codes from count on become 0.
+  int set(int count, const float codes[]);
+  int write(zepstream& out) const;
+  // Code of dof i + 1, truncated.
+  int code(int i) const { return static_cast<int>(codes_[i]); }
+  float nodeNumber() const { return node_; }
+  int codeCount() const { return static_cast<int>(count_); }
+
+  bool operator<(const CZepBNBCDCard& o) const { return node_ < o.node_; }
+  bool operator==(const CZepBNBCDCard& o) const { return node_ == o.node_; }
 
   CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;
@@ -17,4 +34,7 @@ class CZepBNBCDCard : public CZepNodalLbcCard {
 
  private:
   CZepCardFields fields_;
+  float node_ = 0.0f;
+  float count_ = 0.0f;
+  float codes_[6] = {0, 0, 0, 0, 0, 0};
 };

@@ -1,16 +1,67 @@
 #include "trans/krv7zep/cards/bnmasscard.h"
 
+#include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/gelmnt1card.h"
+#include "trans/krv7zep/cards/gelref1card.h"
+#include "trans/krv7zep/cards/mgmasscard.h"
+#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/reverse/zepfem.h"
+
 const char* const CZepBNMASSCard::kKeyword = "BNMASS  ";
 
 CZepCard* CZepBNMASSCard::clone() const { return new CZepBNMASSCard(*this); }
 
-int CZepBNMASSCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
+int CZepBNMASSCard::read(CZepCursor& cursor) {
+  for (float& m : masses_) m = 0.0f;
+  zepReadLead(cursor);
+  node_ = zepReadReal(cursor);
+  count_ = zepReadReal(cursor);
+  if (node_ < 1.0f) {
+    cursor.setWidth(8);
+    return -1;
+  }
+  if (count_ < 1.0f) {
+    cursor.setWidth(8);
+    return -2;
+  }
+  const int n = static_cast<int>(count_);
+  int onLine = 2;
+  for (int i = 0; i < n; ++i) {
+    if (onLine == 4) {
+      zepNextLine(cursor);
+      onLine = 0;
+    }
+    ++onLine;
+    const float v = zepReadReal(cursor);
+    if (i < kMaxMasses) masses_[i] = v;
+  }
+  cursor.setWidth(8);
+  return 0;
+}
 
-int CZepBNMASSCard::store(CZepFEM&) { return 0; }
+int CZepBNMASSCard::store(CZepFEM& model) {
+  elementNumber_ = model.elements().maxId() + 1;
+  materialNumber_ = model.propertySets().maxId() + 1;
+
+  auto* element = dynamic_cast<CZepGELMNT1Card*>(dependents_[0]);
+  auto* reference = dynamic_cast<CZepGELREF1Card*>(dependents_[1]);
+  auto* matrix = dynamic_cast<CZepMGMASSCard*>(dependents_[2]);
+  if (element) element->setFromMass(elementNumber_, static_cast<int>(node_));
+  if (reference) reference->setFromMass(elementNumber_, materialNumber_);
+  if (matrix) matrix->setFromMass(*this, model);
+
+  CZepCard* cards[kNumDependents] = {element, reference, matrix};
+  for (CZepCard* c : cards)
+    if (c) c->preProcess(model);
+  for (CZepCard* c : cards)
+    if (c) c->store(model);
+  return 0;
+}
 
 RWCString CZepBNMASSCard::keyword() const { return kKeyword; }
 
-int CZepBNMASSCard::id() const { return fields_.id(); }
+int CZepBNMASSCard::id() const { return static_cast<int>(node_); }
 
 RWCString CZepBNMASSCard::dependentName(int index) const {
   static const char* const names[kNumDependents] = {"GELMNT1 ", "GELREF1 ", "MGMASS  "};
@@ -25,4 +76,15 @@ int CZepBNMASSCard::attachDependent(CZepCard* card, int index) {
 
 CZepCard* CZepBNMASSCard::dependent(int index) const {
   return index >= 0 && index < kNumDependents ? dependents_[index] : nullptr;
+}
+
+CZepCardFields CZepBNMASSCard::fields() const {
+  CZepCardFields f;
+  float values[2 + kMaxMasses] = {node_, count_};
+  int n = static_cast<int>(count_);
+  if (n < 0) n = 0;
+  if (n > kMaxMasses) n = kMaxMasses;
+  for (int i = 0; i < n; ++i) values[2 + i] = masses_[i];
+  f.appendValues(values, 2 + n);
+  return f;
 }

@@ -3,6 +3,13 @@
 
 #include "trans/krv7zep/cards/zepcard.h"
 
+class zepstream;
+
+namespace GTraC {
+class CoordFrame;
+class Element;
+} // namespace GTraC
+
 class CZepBNTRCOSCard : public CZepCard {
  public:
   static const char* const kKeyword;
@@ -15,6 +22,21 @@ class CZepBNTRCOSCard : public CZepCard {
 
   const CZepCardFields& fields() const { return fields_; }
 
+  // Writer side. Row i of the matrix is axis i of the frame.
+  float number() const { return number_; }
+  void setNumber(float number) { number_ = number; }
+  float matrix(int i, int j) const { return matrix_[i][j]; }
+  // Number = the frame's id, matrix = its axes; -1 without a frame.
+  int setFromFrame(const GTraC::CoordFrame* frame);
+  // A grounded spring (FEM type 18) whose set holds frame word 21: number =
+  // the element's id, matrix = that frame's axes. -1 without an element or
+  // frame word, -2 without a property set, -3 for another element type.
+  int setFromElement(const GTraC::Element* element);
+  // Three lines: the number, then the matrix column by column, then 0, 0.
+  int write(zepstream& stream) const;
+
  private:
   CZepCardFields fields_;
+  float number_ = 0.0f;
+  float matrix_[3][3] = {{1.2345678f, 0.0f, 0.0f}, {0.0f, 1.2345678f, 0.0f}, {0.0f, 0.0f, 1.2345678f}};
 };

@@ -1,13 +1,36 @@
 #include "trans/krv7zep/cards/gchancard.h"
 
+#include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/sectioncard.h"
+
 const char* const CZepGCHANCard::kKeyword = "GCHAN   ";
 
 CZepCard* CZepGCHANCard::clone() const { return new CZepGCHANCard(*this); }
 
-int CZepGCHANCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
+int CZepGCHANCard::read(CZepCursor& cursor) {
+  float t[1 + kFieldCount] = {};
+  const int counts[3] = {4, 3, 1};
+  zepSectReadLines(cursor, t, counts, 3);
+  geono_ = t[0];
+  for (int i = 0; i < kFieldCount; ++i) v_[i] = t[i + 1];
+  orientation_ = static_cast<int>(v_[OrientationFlag]) == 1 ? kZepSectPositive : kZepSectNegative;
+  return 0;
+}
 
-int CZepGCHANCard::store(CZepFEM&) { return 0; }
+int CZepGCHANCard::store(CZepFEM& model) {
+  PropertySet* set = zepSectNewSet(id(), 33);
+  const int words[6] = {27, 1042, 1049, 1051, 2097, 2098};
+  zepSectRealWords(set, words, v_, 6);
+  set->setStringWord(7601, 4, orientation_ ? orientation_ : kZepSectNegative);
+  const std::string h = zepSectNum(v_[Height]), w = zepSectNum(v_[FlangeWidth]);
+  const float dims[4] = {v_[FlangeWidth], v_[Height], v_[WebThickness], v_[FlangeThickness]};
+  const std::string section = zepSectNameOr(zepSectFormat(100, "chan_h%sw%s", h.c_str(), w.c_str()), 31,
+                                            zepSectFormat(100, "GCHAN_%d", id()));
+  zepSectAddBeam(model, set, id(), "CHAN", section, 4, dims);
+  zepSectInsertSet(model, set, zepSectFormat(32, "GCHAN_%sH_%sW.%d", h.c_str(), w.c_str(), id()));
+  return 0;
+}
 
 RWCString CZepGCHANCard::keyword() const { return kKeyword; }
 
-int CZepGCHANCard::id() const { return fields_.id(); }
+int CZepGCHANCard::id() const { return static_cast<int>(geono_); }

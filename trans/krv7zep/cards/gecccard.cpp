@@ -1,13 +1,37 @@
 #include "trans/krv7zep/cards/gecccard.h"
 
+#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/reverse/zepfem.h"
+
 const char* const CZepGECCCard::kKeyword = "GECC    ";
 
 CZepCard* CZepGECCCard::clone() const { return new CZepGECCCard(*this); }
 
-int CZepGECCCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
+int CZepGECCCard::read(CZepCursor& cursor) {
+  zepReadLead(cursor);
+  number_ = zepReadReal(cursor);
+  option_ = zepReadReal(cursor);
+  if (option_ == 1.0f) {
+    value_ = zepReadReal(cursor);
+  } else if (option_ == 2.0f) {
+    x_ = zepReadReal(cursor);
+    y_ = zepReadReal(cursor);
+    zepNextLine(cursor);
+    value_ = zepReadReal(cursor);
+  }
+  cursor.setWidth(8);
+  return 0;
+}
 
-int CZepGECCCard::store(CZepFEM&) { return 0; }
+int CZepGECCCard::store(CZepFEM& model) {
+  const int number = id();
+  GSL_StiffStore stiffeners = model.gslStiffStore();
+  DbObjectStoreIterator<GSL_Stiff> it(stiffeners);
+  while (GSL_Stiff* s = it())
+    if (s->eccentricityNumber() == number) s->setEccentricity(value_);
+  return 0;
+}
 
 RWCString CZepGECCCard::keyword() const { return kKeyword; }
 
-int CZepGECCCard::id() const { return fields_.id(); }
+int CZepGECCCard::id() const { return static_cast<int>(number_); }

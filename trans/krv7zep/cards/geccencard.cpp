@@ -1,13 +1,49 @@
 #include "trans/krv7zep/cards/geccencard.h"
 
+#include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/zepnode.h"
+#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/reader/assoc_records.h"
+#include "trans/krv7zep/reader/zep_prop_set.h"
+#include "trans/krv7zep/reverse/zepfem.h"
+
 const char* const CZepGECCENCard::kKeyword = "GECCEN  ";
 
 CZepCard* CZepGECCENCard::clone() const { return new CZepGECCENCard(*this); }
 
-int CZepGECCENCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
+int CZepGECCENCard::read(CZepCursor& cursor) {
+  zepReadLead(cursor);
+  number_ = zepReadReal(cursor);
+  x_ = zepReadReal(cursor);
+  y_ = zepReadReal(cursor);
+  z_ = zepReadReal(cursor);
+  cursor.setWidth(8);
+  return 0;
+}
 
-int CZepGECCENCard::store(CZepFEM&) { return 0; }
+int CZepGECCENCard::store(CZepFEM& model) {
+  struct {
+    GECCENAssocStore* store;
+    int end;
+  } const ends[3] = {{&geccenStartStore(), CZepPropSet::FirstNode},
+                     {&geccenMidStore(), CZepPropSet::MiddleNode},
+                     {&geccenEndStore(), CZepPropSet::LastNode}};
+  const Vector v(x_, y_, z_);
+  for (const auto& e : ends) {
+    const GECCENAssoc* record = e.store->find(id());
+    if (!record) continue;
+    for (int i = 0; i < record->numElements(); ++i) {
+      const int elementId = record->elementId(i);
+      auto* element = dynamic_cast<CZepElem*>(model.elements().find(elementId));
+      if (!element) continue;
+      auto* set = dynamic_cast<CZepPropSet*>(model.propertySets().find(element->geometryNumber()));
+      if (set) set->addEccentricityField(elementId, e.end, v);
+    }
+  }
+  return 0;
+}
 
 RWCString CZepGECCENCard::keyword() const { return kKeyword; }
 
-int CZepGECCENCard::id() const { return fields_.id(); }
+int CZepGECCENCard::id() const { return static_cast<int>(number_); }

@@ -1,13 +1,89 @@
 #include "trans/krv7zep/cards/gelthcard.h"
 
+#include <cstdio>
+
+#include "trans/gtrac/model/material.h"
+#include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/reader/zep_prop_set.h"
+#include "trans/krv7zep/reverse/zepfem.h"
+
 const char* const CZepGELTHCard::kKeyword = "GELTH   ";
+
+namespace {
+
+CMatGeono* gelthAssociation(CMatGeonoStore& store, int geometryNumber) {
+  DbObjectStoreIterator<CMatGeono> it(store);
+  while (CMatGeono* a = it())
+    if (a->geometryNumber() == geometryNumber) return a;
+  return nullptr;
+}
+
+}  // namespace
+
+int zepMaterialForGeono(CMatGeonoStore& store, int geometryNumber) {
+  const CMatGeono* a = gelthAssociation(store, geometryNumber);
+  return a ? a->materialNumber() : 0;
+}
+
+int zepElementForGeono(CMatGeonoStore& store, int geometryNumber) {
+  const CMatGeono* a = gelthAssociation(store, geometryNumber);
+  return a ? a->elementNumber() : 0;
+}
+
+int zepElementType(CElemMatStore& store, int elementNumber) {
+  const CElemMat* r = store.find(elementNumber);
+  return r ? r->elementType() : 0;
+}
 
 CZepCard* CZepGELTHCard::clone() const { return new CZepGELTHCard(*this); }
 
-int CZepGELTHCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
+int CZepGELTHCard::read(CZepCursor& cursor) {
+  zepReadLead(cursor);
+  geono_ = zepReadReal(cursor);
+  thickness_ = zepReadReal(cursor);
+  integrationPoints_ = zepReadReal(cursor);
+  cursor.setWidth(8);
+  return 0;
+}
 
-int CZepGELTHCard::store(CZepFEM&) { return 0; }
+int CZepGELTHCard::preProcess(CZepFEM& model) {
+  model.addGSLThick(id(), thickness_);
+  return 0;
+}
+
+int CZepGELTHCard::store(CZepFEM& model) {
+  const int geono = id();
+  const int material = zepMaterialForGeono(model.matGeonoStore(), geono);
+  const int element = zepElementForGeono(model.matGeonoStore(), geono);
+  const int type = zepElementType(model.elemMatStore(), element);
+  const int points = static_cast<int>(integrationPoints_);
+
+  CZepPropSet* set = nullptr;
+  if (type == 27 || type == 29)
+    set = new CZepPropSet(geono, 2, 51, 25, 35, 1, 3, 20);
+  else if (model.geometryNumbers().contains(geono))
+    set = new CZepPropSet(geono, 2, 51, 25, 35, 1, 1, 20);
+
+  if (!set) {
+    if (CThickGeono* t = model.thickGeonoStore().find(geono)) {
+      t->setThickness(thickness_);
+      t->setIntegrationPoints(points);
+    }
+    return 0;
+  }
+
+  char name[32];
+  std::snprintf(name, sizeof name, "GELTH%08f.%d", static_cast<double>(thickness_), geono);
+  set->setName(name);
+  model.propertySets().insert(set);
+  set->setRealWord(1080, 1, thickness_);
+  if (integrationPoints_ > 0.0f) set->setIntegerWord(1071, 1, points);
+  if (material != 0)
+    if (GTraC::Material* m = model.materials().findOrCreate(material)) set->setMaterial(m);
+  return 0;
+}
 
 RWCString CZepGELTHCard::keyword() const { return kKeyword; }
 
-int CZepGELTHCard::id() const { return fields_.id(); }
+int CZepGELTHCard::id() const { return static_cast<int>(geono_); }

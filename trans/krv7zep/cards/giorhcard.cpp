@@ -1,13 +1,34 @@
 #include "trans/krv7zep/cards/giorhcard.h"
 
+#include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/sectioncard.h"
+
 const char* const CZepGIORHCard::kKeyword = "GIORH   ";
 
 CZepCard* CZepGIORHCard::clone() const { return new CZepGIORHCard(*this); }
 
-int CZepGIORHCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
+int CZepGIORHCard::read(CZepCursor& cursor) {
+  float t[1 + kFieldCount] = {};
+  const int counts[3] = {4, 4, 1};
+  zepSectReadLines(cursor, t, counts, 3);
+  geono_ = t[0];
+  for (int i = 0; i < kFieldCount; ++i) v_[i] = t[i + 1];
+  return 0;
+}
 
-int CZepGIORHCard::store(CZepFEM&) { return 0; }
+int CZepGIORHCard::store(CZepFEM& model) {
+  PropertySet* set = zepSectNewSet(id(), 20);
+  const int words[8] = {27, 1042, 1039, 1041, 1038, 1040, 2097, 2098};
+  const float values[8] = {v_[Height],           v_[WebThickness],      v_[TopFlangeWidth],
+                           v_[TopFlangeThickness], v_[BottomFlangeWidth], v_[BottomFlangeThickness],
+                           v_[ShearFactorY],       v_[ShearFactorZ]};
+  zepSectRealWords(set, words, values, 8);
+  const ZepSectIorTNames names = {"T_h%sh%s", "I_h%stw%sbw%s", "GIORHR_%d", "GIORH_T_%sH_%sW.%d", "GIORH_%sH_%sW.%d"};
+  zepSectStoreIorT(model, set, id(), v_[Height], v_[WebThickness], v_[TopFlangeWidth], v_[TopFlangeThickness],
+                   v_[BottomFlangeWidth], v_[BottomFlangeThickness], names);
+  return 0;
+}
 
 RWCString CZepGIORHCard::keyword() const { return kKeyword; }
 
-int CZepGIORHCard::id() const { return fields_.id(); }
+int CZepGIORHCard::id() const { return static_cast<int>(geono_); }

@@ -1,13 +1,36 @@
 #include "trans/krv7zep/cards/giorhrcard.h"
 
+#include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/sectioncard.h"
+
 const char* const CZepGIORHRCard::kKeyword = "GIORHR  ";
 
 CZepCard* CZepGIORHRCard::clone() const { return new CZepGIORHRCard(*this); }
 
-int CZepGIORHRCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
+int CZepGIORHRCard::read(CZepCursor& cursor) {
+  float t[1 + kFieldCount] = {};
+  const int counts[3] = {4, 4, 3};
+  zepSectReadLines(cursor, t, counts, 3);
+  geono_ = t[0];
+  for (int i = 0; i < kFieldCount; ++i) v_[i] = t[i + 1];
+  return 0;
+}
 
-int CZepGIORHRCard::store(CZepFEM&) { return 0; }
+int CZepGIORHRCard::store(CZepFEM& model) {
+  PropertySet* set = zepSectNewSet(id(), 20);
+  const int words[10] = {27, 1042, 1039, 1041, 1038, 1040, 2097, 2098, 7608, 7609};
+  const float values[10] = {v_[Height],          v_[WebThickness],      v_[TopFlangeWidth],
+                            v_[TopFlangeThickness], v_[BottomFlangeWidth], v_[BottomFlangeThickness],
+                            v_[ShearFactorY],       v_[ShearFactorZ],      v_[FilletRadius1],
+                            v_[FilletRadius2]};
+  zepSectRealWords(set, words, values, 10);
+  const ZepSectIorTNames names = {"T_h%sw%s", "I_h%stw%sbw%s", "GIORHR_%d", "GIORHR_T_%sH_%sW.%d",
+                                  "GIORHR_%sH_%sW.%d"};
+  zepSectStoreIorT(model, set, id(), v_[Height], v_[WebThickness], v_[TopFlangeWidth], v_[TopFlangeThickness],
+                   v_[BottomFlangeWidth], v_[BottomFlangeThickness], names);
+  return 0;
+}
 
 RWCString CZepGIORHRCard::keyword() const { return kKeyword; }
 
-int CZepGIORHRCard::id() const { return fields_.id(); }
+int CZepGIORHRCard::id() const { return static_cast<int>(geono_); }

@@ -1,4 +1,4 @@
-// GIORHR: I or H section with inside radius.
+// GIORHR: I or T profile with two fillet radii.
 #pragma once
 
 #include "trans/krv7zep/cards/zepcard.h"
@@ -6,15 +6,21 @@
 class CZepGIORHRCard : public CZepCard {
  public:
   static const char* const kKeyword;
+  // Fields after GEONO, in file order.
+  enum Field { Height, WebThickness, TopFlangeWidth, TopFlangeThickness, BottomFlangeWidth, BottomFlangeThickness, ShearFactorY, ShearFactorZ, FilletRadius1, FilletRadius2, kFieldCount };
 
   CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;
+  // Makes the beam property set and its display section.
   int store(CZepFEM& model) override;
   RWCString keyword() const override;
   int id() const override;
 
-  const CZepCardFields& fields() const { return fields_; }
+  float geono() const { return geono_; }
+  // Field f as kept; 0 outside the list.
+  float field(int f) const { return (f >= 0 && f < kFieldCount) ? v_[f] : 0.0f; }
 
  private:
-  CZepCardFields fields_;
+  float geono_ = 0.0f;
+  float v_[kFieldCount] = {};
 };

@@ -1,13 +1,49 @@
 #include "trans/krv7zep/cards/glseccard.h"
 
+#include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/sectioncard.h"
+#include "trans/krv7zep/main/zepcursor.h"
+
 const char* const CZepGLSECCard::kKeyword = "GLSEC   ";
 
 CZepCard* CZepGLSECCard::clone() const { return new CZepGLSECCard(*this); }
 
-int CZepGLSECCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
+int CZepGLSECCard::read(CZepCursor& cursor) {
+  float t[1 + kFieldCount] = {};
+  const int counts[2] = {4, 4};
+  zepSectReadLines(cursor, t, counts, 2);
+  geono_ = t[0];
+  for (int i = 0; i < Extra1; ++i) v_[i] = t[i + 1];
+  // An optional third line; a line led by a keyword is the deck's next card.
+  cursor.nextCard();
+  if (cursor.good()) {
+    const RWCString lead = zepReadLead(cursor);
+    if (zepIsNotBlank(lead)) {
+      cursor.pushBack();
+    } else {
+      v_[Extra1] = zepReadReal(cursor);
+      v_[Extra2] = zepReadReal(cursor);
+    }
+  }
+  cursor.setWidth(8);
+  orientation_ = v_[OrientationFlag] == 1.0f ? kZepSectPositive : kZepSectNegative;
+  return 0;
+}
 
-int CZepGLSECCard::store(CZepFEM&) { return 0; }
+int CZepGLSECCard::store(CZepFEM& model) {
+  PropertySet* set = zepSectNewSet(id(), 23);
+  const int words[6] = {1050, 1052, 1049, 1051, 2097, 2098};
+  zepSectRealWords(set, words, v_, 6);
+  set->setStringWord(7601, 4, orientation_ ? orientation_ : kZepSectNegative);
+  const std::string h = zepSectNum(v_[Height]), w = zepSectNum(v_[FlangeWidth]);
+  const float dims[4] = {v_[FlangeWidth], v_[Height], v_[FlangeThickness], v_[WebThickness]};
+  const std::string section = zepSectNameOr(zepSectFormat(100, "L_h%sw%s", h.c_str(), w.c_str()), 31,
+                                            zepSectFormat(100, "GLSEC_%d", id()));
+  zepSectAddBeam(model, set, id(), "L", section, 4, dims);
+  zepSectInsertSet(model, set, zepSectFormat(32, "GLSEC_%sV_%sH.%d", h.c_str(), w.c_str(), id()));
+  return 0;
+}
 
 RWCString CZepGLSECCard::keyword() const { return kKeyword; }
 
-int CZepGLSECCard::id() const { return fields_.id(); }
+int CZepGLSECCard::id() const { return static_cast<int>(geono_); }

@@ -1,13 +1,65 @@
 #include "trans/krv7zep/cards/gsepspcard.h"
 
+#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/reverse/zepfem.h"
+
 const char* const CZepGSEPSPECCard::kKeyword = "GSEPSPEC";
 
 CZepCard* CZepGSEPSPECCard::clone() const { return new CZepGSEPSPECCard(*this); }
 
-int CZepGSEPSPECCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
+int CZepGSEPSPECCard::read(CZepCursor& cursor) {
+  for (float& s : spacings_) s = 0.0f;
+  zepReadLead(cursor);
+  number_ = zepReadReal(cursor);
+  field2_ = zepReadReal(cursor);
+  count_ = zepReadReal(cursor);
+  field4_ = zepReadReal(cursor);
+  const int n = static_cast<int>(count_);
+  int onLine = 4;
+  double sum = 0.0;
+  int held = 0;
+  for (int i = 0; i < n; ++i) {
+    if (onLine == 4) {
+      zepNextLine(cursor);
+      onLine = 0;
+    }
+    ++onLine;
+    const float v = zepReadReal(cursor);
+    if (i < kMaxSpacings) {
+      spacings_[i] = v;
+      sum += v;
+      ++held;
+    }
+  }
+  cursor.setWidth(8);
+  mean_ = held > 0 ? static_cast<float>(sum / held) : 0.0f;
+  return 0;
+}
 
-int CZepGSEPSPECCard::store(CZepFEM&) { return 0; }
+int CZepGSEPSPECCard::store(CZepFEM& model) {
+  model.addGSLSpacing(id(), spacings_[0]);
+  return 0;
+}
 
 RWCString CZepGSEPSPECCard::keyword() const { return kKeyword; }
 
-int CZepGSEPSPECCard::id() const { return fields_.id(); }
+int CZepGSEPSPECCard::id() const { return static_cast<int>(number_); }
+
+int CZepGSEPSPECCard::set(int spacingNumber, float spacing) {
+  for (float& s : spacings_) s = 0.0f;
+  number_ = static_cast<float>(spacingNumber);
+  field2_ = 0.0f;
+  count_ = 1.0f;
+  field4_ = 0.0f;
+  spacings_[0] = spacing;
+  mean_ = spacing;
+  return 0;
+}
+
+int CZepGSEPSPECCard::write(zepstream& stream) const {
+  stream << kKeyword << static_cast<double>(number_) << static_cast<double>(field2_)
+         << static_cast<double>(count_) << static_cast<double>(field4_) << "\n";
+  stream << "        " << static_cast<double>(spacings_[0]) << "\n";
+  return 0;
+}

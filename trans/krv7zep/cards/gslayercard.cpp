@@ -1,13 +1,96 @@
 #include "trans/krv7zep/cards/gslayercard.h"
 
+#include <cstdio>
+
+#include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/gelref1card.h"
+#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/reader/zep_prop_set.h"
+#include "trans/krv7zep/reverse/zepfem.h"
+
 const char* const CZepGSLAYERCard::kKeyword = "GSLAYER ";
 
 CZepCard* CZepGSLAYERCard::clone() const { return new CZepGSLAYERCard(*this); }
 
-int CZepGSLAYERCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
+int CZepGSLAYERCard::heldMembers() const {
+  const int n = static_cast<int>(count_);
+  if (n < 0) return 0;
+  return n < kMaxMembers ? n : kMaxMembers;
+}
 
-int CZepGSLAYERCard::store(CZepFEM&) { return 0; }
+int CZepGSLAYERCard::read(CZepCursor& cursor) {
+  for (float& m : members_) m = 0.0f;
+  zepReadLead(cursor);
+  shell_ = zepReadReal(cursor);
+  count_ = zepReadReal(cursor);
+  const int n = static_cast<int>(count_);
+  int onLine = 2;
+  for (int i = 0; i < n; ++i) {
+    if (onLine == 4) {
+      zepNextLine(cursor);
+      onLine = 0;
+    }
+    ++onLine;
+    const float v = zepReadReal(cursor);
+    if (i < kMaxMembers) members_[i] = v;
+  }
+  cursor.setWidth(8);
+  return 0;
+}
+
+int CZepGSLAYERCard::store(CZepFEM& model) {
+  const int shell = id();
+  const int n = heldMembers();
+  int numbers[kMaxMembers];
+  for (int i = 0; i < n; ++i) numbers[i] = static_cast<int>(members_[i]);
+  model.addStiffenedPlate(shell, n, numbers);
+
+  bool carries = false;
+  PropertySet* set = zepLookupPropertySet(carries, shell, 0, 0);
+  if (set && set->matches(-1, 2, -1, -1, -1, -1, -1)) {
+    set->setDimensionality(2);
+    set->setGenericElemType(51);
+    set->setGeometricOption(25);
+    set->setCondensationOption(35);
+    set->setFormulationOption(1);
+    set->setLaminationOption(3);
+    set->setDofOption(20);
+  } else {
+    set = new CZepPropSet(shell, 2, 51, 25, 35, 1, 3, 20);
+    model.propertySets().insert(set);
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, "GSLAYER_%d", shell);
+  set->setName(name);
+  return 0;
+}
 
 RWCString CZepGSLAYERCard::keyword() const { return kKeyword; }
 
-int CZepGSLAYERCard::id() const { return fields_.id(); }
+int CZepGSLAYERCard::id() const { return static_cast<int>(shell_); }
+
+int CZepGSLAYERCard::set(int shellNumber, int count, const int numbers[]) {
+  shell_ = static_cast<float>(shellNumber);
+  count_ = static_cast<float>(count);
+  for (float& m : members_) m = 0.0f;
+  for (int i = 0; i < count && i < kMaxMembers; ++i) members_[i] = static_cast<float>(numbers[i]);
+  text_ = "Property Set name = ";
+  return 0;
+}
+
+int CZepGSLAYERCard::write(zepstream& stream) const {
+  stream << kKeyword << static_cast<double>(shell_) << static_cast<double>(count_);
+  const int n = heldMembers();
+  int onLine = 2;
+  for (int i = 0; i < n; ++i) {
+    if (onLine == 4) {
+      stream << "\n" << "        ";
+      onLine = 0;
+    }
+    ++onLine;
+    stream << static_cast<double>(members_[i]);
+  }
+  stream << "\n";
+  return 0;
+}

@@ -1,13 +1,37 @@
 #include "trans/krv7zep/cards/gusyicard.h"
 
+#include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/sectioncard.h"
+#include "trans/krv7zep/main/zepstream.h"
+
 const char* const CZepGUSYICard::kKeyword = "GUSYI   ";
 
 CZepCard* CZepGUSYICard::clone() const { return new CZepGUSYICard(*this); }
 
-int CZepGUSYICard::read(CZepCursor& cursor) { return fields_.read(cursor); }
+int CZepGUSYICard::read(CZepCursor& cursor) {
+  float t[1 + kFieldCount] = {};
+  const int counts[3] = {4, 4, 3};
+  zepSectReadLines(cursor, t, counts, 3);
+  geono_ = t[0];
+  for (int i = 0; i < kFieldCount; ++i) v_[i] = t[i + 1];
+  return 0;
+}
 
-int CZepGUSYICard::store(CZepFEM&) { return 0; }
+int CZepGUSYICard::store(CZepFEM& model) {
+  PropertySet* set = zepSectNewSet(id(), 20);
+  const int words[10] = {27, 1042, 1039, 7602, 1041, 1038, 7603, 1040, 2097, 2098};
+  zepSectRealWords(set, words, v_, 10);
+  // The second flange dimensions do not enter the display section.
+  const ZepSectIorTNames names = {"UT_h%sh%s", "UI_h%stw%sbw%s", "GUSYI_%d", "GUSYI_T_%sH_%sW.%d",
+                                  "GUSYI_%sH_%sW.%d"};
+  const bool isT = zepSectStoreIorT(model, set, id(), v_[Height], v_[WebThickness], v_[TopFlangeWidth],
+                                    v_[TopFlangeThickness], v_[BottomFlangeWidth], v_[BottomFlangeThickness], names);
+  infoStream << "Storing GUSYI entry [" << zepstream::width8 << id()
+             << (isT ? "] with a symmetric T-section for display purposes." : "] with a symmetric I-section for display purposes.")
+             << std::endl;
+  return 0;
+}
 
 RWCString CZepGUSYICard::keyword() const { return kKeyword; }
 
-int CZepGUSYICard::id() const { return fields_.id(); }
+int CZepGUSYICard::id() const { return static_cast<int>(geono_); }

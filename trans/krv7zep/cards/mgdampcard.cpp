@@ -1,13 +1,28 @@
 #include "trans/krv7zep/cards/mgdampcard.h"
 
+#include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/reverse/zepfem.h"
+
 const char* const CZepMGDAMPCard::kKeyword = "MGDAMP  ";
 
 CZepCard* CZepMGDAMPCard::clone() const { return new CZepMGDAMPCard(*this); }
 
-int CZepMGDAMPCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
+int CZepMGDAMPCard::read(CZepCursor& cursor) {
+  matrix_.read(cursor);
+  return 0;
+}
 
-int CZepMGDAMPCard::store(CZepFEM&) { return 0; }
+int CZepMGDAMPCard::store(CZepFEM& model) {
+  static const int codes[7] = {0, 4, 1, 54, 17, 1, 20};
+  // One above the largest id met, 0 in an empty store.
+  int largest = -1;
+  DbObjectStoreIterator<PropertySet> it(model.propertySets());
+  while (PropertySet* s = it())
+    if (s->id() > largest) largest = s->id();
+  matrix_.store(model, largest + 1, codes, "MGDAMP");
+  return 0;
+}
 
 RWCString CZepMGDAMPCard::keyword() const { return kKeyword; }
 
-int CZepMGDAMPCard::id() const { return fields_.id(); }
+int CZepMGDAMPCard::id() const { return static_cast<int>(matrix_.materialNumber); }

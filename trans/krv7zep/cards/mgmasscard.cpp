@@ -1,13 +1,99 @@
 #include "trans/krv7zep/cards/mgmasscard.h"
 
+#include <cstdio>
+#include <vector>
+
+#include "trans/gtrac/model/coord_frame.h"
+#include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/bnmasscard.h"
+#include "trans/krv7zep/cards/zepnode.h"
+#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/reader/zep_prop_set.h"
+#include "trans/krv7zep/reverse/zepfem.h"
+
 const char* const CZepMGMASSCard::kKeyword = "MGMASS  ";
+
+int CZepMatrixFields::usedOrder() const {
+  const int n = static_cast<int>(order);
+  if (n < 0) return 0;
+  return n < kOrder ? n : kOrder;
+}
+
+void CZepMatrixFields::read(CZepCursor& cursor) {
+  for (auto& row : term)
+    for (float& t : row) t = 0.0f;
+  zepReadLead(cursor);
+  materialNumber = zepReadReal(cursor);
+  order = zepReadReal(cursor);
+  const int n = static_cast<int>(order);
+  int onLine = 2;
+  for (int c = 1; c <= n; ++c) {
+    for (int r = c; r <= n; ++r) {
+      if (onLine == 4) {
+        zepNextLine(cursor);
+        onLine = 0;
+      }
+      ++onLine;
+      const float v = zepReadReal(cursor);
+      if (r <= kOrder && c <= kOrder) term[r - 1][c - 1] = v;
+    }
+  }
+  cursor.setWidth(8);
+}
+
+void CZepMatrixFields::store(CZepFEM& model, int setId, const int codes[7], const char* name) const {
+  auto* set = new CZepPropSet(setId, codes[0], codes[1], codes[2], codes[3], codes[4], codes[5], codes[6]);
+  const int n = usedOrder();
+  int word = 4002;
+  for (int r = 1; r <= n; ++r)
+    for (int c = 1; c <= r; ++c) set->setRealWord(word++, 1, term[r - 1][c - 1]);
+
+  char text[32];
+  std::snprintf(text, sizeof text, "%s.%d", name, setId);
+  set->setName(text);
+
+  const int material = static_cast<int>(materialNumber);
+  std::vector<CZepElem*> users;
+  DbObjectStoreIterator<GTraC::Element> it(model.elements());
+  while (GTraC::Element* e = it()) {
+    auto* zep = dynamic_cast<CZepElem*>(e);
+    if (zep && zep->materialNumber() == material) users.push_back(zep);
+  }
+  for (CZepElem* e : users) {
+    set->addElement(e->id());
+    if (GTraC::CoordFrame* frame = model.coordFrames().frameOrCreate(e->transformationNumber()))
+      set->setObjectWord(21, 9, frame);
+  }
+  model.propertySets().insert(set);
+}
 
 CZepCard* CZepMGMASSCard::clone() const { return new CZepMGMASSCard(*this); }
 
-int CZepMGMASSCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
+int CZepMGMASSCard::read(CZepCursor& cursor) {
+  matrix_.read(cursor);
+  readComplete_ = 0;
+  return 0;
+}
 
-int CZepMGMASSCard::store(CZepFEM&) { return 0; }
+int CZepMGMASSCard::store(CZepFEM& model) {
+  if (readComplete_ == 1) return 0;
+  static const int codes[7] = {0, 1, 1, 18, 17, 1, 20};
+  matrix_.store(model, model.propertySets().maxId() + 1, codes, "MGMASS");
+  return 0;
+}
 
 RWCString CZepMGMASSCard::keyword() const { return kKeyword; }
 
-int CZepMGMASSCard::id() const { return fields_.id(); }
+int CZepMGMASSCard::id() const { return static_cast<int>(matrix_.materialNumber); }
+
+int CZepMGMASSCard::setFromMass(const CZepBNMASSCard& mass, CZepFEM&) {
+  matrix_.materialNumber = static_cast<float>(mass.materialNumber());
+  for (auto& row : matrix_.term)
+    for (float& t : row) t = 0.0f;
+  const int n = static_cast<int>(mass.massCount());
+  for (int i = 1; i <= n && i <= CZepMatrixFields::kOrder; ++i) matrix_.term[i - 1][i - 1] = mass.mass(i - 1);
+  matrix_.order = static_cast<float>(CZepMatrixFields::kOrder);
+  readComplete_ = 0;
+  return 0;
+}

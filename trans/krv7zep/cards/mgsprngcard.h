@@ -1,7 +1,8 @@
-// MGSPRNG: spring matrix.
+// MGSPRNG: symmetric spring (stiffness) matrix of up to six degrees of freedom, by
+// material number.
 #pragma once
 
-#include "trans/krv7zep/cards/zepcard.h"
+#include "trans/krv7zep/cards/mgmasscard.h"
 
 class CZepMGSPRNGCard : public CZepCard {
  public:
@@ -13,8 +14,8 @@ class CZepMGSPRNGCard : public CZepCard {
   RWCString keyword() const override;
   int id() const override;
 
-  const CZepCardFields& fields() const { return fields_; }
+  const CZepMatrixFields& matrix() const { return matrix_; }
 
  private:
-  CZepCardFields fields_;
+  CZepMatrixFields matrix_;
 };

@@ -7,6 +7,8 @@
 
 class PropertySet;
 
+class LoadVariable;
+
 namespace GTraC {
 class Element;
 class Lbc;
@@ -16,6 +18,25 @@ class Lbc;
 // type). The two-argument form is the writer's.
 int zepraElementType(const GTraC::Element* element);
 int zepraElementType(const GTraC::Element* element, PropertySet* propertySet);
+
+// FEM numbers (alternative ids) of the element's nodes in the file's node
+// order of its type; types without an order of their own leave numbers
+// alone. The first node must already carry its FEM number.
+void zepraNodeNumbers(const GTraC::Element* element, PropertySet* propertySet, int numbers[]);
+
+// Side code of the face named by entity k of the load's first region:
+// shells by the variable id (1 gives 3, 2 gives 1), solids 10^(face - 1)
+// in the file's face numbering; 0 when unknown.
+int surfaceSideCode(const GTraC::Lbc* lbc, const LoadVariable& variable, const GTraC::Element* element,
+                    int k);
+int zepraSideCode(const GTraC::Lbc* lbc, const LoadVariable& variable, const GTraC::Element* element,
+                  int k);
+// Node count of that face; 0 for bars, points and unknown elements.
+int faceNodeCount(const GTraC::Element* element, const GTraC::Lbc* lbc, int k);
+// Of the elements at the node, the first of the lowest shape code; null
+// for an unknown node or one without elements.
+GTraC::Element* simplestElementAtNode(int nodeId);
+GTraC::Element* lowestShapeElement(int nodeId);
 
 // 1-based ZEPRA position of Korvin position k, and the reverse; 0 for a type
 // that belongs to no family.

@@ -75,12 +75,17 @@ public:
     explicit GSL_Stiff(int id, int materialNumber = 0, float value1 = 0.0f,
                        int sectionId = 0, int spacingId = 0, float value2 = 0.0f)
         : DbObject(id), materialNumber_(materialNumber), value1_(value1),
-          sectionId_(sectionId), spacingId_(spacingId), value2_(value2)
+          sectionId_(sectionId), spacingId_(spacingId), value2_(value2),
+          eccentricityNumber_(static_cast<int>(value1))
     {
     }
     ~GSL_Stiff() override;
     int materialNumber() const { return materialNumber_; }
     float value1() const { return value1_; }
+    // The eccentricity number given at creation; its eccentricity (GECC)
+    // replaces the first value.
+    int eccentricityNumber() const { return eccentricityNumber_; }
+    void setEccentricity(float e) { value1_ = e; }
     int sectionId() const { return sectionId_; }
     int spacingId() const { return spacingId_; }
     float value2() const { return value2_; }
@@ -91,6 +96,7 @@ private:
     int sectionId_;
     int spacingId_;
     float value2_;
+    int eccentricityNumber_;
 };
 
 // A ply of a composite; its id is the material number. Plies are equal when

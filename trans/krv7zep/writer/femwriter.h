@@ -2,3 +2,13 @@
 #pragma once
 
 void writeFemFile(const char* jobName);
+
+// Names of the FEM file and its two message files (buffers of 512) in the
+// open database's directory, from the current job's SUPERELEMENT. 0 when
+// made; 1 for a database with an empty name (the error name is then
+// empty); -1 when no database name can be had or a name would not fit.
+int femFileNames(char* femName, char* errorName, char* infoName);
+// The same from a given database name and SUPERELEMENT value (null: no
+// current parameter set).
+int femFileNamesFor(const char* databaseName, const char* superElement, char* femName, char* errorName,
+                    char* infoName);

@@ -15,6 +15,7 @@ public:
 
     // Copies n ids into the next slots; ids beyond the capacity are dropped.
     void append(int n, const int32_t* ids);
+    void addIds(int n, const int32_t* ids) { append(n, ids); }
     int indexOf(int32_t id) const;
     bool contains(int32_t id) const { return indexOf(id) >= 0; }
     void setNumber(int32_t id, int32_t number);
@@ -23,6 +24,7 @@ public:
     bool isNumberedOrAbsent(int32_t id) const;
     // Stores count and code when the stored count is below count; -1 for an absent id.
     int raiseDofs(int32_t id, int32_t count, int32_t code);
+    int setDofs(int32_t id, int32_t count, int32_t code) { return raiseDofs(id, count, code); }
     // Count (6 while unset) and code; -1 for an absent id.
     int dofs(int32_t id, int32_t& count, int32_t& code) const;
     int countUnnumbered() const;
@@ -46,6 +48,7 @@ public:
     int capacity() const { return static_cast<int>(ids_.size()); }
 
     void append(int n, const int32_t* ids);
+    void addIds(int n, const int32_t* ids) { append(n, ids); }
     int indexOf(int32_t id) const;
     bool contains(int32_t id) const { return indexOf(id) >= 0; }
     void setNumber(int32_t id, int32_t number);
@@ -60,3 +63,6 @@ private:
     std::vector<int32_t> ids_;
     std::vector<int32_t> numbers_;
 };
+
+using NodeNumberTable = NodeTable;
+using ElementNumberTable = ElementTable;

@@ -1,0 +1,146 @@
+// MPC section: definition and end TEXT cards, BLDEP cards of the MPC kinds,
+// fix codes gathered in the BNBCD collection.
+#include <memory>
+
+#include "tests/trans/krv7zep/writer/load_fixture.h"
+
+#include "trans/krv7zep/writer/mpcwriter.h"
+#include "trans/krv7zep/main/version.h"
+#include "trans/krv7zep/writer/numbering.h"
+
+namespace {
+
+using loadtest::f;
+using loadtest::LoadWriterTest;
+
+std::string line(const char* key, double a, double b, double c, double d) {
+  return std::string(key) + f(a) + f(b) + f(c) + f(d) + "\n";
+}
+const std::string B8(8, ' ');
+
+class MpcWriterTest : public LoadWriterTest {
+ protected:
+  void SetUp() override {
+    node(1, 0, 0, 0, 11);
+    node(2, 1, 2, 3, 12);
+    node(3, 0, 0, 0, 13);
+  }
+  GTraC::Mpc* mpc(int id, int type, std::vector<int> dep, std::vector<int> depDofs, std::vector<int> indep,
+                  std::vector<int> indepDofs) {
+    auto* m = new GTraC::Mpc(id);
+    m->define(type);
+    m->addDepTerm(MpcTerm(1, 1.0f, static_cast<int>(dep.size()), dep.data(), static_cast<int>(depDofs.size()),
+                          depDofs.data()));
+    m->addIndepTerm(MpcTerm(2, 1.0f, static_cast<int>(indep.size()), indep.data(),
+                            static_cast<int>(indepDofs.size()), indepDofs.data()));
+    mpcStore().insert(m);
+    return m;
+  }
+  NodeTable nt_{1};
+};
+
+TEST_F(MpcWriterTest, DefinitionCardListsTermsAndEndCardCloses) {
+  GTraC::Mpc* m = mpc(7, 13, {2}, {1, 2, 3}, {1}, {1, 2, 3, 4, 5, 6});
+  writeZkpMpcDefinition(fem_, *m);
+  writeZkpMpcEnd(fem_, *m);
+  std::string expected = line("TEXT    ", 131603, 7, 9, 64) +
+                         B8 + "Start of definition of ZKP MPC [       7]\n" +
+                         B8 + "This card defines an ZKP specific MPC, using following BLDEPs\n" +
+                         B8 + "Type:         13 Const: " + f(0) + B8 + "SubMpcs:       1\n" +
+                         B8 + "Num Dependent Terms:           1 Num Independent Terms:        1\n" +
+                         B8 + " Sub:          1\n" +
+                         B8 + "    Dep: Coeff: " + f(1) + "  Dofs:      123 N_node:       1\n" +
+                         B8 + "      12\n" +
+                         B8 + "  Indep: Coeff: " + f(1) + "  Dofs:   123456 N_node:       1\n" +
+                         B8 + "      11\n" +
+                         line("TEXT    ", 131604, 7, 1, 64) + std::string(16, ' ') +
+                         "End of definition of ZKP MPC [       7]\n";
+  EXPECT_EQ(output(), expected);
+}
+
+TEST_F(MpcWriterTest, RigidLinkTermsFollowTheOffsetAndFixCodesGoToBnbcd) {
+  // Dependent node 2 at (1, 2, 3) on node 1 at the origin: r = (1, 2, 3).
+  GTraC::Mpc* m = mpc(7, 13, {2}, {1, 2, 3}, {1}, {1, 2, 3, 4, 5, 6});
+  writeRigidLinkMpc(fem_, *m);
+  writeAllBNBCD(fem_);
+  EXPECT_EQ(output(), line("BLDEP   ", 12, 11, 3, 9) + line(B8.c_str(), 1, 1, 1, 0) + line(B8.c_str(), 1, 5, 3, 0) +
+                          line(B8.c_str(), 1, 6, -2, 0) + line(B8.c_str(), 2, 2, 1, 0) +
+                          line(B8.c_str(), 2, 4, -3, 0) + line(B8.c_str(), 2, 6, 1, 0) +
+                          line(B8.c_str(), 3, 3, 1, 0) + line(B8.c_str(), 3, 4, 2, 0) +
+                          line(B8.c_str(), 3, 5, -1, 0) + line("BNBCD   ", 12, 6, 3, 3) +
+                          line(B8.c_str(), 3, 0, 0, 0));
+}
+
+TEST_F(MpcWriterTest, PairsOfEqualNodesGiveOnlyTheTextCards) {
+  mpc(7, 13, {1}, {1, 2, 3}, {1}, {1, 2, 3});
+  writeMpcs(fem_, nt_);
+  std::string text = output();
+  EXPECT_EQ(text.find("\nBLDEP   "), std::string::npos);
+  EXPECT_NE(text.find("End of definition of ZKP MPC"), std::string::npos);
+  EXPECT_EQ(numBNBCD(), 0);
+}
+
+TEST_F(MpcWriterTest, RepeatedRbe2PairIsReportedAndAddsNothing) {
+  auto* m = new GTraC::Mpc(9);
+  m->define(14);
+  int dep[2] = {2, 2};
+  int dofs[1] = {1};
+  int indep[1] = {1};
+  m->addDepTerm(MpcTerm(1, 1.0f, 2, dep, 1, dofs));
+  m->addIndepTerm(MpcTerm(2, 1.0f, 1, indep, 1, dofs));
+  mpcStore().insert(m);
+  testing::internal::CaptureStdout();
+  writeRbe2Mpc(fem_, *m);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unexpected data in RBE2 MPC.\n");
+  EXPECT_EQ(output(), line("BLDEP   ", 12, 11, 1, 3) + line(B8.c_str(), 1, 1, 1, 0) + line(B8.c_str(), 1, 5, 3, 0) +
+                          line(B8.c_str(), 1, 6, -2, 0));
+}
+
+TEST_F(MpcWriterTest, TwoNodeInterpolationWeighsByNearnessAndCodesOnlyTheFirst) {
+  auto owned = std::make_unique<GTraC::Mpc>(4);
+  GTraC::Mpc* m = owned.get();
+  m->define(52);
+  node(4, 4, 0, 0, 14);
+  node(5, 1, 0, 0, 15);
+  int dep[1] = {5}, b1[1] = {1}, b2[1] = {4}, dofs[1] = {1};
+  m->addDepTerm(MpcTerm(1, 1.0f, 1, dep, 1, dofs));
+  m->addIndepTerm(MpcTerm(2, 1.0f, 1, b1, 1, dofs));
+  m->addIndepTerm(MpcTerm(3, 1.0f, 1, b2, 1, dofs));
+  writeTwoNodeInterpolationMpc(fem_, *m);
+  writeAllBNBCD(fem_);
+  // Node 5 has no element: six dofs; d1 = 1, d2 = 3.
+  std::string out = output();
+  std::string expected = line("BLDEP   ", 15, 11, 6, 6);
+  for (int h = 1; h <= 6; ++h) expected += line(B8.c_str(), h, h, 0.75, 0);
+  expected += line("BLDEP   ", 15, 14, 6, 6);
+  for (int h = 1; h <= 6; ++h) expected += line(B8.c_str(), h, h, 0.25, 0);
+  expected += line("BNBCD   ", 15, 6, 3, 3) + line(B8.c_str(), 3, 3, 3, 3);
+  EXPECT_EQ(out, expected);
+}
+
+TEST_F(MpcWriterTest, OtherTypesUseTheStructureCardAndTwelveCouplings) {
+  mpc(8, 2, {2}, {1, 2, 3, 4, 5, 6}, {1}, {1, 2, 3, 4, 5, 6});
+  writeMpcs(fem_, nt_);
+  std::string text = output();
+  std::string structure = line("TEXT    ", 12, 8, 2, 68) + B8 + "         2         1         1         1         0         0\n" +
+                          B8 + "         0         0         0         0         0         0\n";
+  EXPECT_NE(text.find(structure), std::string::npos) << text;
+  std::string bldep = line("BLDEP   ", 12, 11, 6, 12) + line(B8.c_str(), 1, 1, 1, 0) + line(B8.c_str(), 1, 5, 3, 0) +
+                      line(B8.c_str(), 1, 6, -2, 0) + line(B8.c_str(), 2, 2, 1, 0) + line(B8.c_str(), 2, 4, -3, 0) +
+                      line(B8.c_str(), 2, 6, 1, 0) + line(B8.c_str(), 3, 3, 1, 0) + line(B8.c_str(), 3, 4, 2, 0) +
+                      line(B8.c_str(), 3, 5, -1, 0) + line(B8.c_str(), 4, 4, 1, 0) + line(B8.c_str(), 5, 5, 1, 0) +
+                      line(B8.c_str(), 6, 6, 1, 0);
+  EXPECT_NE(text.find(bldep), std::string::npos) << text;
+  EXPECT_LT(text.find("Start of definition"), text.find(structure));
+  EXPECT_LT(text.find(bldep), text.find("End of definition"));
+  EXPECT_EQ(numBNBCD(), readSolverEnvironment() == 0 ? 2 : 1);
+}
+
+TEST(MpcTermDofCode, DigitsInListOrder) {
+  int nodes[1] = {1};
+  int dofs[6] = {1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(mpcTermDofCode(MpcTerm(1, 1.0f, 1, nodes, 6, dofs), 0), 123456);
+  EXPECT_EQ(mpcTermDofCode(MpcTerm(1, 1.0f, 1, nodes, 0, dofs), 0), 0);
+}
+
+}  // namespace

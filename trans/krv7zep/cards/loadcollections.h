@@ -1,0 +1,23 @@
+// Process-wide collections of the keyed load cards of the forward writer:
+// BNBCD per node, BEISTE per load case and element. Contributions to a held
+// card are merged; the cards are written sorted by key.
+#pragma once
+
+class zepstream;
+
+// Merges fix codes into the node's card (the larger code wins, the smaller
+// count stays): 1 when a card was held, 0 when one was added.
+int addBNBCD(int nodeNumber, int dofCount, const float codes[]);
+int writeAllBNBCD(zepstream& out);
+void clearBNBCD();
+int numBNBCD();
+
+// Temperatures of one element: blocks sets of nodeCount values each. 0 new
+// card, 1 a card was held, -1 the LBC had contributed to it already.
+int addBEISTE(int loadCase, int lbcId, int blocks, int elementNumber, int nodeCount, const float values[],
+              int priority);
+int addBEISTEForElement(int loadCase, int lbcId, int elementNumber, int nodeCount, const float values[],
+                        int priority);
+int writeAllBEISTE(zepstream& out);
+void clearBEISTE();
+int numBEISTE();

@@ -1,0 +1,12 @@
+// The job's analysis set as the node and element writers read it.
+#pragma once
+
+#include <string>
+
+// The value of ANALYSIS_SET of the current parameter set; when absent the
+// error log is told and "Analyse Whole Model" is answered.
+std::string writerAnalysisSetName();
+// True for "Analyse Whole Model" and for the empty name.
+bool writerIsWholeModel(const std::string& name);
+// "%16.8e"-style field of a real as the FEM stream writes it.
+std::string writerField(float value);

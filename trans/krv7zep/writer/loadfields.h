@@ -1,0 +1,17 @@
+// Field values for the load writers at nodes and at the nodes of an element,
+// from the entries of discrete FEM fields held by the model.
+#pragma once
+
+namespace GTraC {
+class Element;
+class Field;
+class Node;
+}  // namespace GTraC
+
+// comps values per node (the mean of the node's entries); nodes without an
+// entry, and fields that are not discrete node or element fields, give 0.
+// 0 when every node had an entry, else -1.
+int loadFieldAtNodes(const GTraC::Field* field, int count, GTraC::Node* const nodes[], int comps, float out[]);
+// One scalar per element node (at most slots values); an element field gives
+// the entries of the element (by node position, else the element's mean).
+int loadFieldAtElementNodes(const GTraC::Field* field, const GTraC::Element* element, int slots, float out[]);

@@ -1,0 +1,10 @@
+// Load section of the FEM file: every LBC of the load combinations (or of
+// the default load case) through the writer of its type, then the collected
+// BEISTE, BNBCD and BNACCLO cards.
+#pragma once
+
+class ElementTable;
+class NodeTable;
+class zepstream;
+
+void writeLoads(zepstream& fem, NodeTable& nodes, ElementTable& elements, int unused);

@@ -1,0 +1,3 @@
+#include "trans/krv7zep/writer/materialwriter.h"
+
+int writeMaterials(zepstream&, PropertySet*) { return 0; }

@@ -1,0 +1,148 @@
+#include "trans/krv7zep/writer/propwriter.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "db/util/dbsession.h"
+#include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/field.h"
+#include "trans/gtrac/model/material.h"
+#include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/writer/elementwriter.h"
+#include "trans/krv7zep/writer/masswriter.h"
+#include "trans/krv7zep/writer/orientationwriter.h"
+#include "trans/krv7zep/writer/propwords.h"
+#include "trans/krv7zep/writer/shelllayerwriter.h"
+
+// Written by other sections of the writer; called when linked in.
+void duplicateMaterialsForOrientation() __attribute__((weak));
+void writeBeamSectionCards(zepstream& stream, const PropertySet& set) __attribute__((weak));
+
+namespace {
+
+std::vector<PropertySet*> propAllSets() {
+  std::vector<PropertySet*> sets;
+  DbObjectStoreIterator<PropertySet> it(propertySetStore());
+  while (PropertySet* s = it()) sets.push_back(s);
+  return sets;
+}
+
+int propNumberOfDofs(const PropertySet& set) {
+  const int d = set.dofOption();
+  return (d == 15 || d == 20 || d == 21) ? 6 : d;
+}
+
+void propWriteShell(zepstream& stream, const PropertySet& set) {
+  const bool stiffened = set.formulationOption() == 38;
+  const bool layered = set.laminationOption() == 3;
+  if (stiffened || layered) writeShellLayers(stream, set);
+
+  const GTraC::Material* material = set.material();
+  float thickness = 0.0f;
+  bool fieldThickness = false;
+  PropertyWord word;
+  if (set.getWord(1080, word)) {
+    // A field-valued thickness is written element by element with the
+    // elements.
+    if (word.field()) {
+      fieldThickness = true;
+    } else {
+      thickness = word.realValue();
+    }
+  } else if (layered && material) {
+    MaterialWord plies;
+    if (material->getWord(40, plies) && plies.field())
+      errorStream << "Invalid field in material " << propInt8(material->id()) << std::endl;
+  }
+
+  int points = 0;
+  if (set.getWord(1071, word)) {
+    if (const GTraC::Field* f = word.field()) {
+      float v[3] = {0, 0, 0};
+      DbObjectStoreIterator<GTraC::Element> it(const_cast<PropertySet&>(set));
+      if (const GTraC::Element* first = it()) propFieldValues(*f, first->id(), 0, v);
+      points = static_cast<int>(v[0]);
+    } else {
+      points = word.intValue();
+      if (points < 1 || points > 100) points = 0;
+    }
+  }
+
+  bool fluid = false;
+  if (material && material->category() == 4 && material->numConstModels() > 0)
+    fluid = material->constModel(0).magicNumber(1) == 90103;
+  if (layered || stiffened || fluid || fieldThickness) return;
+  char line[96];
+  std::snprintf(line, sizeof line, "GELTH   %16.8e%16.8e%16.8e%16.8e\n", static_cast<double>(set.id()),
+                static_cast<double>(thickness), static_cast<double>(points), 0.0);
+  stream << line;
+}
+
+}  // namespace
+
+void duplicateSharedSolidMaterials() {
+  MaterialStore& materials = materialStore();
+  const std::vector<PropertySet*> sets = propAllSets();
+  for (size_t i = 0; i < sets.size(); ++i) {
+    PropertySet* solid = sets[i];
+    if (solid->condensationOption() != 30) continue;
+    const GTraC::Material* start = solid->material();
+    if (!start || start->category() != 3) continue;
+    const int materialId = start->id();
+    for (size_t k = i + 1; k < sets.size(); ++k) {
+      const GTraC::Material* other = sets[k]->material();
+      if (!other || other->id() != materialId) continue;
+      errorStream << "Warning: MORSSOL material [" << propInt8(materialId)
+                  << "] is referenced by two property sets, which may have conflicting orientations. ["
+                  << propInt8(solid->id()) << " & " << propInt8(sets[k]->id()) << "]" << std::endl;
+      errorStream << "A duplicate material will be created." << std::endl;
+      GTraC::Material* current = solid->material();
+      auto* copy = new GTraC::Material(current);
+      copy->setId(materials.maxId() + 1);
+      materials.insert(copy);
+      solid->replaceMaterial(current, copy);
+    }
+  }
+}
+
+void writeElementProperties(zepstream& stream, ElementTable& elements, NodeTable& nodes, int flag) {
+  duplicateSharedSolidMaterials();
+  if (duplicateMaterialsForOrientation) duplicateMaterialsForOrientation();
+  int status = 0;
+  writeElements(stream, status, 0, elements, nodes, flag);
+
+  int nextMaterial = materialStore().maxId() + 1;
+  const std::vector<PropertySet*> sets = propAllSets();
+  infoStream << " ... " << propInt8(static_cast<int>(sets.size())) << " property sets in database."
+             << std::endl;
+
+  for (PropertySet* set : sets) {
+    const int type = set->condensationOption();
+    if (set->incomplete() || type == 30) continue;
+    stream.setIntWidth(8);
+    std::string name = set->name().data();
+    if (name.size() > 63) name.resize(63);
+    stream << "TEXT    " << 6.0 << static_cast<double>(set->id()) << 1.0 << 72.0 << "\n";
+    stream << "        " << name << "\n";
+    const int dofs = propNumberOfDofs(*set);
+    if (set->numWords() == 0) continue;
+
+    const GTraC::Material* material = set->material();
+    const int materialNumber = material ? material->id() : nextMaterial++;
+    switch (type) {
+      case 18: writePointMass(stream, *set, materialNumber, dofs); break;
+      case 53: writePointInertia(stream, *set, materialNumber, dofs); break;
+      case 54: writePointSpringDamper(stream, *set, materialNumber, dofs); break;
+      case 35: propWriteShell(stream, *set); break;
+      case 37:
+      case 42:
+        if (writeBeamSectionCards) writeBeamSectionCards(stream, *set);
+        break;
+      default: break;
+    }
+    if (type == 42) writeBeamOrientations(stream, *set, elements);
+  }
+  DbCommit();
+}

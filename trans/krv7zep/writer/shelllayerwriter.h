@@ -1,0 +1,16 @@
+// Layered and stiffened shell cards of one shell property set: GSLAYER,
+// a GSLPLATE per layer, GSEPSPEC, and a GSLSTIFF per stiffener.
+#pragma once
+
+class PropertySet;
+class zepstream;
+
+// Run-wide counters, never reset: each advances by one and answers the new
+// value (layers from 1, sections from 1, stiffeners from 1001).
+int nextLayerNumber();
+int nextSectionNumber();
+int nextStiffenerNumber();
+
+// For a set of formulation option 38 (stiffened) or lamination option 3
+// (layered).
+void writeShellLayers(zepstream& stream, const PropertySet& set);
