@@ -55,6 +55,10 @@ int dbCmpKeyRealInt(const void* a, const void* b);
 int dbCmpReal(const void* a, const void* b);
 int dbCmpIntShortShort(const void* a, const void* b);
 
+// The property region holding the entity (kind, id), 0 with status 0 when it
+// is in none; another lookup status is returned unchanged.
+int DbGetRegionIdOrZero(int kind, int id, int* region);
+
 // Removes a property region that is being deleted from the entity lists of
 // the responses (element types 31 to 42) of all constraints. Returns 0.
 int DbRemoveRegionFromResponses(int32_t region);

@@ -8,6 +8,7 @@
 #include "db/fa/lbc/appbundle.h"
 #include "db/fa/pp/physpropregion.h"
 #include "db/fa/pp/ppmember.h"
+#include "db/util/dbintlist.h"
 #include "db/fa/pp/ppstatus.h"
 #include "db/fa/region/appregion.h"
 #include "db/fa/region/namedregion.h"
@@ -140,6 +141,17 @@ TEST_F(PpMemberTest, ElementsAreAssignedCountedAndFound) {
   EXPECT_EQ(DbCountPhysPropRegionEntities(77, &count), FA_STS_REGION_MISSING);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(DbGetGeoInRegion(1, 77, ids, types, subIds), FA_STS_REGION_MISSING_DELETE);
+}
+
+TEST_F(PpMemberTest, RegionOrZeroForEntitiesOutsideEveryRegion) {
+  makeElems({1, 2});
+  ASSERT_EQ(DbAssociateElementToRegion(1, 2), 0);
+  int region = -1;
+  EXPECT_EQ(DbGetRegionIdOrZero(FA_KIND_ELEMENT, 1, &region), 0);
+  EXPECT_EQ(region, 2);
+  region = -1;
+  EXPECT_EQ(DbGetRegionIdOrZero(FA_KIND_ELEMENT, 2, &region), 0);
+  EXPECT_EQ(region, 0);
 }
 
 TEST_F(PpMemberTest, AssignmentsFollowRenameModifyAndDelete) {
