@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -263,6 +265,114 @@ TEST(E2E, ForwardEchoesTheFemFileWhenAsked) {
   RunResult r = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", job}, {"ZKP_ECHO_FEM_FILE=TRUE"});
   EXPECT_NE(r.out.find("IDENT    1.00000000e+000"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("IEND     0.00000000e+000"), std::string::npos) << r.out;
+}
+
+// Numbers of a FEM file line after its keyword; numbers may touch ("1.0e+000-1.0e+000").
+std::vector<double> e2eNumbers(const std::string& line) {
+  std::vector<double> out;
+  const char* p = line.c_str() + (line.size() >= 8 ? 8 : line.size());
+  for (;;) {
+    while (*p == ' ') ++p;
+    if (!*p) break;
+    char* end = nullptr;
+    const double v = std::strtod(p, &end);
+    if (end == p) break;
+    out.push_back(v);
+    p = end;
+  }
+  return out;
+}
+
+// The cards of a FEM file: keyword and the numbers of its line and its continuation lines.
+struct E2ECard {
+  std::string keyword;
+  std::vector<double> values;
+};
+
+std::vector<E2ECard> e2eCards(const std::string& text) {
+  std::vector<E2ECard> cards;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t eol = text.find('\n', at);
+    if (eol == std::string::npos) eol = text.size();
+    const std::string line = text.substr(at, eol - at);
+    at = eol + 1;
+    if (line.empty()) continue;
+    const std::string keyword = line.substr(0, line.find(' '));
+    if (!keyword.empty() && std::isalpha(static_cast<unsigned char>(keyword[0]))) {
+      cards.push_back({keyword, e2eNumbers(line)});
+    } else if (!cards.empty()) {
+      const std::vector<double> more = e2eNumbers("        " + line.substr(line.size() >= 8 ? 8 : line.size()));
+      cards.back().values.insert(cards.back().values.end(), more.begin(), more.end());
+    }
+  }
+  return cards;
+}
+
+// Reads a deck into a new database, writes the job back out and compares what the model
+// kept: node coordinates by node id, element types and connectivity by element number,
+// and the thickness of the named shell set.
+TEST(E2E, RoundTripKeepsNodesElementsAndThickness) {
+  const std::string dir = e2eTmp() + "/e2e_roundtrip";
+  mkdir(dir.c_str(), 0755);
+  const std::string db = e2eNewDatabase("e2e_roundtrip/rt.db");
+  ASSERT_FALSE(db.empty());
+  const std::string deck = dir + "/rt.fem";
+  {
+    std::ifstream in(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/roundtrip.fem", std::ios::binary);
+    std::ofstream(deck, std::ios::binary) << in.rdbuf();
+  }
+  RunResult rev = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck});
+  ASSERT_EQ(rev.status, 0) << rev.out;
+  EXPECT_EQ(rev.out.find("Error creating"), std::string::npos) << rev.out;
+  RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", "rt_rt"});
+  ASSERT_EQ(fwd.status, 0) << fwd.out;
+  const std::vector<E2ECard> in = e2eCards(e2eSlurp(deck));
+  const std::vector<E2ECard> out = e2eCards(e2eSlurp(dir + "/Reader_JobT1.FEM"));
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back().keyword, "IEND");
+
+  // Deck: GCOORD (node id, x, y, z). Written: GNODE (node id, FEM number) and GCOORD (FEM number, x, y, z).
+  std::map<int, std::vector<double>> deckXyz, fileXyzByNumber, fileXyz;
+  std::map<int, int> idOfNumber;
+  for (const E2ECard& c : in)
+    if (c.keyword == "GCOORD") deckXyz[int(c.values[0])] = {c.values[1], c.values[2], c.values[3]};
+  for (const E2ECard& c : out) {
+    if (c.keyword == "GNODE") idOfNumber[int(c.values[1])] = int(c.values[0]);
+    if (c.keyword == "GCOORD") fileXyzByNumber[int(c.values[0])] = {c.values[1], c.values[2], c.values[3]};
+  }
+  for (const auto& [number, xyz] : fileXyzByNumber) fileXyz[idOfNumber[number]] = xyz;
+  EXPECT_EQ(fileXyz, deckXyz);
+
+  // GELMNT1: element number, internal number, type, 0, then the nodes.
+  std::map<int, std::vector<int>> deckElems, fileElems;
+  for (const E2ECard& c : in)
+    if (c.keyword == "GELMNT1") {
+      std::vector<int> v{int(c.values[2])};
+      for (size_t i = 4; i < c.values.size(); ++i) v.push_back(int(c.values[i]));
+      deckElems[int(c.values[0])] = v;
+    }
+  std::map<int, int> geonoOfElement;
+  std::map<int, int> numberOfElement;
+  for (const E2ECard& c : out)
+    if (c.keyword == "GELMNT1") {
+      std::vector<int> v{int(c.values[2])};
+      for (size_t i = 4; i < c.values.size(); ++i)
+        if (c.values[i] != 0) v.push_back(idOfNumber[int(c.values[i])]);
+      fileElems[int(c.values[0])] = v;
+      numberOfElement[int(c.values[0])] = int(c.values[1]);
+    }
+  EXPECT_EQ(fileElems, deckElems);
+
+  // GELREF1: internal element number, material, ..., geometry number at index 8.
+  std::map<int, double> thicknessOfGeono;
+  for (const E2ECard& c : out) {
+    if (c.keyword == "GELREF1" && c.values.size() > 8) geonoOfElement[int(c.values[0])] = int(c.values[8]);
+    if (c.keyword == "GELTH") thicknessOfGeono[int(c.values[0])] = c.values[1];
+  }
+  const int geono = geonoOfElement[numberOfElement[1001]];
+  ASSERT_TRUE(thicknessOfGeono.count(geono)) << geono;
+  EXPECT_NEAR(thicknessOfGeono[geono], 0.01, 1e-8);
 }
 
 TEST(E2E, ForwardOfAnUnknownJobEndsTheRun) {
