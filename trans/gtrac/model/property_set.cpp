@@ -170,6 +170,17 @@ void PropertySet::setWord(const PropertyWord& word)
     words_.append(w);
 }
 
+int PropertySet::removeWord(int wordId)
+{
+    for (size_t i = 0; i < words_.entries(); ++i) {
+        if (words_[i].id() == wordId) {
+            words_.removeAt(i);
+            return 1;
+        }
+    }
+    return 0;
+}
+
 namespace {
 
 bool psetHasWord(const PropertySet& s, int wordId)

@@ -152,6 +152,9 @@ public:
     void setObjectWord(int wordId, int type, DbObject* object);
     // Overwrites the first word with the same id: 1, or 0 when none.
     int replaceWord(const PropertyWord& word);
+    // Removes the first word with the id (its object reference goes with it):
+    // 1, or 0 when none.
+    int removeWord(int wordId);
 
     GTraC::Material* material() const;
     void setMaterial(GTraC::Material* m);

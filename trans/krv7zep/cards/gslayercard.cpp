@@ -56,6 +56,8 @@ int CZepGSLAYERCard::store(CZepFEM& model) {
     set->setFormulationOption(1);
     set->setLaminationOption(3);
     set->setDofOption(20);
+    // A converted bar section keeps none of its section words.
+    for (int word : {27, 1047, 1048, 2097, 2098}) (void)set->removeWord(word);
   } else {
     set = new CZepPropSet(shell, 2, 51, 25, 35, 1, 3, 20);
     model.propertySets().insert(set);

@@ -227,6 +227,7 @@ TEST_F(CardDeckTest, StiffenedShellRecordsAndEccentricities) {
 TEST_F(CardDeckTest, GslayerConvertsAnExistingShellSetInPlace) {
   auto* shell = new CZepPropSet(5, 2, 51, 25, 35, 1, 1, 20);
   shell->setName("PLATE");
+  for (int word : {27, 1047, 1048, 2097, 2098, 1080}) shell->setRealWord(word, 1, 2.0f);
   propertySetStore().insert(shell);
   readDeck("stiffened.fem");
   passes();
@@ -234,6 +235,10 @@ TEST_F(CardDeckTest, GslayerConvertsAnExistingShellSetInPlace) {
   EXPECT_EQ(propertySetStore().find(5), shell);
   EXPECT_EQ(shell->name(), "GSLAYER_5");
   EXPECT_EQ(shell->laminationOption(), 3);
+  // The bar section words go; the thickness stays.
+  PropertyWord w;
+  for (int word : {27, 1047, 1048, 2097, 2098}) EXPECT_FALSE(shell->getWord(word, w)) << word;
+  EXPECT_TRUE(shell->getWord(1080, w));
 }
 
 std::string writerText(const std::function<void(zepstream&)>& write) {
