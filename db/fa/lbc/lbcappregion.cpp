@@ -443,43 +443,70 @@ int DbIsLbcAllAppRegionsFem(int lbcId, int* allFem) {
 
 // ---- LBCs of an entity ----------------------------------------------------------------------------
 
-int DbCollectEntityLbcRegions(IntList* lbcIds, IntList* regionIds, int entityType, int entityId, IntList* subIds) {
-  try {
-    if (!Db::m_current) return 0;
-    AppRegionItemxEntity key;
-    key.setField(0, entityType);
-    key.setField(1, entityId);
-    BaseIter it;
-    if (!Db::m_current->partialLookup(it, key, 2).isOk()) return 0;
-    InstanceHandle h;
-    while (it.next(h).isOk()) {
-      KdbRef<AppRegionItem> item(h);
-      const int subId = item->entitySubId();
-      for (auto& list : arlMembers<AppRegionList>(item->appRegionList())) {
-        std::vector<KdbRef<AppRegionBundle>> bundles;
-        auto named = arlMembers<NamedAppRegion>(list->namedAppRegion());
-        bundles = named.empty() ? arlMembers<AppRegionBundle>(list->appRegionBundle())
-                                : arlMembers<AppRegionBundle>(named[0]->appRegionBundle());
-        for (auto& bundle : bundles) {
-          KdbRef<RegionBundle> rb;
-          (void)DbGetPropRegionBundleOrSelf(bundle, rb);
-          for (auto& lbc : arlMembers<Lbc>(rb->lbc())) {
-            std::vector<KdbRef<ApplicationRegion>> regions;
-            std::vector<InstanceHandle> entries;
-            if (int st = arlEntries(lbc, regions, entries)) return st;
-            for (size_t l = 0; l < entries.size(); ++l) {
-              if (!entries[l].isSame(rb)) continue;
-              if (lbcIds)
-                if (int st = listAdd(lbcIds, lbc->id())) return st;
-              if (regionIds)
-                if (int st = listAdd(regionIds, regions[l]->id())) return st;
-              if (subIds)
-                if (int st = listAdd(subIds, subId)) return st;
-            }
-          }
+namespace {
+
+// Appends, for every LBC region holding the item, the LBC id, the region's
+// definition id and the item's sub id (any list may be null).
+int arlCollectItem(const KdbRef<AppRegionItem>& item, IntList* lbcIds, IntList* regionIds, IntList* subIds) {
+  const int subId = item->entitySubId();
+  for (auto& list : arlMembers<AppRegionList>(item->appRegionList())) {
+    std::vector<KdbRef<AppRegionBundle>> bundles;
+    auto named = arlMembers<NamedAppRegion>(list->namedAppRegion());
+    bundles = named.empty() ? arlMembers<AppRegionBundle>(list->appRegionBundle())
+                            : arlMembers<AppRegionBundle>(named[0]->appRegionBundle());
+    for (auto& bundle : bundles) {
+      KdbRef<RegionBundle> rb;
+      (void)DbGetPropRegionBundleOrSelf(bundle, rb);
+      for (auto& lbc : arlMembers<Lbc>(rb->lbc())) {
+        std::vector<KdbRef<ApplicationRegion>> regions;
+        std::vector<InstanceHandle> entries;
+        if (int st = arlEntries(lbc, regions, entries)) return st;
+        for (size_t l = 0; l < entries.size(); ++l) {
+          if (!entries[l].isSame(rb)) continue;
+          if (lbcIds)
+            if (int st = listAdd(lbcIds, lbc->id())) return st;
+          if (regionIds)
+            if (int st = listAdd(regionIds, regions[l]->id())) return st;
+          if (subIds)
+            if (int st = listAdd(subIds, subId)) return st;
         }
       }
     }
+  }
+  return 0;
+}
+
+// Kinds whose items stand for parts of an entity of the given kind.
+void arlDependentKinds(int entityType, int dependent[2]) {
+  dependent[0] = dependent[1] = 0;
+  if (entityType == FA_KIND_SURFACE) dependent[0] = FA_KIND_SURFACE_SUB;
+  if (entityType == FA_KIND_SOLID) dependent[0] = FA_KIND_SOLID_SUB;
+  if (entityType == FA_KIND_ELEMENT) {
+    dependent[0] = FA_KIND_ELEMENT_FACE;
+    dependent[1] = FA_KIND_ELEMENT_EDGE;
+  }
+}
+
+// Items of (kind, id) with any sub id.
+std::vector<KdbRef<AppRegionItem>> arlItemsOf(int entityType, int entityId) {
+  std::vector<KdbRef<AppRegionItem>> out;
+  if (!Db::m_current) return out;
+  AppRegionItemxEntity key;
+  key.setField(0, entityType);
+  key.setField(1, entityId);
+  BaseIter it;
+  if (!Db::m_current->partialLookup(it, key, 2).isOk()) return out;
+  InstanceHandle h;
+  while (it.next(h).isOk()) out.emplace_back(h);
+  return out;
+}
+
+}  // namespace
+
+int DbCollectEntityLbcRegions(IntList* lbcIds, IntList* regionIds, int entityType, int entityId, IntList* subIds) {
+  try {
+    for (auto& item : arlItemsOf(entityType, entityId))
+      if (int st = arlCollectItem(item, lbcIds, regionIds, subIds)) return st;
     return 0;
   } catch (const KdbException& e) {
     return arlStatus(e.result(), kArLbcTable);
@@ -490,13 +517,8 @@ int DbGetEntityLbcRegions(int entityType, int entityId, int* count, int** lbcIds
   if (!count || !lbcIds || !regionIds || !subIds) return LBC_STS_NULL_ARGUMENT;
   IntList l{}, r{}, s{};
   int st = DbCollectEntityLbcRegions(&l, &r, entityType, entityId, &s);
-  int dependent[2] = {0, 0};
-  if (entityType == FA_KIND_SURFACE) dependent[0] = FA_KIND_SURFACE_SUB;
-  if (entityType == FA_KIND_SOLID) dependent[0] = FA_KIND_SOLID_SUB;
-  if (entityType == FA_KIND_ELEMENT) {
-    dependent[0] = FA_KIND_ELEMENT_FACE;
-    dependent[1] = FA_KIND_ELEMENT_EDGE;
-  }
+  int dependent[2];
+  arlDependentKinds(entityType, dependent);
   for (int d : dependent)
     if (st == 0 && d != 0) st = DbCollectEntityLbcRegions(&l, &r, d, entityId, &s);
   if (st) {
@@ -838,4 +860,243 @@ DbLbcAppRegionRecord* mDbNextLbcAppRegionByEntity() {
 int DbGetNextApplGeoRegion(int* appRegionId, int* entityType, int* entityId, int* entitySubId) {
   if (int st = arlSharedIter.status()) return st;
   return arlSharedIter.next(nullptr, appRegionId, entityType, entityId, entitySubId, nullptr, nullptr);
+}
+
+// ---- region contents by kind ------------------------------------------------------------------
+
+namespace {
+
+constexpr int kArlNameBuffer = 32;
+
+// The LBC, the definition and its region bundle; *hasBundle 0 when the LBC
+// has no bundle for the definition.
+int arlRegionBundleOf(int lbcId, int appRegionId, KdbRef<RegionBundle>& rb, int* hasBundle) {
+  *hasBundle = 0;
+  KdbRef<Lbc> lbc;
+  if (int st = arlLookupLbc(lbcId, lbc)) return st;
+  KdbRef<ApplicationRegion> def;
+  if (int st = arlDefinition(lbc, appRegionId, def)) return st;
+  int st = DbGetLbcRegionBundle(lbc, def, rb);
+  if (st == LBC_STS_NO_LBC) return 0;
+  if (st == 0) *hasBundle = 1;
+  return st;
+}
+
+// Appends the ids of `from` that `to` lacks.
+int arlMergeUnique(const IntList& from, IntList* to) {
+  for (int i = 0; i < from.count; ++i)
+    if (int st = listAddUnique(to, from.items[i])) return st;
+  return 0;
+}
+
+}  // namespace
+
+int DbGetLbcAppRegionKind(const InstanceHandle& regionBundle, int* kind) {
+  if (!kind) return LBC_STS_NULL_ARGUMENT;
+  *kind = 0;
+  try {
+    if (arlIsKind(regionBundle, PhysPropRegion::entity)) {
+      *kind = 3;
+      return 0;
+    }
+    if (!arlIsKind(regionBundle, AppRegionBundle::entity)) return FA_STS_BUNDLE_KIND;
+    KdbRef<AppRegionBundle> bundle(regionBundle);
+    int itemKind = 0;
+    if (int st = DbGetAppRegionBundleItemKind(bundle, &itemKind)) return st;
+    if (itemKind == 2) {
+      *kind = 2;
+      return 0;
+    }
+    int geo = 0;
+    if (int st = DbCountAppRegionBundleItems(bundle, FA_QUERY_GEO, &geo)) return st;
+    *kind = geo == 0 ? 4 : 5;
+    return 0;
+  } catch (const KdbException& e) {
+    return arlStatus(e.result(), kArLbcTable);
+  }
+}
+
+int DbGetLbcAppRegionNames(int lbcId, int appRegionId, int* n, char** names) {
+  if (!n || (*n > 0 && !names)) return LBC_STS_NULL_ARGUMENT;
+  for (int i = 0; i < *n; ++i)
+    if (names[i]) names[i][0] = '\0';
+  try {
+    KdbRef<RegionBundle> rb;
+    int hasBundle = 0;
+    if (int st = arlRegionBundleOf(lbcId, appRegionId, rb, &hasBundle)) return st;
+    if (!hasBundle || arlIsKind(rb, PhysPropRegion::entity)) return 0;
+    if (!arlIsKind(rb, AppRegionBundle::entity)) return FA_STS_BUNDLE_KIND;
+    KdbRef<AppRegionBundle> bundle(rb);
+    auto items = arlMembers<AppRegionBundleItem>(bundle->appRegionBundleItems());
+    if (items.size() > static_cast<size_t>(std::max(*n, 0))) return FA_STS_TOO_MANY_BUNDLE_ITEMS;
+    *n = static_cast<int>(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (!names[i] || !arlIsKind(items[i], NamedAppRegion::entity)) continue;
+      KdbRef<NamedAppRegion> named(items[i]);
+      std::strncpy(names[i], named->name(), kArlNameBuffer - 1);
+      names[i][kArlNameBuffer - 1] = '\0';
+    }
+    return 0;
+  } catch (const KdbException& e) {
+    return arlStatus(e.result(), kArLbcTable);
+  }
+}
+
+int DbGetLbcAppRegionPropRegionId(int lbcId, int appRegionId, int* propRegionId) {
+  if (!propRegionId) return LBC_STS_NULL_ARGUMENT;
+  *propRegionId = 0;
+  try {
+    KdbRef<RegionBundle> rb;
+    int hasBundle = 0;
+    if (int st = arlRegionBundleOf(lbcId, appRegionId, rb, &hasBundle)) return st;
+    if (hasBundle && arlIsKind(rb, PhysPropRegion::entity)) {
+      KdbRef<PhysPropRegion> region(rb);
+      *propRegionId = region->id();
+    }
+    return 0;
+  } catch (const KdbException& e) {
+    return arlStatus(e.result(), kArLbcTable);
+  }
+}
+
+int DbCountLbcAppRegionItems(int lbcId, int appRegionId, int* kind, int* count) {
+  if (!kind || !count) return LBC_STS_NULL_ARGUMENT;
+  *kind = *count = 0;
+  try {
+    KdbRef<RegionBundle> rb;
+    int hasBundle = 0;
+    if (int st = arlRegionBundleOf(lbcId, appRegionId, rb, &hasBundle)) return st;
+    if (!hasBundle) return 0;
+    if (int st = DbGetLbcAppRegionKind(rb, kind)) return st;
+    if (*kind == 3) {
+      *count = 1;
+      return 0;
+    }
+    KdbRef<AppRegionBundle> bundle(rb);
+    if (*kind == 2) return DbGetAppRegionBundleItemCount(bundle, count);
+    return DbCountAppRegionBundleItems(bundle, FA_QUERY_ALL, count);
+  } catch (const KdbException& e) {
+    return arlStatus(e.result(), kArLbcTable);
+  }
+}
+
+int DbSetLbcAppRegionAllFem(int lbcId, int appRegionId) {
+  KdbRef<Lbc> lbc;
+  KdbRef<AppRegionBundle> bundle;
+  if (int st = arlBundleOf(lbcId, appRegionId, lbc, bundle)) return st;
+  return DbSetAppRegionBundleAllFem(bundle);
+}
+
+// ---- LBC ids of an entity or item -----------------------------------------------------------
+
+int DbGetEntityLbcIds(int entityType, int entityId, IntList* lbcIds) {
+  if (!lbcIds) return LBC_STS_NULL_ARGUMENT;
+  IntList found{};
+  int st = DbCollectEntityLbcRegions(&found, nullptr, entityType, entityId, nullptr);
+  int dependent[2];
+  arlDependentKinds(entityType, dependent);
+  for (int d : dependent)
+    if (st == 0 && d != 0) st = DbCollectEntityLbcRegions(&found, nullptr, d, entityId, nullptr);
+  if (st == 0) st = arlMergeUnique(found, lbcIds);
+  MemFree(7, found.items, __FILE__, __LINE__);
+  return st;
+}
+
+int DbGetItemLbcIds(int entityType, int entityId, int entitySubId, IntList* lbcIds) {
+  if (!lbcIds) return LBC_STS_NULL_ARGUMENT;
+  KdbRef<AppRegionItem> item;
+  int st = DbAppRegionItemLookup(entityType, entityId, static_cast<std::uint16_t>(entitySubId), item);
+  if (st == FA_STS_ITEM_MISSING) return 0;
+  if (st) return st;
+  IntList found{};
+  try {
+    st = arlCollectItem(item, &found, nullptr, nullptr);
+  } catch (const KdbException& e) {
+    st = arlStatus(e.result(), kArLbcTable);
+  }
+  if (st == 0) st = arlMergeUnique(found, lbcIds);
+  MemFree(7, found.items, __FILE__, __LINE__);
+  return st;
+}
+
+int DbIsAppRegionItemInLbcRegion(const KdbRef<AppRegionItem>& item, int* inRegion) {
+  if (!inRegion) return LBC_STS_NULL_ARGUMENT;
+  *inRegion = 0;
+  try {
+    if (item.isNull()) return 0;
+    for (auto& list : arlMembers<AppRegionList>(item->appRegionList())) {
+      auto bundles = arlMembers<AppRegionBundle>(list->appRegionBundle());
+      if (!bundles.empty()) {
+        bundles.resize(1);
+      } else {
+        auto named = arlMembers<NamedAppRegion>(list->namedAppRegion());
+        if (named.empty()) continue;
+        bundles = arlMembers<AppRegionBundle>(named[0]->appRegionBundle());
+      }
+      for (auto& bundle : bundles)
+        if (DbIsRegionBundleUsedByLbc(bundle)) {
+          *inRegion = 1;
+          return 0;
+        }
+    }
+    return 0;
+  } catch (const KdbException& e) {
+    return arlStatus(e.result(), kArLbcTable);
+  }
+}
+
+int DbIsEntityInLbcAppRegion(int entityType, int entityId, int* inRegion) {
+  if (!inRegion) return LBC_STS_NULL_ARGUMENT;
+  *inRegion = 0;
+  int kinds[3] = {entityType, 0, 0};
+  arlDependentKinds(entityType, kinds + 1);
+  try {
+    for (int kind : kinds) {
+      if (kind == 0) continue;
+      for (auto& item : arlItemsOf(kind, entityId)) {
+        if (int st = DbIsAppRegionItemInLbcRegion(item, inRegion)) return st;
+        if (*inRegion) return 0;
+      }
+    }
+    return 0;
+  } catch (const KdbException& e) {
+    return arlStatus(e.result(), kArLbcTable);
+  }
+}
+
+// ---- property regions used by LBCs ---------------------------------------------------------------
+
+int DbSetPropRegionLbcsEvaluated(int propRegionId, int flag) {
+  KdbRef<PhysPropRegion> region;
+  if (int st = DbGetPhysPropRegionRef(propRegionId, region, nullptr)) return st;
+  return DbSetRegionBundleLbcsEvaluated(region, flag);
+}
+
+int DbIsPropRegionUsedByLbc(int propRegionId, int* used) {
+  if (!used) return LBC_STS_NULL_ARGUMENT;
+  *used = 0;
+  KdbRef<PhysPropRegion> region;
+  if (int st = DbGetPhysPropRegionRef(propRegionId, region, nullptr)) return st;
+  *used = DbIsRegionBundleUsedByLbc(region);
+  return 0;
+}
+
+int DbRemoveEntityFromLbcAppRegions(int lbcId, int entityType, int entityId) {
+  try {
+    KdbRef<Lbc> lbc;
+    if (int st = arlLookupLbc(lbcId, lbc)) return st;
+    std::vector<KdbRef<ApplicationRegion>> regions;
+    std::vector<InstanceHandle> entries;
+    if (int st = arlEntries(lbc, regions, entries)) return st;
+    for (auto& entry : entries) {
+      KdbRef<AppRegionBundle> bundle;
+      if (int st = DbGetAppRegionBundleOfRegionBundle(entry, bundle)) return st;
+      if (bundle.isNull()) continue;
+      int st = DbRemoveEntityFromAppRegionBundle(entityType, entityId, bundle);
+      if (st != 0 && st != FA_STS_ITEM_MISSING) return st;
+    }
+    return 0;
+  } catch (const KdbException& e) {
+    return arlStatus(e.result(), kArLbcTable);
+  }
 }

@@ -39,22 +39,44 @@ int DbCountLbcAppRegionEntities(const KdbRef<Lbc>& lbc, const KdbRef<Application
 int DbGetLbcTotalEntityCount(int lbcId, int* count);
 int DbCountLbcAppRegions(int lbcId, int* count);
 int DbGetLbcAppRegionIds(int lbcId, int* n, int* ids);
+// names: *n buffers of at least 32 bytes; slot i gets the name of bundle item
+// i when it is a named region. 13000262 when the bundle has more than *n items.
+int DbGetLbcAppRegionNames(int lbcId, int appRegionId, int* n, char** names);
+// 0 unless the region is a property region.
+int DbGetLbcAppRegionPropRegionId(int lbcId, int appRegionId, int* propRegionId);
+// *count: bundle items (kind 2), 1 (kind 3), entities (kinds 4 and 5).
+int DbCountLbcAppRegionItems(int lbcId, int appRegionId, int* kind, int* count);
+// 2 first item a named region, 3 property region, 4 FE entities only,
+// 5 geometry held; 13000266 for another kind of bundle.
+int DbGetLbcAppRegionKind(const InstanceHandle& regionBundle, int* kind);
 
 // ---- FE-only tests -----------------------------------------------------------------------------
 int DbIsLbcAppRegionAllGeo(int lbcId, int appRegionId, int* allGeo);
 int DbIsLbcNamedAppRegionAllFem(int lbcId, int appRegionId, int* allFem);
 int DbIsLbcAllAppRegionsFem(int lbcId, int* allFem);
+int DbSetLbcAppRegionAllFem(int lbcId, int appRegionId);
 
 // ---- LBCs of an entity ----------------------------------------------------------------------------
 int DbCollectEntityLbcRegions(IntList* lbcIds, IntList* regionIds, int entityType, int entityId, IntList* subIds);
 // The three arrays come from the tracked allocator (application 7); the
 // caller frees them.
 int DbGetEntityLbcRegions(int entityType, int entityId, int* count, int** lbcIds, int** regionIds, int** subIds);
+// LBC ids appended to lbcIds unless already there: of the entity with its
+// dependent kinds, or of the one item (kind, id, sub id).
+int DbGetEntityLbcIds(int entityType, int entityId, IntList* lbcIds);
+int DbGetItemLbcIds(int entityType, int entityId, int entitySubId, IntList* lbcIds);
+// 1 when the item lies in a region bundle that some LBC uses.
+int DbIsAppRegionItemInLbcRegion(const KdbRef<AppRegionItem>& item, int* inRegion);
+int DbIsEntityInLbcAppRegion(int entityType, int entityId, int* inRegion);
 
 // ---- consistency -----------------------------------------------------------------------------------
 int DbSetRegionBundleLbcsEvaluated(const InstanceHandle& regionBundle, int flag);
 int DbSetNamedAppRegionLbcsEvaluated(const char* name, int flag);
+int DbSetPropRegionLbcsEvaluated(int propRegionId, int flag);
 int DbIsRegionBundleUsedByLbc(const InstanceHandle& regionBundle);
+int DbIsPropRegionUsedByLbc(int propRegionId, int* used);
+// An entity in none of the bundles is not a failure.
+int DbRemoveEntityFromLbcAppRegions(int lbcId, int entityType, int entityId);
 void DbReleaseLbcAppRegions(int lbcId);
 
 // ---- item cache ----------------------------------------------------------------------------------
