@@ -1,5 +1,7 @@
 #include "trans/krv7zep/cards/gusyicard.h"
 
+#include <cstdio>
+
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/sectioncard.h"
 #include "trans/krv7zep/main/zepstream.h"
@@ -26,7 +28,10 @@ int CZepGUSYICard::store(CZepFEM& model) {
                                   "GUSYI_%sH_%sW.%d"};
   const bool isT = zepSectStoreIorT(model, set, id(), v_[Height], v_[WebThickness], v_[TopFlangeWidth],
                                     v_[TopFlangeThickness], v_[BottomFlangeWidth], v_[BottomFlangeThickness], names);
-  infoStream << "Storing GUSYI entry [" << zepstream::width8 << id()
+  // The number in 8 columns, without leaving a pending width on the shared stream.
+  char number[16];
+  std::snprintf(number, sizeof number, "%8d", id());
+  infoStream << "Storing GUSYI entry [" << number
              << (isT ? "] with a symmetric T-section for display purposes." : "] with a symmetric I-section for display purposes.")
              << std::endl;
   return 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -151,6 +152,16 @@ void writeFemFile(const char* jobName)
     const int infoOpen = infoStream.open(infoName, std::ios::out);
     errorStream.setEcho(0);
     infoStream.setEcho(1);
+    // The message streams belong to the application: their integer widths
+    // are given back when the run ends, also through an error.
+    struct FemStreamWidths {
+        int error = errorStream.intWidth(), info = infoStream.intWidth();
+        ~FemStreamWidths()
+        {
+            errorStream.setIntWidth(error);
+            infoStream.setIntWidth(info);
+        }
+    } widths;
     errorStream.setIntWidth(8);
     infoStream.setIntWidth(8);
 
@@ -161,7 +172,8 @@ void writeFemFile(const char* jobName)
     infoStream << "Reading KORVIN database ... " << std::endl;
     infoStream << " .... read current job information [" << job << "]" << std::endl;
 
-    auto* fem = new zepstream;
+    auto femOwner = std::make_unique<zepstream>();
+    zepstream* fem = femOwner.get();
     fem->open(femName, std::ios::out);
     const char* echo = std::getenv("ZKP_ECHO_FEM_FILE");
     fem->setEcho(echo && std::strcmp(echo, "TRUE") == 0 ? 1 : 0);
@@ -301,7 +313,6 @@ void writeFemFile(const char* jobName)
         errorStream << "Analysis group is not selected, terminating the process" << '\n';
         errorStream.close();
         infoStream.close();
-        delete fem;
         return;
     }
     infoStream << " ... Group transfer completed " << std::endl;
@@ -354,5 +365,4 @@ void writeFemFile(const char* jobName)
     infoStream << std::string(46, '=') << std::endl << std::endl;
     errorStream.close();
     infoStream.close();
-    delete fem;
 }
