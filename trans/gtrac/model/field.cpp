@@ -124,6 +124,34 @@ void Field::setTable1D(int mode, int variable1, int variable2, int variable3)
     setIncomplete(false);
 }
 
+void Field::setGeneral(int count)
+{
+    clearLists();
+    kind_ = 5;
+    functions_.assign(static_cast<size_t>(count > 0 ? count : 0), RWCString());
+    setIncomplete(false);
+}
+
+void Field::setFunctionText(int index, const char* text)
+{
+    if (index < 0 || index >= functionCount())
+        raiseError("Function text %d outside the %d of Field [%s]", index, functionCount(), name_.data());
+    functions_[static_cast<size_t>(index)] = text ? text : "";
+}
+
+void Field::resizeLists(int n)
+{
+    const size_t m = static_cast<size_t>(n > 0 ? n : 0);
+    xValues_.resize(m);
+    yValues_.resize(m);
+    zValues_.resize(m);
+    values_.resize(3 * m);
+    entityIds_.resize(m);
+    subIds1_.resize(m);
+    subIds2_.resize(m);
+    subIds3_.resize(m);
+}
+
 void Field::addTableValue(float x, float value)
 {
     if (kind_ != 1 || evalVars_ != 1)
@@ -257,6 +285,3 @@ FieldStore& fieldStore()
     static FieldStore& store = *new FieldStore;
     return store;
 }
-
-// Reading fields from the database is not built yet: nothing is read.
-int FieldStore::dbGetIncomplete() { return 0; }

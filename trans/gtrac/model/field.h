@@ -10,6 +10,9 @@
 
 namespace GTraC {
 
+class Element;
+class Node;
+
 class FieldPoint {
 public:
     enum { Coordinate = 1, Entity = 3 };
@@ -63,7 +66,15 @@ public:
     int object() const { return object_; }
     const std::vector<float>& values() const { return values_; }
     const std::vector<float>& xValues() const { return xValues_; }
+    const std::vector<float>& yValues() const { return yValues_; }
+    const std::vector<float>& zValues() const { return zValues_; }
     const std::vector<int>& entityIds() const { return entityIds_; }
+    // Sub-id list k = 1, 2, 3.
+    const std::vector<int>& subIds(int k) const { return k == 1 ? subIds1_ : k == 2 ? subIds2_ : subIds3_; }
+    int extrapolation() const { return extrapolation_; }
+    // Independent variable code k = 1, 2, 3.
+    int variable(int k) const { return variables_[k - 1]; }
+    bool sorted() const { return sorted_ != 0; }
     int numTableValues() const { return static_cast<int>(entityIds_.size()); }
     // Replaces the entity id of value i (ignored outside the values).
     void setEntityIdAt(int i, int id)
@@ -77,6 +88,13 @@ public:
     // One-dimensional table (mode 3 marks a time-like table).
     void setTable1D(int mode, int variable1, int variable2, int variable3);
     static int GetDependCode(int variable1, int variable2, int variable3);
+    // General field of count function texts, all empty.
+    void setGeneral(int count);
+    void setFunctionText(int index, const char* text);
+    int functionCount() const { return static_cast<int>(functions_.size()); }
+    const RWCString& functionText(int index) const { return functions_[static_cast<size_t>(index)]; }
+    // x, y, z lists n entries, values 3n, each id list n.
+    void resizeLists(int n);
 
     void addTableValue(float x, float value);
     void addValue(int id, float value) { addValue(id, 0, 0, 0, value); }
@@ -101,7 +119,27 @@ public:
     // 0 constant, 1 varying, 2 no value, 3 no entries.
     int constantValue(float tolerance, int* components, float* value);
 
+    // Reads an incomplete field from the database (a complete one is left).
+    void dbGet();
+    // Creates the field in the database; a field renamed or renumbered on
+    // the way keeps the new name or id. False when the field is left out
+    // (constant or incomplete).
+    bool dbPut();
+
+    // components() values per node or element into out. nodeIndex 0 means
+    // the element itself, k > 0 its k-th node; subId1/subId2 (when given)
+    // select the entries of a discrete element field.
+    void evaluateAtNodes(int count, Node* const nodes[], float* out);
+    void evaluateAtElements(int count, Element* const elements[], float* out, int nodeIndex = 0,
+                            const int* subId1 = nullptr, const int* subId2 = nullptr);
+    // Lookup in the lists of a discrete field: 0 when found, else -1.
+    int evaluateAtEntity(const Element* element, int subId1, int subId2, int nodeIndex, float* out);
+    // Values for one element: per node (components() per node) or for the
+    // whole element.
+    void evaluateOnElement(Element* element, float* out, int perNode);
+
 private:
+    int nodeMean(int nodeId, float* out);
     enum class PointMode { Add, Set, Accumulate };
     void putPoint(FieldPoint* p, PointMode mode);
     void clearLists();
@@ -133,6 +171,8 @@ public:
     void transferFieldPoints();
     // Reads every incomplete field of the store; the number read.
     int dbGetIncomplete();
+    // Puts every field in id order; the number of fields stored.
+    int dbPutAll();
 };
 
 FieldStore& fieldStore();

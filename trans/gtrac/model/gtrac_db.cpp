@@ -9,6 +9,7 @@
 #include "trans/gtrac/deck/messagelog.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
@@ -70,10 +71,11 @@ int gtracDbPutFrames(CoordFrameStore& store)
     return GTraC::CoordFrame::dbPutAll(store);
 }
 
-int gtracDbPutFields(FieldStore&)
+int gtracDbPutFields(FieldStore& store)
 {
     static bool reported = false;
-    return gtracDbUnavailable("Insertion of fields", reported);
+    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of fields", reported);
+    return store.dbPutAll();
 }
 
 int gtracDbPutMaterials(MaterialStore& store)
