@@ -311,8 +311,8 @@ std::vector<E2ECard> e2eCards(const std::string& text) {
 
 // Reads a deck into a new database, writes the job back out and compares what the model
 // kept: node coordinates by node id, element types and connectivity by element number,
-// and the thickness of the named shell set.
-TEST(E2E, RoundTripKeepsNodesElementsAndThickness) {
+// shell thicknesses, the beam's section, orientation and offsets, and a point mass.
+TEST(E2E, RoundTripKeepsTheModel) {
   const std::string dir = e2eTmp() + "/e2e_roundtrip";
   mkdir(dir.c_str(), 0755);
   const std::string db = e2eNewDatabase("e2e_roundtrip/rt.db");
@@ -362,7 +362,15 @@ TEST(E2E, RoundTripKeepsNodesElementsAndThickness) {
       fileElems[int(c.values[0])] = v;
       numberOfElement[int(c.values[0])] = int(c.values[1]);
     }
-  EXPECT_EQ(fileElems, deckElems);
+  for (const auto& [number, typeAndNodes] : deckElems) EXPECT_EQ(fileElems[number], typeAndNodes) << number;
+  // The point mass becomes a one-node mass element (type 11) at its node.
+  int massElements = 0;
+  for (const auto& [number, typeAndNodes] : fileElems)
+    if (!deckElems.count(number)) {
+      EXPECT_EQ(typeAndNodes, (std::vector<int>{11, 7})) << number;
+      ++massElements;
+    }
+  EXPECT_EQ(massElements, 1);
 
   // GELREF1: internal element number, material, ..., geometry number at index 8.
   std::map<int, double> thicknessOfGeono;
@@ -370,9 +378,33 @@ TEST(E2E, RoundTripKeepsNodesElementsAndThickness) {
     if (c.keyword == "GELREF1" && c.values.size() > 8) geonoOfElement[int(c.values[0])] = int(c.values[8]);
     if (c.keyword == "GELTH") thicknessOfGeono[int(c.values[0])] = c.values[1];
   }
-  const int geono = geonoOfElement[numberOfElement[1001]];
-  ASSERT_TRUE(thicknessOfGeono.count(geono)) << geono;
-  EXPECT_NEAR(thicknessOfGeono[geono], 0.01, 1e-8);
+  for (const auto& [element, thickness] : {std::pair<int, double>{1001, 0.01}, {1002, 0.02}}) {
+    const int geono = geonoOfElement[numberOfElement[element]];
+    ASSERT_TRUE(thicknessOfGeono.count(geono)) << element << " " << geono;
+    EXPECT_NEAR(thicknessOfGeono[geono], thickness, 1e-8) << element;
+  }
+
+  // The beam: its I section's dimensions, orientation vector and end offsets; the point mass.
+  auto first = [&out](const char* keyword) {
+    for (const E2ECard& c : out)
+      if (c.keyword == keyword) return c.values;
+    return std::vector<double>();
+  };
+  const std::vector<double> giorh = first("GIORH");
+  ASSERT_GE(giorh.size(), 7u);
+  EXPECT_EQ(std::vector<double>(giorh.begin() + 1, giorh.begin() + 7),
+            (std::vector<double>{300, 10, 150, 20, 150, 20}));
+  const std::vector<double> univec = first("GUNIVEC");
+  ASSERT_GE(univec.size(), 4u);
+  EXPECT_EQ(std::vector<double>(univec.begin() + 1, univec.begin() + 4), (std::vector<double>{0, 0, 1}));
+  const std::vector<double> eccen = first("GECCEN");
+  ASSERT_GE(eccen.size(), 4u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(eccen[static_cast<size_t>(i) + 1], 0.1 * (i + 1), 1e-6);
+  const std::vector<double> mass = first("MGMASS");
+  ASSERT_GE(mass.size(), 14u);
+  EXPECT_EQ(mass[2], 5);   // first diagonal term of the packed lower triangle
+  EXPECT_EQ(mass[8], 6);   // second
+  EXPECT_EQ(mass[13], 7);  // third
 }
 
 TEST(E2E, ForwardOfAnUnknownJobEndsTheRun) {

@@ -10,15 +10,15 @@
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/writer/beamsectionwriter.h"
 #include "trans/krv7zep/writer/elementwriter.h"
 #include "trans/krv7zep/writer/masswriter.h"
 #include "trans/krv7zep/writer/orientationwriter.h"
 #include "trans/krv7zep/writer/propwords.h"
 #include "trans/krv7zep/writer/shelllayerwriter.h"
 
-// Written by other sections of the writer; called when linked in.
+// Written by another section of the writer; called when linked in.
 void duplicateMaterialsForOrientation() __attribute__((weak));
-void writeBeamSectionCards(zepstream& stream, const PropertySet& set) __attribute__((weak));
 
 namespace {
 
@@ -137,9 +137,7 @@ void writeElementProperties(zepstream& stream, ElementTable& elements, NodeTable
       case 54: writePointSpringDamper(stream, *set, materialNumber, dofs); break;
       case 35: propWriteShell(stream, *set); break;
       case 37:
-      case 42:
-        if (writeBeamSectionCards) writeBeamSectionCards(stream, *set);
-        break;
+      case 42: writeBeamSectionCards(stream, *set); break;
       default: break;
     }
     if (type == 42) writeBeamOrientations(stream, *set, elements);
