@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the translator, creates a new database and reads the sample deck
-# into it (reverse direction).
+# Builds the translator, creates a new database, reads the sample deck into it
+# (reverse direction) and writes the job it made back out as a FEM file
+# (forward direction).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -13,3 +14,5 @@ rm -rf "$out" && mkdir -p "$out"
 cp examples/sample.fem "$out/"
 "$build/tools/kdbinit/kdbinit" "$out/sample.db"
 "$build/trans/krv7zep/krv7zep" -d "$out/sample.db" -i "$out/sample.fem"
+"$build/trans/krv7zep/krv7zep" -d "$out/sample.db" -j sample_sample
+echo "FEM file written: $(ls "$out"/*T1.FEM)"

@@ -25,16 +25,7 @@ class FieldSession : public femtest::FemSession {
       ASSERT_TRUE(frame->set_label(id).isOk());
       ASSERT_TRUE(frame.update().isOk());
     }
-    int ids[9], frames[9] = {};
-    double xyz[27];
-    for (int k = 0; k < 9; ++k) {
-      ids[k] = k + 1;
-      xyz[3 * k] = (k % 3) * 2.0;
-      xyz[3 * k + 1] = (k / 3) * 2.0;
-      xyz[3 * k + 2] = 0;
-    }
-    int dup = 0;
-    ASSERT_EQ(DbCreateNodes(9, frames, frames, xyz, 0, ids, &dup), 0);
+    ASSERT_EQ(femtest::makeGridNodes(), 0);
     const int edges[] = {1, 5, 2, 2, 6, 3, 3, 7, 4, 4, 8, 1};
     const int faceLeading[] = {0};
     const int faceTable[] = {1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8};

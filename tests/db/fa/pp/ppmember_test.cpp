@@ -10,6 +10,7 @@
 #include "db/fa/pp/ppmember.h"
 #include "db/util/dbintlist.h"
 #include "db/fa/pp/ppstatus.h"
+#include "tests/db/fem/node/femtest.h"
 #include "db/fa/region/appregion.h"
 #include "db/fa/region/namedregion.h"
 #include "db/fem/elem/dbelem.h"
@@ -49,16 +50,7 @@ class PpMemberTest : public fatest::FaDbTest {
     ASSERT_EQ(DbFCreateElemTopology(8, "QUAD8", 2, 2, 8, 4, 1, 0, 0, 4, 0, 0, 0, 0, 0, 4, 8, quad8Edges, nullptr,
                                     nullptr, nullptr, nullptr),
               0);
-    int ids[9], frames[9] = {};
-    double xyz[27];
-    for (int k = 0; k < 9; ++k) {
-      ids[k] = k + 1;
-      xyz[3 * k] = (k % 3) * 2.0;
-      xyz[3 * k + 1] = (k / 3) * 2.0;
-      xyz[3 * k + 2] = 0;
-    }
-    int dup = 0;
-    ASSERT_EQ(DbCreateNodes(9, frames, frames, xyz, 0, ids, &dup), 0);
+    ASSERT_EQ(femtest::makeGridNodes(), 0);
     // Regions of these options take QUAD4 elements only.
     const int geo = 1, cond = 37, lam = 1, form = 1, dof = 6, top = 4, dir = 1, lin = 1, cfg = 0;
     ASSERT_EQ(DbCreateSelectedEtypeLists(32, 1, 20, &geo, 1, &cond, 1, &lam, 1, &form, 1, &dof, 1, &top, 1, &dir, 1,

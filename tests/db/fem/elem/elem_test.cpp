@@ -12,18 +12,7 @@ namespace {
 class ElemTest : public femtest::FemSession {
  protected:
   // Nodes 1..9 on a 3 x 3 grid of spacing 2 (node k at ((k-1)%3*2, (k-1)/3*2, 0)).
-  void makeGrid() {
-    int ids[9], frames[9] = {};
-    double xyz[27];
-    for (int k = 0; k < 9; ++k) {
-      ids[k] = k + 1;
-      xyz[3 * k] = (k % 3) * 2.0;
-      xyz[3 * k + 1] = (k / 3) * 2.0;
-      xyz[3 * k + 2] = 0;
-    }
-    int dup = 0;
-    ASSERT_EQ(DbCreateNodes(9, frames, frames, xyz, 0, ids, &dup), 0);
-  }
+  void makeGrid() { ASSERT_EQ(femtest::makeGridNodes(), 0); }
   int create(std::vector<int> ids, std::vector<int> nodes, int maxNodes = 4, int topology = 4, int group = 0,
              int* conflict = nullptr) {
     const int n = static_cast<int>(ids.size());

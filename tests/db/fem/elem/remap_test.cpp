@@ -16,16 +16,7 @@ class RemapTest : public femtest::FemSession {
  protected:
   void SetUp() override {
     femtest::FemSession::SetUp();
-    int ids[9], frames[9] = {};
-    double xyz[27];
-    for (int k = 0; k < 9; ++k) {
-      ids[k] = k + 1;
-      xyz[3 * k] = (k % 3) * 2.0;
-      xyz[3 * k + 1] = (k / 3) * 2.0;
-      xyz[3 * k + 2] = 0;
-    }
-    int dup = 0;
-    ASSERT_EQ(DbCreateNodes(9, frames, frames, xyz, 0, ids, &dup), 0);
+    ASSERT_EQ(femtest::makeGridNodes(), 0);
     int top = 8, gtype = 0, gid = 0, id = 7, conflict = 0;
     ASSERT_EQ(DbFCreateElems(1, 8, &top, &gtype, &gid, oldNodes, 0, &id, &conflict), 0);
   }

@@ -4,9 +4,25 @@
 #pragma once
 
 #include "db/fem/elem/elemtopcache.h"
+#include "db/fem/node/dbnode.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
 
 namespace femtest {
+
+// Nodes 1..9 on a 3 x 3 grid of spacing 2 in the z = 0 plane (node k at
+// ((k-1)%3*2, (k-1)/3*2, 0)); 0 or the creation status.
+inline int makeGridNodes() {
+  int ids[9], frames[9] = {};
+  double xyz[27];
+  for (int k = 0; k < 9; ++k) {
+    ids[k] = k + 1;
+    xyz[3 * k] = (k % 3) * 2.0;
+    xyz[3 * k + 1] = (k / 3) * 2.0;
+    xyz[3 * k + 2] = 0;
+  }
+  int dup = 0;
+  return DbCreateNodes(9, frames, frames, xyz, 0, ids, &dup);
+}
 
 class FemSession : public imdbtest::ImdbSession {
  protected:
