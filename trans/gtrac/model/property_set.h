@@ -179,6 +179,19 @@ public:
 
     // Reads the region of the set's id; missing elements become placeholders.
     virtual void dbGetRegion();
+    // Evaluates the field-valued words at all elements of the set into the
+    // value table: one block of n floats per scalar word and of 3n per vector
+    // word, in word order.
+    virtual void buildElementValues();
+    // Position of the element in the set's sorted elements (cache not
+    // merged); -1 when the set does not hold it there.
+    virtual int elementIndex(const GTraC::Element* e) const;
+    // The field-valued words take their values at table position p (left
+    // as they are when p is outside the table).
+    virtual void wordValuesAt(const GTraC::Element* e, int p);
+    virtual void wordValuesFor(const GTraC::Element* e);
+    int valueColumns() const { return valueColumns_; }
+    const RWTValOrderedVector<float>& elementValues() const { return elementValues_; }
     // The same, adding only elements the element store holds and evaluating
     // no fields.
     void dbGetKnownElements();

@@ -210,7 +210,7 @@ void PropertyWord::evaluateField()
 {
     GTraC::Field* f = field();
     if (!f || !owner_ || owner_->entries() == 0) return;
-    // A field not read from the database has no component count yet.
+    if (f->incomplete()) f->dbGet();
     const int c = f->components();
     if (c == 0) return;
     std::vector<int> ids;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,6 +123,75 @@ int PropertySet::convertOrientationToField()
     word.setField(f);
     setWord(word);
     return 1;
+}
+
+void PropertySet::buildElementValues()
+{
+    flush();
+    const int n = entries();
+    if (n == 0) return;
+    int columns = 0;
+    for (size_t i = 0; i < words_.entries(); ++i)
+        if (words_[i].field()) columns += words_[i].dataType() == -2 ? 3 : 1;
+    valueColumns_ = columns;
+    if (columns == 0) return;
+
+    std::vector<GTraC::Element*> elems;
+    elems.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) elems.push_back(at(i));
+    const size_t un = static_cast<size_t>(n);
+    std::vector<float> table(un * static_cast<size_t>(columns), 0.0f);
+    size_t c = 0;
+    for (size_t w = 0; w < words_.entries(); ++w) {
+        GTraC::Field* f = words_[w].field();
+        if (!f) continue;
+        const size_t width = words_[w].dataType() == -2 ? 3 : 1;
+        // The field writes its own component count per element; only the
+        // block's width is kept.
+        const size_t comps = f->components() > 0 ? static_cast<size_t>(f->components()) : 1;
+        std::vector<float> out(un * comps, 0.0f);
+        f->evaluateAtElements(n, elems.data(), out.data());
+        float* block = table.data() + un * c;
+        for (size_t i = 0; i < un; ++i)
+            for (size_t k = 0; k < width && k < comps; ++k) block[i * width + k] = out[i * comps + k];
+        c += width;
+    }
+    elementValues_.clear();
+    for (float v : table) elementValues_.append(v);
+}
+
+int PropertySet::elementIndex(const GTraC::Element* e) const
+{
+    return e ? indexOf(e->id()) : -1;
+}
+
+void PropertySet::wordValuesAt(const GTraC::Element* /*e*/, int p)
+{
+    if (valueColumns_ <= 0 || p < 0) return;
+    // The table's own element count: elements added later have no row.
+    const size_t n = elementValues_.entries() / static_cast<size_t>(valueColumns_);
+    const size_t up = static_cast<size_t>(p);
+    if (up >= n) return;
+    size_t c = 0;
+    for (size_t w = 0; w < words_.entries(); ++w) {
+        PropertyWord& word = words_[w];
+        if (!word.field()) continue;
+        if (word.dataType() == -2) {
+            const size_t k = n * c + 3 * up;
+            if (k + 2 >= elementValues_.entries()) break; // words changed since the table was built
+            word.setVectorValue(Vector(elementValues_[k], elementValues_[k + 1], elementValues_[k + 2]));
+            c += 3;
+        } else {
+            if (n * c + up >= elementValues_.entries()) break;
+            word.setRealValue(elementValues_[n * c + up]);
+            c += 1;
+        }
+    }
+}
+
+void PropertySet::wordValuesFor(const GTraC::Element* e)
+{
+    wordValuesAt(e, elementIndex(e));
 }
 
 void PropertySet::replaceConstantFields(float tolerance)
