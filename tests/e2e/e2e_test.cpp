@@ -311,7 +311,7 @@ std::vector<E2ECard> e2eCards(const std::string& text) {
 
 // Reads a deck into a new database, writes the job back out and compares what the model
 // kept: node coordinates by node id, element types and connectivity by element number,
-// shell thicknesses, the beam's section, orientation and offsets, and a point mass.
+// shell thicknesses, the beam's section, orientation and offsets, a point mass and a spring.
 TEST(E2E, RoundTripKeepsTheModel) {
   const std::string dir = e2eTmp() + "/e2e_roundtrip";
   mkdir(dir.c_str(), 0755);
@@ -405,6 +405,12 @@ TEST(E2E, RoundTripKeepsTheModel) {
   EXPECT_EQ(mass[2], 5);   // first diagonal term of the packed lower triangle
   EXPECT_EQ(mass[8], 6);   // second
   EXPECT_EQ(mass[13], 7);  // third
+  // The grounded spring keeps its matrix (packed by columns).
+  const std::vector<double> spring = first("MGSPRNG");
+  ASSERT_GE(spring.size(), 14u);
+  EXPECT_EQ(spring[2], 1000);
+  EXPECT_EQ(spring[4], 2000);
+  EXPECT_EQ(spring[13], 3000);
 }
 
 TEST(E2E, ForwardOfAnUnknownJobEndsTheRun) {
