@@ -311,7 +311,8 @@ std::vector<E2ECard> e2eCards(const std::string& text) {
 
 // Reads a deck into a new database, writes the job back out and compares what the model
 // kept: node coordinates by node id, element types and connectivity by element number,
-// shell thicknesses, the beam's section, orientation and offsets, a point mass and a spring.
+// shell thicknesses, beam sections (standard and general), orientation and offsets, a point
+// mass and a spring.
 TEST(E2E, RoundTripKeepsTheModel) {
   const std::string dir = e2eTmp() + "/e2e_roundtrip";
   mkdir(dir.c_str(), 0755);
@@ -405,6 +406,15 @@ TEST(E2E, RoundTripKeepsTheModel) {
   EXPECT_EQ(mass[2], 5);   // first diagonal term of the packed lower triangle
   EXPECT_EQ(mass[8], 6);   // second
   EXPECT_EQ(mass[13], 7);  // third
+  // The general section keeps its values.
+  bool general = false;
+  for (const E2ECard& c : out)
+    if (c.keyword == "GBEAMG" && c.values.size() >= 14 && c.values[2] == 1234.5f) {
+      general = true;
+      EXPECT_EQ(c.values[3], 7);
+      for (int i = 0; i < 10; ++i) EXPECT_EQ(c.values[static_cast<size_t>(4 + i)], i + 1);
+    }
+  EXPECT_TRUE(general);
   // The grounded spring keeps its matrix (packed by columns).
   const std::vector<double> spring = first("MGSPRNG");
   ASSERT_GE(spring.size(), 14u);
