@@ -1,9 +1,12 @@
 #include "trans/krv7zep/cards/bntrcoscard.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/conventions/zepra_elements.h"
 #include "trans/krv7zep/main/zepstream.h"
@@ -38,6 +41,71 @@ int CZepBNTRCOSCard::setFromElement(const GTraC::Element* element) {
   setFromFrame(word.coordFrameRef());
   number_ = static_cast<float>(element->id());
   return 0;
+}
+
+namespace {
+
+// a and b agree within 1% of the larger magnitude.
+bool bntrcosClose(float a, float b) {
+  return std::fabs(a - b) <= 0.01f * std::max(std::fabs(a), std::fabs(b));
+}
+
+}  // namespace
+
+int CZepBNTRCOSCard::fromPropertyOrientation(const PropertySet& set) {
+  Vector v(1.0f, 0.0f, 0.0f);
+  bool byDefault = false;
+  PropertyWord word;
+  if (set.getWord(20, word)) {
+    if (word.field())
+      errorStream << "Fields can not be used for orientation" << std::endl;
+    else
+      v = word.vectorValue();
+  } else {
+    errorStream << "Orientation not set for propset [" << set.name().data() << "] Default used: global X-axis"
+                << std::endl;
+    byDefault = true;
+  }
+
+  // Iterating only merges the store's cache; the set's contents stay.
+  DbObjectStoreIterator<GTraC::Element> it(const_cast<PropertySet&>(set));
+  const GTraC::Element* first = it();
+  if (!first) {
+    errorStream << "Propset [" << set.name().data() << "] contains no elements - orientation set to: global axes"
+                << std::endl;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) matrix_[i][j] = i == j ? 1.0f : 0.0f;
+    return 2;
+  }
+  number_ = static_cast<float>(first->id() + 100 + coordFrameStore().entries() + 1);
+  const Vector n = elementNormal(*first);
+
+  if (byDefault && bntrcosClose(n.x(), 1.0f) && bntrcosClose(n.y(), 0.0f) && bntrcosClose(n.z(), 0.0f)) {
+    v = Vector(0.0f, 1.0f, 0.0f);
+    errorStream << "*** Note: default switched to global Y-axis," << std::endl;
+    errorStream << "    [Reason: element normal is along X-axis. ]" << std::endl;
+  }
+
+  const float vLength = v.length();
+  if (vLength > 0.0f) v = v / vLength;
+  Vector w = n.cross(v);
+  const float wLength = w.length();
+  if (wLength > 0.0f) w = w / wLength;
+  if (wLength < 0.001f) {
+    errorStream << "*** ERROR: Property Set entry for [" << set.name().data() << "](" << set.id() << ")"
+                << std::endl;
+    errorStream << "Material orientation " << "vector is aligned with normal of element " << first->id()
+                << std::endl;
+  }
+  const Vector u = v.cross(w);
+  const Vector rows[3] = {v, w, u};
+  // Adding 0 turns -0 into 0.
+  for (int i = 0; i < 3; ++i) {
+    matrix_[i][0] = rows[i].x() + 0.0f;
+    matrix_[i][1] = rows[i].y() + 0.0f;
+    matrix_[i][2] = rows[i].z() + 0.0f;
+  }
+  return vLength > 0.0f ? 0 : 1;
 }
 
 int CZepBNTRCOSCard::write(zepstream& stream) const {

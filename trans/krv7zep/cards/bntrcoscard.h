@@ -3,6 +3,7 @@
 
 #include "trans/krv7zep/cards/zepcard.h"
 
+class PropertySet;
 class zepstream;
 
 namespace GTraC {
@@ -32,6 +33,13 @@ class CZepBNTRCOSCard : public CZepCard {
   // the element's id, matrix = that frame's axes. -1 without an element or
   // frame word, -2 without a property set, -3 for another element type.
   int setFromElement(const GTraC::Element* element);
+  // Material axes of a shell set: x from word 20 (default the global X
+  // axis, or Y when the first element's normal lies along X), y = n x x,
+  // z = x x y, n the normal of the set's first element; number = that
+  // element's id + 101 + the number of frames. 0; 1 when x has no length;
+  // 2 for a set without elements (identity matrix, number unchanged).
+  // Problems go to the error file.
+  int fromPropertyOrientation(const PropertySet& set);
   // Three lines: the number, then the matrix column by column, then 0, 0.
   int write(zepstream& stream) const;
 

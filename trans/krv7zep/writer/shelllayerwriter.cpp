@@ -5,6 +5,8 @@
 
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/bntrcoscard.h"
+#include "trans/krv7zep/cards/gbarmcard.h"
 #include "trans/krv7zep/cards/gsepspcard.h"
 #include "trans/krv7zep/cards/gslayercard.h"
 #include "trans/krv7zep/cards/gslplatecard.h"
@@ -147,6 +149,10 @@ void writeShellLayers(zepstream& stream, const PropertySet& set) {
     z += heights[k] / 2.0f;
   }
 
+  // Material axes of the set; a set without elements has none to give.
+  CZepBNTRCOSCard axes;
+  if (axes.fromPropertyOrientation(set) != 2) axes.write(stream);
+
   CZepGSLAYERCard layer;
   layer.set(set.id(), static_cast<int>(numbers.size()), numbers.data());
   layer.write(stream);
@@ -166,5 +172,8 @@ void writeShellLayers(zepstream& stream, const PropertySet& set) {
     CZepGSLSTIFFCard card;
     card.set(numbers[at], stiffMaterials[k], positions[at], stiffener, section, angles[k]);
     card.write(stream);
+    CZepGBARMCard bar;
+    bar.set(stiffener, heights[k], widths[k]);
+    bar.write(stream);
   }
 }

@@ -1,5 +1,6 @@
-// Layered and stiffened shell cards of one shell property set: GSLAYER,
-// a GSLPLATE per layer, GSEPSPEC, and a GSLSTIFF per stiffener.
+// Layered and stiffened shell cards of one shell property set: BNTRCOS of
+// its material axes, GSLAYER, a GSLPLATE per layer, GSEPSPEC, and a GSLSTIFF
+// and the GBARM of its section per stiffener.
 #pragma once
 
 class PropertySet;

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,9 @@
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/bntrcoscard.h"
+#include "trans/krv7zep/cards/gbarmcard.h"
+#include "trans/krv7zep/cards/gbeamgcard.h"
 #include "trans/krv7zep/main/zepstream.h"
 #include "trans/krv7zep/writer/eccentricitywriter.h"
 #include "trans/krv7zep/writer/masswriter.h"
@@ -319,6 +323,22 @@ TEST_F(PropWriterTest, BeamEccentricities) {
   EXPECT_NE(mlg_.find("Warning : Mid node offset was defined for 2-noded beam element "), std::string::npos);
 }
 
+// The GBEAMG card the bar section of a stiffener carries.
+std::string beamOfBar(double number, float height, float width) {
+  CZepGBARMCard bar;
+  bar.set(static_cast<int>(number), height, width);
+  CZepGBEAMGCard beam;
+  beam.setFromGBARM(bar);
+  const std::string path = pwDir() + "/gbeamg_of_bar.fem";
+  {
+    zepstream s;
+    EXPECT_EQ(s.open(path.c_str()), 0);
+    beam.write(s);
+    s.close();
+  }
+  return pwRead(path);
+}
+
 TEST_F(PropWriterTest, StiffenedPlateLayersAndCountersRunOn) {
   auto* steel = new GTraC::Material(3, 1, 1, 1, 0);
   materialStore().insert(steel);
@@ -360,8 +380,16 @@ TEST_F(PropWriterTest, StiffenedPlateLayersAndCountersRunOn) {
     expected += row("GSEPSPEC", {c + 1 + k, 0, 1, 0}) + row("        ", {100});
     expected += row("GSLSTIFF", {b, 3, 1.2f, 1}) + row("        ", {b + 10000000, 1, t + 1 + k, c + 1 + k}) +
                 row("        ", {0}) + row("GECC    ", {b + 10000000, 1, 6.5, 0});
+    char bar[512];
+    std::snprintf(bar, sizeof bar,
+                  "TEXT    %16.8e%16.8e%16.8e%16.8e\n        This section card is referenced by a stiffened shell\n"
+                  "GBARM   %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n",
+                  6.0, t + 1 + k, 1.0, 72.0, t + 1 + k, 10.0, 5.0, 5.0, 1.0, 1.0, 0.0, 0.0);
+    expected += bar + beamOfBar(t + 1 + k, 10, 5);
   }
   EXPECT_EQ(text, expected);
+  // Sets without elements give no axes card.
+  EXPECT_NE(err_.find("Propset [] contains no elements - orientation set to: global axes\n"), std::string::npos);
 }
 
 TEST_F(PropWriterTest, StiffenerWordsThatAreNotListsAreReported) {
@@ -375,6 +403,111 @@ TEST_F(PropWriterTest, StiffenerWordsThatAreNotListsAreReported) {
   EXPECT_NE(err_.find("Stiffener height must be a real list\n"), std::string::npos);
   EXPECT_EQ(text.find("GSLSTIFF"), std::string::npos);
   EXPECT_NE(text.find("GSEPSPEC"), std::string::npos);
+}
+
+// A four-node shell in the plane of the given corners, joined to the set.
+GTraC::Element* pwShell(PropertySet& set, int id, const float corners[4][3]) {
+  int ids[4];
+  for (int i = 0; i < 4; ++i) {
+    ids[i] = id * 10 + i;
+    nodeStore().insert(new GTraC::Node(ids[i], corners[i], 0, 0));
+  }
+  auto* e = new GTraC::Element(id, 4, 4, ids);
+  elementStore().insert(e);
+  set.insert(e);
+  return e;
+}
+
+const float kPwPlaneXY[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+const float kPwPlaneYZ[4][3] = {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}};
+
+TEST_F(PropWriterTest, MaterialAxesOfShellSets) {
+  struct Case {
+    const char* name;
+    bool vectorWord;  // else no word 20
+    Vector x;
+    const float (*plane)[3];
+    int result;
+    float rows[3][3];
+    const char* message;  // expected in the error file; null: none
+  };
+  const float h = std::sqrt(0.5f);
+  const Case cases[] = {
+      {"skew", true, Vector(1, 1, 0), kPwPlaneXY, 0, {{h, h, 0}, {-h, h, 0}, {0, 0, 1}}, nullptr},
+      {"unset", false, Vector(), kPwPlaneXY, 0, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+       "Orientation not set for propset [unset] Default used: global X-axis\n"},
+      {"wall", false, Vector(), kPwPlaneYZ, 0, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+       "*** Note: default switched to global Y-axis,\n    [Reason: element normal is along X-axis. ]\n"},
+      {"aligned", true, Vector(0, 0, 2), kPwPlaneXY, 0, {{0, 0, 1}, {0, 0, 0}, {0, 0, 0}},
+       "Material orientation vector is aligned with normal of element "},
+      {"zero", true, Vector(0, 0, 0), kPwPlaneXY, 1, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, nullptr},
+  };
+  int first = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    first += 10;
+    errorStream.open(errPath_.c_str());
+    auto* set = addSet(7, 35, 25, 1, 3);
+    set->setName(c.name);
+    if (c.vectorWord) set->setVectorWord(20, 2, c.x);
+    pwShell(*set, first + 5, kPwPlaneYZ);
+    pwShell(*set, first, c.plane);
+    CZepBNTRCOSCard card;
+    EXPECT_EQ(card.fromPropertyOrientation(*set), c.result);
+    EXPECT_EQ(card.number(), static_cast<float>(first + 101 + coordFrameStore().entries()));
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(card.matrix(i, j), c.rows[i][j], 1e-6f) << i << "," << j;
+    errorStream.close();
+    err_ = pwRead(errPath_);
+    if (c.message) {
+      EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
+    } else {
+      EXPECT_EQ(err_.find("Default used"), std::string::npos) << err_;
+    }
+    propertySetStore().remove(set);
+    delete set;
+  }
+}
+
+TEST_F(PropWriterTest, MaterialAxesWithoutElementsOrFromAField) {
+  auto* set = addSet(8, 35, 25, 1, 3);
+  set->setName("EMPTY");
+  CZepBNTRCOSCard card;
+  card.setNumber(12);
+  EXPECT_EQ(card.fromPropertyOrientation(*set), 2);
+  EXPECT_EQ(card.number(), 12.0f);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(card.matrix(i, j), i == j ? 1.0f : 0.0f);
+
+  auto* f = new GTraC::Field(3);
+  fieldStore().insert(f);
+  set->setObjectWord(20, -1, f);
+  pwShell(*set, 50, kPwPlaneXY);
+  EXPECT_EQ(card.fromPropertyOrientation(*set), 0);
+  EXPECT_EQ(card.matrix(0, 0), 1.0f);
+  EXPECT_EQ(card.matrix(1, 1), 1.0f);
+  errorStream.close();
+  err_ = pwRead(errPath_);
+  EXPECT_NE(err_.find("Propset [EMPTY] contains no elements - orientation set to: global axes\n"), std::string::npos);
+  EXPECT_NE(err_.find("Fields can not be used for orientation\n"), std::string::npos);
+}
+
+TEST_F(PropWriterTest, ShellLayersOpenWithTheSetsMaterialAxes) {
+  auto* steel = new GTraC::Material(3, 1, 1, 1, 0);
+  materialStore().insert(steel);
+  auto* set = addSet(9, 35, 25, 38);
+  set->setMaterial(steel);
+  set->setRealWord(1080, 1, 2.0f);
+  set->setVectorWord(20, 2, Vector(0, 3, 0));
+  pwShell(*set, 60, kPwPlaneXY);
+  const double number = 60 + 101 + coordFrameStore().entries();
+  const std::string text = written([&](zepstream& s) { writeShellLayers(s, *set); });
+  const std::string axes =
+      row("BNTRCOS ", {number, 0, -1, 0}) + row("        ", {1, 0, 0, 0}) + row("        ", {0, 1, 0, 0});
+  ASSERT_GE(text.size(), axes.size());
+  EXPECT_EQ(text.substr(0, axes.size()), axes);
+  EXPECT_EQ(text.substr(axes.size(), 8), "GSLAYER ");
+  EXPECT_EQ(text.find("GBARM"), std::string::npos);
 }
 
 }  // namespace
