@@ -423,6 +423,20 @@ TEST(E2E, RoundTripKeepsTheModel) {
   EXPECT_EQ(spring[13], 3000);
 }
 
+TEST(E2E, UnknownElementTypeStopsTheReadWithItsRejectionNote) {
+  const std::string db = e2eNewDatabase("e2e_badtype.db");
+  ASSERT_FALSE(db.empty());
+  const std::string deck = e2eTmp() + "/e2e_badtype.fem";
+  {
+    std::ifstream in(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/cards/badtype4.fem", std::ios::binary);
+    std::ofstream(deck, std::ios::binary) << in.rdbuf();
+  }
+  RunResult r = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck});
+  EXPECT_EQ(r.status, (-1001) & 0xFF) << r.out;
+  EXPECT_NE(e2eSlurp(deck + ".rej").find("Translation terminated prior to reading [Line 3]"), std::string::npos);
+  EXPECT_NE(e2eSlurp(deck + ".err").find("Error: unrecognised element type: "), std::string::npos);
+}
+
 TEST(E2E, ForwardOfAnUnknownJobEndsTheRun) {
   const std::string db = e2eNewDatabase("e2e_nojob.db");
   ASSERT_FALSE(db.empty());
