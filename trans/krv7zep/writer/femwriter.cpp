@@ -27,6 +27,7 @@
 #include "trans/gtrac/model/param_set.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/writer/analysisset.h"
 #include "trans/krv7zep/writer/bcwriter.h"
 #include "trans/krv7zep/writer/clientdatatext.h"
 #include "trans/krv7zep/writer/groupwriter.h"
@@ -42,7 +43,6 @@
 namespace {
 
 constexpr int kFemNameSize = 512;
-constexpr const char* kFemWholeModel = "Analyse Whole Model";
 
 // Materials the material section has written.
 std::set<int>& femWrittenMaterials()
@@ -185,16 +185,8 @@ void writeFemFile(const char* jobName)
     }
 
     // Analysis group: the whole model or one named group with the result groups.
-    char value[256] = {};
-    std::string analysisSet;
-    if (!params->getString("ANALYSIS_SET", value)) {
-        errorStream << "Could not find specification of ANALYSIS_SET" << std::endl;
-        errorStream << " - using whole model" << std::endl;
-        analysisSet = kFemWholeModel;
-    } else {
-        analysisSet = value;
-    }
-    if (analysisSet.empty() || analysisSet == kFemWholeModel) {
+    const std::string analysisSet = writerAnalysisSetName();
+    if (writerIsWholeModel(analysisSet)) {
         infoStream << " .... reading all nodes " << std::endl;
         GTraC::Node::dbGetAll(nodeStore());
         infoStream << " .... reading all elements " << std::endl;
