@@ -20,19 +20,6 @@ constexpr int matDbEndOfWalk = 13000117;
 constexpr int matPlyCountWord = 40;
 constexpr int matOffsetWord = 41;
 
-// The text after the first "." of a name up to the first blank, tab or line
-// end, without leading dots; empty when the name has no ".".
-std::string matNumberText(const char* name)
-{
-    const char* dot = std::strchr(name, '.');
-    if (!dot) return std::string();
-    const char* p = dot;
-    while (*p == '.') ++p;
-    std::string text;
-    while (*p && *p != ' ' && *p != '\t' && *p != '\n') text += *p++;
-    return text;
-}
-
 } // namespace
 
 void MaterialWord::dbPut(int materialId) const
@@ -189,7 +176,7 @@ Material* Material::copyForOverwrite(int& newId) const
 
 void Material::setIdFromName()
 {
-    const std::string text = matNumberText(name_.data());
+    const std::string text = nameNumberText(name_.data());
     if (!text.empty()) setId(std::atoi(text.c_str()));
 }
 
@@ -248,11 +235,7 @@ bool MaterialStore::idsFromNames()
     std::set<long> seen;
     DbObjectStoreIterator<GTraC::Material> it(*this);
     while (GTraC::Material* m = it()) {
-        const std::string text = matNumberText(m->name().data());
-        if (text.empty() || text.size() > 9) return false;
-        for (char c : text)
-            if (c < '0' || c > '9') return false;
-        const long number = std::atol(text.c_str());
+        const long number = nameNumber(m->name().data());
         if (number == 0 || !seen.insert(number).second) return false;
         all.push_back(m);
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 void raiseError(const char* format, ...)
@@ -201,4 +202,24 @@ Matrix Matrix::transposed() const
     Vector r[3];
     for (int i = 0; i < 3; ++i) r[i] = Vector(rows_[0][i], rows_[1][i], rows_[2][i]);
     return Matrix(r[0], r[1], r[2], fourth_);
+}
+
+std::string nameNumberText(const char* name)
+{
+    const char* dot = std::strchr(name, '.');
+    if (!dot) return std::string();
+    const char* p = dot;
+    while (*p == '.') ++p;
+    std::string text;
+    while (*p && *p != ' ' && *p != '\t' && *p != '\n') text += *p++;
+    return text;
+}
+
+long nameNumber(const char* name)
+{
+    const std::string text = nameNumberText(name);
+    if (text.empty() || text.size() > 9) return 0;
+    for (char c : text)
+        if (c < '0' || c > '9') return 0;
+    return std::atol(text.c_str());
 }

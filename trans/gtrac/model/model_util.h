@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Formats like printf (at most 255 characters) and throws the text as RWxmsg.
 [[noreturn]] void raiseError(const char* format, ...)
@@ -20,6 +21,13 @@ int vectorsDiffer6(float x1, float y1, float z1, float x2, float y2, float z2,
 
 // True only for the exact bit pattern 0x7FFFFFFF.
 bool isUnsetReal(float x);
+
+// The text after the first "." of an object name up to the first blank, tab or
+// line end, without leading dots; empty when the name has no ".".
+std::string nameNumberText(const char* name);
+// The number nameNumberText gives when it is 1 to 9 decimal digits and not 0;
+// else 0.
+long nameNumber(const char* name);
 
 class Vector {
 public:

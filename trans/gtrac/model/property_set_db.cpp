@@ -13,6 +13,7 @@
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/material.h"
+#include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/node.h"
 
 #include <algorithm>
@@ -28,19 +29,6 @@ namespace {
 
 constexpr int psetDbDuplicate = 13000004;
 constexpr int psetOrientationWord = 20;
-
-// The text after the first "." of a name up to the first blank, tab or line
-// end, without leading dots; empty when the name has no ".".
-std::string psetNumberText(const char* name)
-{
-    const char* dot = std::strchr(name, '.');
-    if (!dot) return std::string();
-    const char* p = dot;
-    while (*p == '.') ++p;
-    std::string text;
-    while (*p && *p != ' ' && *p != '\t' && *p != '\n') text += *p++;
-    return text;
-}
 
 // Elements of every region, grouped by region, from one pass over the
 // elements of the database.
@@ -257,7 +245,7 @@ int PropertySet::elementIds(int& count, const int*& ids) const
 
 void PropertySet::setIdFromName()
 {
-    const std::string text = psetNumberText(name_.data());
+    const std::string text = nameNumberText(name_.data());
     if (!text.empty()) setId(std::atoi(text.c_str()));
 }
 
@@ -477,11 +465,7 @@ bool PropertySetStore::idsFromNames()
     std::set<long> seen;
     DbObjectStoreIterator<PropertySet> it(*this);
     while (PropertySet* s = it()) {
-        const std::string text = psetNumberText(s->name().data());
-        if (text.empty() || text.size() > 9) return false;
-        for (char c : text)
-            if (c < '0' || c > '9') return false;
-        const long number = std::atol(text.c_str());
+        const long number = nameNumber(s->name().data());
         if (number == 0 || !seen.insert(number).second) return false;
         all.push_back(s);
     }
