@@ -104,6 +104,7 @@ public:
 
     const RWCString& name() const { return name_; }
     void setName(const char* name) { name_ = name; }
+    void setDescription(const char* text) { description_ = text; }
     const RWCString& description() const { return description_; }
     int category() const { return category_; }
     int linearity() const { return linearity_; }

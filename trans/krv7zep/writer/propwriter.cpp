@@ -13,12 +13,10 @@
 #include "trans/krv7zep/writer/beamsectionwriter.h"
 #include "trans/krv7zep/writer/elementwriter.h"
 #include "trans/krv7zep/writer/masswriter.h"
+#include "trans/krv7zep/writer/materialseparation.h"
 #include "trans/krv7zep/writer/orientationwriter.h"
 #include "trans/krv7zep/writer/propwords.h"
 #include "trans/krv7zep/writer/shelllayerwriter.h"
-
-// Written by another section of the writer; called when linked in.
-void duplicateMaterialsForOrientation() __attribute__((weak));
 
 namespace {
 
@@ -109,7 +107,7 @@ void duplicateSharedSolidMaterials() {
 
 void writeElementProperties(zepstream& stream, ElementTable& elements, NodeTable& nodes, int flag) {
   duplicateSharedSolidMaterials();
-  if (duplicateMaterialsForOrientation) duplicateMaterialsForOrientation();
+  duplicateMaterialsForOrientation();
   int status = 0;
   writeElements(stream, status, 0, elements, nodes, flag);
 
