@@ -4,9 +4,12 @@
 // Every function returns 0 or a status.
 #pragma once
 
+struct SmValue;
+
 constexpr int DB_STS_PSET_FEWER_ENTRIES = 13000072;
 constexpr int DB_STS_PSET_ENTRY_NOT_FOUND = 13000203;
 constexpr int DB_STS_PSET_BAD_ID = 13000208;
+constexpr int DB_STS_PSET_NOT_VSTRING = 20001;
 
 // Name and text cell widths of DbGetParamSetEntries.
 constexpr int DB_PSET_NAME_CELL = 80;
@@ -23,6 +26,10 @@ int DbFCreatePsetMatrixEntry(int setId, const char* name, int nrows, int ncols,
 // One entry; a missing entry gives type -1 and an empty text.
 int DbFGetParamSetEntry(int setId, const char* name, int* type, float* real, char* text,
                         int* integer);
+// As above, the text sized into a defined scalar virtual string value (20001
+// for any other value); type and integer start at 0 and -1, real at 0.0.
+int DbGetParamSetEntryVstring(int setId, const char* name, int* type, float* real, SmValue* text,
+                              int* integer);
 
 // All entries in name order, at most *count. names: 80-character cells,
 // texts: 256-character cells, blank padded without terminator.

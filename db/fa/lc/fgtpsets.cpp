@@ -8,6 +8,7 @@
 #include "db/pref/dbaccess.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
+#include "sm/interface/smvalue.h"
 
 namespace {
 
@@ -99,6 +100,38 @@ int DbFGetParamSetEntry(int setId, const char* name, int* type, float* real, cha
     } else {
       if (type) *type = -1;
       if (text) *text = '\0';
+    }
+    return DB_ACCESS_STATUS(r.SQLCode(), kPsetFetchError, kPsetFetchAlert, DB_STS_PSET_ENTRY_NOT_FOUND);
+  } DB_CATCH_RETURN_ZERO
+  return 0;
+}
+
+int DbGetParamSetEntryVstring(int setId, const char* name, int* type, float* real, SmValue* text,
+                              int* integer) {
+  if (integer) *integer = -1;
+  if (real) *real = 0.0f;
+  if (type) *type = 0;
+  int dataType = 0, defined = 0, dims = 0;
+  SmSymbGetInfo(text, &dataType, &defined, &dims);
+  if (!defined || dims != 0 || dataType != SM_TYPE_STRING) return DB_STS_PSET_NOT_VSTRING;
+  try {
+    KdbRef<ParamSet> ps;
+    KdbResult r = ParamSet::lookup(ps, setId, dbLcText(name));
+    if (r.isOk()) {
+      DbPsetValues v;
+      dbPsetRead(ps, v);
+      if (type) *type = v.type;
+      if (integer) *integer = v.integer;
+      if (real) *real = v.real;
+      const size_t len = v.hasText ? v.text.size() : 0;
+      if (len + 1 > static_cast<size_t>(SM_VSTR_MAX_LENGTH)) return SM_STS_VSTR_BAD_LENGTH;
+      const int status = SmVirtStrAllocate(text, len > 0 ? static_cast<int>(len) + 1 : 1);
+      if (status != 0) return status;
+      char* storage = nullptr;
+      SmSymbGetStrPtr(text, 0, nullptr, nullptr, &storage);
+      if (len > 0 && storage) std::memcpy(storage, v.text.c_str(), len + 1);
+    } else {
+      if (type) *type = -1;
     }
     return DB_ACCESS_STATUS(r.SQLCode(), kPsetFetchError, kPsetFetchAlert, DB_STS_PSET_ENTRY_NOT_FOUND);
   } DB_CATCH_RETURN_ZERO

@@ -1,0 +1,83 @@
+// Script value cells: the cell every interpreter value lives in, following
+// references to the cell that holds the data, and the string accessors and
+// virtual-string sizing that host code uses.
+#pragma once
+
+#include <cstdint>
+
+// Storage classes.
+enum SmStorageClass : std::uint8_t {
+  SM_CLASS_EMPTY = 0, SM_CLASS_CONSTANT = 1, SM_CLASS_GLOBAL_REF = 2, SM_CLASS_CLASSWIDE_REF = 3,
+  SM_CLASS_STATIC_REF = 4, SM_CLASS_LOCAL = 5, SM_CLASS_UNDECLARED = 6, SM_CLASS_ARGUMENT = 8,
+  SM_CLASS_TEMPORARY = 10, SM_CLASS_SECTION = 11, SM_CLASS_ELEMENT = 12, SM_CLASS_DEAD = 13,
+  SM_CLASS_READONLY_ARG = 14, SM_CLASS_STATIC_CELL = 15, SM_CLASS_CLASS_CELL = 16,
+  SM_CLASS_GLOBAL = 17, SM_CLASS_CALLER_REF = 18
+};
+
+// Data types (low 7 bits of the type byte).
+enum SmDataType : std::uint8_t {
+  SM_TYPE_NONE = 0, SM_TYPE_INTEGER = 1, SM_TYPE_REAL = 2, SM_TYPE_LOGICAL = 3, SM_TYPE_STRING = 4,
+  SM_TYPE_WIDGET = 5, SM_TYPE_HANDLE7 = 7, SM_TYPE_HANDLE8 = 8
+};
+constexpr std::uint8_t SM_TYPE_MASK = 0x7f;
+constexpr std::uint8_t SM_TYPE_UNEVALUATED = 0x80;
+
+// Flags.
+constexpr std::uint16_t SM_FLAG_GUARDED = 0x01;
+constexpr std::uint16_t SM_FLAG_VIRTUAL_STRING = 0x02;
+constexpr std::uint16_t SM_FLAG_TEMP_COPY = 0x04;
+constexpr std::uint16_t SM_FLAG_MARK = 0x08;
+constexpr std::uint16_t SM_FLAG_REFERENCED = 0x10;
+
+// Bytes before a guarded data block's first byte.
+constexpr int SM_GUARD_BYTES = 16;
+// Dimension-count offset of a virtual array's bounds record.
+constexpr int SM_VIRTUAL_DIMS = 100000;
+
+// Statuses of the virtual-string calls.
+constexpr int SM_STS_VSTR_BAD_LENGTH = 7000126;
+constexpr int SM_STS_VSTR_NOT_VIRTUAL = 7000127;
+constexpr int SM_VSTR_MAX_LENGTH = 16777215;
+
+struct SmValue {
+  std::int16_t index;         // position in its symbol table; -1 stand-alone
+  std::uint8_t storageClass;  // SmStorageClass
+  std::uint8_t dataType;      // SmDataType, SM_TYPE_UNEVALUATED bit
+  char* name;                 // declared name; null for constants, temporaries
+  std::uint16_t flags;
+  std::int32_t maxLen;        // STRING: declared maximum length without NUL
+  std::int32_t* bounds;       // n, then n (lower, upper) pairs; null for a scalar
+  union {
+    std::int32_t i;
+    float r;
+    void* p;       // data held by pointer
+    SmValue* ref;  // classes 2, 3, 4, 18
+  } value;
+};
+
+// Index -1, every other field zero. Returns the cell.
+SmValue* SmSymbInit(SmValue* cell);
+
+// Follows references (classes 2, 3, 4, 18) to the cell holding the data.
+SmValue* SmSymbResolve(SmValue* cell);
+// The cell an assignment would change, or null when it may not be assigned.
+SmValue* SmSymbFindTarget(SmValue* cell);
+// The data: the pointer in the value field when data is held by pointer
+// (element reference, array or STRING), else the value field itself.
+void* SmSymbDataPtr(SmValue* cell);
+// Element count of the resolved cell: -1 for a scalar.
+int SmBltArrayCount(SmValue* cell);
+
+// STRING values only: *count = elements from `first` on (0 and nothing else
+// set when none), *maxLen the declared length, *pointer element `first`.
+// Returns *pointer.
+char* SmSymbGetStrPtr(SmValue* cell, int first, int* maxLen, int* count, char** pointer);
+// On the resolved cell: data type, assignable flag (returned) and the
+// dimension count (0 for a scalar).
+int SmSymbGetInfo(SmValue* cell, int* type, int* assignable, int* dimensions);
+
+// Gives a virtual string new, empty storage of `length` characters per
+// element. 0, SM_STS_VSTR_BAD_LENGTH, SM_STS_VSTR_NOT_VIRTUAL, or the byte
+// size asked for when memory runs out (the string is then empty, length 1).
+// The storage comes from MEM_ALLOC with MEM_APPL_SM.
+int SmVirtStrAllocate(SmValue* cell, int length);

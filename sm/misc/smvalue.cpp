@@ -1,0 +1,111 @@
+// Script value cells: resolution, element counts and string access.
+#include "sm/interface/smvalue.h"
+
+#include <cstring>
+
+SmValue* SmSymbInit(SmValue* cell) {
+  std::memset(cell, 0, sizeof *cell);
+  cell->index = -1;
+  return cell;
+}
+
+namespace {
+
+bool smValueIsReference(const SmValue* cell) {
+  switch (cell->storageClass) {
+    case SM_CLASS_GLOBAL_REF:
+    case SM_CLASS_CLASSWIDE_REF:
+    case SM_CLASS_STATIC_REF:
+    case SM_CLASS_CALLER_REF:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool smValueHeldByPointer(const SmValue* cell) {
+  return cell->storageClass == SM_CLASS_ELEMENT || cell->bounds != nullptr ||
+         (cell->dataType & SM_TYPE_MASK) == SM_TYPE_STRING;
+}
+
+}  // namespace
+
+SmValue* SmSymbResolve(SmValue* cell) {
+  // An unresolved reference (null pointer) ends the walk at itself.
+  while (cell && smValueIsReference(cell) && cell->value.ref) cell = cell->value.ref;
+  return cell;
+}
+
+SmValue* SmSymbFindTarget(SmValue* cell) {
+  while (cell) {
+    switch (cell->storageClass) {
+      case SM_CLASS_CONSTANT:
+      case SM_CLASS_TEMPORARY:
+      case SM_CLASS_READONLY_ARG:
+        return nullptr;
+      case SM_CLASS_GLOBAL_REF:
+      case SM_CLASS_CLASSWIDE_REF:
+      case SM_CLASS_STATIC_REF:
+      case SM_CLASS_CALLER_REF:
+        cell = cell->value.ref;
+        break;
+      case SM_CLASS_ARGUMENT:
+        // Script-function arguments need a running call record.
+        return nullptr;
+      default:
+        return cell;
+    }
+  }
+  return nullptr;
+}
+
+void* SmSymbDataPtr(SmValue* cell) {
+  if (!cell) return nullptr;
+  return smValueHeldByPointer(cell) ? cell->value.p : static_cast<void*>(&cell->value);
+}
+
+int SmBltArrayCount(SmValue* cell) {
+  cell = SmSymbResolve(cell);
+  if (!cell || !cell->bounds) return -1;
+  int n = cell->bounds[0];
+  if (n >= SM_VIRTUAL_DIMS) n -= SM_VIRTUAL_DIMS;
+  if (n <= 0) return 0;
+  long long count = 1;
+  for (int d = 0; d < n; ++d) {
+    const long long extent = static_cast<long long>(cell->bounds[2 * d + 2]) - cell->bounds[2 * d + 1] + 1;
+    count *= extent > 0 ? extent : 0;
+    if (count > 0x7fffffff) count = 0x7fffffff;
+  }
+  return static_cast<int>(count);
+}
+
+char* SmSymbGetStrPtr(SmValue* cell, int first, int* maxLen, int* count, char** pointer) {
+  if (count) *count = 0;
+  if (pointer) *pointer = nullptr;
+  cell = SmSymbResolve(cell);
+  if (!cell || (cell->dataType & SM_TYPE_MASK) != SM_TYPE_STRING || first < 0) return nullptr;
+  int elements = SmBltArrayCount(cell);
+  if (elements < 0) elements = 1;
+  const int left = elements - first;
+  if (left <= 0) return nullptr;
+  char* data = static_cast<char*>(SmSymbDataPtr(cell));
+  char* element = data ? data + static_cast<long long>(first) * (cell->maxLen + 1) : nullptr;
+  if (count) *count = left;
+  if (maxLen) *maxLen = cell->maxLen;
+  if (pointer) *pointer = element;
+  return element;
+}
+
+int SmSymbGetInfo(SmValue* cell, int* type, int* assignable, int* dimensions) {
+  SmValue* data = SmSymbResolve(cell);
+  int dims = 0;
+  if (data && data->bounds) {
+    dims = data->bounds[0];
+    if (dims >= SM_VIRTUAL_DIMS) dims -= SM_VIRTUAL_DIMS;
+  }
+  const int target = SmSymbFindTarget(cell) ? 1 : 0;
+  if (type) *type = data ? (data->dataType & SM_TYPE_MASK) : SM_TYPE_NONE;
+  if (dimensions) *dimensions = dims;
+  if (assignable) *assignable = target;
+  return target;
+}
