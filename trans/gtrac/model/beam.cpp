@@ -178,6 +178,7 @@ void BeamStore::dumpAll()
 
 BeamStore& beamStore()
 {
-    static BeamStore store;
+    // Never destroyed: the objects it holds stay reachable to the end.
+    static BeamStore& store = *new BeamStore;
     return store;
 }

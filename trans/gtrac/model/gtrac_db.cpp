@@ -10,6 +10,8 @@
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
+#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
@@ -102,10 +104,11 @@ int gtracDbPutPropertySets(PropertySetStore& store)
     return written;
 }
 
-int gtracDbPutLbcs(LbcStore&)
+int gtracDbPutLbcs(LbcStore& store)
 {
     static bool reported = false;
-    return gtracDbUnavailable("Insertion of loads and boundary conditions", reported);
+    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of loads and boundary conditions", reported);
+    return GTraC::Lbc::dbPutAll(store);
 }
 
 int gtracDbPutGroup(GTraC::Group&)
@@ -120,8 +123,10 @@ int gtracDbPutMpc(GTraC::Mpc&)
     return gtracDbUnavailable("Insertion of MPCs", reported);
 }
 
-int gtracDbPutLoadCase(GTraC::LoadCase&)
+int gtracDbPutLoadCase(GTraC::LoadCase& lc)
 {
     static bool reported = false;
-    return gtracDbUnavailable("Insertion of load cases", reported);
+    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of load cases", reported);
+    lc.dbPut();
+    return 0;
 }

@@ -154,6 +154,9 @@ void Lbc::setApplicRegion(int type, int applicType, int numRegions, int dim1, in
     clearRegion(0);
     clearRegion(1);
     nVar_ = 0;
+    for (auto& perVariable : values_)
+        for (auto& perRegion : perVariable)
+            for (std::vector<float>& list : perRegion) list.clear();
     numRegions_ = numRegions;
     if (numRegions > 1) appRegionCouple_ = appRegionOrder_ = 1;
     frame_ = coordFrameStore().frame(0);
@@ -304,6 +307,32 @@ bool Lbc::fieldsDiffer() const
     return false;
 }
 
+bool Lbc::dynamic() const
+{
+    for (int i = 0; i < nVar_; ++i)
+        if (variables_[i].dynField()) return true;
+    return false;
+}
+
+float Lbc::valueAt(int i, int j, int k) const
+{
+    LBC_CHECK(!variableAt(i).vector());
+    LBC_CHECK(0 <= i && i <= nVar_ && 0 <= j && j <= numRegions_);
+    const std::vector<float>& list = values_[i][j][0];
+    LBC_CHECK(0 <= k && k < static_cast<int>(list.size()));
+    return list[static_cast<size_t>(k)];
+}
+
+float Lbc::valueAt(int i, int j, int k, int l) const
+{
+    LBC_CHECK(variableAt(i).vector());
+    LBC_CHECK(0 <= l && l <= 2);
+    LBC_CHECK(0 <= i && i <= nVar_ && 0 <= j && j <= numRegions_);
+    const std::vector<float>& list = values_[i][j][l];
+    LBC_CHECK(0 <= k && k < static_cast<int>(list.size()));
+    return list[static_cast<size_t>(k)];
+}
+
 } // namespace GTraC
 
 LbcStore& lbcStore()
@@ -312,6 +341,3 @@ LbcStore& lbcStore()
     static LbcStore& store = *new LbcStore;
     return store;
 }
-
-// Reading LBCs from the database is not built yet: nothing is read.
-int GTraC::Lbc::dbGetReferenced(LbcStore&) { return 0; }

@@ -132,6 +132,13 @@ public:
 
     // True when the field-valued variables do not cover the same entities.
     bool fieldsDiffer() const;
+    // True when any variable has a dynamic field.
+    bool dynamic() const;
+
+    // Value of scalar variable i on entity k of region j, or component l of a
+    // vector variable, as read from the database.
+    float valueAt(int i, int j, int k) const;
+    float valueAt(int i, int j, int k, int l) const;
 
     // The LBC frame's axes at a node as rows (identity for the global frame).
     int CalcTransMatrixAtNode(int nodeId, float m[3][3]) const;
@@ -139,8 +146,16 @@ public:
     // unset components count as 0. Nothing changes for frame 0.
     void transformAtNode(int nodeId, float v[3]) const;
 
+    // Reads the LBC with this id from the database; an id the database does
+    // not hold is reported and leaves the LBC incomplete.
+    void dbGet();
+    // Creates the LBC in the database, takes the new id and adds the LBC to
+    // the active load case.
+    void dbPut();
     // Reads every incomplete LBC of the store; the number read.
     static int dbGetReferenced(LbcStore& store);
+    // Writes every LBC of the store in id order; the number written.
+    static int dbPutAll(LbcStore& store);
 
 private:
     void clearRegion(int i);
@@ -157,6 +172,8 @@ private:
     LoadVariable variables_[20];
     int numRegions_ = 0;
     CoordFrame* frame_ = nullptr;
+    // Per variable, region and component: the values in the order read.
+    std::vector<float> values_[20][2][3];
 };
 
 } // namespace GTraC

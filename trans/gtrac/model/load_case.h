@@ -27,6 +27,9 @@ public:
     RWCString description() const { return description_; }
     void setDescription(const char* text) { description_ = text; }
     int type() const { return type_; }
+    void setType(int type) { type_ = type; }
+    RWCString dynamicCaseName() const { return dynamicCaseName_; }
+    float evaluationPoint() const { return evaluationPoint_; }
     // The load case's own scale factor (1.0 until set).
     float scale() const { return scale_; }
     void setScale(float s) { scale_ = s; }
@@ -42,8 +45,14 @@ public:
     int priority(int lbcId) const;
     float lbcScale(int lbcId) const;
 
+    // Reads the load case of that name with its LBC list; the LBCs are taken
+    // from the global LBC store (placeholders for new ids).
+    void dbGet(const char* name);
     // Creates the load case in the database.
     void dbPut();
+    // Rewrites the existing load case `id`; the status of the database.
+    static int dbUpdate(int id, const char* name, int type, const char* description, int count,
+                        const int* lbcIds, const int* priorities);
     // Reads the load case of that name with its LBCs into the store; false
     // when the database has none of that name.
     static bool dbGetNamed(LoadCaseStore& store, const char* name);
@@ -53,7 +62,9 @@ public:
 private:
     RWCString name_;
     RWCString description_;
+    RWCString dynamicCaseName_;
     int type_ = 1;
+    float evaluationPoint_ = 0.0f;
     float scale_ = 1.0f;
     struct LbcEntry {
         Lbc* lbc;

@@ -17,7 +17,8 @@ void Mpc::dbPut()
 
 MpcStore& mpcStore()
 {
-    static MpcStore store;
+    // Never destroyed: the objects it holds stay reachable to the end.
+    static MpcStore& store = *new MpcStore;
     return store;
 }
 
