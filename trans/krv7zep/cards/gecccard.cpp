@@ -29,6 +29,11 @@ int CZepGECCCard::store(CZepFEM& model) {
   DbObjectStoreIterator<GSL_Stiff> it(stiffeners);
   while (GSL_Stiff* s = it())
     if (s->eccentricityNumber() == number) s->setEccentricity(value_);
+  // Plates name their eccentricity by number too.
+  GSL_PlateStore plates = model.gslPlateStore();
+  DbObjectStoreIterator<GSL_Plate> pit(plates);
+  while (GSL_Plate* p = pit())
+    if (number != 0 && p->eccentricityNumber() == number) p->setOffset(value_);
   return 0;
 }
 

@@ -52,12 +52,16 @@ public:
     explicit GSL_Plate(int id, int materialNumber = 0, float offset = 0.0f,
                        int thicknessId = 0, float angle = 0.0f)
         : DbObject(id), materialNumber_(materialNumber), offset_(offset),
-          thicknessId_(thicknessId), angle_(angle)
+          thicknessId_(thicknessId), angle_(angle), eccentricityNumber_(static_cast<int>(offset))
     {
     }
     ~GSL_Plate() override;
     int materialNumber() const { return materialNumber_; }
     float offset() const { return offset_; }
+    // The eccentricity number given at creation; its eccentricity (GECC)
+    // replaces the offset.
+    int eccentricityNumber() const { return eccentricityNumber_; }
+    void setOffset(float offset) { offset_ = offset; }
     int thicknessId() const { return thicknessId_; }
     float angle() const { return angle_; }
 
@@ -66,6 +70,7 @@ private:
     float offset_;
     int thicknessId_;
     float angle_;
+    int eccentricityNumber_;
 };
 
 // A stiffener layer: material number, first value, section id, spacing id,

@@ -202,6 +202,8 @@ TEST_F(CardDeckTest, StiffenedShellRecordsAndEccentricities) {
   EXPECT_EQ(platesRead.find(1)->offset(), 0.0f);
   EXPECT_EQ(platesRead.find(1)->thicknessId(), 100001);
   EXPECT_EQ(platesRead.find(2)->angle(), 45.0f);
+  EXPECT_EQ(platesRead.find(2)->eccentricityNumber(), 100002);
+  EXPECT_EQ(platesRead.find(2)->offset(), 0.5f);  // its GECC, not its number
   EXPECT_EQ(platesRead.find(2)->materialNumber(), 3);
 
   GSL_StiffStore stiff = model_->gslStiffStore();
