@@ -202,9 +202,9 @@ bool msgReadLine(FILE* f, std::string& line) {
   return !line.empty();
 }
 
-// One piece of a user message: newlines become blanks, surrounding white
+// One segment of a user message: newlines become blanks, surrounding white
 // space is removed and backslash sequences are replaced.
-std::string msgCleanPiece(const std::string& raw) {
+std::string msgCleanSegment(const std::string& raw) {
   std::string s = raw;
   for (char& c : s)
     if (c == '\n' || c == '\r') c = ' ';
@@ -263,14 +263,14 @@ int msgUserLookup(int code, int size, char* buffer, bool* opened) {
     if (!found) {
       if (!numbered || number != code) continue;
       found = true;
-      text = msgCleanPiece(line.substr(start));
+      text = msgCleanSegment(line.substr(start));
       continue;
     }
     if (numbered) break;
-    std::string piece = msgCleanPiece(line);
-    if (piece.empty()) continue;
+    std::string segment = msgCleanSegment(line);
+    if (segment.empty()) continue;
     if (!text.empty()) text += ' ';
-    text += piece;
+    text += segment;
   }
   if (!found) return msgErrorText(size, buffer, "Message %d not found in message file(s)", code, nullptr);
   // The full length, as for the database, so that callers can grow their buffer.

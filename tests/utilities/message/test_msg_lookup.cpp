@@ -24,10 +24,10 @@ std::string Padded(const std::string& text, size_t size) {
 const char kUserFile[] =
     "# comment line\n"
     "\n"
-    "99000001 First piece\n"
-    "   second piece  \n"
+    "99000001 First chunk\n"
+    "   second chunk  \n"
     "# a comment inside is skipped\n"
-    "\tthird piece\n"
+    "\tthird chunk\n"
     "99000002 Escapes: a\\nb\\tc\\ d \\\\ e\n"
     "99000003 exactly ten\n"
     "99000004 crlf text\r\n"
@@ -84,7 +84,7 @@ TEST(MsgLookup, UserFileMessages) {
     std::string text;
     int result;
   } cases[] = {
-      {99000001, 60, "First piece second piece third piece", 36},
+      {99000001, 60, "First chunk second chunk third chunk", 36},
       {99000002, 40, "Escapes: a\nb\tc d \\ e", 20},
       {99000003, 11, "exactly ten", 11},  // fills the buffer exactly
       {99000003, 5, "exact", 11},  // cut; the result is the full length

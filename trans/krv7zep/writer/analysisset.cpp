@@ -3,12 +3,17 @@
 #include "trans/gtrac/model/param_set.h"
 #include "trans/krv7zep/main/zepstream.h"
 
+void writerMissingParameter(const std::string& name)
+{
+    errorStream << "Could not find setting of " << name << std::endl;
+}
+
 std::string writerAnalysisSetName()
 {
     char value[256] = {};
     GTraC::ParamSet* params = paramSetStore().current();
     if (!params || !params->getString("ANALYSIS_SET", value)) {
-        errorStream << "Could not find specification of ANALYSIS_SET" << std::endl;
+        writerMissingParameter("ANALYSIS_SET");
         errorStream << " - using whole model" << std::endl;
         return "Analyse Whole Model";
     }

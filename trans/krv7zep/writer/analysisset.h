@@ -3,6 +3,9 @@
 
 #include <string>
 
+// Tells the error log that a job parameter is missing:
+// "Could not find setting of <name>".
+void writerMissingParameter(const std::string& name);
 // The value of ANALYSIS_SET of the current parameter set; when absent the
 // error log is told and "Analyse Whole Model" is answered.
 std::string writerAnalysisSetName();

@@ -210,7 +210,7 @@ void writeFemFile(const char* jobName)
 
         int resultGroups = 0;
         if (!params->getInteger("NUM_RESULT_GROUPS", resultGroups)) {
-            errorStream << "Could not find specification of NUM_RESULT_GROUPS" << std::endl;
+            writerMissingParameter("NUM_RESULT_GROUPS");
             resultGroups = 0;
         }
         infoStream << " .... reading " << resultGroups << " groups for results: " << std::endl;
@@ -218,7 +218,7 @@ void writeFemFile(const char* jobName)
             const std::string key = "RESULT_GROUP_" + std::to_string(k);
             char name[256] = {};
             if (!params->getString(key.c_str(), name)) {
-                errorStream << "Could not find specification of " << key << std::endl;
+                writerMissingParameter(key);
                 continue;
             }
             int id = 0;
@@ -254,7 +254,7 @@ void writeFemFile(const char* jobName)
                 const std::string key = "LOAD_FACTOR_" + std::to_string(i) + "_" + std::to_string(j);
                 char factor[256] = {};
                 if (!params->getString(key.c_str(), factor)) {
-                    errorStream << "Could not find specification of " << key << std::endl;
+                    writerMissingParameter(key);
                     continue;
                 }
                 std::istringstream tokens(factor);
