@@ -86,6 +86,29 @@ KdbResult vdLookupType(int lbcTypeId, KdbRef<LbcType>& type) {
   return LbcType::lookup(type, static_cast<std::int32_t>(lbcTypeId));
 }
 
+// One step of the creation, run on the looked-up type. An engine exception
+// ends the step with last SQL code 0 and the creation goes on. Without texts
+// the step's code only becomes the last SQL code; with them it is checked.
+template <class Body>
+int vdStep(int lbcTypeId, Body body, const char* errorText = nullptr, const char* alertText = nullptr,
+           int on100 = 0) {
+  int code = 0;
+  try {
+    KdbRef<LbcType> type;
+    KdbResult r = vdLookupType(lbcTypeId, type);
+    if (r.isOk()) r = body(type);
+    code = r.SQLCode();
+  } catch (const KdbException&) {
+    DbLastSqlCode = 0;
+    return kVdContinue;
+  }
+  if (!errorText) {
+    DbLastSqlCode = code;
+    return kVdContinue;
+  }
+  return vdCheck(code, errorText, alertText, on100);
+}
+
 }  // namespace
 
 int DbCreateNodalLbcVarDefn(int lbcTypeId, const char* databoxLabel) {
@@ -94,201 +117,145 @@ int DbCreateNodalLbcVarDefn(int lbcTypeId, const char* databoxLabel) {
 
   // 1. Largest variable id of category 1.
   int largest = 0;
-  bool stepOk = true;
-  int code = 0;
-  try {
-    KdbRef<LbcType> type;
-    KdbResult r = vdLookupType(lbcTypeId, type);
-    if (r.isOk()) {
-      LbcVariablelt_lc_ed_vi key;
-      key.setAny(0, type);
-      key.setAny(1, kCategory);
-      BaseIter it;
-      r = Db::m_current->partialLookup(it, key, 2);
-      InstanceHandle h;
-      while (r.isOk()) {
-        r = it.next(h);
-        if (!r.isOk()) break;
-        KdbRef<LbcVariable> v(h);
-        const std::int16_t id = v->variableId();
-        if (id > largest) largest = id;
-      }
-      if (r.value() == kdbEndOfCursor) r = KdbResult();
-    }
-    code = r.SQLCode();
-  } catch (const KdbException&) {
-    stepOk = false;
-    DbLastSqlCode = 0;
-  }
-  if (stepOk && (st = vdCheck(code, "DbError during select - Nodal Lbc Var Defn",
-                              "DbAlert during select - Nodal Lbc Var Defn", 0)) != kVdContinue)
-    return st;
+  st = vdStep(
+      lbcTypeId,
+      [&](KdbRef<LbcType>& type) {
+        LbcVariablelt_lc_ed_vi key;
+        key.setAny(0, type);
+        key.setAny(1, kCategory);
+        BaseIter it;
+        KdbResult r = Db::m_current->partialLookup(it, key, 2);
+        InstanceHandle h;
+        while (r.isOk()) {
+          r = it.next(h);
+          if (!r.isOk()) break;
+          KdbRef<LbcVariable> v(h);
+          const std::int16_t id = v->variableId();
+          if (id > largest) largest = id;
+        }
+        if (r.value() == kdbEndOfCursor) r = KdbResult();
+        return r;
+      },
+      "DbError during select - Nodal Lbc Var Defn", "DbAlert during select - Nodal Lbc Var Defn", 0);
+  if (st != kVdContinue) return st;
   const int newId = largest + 1;
 
   // 2. Type attributes.
   VdTypeAttrs attrs;
-  stepOk = true;
-  try {
-    KdbRef<LbcType> type;
-    KdbResult r = vdLookupType(lbcTypeId, type);
-    if (r.isOk()) {
-      attrs.graphSymbol = type->graphSymbol();
-      attrs.anchorStyle = type->anchorStyle();
-      attrs.scalarOrVector = type->scalarOrVector();
-      attrs.nullVectorFlag = type->nullVectorFlag();
-    }
-    code = r.SQLCode();
-  } catch (const KdbException&) {
-    stepOk = false;
-    DbLastSqlCode = 0;
-  }
-  if (stepOk &&
-      (st = vdCheck(code, "DbError during select - lbc_type", "DbAlert during select - lbc_type", 0)) != kVdContinue)
-    return st;
+  st = vdStep(
+      lbcTypeId,
+      [&](KdbRef<LbcType>& type) {
+        attrs.graphSymbol = type->graphSymbol();
+        attrs.anchorStyle = type->anchorStyle();
+        attrs.scalarOrVector = type->scalarOrVector();
+        attrs.nullVectorFlag = type->nullVectorFlag();
+        return KdbResult();
+      },
+      "DbError during select - lbc_type", "DbAlert during select - lbc_type", 0);
+  if (st != kVdContinue) return st;
 
   // 3. Insert.
-  stepOk = true;
-  try {
-    KdbRef<LbcType> type;
-    KdbResult r = vdLookupType(lbcTypeId, type);
-    if (r.isOk()) {
-      KdbRef<LbcVariable> v;
-      r = LbcVariable::insert(v, type, kCategory, static_cast<std::int32_t>(0), static_cast<std::int16_t>(newId));
-      if (r.isOk()) {
-        v->set_databoxDisplayOrder(newId);
-        v->set_databoxType(3);
-        v->set_normalDirFlag(1);
-        v->set_resolveConflict(1);
-        v->set_evalFlag(1);
-        v->set_scalarOrVector(attrs.scalarOrVector);
-        v->set_nullVectorFlag(attrs.nullVectorFlag);
-        v->set_databoxLabel(databoxLabel ? databoxLabel : "");
-      }
-    }
-    code = r.SQLCode();
-  } catch (const KdbException&) {
-    stepOk = false;
-    DbLastSqlCode = 0;
-  }
-  if (stepOk && (st = vdCheck(code, "DbError during insert - Element Lbc Var Defn",
-                              "DbAlert during insert - Element Lbc Var Defn", 1)) != kVdContinue)
-    return st;
+  st = vdStep(
+      lbcTypeId,
+      [&](KdbRef<LbcType>& type) {
+        KdbRef<LbcVariable> v;
+        KdbResult r =
+            LbcVariable::insert(v, type, kCategory, static_cast<std::int32_t>(0), static_cast<std::int16_t>(newId));
+        if (r.isOk()) {
+          v->set_databoxDisplayOrder(newId);
+          v->set_databoxType(3);
+          v->set_normalDirFlag(1);
+          v->set_resolveConflict(1);
+          v->set_evalFlag(1);
+          v->set_scalarOrVector(attrs.scalarOrVector);
+          v->set_nullVectorFlag(attrs.nullVectorFlag);
+          v->set_databoxLabel(databoxLabel ? databoxLabel : "");
+        }
+        return r;
+      },
+      "DbError during insert - Element Lbc Var Defn", "DbAlert during insert - Element Lbc Var Defn", 1);
+  if (st != kVdContinue) return st;
 
   // 4. Display settings of every nodal variable of the type.
-  try {
-    KdbRef<LbcType> type;
-    KdbResult r = vdLookupType(lbcTypeId, type);
-    if (r.isOk()) {
-      LbcVariablelt_lc_ed_vi key;
-      key.setAny(0, type);
-      BaseIter it;
-      if (Db::m_current->partialLookup(it, key, 1).isOk()) {
-        InstanceHandle h;
-        while (it.next(h).isOk()) {
-          KdbRef<LbcVariable> v(h);
-          if (v->elementDimensionality() == 0) vdApplyDisplayRule(v, attrs);
-        }
+  (void)vdStep(lbcTypeId, [&](KdbRef<LbcType>& type) {
+    LbcVariablelt_lc_ed_vi key;
+    key.setAny(0, type);
+    BaseIter it;
+    if (Db::m_current->partialLookup(it, key, 1).isOk()) {
+      InstanceHandle h;
+      while (it.next(h).isOk()) {
+        KdbRef<LbcVariable> v(h);
+        if (v->elementDimensionality() == 0) vdApplyDisplayRule(v, attrs);
       }
     }
-    DbLastSqlCode = r.SQLCode();
-  } catch (const KdbException&) {
-    DbLastSqlCode = 0;
-  }
+    return KdbResult();
+  });
 
   // 5. Analysis-code categories.
-  try {
-    KdbRef<LbcType> type;
-    KdbResult r = vdLookupType(lbcTypeId, type);
-    if (r.isOk()) vdApplyCategoryRule(type, kCategory);
-    DbLastSqlCode = r.SQLCode();
-  } catch (const KdbException&) {
-    DbLastSqlCode = 0;
-  }
+  (void)vdStep(lbcTypeId, [&](KdbRef<LbcType>& type) {
+    vdApplyCategoryRule(type, kCategory);
+    return KdbResult();
+  });
 
   // 6. First application region definition.
   int regionId = 0;
-  stepOk = true;
-  try {
-    KdbRef<LbcType> type;
-    KdbResult r = vdLookupType(lbcTypeId, type);
-    if (r.isOk()) {
-      ApplicationRegionlt_ari key;
-      key.setAny(0, type);
-      BaseIter it;
-      r = Db::m_current->partialLookup(it, key, 1);
-      InstanceHandle h;
-      if (r.isOk()) r = it.next(h);
-      if (r.isOk()) regionId = KdbRef<ApplicationRegion>(h)->id();
-      else if (r.value() == kdbEndOfCursor) r = KdbResult(kdbNotFound);
-    }
-    code = r.SQLCode();
-  } catch (const KdbException&) {
-    stepOk = false;
-    DbLastSqlCode = 0;
-  }
-  if (stepOk && (st = vdCheck(code, "DbAbort during select - appl_geo_region",
-                              "DbAlert during select - appl_geo_region", 2)) != kVdContinue)
-    return st;
+  st = vdStep(
+      lbcTypeId,
+      [&](KdbRef<LbcType>& type) {
+        ApplicationRegionlt_ari key;
+        key.setAny(0, type);
+        BaseIter it;
+        KdbResult r = Db::m_current->partialLookup(it, key, 1);
+        InstanceHandle h;
+        if (r.isOk()) r = it.next(h);
+        if (r.isOk()) regionId = KdbRef<ApplicationRegion>(h)->id();
+        else if (r.value() == kdbEndOfCursor) r = KdbResult(kdbNotFound);
+        return r;
+      },
+      "DbAbort during select - appl_geo_region", "DbAlert during select - appl_geo_region", 2);
+  if (st != kVdContinue) return st;
 
   // 7. Select data type of the first region.
-  stepOk = true;
-  try {
-    KdbRef<LbcType> type;
-    KdbRef<ApplicationRegion> region;
-    KdbResult r = vdLookupType(lbcTypeId, type);
-    if (r.isOk()) r = ApplicationRegion::lookup(region, type, static_cast<std::int32_t>(regionId));
-    if (r.isOk()) {
-      KdbRef<LbcSelectDatatype> row;
-      r = LbcSelectDatatype::insert(row, type, kCategory, static_cast<std::int32_t>(0), region);
-      if (r.isOk()) {
-        row->set_geoSelectDatatype("GEO_NODAL");
-        row->set_femSelectDatatype("FEM_NODAL");
-      }
-    }
-    code = r.SQLCode();
-  } catch (const KdbException&) {
-    stepOk = false;
-    DbLastSqlCode = 0;
-  }
-  if (stepOk && (st = vdCheck(code, "DbError during insert - lbc_select_datatype",
-                              "DbAlert during insert - lbc_select_datatype", 1)) != kVdContinue)
-    return st;
+  st = vdStep(
+      lbcTypeId,
+      [&](KdbRef<LbcType>& type) {
+        KdbRef<ApplicationRegion> region;
+        KdbResult r = ApplicationRegion::lookup(region, type, static_cast<std::int32_t>(regionId));
+        if (r.isOk()) {
+          KdbRef<LbcSelectDatatype> row;
+          r = LbcSelectDatatype::insert(row, type, kCategory, static_cast<std::int32_t>(0), region);
+          if (r.isOk()) {
+            row->set_geoSelectDatatype("GEO_NODAL");
+            row->set_femSelectDatatype("FEM_NODAL");
+          }
+        }
+        return r;
+      },
+      "DbError during insert - lbc_select_datatype", "DbAlert during insert - lbc_select_datatype", 1);
+  if (st != kVdContinue) return st;
 
   // 8. Old valid target element row.
-  stepOk = true;
-  try {
-    KdbRef<LbcType> type;
-    KdbResult r = vdLookupType(lbcTypeId, type);
-    if (r.isOk()) {
-      KdbRef<ValidLbcTargetElem> row;
-      r = ValidLbcTargetElem::lookup(row, type, kCategory);
-      if (r.isOk()) r = row.remove();
-    }
-    code = r.SQLCode();
-  } catch (const KdbException&) {
-    stepOk = false;
-    DbLastSqlCode = 0;
-  }
-  if (stepOk && (st = vdCheck(code, "DbAbort during count - lbc_variable_defn",
-                              "DbAlert during count - lbc_variable_defn", 0)) != kVdContinue)
-    return st;
+  st = vdStep(
+      lbcTypeId,
+      [&](KdbRef<LbcType>& type) {
+        KdbRef<ValidLbcTargetElem> row;
+        KdbResult r = ValidLbcTargetElem::lookup(row, type, kCategory);
+        if (r.isOk()) r = row.remove();
+        return r;
+      },
+      "DbAbort during count - lbc_variable_defn", "DbAlert during count - lbc_variable_defn", 0);
+  if (st != kVdContinue) return st;
 
   // 9. New valid target element row.
-  try {
-    KdbRef<LbcType> type;
-    KdbResult r = vdLookupType(lbcTypeId, type);
+  (void)vdStep(lbcTypeId, [&](KdbRef<LbcType>& type) {
+    KdbRef<ValidLbcTargetElem> row;
+    KdbResult r = ValidLbcTargetElem::insert(row, type, kCategory);
     if (r.isOk()) {
-      KdbRef<ValidLbcTargetElem> row;
-      r = ValidLbcTargetElem::insert(row, type, kCategory);
-      if (r.isOk()) {
-        KdbVarArray<std::int32_t> targets = row->validTargetElement();
-        targets.setSize(1);
-        targets.set(0, 1);
-      }
+      KdbVarArray<std::int32_t> targets = row->validTargetElement();
+      targets.setSize(1);
+      targets.set(0, 1);
     }
-    DbLastSqlCode = r.SQLCode();
-  } catch (const KdbException&) {
-    DbLastSqlCode = 0;
-  }
+    return r;
+  });
   return 0;
 }
