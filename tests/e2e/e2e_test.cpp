@@ -14,57 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/e2e_util.h"
+
 namespace {
-
-struct RunResult {
-  int status = -1;  // exit status, 0..255
-  std::string out;
-};
-
-std::string e2eTmp() {
-  const char* tmp = std::getenv("KRV_TEST_TMP");
-  std::string dir = tmp ? tmp : "/tmp";
-  mkdir(dir.c_str(), 0755);
-  return dir;
-}
-
-// Runs a program with arguments (no shell) in `dir`, standard output and
-// standard error captured together; `env` entries "NAME=value" or "NAME" to
-// unset.
-RunResult e2eRun(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                 const std::string& dir = e2eTmp()) {
-  int fds[2];
-  RunResult r;
-  if (pipe(fds) != 0) return r;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    dup2(fds[1], STDERR_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    for (const std::string& e : env) {
-      size_t eq = e.find('=');
-      if (eq == std::string::npos)
-        unsetenv(e.c_str());
-      else
-        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-    }
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int ws = 0;
-  waitpid(pid, &ws, 0);
-  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 1000 + WTERMSIG(ws);
-  return r;
-}
 
 const std::string kRule(52, '=');
 
@@ -106,14 +58,6 @@ TEST(E2E, MissingDatabaseGoesToFatalPath) {
 }
 
 #ifdef KDBINIT_EXE
-// A fresh database from kdbinit; empty when it could not be made.
-std::string e2eNewDatabase(const std::string& name) {
-  const std::string db = e2eTmp() + "/" + name;
-  std::remove(db.c_str());
-  RunResult r = e2eRun({KDBINIT_EXE, db});
-  return r.status == 0 ? db : std::string();
-}
-
 TEST(E2E, ForwardOpensANewDatabase) {
   const std::string db = e2eNewDatabase("e2e_forward.db");
   ASSERT_FALSE(db.empty());
@@ -222,11 +166,6 @@ std::string e2eForwardDatabase(const std::string& name, std::string& db) {
   return r.status == 0 ? name + "_" + name + "_deck" : std::string();
 }
 
-std::string e2eSlurp(const std::string& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(E2E, ForwardWritesTheFemFileWithItsMessageFilesBesideTheDatabase) {
   std::string db;
   const std::string job = e2eForwardDatabase("e2e_fwd", db);
@@ -265,48 +204,6 @@ TEST(E2E, ForwardEchoesTheFemFileWhenAsked) {
   RunResult r = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", job}, {"ZKP_ECHO_FEM_FILE=TRUE"});
   EXPECT_NE(r.out.find("IDENT    1.00000000e+000"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("IEND     0.00000000e+000"), std::string::npos) << r.out;
-}
-
-// Numbers of a FEM file line after its keyword; numbers may touch ("1.0e+000-1.0e+000").
-std::vector<double> e2eNumbers(const std::string& line) {
-  std::vector<double> out;
-  const char* p = line.c_str() + (line.size() >= 8 ? 8 : line.size());
-  for (;;) {
-    while (*p == ' ') ++p;
-    if (!*p) break;
-    char* end = nullptr;
-    const double v = std::strtod(p, &end);
-    if (end == p) break;
-    out.push_back(v);
-    p = end;
-  }
-  return out;
-}
-
-// The cards of a FEM file: keyword and the numbers of its line and its continuation lines.
-struct E2ECard {
-  std::string keyword;
-  std::vector<double> values;
-};
-
-std::vector<E2ECard> e2eCards(const std::string& text) {
-  std::vector<E2ECard> cards;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t eol = text.find('\n', at);
-    if (eol == std::string::npos) eol = text.size();
-    const std::string line = text.substr(at, eol - at);
-    at = eol + 1;
-    if (line.empty()) continue;
-    const std::string keyword = line.substr(0, line.find(' '));
-    if (!keyword.empty() && std::isalpha(static_cast<unsigned char>(keyword[0]))) {
-      cards.push_back({keyword, e2eNumbers(line)});
-    } else if (!cards.empty()) {
-      const std::vector<double> more = e2eNumbers("        " + line.substr(line.size() >= 8 ? 8 : line.size()));
-      cards.back().values.insert(cards.back().values.end(), more.begin(), more.end());
-    }
-  }
-  return cards;
 }
 
 // Reads a deck into a new database, writes the job back out and compares what the model
