@@ -7,6 +7,7 @@
 
 #include "db/fa/field/dbfield.h"
 #include "db/fa/field/dbfieldint.h"
+#include "db/fa/lbc/lbcdata.h"
 #include "db/pref/dbaccess.h"
 #include "db/util/dbfieldval.h"
 #include "db/util/dbstatus.h"
@@ -315,7 +316,7 @@ int dbModifyFieldDFem(int id, const char* name, int fieldObject, int fieldType, 
   if (stepVariable != 0) {
     if (int st = dfemCreateStepTable(field, steps, stepValues)) return st;
   }
-  return 0;
+  return DbUpdateLbcDataForNodes(id);
 }
 
 int DbFModifyFieldDFemV2(int id, const char* name, int fieldObject, int fieldType, int entityType, int rows,

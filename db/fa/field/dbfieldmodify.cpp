@@ -3,6 +3,7 @@
 
 #include "db/fa/field/dbfield.h"
 #include "db/fa/field/dbfieldint.h"
+#include "db/fa/lbc/lbcdata.h"
 #include "db/fa/pp/propvalue.h"
 #include "db/fem/util/dbhandle.h"
 #include "db/param/dbparam.h"
@@ -177,7 +178,8 @@ int dbModifyField(int id, const char* name, int fieldObject, int fieldType, int 
         break;
     }
   } DB_CATCH_RETURN_ZERO
-  return 0;
+  // Loads and boundary conditions that use the field derive their data anew.
+  return DbUpdateLbcDataForNodes(id);
 }
 
 int DbFModifyField(int id, const char* name, int fieldObject, int fieldType, int entityType, int entityId,

@@ -408,6 +408,22 @@ int DbIsFieldUsedByLbc(int fieldId) {
   return 0;
 }
 
+int DbUpdateLbcDataForNodes(int fieldId) {
+  if (fieldId <= 0) return 0;
+  std::vector<int> users;
+  if (int st = DbInitAllLbcs()) return st;
+  for (const DbLbcRecord* lbc = DbNextLbcRecord(); lbc; lbc = DbNextLbcRecord()) {
+    if (int st = mDbInitLbcDataByLbc(lbc->id, 0)) return st;
+    bool uses = false;
+    for (const DbLbcDataRecord* row = mDbNextLbcData(); row && !uses; row = mDbNextLbcData())
+      for (int i = 0; i < 3; ++i) uses = uses || row->fieldId[i] == fieldId || row->dynFieldId[i] == fieldId;
+    if (uses) users.push_back(lbc->id);
+  }
+  for (int id : users)
+    if (int st = DbLbcSetEvaluated(id, 0)) return st;
+  return 0;
+}
+
 // ---- deletion and node maintenance ---------------------------------------------------------
 
 void DbDeleteLbcInputData(int lbcId) {

@@ -49,6 +49,10 @@ int DbGetLbcInputData(int lbcId, int lbcVariableId, int* dataType, int* scalarOr
                       int* dynFieldId, int* appRegionId, int* nodeId);
 // 13000184 when an LBC row names the field in its first field or dynamic field slot.
 int DbIsFieldUsedByLbc(int fieldId);
+// After a field changed: every LBC whose data rows use the field (any field or
+// dynamic field slot) is marked not evaluated, so that its FE data is derived
+// anew. 0 or the status of the walk or of the update.
+int DbUpdateLbcDataForNodes(int fieldId);
 
 // ---- deletion and node maintenance ---------------------------------------------------------
 void DbDeleteLbcInputData(int lbcId);

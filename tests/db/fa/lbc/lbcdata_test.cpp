@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "db/fa/field/dbfield.h"
+#include "db/fa/lbc/lbc.h"
 #include "db/fa/lbc/lbcdata.h"
 #include "tests/db/fa/lbc/lbctest.h"
 
@@ -86,6 +88,40 @@ TEST_F(LbcDbTest, FieldSlotsAndLastLookupDecideResult) {
   const int first[3] = {5, 0, 0};
   ASSERT_EQ(addRow(lbc, 3, 1, first), 0);
   EXPECT_EQ(DbIsFieldUsedByLbc(5), 13000184);
+}
+
+// A changed field sends the LBCs that use it, through any slot, back to evaluation.
+TEST_F(LbcDbTest, FieldChangeMarksTheLbcsUsingItNotEvaluated) {
+  const int third = makeLbc("third");
+  const int dynamic = makeLbc("dynamic");
+  const int other = makeLbc("other");
+  const int inThird[3] = {0, 0, 12};
+  ASSERT_EQ(addRow(third, 1, 0, inThird), 0);
+  const float reals[3] = {1, 2, 3};
+  const int zero[3] = {0, 0, 0};
+  const int inDynamic[3] = {0, 12, 0};
+  ASSERT_EQ(DbCreateLbcInputData(dynamic, 1, 3, 1, 1, 0, 0, "", reals, zero, inDynamic, zero, 0), 0);
+  const int unrelated[3] = {5, 0, 0};
+  ASSERT_EQ(addRow(other, 1, 0, unrelated), 0);
+  auto evaluated = [](int lbc) {
+    int flag = -1;
+    EXPECT_EQ(DbLbcGetEvaluated(lbc, &flag), 0);
+    return flag;
+  };
+  for (int lbc : {third, dynamic, other}) ASSERT_EQ(DbLbcSetEvaluated(lbc, 1), 0);
+
+  ASSERT_EQ(DbUpdateLbcDataForNodes(12), 0);
+  EXPECT_EQ(evaluated(third), 0);
+  EXPECT_EQ(evaluated(dynamic), 0);
+  EXPECT_EQ(evaluated(other), 1);
+
+  for (int lbc : {third, dynamic}) ASSERT_EQ(DbLbcSetEvaluated(lbc, 1), 0);
+  ASSERT_EQ(DbFModifyField(12, "field12", 0, 0, -1, -1, 1, 0, -1, 4, 1, 1, 0, 0, 0, 0, 0, nullptr, nullptr,
+                           nullptr, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
+            0);
+  EXPECT_EQ(evaluated(third), 0);
+  EXPECT_EQ(evaluated(dynamic), 0);
+  EXPECT_EQ(evaluated(other), 1);
 }
 
 TEST_F(LbcDbTest, StaticVectorInputMarksAbsentComponents) {
