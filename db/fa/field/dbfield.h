@@ -209,6 +209,11 @@ int DbFModifyField(int id, const char* name, int fieldObject, int fieldType, int
                    int linearDefn, int nx, int ny, int nz, const float* xvals, const float* yvals,
                    const float* zvals, const float* vals);
 int DbModifyFieldName(const char* oldName, const char* newName);
+// Stores again the materials that use a changed material field; installed by
+// the material library (without it nothing is stored again). Returns the
+// previous one.
+using DbFieldMaterialUpdater = int (*)(int fieldId);
+DbFieldMaterialUpdater DbFieldSetMaterialUpdater(DbFieldMaterialUpdater updater);
 // 13000184 while anything refers to the field.
 int DbFDeleteField(int id);
 int DbFDeleteFieldF(int id);

@@ -84,7 +84,15 @@ KdbResult fmSchemaUses(const KdbRef<Field>& field, bool* used) {
   return *used || dbFieldMissing(r) ? KdbResult() : r;
 }
 
+DbFieldMaterialUpdater fmMaterialUpdater = nullptr;
+
 }  // namespace
+
+DbFieldMaterialUpdater DbFieldSetMaterialUpdater(DbFieldMaterialUpdater updater) {
+  DbFieldMaterialUpdater previous = fmMaterialUpdater;
+  fmMaterialUpdater = updater;
+  return previous;
+}
 
 int dbModifyField(int id, const char* name, int fieldObject, int fieldType, int entityType, int entityId,
                   int extrapolationOption, int cidType, int cid, int fieldDefnType, int nvar, int ivar1, int ivar2,
@@ -178,8 +186,10 @@ int dbModifyField(int id, const char* name, int fieldObject, int fieldType, int 
         break;
     }
   } DB_CATCH_RETURN_ZERO
-  // Loads and boundary conditions that use the field derive their data anew.
-  return DbUpdateLbcDataForNodes(id);
+  // Loads and boundary conditions, and materials, that use the field follow it.
+  if (int st = DbUpdateLbcDataForNodes(id)) return st;
+  if (fieldObject == DB_FIELD_MATERIAL && fmMaterialUpdater) return fmMaterialUpdater(id);
+  return 0;
 }
 
 int DbFModifyField(int id, const char* name, int fieldObject, int fieldType, int entityType, int entityId,
