@@ -111,9 +111,12 @@ int LoadEntity::elementId() const
 int LoadEntity::compare(const LoadEntity& a, const LoadEntity& b)
 {
     if (a.kind_ != b.kind_) return a.kind_ < b.kind_ ? -1 : 1;
-    if (a.node_ != b.node_) return std::less<const void*>()(a.node_, b.node_) ? -1 : 1;
-    if (a.element_ != b.element_)
-        return std::less<const void*>()(a.element_, b.element_) ? -1 : 1;
+    // Nodes and elements are one object per id in their stores: comparing ids
+    // orders them as their identity does, and the same on every run.
+    const int nodeA = a.node_ ? a.node_->id() : 0, nodeB = b.node_ ? b.node_->id() : 0;
+    if (nodeA != nodeB) return nodeA < nodeB ? -1 : 1;
+    const int elemA = a.element_ ? a.element_->id() : 0, elemB = b.element_ ? b.element_->id() : 0;
+    if (elemA != elemB) return elemA < elemB ? -1 : 1;
     if (a.subId_ != b.subId_) return a.subId_ < b.subId_ ? -1 : 1;
     if (a.nodePosition_ != b.nodePosition_) return a.nodePosition_ < b.nodePosition_ ? -1 : 1;
     return 0;

@@ -469,6 +469,18 @@ TEST(LbcTest, ApplicationRegionsAndEntities)
     EXPECT_EQ(lbc.entityAt(0, 3), nullptr);
     EXPECT_EQ(lbc.findEntity(LoadEntity(154, 2601, 2, 0), 0), 1);
     EXPECT_LT(lbc.findEntity(LoadEntity(154, 2601, 9, 0), 0), 0);
+
+    // Whole elements come in element id order, whatever the order of creation.
+    for (int id : {2611, 2609}) elementStore().insert(new GTraC::Element(id, 3, 3, tri));
+    GTraC::Lbc pressure(2605);
+    pressure.setApplicRegion(8, 2, 1, 2, 0);
+    pressure.addEntity(1, new LoadEntity(124, 2611, 0, 0));
+    pressure.addEntity(1, new LoadEntity(124, 2601, 0, 0));
+    pressure.addEntity(1, new LoadEntity(124, 2609, 0, 0));
+    ASSERT_EQ(pressure.numEntities(0), 3);
+    EXPECT_EQ(pressure.entityAt(0, 0)->elementId(), 2601);
+    EXPECT_EQ(pressure.entityAt(0, 1)->elementId(), 2609);
+    EXPECT_EQ(pressure.entityAt(0, 2)->elementId(), 2611);
 }
 
 TEST(LbcTest, VariablesAndTheirFields)
