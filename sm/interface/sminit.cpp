@@ -1,5 +1,8 @@
 #include "sm/interface/sminit.h"
 
+#include "sm/interface/smblt.h"
+#include "sm/symfunc/smsymtab.h"
+
 #include "utilities/memory/mem.h"
 #include "utilities/message/message.h"
 #include "utilities/sys/env.h"
@@ -34,6 +37,8 @@ void SmInit() {
   s.secure = 1;
   if (smEnvSet("KVSSECURE")) s.secure = 1;
   if (smEnvSet("KVSNOSECURE")) s.secure = 0;
+  SmSymbInitTables();
+  SmBltInit();
   static const MsgScriptServices services{SmIsInitialised, nullptr, nullptr};
   MsgSetScriptServices(&services);
   SmSetInitialised(1);

@@ -81,3 +81,17 @@ int SmSymbGetInfo(SmValue* cell, int* type, int* assignable, int* dimensions);
 // size asked for when memory runs out (the string is then empty, length 1).
 // The storage comes from MEM_ALLOC with MEM_APPL_SM.
 int SmVirtStrAllocate(SmValue* cell, int length);
+
+// Name, value, maximum length, flags, class, type and bounds cleared; the
+// index is kept. Frees nothing.
+void SmSymbClear(SmValue* cell);
+// Bytes of the value's data: elements (1 for a scalar) x element size.
+long long SmValueDataSize(SmValue* cell);
+// Orders two values (the sign of the result); 0 after 7000032 when they
+// cannot be compared. Strings compare without regard to case or trailing
+// blanks.
+int SmValueCompare(SmValue* left, SmValue* right);
+// result becomes a temporary STRING holding left then right (both STRING
+// scalars, else 7000006); its data is listed as a temporary of the current
+// call level.
+void SmValueConcat(SmValue* left, SmValue* right, SmValue* result);

@@ -2,6 +2,8 @@
 // one translation through the application object.
 #include <iostream>
 
+#include "fields/eval/fldeval.h"
+#include "materials/matfieldupdate.h"
 #include "sm/interface/sminit.h"
 #include "trans/krv7zep/main/version.h"
 #include "trans/krv7zep/main/zepapp.h"
@@ -17,6 +19,8 @@ int main(int argc, char** argv) {
   AppSetName("Korvin-Pre");
   MemInit();
   SmInit();
+  FldInstallEvaluator();
+  MatInstallFieldHooks();
   initSolverChoice();
 
   int status = -1;

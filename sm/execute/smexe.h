@@ -1,0 +1,36 @@
+// Executor of compiled command-language code: call records, the evaluation
+// stack, temporaries and the instruction loop.
+#pragma once
+
+struct SmValue;
+struct SmFunction;
+
+constexpr int SM_EXE_MAX_DEPTH = 200;
+
+// Runs the function to completion and copies its result into the result
+// cell (which then owns its data; free it with SmSymbFree).
+void SmFuncExecute(SmFunction* function, int argc, SmValue* cells, SmValue* result);
+// The call part of a function call: a built-in runs at once; *enter
+// receives the script function to enter, or null.
+void SmExeFunction(const char* name, int argc, SmValue* cells, SmValue* result, SmFunction** enter);
+
+// Call records. Depth -1 when nothing runs.
+int SmExeCallDepth();
+// Pushes a record for a built-in call: the new depth, or -1 at the limit.
+int SmExeCallPush(int argc, SmValue* cells, const char* builtinName);
+void SmExeCallPop();
+SmValue* SmExeCallCells(int depth);
+const char* SmExeCallName(int depth);
+int SmExeCallStatement(int depth);
+
+// Temporaries: level 0 the current call level, 1 the caller's, negative
+// the global list. Blocks of kinds 1, 3, 5 and 6 are freed with the list.
+void SmExeTempAdd(int level, int kind, void* block);
+void SmExeTempFreeLevel();
+void SmExeTempFreeGlobal();
+
+// Evaluation stack.
+int SmStackDepth();
+// Drops the entries of the current level.
+void SmStackRestoreBase();
+void SmStackReset();

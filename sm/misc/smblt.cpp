@@ -1,0 +1,158 @@
+// Built-in registry: one chained hash table of entries keyed by name
+// without regard to letter case.
+#include "sm/interface/smblt.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "sm/execute/smexe.h"
+#include "sm/interface/smmsg.h"
+#include "sm/interface/smvalue.h"
+#include "utilities/hash/hash.h"
+#include "utilities/memory/mem.h"
+
+namespace {
+
+constexpr int SM_BLT_NAME = 32;
+
+struct SmBltEntry {
+  char name[SM_BLT_NAME];
+  SmBltFunction function;
+  void* data;
+};
+
+HashTable* smBltTable = nullptr;
+
+int smBltHash(const void* item) {
+  const char* name = static_cast<const SmBltEntry*>(item)->name;
+  unsigned sum = 0;
+  for (; *name; ++name) sum += static_cast<unsigned>(std::tolower(static_cast<unsigned char>(*name)));
+  return static_cast<int>(19u * sum);
+}
+
+int smBltCompare(const void* a, const void* b) {
+  const unsigned char* x = reinterpret_cast<const unsigned char*>(static_cast<const SmBltEntry*>(a)->name);
+  const unsigned char* y = reinterpret_cast<const unsigned char*>(static_cast<const SmBltEntry*>(b)->name);
+  for (;; ++x, ++y) {
+    const int cx = std::tolower(*x), cy = std::tolower(*y);
+    if (cx != cy || cx == 0) return cx - cy;
+  }
+}
+
+SmBltEntry* smBltLookup(const char* name) {
+  if (!smBltTable || !name || std::strlen(name) >= SM_BLT_NAME) return nullptr;
+  SmBltEntry key{};
+  std::memcpy(key.name, name, std::strlen(name) + 1);
+  return static_cast<SmBltEntry*>(HashFind(smBltTable, &key));
+}
+
+}  // namespace
+
+void SmBltInit() {
+  if (smBltTable) return;
+  smBltTable = HashCreate(smBltHash, smBltCompare, 1093, 0, "sm_blt");
+  if (!smBltTable) {
+    SmMsgCode(6, 7000043);
+    return;
+  }
+  SmBltSysRegister();
+}
+
+void SmBltRegisterEx(const char* name, SmBltFunction function, void* data) {
+  if (!name) return;
+  if (std::strlen(name) >= SM_BLT_NAME) {
+    SmMsgCodeName(203, 7000024, name);
+    return;
+  }
+  if (!smBltTable) {
+    SmMsgCodeName(6, 7000043, name);
+    return;
+  }
+  SmBltEntry* entry = static_cast<SmBltEntry*>(MEM_ALLOC(MEM_APPL_SM, sizeof(SmBltEntry)));
+  if (!entry) {
+    SmMsgCode(6, 7000065);
+    return;
+  }
+  std::memset(entry, 0, sizeof *entry);
+  std::memcpy(entry->name, name, std::strlen(name) + 1);
+  entry->function = function;
+  entry->data = data;
+  const int added = HashAdd(smBltTable, entry);
+  if (added == 0) return;
+  MEM_FREE(MEM_APPL_SM, entry);
+  if (added == 1) SmMsgCodeName(203, 7000138, name);
+  else SmMsgCodeName(6, 7000043, name);
+}
+
+void SmBltRegister(const char* name, SmBltFunction function) { SmBltRegisterEx(name, function, nullptr); }
+
+SmBltFunction SmBltFind(const char* name) {
+  const SmBltEntry* entry = smBltLookup(name);
+  return entry ? entry->function : nullptr;
+}
+
+void* SmBltFindData(const char* name) {
+  const SmBltEntry* entry = smBltLookup(name);
+  return entry ? entry->data : nullptr;
+}
+
+int SmBltUnregister(const char* name) {
+  SmBltEntry* entry = smBltLookup(name);
+  if (!entry) return 1;
+  const int status = HashDelete(smBltTable, entry);
+  if (status == 0) MEM_FREE(MEM_APPL_SM, entry);
+  return status;
+}
+
+void SmBltFreeAll() {
+  if (!smBltTable) return;
+  HashCursor cursor{};
+  // Collect first: the table must not change under the cursor.
+  int count = 0;
+  while (HashNext(smBltTable, &cursor)) ++count;
+  if (count > 0) {
+    void** entries = static_cast<void**>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(count * sizeof(void*))));
+    if (entries) {
+      cursor = HashCursor{};
+      for (int i = 0; i < count; ++i) entries[i] = HashNext(smBltTable, &cursor);
+      for (int i = 0; i < count; ++i) MEM_FREE(MEM_APPL_SM, entries[i]);
+      MEM_FREE(MEM_APPL_SM, entries);
+    }
+  }
+  HashDestroy(smBltTable);
+  smBltTable = nullptr;
+}
+
+int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result) {
+  const SmBltEntry* entry = smBltLookup(name);
+  if (!entry) return 1;
+  SmValue* argv = nullptr;
+  if (argc > 0) {
+    argv = static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(argc * sizeof(SmValue))));
+    if (!argv) {
+      SmMsgCode(103, 7000065);
+      return 0;
+    }
+    for (int i = 0; i < argc; ++i) {
+      SmValue* data = SmSymbResolve(&cells[i]);
+      SmSymbInit(&argv[i]);
+      argv[i].storageClass = SM_CLASS_CALLER_REF;
+      argv[i].dataType = data->dataType;
+      argv[i].name = data->name;
+      argv[i].flags = data->flags;
+      argv[i].maxLen = data->maxLen;
+      argv[i].bounds = data->bounds;
+      argv[i].value.ref = data;
+    }
+  }
+  if (SmExeCallPush(argc, argv, entry->name) < 0) {
+    SmMsgCode(103, 7000026);
+  } else {
+    entry->function(argc, argv, result);
+    SmExeCallPop();
+  }
+  if (argv) MEM_FREE(MEM_APPL_SM, argv);
+  return 0;
+}
+
+int SmFuncExists(const char* name, int) { return smBltLookup(name) ? 1 : 0; }

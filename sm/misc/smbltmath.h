@@ -1,0 +1,33 @@
+// Mathematical built-ins (registry calling form).
+#pragma once
+
+struct SmValue;
+
+void SmBltMthSind(int argc, SmValue* argv, SmValue* result);
+void SmBltMthCosd(int argc, SmValue* argv, SmValue* result);
+void SmBltMthTand(int argc, SmValue* argv, SmValue* result);
+void SmBltMthAsind(int argc, SmValue* argv, SmValue* result);
+void SmBltMthAcosd(int argc, SmValue* argv, SmValue* result);
+void SmBltMthAtand(int argc, SmValue* argv, SmValue* result);
+void SmBltMthAtan2d(int argc, SmValue* argv, SmValue* result);
+void SmBltMthSinr(int argc, SmValue* argv, SmValue* result);
+void SmBltMthCosr(int argc, SmValue* argv, SmValue* result);
+void SmBltMthTanr(int argc, SmValue* argv, SmValue* result);
+void SmBltMthAsinr(int argc, SmValue* argv, SmValue* result);
+void SmBltMthAcosr(int argc, SmValue* argv, SmValue* result);
+void SmBltMthAtanr(int argc, SmValue* argv, SmValue* result);
+void SmBltMthAtan2r(int argc, SmValue* argv, SmValue* result);
+void SmBltMthSqrt(int argc, SmValue* argv, SmValue* result);
+void SmBltMthLn(int argc, SmValue* argv, SmValue* result);
+void SmBltMthExp(int argc, SmValue* argv, SmValue* result);
+void SmBltMthLog(int argc, SmValue* argv, SmValue* result);
+void SmBltMthAbs(int argc, SmValue* argv, SmValue* result);
+void SmBltMthSign(int argc, SmValue* argv, SmValue* result);
+void SmBltMthNint(int argc, SmValue* argv, SmValue* result);
+void SmBltMthMax(int argc, SmValue* argv, SmValue* result);
+void SmBltMthMin(int argc, SmValue* argv, SmValue* result);
+void SmBltMthMod(int argc, SmValue* argv, SmValue* result);
+void SmBltMthRound(int argc, SmValue* argv, SmValue* result);
+void SmBltMthRandom(int argc, SmValue* argv, SmValue* result);
+void SmBltMthRandomSeed(int argc, SmValue* argv, SmValue* result);
+void SmBltMthRandomMax(int argc, SmValue* argv, SmValue* result);

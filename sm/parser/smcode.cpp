@@ -1,0 +1,228 @@
+// Code buffer and emitters. Emission is skipped once the compilation has
+// errors, so that the compiler can go on looking for more.
+#include "sm/parser/smcode.h"
+
+#include <cstring>
+
+#include "sm/interface/smmsg.h"
+#include "utilities/memory/mem.h"
+
+namespace {
+
+struct SmCodeState {
+  unsigned char* buffer = nullptr;
+  int size = 0;
+  int cursor = 0;
+  int setting = 8192;
+  int ring[20] = {};
+  int constCount = 0;
+};
+
+SmCodeState& smCode() {
+  static SmCodeState state;
+  return state;
+}
+
+void smCodePut(const void* bytes, int n) {
+  SmCodeState& c = smCode();
+  std::memcpy(c.buffer + c.cursor, bytes, static_cast<size_t>(n));
+  c.cursor += n;
+}
+
+void smCodePutLE(std::uint32_t value, int n) {
+  unsigned char bytes[4];
+  for (int i = 0; i < n; ++i) bytes[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xff);
+  smCodePut(bytes, n);
+}
+
+// Room for `needed` more bytes; false when nothing may be written.
+bool smCodeRoom(int needed) {
+  if (SmMsgCompileErrors() > 0) return false;
+  SmCodeState& c = smCode();
+  if (!c.buffer) return false;
+  if (c.size - c.cursor < needed && !SmCodeGrow(needed)) return false;
+  return true;
+}
+
+void smCodeRecordConst(int offset) {
+  SmCodeState& c = smCode();
+  if (c.constCount > 19) c.constCount = 0;
+  c.ring[c.constCount++] = offset;
+}
+
+}  // namespace
+
+unsigned char* SmCodeInit(int size, int keep) {
+  SmCodeState& c = smCode();
+  if (size < 64) size = 64;
+  c.constCount = 0;
+  if (c.buffer && c.size == size) {
+    if (!keep) c.cursor = 0;
+    return c.buffer;
+  }
+  if (keep && c.buffer) {
+    void* grown = MEM_REALLOC(MEM_APPL_SM, c.buffer, static_cast<unsigned>(size));
+    if (!grown) {
+      SmMsgCode(6, 7000029);
+      return nullptr;
+    }
+    c.buffer = static_cast<unsigned char*>(grown);
+    c.size = size;
+    if (c.cursor > size) c.cursor = size;
+    return c.buffer;
+  }
+  SmCodeFree();
+  c.buffer = static_cast<unsigned char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(size)));
+  if (!c.buffer) {
+    SmMsgCode(6, 7000029);
+    return nullptr;
+  }
+  c.size = size;
+  c.cursor = 0;
+  return c.buffer;
+}
+
+void SmCodeFree() {
+  SmCodeState& c = smCode();
+  if (c.buffer) MEM_FREE(MEM_APPL_SM, c.buffer);
+  c.buffer = nullptr;
+  c.size = 0;
+  c.cursor = 0;
+}
+
+int SmCodeGrow(int needed) {
+  SmCodeState& c = smCode();
+  const long long wanted = (static_cast<long long>(c.setting) + needed + 8192) / 8192 * 8192;
+  void* grown = wanted > 0x7fffffff ? nullptr : MEM_REALLOC(MEM_APPL_SM, c.buffer, static_cast<unsigned>(wanted));
+  if (!grown) {
+    SmMsgCode(6, 7000030);
+    return 0;
+  }
+  c.buffer = static_cast<unsigned char*>(grown);
+  c.size = static_cast<int>(wanted);
+  c.setting = c.size;
+  return 1;
+}
+
+unsigned char* SmCodeBuffer() { return smCode().buffer; }
+int SmCodeSizeSetting() { return smCode().setting; }
+
+void SmCodeEmit(int opcode) { SmCodeEmitOperand(opcode, 0, nullptr); }
+
+void SmCodeEmitOperand(int opcode, int n, const void* bytes) {
+  if (!smCodeRoom(1 + n)) return;
+  smCode().constCount = 0;
+  const unsigned char op = static_cast<unsigned char>(opcode);
+  smCodePut(&op, 1);
+  if (n > 0) smCodePut(bytes, n);
+}
+
+void SmCodeEmitByte(int opcode, int value) {
+  const unsigned char b = static_cast<unsigned char>(value);
+  SmCodeEmitOperand(opcode, 1, &b);
+}
+
+void SmCodeEmitShort(int opcode, int value) {
+  if (!smCodeRoom(3)) return;
+  smCode().constCount = 0;
+  const unsigned char op = static_cast<unsigned char>(opcode);
+  smCodePut(&op, 1);
+  smCodePutLE(static_cast<std::uint32_t>(value), 2);
+}
+
+void SmCodeEmitInt(int opcode, std::int32_t value) {
+  if (!smCodeRoom(5)) return;
+  smCode().constCount = 0;
+  const unsigned char op = static_cast<unsigned char>(opcode);
+  smCodePut(&op, 1);
+  smCodePutLE(static_cast<std::uint32_t>(value), 4);
+}
+
+void SmCodeEmitText16(int opcode, int n, const void* bytes) {
+  if (!smCodeRoom(3 + n)) return;
+  smCode().constCount = 0;
+  const unsigned char op = static_cast<unsigned char>(opcode);
+  smCodePut(&op, 1);
+  smCodePutLE(static_cast<std::uint32_t>(n), 2);
+  smCodePut(bytes, n);
+}
+
+void SmCodeEmitText32(int opcode, int n, const void* bytes) {
+  if (!smCodeRoom(5 + n)) return;
+  smCode().constCount = 0;
+  const unsigned char op = static_cast<unsigned char>(opcode);
+  smCodePut(&op, 1);
+  smCodePutLE(static_cast<std::uint32_t>(n), 4);
+  smCodePut(bytes, n);
+}
+
+void SmCodeEmitConst(int opcode, int n, const void* bytes) {
+  if (!smCodeRoom(1 + n)) return;
+  const int at = smCode().cursor;
+  const unsigned char op = static_cast<unsigned char>(opcode);
+  smCodePut(&op, 1);
+  if (n > 0) smCodePut(bytes, n);
+  smCodeRecordConst(at);
+}
+
+void SmCodeEmitConstByte(int opcode, int value) {
+  const unsigned char b = static_cast<unsigned char>(value);
+  SmCodeEmitConst(opcode, 1, &b);
+}
+
+void SmCodeEmitConstText16(int opcode, int n, const void* bytes) {
+  if (!smCodeRoom(3 + n)) return;
+  const int at = smCode().cursor;
+  const unsigned char op = static_cast<unsigned char>(opcode);
+  smCodePut(&op, 1);
+  smCodePutLE(static_cast<std::uint32_t>(n), 2);
+  smCodePut(bytes, n);
+  smCodeRecordConst(at);
+}
+
+void SmCodeEmitConstText32(int opcode, int n, const void* bytes) {
+  if (!smCodeRoom(5 + n)) return;
+  const int at = smCode().cursor;
+  const unsigned char op = static_cast<unsigned char>(opcode);
+  smCodePut(&op, 1);
+  smCodePutLE(static_cast<std::uint32_t>(n), 4);
+  smCodePut(bytes, n);
+  smCodeRecordConst(at);
+}
+
+void SmCodeEmitConstOp(int opcode) { SmCodeEmitConst(opcode, 0, nullptr); }
+
+int SmCodeOffset() { return smCode().cursor; }
+
+int SmCodeOpcodeAt(int offset, unsigned char** operand) {
+  SmCodeState& c = smCode();
+  if (!c.buffer || offset < 0 || offset >= c.cursor) return 0;
+  if (operand) *operand = c.buffer + offset + 1;
+  return c.buffer[offset];
+}
+
+void SmCodeTruncate(int offset) {
+  SmCodeState& c = smCode();
+  if (offset >= 0 && offset <= c.cursor) c.cursor = offset;
+}
+
+int SmCodeConstCount() { return smCode().constCount; }
+void SmCodeSetConstCount(int count) { smCode().constCount = count; }
+int SmCodeConstOffset(int slot) { return (slot >= 0 && slot < 20) ? smCode().ring[slot] : -1; }
+
+std::int16_t SmCodeReadInt16(const unsigned char* p) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+}
+
+std::int32_t SmCodeReadInt32(const unsigned char* p) {
+  const std::uint32_t v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  return static_cast<std::int32_t>(v);
+}
+
+float SmCodeReadReal32(const unsigned char* p) {
+  const std::uint32_t bits = static_cast<std::uint32_t>(SmCodeReadInt32(p));
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}

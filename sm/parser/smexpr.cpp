@@ -1,0 +1,413 @@
+// Expression compiler: recursive descent, one routine per precedence
+// level, with folding of arithmetic on constants.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "sm/interface/smmsg.h"
+#include "sm/interface/smvalue.h"
+#include "sm/parser/smcode.h"
+#include "sm/parser/smcomp.h"
+#include "sm/parser/smlex.h"
+#include "sm/symfunc/smsymtab.h"
+
+namespace {
+
+enum SmConstKindCode { SM_CONST_NONE = 0, SM_CONST_INT = 1, SM_CONST_REAL = 2, SM_CONST_LOGICAL = 3,
+                       SM_CONST_STRING = 4, SM_CONST_WIDGET = 5 };
+
+struct SmConstValue {
+  int kind = SM_CONST_NONE;
+  std::int32_t i = 0;
+  float r = 0.0f;
+  std::string text;
+};
+
+// Decodes the constant push at a code offset.
+SmConstValue smExprConstAt(int offset) {
+  SmConstValue c;
+  unsigned char* operand = nullptr;
+  switch (SmCodeOpcodeAt(offset, &operand)) {
+    case SM_OPR_PUSH_INT_BYTE: c.kind = SM_CONST_INT; c.i = operand[0]; break;
+    case SM_OPR_PUSH_INT: c.kind = SM_CONST_INT; c.i = SmCodeReadInt32(operand); break;
+    case SM_OPR_PUSH_REAL: c.kind = SM_CONST_REAL; c.r = SmCodeReadReal32(operand); break;
+    case SM_OPR_PUSH_TRUE: c.kind = SM_CONST_LOGICAL; c.i = 1; break;
+    case SM_OPR_PUSH_FALSE: c.kind = SM_CONST_LOGICAL; c.i = 0; break;
+    case SM_OPR_PUSH_WID: c.kind = SM_CONST_WIDGET; c.i = SmCodeReadInt32(operand); break;
+    case SM_OPR_PUSH_STRING: {
+      const int n = SmCodeReadInt16(operand);
+      c.kind = SM_CONST_STRING;
+      c.text.assign(reinterpret_cast<const char*>(operand + 2), n > 0 ? static_cast<size_t>(n - 1) : 0);
+      break;
+    }
+    case SM_OPR_PUSH_LONG_STRING: {
+      const int n = SmCodeReadInt32(operand);
+      c.kind = SM_CONST_STRING;
+      c.text.assign(reinterpret_cast<const char*>(operand + 4), n > 0 ? static_cast<size_t>(n - 1) : 0);
+      break;
+    }
+    default: break;
+  }
+  return c;
+}
+
+SmConstValue smExprLastConst() {
+  const int count = SmCodeConstCount();
+  if (count < 1) return SmConstValue();
+  return smExprConstAt(SmCodeConstOffset(count - 1));
+}
+
+void smExprEmitInt(std::int32_t value) {
+  if (value >= 0 && value <= 255) SmCodeEmitConstByte(SM_OPR_PUSH_INT_BYTE, value);
+  else {
+    unsigned char bytes[4];
+    const std::uint32_t u = static_cast<std::uint32_t>(value);
+    for (int k = 0; k < 4; ++k) bytes[k] = static_cast<unsigned char>((u >> (8 * k)) & 0xff);
+    SmCodeEmitConst(SM_OPR_PUSH_INT, 4, bytes);
+  }
+}
+
+void smExprEmitReal(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  unsigned char bytes[4];
+  for (int k = 0; k < 4; ++k) bytes[k] = static_cast<unsigned char>((bits >> (8 * k)) & 0xff);
+  SmCodeEmitConst(SM_OPR_PUSH_REAL, 4, bytes);
+}
+
+void smExprEmitString(const char* text, size_t length) {
+  std::string bytes(text, length);
+  bytes.push_back('\0');
+  if (bytes.size() < 32768) SmCodeEmitConstText16(SM_OPR_PUSH_STRING, static_cast<int>(bytes.size()), bytes.data());
+  else if (bytes.size() < 0x7fffffff) SmCodeEmitConstText32(SM_OPR_PUSH_LONG_STRING, static_cast<int>(bytes.size()), bytes.data());
+}
+
+bool smExprNumeric(const SmConstValue& c) { return c.kind == SM_CONST_INT || c.kind == SM_CONST_REAL; }
+
+std::int32_t smExprWrap(std::int64_t v) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+}
+
+const SmToken* tok() { return SmLexToken(); }
+bool smExprIsChar(char c) { return tok()->kind == SM_TOK_CHAR && tok()->ch == c; }
+bool smExprIsOp(int op) { return tok()->kind == SM_TOK_OPERATOR && tok()->op == op; }
+
+void smExprCompilePrimary();
+
+}  // namespace
+
+// ---- constant ring readers ---------------------------------------------------
+
+int SmConstKind() { return smExprLastConst().kind; }
+int SmConstInt() { return smExprLastConst().i; }
+int SmConstLogical() { return smExprLastConst().i; }
+float SmConstReal() { return smExprLastConst().r; }
+
+const char* SmConstText() {
+  static std::string text;
+  text = smExprLastConst().text;
+  return text.c_str();
+}
+
+void SmConstDrop() {
+  const int count = SmCodeConstCount();
+  if (count < 1) return;
+  SmCodeTruncate(SmCodeConstOffset(count - 1));
+  SmCodeSetConstCount(count - 1);
+}
+
+int SmFoldConstants(int opcode) {
+  if (SmMsgCompileErrors() > 0) return 1;  // no code is kept
+  const bool unary = opcode == SM_OPR_UMINUS || opcode == SM_OPR_UPLUS;
+  const int count = SmCodeConstCount();
+  if (count < (unary ? 1 : 2)) return 0;
+
+  if (unary) {
+    const int at = SmCodeConstOffset(count - 1);
+    const SmConstValue c = smExprConstAt(at);
+    if (!smExprNumeric(c)) {
+      SmMsgCode(4, 7000009);
+      return 1;
+    }
+    if (opcode == SM_OPR_UPLUS) return 1;
+    SmCodeTruncate(at);
+    SmCodeSetConstCount(count - 1);
+    if (c.kind == SM_CONST_INT) smExprEmitInt(smExprWrap(-static_cast<std::int64_t>(c.i)));
+    else smExprEmitReal(-c.r);
+    return 1;
+  }
+
+  const int at = SmCodeConstOffset(count - 2);
+  const SmConstValue a = smExprConstAt(at);
+  const SmConstValue b = smExprConstAt(SmCodeConstOffset(count - 1));
+  if (opcode == SM_OPR_CONCATONATE) {
+    if (a.kind != SM_CONST_STRING || b.kind != SM_CONST_STRING) {
+      SmMsgCode(4, 7000009);
+      return 1;
+    }
+    const std::string joined = a.text + b.text;
+    SmCodeTruncate(at);
+    SmCodeSetConstCount(count - 2);
+    smExprEmitString(joined.data(), joined.size());
+    return 1;
+  }
+  if (!smExprNumeric(a) || !smExprNumeric(b)) {
+    SmMsgCode(4, 7000009);
+    return 1;
+  }
+  SmCodeTruncate(at);
+  SmCodeSetConstCount(count - 2);
+  if (a.kind == SM_CONST_INT && b.kind == SM_CONST_INT) {
+    const std::int64_t x = a.i, y = b.i;
+    std::int64_t v = 0;
+    switch (opcode) {
+      case SM_OPR_PLUS: v = x + y; break;
+      case SM_OPR_MINUS: v = x - y; break;
+      case SM_OPR_TIMES: v = x * y; break;
+      default:
+        if (y == 0) SmMsgCode(4, 7000033);
+        else v = x / y;
+        break;
+    }
+    smExprEmitInt(smExprWrap(v));
+    return 1;
+  }
+  const float x = a.kind == SM_CONST_INT ? static_cast<float>(a.i) : a.r;
+  const float y = b.kind == SM_CONST_INT ? static_cast<float>(b.i) : b.r;
+  float v = 0.0f;
+  switch (opcode) {
+    case SM_OPR_PLUS: v = x + y; break;
+    case SM_OPR_MINUS: v = x - y; break;
+    case SM_OPR_TIMES: v = x * y; break;
+    default:
+      if (y == 0.0f) SmMsgCode(4, 7000033);
+      else v = x / y;
+      break;
+  }
+  smExprEmitReal(v);
+  return 1;
+}
+
+// ---- precedence levels -----------------------------------------------------------
+
+void SmCompileExpression() { SmCompileAssignment(); }
+
+void SmCompileAssignment() {
+  SmCompileLogical();
+  int opcode = 0;
+  if (smExprIsChar('=')) opcode = SM_OPR_EQUAL;
+  else if (smExprIsOp(SM_OP_PLUS_EQ)) opcode = SM_OPR_PLUS_EQUAL;
+  else if (smExprIsOp(SM_OP_MINUS_EQ)) opcode = SM_OPR_MINUS_EQUAL;
+  if (!opcode) return;
+  SmLexNext();
+  SmCompileAssignment();
+  SmCodeEmit(opcode);
+}
+
+void SmCompileLogical() {
+  SmCompileComparison();
+  for (;;) {
+    int opcode = 0;
+    if (smExprIsOp(SM_OP_AND)) opcode = SM_OPR_LOGICAL_AND;
+    else if (smExprIsOp(SM_OP_OR)) opcode = SM_OPR_LOGICAL_OR;
+    if (!opcode) return;
+    SmLexNext();
+    SmCompileComparison();
+    SmCodeEmit(opcode);
+  }
+}
+
+void SmCompileComparison() {
+  SmCompileConcat();
+  for (;;) {
+    int opcode = 0;
+    if (smExprIsOp(SM_OP_EQ)) opcode = SM_OPR_EQUALITY;
+    else if (smExprIsOp(SM_OP_NE)) opcode = SM_OPR_INEQUALITY;
+    else if (smExprIsChar('<')) opcode = SM_OPR_LESS_THAN;
+    else if (smExprIsOp(SM_OP_LE)) opcode = SM_OPR_LESS_EQUAL;
+    else if (smExprIsChar('>')) opcode = SM_OPR_GREATER_THAN;
+    else if (smExprIsOp(SM_OP_GE)) opcode = SM_OPR_GREATER_EQUAL;
+    if (!opcode) return;
+    SmLexNext();
+    SmCompileConcat();
+    SmCodeEmit(opcode);
+  }
+}
+
+void SmCompileConcat() {
+  SmCompileAdditive();
+  while (smExprIsOp(SM_OP_CONCAT)) {
+    SmLexNext();
+    SmCompileAdditive();
+    if (!SmFoldConstants(SM_OPR_CONCATONATE)) SmCodeEmit(SM_OPR_CONCATONATE);
+  }
+}
+
+void SmCompileAdditive() {
+  SmCompileMultiplicative();
+  for (;;) {
+    int opcode = 0;
+    if (smExprIsChar('+')) opcode = SM_OPR_PLUS;
+    else if (smExprIsChar('-')) opcode = SM_OPR_MINUS;
+    if (!opcode) return;
+    SmLexNext();
+    SmCompileMultiplicative();
+    if (!SmFoldConstants(opcode)) SmCodeEmit(opcode);
+  }
+}
+
+void SmCompileMultiplicative() {
+  SmCompilePower();
+  for (;;) {
+    int opcode = 0;
+    if (smExprIsChar('*')) opcode = SM_OPR_TIMES;
+    else if (smExprIsChar('/')) opcode = SM_OPR_DIVIDE;
+    if (!opcode) return;
+    SmLexNext();
+    SmCompilePower();
+    if (!SmFoldConstants(opcode)) SmCodeEmit(opcode);
+  }
+}
+
+void SmCompilePower() {
+  SmCompileUnary();
+  while (smExprIsOp(SM_OP_POWER)) {
+    SmLexNext();
+    SmCompileUnary();
+    SmCodeEmit(SM_OPR_POWER);
+  }
+}
+
+void SmCompileUnary() {
+  int opcode = 0;
+  if (smExprIsChar('+')) opcode = SM_OPR_UPLUS;
+  else if (smExprIsChar('-')) opcode = SM_OPR_UMINUS;
+  else if (smExprIsChar('!')) opcode = SM_OPR_NOT;
+  if (!opcode) {
+    smExprCompilePrimary();
+    return;
+  }
+  SmLexNext();
+  SmCompileUnary();
+  if (opcode == SM_OPR_NOT || !SmFoldConstants(opcode)) SmCodeEmit(opcode);
+}
+
+namespace {
+
+// Name of the function being called, for messages.
+char smExprFunctionName[64];
+
+SmValue* smExprCurrentSymbol = nullptr;
+bool smExprCreatedHere = false;
+
+void smExprCompilePrimary() {
+  const SmToken* t = tok();
+  switch (t->kind) {
+    case SM_TOK_CHAR:
+      if (t->ch == '(') {
+        SmLexNext();
+        SmCompileAssignment();
+        if (smExprIsChar(')')) SmLexNext();
+        else SmMsgCode(4, 7000101);
+        return;
+      }
+      break;
+    case SM_TOK_INT:
+      smExprEmitInt(t->ivalue);
+      SmLexNext();
+      return;
+    case SM_TOK_REAL:
+      smExprEmitReal(t->rvalue);
+      SmLexNext();
+      return;
+    case SM_TOK_STRING:
+      smExprEmitString(t->text, static_cast<size_t>(t->length));
+      SmLexNext();
+      return;
+    case SM_TOK_KEYWORD:
+      if (t->keyword == SM_KW_TRUE) SmCodeEmitConstOp(SM_OPR_PUSH_TRUE);
+      else if (t->keyword == SM_KW_FALSE) SmCodeEmitConstOp(SM_OPR_PUSH_FALSE);
+      else if (t->keyword == SM_KW_WIDGET_NULL) {
+        const unsigned char zero[4] = {0, 0, 0, 0};
+        SmCodeEmitConst(SM_OPR_PUSH_WID, 4, zero);
+      } else {
+        SmMsgCode(4, 7000111);
+        return;
+      }
+      SmLexNext();
+      return;
+    case SM_TOK_IDENT: {
+      SmValue* symbol = SmSymbFind(t->text);
+      bool created = false;
+      if (!symbol) {
+        symbol = SmSymbCreate(t->text, SM_TYPE_NONE, SM_CLASS_UNDECLARED);
+        created = true;
+        if (!symbol) {
+          SmLexSkipStatement();
+          return;
+        }
+      }
+      const int id = symbol->index;
+      if (id >= 0 && id <= 255) SmCodeEmitByte(SM_OPR_PUSH_ID_BYTE, id);
+      else SmCodeEmitShort(SM_OPR_PUSH_ID, id);
+      SmLexNext();
+      symbol->flags |= SM_FLAG_REFERENCED;
+      smExprCurrentSymbol = symbol;
+      smExprCreatedHere = created;
+      SmCompilePostfix();
+      return;
+    }
+    default:
+      break;
+  }
+  SmMsgCodeToken(4, 7000099);
+}
+
+}  // namespace
+
+void SmCompilePostfix() {
+  SmValue* symbol = smExprCurrentSymbol;
+  const bool created = smExprCreatedHere;
+  smExprCreatedHere = false;
+  if (!symbol) return;
+  if (symbol->storageClass == SM_CLASS_UNDECLARED) {
+    std::snprintf(smExprFunctionName, sizeof smExprFunctionName, "%s", symbol->name ? symbol->name : "");
+    if (smExprIsChar('(')) {
+      SmCompileArguments();
+      return;
+    }
+    if (created) {
+      SmMsgCodeName(5, 7000120, symbol->name);
+      symbol->storageClass = SM_CLASS_DEAD;
+    } else {
+      SmMsgCodeName(4, 7000068, symbol->name);
+    }
+  }
+}
+
+void SmCompileArguments() {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s", smExprFunctionName);
+  SmLexNext();  // past "("
+  int count = 0;
+  if (smExprIsChar(')')) {
+    SmLexNext();
+  } else {
+    for (;;) {
+      SmCompileAssignment();
+      ++count;
+      if (smExprIsChar(',')) {
+        SmLexNext();
+        continue;
+      }
+      if (smExprIsChar(')')) {
+        SmLexNext();
+        break;
+      }
+      SmMsgCodeName(4, 7000101, name);
+      return;
+    }
+  }
+  SmCodeEmitShort(SM_OPR_FUNC_CALL, count);
+}

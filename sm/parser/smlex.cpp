@@ -1,0 +1,432 @@
+// Lexer: string input levels, line classification and tokens.
+#include "sm/parser/smlex.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "sm/interface/sminit.h"
+#include "sm/interface/smmsg.h"
+#include "utilities/memory/mem.h"
+
+namespace {
+
+constexpr int SM_LEX_LEVELS = 10;
+
+struct SmInputLevel {
+  int mode = 3;        // 0 string, 2 file, 3 terminal
+  char* line = nullptr;
+  int capacity = 0;
+  int handedOut = 0;
+  int lineCount = 0;
+  int flags = 0;
+};
+
+struct SmLexState {
+  SmInputLevel levels[SM_LEX_LEVELS];
+  int top = 0;
+  char* pos = nullptr;         // read cursor in the current line; null: none
+  const char* lineStart = nullptr;
+  int statementCounter = 0;
+  int needToken = 1;
+  int endOfInput = 0;
+  int stopRequest = 0;
+  int inComment = 0;
+  SmToken token{SM_TOK_EOS, SM_KW_NONE, 0, 0, 0.0f, '\0', "", 0};
+};
+
+SmLexState& smLex() {
+  static SmLexState state;
+  return state;
+}
+
+struct SmKeywordEntry {
+  const char* text;
+  int code;
+};
+
+// Single-word keywords; "else if" and the "end ..." forms are handled apart.
+const SmKeywordEntry smLexKeywords[] = {
+    {"break", 1},       {"by", 2},        {"case", 3},       {"classwide", 5}, {"class", 4},
+    {"continue", 6},    {"default", 7},   {"dump", 8},       {"false", 18},    {"for", 19},
+    {"function", 20},   {"global", 21},   {"if", 22},        {"informative", 23},
+    {"integer", 24},    {"list", 25},     {"local", 26},     {"logical", 27},  {"on", 28},
+    {"readonly", 29},   {"real", 30},     {"repeat", 31},    {"return", 32},   {"static", 33},
+    {"string", 34},     {"switch", 35},   {"then", 36},      {"to", 37},       {"true", 38},
+    {"until", 39},      {"virtual", 40},  {"while", 41},     {"widget_null", 42},
+    {"widget", 43},
+};
+
+const SmKeywordEntry smLexEndWords[] = {
+    {"class", 11}, {"for", 12}, {"function", 13}, {"if", 14},
+    {"list", 15},  {"switch", 16}, {"while", 17},
+};
+
+bool smLexNameChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// The word at text matches `word` and is not followed by a name character.
+bool smLexWordAt(const char* text, const char* word) {
+  const size_t n = std::strlen(word);
+  return std::strncmp(text, word, n) == 0 && !smLexNameChar(text[n]);
+}
+
+void smLexLowerWord(char* text) {
+  for (; smLexNameChar(*text); ++text) *text = static_cast<char>(std::tolower(static_cast<unsigned char>(*text)));
+}
+
+void smLexFreeLevel(SmInputLevel& level) {
+  if (level.line) MEM_FREE(MEM_APPL_SM, level.line);
+  level = SmInputLevel();
+}
+
+// Ends the current level: checks, buffer freed, level popped.
+void smLexEndLevel() {
+  SmLexState& s = smLex();
+  if (s.inComment) {
+    s.inComment = 0;
+    SmMsgCode(6, 7000085);
+  }
+  smLexFreeLevel(s.levels[s.top]);
+  if (s.top > 0) --s.top;
+  s.pos = nullptr;
+  s.lineStart = nullptr;
+}
+
+void smLexSetText(const char* begin, int length) {
+  if (length < 0) length = 0;
+  SmTokenAlloc(length < 100 ? 100 : length + 1);
+  char* text = SmTokenText();
+  if (!text || SmTokenCapacity() <= length) {
+    smLex().token.text = "";
+    smLex().token.length = 0;
+    return;
+  }
+  std::memcpy(text, begin, static_cast<size_t>(length));
+  text[length] = '\0';
+  smLex().token.text = text;
+  smLex().token.length = length;
+}
+
+void smLexEndStatement() {
+  SmLexState& s = smLex();
+  s.token.kind = SM_TOK_EOS;
+  s.token.text = "";
+}
+
+void smLexNumber(char*& p) {
+  SmToken& t = smLex().token;
+  char* start = p;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && std::isxdigit(static_cast<unsigned char>(p[2]))) {
+    p += 2;
+    std::uint64_t value = 0;
+    bool overflow = false;
+    for (; std::isxdigit(static_cast<unsigned char>(*p)); ++p) {
+      const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+      value = value * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+      if (value > 0xffffffffULL) overflow = true;
+    }
+    t.kind = SM_TOK_INT;
+    t.ivalue = overflow ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    smLexSetText(start, static_cast<int>(p - start));
+    if (overflow) SmMsgCode(3, 7000021);
+    return;
+  }
+  while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+  if (*p == '.' || *p == 'e' || *p == 'E') {
+    bool bad = false;
+    if (*p == '.') {
+      ++p;
+      while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    }
+    if (*p == 'e' || *p == 'E') {
+      ++p;
+      if (*p == '+' || *p == '-') ++p;
+      if (!std::isdigit(static_cast<unsigned char>(*p))) bad = true;
+      while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    }
+    smLexSetText(start, static_cast<int>(p - start));
+    t.kind = SM_TOK_REAL;
+    t.rvalue = 0.0f;
+    if (!bad) {
+      errno = 0;
+      char* end = nullptr;
+      const double value = std::strtod(t.text, &end);
+      if (end == t.text || !std::isfinite(value) || std::fabs(value) > 3.4028235e38) bad = true;
+      else t.rvalue = static_cast<float>(value);
+    }
+    if (bad) SmMsgCode(3, 7000021);
+    return;
+  }
+  std::int64_t value = 0;
+  bool overflow = false;
+  for (const char* q = start; q < p; ++q) {
+    value = value * 10 + (*q - '0');
+    if (value > 0x7fffffffLL) {
+      overflow = true;
+      value = 0;
+    }
+  }
+  t.kind = SM_TOK_INT;
+  t.ivalue = overflow ? 0 : static_cast<std::int32_t>(value);
+  smLexSetText(start, static_cast<int>(p - start));
+  if (overflow) SmMsgCode(3, 7000021);
+}
+
+void smLexString(char*& p) {
+  SmToken& t = smLex().token;
+  const char quote = *p++;
+  // The text is copied into the line itself (it only shrinks), then into
+  // the token buffer.
+  char* out = p;
+  char* begin = p;
+  bool closed = false;
+  while (*p) {
+    if (*p == quote) {
+      if (p[1] == quote) {
+        *out++ = quote;
+        p += 2;
+        continue;
+      }
+      ++p;
+      closed = true;
+      break;
+    }
+    *out++ = *p++;
+  }
+  const int length = static_cast<int>(out - begin);
+  t.kind = SM_TOK_STRING;
+  smLexSetText(begin, length);
+  if (!closed) SmMsgCode(5, 7000074);
+}
+
+}  // namespace
+
+const SmToken* SmLexToken() { return &smLex().token; }
+int* SmLexNeedToken() { return &smLex().needToken; }
+int* SmLexEndOfInput() { return &smLex().endOfInput; }
+int* SmInputStopRequest() { return &smLex().stopRequest; }
+
+char* SmLexKeyword(char* text, int* code) {
+  *code = SM_KW_NONE;
+  if (smLexWordAt(text, "else") || std::strncmp(text, "elseif", 6) == 0) {
+    char* q = text + 4;
+    while (*q == ' ' || *q == '\t') ++q;
+    smLexLowerWord(q);
+    if (smLexWordAt(q, "if")) {
+      *code = 9;
+      return q + 2;
+    }
+    if (smLexWordAt(text, "else")) {
+      *code = 10;
+      return text + 4;
+    }
+    return text;
+  }
+  if (std::strncmp(text, "end", 3) == 0) {
+    char* q = text + 3;
+    while (*q == ' ' || *q == '\t') ++q;
+    smLexLowerWord(q);
+    for (const SmKeywordEntry& e : smLexEndWords) {
+      if (smLexWordAt(q, e.text)) {
+        *code = e.code;
+        return q + std::strlen(e.text);
+      }
+    }
+    return text;
+  }
+  for (const SmKeywordEntry& e : smLexKeywords) {
+    if (smLexWordAt(text, e.text)) {
+      *code = e.code;
+      return text + std::strlen(e.text);
+    }
+  }
+  return text;
+}
+
+int SmInputPushString(int length, const char* text) {
+  SmLexState& s = smLex();
+  if (s.top >= SM_LEX_LEVELS - 1) {
+    SmMsgCodeText(6, 7000045, "input");
+    return -1;
+  }
+  if (!text) text = "";
+  if (length < 0) length = static_cast<int>(std::strlen(text));
+  while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) --length;
+  const int capacity = (length + 1 + 255) / 256 * 256;
+  char* line = static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(capacity)));
+  if (!line) {
+    SmMsgCode(204, 7000065);
+    return -1;
+  }
+  std::memcpy(line, text, static_cast<size_t>(length));
+  line[length] = '\0';
+  SmInputLevel& level = s.levels[++s.top];
+  level = SmInputLevel();
+  level.mode = 0;
+  level.line = line;
+  level.capacity = capacity;
+  s.pos = nullptr;
+  s.lineStart = nullptr;
+  return 0;
+}
+
+void SmInputSetFlags(int flags) { smLex().levels[smLex().top].flags |= flags; }
+
+int SmInputCurrentLevel() { return smLex().top; }
+
+void SmInputPopTo(int level) {
+  SmLexState& s = smLex();
+  if (s.top <= level) return;
+  while (s.top > level && s.top > 0) {
+    smLexFreeLevel(s.levels[s.top]);
+    --s.top;
+  }
+  s.pos = nullptr;
+  s.lineStart = nullptr;
+  s.inComment = 0;
+}
+
+int SmGetNextLine() {
+  SmLexState& s = smLex();
+  for (;;) {
+    SmInputLevel& level = s.levels[s.top];
+    if (level.mode != 0) {
+      // Only string levels are read here: no terminal or file input.
+      s.pos = nullptr;
+      return -1;
+    }
+    if (level.handedOut) {
+      const int stop = level.flags & 1;
+      smLexEndLevel();
+      if (stop) {
+        s.stopRequest = 0;
+        return -1;
+      }
+      if (s.stopRequest) return -1;
+      continue;
+    }
+    level.handedOut = 1;
+    ++level.lineCount;
+    char* p = level.line;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (!s.inComment && (*p == '$' || *p == '#')) continue;  // comment and marker lines
+    s.pos = p;
+    s.lineStart = level.line;
+    s.statementCounter = 0;
+    return 0;
+  }
+}
+
+void SmLexNext() {
+  SmLexState& s = smLex();
+  SmToken& t = s.token;
+  t.keyword = SM_KW_NONE;
+  t.text = "";
+  t.length = 0;
+  for (;;) {
+    if (!s.pos && SmGetNextLine() < 0) {
+      smLexEndStatement();
+      s.endOfInput = 1;
+      return;
+    }
+    char* p = s.pos;
+    if (s.inComment) {
+      char* close = std::strstr(p, "*/");
+      if (!close) {
+        s.pos = nullptr;
+        continue;
+      }
+      s.inComment = 0;
+      p = close + 2;
+    }
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '\0') {
+      s.pos = nullptr;
+      s.statementCounter = 0;
+      smLexEndStatement();
+      return;
+    }
+    if (*p == ';') {
+      s.pos = p + 1;
+      smLexEndStatement();
+      return;
+    }
+    if (p[0] == '/' && p[1] == '*') {
+      s.inComment = 1;
+      s.pos = p + 2;
+      continue;
+    }
+    if (*p == '@') {
+      const char* q = p + 1;
+      while (*q == ' ' || *q == '\t') ++q;
+      if (*q == '\0') {
+        s.pos = nullptr;
+        if (s.levels[s.top].flags & 1) {
+          smLexEndStatement();
+          s.endOfInput = 1;
+          return;
+        }
+        continue;
+      }
+    }
+    static const char* const compound[] = {"==", "!=", "<=", ">=", "//", "||", "&&", "**", "+=", "-="};
+    for (int i = 0; i < 10; ++i) {
+      if (p[0] == compound[i][0] && p[1] == compound[i][1]) {
+        t.kind = SM_TOK_OPERATOR;
+        t.op = i;
+        smLexSetText(p, 2);
+        s.pos = p + 2;
+        return;
+      }
+    }
+    if (std::isalpha(static_cast<unsigned char>(*p)) || *p == '_') {
+      smLexLowerWord(p);
+      int code = SM_KW_NONE;
+      char* after = SmLexKeyword(p, &code);
+      if (code != SM_KW_NONE) {
+        t.kind = SM_TOK_KEYWORD;
+        t.keyword = code;
+        smLexSetText(p, static_cast<int>(after - p));
+        s.pos = after;
+        return;
+      }
+      char* q = p;
+      while (smLexNameChar(*q)) ++q;
+      t.kind = SM_TOK_IDENT;
+      smLexSetText(p, static_cast<int>(q - p));
+      s.pos = q;
+      return;
+    }
+    if (*p == '"' || *p == '\'') {
+      smLexString(p);
+      s.pos = p;
+      return;
+    }
+    if (std::isdigit(static_cast<unsigned char>(*p)) ||
+        (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))) {
+      smLexNumber(p);
+      s.pos = p;
+      return;
+    }
+    t.kind = SM_TOK_CHAR;
+    t.ch = *p;
+    smLexSetText(p, 1);
+    s.pos = p + 1;
+    return;
+  }
+}
+
+void SmLexSkipStatement() {
+  while (smLex().token.kind != SM_TOK_EOS) SmLexNext();
+}
+
+const char* SmLexCurrentLine() { return smLex().lineStart; }
+
+int SmInputLineNumber() { return smLex().levels[smLex().top].lineCount; }
+
+int SmInputNextStatement() { return ++smLex().statementCounter; }

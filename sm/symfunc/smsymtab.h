@@ -1,0 +1,36 @@
+// Symbol tables of the global scope: named global variables and the cells
+// without a name (constants, temporaries, names met before a declaration)
+// that live until the end of an immediate statement.
+#pragma once
+
+struct SmValue;
+struct SmFunction;
+
+constexpr int SM_SYMB_SECOND_BASE = 30000;
+
+// Sets up the tables once (later calls do nothing).
+void SmSymbInitTables();
+// Frees every global symbol and the arrays.
+void SmSymbFinitTables();
+
+// The record that stands for the global scope.
+SmFunction* SmSymbCurrentRecord();
+void SmSymbBeginGlobal();
+
+// New cell in the global scope: a named cell of any class but 6 goes to the
+// main array, others to the second array (indices from 30000). Null after
+// 7000035 (duplicate name, severity 5) or 7000065.
+SmValue* SmSymbCreate(const char* name, int type, int storageClass);
+// Cell of that name (any letter case), or null.
+SmValue* SmSymbFind(const char* name);
+int SmSymbIndexOf(const char* name);
+// Cell with that index in the global scope, or null.
+SmValue* SmSymbGet(int index);
+SmValue* SmSymbGetOf(const SmFunction* record, int index);
+SmValue* SmSymbLast();
+int SmSymbLastIndex();
+
+// End of an immediate statement: frees the second array's cells.
+void SmSymbEndStatement();
+// Removes a cell from its array (closing the gap); 1 when it was there.
+int SmSymbUnlink(SmValue* cell);
