@@ -27,6 +27,7 @@ void loadDispatch(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int llc,
     case 8: writeSurfacePressureLoads(fem, lbc, llc, nodes, elements, scale); break;
     case 9: writeElementTemperatureLoads(fem, lc, lbc, llc, nodes, elements, scale); break;
     case 10: writeInertialLoads(fem, lbc, llc, scale); break;
+    case 1046: writeElementForceLoads(fem, lbc, llc, scale); break;
     case 10001: writeNodalAccelerations(fem, lbc, llc, nodes, scale); break;
     default: break;
     }

@@ -7,9 +7,11 @@
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/node.h"
+#include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/conventions/zepra_elements.h"
 #include "trans/krv7zep/main/zepstream.h"
 #include "trans/krv7zep/writer/loadfields.h"
+#include "trans/krv7zep/writer/nodewriter.h"
 
 namespace {
 
@@ -138,4 +140,46 @@ int writeEdgeLineLoad(zepstream& fem, int llc, GTraC::Lbc& lbc, GTraC::Element* 
         fem << zepstream::blanks << static_cast<double>(v[2][1]) << static_cast<double>(v[2][2]) << 0.0 << 0.0
             << std::endl;
     return 0;
+}
+
+namespace {
+
+// Vector of variable `id` on the entity times s; false without the variable.
+bool forceVectorOf(const GTraC::Lbc& lbc, int id, const LoadEntity& entity, float s, float out[3])
+{
+    LoadVariable v;
+    int position = -1;
+    if (!lbc.findVariable(id, v, position)) return false;
+    if (v.type() == LoadVariable::FIELD_VAL) {
+        const Vector& w = entity.value(position);
+        out[0] = w.x();
+        out[1] = w.y();
+        out[2] = w.z();
+    } else {
+        for (int c = 0; c < 3; ++c) out[c] = v.vector() ? v.vector(c) : (c == 0 ? v.real() : 0.0f);
+    }
+    for (int c = 0; c < 3; ++c) out[c] *= s;
+    return true;
+}
+
+bool forceIsZero(const float v[3]) { return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f; }
+
+}  // namespace
+
+void writeElementForceLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, float scale)
+{
+    const float s = lbc.scale() * scale;
+    for (int j = 0; j < lbc.numEntities(0); ++j) {
+        const LoadEntity* entity = lbc.entityAt(0, j);
+        GTraC::Element* element = entity ? entity->element() : nullptr;
+        if (!element || entity->subId() == 0) continue;
+        const PropertySet* set = element->propertySet();
+        if (!set || set->dimensionality() != 2 || nodesPerEdge(element) == 0) continue;
+        const int line = static_cast<int>(zepraLineNumber(lbc, j));
+        float force[3], moment[3];
+        if (forceVectorOf(lbc, 1, *entity, s, force) && !forceIsZero(force))
+            writeEdgeLineLoad(fem, llc, lbc, element, element->altID(), line, 1, force);
+        if (forceVectorOf(lbc, 2, *entity, s, moment) && !forceIsZero(moment))
+            writeEdgeLineLoad(fem, llc, lbc, element, element->altID(), line, 3, moment);
+    }
 }

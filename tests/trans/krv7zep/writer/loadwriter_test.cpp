@@ -8,6 +8,7 @@
 #include "trans/krv7zep/writer/loadwriter.h"
 #include "trans/krv7zep/writer/numbering.h"
 #include "trans/krv7zep/writer/pressurewriter.h"
+#include "trans/krv7zep/conventions/zepra_elements.h"
 #include "trans/krv7zep/writer/temperaturewriter.h"
 
 namespace {
@@ -72,6 +73,37 @@ TEST_F(PressureTest, EdgeLoadOfFourNodeShellHasSixValues) {
   writeEdgeLineLoad(fem_, 2, *l, elementStore().find(10), 7, 1, 1, force);
   EXPECT_EQ(output(), line("BELLO2  ", 2, 1, 0, 0) + line(B8.c_str(), 7, 6, 0, 1) + line(B8.c_str(), 0, 1, 2, 3) +
                           line(B8.c_str(), 1, 2, 3, 0));
+}
+
+TEST_F(PressureTest, ElementForcesOnEdgesWriteForceAndMomentCardsOfTwoDimensionalElementsOnly) {
+  GTraC::Lbc* l = lbc(1, 1046, 2, 2, "edge");
+  real(l, 1, 1, 2, 3, true);
+  real(l, 2, 0, 0, 4, true);
+  l->setScale(2.0f);
+  l->addEntity(1, new LoadEntity(154, 10, 1, 0));
+  l->addEntity(1, new LoadEntity(124, 11, 0, 0));  // no edge: no card
+  element(12, 4, {1, 2, 3, 4}, 9, false);           // no property set: no card
+  l->addEntity(1, new LoadEntity(154, 12, 1, 0));
+  writeElementForceLoads(fem_, *l, 5, 0.5f);
+  float edge = 0.0f;
+  for (int j = 0; j < l->numEntities(0); ++j)
+    if (l->entityAt(0, j)->kind() == 154 && l->entityAt(0, j)->elementId() == 10) edge = zepraLineNumber(*l, j);
+  ASSERT_GT(edge, 0.0f);
+  EXPECT_EQ(output(), line("BELLO2  ", 5, 1, 0, 0) + line(B8.c_str(), 7, 6, 0, edge) + line(B8.c_str(), 0, 1, 2, 3) +
+                          line(B8.c_str(), 1, 2, 3, 0) + line("BELLO2  ", 5, 3, 0, 0) +
+                          line(B8.c_str(), 7, 6, 0, edge) + line(B8.c_str(), 0, 0, 0, 4) +
+                          line(B8.c_str(), 0, 0, 4, 0));
+}
+
+TEST_F(PressureTest, ZeroMomentWritesOnlyTheForceCard) {
+  GTraC::Lbc* l = lbc(1, 1046, 2, 2, "edge");
+  real(l, 1, 1, 0, 0, true);
+  real(l, 2, 0, 0, 0, true);
+  l->addEntity(1, new LoadEntity(154, 10, 2, 0));
+  writeElementForceLoads(fem_, *l, 1, 1.0f);
+  const std::string text = output();
+  EXPECT_EQ(text.find("BELLO2  "), 0u) << text;
+  EXPECT_EQ(text.find("BELLO2  ", 1), std::string::npos) << text;
 }
 
 class InertiaTest : public LoadWriterTest {
