@@ -27,7 +27,7 @@
 #ifdef KDBINIT_EXE
 namespace {
 
-constexpr int kLoadsNode = 123, kLoadsElement = 124, kLoadsFace = 153;
+constexpr int kLoadsNode = 123, kLoadsElement = 124, kLoadsFace = 153, kLoadsEdge = 154;
 
 struct LoadsEntity {
   int kind, id, sub;
@@ -116,8 +116,8 @@ class E2ELoads : public dbtest::SessionTest {
 
     // Surface: pressure on two faces of the hexahedron and on both shells (top
     // and bottom), element temperatures on a shell and at two nodes. Body: a
-    // rigid-body motion, nodal accelerations (two on node 109, which merge)
-    // and a uniform temperature of the hexahedron.
+    // rigid-body motion, nodal accelerations (two on node 109, which merge),
+    // a uniform temperature of the hexahedron and a line force on a shell edge.
     const int pressFace = loadsLbc("PressFace", 8, 2, 3, -1, 2.0f, {{1, {500.0f}}},
                                    {{kLoadsFace, 11, 2}, {kLoadsFace, 11, 5}});
     const int pressShell = loadsLbc("PressShell", 8, 2, 2, -1, 1.0f, {{1, {100.0f}}, {2, {40.0f}}},
@@ -145,10 +145,13 @@ class E2ELoads : public dbtest::SessionTest {
     const int nodeAcc2 = loadsLbc("NodeAcc2", 10001, 1, 0, 0, 1.0f, {{1, {0.0f, 0.0f, -1.0f}}},
                                   {{kLoadsNode, 109, 0}});
     const int tempSolid = loadsLbc("TempSolid", 9, 2, 3, -1, 1.0f, {{1, {30.0f}}}, {{kLoadsElement, 11, 0}});
+    // A force and a moment along the first edge of the quadrilateral shell.
+    const int edgeForce = loadsLbc("EdgeForce", 1046, 2, 2, -1, 1.0f,
+                                   {{1, {0.0f, 10.0f, 0.0f}}, {2, {0.0f, 0.0f, 4.0f}}}, {{kLoadsEdge, 21, 1}});
     const std::vector<int> surface{pressFace, pressShell, pressField, tempShell, tempNode};
     const std::vector<float> surfaceScales{1.0f, 0.5f, 1.0f, 1.0f, 1.0f};
     loadsCase("Surface", 1.0f, surface, surfaceScales);
-    loadsCase("Body", 1.0f, {inertia, nodeAcc, nodeAcc2, tempSolid}, {1.0f, 1.0f, 1.0f, 1.0f});
+    loadsCase("Body", 1.0f, {inertia, nodeAcc, nodeAcc2, tempSolid, edgeForce}, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f});
     if (!combinations) {
       char active[256] = "";
       int id = 0;
@@ -253,7 +256,7 @@ TEST_F(E2ELoads, FemFileHoldsTheLoadCardsOfBothCombinations) {
   }
   std::map<std::string, std::set<std::pair<int, int>>> loaded;  // keyword -> (llc, node or element id)
   for (const E2ECard& c : cards) {
-    if (c.keyword == "BEUSLO" || c.keyword == "BEISTE") {
+    if (c.keyword == "BEUSLO" || c.keyword == "BEISTE" || c.keyword == "BELLO2") {
       ASSERT_GE(c.values.size(), 5u) << c.keyword;
       const int number = int(c.values[4]);
       ASSERT_TRUE(elementIdOf.count(number)) << c.keyword << " " << number;
@@ -273,6 +276,7 @@ TEST_F(E2ELoads, FemFileHoldsTheLoadCardsOfBothCombinations) {
   EXPECT_EQ(loaded["BEUSLO"], surface);
   EXPECT_EQ(loaded["BEISTE"], surface);
   EXPECT_EQ(loaded["BNACCLO"], (Keys{{2, 101}, {2, 109}, {2, 111}}));
+  EXPECT_EQ(loaded["BELLO2"], (Keys{{2, 21}}));
   EXPECT_EQ(loaded["BRIGAC"], (Keys{{2, 0}}));
   EXPECT_EQ(loaded["BRIGVE"], (Keys{{2, 0}}));
 
