@@ -6,6 +6,7 @@
 
 #include "db/fa/field/dbfield.h"
 #include "db/fa/mp/dbmaterial.h"
+#include "db/util/dbsession.h"
 #include "tests/db/pref/dbmodeltest.h"
 #include "utilities/memory/mem.h"
 
@@ -63,9 +64,12 @@ protected:
     (void)DbFieldSetMaterialUpdater(previous_);
     ModelDbTest::TearDown();
   }
+  // Modifies the field and closes the transaction level it leaves open.
   static int modify(int field, int fieldObject) {
-    return DbFModifyField(field, nullptr, fieldObject, 0, -1, -1, 1, 0, -1, 4, 1, 1, 0, 0, 0, 0, 0, nullptr,
-                          nullptr, nullptr, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    const int st = DbFModifyField(field, nullptr, fieldObject, 0, -1, -1, 1, 0, -1, 4, 1, 1, 0, 0, 0, 0, 0,
+                                  nullptr, nullptr, nullptr, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    (void)DbTransactionEnd();
+    return st;
   }
   DbFieldMaterialUpdater previous_ = nullptr;
 };

@@ -35,13 +35,22 @@ public:
     // Member ids in the order added; the arrays must hold every member.
     int nodeIds(int ids[]) const;
     int elementIds(int ids[]) const;
+    // Appends every element of the element store, in id order, all of whose
+    // nodes are member nodes; elements without nodes are not added.
+    void addElementsOfNodes();
+    // Prints the name and the member ids to standard output.
+    void print() const;
 
     // Adds the members to the database group of the same name; an
     // incomplete group is not written.
     void dbPut();
     // dbPut for every group of the store in id order.
     static void dbPutAll(GroupStore& store);
-    // Reads every group of the database into the store; the number read.
+    // Reads the member nodes and elements of the database group with this id;
+    // members missing from the node and element stores are skipped.
+    void dbGetMembers();
+    // Reads every group of the database, with its members, into the store;
+    // the number read. Groups the store already holds are kept as they are.
     static int dbGetAll(GroupStore& store);
 
 private:

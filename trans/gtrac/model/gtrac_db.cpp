@@ -1,18 +1,24 @@
 #include "trans/gtrac/model/gtrac_db.h"
 
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include "db/fem/coord/dbcoord.h"
 #include "db/fem/elem/dbelem.h"
+#include "db/fem/group/dbgroup.h"
+#include "db/fem/group/dbgroupmember.h"
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbsession.h"
 #include "trans/gtrac/deck/messagelog.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
+#include "trans/gtrac/model/group.h"
 #include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/material.h"
+#include "trans/gtrac/model/mpc.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/gtrac/model/beam.h"
@@ -111,16 +117,39 @@ int gtracDbPutLbcs(LbcStore& store)
     return GTraC::Lbc::dbPutAll(store);
 }
 
-int gtracDbPutGroup(GTraC::Group&)
+int gtracDbPutGroup(GTraC::Group& group)
 {
     static bool reported = false;
-    return gtracDbUnavailable("Insertion of groups", reported);
+    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of groups", reported);
+    // The database keeps 31 characters of a name: look the group up by those.
+    const std::string name = std::string(group.name().data()).substr(0, 31);
+    (void)DbCreateGroupByName(name.c_str());  // the group may exist already
+    int groupId = 0;
+    (void)DbFGetGroupId(name.c_str(), &groupId);
+    if (groupId == 0) {
+        // Members must not land in a group that does not exist.
+        std::cout << "DbFGetGroupId failed: group " << name << std::endl;
+        return -1;
+    }
+    std::vector<int> ids(static_cast<size_t>(group.numNodes()));
+    group.nodeIds(ids.data());
+    for (int id : ids)
+        if (DbFAddMemberToGroup(DB_GRP_NODE, id, 1, groupId) != 0)
+            std::cout << "DbFAddMemberToGroup failed: node " << id << std::endl;
+    ids.assign(static_cast<size_t>(group.numElements()), 0);
+    group.elementIds(ids.data());
+    for (int id : ids)
+        if (DbFAddMemberToGroup(DB_GRP_ELEMENT, id, 1, groupId) != 0)
+            std::cout << "DbFAddMemberToGroup failed: elem " << id << std::endl;
+    return 0;
 }
 
-int gtracDbPutMpc(GTraC::Mpc&)
+int gtracDbPutMpc(GTraC::Mpc& mpc)
 {
     static bool reported = false;
-    return gtracDbUnavailable("Insertion of MPCs", reported);
+    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of MPCs", reported);
+    mpc.dbPut();
+    return 1;
 }
 
 int gtracDbPutLoadCase(GTraC::LoadCase& lc)

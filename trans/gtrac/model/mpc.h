@@ -3,6 +3,7 @@
 
 #include "trans/gtrac/model/db_object.h"
 
+#include <iosfwd>
 #include <vector>
 
 namespace GTraC {
@@ -39,6 +40,10 @@ public:
     void addDofToSubTerms(const int dofs[]);
     bool allNodesComplete() const;
 
+    // Writes one database term per sub-term: sub-term i into sub-MPC
+    // subIds[i]. The term takes the id of its last database term.
+    void dbPut(int mpcId, const int subIds[], int dependent);
+
 private:
     float coeff_ = 1.0f;
     std::vector<int> dofs_;
@@ -72,13 +77,19 @@ public:
     // Bounds-checked (RWBoundsErr).
     const MpcTerm& depTerm(int i) const;
     const MpcTerm& indepTerm(int i) const;
+    // The dependent (independent) term of that id; null when none.
+    MpcTerm* findTerm(bool dependent, int termId);
     // Sub-terms of the first dependent (independent) term; 0 without one.
     int numSubTerms() const;
     int numSubMpcs() const;
     // No node of any term is a mere reference.
     bool isComplete() const;
 
-    // Creates the MPC in the current group of the database.
+    // Reads the MPC of this id from the database; sub-MPCs fold into the
+    // sub-terms of the terms.
+    void dbGet();
+    // Creates the MPC in the current group of the database; an id in use
+    // gives the largest id in use + 1.
     void dbPut();
     // Reads every MPC of the database into the store; the number read.
     static int dbGetAll(MpcStore& store);
@@ -99,3 +110,7 @@ public:
 };
 
 MpcStore& mpcStore();
+
+// Debug printers in the indented layout of the model.
+std::ostream& operator<<(std::ostream& os, const MpcTerm& term);
+std::ostream& operator<<(std::ostream& os, const GTraC::Mpc& mpc);

@@ -21,6 +21,7 @@ class CZepBLDEPCard : public CZepCard {
   int write(zepstream& out) const;
 
   int numDependentDofs() const { return numDepDofs_; }
+  int mpcId() const { return mpcId_; }
   int numTerms() const { return static_cast<int>(factors_.size()); }
 
   CZepCard* clone() const override;
@@ -29,14 +30,23 @@ class CZepBLDEPCard : public CZepCard {
   RWCString keyword() const override;
   int id() const override;
 
-  const CZepCardFields& fields() const { return fields_; }
+  // Coefficient of a term: dependent dof a, independent dof b, factor x and
+  // offset s from the independent to the dependent node.
+  static float termCoefficient(int a, int b, float x, const float s[3]);
 
  private:
-  CZepCardFields fields_;
   float slave_ = 0.0f;
   float master_ = 0.0f;
   int numDepDofs_ = 0;
   std::vector<int> depDofs_;
   std::vector<int> indepDofs_;
   std::vector<float> factors_;
+  // From the pending TEXT declaration, or the defaults without one.
+  int mpcId_ = 0;
+  int mpcType_ = 1;
+  int subIndex_ = 0;
+  int depTermId_ = 0;
+  int indepTermId_ = 0;
+  int header4_ = 1;
+  int scale_ = 1;
 };

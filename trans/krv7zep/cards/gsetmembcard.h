@@ -1,5 +1,8 @@
-// GSETMEMB: set members.
+// GSETMEMB: set members. In reverse translation the nodes (member type 1)
+// or elements (2) are added to the group that TDSETNAM made for the set.
 #pragma once
+
+#include <vector>
 
 #include "trans/krv7zep/cards/zepcard.h"
 
@@ -13,8 +16,15 @@ class CZepGSETMEMBCard : public CZepCard {
   RWCString keyword() const override;
   int id() const override;
 
-  const CZepCardFields& fields() const { return fields_; }
+  // After read: the number of members.
+  float numFields() const { return numFields_; }
+  float memberType() const { return memberType_; }
+  const std::vector<float>& members() const { return members_; }
 
  private:
-  CZepCardFields fields_;
+  float numFields_ = 0.0f;
+  float setNumber_ = 0.0f;
+  float recordIndex_ = 0.0f;
+  float memberType_ = 0.0f;
+  std::vector<float> members_;
 };

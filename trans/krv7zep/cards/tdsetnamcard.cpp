@@ -1,13 +1,65 @@
 #include "trans/krv7zep/cards/tdsetnamcard.h"
 
+#include <cstdio>
+
+#include "trans/gtrac/model/group.h"
+#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/reverse/cdata.h"
+#include "trans/krv7zep/reverse/zepfem.h"
+
 const char* const CZepTDSETNAMCard::kKeyword = "TDSETNAM";
+
+namespace {
+constexpr int kTdsetnamMaxName = 28;
+constexpr int kTdsetnamClientKind = 10;
+}  // namespace
 
 CZepCard* CZepTDSETNAMCard::clone() const { return new CZepTDSETNAMCard(*this); }
 
-int CZepTDSETNAMCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
+int CZepTDSETNAMCard::read(CZepCursor& cursor) {
+  zepReadLead(cursor);
+  first_ = zepReadReal(cursor);
+  setNumber_ = zepReadReal(cursor);
+  nameCode_ = zepReadReal(cursor);
+  textCode_ = zepReadReal(cursor);
+  name_ = RWCString();
+  text_ = RWCString();
 
-int CZepTDSETNAMCard::store(CZepFEM&) { return 0; }
+  const int code = static_cast<int>(nameCode_);
+  const int nameLines = code / 100;
+  if (nameLines == 1) {
+    zepNextLine(cursor);
+    cursor.setWidth(31);
+    name_ = zepReadText(cursor);
+  }
+  int chars = code - 100 * nameLines;
+  if (chars > kTdsetnamMaxName) chars = kTdsetnamMaxName;
+  if (chars < 0) chars = 0;
+  const size_t keep = static_cast<size_t>(chars);
+  if (name_.length() > keep) name_ = name_(0, keep);
+  while (name_.length() < keep) name_ += " ";
+
+  const int textLines = static_cast<int>(textCode_) / 100;
+  for (int i = 0; i < textLines; ++i) {
+    zepNextLine(cursor);
+    cursor.setWidth(72);
+    text_ += zepReadText(cursor);
+  }
+  cursor.setWidth(8);
+  return 0;
+}
+
+int CZepTDSETNAMCard::store(CZepFEM& model) {
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, "_%d", id());
+  const RWCString groupName = name_ + suffix;
+  model.groups().insert(new GTraC::Group(id(), groupName.data()));
+  auto* record = new CData(kTdsetnamClientKind, groupName.data(), text_.data());
+  record->setTypeName("Group Description");
+  model.clientData().insert(record);
+  return 0;
+}
 
 RWCString CZepTDSETNAMCard::keyword() const { return kKeyword; }
 
-int CZepTDSETNAMCard::id() const { return fields_.id(); }
+int CZepTDSETNAMCard::id() const { return static_cast<int>(setNumber_); }

@@ -1,4 +1,5 @@
-// TDSETNAM: set name.
+// TDSETNAM: set name. In reverse translation it makes the group of the set
+// (named "<name>_<set number>") and a client-data record with its text.
 #pragma once
 
 #include "trans/krv7zep/cards/zepcard.h"
@@ -13,8 +14,15 @@ class CZepTDSETNAMCard : public CZepCard {
   RWCString keyword() const override;
   int id() const override;
 
-  const CZepCardFields& fields() const { return fields_; }
+  float setNumber() const { return setNumber_; }
+  const RWCString& name() const { return name_; }
+  const RWCString& text() const { return text_; }
 
  private:
-  CZepCardFields fields_;
+  float first_ = 0.0f;
+  float setNumber_ = 0.0f;
+  float nameCode_ = 0.0f;
+  float textCode_ = 0.0f;
+  RWCString name_;
+  RWCString text_;
 };

@@ -296,6 +296,7 @@ void CDataStore::dbPutAll()
 
 CDataStore& cdataStore()
 {
-    static CDataStore store;
+    // Never destroyed: the records it holds stay reachable to the end.
+    static CDataStore& store = *new CDataStore;
     return store;
 }

@@ -406,6 +406,8 @@ void CZepFEM::insertMpcs()
 {
     infoStream << "inserting " << mpcs_.entries() << " MPCs ..." << std::endl;
     for (GTraC::Mpc* m : zepfemSnapshot<GTraC::Mpc>(mpcs_)) m->dbPut();
+    // An MPC whose id was taken in the database was renumbered.
+    mpcs_.sortById();
 }
 
 void CZepFEM::updateGroups()

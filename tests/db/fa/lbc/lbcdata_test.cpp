@@ -7,6 +7,7 @@
 #include "db/fa/field/dbfield.h"
 #include "db/fa/lbc/lbc.h"
 #include "db/fa/lbc/lbcdata.h"
+#include "db/util/dbsession.h"
 #include "tests/db/fa/lbc/lbctest.h"
 
 namespace {
@@ -119,6 +120,7 @@ TEST_F(LbcDbTest, FieldChangeMarksTheLbcsUsingItNotEvaluated) {
   ASSERT_EQ(DbFModifyField(12, "field12", 0, 0, -1, -1, 1, 0, -1, 4, 1, 1, 0, 0, 0, 0, 0, nullptr, nullptr,
                            nullptr, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
             0);
+  EXPECT_EQ(DbTransactionEnd(), 0) << "the modification leaves its level to the caller";
   EXPECT_EQ(evaluated(third), 0);
   EXPECT_EQ(evaluated(dynamic), 0);
   EXPECT_EQ(evaluated(other), 1);
