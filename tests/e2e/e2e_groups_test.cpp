@@ -9,6 +9,7 @@
 #include "db/fem/group/dbgroup.h"
 #include "db/fem/group/dbgroupmember.h"
 #include "db/fem/node/dbnode.h"
+#include "tests/db/fem/group/grouptestutil.h"
 #include "tests/db/util/dbtestutil.h"
 #include "tests/e2e/e2e_util.h"
 
@@ -30,24 +31,6 @@ protected:
     }
     return e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck}).status;
   }
-  static std::vector<int> nodesOf(int group) {
-    int count = 0;
-    EXPECT_EQ(DbFCountNodesInGroup(group, &count), 0);
-    std::vector<int> ids(static_cast<size_t>(count));
-    if (count) {
-      EXPECT_EQ(DbFGetNodeIdsInGroup(count, group, ids.data()), 0);
-    }
-    return ids;
-  }
-  static std::vector<int> elemsOf(int group) {
-    int count = 0;
-    EXPECT_EQ(DbFCountElemsInGroup(group, &count), 0);
-    std::vector<int> ids(static_cast<size_t>(count));
-    if (count) {
-      EXPECT_EQ(DbFGetElemIdsInGroup(count, group, ids.data()), 0);
-    }
-    return ids;
-  }
 };
 
 TEST_F(E2EGroups, SetsOfTheDeckAreGroupsWithTheirMembers) {
@@ -64,17 +47,17 @@ TEST_F(E2EGroups, SetsOfTheDeckAreGroupsWithTheirMembers) {
   int left = 0, right = 0, current = 0;
   ASSERT_EQ(DbFGetGroupId("LEFTSET_1", &left), 0);
   ASSERT_EQ(DbFGetGroupId("RIGHTSET_2", &right), 0);
-  EXPECT_EQ(nodesOf(left), (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_EQ(elemsOf(left), (std::vector<int>{1001}));  // stored under their external numbers
-  EXPECT_EQ(nodesOf(right), (std::vector<int>{5, 6}));
-  EXPECT_EQ(elemsOf(right), (std::vector<int>{1002}));
+  EXPECT_EQ(grouptest::nodesOf(left), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(grouptest::elemsOf(left), (std::vector<int>{1001}));  // stored under their external numbers
+  EXPECT_EQ(grouptest::nodesOf(right), (std::vector<int>{5, 6}));
+  EXPECT_EQ(grouptest::elemsOf(right), (std::vector<int>{1002}));
 
   // Created nodes and elements went into the current group as well.
   ASSERT_EQ(DbGetCurrentGroupId(&current), 0);
   ASSERT_EQ(DbFGetGroupName(current, name), 0);
   EXPECT_STREQ(name, "default_group");
-  EXPECT_EQ(nodesOf(current), (std::vector<int>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(elemsOf(current), (std::vector<int>{1001, 1002}));
+  EXPECT_EQ(grouptest::nodesOf(current), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(grouptest::elemsOf(current), (std::vector<int>{1001, 1002}));
 
   // A new group takes the settings of the current one, with vector loads shown.
   DbGroupRecord record{};

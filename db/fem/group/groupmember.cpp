@@ -9,14 +9,13 @@
 #include "db/util/dbevents.h"
 #include "db/util/dbgeom.h"
 #include "utilities/memory/mem.h"
+#include "utilities/sys/utlcontinue.h"
 
 namespace {
 
 constexpr int kGrpMemberApp = 9;  // tracked allocations of bulk additions
 
-// Interruption and progress of long additions: this system never
-// interrupts and shows no progress.
-int grpMemberContinueCheck() { return 1; }
+// Progress of long additions: this system shows none.
 void grpMemberProgressBegin(const char*) {}
 void grpMemberProgressSet(int) {}
 void grpMemberProgressEnd() {}
@@ -124,7 +123,7 @@ int DbGroupEntityAdd(const char* groupName, int count, const int* pairs) {
     grpMemberProgressSet(0);
   }
   for (int i = 0; i < count; ++i) {
-    if (i % 100 == 0 && grpMemberContinueCheck() == 0) {
+    if (i % 100 == 0 && UtlContinueCheck() == 0) {
       if (progress) grpMemberProgressEnd();
       return DB_GRP_STS_INTERRUPTED;
     }

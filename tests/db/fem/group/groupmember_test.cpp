@@ -11,6 +11,7 @@
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
+#include "tests/db/fem/group/grouptestutil.h"
 #include "tests/db/fem/node/femtest.h"
 
 namespace {
@@ -27,24 +28,6 @@ class GroupMemberTest : public femtest::FemSession {
     const int conn[8] = {1, 2, 5, 4, 2, 3, 6, 5};
     int conflict = 0;
     ASSERT_EQ(DbFCreateElems(2, 4, topo, zeros, zeros, conn, 0, ids, &conflict), 0);
-  }
-  static std::vector<int> nodesOf(int group) {
-    int count = 0;
-    EXPECT_EQ(DbFCountNodesInGroup(group, &count), 0);
-    std::vector<int> ids(static_cast<size_t>(count));
-    if (count) {
-      EXPECT_EQ(DbFGetNodeIdsInGroup(count, group, ids.data()), 0);
-    }
-    return ids;
-  }
-  static std::vector<int> elemsOf(int group) {
-    int count = 0;
-    EXPECT_EQ(DbFCountElemsInGroup(group, &count), 0);
-    std::vector<int> ids(static_cast<size_t>(count));
-    if (count) {
-      EXPECT_EQ(DbFGetElemIdsInGroup(count, group, ids.data()), 0);
-    }
-    return ids;
   }
   static RecordKey nodeRef(int id) {
     RecordKey key{};
@@ -77,8 +60,8 @@ TEST_F(GroupMemberTest, TranslatorAdderChecksEntitiesAndTypes) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(DbFAddMemberToGroup(c.type, c.id, 1, 2), c.status) << c.type << " " << c.id;
-  EXPECT_EQ(nodesOf(2), (std::vector<int>{4}));
-  EXPECT_EQ(elemsOf(2), (std::vector<int>{2}));
+  EXPECT_EQ(grouptest::nodesOf(2), (std::vector<int>{4}));
+  EXPECT_EQ(grouptest::elemsOf(2), (std::vector<int>{2}));
 }
 
 TEST_F(GroupMemberTest, EntityAdderByTypeCode) {
@@ -106,8 +89,8 @@ TEST_F(GroupMemberTest, BulkAddBringsMpcNodesFirstAndIgnoresExistingMembers) {
   ASSERT_EQ(DbFAddMemberToGroup(DB_GRP_NODE, 7, 1, 2), 0);
   const int pairs[] = {DB_GRP_ELEMENT, 1, DB_GRP_NODE, 7, DB_GRP_MPC, 30, DB_GRP_NODE, 1};
   ASSERT_EQ(DbGroupEntityAdd("g2", 4, pairs), 0);
-  EXPECT_EQ(nodesOf(2), (std::vector<int>{1, 5, 7}));
-  EXPECT_EQ(elemsOf(2), (std::vector<int>{1}));
+  EXPECT_EQ(grouptest::nodesOf(2), (std::vector<int>{1, 5, 7}));
+  EXPECT_EQ(grouptest::elemsOf(2), (std::vector<int>{1}));
   int count = 0;
   ASSERT_EQ(DbCountMpcsInGroup(2, &count), 0);
   EXPECT_EQ(count, 1);
@@ -117,7 +100,7 @@ TEST_F(GroupMemberTest, BulkAddBringsMpcNodesFirstAndIgnoresExistingMembers) {
   makeMpc(31, {});
   const int stop[] = {DB_GRP_NODE, 2, DB_GRP_MPC, 31, DB_GRP_NODE, 3};
   EXPECT_EQ(DbGroupEntityAdd("g3", 3, stop), 13000142);
-  EXPECT_EQ(nodesOf(3), (std::vector<int>{2}));
+  EXPECT_EQ(grouptest::nodesOf(3), (std::vector<int>{2}));
   ASSERT_EQ(DbCountMpcsInGroup(3, &count), 0);
   EXPECT_EQ(count, 0);
 }
@@ -138,11 +121,11 @@ TEST_F(GroupMemberTest, ClearRemovesEveryKind) {
   int count = -1;
   ASSERT_EQ(DbCountMpcsInGroup(2, &count), 0);
   EXPECT_EQ(count, 0);
-  EXPECT_TRUE(nodesOf(2).empty());
-  EXPECT_TRUE(elemsOf(2).empty());
+  EXPECT_TRUE(grouptest::nodesOf(2).empty());
+  EXPECT_TRUE(grouptest::elemsOf(2).empty());
   // Other groups keep their members.
-  EXPECT_EQ(nodesOf(1).size(), 9u);
-  EXPECT_EQ(elemsOf(1).size(), 2u);
+  EXPECT_EQ(grouptest::nodesOf(1).size(), 9u);
+  EXPECT_EQ(grouptest::elemsOf(1).size(), 2u);
 }
 
 TEST_F(GroupMemberTest, NodeMembershipsMoveToHiddenAndBack) {
@@ -156,8 +139,8 @@ TEST_F(GroupMemberTest, NodeMembershipsMoveToHiddenAndBack) {
   EXPECT_EQ(ref.offset, nodeRef(5).offset);
   EXPECT_EQ(mDbNextHiddenGroupNodeRef(&ref), DB_STS_REL_NO_RECORD);
   EXPECT_EQ(mDbFirstGroupNodeRef(3, &ref), DB_STS_REL_NO_RECORD);
-  EXPECT_EQ(nodesOf(3), (std::vector<int>{5}));
-  EXPECT_EQ(nodesOf(1).size(), 9u);
+  EXPECT_EQ(grouptest::nodesOf(3), (std::vector<int>{5}));
+  EXPECT_EQ(grouptest::nodesOf(1).size(), 9u);
 
   ASSERT_EQ(DbSetNodeGroupsVisible(5, nodeRef(5), 1, nullptr), 0);
   ASSERT_EQ(mDbFirstGroupNodeRef(3, &ref), 0);
@@ -196,8 +179,8 @@ TEST_F(GroupMemberTest, RepartitionFollowsTheVisibleFlags) {
   EXPECT_EQ(ref.offset, nodeRef(8).offset);
   ASSERT_EQ(mDbFirstGroupNodeRef(3, &ref), 0);
   EXPECT_EQ(ref.offset, nodeRef(6).offset);
-  EXPECT_EQ(nodesOf(1).size(), 9u);
-  EXPECT_EQ(nodesOf(2), (std::vector<int>{8}));
+  EXPECT_EQ(grouptest::nodesOf(1).size(), 9u);
+  EXPECT_EQ(grouptest::nodesOf(2), (std::vector<int>{8}));
   // Nothing to move: nothing marked.
   unsigned char again[8] = {};
   ASSERT_EQ(DbRepartitionNodeMembers(again), 0);
@@ -214,7 +197,7 @@ TEST_F(GroupMemberTest, AllElementsVisibleExchangesAnEmptyIndex) {
   int flag = -1;
   ASSERT_EQ(mDbGetElemVisible(1, &flag), 0);
   EXPECT_EQ(flag, 0);
-  EXPECT_EQ(elemsOf(1), (std::vector<int>{1, 2}));
+  EXPECT_EQ(grouptest::elemsOf(1), (std::vector<int>{1, 2}));
 
   // Mixed indexes: every membership moves into the visible one.
   ASSERT_EQ(DbFAddMemberToGroup(DB_GRP_ELEMENT, 2, 1, 2), 0);
@@ -232,16 +215,16 @@ TEST_F(GroupMemberTest, AllElementsVisibleExchangesAnEmptyIndex) {
     ASSERT_EQ(mDbGetElemVisible(id, &flag), 0);
     EXPECT_EQ(flag, 1) << id;
   }
-  EXPECT_EQ(elemsOf(1), (std::vector<int>{1, 2}));
-  EXPECT_EQ(elemsOf(2), (std::vector<int>{2}));
+  EXPECT_EQ(grouptest::elemsOf(1), (std::vector<int>{1, 2}));
+  EXPECT_EQ(grouptest::elemsOf(2), (std::vector<int>{2}));
 }
 
 TEST_F(GroupMemberTest, MembershipsSurviveReopen) {
   ASSERT_EQ(DbFAddMemberToGroup(DB_GRP_ELEMENT, 2, 1, 3), 0);
   ASSERT_EQ(DbSetNodeGroupsVisible(9, nodeRef(9), 0, nullptr), 0);
   reopen();
-  EXPECT_EQ(elemsOf(3), (std::vector<int>{2}));
-  EXPECT_EQ(nodesOf(1).size(), 9u);
+  EXPECT_EQ(grouptest::elemsOf(3), (std::vector<int>{2}));
+  EXPECT_EQ(grouptest::nodesOf(1).size(), 9u);
   RecordKey ref{};
   ASSERT_EQ(mDbFirstHiddenGroupNodeRef(1, &ref), 0);
   EXPECT_EQ(mDbNextHiddenGroupNodeRef(&ref), DB_STS_REL_NO_RECORD);

@@ -6,6 +6,7 @@
 #include "db/fem/group/dbgroup.h"
 #include "db/fem/group/dbgroupmember.h"
 #include "db/fem/node/dbnode.h"
+#include "tests/db/fem/group/grouptestutil.h"
 #include "tests/trans/gtrac/model/model_db_fixture.h"
 #include "tests/trans/krv7zep/isolated_store.h"
 #include "trans/gtrac/model/group.h"
@@ -47,26 +48,6 @@ protected:
         auto* e = new Element(id, static_cast<int>(nodes.size()), static_cast<int>(nodes.size()), nodes.data());
         elementStore().insert(e);
         return e;
-    }
-    static std::vector<int> dbNodes(int group)
-    {
-        int count = 0;
-        EXPECT_EQ(DbFCountNodesInGroup(group, &count), 0);
-        std::vector<int> ids(static_cast<size_t>(count));
-        if (count) {
-            EXPECT_EQ(DbFGetNodeIdsInGroup(count, group, ids.data()), 0);
-        }
-        return ids;
-    }
-    static std::vector<int> dbElems(int group)
-    {
-        int count = 0;
-        EXPECT_EQ(DbFCountElemsInGroup(group, &count), 0);
-        std::vector<int> ids(static_cast<size_t>(count));
-        if (count) {
-            EXPECT_EQ(DbFGetElemIdsInGroup(count, group, ids.data()), 0);
-        }
-        return ids;
     }
     static std::vector<int> idsOf(const GGroup& g, bool nodes)
     {
@@ -141,9 +122,9 @@ TEST_F(GroupDb, PutCreatesOrExtendsGroupsAndReportsMissingMembers)
     int id = 0;
     ASSERT_EQ(DbFGetGroupId("newset", &id), 0);
     EXPECT_EQ(id, 3);
-    EXPECT_EQ(dbNodes(id), (std::vector<int>{1, 3}));
-    EXPECT_EQ(dbElems(id), (std::vector<int>{10}));
-    EXPECT_EQ(dbNodes(2), (std::vector<int>{5}));
+    EXPECT_EQ(grouptest::nodesOf(id), (std::vector<int>{1, 3}));
+    EXPECT_EQ(grouptest::elemsOf(id), (std::vector<int>{10}));
+    EXPECT_EQ(grouptest::nodesOf(2), (std::vector<int>{5}));
     EXPECT_EQ(DbFGetGroupId("never", &id), 13000008);
 }
 
@@ -156,8 +137,8 @@ TEST_F(GroupDb, PutOfALongNameUsesTheStoredName)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     int id = 0;
     ASSERT_EQ(DbFGetGroupId(std::string(31, 'n').c_str(), &id), 0);
-    EXPECT_EQ(dbNodes(id), (std::vector<int>{4}));
-    EXPECT_TRUE(dbNodes(0).empty());
+    EXPECT_EQ(grouptest::nodesOf(id), (std::vector<int>{4}));
+    EXPECT_TRUE(grouptest::nodesOf(0).empty());
 }
 
 TEST(GroupModel, ElementsOfNodesNeedEveryNode)
