@@ -57,53 +57,6 @@ bool elwHasWord(const PropertySet* set, int id)
     return set->getWord(id, w);
 }
 
-// Value of a discrete field for an entity and sub id 3 (the element node
-// position, 0 for the whole element); found is false when none is held.
-float elwFieldValue(const GTraC::Field* field, int entityId, int position, bool& found)
-{
-    found = false;
-    float whole = 0.0f;
-    bool haveWhole = false;
-    for (int i = 0; i < field->numPoints(); ++i) {
-        const GTraC::FieldPoint* p = field->point(i);
-        if (!p || p->entityId() != entityId)
-            continue;
-        if (p->subId(3) == position) {
-            found = true;
-            return p->value(0);
-        }
-        if (!haveWhole && p->subId(3) == 0) {
-            whole = p->value(0);
-            haveWhole = true;
-        }
-    }
-    if (haveWhole) {
-        found = true;
-        return whole;
-    }
-    const std::vector<int>& ids = field->entityIds();
-    const std::vector<float>& values = field->values();
-    const size_t stride = static_cast<size_t>(std::max(1, field->components()));
-    for (size_t i = 0; i < ids.size(); ++i)
-        if (ids[i] == entityId && i * stride < values.size()) {
-            found = true;
-            return values[i * stride];
-        }
-    return 0.0f;
-}
-
-// Thickness at the element's node positions (1-based j), from an
-// element-nodal field or, failing that, a nodal field.
-float elwNodeThickness(const GTraC::Field* field, const GTraC::Element* e, int j)
-{
-    bool found = false;
-    float v = elwFieldValue(field, e->id(), j, found);
-    if (!found && field->entityType() == 123)
-        if (const GTraC::Node* n = e->node(j - 1))
-            v = elwFieldValue(field, n->id(), 0, found);
-    return v;
-}
-
 ElwSet elwSetValues(PropertySet* set, ElwRun& run)
 {
     ElwSet s;
@@ -332,15 +285,20 @@ void elwWriteSetReference(zepstream& stream, GTraC::Element* e, const ElwSet& s,
     stream << elwCardText("GELREF1 ", values) << std::endl;
 
     if (s.thickness) {
+        // The field's values held for the element or its nodes, else the
+        // field evaluated there.
+        const int comps = std::max(1, s.thickness->components());
+        std::vector<float> t(static_cast<size_t>(std::max(1, e->numNodes()) * comps), 0.0f);
         if (run.thicknessKind == ElwThickness::PerElement) {
-            bool found = false;
-            const float t = elwFieldValue(s.thickness, e->id(), 0, found);
-            elwGelth(stream, run.nextGeometry, t);
+            s.thickness->evaluateOnElement(e, t.data(), 0);
+            elwGelth(stream, run.nextGeometry, t[0]);
         } else {
+            s.thickness->evaluateOnElement(e, t.data(), 1);
             const int* map = zepraFaceMap(zepraElementType(e, s.set), 0);
             for (int i = 0; i < n; ++i) {
                 const int slot = (map && i < kElwListSize) ? map[i] : i;
-                elwGelth(stream, run.nextGeometry + i, elwNodeThickness(s.thickness, e, slot + 1));
+                const size_t at = static_cast<size_t>(slot * comps);
+                elwGelth(stream, run.nextGeometry + i, at < t.size() ? t[at] : 0.0f);
             }
             run.nextGeometry += n - 1;
         }

@@ -59,6 +59,15 @@ int loadFieldAtElementNodes(const GTraC::Field* field, const GTraC::Element* ele
     for (int i = 0; i < slots; ++i) out[i] = 0.0f;
     if (!field || !element) return -1;
     int n = std::min(element->numNodes(), slots);
+    if (field->kind() == 0 || field->kind() == 1) {
+        // Function and table fields are evaluated at the element's nodes; the
+        // evaluation reads the element and loads the field's data once.
+        const int comps = std::max(1, field->components());
+        std::vector<float> values(static_cast<size_t>(std::max(1, element->numNodes()) * comps), 0.0f);
+        const_cast<GTraC::Field*>(field)->evaluateOnElement(const_cast<GTraC::Element*>(element), values.data(), 1);
+        for (int i = 0; i < n; ++i) out[i] = values[static_cast<size_t>(i * comps)];
+        return 0;
+    }
     int status = 0;
     for (int i = 0; i < n; ++i) {
         float v[3] = {0.0f, 0.0f, 0.0f};

@@ -1,5 +1,6 @@
 // Field values for the load writers at nodes and at the nodes of an element,
-// from the entries of discrete FEM fields held by the model.
+// from the entries of discrete FEM fields held by the model, or evaluated for
+// function and table fields.
 #pragma once
 
 namespace GTraC {
@@ -13,5 +14,7 @@ class Node;
 // 0 when every node had an entry, else -1.
 int loadFieldAtNodes(const GTraC::Field* field, int count, GTraC::Node* const nodes[], int comps, float out[]);
 // One scalar per element node (at most slots values); an element field gives
-// the entries of the element (by node position, else the element's mean).
+// the entries of the element (by node position, else the element's mean); a
+// function or table field is evaluated at the nodes (a failed evaluation
+// raises the run's error).
 int loadFieldAtElementNodes(const GTraC::Field* field, const GTraC::Element* element, int slots, float out[]);
