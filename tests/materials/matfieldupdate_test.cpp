@@ -7,7 +7,7 @@
 #include "db/fa/field/dbfield.h"
 #include "db/fa/mp/dbmaterial.h"
 #include "db/util/dbsession.h"
-#include "tests/db/pref/dbmodeltest.h"
+#include "tests/db/fa/mp/materialtest.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -27,21 +27,10 @@ int matFieldFakeUpdate(int materialId, int, DbCompositeRecord*, int*) {
   return 0;
 }
 
-class MatFieldUpdateTest : public dbmodeltest::ModelDbTest {
+class MatFieldUpdateTest : public materialtest::MaterialDbTest {
 protected:
   void SetUp() override {
-    ModelDbTest::SetUp();
-    for (int code = 1; code <= 2; ++code) {
-      KdbRef<MaterialLinearity> l;
-      ASSERT_TRUE(MaterialLinearity::insert(l, static_cast<std::int16_t>(code)).isOk());
-      KdbRef<MaterialDirectionality> d;
-      ASSERT_TRUE(MaterialDirectionality::insert(d, static_cast<std::int16_t>(code)).isOk());
-    }
-    for (int id : {7, 8}) {
-      KdbRef<Field> f;
-      ASSERT_TRUE(Field::insert(f, id).isOk());
-      ASSERT_TRUE(f->set_name(("field" + std::to_string(id)).c_str()).isOk());
-    }
+    MaterialDbTest::SetUp();
     for (const char* name : {"steel", "alu", "wood"}) {
       int id = -1;
       ASSERT_EQ(DbFCreateMaterial(name, "", 1, 1, 1, 0, &id), 0);
@@ -62,7 +51,7 @@ protected:
   void TearDown() override {
     DbMaterialSetCompositeHooks(nullptr, nullptr);
     (void)DbFieldSetMaterialUpdater(previous_);
-    ModelDbTest::TearDown();
+    MaterialDbTest::TearDown();
   }
   // Modifies the field and closes the transaction level it leaves open.
   static int modify(int field, int fieldObject) {

@@ -5,27 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/db/pref/dbmodeltest.h"
+#include "tests/db/fa/mp/materialtest.h"
 
 using dbtest::MessageCapture;
 
 namespace {
 
-class MaterialTest : public dbmodeltest::ModelDbTest {
+class MaterialTest : public materialtest::MaterialDbTest {
  protected:
   void SetUp() override {
-    ModelDbTest::SetUp();
-    for (int code = 1; code <= 2; ++code) {
-      KdbRef<MaterialLinearity> l;
-      ASSERT_TRUE(MaterialLinearity::insert(l, static_cast<std::int16_t>(code)).isOk());
-      KdbRef<MaterialDirectionality> d;
-      ASSERT_TRUE(MaterialDirectionality::insert(d, static_cast<std::int16_t>(code)).isOk());
-    }
-    for (int id : {7, 8}) {
-      KdbRef<Field> f;
-      ASSERT_TRUE(Field::insert(f, id).isOk());
-      ASSERT_TRUE(f->set_name(("field" + std::to_string(id)).c_str()).isOk());
-    }
+    MaterialDbTest::SetUp();
     ASSERT_EQ(DbCommit(), 0);
   }
   int create(const char* name, int category = 1, int linearity = 1, int directionality = 1,
