@@ -5,6 +5,7 @@
 
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/node/dbnode.h"
+#include "tests/db/util/catalogtest.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
 
 namespace femtest {
@@ -29,21 +30,7 @@ class FemSession : public imdbtest::ImdbSession {
   void SetUp() override {
     imdbtest::ImdbSession::SetUp();
     DbElemTopCacheReset();
-    KdbRef<Group> groups[3];
-    for (int g = 0; g < 3; ++g) {
-      ASSERT_TRUE(Group::insert(groups[g], g + 1).isOk());
-      ASSERT_TRUE(groups[g]->set_name(("g" + std::to_string(g + 1)).c_str()).isOk());
-      ASSERT_TRUE(groups[g].update().isOk());
-    }
-    KdbRef<Viewport> vp;
-    ASSERT_TRUE(Viewport::insert(vp, 1).isOk());
-    ASSERT_TRUE(vp->set_name("main").isOk());
-    ASSERT_TRUE(vp->set_activeGroup(groups[0]).isOk());
-    ASSERT_TRUE(vp.update().isOk());
-    KdbRef<ControlInfo> info;
-    ASSERT_TRUE(Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity).isOk());
-    ASSERT_TRUE(info->set_currentVp(vp).isOk());
-    ASSERT_TRUE(info.update().isOk());
+    catalogtest::insertGroupsAndCurrentViewport(3);
     ASSERT_EQ(DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr,
                                     nullptr, nullptr, nullptr, nullptr),
               0);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "db/fem/elem/elemtopcache.h"
+#include "tests/db/util/catalogtest.h"
 #include "tests/db/util/dbtestutil.h"
 #include "tests/trans/krv7zep/isolated_store.h"
 #include "trans/gtrac/model/beam.h"
@@ -57,16 +58,7 @@ protected:
         dbtest::createModelDb(path);
         ASSERT_EQ(open(path), 0);
         DbElemTopCacheReset();
-        for (int id : {20, 51}) insertCoded<ElementType, std::int32_t>(id);
-        for (int c : {1, 2}) insertCoded<GeometricOption, std::int16_t>(c);
-        for (int c : {35, 37}) insertCoded<CondenseOption, std::int16_t>(c);
-        for (int c : {1, 17}) insertCoded<FormulationOption, std::int16_t>(c);
-        for (int c : {1, 3}) insertCoded<LaminateOption, std::int16_t>(c);
-        for (int c : {6, 15}) insertCoded<DofSet, std::int16_t>(c);
-        for (int c : {1, 2}) insertCoded<MaterialLinearity, std::int16_t>(c);
-        for (int c : {1, 2}) insertCoded<MaterialDirectionality, std::int16_t>(c);
-        for (int id : {1, 2}) insertCoded<AnalysisType, std::int32_t>(id);
-        for (int id : {32, 20}) insertCoded<AnalysisCode, std::int32_t>(id);
+        catalogtest::insertOptionCatalogue();
 
         KdbRef<AnalysisCode> code;
         ASSERT_TRUE(AnalysisCode::lookup(code, 32).isOk());
@@ -75,21 +67,7 @@ protected:
         ASSERT_TRUE(model->set_name("Linear Elastic").isOk());
         ASSERT_TRUE(model.update().isOk());
 
-        KdbRef<Group> groups[2];
-        for (int g = 0; g < 2; ++g) {
-            ASSERT_TRUE(Group::insert(groups[g], g + 1).isOk());
-            ASSERT_TRUE(groups[g]->set_name(("g" + std::to_string(g + 1)).c_str()).isOk());
-            ASSERT_TRUE(groups[g].update().isOk());
-        }
-        KdbRef<Viewport> vp;
-        ASSERT_TRUE(Viewport::insert(vp, 1).isOk());
-        ASSERT_TRUE(vp->set_name("main").isOk());
-        ASSERT_TRUE(vp->set_activeGroup(groups[0]).isOk());
-        ASSERT_TRUE(vp.update().isOk());
-        KdbRef<ControlInfo> info;
-        ASSERT_TRUE(Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity).isOk());
-        ASSERT_TRUE(info->set_currentVp(vp).isOk());
-        ASSERT_TRUE(info.update().isOk());
+        catalogtest::insertGroupsAndCurrentViewport(2);
 
         struct Topology {
             int code;
@@ -109,10 +87,7 @@ protected:
     template <class T, class K>
     static void insertCoded(int key)
     {
-        KdbRef<T> row;
-        ASSERT_TRUE(T::insert(row, static_cast<K>(key)).isOk()) << T::entity.getName() << " " << key;
-        ASSERT_TRUE(row->set_name((std::string(T::entity.getName()) + std::to_string(key)).c_str()).isOk());
-        ASSERT_TRUE(row.update().isOk());
+        catalogtest::insertCoded<T, K>(key);
     }
 
     // Empties the stores again (a second read into fresh stores).
