@@ -25,17 +25,7 @@ int CZepBNMASSCard::read(CZepCursor& cursor) {
     cursor.setWidth(8);
     return -2;
   }
-  const int n = static_cast<int>(count_);
-  int onLine = 2;
-  for (int i = 0; i < n; ++i) {
-    if (onLine == 4) {
-      zepNextLine(cursor);
-      onLine = 0;
-    }
-    ++onLine;
-    const float v = zepReadReal(cursor);
-    if (i < kMaxMasses) masses_[i] = v;
-  }
+  CZepRunReader(cursor, 2).list(count_, masses_, kMaxMasses);
   cursor.setWidth(8);
   return 0;
 }

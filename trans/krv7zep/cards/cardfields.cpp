@@ -89,6 +89,39 @@ RWCString zepReadText(CZepCursor& cursor) {
   return text;
 }
 
+void zepReadFourReals(CZepCursor& cursor, float& first, float& second, float& third, float& fourth) {
+  zepReadLead(cursor);
+  first = zepReadReal(cursor);
+  second = zepReadReal(cursor);
+  third = zepReadReal(cursor);
+  fourth = zepReadReal(cursor);
+  cursor.setWidth(8);
+}
+
+float CZepRunReader::next() {
+  if (onLine_ == 4) {
+    zepNextLine(cursor_);
+    onLine_ = 0;
+  }
+  ++onLine_;
+  return zepReadReal(cursor_);
+}
+
+float CZepRunReader::list(float count, float* list, int room) {
+  const int n = static_cast<int>(count);
+  double sum = 0.0;
+  int kept = 0;
+  for (int i = 0; i < n; ++i) {
+    const float v = next();
+    if (i < room) {
+      list[i] = v;
+      sum += v;
+      ++kept;
+    }
+  }
+  return kept > 0 ? static_cast<float>(sum / kept) : 0.0f;
+}
+
 namespace {
 
 // Drops trailing zeros and then a trailing point.

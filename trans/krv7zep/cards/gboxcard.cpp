@@ -8,11 +8,8 @@ const char* const CZepGBOXCard::kKeyword = "GBOX    ";
 CZepCard* CZepGBOXCard::clone() const { return new CZepGBOXCard(*this); }
 
 int CZepGBOXCard::read(CZepCursor& cursor) {
-  float t[1 + kFieldCount] = {};
   const int counts[2] = {4, 4};
-  zepSectReadLines(cursor, t, counts, 2);
-  geono_ = t[0];
-  for (int i = 0; i < kFieldCount; ++i) v_[i] = t[i + 1];
+  geono_ = zepSectReadGeono(cursor, v_, kFieldCount, counts, 2);
   return 0;
 }
 

@@ -8,20 +8,15 @@ const char* const CZepGCHANCard::kKeyword = "GCHAN   ";
 CZepCard* CZepGCHANCard::clone() const { return new CZepGCHANCard(*this); }
 
 int CZepGCHANCard::read(CZepCursor& cursor) {
-  float t[1 + kFieldCount] = {};
   const int counts[3] = {4, 3, 1};
-  zepSectReadLines(cursor, t, counts, 3);
-  geono_ = t[0];
-  for (int i = 0; i < kFieldCount; ++i) v_[i] = t[i + 1];
+  geono_ = zepSectReadGeono(cursor, v_, kFieldCount, counts, 3);
   orientation_ = static_cast<int>(v_[OrientationFlag]) == 1 ? kZepSectPositive : kZepSectNegative;
   return 0;
 }
 
 int CZepGCHANCard::store(CZepFEM& model) {
-  PropertySet* set = zepSectNewSet(id(), 33);
   const int words[6] = {27, 1042, 1049, 1051, 2097, 2098};
-  zepSectRealWords(set, words, v_, 6);
-  set->setStringWord(7601, 4, orientation_ ? orientation_ : kZepSectNegative);
+  PropertySet* set = zepSectNewOrientedSet(id(), 33, words, v_, orientation_);
   const std::string h = zepSectNum(v_[Height]), w = zepSectNum(v_[FlangeWidth]);
   const float dims[4] = {v_[FlangeWidth], v_[Height], v_[WebThickness], v_[FlangeThickness]};
   const std::string section = zepSectNameOr(zepSectFormat(100, "chan_h%sw%s", h.c_str(), w.c_str()), 31,

@@ -8,21 +8,16 @@ const char* const CZepGCHANRCard::kKeyword = "GCHANR  ";
 CZepCard* CZepGCHANRCard::clone() const { return new CZepGCHANRCard(*this); }
 
 int CZepGCHANRCard::read(CZepCursor& cursor) {
-  float t[1 + kFieldCount] = {};
   const int counts[3] = {4, 3, 2};
-  zepSectReadLines(cursor, t, counts, 3);
-  geono_ = t[0];
-  for (int i = 0; i < kFieldCount; ++i) v_[i] = t[i + 1];
+  geono_ = zepSectReadGeono(cursor, v_, kFieldCount, counts, 3);
   orientation_ = static_cast<int>(v_[OrientationFlag]) == 1 ? kZepSectPositive : kZepSectNegative;
   return 0;
 }
 
 // No display section: the set carries the dimensions alone.
 int CZepGCHANRCard::store(CZepFEM& model) {
-  PropertySet* set = zepSectNewSet(id(), 33);
   const int words[6] = {27, 1042, 1049, 1051, 2097, 2098};
-  zepSectRealWords(set, words, v_, 6);
-  set->setStringWord(7601, 4, orientation_ ? orientation_ : kZepSectNegative);
+  PropertySet* set = zepSectNewOrientedSet(id(), 33, words, v_, orientation_);
   set->setRealWord(7607, 1, v_[Radius]);
   zepSectInsertSet(model, set,
                    zepSectFormat(32, "GCHANR%.0fX%.0f.%d", static_cast<double>(v_[Height]),

@@ -10,12 +10,7 @@ const char* const CZepGCOORDCard::kKeyword = "GCOORD  ";
 CZepCard* CZepGCOORDCard::clone() const { return new CZepGCOORDCard(*this); }
 
 int CZepGCOORDCard::read(CZepCursor& cursor) {
-  zepReadLead(cursor);
-  nodeNumber_ = zepReadReal(cursor);
-  x_ = zepReadReal(cursor);
-  y_ = zepReadReal(cursor);
-  z_ = zepReadReal(cursor);
-  cursor.setWidth(8);
+  zepReadFourReals(cursor, nodeNumber_, x_, y_, z_);
   if (nodeNumber_ < 1.0f) log_.error(cursor.position() + ": Invalid entity id");
   return 0;
 }

@@ -13,12 +13,7 @@ const char* const CZepGECCENCard::kKeyword = "GECCEN  ";
 CZepCard* CZepGECCENCard::clone() const { return new CZepGECCENCard(*this); }
 
 int CZepGECCENCard::read(CZepCursor& cursor) {
-  zepReadLead(cursor);
-  number_ = zepReadReal(cursor);
-  x_ = zepReadReal(cursor);
-  y_ = zepReadReal(cursor);
-  z_ = zepReadReal(cursor);
-  cursor.setWidth(8);
+  zepReadFourReals(cursor, number_, x_, y_, z_);
   return 0;
 }
 

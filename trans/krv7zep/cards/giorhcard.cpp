@@ -8,11 +8,8 @@ const char* const CZepGIORHCard::kKeyword = "GIORH   ";
 CZepCard* CZepGIORHCard::clone() const { return new CZepGIORHCard(*this); }
 
 int CZepGIORHCard::read(CZepCursor& cursor) {
-  float t[1 + kFieldCount] = {};
   const int counts[3] = {4, 4, 1};
-  zepSectReadLines(cursor, t, counts, 3);
-  geono_ = t[0];
-  for (int i = 0; i < kFieldCount; ++i) v_[i] = t[i + 1];
+  geono_ = zepSectReadGeono(cursor, v_, kFieldCount, counts, 3);
   return 0;
 }
 

@@ -8,11 +8,8 @@ const char* const CZepGIORHRCard::kKeyword = "GIORHR  ";
 CZepCard* CZepGIORHRCard::clone() const { return new CZepGIORHRCard(*this); }
 
 int CZepGIORHRCard::read(CZepCursor& cursor) {
-  float t[1 + kFieldCount] = {};
   const int counts[3] = {4, 4, 3};
-  zepSectReadLines(cursor, t, counts, 3);
-  geono_ = t[0];
-  for (int i = 0; i < kFieldCount; ++i) v_[i] = t[i + 1];
+  geono_ = zepSectReadGeono(cursor, v_, kFieldCount, counts, 3);
   return 0;
 }
 

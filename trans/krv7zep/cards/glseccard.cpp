@@ -9,11 +9,8 @@ const char* const CZepGLSECCard::kKeyword = "GLSEC   ";
 CZepCard* CZepGLSECCard::clone() const { return new CZepGLSECCard(*this); }
 
 int CZepGLSECCard::read(CZepCursor& cursor) {
-  float t[1 + kFieldCount] = {};
   const int counts[2] = {4, 4};
-  zepSectReadLines(cursor, t, counts, 2);
-  geono_ = t[0];
-  for (int i = 0; i < Extra1; ++i) v_[i] = t[i + 1];
+  geono_ = zepSectReadGeono(cursor, v_, Extra1, counts, 2);
   // An optional third line; a line led by a keyword is the deck's next card.
   cursor.nextCard();
   if (cursor.good()) {
@@ -31,10 +28,8 @@ int CZepGLSECCard::read(CZepCursor& cursor) {
 }
 
 int CZepGLSECCard::store(CZepFEM& model) {
-  PropertySet* set = zepSectNewSet(id(), 23);
   const int words[6] = {1050, 1052, 1049, 1051, 2097, 2098};
-  zepSectRealWords(set, words, v_, 6);
-  set->setStringWord(7601, 4, orientation_ ? orientation_ : kZepSectNegative);
+  PropertySet* set = zepSectNewOrientedSet(id(), 23, words, v_, orientation_);
   const std::string h = zepSectNum(v_[Height]), w = zepSectNum(v_[FlangeWidth]);
   const float dims[4] = {v_[FlangeWidth], v_[Height], v_[FlangeThickness], v_[WebThickness]};
   const std::string section = zepSectNameOr(zepSectFormat(100, "L_h%sw%s", h.c_str(), w.c_str()), 31,

@@ -25,10 +25,8 @@ int CZepGLSECRCard::read(CZepCursor& cursor) {
 }
 
 int CZepGLSECRCard::store(CZepFEM& model) {
-  PropertySet* set = zepSectNewSet(id(), 23);
   const int words[6] = {1050, 1052, 1049, 1051, 2097, 2098};
-  zepSectRealWords(set, words, v_, 6);
-  set->setStringWord(7601, 4, orientation_ ? orientation_ : kZepSectNegative);
+  PropertySet* set = zepSectNewOrientedSet(id(), 23, words, v_, orientation_);
   set->setRealWord(7607, 1, v_[Radius]);
   const std::string h = zepSectNum(v_[Height]), w = zepSectNum(v_[FlangeWidth]), r = zepSectNum(v_[Radius]);
   const float dims[4] = {v_[FlangeWidth], v_[Height], v_[FlangeThickness], v_[WebThickness]};

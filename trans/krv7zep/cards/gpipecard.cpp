@@ -8,11 +8,8 @@ const char* const CZepGPIPECard::kKeyword = "GPIPE   ";
 CZepCard* CZepGPIPECard::clone() const { return new CZepGPIPECard(*this); }
 
 int CZepGPIPECard::read(CZepCursor& cursor) {
-  float t[1 + kFieldCount] = {};
   const int counts[2] = {4, 2};
-  zepSectReadLines(cursor, t, counts, 2);
-  geono_ = t[0];
-  for (int i = 0; i < kFieldCount; ++i) v_[i] = t[i + 1];
+  geono_ = zepSectReadGeono(cursor, v_, kFieldCount, counts, 2);
   // The outer radius is kept in place of the outer diameter.
   v_[OuterDiameter] = v_[OuterDiameter] / 2.0f;
   if (v_[Thickness] == 0.0f) v_[Thickness] = v_[OuterDiameter] - v_[InnerDiameter] / 2.0f;

@@ -15,25 +15,8 @@ int CZepGSEPSPECCard::read(CZepCursor& cursor) {
   field2_ = zepReadReal(cursor);
   count_ = zepReadReal(cursor);
   field4_ = zepReadReal(cursor);
-  const int n = static_cast<int>(count_);
-  int onLine = 4;
-  double sum = 0.0;
-  int held = 0;
-  for (int i = 0; i < n; ++i) {
-    if (onLine == 4) {
-      zepNextLine(cursor);
-      onLine = 0;
-    }
-    ++onLine;
-    const float v = zepReadReal(cursor);
-    if (i < kMaxSpacings) {
-      spacings_[i] = v;
-      sum += v;
-      ++held;
-    }
-  }
+  mean_ = CZepRunReader(cursor).list(count_, spacings_, kMaxSpacings);
   cursor.setWidth(8);
-  mean_ = held > 0 ? static_cast<float>(sum / held) : 0.0f;
   return 0;
 }
 

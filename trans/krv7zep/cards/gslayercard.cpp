@@ -24,17 +24,7 @@ int CZepGSLAYERCard::read(CZepCursor& cursor) {
   zepReadLead(cursor);
   shell_ = zepReadReal(cursor);
   count_ = zepReadReal(cursor);
-  const int n = static_cast<int>(count_);
-  int onLine = 2;
-  for (int i = 0; i < n; ++i) {
-    if (onLine == 4) {
-      zepNextLine(cursor);
-      onLine = 0;
-    }
-    ++onLine;
-    const float v = zepReadReal(cursor);
-    if (i < kMaxMembers) members_[i] = v;
-  }
+  CZepRunReader(cursor, 2).list(count_, members_, kMaxMembers);
   cursor.setWidth(8);
   return 0;
 }

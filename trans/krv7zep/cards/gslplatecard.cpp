@@ -6,42 +6,31 @@
 
 const char* const CZepGSLPLATECard::kKeyword = "GSLPLATE";
 
-float CZepRunReader::next() {
-  if (onLine_ == 4) {
-    zepNextLine(cursor_);
-    onLine_ = 0;
-  }
-  ++onLine_;
-  return zepReadReal(cursor_);
+void CZepGSLMemberHead::read(CZepCursor& cursor, CZepRunReader& values) {
+  for (float& v : ecc) v = 0.0f;
+  zepReadLead(cursor);
+  number = zepReadReal(cursor);
+  material = zepReadReal(cursor);
+  third = zepReadReal(cursor);
+  eccCount = zepReadReal(cursor);
+  meanEcc = values.list(eccCount, ecc, kMaxEntries);
 }
 
-float CZepRunReader::list(float count, float* list, int room) {
-  const int n = static_cast<int>(count);
-  double sum = 0.0;
-  int kept = 0;
-  for (int i = 0; i < n; ++i) {
-    const float v = next();
-    if (i < room) {
-      list[i] = v;
-      sum += v;
-      ++kept;
-    }
-  }
-  return kept > 0 ? static_cast<float>(sum / kept) : 0.0f;
+void CZepGSLMemberHead::set(int memberNumber, int materialNumber, float eccentricity) {
+  for (float& v : ecc) v = 0.0f;
+  number = static_cast<float>(memberNumber);
+  material = static_cast<float>(materialNumber);
+  third = 1.2f;
+  eccCount = 1.0f;
+  meanEcc = eccentricity;
 }
 
 CZepCard* CZepGSLPLATECard::clone() const { return new CZepGSLPLATECard(*this); }
 
 int CZepGSLPLATECard::read(CZepCursor& cursor) {
-  for (float& v : ecc_) v = 0.0f;
   for (float& v : thick_) v = 0.0f;
-  zepReadLead(cursor);
-  number_ = zepReadReal(cursor);
-  material_ = zepReadReal(cursor);
-  third_ = zepReadReal(cursor);
-  eccCount_ = zepReadReal(cursor);
   CZepRunReader values(cursor);
-  meanEcc_ = values.list(eccCount_, ecc_, kMaxEntries);
+  head_.read(cursor, values);
   thickCount_ = values.next();
   meanThick_ = values.list(thickCount_, thick_, kMaxEntries);
   angle_ = values.next();
@@ -50,37 +39,32 @@ int CZepGSLPLATECard::read(CZepCursor& cursor) {
 }
 
 int CZepGSLPLATECard::store(CZepFEM& model) {
-  model.addGSLPlate(id(), static_cast<int>(material_), meanEcc_, static_cast<int>(meanThick_), angle_);
+  model.addGSLPlate(id(), static_cast<int>(head_.material), head_.meanEcc, static_cast<int>(meanThick_), angle_);
   return 0;
 }
 
 RWCString CZepGSLPLATECard::keyword() const { return kKeyword; }
 
-int CZepGSLPLATECard::id() const { return static_cast<int>(number_); }
+int CZepGSLPLATECard::id() const { return static_cast<int>(head_.number); }
 
 int CZepGSLPLATECard::set(int plateNumber, int materialNumber, float eccentricity, float thickness, float angle) {
-  for (float& v : ecc_) v = 0.0f;
   for (float& v : thick_) v = 0.0f;
-  number_ = static_cast<float>(plateNumber);
-  material_ = static_cast<float>(materialNumber);
-  third_ = 1.2f;
-  eccCount_ = 1.0f;
+  head_.set(plateNumber, materialNumber, eccentricity);
   thickCount_ = 1.0f;
   angle_ = angle;
-  meanEcc_ = eccentricity;
   meanThick_ = thickness;
   return 0;
 }
 
 int CZepGSLPLATECard::write(zepstream& stream) const {
-  const int t = static_cast<int>(number_) + 100000;
-  const int e = static_cast<int>(meanEcc_) != 0 ? t : 0;
-  stream << kKeyword << static_cast<double>(number_) << static_cast<double>(material_)
-         << static_cast<double>(third_) << 1.0 << "\n";
+  const int t = static_cast<int>(head_.number) + 100000;
+  const int e = static_cast<int>(head_.meanEcc) != 0 ? t : 0;
+  stream << kKeyword << static_cast<double>(head_.number) << static_cast<double>(head_.material)
+         << static_cast<double>(head_.third) << 1.0 << "\n";
   stream << "        " << static_cast<double>(e) << 1.0 << static_cast<double>(t) << static_cast<double>(angle_)
          << "\n";
   if (e != 0)
-    stream << "GECC    " << static_cast<double>(e) << 1.0 << static_cast<double>(meanEcc_) << "\n";
+    stream << "GECC    " << static_cast<double>(e) << 1.0 << static_cast<double>(head_.meanEcc) << "\n";
   stream << "GELTH   " << static_cast<double>(t) << static_cast<double>(meanThick_) << 0.0 << 0.0 << "\n";
   return 0;
 }

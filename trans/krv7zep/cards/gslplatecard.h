@@ -5,10 +5,31 @@
 
 class zepstream;
 
+// The fields that lead the plate and the stiffener cards.
+struct CZepGSLMemberHead {
+  static constexpr int kMaxEntries = 20;
+
+  // The card line's number, material, third field and eccentricity count,
+  // then the eccentricity numbers from values (the list zeroed first).
+  void read(CZepCursor& cursor, CZepRunReader& values);
+  // The list zeroed; third field 1.2, one eccentricity.
+  void set(int memberNumber, int materialNumber, float eccentricity);
+  float eccentricityNumber(int i) const { return (i >= 0 && i < kMaxEntries) ? ecc[i] : 0.0f; }
+
+  float number = 0.0f;
+  float material = 0.0f;
+  float third = 0.0f;
+  float eccCount = 0.0f;
+  float ecc[kMaxEntries] = {};
+  // Mean of the eccentricity numbers read (0 for none); after set, the
+  // eccentricity.
+  float meanEcc = 0.0f;
+};
+
 class CZepGSLPLATECard : public CZepCard {
  public:
   static const char* const kKeyword;
-  static constexpr int kMaxEntries = 20;
+  static constexpr int kMaxEntries = CZepGSLMemberHead::kMaxEntries;
 
   CZepCard* clone() const override;
   // Entries past the room of a list are read and dropped.
@@ -23,42 +44,22 @@ class CZepGSLPLATECard : public CZepCard {
   // to a non-zero integer) and its GELTH card.
   int write(zepstream& stream) const;
 
-  float plateNumber() const { return number_; }
-  float materialNumber() const { return material_; }
-  float eccentricityCount() const { return eccCount_; }
-  float eccentricityNumber(int i) const { return (i >= 0 && i < kMaxEntries) ? ecc_[i] : 0.0f; }
+  float plateNumber() const { return head_.number; }
+  float materialNumber() const { return head_.material; }
+  float eccentricityCount() const { return head_.eccCount; }
+  float eccentricityNumber(int i) const { return head_.eccentricityNumber(i); }
   float thicknessCount() const { return thickCount_; }
   float thicknessNumber(int i) const { return (i >= 0 && i < kMaxEntries) ? thick_[i] : 0.0f; }
   float angle() const { return angle_; }
   // Means of the eccentricity and thickness numbers read (0 for none); after
   // set, the eccentricity and the thickness.
-  float meanEccentricity() const { return meanEcc_; }
+  float meanEccentricity() const { return head_.meanEcc; }
   float meanThickness() const { return meanThick_; }
 
  private:
-  float number_ = 0.0f;
-  float material_ = 0.0f;
-  float third_ = 0.0f;
-  float eccCount_ = 0.0f;
-  float ecc_[kMaxEntries] = {};
+  CZepGSLMemberHead head_;
   float thickCount_ = 0.0f;
   float thick_[kMaxEntries] = {};
   float angle_ = 0.0f;
-  float meanEcc_ = 0.0f;
   float meanThick_ = 0.0f;
-};
-
-// Reads the values of a card that run on four to a line, the first on a new
-// line.
-class CZepRunReader {
- public:
-  explicit CZepRunReader(CZepCursor& cursor, int onLine = 4) : cursor_(cursor), onLine_(onLine) {}
-  float next();
-  // Reads count values (a negative count reads none) into list, keeping up
-  // to room of them; answers their mean, 0 for none kept.
-  float list(float count, float* list, int room);
-
- private:
-  CZepCursor& cursor_;
-  int onLine_;
 };

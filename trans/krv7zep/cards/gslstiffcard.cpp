@@ -1,6 +1,5 @@
 #include "trans/krv7zep/cards/gslstiffcard.h"
 
-#include "trans/krv7zep/cards/gslplatecard.h"
 #include "trans/krv7zep/main/zepcursor.h"
 #include "trans/krv7zep/main/zepstream.h"
 #include "trans/krv7zep/reverse/zepfem.h"
@@ -10,15 +9,9 @@ const char* const CZepGSLSTIFFCard::kKeyword = "GSLSTIFF";
 CZepCard* CZepGSLSTIFFCard::clone() const { return new CZepGSLSTIFFCard(*this); }
 
 int CZepGSLSTIFFCard::read(CZepCursor& cursor) {
-  for (float& v : ecc_) v = 0.0f;
   for (float& v : sect_) v = 0.0f;
-  zepReadLead(cursor);
-  number_ = zepReadReal(cursor);
-  material_ = zepReadReal(cursor);
-  third_ = zepReadReal(cursor);
-  eccCount_ = zepReadReal(cursor);
   CZepRunReader values(cursor);
-  meanEcc_ = values.list(eccCount_, ecc_, kMaxEntries);
+  head_.read(cursor, values);
   sectCount_ = values.next();
   values.list(sectCount_, sect_, kMaxEntries);
   spacing_ = values.next();
@@ -29,39 +22,34 @@ int CZepGSLSTIFFCard::read(CZepCursor& cursor) {
 }
 
 int CZepGSLSTIFFCard::store(CZepFEM& model) {
-  model.addGSLStiff(id(), static_cast<int>(material_), static_cast<float>(static_cast<int>(meanEcc_)),
+  model.addGSLStiff(id(), static_cast<int>(head_.material), static_cast<float>(static_cast<int>(head_.meanEcc)),
                     firstSection_, static_cast<int>(spacing_), angle_);
   return 0;
 }
 
 RWCString CZepGSLSTIFFCard::keyword() const { return kKeyword; }
 
-int CZepGSLSTIFFCard::id() const { return static_cast<int>(number_); }
+int CZepGSLSTIFFCard::id() const { return static_cast<int>(head_.number); }
 
 int CZepGSLSTIFFCard::set(int stiffenerNumber, int materialNumber, float eccentricity, int sectionNumber,
                           int spacingNumber, float angle) {
-  for (float& v : ecc_) v = 0.0f;
   for (float& v : sect_) v = 0.0f;
-  number_ = static_cast<float>(stiffenerNumber);
-  material_ = static_cast<float>(materialNumber);
-  third_ = 1.2f;
-  eccCount_ = 1.0f;
+  head_.set(stiffenerNumber, materialNumber, eccentricity);
   sectCount_ = 1.0f;
   sect_[0] = static_cast<float>(sectionNumber);
   firstSection_ = sectionNumber;
   spacing_ = static_cast<float>(spacingNumber);
   angle_ = angle;
-  meanEcc_ = eccentricity;
   return 0;
 }
 
 int CZepGSLSTIFFCard::write(zepstream& stream) const {
-  const int e = static_cast<int>(number_) + 10000000;
-  stream << kKeyword << static_cast<double>(number_) << static_cast<double>(material_)
-         << static_cast<double>(third_) << 1.0 << "\n";
+  const int e = static_cast<int>(head_.number) + 10000000;
+  stream << kKeyword << static_cast<double>(head_.number) << static_cast<double>(head_.material)
+         << static_cast<double>(head_.third) << 1.0 << "\n";
   stream << "        " << static_cast<double>(e) << 1.0 << static_cast<double>(sect_[0])
          << static_cast<double>(spacing_) << "\n";
   stream << "        " << static_cast<double>(angle_) << "\n";
-  stream << "GECC    " << static_cast<double>(e) << 1.0 << static_cast<double>(meanEcc_) << 0.0 << "\n";
+  stream << "GECC    " << static_cast<double>(e) << 1.0 << static_cast<double>(head_.meanEcc) << 0.0 << "\n";
   return 0;
 }

@@ -29,12 +29,7 @@ PropertySet* gunivecLineSet(PropertySetStore& sets, int id) {
 CZepCard* CZepGUNIVECCard::clone() const { return new CZepGUNIVECCard(*this); }
 
 int CZepGUNIVECCard::read(CZepCursor& cursor) {
-  zepReadLead(cursor);
-  number_ = zepReadReal(cursor);
-  x_ = zepReadReal(cursor);
-  y_ = zepReadReal(cursor);
-  z_ = zepReadReal(cursor);
-  cursor.setWidth(8);
+  zepReadFourReals(cursor, number_, x_, y_, z_);
   return 0;
 }
 

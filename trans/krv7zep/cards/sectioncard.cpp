@@ -27,6 +27,14 @@ void zepSectReadLines(CZepCursor& cursor, float* out, const int* counts, int lin
     cursor.setWidth(8);
 }
 
+float zepSectReadGeono(CZepCursor& cursor, float* fields, int fieldCount, const int* counts, int lines)
+{
+    std::vector<float> t(static_cast<size_t>(1 + fieldCount), 0.0f);
+    zepSectReadLines(cursor, t.data(), counts, lines);
+    for (int i = 0; i < fieldCount; ++i) fields[i] = t[static_cast<size_t>(i + 1)];
+    return t[0];
+}
+
 PropertySet* zepSectNewSet(int geono, int geometricOption)
 {
     return new CZepPropSet(geono, 1, 20, geometricOption, 37, 1, 1, 15);
@@ -35,6 +43,15 @@ PropertySet* zepSectNewSet(int geono, int geometricOption)
 void zepSectRealWords(PropertySet* set, const int* ids, const float* values, int count)
 {
     for (int i = 0; i < count; ++i) set->setRealWord(ids[i], 1, values[i]);
+}
+
+PropertySet* zepSectNewOrientedSet(int geono, int geometricOption, const int* ids, const float* values,
+                                   const char* orientation)
+{
+    PropertySet* set = zepSectNewSet(geono, geometricOption);
+    zepSectRealWords(set, ids, values, 6);
+    set->setStringWord(7601, 4, orientation ? orientation : kZepSectNegative);
+    return set;
 }
 
 Beam* zepSectAddBeam(CZepFEM& model, PropertySet* set, int geono, const char* type, const std::string& name,

@@ -14,6 +14,9 @@ class PropertySet;
 // Reads the card line (keyword, then counts[0] fields) and counts[1..] fields
 // from each continuation line into out, in file order; the width ends at 8.
 void zepSectReadLines(CZepCursor& cursor, float* out, const int* counts, int lines);
+// zepSectReadLines of a card led by its GEONO: answers the GEONO and puts the
+// values after it into fields[0..fieldCount-1], 0 for those not on the card.
+float zepSectReadGeono(CZepCursor& cursor, float* fields, int fieldCount, const int* counts, int lines);
 
 // A beam property set with id GEONO and the codes of the section cards:
 // dimensionality 1, element type 20, the geometric option, condensation 37,
@@ -21,6 +24,10 @@ void zepSectReadLines(CZepCursor& cursor, float* out, const int* counts, int lin
 PropertySet* zepSectNewSet(int geono, int geometricOption);
 // Real words (type 1) in order: ids[i] = values[i].
 void zepSectRealWords(PropertySet* set, const int* ids, const float* values, int count);
+// The set of a channel or angle section: zepSectNewSet, six real words
+// ids[i] = values[i], and the orientation text (word 7601; negative for none).
+PropertySet* zepSectNewOrientedSet(int geono, int geometricOption, const int* ids, const float* values,
+                                   const char* orientation);
 // The display section: a Beam in the model's beam store, word 39 of the set.
 Beam* zepSectAddBeam(CZepFEM& model, PropertySet* set, int geono, const char* type, const std::string& name,
                      int count, const float* dims);

@@ -61,6 +61,24 @@ float zepReadReal(CZepCursor& cursor);
 RWCString zepReadText(CZepCursor& cursor);
 // True when the text holds a character other than blank and tab.
 bool zepIsNotBlank(const RWCString& text);
+// A card of one line of four reals: the leading field, the four fields in
+// order; the width ends at 8.
+void zepReadFourReals(CZepCursor& cursor, float& first, float& second, float& third, float& fourth);
+
+// Reads the values of a card that run on four to a line, the first on a new
+// line.
+class CZepRunReader {
+ public:
+  explicit CZepRunReader(CZepCursor& cursor, int onLine = 4) : cursor_(cursor), onLine_(onLine) {}
+  float next();
+  // Reads count values (a negative count reads none) into list, keeping up
+  // to room of them; answers their mean, 0 for none kept.
+  float list(float count, float* list, int room);
+
+ private:
+  CZepCursor& cursor_;
+  int onLine_;
+};
 
 // Short decimal text of a dimension, at most 31 characters: 1.5, 2, 123.46,
 // 1.2345e4, 5e-4.
