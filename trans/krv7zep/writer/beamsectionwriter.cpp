@@ -334,6 +334,11 @@ struct BeamSectSource {
     }
     return std::strcmp(word.name().data(), "Positive") == 0 ? 1.0f : 0.0f;
   }
+  // Words 2097 and 2098: the shear factors.
+  void shearFactors(BeamSectionDims& d) const {
+    real(2097, d.fy);
+    real(2098, d.fz);
+  }
   float dim(int i) const { return beam->dimension(i); }
 };
 
@@ -357,6 +362,15 @@ void beamSectCard(zepstream& stream, const char* keyword, const float* fields, i
     stream << (std::isfinite(v) ? v : 0.0);
   }
   stream << "\n";
+}
+
+// A 12-field card that has a rounded form: with a fillet radius above 0, the
+// rounded keyword and the radius in its slot; else the plain keyword and 0.
+void beamSectFilletCard(zepstream& stream, const char* plain, const char* rounded, float f[12], int slot,
+                        float radius) {
+  const bool fillet = radius > 0.0f;
+  f[slot] = fillet ? radius : 0.0f;
+  beamSectCard(stream, fillet ? rounded : plain, f, 12);
 }
 
 void beamSectGBEAMG(zepstream& stream, float geono, const BeamSectionValues& v) {
@@ -405,8 +419,7 @@ void beamSectBox(zepstream& stream, const BeamSectSource& src, float geono) {
     src.real(1032, d.tt);
     src.real(1034, d.tb);
   }
-  src.real(2097, d.fy);
-  src.real(2098, d.fz);
+  src.shearFactors(d);
   const float f[8] = {geono, d.ht, d.tw, d.tb, d.tt, d.w, d.fy, d.fz};
   beamSectCard(stream, "GBOX    ", f, 8);
   beamSectGBEAMG(stream, geono, boxSectionValues(d));
@@ -446,8 +459,7 @@ void beamSectI(zepstream& stream, const BeamSectSource& src, float geono) {
   src.real(7603, d.ob);
   src.real(7608, r1);
   src.real(7609, r2);
-  src.real(2097, d.fy);
-  src.real(2098, d.fz);
+  src.shearFactors(d);
   const bool fillet = r1 > 0.0f || r2 > 0.0f;
   if (d.ot != 0.0f || d.ob != 0.0f) {
     if (fillet) errorStream << "Warning : GUSYI does not support fillet radii" << std::endl;
@@ -478,15 +490,9 @@ void beamSectAngle(zepstream& stream, const BeamSectSource& src, float geono) {
   }
   src.real(7607, d.rf);
   d.ko = src.orientation(false);
-  src.real(2097, d.fy);
-  src.real(2098, d.fz);
-  if (d.rf > 0.0f) {
-    const float f[12] = {geono, d.ht, d.tw, d.w, d.tf, d.fy, d.fz, d.ko, d.rf, 0.0f, 0.0f, 0.0f};
-    beamSectCard(stream, "GLSECR  ", f, 12);
-  } else {
-    const float f[12] = {geono, d.ht, d.tw, d.w, d.tf, d.fy, d.fz, d.ko, 0.0f, 0.0f, 0.0f, 0.0f};
-    beamSectCard(stream, "GLSEC   ", f, 12);
-  }
+  src.shearFactors(d);
+  float f[12] = {geono, d.ht, d.tw, d.w, d.tf, d.fy, d.fz, d.ko, 0.0f, 0.0f, 0.0f, 0.0f};
+  beamSectFilletCard(stream, "GLSEC   ", "GLSECR  ", f, 8, d.rf);
   beamSectGBEAMG(stream, geono, angleSectionValues(d));
 }
 
@@ -500,8 +506,7 @@ void beamSectPipe(zepstream& stream, const BeamSectSource& src, float geono) {
     if (src.real(1027, radius)) d.dout = 2.0f * radius;
     src.real(22, d.tp);
   }
-  src.real(2097, d.fy);
-  src.real(2098, d.fz);
+  src.shearFactors(d);
   const float di = d.dout - 2.0f * d.tp;
   const float f[8] = {geono, di, d.dout, d.tp, d.fy, d.fz, 0.0f, 0.0f};
   beamSectCard(stream, "GPIPE   ", f, 8);
@@ -517,8 +522,7 @@ void beamSectBar(zepstream& stream, const BeamSectSource& src, float geono) {
     src.real(1048, d.wt);
     src.real(1047, d.wb);
   }
-  src.real(2097, d.fy);
-  src.real(2098, d.fz);
+  src.shearFactors(d);
   const float f[8] = {geono, d.ht, d.wt, d.wb, d.fy, d.fz, 0.0f, 0.0f};
   beamSectCard(stream, "GBARM   ", f, 8);
   beamSectGBEAMG(stream, geono, barSectionValues(d));
@@ -536,15 +540,9 @@ void beamSectChannel(zepstream& stream, const BeamSectSource& src, float geono) 
   }
   src.real(7607, d.rf);
   d.ko = src.orientation(true);
-  src.real(2097, d.fy);
-  src.real(2098, d.fz);
-  if (d.rf > 0.0f) {
-    const float f[12] = {geono, d.ht, d.tw, d.w, d.tf, d.fy, d.fz, 0.0f, d.ko, d.rf, 0.0f, 0.0f};
-    beamSectCard(stream, "GCHANR  ", f, 12);
-  } else {
-    const float f[12] = {geono, d.ht, d.tw, d.w, d.tf, d.fy, d.fz, 0.0f, d.ko, 0.0f, 0.0f, 0.0f};
-    beamSectCard(stream, "GCHAN   ", f, 12);
-  }
+  src.shearFactors(d);
+  float f[12] = {geono, d.ht, d.tw, d.w, d.tf, d.fy, d.fz, 0.0f, d.ko, 0.0f, 0.0f, 0.0f};
+  beamSectFilletCard(stream, "GCHAN   ", "GCHANR  ", f, 9, d.rf);
   beamSectGBEAMG(stream, geono, channelSectionValues(d));
 }
 

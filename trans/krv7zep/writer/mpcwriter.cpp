@@ -71,6 +71,12 @@ public:
         card_.reset();
         dep_ = nullptr;
     }
+    // Writes the open card, if any, and opens one for the pair.
+    void restart(GTraC::Node* dep, GTraC::Node* indep)
+    {
+        close();
+        open(dep, indep);
+    }
 
 private:
     zepstream& fem_;
@@ -288,8 +294,7 @@ int writePairedRigidLinkMpc(zepstream& fem, const GTraC::Mpc& mpc)
             GTraC::Node* a = dep.nodeAt(s, 0);
             GTraC::Node* b = indep.nodeAt(s, 0);
             if (!a || !b || a->id() == b->id()) continue;
-            card.close();
-            card.open(a, b);
+            card.restart(a, b);
             mpcRigidTerms(card, dep, s, indep, s, mpcOffset(a, b), 1.0f);
         }
     }
@@ -313,10 +318,9 @@ int writeRigidLinkMpc(zepstream& fem, const GTraC::Mpc& mpc)
                         GTraC::Node* b = indep.nodeAt(s, j);
                         if (!a || !b || a->id() == b->id()) continue;
                         if (!(card.isOpen() && a->id() == lastA && b->id() == lastB)) {
-                            card.close();
                             lastA = a->id();
                             lastB = b->id();
-                            card.open(a, b);
+                            card.restart(a, b);
                         }
                         mpcRigidTerms(card, dep, s, indep, s, mpcOffset(a, b), 1.0f);
                     }
@@ -343,10 +347,9 @@ int writeRbe2Mpc(zepstream& fem, const GTraC::Mpc& mpc)
                             std::cout << "Unexpected data in RBE2 MPC." << std::endl;
                             continue;
                         }
-                        card.close();
                         lastA = a->id();
                         lastB = b->id();
-                        card.open(a, b);
+                        card.restart(a, b);
                         Vector r = mpcOffset(a, b);
                         for (int k = 0; k < dep.numDofs(); ++k) {
                             int h = dep.dofAt(g, k);
@@ -379,8 +382,7 @@ int writeWeightedRigidLinkMpc(zepstream& fem, const GTraC::Mpc& mpc)
                     GTraC::Node* a = dep.nodeAt(s, 0);
                     GTraC::Node* b = indep.nodeAt(s, j);
                     if (!a || !b || a->id() == b->id()) continue;
-                    card.close();
-                    card.open(a, b);
+                    card.restart(a, b);
                     mpcRigidTerms(card, dep, s, indep, s, mpcOffset(a, b), factor);
                 }
             }

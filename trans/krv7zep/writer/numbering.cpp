@@ -23,29 +23,34 @@ int numberingAppend(std::vector<int32_t>& ids, int count, int n, const int32_t* 
 
 } // namespace
 
-NodeTable::NodeTable(int capacity)
+NumberingTable::NumberingTable(int capacity)
     : ids_(std::max(0, capacity), 0)
     , numbers_(ids_.size(), 0)
-    , dofCounts_(ids_.size(), -1)
-    , dofCodes_(ids_.size(), -1)
 {
 }
 
-void NodeTable::append(int n, const int32_t* ids) { count_ = numberingAppend(ids_, count_, n, ids); }
+void NumberingTable::append(int n, const int32_t* ids) { count_ = numberingAppend(ids_, count_, n, ids); }
 
-int NodeTable::indexOf(int32_t id) const { return numberingSearch(ids_, count_, id); }
+int NumberingTable::indexOf(int32_t id) const { return numberingSearch(ids_, count_, id); }
 
-void NodeTable::setNumber(int32_t id, int32_t number)
+void NumberingTable::setNumber(int32_t id, int32_t number)
 {
     int i = indexOf(id);
     if (i >= 0)
         numbers_[i] = number;
 }
 
-int32_t NodeTable::number(int32_t id) const
+int32_t NumberingTable::number(int32_t id) const
 {
     int i = indexOf(id);
     return i < 0 ? 0 : numbers_[i];
+}
+
+NodeTable::NodeTable(int capacity)
+    : NumberingTable(capacity)
+    , dofCounts_(ids_.size(), -1)
+    , dofCodes_(ids_.size(), -1)
+{
 }
 
 bool NodeTable::isNumberedOrAbsent(int32_t id) const
@@ -79,27 +84,4 @@ int NodeTable::dofs(int32_t id, int32_t& count, int32_t& code) const
 int NodeTable::countUnnumbered() const
 {
     return static_cast<int>(std::count(numbers_.begin(), numbers_.begin() + count_, 0));
-}
-
-ElementTable::ElementTable(int capacity)
-    : ids_(std::max(0, capacity), 0)
-    , numbers_(ids_.size(), 0)
-{
-}
-
-void ElementTable::append(int n, const int32_t* ids) { count_ = numberingAppend(ids_, count_, n, ids); }
-
-int ElementTable::indexOf(int32_t id) const { return numberingSearch(ids_, count_, id); }
-
-void ElementTable::setNumber(int32_t id, int32_t number)
-{
-    int i = indexOf(id);
-    if (i >= 0)
-        numbers_[i] = number;
-}
-
-int32_t ElementTable::number(int32_t id) const
-{
-    int i = indexOf(id);
-    return i < 0 ? 0 : numbers_[i];
 }
