@@ -65,6 +65,18 @@ int lbcLookup(int id, KdbRef<Lbc>& lbc) {
 
 int lbcSetResult(const KdbResult& r) { return DbLbcResultToStatus(r, kLbcTable); }
 
+// Looks up LBC `id` and returns use(lbc); engine failures become LBC statuses.
+template <class Fn>
+int lbcWithLbc(int id, Fn&& use) {
+  try {
+    KdbRef<Lbc> lbc;
+    if (int st = lbcLookup(id, lbc)) return st;
+    return use(lbc);
+  } catch (const KdbException& e) {
+    return DbLbcResultToStatus(e.result(), kLbcTable);
+  }
+}
+
 // Sets the attributes the writer sets, stopping at the first failure.
 int lbcSetAttributes(KdbRef<Lbc>& lbc, const int* targetElemDim, int cFrameId, double scaleFactor,
                      int appRegionCouple, int category, int dynamicFlag, int appRegionOrder, int equivFlag,
@@ -306,9 +318,7 @@ int DbGetLBCStruct(int id, DbLbcRecord** record) {
 int DbFGetLbc(int id, char* name, int* lbcTypeId, int* category, int* targetElemDim0, int* cFrameId,
               int* dynamicFlag) {
   if (!name || !lbcTypeId || !category || !targetElemDim0 || !cFrameId || !dynamicFlag) return LBC_STS_NULL_ARGUMENT;
-  try {
-    KdbRef<Lbc> lbc;
-    if (int st = lbcLookup(id, lbc)) return st;
+  return lbcWithLbc(id, [&](KdbRef<Lbc>& lbc) {
     lbcCopyName(name, lbc->name());
     KdbRef<LbcType> type = lbc->lbcType();
     *lbcTypeId = type.isNull() ? 0 : type->id();
@@ -318,9 +328,7 @@ int DbFGetLbc(int id, char* name, int* lbcTypeId, int* category, int* targetElem
     *cFrameId = frame.isNull() ? -1 : frame->id();
     *dynamicFlag = lbc->dynamicFlag();
     return 0;
-  } catch (const KdbException& e) {
-    return DbLbcResultToStatus(e.result(), kLbcTable);
-  }
+  });
 }
 
 int DbGetLbc_New(int id, char* name, int* category, int* lbcTypeId, int* targetElemDim, int* dynamicFlag,
@@ -365,40 +373,28 @@ int DbFGetLbcId(const char* name, int* id) {
 
 int DbGetLbcName(int id, char* name) {
   if (!name) return LBC_STS_NULL_ARGUMENT;
-  try {
-    KdbRef<Lbc> lbc;
-    if (int st = lbcLookup(id, lbc)) return st;
+  return lbcWithLbc(id, [&](KdbRef<Lbc>& lbc) {
     lbcCopyName(name, lbc->name());
     return 0;
-  } catch (const KdbException& e) {
-    return DbLbcResultToStatus(e.result(), kLbcTable);
-  }
+  });
 }
 
 int DbGetLbcTypeId(int id, int* lbcTypeId) {
   if (!lbcTypeId) return LBC_STS_NULL_ARGUMENT;
-  try {
-    KdbRef<Lbc> lbc;
-    if (int st = lbcLookup(id, lbc)) return st;
+  return lbcWithLbc(id, [&](KdbRef<Lbc>& lbc) {
     KdbRef<LbcType> type = lbc->lbcType();
     *lbcTypeId = type.isNull() ? 0 : type->id();
     return 0;
-  } catch (const KdbException& e) {
-    return DbLbcResultToStatus(e.result(), kLbcTable);
-  }
+  });
 }
 
 int DbGetAppRegCouple(int id, int* appRegionCouple, int* appRegionOrder) {
   if (!appRegionCouple || !appRegionOrder) return LBC_STS_NULL_ARGUMENT;
-  try {
-    KdbRef<Lbc> lbc;
-    if (int st = lbcLookup(id, lbc)) return st;
+  return lbcWithLbc(id, [&](KdbRef<Lbc>& lbc) {
     *appRegionCouple = lbc->appRegionCouple();
     *appRegionOrder = lbc->appRegionOrder();
     return 0;
-  } catch (const KdbException& e) {
-    return DbLbcResultToStatus(e.result(), kLbcTable);
-  }
+  });
 }
 
 int DbGetLbcById(int id, KdbRef<Lbc>& lbc) {
@@ -549,25 +545,17 @@ int DbModifyLbcName(const char* oldName, const char* newName) {
 }
 
 int DbLbcSetEvaluated(int id, int flag) {
-  try {
-    KdbRef<Lbc> lbc;
-    if (int st = lbcLookup(id, lbc)) return st;
+  return lbcWithLbc(id, [&](KdbRef<Lbc>& lbc) {
     return DbLbcResultToStatus(lbc->set_evaluated(KdbLogical(flag != 0)), kLbcTable);
-  } catch (const KdbException& e) {
-    return DbLbcResultToStatus(e.result(), kLbcTable);
-  }
+  });
 }
 
 int DbLbcGetEvaluated(int id, int* flag) {
   if (!flag) return LBC_STS_NULL_ARGUMENT;
-  try {
-    KdbRef<Lbc> lbc;
-    if (int st = lbcLookup(id, lbc)) return st;
+  return lbcWithLbc(id, [&](KdbRef<Lbc>& lbc) {
     *flag = lbc->evaluated() ? 1 : 0;
     return 0;
-  } catch (const KdbException& e) {
-    return DbLbcResultToStatus(e.result(), kLbcTable);
-  }
+  });
 }
 
 void DbDeleteLbcEntity(int id) {

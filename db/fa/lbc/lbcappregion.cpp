@@ -22,24 +22,14 @@ namespace {
 
 constexpr const char* kArLbcTable = "Lbc";
 
-template <class T>
-std::vector<KdbRef<T>> arlMembers(const AggregateHandle& agg) {
-  std::vector<KdbRef<T>> out;
-  BaseIter it;
-  if (!agg.initIterator(it).isOk()) return out;
-  InstanceHandle h;
-  while (it.next(h).isOk()) out.emplace_back(h);
-  return out;
-}
-
 int arlStatus(const KdbResult& r, const char* table) { return DbLbcResultToStatus(r, table); }
 
 // Entries of the two region lists, checked to have the same length.
 int arlEntries(const KdbRef<Lbc>& lbc, std::vector<KdbRef<ApplicationRegion>>& regions,
                std::vector<InstanceHandle>& bundles) {
-  regions = arlMembers<ApplicationRegion>(lbc->appRegions());
+  regions = DbAggregateMembers<ApplicationRegion>(lbc->appRegions());
   bundles.clear();
-  for (auto& b : arlMembers<RegionBundle>(lbc->regionBundles())) bundles.push_back(b);
+  for (auto& b : DbAggregateMembers<RegionBundle>(lbc->regionBundles())) bundles.push_back(b);
   if (regions.size() != bundles.size()) return LBC_STS_REGION_LISTS_DIFFER;
   return 0;
 }
@@ -65,7 +55,7 @@ int arlBundleOf(int lbcId, int appRegionId, KdbRef<Lbc>& lbc, KdbRef<AppRegionBu
 // Replaces entry `index` of the LBC's bundle list.
 int arlReplaceEntry(KdbRef<Lbc>& lbc, size_t index, const InstanceHandle& newBundle) {
   std::vector<InstanceHandle> entries;
-  for (auto& b : arlMembers<RegionBundle>(lbc->regionBundles())) entries.push_back(b);
+  for (auto& b : DbAggregateMembers<RegionBundle>(lbc->regionBundles())) entries.push_back(b);
   if (index >= entries.size()) return LBC_STS_REGION_LISTS_DIFFER;
   KdbRef<RegionBundle> old(entries[index]);
   entries[index] = newBundle;
@@ -395,7 +385,7 @@ int DbGetLbcAppRegionIds(int lbcId, int* n, int* ids) {
   try {
     KdbRef<Lbc> lbc;
     if (int st = arlLookupLbc(lbcId, lbc)) return st;
-    auto regions = arlMembers<ApplicationRegion>(lbc->appRegions());
+    auto regions = DbAggregateMembers<ApplicationRegion>(lbc->appRegions());
     const int m = std::min(*n, static_cast<int>(regions.size()));
     for (int i = 0; i < m; ++i) ids[i] = regions[static_cast<size_t>(i)]->id();
     *n = m;
@@ -431,7 +421,7 @@ int DbIsLbcAllAppRegionsFem(int lbcId, int* allFem) {
   try {
     KdbRef<Lbc> lbc;
     if (int st = arlLookupLbc(lbcId, lbc)) return st;
-    for (auto& def : arlMembers<ApplicationRegion>(lbc->appRegions())) {
+    for (auto& def : DbAggregateMembers<ApplicationRegion>(lbc->appRegions())) {
       if (int st = DbIsLbcNamedAppRegionAllFem(lbcId, def->id(), allFem)) return st;
       if (!*allFem) break;
     }
@@ -449,15 +439,15 @@ namespace {
 // definition id and the item's sub id (any list may be null).
 int arlCollectItem(const KdbRef<AppRegionItem>& item, IntList* lbcIds, IntList* regionIds, IntList* subIds) {
   const int subId = item->entitySubId();
-  for (auto& list : arlMembers<AppRegionList>(item->appRegionList())) {
+  for (auto& list : DbAggregateMembers<AppRegionList>(item->appRegionList())) {
     std::vector<KdbRef<AppRegionBundle>> bundles;
-    auto named = arlMembers<NamedAppRegion>(list->namedAppRegion());
-    bundles = named.empty() ? arlMembers<AppRegionBundle>(list->appRegionBundle())
-                            : arlMembers<AppRegionBundle>(named[0]->appRegionBundle());
+    auto named = DbAggregateMembers<NamedAppRegion>(list->namedAppRegion());
+    bundles = named.empty() ? DbAggregateMembers<AppRegionBundle>(list->appRegionBundle())
+                            : DbAggregateMembers<AppRegionBundle>(named[0]->appRegionBundle());
     for (auto& bundle : bundles) {
       KdbRef<RegionBundle> rb;
       (void)DbGetPropRegionBundleOrSelf(bundle, rb);
-      for (auto& lbc : arlMembers<Lbc>(rb->lbc())) {
+      for (auto& lbc : DbAggregateMembers<Lbc>(rb->lbc())) {
         std::vector<KdbRef<ApplicationRegion>> regions;
         std::vector<InstanceHandle> entries;
         if (int st = arlEntries(lbc, regions, entries)) return st;
@@ -540,7 +530,7 @@ int DbSetRegionBundleLbcsEvaluated(const InstanceHandle& regionBundle, int flag)
   try {
     KdbRef<RegionBundle> rb(regionBundle);
     if (rb.isNull()) return 0;
-    for (auto& lbc : arlMembers<Lbc>(rb->lbc()))
+    for (auto& lbc : DbAggregateMembers<Lbc>(rb->lbc()))
       if (int st = arlStatus(lbc->set_evaluated(KdbLogical(flag != 0)), kArLbcTable)) return st;
     return 0;
   } catch (const KdbException& e) {
@@ -552,7 +542,7 @@ int DbSetNamedAppRegionLbcsEvaluated(const char* name, int flag) {
   KdbRef<NamedAppRegion> named;
   if (int st = DbGetNamedAppRegion(name, named)) return st;
   try {
-    for (auto& bundle : arlMembers<AppRegionBundle>(named->appRegionBundle())) {
+    for (auto& bundle : DbAggregateMembers<AppRegionBundle>(named->appRegionBundle())) {
       KdbRef<RegionBundle> rb;
       (void)DbGetPropRegionBundleOrSelf(bundle, rb);
       if (int st = DbSetRegionBundleLbcsEvaluated(rb, flag)) return st;
@@ -566,7 +556,7 @@ int DbSetNamedAppRegionLbcsEvaluated(const char* name, int flag) {
 int DbSetNamedAppRegionLbcsEvaluated(const KdbRef<NamedAppRegion>& namedRegion) {
   try {
     if (namedRegion.isNull()) return 0;
-    for (auto& bundle : arlMembers<AppRegionBundle>(namedRegion->appRegionBundle())) {
+    for (auto& bundle : DbAggregateMembers<AppRegionBundle>(namedRegion->appRegionBundle())) {
       KdbRef<RegionBundle> rb;
       (void)DbGetPropRegionBundleOrSelf(bundle, rb);
       if (int st = DbSetRegionBundleLbcsEvaluated(rb, 0)) return st;
@@ -598,7 +588,7 @@ int DbIsRegionBundleUsedByLbc(const InstanceHandle& regionBundle) {
 int DbDetachPropRegionFromLbcs(const KdbRef<PhysPropRegion>& region) {
   try {
     if (region.isNull()) return 0;
-    for (auto& lbc : arlMembers<Lbc>(region->lbc())) {
+    for (auto& lbc : DbAggregateMembers<Lbc>(region->lbc())) {
       std::vector<KdbRef<ApplicationRegion>> regions;
       std::vector<InstanceHandle> entries;
       if (int st = arlEntries(lbc, regions, entries)) return st;
@@ -630,7 +620,7 @@ void DbReleaseLbcAppRegions(int lbcId) {
   }
   try {
     std::vector<InstanceHandle> entries;
-    for (auto& b : arlMembers<RegionBundle>(lbc->regionBundles())) entries.push_back(b);
+    for (auto& b : DbAggregateMembers<RegionBundle>(lbc->regionBundles())) entries.push_back(b);
     for (size_t i = 0; i < entries.size(); ++i) {
       int st = 0;
       if (arlIsKind(entries[i], AppRegionBundle::entity)) {
@@ -927,7 +917,7 @@ int DbGetLbcAppRegionNames(int lbcId, int appRegionId, int* n, char** names) {
     if (!hasBundle || arlIsKind(rb, PhysPropRegion::entity)) return 0;
     if (!arlIsKind(rb, AppRegionBundle::entity)) return FA_STS_BUNDLE_KIND;
     KdbRef<AppRegionBundle> bundle(rb);
-    auto items = arlMembers<AppRegionBundleItem>(bundle->appRegionBundleItems());
+    auto items = DbAggregateMembers<AppRegionBundleItem>(bundle->appRegionBundleItems());
     if (items.size() > static_cast<size_t>(std::max(*n, 0))) return FA_STS_TOO_MANY_BUNDLE_ITEMS;
     *n = static_cast<int>(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
@@ -1024,14 +1014,14 @@ int DbIsAppRegionItemInLbcRegion(const KdbRef<AppRegionItem>& item, int* inRegio
   *inRegion = 0;
   try {
     if (item.isNull()) return 0;
-    for (auto& list : arlMembers<AppRegionList>(item->appRegionList())) {
-      auto bundles = arlMembers<AppRegionBundle>(list->appRegionBundle());
+    for (auto& list : DbAggregateMembers<AppRegionList>(item->appRegionList())) {
+      auto bundles = DbAggregateMembers<AppRegionBundle>(list->appRegionBundle());
       if (!bundles.empty()) {
         bundles.resize(1);
       } else {
-        auto named = arlMembers<NamedAppRegion>(list->namedAppRegion());
+        auto named = DbAggregateMembers<NamedAppRegion>(list->namedAppRegion());
         if (named.empty()) continue;
-        bundles = arlMembers<AppRegionBundle>(named[0]->appRegionBundle());
+        bundles = DbAggregateMembers<AppRegionBundle>(named[0]->appRegionBundle());
       }
       for (auto& bundle : bundles)
         if (DbIsRegionBundleUsedByLbc(bundle)) {

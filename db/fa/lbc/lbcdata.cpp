@@ -75,6 +75,25 @@ void ldRecordFromArgs(DbLbcDataRecord* rec, int lbcId, int lbcVariableId, int da
   rec->nodeId = nodeId;
 }
 
+// Copies one row to the caller's optional outputs (realValue and the id arrays take 3 entries each).
+void ldRecordToArgs(const DbLbcDataRecord* rec, int* dataType, int* scalarOrVector, int* dynamicFlag, int* evalFlag,
+                    int* integerValue, char* charValue, float* realValue, int* fieldId, int* dynFieldId,
+                    int* appRegionId, int* nodeId) {
+  if (dataType) *dataType = rec->dataType;
+  if (scalarOrVector) *scalarOrVector = rec->scalarOrVector;
+  if (dynamicFlag) *dynamicFlag = rec->dynamicFlag;
+  if (evalFlag) *evalFlag = rec->evalFlag;
+  if (integerValue) *integerValue = rec->integerValue;
+  if (charValue) std::memcpy(charValue, rec->charValue, sizeof rec->charValue);
+  for (int i = 0; i < 3; ++i) {
+    if (realValue) realValue[i] = rec->realValue[i];
+    if (fieldId) fieldId[i] = rec->fieldId[i];
+    if (dynFieldId) dynFieldId[i] = rec->dynFieldId[i];
+    if (appRegionId) appRegionId[i] = rec->appRegionId[i];
+  }
+  if (nodeId) *nodeId = rec->nodeId;
+}
+
 }  // namespace
 
 // ---- creation ---------------------------------------------------------------------------
@@ -318,19 +337,8 @@ int DbGetNextLbcInputData(int* lbcVariableId, int* dataType, int* scalarOrVector
   const DbLbcDataRecord* rec = mDbNextLbcData();
   if (!rec) return LBC_STS_DATA_END;
   if (lbcVariableId) *lbcVariableId = rec->lbcVariableId;
-  if (dataType) *dataType = rec->dataType;
-  if (scalarOrVector) *scalarOrVector = rec->scalarOrVector;
-  if (dynamicFlag) *dynamicFlag = rec->dynamicFlag;
-  if (evalFlag) *evalFlag = rec->evalFlag;
-  if (integerValue) *integerValue = rec->integerValue;
-  if (charValue) std::memcpy(charValue, rec->charValue, sizeof rec->charValue);
-  for (int i = 0; i < 3; ++i) {
-    if (realValue) realValue[i] = rec->realValue[i];
-    if (fieldId) fieldId[i] = rec->fieldId[i];
-    if (dynFieldId) dynFieldId[i] = rec->dynFieldId[i];
-    if (appRegionId) appRegionId[i] = rec->appRegionId[i];
-  }
-  if (nodeId) *nodeId = rec->nodeId;
+  ldRecordToArgs(rec, dataType, scalarOrVector, dynamicFlag, evalFlag, integerValue, charValue, realValue, fieldId,
+                 dynFieldId, appRegionId, nodeId);
   return 0;
 }
 
@@ -343,19 +351,13 @@ int DbGetBulkLbcInputData(int lbcId, int* count, int* variableIds, int* dataType
   int n = 0;
   for (const DbLbcDataRecord* rec = mDbNextLbcData(); rec; rec = mDbNextLbcData(), ++n) {
     if (variableIds) variableIds[n] = rec->lbcVariableId;
-    if (dataTypes) dataTypes[n] = rec->dataType;
-    if (scalarOrVectors) scalarOrVectors[n] = rec->scalarOrVector;
-    if (dynamicFlags) dynamicFlags[n] = rec->dynamicFlag;
-    if (evalFlags) evalFlags[n] = rec->evalFlag;
-    if (integerValues) integerValues[n] = rec->integerValue;
-    if (charValues) std::memcpy(charValues + n * DB_LBC_CHAR_VALUE_BYTES, rec->charValue, DB_LBC_CHAR_VALUE_BYTES);
-    for (int i = 0; i < 3; ++i) {
-      if (realValues) realValues[n][i] = rec->realValue[i];
-      if (fieldIds) fieldIds[n][i] = rec->fieldId[i];
-      if (dynFieldIds) dynFieldIds[n][i] = rec->dynFieldId[i];
-      if (appRegionIds) appRegionIds[n][i] = rec->appRegionId[i];
-    }
-    if (nodeIds) nodeIds[n] = rec->nodeId;
+    ldRecordToArgs(rec, dataTypes ? dataTypes + n : nullptr, scalarOrVectors ? scalarOrVectors + n : nullptr,
+                   dynamicFlags ? dynamicFlags + n : nullptr, evalFlags ? evalFlags + n : nullptr,
+                   integerValues ? integerValues + n : nullptr,
+                   charValues ? charValues + n * DB_LBC_CHAR_VALUE_BYTES : nullptr,
+                   realValues ? realValues[n] : nullptr, fieldIds ? fieldIds[n] : nullptr,
+                   dynFieldIds ? dynFieldIds[n] : nullptr, appRegionIds ? appRegionIds[n] : nullptr,
+                   nodeIds ? nodeIds + n : nullptr);
   }
   *count = n;
   return 0;
@@ -382,19 +384,8 @@ int DbGetLbcInputData(int lbcId, int lbcVariableId, int* dataType, int* scalarOr
                       int* dynFieldId, int* appRegionId, int* nodeId) {
   DbLbcDataRecord* rec = nullptr;
   if (int st = DbGetLbcDataRow(lbcId, lbcVariableId, &rec)) return st;
-  if (dataType) *dataType = rec->dataType;
-  if (scalarOrVector) *scalarOrVector = rec->scalarOrVector;
-  if (dynamicFlag) *dynamicFlag = rec->dynamicFlag;
-  if (evalFlag) *evalFlag = rec->evalFlag;
-  if (integerValue) *integerValue = rec->integerValue;
-  if (charValue) std::memcpy(charValue, rec->charValue, sizeof rec->charValue);
-  for (int i = 0; i < 3; ++i) {
-    if (realValue) realValue[i] = rec->realValue[i];
-    if (fieldId) fieldId[i] = rec->fieldId[i];
-    if (dynFieldId) dynFieldId[i] = rec->dynFieldId[i];
-    if (appRegionId) appRegionId[i] = rec->appRegionId[i];
-  }
-  if (nodeId) *nodeId = rec->nodeId;
+  ldRecordToArgs(rec, dataType, scalarOrVector, dynamicFlag, evalFlag, integerValue, charValue, realValue, fieldId,
+                 dynFieldId, appRegionId, nodeId);
   return 0;
 }
 

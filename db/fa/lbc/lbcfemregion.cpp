@@ -23,16 +23,6 @@ constexpr const char* kFrTable = "LbcFemRegion";
 
 int frStatus(const KdbResult& r) { return DbLbcResultToStatus(r, kFrTable); }
 
-template <class T>
-std::vector<KdbRef<T>> frMembers(const AggregateHandle& agg) {
-  std::vector<KdbRef<T>> out;
-  BaseIter it;
-  if (!agg.initIterator(it).isOk()) return out;
-  InstanceHandle h;
-  while (it.next(h).isOk()) out.emplace_back(h);
-  return out;
-}
-
 // By-LBC cursor.
 struct FrByLbc {
   BaseIter cursor;
@@ -178,7 +168,8 @@ int DbInitLbcByEntity(int entityType, int entityId) {
     std::vector<KdbRef<AppRegionItem>> items;
     if (int st = frItemsOfEntity(entityType, entityId, items)) return st == FA_STS_ITEM_MISSING ? 0 : st;
     for (auto& item : items)
-      for (auto& region : frMembers<LbcFemRegion>(item->lbcFemRegion())) frEntityWalkState().regions.push_back(region);
+      for (auto& region : DbAggregateMembers<LbcFemRegion>(item->lbcFemRegion()))
+        frEntityWalkState().regions.push_back(region);
     return 0;
   } catch (const KdbException& e) {
     return frStatus(e.result());
@@ -518,7 +509,7 @@ int DbDeleteAllLbcFemRegion() {
 int DbDeleteLbcFemRegionsOfItem(KdbRef<AppRegionItem>& item) {
   try {
     if (item.isNull() || !DbIsFemKind(item->entityType())) return 0;
-    for (auto& region : frMembers<LbcFemRegion>(item->lbcFemRegion()))
+    for (auto& region : DbAggregateMembers<LbcFemRegion>(item->lbcFemRegion()))
       if (int st = frRemoveRegion(region, false)) return st;
     return DbAppRegionItemRelease(item);
   } catch (const KdbException& e) {
@@ -573,11 +564,11 @@ int DbDeleteLbcFemRegionsOfEntityAll(int entityType, int entityId) {
 int DbMergeLbcFemRegionsOfItem(KdbRef<AppRegionItem>& item, KdbRef<AppRegionItem>& intoItem) {
   try {
     if (item.isNull() || intoItem.isNull() || !DbIsFemKind(item->entityType())) return 0;
-    auto regions = frMembers<LbcFemRegion>(item->lbcFemRegion());
+    auto regions = DbAggregateMembers<LbcFemRegion>(item->lbcFemRegion());
     if (regions.empty()) return 0;
     for (auto& r : regions) {
       bool duplicate = false;
-      for (auto& s : frMembers<LbcFemRegion>(intoItem->lbcFemRegion())) {
+      for (auto& s : DbAggregateMembers<LbcFemRegion>(intoItem->lbcFemRegion())) {
         if (s->lbc() == r->lbc() && s->nodePosition() == r->nodePosition() && s->appRegion() == r->appRegion() &&
             s->appRegionSet() == r->appRegionSet() && s->femSet() == r->femSet()) {
           duplicate = true;
@@ -606,7 +597,7 @@ int DbRemoveRegionBundleLbcsFromEval(const InstanceHandle& regionBundle) {
   try {
     KdbRef<RegionBundle> rb(regionBundle);
     if (rb.isNull()) return 0;
-    for (auto& lbc : frMembers<Lbc>(rb->lbc()))
+    for (auto& lbc : DbAggregateMembers<Lbc>(rb->lbc()))
       if (int st = DbDeleteLbcFemRegionByLbc(lbc->id())) return st;
     return 0;
   } catch (const KdbException& e) {
@@ -639,7 +630,7 @@ int DbRemoveBundleItemLbcsFromEval(const InstanceHandle& bundleItem) {
   try {
     KdbRef<AppRegionBundleItem> bi(bundleItem);
     if (bi.isNull()) return 0;
-    for (auto& bundle : frMembers<AppRegionBundle>(bi->appRegionBundle()))
+    for (auto& bundle : DbAggregateMembers<AppRegionBundle>(bi->appRegionBundle()))
       if (int st = DbRemoveAppRegionBundleLbcsFromEval(bundle)) return st;
     return 0;
   } catch (const KdbException& e) {

@@ -2,7 +2,20 @@
 // property-region operations run when regions change.
 #pragma once
 
+#include <vector>
+
 #include "platform/kdb/kdb.h"
+
+// Members of a set or list, in its order (none when it cannot be walked).
+template <class T>
+std::vector<KdbRef<T>> DbAggregateMembers(const AggregateHandle& agg) {
+  std::vector<KdbRef<T>> out;
+  BaseIter it;
+  if (!agg.initIterator(it).isOk()) return out;
+  InstanceHandle h;
+  while (it.next(h).isOk()) out.emplace_back(h);
+  return out;
+}
 
 // Deletes the LBC FE regions that name the item (FE kinds only), then
 // releases the item.

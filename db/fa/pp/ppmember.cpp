@@ -57,6 +57,20 @@ int ppmRegion(int regionId, KdbRef<PhysPropRegion>& region) {
 // The region's bundle; a region without one covers nothing.
 KdbRef<AppRegionBundle> ppmBundle(const KdbRef<PhysPropRegion>& region) { return region->appRegionBundle(); }
 
+// Returns use(bundle) for the bundle of region `regionId`; 0 when it has none.
+template <class Fn>
+int ppmWithBundle(int regionId, Fn&& use) {
+  KdbRef<PhysPropRegion> region;
+  if (int st = ppmRegion(regionId, region)) return st;
+  try {
+    KdbRef<AppRegionBundle> bundle = ppmBundle(region);
+    if (bundle.isNull()) return 0;
+    return use(bundle);
+  }
+  DB_CATCH_RETURN_ZERO
+  return 0;
+}
+
 // First property region whose bundle is `bundle`; 0 when none.
 int ppmRegionOfBundle(const KdbRef<AppRegionBundle>& bundle) {
   BaseIter it;
@@ -390,15 +404,8 @@ int DbGetGeoInRegion(int n, int regionId, int* ids, int* types, int* subIds) {
 
 int DbIsPhysPropRegionAllFem(int regionId, int* allFem) {
   *allFem = 1;
-  KdbRef<PhysPropRegion> region;
-  if (int st = ppmRegion(regionId, region)) return st;
-  try {
-    KdbRef<AppRegionBundle> bundle = ppmBundle(region);
-    if (bundle.isNull()) return 0;
-    return DbIsNamedAppRegionBundleAllFem(bundle, allFem);
-  }
-  DB_CATCH_RETURN_ZERO
-  return 0;
+  return ppmWithBundle(regionId,
+                       [&](KdbRef<AppRegionBundle>& bundle) { return DbIsNamedAppRegionBundleAllFem(bundle, allFem); });
 }
 
 // ---- collecting elements ------------------------------------------------------------------
@@ -530,28 +537,13 @@ int DbGetPhysPropRegionNamedRegionNames(int regionId, int n, char** names) {
 }
 
 int DbFlattenPhysPropRegionBundle(int regionId) {
-  KdbRef<PhysPropRegion> region;
-  if (int st = ppmRegion(regionId, region)) return st;
-  try {
-    KdbRef<AppRegionBundle> bundle = ppmBundle(region);
-    if (bundle.isNull()) return 0;
-    return DbFlattenAppRegionBundle(bundle);
-  }
-  DB_CATCH_RETURN_ZERO
-  return 0;
+  return ppmWithBundle(regionId, [](KdbRef<AppRegionBundle>& bundle) { return DbFlattenAppRegionBundle(bundle); });
 }
 
 int DbFlattenPhysPropRegionBundleAndRemoveFem(int regionId) {
   if (int st = DbFlattenPhysPropRegionBundle(regionId)) return st;
-  KdbRef<PhysPropRegion> region;
-  if (int st = ppmRegion(regionId, region)) return st;
-  try {
-    KdbRef<AppRegionBundle> bundle = ppmBundle(region);
-    if (bundle.isNull()) return 0;
-    return DbRemoveFemFromAppRegionBundle(bundle);
-  }
-  DB_CATCH_RETURN_ZERO
-  return 0;
+  return ppmWithBundle(regionId,
+                       [](KdbRef<AppRegionBundle>& bundle) { return DbRemoveFemFromAppRegionBundle(bundle); });
 }
 
 int DbMovePhysPropRegionEntities(int regionId, int otherRegionId) {

@@ -17,17 +17,6 @@ namespace {
 constexpr const char* kArItemTable = "AppRegionItem";
 constexpr const char* kArListTable = "AppRegionList";
 
-// Members of a set or list, in its order.
-template <class T>
-std::vector<KdbRef<T>> arMembers(const AggregateHandle& agg) {
-  std::vector<KdbRef<T>> out;
-  BaseIter it;
-  if (!agg.initIterator(it).isOk()) return out;
-  InstanceHandle h;
-  while (it.next(h).isOk()) out.emplace_back(h);
-  return out;
-}
-
 // Distinct members (first occurrence kept).
 template <class T>
 std::vector<KdbRef<T>> arDistinct(const std::vector<KdbRef<T>>& v) {
@@ -68,7 +57,7 @@ int arAddEntity(int type, int id, int subId, KdbRef<AppRegionList>& list) {
 // Removes the items of `list` selected by `pick`, releasing each.
 template <class Pick>
 int arRemoveWhere(KdbRef<AppRegionList>& list, Pick pick) {
-  auto items = arDistinct(arMembers<AppRegionItem>(list->appRegionItems()));
+  auto items = arDistinct(DbAggregateMembers<AppRegionItem>(list->appRegionItems()));
   for (auto& item : items) {
     if (!pick(item->entityType())) continue;
     if (int st = DbAppRegionListRemoveItem(item, list)) return st;
@@ -80,7 +69,7 @@ int arBundleWalk(const KdbRef<AppRegionBundle>& bundle, int kind, int capacity, 
                  int* ids, int* subIds, bool fillOnly) {
   if (kind < FA_QUERY_ALL || kind > FA_QUERY_FEM) return FA_STS_BAD_QUERY_KIND;
   int n = 0;
-  for (auto& bi : arMembers<AppRegionBundleItem>(bundle->appRegionBundleItems())) {
+  for (auto& bi : DbAggregateMembers<AppRegionBundleItem>(bundle->appRegionBundleItems())) {
     KdbRef<AppRegionList> list;
     if (int st = DbAppRegionListOfBundleItem(bi, list)) {
       *written = n;
@@ -93,7 +82,7 @@ int arBundleWalk(const KdbRef<AppRegionBundle>& bundle, int kind, int capacity, 
       n += list->appRegionItems().getCount();
       continue;
     }
-    for (auto& item : arMembers<AppRegionItem>(list->appRegionItems())) {
+    for (auto& item : DbAggregateMembers<AppRegionItem>(list->appRegionItems())) {
       if (fillOnly && n >= capacity) break;
       const int type = item->entityType();
       if (kind == FA_QUERY_FEM && !DbIsFemKind(type)) continue;
@@ -127,7 +116,7 @@ int DbAppRegionRefCount(const InstanceHandle& h) {
   const Entity* e = h.getEntity();
   if (e->isSubtypeOf(AppRegionList::entity)) {
     KdbRef<AppRegionList> list(h);
-    for (auto& item : arDistinct(arMembers<AppRegionItem>(list->appRegionItems())))
+    for (auto& item : arDistinct(DbAggregateMembers<AppRegionItem>(list->appRegionItems())))
       if (item->appRegionList().contains(list)) --n;
   } else if (e->isSubtypeOf(NamedAppRegion::entity)) {
     KdbRef<NamedAppRegion> named(h);
@@ -135,7 +124,7 @@ int DbAppRegionRefCount(const InstanceHandle& h) {
     if (!list.isNull() && list->namedAppRegion().contains(named)) --n;
   } else if (e->isSubtypeOf(AppRegionBundle::entity)) {
     KdbRef<AppRegionBundle> bundle(h);
-    for (auto& bi : arDistinct(arMembers<AppRegionBundleItem>(bundle->appRegionBundleItems())))
+    for (auto& bi : arDistinct(DbAggregateMembers<AppRegionBundleItem>(bundle->appRegionBundleItems())))
       if (bi->appRegionBundle().contains(bundle)) --n;
   } else if (e->isSubtypeOf(PhysPropRegion::entity)) {
     KdbRef<PhysPropRegion> region(h);
@@ -355,7 +344,7 @@ int DbGetAppRegionListItems(int id, int* n, int* types, int* ids, int* subIds) {
     KdbRef<AppRegionList> list;
     if (int st = DbGetAppRegionList(id, list)) return st;
     int i = 0;
-    for (auto& item : arMembers<AppRegionItem>(list->appRegionItems())) {
+    for (auto& item : DbAggregateMembers<AppRegionItem>(list->appRegionItems())) {
       if (i >= capacity) break;
       if (types) types[i] = item->entityType();
       ids[i] = item->entityId();
@@ -481,7 +470,7 @@ int DbAppRegionListRemoveItem(KdbRef<AppRegionItem>& item, KdbRef<AppRegionList>
 int DbAppRegionItemRemoveFromAllLists(KdbRef<AppRegionItem>& item) {
   try {
     if (item.isNull()) return 0;
-    for (auto& list : arMembers<AppRegionList>(item->appRegionList())) {
+    for (auto& list : DbAggregateMembers<AppRegionList>(item->appRegionList())) {
       if (item.isNull()) break;
       if (int st = DbAppRegionListRemoveItem(item, list)) return st;
     }
@@ -520,7 +509,7 @@ int DbAppRegionListReplaceItem(KdbRef<AppRegionItem>& item, KdbRef<AppRegionItem
 int DbAppRegionItemMergeInto(KdbRef<AppRegionItem>& item, KdbRef<AppRegionItem>& other) {
   try {
     if (item.isNull()) return 0;
-    for (auto& list : arMembers<AppRegionList>(item->appRegionList())) {
+    for (auto& list : DbAggregateMembers<AppRegionList>(item->appRegionList())) {
       if (item.isNull()) break;
       int st = list->appRegionItems().contains(other) ? DbAppRegionListRemoveItem(item, list)
                                                        : DbAppRegionListReplaceItem(item, other, list);
@@ -533,7 +522,7 @@ int DbAppRegionItemMergeInto(KdbRef<AppRegionItem>& item, KdbRef<AppRegionItem>&
 
 int DbAppRegionListRemoveEntity(int type, int id, KdbRef<AppRegionList>& list) {
   try {
-    auto items = arDistinct(arMembers<AppRegionItem>(list->appRegionItems()));
+    auto items = arDistinct(DbAggregateMembers<AppRegionItem>(list->appRegionItems()));
     for (auto& item : items) {
       const int kind = item->entityType();
       if (item->entityId() != id || (kind != type && !arIsDependentKind(type, kind))) continue;
@@ -558,7 +547,7 @@ int DbAppRegionListAppendList(KdbRef<AppRegionList>& fromList, KdbRef<AppRegionL
   try {
     if (!fromList->allFem() && toList->allFem())
       if (int st = arSetAllFem(toList, false)) return st;
-    for (auto& item : arMembers<AppRegionItem>(fromList->appRegionItems()))
+    for (auto& item : DbAggregateMembers<AppRegionItem>(fromList->appRegionItems()))
       if (int st = DbAppRegionListAppend(toList, item)) return st;
   }
   DB_CATCH_RETURN_ZERO
@@ -569,7 +558,7 @@ int DbAppRegionListCopy(KdbRef<AppRegionList>& fromList, KdbRef<AppRegionList>& 
   try {
     if (int st = DbCreateAppRegionList(newList)) return st;
     if (int st = arSetAllFem(newList, fromList->allFem())) return st;
-    for (auto& item : arMembers<AppRegionItem>(fromList->appRegionItems()))
+    for (auto& item : DbAggregateMembers<AppRegionItem>(fromList->appRegionItems()))
       if (int st = DbAppRegionListAppend(newList, item)) return st;
   }
   DB_CATCH_RETURN_ZERO
@@ -578,7 +567,7 @@ int DbAppRegionListCopy(KdbRef<AppRegionList>& fromList, KdbRef<AppRegionList>& 
 
 int DbAppRegionListClear(KdbRef<AppRegionList>& list) {
   try {
-    auto items = arMembers<AppRegionItem>(list->appRegionItems());
+    auto items = DbAggregateMembers<AppRegionItem>(list->appRegionItems());
     KdbRefList<AppRegionItem> agg = list->appRegionItems();
     for (auto i = items.rbegin(); i != items.rend(); ++i) {
       KdbRef<AppRegionItem> item = *i;

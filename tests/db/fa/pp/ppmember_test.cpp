@@ -324,4 +324,32 @@ TEST_F(PpMemberTest, MovingEntitiesBetweenRegions) {
   EXPECT_EQ(count, 1);
 }
 
+TEST_F(PpMemberTest, FlatteningKeepsTheNamedRegionEntitiesAndCanDropFem) {
+  makeElems({1});
+  const int types[] = {FA_KIND_SURFACE, FA_KIND_ELEMENT}, ids[] = {kSurface, 1}, subIds[] = {0, 0};
+  ASSERT_EQ(DbCreateNamedAppRegion("skin", 2, 2, 2, 0, types, ids, subIds), 0);
+  char skin[] = "skin";
+  char* good[] = {skin};
+  ASSERT_EQ(DbSetPhysPropRegionNamedRegions(1, 1, good), 0);
+  // A region without entities and a missing region.
+  EXPECT_EQ(DbFlattenPhysPropRegionBundle(2), 0);
+  EXPECT_EQ(DbFlattenPhysPropRegionBundleAndRemoveFem(2), 0);
+  const int missing = DbFlattenPhysPropRegionBundle(99);
+  EXPECT_NE(missing, 0);
+  EXPECT_EQ(DbFlattenPhysPropRegionBundleAndRemoveFem(99), missing);
+
+  ASSERT_EQ(DbFlattenPhysPropRegionBundleAndRemoveFem(1), 0);
+  char buffer[32];
+  char* names[] = {buffer};
+  ASSERT_EQ(DbGetPhysPropRegionNamedRegionNames(1, 1, names), 0);
+  EXPECT_STREQ(names[0], "") << "the named region was replaced by its entities";
+  int region = 0;
+  ASSERT_EQ(DbGetRegionIdForEntity(FA_KIND_SURFACE, kSurface, 0, &region), 0);
+  EXPECT_EQ(region, 1);
+  EXPECT_EQ(regionOf(1), -13000119) << "the element entry was dropped";
+  int count = -1;
+  ASSERT_EQ(DbCountPhysPropRegionEntities(1, &count), 0);
+  EXPECT_EQ(count, 1);
+}
+
 }  // namespace
