@@ -27,6 +27,39 @@ int dbFieldFail(const char* sourceFile, int line, const char* text, int sqlCode)
 
 bool dbFieldMissing(const KdbResult& r) { return r.value() == kdbNotFound || r.value() == kdbEndOfCursor; }
 
+int dbFieldCheckDyn(int fieldObject, int fieldDefnType, int spatialDynVar, int ndyn) {
+  if (spatialDynVar != 0) {
+    if (fieldObject != DB_FIELD_SPATIAL || fieldDefnType != DB_FIELD_DEFN_TABLE) return DB_STS_FIELD_DYN_OBJECT;
+    if (spatialDynVar != DB_FIELD_VAR_TIME && spatialDynVar != DB_FIELD_VAR_FREQUENCY)
+      return DB_STS_FIELD_DYN_VARIABLE;
+    if (ndyn < 1) return DB_STS_FIELD_DYN_COUNT;
+  } else if (ndyn > 0) {
+    return DB_STS_FIELD_DYN_COUNT;
+  }
+  return 0;
+}
+
+int dbFieldCheckIdFree(int id) {
+  try {
+    KdbRef<Field> existing;
+    KdbResult r = Field::lookup(existing, id);
+    if (r.isOk()) return DB_STS_DUPLICATE;
+    const int sql = r.SQLCode();
+    if (sql < 0) {
+      return DB_ACCESS_STATUS(sql, "DbAbort during select - field_fem table",
+                              "DbAlert during select - field_fem table", 0);
+    }
+    if (sql != DB_SQL_NOT_FOUND) {
+      (void)DB_ACCESS_STATUS(sql, "DbAbort during select - field_fem table",
+                             "DbAlert during select - field_fem table", 0);
+    }
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+    return DB_STS_DUPLICATE;
+  }
+  return 0;
+}
+
 KdbResult dbFieldSetAttrs(KdbRef<Field>& f, const DbFieldAttrs& a, const KdbRef<CoordinateFrame>* frame) {
   KdbResult r = f->set_fieldObject(static_cast<std::int16_t>(a.fieldObject));
   if (r.isOk()) r = f->set_fieldType(static_cast<std::int16_t>(a.fieldType));
@@ -54,6 +87,26 @@ KdbResult fldFillArray(KdbVarArray<float> array, int n, const float* values) {
 }
 
 }  // namespace
+
+KdbResult dbFieldSetFunction(KdbRef<FieldFunction>& fn, int k1, int k2, int k3, const char* fn1, const char* fn2,
+                             const char* fn3) {
+  KdbResult r = fn->set_fn1_size(k1);
+  if (r.isOk()) r = fn->set_fn2_size(k2);
+  if (r.isOk()) r = fn->set_fn3_size(k3);
+  if (r.isOk()) r = fn->set_fn1(fn1 ? fn1 : "");
+  if (r.isOk()) r = fn->set_fn2(fn2 ? fn2 : "");
+  if (r.isOk()) r = fn->set_fn3(fn3 ? fn3 : "");
+  if (r.isOk()) r = fn.update();
+  return r;
+}
+
+KdbResult dbFieldSetFem(KdbRef<FieldFem>& fem, const KdbRef<Group>& group, int elemId, int nodeId) {
+  KdbResult r = fem->set_group(group);
+  if (r.isOk()) r = fem->set_fieldResElemId(elemId);
+  if (r.isOk()) r = fem->set_fieldResNodeId(nodeId);
+  if (r.isOk()) r = fem.update();
+  return r;
+}
 
 KdbResult dbFieldInsertTable(const KdbRef<Field>& field, const DbFieldTableData& t) {
   KdbRef<FieldTable> row;
@@ -126,14 +179,7 @@ int dbCreateField(int* id, const char* name, int fieldObject, int fieldType, int
                   int ivar3, int k1, int k2, int k3, const char* fn1, const char* fn2, const char* fn3,
                   int linearDefn, int spatialDynVar, int ndyn, int nx, int ny, int nz, const float* dynvals,
                   const float* xvals, const float* yvals, const float* zvals, const float* vals) {
-  if (spatialDynVar != 0) {
-    if (fieldObject != DB_FIELD_SPATIAL || fieldDefnType != DB_FIELD_DEFN_TABLE) return DB_STS_FIELD_DYN_OBJECT;
-    if (spatialDynVar != DB_FIELD_VAR_TIME && spatialDynVar != DB_FIELD_VAR_FREQUENCY)
-      return DB_STS_FIELD_DYN_VARIABLE;
-    if (ndyn < 1) return DB_STS_FIELD_DYN_COUNT;
-  } else if (ndyn > 0) {
-    return DB_STS_FIELD_DYN_COUNT;
-  }
+  if (int st = dbFieldCheckDyn(fieldObject, fieldDefnType, spatialDynVar, ndyn)) return st;
   if (!id) return DB_STS_FIELD_NOT_FOUND;
   const char* fieldName = name ? name : "";
 
@@ -156,23 +202,7 @@ int dbCreateField(int* id, const char* name, int fieldObject, int fieldType, int
   if (*id == 0) {
     *id = maxId + 1;
   } else if (*id > 0 && *id < maxId) {
-    try {
-      KdbRef<Field> existing;
-      KdbResult r = Field::lookup(existing, *id);
-      if (r.isOk()) return DB_STS_DUPLICATE;
-      const int sql = r.SQLCode();
-      if (sql < 0) {
-        return DB_ACCESS_STATUS(sql, "DbAbort during select - field_fem table",
-                                "DbAlert during select - field_fem table", 0);
-      }
-      if (sql != DB_SQL_NOT_FOUND) {
-        (void)DB_ACCESS_STATUS(sql, "DbAbort during select - field_fem table",
-                               "DbAlert during select - field_fem table", 0);
-      }
-    } catch (...) {
-      DbLastSqlCode = DbCatchReturnZero();
-      return DB_STS_DUPLICATE;
-    }
+    if (int st = dbFieldCheckIdFree(*id)) return st;
   }
 
   // A frame that does not exist is refused before anything is written.
@@ -216,13 +246,7 @@ int dbCreateField(int* id, const char* name, int fieldObject, int fieldType, int
         KdbRef<FieldFunction> fn;
         KdbResult r = Field::lookup(f, *id);
         if (r.isOk()) r = FieldFunction::insert(fn, f);
-        if (r.isOk()) r = fn->set_fn1_size(k1);
-        if (r.isOk()) r = fn->set_fn2_size(k2);
-        if (r.isOk()) r = fn->set_fn3_size(k3);
-        if (r.isOk()) r = fn->set_fn1(fn1 ? fn1 : "");
-        if (r.isOk()) r = fn->set_fn2(fn2 ? fn2 : "");
-        if (r.isOk()) r = fn->set_fn3(fn3 ? fn3 : "");
-        if (r.isOk()) r = fn.update();
+        if (r.isOk()) r = dbFieldSetFunction(fn, k1, k2, k3, fn1, fn2, fn3);
         DbLastSqlCode = r.SQLCode();
       } DB_CATCH_RETURN_ZERO
       return 0;
@@ -249,10 +273,7 @@ int dbCreateField(int* id, const char* name, int fieldObject, int fieldType, int
         KdbResult r = Field::lookup(f, *id);
         if (r.isOk()) r = Group::lookup(group, k1);
         if (r.isOk()) r = FieldFem::insert(fem, f);
-        if (r.isOk()) r = fem->set_group(group);
-        if (r.isOk()) r = fem->set_fieldResElemId(k2);
-        if (r.isOk()) r = fem->set_fieldResNodeId(k3);
-        if (r.isOk()) r = fem.update();
+        if (r.isOk()) r = dbFieldSetFem(fem, group, k2, k3);
         const int sql = r.SQLCode();
         if (sql < 0) {
           return DB_ACCESS_STATUS(sql, "DbAbort during insert - field_fem", "DbAlert during insert - field_fem", 0);
@@ -400,6 +421,19 @@ int fldLookupById(int id, KdbRef<Field>& f, bool* found) {
                           DB_STS_FIELD_NOT_FOUND);
 }
 
+// Looks the field up and, when found, hands the row to read.
+template <class Read>
+int fldReadById(int id, Read read) {
+  int st = 0;
+  try {
+    KdbRef<Field> f;
+    bool found = false;
+    st = fldLookupById(id, f, &found);
+    if (found) read(f);
+  } DB_CATCH_RETURN_ZERO
+  return st;
+}
+
 }  // namespace
 
 int DbFGetFieldId(const char* name, int* id) {
@@ -411,67 +445,39 @@ int DbFGetFieldId(const char* name, int* id) {
 }
 
 int DbFGetFieldName(int id, char* name, int* fieldObject) {
-  int st = 0;
-  try {
-    KdbRef<Field> f;
-    bool found = false;
+  return fldReadById(id, [&](KdbRef<Field>& f) {
     char stored[32] = "";
-    st = fldLookupById(id, f, &found);
-    if (found) {
-      dbFieldCopyName(stored, f->name());
-      if (fieldObject) *fieldObject = f->fieldObject();
-      if (DbLastSqlCode == 0 && name) std::memcpy(name, stored, sizeof stored);
-    }
-  } DB_CATCH_RETURN_ZERO
-  return st;
+    dbFieldCopyName(stored, f->name());
+    if (fieldObject) *fieldObject = f->fieldObject();
+    if (DbLastSqlCode == 0 && name) std::memcpy(name, stored, sizeof stored);
+  });
 }
 
 int DbFGetFieldLbcType(int id, int* fieldType, int* fieldObject) {
-  int st = 0;
-  try {
-    KdbRef<Field> f;
-    bool found = false;
-    st = fldLookupById(id, f, &found);
-    if (found) {
-      if (fieldType) *fieldType = f->fieldType();
-      if (fieldObject) *fieldObject = f->fieldObject();
-    }
-  } DB_CATCH_RETURN_ZERO
-  return st;
+  return fldReadById(id, [&](KdbRef<Field>& f) {
+    if (fieldType) *fieldType = f->fieldType();
+    if (fieldObject) *fieldObject = f->fieldObject();
+  });
 }
 
 int DbFGetFieldObjMth(int id, int* fieldObject, int* fieldDefnType) {
-  int st = 0;
-  try {
-    KdbRef<Field> f;
-    bool found = false;
-    st = fldLookupById(id, f, &found);
-    if (found) {
-      if (fieldObject) *fieldObject = f->fieldObject();
-      if (fieldDefnType) *fieldDefnType = f->fieldDefnType();
-    }
-  } DB_CATCH_RETURN_ZERO
-  return st;
+  return fldReadById(id, [&](KdbRef<Field>& f) {
+    if (fieldObject) *fieldObject = f->fieldObject();
+    if (fieldDefnType) *fieldDefnType = f->fieldDefnType();
+  });
 }
 
 int DbFGetFieldAttributes(int id, char* name, int* fieldObject, int* nvar, int* ivar1, int* ivar2, int* ivar3) {
-  int st = 0;
-  try {
-    KdbRef<Field> f;
-    bool found = false;
-    st = fldLookupById(id, f, &found);
-    if (found) {
-      char stored[32] = "";
-      dbFieldCopyName(stored, f->name());
-      if (DbLastSqlCode == 0 && name) std::memcpy(name, stored, sizeof stored);
-      if (fieldObject) *fieldObject = f->fieldObject();
-      if (nvar) *nvar = f->nvar();
-      if (ivar1) *ivar1 = f->ivar1();
-      if (ivar2) *ivar2 = f->ivar2();
-      if (ivar3) *ivar3 = f->ivar3();
-    }
-  } DB_CATCH_RETURN_ZERO
-  return st;
+  return fldReadById(id, [&](KdbRef<Field>& f) {
+    char stored[32] = "";
+    dbFieldCopyName(stored, f->name());
+    if (DbLastSqlCode == 0 && name) std::memcpy(name, stored, sizeof stored);
+    if (fieldObject) *fieldObject = f->fieldObject();
+    if (nvar) *nvar = f->nvar();
+    if (ivar1) *ivar1 = f->ivar1();
+    if (ivar2) *ivar2 = f->ivar2();
+    if (ivar3) *ivar3 = f->ivar3();
+  });
 }
 
 int DbGetMaxField(int* id) {

@@ -110,23 +110,7 @@ int DbFCreateFieldDFem(int* id, const char* name, int fieldObject, int fieldType
   if (*id <= 0) {
     *id = maxId + 1;
   } else if (*id < maxId) {
-    try {
-      KdbRef<Field> existing;
-      KdbResult r = Field::lookup(existing, *id);
-      if (r.isOk()) return DB_STS_DUPLICATE;
-      const int sql = r.SQLCode();
-      if (sql < 0) {
-        return DB_ACCESS_STATUS(sql, "DbAbort during select - field_fem table",
-                                "DbAlert during select - field_fem table", 0);
-      }
-      if (sql != DB_SQL_NOT_FOUND) {
-        (void)DB_ACCESS_STATUS(sql, "DbAbort during select - field_fem table",
-                               "DbAlert during select - field_fem table", 0);
-      }
-    } catch (...) {
-      DbLastSqlCode = DbCatchReturnZero();
-      return DB_STS_DUPLICATE;
-    }
+    if (int st = dbFieldCheckIdFree(*id)) return st;
   }
 
   KdbRef<Field> field;
@@ -537,30 +521,27 @@ int DbFieldDFemAllocBuffers() {
 
 // ---- transposes --------------------------------------------------------------------------------------
 
-void MathMatTranspose(const float* source, float* target, int r, int k) {
+namespace {
+
+template <class T>
+void dfemTranspose(const T* source, T* target, int r, int k) {
   for (int i = 0; i < r; ++i)
     for (int j = 0; j < k; ++j) target[i * k + j] = source[j * r + i];
 }
 
-void MathMatTransposeSq(float* m, int n) {
+template <class T>
+void dfemTransposeSq(T* m, int n) {
   for (int i = 0; i < n; ++i)
     for (int j = i + 1; j < n; ++j) {
-      const float t = m[i * n + j];
+      const T t = m[i * n + j];
       m[i * n + j] = m[j * n + i];
       m[j * n + i] = t;
     }
 }
 
-void MathMatTransposeDbl(const double* source, double* target, int r, int k) {
-  for (int i = 0; i < r; ++i)
-    for (int j = 0; j < k; ++j) target[i * k + j] = source[j * r + i];
-}
+}  // namespace
 
-void MathMatTransposeSqDbl(double* m, int n) {
-  for (int i = 0; i < n; ++i)
-    for (int j = i + 1; j < n; ++j) {
-      const double t = m[i * n + j];
-      m[i * n + j] = m[j * n + i];
-      m[j * n + i] = t;
-    }
-}
+void MathMatTranspose(const float* source, float* target, int r, int k) { dfemTranspose(source, target, r, k); }
+void MathMatTransposeSq(float* m, int n) { dfemTransposeSq(m, n); }
+void MathMatTransposeDbl(const double* source, double* target, int r, int k) { dfemTranspose(source, target, r, k); }
+void MathMatTransposeSqDbl(double* m, int n) { dfemTransposeSq(m, n); }

@@ -29,6 +29,25 @@ KdbResult genStartCatalogue(KdbIter<FieldGeneralFunctions>& it, int analysisCode
 
 int genSql(const KdbResult& r) { return r.value() == kdbEndOfCursor ? DB_SQL_NOT_FOUND : r.SQLCode(); }
 
+// Non-zero SQL code of fetch i of a row walk: end of rows at the first fetch
+// (count 0) and fetch errors end the walk and give the status; other codes
+// give 0 and the walk goes on.
+template <class T>
+int genFetchEnd(KdbIter<T>& it, int sql, int i, int* count, const char* abortText, const char* alertText) {
+  if (sql == DB_SQL_NOT_FOUND) {
+    if (i != 0) return 0;
+    if (count) *count = 0;
+    it.empty();
+    return DB_STS_FIELD_NO_ROWS;
+  }
+  if (sql < 0) {
+    it.empty();
+    return DB_ACCESS_STATUS(sql, abortText, alertText, 0);
+  }
+  (void)DB_ACCESS_STATUS(sql, abortText, alertText, 0);
+  return 0;
+}
+
 }  // namespace
 
 int DbCreateGeneralField(int fieldId, int termFieldId, int termFunctionType, int termId, int length,
@@ -89,19 +108,9 @@ int DbGetGeneralFieldLength(int fieldId, int* count, int* termIds, int* lengths)
       if (sql == 0) {
         if (termIds) termIds[i] = row->termId();
         if (lengths) lengths[i] = row->fieldDataLength();
-      } else if (sql == DB_SQL_NOT_FOUND) {
-        if (i == 0) {
-          if (count) *count = 0;
-          it.empty();
-          return DB_STS_FIELD_NO_ROWS;
-        }
-      } else if (sql < 0) {
-        it.empty();
-        return DB_ACCESS_STATUS(sql, "DbError during fetch - field_general", "DbAlert during fetch - field_general",
-                                0);
-      } else {
-        (void)DB_ACCESS_STATUS(sql, "DbError during fetch - field_general", "DbAlert during fetch - field_general",
-                               0);
+      } else if (int st = genFetchEnd(it, sql, i, count, "DbError during fetch - field_general",
+                                      "DbAlert during fetch - field_general")) {
+        return st;
       }
     } DB_CATCH_RETURN_ZERO
   }
@@ -176,19 +185,9 @@ int DbGetGenFldFunc(int analysisCodeId, int object, const char* subType, int* co
       DbLastSqlCode = sql;
       if (sql == 0) {
         if (names) genCopySlot(names[i], row->functionName());
-      } else if (sql == DB_SQL_NOT_FOUND) {
-        if (i == 0) {
-          if (count) *count = 0;
-          it.empty();
-          return DB_STS_FIELD_NO_ROWS;
-        }
-      } else if (sql < 0) {
-        it.empty();
-        return DB_ACCESS_STATUS(sql, "DbError during fetch - field_general_functions",
-                                "DbAlert during fetch - field_general_functions", 0);
-      } else {
-        (void)DB_ACCESS_STATUS(sql, "DbError during fetch - field_general_functions",
-                               "DbAlert during fetch - field_general_functions", 0);
+      } else if (int st = genFetchEnd(it, sql, i, count, "DbError during fetch - field_general_functions",
+                                      "DbAlert during fetch - field_general_functions")) {
+        return st;
       }
     } DB_CATCH_RETURN_ZERO
   }
@@ -247,20 +246,10 @@ int DbGetSubTypesGivenAcid(int analysisCodeId, int object, int* count, char (*su
       DbLastSqlCode = sql;
       if (sql == 0) {
         if (subTypes) genCopySlot(subTypes[i], row->funcSubType());
-      } else if (sql == DB_SQL_NOT_FOUND) {
-        if (i == 0) {
-          if (count) *count = 0;
-          it.empty();
-          DbLastSqlCode = 0;
-          return DB_STS_FIELD_NO_ROWS;
-        }
-      } else if (sql < 0) {
-        it.empty();
-        return DB_ACCESS_STATUS(sql, "DbError during fetch - field_general_functions",
-                                "DbAlert during fetch - field_general_functions", 0);
-      } else {
-        (void)DB_ACCESS_STATUS(sql, "DbError during fetch - field_general_functions",
-                               "DbAlert during fetch - field_general_functions", 0);
+      } else if (int st = genFetchEnd(it, sql, i, count, "DbError during fetch - field_general_functions",
+                                      "DbAlert during fetch - field_general_functions")) {
+        if (sql == DB_SQL_NOT_FOUND) DbLastSqlCode = 0;
+        return st;
       }
     } DB_CATCH_RETURN_ZERO
   }

@@ -44,6 +44,11 @@ int dbFieldFail(const char* sourceFile, int line, const char* text, int sqlCode)
 // Sets the attributes (and, when frame is given, the frame) of a field row
 // and writes them; stops at the first failure.
 KdbResult dbFieldSetAttrs(KdbRef<Field>& field, const DbFieldAttrs& a, const KdbRef<CoordinateFrame>* frame);
+// Sets the sizes and texts of a function row, or the group and value-row
+// ids of a FEM row, and writes them; stop at the first failure.
+KdbResult dbFieldSetFunction(KdbRef<FieldFunction>& fn, int k1, int k2, int k3, const char* fn1, const char* fn2,
+                             const char* fn3);
+KdbResult dbFieldSetFem(KdbRef<FieldFem>& fem, const KdbRef<Group>& group, int elemId, int nodeId);
 // Inserts the table row of a field with all its arrays.
 KdbResult dbFieldInsertTable(const KdbRef<Field>& field, const DbFieldTableData& t);
 // Removes the field's row of a companion table when there is one.
@@ -54,3 +59,9 @@ KdbResult dbFieldRemoveFem(const KdbRef<Field>& field);
 KdbResult dbFieldRemoveGeneralTerms(const KdbRef<Field>& field);
 // Not-found results (value 1 or 2) count as success.
 bool dbFieldMissing(const KdbResult& r);
+// Checks the dynamic variable of a field: only spatial table fields take
+// one (time or frequency, with at least one step); 0 when acceptable.
+int dbFieldCheckDyn(int fieldObject, int fieldDefnType, int spatialDynVar, int ndyn);
+// 0 when no field has the id; 13000004 when one has (or the lookup threw);
+// a failed lookup is reported and gives its status.
+int dbFieldCheckIdFree(int id);

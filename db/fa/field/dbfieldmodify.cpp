@@ -100,14 +100,7 @@ int dbModifyField(int id, const char* name, int fieldObject, int fieldType, int 
                   int linearDefn, int spatialDynVar, int ndyn, int nx, int ny, int nz, const float* dynvals,
                   const float* xvals, const float* yvals, const float* zvals, const float* vals) {
   (void)DbTransactionBegin();
-  if (spatialDynVar != 0) {
-    if (fieldObject != DB_FIELD_SPATIAL || fieldDefnType != DB_FIELD_DEFN_TABLE) return DB_STS_FIELD_DYN_OBJECT;
-    if (spatialDynVar != DB_FIELD_VAR_TIME && spatialDynVar != DB_FIELD_VAR_FREQUENCY)
-      return DB_STS_FIELD_DYN_VARIABLE;
-    if (ndyn < 1) return DB_STS_FIELD_DYN_COUNT;
-  } else if (ndyn > 0) {
-    return DB_STS_FIELD_DYN_COUNT;
-  }
+  if (int st = dbFieldCheckDyn(fieldObject, fieldDefnType, spatialDynVar, ndyn)) return st;
   int storedType = 0;
   int storedObject = 0;
   if (int st = DbFGetFieldLbcType(id, &storedType, &storedObject)) return st;
@@ -142,13 +135,7 @@ int dbModifyField(int id, const char* name, int fieldObject, int fieldType, int 
       case DB_FIELD_DEFN_FUNCTION: {
         KdbRef<FieldFunction> fn;
         KdbResult r = FieldFunction::lookup(fn, field);
-        if (r.isOk()) r = fn->set_fn1_size(k1);
-        if (r.isOk()) r = fn->set_fn2_size(k2);
-        if (r.isOk()) r = fn->set_fn3_size(k3);
-        if (r.isOk()) r = fn->set_fn1(fn1 ? fn1 : "");
-        if (r.isOk()) r = fn->set_fn2(fn2 ? fn2 : "");
-        if (r.isOk()) r = fn->set_fn3(fn3 ? fn3 : "");
-        if (r.isOk()) r = fn.update();
+        if (r.isOk()) r = dbFieldSetFunction(fn, k1, k2, k3, fn1, fn2, fn3);
         DbLastSqlCode = r.SQLCode();
         break;
       }
@@ -168,10 +155,7 @@ int dbModifyField(int id, const char* name, int fieldObject, int fieldType, int 
         KdbRef<Group> group;
         KdbResult r = FieldFem::lookup(fem, field);
         if (r.isOk()) r = Group::lookup(group, k1);
-        if (r.isOk()) r = fem->set_group(group);
-        if (r.isOk()) r = fem->set_fieldResElemId(k2);
-        if (r.isOk()) r = fem->set_fieldResNodeId(k3);
-        if (r.isOk()) r = fem.update();
+        if (r.isOk()) r = dbFieldSetFem(fem, group, k2, k3);
         if (int st = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during update - field_fem",
                                       "DbAlert during update - field_fem", DB_ACCESS_NOT_FOUND_ALERTS))
           return st;

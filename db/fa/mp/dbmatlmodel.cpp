@@ -22,6 +22,16 @@ int mmNegative(int sqlCode, const char* abortText) {
   return DB_ACCESS_STATUS(sqlCode, abortText, "", 0);
 }
 
+// Takes the row count of an opened walk (r: result of opening it) and drops
+// the walk; not found counts as no rows.
+template <class T>
+int mmCountAndClose(KdbIter<T>& it, const KdbResult& r, int* count, const char* abortText) {
+  if (r.isOk()) *count = it.getCount();
+  it.empty();
+  if (r == KdbResult(kdbNotFound)) return 0;
+  return mmNegative(r.SQLCode(), abortText);
+}
+
 // Number of model-table rows with the id (for any analysis code).
 int mmModelRows(int modelId, int* count) {
   *count = 0;
@@ -29,10 +39,15 @@ int mmModelRows(int modelId, int* count) {
   ConstitutiveModelid_ac key;
   KdbResult r = key.setField(0, modelId);
   if (r.isOk()) r = ConstitutiveModel::initIterator(it, key, 1);
-  if (r.isOk()) *count = it.getCount();
-  it.empty();
-  if (r == KdbResult(kdbNotFound)) return 0;
-  return mmNegative(r.SQLCode(), "DbAbort during select - constitutive_model");
+  return mmCountAndClose(it, r, count, "DbAbort during select - constitutive_model");
+}
+
+// Walk of the model definitions of the material, in key order.
+KdbResult mmOpenDefns(KdbIter<MatlConstModel>& it, const KdbRef<Material>& material) {
+  MatlConstModelm_cm key;
+  KdbResult r = key.setFieldRef(0, material);
+  if (r.isOk()) r = MatlConstModel::initIterator(it, key, 1);
+  return r;
 }
 
 int mmLookupMaterial(KdbRef<Material>& m, int materialId) {
@@ -84,22 +99,15 @@ int DbGetMatlConstModelDefnCount(int materialId, int* count) {
   KdbRef<Material> material;
   if (!Material::lookup(material, materialId).isOk()) return 0;
   KdbIter<MatlConstModel> it;
-  MatlConstModelm_cm key;
-  KdbResult r = key.setFieldRef(0, material);
-  if (r.isOk()) r = MatlConstModel::initIterator(it, key, 1);
-  if (r.isOk()) *count = it.getCount();
-  it.empty();
-  if (r == KdbResult(kdbNotFound)) return 0;
-  return mmNegative(r.SQLCode(), "DbAbort during select - matl_const_model_defn");
+  const KdbResult r = mmOpenDefns(it, material);
+  return mmCountAndClose(it, r, count, "DbAbort during select - matl_const_model_defn");
 }
 
 int DbGetMatlConstModelDefn(int materialId, int* modelIds) {
   KdbRef<Material> material;
   if (!Material::lookup(material, materialId).isOk()) return 0;
   KdbIter<MatlConstModel> it;
-  MatlConstModelm_cm key;
-  KdbResult r = key.setFieldRef(0, material);
-  if (r.isOk()) r = MatlConstModel::initIterator(it, key, 1);
+  KdbResult r = mmOpenDefns(it, material);
   if (!r.isOk()) {
     it.empty();
     if (r == KdbResult(kdbNotFound)) return 0;
