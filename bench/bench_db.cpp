@@ -34,8 +34,8 @@ const std::vector<int32_t>& shuffledKeys() {
 }
 
 void benchSetUp(BTreeIndex* index, int selector) {
-  bTreeScratchInstall(selector, selector == BTREE_STORE_MEMORY ? bTreeScratchMemoryConfig()
-                                                               : bTreeScratchIndexHeapConfig());
+  bTreeScratchInstall(selector,
+                      selector == BTREE_STORE_MEMORY ? bTreeScratchMemoryConfig() : bTreeScratchIndexHeapConfig());
   bTreeInitIndex(index, 4, 8, benchCompareInt, selector);
 }
 
@@ -193,9 +193,7 @@ namespace {
 constexpr int kFemCount = 1000000;
 constexpr int kFemBatch = 100000;
 
-std::string femBenchPath(const char* suffix) {
-  return "/tmp/krv_bench_fem_" + std::to_string(::getpid()) + suffix;
-}
+std::string femBenchPath(const char* suffix) { return "/tmp/krv_bench_fem_" + std::to_string(::getpid()) + suffix; }
 
 // A fresh model database with group 1 active in the current viewport and the
 // QUAD4 topology, opened as the current session.
@@ -490,8 +488,10 @@ void BM_VsMapStdLookup(benchmark::State& state) {
   for (auto _ : state) {
     for (int32_t k : keys) {
       auto it = map.find(k);
-      if (it == map.end()) state.SkipWithError("find failed");
-      else rk = it->second;
+      if (it == map.end())
+        state.SkipWithError("find failed");
+      else
+        rk = it->second;
     }
     benchmark::DoNotOptimize(rk);
   }

@@ -98,8 +98,7 @@ int DbFGetAnalysisTypeId(const char* name, int* id) {
     KdbRef<AnalysisType> type;
     KdbResult r = dbAnalLookup(type, AnalysisTypename(dbAnalText(name)));
     int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during select on name - analysis type table",
-                                  "DbAlert during select on name - analysis type table",
-                                  DB_STS_ANAL_TYPE_NOT_FOUND);
+                                  "DbAlert during select on name - analysis type table", DB_STS_ANAL_TYPE_NOT_FOUND);
     if (status != 0) return status;
     if (r.isOk() && id) *id = type->id();
   }
@@ -112,8 +111,7 @@ int DbFGetAnalysisTypeName(int id, char* name) {
     KdbRef<AnalysisType> type;
     KdbResult r = AnalysisType::lookup(type, id);
     int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during select on id - analysis type table",
-                                  "DbAlert during select on id - analysis type table",
-                                  DB_STS_ANAL_TYPE_NOT_FOUND);
+                                  "DbAlert during select on id - analysis type table", DB_STS_ANAL_TYPE_NOT_FOUND);
     if (status != 0) return status;
     if (r.isOk()) dbAnalCopy(name, type->name());
   }
@@ -126,8 +124,7 @@ int DbFGetAnalysisCodeId(const char* name, int* id) {
     KdbRef<AnalysisCode> code;
     KdbResult r = dbAnalLookup(code, AnalysisCodename(dbAnalText(name)));
     int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during select on name - analysis code table",
-                                  "DbAlert during select on name - analysis code table",
-                                  DB_STS_ANAL_CODE_NOT_FOUND);
+                                  "DbAlert during select on name - analysis code table", DB_STS_ANAL_CODE_NOT_FOUND);
     if (status != 0) return status;
     if (r.isOk() && id) *id = code->id();
   }
@@ -140,8 +137,7 @@ int DbFGetAnalysisCodeName(int id, char* name) {
     KdbRef<AnalysisCode> code;
     KdbResult r = AnalysisCode::lookup(code, id);
     int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during select on id - analysis code table",
-                                  "DbAlert during select on id - analysis code table",
-                                  DB_STS_ANAL_CODE_NOT_FOUND);
+                                  "DbAlert during select on id - analysis code table", DB_STS_ANAL_CODE_NOT_FOUND);
     if (status != 0) return status;
     if (r.isOk()) dbAnalCopy(name, code->name());
   }
@@ -268,13 +264,9 @@ int DbFSetAnalysisType(const char* name) {
 
 int DbFGetModelFileSuffix(const char* codeName, char* suffix) { return dbAnalGetSuffix(codeName, suffix, true); }
 
-int DbFGetResultsFileSuffix(const char* codeName, char* suffix) {
-  return dbAnalGetSuffix(codeName, suffix, false);
-}
+int DbFGetResultsFileSuffix(const char* codeName, char* suffix) { return dbAnalGetSuffix(codeName, suffix, false); }
 
-int DbFSetModelFileSuffix(const char* codeName, const char* suffix) {
-  return dbAnalSetSuffix(codeName, suffix, true);
-}
+int DbFSetModelFileSuffix(const char* codeName, const char* suffix) { return dbAnalSetSuffix(codeName, suffix, true); }
 
 int DbFSetResultsFileSuffix(const char* codeName, const char* suffix) {
   return dbAnalSetSuffix(codeName, suffix, false);
@@ -448,9 +440,9 @@ int DbFGetDofId(const char* name, int* code) {
   try {
     KdbRef<DegreesOfFreedom> dof;
     KdbResult r = dbAnalLookup(dof, DegreesOfFreedomname(dbAnalText(name)));
-    int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during DbAbort during select from degrees_of_freedom",
-                                  "DbAlert during DbAbort during select from degrees_of_freedom",
-                                  DB_STS_DOF_ID_NOT_FOUND);
+    int status =
+        DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during DbAbort during select from degrees_of_freedom",
+                         "DbAlert during DbAbort during select from degrees_of_freedom", DB_STS_DOF_ID_NOT_FOUND);
     if (status != 0) return status;
     if (r.isOk() && code) *code = dof->code();
   }
@@ -462,9 +454,9 @@ int DbFGetDofName(int code, char* name) {
   try {
     KdbRef<DegreesOfFreedom> dof;
     KdbResult r = DegreesOfFreedom::lookup(dof, static_cast<std::int16_t>(code));
-    int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during DbAbort during select from degrees_of_freedom",
-                                  "DbAlert during DbAbort during select from degrees_of_freedom",
-                                  DB_STS_DOF_NAME_NOT_FOUND);
+    int status =
+        DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during DbAbort during select from degrees_of_freedom",
+                         "DbAlert during DbAbort during select from degrees_of_freedom", DB_STS_DOF_NAME_NOT_FOUND);
     if (status != 0) return status;
     if (r.isOk()) dbAnalCopy(name, dof->name());
   }

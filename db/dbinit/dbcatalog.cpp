@@ -58,8 +58,8 @@ int DbFCreateLaminateOption(int code, const char* name) {
 
 int DbFCreateMaterialDirectionality(int code, const char* name) {
   return dbCatalogInsert<MaterialDirectionality, std::int16_t>(
-      code, name, "DbAbort during insert - material_directionality",
-      "DbAlert during insert - material_directionality", __LINE__);
+      code, name, "DbAbort during insert - material_directionality", "DbAlert during insert - material_directionality",
+      __LINE__);
 }
 
 int DbFCreateMaterialLinearity(int code, const char* name) {

@@ -43,8 +43,8 @@ int DbGetParamIds(int count, int* ids) {
   DbParamWalk& walk = dbParamWalk();
   try {
     KdbResult r = Param::getAll(walk.iter);
-    int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during DbGetConfigLabels",
-                                  "DbAlert during DbGetConfigLabels", 0);
+    int status =
+        DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during DbGetConfigLabels", "DbAlert during DbGetConfigLabels", 0);
     if (status != 0) return status;
   }
   DB_CATCH_RETURN_ZERO
@@ -52,8 +52,8 @@ int DbGetParamIds(int count, int* ids) {
     try {
       KdbResult r = walk.iter.next(walk.record);
       if (r.isOk() && ids) ids[i] = walk.record->id();
-      int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during DbGetConfigLabels",
-                                    "DbAlert during DbGetConfigLabels", 0);
+      int status =
+          DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during DbGetConfigLabels", "DbAlert during DbGetConfigLabels", 0);
       if (status != 0) return status;
     }
     DB_CATCH_RETURN_ZERO
@@ -63,8 +63,8 @@ int DbGetParamIds(int count, int* ids) {
   return 0;
 }
 
-int DbGetParam(int id, char* label, char* externLabel, char* description, int* category,
-               float* defaultValue, float* regenValue, float* modValue, int* useCount) {
+int DbGetParam(int id, char* label, char* externLabel, char* description, int* category, float* defaultValue,
+               float* regenValue, float* modValue, int* useCount) {
   static char labelText[DB_PARAM_TEXT_SIZE];
   static char externText[DB_PARAM_TEXT_SIZE];
   static char descriptionText[DB_PARAM_TEXT_SIZE];
@@ -82,8 +82,8 @@ int DbGetParam(int id, char* label, char* externLabel, char* description, int* c
       if (modValue) *modValue = static_cast<float>(param->modValue());
       if (useCount) *useCount = param->useCount();
     }
-    int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during DbGetParam", "DbAlert during DbGetParam",
-                                  DB_STS_PARAM_NOT_FOUND);
+    int status =
+        DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during DbGetParam", "DbAlert during DbGetParam", DB_STS_PARAM_NOT_FOUND);
     if (status != 0) return status;
     if (r.SQLCode() != 0) return 0;
   }
@@ -99,8 +99,8 @@ int DbGetParamField(int id, int* fieldId) {
     KdbRef<Param> param;
     KdbResult r = Param::lookup(param, id);
     if (r.isOk() && fieldId) *fieldId = param->fieldId();
-    int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during DbGetParam", "DbAlert during DbGetParam",
-                                  DB_STS_PARAM_NOT_FOUND);
+    int status =
+        DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during DbGetParam", "DbAlert during DbGetParam", DB_STS_PARAM_NOT_FOUND);
     if (status != 0) return status;
   }
   DB_CATCH_RETURN_ZERO

@@ -13,7 +13,7 @@ int DbGetParamIds(int count, int* ids);
 // One parameter: texts (at most 255 characters each) into buffers of
 // DB_PARAM_TEXT_SIZE, values as single precision. 13000228 for an unknown
 // id, outputs untouched. Null pointers are skipped.
-int DbGetParam(int id, char* label, char* externLabel, char* description, int* category,
-               float* defaultValue, float* regenValue, float* modValue, int* useCount);
+int DbGetParam(int id, char* label, char* externLabel, char* description, int* category, float* defaultValue,
+               float* regenValue, float* modValue, int* useCount);
 // The field the parameter refers to.
 int DbGetParamField(int id, int* fieldId);

@@ -3,8 +3,8 @@
 
 #include "db/util/dbstatus.h"
 
-int DbAccessStatus(int sqlCode, const char* sourceFile, int line, const char* abortText,
-                   const char* alertText, int notFound) {
+int DbAccessStatus(int sqlCode, const char* sourceFile, int line, const char* abortText, const char* alertText,
+                   int notFound) {
   DbLastSqlCode = sqlCode;
   if (sqlCode == 0) return 0;
   if (sqlCode == DB_SQL_DUPLICATE) return DB_STS_DUPLICATE;

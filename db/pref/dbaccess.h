@@ -11,8 +11,8 @@ constexpr int DB_ACCESS_NOT_FOUND_ALERTS = -2;
 // Stores sqlCode as the last SQL code, then: 0 -> 0; -803 -> 13000004;
 // other negatives -> abortText reported, abort pending, 13000007; 100 ->
 // notFound; other positives -> alertText reported, 0.
-int DbAccessStatus(int sqlCode, const char* sourceFile, int line, const char* abortText,
-                   const char* alertText, int notFound);
+int DbAccessStatus(int sqlCode, const char* sourceFile, int line, const char* abortText, const char* alertText,
+                   int notFound);
 
 #define DB_ACCESS_STATUS(sqlCode, abortText, alertText, notFound) \
   DbAccessStatus((sqlCode), __FILE__, __LINE__, (abortText), (alertText), (notFound))

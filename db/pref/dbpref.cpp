@@ -32,21 +32,25 @@ std::int16_t dbPrefLogical(int value) {
 }
 
 // Writes the value field chosen by dataType; other types write nothing.
-KdbResult dbPrefWriteValue(KdbRef<Preference>& pref, int dataType, int intValue, int logicalValue,
-                           float realValue, const char* stringValue) {
+KdbResult dbPrefWriteValue(KdbRef<Preference>& pref, int dataType, int intValue, int logicalValue, float realValue,
+                           const char* stringValue) {
   switch (dataType) {
-    case DB_PREF_INT: return pref->set_intPref(intValue);
-    case DB_PREF_LOGICAL: return pref->set_logPref(dbPrefLogical(logicalValue));
-    case DB_PREF_REAL: return pref->set_realPref(realValue);
-    case DB_PREF_CHAR: return stringValue ? pref->set_charPref(stringValue) : KdbResult();
-    default: return KdbResult();
+    case DB_PREF_INT:
+      return pref->set_intPref(intValue);
+    case DB_PREF_LOGICAL:
+      return pref->set_logPref(dbPrefLogical(logicalValue));
+    case DB_PREF_REAL:
+      return pref->set_realPref(realValue);
+    case DB_PREF_CHAR:
+      return stringValue ? pref->set_charPref(stringValue) : KdbResult();
+    default:
+      return KdbResult();
   }
 }
 
 }  // namespace
 
-int DbFGetPref(int id, int /*dataType*/, int* intValue, int* logicalValue, float* realValue,
-               char* stringValue) {
+int DbFGetPref(int id, int /*dataType*/, int* intValue, int* logicalValue, float* realValue, char* stringValue) {
   DbPrefCache& cache = dbPrefCache();
   if (id == 0) {
     cache.id = 0;
@@ -64,8 +68,8 @@ int DbFGetPref(int id, int /*dataType*/, int* intValue, int* logicalValue, float
         cache.text = pref->charPref().str();
         cache.id = id;
       }
-      int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during get - preference",
-                                    "DbAlert during get - preference", DB_STS_PREF_NOT_FOUND);
+      int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during get - preference", "DbAlert during get - preference",
+                                    DB_STS_PREF_NOT_FOUND);
       if (status != 0) return status;
     }
     DB_CATCH_RETURN_ZERO
@@ -79,44 +83,35 @@ int DbFGetPref(int id, int /*dataType*/, int* intValue, int* logicalValue, float
 
 int DbFGetIntPref(int id, int* value) { return DbFGetPref(id, DB_PREF_INT, value, nullptr, nullptr, nullptr); }
 
-int DbFGetLogicalPref(int id, int* value) {
-  return DbFGetPref(id, DB_PREF_LOGICAL, nullptr, value, nullptr, nullptr);
-}
+int DbFGetLogicalPref(int id, int* value) { return DbFGetPref(id, DB_PREF_LOGICAL, nullptr, value, nullptr, nullptr); }
 
-int DbFGetRealPref(int id, float* value) {
-  return DbFGetPref(id, DB_PREF_REAL, nullptr, nullptr, value, nullptr);
-}
+int DbFGetRealPref(int id, float* value) { return DbFGetPref(id, DB_PREF_REAL, nullptr, nullptr, value, nullptr); }
 
-int DbFGetCharPref(int id, char* value) {
-  return DbFGetPref(id, DB_PREF_CHAR, nullptr, nullptr, nullptr, value);
-}
+int DbFGetCharPref(int id, char* value) { return DbFGetPref(id, DB_PREF_CHAR, nullptr, nullptr, nullptr, value); }
 
-int DbFAddPref(int id, int dataType, int intValue, int logicalValue, float realValue,
-               const char* stringValue) {
+int DbFAddPref(int id, int dataType, int intValue, int logicalValue, float realValue, const char* stringValue) {
   try {
     KdbRef<Preference> pref;
     KdbResult r = Preference::insert(pref, id);
     if (r.isOk()) r = pref->set_dataType(static_cast<std::int16_t>(dataType));
     if (r.isOk()) r = dbPrefWriteValue(pref, dataType, intValue, logicalValue, realValue, stringValue);
     if (r.isOk()) r = pref.update();
-    int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during set - preference",
-                                  "DbAlert during set - preference", 0);
+    int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during set - preference", "DbAlert during set - preference", 0);
     if (status != 0) return status;
   }
   DB_CATCH_RETURN_ZERO
   return 0;
 }
 
-int DbFSetPref(int id, int dataType, int intValue, int logicalValue, float realValue,
-               const char* stringValue) {
+int DbFSetPref(int id, int dataType, int intValue, int logicalValue, float realValue, const char* stringValue) {
   (void)DbFGetPref(0, 0, nullptr, nullptr, nullptr, nullptr);
   try {
     KdbRef<Preference> pref;
     KdbResult r = Preference::lookup(pref, id);
     if (r.isOk()) r = dbPrefWriteValue(pref, dataType, intValue, logicalValue, realValue, stringValue);
     if (r.isOk()) r = pref.update();
-    int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during set - preference",
-                                  "DbAlert during set - preference", DB_STS_PREF_NOT_FOUND);
+    int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during set - preference", "DbAlert during set - preference",
+                                  DB_STS_PREF_NOT_FOUND);
     if (status != 0) return status;
   }
   DB_CATCH_RETURN_ZERO

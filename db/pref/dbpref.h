@@ -17,8 +17,7 @@ constexpr int DB_EVENT_ACTION_PREF_SET = 4;
 
 // Delivers the four values of preference `id` (dataType is not used). Id 0
 // only empties the cache. The string is copied whole into `stringValue`.
-int DbFGetPref(int id, int dataType, int* intValue, int* logicalValue, float* realValue,
-               char* stringValue);
+int DbFGetPref(int id, int dataType, int* intValue, int* logicalValue, float* realValue, char* stringValue);
 int DbFGetIntPref(int id, int* value);
 int DbFGetLogicalPref(int id, int* value);
 int DbFGetRealPref(int id, float* value);
@@ -26,13 +25,11 @@ int DbFGetCharPref(int id, char* value);
 
 // Inserts a new preference storing the value chosen by dataType (13000004
 // when the id exists). The read cache is not emptied.
-int DbFAddPref(int id, int dataType, int intValue, int logicalValue, float realValue,
-               const char* stringValue);
+int DbFAddPref(int id, int dataType, int intValue, int logicalValue, float realValue, const char* stringValue);
 
 // Empties the read cache and overwrites the value chosen by dataType (the
 // stored data type is kept); posts the preference event on success.
-int DbFSetPref(int id, int dataType, int intValue, int logicalValue, float realValue,
-               const char* stringValue);
+int DbFSetPref(int id, int dataType, int intValue, int logicalValue, float realValue, const char* stringValue);
 int DbFSetIntPref(int id, int value);
 int DbFSetLogicalPref(int id, int value);
 int DbFSetRealPref(int id, float value);

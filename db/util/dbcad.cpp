@@ -76,8 +76,8 @@ int cadAllocateWithBlock(int relation, int32_t bytes, int32_t countOffset, int32
 }
 
 int cadModelAllocate(int32_t n, RecordKey* key) {
-  return cadAllocateWithBlock(DB_REL_CAD_MODEL, DB_CAD_MODEL_RECORD_BYTES, DB_CAD_MODEL_COUNT, DB_CAD_MODEL_BLOCK,
-                              n, key);
+  return cadAllocateWithBlock(DB_REL_CAD_MODEL, DB_CAD_MODEL_RECORD_BYTES, DB_CAD_MODEL_COUNT, DB_CAD_MODEL_BLOCK, n,
+                              key);
 }
 int cadTagAllocate(int32_t n, RecordKey* key) {
   return cadAllocateWithBlock(DB_REL_CAD_MODEL_TAG, DB_CAD_TAG_RECORD_BYTES, DB_CAD_TAG_COUNT, DB_CAD_TAG_BLOCK, n,
@@ -218,7 +218,8 @@ RelationMethods dbCadRecordMethods(int relation) {
       m.remove = cadMeshRemove;
       m.release = cadMeshRelease;
       break;
-    default: break;
+    default:
+      break;
   }
   return m;
 }
@@ -352,8 +353,7 @@ int mDbRemoveModelTagTag(int32_t model, int32_t kernelTag, int32_t tag) {
 int mDbGetFirstModelTagTag(int32_t model, int32_t kernelTag, int32_t* tag) {
   const int32_t v[2] = {model, kernelTag};
   int32_t key[4];
-  int st = cadWalkFirst(&cadWalks.modelTagTags, DB_REL_CAD_MODEL_TAG, "model_id_model_tag_tag_id", 2, v, key,
-                        nullptr);
+  int st = cadWalkFirst(&cadWalks.modelTagTags, DB_REL_CAD_MODEL_TAG, "model_id_model_tag_tag_id", 2, v, key, nullptr);
   if (st == 0 && tag) *tag = key[2];
   return st;
 }
@@ -377,8 +377,7 @@ int mDbRemoveEntityModelTag(int32_t kind, int32_t id, int32_t tag) {
 
 int mDbGetFirstEntityOfModelTag(int32_t tag, int32_t* kind, int32_t* id) {
   int32_t key[4];
-  int st = cadWalkFirst(&cadWalks.entitiesOfTag, DB_REL_CAD_MODEL_TAG, "model_tag_id_entity_id", 1, &tag, key,
-                        nullptr);
+  int st = cadWalkFirst(&cadWalks.entitiesOfTag, DB_REL_CAD_MODEL_TAG, "model_tag_id_entity_id", 1, &tag, key, nullptr);
   if (st == 0) {
     if (kind) *kind = key[1];
     if (id) *id = key[2];
@@ -414,14 +413,16 @@ int mDbGetNextModelTagOfEntity(int32_t* tag) {
 // ---- embeddings -----------------------------------------------------------------------------
 
 int mDbAddEntityAssoc(int32_t hostKind, int32_t hostId, int32_t embeddedKind, int32_t embeddedId) {
-  const int32_t a[4] = {hostKind, hostId, embeddedKind, embeddedId}, b[4] = {embeddedKind, embeddedId, hostKind, hostId};
+  const int32_t a[4] = {hostKind, hostId, embeddedKind, embeddedId},
+                b[4] = {embeddedKind, embeddedId, hostKind, hostId};
   if (int st = cadAddPair(DB_REL_EMBEDDINGS, "id", a, nullptr, "entity", b)) return st;
   ++dbRel(DB_REL_EMBEDDINGS)->recordCount;
   return 0;
 }
 
 int mDbRemoveEntityAssoc(int32_t hostKind, int32_t hostId, int32_t embeddedKind, int32_t embeddedId) {
-  const int32_t a[4] = {hostKind, hostId, embeddedKind, embeddedId}, b[4] = {embeddedKind, embeddedId, hostKind, hostId};
+  const int32_t a[4] = {hostKind, hostId, embeddedKind, embeddedId},
+                b[4] = {embeddedKind, embeddedId, hostKind, hostId};
   if (int st = cadRemovePair(DB_REL_EMBEDDINGS, "id", a, "entity", b)) return st;
   --dbRel(DB_REL_EMBEDDINGS)->recordCount;
   return 0;
@@ -485,8 +486,7 @@ int mDbAddMeshControlLabel(int32_t label, int32_t id, RecordKey key) {
   const Relation* rel = dbRel(DB_REL_MESH_CONTROL);
   const int32_t pair[2] = {label, id};
   BTreeIndex* ix = cadIndex(DB_REL_MESH_CONTROL, "label");
-  return label == rel->highestLabel && id == rel->highestId ? bTreeAppend(ix, pair, &key)
-                                                            : bTreeInsert(ix, pair, &key);
+  return label == rel->highestLabel && id == rel->highestId ? bTreeAppend(ix, pair, &key) : bTreeInsert(ix, pair, &key);
 }
 
 int mDbRemoveMeshControlLabel(int32_t label, int32_t id) {
@@ -582,8 +582,7 @@ int mDbRemoveEntityHardGeom(int32_t kind, int32_t id, int32_t hardKind, int32_t 
 
 namespace {
 
-int cadHardOut(int st, const int32_t* key, const unsigned char* bytes, int32_t* hardKind, int32_t* hardId,
-               void* data) {
+int cadHardOut(int st, const int32_t* key, const unsigned char* bytes, int32_t* hardKind, int32_t* hardId, void* data) {
   if (st == 0) {
     if (hardKind) *hardKind = key[2];
     if (hardId) *hardId = key[3];
@@ -609,8 +608,8 @@ int mDbGetNextEntityHardGeom(int32_t* hardKind, int32_t* hardId, void* data) {
   return cadHardOut(st, key, bytes, hardKind, hardId, data);
 }
 
-int mDbGetFirstHardGeomOfEntity(BTreePosition* position, int32_t kind, int32_t id, int32_t hardKind,
-                                int32_t* hardId, void* data) {
+int mDbGetFirstHardGeomOfEntity(BTreePosition* position, int32_t kind, int32_t id, int32_t hardKind, int32_t* hardId,
+                                void* data) {
   if (!position) return DB_STS_REL_BAD_ARGUMENT;
   DbRelWalk walk;
   const int32_t v[3] = {kind, id, hardKind};
@@ -621,8 +620,8 @@ int mDbGetFirstHardGeomOfEntity(BTreePosition* position, int32_t kind, int32_t i
   return cadHardOut(st, key, bytes, nullptr, hardId, data);
 }
 
-int mDbGetNextHardGeomOfEntity(BTreePosition* position, int32_t kind, int32_t id, int32_t hardKind,
-                               int32_t* hardId, void* data) {
+int mDbGetNextHardGeomOfEntity(BTreePosition* position, int32_t kind, int32_t id, int32_t hardKind, int32_t* hardId,
+                               void* data) {
   if (!position) return DB_STS_REL_BAD_ARGUMENT;
   int32_t key[4];
   unsigned char bytes[DB_HARD_GEOM_DATA_BYTES];

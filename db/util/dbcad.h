@@ -101,10 +101,10 @@ int mDbRemoveEntityHardGeom(int32_t kind, int32_t id, int32_t hardKind, int32_t 
 int mDbGetFirstEntityHardGeom(int32_t kind, int32_t id, int32_t* hardKind, int32_t* hardId, void* data);
 int mDbGetNextEntityHardGeom(int32_t* hardKind, int32_t* hardId, void* data);
 // Hard geometry of one kind for an entity, with a caller-held position.
-int mDbGetFirstHardGeomOfEntity(BTreePosition* position, int32_t kind, int32_t id, int32_t hardKind,
-                                int32_t* hardId, void* data);
-int mDbGetNextHardGeomOfEntity(BTreePosition* position, int32_t kind, int32_t id, int32_t hardKind,
-                               int32_t* hardId, void* data);
+int mDbGetFirstHardGeomOfEntity(BTreePosition* position, int32_t kind, int32_t id, int32_t hardKind, int32_t* hardId,
+                                void* data);
+int mDbGetNextHardGeomOfEntity(BTreePosition* position, int32_t kind, int32_t id, int32_t hardKind, int32_t* hardId,
+                               void* data);
 int mDbGetFirstHardGeomOfType(int32_t kind, int32_t id, int32_t hardKind, int32_t* hardId, void* data);
 int mDbGetNextHardGeomOfType(int32_t* hardId, void* data);
 // Entities that use a hard geometry.

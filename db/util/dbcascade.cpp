@@ -108,11 +108,20 @@ int dbCadModelDeleteCascade(void* record) {
     int32_t kind = 0, id = 0;
     while ((st = mDbGetFirstEntityOfModelTag(tag, &kind, &id)) == 0) {
       switch (kind) {
-        case 1: (void)DbDeletePoint(id); break;
-        case 2: (void)DbDeleteCurve(id); break;
-        case 3: (void)DbDeleteSurface(id); break;
-        case 4: (void)DbDeleteSolidById(id); break;
-        default: break;
+        case 1:
+          (void)DbDeletePoint(id);
+          break;
+        case 2:
+          (void)DbDeleteCurve(id);
+          break;
+        case 3:
+          (void)DbDeleteSurface(id);
+          break;
+        case 4:
+          (void)DbDeleteSolidById(id);
+          break;
+        default:
+          break;
       }
       // The deletion's own cascade normally took the association already;
       // one that can be neither found nor removed would never end the walk.
@@ -156,17 +165,21 @@ void dbInstallGeometryMethods() {
     RelTriggerMethod afterDelete;
   };
   const Trigger triggers[] = {
-      {DB_REL_POINT, dbPointDeleteCascade},          {DB_REL_CURVE, dbCurveDeleteCascade},
-      {DB_REL_SURFACE, dbSurfaceDeleteCascade},      {DB_REL_SOLID, dbSolidDeleteCascade},
-      {DB_REL_CAD_MODEL, dbCadModelDeleteCascade},   {DB_REL_CAD_MODEL_TAG, dbCadModelTagDeleteCascade},
-      {DB_REL_MESH_CONTROL, dbMeshControlDeleteCascade}, {DB_REL_PLANES, nullptr},
+      {DB_REL_POINT, dbPointDeleteCascade},
+      {DB_REL_CURVE, dbCurveDeleteCascade},
+      {DB_REL_SURFACE, dbSurfaceDeleteCascade},
+      {DB_REL_SOLID, dbSolidDeleteCascade},
+      {DB_REL_CAD_MODEL, dbCadModelDeleteCascade},
+      {DB_REL_CAD_MODEL_TAG, dbCadModelTagDeleteCascade},
+      {DB_REL_MESH_CONTROL, dbMeshControlDeleteCascade},
+      {DB_REL_PLANES, nullptr},
       {DB_REL_VECTORS, nullptr},
   };
   for (const Trigger& t : triggers) {
-    RelationMethods m = t.relation == DB_REL_CAD_MODEL || t.relation == DB_REL_CAD_MODEL_TAG ||
-                                t.relation == DB_REL_MESH_CONTROL
-                            ? dbCadRecordMethods(t.relation)
-                            : dbGeomRecordMethods(t.relation);
+    RelationMethods m =
+        t.relation == DB_REL_CAD_MODEL || t.relation == DB_REL_CAD_MODEL_TAG || t.relation == DB_REL_MESH_CONTROL
+            ? dbCadRecordMethods(t.relation)
+            : dbGeomRecordMethods(t.relation);
     m.afterDelete = t.afterDelete;
     dbRelSetMethods(t.relation, m);
   }

@@ -42,7 +42,7 @@ void chkPossiblyDeleted(int* status) {
 }
 
 int (*const chkReadKey[4])(int32_t, void**) = {mDbGetPointReadKeyId, mDbGetCurveReadKeyId, mDbGetSurfaceReadKeyId,
-                                              mDbGetSolidReadKeyId};
+                                               mDbGetSolidReadKeyId};
 
 int chkRecord(int kind, int32_t id, const char** record) {
   void* address = nullptr;
@@ -414,7 +414,9 @@ bool chkOrientationWanted() {
 
 }  // namespace
 
-int dbCheckHostsExist(int kind, int32_t id, int print, int* status) { return chkAssocWalk(kind, id, print, status, true); }
+int dbCheckHostsExist(int kind, int32_t id, int print, int* status) {
+  return chkAssocWalk(kind, id, print, status, true);
+}
 
 int dbCheckEmbeddedExist(int kind, int32_t id, int print, int* status) {
   return chkAssocWalk(kind, id, print, status, false);

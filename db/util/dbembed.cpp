@@ -57,7 +57,7 @@ std::vector<EmbEntity> embMembers(bTree* tree) {
 // ---- records ------------------------------------------------------------------------------
 
 int (*const embReadKey[4])(int32_t, void**) = {mDbGetPointReadKeyId, mDbGetCurveReadKeyId, mDbGetSurfaceReadKeyId,
-                                              mDbGetSolidReadKeyId};
+                                               mDbGetSolidReadKeyId};
 
 int embRecord(int kind, int32_t id, const char** record) {
   if (kind < 0 || kind > 3) return DB_STS_REL_BAD_ARGUMENT;
@@ -96,18 +96,26 @@ std::vector<int32_t> embList(int kind, int32_t id, int32_t countOffset, int32_t 
 // Entities that use this one (one kind up) and that it uses (one kind down).
 std::vector<int32_t> embUsers(int kind, int32_t id) {
   switch (kind) {
-    case 0: return embList(0, id, DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY, 4);
-    case 1: return embList(1, id, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, 4);
-    case 2: return embList(2, id, DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY, 4);
-    default: return {};
+    case 0:
+      return embList(0, id, DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY, 4);
+    case 1:
+      return embList(1, id, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, 4);
+    case 2:
+      return embList(2, id, DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY, 4);
+    default:
+      return {};
   }
 }
 std::vector<int32_t> embParts(int kind, int32_t id) {
   switch (kind) {
-    case 1: return embList(1, id, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, 4);
-    case 2: return embList(2, id, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, 12);
-    case 3: return embList(3, id, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, 12);
-    default: return {};
+    case 1:
+      return embList(1, id, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, 4);
+    case 2:
+      return embList(2, id, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, 12);
+    case 3:
+      return embList(3, id, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, 12);
+    default:
+      return {};
   }
 }
 
@@ -152,7 +160,8 @@ void embCollect(int kind, int32_t id, bTree* second) {
       if (embHiddenOrUnreadable(kind - 1, sub) && !embIsCandidate(kind - 1, sub)) embCollectOne(kind - 1, sub, second);
   if (kind < 3)
     for (int32_t user : embUsers(kind, id))
-      if (embHiddenOrUnreadable(kind + 1, user) && !embIsCandidate(kind + 1, user)) embCollectOne(kind + 1, user, second);
+      if (embHiddenOrUnreadable(kind + 1, user) && !embIsCandidate(kind + 1, user))
+        embCollectOne(kind + 1, user, second);
   for (const EmbEntity& e : embEmbedded(kind, id)) {
     if (kind > 0) {
       int32_t label = 0;
@@ -175,11 +184,20 @@ int embReferenced(int kind, int32_t id) {
 
 void embNotify(int kind, int32_t id) {
   switch (kind) {
-    case 0: (void)DbFieldsPointDeleted(id); break;
-    case 1: (void)DbFieldsCurveDeleted(id); break;
-    case 2: (void)DbFieldsSurfaceDeleted(id); break;
-    case 3: (void)DbFieldsSolidDeleted(id); break;
-    default: break;
+    case 0:
+      (void)DbFieldsPointDeleted(id);
+      break;
+    case 1:
+      (void)DbFieldsCurveDeleted(id);
+      break;
+    case 2:
+      (void)DbFieldsSurfaceDeleted(id);
+      break;
+    case 3:
+      (void)DbFieldsSolidDeleted(id);
+      break;
+    default:
+      break;
   }
 }
 
@@ -187,11 +205,20 @@ void embCleanupHook() {}
 
 void embDelete(int kind, int32_t id) {
   switch (kind) {
-    case 0: (void)DbDeletePointCascade(id); break;
-    case 1: (void)DbDeleteCurveCascade(id); break;
-    case 2: (void)DbDeleteSurfaceCascade(id); break;
-    case 3: (void)DbDeleteSolid(id); break;
-    default: break;
+    case 0:
+      (void)DbDeletePointCascade(id);
+      break;
+    case 1:
+      (void)DbDeleteCurveCascade(id);
+      break;
+    case 2:
+      (void)DbDeleteSurfaceCascade(id);
+      break;
+    case 3:
+      (void)DbDeleteSolid(id);
+      break;
+    default:
+      break;
   }
 }
 
@@ -215,16 +242,20 @@ int embVisit(int32_t* blob, int32_t words, int depth, void* context) {
   int32_t form = blob[SGM_BLOB_FORM];
   (void)depth;
   switch (form) {
-    case 119: return embAssoc(w, 1, blob[header]);
-    case 1031: return embAssoc(w, 2, blob[header]);
-    case 2012: return embAssoc(w, 3, blob[header]);
+    case 119:
+      return embAssoc(w, 1, blob[header]);
+    case 1031:
+      return embAssoc(w, 2, blob[header]);
+    case 2012:
+      return embAssoc(w, 3, blob[header]);
     case 1030:
     case 1034:
       for (int32_t e = header + 10; e + 10 <= words; e += 10)
         if (blob[e] == 0)
           if (int st = embAssoc(w, 2, blob[e + 2])) return st;
       return 0;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -374,9 +405,9 @@ int DbEmbGeomAssocUpdate(int kind, int32_t id) {
   if (int st = embLabel(kind, id, &label)) return st;
   if (label >= 0 || !embUsers(kind, id).empty()) return 0;
   static int (*const firstGroup[4])(int32_t, int32_t*) = {mDbGetFirstGroupOfPoint, mDbGetFirstGroupOfCurve,
-                                                           mDbGetFirstGroupOfSurface, mDbGetFirstGroupOfSolid};
+                                                          mDbGetFirstGroupOfSurface, mDbGetFirstGroupOfSolid};
   static int (*const leaveGroup[4])(int32_t, int32_t) = {mDbRemovePointFromGroup, mDbRemoveCurveFromGroup,
-                                                          mDbRemoveSurfaceFromGroup, mDbRemoveSolidFromGroup};
+                                                         mDbRemoveSurfaceFromGroup, mDbRemoveSolidFromGroup};
   static int (*const find[4])(int32_t, RecordKey*) = {mDbFindPoint, mDbFindCurve, mDbFindSurface, mDbFindSolid};
   static const int relation[4] = {DB_REL_POINT, DB_REL_CURVE, DB_REL_SURFACE, DB_REL_SOLID};
   int32_t group = 0;

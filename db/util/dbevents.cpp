@@ -36,8 +36,10 @@ struct DbEventsList {
 
   void append(DbEventsListItem* item) {
     item->next = nullptr;
-    if (last) last->next = item;
-    else first = item;
+    if (last)
+      last->next = item;
+    else
+      first = item;
     last = item;
     ++count;
   }
@@ -46,8 +48,10 @@ struct DbEventsList {
     DbEventsListItem* prev = nullptr;
     for (DbEventsListItem* p = first; p; prev = p, p = p->next) {
       if (p != item) continue;
-      if (prev) prev->next = p->next;
-      else first = p->next;
+      if (prev)
+        prev->next = p->next;
+      else
+        first = p->next;
       if (last == p) last = prev;
       p->next = nullptr;
       --count;

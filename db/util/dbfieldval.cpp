@@ -105,8 +105,7 @@ int fvInsertNode(int32_t fieldId, int32_t nodeId, int comps, int n, const float*
   const void* keys[2] = {id, node};
   const int32_t valueBytes = 4 * comps * (n > 0 ? n : 0);
   char* record = nullptr;
-  if (int st = dbRelInsertRow(fvNodeRel, keys, reinterpret_cast<void**>(&record), fvNodeHead + valueBytes))
-    return st;
+  if (int st = dbRelInsertRow(fvNodeRel, keys, reinterpret_cast<void**>(&record), fvNodeHead + valueBytes)) return st;
   if (values && valueBytes > 0) std::memcpy(record + fvNodeHead, values, valueBytes);
   return 0;
 }
@@ -162,10 +161,14 @@ const void* fvCursorNext(FvCursor& c) {
 
 int mDbFieldValueCount(int type) {
   switch (type) {
-    case 0: return 1;
-    case 1: return 3;
-    case 2: return 6;
-    default: return 0;
+    case 0:
+      return 1;
+    case 1:
+      return 3;
+    case 2:
+      return 6;
+    default:
+      return 0;
   }
 }
 
@@ -283,8 +286,7 @@ int mDbGetElemResults(int32_t fieldId, int type, int* count, int32_t elemId, int
   return st == DB_STS_REL_NO_RECORD ? 0 : st;
 }
 
-int mDbGetResultsByKey(int32_t fieldId, int type, int* count, int first, int last, int32_t* nodeIds,
-                       float* values) {
+int mDbGetResultsByKey(int32_t fieldId, int type, int* count, int first, int last, int32_t* nodeIds, float* values) {
   const int comps = mDbFieldValueCount(type);
   if (!comps) return DB_STS_FV_BAD_TYPE;
   if (!count || first < 0 || last < first) return DB_STS_REL_BAD_ARGUMENT;
@@ -461,9 +463,9 @@ int mDbRenumberFieldNode(int32_t oldNodeId, int32_t newNodeId) {
 }
 
 int mDbReplaceElemResults(int32_t fieldId, int type, int rowCount, int keepExisting, const int32_t* methods,
-                          int32_t* sequenceCounter, const int32_t* elemIds, const int32_t* faces,
-                          const int32_t* edges, const int32_t* nodePositions, const int32_t* nodeIds,
-                          const float* values, int* rowsInserted) {
+                          int32_t* sequenceCounter, const int32_t* elemIds, const int32_t* faces, const int32_t* edges,
+                          const int32_t* nodePositions, const int32_t* nodeIds, const float* values,
+                          int* rowsInserted) {
   const int comps = mDbFieldValueCount(type);
   if (!comps) return DB_STS_FV_BAD_TYPE;
   if (rowCount <= 0) return 0;
@@ -586,8 +588,8 @@ int mDbDumpResults(int32_t fieldId) {
   std::printf("\t\t\t\tDump of fem_res_elem table\n");
   std::printf("   ID  SeqNmbr ElemID  Face Edge NodePos Meth NodeID\n");
   for (const FieldElemRow* row = mDbFirstFieldElemRow(fieldId); row; row = mDbNextFieldElemRow()) {
-    std::printf("%6d %5d %6d %5d %5d %5d %5d %6d\n\t ", row->fieldId, row->sequence, row->elemId, row->face,
-                row->edge, row->nodePosition, row->method, row->nodeId);
+    std::printf("%6d %5d %6d %5d %5d %5d %5d %6d\n\t ", row->fieldId, row->sequence, row->elemId, row->face, row->edge,
+                row->nodePosition, row->method, row->nodeId);
     float v = 0.0f;
     fvCopyValues(reinterpret_cast<const char*>(row), fvElemHead, 1, 0, 0, &v);
     std::printf(" %11.3e\n", static_cast<double>(v));
@@ -642,8 +644,8 @@ int mDbPutNodeResults1(int32_t fieldId, int type, int count, const int32_t* node
 
 int mDbGetResults1(int32_t fieldId, int type, int* count, int withNodeIds, int32_t* methods, int32_t* elemIds,
                    int32_t* faces, int32_t* edges, int32_t* nodePositions, int32_t* nodeIds, float* values) {
-  return mDbGetResults(fieldId, type, count, 0, 0, withNodeIds, methods, elemIds, faces, edges, nodePositions,
-                       nodeIds, values);
+  return mDbGetResults(fieldId, type, count, 0, 0, withNodeIds, methods, elemIds, faces, edges, nodePositions, nodeIds,
+                       values);
 }
 
 int mDbGetResultsByKey1(int32_t fieldId, int type, int* count, int32_t* nodeIds, float* values) {

@@ -56,8 +56,7 @@ int mDbGetResults(int32_t fieldId, int type, int* count, int first, int last, in
 // more than the capacity, 13000213 when none.
 int mDbGetElemResults(int32_t fieldId, int type, int* count, int32_t elemId, int32_t* methods, int32_t* faces,
                       int32_t* edges, int32_t* nodePositions, int32_t* nodeIds, float* values);
-int mDbGetResultsByKey(int32_t fieldId, int type, int* count, int first, int last, int32_t* nodeIds,
-                       float* values);
+int mDbGetResultsByKey(int32_t fieldId, int type, int* count, int first, int last, int32_t* nodeIds, float* values);
 int mDbGetResultsByKeys(int32_t fieldId, int32_t nodeId, int type, int* count, float* values);
 
 // ---- count and test -----------------------------------------------------------------
@@ -85,9 +84,8 @@ int mDbRemapFieldElemRows(int32_t elemId, const int32_t* oldNodeIds, const int32
 int mDbRenumberFieldNode(int32_t oldNodeId, int32_t newNodeId);
 // *rowsInserted is raised by the rows that had to be inserted.
 int mDbReplaceElemResults(int32_t fieldId, int type, int rowCount, int keepExisting, const int32_t* methods,
-                          int32_t* sequenceCounter, const int32_t* elemIds, const int32_t* faces,
-                          const int32_t* edges, const int32_t* nodePositions, const int32_t* nodeIds,
-                          const float* values, int* rowsInserted);
+                          int32_t* sequenceCounter, const int32_t* elemIds, const int32_t* faces, const int32_t* edges,
+                          const int32_t* nodePositions, const int32_t* nodeIds, const float* values, int* rowsInserted);
 int mDbUpdateNodeResults(int32_t fieldId, int type, int count, int keepExisting, const int32_t* nodeIds,
                          const float* values, int* rowsInserted);
 

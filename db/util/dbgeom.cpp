@@ -37,22 +37,76 @@ struct GeomKindDef {
 };
 
 const GeomKindDef geomKinds[GK_COUNT] = {
-    {DB_REL_POINT, DB_STS_POINT_NOT_FOUND, DB_POINT_MEMBER_BYTE, -1, DB_POINT_GEOM_KEY, false, true, "point_group",
-     "group_point", 2, {{DB_POINT_GEOM_KEY, -1, 4}, {DB_POINT_CURVES_KEY, DB_POINT_CURVES_COUNT, 4}}},
-    {DB_REL_CURVE, DB_STS_CURVE_NOT_FOUND, DB_GEOM_MEMBER_BYTE, 1, DB_CURVE_GEOM_KEY, false, false, "curve_group",
-     "group_curve", 3,
-     {{DB_CURVE_GEOM_KEY, -1, 4}, {DB_CURVE_POINTS_KEY, DB_CURVE_POINTS_COUNT, 4},
+    {DB_REL_POINT,
+     DB_STS_POINT_NOT_FOUND,
+     DB_POINT_MEMBER_BYTE,
+     -1,
+     DB_POINT_GEOM_KEY,
+     false,
+     true,
+     "point_group",
+     "group_point",
+     2,
+     {{DB_POINT_GEOM_KEY, -1, 4}, {DB_POINT_CURVES_KEY, DB_POINT_CURVES_COUNT, 4}}},
+    {DB_REL_CURVE,
+     DB_STS_CURVE_NOT_FOUND,
+     DB_GEOM_MEMBER_BYTE,
+     1,
+     DB_CURVE_GEOM_KEY,
+     false,
+     false,
+     "curve_group",
+     "group_curve",
+     3,
+     {{DB_CURVE_GEOM_KEY, -1, 4},
+      {DB_CURVE_POINTS_KEY, DB_CURVE_POINTS_COUNT, 4},
       {DB_CURVE_SURFACES_KEY, DB_CURVE_SURFACES_COUNT, 4}}},
-    {DB_REL_SURFACE, DB_STS_SURFACE_NOT_FOUND, DB_GEOM_MEMBER_BYTE, 2, DB_SURFACE_GEOM_KEY, false, false,
-     "surface_group", "group_surface", 3,
-     {{DB_SURFACE_GEOM_KEY, -1, 4}, {DB_SURFACE_CURVES_KEY, DB_SURFACE_CURVES_COUNT, 12},
+    {DB_REL_SURFACE,
+     DB_STS_SURFACE_NOT_FOUND,
+     DB_GEOM_MEMBER_BYTE,
+     2,
+     DB_SURFACE_GEOM_KEY,
+     false,
+     false,
+     "surface_group",
+     "group_surface",
+     3,
+     {{DB_SURFACE_GEOM_KEY, -1, 4},
+      {DB_SURFACE_CURVES_KEY, DB_SURFACE_CURVES_COUNT, 12},
       {DB_SURFACE_SOLIDS_KEY, DB_SURFACE_SOLIDS_COUNT, 4}}},
-    {DB_REL_SOLID, DB_STS_SOLID_NOT_FOUND, DB_GEOM_MEMBER_BYTE, 3, DB_SOLID_GEOM_KEY, false, false, "solid_group",
-     "group_solid", 2, {{DB_SOLID_GEOM_KEY, -1, 4}, {DB_SOLID_SURFACES_KEY, DB_SOLID_SURFACES_COUNT, 12}}},
-    {DB_REL_PLANES, DB_STS_PLANE_NOT_FOUND, DB_GEOM_MEMBER_BYTE, -1, DB_PLANE_GEOM_KEY, true, false, "plane_group",
-     "group_plane", 1, {{DB_PLANE_GEOM_KEY, -1, 4}}},
-    {DB_REL_VECTORS, DB_STS_VECTOR_NOT_FOUND, DB_GEOM_MEMBER_BYTE, -1, DB_VECTOR_GEOM_KEY, true, false,
-     "vector_group", "group_vector", 1, {{DB_VECTOR_GEOM_KEY, -1, 4}}},
+    {DB_REL_SOLID,
+     DB_STS_SOLID_NOT_FOUND,
+     DB_GEOM_MEMBER_BYTE,
+     3,
+     DB_SOLID_GEOM_KEY,
+     false,
+     false,
+     "solid_group",
+     "group_solid",
+     2,
+     {{DB_SOLID_GEOM_KEY, -1, 4}, {DB_SOLID_SURFACES_KEY, DB_SOLID_SURFACES_COUNT, 12}}},
+    {DB_REL_PLANES,
+     DB_STS_PLANE_NOT_FOUND,
+     DB_GEOM_MEMBER_BYTE,
+     -1,
+     DB_PLANE_GEOM_KEY,
+     true,
+     false,
+     "plane_group",
+     "group_plane",
+     1,
+     {{DB_PLANE_GEOM_KEY, -1, 4}}},
+    {DB_REL_VECTORS,
+     DB_STS_VECTOR_NOT_FOUND,
+     DB_GEOM_MEMBER_BYTE,
+     -1,
+     DB_VECTOR_GEOM_KEY,
+     true,
+     false,
+     "vector_group",
+     "group_vector",
+     1,
+     {{DB_VECTOR_GEOM_KEY, -1, 4}}},
 };
 
 // Iteration state of one kind.
@@ -77,8 +131,8 @@ bool geomKeyNull(RecordKey key) { return key.page == 0 && key.offset == 0; }
 
 // Positions a walk at the first key at or above `probe` (a complete key);
 // the walk keeps to keys whose first `prefix` words equal the probe's.
-int geomWalkFrom(DbRelWalk* walk, int relation, const char* indexName, int prefix, const void* probe,
-                 void* keyOut, void* dataOut) {
+int geomWalkFrom(DbRelWalk* walk, int relation, const char* indexName, int prefix, const void* probe, void* keyOut,
+                 void* dataOut) {
   const int index = dbRelIndexNumber(relation, indexName);
   if (index < 0) return DB_STS_REL_BAD_ARGUMENT;
   BTreeIndex& ix = dbRel(relation)->index[index];
@@ -100,8 +154,8 @@ int geomWalkFrom(DbRelWalk* walk, int relation, const char* indexName, int prefi
 
 // ---- shared implementation (also used by the CAD-model relations) ------------------
 
-int dbGeomWalkFrom(DbRelWalk* walk, int relation, const char* indexName, int prefix, const void* probe,
-                   void* keyOut, void* dataOut) {
+int dbGeomWalkFrom(DbRelWalk* walk, int relation, const char* indexName, int prefix, const void* probe, void* keyOut,
+                   void* dataOut) {
   return geomWalkFrom(walk, relation, indexName, prefix, probe, keyOut, dataOut);
 }
 
@@ -125,8 +179,7 @@ int geomAddLabel(int k, int32_t label, int32_t id, RecordKey key) {
   Relation* rel = geomRel(k);
   const int32_t pair[2] = {label, id};
   BTreeIndex* ix = geomIndex(k, "label");
-  return label == rel->highestLabel && id == rel->highestId ? bTreeAppend(ix, pair, &key)
-                                                            : bTreeInsert(ix, pair, &key);
+  return label == rel->highestLabel && id == rel->highestId ? bTreeAppend(ix, pair, &key) : bTreeInsert(ix, pair, &key);
 }
 
 int geomRemoveId(int k, int32_t id) {
@@ -250,8 +303,8 @@ int geomNextGroupOf(int k, int32_t* group) {
 
 // Steps from the entry at `position` (key and value given) to the first
 // member of the group with a non-zero value.
-int geomMarkedFrom(int k, int32_t group, BTreePosition* position, int st, const int32_t* foundKey,
-                   int32_t foundValue, RecordKey* key) {
+int geomMarkedFrom(int k, int32_t group, BTreePosition* position, int st, const int32_t* foundKey, int32_t foundValue,
+                   RecordKey* key) {
   BTreeIndex* ix = geomIndex(k, geomKinds[k].groupIndex);
   int32_t found[2] = {foundKey[0], foundKey[1]};
   int32_t value = foundValue;
@@ -461,13 +514,20 @@ RelationMethods geomMethodsK() {
 
 RelationMethods dbGeomRecordMethods(int relation) {
   switch (relation) {
-    case DB_REL_POINT: return geomMethodsK<GK_POINT>();
-    case DB_REL_CURVE: return geomMethodsK<GK_CURVE>();
-    case DB_REL_SURFACE: return geomMethodsK<GK_SURFACE>();
-    case DB_REL_SOLID: return geomMethodsK<GK_SOLID>();
-    case DB_REL_PLANES: return geomMethodsK<GK_PLANE>();
-    case DB_REL_VECTORS: return geomMethodsK<GK_VECTOR>();
-    default: return RelationMethods{};
+    case DB_REL_POINT:
+      return geomMethodsK<GK_POINT>();
+    case DB_REL_CURVE:
+      return geomMethodsK<GK_CURVE>();
+    case DB_REL_SURFACE:
+      return geomMethodsK<GK_SURFACE>();
+    case DB_REL_SOLID:
+      return geomMethodsK<GK_SOLID>();
+    case DB_REL_PLANES:
+      return geomMethodsK<GK_PLANE>();
+    case DB_REL_VECTORS:
+      return geomMethodsK<GK_VECTOR>();
+    default:
+      return RelationMethods{};
   }
 }
 
@@ -546,44 +606,40 @@ int mDbGetPointReadKeyNext(void** address) {
 
 // ---- named operations ------------------------------------------------------------------------
 
-#define DB_GEOM_DEFINE_KIND(X, Xs, K)                                                                         \
-  int mDbGetMax##X##Id(int32_t* id) { return dbRelHighestId(geomKinds[K].relation, id); }                     \
-  int mDbGetMax##X##Label(int32_t* label) { return dbRelHighestLabel(geomKinds[K].relation, label); }         \
-  int mDbAdd##X##Id(int32_t id, RecordKey key) { return geomAddId(K, id, key); }                              \
-  int mDbAdd##X##Label(int32_t label, int32_t id, RecordKey key) { return geomAddLabel(K, label, id, key); }   \
-  int mDbRemove##X##Id(int32_t id) { return geomRemoveId(K, id); }                                            \
-  int mDbRemove##X##Label(int32_t label, int32_t id) { return geomRemoveLabel(K, label, id); }                \
-  int mDbFind##X(int32_t id, RecordKey* key) { return geomFind(K, id, key); }                                 \
-  int mDbFind##X##ByLabel(int32_t label, RecordKey* key) { return geomFindByLabel(K, label, key); }           \
-  int mDbGet##X##ReadKeyId(int32_t id, void** address) { return geomMapById(K, id, address, false); }        \
-  int mDbGet##X##WriteKeyId(int32_t id, void** address) { return geomMapById(K, id, address, true); }        \
-  int mDbGet##X##ReadKeyByLabel(int32_t label, void** address) {                                              \
-    return geomMapByLabel(K, label, address, false);                                                          \
-  }                                                                                                           \
-  int mDbGet##X##WriteKeyByLabel(int32_t label, void** address) {                                             \
-    return geomMapByLabel(K, label, address, true);                                                           \
-  }                                                                                                           \
-  int mDbGetFirst##X(int32_t* id) { return geomFirst(K, id); }                                                \
-  int mDbGetNext##X(int32_t* id) { return geomNext(K, id); }                                                  \
-  int mDbGetFirst##X##Label(int32_t* label) { return geomFirstLabel(K, label); }                              \
-  int mDbGetNext##X##Label(int32_t* label) { return geomNextLabel(K, label); }                                \
-  int mDbAdd##X##ToGroup(int32_t group, int32_t member, int32_t value) {                                      \
-    return geomAddToGroup(K, group, member, value);                                                           \
-  }                                                                                                           \
-  int mDbRemove##X##FromGroup(int32_t group, int32_t member) { return geomRemoveFromGroup(K, group, member); } \
-  int mDbGetFirst##X##InGroup(int32_t group, int32_t* member, int32_t* value) {                               \
-    return geomFirstInGroup(K, group, member, value);                                                         \
-  }                                                                                                           \
-  int mDbGetNext##X##InGroup(int32_t* member, int32_t* value) { return geomNextInGroup(K, member, value); }   \
-  int mDbGetFirstGroupOf##X(int32_t member, int32_t* group) { return geomFirstGroupOf(K, member, group); }     \
-  int mDbGetNextGroupOf##X(int32_t* group) { return geomNextGroupOf(K, group); }                              \
-  int mDbGetFirstMarked##X##InGroup(int32_t group, BTreePosition* position, RecordKey* key) {                 \
-    return geomFirstMarked(K, group, position, key);                                                          \
-  }                                                                                                           \
-  int mDbGetNextMarked##X##InGroup(int32_t group, BTreePosition* position, RecordKey* key) {                  \
-    return geomNextMarked(K, group, position, key);                                                           \
-  }                                                                                                           \
-  int mDbSetGroup##Xs##Value(int32_t group, int32_t value) { return geomSetGroupValue(K, group, value); }     \
+#define DB_GEOM_DEFINE_KIND(X, Xs, K)                                                                               \
+  int mDbGetMax##X##Id(int32_t* id) { return dbRelHighestId(geomKinds[K].relation, id); }                           \
+  int mDbGetMax##X##Label(int32_t* label) { return dbRelHighestLabel(geomKinds[K].relation, label); }               \
+  int mDbAdd##X##Id(int32_t id, RecordKey key) { return geomAddId(K, id, key); }                                    \
+  int mDbAdd##X##Label(int32_t label, int32_t id, RecordKey key) { return geomAddLabel(K, label, id, key); }        \
+  int mDbRemove##X##Id(int32_t id) { return geomRemoveId(K, id); }                                                  \
+  int mDbRemove##X##Label(int32_t label, int32_t id) { return geomRemoveLabel(K, label, id); }                      \
+  int mDbFind##X(int32_t id, RecordKey* key) { return geomFind(K, id, key); }                                       \
+  int mDbFind##X##ByLabel(int32_t label, RecordKey* key) { return geomFindByLabel(K, label, key); }                 \
+  int mDbGet##X##ReadKeyId(int32_t id, void** address) { return geomMapById(K, id, address, false); }               \
+  int mDbGet##X##WriteKeyId(int32_t id, void** address) { return geomMapById(K, id, address, true); }               \
+  int mDbGet##X##ReadKeyByLabel(int32_t label, void** address) { return geomMapByLabel(K, label, address, false); } \
+  int mDbGet##X##WriteKeyByLabel(int32_t label, void** address) { return geomMapByLabel(K, label, address, true); } \
+  int mDbGetFirst##X(int32_t* id) { return geomFirst(K, id); }                                                      \
+  int mDbGetNext##X(int32_t* id) { return geomNext(K, id); }                                                        \
+  int mDbGetFirst##X##Label(int32_t* label) { return geomFirstLabel(K, label); }                                    \
+  int mDbGetNext##X##Label(int32_t* label) { return geomNextLabel(K, label); }                                      \
+  int mDbAdd##X##ToGroup(int32_t group, int32_t member, int32_t value) {                                            \
+    return geomAddToGroup(K, group, member, value);                                                                 \
+  }                                                                                                                 \
+  int mDbRemove##X##FromGroup(int32_t group, int32_t member) { return geomRemoveFromGroup(K, group, member); }      \
+  int mDbGetFirst##X##InGroup(int32_t group, int32_t* member, int32_t* value) {                                     \
+    return geomFirstInGroup(K, group, member, value);                                                               \
+  }                                                                                                                 \
+  int mDbGetNext##X##InGroup(int32_t* member, int32_t* value) { return geomNextInGroup(K, member, value); }         \
+  int mDbGetFirstGroupOf##X(int32_t member, int32_t* group) { return geomFirstGroupOf(K, member, group); }          \
+  int mDbGetNextGroupOf##X(int32_t* group) { return geomNextGroupOf(K, group); }                                    \
+  int mDbGetFirstMarked##X##InGroup(int32_t group, BTreePosition* position, RecordKey* key) {                       \
+    return geomFirstMarked(K, group, position, key);                                                                \
+  }                                                                                                                 \
+  int mDbGetNextMarked##X##InGroup(int32_t group, BTreePosition* position, RecordKey* key) {                        \
+    return geomNextMarked(K, group, position, key);                                                                 \
+  }                                                                                                                 \
+  int mDbSetGroup##Xs##Value(int32_t group, int32_t value) { return geomSetGroupValue(K, group, value); }           \
   int mDbSet##X##GroupsValue(int32_t member, int32_t value) { return geomSetMemberGroupsValue(K, member, value); }
 
 DB_GEOM_DEFINE_KIND(Point, Points, GK_POINT)

@@ -49,32 +49,32 @@ constexpr int32_t DB_GEOM_MEMBER_BYTE = 8;
 // Done once at start-up; call again after dbRelResetMethods.
 void dbInstallGeometryMethods();
 
-#define DB_GEOM_DECLARE_KIND(X, Xs)                                                              \
-  int mDbGetMax##X##Id(int32_t* id);                                                             \
-  int mDbGetMax##X##Label(int32_t* label);                                                       \
-  int mDbAdd##X##Id(int32_t id, RecordKey key);                                                  \
-  int mDbAdd##X##Label(int32_t label, int32_t id, RecordKey key);                                \
-  int mDbRemove##X##Id(int32_t id);                                                              \
-  int mDbRemove##X##Label(int32_t label, int32_t id);                                            \
-  int mDbFind##X(int32_t id, RecordKey* key);                                                    \
-  int mDbFind##X##ByLabel(int32_t label, RecordKey* key);                                        \
-  int mDbGet##X##ReadKeyId(int32_t id, void** address);                                          \
-  int mDbGet##X##WriteKeyId(int32_t id, void** address);                                         \
-  int mDbGet##X##ReadKeyByLabel(int32_t label, void** address);                                  \
-  int mDbGet##X##WriteKeyByLabel(int32_t label, void** address);                                 \
-  int mDbGetFirst##X(int32_t* id);                                                               \
-  int mDbGetNext##X(int32_t* id);                                                                \
-  int mDbGetFirst##X##Label(int32_t* label);                                                     \
-  int mDbGetNext##X##Label(int32_t* label);                                                      \
-  int mDbAdd##X##ToGroup(int32_t group, int32_t member, int32_t value);                          \
-  int mDbRemove##X##FromGroup(int32_t group, int32_t member);                                    \
-  int mDbGetFirst##X##InGroup(int32_t group, int32_t* member, int32_t* value);                   \
-  int mDbGetNext##X##InGroup(int32_t* member, int32_t* value);                                   \
-  int mDbGetFirstGroupOf##X(int32_t member, int32_t* group);                                     \
-  int mDbGetNextGroupOf##X(int32_t* group);                                                      \
-  int mDbGetFirstMarked##X##InGroup(int32_t group, BTreePosition* position, RecordKey* key);      \
-  int mDbGetNextMarked##X##InGroup(int32_t group, BTreePosition* position, RecordKey* key);       \
-  int mDbSetGroup##Xs##Value(int32_t group, int32_t value);                                      \
+#define DB_GEOM_DECLARE_KIND(X, Xs)                                                          \
+  int mDbGetMax##X##Id(int32_t* id);                                                         \
+  int mDbGetMax##X##Label(int32_t* label);                                                   \
+  int mDbAdd##X##Id(int32_t id, RecordKey key);                                              \
+  int mDbAdd##X##Label(int32_t label, int32_t id, RecordKey key);                            \
+  int mDbRemove##X##Id(int32_t id);                                                          \
+  int mDbRemove##X##Label(int32_t label, int32_t id);                                        \
+  int mDbFind##X(int32_t id, RecordKey* key);                                                \
+  int mDbFind##X##ByLabel(int32_t label, RecordKey* key);                                    \
+  int mDbGet##X##ReadKeyId(int32_t id, void** address);                                      \
+  int mDbGet##X##WriteKeyId(int32_t id, void** address);                                     \
+  int mDbGet##X##ReadKeyByLabel(int32_t label, void** address);                              \
+  int mDbGet##X##WriteKeyByLabel(int32_t label, void** address);                             \
+  int mDbGetFirst##X(int32_t* id);                                                           \
+  int mDbGetNext##X(int32_t* id);                                                            \
+  int mDbGetFirst##X##Label(int32_t* label);                                                 \
+  int mDbGetNext##X##Label(int32_t* label);                                                  \
+  int mDbAdd##X##ToGroup(int32_t group, int32_t member, int32_t value);                      \
+  int mDbRemove##X##FromGroup(int32_t group, int32_t member);                                \
+  int mDbGetFirst##X##InGroup(int32_t group, int32_t* member, int32_t* value);               \
+  int mDbGetNext##X##InGroup(int32_t* member, int32_t* value);                               \
+  int mDbGetFirstGroupOf##X(int32_t member, int32_t* group);                                 \
+  int mDbGetNextGroupOf##X(int32_t* group);                                                  \
+  int mDbGetFirstMarked##X##InGroup(int32_t group, BTreePosition* position, RecordKey* key); \
+  int mDbGetNextMarked##X##InGroup(int32_t group, BTreePosition* position, RecordKey* key);  \
+  int mDbSetGroup##Xs##Value(int32_t group, int32_t value);                                  \
   int mDbSet##X##GroupsValue(int32_t member, int32_t value);
 
 DB_GEOM_DECLARE_KIND(Point, Points)

@@ -9,8 +9,8 @@
 // Positions a walk at the first key at or above `probe` (a complete key of
 // the named index); the walk keeps to keys whose first `prefix` words equal
 // the probe's. 13000213 at the end or outside the prefix.
-int dbGeomWalkFrom(DbRelWalk* walk, int relation, const char* indexName, int prefix, const void* probe,
-                   void* keyOut, void* dataOut);
+int dbGeomWalkFrom(DbRelWalk* walk, int relation, const char* indexName, int prefix, const void* probe, void* keyOut,
+                   void* dataOut);
 // Body length in words of an entity-heap block, from its header.
 int dbGeomBlockWords(const void* block);
 // Record methods (slots 0 to 3) of relations 0 to 3, 27 and 28, and of 4, 5

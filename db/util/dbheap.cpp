@@ -109,8 +109,8 @@ int heapStoreAllocSized(int32_t, int32_t* page, PageTableEntry** entry) { return
 int heapStoreFree(int32_t page) { return dbIndexFree(page); }
 BTreePosition* heapStoreCurrent() { return &heapCurrent; }
 
-const BTreePageStore heapPageStore = {heapStoreGetPage, heapStoreAllocSized, heapStoreAlloc,
-                                      heapStoreFree, nullptr, heapStoreCurrent};
+const BTreePageStore heapPageStore = {heapStoreGetPage, heapStoreAllocSized, heapStoreAlloc, heapStoreFree,
+                                      nullptr,          heapStoreCurrent};
 
 int heapRecordRelease(RecordKey key) { return dbFree(DB_HEAP_ENTITY, key); }
 
@@ -276,8 +276,8 @@ void dbHeapInstall() {
 
 int dbPageTableReserve(int32_t count) {
   if (count <= heapTable.capacity) return 0;
-  const int64_t wanted = (static_cast<int64_t>(count) + DB_PAGE_TABLE_STEP - 1) / DB_PAGE_TABLE_STEP *
-                         DB_PAGE_TABLE_STEP;
+  const int64_t wanted =
+      (static_cast<int64_t>(count) + DB_PAGE_TABLE_STEP - 1) / DB_PAGE_TABLE_STEP * DB_PAGE_TABLE_STEP;
   if (wanted > INT32_MAX / static_cast<int64_t>(sizeof(PageTableEntry))) return DB_STS_HEAP_NO_MEMORY;
   return dbPageTableSetCapacity(static_cast<int32_t>(wanted));
 }
@@ -285,8 +285,7 @@ int dbPageTableReserve(int32_t count) {
 int dbPageTableSetCapacity(int32_t capacity) {
   if (capacity < heapTable.count || capacity <= 0) return DB_STS_HEAP_NO_MEMORY;
   const unsigned bytes = static_cast<unsigned>(capacity) * sizeof(PageTableEntry);
-  void* block = heapTable.entries ? MEM_REALLOC(MEM_APPL_DB, heapTable.entries, bytes)
-                                  : MEM_ALLOC(MEM_APPL_DB, bytes);
+  void* block = heapTable.entries ? MEM_REALLOC(MEM_APPL_DB, heapTable.entries, bytes) : MEM_ALLOC(MEM_APPL_DB, bytes);
   if (!block) return DB_STS_HEAP_NO_MEMORY;
   heapTable.entries = static_cast<PageTableEntry*>(block);
   for (int32_t i = heapTable.count; i < capacity; ++i) heapTable.entries[i] = PageTableEntry{};
@@ -589,8 +588,8 @@ void dbHeapReport() {
                   static_cast<int>(u / rel->recordCount));
     }
     const int perRecord = static_cast<int>(indexBytes / rel->recordCount);
-    std::printf("   %d index bytes/record + %d data bytes/record = %d bytes/record\n", perRecord,
-                rel->recordSize, perRecord + rel->recordSize);
+    std::printf("   %d index bytes/record + %d data bytes/record = %d bytes/record\n", perRecord, rel->recordSize,
+                perRecord + rel->recordSize);
   }
   std::fflush(stdout);
 }

@@ -76,7 +76,8 @@ int idlMaxConnectorId(int32_t* id) {
     if (r.SQLCode() == DB_SQL_NOT_FOUND) return 0;
     if (int st = DB_RESULT_STATUS(r, "select max - connector", 0)) return st;
     *id = c->id();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 int idlNextConnector(int32_t* next) {
@@ -199,8 +200,8 @@ int DbVerifyEntityExists(const char* word, int32_t number) {
   return st ? st : 0;
 }
 
-int DbAssignNewIds(const char* word, int checkExisting, int givenCount, const int32_t* givenIds, int position,
-                   int base, int deriveStep, int step, int wanted, int32_t* ids) {
+int DbAssignNewIds(const char* word, int checkExisting, int givenCount, const int32_t* givenIds, int position, int base,
+                   int deriveStep, int step, int wanted, int32_t* ids) {
   if (wanted <= 0) return 0;
   if ((base != 0 && base != 1) || position < base || !ids) return 1;
   IdlAssign a{word, checkExisting, 0, 0, ids, 0};
@@ -274,13 +275,26 @@ int SgmDbCountLabeledEntity(int type, int32_t* count) {
   *count = 0;
   int relation;
   switch (type) {
-    case 1: relation = DB_REL_POINT; break;
-    case 2: relation = DB_REL_CURVE; break;
-    case 3: relation = DB_REL_SURFACE; break;
-    case 4: relation = DB_REL_SOLID; break;
-    case 174: relation = DB_REL_PLANES; break;
-    case 175: relation = DB_REL_VECTORS; break;
-    default: return DB_STS_BAD_LABEL_TYPE;
+    case 1:
+      relation = DB_REL_POINT;
+      break;
+    case 2:
+      relation = DB_REL_CURVE;
+      break;
+    case 3:
+      relation = DB_REL_SURFACE;
+      break;
+    case 4:
+      relation = DB_REL_SOLID;
+      break;
+    case 174:
+      relation = DB_REL_PLANES;
+      break;
+    case 175:
+      relation = DB_REL_VECTORS;
+      break;
+    default:
+      return DB_STS_BAD_LABEL_TYPE;
   }
   BTreeIndex* ix = &dbRel(relation)->index[dbRelIndexNumber(relation, "label")];
   BTreeWalk walk;

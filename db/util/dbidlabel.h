@@ -25,8 +25,8 @@ int DbVerifyEntityExists(const char* word, int32_t number);
 // (position - base) first, checked, then ascending by step (1 with
 // deriveStep, or the difference of the last two given ids). 0, or 1 on bad
 // arguments, an unknown word or a negative id.
-int DbAssignNewIds(const char* word, int checkExisting, int givenCount, const int32_t* givenIds, int position,
-                   int base, int deriveStep, int step, int wanted, int32_t* ids);
+int DbAssignNewIds(const char* word, int checkExisting, int givenCount, const int32_t* givenIds, int position, int base,
+                   int deriveStep, int step, int wanted, int32_t* ids);
 // Entries of the "label" index of points (1), curves (2), surfaces (3),
 // solids (4), planes (174) or vectors (175); 13000022 for another type.
 int SgmDbCountLabeledEntity(int type, int32_t* count);

@@ -142,8 +142,10 @@ int32_t intArrayFind(int32_t value, const int32_t* array, int32_t n, int32_t* po
       if (position) *position = -1;
       return mid;
     }
-    if (array[mid] < value) lo = mid + 1;
-    else hi = mid - 1;
+    if (array[mid] < value)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
   }
   if (position) *position = lo;
   return -1;
@@ -219,6 +221,7 @@ int DbRemoveRegionFromResponses(int32_t region) {
         // an engine failure ends this response's walk
       }
     }
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

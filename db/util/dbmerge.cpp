@@ -59,10 +59,14 @@ int mergeCheckPlatform(int type) {
 
 int mergeClassify(const char* path) {
   switch (dbInterbaseDetect(path)) {
-    case 0: return DB_STS_MERGE_SCHEMA;
-    case 1: return DB_STS_DETECT_ANSWER_1;
-    case 4: return DB_STS_DETECT_ANSWER_4;
-    default: return DB_STS_CANNOT_OPEN;
+    case 0:
+      return DB_STS_MERGE_SCHEMA;
+    case 1:
+      return DB_STS_DETECT_ANSWER_1;
+    case 4:
+      return DB_STS_DETECT_ANSWER_4;
+    default:
+      return DB_STS_CANNOT_OPEN;
   }
 }
 

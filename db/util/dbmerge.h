@@ -32,4 +32,3 @@ struct PdmMergeData {
 int pdmMergeRollIn();
 int pdmMergeRelease();
 const PdmMergeData& pdmMergeData();
-

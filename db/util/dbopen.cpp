@@ -26,22 +26,16 @@ constexpr int dbOpenByteOrder = 1;
 constexpr int dbOpenWordSize = 32;
 
 struct DbPlatform {
-  const char* name;        // in messages
+  const char* name;  // in messages
   int byteOrder;
   int wordSize;
   const char* reportName;  // in the file report
 };
 
 const DbPlatform dbOpenPlatforms[] = {
-    {"", -1, 0, "undefined"},
-    {"SunOS", 0, 32, "Sun Solaris"},
-    {"AIX", 0, 32, "IBM AIX"},
-    {"HP-UX", 0, 32, "HP HP_UX"},
-    {"IRIX", 0, 32, "SGI IRIX"},
-    {"OSF1", 1, 64, "DEC Alpha OSF1"},
-    {"WINNT", 1, 32, "Windows"},
-    {"Linux", 1, 32, "LINUX x86"},
-    {"WIN64", 1, 64, "unknown"},
+    {"", -1, 0, "undefined"},      {"SunOS", 0, 32, "Sun Solaris"}, {"AIX", 0, 32, "IBM AIX"},
+    {"HP-UX", 0, 32, "HP HP_UX"},  {"IRIX", 0, 32, "SGI IRIX"},     {"OSF1", 1, 64, "DEC Alpha OSF1"},
+    {"WINNT", 1, 32, "Windows"},   {"Linux", 1, 32, "LINUX x86"},   {"WIN64", 1, 64, "unknown"},
     {"Linux64", 1, 64, "unknown"},
 };
 
@@ -60,8 +54,7 @@ std::string dbOpenFileVersion(const char* path) {
 }
 
 void dbOpenReportNewer(const char* path, const std::string& fileVersion) {
-  const char* args[] = {path,          fileVersion.c_str(), AppGetName(), AppGetProductName(),
-                        AppGetName(), AppGetName()};
+  const char* args[] = {path, fileVersion.c_str(), AppGetName(), AppGetProductName(), AppGetName(), AppGetName()};
   (void)dbMsgReport(13100028, 3, 6, args);
 }
 
@@ -214,8 +207,8 @@ void dbReportFileInfo(const char* path) {
     std::fflush(stderr);
     return;
   }
-  const char* args[] = {path, info.productVersion.c_str(), info.engineVersion.c_str(),
-                        info.schemaVersion.c_str(), dbOpenPlatform(info.platform).reportName};
+  const char* args[] = {path, info.productVersion.c_str(), info.engineVersion.c_str(), info.schemaVersion.c_str(),
+                        dbOpenPlatform(info.platform).reportName};
   (void)dbMsgReport(13100029, 3, 5, args);
 }
 
@@ -263,8 +256,8 @@ void dbMessageCallback(const char* text, int type) {
         ++s.openPhaseCounter;
         return;
       }
-      if (s.openPhaseFlag && (std::strstr(t, "doesn't match requested version") ||
-                              std::strstr(t, "CMF_FILE_BAD_SCHEMA_VER")))
+      if (s.openPhaseFlag &&
+          (std::strstr(t, "doesn't match requested version") || std::strstr(t, "CMF_FILE_BAD_SCHEMA_VER")))
         return;
       if (std::strstr(t, "KDF COMPACT ERROR") || std::strstr(t, "KDC COMPACT_FILE ERROR") ||
           std::strstr(t, "CMF_UNKNOWN_ERROR"))
@@ -345,8 +338,8 @@ int DbOpenInterbase(const char* path) {
   }
 
   if (status != 0) dbEngineDropSession();
-  if (status == DB_STS_FOREIGN_REFUSED || status == DB_STS_REFUSED ||
-      status == DB_STS_FOREIGN_PLATFORM || status == DB_STS_SMALLER_WORD_SIZE)
+  if (status == DB_STS_FOREIGN_REFUSED || status == DB_STS_REFUSED || status == DB_STS_FOREIGN_PLATFORM ||
+      status == DB_STS_SMALLER_WORD_SIZE)
     return status;
   return value;
 }
@@ -386,8 +379,8 @@ int memDbOpen() {
   int rc = DB_RESULT_STATUS(r, "select from the control_info table", 0);
   if (rc != 0) return rc;
   char text[512];
-  std::snprintf(text, sizeof text, "Database version %s created by %s successfully opened.",
-                version.c_str(), AppGetProductName());
+  std::snprintf(text, sizeof text, "Database version %s created by %s successfully opened.", version.c_str(),
+                AppGetProductName());
   UtlWriteMessage(text);
   return 0;
 }

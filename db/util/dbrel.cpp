@@ -34,7 +34,7 @@ int relCompareText(const void* p, const void* s) {
   return std::strcmp(static_cast<const char*>(p), static_cast<const char*>(s));
 }
 
-const BTreeCompare relCompareByType[] = {relCompare1, relCompare2, relCompare3,
+const BTreeCompare relCompareByType[] = {relCompare1, relCompare2,       relCompare3,
                                          relCompare4, relCompareRealInt, relCompareText};
 
 // ---- methods -----------------------------------------------------------------
@@ -59,8 +59,7 @@ struct RelMakeAllocators<0, R...> : RelDefaultAllocators<R...> {};
 
 RelationMethods relDefaultMethods(int relation) {
   RelationMethods m;
-  m.allocate = relation == DB_REL_EMBEDDINGS ? relNoAllocate
-                                             : RelMakeAllocators<DB_RELATION_COUNT>::table[relation];
+  m.allocate = relation == DB_REL_EMBEDDINGS ? relNoAllocate : RelMakeAllocators<DB_RELATION_COUNT>::table[relation];
   m.insert = m.remove = m.release = relNoRecordMethod;
   m.afterInsert = m.beforeInsert = m.afterDelete = m.beforeDelete = relNoTrigger;
   m.reserved8 = m.reserved9 = relNoTrigger;
@@ -370,8 +369,7 @@ int dbRelDeleteRowsWhere(int relation, int index, int count, const int32_t* valu
 
 int dbRelWalkFirst(DbRelWalk* walk, int relation, int index, int count, const void* probe, void* keyOut,
                    void* dataOut) {
-  if (!walk || !relIndexValid(relation, index) || count < 0 || (count > 0 && !probe))
-    return DB_STS_REL_BAD_ARGUMENT;
+  if (!walk || !relIndexValid(relation, index) || count < 0 || (count > 0 && !probe)) return DB_STS_REL_BAD_ARGUMENT;
   BTreeIndex& ix = dbRel(relation)->index[index];
   if (4 * count > ix.keyLength) return DB_STS_REL_BAD_ARGUMENT;
   walk->relation = relation;

@@ -21,16 +21,49 @@ constexpr int DB_STS_REL_BAD_ARGUMENT = 13000002;
 
 // Relation numbers (their position in the saved table).
 enum DbRelationNumber : int {
-  DB_REL_POINT = 0, DB_REL_CURVE, DB_REL_SURFACE, DB_REL_SOLID, DB_REL_CAD_MODEL,
-  DB_REL_CAD_MODEL_TAG, DB_REL_GRAPHICS_ELEM_SCALAR, DB_REL_GRAPHICS_NODE_DEFORM,
-  DB_REL_GRAPHICS_VECTOR, DB_REL_MARKER, DB_REL_MARKER_ENTITY, DB_REL_LBC_MARKER,
-  DB_REL_LBC_MARKER_ENTITY, DB_REL_LBC, DB_REL_LBC_MARKER_IN_MARKER, DB_REL_LBC_DATA,
-  DB_REL_LBC_APP_REGION, DB_REL_LBC_FEM_REGION, DB_REL_LBC_FEM_DATA, DB_REL_LBC_CONNECT,
-  DB_REL_LBC_ORDER, DB_REL_EMBEDDINGS, DB_REL_MESH_CONTROL, DB_REL_DOF_LIST, DB_REL_NODE,
-  DB_REL_ELEMENT, DB_REL_SUPER_ELEMENT, DB_REL_PLANES, DB_REL_VECTORS, DB_REL_MPC,
-  DB_REL_MPC_TERM, DB_REL_MPC_TERM_DOF, DB_REL_MPC_TERM_NODE, DB_REL_MPC_TYPE, DB_REL_SUB_MPC,
-  DB_REL_VALID_MPC_TYPE, DB_REL_BEAM_SECTION, DB_REL_FIELD_RES_ELEM, DB_REL_FIELD_RES_NODE,
-  DB_REL_PHYS_PROP_VALUE, DB_REL_DESIGN_VARIABLE, DB_REL_DESIGN_STUDY, DB_REL_DESIGN_NAME
+  DB_REL_POINT = 0,
+  DB_REL_CURVE,
+  DB_REL_SURFACE,
+  DB_REL_SOLID,
+  DB_REL_CAD_MODEL,
+  DB_REL_CAD_MODEL_TAG,
+  DB_REL_GRAPHICS_ELEM_SCALAR,
+  DB_REL_GRAPHICS_NODE_DEFORM,
+  DB_REL_GRAPHICS_VECTOR,
+  DB_REL_MARKER,
+  DB_REL_MARKER_ENTITY,
+  DB_REL_LBC_MARKER,
+  DB_REL_LBC_MARKER_ENTITY,
+  DB_REL_LBC,
+  DB_REL_LBC_MARKER_IN_MARKER,
+  DB_REL_LBC_DATA,
+  DB_REL_LBC_APP_REGION,
+  DB_REL_LBC_FEM_REGION,
+  DB_REL_LBC_FEM_DATA,
+  DB_REL_LBC_CONNECT,
+  DB_REL_LBC_ORDER,
+  DB_REL_EMBEDDINGS,
+  DB_REL_MESH_CONTROL,
+  DB_REL_DOF_LIST,
+  DB_REL_NODE,
+  DB_REL_ELEMENT,
+  DB_REL_SUPER_ELEMENT,
+  DB_REL_PLANES,
+  DB_REL_VECTORS,
+  DB_REL_MPC,
+  DB_REL_MPC_TERM,
+  DB_REL_MPC_TERM_DOF,
+  DB_REL_MPC_TERM_NODE,
+  DB_REL_MPC_TYPE,
+  DB_REL_SUB_MPC,
+  DB_REL_VALID_MPC_TYPE,
+  DB_REL_BEAM_SECTION,
+  DB_REL_FIELD_RES_ELEM,
+  DB_REL_FIELD_RES_NODE,
+  DB_REL_PHYS_PROP_VALUE,
+  DB_REL_DESIGN_VARIABLE,
+  DB_REL_DESIGN_STUDY,
+  DB_REL_DESIGN_NAME
 };
 
 // Key types: they select an index's compare function.
@@ -64,7 +97,7 @@ struct Relation {
   int32_t highestLabel;  // cached, -1 when not known
   int32_t recordSize;    // 0: indexes only, or sized by the allocate method
   int32_t recordCount;
-  int32_t latestLabel;   // label of the last record entered with a positive label
+  int32_t latestLabel;  // label of the last record entered with a positive label
   int32_t reserved9;
   int32_t reserved10;
   int32_t reserved11;
@@ -78,14 +111,14 @@ using RelAllocateMethod = int (*)(int32_t count, RecordKey* key);
 using RelRecordMethod = int (*)(RecordKey* key);
 using RelTriggerMethod = int (*)(void* record);
 struct RelationMethods {
-  RelAllocateMethod allocate;    // 0
-  RelRecordMethod insert;        // 1
-  RelRecordMethod remove;        // 2
-  RelRecordMethod release;       // 3
-  RelTriggerMethod afterInsert;  // 4: run second
-  RelTriggerMethod beforeInsert; // 5: run first
-  RelTriggerMethod afterDelete;  // 6: run second
-  RelTriggerMethod beforeDelete; // 7: run first
+  RelAllocateMethod allocate;     // 0
+  RelRecordMethod insert;         // 1
+  RelRecordMethod remove;         // 2
+  RelRecordMethod release;        // 3
+  RelTriggerMethod afterInsert;   // 4: run second
+  RelTriggerMethod beforeInsert;  // 5: run first
+  RelTriggerMethod afterDelete;   // 6: run second
+  RelTriggerMethod beforeDelete;  // 7: run first
   RelTriggerMethod reserved8;
   RelTriggerMethod reserved9;
 };
@@ -163,8 +196,7 @@ struct DbRelWalk {
 };
 // First entry at or above the probe (count 0: the first of the index);
 // 13000213 when none begins with the probe.
-int dbRelWalkFirst(DbRelWalk* walk, int relation, int index, int count, const void* probe,
-                   void* keyOut, void* dataOut);
+int dbRelWalkFirst(DbRelWalk* walk, int relation, int index, int count, const void* probe, void* keyOut, void* dataOut);
 int dbRelWalkNext(DbRelWalk* walk, void* keyOut, void* dataOut);
 
 // ---- id and label conventions ------------------------------------------------------

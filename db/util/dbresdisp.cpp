@@ -221,8 +221,7 @@ struct ResDispInfoWalk {
 };
 ResDispInfoWalk resDispInfoWalk;
 
-int resDispInfoResult(const int32_t* found, const RecordKey& data, int32_t* table, int32_t* index,
-                      RecordKey* key) {
+int resDispInfoResult(const int32_t* found, const RecordKey& data, int32_t* table, int32_t* index, RecordKey* key) {
   if (found[0] != resDispInfoWalk.w0 || found[1] != resDispInfoWalk.w1) return DB_STS_REL_NO_RECORD;
   if (table) *table = found[2];
   if (index) *index = found[3];

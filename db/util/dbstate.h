@@ -6,9 +6,9 @@
 class Db;
 
 struct DbSessionState {
-  Db* db = nullptr;           // session object of the open database
-  char name[257] = {};        // database name (256 characters)
-  int openPhaseCounter = 0;   // 1 while the engine opens the file
+  Db* db = nullptr;          // session object of the open database
+  char name[257] = {};       // database name (256 characters)
+  int openPhaseCounter = 0;  // 1 while the engine opens the file
   int openPhaseFlag = 0;
   int transactionActive = 1;  // a unit of work is active
   int committingMark = 0;     // DbCommit / dbUndo start the next unit

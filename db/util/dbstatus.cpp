@@ -19,8 +19,8 @@ void DbReportSqlError(const char* sourceFile, int line, const char* text, int sq
   const char* file = sourceFile ? sourceFile : "";
   if (const char* slash = std::strrchr(file, '/')) file = slash + 1;
   std::snprintf(dbStatusErrorText, sizeof dbStatusErrorText,
-                "Sql error : code = %d vector = [%s]; %s. Occurred in file %s at line %d", sqlCode,
-                "", text ? text : "", file, line);
+                "Sql error : code = %d vector = [%s]; %s. Occurred in file %s at line %d", sqlCode, "",
+                text ? text : "", file, line);
   UtlWriteMessage(dbStatusErrorText);
 }
 
@@ -57,7 +57,6 @@ int DbSqlStatus(int sqlCode, const char* sourceFile, int line, const char* what,
   return 0;
 }
 
-int DbResultStatus(const KdbResult& result, const char* sourceFile, int line, const char* what,
-                   int notFound) {
+int DbResultStatus(const KdbResult& result, const char* sourceFile, int line, const char* what, int notFound) {
   return DbSqlStatus(result.SQLCode(), sourceFile, line, what, notFound);
 }

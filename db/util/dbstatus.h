@@ -55,14 +55,14 @@ int KdbResultDiffer(const KdbResult& a, const KdbResult& b);
 //   0               -> 0.
 int DbSqlStatus(int sqlCode, const char* sourceFile, int line, const char* what, int notFound);
 // The same for an engine result (its SQL code).
-int DbResultStatus(const KdbResult& result, const char* sourceFile, int line, const char* what,
-                   int notFound);
+int DbResultStatus(const KdbResult& result, const char* sourceFile, int line, const char* what, int notFound);
 
 #define DB_SQL_STATUS(code, what, notFound) DbSqlStatus((code), __FILE__, __LINE__, (what), (notFound))
-#define DB_RESULT_STATUS(result, what, notFound) \
-  DbResultStatus((result), __FILE__, __LINE__, (what), (notFound))
+#define DB_RESULT_STATUS(result, what, notFound) DbResultStatus((result), __FILE__, __LINE__, (what), (notFound))
 
 // Handler of an access function's protected block: an engine exception is
 // swallowed, the last SQL code becomes 0 and the function goes on.
-#define DB_CATCH_RETURN_ZERO \
-  catch (...) { DbLastSqlCode = DbCatchReturnZero(); }
+#define DB_CATCH_RETURN_ZERO             \
+  catch (...) {                          \
+    DbLastSqlCode = DbCatchReturnZero(); \
+  }

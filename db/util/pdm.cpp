@@ -104,8 +104,7 @@ void pdmWriteRoot(char* out) {
 void pdmSetRecord(int32_t key, int32_t blobLength, int32_t cachePage) {
   try {
     KdbRef<PersistentMemory> ref;
-    if (!PersistentMemory::lookup(ref, key).isOk() && !PersistentMemory::insert(ref, key).isOk())
-      pdmIntegrityFailure();
+    if (!PersistentMemory::lookup(ref, key).isOk() && !PersistentMemory::insert(ref, key).isOk()) pdmIntegrityFailure();
     if (!ref->set_blobLength(blobLength).isOk() || !ref->set_cachePage(cachePage).isOk()) pdmIntegrityFailure();
   } catch (const KdbException&) {
     pdmIntegrityFailure();

@@ -32,9 +32,7 @@ int blSectAddress(const unsigned char* data, int mode, void** address) {
   return mode == 0 ? dbAddressForRead(rk, address) : dbAddressForWrite(rk, address);
 }
 
-const DbBeamSectionRecord* blSectHeader(const void* record) {
-  return static_cast<const DbBeamSectionRecord*>(record);
-}
+const DbBeamSectionRecord* blSectHeader(const void* record) { return static_cast<const DbBeamSectionRecord*>(record); }
 
 // Copies a name into a 33-byte field: at most 32 characters, zero filled.
 void blSectPutName(char* field, const char* name) {
@@ -143,7 +141,9 @@ int blSectOutlineCounts(const DbBeamSectionRecord* r, int* points, int* loops) {
 }
 
 // Slot of the table's row count, R = L + 6 + 2P.
-int64_t blSectRowSlot(int points, int loops) { return static_cast<int64_t>(loops) + 6 + 2 * static_cast<int64_t>(points); }
+int64_t blSectRowSlot(int points, int loops) {
+  return static_cast<int64_t>(loops) + 6 + 2 * static_cast<int64_t>(points);
+}
 
 }  // namespace
 
@@ -191,8 +191,7 @@ void* BLBeamSectionWalkNext() {
   return result;
 }
 
-int BLBeamSectionInsert(const char* typeName, const char* name, int count, int size, const void* values,
-                        int* id) {
+int BLBeamSectionInsert(const char* typeName, const char* name, int count, int size, const void* values, int* id) {
   int bytes = 0;
   if (int st = blSectRecordBytes(count, size, &bytes)) return st;
   BTreeIndex* ix = blSectIdIndex();
@@ -215,16 +214,15 @@ int BLBeamSectionInsert(const char* typeName, const char* name, int count, int s
   return 0;
 }
 
-int BLBeamSectionCreate(const char* typeName, const char* name, int count, int size, const void* values,
-                        int* id) {
+int BLBeamSectionCreate(const char* typeName, const char* name, int count, int size, const void* values, int* id) {
   const DbBeamSectionRecord* found = nullptr;
   if (int st = blSectFindName(name, &found)) return st;
   if (found) return BL_STS_NAME_IN_USE;
   return BLBeamSectionInsert(typeName, name, count, size, values, id);
 }
 
-int BLBeamSectionReplace(const char* typeName, const char* currentName, const char* newName, int count,
-                         int size, const void* values, int* id) {
+int BLBeamSectionReplace(const char* typeName, const char* currentName, const char* newName, int count, int size,
+                         const void* values, int* id) {
   int bytes = 0;
   if (int st = blSectRecordBytes(count, size, &bytes)) return st;
   const DbBeamSectionRecord* found = nullptr;
@@ -260,8 +258,8 @@ int BLBeamSectionReplace(const char* typeName, const char* currentName, const ch
 
 // ---- standard sections -----------------------------------------------------------------
 
-int BLCreateStdBeamSection(const char* typeName, const char* name, int count, const int* kinds,
-                           const float* reals, const int* fieldIds, int* id) {
+int BLCreateStdBeamSection(const char* typeName, const char* name, int count, const int* kinds, const float* reals,
+                           const int* fieldIds, int* id) {
   if (count < 0) return BL_STS_BAD_RECORD;
   void* pairs = blSectPackPairs(count, kinds, reals, fieldIds);
   if (count > 0 && !pairs) return DB_STS_HEAP_NO_MEMORY;
@@ -398,8 +396,7 @@ int BLGetArbitrarySectionRowCount(int id, int* rowCount) {
   return 0;
 }
 
-int BLGetArbitrarySectionTable(int id, float* a, float* b, float* const columns[9], int* last,
-                               float* closing) {
+int BLGetArbitrarySectionTable(int id, float* a, float* b, float* const columns[9], int* last, float* closing) {
   const DbBeamSectionRecord* r = nullptr;
   if (int st = blSectRead(id, &r)) return st;
   int p = 0, l = 0;

@@ -26,19 +26,17 @@ int BLBeamSectionWalkFirst(int mode);
 // The current record of the walk, then moves on; null once the walk ended.
 void* BLBeamSectionWalkNext();
 // Stores a record under the next section id (written to *id).
-int BLBeamSectionInsert(const char* typeName, const char* name, int count, int size, const void* values,
-                        int* id);
+int BLBeamSectionInsert(const char* typeName, const char* name, int count, int size, const void* values, int* id);
 // As BLBeamSectionInsert when no section bears the name, else 13000025.
-int BLBeamSectionCreate(const char* typeName, const char* name, int count, int size, const void* values,
-                        int* id);
+int BLBeamSectionCreate(const char* typeName, const char* name, int count, int size, const void* values, int* id);
 // Replaces the section named currentName by a new record under the same id.
-int BLBeamSectionReplace(const char* typeName, const char* currentName, const char* newName, int count,
-                         int size, const void* values, int* id);
+int BLBeamSectionReplace(const char* typeName, const char* currentName, const char* newName, int count, int size,
+                         const void* values, int* id);
 
 // ---- standard sections ------------------------------------------------------------
 // Pair i is (kinds[i], reals[i]) for kind 3, else (kinds[i], fieldIds[i]).
-int BLCreateStdBeamSection(const char* typeName, const char* name, int count, const int* kinds,
-                           const float* reals, const int* fieldIds, int* id);
+int BLCreateStdBeamSection(const char* typeName, const char* name, int count, const int* kinds, const float* reals,
+                           const int* fieldIds, int* id);
 int BLModifyStdBeamSection(const char* typeName, const char* currentName, const char* newName, int count,
                            const int* kinds, const float* reals, const int* fieldIds, int* id);
 // Writes kinds[i] and reals[i] (kind 3) or fieldIds[i] (other kinds) of the
@@ -69,8 +67,7 @@ int BLGetArbitrarySectionCounts(int id, int* pointCount, int* loopCount);
 int BLGetArbitrarySectionOutline(int id, float* coords, int* loopSizes, float* header);
 int BLGetArbitrarySectionRowCount(int id, int* rowCount);
 // columns: nine arrays of N reals; last: N integers.
-int BLGetArbitrarySectionTable(int id, float* a, float* b, float* const columns[9], int* last,
-                               float* closing);
+int BLGetArbitrarySectionTable(int id, float* a, float* b, float* const columns[9], int* last, float* closing);
 
 // No properties are computed for outline-defined sections: these answer 0
 // and write nothing.

@@ -6,8 +6,8 @@ namespace {
 
 // Icon stems by type index: "bl_<stem>_dia.icon" and "bl_<stem>_sec.icon".
 const char* const kBlIconStems[BL_NUM_STD_TYPES] = {
-    "rod", "tube", "l",    "i",   "chan", "t",  "box", "bar",   "h",     "z",
-    "box1", "cross", "hexa", "hat", "t1",  "i1", "chan1", "chan2", "t2",
+    "rod",  "tube",  "l",    "i",   "chan", "t",  "box",   "bar",   "h",  "z",
+    "box1", "cross", "hexa", "hat", "t1",   "i1", "chan1", "chan2", "t2",
 };
 
 void blIconName(const char* stem, const char* suffix, char* out) {

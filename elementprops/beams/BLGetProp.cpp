@@ -8,8 +8,8 @@
 
 namespace {
 
-typedef void (*BlSectRoutine)(const int*, const int*, int*, const int*, const double*, const int*,
-                              double*, const int*, int*);
+typedef void (*BlSectRoutine)(const int*, const int*, int*, const int*, const double*, const int*, double*, const int*,
+                              int*);
 
 struct BlDispatchRow {
   const char* name;
@@ -20,22 +20,18 @@ struct BlDispatchRow {
 
 // Tested in this order after "GENERAL".
 const BlDispatchRow kBlDispatch[] = {
-    {"ROD", BRRDPD, BMRDPD, 5101},    {"TUBE", BRTUPD, BMTUPD, 5102},
-    {"L", BRLLPD, BMLLPD, 5107},      {"I", BRIIPD, BMIIPD, 5105},
-    {"CHAN", BRCHPD, BMCHPD, 5108},   {"T", BRTTPD, BMTTPD, 5106},
-    {"BOX", BRBXPD, BMBXPD, 5104},    {"BAR", BRBRPD, BMBRPD, 5103},
-    {"H", BRHHPD, BMHHPD, 5110},      {"Z", BRZZPD, BMZZPD, 5114},
-    {"BOX1", BRB1PD, BMB1PD, 5117},   {"CROSS", BRCRPD, BMCRPD, 5109},
-    {"HEXA", BRHXPD, BMHXPD, 5118},   {"HAT", BRHTPD, BMHTPD, 5119},
-    {"T1", BRT1PD, BMT1PD, 5111},     {"I1", BRI1PD, BMI1PD, 5112},
-    {"CHAN1", BRC1PD, BMC1PD, 5113},  {"CHAN2", BRC2PD, BMC2PD, 5115},
+    {"ROD", BRRDPD, BMRDPD, 5101},  {"TUBE", BRTUPD, BMTUPD, 5102},  {"L", BRLLPD, BMLLPD, 5107},
+    {"I", BRIIPD, BMIIPD, 5105},    {"CHAN", BRCHPD, BMCHPD, 5108},  {"T", BRTTPD, BMTTPD, 5106},
+    {"BOX", BRBXPD, BMBXPD, 5104},  {"BAR", BRBRPD, BMBRPD, 5103},   {"H", BRHHPD, BMHHPD, 5110},
+    {"Z", BRZZPD, BMZZPD, 5114},    {"BOX1", BRB1PD, BMB1PD, 5117},  {"CROSS", BRCRPD, BMCRPD, 5109},
+    {"HEXA", BRHXPD, BMHXPD, 5118}, {"HAT", BRHTPD, BMHTPD, 5119},   {"T1", BRT1PD, BMT1PD, 5111},
+    {"I1", BRI1PD, BMI1PD, 5112},   {"CHAN1", BRC1PD, BMC1PD, 5113}, {"CHAN2", BRC2PD, BMC2PD, 5115},
     {"T2", BRT2PD, BMT2PD, 5116},
 };
 
 const BlDispatchRow* blDispatchFind(const char* type, int len) {
   for (const BlDispatchRow& row : kBlDispatch)
-    if (ifort::compare(type, static_cast<size_t>(len), row.name, std::strlen(row.name)) == 0)
-      return &row;
+    if (ifort::compare(type, static_cast<size_t>(len), row.name, std::strlen(row.name)) == 0) return &row;
   return nullptr;
 }
 
@@ -68,8 +64,8 @@ int BLGETGENPROPS(const int* KIND, const float* DIMS, const int* NDIM, float* PR
   return 0;
 }
 
-int BLGETPROP(const int* KIND, const char* TYPE, const int* TYPELEN, const float* DIMS,
-              const int* NDIM, float* PROPS, int* NPROPS) {
+int BLGETPROP(const int* KIND, const char* TYPE, const int* TYPELEN, const float* DIMS, const int* NDIM, float* PROPS,
+              int* NPROPS) {
   const int len = *TYPELEN > 0 ? *TYPELEN : 0;
   if (ifort::compare(TYPE, static_cast<size_t>(len), "GENERAL", 7) == 0) {
     BLGETGENPROPS(KIND, DIMS, NDIM, PROPS, NPROPS);
@@ -78,8 +74,7 @@ int BLGETPROP(const int* KIND, const char* TYPE, const int* TYPELEN, const float
   const int kind = *KIND;
   const int ndim = *NDIM;
   // The work record holds 8 dimensions (uniform) or 6 (tapered).
-  if ((kind != 1 && kind != 2) || ndim < 0 || ndim > (kind == 1 ? 8 : 6))
-    return BL_STATUS_BAD_KIND;
+  if ((kind != 1 && kind != 2) || ndim < 0 || ndim > (kind == 1 ? 8 : 6)) return BL_STATUS_BAD_KIND;
 
   double out[BL_OUT_TAPERED] = {};
   double dim[9] = {};

@@ -13,10 +13,9 @@ struct BlTypeRow {
 
 // Table order is the type index used by every per-type switch.
 const BlTypeRow kBlTypeRows[BL_NUM_STD_TYPES] = {
-    {"ROD", 1},  {"TUBE", 2}, {"L", 4},     {"I", 6},    {"CHAN", 4},
-    {"T", 4},    {"BOX", 4},  {"BAR", 2},   {"H", 4},    {"Z", 4},
-    {"BOX1", 6}, {"CROSS", 4}, {"HEXA", 3}, {"HAT", 4},  {"T1", 4},
-    {"I1", 4},   {"CHAN1", 4}, {"CHAN2", 4}, {"T2", 4},
+    {"ROD", 1}, {"TUBE", 2}, {"L", 4},     {"I", 6},     {"CHAN", 4},  {"T", 4},    {"BOX", 4},
+    {"BAR", 2}, {"H", 4},    {"Z", 4},     {"BOX1", 6},  {"CROSS", 4}, {"HEXA", 3}, {"HAT", 4},
+    {"T1", 4},  {"I1", 4},   {"CHAN1", 4}, {"CHAN2", 4}, {"T2", 4},
 };
 
 int blTypeListCopy(int kind, int count, char* const* names, int* dimCounts, int* flags) {
@@ -77,12 +76,23 @@ int BLGetSectionFamily(int code) {
 int BLSectionKindFlag(int report, int kind, int* cls) {
   switch (kind) {
     case 1:
-    case 9: *cls = 1; return 0;
-    case 3: *cls = 2; return 0;
-    case 5: *cls = 3; return 0;
-    case 7: *cls = 4; return 0;
-    case 11: *cls = 135; return 0;
-    default: break;
+    case 9:
+      *cls = 1;
+      return 0;
+    case 3:
+      *cls = 2;
+      return 0;
+    case 5:
+      *cls = 3;
+      return 0;
+    case 7:
+      *cls = 4;
+      return 0;
+    case 11:
+      *cls = 135;
+      return 0;
+    default:
+      break;
   }
   if (report) MsgToFormC(BL_KIND_FLAG_BAD, 4, 16000000, &kind, nullptr, 0, nullptr);
   *cls = -1;

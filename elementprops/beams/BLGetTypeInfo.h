@@ -4,11 +4,11 @@
 #pragma once
 
 enum {
-  BL_NUM_STD_TYPES = 19,      // ROD .. T2
-  BL_NUM_STD_TYPES_SHORT = 10, // ROD .. Z
+  BL_NUM_STD_TYPES = 19,        // ROD .. T2
+  BL_NUM_STD_TYPES_SHORT = 10,  // ROD .. Z
   BL_MAX_STD_DIMS = 6,
-  BL_ICON_NAME_MAX = 32,      // icon file names are shorter than this
-  BL_KIND_FLAG_BAD = 16000400 // kind code not in the kind table
+  BL_ICON_NAME_MAX = 32,       // icon file names are shorter than this
+  BL_KIND_FLAG_BAD = 16000400  // kind code not in the kind table
 };
 
 // Table index 0..18 of an exact (case-sensitive) type name, or -1.

@@ -43,8 +43,8 @@ int blBox1(const double* d, bool tapered, Values* v) {
   double den = am * (t1 + t2) * t3 * t4 + bm * (t3 + t4) * t1 * t2;
   if (tapered) den = floored(den);
   v->j = 4 * t1 * t2 * t3 * t4 * am * am * bm * bm / den;
-  setPoints(v->pt, b - t2 / 2 - yc, a / 2 - zc, -(yc + t2 / 2), a / 2 - zc, -(yc + t2 / 2),
-            -a / 2 - zc, b - t2 / 2 - yc, -a / 2 - zc);
+  setPoints(v->pt, b - t2 / 2 - yc, a / 2 - zc, -(yc + t2 / 2), a / 2 - zc, -(yc + t2 / 2), -a / 2 - zc,
+            b - t2 / 2 - yc, -a / 2 - zc);
   v->k1 = g * (t3 + t4) / area;
   v->k2 = o * (t1 + t2) / area;
   if (!tapered) return 0;
@@ -53,8 +53,8 @@ int blBox1(const double* d, bool tapered, Values* v) {
   const double s3 = t1 * a3 / 12 + a * t1 * zc * zc, s4 = t2 * a3 / 12 + a * t2 * zc * zc;
   const double s12 = floored(s1 + s2), s34 = floored(s3 + s4);
   const double ys = bm * s3 / s34, zs = am * s2 / s12 - (a - t4) / 2;
-  setPoints(v->tpt, b - t2 / 2 - ys, a / 2 - zs, -(ys + t2 / 2), a / 2 - zs, -(ys + t2 / 2),
-            -a / 2 - zs, b - t2 / 2 - ys, -a / 2 - zs);
+  setPoints(v->tpt, b - t2 / 2 - ys, a / 2 - zs, -(ys + t2 / 2), a / 2 - zs, -(ys + t2 / 2), -a / 2 - zs,
+            b - t2 / 2 - ys, -a / 2 - zs);
   v->cw = t4 * b3 / 12 * std::pow((a - t4) / 2 + zs, 2) + t3 * b3 / 12 * std::pow((a - t3) / 2 - zs, 2) +
           t1 * a3 / 12 * (bm - ys) * (bm - ys) + t2 * a3 * ys * ys / 12;
   v->ny = yc - ys;
@@ -83,8 +83,7 @@ int blHexa(const double* d, bool, Values* v) {
   if (2 * a >= b) return 5118;
   v->area = h * (b - a);
   v->i1 = b2a * h * h * h / 12 + a * h * h * h / 24;
-  v->i2 = h * b2a * b2a * b2a / 12 + h * a * a * a / 18 +
-          a * h * std::pow(b / 2 - 0.6666666666666666 * a, 2);
+  v->i2 = h * b2a * b2a * b2a / 12 + h * a * a * a / 18 + a * h * std::pow(b / 2 - 0.6666666666666666 * a, 2);
   v->j = 0.133 * v->area * h * h;
   setPoints(v->pt, h / 2, 0, -h / 2, 0, 0, b / 2, 0, -b / 2);
   const double u = b / a, w = u - 2, k = 2 * b / a - 3, l = std::log(b / b2a);
@@ -93,10 +92,10 @@ int blHexa(const double* d, bool, Values* v) {
                (31 * b / (10 * a) - 5.166666666666667 + 1.375 * w2 - 1.5833333333333333 * w3 +
                 (1.125 * l - 0.6875) * w4 + (0.375 * l - 0.0625) * w5 + 0.03125 * l * w6);
   const double poly = u * u * u - 3 * u * u + 4 * u - 2;
-  double fs2 = (u - 1) / (poly * poly) *
-               (5.333333333333333 - 9.6 * u + 4.5 * u * u +
-                9 * (u - 2) * std::pow(u * u / 2 - u + 0.6666666666666666, 2) -
-                (1.5 * u * u - 3 * u + 2) * w3 + 0.45 * w5);
+  double fs2 =
+      (u - 1) / (poly * poly) *
+      (5.333333333333333 - 9.6 * u + 4.5 * u * u + 9 * (u - 2) * std::pow(u * u / 2 - u + 0.6666666666666666, 2) -
+       (1.5 * u * u - 3 * u + 2) * w3 + 0.45 * w5);
   fs1 = floored(fs1);
   fs2 = floored(fs2);
   v->k1 = 1 / fs1;
@@ -120,20 +119,19 @@ int blHat(const double* d, bool tapered, Values* v) {
   v->i2 = t * wc * wc * wc / 12 + (ht * t3 + t * wf * wf * wf) / 6 +
           (t * ht * (w - t) * (w - t) + t * wf * (w + wf) * (w + wf)) / 2;
   v->j = (wc * t3 + 2 * ht * t3 + 2 * wf * t3) / 3;
-  setPoints(v->pt, yc + t / 2, w / 2, yc - (ht - t / 2), wf + w / 2, yc - (ht - t / 2),
-            -(wf + w / 2), yc + t / 2, -w / 2);
+  setPoints(v->pt, yc + t / 2, w / 2, yc - (ht - t / 2), wf + w / 2, yc - (ht - t / 2), -(wf + w / 2), yc + t / 2,
+            -w / 2);
   v->k1 = 2 * t * (ht - 2 * t) / area;
   v->k2 = t * (w + 2 * wf - 2 * t) / area;
   if (!tapered) return 0;
   const double w2 = w * w, wf3 = wf * wf * wf;
   const double den = floored(6 * ht * w2 + w2 * w + 6 * wf * w2 + 8 * wf3 + 12 * w * wf * wf);
   const double ys = ht * (6 * wf * w2 + 3 * ht * w2 - 8 * wf3) / den;
-  setPoints(v->tpt, t / 2 - ys, w / 2, -ys - (ht - t / 2), wf + w / 2, -ys - (ht - t / 2),
-            -(wf + w / 2), t / 2 - ys, -w / 2);
+  setPoints(v->tpt, t / 2 - ys, w / 2, -ys - (ht - t / 2), wf + w / 2, -ys - (ht - t / 2), -(wf + w / 2), t / 2 - ys,
+            -w / 2);
   const double hf = floored(ht), wg = floored(w);
   v->cw = t * (wg * wg * hf * hf / 2 * (wf + hf / 3 - ys - 2 * wf * ys / hf - 2 * wf * wf / wg) +
-               2 * wf3 * (ys + hf) * (ys + hf) / 3 +
-               wg * wg * ys * ys / 2 * (2 * wf * wf / wg + wf + hf + wg / 6));
+               2 * wf3 * (ys + hf) * (ys + hf) / 3 + wg * wg * ys * ys / 2 * (2 * wf * wf / wg + wf + hf + wg / 6));
   v->ny = -(yc + ys);
   return 0;
 }
@@ -145,8 +143,7 @@ int blT1(const double* d, bool, Values* v) {
   const double zna = -w * a * (a + b) / (2 * area);
   v->area = area;
   v->i1 = (a * w * w * w + b * h * h * h) / 12;
-  v->i2 = (h * b * b * b + w * a * a * a) / 12 + b * h * zna * zna +
-          a * w * std::pow(zna + (a + b) / 2, 2);
+  v->i2 = (h * b * b * b + w * a * a * a) / 12 + b * h * zna * zna + a * w * std::pow(zna + (a + b) / 2, 2);
   v->j = (h * b * b * b + a * w * w * w) / 3;
   setPoints(v->pt, 0, b / 2 - zna, -h / 2, b / 2 - zna, 0, -(a + b / 2) - zna, h / 2, b / 2 - zna);
   v->k1 = b * h / area;
@@ -179,8 +176,7 @@ int BLTUBEGEN(const double*, const double*, double* RESULT) {
 
 // The cross's general-section service: its closed-form values in the 30-word
 // layout (AREA, I1, I2, I12, J, NSM, points, K1, K2; the rest 0).
-int BLCROSSGEN(const double* A, const double* B, const double* H, const double* W,
-               double* RESULT) {
+int BLCROSSGEN(const double* A, const double* B, const double* H, const double* W, double* RESULT) {
   for (int k = 0; k < BL_PROPS_TAPERED; ++k) RESULT[k] = 0.0;
   blsect::Values v;
   blsect::crossValues(*A, *B, *H, *W, &v);

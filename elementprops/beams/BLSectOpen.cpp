@@ -35,8 +35,7 @@ int blChan1(const double* d, bool, Values* v) {
   v->i1 = 0.0625 * a * f * (h + hw) * (h + hw) + a * f * f * f / 48 + b * hw * hw * hw / 12;
   v->i2 = hw * b * b * b / 12 + f * a * a * a / 12 + 0.25 * a * f * (a + b) * (a + b) - area * zc * zc;
   v->j = ((a + b / 2) * f * f * f + 2 * (h + hw) * b * b * b) / 12;
-  setPoints(v->pt, hw / 2, a + b / 2 - zc, -hw / 2, a + b / 2 - zc, -hw / 2, -b / 2 - zc, hw / 2,
-            -b / 2 - zc);
+  setPoints(v->pt, hw / 2, a + b / 2 - zc, -hw / 2, a + b / 2 - zc, -hw / 2, -b / 2 - zc, hw / 2, -b / 2 - zc);
   v->k1 = b * h / area;
   v->k2 = a * f / area;
   const double g = a + b / 2;
@@ -61,8 +60,7 @@ int blChan2(const double* d, bool, Values* v) {
   v->i1 = a * f * f * f / 6 + a * f * h * h / 2 + w * b * b * b / 12 - area * yc * yc;
   v->i2 = f * a * a * a / 6 + a * f * (w - a) * (w - a) / 2 + b * w * w * w / 12;
   v->j = (2 * (h - b / 2) * a * a * a + (w - a) * b * b * b) / 3;
-  setPoints(v->pt, h - b / 2 - yc, w / 2, -b / 2 - yc, w / 2, -b / 2 - yc, -w / 2, h - b / 2 - yc,
-            -w / 2);
+  setPoints(v->pt, h - b / 2 - yc, w / 2, -b / 2 - yc, w / 2, -b / 2 - yc, -w / 2, h - b / 2 - yc, -w / 2);
   v->k1 = 2 * a * f / area;
   v->k2 = b * (w - 2 * a) / area;
   const double hm = h - b / 2;
@@ -87,8 +85,7 @@ int blT2(const double* d, bool, Values* v) {
   v->i1 = w * b * b * b / 12 + b * w * yc * yc + a * f * f * f / 12 + a * f * std::pow(h / 2 - yc, 2);
   v->i2 = (f * a * a * a + b * w * w * w) / 12;
   v->j = (w * b * b * b + (h - b / 2) * a * a * a) / 3;
-  setPoints(v->pt, h - b / 2 - yc, a / 2, -b / 2 - yc, w / 2, -b / 2 - yc, -w / 2, h - b / 2 - yc,
-            -a / 2);
+  setPoints(v->pt, h - b / 2 - yc, a / 2, -b / 2 - yc, w / 2, -b / 2 - yc, -w / 2, h - b / 2 - yc, -a / 2);
   v->k1 = a * f / area;
   v->k2 = b * w / area;
   setPoints(v->tpt, h - b / 2, a / 2, -b / 2, w / 2, -b / 2, -w / 2, h - b / 2, -a / 2);

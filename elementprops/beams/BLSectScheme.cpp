@@ -32,8 +32,8 @@ int computeChecked(const TypeDesc& t, const double* d, bool tapered, Values* v) 
   return 0;
 }
 
-void uniform(const TypeDesc& t, const int* IDIN, const int* NID, int* IDOUT, const double* DIM,
-             double* OUT, int* ERROR) {
+void uniform(const TypeDesc& t, const int* IDIN, const int* NID, int* IDOUT, const double* DIM, double* OUT,
+             int* ERROR) {
   *ERROR = 0;
   blSchemeCopyIds(IDIN, NID, IDOUT);
   double d[8] = {};
@@ -56,8 +56,8 @@ void uniform(const TypeDesc& t, const int* IDIN, const int* NID, int* IDOUT, con
   OUT[16] = v.i12;
 }
 
-void tapered(const TypeDesc& t, const int* IDIN, const int* NID, int* IDOUT, const double* DIM,
-             const int* NDIMI, double* OUT, int* ERROR) {
+void tapered(const TypeDesc& t, const int* IDIN, const int* NID, int* IDOUT, const double* DIM, const int* NDIMI,
+             double* OUT, int* ERROR) {
   *ERROR = 0;
   blSchemeCopyIds(IDIN, NID, IDOUT);
   const int ndimi = *NDIMI;

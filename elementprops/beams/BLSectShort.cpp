@@ -51,17 +51,14 @@ int blAngle(const double* d, bool, Values* v) {
   const double yc = t2 * h2 * (h2 + t1) / (2 * area);
   const double zc = t1 * b1 * (b1 + t2) / (2 * area);
   v->area = area;
-  v->i1 = d1 * t1 * t1 * t1 / 12 + d1 * t1 * yc * yc + t2 * h2 * h2 * h2 / 12 +
-          h2 * t2 * std::pow((h2 + t1) / 2 - yc, 2);
-  v->i2 = h2 * t2 * t2 * t2 / 12 + h2 * t2 * zc * zc + t1 * d1 * d1 * d1 / 12 +
-          t1 * d1 * std::pow(b1 / 2 - zc, 2);
+  v->i1 =
+      d1 * t1 * t1 * t1 / 12 + d1 * t1 * yc * yc + t2 * h2 * h2 * h2 / 12 + h2 * t2 * std::pow((h2 + t1) / 2 - yc, 2);
+  v->i2 = h2 * t2 * t2 * t2 / 12 + h2 * t2 * zc * zc + t1 * d1 * d1 * d1 / 12 + t1 * d1 * std::pow(b1 / 2 - zc, 2);
   v->j = (b * t1 * t1 * t1 + h * t2 * t2 * t2) / 3;
-  setPoints(v->pt, h - yc, t2 / 2 - zc, -t1 / 2 - yc, b - zc, -t1 / 2 - yc, -t2 / 2 - zc, h - yc,
-            -t2 / 2 - zc);
+  setPoints(v->pt, h - yc, t2 / 2 - zc, -t1 / 2 - yc, b - zc, -t1 / 2 - yc, -t2 / 2 - zc, h - yc, -t2 / 2 - zc);
   v->k1 = h2 * t2 / area;
   v->k2 = b1 * t1 / area;
-  v->i12 = zc * yc * t1 * t2 - b1 * t1 * yc * ((b1 + t2) / 2 - zc) -
-           h2 * t2 * zc * ((h2 + t1) / 2 - yc);
+  v->i12 = zc * yc * t1 * t2 - b1 * t1 * yc * ((b1 + t2) / 2 - zc) - h2 * t2 * zc * ((h2 + t1) / 2 - yc);
   setPoints(v->tpt, h, t2 / 2, -t1 / 2, b, -t1 / 2, -t2 / 2, h, -t2 / 2);
   v->cw = (std::pow(h * t2, 3) + std::pow(b * t1, 3)) / 36;
   v->ny = yc;
@@ -80,18 +77,15 @@ int blIBeam(const double* d, bool, Values* v) {
   const double yc = (hw * (hw + ta) * tw / 2 + hf * tb * b) / area;
   const double ia = ta * a * a * a, ib = tb * b * b * b;
   v->area = area;
-  v->i1 = (b * tb * tb * tb + a * ta * ta * ta + tw * hw * hw * hw) / 12 +
-          (hf - yc) * (hf - yc) * b * tb + yc * yc * a * ta +
-          std::pow(yc - (hw + ta) / 2, 2) * hw * tw;
+  v->i1 = (b * tb * tb * tb + a * ta * ta * ta + tw * hw * hw * hw) / 12 + (hf - yc) * (hf - yc) * b * tb +
+          yc * yc * a * ta + std::pow(yc - (hw + ta) / 2, 2) * hw * tw;
   v->i2 = (ib + ia + hw * tw * tw * tw) / 12;
   v->j = (b * tb * tb * tb + a * ta * ta * ta + hf * tw * tw * tw) / 3;
-  setPoints(v->pt, hf - yc + tb / 2, b / 2, -yc - ta / 2, a / 2, -yc - ta / 2, -a / 2,
-            hf - yc + tb / 2, -b / 2);
+  setPoints(v->pt, hf - yc + tb / 2, b / 2, -yc - ta / 2, a / 2, -yc - ta / 2, -a / 2, hf - yc + tb / 2, -b / 2);
   v->k1 = tw * hw / area;
   v->k2 = kFiveSixths * (a * ta + b * tb) / area;
   const double ys = tb * hf * b * b * b / floored(ib + ia);
-  setPoints(v->tpt, hf - ys + tb / 2, b / 2, -ys - ta / 2, a / 2, -ys - ta / 2, -a / 2,
-            hf - ys + tb / 2, -b / 2);
+  setPoints(v->tpt, hf - ys + tb / 2, b / 2, -ys - ta / 2, a / 2, -ys - ta / 2, -a / 2, hf - ys + tb / 2, -b / 2);
   v->cw = hf * hf * ia * ib / floored(12 * (ib + ia));
   v->ny = yc - ys;
   return 0;
@@ -108,8 +102,7 @@ int blChannel(const double* d, bool, Values* v) {
   const double zc = bf * tf * (bf + tw) / area;
   v->area = area;
   v->i1 = h * h * tf * bf / 2 + bf * tf * tf * tf / 6 + tw * d2 * d2 * d2 / 12;
-  v->i2 = d2 * tw * tw * tw / 12 + tf * bf * bf * bf / 6 + (bf + tw) * (bf + tw) * bf * tf / 2 -
-          zc * zc * area;
+  v->i2 = d2 * tw * tw * tw / 12 + tf * bf * bf * bf / 6 + (bf + tw) * (bf + tw) * bf * tf / 2 - zc * zc * area;
   v->j = (2 * b * tf * tf * tf + h * tw * tw * tw) / 3;
   setPoints(v->pt, d2 / 2, b - zc, -d2 / 2, b - zc, -d2 / 2, -tw / 2 - zc, d2 / 2, -tw / 2 - zc);
   v->k1 = tw * hw / area;
@@ -131,8 +124,8 @@ int blTee(const double* d, bool, Values* v) {
   const double area = floored(fw * tf + hw * tw);
   const double yna = -hw * tw * (hw + tf) / (2 * area);
   v->area = area;
-  v->i1 = (fw * tf * tf * tf + tw * hw * hw * hw) / 12 + hw * tw * std::pow((hw + tf) / 2 + yna, 2) +
-          fw * tf * yna * yna;
+  v->i1 =
+      (fw * tf * tf * tf + tw * hw * hw * hw) / 12 + hw * tw * std::pow((hw + tf) / 2 + yna, 2) + fw * tf * yna * yna;
   v->i2 = (tf * fw * fw * fw + hw * tw * tw * tw) / 12;
   v->j = (fw * tf * tf * tf + h * tw * tw * tw) / 3;
   setPoints(v->pt, tf / 2 - yna, 0, tf / 2 - yna, fw / 2, -h - yna, 0, tf / 2 - yna, -fw / 2);

@@ -29,9 +29,9 @@ struct FldDefinition {
 };
 
 int fldReadDefinition(int id, FldDefinition* d) {
-  return dbGetField(id, d->name, &d->object, &d->type, &d->entityType, &d->entityId, &d->option, &d->cidType,
-                    &d->cid, &d->defn, &d->dynVar, &d->nvar, &d->ivar[0], &d->ivar[1], &d->ivar[2], &d->k[0],
-                    &d->k[1], &d->k[2], &d->linear, &d->ndyn, &d->nx, &d->ny, &d->nz);
+  return dbGetField(id, d->name, &d->object, &d->type, &d->entityType, &d->entityId, &d->option, &d->cidType, &d->cid,
+                    &d->defn, &d->dynVar, &d->nvar, &d->ivar[0], &d->ivar[1], &d->ivar[2], &d->k[0], &d->k[1], &d->k[2],
+                    &d->linear, &d->ndyn, &d->nx, &d->ny, &d->nz);
 }
 
 void fldPost(int code, const char* name) {
@@ -235,10 +235,14 @@ int fldEvalDriver(int fieldId, int points, int stride, int c, const float* value
       if (code == 0) continue;
       int position = vars.count + 1;
       if (d.object == DB_FIELD_SPATIAL) {
-        if (code == FLD_VAR_X || code == FLD_VAR_R) position = 1;
-        else if (code == FLD_VAR_Y || code == FLD_VAR_THETA) position = 2;
-        else if (code == FLD_VAR_Z || code == FLD_VAR_PHI) position = 3;
-        else position = 0;
+        if (code == FLD_VAR_X || code == FLD_VAR_R)
+          position = 1;
+        else if (code == FLD_VAR_Y || code == FLD_VAR_THETA)
+          position = 2;
+        else if (code == FLD_VAR_Z || code == FLD_VAR_PHI)
+          position = 3;
+        else
+          position = 0;
       }
       if (position == 0 || position > stride) {
         fldPost(FLD_MSG_NOT_SPATIAL, d.name);
@@ -285,8 +289,8 @@ int fldEvalDriver(int fieldId, int points, int stride, int c, const float* value
 
 }  // namespace
 
-int FldEvalValues(const int* fieldId, const int* points, const int* stride, const int* components,
-                  const float* values, const float* dynValue, float* results) {
+int FldEvalValues(const int* fieldId, const int* points, const int* stride, const int* components, const float* values,
+                  const float* dynValue, float* results) {
   return fldEvalDriver(*fieldId, *points, *stride, *components, values, dynValue ? *dynValue : 0.0f, results, false);
 }
 

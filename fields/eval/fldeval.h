@@ -4,9 +4,9 @@
 
 constexpr int FLD_STS_BAD_DEFINITION = 30001402;  // definition type that cannot be evaluated here
 constexpr int FLD_STS_TABLE_NO_MEMORY = 30001401;
-constexpr int FLD_STS_BAD_VARIABLES = 30001438;   // bad variable codes or missing entity
+constexpr int FLD_STS_BAD_VARIABLES = 30001438;  // bad variable codes or missing entity
 constexpr int FLD_STS_COMPLEX_ATTRS = 30001900;
-constexpr int FLD_STS_FEM_DIMENSION = 30001423;   // FEM field: points of other than 3 values
+constexpr int FLD_STS_FEM_DIMENSION = 30001423;  // FEM field: points of other than 3 values
 constexpr int FLD_STS_FEM_EMPTY_GROUP = 30001435;
 constexpr int FLD_STS_FEM_COMPONENTS = 30001413;
 constexpr int FLD_STS_FEM_NO_ELEMENT_FORM = 30001418;
@@ -20,8 +20,8 @@ constexpr int FLD_MSG_NO_ENTITY = 30001061;
 // *components results per point (a general field: the first of them, the
 // others 0). *dynValue: the time or frequency of a dynamic table. A negative
 // id declares the points of a parametric field parametric already.
-int FldEvalValues(const int* fieldId, const int* points, const int* stride, const int* components,
-                  const float* values, const float* dynValue, float* results);
+int FldEvalValues(const int* fieldId, const int* points, const int* stride, const int* components, const float* values,
+                  const float* dynValue, float* results);
 // The twin for load/BC tables: points used as given, no interrupt checks.
 int FldEvalValuesLbc(const int* fieldId, const int* points, const int* stride, const int* components,
                      const float* values, const float* dynValue, float* results);
@@ -40,8 +40,8 @@ int FLD_POINTS_TO_FRAME(const int* frameId, int* frameType, const int* count, fl
 // FEM field over a group: the checks of its arguments; the location of
 // points in the group's elements is not available here (30001418).
 int FLD_EVAL_FEM_FIELD(const int* groupId, const int* resultIds, const int* points, const int* stride,
-                       const int* components, const float* values, const int* option, float* results,
-                       const int* cid, const int* nvar);
+                       const int* components, const float* values, const int* option, float* results, const int* cid,
+                       const int* nvar);
 
 // The general evaluator of the database's field-value entry: n points of m
 // values, k results each.

@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const fldVarNames[FLD_VAR_COUNT] = {"X", "Y",  "Z", "R", "T",   "P", "C1", "C2",  "C3",  "T",  "E", "ER",
+const char* const fldVarNames[FLD_VAR_COUNT] = {"X", "Y", "Z",   "R", "T", "P",  "C1",  "C2",   "C3",   "T", "E", "ER",
                                                 "T", "F", "RAD", "U", "V", "UD", "FRI", "FMPD", "FMPR", "B", "H"};
 
 struct FldEvalContextState {
@@ -119,8 +119,7 @@ int FldEvalFunctionPoints(const int* codes, const int* positions, int n, const i
   return 0;
 }
 
-int GenFldEval(int fieldId, int nvar, const int* codes, int points, int stride, const float* values,
-               float* results) {
+int GenFldEval(int fieldId, int nvar, const int* codes, int points, int stride, const float* values, float* results) {
   try {
     int terms = 0;
     if (int st = DbCountGeneralFieldFuncs(fieldId, &terms)) return st;
@@ -186,9 +185,12 @@ int GenFldEval(int fieldId, int nvar, const int* codes, int points, int stride, 
       const int code = codes[k];
       if (!FldVariableName(code)) return FLD_STS_NO_SUCH_TERM;
       int off = k;
-      if (code == FLD_VAR_X || code == FLD_VAR_R) off = 0;
-      else if (code == FLD_VAR_Y || code == FLD_VAR_THETA) off = 1;
-      else if (code == FLD_VAR_Z || code == FLD_VAR_PHI) off = 2;
+      if (code == FLD_VAR_X || code == FLD_VAR_R)
+        off = 0;
+      else if (code == FLD_VAR_Y || code == FLD_VAR_THETA)
+        off = 1;
+      else if (code == FLD_VAR_Z || code == FLD_VAR_PHI)
+        off = 2;
       if (off >= stride) return FLD_STS_NO_SUCH_TERM;
       offsets[static_cast<size_t>(k)] = off;
     }
@@ -257,8 +259,8 @@ int FLD_GEN_EVAL(const int* fieldId, const int* nvar, const int* codes, const in
   return GenFldEval(*fieldId, *nvar, codes, *points, *stride, values, results);
 }
 
-int FLD_SET_EVAL_CONTEXT(const int* entityType, const int* entityId, const int* subId, const int* a1,
-                         const int* a2, const int* a3, const int* a4) {
+int FLD_SET_EVAL_CONTEXT(const int* entityType, const int* entityId, const int* subId, const int* a1, const int* a2,
+                         const int* a3, const int* a4) {
   FldSetEvalContext(*entityType, *entityId, *subId, a1, a2, a3, a4);
   return 0;
 }
@@ -273,10 +275,9 @@ int FLD_SET_EVAL_MODE(const int* pointIndex) {
   return 0;
 }
 
-int FLD_EVAL_FUNCTION_TEXTS(const int* codes, const int* positions, const int* n, const int* lengths,
-                            const char* text1, const char* text2, const char* text3, const float* values,
-                            const int* points, const int* components, const int* stride, float* results,
-                            int textLength) {
+int FLD_EVAL_FUNCTION_TEXTS(const int* codes, const int* positions, const int* n, const int* lengths, const char* text1,
+                            const char* text2, const char* text3, const float* values, const int* points,
+                            const int* components, const int* stride, float* results, int textLength) {
   const char* const padded[3] = {text1, text2, text3};
   std::string texts[3];
   int used[3] = {0, 0, 0};

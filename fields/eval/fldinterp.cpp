@@ -19,8 +19,8 @@ struct FldBracket {
   bool outside = false;
 };
 
-int fldInterpBracket(int n1, int n2, int n3, const float* a1, const float* a2, const float* a3,
-                     const float* variables, const int* positions, int mode, FldBracket* b) {
+int fldInterpBracket(int n1, int n2, int n3, const float* a1, const float* a2, const float* a3, const float* variables,
+                     const int* positions, int mode, FldBracket* b) {
   const int clamp = mode == FLD_EXTRAP_CONSTANT ? 1 : 0;
   const int sizes[3] = {n1, n2, n3};
   const float* axes[3] = {a1, a2, a3};
@@ -67,8 +67,8 @@ float fldNullReal() {
 }  // namespace
 
 int FLD_TABLE_INTERP(const int* n1, const int* n2, const int* n3, const float* axis1, const float* axis2,
-                     const float* axis3, const float* data, const float* variables, float* result,
-                     const int* positions, const int* /*ignored*/, const int* mode) {
+                     const float* axis3, const float* data, const float* variables, float* result, const int* positions,
+                     const int* /*ignored*/, const int* mode) {
   FldBracket b;
   if (int st = fldInterpBracket(*n1, *n2, *n3, axis1, axis2, axis3, variables, positions, *mode, &b)) return st;
   const float value = fldInterpPlane(*n2, *n3, data, b);

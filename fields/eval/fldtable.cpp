@@ -56,8 +56,8 @@ int FldTableLocate(int n, const float* x, const float* value, int option, int* k
   return 0;
 }
 
-int FLD_TABLE_LOCATE(const int* n, const float* x, const float* value, const int* option, int* kind, int* lo,
-                     int* hi, float* xlo, float* xhi) {
+int FLD_TABLE_LOCATE(const int* n, const float* x, const float* value, const int* option, int* kind, int* lo, int* hi,
+                     float* xlo, float* xhi) {
   return FldTableLocate(*n, x, value, *option, kind, lo, hi, xlo, xhi);
 }
 
@@ -122,9 +122,9 @@ int FldEvalDynGetSteps(int fieldId, const float* value, int* kind, int* lo, int*
   } catch (const std::bad_alloc&) {
     return FLD_STS_NO_MEMORY;
   }
-  const int st = dynvals ? DbFGetFieldDynVals(fieldId, n, steps.data())
-                         : DbFGetFieldTableRange(fieldId, 0, 0, n, 0, 0, nullptr, steps.data(), nullptr, nullptr,
-                                                 nullptr);
+  const int st = dynvals
+                     ? DbFGetFieldDynVals(fieldId, n, steps.data())
+                     : DbFGetFieldTableRange(fieldId, 0, 0, n, 0, 0, nullptr, steps.data(), nullptr, nullptr, nullptr);
   if (st) return st;
   return FldTableLocate(n, steps.data(), value, option, kind, lo, hi, slo, shi);
 }
@@ -140,9 +140,12 @@ constexpr const char* fldDynOrigin = "GetFldValDynamic";
 
 // Value of a dynamic variable by its code; false for another code.
 bool fldDynValue(int code, double time, double frequency, float* v) {
-  if (code == DB_FIELD_VAR_TIME) *v = static_cast<float>(time);
-  else if (code == DB_FIELD_VAR_FREQUENCY) *v = static_cast<float>(frequency);
-  else return false;
+  if (code == DB_FIELD_VAR_TIME)
+    *v = static_cast<float>(time);
+  else if (code == DB_FIELD_VAR_FREQUENCY)
+    *v = static_cast<float>(frequency);
+  else
+    return false;
   return true;
 }
 
@@ -157,9 +160,9 @@ int GetFldValDynamic(int fieldId, const double* time, const double* frequency, d
   }
   char name[32] = "";
   int object = 0, type = 0, cidType = 0, defn = 0, nvar = 0, ivar[3] = {0, 0, 0};
-  if (int st = DbFGetField(fieldId, name, &object, &type, nullptr, nullptr, nullptr, &cidType, nullptr, &defn, &nvar,
-                           &ivar[0], &ivar[1], &ivar[2], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           nullptr)) {
+  if (int st =
+          DbFGetField(fieldId, name, &object, &type, nullptr, nullptr, nullptr, &cidType, nullptr, &defn, &nvar,
+                      &ivar[0], &ivar[1], &ivar[2], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)) {
     std::snprintf(text, sizeof text, "status!=0 from DbFGetField() with field name='%s'", name);
     WarnUser(st, text, fldDynOrigin);
     return st;
@@ -192,8 +195,8 @@ int GetFldValDynamic(int fieldId, const double* time, const double* frequency, d
   const int st = GetFieldValues25(fieldId, 1, nvar, 1, values, 0, nullptr, nullptr, nullptr, nullptr, &result);
   if (st) {
     std::snprintf(text, sizeof text,
-                  "field id = %d, type = %d, dim = %d, name = %s gave status!=0 for GetFieldValues25()", fieldId,
-                  defn, type, name);
+                  "field id = %d, type = %d, dim = %d, name = %s gave status!=0 for GetFieldValues25()", fieldId, defn,
+                  type, name);
     WarnUser(st, text, fldDynOrigin);
     return st;
   }

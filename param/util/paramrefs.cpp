@@ -14,12 +14,10 @@ namespace {
 
 constexpr int paramRefsAppl = MEM_APPL_TRANS;
 
-const char* const paramSpatialNames[18] = {"'X",  "'Y",  "'Z",  "'x",  "'y", "'z", "'C1", "'C2", "'C3",
-                                           "'c1", "'c2", "'c3", "'R",  "'T",  "'r", "'t", "'P",  "'p"};
+const char* const paramSpatialNames[18] = {"'X",  "'Y",  "'Z",  "'x", "'y", "'z", "'C1", "'C2", "'C3",
+                                           "'c1", "'c2", "'c3", "'R", "'T", "'r", "'t",  "'P",  "'p"};
 
-void paramRefsError(int line, const char* what) {
-  std::printf("ERROR : %s [%d] -> %s\n", "paramrefs.cpp", line, what);
-}
+void paramRefsError(int line, const char* what) { std::printf("ERROR : %s [%d] -> %s\n", "paramrefs.cpp", line, what); }
 
 bool paramRefsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 bool paramRefsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
@@ -70,8 +68,8 @@ int ParamCheckRefsFields(int count, char* const* names, int nFields, const int* 
   int status = 0;
   for (int f = 0; f < nFields && fieldIds; ++f) {
     int defn = 0, sizes[3] = {0, 0, 0};
-    if (DbFGetField(fieldIds[f], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &defn,
-                    nullptr, nullptr, nullptr, nullptr, &sizes[0], &sizes[1], &sizes[2], nullptr, nullptr, nullptr,
+    if (DbFGetField(fieldIds[f], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &defn, nullptr,
+                    nullptr, nullptr, nullptr, &sizes[0], &sizes[1], &sizes[2], nullptr, nullptr, nullptr,
                     nullptr) != 0) {
       std::printf("Cannot get field.\n");
       status = -1;
@@ -134,9 +132,9 @@ int GetFirstFieldParam(int fieldId, char* name) {
   }
   if (count <= 0) return 0;
   int defn = 0, sizes[3] = {0, 0, 0};
-  if (int st = DbFGetField(fieldId, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &defn,
-                           nullptr, nullptr, nullptr, nullptr, &sizes[0], &sizes[1], &sizes[2], nullptr, nullptr,
-                           nullptr, nullptr)) {
+  if (int st =
+          DbFGetField(fieldId, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &defn, nullptr,
+                      nullptr, nullptr, nullptr, &sizes[0], &sizes[1], &sizes[2], nullptr, nullptr, nullptr, nullptr)) {
     paramRefsError(__LINE__, "DbFGetField");
     return st;
   }

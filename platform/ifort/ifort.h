@@ -15,8 +15,8 @@ namespace ifort {
 
 // One blank-padded character value.
 struct Chars {
-    const char* p;
-    size_t n;
+  const char* p;
+  size_t n;
 };
 
 // Length without trailing blanks.
@@ -32,10 +32,9 @@ int compare(const char* a, size_t aLen, const char* b, size_t bLen);
 // dst = parts[0] // parts[1] // ...: cut or blank-padded to dstLen.
 // The parts may overlap dst.
 void concat(char* dst, size_t dstLen, const Chars* parts, size_t count);
-inline void concat(char* dst, size_t dstLen, const char* a, size_t aLen, const char* b, size_t bLen)
-{
-    const Chars parts[2] = {{a, aLen}, {b, bLen}};
-    concat(dst, dstLen, parts, 2);
+inline void concat(char* dst, size_t dstLen, const char* a, size_t aLen, const char* b, size_t bLen) {
+  const Chars parts[2] = {{a, aLen}, {b, bLen}};
+  concat(dst, dstLen, parts, 2);
 }
 
 // INDEX: 1-based position of the first (back: last) occurrence of sub in s,
@@ -63,27 +62,27 @@ void editA(char* out, int w, const char* s, size_t len);
 // blank-filled first (like an internal file). A field that would pass the end
 // of the record is not written and sets the overflow flag.
 class Record {
-public:
-    Record(char* buf, size_t len);
+ public:
+  Record(char* buf, size_t len);
 
-    Record& i(int w, long long value, int m = -1);
-    Record& f(int w, int d, double value);
-    Record& e(int w, int d, double value, int e = 0, int k = 0);
-    Record& g(int w, int d, double value, int e = 0, int k = 0);
-    Record& a(int w, const char* s, size_t len);
-    Record& a(const char* s, size_t len);     // A: the value's own width
-    Record& a(const char* s);                 // literal text
-    Record& x(int n);                         // nX: n blanks
+  Record& i(int w, long long value, int m = -1);
+  Record& f(int w, int d, double value);
+  Record& e(int w, int d, double value, int e = 0, int k = 0);
+  Record& g(int w, int d, double value, int e = 0, int k = 0);
+  Record& a(int w, const char* s, size_t len);
+  Record& a(const char* s, size_t len);  // A: the value's own width
+  Record& a(const char* s);              // literal text
+  Record& x(int n);                      // nX: n blanks
 
-    size_t position() const { return pos_; }  // characters written
-    bool overflow() const { return overflow_; }
+  size_t position() const { return pos_; }  // characters written
+  bool overflow() const { return overflow_; }
 
-private:
-    char* room(size_t w);
-    char* buf_;
-    size_t len_;
-    size_t pos_ = 0;
-    bool overflow_ = false;
+ private:
+  char* room(size_t w);
+  char* buf_;
+  size_t len_;
+  size_t pos_ = 0;
+  bool overflow_ = false;
 };
 
 // ---- List-directed output --------------------------------------------------------
@@ -92,18 +91,18 @@ private:
 // are written as I12, long long as I22, single-precision reals as 1PG15.7E2 and
 // double-precision reals as 1PG24.15E3 (zero in E form), texts as they are (A).
 class ListWriter {
-public:
-    ListWriter() : rec_(" ") {}
-    ListWriter& operator<<(int v);
-    ListWriter& operator<<(long long v);
-    ListWriter& operator<<(float v);
-    ListWriter& operator<<(double v);
-    ListWriter& operator<<(const char* s);
-    ListWriter& operator<<(const std::string& s);
-    const std::string& str() const { return rec_; }
+ public:
+  ListWriter() : rec_(" ") {}
+  ListWriter& operator<<(int v);
+  ListWriter& operator<<(long long v);
+  ListWriter& operator<<(float v);
+  ListWriter& operator<<(double v);
+  ListWriter& operator<<(const char* s);
+  ListWriter& operator<<(const std::string& s);
+  const std::string& str() const { return rec_; }
 
-private:
-    std::string rec_;
+ private:
+  std::string rec_;
 };
 
 }  // namespace ifort

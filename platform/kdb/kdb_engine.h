@@ -28,7 +28,17 @@ struct KdbIterImpl;
 
 // Kinds of attributes (also the type tokens of the .def files).
 enum class KdbKind : std::uint8_t {
-  I8, U8, I16, U16, I32, U32, I64, F32, F64, STR, LOG,  // scalars
+  I8,
+  U8,
+  I16,
+  U16,
+  I32,
+  U32,
+  I64,
+  F32,
+  F64,
+  STR,
+  LOG,     // scalars
   REF,     // reference to one instance (nullable)
   SET,     // set of references
   LIST,    // ordered list of references
@@ -44,14 +54,14 @@ class Entity {
   constexpr explicit Entity(int id) : m_id(id) {}
   constexpr int getId() const { return m_id; }
   const char* getName() const;
-  const Entity* getBase() const;           // null for a root entity
-  const Entity* getRoot() const;           // root of the inheritance tree (owner of the table)
+  const Entity* getBase() const;                // null for a root entity
+  const Entity* getRoot() const;                // root of the inheritance tree (owner of the table)
   bool isSubtypeOf(const Entity& other) const;  // true also for the entity itself
-  int getAttributeCount() const;           // own and inherited attributes
+  int getAttributeCount() const;                // own and inherited attributes
   const Attribute* getAttribute(int i) const;
   const Attribute* getAttribute(const char* name) const;  // own or inherited; null when absent
-  const KeyDesc* getPrimaryKey() const;    // null when the entity has none
-  int getKeyCount() const;                 // keys declared on the entity itself
+  const KeyDesc* getPrimaryKey() const;                   // null when the entity has none
+  int getKeyCount() const;                                // keys declared on the entity itself
   const KeyDesc* getKey(int i) const;
   bool operator==(const Entity& o) const { return m_id == o.m_id; }
   bool operator!=(const Entity& o) const { return m_id != o.m_id; }
@@ -66,11 +76,11 @@ class Attribute {
   constexpr explicit Attribute(int id) : m_id(id) {}
   constexpr int getId() const { return m_id; }
   const char* getName() const;
-  const Entity* getEntity() const;   // declaring entity
+  const Entity* getEntity() const;  // declaring entity
   KdbKind getKind() const;
-  KdbKind getElementKind() const;    // element kind of ARR/FIXARR; REF for reference aggregates
-  const Entity* getTarget() const;   // target entity of references and reference aggregates
-  int getFixedSize() const;          // entries of a fixed array, else 0
+  KdbKind getElementKind() const;   // element kind of ARR/FIXARR; REF for reference aggregates
+  const Entity* getTarget() const;  // target entity of references and reference aggregates
+  int getFixedSize() const;         // entries of a fixed array, else 0
   // Orders two instances by this attribute: negative, 0 or positive (null sorts first).
   int compare(const InstanceHandle& a, const InstanceHandle& b) const;
   bool operator==(const Attribute& o) const { return m_id == o.m_id; }
@@ -84,7 +94,7 @@ class KeyDesc {
  public:
   constexpr explicit KeyDesc(int id) : m_id(id) {}
   constexpr int getId() const { return m_id; }
-  const char* getName() const;       // e.g. "Materialname"
+  const char* getName() const;  // e.g. "Materialname"
   const Entity* getEntity() const;
   int getFieldCount() const;
   const Attribute* getField(int i) const;
@@ -118,7 +128,10 @@ struct KdbCell {
   std::int64_t i = 0;
   double d = 0.0;
   std::string s;  // Text and Blob
-  void setNull() { t = Null; s.clear(); }
+  void setNull() {
+    t = Null;
+    s.clear();
+  }
 };
 
 constexpr int kKdbMaxKeyFields = 16;
@@ -154,7 +167,7 @@ class InstanceHandle : public ObjectHandle {
   void getPageReference(std::int32_t ref[2]) const override;
 
   bool isNull() const { return !m_has; }
-  void setNull();                          // designates nothing afterwards
+  void setNull();  // designates nothing afterwards
   bool isSame(const InstanceHandle& o) const;
   bool operator==(const InstanceHandle& o) const { return isSame(o); }
   bool operator!=(const InstanceHandle& o) const { return !isSame(o); }
@@ -163,12 +176,12 @@ class InstanceHandle : public ObjectHandle {
   const Entity* getEntity() const;
   const Entity* getDeclaredEntity() const;
   Database* getDatabase() const;
-  std::int64_t getAutoId() const;          // 0 for a null handle
+  std::int64_t getAutoId() const;  // 0 for a null handle
 
-  KdbResult remove();                      // deletes the instance; references to it become null
+  KdbResult remove();                         // deletes the instance; references to it become null
   KdbResult update(const KeyStructure& key);  // re-files the instance under the key's values
-  KdbResult update(int mode = 0);          // writes pending changes now
-  int getReferenceCount() const;           // stored references to the instance
+  KdbResult update(int mode = 0);             // writes pending changes now
+  int getReferenceCount() const;              // stored references to the instance
 
   // Reflective access (any attribute of the instance's entity).
   KdbResult getValue(const Attribute& a, std::int64_t& v) const;
@@ -212,10 +225,10 @@ class InstanceHandle : public ObjectHandle {
   mutable int m_type = -1;  // concrete entity, -1 when not yet known
   bool m_has = false;
   mutable bool m_pending = false;  // inserted, row not yet written
-  int m_slot = -1;          // database slot and serial
+  int m_slot = -1;                 // database slot and serial
   std::uint32_t m_serial = 0;
   std::int64_t m_rowid = 0;
-  mutable std::uint64_t m_gen = 0;   // generation of the cached row, 0 = none
+  mutable std::uint64_t m_gen = 0;  // generation of the cached row, 0 = none
   mutable std::vector<KdbCell> m_row;
   mutable std::vector<std::uint8_t> m_dirty;  // per column: 1 when to be written
   mutable KdbIterImpl* m_src = nullptr;       // cursor whose current row is this row (m_row not filled)
@@ -239,10 +252,15 @@ class KdbRef : public T {
   KdbRef(const KdbRef&) = default;
   KdbRef& operator=(const KdbRef&) = default;
   template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
-  KdbRef(const KdbRef<U>& o) : T() { assignFrom(o); }
+  KdbRef(const KdbRef<U>& o) : T() {
+    assignFrom(o);
+  }
   // Untyped handle; designates nothing when its instance is not a T.
   explicit KdbRef(const InstanceHandle& h) : T() { assignFrom(h); }
-  KdbRef& operator=(const InstanceHandle& h) { assignFrom(h); return *this; }
+  KdbRef& operator=(const InstanceHandle& h) {
+    assignFrom(h);
+    return *this;
+  }
   T* operator->() { return this; }
   const T* operator->() const { return this; }
   T& operator*() { return *this; }
@@ -275,12 +293,18 @@ class KeyStructure {
   KdbResult setFieldNull(int i);
   template <class T>
   KdbResult setAny(int i, const T& v) {
-    if constexpr (std::is_base_of_v<InstanceHandle, T>) return setFieldRef(i, v);
-    else if constexpr (std::is_same_v<T, KdbString> || std::is_same_v<T, std::string>) return setFieldText(i, v.c_str());
-    else if constexpr (std::is_same_v<T, KdbLogical>) return setField(i, v ? 1 : 0);
-    else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) return setField(i, static_cast<std::int64_t>(v));
-    else if constexpr (std::is_floating_point_v<T>) return setFieldReal(i, static_cast<double>(v));
-    else return setFieldText(i, v);
+    if constexpr (std::is_base_of_v<InstanceHandle, T>)
+      return setFieldRef(i, v);
+    else if constexpr (std::is_same_v<T, KdbString> || std::is_same_v<T, std::string>)
+      return setFieldText(i, v.c_str());
+    else if constexpr (std::is_same_v<T, KdbLogical>)
+      return setField(i, v ? 1 : 0);
+    else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>)
+      return setField(i, static_cast<std::int64_t>(v));
+    else if constexpr (std::is_floating_point_v<T>)
+      return setFieldReal(i, static_cast<double>(v));
+    else
+      return setFieldText(i, v);
   }
 
   // Field values (after lookupMax/lookupMin or as set).
@@ -314,7 +338,9 @@ class KeyValue {
   std::int64_t getInt() const { return m_index < 0 ? 0 : m_key.getInt(m_index); }
   double getReal() const { return m_index < 0 ? 0.0 : m_key.getReal(m_index); }
   KdbString getText() const { return m_index < 0 ? KdbString() : m_key.getText(m_index); }
-  KdbResult getRef(InstanceHandle& out) const { return m_index < 0 ? KdbResult(kdbBadArgument) : m_key.getRef(m_index, out); }
+  KdbResult getRef(InstanceHandle& out) const {
+    return m_index < 0 ? KdbResult(kdbBadArgument) : m_key.getRef(m_index, out);
+  }
 
  private:
   KeyStructure& m_key;
@@ -362,33 +388,33 @@ class AggregateHandle : public BaseHandle {
   const Attribute* getAttribute() const;
   const InstanceHandle& getOwner() const { return m_owner; }
 
-  int getCount() const;                 // members / entries (0 when absent)
+  int getCount() const;  // members / entries (0 when absent)
   bool isEmpty() const { return getCount() == 0; }
-  bool isNull() const;                  // array absent
-  KdbResult setNull();                  // array: make absent; set/list: remove all
-  bool isNull(int index) const;         // reference array slot empty
-  KdbResult setNull(int index);         // empties a reference array slot
+  bool isNull() const;           // array absent
+  KdbResult setNull();           // array: make absent; set/list: remove all
+  bool isNull(int index) const;  // reference array slot empty
+  KdbResult setNull(int index);  // empties a reference array slot
   KdbResult removeAll();
   KdbResult initIterator(BaseIter& it) const;  // members in order (empty slots skipped)
 
   // Sets and lists (membership); insert appends to a list.
-  KdbResult insert(const InstanceHandle& v);   // set: value 3 when already a member
-  KdbResult remove(const InstanceHandle& v);   // value 1 when not a member
+  KdbResult insert(const InstanceHandle& v);  // set: value 3 when already a member
+  KdbResult remove(const InstanceHandle& v);  // value 1 when not a member
   bool contains(const InstanceHandle& v) const;
   KdbResult get(int index, InstanceHandle& out) const;  // by position (value 8 outside, 7 empty slot)
 
   // List cursor.
-  KdbResult positionStart();            // before the first item
-  KdbResult positionEnd();              // after the last item
-  KdbResult next(InstanceHandle& out);  // moves to the next item; value 2 at the end
+  KdbResult positionStart();                               // before the first item
+  KdbResult positionEnd();                                 // after the last item
+  KdbResult next(InstanceHandle& out);                     // moves to the next item; value 2 at the end
   KdbResult addItemAfterCurrent(const InstanceHandle& v);  // new item becomes current
-  KdbResult removeCurrent();            // the cursor stays before the following item
+  KdbResult removeCurrent();                               // the cursor stays before the following item
 
   // Arrays.
   KdbResult setSize(int n, int mode = 0);  // creates an absent array; new entries empty / 0
   int getSize() const { return getCount(); }
-  KdbResult set(int index, const InstanceHandle& v);    // reference arrays
-  KdbResult getNumber(int index, double& v) const;      // number arrays
+  KdbResult set(int index, const InstanceHandle& v);  // reference arrays
+  KdbResult getNumber(int index, double& v) const;    // number arrays
   KdbResult getNumber(int index, std::int64_t& v) const;
   KdbResult setNumber(int index, double v);
   KdbResult setNumber(int index, std::int64_t v);
@@ -430,7 +456,12 @@ class KdbRefVarArray : public AggregateHandle {
   using AggregateHandle::AggregateHandle;
   KdbRefVarArray() = default;
   // Entry at index (null reference for an empty slot or an index outside the array).
-  KdbRef<T> operator[](int index) const { KdbRef<T> r; InstanceHandle h; if (get(index, h).isOk()) r = h; return r; }
+  KdbRef<T> operator[](int index) const {
+    KdbRef<T> r;
+    InstanceHandle h;
+    if (get(index, h).isOk()) r = h;
+    return r;
+  }
   KdbResult initIterator(KdbIter<T>& it) const { return AggregateHandle::initIterator(it); }
   using AggregateHandle::initIterator;
 };
@@ -448,13 +479,22 @@ class KdbVarArray : public AggregateHandle {
   using AggregateHandle::AggregateHandle;
   KdbVarArray() = default;
   T get(int index) const {
-    if constexpr (std::is_floating_point_v<T>) { double v = 0; getNumber(index, v); return static_cast<T>(v); }
-    else { std::int64_t v = 0; getNumber(index, v); return static_cast<T>(v); }
+    if constexpr (std::is_floating_point_v<T>) {
+      double v = 0;
+      getNumber(index, v);
+      return static_cast<T>(v);
+    } else {
+      std::int64_t v = 0;
+      getNumber(index, v);
+      return static_cast<T>(v);
+    }
   }
   T operator[](int index) const { return get(index); }
   KdbResult set(int index, T v) {
-    if constexpr (std::is_floating_point_v<T>) return setNumber(index, static_cast<double>(v));
-    else return setNumber(index, static_cast<std::int64_t>(v));
+    if constexpr (std::is_floating_point_v<T>)
+      return setNumber(index, static_cast<double>(v));
+    else
+      return setNumber(index, static_cast<std::int64_t>(v));
   }
 };
 
@@ -471,9 +511,19 @@ class DbValue {
   DbValue(const AggregateHandle& a, int index) : m_agg(a), m_index(index) {}
   KdbResult get(InstanceHandle& v) const { return m_agg.get(m_index, v); }
   KdbResult get(double& v) const { return m_agg.getNumber(m_index, v); }
-  KdbResult get(float& v) const { double d = 0; KdbResult r = m_agg.getNumber(m_index, d); v = static_cast<float>(d); return r; }
+  KdbResult get(float& v) const {
+    double d = 0;
+    KdbResult r = m_agg.getNumber(m_index, d);
+    v = static_cast<float>(d);
+    return r;
+  }
   template <class T, class = std::enable_if_t<std::is_integral_v<T>>>
-  KdbResult get(T& v) const { std::int64_t x = 0; KdbResult r = m_agg.getNumber(m_index, x); v = static_cast<T>(x); return r; }
+  KdbResult get(T& v) const {
+    std::int64_t x = 0;
+    KdbResult r = m_agg.getNumber(m_index, x);
+    v = static_cast<T>(x);
+    return r;
+  }
 
  private:
   const AggregateHandle& m_agg;
@@ -487,7 +537,9 @@ class DbSetValue {
   KdbResult set(double v) { return m_agg.setNumber(m_index, v); }
   KdbResult set(float v) { return m_agg.setNumber(m_index, static_cast<double>(v)); }
   template <class T, class = std::enable_if_t<std::is_integral_v<T>>>
-  KdbResult set(T v) { return m_agg.setNumber(m_index, static_cast<std::int64_t>(v)); }
+  KdbResult set(T v) {
+    return m_agg.setNumber(m_index, static_cast<std::int64_t>(v));
+  }
   KdbResult setNull() { return m_agg.setNull(m_index); }
 
  private:
@@ -506,9 +558,19 @@ class CacheFile {
   // New page of at least `bytes` bytes (zero filled); owner, tag and flag are kept with it.
   KdfResult allocPage(int* cachePage, int bytes, int owner, int tag, int flag);
   template <class P>
-  KdfResult addrForRead(int cachePage, P** addr, int flag) { void* a = nullptr; KdfResult r = addrRead(cachePage, &a, flag); *addr = static_cast<P*>(a); return r; }
+  KdfResult addrForRead(int cachePage, P** addr, int flag) {
+    void* a = nullptr;
+    KdfResult r = addrRead(cachePage, &a, flag);
+    *addr = static_cast<P*>(a);
+    return r;
+  }
   template <class P>
-  KdfResult addrForWrite(int cachePage, P** addr) { void* a = nullptr; KdfResult r = addrWrite(cachePage, &a); *addr = static_cast<P*>(a); return r; }
+  KdfResult addrForWrite(int cachePage, P** addr) {
+    void* a = nullptr;
+    KdfResult r = addrWrite(cachePage, &a);
+    *addr = static_cast<P*>(a);
+    return r;
+  }
   KdfResult lockPageInMemory(int cachePage);
   KdfResult unlockAllPagesInMemory(int owner, int tag);
   KdfResult deletePage(int cachePage, int = 0, int = 0);
@@ -558,15 +620,15 @@ class Database {
   KdbResult open(const char* path, int mode, bool checkSchema = true);
   // Creates a new model database (fails when the file exists) and leaves it open read/write.
   KdbResult create(const char* path, const char* productVersion = "");
-  KdbResult close();                 // uncommitted changes are discarded
+  KdbResult close();  // uncommitted changes are discarded
   bool isOpen() const;
   const char* getPath() const;
   int getMode() const;
 
   KdbResult lookup(InstanceHandle& h, const KeyStructure& key);
   KdbResult partialLookup(BaseIter& it, const KeyStructure& key, int nFields);
-  KdbResult rangeLookup(BaseIter& it, const KeyStructure& low, const KeyStructure& high,
-                        bool lowIncluded = true, bool highIncluded = true);
+  KdbResult rangeLookup(BaseIter& it, const KeyStructure& low, const KeyStructure& high, bool lowIncluded = true,
+                        bool highIncluded = true);
   KdbResult getAll(BaseIter& it, const Entity& e);
   int getCount(const Entity& e);
   KdbResult lookupMax(KeyStructure& key, int nFields, InstanceHandle* h = nullptr);
@@ -577,9 +639,9 @@ class Database {
   KdbResult insert(InstanceHandle& h, const KeyStructure& key);
   KdbResult insert(InstanceHandle& h, const Entity& e);  // entity without key (automatic id)
 
-  KdbResult commit();      // makes every change durable and starts the next transaction
-  KdbResult rollback();    // back to the last commit (pages and handle caches included)
-  KdbResult redo();        // not supported (value 100)
+  KdbResult commit();    // makes every change durable and starts the next transaction
+  KdbResult rollback();  // back to the last commit (pages and handle caches included)
+  KdbResult redo();      // not supported (value 100)
   KdbResult compact(std::int64_t& bytesRecovered);
   KdbResult getFrag(double& ratio, std::int64_t& amount);
   KdbResult getFileSize(std::int64_t& bytes);
@@ -621,7 +683,7 @@ class KdbSession {
  public:
   // Opens a database on a separate handle (new Database); db is null after a failure.
   static KdbResult openDb(Database*& db, const char* path, int mode, bool checkSchema = true);
-  static KdbResult close(Database*& db);   // closes and deletes; db becomes null
+  static KdbResult close(Database*& db);  // closes and deletes; db becomes null
   static void registerMessageCallback(KdbMessageCallback cb);
   static KdbResult closeCache();
   static void message(const char* text, int type);  // routes an engine message to the callback
@@ -654,8 +716,10 @@ KdbResult kdbByPrimaryKey(bool insert, InstanceHandle& h, const Entity& e, const
   int i = 0;
   (
       [&] {
-        if constexpr (std::is_convertible_v<const A&, Database*>) db = a;
-        else k.setAny(i++, a);
+        if constexpr (std::is_convertible_v<const A&, Database*>)
+          db = a;
+        else
+          k.setAny(i++, a);
       }(),
       ...);
   if (i != pk->getFieldCount()) return KdbResult(kdbBadArgument);

@@ -12,35 +12,35 @@ class DbFile;
 using KdfResult = int;
 enum : int {
   kdfOk = 0,
-  kdfNoSuchPage = 1,   // page number not allocated / deleted
-  kdfBadSize = 2,      // size below 0 or above the page's capacity
-  kdfIoError = 3,      // the page could not be read or written
-  kdfNotOpen = 4,      // the file is not open
-  kdfReadOnly = 5      // write access on a read-only file
+  kdfNoSuchPage = 1,  // page number not allocated / deleted
+  kdfBadSize = 2,     // size below 0 or above the page's capacity
+  kdfIoError = 3,     // the page could not be read or written
+  kdfNotOpen = 4,     // the file is not open
+  kdfReadOnly = 5     // write access on a read-only file
 };
 
 // Result values (KdbResult::value()).
 enum KdbResultValue : int {
   kdbOk = 0,
-  kdbNotFound = 1,        // no such instance / no row / not a member
-  kdbEndOfCursor = 2,     // iteration finished
-  kdbDuplicate = 3,       // duplicate key on insert / already a member
-  kdbAbsent = 7,          // absent aggregate or empty reference
-  kdbIndexRange = 8,      // aggregate index out of range
-  kdbNullHandle = 10,     // operation on a handle that designates nothing
-  kdbTypeMismatch = 11,   // value of the wrong kind for the attribute or key field
-  kdbReadOnlyDb = 12,     // write on a database opened read-only
-  kdbNoDatabase = 13,     // no database open
-  kdbBadArgument = 14,    // invalid argument (entity, key, field count ...)
-  kdbPendingWork = 16,    // operation not valid with uncommitted changes
-  kdbEngineError = 20,    // failure of the storage engine (see whatIsError)
-  kdbCacheFailure = 30,   // page-cache failure (KdbResult::cacheResult)
-  kdbOpenFailed = 40,     // the file cannot be opened (missing, unreadable, locked)
-  kdbNotKdbFile = 42,     // the file is not a database file at all
-  kdbNotModelDb = 46,     // a database file, but not a model database
-  kdbSchemaMismatch = 52, // a model database of another schema generation
-  kdbForeignPlatform = 54,// written on a platform of another byte order / word size
-  kdbNotSupported = 100   // operation not supported for this kind of handle
+  kdbNotFound = 1,          // no such instance / no row / not a member
+  kdbEndOfCursor = 2,       // iteration finished
+  kdbDuplicate = 3,         // duplicate key on insert / already a member
+  kdbAbsent = 7,            // absent aggregate or empty reference
+  kdbIndexRange = 8,        // aggregate index out of range
+  kdbNullHandle = 10,       // operation on a handle that designates nothing
+  kdbTypeMismatch = 11,     // value of the wrong kind for the attribute or key field
+  kdbReadOnlyDb = 12,       // write on a database opened read-only
+  kdbNoDatabase = 13,       // no database open
+  kdbBadArgument = 14,      // invalid argument (entity, key, field count ...)
+  kdbPendingWork = 16,      // operation not valid with uncommitted changes
+  kdbEngineError = 20,      // failure of the storage engine (see whatIsError)
+  kdbCacheFailure = 30,     // page-cache failure (KdbResult::cacheResult)
+  kdbOpenFailed = 40,       // the file cannot be opened (missing, unreadable, locked)
+  kdbNotKdbFile = 42,       // the file is not a database file at all
+  kdbNotModelDb = 46,       // a database file, but not a model database
+  kdbSchemaMismatch = 52,   // a model database of another schema generation
+  kdbForeignPlatform = 54,  // written on a platform of another byte order / word size
+  kdbNotSupported = 100     // operation not supported for this kind of handle
 };
 
 // Result of every engine operation.
@@ -102,7 +102,10 @@ class KdbString {
   const std::string& str() const { return m_s; }
   int compare(const char* o) const { return m_s.compare(o ? o : ""); }
 
-  KdbString& operator=(const char* s) { m_s = s ? s : ""; return *this; }
+  KdbString& operator=(const char* s) {
+    m_s = s ? s : "";
+    return *this;
+  }
   bool operator==(const char* o) const { return compare(o) == 0; }
   bool operator!=(const char* o) const { return compare(o) != 0; }
   bool operator==(const KdbString& o) const { return m_s == o.m_s; }

@@ -49,89 +49,86 @@ enum KdbKeyId : int {
 #include "platform/kdb/schema_undef.h"
 
 // Entity classes.
-#define KDB_ENTITY(N, B)                                                                       \
-  class N : public B {                                                                         \
-   public:                                                                                     \
-    static constexpr Entity entity{kdb_eid_##N};                                               \
-    N() : B(entity) {}                                                                         \
-    static int getCount(Database* db = Db::m_current);                                         \
-    static KdbResult getAll(KdbIter<N>& it, Database* db = Db::m_current);                     \
-    static KdbResult initIterator(KdbIter<N>& it, const KeyStructure& key, int nFields,        \
-                                  Database* db = Db::m_current);                               \
-    static KdbResult lookupMax(KeyStructure& key, int nFields, Database* db = Db::m_current);  \
-    static KdbResult lookupMax(KeyStructure& key, int nFields, InstanceHandle& h,              \
-                               Database* db = Db::m_current);                                  \
-    static KdbResult lookupMin(KeyStructure& key, int nFields, Database* db = Db::m_current);  \
-    static KdbResult lookupMin(KeyStructure& key, int nFields, InstanceHandle& h,              \
-                               Database* db = Db::m_current);                                  \
-    template <class... A>                                                                      \
-    static KdbResult lookup(KdbRef<N>& r, const A&... a) {                                     \
-      return kdbByPrimaryKey(false, r, entity, a...);                                          \
-    }                                                                                          \
-    template <class... A>                                                                      \
-    static KdbResult insert(KdbRef<N>& r, const A&... a) {                                     \
-      return kdbByPrimaryKey(true, r, entity, a...);                                           \
-    }                                                                                          \
-                                                                                               \
-   protected:                                                                                  \
-    explicit N(const Entity& e) : B(e) {}                                                      \
-                                                                                               \
+#define KDB_ENTITY(N, B)                                                                                               \
+  class N : public B {                                                                                                 \
+   public:                                                                                                             \
+    static constexpr Entity entity{kdb_eid_##N};                                                                       \
+    N() : B(entity) {}                                                                                                 \
+    static int getCount(Database* db = Db::m_current);                                                                 \
+    static KdbResult getAll(KdbIter<N>& it, Database* db = Db::m_current);                                             \
+    static KdbResult initIterator(KdbIter<N>& it, const KeyStructure& key, int nFields, Database* db = Db::m_current); \
+    static KdbResult lookupMax(KeyStructure& key, int nFields, Database* db = Db::m_current);                          \
+    static KdbResult lookupMax(KeyStructure& key, int nFields, InstanceHandle& h, Database* db = Db::m_current);       \
+    static KdbResult lookupMin(KeyStructure& key, int nFields, Database* db = Db::m_current);                          \
+    static KdbResult lookupMin(KeyStructure& key, int nFields, InstanceHandle& h, Database* db = Db::m_current);       \
+    template <class... A>                                                                                              \
+    static KdbResult lookup(KdbRef<N>& r, const A&... a) {                                                             \
+      return kdbByPrimaryKey(false, r, entity, a...);                                                                  \
+    }                                                                                                                  \
+    template <class... A>                                                                                              \
+    static KdbResult insert(KdbRef<N>& r, const A&... a) {                                                             \
+      return kdbByPrimaryKey(true, r, entity, a...);                                                                   \
+    }                                                                                                                  \
+                                                                                                                       \
+   protected:                                                                                                          \
+    explicit N(const Entity& e) : B(e) {}                                                                              \
+                                                                                                                       \
    public:
-#define KDB_ATTR(E, a, T)                       \
-  using kdbarg_##a = KDB_ARG_##T;               \
+#define KDB_ATTR(E, a, T)                              \
+  using kdbarg_##a = KDB_ARG_##T;                      \
   static constexpr Attribute a_##a{kdb_aid_##E##_##a}; \
-  KDB_RET_##T a() const;                        \
-  KdbResult set_##a(KDB_ARG_##T v);             \
-  bool a##_is_null() const;                     \
+  KDB_RET_##T a() const;                               \
+  KdbResult set_##a(KDB_ARG_##T v);                    \
+  bool a##_is_null() const;                            \
   KdbResult set_##a##_null();
-#define KDB_REF(E, a, U)                        \
-  using kdbarg_##a = const InstanceHandle&;     \
+#define KDB_REF(E, a, U)                               \
+  using kdbarg_##a = const InstanceHandle&;            \
   static constexpr Attribute a_##a{kdb_aid_##E##_##a}; \
-  KdbRef<U> a() const;                          \
-  KdbResult set_##a(const InstanceHandle& v);   \
-  bool a##_is_null() const;                     \
+  KdbRef<U> a() const;                                 \
+  KdbResult set_##a(const InstanceHandle& v);          \
+  bool a##_is_null() const;                            \
   KdbResult set_##a##_null();
-#define KDB_SET(E, a, U)                        \
+#define KDB_SET(E, a, U)                               \
   static constexpr Attribute a_##a{kdb_aid_##E##_##a}; \
   KdbSet<U> a() const;
-#define KDB_LIST(E, a, U)                       \
+#define KDB_LIST(E, a, U)                              \
   static constexpr Attribute a_##a{kdb_aid_##E##_##a}; \
   KdbRefList<U> a() const;
-#define KDB_REFARRAY(E, a, U)                   \
+#define KDB_REFARRAY(E, a, U)                          \
   static constexpr Attribute a_##a{kdb_aid_##E##_##a}; \
-  KdbRefVarArray<U> a() const;                  \
-  bool a##_is_null() const;                     \
+  KdbRefVarArray<U> a() const;                         \
+  bool a##_is_null() const;                            \
   KdbResult set_##a##_null();
-#define KDB_REFFIXARRAY(E, a, U, n)             \
+#define KDB_REFFIXARRAY(E, a, U, n)                    \
   static constexpr Attribute a_##a{kdb_aid_##E##_##a}; \
   KdbRefFixedArray<U> a() const;
-#define KDB_ARRAY(E, a, T)                      \
+#define KDB_ARRAY(E, a, T)                             \
   static constexpr Attribute a_##a{kdb_aid_##E##_##a}; \
-  KdbVarArray<KDB_CT_##T> a() const;            \
-  bool a##_is_null() const;                     \
+  KdbVarArray<KDB_CT_##T> a() const;                   \
+  bool a##_is_null() const;                            \
   KdbResult set_##a##_null();
-#define KDB_FIXARRAY(E, a, T, n)                \
+#define KDB_FIXARRAY(E, a, T, n)                       \
   static constexpr Attribute a_##a{kdb_aid_##E##_##a}; \
   KdbFixedArray<KDB_CT_##T> a() const;
-#define KDB_PKEY(E, s, ...)                                                                      \
-  static KdbResult lookup(KdbRef<E>& r, KDB_FE(KDB_PARAM_TC, E, __VA_ARGS__)                      \
-                          Database* db = Db::m_current);                                         \
-  static KdbResult insert(KdbRef<E>& r, KDB_FE(KDB_PARAM_TC, E, __VA_ARGS__)                      \
-                          Database* db = Db::m_current);
+#define KDB_PKEY(E, s, ...)                                                                                 \
+  static KdbResult lookup(KdbRef<E>& r, KDB_FE(KDB_PARAM_TC, E, __VA_ARGS__) Database* db = Db::m_current); \
+  static KdbResult insert(KdbRef<E>& r, KDB_FE(KDB_PARAM_TC, E, __VA_ARGS__) Database* db = Db::m_current);
 #define KDB_CAST(E, S) KdbRef<S> as##S() const;
-#define KDB_END(E) };
+#define KDB_END(E) \
+  }                \
+  ;
 #include "platform/kdb/schema_nil.h"
 #include "platform/kdb/schema/schema.def"
 #include "platform/kdb/schema_undef.h"
 
 // Key classes.
-#define KDB_KEYCLASS_(E, s, ...)                                  \
-  class E##s : public KeyStructure {                              \
-   public:                                                        \
-    static constexpr KeyDesc key{kdb_kid_##E##s};                 \
-    KDB_FE(KDB_KEYFIELD_, E, __VA_ARGS__)                         \
-    E##s() : KeyStructure(key) {}                                 \
-    explicit E##s(KDB_FE(KDB_PARAM_LC, E, __VA_ARGS__));          \
+#define KDB_KEYCLASS_(E, s, ...)                         \
+  class E##s : public KeyStructure {                     \
+   public:                                               \
+    static constexpr KeyDesc key{kdb_kid_##E##s};        \
+    KDB_FE(KDB_KEYFIELD_, E, __VA_ARGS__)                \
+    E##s() : KeyStructure(key) {}                        \
+    explicit E##s(KDB_FE(KDB_PARAM_LC, E, __VA_ARGS__)); \
   };
 #define KDB_PKEY(E, s, ...) KDB_KEYCLASS_(E, s, __VA_ARGS__)
 #define KDB_KEY(E, s, ...) KDB_KEYCLASS_(E, s, __VA_ARGS__)

@@ -77,8 +77,8 @@
 #define KDB_COMMA_15 ,
 
 // KDB_FE(m, c, x0, x1, ...) expands m(c, 0, x0) m(c, 1, x1) ... (at most 16 items).
-#define KDB_NARG(...) KDB_NARG_(__VA_ARGS__, 16,15,14,13,12,11,10,9,8,7,6,5,4,3,2,1)
-#define KDB_NARG_(_1,_2,_3,_4,_5,_6,_7,_8,_9,_10,_11,_12,_13,_14,_15,_16, n, ...) n
+#define KDB_NARG(...) KDB_NARG_(__VA_ARGS__, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1)
+#define KDB_NARG_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, n, ...) n
 #define KDB_FE(m, c, ...) KDB_CAT(KDB_FE_, KDB_NARG(__VA_ARGS__))(m, c, __VA_ARGS__)
 #define KDB_FE_1(m, c, x0) m(c, 0, x0)
 #define KDB_FE_2(m, c, x0, x1) KDB_FE_1(m, c, x0) m(c, 1, x1)
@@ -89,13 +89,20 @@
 #define KDB_FE_7(m, c, x0, x1, x2, x3, x4, x5, x6) KDB_FE_6(m, c, x0, x1, x2, x3, x4, x5) m(c, 6, x6)
 #define KDB_FE_8(m, c, x0, x1, x2, x3, x4, x5, x6, x7) KDB_FE_7(m, c, x0, x1, x2, x3, x4, x5, x6) m(c, 7, x7)
 #define KDB_FE_9(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8) KDB_FE_8(m, c, x0, x1, x2, x3, x4, x5, x6, x7) m(c, 8, x8)
-#define KDB_FE_10(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9) KDB_FE_9(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8) m(c, 9, x9)
-#define KDB_FE_11(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10) KDB_FE_10(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9) m(c, 10, x10)
-#define KDB_FE_12(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11) KDB_FE_11(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10) m(c, 11, x11)
-#define KDB_FE_13(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12) KDB_FE_12(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11) m(c, 12, x12)
-#define KDB_FE_14(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, x13) KDB_FE_13(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12) m(c, 13, x13)
-#define KDB_FE_15(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, x13, x14) KDB_FE_14(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, x13) m(c, 14, x14)
-#define KDB_FE_16(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, x13, x14, x15) KDB_FE_15(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, x13, x14) m(c, 15, x15)
+#define KDB_FE_10(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9) \
+  KDB_FE_9(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8) m(c, 9, x9)
+#define KDB_FE_11(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10) \
+  KDB_FE_10(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9) m(c, 10, x10)
+#define KDB_FE_12(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11) \
+  KDB_FE_11(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10) m(c, 11, x11)
+#define KDB_FE_13(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12) \
+  KDB_FE_12(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11) m(c, 12, x12)
+#define KDB_FE_14(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, x13) \
+  KDB_FE_13(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12) m(c, 13, x13)
+#define KDB_FE_15(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, x13, x14) \
+  KDB_FE_14(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, x13) m(c, 14, x14)
+#define KDB_FE_16(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, x13, x14, x15) \
+  KDB_FE_15(m, c, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, x13, x14) m(c, 15, x15)
 
 // Key field parameters: with a trailing comma (static lookup/insert) or comma separated (key classes).
 #define KDB_PARAM_TC(E, i, f) E::kdbarg_##f p_##f,

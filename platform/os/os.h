@@ -12,8 +12,8 @@ namespace os {
 
 // ---- Files and directories -------------------------------------------------
 
-bool fileExists(const std::string& path);   // anything at the path
-bool isFile(const std::string& path);       // exists and is not a directory
+bool fileExists(const std::string& path);  // anything at the path
+bool isFile(const std::string& path);      // exists and is not a directory
 bool isDirectory(const std::string& path);
 
 // Removes a file (or an empty directory).
@@ -28,8 +28,8 @@ int makeDirectory(const std::string& path, bool parents = false);
 // ".." are never listed. The pattern is a shell wildcard ("*", "?", "[...]")
 // matched against the whole name, leading dots included; filesOnly leaves out
 // directories.
-int listDirectory(const std::string& dir, const std::string& pattern,
-                  std::vector<std::string>& names, bool filesOnly = false);
+int listDirectory(const std::string& dir, const std::string& pattern, std::vector<std::string>& names,
+                  bool filesOnly = false);
 // text with its wildcard characters escaped, to match it literally in a pattern.
 std::string wildcardEscape(const std::string& text);
 
@@ -43,18 +43,18 @@ using ProcessId = int;
 
 // Redirections of a child's standard streams; empty paths leave a stream inherited.
 struct Redirect {
-    std::string input;           // opened for reading
-    std::string output;          // created (mode 0600 less the umask) or truncated,
-    bool appendOutput = false;   //   or appended to
-    std::string error;           // created or truncated
-    bool errorToOutput = false;  // standard error joins standard output
+  std::string input;           // opened for reading
+  std::string output;          // created (mode 0600 less the umask) or truncated,
+  bool appendOutput = false;   //   or appended to
+  std::string error;           // created or truncated
+  bool errorToOutput = false;  // standard error joins standard output
 };
 
 // How a child ended.
 struct ExitStatus {
-    bool exited = false;  // ended by exit: code holds its exit status (0-255)
-    int code = 0;
-    int signal = 0;       // ended by a signal: its number
+  bool exited = false;  // ended by exit: code holds its exit status (0-255)
+  int code = 0;
+  int signal = 0;  // ended by a signal: its number
 };
 
 // Splits a command line at blanks and tabs into arguments; single or double
@@ -65,9 +65,8 @@ std::vector<std::string> splitArgs(const std::string& commandLine);
 // PATH) and the given redirections. ENOENT when the program is not found,
 // EINVAL for an empty argv.
 int startProcess(const std::vector<std::string>& argv, const Redirect& redirect, ProcessId& pid);
-inline int startProcess(const std::vector<std::string>& argv, ProcessId& pid)
-{
-    return startProcess(argv, Redirect(), pid);
+inline int startProcess(const std::vector<std::string>& argv, ProcessId& pid) {
+  return startProcess(argv, Redirect(), pid);
 }
 
 // Waits for the child to end: timeoutMs < 0 waits for good, otherwise at most
@@ -85,9 +84,8 @@ bool processRunning(ProcessId pid);
 
 // startProcess and waitProcess in one call.
 int runProcess(const std::vector<std::string>& argv, const Redirect& redirect, ExitStatus& status);
-inline int runProcess(const std::vector<std::string>& argv, ExitStatus& status)
-{
-    return runProcess(argv, Redirect(), status);
+inline int runProcess(const std::vector<std::string>& argv, ExitStatus& status) {
+  return runProcess(argv, Redirect(), status);
 }
 
 // ---- Dynamic libraries -----------------------------------------------------
@@ -123,11 +121,11 @@ std::string computerName();
 std::string userName();
 
 struct OsVersion {
-    std::string sysname;   // "Linux"
-    std::string release;   // "6.1.0-18-amd64"
-    std::string version;   // build text
-    std::string machine;   // "x86_64"
-    int major = 0, minor = 0, patch = 0;  // leading numbers of release
+  std::string sysname;                  // "Linux"
+  std::string release;                  // "6.1.0-18-amd64"
+  std::string version;                  // build text
+  std::string machine;                  // "x86_64"
+  int major = 0, minor = 0, patch = 0;  // leading numbers of release
 };
 OsVersion osVersion();
 // "sysname release (machine)", e.g. "Linux 6.1.0-18-amd64 (x86_64)".
@@ -144,8 +142,8 @@ std::string hostAdapterId();
 // ---- Times ---------------------------------------------------------------------------
 
 struct CpuTimes {
-    double user = 0;    // seconds
-    double system = 0;  // seconds
+  double user = 0;    // seconds
+  double system = 0;  // seconds
 };
 // CPU time used by this process so far.
 CpuTimes processCpuTimes();
@@ -160,33 +158,32 @@ double wallClockSeconds();
 // empty or start with ';' or '#' are comments. Names compare without regard to
 // letter case; a repeated key keeps its last value.
 class Settings {
-public:
-    // Reads the file; replaces the contents only on success. ENOENT etc. when it
-    // cannot be read, EINVAL for a malformed line (see error()).
-    int load(const std::string& path);
-    // Parses text as the contents of a file named source.
-    int parse(const std::string& text, const std::string& source = "<text>");
+ public:
+  // Reads the file; replaces the contents only on success. ENOENT etc. when it
+  // cannot be read, EINVAL for a malformed line (see error()).
+  int load(const std::string& path);
+  // Parses text as the contents of a file named source.
+  int parse(const std::string& text, const std::string& source = "<text>");
 
-    bool get(const std::string& section, const std::string& key, std::string& value) const;
-    std::string get(const std::string& section, const std::string& key,
-                    const std::string& fallback) const;
-    // The value as a decimal integer; fallback when absent or not a whole number.
-    long getInt(const std::string& section, const std::string& key, long fallback) const;
+  bool get(const std::string& section, const std::string& key, std::string& value) const;
+  std::string get(const std::string& section, const std::string& key, const std::string& fallback) const;
+  // The value as a decimal integer; fallback when absent or not a whole number.
+  long getInt(const std::string& section, const std::string& key, long fallback) const;
 
-    std::vector<std::string> sections() const;                         // in file order
-    std::vector<std::string> keys(const std::string& section) const;   // in file order
+  std::vector<std::string> sections() const;                        // in file order
+  std::vector<std::string> keys(const std::string& section) const;  // in file order
 
-    // Description of the last failure: "file:line: reason".
-    const std::string& error() const { return error_; }
+  // Description of the last failure: "file:line: reason".
+  const std::string& error() const { return error_; }
 
-private:
-    struct Entry {
-        std::string section, key, value;
-    };
-    const Entry* lookup(const std::string& section, const std::string& key) const;
-    std::vector<Entry> entries_;
-    std::vector<std::string> sections_;
-    std::string error_;
+ private:
+  struct Entry {
+    std::string section, key, value;
+  };
+  const Entry* lookup(const std::string& section, const std::string& key) const;
+  std::vector<Entry> entries_;
+  std::vector<std::string> sections_;
+  std::string error_;
 };
 
 }  // namespace os

@@ -15,10 +15,9 @@ void RWFileErr::raise() const { throw *this; }
 void RWStreamErr::raise() const { throw *this; }
 
 namespace rw_detail {
-void throwBounds(size_t i, size_t n)
-{
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "index %zu out of range (%zu entries)", i, n);
-    throw RWBoundsErr(buf);
+void throwBounds(size_t i, size_t n) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "index %zu out of range (%zu entries)", i, n);
+  throw RWBoundsErr(buf);
 }
-}
+}  // namespace rw_detail

@@ -18,25 +18,25 @@
 class RWCString;
 
 class RWCRegexp {
-public:
-    enum statVal { OK, ILLEGAL, NOMEM, TOOLONG };
+ public:
+  enum statVal { OK, ILLEGAL, NOMEM, TOOLONG };
 
-    RWCRegexp(const char* pattern);
-    RWCRegexp(const RWCString& pattern);
-    RWCRegexp(const RWCRegexp& other);
-    RWCRegexp& operator=(const RWCRegexp& other);
-    RWCRegexp& operator=(const RWCString& pattern);
-    RWCRegexp& operator=(const char* pattern);
-    ~RWCRegexp();
+  RWCRegexp(const char* pattern);
+  RWCRegexp(const RWCString& pattern);
+  RWCRegexp(const RWCRegexp& other);
+  RWCRegexp& operator=(const RWCRegexp& other);
+  RWCRegexp& operator=(const RWCString& pattern);
+  RWCRegexp& operator=(const char* pattern);
+  ~RWCRegexp();
 
-    // OK, or ILLEGAL when the pattern could not be compiled (it then matches nothing).
-    statVal status() const;
+  // OK, or ILLEGAL when the pattern could not be compiled (it then matches nothing).
+  statVal status() const;
 
-    // Position of the first match in str at or after start, or RW_NPOS;
-    // the match length goes to *len when len is not null.
-    size_t index(const RWCString& str, size_t* len = nullptr, size_t start = 0) const;
+  // Position of the first match in str at or after start, or RW_NPOS;
+  // the match length goes to *len when len is not null.
+  size_t index(const RWCString& str, size_t* len = nullptr, size_t start = 0) const;
 
-private:
-    struct Program;
-    std::unique_ptr<Program> prog_;
+ private:
+  struct Program;
+  std::unique_ptr<Program> prog_;
 };

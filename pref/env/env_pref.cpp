@@ -149,8 +149,10 @@ int EnvPrefSetLogical(const char* name, int value) {
   int st = envPrefForSet(name, ENV_PREF_LOGICAL, &p);
   if (st != 0) return st;
   p->value.i = value;
-  if (std::strcmp(name, "elements_mpcs_share_id_space") == 0) EnvPrefShareIdSpaceFlag = value;
-  else if (std::strcmp(name, "elements_mpcs_warn_if_ids_conflict") == 0) EnvPrefWarnIdConflictFlag = value;
+  if (std::strcmp(name, "elements_mpcs_share_id_space") == 0)
+    EnvPrefShareIdSpaceFlag = value;
+  else if (std::strcmp(name, "elements_mpcs_warn_if_ids_conflict") == 0)
+    EnvPrefWarnIdConflictFlag = value;
   return 0;
 }
 

@@ -19,8 +19,8 @@
 namespace {
 
 // Stack entry kinds.
-constexpr int SM_ENTRY_INT = 1, SM_ENTRY_REAL = 2, SM_ENTRY_LOGICAL = 3, SM_ENTRY_WIDGET = 5,
-              SM_ENTRY_REF = 101, SM_ENTRY_VALUE = 102;
+constexpr int SM_ENTRY_INT = 1, SM_ENTRY_REAL = 2, SM_ENTRY_LOGICAL = 3, SM_ENTRY_WIDGET = 5, SM_ENTRY_REF = 101,
+              SM_ENTRY_VALUE = 102;
 constexpr int SM_STACK_SIZE = 100;
 constexpr int SM_FRAME_ARGS = 64;
 
@@ -88,8 +88,10 @@ void smStackPushScalar(int kind, int type, std::int32_t i, float r) {
   SmSymbInit(&cell);
   cell.storageClass = SM_CLASS_TEMPORARY;
   cell.dataType = static_cast<std::uint8_t>(type);
-  if (type == SM_TYPE_REAL) cell.value.r = r;
-  else cell.value.i = i;
+  if (type == SM_TYPE_REAL)
+    cell.value.r = r;
+  else
+    cell.value.i = i;
   smStackPush(kind, cell);
 }
 
@@ -127,8 +129,10 @@ bool smEntryNumber(SmStackEntry& entry, int* type, std::int32_t* i, float* r) {
   }
   const void* p = SmSymbDataPtr(data);
   *type = t;
-  if (t == SM_TYPE_INTEGER) std::memcpy(i, p, sizeof *i);
-  else std::memcpy(r, p, sizeof *r);
+  if (t == SM_TYPE_INTEGER)
+    std::memcpy(i, p, sizeof *i);
+  else
+    std::memcpy(r, p, sizeof *r);
   return true;
 }
 
@@ -174,9 +178,15 @@ void smExeArithmetic(int opcode) {
   if (lt == SM_TYPE_INTEGER && rt == SM_TYPE_INTEGER) {
     const std::int64_t a = li, b = ri;
     switch (opcode) {
-      case SM_OPR_PLUS: smStackPushInt(smExeWrap(a + b)); return;
-      case SM_OPR_MINUS: smStackPushInt(smExeWrap(a - b)); return;
-      case SM_OPR_TIMES: smStackPushInt(smExeWrap(a * b)); return;
+      case SM_OPR_PLUS:
+        smStackPushInt(smExeWrap(a + b));
+        return;
+      case SM_OPR_MINUS:
+        smStackPushInt(smExeWrap(a - b));
+        return;
+      case SM_OPR_TIMES:
+        smStackPushInt(smExeWrap(a * b));
+        return;
       case SM_OPR_DIVIDE:
         if (b == 0) {
           SmMsgCode(103, 7000033);
@@ -185,15 +195,23 @@ void smExeArithmetic(int opcode) {
           smStackPushInt(smExeWrap(a / b));
         }
         return;
-      default: smStackPushInt(smExeTruncInt(std::pow(static_cast<double>(a), static_cast<double>(b)))); return;
+      default:
+        smStackPushInt(smExeTruncInt(std::pow(static_cast<double>(a), static_cast<double>(b))));
+        return;
     }
   }
   const float a = lt == SM_TYPE_INTEGER ? static_cast<float>(li) : lr;
   const float b = rt == SM_TYPE_INTEGER ? static_cast<float>(ri) : rr;
   switch (opcode) {
-    case SM_OPR_PLUS: smStackPushReal(a + b); return;
-    case SM_OPR_MINUS: smStackPushReal(a - b); return;
-    case SM_OPR_TIMES: smStackPushReal(a * b); return;
+    case SM_OPR_PLUS:
+      smStackPushReal(a + b);
+      return;
+    case SM_OPR_MINUS:
+      smStackPushReal(a - b);
+      return;
+    case SM_OPR_TIMES:
+      smStackPushReal(a * b);
+      return;
     case SM_OPR_DIVIDE:
       if (b == 0.0f) {
         SmMsgCode(103, 7000033);
@@ -224,8 +242,10 @@ void smExeUnary(int opcode) {
     return;
   }
   const bool minus = opcode == SM_OPR_UMINUS;
-  if (t == SM_TYPE_INTEGER) smStackPushInt(minus ? smExeWrap(-static_cast<std::int64_t>(i)) : i);
-  else smStackPushReal(minus ? -r : r);
+  if (t == SM_TYPE_INTEGER)
+    smStackPushInt(minus ? smExeWrap(-static_cast<std::int64_t>(i)) : i);
+  else
+    smStackPushReal(minus ? -r : r);
 }
 
 void smExeCompare(int opcode) {
@@ -235,12 +255,24 @@ void smExeCompare(int opcode) {
   const int c = SmValueCompare(smEntryData(left), smEntryData(right));
   int v = 0;
   switch (opcode) {
-    case SM_OPR_EQUALITY: v = c == 0; break;
-    case SM_OPR_INEQUALITY: v = c != 0; break;
-    case SM_OPR_LESS_THAN: v = c < 0; break;
-    case SM_OPR_LESS_EQUAL: v = c <= 0; break;
-    case SM_OPR_GREATER_THAN: v = c > 0; break;
-    default: v = c >= 0; break;
+    case SM_OPR_EQUALITY:
+      v = c == 0;
+      break;
+    case SM_OPR_INEQUALITY:
+      v = c != 0;
+      break;
+    case SM_OPR_LESS_THAN:
+      v = c < 0;
+      break;
+    case SM_OPR_LESS_EQUAL:
+      v = c <= 0;
+      break;
+    case SM_OPR_GREATER_THAN:
+      v = c > 0;
+      break;
+    default:
+      v = c >= 0;
+      break;
   }
   smStackPushLogical(v);
 }
@@ -311,8 +343,10 @@ void smExeCopyOut(SmValue* source, SmValue* result) {
     return;
   }
   const void* from = SmSymbDataPtr(data);
-  if (from) std::memcpy(block, from, static_cast<size_t>(size));
-  else std::memset(block, 0, static_cast<size_t>(size));
+  if (from)
+    std::memcpy(block, from, static_cast<size_t>(size));
+  else
+    std::memset(block, 0, static_cast<size_t>(size));
   if (type == SM_TYPE_STRING) static_cast<char*>(block)[size - 1] = '\0';
   result->dataType = static_cast<std::uint8_t>(type);
   result->bounds = bounds;
@@ -471,7 +505,10 @@ void SmFuncExecute(SmFunction* function, int argc, SmValue* cells, SmValue* resu
       case SM_OPR_PUSH_ID:
       case SM_OPR_PUSH_ID_BYTE: {
         const int width = opcode == SM_OPR_PUSH_ID ? 2 : 1;
-        if (left < width) { pc = length; break; }
+        if (left < width) {
+          pc = length;
+          break;
+        }
         const int id = width == 2 ? SmCodeReadInt16(operand) : operand[0];
         pc += width;
         SmValue* symbol = SmSymbGetOf(function, id);
@@ -486,48 +523,78 @@ void SmFuncExecute(SmFunction* function, int argc, SmValue* cells, SmValue* resu
         break;
       }
       case SM_OPR_PUSH_INT:
-        if (left < 4) { pc = length; break; }
+        if (left < 4) {
+          pc = length;
+          break;
+        }
         smStackPushInt(SmCodeReadInt32(operand));
         pc += 4;
         break;
       case SM_OPR_PUSH_INT_BYTE:
-        if (left < 1) { pc = length; break; }
+        if (left < 1) {
+          pc = length;
+          break;
+        }
         smStackPushInt(operand[0]);
         pc += 1;
         break;
       case SM_OPR_PUSH_REAL:
-        if (left < 4) { pc = length; break; }
+        if (left < 4) {
+          pc = length;
+          break;
+        }
         smStackPushReal(SmCodeReadReal32(operand));
         pc += 4;
         break;
       case SM_OPR_PUSH_LOG:
       case SM_OPR_PUSH_WID:
-        if (left < 4) { pc = length; break; }
+        if (left < 4) {
+          pc = length;
+          break;
+        }
         smStackPushScalar(opcode == SM_OPR_PUSH_LOG ? SM_ENTRY_LOGICAL : SM_ENTRY_WIDGET,
-                          opcode == SM_OPR_PUSH_LOG ? SM_TYPE_LOGICAL : SM_TYPE_WIDGET, SmCodeReadInt32(operand),
-                          0.0f);
+                          opcode == SM_OPR_PUSH_LOG ? SM_TYPE_LOGICAL : SM_TYPE_WIDGET, SmCodeReadInt32(operand), 0.0f);
         pc += 4;
         break;
-      case SM_OPR_PUSH_TRUE: smStackPushLogical(1); break;
-      case SM_OPR_PUSH_FALSE: smStackPushLogical(0); break;
+      case SM_OPR_PUSH_TRUE:
+        smStackPushLogical(1);
+        break;
+      case SM_OPR_PUSH_FALSE:
+        smStackPushLogical(0);
+        break;
       case SM_OPR_PUSH_STRING:
       case SM_OPR_PUSH_LONG_STRING: {
         const int width = opcode == SM_OPR_PUSH_STRING ? 2 : 4;
-        if (left < width) { pc = length; break; }
+        if (left < width) {
+          pc = length;
+          break;
+        }
         const int n = width == 2 ? SmCodeReadInt16(operand) : SmCodeReadInt32(operand);
-        if (n < 0 || n > left - width) { pc = length; break; }
+        if (n < 0 || n > left - width) {
+          pc = length;
+          break;
+        }
         smExePushString(operand + width, n);
         pc += width + n;
         break;
       }
-      case SM_OPR_EQUALITY: case SM_OPR_INEQUALITY: case SM_OPR_LESS_THAN:
-      case SM_OPR_LESS_EQUAL: case SM_OPR_GREATER_THAN: case SM_OPR_GREATER_EQUAL:
+      case SM_OPR_EQUALITY:
+      case SM_OPR_INEQUALITY:
+      case SM_OPR_LESS_THAN:
+      case SM_OPR_LESS_EQUAL:
+      case SM_OPR_GREATER_THAN:
+      case SM_OPR_GREATER_EQUAL:
         smExeCompare(opcode);
         break;
-      case SM_OPR_PLUS: case SM_OPR_MINUS: case SM_OPR_TIMES: case SM_OPR_DIVIDE: case SM_OPR_POWER:
+      case SM_OPR_PLUS:
+      case SM_OPR_MINUS:
+      case SM_OPR_TIMES:
+      case SM_OPR_DIVIDE:
+      case SM_OPR_POWER:
         smExeArithmetic(opcode);
         break;
-      case SM_OPR_UMINUS: case SM_OPR_UPLUS:
+      case SM_OPR_UMINUS:
+      case SM_OPR_UPLUS:
         smExeUnary(opcode);
         break;
       case SM_OPR_NOT: {
@@ -555,23 +622,34 @@ void SmFuncExecute(SmFunction* function, int argc, SmValue* cells, SmValue* resu
         smStackPush(SM_ENTRY_VALUE, joined);
         break;
       }
-      case SM_OPR_EQUAL: case SM_OPR_PLUS_EQUAL: case SM_OPR_MINUS_EQUAL: case SM_OPR_ASSIGN: {
+      case SM_OPR_EQUAL:
+      case SM_OPR_PLUS_EQUAL:
+      case SM_OPR_MINUS_EQUAL:
+      case SM_OPR_ASSIGN: {
         SmStackEntry value, target;
         smStackPop(&value);
         smStackPop(&target);
-        if (target.kind != SM_ENTRY_REF) SmMsgCodeName(104, 7000113, target.cell.name);
-        else SmMsgCodeName(104, 7000047, target.cell.name);  // no assignable variables here
+        if (target.kind != SM_ENTRY_REF)
+          SmMsgCodeName(104, 7000113, target.cell.name);
+        else
+          SmMsgCodeName(104, 7000047, target.cell.name);  // no assignable variables here
         break;
       }
       case SM_OPR_STMT_NUMBER:
-        if (left < 4) { pc = length; break; }
+        if (left < 4) {
+          pc = length;
+          break;
+        }
         function->statement = SmCodeReadInt32(operand);
         pc += 4;
         SmStackRestoreBase();
         SmExeTempFreeLevel();
         break;
       case SM_OPR_FUNC_CALL: {
-        if (left < 2) { pc = length; break; }
+        if (left < 2) {
+          pc = length;
+          break;
+        }
         const int n = SmCodeReadInt16(operand);
         pc += 2;
         if (n > SM_FRAME_ARGS || n < 0) {

@@ -16,8 +16,8 @@
 
 namespace {
 
-int smExecRunStatus = 0;   // 1 compile failed, 2 stop reading
-int smExecNested = 0;      // immediate runs in progress
+int smExecRunStatus = 0;         // 1 compile failed, 2 stop reading
+int smExecNested = 0;            // immediate runs in progress
 SmValue* smExecOwned = nullptr;  // result cell holding a value written by this run
 
 }  // namespace
@@ -29,8 +29,10 @@ void SmExecImmediate(int mode, SmValue* result) {
   record->code = SmCodeInit(SmCodeSizeSetting(), 0);
   record->controlRecords = 0;
   record->stateFlags = SM_FUNC_GLOBAL;
-  if (record->code) SmCompileStatement();
-  else SmLexSkipStatement();
+  if (record->code)
+    SmCompileStatement();
+  else
+    SmLexSkipStatement();
   SmMsgSetCompiling(0);
   if (mode == 1) return;
 

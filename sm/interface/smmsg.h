@@ -37,11 +37,11 @@ int SmGetErrCounts(int kind);
 void SmMsgSetWarnings(int enabled);
 
 // Compile and execution state kept by the reporter.
-int SmMsgCompileErrors();   // compile errors since the last SmAbortEnd
+int SmMsgCompileErrors();  // compile errors since the last SmAbortEnd
 int SmMsgCompileAbort();
 void SmMsgSetCompileAbort(int flag);
 int SmMsgExecAbort();
-int SmMsgRunErrors();       // run-time errors since the last SmAbortEnd
+int SmMsgRunErrors();  // run-time errors since the last SmAbortEnd
 void SmMsgSetCompiling(int flag);
 
 // Writes the call traceback; mode bit 0 selects standard output.

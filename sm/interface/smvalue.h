@@ -7,17 +7,35 @@
 
 // Storage classes.
 enum SmStorageClass : std::uint8_t {
-  SM_CLASS_EMPTY = 0, SM_CLASS_CONSTANT = 1, SM_CLASS_GLOBAL_REF = 2, SM_CLASS_CLASSWIDE_REF = 3,
-  SM_CLASS_STATIC_REF = 4, SM_CLASS_LOCAL = 5, SM_CLASS_UNDECLARED = 6, SM_CLASS_ARGUMENT = 8,
-  SM_CLASS_TEMPORARY = 10, SM_CLASS_SECTION = 11, SM_CLASS_ELEMENT = 12, SM_CLASS_DEAD = 13,
-  SM_CLASS_READONLY_ARG = 14, SM_CLASS_STATIC_CELL = 15, SM_CLASS_CLASS_CELL = 16,
-  SM_CLASS_GLOBAL = 17, SM_CLASS_CALLER_REF = 18
+  SM_CLASS_EMPTY = 0,
+  SM_CLASS_CONSTANT = 1,
+  SM_CLASS_GLOBAL_REF = 2,
+  SM_CLASS_CLASSWIDE_REF = 3,
+  SM_CLASS_STATIC_REF = 4,
+  SM_CLASS_LOCAL = 5,
+  SM_CLASS_UNDECLARED = 6,
+  SM_CLASS_ARGUMENT = 8,
+  SM_CLASS_TEMPORARY = 10,
+  SM_CLASS_SECTION = 11,
+  SM_CLASS_ELEMENT = 12,
+  SM_CLASS_DEAD = 13,
+  SM_CLASS_READONLY_ARG = 14,
+  SM_CLASS_STATIC_CELL = 15,
+  SM_CLASS_CLASS_CELL = 16,
+  SM_CLASS_GLOBAL = 17,
+  SM_CLASS_CALLER_REF = 18
 };
 
 // Data types (low 7 bits of the type byte).
 enum SmDataType : std::uint8_t {
-  SM_TYPE_NONE = 0, SM_TYPE_INTEGER = 1, SM_TYPE_REAL = 2, SM_TYPE_LOGICAL = 3, SM_TYPE_STRING = 4,
-  SM_TYPE_WIDGET = 5, SM_TYPE_HANDLE7 = 7, SM_TYPE_HANDLE8 = 8
+  SM_TYPE_NONE = 0,
+  SM_TYPE_INTEGER = 1,
+  SM_TYPE_REAL = 2,
+  SM_TYPE_LOGICAL = 3,
+  SM_TYPE_STRING = 4,
+  SM_TYPE_WIDGET = 5,
+  SM_TYPE_HANDLE7 = 7,
+  SM_TYPE_HANDLE8 = 8
 };
 constexpr std::uint8_t SM_TYPE_MASK = 0x7f;
 constexpr std::uint8_t SM_TYPE_UNEVALUATED = 0x80;
@@ -45,8 +63,8 @@ struct SmValue {
   std::uint8_t dataType;      // SmDataType, SM_TYPE_UNEVALUATED bit
   char* name;                 // declared name; null for constants, temporaries
   std::uint16_t flags;
-  std::int32_t maxLen;        // STRING: declared maximum length without NUL
-  std::int32_t* bounds;       // n, then n (lower, upper) pairs; null for a scalar
+  std::int32_t maxLen;   // STRING: declared maximum length without NUL
+  std::int32_t* bounds;  // n, then n (lower, upper) pairs; null for a scalar
   union {
     std::int32_t i;
     float r;

@@ -80,8 +80,10 @@ void SmBltRegisterEx(const char* name, SmBltFunction function, void* data) {
   const int added = HashAdd(smBltTable, entry);
   if (added == 0) return;
   MEM_FREE(MEM_APPL_SM, entry);
-  if (added == 1) SmMsgCodeName(203, 7000138, name);
-  else SmMsgCodeName(6, 7000043, name);
+  if (added == 1)
+    SmMsgCodeName(203, 7000138, name);
+  else
+    SmMsgCodeName(6, 7000043, name);
 }
 
 void SmBltRegister(const char* name, SmBltFunction function) { SmBltRegisterEx(name, function, nullptr); }

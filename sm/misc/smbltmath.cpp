@@ -41,8 +41,10 @@ bool smMthArg(SmValue* argv, int n, SmMthNumber* out) {
   const void* p = SmSymbDataPtr(data);
   out->i = 0;
   out->r = 0.0f;
-  if (type == SM_TYPE_INTEGER) std::memcpy(&out->i, p, sizeof out->i);
-  else std::memcpy(&out->r, p, sizeof out->r);
+  if (type == SM_TYPE_INTEGER)
+    std::memcpy(&out->i, p, sizeof out->i);
+  else
+    std::memcpy(&out->r, p, sizeof out->r);
   return true;
 }
 
@@ -102,12 +104,14 @@ void smMthExtreme(int argc, SmValue* argv, SmValue* result, bool largest) {
   smMthArg(argv, 0, &best);
   for (int k = 1; k < argc; ++k) {
     smMthArg(argv, k, &n);
-    const bool better = anyReal ? (largest ? n.real() > best.real() : n.real() < best.real())
-                                : (largest ? n.i > best.i : n.i < best.i);
+    const bool better =
+        anyReal ? (largest ? n.real() > best.real() : n.real() < best.real()) : (largest ? n.i > best.i : n.i < best.i);
     if (better) best = n;
   }
-  if (anyReal) smMthSetReal(result, best.real());
-  else smMthSetInt(result, best.i);
+  if (anyReal)
+    smMthSetReal(result, best.real());
+  else
+    smMthSetInt(result, best.i);
 }
 
 }  // namespace

@@ -52,13 +52,12 @@ void smMsgClearPending() {
   m.intCount = 0;
 }
 
-bool smMsgIsWarningSeverity(int severity) {
-  return severity == 1 || severity == 101 || severity == 201;
-}
+bool smMsgIsWarningSeverity(int severity) { return severity == 1 || severity == 101 || severity == 201; }
 
 void smMsgAppendUpper(char* out, size_t room, const char* text) {
   size_t n = std::strlen(out);
-  for (; text && *text && n + 1 < room; ++text) out[n++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
+  for (; text && *text && n + 1 < room; ++text)
+    out[n++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
   out[n] = '\0';
 }
 
@@ -101,8 +100,10 @@ bool smMsgBuild(int code, char* text, size_t room) {
       text[n - 2] = '\0';  // drop the colon and the blank
     }
   } else if (m.text) {
-    if (m.textIsName) smMsgAppendUpper(text, room, m.text);
-    else smMsgAppend(text, room, m.text);
+    if (m.textIsName)
+      smMsgAppendUpper(text, room, m.text);
+    else
+      smMsgAppend(text, room, m.text);
   } else if (m.intCount == 2) {
     char ints[40];
     std::snprintf(ints, sizeof ints, "[ %d , %d ]", m.ints[0], m.ints[1]);
@@ -134,11 +135,16 @@ void SmMsgReport(int severity, int code) {
   }
 
   if (!m.parseCheck) {
-    if (severity == 1 || severity == 201) ++m.counts[0];
-    else if (severity >= 2 && severity <= 99) ++m.counts[2];
-    else if (severity == 101) ++m.counts[1];
-    else if (severity >= 102 && severity <= 199) ++m.counts[3];
-    else ++m.counts[4];
+    if (severity == 1 || severity == 201)
+      ++m.counts[0];
+    else if (severity >= 2 && severity <= 99)
+      ++m.counts[2];
+    else if (severity == 101)
+      ++m.counts[1];
+    else if (severity >= 102 && severity <= 199)
+      ++m.counts[3];
+    else
+      ++m.counts[4];
 
     m.lastSeverity = severity;
     m.lastCode = code;
@@ -170,14 +176,19 @@ void SmMsgReport(int severity, int code) {
     if (m.token && !colon) {
       const SmToken* t = SmLexToken();
       line[0] = '\0';
-      if (t->kind == SM_TOK_CHAR) std::snprintf(line, sizeof line, "Character is \"%c\"", t->ch);
-      else if (t->kind == SM_TOK_IDENT) std::snprintf(line, sizeof line, "Identifier is \"%s\"", t->text);
-      else if (t->kind == SM_TOK_STRING) std::snprintf(line, sizeof line, "Token is \"%s\"", t->text);
+      if (t->kind == SM_TOK_CHAR)
+        std::snprintf(line, sizeof line, "Character is \"%c\"", t->ch);
+      else if (t->kind == SM_TOK_IDENT)
+        std::snprintf(line, sizeof line, "Identifier is \"%s\"", t->text);
+      else if (t->kind == SM_TOK_STRING)
+        std::snprintf(line, sizeof line, "Token is \"%s\"", t->text);
       if (line[0]) smMsgMore(line);
     }
     if (m.intCount && !colon) {
-      if (m.intCount == 2) std::snprintf(line, sizeof line, "Extra information: [ %d , %d ]", m.ints[0], m.ints[1]);
-      else std::snprintf(line, sizeof line, "Extra information: [ %d ]", m.ints[0]);
+      if (m.intCount == 2)
+        std::snprintf(line, sizeof line, "Extra information: [ %d , %d ]", m.ints[0], m.ints[1]);
+      else
+        std::snprintf(line, sizeof line, "Extra information: [ %d ]", m.ints[0]);
       smMsgMore(line);
     }
     if (m.text && !colon) {
@@ -268,14 +279,22 @@ void SmMsgFirstClear() {
 int SmGetErrCounts(int kind) {
   const int* c = smMsg().counts;
   switch (kind) {
-    case 0: return c[2] + c[3] + c[4];
-    case 1: return c[2];
-    case 2: return c[3];
-    case 3: return c[4];
-    case -2: return c[0];
-    case -1: return c[0] + c[1];
-    case -3: return c[1];
-    default: return 0;
+    case 0:
+      return c[2] + c[3] + c[4];
+    case 1:
+      return c[2];
+    case 2:
+      return c[3];
+    case 3:
+      return c[4];
+    case -2:
+      return c[0];
+    case -1:
+      return c[0] + c[1];
+    case -3:
+      return c[1];
+    default:
+      return 0;
   }
 }
 
@@ -295,21 +314,27 @@ void SmTraceback(int mode) {
     if (!name || !*name || std::strcmp(name, "*temp*") == 0) continue;
     if (!header) {
       header = true;
-      if (mode & 1) std::fputs("KVS Call traceback...\n", stdout);
-      else SmOutError("Call traceback...");
+      if (mode & 1)
+        std::fputs("KVS Call traceback...\n", stdout);
+      else
+        SmOutError("Call traceback...");
     }
     char upper[64] = {};
     smMsgAppendUpper(upper, sizeof upper, name);
     const int s = SmExeCallStatement(depth);
     char line[128];
     if ((s >> 8) > 0) {
-      if ((s & 255) > 1) std::snprintf(line, sizeof line, "  Function %s, Line Number %d.%d", upper, s >> 8, s & 255);
-      else std::snprintf(line, sizeof line, "  Function %s, Line Number %d", upper, s >> 8);
+      if ((s & 255) > 1)
+        std::snprintf(line, sizeof line, "  Function %s, Line Number %d.%d", upper, s >> 8, s & 255);
+      else
+        std::snprintf(line, sizeof line, "  Function %s, Line Number %d", upper, s >> 8);
     } else {
       std::snprintf(line, sizeof line, "  Function %s", upper);
     }
-    if (mode & 1) std::printf("%s\n", line);
-    else smMsgMore(line);
+    if (mode & 1)
+      std::printf("%s\n", line);
+    else
+      smMsgMore(line);
   }
   if (header && !(mode & 1) && !smMsg().isWarning) SmOutMessageEnd();
 }

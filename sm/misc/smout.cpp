@@ -11,9 +11,7 @@ namespace {
 
 int smOutBusy = 0;
 
-void smOutFallback(const char* prefix, const char* text) {
-  std::fprintf(stderr, "%s%s\n", prefix, text ? text : "");
-}
+void smOutFallback(const char* prefix, const char* text) { std::fprintf(stderr, "%s%s\n", prefix, text ? text : ""); }
 
 }  // namespace
 

@@ -86,8 +86,7 @@ int SmValueCompare(SmValue* left, SmValue* right) {
   const int lt = left->dataType & SM_TYPE_MASK, rt = right->dataType & SM_TYPE_MASK;
   const bool strings = lt == SM_TYPE_STRING || rt == SM_TYPE_STRING;
   const long long ls = SmValueDataSize(left), rs = SmValueDataSize(right);
-  if (!strings && ls <= 4 && rs <= 4 && !left->bounds && !right->bounds && lt != SM_TYPE_NONE &&
-      rt != SM_TYPE_NONE) {
+  if (!strings && ls <= 4 && rs <= 4 && !left->bounds && !right->bounds && lt != SM_TYPE_NONE && rt != SM_TYPE_NONE) {
     const void* lp = SmSymbDataPtr(left);
     const void* rp = SmSymbDataPtr(right);
     std::int32_t li = 0, ri = 0;

@@ -14,8 +14,14 @@
 
 namespace {
 
-enum SmConstKindCode { SM_CONST_NONE = 0, SM_CONST_INT = 1, SM_CONST_REAL = 2, SM_CONST_LOGICAL = 3,
-                       SM_CONST_STRING = 4, SM_CONST_WIDGET = 5 };
+enum SmConstKindCode {
+  SM_CONST_NONE = 0,
+  SM_CONST_INT = 1,
+  SM_CONST_REAL = 2,
+  SM_CONST_LOGICAL = 3,
+  SM_CONST_STRING = 4,
+  SM_CONST_WIDGET = 5
+};
 
 struct SmConstValue {
   int kind = SM_CONST_NONE;
@@ -29,12 +35,30 @@ SmConstValue smExprConstAt(int offset) {
   SmConstValue c;
   unsigned char* operand = nullptr;
   switch (SmCodeOpcodeAt(offset, &operand)) {
-    case SM_OPR_PUSH_INT_BYTE: c.kind = SM_CONST_INT; c.i = operand[0]; break;
-    case SM_OPR_PUSH_INT: c.kind = SM_CONST_INT; c.i = SmCodeReadInt32(operand); break;
-    case SM_OPR_PUSH_REAL: c.kind = SM_CONST_REAL; c.r = SmCodeReadReal32(operand); break;
-    case SM_OPR_PUSH_TRUE: c.kind = SM_CONST_LOGICAL; c.i = 1; break;
-    case SM_OPR_PUSH_FALSE: c.kind = SM_CONST_LOGICAL; c.i = 0; break;
-    case SM_OPR_PUSH_WID: c.kind = SM_CONST_WIDGET; c.i = SmCodeReadInt32(operand); break;
+    case SM_OPR_PUSH_INT_BYTE:
+      c.kind = SM_CONST_INT;
+      c.i = operand[0];
+      break;
+    case SM_OPR_PUSH_INT:
+      c.kind = SM_CONST_INT;
+      c.i = SmCodeReadInt32(operand);
+      break;
+    case SM_OPR_PUSH_REAL:
+      c.kind = SM_CONST_REAL;
+      c.r = SmCodeReadReal32(operand);
+      break;
+    case SM_OPR_PUSH_TRUE:
+      c.kind = SM_CONST_LOGICAL;
+      c.i = 1;
+      break;
+    case SM_OPR_PUSH_FALSE:
+      c.kind = SM_CONST_LOGICAL;
+      c.i = 0;
+      break;
+    case SM_OPR_PUSH_WID:
+      c.kind = SM_CONST_WIDGET;
+      c.i = SmCodeReadInt32(operand);
+      break;
     case SM_OPR_PUSH_STRING: {
       const int n = SmCodeReadInt16(operand);
       c.kind = SM_CONST_STRING;
@@ -47,7 +71,8 @@ SmConstValue smExprConstAt(int offset) {
       c.text.assign(reinterpret_cast<const char*>(operand + 4), n > 0 ? static_cast<size_t>(n - 1) : 0);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return c;
 }
@@ -59,7 +84,8 @@ SmConstValue smExprLastConst() {
 }
 
 void smExprEmitInt(std::int32_t value) {
-  if (value >= 0 && value <= 255) SmCodeEmitConstByte(SM_OPR_PUSH_INT_BYTE, value);
+  if (value >= 0 && value <= 255)
+    SmCodeEmitConstByte(SM_OPR_PUSH_INT_BYTE, value);
   else {
     unsigned char bytes[4];
     const std::uint32_t u = static_cast<std::uint32_t>(value);
@@ -79,8 +105,10 @@ void smExprEmitReal(float value) {
 void smExprEmitString(const char* text, size_t length) {
   std::string bytes(text, length);
   bytes.push_back('\0');
-  if (bytes.size() < 32768) SmCodeEmitConstText16(SM_OPR_PUSH_STRING, static_cast<int>(bytes.size()), bytes.data());
-  else if (bytes.size() < 0x7fffffff) SmCodeEmitConstText32(SM_OPR_PUSH_LONG_STRING, static_cast<int>(bytes.size()), bytes.data());
+  if (bytes.size() < 32768)
+    SmCodeEmitConstText16(SM_OPR_PUSH_STRING, static_cast<int>(bytes.size()), bytes.data());
+  else if (bytes.size() < 0x7fffffff)
+    SmCodeEmitConstText32(SM_OPR_PUSH_LONG_STRING, static_cast<int>(bytes.size()), bytes.data());
 }
 
 bool smExprNumeric(const SmConstValue& c) { return c.kind == SM_CONST_INT || c.kind == SM_CONST_REAL; }
@@ -133,8 +161,10 @@ int SmFoldConstants(int opcode) {
     if (opcode == SM_OPR_UPLUS) return 1;
     SmCodeTruncate(at);
     SmCodeSetConstCount(count - 1);
-    if (c.kind == SM_CONST_INT) smExprEmitInt(smExprWrap(-static_cast<std::int64_t>(c.i)));
-    else smExprEmitReal(-c.r);
+    if (c.kind == SM_CONST_INT)
+      smExprEmitInt(smExprWrap(-static_cast<std::int64_t>(c.i)));
+    else
+      smExprEmitReal(-c.r);
     return 1;
   }
 
@@ -162,12 +192,20 @@ int SmFoldConstants(int opcode) {
     const std::int64_t x = a.i, y = b.i;
     std::int64_t v = 0;
     switch (opcode) {
-      case SM_OPR_PLUS: v = x + y; break;
-      case SM_OPR_MINUS: v = x - y; break;
-      case SM_OPR_TIMES: v = x * y; break;
+      case SM_OPR_PLUS:
+        v = x + y;
+        break;
+      case SM_OPR_MINUS:
+        v = x - y;
+        break;
+      case SM_OPR_TIMES:
+        v = x * y;
+        break;
       default:
-        if (y == 0) SmMsgCode(4, 7000033);
-        else v = x / y;
+        if (y == 0)
+          SmMsgCode(4, 7000033);
+        else
+          v = x / y;
         break;
     }
     smExprEmitInt(smExprWrap(v));
@@ -177,12 +215,20 @@ int SmFoldConstants(int opcode) {
   const float y = b.kind == SM_CONST_INT ? static_cast<float>(b.i) : b.r;
   float v = 0.0f;
   switch (opcode) {
-    case SM_OPR_PLUS: v = x + y; break;
-    case SM_OPR_MINUS: v = x - y; break;
-    case SM_OPR_TIMES: v = x * y; break;
+    case SM_OPR_PLUS:
+      v = x + y;
+      break;
+    case SM_OPR_MINUS:
+      v = x - y;
+      break;
+    case SM_OPR_TIMES:
+      v = x * y;
+      break;
     default:
-      if (y == 0.0f) SmMsgCode(4, 7000033);
-      else v = x / y;
+      if (y == 0.0f)
+        SmMsgCode(4, 7000033);
+      else
+        v = x / y;
       break;
   }
   smExprEmitReal(v);
@@ -196,9 +242,12 @@ void SmCompileExpression() { SmCompileAssignment(); }
 void SmCompileAssignment() {
   SmCompileLogical();
   int opcode = 0;
-  if (smExprIsChar('=')) opcode = SM_OPR_EQUAL;
-  else if (smExprIsOp(SM_OP_PLUS_EQ)) opcode = SM_OPR_PLUS_EQUAL;
-  else if (smExprIsOp(SM_OP_MINUS_EQ)) opcode = SM_OPR_MINUS_EQUAL;
+  if (smExprIsChar('='))
+    opcode = SM_OPR_EQUAL;
+  else if (smExprIsOp(SM_OP_PLUS_EQ))
+    opcode = SM_OPR_PLUS_EQUAL;
+  else if (smExprIsOp(SM_OP_MINUS_EQ))
+    opcode = SM_OPR_MINUS_EQUAL;
   if (!opcode) return;
   SmLexNext();
   SmCompileAssignment();
@@ -209,8 +258,10 @@ void SmCompileLogical() {
   SmCompileComparison();
   for (;;) {
     int opcode = 0;
-    if (smExprIsOp(SM_OP_AND)) opcode = SM_OPR_LOGICAL_AND;
-    else if (smExprIsOp(SM_OP_OR)) opcode = SM_OPR_LOGICAL_OR;
+    if (smExprIsOp(SM_OP_AND))
+      opcode = SM_OPR_LOGICAL_AND;
+    else if (smExprIsOp(SM_OP_OR))
+      opcode = SM_OPR_LOGICAL_OR;
     if (!opcode) return;
     SmLexNext();
     SmCompileComparison();
@@ -222,12 +273,18 @@ void SmCompileComparison() {
   SmCompileConcat();
   for (;;) {
     int opcode = 0;
-    if (smExprIsOp(SM_OP_EQ)) opcode = SM_OPR_EQUALITY;
-    else if (smExprIsOp(SM_OP_NE)) opcode = SM_OPR_INEQUALITY;
-    else if (smExprIsChar('<')) opcode = SM_OPR_LESS_THAN;
-    else if (smExprIsOp(SM_OP_LE)) opcode = SM_OPR_LESS_EQUAL;
-    else if (smExprIsChar('>')) opcode = SM_OPR_GREATER_THAN;
-    else if (smExprIsOp(SM_OP_GE)) opcode = SM_OPR_GREATER_EQUAL;
+    if (smExprIsOp(SM_OP_EQ))
+      opcode = SM_OPR_EQUALITY;
+    else if (smExprIsOp(SM_OP_NE))
+      opcode = SM_OPR_INEQUALITY;
+    else if (smExprIsChar('<'))
+      opcode = SM_OPR_LESS_THAN;
+    else if (smExprIsOp(SM_OP_LE))
+      opcode = SM_OPR_LESS_EQUAL;
+    else if (smExprIsChar('>'))
+      opcode = SM_OPR_GREATER_THAN;
+    else if (smExprIsOp(SM_OP_GE))
+      opcode = SM_OPR_GREATER_EQUAL;
     if (!opcode) return;
     SmLexNext();
     SmCompileConcat();
@@ -248,8 +305,10 @@ void SmCompileAdditive() {
   SmCompileMultiplicative();
   for (;;) {
     int opcode = 0;
-    if (smExprIsChar('+')) opcode = SM_OPR_PLUS;
-    else if (smExprIsChar('-')) opcode = SM_OPR_MINUS;
+    if (smExprIsChar('+'))
+      opcode = SM_OPR_PLUS;
+    else if (smExprIsChar('-'))
+      opcode = SM_OPR_MINUS;
     if (!opcode) return;
     SmLexNext();
     SmCompileMultiplicative();
@@ -261,8 +320,10 @@ void SmCompileMultiplicative() {
   SmCompilePower();
   for (;;) {
     int opcode = 0;
-    if (smExprIsChar('*')) opcode = SM_OPR_TIMES;
-    else if (smExprIsChar('/')) opcode = SM_OPR_DIVIDE;
+    if (smExprIsChar('*'))
+      opcode = SM_OPR_TIMES;
+    else if (smExprIsChar('/'))
+      opcode = SM_OPR_DIVIDE;
     if (!opcode) return;
     SmLexNext();
     SmCompilePower();
@@ -281,9 +342,12 @@ void SmCompilePower() {
 
 void SmCompileUnary() {
   int opcode = 0;
-  if (smExprIsChar('+')) opcode = SM_OPR_UPLUS;
-  else if (smExprIsChar('-')) opcode = SM_OPR_UMINUS;
-  else if (smExprIsChar('!')) opcode = SM_OPR_NOT;
+  if (smExprIsChar('+'))
+    opcode = SM_OPR_UPLUS;
+  else if (smExprIsChar('-'))
+    opcode = SM_OPR_UMINUS;
+  else if (smExprIsChar('!'))
+    opcode = SM_OPR_NOT;
   if (!opcode) {
     smExprCompilePrimary();
     return;
@@ -308,8 +372,10 @@ void smExprCompilePrimary() {
       if (t->ch == '(') {
         SmLexNext();
         SmCompileAssignment();
-        if (smExprIsChar(')')) SmLexNext();
-        else SmMsgCode(4, 7000101);
+        if (smExprIsChar(')'))
+          SmLexNext();
+        else
+          SmMsgCode(4, 7000101);
         return;
       }
       break;
@@ -326,8 +392,10 @@ void smExprCompilePrimary() {
       SmLexNext();
       return;
     case SM_TOK_KEYWORD:
-      if (t->keyword == SM_KW_TRUE) SmCodeEmitConstOp(SM_OPR_PUSH_TRUE);
-      else if (t->keyword == SM_KW_FALSE) SmCodeEmitConstOp(SM_OPR_PUSH_FALSE);
+      if (t->keyword == SM_KW_TRUE)
+        SmCodeEmitConstOp(SM_OPR_PUSH_TRUE);
+      else if (t->keyword == SM_KW_FALSE)
+        SmCodeEmitConstOp(SM_OPR_PUSH_FALSE);
       else if (t->keyword == SM_KW_WIDGET_NULL) {
         const unsigned char zero[4] = {0, 0, 0, 0};
         SmCodeEmitConst(SM_OPR_PUSH_WID, 4, zero);
@@ -349,8 +417,10 @@ void smExprCompilePrimary() {
         }
       }
       const int id = symbol->index;
-      if (id >= 0 && id <= 255) SmCodeEmitByte(SM_OPR_PUSH_ID_BYTE, id);
-      else SmCodeEmitShort(SM_OPR_PUSH_ID, id);
+      if (id >= 0 && id <= 255)
+        SmCodeEmitByte(SM_OPR_PUSH_ID_BYTE, id);
+      else
+        SmCodeEmitShort(SM_OPR_PUSH_ID, id);
       SmLexNext();
       symbol->flags |= SM_FLAG_REFERENCED;
       smExprCurrentSymbol = symbol;

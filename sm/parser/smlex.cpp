@@ -17,7 +17,7 @@ namespace {
 constexpr int SM_LEX_LEVELS = 10;
 
 struct SmInputLevel {
-  int mode = 3;        // 0 string, 2 file, 3 terminal
+  int mode = 3;  // 0 string, 2 file, 3 terminal
   char* line = nullptr;
   int capacity = 0;
   int handedOut = 0;
@@ -28,7 +28,7 @@ struct SmInputLevel {
 struct SmLexState {
   SmInputLevel levels[SM_LEX_LEVELS];
   int top = 0;
-  char* pos = nullptr;         // read cursor in the current line; null: none
+  char* pos = nullptr;  // read cursor in the current line; null: none
   const char* lineStart = nullptr;
   int statementCounter = 0;
   int needToken = 1;
@@ -50,24 +50,19 @@ struct SmKeywordEntry {
 
 // Single-word keywords; "else if" and the "end ..." forms are handled apart.
 const SmKeywordEntry smLexKeywords[] = {
-    {"break", 1},       {"by", 2},        {"case", 3},       {"classwide", 5}, {"class", 4},
-    {"continue", 6},    {"default", 7},   {"dump", 8},       {"false", 18},    {"for", 19},
-    {"function", 20},   {"global", 21},   {"if", 22},        {"informative", 23},
-    {"integer", 24},    {"list", 25},     {"local", 26},     {"logical", 27},  {"on", 28},
-    {"readonly", 29},   {"real", 30},     {"repeat", 31},    {"return", 32},   {"static", 33},
-    {"string", 34},     {"switch", 35},   {"then", 36},      {"to", 37},       {"true", 38},
-    {"until", 39},      {"virtual", 40},  {"while", 41},     {"widget_null", 42},
-    {"widget", 43},
+    {"break", 1},    {"by", 2},           {"case", 3},         {"classwide", 5}, {"class", 4},     {"continue", 6},
+    {"default", 7},  {"dump", 8},         {"false", 18},       {"for", 19},      {"function", 20}, {"global", 21},
+    {"if", 22},      {"informative", 23}, {"integer", 24},     {"list", 25},     {"local", 26},    {"logical", 27},
+    {"on", 28},      {"readonly", 29},    {"real", 30},        {"repeat", 31},   {"return", 32},   {"static", 33},
+    {"string", 34},  {"switch", 35},      {"then", 36},        {"to", 37},       {"true", 38},     {"until", 39},
+    {"virtual", 40}, {"while", 41},       {"widget_null", 42}, {"widget", 43},
 };
 
 const SmKeywordEntry smLexEndWords[] = {
-    {"class", 11}, {"for", 12}, {"function", 13}, {"if", 14},
-    {"list", 15},  {"switch", 16}, {"while", 17},
+    {"class", 11}, {"for", 12}, {"function", 13}, {"if", 14}, {"list", 15}, {"switch", 16}, {"while", 17},
 };
 
-bool smLexNameChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
+bool smLexNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // The word at text matches `word` and is not followed by a name character.
 bool smLexWordAt(const char* text, const char* word) {
@@ -156,8 +151,10 @@ void smLexNumber(char*& p) {
       errno = 0;
       char* end = nullptr;
       const double value = std::strtod(t.text, &end);
-      if (end == t.text || !std::isfinite(value) || std::fabs(value) > 3.4028235e38) bad = true;
-      else t.rvalue = static_cast<float>(value);
+      if (end == t.text || !std::isfinite(value) || std::fabs(value) > 3.4028235e38)
+        bad = true;
+      else
+        t.rvalue = static_cast<float>(value);
     }
     if (bad) SmMsgCode(3, 7000021);
     return;
@@ -407,8 +404,7 @@ void SmLexNext() {
       s.pos = p;
       return;
     }
-    if (std::isdigit(static_cast<unsigned char>(*p)) ||
-        (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))) {
+    if (std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))) {
       smLexNumber(p);
       s.pos = p;
       return;

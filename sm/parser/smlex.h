@@ -3,20 +3,32 @@
 #pragma once
 
 enum SmTokenKind {
-  SM_TOK_KEYWORD = 0, SM_TOK_OPERATOR = 1, SM_TOK_IDENT = 2, SM_TOK_INT = 3, SM_TOK_REAL = 5,
-  SM_TOK_STRING = 6, SM_TOK_EOS = 7, SM_TOK_CHAR = 8
+  SM_TOK_KEYWORD = 0,
+  SM_TOK_OPERATOR = 1,
+  SM_TOK_IDENT = 2,
+  SM_TOK_INT = 3,
+  SM_TOK_REAL = 5,
+  SM_TOK_STRING = 6,
+  SM_TOK_EOS = 7,
+  SM_TOK_CHAR = 8
 };
 
 // Compound operator codes (kind 1).
 enum SmOperatorCode {
-  SM_OP_EQ = 0, SM_OP_NE = 1, SM_OP_LE = 2, SM_OP_GE = 3, SM_OP_CONCAT = 4, SM_OP_OR = 5,
-  SM_OP_AND = 6, SM_OP_POWER = 7, SM_OP_PLUS_EQ = 8, SM_OP_MINUS_EQ = 9
+  SM_OP_EQ = 0,
+  SM_OP_NE = 1,
+  SM_OP_LE = 2,
+  SM_OP_GE = 3,
+  SM_OP_CONCAT = 4,
+  SM_OP_OR = 5,
+  SM_OP_AND = 6,
+  SM_OP_POWER = 7,
+  SM_OP_PLUS_EQ = 8,
+  SM_OP_MINUS_EQ = 9
 };
 
 // Keyword codes used by the compiler.
-enum SmKeywordCode {
-  SM_KW_FALSE = 18, SM_KW_TRUE = 38, SM_KW_WIDGET_NULL = 42, SM_KW_NONE = 999
-};
+enum SmKeywordCode { SM_KW_FALSE = 18, SM_KW_TRUE = 38, SM_KW_WIDGET_NULL = 42, SM_KW_NONE = 999 };
 
 struct SmToken {
   int kind;

@@ -28,25 +28,24 @@ bool smSymbHeldByPointer(const SmValue* cell) {
 
 }  // namespace
 
-void SmSymbFree(SmValue* cell)
-{
-    if (!cell) return;
-    const bool temporary = (cell->flags & SM_FLAG_TEMP_COPY) != 0;
-    if (!temporary && smSymbOwnsData(cell) && smSymbHeldByPointer(cell) && cell->value.p &&
-        !(cell->dataType & SM_TYPE_UNEVALUATED)) {
-        char* block = static_cast<char*>(cell->value.p);
-        if (cell->flags & SM_FLAG_GUARDED) block -= SM_GUARD_BYTES;
-        MEM_FREE(MEM_APPL_SM, block);
-    }
-    if (!temporary && smSymbOwnsData(cell) && cell->bounds) MEM_FREE(MEM_APPL_SM, cell->bounds);
-    cell->value.p = nullptr;
-    cell->bounds = nullptr;
-    if (SmSymbUnlink(cell)) {
-        if (cell->name) MEM_FREE(MEM_APPL_SM, cell->name);
-        MEM_FREE(MEM_APPL_SM, cell);
-        return;
-    }
-    const short index = cell->index;
-    SmSymbInit(cell);
-    cell->index = index;
+void SmSymbFree(SmValue* cell) {
+  if (!cell) return;
+  const bool temporary = (cell->flags & SM_FLAG_TEMP_COPY) != 0;
+  if (!temporary && smSymbOwnsData(cell) && smSymbHeldByPointer(cell) && cell->value.p &&
+      !(cell->dataType & SM_TYPE_UNEVALUATED)) {
+    char* block = static_cast<char*>(cell->value.p);
+    if (cell->flags & SM_FLAG_GUARDED) block -= SM_GUARD_BYTES;
+    MEM_FREE(MEM_APPL_SM, block);
+  }
+  if (!temporary && smSymbOwnsData(cell) && cell->bounds) MEM_FREE(MEM_APPL_SM, cell->bounds);
+  cell->value.p = nullptr;
+  cell->bounds = nullptr;
+  if (SmSymbUnlink(cell)) {
+    if (cell->name) MEM_FREE(MEM_APPL_SM, cell->name);
+    MEM_FREE(MEM_APPL_SM, cell);
+    return;
+  }
+  const short index = cell->index;
+  SmSymbInit(cell);
+  cell->index = index;
 }

@@ -36,9 +36,9 @@ TEST_F(E2EFields, ShellThicknessOfAFunctionFieldIsEvaluatedPerElement) {
   ASSERT_EQ(open(db), 0);
   const char* text = "0.01+0.001*'X";
   int field = 0;
-  ASSERT_EQ(DbFCreateField(&field, "ThicknessByX", DB_FIELD_SPATIAL, 0, -1, -1, 1, 0, 0, DB_FIELD_DEFN_FUNCTION, 1,
-                           1, 0, 0, static_cast<int>(std::strlen(text)), 0, 0, text, "", "", 0, 0, 0, 0, nullptr,
-                           nullptr, nullptr, nullptr),
+  ASSERT_EQ(DbFCreateField(&field, "ThicknessByX", DB_FIELD_SPATIAL, 0, -1, -1, 1, 0, 0, DB_FIELD_DEFN_FUNCTION, 1, 1,
+                           0, 0, static_cast<int>(std::strlen(text)), 0, 0, text, "", "", 0, 0, 0, 0, nullptr, nullptr,
+                           nullptr, nullptr),
             0);
   std::vector<int> regions;
   ASSERT_EQ(DbMemInitAllPropValues(), 0);

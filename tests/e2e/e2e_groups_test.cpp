@@ -17,7 +17,7 @@
 namespace {
 
 class E2EGroups : public dbtest::SessionTest {
-protected:
+ protected:
   // Reads tests/data/krv7zep/groups.fem into a new database; the exit status.
   int reverse(const std::string& name, std::string& db) {
     const std::string dir = e2eTmp() + "/" + name;

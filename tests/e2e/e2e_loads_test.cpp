@@ -47,9 +47,9 @@ class E2ELoads : public dbtest::SessionTest {
     const int none[3] = {0, 0, 0}, region[3] = {1, 0, 0};
     for (const auto& [variable, values] : inputs) {
       const float reals[3] = {values[0], values.size() > 1 ? values[1] : 0.0f, values.size() > 2 ? values[2] : 0.0f};
-      EXPECT_EQ(DbCreateLbcInputData(id, variable, 3, values.size() > 1 ? 1 : 0, 0, 0, 0, "", reals, none, none,
-                                     region, 0),
-                0)
+      EXPECT_EQ(
+          DbCreateLbcInputData(id, variable, 3, values.size() > 1 ? 1 : 0, 0, 0, 0, "", reals, none, none, region, 0),
+          0)
           << name << " " << variable;
     }
     if (field != 0) {
@@ -64,9 +64,9 @@ class E2ELoads : public dbtest::SessionTest {
         ids.push_back(e.id);
         subs.push_back(e.sub);
       }
-      EXPECT_EQ(DbCreateBulkLbcAppRegion_new(id, 1, static_cast<int>(entities.size()), kinds.data(), ids.data(),
-                                             subs.data()),
-                0)
+      EXPECT_EQ(
+          DbCreateBulkLbcAppRegion_new(id, 1, static_cast<int>(entities.size()), kinds.data(), ids.data(), subs.data()),
+          0)
           << name;
     }
     for (size_t i = 0; i < entities.size(); ++i) {
@@ -118,8 +118,8 @@ class E2ELoads : public dbtest::SessionTest {
     // and bottom), element temperatures on a shell and at two nodes. Body: a
     // rigid-body motion, nodal accelerations (two on node 109, which merge),
     // a uniform temperature of the hexahedron and a line force on a shell edge.
-    const int pressFace = loadsLbc("PressFace", 8, 2, 3, -1, 2.0f, {{1, {500.0f}}},
-                                   {{kLoadsFace, 11, 2}, {kLoadsFace, 11, 5}});
+    const int pressFace =
+        loadsLbc("PressFace", 8, 2, 3, -1, 2.0f, {{1, {500.0f}}}, {{kLoadsFace, 11, 2}, {kLoadsFace, 11, 5}});
     const int pressShell = loadsLbc("PressShell", 8, 2, 2, -1, 1.0f, {{1, {100.0f}}, {2, {40.0f}}},
                                     {{kLoadsElement, 21, 0}, {kLoadsElement, 22, 0}});
     // A pressure given by an element field, with the values its evaluation stored per element.
@@ -127,23 +127,22 @@ class E2ELoads : public dbtest::SessionTest {
     {
       const int elements[2] = {21, 22}, zero[2] = {0, 0};
       const float values[2] = {300.0f, 400.0f};
-      EXPECT_EQ(DbFCreateFieldDFemElem(&field, "ShellPressure", 0, 0, DB_FIELD_ENTITY_ELEMENT, 2, elements, zero,
-                                       zero, zero, values),
+      EXPECT_EQ(DbFCreateFieldDFemElem(&field, "ShellPressure", 0, 0, DB_FIELD_ENTITY_ELEMENT, 2, elements, zero, zero,
+                                       zero, values),
                 0);
     }
     const int pressField = loadsLbc("PressField", 8, 2, 2, -1, 1.0f, {},
                                     {{kLoadsElement, 21, 0}, {kLoadsElement, 22, 0}}, field, {300.0f, 400.0f});
-    const int tempShell = loadsLbc("TempShell", 9, 2, 2, -1, 1.0f, {{1, {20.0f}}, {2, {10.0f}}},
-                                   {{kLoadsElement, 21, 0}});
-    const int tempNode = loadsLbc("TempNode", 9, 1, 0, -1, 1.0f, {{1, {50.0f}}},
-                                  {{kLoadsNode, 107, 0}, {kLoadsNode, 111, 0}});
+    const int tempShell =
+        loadsLbc("TempShell", 9, 2, 2, -1, 1.0f, {{1, {20.0f}}, {2, {10.0f}}}, {{kLoadsElement, 21, 0}});
+    const int tempNode =
+        loadsLbc("TempNode", 9, 1, 0, -1, 1.0f, {{1, {50.0f}}}, {{kLoadsNode, 107, 0}, {kLoadsNode, 111, 0}});
     const int inertia = loadsLbc("Inertia", 10, 2, 0, 0, 1.0f,
                                  {{1, {0.0f, 0.0f, -9.81f}}, {2, {0.0f, 0.0f, 3.0f}}, {3, {0.5f, 0.0f, 0.0f}}}, {});
     const int nodeAcc = loadsLbc("NodeAcc", 10001, 1, 0, 0, 1.0f,
                                  {{1, {1.0f, 0.0f, 0.0f}}, {2, {0.0f, 0.0f, 2.0f}}, {3, {0.0f, 0.0f, 1.0f}}},
                                  {{kLoadsNode, 101, 0}, {kLoadsNode, 109, 0}, {kLoadsNode, 111, 0}});
-    const int nodeAcc2 = loadsLbc("NodeAcc2", 10001, 1, 0, 0, 1.0f, {{1, {0.0f, 0.0f, -1.0f}}},
-                                  {{kLoadsNode, 109, 0}});
+    const int nodeAcc2 = loadsLbc("NodeAcc2", 10001, 1, 0, 0, 1.0f, {{1, {0.0f, 0.0f, -1.0f}}}, {{kLoadsNode, 109, 0}});
     const int tempSolid = loadsLbc("TempSolid", 9, 2, 3, -1, 1.0f, {{1, {30.0f}}}, {{kLoadsElement, 11, 0}});
     // A force and a moment along the first edge of the quadrilateral shell.
     const int edgeForce = loadsLbc("EdgeForce", 1046, 2, 2, -1, 1.0f,
@@ -197,8 +196,10 @@ std::string loadsWithoutDate(const std::string& text) {
     eol = eol == std::string::npos ? text.size() : eol + 1;
     const std::string line = text.substr(at, eol - at);
     at = eol;
-    if (line.rfind("DATE    ", 0) == 0) inDate = true;
-    else if (!line.empty() && line[0] != ' ') inDate = false;
+    if (line.rfind("DATE    ", 0) == 0)
+      inDate = true;
+    else if (!line.empty() && line[0] != ' ')
+      inDate = false;
     if (!inDate) out += line;
   }
   return out;
@@ -234,8 +235,7 @@ TEST_F(E2ELoads, FemFileHoldsTheLoadCardsOfBothCombinations) {
   const std::string fem = e2eTmp() + "/e2e_loads/Reader_JobT1.FEM";
   const std::string text = e2eSlurp(fem);
   ASSERT_FALSE(text.empty()) << r.out;
-  const std::string expected =
-      e2eSlurp(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/expected/loads.FEM");
+  const std::string expected = e2eSlurp(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/expected/loads.FEM");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(loadsWithoutDate(text), loadsWithoutDate(expected));
   EXPECT_EQ(e2eSlurp(fem + ".err").find("Failed to find"), std::string::npos);
@@ -311,8 +311,8 @@ TEST_F(E2ELoads, WithoutCombinationsTheActiveLoadCaseIsLoadCaseOne) {
   EXPECT_NE(text.find("        CASE LLC            1  = Default\n"), std::string::npos);
   const std::string log = e2eSlurp(fem + ".mlg");
   for (const char* line : {" ... found no load combinations - using default loadcase only.\n",
-                           " ... default loadcase contains        5 LBCs.\n",
-                           " ... lbc PressFace is type        8\n", " ... lbc TempNode is type        9\n"})
+                           " ... default loadcase contains        5 LBCs.\n", " ... lbc PressFace is type        8\n",
+                           " ... lbc TempNode is type        9\n"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 class E2EReverseDb : public dbtest::SessionTest {
-protected:
+ protected:
   // Reads a deck of tests/data into a new database; the run's exit status.
   int reverse(const std::string& name, const std::string& deckFile, std::string& db) {
     const std::string dir = e2eTmp() + "/" + name;
@@ -48,7 +48,7 @@ TEST_F(E2EReverseDb, NodesAndElementsOfTheDeckAreInTheDatabase) {
   std::vector<std::array<float, 3>> points;
   for (int i = 0; i < count; ++i) points.push_back({xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]});
   std::sort(points.begin(), points.end());
-  const std::vector<std::array<float, 3>> expected = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0},
+  const std::vector<std::array<float, 3>> expected = {{0, 0, 0}, {0, 1, 0},    {1, 0, 0}, {1, 1, 0},
                                                       {2, 0, 0}, {2, 1, 0.5f}, {3, 0, 0}};
   EXPECT_EQ(points, expected);
 

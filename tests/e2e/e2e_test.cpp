@@ -79,8 +79,7 @@ TEST(E2E, ReverseOfEmptyDeckEndsWithReadErrorStatus) {
   RunResult r = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck});
   EXPECT_EQ(r.status, (-1001) & 0xFF) << r.out;
   EXPECT_NE(r.out.find("Translator is working on database : [ " + db + " ]\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Ending translation prematurely due to read error in .FEM file. [1]\n"),
-            std::string::npos);
+  EXPECT_NE(r.out.find("Ending translation prematurely due to read error in .FEM file. [1]\n"), std::string::npos);
   EXPECT_NE(r.out.find(" Executable finished tidy up.\n"), std::string::npos);
   std::ifstream rej(deck + ".rej");
   std::string text((std::istreambuf_iterator<char>(rej)), std::istreambuf_iterator<char>());
@@ -182,8 +181,9 @@ TEST(E2E, ForwardWritesTheFemFileWithItsMessageFilesBesideTheDatabase) {
   const std::string text = e2eSlurp(fem);
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.rfind("IDENT    1.00000000e+000 1.00000000e+000", 0), 0u) << text;
-  const char* order[] = {"\nDATE    ", "ACCOUNT:      acct9             \n", "\nTEXT    ", "\nGNODE   ",
-                         "\nGELMNT1 ", "\nGELREF1 ", "\nIEND    "};
+  const char* order[] = {
+      "\nDATE    ", "ACCOUNT:      acct9             \n", "\nTEXT    ", "\nGNODE   ", "\nGELMNT1 ", "\nGELREF1 ",
+      "\nIEND    "};
   size_t at = 0;
   for (const char* key : order) {
     const size_t found = text.find(key, at);
@@ -342,6 +342,5 @@ TEST(E2E, ForwardOfAnUnknownJobEndsTheRun) {
   EXPECT_NE(r.out.find("Can't find job [NoSuchJob] in database."), std::string::npos) << r.out;
 }
 #endif
-
 
 }  // namespace

@@ -30,7 +30,7 @@ inline std::string e2eTmp() {
 // standard error captured together; `env` entries "NAME=value" or "NAME" to
 // unset.
 inline RunResult e2eRun(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                 const std::string& dir = e2eTmp()) {
+                        const std::string& dir = e2eTmp()) {
   int fds[2];
   RunResult r;
   if (pipe(fds) != 0) return r;
@@ -120,4 +120,3 @@ inline std::vector<E2ECard> e2eCards(const std::string& text) {
   }
   return cards;
 }
-

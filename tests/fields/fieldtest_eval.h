@@ -55,9 +55,9 @@ class FldSession : public fieldtest::FieldSession {
     d.defn = DB_FIELD_DEFN_FUNCTION;
     const int k1 = static_cast<int>(std::strlen(f1)), k2 = static_cast<int>(std::strlen(f2)),
               k3 = static_cast<int>(std::strlen(f3));
-    EXPECT_EQ(DbFCreateField(&id, name, d.object, d.type, d.entityType, d.entityId, d.option, d.cidType, d.cid,
-                             d.defn, nvarOf(d), d.ivar[0], d.ivar[1], d.ivar[2], k1, k2, k3, f1, f2, f3, 0, 0, 0, 0,
-                             nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(DbFCreateField(&id, name, d.object, d.type, d.entityType, d.entityId, d.option, d.cidType, d.cid, d.defn,
+                             nvarOf(d), d.ivar[0], d.ivar[1], d.ivar[2], k1, k2, k3, f1, f2, f3, 0, 0, 0, 0, nullptr,
+                             nullptr, nullptr, nullptr),
               0)
         << name;
     return id;
@@ -80,9 +80,9 @@ class FldSession : public fieldtest::FieldSession {
   int general(const char* name, Def d, std::vector<std::pair<int, std::string>> terms) {
     int id = 0;
     d.defn = DB_FIELD_DEFN_GENERAL;
-    EXPECT_EQ(DbFCreateField(&id, name, d.object, d.type, d.entityType, d.entityId, d.option, d.cidType, d.cid,
-                             d.defn, nvarOf(d), d.ivar[0], d.ivar[1], d.ivar[2], 0, 0, 0, "", "", "", 0, 0, 0, 0,
-                             nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(DbFCreateField(&id, name, d.object, d.type, d.entityType, d.entityId, d.option, d.cidType, d.cid, d.defn,
+                             nvarOf(d), d.ivar[0], d.ivar[1], d.ivar[2], 0, 0, 0, "", "", "", 0, 0, 0, 0, nullptr,
+                             nullptr, nullptr, nullptr),
               0)
         << name;
     for (const auto& t : terms)

@@ -30,7 +30,7 @@ TEST_F(FldEvalTest, OneVariableTableOptions) {
   struct Case {
     int option;
     float x, expected;
-  } cases[] = {{1, 5, 50},   {1, 12, 100}, {2, 12, 120}, {3, 12, 0},  {1, -5, 0},
+  } cases[] = {{1, 5, 50},   {1, 12, 100}, {2, 12, 120}, {3, 12, 0},   {1, -5, 0},
                {2, -5, -50}, {3, -5, 0},   {3, 10, 100}, {2, 2.5f, 25}};
   int n = 0;
   for (const Case& c : cases) {
@@ -201,8 +201,8 @@ TEST_F(FldEvalTest, DefinitionKinds) {
   EXPECT_EQ(eval(fem, 3, 2, {0, 0, 0}, &out), FLD_STS_FEM_COMPONENTS);
   EXPECT_EQ(eval(fem, 3, 1, {0, 0, 0}, &out), FLD_STS_FEM_NO_ELEMENT_FORM);
   int femEmpty = 0;
-  ASSERT_EQ(DbFCreateField(&femEmpty, "femEmpty", 0, 0, 0, 0, 1, 0, -1, DB_FIELD_DEFN_FEM, 1, FLD_VAR_X, 0, 0, 3, 0,
-                           0, "", "", "", 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
+  ASSERT_EQ(DbFCreateField(&femEmpty, "femEmpty", 0, 0, 0, 0, 1, 0, -1, DB_FIELD_DEFN_FEM, 1, FLD_VAR_X, 0, 0, 3, 0, 0,
+                           "", "", "", 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
             0);
   EXPECT_EQ(eval(femEmpty, 3, 1, {0, 0, 0}, &out), FLD_STS_FEM_EMPTY_GROUP);
   // A missing field gives the database status.
@@ -241,8 +241,8 @@ TEST_F(FldEvalTest, DynamicSteps) {
   const int nodes[2] = {1, 2};
   const float steps[2] = {0, 10};
   const float values[4] = {1, 2, 3, 4};
-  ASSERT_EQ(DbFCreateFieldDFem(&id, "dyn", DB_FIELD_NON_SPATIAL, 0, DB_FIELD_ENTITY_NODE, 2, 0, nullptr, nodes,
-                               nullptr, nullptr, nullptr, nullptr, DB_FIELD_VAR_TIME, 1, 2, steps, values),
+  ASSERT_EQ(DbFCreateFieldDFem(&id, "dyn", DB_FIELD_NON_SPATIAL, 0, DB_FIELD_ENTITY_NODE, 2, 0, nullptr, nodes, nullptr,
+                               nullptr, nullptr, nullptr, DB_FIELD_VAR_TIME, 1, 2, steps, values),
             0);
   int kind = -1, lo = -1, hi = -1;
   float slo = -1, shi = -1;

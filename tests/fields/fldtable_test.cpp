@@ -40,8 +40,8 @@ TEST(FldTableLocate, Cases) {
   for (const LocateCase& c : cases) {
     int kind = -1, lo = -1, hi = -1;
     float xlo = -1, xhi = -1;
-    const int st = FldTableLocate(static_cast<int>(c.x.size()), c.x.data(), &c.v, c.option, &kind, &lo, &hi, &xlo,
-                                  &xhi);
+    const int st =
+        FldTableLocate(static_cast<int>(c.x.size()), c.x.data(), &c.v, c.option, &kind, &lo, &hi, &xlo, &xhi);
     SCOPED_TRACE(::testing::Message() << "n=" << c.x.size() << " v=" << c.v << " option=" << c.option);
     EXPECT_EQ(st, c.status);
     if (st != 0 || c.status != 0) continue;
@@ -60,8 +60,8 @@ TEST(FldTableBracket, Cases) {
     int clamp, lo, hi;
     float w;
   } cases[] = {
-      {{0, 10}, 2.5f, 0, 1, 2, -0.5f}, {{0, 10}, 12, 0, 1, 2, 1.4f}, {{0, 10}, 12, 1, 2, 2, 1.0f},
-      {{0, 10}, -1, 1, 1, 1, -1.0f},   {{0, 0, 10}, 0, 0, 2, 3, -1.0f}, {{5, 5}, 3, 0, 1, 2, 0.0f},
+      {{0, 10}, 2.5f, 0, 1, 2, -0.5f}, {{0, 10}, 12, 0, 1, 2, 1.4f},     {{0, 10}, 12, 1, 2, 2, 1.0f},
+      {{0, 10}, -1, 1, 1, 1, -1.0f},   {{0, 0, 10}, 0, 0, 2, 3, -1.0f},  {{5, 5}, 3, 0, 1, 2, 0.0f},
       {{3}, 99, 0, 1, 1, 1.0f},        {{0, 10, 20}, 15, 0, 2, 3, 0.0f},
   };
   for (const auto& c : cases) {
@@ -127,8 +127,13 @@ TEST(FldComplex, ConvertCases) {
     int status;
     float ra, rb;
   } cases[] = {
-      {1, 2, 0, 0, 0, 0, 0},      {1, 2, 0, 1, 0, 1, 90},  {1, 4, 10, 0, 0, 20, 0}, {2, 1, 2, 90, 0, 0, 2},
-      {3, 2, 1, 3.14159265f, 0, 1, 180}, {4, 1, 5, 6, FLD_STS_COMPLEX_PAIR, 5, 6}, {1, 5, 1, 1, FLD_STS_COMPLEX_TARGET, 1, 1},
+      {1, 2, 0, 0, 0, 0, 0},
+      {1, 2, 0, 1, 0, 1, 90},
+      {1, 4, 10, 0, 0, 20, 0},
+      {2, 1, 2, 90, 0, 0, 2},
+      {3, 2, 1, 3.14159265f, 0, 1, 180},
+      {4, 1, 5, 6, FLD_STS_COMPLEX_PAIR, 5, 6},
+      {1, 5, 1, 1, FLD_STS_COMPLEX_TARGET, 1, 1},
   };
   for (const auto& c : cases) {
     float v[2] = {c.a, c.b};
@@ -157,9 +162,9 @@ TEST(FldComplex, MultiKeepsPhaseNearReference) {
   const float ref[2] = {1, 350};
   const float x = 0;
   float out[3];
-  EXPECT_EQ(FLD_TABLE_INTERP_MULTI(&one, &one, &one, &two, axis, axis, axis, data, &form, ref, &x, pos, &ignored,
-                                   &mode, out),
-            0);
+  EXPECT_EQ(
+      FLD_TABLE_INTERP_MULTI(&one, &one, &one, &two, axis, axis, axis, data, &form, ref, &x, pos, &ignored, &mode, out),
+      0);
   EXPECT_NEAR(out[0], 1.0f, 1e-5f);
   EXPECT_NEAR(out[1], 355.0f, 1e-3f);
   const int three = 3;

@@ -28,7 +28,7 @@ int matFieldFakeUpdate(int materialId, int, DbCompositeRecord*, int*) {
 }
 
 class MatFieldUpdateTest : public materialtest::MaterialDbTest {
-protected:
+ protected:
   void SetUp() override {
     MaterialDbTest::SetUp();
     for (const char* name : {"steel", "alu", "wood"}) {
@@ -55,8 +55,8 @@ protected:
   }
   // Modifies the field and closes the transaction level it leaves open.
   static int modify(int field, int fieldObject) {
-    const int st = DbFModifyField(field, nullptr, fieldObject, 0, -1, -1, 1, 0, -1, 4, 1, 1, 0, 0, 0, 0, 0,
-                                  nullptr, nullptr, nullptr, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    const int st = DbFModifyField(field, nullptr, fieldObject, 0, -1, -1, 1, 0, -1, 4, 1, 1, 0, 0, 0, 0, 0, nullptr,
+                                  nullptr, nullptr, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     (void)DbTransactionEnd();
     return st;
   }

@@ -20,12 +20,8 @@ TEST(ParamSubstitute, Cases) {
     const char* out;
     int tokens, replaced;
   } cases[] = {
-      {"L*'X+W", 2, "2*'X+0.5", 3, 2},
-      {"l*'X+w", 2, "l*'X+w", 3, 0},
-      {"1.5E3+L", 2, "1.5E3+2", 2, 1},
-      {"1.5E3+L", 3, "7+2", 2, 2},
-      {"(LW + L_1)", 2, "(LW + L_1)", 2, 0},
-      {"", 2, "", 0, 0},
+      {"L*'X+W", 2, "2*'X+0.5", 3, 2}, {"l*'X+w", 2, "l*'X+w", 3, 0},         {"1.5E3+L", 2, "1.5E3+2", 2, 1},
+      {"1.5E3+L", 3, "7+2", 2, 2},     {"(LW + L_1)", 2, "(LW + L_1)", 2, 0}, {"", 2, "", 0, 0},
       {"'' + 'L", 2, "'' + 'L", 1, 0},
   };
   for (const Case& c : cases) {
@@ -102,8 +98,8 @@ TEST_F(ParamDbTest, ReferencesInFieldTexts) {
   EXPECT_STREQ(name, "A");
   int table = 0;
   const float x[2] = {0, 1}, v[2] = {0, 1};
-  ASSERT_EQ(DbFCreateField(&table, "tab", 0, 0, 0, 0, 1, 0, -1, DB_FIELD_DEFN_TABLE, 1, 1, 0, 0, 0, 0, 0, "", "", "",
-                           0, 2, 0, 0, x, nullptr, nullptr, v),
+  ASSERT_EQ(DbFCreateField(&table, "tab", 0, 0, 0, 0, 1, 0, -1, DB_FIELD_DEFN_TABLE, 1, 1, 0, 0, 0, 0, 0, "", "", "", 0,
+                           2, 0, 0, x, nullptr, nullptr, v),
             0);
   std::strcpy(name, "unchanged");
   EXPECT_EQ(GetFirstFieldParam(table, name), 0);

@@ -52,9 +52,9 @@ TEST(SmExec, NumbersOperatorsAndBuiltins) {
       {"-7/2", SM_TYPE_INTEGER, -3},
       {"2*(3.00000E+00    )+1", SM_TYPE_REAL, 7.0},
       {"1/2.0", SM_TYPE_REAL, 0.5},
-      {"-2**2", SM_TYPE_INTEGER, 4},       // unary binds tighter than **
-      {"2**3**2", SM_TYPE_INTEGER, 64},    // left-associative
-      {"2**-1", SM_TYPE_INTEGER, 0},       // integer power truncates
+      {"-2**2", SM_TYPE_INTEGER, 4},     // unary binds tighter than **
+      {"2**3**2", SM_TYPE_INTEGER, 64},  // left-associative
+      {"2**-1", SM_TYPE_INTEGER, 0},     // integer power truncates
       {"2.0**0.5", SM_TYPE_REAL, std::sqrt(2.0)},
       {"(1.5E-3)*1000", SM_TYPE_REAL, 1.5},
       {"1e5 + .5", SM_TYPE_REAL, 100000.5},
@@ -77,9 +77,9 @@ TEST(SmExec, NumbersOperatorsAndBuiltins) {
       {"round(1234.5, -2)", SM_TYPE_REAL, 1200.0},
       {"sign(-0.5)", SM_TYPE_INTEGER, -1},
       {"exp(0) + ln(1) + log(100)", SM_TYPE_REAL, 3.0},
-      {"1; 2+2", SM_TYPE_INTEGER, 4},      // the last statement's value
+      {"1; 2+2", SM_TYPE_INTEGER, 4},  // the last statement's value
       {"/* note */ 5", SM_TYPE_INTEGER, 5},
-      {"2 @", SM_TYPE_INTEGER, 2},          // continuation at the end of the text
+      {"2 @", SM_TYPE_INTEGER, 2},  // continuation at the end of the text
       {"TRUE", SM_TYPE_LOGICAL, 1},
       {"3 > 2", SM_TYPE_LOGICAL, 1},
       {"2 == 2.0 && !(1 > 2)", SM_TYPE_LOGICAL, 1},
@@ -98,11 +98,8 @@ TEST(SmExec, StringResults) {
     const char* text;
     const char* value;
   } cases[] = {
-      {"'ABC'", "ABC"},
-      {"\"abc\"", "abc"},
-      {"'ab' // 'cd'", "abcd"},
-      {"\"it\"\"s\"", "it\"s"},
-      {"'x'; 'longer'", "longer"},
+      {"'ABC'", "ABC"},         {"\"abc\"", "abc"},          {"'ab' // 'cd'", "abcd"},
+      {"\"it\"\"s\"", "it\"s"}, {"'x'; 'longer'", "longer"},
   };
   for (const auto& c : cases) {
     const SmExecRun run = smExecRun(c.text);
@@ -116,12 +113,12 @@ TEST(SmExec, FailuresLeaveNoValueAndReportTheirCode) {
     const char* text;
     int code;
   } cases[] = {
-      {"X+1", 7000120},           // undeclared variable
-      {"sind", 7000120},          // a function name alone is an unknown variable
+      {"X+1", 7000120},                  // undeclared variable
+      {"sind", 7000120},                 // a function name alone is an unknown variable
       {"SIN(3.000000E-01)*2", 7000040},  // no such function
-      {"sind(1, 2)", 7000018},    // wrong argument count
-      {"sind('a')", 7000019},     // wrong argument kind
-      {"sqrt(-1.0)", 7000021},    // domain error stops the run
+      {"sind(1, 2)", 7000018},           // wrong argument count
+      {"sind('a')", 7000019},            // wrong argument kind
+      {"sqrt(-1.0)", 7000021},           // domain error stops the run
       {"(1, 2)", 7000101},
       {"2 * )", 7000099},
       {"1 +", 7000099},
@@ -171,9 +168,8 @@ TEST(SmLex, KeywordsAfterElseAndEnd) {
     int code;
     int used;  // characters matched
   } cases[] = {
-      {"elseif (", 9, 6},  {"else   if(", 9, 9}, {"else x", 10, 4}, {"endwhile", 17, 8},
-      {"end while", 17, 9}, {"end x", 999, 0},   {"endx", 999, 0},  {"widget_null", 42, 11},
-      {"widget", 43, 6},    {"integers", 999, 0},
+      {"elseif (", 9, 6}, {"else   if(", 9, 9}, {"else x", 10, 4},       {"endwhile", 17, 8}, {"end while", 17, 9},
+      {"end x", 999, 0},  {"endx", 999, 0},     {"widget_null", 42, 11}, {"widget", 43, 6},   {"integers", 999, 0},
   };
   for (const auto& c : cases) {
     char text[32];

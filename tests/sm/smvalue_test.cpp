@@ -54,8 +54,7 @@ TEST(SmValueCell, ReferencesResolveToTheDataCell) {
   global.storageClass = SM_CLASS_GLOBAL;
   global.dataType = SM_TYPE_INTEGER;
   global.value.i = 42;
-  for (std::uint8_t cls : {SM_CLASS_GLOBAL_REF, SM_CLASS_CLASSWIDE_REF, SM_CLASS_STATIC_REF,
-                           SM_CLASS_CALLER_REF}) {
+  for (std::uint8_t cls : {SM_CLASS_GLOBAL_REF, SM_CLASS_CLASSWIDE_REF, SM_CLASS_STATIC_REF, SM_CLASS_CALLER_REF}) {
     SmValue ref = refTo(global, cls);
     SmValue outer = refTo(ref, SM_CLASS_CALLER_REF);
     EXPECT_EQ(SmSymbResolve(&outer), &global) << int(cls);
@@ -118,12 +117,8 @@ TEST(SmValueCell, ElementCounts) {
     bool scalar;
     int count;
   } cases[] = {
-      {{}, true, -1},
-      {{2, 0, 9, 1, 3}, false, 30},
-      {{1, 5, 5}, false, 1},
-      {{0}, false, 0},
-      {{SM_VIRTUAL_DIMS}, false, 0},
-      {{SM_VIRTUAL_DIMS + 2, 1, 2, 1, 3}, false, 6},
+      {{}, true, -1},  {{2, 0, 9, 1, 3}, false, 30},  {{1, 5, 5}, false, 1},
+      {{0}, false, 0}, {{SM_VIRTUAL_DIMS}, false, 0}, {{SM_VIRTUAL_DIMS + 2, 1, 2, 1, 3}, false, 6},
   };
   for (Case& c : cases) {
     SmValue cell;

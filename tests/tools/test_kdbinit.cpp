@@ -20,9 +20,9 @@ class KdbinitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* t = std::getenv("KRV_TEST_TMP");
-    dir_ = fs::path(t ? t : fs::temp_directory_path().string()) /
-           ("kdbinit_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::path(t ? t : fs::temp_directory_path().string()) /
+        ("kdbinit_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -7,8 +7,8 @@
 
 TEST(AppIdentity, StartsUndefined) {
   auto r = RunIsolated({}, [] {
-    std::printf("%s|%s|%s|%s|%d|%d\n", AppGetName(), AppGetRelease(), AppGetVersion(),
-                AppGetBuild(), AppGetPreRelease(), AppIsOtherEdition());
+    std::printf("%s|%s|%s|%s|%d|%d\n", AppGetName(), AppGetRelease(), AppGetVersion(), AppGetBuild(),
+                AppGetPreRelease(), AppIsOtherEdition());
   });
   EXPECT_EQ(r.out, "*UNDEFINED*|*UNDEFINED*|*UNDEFINED*|*UNDEFINED*|0|1\n");
 }

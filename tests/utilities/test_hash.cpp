@@ -49,7 +49,7 @@ TEST(Hash, AddFindDeleteNonIntrusive) {
   EXPECT_EQ(HashAdd(t, &dup), 1);
   Item key{0, items[5].key};
   EXPECT_EQ(HashFind(t, &key), &items[5]);  // the first one is kept
-  Item missing{0, 2};  // keys are 1 modulo 3
+  Item missing{0, 2};                       // keys are 1 modulo 3
   EXPECT_EQ(HashFind(t, &missing), nullptr);
   EXPECT_EQ(HashDelete(t, &missing), 1);
   EXPECT_EQ(HashDelete(t, &key), 0);

@@ -9,13 +9,12 @@
 
 namespace {
 
-const char* const kMemVars[] = {"KV8_MEMORY_CHECK",  "KV8_MEMORY_PICKETSIZE", "KV8_MEMORY_APPLLOG",
-                                "KV8_MEMSTAT_DEBUG", "KV8_MALLOC_DEBUG",      "KV8_MEMORY_STATS",
-                                "KV8_MALLOC_MAXFAST", "KV8_MALLOC_NUMFAST",   "KV8_MALLOC_GRAIN"};
+const char* const kMemVars[] = {"KV8_MEMORY_CHECK",   "KV8_MEMORY_PICKETSIZE", "KV8_MEMORY_APPLLOG",
+                                "KV8_MEMSTAT_DEBUG",  "KV8_MALLOC_DEBUG",      "KV8_MEMORY_STATS",
+                                "KV8_MALLOC_MAXFAST", "KV8_MALLOC_NUMFAST",    "KV8_MALLOC_GRAIN"};
 
 // Runs body in a child whose allocator settings are exactly `env`.
-IsolatedRun RunMem(std::vector<std::pair<std::string, std::string>> env,
-                   const std::function<void()>& body) {
+IsolatedRun RunMem(std::vector<std::pair<std::string, std::string>> env, const std::function<void()>& body) {
   IsolatedRun r = RunIsolated(env, [&] {
     for (const char* v : kMemVars) {
       bool keep = false;
@@ -78,15 +77,13 @@ TEST(MemAlloc, IgnoredSettingsChangeNothing) {
                     MemInit();
                     void* p = MemAlloc(MEM_APPL_UTILS, 40, "ign.c", 1);
                     MemFree(MEM_APPL_UTILS, p, "ign.c", 2);
-                    std::printf("debug=%d table=%d\n", MemDebugOn(),
-                                HashFindTable("mem_hash") != nullptr);
+                    std::printf("debug=%d table=%d\n", MemDebugOn(), HashFindTable("mem_hash") != nullptr);
                     MemStatsPrint();
                   });
   EXPECT_NE(r.out.find("debug=0 table=0\n"), std::string::npos);
   // The plain layer keeps no block classes: every counter stays zero.
   EXPECT_NE(r.out.find("Utils "), std::string::npos);
-  for (size_t p = r.out.find('\n', r.out.find("Appl")); p != std::string::npos;
-       p = r.out.find('\n', p + 1)) {
+  for (size_t p = r.out.find('\n', r.out.find("Appl")); p != std::string::npos; p = r.out.find('\n', p + 1)) {
     std::string line = r.out.substr(p + 1, r.out.find('\n', p + 1) - p - 1);
     if (line.empty()) continue;
     EXPECT_EQ(line.find_first_of("123456789", 8), std::string::npos) << line;
@@ -202,7 +199,8 @@ TEST(MemCheck, UnfreedBlockReportedOnStandardOutput) {
   EXPECT_EQ(Section(r.out, 0), "");
   std::string rep = Section(r.out, 1);
   EXPECT_EQ(rep.rfind("Unfreed memory found:\nApplication number: 29\nFile Name: leak.c\n"
-                      "Line Number:    12, Size:    33, Address:", 0),
+                      "Line Number:    12, Size:    33, Address:",
+                      0),
             0u)
       << rep;
   EXPECT_NE(rep.find(", Count:2\n\n"), std::string::npos);
@@ -223,7 +221,8 @@ TEST(MemCheck, UnfreedReportGoesToNamedFile) {
   EXPECT_EQ(r.out, "Unfreed memory messages written to file " + path + "\n");
   std::string rep = IsolateReadFile(path);
   EXPECT_EQ(rep.rfind("Unfreed memory found:\nApplication number: 19\nFile Name: leakfile.c\n"
-                      "Line Number:    21, Size:     7, Address:", 0),
+                      "Line Number:    21, Size:     7, Address:",
+                      0),
             0u)
       << rep;
   unlink(path.c_str());
@@ -299,9 +298,7 @@ TEST(MemCheck, ReallocKeepsContentsAndReframes) {
     MemDebugEnd();
   });
   std::string first = Section(r.out, 0);
-  EXPECT_NE(first.find("[abcdefgh][0123456789012345][0123456789012345]\n[abcd]\n"),
-            std::string::npos)
-      << first;
+  EXPECT_NE(first.find("[abcdefgh][0123456789012345][0123456789012345]\n[abcd]\n"), std::string::npos) << first;
   EXPECT_NE(r.err.find("  Information from free call:\n    File Name: shrink.c\n"), std::string::npos);
   // The realloc'd block is recorded under the realloc's tag; the null realloc is a new block.
   std::string rep = Section(r.out, 1);

@@ -20,8 +20,7 @@ struct FormCall {
 };
 std::vector<FormCall> gForms;
 int gFormAnswer = 0;
-int RecordForm(int code, int style, const char* title, const char* text, int n, const int* labels,
-               int def) {
+int RecordForm(int code, int style, const char* title, const char* text, int n, const int* labels, int def) {
   FormCall c{code, style, n, def, title, text, {}, labels == nullptr};
   for (int i = 0; labels && i < n; ++i) c.labels.push_back(labels[i]);
   gForms.push_back(c);
@@ -73,8 +72,7 @@ TEST(WarnUser, FormAnswerOtherThanTwoReportsFallback) {
     gFormAnswer = 0;
     UiSetFormHook(RecordForm);
     WarnUser(-3, "msg", "org");
-    std::printf("form=%s|%s|%d\n", gForms.at(0).title.c_str(), gForms.at(0).text.c_str(),
-                gForms.at(0).style);
+    std::printf("form=%s|%s|%d\n", gForms.at(0).title.c_str(), gForms.at(0).text.c_str(), gForms.at(0).style);
   });
   EXPECT_EQ(r.out,
             "Error in WarnUser().  Could not display in a form this info :\n"

@@ -222,8 +222,7 @@ TEST(StrUtil, CatWithRealloc) {
     int neg = -1, ok = 0;
     std::printf("%d %d\n", StrCatWithMemReAlloc(&p, "a", &neg, 0), StrCatWithMemReAlloc(&p, "a", &ok, -5));
   });
-  EXPECT_NE(run.out.find("str_receive_max_length is negative.  Occured in StrCatWithMemReAlloc."),
-            std::string::npos);
+  EXPECT_NE(run.out.find("str_receive_max_length is negative.  Occured in StrCatWithMemReAlloc."), std::string::npos);
   EXPECT_NE(run.out.find("min_str_length_incr is negative."), std::string::npos);
   EXPECT_NE(run.out.find("-1 -1\n"), std::string::npos);
 }
@@ -232,9 +231,8 @@ TEST(StrUtil, PathDirPart) {
   struct {
     const char* path;
     const char* dir;
-  } cases[] = {{"dir/sub/file.txt", "dir/sub"}, {"file.txt", ""},        {"/file", ""},
-               {"c:\\a\\b.txt", "c:\\a"},       {"disk:[a.b]f.dat", "disk:[a.b]"},
-               {"c:file", "c"}};
+  } cases[] = {{"dir/sub/file.txt", "dir/sub"},   {"file.txt", ""}, {"/file", ""}, {"c:\\a\\b.txt", "c:\\a"},
+               {"disk:[a.b]f.dat", "disk:[a.b]"}, {"c:file", "c"}};
   for (auto& c : cases) {
     char buf[64];
     StrPathDirPart(c.path, sizeof buf, buf);
@@ -251,9 +249,8 @@ TEST(StrUtil, ListItem) {
     int item;
     int status;
     const char* value;
-  } cases[] = {{"A,B,,C", 3, -1, ""},     {"A,B,,C", 4, 0, "C"},   {"A,B,,C", 1, 0, "A"},
-               {"A,B,,C", 5, -1, ""},     {" x , yy ,z   ", 2, 0, "yy"}, {"A, ,C", 2, -1, ""},
-               {"A,B", 0, -1, ""},        {"A,B,", 3, -1, ""}};
+  } cases[] = {{"A,B,,C", 3, -1, ""},         {"A,B,,C", 4, 0, "C"}, {"A,B,,C", 1, 0, "A"}, {"A,B,,C", 5, -1, ""},
+               {" x , yy ,z   ", 2, 0, "yy"}, {"A, ,C", 2, -1, ""},  {"A,B", 0, -1, ""},    {"A,B,", 3, -1, ""}};
   for (auto& c : cases) {
     char result[80];
     int len = static_cast<int>(std::strlen(c.list)), n = c.item, rlen = -5, st = 9;
@@ -269,8 +266,8 @@ TEST(StrUtil, StringToInt) {
     const char* s;
     int value;
     int status;
-  } cases[] = {{"  -42  ", -42, 0}, {"12a3", 123, 1}, {"2147483647", 2147483647, 0},
-               {"2147483648", 0, 2}, {"4 2", 42, 0},    {"", 0, 0}};
+  } cases[] = {{"  -42  ", -42, 0},  {"12a3", 123, 1}, {"2147483647", 2147483647, 0},
+               {"2147483648", 0, 2}, {"4 2", 42, 0},   {"", 0, 0}};
   for (auto& c : cases) {
     int len = static_cast<int>(std::strlen(c.s)), st = -9;
     EXPECT_EQ(STRING_TO_INT(c.s, &len, &st), c.value) << c.s;

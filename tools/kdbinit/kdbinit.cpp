@@ -113,17 +113,28 @@ class KiParser {
     }
     // A bare word: null, true, false or a number.
     std::size_t b = m_p;
-    while (!atEnd() && !std::isspace(static_cast<unsigned char>(peek())) && peek() != ',' &&
-           peek() != ')' && peek() != ']')
+    while (!atEnd() && !std::isspace(static_cast<unsigned char>(peek())) && peek() != ',' && peek() != ')' &&
+           peek() != ']')
       ++m_p;
     std::string w = m_t.substr(b, m_p - b);
     if (w.empty()) return fail("expected a value", err);
-    if (w == "null") { v.kind = KiValue::Null; return true; }
-    if (w == "true" || w == "false") { v.kind = KiValue::Int; v.i = w == "true"; return true; }
+    if (w == "null") {
+      v.kind = KiValue::Null;
+      return true;
+    }
+    if (w == "true" || w == "false") {
+      v.kind = KiValue::Int;
+      v.i = w == "true";
+      return true;
+    }
     errno = 0;
     char* end = nullptr;
     long long ll = std::strtoll(w.c_str(), &end, 10);
-    if (*end == '\0' && errno == 0) { v.kind = KiValue::Int; v.i = ll; return true; }
+    if (*end == '\0' && errno == 0) {
+      v.kind = KiValue::Int;
+      v.i = ll;
+      return true;
+    }
     errno = 0;
     double d = std::strtod(w.c_str(), &end);
     if (*end == '\0' && errno == 0 && w.find_first_of("0123456789") != std::string::npos) {
@@ -145,7 +156,10 @@ class KiParser {
       if (c == '\\') {
         if (atEnd()) return fail("unterminated string", err);
         char e = m_t[m_p++];
-        if (e != '"' && e != '\\') { --m_p; return fail("unknown escape in string", err); }
+        if (e != '"' && e != '\\') {
+          --m_p;
+          return fail("unknown escape in string", err);
+        }
         c = e;
       }
       v.s += c;
@@ -182,8 +196,10 @@ bool kiStripLine(std::string& s) {
   bool inStr = false;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (inStr) {
-      if (s[i] == '\\') ++i;
-      else if (s[i] == '"') inStr = false;
+      if (s[i] == '\\')
+        ++i;
+      else if (s[i] == '"')
+        inStr = false;
     } else if (s[i] == '"') {
       inStr = true;
     } else if (s[i] == '#') {
@@ -243,51 +259,96 @@ bool kiReadRows(const std::string& path, std::vector<KiRow>& rows, std::string& 
 
 const char* kiKindName(KdbKind k) {
   switch (k) {
-    case KdbKind::I8: return "I8";
-    case KdbKind::U8: return "U8";
-    case KdbKind::I16: return "I16";
-    case KdbKind::U16: return "U16";
-    case KdbKind::I32: return "I32";
-    case KdbKind::U32: return "U32";
-    case KdbKind::I64: return "I64";
-    case KdbKind::F32: return "F32";
-    case KdbKind::F64: return "F64";
-    case KdbKind::STR: return "STR";
-    case KdbKind::LOG: return "LOG";
-    case KdbKind::REF: return "reference";
-    case KdbKind::SET: return "set";
-    case KdbKind::LIST: return "list";
-    case KdbKind::REFARR: return "reference array";
-    case KdbKind::REFFIX: return "fixed reference array";
-    case KdbKind::ARR: return "array";
-    case KdbKind::FIXARR: return "fixed array";
+    case KdbKind::I8:
+      return "I8";
+    case KdbKind::U8:
+      return "U8";
+    case KdbKind::I16:
+      return "I16";
+    case KdbKind::U16:
+      return "U16";
+    case KdbKind::I32:
+      return "I32";
+    case KdbKind::U32:
+      return "U32";
+    case KdbKind::I64:
+      return "I64";
+    case KdbKind::F32:
+      return "F32";
+    case KdbKind::F64:
+      return "F64";
+    case KdbKind::STR:
+      return "STR";
+    case KdbKind::LOG:
+      return "LOG";
+    case KdbKind::REF:
+      return "reference";
+    case KdbKind::SET:
+      return "set";
+    case KdbKind::LIST:
+      return "list";
+    case KdbKind::REFARR:
+      return "reference array";
+    case KdbKind::REFFIX:
+      return "fixed reference array";
+    case KdbKind::ARR:
+      return "array";
+    case KdbKind::FIXARR:
+      return "fixed array";
   }
   return "?";
 }
 
 bool kiIntRange(KdbKind k, std::int64_t& lo, std::int64_t& hi) {
   switch (k) {
-    case KdbKind::I8: lo = INT8_MIN; hi = INT8_MAX; return true;
-    case KdbKind::U8: lo = 0; hi = UINT8_MAX; return true;
-    case KdbKind::I16: lo = INT16_MIN; hi = INT16_MAX; return true;
-    case KdbKind::U16: lo = 0; hi = UINT16_MAX; return true;
-    case KdbKind::I32: lo = INT32_MIN; hi = INT32_MAX; return true;
-    case KdbKind::U32: lo = 0; hi = UINT32_MAX; return true;
-    case KdbKind::I64: lo = INT64_MIN; hi = INT64_MAX; return true;
-    case KdbKind::LOG: lo = 0; hi = 1; return true;
-    default: return false;
+    case KdbKind::I8:
+      lo = INT8_MIN;
+      hi = INT8_MAX;
+      return true;
+    case KdbKind::U8:
+      lo = 0;
+      hi = UINT8_MAX;
+      return true;
+    case KdbKind::I16:
+      lo = INT16_MIN;
+      hi = INT16_MAX;
+      return true;
+    case KdbKind::U16:
+      lo = 0;
+      hi = UINT16_MAX;
+      return true;
+    case KdbKind::I32:
+      lo = INT32_MIN;
+      hi = INT32_MAX;
+      return true;
+    case KdbKind::U32:
+      lo = 0;
+      hi = UINT32_MAX;
+      return true;
+    case KdbKind::I64:
+      lo = INT64_MIN;
+      hi = INT64_MAX;
+      return true;
+    case KdbKind::LOG:
+      lo = 0;
+      hi = 1;
+      return true;
+    default:
+      return false;
   }
 }
 
 bool kiCheckRef(const KiValue& v, const Entity* target, std::string& err);
 
 // A single (non-aggregate) value of kind k.
-bool kiCheckScalar(KdbKind k, const Entity* target, const KiValue& v, const std::string& what,
-                   std::string& err) {
+bool kiCheckScalar(KdbKind k, const Entity* target, const KiValue& v, const std::string& what, std::string& err) {
   if (v.kind == KiValue::Null) return true;
   std::int64_t lo = 0, hi = 0;
   if (kiIntRange(k, lo, hi)) {
-    if (v.kind != KiValue::Int) { err = what + " needs an integer"; return false; }
+    if (v.kind != KiValue::Int) {
+      err = what + " needs an integer";
+      return false;
+    }
     if (v.i < lo || v.i > hi) {
       err = what + ": " + std::to_string(v.i) + " is outside the range of " + kiKindName(k);
       return false;
@@ -297,13 +358,22 @@ bool kiCheckScalar(KdbKind k, const Entity* target, const KiValue& v, const std:
   switch (k) {
     case KdbKind::F32:
     case KdbKind::F64:
-      if (v.kind != KiValue::Int && v.kind != KiValue::Real) { err = what + " needs a number"; return false; }
+      if (v.kind != KiValue::Int && v.kind != KiValue::Real) {
+        err = what + " needs a number";
+        return false;
+      }
       return true;
     case KdbKind::STR:
-      if (v.kind != KiValue::Text) { err = what + " needs a string"; return false; }
+      if (v.kind != KiValue::Text) {
+        err = what + " needs a string";
+        return false;
+      }
       return true;
     case KdbKind::REF:
-      if (v.kind != KiValue::Ref) { err = what + " needs a reference (@Key(...))"; return false; }
+      if (v.kind != KiValue::Ref) {
+        err = what + " needs a reference (@Key(...))";
+        return false;
+      }
       return kiCheckRef(v, target, err);
     default:
       err = what + ": unsupported kind";
@@ -313,8 +383,14 @@ bool kiCheckScalar(KdbKind k, const Entity* target, const KiValue& v, const std:
 
 bool kiCheckRef(const KiValue& v, const Entity* target, std::string& err) {
   const KeyDesc* key = Schema::get().getKey(v.s.c_str());
-  if (!key) { err = "unknown key " + v.s; return false; }
-  if (!key->isUnique()) { err = "key " + v.s + " is not unique; a reference needs a unique key"; return false; }
+  if (!key) {
+    err = "unknown key " + v.s;
+    return false;
+  }
+  if (!key->isUnique()) {
+    err = "key " + v.s + " is not unique; a reference needs a unique key";
+    return false;
+  }
   if (target && !key->getEntity()->isSubtypeOf(*target)) {
     err = std::string("key ") + v.s + " finds " + key->getEntity()->getName() + ", not " + target->getName();
     return false;
@@ -326,7 +402,10 @@ bool kiCheckRef(const KiValue& v, const Entity* target, std::string& err) {
   }
   for (int i = 0; i < key->getFieldCount(); ++i) {
     const Attribute* f = key->getField(i);
-    if (v.items[i].kind == KiValue::Null) { err = "key " + v.s + ": null key value"; return false; }
+    if (v.items[i].kind == KiValue::Null) {
+      err = "key " + v.s + ": null key value";
+      return false;
+    }
     if (!kiCheckScalar(f->getKind(), f->getTarget(), v.items[i], std::string("key field ") + f->getName(), err))
       return false;
   }
@@ -344,7 +423,10 @@ bool kiCheckAssign(const Attribute& a, const KiValue& v, std::string& err) {
     case KdbKind::ARR:
     case KdbKind::FIXARR: {
       if (v.kind == KiValue::Null) return true;
-      if (v.kind != KiValue::List) { err = what + " (" + kiKindName(k) + ") needs a list [...]"; return false; }
+      if (v.kind != KiValue::List) {
+        err = what + " (" + kiKindName(k) + ") needs a list [...]";
+        return false;
+      }
       int fixed = a.getFixedSize();
       if ((k == KdbKind::REFFIX || k == KdbKind::FIXARR) && static_cast<int>(v.items.size()) > fixed) {
         err = what + " holds " + std::to_string(fixed) + " entries, " + std::to_string(v.items.size()) + " given";
@@ -361,7 +443,10 @@ bool kiCheckAssign(const Attribute& a, const KiValue& v, std::string& err) {
           }
           if (!kiCheckScalar(KdbKind::REF, a.getTarget(), it, w, err)) return false;
         } else {
-          if (it.kind == KiValue::Null) { err = w + ": null in a number array"; return false; }
+          if (it.kind == KiValue::Null) {
+            err = w + ": null in a number array";
+            return false;
+          }
           if (!kiCheckScalar(a.getElementKind(), nullptr, it, w, err)) return false;
         }
       }
@@ -374,13 +459,22 @@ bool kiCheckAssign(const Attribute& a, const KiValue& v, std::string& err) {
 
 bool kiCheckRow(const KiRow& row, std::string& err) {
   const Entity* e = Schema::get().getEntity(row.entity.c_str());
-  if (!e) { err = "unknown entity " + row.entity; return false; }
+  if (!e) {
+    err = "unknown entity " + row.entity;
+    return false;
+  }
   for (std::size_t i = 0; i < row.assigns.size(); ++i) {
     const KiAssign& as = row.assigns[i];
     const Attribute* a = e->getAttribute(as.attr.c_str());
-    if (!a) { err = "entity " + row.entity + " has no attribute " + as.attr; return false; }
+    if (!a) {
+      err = "entity " + row.entity + " has no attribute " + as.attr;
+      return false;
+    }
     for (std::size_t j = 0; j < i; ++j)
-      if (row.assigns[j].attr == as.attr) { err = "attribute " + as.attr + " given twice"; return false; }
+      if (row.assigns[j].attr == as.attr) {
+        err = "attribute " + as.attr + " given twice";
+        return false;
+      }
     if (!kiCheckAssign(*a, as.value, err)) return false;
   }
   if (const KeyDesc* pk = e->getPrimaryKey()) {
@@ -412,16 +506,24 @@ bool kiSetKeyField(Database& db, KeyStructure& ks, int i, const KiValue& v, std:
   bool real = k == KdbKind::F32 || k == KdbKind::F64;
   KdbResult r;
   switch (v.kind) {
-    case KiValue::Int: r = real ? ks.setFieldReal(i, static_cast<double>(v.i)) : ks.setField(i, v.i); break;
-    case KiValue::Real: r = ks.setFieldReal(i, v.d); break;
-    case KiValue::Text: r = ks.setFieldText(i, v.s.c_str()); break;
+    case KiValue::Int:
+      r = real ? ks.setFieldReal(i, static_cast<double>(v.i)) : ks.setField(i, v.i);
+      break;
+    case KiValue::Real:
+      r = ks.setFieldReal(i, v.d);
+      break;
+    case KiValue::Text:
+      r = ks.setFieldText(i, v.s.c_str());
+      break;
     case KiValue::Ref: {
       InstanceHandle h;
       if (!kiResolve(db, v, h, err)) return false;
       r = ks.setFieldRef(i, h);
       break;
     }
-    default: r = ks.setFieldNull(i); break;
+    default:
+      r = ks.setFieldNull(i);
+      break;
   }
   if (!r.isOk()) {
     err = std::string("key field ") + ks.getKeyDesc()->getField(i)->getName() + ": " + kiResultText(r);
@@ -477,8 +579,10 @@ bool kiSetAttr(Database& db, InstanceHandle& h, const Attribute& a, const KiValu
         if (it.kind == KiValue::Null) continue;  // empty slot of a reference array
         InstanceHandle m;
         if (!kiResolve(db, it, m, err)) return false;
-        if (k == KdbKind::SET || k == KdbKind::LIST) r = ag.insert(m);
-        else r = ag.set(i, m);
+        if (k == KdbKind::SET || k == KdbKind::LIST)
+          r = ag.insert(m);
+        else
+          r = ag.set(i, m);
       }
       break;
     }
@@ -520,8 +624,8 @@ bool kiStoreRow(Database& db, const KiRow& row, std::string& err) {
     r = db.insert(h, *e);
   }
   if (!r.isOk()) {
-    err = "insert of " + row.entity + " failed: " +
-          (r.SQLCode() == -803 ? std::string("an instance with this key exists") : kiResultText(r));
+    err = "insert of " + row.entity +
+          " failed: " + (r.SQLCode() == -803 ? std::string("an instance with this key exists") : kiResultText(r));
     return false;
   }
   for (const KiAssign& as : row.assigns) {
@@ -608,7 +712,10 @@ int kdbinitMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-data") {
-      if (i + 1 >= argc) { err << "kdbinit: -data needs a file name\n" << usage; return 2; }
+      if (i + 1 >= argc) {
+        err << "kdbinit: -data needs a file name\n" << usage;
+        return 2;
+      }
       data = argv[++i];
     } else if (a == "-h" || a == "-help" || a == "--help") {
       out << usage;

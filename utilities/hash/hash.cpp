@@ -77,9 +77,7 @@ HashReg* hashRegOf(const HashTable* t) {
 }
 
 inline bool hashIntrusive(const HashTable* t) { return (t->flags & HASH_INTRUSIVE) != 0; }
-inline void* hashItemOf(const HashTable* t, HashNode* n) {
-  return hashIntrusive(t) ? static_cast<void*>(n) : n->item;
-}
+inline void* hashItemOf(const HashTable* t, HashNode* n) { return hashIntrusive(t) ? static_cast<void*>(n) : n->item; }
 
 int hashBucketOf(const HashTable* t, const void* item) {
   int r = t->hash(item) % t->buckets;
@@ -105,8 +103,7 @@ HashNode* hashLocate(HashTable* t, const void* key, HashNode*** linkOut) {
 
 }  // namespace
 
-HashTable* HashCreate(HashFunc hash, HashCompareFunc compare, int buckets, int flags,
-                      const char* name) {
+HashTable* HashCreate(HashFunc hash, HashCompareFunc compare, int buckets, int flags, const char* name) {
   if (buckets < 1 || !hash || !compare) return nullptr;
   size_t bytes = sizeof(HashTable) + static_cast<size_t>(buckets) * sizeof(void*);
   auto* t = static_cast<HashTable*>(std::malloc(bytes));
@@ -232,8 +229,10 @@ void HashFreeEntries(HashTable* t) {
 void HashDestroy(HashTable* t) {
   if (!t) return;
   if (HashReg* r = hashRegOf(t)) {
-    if (r->prev) r->prev->next = r->next;
-    else hashRegistry = r->next;
+    if (r->prev)
+      r->prev->next = r->next;
+    else
+      hashRegistry = r->next;
     if (r->next) r->next->prev = r->prev;
     std::free(r);
   }
@@ -316,13 +315,17 @@ void HashStatsByName(const char* name, int flags, const char* path) {
   };
   if (name && *name) {
     HashTable* t = HashFindTable(name);
-    if (t) one(name, t);
-    else std::fprintf(out, "Hash table %s not found\n", name);
+    if (t)
+      one(name, t);
+    else
+      std::fprintf(out, "Hash table %s not found\n", name);
   } else {
     for (HashReg* r = hashRegistry; r; r = r->next) one(r->name, r->table);
   }
-  if (f) std::fclose(f);
-  else std::fflush(stdout);
+  if (f)
+    std::fclose(f);
+  else
+    std::fflush(stdout);
 }
 
 int HashKeyOfWord1(const void* item) {
@@ -350,9 +353,7 @@ struct HashUniqueEntry {
   int words[1];
 };
 
-inline const int* hashUniqueWords(const void* item) {
-  return static_cast<const HashUniqueEntry*>(item)->words;
-}
+inline const int* hashUniqueWords(const void* item) { return static_cast<const HashUniqueEntry*>(item)->words; }
 
 int hashUniqueHash(const void* item) {
   static const unsigned m[5] = {1, 7, 47, 59, 87};
@@ -372,8 +373,7 @@ int hashUniqueCompare(const void* a, const void* b) {
 
 HashUniqueEntry* hashUniqueEntry(const HashUnique* h, const int* tuple) {
   size_t bytes = sizeof(void*) + static_cast<size_t>(h->tupleWords) * sizeof(int);
-  auto* e = static_cast<HashUniqueEntry*>(
-      MemAlloc(MEM_APPL_UTILS, static_cast<unsigned>(bytes), __FILE__, __LINE__));
+  auto* e = static_cast<HashUniqueEntry*>(MemAlloc(MEM_APPL_UTILS, static_cast<unsigned>(bytes), __FILE__, __LINE__));
   if (!e) return nullptr;
   e->link = nullptr;
   std::memcpy(e->words, tuple, static_cast<size_t>(h->tupleWords) * sizeof(int));
@@ -384,8 +384,7 @@ HashUniqueEntry* hashUniqueEntry(const HashUnique* h, const int* tuple) {
 
 int HashUniqueCreate(int tupleWords, int keyWords, int buckets, HashUnique** out) {
   *out = nullptr;
-  auto* h = static_cast<HashUnique*>(
-      MemAlloc(MEM_APPL_UTILS, sizeof(HashUnique), __FILE__, __LINE__));
+  auto* h = static_cast<HashUnique*>(MemAlloc(MEM_APPL_UTILS, sizeof(HashUnique), __FILE__, __LINE__));
   if (!h) return 1;
   h->tupleWords = tupleWords;
   h->keyWords = keyWords;

@@ -29,16 +29,14 @@ struct HashFindCursor {
   void* node;
 };
 
-HashTable* HashCreate(HashFunc hash, HashCompareFunc compare, int buckets, int flags,
-                      const char* name);
+HashTable* HashCreate(HashFunc hash, HashCompareFunc compare, int buckets, int flags, const char* name);
 HashTable* HashInitOpt(HashFunc hash, HashCompareFunc compare, int buckets, int flags);
 HashTable* HashInit(HashFunc hash, HashCompareFunc compare, int buckets);
 
 // 0 added, 1 an equal item is present (nothing added), 2 no chain node.
 int HashAdd(HashTable* table, void* item);
 void* HashFind(HashTable* table, const void* key);
-void* HashFindNext(HashTable* table, HashCompareFunc compare, const void* key,
-                   HashFindCursor* cursor);
+void* HashFindNext(HashTable* table, HashCompareFunc compare, const void* key, HashFindCursor* cursor);
 // 0 unlinked, 1 not found.
 int HashDelete(HashTable* table, const void* key);
 void* HashNext(HashTable* table, HashCursor* cursor);

@@ -21,14 +21,29 @@ FileOptions fileParseOptions(const char* options) {
   FileOptions f;
   for (const char* c = options ? options : ""; *c; ++c) {
     switch (*c | 0x20) {
-      case 'v': f.v = true; break;
-      case 'n': f.n = true; break;
-      case 'o': f.o = true; break;
-      case 'e': f.e = true; break;
-      case 'z': f.z = true; break;
-      case 'p': f.p = true; break;
-      case 'r': f.r = true; break;
-      default: break;
+      case 'v':
+        f.v = true;
+        break;
+      case 'n':
+        f.n = true;
+        break;
+      case 'o':
+        f.o = true;
+        break;
+      case 'e':
+        f.e = true;
+        break;
+      case 'z':
+        f.z = true;
+        break;
+      case 'p':
+        f.p = true;
+        break;
+      case 'r':
+        f.r = true;
+        break;
+      default:
+        break;
     }
   }
   return f;
@@ -100,8 +115,10 @@ int FileDirExists(char* path) {
   if (!path) return 0;
   if (os::isDirectory(path)) return 1;
   char* slash = std::strrchr(path, '/');
-  if (slash) slash[1] = '\0';
-  else path[0] = '\0';
+  if (slash)
+    slash[1] = '\0';
+  else
+    path[0] = '\0';
   return path[0] && os::isDirectory(path) ? 1 : 0;
 }
 
@@ -154,8 +171,8 @@ void FileAppendVersion(int version, int twoDigit, int size, char* name) {
   std::strcpy(name + len, digits);
 }
 
-int FileBuildName(const char* directory, const char* base, const char* extension,
-                  const char* options, int size, char* result) {
+int FileBuildName(const char* directory, const char* base, const char* extension, const char* options, int size,
+                  char* result) {
   const size_t kWork = 400;
   std::string work = directory ? directory : "";
   if (work.size() >= kWork) return FILE_NAME_TOO_LONG;
@@ -196,8 +213,7 @@ void UtlPathEntry(int index, int size, char* result) {
     size_t start = 0;
     while (!path.empty()) {
       size_t colon = path.find(':', start);
-      filePathEntries.push_back(path.substr(start, colon == std::string::npos ? std::string::npos
-                                                                              : colon - start));
+      filePathEntries.push_back(path.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
       if (colon == std::string::npos) break;
       start = colon + 1;
     }
@@ -264,8 +280,8 @@ void UtlGetHome(int size, char* result) {
 namespace {
 
 // One search for name; the first non-zero status met goes to *first.
-bool fileSearch(const std::string& name, const char* options, const FileOptions& f, int size,
-                char* result, int* first) {
+bool fileSearch(const std::string& name, const char* options, const FileOptions& f, int size, char* result,
+                int* first) {
   auto note = [first](int status) {
     if (status != 0 && *first == 0) *first = status;
   };

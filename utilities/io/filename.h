@@ -9,18 +9,18 @@
 #pragma once
 
 enum {
-  FILE_NAME_TOO_LONG = 20002,      // directory and base name exceed 400 characters
-  FILE_ALREADY_EXISTS = 8103001,   // the file exists and O is not given
-  FILE_NOT_FOUND = 8103002,        // the file does not exist and N is not given
+  FILE_NAME_TOO_LONG = 20002,     // directory and base name exceed 400 characters
+  FILE_ALREADY_EXISTS = 8103001,  // the file exists and O is not given
+  FILE_NOT_FOUND = 8103002,       // the file does not exist and N is not given
   FILE_TOO_MANY_VERSIONS = 8103003,
   FILE_DELETE_FAILED = 8103007,
-  FILE_IS_A_DIRECTORY = 8103011    // E is given and the path is a directory
+  FILE_IS_A_DIRECTORY = 8103011  // E is given and the path is a directory
 };
 
 // Builds directory + "/" + base (+ "." + extension) into result (size bytes,
 // "~" expanded) and checks it against the options. Returns a status above.
-int FileBuildName(const char* directory, const char* base, const char* extension,
-                  const char* options, int size, char* result);
+int FileBuildName(const char* directory, const char* base, const char* extension, const char* options, int size,
+                  char* result);
 // "~" or "~/rest": the home directory ($HOME, else $HOMEDRIVE$HOMEPATH);
 // "~user/rest" gives rest. Other names are copied. result is terminated
 // within size.

@@ -58,9 +58,12 @@ int TextOpen(const char* name, const char* options, void*, void*, int* unit) {
   if (status != 0) return status;
 
   char mode[4] = "r";
-  if (append) std::strcpy(mode, "a+");
-  else if (read && write) std::strcpy(mode, (isNew && !FileExists(path)) ? "w+" : "r+");
-  else if (write) std::strcpy(mode, "w");
+  if (append)
+    std::strcpy(mode, "a+");
+  else if (read && write)
+    std::strcpy(mode, (isNew && !FileExists(path)) ? "w+" : "r+");
+  else if (write)
+    std::strcpy(mode, "w");
   if (std::strchr(mode, 'r')) {
     bool opened = false;
     bool cr = textFirstLineHasCr(path, &opened);

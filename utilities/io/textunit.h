@@ -7,8 +7,8 @@
 enum {
   TEXT_UNIT_COUNT = 30,
   TEXT_UNIT_TAG = 999101,
-  TEXT_NO_MEMORY = 8105001,      // no memory for the unit record
-  TEXT_NOT_OPEN = 8105002,       // unit outside 1..30, or not open
+  TEXT_NO_MEMORY = 8105001,  // no memory for the unit record
+  TEXT_NOT_OPEN = 8105002,   // unit outside 1..30, or not open
   TEXT_CLOSE_FAILED = 8105003,
   TEXT_OPEN_FAILED = 8105004,
   TEXT_WRITE_FAILED = 8105007,

@@ -63,13 +63,12 @@ std::unordered_map<void*, MemRetired>& memRetired() {
 }
 
 // ---- statistics ----
-const char* const kMemApplNames[30] = {
-    "Unknown", "Fortran", "Other", "3D",   "AsmDb", "Blt",  "Cli", "DB",  "EM",   "GA",
-    "GM",      "LP",      "Noodl", "Post", "Res",   "SGM",  "SM",  "Trans", "Uims", "Utils",
-    "VFL",     "VKI",     "XY",    "LM",   "Team",  "App",  "Fem", "LBC", "EP",   "Field"};
+const char* const kMemApplNames[30] = {"Unknown", "Fortran", "Other", "3D",    "AsmDb", "Blt",  "Cli", "DB",
+                                       "EM",      "GA",      "GM",    "LP",    "Noodl", "Post", "Res", "SGM",
+                                       "SM",      "Trans",   "Uims",  "Utils", "VFL",   "VKI",  "XY",  "LM",
+                                       "Team",    "App",     "Fem",   "LBC",   "EP",    "Field"};
 struct MemStatSlot {
-  double allocBytes, smallAllocs, largeAllocs, freeBytes, smallFrees, largeFrees, reallocs,
-      inUse, maxInUse;
+  double allocBytes, smallAllocs, largeAllocs, freeBytes, smallFrees, largeFrees, reallocs, inUse, maxInUse;
 };
 MemStatSlot memStats[30];
 int memStatsOn = 0;
@@ -100,9 +99,7 @@ MemRecord* memLookup(void* block) {
 }
 
 bool memLeadOk(const MemRecord* r, int p) { return std::memcmp(r->layer, kMemPicketText, p) == 0; }
-bool memTrailOk(const MemRecord* r, int p) {
-  return std::memcmp(r->layer + p + r->size, kMemPicketText, p) == 0;
-}
+bool memTrailOk(const MemRecord* r, int p) { return std::memcmp(r->layer + p + r->size, kMemPicketText, p) == 0; }
 bool memDamaged(const MemRecord* r) {
   int p = memP();
   return !memLeadOk(r, p) || !memTrailOk(r, p);
@@ -113,8 +110,7 @@ void memWritePickets(char* layer, unsigned size, int p) {
   std::memcpy(layer + p + size, kMemPicketText, p);
 }
 
-MemRecord* memNewRecord(void* user, char* layer, unsigned size, int app, const char* file,
-                        int line) {
+MemRecord* memNewRecord(void* user, char* layer, unsigned size, int app, const char* file, int line) {
   size_t nameLen = (memRecordNames && file) ? std::strlen(file) : 0;
   auto* r = static_cast<MemRecord*>(memLayerAlloc(sizeof(MemRecord) + nameLen));
   if (!r) return nullptr;
@@ -148,8 +144,8 @@ void memReportMunged(const char* freeFile, const MemRecord* r, int freeLine) {
   std::fputs("  Information from allocate call:\n", stderr);
   std::fprintf(stderr, "    Application number: %d\n", r->app);
   if (memRecordNames) std::fprintf(stderr, "    File Name: %s\n", r->file);
-  std::fprintf(stderr, "    Line Number: %5d, Size: %5d, Address: %p, Count:%d\n\n", r->line,
-               static_cast<int>(r->size), r->user, r->count);
+  std::fprintf(stderr, "    Line Number: %5d, Size: %5d, Address: %p, Count:%d\n\n", r->line, static_cast<int>(r->size),
+               r->user, r->count);
   if (freeFile) {
     std::fputs("  Information from free call:\n", stderr);
     std::fprintf(stderr, "    File Name: %s\n", freeFile);
@@ -162,8 +158,8 @@ void memReportMunged(const char* freeFile, const MemRecord* r, int freeLine) {
     std::fputs("  Likely offending block allocated at:\n", stderr);
     std::fprintf(stderr, "    Application number: %d\n", o->app);
     if (memRecordNames) std::fprintf(stderr, "    File Name: %s\n", o->file);
-    std::fprintf(stderr, "    Line Number: %5d, Size: %5d, Address%p, Count:%d\n\n", o->line,
-                 static_cast<int>(o->size), o->user, o->count);
+    std::fprintf(stderr, "    Line Number: %5d, Size: %5d, Address%p, Count:%d\n\n", o->line, static_cast<int>(o->size),
+                 o->user, o->count);
   }
 }
 
@@ -214,8 +210,7 @@ void* memFramedAlloc(int app, unsigned size, const char* file, int line) {
 
 void* MemAlloc(int app, unsigned size, const char* file, int line) {
   if (size == 0) {
-    std::fprintf(stderr, "MemAlloc error, %d byte allocation from %s at line %d\n", 0,
-                 memName(file), line);
+    std::fprintf(stderr, "MemAlloc error, %d byte allocation from %s at line %d\n", 0, memName(file), line);
     size = 1;
   }
   void* result;
@@ -226,8 +221,8 @@ void* MemAlloc(int app, unsigned size, const char* file, int line) {
     if (memCheckEvery) MemCheckPickets();
     result = memFramedAlloc(app, size, file, line);
     if (memLogs(app))
-      std::fprintf(stderr, "MemAlloc Appl %d, %d byte alloc to %p from %s at line %d\n", app,
-                   static_cast<int>(size), result, memName(file), line);
+      std::fprintf(stderr, "MemAlloc Appl %d, %d byte alloc to %p from %s at line %d\n", app, static_cast<int>(size),
+                   result, memName(file), line);
   }
   if (!result) memOomLines();
   return result;
@@ -235,8 +230,7 @@ void* MemAlloc(int app, unsigned size, const char* file, int line) {
 
 void* MemReAlloc(int app, void* block, unsigned size, const char* file, int line) {
   if (size == 0) {
-    std::fprintf(stderr, "MemReAlloc error, %d byte allocation from %s at line %d\n", 0,
-                 memName(file), line);
+    std::fprintf(stderr, "MemReAlloc error, %d byte allocation from %s at line %d\n", 0, memName(file), line);
     size = 1;
   }
   if (memDebug) memEnsureTable();
@@ -289,8 +283,8 @@ void* MemReAlloc(int app, void* block, unsigned size, const char* file, int line
     }
   }
   if (framing && memLogs(app))
-    std::fprintf(stderr, "MemReAlloc Appl %d, %d byte alloc to %p from %s at line %d\n", app,
-                 static_cast<int>(size), result, memName(file), line);
+    std::fprintf(stderr, "MemReAlloc Appl %d, %d byte alloc to %p from %s at line %d\n", app, static_cast<int>(size),
+                 result, memName(file), line);
   if (!result) memOomLines();
   return result;
 }
@@ -301,8 +295,7 @@ void MemFree(int app, void* block, const char* file, int line) {
     memEnsureTable();
     if (memCheckEvery) MemCheckPickets();
     if (memLogs(app))
-      std::fprintf(stderr, "MemFree Appl %d, free from %p from %s at line %d\n", app, block,
-                   memName(file), line);
+      std::fprintf(stderr, "MemFree Appl %d, free from %p from %s at line %d\n", app, block, memName(file), line);
   }
   if (MemRecord* r = memDropRecord(file, block, line)) {
     memLayerFree(r->layer);
@@ -410,14 +403,16 @@ int MemReportUnfreed() {
   while (auto* r = static_cast<MemRecord*>(HashNext(memHash, &cur))) {
     std::fprintf(out, "Application number: %d\n", r->app);
     if (memRecordNames) std::fprintf(out, "File Name: %s\n", r->file);
-    std::fprintf(out, "Line Number: %5d, Size: %5d, Address:%p, Count:%d\n\n", r->line,
-                 static_cast<int>(r->size), r->user, r->count);
+    std::fprintf(out, "Line Number: %5d, Size: %5d, Address:%p, Count:%d\n\n", r->line, static_cast<int>(r->size),
+                 r->user, r->count);
     memRemoveRecord(r);
     memRetire(r);
     memLayerFree(r);
   }
-  if (f) std::fclose(f);
-  else std::fflush(stdout);
+  if (f)
+    std::fclose(f);
+  else
+    std::fflush(stdout);
   return 0;
 }
 
@@ -465,20 +460,22 @@ void MemPrintStats(const char* path) {
       ++gTotal;
       if (r->size < 100) ++gSmall;
       gBytes += static_cast<int>(r->size);
-      if (perBlock)
-        std::fprintf(out, "   Func: %s Line %d Size %d\n", r->file, r->line,
-                     static_cast<int>(r->size));
+      if (perBlock) std::fprintf(out, "   Func: %s Line %d Size %d\n", r->file, r->line, static_cast<int>(r->size));
     }
     if (gTotal == 0) continue;
-    if (n <= 30) std::fprintf(out, "For Application number %d\n", n);
-    else std::fprintf(out, "For Application numbers < %d or > %d\n", 1, 30);
+    if (n <= 30)
+      std::fprintf(out, "For Application number %d\n", n);
+    else
+      std::fprintf(out, "For Application numbers < %d or > %d\n", 1, 30);
     std::fprintf(out, "  Total # of allocations is %d\n", gTotal);
     std::fprintf(out, "  # of allocs smaller than 100 bytes is %d\n", gSmall);
     std::fprintf(out, "  Total # of bytes allocated is %d\n", gBytes);
   }
   std::fputs("\n", out);
-  if (f) std::fclose(f);
-  else std::fflush(stdout);
+  if (f)
+    std::fclose(f);
+  else
+    std::fflush(stdout);
 }
 
 int MemSetDebugMode(int mode) { return memLayerSetDebug(1, mode == 2) != 0 ? 2 : 0; }
@@ -507,13 +504,12 @@ void MemStatsDisable() { memStatsOn = 0; }
 void MemStatsReset() { std::memset(memStats, 0, sizeof memStats); }
 
 void MemStatsPrint() {
-  std::printf("%-8s %14s %10s %10s %14s %10s %10s %10s %14s %14s\n", "Appl", "Allocated",
-              "Small", "Large", "Freed", "SmallFree", "LargeFree", "Realloc", "InUse", "MaxInUse");
+  std::printf("%-8s %14s %10s %10s %14s %10s %10s %10s %14s %14s\n", "Appl", "Allocated", "Small", "Large", "Freed",
+              "SmallFree", "LargeFree", "Realloc", "InUse", "MaxInUse");
   for (int i = 0; i < 30; ++i) {
     const MemStatSlot& s = memStats[i];
-    std::printf("%-8s %14.0f %10.0f %10.0f %14.0f %10.0f %10.0f %10.0f %14.0f %14.0f\n",
-                kMemApplNames[i], s.allocBytes, s.smallAllocs, s.largeAllocs, s.freeBytes,
-                s.smallFrees, s.largeFrees, s.reallocs, s.inUse, s.maxInUse);
+    std::printf("%-8s %14.0f %10.0f %10.0f %14.0f %10.0f %10.0f %10.0f %14.0f %14.0f\n", kMemApplNames[i], s.allocBytes,
+                s.smallAllocs, s.largeAllocs, s.freeBytes, s.smallFrees, s.largeFrees, s.reallocs, s.inUse, s.maxInUse);
   }
   std::fflush(stdout);
 }

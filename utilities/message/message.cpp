@@ -53,8 +53,10 @@ void msgLine(FILE* f, const char* text) {
 
 // A channel's own hook, else the general output.
 void msgChannel(UiTextHook hook, const char* text) {
-  if (hook) hook(text ? text : "");
-  else UiWriteOutput(text);
+  if (hook)
+    hook(text ? text : "");
+  else
+    UiWriteOutput(text);
 }
 
 }  // namespace
@@ -79,13 +81,17 @@ void UiSetErrorHooks(UiTitledTextHook error, UiTitledTextHook errorMore, UiPollH
 }
 
 void UiWriteOutput(const char* text) {
-  if (msgHookOutput) msgHookOutput(text ? text : "");
-  else msgLine(stdout, text);
+  if (msgHookOutput)
+    msgHookOutput(text ? text : "");
+  else
+    msgLine(stdout, text);
 }
 
 void UiWriteErrorOutput(const char* text) {
-  if (msgHookErrorOutput) msgHookErrorOutput(text ? text : "");
-  else msgLine(stderr, text);
+  if (msgHookErrorOutput)
+    msgHookErrorOutput(text ? text : "");
+  else
+    msgLine(stderr, text);
 }
 
 void UtlWriteMessage(const char* text) {
@@ -136,18 +142,24 @@ void UiHookForward(int code, void* first, void* second) {
 }
 
 void UiWriteUiText(const char* title, const char* text) {
-  if (msgHookUiText) msgHookUiText(title ? title : "", text ? text : "");
-  else UiWriteOutput(text);
+  if (msgHookUiText)
+    msgHookUiText(title ? title : "", text ? text : "");
+  else
+    UiWriteOutput(text);
 }
 
 void UiError(const char* title, const char* text) {
-  if (msgHookError) msgHookError(title ? title : "", text ? text : "");
-  else UiWriteErrorOutput(text);
+  if (msgHookError)
+    msgHookError(title ? title : "", text ? text : "");
+  else
+    UiWriteErrorOutput(text);
 }
 
 void UiErrorMore(const char* title, const char* text) {
-  if (msgHookErrorMore) msgHookErrorMore(title ? title : "", text ? text : "");
-  else UiWriteErrorOutput(text);
+  if (msgHookErrorMore)
+    msgHookErrorMore(title ? title : "", text ? text : "");
+  else
+    UiWriteErrorOutput(text);
 }
 
 int UiPoll() { return msgHookPoll ? msgHookPoll() : 0; }
@@ -176,8 +188,8 @@ void UiTimingReport() {
   time_t now = std::time(nullptr);
   unsigned diff = static_cast<unsigned>(cpu) - static_cast<unsigned>(msgTimingCpu);
   char text[128];
-  std::snprintf(text, sizeof text, " ===> %10.3f seconds used; %d seconds of real time elapsed.",
-                diff / 1000.0, static_cast<int>(now - msgTimingReal));
+  std::snprintf(text, sizeof text, " ===> %10.3f seconds used; %d seconds of real time elapsed.", diff / 1000.0,
+                static_cast<int>(now - msgTimingReal));
   UtlWriteMessage(text);
   msgTimingReal = now;
   msgTimingCpu = cpu;
@@ -211,8 +223,10 @@ int UiMessageForm(int code, int type, const char* title, const char* text) {
       if (type & 0x100) answers[n] = 3, labels[n++] = 5;
       if (type & 0x800) answers[n] = 5, labels[n++] = 6;
       answers[n] = 4, labels[n++] = 2;
-      if (type & 0x200) def = 0;
-      else if (type & 0x400) def = 1;
+      if (type & 0x200)
+        def = 0;
+      else if (type & 0x400)
+        def = 1;
       break;
   }
   int idx = msgHookForm(code, style, title ? title : "", text ? text : "", n, n ? labels : nullptr, def);
@@ -226,8 +240,7 @@ int WarnUserShow(int code, int type, const char* title, const char* text) {
   if (msgFormFunction[0] && msgScript && msgScript->isInitialised && msgScript->callForm &&
       msgScript->isInitialised()) {
     int result = 0;
-    if (msgScript->callForm(msgFormFunction, type, title ? title : "", text ? text : "", &result) == 0)
-      return result;
+    if (msgScript->callForm(msgFormFunction, type, title ? title : "", text ? text : "", &result) == 0) return result;
   }
   if (type != 1) UtlWriteMessage(title);
   UtlWriteMessage(text);
@@ -238,8 +251,7 @@ namespace {
 
 void warnFallback(int status, const char* message, const char* origin) {
   std::printf("Error in WarnUser().  Could not display in a form this info :\n");
-  std::printf("   Status = %d.  %s.  Occured in %s.\n", status, message ? message : "",
-              origin ? origin : "");
+  std::printf("   Status = %d.  %s.  Occured in %s.\n", status, message ? message : "", origin ? origin : "");
   std::fflush(stdout);
 }
 
@@ -247,8 +259,10 @@ void warnFallback(int status, const char* message, const char* origin) {
 
 void WarnUser(int status, const char* message, const char* origin) {
   char statusPart[64] = "";
-  if (status < 0) std::snprintf(statusPart, sizeof statusPart, "Status = %d.", status);
-  else if (status > 0) std::snprintf(statusPart, sizeof statusPart, "Status = %d :", status);
+  if (status < 0)
+    std::snprintf(statusPart, sizeof statusPart, "Status = %d.", status);
+  else if (status > 0)
+    std::snprintf(statusPart, sizeof statusPart, "Status = %d :", status);
 
   // Message text of a positive status.
   char* statusText = nullptr;
@@ -273,7 +287,7 @@ void WarnUser(int status, const char* message, const char* origin) {
 
   char* originPart = nullptr;
   if (origin && *origin) {
-    size_t n = std::strlen(origin) + sizeof "Occured in ." ;
+    size_t n = std::strlen(origin) + sizeof "Occured in .";
     originPart = static_cast<char*>(MemAlloc(MEM_APPL_APP, static_cast<unsigned>(n), __FILE__, __LINE__));
     if (!originPart) {
       MemFree(MEM_APPL_APP, statusText, __FILE__, __LINE__);
@@ -336,8 +350,7 @@ void WriteInfoLine(const char* text) {
   int len = static_cast<int>(std::strlen(text));
   if (len >= kInfoLineLimit - 3) {
     char msg[128];
-    std::snprintf(msg, sizeof msg, "( WRITE_LINE_LENGTH-4 < line_length ).  (%d < %d).",
-                  kInfoLineLimit - 4, len);
+    std::snprintf(msg, sizeof msg, "( WRITE_LINE_LENGTH-4 < line_length ).  (%d < %d).", kInfoLineLimit - 4, len);
     WarnUser(0, msg, "WriteInfoLine");
   }
   if (len == 0) return;
@@ -377,8 +390,7 @@ void WriteInfoLineWrap(int lineCharMax, int nextLineOffset, const char* text) {
     WriteInfoLine(rest.c_str());
     return;
   }
-  std::string err = std::string("Error occured in function ") + origin + "(), when string '" + text +
-                    "' was passed.";
+  std::string err = std::string("Error occured in function ") + origin + "(), when string '" + text + "' was passed.";
   WriteInfoLine(err.c_str());
 }
 
@@ -397,8 +409,8 @@ int WriteInfoLineArrayWithBorder(int lineCount, const char* const* lines) {
   }
   if (w + 5 > static_cast<size_t>(kInfoLineLimit)) {
     char msg[128];
-    std::snprintf(msg, sizeof msg, "( WRITE_LINE_LENGTH < line_length_max+5 ).  (%d < %d).",
-                  kInfoLineLimit, static_cast<int>(w + 5));
+    std::snprintf(msg, sizeof msg, "( WRITE_LINE_LENGTH < line_length_max+5 ).  (%d < %d).", kInfoLineLimit,
+                  static_cast<int>(w + 5));
     WarnUser(0, msg, origin);
     return -1;
   }

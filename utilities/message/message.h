@@ -13,8 +13,8 @@ typedef int (*UiInputHook)(int size, char* buffer);
 typedef void (*UiEventHook)(int code, void* first, void* second);
 typedef int (*UiPollHook)();
 // Shows a form; returns the index of the chosen button.
-typedef int (*UiFormHook)(int code, int style, const char* title, const char* text,
-                          int buttonCount, const int* buttonLabels, int defaultIndex);
+typedef int (*UiFormHook)(int code, int style, const char* title, const char* text, int buttonCount,
+                          const int* buttonLabels, int defaultIndex);
 
 // Setters store the new hook (null removes it) and return the previous one.
 UiTextHook UiSetMessageHook(UiTextHook hook);
@@ -41,22 +41,22 @@ void UtlWriteMessage(const char* text);
 // Information: the timing report first while timing is on; info hook, else
 // general output.
 void UtlWriteInfo(const char* text);
-void UiWriteTextA(const char* text);          // hook A, else general output
-void UiWriteTextB(const char* text);          // hook B, else general output
-void UiWriteOutput(const char* text);         // output hook, else standard output
-void UiWriteErrorOutput(const char* text);    // error output hook, else standard error
-void UiWriteEchoA(const char* text);          // echo hook A, else general output
-void UiWriteEchoB(const char* text);          // echo hook B, else general output
-int UiQuery(int kind, const char* text);      // query hook, else -1
+void UiWriteTextA(const char* text);        // hook A, else general output
+void UiWriteTextB(const char* text);        // hook B, else general output
+void UiWriteOutput(const char* text);       // output hook, else standard output
+void UiWriteErrorOutput(const char* text);  // error output hook, else standard error
+void UiWriteEchoA(const char* text);        // echo hook A, else general output
+void UiWriteEchoB(const char* text);        // echo hook B, else general output
+int UiQuery(int kind, const char* text);    // query hook, else -1
 // Input hook, else one line of at most size - 1 characters from standard
 // input without its line end (newline and a carriage return before it);
 // -1 at end of input, else 0.
 int UiGetLine(int size, char* buffer);
 void UiHookForward(int code, void* first, void* second);  // event hook, else nothing
 void UiWriteUiText(const char* title, const char* text);  // hook, else general output of text
-void UiError(const char* title, const char* text);      // error hook, else error output of text
-void UiErrorMore(const char* title, const char* text);  // continuation hook, likewise
-int UiPoll();                                           // poll hook, else 0
+void UiError(const char* title, const char* text);        // error hook, else error output of text
+void UiErrorMore(const char* title, const char* text);    // continuation hook, likewise
+int UiPoll();                                             // poll hook, else 0
 
 // Shows a message form through the form hook. Returns -1 without a hook,
 // -3 for a type whose low three bits are 0, 2 when the form has no buttons,
@@ -101,8 +101,7 @@ struct MsgScriptServices {
   int (*isInitialised)();
   // Calls the named script function with (type, title, text); 0 with the
   // function's integer result in *result, non-zero when the call failed.
-  int (*callForm)(const char* function, int type, const char* title, const char* text,
-                  int* result);
+  int (*callForm)(const char* function, int type, const char* title, const char* text, int* result);
   // The string held by the script value that an integer-list entry names
   // (placeholder V), or null when it holds none.
   const char* (*valueText)(int value);
@@ -154,46 +153,42 @@ void MsgSetDefaultDirectory(const char* directory);
 // A string slot, V script value; "%%" is one "%". strings is a block of slots
 // of `width` bytes. Returns the characters the text needs; out (outSize bytes)
 // is blank-filled after the text and not terminated.
-int MsgFmtStringFC(int code, const int* ints, const float* reals, const char* strings, int width,
-                   int outSize, char* out);
+int MsgFmtStringFC(int code, const int* ints, const float* reals, const char* strings, int width, int outSize,
+                   char* out);
 // Title naming the message type and the application; terminated; its length.
 int MsgTitle(int code, int type, int applCode, int size, char* out);
 // Replaces every occurrence of word (any letter case) in text; *needed is the
 // size the result needs. The text is copied unchanged when there is no
 // occurrence or outSize < *needed. out is always terminated. Returns 0.
-int MsgReplaceWord(const char* text, const char* word, const char* replacement, int outSize,
-                   char* out, int* needed);
+int MsgReplaceWord(const char* text, const char* word, const char* replacement, int outSize, char* out, int* needed);
 
 // The message as lines of lineWidth characters: the first line into lineOut
 // (zero-filled after the line); returns the characters left for MsgNextLine.
-int MsgToStringFC(int code, int type, int applCode, const int* ints, const float* reals,
-                  const char* strings, int width, int lineWidth, char* lineOut);
+int MsgToStringFC(int code, int type, int applCode, const int* ints, const float* reals, const char* strings, int width,
+                  int lineWidth, char* lineOut);
 int MsgNextLine(int lineWidth, char* lineOut);
 // Releases the line buffer of the last message.
 void MsgFreeBuffer();
 // C-string forms: lineOut holds lineWidth + 1 bytes and is terminated after
 // its last non-blank.
-int MsgToStringC(int code, int type, int applCode, const int* ints, const float* reals,
-                 int count, const char* const* strings, int lineWidth, char* lineOut);
+int MsgToStringC(int code, int type, int applCode, const int* ints, const float* reals, int count,
+                 const char* const* strings, int lineWidth, char* lineOut);
 int MsgNextLineC(int lineWidth, char* lineOut);
 
 // The message in a form (WarnUserShow); the form's answer, -1 when out of memory.
-int MsgToFormFC(int code, int type, int applCode, const int* ints, const float* reals,
-                const char* strings, int width);
+int MsgToFormFC(int code, int type, int applCode, const int* ints, const float* reals, const char* strings, int width);
 // 16000301 for a null string, 2 when out of memory.
 int MsgToFormC(int code, int type, int applCode, const int* ints, const float* reals, int count,
                const char* const* strings);
 // The message as lines on a text unit (0: standard output); returns 2.
-int MsgToUnit(int code, int type, int applCode, const int* ints, const float* reals,
-              const char* strings, int width, int lineWidth, int unit);
+int MsgToUnit(int code, int type, int applCode, const int* ints, const float* reals, const char* strings, int width,
+              int lineWidth, int unit);
 int MsgToTextC(int code, int type, int applCode, const int* ints, const float* reals, int count,
                const char* const* strings, int lineWidth, int unit);
 // Form in form mode, else text lines of 80 on the current text unit (then 1
 // for a type with bit 0x200). Application code 6000000.
-int MsgToUser(int code, int type, const int* ints, const float* reals, int count,
-              const char* const* strings);
-int MsgToUserFC(int code, int type, const int* ints, const float* reals, const char* strings,
-                int width);
+int MsgToUser(int code, int type, const int* ints, const float* reals, int count, const char* const* strings);
+int MsgToUserFC(int code, int type, const int* ints, const float* reals, const char* strings, int width);
 // Routing mode: 0 text output (the start value), anything else the form.
 void MsgSetFormMode(int mode);
 int MsgGetFormMode();
@@ -213,17 +208,14 @@ int MsgQueueInfo(int code, const int ints[4]);
 // By-reference forms: every argument by reference; a string block or text
 // is followed at the end by its length (for a block, the slot width).
 int MSG_CLASS_OF(const int* code);
-int MSG_FMT_STRING_FC(const int* code, const int* ints, const float* reals, const char* strings,
-                      char* out, int width, int outLength);
-int MSG_TO_STRING_FC(const int* code, const int* type, const int* applCode, const int* ints,
-                     const float* reals, const char* strings, char* lineOut, int width,
-                     int lineLength);
+int MSG_FMT_STRING_FC(const int* code, const int* ints, const float* reals, const char* strings, char* out, int width,
+                      int outLength);
+int MSG_TO_STRING_FC(const int* code, const int* type, const int* applCode, const int* ints, const float* reals,
+                     const char* strings, char* lineOut, int width, int lineLength);
 int MSG_NEXT_LINE(char* lineOut, int lineLength);
-int MSG_TO_FORM_FC(const int* code, const int* type, const int* applCode, const int* ints,
-                   const float* reals, const char* strings, int width);
-int MSG_TO_UNIT(const int* code, const int* type, const int* applCode, const int* ints,
-                const float* reals, const char* strings, const int* lineWidth, const int* unit,
-                int width);
-void WARN_USER(const int* status, const char* message, const char* origin, int messageLength,
-               int originLength);
+int MSG_TO_FORM_FC(const int* code, const int* type, const int* applCode, const int* ints, const float* reals,
+                   const char* strings, int width);
+int MSG_TO_UNIT(const int* code, const int* type, const int* applCode, const int* ints, const float* reals,
+                const char* strings, const int* lineWidth, const int* unit, int width);
+void WARN_USER(const int* status, const char* message, const char* origin, int messageLength, int originLength);
 void WRITE_INFO_LINE(const char* text, int textLength);

@@ -24,16 +24,15 @@ char* msgRefText(const char* text, int length) {
 
 int MSG_CLASS_OF(const int* code) { return code ? MsgClassOf(*code) : 0; }
 
-int MSG_FMT_STRING_FC(const int* code, const int* ints, const float* reals, const char* strings,
-                      char* out, int width, int outLength) {
+int MSG_FMT_STRING_FC(const int* code, const int* ints, const float* reals, const char* strings, char* out, int width,
+                      int outLength) {
   return MsgFmtStringFC(code ? *code : 0, ints, reals, strings, width, outLength, out);
 }
 
-int MSG_TO_STRING_FC(const int* code, const int* type, const int* applCode, const int* ints,
-                     const float* reals, const char* strings, char* lineOut, int width,
-                     int lineLength) {
-  int left = MsgToStringFC(code ? *code : 0, type ? *type : 0, applCode ? *applCode : 0, ints, reals,
-                           strings, width, lineLength, lineOut);
+int MSG_TO_STRING_FC(const int* code, const int* type, const int* applCode, const int* ints, const float* reals,
+                     const char* strings, char* lineOut, int width, int lineLength) {
+  int left = MsgToStringFC(code ? *code : 0, type ? *type : 0, applCode ? *applCode : 0, ints, reals, strings, width,
+                           lineLength, lineOut);
   for (int i = 0; lineOut && i < lineLength; ++i)
     if (lineOut[i] == '\0') lineOut[i] = ' ';
   return left;
@@ -46,21 +45,18 @@ int MSG_NEXT_LINE(char* lineOut, int lineLength) {
   return left;
 }
 
-int MSG_TO_FORM_FC(const int* code, const int* type, const int* applCode, const int* ints,
-                   const float* reals, const char* strings, int width) {
-  return MsgToFormFC(code ? *code : 0, type ? *type : 0, applCode ? *applCode : 0, ints, reals,
-                     strings, width);
+int MSG_TO_FORM_FC(const int* code, const int* type, const int* applCode, const int* ints, const float* reals,
+                   const char* strings, int width) {
+  return MsgToFormFC(code ? *code : 0, type ? *type : 0, applCode ? *applCode : 0, ints, reals, strings, width);
 }
 
-int MSG_TO_UNIT(const int* code, const int* type, const int* applCode, const int* ints,
-                const float* reals, const char* strings, const int* lineWidth, const int* unit,
-                int width) {
-  return MsgToUnit(code ? *code : 0, type ? *type : 0, applCode ? *applCode : 0, ints, reals, strings,
-                   width, lineWidth ? *lineWidth : 80, unit ? *unit : 0);
+int MSG_TO_UNIT(const int* code, const int* type, const int* applCode, const int* ints, const float* reals,
+                const char* strings, const int* lineWidth, const int* unit, int width) {
+  return MsgToUnit(code ? *code : 0, type ? *type : 0, applCode ? *applCode : 0, ints, reals, strings, width,
+                   lineWidth ? *lineWidth : 80, unit ? *unit : 0);
 }
 
-void WARN_USER(const int* status, const char* message, const char* origin, int messageLength,
-               int originLength) {
+void WARN_USER(const int* status, const char* message, const char* origin, int messageLength, int originLength) {
   char* m = msgRefText(message, messageLength);
   char* o = msgRefText(origin, originLength);
   WarnUser(status ? *status : 0, m ? m : "", o ? o : "");

@@ -32,9 +32,7 @@ int msgTextUnit = 0;
 const int kMsgMaxWidth = 999;     // placeholder width limit
 const int kMsgMaxPrecision = 60;  // placeholder precision limit
 
-void* msgAlloc(int size) {
-  return MemAlloc(MEM_APPL_UTILS, static_cast<unsigned>(size), __FILE__, __LINE__);
-}
+void* msgAlloc(int size) { return MemAlloc(MEM_APPL_UTILS, static_cast<unsigned>(size), __FILE__, __LINE__); }
 void msgFree(void* p) {
   if (p) MemFree(MEM_APPL_UTILS, p, __FILE__, __LINE__);
 }
@@ -181,8 +179,8 @@ void UtlSetError(int code, int systemError, const char* text) {
   std::snprintf(msgError.text, sizeof msgError.text, "%s", text ? text : "");
 }
 
-int MsgFmtStringFC(int code, const int* ints, const float* reals, const char* strings, int width,
-                   int outSize, char* out) {
+int MsgFmtStringFC(int code, const int* ints, const float* reals, const char* strings, int width, int outSize,
+                   char* out) {
   if (outSize < 0 || (!out && outSize > 0)) outSize = 0;
   int cap = 400;
   char* t = static_cast<char*>(msgAlloc(cap));
@@ -240,14 +238,18 @@ int MsgFmtStringFC(int code, const int* ints, const float* reals, const char* st
     bool noData = false;
     switch (letter) {
       case 'I':
-        if (!ints) noData = true;
-        else value = std::to_string(ints[ii++]);
+        if (!ints)
+          noData = true;
+        else
+          value = std::to_string(ints[ii++]);
         break;
       case 'E':
       case 'F':
       case 'G':
-        if (!reals) noData = true;
-        else value = msgFormatReal(letter, static_cast<double>(reals[ri++]), p);
+        if (!reals)
+          noData = true;
+        else
+          value = msgFormatReal(letter, static_cast<double>(reals[ri++]), p);
         break;
       case 'A':
         if (!strings) {
@@ -268,8 +270,10 @@ int MsgFmtStringFC(int code, const int* ints, const float* reals, const char* st
         int entry = ints[ii++];
         const MsgScriptServices* sv = MsgScriptHooks();
         const char* s = (sv && sv->valueText) ? sv->valueText(entry) : nullptr;
-        if (s) value = msgDoubleBackslashes(s, std::strlen(s));
-        else continue;  // nothing for a value without a string
+        if (s)
+          value = msgDoubleBackslashes(s, std::strlen(s));
+        else
+          continue;  // nothing for a value without a string
         break;
       }
     }
@@ -318,8 +322,8 @@ int MsgTitle(int code, int type, int applCode, int size, char* out) {
   };
   appText(c, slots + w);
   if (c != e) appText(e, slots + 2 * w);
-  int needed = MsgFmtStringFC(c == e ? MSG_CODE_TITLE_SAME : MSG_CODE_TITLE_OTHER, nullptr, nullptr,
-                              slots, w, size - 1, out);
+  int needed =
+      MsgFmtStringFC(c == e ? MSG_CODE_TITLE_SAME : MSG_CODE_TITLE_OTHER, nullptr, nullptr, slots, w, size - 1, out);
   int n = msgTrimmedLength(out, std::min(needed, size - 1));
   if (n == 0) {
     std::snprintf(out, static_cast<size_t>(size), "%s", "Unknown error from unknown application");
@@ -329,8 +333,7 @@ int MsgTitle(int code, int type, int applCode, int size, char* out) {
   return n;
 }
 
-int MsgReplaceWord(const char* text, const char* word, const char* replacement, int outSize,
-                   char* out, int* needed) {
+int MsgReplaceWord(const char* text, const char* word, const char* replacement, int outSize, char* out, int* needed) {
   if (!text) text = "";
   if (!replacement) replacement = "";
   int tl = static_cast<int>(std::strlen(text));
@@ -370,8 +373,8 @@ int MsgReplaceWord(const char* text, const char* word, const char* replacement, 
   return 0;
 }
 
-int MsgToStringFC(int code, int type, int applCode, const int* ints, const float* reals,
-                  const char* strings, int width, int lineWidth, char* lineOut) {
+int MsgToStringFC(int code, int type, int applCode, const int* ints, const float* reals, const char* strings, int width,
+                  int lineWidth, char* lineOut) {
   char title[101] = "";
   int tl = 0;
   bool hasTitle = !(type == 1 || type == 2);
@@ -444,8 +447,8 @@ int MsgNextLine(int lineWidth, char* lineOut) {
 
 void MsgFreeBuffer() { msgReleaseLineBuffer(); }
 
-int MsgToStringC(int code, int type, int applCode, const int* ints, const float* reals,
-                 int count, const char* const* strings, int lineWidth, char* lineOut) {
+int MsgToStringC(int code, int type, int applCode, const int* ints, const float* reals, int count,
+                 const char* const* strings, int lineWidth, char* lineOut) {
   if (lineWidth < 0) lineWidth = 0;
   char* block = nullptr;
   int width = 0;
@@ -469,8 +472,7 @@ int MsgNextLineC(int lineWidth, char* lineOut) {
   return left;
 }
 
-int MsgToFormFC(int code, int type, int applCode, const int* ints, const float* reals,
-                const char* strings, int width) {
+int MsgToFormFC(int code, int type, int applCode, const int* ints, const float* reals, const char* strings, int width) {
   char title[101];
   MsgTitle(code, type, applCode, sizeof title, title);
   int size = 400;
@@ -511,8 +513,8 @@ int MsgToFormC(int code, int type, int applCode, const int* ints, const float* r
   return answer;
 }
 
-int MsgToUnit(int code, int type, int applCode, const int* ints, const float* reals,
-              const char* strings, int width, int lineWidth, int unit) {
+int MsgToUnit(int code, int type, int applCode, const int* ints, const float* reals, const char* strings, int width,
+              int lineWidth, int unit) {
   char line[204];
   bool star = !(type == 1 || type == 2);
   int n = lineWidth < 1 ? 80 : std::min(lineWidth, 200);
@@ -546,16 +548,14 @@ int MsgToTextC(int code, int type, int applCode, const int* ints, const float* r
   return r;
 }
 
-int MsgToUser(int code, int type, const int* ints, const float* reals, int count,
-              const char* const* strings) {
+int MsgToUser(int code, int type, const int* ints, const float* reals, int count, const char* const* strings) {
   const int appl = 6000000;
   if (msgFormMode) return MsgToFormC(code, type, appl, ints, reals, count, strings);
   int r = MsgToTextC(code, type, appl, ints, reals, count, strings, 80, msgTextUnit);
   return (type & 0x200) ? 1 : r;
 }
 
-int MsgToUserFC(int code, int type, const int* ints, const float* reals, const char* strings,
-                int width) {
+int MsgToUserFC(int code, int type, const int* ints, const float* reals, const char* strings, int width) {
   const int appl = 6000000;
   if (msgFormMode) return MsgToFormFC(code, type, appl, ints, reals, strings, width);
   int r = MsgToUnit(code, type, appl, ints, reals, strings, width, 80, msgTextUnit);
@@ -569,8 +569,7 @@ int UtlWriteUnitLine(int unit, const char* text) {
   std::FILE* f = unit == 0 ? stdout : TextUnitStream(unit);
   if (!f) return TEXT_NOT_OPEN;
   errno = 0;
-  bool ok = std::fputs(text ? text : "", f) >= 0 && std::fputc('\n', f) != EOF &&
-            std::fflush(f) == 0;
+  bool ok = std::fputs(text ? text : "", f) >= 0 && std::fputc('\n', f) != EOF && std::fflush(f) == 0;
   if (!ok) {
     UtlSetError(TEXT_WRITE_FAILED, errno, nullptr);
     return TEXT_WRITE_FAILED;

@@ -25,9 +25,9 @@ struct MsgIndexEntry {
 
 // Message database.
 FILE* msgDbFile = nullptr;
-char msgDbName[80] = "";         // name used in error texts
+char msgDbName[80] = "";  // name used in error texts
 MsgIndexEntry* msgDbIndex = nullptr;
-int msgDbCount = -1;             // -1: index not read yet
+int msgDbCount = -1;  // -1: index not read yet
 long msgDbSize = 0;
 int msgDbLastLength = 0;
 
@@ -69,8 +69,7 @@ bool msgReadBytes(FILE* f, void* to, size_t n) { return std::fread(to, 1, n, f) 
 
 int32_t msgLe32(const unsigned char* b) {
   return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 |
-                              static_cast<uint32_t>(b[3]) << 24);
+                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
 }
 
 bool msgReadPair(FILE* f, MsgIndexEntry& e) {
@@ -121,8 +120,8 @@ bool msgLoadIndex() {
   int32_t n = msgLe32(b);
   if (n < 0 || msgDbSize < 4 || static_cast<long long>(n) * 8 > msgDbSize - 4) return false;
   if (n > 0) {
-    msgDbIndex = static_cast<MsgIndexEntry*>(
-        MemAlloc(MEM_APPL_UTILS, static_cast<unsigned>(n) * 8u, __FILE__, __LINE__));
+    msgDbIndex =
+        static_cast<MsgIndexEntry*>(MemAlloc(MEM_APPL_UTILS, static_cast<unsigned>(n) * 8u, __FILE__, __LINE__));
     for (int32_t i = 0; msgDbIndex && i < n; ++i) {
       if (!msgReadPair(msgDbFile, msgDbIndex[i])) {
         MemFree(MEM_APPL_UTILS, msgDbIndex, __FILE__, __LINE__);
@@ -141,8 +140,10 @@ int msgFindOffset(int code, int32_t* offset) {
     int lo = -1, hi = msgDbCount;
     while (hi - lo >= 2) {
       int mid = (lo + hi) / 2;
-      if (msgDbIndex[mid].code < code) lo = mid;
-      else hi = mid;
+      if (msgDbIndex[mid].code < code)
+        lo = mid;
+      else
+        hi = mid;
     }
     if (hi < msgDbCount && msgDbIndex[hi].code == code) {
       *offset = msgDbIndex[hi].offset;
@@ -167,8 +168,7 @@ int msgFindOffset(int code, int32_t* offset) {
 // Text at an offset of the database: its length, or -1 on a read error.
 int msgReadText(int32_t offset, int size, char* buffer) {
   unsigned char b[2];
-  if (offset < 0 || std::fseek(msgDbFile, offset, SEEK_SET) != 0 || !msgReadBytes(msgDbFile, b, 2))
-    return -1;
+  if (offset < 0 || std::fseek(msgDbFile, offset, SEEK_SET) != 0 || !msgReadBytes(msgDbFile, b, 2)) return -1;
   int len = static_cast<int16_t>(static_cast<uint16_t>(b[0] | b[1] << 8));
   msgDbLastLength = len;
   if (len < 0) len = 0;
@@ -247,8 +247,7 @@ int msgUserLookup(int code, int size, char* buffer, bool* opened) {
   std::string failure;
   if (!msgOpenUserFile(failure)) {
     if (!failure.empty())
-      return msgErrorText(size, buffer, "Message %d, Error opening secondary message file ", code,
-                          failure.c_str());
+      return msgErrorText(size, buffer, "Message %d, Error opening secondary message file ", code, failure.c_str());
     return msgErrorText(size, buffer, "Message %d not found in message file(s)", code, nullptr);
   }
   *opened = true;
@@ -317,8 +316,10 @@ void UtlErrnoText(int errnum, int size, char* buffer) {
 
 int MsgGetString(int code, int size, char* buffer) {
   if (!buffer || size < 1) return 0;
-  if (code == -1) code = MSG_CODE_MINUS_ONE;
-  else if (code == 0) code = MSG_CODE_ZERO;
+  if (code == -1)
+    code = MSG_CODE_MINUS_ONE;
+  else if (code == 0)
+    code = MSG_CODE_ZERO;
   if ((code >= 1 && code <= 10000) || code < -1) {
     // The text is at most size - 1 characters plus its terminator.
     UtlErrnoText(code, size - 1, buffer);
@@ -340,11 +341,19 @@ int MsgTypeName(int type, int size, char* buffer) {
   if (!buffer || size < 1) return 0;
   int code;
   switch (type) {
-    case 1: code = 10002; break;
+    case 1:
+      code = 10002;
+      break;
     case 2:
-    case 7: code = 10003; break;
-    case 3: code = 10005; break;
-    case 4: code = 10004; break;
+    case 7:
+      code = 10003;
+      break;
+    case 3:
+      code = 10005;
+      break;
+    case 4:
+      code = 10004;
+      break;
     default:
       code = (type & 0xff) == 5 ? 10006 : (type & 0xff) == 6 ? 10007 : 10008;
       break;
@@ -380,8 +389,7 @@ void MsgDumpAll() {
       int len = MsgGetString(e.code, room, a + width);
       int textLen = len > 0 && len < room ? len : room;
       if (len > room) {
-        line = static_cast<char*>(
-            MemAlloc(MEM_APPL_UTILS, static_cast<unsigned>(width + len + 1), __FILE__, __LINE__));
+        line = static_cast<char*>(MemAlloc(MEM_APPL_UTILS, static_cast<unsigned>(width + len + 1), __FILE__, __LINE__));
         if (!line) {
           std::printf("\n\nMemory allocation (b) has failed.\n\n");
           continue;

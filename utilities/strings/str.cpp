@@ -77,9 +77,7 @@ int StrRemTrailChar(char* text, char c) {
   return 0;
 }
 
-void StrCopyOver(const char* source, char* destination) {
-  std::memmove(destination, source, std::strlen(source) + 1);
-}
+void StrCopyOver(const char* source, char* destination) { std::memmove(destination, source, std::strlen(source) + 1); }
 
 void StrCopyN(char* out, const char* text, int n) {
   if (n < 1) {

@@ -151,8 +151,7 @@ int StrCatWithMemReAlloc(char** receive, const char* give, int* maxLength, int m
   if (!*receive) {
     char* r = strAlloc(1);
     if (!r) {
-      WarnUser(STR_NO_MEMORY, "Unable to allocate 1 char of memory for *pc_str_receive",
-               "StrCatWithMemReAlloc");
+      WarnUser(STR_NO_MEMORY, "Unable to allocate 1 char of memory for *pc_str_receive", "StrCatWithMemReAlloc");
       return STR_NO_MEMORY;
     }
     r[0] = '\0';
@@ -167,8 +166,10 @@ int StrPathDirPart(const char* path, int size, char* buffer) {
   if (path) {
     for (int i = 0; path[i]; ++i) {
       char c = path[i];
-      if (c == '/' || c == ':' || c == '\\') end = i;
-      else if (c == ']') end = i + 1;
+      if (c == '/' || c == ':' || c == '\\')
+        end = i;
+      else if (c == ']')
+        end = i + 1;
     }
   }
   if (end > size - 1) end = size - 1;
@@ -177,8 +178,8 @@ int StrPathDirPart(const char* path, int size, char* buffer) {
   return 0;
 }
 
-void StrListItemF(char result[80], const char* list, const int* listLength, const char* delimiter,
-                  const int* item, int* resultLength, int* status) {
+void StrListItemF(char result[80], const char* list, const int* listLength, const char* delimiter, const int* item,
+                  int* resultLength, int* status) {
   *status = 0;
   *resultLength = 0;
   const char d = *delimiter;
@@ -188,8 +189,10 @@ void StrListItemF(char result[80], const char* list, const int* listLength, cons
   bool ok = *item >= 1;
   for (int k = 1; ok && k < *item; ++k) {
     while (pos < len && list[pos] != d) ++pos;
-    if (pos >= len) ok = false;
-    else ++pos;
+    if (pos >= len)
+      ok = false;
+    else
+      ++pos;
   }
   if (ok && pos >= len) ok = false;
   int end = pos;
@@ -242,9 +245,8 @@ int STRING_TO_INT(const char* string, const int* length, int* status) {
 namespace {
 
 void strDateParts(char date[19], char time[9]) {
-  static const char* const months[12] = {"January", "February", "March",     "April",
-                                         "May",     "June",     "July",      "August",
-                                         "September", "October", "November", "December"};
+  static const char* const months[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
   char d[15];
   UtlDateDigits(d);
   d[14] = '\0';

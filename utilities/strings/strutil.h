@@ -20,8 +20,8 @@ int StrCatWithMemReAlloc(char** receive, const char* give, int* maxLength, int m
 int StrPathDirPart(const char* path, int size, char* buffer);
 
 // By-reference forms (blank-padded strings with separate lengths).
-void StrListItemF(char result[80], const char* list, const int* listLength, const char* delimiter,
-                  const int* item, int* resultLength, int* status);
+void StrListItemF(char result[80], const char* list, const int* listLength, const char* delimiter, const int* item,
+                  int* resultLength, int* status);
 int STRING_TO_INT(const char* string, const int* length, int* status);
 
 // Dates: "Month     DD, YYYY" (18 characters) and "hh:mm:ss".

@@ -34,8 +34,8 @@ int UtlTimeOfDayMs() {
 void UtlDateDigits(char* out) {
   struct tm t = utlNowTm();
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1,
-                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                t.tm_min, t.tm_sec);
   std::memcpy(out, buf, 14);
 }
 
@@ -58,8 +58,8 @@ void UtlDateFormat(const char* digits, char* out) {
   int month = utlDigits(digits + 4, 2);
   if (month < 1 || month > 12) month = 1;  // malformed digits: keep inside the table
   const char* mon = months + 3 * (month - 1);
-  std::snprintf(out, 19, "%.2s-%.3s-%.2s %.2s:%.2s:%.2s", digits + 6, mon, digits + 2,
-                digits + 8, digits + 10, digits + 12);
+  std::snprintf(out, 19, "%.2s-%.3s-%.2s %.2s:%.2s:%.2s", digits + 6, mon, digits + 2, digits + 8, digits + 10,
+                digits + 12);
 }
 
 void UtlDateText(char* out) {
@@ -90,7 +90,9 @@ void UtlHostInfo(char* out, int size) {
 }
 
 time_t UtlTimeNow(time_t* t) { return time(t); }
-struct tm* UtlLocalTime(const time_t* t) { return localtime(t); }
+struct tm* UtlLocalTime(const time_t* t) {
+  return localtime(t);
+}
 
 void UtlSetNullReal(float* value) {
   const unsigned int bits = 0x7FFFFFFFu;

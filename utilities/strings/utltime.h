@@ -4,12 +4,12 @@
 
 #include <ctime>
 
-int UtlTimeOfDayMs();                 // (h*3600 + m*60 + s) * 1000, local time
-void UtlDateDigits(char* out);        // 14 digits YYYYMMDDhhmmss, unterminated
+int UtlTimeOfDayMs();           // (h*3600 + m*60 + s) * 1000, local time
+void UtlDateDigits(char* out);  // 14 digits YYYYMMDDhhmmss, unterminated
 void UtlDate(int* year, int* month, int* day);
 void UtlTime(int* hour, int* minute, int* second);
 void UtlDateFormat(const char* digits, char* out);  // "DD-Mon-YY hh:mm:ss"
-void UtlDateText(char* out);                          // out holds 19 bytes
+void UtlDateText(char* out);                        // out holds 19 bytes
 int UtlProcessCpuMs();
 void UtlHostInfo(char* out, int size);
 

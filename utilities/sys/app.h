@@ -2,7 +2,7 @@
 // texts, pre-release flag, and the product and company names.
 #pragma once
 
-void AppSetName(const char* name);              // at most 50 characters kept
+void AppSetName(const char* name);  // at most 50 characters kept
 const char* AppGetName();
 void AppCopyName(char* buffer);
 
@@ -12,7 +12,7 @@ const char* AppGetVersion();
 void AppCopyRelease(char* buffer);
 void AppCopyVersion(char* buffer);
 
-void AppSetBuild(const char* build);             // at most 33 characters kept
+void AppSetBuild(const char* build);  // at most 33 characters kept
 const char* AppGetBuild();
 void AppCopyBuild(char* buffer);
 

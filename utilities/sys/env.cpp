@@ -53,9 +53,7 @@ const void* UtlUniqueTriples(int count, int* countOut, int* a, int* b, int* c) {
     if (w[i].a == p.a && w[i].b == p.b && w[i].c == p.c) w[i].pos = -w[i].pos;
   }
   // A removed entry keeps its position negated so the sort back still works.
-  std::sort(w, w + count, [](const EnvTriple& x, const EnvTriple& y) {
-    return std::abs(x.pos) < std::abs(y.pos);
-  });
+  std::sort(w, w + count, [](const EnvTriple& x, const EnvTriple& y) { return std::abs(x.pos) < std::abs(y.pos); });
   int n = 0;
   for (int i = 0; i < count; ++i) {
     if (w[i].pos < 0) continue;

@@ -13,17 +13,7 @@
 namespace {
 
 // Option kinds in the order of the selection query's filters (4 to 11).
-enum EtcKind : int {
-  ETC_GEO = 0,
-  ETC_COND,
-  ETC_LAM,
-  ETC_FORM,
-  ETC_DOF,
-  ETC_ETOP,
-  ETC_DIR,
-  ETC_LIN,
-  ETC_KINDS
-};
+enum EtcKind : int { ETC_GEO = 0, ETC_COND, ETC_LAM, ETC_FORM, ETC_DOF, ETC_ETOP, ETC_DIR, ETC_LIN, ETC_KINDS };
 constexpr int kEtcKeySize = 11;  // analysis code, type, element type, eight filters
 
 struct EtcCache {
@@ -49,14 +39,22 @@ void etcReset(EtcCache& c) {
 int etcCatalogRows(int kind) {
   if (!Db::m_current) return 0;
   switch (kind) {
-    case ETC_GEO: return GeometricOption::getCount();
-    case ETC_COND: return CondenseOption::getCount();
-    case ETC_LAM: return LaminateOption::getCount();
-    case ETC_FORM: return FormulationOption::getCount();
-    case ETC_DOF: return DofSet::getCount();
-    case ETC_ETOP: return ElementTopology::getCount();
-    case ETC_DIR: return MaterialDirectionality::getCount();
-    default: return MaterialLinearity::getCount();
+    case ETC_GEO:
+      return GeometricOption::getCount();
+    case ETC_COND:
+      return CondenseOption::getCount();
+    case ETC_LAM:
+      return LaminateOption::getCount();
+    case ETC_FORM:
+      return FormulationOption::getCount();
+    case ETC_DOF:
+      return DofSet::getCount();
+    case ETC_ETOP:
+      return ElementTopology::getCount();
+    case ETC_DIR:
+      return MaterialDirectionality::getCount();
+    default:
+      return MaterialLinearity::getCount();
   }
 }
 
@@ -98,9 +96,9 @@ int etcQuery(int kind, int e, int t, int c, const int (&filters)[ETC_KINDS], int
     std::memcpy(cache.key, key, sizeof key);
     cache.count = 0;  // an unknown code or type leaves an empty result
     const int* k = key + 3;
-    int st = DbQuerySelectedEtypesN(c, t, e, k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], 0,
-                                    SE_GEOMETRIC_OPTIONS + kind, cache.capacity, cache.capacity, &cache.count,
-                                    cache.list);
+    int st =
+        DbQuerySelectedEtypesN(c, t, e, k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], 0, SE_GEOMETRIC_OPTIONS + kind,
+                               cache.capacity, cache.capacity, &cache.count, cache.list);
     if (st != 0) {
       cache.key[0] = 0;
       cache.count = -1;
@@ -120,10 +118,10 @@ int DbClearSelectedEtypeCache() {
 
 int DbBulkGetPossibleGeoOpts(int e, int t, int c, int condenseOption, int formulationOption, int laminateOption,
                              int dofSet, int materialLinearity, int materialDirectionality, int* count, int* list) {
-  return etcQuery(ETC_GEO, e, t, c,
-                  {0, condenseOption, laminateOption, formulationOption, dofSet, 0, materialDirectionality,
-                   materialLinearity},
-                  count, list);
+  return etcQuery(
+      ETC_GEO, e, t, c,
+      {0, condenseOption, laminateOption, formulationOption, dofSet, 0, materialDirectionality, materialLinearity},
+      count, list);
 }
 
 int DbBulkGetPossibleGeoOpts1(int e, int t, int c, int* count, int* list) {
@@ -132,10 +130,10 @@ int DbBulkGetPossibleGeoOpts1(int e, int t, int c, int* count, int* list) {
 
 int DbBulkGetPossibleCondOpts(int e, int t, int c, int geometricOption, int formulationOption, int laminateOption,
                               int dofSet, int materialLinearity, int materialDirectionality, int* count, int* list) {
-  return etcQuery(ETC_COND, e, t, c,
-                  {geometricOption, 0, laminateOption, formulationOption, dofSet, 0, materialDirectionality,
-                   materialLinearity},
-                  count, list);
+  return etcQuery(
+      ETC_COND, e, t, c,
+      {geometricOption, 0, laminateOption, formulationOption, dofSet, 0, materialDirectionality, materialLinearity},
+      count, list);
 }
 
 int DbBulkGetPossibleCondOpts1(int e, int t, int c, int* count, int* list) {
@@ -148,10 +146,10 @@ int DbBulkGetPossibleCondOpts2(int e, int t, int c, int geometricOption, int* co
 
 int DbBulkGetPossibleLamOpts(int e, int t, int c, int geometricOption, int formulationOption, int condenseOption,
                              int dofSet, int materialLinearity, int materialDirectionality, int* count, int* list) {
-  return etcQuery(ETC_LAM, e, t, c,
-                  {geometricOption, condenseOption, 0, formulationOption, dofSet, 0, materialDirectionality,
-                   materialLinearity},
-                  count, list);
+  return etcQuery(
+      ETC_LAM, e, t, c,
+      {geometricOption, condenseOption, 0, formulationOption, dofSet, 0, materialDirectionality, materialLinearity},
+      count, list);
 }
 
 int DbBulkGetPossibleLamOpts1(int e, int t, int c, int* count, int* list) {
@@ -164,10 +162,10 @@ int DbBulkGetPossibleLamOpts2(int e, int t, int c, int geometricOption, int cond
 
 int DbBulkGetPossibleFormOpts(int e, int t, int c, int geometricOption, int condenseOption, int laminateOption,
                               int dofSet, int materialLinearity, int materialDirectionality, int* count, int* list) {
-  return etcQuery(ETC_FORM, e, t, c,
-                  {geometricOption, condenseOption, laminateOption, 0, dofSet, 0, materialDirectionality,
-                   materialLinearity},
-                  count, list);
+  return etcQuery(
+      ETC_FORM, e, t, c,
+      {geometricOption, condenseOption, laminateOption, 0, dofSet, 0, materialDirectionality, materialLinearity}, count,
+      list);
 }
 
 int DbBulkGetPossibleFormOpts1(int e, int t, int c, int* count, int* list) {
@@ -194,24 +192,22 @@ int DbBulkGetPossibleDofSets1(int e, int t, int c, int* count, int* list) {
 
 int DbBulkGetPossibleDofSets2(int e, int t, int c, int condenseOption, int geometricOption, int formulationOption,
                               int laminateOption, int* count, int* list) {
-  return etcQuery(ETC_DOF, e, t, c, {geometricOption, condenseOption, laminateOption, formulationOption}, count,
-                  list);
+  return etcQuery(ETC_DOF, e, t, c, {geometricOption, condenseOption, laminateOption, formulationOption}, count, list);
 }
 
 int DbBulkGetPossibleMatlDirs(int e, int t, int c, int geometricOption, int formulationOption, int laminateOption,
                               int dofSet, int condenseOption, int materialLinearity, int* count, int* list) {
   return etcQuery(ETC_DIR, e, t, c,
-                  {geometricOption, condenseOption, laminateOption, formulationOption, dofSet, 0, 0,
-                   materialLinearity},
+                  {geometricOption, condenseOption, laminateOption, formulationOption, dofSet, 0, 0, materialLinearity},
                   count, list);
 }
 
 int DbBulkGetPossibleMatlLins(int e, int t, int c, int geometricOption, int formulationOption, int laminateOption,
                               int dofSet, int condenseOption, int materialDirectionality, int* count, int* list) {
-  return etcQuery(ETC_LIN, e, t, c,
-                  {geometricOption, condenseOption, laminateOption, formulationOption, dofSet, 0,
-                   materialDirectionality, 0},
-                  count, list);
+  return etcQuery(
+      ETC_LIN, e, t, c,
+      {geometricOption, condenseOption, laminateOption, formulationOption, dofSet, 0, materialDirectionality, 0}, count,
+      list);
 }
 
 int DbBulkGetSelectedEtops(int e, int t, int c, int geometricOption, int formulationOption, int laminateOption,
@@ -282,8 +278,7 @@ int DbBulkFindEtopForRegion(int regionId, int* count, int* list) {
       std::memcpy(cache.key, key, sizeof key);
       cache.count = 0;
       int st = DbQuerySelectedEtypesN(0, 0, 0, key[0], key[1], key[2], key[3], key[4], 0, 0, 0, 0,
-                                      SE_ELEMENT_TOPOLOGIES, cache.capacity, cache.capacity, &cache.count,
-                                      cache.list);
+                                      SE_ELEMENT_TOPOLOGIES, cache.capacity, cache.capacity, &cache.count, cache.list);
       if (st != 0) {
         cache.key[0] = 0;
         cache.count = -1;
@@ -302,8 +297,8 @@ int DbGetElemConfigNtl(int analysisTypeId, int analysisCodeId, int geometricOpti
                        int materialLinearity, int materialDirectionality, int* list) {
   int n = 0;
   int st = DbQuerySelectedEtypesN(analysisCodeId, analysisTypeId, 0, geometricOption, condenseOption, laminateOption,
-                                  formulationOption, dofSet, elementTopology, materialDirectionality,
-                                  materialLinearity, 0, SE_CONFIGS, 1, 1, &n, list);
+                                  formulationOption, dofSet, elementTopology, materialDirectionality, materialLinearity,
+                                  0, SE_CONFIGS, 1, 1, &n, list);
   if (st != 0 || n == 0) return FA_STS_NO_PROP_SET;
   return 0;
 }

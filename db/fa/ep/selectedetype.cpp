@@ -17,12 +17,15 @@ constexpr int kSeArrayCount = 9;
 
 // The nine arrays in query order (attributes 4 to 12).
 const Attribute* seArrayAttr(int i) {
-  static const Attribute* const kAttrs[kSeArrayCount] = {
-      &SelectedElementType::a_geometricOptions,         &SelectedElementType::a_condenseOptions,
-      &SelectedElementType::a_laminateOptions,          &SelectedElementType::a_formulationOptions,
-      &SelectedElementType::a_dofSets,                  &SelectedElementType::a_elementTopologies,
-      &SelectedElementType::a_materialDirectionalities, &SelectedElementType::a_materialLinearities,
-      &SelectedElementType::a_configs};
+  static const Attribute* const kAttrs[kSeArrayCount] = {&SelectedElementType::a_geometricOptions,
+                                                         &SelectedElementType::a_condenseOptions,
+                                                         &SelectedElementType::a_laminateOptions,
+                                                         &SelectedElementType::a_formulationOptions,
+                                                         &SelectedElementType::a_dofSets,
+                                                         &SelectedElementType::a_elementTopologies,
+                                                         &SelectedElementType::a_materialDirectionalities,
+                                                         &SelectedElementType::a_materialLinearities,
+                                                         &SelectedElementType::a_configs};
   return kAttrs[i];
 }
 
@@ -50,14 +53,38 @@ KdbResult seWrite(AggregateHandle& a, const std::vector<std::int16_t>& v) {
 KdbResult seCatalogLookup(int i, int value) {
   const auto code = static_cast<std::int16_t>(value);
   switch (i) {
-    case 0: { KdbRef<GeometricOption> r; return GeometricOption::lookup(r, code); }
-    case 1: { KdbRef<CondenseOption> r; return CondenseOption::lookup(r, code); }
-    case 2: { KdbRef<LaminateOption> r; return LaminateOption::lookup(r, code); }
-    case 3: { KdbRef<FormulationOption> r; return FormulationOption::lookup(r, code); }
-    case 4: { KdbRef<DofSet> r; return DofSet::lookup(r, code); }
-    case 5: { KdbRef<ElementTopology> r; return ElementTopology::lookup(r, value); }
-    case 6: { KdbRef<MaterialDirectionality> r; return MaterialDirectionality::lookup(r, code); }
-    default: { KdbRef<MaterialLinearity> r; return MaterialLinearity::lookup(r, code); }
+    case 0: {
+      KdbRef<GeometricOption> r;
+      return GeometricOption::lookup(r, code);
+    }
+    case 1: {
+      KdbRef<CondenseOption> r;
+      return CondenseOption::lookup(r, code);
+    }
+    case 2: {
+      KdbRef<LaminateOption> r;
+      return LaminateOption::lookup(r, code);
+    }
+    case 3: {
+      KdbRef<FormulationOption> r;
+      return FormulationOption::lookup(r, code);
+    }
+    case 4: {
+      KdbRef<DofSet> r;
+      return DofSet::lookup(r, code);
+    }
+    case 5: {
+      KdbRef<ElementTopology> r;
+      return ElementTopology::lookup(r, value);
+    }
+    case 6: {
+      KdbRef<MaterialDirectionality> r;
+      return MaterialDirectionality::lookup(r, code);
+    }
+    default: {
+      KdbRef<MaterialLinearity> r;
+      return MaterialLinearity::lookup(r, code);
+    }
   }
 }
 
@@ -114,9 +141,9 @@ int DbQuerySelectedEtypesN(int analysisCodeId, int analysisTypeId, int elementTy
                            int condenseOption, int laminateOption, int formulationOption, int dofSet,
                            int elementTopology, int materialDirectionality, int materialLinearity, int config,
                            int collect, int stopCount, int capacity, int* count, int* list) {
-  const int filters[kSeArrayCount] = {geometricOption, condenseOption,         laminateOption,
-                                      formulationOption, dofSet,               elementTopology,
-                                      materialDirectionality, materialLinearity, config};
+  const int filters[kSeArrayCount] = {geometricOption, condenseOption,  laminateOption,         formulationOption,
+                                      dofSet,          elementTopology, materialDirectionality, materialLinearity,
+                                      config};
   int sqlCode = 0;
   try {
     if (collect < SE_GEOMETRIC_OPTIONS || collect > SE_CONFIGS) return FA_STS_BAD_QUERY_KIND;
@@ -181,21 +208,20 @@ int DbQuerySelectedEtypesN(int analysisCodeId, int analysisTypeId, int elementTy
     DbLastSqlCode = DbCatchReturnZero();
     return 0;
   }
-  return DB_ACCESS_STATUS(sqlCode, "DbAbort in fetch - selected_element_type", "DbAlert in fetch - selected_element_type",
-                          DB_ACCESS_NOT_FOUND_ALERTS);
+  return DB_ACCESS_STATUS(sqlCode, "DbAbort in fetch - selected_element_type",
+                          "DbAlert in fetch - selected_element_type", DB_ACCESS_NOT_FOUND_ALERTS);
 }
 
-int DbCreateSelectedEtypeLists(int analysisCodeId, int analysisTypeId, int elementTypeId,
-                               const int* geometricOptions, int nGeometric, const int* condenseOptions,
-                               int nCondense, const int* laminateOptions, int nLaminate,
-                               const int* formulationOptions, int nFormulation, const int* dofSets, int nDofSets,
-                               const int* elementTopologies, int nTopologies, const int* materialDirectionalities,
-                               int nDirectionalities, const int* materialLinearities, int nLinearities,
-                               const int* configs, int nConfigs) {
-  const int* lists[kSeArrayCount] = {geometricOptions,  condenseOptions,          laminateOptions,
-                                     formulationOptions, dofSets,                 elementTopologies,
-                                     materialDirectionalities, materialLinearities, configs};
-  const int counts[kSeArrayCount] = {nGeometric, nCondense,         nLaminate,    nFormulation, nDofSets,
+int DbCreateSelectedEtypeLists(int analysisCodeId, int analysisTypeId, int elementTypeId, const int* geometricOptions,
+                               int nGeometric, const int* condenseOptions, int nCondense, const int* laminateOptions,
+                               int nLaminate, const int* formulationOptions, int nFormulation, const int* dofSets,
+                               int nDofSets, const int* elementTopologies, int nTopologies,
+                               const int* materialDirectionalities, int nDirectionalities,
+                               const int* materialLinearities, int nLinearities, const int* configs, int nConfigs) {
+  const int* lists[kSeArrayCount] = {geometricOptions, condenseOptions,   laminateOptions,          formulationOptions,
+                                     dofSets,          elementTopologies, materialDirectionalities, materialLinearities,
+                                     configs};
+  const int counts[kSeArrayCount] = {nGeometric,  nCondense,         nLaminate,    nFormulation, nDofSets,
                                      nTopologies, nDirectionalities, nLinearities, nConfigs};
   int sqlCode = 0;
   try {
@@ -295,15 +321,14 @@ int DbCreateSelectedEtype(int analysisTypeId, int analysisCodeId, int geometricO
 int DbCreateSelectedEtypeWc(int analysisTypeId, int analysisCodeId, int geometricOption, int condenseOption,
                             int formulationOption, int laminateOption, int elementTopology, int dofSet,
                             int materialLinearity, int materialDirectionality, int elementTypeId, int config) {
-  return DbCreateSelectedEtypeLists(analysisCodeId, analysisTypeId, elementTypeId, &geometricOption, 1,
-                                    &condenseOption, 1, &laminateOption, 1, &formulationOption, 1, &dofSet, 1,
-                                    &elementTopology, 1, &materialDirectionality, 1, &materialLinearity, 1, &config,
-                                    1);
+  return DbCreateSelectedEtypeLists(analysisCodeId, analysisTypeId, elementTypeId, &geometricOption, 1, &condenseOption,
+                                    1, &laminateOption, 1, &formulationOption, 1, &dofSet, 1, &elementTopology, 1,
+                                    &materialDirectionality, 1, &materialLinearity, 1, &config, 1);
 }
 
 void DbDumpSelectedElementType() {
   static const char* const kLabels[kSeArrayCount] = {
-      "    geometricOptions:        ", "\n    condenseOptions:         ", "\n    laminateOptions:         ",
+      "    geometricOptions:        ",   "\n    condenseOptions:         ", "\n    laminateOptions:         ",
       "\n    formulationOptions:      ", "\n    dofSets:                 ", "\n    elementTopologies:       ",
       "\n    materialDirectionalities:", "\n    materialLinearities:     ", "\n    configs:                 "};
   try {

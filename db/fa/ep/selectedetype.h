@@ -43,13 +43,12 @@ int DbQuerySelectedEtypesN(int analysisCodeId, int analysisTypeId, int elementTy
 // Creates a row from nine lists (geometric, condense, laminate, formulation
 // options, dof sets, topologies, directionalities, linearities, configs) and
 // folds rows of the same key that differ from it in at most one array.
-int DbCreateSelectedEtypeLists(int analysisCodeId, int analysisTypeId, int elementTypeId,
-                               const int* geometricOptions, int nGeometric, const int* condenseOptions,
-                               int nCondense, const int* laminateOptions, int nLaminate,
-                               const int* formulationOptions, int nFormulation, const int* dofSets, int nDofSets,
-                               const int* elementTopologies, int nTopologies, const int* materialDirectionalities,
-                               int nDirectionalities, const int* materialLinearities, int nLinearities,
-                               const int* configs, int nConfigs);
+int DbCreateSelectedEtypeLists(int analysisCodeId, int analysisTypeId, int elementTypeId, const int* geometricOptions,
+                               int nGeometric, const int* condenseOptions, int nCondense, const int* laminateOptions,
+                               int nLaminate, const int* formulationOptions, int nFormulation, const int* dofSets,
+                               int nDofSets, const int* elementTopologies, int nTopologies,
+                               const int* materialDirectionalities, int nDirectionalities,
+                               const int* materialLinearities, int nLinearities, const int* configs, int nConfigs);
 int DbCreateSelectedEtype(int analysisTypeId, int analysisCodeId, int geometricOption, int condenseOption,
                           int formulationOption, int laminateOption, int elementTopology, int dofSet,
                           int materialLinearity, int materialDirectionality, int elementTypeId);

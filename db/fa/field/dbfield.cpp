@@ -30,8 +30,7 @@ bool dbFieldMissing(const KdbResult& r) { return r.value() == kdbNotFound || r.v
 int dbFieldCheckDyn(int fieldObject, int fieldDefnType, int spatialDynVar, int ndyn) {
   if (spatialDynVar != 0) {
     if (fieldObject != DB_FIELD_SPATIAL || fieldDefnType != DB_FIELD_DEFN_TABLE) return DB_STS_FIELD_DYN_OBJECT;
-    if (spatialDynVar != DB_FIELD_VAR_TIME && spatialDynVar != DB_FIELD_VAR_FREQUENCY)
-      return DB_STS_FIELD_DYN_VARIABLE;
+    if (spatialDynVar != DB_FIELD_VAR_TIME && spatialDynVar != DB_FIELD_VAR_FREQUENCY) return DB_STS_FIELD_DYN_VARIABLE;
     if (ndyn < 1) return DB_STS_FIELD_DYN_COUNT;
   } else if (ndyn > 0) {
     return DB_STS_FIELD_DYN_COUNT;
@@ -46,12 +45,12 @@ int dbFieldCheckIdFree(int id) {
     if (r.isOk()) return DB_STS_DUPLICATE;
     const int sql = r.SQLCode();
     if (sql < 0) {
-      return DB_ACCESS_STATUS(sql, "DbAbort during select - field_fem table",
-                              "DbAlert during select - field_fem table", 0);
+      return DB_ACCESS_STATUS(sql, "DbAbort during select - field_fem table", "DbAlert during select - field_fem table",
+                              0);
     }
     if (sql != DB_SQL_NOT_FOUND) {
-      (void)DB_ACCESS_STATUS(sql, "DbAbort during select - field_fem table",
-                             "DbAlert during select - field_fem table", 0);
+      (void)DB_ACCESS_STATUS(sql, "DbAbort during select - field_fem table", "DbAlert during select - field_fem table",
+                             0);
     }
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
@@ -155,18 +154,25 @@ int DbFieldTableComponents(int fieldType) { return fieldType == 1 ? 3 : fieldTyp
 
 int DbFieldDFemComponents(int fieldType) {
   switch (fieldType) {
-    case 0: return 1;
-    case 1: return 3;
-    case 2: return 6;
-    default: return 0;
+    case 0:
+      return 1;
+    case 1:
+      return 3;
+    case 2:
+      return 6;
+    default:
+      return 0;
   }
 }
 
 int DbFieldTableValueCount(int fieldType, int nvar, int spatialDynVar, int ndyn, int nx, int ny, int nz) {
   long long n = 0;
-  if (nvar == 1) n = nx;
-  else if (nvar == 2) n = 1LL * nx * ny;
-  else if (nvar == 3) n = 1LL * nx * ny * nz;
+  if (nvar == 1)
+    n = nx;
+  else if (nvar == 2)
+    n = 1LL * nx * ny;
+  else if (nvar == 3)
+    n = 1LL * nx * ny * nz;
   const long long d = spatialDynVar != 0 ? ndyn : 1;
   const long long total = DbFieldTableComponents(fieldType) * n * d;
   return total > 0 && total < (1LL << 30) ? static_cast<int>(total) : 0;
@@ -176,9 +182,9 @@ int DbFieldTableValueCount(int fieldType, int nvar, int spatialDynVar, int ndyn,
 
 int dbCreateField(int* id, const char* name, int fieldObject, int fieldType, int entityType, int entityId,
                   int extrapolationOption, int cidType, int cid, int fieldDefnType, int nvar, int ivar1, int ivar2,
-                  int ivar3, int k1, int k2, int k3, const char* fn1, const char* fn2, const char* fn3,
-                  int linearDefn, int spatialDynVar, int ndyn, int nx, int ny, int nz, const float* dynvals,
-                  const float* xvals, const float* yvals, const float* zvals, const float* vals) {
+                  int ivar3, int k1, int k2, int k3, const char* fn1, const char* fn2, const char* fn3, int linearDefn,
+                  int spatialDynVar, int ndyn, int nx, int ny, int nz, const float* dynvals, const float* xvals,
+                  const float* yvals, const float* zvals, const float* vals) {
   if (int st = dbFieldCheckDyn(fieldObject, fieldDefnType, spatialDynVar, ndyn)) return st;
   if (!id) return DB_STS_FIELD_NOT_FOUND;
   const char* fieldName = name ? name : "";
@@ -237,7 +243,8 @@ int dbCreateField(int* id, const char* name, int fieldObject, int fieldType, int
     } else {
       DbLastSqlCode = 0;
     }
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
 
   switch (fieldDefnType) {
     case DB_FIELD_DEFN_FUNCTION: {
@@ -248,13 +255,14 @@ int dbCreateField(int* id, const char* name, int fieldObject, int fieldType, int
         if (r.isOk()) r = FieldFunction::insert(fn, f);
         if (r.isOk()) r = dbFieldSetFunction(fn, k1, k2, k3, fn1, fn2, fn3);
         DbLastSqlCode = r.SQLCode();
-      } DB_CATCH_RETURN_ZERO
+      }
+      DB_CATCH_RETURN_ZERO
       return 0;
     }
     case DB_FIELD_DEFN_TABLE: {
       try {
-        DbFieldTableData t{linearDefn, fieldType, nvar, spatialDynVar, ndyn, nx, ny, nz,
-                           dynvals,    xvals,     yvals, zvals,        vals, 0};
+        DbFieldTableData t{linearDefn, fieldType, nvar,  spatialDynVar, ndyn,  nx,   ny,
+                           nz,         dynvals,   xvals, yvals,         zvals, vals, 0};
         t.valueCount = DbFieldTableValueCount(fieldType, nvar, spatialDynVar, ndyn, nx, ny, nz);
         KdbRef<Field> f;
         KdbResult r = Field::lookup(f, *id);
@@ -262,7 +270,8 @@ int dbCreateField(int* id, const char* name, int fieldObject, int fieldType, int
         const int sql = r.SQLCode();
         DbLastSqlCode = sql;
         if (sql != 0) return DB_FIELD_FAIL("DbAbort during insert - create field table", sql);
-      } DB_CATCH_RETURN_ZERO
+      }
+      DB_CATCH_RETURN_ZERO
       return 0;
     }
     case DB_FIELD_DEFN_FEM: {
@@ -280,7 +289,8 @@ int dbCreateField(int* id, const char* name, int fieldObject, int fieldType, int
         }
         (void)DB_ACCESS_STATUS(sql, "DbAbort during insert - field_fem", "DbAlert during insert - field_fem",
                                DB_ACCESS_NOT_FOUND_ALERTS);
-      } DB_CATCH_RETURN_ZERO
+      }
+      DB_CATCH_RETURN_ZERO
       return 0;
     }
     default:
@@ -290,9 +300,9 @@ int dbCreateField(int* id, const char* name, int fieldObject, int fieldType, int
 
 int DbFCreateField(int* id, const char* name, int fieldObject, int fieldType, int entityType, int entityId,
                    int extrapolationOption, int cidType, int cid, int fieldDefnType, int nvar, int ivar1, int ivar2,
-                   int ivar3, int k1, int k2, int k3, const char* fn1, const char* fn2, const char* fn3,
-                   int linearDefn, int nx, int ny, int nz, const float* xvals, const float* yvals,
-                   const float* zvals, const float* vals) {
+                   int ivar3, int k1, int k2, int k3, const char* fn1, const char* fn2, const char* fn3, int linearDefn,
+                   int nx, int ny, int nz, const float* xvals, const float* yvals, const float* zvals,
+                   const float* vals) {
   return dbCreateField(id, name, fieldObject, fieldType, entityType, entityId, extrapolationOption, cidType, cid,
                        fieldDefnType, nvar, ivar1, ivar2, ivar3, k1, k2, k3, fn1, fn2, fn3, linearDefn, 0, 0, nx, ny,
                        nz, nullptr, xvals, yvals, zvals, vals);
@@ -306,9 +316,27 @@ int dbGetField(int id, char* name, int* fieldObject, int* fieldType, int* entity
                int* ny, int* nz) {
   int v[22] = {};  // outputs after the name, in argument order
   enum { O, T, ET, EI, EX, CT, CID, DT, SD, NV, I1, I2, I3, K1, K2, K3, LD, ND, NX, NY, NZ };
-  int* const out[21] = {fieldObject, fieldType, entityType, entityId, extrapolationOption, cidType, cid,
-                        fieldDefnType, spatialDynVar, nvar, ivar1, ivar2, ivar3, k1, k2, k3, linearDefn, ndyn, nx,
-                        ny, nz};
+  int* const out[21] = {fieldObject,
+                        fieldType,
+                        entityType,
+                        entityId,
+                        extrapolationOption,
+                        cidType,
+                        cid,
+                        fieldDefnType,
+                        spatialDynVar,
+                        nvar,
+                        ivar1,
+                        ivar2,
+                        ivar3,
+                        k1,
+                        k2,
+                        k3,
+                        linearDefn,
+                        ndyn,
+                        nx,
+                        ny,
+                        nz};
   auto writeAll = [&] {
     for (int i = 0; i < 21; ++i)
       if (out[i]) *out[i] = v[i];
@@ -349,7 +377,8 @@ int dbGetField(int id, char* name, int* fieldObject, int* fieldType, int* entity
     } else {
       (void)DB_ACCESS_STATUS(sql, "DbAbort during select - field", "DbAlert during select - field", 0);
     }
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
 
   try {
     const int type = v[DT];
@@ -398,8 +427,8 @@ int dbGetField(int id, char* name, int* fieldObject, int* fieldType, int* entity
 }
 
 int DbFGetField(int id, char* name, int* fieldObject, int* fieldType, int* entityType, int* entityId,
-                int* extrapolationOption, int* cidType, int* cid, int* fieldDefnType, int* nvar, int* ivar1,
-                int* ivar2, int* ivar3, int* k1, int* k2, int* k3, int* linearDefn, int* nx, int* ny, int* nz) {
+                int* extrapolationOption, int* cidType, int* cid, int* fieldDefnType, int* nvar, int* ivar1, int* ivar2,
+                int* ivar3, int* k1, int* k2, int* k3, int* linearDefn, int* nx, int* ny, int* nz) {
   int spatialDynVar = 0;
   int ndyn = 0;
   return dbGetField(id, name, fieldObject, fieldType, entityType, entityId, extrapolationOption, cidType, cid,
@@ -430,7 +459,8 @@ int fldReadById(int id, Read read) {
     bool found = false;
     st = fldLookupById(id, f, &found);
     if (found) read(f);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return st;
 }
 
@@ -488,7 +518,8 @@ int DbGetMaxField(int* id) {
     KdbResult r = Field::lookupMax(key, 0, last);
     if (r.isOk() && id) *id = last->id();
     return DB_ACCESS_STATUS(r.SQLCode(), "DbError during fetch - field", "DbAlert during fetch - field", 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -516,7 +547,8 @@ int DbGetMinField(int* id) {
     else
       DbLastSqlCode = sql;
     it.empty();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -535,7 +567,8 @@ int DbCountFieldsByObject(int fieldObject, int* count) {
     const int sql = r.value() == kdbEndOfCursor ? 0 : r.SQLCode();
     if (sql == DB_SQL_NOT_FOUND && count) *count = 0;
     return DB_ACCESS_STATUS(sql, "DbAbort during count - field", "DbAlert during count - field", 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -562,7 +595,8 @@ int DbFGetAllFieldNames(int fieldObject) {
     w.object = fieldObject;
     KdbResult r = Field::getAll(w.it);
     DbLastSqlCode = r.SQLCode();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   w.open = true;
   return 0;
 }
@@ -588,14 +622,16 @@ int DbFGetNextFieldName(int* id, char* name) {
       if (name) std::memcpy(name, stored, sizeof stored);
       return 0;
     }
-    if (sql < 0) return DB_ACCESS_STATUS(sql, "DbAbort during fetch - field table", "DbAlert during select - field table", 0);
+    if (sql < 0)
+      return DB_ACCESS_STATUS(sql, "DbAbort during fetch - field table", "DbAlert during select - field table", 0);
     if (sql == DB_SQL_NOT_FOUND) {
       w.open = false;
       w.it.empty();
       return DB_STS_FIELD_END_OF_WALK;
     }
     return DB_ACCESS_STATUS(sql, "DbAbort during fetch - field table", "DbAlert during select - field table", 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -617,12 +653,23 @@ int DbFieldIdsByAttr(int n, const int* codes, const int* values, int* ids, int* 
       for (int i = 0; match && i < n; ++i) {
         const int v = values[i];
         switch (codes[i]) {
-          case 1: match = row->fieldDefnType() == v; break;
-          case 2: match = row->entityType() == v; break;
-          case 3: match = row->fieldType() == v; break;
-          case 4: match = v != 0 || row->nvar() >= 1; break;
-          case 5: match = row->fieldObject() == v; break;
-          default: break;
+          case 1:
+            match = row->fieldDefnType() == v;
+            break;
+          case 2:
+            match = row->entityType() == v;
+            break;
+          case 3:
+            match = row->fieldType() == v;
+            break;
+          case 4:
+            match = v != 0 || row->nvar() >= 1;
+            break;
+          case 5:
+            match = row->fieldObject() == v;
+            break;
+          default:
+            break;
         }
       }
       if (!match) continue;
@@ -634,9 +681,9 @@ int DbFieldIdsByAttr(int n, const int* codes, const int* values, int* ids, int* 
     }
     it.empty();
     const int sql = r.value() == kdbEndOfCursor ? 0 : r.SQLCode();
-    if (int st = DB_ACCESS_STATUS(sql, "DbAbort during select - field", "DbAlert during select - field", 0))
-      return st;
-  } DB_CATCH_RETURN_ZERO
+    if (int st = DB_ACCESS_STATUS(sql, "DbAbort during select - field", "DbAlert during select - field", 0)) return st;
+  }
+  DB_CATCH_RETURN_ZERO
   if (count) *count = found;
   return 0;
 }

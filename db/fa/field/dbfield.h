@@ -56,14 +56,14 @@ int DbFieldDFemComponents(int fieldType);
 // 13000056 and creates nothing.
 int dbCreateField(int* id, const char* name, int fieldObject, int fieldType, int entityType, int entityId,
                   int extrapolationOption, int cidType, int cid, int fieldDefnType, int nvar, int ivar1, int ivar2,
-                  int ivar3, int k1, int k2, int k3, const char* fn1, const char* fn2, const char* fn3,
-                  int linearDefn, int spatialDynVar, int ndyn, int nx, int ny, int nz, const float* dynvals,
-                  const float* xvals, const float* yvals, const float* zvals, const float* vals);
+                  int ivar3, int k1, int k2, int k3, const char* fn1, const char* fn2, const char* fn3, int linearDefn,
+                  int spatialDynVar, int ndyn, int nx, int ny, int nz, const float* dynvals, const float* xvals,
+                  const float* yvals, const float* zvals, const float* vals);
 int DbFCreateField(int* id, const char* name, int fieldObject, int fieldType, int entityType, int entityId,
                    int extrapolationOption, int cidType, int cid, int fieldDefnType, int nvar, int ivar1, int ivar2,
-                   int ivar3, int k1, int k2, int k3, const char* fn1, const char* fn2, const char* fn3,
-                   int linearDefn, int nx, int ny, int nz, const float* xvals, const float* yvals,
-                   const float* zvals, const float* vals);
+                   int ivar3, int k1, int k2, int k3, const char* fn1, const char* fn2, const char* fn3, int linearDefn,
+                   int nx, int ny, int nz, const float* xvals, const float* yvals, const float* zvals,
+                   const float* vals);
 // Length of a table's vals for these attributes.
 int DbFieldTableValueCount(int fieldType, int nvar, int spatialDynVar, int ndyn, int nx, int ny, int nz);
 
@@ -75,18 +75,17 @@ int dbGetField(int id, char* name, int* fieldObject, int* fieldType, int* entity
                int* ivar1, int* ivar2, int* ivar3, int* k1, int* k2, int* k3, int* linearDefn, int* ndyn, int* nx,
                int* ny, int* nz);
 int DbFGetField(int id, char* name, int* fieldObject, int* fieldType, int* entityType, int* entityId,
-                int* extrapolationOption, int* cidType, int* cid, int* fieldDefnType, int* nvar, int* ivar1,
-                int* ivar2, int* ivar3, int* k1, int* k2, int* k3, int* linearDefn, int* nx, int* ny, int* nz);
+                int* extrapolationOption, int* cidType, int* cid, int* fieldDefnType, int* nvar, int* ivar1, int* ivar2,
+                int* ivar3, int* k1, int* k2, int* k3, int* linearDefn, int* nx, int* ny, int* nz);
 
 // ---- table and function data -----------------------------------------------------------
 // Steps s0..s1 of a table: data gets (s1 - s0 + 1) x L values, L = nx*ny*nz*c
 // (cut to the step stride); x/y/z values are cut to the stored lengths.
 // 13000251 / 13000252 for a step range outside the table. A missing field or
 // table row copies nothing and returns 0.
-int DbFGetFieldTableRange(int id, int s0, int s1, int nx, int ny, int nz, float* dynvals, float* xvals,
-                          float* yvals, float* zvals, float* vals);
-int DbFGetFieldTable(int id, int nvar, int nx, int ny, int nz, float* xvals, float* yvals, float* zvals,
-                     float* vals);
+int DbFGetFieldTableRange(int id, int s0, int s1, int nx, int ny, int nz, float* dynvals, float* xvals, float* yvals,
+                          float* zvals, float* vals);
+int DbFGetFieldTable(int id, int nvar, int nx, int ny, int nz, float* xvals, float* yvals, float* zvals, float* vals);
 int DbFGetFieldDynVals(int id, int n, float* dynvals);
 int DbFGetFieldDynValsCount(int id, int* count);
 // Copies the three texts (buffers of their size + 1 bytes).
@@ -114,8 +113,7 @@ int DbGetFieldIdsByAttr(int n, const int* codes, const int* values, int* count, 
 int DbCountFields(int* count);
 
 // ---- general fields ------------------------------------------------------------------------
-int DbCreateGeneralField(int fieldId, int termFieldId, int termFunctionType, int termId, int length,
-                         const char* text);
+int DbCreateGeneralField(int fieldId, int termFieldId, int termFunctionType, int termId, int length, const char* text);
 int DbCountGeneralFieldFuncs(int fieldId, int* count);
 // *count: wanted in; 0 with 13000072 when the field has no term.
 int DbGetGeneralFieldLength(int fieldId, int* count, int* termIds, int* lengths);
@@ -132,8 +130,8 @@ int DbGetSubTypesGivenAcid(int analysisCodeId, int object, int* count, char (*su
 // ---- discrete FEM fields ------------------------------------------------------------------------
 // R rows given as parallel arrays; values are R x S x c reals, row after row,
 // step-major within a row. perRow 0: methods[0] for every row, node ids 0.
-int DbFCreateFieldDFem(int* id, const char* name, int fieldObject, int fieldType, int entityType, int rows,
-                       int perRow, const int* methods, const int* entityIds, const int* faces, const int* edges,
+int DbFCreateFieldDFem(int* id, const char* name, int fieldObject, int fieldType, int entityType, int rows, int perRow,
+                       const int* methods, const int* entityIds, const int* faces, const int* edges,
                        const int* nodePositions, const int* nodeIds, int stepVariable, int extrapolationOption,
                        int steps, const float* stepValues, const float* values);
 int DbFCreateFieldDFemV2(int* id, const char* name, int fieldObject, int fieldType, int entityType, int rows,
@@ -152,8 +150,8 @@ int DbFCreateFieldDFemNode(const char* name, int rows, const int* nodeIds, const
 int DbFPutFieldDFemRows(int id, int fieldType, int entityType, int rows, const int* entityIds, const int* faces,
                         const int* edges, const int* nodePositions, const float* values);
 
-int dbModifyFieldDFem(int id, const char* name, int fieldObject, int fieldType, int entityType, int rows,
-                      int perRow, const int* methods, const int* entityIds, const int* faces, const int* edges,
+int dbModifyFieldDFem(int id, const char* name, int fieldObject, int fieldType, int entityType, int rows, int perRow,
+                      const int* methods, const int* entityIds, const int* faces, const int* edges,
                       const int* nodePositions, const int* nodeIds, int stepVariable, int extrapolationOption,
                       int steps, const float* stepValues, const float* values);
 int DbFModifyFieldDFemV2(int id, const char* name, int fieldObject, int fieldType, int entityType, int rows,
@@ -175,14 +173,14 @@ int DbModifyFieldDFemByEnt(int id, int count, int keep, const int* entityIds, co
                            const int* nodePositions, const int* methods, const int* nodeIds, const float* values);
 
 // *count: capacity in, rows out. Values: (last - first + 1) x c per row.
-int DbFGetFieldDFemV2(int id, int* count, int first, int last, int* methods, int* entityIds, int* faces,
-                      int* edges, int* nodePositions, int* nodeIds, float* values);
+int DbFGetFieldDFemV2(int id, int* count, int first, int last, int* methods, int* entityIds, int* faces, int* edges,
+                      int* nodePositions, int* nodeIds, float* values);
 int DbFGetFieldDFem(int id, int* count, int* methods, int* entityIds, int* faces, int* edges, int* nodePositions,
                     int* nodeIds, float* values);
 int DbFGetFieldLbc(int id, int* count, int* entityIds, int* faces, int* edges, int* nodePositions, float* values);
 // As DbFGetFieldDFemV2 with the values step by step (all rows of a step).
-int DbFGetFieldDFemByTime(int id, int* count, int first, int last, int* methods, int* entityIds, int* faces,
-                          int* edges, int* nodePositions, int* nodeIds, float* values);
+int DbFGetFieldDFemByTime(int id, int* count, int first, int last, int* methods, int* entityIds, int* faces, int* edges,
+                          int* nodePositions, int* nodeIds, float* values);
 int DbGetFieldDFemByEnt(int id, int* count, int entityId, int* faces, int* edges, int* nodePositions, int* methods,
                         int* nodeIds, float* values);
 int DbCountFieldDFemByEnt(int id, int entityId, int* count);
@@ -200,14 +198,14 @@ void MathMatTransposeSqDbl(double* matrix, int n);
 // ---- modification, renaming and deletion ------------------------------------------------------
 int dbModifyField(int id, const char* name, int fieldObject, int fieldType, int entityType, int entityId,
                   int extrapolationOption, int cidType, int cid, int fieldDefnType, int nvar, int ivar1, int ivar2,
-                  int ivar3, int k1, int k2, int k3, const char* fn1, const char* fn2, const char* fn3,
-                  int linearDefn, int spatialDynVar, int ndyn, int nx, int ny, int nz, const float* dynvals,
-                  const float* xvals, const float* yvals, const float* zvals, const float* vals);
+                  int ivar3, int k1, int k2, int k3, const char* fn1, const char* fn2, const char* fn3, int linearDefn,
+                  int spatialDynVar, int ndyn, int nx, int ny, int nz, const float* dynvals, const float* xvals,
+                  const float* yvals, const float* zvals, const float* vals);
 int DbFModifyField(int id, const char* name, int fieldObject, int fieldType, int entityType, int entityId,
                    int extrapolationOption, int cidType, int cid, int fieldDefnType, int nvar, int ivar1, int ivar2,
-                   int ivar3, int k1, int k2, int k3, const char* fn1, const char* fn2, const char* fn3,
-                   int linearDefn, int nx, int ny, int nz, const float* xvals, const float* yvals,
-                   const float* zvals, const float* vals);
+                   int ivar3, int k1, int k2, int k3, const char* fn1, const char* fn2, const char* fn3, int linearDefn,
+                   int nx, int ny, int nz, const float* xvals, const float* yvals, const float* zvals,
+                   const float* vals);
 int DbModifyFieldName(const char* oldName, const char* newName);
 // Stores again the materials that use a changed material field; installed by
 // the material library (without it nothing is stored again). Returns the

@@ -22,35 +22,36 @@ constexpr int dfemNoMemoryValues = 2001082;
 int dfemReadSequence(int32_t* seq, bool notFoundAborts) {
   try {
     KdbRef<ControlInfo> info;
-    KdbResult r = Db::m_current ? Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity)
-                                : KdbResult(kdbNoDatabase, -1);
+    KdbResult r =
+        Db::m_current ? Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity) : KdbResult(kdbNoDatabase, -1);
     if (r.isOk()) *seq = info->maxFieldResElemSeqNum();
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during select control_info", "DbAlert during select control_info",
                             notFoundAborts ? DB_ACCESS_NOT_FOUND_ABORTS : DB_ACCESS_NOT_FOUND_ALERTS);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
 int dfemWriteSequence(int32_t seq) {
   try {
     KdbRef<ControlInfo> info;
-    KdbResult r = Db::m_current ? Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity)
-                                : KdbResult(kdbNoDatabase, -1);
+    KdbResult r =
+        Db::m_current ? Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity) : KdbResult(kdbNoDatabase, -1);
     if (r.isOk()) r = info->set_maxFieldResElemSeqNum(seq);
     if (r.isOk()) r = info.update();
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during update control_info", "DbAlert during update control_info",
                             DB_ACCESS_NOT_FOUND_ALERTS);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
 // Writes the value rows of a field (node or element field; other entity
 // types have none).
-int dfemWriteRows(int id, int fieldType, int entityType, int rows, int perRow, const int* methods,
-                  const int* entityIds, const int* faces, const int* edges, const int* nodePositions,
-                  const int* nodeIds, int steps, const float* values) {
-  if (entityType == DB_FIELD_ENTITY_NODE)
-    return mDbPutNodeResults(id, fieldType, rows, steps, entityIds, values);
+int dfemWriteRows(int id, int fieldType, int entityType, int rows, int perRow, const int* methods, const int* entityIds,
+                  const int* faces, const int* edges, const int* nodePositions, const int* nodeIds, int steps,
+                  const float* values) {
+  if (entityType == DB_FIELD_ENTITY_NODE) return mDbPutNodeResults(id, fieldType, rows, steps, entityIds, values);
   if (entityType != DB_FIELD_ENTITY_ELEMENT) return 0;
   int32_t seq = 0;
   if (int st = dfemReadSequence(&seq, true)) return st;
@@ -75,7 +76,8 @@ int dfemCreateStepTable(const KdbRef<Field>& field, int steps, const float* step
     const int sql = r.SQLCode();
     DbLastSqlCode = sql;
     if (sql != 0) return DB_FIELD_FAIL("DbAbort during insert - create field table", sql);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -89,16 +91,16 @@ KdbResult dfemSetKeys(KdbRef<Field25Lbc>& keys, int id, int entityType) {
 
 DbFieldAttrs dfemAttrs(int fieldObject, int fieldType, int entityType, int rows, int stepVariable,
                        int extrapolationOption) {
-  return DbFieldAttrs{fieldObject, fieldType, entityType, 0, extrapolationOption, 0, rows, stepVariable, 0, 0,
-                      DB_FIELD_DEFN_DISCRETE, 0};
+  return DbFieldAttrs{fieldObject, fieldType,    entityType, 0, extrapolationOption,    0,
+                      rows,        stepVariable, 0,          0, DB_FIELD_DEFN_DISCRETE, 0};
 }
 
 }  // namespace
 
 // ---- creation ------------------------------------------------------------------------------------
 
-int DbFCreateFieldDFem(int* id, const char* name, int fieldObject, int fieldType, int entityType, int rows,
-                       int perRow, const int* methods, const int* entityIds, const int* faces, const int* edges,
+int DbFCreateFieldDFem(int* id, const char* name, int fieldObject, int fieldType, int entityType, int rows, int perRow,
+                       const int* methods, const int* entityIds, const int* faces, const int* edges,
                        const int* nodePositions, const int* nodeIds, int stepVariable, int extrapolationOption,
                        int steps, const float* stepValues, const float* values) {
   if (!id) return DB_STS_FIELD_NOT_FOUND;
@@ -133,8 +135,8 @@ int DbFCreateFieldDFem(int* id, const char* name, int fieldObject, int fieldType
       if (r.value() == kdbDuplicate) return DB_STS_FIELD_NAME_IN_USE;
     }
     if (r.isOk()) {
-      r = dbFieldSetAttrs(field, dfemAttrs(fieldObject, fieldType, entityType, rows, stepVariable,
-                                           extrapolationOption), &frame);
+      r = dbFieldSetAttrs(field, dfemAttrs(fieldObject, fieldType, entityType, rows, stepVariable, extrapolationOption),
+                          &frame);
     }
     if (int st = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during insert - field", "DbAlert during insert - field",
                                   DB_ACCESS_NOT_FOUND_ALERTS))
@@ -146,13 +148,15 @@ int DbFCreateFieldDFem(int* id, const char* name, int fieldObject, int fieldType
     if (int st = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during insert - field_25_lbc",
                                   "DbAlert during insert - field_25_lbc", DB_ACCESS_NOT_FOUND_ALERTS))
       return st;
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
 
   try {
     if (int st = dfemWriteRows(*id, fieldType, entityType, rows, perRow, methods, entityIds, faces, edges,
                                nodePositions, nodeIds, steps, values))
       return st;
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   if (stepVariable != 0 && !field.isNull()) return dfemCreateStepTable(field, steps, stepValues);
   return 0;
 }
@@ -228,16 +232,17 @@ int DbFPutFieldDFemRows(int id, int fieldType, int entityType, int rows, const i
                         const int* edges, const int* nodePositions, const float* values) {
   try {
     const int method = 0;
-    return dfemWriteRows(id, fieldType, entityType, rows, 0, &method, entityIds, faces, edges, nodePositions,
-                         nullptr, 1, values);
-  } DB_CATCH_RETURN_ZERO
+    return dfemWriteRows(id, fieldType, entityType, rows, 0, &method, entityIds, faces, edges, nodePositions, nullptr,
+                         1, values);
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
 // ---- modification ----------------------------------------------------------------------------------
 
-int dbModifyFieldDFem(int id, const char* name, int fieldObject, int fieldType, int entityType, int rows,
-                      int perRow, const int* methods, const int* entityIds, const int* faces, const int* edges,
+int dbModifyFieldDFem(int id, const char* name, int fieldObject, int fieldType, int entityType, int rows, int perRow,
+                      const int* methods, const int* entityIds, const int* faces, const int* edges,
                       const int* nodePositions, const int* nodeIds, int stepVariable, int extrapolationOption,
                       int steps, const float* stepValues, const float* values) {
   int storedType = 0;
@@ -258,13 +263,14 @@ int dbModifyFieldDFem(int id, const char* name, int fieldObject, int fieldType, 
       if (name && field->name() != name) r = field.update(FieldAllKey(id, name));
     }
     if (r.isOk()) {
-      r = dbFieldSetAttrs(field, dfemAttrs(fieldObject, fieldType, entityType, rows, stepVariable,
-                                           extrapolationOption), &frame);
+      r = dbFieldSetAttrs(field, dfemAttrs(fieldObject, fieldType, entityType, rows, stepVariable, extrapolationOption),
+                          &frame);
     }
     if (int st = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during update - field", "DbAlert during insert - field",
                                   DB_STS_FIELD_NOT_FOUND))
       return st;
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   if (field.isNull()) return 0;
 
   try {
@@ -285,18 +291,21 @@ int dbModifyFieldDFem(int id, const char* name, int fieldObject, int fieldType, 
                                     "DbAlert during insert - field_25_lbc", DB_ACCESS_NOT_FOUND_ALERTS))
         return st;
     }
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
 
   try {
-    if (int st = dfemWriteRows(id, fieldType, entityType, rows, perRow, methods, entityIds, faces, edges,
-                               nodePositions, nodeIds, steps, values))
+    if (int st = dfemWriteRows(id, fieldType, entityType, rows, perRow, methods, entityIds, faces, edges, nodePositions,
+                               nodeIds, steps, values))
       return st;
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
 
   try {
     KdbResult r = dbFieldRemoveTable(field);
     DbLastSqlCode = r.SQLCode();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   if (stepVariable != 0) {
     if (int st = dfemCreateStepTable(field, steps, stepValues)) return st;
   }
@@ -322,8 +331,8 @@ int DbFModifyFieldDFemStatic(int id, const char* name, int fieldObject, int fiel
 int DbFModifyFieldDFemStatic2(int id, const char* name, int fieldObject, int fieldType, int entityType, int rows,
                               const int* methods, const int* entityIds, const int* faces, const int* edges,
                               const int* nodePositions, const int* nodeIds, const float* values) {
-  return DbFModifyFieldDFemStatic(id, name, fieldObject, fieldType, entityType, rows, methods, entityIds, faces,
-                                  edges, nodePositions, nodeIds, values);
+  return DbFModifyFieldDFemStatic(id, name, fieldObject, fieldType, entityType, rows, methods, entityIds, faces, edges,
+                                  nodePositions, nodeIds, values);
 }
 
 int DbFModifyFieldDFemElem(int id, const char* name, int fieldObject, int fieldType, int entityType, int rows,
@@ -349,7 +358,8 @@ int DbModifyFieldDFemByEnt(int id, int count, int keep, const int* entityIds, co
     if (int st = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during select - field", "DbAlert during select - field",
                                   DB_STS_FIELD_NOT_FOUND))
       return st;
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   int added = 0;
   try {
     if (entityType == DB_FIELD_ENTITY_NODE) {
@@ -366,14 +376,16 @@ int DbModifyFieldDFemByEnt(int id, int count, int keep, const int* entityIds, co
     } else {
       return 0;
     }
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   if (added != 0 && !field.isNull()) {
     try {
       KdbResult r = field->set_nvar(rows + added);
       if (r.isOk()) r = field.update();
       return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during update field", "DbAlert during update field",
                               DB_ACCESS_NOT_FOUND_ALERTS);
-    } DB_CATCH_RETURN_ZERO
+    }
+    DB_CATCH_RETURN_ZERO
   }
   return 0;
 }
@@ -385,9 +397,9 @@ namespace {
 int dfemRead(int id, int* count, int first, int last, bool withMethods, int* methods, int* entityIds, int* faces,
              int* edges, int* nodePositions, int* nodeIds, float* values) {
   int fieldType = 0, entityType = 0;
-  if (int st = DbFGetField(id, nullptr, nullptr, &fieldType, &entityType, nullptr, nullptr, nullptr, nullptr,
+  if (int st = DbFGetField(id, nullptr, nullptr, &fieldType, &entityType, nullptr, nullptr, nullptr, nullptr, nullptr,
                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           nullptr, nullptr))
+                           nullptr))
     return st;
   if (entityType == DB_FIELD_ENTITY_NODE)
     return mDbGetResultsByKey(id, fieldType, count, first, last, entityIds, values);
@@ -401,8 +413,8 @@ int dfemRead(int id, int* count, int first, int last, bool withMethods, int* met
 
 }  // namespace
 
-int DbFGetFieldDFemV2(int id, int* count, int first, int last, int* methods, int* entityIds, int* faces,
-                      int* edges, int* nodePositions, int* nodeIds, float* values) {
+int DbFGetFieldDFemV2(int id, int* count, int first, int last, int* methods, int* entityIds, int* faces, int* edges,
+                      int* nodePositions, int* nodeIds, float* values) {
   return dfemRead(id, count, first, last, true, methods, entityIds, faces, edges, nodePositions, nodeIds, values);
 }
 
@@ -415,10 +427,9 @@ int DbFGetFieldLbc(int id, int* count, int* entityIds, int* faces, int* edges, i
   return dfemRead(id, count, 0, 0, false, nullptr, entityIds, faces, edges, nodePositions, nullptr, values);
 }
 
-int DbFGetFieldDFemByTime(int id, int* count, int first, int last, int* methods, int* entityIds, int* faces,
-                          int* edges, int* nodePositions, int* nodeIds, float* values) {
-  if (int st = dfemRead(id, count, first, last, true, methods, entityIds, faces, edges, nodePositions, nodeIds,
-                        values))
+int DbFGetFieldDFemByTime(int id, int* count, int first, int last, int* methods, int* entityIds, int* faces, int* edges,
+                          int* nodePositions, int* nodeIds, float* values) {
+  if (int st = dfemRead(id, count, first, last, true, methods, entityIds, faces, edges, nodePositions, nodeIds, values))
     return st;
   const int rows = count ? *count : 0;
   const int steps = last - first + 1;
@@ -455,7 +466,8 @@ int DbGetFieldDFemByEnt(int id, int* count, int entityId, int* faces, int* edges
     if (entityType == DB_FIELD_ENTITY_NODE) return mDbGetResultsByKeys(id, entityId, fieldType, count, values);
     if (entityType == DB_FIELD_ENTITY_ELEMENT)
       return mDbGetElemResults(id, fieldType, count, entityId, methods, faces, edges, nodePositions, nodeIds, values);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -471,7 +483,8 @@ int DbCountFieldDFemByEnt(int id, int entityId, int* count) {
       return st;
     if (entityType == DB_FIELD_ENTITY_NODE) return mDbCountFieldNodeRowsOfNode(id, entityId, count);
     if (entityType == DB_FIELD_ENTITY_ELEMENT) return mDbCountFieldElemRowsOfElem(id, entityId, count);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -493,14 +506,14 @@ int DbFieldDFemUpdateCount(int id) {
     if (r.isOk()) r = field->set_nvar(rows);
     if (r.isOk()) r = field.update();
     DbLastSqlCode = r.SQLCode();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
 int DbFieldDFemCheckCount(int id) {
   int object = 0, defn = -1;
-  if (DbFGetFieldObjMth(id, &object, &defn) == 0 && defn == DB_FIELD_DEFN_DISCRETE)
-    return DbFieldDFemUpdateCount(id);
+  if (DbFGetFieldObjMth(id, &object, &defn) == 0 && defn == DB_FIELD_DEFN_DISCRETE) return DbFieldDFemUpdateCount(id);
   return 0;
 }
 

@@ -109,20 +109,21 @@ struct EvalElement {
     if (face > 0 && edge <= 0) {
       if (face > top->faceCount) return false;
       const int at = top->faceCount + (face - 1) * (top->edgesPerFace + top->nodesPerFace) + top->edgesPerFace;
-      for (int i = 0; i < top->nodesPerFace && at + i < DB_ETOP_MAX_FACE_VALUES; ++i) out->push_back(top->faces[at + i]);
+      for (int i = 0; i < top->nodesPerFace && at + i < DB_ETOP_MAX_FACE_VALUES; ++i)
+        out->push_back(top->faces[at + i]);
       return true;
     }
     if (face <= 0 && edge > 0) {
       if (edge > top->edgeCount) return false;
       const int at = (edge - 1) * top->nodesPerEdge;
-      for (int i = 0; i < top->nodesPerEdge && at + i < DB_ETOP_MAX_EDGE_VALUES; ++i) out->push_back(top->edges[at + i]);
+      for (int i = 0; i < top->nodesPerEdge && at + i < DB_ETOP_MAX_EDGE_VALUES; ++i)
+        out->push_back(top->edges[at + i]);
       return true;
     }
     return false;
   }
   int nodeAt(int position) const {
-    return position >= 1 && position <= static_cast<int>(nodes.size()) ? nodes[static_cast<size_t>(position - 1)]
-                                                                         : 0;
+    return position >= 1 && position <= static_cast<int>(nodes.size()) ? nodes[static_cast<size_t>(position - 1)] : 0;
   }
 };
 
@@ -183,8 +184,10 @@ int evalDiscrete(int fieldId, int n, int k, int entityType, const int* entityIds
   const bool single = n == 1 && !dynamic && fieldEntity == entityType;
   if (single) {
     int cnt = 0;
-    if (DbCountFieldDFemByEnt(fieldId, evalAt(entityIds, 0), &cnt) != 0 || cnt == 0) R = 1;
-    else R = cnt;
+    if (DbCountFieldDFemByEnt(fieldId, evalAt(entityIds, 0), &cnt) != 0 || cnt == 0)
+      R = 1;
+    else
+      R = cnt;
   }
   EvalRows rows;
   if (!rows.resize(R, dynamic ? 2 * c : c)) return FLD_STS_NO_MEMORY;
@@ -200,15 +203,18 @@ int evalDiscrete(int fieldId, int n, int k, int entityType, const int* entityIds
       return st;
     R = cnt;
     rows.perRow = (steps.s1 - steps.s0 + 1) * c;
-    if (steps.mode == 3) dynamic = false;
-    else if (steps.mode == 2 || option == 2) t = (dynamicValue - steps.t0) / (steps.t1 - steps.t0);
+    if (steps.mode == 3)
+      dynamic = false;
+    else if (steps.mode == 2 || option == 2)
+      t = (dynamicValue - steps.t0) / (steps.t1 - steps.t0);
   } else if (single) {
     int cnt = R;
     const int st = DbGetFieldDFemByEnt(fieldId, &cnt, evalAt(entityIds, 0), rows.face.data(), rows.edge.data(),
-                                       rows.position.data(), rows.method.data(), rows.node.data(),
-                                       rows.values.data());
-    if (st == DB_STS_MEM_NO_RECORD) cnt = 0;
-    else if (st != 0) return st;
+                                       rows.position.data(), rows.method.data(), rows.node.data(), rows.values.data());
+    if (st == DB_STS_MEM_NO_RECORD)
+      cnt = 0;
+    else if (st != 0)
+      return st;
     R = cnt;
     std::fill(rows.entity.begin(), rows.entity.end(), evalAt(entityIds, 0));
   } else {
@@ -393,13 +399,12 @@ int DbFGetFieldValues(int fieldId, int n, int m, int k, const float* variables, 
   return DbFGetFieldValuesDyn(fieldId, n, m, k, variables, 0.0f, out);
 }
 
-int GetFieldValues25Dyn(int fieldId, int n, int m, int k, const float* variables, int entityType,
-                        const int* entityIds, const int* faces, const int* edges, const int* nodePositions,
-                        float dynamicValue, float* out) {
+int GetFieldValues25Dyn(int fieldId, int n, int m, int k, const float* variables, int entityType, const int* entityIds,
+                        const int* faces, const int* edges, const int* nodePositions, float dynamicValue, float* out) {
   int object = 0, type = 0, fieldEntity = 0, option = 0, defn = 0, rows = 0;
-  if (int st = DbFGetField(fieldId, nullptr, &object, &type, &fieldEntity, nullptr, &option, nullptr, nullptr, &defn,
-                           &rows, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           nullptr))
+  if (int st =
+          DbFGetField(fieldId, nullptr, &object, &type, &fieldEntity, nullptr, &option, nullptr, nullptr, &defn, &rows,
+                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
     return st;
   if (n <= 0) return 0;
   if (!out) return FLD_STS_BAD_COMPONENTS;

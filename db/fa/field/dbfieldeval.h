@@ -13,8 +13,8 @@ constexpr int FLD_MSG_PARTLY_COVERED = 30001437;
 
 // General evaluator: n points of m variable values each, k values per point
 // written to out; status.
-using DbFieldGeneralEvaluator = int (*)(int fieldId, int n, int m, int k, const float* variables,
-                                        float dynamicValue, float* out);
+using DbFieldGeneralEvaluator = int (*)(int fieldId, int n, int m, int k, const float* variables, float dynamicValue,
+                                        float* out);
 // Installs the general evaluator (null removes it); returns the previous one.
 DbFieldGeneralEvaluator DbFieldSetGeneralEvaluator(DbFieldGeneralEvaluator evaluator);
 
@@ -41,9 +41,8 @@ bool DbFieldIsNullReal(float value);
 int GetFieldValues25(int fieldId, int n, int m, int k, const float* variables, int entityType, const int* entityIds,
                      const int* faces, const int* edges, const int* nodePositions, float* out);
 // The same at a time or frequency value.
-int GetFieldValues25Dyn(int fieldId, int n, int m, int k, const float* variables, int entityType,
-                        const int* entityIds, const int* faces, const int* edges, const int* nodePositions,
-                        float dynamicValue, float* out);
+int GetFieldValues25Dyn(int fieldId, int n, int m, int k, const float* variables, int entityType, const int* entityIds,
+                        const int* faces, const int* edges, const int* nodePositions, float dynamicValue, float* out);
 // By-reference forms.
 int GET_FIELD_VALUES_25(const int* fieldId, const int* n, const int* m, const int* k, const float* variables,
                         const int* entityType, const int* entityIds, const int* faces, const int* edges,

@@ -14,8 +14,7 @@ namespace {
 void genCopySlot(char* out, const KdbString& text) { dbFieldCopyName(out, text); }
 
 // Partial lookup of the catalogue rows of (analysis code, object[, sub-type]).
-KdbResult genStartCatalogue(KdbIter<FieldGeneralFunctions>& it, int analysisCodeId, int object,
-                            const char* subType) {
+KdbResult genStartCatalogue(KdbIter<FieldGeneralFunctions>& it, int analysisCodeId, int object, const char* subType) {
   KdbRef<AnalysisCode> code;
   KdbResult r = AnalysisCode::lookup(code, analysisCodeId);
   if (!r.isOk()) return r;
@@ -50,8 +49,7 @@ int genFetchEnd(KdbIter<T>& it, int sql, int i, int* count, const char* abortTex
 
 }  // namespace
 
-int DbCreateGeneralField(int fieldId, int termFieldId, int termFunctionType, int termId, int length,
-                         const char* text) {
+int DbCreateGeneralField(int fieldId, int termFieldId, int termFunctionType, int termId, int length, const char* text) {
   (void)DbTransactionBegin();
   try {
     KdbRef<Field> field;
@@ -67,7 +65,8 @@ int DbCreateGeneralField(int fieldId, int termFieldId, int termFunctionType, int
     if (r.isOk()) r = term.update();
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort  - insert into field_general", "DbAlert - insert into field_general",
                             DB_ACCESS_NOT_FOUND_ALERTS);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -84,7 +83,8 @@ int DbCountGeneralFieldFuncs(int fieldId, int* count) {
     it.empty();
     return DB_ACCESS_STATUS(genSql(r), "DbAbort during count - field_general_functions",
                             "DbAlert during count - field_general_functions", 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -97,9 +97,12 @@ int DbGetGeneralFieldLength(int fieldId, int* count, int* termIds, int* lengths)
     KdbResult r = Field::lookup(field, fieldId);
     FieldGeneralf_ti key;
     if (r.isOk()) r = key.setFieldRef(0, field);
-    if (r.isOk()) r = FieldGeneral::initIterator(it, key, 1);
-    else it.empty();
-  } DB_CATCH_RETURN_ZERO
+    if (r.isOk())
+      r = FieldGeneral::initIterator(it, key, 1);
+    else
+      it.empty();
+  }
+  DB_CATCH_RETURN_ZERO
   for (int i = 0; i < wanted; ++i) {
     try {
       KdbResult r = it.next(row);
@@ -112,7 +115,8 @@ int DbGetGeneralFieldLength(int fieldId, int* count, int* termIds, int* lengths)
                                       "DbAlert during fetch - field_general")) {
         return st;
       }
-    } DB_CATCH_RETURN_ZERO
+    }
+    DB_CATCH_RETURN_ZERO
   }
   it.empty();
   return 0;
@@ -139,7 +143,8 @@ int DbGetGeneralField(int fieldId, int termId, int length, int* termFieldId, int
     }
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort  - select field_general", "DbAlert - select field_general",
                             DB_STS_FIELD_NOT_FOUND);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -149,11 +154,12 @@ int DbAddGeneralFieldFunc(int analysisCodeId, int object, const char* subType, c
     KdbRef<AnalysisCode> code;
     KdbRef<FieldGeneralFunctions> row;
     KdbResult r = AnalysisCode::lookup(code, analysisCodeId);
-    if (r.isOk()) r = FieldGeneralFunctions::insert(row, code, object, subType ? subType : "",
-                                                     functionName ? functionName : "");
+    if (r.isOk())
+      r = FieldGeneralFunctions::insert(row, code, object, subType ? subType : "", functionName ? functionName : "");
     return DB_ACCESS_STATUS(r.SQLCode(), "DbError during insert - field_general_functions",
                             "DbAlert during insert - field_general_functions", DB_ACCESS_NOT_FOUND_ALERTS);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -166,7 +172,8 @@ int DbCountGenFldFunc(int analysisCodeId, int object, const char* subType, int* 
     it.empty();
     return DB_ACCESS_STATUS(genSql(r), "DbAbort during count - field_general_functions",
                             "DbAlert during count - field_general_functions", 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -177,7 +184,8 @@ int DbGetGenFldFunc(int analysisCodeId, int object, const char* subType, int* co
   try {
     KdbResult r = genStartCatalogue(it, analysisCodeId, object, subType ? subType : "");
     if (!r.isOk()) it.empty();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   for (int i = 0; i < wanted; ++i) {
     try {
       KdbResult r = it.next(row);
@@ -189,7 +197,8 @@ int DbGetGenFldFunc(int analysisCodeId, int object, const char* subType, int* co
                                       "DbAlert during fetch - field_general_functions")) {
         return st;
       }
-    } DB_CATCH_RETURN_ZERO
+    }
+    DB_CATCH_RETURN_ZERO
   }
   it.empty();
   return 0;
@@ -215,7 +224,8 @@ int DbCountSubtypesGivenAcid(int analysisCodeId, int object, int* count) {
     const int sql = r.value() == kdbEndOfCursor ? 0 : r.SQLCode();
     return DB_ACCESS_STATUS(sql, "DbAbort during count - field_general_functions",
                             "DbAlert during count - field_general_functions", 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -226,7 +236,8 @@ int DbGetSubTypesGivenAcid(int analysisCodeId, int object, int* count, char (*su
   try {
     KdbResult r = genStartCatalogue(it, analysisCodeId, object, nullptr);
     if (!r.isOk()) it.empty();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   std::string last;
   bool any = false;
   for (int i = 0; i < wanted; ++i) {
@@ -251,7 +262,8 @@ int DbGetSubTypesGivenAcid(int analysisCodeId, int object, int* count, char (*su
         if (sql == DB_SQL_NOT_FOUND) DbLastSqlCode = 0;
         return st;
       }
-    } DB_CATCH_RETURN_ZERO
+    }
+    DB_CATCH_RETURN_ZERO
   }
   it.empty();
   DbLastSqlCode = 0;

@@ -96,9 +96,9 @@ DbFieldMaterialUpdater DbFieldSetMaterialUpdater(DbFieldMaterialUpdater updater)
 
 int dbModifyField(int id, const char* name, int fieldObject, int fieldType, int entityType, int entityId,
                   int extrapolationOption, int cidType, int cid, int fieldDefnType, int nvar, int ivar1, int ivar2,
-                  int ivar3, int k1, int k2, int k3, const char* fn1, const char* fn2, const char* fn3,
-                  int linearDefn, int spatialDynVar, int ndyn, int nx, int ny, int nz, const float* dynvals,
-                  const float* xvals, const float* yvals, const float* zvals, const float* vals) {
+                  int ivar3, int k1, int k2, int k3, const char* fn1, const char* fn2, const char* fn3, int linearDefn,
+                  int spatialDynVar, int ndyn, int nx, int ny, int nz, const float* dynvals, const float* xvals,
+                  const float* yvals, const float* zvals, const float* vals) {
   (void)DbTransactionBegin();
   if (int st = dbFieldCheckDyn(fieldObject, fieldDefnType, spatialDynVar, ndyn)) return st;
   int storedType = 0;
@@ -127,7 +127,8 @@ int dbModifyField(int id, const char* name, int fieldObject, int fieldType, int 
     if (int st = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during update - field", "DbAlert during update - field",
                                   DB_STS_FIELD_NOT_FOUND))
       return st;
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   if (field.isNull()) return 0;
 
   try {
@@ -140,8 +141,8 @@ int dbModifyField(int id, const char* name, int fieldObject, int fieldType, int 
         break;
       }
       case DB_FIELD_DEFN_TABLE: {
-        DbFieldTableData t{linearDefn, fieldType, nvar, spatialDynVar, ndyn, nx, ny, nz,
-                           dynvals,    xvals,     yvals, zvals,        vals, 0};
+        DbFieldTableData t{linearDefn, fieldType, nvar,  spatialDynVar, ndyn,  nx,   ny,
+                           nz,         dynvals,   xvals, yvals,         zvals, vals, 0};
         t.valueCount = DbFieldTableValueCount(fieldType, nvar, spatialDynVar, ndyn, nx, ny, nz);
         KdbResult r = dbFieldRemoveTable(field);
         if (r.isOk()) r = dbFieldInsertTable(field, t);
@@ -169,7 +170,8 @@ int dbModifyField(int id, const char* name, int fieldObject, int fieldType, int 
       default:
         break;
     }
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   // Loads and boundary conditions, and materials, that use the field follow it.
   if (int st = DbUpdateLbcDataForNodes(id)) return st;
   if (fieldObject == DB_FIELD_MATERIAL && fmMaterialUpdater) return fmMaterialUpdater(id);
@@ -178,9 +180,9 @@ int dbModifyField(int id, const char* name, int fieldObject, int fieldType, int 
 
 int DbFModifyField(int id, const char* name, int fieldObject, int fieldType, int entityType, int entityId,
                    int extrapolationOption, int cidType, int cid, int fieldDefnType, int nvar, int ivar1, int ivar2,
-                   int ivar3, int k1, int k2, int k3, const char* fn1, const char* fn2, const char* fn3,
-                   int linearDefn, int nx, int ny, int nz, const float* xvals, const float* yvals,
-                   const float* zvals, const float* vals) {
+                   int ivar3, int k1, int k2, int k3, const char* fn1, const char* fn2, const char* fn3, int linearDefn,
+                   int nx, int ny, int nz, const float* xvals, const float* yvals, const float* zvals,
+                   const float* vals) {
   return dbModifyField(id, name, fieldObject, fieldType, entityType, entityId, extrapolationOption, cidType, cid,
                        fieldDefnType, nvar, ivar1, ivar2, ivar3, k1, k2, k3, fn1, fn2, fn3, linearDefn, 0, 0, nx, ny,
                        nz, nullptr, xvals, yvals, zvals, vals);
@@ -193,7 +195,8 @@ int DbModifyFieldName(const char* oldName, const char* newName) {
     if (r.isOk()) r = field.update(FieldAllKey(field->id(), newName ? newName : ""));
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during DbModifyFieldName", "DbAlert during DbModifyFieldName",
                             DB_STS_FIELD_NOT_FOUND);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -232,7 +235,8 @@ int DbFDeleteField(int id) {
     if (int st = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during delete - field", "DbAlert during delete - field",
                                   DB_STS_FIELD_NOT_FOUND))
       return st;
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
 
   if (int st = mDbDeleteFieldNodeRows(id)) return st;
   return mDbDeleteFieldElemRows(id);

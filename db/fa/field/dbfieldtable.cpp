@@ -24,8 +24,8 @@ void fldCopyArray(const KdbVarArray<float>& array, int n, float* out) {
 
 }  // namespace
 
-int DbFGetFieldTableRange(int id, int s0, int s1, int nx, int ny, int nz, float* dynvals, float* xvals,
-                          float* yvals, float* zvals, float* vals) {
+int DbFGetFieldTableRange(int id, int s0, int s1, int nx, int ny, int nz, float* dynvals, float* xvals, float* yvals,
+                          float* zvals, float* vals) {
   try {
     KdbRef<Field> field;
     KdbRef<FieldTable> table;
@@ -58,7 +58,8 @@ int DbFGetFieldTableRange(int id, int s0, int s1, int nx, int ny, int nz, float*
     fldCopyArray(x, nx < x.getCount() ? nx : x.getCount(), xvals);
     fldCopyArray(y, ny < y.getCount() ? ny : y.getCount(), yvals);
     fldCopyArray(z, nz < z.getCount() ? nz : z.getCount(), zvals);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -74,7 +75,8 @@ int DbFGetFieldDynVals(int id, int n, float* dynvals) {
     if (!fldTableLookup(id, field, table)) return 0;
     const KdbVarArray<float> dyn = table->dynvals();
     fldCopyArray(dyn, n < dyn.getCount() ? n : dyn.getCount(), dynvals);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -83,7 +85,8 @@ int DbFGetFieldDynValsCount(int id, int* count) {
     KdbRef<Field> field;
     KdbRef<FieldTable> table;
     if (fldTableLookup(id, field, table) && count) *count = table->dynvals().getCount();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -106,6 +109,7 @@ int DbFGetFieldFunction(int id, int size1, int size2, int size3, char* fn1, char
       std::memcpy(out[i], texts[i].c_str(), n);
       out[i][n] = '\0';
     }
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

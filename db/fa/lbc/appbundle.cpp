@@ -140,8 +140,8 @@ int DbAppRegionBundleAddEntity(int entityType, int entityId, int entitySubId, Kd
       return DbAppRegionListAddOne(entityType, entityId, entitySubId, list);
     }
     KdbRef<AppRegionList> list;
-    if (int st = DbCreateAppRegionListWithFlag(1, DbIsFemKind(entityType) ? 1 : 0, &entityType, &entityId,
-                                               &entitySubId, list))
+    if (int st = DbCreateAppRegionListWithFlag(1, DbIsFemKind(entityType) ? 1 : 0, &entityType, &entityId, &entitySubId,
+                                               list))
       return st;
     return abAppend(list, bundle);
   }
@@ -228,8 +228,7 @@ int DbIsNamedAppRegionBundleAllFem(const KdbRef<AppRegionBundle>& bundle, int* f
   return 0;
 }
 
-int DbAppRegionBundleHoldsList(const KdbRef<AppRegionList>& list, const KdbRef<AppRegionBundle>& bundle,
-                               int* found) {
+int DbAppRegionBundleHoldsList(const KdbRef<AppRegionList>& list, const KdbRef<AppRegionBundle>& bundle, int* found) {
   *found = 0;
   try {
     *found = bundle->appRegionBundleItems().contains(list) ? 1 : 0;
@@ -238,8 +237,8 @@ int DbAppRegionBundleHoldsList(const KdbRef<AppRegionList>& list, const KdbRef<A
   return 0;
 }
 
-int DbAppRegionBundleHoldsNamedRegion(const KdbRef<NamedAppRegion>& namedRegion,
-                                      const KdbRef<AppRegionBundle>& bundle, int* found) {
+int DbAppRegionBundleHoldsNamedRegion(const KdbRef<NamedAppRegion>& namedRegion, const KdbRef<AppRegionBundle>& bundle,
+                                      int* found) {
   *found = 0;
   try {
     *found = bundle->appRegionBundleItems().contains(namedRegion) ? 1 : 0;
@@ -370,8 +369,7 @@ int DbRemoveFemFromAppRegionBundle(KdbRef<AppRegionBundle>& bundle) {
   return 0;
 }
 
-int DbRemoveNamedRegionFromAppRegionBundle(const KdbRef<NamedAppRegion>& namedRegion,
-                                           KdbRef<AppRegionBundle>& bundle) {
+int DbRemoveNamedRegionFromAppRegionBundle(const KdbRef<NamedAppRegion>& namedRegion, KdbRef<AppRegionBundle>& bundle) {
   try {
     auto items = abItems(bundle);
     for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {

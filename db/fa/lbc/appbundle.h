@@ -24,10 +24,9 @@ int DbGetAppRegionBundleItemKind(const KdbRef<AppRegionBundle>& bundle, int* kin
 int DbGetAppRegionBundleOfRegionBundle(const InstanceHandle& regionBundle, KdbRef<AppRegionBundle>& bundle);
 int DbIsAppRegionBundleAllGeo(const KdbRef<AppRegionBundle>& bundle, int* flag);
 int DbIsNamedAppRegionBundleAllFem(const KdbRef<AppRegionBundle>& bundle, int* flag);
-int DbAppRegionBundleHoldsList(const KdbRef<AppRegionList>& list, const KdbRef<AppRegionBundle>& bundle,
-                               int* found);
-int DbAppRegionBundleHoldsNamedRegion(const KdbRef<NamedAppRegion>& namedRegion,
-                                      const KdbRef<AppRegionBundle>& bundle, int* found);
+int DbAppRegionBundleHoldsList(const KdbRef<AppRegionList>& list, const KdbRef<AppRegionBundle>& bundle, int* found);
+int DbAppRegionBundleHoldsNamedRegion(const KdbRef<NamedAppRegion>& namedRegion, const KdbRef<AppRegionBundle>& bundle,
+                                      int* found);
 int DbFindBundleItemOfItem(const KdbRef<AppRegionItem>& item, const KdbRef<AppRegionBundle>& bundle, int* found,
                            KdbRef<AppRegionBundleItem>& bundleItem);
 
@@ -36,8 +35,7 @@ int DbSetAppRegionBundleAllFem(KdbRef<AppRegionBundle>& bundle);
 int DbRemoveItemFromAppRegionBundle(KdbRef<AppRegionItem>& item, KdbRef<AppRegionBundle>& bundle);
 int DbRemoveEntityFromAppRegionBundle(int entityType, int entityId, KdbRef<AppRegionBundle>& bundle);
 int DbRemoveFemFromAppRegionBundle(KdbRef<AppRegionBundle>& bundle);
-int DbRemoveNamedRegionFromAppRegionBundle(const KdbRef<NamedAppRegion>& namedRegion,
-                                           KdbRef<AppRegionBundle>& bundle);
+int DbRemoveNamedRegionFromAppRegionBundle(const KdbRef<NamedAppRegion>& namedRegion, KdbRef<AppRegionBundle>& bundle);
 int DbRemoveNamedRegionFromAllBundles(const KdbRef<NamedAppRegion>& namedRegion);
 int DbFlattenAppRegionBundle(KdbRef<AppRegionBundle>& bundle);
 int DbMergeAppRegionBundles(KdbRef<AppRegionBundle>& bundle, KdbRef<AppRegionBundle>& intoBundle);

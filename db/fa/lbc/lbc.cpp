@@ -51,9 +51,7 @@ void lbcSetCounter(std::int32_t value) {
   if (table.entries && table.count > 0) table.entries[0].dirty = 1;
 }
 
-void lbcCopyName(char* out, const KdbString& name) {
-  std::snprintf(out, DB_LBC_NAME_MAX + 1, "%s", name.c_str());
-}
+void lbcCopyName(char* out, const KdbString& name) { std::snprintf(out, DB_LBC_NAME_MAX + 1, "%s", name.c_str()); }
 
 bool lbcNameTooLong(const char* name) { return std::strlen(name) > static_cast<size_t>(DB_LBC_NAME_MAX); }
 
@@ -78,9 +76,9 @@ int lbcWithLbc(int id, Fn&& use) {
 }
 
 // Sets the attributes the writer sets, stopping at the first failure.
-int lbcSetAttributes(KdbRef<Lbc>& lbc, const int* targetElemDim, int cFrameId, double scaleFactor,
-                     int appRegionCouple, int category, int dynamicFlag, int appRegionOrder, int equivFlag,
-                     int modAcidFlag, bool stopAtFailure) {
+int lbcSetAttributes(KdbRef<Lbc>& lbc, const int* targetElemDim, int cFrameId, double scaleFactor, int appRegionCouple,
+                     int category, int dynamicFlag, int appRegionOrder, int equivFlag, int modAcidFlag,
+                     bool stopAtFailure) {
   auto step = [&](const KdbResult& r) { return stopAtFailure ? lbcSetResult(r) : 0; };
   KdbFixedArray<std::uint8_t> dims = lbc->targetElemDim();
   for (int i = 0; i < 3; ++i)
@@ -159,8 +157,10 @@ int DbGetNextLbcId(int* id) {
     std::int32_t largest = 0;
     Lbcid key;
     KdbResult r = Lbc::lookupMax(key, 0);
-    if (r.isOk()) largest = static_cast<std::int32_t>(key.getInt(0));
-    else if (r.value() != kdbNotFound) return DbLbcResultToStatus(r, kLbcTable);
+    if (r.isOk())
+      largest = static_cast<std::int32_t>(key.getInt(0));
+    else if (r.value() != kdbNotFound)
+      return DbLbcResultToStatus(r, kLbcTable);
     if (largest < 0) largest = 0;
     const std::int32_t counter = lbcCounter();
     const std::int32_t base = counter < 0 ? largest : std::max(counter, largest);
@@ -315,8 +315,7 @@ int DbGetLBCStruct(int id, DbLbcRecord** record) {
   return st;
 }
 
-int DbFGetLbc(int id, char* name, int* lbcTypeId, int* category, int* targetElemDim0, int* cFrameId,
-              int* dynamicFlag) {
+int DbFGetLbc(int id, char* name, int* lbcTypeId, int* category, int* targetElemDim0, int* cFrameId, int* dynamicFlag) {
   if (!name || !lbcTypeId || !category || !targetElemDim0 || !cFrameId || !dynamicFlag) return LBC_STS_NULL_ARGUMENT;
   return lbcWithLbc(id, [&](KdbRef<Lbc>& lbc) {
     lbcCopyName(name, lbc->name());
@@ -331,9 +330,9 @@ int DbFGetLbc(int id, char* name, int* lbcTypeId, int* category, int* targetElem
   });
 }
 
-int DbGetLbc_New(int id, char* name, int* category, int* lbcTypeId, int* targetElemDim, int* dynamicFlag,
-                 int* cFrameId, float* scaleFactor, int* allFem, int* appRegionCouple, int* appRegionOrder,
-                 int* equivFlag, int* modAcidFlag) {
+int DbGetLbc_New(int id, char* name, int* category, int* lbcTypeId, int* targetElemDim, int* dynamicFlag, int* cFrameId,
+                 float* scaleFactor, int* allFem, int* appRegionCouple, int* appRegionOrder, int* equivFlag,
+                 int* modAcidFlag) {
   if (!name || !category || !lbcTypeId || !targetElemDim || !dynamicFlag || !cFrameId || !scaleFactor || !allFem ||
       !appRegionCouple || !appRegionOrder || !equivFlag || !modAcidFlag)
     return LBC_STS_NULL_ARGUMENT;
@@ -545,9 +544,8 @@ int DbModifyLbcName(const char* oldName, const char* newName) {
 }
 
 int DbLbcSetEvaluated(int id, int flag) {
-  return lbcWithLbc(id, [&](KdbRef<Lbc>& lbc) {
-    return DbLbcResultToStatus(lbc->set_evaluated(KdbLogical(flag != 0)), kLbcTable);
-  });
+  return lbcWithLbc(
+      id, [&](KdbRef<Lbc>& lbc) { return DbLbcResultToStatus(lbc->set_evaluated(KdbLogical(flag != 0)), kLbcTable); });
 }
 
 int DbLbcGetEvaluated(int id, int* flag) {

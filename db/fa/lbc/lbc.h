@@ -19,8 +19,8 @@ int DbCreateLbcNew(const char* name, int category, int lbcTypeId, const int* tar
 // *id in and out: a positive id asks for that id, 0 for the next one.
 // noRetry non-zero: no second attempt with a fresh id after a duplicate.
 int DbCreateLbcObsolete(const char* name, int category, int lbcTypeId, const int* targetElemDim, int dynamicFlag,
-                        int cFrameId, float scaleFactor, const int* reserved, int appRegionCouple,
-                        int appRegionOrder, int equivFlag, int modAcidFlag, int* id, int noRetry);
+                        int cFrameId, float scaleFactor, const int* reserved, int appRegionCouple, int appRegionOrder,
+                        int equivFlag, int modAcidFlag, int* id, int noRetry);
 int DbCreateLbcFromRecord(const DbLbcRecord* record, KdbRef<Lbc>& lbc);
 // Next LBC id from the persistent counter; ids are never reused.
 int DbGetNextLbcId(int* id);
@@ -35,11 +35,10 @@ int DbLbcCreateAppRegions(KdbRef<Lbc>& lbc);
 int DbGetLbc(int id, DbLbcRecord** record);
 int DbGetLBCStruct(int id, DbLbcRecord** record);
 int DbLbcFillRecord(const KdbRef<Lbc>& lbc, DbLbcRecord* record);
-int DbFGetLbc(int id, char* name, int* lbcTypeId, int* category, int* targetElemDim0, int* cFrameId,
-              int* dynamicFlag);
-int DbGetLbc_New(int id, char* name, int* category, int* lbcTypeId, int* targetElemDim, int* dynamicFlag,
-                 int* cFrameId, float* scaleFactor, int* allFem, int* appRegionCouple, int* appRegionOrder,
-                 int* equivFlag, int* modAcidFlag);
+int DbFGetLbc(int id, char* name, int* lbcTypeId, int* category, int* targetElemDim0, int* cFrameId, int* dynamicFlag);
+int DbGetLbc_New(int id, char* name, int* category, int* lbcTypeId, int* targetElemDim, int* dynamicFlag, int* cFrameId,
+                 float* scaleFactor, int* allFem, int* appRegionCouple, int* appRegionOrder, int* equivFlag,
+                 int* modAcidFlag);
 int DbFGetLbcId(const char* name, int* id);
 int DbGetLbcName(int id, char* name);
 int DbGetLbcTypeId(int id, int* lbcTypeId);

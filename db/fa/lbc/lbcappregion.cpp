@@ -159,7 +159,8 @@ int DbCreateLbcAppRegion(int lbcId, int appRegionId, int entityType, int entityI
   const int subId = static_cast<std::uint16_t>(entitySubId);
   int st = 0;
   try {
-    if (arlCacheState().on && arlCacheState().lbcId == lbcId && arlCacheState().regionId == appRegionId && !arlCacheState().list.isNull()) {
+    if (arlCacheState().on && arlCacheState().lbcId == lbcId && arlCacheState().regionId == appRegionId &&
+        !arlCacheState().list.isNull()) {
       st = DbAppRegionListAddOne(entityType, entityId, subId, arlCacheState().list);
     } else {
       KdbRef<Lbc> lbc;

@@ -170,20 +170,19 @@ int DbCreateLbcInputDataFromRecord(const DbLbcDataRecord* record) {
   return DbCreateLbcInputDataOnHandle(record->lbcId, record->lbcVariableId, record, row);
 }
 
-int DbCreateLbcInputData(int lbcId, int lbcVariableId, int dataType, int scalarOrVector, int dynamicFlag,
-                         int evalFlag, int integerValue, const char* charValue, const float* realValue,
-                         const int* fieldId, const int* dynFieldId, const int* appRegionId, int nodeId) {
+int DbCreateLbcInputData(int lbcId, int lbcVariableId, int dataType, int scalarOrVector, int dynamicFlag, int evalFlag,
+                         int integerValue, const char* charValue, const float* realValue, const int* fieldId,
+                         const int* dynFieldId, const int* appRegionId, int nodeId) {
   DbLbcDataRecord rec;
-  ldRecordFromArgs(&rec, lbcId, lbcVariableId, dataType, scalarOrVector, dynamicFlag, evalFlag, integerValue,
-                   charValue, realValue, fieldId, dynFieldId, appRegionId, nodeId);
+  ldRecordFromArgs(&rec, lbcId, lbcVariableId, dataType, scalarOrVector, dynamicFlag, evalFlag, integerValue, charValue,
+                   realValue, fieldId, dynFieldId, appRegionId, nodeId);
   return DbCreateLbcInputDataFromRecord(&rec);
 }
 
-int DbCreateLbcInputDataRows(int lbcId, int n, const int* variableIds, const int* dataTypes,
-                             const int* scalarOrVectors, const int* dynamicFlags, const int* evalFlags,
-                             const int* integerValues, const char* charValues, const float (*realValues)[3],
-                             const int (*fieldIds)[3], const int (*dynFieldIds)[3], const int (*appRegionIds)[3],
-                             const int* nodeIds) {
+int DbCreateLbcInputDataRows(int lbcId, int n, const int* variableIds, const int* dataTypes, const int* scalarOrVectors,
+                             const int* dynamicFlags, const int* evalFlags, const int* integerValues,
+                             const char* charValues, const float (*realValues)[3], const int (*fieldIds)[3],
+                             const int (*dynFieldIds)[3], const int (*appRegionIds)[3], const int* nodeIds) {
   if (n > 0 && (!variableIds || !dataTypes || !scalarOrVectors || !dynamicFlags || !evalFlags || !integerValues ||
                 !realValues || !fieldIds || !dynFieldIds || !appRegionIds || !nodeIds))
     return LBC_STS_NULL_ARGUMENT;
@@ -192,8 +191,8 @@ int DbCreateLbcInputDataRows(int lbcId, int n, const int* variableIds, const int
     if (charValues)
       std::snprintf(text, sizeof text, "%.*s", DB_LBC_CHAR_VALUE_BYTES - 1, charValues + j * DB_LBC_CHAR_VALUE_BYTES);
     if (int st = DbCreateLbcInputData(lbcId, variableIds[j], dataTypes[j], scalarOrVectors[j], dynamicFlags[j],
-                                      evalFlags[j], integerValues[j], text, realValues[j], fieldIds[j],
-                                      dynFieldIds[j], appRegionIds[j], nodeIds[j]))
+                                      evalFlags[j], integerValues[j], text, realValues[j], fieldIds[j], dynFieldIds[j],
+                                      appRegionIds[j], nodeIds[j]))
       return st;
   }
   return 0;
@@ -351,13 +350,12 @@ int DbGetBulkLbcInputData(int lbcId, int* count, int* variableIds, int* dataType
   int n = 0;
   for (const DbLbcDataRecord* rec = mDbNextLbcData(); rec; rec = mDbNextLbcData(), ++n) {
     if (variableIds) variableIds[n] = rec->lbcVariableId;
-    ldRecordToArgs(rec, dataTypes ? dataTypes + n : nullptr, scalarOrVectors ? scalarOrVectors + n : nullptr,
-                   dynamicFlags ? dynamicFlags + n : nullptr, evalFlags ? evalFlags + n : nullptr,
-                   integerValues ? integerValues + n : nullptr,
-                   charValues ? charValues + n * DB_LBC_CHAR_VALUE_BYTES : nullptr,
-                   realValues ? realValues[n] : nullptr, fieldIds ? fieldIds[n] : nullptr,
-                   dynFieldIds ? dynFieldIds[n] : nullptr, appRegionIds ? appRegionIds[n] : nullptr,
-                   nodeIds ? nodeIds + n : nullptr);
+    ldRecordToArgs(
+        rec, dataTypes ? dataTypes + n : nullptr, scalarOrVectors ? scalarOrVectors + n : nullptr,
+        dynamicFlags ? dynamicFlags + n : nullptr, evalFlags ? evalFlags + n : nullptr,
+        integerValues ? integerValues + n : nullptr, charValues ? charValues + n * DB_LBC_CHAR_VALUE_BYTES : nullptr,
+        realValues ? realValues[n] : nullptr, fieldIds ? fieldIds[n] : nullptr, dynFieldIds ? dynFieldIds[n] : nullptr,
+        appRegionIds ? appRegionIds[n] : nullptr, nodeIds ? nodeIds + n : nullptr);
   }
   *count = n;
   return 0;
@@ -379,9 +377,9 @@ int DbGetLbcDataRow(int lbcId, int lbcVariableId, DbLbcDataRecord** record) {
   }
 }
 
-int DbGetLbcInputData(int lbcId, int lbcVariableId, int* dataType, int* scalarOrVector, int* dynamicFlag,
-                      int* evalFlag, int* integerValue, char* charValue, float* realValue, int* fieldId,
-                      int* dynFieldId, int* appRegionId, int* nodeId) {
+int DbGetLbcInputData(int lbcId, int lbcVariableId, int* dataType, int* scalarOrVector, int* dynamicFlag, int* evalFlag,
+                      int* integerValue, char* charValue, float* realValue, int* fieldId, int* dynFieldId,
+                      int* appRegionId, int* nodeId) {
   DbLbcDataRecord* rec = nullptr;
   if (int st = DbGetLbcDataRow(lbcId, lbcVariableId, &rec)) return st;
   ldRecordToArgs(rec, dataType, scalarOrVector, dynamicFlag, evalFlag, integerValue, charValue, realValue, fieldId,

@@ -7,18 +7,16 @@
 #include "platform/kdb/kdb.h"
 
 // ---- creation ---------------------------------------------------------------------------
-int DbCreateLbcInputData(int lbcId, int lbcVariableId, int dataType, int scalarOrVector, int dynamicFlag,
-                         int evalFlag, int integerValue, const char* charValue, const float* realValue,
-                         const int* fieldId, const int* dynFieldId, const int* appRegionId, int nodeId);
+int DbCreateLbcInputData(int lbcId, int lbcVariableId, int dataType, int scalarOrVector, int dynamicFlag, int evalFlag,
+                         int integerValue, const char* charValue, const float* realValue, const int* fieldId,
+                         const int* dynFieldId, const int* appRegionId, int nodeId);
 int DbCreateLbcInputDataFromRecord(const DbLbcDataRecord* record);
-int DbCreateLbcInputDataOnHandle(int lbcId, int lbcVariableId, const DbLbcDataRecord* record,
-                                 KdbRef<LbcData>& row);
+int DbCreateLbcInputDataOnHandle(int lbcId, int lbcVariableId, const DbLbcDataRecord* record, KdbRef<LbcData>& row);
 // charValues: null, or 36 bytes per row.
-int DbCreateLbcInputDataRows(int lbcId, int n, const int* variableIds, const int* dataTypes,
-                             const int* scalarOrVectors, const int* dynamicFlags, const int* evalFlags,
-                             const int* integerValues, const char* charValues, const float (*realValues)[3],
-                             const int (*fieldIds)[3], const int (*dynFieldIds)[3], const int (*appRegionIds)[3],
-                             const int* nodeIds);
+int DbCreateLbcInputDataRows(int lbcId, int n, const int* variableIds, const int* dataTypes, const int* scalarOrVectors,
+                             const int* dynamicFlags, const int* evalFlags, const int* integerValues,
+                             const char* charValues, const float (*realValues)[3], const int (*fieldIds)[3],
+                             const int (*dynFieldIds)[3], const int (*appRegionIds)[3], const int* nodeIds);
 // componentFlags[j][k] -1: component absent (stored as a quiet NaN).
 int DbCreateLbcSV(int lbcId, int n, const int* variableIds, const float (*values)[3], const int (*fieldIds)[3],
                   const int (*componentFlags)[3], const float* scaleFactor);
@@ -44,9 +42,9 @@ int DbGetBulkLbcInputData(int lbcId, int* count, int* variableIds, int* dataType
                           float (*realValues)[3], int (*fieldIds)[3], int (*dynFieldIds)[3], int (*appRegionIds)[3],
                           int* nodeIds);
 int DbGetLbcDataRow(int lbcId, int lbcVariableId, DbLbcDataRecord** record);
-int DbGetLbcInputData(int lbcId, int lbcVariableId, int* dataType, int* scalarOrVector, int* dynamicFlag,
-                      int* evalFlag, int* integerValue, char* charValue, float* realValue, int* fieldId,
-                      int* dynFieldId, int* appRegionId, int* nodeId);
+int DbGetLbcInputData(int lbcId, int lbcVariableId, int* dataType, int* scalarOrVector, int* dynamicFlag, int* evalFlag,
+                      int* integerValue, char* charValue, float* realValue, int* fieldId, int* dynFieldId,
+                      int* appRegionId, int* nodeId);
 // 13000184 when an LBC row names the field in its first field or dynamic field slot.
 int DbIsFieldUsedByLbc(int fieldId);
 // After a field changed: every LBC whose data rows use the field (any field or

@@ -25,8 +25,8 @@ void lbcDefnPut(int* out, int v) {
 
 int DbGetLbcDefn(int lbcTypeId, char* name, char* optionName, int* lbcClass, int* lbcForm, int* globalBcFlag,
                  int* cidFlag, int* scalarOrVector, int* nullVectorFlag, int* defaultColor, int* colorboxId,
-                 int* numAppRegions, int* noDataFlag, char* inputDataForm, char* appRegionForm,
-                 int* targetElemDisplay, int* dynamicDataStdForm, int* acidMod, int* equivFlag) {
+                 int* numAppRegions, int* noDataFlag, char* inputDataForm, char* appRegionForm, int* targetElemDisplay,
+                 int* dynamicDataStdForm, int* acidMod, int* equivFlag) {
   char texts[4][32] = {{0}, {0}, {0}, {0}};
   int sql = 0;
   try {
@@ -53,7 +53,8 @@ int DbGetLbcDefn(int lbcTypeId, char* name, char* optionName, int* lbcClass, int
       lbcDefnPut(acidMod, type->acidMod());
       lbcDefnPut(equivFlag, type->equivFlag());
     }
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   const int status = DB_ACCESS_STATUS(sql, "DbAbort during fetch - lbc type table",
                                       "DbAlert during select - lbc type table", kLbcDefnNotFound);
   if (status != 0) return status;

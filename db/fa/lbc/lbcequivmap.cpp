@@ -27,8 +27,7 @@ std::vector<int32_t> equivEntityNodes(const int32_t* nodes, int nodeCount, const
 int equivMapEntity(int number, const int32_t* table, int count, int stride, int width, const int32_t* oldNodes,
                    const int32_t* newNodes, int nodeCount) {
   if (number <= 0 || number > count || width <= 0) return number;
-  const std::vector<int32_t> wanted =
-      equivEntityNodes(oldNodes, nodeCount, table + (number - 1) * stride, width);
+  const std::vector<int32_t> wanted = equivEntityNodes(oldNodes, nodeCount, table + (number - 1) * stride, width);
   if (wanted.empty()) return number;
   for (int e = 0; e < count; ++e)
     if (equivEntityNodes(newNodes, nodeCount, table + e * stride, width) == wanted) return e + 1;

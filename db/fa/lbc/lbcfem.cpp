@@ -92,9 +92,12 @@ int lfSortModeOf(int lbcId, int* mode) {
   KdbRef<Lbc> lbc;
   if (int st = DbGetLbcById(lbcId, lbc)) return st;
   const int regions = lbc->appRegions().getCount();
-  if (regions >= 2) *mode = 3;
-  else if (rec->category == 3) *mode = 4;
-  else if (rec->category == 1) *mode = 1;
+  if (regions >= 2)
+    *mode = 3;
+  else if (rec->category == 3)
+    *mode = 4;
+  else if (rec->category == 1)
+    *mode = 1;
   else if (rec->category == 2) {
     InstanceHandle first;
     int firstRegionId = 0;
@@ -102,9 +105,8 @@ int lfSortModeOf(int lbcId, int* mode) {
     char geo[1024] = "";
     char fem[1024] = "";
     if (int st = DbGetLbcSelectDatatype(rec->lbcTypeId, 2, rec->targetElemDim[0], firstRegionId, geo, fem)) return st;
-    *mode = std::strcmp(fem, "BEAMELEM") == 0 || std::strcmp(fem, "ELEM2D") == 0 || std::strcmp(fem, "ELEM3D") == 0
-                ? 1
-                : 2;
+    *mode =
+        std::strcmp(fem, "BEAMELEM") == 0 || std::strcmp(fem, "ELEM2D") == 0 || std::strcmp(fem, "ELEM3D") == 0 ? 1 : 2;
   } else {
     *mode = 2;
   }
@@ -166,8 +168,10 @@ int DbCreateLbcFemDataRow(int lbcId, int femRegionId, int lbcVariableId, int dat
       if (dynFieldId[i] == 0) continue;
       KdbRef<Field> f;
       r = Field::lookup(f, static_cast<std::int32_t>(dynFieldId[i]));
-      if (r.isOk()) fields.set(i, f);
-      else if (r.value() != kdbNotFound) return r.value();
+      if (r.isOk())
+        fields.set(i, f);
+      else if (r.value() != kdbNotFound)
+        return r.value();
       last = r.value();
     }
     return last;
@@ -340,7 +344,8 @@ int DbLoadLbcFemRegionsSorted(int lbcId) {
     auto& v = list.elements;
     switch (mode) {
       case 1:
-        std::sort(v.begin(), v.end(), [](const LfSortElement& a, const LfSortElement& b) { return a.entityId < b.entityId; });
+        std::sort(v.begin(), v.end(),
+                  [](const LfSortElement& a, const LfSortElement& b) { return a.entityId < b.entityId; });
         break;
       case 2:
         std::sort(v.begin(), v.end(), [](const LfSortElement& a, const LfSortElement& b) {

@@ -392,9 +392,8 @@ int DbCreateLbcFemRegionForEntity(int lbcId, int entityType, int entityId, int e
   return DbInsertLbcFemRegion(lbcId, item, region);
 }
 
-int DbLbcFemRegionSetAttributes(KdbRef<LbcFemRegion>& region, int lbcId, int appRegionSetOrder,
-                                int femRegionSetOrder, int nodePosition, int appRegionId, int appRegionSet,
-                                int femSet) {
+int DbLbcFemRegionSetAttributes(KdbRef<LbcFemRegion>& region, int lbcId, int appRegionSetOrder, int femRegionSetOrder,
+                                int nodePosition, int appRegionId, int appRegionSet, int femSet) {
   try {
     region->set_appRegionSetOrder(appRegionSetOrder);
     region->set_femRegionSetOrder(femRegionSetOrder);
@@ -417,8 +416,7 @@ int DbLbcFemRegionSetAttributes(KdbRef<LbcFemRegion>& region, int lbcId, int app
 int DbLbcFemRegionSetAttributesFromRecord(const DbLbcFemRegionRecord* record, KdbRef<LbcFemRegion>& region) {
   if (!record) return LBC_STS_NULL_ARGUMENT;
   return DbLbcFemRegionSetAttributes(region, record->lbcId, record->appRegionSetOrder, record->femRegionSetOrder,
-                                     record->nodePosition, record->appRegionId, record->appRegionSet,
-                                     record->femSet);
+                                     record->nodePosition, record->appRegionId, record->appRegionSet, record->femSet);
 }
 
 int DbCreateLbcFemRegionFromRecord(const DbLbcFemRegionRecord* record) {
@@ -548,7 +546,8 @@ int DbDeleteLbcFemRegionsOfEntities(int entityType, int n, const int* entityIds)
 
 int DbDeleteLbcFemRegionsOfEntityAll(int entityType, int entityId) {
   switch (entityType) {
-    case FA_KIND_NODE: return DbDeleteLbcFemRegionsOfEntity(FA_KIND_NODE, entityId);
+    case FA_KIND_NODE:
+      return DbDeleteLbcFemRegionsOfEntity(FA_KIND_NODE, entityId);
     case FA_KIND_ELEMENT: {
       int last = 0;
       for (int kind : {FA_KIND_ELEMENT, FA_KIND_ELEMENT_FACE, FA_KIND_ELEMENT_EDGE})
@@ -556,8 +555,10 @@ int DbDeleteLbcFemRegionsOfEntityAll(int entityType, int entityId) {
       return last;
     }
     case FA_KIND_ELEMENT_FACE:
-    case FA_KIND_ELEMENT_EDGE: return 0;
-    default: return LBC_STS_NOT_FE_KIND;
+    case FA_KIND_ELEMENT_EDGE:
+      return 0;
+    default:
+      return LBC_STS_NOT_FE_KIND;
   }
 }
 

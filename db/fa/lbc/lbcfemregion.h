@@ -37,9 +37,8 @@ int DbGetNextLbcFemRegionId(int* id);
 int DbCreateLbcFemRegionForEntity(int lbcId, int entityType, int entityId, int entitySubId,
                                   KdbRef<LbcFemRegion>& region);
 int DbCreateLbcFemRegionFromRecord(const DbLbcFemRegionRecord* record);
-int DbLbcFemRegionSetAttributes(KdbRef<LbcFemRegion>& region, int lbcId, int appRegionSetOrder,
-                                int femRegionSetOrder, int nodePosition, int appRegionId, int appRegionSet,
-                                int femSet);
+int DbLbcFemRegionSetAttributes(KdbRef<LbcFemRegion>& region, int lbcId, int appRegionSetOrder, int femRegionSetOrder,
+                                int nodePosition, int appRegionId, int appRegionSet, int femSet);
 int DbLbcFemRegionSetAttributesFromRecord(const DbLbcFemRegionRecord* record, KdbRef<LbcFemRegion>& region);
 int DbInsertLbcFemRegion(int lbcId, KdbRef<AppRegionItem>& item, KdbRef<LbcFemRegion>& region);
 int DbGetLbcAppRegionDefnCount(const KdbRef<Lbc>& lbc, int* count);

@@ -21,8 +21,7 @@ struct DbLbcRecord {
   std::uint8_t equivFlag;
   std::uint8_t modAcidFlag;
 };
-static_assert(offsetof(DbLbcRecord, cFrameId) == 40 && offsetof(DbLbcRecord, modAcidFlag) == 60,
-              "LBC record layout");
+static_assert(offsetof(DbLbcRecord, cFrameId) == 40 && offsetof(DbLbcRecord, modAcidFlag) == 60, "LBC record layout");
 
 constexpr int DB_LBC_CHAR_VALUE_BYTES = 36;
 

@@ -52,8 +52,8 @@ int DbGetLbcSelectDatatype(int lbcTypeId, int category, int elemDim, int appRegi
   return 0;
 }
 
-int DbCreateLbcSelectDatatype(int lbcTypeId, int category, int elemDim, int appRegionId,
-                              const char* geoSelectDatatype, const char* femSelectDatatype) {
+int DbCreateLbcSelectDatatype(int lbcTypeId, int category, int elemDim, int appRegionId, const char* geoSelectDatatype,
+                              const char* femSelectDatatype) {
   KdbRef<LbcType> type;
   KdbRef<ApplicationRegion> region;
   KdbRef<LbcSelectDatatype> row;

@@ -9,8 +9,8 @@ int DbGetLbcSelectDatatype(int lbcTypeId, int category, int elemDim, int appRegi
                            char* femSelectDatatype);
 // Inserts the select data type row; 13000004 when it exists. A missing type or
 // region is reported as an alert and inserts nothing (0).
-int DbCreateLbcSelectDatatype(int lbcTypeId, int category, int elemDim, int appRegionId,
-                              const char* geoSelectDatatype, const char* femSelectDatatype);
+int DbCreateLbcSelectDatatype(int lbcTypeId, int category, int elemDim, int appRegionId, const char* geoSelectDatatype,
+                              const char* femSelectDatatype);
 int DbSetSyncFlag(int value);
 int DbGetSyncFlag(int* value);
 // Always 0.

@@ -90,8 +90,7 @@ KdbResult vdLookupType(int lbcTypeId, KdbRef<LbcType>& type) {
 // ends the step with last SQL code 0 and the creation goes on. Without texts
 // the step's code only becomes the last SQL code; with them it is checked.
 template <class Body>
-int vdStep(int lbcTypeId, Body body, const char* errorText = nullptr, const char* alertText = nullptr,
-           int on100 = 0) {
+int vdStep(int lbcTypeId, Body body, const char* errorText = nullptr, const char* alertText = nullptr, int on100 = 0) {
   int code = 0;
   try {
     KdbRef<LbcType> type;
@@ -208,8 +207,10 @@ int DbCreateNodalLbcVarDefn(int lbcTypeId, const char* databoxLabel) {
         KdbResult r = Db::m_current->partialLookup(it, key, 1);
         InstanceHandle h;
         if (r.isOk()) r = it.next(h);
-        if (r.isOk()) regionId = KdbRef<ApplicationRegion>(h)->id();
-        else if (r.value() == kdbEndOfCursor) r = KdbResult(kdbNotFound);
+        if (r.isOk())
+          regionId = KdbRef<ApplicationRegion>(h)->id();
+        else if (r.value() == kdbEndOfCursor)
+          r = KdbResult(kdbNotFound);
         return r;
       },
       "DbAbort during select - appl_geo_region", "DbAlert during select - appl_geo_region", 2);

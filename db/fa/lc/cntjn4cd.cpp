@@ -24,7 +24,8 @@ int DbCountJobNamesForACode(int analysisCodeId, int* count) {
     if (count) *count = n;
     // The end of the walk is success.
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during select - jobname", "DbAlert during select - jobname", 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   if (count) *count = n;
   return 0;
 }

@@ -13,7 +13,8 @@ int DbCountJobNameListEntry(int jobId, int* count) {
     if (count) *count = n;
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during select - jobname_list", "DbAlert during select - jobname_list",
                             0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   if (count) *count = n;
   return 0;
 }

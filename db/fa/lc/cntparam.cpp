@@ -20,7 +20,8 @@ int DbCountParamSetEntries(int setId, int* count) {
       return sql;
     }
     return DB_ACCESS_STATUS(sql, "DbAbort during select - pararm_set", "DbAlert during select - pararm_set", 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   if (count) *count = n;
   return 0;
 }

@@ -72,8 +72,8 @@ int dbCreateJobName(int codeId, const char* name, const char* description, const
 
 }  // namespace
 
-int DbCreateJobNameForACode(int analysisCodeId, const char* name, const char* description, int status,
-                            int* jobId, int* paramSetId) {
+int DbCreateJobNameForACode(int analysisCodeId, const char* name, const char* description, int status, int* jobId,
+                            int* paramSetId) {
   int found = DbGetIdGivenJobNameCode(analysisCodeId, name, jobId);
   if (found == 0) return DB_STS_DUPLICATE;
   if (found != DB_STS_JOB_NOT_FOUND) return found;
@@ -89,8 +89,7 @@ int DbCreateJobName(const char* name, int* jobId) {
   return dbCreateJobName(0, name, "", nullptr, jobId, &paramSetId);
 }
 
-int DbCreateJobName2(int analysisCodeId, const char* name, const char* description, int* jobId,
-                     int* paramSetId) {
+int DbCreateJobName2(int analysisCodeId, const char* name, const char* description, int* jobId, int* paramSetId) {
   int existing = 0;
   int found = DbGetIdGivenJobNameCode(0, name, &existing);
   if (found == 0) return DB_STS_JOB_NAME_IN_USE;

@@ -7,7 +7,8 @@ int DbCountAllJobNameIds(int* count) {
   int n = 0;
   try {
     if (Db::m_current) n = Job::getCount();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   if (count) *count = n;
   return 0;
 }

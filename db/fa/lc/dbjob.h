@@ -11,12 +11,11 @@ constexpr int DB_STS_TOO_MANY_ENTRIES = 13000093;
 // Creation. The parameter-set id is the control record's maxParamSetId + 1.
 // 13000004 when a job of that name exists under the code (jobId then holds
 // its id).
-int DbCreateJobNameForACode(int analysisCodeId, const char* name, const char* description,
-                            int status, int* jobId, int* paramSetId);
+int DbCreateJobNameForACode(int analysisCodeId, const char* name, const char* description, int status, int* jobId,
+                            int* paramSetId);
 // 13000158 when a job of that name without analysis code exists.
 int DbCreateJobName(const char* name, int* jobId);
-int DbCreateJobName2(int analysisCodeId, const char* name, const char* description, int* jobId,
-                     int* paramSetId);
+int DbCreateJobName2(int analysisCodeId, const char* name, const char* description, int* jobId, int* paramSetId);
 
 // Lookups (id may be null); 13000159 when no job matches.
 // Code c matches a job of code c; c <= 0 matches jobs without code.
@@ -33,15 +32,14 @@ int DbCountAllJobNameIds(int* count);
 // 13000093 (count set, no id written) when capacity is below the job count.
 int DbGetAllJobNameIds(int capacity, int* count, int* ids);
 // count: capacity in, number returned out. names/descriptions: caller buffers.
-int DbFGetJobnamesForACode(int analysisCodeId, int* count, char** names, int* ids,
-                           char** descriptions, int* paramSetIds, int* statuses);
+int DbFGetJobnamesForACode(int analysisCodeId, int* count, char** names, int* ids, char** descriptions,
+                           int* paramSetIds, int* statuses);
 int DbCountJobNamesForACode(int analysisCodeId, int* count);
 
 // Outputs untouched (status 0) when the job is missing or of another code.
-int DbGetJobInfo(int analysisCodeId, int jobId, char* name, char* description, int* paramSetId,
-                 int* status);
-int DbFUpdateJobnameForACode(int analysisCodeId, const char* name, const char* description,
-                             int status, int jobId, int* paramSetId);
+int DbGetJobInfo(int analysisCodeId, int jobId, char* name, char* description, int* paramSetId, int* status);
+int DbFUpdateJobnameForACode(int analysisCodeId, const char* name, const char* description, int status, int jobId,
+                             int* paramSetId);
 // Deletes the job's parameter-set entries, then the job; a missing job gives 0.
 int DbDeleteJobName(int jobId);
 

@@ -64,8 +64,8 @@ int lcqExpand(int id, bool scaled, int* nLbcs, int* lbcIds, float* lbcScales, in
 
 }  // namespace
 
-int DbGetLoadCase2(const char* name, int* id, float* scale, int* type, char* description, int* nLbcs,
-                   int* lbcIds, float* lbcScales, int* priorities, char* dynamicName, float* mapVariable) {
+int DbGetLoadCase2(const char* name, int* id, float* scale, int* type, char* description, int* nLbcs, int* lbcIds,
+                   float* lbcScales, int* priorities, char* dynamicName, float* mapVariable) {
   KdbRef<LoadCase> lc;
   int sql = 0;
   int dynId = 0;
@@ -111,7 +111,8 @@ int DbGetLoadCase2(const char* name, int* id, float* scale, int* type, char* des
     }
     if (nLbcs) *nLbcs = n;
     if (n == 0 && lbcIds) return lcqExpand(ownId, true, nLbcs, lbcIds, lbcScales, priorities);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -137,9 +138,10 @@ int DbFCountLBCByLoadCase(const char* name, int* count) {
     sql = r.SQLCode();
     if (r.isOk()) n = it.getCount();
     it.empty();
-  } DB_CATCH_RETURN_ZERO
-  status = DB_ACCESS_STATUS(sql, "DbError during count - assigned_load_set",
-                            "DbAlert during count - assigned_load_set", 0);
+  }
+  DB_CATCH_RETURN_ZERO
+  status =
+      DB_ACCESS_STATUS(sql, "DbError during count - assigned_load_set", "DbAlert during count - assigned_load_set", 0);
   if (status != 0) return status;
   if (count) *count = n;
   if (n > 0) return 0;
@@ -153,7 +155,8 @@ int DbFCountLBCByLoadCase(const char* name, int* count) {
       KdbRef<LoadCase> member = members[i];
       if (!member.isNull()) n += member->assignedLoadSets().getSize();
     }
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   if (count) *count = n;
   return 0;
 }
@@ -198,7 +201,8 @@ int DbGetLoadCaseId(const char* name, int* id) {
   try {
     sql = lcqByName(name, lc);
     if (sql == 0 && !lc.isNull() && id) *id = lc->id();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return DB_ACCESS_STATUS(sql, kLcqSelectError, kLcqSelectAlert, DB_STS_LOAD_CASE_NOT_FOUND);
 }
 
@@ -222,7 +226,8 @@ int DbAddLbcToLoadCase(int loadCaseId, int lbcId, int priority) {
       }
     }
     sql = r.SQLCode();
-  } DB_CATCH_RETURN_ZERO
-  return DB_ACCESS_STATUS(sql, "DbError during insert - assigned_load_set",
-                          "DbAlert during insert - assigned_load_set", DB_ACCESS_NOT_FOUND_ALERTS);
+  }
+  DB_CATCH_RETURN_ZERO
+  return DB_ACCESS_STATUS(sql, "DbError during insert - assigned_load_set", "DbAlert during insert - assigned_load_set",
+                          DB_ACCESS_NOT_FOUND_ALERTS);
 }

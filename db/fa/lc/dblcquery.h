@@ -8,8 +8,8 @@
 // (no entries of its own) gives the distinct LBCs of its members, their
 // scales multiplied by the member factors. description holds 256 bytes and
 // dynamicName 32; longer texts are cut.
-int DbGetLoadCase2(const char* name, int* id, float* scale, int* type, char* description, int* nLbcs,
-                   int* lbcIds, float* lbcScales, int* priorities, char* dynamicName, float* mapVariable);
+int DbGetLoadCase2(const char* name, int* id, float* scale, int* type, char* description, int* nLbcs, int* lbcIds,
+                   float* lbcScales, int* priorities, char* dynamicName, float* mapVariable);
 
 // The LBC entries of the load case `name`, or, when it has none, the sum over
 // its members. 13000052 when no load case has the name.

@@ -23,8 +23,7 @@ void dbLcCopy(char* out, const KdbString& text) {
   if (out) std::memcpy(out, text.c_str(), text.length() + 1);
 }
 
-int dbLcQuietStatus(int sqlCode, const char* sourceFile, int line, const char* abortText,
-                    int notFound) {
+int dbLcQuietStatus(int sqlCode, const char* sourceFile, int line, const char* abortText, int notFound) {
   if (sqlCode > 0 && sqlCode != DB_SQL_NOT_FOUND) {
     DbLastSqlCode = sqlCode;
     return 0;

@@ -18,7 +18,6 @@ inline const char* dbLcText(const char* s) { return s ? s : ""; }
 
 // As DbAccessStatus, but a positive code other than notFound's 100 goes on
 // without a report (status 0).
-int dbLcQuietStatus(int sqlCode, const char* sourceFile, int line, const char* abortText,
-                    int notFound);
+int dbLcQuietStatus(int sqlCode, const char* sourceFile, int line, const char* abortText, int notFound);
 #define DB_LC_QUIET_STATUS(sqlCode, abortText, notFound) \
   dbLcQuietStatus((sqlCode), __FILE__, __LINE__, (abortText), (notFound))

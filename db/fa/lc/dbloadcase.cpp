@@ -36,12 +36,12 @@ int dbLcaseDynamic(int type, const char* dynamicName, KdbRef<LoadCase>& dyn) {
 
 // Sizes the LBC entries of `lc` to n and inserts one per position; a null
 // scales array gives 1.0 for each.
-int dbLcaseWriteEntries(KdbRef<LoadCase>& lc, int n, const int* lbcIds, const float* scales,
-                        const int* priorities) {
+int dbLcaseWriteEntries(KdbRef<LoadCase>& lc, int n, const int* lbcIds, const float* scales, const int* priorities) {
   if (n < 0) n = 0;
   try {
     lc->assignedLoadSets().setSize(n);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   for (int i = 0; i < n; ++i) {
     int sql = 0;
     try {
@@ -79,13 +79,12 @@ int dbLcaseRemoveEntries(KdbRef<LoadCase>& lc) {
   } catch (...) {
     sql = DbCatchReturnZero();
   }
-  return DB_ACCESS_STATUS(sql, "DbError during delete - assigned_load_set",
-                          "DbAlert during delete - assigned_load_set", 0);
+  return DB_ACCESS_STATUS(sql, "DbError during delete - assigned_load_set", "DbAlert during delete - assigned_load_set",
+                          0);
 }
 
-int dbLcaseCreate(const char* name, float scale, int type, const char* description, int nLbcs,
-                  const int* lbcIds, const float* lbcScales, const int* priorities,
-                  const char* dynamicName, float mapVariable, int* id) {
+int dbLcaseCreate(const char* name, float scale, int type, const char* description, int nLbcs, const int* lbcIds,
+                  const float* lbcScales, const int* priorities, const char* dynamicName, float mapVariable, int* id) {
   // Name check: an engine exception counts as a name in use.
   KdbRef<LoadCase> existing;
   int sql = 0;
@@ -122,8 +121,10 @@ int dbLcaseCreate(const char* name, float scale, int type, const char* descripti
       lc->set_loadCaseType(type);
       lc->set_description(dbLcText(description));
       lc->set_mapVariable(mapVariable);
-      if (dyn.isNull()) lc->set_dynamicLoadCase_null();
-      else lc->set_dynamicLoadCase(dyn);
+      if (dyn.isNull())
+        lc->set_dynamicLoadCase_null();
+      else
+        lc->set_dynamicLoadCase(dyn);
       lc->set_scale(scale);
       r = lc.update();
     }
@@ -143,8 +144,8 @@ int dbLcaseCreate(const char* name, float scale, int type, const char* descripti
 }
 
 int dbLcaseModify(int id, const char* name, float scale, int type, const char* description, int nLbcs,
-                  const int* lbcIds, const float* lbcScales, const int* priorities,
-                  const char* dynamicName, float mapVariable) {
+                  const int* lbcIds, const float* lbcScales, const int* priorities, const char* dynamicName,
+                  float mapVariable) {
   KdbRef<LoadCase> lc;
   int sql = dbLcaseByName(name, lc);
   int status = DB_ACCESS_STATUS(sql, kLcaseSelectError, kLcaseSelectAlert, 0);
@@ -152,7 +153,8 @@ int dbLcaseModify(int id, const char* name, float scale, int type, const char* d
   if (sql == 0 && !lc.isNull()) {
     try {
       if (lc->id() != id) return DB_STS_LOAD_CASE_NAME_IN_USE;
-    } DB_CATCH_RETURN_ZERO
+    }
+    DB_CATCH_RETURN_ZERO
   }
 
   KdbRef<LoadCase> dyn;
@@ -170,7 +172,8 @@ int dbLcaseModify(int id, const char* name, float scale, int type, const char* d
 
   try {
     if (nLbcs > 0 && lc->combinedCases().getCount() > 0) return DB_STS_LBCS_OF_COMBINED_CASE;
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
 
   sql = 0;
   try {
@@ -178,8 +181,10 @@ int dbLcaseModify(int id, const char* name, float scale, int type, const char* d
     lc->set_loadCaseType(type);
     lc->set_description(dbLcText(description));
     lc->set_mapVariable(mapVariable);
-    if (dyn.isNull()) lc->set_dynamicLoadCase_null();
-    else lc->set_dynamicLoadCase(dyn);
+    if (dyn.isNull())
+      lc->set_dynamicLoadCase_null();
+    else
+      lc->set_dynamicLoadCase(dyn);
     lc->set_scale(scale);
     key.setFieldText(1, dbLcText(name));
     sql = lc.update(key).SQLCode();
@@ -197,36 +202,34 @@ int dbLcaseModify(int id, const char* name, float scale, int type, const char* d
 
 }  // namespace
 
-int DbCreateLoadCase2(const char* name, float scale, int type, const char* description, int nLbcs,
-                      const int* lbcIds, const float* lbcScales, const int* priorities,
-                      const char* dynamicName, float mapVariable, int* id) {
-  return dbLcaseCreate(name, scale, type, description, nLbcs, lbcIds, lbcScales, priorities, dynamicName,
-                       mapVariable, id);
+int DbCreateLoadCase2(const char* name, float scale, int type, const char* description, int nLbcs, const int* lbcIds,
+                      const float* lbcScales, const int* priorities, const char* dynamicName, float mapVariable,
+                      int* id) {
+  return dbLcaseCreate(name, scale, type, description, nLbcs, lbcIds, lbcScales, priorities, dynamicName, mapVariable,
+                       id);
 }
 
 int DbCreateLoadCase(const char* name, int type, const char* description, int nLbcs, const int* lbcIds,
                      const char* dynamicName, float mapVariable, const int* priorities, int* id) {
-  return dbLcaseCreate(name, 1.0f, type, description, nLbcs, lbcIds, nullptr, priorities, dynamicName,
-                       mapVariable, id);
+  return dbLcaseCreate(name, 1.0f, type, description, nLbcs, lbcIds, nullptr, priorities, dynamicName, mapVariable, id);
 }
 
 int DbFCreateLoadCase(const char* name, int type, const char* description, int nLbcs, const int* lbcIds,
                       const char* dynamicName, double mapVariable, const int* priorities, int* id) {
-  return DbCreateLoadCase(name, type, description, nLbcs, lbcIds, dynamicName,
-                          static_cast<float>(mapVariable), priorities, id);
+  return DbCreateLoadCase(name, type, description, nLbcs, lbcIds, dynamicName, static_cast<float>(mapVariable),
+                          priorities, id);
 }
 
 int DbModifyLoadCase2(int id, const char* name, float scale, int type, const char* description, int nLbcs,
-                      const int* lbcIds, const float* lbcScales, const int* priorities,
-                      const char* dynamicName, float mapVariable) {
+                      const int* lbcIds, const float* lbcScales, const int* priorities, const char* dynamicName,
+                      float mapVariable) {
   return dbLcaseModify(id, name, scale, type, description, nLbcs, lbcIds, lbcScales, priorities, dynamicName,
                        mapVariable);
 }
 
-int DbFModifyLoadCase(int id, const char* name, int type, const char* description, int nLbcs,
-                      const int* lbcIds, const char* dynamicName, float mapVariable, const int* priorities) {
-  return dbLcaseModify(id, name, 1.0f, type, description, nLbcs, lbcIds, nullptr, priorities, dynamicName,
-                       mapVariable);
+int DbFModifyLoadCase(int id, const char* name, int type, const char* description, int nLbcs, const int* lbcIds,
+                      const char* dynamicName, float mapVariable, const int* priorities) {
+  return dbLcaseModify(id, name, 1.0f, type, description, nLbcs, lbcIds, nullptr, priorities, dynamicName, mapVariable);
 }
 
 int DbFModifyLoadCaseDescription(int id, const char* description) {
@@ -238,7 +241,8 @@ int DbFModifyLoadCaseDescription(int id, const char* description) {
       r = lc.update();
     }
     return DB_ACCESS_STATUS(r.SQLCode(), kLcaseSelectError, kLcaseSelectAlert, 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -251,7 +255,8 @@ int DbGetMaxLoadCaseId(int* id) {
     int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during select - load_case", kLcaseSelectAlert, 0);
     if (id) *id = maxId;
     return status;
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   if (id) *id = maxId;
   return 0;
 }

@@ -16,30 +16,22 @@ constexpr int DB_PSET_NAME_CELL = 80;
 constexpr int DB_PSET_TEXT_CELL = 256;
 
 // Creation; 13000208 for setId <= 0, 13000004 for a name in use in the set.
-int DbFCreateParamSetEntry(int setId, const char* name, int type, float real, const char* text,
-                           int integer);
-int DbCreateParamSetEntryF(int setId, const char* name, int type, double real, const char* text,
-                           int integer);
-int DbFCreatePsetMatrixEntry(int setId, const char* name, int nrows, int ncols,
-                             const float* values);
+int DbFCreateParamSetEntry(int setId, const char* name, int type, float real, const char* text, int integer);
+int DbCreateParamSetEntryF(int setId, const char* name, int type, double real, const char* text, int integer);
+int DbFCreatePsetMatrixEntry(int setId, const char* name, int nrows, int ncols, const float* values);
 
 // One entry; a missing entry gives type -1 and an empty text.
-int DbFGetParamSetEntry(int setId, const char* name, int* type, float* real, char* text,
-                        int* integer);
+int DbFGetParamSetEntry(int setId, const char* name, int* type, float* real, char* text, int* integer);
 // As above, the text sized into a defined scalar virtual string value (20001
 // for any other value); type and integer start at 0 and -1, real at 0.0.
-int DbGetParamSetEntryVstring(int setId, const char* name, int* type, float* real, SmValue* text,
-                              int* integer);
+int DbGetParamSetEntryVstring(int setId, const char* name, int* type, float* real, SmValue* text, int* integer);
 
 // All entries in name order, at most *count. names: 80-character cells,
 // texts: 256-character cells, blank padded without terminator.
-int DbGetParamSetEntries(int setId, int* count, char* names, int* types, float* reals, char* texts,
-                         int* integers);
+int DbGetParamSetEntries(int setId, int* count, char* names, int* types, float* reals, char* texts, int* integers);
 // As above into arrays of caller buffers (texts blank filled to 256 first).
-int DbGetParamSetEntriesPcl(int setId, int* count, char** names, int* types, float* reals,
-                            char** texts, int* integers);
-int DbGetParamSetEntryList(int setId, int* count, char** names, int* types, float* reals,
-                           char** texts, int* integers);
+int DbGetParamSetEntriesPcl(int setId, int* count, char** names, int* types, float* reals, char** texts, int* integers);
+int DbGetParamSetEntryList(int setId, int* count, char** names, int* types, float* reals, char** texts, int* integers);
 
 int DbCountParamSetEntries(int setId, int* count);
 

@@ -15,6 +15,7 @@ int DbDeleteJobName(int jobId) {
       r = job.remove();
     }
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during delete - jobname", "DbAlert during delete - jobname", 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

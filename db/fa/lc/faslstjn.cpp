@@ -18,6 +18,7 @@ int DbFAssignLastJobname(const char* name) {
     if (r.isOk()) r = control.update();
     return DB_ACCESS_STATUS(r.SQLCode(), "DbError during update - control_info", "DbAlert during update - control_info",
                             DB_ACCESS_NOT_FOUND_ABORTS);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

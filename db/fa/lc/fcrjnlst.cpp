@@ -25,6 +25,7 @@ int DbFCreateJobNameListEntry(int jobId, int loadCaseId, int stepId) {
     }
     return DB_ACCESS_STATUS(r.SQLCode(), "DbError during insert - jobname_list", "DbAlert during insert - jobname_list",
                             DB_ACCESS_NOT_FOUND_ALERTS);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

@@ -35,6 +35,7 @@ int DbFCreatePsetMatrixEntry(int setId, const char* name, int nrows, int ncols, 
     }
     return DB_ACCESS_STATUS(r.SQLCode(), "DbError during insert - param_set", "DbAlert during insert - param_set",
                             DB_ACCESS_NOT_FOUND_ALERTS);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

@@ -6,8 +6,7 @@
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 
-int DbFCreateParamSetEntry(int setId, const char* name, int type, float real, const char* text,
-                           int integer) {
+int DbFCreateParamSetEntry(int setId, const char* name, int type, float real, const char* text, int integer) {
   if (setId <= 0) return DB_STS_PSET_BAD_ID;
   try {
     KdbRef<ParamSet> ps;
@@ -36,11 +35,11 @@ int DbFCreateParamSetEntry(int setId, const char* name, int type, float real, co
     }
     return DB_ACCESS_STATUS(r.SQLCode(), "DbError during insert - param_set", "DbAlert during insert - param_set",
                             DB_ACCESS_NOT_FOUND_ALERTS);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
-int DbCreateParamSetEntryF(int setId, const char* name, int type, double real, const char* text,
-                           int integer) {
+int DbCreateParamSetEntryF(int setId, const char* name, int type, double real, const char* text, int integer) {
   return DbFCreateParamSetEntry(setId, name, type, static_cast<float>(real), text, integer);
 }

@@ -12,6 +12,7 @@ int DbFDeleteParamSetEntry(int setId, const char* name) {
     KdbResult r = ParamSet::lookup(ps, setId, dbLcText(name));
     if (r.isOk()) r = ps.remove();
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during delete - param_set", "DbAlert during delete - param_set", 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

@@ -12,6 +12,7 @@ int DbFDeleteJobNameList(int jobId) {
     if (r.isOk()) r = job->analysisSteps().setSize(0);
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during delete - jobname_list", "DbAlert during delete - jobname_list",
                             0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

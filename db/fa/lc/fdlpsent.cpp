@@ -17,6 +17,7 @@ int DbFDeleteParamSetEntries(int setId) {
     }
     // The end of the walk is success.
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during delete - param_set", "DbAlert during delete - param_set", 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

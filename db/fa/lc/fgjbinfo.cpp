@@ -16,6 +16,7 @@ int DbGetJobInfo(int analysisCodeId, int jobId, char* name, char* description, i
       if (status) *status = job->status();
     }
     return DB_ACCESS_STATUS(r.SQLCode(), "DbError during select - jobname", "DbAlert during select - jobname", 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

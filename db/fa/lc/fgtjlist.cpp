@@ -32,7 +32,8 @@ int DbFGetJobnameListEntries(int jobId, int* count, int* loadCaseIds, int* stepI
     }
     if (count) *count = n;
     return DB_ACCESS_STATUS(r.SQLCode(), "DbError during fetch - jobname", "DbAlert during fetch - jobname", 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   if (count) *count = n;
   return 0;
 }

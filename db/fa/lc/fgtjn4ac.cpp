@@ -28,7 +28,8 @@ int DbFGetJobnamesForACode(int analysisCodeId, int* count, char** names, int* id
     }
     if (count) *count = n;
     return DB_ACCESS_STATUS(r.SQLCode(), "DbError during fetch - jobname", "DbAlert during fetch - jobname", 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   if (count) *count = n;
   return 0;
 }

@@ -16,10 +16,11 @@ int DbFGetLastJobname(char* name) {
       std::strncpy(buffer, control->lastJobname().c_str(), sizeof buffer - 1);
       buffer[sizeof buffer - 1] = '\0';
     }
-    int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during select control_info", "DbAlert during select control_info",
-                                  DB_ACCESS_NOT_FOUND_ABORTS);
+    int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during select control_info",
+                                  "DbAlert during select control_info", DB_ACCESS_NOT_FOUND_ABORTS);
     if (status == 0 && r.isOk() && name) std::strcpy(name, buffer);
     return status;
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

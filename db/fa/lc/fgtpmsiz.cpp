@@ -18,6 +18,7 @@ int DbFGetPsetMatrixSize(int setId, const char* name, int* nrows, int* ncols) {
     }
     return DB_ACCESS_STATUS(r.SQLCode(), "DbError during fetch - param_set", "DbAlert during fetch - param_set",
                             DB_STS_PSET_ENTRY_NOT_FOUND);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

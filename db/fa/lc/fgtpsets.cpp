@@ -31,8 +31,8 @@ void dbPsetPutCell(char* cell, int width, const std::string& text) {
 // Where a set read puts names and texts: padded cells or caller buffers.
 enum class DbPsetForm { Cells, Buffers };
 
-int dbPsetReadSet(DbPsetForm form, int setId, int* count, char* nameCells, char** names, int* types,
-                  float* reals, char* textCells, char** texts, int* integers) {
+int dbPsetReadSet(DbPsetForm form, int setId, int* count, char* nameCells, char** names, int* types, float* reals,
+                  char* textCells, char** texts, int* integers) {
   const int asked = count ? *count : 0;
   int read = 0;
   int sql = 0;
@@ -51,11 +51,14 @@ int dbPsetReadSet(DbPsetForm form, int setId, int* count, char* nameCells, char*
       DbPsetValues v;
       dbPsetRead(row, v);
       if (form == DbPsetForm::Cells) {
-        if (nameCells) dbPsetPutCell(nameCells + static_cast<size_t>(read) * DB_PSET_NAME_CELL, DB_PSET_NAME_CELL, v.name);
+        if (nameCells)
+          dbPsetPutCell(nameCells + static_cast<size_t>(read) * DB_PSET_NAME_CELL, DB_PSET_NAME_CELL, v.name);
         if (textCells) {
           char* cell = textCells + static_cast<size_t>(read) * DB_PSET_TEXT_CELL;
-          if (v.hasText) dbPsetPutCell(cell, DB_PSET_TEXT_CELL, v.text);
-          else std::memset(cell, ' ', DB_PSET_TEXT_CELL);
+          if (v.hasText)
+            dbPsetPutCell(cell, DB_PSET_TEXT_CELL, v.text);
+          else
+            std::memset(cell, ' ', DB_PSET_TEXT_CELL);
         }
       } else {
         if (names && names[read]) dbLcCopy(names[read], KdbString(v.name));
@@ -102,12 +105,12 @@ int DbFGetParamSetEntry(int setId, const char* name, int* type, float* real, cha
       if (text) *text = '\0';
     }
     return DB_ACCESS_STATUS(r.SQLCode(), kPsetFetchError, kPsetFetchAlert, DB_STS_PSET_ENTRY_NOT_FOUND);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
-int DbGetParamSetEntryVstring(int setId, const char* name, int* type, float* real, SmValue* text,
-                              int* integer) {
+int DbGetParamSetEntryVstring(int setId, const char* name, int* type, float* real, SmValue* text, int* integer) {
   if (integer) *integer = -1;
   if (real) *real = 0.0f;
   if (type) *type = 0;
@@ -134,12 +137,12 @@ int DbGetParamSetEntryVstring(int setId, const char* name, int* type, float* rea
       if (type) *type = -1;
     }
     return DB_ACCESS_STATUS(r.SQLCode(), kPsetFetchError, kPsetFetchAlert, DB_STS_PSET_ENTRY_NOT_FOUND);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
-int DbGetParamSetEntries(int setId, int* count, char* names, int* types, float* reals, char* texts,
-                         int* integers) {
+int DbGetParamSetEntries(int setId, int* count, char* names, int* types, float* reals, char* texts, int* integers) {
   return dbPsetReadSet(DbPsetForm::Cells, setId, count, names, nullptr, types, reals, texts, nullptr, integers);
 }
 
@@ -148,8 +151,7 @@ int DbGetParamSetEntriesPcl(int setId, int* count, char** names, int* types, flo
   return dbPsetReadSet(DbPsetForm::Buffers, setId, count, nullptr, names, types, reals, nullptr, texts, integers);
 }
 
-int DbGetParamSetEntryList(int setId, int* count, char** names, int* types, float* reals, char** texts,
-                           int* integers) {
+int DbGetParamSetEntryList(int setId, int* count, char** names, int* types, float* reals, char** texts, int* integers) {
   int read = 0;
   int status = 0;
   const int asked = count ? *count : 0;

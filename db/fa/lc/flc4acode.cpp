@@ -20,12 +20,15 @@ int DbFGetLcIdGivenJobSeq(int analysisCodeId, const char* jobName, int seq, int*
       // Sequence numbers count from 1.
       KdbRef<LoadCase> lc;
       if (seq >= 1 && seq <= cases.getSize()) lc = cases[seq - 1];
-      if (lc.isNull()) r = KdbResult(kdbNotFound);
-      else if (loadCaseId) *loadCaseId = lc->id();
+      if (lc.isNull())
+        r = KdbResult(kdbNotFound);
+      else if (loadCaseId)
+        *loadCaseId = lc->id();
     }
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during finding id - jobname_list table",
                             "DbAlert during finding id - jobname_list table", DB_STS_LOAD_CASE_NOT_FOUND);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 

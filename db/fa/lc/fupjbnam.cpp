@@ -5,8 +5,8 @@
 #include "db/pref/dbaccess.h"
 #include "db/util/dbstatus.h"
 
-int DbFUpdateJobnameForACode(int analysisCodeId, const char* name, const char* description, int status,
-                             int jobId, int* paramSetId) {
+int DbFUpdateJobnameForACode(int analysisCodeId, const char* name, const char* description, int status, int jobId,
+                             int* paramSetId) {
   try {
     KdbRef<AnalysisCode> code;
     KdbResult r;
@@ -27,6 +27,7 @@ int DbFUpdateJobnameForACode(int analysisCodeId, const char* name, const char* d
     }
     return DB_ACCESS_STATUS(r.SQLCode(), "DbError during update - jobname", "DbAlert during update - jobname",
                             DB_STS_JOB_NOT_FOUND);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

@@ -18,6 +18,7 @@ int DbGetAllJobNameIds(int capacity, int* count, int* ids) {
       if (r.isOk() && ids) ids[i] = job->id();
     }
     return DB_LC_QUIET_STATUS(r.SQLCode(), "DbAbort during fetch cursor", 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

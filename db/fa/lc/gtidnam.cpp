@@ -22,6 +22,7 @@ int DbGetIdGivenJobName(const char* name, int* id) {
       }
     }
     return DB_LC_QUIET_STATUS(r.SQLCode(), "DbAbort during select - jobname", DB_STS_JOB_NOT_FOUND);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

@@ -10,6 +10,7 @@ int DbGetJobNameGivenId(int id, char* name) {
     KdbResult r = Job::lookup(job, id);
     if (r.isOk()) dbLcCopy(name, job->name());
     return DB_LC_QUIET_STATUS(r.SQLCode(), "DbAbort during select - jobname", DB_STS_JOB_NOT_FOUND);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

@@ -19,7 +19,8 @@ int DbGetAllJobNames() {
   try {
     KdbResult r = dbJobNameWalk(dbJobNameCursor(), nullptr);
     return DB_LC_QUIET_STATUS(r.SQLCode(), "DbAbort while attempting to open the jobname cursor", 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -37,6 +38,7 @@ int DbGetNextJobName(char* name) {
     it.empty();
     return DB_LC_QUIET_STATUS(r.SQLCode(), "DbAbort while attempting to fetch from the jobname cursor",
                               DB_STS_END_OF_WALK);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

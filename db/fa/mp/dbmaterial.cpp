@@ -39,11 +39,16 @@ void matCopyWhole(char* out, const KdbString& text) {
 
 int matSelected(const KdbRef<Material>& m, int selector) {
   switch (selector) {
-    case DB_MATERIAL_CATEGORY: return m->materialCategoryId();
-    case DB_MATERIAL_LINEARITY: return matLinearityCode(m);
-    case DB_MATERIAL_DIRECTIONALITY: return matDirectionalityCode(m);
-    case DB_MATERIAL_TYPE: return m->materialType();
-    default: return DB_MATERIAL_NO_VALUE;
+    case DB_MATERIAL_CATEGORY:
+      return m->materialCategoryId();
+    case DB_MATERIAL_LINEARITY:
+      return matLinearityCode(m);
+    case DB_MATERIAL_DIRECTIONALITY:
+      return matDirectionalityCode(m);
+    case DB_MATERIAL_TYPE:
+      return m->materialType();
+    default:
+      return DB_MATERIAL_NO_VALUE;
   }
 }
 
@@ -60,8 +65,8 @@ KdbResult matStartFieldWalk(int fieldId, KdbRef<Field>& field, KdbIter<MaterialP
 
 // Next row of the walk whose field matches and whose material differs from the
 // previous match; SQL code 100 at the end.
-KdbResult matNextFieldMatch(KdbIter<MaterialPropValue>& it, const KdbRef<Field>& field,
-                            bool& first, KdbRef<Material>& last) {
+KdbResult matNextFieldMatch(KdbIter<MaterialPropValue>& it, const KdbRef<Field>& field, bool& first,
+                            KdbRef<Material>& last) {
   KdbRef<MaterialPropValue> row;
   for (;;) {
     KdbResult r = it.next(row);
@@ -84,9 +89,12 @@ int DbFCreateMaterial(const char* name, const char* description, int categoryId,
   KdbRef<Material> last;
   KdbResult r = Material::lookupMax(maxKey, 0, last);
   int newId;
-  if (r.isOk()) newId = last->id() + 1;
-  else if (r == KdbResult(kdbNotFound)) newId = 1;
-  else return r.value();
+  if (r.isOk())
+    newId = last->id() + 1;
+  else if (r == KdbResult(kdbNotFound))
+    newId = 1;
+  else
+    return r.value();
   *id = newId;
 
   KdbRef<MaterialLinearity> linearity;
@@ -120,16 +128,15 @@ int DbFCreateMaterial(const char* name, const char* description, int categoryId,
     if (r.isOk()) r = material.update();
   }
   const bool codeMissing = r.SQLCode() == DB_SQL_NOT_FOUND;
-  const int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during insert - material table (DbFCreateMaterial)",
-                                      "DbAlert during insert - material table (DbFCreateMaterial)",
-                                      DB_ACCESS_NOT_FOUND_ALERTS);
+  const int status =
+      DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during insert - material table (DbFCreateMaterial)",
+                       "DbAlert during insert - material table (DbFCreateMaterial)", DB_ACCESS_NOT_FOUND_ALERTS);
   // No row was added: the caller must not take the id for a material.
   return codeMissing ? DB_STS_NOT_FOUND : status;
 }
 
-int DbFGetMaterialFull(int id, int nameLength, char* name, int* categoryId, int* linearityCode,
-                       int* directionalityCode, int descriptionLength, char* description,
-                       int* materialType, int* hasValues) {
+int DbFGetMaterialFull(int id, int nameLength, char* name, int* categoryId, int* linearityCode, int* directionalityCode,
+                       int descriptionLength, char* description, int* materialType, int* hasValues) {
   KdbRef<Material> m;
   if (!Material::lookup(m, id).isOk()) return DB_STS_MATERIAL_NOT_FOUND;
   matCopyText(name, nameLength, m->name());
@@ -156,9 +163,8 @@ int DbFGetMaterialFull(int id, int nameLength, char* name, int* categoryId, int*
   return DB_STS_ABORT;
 }
 
-int DbFGetMaterialPropValues(int id, char* name, int* categoryId, int* linearityCode,
-                             int* directionalityCode, char* description, int* materialType,
-                             int* hasValues) {
+int DbFGetMaterialPropValues(int id, char* name, int* categoryId, int* linearityCode, int* directionalityCode,
+                             char* description, int* materialType, int* hasValues) {
   bool found = false;
   try {
     KdbRef<Material> m;
@@ -173,7 +179,8 @@ int DbFGetMaterialPropValues(int id, char* name, int* categoryId, int* linearity
     }
     DbLastSqlCode = r.SQLCode();
     found = r.isOk();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   if (!found) return DB_STS_MATERIAL_NOT_FOUND;
 
   // Cursor kept from one use to the next.
@@ -192,10 +199,12 @@ int DbFGetMaterialPropValues(int id, char* name, int* categoryId, int* linearity
       status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during fetch - matl_prop_value",
                                 "DbAlert during select - matl_prop_value", 0);
     }
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   try {
     it.empty();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return status;
 }
 
@@ -214,7 +223,8 @@ int DbFGetMaterial(int id, int selector, int* value) {
       return 0;
     }
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during get - material", "DbAlert during get - material", 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -232,13 +242,14 @@ int DbGetMaterialNameById(int id, char* name) {
     if (sql == DB_SQL_NOT_FOUND) return DB_STS_MATERIAL_NOT_FOUND;
     if (sql == 0) std::memcpy(name, work, sizeof work);
     return 0;
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   std::memcpy(name, work, sizeof work);
   return 0;
 }
 
-int DbMaterialNameWalk(int start, char* name, int* id, int* categoryId, int* linearityCode,
-                       int* directionalityCode, int* materialType) {
+int DbMaterialNameWalk(int start, char* name, int* id, int* categoryId, int* linearityCode, int* directionalityCode,
+                       int* materialType) {
   static KdbIter<Material> it;
   static bool open = false;
   static KdbRef<Material> m;
@@ -247,7 +258,8 @@ int DbMaterialNameWalk(int start, char* name, int* id, int* categoryId, int* lin
       if (open) it.empty();
       KdbResult r = Material::getAll(it);
       DbLastSqlCode = r.SQLCode();
-    } DB_CATCH_RETURN_ZERO
+    }
+    DB_CATCH_RETURN_ZERO
     open = true;
     return 0;
   }
@@ -276,16 +288,15 @@ int DbMaterialNameWalk(int start, char* name, int* id, int* categoryId, int* lin
       return matStsEndOfWalk;
     }
     return DB_ACCESS_STATUS(sql, "DbAbort during fetch - material", "DbAlert during select - material", 0);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return open ? 0 : matStsEndOfWalk;
 }
 
-int DbFGetAllMaterialNames() {
-  return DbMaterialNameWalk(1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-}
+int DbFGetAllMaterialNames() { return DbMaterialNameWalk(1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }
 
-int DbFGetNextMaterialName(char* name, int* id, int* categoryId, int* linearityCode,
-                           int* directionalityCode, int* materialType) {
+int DbFGetNextMaterialName(char* name, int* id, int* categoryId, int* linearityCode, int* directionalityCode,
+                           int* materialType) {
   return DbMaterialNameWalk(0, name, id, categoryId, linearityCode, directionalityCode, materialType);
 }
 
@@ -322,10 +333,18 @@ int DbFCountMaterialsByCodes(int selector, int value, int* count) {
       r = it.next(m);
       if (!r.isOk()) break;
       switch (selector) {
-        case DB_MATERIAL_CATEGORY: n += m->materialCategoryId() == value; break;
-        case DB_MATERIAL_TYPE: n += m->materialType() == value; break;
-        case DB_MATERIAL_LINEARITY: n += DbHandleSameInstance(m->materialLinearity(), linearity); break;
-        default: n += DbHandleSameInstance(m->materialDirectionality(), directionality); break;
+        case DB_MATERIAL_CATEGORY:
+          n += m->materialCategoryId() == value;
+          break;
+        case DB_MATERIAL_TYPE:
+          n += m->materialType() == value;
+          break;
+        case DB_MATERIAL_LINEARITY:
+          n += DbHandleSameInstance(m->materialLinearity(), linearity);
+          break;
+        default:
+          n += DbHandleSameInstance(m->materialDirectionality(), directionality);
+          break;
       }
     }
     if (r == KdbResult(kdbEndOfCursor)) r = KdbResult();
@@ -370,7 +389,8 @@ int DbGetMaterialByFieldId(int fieldId, int n, int* ids) {
     KdbResult r = matStartFieldWalk(fieldId, field, it);
     DbLastSqlCode = r.SQLCode();
     walking = r.isOk();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   for (int i = 0; i < n; ++i) ids[i] = 0;
   bool first = true;
   for (int i = 0; walking && i < n;) {
@@ -395,13 +415,15 @@ int DbGetMaterialByFieldId(int fieldId, int n, int* ids) {
       int held = 0;
       try {
         held = last.isNull() ? 0 : last->id();
-      } DB_CATCH_RETURN_ZERO
+      }
+      DB_CATCH_RETURN_ZERO
       ids[i++] = held;
     }
   }
   try {
     it.empty();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 

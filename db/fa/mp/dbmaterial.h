@@ -25,13 +25,11 @@ int DbFCreateMaterial(const char* name, const char* description, int categoryId,
                       int directionalityCode, int materialType, int* id);
 // Texts are copied with at most length - 1 characters and terminated; the
 // flag is 1 when the material has a property value.
-int DbFGetMaterialFull(int id, int nameLength, char* name, int* categoryId, int* linearityCode,
-                       int* directionalityCode, int descriptionLength, char* description,
-                       int* materialType, int* hasValues);
+int DbFGetMaterialFull(int id, int nameLength, char* name, int* categoryId, int* linearityCode, int* directionalityCode,
+                       int descriptionLength, char* description, int* materialType, int* hasValues);
 // Same values with texts copied whole (buffers of 256 bytes).
-int DbFGetMaterialPropValues(int id, char* name, int* categoryId, int* linearityCode,
-                             int* directionalityCode, char* description, int* materialType,
-                             int* hasValues);
+int DbFGetMaterialPropValues(int id, char* name, int* categoryId, int* linearityCode, int* directionalityCode,
+                             char* description, int* materialType, int* hasValues);
 // One attribute by selector; -9999 when unavailable (status 0).
 int DbFGetMaterial(int id, int selector, int* value);
 // Name into a 32-byte buffer.
@@ -39,10 +37,10 @@ int DbGetMaterialNameById(int id, char* name);
 // Walk over all materials: start, then next until 13000117 (13000085 without
 // a walk).
 int DbFGetAllMaterialNames();
-int DbFGetNextMaterialName(char* name, int* id, int* categoryId, int* linearityCode,
-                           int* directionalityCode, int* materialType);
-int DbMaterialNameWalk(int start, char* name, int* id, int* categoryId, int* linearityCode,
-                       int* directionalityCode, int* materialType);
+int DbFGetNextMaterialName(char* name, int* id, int* categoryId, int* linearityCode, int* directionalityCode,
+                           int* materialType);
+int DbMaterialNameWalk(int start, char* name, int* id, int* categoryId, int* linearityCode, int* directionalityCode,
+                       int* materialType);
 int DbFCountMaterials(int* count);
 int DbFCountMaterialsByCodes(int selector, int value, int* count);
 // Distinct materials with a property value that uses the field (field id 0:
@@ -55,8 +53,7 @@ int DbMaterialLookupByName(InstanceHandle& material, const char* name);
 
 // ---- property values ---------------------------------------------------------
 // Inserts n rows (material, property id) with a field (id 0: none) and a value.
-int DbCreateMaterialPropValue(int materialId, const int* propIds, const int* fieldIds,
-                              const float* values, int n);
+int DbCreateMaterialPropValue(int materialId, const int* propIds, const int* fieldIds, const float* values, int n);
 // 13000168 with count 0 when the material has no rows.
 int DbGetMaterialPropValueCount(int materialId, int* count);
 // All rows of the material in property id order; field id 0 for no field.

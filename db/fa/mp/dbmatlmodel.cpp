@@ -156,9 +156,8 @@ int DbGetActiveFlag(int materialId, int modelId, int values[5], int* active) {
   return mmNegative(r.SQLCode(), "DbAbort during select - constitutive_models_specified");
 }
 
-int DbGetCompLamIdsById(int materialId, int count, char* name, int* layers, int* componentIds,
-                        float* thicknesses, float* orientations, int* convention, float* offset,
-                        int* offsetFlag) {
+int DbGetCompLamIdsById(int materialId, int count, char* name, int* layers, int* componentIds, float* thicknesses,
+                        float* orientations, int* convention, float* offset, int* offsetFlag) {
   KdbRef<Material> material;
   KdbResult r = Material::lookup(material, materialId);
   if (!r.isOk()) return r == KdbResult(kdbNotFound) ? DB_STS_MATERIAL_NOT_FOUND : r.value();

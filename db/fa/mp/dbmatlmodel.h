@@ -21,9 +21,8 @@ int DbGetActiveFlag(int materialId, int modelId, int values[5], int* active);
 // orientations; convention, offset and offset flag of the laminate.
 // 13000120 for a material without laminate, 13000093 when it has more
 // layers than count, 13000086 when it has none.
-int DbGetCompLamIdsById(int materialId, int count, char* name, int* layers, int* componentIds,
-                        float* thicknesses, float* orientations, int* convention, float* offset,
-                        int* offsetFlag);
+int DbGetCompLamIdsById(int materialId, int count, char* name, int* layers, int* componentIds, float* thicknesses,
+                        float* orientations, int* convention, float* offset, int* offsetFlag);
 // Replaces the laminate of the material; a component that does not exist
 // leaves its layer out.
 int DbSetCompLamById(int materialId, int count, const int* componentIds, const float* thicknesses,

@@ -31,7 +31,8 @@ int mpvReadRows(MatPropCursor& c, int materialId, int* props, int* fields, float
     }
     DbLastSqlCode = r.SQLCode();
     open = r.isOk();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   int n = 0;
   int failures = 0;
   while (open) {
@@ -61,14 +62,14 @@ int mpvReadRows(MatPropCursor& c, int materialId, int* props, int* fields, float
   }
   try {
     c.it.empty();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
 }  // namespace
 
-int DbCreateMaterialPropValue(int materialId, const int* propIds, const int* fieldIds,
-                              const float* values, int n) {
+int DbCreateMaterialPropValue(int materialId, const int* propIds, const int* fieldIds, const float* values, int n) {
   KdbRef<Material> material;
   try {
     KdbResult r = Material::lookup(material, materialId);
@@ -78,7 +79,8 @@ int DbCreateMaterialPropValue(int materialId, const int* propIds, const int* fie
     }
     DbLastSqlCode = sql;
     if (sql != 0) return DB_STS_MATERIAL_NOT_FOUND;
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   int missingField = 0;
   for (int i = 0; i < n; ++i) {
     try {
@@ -88,8 +90,10 @@ int DbCreateMaterialPropValue(int materialId, const int* propIds, const int* fie
         KdbRef<MaterialPropValue> row;
         r = MaterialPropValue::insert(row, material, propIds[i]);
         if (r.isOk()) {
-          if (field.isNull()) (void)row->set_field_null();
-          else (void)row->set_field(field);
+          if (field.isNull())
+            (void)row->set_field_null();
+          else
+            (void)row->set_field(field);
           (void)row->set_matlValue(values[i]);
         }
       } else if (r.SQLCode() == DB_SQL_NOT_FOUND) {
@@ -101,7 +105,8 @@ int DbCreateMaterialPropValue(int materialId, const int* propIds, const int* fie
         return DB_ACCESS_STATUS(sql, "DbAbort during insert - matl_prop_value",
                                 "DbAbort during insert - matl_prop_value", 0);
       }
-    } DB_CATCH_RETURN_ZERO
+    }
+    DB_CATCH_RETURN_ZERO
   }
   // A value whose field does not exist was not stored.
   return missingField ? mpvStsFieldNotFound : 0;
@@ -119,11 +124,12 @@ int DbGetMaterialPropValueCount(int materialId, int* count) {
     }
     const int sql = r.SQLCode();
     if (sql < 0) {
-      return DB_ACCESS_STATUS(sql, "DbAbort during select - matl_prop_value",
-                              "DbAbort during select - matl_prop_value", 0);
+      return DB_ACCESS_STATUS(sql, "DbAbort during select - matl_prop_value", "DbAbort during select - matl_prop_value",
+                              0);
     }
     DbLastSqlCode = sql;
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return *count == 0 ? DB_STS_MATL_PROP_VALUE_NOT_FOUND : 0;
 }
 
@@ -256,12 +262,15 @@ int DbModifyMaterialPropValues(int materialId, const int* propIds, const int* fi
         r = mpvInsertOne(materialId, propIds[i], fieldId, value);
         sql = r.SQLCode();
         DbLastSqlCode = sql;
-        if (sql < 0) stop.set(-1, "DbAbort insert matl_prop_value\n");
-        else if (sql > 0) stop.set(sql, "DbAlert insert matl_prop_value\n");
+        if (sql < 0)
+          stop.set(-1, "DbAbort insert matl_prop_value\n");
+        else if (sql > 0)
+          stop.set(sql, "DbAlert insert matl_prop_value\n");
       } else if (sql > 0) {
         stop.set(sql, "DbAlert during update matl_prop_value\n");
       }
-    } DB_CATCH_RETURN_ZERO
+    }
+    DB_CATCH_RETURN_ZERO
   }
 
   if (stop.value == 0 && oldIds) {
@@ -269,8 +278,10 @@ int DbModifyMaterialPropValues(int materialId, const int* propIds, const int* fi
       const int old = oldIds[j];
       if (old >= mpvLastDerivedPropId || (n > 0 && std::binary_search(propIds, propIds + n, old))) continue;
       const int st = DbFDeleteMatlPropValue(materialId, old);
-      if (st < 0) stop.set(-1, "DbAbort during update - matl_prop_value table\n");
-      else if (st > 0) stop.set(st, "DbAlert during update - matl_prop_value table\n");
+      if (st < 0)
+        stop.set(-1, "DbAbort during update - matl_prop_value table\n");
+      else if (st > 0)
+        stop.set(st, "DbAlert during update - matl_prop_value table\n");
     }
   }
   if (oldIds) MEM_FREE(MEM_APPL_DB, oldIds);
@@ -278,8 +289,10 @@ int DbModifyMaterialPropValues(int materialId, const int* propIds, const int* fi
   if (stop.value == 0 && flag && *flag == -1 && compositeCount >= 1 && mpvUpdateHook) {
     *flag = 0;
     const int st = mpvUpdateHook(materialId, compositeCount, composites, flag);
-    if (st < 0) stop.set(-1, "DbAbort during update - matl_prop_value table\n");
-    else if (st > 0) stop.set(st, "DbAlert during update - matl_prop_value table\n");
+    if (st < 0)
+      stop.set(-1, "DbAbort during update - matl_prop_value table\n");
+    else if (st > 0)
+      stop.set(st, "DbAlert during update - matl_prop_value table\n");
   }
 
   if (stop.value < 0) {

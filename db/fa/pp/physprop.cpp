@@ -173,8 +173,8 @@ int DbFCreateAllowablePhysProp(int analysisCodeId, int propId, const char* alias
   // Stage 1: the property must exist.
   try {
     KdbRef<PhysProp> prop;
-    if (int st = DB_ACCESS_STATUS(phpProp(propId, prop).SQLCode(), kPhpDefnAbort, kPhpDefnAlert,
-                                  FA_STS_PHYS_PROP_MISSING))
+    if (int st =
+            DB_ACCESS_STATUS(phpProp(propId, prop).SQLCode(), kPhpDefnAbort, kPhpDefnAlert, FA_STS_PHYS_PROP_MISSING))
       return st;
   }
   DB_CATCH_RETURN_ZERO
@@ -234,8 +234,8 @@ int DbFGetAllowablePhysProp(int analysisCodeId, int propId, char* alias, int* re
     KdbRef<AllowablePhysProp> row;
     KdbResult r = phpAllowable(analysisCodeId, propId, row, nullptr);
     if (r.isOk()) {
-      phpFill(row, {alias, requiredFlag, dataTypes, defaultDataType, intValidationFn, realValidationFn,
-                    charValidationFn});
+      phpFill(row,
+              {alias, requiredFlag, dataTypes, defaultDataType, intValidationFn, realValidationFn, charValidationFn});
       *neutralFileOrder = row->neutralFileOrder();
       read = true;
     }
@@ -255,8 +255,8 @@ int DbFGetAPhysPropWNord(int analysisCodeId, int propId, int setId, char* alias,
     KdbResult r = phpAllowable(analysisCodeId, propId, row, &prop);
     DbLastSqlCode = r.SQLCode();
     if (r.isOk()) {
-      phpFill(row, {alias, requiredFlag, dataTypes, defaultDataType, intValidationFn, realValidationFn,
-                    charValidationFn});
+      phpFill(row,
+              {alias, requiredFlag, dataTypes, defaultDataType, intValidationFn, realValidationFn, charValidationFn});
       read = true;
     }
   }
@@ -394,6 +394,6 @@ int DbGetNextPpIdsAndNames(int* propId, char* name, int* dataType) {
 
 int DbModifyPhysPropRegion(int id, const char* name, int elementTypeId, int geometricCode, int condenseCode,
                            int formulationCode, int laminateCode, int dofSetId) {
-  return DbModifyPhysPropRegionById(id, name, elementTypeId, geometricCode, condenseCode, formulationCode,
-                                    laminateCode, dofSetId, 0);
+  return DbModifyPhysPropRegionById(id, name, elementTypeId, geometricCode, condenseCode, formulationCode, laminateCode,
+                                    dofSetId, 0);
 }

@@ -17,8 +17,7 @@ int DbFCreatePpSetDefnWnord(int setId, const char* name, int n, const int* propI
 // 13000004 when the pair exists or the alias is taken under the code.
 int DbFCreateAllowablePhysProp(int analysisCodeId, int propId, const char* alias, int requiredFlag,
                                const int dataTypes[PP_ALLOWABLE_TYPES], int defaultDataType, int neutralFileOrder,
-                               const char* intValidationFn, const char* realValidationFn,
-                               const char* charValidationFn);
+                               const char* intValidationFn, const char* realValidationFn, const char* charValidationFn);
 // 13000125 when the allowable property does not exist (outputs unchanged).
 int DbFGetAllowablePhysProp(int analysisCodeId, int propId, char* alias, int* requiredFlag,
                             int dataTypes[PP_ALLOWABLE_TYPES], int* defaultDataType, int* neutralFileOrder,

@@ -51,8 +51,8 @@ KdbResult ppLookupByName(const char* name, KdbRef<PhysPropRegion>& region, Datab
 }
 
 // Writes the attributes of steps 1 and 2 of a definition read.
-void ppFill(const KdbRef<PhysPropRegion>& region, char* name, int* elementTypeId, int* dofSetId,
-            int* condenseCode, int* geometricCode, int* formulationCode, int* laminateCode) {
+void ppFill(const KdbRef<PhysPropRegion>& region, char* name, int* elementTypeId, int* dofSetId, int* condenseCode,
+            int* geometricCode, int* formulationCode, int* laminateCode) {
   ppCopyName(name, region->name());
   *elementTypeId = ppElementTypeId(region);
   *geometricCode = ppCode(region->geometricOption());
@@ -149,8 +149,10 @@ int DbFCountRegionIds(int* count) {
   *count = 0;
   try {
     int sql = 0;
-    if (Db::m_current) *count = PhysPropRegion::getCount();
-    else sql = ppNoDbSql();
+    if (Db::m_current)
+      *count = PhysPropRegion::getCount();
+    else
+      sql = ppNoDbSql();
     return DB_ACCESS_STATUS(sql, "DbAbort during count - phys_prop", "DbAlert during count - phys_prop", 0);
   }
   DB_CATCH_RETURN_ZERO
@@ -220,14 +222,14 @@ int DbFGetMaxPhysicalProperty(int* maxId) {
 
 // ---- reading one region ----------------------------------------------------------------
 
-int DbFGetRegionDefinition(int id, char* name, int* elementTypeId, int* dofSetId, int* condenseCode,
-                           int* geometricCode, int* formulationCode, int* laminateCode, int* /*reserved*/,
-                           int* materialId, int* materialLinearityCode, int* materialDirectionalityCode) {
+int DbFGetRegionDefinition(int id, char* name, int* elementTypeId, int* dofSetId, int* condenseCode, int* geometricCode,
+                           int* formulationCode, int* laminateCode, int* /*reserved*/, int* materialId,
+                           int* materialLinearityCode, int* materialDirectionalityCode) {
   try {
     KdbRef<PhysPropRegion> region;
     KdbResult r = ppLookupById(id, region);
-    if (r.isOk()) ppFill(region, name, elementTypeId, dofSetId, condenseCode, geometricCode, formulationCode,
-                         laminateCode);
+    if (r.isOk())
+      ppFill(region, name, elementTypeId, dofSetId, condenseCode, geometricCode, formulationCode, laminateCode);
     if (int st = DB_ACCESS_STATUS(r.SQLCode(), kPpGetAbort, kPpGetAlert, FA_STS_REGION_MISSING)) return st;
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
@@ -257,8 +259,8 @@ int DbFGetRegionDefinition(int id, char* name, int* elementTypeId, int* dofSetId
   return 0;
 }
 
-int DbFGetPhysPropRegion(int id, char* name, int* elementTypeId, int* dofSetId, int* condenseCode,
-                         int* geometricCode, int* formulationCode, int* laminateCode) {
+int DbFGetPhysPropRegion(int id, char* name, int* elementTypeId, int* dofSetId, int* condenseCode, int* geometricCode,
+                         int* formulationCode, int* laminateCode) {
   return ppReadOne(id, [&](const KdbRef<PhysPropRegion>& region) {
     ppFill(region, name, elementTypeId, dofSetId, condenseCode, geometricCode, formulationCode, laminateCode);
   });
@@ -326,9 +328,9 @@ int DbGetPropDefnIdForRegion(int id, int* elementTypeId) {
   return ppReadOne(id, [&](const KdbRef<PhysPropRegion>& region) { *elementTypeId = ppElementTypeId(region); });
 }
 
-int DbGetPhysPropRegionDefnByName(const char* name, int* id, int* elementTypeId, int* geometricCode,
-                                  int* condenseCode, int* formulationCode, int* laminateCode, int* dofSetId,
-                                  int* bundleKind, int* bundleItemCount) {
+int DbGetPhysPropRegionDefnByName(const char* name, int* id, int* elementTypeId, int* geometricCode, int* condenseCode,
+                                  int* formulationCode, int* laminateCode, int* dofSetId, int* bundleKind,
+                                  int* bundleItemCount) {
   *id = 0;
   ppClearDefn(elementTypeId, geometricCode, condenseCode, formulationCode, laminateCode, dofSetId, bundleKind,
               bundleItemCount);
@@ -386,20 +388,24 @@ int DbCreatePhysPropRegion(int id, const char* name, int elementTypeId, int geom
   try {
     KdbRef<PhysPropRegion> region;
     status = DbGetPhysPropRegionRef(id, region, nullptr);
-    if (status == 0) status = DB_STS_DUPLICATE;
-    else if (status == FA_STS_REGION_MISSING) status = 0;
+    if (status == 0)
+      status = DB_STS_DUPLICATE;
+    else if (status == FA_STS_REGION_MISSING)
+      status = 0;
     if (status == 0) {
       status = DbGetPhysPropRegionRefByName(name, region, nullptr);
-      if (status == 0) status = DB_STS_DUPLICATE;
-      else if (status == FA_STS_REGION_MISSING) status = 0;
+      if (status == 0)
+        status = DB_STS_DUPLICATE;
+      else if (status == FA_STS_REGION_MISSING)
+        status = 0;
     }
     PpCatalog c;
     if (status == 0)
       status = ppLookupCatalog(c, elementTypeId, geometricCode, condenseCode, formulationCode, laminateCode, dofSetId);
     if (status == 0) {
       status = DbPhysPropRegionStatus(
-          Db::m_current->insert(region, PhysPropRegionAllKey(id, name ? name : "", c.condense, c.geometric,
-                                                             c.formulation, c.laminate)),
+          Db::m_current->insert(
+              region, PhysPropRegionAllKey(id, name ? name : "", c.condense, c.geometric, c.formulation, c.laminate)),
           kPpTable);
     }
     if (status == 0) status = ppSetReferences(region, c);
@@ -445,8 +451,8 @@ int DbModifyPhysPropRegionById(int id, const char* name, int elementTypeId, int 
     PpCatalog c;
     if (int s = ppLookupCatalog(c, elementTypeId, geometricCode, condenseCode, formulationCode, laminateCode, dofSetId))
       return s;
-    KdbResult r = region.update(
-        PhysPropRegionAllKey(id, name ? name : "", c.condense, c.geometric, c.formulation, c.laminate));
+    KdbResult r =
+        region.update(PhysPropRegionAllKey(id, name ? name : "", c.condense, c.geometric, c.formulation, c.laminate));
     if (int s = DbPhysPropRegionStatus(r, kPpTable)) return s;
     if (int s = ppSetReferences(region, c)) return s;
     if (clearRegion) {
@@ -543,12 +549,42 @@ int DbCountRegionsByAttribute(int kind, int value, int* count) {
     KdbResult r;
     const auto code = static_cast<std::int16_t>(value);
     switch (kind) {
-      case 0: { KdbRef<ElementType> e; r = ElementType::lookup(e, value); entry = e; break; }
-      case 1: { KdbRef<GeometricOption> e; r = GeometricOption::lookup(e, code); entry = e; break; }
-      case 2: { KdbRef<CondenseOption> e; r = CondenseOption::lookup(e, code); entry = e; break; }
-      case 3: { KdbRef<FormulationOption> e; r = FormulationOption::lookup(e, code); entry = e; break; }
-      case 4: { KdbRef<LaminateOption> e; r = LaminateOption::lookup(e, code); entry = e; break; }
-      default: { KdbRef<DofSet> e; r = DofSet::lookup(e, code); entry = e; break; }
+      case 0: {
+        KdbRef<ElementType> e;
+        r = ElementType::lookup(e, value);
+        entry = e;
+        break;
+      }
+      case 1: {
+        KdbRef<GeometricOption> e;
+        r = GeometricOption::lookup(e, code);
+        entry = e;
+        break;
+      }
+      case 2: {
+        KdbRef<CondenseOption> e;
+        r = CondenseOption::lookup(e, code);
+        entry = e;
+        break;
+      }
+      case 3: {
+        KdbRef<FormulationOption> e;
+        r = FormulationOption::lookup(e, code);
+        entry = e;
+        break;
+      }
+      case 4: {
+        KdbRef<LaminateOption> e;
+        r = LaminateOption::lookup(e, code);
+        entry = e;
+        break;
+      }
+      default: {
+        KdbRef<DofSet> e;
+        r = DofSet::lookup(e, code);
+        entry = e;
+        break;
+      }
     }
     if (r.isOk()) {
       KdbIter<PhysPropRegion> it;
@@ -563,11 +599,21 @@ int DbCountRegionsByAttribute(int kind, int value, int* count) {
         while (r.isOk() && (r = it.next(region)).isOk()) {
           InstanceHandle ref;
           switch (kind) {
-            case 0: ref = region->elementType(); break;
-            case 1: ref = region->geometricOption(); break;
-            case 3: ref = region->formulationOption(); break;
-            case 4: ref = region->laminateOption(); break;
-            default: ref = region->dofSet(); break;
+            case 0:
+              ref = region->elementType();
+              break;
+            case 1:
+              ref = region->geometricOption();
+              break;
+            case 3:
+              ref = region->formulationOption();
+              break;
+            case 4:
+              ref = region->laminateOption();
+              break;
+            default:
+              ref = region->dofSet();
+              break;
           }
           if (ref.isSame(entry)) ++*count;
         }

@@ -13,11 +13,11 @@ int DbFGetRegionIdsAndNames(int n, int* ids, char** names);
 int DbFGetMaxPhysicalProperty(int* maxId);
 
 // ---- reading one region ----------------------------------------------------------------
-int DbFGetRegionDefinition(int id, char* name, int* elementTypeId, int* dofSetId, int* condenseCode,
-                           int* geometricCode, int* formulationCode, int* laminateCode, int* reserved,
-                           int* materialId, int* materialLinearityCode, int* materialDirectionalityCode);
-int DbFGetPhysPropRegion(int id, char* name, int* elementTypeId, int* dofSetId, int* condenseCode,
-                         int* geometricCode, int* formulationCode, int* laminateCode);
+int DbFGetRegionDefinition(int id, char* name, int* elementTypeId, int* dofSetId, int* condenseCode, int* geometricCode,
+                           int* formulationCode, int* laminateCode, int* reserved, int* materialId,
+                           int* materialLinearityCode, int* materialDirectionalityCode);
+int DbFGetPhysPropRegion(int id, char* name, int* elementTypeId, int* dofSetId, int* condenseCode, int* geometricCode,
+                         int* formulationCode, int* laminateCode);
 int DbFGetRegNameFromId(int id, char* name);
 int DbGetPhysPropRegionNameById(int id, char* name);
 // Returns the engine's result value (0 found, 1 no such region).
@@ -25,9 +25,9 @@ int DbGetPhysPropRegionName(int id, char* name);
 int DbGetRegionIdFromName(const char* name, int* id);
 int DbGetLamOptForRegion(int id, int* laminateCode);
 int DbGetPropDefnIdForRegion(int id, int* elementTypeId);
-int DbGetPhysPropRegionDefnByName(const char* name, int* id, int* elementTypeId, int* geometricCode,
-                                  int* condenseCode, int* formulationCode, int* laminateCode, int* dofSetId,
-                                  int* bundleKind, int* bundleItemCount);
+int DbGetPhysPropRegionDefnByName(const char* name, int* id, int* elementTypeId, int* geometricCode, int* condenseCode,
+                                  int* formulationCode, int* laminateCode, int* dofSetId, int* bundleKind,
+                                  int* bundleItemCount);
 int DbGetPhysPropRegionDefnById(int id, char* name, int* elementTypeId, int* geometricCode, int* condenseCode,
                                 int* formulationCode, int* laminateCode, int* dofSetId, int* bundleKind,
                                 int* bundleItemCount);

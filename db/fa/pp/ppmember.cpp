@@ -122,11 +122,16 @@ std::vector<InstanceHandle> ppmBundleItems(const KdbRef<AppRegionBundle>& bundle
 int ppmGeometryExists(int kind, int id) {
   RecordKey key;
   switch (kind) {
-    case FA_KIND_POINT: return mDbFindPoint(id, &key);
-    case FA_KIND_CURVE: return mDbFindCurve(id, &key);
-    case FA_KIND_SURFACE: return mDbFindSurface(id, &key);
-    case FA_KIND_SOLID: return mDbFindSolid(id, &key);
-    default: return FA_STS_UNKNOWN_KIND;
+    case FA_KIND_POINT:
+      return mDbFindPoint(id, &key);
+    case FA_KIND_CURVE:
+      return mDbFindCurve(id, &key);
+    case FA_KIND_SURFACE:
+      return mDbFindSurface(id, &key);
+    case FA_KIND_SOLID:
+      return mDbFindSolid(id, &key);
+    default:
+      return FA_STS_UNKNOWN_KIND;
   }
 }
 
@@ -190,8 +195,10 @@ int ppmCollect(const KdbRef<PhysPropRegion>& region, IntList* out) {
   std::vector<int> topologies(static_cast<size_t>(ElementTopology::getCount()) + 1);
   int nTop = 0;
   int st = DbBulkFindEtopForRegion(region->id(), &nTop, topologies.data());
-  if (st == FA_STS_TOPOLOGY_MISSING) nTop = 0;
-  else if (st) return st;
+  if (st == FA_STS_TOPOLOGY_MISSING)
+    nTop = 0;
+  else if (st)
+    return st;
   topologies.resize(static_cast<size_t>(nTop));
   std::sort(topologies.begin(), topologies.end());
 
@@ -446,16 +453,17 @@ int DbFGetElemIdsForList(int* capacity, int regionId, int* ids) {
   }
   int st = 0;
   if (*capacity == 0) *capacity = e.list.count;
-  if (*capacity < e.list.count) st = FA_STS_TOO_MANY_ITEMS;
-  else if (e.list.count > 0) std::memcpy(ids, e.list.items, static_cast<size_t>(e.list.count) * sizeof(int));
+  if (*capacity < e.list.count)
+    st = FA_STS_TOO_MANY_ITEMS;
+  else if (e.list.count > 0)
+    std::memcpy(ids, e.list.items, static_cast<size_t>(e.list.count) * sizeof(int));
   ppmFreeElems();
   return st;
 }
 
 // ---- replacing or reshaping ---------------------------------------------------------------------
 
-int DbSetPhysPropRegionEntities(int regionId, int n, int allFem, const int* types, const int* ids,
-                                const int* subIds) {
+int DbSetPhysPropRegionEntities(int regionId, int n, int allFem, const int* types, const int* ids, const int* subIds) {
   if (n == 0) return 0;
   KdbRef<PhysPropRegion> region;
   if (int st = ppmRegion(regionId, region)) return st;

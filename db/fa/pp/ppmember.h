@@ -56,8 +56,7 @@ int DbInitElemsInRegion(int regionId, int* count);
 int DbFGetElemIdsForList(int* capacity, int regionId, int* ids);
 
 // ---- replacing or reshaping a region's application region ---------------------------------------
-int DbSetPhysPropRegionEntities(int regionId, int n, int allFem, const int* types, const int* ids,
-                                const int* subIds);
+int DbSetPhysPropRegionEntities(int regionId, int n, int allFem, const int* types, const int* ids, const int* subIds);
 int DbSetPhysPropRegionNamedRegions(int regionId, int n, char** names);
 int DbRemoveNamedRegionFromPhysPropRegion(int regionId, const char* name);
 int DbRemoveNamedRegionFromItsRegion(const KdbRef<NamedAppRegion>& bundleItem);

@@ -131,15 +131,17 @@ bool pvNodeExists(int nodeId) {
 
 }  // namespace
 
-int DbCreatePhysPropValue(int regionId, int propId, int materialId, int dataType, int intValue,
-                          const float reals[3], const char charValue[32], int nodeId, int cid, int fieldId) {
+int DbCreatePhysPropValue(int regionId, int propId, int materialId, int dataType, int intValue, const float reals[3],
+                          const char charValue[32], int nodeId, int cid, int fieldId) {
   if (nodeId > 0 && !pvNodeExists(nodeId)) return FA_STS_NODE_MISSING;
   DbPhysPropValueRecord row{};
   row.regionId = regionId;
   row.physPropId = propId;
   row.dataType = static_cast<std::int8_t>(dataType);
-  if (pvTypeInSid(dataType)) row.sid = intValue;
-  else row.intValue = intValue;
+  if (pvTypeInSid(dataType))
+    row.sid = intValue;
+  else
+    row.intValue = intValue;
   if (reals)
     for (int i = 0; i < 3; ++i) row.realValues[i] = reals[i];
   if (charValue) {
@@ -344,7 +346,7 @@ void DbDumpPhysPropValue() {
     text[32] = '\0';
     std::printf("%5d %5d %2d %6d %12e %12e %12e %6d %3d %3d %3d %3d\n\t\t%s\n", row->regionId, row->physPropId,
                 static_cast<int>(row->dataType), row->intValue, static_cast<double>(row->realValues[0]),
-                static_cast<double>(row->realValues[1]), static_cast<double>(row->realValues[2]), row->nodeId,
-                row->cid, row->fieldId, row->materialId, row->sid, text);
+                static_cast<double>(row->realValues[1]), static_cast<double>(row->realValues[2]), row->nodeId, row->cid,
+                row->fieldId, row->materialId, row->sid, text);
   }
 }

@@ -25,8 +25,8 @@ static_assert(sizeof(DbPhysPropValueRecord) == 80, "phys_prop_value rows are 80 
 // Lowest property id of the region_id key.
 constexpr std::int32_t DB_PROP_ID_LOWEST = -32768;
 
-int DbCreatePhysPropValue(int regionId, int propId, int materialId, int dataType, int intValue,
-                          const float reals[3], const char charValue[32], int nodeId, int cid, int fieldId);
+int DbCreatePhysPropValue(int regionId, int propId, int materialId, int dataType, int intValue, const float reals[3],
+                          const char charValue[32], int nodeId, int cid, int fieldId);
 int DbMemInsertPropValue(const DbPhysPropValueRecord* record);
 // Note the order of the outputs: CID before the node id.
 int DbGetPropValue(int regionId, int propId, int* materialId, int* dataType, int* intValue, float reals[3],

@@ -47,14 +47,22 @@ constexpr SpsStep kSpsSteps[8] = {
 KdbResult spsLookup(int step, const int (&v)[8], SpsConfig& c) {
   if (!Db::m_current) return KdbResult(kdbNoDatabase);
   switch (step) {
-    case 0: return AnalysisType::lookup(c.type, v[0]);
-    case 1: return AnalysisCode::lookup(c.code, v[1]);
-    case 2: return GeometricOption::lookup(c.geometric, static_cast<std::int16_t>(v[2]));
-    case 3: return CondenseOption::lookup(c.condense, static_cast<std::int16_t>(v[3]));
-    case 4: return FormulationOption::lookup(c.formulation, static_cast<std::int16_t>(v[4]));
-    case 5: return LaminateOption::lookup(c.laminate, static_cast<std::int16_t>(v[5]));
-    case 6: return ElementTopology::lookup(c.topology, v[6]);
-    default: return DofSet::lookup(c.dofSet, static_cast<std::int16_t>(v[7]));
+    case 0:
+      return AnalysisType::lookup(c.type, v[0]);
+    case 1:
+      return AnalysisCode::lookup(c.code, v[1]);
+    case 2:
+      return GeometricOption::lookup(c.geometric, static_cast<std::int16_t>(v[2]));
+    case 3:
+      return CondenseOption::lookup(c.condense, static_cast<std::int16_t>(v[3]));
+    case 4:
+      return FormulationOption::lookup(c.formulation, static_cast<std::int16_t>(v[4]));
+    case 5:
+      return LaminateOption::lookup(c.laminate, static_cast<std::int16_t>(v[5]));
+    case 6:
+      return ElementTopology::lookup(c.topology, v[6]);
+    default:
+      return DofSet::lookup(c.dofSet, static_cast<std::int16_t>(v[7]));
   }
 }
 
@@ -68,8 +76,8 @@ KdbResult spsLookupAll(const int (&v)[8], SpsConfig& c) {
 
 int DbFGetSelectedPropSet(int analysisTypeId, int analysisCodeId, int geometricCode, int condenseCode,
                           int formulationCode, int laminateCode, int topologyId, int dofSetId, int* propSetId) {
-  const int v[8] = {analysisTypeId, analysisCodeId, geometricCode, condenseCode,
-                    formulationCode, laminateCode,  topologyId,    dofSetId};
+  const int v[8] = {analysisTypeId,  analysisCodeId, geometricCode, condenseCode,
+                    formulationCode, laminateCode,   topologyId,    dofSetId};
   try {
     SpsConfig c;
     KdbResult r = spsLookupAll(v, c);
@@ -79,8 +87,10 @@ int DbFGetSelectedPropSet(int analysisTypeId, int analysisCodeId, int geometricC
                                       c.topology, c.dofSet);
     if (r.isOk()) {
       KdbRef<PhysPropSet> set = row->physPropSet();
-      if (set.isNull()) r = KdbResult(kdbNotFound);
-      else *propSetId = set->id();
+      if (set.isNull())
+        r = KdbResult(kdbNotFound);
+      else
+        *propSetId = set->id();
     }
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during select - selected_property_set",
                             "DbAlert during select - selected_property_set", FA_STS_NO_PROP_SET);
@@ -92,8 +102,8 @@ int DbFGetSelectedPropSet(int analysisTypeId, int analysisCodeId, int geometricC
 int DbFCreateSelectedPropSet(int analysisTypeId, int analysisCodeId, int geometricCode, int condenseCode,
                              int formulationCode, int laminateCode, int topologyId, int dofSetId, int propSetId) {
   (void)DbTransactionBegin();
-  const int v[8] = {analysisTypeId, analysisCodeId, geometricCode, condenseCode,
-                    formulationCode, laminateCode,  topologyId,    dofSetId};
+  const int v[8] = {analysisTypeId,  analysisCodeId, geometricCode, condenseCode,
+                    formulationCode, laminateCode,   topologyId,    dofSetId};
   for (int step = 0; step < 8; ++step) {
     try {
       SpsConfig c;

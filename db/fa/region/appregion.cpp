@@ -39,10 +39,14 @@ int arSetAllFem(KdbRef<AppRegionList>& list, bool value) {
 
 bool arIsDependentKind(int kind, int dependent) {
   switch (kind) {
-    case FA_KIND_SURFACE: return dependent == FA_KIND_SURFACE_SUB;
-    case FA_KIND_SOLID: return dependent == FA_KIND_SOLID_SUB;
-    case FA_KIND_ELEMENT: return dependent == FA_KIND_ELEMENT_FACE || dependent == FA_KIND_ELEMENT_EDGE;
-    default: return false;
+    case FA_KIND_SURFACE:
+      return dependent == FA_KIND_SURFACE_SUB;
+    case FA_KIND_SOLID:
+      return dependent == FA_KIND_SOLID_SUB;
+    case FA_KIND_ELEMENT:
+      return dependent == FA_KIND_ELEMENT_FACE || dependent == FA_KIND_ELEMENT_EDGE;
+    default:
+      return false;
   }
 }
 
@@ -65,8 +69,8 @@ int arRemoveWhere(KdbRef<AppRegionList>& list, Pick pick) {
   return 0;
 }
 
-int arBundleWalk(const KdbRef<AppRegionBundle>& bundle, int kind, int capacity, int* written, int* types,
-                 int* ids, int* subIds, bool fillOnly) {
+int arBundleWalk(const KdbRef<AppRegionBundle>& bundle, int kind, int capacity, int* written, int* types, int* ids,
+                 int* subIds, bool fillOnly) {
   if (kind < FA_QUERY_ALL || kind > FA_QUERY_FEM) return FA_STS_BAD_QUERY_KIND;
   int n = 0;
   for (auto& bi : DbAggregateMembers<AppRegionBundleItem>(bundle->appRegionBundleItems())) {
@@ -275,8 +279,10 @@ int DbCreateAppRegionList(KdbRef<AppRegionList>& list) {
     AppRegionListid key;
     KdbResult r = AppRegionList::lookupMax(key, 0);
     int id = 1;
-    if (r.isOk()) id = static_cast<int>(key.getInt(0)) + 1;
-    else if (r.value() != kdbNotFound) return DbAppRegionResultToStatus(r, kArListTable);
+    if (r.isOk())
+      id = static_cast<int>(key.getInt(0)) + 1;
+    else if (r.value() != kdbNotFound)
+      return DbAppRegionResultToStatus(r, kArListTable);
     r = AppRegionList::insert(list, id);
     if (r.isOk()) r = list->set_allFem(KdbLogical(false));
     return DbAppRegionResultToStatus(r, kArListTable);
@@ -394,8 +400,7 @@ int DbAppRegionListAddOfKind(int n, int type, const int* ids, KdbRef<AppRegionLi
   return 0;
 }
 
-int DbAppRegionListAddTyped(int n, const int* types, const int* ids, const int* subIds,
-                            KdbRef<AppRegionList>& list) {
+int DbAppRegionListAddTyped(int n, const int* types, const int* ids, const int* subIds, KdbRef<AppRegionList>& list) {
   try {
     bool fem = list->appRegionItems().getCount() == 0 || list->allFem();
     for (int i = 0; i < n; ++i) {
@@ -512,7 +517,7 @@ int DbAppRegionItemMergeInto(KdbRef<AppRegionItem>& item, KdbRef<AppRegionItem>&
     for (auto& list : DbAggregateMembers<AppRegionList>(item->appRegionList())) {
       if (item.isNull()) break;
       int st = list->appRegionItems().contains(other) ? DbAppRegionListRemoveItem(item, list)
-                                                       : DbAppRegionListReplaceItem(item, other, list);
+                                                      : DbAppRegionListReplaceItem(item, other, list);
       if (st) return st;
     }
   }

@@ -63,13 +63,11 @@ int DbGetAppRegionListItems(int id, int* n, int* types, int* ids, int* subIds);
 int DbAppRegionListAppend(KdbRef<AppRegionList>& list, KdbRef<AppRegionItem>& item);
 int DbAppRegionListAddOne(int type, int id, int subId, KdbRef<AppRegionList>& list);
 int DbAppRegionListAddOfKind(int n, int type, const int* ids, KdbRef<AppRegionList>& list);
-int DbAppRegionListAddTyped(int n, const int* types, const int* ids, const int* subIds,
-                            KdbRef<AppRegionList>& list);
+int DbAppRegionListAddTyped(int n, const int* types, const int* ids, const int* subIds, KdbRef<AppRegionList>& list);
 int DbAppRegionListAddWithFlag(int n, int allFem, const int* types, const int* ids, const int* subIds,
                                KdbRef<AppRegionList>& list);
 int DbCreateAppRegionListOfKind(int n, int type, const int* ids, KdbRef<AppRegionList>& list);
-int DbCreateAppRegionListTyped(int n, const int* types, const int* ids, const int* subIds,
-                               KdbRef<AppRegionList>& list);
+int DbCreateAppRegionListTyped(int n, const int* types, const int* ids, const int* subIds, KdbRef<AppRegionList>& list);
 int DbCreateAppRegionListWithFlag(int n, int allFem, const int* types, const int* ids, const int* subIds,
                                   KdbRef<AppRegionList>& list);
 int DbCreateAppRegionListOfKindId(int type, int n, const int* ids, int* listId);

@@ -148,8 +148,8 @@ int DbGetNamedAppRegionNamesOfTarget(int targetType, int targetElemDim, int n, c
   return nrNamesByTarget(2, targetType, targetElemDim, n, names);
 }
 
-int DbCreateNamedAppRegion(const char* name, int targetType, int targetElemDim, int n, int allFem,
-                           const int* types, const int* ids, const int* subIds) {
+int DbCreateNamedAppRegion(const char* name, int targetType, int targetElemDim, int n, int allFem, const int* types,
+                           const int* ids, const int* subIds) {
   int exists = 0;
   if (int st = DbNamedAppRegionExists(name, &exists)) return st;
   if (exists) return FA_STS_DUPLICATE_NAME;
@@ -166,8 +166,8 @@ int DbCreateNamedAppRegion(const char* name, int targetType, int targetElemDim, 
   return 0;
 }
 
-int DbModifyNamedAppRegion(const char* name, const char* newName, int targetType, int targetElemDim, int n,
-                           int allFem, const int* types, const int* ids, const int* subIds) {
+int DbModifyNamedAppRegion(const char* name, const char* newName, int targetType, int targetElemDim, int n, int allFem,
+                           const int* types, const int* ids, const int* subIds) {
   KdbRef<NamedAppRegion> named;
   if (int st = DbGetNamedAppRegion(name, named)) return st;
   try {

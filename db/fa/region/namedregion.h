@@ -16,10 +16,10 @@ int DbGetAllNamedAppRegionNames(int n, char** names);
 int DbGetNamedAppRegionNamesOfType(int targetType, int n, char** names);
 int DbGetNamedAppRegionNamesOfTarget(int targetType, int targetElemDim, int n, char** names);
 
-int DbCreateNamedAppRegion(const char* name, int targetType, int targetElemDim, int n, int allFem,
+int DbCreateNamedAppRegion(const char* name, int targetType, int targetElemDim, int n, int allFem, const int* types,
+                           const int* ids, const int* subIds);
+int DbModifyNamedAppRegion(const char* name, const char* newName, int targetType, int targetElemDim, int n, int allFem,
                            const int* types, const int* ids, const int* subIds);
-int DbModifyNamedAppRegion(const char* name, const char* newName, int targetType, int targetElemDim, int n,
-                           int allFem, const int* types, const int* ids, const int* subIds);
 int DbSetNamedAppRegionEntities(const char* name, int n, int allFem, const int* types, const int* ids,
                                 const int* subIds);
 int DbClearNamedAppRegion(KdbRef<NamedAppRegion>& namedRegion);

@@ -21,8 +21,10 @@ KdbResult coordNewTransform(KdbRef<Transform>& t, const double m[16]) {
   KdbRef<Transform> last;
   KdbResult r = Transform::lookupMax(maxKey, 0, last);
   int newId = 1;
-  if (r.isOk()) newId = last->id() + 1;
-  else if (!(r == KdbResult(kdbNotFound))) return r;
+  if (r.isOk())
+    newId = last->id() + 1;
+  else if (!(r == KdbResult(kdbNotFound)))
+    return r;
   r = Transform::insert(t, newId);
   if (!r.isOk()) return r;
   KdbFixedArray<double> matrix = t->matrix();
@@ -56,8 +58,7 @@ int DbGetNextCoordFrameLabel(int* label) {
   return st;
 }
 
-int DbFCreateCoordinateFrame(int* label, int type, const float origin[3], const float axes[9],
-                             int* nextLabel) {
+int DbFCreateCoordinateFrame(int* label, int type, const float origin[3], const float axes[9], int* nextLabel) {
   int largest = 0;
   (void)DbGetMaxCoordFrameLabel(&largest);
   int next = largest + 1;
@@ -101,9 +102,9 @@ int DbFGetCoordinateFrame(int label, int* id, int* type, float origin[3], float 
     if (id) *id = frame->id();
     *type = frame->cfType();
   }
-  const int st = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort in dbGetCoordinateFrame during select - coordinate_frame table",
-                                  "DbAlert in DbFGetCoordinateFrame during get - coordinate_frame table",
-                                  DB_STS_COORD_NOT_FOUND);
+  const int st =
+      DB_ACCESS_STATUS(r.SQLCode(), "DbAbort in dbGetCoordinateFrame during select - coordinate_frame table",
+                       "DbAlert in DbFGetCoordinateFrame during get - coordinate_frame table", DB_STS_COORD_NOT_FOUND);
   if (st || !r.isOk()) return st ? st : r.value();
   KdbRef<Transform> t = frame->transform();
   if (t.isNull()) return kdbAbsent;

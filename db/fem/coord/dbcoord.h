@@ -8,8 +8,7 @@ constexpr int DB_STS_COORD_INVALID_REF = 13000242;
 // Creates a frame with id = label = *label (0: the next free label, written
 // back). origin and axes (row i = axis i) go into a new transform.
 // *nextLabel receives the next free label.
-int DbFCreateCoordinateFrame(int* label, int type, const float origin[3], const float axes[9],
-                             int* nextLabel);
+int DbFCreateCoordinateFrame(int* label, int type, const float origin[3], const float axes[9], int* nextLabel);
 // Reads the frame with that label: id, type, origin and axes (row i = axis
 // i); 13000056 when there is none.
 int DbFGetCoordinateFrame(int label, int* id, int* type, float origin[3], float axes[9]);

@@ -29,12 +29,12 @@ constexpr int DB_ELEM_IX_GEO_ELEMENT = 5;
 struct DbElemRecord {
   int32_t id;
   int32_t reserved4;
-  uint8_t topology;   // low byte of the topology code
+  uint8_t topology;  // low byte of the topology code
   uint8_t shape;
   uint8_t nodeCount;  // node slots
   uint8_t visible;    // 1: memberships in "group_element", 0: "hidden_group_element"
   int32_t reserved12[2];
-  RecordKey nodes;    // slot array: one node record reference per slot, (0, 0) empty
+  RecordKey nodes;  // slot array: one node record reference per slot, (0, 0) empty
   float centre[3];
   int32_t word40;
 };
@@ -72,10 +72,10 @@ int DbFCountElems(int* count);
 struct DbElemCursor {
   DbRelWalk walk;
   DbMembershipWalk members;
-  int32_t id;        // element or group walked
+  int32_t id;  // element or group walked
   int32_t geometry[2];
-  int32_t slot;      // next slot of a node walk
-  RecordKey element; // element of a node walk
+  int32_t slot;       // next slot of a node walk
+  RecordKey element;  // element of a node walk
 };
 int mDbFirstElement(DbElemCursor* cursor, const DbElemRecord** record);
 int mDbNextElement(DbElemCursor* cursor, const DbElemRecord** record);
@@ -116,8 +116,8 @@ int DbFSetElemTopologyCodes(int count, const int* ids, const int* codes);
 // group 0. elemIds[0] == 0: ids are assigned and written back. On 13000004
 // *conflictId is the existing id; elements created before a failure stay and
 // DbGetNextElemId tells where the call stopped.
-int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geometryTypes,
-                   const int* geometryIds, const int* nodeIds, int groupId, int* elemIds, int* conflictId);
+int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geometryTypes, const int* geometryIds,
+                   const int* nodeIds, int groupId, int* elemIds, int* conflictId);
 // 1-based position at which the last DbFCreateElems stopped (n + 1 when
 // complete); 1 and 13000213 when it ended before its loop.
 int DbGetNextElemId(int* position);

@@ -116,8 +116,7 @@ int DbFGetElemPropRegions(int n, const int* ids, int* regionIds) {
       if (DbBulkFindEtopForRegion(region, &count, topologies.data()) != 0) count = 0;
       topologies.resize(static_cast<size_t>(std::clamp(count, 0, 4096)));
       std::sort(topologies.begin(), topologies.end());
-      if (!std::binary_search(topologies.begin(), topologies.end(), static_cast<int>(record->topology)))
-        region = 0;
+      if (!std::binary_search(topologies.begin(), topologies.end(), static_cast<int>(record->topology))) region = 0;
     }
     regionIds[i] = region;
     haveLast = true;

@@ -242,7 +242,8 @@ int DB_GET_MAX_ENTITY_ID(int* id) {
         if (conn > largest) largest = conn;
       }
     }
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   *id = largest;
   return 0;
 }

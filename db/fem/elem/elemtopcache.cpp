@@ -17,9 +17,22 @@ int etopCount = 0;
 
 // One-entry caches of the accessors (the face accessors share one).
 enum EtopSlot {
-  ETOP_EDGE_DEF, ETOP_NODE_COORDS, ETOP_FACE, ETOP_TOP_DEF, ETOP_CODE_FROM_NAME, ETOP_NAME,
-  ETOP_SHAPE, ETOP_DIMENS, ETOP_CORNERS, ETOP_MID_EDGE, ETOP_MID_FACE, ETOP_MID_BODY, ETOP_NNODES,
-  ETOP_BY_NAME, ETOP_DEGEN_BY_NAME, ETOP_SLOT_COUNT
+  ETOP_EDGE_DEF,
+  ETOP_NODE_COORDS,
+  ETOP_FACE,
+  ETOP_TOP_DEF,
+  ETOP_CODE_FROM_NAME,
+  ETOP_NAME,
+  ETOP_SHAPE,
+  ETOP_DIMENS,
+  ETOP_CORNERS,
+  ETOP_MID_EDGE,
+  ETOP_MID_FACE,
+  ETOP_MID_BODY,
+  ETOP_NNODES,
+  ETOP_BY_NAME,
+  ETOP_DEGEN_BY_NAME,
+  ETOP_SLOT_COUNT
 };
 const DbElemTopRecord* etopLast[ETOP_SLOT_COUNT];
 
@@ -28,8 +41,10 @@ const DbElemTopRecord* etopSearchCode(int code) {
   while (lo <= hi) {
     const int mid = (lo + hi) / 2;
     if (etopCache[mid].code == code) return &etopCache[mid];
-    if (etopCache[mid].code < code) lo = mid + 1;
-    else hi = mid - 1;
+    if (etopCache[mid].code < code)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
   }
   return nullptr;
 }
@@ -68,8 +83,7 @@ void etopFill(DbElemTopRecord& rec, const KdbRef<ElementTopology>& row) {
   const int perFace = rec.edgesPerFace + rec.nodesPerFace + 1;
   rec.faceCount = perFace > 0 ? nFaces / perFace : 0;
 
-  rec.nodeCount = rec.faceCount * rec.midFaceNodes + rec.edgeCount * rec.midEdgeNodes +
-                  rec.midBodyNodes + rec.corners;
+  rec.nodeCount = rec.faceCount * rec.midFaceNodes + rec.edgeCount * rec.midEdgeNodes + rec.midBodyNodes + rec.corners;
   KdbVarArray<float> nodes = row->nodes();
   const int nNodes = nodes.getSize();
   rec.nodeValues = std::min(nNodes, DB_ETOP_MAX_NODE_VALUES);
@@ -82,8 +96,7 @@ void etopFill(DbElemTopRecord& rec, const KdbRef<ElementTopology>& row) {
 // The accessor's record for a code (or, with code 0, a name).
 const DbElemTopRecord* etopFind(EtopSlot slot, int code, const char* name) {
   const DbElemTopRecord* last = etopLast[slot];
-  if (last && (code != 0 ? last->code == code : (name && std::strcmp(last->name, name) == 0)))
-    return last;
+  if (last && (code != 0 ? last->code == code : (name && std::strcmp(last->name, name) == 0))) return last;
   etopLast[slot] = DbElemTopCacheLoad(code, name);
   return etopLast[slot];
 }
@@ -116,8 +129,7 @@ const DbElemTopRecord* etopFace(int code, const char* name, int* status) {
     return nullptr;
   }
   const DbElemTopRecord* rec = etopFind(ETOP_FACE, code, name);
-  if (!rec)
-    *status = etopMissing(code == 0 ? DB_STS_ETOP_DEF_NAME_NOT_FOUND : DB_STS_ETOP_DEF_CODE_NOT_FOUND);
+  if (!rec) *status = etopMissing(code == 0 ? DB_STS_ETOP_DEF_NAME_NOT_FOUND : DB_STS_ETOP_DEF_CODE_NOT_FOUND);
   return rec;
 }
 
@@ -145,14 +157,15 @@ const DbElemTopRecord* DbElemTopCacheLoad(int code, const char* name) {
   DbElemTopRecord& rec = etopCache[etopCount];
   try {
     KdbRef<ElementTopology> row;
-    KdbResult r = code != 0 ? ElementTopology::lookup(row, code)
-                            : kdbLookupKey(row, ElementTopologyname(name), Db::m_current);
+    KdbResult r =
+        code != 0 ? ElementTopology::lookup(row, code) : kdbLookupKey(row, ElementTopologyname(name), Db::m_current);
     DbLastSqlCode = r.SQLCode();
     if (!r.isOk()) return nullptr;
     std::memset(static_cast<void*>(&rec), 0, sizeof rec);
     try {
       etopFill(rec, row);
-    } DB_CATCH_RETURN_ZERO
+    }
+    DB_CATCH_RETURN_ZERO
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
     return nullptr;
@@ -198,8 +211,7 @@ int DbFGetElemEdgeCount(int code, int* edgeCount) {
   return DbFGetElemEdgeDef(&c, nullptr, nullptr, edgeCount, nullptr);
 }
 
-int DbFGetElemTopNodeCoords(int code, int* dimensionality, int* edgeOrder, int* nodeCount,
-                            float* values) {
+int DbFGetElemTopNodeCoords(int code, int* dimensionality, int* edgeOrder, int* nodeCount, float* values) {
   if (code == 0) {
     etopLast[ETOP_NODE_COORDS] = nullptr;
     return 0;
@@ -220,8 +232,8 @@ int DbFGetElemTopNodeCoords(int code, int* dimensionality, int* edgeOrder, int* 
   return 0;
 }
 
-int DbFGetElemFaceDef(int* code, char* name, int* faceCount, int* edgesPerFace, int* nodesPerFace,
-                      int* faceLeading, int* faceEdgeTable, int* faceNodeTable) {
+int DbFGetElemFaceDef(int* code, char* name, int* faceCount, int* edgesPerFace, int* nodesPerFace, int* faceLeading,
+                      int* faceEdgeTable, int* faceNodeTable) {
   if (!code) {
     etopLast[ETOP_FACE] = nullptr;
     return 0;
@@ -242,8 +254,7 @@ int DbFGetElemFaceDef(int* code, char* name, int* faceCount, int* edgesPerFace, 
     const int stride = std::max(4, rec->edgesPerFace);
     for (int f = 0; f < rec->faceCount; ++f)
       for (int k = 0; k < stride; ++k)
-        faceEdgeTable[f * stride + k] =
-            k < rec->edgesPerFace ? value(rec->faceCount + f * perFace + k) : 0;
+        faceEdgeTable[f * stride + k] = k < rec->edgesPerFace ? value(rec->faceCount + f * perFace + k) : 0;
   }
   if (faceNodeTable) {
     const int stride = std::max(16, rec->nodesPerFace);
@@ -269,12 +280,11 @@ int DbFGetElemFaceNodeCount(int code, int* nodesPerFace) {
   return status;
 }
 
-int DbFGetElemTopDef(int* code, char* name, int* dimensionality, int* edgeOrder, int* nodeCount,
-                     int* shape, int* degenerateCode, int* corners, int* midEdgeNodes,
-                     int* midFaceNodes, int* midBodyNodes, int* edgeCount, int* faceCount,
-                     int* edgesPerFace, int* nodesPerFace, int* valuesPerNode1,
-                     int* valuesPerNode2, int* edgeTable, int* faceLeading, int* faceTable,
-                     float* nodeTable1, float* nodeTable2) {
+int DbFGetElemTopDef(int* code, char* name, int* dimensionality, int* edgeOrder, int* nodeCount, int* shape,
+                     int* degenerateCode, int* corners, int* midEdgeNodes, int* midFaceNodes, int* midBodyNodes,
+                     int* edgeCount, int* faceCount, int* edgesPerFace, int* nodesPerFace, int* valuesPerNode1,
+                     int* valuesPerNode2, int* edgeTable, int* faceLeading, int* faceTable, float* nodeTable1,
+                     float* nodeTable2) {
   if (!code) {
     etopLast[ETOP_TOP_DEF] = nullptr;
     return 0;
@@ -284,7 +294,9 @@ int DbFGetElemTopDef(int* code, char* name, int* dimensionality, int* edgeOrder,
   if (!rec) return etopMissing(*code == 0 ? DB_STS_ETOP_DEF_NAME_NOT_FOUND : DB_STS_ETOP_DEF_CODE_NOT_FOUND);
   *code = rec->code;
   etopCopyName(name, rec);
-  auto put = [](int* out, int v) { if (out) *out = v; };
+  auto put = [](int* out, int v) {
+    if (out) *out = v;
+  };
   put(dimensionality, rec->dimensionality);
   put(edgeOrder, rec->nodesPerEdge - 1);
   put(nodeCount, rec->nodeCount);
@@ -332,9 +344,7 @@ int DbFGetElemTopName(int code, char* name) {
   return 0;
 }
 
-int DbFGetElemTopShape(int code, int* shape) {
-  return etopIntByCode(ETOP_SHAPE, code, shape, &DbElemTopRecord::shape);
-}
+int DbFGetElemTopShape(int code, int* shape) { return etopIntByCode(ETOP_SHAPE, code, shape, &DbElemTopRecord::shape); }
 int DbFGetElemDimens(int code, int* dimensionality) {
   return etopIntByCode(ETOP_DIMENS, code, dimensionality, &DbElemTopRecord::dimensionality);
 }
@@ -367,8 +377,7 @@ int DbFGetElemTopByName(const char* name, int* code, int* shape, int* nodeCount)
   return 0;
 }
 
-int DbFGetElemDegenTopByName(const char* name, int* degenerateCode, char* degenerateName,
-                             int* nodeCount) {
+int DbFGetElemDegenTopByName(const char* name, int* degenerateCode, char* degenerateName, int* nodeCount) {
   if (!name) {
     etopLast[ETOP_DEGEN_BY_NAME] = nullptr;
     return 0;
@@ -409,16 +418,16 @@ int DbFGetElemTopologyIds(int n, int* codes) {
       if (r.isOk()) codes[i] = row->id();
     }
     DbLastSqlCode = r.SQLCode() == DB_SQL_NOT_FOUND ? 0 : r.SQLCode();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
-int DbFCreateElemTopology(int code, const char* name, int dimensionality, int edgeOrder,
-                          int nodeCount, int corners, int midEdgeNodes, int midFaceNodes,
-                          int midBodyNodes, int edgeCount, int faceCount, int edgesPerFace,
-                          int nodesPerFace, int valuesPerNode1, int valuesPerNode2, int shape,
-                          int degenerateCode, const int* edgeTable, const int* faceLeading,
-                          const int* faceTable, const float* nodeTable1, const float* nodeTable2) {
+int DbFCreateElemTopology(int code, const char* name, int dimensionality, int edgeOrder, int nodeCount, int corners,
+                          int midEdgeNodes, int midFaceNodes, int midBodyNodes, int edgeCount, int faceCount,
+                          int edgesPerFace, int nodesPerFace, int valuesPerNode1, int valuesPerNode2, int shape,
+                          int degenerateCode, const int* edgeTable, const int* faceLeading, const int* faceTable,
+                          const float* nodeTable1, const float* nodeTable2) {
   KdbResult r;
   try {
     KdbRef<ElementTopology> degen;
@@ -426,7 +435,9 @@ int DbFCreateElemTopology(int code, const char* name, int dimensionality, int ed
     KdbRef<ElementTopology> row;
     r = ElementTopology::insert(row, code);
     if (r.isOk()) r = row->set_name(name ? name : "");
-    auto step = [&r](const KdbResult& s) { if (r.isOk()) r = s; };
+    auto step = [&r](const KdbResult& s) {
+      if (r.isOk()) r = s;
+    };
     if (r.isOk()) {
       step(row->set_shape(shape));
       step(row->set_corners(corners));
@@ -434,8 +445,10 @@ int DbFCreateElemTopology(int code, const char* name, int dimensionality, int ed
       step(row->set_midfaces(midFaceNodes));
       step(row->set_midbodies(midBodyNodes));
       step(row->set_dimensionality(dimensionality));
-      if (degenerateCode == code) step(row->set_degenTopology(row));
-      else if (haveDegen) step(row->set_degenTopology(degen));
+      if (degenerateCode == code)
+        step(row->set_degenTopology(row));
+      else if (haveDegen)
+        step(row->set_degenTopology(degen));
       step(row->set_edgeOrder(edgeOrder + 1));
       if (edgeCount != 0) {
         KdbVarArray<std::int32_t> edges = row->edges();
@@ -461,6 +474,4 @@ int DbFCreateElemTopology(int code, const char* name, int dimensionality, int ed
                           "DbAlert during insert - element_topology", 0);
 }
 
-int FemGetKorvin25Etop(int shape, int nodeCount, int* code) {
-  return FEM_GET_KORVIN25_ETOP(&shape, &nodeCount, code);
-}
+int FemGetKorvin25Etop(int shape, int nodeCount, int* code) { return FEM_GET_KORVIN25_ETOP(&shape, &nodeCount, code); }

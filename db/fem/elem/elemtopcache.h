@@ -56,18 +56,16 @@ void DbElemTopCacheReset();
 // Edge order is nodes per edge - 1. Not-found codes: see the constants.
 int DbFGetElemEdgeDef(int* code, char* name, int* edgeOrder, int* edgeCount, int* edgeTable);
 int DbFGetElemEdgeCount(int code, int* edgeCount);
-int DbFGetElemTopNodeCoords(int code, int* dimensionality, int* edgeOrder, int* nodeCount,
-                            float* values);
-int DbFGetElemFaceDef(int* code, char* name, int* faceCount, int* edgesPerFace, int* nodesPerFace,
-                      int* faceLeading, int* faceEdgeTable, int* faceNodeTable);
+int DbFGetElemTopNodeCoords(int code, int* dimensionality, int* edgeOrder, int* nodeCount, float* values);
+int DbFGetElemFaceDef(int* code, char* name, int* faceCount, int* edgesPerFace, int* nodesPerFace, int* faceLeading,
+                      int* faceEdgeTable, int* faceNodeTable);
 int DbFGetElemFaceCount(int code, int* faceCount);
 int DbFGetElemFaceNodeCount(int code, int* nodesPerFace);
-int DbFGetElemTopDef(int* code, char* name, int* dimensionality, int* edgeOrder, int* nodeCount,
-                     int* shape, int* degenerateCode, int* corners, int* midEdgeNodes,
-                     int* midFaceNodes, int* midBodyNodes, int* edgeCount, int* faceCount,
-                     int* edgesPerFace, int* nodesPerFace, int* valuesPerNode1,
-                     int* valuesPerNode2, int* edgeTable, int* faceLeading, int* faceTable,
-                     float* nodeTable1, float* nodeTable2);
+int DbFGetElemTopDef(int* code, char* name, int* dimensionality, int* edgeOrder, int* nodeCount, int* shape,
+                     int* degenerateCode, int* corners, int* midEdgeNodes, int* midFaceNodes, int* midBodyNodes,
+                     int* edgeCount, int* faceCount, int* edgesPerFace, int* nodesPerFace, int* valuesPerNode1,
+                     int* valuesPerNode2, int* edgeTable, int* faceLeading, int* faceTable, float* nodeTable1,
+                     float* nodeTable2);
 int DbFGetElemTopCodeFromName(const char* name, int* code);
 int DbFGetElemTopName(int code, char* name);
 int DbFGetElemTopShape(int code, int* shape);
@@ -78,8 +76,7 @@ int DbFGetElemTopNMidFace(int code, int* midFaceNodes);
 int DbFGetElemTopNMidBody(int code, int* midBodyNodes);
 int DbFGetElemTopNNodes(int code, int* nodeCount);
 int DbFGetElemTopByName(const char* name, int* code, int* shape, int* nodeCount);
-int DbFGetElemDegenTopByName(const char* name, int* degenerateCode, char* degenerateName,
-                             int* nodeCount);
+int DbFGetElemDegenTopByName(const char* name, int* degenerateCode, char* degenerateName, int* nodeCount);
 // Shape and node count per code (0 and 0 for unknown codes); returns 0.
 int DbFGetElemTopologyData(int n, const int* codes, int* shapes, int* nodeCounts);
 
@@ -89,12 +86,11 @@ int DbCountElemTopologies(int* count);
 int DbFGetElemTopologyIds(int n, int* codes);
 // Inserts one topology row: 0, 13000004 for an existing code or name, or
 // 13000007 after a database failure.
-int DbFCreateElemTopology(int code, const char* name, int dimensionality, int edgeOrder,
-                          int nodeCount, int corners, int midEdgeNodes, int midFaceNodes,
-                          int midBodyNodes, int edgeCount, int faceCount, int edgesPerFace,
-                          int nodesPerFace, int valuesPerNode1, int valuesPerNode2, int shape,
-                          int degenerateCode, const int* edgeTable, const int* faceLeading,
-                          const int* faceTable, const float* nodeTable1, const float* nodeTable2);
+int DbFCreateElemTopology(int code, const char* name, int dimensionality, int edgeOrder, int nodeCount, int corners,
+                          int midEdgeNodes, int midFaceNodes, int midBodyNodes, int edgeCount, int faceCount,
+                          int edgesPerFace, int nodesPerFace, int valuesPerNode1, int valuesPerNode2, int shape,
+                          int degenerateCode, const int* edgeTable, const int* faceLeading, const int* faceTable,
+                          const float* nodeTable1, const float* nodeTable2);
 
 // (shape, node count) to topology code: 0 and the code when the pair is
 // known, 1 (code untouched) otherwise.

@@ -17,14 +17,15 @@ int cgCache = -1;
 int cgCurrentViewport(KdbRef<Viewport>& viewport) {
   try {
     KdbRef<ControlInfo> info;
-    KdbResult r = Db::m_current ? Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity)
-                                : KdbResult(kdbNoDatabase, -1);
+    KdbResult r =
+        Db::m_current ? Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity) : KdbResult(kdbNoDatabase, -1);
     if (r.isOk() && info->currentVp().isNull()) return DB_GRP_STS_NO_VIEWPORT;
     if (int st = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during select - control_info table",
                                   "DbAlert during select - control_info table", DB_ACCESS_NOT_FOUND_ABORTS))
       return st;
     if (r.isOk()) viewport = info->currentVp();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 }  // namespace
@@ -45,7 +46,8 @@ int DbGetCurrentGroupId(int* id) {
       KdbRef<Group> group = viewport->activeGroup();
       if (!group.isNull()) *id = group->id();
     }
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   if (*id == 0) return DB_GRP_STS_NOT_FOUND;
   cgCache = *id;
   return 0;
@@ -62,8 +64,8 @@ int DbSetCurrentGroup(int groupId) {
         DbLastSqlCode = DB_SQL_NOT_FOUND;
         return DB_GRP_STS_NOT_FOUND;
       }
-      return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during select - group table",
-                              "DbAlert during select - group table", DB_GRP_STS_NOT_FOUND);
+      return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during select - group table", "DbAlert during select - group table",
+                              DB_GRP_STS_NOT_FOUND);
     }
     if (viewport.isNull()) return DB_GRP_STS_NO_VIEWPORT;
     r = viewport->set_activeGroup(group);
@@ -74,7 +76,8 @@ int DbSetCurrentGroup(int groupId) {
     if (int st = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during update - viewport table",
                                   "DbAlert during update - viewport table", DB_ACCESS_NOT_FOUND_ALERTS))
       return st;
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   cgCache = groupId;
   return 0;
 }

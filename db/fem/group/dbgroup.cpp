@@ -196,8 +196,8 @@ int DbGetGroup(DbGroupRecord* record) {
     record->groupLabelFlag = group->groupLabelFlag();
   }
   record->spare2 = 0;
-  if (int st = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during get - groups table",
-                                "DbAlert during get - groups table", DB_GRP_STS_NOT_FOUND))
+  if (int st = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during get - groups table", "DbAlert during get - groups table",
+                                DB_GRP_STS_NOT_FOUND))
     return st;
   grpCache = *record;
   grpCacheValid = true;
@@ -236,16 +236,17 @@ int DbCountGroupIds(int* count) {
   *count = 0;
   try {
     if (Db::m_current) *count = Db::m_current->getCount(Group::entity);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
 int DbGetAllGroups() {
   try {
-    KdbResult r = Db::m_current ? Db::m_current->getAll(grpIdWalk(), Group::entity)
-                                : KdbResult(kdbNoDatabase, -1);
+    KdbResult r = Db::m_current ? Db::m_current->getAll(grpIdWalk(), Group::entity) : KdbResult(kdbNoDatabase, -1);
     DbLastSqlCode = r.SQLCode();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -256,18 +257,20 @@ int DbGetNextGroupId(int* id) {
     KdbRef<Group> group;
     KdbResult r = it.next(group);
     if (r.isOk() && id) *id = group->id();
-    return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during fetch - group table",
-                            "DbAlert during select - group table", DB_GRP_STS_END_OF_WALK);
-  } DB_CATCH_RETURN_ZERO
+    return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during fetch - group table", "DbAlert during select - group table",
+                            DB_GRP_STS_END_OF_WALK);
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
 int DbCountGroupNames() {
   try {
-    KdbResult r = Db::m_current ? Db::m_current->partialLookup(grpNameWalk(), Groupname(), 0)
-                                : KdbResult(kdbNoDatabase, -1);
+    KdbResult r =
+        Db::m_current ? Db::m_current->partialLookup(grpNameWalk(), Groupname(), 0) : KdbResult(kdbNoDatabase, -1);
     DbLastSqlCode = r.SQLCode();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -278,9 +281,10 @@ int DbGetNextGroupName(char* name) {
     KdbRef<Group> group;
     KdbResult r = it.next(group);
     if (r.isOk() && name) grpCopyName(name, group->name().c_str());
-    return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during fetch - group table",
-                            "DbAlert during select - group table", DB_GRP_STS_END_OF_WALK);
-  } DB_CATCH_RETURN_ZERO
+    return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during fetch - group table", "DbAlert during select - group table",
+                            DB_GRP_STS_END_OF_WALK);
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -288,7 +292,8 @@ int DbGetAllGroupIds(int count, int* ids) {
   BaseIter it;
   try {
     if (Db::m_current) (void)Db::m_current->getAll(it, Group::entity);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   int code = 0;
   try {
     int i = 0;

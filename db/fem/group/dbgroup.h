@@ -31,7 +31,7 @@ constexpr int DB_GRP_EVENT_SET_CURRENT = 13;
 struct DbGroupRecord {
   int32_t id;
   char name[32];
-  float matrix[16];  // row by row
+  float matrix[16];           // row by row
   int32_t displayPropertyId;  // 0: none
   int32_t visibility;
   int32_t spare1;

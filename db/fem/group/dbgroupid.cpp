@@ -37,7 +37,8 @@ int DbFGetGroupId(const char* name, int* id) {
   if (id) *id = 0;
   try {
     return dbGroupIdByName(name, id);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -51,7 +52,8 @@ int DbFGetGroupIdByName(const char* name, int* id) {
 int DbFGetGroupName(int id, char* name) {
   try {
     return dbGroupNameById(id, name);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -59,6 +61,7 @@ int DbGetGroupNameById(int id, char* name) {
   if (name) name[0] = '\0';
   try {
     return dbGroupNameById(id, name);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

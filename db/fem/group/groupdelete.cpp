@@ -9,13 +9,11 @@
 namespace {
 
 // A walk's end and a missing row count as success in the cascade.
-bool grpDelOk(const KdbResult& r) {
-  return r.isOk() || r == KdbResult(kdbEndOfCursor) || r == KdbResult(kdbNotFound);
-}
+bool grpDelOk(const KdbResult& r) { return r.isOk() || r == KdbResult(kdbEndOfCursor) || r == KdbResult(kdbNotFound); }
 
 int grpDelStatus(const KdbResult& r) {
-  return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during delete - group table",
-                          "DbAlert during delete - group table", DB_GRP_STS_NOT_FOUND);
+  return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during delete - group table", "DbAlert during delete - group table",
+                          DB_GRP_STS_NOT_FOUND);
 }
 
 // Empties the entries of a VKI object that name the group. True when the
@@ -114,7 +112,8 @@ int DbDeleteGroup(int id) {
 
     r = group.remove();
     return grpDelStatus(r);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 

@@ -41,13 +41,26 @@ int grpGeometryIdByLabel(int type, int label, int* id) {
   void* address = nullptr;
   int st = 0;
   switch (type) {
-    case DB_GRP_POINT: st = mDbGetPointReadKeyByLabel(label, &address); break;
-    case DB_GRP_CURVE: st = mDbGetCurveReadKeyByLabel(label, &address); break;
-    case DB_GRP_SURFACE: st = mDbGetSurfaceReadKeyByLabel(label, &address); break;
-    case DB_GRP_SOLID: st = mDbGetSolidReadKeyByLabel(label, &address); break;
-    case DB_GRP_PLANE: st = mDbGetPlaneReadKeyByLabel(label, &address); break;
-    case DB_GRP_VECTOR: st = mDbGetVectorReadKeyByLabel(label, &address); break;
-    default: return DB_GRP_STS_BAD_MEMBER_TYPE;
+    case DB_GRP_POINT:
+      st = mDbGetPointReadKeyByLabel(label, &address);
+      break;
+    case DB_GRP_CURVE:
+      st = mDbGetCurveReadKeyByLabel(label, &address);
+      break;
+    case DB_GRP_SURFACE:
+      st = mDbGetSurfaceReadKeyByLabel(label, &address);
+      break;
+    case DB_GRP_SOLID:
+      st = mDbGetSolidReadKeyByLabel(label, &address);
+      break;
+    case DB_GRP_PLANE:
+      st = mDbGetPlaneReadKeyByLabel(label, &address);
+      break;
+    case DB_GRP_VECTOR:
+      st = mDbGetVectorReadKeyByLabel(label, &address);
+      break;
+    default:
+      return DB_GRP_STS_BAD_MEMBER_TYPE;
   }
   if (st) return st;
   if (!address) return DB_STS_REL_NO_RECORD;
@@ -101,16 +114,26 @@ int DbAddElemIdToGroup(const DbGroupEntity* entity, int groupId) {
 int DbAddEntityToGroup(const DbGroupEntity* entity, int groupId) {
   if (!entity) return 0;
   switch (entity->type) {
-    case DB_GRP_POINT: return mDbAddPointToGroup(groupId, entity->id, entity->subId);
-    case DB_GRP_CURVE: return mDbAddCurveToGroup(groupId, entity->id, entity->subId);
-    case DB_GRP_SURFACE: return mDbAddSurfaceToGroup(groupId, entity->id, entity->subId);
-    case DB_GRP_SOLID: return mDbAddSolidToGroup(groupId, entity->id, entity->subId);
-    case DB_GRP_PLANE: return mDbAddPlaneToGroup(groupId, entity->id, entity->subId);
-    case DB_GRP_VECTOR: return mDbAddVectorToGroup(groupId, entity->id, entity->subId);
-    case DB_GRP_NODE: return DbAddNodeIdToGroup(entity, groupId);
-    case DB_GRP_ELEMENT: return DbAddElemIdToGroup(entity, groupId);
-    case DB_GRP_MPC: return DbAddMpcToGroup(entity->id, groupId);
-    default: return 0;  // connectors and unknown kinds are not kept here
+    case DB_GRP_POINT:
+      return mDbAddPointToGroup(groupId, entity->id, entity->subId);
+    case DB_GRP_CURVE:
+      return mDbAddCurveToGroup(groupId, entity->id, entity->subId);
+    case DB_GRP_SURFACE:
+      return mDbAddSurfaceToGroup(groupId, entity->id, entity->subId);
+    case DB_GRP_SOLID:
+      return mDbAddSolidToGroup(groupId, entity->id, entity->subId);
+    case DB_GRP_PLANE:
+      return mDbAddPlaneToGroup(groupId, entity->id, entity->subId);
+    case DB_GRP_VECTOR:
+      return mDbAddVectorToGroup(groupId, entity->id, entity->subId);
+    case DB_GRP_NODE:
+      return DbAddNodeIdToGroup(entity, groupId);
+    case DB_GRP_ELEMENT:
+      return DbAddElemIdToGroup(entity, groupId);
+    case DB_GRP_MPC:
+      return DbAddMpcToGroup(entity->id, groupId);
+    default:
+      return 0;  // connectors and unknown kinds are not kept here
   }
 }
 
@@ -171,7 +194,8 @@ int DbFAddMemberToGroup(int type, int labelOrId, int subId, int groupId) {
       if (mDbFindElement(labelOrId, &key) != 0) return DB_GRP_STS_NO_ELEMENT;
       break;
     }
-    default: return DB_GRP_STS_BAD_MEMBER_TYPE;
+    default:
+      return DB_GRP_STS_BAD_MEMBER_TYPE;
   }
   DbGroupEntity member{type, id, subId};
   return DbAddEntityToGroup(&member, groupId);

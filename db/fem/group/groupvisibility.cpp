@@ -32,8 +32,7 @@ GrpVisPair grpVisElems() {
 
 GrpVisPair grpVisMpcs() {
   Relation* rel = dbRel(DB_REL_MPC);
-  return {&rel->index[DB_MPC_IX_MPC_GROUP], &rel->index[DB_MPC_IX_GROUP_MPC],
-          &rel->index[DB_MPC_IX_HIDDEN_GROUP_MPC]};
+  return {&rel->index[DB_MPC_IX_MPC_GROUP], &rel->index[DB_MPC_IX_GROUP_MPC], &rel->index[DB_MPC_IX_HIDDEN_GROUP_MPC]};
 }
 
 void grpVisMark(unsigned char* changed, int32_t groupId) {

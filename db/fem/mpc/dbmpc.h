@@ -12,14 +12,14 @@
 
 constexpr int DB_STS_MPC_NOT_FOUND = 13000142;
 constexpr int DB_STS_SUB_MPC_NOT_FOUND = 13000143;
-constexpr int DB_STS_MPC_TOO_MANY_NODES = 13000144;      // term nodes above the capacity
-constexpr int DB_STS_MPC_TOO_MANY_DOFS = 13000145;       // dof codes above the capacity
-constexpr int DB_STS_MPC_TOO_MANY_GROUP_MPCS = 13000148; // DbGetGroupMpcIds
-constexpr int DB_STS_MPC_TOO_MANY_IDS = 13000149;        // DbGetAllMpcIds, DbGetMpcIdsOfNodes
-constexpr int DB_STS_MPC_TOO_MANY_NODE_IDS = 13000150;   // node id lists
-constexpr int DB_STS_MPC_TOO_MANY_GROUPS = 13000154;     // DbGetGroupsOfMpcs
-constexpr int DB_STS_MPC_TOO_MANY_INVALID = 13000155;    // DbGet...InvalidMpcIds
-constexpr int DB_STS_MPC_TOO_MANY_VALID = 13000156;      // DbGet...ValidMpcIds
+constexpr int DB_STS_MPC_TOO_MANY_NODES = 13000144;       // term nodes above the capacity
+constexpr int DB_STS_MPC_TOO_MANY_DOFS = 13000145;        // dof codes above the capacity
+constexpr int DB_STS_MPC_TOO_MANY_GROUP_MPCS = 13000148;  // DbGetGroupMpcIds
+constexpr int DB_STS_MPC_TOO_MANY_IDS = 13000149;         // DbGetAllMpcIds, DbGetMpcIdsOfNodes
+constexpr int DB_STS_MPC_TOO_MANY_NODE_IDS = 13000150;    // node id lists
+constexpr int DB_STS_MPC_TOO_MANY_GROUPS = 13000154;      // DbGetGroupsOfMpcs
+constexpr int DB_STS_MPC_TOO_MANY_INVALID = 13000155;     // DbGet...InvalidMpcIds
+constexpr int DB_STS_MPC_TOO_MANY_VALID = 13000156;       // DbGet...ValidMpcIds
 constexpr int DB_STS_MPC_NO_DEFAULT_ANALYSIS = 13000089;
 constexpr int DB_STS_MPC_WALK_NOT_OPEN = 13000085;
 constexpr int DB_STS_MPC_END_OF_WALK = 13000117;
@@ -29,21 +29,21 @@ constexpr int DB_MPC_IX_ID = 0;
 constexpr int DB_MPC_IX_MPC_GROUP = 1;
 constexpr int DB_MPC_IX_GROUP_MPC = 2;
 constexpr int DB_MPC_IX_HIDDEN_GROUP_MPC = 3;
-constexpr int DB_SUB_MPC_IX_ID = 0;   // (sub-MPC number, MPC id)
-constexpr int DB_SUB_MPC_IX_MPC = 1;  // (MPC id, sub-MPC number)
-constexpr int DB_MPC_TERM_IX_ID = 0;  // (MPC id, sub-MPC number, term number)
+constexpr int DB_SUB_MPC_IX_ID = 0;         // (sub-MPC number, MPC id)
+constexpr int DB_SUB_MPC_IX_MPC = 1;        // (MPC id, sub-MPC number)
+constexpr int DB_MPC_TERM_IX_ID = 0;        // (MPC id, sub-MPC number, term number)
 constexpr int DB_MPC_NODE_IX_ID = 0;        // (MPC id, sub-MPC number, term number, node id)
 constexpr int DB_MPC_NODE_IX_MPC_NODE = 1;  // (node id, MPC id, sub-MPC number, term number)
 
 // MPC record (relation 29, 32 bytes, stored with the database).
 struct DbMpcRecord {
   int32_t id;
-  int32_t type;       // MpcType id
+  int32_t type;  // MpcType id
   double constant;
-  int16_t reserved16; // 0 at creation
-  uint8_t visible;    // 1: memberships in "group_mpc", 0: "hidden_group_mpc"
+  int16_t reserved16;  // 0 at creation
+  uint8_t visible;     // 1: memberships in "group_mpc", 0: "hidden_group_mpc"
   uint8_t reserved19[9];
-  int32_t frame;      // coordinate frame id
+  int32_t frame;  // coordinate frame id
 };
 static_assert(sizeof(DbMpcRecord) == 32 && offsetof(DbMpcRecord, constant) == 8 &&
                   offsetof(DbMpcRecord, reserved16) == 16 && offsetof(DbMpcRecord, visible) == 18 &&
@@ -61,8 +61,8 @@ static_assert(sizeof(DbSubMpcRecord) == 8, "sub-MPC record layout");
 struct DbMpcTermRecord {
   int32_t mpc;
   int32_t sub;
-  int32_t term;        // 1, 2, ... within the sub-MPC
-  int16_t dependent;   // 1 dependent, 0 independent
+  int32_t term;       // 1, 2, ... within the sub-MPC
+  int16_t dependent;  // 1 dependent, 0 independent
   int16_t reserved14;
   double coefficient;
   int16_t dofCount;
@@ -84,8 +84,7 @@ struct DbMpcNodeRecord {
   int32_t node;
   int32_t reserved24;
 };
-static_assert(sizeof(DbMpcNodeRecord) == 28 && offsetof(DbMpcNodeRecord, node) == 20,
-              "MPC term node record layout");
+static_assert(sizeof(DbMpcNodeRecord) == 28 && offsetof(DbMpcNodeRecord, node) == 20, "MPC term node record layout");
 
 // ---- creation ------------------------------------------------------------------------------
 // Creates the MPC record (visible, in no group). 13000004 for an id in use.
@@ -106,8 +105,8 @@ int DbFCreateMpcTerm(int mpcId, int subId, int dependent, int nodeCount, int dof
 
 // ---- ids and counts ------------------------------------------------------------------------
 int DbCountMpcs(int* count);
-int DbGetMinMpcId(int* id);           // 0 without MPCs
-int DbGetMaxMpcIdFromTree(int* id);   // 0 without MPCs
+int DbGetMinMpcId(int* id);          // 0 without MPCs
+int DbGetMaxMpcIdFromTree(int* id);  // 0 without MPCs
 // Largest id in use: MPCs (or elements, MPCs and connectors with the shared id
 // space), raised to the largest connector id.
 int DbGetMaxMpc(int* id);
@@ -129,8 +128,8 @@ int DbFMpcExist(int n, const int* ids, int* flags);
 // ---- reading ----------------------------------------------------------------------------------
 // 13000142 when the MPC or its MpcType is missing. constant is clamped to the
 // single-precision range.
-int DbGetMpc(int mpcId, int* typeId, int* reserved, int* frameId, float* constant, int* sequenceFlag,
-             int* subCount, int* termsOfFirstSub, int* maxNodePosition, int* maxDofCount);
+int DbGetMpc(int mpcId, int* typeId, int* reserved, int* frameId, float* constant, int* sequenceFlag, int* subCount,
+             int* termsOfFirstSub, int* maxNodePosition, int* maxDofCount);
 // Walk over the sub-MPCs of an MPC in number order; 13000117 at the end,
 // 13000085 without an open walk.
 int DbGetAllSubMpc(int mpcId);

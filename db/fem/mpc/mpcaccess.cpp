@@ -229,8 +229,8 @@ int DbCreateMpcTerm(int mpcId, int subId, int dependent, int nodeCount, int dofC
 
 int DbFCreateMpcTerm(int mpcId, int subId, int dependent, int nodeCount, int dofCount, float coefficient,
                      const int* nodeIds, const int* dofs, int* termId) {
-  return DbCreateMpcTerm(mpcId, subId, dependent, nodeCount, dofCount, static_cast<double>(coefficient), nodeIds,
-                         dofs, termId);
+  return DbCreateMpcTerm(mpcId, subId, dependent, nodeCount, dofCount, static_cast<double>(coefficient), nodeIds, dofs,
+                         termId);
 }
 
 // ---- ids and counts ------------------------------------------------------------------------------
@@ -319,8 +319,8 @@ int DbFMpcExist(int n, const int* ids, int* flags) {
 
 // ---- reading ------------------------------------------------------------------------------------------
 
-int DbGetMpc(int mpcId, int* typeId, int* reserved, int* frameId, float* constant, int* sequenceFlag,
-             int* subCount, int* termsOfFirstSub, int* maxNodePosition, int* maxDofCount) {
+int DbGetMpc(int mpcId, int* typeId, int* reserved, int* frameId, float* constant, int* sequenceFlag, int* subCount,
+             int* termsOfFirstSub, int* maxNodePosition, int* maxDofCount) {
   RecordKey key;
   if (mDbFindMpc(mpcId, &key)) return DB_STS_MPC_NOT_FOUND;
   const DbMpcRecord* record = nullptr;
@@ -378,8 +378,8 @@ int DbGetAllMpcTerm(int mpcId, int subId) {
   return 0;
 }
 
-int DbGetNextMpcTermVec(int, int, int nodeCapacity, int dofCapacity, int* termId, int* dependent,
-                        double* coefficient, int* nodeIds, int* dofs, int* nodeCount, int* dofCount) {
+int DbGetNextMpcTermVec(int, int, int nodeCapacity, int dofCapacity, int* termId, int* dependent, double* coefficient,
+                        int* nodeIds, int* dofs, int* nodeCount, int* dofCount) {
   MpcTermAccessWalk& w = mpcTermAccessWalk;
   if (!w.open) return DB_STS_MPC_WALK_NOT_OPEN;
   if (w.next >= w.terms.size()) {
@@ -418,10 +418,9 @@ int DbGetNextMpcTermVec(int, int, int nodeCapacity, int dofCapacity, int* termId
 int DbGetNextMpcTerm(int mpcId, int subId, int nodeCapacity, int dofCapacity, int* termId, int* dependent,
                      float* coefficient, int* nodeIds, int* dofs, int* nodeCount, int* dofCount) {
   double c = 0.0;
-  int st = DbGetNextMpcTermVec(mpcId, subId, nodeCapacity, dofCapacity, termId, dependent, &c, nodeIds, dofs,
-                               nodeCount, dofCount);
-  if (st == 0 || st == DB_STS_MPC_TOO_MANY_NODES || st == DB_STS_MPC_TOO_MANY_DOFS)
-    *coefficient = DbDoubleToFloat(c);
+  int st = DbGetNextMpcTermVec(mpcId, subId, nodeCapacity, dofCapacity, termId, dependent, &c, nodeIds, dofs, nodeCount,
+                               dofCount);
+  if (st == 0 || st == DB_STS_MPC_TOO_MANY_NODES || st == DB_STS_MPC_TOO_MANY_DOFS) *coefficient = DbDoubleToFloat(c);
   return st;
 }
 

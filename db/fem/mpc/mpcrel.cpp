@@ -195,9 +195,7 @@ int mDbGetMpcTerm(int32_t mpcId, int32_t subId, int32_t termId, const DbMpcTermR
   return mpcFetchRecord(DB_REL_MPC_TERM, DB_MPC_TERM_IX_ID, key, record, false);
 }
 
-int mDbInitAllMpcTermIter() {
-  return dbMpcWalkStart(&mpcAllTermWalk, DB_REL_MPC_TERM, DB_MPC_TERM_IX_ID, 0, nullptr);
-}
+int mDbInitAllMpcTermIter() { return dbMpcWalkStart(&mpcAllTermWalk, DB_REL_MPC_TERM, DB_MPC_TERM_IX_ID, 0, nullptr); }
 int mDbNextAllMpcTerm(const DbMpcTermRecord** record) { return mpcWalkRecord(&mpcAllTermWalk, record, false); }
 int mDbInitMpcTermsIter(int32_t mpcId) {
   return dbMpcWalkStart(&mpcTermsWalk, DB_REL_MPC_TERM, DB_MPC_TERM_IX_ID, 1, &mpcId);
@@ -209,8 +207,7 @@ int mDbInitMpcTermIter(int32_t mpcId, int32_t subId) {
 }
 int mDbNextMpcTerm(const DbMpcTermRecord** record) { return mpcWalkRecord(&mpcTermWalk, record, false); }
 
-int mDbGetMpcTermNode(int32_t mpcId, int32_t subId, int32_t termId, int32_t nodeId,
-                      const DbMpcNodeRecord** record) {
+int mDbGetMpcTermNode(int32_t mpcId, int32_t subId, int32_t termId, int32_t nodeId, const DbMpcNodeRecord** record) {
   const int32_t key[4] = {mpcId, subId, termId, nodeId};
   return mpcFetchRecord(DB_REL_MPC_TERM_NODE, DB_MPC_NODE_IX_ID, key, record, false);
 }

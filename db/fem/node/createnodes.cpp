@@ -20,8 +20,8 @@ int nodeCachedGroup = 0;
 int nodeContinueCheck() { return 1; }
 
 template <class Real>
-int dbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, const Real* xyz, int groupId,
-                  int* ids, int* duplicateId) {
+int dbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, const Real* xyz, int groupId, int* ids,
+                  int* duplicateId) {
   nodeCreatePosition = -1;
   int32_t next = 0;
   (void)DbGetNextNodeId(&next);

@@ -35,14 +35,13 @@ struct DbNodeRecord {
   int32_t reserved4;
   double x, y, z;
   int32_t reserved32;
-  int32_t elemCount;   // distinct elements using the node
-  int32_t elemList;    // node-element cache list handle, 0 when none
-  uint8_t visible;     // 1: memberships in "group_node", 0: "hidden_group_node"
+  int32_t elemCount;  // distinct elements using the node
+  int32_t elemList;   // node-element cache list handle, 0 when none
+  uint8_t visible;    // 1: memberships in "group_node", 0: "hidden_group_node"
   uint8_t reserved45[11];
 };
-static_assert(sizeof(DbNodeRecord) == 56 && offsetof(DbNodeRecord, x) == 8 &&
-                  offsetof(DbNodeRecord, elemCount) == 36 && offsetof(DbNodeRecord, elemList) == 40 &&
-                  offsetof(DbNodeRecord, visible) == 44,
+static_assert(sizeof(DbNodeRecord) == 56 && offsetof(DbNodeRecord, x) == 8 && offsetof(DbNodeRecord, elemCount) == 36 &&
+                  offsetof(DbNodeRecord, elemList) == 40 && offsetof(DbNodeRecord, visible) == 44,
               "node record layout");
 
 // ---- records and ids -----------------------------------------------------------
@@ -95,8 +94,7 @@ int mDbInitGroupNodeIter(DbNodeCursor* cursor, int32_t groupId);
 int mDbNextGroupNode(DbNodeCursor* cursor, int* nodeId);
 
 // ---- geometry associations ---------------------------------------------------------
-int mDbSetNodeGeometry(int32_t nodeId, int32_t type, int32_t entityId, const float position[3],
-                       RecordKey node);
+int mDbSetNodeGeometry(int32_t nodeId, int32_t type, int32_t entityId, const float position[3], RecordKey node);
 int mDbDeleteNodeGeometry(int32_t type, int32_t entityId);
 int mDbUnassocNodeGeometry(int32_t nodeId);
 int mDbReplaceNodeGeometry(int32_t nodeId, int32_t type, int32_t entityId, const float position[3]);
@@ -129,10 +127,10 @@ float DbDoubleToFloat(double value);
 // ids[0] == 0: ids are generated and written back. Coordinates are n (x, y, z)
 // triples. On 13000004 *duplicateId is the id that exists; nodes created
 // before it stay, and DbGetCreateNodesPosition tells where the batch stopped.
-int DbFCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, const float* xyz,
-                   int groupId, int* ids, int* duplicateId);
-int DbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, const double* xyz,
-                  int groupId, int* ids, int* duplicateId);
+int DbFCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, const float* xyz, int groupId,
+                   int* ids, int* duplicateId);
+int DbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, const double* xyz, int groupId,
+                  int* ids, int* duplicateId);
 // 1-based position at which the last batch stopped (n + 1 when complete);
 // 1 and 13000213 before any creation.
 int DbGetCreateNodesPosition(int* position);

@@ -15,8 +15,8 @@ int dbFemCurrentGroup(int32_t* group, const char* viewportAbortText, const char*
   try {
     int32_t viewportId = 0;
     KdbRef<ControlInfo> info;
-    KdbResult r = Db::m_current ? Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity)
-                                : KdbResult(kdbNoDatabase);
+    KdbResult r =
+        Db::m_current ? Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity) : KdbResult(kdbNoDatabase);
     if (r.isOk()) {
       KdbRef<Viewport> current = info->currentVp();
       if (!current.isNull()) viewportId = current->id();
@@ -31,7 +31,8 @@ int dbFemCurrentGroup(int32_t* group, const char* viewportAbortText, const char*
       if (!active.isNull()) *group = active->id();
     }
     return DB_ACCESS_STATUS(r.SQLCode(), viewportAbortText, viewportAlertText, femStsViewportNotFound);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -49,6 +50,7 @@ int dbFemLookupGroup(int32_t groupId, int32_t* group, int reportNotFound) {
     }
     return DB_ACCESS_STATUS(sql, "DbAbort during select - group table", "DbAlert during select - group table",
                             femStsGroupNotFound);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

@@ -188,7 +188,8 @@ int mDbRemoveElemFromNode(int32_t nodeId, int32_t elemId) {
   for (int32_t i = 0; i < record->elemCount; ++i) {
     int32_t id = 0;
     if (necElemId(list->refs[i], &id) != 0 || id != elemId) continue;
-    std::memmove(list->refs + i, list->refs + i + 1, static_cast<size_t>(record->elemCount - i - 1) * sizeof(RecordKey));
+    std::memmove(list->refs + i, list->refs + i + 1,
+                 static_cast<size_t>(record->elemCount - i - 1) * sizeof(RecordKey));
     if (--record->elemCount == 0) necFreeList(record);
     return 0;
   }

@@ -48,8 +48,7 @@ void nodeLbcEntityChanged(int32_t, int32_t) {
 
 DbNodeCursor nodeGeometryCursor;
 
-int nodeWalkFirstOrNext(DbNodeCursor* cursor, int index, int count, const int32_t* probe, void* key,
-                        void* data) {
+int nodeWalkFirstOrNext(DbNodeCursor* cursor, int index, int count, const int32_t* probe, void* key, void* data) {
   if (cursor->walk.relation < 0) {
     int st = dbRelWalkFirst(&cursor->walk, DB_REL_NODE, index, count, probe, key, data);
     if (st) cursor->walk.position.page = -1;
@@ -316,8 +315,8 @@ int mDbStatsNextGroupOfNode(DbNodeCursor* cursor, int* groupId) { return mDbNext
 int mDbInitGroupNodeIter(DbNodeCursor* cursor, int32_t groupId) {
   cursor->id = groupId;
   const int32_t key[2] = {groupId, 0};
-  return DbMembershipWalkStart(&cursor->members, nodeIx(DB_NODE_IX_GROUP_NODE),
-                               nodeIx(DB_NODE_IX_HIDDEN_GROUP_NODE), key);
+  return DbMembershipWalkStart(&cursor->members, nodeIx(DB_NODE_IX_GROUP_NODE), nodeIx(DB_NODE_IX_HIDDEN_GROUP_NODE),
+                               key);
 }
 
 int mDbNextGroupNode(DbNodeCursor* cursor, int* nodeId) {
@@ -447,8 +446,7 @@ int mDbFindNodeByGeometry(int32_t type, int32_t entityId, int* nodeId, RecordKey
 int mDbNextNodeByGeometry(int* nodeId, RecordKey* node) {
   int32_t key[3];
   RecordKey k;
-  if (int st = nodeWalkFirstOrNext(&nodeGeometryCursor, DB_NODE_IX_GEOMETRY, 2, nodeGeometryCursor.geometry, key,
-                                   &k))
+  if (int st = nodeWalkFirstOrNext(&nodeGeometryCursor, DB_NODE_IX_GEOMETRY, 2, nodeGeometryCursor.geometry, key, &k))
     return st;
   *nodeId = key[2];
   if (node) *node = k;

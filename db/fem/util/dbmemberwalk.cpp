@@ -31,18 +31,15 @@ int memberWalkAddress(const BTreeIndex* index, const BTreePosition& position, co
 
 }  // namespace
 
-int DbMembershipWalkStart(DbMembershipWalk* walk, BTreeIndex* visibleIndex, BTreeIndex* hiddenIndex,
-                          const void* key) {
+int DbMembershipWalkStart(DbMembershipWalk* walk, BTreeIndex* visibleIndex, BTreeIndex* hiddenIndex, const void* key) {
   if (!walk || !visibleIndex || !hiddenIndex || !key) return BTREE_STS_BAD_ARGUMENT;
-  if (int st = memberWalkPosition(visibleIndex, key, &walk->visibleStatus, &walk->visiblePosition))
-    return st;
-  if (int st = memberWalkPosition(hiddenIndex, key, &walk->hiddenStatus, &walk->hiddenPosition))
-    return st;
+  if (int st = memberWalkPosition(visibleIndex, key, &walk->visibleStatus, &walk->visiblePosition)) return st;
+  if (int st = memberWalkPosition(hiddenIndex, key, &walk->hiddenStatus, &walk->hiddenPosition)) return st;
   return 0;
 }
 
-int DbMembershipWalkNext(DbMembershipWalk* walk, BTreeIndex* visibleIndex, BTreeIndex* hiddenIndex,
-                         void* keyOut, void* dataOut) {
+int DbMembershipWalkNext(DbMembershipWalk* walk, BTreeIndex* visibleIndex, BTreeIndex* hiddenIndex, void* keyOut,
+                         void* dataOut) {
   if (!walk || !visibleIndex || !hiddenIndex) return BTREE_STS_BAD_ARGUMENT;
   if (walk->visibleStatus != 0 && walk->hiddenStatus != 0) return BTREE_STS_NO_RECORD;
   // Copy the records: the compare and the advance may move pages.

@@ -6,7 +6,7 @@
 
 // Walk state kept inside the caller's cursor.
 struct DbMembershipWalk {
-  int visibleStatus;          // 0 while positioned, 13000213 when exhausted
+  int visibleStatus;  // 0 while positioned, 13000213 when exhausted
   int hiddenStatus;
   BTreePosition visiblePosition;
   BTreePosition hiddenPosition;
@@ -14,10 +14,9 @@ struct DbMembershipWalk {
 
 // Positions both indexes at the first key not below `key`. 0, or the
 // engine's status when it is neither 0 nor 13000213.
-int DbMembershipWalkStart(DbMembershipWalk* walk, BTreeIndex* visibleIndex, BTreeIndex* hiddenIndex,
-                          const void* key);
+int DbMembershipWalkStart(DbMembershipWalk* walk, BTreeIndex* visibleIndex, BTreeIndex* hiddenIndex, const void* key);
 // Delivers the next entry of the merged key order (visible first on equal
 // keys); keyOut and dataOut may be null. 0, 13000213 when both indexes are
 // exhausted, or another engine status.
-int DbMembershipWalkNext(DbMembershipWalk* walk, BTreeIndex* visibleIndex, BTreeIndex* hiddenIndex,
-                         void* keyOut, void* dataOut);
+int DbMembershipWalkNext(DbMembershipWalk* walk, BTreeIndex* visibleIndex, BTreeIndex* hiddenIndex, void* keyOut,
+                         void* dataOut);

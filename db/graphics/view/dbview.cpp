@@ -38,9 +38,10 @@ int DbGetView(DbViewRecord* view) {
       view->frontPlaneDistance = v->frontPlaneDistance();
       view->userFlag = v->userFlag();
     }
-    return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during get - view table",
-                            "DbAlert during get - view table", DB_STS_VIEW_NOT_FOUND);
-  } DB_CATCH_RETURN_ZERO
+    return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during get - view table", "DbAlert during get - view table",
+                            DB_STS_VIEW_NOT_FOUND);
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -48,23 +49,24 @@ int DbGetCurrentViewId(int* id) {
   KdbRef<Viewport> vp;
   try {
     KdbRef<ControlInfo> info;
-    KdbResult r = Db::m_current ? Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity)
-                                : KdbResult(kdbNoDatabase);
+    KdbResult r =
+        Db::m_current ? Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity) : KdbResult(kdbNoDatabase);
     if (r.isOk()) {
       vp = info->currentVp();
       if (vp.isNull()) return DB_STS_VIEWPORT_NOT_FOUND;
     }
     const int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during select - control info table",
-                                        "DbAlert during select - control info table",
-                                        DB_STS_VIEWPORT_NOT_FOUND);
+                                        "DbAlert during select - control info table", DB_STS_VIEWPORT_NOT_FOUND);
     if (status != 0) return status;
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   *id = 0;
   try {
     if (vp.isNull()) return 0;  // the control step threw
     KdbRef<View> view = vp->currentView();
     if (view.isNull()) return DB_STS_VIEW_NOT_FOUND;
     *id = view->id();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

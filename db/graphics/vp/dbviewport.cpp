@@ -55,7 +55,8 @@ int DbGetCurrentViewportId(int* id) {
     }
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during record select - control_info table",
                             "DbAlert during select - control_info table", DB_ACCESS_NOT_FOUND_ABORTS);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -67,7 +68,8 @@ int DbGetViewportIds(DbIdList* list) {
   int count = 0;
   try {
     count = Viewport::getCount();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   if (count <= 0) return 0;
   list->ids = static_cast<int32_t*>(MEM_ALLOC(vpMemApp, static_cast<unsigned>(count) * sizeof(int32_t)));
   if (!list->ids) return vpStsNoMemory;
@@ -75,7 +77,8 @@ int DbGetViewportIds(DbIdList* list) {
   KdbResult r;
   try {
     r = Viewport::getAll(vpIter);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   int stored = 0;
   int thrown = 0;
   KdbRef<Viewport> vp;
@@ -95,7 +98,8 @@ int DbGetViewportIds(DbIdList* list) {
                                       "DbAlert during fetch - viewport table", 0);
   try {
     vpIter.empty();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return status;
 }
 
@@ -106,7 +110,8 @@ int DbGetViewportId(const char* name, int* id) {
     if (r.isOk()) *id = vp->id();
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during select on name - viewport table",
                             "DbAlert during select on name - viewport table", DB_STS_VIEWPORT_NOT_FOUND);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -117,7 +122,8 @@ int DbGetViewportName(int id, char* name) {
     if (r.isOk()) vpCopyName(name, vp->name());
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during select on id - viewport table",
                             "DbAlert during select on id - viewport table", DB_STS_VIEWPORT_NOT_FOUND);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -127,7 +133,8 @@ int DbGetAllPostedGroupIds(int viewportId) {
     KdbResult r = Viewport::lookup(vp, viewportId);
     if (r.isOk()) r = vp->postedGroups().initIterator(vpPostedIter());
     DbLastSqlCode = r.SQLCode();
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }
 
@@ -140,6 +147,7 @@ int DbGetNextPostedGroupId(int* id) {
     if (r.isOk()) *id = group->id();
     return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort fetch - posted_arbitrary_clipping_plane",
                             "DbAlert fetch - posted_arbitrary_clipping_plane", vpStsEndOfWalk);
-  } DB_CATCH_RETURN_ZERO
+  }
+  DB_CATCH_RETURN_ZERO
   return 0;
 }

@@ -102,7 +102,7 @@ int DbDeleteSolidAndAssoc(int32_t id) { return geomRecDeleteCascade(3, id); }
 
 int dbGeomListEdit(int kind, int32_t id, int32_t countOffset, int32_t keyOffset, int32_t value, bool add) {
   static int (*const writeKey[4])(int32_t, void**) = {mDbGetPointWriteKeyId, mDbGetCurveWriteKeyId,
-                                                       mDbGetSurfaceWriteKeyId, mDbGetSolidWriteKeyId};
+                                                      mDbGetSurfaceWriteKeyId, mDbGetSolidWriteKeyId};
   if (kind < 0 || kind > 3) return DB_STS_REL_BAD_ARGUMENT;
   char* record = nullptr;
   {

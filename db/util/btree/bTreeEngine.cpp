@@ -40,8 +40,7 @@ void setPosition(BTreeIndex* index, BTreePosition pos) {
   *work.store->currentPosition() = pos;
 }
 
-int searchFrom(int32_t page, int mode, const void* key, BTreePosition* result,
-               PageTableEntry** resultEntry) {
+int searchFrom(int32_t page, int mode, const void* key, BTreePosition* result, PageTableEntry** resultEntry) {
   const bool equalGoesRight = (mode == BTREE_SEARCH_AT_BELOW || mode == BTREE_SEARCH_ABOVE);
   const bool equalWins = (mode >= BTREE_SEARCH_AT_BELOW && mode <= BTREE_SEARCH_AT_ABOVE);
   bool found = false;
@@ -148,8 +147,7 @@ void btreeCopyOut(const char* entry, void* keyOut, void* dataOut) {
 
 // Copies the entry at pos out and makes it the cursor and current position;
 // e is the page's entry when the caller has it.
-int btreeDeliver(BTreeIndex* index, BTreePosition pos, PageTableEntry* e, void* keyOut,
-                 void* dataOut) {
+int btreeDeliver(BTreeIndex* index, BTreePosition pos, PageTableEntry* e, void* keyOut, void* dataOut) {
   if (keyOut || dataOut) {
     if (!e)
       if (int st = work.store->getPage(pos.page, &e)) return st;
@@ -176,8 +174,7 @@ int btreeClearNode(int32_t page, int depth) {
   return work.store->freePage(page);
 }
 
-int btreeSpaceNode(const BTreePageStore* store, int32_t page, int depth, int64_t* used,
-                   int64_t* capacity) {
+int btreeSpaceNode(const BTreePageStore* store, int32_t page, int depth, int64_t* used, int64_t* capacity) {
   if (depth >= kMaxDepth) return BTREE_STS_BAD_ARGUMENT;
   PageTableEntry* e;
   if (int st = store->getPage(page, &e)) return st;
@@ -254,8 +251,7 @@ int bTreeInitIndex(BTreeIndex* index, int32_t keyLength, int32_t dataLength, BTr
                    int32_t pageStoreSelector) {
   using namespace btree_work;
   if (!index) return BTREE_STS_BAD_ARGUMENT;
-  if (keyLength <= 0 || dataLength < 0 || !compare || pageStoreSelector < 0 ||
-      pageStoreSelector >= BTREE_STORE_COUNT)
+  if (keyLength <= 0 || dataLength < 0 || !compare || pageStoreSelector < 0 || pageStoreSelector >= BTREE_STORE_COUNT)
     return BTREE_STS_BAD_ARGUMENT;
   std::memset(static_cast<void*>(index), 0, sizeof(BTreeIndex));
   index->rootPage = -1;
@@ -298,16 +294,14 @@ int bTreeFetch(BTreeIndex* index, const void* key, void* dataOut) {
         int32_t hit = -1;
         switch (probeCursorLeaf(node, n, i, key, &hit)) {
           case LeafProbe::Hit:
-            return btreeDeliver(index, {index->cursorPage, keyOffset(hit, true)}, e, nullptr,
-                                dataOut);
+            return btreeDeliver(index, {index->cursorPage, keyOffset(hit, true)}, e, nullptr, dataOut);
           case LeafProbe::Absent:
             return BTREE_STS_NO_RECORD;
           case LeafProbe::SearchLeaf: {
             bool equal;
             int32_t at = nodeSearch(node, n, true, key, &equal);
             if (!equal) return BTREE_STS_NO_RECORD;
-            return btreeDeliver(index, {index->cursorPage, keyOffset(at, true)}, e, nullptr,
-                                dataOut);
+            return btreeDeliver(index, {index->cursorPage, keyOffset(at, true)}, e, nullptr, dataOut);
           }
           case LeafProbe::SearchRoot:
             break;
@@ -386,8 +380,7 @@ int bTreeModify(BTreeIndex* index, const void* key, const void* newData) {
   PageTableEntry* e;
   if (int st = searchFrom(index->rootPage, BTREE_SEARCH_EQUAL, key, &pos, &e)) return st;
   e->dirty = 1;
-  if (index->dataLength > 0)
-    std::memcpy(e->address + pos.keyOffset + work.keyLength, newData, index->dataLength);
+  if (index->dataLength > 0) std::memcpy(e->address + pos.keyOffset + work.keyLength, newData, index->dataLength);
   setPosition(index, pos);
   return 0;
 }
@@ -436,8 +429,7 @@ int bTreeClear(BTreeIndex* index) {
 int bTreeFreeRecords(BTreeIndex* index) {
   using namespace btree_work;
   if (int st = selectIndex(index, false)) return st;
-  if (index->dataLength != static_cast<int32_t>(sizeof(RecordKey)) || !recordRelease)
-    return BTREE_STS_BAD_ARGUMENT;
+  if (index->dataLength != static_cast<int32_t>(sizeof(RecordKey)) || !recordRelease) return BTREE_STS_BAD_ARGUMENT;
   const BTreePageStore* store = work.store;
   RecordKey record;
   int st = bTreeFirst(index, nullptr, &record);

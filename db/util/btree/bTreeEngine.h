@@ -42,26 +42,26 @@ struct KeyField {
 // The engine owns the fields from pageStore to compare; name, keyType,
 // the statuses and the key fields belong to the relation layer.
 struct BTreeIndex {
-  char name[40];              // 0
-  int32_t pageStore;          // 40: BTREE_STORE_INDEX_HEAP or BTREE_STORE_MEMORY
-  int32_t rootPage;           // 44: -1 when empty
-  int32_t keyType;            // 48
-  int32_t keyLength;          // 52
-  int32_t dataLength;         // 56
-  int32_t reserved60;         // 60
-  int32_t notFoundStatus;     // 64
-  int32_t duplicateStatus;    // 68
-  int32_t cursorPage;         // 72: -1 without cursor
-  int32_t cursorKeyOffset;    // 76
-  int32_t lastInsertPage;     // 80: -1 when unset
-  int32_t lastInsertOffset;   // 84
-  uint32_t runCounter;        // 88: consecutive inserts into one leaf
-  int32_t rightmostLeaf;      // 92: -1 when empty
-  BTreeCompare compare;       // 96: rebound whenever a saved table is loaded
-  char reserved104[32];       // 104
-  int32_t reserved136;        // 136: compare slot of the 32-bit layout
-  int32_t keyFieldCount;      // 140
-  KeyField keyFields[6];      // 144
+  char name[40];             // 0
+  int32_t pageStore;         // 40: BTREE_STORE_INDEX_HEAP or BTREE_STORE_MEMORY
+  int32_t rootPage;          // 44: -1 when empty
+  int32_t keyType;           // 48
+  int32_t keyLength;         // 52
+  int32_t dataLength;        // 56
+  int32_t reserved60;        // 60
+  int32_t notFoundStatus;    // 64
+  int32_t duplicateStatus;   // 68
+  int32_t cursorPage;        // 72: -1 without cursor
+  int32_t cursorKeyOffset;   // 76
+  int32_t lastInsertPage;    // 80: -1 when unset
+  int32_t lastInsertOffset;  // 84
+  uint32_t runCounter;       // 88: consecutive inserts into one leaf
+  int32_t rightmostLeaf;     // 92: -1 when empty
+  BTreeCompare compare;      // 96: rebound whenever a saved table is loaded
+  char reserved104[32];      // 104
+  int32_t reserved136;       // 136: compare slot of the 32-bit layout
+  int32_t keyFieldCount;     // 140
+  KeyField keyFields[6];     // 144
 };
 static_assert(sizeof(BTreeIndex) == 432, "BTreeIndex is 432 bytes");
 static_assert(offsetof(BTreeIndex, pageStore) == 40 && offsetof(BTreeIndex, rootPage) == 44 &&

@@ -29,8 +29,7 @@ void scratchReleaseAll(ScratchState& s) {
 }
 
 int scratchGet(ScratchState& s, int32_t page, PageTableEntry** entry) {
-  if (page < 0 || page >= static_cast<int32_t>(s.table.size()) || !s.table[page].address)
-    return BTREE_STS_BAD_ARGUMENT;
+  if (page < 0 || page >= static_cast<int32_t>(s.table.size()) || !s.table[page].address) return BTREE_STS_BAD_ARGUMENT;
   *entry = &s.table[page];
   return 0;
 }
@@ -98,9 +97,12 @@ struct ScratchOps {
 
 template <int S>
 constexpr BTreePageStore scratchTable(bool growable) {
-  return BTreePageStore{ScratchOps<S>::get,     ScratchOps<S>::sized,
-                        ScratchOps<S>::node,    ScratchOps<S>::release,
-                        growable ? ScratchOps<S>::grow : nullptr, ScratchOps<S>::current};
+  return BTreePageStore{ScratchOps<S>::get,
+                        ScratchOps<S>::sized,
+                        ScratchOps<S>::node,
+                        ScratchOps<S>::release,
+                        growable ? ScratchOps<S>::grow : nullptr,
+                        ScratchOps<S>::current};
 }
 
 const BTreePageStore scratchTables[BTREE_STORE_COUNT][2] = {
@@ -123,8 +125,7 @@ BTreeScratchConfig bTreeScratchIndexHeapConfig() { return {4096, true, 4096, 0};
 BTreeScratchConfig bTreeScratchMemoryConfig() { return {128, false, 1024, 1024}; }
 
 int bTreeScratchInstall(int selector, const BTreeScratchConfig& config) {
-  if (!scratchSelectorOk(selector) || config.nodeBytes < 16 || config.sizedMinBytes < 0 ||
-      config.growLimitBytes < 0)
+  if (!scratchSelectorOk(selector) || config.nodeBytes < 16 || config.sizedMinBytes < 0 || config.growLimitBytes < 0)
     return BTREE_STS_BAD_ARGUMENT;
   ScratchState& s = scratchStates[selector];
   scratchReleaseAll(s);
@@ -144,6 +145,4 @@ const BTreePageStore* bTreeScratchTable(int selector) {
   return &scratchTables[selector][scratchStates[selector].config.growLimitBytes > 0 ? 1 : 0];
 }
 
-int32_t bTreeScratchLivePages(int selector) {
-  return scratchSelectorOk(selector) ? scratchStates[selector].live : 0;
-}
+int32_t bTreeScratchLivePages(int selector) { return scratchSelectorOk(selector) ? scratchStates[selector].live : 0; }

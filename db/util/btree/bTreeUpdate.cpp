@@ -212,8 +212,7 @@ int btreeNodeInsert(BTreeIndex* index) {
       const int32_t before = hi - s - 1;
       std::memcpy(sn + 4, node + slotOffset(s + 1, leaf), static_cast<size_t>(before) * width);
       std::memcpy(sn + slotOffset(before, leaf), newSlot, width);
-      std::memcpy(sn + slotOffset(before + 1, leaf), node + slotOffset(hi, leaf),
-                  static_cast<size_t>(n - hi) * width);
+      std::memcpy(sn + slotOffset(before + 1, leaf), node + slotOffset(hi, leaf), static_cast<size_t>(n - hi) * width);
       if (slotIsCallers) btreeRecord(sib, keyOffset(before, leaf), leaf);
     }
     e->used = 4 + s * width;
@@ -357,8 +356,8 @@ int btreeRebalance(BTreeIndex* index, int32_t parentPage, int32_t parentSlot) {
 
 // Recursive deletion. Find mode removes the probe; take-largest mode removes
 // the largest entry of the subtree into the entry at (targetPage, targetKey).
-int btreeDeleteNode(BTreeIndex* index, int32_t page, int32_t parent, int32_t parentSlot,
-                    bool takeLargest, int32_t targetPage, int32_t targetKey, int depth) {
+int btreeDeleteNode(BTreeIndex* index, int32_t page, int32_t parent, int32_t parentSlot, bool takeLargest,
+                    int32_t targetPage, int32_t targetKey, int depth) {
   if (depth >= kMaxDepth) return BTREE_STS_BAD_ARGUMENT;
   const BTreePageStore* store = work.store;
   const int32_t entryBytes = work.entrySize;
@@ -386,17 +385,13 @@ int btreeDeleteNode(BTreeIndex* index, int32_t page, int32_t parent, int32_t par
     } else if (equal) {
       // Replace the entry by its in-order predecessor.
       const int32_t child = readChild(node + slotOffset(hi, false));
-      if (int st = btreeDeleteNode(index, child, page, hi * s, true, page, keyOffset(hi, false),
-                                   depth + 1))
-        return st;
+      if (int st = btreeDeleteNode(index, child, page, hi * s, true, page, keyOffset(hi, false), depth + 1)) return st;
       work.result = {-1, 0};
     } else if (leaf) {
       work.rebalance = false;
       return BTREE_STS_NO_RECORD;
     } else {
-      if (int st = btreeDeleteNode(index, childAt(node, hi, n), page, hi * s, false, -1, 0,
-                                   depth + 1))
-        return st;
+      if (int st = btreeDeleteNode(index, childAt(node, hi, n), page, hi * s, false, -1, 0, depth + 1)) return st;
     }
   } else if (leaf) {
     if (n == 0) return BTREE_STS_BAD_ARGUMENT;
@@ -407,8 +402,7 @@ int btreeDeleteNode(BTreeIndex* index, int32_t page, int32_t parent, int32_t par
     if (int st = store->getPage(page, &e)) return st;
     e->used -= entryBytes;
   } else {
-    if (int st = btreeDeleteNode(index, nodeHeader(node), page, n * s, true, targetPage, targetKey,
-                                 depth + 1))
+    if (int st = btreeDeleteNode(index, nodeHeader(node), page, n * s, true, targetPage, targetKey, depth + 1))
       return st;
   }
   if (!work.rebalance) return 0;
@@ -431,8 +425,7 @@ int bTreeInsert(BTreeIndex* index, const void* key, const void* data) {
   const bool newRoot = index->rootPage == -1;
   if (newRoot)
     if (int st = btreeCreateRoot(index)) return st;
-  if (index->runCounter > 1 && index->lastInsertPage != -1 &&
-      index->lastInsertPage != index->rootPage) {
+  if (index->runCounter > 1 && index->lastInsertPage != -1 && index->lastInsertPage != index->rootPage) {
     bool applied;
     if (int st = btreeFastInsert(index, &applied)) return st;
     if (applied) {

@@ -47,8 +47,7 @@ void setPosition(BTreeIndex* index, BTreePosition pos);
 
 // Searches from page by mode (see bTreeSearch): the result's position and
 // the entry of its page (when resultEntry is not null).
-int searchFrom(int32_t page, int mode, const void* key, BTreePosition* result,
-               PageTableEntry** resultEntry);
+int searchFrom(int32_t page, int mode, const void* key, BTreePosition* result, PageTableEntry** resultEntry);
 
 enum class LeafProbe { Hit, Absent, SearchLeaf, SearchRoot };
 // Compares the probe with the cursor's entry i of a leaf, its neighbour toward
@@ -73,8 +72,7 @@ inline bool isLeaf(const char* node) { return nodeHeader(node) == -1; }
 
 inline int32_t readChild(const void* slot) {
   const unsigned char* p = static_cast<const unsigned char*>(slot);
-  return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) |
-                              (uint32_t(p[2]) << 8) | uint32_t(p[3]));
+  return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]));
 }
 inline void writeChild(void* slot, int32_t page) {
   unsigned char* p = static_cast<unsigned char*>(slot);

@@ -15,7 +15,8 @@ struct KdbAggCtx {
 };
 
 KdbResult kdbAggCtx(const InstanceHandle& owner, int a, KdbAggCtx& c) {
-  if (a < 0 || a >= kdb_attr_count || kdb_attr_table[a].entity < 0) return KdbResult(kdbBadArgument, -14, "bad attribute");
+  if (a < 0 || a >= kdb_attr_count || kdb_attr_table[a].entity < 0)
+    return KdbResult(kdbBadArgument, -14, "bad attribute");
   if (owner.isNull()) return KdbResult(kdbNullHandle);
   KdbHandleOps::settle(owner);
   c.d = KdbHandleOps::db(owner);
@@ -58,13 +59,16 @@ int kdbAggExec(KdbAggCtx& c, std::uint64_t key, const std::string& sql, std::int
   return rc;
 }
 
-std::uint64_t kdbAggKey(int a, int op) { return kdbKey(kdbOpSide, static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(op)); }
+std::uint64_t kdbAggKey(int a, int op) {
+  return kdbKey(kdbOpSide, static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(op));
+}
 
 // Member row id of a reference, checked against the aggregate's target.
 KdbResult kdbAggMember(const KdbAggCtx& c, int a, const InstanceHandle& v, std::int64_t& m) {
   if (v.isNull()) return KdbResult(kdbNullHandle);
   KdbHandleOps::settle(v);
-  if (KdbHandleOps::db(v) != c.d) return KdbResult(kdbBadArgument, -14, "Cannot set attribute value to instance in another database");
+  if (KdbHandleOps::db(v) != c.d)
+    return KdbResult(kdbBadArgument, -14, "Cannot set attribute value to instance in another database");
   const Entity* ve = v.getEntity();
   const Entity* t = Schema::get().getEntity(kdb_attr_table[a].target);
   if (!ve || !t || !ve->isSubtypeOf(*t)) return KdbResult(kdbTypeMismatch, -11, "member of another entity");
@@ -74,30 +78,93 @@ KdbResult kdbAggMember(const KdbAggCtx& c, int a, const InstanceHandle& v, std::
 
 std::int64_t kdbAggDecode(const char* p, KdbKind k) {
   switch (k) {
-    case KdbKind::I8: { std::int8_t x; std::memcpy(&x, p, 1); return x; }
-    case KdbKind::U8: { std::uint8_t x; std::memcpy(&x, p, 1); return x; }
-    case KdbKind::I16: { std::int16_t x; std::memcpy(&x, p, 2); return x; }
-    case KdbKind::U16: { std::uint16_t x; std::memcpy(&x, p, 2); return x; }
-    case KdbKind::I32: { std::int32_t x; std::memcpy(&x, p, 4); return x; }
-    case KdbKind::U32: { std::uint32_t x; std::memcpy(&x, p, 4); return x; }
-    default: { std::int64_t x; std::memcpy(&x, p, 8); return x; }
+    case KdbKind::I8: {
+      std::int8_t x;
+      std::memcpy(&x, p, 1);
+      return x;
+    }
+    case KdbKind::U8: {
+      std::uint8_t x;
+      std::memcpy(&x, p, 1);
+      return x;
+    }
+    case KdbKind::I16: {
+      std::int16_t x;
+      std::memcpy(&x, p, 2);
+      return x;
+    }
+    case KdbKind::U16: {
+      std::uint16_t x;
+      std::memcpy(&x, p, 2);
+      return x;
+    }
+    case KdbKind::I32: {
+      std::int32_t x;
+      std::memcpy(&x, p, 4);
+      return x;
+    }
+    case KdbKind::U32: {
+      std::uint32_t x;
+      std::memcpy(&x, p, 4);
+      return x;
+    }
+    default: {
+      std::int64_t x;
+      std::memcpy(&x, p, 8);
+      return x;
+    }
   }
 }
 
 double kdbAggDecodeReal(const char* p, KdbKind k) {
-  if (k == KdbKind::F32) { float x; std::memcpy(&x, p, 4); return x; }
-  if (k == KdbKind::F64) { double x; std::memcpy(&x, p, 8); return x; }
+  if (k == KdbKind::F32) {
+    float x;
+    std::memcpy(&x, p, 4);
+    return x;
+  }
+  if (k == KdbKind::F64) {
+    double x;
+    std::memcpy(&x, p, 8);
+    return x;
+  }
   return static_cast<double>(kdbAggDecode(p, k));
 }
 
 void kdbAggEncode(char* p, KdbKind k, std::int64_t v, double dv, bool real) {
   switch (k) {
-    case KdbKind::I8: case KdbKind::U8: { auto x = static_cast<std::uint8_t>(real ? static_cast<std::int64_t>(dv) : v); std::memcpy(p, &x, 1); break; }
-    case KdbKind::I16: case KdbKind::U16: { auto x = static_cast<std::uint16_t>(real ? static_cast<std::int64_t>(dv) : v); std::memcpy(p, &x, 2); break; }
-    case KdbKind::I32: case KdbKind::U32: { auto x = static_cast<std::uint32_t>(real ? static_cast<std::int64_t>(dv) : v); std::memcpy(p, &x, 4); break; }
-    case KdbKind::F32: { float x = static_cast<float>(real ? dv : static_cast<double>(v)); std::memcpy(p, &x, 4); break; }
-    case KdbKind::F64: { double x = real ? dv : static_cast<double>(v); std::memcpy(p, &x, 8); break; }
-    default: { std::int64_t x = real ? static_cast<std::int64_t>(dv) : v; std::memcpy(p, &x, 8); break; }
+    case KdbKind::I8:
+    case KdbKind::U8: {
+      auto x = static_cast<std::uint8_t>(real ? static_cast<std::int64_t>(dv) : v);
+      std::memcpy(p, &x, 1);
+      break;
+    }
+    case KdbKind::I16:
+    case KdbKind::U16: {
+      auto x = static_cast<std::uint16_t>(real ? static_cast<std::int64_t>(dv) : v);
+      std::memcpy(p, &x, 2);
+      break;
+    }
+    case KdbKind::I32:
+    case KdbKind::U32: {
+      auto x = static_cast<std::uint32_t>(real ? static_cast<std::int64_t>(dv) : v);
+      std::memcpy(p, &x, 4);
+      break;
+    }
+    case KdbKind::F32: {
+      float x = static_cast<float>(real ? dv : static_cast<double>(v));
+      std::memcpy(p, &x, 4);
+      break;
+    }
+    case KdbKind::F64: {
+      double x = real ? dv : static_cast<double>(v);
+      std::memcpy(p, &x, 8);
+      break;
+    }
+    default: {
+      std::int64_t x = real ? static_cast<std::int64_t>(dv) : v;
+      std::memcpy(p, &x, 8);
+      break;
+    }
   }
 }
 
@@ -159,8 +226,8 @@ int AggregateHandle::getCount() const {
   switch (c.kind) {
     case KdbKind::SET:
     case KdbKind::LIST:
-      if (kdbAggQuery(c, kdbAggKey(m_attr, 2), "SELECT count(*) FROM " + c.ar->side + " WHERE \"o\"=?1", 0, &v, false) !=
-          SQLITE_ROW)
+      if (kdbAggQuery(c, kdbAggKey(m_attr, 2), "SELECT count(*) FROM " + c.ar->side + " WHERE \"o\"=?1", 0, &v,
+                      false) != SQLITE_ROW)
         return 0;
       return static_cast<int>(v);
     case KdbKind::REFARR:
@@ -218,7 +285,8 @@ KdbResult AggregateHandle::setNull(int index) {
   if (index < 0 || index >= getCount()) return KdbResult(kdbIndexRange);
   r = c.d->beforeWrite();
   if (!r.isOk()) return r;
-  int rc = kdbAggExec(c, kdbAggKey(m_attr, 3), "DELETE FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"p\"=?2", index, 0, 2);
+  int rc =
+      kdbAggExec(c, kdbAggKey(m_attr, 3), "DELETE FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"p\"=?2", index, 0, 2);
   return rc == SQLITE_DONE ? KdbResult() : c.d->sqlFail(rc);
 }
 
@@ -241,8 +309,8 @@ KdbResult AggregateHandle::initIterator(BaseIter& it) const {
   KdbResult r = kdbAggCtx(m_owner, m_attr, c);
   if (!r.isOk()) return r;
   if (!kdbAggIsRef(c.kind)) return KdbResult(kdbNotSupported);
-  std::string sql = "SELECT \"m\" FROM " + c.ar->side + " WHERE \"o\"=?1 ORDER BY " +
-                    (c.kind == KdbKind::SET ? "\"m\"" : "\"p\"");
+  std::string sql =
+      "SELECT \"m\" FROM " + c.ar->side + " WHERE \"o\"=?1 ORDER BY " + (c.kind == KdbKind::SET ? "\"m\"" : "\"p\"");
   sqlite3_stmt* st = KDB_STMT(c.d, kdbAggKey(m_attr, 4), sql, &r);
   if (!st) return r;
   sqlite3_bind_int64(st, 1, c.owner);
@@ -270,10 +338,12 @@ KdbResult AggregateHandle::insert(const InstanceHandle& v) {
     rc = kdbAggExec(c, kdbAggKey(m_attr, 5), "INSERT INTO " + c.ar->side + "(\"o\",\"m\") VALUES(?1,?2)", m, 0, 2);
   } else {
     std::int64_t last = INT64_MIN;
-    rc = kdbAggQuery(c, kdbAggKey(m_attr, 6), "SELECT max(\"p\") FROM " + c.ar->side + " WHERE \"o\"=?1", 0, &last, false);
+    rc = kdbAggQuery(c, kdbAggKey(m_attr, 6), "SELECT max(\"p\") FROM " + c.ar->side + " WHERE \"o\"=?1", 0, &last,
+                     false);
     if (rc != SQLITE_ROW) return c.d->sqlFail(rc);
     std::int64_t p = last == INT64_MIN ? 1024 : last + 1024;
-    rc = kdbAggExec(c, kdbAggKey(m_attr, 7), "INSERT INTO " + c.ar->side + "(\"o\",\"p\",\"m\") VALUES(?1,?2,?3)", p, m, 3);
+    rc = kdbAggExec(c, kdbAggKey(m_attr, 7), "INSERT INTO " + c.ar->side + "(\"o\",\"p\",\"m\") VALUES(?1,?2,?3)", p, m,
+                    3);
   }
   return rc == SQLITE_DONE ? KdbResult() : c.d->sqlFail(rc);
 }
@@ -306,9 +376,8 @@ bool AggregateHandle::contains(const InstanceHandle& v) const {
   if (!kdbAggCtx(m_owner, m_attr, c).isOk() || !kdbAggIsRef(c.kind) || v.isNull()) return false;
   KdbHandleOps::settle(v);
   std::int64_t x = 0;
-  return kdbAggQuery(c, kdbAggKey(m_attr, 10),
-                     "SELECT 1 FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"m\"=?2 LIMIT 1", KdbHandleOps::rowid(v),
-                     &x) == SQLITE_ROW;
+  return kdbAggQuery(c, kdbAggKey(m_attr, 10), "SELECT 1 FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"m\"=?2 LIMIT 1",
+                     KdbHandleOps::rowid(v), &x) == SQLITE_ROW;
 }
 
 KdbResult AggregateHandle::get(int index, InstanceHandle& out) const {
@@ -325,7 +394,8 @@ KdbResult AggregateHandle::get(int index, InstanceHandle& out) const {
                          (c.kind == KdbKind::SET ? "\"m\"" : "\"p\"") + " LIMIT 1 OFFSET ?2",
                      index, &m);
   } else {
-    rc = kdbAggQuery(c, kdbAggKey(m_attr, 12), "SELECT \"m\" FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"p\"=?2", index, &m);
+    rc = kdbAggQuery(c, kdbAggKey(m_attr, 12), "SELECT \"m\" FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"p\"=?2",
+                     index, &m);
   }
   KdbHandleOps::settle(out);
   if (rc == SQLITE_DONE) {
@@ -355,9 +425,9 @@ namespace {
 int kdbAggListAfter(KdbAggCtx& c, int a, bool first, std::int64_t p, std::int64_t& np, std::int64_t& m) {
   KdbResult r;
   sqlite3_stmt* st = KDB_STMT(c.d, kdbAggKey(a, first ? 13 : 14),
-                               "SELECT \"p\",\"m\" FROM " + c.ar->side + " WHERE \"o\"=?1" +
-                                   (first ? "" : " AND \"p\">?2") + " ORDER BY \"p\" LIMIT 1",
-                               &r);
+                              "SELECT \"p\",\"m\" FROM " + c.ar->side + " WHERE \"o\"=?1" +
+                                  (first ? "" : " AND \"p\">?2") + " ORDER BY \"p\" LIMIT 1",
+                              &r);
   if (!st) return SQLITE_ERROR;
   sqlite3_bind_int64(st, 1, c.owner);
   if (!first) sqlite3_bind_int64(st, 2, p);
@@ -416,21 +486,27 @@ KdbResult AggregateHandle::addItemAfterCurrent(const InstanceHandle& v) {
       hasNext = rc == SQLITE_ROW;
     } else {
       std::int64_t last = INT64_MIN;
-      rc = kdbAggQuery(c, kdbAggKey(m_attr, 6), "SELECT max(\"p\") FROM " + c.ar->side + " WHERE \"o\"=?1", 0, &last, false);
+      rc = kdbAggQuery(c, kdbAggKey(m_attr, 6), "SELECT max(\"p\") FROM " + c.ar->side + " WHERE \"o\"=?1", 0, &last,
+                       false);
       hasPrev = last != INT64_MIN;
       prev = last;
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return c.d->sqlFail(rc);
     std::int64_t p;
-    if (!hasPrev && !hasNext) p = 1024;
-    else if (!hasPrev) p = next - 1024;
-    else if (!hasNext) p = prev + 1024;
-    else if (next - prev >= 2) p = prev + (next - prev) / 2;
+    if (!hasPrev && !hasNext)
+      p = 1024;
+    else if (!hasPrev)
+      p = next - 1024;
+    else if (!hasNext)
+      p = prev + 1024;
+    else if (next - prev >= 2)
+      p = prev + (next - prev) / 2;
     else {
       // No gap: renumber the list 1024, 2048, ... keeping its order, then retry.
       std::vector<std::int64_t> ps;
       KdbResult qr;
-      sqlite3_stmt* st = KDB_STMT(c.d, kdbAggKey(m_attr, 15), "SELECT \"p\" FROM " + c.ar->side + " WHERE \"o\"=?1 ORDER BY \"p\"", &qr);
+      sqlite3_stmt* st = KDB_STMT(c.d, kdbAggKey(m_attr, 15),
+                                  "SELECT \"p\" FROM " + c.ar->side + " WHERE \"o\"=?1 ORDER BY \"p\"", &qr);
       if (!st) return qr;
       sqlite3_bind_int64(st, 1, c.owner);
       while (sqlite3_step(st) == SQLITE_ROW) ps.push_back(sqlite3_column_int64(st, 0));
@@ -448,7 +524,8 @@ KdbResult AggregateHandle::addItemAfterCurrent(const InstanceHandle& v) {
       }
       continue;
     }
-    rc = kdbAggExec(c, kdbAggKey(m_attr, 7), "INSERT INTO " + c.ar->side + "(\"o\",\"p\",\"m\") VALUES(?1,?2,?3)", p, m, 3);
+    rc = kdbAggExec(c, kdbAggKey(m_attr, 7), "INSERT INTO " + c.ar->side + "(\"o\",\"p\",\"m\") VALUES(?1,?2,?3)", p, m,
+                    3);
     if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
     m_cursor = 1;
     m_pos = p;
@@ -465,7 +542,8 @@ KdbResult AggregateHandle::removeCurrent() {
   if (m_cursor != 1) return KdbResult(kdbNotFound);
   r = c.d->beforeWrite();
   if (!r.isOk()) return r;
-  int rc = kdbAggExec(c, kdbAggKey(m_attr, 3), "DELETE FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"p\"=?2", m_pos, 0, 2);
+  int rc =
+      kdbAggExec(c, kdbAggKey(m_attr, 3), "DELETE FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"p\"=?2", m_pos, 0, 2);
   if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
   return sqlite3_changes(c.d->db) > 0 ? KdbResult() : KdbResult(kdbNotFound);
 }
@@ -480,7 +558,8 @@ KdbResult AggregateHandle::setSize(int n, int) {
   if (c.kind == KdbKind::REFARR) {
     r = c.d->beforeWrite();
     if (!r.isOk()) return r;
-    int rc = kdbAggExec(c, kdbAggKey(m_attr, 17), "DELETE FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"p\">=?2", n, 0, 2);
+    int rc =
+        kdbAggExec(c, kdbAggKey(m_attr, 17), "DELETE FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"p\">=?2", n, 0, 2);
     if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
     return m_owner.kdbSetInt(m_attr, n);
   }
@@ -545,7 +624,8 @@ KdbResult AggregateHandle::getNumber(int index, std::int64_t& v) const {
   KdbResult r = kdbAggNumberAt(m_owner, m_attr, index, b, off);
   if (!r.isOk()) return r;
   const KdbKind k = kdb_attr_table[m_attr].elem;
-  v = kdbIsRealKind(k) ? static_cast<std::int64_t>(kdbAggDecodeReal(b.s.data() + off, k)) : kdbAggDecode(b.s.data() + off, k);
+  v = kdbIsRealKind(k) ? static_cast<std::int64_t>(kdbAggDecodeReal(b.s.data() + off, k))
+                       : kdbAggDecode(b.s.data() + off, k);
   return r;
 }
 

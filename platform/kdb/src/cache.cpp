@@ -13,8 +13,9 @@ KdbDbImpl* kdbCacheDb(Database* db) { return db ? kdbImplOf(db) : nullptr; }
 // Reads a stored page into p (allocating its buffer when needed). SQLITE_DONE when absent.
 int kdbCacheRead(KdbDbImpl* d, int id, KdbPage& p) {
   KdbResult r;
-  sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpPage, 1),
-                             "SELECT \"cap\",\"owner\",\"tag\",\"flag\",\"data\" FROM \"_kdb_page\" WHERE \"id\"=?1", &r);
+  sqlite3_stmt* st =
+      KDB_STMT(d, kdbKey(kdbOpPage, 1),
+               "SELECT \"cap\",\"owner\",\"tag\",\"flag\",\"data\" FROM \"_kdb_page\" WHERE \"id\"=?1", &r);
   if (!st) return SQLITE_ERROR;
   sqlite3_bind_int(st, 1, id);
   int rc = sqlite3_step(st);
@@ -180,10 +181,11 @@ KdbResult KdbDbImpl::commitPages() {
   if (!any) return KdbResult();
   materialiseAll();
   KdbResult r;
-  sqlite3_stmt* st = KDB_STMT(this, kdbKey(kdbOpPage, 4),
-                          "INSERT OR REPLACE INTO \"_kdb_page\"(\"id\",\"cap\",\"owner\",\"tag\",\"flag\",\"data\") "
-                          "VALUES(?1,?2,?3,?4,?5,?6)",
-                          &r);
+  sqlite3_stmt* st =
+      KDB_STMT(this, kdbKey(kdbOpPage, 4),
+               "INSERT OR REPLACE INTO \"_kdb_page\"(\"id\",\"cap\",\"owner\",\"tag\",\"flag\",\"data\") "
+               "VALUES(?1,?2,?3,?4,?5,?6)",
+               &r);
   if (!st) return r;
   for (auto& kv : pages) {
     KdbPage& p = kv.second;

@@ -91,7 +91,8 @@ sqlite3_stmt* KdbDbImpl::stmt(std::uint64_t key, const std::string& sql, KdbResu
   auto it = stmts.find(key);
   if (it != stmts.end() && it->second) return it->second;
   sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()) + 1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+  int rc =
+      sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()) + 1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
   if (rc != SQLITE_OK) {
     if (err) *err = sqlFail(rc);
     KdbSession::message(sqlite3_errmsg(db), kdbMsgError);
@@ -109,7 +110,8 @@ sqlite3_stmt* KdbDbImpl::take(std::uint64_t key, const std::string& sql, KdbResu
     return s;
   }
   sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()) + 1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+  int rc =
+      sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()) + 1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
   if (rc != SQLITE_OK) {
     if (err) *err = sqlFail(rc);
     KdbSession::message(sqlite3_errmsg(db), kdbMsgError);
@@ -209,7 +211,6 @@ int kdbBindCell(sqlite3_stmt* s, int idx, const KdbCell& c, KdbKind kind) {
   }
   return SQLITE_MISUSE;
 }
-
 
 // ---------------------------------------------------------------------------------------------
 // Database
@@ -411,7 +412,7 @@ KdbResult Database::setProductVersion(const char* v) {
   KdbResult r = d->beforeWrite();
   if (!r.isOk()) return r;
   sqlite3_stmt* s = KDB_STMT(d, kdbKey(kdbOpMeta, 1),
-                            "INSERT OR REPLACE INTO \"_kdb_meta\"(\"key\",\"value\") VALUES('product',?1)", &r);
+                             "INSERT OR REPLACE INTO \"_kdb_meta\"(\"key\",\"value\") VALUES('product',?1)", &r);
   if (!s) return r;
   sqlite3_bind_text(s, 1, v ? v : "", -1, SQLITE_TRANSIENT);
   int rc = sqlite3_step(s);
@@ -504,7 +505,8 @@ KdbResult Database::compact(std::int64_t& bytesRecovered) {
   if (!r.isOk()) return r;
   r = d->flush();
   if (!r.isOk()) return r;
-  if (d->changed) return KdbResult(kdbPendingWork, -16, "Transaction in progress. Close/Undo/Redo operations not valid.");
+  if (d->changed)
+    return KdbResult(kdbPendingWork, -16, "Transaction in progress. Close/Undo/Redo operations not valid.");
   d->materialiseAll();
   std::int64_t before = 0, after = 0;
   getFileSize(before);
@@ -579,9 +581,9 @@ KdbResult kdbLookupKeyAs(InstanceHandle& h, const KeyStructure& key, int e, Data
   const std::string sub = e != kd->getEntity()->getId() ? s.ent[e].typeFilter : std::string();
   KdbHandleOps::settle(h);
   sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpLookup, k, e),
-                             kdbDbSelect(s, kr.root) + " WHERE " + kr.where[n] + sub +
-                                 (kd->isUnique() ? std::string() : " ORDER BY " + kr.order) + " LIMIT 1",
-                             &r);
+                              kdbDbSelect(s, kr.root) + " WHERE " + kr.where[n] + sub +
+                                  (kd->isUnique() ? std::string() : " ORDER BY " + kr.order) + " LIMIT 1",
+                              &r);
   if (!st) return r;
   r = kdbDbBindKey(st, key, n);
   if (!r.isOk()) {
@@ -637,7 +639,7 @@ KdbResult kdbInsertKeyAs(InstanceHandle& h, const KeyStructure& key, int e, Data
   }
   if (probe) {
     sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpProbe, k),
-                               "SELECT 1 FROM " + s.ent[kr.root].table + " WHERE " + kr.where[n] + " LIMIT 1", &r);
+                                "SELECT 1 FROM " + s.ent[kr.root].table + " WHERE " + kr.where[n] + " LIMIT 1", &r);
     if (!st) return r;
     r = kdbDbBindKey(st, key, n);
     int rc = r.isOk() ? sqlite3_step(st) : SQLITE_DONE;
@@ -652,7 +654,7 @@ KdbResult kdbInsertKeyAs(InstanceHandle& h, const KeyStructure& key, int e, Data
   if (kr.rowidKey) {
     const KdbCell& c = key.cell(0);
     if (c.t == KdbCell::Null) return KdbResult(kdbBadArgument, -14, "null key value");
-    rowid = c.t == KdbCell::Real ? static_cast<std::int64_t>(c.d)
+    rowid = c.t == KdbCell::Real   ? static_cast<std::int64_t>(c.d)
             : c.t == KdbCell::Text ? std::atoll(c.s.c_str())
                                    : c.i;
   }
@@ -690,8 +692,8 @@ KdbResult Database::lookupByAutoId(InstanceHandle& h, std::int64_t autoId, const
   if (!r.isOk()) return r;
   const KdbSchemaRt& s = kdbSchema();
   const int root = s.ent[e].root;
-  sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpRow, e, 1),
-                             kdbDbSelect(s, root) + " WHERE rowid=?1" + s.ent[e].typeFilter, &r);
+  sqlite3_stmt* st =
+      KDB_STMT(d, kdbKey(kdbOpRow, e, 1), kdbDbSelect(s, root) + " WHERE rowid=?1" + s.ent[e].typeFilter, &r);
   if (!st) return r;
   sqlite3_bind_int64(st, 1, autoId);
   int rc = sqlite3_step(st);
@@ -718,9 +720,9 @@ int kdbCount(const Entity& ent, Database* db) {
   const KdbEntityRt& er = s.ent[e];
   KdbResult r;
   sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpCount, e),
-                             "SELECT count(*) FROM " + s.ent[er.root].table +
-                                 (er.typeFilter.empty() ? std::string() : " WHERE " + er.typeFilter.substr(5)),
-                             &r);
+                              "SELECT count(*) FROM " + s.ent[er.root].table +
+                                  (er.typeFilter.empty() ? std::string() : " WHERE " + er.typeFilter.substr(5)),
+                              &r);
   if (!st) return 0;
   int n = 0;
   if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int(st, 0);
@@ -830,10 +832,9 @@ KdbResult kdbLookupMax(const Entity& ent, KeyStructure& key, int nFields, Instan
   const int e = ent.isSubtypeOf(*kd->getEntity()) ? ent.getId() : kd->getEntity()->getId();
   std::string where = kr.where[nFields];
   if (e != kd->getEntity()->getId()) where += s.ent[e].typeFilter;
-  sqlite3_stmt* st = KDB_STMT(d, kdbKey(max ? kdbOpMax : kdbOpMin, k * 64 + nFields, e),
-                             kdbDbSelect(s, kr.root) + " WHERE " + where + " ORDER BY " +
-                                 (max ? kr.orderDesc : kr.order) + " LIMIT 1",
-                             &r);
+  sqlite3_stmt* st = KDB_STMT(
+      d, kdbKey(max ? kdbOpMax : kdbOpMin, k * 64 + nFields, e),
+      kdbDbSelect(s, kr.root) + " WHERE " + where + " ORDER BY " + (max ? kr.orderDesc : kr.order) + " LIMIT 1", &r);
   if (!st) return r;
   r = kdbDbBindKey(st, key, nFields);
   if (!r.isOk()) {
@@ -968,25 +969,44 @@ KdbResult::KdbResult(int value) : m_value(value) {
 const char* KdbResult::whatIsError() const {
   if (m_text) return m_text;
   switch (m_value) {
-    case kdbOk: return "";
-    case kdbNotFound: return "no such instance";
-    case kdbEndOfCursor: return "end of cursor";
-    case kdbDuplicate: return "duplicate key";
-    case kdbAbsent: return "absent aggregate or empty reference";
-    case kdbIndexRange: return "index out of range";
-    case kdbNullHandle: return "Access made to null instance";
-    case kdbTypeMismatch: return "value of the wrong type";
-    case kdbReadOnlyDb: return "database opened read-only";
-    case kdbNoDatabase: return "no database open";
-    case kdbBadArgument: return "bad argument";
-    case kdbPendingWork: return "Transaction in progress. Close/Undo/Redo operations not valid.";
-    case kdbOpenFailed: return "cannot open the file";
-    case kdbNotKdbFile: return "not a database file";
-    case kdbNotModelDb: return "not a model database";
-    case kdbSchemaMismatch: return "schema generation doesn't match";
-    case kdbForeignPlatform: return "database written on a foreign platform";
-    case kdbNotSupported: return "operation not supported";
-    default: break;
+    case kdbOk:
+      return "";
+    case kdbNotFound:
+      return "no such instance";
+    case kdbEndOfCursor:
+      return "end of cursor";
+    case kdbDuplicate:
+      return "duplicate key";
+    case kdbAbsent:
+      return "absent aggregate or empty reference";
+    case kdbIndexRange:
+      return "index out of range";
+    case kdbNullHandle:
+      return "Access made to null instance";
+    case kdbTypeMismatch:
+      return "value of the wrong type";
+    case kdbReadOnlyDb:
+      return "database opened read-only";
+    case kdbNoDatabase:
+      return "no database open";
+    case kdbBadArgument:
+      return "bad argument";
+    case kdbPendingWork:
+      return "Transaction in progress. Close/Undo/Redo operations not valid.";
+    case kdbOpenFailed:
+      return "cannot open the file";
+    case kdbNotKdbFile:
+      return "not a database file";
+    case kdbNotModelDb:
+      return "not a model database";
+    case kdbSchemaMismatch:
+      return "schema generation doesn't match";
+    case kdbForeignPlatform:
+      return "database written on a foreign platform";
+    case kdbNotSupported:
+      return "operation not supported";
+    default:
+      break;
   }
   if (m_value > kdbCacheFailure && m_value < kdbCacheFailure + 10) return "page cache failure";
   return "database engine failure";
@@ -994,8 +1014,12 @@ const char* KdbResult::whatIsError() const {
 
 KdbResult KdbResult::cacheResult(DbFile*, KdfResult r) {
   if (r == kdfOk) return KdbResult();
-  static const char* const texts[] = {"", "no such cache page", "bad cache page size", "cache page input/output failure",
-                                      "cache file not open", "cache file read-only"};
+  static const char* const texts[] = {"",
+                                      "no such cache page",
+                                      "bad cache page size",
+                                      "cache page input/output failure",
+                                      "cache file not open",
+                                      "cache file read-only"};
   const char* t = r > 0 && r <= 5 ? texts[r] : "page cache failure";
   return KdbResult(kdbCacheFailure + r, -(kdbCacheFailure + r), t);
 }

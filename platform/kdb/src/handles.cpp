@@ -68,19 +68,27 @@ KdbHandleView kdbHandleViewOf(sqlite3_value* x) {
 
 std::int64_t kdbHandleViewInt(const KdbHandleView& c) {
   switch (c.t) {
-    case KdbCell::Int: return c.i;
-    case KdbCell::Real: return static_cast<std::int64_t>(c.d);
-    case KdbCell::Text: return std::atoll(c.p);
-    default: return 0;
+    case KdbCell::Int:
+      return c.i;
+    case KdbCell::Real:
+      return static_cast<std::int64_t>(c.d);
+    case KdbCell::Text:
+      return std::atoll(c.p);
+    default:
+      return 0;
   }
 }
 
 double kdbHandleViewReal(const KdbHandleView& c) {
   switch (c.t) {
-    case KdbCell::Int: return static_cast<double>(c.i);
-    case KdbCell::Real: return c.d;
-    case KdbCell::Text: return std::atof(c.p);
-    default: return 0.0;
+    case KdbCell::Int:
+      return static_cast<double>(c.i);
+    case KdbCell::Real:
+      return c.d;
+    case KdbCell::Text:
+      return std::atof(c.p);
+    default:
+      return 0.0;
   }
 }
 
@@ -117,14 +125,29 @@ void kdbHandleNormalise(KdbCell& c, KdbKind k) {
   if (kdbIsIntKind(k)) {
     std::int64_t v = kdbHandleCellInt(c);
     switch (k) {
-      case KdbKind::I8: v = static_cast<std::int8_t>(v); break;
-      case KdbKind::U8: v = static_cast<std::uint8_t>(v); break;
-      case KdbKind::I16: v = static_cast<std::int16_t>(v); break;
-      case KdbKind::U16: v = static_cast<std::uint16_t>(v); break;
-      case KdbKind::I32: v = static_cast<std::int32_t>(v); break;
-      case KdbKind::U32: v = static_cast<std::uint32_t>(v); break;
-      case KdbKind::LOG: v = v != 0; break;
-      default: break;
+      case KdbKind::I8:
+        v = static_cast<std::int8_t>(v);
+        break;
+      case KdbKind::U8:
+        v = static_cast<std::uint8_t>(v);
+        break;
+      case KdbKind::I16:
+        v = static_cast<std::int16_t>(v);
+        break;
+      case KdbKind::U16:
+        v = static_cast<std::uint16_t>(v);
+        break;
+      case KdbKind::I32:
+        v = static_cast<std::int32_t>(v);
+        break;
+      case KdbKind::U32:
+        v = static_cast<std::uint32_t>(v);
+        break;
+      case KdbKind::LOG:
+        v = v != 0;
+        break;
+      default:
+        break;
     }
     c.t = KdbCell::Int;
     c.i = v;
@@ -255,7 +278,7 @@ KdbResult KdbHandleOps::loadRow(const InstanceHandle& h, KdbDbImpl* d) {
   const KdbSchemaRt& s = kdbSchema();
   const KdbEntityRt& root = s.ent[h.m_root];
   sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpRow, h.m_root, 0),
-                             "SELECT " + root.selectList + " FROM " + root.table + " WHERE rowid=?1", &r);
+                              "SELECT " + root.selectList + " FROM " + root.table + " WHERE rowid=?1", &r);
   if (!st) return r;
   sqlite3_bind_int64(st, 1, h.m_rowid);
   int rc = sqlite3_step(st);
@@ -309,22 +332,27 @@ KdbResult KdbHandleOps::flush(InstanceHandle& h, KdbDbImpl* d) {
     h.m_pending = false;
     h.m_dirty.clear();
     const int p = root.hierarchy ? 2 : 1;
-    sqlite3_stmt* st = d->stmtOr(kdbKey(kdbOpInsert, h.m_root), [&]() {
-      std::string sql = "INSERT INTO " + root.table;
-      if (!root.hierarchy && n == 0) return sql + " DEFAULT VALUES";
-      std::string vals;
-      sql += "(";
-      for (int i = 1 - p; i < n; ++i) {
-        if (i > 1 - p) {
-          sql += ",";
-          vals += ",";
-        }
-        if (i < 0) sql.append("\"_type\"");
-        else sql.append(s.attr[root.columns[i]].colName);
-        vals.append("?").append(std::to_string(p + i));
-      }
-      return sql + ") VALUES(" + vals + ")";
-    }, &r);
+    sqlite3_stmt* st = d->stmtOr(
+        kdbKey(kdbOpInsert, h.m_root),
+        [&]() {
+          std::string sql = "INSERT INTO " + root.table;
+          if (!root.hierarchy && n == 0) return sql + " DEFAULT VALUES";
+          std::string vals;
+          sql += "(";
+          for (int i = 1 - p; i < n; ++i) {
+            if (i > 1 - p) {
+              sql += ",";
+              vals += ",";
+            }
+            if (i < 0)
+              sql.append("\"_type\"");
+            else
+              sql.append(s.attr[root.columns[i]].colName);
+            vals.append("?").append(std::to_string(p + i));
+          }
+          return sql + ") VALUES(" + vals + ")";
+        },
+        &r);
     if (!st) {
       h.m_has = false;
       return r;
@@ -498,8 +526,8 @@ KdbResult kdbHandleRedirect(KdbDbImpl* d, int root, std::int64_t from, std::int6
     const KdbKind k = kdb_attr_table[a].kind;
     sqlite3_stmt* st = nullptr;
     if (k == KdbKind::REF) {
-      st = KDB_STMT(d, kdbKey(kdbOpRefNull, a), "UPDATE " + s.ent[ar.root].table + " SET " + ar.colName + "=?2 WHERE " +
-                                                ar.colName + "=?1", &r);
+      st = KDB_STMT(d, kdbKey(kdbOpRefNull, a),
+                    "UPDATE " + s.ent[ar.root].table + " SET " + ar.colName + "=?2 WHERE " + ar.colName + "=?1", &r);
     } else if (toNull) {
       st = KDB_STMT(d, kdbKey(kdbOpSideDelMember, a), "DELETE FROM " + ar.side + " WHERE \"m\"=?1", &r);
     } else {
@@ -508,8 +536,10 @@ KdbResult kdbHandleRedirect(KdbDbImpl* d, int root, std::int64_t from, std::int6
     if (!st) return r;
     sqlite3_bind_int64(st, 1, from);
     if (k == KdbKind::REF || !toNull) {
-      if (toNull) sqlite3_bind_null(st, 2);
-      else sqlite3_bind_int64(st, 2, to);
+      if (toNull)
+        sqlite3_bind_null(st, 2);
+      else
+        sqlite3_bind_int64(st, 2, to);
     }
     r = kdbHandleStep(d, st);
     if (!r.isOk()) return r;
@@ -547,7 +577,8 @@ KdbResult InstanceHandle::remove() {
   }
   kdbHandleOwnAggregates(m_root, [&](int a) {
     if (!r.isOk()) return;
-    sqlite3_stmt* s2 = KDB_STMT(d, kdbKey(kdbOpSideDelOwner, a), "DELETE FROM " + s.attr[a].side + " WHERE \"o\"=?1", &r);
+    sqlite3_stmt* s2 =
+        KDB_STMT(d, kdbKey(kdbOpSideDelOwner, a), "DELETE FROM " + s.attr[a].side + " WHERE \"o\"=?1", &r);
     if (!s2) return;
     sqlite3_bind_int64(s2, 1, m_rowid);
     r = kdbHandleStep(d, s2);
@@ -586,8 +617,8 @@ KdbResult kdbHandleWriteNow(InstanceHandle& h, KdbDbImpl* d, int a, const KdbCel
   const KdbSchemaRt& s = kdbSchema();
   const KdbAttrRt& ar = s.attr[a];
   KdbResult r;
-  sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpSetCol, a), "UPDATE " + s.ent[ar.root].table + " SET " + ar.colName +
-                                                         "=?1 WHERE rowid=?2", &r);
+  sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpSetCol, a),
+                              "UPDATE " + s.ent[ar.root].table + " SET " + ar.colName + "=?1 WHERE rowid=?2", &r);
   if (!st) return r;
   kdbBindCell(st, 1, v, kdb_attr_table[a].kind);
   sqlite3_bind_int64(st, 2, rowid);
@@ -603,7 +634,8 @@ static KdbResult kdbHandleSetCell(InstanceHandle& h, int a, KdbCell v);
 
 struct KdbHandleSetter {
   static KdbResult set(InstanceHandle& h, int a, KdbCell v) {
-    if (a < 0 || a >= kdb_attr_count || kdb_attr_table[a].entity < 0) return KdbResult(kdbBadArgument, -14, "bad attribute");
+    if (a < 0 || a >= kdb_attr_count || kdb_attr_table[a].entity < 0)
+      return KdbResult(kdbBadArgument, -14, "bad attribute");
     KdbDbImpl* d = h.m_has ? kdbResolve(h.m_slot, h.m_serial) : nullptr;
     if (!d) {
       KdbSession::message("Access made to null instance", kdbMsgError);
@@ -623,8 +655,8 @@ struct KdbHandleSetter {
       if (!r.isOk()) return r;
       if (v.i == h.m_rowid) return KdbResult();
       const KdbEntityRt& root = s.ent[h.m_root];
-      sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpRekey, h.m_root), "UPDATE " + root.table + " SET " + ar.colName +
-                                                                   "=?1 WHERE rowid=?2", &r);
+      sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpRekey, h.m_root),
+                                  "UPDATE " + root.table + " SET " + ar.colName + "=?1 WHERE rowid=?2", &r);
       if (!st) return r;
       sqlite3_bind_int64(st, 1, v.i);
       sqlite3_bind_int64(st, 2, h.m_rowid);
@@ -632,8 +664,8 @@ struct KdbHandleSetter {
       if (!r.isOk()) return r;
       kdbHandleOwnAggregates(h.m_root, [&](int agg) {
         if (!r.isOk()) return;
-        sqlite3_stmt* s2 = KDB_STMT(d, kdbKey(kdbOpRekeyOwner, agg), "UPDATE " + s.attr[agg].side +
-                                                                    " SET \"o\"=?2 WHERE \"o\"=?1", &r);
+        sqlite3_stmt* s2 = KDB_STMT(d, kdbKey(kdbOpRekeyOwner, agg),
+                                    "UPDATE " + s.attr[agg].side + " SET \"o\"=?2 WHERE \"o\"=?1", &r);
         if (!s2) return;
         sqlite3_bind_int64(s2, 1, h.m_rowid);
         sqlite3_bind_int64(s2, 2, v.i);
@@ -677,7 +709,9 @@ struct KdbHandleSetter {
   }
 };
 
-static KdbResult kdbHandleSetCell(InstanceHandle& h, int a, KdbCell v) { return KdbHandleSetter::set(h, a, std::move(v)); }
+static KdbResult kdbHandleSetCell(InstanceHandle& h, int a, KdbCell v) {
+  return KdbHandleSetter::set(h, a, std::move(v));
+}
 KdbResult kdbHandleSetCellExt(InstanceHandle& h, int a, KdbCell v) { return KdbHandleSetter::set(h, a, std::move(v)); }
 
 namespace {
@@ -784,7 +818,8 @@ KdbResult InstanceHandle::kdbSetRef(int a, const InstanceHandle& v) {
     return KdbResult(kdbBadArgument, -14, "Cannot set attribute value to instance in another database");
   const Entity* ve = v.getEntity();
   const Entity* target = Schema::get().getEntity(kdb_attr_table[a].target);
-  if (!ve || !target || !ve->isSubtypeOf(*target)) return KdbResult(kdbTypeMismatch, -11, "reference of another entity");
+  if (!ve || !target || !ve->isSubtypeOf(*target))
+    return KdbResult(kdbTypeMismatch, -11, "reference of another entity");
   KdbCell c;
   c.t = KdbCell::Int;
   c.i = v.m_rowid;
@@ -821,7 +856,8 @@ KdbResult InstanceHandle::update(const KeyStructure& key) {
   // Re-filing is one change: savepoint so that a duplicate leaves the instance as it was.
   r = d->exec("SAVEPOINT kdb_refile");
   if (!r.isOk()) return r;
-  for (int i = 0; i < kd->getFieldCount() && r.isOk(); ++i) r = kdbHandleSetCell(*this, kd->getField(i)->getId(), key.cell(i));
+  for (int i = 0; i < kd->getFieldCount() && r.isOk(); ++i)
+    r = kdbHandleSetCell(*this, kd->getField(i)->getId(), key.cell(i));
   if (r.isOk()) return d->exec("RELEASE kdb_refile");
   std::int64_t keep = m_rowid;
   d->exec("ROLLBACK TO kdb_refile");
@@ -935,8 +971,10 @@ KdbResult InstanceHandle::setValueFromText(const Attribute& a, const char* text)
     KdbResult r;
     if (k == KdbKind::ARR) r = agg.setSize(static_cast<int>(vals.size()));
     for (int i = 0; r.isOk() && i < static_cast<int>(vals.size()); ++i) {
-      if (kdbIsRealKind(a.getElementKind())) r = agg.setNumber(i, vals[i]);
-      else r = agg.setNumber(i, static_cast<std::int64_t>(std::llround(vals[i])));
+      if (kdbIsRealKind(a.getElementKind()))
+        r = agg.setNumber(i, vals[i]);
+      else
+        r = agg.setNumber(i, static_cast<std::int64_t>(std::llround(vals[i])));
     }
     return r;
   }
@@ -1006,8 +1044,12 @@ KdbResult KeyStructure::setFieldNull(int i) {
   return KdbResult();
 }
 
-std::int64_t KeyStructure::getInt(int i) const { return i < 0 || i >= getFieldCount() ? 0 : kdbHandleCellInt(m_cells[i]); }
-double KeyStructure::getReal(int i) const { return i < 0 || i >= getFieldCount() ? 0.0 : kdbHandleCellReal(m_cells[i]); }
+std::int64_t KeyStructure::getInt(int i) const {
+  return i < 0 || i >= getFieldCount() ? 0 : kdbHandleCellInt(m_cells[i]);
+}
+double KeyStructure::getReal(int i) const {
+  return i < 0 || i >= getFieldCount() ? 0.0 : kdbHandleCellReal(m_cells[i]);
+}
 KdbString KeyStructure::getText(int i) const {
   return i < 0 || i >= getFieldCount() ? KdbString() : KdbString(kdbHandleCellText(m_cells[i]));
 }

@@ -7,8 +7,10 @@ namespace {
 
 void kdbIterUnlink(KdbIterImpl* it, KdbDbImpl* d) {
   if (!it->linked) return;
-  if (it->prev) it->prev->next = it->next;
-  else if (d) d->live = it->next;
+  if (it->prev)
+    it->prev->next = it->next;
+  else if (d)
+    d->live = it->next;
   if (it->next) it->next->prev = it->prev;
   it->prev = it->next = nullptr;
   it->linked = false;
@@ -25,8 +27,10 @@ void kdbIterLink(KdbIterImpl* it, KdbDbImpl* d) {
 void kdbIterRelease(KdbIterImpl* it, KdbDbImpl* d) {
   if (it->holder) KdbHandleOps::unbind(*it->holder);
   if (it->st) {
-    if (d) d->give(it->key, it->st);
-    else sqlite3_finalize(it->st);
+    if (d)
+      d->give(it->key, it->st);
+    else
+      sqlite3_finalize(it->st);
     it->st = nullptr;
   }
   kdbIterUnlink(it, d);
@@ -81,9 +85,8 @@ void kdbIterDetach(KdbIterImpl* it) {
   it->slot = -1;
 }
 
-void KdbIterOps::startStream(BaseIter& b, KdbDbImpl* d, int root, int entity, std::uint64_t key,
-                             const std::string& sql, const KdbCell* binds, const KdbKind* kinds, int nb,
-                             KdbResult* r) {
+void KdbIterOps::startStream(BaseIter& b, KdbDbImpl* d, int root, int entity, std::uint64_t key, const std::string& sql,
+                             const KdbCell* binds, const KdbKind* kinds, int nb, KdbResult* r) {
   b.empty();
   KdbIterImpl* it = b.m_impl;
   it->slot = d->slot;

@@ -52,28 +52,28 @@ struct KdbEntityRt {
   int typeCode = 0;            // preorder number within the root's tree
   int typeLo = 0, typeHi = 0;  // code range of the entity's subtree
   std::vector<int> children;
-  std::vector<int> attrs;      // own and inherited attributes, base first
-  std::vector<int> keys;       // keys declared on the entity
-  int pkey = -1;               // primary key (own or inherited)
-  std::string typeFilter;      // " AND \"_type\" BETWEEN lo AND hi" or ""
+  std::vector<int> attrs;  // own and inherited attributes, base first
+  std::vector<int> keys;   // keys declared on the entity
+  int pkey = -1;           // primary key (own or inherited)
+  std::string typeFilter;  // " AND \"_type\" BETWEEN lo AND hi" or ""
   // Root only:
-  bool hierarchy = false;      // has subtypes: rows carry _type
-  std::string table;           // quoted table name
-  std::vector<int> columns;    // attribute of each row column
-  int rowidAttr = -1;          // attribute stored as the row id
-  int rowidCol = -1;           // its column
-  std::vector<int> sel;        // select-list index of each column (the row id column is read as rowid)
+  bool hierarchy = false;    // has subtypes: rows carry _type
+  std::string table;         // quoted table name
+  std::vector<int> columns;  // attribute of each row column
+  int rowidAttr = -1;        // attribute stored as the row id
+  int rowidCol = -1;         // its column
+  std::vector<int> sel;      // select-list index of each column (the row id column is read as rowid)
   std::vector<int> codeToEntity;
-  std::string selectList;      // rowid, type (hierarchies only), columns other than the row id
-  std::vector<int> refsIn;     // attributes (REF and reference aggregates) that target this root
+  std::string selectList;   // rowid, type (hierarchies only), columns other than the row id
+  std::vector<int> refsIn;  // attributes (REF and reference aggregates) that target this root
 };
 
 struct KdbAttrRt {
-  int col = -1;            // row column index, -1 when not a column
-  int sel = -1;            // index in the root's select list, -1 when not a column
-  std::string colName;     // quoted column name
-  std::string side;        // quoted side table of reference aggregates
-  int root = -1;           // root of the declaring entity
+  int col = -1;         // row column index, -1 when not a column
+  int sel = -1;         // index in the root's select list, -1 when not a column
+  std::string colName;  // quoted column name
+  std::string side;     // quoted side table of reference aggregates
+  int root = -1;        // root of the declaring entity
   int targetRoot = -1;
   bool immediate = false;  // key field or row id: written at once
   bool isRowid = false;
@@ -81,11 +81,11 @@ struct KdbAttrRt {
 
 struct KdbKeyRt {
   int root = -1;
-  bool rowidKey = false;   // the single field is the row id
+  bool rowidKey = false;                    // the single field is the row id
   std::string where[kKdbMaxKeyFields + 1];  // "1" or fields 0..n-1 equal to ?1..?n, with type filter
-  std::string order;       // "f1,f2,...,rowid"
+  std::string order;                        // "f1,f2,...,rowid"
   std::string orderDesc;
-  std::string rowValue;    // "(f1,f2,...)"
+  std::string rowValue;  // "(f1,f2,...)"
 };
 
 struct KdbSchemaRt {
@@ -161,10 +161,10 @@ struct KdbDbImpl {
   void give(std::uint64_t key, sqlite3_stmt* s);
   void finalizeAll();
 
-  KdbResult sqlFail(int rc) const;         // result of a failed SQLite call
+  KdbResult sqlFail(int rc) const;  // result of a failed SQLite call
   KdbResult exec(const char* sql);
-  KdbResult flush();                       // writes the dirty handle
-  KdbResult beforeWrite();                 // flush, materialise live iterators, new generation
+  KdbResult flush();        // writes the dirty handle
+  KdbResult beforeWrite();  // flush, materialise live iterators, new generation
   KdbResult checkWritable();
   void materialiseAll();
   KdbResult commitPages();
@@ -188,10 +188,30 @@ KdbDbImpl* kdbImplOf(Database* db);
 #define KDB_STMT(d, key, sql, err) (d)->stmtOr((key), [&]() -> std::string { return sql; }, (err))
 
 enum KdbOp : std::uint64_t {
-  kdbOpRow = 1, kdbOpInsert, kdbOpProbe, kdbOpLookup, kdbOpDelete, kdbOpCount, kdbOpAll, kdbOpPartial,
-  kdbOpMax, kdbOpMin, kdbOpRange, kdbOpSetCol, kdbOpRefNull, kdbOpRefCount, kdbOpSideDelOwner,
-  kdbOpSideDelMember, kdbOpSideCountMember, kdbOpKeyUpdate, kdbOpRekey, kdbOpRekeyOwner,
-  kdbOpRekeyMember, kdbOpSide, kdbOpPage, kdbOpMeta
+  kdbOpRow = 1,
+  kdbOpInsert,
+  kdbOpProbe,
+  kdbOpLookup,
+  kdbOpDelete,
+  kdbOpCount,
+  kdbOpAll,
+  kdbOpPartial,
+  kdbOpMax,
+  kdbOpMin,
+  kdbOpRange,
+  kdbOpSetCol,
+  kdbOpRefNull,
+  kdbOpRefCount,
+  kdbOpSideDelOwner,
+  kdbOpSideDelMember,
+  kdbOpSideCountMember,
+  kdbOpKeyUpdate,
+  kdbOpRekey,
+  kdbOpRekeyOwner,
+  kdbOpRekeyMember,
+  kdbOpSide,
+  kdbOpPage,
+  kdbOpMeta
 };
 inline std::uint64_t kdbKey(std::uint64_t op, std::uint64_t a, std::uint64_t b = 0) {
   return (op << 48) | ((a & 0xFFFFFF) << 24) | (b & 0xFFFFFF);
@@ -222,8 +242,10 @@ inline void kdbReadCell(sqlite3_stmt* s, int col, KdbCell& c) {
       c.t = KdbCell::Blob;
       const void* p = sqlite3_value_blob(v);
       int n = sqlite3_value_bytes(v);
-      if (p && n > 0) c.s.assign(static_cast<const char*>(p), static_cast<std::size_t>(n));
-      else c.s.clear();
+      if (p && n > 0)
+        c.s.assign(static_cast<const char*>(p), static_cast<std::size_t>(n));
+      else
+        c.s.clear();
       break;
     }
     default:
@@ -273,8 +295,10 @@ struct KdbHandleOps {
     if (d && d->dirty == &h) settleNow(h, d);
   }
   static void settleNow(const InstanceHandle& h, KdbDbImpl* d);
-  static void discard(InstanceHandle& h);        // drops h's unwritten changes (an unwritten insert: null)
-  static void defEntity(InstanceHandle& h, int e) { if (h.m_entity < 0) h.m_entity = e; }
+  static void discard(InstanceHandle& h);  // drops h's unwritten changes (an unwritten insert: null)
+  static void defEntity(InstanceHandle& h, int e) {
+    if (h.m_entity < 0) h.m_entity = e;
+  }
   // Streamed rows: h designates the current row of cursor it and reads its values from the
   // statement until the cursor moves on (unbind copies the row into h's cache first).
   static void bindStream(InstanceHandle& h, KdbDbImpl* d, KdbIterImpl* it);
@@ -293,14 +317,16 @@ struct KdbHandleOps {
   }
   static void startPending(InstanceHandle& h, KdbDbImpl* d, int root, int e, std::int64_t rowid,
                            const KeyStructure* key);
-  static void keyDb(KeyStructure& k, KdbDbImpl* d) { k.m_dbSlot = d->slot; k.m_dbSerial = d->serial; }
+  static void keyDb(KeyStructure& k, KdbDbImpl* d) {
+    k.m_dbSlot = d->slot;
+    k.m_dbSerial = d->serial;
+  }
 };
 
 struct KdbIterOps {
   static KdbIterImpl* impl(BaseIter& it) { return it.m_impl; }
-  static void startStream(BaseIter& it, KdbDbImpl* d, int root, int entity, std::uint64_t key,
-                          const std::string& sql, const KdbCell* binds, const KdbKind* kinds, int nb,
-                          KdbResult* r);
+  static void startStream(BaseIter& it, KdbDbImpl* d, int root, int entity, std::uint64_t key, const std::string& sql,
+                          const KdbCell* binds, const KdbKind* kinds, int nb, KdbResult* r);
   static void startList(BaseIter& it, KdbDbImpl* d, int root, int entity, std::vector<std::int64_t> rows);
 };
 

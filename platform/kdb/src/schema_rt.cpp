@@ -304,9 +304,12 @@ bool kdbKeyOk(int id) { return id >= 0 && id < kdb_key_count; }
 
 const char* Entity::getName() const { return kdbEntityOk(m_id) ? kdb_entity_table[m_id].name : ""; }
 const Entity* Entity::getBase() const {
-  return kdbEntityOk(m_id) && kdb_entity_table[m_id].base >= 0 ? &kdbEntityObjs()[kdb_entity_table[m_id].base] : nullptr;
+  return kdbEntityOk(m_id) && kdb_entity_table[m_id].base >= 0 ? &kdbEntityObjs()[kdb_entity_table[m_id].base]
+                                                               : nullptr;
 }
-const Entity* Entity::getRoot() const { return kdbEntityOk(m_id) ? &kdbEntityObjs()[kdbSchema().ent[m_id].root] : nullptr; }
+const Entity* Entity::getRoot() const {
+  return kdbEntityOk(m_id) ? &kdbEntityObjs()[kdbSchema().ent[m_id].root] : nullptr;
+}
 bool Entity::isSubtypeOf(const Entity& other) const {
   for (int e = m_id; kdbEntityOk(e); e = kdb_entity_table[e].base)
     if (e == other.m_id) return true;
@@ -337,7 +340,9 @@ const KeyDesc* Entity::getKey(int i) const {
 }
 
 const char* Attribute::getName() const { return kdbAttrOk(m_id) ? kdb_attr_table[m_id].name : ""; }
-const Entity* Attribute::getEntity() const { return kdbAttrOk(m_id) ? &kdbEntityObjs()[kdb_attr_table[m_id].entity] : nullptr; }
+const Entity* Attribute::getEntity() const {
+  return kdbAttrOk(m_id) ? &kdbEntityObjs()[kdb_attr_table[m_id].entity] : nullptr;
+}
 KdbKind Attribute::getKind() const { return kdbAttrOk(m_id) ? kdb_attr_table[m_id].kind : KdbKind::I8; }
 KdbKind Attribute::getElementKind() const { return kdbAttrOk(m_id) ? kdb_attr_table[m_id].elem : KdbKind::I8; }
 const Entity* Attribute::getTarget() const {
@@ -346,7 +351,9 @@ const Entity* Attribute::getTarget() const {
 int Attribute::getFixedSize() const { return kdbAttrOk(m_id) ? kdb_attr_table[m_id].fixed : 0; }
 
 const char* KeyDesc::getName() const { return kdbKeyOk(m_id) ? kdb_key_table[m_id].name : ""; }
-const Entity* KeyDesc::getEntity() const { return kdbKeyOk(m_id) ? &kdbEntityObjs()[kdb_key_table[m_id].entity] : nullptr; }
+const Entity* KeyDesc::getEntity() const {
+  return kdbKeyOk(m_id) ? &kdbEntityObjs()[kdb_key_table[m_id].entity] : nullptr;
+}
 int KeyDesc::getFieldCount() const { return kdbKeyOk(m_id) ? kdb_key_table[m_id].nfields : 0; }
 const Attribute* KeyDesc::getField(int i) const {
   if (i < 0 || i >= getFieldCount()) return nullptr;

@@ -328,14 +328,38 @@ TEST_F(DbAnalysisTest, RefusedDatabaseAborts) {
     int (*call)();
   };
   const Case cases[] = {
-      {"DbAbort during select on name - analysis type table", [] { int i; return DbFGetAnalysisTypeId("Modal", &i); }},
-      {"DbAbort during select on id - analysis code table", [] { char n[64]; return DbFGetAnalysisCodeName(1, n); }},
-      {"DbAbort during record select - control_info table", [] { char n[64]; return DbFGetDefaultAnalysisType(n); }},
-      {"DbAbort during select - analysis code", [] { char n[32] = "TKV.Stavrik"; return DbFSetAnalysisCode(n); }},
-      {"DbAbort during record select - analysis code", [] { char n[64]; return DbFGetModelFileSuffix("Bare", n); }},
+      {"DbAbort during select on name - analysis type table",
+       [] {
+         int i;
+         return DbFGetAnalysisTypeId("Modal", &i);
+       }},
+      {"DbAbort during select on id - analysis code table",
+       [] {
+         char n[64];
+         return DbFGetAnalysisCodeName(1, n);
+       }},
+      {"DbAbort during record select - control_info table",
+       [] {
+         char n[64];
+         return DbFGetDefaultAnalysisType(n);
+       }},
+      {"DbAbort during select - analysis code",
+       [] {
+         char n[32] = "TKV.Stavrik";
+         return DbFSetAnalysisCode(n);
+       }},
+      {"DbAbort during record select - analysis code",
+       [] {
+         char n[64];
+         return DbFGetModelFileSuffix("Bare", n);
+       }},
       {"DbAbort during open - analysis code table", [] { return DbFGetAnalysisCodesStart(); }},
       {"DbAbort during fetch - analysis type table", [] { return DbFGetAnalysisTypesStart(""); }},
-      {"DbAbort during DbAbort during select from degrees_of_freedom", [] { char n[8]; return DbFGetDofName(1, n); }},
+      {"DbAbort during DbAbort during select from degrees_of_freedom",
+       [] {
+         char n[8];
+         return DbFGetDofName(1, n);
+       }},
       {"DbAbort during insert - degrees_of_freedom", [] { return DbFCreateDof(7, "RX"); }},
   };
   for (const Case& c : cases) {

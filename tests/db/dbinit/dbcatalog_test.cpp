@@ -33,8 +33,8 @@ const Table kTables[] = {
     {"formulation_option", &DbFCreateFormulationOption, &catalogName<FormulationOption, std::int16_t>, false},
     {"geometric_option", &DbFCreateGeometricOption, &catalogName<GeometricOption, std::int16_t>, false},
     {"laminate_option", &DbFCreateLaminateOption, &catalogName<LaminateOption, std::int16_t>, false},
-    {"material_directionality", &DbFCreateMaterialDirectionality,
-     &catalogName<MaterialDirectionality, std::int16_t>, false},
+    {"material_directionality", &DbFCreateMaterialDirectionality, &catalogName<MaterialDirectionality, std::int16_t>,
+     false},
     {"material_linearity", &DbFCreateMaterialLinearity, &catalogName<MaterialLinearity, std::int16_t>, false},
     {"dof_set", &DbFCreateDofSet, &catalogName<DofSet, std::int16_t>, false},
 };

@@ -12,12 +12,11 @@ namespace {
 
 TEST(Korvin25Etop, ShapeAndNodeCountToCode) {
   const int table[][3] = {
-      {1, 1, 1},   {2, 2, 2},   {2, 3, 33},  {2, 4, 24},  {4, 4, 4},   {4, 8, 8},   {3, 3, 3},
-      {3, 6, 6},   {5, 4, 14},  {5, 10, 10}, {8, 8, 28},  {8, 20, 20}, {8, 27, 27}, {7, 6, 26},
-      {7, 15, 25}, {7, 21, 21}, {4, 5, 34},  {3, 4, 35},  {5, 5, 36},  {7, 7, 37},  {8, 9, 38},
-      {4, 9, 39},  {3, 7, 40},  {5, 11, 41}, {7, 16, 42}, {8, 21, 43}, {5, 14, 44}, {7, 20, 45},
-      {8, 26, 46}, {5, 15, 47}, {3, 9, 48},  {4, 12, 49}, {5, 16, 50}, {7, 24, 51}, {8, 32, 52},
-      {4, 16, 53}, {3, 13, 54}, {5, 40, 55}, {7, 52, 56}, {8, 64, 57},
+      {1, 1, 1},   {2, 2, 2},   {2, 3, 33},  {2, 4, 24},  {4, 4, 4},   {4, 8, 8},   {3, 3, 3},   {3, 6, 6},
+      {5, 4, 14},  {5, 10, 10}, {8, 8, 28},  {8, 20, 20}, {8, 27, 27}, {7, 6, 26},  {7, 15, 25}, {7, 21, 21},
+      {4, 5, 34},  {3, 4, 35},  {5, 5, 36},  {7, 7, 37},  {8, 9, 38},  {4, 9, 39},  {3, 7, 40},  {5, 11, 41},
+      {7, 16, 42}, {8, 21, 43}, {5, 14, 44}, {7, 20, 45}, {8, 26, 46}, {5, 15, 47}, {3, 9, 48},  {4, 12, 49},
+      {5, 16, 50}, {7, 24, 51}, {8, 32, 52}, {4, 16, 53}, {3, 13, 54}, {5, 40, 55}, {7, 52, 56}, {8, 64, 57},
   };
   for (const auto& row : table) {
     int code = -1;
@@ -42,19 +41,19 @@ class ElemTopologyTest : public dbmodeltest::ModelDbTest {
     const int quadLead[] = {4};
     const int quadFace[] = {1, 2, 3, 4, 1, 2, 3, 4};
     const float quadNodes[] = {-1, -1, 1, -1, 1, 1, -1, 1};
-    ASSERT_EQ(DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 4, 1, 4, 4, 0, 2, 4, 4,
-                                    quadEdges, quadLead, quadFace, nullptr, quadNodes),
+    ASSERT_EQ(DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 4, 1, 4, 4, 0, 2, 4, 4, quadEdges, quadLead,
+                                    quadFace, nullptr, quadNodes),
               0);
     // BAR3: three-node edge, a first node table of one value per node.
     const int barEdges[] = {1, 3, 2};
     const float barFirst[] = {10, 20, 30};
     const float barNodes[] = {-1, 1, 0};
-    ASSERT_EQ(DbFCreateElemTopology(33, "BAR3", 1, 2, 3, 2, 1, 0, 0, 1, 0, 0, 0, 1, 1, 2, 33,
-                                    barEdges, nullptr, nullptr, barFirst, barNodes),
+    ASSERT_EQ(DbFCreateElemTopology(33, "BAR3", 1, 2, 3, 2, 1, 0, 0, 1, 0, 0, 0, 1, 1, 2, 33, barEdges, nullptr,
+                                    nullptr, barFirst, barNodes),
               0);
     // QUAD5 degenerates to QUAD4.
-    ASSERT_EQ(DbFCreateElemTopology(34, "QUAD5", 2, 1, 5, 4, 0, 1, 0, 4, 1, 4, 4, 0, 0, 4, 4,
-                                    quadEdges, quadLead, quadFace, nullptr, nullptr),
+    ASSERT_EQ(DbFCreateElemTopology(34, "QUAD5", 2, 1, 5, 4, 0, 1, 0, 4, 1, 4, 4, 0, 0, 4, 4, quadEdges, quadLead,
+                                    quadFace, nullptr, nullptr),
               0);
     ASSERT_EQ(DbCommit(), 0);
   }
@@ -100,9 +99,9 @@ TEST_F(ElemTopologyTest, FaceDefinitionIsPadded) {
   int code = 4, faces = 0, edgesPerFace = 0, nodesPerFace = 0;
   int lead[2] = {-1, -1};
   std::vector<int> edgeTable(8, -1), nodeTable(20, -1);
-  ASSERT_EQ(DbFGetElemFaceDef(&code, nullptr, &faces, &edgesPerFace, &nodesPerFace, lead,
-                              edgeTable.data(), nodeTable.data()),
-            0);
+  ASSERT_EQ(
+      DbFGetElemFaceDef(&code, nullptr, &faces, &edgesPerFace, &nodesPerFace, lead, edgeTable.data(), nodeTable.data()),
+      0);
   EXPECT_EQ(faces, 1);
   EXPECT_EQ(edgesPerFace, 4);
   EXPECT_EQ(nodesPerFace, 4);
@@ -130,9 +129,8 @@ TEST_F(ElemTopologyTest, FullDefinitionAndNodeTables) {
   char name[32] = "";
   int edgeTable[8] = {}, lead[2] = {}, faceTable[8] = {};
   float first[4] = {}, second[4] = {};
-  ASSERT_EQ(DbFGetElemTopDef(&code, name, &dim, &order, &nodes, &shape, &degen, &corners, &midE, &midF,
-                             &midB, &edges, &faces, &epf, &npf, &v1, &v2, edgeTable, lead, faceTable,
-                             first, second),
+  ASSERT_EQ(DbFGetElemTopDef(&code, name, &dim, &order, &nodes, &shape, &degen, &corners, &midE, &midF, &midB, &edges,
+                             &faces, &epf, &npf, &v1, &v2, edgeTable, lead, faceTable, first, second),
             0);
   EXPECT_STREQ(name, "BAR3");
   EXPECT_EQ(dim, 1);
@@ -167,11 +165,16 @@ TEST_F(ElemTopologyTest, ScalarAccessors) {
     int code, status, value;
   };
   const Case cases[] = {
-      {"shape", DbFGetElemTopShape, 4, 0, 4},           {"dimension", DbFGetElemDimens, 33, 0, 1},
-      {"corners", DbFGetElemTopNCorner, 34, 0, 4},      {"mid-edge", DbFGetElemTopNMidEdge, 33, 0, 1},
-      {"mid-face", DbFGetElemTopNMidFace, 34, 0, 1},    {"mid-body", DbFGetElemTopNMidBody, 4, 0, 0},
-      {"nodes", DbFGetElemTopNNodes, 34, 0, 5},         {"missing", DbFGetElemTopShape, 12, 13000041, -5},
-      {"missing nodes", DbFGetElemTopNNodes, 12, 13000041, -5}, {"clear", DbFGetElemDimens, 0, 0, -5},
+      {"shape", DbFGetElemTopShape, 4, 0, 4},
+      {"dimension", DbFGetElemDimens, 33, 0, 1},
+      {"corners", DbFGetElemTopNCorner, 34, 0, 4},
+      {"mid-edge", DbFGetElemTopNMidEdge, 33, 0, 1},
+      {"mid-face", DbFGetElemTopNMidFace, 34, 0, 1},
+      {"mid-body", DbFGetElemTopNMidBody, 4, 0, 0},
+      {"nodes", DbFGetElemTopNNodes, 34, 0, 5},
+      {"missing", DbFGetElemTopShape, 12, 13000041, -5},
+      {"missing nodes", DbFGetElemTopNNodes, 12, 13000041, -5},
+      {"clear", DbFGetElemDimens, 0, 0, -5},
   };
   for (const Case& c : cases) {
     int v = -5;
@@ -257,23 +260,23 @@ TEST_F(ElemTopologyTest, CountIdsAndDuplicates) {
   EXPECT_EQ(two[1], 33);
 
   MessageCapture capture;
-  EXPECT_EQ(DbFCreateElemTopology(4, "OTHER", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr,
-                                  nullptr, nullptr, nullptr, nullptr),
+  EXPECT_EQ(DbFCreateElemTopology(4, "OTHER", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr),
             13000004);
-  EXPECT_EQ(DbFCreateElemTopology(5, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr,
-                                  nullptr, nullptr, nullptr, nullptr),
+  EXPECT_EQ(DbFCreateElemTopology(5, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr),
             13000004);
   EXPECT_TRUE(MessageCapture::lines().empty());
   EXPECT_EQ(DbIsAbortPending(), 0);
   // A degenerate code that does not exist leaves the reference empty.
-  ASSERT_EQ(DbFCreateElemTopology(3, "TRI3", 2, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 77, nullptr,
-                                  nullptr, nullptr, nullptr, nullptr),
+  ASSERT_EQ(DbFCreateElemTopology(3, "TRI3", 2, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 77, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr),
             0);
   int degen = -1, c3 = 3, dummy;
-  ASSERT_EQ(DbFGetElemTopDef(&c3, nullptr, &dummy, &dummy, &dummy, &dummy, &degen, &dummy, &dummy,
-                             &dummy, &dummy, &dummy, &dummy, &dummy, &dummy, &dummy, &dummy, nullptr,
-                             nullptr, nullptr, nullptr, nullptr),
-            0);
+  ASSERT_EQ(
+      DbFGetElemTopDef(&c3, nullptr, &dummy, &dummy, &dummy, &dummy, &degen, &dummy, &dummy, &dummy, &dummy, &dummy,
+                       &dummy, &dummy, &dummy, &dummy, &dummy, nullptr, nullptr, nullptr, nullptr, nullptr),
+      0);
   EXPECT_EQ(degen, 0);
 }
 

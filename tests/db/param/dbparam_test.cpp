@@ -111,10 +111,18 @@ TEST_F(DbParamTest, RefusedDatabaseAborts) {
     int (*call)();
   };
   const Case cases[] = {
-      {"DbAbort during DbGetConfigLabels", [] { int ids[2]; return DbGetParamIds(2, ids); }},
+      {"DbAbort during DbGetConfigLabels",
+       [] {
+         int ids[2];
+         return DbGetParamIds(2, ids);
+       }},
       {"DbAbort during DbGetParam",
        [] { return DbGetParam(5, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }},
-      {"DbAbort during DbGetParam", [] { int f; return DbGetParamField(5, &f); }},
+      {"DbAbort during DbGetParam",
+       [] {
+         int f;
+         return DbGetParamField(5, &f);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

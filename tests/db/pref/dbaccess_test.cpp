@@ -36,8 +36,8 @@ TEST_F(DbAccessTest, SqlCodesMapToStatuses) {
     EXPECT_EQ(DbLastSqlCode, c.sqlCode);
     if (c.report) {
       ASSERT_EQ(MessageCapture::lines().size(), 1u);
-      EXPECT_EQ(capture.count("Sql error : code = " + std::to_string(c.sqlCode) + " vector = []; " +
-                              c.report + ". Occurred in file dbaccess_test.cpp"),
+      EXPECT_EQ(capture.count("Sql error : code = " + std::to_string(c.sqlCode) + " vector = []; " + c.report +
+                              ". Occurred in file dbaccess_test.cpp"),
                 1);
     } else {
       EXPECT_TRUE(MessageCapture::lines().empty());

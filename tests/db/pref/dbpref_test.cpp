@@ -223,7 +223,11 @@ TEST_F(DbPrefTest, RefusedDatabaseAbortsEachOperation) {
     int (*call)();
   };
   const Case cases[] = {
-      {"DbAbort during get - preference", [] { int v = 0; return DbFGetIntPref(80, &v); }},
+      {"DbAbort during get - preference",
+       [] {
+         int v = 0;
+         return DbFGetIntPref(80, &v);
+       }},
       {"DbAbort during set - preference", [] { return DbFSetIntPref(80, 2); }},
       {"DbAbort during set - preference", [] { return DbFAddPref(81, DB_PREF_INT, 1, 0, 0.0f, nullptr); }},
   };

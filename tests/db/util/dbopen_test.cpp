@@ -21,15 +21,9 @@ TEST(DbCompareVersion, Values) {
     int result;
   };
   const Case cases[] = {
-      {"2008 r2", "2008 r2", 0},
-      {"2008 r2", "2008 r2a", -1},
-      {"2008 r2", "2008 r2 build 7", 0},
-      {"2008 r2", "2008 r1", 10},
-      {"2008 r2", "2009 r1", -90},
-      {"2008 r2c", "2008 r2", 3},
-      {"2008 r2", "unknown", 1},
-      {"2008 r2", "", 1},
-      {"*UNDEFINED*", "2099 r1", 1},
+      {"2008 r2", "2008 r2", 0},  {"2008 r2", "2008 r2a", -1}, {"2008 r2", "2008 r2 build 7", 0},
+      {"2008 r2", "2008 r1", 10}, {"2008 r2", "2009 r1", -90}, {"2008 r2c", "2008 r2", 3},
+      {"2008 r2", "unknown", 1},  {"2008 r2", "", 1},          {"*UNDEFINED*", "2099 r1", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.running) + " vs " + c.database);
@@ -93,8 +87,7 @@ TEST_F(DbOpenTest, FilesThatAreNotModelDatabases) {
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }
   for (const std::string& path : {text, other}) {
@@ -163,11 +156,8 @@ TEST_F(DbOpenTest, UnreadableFileThroughTheHelpers) {
     int status;
   };
   const Case cases[] = {
-      {nullptr, 1, DB_STS_VERSION_REFUSED},
-      {nullptr, 0, DB_STS_CONVERTER_MISSING},
-      {"exit 4", 0, DB_STS_CANNOT_OPEN},
-      {"exit 7", 0, DB_STS_CONVERT_BASE + 7},
-      {"exit 0", 0, kdbOpenFailed},  // converted, and still not there
+      {nullptr, 1, DB_STS_VERSION_REFUSED},   {nullptr, 0, DB_STS_CONVERTER_MISSING}, {"exit 4", 0, DB_STS_CANNOT_OPEN},
+      {"exit 7", 0, DB_STS_CONVERT_BASE + 7}, {"exit 0", 0, kdbOpenFailed},  // converted, and still not there
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
@@ -207,11 +197,10 @@ TEST_F(DbOpenTest, DetectionHelperAnswers) {
     int answer;
     int status;
   };
-  for (const Case& c : {Case{1, DB_STS_DETECT_ANSWER_1}, Case{4, DB_STS_DETECT_ANSWER_4},
-                        Case{9, DB_STS_CANNOT_OPEN}}) {
+  for (const Case& c :
+       {Case{1, DB_STS_DETECT_ANSWER_1}, Case{4, DB_STS_DETECT_ANSWER_4}, Case{9, DB_STS_CANNOT_OPEN}}) {
     SCOPED_TRACE(c.answer);
-    writeHelper("dbInterbaseDetect",
-                "printf '%s' \"$1\" > '" + argFile + "'\nexit " + std::to_string(c.answer));
+    writeHelper("dbInterbaseDetect", "printf '%s' \"$1\" > '" + argFile + "'\nexit " + std::to_string(c.answer));
     EXPECT_EQ(open(path), c.status);
     std::ifstream in(argFile);
     std::string arg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -238,8 +227,7 @@ TEST_F(DbOpenTest, ConverterExitStatus) {
 
 TEST_F(DbOpenTest, ReadFileVersionOfMissingFile) {
   char buffer[32] = "unknown";
-  EXPECT_EQ(dbReadFileVersion(dbtest::scratchPath("none.db").c_str(), buffer, sizeof buffer),
-            DB_STS_CONVERTER_MISSING);
+  EXPECT_EQ(dbReadFileVersion(dbtest::scratchPath("none.db").c_str(), buffer, sizeof buffer), DB_STS_CONVERTER_MISSING);
   EXPECT_STREQ(buffer, "unknown");
 }
 

@@ -60,7 +60,8 @@ TEST_F(DbStatusTest, AbortReportNamesFileAndLine) {
   ASSERT_EQ(MessageCapture::lines().size(), 1u);
   EXPECT_EQ(MessageCapture::lines()[0],
             "Sql error : code = -1 vector = []; DbAbort during update control_info. Occurred in file "
-            "dbstatus_test.cpp at line " + std::to_string(line));
+            "dbstatus_test.cpp at line " +
+                std::to_string(line));
   EXPECT_STREQ(DbGetLastSqlErrorText(), MessageCapture::lines()[0].c_str());
   dbClearAbortPending();
 }

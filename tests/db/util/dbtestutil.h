@@ -104,7 +104,10 @@ inline FileSnapshot snapshot(const std::string& path) {
 // Captures the lines written through UtlWriteMessage.
 class MessageCapture {
  public:
-  MessageCapture() { previous_ = UiSetMessageHook(&MessageCapture::hook); lines().clear(); }
+  MessageCapture() {
+    previous_ = UiSetMessageHook(&MessageCapture::hook);
+    lines().clear();
+  }
   ~MessageCapture() { UiSetMessageHook(previous_); }
   static std::vector<std::string>& lines() {
     static std::vector<std::string> l;

@@ -22,13 +22,13 @@ const double kPi = 3.14159265358979323846;
 
 // What a section should give, in its drawing frame (y up, z across).
 struct Expect {
-  std::vector<Poly> polys;  // the outline (empty: circular, use area/i below)
+  std::vector<Poly> polys;                          // the outline (empty: circular, use area/i below)
   double area = 0, i1 = 0, i2 = 0, yc = 0, zc = 0;  // for circular sections
   double j = 0, k1 = 0, k2 = 0;
-  double pts[8] = {};        // C, D, E, F as (y, z) in the drawing frame
-  double refY = kNaN, refZ = kNaN;  // tapered reference point (NaN: centroid)
-  double cw = kNaN;          // warping constant (NaN: not checked here)
-  bool ny = false, nz = false;  // tapered centroid offsets written
+  double pts[8] = {};                 // C, D, E, F as (y, z) in the drawing frame
+  double refY = kNaN, refZ = kNaN;    // tapered reference point (NaN: centroid)
+  double cw = kNaN;                   // warping constant (NaN: not checked here)
+  bool ny = false, nz = false;        // tapered centroid offsets written
   double tapK1 = kNaN, tapK2 = kNaN;  // tapered shear factors when they differ
 };
 
@@ -69,8 +69,7 @@ Expect blExpect(const std::string& type, const std::vector<double>& d) {
     e.ny = e.nz = true;
   } else if (type == "I") {
     const double h = d[0], a = d[1], b = d[2], tw = d[3], ta = d[4], tb = d[5];
-    e.polys = {rect(-a / 2, a / 2, 0, ta), rect(-tw / 2, tw / 2, ta, h - tb),
-               rect(-b / 2, b / 2, h - tb, h)};
+    e.polys = {rect(-a / 2, a / 2, 0, ta), rect(-tw / 2, tw / 2, ta, h - tb), rect(-b / 2, b / 2, h - tb, h)};
     const double hf = h - (ta + tb) / 2, hw = h - ta - tb;
     e.j = blref::openTorsion({{a, ta}, {b, tb}, {hf, tw}});
     const double area = a * ta + b * tb + hw * tw;
@@ -110,8 +109,7 @@ Expect blExpect(const std::string& type, const std::vector<double>& d) {
   } else if (type == "BOX") {
     const double b = d[0], h = d[1], t1 = d[2], t2 = d[3];
     e.polys = {rect(-b / 2, b / 2, -h / 2, -h / 2 + t1), rect(-b / 2, b / 2, h / 2 - t1, h / 2),
-               rect(-b / 2, -b / 2 + t2, -h / 2 + t1, h / 2 - t1),
-               rect(b / 2 - t2, b / 2, -h / 2 + t1, h / 2 - t1)};
+               rect(-b / 2, -b / 2 + t2, -h / 2 + t1, h / 2 - t1), rect(b / 2 - t2, b / 2, -h / 2 + t1, h / 2 - t1)};
     const double bm = b - t2, hm = h - t1;
     e.j = blref::bredt(bm * hm, 2 * bm / t1 + 2 * hm / t2);
     const double area = b * h - (b - 2 * t2) * (h - 2 * t1);
@@ -151,8 +149,8 @@ Expect blExpect(const std::string& type, const std::vector<double>& d) {
     e.cw = tf * bf * bf * bf * hm * hm / 12 * (bf * tf + 2 * hm * tw) / (2 * bf * tf + hm * tw);
   } else if (type == "BOX1") {
     const double a = d[0], b = d[1], t1 = d[2], t2 = d[3], t3 = d[4], t4 = d[5];
-    e.polys = {rect(-a / 2, a / 2, 0, t2), rect(-a / 2, a / 2, b - t1, b),
-               rect(a / 2 - t3, a / 2, t2, b - t1), rect(-a / 2, -a / 2 + t4, t2, b - t1)};
+    e.polys = {rect(-a / 2, a / 2, 0, t2), rect(-a / 2, a / 2, b - t1, b), rect(a / 2 - t3, a / 2, t2, b - t1),
+               rect(-a / 2, -a / 2 + t4, t2, b - t1)};
     const double am = a - (t3 + t4) / 2, bm = b - (t1 + t2) / 2;
     e.j = blref::bredt(am * bm, am / t1 + am / t2 + bm / t3 + bm / t4);
     const double g = b - t1 - t2, o = a - t3 - t4, area = a * (t1 + t2) + g * (t3 + t4);
@@ -172,17 +170,16 @@ Expect blExpect(const std::string& type, const std::vector<double>& d) {
     e.cw = (std::pow(h * b, 3) + std::pow((a + b) * w, 3)) / 144;  // cruciform
   } else if (type == "HEXA") {
     const double a = d[0], b = d[1], h = d[2];
-    e.polys = {{{0, -b / 2}, {-h / 2, -b / 2 + a}, {-h / 2, b / 2 - a}, {0, b / 2},
-                {h / 2, b / 2 - a}, {h / 2, -b / 2 + a}}};
+    e.polys = {
+        {{0, -b / 2}, {-h / 2, -b / 2 + a}, {-h / 2, b / 2 - a}, {0, b / 2}, {h / 2, b / 2 - a}, {h / 2, -b / 2 + a}}};
     e.j = 0.133 * h * (b - a) * h * h;  // the library's empirical hexagon constant
-    e.k1 = kNaN;                         // series values: checked with worked values
+    e.k1 = kNaN;                        // series values: checked with worked values
     e.k2 = kNaN;
     blSetPts(e, {h / 2, 0, -h / 2, 0, 0, b / 2, 0, -b / 2});
   } else if (type == "HAT") {
     const double ht = d[0], t = d[1], w = d[2], wf = d[3];
-    e.polys = {rect(-w / 2 + t, w / 2 - t, ht - t, ht), rect(w / 2 - t, w / 2, 0, ht),
-               rect(-w / 2, -w / 2 + t, 0, ht), rect(w / 2, w / 2 + wf, 0, t),
-               rect(-w / 2 - wf, -w / 2, 0, t)};
+    e.polys = {rect(-w / 2 + t, w / 2 - t, ht - t, ht), rect(w / 2 - t, w / 2, 0, ht), rect(-w / 2, -w / 2 + t, 0, ht),
+               rect(w / 2, w / 2 + wf, 0, t), rect(-w / 2 - wf, -w / 2, 0, t)};
     e.j = blref::openTorsion({{w - 2 * t, t}, {ht, t}, {ht, t}, {wf, t}, {wf, t}});
     const double area = t * (w - 2 * t) + 2 * ht * t + 2 * wf * t;
     e.k1 = 2 * t * (ht - 2 * t) / area;
@@ -203,8 +200,7 @@ Expect blExpect(const std::string& type, const std::vector<double>& d) {
     e.nz = true;
   } else if (type == "I1") {
     const double a = d[0], b = d[1], h = d[2], hw = d[3], c = (a + b) / 2;
-    e.polys = {rect(-c, c, -hw / 2, -h / 2), rect(-b / 2, b / 2, -h / 2, h / 2),
-               rect(-c, c, h / 2, hw / 2)};
+    e.polys = {rect(-c, c, -hw / 2, -h / 2), rect(-b / 2, b / 2, -h / 2, h / 2), rect(-c, c, h / 2, hw / 2)};
     const double f = hw - h;
     e.j = blref::openTorsion({{a + b, f / 2}, {a + b, f / 2}, {(h + hw) / 2, b}});
     const double area = (a + b) * f + b * h;
@@ -229,8 +225,7 @@ Expect blExpect(const std::string& type, const std::vector<double>& d) {
     e.nz = true;
   } else if (type == "CHAN2") {
     const double a = d[0], b = d[1], h = d[2], w = d[3];
-    e.polys = {rect(-w / 2, w / 2, 0, b), rect(-w / 2, -w / 2 + a, b, h),
-               rect(w / 2 - a, w / 2, b, h)};
+    e.polys = {rect(-w / 2, w / 2, 0, b), rect(-w / 2, -w / 2 + a, b, h), rect(w / 2 - a, w / 2, b, h)};
     e.j = blref::openTorsion({{h - b / 2, a}, {h - b / 2, a}, {w - a, b}});
     const double area = 2 * a * (h - b) + b * w;
     e.k1 = 2 * a * (h - b) / area;
@@ -264,9 +259,7 @@ Expect blExpect(const std::string& type, const std::vector<double>& d) {
   return e;
 }
 
-double blI12(const Expect& e) {
-  return e.polys.empty() ? 0.0 : blref::moments(e.polys).iyz;
-}
+double blI12(const Expect& e) { return e.polys.empty() ? 0.0 : blref::moments(e.polys).iyz; }
 
 void blNear(double actual, double expected, const std::string& what) {
   if (std::isnan(expected)) return;
@@ -460,9 +453,9 @@ TEST(BlGetProp, RejectedDimensions) {
       // Non-numbers and holes in the formulas never come back as success.
       {"ROD", {kNaN}, 5101},
       {"BAR", {2, std::numeric_limits<double>::infinity()}, 5103},
-      {"HEXA", {0, 4, 2}, 5118},     // no corners: the shear series divide by 0
+      {"HEXA", {0, 4, 2}, 5118},  // no corners: the shear series divide by 0
       {"L", {kNaN, 4, 0.5, 0.3}, 5107},
-      {"BAR", {1e30, 1e30}, 5103},   // beyond single precision
+      {"BAR", {1e30, 1e30}, 5103},  // beyond single precision
   };
   for (const Bad& b : bad) {
     for (int kind : {1, 2}) {
@@ -472,8 +465,7 @@ TEST(BlGetProp, RejectedDimensions) {
       EXPECT_EQ(blCall(kind, b.type, b.dims, p, &n), b.status) << b.type << " kind " << kind;
       const int count = kind == 1 ? BL_PROPS_UNIFORM : BL_PROPS_TAPERED;
       EXPECT_EQ(n, count);
-      for (int k = 0; k < count; ++k)
-        EXPECT_EQ(p[k], 0.0f) << b.type << " kind " << kind << " word " << k + 1;
+      for (int k = 0; k < count; ++k) EXPECT_EQ(p[k], 0.0f) << b.type << " kind " << kind << " word " << k + 1;
     }
   }
 }
@@ -530,7 +522,7 @@ TEST(BlGetProp, NamesKindsAndGeneral) {
   for (float& w : p) w = -1.0f;
   EXPECT_EQ(BLGetProp(2, "GENERAL", v, 21, p, &n), 0);
   EXPECT_EQ(n, BL_PROPS_TAPERED);
-  const float k2[30] = {1, 2,  3,  4,  5,  -1, 6,  7,  8,  9,  10, 11, 12, 13, 14,
+  const float k2[30] = {1,  2,  3,  4,  5,  -1, 6,  7,  8,  9,  10, 11, 12, 13, 14,
                         15, -1, -1, -1, -1, 16, 17, -1, -1, -1, -1, 18, 19, 20, 21};
   for (int k = 0; k < 30; ++k) EXPECT_EQ(p[k], k2[k]) << "word " << k + 1;
   // Fewer values than the kind reads: the missing ones are 0, nothing read past them.

@@ -13,9 +13,7 @@ struct Pt {
 using Poly = std::vector<Pt>;
 
 // Axis-aligned rectangle z0..z1 by y0..y1, counter-clockwise in (z, y).
-inline Poly rect(double z0, double z1, double y0, double y1) {
-  return {{y0, z0}, {y0, z1}, {y1, z1}, {y1, z0}};
-}
+inline Poly rect(double z0, double z1, double y0, double y1) { return {{y0, z0}, {y0, z1}, {y1, z1}, {y1, z0}}; }
 
 // Area moments about the centroid; polygons counter-clockwise in (z, y) add,
 // clockwise ones subtract.

@@ -8,8 +8,8 @@
 
 namespace {
 
-typedef void (*BlRoutine)(const int*, const int*, int*, const int*, const double*, const int*,
-                          double*, const int*, int*);
+typedef void (*BlRoutine)(const int*, const int*, int*, const int*, const double*, const int*, double*, const int*,
+                          int*);
 
 struct BlRun {
   std::vector<double> out = std::vector<double>(BL_OUT_TAPERED, 0.0);
@@ -49,8 +49,7 @@ std::vector<double> blUniform(BlRoutine routine, const std::vector<double>& dims
 }
 
 TEST(BlTapered, ThreeAngleStations) {
-  const std::vector<std::vector<double>> st = {
-      {3, 4, 0.5, 0.3}, {2.5, 3.5, 0.4, 0.3}, {2, 3, 0.3, 0.2}};
+  const std::vector<std::vector<double>> st = {{3, 4, 0.5, 0.3}, {2.5, 3.5, 0.4, 0.3}, {2, 3, 0.3, 0.2}};
   BlRun r = blRunStations(BMLLPD, 4, st);
   ASSERT_EQ(r.error, 0);
   EXPECT_EQ(r.idout[2], 1);
@@ -111,8 +110,7 @@ TEST(BlTapered, StationCountCodes) {
   ASSERT_EQ(all.error, 0);
   EXPECT_EQ(all.idout[2], 10);
   EXPECT_EQ(all.idout[3], 0);
-  for (int b = 1; b <= 11; ++b)
-    EXPECT_DOUBLE_EQ(all.block(b, 3), 3.14159265358979323846 * b * b);
+  for (int b = 1; b <= 11; ++b) EXPECT_DOUBLE_EQ(all.block(b, 3), 3.14159265358979323846 * b * b);
 }
 
 TEST(BlTapered, FailingSecondStation) {
@@ -121,14 +119,14 @@ TEST(BlTapered, FailingSecondStation) {
   EXPECT_EQ(r.idout[2], 1);
   EXPECT_EQ(r.idout[3], 2);
   EXPECT_GT(r.block(1, 3), 0.0);
-  EXPECT_GT(r.w(184), 0.0);  // end A written
+  EXPECT_GT(r.w(184), 0.0);         // end A written
   EXPECT_EQ(r.block(2, 1), 101.0);  // SW1, SW2 copied before the test
   EXPECT_EQ(r.block(2, 3), 0.0);
   EXPECT_EQ(r.w(178), 0.0);
   EXPECT_EQ(r.w(185), 0.0);
   // The later types copy nothing of a failing station.
-  BlRun b1 = blRunStations(BMB1PD, 6, {{4, 6, 0.5, 1, 0.25, 0.75}, {4, 1, 0.5, 1, 0.25, 0.75},
-                                        {3, 5, 0.5, 0.5, 0.5, 0.5}});
+  BlRun b1 =
+      blRunStations(BMB1PD, 6, {{4, 6, 0.5, 1, 0.25, 0.75}, {4, 1, 0.5, 1, 0.25, 0.75}, {3, 5, 0.5, 0.5, 0.5, 0.5}});
   EXPECT_EQ(b1.error, 5217);
   EXPECT_EQ(b1.idout[2], 1);
   EXPECT_EQ(b1.idout[3], 2);

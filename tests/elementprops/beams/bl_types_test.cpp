@@ -8,8 +8,8 @@
 namespace {
 
 TEST(BlTypes, TableLookups) {
-  const char* names[] = {"ROD", "TUBE", "L",    "I",  "CHAN", "T",  "BOX",   "BAR",   "H", "Z",
-                         "BOX1", "CROSS", "HEXA", "HAT", "T1", "I1", "CHAN1", "CHAN2", "T2"};
+  const char* names[] = {"ROD",  "TUBE",  "L",    "I",   "CHAN", "T",  "BOX",   "BAR",   "H", "Z",
+                         "BOX1", "CROSS", "HEXA", "HAT", "T1",   "I1", "CHAN1", "CHAN2", "T2"};
   const int dims[] = {1, 2, 4, 6, 4, 4, 4, 2, 4, 4, 6, 4, 3, 4, 4, 4, 4, 4, 4};
   for (int i = 0; i < 19; ++i) {
     EXPECT_EQ(BLGetSectionTypeIndex(names[i]), i);
@@ -67,8 +67,8 @@ TEST(BlTypes, CountsListsAndFamilies) {
   EXPECT_EQ(dims[3], 6);
   EXPECT_EQ(flags[18], 0);
 
-  const int fam[][2] = {{1, 1}, {2, 2}, {3, 3}, {0, -1}, {4, -1}, {1000, -1},
-                        {1001, 1001}, {1005, 1001}, {1009, 1001}, {1010, -1}};
+  const int fam[][2] = {{1, 1},     {2, 2},       {3, 3},       {0, -1},      {4, -1},
+                        {1000, -1}, {1001, 1001}, {1005, 1001}, {1009, 1001}, {1010, -1}};
   for (const auto& f : fam) EXPECT_EQ(BLGetSectionFamily(f[0]), f[1]) << f[0];
 }
 

@@ -42,7 +42,10 @@ TEST_F(KdbTest, BadFilesAreRefusedAndLeftUntouched) {
   struct Case {
     std::string path;
     int value;
-  } cases[] = {{missing, kdbOpenFailed}, {text, kdbNotKdbFile}, {plain, kdbNotModelDb}, {empty, kdbNotModelDb},
+  } cases[] = {{missing, kdbOpenFailed},
+               {text, kdbNotKdbFile},
+               {plain, kdbNotModelDb},
+               {empty, kdbNotModelDb},
                {other, kdbSchemaMismatch}};
   KdbSession::registerMessageCallback(collect);
   for (const Case& c : cases)

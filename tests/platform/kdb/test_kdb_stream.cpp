@@ -37,7 +37,7 @@ TEST_F(KdbStreamTest, HandlesKeepTheirRowsWhenTheCursorMovesOn) {
   ASSERT_TRUE(it.next(b).isOk());  // a keeps instance 1
   expectItem(a, 1);
   expectItem(b, 2);
-  KdbRef<KdbTestItem> copy(b);     // copy of a streamed handle
+  KdbRef<KdbTestItem> copy(b);  // copy of a streamed handle
   KdbRef<KdbTestItem> assigned;
   assigned = b;
   ASSERT_TRUE(it.next(b).isOk());

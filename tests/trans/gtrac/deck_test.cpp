@@ -98,8 +98,7 @@ TEST(DeckFactory, PassesVisitPrototypesInRegistrationOrderThenCreationOrder) {
   deck.addPrototype(new TestCard("B"));
   ListCursor cur{{"B", "A", "B"}};
   deck.read(cur);
-  EXPECT_EQ(runPasses(deck), (std::vector<std::string>{"PA2", "PB1", "PB3", "SA2", "SB1", "SB3", "QA2",
-                                                       "QB1", "QB3"}));
+  EXPECT_EQ(runPasses(deck), (std::vector<std::string>{"PA2", "PB1", "PB3", "SA2", "SB1", "SB3", "QA2", "QB1", "QB3"}));
 }
 
 TEST(DeckFactory, EmptyFactoryPassesDoNothing) {

@@ -56,8 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"-d", "a.db", "-j", "job1"}, "a.db", "", "job1"},
         // Blanks inside a name are kept: the value runs to the next option.
         ParseCase{{"-d", "my", "model.db", "-j", "big", "job"}, "my model.db", "", "big job"},
-        ParseCase{{"-d", "C:\\dir\\m.x.db", "-i", ".\\in\\deck.bdf.fem"}, "C:\\dir\\m.x.db",
-                  ".\\in\\deck.bdf.fem", ""},
+        ParseCase{{"-d", "C:\\dir\\m.x.db", "-i", ".\\in\\deck.bdf.fem"}, "C:\\dir\\m.x.db", ".\\in\\deck.bdf.fem", ""},
         // Options in another order still bracket their names.
         ParseCase{{"-i", "b.fem", "-d", "a.db"}, "a.db", "b.fem", ""},
         // -dummy skips the parse; the names stay empty.
@@ -81,8 +80,7 @@ TEST_P(DeckAppUsageDeathTest, GoesToFatalPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeckAppUsageDeathTest,
-                         testing::Values(std::vector<std::string>{},
-                                         std::vector<std::string>{"-d", "a.db", "-i"},
+                         testing::Values(std::vector<std::string>{}, std::vector<std::string>{"-d", "a.db", "-i"},
                                          std::vector<std::string>{"-d", "a.db", "-i", "b", "-j", "c"},
                                          std::vector<std::string>{"-d", "a.db", "-j", "  "},
                                          std::vector<std::string>{"-d", "  ", "-i", "b.fem"},

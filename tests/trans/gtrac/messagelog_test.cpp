@@ -123,9 +123,8 @@ TEST_P(MessageLogLevelDeathTest, OperatorsWriteOnlyWhenDebugLevelReachesLogLevel
 
 INSTANTIATE_TEST_SUITE_P(Levels, MessageLogLevelDeathTest,
                          testing::Values(LevelCase{nullptr, 0, true}, LevelCase{nullptr, 1, false},
-                                         LevelCase{"2", 2, true}, LevelCase{"2", 3, false},
-                                         LevelCase{"abc", 0, true}, LevelCase{"abc", 1, false},
-                                         LevelCase{"-1", 0, false}));
+                                         LevelCase{"2", 2, true}, LevelCase{"2", 3, false}, LevelCase{"abc", 0, true},
+                                         LevelCase{"abc", 1, false}, LevelCase{"-1", 0, false}));
 
 TEST(MessageLogDeathTest, TooLongMessageFileNameFallsBackToDefault) {
   const char* tmp = std::getenv("KRV_TEST_TMP");

@@ -35,8 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ZepAppJobName,
                                          JobCase{"model.db", "./deck.fem", "model_deck"},
                                          JobCase{"nodot", "d.fem", "nodot_d"},
                                          JobCase{"/tmp/run/a.db", "/data/decks/b.FEM", "a_b"},
-                                         JobCase{"dir\\", "x\\\\y.fem", "dir_y"},
-                                         JobCase{"", "", "_"}));
+                                         JobCase{"dir\\", "x\\\\y.fem", "dir_y"}, JobCase{"", "", "_"}));
 
 // The solver notice is written once per process: each case runs in a child.
 struct SolverCase {
@@ -75,15 +74,14 @@ const std::string kLongValue = "SUPERMATRIX" + std::string(189, ' ');  // 200 ch
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ZepAppSolverDeathTest,
-    testing::Values(
-        SolverCase{nullptr, 1,
-                   "KRV7ZEP_SOLVER environment variable not set. \n"
-                   " FEM file should be used with MULTIFRONT solver if it contains top level MPCs.\n"},
-        SolverCase{"SUPERMATRIX", 0,
-                   "KRV7ZEP_SOLVER environment variable set to SUPERMATRIX \n"
-                   " FEM file should be used with SUPERMATRIX solver if it contains top level MPCs.\n"},
-        SolverCase{"supermatrix", 1, kBadNotice}, SolverCase{"MULTIFRONT", 1, kBadNotice},
-        SolverCase{"", 1, kBadNotice}, SolverCase{kLongValue.c_str(), 1, kBadNotice}));
+    testing::Values(SolverCase{nullptr, 1,
+                               "KRV7ZEP_SOLVER environment variable not set. \n"
+                               " FEM file should be used with MULTIFRONT solver if it contains top level MPCs.\n"},
+                    SolverCase{"SUPERMATRIX", 0,
+                               "KRV7ZEP_SOLVER environment variable set to SUPERMATRIX \n"
+                               " FEM file should be used with SUPERMATRIX solver if it contains top level MPCs.\n"},
+                    SolverCase{"supermatrix", 1, kBadNotice}, SolverCase{"MULTIFRONT", 1, kBadNotice},
+                    SolverCase{"", 1, kBadNotice}, SolverCase{kLongValue.c_str(), 1, kBadNotice}));
 
 TEST(ZepAppVersion, BannerTexts) {
   EXPECT_STREQ(versionBanner(), "ZEPRA-KorvinPre translator version 2008.0.04");

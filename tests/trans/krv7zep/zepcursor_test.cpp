@@ -39,7 +39,8 @@ TEST(ZepCursor, FieldsAreCutByWidthAndEmptyPastTheLine) {
 TEST(ZepCursor, FrameworkReadersConvertFixedFields) {
   std::string path = zcWrite("readers.fem",
                              "GCOORD    1.00000000E+00 -2.50000000E+00                \n"
-                             "        " "             7.0\n");
+                             "        "
+                             "             7.0\n");
   CZepCursor c(path.c_str(), 8);
   c.nextCard();
   RWCString lead;

@@ -41,8 +41,7 @@ std::string zdCopy(const std::string& name, const std::string& as) {
 
 // Reads a deck as the reverse driver does; the message files are closed after.
 struct DeckRun {
-  explicit DeckRun(const std::string& deckName, CZepCard* extraPrototype = nullptr)
-      : cursor(deckName.c_str(), 8) {
+  explicit DeckRun(const std::string& deckName, CZepCard* extraPrototype = nullptr) : cursor(deckName.c_str(), 8) {
     if (extraPrototype) deck.addPrototype(extraPrototype);
     cursor.setDeckName(deckName.c_str());
     testing::internal::CaptureStdout();
@@ -73,13 +72,12 @@ class FailCard : public CZepCard {
 TEST(ZepCardTable, FiftyNineKeywordsInRegistrationOrder) {
   ASSERT_EQ(zepCardTableSize, 59);
   const std::vector<std::string> expect{
-      "DATE",    "IDENT",   "GCOORD",  "MORSSOL", "BNTRCOS", "BNDOF",    "GELMNT1", "MISOSEL",  "MISOPL",
-      "MORSMEL", "MORSSEL", "BNDISPL", "BNLOAD",  "BNTEMP",  "BGRAV",    "BEUSLO",  "BEUVLO",   "BELLO2",
-      "BELOAD1", "BEISTE",  "BNACCLO", "GBARM",   "GBOX",    "GCHAN",    "GCHANR",  "GIORH",    "GIORHR",
-      "GLSEC",   "GLSECR",  "GPIPE",   "GUSYI",   "GELTH",   "GBEAMG",   "GSEPSPEC", "GSLAYER", "GSLPLATE",
-      "GSLSTIFF", "GECC",   "GELREF1", "GUNIVEC", "GECCEN",  "BELFIX",   "MGDAMP",  "MGMASS",   "MGSPRNG",
-      "GNODE",   "MTRMEL",  "MTRSEL",  "MTRSOL",  "TEXT",    "TDLOAD",   "TDSETNAM", "GSETMEMB", "BLDEP",
-      "BNBCD",   "BRIGAC",  "BRIGVE",  "BNMASS",  "IEND"};
+      "DATE",    "IDENT",    "GCOORD",   "MORSSOL",  "BNTRCOS", "BNDOF",    "GELMNT1",  "MISOSEL", "MISOPL",  "MORSMEL",
+      "MORSSEL", "BNDISPL",  "BNLOAD",   "BNTEMP",   "BGRAV",   "BEUSLO",   "BEUVLO",   "BELLO2",  "BELOAD1", "BEISTE",
+      "BNACCLO", "GBARM",    "GBOX",     "GCHAN",    "GCHANR",  "GIORH",    "GIORHR",   "GLSEC",   "GLSECR",  "GPIPE",
+      "GUSYI",   "GELTH",    "GBEAMG",   "GSEPSPEC", "GSLAYER", "GSLPLATE", "GSLSTIFF", "GECC",    "GELREF1", "GUNIVEC",
+      "GECCEN",  "BELFIX",   "MGDAMP",   "MGMASS",   "MGSPRNG", "GNODE",    "MTRMEL",   "MTRSEL",  "MTRSOL",  "TEXT",
+      "TDLOAD",  "TDSETNAM", "GSETMEMB", "BLDEP",    "BNBCD",   "BRIGAC",   "BRIGVE",   "BNMASS",  "IEND"};
   CZepDeck deck;
   ASSERT_EQ(deck.factory().numPrototypes(), 59u);
   for (int i = 0; i < 59; ++i) {
@@ -118,10 +116,15 @@ TEST(ZepDeck, ReadsKnownCardsAndRejectsTheRest) {
             "[     7][        ] \n"
             "[     8][gnode   ] gnode     1.00000000E+00  1.00000000E+00  6.00000000E+00  1.23456000E+05\n");
   const std::string mlg = zdRead(deckName + ".mlg");
-  EXPECT_EQ(mlg.rfind("Writing info messages to file: " + deckName + ".mlg\n"
-                      "       error messages to file: " + deckName + ".err\n"
-                      "       rejected cards to file: " + deckName + ".rej\n"
-                      "Finished reading the deck (",
+  EXPECT_EQ(mlg.rfind("Writing info messages to file: " + deckName +
+                          ".mlg\n"
+                          "       error messages to file: " +
+                          deckName +
+                          ".err\n"
+                          "       rejected cards to file: " +
+                          deckName +
+                          ".rej\n"
+                          "Finished reading the deck (",
                       0),
             0u)
       << mlg;
@@ -175,8 +178,7 @@ TEST(ZepDeck, OverlongLineIsAReadError) {
   std::ofstream(deckName) << "IDENT     1.0\n" << std::string(300, '1') << "\nIEND\n";
   DeckRun run(deckName);
   EXPECT_EQ(run.deck.status(), 1);
-  EXPECT_NE(zdRead(deckName + ".rej").find("Translation terminated prior to reading [Line 2]\n"),
-            std::string::npos);
+  EXPECT_NE(zdRead(deckName + ".rej").find("Translation terminated prior to reading [Line 2]\n"), std::string::npos);
 }
 
 TEST(ZepDeck, BnmassGetsItsThreeDependentsRightAfterRead) {

@@ -55,9 +55,10 @@ TEST(Zepstream, IntegerWidthsStayPendingUntilARealOrManipulator) {
   s << zepstream::blanks << "|" << zepstream::wide << zepstream::blanks << "|" << zepstream::width4 << 5
     << zepstream::width72 << zepstream::blanks << "|" << std::endl;
   EXPECT_EQ(s.close(), 0);
-  EXPECT_EQ(zsRead(path), "       1               2               3 1.50000000e+000       4\n"
-                          "        |                |   5" +
-                              std::string(72, ' ') + "|\n");
+  EXPECT_EQ(zsRead(path),
+            "       1               2               3 1.50000000e+000       4\n"
+            "        |                |   5" +
+                std::string(72, ' ') + "|\n");
 }
 
 TEST(Zepstream, DefaultWidthZeroWritesUnpaddedTextUnchanged) {

@@ -26,8 +26,8 @@ void Touch(const std::string& path) {
   std::fclose(f);
 }
 
-std::string Build(const std::string& dir, const std::string& base, const std::string& ext,
-                  const char* options, int* status, int size = 512) {
+std::string Build(const std::string& dir, const std::string& base, const std::string& ext, const char* options,
+                  int* status, int size = 512) {
   std::string out(static_cast<size_t>(size), '\0');
   *status = FileBuildName(dir.c_str(), base.c_str(), ext.c_str(), options, size, out.data());
   return std::string(out.c_str());
@@ -120,9 +120,9 @@ TEST(FileBuildName, AppendVersion) {
     int version, two, size;
     const char* expected;
   } cases[] = {
-      {"run", 3, 1, 40, "run.03"}, {"run", 12, 0, 40, "run.12"}, {"run", 0, 1, 40, "run"},
-      {"run.02", 3, 1, 40, "run.02"}, {"run.", 3, 1, 40, "run."}, {"run", 3, 1, 6, "run"},
-      {"run", 3, 1, 7, "run.03"}, {"r2", 4, 0, 40, "r2.4"},
+      {"run", 3, 1, 40, "run.03"},    {"run", 12, 0, 40, "run.12"}, {"run", 0, 1, 40, "run"},
+      {"run.02", 3, 1, 40, "run.02"}, {"run.", 3, 1, 40, "run."},   {"run", 3, 1, 6, "run"},
+      {"run", 3, 1, 7, "run.03"},     {"r2", 4, 0, 40, "r2.4"},
   };
   for (const auto& c : cases) {
     char name[64];
@@ -240,41 +240,48 @@ TEST(SearchPath, FindFile) {
   Touch(d + "/lib2/only2.txt");
   Touch(d + "/bin/tool.exe");
   Touch(d + "/bin/onpath");
-  auto r = RunIsolated({{"KV8_INITIAL_PATH", d + "/lib1 " + d + "/lib2"},
-                        {"PATH", d + "/bin"},
-                        {"KV8_HOME", d + "/none"}},
-                       [&] {
-                         if (chdir((d + "/cwd").c_str()) != 0) return;
-                         char out[512];
-                         auto show = [&](const char* name, const char* options) {
-                           int s = UtlFindFile(name, options, sizeof out, out);
-                           std::printf("%d %s\n", s, s == 0 ? out : "-");
-                         };
-                         show("messages.database", "RPO");
-                         Touch(d + "/cwd/messages.database");
-                         show("messages.database", "RPO");
-                         show("only2.txt", "PO");
-                         show("only2.txt", "O");  // no search letters: current directory only
-                         show("onpath", "ZO");
-                         show("onpath", "PO");
-                         show("tool", "ZRO");
-                         show("tool", "ZO");
-                         show("fresh.txt", "PON");
-                         show("fresh.txt", "P");
-                         show((d + "/lib2/only2.txt").c_str(), "ZPO");
-                         std::printf("%d\n", UtlFindFile("absent", "ZPRO", sizeof out, out));
-                       });
-  std::string want = "0 " + d + "/lib1/messages.database\n"
+  auto r = RunIsolated(
+      {{"KV8_INITIAL_PATH", d + "/lib1 " + d + "/lib2"}, {"PATH", d + "/bin"}, {"KV8_HOME", d + "/none"}}, [&] {
+        if (chdir((d + "/cwd").c_str()) != 0) return;
+        char out[512];
+        auto show = [&](const char* name, const char* options) {
+          int s = UtlFindFile(name, options, sizeof out, out);
+          std::printf("%d %s\n", s, s == 0 ? out : "-");
+        };
+        show("messages.database", "RPO");
+        Touch(d + "/cwd/messages.database");
+        show("messages.database", "RPO");
+        show("only2.txt", "PO");
+        show("only2.txt", "O");  // no search letters: current directory only
+        show("onpath", "ZO");
+        show("onpath", "PO");
+        show("tool", "ZRO");
+        show("tool", "ZO");
+        show("fresh.txt", "PON");
+        show("fresh.txt", "P");
+        show((d + "/lib2/only2.txt").c_str(), "ZPO");
+        std::printf("%d\n", UtlFindFile("absent", "ZPRO", sizeof out, out));
+      });
+  std::string want = "0 " + d +
+                     "/lib1/messages.database\n"
                      "0 messages.database\n"
-                     "0 " + d + "/lib2/only2.txt\n"
+                     "0 " +
+                     d +
+                     "/lib2/only2.txt\n"
                      "8103002 -\n"
-                     "0 " + d + "/bin/onpath\n"
+                     "0 " +
+                     d +
+                     "/bin/onpath\n"
                      "8103002 -\n"
-                     "0 " + d + "/bin/tool.exe\n"
+                     "0 " +
+                     d +
+                     "/bin/tool.exe\n"
                      "8103002 -\n"
                      "0 fresh.txt\n"
                      "8103002 -\n"
-                     "0 " + d + "/lib2/only2.txt\n"
+                     "0 " +
+                     d +
+                     "/lib2/only2.txt\n"
                      "8103002\n";
   EXPECT_EQ(r.out, want);
 }

@@ -61,8 +61,10 @@ class MsgTestFiles {
   }
   ~MsgTestFiles() {
     for (auto& [name, value] : saved_) {
-      if (value.first) setenv(name.c_str(), value.second.c_str(), 1);
-      else unsetenv(name.c_str());
+      if (value.first)
+        setenv(name.c_str(), value.second.c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
     MsgSetDefaultDirectory(nullptr);
     MsgCloseFiles();
@@ -73,8 +75,10 @@ class MsgTestFiles {
   void save(const std::string& name, const std::string& value) {
     const char* old = std::getenv(name.c_str());
     saved_.emplace_back(name, std::make_pair(old != nullptr, old ? std::string(old) : std::string()));
-    if (value.empty()) unsetenv(name.c_str());
-    else setenv(name.c_str(), value.c_str(), 1);
+    if (value.empty())
+      unsetenv(name.c_str());
+    else
+      setenv(name.c_str(), value.c_str(), 1);
   }
   std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
 };

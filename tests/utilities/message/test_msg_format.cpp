@@ -34,7 +34,8 @@ const std::string kTemplates =
     "99000011 Made by PRODUCT_NAME of company_name.\n"
     "99000012 trailing %\n"
     "99000020 Short message.\n"
-    "99000040 " + std::string(450, 't') + " %I%\n";
+    "99000040 " +
+    std::string(450, 't') + " %I%\n";
 
 struct Files {
   std::string dir = MsgTestDir("format");
@@ -46,8 +47,8 @@ struct Files {
   ~Files() { delete files; }
 };
 
-std::string Fmt(int code, const int* ints, const float* reals, const char* strings, int width,
-                int outSize = 300, int* needed = nullptr) {
+std::string Fmt(int code, const int* ints, const float* reals, const char* strings, int width, int outSize = 300,
+                int* needed = nullptr) {
   std::string out(static_cast<size_t>(outSize), '#');
   int n = MsgFmtStringFC(code, ints, reals, strings, width, outSize, out.data());
   if (needed) *needed = n;
@@ -187,8 +188,7 @@ TEST(MsgFormat, LinesOfAMessage) {
   left = MsgToStringFC(99000011, 4, 0, nullptr, nullptr, nullptr, 0, 80, line);
   EXPECT_STREQ(line, "Error from Unknown");
   MsgNextLine(80, line);
-  EXPECT_EQ(std::string(line), std::string("Made by ") + AppGetProductName() + " of " +
-                                   AppGetCompanyName() + ".");
+  EXPECT_EQ(std::string(line), std::string("Made by ") + AppGetProductName() + " of " + AppGetCompanyName() + ".");
 
   char cline[81];
   const char* args[] = {"G1", nullptr, "LONGER"};
@@ -256,8 +256,7 @@ TEST(MsgFormat, FormRouting) {
   gFormIndex = 0;
   EXPECT_EQ(MsgToUserFC(99000011, 4, nullptr, nullptr, nullptr, 0), 1);
   EXPECT_EQ(gFormTitles.back(), "Error from User message (Unknown)");
-  EXPECT_EQ(gFormTexts.back(), std::string("Made by ") + AppGetProductName() + " of " +
-                                   AppGetCompanyName() + ".");
+  EXPECT_EQ(gFormTexts.back(), std::string("Made by ") + AppGetProductName() + " of " + AppGetCompanyName() + ".");
   MsgSetFormMode(0);
   UiSetFormHook(nullptr);
   EXPECT_EQ(MsgGetFormMode(), 0);

@@ -87,7 +87,7 @@ TEST(MsgLookup, UserFileMessages) {
       {99000001, 60, "First chunk second chunk third chunk", 36},
       {99000002, 40, "Escapes: a\nb\tc d \\ e", 20},
       {99000003, 11, "exactly ten", 11},  // fills the buffer exactly
-      {99000003, 5, "exact", 11},  // cut; the result is the full length
+      {99000003, 5, "exact", 11},         // cut; the result is the full length
       {99000004, 30, "crlf text", 9},
       {99000005, 30, "after crlf", 10},
       {99000006, 30, "%I% items", 9},
@@ -106,29 +106,25 @@ TEST(MsgLookup, MissingFilesGiveTheirTextsAndAreRetried) {
   {
     // No database and no user file anywhere.
     MsgTestFiles files("", dir + "/none");
-    EXPECT_EQ(MsgTestTrim(Lookup(67001002, 80).data(), 80),
-              "Message 67001002, could not open messages.database");
+    EXPECT_EQ(MsgTestTrim(Lookup(67001002, 80).data(), 80), "Message 67001002, could not open messages.database");
     // The user file turns up later: the next lookup finds it.
     MsgTestWriteFile(dir + "/none", "67001002 Found later.\n");
     EXPECT_EQ(MsgTestTrim(Lookup(67001002, 80).data(), 80), "Found later.");
-    EXPECT_EQ(MsgTestTrim(Lookup(67001003, 80).data(), 80),
-              "Message 67001003 not found in message file(s)");
+    EXPECT_EQ(MsgTestTrim(Lookup(67001003, 80).data(), 80), "Message 67001003 not found in message file(s)");
   }
   {
     // A named database that is not one.
     MsgTestWriteFile(dir + "/bad.db", "# not a binary database\n");
     MsgTestFiles files(dir + "/bad.db", dir + "/none");
-    EXPECT_EQ(MsgTestTrim(Lookup(13000007, 120).data(), 120),
-              "Message 13000007, read error on " + dir + "/bad.db");
+    EXPECT_EQ(MsgTestTrim(Lookup(13000007, 120).data(), 120), "Message 13000007, read error on " + dir + "/bad.db");
   }
   {
     // An index pointing past the end of the file.
-    std::string data = std::string("\x01\x00\x00\x00", 4) + std::string("\x47\x5d\xc6\x00", 4) +
-                       std::string("\x00\x10\x00\x00", 4);
+    std::string data =
+        std::string("\x01\x00\x00\x00", 4) + std::string("\x47\x5d\xc6\x00", 4) + std::string("\x00\x10\x00\x00", 4);
     MsgTestWriteFile(dir + "/short.db", data);
     MsgTestFiles files(dir + "/short.db", "");
-    EXPECT_EQ(MsgTestTrim(Lookup(13000007, 120).data(), 120),
-              "Message 13000007, read error on " + dir + "/short.db");
+    EXPECT_EQ(MsgTestTrim(Lookup(13000007, 120).data(), 120), "Message 13000007, read error on " + dir + "/short.db");
   }
 }
 
@@ -140,9 +136,8 @@ TEST(MsgLookup, TypeNamesAndClasses) {
   struct {
     int type;
     const char* name;
-  } cases[] = {{1, "Info"},  {2, "Warn"},  {7, "Warn"},  {4, "Err"},   {3, "Alert"},
-               {5, "Ask"},   {517, "Ask"}, {773, "Ask"}, {6, "Ask2"},  {0, "Other"},
-               {513, "Other"}, {8, "Other"}};
+  } cases[] = {{1, "Info"},  {2, "Warn"},  {7, "Warn"}, {4, "Err"},   {3, "Alert"},   {5, "Ask"},
+               {517, "Ask"}, {773, "Ask"}, {6, "Ask2"}, {0, "Other"}, {513, "Other"}, {8, "Other"}};
   for (const auto& c : cases) {
     char buf[40];
     MsgTypeName(c.type, sizeof buf, buf);
@@ -203,8 +198,7 @@ TEST(MsgLookup, ProjectMessageFile) {
   const char* args[6] = {"/d/model.db", "2007", "Korvin-Pre", "Korvin 2008r2", "A", "B"};
   char line1[200];
   MsgToStringC(13100028, 1, 13000000, nullptr, nullptr, 6, args, 199, line1);
-  EXPECT_EQ(std::string(line1).rfind("Database /d/model.db was written by version 2007 of Korvin-Pre", 0), 0u)
-      << line1;
+  EXPECT_EQ(std::string(line1).rfind("Database /d/model.db was written by version 2007 of Korvin-Pre", 0), 0u) << line1;
   float reals[2] = {12.5f, 40.f};
   char out[200];
   int len = MsgFmtStringFC(36000016, nullptr, reals, nullptr, 0, sizeof out, out);

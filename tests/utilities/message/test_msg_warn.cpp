@@ -56,8 +56,8 @@ TEST(WarnInfo, InfoLinesGoToEchoHooks) {
     lines.push_back(gOut[i].substr(2));
   }
   // The last blank before column 20 lies before offset + 19: cut hard.
-  EXPECT_EQ(lines, (std::vector<std::string>{"alpha beta gamma del", "  ta epsilon zeta", "abcdefghij",
-                                             "klmnopqrst", "uvw"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"alpha beta gamma del", "  ta epsilon zeta", "abcdefghij", "klmnopqrst", "uvw"}));
   gOut.clear();
   UiSetEchoHookB(RecordB);
   UiSetEchoHookA(RecordA);
@@ -111,8 +111,7 @@ TEST(WarnInfo, ChannelsAndFallbacks) {
   UiWriteUiText("T", "ui2");
   UiSetUiTextHook(nullptr);
   EXPECT_EQ(UiSetOutputHook(nullptr), RecordOut);
-  EXPECT_EQ(gOut, (std::vector<std::string>{"out:info", "out:ta", "out:tb", "out:ea", "out:ui",
-                                            "A:info2", "T|ui2"}));
+  EXPECT_EQ(gOut, (std::vector<std::string>{"out:info", "out:ta", "out:tb", "out:ea", "out:ui", "A:info2", "T|ui2"}));
 
   EXPECT_EQ(UiQuery(1, "q"), -1);
   UiSetQueryHook(Answer7);
@@ -190,8 +189,7 @@ TEST(WarnInfo, FormFunctionAndTiming) {
     UtlWriteInfo("done");
   });
   EXPECT_EQ(t.out.rfind(" ===> ", 0), 0u) << t.out;
-  EXPECT_NE(t.out.find(" seconds of real time elapsed.\nstep\ndone\n"), std::string::npos)
-      << t.out;
+  EXPECT_NE(t.out.find(" seconds of real time elapsed.\nstep\ndone\n"), std::string::npos) << t.out;
 }
 
 TEST(WarnInfo, ByReferenceForms) {

@@ -64,8 +64,7 @@ class TDeck {
  protected:
   // Creates and hands over the dependent cards that a card declares.
   void attachDependents(Card& card) {
-    for (int i = 0; i < card.numDependents(); ++i)
-      card.attachDependent(factory_.newCard(card.dependentName(i)), i);
+    for (int i = 0; i < card.numDependents(); ++i) card.attachDependent(factory_.newCard(card.dependentName(i)), i);
   }
 
   // Prototypes in registration order, each one's cards in creation order.

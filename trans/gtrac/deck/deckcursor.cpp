@@ -31,9 +31,7 @@ RWCString CDeckCursor::position() const {
   return RWCString(buf);
 }
 
-std::ostream& operator<<(std::ostream& os, const CDeckCursor& cursor) {
-  return os << cursor.currentLine();
-}
+std::ostream& operator<<(std::ostream& os, const CDeckCursor& cursor) { return os << cursor.currentLine(); }
 
 // ---- CDeckCursorR ------------------------------------------------------------
 

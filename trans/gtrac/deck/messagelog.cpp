@@ -9,7 +9,6 @@
 #include <iostream>
 #include <memory>
 
-
 namespace {
 
 // Process-wide state shared by every log.

@@ -8,135 +8,131 @@
 #include <type_traits>
 
 class DbObject {
-public:
-    explicit DbObject(int id);
-    DbObject(const DbObject&) = default;
-    DbObject& operator=(const DbObject&) = default;
-    virtual ~DbObject();
+ public:
+  explicit DbObject(int id);
+  DbObject(const DbObject&) = default;
+  DbObject& operator=(const DbObject&) = default;
+  virtual ~DbObject();
 
-    int id() const { return id_; }
-    void setId(int newId);
-    int altID() const { return altID_; }
-    void setAltID(int altId) { altID_ = altId; }
-    bool incomplete() const { return incomplete_ != 0; }
-    void setIncomplete(bool flag = true) { incomplete_ = flag ? 1 : 0; }
+  int id() const { return id_; }
+  void setId(int newId);
+  int altID() const { return altID_; }
+  void setAltID(int altId) { altID_ = altId; }
+  bool incomplete() const { return incomplete_ != 0; }
+  void setIncomplete(bool flag = true) { incomplete_ = flag ? 1 : 0; }
 
-    int idAsKey() const { return id_; }
-    static bool sameId(const DbObject& a, const DbObject& b) { return a.id_ == b.id_; }
-    bool operator==(const DbObject& o) const { return id_ == o.id_; }
+  int idAsKey() const { return id_; }
+  static bool sameId(const DbObject& a, const DbObject& b) { return a.id_ == b.id_; }
+  bool operator==(const DbObject& o) const { return id_ == o.id_; }
 
-private:
-    int id_;
-    int altID_ = 0;
-    unsigned char incomplete_ = 1;
+ private:
+  int id_;
+  int altID_ = 0;
+  unsigned char incomplete_ = 1;
 };
 
 class DbObjectStoreBase {
-public:
-    explicit DbObjectStoreBase(int capacity);
-    DbObjectStoreBase(const DbObjectStoreBase& other);
-    DbObjectStoreBase& operator=(const DbObjectStoreBase& other);
-    virtual ~DbObjectStoreBase();
+ public:
+  explicit DbObjectStoreBase(int capacity);
+  DbObjectStoreBase(const DbObjectStoreBase& other);
+  DbObjectStoreBase& operator=(const DbObjectStoreBase& other);
+  virtual ~DbObjectStoreBase();
 
-    void insert(DbObject* x);
-    // Adds x only when its id is above maxId(): 0 when added, 1 when refused.
-    int append(DbObject* x);
-    void remove(DbObject* x);
-    DbObject* find(int id) const;
-    bool contains(int id) const { return find(id) != nullptr; }
-    int indexOf(int id) const;
-    int entries() const { return count_ + cacheCount_; }
-    int maxId() const;
-    void flush();
-    void resize(int n);
+  void insert(DbObject* x);
+  // Adds x only when its id is above maxId(): 0 when added, 1 when refused.
+  int append(DbObject* x);
+  void remove(DbObject* x);
+  DbObject* find(int id) const;
+  bool contains(int id) const { return find(id) != nullptr; }
+  int indexOf(int id) const;
+  int entries() const { return count_ + cacheCount_; }
+  int maxId() const;
+  void flush();
+  void resize(int n);
 
-    int capacity() const { return capacity_; }
-    int cacheCapacity() const { return cacheCapacity_; }
+  int capacity() const { return capacity_; }
+  int cacheCapacity() const { return cacheCapacity_; }
 
-    static int cacheCapacityFor(int capacity);
+  static int cacheCapacityFor(int capacity);
 
-protected:
-    DbObject* baseAt(int i);
-    DbObject* baseFindRun(int id, int& count, int& position);
-    void baseSort();
+ protected:
+  DbObject* baseAt(int i);
+  DbObject* baseFindRun(int id, int& count, int& position);
+  void baseSort();
 
-private:
-    struct SearchResult {
-        bool found;
-        int slot;
-    };
-    static SearchResult search(DbObject* const* arr, int first, int last, int id);
-    void mergeCache();
-    void release();
-    void copyFrom(const DbObjectStoreBase& other);
+ private:
+  struct SearchResult {
+    bool found;
+    int slot;
+  };
+  static SearchResult search(DbObject* const* arr, int first, int last, int id);
+  void mergeCache();
+  void release();
+  void copyFrom(const DbObjectStoreBase& other);
 
-    DbObject** main_ = nullptr;
-    int count_ = 0;
-    int capacity_ = 0;
-    DbObject** cache_ = nullptr;
-    int cacheCount_ = 0;
-    int cacheCapacity_ = 0;
+  DbObject** main_ = nullptr;
+  int count_ = 0;
+  int capacity_ = 0;
+  DbObject** cache_ = nullptr;
+  int cacheCount_ = 0;
+  int cacheCapacity_ = 0;
 
-    template <class T> friend class DbObjectStoreIterator;
+  template <class T>
+  friend class DbObjectStoreIterator;
 };
 
 template <class T>
 class DbObjectStore : public DbObjectStoreBase {
-public:
-    explicit DbObjectStore(int capacity = 64) : DbObjectStoreBase(capacity) {}
-    DbObjectStore(const DbObjectStore&) = default;
-    DbObjectStore& operator=(const DbObjectStore&) = default;
+ public:
+  explicit DbObjectStore(int capacity = 64) : DbObjectStoreBase(capacity) {}
+  DbObjectStore(const DbObjectStore&) = default;
+  DbObjectStore& operator=(const DbObjectStore&) = default;
 
-    // A new placeholder T with the given id.
-    virtual T* newObject(int id)
-    {
-        if constexpr (std::is_constructible_v<T, int>) return new T(id);
-        else return nullptr;
-    }
+  // A new placeholder T with the given id.
+  virtual T* newObject(int id) {
+    if constexpr (std::is_constructible_v<T, int>)
+      return new T(id);
+    else
+      return nullptr;
+  }
 
-    void insert(T* x) { DbObjectStoreBase::insert(x); }
-    int append(T* x) { return DbObjectStoreBase::append(x); }
-    void remove(T* x) { DbObjectStoreBase::remove(x); }
-    T* find(int id) const { return static_cast<T*>(DbObjectStoreBase::find(id)); }
-    T* findOrCreate(int id)
-    {
-        if (T* t = find(id)) return t;
-        T* t = newObject(id);
-        if (t) insert(t);
-        return t;
-    }
-    T* findRun(int id, int& count, int& position)
-    {
-        return static_cast<T*>(baseFindRun(id, count, position));
-    }
-    T* at(int i) { return static_cast<T*>(baseAt(i)); }
-    // Merges the cache and sorts by id, after ids were changed in place.
-    void sort() { baseSort(); }
-    void sortById() { baseSort(); }
+  void insert(T* x) { DbObjectStoreBase::insert(x); }
+  int append(T* x) { return DbObjectStoreBase::append(x); }
+  void remove(T* x) { DbObjectStoreBase::remove(x); }
+  T* find(int id) const { return static_cast<T*>(DbObjectStoreBase::find(id)); }
+  T* findOrCreate(int id) {
+    if (T* t = find(id)) return t;
+    T* t = newObject(id);
+    if (t) insert(t);
+    return t;
+  }
+  T* findRun(int id, int& count, int& position) { return static_cast<T*>(baseFindRun(id, count, position)); }
+  T* at(int i) { return static_cast<T*>(baseAt(i)); }
+  // Merges the cache and sorts by id, after ids were changed in place.
+  void sort() { baseSort(); }
+  void sortById() { baseSort(); }
 };
 
 template <class T>
 class DbObjectStoreIterator {
-public:
-    explicit DbObjectStoreIterator(DbObjectStore<T>& store) { reset(store); }
-    void reset(DbObjectStore<T>& store)
-    {
-        store_ = &store;
-        store.flush();
-        pos_ = -1;
+ public:
+  explicit DbObjectStoreIterator(DbObjectStore<T>& store) { reset(store); }
+  void reset(DbObjectStore<T>& store) {
+    store_ = &store;
+    store.flush();
+    pos_ = -1;
+  }
+  // The next object in id order, null at the end.
+  T* operator()() {
+    if (pos_ + 1 >= store_->count_) {
+      pos_ = store_->count_;
+      return nullptr;
     }
-    // The next object in id order, null at the end.
-    T* operator()()
-    {
-        if (pos_ + 1 >= store_->count_) {
-            pos_ = store_->count_;
-            return nullptr;
-        }
-        ++pos_;
-        return static_cast<T*>(store_->main_[pos_]);
-    }
+    ++pos_;
+    return static_cast<T*>(store_->main_[pos_]);
+  }
 
-private:
-    DbObjectStore<T>* store_ = nullptr;
-    int pos_ = -1;
+ private:
+  DbObjectStore<T>* store_ = nullptr;
+  int pos_ = -1;
 };

@@ -9,185 +9,196 @@ namespace GTraC {
 
 Element::Element(int id) : DbObject(id) {}
 
-Element::Element(int id, int shape, int nodeCount, const int nodeIds[])
-    : DbObject(id), shape_(shape)
-{
-    attachNodes(nodeCount, nodeIds);
-    setIncomplete(false);
+Element::Element(int id, int shape, int nodeCount, const int nodeIds[]) : DbObject(id), shape_(shape) {
+  attachNodes(nodeCount, nodeIds);
+  setIncomplete(false);
 }
 
-void Element::attachNodes(int nodeCount, const int nodeIds[])
-{
-    nodes_.clear();
-    nodes_.reserve(nodeCount > 0 ? static_cast<size_t>(nodeCount) : 0);
-    for (int i = 0; i < nodeCount; ++i) {
-        Node* n = nodeStore().findOrCreate(nodeIds[i]);
-        nodes_.push_back(n);
-        n->addElement(this);
-    }
+void Element::attachNodes(int nodeCount, const int nodeIds[]) {
+  nodes_.clear();
+  nodes_.reserve(nodeCount > 0 ? static_cast<size_t>(nodeCount) : 0);
+  for (int i = 0; i < nodeCount; ++i) {
+    Node* n = nodeStore().findOrCreate(nodeIds[i]);
+    nodes_.push_back(n);
+    n->addElement(this);
+  }
 }
 
 Element::~Element() = default;
 
-Node* Element::node(int i) const
-{
-    if (i < 0 || i >= numNodes()) return nullptr;
-    return nodes_[static_cast<size_t>(i)];
+Node* Element::node(int i) const {
+  if (i < 0 || i >= numNodes()) return nullptr;
+  return nodes_[static_cast<size_t>(i)];
 }
 
-Vector Element::centroid() const
-{
-    Vector sum(0.0f, 0.0f, 0.0f);
-    for (const Node* n : nodes_) sum += n->position();
-    return nodes_.empty() ? sum : sum / static_cast<float>(nodes_.size());
+Vector Element::centroid() const {
+  Vector sum(0.0f, 0.0f, 0.0f);
+  for (const Node* n : nodes_) sum += n->position();
+  return nodes_.empty() ? sum : sum / static_cast<float>(nodes_.size());
 }
 
-Vector Element::normal() const
-{
-    if (nodes_.size() < 3) return Vector(0.0f, 0.0f, 0.0f);
-    const Vector p0 = nodes_[0]->position(), p1 = nodes_[1]->position(), p2 = nodes_[2]->position();
-    const Vector n = (p1 - p0).cross(p2 - p1);
-    return n / n.length();
+Vector Element::normal() const {
+  if (nodes_.size() < 3) return Vector(0.0f, 0.0f, 0.0f);
+  const Vector p0 = nodes_[0]->position(), p1 = nodes_[1]->position(), p2 = nodes_[2]->position();
+  const Vector n = (p1 - p0).cross(p2 - p1);
+  return n / n.length();
 }
 
 namespace {
 
-void elemPrintNormalMessage(int id, const char* relation, const Vector& n)
-{
-    std::cout << "Reference vector on element [ " << id << "] is " << relation
-              << " to the normal, which is " << "< " << n.x() << " " << n.y() << " " << n.z()
-              << " >\n";
+void elemPrintNormalMessage(int id, const char* relation, const Vector& n) {
+  std::cout << "Reference vector on element [ " << id << "] is " << relation << " to the normal, which is "
+            << "< " << n.x() << " " << n.y() << " " << n.z() << " >\n";
 }
 
 // (v x n) x n, made unit.
-Vector elemInPlane(const Vector& v, const Vector& n)
-{
-    return v.cross(n).cross(n).unit();
-}
+Vector elemInPlane(const Vector& v, const Vector& n) { return v.cross(n).cross(n).unit(); }
 
-} // namespace
+}  // namespace
 
-int Element::referenceAxes(const Vector& reference, const Vector& direction, float* angle) const
-{
-    const Vector n = normal();
-    const Vector ref = reference.unit();
-    const Vector dir = direction.unit();
+int Element::referenceAxes(const Vector& reference, const Vector& direction, float* angle) const {
+  const Vector n = normal();
+  const Vector ref = reference.unit();
+  const Vector dir = direction.unit();
+  *angle = 0.0f;
+  const float along = ref.dot(n);
+  if (along > 0.99999f) {
+    elemPrintNormalMessage(id(), "parallel", n);
+    return 1;
+  }
+  if (along < -0.999999f) {
+    elemPrintNormalMessage(id(), "anti-parallel", n);
+    *angle = 180.0f;
+    return 2;
+  }
+  const Vector p = elemInPlane(ref, n);
+  const Vector q = elemInPlane(dir, n);
+  const float c = p.dot(q);
+  if (c > 0.999999f) {
     *angle = 0.0f;
-    const float along = ref.dot(n);
-    if (along > 0.99999f) {
-        elemPrintNormalMessage(id(), "parallel", n);
-        return 1;
-    }
-    if (along < -0.999999f) {
-        elemPrintNormalMessage(id(), "anti-parallel", n);
-        *angle = 180.0f;
-        return 2;
-    }
-    const Vector p = elemInPlane(ref, n);
-    const Vector q = elemInPlane(dir, n);
-    const float c = p.dot(q);
-    if (c > 0.999999f) {
-        *angle = 0.0f;
-    } else if (c < -0.999999f) {
-        *angle = 180.0f;
-    } else {
-        *angle = static_cast<float>(std::acos(c) * 57.29577951308232);
-        if (p.cross(q).dot(n) < 0.0f) *angle = -*angle;
-    }
-    return 0;
+  } else if (c < -0.999999f) {
+    *angle = 180.0f;
+  } else {
+    *angle = static_cast<float>(std::acos(c) * 57.29577951308232);
+    if (p.cross(q).dot(n) < 0.0f) *angle = -*angle;
+  }
+  return 0;
 }
 
-float Element::referenceAxes(const Vector& reference, const Vector& direction) const
-{
-    float angle = 0.0f;
-    (void)referenceAxes(reference, direction, &angle);
-    return angle;
+float Element::referenceAxes(const Vector& reference, const Vector& direction) const {
+  float angle = 0.0f;
+  (void)referenceAxes(reference, direction, &angle);
+  return angle;
 }
 
-int Element::faceNumber(const int faceNodeIds[4]) const
-{
-    int corners;
-    switch (shape_) {
+int Element::faceNumber(const int faceNodeIds[4]) const {
+  int corners;
+  switch (shape_) {
     case 1:
-    case 2: return 0;
-    case 3: corners = 3; break;
+    case 2:
+      return 0;
+    case 3:
+      corners = 3;
+      break;
     case 4:
-    case 5: corners = 4; break;
-    case 7: corners = 6; break;
-    case 8: corners = 8; break;
-    default: return -1;
-    }
-    if (numNodes() < corners) return -2;
+    case 5:
+      corners = 4;
+      break;
+    case 7:
+      corners = 6;
+      break;
+    case 8:
+      corners = 8;
+      break;
+    default:
+      return -1;
+  }
+  if (numNodes() < corners) return -2;
+  for (int i = 0; i < corners; ++i)
+    if (!nodes_[static_cast<size_t>(i)]) return -2;
+  const int faceNodes = faceNodeIds[3] == faceNodeIds[2] ? 3 : 4;
+  int index[4] = {0, 0, 0, 0};
+  for (int k = 0; k < faceNodes; ++k)
     for (int i = 0; i < corners; ++i)
-        if (!nodes_[static_cast<size_t>(i)]) return -2;
-    const int faceNodes = faceNodeIds[3] == faceNodeIds[2] ? 3 : 4;
-    int index[4] = {0, 0, 0, 0};
-    for (int k = 0; k < faceNodes; ++k)
-        for (int i = 0; i < corners; ++i)
-            if (nodes_[static_cast<size_t>(i)]->id() == faceNodeIds[k]) {
-                index[k] = i;
-                break;
-            }
-    const int step = index[1] - index[0];
-    if (shape_ == 3) {
-        if (step == 1 || step == -2) return 1;
-        if (step == 2 || step == -1) return 2;
-        return -3;
-    }
-    if (shape_ == 4) {
-        if (step == 1 || step == -3) return 1;
-        if (step == 3 || step == -1) return 2;
-        return -4;
-    }
-    int bits = 0;
-    for (int k = 0; k < faceNodes; ++k) bits += 1 << index[k];
-    if (shape_ == 5) {
-        switch (bits) {
-        case 7: return 1;
-        case 11: return 2;
-        case 13: return 4;
-        case 14: return 3;
-        default: return -5;
-        }
-    }
-    if (shape_ == 7) {
-        switch (bits) {
-        case 7: return 1;
-        case 27: return 3;
-        case 45: return 4;
-        case 54: return 5;
-        case 56: return 2;
-        default: return -7;
-        }
-    }
+      if (nodes_[static_cast<size_t>(i)]->id() == faceNodeIds[k]) {
+        index[k] = i;
+        break;
+      }
+  const int step = index[1] - index[0];
+  if (shape_ == 3) {
+    if (step == 1 || step == -2) return 1;
+    if (step == 2 || step == -1) return 2;
+    return -3;
+  }
+  if (shape_ == 4) {
+    if (step == 1 || step == -3) return 1;
+    if (step == 3 || step == -1) return 2;
+    return -4;
+  }
+  int bits = 0;
+  for (int k = 0; k < faceNodes; ++k) bits += 1 << index[k];
+  if (shape_ == 5) {
     switch (bits) {
-    case 15: return 3;
-    case 51: return 1;
-    case 102: return 4;
-    case 153: return 6;
-    case 204: return 2;
-    case 240: return 5;
-    default: return -8;
+      case 7:
+        return 1;
+      case 11:
+        return 2;
+      case 13:
+        return 4;
+      case 14:
+        return 3;
+      default:
+        return -5;
     }
+  }
+  if (shape_ == 7) {
+    switch (bits) {
+      case 7:
+        return 1;
+      case 27:
+        return 3;
+      case 45:
+        return 4;
+      case 54:
+        return 5;
+      case 56:
+        return 2;
+      default:
+        return -7;
+    }
+  }
+  switch (bits) {
+    case 15:
+      return 3;
+    case 51:
+      return 1;
+    case 102:
+      return 4;
+    case 153:
+      return 6;
+    case 204:
+      return 2;
+    case 240:
+      return 5;
+    default:
+      return -8;
+  }
 }
 
-void Element::setOrientationAngle(float angle)
-{
-    orientationKind_ = 1;
-    orientationVector_.set(angle, 0.0f, 0.0f);
+void Element::setOrientationAngle(float angle) {
+  orientationKind_ = 1;
+  orientationVector_.set(angle, 0.0f, 0.0f);
 }
 
-void Element::setOrientationFrame(CoordFrame* frame)
-{
-    orientationKind_ = 9;
-    orientationFrame_ = frame;
+void Element::setOrientationFrame(CoordFrame* frame) {
+  orientationKind_ = 9;
+  orientationFrame_ = frame;
 }
 
-} // namespace GTraC
+}  // namespace GTraC
 
-ElementStore& elementStore()
-{
-    // Never destroyed: the objects it holds stay reachable to the end.
-    static ElementStore& store = *new ElementStore;
-    return store;
+ElementStore& elementStore() {
+  // Never destroyed: the objects it holds stay reachable to the end.
+  static ElementStore& store = *new ElementStore;
+  return store;
 }

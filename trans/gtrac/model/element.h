@@ -13,100 +13,99 @@ namespace GTraC {
 class CoordFrame;
 class Node;
 
-}
+}  // namespace GTraC
 
 class ElementStore;
 
 namespace GTraC {
 
 class Element : public DbObject {
-public:
-    // Placeholder: no nodes, no property set, incomplete.
-    explicit Element(int id);
-    // Nodes are found or created in the node store; the element registers
-    // itself with each of them, once per entry.
-    Element(int id, int shape, int nodeCount, const int nodeIds[]);
-    Element(const Element&) = default;
-    Element& operator=(const Element&) = default;
-    ~Element() override;
+ public:
+  // Placeholder: no nodes, no property set, incomplete.
+  explicit Element(int id);
+  // Nodes are found or created in the node store; the element registers
+  // itself with each of them, once per entry.
+  Element(int id, int shape, int nodeCount, const int nodeIds[]);
+  Element(const Element&) = default;
+  Element& operator=(const Element&) = default;
+  ~Element() override;
 
-    // 1 point, 2 bar, 3 triangle, 4 quadrilateral, 5 tetrahedron,
-    // 6 pyramid, 7 wedge, 8 hexahedron.
-    int shape() const { return shape_; }
-    int numNodes() const { return static_cast<int>(nodes_.size()); }
-    // The i-th node, null outside 0 to numNodes() - 1.
-    Node* node(int i) const;
-    PropertySet* propertySet() const { return propertySet_; }
-    void setPropertySet(PropertySet* set) { propertySet_ = set; }
-    // The element's number outside the analysis (0 when not given), its
-    // element type code and additional type code (ELTYAD) from the deck.
-    int externalNumber() const { return externalNumber_; }
-    void setExternalNumber(int n) { externalNumber_ = n; }
-    int elementType() const { return elementType_; }
-    void setElementType(int t) { elementType_ = t; }
-    int eltyad() const { return eltyad_; }
-    void setEltyad(int v) { eltyad_ = v; }
+  // 1 point, 2 bar, 3 triangle, 4 quadrilateral, 5 tetrahedron,
+  // 6 pyramid, 7 wedge, 8 hexahedron.
+  int shape() const { return shape_; }
+  int numNodes() const { return static_cast<int>(nodes_.size()); }
+  // The i-th node, null outside 0 to numNodes() - 1.
+  Node* node(int i) const;
+  PropertySet* propertySet() const { return propertySet_; }
+  void setPropertySet(PropertySet* set) { propertySet_ = set; }
+  // The element's number outside the analysis (0 when not given), its
+  // element type code and additional type code (ELTYAD) from the deck.
+  int externalNumber() const { return externalNumber_; }
+  void setExternalNumber(int n) { externalNumber_ = n; }
+  int elementType() const { return elementType_; }
+  void setElementType(int t) { elementType_ = t; }
+  int eltyad() const { return eltyad_; }
+  void setEltyad(int v) { eltyad_ = v; }
 
-    // Reads every element of the database, or the elements of one group,
-    // into the store; the number of elements read.
-    static int dbGetAll(ElementStore& store);
-    static int dbGetGroup(ElementStore& store, int groupId);
-    // Creates every element of the store in the current group of the
-    // database; the number created.
-    static int dbPut(ElementStore& store);
-    // Database topology code of a shape and node count.
-    static int topologyCode(int shape, int nodeCount);
+  // Reads every element of the database, or the elements of one group,
+  // into the store; the number of elements read.
+  static int dbGetAll(ElementStore& store);
+  static int dbGetGroup(ElementStore& store, int groupId);
+  // Creates every element of the store in the current group of the
+  // database; the number created.
+  static int dbPut(ElementStore& store);
+  // Database topology code of a shape and node count.
+  static int topologyCode(int shape, int nodeCount);
 
-    // Mean of the node positions.
-    Vector centroid() const;
-    // Unit normal from the first three nodes: (p1 - p0) x (p2 - p1).
-    Vector normal() const;
-    // Angle in degrees, in the element's plane and signed about the normal,
-    // from the reference to the direction: 0, or 1 (angle 0) when the
-    // reference is parallel to the normal, 2 (angle 180) when anti-parallel.
-    int referenceAxes(const Vector& reference, const Vector& direction, float* angle) const;
-    // The same, answering the angle.
-    float referenceAxes(const Vector& reference, const Vector& direction) const;
-    // Face or side number of the node ids (the fourth equal to the third
-    // for a three-node face), or a negative code.
-    int faceNumber(const int faceNodeIds[4]) const;
+  // Mean of the node positions.
+  Vector centroid() const;
+  // Unit normal from the first three nodes: (p1 - p0) x (p2 - p1).
+  Vector normal() const;
+  // Angle in degrees, in the element's plane and signed about the normal,
+  // from the reference to the direction: 0, or 1 (angle 0) when the
+  // reference is parallel to the normal, 2 (angle 180) when anti-parallel.
+  int referenceAxes(const Vector& reference, const Vector& direction, float* angle) const;
+  // The same, answering the angle.
+  float referenceAxes(const Vector& reference, const Vector& direction) const;
+  // Face or side number of the node ids (the fourth equal to the third
+  // for a three-node face), or a negative code.
+  int faceNumber(const int faceNodeIds[4]) const;
 
-    // Orientation: kind 0 none, 1 an angle, 9 a coordinate frame.
-    int orientationKind() const { return orientationKind_; }
-    float orientationAngle() const { return orientationVector_.x(); }
-    CoordFrame* orientationFrame() const { return orientationFrame_; }
-    const Vector& orientationVector() const { return orientationVector_; }
-    // Orientation kind 3: a direction of the element's own.
-    void setOrientationVector(const Vector& v)
-    {
-        orientationKind_ = 3;
-        orientationVector_ = v;
-    }
-    void setOrientationAngle(float angle);
-    void setOrientationFrame(CoordFrame* frame);
+  // Orientation: kind 0 none, 1 an angle, 9 a coordinate frame.
+  int orientationKind() const { return orientationKind_; }
+  float orientationAngle() const { return orientationVector_.x(); }
+  CoordFrame* orientationFrame() const { return orientationFrame_; }
+  const Vector& orientationVector() const { return orientationVector_; }
+  // Orientation kind 3: a direction of the element's own.
+  void setOrientationVector(const Vector& v) {
+    orientationKind_ = 3;
+    orientationVector_ = v;
+  }
+  void setOrientationAngle(float angle);
+  void setOrientationFrame(CoordFrame* frame);
 
-private:
-    // Finds or creates the nodes and registers with each of them.
-    void attachNodes(int nodeCount, const int nodeIds[]);
+ private:
+  // Finds or creates the nodes and registers with each of them.
+  void attachNodes(int nodeCount, const int nodeIds[]);
 
-    int shape_ = 0;
-    std::vector<Node*> nodes_;
-    PropertySet* propertySet_ = nullptr;
-    // Orientation kind, its vector and second integer: filled by the reader.
-    int orientationKind_ = 0;
-    Vector orientationVector_;
-    int orientationInt_ = 0;
-    CoordFrame* orientationFrame_ = nullptr;
-    int externalNumber_ = 0;
-    int elementType_ = 0;
-    int eltyad_ = 0;
+  int shape_ = 0;
+  std::vector<Node*> nodes_;
+  PropertySet* propertySet_ = nullptr;
+  // Orientation kind, its vector and second integer: filled by the reader.
+  int orientationKind_ = 0;
+  Vector orientationVector_;
+  int orientationInt_ = 0;
+  CoordFrame* orientationFrame_ = nullptr;
+  int externalNumber_ = 0;
+  int elementType_ = 0;
+  int eltyad_ = 0;
 };
 
-} // namespace GTraC
+}  // namespace GTraC
 
 class ElementStore : public DbObjectStore<GTraC::Element> {
-public:
-    ElementStore() : DbObjectStore<GTraC::Element>(64) {}
+ public:
+  ElementStore() : DbObjectStore<GTraC::Element>(64) {}
 };
 
 ElementStore& elementStore();

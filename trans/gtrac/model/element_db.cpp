@@ -13,124 +13,119 @@ namespace GTraC {
 namespace {
 
 struct ElemDbRows {
-    std::vector<int> shapes, nodeCounts, nodeIds;
-    int maxNodes = 0;
+  std::vector<int> shapes, nodeCounts, nodeIds;
+  int maxNodes = 0;
 };
 
 // Shapes, node counts and node rows of the listed elements.
-void elemDbRead(int n, const int* ids, ElemDbRows& rows)
-{
-    rows.shapes.assign(static_cast<size_t>(n), 0);
-    rows.nodeCounts.assign(static_cast<size_t>(n), 0);
-    if (n == 0) return;
-    std::vector<int> topologies(static_cast<size_t>(n), 0);
-    int st = DbFGetElemEtop(n, ids, topologies.data());
-    if (st) raiseError("Error code %d returned from DbFGetElemEtop.", st);
-    st = DbFGetElemTopologyData(n, topologies.data(), rows.shapes.data(), rows.nodeCounts.data());
-    if (st) raiseError("Error code %d returned from DbFGetElemTopologyData.", st);
-    rows.maxNodes = *std::max_element(rows.nodeCounts.begin(), rows.nodeCounts.end());
-    rows.nodeIds.assign(static_cast<size_t>(n) * static_cast<size_t>(std::max(rows.maxNodes, 1)), 0);
-    if (rows.maxNodes > 0) {
-        st = DbFGetNodesForElems(n, rows.maxNodes, ids, rows.nodeIds.data());
-        if (st) raiseError("Error code %d returned from DbFGetNodesForElems.", st);
-    }
+void elemDbRead(int n, const int* ids, ElemDbRows& rows) {
+  rows.shapes.assign(static_cast<size_t>(n), 0);
+  rows.nodeCounts.assign(static_cast<size_t>(n), 0);
+  if (n == 0) return;
+  std::vector<int> topologies(static_cast<size_t>(n), 0);
+  int st = DbFGetElemEtop(n, ids, topologies.data());
+  if (st) raiseError("Error code %d returned from DbFGetElemEtop.", st);
+  st = DbFGetElemTopologyData(n, topologies.data(), rows.shapes.data(), rows.nodeCounts.data());
+  if (st) raiseError("Error code %d returned from DbFGetElemTopologyData.", st);
+  rows.maxNodes = *std::max_element(rows.nodeCounts.begin(), rows.nodeCounts.end());
+  rows.nodeIds.assign(static_cast<size_t>(n) * static_cast<size_t>(std::max(rows.maxNodes, 1)), 0);
+  if (rows.maxNodes > 0) {
+    st = DbFGetNodesForElems(n, rows.maxNodes, ids, rows.nodeIds.data());
+    if (st) raiseError("Error code %d returned from DbFGetNodesForElems.", st);
+  }
 }
 
-} // namespace
+}  // namespace
 
-int Element::dbGetAll(ElementStore& store)
-{
-    int n = 0;
-    (void)DbFCountElems(&n);
-    std::vector<int> ids(static_cast<size_t>(n));
-    if (n > 0) {
-        const int st = DbFGetElemIds(n, ids.data());
-        if (st) raiseError("Error code %d returned from DbFGetElemIds.", st);
-    }
-    ElemDbRows rows;
-    elemDbRead(n, ids.data(), rows);
-    store.resize(n);
-    for (int i = 0; i < n; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        store.insert(new Element(ids[k], rows.shapes[k], rows.nodeCounts[k],
-                                 &rows.nodeIds[k * static_cast<size_t>(rows.maxNodes)]));
-    }
-    return n;
+int Element::dbGetAll(ElementStore& store) {
+  int n = 0;
+  (void)DbFCountElems(&n);
+  std::vector<int> ids(static_cast<size_t>(n));
+  if (n > 0) {
+    const int st = DbFGetElemIds(n, ids.data());
+    if (st) raiseError("Error code %d returned from DbFGetElemIds.", st);
+  }
+  ElemDbRows rows;
+  elemDbRead(n, ids.data(), rows);
+  store.resize(n);
+  for (int i = 0; i < n; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    store.insert(
+        new Element(ids[k], rows.shapes[k], rows.nodeCounts[k], &rows.nodeIds[k * static_cast<size_t>(rows.maxNodes)]));
+  }
+  return n;
 }
 
-int Element::dbGetGroup(ElementStore& store, int groupId)
-{
-    int total = 0, m = 0;
-    (void)DbFCountElems(&total);
-    (void)DbFCountElemsInGroup(groupId, &m);
-    std::vector<int> ids(static_cast<size_t>(m));
-    if (m > 0) {
-        const int st = DbFGetElemIdsInGroup(m, groupId, ids.data());
-        if (st) raiseError("Error code %d returned from DbFGetElemIdsInGroup.", st);
+int Element::dbGetGroup(ElementStore& store, int groupId) {
+  int total = 0, m = 0;
+  (void)DbFCountElems(&total);
+  (void)DbFCountElemsInGroup(groupId, &m);
+  std::vector<int> ids(static_cast<size_t>(m));
+  if (m > 0) {
+    const int st = DbFGetElemIdsInGroup(m, groupId, ids.data());
+    if (st) raiseError("Error code %d returned from DbFGetElemIdsInGroup.", st);
+  }
+  ElemDbRows rows;
+  elemDbRead(m, ids.data(), rows);
+  store.resize(total);
+  int read = 0;
+  for (int i = 0; i < m; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    const int* nodeIds = &rows.nodeIds[k * static_cast<size_t>(rows.maxNodes)];
+    Element* held = store.find(ids[k]);
+    if (held && !held->incomplete()) continue;
+    if (held) {
+      // Completed in place: whatever already points at the placeholder
+      // sees the element's data.
+      held->shape_ = rows.shapes[k];
+      held->attachNodes(rows.nodeCounts[k], nodeIds);
+      held->setIncomplete(false);
+    } else {
+      store.insert(new Element(ids[k], rows.shapes[k], rows.nodeCounts[k], nodeIds));
     }
-    ElemDbRows rows;
-    elemDbRead(m, ids.data(), rows);
-    store.resize(total);
-    int read = 0;
-    for (int i = 0; i < m; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        const int* nodeIds = &rows.nodeIds[k * static_cast<size_t>(rows.maxNodes)];
-        Element* held = store.find(ids[k]);
-        if (held && !held->incomplete()) continue;
-        if (held) {
-            // Completed in place: whatever already points at the placeholder
-            // sees the element's data.
-            held->shape_ = rows.shapes[k];
-            held->attachNodes(rows.nodeCounts[k], nodeIds);
-            held->setIncomplete(false);
-        } else {
-            store.insert(new Element(ids[k], rows.shapes[k], rows.nodeCounts[k], nodeIds));
-        }
-        ++read;
-    }
-    return read;
+    ++read;
+  }
+  return read;
 }
 
-int Element::topologyCode(int shape, int nodeCount)
-{
-    static int lastShape = -1, lastCount = -1, lastCode = 0;
-    if (shape == lastShape && nodeCount == lastCount) return lastCode;
-    int code = 0;
-    const int st = FemGetKorvin25Etop(shape, nodeCount, &code);
-    if (st) raiseError("Error code %d returned from FemGetKorvin25Etop.", st);
-    lastShape = shape;
-    lastCount = nodeCount;
-    lastCode = code;
-    return code;
+int Element::topologyCode(int shape, int nodeCount) {
+  static int lastShape = -1, lastCount = -1, lastCode = 0;
+  if (shape == lastShape && nodeCount == lastCount) return lastCode;
+  int code = 0;
+  const int st = FemGetKorvin25Etop(shape, nodeCount, &code);
+  if (st) raiseError("Error code %d returned from FemGetKorvin25Etop.", st);
+  lastShape = shape;
+  lastCount = nodeCount;
+  lastCode = code;
+  return code;
 }
 
-int Element::dbPut(ElementStore& store)
-{
-    if (store.entries() == 0) return 0;
-    int maxNodes = 1;
-    {
-        DbObjectStoreIterator<Element> it(store);
-        while (Element* e = it()) maxNodes = std::max(maxNodes, e->numNodes());
-    }
-    const size_t size = static_cast<size_t>(store.entries());
-    std::vector<int> ids(size), topologies(size), zeros(size, 0);
-    std::vector<int> nodeIds(size * static_cast<size_t>(maxNodes), 0);
-    int k = 0;
+int Element::dbPut(ElementStore& store) {
+  if (store.entries() == 0) return 0;
+  int maxNodes = 1;
+  {
     DbObjectStoreIterator<Element> it(store);
-    while (Element* e = it()) {
-        const size_t s = static_cast<size_t>(k);
-        ids[s] = e->id();
-        topologies[s] = topologyCode(e->shape(), e->numNodes());
-        for (int j = 0; j < e->numNodes(); ++j)
-            nodeIds[s * static_cast<size_t>(maxNodes) + static_cast<size_t>(j)] = e->node(j)->id();
-        ++k;
-    }
-    int existing = 0;
-    const int st = DbFCreateElems(k, maxNodes, topologies.data(), zeros.data(), zeros.data(),
-                                  nodeIds.data(), 0, ids.data(), &existing);
-    if (st && existing == 0) raiseError("Error code %d returned from DbFCreateElems.", st);
-    if (existing != 0) raiseError("Attempt to overwrite elements in database.");
-    return k;
+    while (Element* e = it()) maxNodes = std::max(maxNodes, e->numNodes());
+  }
+  const size_t size = static_cast<size_t>(store.entries());
+  std::vector<int> ids(size), topologies(size), zeros(size, 0);
+  std::vector<int> nodeIds(size * static_cast<size_t>(maxNodes), 0);
+  int k = 0;
+  DbObjectStoreIterator<Element> it(store);
+  while (Element* e = it()) {
+    const size_t s = static_cast<size_t>(k);
+    ids[s] = e->id();
+    topologies[s] = topologyCode(e->shape(), e->numNodes());
+    for (int j = 0; j < e->numNodes(); ++j)
+      nodeIds[s * static_cast<size_t>(maxNodes) + static_cast<size_t>(j)] = e->node(j)->id();
+    ++k;
+  }
+  int existing = 0;
+  const int st = DbFCreateElems(k, maxNodes, topologies.data(), zeros.data(), zeros.data(), nodeIds.data(), 0,
+                                ids.data(), &existing);
+  if (st && existing == 0) raiseError("Error code %d returned from DbFCreateElems.", st);
+  if (existing != 0) raiseError("Attempt to overwrite elements in database.");
+  return k;
 }
 
-} // namespace GTraC
+}  // namespace GTraC

@@ -14,57 +14,57 @@ class Element;
 class Node;
 
 class Group : public DbObject {
-public:
-    // Placeholder of the store: empty name, incomplete.
-    explicit Group(int id);
-    // A complete group without members.
-    Group(int id, const char* name);
-    Group(const Group&) = default;
-    Group& operator=(const Group&) = default;
-    ~Group() override;
+ public:
+  // Placeholder of the store: empty name, incomplete.
+  explicit Group(int id);
+  // A complete group without members.
+  Group(int id, const char* name);
+  Group(const Group&) = default;
+  Group& operator=(const Group&) = default;
+  ~Group() override;
 
-    RWCString name() const { return name_; }
-    void setName(const char* name) { name_ = name; }
-    const RWCString& description() const { return description_; }
-    void setDescription(const char* text) { description_ = text; }
+  RWCString name() const { return name_; }
+  void setName(const char* name) { name_ = name; }
+  const RWCString& description() const { return description_; }
+  void setDescription(const char* text) { description_ = text; }
 
-    void addNode(Node* n) { nodes_.push_back(n); }
-    void addElement(Element* e) { elements_.push_back(e); }
-    int numNodes() const { return static_cast<int>(nodes_.size()); }
-    int numElements() const { return static_cast<int>(elements_.size()); }
-    // Member ids in the order added; the arrays must hold every member.
-    int nodeIds(int ids[]) const;
-    int elementIds(int ids[]) const;
-    // Appends every element of the element store, in id order, all of whose
-    // nodes are member nodes; elements without nodes are not added.
-    void addElementsOfNodes();
-    // Prints the name and the member ids to standard output.
-    void print() const;
+  void addNode(Node* n) { nodes_.push_back(n); }
+  void addElement(Element* e) { elements_.push_back(e); }
+  int numNodes() const { return static_cast<int>(nodes_.size()); }
+  int numElements() const { return static_cast<int>(elements_.size()); }
+  // Member ids in the order added; the arrays must hold every member.
+  int nodeIds(int ids[]) const;
+  int elementIds(int ids[]) const;
+  // Appends every element of the element store, in id order, all of whose
+  // nodes are member nodes; elements without nodes are not added.
+  void addElementsOfNodes();
+  // Prints the name and the member ids to standard output.
+  void print() const;
 
-    // Adds the members to the database group of the same name; an
-    // incomplete group is not written.
-    void dbPut();
-    // dbPut for every group of the store in id order.
-    static void dbPutAll(GroupStore& store);
-    // Reads the member nodes and elements of the database group with this id;
-    // members missing from the node and element stores are skipped.
-    void dbGetMembers();
-    // Reads every group of the database, with its members, into the store;
-    // the number read. Groups the store already holds are kept as they are.
-    static int dbGetAll(GroupStore& store);
+  // Adds the members to the database group of the same name; an
+  // incomplete group is not written.
+  void dbPut();
+  // dbPut for every group of the store in id order.
+  static void dbPutAll(GroupStore& store);
+  // Reads the member nodes and elements of the database group with this id;
+  // members missing from the node and element stores are skipped.
+  void dbGetMembers();
+  // Reads every group of the database, with its members, into the store;
+  // the number read. Groups the store already holds are kept as they are.
+  static int dbGetAll(GroupStore& store);
 
-private:
-    RWCString name_;
-    RWCString description_;
-    std::vector<Node*> nodes_;
-    std::vector<Element*> elements_;
+ private:
+  RWCString name_;
+  RWCString description_;
+  std::vector<Node*> nodes_;
+  std::vector<Element*> elements_;
 };
 
-} // namespace GTraC
+}  // namespace GTraC
 
 class GroupStore : public DbObjectStore<GTraC::Group> {
-public:
-    GroupStore() : DbObjectStore<GTraC::Group>(64) {}
+ public:
+  GroupStore() : DbObjectStore<GTraC::Group>(64) {}
 };
 
 GroupStore& groupStore();

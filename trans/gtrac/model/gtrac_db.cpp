@@ -26,136 +26,119 @@
 namespace {
 
 // Reports a missing database service once per kind and process.
-int gtracDbUnavailable(const char* what, bool& reported)
-{
-    if (!reported) {
-        reported = true;
-        CMessageLog::instance().info(std::string(what) + " into the database not available");
-    }
+int gtracDbUnavailable(const char* what, bool& reported) {
+  if (!reported) {
+    reported = true;
+    CMessageLog::instance().info(std::string(what) + " into the database not available");
+  }
+  return -1;
+}
+
+}  // namespace
+
+int gtracDbNextNodeId() {
+  if (!DbIsOpen()) return -1;
+  int id = -1;
+  return DbGetNextNodeId(&id) == 0 ? id : -1;
+}
+
+int gtracDbNextElementId() {
+  if (!DbIsOpen()) return -1;
+  int id = -1;
+  return DbGetNextFreeElemId(&id) == 0 ? id : -1;
+}
+
+int gtracDbNextCoordFrameLabel() {
+  if (!DbIsOpen()) return -1;
+  int label = -1;
+  return DbGetNextCoordFrameLabel(&label) == 0 ? label : -1;
+}
+
+int gtracDbPutNodes(NodeStore& store) {
+  static bool reported = false;
+  if (!DbIsOpen()) return gtracDbUnavailable("Insertion of nodes", reported);
+  return GTraC::Node::dbPut(store);
+}
+
+int gtracDbPutElements(ElementStore& store) {
+  static bool reported = false;
+  if (!DbIsOpen()) return gtracDbUnavailable("Insertion of elements", reported);
+  return GTraC::Element::dbPut(store);
+}
+
+int gtracDbPutFrames(CoordFrameStore& store) {
+  static bool reported = false;
+  if (!DbIsOpen()) return gtracDbUnavailable("Insertion of coordinate frames", reported);
+  return GTraC::CoordFrame::dbPutAll(store);
+}
+
+int gtracDbPutFields(FieldStore& store) {
+  static bool reported = false;
+  if (!DbIsOpen()) return gtracDbUnavailable("Insertion of fields", reported);
+  return store.dbPutAll();
+}
+
+int gtracDbPutMaterials(MaterialStore& store) {
+  static bool reported = false;
+  if (!DbIsOpen()) return gtracDbUnavailable("Insertion of materials", reported);
+  return store.dbPutAll();
+}
+
+int gtracDbPutBeams(BeamStore& store) { return store.dbPutAll(); }
+
+int gtracDbPutPropertySets(PropertySetStore& store) {
+  static bool reported = false;
+  if (!DbIsOpen()) return gtracDbUnavailable("Insertion of property sets", reported);
+  int written = 0;
+  DbObjectStoreIterator<PropertySet> it(store);
+  while (PropertySet* s = it())
+    if (!s->incomplete()) ++written;
+  store.dbPutAll();
+  return written;
+}
+
+int gtracDbPutLbcs(LbcStore& store) {
+  static bool reported = false;
+  if (!DbIsOpen()) return gtracDbUnavailable("Insertion of loads and boundary conditions", reported);
+  return GTraC::Lbc::dbPutAll(store);
+}
+
+int gtracDbPutGroup(GTraC::Group& group) {
+  static bool reported = false;
+  if (!DbIsOpen()) return gtracDbUnavailable("Insertion of groups", reported);
+  // The database keeps 31 characters of a name: look the group up by those.
+  const std::string name = std::string(group.name().data()).substr(0, 31);
+  (void)DbCreateGroupByName(name.c_str());  // the group may exist already
+  int groupId = 0;
+  (void)DbFGetGroupId(name.c_str(), &groupId);
+  if (groupId == 0) {
+    // Members must not land in a group that does not exist.
+    std::cout << "DbFGetGroupId failed: group " << name << std::endl;
     return -1;
+  }
+  std::vector<int> ids(static_cast<size_t>(group.numNodes()));
+  group.nodeIds(ids.data());
+  for (int id : ids)
+    if (DbFAddMemberToGroup(DB_GRP_NODE, id, 1, groupId) != 0)
+      std::cout << "DbFAddMemberToGroup failed: node " << id << std::endl;
+  ids.assign(static_cast<size_t>(group.numElements()), 0);
+  group.elementIds(ids.data());
+  for (int id : ids)
+    if (DbFAddMemberToGroup(DB_GRP_ELEMENT, id, 1, groupId) != 0)
+      std::cout << "DbFAddMemberToGroup failed: elem " << id << std::endl;
+  return 0;
 }
 
-} // namespace
-
-int gtracDbNextNodeId()
-{
-    if (!DbIsOpen()) return -1;
-    int id = -1;
-    return DbGetNextNodeId(&id) == 0 ? id : -1;
+int gtracDbPutMpc(GTraC::Mpc& mpc) {
+  static bool reported = false;
+  if (!DbIsOpen()) return gtracDbUnavailable("Insertion of MPCs", reported);
+  mpc.dbPut();
+  return 1;
 }
 
-int gtracDbNextElementId()
-{
-    if (!DbIsOpen()) return -1;
-    int id = -1;
-    return DbGetNextFreeElemId(&id) == 0 ? id : -1;
-}
-
-int gtracDbNextCoordFrameLabel()
-{
-    if (!DbIsOpen()) return -1;
-    int label = -1;
-    return DbGetNextCoordFrameLabel(&label) == 0 ? label : -1;
-}
-
-int gtracDbPutNodes(NodeStore& store)
-{
-    static bool reported = false;
-    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of nodes", reported);
-    return GTraC::Node::dbPut(store);
-}
-
-int gtracDbPutElements(ElementStore& store)
-{
-    static bool reported = false;
-    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of elements", reported);
-    return GTraC::Element::dbPut(store);
-}
-
-int gtracDbPutFrames(CoordFrameStore& store)
-{
-    static bool reported = false;
-    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of coordinate frames", reported);
-    return GTraC::CoordFrame::dbPutAll(store);
-}
-
-int gtracDbPutFields(FieldStore& store)
-{
-    static bool reported = false;
-    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of fields", reported);
-    return store.dbPutAll();
-}
-
-int gtracDbPutMaterials(MaterialStore& store)
-{
-    static bool reported = false;
-    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of materials", reported);
-    return store.dbPutAll();
-}
-
-int gtracDbPutBeams(BeamStore& store)
-{
-    return store.dbPutAll();
-}
-
-int gtracDbPutPropertySets(PropertySetStore& store)
-{
-    static bool reported = false;
-    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of property sets", reported);
-    int written = 0;
-    DbObjectStoreIterator<PropertySet> it(store);
-    while (PropertySet* s = it())
-        if (!s->incomplete()) ++written;
-    store.dbPutAll();
-    return written;
-}
-
-int gtracDbPutLbcs(LbcStore& store)
-{
-    static bool reported = false;
-    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of loads and boundary conditions", reported);
-    return GTraC::Lbc::dbPutAll(store);
-}
-
-int gtracDbPutGroup(GTraC::Group& group)
-{
-    static bool reported = false;
-    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of groups", reported);
-    // The database keeps 31 characters of a name: look the group up by those.
-    const std::string name = std::string(group.name().data()).substr(0, 31);
-    (void)DbCreateGroupByName(name.c_str());  // the group may exist already
-    int groupId = 0;
-    (void)DbFGetGroupId(name.c_str(), &groupId);
-    if (groupId == 0) {
-        // Members must not land in a group that does not exist.
-        std::cout << "DbFGetGroupId failed: group " << name << std::endl;
-        return -1;
-    }
-    std::vector<int> ids(static_cast<size_t>(group.numNodes()));
-    group.nodeIds(ids.data());
-    for (int id : ids)
-        if (DbFAddMemberToGroup(DB_GRP_NODE, id, 1, groupId) != 0)
-            std::cout << "DbFAddMemberToGroup failed: node " << id << std::endl;
-    ids.assign(static_cast<size_t>(group.numElements()), 0);
-    group.elementIds(ids.data());
-    for (int id : ids)
-        if (DbFAddMemberToGroup(DB_GRP_ELEMENT, id, 1, groupId) != 0)
-            std::cout << "DbFAddMemberToGroup failed: elem " << id << std::endl;
-    return 0;
-}
-
-int gtracDbPutMpc(GTraC::Mpc& mpc)
-{
-    static bool reported = false;
-    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of MPCs", reported);
-    mpc.dbPut();
-    return 1;
-}
-
-int gtracDbPutLoadCase(GTraC::LoadCase& lc)
-{
-    static bool reported = false;
-    if (!DbIsOpen()) return gtracDbUnavailable("Insertion of load cases", reported);
-    lc.dbPut();
-    return 0;
+int gtracDbPutLoadCase(GTraC::LoadCase& lc) {
+  static bool reported = false;
+  if (!DbIsOpen()) return gtracDbUnavailable("Insertion of load cases", reported);
+  lc.dbPut();
+  return 0;
 }

@@ -18,7 +18,7 @@ namespace GTraC {
 class Group;
 class LoadCase;
 class Mpc;
-} // namespace GTraC
+}  // namespace GTraC
 
 // Next free ids of the database; -1 when the database cannot tell.
 int gtracDbNextNodeId();

@@ -16,16 +16,15 @@
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
 
-void gtracRenumberMessage(const char* what, int next)
-{
-    std::cout << what << next << " up" << std::endl;
-}
+void gtracRenumberMessage(const char* what, int next) { std::cout << what << next << " up" << std::endl; }
 
 CGtracFEM::CGtracFEM()
-    : coordFrames_(&coordFrameStore()), nodes_(&nodeStore()), elements_(&elementStore()),
-      propertySets_(&propertySetStore()), materials_(&materialStore()), beams_(&beamStore())
-{
-}
+    : coordFrames_(&coordFrameStore()),
+      nodes_(&nodeStore()),
+      elements_(&elementStore()),
+      propertySets_(&propertySetStore()),
+      materials_(&materialStore()),
+      beams_(&beamStore()) {}
 
 CGtracFEM::~CGtracFEM() = default;
 
@@ -36,135 +35,121 @@ PropertySetStore& CGtracFEM::propertySets() { return *propertySets_; }
 MaterialStore& CGtracFEM::materials() { return *materials_; }
 BeamStore& CGtracFEM::beams() { return *beams_; }
 
-void CGtracFEM::insertIntoDatabase()
-{
-    insertFrames();
-    insertNodes();
-    insertElements();
-    gtracDbPutFields(fieldStore());
-    GTraC::Group::dbPutAll(groupStore());
-    insertMaterials();
-    insertBeams();
-    insertPropertySets();
-    gtracDbPutLbcs(lbcStore());
-    insertMpcs();
+void CGtracFEM::insertIntoDatabase() {
+  insertFrames();
+  insertNodes();
+  insertElements();
+  gtracDbPutFields(fieldStore());
+  GTraC::Group::dbPutAll(groupStore());
+  insertMaterials();
+  insertBeams();
+  insertPropertySets();
+  gtracDbPutLbcs(lbcStore());
+  insertMpcs();
 }
 
-void CGtracFEM::insertFrames()
-{
-    CoordFrameStore& frames = coordFrames();
-    const int next = gtracDbNextCoordFrameLabel();
-    if (next > 1 && frames.entries() > 0)
-        gtracRenumberAll(frames, next, "Renumbering coordinate frames from ");
-    std::cout << "inserting " << frames.entries() << " frames ..." << std::endl;
-    gtracDbPutFrames(frames);
+void CGtracFEM::insertFrames() {
+  CoordFrameStore& frames = coordFrames();
+  const int next = gtracDbNextCoordFrameLabel();
+  if (next > 1 && frames.entries() > 0) gtracRenumberAll(frames, next, "Renumbering coordinate frames from ");
+  std::cout << "inserting " << frames.entries() << " frames ..." << std::endl;
+  gtracDbPutFrames(frames);
 }
 
 namespace {
 
-float gtracDet3(const float m[3][3])
-{
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+float gtracDet3(const float m[3][3]) {
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
-} // namespace
+}  // namespace
 
-void CGtracFEM::toGlobal(int frameType, const float axes[3][3], const float origin[3],
-                         const float local[3], float global[3])
-{
-    const double degree = 180.0 / 3.141592654;
-    double v[3] = {local[0], local[1], local[2]};
-    if (frameType == 2) {
-        const double t = local[1] / degree;
-        v[0] = local[0] * std::cos(t);
-        v[1] = local[0] * std::sin(t);
-        v[2] = local[2];
-    } else if (frameType == 3) {
-        const double b = local[1] / degree;
-        const double c = local[2] / degree;
-        v[0] = local[0] * std::sin(b) * std::cos(c);
-        v[1] = local[0] * std::sin(b) * std::sin(c);
-        v[2] = local[0] * std::cos(b);
+void CGtracFEM::toGlobal(int frameType, const float axes[3][3], const float origin[3], const float local[3],
+                         float global[3]) {
+  const double degree = 180.0 / 3.141592654;
+  double v[3] = {local[0], local[1], local[2]};
+  if (frameType == 2) {
+    const double t = local[1] / degree;
+    v[0] = local[0] * std::cos(t);
+    v[1] = local[0] * std::sin(t);
+    v[2] = local[2];
+  } else if (frameType == 3) {
+    const double b = local[1] / degree;
+    const double c = local[2] / degree;
+    v[0] = local[0] * std::sin(b) * std::cos(c);
+    v[1] = local[0] * std::sin(b) * std::sin(c);
+    v[2] = local[0] * std::cos(b);
+  }
+  const float rhs[3] = {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+  float x[3] = {rhs[0], rhs[1], rhs[2]};
+  const float d = gtracDet3(axes);
+  if (d != 0.0f) {
+    for (int k = 0; k < 3; ++k) {
+      float m[3][3];
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m[i][j] = (j == k) ? rhs[i] : axes[i][j];
+      x[k] = static_cast<float>(static_cast<double>(gtracDet3(m)) / d);
     }
-    const float rhs[3] = {static_cast<float>(v[0]), static_cast<float>(v[1]),
-                          static_cast<float>(v[2])};
-    float x[3] = {rhs[0], rhs[1], rhs[2]};
-    const float d = gtracDet3(axes);
-    if (d != 0.0f) {
-        for (int k = 0; k < 3; ++k) {
-            float m[3][3];
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j) m[i][j] = (j == k) ? rhs[i] : axes[i][j];
-            x[k] = static_cast<float>(static_cast<double>(gtracDet3(m)) / d);
-        }
+  }
+  for (int i = 0; i < 3; ++i) global[i] = origin[i] + x[i];
+}
+
+void CGtracFEM::insertNodes() {
+  NodeStore& store = nodes();
+  DbObjectStoreIterator<GTraC::Node> it(store);
+  while (GTraC::Node* n = it()) {
+    if (n->incomplete()) {
+      char text[256];
+      std::snprintf(text, sizeof text, "Warning: Node %i is referenced but not defined", n->id());
+      log_.warning(text);
     }
-    for (int i = 0; i < 3; ++i) global[i] = origin[i] + x[i];
+  }
+  it.reset(store);
+  while (GTraC::Node* n = it()) {
+    const GTraC::CoordFrame* f = n->refFrame();
+    if (!f || f->id() == 0 || n->incomplete()) continue;
+    float axes[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) axes[i][j] = f->axis(i, j);
+    const Vector o = f->origin();
+    const float origin[3] = {o.x(), o.y(), o.z()};
+    const float local[3] = {n->x(), n->y(), n->z()};
+    float global[3];
+    toGlobal(f->type(), axes, origin, local, global);
+    n->setPosition(global[0], global[1], global[2]);
+  }
+  gtracRenumberFrom(store, gtracDbNextNodeId(), "Renumbering nodes from ");
+  std::cout << "inserting " << store.entries() << " nodes ..." << std::endl;
+  gtracDbPutNodes(store);
 }
 
-void CGtracFEM::insertNodes()
-{
-    NodeStore& store = nodes();
-    DbObjectStoreIterator<GTraC::Node> it(store);
-    while (GTraC::Node* n = it()) {
-        if (n->incomplete()) {
-            char text[256];
-            std::snprintf(text, sizeof text, "Warning: Node %i is referenced but not defined",
-                          n->id());
-            log_.warning(text);
-        }
-    }
-    it.reset(store);
-    while (GTraC::Node* n = it()) {
-        const GTraC::CoordFrame* f = n->refFrame();
-        if (!f || f->id() == 0 || n->incomplete()) continue;
-        float axes[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) axes[i][j] = f->axis(i, j);
-        const Vector o = f->origin();
-        const float origin[3] = {o.x(), o.y(), o.z()};
-        const float local[3] = {n->x(), n->y(), n->z()};
-        float global[3];
-        toGlobal(f->type(), axes, origin, local, global);
-        n->setPosition(global[0], global[1], global[2]);
-    }
-    gtracRenumberFrom(store, gtracDbNextNodeId(), "Renumbering nodes from ");
-    std::cout << "inserting " << store.entries() << " nodes ..." << std::endl;
-    gtracDbPutNodes(store);
+void CGtracFEM::insertElements() {
+  ElementStore& store = elements();
+  gtracRenumberFrom(store, gtracDbNextElementId(), "Renumbering elements from ");
+  std::cout << "inserting " << store.entries() << " elements ..." << std::endl;
+  gtracDbPutElements(store);
 }
 
-void CGtracFEM::insertElements()
-{
-    ElementStore& store = elements();
-    gtracRenumberFrom(store, gtracDbNextElementId(), "Renumbering elements from ");
-    std::cout << "inserting " << store.entries() << " elements ..." << std::endl;
-    gtracDbPutElements(store);
+void CGtracFEM::insertPropertySets() {
+  std::cout << "inserting " << propertySets().entries() << " property sets ..." << std::endl;
+  gtracDbPutPropertySets(propertySets());
 }
 
-void CGtracFEM::insertPropertySets()
-{
-    std::cout << "inserting " << propertySets().entries() << " property sets ..." << std::endl;
-    gtracDbPutPropertySets(propertySets());
+void CGtracFEM::insertMaterials() {
+  std::cout << "inserting " << materials().entries() << " materials ..." << std::endl;
+  gtracDbPutMaterials(materials());
 }
 
-void CGtracFEM::insertMaterials()
-{
-    std::cout << "inserting " << materials().entries() << " materials ..." << std::endl;
-    gtracDbPutMaterials(materials());
+void CGtracFEM::insertBeams() {
+  if (beams().entries() == 0) return;
+  std::cout << "inserting " << beams().entries() << " beam library entries ..." << std::endl;
+  gtracDbPutBeams(beams());
 }
 
-void CGtracFEM::insertBeams()
-{
-    if (beams().entries() == 0) return;
-    std::cout << "inserting " << beams().entries() << " beam library entries ..." << std::endl;
-    gtracDbPutBeams(beams());
-}
-
-void CGtracFEM::insertMpcs()
-{
-    MpcStore& store = mpcStore();
-    std::cout << "inserting " << store.entries() << " Mpcs ..." << std::endl;
-    DbObjectStoreIterator<GTraC::Mpc> it(store);
-    while (GTraC::Mpc* m = it()) m->dbPut();
+void CGtracFEM::insertMpcs() {
+  MpcStore& store = mpcStore();
+  std::cout << "inserting " << store.entries() << " Mpcs ..." << std::endl;
+  DbObjectStoreIterator<GTraC::Mpc> it(store);
+  while (GTraC::Mpc* m = it()) m->dbPut();
 }

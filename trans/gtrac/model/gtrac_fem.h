@@ -16,50 +16,50 @@ class NodeStore;
 class PropertySetStore;
 
 class CGtracFEM {
-public:
-    // Takes the process-wide stores.
-    CGtracFEM();
-    CGtracFEM(const CGtracFEM&) = delete;
-    CGtracFEM& operator=(const CGtracFEM&) = delete;
-    virtual ~CGtracFEM();
+ public:
+  // Takes the process-wide stores.
+  CGtracFEM();
+  CGtracFEM(const CGtracFEM&) = delete;
+  CGtracFEM& operator=(const CGtracFEM&) = delete;
+  virtual ~CGtracFEM();
 
-    virtual CoordFrameStore& coordFrames();
-    virtual NodeStore& nodes();
-    virtual ElementStore& elements();
-    virtual PropertySetStore& propertySets();
-    virtual MaterialStore& materials();
-    virtual BeamStore& beams();
+  virtual CoordFrameStore& coordFrames();
+  virtual NodeStore& nodes();
+  virtual ElementStore& elements();
+  virtual PropertySetStore& propertySets();
+  virtual MaterialStore& materials();
+  virtual BeamStore& beams();
 
-    // Frames, nodes, elements, fields, groups, materials, beams, property
-    // sets, loads/BCs and MPCs, in this order.
-    virtual void insertIntoDatabase();
-    virtual void insertFrames();
-    // Warns about undefined nodes, converts local coordinates to global
-    // ones, renumbers and puts the nodes.
-    virtual void insertNodes();
-    virtual void insertElements();
-    virtual void insertPropertySets();
-    virtual void insertMaterials();
-    virtual void insertBeams();
-    virtual void insertMpcs();
+  // Frames, nodes, elements, fields, groups, materials, beams, property
+  // sets, loads/BCs and MPCs, in this order.
+  virtual void insertIntoDatabase();
+  virtual void insertFrames();
+  // Warns about undefined nodes, converts local coordinates to global
+  // ones, renumbers and puts the nodes.
+  virtual void insertNodes();
+  virtual void insertElements();
+  virtual void insertPropertySets();
+  virtual void insertMaterials();
+  virtual void insertBeams();
+  virtual void insertMpcs();
 
-    CMessageLog& log() { return log_; }
+  CMessageLog& log() { return log_; }
 
-    // Global position of a point given in a frame of type 1 (rectangular),
-    // 2 (cylindrical: radius, angle in degrees, height) or 3 (spherical:
-    // radius, polar angle, azimuth in degrees); frame axes (i, j) form the
-    // matrix of the system solved for the offset from the frame's origin.
-    static void toGlobal(int frameType, const float axes[3][3], const float origin[3],
-                         const float local[3], float global[3]);
+  // Global position of a point given in a frame of type 1 (rectangular),
+  // 2 (cylindrical: radius, angle in degrees, height) or 3 (spherical:
+  // radius, polar angle, azimuth in degrees); frame axes (i, j) form the
+  // matrix of the system solved for the offset from the frame's origin.
+  static void toGlobal(int frameType, const float axes[3][3], const float origin[3], const float local[3],
+                       float global[3]);
 
-private:
-    CoordFrameStore* coordFrames_;
-    NodeStore* nodes_;
-    ElementStore* elements_;
-    PropertySetStore* propertySets_;
-    MaterialStore* materials_;
-    BeamStore* beams_;
-    CMessageLog log_;
+ private:
+  CoordFrameStore* coordFrames_;
+  NodeStore* nodes_;
+  ElementStore* elements_;
+  PropertySetStore* propertySets_;
+  MaterialStore* materials_;
+  BeamStore* beams_;
+  CMessageLog log_;
 };
 
 void gtracRenumberMessage(const char* what, int next);
@@ -67,24 +67,22 @@ void gtracRenumberMessage(const char* what, int next);
 // Gives every object of the store, in id order, next, next + 1, ... after
 // "<what><next> up" was written to standard output; the store is re-sorted.
 template <class T>
-void gtracRenumberAll(DbObjectStore<T>& store, int next, const char* what)
-{
-    gtracRenumberMessage(what, next);
-    std::vector<T*> all;
-    DbObjectStoreIterator<T> it(store);
-    while (T* o = it()) all.push_back(o);
-    for (size_t i = 0; i < all.size(); ++i) all[i]->setId(next + static_cast<int>(i));
-    store.sortById();
+void gtracRenumberAll(DbObjectStore<T>& store, int next, const char* what) {
+  gtracRenumberMessage(what, next);
+  std::vector<T*> all;
+  DbObjectStoreIterator<T> it(store);
+  while (T* o = it()) all.push_back(o);
+  for (size_t i = 0; i < all.size(); ++i) all[i]->setId(next + static_cast<int>(i));
+  store.sortById();
 }
 
 // Renumbering rule of nodes and elements: renumbers only when the first id
 // in id order lies below next. True when renumbered.
 template <class T>
-bool gtracRenumberFrom(DbObjectStore<T>& store, int next, const char* what)
-{
-    if (store.entries() == 0) return false;
-    T* first = store.at(0);
-    if (!first || first->id() >= next) return false;
-    gtracRenumberAll(store, next, what);
-    return true;
+bool gtracRenumberFrom(DbObjectStore<T>& store, int next, const char* what) {
+  if (store.entries() == 0) return false;
+  T* first = store.at(0);
+  if (!first || first->id() >= next) return false;
+  gtracRenumberAll(store, next, what);
+  return true;
 }

@@ -6,12 +6,10 @@ LoadCase::LoadCase(int id) : DbObject(id) {}
 
 LoadCase::~LoadCase() = default;
 
+}  // namespace GTraC
 
-} // namespace GTraC
-
-LoadCaseStore& loadCaseStore()
-{
-    // Never destroyed: the objects it holds stay reachable to the end.
-    static LoadCaseStore& store = *new LoadCaseStore;
-    return store;
+LoadCaseStore& loadCaseStore() {
+  // Never destroyed: the objects it holds stay reachable to the end.
+  static LoadCaseStore& store = *new LoadCaseStore;
+  return store;
 }

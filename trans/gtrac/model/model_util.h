@@ -6,8 +6,7 @@
 #include <string>
 
 // Formats like printf (at most 255 characters) and throws the text as RWxmsg.
-[[noreturn]] void raiseError(const char* format, ...)
-    __attribute__((format(printf, 1, 2)));
+[[noreturn]] void raiseError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Writes "**WARNING** <text>\n" to standard output; returns what printf returns.
 int printWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -16,8 +15,7 @@ int printWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int realsDiffer(float a, float b, float tolerance);
 int realsDifferZeroMean(float a, float b, float tolerance);
 int vectorsDiffer(const float p[3], const float q[3], float tolerance);
-int vectorsDiffer6(float x1, float y1, float z1, float x2, float y2, float z2,
-                   float tolerance);
+int vectorsDiffer6(float x1, float y1, float z1, float x2, float y2, float z2, float tolerance);
 
 // True only for the exact bit pattern 0x7FFFFFFF.
 bool isUnsetReal(float x);
@@ -30,57 +28,59 @@ std::string nameNumberText(const char* name);
 long nameNumber(const char* name);
 
 class Vector {
-public:
-    Vector() = default;
-    Vector(float x, float y, float z) : x_(x), y_(y), z_(z) {}
-    explicit Vector(const float xyz[3]) : x_(xyz[0]), y_(xyz[1]), z_(xyz[2]) {}
-    template <class P>
-    static Vector from(const P& p) { return Vector(p.x(), p.y(), p.z()); }
+ public:
+  Vector() = default;
+  Vector(float x, float y, float z) : x_(x), y_(y), z_(z) {}
+  explicit Vector(const float xyz[3]) : x_(xyz[0]), y_(xyz[1]), z_(xyz[2]) {}
+  template <class P>
+  static Vector from(const P& p) {
+    return Vector(p.x(), p.y(), p.z());
+  }
 
-    // (1,0,0), (0,1,0), (0,0,1) for k = 1, 2, 3 with the unit flag set.
-    static Vector unitAxis(int k);
+  // (1,0,0), (0,1,0), (0,0,1) for k = 1, 2, 3 with the unit flag set.
+  static Vector unitAxis(int k);
 
-    float x() const { return x_; }
-    float y() const { return y_; }
-    float z() const { return z_; }
-    bool isUnit() const { return unit_ != 0; }
-    float operator[](int index) const;
+  float x() const { return x_; }
+  float y() const { return y_; }
+  float z() const { return z_; }
+  bool isUnit() const { return unit_ != 0; }
+  float operator[](int index) const;
 
-    void set(float x, float y, float z);
-    void clear() { set(0.0f, 0.0f, 0.0f); }
-    bool differs(float x, float y, float z) const;
+  void set(float x, float y, float z);
+  void clear() { set(0.0f, 0.0f, 0.0f); }
+  bool differs(float x, float y, float z) const;
 
-    float dot(const Vector& o) const;
-    float length() const;
-    Vector cross(const Vector& o) const;
-    Vector operator-(const Vector& o) const;
-    Vector& operator+=(const Vector& o);
-    Vector operator/(float s) const;
-    Vector& operator/=(float s);
-    Vector unit() const;
-    Vector perpendicularPart(const Vector& v) const;
+  float dot(const Vector& o) const;
+  float length() const;
+  Vector cross(const Vector& o) const;
+  Vector operator-(const Vector& o) const;
+  Vector& operator+=(const Vector& o);
+  Vector operator/(float s) const;
+  Vector& operator/=(float s);
+  Vector unit() const;
+  Vector perpendicularPart(const Vector& v) const;
 
-private:
-    float x_ = 0.0f, y_ = 0.0f, z_ = 0.0f;
-    std::uint8_t unit_ = 0;
+ private:
+  float x_ = 0.0f, y_ = 0.0f, z_ = 0.0f;
+  std::uint8_t unit_ = 0;
 };
 
 // Three unit row vectors and a fourth vector that travels with them.
 class Matrix {
-public:
-    Matrix() = default;
-    // Each row is stored as its unit vector; the fourth as given.
-    Matrix(const Vector& row1, const Vector& row2, const Vector& row3, const Vector& fourth);
-    // Frame axes kept in double precision, rounded and made unit; fourth 0.
-    static Matrix fromFrameDefinition(const double rows[3][3]);
+ public:
+  Matrix() = default;
+  // Each row is stored as its unit vector; the fourth as given.
+  Matrix(const Vector& row1, const Vector& row2, const Vector& row3, const Vector& fourth);
+  // Frame axes kept in double precision, rounded and made unit; fourth 0.
+  static Matrix fromFrameDefinition(const double rows[3][3]);
 
-    const Vector& row(int i) const { return rows_[i]; }
-    const Vector& fourth() const { return fourth_; }
-    // (v . row 0, v . row 1, v . row 2).
-    Vector times(const Vector& v) const;
-    Matrix transposed() const;
+  const Vector& row(int i) const { return rows_[i]; }
+  const Vector& fourth() const { return fourth_; }
+  // (v . row 0, v . row 1, v . row 2).
+  Vector times(const Vector& v) const;
+  Matrix transposed() const;
 
-private:
-    Vector rows_[3];
-    Vector fourth_;
+ private:
+  Vector rows_[3];
+  Vector fourth_;
 };

@@ -9,94 +9,90 @@
 namespace GTraC {
 
 Node::Node(int id)
-    : DbObject(id), x_(1.0e28f), y_(1.0e28f), z_(1.0e28f),
-      refFrame_(coordFrameStore().frame(0)), analyFrame_(coordFrameStore().frame(0)),
-      elements_(16)
-{
-}
+    : DbObject(id),
+      x_(1.0e28f),
+      y_(1.0e28f),
+      z_(1.0e28f),
+      refFrame_(coordFrameStore().frame(0)),
+      analyFrame_(coordFrameStore().frame(0)),
+      elements_(16) {}
 
 Node::Node(int id, float x, float y, float z, int refFrameId, int analyFrameId)
-    : DbObject(id), x_(x), y_(y), z_(z),
+    : DbObject(id),
+      x_(x),
+      y_(y),
+      z_(z),
       refFrame_(coordFrameStore().frameOrCreate(refFrameId)),
-      analyFrame_(coordFrameStore().frameOrCreate(analyFrameId)), elements_(64)
-{
-    setIncomplete(false);
+      analyFrame_(coordFrameStore().frameOrCreate(analyFrameId)),
+      elements_(64) {
+  setIncomplete(false);
 }
 
 Node::Node(int id, const float xyz[3], int refFrameId, int analyFrameId)
-    : Node(id, xyz[0], xyz[1], xyz[2], refFrameId, analyFrameId)
-{
-}
+    : Node(id, xyz[0], xyz[1], xyz[2], refFrameId, analyFrameId) {}
 
 Node::~Node() = default;
 
-void Node::computeDofs()
-{
-    int request = 0;
-    int propType = 0;
-    for (size_t i = 0; i < elements_.entries(); ++i) {
-        const Element* e = elements_[i];
-        if (!e) continue;
-        // An element without a property set keeps the last type seen.
-        if (e->propertySet()) propType = e->propertySet()->propType();
-        const int shape = e->shape();
-        const int want = (shape == 5 || shape == 7 || shape == 8 || propType == 37) ? 3 : 6;
-        if (want > request) request = want;
-    }
-    if (request == 3) {
-        dofCount_ = 3;
-        dofCode_ = 123;
-    } else {
-        dofCount_ = 6;
-        dofCode_ = 123456;
-    }
+void Node::computeDofs() {
+  int request = 0;
+  int propType = 0;
+  for (size_t i = 0; i < elements_.entries(); ++i) {
+    const Element* e = elements_[i];
+    if (!e) continue;
+    // An element without a property set keeps the last type seen.
+    if (e->propertySet()) propType = e->propertySet()->propType();
+    const int shape = e->shape();
+    const int want = (shape == 5 || shape == 7 || shape == 8 || propType == 37) ? 3 : 6;
+    if (want > request) request = want;
+  }
+  if (request == 3) {
+    dofCount_ = 3;
+    dofCode_ = 123;
+  } else {
+    dofCount_ = 6;
+    dofCode_ = 123456;
+  }
 }
 
-int Node::numDofs()
-{
-    if (dofCount_ < 0) computeDofs();
-    return dofCount_;
+int Node::numDofs() {
+  if (dofCount_ < 0) computeDofs();
+  return dofCount_;
 }
 
-int Node::dofCode()
-{
-    if (dofCount_ < 0) computeDofs();
-    return dofCode_;
+int Node::dofCode() {
+  if (dofCount_ < 0) computeDofs();
+  return dofCode_;
 }
 
-void Node::reduceDofs(int count, int code)
-{
-    if (count < dofCount_) {
-        dofCount_ = count;
-        dofCode_ = code;
-    }
+void Node::reduceDofs(int count, int code) {
+  if (count < dofCount_) {
+    dofCount_ = count;
+    dofCode_ = code;
+  }
 }
 
-int Node::dofDigits(int digits[6])
-{
-    for (int i = 0; i < 6; ++i) digits[i] = 0;
-    char text[12];
-    const int n = std::snprintf(text, sizeof text, "%d", dofCode());
-    int stored = 0;
-    for (int i = 0; i < n && i < 6; ++i) digits[stored++] = text[i] - '0';
-    return n;
+int Node::dofDigits(int digits[6]) {
+  for (int i = 0; i < 6; ++i) digits[i] = 0;
+  char text[12];
+  const int n = std::snprintf(text, sizeof text, "%d", dofCode());
+  int stored = 0;
+  for (int i = 0; i < n && i < 6; ++i) digits[stored++] = text[i] - '0';
+  return n;
 }
 
-bool Node::hasRotationalDofs()
-{
-    int digits[6];
-    const int n = dofDigits(digits);
-    if (n > 3) return true;
-    for (int i = 0; i < n && i < 6; ++i)
-        if (digits[i] > 3) return true;
-    return false;
+bool Node::hasRotationalDofs() {
+  int digits[6];
+  const int n = dofDigits(digits);
+  if (n > 3) return true;
+  for (int i = 0; i < n && i < 6; ++i)
+    if (digits[i] > 3) return true;
+  return false;
 }
 
-} // namespace GTraC
+}  // namespace GTraC
 
-NodeStore& nodeStore()
-{
-    // Never destroyed: the objects it holds stay reachable to the end.
-    static NodeStore& store = *new NodeStore;
-    return store;
+NodeStore& nodeStore() {
+  // Never destroyed: the objects it holds stay reachable to the end.
+  static NodeStore& store = *new NodeStore;
+  return store;
 }

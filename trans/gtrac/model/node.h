@@ -10,71 +10,75 @@ namespace GTraC {
 class CoordFrame;
 class Element;
 
-}
+}  // namespace GTraC
 
 class NodeStore;
 
 namespace GTraC {
 
 class Node : public DbObject {
-public:
-    // Placeholder: coordinates 1.0e28, global frames, incomplete.
-    explicit Node(int id);
-    Node(int id, float x, float y, float z, int refFrameId, int analyFrameId);
-    Node(int id, const float xyz[3], int refFrameId, int analyFrameId);
-    Node(const Node&) = default;
-    Node& operator=(const Node&) = default;
-    ~Node() override;
+ public:
+  // Placeholder: coordinates 1.0e28, global frames, incomplete.
+  explicit Node(int id);
+  Node(int id, float x, float y, float z, int refFrameId, int analyFrameId);
+  Node(int id, const float xyz[3], int refFrameId, int analyFrameId);
+  Node(const Node&) = default;
+  Node& operator=(const Node&) = default;
+  ~Node() override;
 
-    float x() const { return x_; }
-    float y() const { return y_; }
-    float z() const { return z_; }
-    Vector position() const { return Vector(x_, y_, z_); }
-    void setPosition(float x, float y, float z) { x_ = x; y_ = y; z_ = z; }
-    CoordFrame* refFrame() const { return refFrame_; }
-    CoordFrame* analyFrame() const { return analyFrame_; }
-    void setAnalyFrame(CoordFrame* f) { analyFrame_ = f; }
-    // The node's number outside the analysis (0 when not given).
-    int externalNumber() const { return externalNumber_; }
-    void setExternalNumber(int n) { externalNumber_ = n; }
+  float x() const { return x_; }
+  float y() const { return y_; }
+  float z() const { return z_; }
+  Vector position() const { return Vector(x_, y_, z_); }
+  void setPosition(float x, float y, float z) {
+    x_ = x;
+    y_ = y;
+    z_ = z;
+  }
+  CoordFrame* refFrame() const { return refFrame_; }
+  CoordFrame* analyFrame() const { return analyFrame_; }
+  void setAnalyFrame(CoordFrame* f) { analyFrame_ = f; }
+  // The node's number outside the analysis (0 when not given).
+  int externalNumber() const { return externalNumber_; }
+  void setExternalNumber(int n) { externalNumber_ = n; }
 
-    void addElement(Element* e) { elements_.append(e); }
-    int numElements() const { return static_cast<int>(elements_.entries()); }
-    // Bounds-checked (RWBoundsErr).
-    Element* element(int i) const { return elements_[static_cast<size_t>(i)]; }
-    int hasElement(Element* e) const { return elements_.contains(e) ? 1 : 0; }
+  void addElement(Element* e) { elements_.append(e); }
+  int numElements() const { return static_cast<int>(elements_.entries()); }
+  // Bounds-checked (RWBoundsErr).
+  Element* element(int i) const { return elements_[static_cast<size_t>(i)]; }
+  int hasElement(Element* e) const { return elements_.contains(e) ? 1 : 0; }
 
-    void computeDofs();
-    int numDofs();
-    int dofCode();
-    void reduceDofs(int count, int code);
-    int dofDigits(int digits[6]);
-    bool hasRotationalDofs();
-    bool hasRotations() { return hasRotationalDofs(); }
+  void computeDofs();
+  int numDofs();
+  int dofCode();
+  void reduceDofs(int count, int code);
+  int dofDigits(int digits[6]);
+  bool hasRotationalDofs();
+  bool hasRotations() { return hasRotationalDofs(); }
 
-    // Reads every node of the database, or the nodes of one group, into the
-    // store; the number of nodes read.
-    static int dbGetAll(NodeStore& store);
-    static int dbGetGroup(NodeStore& store, int groupId);
-    // Creates the store's complete nodes in the current group of the
-    // database; the number created.
-    static int dbPut(NodeStore& store);
+  // Reads every node of the database, or the nodes of one group, into the
+  // store; the number of nodes read.
+  static int dbGetAll(NodeStore& store);
+  static int dbGetGroup(NodeStore& store, int groupId);
+  // Creates the store's complete nodes in the current group of the
+  // database; the number created.
+  static int dbPut(NodeStore& store);
 
-private:
-    float x_, y_, z_;
-    CoordFrame* refFrame_;
-    CoordFrame* analyFrame_;
-    RWTValOrderedVector<Element*> elements_;
-    int dofCount_ = -1;
-    int dofCode_ = 0;
-    int externalNumber_ = 0;
+ private:
+  float x_, y_, z_;
+  CoordFrame* refFrame_;
+  CoordFrame* analyFrame_;
+  RWTValOrderedVector<Element*> elements_;
+  int dofCount_ = -1;
+  int dofCode_ = 0;
+  int externalNumber_ = 0;
 };
 
-} // namespace GTraC
+}  // namespace GTraC
 
 class NodeStore : public DbObjectStore<GTraC::Node> {
-public:
-    NodeStore() : DbObjectStore<GTraC::Node>(64) {}
+ public:
+  NodeStore() : DbObjectStore<GTraC::Node>(64) {}
 };
 
 NodeStore& nodeStore();

@@ -12,98 +12,93 @@ namespace {
 
 // Ids, frames and coordinates of the listed nodes.
 void nodeDbRead(int n, const int* ids, std::vector<int>& refFrames, std::vector<int>& analyFrames,
-                std::vector<float>& xyz)
-{
-    refFrames.assign(static_cast<size_t>(n), 0);
-    analyFrames.assign(static_cast<size_t>(n), 0);
-    xyz.assign(static_cast<size_t>(3 * n), 0.0f);
-    if (n == 0) return;
-    const int st = DbFGetNodes(n, ids, refFrames.data(), analyFrames.data(), xyz.data());
-    if (st) raiseError("Error code %d returned from DbFGetNodes.", st);
+                std::vector<float>& xyz) {
+  refFrames.assign(static_cast<size_t>(n), 0);
+  analyFrames.assign(static_cast<size_t>(n), 0);
+  xyz.assign(static_cast<size_t>(3 * n), 0.0f);
+  if (n == 0) return;
+  const int st = DbFGetNodes(n, ids, refFrames.data(), analyFrames.data(), xyz.data());
+  if (st) raiseError("Error code %d returned from DbFGetNodes.", st);
 }
 
-} // namespace
+}  // namespace
 
-int Node::dbGetAll(NodeStore& store)
-{
-    int n = 0;
-    (void)DbFCountNodes(&n);
-    std::vector<int> ids(static_cast<size_t>(n));
-    if (n > 0) {
-        const int st = DbFGetNodeIds(n, ids.data());
-        if (st) raiseError("Error code %d returned from DbFGetNodeIds.", st);
-    }
-    std::vector<int> refFrames, analyFrames;
-    std::vector<float> xyz;
-    nodeDbRead(n, ids.data(), refFrames, analyFrames, xyz);
-    store.resize(n);
-    for (int i = 0; i < n; ++i)
-        store.insert(new Node(ids[static_cast<size_t>(i)], &xyz[static_cast<size_t>(3 * i)],
-                              refFrames[static_cast<size_t>(i)], analyFrames[static_cast<size_t>(i)]));
-    return n;
+int Node::dbGetAll(NodeStore& store) {
+  int n = 0;
+  (void)DbFCountNodes(&n);
+  std::vector<int> ids(static_cast<size_t>(n));
+  if (n > 0) {
+    const int st = DbFGetNodeIds(n, ids.data());
+    if (st) raiseError("Error code %d returned from DbFGetNodeIds.", st);
+  }
+  std::vector<int> refFrames, analyFrames;
+  std::vector<float> xyz;
+  nodeDbRead(n, ids.data(), refFrames, analyFrames, xyz);
+  store.resize(n);
+  for (int i = 0; i < n; ++i)
+    store.insert(new Node(ids[static_cast<size_t>(i)], &xyz[static_cast<size_t>(3 * i)],
+                          refFrames[static_cast<size_t>(i)], analyFrames[static_cast<size_t>(i)]));
+  return n;
 }
 
-int Node::dbGetGroup(NodeStore& store, int groupId)
-{
-    int total = 0, m = 0;
-    (void)DbFCountNodes(&total);
-    (void)DbFCountNodesInGroup(groupId, &m);
-    std::vector<int> ids(static_cast<size_t>(m));
-    if (m > 0) {
-        const int st = DbFGetAllNodeIdsInGroup(m, groupId, ids.data());
-        if (st) raiseError("Error code %d returned from DbFGetNodeIds.", st);
+int Node::dbGetGroup(NodeStore& store, int groupId) {
+  int total = 0, m = 0;
+  (void)DbFCountNodes(&total);
+  (void)DbFCountNodesInGroup(groupId, &m);
+  std::vector<int> ids(static_cast<size_t>(m));
+  if (m > 0) {
+    const int st = DbFGetAllNodeIdsInGroup(m, groupId, ids.data());
+    if (st) raiseError("Error code %d returned from DbFGetNodeIds.", st);
+  }
+  std::vector<int> refFrames, analyFrames;
+  std::vector<float> xyz;
+  nodeDbRead(m, ids.data(), refFrames, analyFrames, xyz);
+  store.resize(total);
+  int read = 0;
+  for (int i = 0; i < m; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    Node* held = store.find(ids[k]);
+    if (held && !held->incomplete()) continue;
+    if (held) {
+      // Completed in place: whatever already points at the placeholder
+      // sees the node's data.
+      held->setPosition(xyz[3 * k], xyz[3 * k + 1], xyz[3 * k + 2]);
+      held->refFrame_ = coordFrameStore().frameOrCreate(refFrames[k]);
+      held->analyFrame_ = coordFrameStore().frameOrCreate(analyFrames[k]);
+      held->setIncomplete(false);
+    } else {
+      store.insert(new Node(ids[k], &xyz[3 * k], refFrames[k], analyFrames[k]));
     }
-    std::vector<int> refFrames, analyFrames;
-    std::vector<float> xyz;
-    nodeDbRead(m, ids.data(), refFrames, analyFrames, xyz);
-    store.resize(total);
-    int read = 0;
-    for (int i = 0; i < m; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        Node* held = store.find(ids[k]);
-        if (held && !held->incomplete()) continue;
-        if (held) {
-            // Completed in place: whatever already points at the placeholder
-            // sees the node's data.
-            held->setPosition(xyz[3 * k], xyz[3 * k + 1], xyz[3 * k + 2]);
-            held->refFrame_ = coordFrameStore().frameOrCreate(refFrames[k]);
-            held->analyFrame_ = coordFrameStore().frameOrCreate(analyFrames[k]);
-            held->setIncomplete(false);
-        } else {
-            store.insert(new Node(ids[k], &xyz[3 * k], refFrames[k], analyFrames[k]));
-        }
-        ++read;
-    }
-    return read;
+    ++read;
+  }
+  return read;
 }
 
-int Node::dbPut(NodeStore& store)
-{
-    if (store.entries() == 0) return 0;
-    const size_t size = static_cast<size_t>(store.entries());
-    std::vector<int> ids(size), refFrames(size), analyFrames(size);
-    std::vector<float> xyz(3 * size);
-    int k = 0;
-    DbObjectStoreIterator<Node> it(store);
-    while (Node* n = it()) {
-        if (n->incomplete()) continue;
-        const size_t s = static_cast<size_t>(k);
-        ids[s] = n->id();
-        refFrames[s] = n->refFrame() ? n->refFrame()->id() : 0;
-        analyFrames[s] = n->analyFrame() ? n->analyFrame()->id() : 0;
-        xyz[3 * s] = n->x();
-        xyz[3 * s + 1] = n->y();
-        xyz[3 * s + 2] = n->z();
-        ++k;
-    }
-    if (k == 0) return 0;
-    int existing = 0;
-    // Group 0: the database puts the nodes into its current group.
-    const int st = DbFCreateNodes(k, refFrames.data(), analyFrames.data(), xyz.data(), 0, ids.data(),
-                                  &existing);
-    if (st && existing == 0) raiseError("Error code %d returned from DbFCreateNodes.", st);
-    if (existing != 0) raiseError("Attempt to put nodes that already exist in database.");
-    return k;
+int Node::dbPut(NodeStore& store) {
+  if (store.entries() == 0) return 0;
+  const size_t size = static_cast<size_t>(store.entries());
+  std::vector<int> ids(size), refFrames(size), analyFrames(size);
+  std::vector<float> xyz(3 * size);
+  int k = 0;
+  DbObjectStoreIterator<Node> it(store);
+  while (Node* n = it()) {
+    if (n->incomplete()) continue;
+    const size_t s = static_cast<size_t>(k);
+    ids[s] = n->id();
+    refFrames[s] = n->refFrame() ? n->refFrame()->id() : 0;
+    analyFrames[s] = n->analyFrame() ? n->analyFrame()->id() : 0;
+    xyz[3 * s] = n->x();
+    xyz[3 * s + 1] = n->y();
+    xyz[3 * s + 2] = n->z();
+    ++k;
+  }
+  if (k == 0) return 0;
+  int existing = 0;
+  // Group 0: the database puts the nodes into its current group.
+  const int st = DbFCreateNodes(k, refFrames.data(), analyFrames.data(), xyz.data(), 0, ids.data(), &existing);
+  if (st && existing == 0) raiseError("Error code %d returned from DbFCreateNodes.", st);
+  if (existing != 0) raiseError("Attempt to put nodes that already exist in database.");
+  return k;
 }
 
-} // namespace GTraC
+}  // namespace GTraC

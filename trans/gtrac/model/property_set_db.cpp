@@ -33,481 +33,463 @@ constexpr int psetOrientationWord = 20;
 // Elements of every region, grouped by region, from one pass over the
 // elements of the database.
 struct PsetRegionIndex {
-    bool built = false;
-    std::vector<int> position; // region id -> group position (0: none)
-    std::vector<int> start;    // group position -> first entry
-    std::vector<int> count;    // group position -> number of entries
-    std::vector<int> ids;      // element ids grouped by position
+  bool built = false;
+  std::vector<int> position;  // region id -> group position (0: none)
+  std::vector<int> start;     // group position -> first entry
+  std::vector<int> count;     // group position -> number of entries
+  std::vector<int> ids;       // element ids grouped by position
 };
 
-PsetRegionIndex& psetRegionIndex()
-{
-    static PsetRegionIndex index;
-    return index;
+PsetRegionIndex& psetRegionIndex() {
+  static PsetRegionIndex index;
+  return index;
 }
 
-int psetBuildRegionIndex(PsetRegionIndex& x)
-{
-    int n = 0, m = 0;
-    int st = DbFCountElems(&n);
-    if (st) return st;
-    std::vector<int> elems(static_cast<size_t>(n));
-    if (n > 0 && (st = DbFGetElemIds(n, elems.data()))) return st;
-    if ((st = DbFCountRegionIds(&m))) return st;
-    std::vector<int> regions(static_cast<size_t>(m));
-    if (m > 0 && (st = DbFGetAllRegionIds(m, regions.data()))) return st;
-    const int largest = m > 0 ? std::max(0, regions.back()) : 0;
-    x.position.assign(static_cast<size_t>(largest) + 1, 0);
-    for (int k = 0; k < m; ++k)
-        if (regions[static_cast<size_t>(k)] >= 0) x.position[static_cast<size_t>(regions[static_cast<size_t>(k)])] = k + 1;
-    std::vector<int> of(static_cast<size_t>(n), 0);
-    if (n > 0) (void)DbFGetElemPropRegions(n, elems.data(), of.data());
-    x.count.assign(static_cast<size_t>(m) + 1, 0);
-    auto groupOf = [&](int region) {
-        if (region <= 0 || region > largest) return 0;
-        return x.position[static_cast<size_t>(region)];
-    };
-    for (int r : of)
-        if (int g = groupOf(r)) ++x.count[static_cast<size_t>(g)];
-    x.start.assign(static_cast<size_t>(m) + 1, 0);
-    for (int g = 1; g <= m; ++g)
-        x.start[static_cast<size_t>(g)] = x.start[static_cast<size_t>(g) - 1] + x.count[static_cast<size_t>(g) - 1];
-    x.ids.assign(static_cast<size_t>(n), 0);
-    std::vector<int> fill(x.start);
-    for (size_t i = 0; i < of.size(); ++i)
-        if (int g = groupOf(of[i])) x.ids[static_cast<size_t>(fill[static_cast<size_t>(g)]++)] = elems[i];
-    x.built = true;
-    return 0;
+int psetBuildRegionIndex(PsetRegionIndex& x) {
+  int n = 0, m = 0;
+  int st = DbFCountElems(&n);
+  if (st) return st;
+  std::vector<int> elems(static_cast<size_t>(n));
+  if (n > 0 && (st = DbFGetElemIds(n, elems.data()))) return st;
+  if ((st = DbFCountRegionIds(&m))) return st;
+  std::vector<int> regions(static_cast<size_t>(m));
+  if (m > 0 && (st = DbFGetAllRegionIds(m, regions.data()))) return st;
+  const int largest = m > 0 ? std::max(0, regions.back()) : 0;
+  x.position.assign(static_cast<size_t>(largest) + 1, 0);
+  for (int k = 0; k < m; ++k)
+    if (regions[static_cast<size_t>(k)] >= 0) x.position[static_cast<size_t>(regions[static_cast<size_t>(k)])] = k + 1;
+  std::vector<int> of(static_cast<size_t>(n), 0);
+  if (n > 0) (void)DbFGetElemPropRegions(n, elems.data(), of.data());
+  x.count.assign(static_cast<size_t>(m) + 1, 0);
+  auto groupOf = [&](int region) {
+    if (region <= 0 || region > largest) return 0;
+    return x.position[static_cast<size_t>(region)];
+  };
+  for (int r : of)
+    if (int g = groupOf(r)) ++x.count[static_cast<size_t>(g)];
+  x.start.assign(static_cast<size_t>(m) + 1, 0);
+  for (int g = 1; g <= m; ++g)
+    x.start[static_cast<size_t>(g)] = x.start[static_cast<size_t>(g) - 1] + x.count[static_cast<size_t>(g) - 1];
+  x.ids.assign(static_cast<size_t>(n), 0);
+  std::vector<int> fill(x.start);
+  for (size_t i = 0; i < of.size(); ++i)
+    if (int g = groupOf(of[i])) x.ids[static_cast<size_t>(fill[static_cast<size_t>(g)]++)] = elems[i];
+  x.built = true;
+  return 0;
 }
 
 // Forgets the index, so that the next request reads the open database.
-void psetResetRegionIndex()
-{
-    psetRegionIndex() = PsetRegionIndex();
-}
+void psetResetRegionIndex() { psetRegionIndex() = PsetRegionIndex(); }
 
-} // namespace
+}  // namespace
 
 // ---- PropertyWord ----
 
-Beam* PropertyWord::beamRef() const
-{
-    return (dataType_ == 11 || dataType_ == 12) ? static_cast<Beam*>(object_) : nullptr;
+Beam* PropertyWord::beamRef() const {
+  return (dataType_ == 11 || dataType_ == 12) ? static_cast<Beam*>(object_) : nullptr;
 }
 
-void PropertyWord::dbGet(int regionId)
-{
-    int materialId = 0, type = 0, intValue = 0, cid = 0, nodeId = 0, fieldId = 0;
-    float reals[3] = {0.0f, 0.0f, 0.0f};
-    char text[33] = {0};
-    (void)DbGetPropValue(regionId, id(), &materialId, &type, &intValue, reals, text, &cid, &nodeId,
-                         &fieldId);
-    text[32] = '\0';
-    object_ = nullptr;
-    refKind_ = 0;
-    if (type < 0) {
-        dataType_ = -type;
-        if ((dataType_ == 1 || dataType_ == 7 || dataType_ == 2) && fieldId > 0) {
-            object_ = fieldStore().findOrCreate(fieldId);
-            refKind_ = type;
-        }
-    } else {
-        dataType_ = type;
+void PropertyWord::dbGet(int regionId) {
+  int materialId = 0, type = 0, intValue = 0, cid = 0, nodeId = 0, fieldId = 0;
+  float reals[3] = {0.0f, 0.0f, 0.0f};
+  char text[33] = {0};
+  (void)DbGetPropValue(regionId, id(), &materialId, &type, &intValue, reals, text, &cid, &nodeId, &fieldId);
+  text[32] = '\0';
+  object_ = nullptr;
+  refKind_ = 0;
+  if (type < 0) {
+    dataType_ = -type;
+    if ((dataType_ == 1 || dataType_ == 7 || dataType_ == 2) && fieldId > 0) {
+      object_ = fieldStore().findOrCreate(fieldId);
+      refKind_ = type;
     }
-    switch (dataType_) {
+  } else {
+    dataType_ = type;
+  }
+  switch (dataType_) {
     case 1:
-    case 7: vector_.set(reals[0], 0.0f, 0.0f); break;
+    case 7:
+      vector_.set(reals[0], 0.0f, 0.0f);
+      break;
     case 2:
-        vector_.set(reals[0], reals[1], reals[2]);
-        if (cid != 0) {
-            std::cout << "Adding coord. frame ref. by vector" << std::endl;
-            object_ = coordFrameStore().frameOrCreate(cid);
-            refKind_ = 9;
-        }
-        break;
-    case 3: intValue_ = intValue; break;
-    case 4: text_ = text; break;
-    case 5:
-        object_ = materialStore().findOrCreate(materialId);
-        refKind_ = 5;
-        break;
-    case 6:
-        object_ = fieldStore().findOrCreate(fieldId);
-        refKind_ = 6;
-        break;
-    case 8:
-        object_ = nodeStore().findOrCreate(nodeId);
-        refKind_ = 8;
-        break;
-    case 9:
+      vector_.set(reals[0], reals[1], reals[2]);
+      if (cid != 0) {
+        std::cout << "Adding coord. frame ref. by vector" << std::endl;
         object_ = coordFrameStore().frameOrCreate(cid);
         refKind_ = 9;
-        break;
+      }
+      break;
+    case 3:
+      intValue_ = intValue;
+      break;
+    case 4:
+      text_ = text;
+      break;
+    case 5:
+      object_ = materialStore().findOrCreate(materialId);
+      refKind_ = 5;
+      break;
+    case 6:
+      object_ = fieldStore().findOrCreate(fieldId);
+      refKind_ = 6;
+      break;
+    case 8:
+      object_ = nodeStore().findOrCreate(nodeId);
+      refKind_ = 8;
+      break;
+    case 9:
+      object_ = coordFrameStore().frameOrCreate(cid);
+      refKind_ = 9;
+      break;
     case 11:
     case 12:
-        intValue_ = intValue;
-        if (intValue >= 1) {
-            object_ = beamStore().findOrCreate(intValue);
-            refKind_ = dataType_;
-        } else {
-            std::cout << "Ignored section " << -intValue << std::endl;
-        }
-        break;
-    default: std::cerr << "Unknown Property Word type encountered : " << type << std::endl;
-    }
-    setIncomplete(false);
+      intValue_ = intValue;
+      if (intValue >= 1) {
+        object_ = beamStore().findOrCreate(intValue);
+        refKind_ = dataType_;
+      } else {
+        std::cout << "Ignored section " << -intValue << std::endl;
+      }
+      break;
+    default:
+      std::cerr << "Unknown Property Word type encountered : " << type << std::endl;
+  }
+  setIncomplete(false);
 }
 
-int PropertyWord::dbPut(int regionId)
-{
-    const GTraC::Material* m = materialRef();
-    const GTraC::Node* n = nodeRef();
-    const GTraC::CoordFrame* f = coordFrameRef();
-    const int materialId = m ? m->id() : 0;
-    const int nodeId = n ? n->id() : 0;
-    const int frameId = f ? f->id() : 0;
-    if (const Beam* b = beamRef()) intValue_ = b->id();
-    float reals[3] = {0.0f, 0.0f, 0.0f};
-    if (dataType_ == 2) {
-        reals[0] = vector_.x();
-        reals[1] = vector_.y();
-        reals[2] = vector_.z();
-    } else if (dataType_ == 1 || dataType_ == 7) {
-        reals[0] = vector_.x();
+int PropertyWord::dbPut(int regionId) {
+  const GTraC::Material* m = materialRef();
+  const GTraC::Node* n = nodeRef();
+  const GTraC::CoordFrame* f = coordFrameRef();
+  const int materialId = m ? m->id() : 0;
+  const int nodeId = n ? n->id() : 0;
+  const int frameId = f ? f->id() : 0;
+  if (const Beam* b = beamRef()) intValue_ = b->id();
+  float reals[3] = {0.0f, 0.0f, 0.0f};
+  if (dataType_ == 2) {
+    reals[0] = vector_.x();
+    reals[1] = vector_.y();
+    reals[2] = vector_.z();
+  } else if (dataType_ == 1 || dataType_ == 7) {
+    reals[0] = vector_.x();
+  }
+  int fieldId = 0;
+  if (GTraC::Field* fld = field()) {
+    int components = 0;
+    float constant[6] = {0, 0, 0, 0, 0, 0};
+    if (fld->constantValue(0.0001f, &components, constant) == 0) {
+      for (int i = 0; i < 3 && i < components; ++i) reals[i] = constant[i];
+      if (components == 3)
+        dataType_ = 2;
+      else if (components == 1)
+        dataType_ = 1;
     }
-    int fieldId = 0;
-    if (GTraC::Field* fld = field()) {
-        int components = 0;
-        float constant[6] = {0, 0, 0, 0, 0, 0};
-        if (fld->constantValue(0.0001f, &components, constant) == 0) {
-            for (int i = 0; i < 3 && i < components; ++i) reals[i] = constant[i];
-            if (components == 3) dataType_ = 2;
-            else if (components == 1) dataType_ = 1;
-        }
-        fieldId = fld->id();
-    }
-    if (regionId == 0 || id() == 0)
-        std::cout << "Warning: Property [" << text_.data() << "] has invalid id" << std::endl;
-    char text[32] = {0};
-    std::strncpy(text, text_.data(), sizeof text - 1);
-    return DbCreatePhysPropValue(regionId, id(), materialId, dataType(), intValue_, reals, text, nodeId,
-                                 frameId, fieldId);
+    fieldId = fld->id();
+  }
+  if (regionId == 0 || id() == 0) std::cout << "Warning: Property [" << text_.data() << "] has invalid id" << std::endl;
+  char text[32] = {0};
+  std::strncpy(text, text_.data(), sizeof text - 1);
+  return DbCreatePhysPropValue(regionId, id(), materialId, dataType(), intValue_, reals, text, nodeId, frameId,
+                               fieldId);
 }
 
-void PropertyWord::evaluateField()
-{
-    GTraC::Field* f = field();
-    if (!f || !owner_ || owner_->entries() == 0) return;
-    if (f->incomplete()) f->dbGet();
-    const int c = f->components();
-    if (c == 0) return;
-    std::vector<int> ids;
-    std::vector<float> centroids;
-    DbObjectStoreIterator<GTraC::Element> it(*owner_);
-    while (GTraC::Element* e = it()) {
-        ids.push_back(e->id());
-        const Vector p = e->centroid();
-        centroids.push_back(p.x());
-        centroids.push_back(p.y());
-        centroids.push_back(p.z());
-    }
-    const int k = static_cast<int>(ids.size());
-    std::vector<int> zeros(ids.size(), 0);
-    std::vector<float> out(static_cast<size_t>(k) * static_cast<size_t>(c), 0.0f);
-    if (f->kind() == 3) {
-        std::vector<float> independent(ids.size(), 0.0f);
-        (void)GetFieldValues25(f->id(), k, 1, c, independent.data(), 124, ids.data(), zeros.data(),
-                               zeros.data(), zeros.data(), out.data());
-    } else {
-        (void)GetFieldValues25(f->id(), k, 3, c, centroids.data(), 0, ids.data(), zeros.data(),
-                               zeros.data(), zeros.data(), out.data());
-    }
-    elementValues_.clear();
-    for (float v : out) elementValues_.append(v);
+void PropertyWord::evaluateField() {
+  GTraC::Field* f = field();
+  if (!f || !owner_ || owner_->entries() == 0) return;
+  if (f->incomplete()) f->dbGet();
+  const int c = f->components();
+  if (c == 0) return;
+  std::vector<int> ids;
+  std::vector<float> centroids;
+  DbObjectStoreIterator<GTraC::Element> it(*owner_);
+  while (GTraC::Element* e = it()) {
+    ids.push_back(e->id());
+    const Vector p = e->centroid();
+    centroids.push_back(p.x());
+    centroids.push_back(p.y());
+    centroids.push_back(p.z());
+  }
+  const int k = static_cast<int>(ids.size());
+  std::vector<int> zeros(ids.size(), 0);
+  std::vector<float> out(static_cast<size_t>(k) * static_cast<size_t>(c), 0.0f);
+  if (f->kind() == 3) {
+    std::vector<float> independent(ids.size(), 0.0f);
+    (void)GetFieldValues25(f->id(), k, 1, c, independent.data(), 124, ids.data(), zeros.data(), zeros.data(),
+                           zeros.data(), out.data());
+  } else {
+    (void)GetFieldValues25(f->id(), k, 3, c, centroids.data(), 0, ids.data(), zeros.data(), zeros.data(), zeros.data(),
+                           out.data());
+  }
+  elementValues_.clear();
+  for (float v : out) elementValues_.append(v);
 }
 
 // ---- PropertySet ----
 
-int PropertySet::compareWord(int wordId, const PropertySet& other) const
-{
-    PropertyWord a, b;
-    const bool hasA = getWord(wordId, a);
-    const bool hasB = other.getWord(wordId, b);
-    if (hasA != hasB) return -1;
-    if (!hasA) return 0;
-    return a.compare(b);
+int PropertySet::compareWord(int wordId, const PropertySet& other) const {
+  PropertyWord a, b;
+  const bool hasA = getWord(wordId, a);
+  const bool hasB = other.getWord(wordId, b);
+  if (hasA != hasB) return -1;
+  if (!hasA) return 0;
+  return a.compare(b);
 }
 
-int PropertySet::elementIds(int& count, const int*& ids) const
-{
-    return PropertySetStore::regionElements(id(), count, ids);
+int PropertySet::elementIds(int& count, const int*& ids) const {
+  return PropertySetStore::regionElements(id(), count, ids);
 }
 
-void PropertySet::setIdFromName()
-{
-    const std::string text = nameNumberText(name_.data());
-    if (!text.empty()) setId(std::atoi(text.c_str()));
+void PropertySet::setIdFromName() {
+  const std::string text = nameNumberText(name_.data());
+  if (!text.empty()) setId(std::atoi(text.c_str()));
 }
 
-void PropertySet::readRegion(bool knownElementsOnly)
-{
-    const int r = id();
-    char name[256] = {0};
-    int elementType = 0, dof = 0, condense = 0, geometric = 0, formulation = 0, laminate = 0;
-    int reserved = 0, materialId = 0, linearity = 0, directionality = 0;
-    int st = DbFGetRegionDefinition(r, name, &elementType, &dof, &condense, &geometric, &formulation,
-                                    &laminate, &reserved, &materialId, &linearity, &directionality);
-    if (st) raiseError("Error code %d returned from DbFGetRegionDefinition", st);
-    name_ = name;
-    genericElemType_ = elementType;
-    dofOption_ = dof;
-    condensationOption_ = condense;
-    geometricOption_ = geometric;
-    formulationOption_ = formulation;
-    laminationOption_ = laminate;
-    dimensionality_ = 27;
-    needPropSetEveryElem_ = 0;
+void PropertySet::readRegion(bool knownElementsOnly) {
+  const int r = id();
+  char name[256] = {0};
+  int elementType = 0, dof = 0, condense = 0, geometric = 0, formulation = 0, laminate = 0;
+  int reserved = 0, materialId = 0, linearity = 0, directionality = 0;
+  int st = DbFGetRegionDefinition(r, name, &elementType, &dof, &condense, &geometric, &formulation, &laminate,
+                                  &reserved, &materialId, &linearity, &directionality);
+  if (st) raiseError("Error code %d returned from DbFGetRegionDefinition", st);
+  name_ = name;
+  genericElemType_ = elementType;
+  dofOption_ = dof;
+  condensationOption_ = condense;
+  geometricOption_ = geometric;
+  formulationOption_ = formulation;
+  laminationOption_ = laminate;
+  dimensionality_ = 27;
+  needPropSetEveryElem_ = 0;
 
-    int n = 0;
-    st = DbFCountProps(r, &n);
-    if (st) raiseError("Error code %d returned from DbFCountProps", st);
-    std::vector<int> propIds(static_cast<size_t>(n));
-    if (n > 0) {
-        st = DbFGetPropsByRegion(n, r, propIds.data());
-        if (st) raiseError("Error code %d returned from DbFGetPropsByRegion", st);
-    }
-    for (int propId : propIds) {
-        PropertyWord w(propId);
-        w.setOwner(this);
-        w.dbGet(r);
-        words_.append(w);
-    }
-    if (GTraC::Material* m = material()) m->addPropertySet(this);
+  int n = 0;
+  st = DbFCountProps(r, &n);
+  if (st) raiseError("Error code %d returned from DbFCountProps", st);
+  std::vector<int> propIds(static_cast<size_t>(n));
+  if (n > 0) {
+    st = DbFGetPropsByRegion(n, r, propIds.data());
+    if (st) raiseError("Error code %d returned from DbFGetPropsByRegion", st);
+  }
+  for (int propId : propIds) {
+    PropertyWord w(propId);
+    w.setOwner(this);
+    w.dbGet(r);
+    words_.append(w);
+  }
+  if (GTraC::Material* m = material()) m->addPropertySet(this);
 
-    int k = 0;
-    const int* ids = nullptr;
-    if (elementIds(k, ids) == 0 && k > 0) {
-        resize(k);
-        for (int i = 0; i < k; ++i) {
-            GTraC::Element* e =
-                knownElementsOnly ? elementStore().find(ids[i]) : elementStore().findOrCreate(ids[i]);
-            if (!e) continue;
-            e->setPropertySet(this);
-            insert(e);
-        }
-        int topology = 0, dimension = 0;
-        (void)DbFGetElemEtop(1, ids, &topology);
-        if (DbFGetElemDimens(topology, &dimension) == 0) dimensionality_ = dimension;
-        char codeName[256] = {0}, typeName[256] = {0};
-        int codeId = 0, typeId = 0;
-        (void)DbFGetDefaultAnalysisCode(codeName);
-        (void)DbFGetDefaultAnalysisType(typeName);
-        (void)DbFGetAnalysisCodeId(codeName, &codeId);
-        (void)DbFGetAnalysisTypeId(typeName, &typeId);
-        (void)DbFGetSelectedPropSet(typeId, codeId, geometric, condense, formulation, laminate, topology,
-                                    dof, &prop_set_defn_id_);
+  int k = 0;
+  const int* ids = nullptr;
+  if (elementIds(k, ids) == 0 && k > 0) {
+    resize(k);
+    for (int i = 0; i < k; ++i) {
+      GTraC::Element* e = knownElementsOnly ? elementStore().find(ids[i]) : elementStore().findOrCreate(ids[i]);
+      if (!e) continue;
+      e->setPropertySet(this);
+      insert(e);
     }
-    if (!knownElementsOnly)
-        for (size_t i = 0; i < words_.entries(); ++i) words_[i].evaluateField();
-    setIncomplete(false);
+    int topology = 0, dimension = 0;
+    (void)DbFGetElemEtop(1, ids, &topology);
+    if (DbFGetElemDimens(topology, &dimension) == 0) dimensionality_ = dimension;
+    char codeName[256] = {0}, typeName[256] = {0};
+    int codeId = 0, typeId = 0;
+    (void)DbFGetDefaultAnalysisCode(codeName);
+    (void)DbFGetDefaultAnalysisType(typeName);
+    (void)DbFGetAnalysisCodeId(codeName, &codeId);
+    (void)DbFGetAnalysisTypeId(typeName, &typeId);
+    (void)DbFGetSelectedPropSet(typeId, codeId, geometric, condense, formulation, laminate, topology, dof,
+                                &prop_set_defn_id_);
+  }
+  if (!knownElementsOnly)
+    for (size_t i = 0; i < words_.entries(); ++i) words_[i].evaluateField();
+  setIncomplete(false);
 }
 
 void PropertySet::dbGetRegion() { readRegion(false); }
 
 void PropertySet::dbGetKnownElements() { readRegion(true); }
 
-int PropertySet::dbPut()
-{
-    int maxId = 0;
-    if (DbFGetMaxPhysicalProperty(&maxId) != 0) {
-        std::cerr << "Error getting maximum region id" << std::endl;
-        return 0;
-    }
-    const int regionId = maxId + 1;
-    char first[32];
-    if (name_.length() > 0 && name_.length() < 32)
-        std::snprintf(first, sizeof first, "%s", name_.data());
+int PropertySet::dbPut() {
+  int maxId = 0;
+  if (DbFGetMaxPhysicalProperty(&maxId) != 0) {
+    std::cerr << "Error getting maximum region id" << std::endl;
+    return 0;
+  }
+  const int regionId = maxId + 1;
+  char first[32];
+  if (name_.length() > 0 && name_.length() < 32)
+    std::snprintf(first, sizeof first, "%s", name_.data());
+  else
+    std::snprintf(first, sizeof first, "Pset%d.%d", regionId, id());
+  int st = DbCreatePhysPropRegion(regionId, first, genericElemType_, geometricOption_, condensationOption_,
+                                  formulationOption_, laminationOption_, dofOption_);
+  if (st == psetDbDuplicate) {
+    char renamed[32];
+    if (name_.length() + std::to_string(id()).length() > 30)
+      std::snprintf(renamed, sizeof renamed, "Pset%d.%d", regionId, id());
     else
-        std::snprintf(first, sizeof first, "Pset%d.%d", regionId, id());
-    int st = DbCreatePhysPropRegion(regionId, first, genericElemType_, geometricOption_,
-                                    condensationOption_, formulationOption_, laminationOption_, dofOption_);
-    if (st == psetDbDuplicate) {
-        char renamed[32];
-        if (name_.length() + std::to_string(id()).length() > 30)
-            std::snprintf(renamed, sizeof renamed, "Pset%d.%d", regionId, id());
-        else
-            std::snprintf(renamed, sizeof renamed, "%s.%d", name_.data(), id());
-        std::cout << "WARNING: renaming Property Region [" << first << "] to [" << renamed
-                  << "] due to duplicate in database." << std::endl;
-        st = DbCreatePhysPropRegion(regionId, renamed, genericElemType_, geometricOption_,
-                                    condensationOption_, formulationOption_, laminationOption_,
-                                    dofOption_);
-    }
-    if (st) {
-        std::cerr << "Error creating Property Region - " << st << std::endl;
-        return 0;
-    }
-    for (size_t i = 0; i < words_.entries(); ++i) (void)words_[i].dbPut(regionId);
-    DbObjectStoreIterator<GTraC::Element> it(*this);
-    while (GTraC::Element* e = it()) (void)DbAssociateElementToRegion(e->id(), regionId);
-    return regionId;
+      std::snprintf(renamed, sizeof renamed, "%s.%d", name_.data(), id());
+    std::cout << "WARNING: renaming Property Region [" << first << "] to [" << renamed
+              << "] due to duplicate in database." << std::endl;
+    st = DbCreatePhysPropRegion(regionId, renamed, genericElemType_, geometricOption_, condensationOption_,
+                                formulationOption_, laminationOption_, dofOption_);
+  }
+  if (st) {
+    std::cerr << "Error creating Property Region - " << st << std::endl;
+    return 0;
+  }
+  for (size_t i = 0; i < words_.entries(); ++i) (void)words_[i].dbPut(regionId);
+  DbObjectStoreIterator<GTraC::Element> it(*this);
+  while (GTraC::Element* e = it()) (void)DbAssociateElementToRegion(e->id(), regionId);
+  return regionId;
 }
 
 int PropertySet::dbGet(PropertySetStore& store) { return store.dbGetAllRegions(); }
 
-int PropertySet::dbGetReferenced(PropertySetStore& store)
-{
-    ElementStore& elements = elementStore();
-    if (elements.entries() == 0) return 0;
-    psetResetRegionIndex();
-    std::vector<int> ids;
-    DbObjectStoreIterator<GTraC::Element> it(elements);
-    while (GTraC::Element* e = it()) ids.push_back(e->id());
-    std::vector<int> regions(ids.size(), 0);
-    (void)DbFGetElemPropRegions(static_cast<int>(ids.size()), ids.data(), regions.data());
-    int count = static_cast<int>(regions.size());
-    sortUniqueIds(count, regions.data());
-    int read = 0;
-    for (int i = 0; i < count; ++i) {
-        const int r = regions[static_cast<size_t>(i)];
-        if (PropertySet* held = store.find(r)) {
-            held->dbGetRegion();
-            ++read;
-        } else if (r != 0) {
-            PropertySet* s = store.newObject(r);
-            s->dbGetKnownElements();
-            store.insert(s);
-            ++read;
-        } else {
-            std::cout << "Warning: some elements have no property set." << std::endl;
-        }
+int PropertySet::dbGetReferenced(PropertySetStore& store) {
+  ElementStore& elements = elementStore();
+  if (elements.entries() == 0) return 0;
+  psetResetRegionIndex();
+  std::vector<int> ids;
+  DbObjectStoreIterator<GTraC::Element> it(elements);
+  while (GTraC::Element* e = it()) ids.push_back(e->id());
+  std::vector<int> regions(ids.size(), 0);
+  (void)DbFGetElemPropRegions(static_cast<int>(ids.size()), ids.data(), regions.data());
+  int count = static_cast<int>(regions.size());
+  sortUniqueIds(count, regions.data());
+  int read = 0;
+  for (int i = 0; i < count; ++i) {
+    const int r = regions[static_cast<size_t>(i)];
+    if (PropertySet* held = store.find(r)) {
+      held->dbGetRegion();
+      ++read;
+    } else if (r != 0) {
+      PropertySet* s = store.newObject(r);
+      s->dbGetKnownElements();
+      store.insert(s);
+      ++read;
+    } else {
+      std::cout << "Warning: some elements have no property set." << std::endl;
     }
-    return read;
+  }
+  return read;
 }
 
 // ---- PropertySetStore ----
 
-int PropertySetStore::regionElements(int regionId, int& count, const int*& ids)
-{
-    count = 0;
-    ids = nullptr;
-    PsetRegionIndex& x = psetRegionIndex();
-    if (!x.built)
-        if (int st = psetBuildRegionIndex(x)) {
-            x = PsetRegionIndex();
-            return st;
-        }
-    if (regionId <= 0 || regionId >= static_cast<int>(x.position.size())) return 0;
-    const int g = x.position[static_cast<size_t>(regionId)];
-    if (g == 0) return 0;
-    count = x.count[static_cast<size_t>(g)];
-    ids = x.ids.data() + x.start[static_cast<size_t>(g)];
-    return 0;
-}
-
-int PropertySetStore::regionElementCount(int regionId, int& count)
-{
-    const int* ids = nullptr;
-    return regionElements(regionId, count, ids);
-}
-
-int PropertySetStore::dbGetAllRegions()
-{
-    psetResetRegionIndex();
-    int n = 0;
-    int st = DbFCountRegionIds(&n);
-    if (st) raiseError("Error code %d returned from DbFCountRegionIds.", st);
-    std::vector<int> ids(static_cast<size_t>(n));
-    if (n > 0) {
-        st = DbFGetAllRegionIds(n, ids.data());
-        if (st) raiseError("Error code %d returned from DbFGetAllRegionIds.", st);
+int PropertySetStore::regionElements(int regionId, int& count, const int*& ids) {
+  count = 0;
+  ids = nullptr;
+  PsetRegionIndex& x = psetRegionIndex();
+  if (!x.built)
+    if (int st = psetBuildRegionIndex(x)) {
+      x = PsetRegionIndex();
+      return st;
     }
-    resize(n);
-    for (int id : ids) {
-        if (PropertySet* held = find(id)) {
-            held->dbGetRegion();
-        } else {
-            PropertySet* s = newObject(id);
-            s->dbGetRegion();
-            insert(s);
-        }
+  if (regionId <= 0 || regionId >= static_cast<int>(x.position.size())) return 0;
+  const int g = x.position[static_cast<size_t>(regionId)];
+  if (g == 0) return 0;
+  count = x.count[static_cast<size_t>(g)];
+  ids = x.ids.data() + x.start[static_cast<size_t>(g)];
+  return 0;
+}
+
+int PropertySetStore::regionElementCount(int regionId, int& count) {
+  const int* ids = nullptr;
+  return regionElements(regionId, count, ids);
+}
+
+int PropertySetStore::dbGetAllRegions() {
+  psetResetRegionIndex();
+  int n = 0;
+  int st = DbFCountRegionIds(&n);
+  if (st) raiseError("Error code %d returned from DbFCountRegionIds.", st);
+  std::vector<int> ids(static_cast<size_t>(n));
+  if (n > 0) {
+    st = DbFGetAllRegionIds(n, ids.data());
+    if (st) raiseError("Error code %d returned from DbFGetAllRegionIds.", st);
+  }
+  resize(n);
+  for (int id : ids) {
+    if (PropertySet* held = find(id)) {
+      held->dbGetRegion();
+    } else {
+      PropertySet* s = newObject(id);
+      s->dbGetRegion();
+      insert(s);
     }
-    return n;
+  }
+  return n;
 }
 
-int PropertySetStore::dbGetIncomplete()
-{
-    std::vector<PropertySet*> pending;
-    DbObjectStoreIterator<PropertySet> it(*this);
-    while (PropertySet* s = it())
-        if (s->incomplete()) pending.push_back(s);
-    for (PropertySet* s : pending) s->dbGetRegion();
-    return static_cast<int>(pending.size());
+int PropertySetStore::dbGetIncomplete() {
+  std::vector<PropertySet*> pending;
+  DbObjectStoreIterator<PropertySet> it(*this);
+  while (PropertySet* s = it())
+    if (s->incomplete()) pending.push_back(s);
+  for (PropertySet* s : pending) s->dbGetRegion();
+  return static_cast<int>(pending.size());
 }
 
-int PropertySetStore::dbPutAll()
-{
-    if (entries() == 0) return 0;
-    DbObjectStoreIterator<PropertySet> it(*this);
-    while (PropertySet* s = it()) {
-        if (s->incomplete())
-            std::cout << "Property not imported: " << s->name().data() << std::endl;
-        else
-            (void)s->dbPut();
+int PropertySetStore::dbPutAll() {
+  if (entries() == 0) return 0;
+  DbObjectStoreIterator<PropertySet> it(*this);
+  while (PropertySet* s = it()) {
+    if (s->incomplete())
+      std::cout << "Property not imported: " << s->name().data() << std::endl;
+    else
+      (void)s->dbPut();
+  }
+  return 0;
+}
+
+bool PropertySetStore::idsFromNames() {
+  if (entries() == 0) return false;
+  std::vector<PropertySet*> all;
+  std::set<long> seen;
+  DbObjectStoreIterator<PropertySet> it(*this);
+  while (PropertySet* s = it()) {
+    const long number = nameNumber(s->name().data());
+    if (number == 0 || !seen.insert(number).second) return false;
+    all.push_back(s);
+  }
+  for (PropertySet* s : all) s->setIdFromName();
+  return true;
+}
+
+void sortUniqueIds(int& count, int ids[]) {
+  if (count <= 0) return;
+  std::sort(ids, ids + count);
+  count = static_cast<int>(std::unique(ids, ids + count) - ids);
+}
+
+int cloneSharedMaterials() {
+  int copies = 0;
+  std::vector<PropertySet*> sets;
+  DbObjectStoreIterator<PropertySet> it(propertySetStore());
+  while (PropertySet* s = it()) sets.push_back(s);
+  for (PropertySet* s : sets) {
+    GTraC::Material* m = s->material();
+    if (!m) continue;
+    for (int i = 0; i < m->numPropertySets(); ++i) {
+      PropertySet* t = m->propertySetAt(i);
+      if (s->compareWord(psetOrientationWord, *t) == 0) continue;
+      GTraC::Material* c = m->clone();
+      const int newId = materialStore().maxId() + 1;
+      c->setId(newId);
+      char suffix[16];
+      std::snprintf(suffix, sizeof suffix, "_%04d", newId);
+      const std::string name = std::string(m->name().data()).substr(0, 26) + suffix;
+      c->setName(name.c_str());
+      // The copy serves this set alone.
+      while (c->numPropertySets() > 0) c->removePropertySet(c->propertySetAt(0));
+      materialStore().insert(c);
+      s->replaceMaterial(m, c);
+      m->removePropertySet(s);
+      c->addPropertySet(s);
+      ++copies;
+      break;
     }
-    return 0;
-}
-
-bool PropertySetStore::idsFromNames()
-{
-    if (entries() == 0) return false;
-    std::vector<PropertySet*> all;
-    std::set<long> seen;
-    DbObjectStoreIterator<PropertySet> it(*this);
-    while (PropertySet* s = it()) {
-        const long number = nameNumber(s->name().data());
-        if (number == 0 || !seen.insert(number).second) return false;
-        all.push_back(s);
-    }
-    for (PropertySet* s : all) s->setIdFromName();
-    return true;
-}
-
-void sortUniqueIds(int& count, int ids[])
-{
-    if (count <= 0) return;
-    std::sort(ids, ids + count);
-    count = static_cast<int>(std::unique(ids, ids + count) - ids);
-}
-
-int cloneSharedMaterials()
-{
-    int copies = 0;
-    std::vector<PropertySet*> sets;
-    DbObjectStoreIterator<PropertySet> it(propertySetStore());
-    while (PropertySet* s = it()) sets.push_back(s);
-    for (PropertySet* s : sets) {
-        GTraC::Material* m = s->material();
-        if (!m) continue;
-        for (int i = 0; i < m->numPropertySets(); ++i) {
-            PropertySet* t = m->propertySetAt(i);
-            if (s->compareWord(psetOrientationWord, *t) == 0) continue;
-            GTraC::Material* c = m->clone();
-            const int newId = materialStore().maxId() + 1;
-            c->setId(newId);
-            char suffix[16];
-            std::snprintf(suffix, sizeof suffix, "_%04d", newId);
-            const std::string name = std::string(m->name().data()).substr(0, 26) + suffix;
-            c->setName(name.c_str());
-            // The copy serves this set alone.
-            while (c->numPropertySets() > 0) c->removePropertySet(c->propertySetAt(0));
-            materialStore().insert(c);
-            s->replaceMaterial(m, c);
-            m->removePropertySet(s);
-            c->addPropertySet(s);
-            ++copies;
-            break;
-        }
-    }
-    return copies;
+  }
+  return copies;
 }

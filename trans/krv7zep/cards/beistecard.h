@@ -35,9 +35,7 @@ class CZepBEISTECard : public CZepElmLbcCard {
   float& valueRef(int i) { return values_[static_cast<size_t>(i)]; }
   int numStored() const { return static_cast<int>(values_.size()); }
 
-  bool operator<(const CZepBEISTECard& o) const {
-    return llc_ < o.llc_ || (llc_ == o.llc_ && element_ < o.element_);
-  }
+  bool operator<(const CZepBEISTECard& o) const { return llc_ < o.llc_ || (llc_ == o.llc_ && element_ < o.element_); }
   bool operator==(const CZepBEISTECard& o) const { return llc_ == o.llc_ && element_ == o.element_; }
 
   CZepCard* clone() const override;

@@ -16,8 +16,7 @@ namespace {
 const float kBldepTiny = 1.1754944e-38f;
 
 // Distinct values in order of first appearance.
-std::vector<int> bldepDistinct(const std::vector<int>& values)
-{
+std::vector<int> bldepDistinct(const std::vector<int>& values) {
   std::vector<int> out;
   for (int v : values) {
     bool known = false;
@@ -30,13 +29,14 @@ std::vector<int> bldepDistinct(const std::vector<int>& values)
 // Gives one side of the card (node, dofs, coefficient) to an MPC that
 // already exists: extends the term of that id, or adds a new term.
 void bldepExtendSide(GTraC::Mpc& mpc, bool dependent, int termId, int subIndex, int nodeId,
-                     const std::vector<int>& dofs, float coefficient)
-{
+                     const std::vector<int>& dofs, float coefficient) {
   MpcTerm* term = mpc.findTerm(dependent, termId);
   if (!term) {
     MpcTerm fresh(termId, coefficient, 1, &nodeId, static_cast<int>(dofs.size()), dofs.data());
-    if (dependent) mpc.addDepTerm(fresh);
-    else mpc.addIndepTerm(fresh);
+    if (dependent)
+      mpc.addDepTerm(fresh);
+    else
+      mpc.addIndepTerm(fresh);
     if (subIndex >= 1) {
       errorStream << "The entries in TEXT card and BLDEP card sequence should be the same." << std::endl;
       errorStream << "Also, the card sequence should be as per the SubMpc id." << std::endl;
@@ -97,8 +97,7 @@ int CZepBLDEPCard::read(CZepCursor& cursor) {
       // A new keyword belongs to the deck again: the card has fewer terms than it says.
       if (zepIsNotBlank(lead)) {
         cursor.pushBack();
-        errorStream << "BLDEP card for node " << id() << " has " << i << " of its " << terms << " terms"
-                    << std::endl;
+        errorStream << "BLDEP card for node " << id() << " has " << i << " of its " << terms << " terms" << std::endl;
         break;
       }
       depDofs_.push_back(static_cast<int>(zepReadReal(cursor)));
@@ -127,11 +126,15 @@ int CZepBLDEPCard::read(CZepCursor& cursor) {
 float CZepBLDEPCard::termCoefficient(int a, int b, float x, const float s[3]) {
   if (a == b) return x;
   const bool translational = a >= 1 && a <= 3;
-  if (translational) b -= 3;
-  else a -= 3;
+  if (translational)
+    b -= 3;
+  else
+    a -= 3;
   float component = s[0];
-  if ((a == 1 && b == 2) || (a == 2 && b == 1)) component = s[2];
-  else if (a == 1 || b == 1) component = s[1];
+  if ((a == 1 && b == 2) || (a == 2 && b == 1))
+    component = s[2];
+  else if (a == 1 || b == 1)
+    component = s[1];
   const float magnitude = std::fabs(component);
   if (magnitude <= kBldepTiny) return 0.0f;
   return translational ? x / magnitude : x * magnitude;
@@ -203,8 +206,8 @@ int CZepBLDEPCard::addTerm(int dependentDof, int independentDof, float factor) {
 }
 
 int CZepBLDEPCard::write(zepstream& out) const {
-  out << "BLDEP   " << static_cast<double>(slave_) << static_cast<double>(master_)
-      << static_cast<double>(numDepDofs_) << static_cast<double>(numTerms()) << std::endl;
+  out << "BLDEP   " << static_cast<double>(slave_) << static_cast<double>(master_) << static_cast<double>(numDepDofs_)
+      << static_cast<double>(numTerms()) << std::endl;
   for (size_t i = 0; i < factors_.size(); ++i)
     out << "        " << static_cast<double>(depDofs_[i]) << static_cast<double>(indepDofs_[i])
         << static_cast<double>(factors_[i]) << 0.0 << std::endl;

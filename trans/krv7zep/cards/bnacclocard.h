@@ -21,8 +21,8 @@ class CZepBNACCLOCard : public CZepNodalLbcCard {
   CZepBNACCLOCard(int loadCase, int nodeNumber);
 
   // count values of 0, then the node's rigid-body acceleration added.
-  int set(int loadCase, int nodeNumber, int count, const GTraC::Node* node, const float a0[3],
-          const float omega[3], const float alpha[3], const GTraC::CoordFrame* frame);
+  int set(int loadCase, int nodeNumber, int count, const GTraC::Node* node, const float a0[3], const float omega[3],
+          const float alpha[3], const GTraC::CoordFrame* frame);
   // Adds a0 + alpha x r + omega x (omega x r) to values 1-3 and alpha to
   // values 4-6 (as far as the card has values); r from the frame origin.
   int computeValues(const GTraC::Node* node, const float a0[3], const float omega[3], const float alpha[3],

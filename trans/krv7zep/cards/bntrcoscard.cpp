@@ -46,9 +46,7 @@ int CZepBNTRCOSCard::setFromElement(const GTraC::Element* element) {
 namespace {
 
 // a and b agree within 1% of the larger magnitude.
-bool bntrcosClose(float a, float b) {
-  return std::fabs(a - b) <= 0.01f * std::max(std::fabs(a), std::fabs(b));
-}
+bool bntrcosClose(float a, float b) { return std::fabs(a - b) <= 0.01f * std::max(std::fabs(a), std::fabs(b)); }
 
 }  // namespace
 
@@ -92,10 +90,9 @@ int CZepBNTRCOSCard::fromPropertyOrientation(const PropertySet& set) {
   const float wLength = w.length();
   if (wLength > 0.0f) w = w / wLength;
   if (wLength < 0.001f) {
-    errorStream << "*** ERROR: Property Set entry for [" << set.name().data() << "](" << set.id() << ")"
-                << std::endl;
-    errorStream << "Material orientation " << "vector is aligned with normal of element " << first->id()
-                << std::endl;
+    errorStream << "*** ERROR: Property Set entry for [" << set.name().data() << "](" << set.id() << ")" << std::endl;
+    errorStream << "Material orientation "
+                << "vector is aligned with normal of element " << first->id() << std::endl;
   }
   const Vector u = v.cross(w);
   const Vector rows[3] = {v, w, u};
@@ -109,9 +106,8 @@ int CZepBNTRCOSCard::fromPropertyOrientation(const PropertySet& set) {
 }
 
 int CZepBNTRCOSCard::write(zepstream& stream) const {
-  const float values[12] = {number_,       matrix_[0][0], matrix_[1][0], matrix_[2][0],
-                            matrix_[0][1], matrix_[1][1], matrix_[2][1], matrix_[0][2],
-                            matrix_[1][2], matrix_[2][2], 0.0f,          0.0f};
+  const float values[12] = {number_,       matrix_[0][0], matrix_[1][0], matrix_[2][0], matrix_[0][1], matrix_[1][1],
+                            matrix_[2][1], matrix_[0][2], matrix_[1][2], matrix_[2][2], 0.0f,          0.0f};
   std::string text = kKeyword;
   for (int i = 0; i < 12; ++i) {
     if (i == 4 || i == 8) text += "\n        ";

@@ -9,7 +9,7 @@ class zepstream;
 namespace GTraC {
 class CoordFrame;
 class Element;
-} // namespace GTraC
+}  // namespace GTraC
 
 class CZepBNTRCOSCard : public CZepCard {
  public:

@@ -33,8 +33,8 @@ int CZepGBARMCard::store(CZepFEM& model) {
   zepSectRealWords(set, words, values, 5);
   const float mean = (firstWidth_ + secondWidth_) / 2.0f;
   const std::string h = zepSectNum(height_), w = zepSectNum(mean);
-  const std::string section = zepSectNameOr(zepSectFormat(100, "bar_h%sw%s", h.c_str(), w.c_str()), 28,
-                                            zepSectFormat(100, "GBARM_%d", id()));
+  const std::string section =
+      zepSectNameOr(zepSectFormat(100, "bar_h%sw%s", h.c_str(), w.c_str()), 28, zepSectFormat(100, "GBARM_%d", id()));
   const std::string setName = zepSectFormat(32, "GBARM_%sHby%sW.%d", h.c_str(), w.c_str(), id());
   // Widths that add up to 0 have no taper and get no display section.
   const float sum = secondWidth_ + firstWidth_;
@@ -61,8 +61,8 @@ int CZepGBARMCard::set(int geono, float height, float width) {
 int CZepGBARMCard::write(zepstream& stream) const {
   char buffer[512];
   std::snprintf(buffer, sizeof buffer,
-                "TEXT    %16.8e%16.8e%16.8e%16.8e\n        This section card is referenced by a stiffened shell\n",
-                6.0, static_cast<double>(geono_), 1.0, 72.0);
+                "TEXT    %16.8e%16.8e%16.8e%16.8e\n        This section card is referenced by a stiffened shell\n", 6.0,
+                static_cast<double>(geono_), 1.0, 72.0);
   stream << buffer;
   std::snprintf(buffer, sizeof buffer, "GBARM   %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n",
                 static_cast<double>(geono_), static_cast<double>(height_), static_cast<double>(firstWidth_),

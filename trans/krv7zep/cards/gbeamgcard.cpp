@@ -41,9 +41,9 @@ int CZepGBEAMGCard::store(CZepFEM& model) {
   }
   PropertySet* set = zepSectNewSet(id(), 2);
   const int words[12] = {1006, 1023, 1024, 1025, 1026, 7604, 7605, 7606, 32, 33, 1099, 1100};
-  const float values[12] = {v_[Area],     v_[InertiaY],   v_[InertiaZ],         v_[ProductOfInertia],
-                            v_[TorsionalInertia], v_[TorsionalModulus], v_[ModulusY], v_[ModulusZ],
-                            v_[ShearAreaY], v_[ShearAreaZ], v_[ShearCentreY],     v_[ShearCentreZ]};
+  const float values[12] = {
+      v_[Area],     v_[InertiaY], v_[InertiaZ],   v_[ProductOfInertia], v_[TorsionalInertia], v_[TorsionalModulus],
+      v_[ModulusY], v_[ModulusZ], v_[ShearAreaY], v_[ShearAreaZ],       v_[ShearCentreY],     v_[ShearCentreZ]};
   zepSectRealWords(set, words, values, 12);
   zepSectInsertSet(model, set, zepSectFormat(32, "GBEAM_A%s_%d", zepSectNum(v_[Area]).c_str(), id()));
   return 0;
@@ -57,8 +57,7 @@ int CZepGBEAMGCard::write(zepstream& stream) const {
   std::snprintf(buffer, sizeof buffer,
                 "GBEAMG  %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n"
                 "        %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n",
-                d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9], d[10], d[11], d[12], d[13], d[14],
-                d[15]);
+                d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9], d[10], d[11], d[12], d[13], d[14], d[15]);
   stream << buffer;
   return 0;
 }
@@ -89,7 +88,8 @@ int CZepGBEAMGCard::setFromGBARM(const CZepGBARMCard& gbarm) {
                    l * a * (2.0f * a / 3.0f - e) * (2.0f * a / 3.0f - e);
   v_[InertiaY] = iy;
   v_[ModulusY] = iy / std::max(e, a - e);
-  const float iz = p * p * p * a / 12.0f + l * l * l * a / 18.0f + l * a * (p / 2.0f + l / 3.0f) * (p / 2.0f + l / 3.0f);
+  const float iz =
+      p * p * p * a / 12.0f + l * l * l * a / 18.0f + l * a * (p / 2.0f + l / 3.0f) * (p / 2.0f + l / 3.0f);
   v_[InertiaZ] = iz;
   v_[ModulusZ] = 2.0f * iz / std::max(p, q);
   const float sMy = p * e * e / 2.0f + (w - p / 2.0f) * e * e / 3.0f;

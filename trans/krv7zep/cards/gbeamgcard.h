@@ -11,8 +11,22 @@ class CZepGBEAMGCard : public CZepCard {
   static const char* const kKeyword;
   // The sixteen fields in card order.
   enum Field {
-    Geono, Unused, Area, TorsionalInertia, InertiaY, InertiaZ, ProductOfInertia, TorsionalModulus,
-    ModulusY, ModulusZ, ShearAreaY, ShearAreaZ, ShearCentreY, ShearCentreZ, StaticMomentY, StaticMomentZ,
+    Geono,
+    Unused,
+    Area,
+    TorsionalInertia,
+    InertiaY,
+    InertiaZ,
+    ProductOfInertia,
+    TorsionalModulus,
+    ModulusY,
+    ModulusZ,
+    ShearAreaY,
+    ShearAreaZ,
+    ShearCentreY,
+    ShearCentreZ,
+    StaticMomentY,
+    StaticMomentZ,
     kFieldCount
   };
 

@@ -19,10 +19,10 @@ int CZepGBOXCard::store(CZepFEM& model) {
   zepSectRealWords(set, words, v_, 7);
   const float mean = v_[FlangeThickness1] / 4.0f + v_[FlangeThickness2] / 4.0f + v_[WebThickness] / 2.0f;
   const std::string h = zepSectNum(v_[Height]), w = zepSectNum(v_[Width]), t = zepSectNum(mean);
-  const float dims[6] = {v_[Width], v_[Height], v_[FlangeThickness2], v_[FlangeThickness1], v_[WebThickness],
-                         v_[WebThickness]};
-  const std::string section = zepSectNameOr(zepSectFormat(100, "box1_h%sw%st%s", h.c_str(), w.c_str(), t.c_str()),
-                                            31, zepSectFormat(100, "GBOX_%d", id()));
+  const float dims[6] = {v_[Width],        v_[Height],      v_[FlangeThickness2], v_[FlangeThickness1],
+                         v_[WebThickness], v_[WebThickness]};
+  const std::string section = zepSectNameOr(zepSectFormat(100, "box1_h%sw%st%s", h.c_str(), w.c_str(), t.c_str()), 31,
+                                            zepSectFormat(100, "GBOX_%d", id()));
   zepSectAddBeam(model, set, id(), "BOX1", section, 6, dims);
   zepSectInsertSet(model, set, zepSectFormat(32, "GBOX_%sH_%sW_%st.%d", h.c_str(), w.c_str(), t.c_str(), id()));
   return 0;

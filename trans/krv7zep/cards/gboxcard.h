@@ -7,7 +7,16 @@ class CZepGBOXCard : public CZepCard {
  public:
   static const char* const kKeyword;
   // Fields after GEONO, in file order.
-  enum Field { Height, WebThickness, FlangeThickness1, FlangeThickness2, Width, ShearFactorY, ShearFactorZ, kFieldCount };
+  enum Field {
+    Height,
+    WebThickness,
+    FlangeThickness1,
+    FlangeThickness2,
+    Width,
+    ShearFactorY,
+    ShearFactorZ,
+    kFieldCount
+  };
 
   CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;

@@ -19,8 +19,8 @@ int CZepGCHANCard::store(CZepFEM& model) {
   PropertySet* set = zepSectNewOrientedSet(id(), 33, words, v_, orientation_);
   const std::string h = zepSectNum(v_[Height]), w = zepSectNum(v_[FlangeWidth]);
   const float dims[4] = {v_[FlangeWidth], v_[Height], v_[WebThickness], v_[FlangeThickness]};
-  const std::string section = zepSectNameOr(zepSectFormat(100, "chan_h%sw%s", h.c_str(), w.c_str()), 31,
-                                            zepSectFormat(100, "GCHAN_%d", id()));
+  const std::string section =
+      zepSectNameOr(zepSectFormat(100, "chan_h%sw%s", h.c_str(), w.c_str()), 31, zepSectFormat(100, "GCHAN_%d", id()));
   zepSectAddBeam(model, set, id(), "CHAN", section, 4, dims);
   zepSectInsertSet(model, set, zepSectFormat(32, "GCHAN_%sH_%sW.%d", h.c_str(), w.c_str(), id()));
   return 0;

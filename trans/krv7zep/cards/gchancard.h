@@ -7,7 +7,16 @@ class CZepGCHANCard : public CZepCard {
  public:
   static const char* const kKeyword;
   // Fields after GEONO, in file order.
-  enum Field { Height, WebThickness, FlangeWidth, FlangeThickness, ShearFactorY, ShearFactorZ, OrientationFlag, kFieldCount };
+  enum Field {
+    Height,
+    WebThickness,
+    FlangeWidth,
+    FlangeThickness,
+    ShearFactorY,
+    ShearFactorZ,
+    OrientationFlag,
+    kFieldCount
+  };
 
   CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;

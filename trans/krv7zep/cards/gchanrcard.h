@@ -7,7 +7,17 @@ class CZepGCHANRCard : public CZepCard {
  public:
   static const char* const kKeyword;
   // Fields after GEONO, in file order.
-  enum Field { Height, WebThickness, FlangeWidth, FlangeThickness, ShearFactorY, ShearFactorZ, OrientationFlag, Radius, kFieldCount };
+  enum Field {
+    Height,
+    WebThickness,
+    FlangeWidth,
+    FlangeThickness,
+    ShearFactorY,
+    ShearFactorZ,
+    OrientationFlag,
+    Radius,
+    kFieldCount
+  };
 
   CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;

@@ -28,32 +28,105 @@ RWCString gelmnt1DeckName(const CZepCursor& cursor) {
 int CZepGELMNT1Card::typeInfo(int type, TypeInfo& info) {
   info = TypeInfo{0, 0, 0, nullptr};
   switch (type) {
-    case 10: case 15: info = {2, 2, 2, nullptr}; return 0;
-    case 11: case 18: case 19: info = {1, 1, 1, nullptr}; return 0;
-    case 20: info = {20, 8, 20, gelmnt1Order20}; return 0;
-    case 21: info = {8, 8, 8, nullptr}; return 0;
-    case 22: case 23: info = {3, 2, 3, gelmnt1Order22}; return 0;
-    case 24: case 60: info = {4, 4, 4, nullptr}; return 0;
-    case 25: case 59: info = {3, 3, 3, nullptr}; return 0;
-    case 26: case 27: case 34: info = {6, 3, 6, nullptr}; return 0;
-    case 28: case 29: case 35: info = {8, 4, 8, gelmnt1Order28}; return 0;
-    case 30: info = {15, 7, 15, gelmnt1Order30}; return 0;
-    case 31: info = {10, 5, 10, gelmnt1Order31}; return 0;
-    case 32: info = {6, 7, 6, nullptr}; return 0;
-    case 33: info = {4, 5, 4, gelmnt1Order33}; return 0;
+    case 10:
+    case 15:
+      info = {2, 2, 2, nullptr};
+      return 0;
+    case 11:
+    case 18:
+    case 19:
+      info = {1, 1, 1, nullptr};
+      return 0;
+    case 20:
+      info = {20, 8, 20, gelmnt1Order20};
+      return 0;
+    case 21:
+      info = {8, 8, 8, nullptr};
+      return 0;
+    case 22:
+    case 23:
+      info = {3, 2, 3, gelmnt1Order22};
+      return 0;
+    case 24:
+    case 60:
+      info = {4, 4, 4, nullptr};
+      return 0;
+    case 25:
+    case 59:
+      info = {3, 3, 3, nullptr};
+      return 0;
+    case 26:
+    case 27:
+    case 34:
+      info = {6, 3, 6, nullptr};
+      return 0;
+    case 28:
+    case 29:
+    case 35:
+      info = {8, 4, 8, gelmnt1Order28};
+      return 0;
+    case 30:
+      info = {15, 7, 15, gelmnt1Order30};
+      return 0;
+    case 31:
+      info = {10, 5, 10, gelmnt1Order31};
+      return 0;
+    case 32:
+      info = {6, 7, 6, nullptr};
+      return 0;
+    case 33:
+      info = {4, 5, 4, gelmnt1Order33};
+      return 0;
     // Types kept as elements without shape and nodes.
-    case 2: case 12: case 13: case 16: case 17: case 40: case 51: info.read = 2; return 0;
-    case 3: case 41: info.read = 3; return 0;
-    case 6: case 43: case 54: case 55: info.read = 6; return 0;
-    case 8: case 44: case 56: info.read = 8; return 0;
-    case 36: case 58: info.read = 18; return 0;
-    case 37: info.read = 15; return 0;
-    case 38: info.read = 12; return 0;
-    case 42: case 52: case 53: info.read = 4; return 0;
-    case 57: info.read = 16; return 0;
-    case 61: info.read = 9; return 0;
-    case 9: return 1;
-    default: return 2;
+    case 2:
+    case 12:
+    case 13:
+    case 16:
+    case 17:
+    case 40:
+    case 51:
+      info.read = 2;
+      return 0;
+    case 3:
+    case 41:
+      info.read = 3;
+      return 0;
+    case 6:
+    case 43:
+    case 54:
+    case 55:
+      info.read = 6;
+      return 0;
+    case 8:
+    case 44:
+    case 56:
+      info.read = 8;
+      return 0;
+    case 36:
+    case 58:
+      info.read = 18;
+      return 0;
+    case 37:
+      info.read = 15;
+      return 0;
+    case 38:
+      info.read = 12;
+      return 0;
+    case 42:
+    case 52:
+    case 53:
+      info.read = 4;
+      return 0;
+    case 57:
+      info.read = 16;
+      return 0;
+    case 61:
+      info.read = 9;
+      return 0;
+    case 9:
+      return 1;
+    default:
+      return 2;
   }
 }
 
@@ -73,8 +146,7 @@ int CZepGELMNT1Card::read(CZepCursor& cursor) {
     errorStream << "Error: Element, id=" << static_cast<int>(externalNumber_)
                 << " (internal id=" << static_cast<int>(elementNumber_)
                 << "), is of unsupported element type: " << static_cast<int>(elementType_) << std::endl
-                << " at line no. " << cursor.lineNumber() << " in file " << gelmnt1DeckName(cursor).data()
-                << std::endl;
+                << " at line no. " << cursor.lineNumber() << " in file " << gelmnt1DeckName(cursor).data() << std::endl;
     cursor.setWidth(8);
     return -1;
   }

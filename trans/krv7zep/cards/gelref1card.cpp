@@ -53,8 +53,7 @@ CZepPropSet* gelref1CopySet(const PropertySet& set) {
     copy->resize(0);
   } else {
     copy = new CZepPropSet(set.id(), set.dimensionality(), set.genericElemType(), set.geometricOption(),
-                           set.condensationOption(), set.formulationOption(), set.laminationOption(),
-                           set.dofOption());
+                           set.condensationOption(), set.formulationOption(), set.laminationOption(), set.dofOption());
     copy->setName(set.name().data());
     copy->setAltID(set.altID());
     for (int i = 0; i < set.numWords(); ++i) copy->setWord(set.wordAt(i));
@@ -136,16 +135,36 @@ PropertySet* zepLookupPropertySet(bool& carries, int id, int materialNumber, int
 void CZepGELREF1Card::elementClass(int type, int& dimensionality, int& formulation) {
   formulation = 1;
   switch (type) {
-    case 11: case 18: case 19:
+    case 11:
+    case 18:
+    case 19:
       dimensionality = 0;
       return;
-    case 2: case 10: case 12: case 13: case 15: case 16: case 17: case 22: case 23: case 40: case 51:
+    case 2:
+    case 10:
+    case 12:
+    case 13:
+    case 15:
+    case 16:
+    case 17:
+    case 22:
+    case 23:
+    case 40:
+    case 51:
       dimensionality = 1;
       return;
-    case 24: case 25: case 26: case 27: case 28: case 29: case 34: case 35:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 34:
+    case 35:
       dimensionality = 2;
       return;
-    case 59: case 60:
+    case 59:
+    case 60:
       dimensionality = 2;
       formulation = 34;
       return;
@@ -157,10 +176,17 @@ void CZepGELREF1Card::elementClass(int type, int& dimensionality, int& formulati
 
 int CZepGELREF1Card::propertyClass(int condensationOption) {
   switch (condensationOption) {
-    case 18: case 53: case 54: return 0;
-    case 37: case 42: return 1;
-    case 30: return 3;
-    default: return 2;
+    case 18:
+    case 53:
+    case 54:
+      return 0;
+    case 37:
+    case 42:
+      return 1;
+    case 30:
+      return 3;
+    default:
+      return 2;
   }
 }
 
@@ -278,8 +304,7 @@ void CZepGELREF1Card::giveThickness(CZepFEM& model, PropertySet* set, int elemen
   if (!record || record->numGeometries() == 0) return;
 
   if (record->numGeometries() == 1) {
-    if (CThickGeono* t = model.thickGeonoStore().find(record->geometry(0)))
-      set->setRealWord(1080, 1, t->thickness());
+    if (CThickGeono* t = model.thickGeonoStore().find(record->geometry(0))) set->setRealWord(1080, 1, t->thickness());
     return;
   }
   if (GTraC::Field* held = record->thicknessField()) {
@@ -442,8 +467,8 @@ int CZepGELREF1Card::store(CZepFEM& model) {
           if (sets.at(position + k)->dimensionality() == dimensionality) fitting = sets.at(position + k);
       }
       if (!fitting) {
-        std::cout << "No matching GEONO with same property type." << " Element " << elementNumber
-                  << " not imported. " << std::endl;
+        std::cout << "No matching GEONO with same property type."
+                  << " Element " << elementNumber << " not imported. " << std::endl;
         return -1;
       }
       gelref1GiveMaterial(fitting, materialObject);

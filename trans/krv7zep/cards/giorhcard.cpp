@@ -16,9 +16,14 @@ int CZepGIORHCard::read(CZepCursor& cursor) {
 int CZepGIORHCard::store(CZepFEM& model) {
   PropertySet* set = zepSectNewSet(id(), 20);
   const int words[8] = {27, 1042, 1039, 1041, 1038, 1040, 2097, 2098};
-  const float values[8] = {v_[Height],           v_[WebThickness],      v_[TopFlangeWidth],
-                           v_[TopFlangeThickness], v_[BottomFlangeWidth], v_[BottomFlangeThickness],
-                           v_[ShearFactorY],       v_[ShearFactorZ]};
+  const float values[8] = {v_[Height],
+                           v_[WebThickness],
+                           v_[TopFlangeWidth],
+                           v_[TopFlangeThickness],
+                           v_[BottomFlangeWidth],
+                           v_[BottomFlangeThickness],
+                           v_[ShearFactorY],
+                           v_[ShearFactorZ]};
   zepSectRealWords(set, words, values, 8);
   const ZepSectIorTNames names = {"T_h%sh%s", "I_h%stw%sbw%s", "GIORHR_%d", "GIORH_T_%sH_%sW.%d", "GIORH_%sH_%sW.%d"};
   zepSectStoreIorT(model, set, id(), v_[Height], v_[WebThickness], v_[TopFlangeWidth], v_[TopFlangeThickness],

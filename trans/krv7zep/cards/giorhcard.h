@@ -7,7 +7,17 @@ class CZepGIORHCard : public CZepCard {
  public:
   static const char* const kKeyword;
   // Fields after GEONO, in file order.
-  enum Field { Height, WebThickness, TopFlangeWidth, TopFlangeThickness, BottomFlangeWidth, BottomFlangeThickness, ShearFactorY, ShearFactorZ, kFieldCount };
+  enum Field {
+    Height,
+    WebThickness,
+    TopFlangeWidth,
+    TopFlangeThickness,
+    BottomFlangeWidth,
+    BottomFlangeThickness,
+    ShearFactorY,
+    ShearFactorZ,
+    kFieldCount
+  };
 
   CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;

@@ -7,7 +7,19 @@ class CZepGIORHRCard : public CZepCard {
  public:
   static const char* const kKeyword;
   // Fields after GEONO, in file order.
-  enum Field { Height, WebThickness, TopFlangeWidth, TopFlangeThickness, BottomFlangeWidth, BottomFlangeThickness, ShearFactorY, ShearFactorZ, FilletRadius1, FilletRadius2, kFieldCount };
+  enum Field {
+    Height,
+    WebThickness,
+    TopFlangeWidth,
+    TopFlangeThickness,
+    BottomFlangeWidth,
+    BottomFlangeThickness,
+    ShearFactorY,
+    ShearFactorZ,
+    FilletRadius1,
+    FilletRadius2,
+    kFieldCount
+  };
 
   CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;

@@ -32,8 +32,8 @@ int CZepGLSECCard::store(CZepFEM& model) {
   PropertySet* set = zepSectNewOrientedSet(id(), 23, words, v_, orientation_);
   const std::string h = zepSectNum(v_[Height]), w = zepSectNum(v_[FlangeWidth]);
   const float dims[4] = {v_[FlangeWidth], v_[Height], v_[FlangeThickness], v_[WebThickness]};
-  const std::string section = zepSectNameOr(zepSectFormat(100, "L_h%sw%s", h.c_str(), w.c_str()), 31,
-                                            zepSectFormat(100, "GLSEC_%d", id()));
+  const std::string section =
+      zepSectNameOr(zepSectFormat(100, "L_h%sw%s", h.c_str(), w.c_str()), 31, zepSectFormat(100, "GLSEC_%d", id()));
   zepSectAddBeam(model, set, id(), "L", section, 4, dims);
   zepSectInsertSet(model, set, zepSectFormat(32, "GLSEC_%sV_%sH.%d", h.c_str(), w.c_str(), id()));
   return 0;

@@ -8,7 +8,18 @@ class CZepGLSECCard : public CZepCard {
   static const char* const kKeyword;
   // Fields after GEONO, in file order.
   // The third line (Extra1, Extra2) is optional.
-  enum Field { Height, WebThickness, FlangeWidth, FlangeThickness, ShearFactorY, ShearFactorZ, OrientationFlag, Extra1, Extra2, kFieldCount };
+  enum Field {
+    Height,
+    WebThickness,
+    FlangeWidth,
+    FlangeThickness,
+    ShearFactorY,
+    ShearFactorZ,
+    OrientationFlag,
+    Extra1,
+    Extra2,
+    kFieldCount
+  };
 
   CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;

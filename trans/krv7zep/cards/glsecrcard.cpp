@@ -30,12 +30,12 @@ int CZepGLSECRCard::store(CZepFEM& model) {
   set->setRealWord(7607, 1, v_[Radius]);
   const std::string h = zepSectNum(v_[Height]), w = zepSectNum(v_[FlangeWidth]), r = zepSectNum(v_[Radius]);
   const float dims[4] = {v_[FlangeWidth], v_[Height], v_[FlangeThickness], v_[WebThickness]};
-  const std::string section = zepSectNameOr(zepSectFormat(100, "Lr_h%sw%sr%s", h.c_str(), w.c_str(), r.c_str()),
-                                            31, zepSectFormat(100, "GLSEC_%d", id()));
+  const std::string section = zepSectNameOr(zepSectFormat(100, "Lr_h%sw%sr%s", h.c_str(), w.c_str(), r.c_str()), 31,
+                                            zepSectFormat(100, "GLSEC_%d", id()));
   zepSectAddBeam(model, set, id(), "L", section, 4, dims);
-  const std::string setName = zepSectNameOr(
-      zepSectFormat(100, "GLSECR_%sV_%sH_%sr.%d", h.c_str(), w.c_str(), r.c_str(), id()), 31,
-      zepSectFormat(100, "GLSECR_%d", id()));
+  const std::string setName =
+      zepSectNameOr(zepSectFormat(100, "GLSECR_%sV_%sH_%sr.%d", h.c_str(), w.c_str(), r.c_str(), id()), 31,
+                    zepSectFormat(100, "GLSECR_%d", id()));
   zepSectInsertSet(model, set, setName);
   return 0;
 }

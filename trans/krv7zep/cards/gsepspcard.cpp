@@ -41,8 +41,8 @@ int CZepGSEPSPECCard::set(int spacingNumber, float spacing) {
 }
 
 int CZepGSEPSPECCard::write(zepstream& stream) const {
-  stream << kKeyword << static_cast<double>(number_) << static_cast<double>(field2_)
-         << static_cast<double>(count_) << static_cast<double>(field4_) << "\n";
+  stream << kKeyword << static_cast<double>(number_) << static_cast<double>(field2_) << static_cast<double>(count_)
+         << static_cast<double>(field4_) << "\n";
   stream << "        " << static_cast<double>(spacings_[0]) << "\n";
   return 0;
 }

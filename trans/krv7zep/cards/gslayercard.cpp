@@ -77,7 +77,8 @@ int CZepGSLAYERCard::write(zepstream& stream) const {
   int onLine = 2;
   for (int i = 0; i < n; ++i) {
     if (onLine == 4) {
-      stream << "\n" << "        ";
+      stream << "\n"
+             << "        ";
       onLine = 0;
     }
     ++onLine;

@@ -63,8 +63,7 @@ int CZepGSLPLATECard::write(zepstream& stream) const {
          << static_cast<double>(head_.third) << 1.0 << "\n";
   stream << "        " << static_cast<double>(e) << 1.0 << static_cast<double>(t) << static_cast<double>(angle_)
          << "\n";
-  if (e != 0)
-    stream << "GECC    " << static_cast<double>(e) << 1.0 << static_cast<double>(head_.meanEcc) << "\n";
+  if (e != 0) stream << "GECC    " << static_cast<double>(e) << 1.0 << static_cast<double>(head_.meanEcc) << "\n";
   stream << "GELTH   " << static_cast<double>(t) << static_cast<double>(meanThick_) << 0.0 << 0.0 << "\n";
   return 0;
 }

@@ -7,7 +7,19 @@ class CZepGUSYICard : public CZepCard {
  public:
   static const char* const kKeyword;
   // Fields after GEONO, in file order.
-  enum Field { Height, WebThickness, TopFlangeWidth, TopFlangeWidth2, TopFlangeThickness, BottomFlangeWidth, BottomFlangeWidth2, BottomFlangeThickness, ShearFactorY, ShearFactorZ, kFieldCount };
+  enum Field {
+    Height,
+    WebThickness,
+    TopFlangeWidth,
+    TopFlangeWidth2,
+    TopFlangeThickness,
+    BottomFlangeWidth,
+    BottomFlangeWidth2,
+    BottomFlangeThickness,
+    ShearFactorY,
+    ShearFactorZ,
+    kFieldCount
+  };
 
   CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;

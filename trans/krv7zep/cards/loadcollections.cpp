@@ -47,8 +47,10 @@ LoadCardCollection<CZepBEISTECard>& beisteCollection() {
 // Both unset keeps, an unset held value takes the new one, else the sum.
 void beisteCombine(float& held, float value) {
   if (std::isnan(value)) return;
-  if (std::isnan(held)) held = value;
-  else held += value;
+  if (std::isnan(held))
+    held = value;
+  else
+    held += value;
 }
 
 int beisteAdd(int loadCase, int lbcId, int blocks, bool keepSets, int elementNumber, int nodeCount,
@@ -74,8 +76,10 @@ int beisteAdd(int loadCase, int lbcId, int blocks, bool keepSets, int elementNum
   // The held card's list bounds the positions that can change.
   int n = std::min(blocks * nodeCount, held->numStored());
   for (int i = 0; i < n; ++i) {
-    if (merge) beisteCombine(held->valueRef(i), values[i]);
-    else if (!std::isnan(values[i])) held->valueRef(i) = values[i];
+    if (merge)
+      beisteCombine(held->valueRef(i), values[i]);
+    else if (!std::isnan(values[i]))
+      held->valueRef(i) = values[i];
   }
   if (replace) held->setPriority(priority);
   if (!keepSets) held->setSetCount(blocks);
@@ -112,8 +116,7 @@ int addBEISTE(int loadCase, int lbcId, int blocks, int elementNumber, int nodeCo
   return beisteAdd(loadCase, lbcId, blocks, false, elementNumber, nodeCount, values, priority);
 }
 
-int addBEISTEForElement(int loadCase, int lbcId, int elementNumber, int nodeCount, const float values[],
-                        int priority) {
+int addBEISTEForElement(int loadCase, int lbcId, int elementNumber, int nodeCount, const float values[], int priority) {
   return beisteAdd(loadCase, lbcId, 1, true, elementNumber, nodeCount, values, priority);
 }
 

@@ -16,8 +16,7 @@ int numBNBCD();
 // card, 1 a card was held, -1 the LBC had contributed to it already.
 int addBEISTE(int loadCase, int lbcId, int blocks, int elementNumber, int nodeCount, const float values[],
               int priority);
-int addBEISTEForElement(int loadCase, int lbcId, int elementNumber, int nodeCount, const float values[],
-                        int priority);
+int addBEISTEForElement(int loadCase, int lbcId, int elementNumber, int nodeCount, const float values[], int priority);
 int writeAllBEISTE(zepstream& out);
 void clearBEISTE();
 int numBEISTE();

@@ -29,8 +29,8 @@ void zepSectRealWords(PropertySet* set, const int* ids, const float* values, int
 PropertySet* zepSectNewOrientedSet(int geono, int geometricOption, const int* ids, const float* values,
                                    const char* orientation);
 // The display section: a Beam in the model's beam store, word 39 of the set.
-Beam* zepSectAddBeam(CZepFEM& model, PropertySet* set, int geono, const char* type, const std::string& name,
-                     int count, const float* dims);
+Beam* zepSectAddBeam(CZepFEM& model, PropertySet* set, int geono, const char* type, const std::string& name, int count,
+                     const float* dims);
 // Names the set and inserts it into the model's property-set store.
 void zepSectInsertSet(CZepFEM& model, PropertySet* set, const std::string& name);
 
@@ -55,6 +55,5 @@ struct ZepSectIorTNames {
 };
 // Display section and name of an I-or-T set: a "T" when bottom flange width /
 // web thickness < 1.01, else an "I". Answers true for the T.
-bool zepSectStoreIorT(CZepFEM& model, PropertySet* set, int geono, float height, float webThickness,
-                      float topWidth, float topThickness, float bottomWidth, float bottomThickness,
-                      const ZepSectIorTNames& names);
+bool zepSectStoreIorT(CZepFEM& model, PropertySet* set, int geono, float height, float webThickness, float topWidth,
+                      float topThickness, float bottomWidth, float bottomThickness, const ZepSectIorTNames& names);

@@ -43,9 +43,15 @@ int CZepTEXTCard::read(CZepCursor& cursor) {
   numbers_.clear();
 
   switch (static_cast<int>(type_)) {
-    case 16: readMaterialFrame(cursor); break;
-    case 12: readMpcDeclaration(cursor); break;
-    default: readGeneric(cursor); break;
+    case 16:
+      readMaterialFrame(cursor);
+      break;
+    case 12:
+      readMpcDeclaration(cursor);
+      break;
+    default:
+      readGeneric(cursor);
+      break;
   }
   cursor.setWidth(8);
   return 0;

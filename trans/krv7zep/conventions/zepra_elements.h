@@ -12,7 +12,7 @@ class LoadVariable;
 namespace GTraC {
 class Element;
 class Lbc;
-} // namespace GTraC
+}  // namespace GTraC
 
 // The ZEPRA element type of an element with its own property set (0: no
 // type). The two-argument form is the writer's.
@@ -27,10 +27,8 @@ void zepraNodeNumbers(const GTraC::Element* element, PropertySet* propertySet, i
 // Side code of the face named by entity k of the load's first region:
 // shells by the variable id (1 gives 3, 2 gives 1), solids 10^(face - 1)
 // in the file's face numbering; 0 when unknown.
-int surfaceSideCode(const GTraC::Lbc* lbc, const LoadVariable& variable, const GTraC::Element* element,
-                    int k);
-int zepraSideCode(const GTraC::Lbc* lbc, const LoadVariable& variable, const GTraC::Element* element,
-                  int k);
+int surfaceSideCode(const GTraC::Lbc* lbc, const LoadVariable& variable, const GTraC::Element* element, int k);
+int zepraSideCode(const GTraC::Lbc* lbc, const LoadVariable& variable, const GTraC::Element* element, int k);
 // Node count of that face; 0 for bars, points and unknown elements.
 int faceNodeCount(const GTraC::Element* element, const GTraC::Lbc* lbc, int k);
 // Of the elements at the node, the first of the lowest shape code; null
@@ -55,8 +53,7 @@ const int* zepraFaceMap(int type, int faceCode);
 // Maps the SIDE and LINE of a line-load card on an element to a dimension, a
 // Korvin face and edge (outputs preset to 0 by the caller). Returns 0, or -1
 // when the card cannot be used; warns through a message log of its own.
-int zepraLineMap(float elementId, float side, float line, int& dimension, int& face,
-                 int& edge);
+int zepraLineMap(float elementId, float side, float line, int& dimension, int& face, int& edge);
 
 // ZEPRA line number of application entity j of the load's first region.
 float zepraLineNumber(const GTraC::Lbc& lbc, int j);

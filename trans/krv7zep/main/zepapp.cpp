@@ -106,8 +106,7 @@ int CZepApp::reverse() {
     zepappStepLine("Updated job info. in database", stepClock);
 
     // Closing commits the work; the client data go into the reopened database.
-    if (int rc = DbCloseDatabase(); rc != 0)
-      std::cout << "Problem with DbCloseDatabase() : " << rc << std::endl;
+    if (int rc = DbCloseDatabase(); rc != 0) std::cout << "Problem with DbCloseDatabase() : " << rc << std::endl;
     std::vector<char> name(dbName_.data(), dbName_.data() + dbName_.length() + 1);
     if (int rc = DbOpenDatabase(name.data()); rc != 0)
       std::cout << "Problem with DbOpenDatabase(" << dbName_ << ") : " << rc << std::endl;

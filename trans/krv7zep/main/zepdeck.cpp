@@ -10,9 +10,7 @@
 
 const char* const CZepDeck::kRejectHeader = "[ Line ][KEYWORD8] line from file ->";
 
-long zepProcessMillis() {
-  return static_cast<long>(static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC);
-}
+long zepProcessMillis() { return static_cast<long>(static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC); }
 
 CZepDeck::CZepDeck() : status_(0) {
   for (int i = 0; i < zepCardTableSize; ++i) addPrototype(zepCardTable[i].create());
@@ -88,10 +86,11 @@ void CZepDeck::read(CZepCursor& cursor) {
 
   if (status != 0) {
     rej << "Translation terminated prior to reading [Line " << cursor.lineNumber() << "]" << '\n'
-        << "Likely cause: unsupported data. " << " Please check against krv7zep manual " << '\n';
+        << "Likely cause: unsupported data. "
+        << " Please check against krv7zep manual " << '\n';
   }
   rej.close();
   setStatus(status);
-  infoStream << "Finished reading the deck" << " (" << static_cast<int>((zepProcessMillis() - start) / 1000)
-             << " seconds)" << std::endl;
+  infoStream << "Finished reading the deck"
+             << " (" << static_cast<int>((zepProcessMillis() - start) / 1000) << " seconds)" << std::endl;
 }

@@ -11,165 +11,162 @@
 namespace GTraC {
 class Element;
 class Field;
-} // namespace GTraC
+}  // namespace GTraC
 
 // Element ids that use one eccentricity number at one element end.
 class GECCENAssoc : public DbObject {
-public:
-    explicit GECCENAssoc(int eccentricityNumber);
-    ~GECCENAssoc() override;
+ public:
+  explicit GECCENAssoc(int eccentricityNumber);
+  ~GECCENAssoc() override;
 
-    void addElement(int elementId) { elementIds_.append(elementId); }
-    int numElements() const { return static_cast<int>(elementIds_.entries()); }
-    // Bounds-checked (RWBoundsErr).
-    int elementId(int i) const { return elementIds_[static_cast<size_t>(i)]; }
+  void addElement(int elementId) { elementIds_.append(elementId); }
+  int numElements() const { return static_cast<int>(elementIds_.entries()); }
+  // Bounds-checked (RWBoundsErr).
+  int elementId(int i) const { return elementIds_[static_cast<size_t>(i)]; }
 
-private:
-    RWTValOrderedVector<int> elementIds_;
+ private:
+  RWTValOrderedVector<int> elementIds_;
 };
 
 // Elements that use one local-axes number.
 class TRANSNOAssoc : public DbObject {
-public:
-    explicit TRANSNOAssoc(int localAxesNumber);
-    ~TRANSNOAssoc() override;
+ public:
+  explicit TRANSNOAssoc(int localAxesNumber);
+  ~TRANSNOAssoc() override;
 
-    void addElement(GTraC::Element* e) { elements_.append(e); }
-    int numElements() const { return static_cast<int>(elements_.entries()); }
-    // Bounds-checked (RWBoundsErr).
-    GTraC::Element* element(int i) const { return elements_[static_cast<size_t>(i)]; }
+  void addElement(GTraC::Element* e) { elements_.append(e); }
+  int numElements() const { return static_cast<int>(elements_.entries()); }
+  // Bounds-checked (RWBoundsErr).
+  GTraC::Element* element(int i) const { return elements_[static_cast<size_t>(i)]; }
 
-private:
-    RWTValOrderedVector<GTraC::Element*> elements_;
+ private:
+  RWTValOrderedVector<GTraC::Element*> elements_;
 };
 
 // The first element of a material with the geometry number it used.
 class CMatGeono : public DbObject {
-public:
-    explicit CMatGeono(int materialNumber, int geometryNumber = 0, int elementNumber = 0);
-    ~CMatGeono() override;
+ public:
+  explicit CMatGeono(int materialNumber, int geometryNumber = 0, int elementNumber = 0);
+  ~CMatGeono() override;
 
-    int materialNumber() const { return id(); }
-    int geometryNumber() const { return geometryNumber_; }
-    int elementNumber() const { return elementNumber_; }
+  int materialNumber() const { return id(); }
+  int geometryNumber() const { return geometryNumber_; }
+  int elementNumber() const { return elementNumber_; }
 
-private:
-    int geometryNumber_;
-    int elementNumber_;
+ private:
+  int geometryNumber_;
+  int elementNumber_;
 };
 
 // Thickness data of one geometry number and the (material number, node
 // position) pairs that use it; position 0 is the whole element.
 class CThickGeono : public DbObject {
-public:
-    explicit CThickGeono(int geometryNumber);
-    ~CThickGeono() override;
+ public:
+  explicit CThickGeono(int geometryNumber);
+  ~CThickGeono() override;
 
-    float thickness() const { return thickness_; }
-    void setThickness(float t) { thickness_ = t; }
-    int integrationPoints() const { return integrationPoints_; }
-    void setIntegrationPoints(int n) { integrationPoints_ = n; }
+  float thickness() const { return thickness_; }
+  void setThickness(float t) { thickness_ = t; }
+  int integrationPoints() const { return integrationPoints_; }
+  void setIntegrationPoints(int n) { integrationPoints_ = n; }
 
-    // Inserts the pair in ascending order; returns 0.
-    int addUser(int materialNumber, int position);
-    int numUsers() const { return static_cast<int>(geometryUserList_.entries()); }
-    // The i-th pair's values; i = -1 names the last pair. Bounds-checked.
-    int userMaterial(int i) const { return user(i).material; }
-    int userPosition(int i) const { return user(i).position; }
+  // Inserts the pair in ascending order; returns 0.
+  int addUser(int materialNumber, int position);
+  int numUsers() const { return static_cast<int>(geometryUserList_.entries()); }
+  // The i-th pair's values; i = -1 names the last pair. Bounds-checked.
+  int userMaterial(int i) const { return user(i).material; }
+  int userPosition(int i) const { return user(i).position; }
 
-    struct User {
-        int material = 0;
-        int position = 0;
-        bool operator==(const User& o) const
-        {
-            return material == o.material && position == o.position;
-        }
-    };
+  struct User {
+    int material = 0;
+    int position = 0;
+    bool operator==(const User& o) const { return material == o.material && position == o.position; }
+  };
 
-private:
-    const User& user(int i) const;
+ private:
+  const User& user(int i) const;
 
-    float thickness_ = 0.0f;
-    int integrationPoints_ = 1;
-    RWTValOrderedVector<User> geometryUserList_;
+  float thickness_ = 0.0f;
+  int integrationPoints_ = 1;
+  RWTValOrderedVector<User> geometryUserList_;
 };
 
 // The geometry numbers used with one material number, and the thickness
 // and integration-point fields made for it.
 class CMatThick : public DbObject {
-public:
-    explicit CMatThick(int materialNumber);
-    ~CMatThick() override;
+ public:
+  explicit CMatThick(int materialNumber);
+  ~CMatThick() override;
 
-    // Adds the geometry number when absent: 1, else 0.
-    int addGeometry(int geometryNumber) { return geometries_.add(geometryNumber); }
-    int numGeometries() const { return geometries_.count(); }
-    // Bounds-checked (RWBoundsErr).
-    int geometry(int i) const { return geometries_.at(i); }
+  // Adds the geometry number when absent: 1, else 0.
+  int addGeometry(int geometryNumber) { return geometries_.add(geometryNumber); }
+  int numGeometries() const { return geometries_.count(); }
+  // Bounds-checked (RWBoundsErr).
+  int geometry(int i) const { return geometries_.at(i); }
 
-    int thicknessFieldId() const { return thicknessFieldId_; }
-    void setThicknessFieldId(int id) { thicknessFieldId_ = id; }
-    GTraC::Field* thicknessField() const { return thicknessField_; }
-    void setThicknessField(GTraC::Field* f) { thicknessField_ = f; }
-    GTraC::Field* integrationPointsField() const { return integrationPointsField_; }
-    void setIntegrationPointsField(GTraC::Field* f) { integrationPointsField_ = f; }
+  int thicknessFieldId() const { return thicknessFieldId_; }
+  void setThicknessFieldId(int id) { thicknessFieldId_ = id; }
+  GTraC::Field* thicknessField() const { return thicknessField_; }
+  void setThicknessField(GTraC::Field* f) { thicknessField_ = f; }
+  GTraC::Field* integrationPointsField() const { return integrationPointsField_; }
+  void setIntegrationPointsField(GTraC::Field* f) { integrationPointsField_ = f; }
 
-private:
-    CSortedNumberList<int> geometries_;
-    int thicknessFieldId_ = 0;
-    GTraC::Field* thicknessField_ = nullptr;
-    GTraC::Field* integrationPointsField_ = nullptr;
+ private:
+  CSortedNumberList<int> geometries_;
+  int thicknessFieldId_ = 0;
+  GTraC::Field* thicknessField_ = nullptr;
+  GTraC::Field* integrationPointsField_ = nullptr;
 };
 
 // The element type number of one element number.
 class CElemMat : public DbObject {
-public:
-    explicit CElemMat(int elementNumber, int elementType = 0);
-    ~CElemMat() override;
+ public:
+  explicit CElemMat(int elementNumber, int elementType = 0);
+  ~CElemMat() override;
 
-    int elementType() const { return elementType_; }
+  int elementType() const { return elementType_; }
 
-private:
-    int elementType_;
+ private:
+  int elementType_;
 };
 
 // The material direction of one material number: a vector, or a frame.
 class Mat_Angle : public DbObject {
-public:
-    explicit Mat_Angle(int materialNumber);
-    Mat_Angle(int materialNumber, const Vector& direction, int frameId = 0);
-    ~Mat_Angle() override;
+ public:
+  explicit Mat_Angle(int materialNumber);
+  Mat_Angle(int materialNumber, const Vector& direction, int frameId = 0);
+  ~Mat_Angle() override;
 
-    const Vector& direction() const { return direction_; }
-    void setDirection(const Vector& v) { direction_ = v; }
-    int frameId() const { return frameId_; }
-    void setFrameId(int id) { frameId_ = id; }
+  const Vector& direction() const { return direction_; }
+  void setDirection(const Vector& v) { direction_ = v; }
+  int frameId() const { return frameId_; }
+  void setFrameId(int id) { frameId_ = id; }
 
-private:
-    Vector direction_;
-    int frameId_ = 0;
+ private:
+  Vector direction_;
+  int frameId_ = 0;
 };
 
 // The direction of one local-axes number.
 class Prop_Angle : public DbObject {
-public:
-    explicit Prop_Angle(int localAxesNumber);
-    Prop_Angle(int localAxesNumber, const Vector& direction);
-    ~Prop_Angle() override;
+ public:
+  explicit Prop_Angle(int localAxesNumber);
+  Prop_Angle(int localAxesNumber, const Vector& direction);
+  ~Prop_Angle() override;
 
-    const Vector& direction() const { return direction_; }
-    void setDirection(const Vector& v) { direction_ = v; }
+  const Vector& direction() const { return direction_; }
+  void setDirection(const Vector& v) { direction_ = v; }
 
-private:
-    Vector direction_;
+ private:
+  Vector direction_;
 };
 
-#define KRV_READER_STORE(Store, Record)                                        \
-    class Store : public DbObjectStore<Record> {                               \
-    public:                                                                    \
-        Store() : DbObjectStore<Record>(64) {}                                 \
-        Record* newObject(int id) override { return new Record(id); }          \
-    }
+#define KRV_READER_STORE(Store, Record)                           \
+  class Store : public DbObjectStore<Record> {                    \
+   public:                                                        \
+    Store() : DbObjectStore<Record>(64) {}                        \
+    Record* newObject(int id) override { return new Record(id); } \
+  }
 
 KRV_READER_STORE(GECCENAssocStore, GECCENAssoc);
 KRV_READER_STORE(TRANSNOAssocStore, TRANSNOAssoc);

@@ -27,413 +27,391 @@ namespace {
 
 // The objects of a store in id order, taken before the store changes.
 template <class T>
-std::vector<T*> zepfemSnapshot(DbObjectStore<T>& store)
-{
-    std::vector<T*> all;
-    DbObjectStoreIterator<T> it(store);
-    while (T* o = it()) all.push_back(o);
-    return all;
+std::vector<T*> zepfemSnapshot(DbObjectStore<T>& store) {
+  std::vector<T*> all;
+  DbObjectStoreIterator<T> it(store);
+  while (T* o = it()) all.push_back(o);
+  return all;
 }
 
-bool zepfemIsOneD(int genericElemType)
-{
-    switch (genericElemType) {
-    case 2: case 10: case 15: case 22: case 23: return true;
-    default: return false;
-    }
+bool zepfemIsOneD(int genericElemType) {
+  switch (genericElemType) {
+    case 2:
+    case 10:
+    case 15:
+    case 22:
+    case 23:
+      return true;
+    default:
+      return false;
+  }
 }
 
-void zepfemNonStructural(const GTraC::Element* e)
-{
-    infoStream << "1D Element [" << e->id() << "] is non-structural." << std::endl;
+void zepfemNonStructural(const GTraC::Element* e) {
+  infoStream << "1D Element [" << e->id() << "] is non-structural." << std::endl;
 }
 
-} // namespace
+}  // namespace
 
 CZepFEM::CZepFEM() : CZepFEM(groupStore(), mpcStore(), cdataStore()) {}
 
 CZepFEM::CZepFEM(GroupStore& groups, MpcStore& mpcs, CDataStore& clientData)
-    : groups_(groups), mpcs_(mpcs), clientData_(clientData)
-{
-}
+    : groups_(groups), mpcs_(mpcs), clientData_(clientData) {}
 
 CZepFEM::~CZepFEM() = default;
 
-std::string CZepFEM::splitSetName(const std::string& name, int id)
-{
-    if (name.size() <= 28) return name + ".ns";
-    return "splitSet_alt." + std::to_string(id);
+std::string CZepFEM::splitSetName(const std::string& name, int id) {
+  if (name.size() <= 28) return name + ".ns";
+  return "splitSet_alt." + std::to_string(id);
 }
 
-bool CZepFEM::splitByEltyad(PropertySet* set)
-{
-    const std::vector<GTraC::Element*> elements = zepfemSnapshot<GTraC::Element>(*set);
-    if (elements.empty()) return false;
-    const int first = elements.front()->eltyad();
-    const bool oneD = zepfemIsOneD(set->genericElemType());
-    bool differs = false;
-    for (GTraC::Element* e : elements) {
-        if (e->eltyad() != first) {
-            differs = true;
-            break;
-        }
-        if (e->eltyad() == 1 && oneD) zepfemNonStructural(e);
+bool CZepFEM::splitByEltyad(PropertySet* set) {
+  const std::vector<GTraC::Element*> elements = zepfemSnapshot<GTraC::Element>(*set);
+  if (elements.empty()) return false;
+  const int first = elements.front()->eltyad();
+  const bool oneD = zepfemIsOneD(set->genericElemType());
+  bool differs = false;
+  for (GTraC::Element* e : elements) {
+    if (e->eltyad() != first) {
+      differs = true;
+      break;
     }
-    if (!differs) return false;
+    if (e->eltyad() == 1 && oneD) zepfemNonStructural(e);
+  }
+  if (!differs) return false;
 
-    const std::string name = set->name().std();
-    infoStream << "Property set " << name << " contains elements that have "
-               << "different ELTYAD values." << std::endl;
-    PropertySet* clone = nullptr;
-    if (auto* zset = dynamic_cast<CZepPropSet*>(set))
-        clone = new CZepPropSet(*zset);
-    else
-        clone = set->clone();
-    const std::string cloneName = splitSetName(name, set->id());
-    clone->setName(cloneName.c_str());
-    infoStream << "  -> splitting to " << name << " and " << cloneName << std::endl;
-    PropertySetStore& sets = propertySets();
-    clone->setId(sets.maxId() + 1);
-    sets.insert(clone);
+  const std::string name = set->name().std();
+  infoStream << "Property set " << name << " contains elements that have "
+             << "different ELTYAD values." << std::endl;
+  PropertySet* clone = nullptr;
+  if (auto* zset = dynamic_cast<CZepPropSet*>(set))
+    clone = new CZepPropSet(*zset);
+  else
+    clone = set->clone();
+  const std::string cloneName = splitSetName(name, set->id());
+  clone->setName(cloneName.c_str());
+  infoStream << "  -> splitting to " << name << " and " << cloneName << std::endl;
+  PropertySetStore& sets = propertySets();
+  clone->setId(sets.maxId() + 1);
+  sets.insert(clone);
 
-    set->resize(0);
-    clone->resize(0);
-    for (GTraC::Element* e : elements) {
-        if (e->eltyad() == 1) {
-            clone->insert(e);
-            e->setPropertySet(clone);
-            zepfemNonStructural(e);
-        } else {
-            set->insert(e);
-            e->setPropertySet(set);
-        }
-    }
-    return true;
-}
-
-void CZepFEM::replaceConstantFields(PropertySet* set)
-{
-    for (int i = 0; i < set->numWords(); ++i) {
-        PropertyWord word = set->wordAt(i);
-        if (word.id() != 1080 && word.id() != 1071) continue;
-        GTraC::Field* f = word.field();
-        if (!f) continue;
-        int components = 0;
-        float value[6] = {0, 0, 0, 0, 0, 0};
-        if (f->constantValue(1.0e-4f, &components, value) != 0) continue;
-        errorStream << "WARNING: Replacing field [" << f->name().std() << "] in propset ["
-                    << set->name().std() << "] with value: ";
-        word.setField(nullptr);
-        if (components == 1) {
-            errorStream << static_cast<double>(value[0]);
-            word.setRealValue(value[0]);
-            word.setDataType(1);
-        } else if (components == 3) {
-            errorStream << "< " << static_cast<double>(value[0]) << ", "
-                        << static_cast<double>(value[1]) << ", " << static_cast<double>(value[2])
-                        << ">";
-            word.setVectorValue(Vector(value[0], value[1], value[2]));
-            word.setDataType(2);
-        }
-        errorStream << std::endl;
-        set->replaceWord(word);
-    }
-}
-
-void CZepFEM::applyElementTypeSettings(PropertySet* set)
-{
-    switch (set->genericElemType()) {
-    case 1: case 51: case 3: case 71: case 4: return;
-    default: break;
-    }
-    GTraC::Element* first = set->at(0);
-    if (!first) return;
-    const char* text = first->eltyad() == 1 ? "Yes" : first->eltyad() == 0 ? "No" : "";
-    set->setStringWord(7614, 4, text);
-    if (set->genericElemType() == 20 && (first->elementType() == 15 || first->elementType() == 23)) {
-        set->setGenericElemType(13);
-        set->setDofOption(20);
-        set->setCondensationOption(42);
-    }
-    addMidEccentricity(set);
-}
-
-void CZepFEM::addMidEccentricity(PropertySet* set)
-{
-    if (set->genericElemType() != 13) return;
-    PropertyWord mid, start, end;
-    if (set->getWord(7613, mid) || !set->getWord(2081, start) || !set->getWord(2082, end)) return;
-    GTraC::Field* f1 = start.field();
-    GTraC::Field* f2 = end.field();
-    if ((f1 == nullptr) != (f2 == nullptr)) return;
-
-    if (!f1) {
-        Vector v = start.vectorValue();
-        v += end.vectorValue();
-        set->setVectorWord(7613, 2, v / 2.0f);
+  set->resize(0);
+  clone->resize(0);
+  for (GTraC::Element* e : elements) {
+    if (e->eltyad() == 1) {
+      clone->insert(e);
+      e->setPropertySet(clone);
+      zepfemNonStructural(e);
     } else {
-        FieldStore& fields = fieldStore();
-        auto* f = new GTraC::Field(std::max(fields.entries(), fields.maxId()) + 1);
-        f->setDimensions(123, 3);
-        char name[64];
-        std::snprintf(name, sizeof name, "eccn_field_mid_%d", set->id());
-        f->setName(name);
-        const std::vector<GTraC::Element*> elements = zepfemSnapshot<GTraC::Element>(*set);
-        int put = 0;
-        for (int i = 0; i < f1->numPoints(); ++i) {
-            const GTraC::FieldPoint* p1 = f1->point(i);
-            const GTraC::FieldPoint* p2 = f2->point(i);
-            if (!p1 || !p2) break;
-            const int a = p1->entityId(), b = p2->entityId();
-            for (GTraC::Element* e : elements) {
-                if (e->numNodes() != 3 || !e->node(0) || !e->node(1) || !e->node(2)) continue;
-                const int n0 = e->node(0)->id(), n1 = e->node(1)->id();
-                if (n0 + n1 != a + b || std::abs(n0 - n1) != std::abs(a - b)) continue;
-                const float avg[3] = {(p1->value(0) + p2->value(0)) / 2.0f,
-                                      (p1->value(1) + p2->value(1)) / 2.0f,
-                                      (p1->value(2) + p2->value(2)) / 2.0f};
-                f->addFieldPoint(e->node(2)->id(), avg);
-                ++put;
-                break;
-            }
+      set->insert(e);
+      e->setPropertySet(set);
+    }
+  }
+  return true;
+}
+
+void CZepFEM::replaceConstantFields(PropertySet* set) {
+  for (int i = 0; i < set->numWords(); ++i) {
+    PropertyWord word = set->wordAt(i);
+    if (word.id() != 1080 && word.id() != 1071) continue;
+    GTraC::Field* f = word.field();
+    if (!f) continue;
+    int components = 0;
+    float value[6] = {0, 0, 0, 0, 0, 0};
+    if (f->constantValue(1.0e-4f, &components, value) != 0) continue;
+    errorStream << "WARNING: Replacing field [" << f->name().std() << "] in propset [" << set->name().std()
+                << "] with value: ";
+    word.setField(nullptr);
+    if (components == 1) {
+      errorStream << static_cast<double>(value[0]);
+      word.setRealValue(value[0]);
+      word.setDataType(1);
+    } else if (components == 3) {
+      errorStream << "< " << static_cast<double>(value[0]) << ", " << static_cast<double>(value[1]) << ", "
+                  << static_cast<double>(value[2]) << ">";
+      word.setVectorValue(Vector(value[0], value[1], value[2]));
+      word.setDataType(2);
+    }
+    errorStream << std::endl;
+    set->replaceWord(word);
+  }
+}
+
+void CZepFEM::applyElementTypeSettings(PropertySet* set) {
+  switch (set->genericElemType()) {
+    case 1:
+    case 51:
+    case 3:
+    case 71:
+    case 4:
+      return;
+    default:
+      break;
+  }
+  GTraC::Element* first = set->at(0);
+  if (!first) return;
+  const char* text = first->eltyad() == 1 ? "Yes" : first->eltyad() == 0 ? "No" : "";
+  set->setStringWord(7614, 4, text);
+  if (set->genericElemType() == 20 && (first->elementType() == 15 || first->elementType() == 23)) {
+    set->setGenericElemType(13);
+    set->setDofOption(20);
+    set->setCondensationOption(42);
+  }
+  addMidEccentricity(set);
+}
+
+void CZepFEM::addMidEccentricity(PropertySet* set) {
+  if (set->genericElemType() != 13) return;
+  PropertyWord mid, start, end;
+  if (set->getWord(7613, mid) || !set->getWord(2081, start) || !set->getWord(2082, end)) return;
+  GTraC::Field* f1 = start.field();
+  GTraC::Field* f2 = end.field();
+  if ((f1 == nullptr) != (f2 == nullptr)) return;
+
+  if (!f1) {
+    Vector v = start.vectorValue();
+    v += end.vectorValue();
+    set->setVectorWord(7613, 2, v / 2.0f);
+  } else {
+    FieldStore& fields = fieldStore();
+    auto* f = new GTraC::Field(std::max(fields.entries(), fields.maxId()) + 1);
+    f->setDimensions(123, 3);
+    char name[64];
+    std::snprintf(name, sizeof name, "eccn_field_mid_%d", set->id());
+    f->setName(name);
+    const std::vector<GTraC::Element*> elements = zepfemSnapshot<GTraC::Element>(*set);
+    int put = 0;
+    for (int i = 0; i < f1->numPoints(); ++i) {
+      const GTraC::FieldPoint* p1 = f1->point(i);
+      const GTraC::FieldPoint* p2 = f2->point(i);
+      if (!p1 || !p2) break;
+      const int a = p1->entityId(), b = p2->entityId();
+      for (GTraC::Element* e : elements) {
+        if (e->numNodes() != 3 || !e->node(0) || !e->node(1) || !e->node(2)) continue;
+        const int n0 = e->node(0)->id(), n1 = e->node(1)->id();
+        if (n0 + n1 != a + b || std::abs(n0 - n1) != std::abs(a - b)) continue;
+        const float avg[3] = {(p1->value(0) + p2->value(0)) / 2.0f, (p1->value(1) + p2->value(1)) / 2.0f,
+                              (p1->value(2) + p2->value(2)) / 2.0f};
+        f->addFieldPoint(e->node(2)->id(), avg);
+        ++put;
+        break;
+      }
+    }
+    if (put > 0) {
+      f->pointsToArrays();
+      fields.insert(f);
+      set->setWord(PropertyWord(7613, -2, static_cast<DbObject*>(f)));
+    } else {
+      delete f;
+    }
+  }
+  infoStream << "Property Set : " << set->id() << ", Field for mid eccentricity created based on"
+             << " end and start eccentricity values." << std::endl;
+}
+
+void CZepFEM::buildStiffenedPlates() {
+  StiffenedPlateStore plates = stiffenedPlateStore();
+  GSL_PlateStore plateLayers = gslPlateStore();
+  GSL_StiffStore stiffLayers = gslStiffStore();
+  GSL_ThickStore thicknesses = gslThickStore();
+  GSL_SpacingStore spacings = gslSpacingStore();
+  GSL_SectStore sections = gslSectStore();
+  for (StiffenedPlate* plate : zepfemSnapshot<StiffenedPlate>(plates)) {
+    auto* stiffener = new Stiffener(plate->id());
+    auto* composite = new Composite(plate->id());
+    for (int i = 0; i < plate->numLayers(); ++i) {
+      const int layer = plate->layerId(i);
+      if (const GSL_Plate* p = plateLayers.find(layer)) {
+        composite->addPly(
+            ZepraPly(p->materialNumber(), thicknesses.thicknessOf(p->thicknessId()), p->angle(), p->offset()));
+      }
+      if (const GSL_Stiff* s = stiffLayers.find(layer)) {
+        stiffener->append(Stiffener::LayerValue1, s->value1());
+        stiffener->append(Stiffener::LayerValue2, s->value2());
+        stiffener->appendMaterial(materials().find(s->materialNumber()));
+        if (const GSL_Spacing* sp = spacings.find(s->spacingId())) stiffener->append(Stiffener::Spacing, sp->spacing());
+        if (const GSL_Sect* sc = sections.find(s->sectionId())) {
+          stiffener->append(Stiffener::Section1, sc->value1());
+          stiffener->append(Stiffener::Section2, sc->value2());
         }
-        if (put > 0) {
-            f->pointsToArrays();
-            fields.insert(f);
-            set->setWord(PropertyWord(7613, -2, static_cast<DbObject*>(f)));
-        } else {
-            delete f;
-        }
+      }
     }
-    infoStream << "Property Set : " << set->id() << ", Field for mid eccentricity created based on"
-               << " end and start eccentricity values." << std::endl;
+    if (stiffener->count() > 0)
+      plate->setStiffener(stiffener);
+    else
+      delete stiffener;
+    plate->setComposite(composite);
+  }
+  for (StiffenedPlate* plate : zepfemSnapshot<StiffenedPlate>(plates)) plate->store();
 }
 
-void CZepFEM::buildStiffenedPlates()
-{
-    StiffenedPlateStore plates = stiffenedPlateStore();
-    GSL_PlateStore plateLayers = gslPlateStore();
-    GSL_StiffStore stiffLayers = gslStiffStore();
-    GSL_ThickStore thicknesses = gslThickStore();
-    GSL_SpacingStore spacings = gslSpacingStore();
-    GSL_SectStore sections = gslSectStore();
-    for (StiffenedPlate* plate : zepfemSnapshot<StiffenedPlate>(plates)) {
-        auto* stiffener = new Stiffener(plate->id());
-        auto* composite = new Composite(plate->id());
-        for (int i = 0; i < plate->numLayers(); ++i) {
-            const int layer = plate->layerId(i);
-            if (const GSL_Plate* p = plateLayers.find(layer)) {
-                composite->addPly(ZepraPly(p->materialNumber(), thicknesses.thicknessOf(p->thicknessId()),
-                                           p->angle(), p->offset()));
-            }
-            if (const GSL_Stiff* s = stiffLayers.find(layer)) {
-                stiffener->append(Stiffener::LayerValue1, s->value1());
-                stiffener->append(Stiffener::LayerValue2, s->value2());
-                stiffener->appendMaterial(materials().find(s->materialNumber()));
-                if (const GSL_Spacing* sp = spacings.find(s->spacingId()))
-                    stiffener->append(Stiffener::Spacing, sp->spacing());
-                if (const GSL_Sect* sc = sections.find(s->sectionId())) {
-                    stiffener->append(Stiffener::Section1, sc->value1());
-                    stiffener->append(Stiffener::Section2, sc->value2());
-                }
-            }
-        }
-        if (stiffener->count() > 0)
-            plate->setStiffener(stiffener);
-        else
-            delete stiffener;
-        plate->setComposite(composite);
+void CZepFEM::processPropertySets() {
+  PropertySetStore& sets = propertySets();
+  bool split = false;
+  for (PropertySet* set : zepfemSnapshot<PropertySet>(sets))
+    if (set->entries() > 0 && splitByEltyad(set)) split = true;
+  if (split)
+    infoStream << " Additional property sets created to elements with different ELTYADD but same GEONO. " << std::endl;
+
+  for (PropertySet* set : zepfemSnapshot<PropertySet>(sets)) {
+    if (set->entries() == 0) continue;
+    replaceConstantFields(set);
+    if (auto* zset = dynamic_cast<CZepPropSet*>(set)) zset->applyMaterialAngle(*this);
+    applyElementTypeSettings(set);
+  }
+
+  buildStiffenedPlates();
+  stiffenedPlateStore().storeAll(*this);
+
+  for (PropertySet* set : zepfemSnapshot<PropertySet>(sets))
+    if (set->entries() == 0) set->setIncomplete(true);
+}
+
+void CZepFEM::processPropertyAngles() {
+  for (PropertySet* set : zepfemSnapshot<PropertySet>(propertySets()))
+    if (auto* zset = dynamic_cast<CZepPropSet*>(set)) zset->applyMaterialAngle(*this);
+}
+
+void CZepFEM::processLbcs() {
+  for (GTraC::Lbc* lbc : zepfemSnapshot<GTraC::Lbc>(lbcStore())) {
+    for (int i = lbc->numVariables() - 1; i >= 0; --i) {
+      LoadVariable& v = lbc->variable(i);
+      if (v.type() != LoadVariable::FIELD_VAL || !v.field()) continue;
+      if (v.field()->numPoints() == 0 && v.field()->numTableValues() == 0) {
+        v.field()->setIncomplete(true);
+        lbc->removeVariable(v.id());
+      }
     }
-    for (StiffenedPlate* plate : zepfemSnapshot<StiffenedPlate>(plates)) plate->store();
-}
-
-void CZepFEM::processPropertySets()
-{
-    PropertySetStore& sets = propertySets();
-    bool split = false;
-    for (PropertySet* set : zepfemSnapshot<PropertySet>(sets))
-        if (set->entries() > 0 && splitByEltyad(set)) split = true;
-    if (split)
-        infoStream << " Additional property sets created to elements with different ELTYADD but same GEONO. "
-                   << std::endl;
-
-    for (PropertySet* set : zepfemSnapshot<PropertySet>(sets)) {
-        if (set->entries() == 0) continue;
-        replaceConstantFields(set);
-        if (auto* zset = dynamic_cast<CZepPropSet*>(set)) zset->applyMaterialAngle(*this);
-        applyElementTypeSettings(set);
+    if (lbc->fieldsDiffer()) continue;
+    for (int i = 0; i < lbc->numVariables(); ++i) {
+      LoadVariable& v = lbc->variable(i);
+      GTraC::Field* f = v.field();
+      if (v.type() != LoadVariable::FIELD_VAL || !f) continue;
+      int components = 0;
+      float value[6] = {0, 0, 0, 0, 0, 0};
+      if (f->constantValue(1.0e-4f, &components, value) != 0) continue;
+      if (components != 1 && components != 3) continue;
+      infoStream << "WARNING: Replacing field [" << f->name().std() << "] used by variable " << (i + 1) << std::endl
+                 << " in LBC [" << lbc->name().std() << "] with value: ";
+      v.setType(LoadVariable::REAL_VAL);
+      v.clearField();
+      if (components == 1) {
+        infoStream << static_cast<double>(value[0]);
+        v.setReal(value[0]);
+      } else {
+        infoStream << std::endl
+                   << "< " << static_cast<double>(value[0]) << ", " << static_cast<double>(value[1]) << ", "
+                   << static_cast<double>(value[2]) << ">";
+        v.setVector(value[0], value[1], value[2]);
+      }
+      infoStream << std::endl;
+      f->setIncomplete(true);
     }
-
-    buildStiffenedPlates();
-    stiffenedPlateStore().storeAll(*this);
-
-    for (PropertySet* set : zepfemSnapshot<PropertySet>(sets))
-        if (set->entries() == 0) set->setIncomplete(true);
+  }
 }
 
-void CZepFEM::processPropertyAngles()
-{
-    for (PropertySet* set : zepfemSnapshot<PropertySet>(propertySets()))
-        if (auto* zset = dynamic_cast<CZepPropSet*>(set)) zset->applyMaterialAngle(*this);
-}
+void CZepFEM::processNodes() {
+  NodeStore& store = nodes();
+  const std::vector<GTraC::Node*> all = zepfemSnapshot<GTraC::Node>(store);
+  // A node without an external number is numbered after the largest one.
+  int next = 0;
+  for (GTraC::Node* n : all) next = std::max(next, n->externalNumber());
+  for (GTraC::Node* n : all)
+    if (n->externalNumber() <= 0) n->setExternalNumber(++next);
 
-void CZepFEM::processLbcs()
-{
-    for (GTraC::Lbc* lbc : zepfemSnapshot<GTraC::Lbc>(lbcStore())) {
-        for (int i = lbc->numVariables() - 1; i >= 0; --i) {
-            LoadVariable& v = lbc->variable(i);
-            if (v.type() != LoadVariable::FIELD_VAL || !v.field()) continue;
-            if (v.field()->numPoints() == 0 && v.field()->numTableValues() == 0) {
-                v.field()->setIncomplete(true);
-                lbc->removeVariable(v.id());
-            }
-        }
-        if (lbc->fieldsDiffer()) continue;
-        for (int i = 0; i < lbc->numVariables(); ++i) {
-            LoadVariable& v = lbc->variable(i);
-            GTraC::Field* f = v.field();
-            if (v.type() != LoadVariable::FIELD_VAL || !f) continue;
-            int components = 0;
-            float value[6] = {0, 0, 0, 0, 0, 0};
-            if (f->constantValue(1.0e-4f, &components, value) != 0) continue;
-            if (components != 1 && components != 3) continue;
-            infoStream << "WARNING: Replacing field [" << f->name().std() << "] used by variable "
-                       << (i + 1) << std::endl
-                       << " in LBC [" << lbc->name().std() << "] with value: ";
-            v.setType(LoadVariable::REAL_VAL);
-            v.clearField();
-            if (components == 1) {
-                infoStream << static_cast<double>(value[0]);
-                v.setReal(value[0]);
-            } else {
-                infoStream << std::endl
-                           << "< " << static_cast<double>(value[0]) << ", "
-                           << static_cast<double>(value[1]) << ", "
-                           << static_cast<double>(value[2]) << ">";
-                v.setVector(value[0], value[1], value[2]);
-            }
-            infoStream << std::endl;
-            f->setIncomplete(true);
-        }
+  for (GTraC::Field* f : zepfemSnapshot<GTraC::Field>(fieldStore())) {
+    if (f->entityType() != 123) continue;
+    for (int i = 0; i < f->numTableValues(); ++i)
+      if (GTraC::Node* n = store.find(f->entityIds()[static_cast<size_t>(i)])) f->setEntityIdAt(i, n->externalNumber());
+    for (int i = 0; i < f->numPoints(); ++i) {
+      GTraC::FieldPoint* p = f->point(i);
+      if (GTraC::Node* n = store.find(p->entityId())) p->setEntityId(n->externalNumber());
     }
+  }
+  for (GTraC::Node* n : all) n->setId(n->externalNumber());
+  store.sort();
 }
 
-void CZepFEM::processNodes()
-{
-    NodeStore& store = nodes();
-    const std::vector<GTraC::Node*> all = zepfemSnapshot<GTraC::Node>(store);
-    // A node without an external number is numbered after the largest one.
-    int next = 0;
-    for (GTraC::Node* n : all) next = std::max(next, n->externalNumber());
-    for (GTraC::Node* n : all)
-        if (n->externalNumber() <= 0) n->setExternalNumber(++next);
+void CZepFEM::processElements() {
+  ElementStore& store = elements();
+  const std::vector<GTraC::Element*> all = zepfemSnapshot<GTraC::Element>(store);
+  int next = 0;
+  for (GTraC::Element* e : all) next = std::max(next, e->externalNumber());
+  for (GTraC::Element* e : all)
+    if (e->externalNumber() <= 0) e->setExternalNumber(++next);
 
-    for (GTraC::Field* f : zepfemSnapshot<GTraC::Field>(fieldStore())) {
-        if (f->entityType() != 123) continue;
-        for (int i = 0; i < f->numTableValues(); ++i)
-            if (GTraC::Node* n = store.find(f->entityIds()[static_cast<size_t>(i)]))
-                f->setEntityIdAt(i, n->externalNumber());
-        for (int i = 0; i < f->numPoints(); ++i) {
-            GTraC::FieldPoint* p = f->point(i);
-            if (GTraC::Node* n = store.find(p->entityId())) p->setEntityId(n->externalNumber());
-        }
+  for (GTraC::Field* f : zepfemSnapshot<GTraC::Field>(fieldStore())) {
+    if (f->entityType() != 124) continue;
+    for (int i = 0; i < f->numTableValues(); ++i)
+      if (GTraC::Element* e = store.find(f->entityIds()[static_cast<size_t>(i)]))
+        f->setEntityIdAt(i, e->externalNumber());
+    for (int i = 0; i < f->numPoints(); ++i) {
+      GTraC::FieldPoint* p = f->point(i);
+      if (GTraC::Element* e = store.find(p->entityId())) p->setEntityId(e->externalNumber());
     }
-    for (GTraC::Node* n : all) n->setId(n->externalNumber());
-    store.sort();
+  }
+  for (GTraC::Element* e : all) e->setId(e->externalNumber());
+  store.sort();
 }
 
-void CZepFEM::processElements()
-{
-    ElementStore& store = elements();
-    const std::vector<GTraC::Element*> all = zepfemSnapshot<GTraC::Element>(store);
-    int next = 0;
-    for (GTraC::Element* e : all) next = std::max(next, e->externalNumber());
-    for (GTraC::Element* e : all)
-        if (e->externalNumber() <= 0) e->setExternalNumber(++next);
+void CZepFEM::insertIntoDatabase() {
+  insertFrames();
+  insertNodes();
+  insertElements();
+  gtracDbPutFields(fieldStore());
+  insertMaterials();
+  insertBeams();
+  insertPropertySets();
+  gtracDbPutLbcs(lbcStore());
 
-    for (GTraC::Field* f : zepfemSnapshot<GTraC::Field>(fieldStore())) {
-        if (f->entityType() != 124) continue;
-        for (int i = 0; i < f->numTableValues(); ++i)
-            if (GTraC::Element* e = store.find(f->entityIds()[static_cast<size_t>(i)]))
-                f->setEntityIdAt(i, e->externalNumber());
-        for (int i = 0; i < f->numPoints(); ++i) {
-            GTraC::FieldPoint* p = f->point(i);
-            if (GTraC::Element* e = store.find(p->entityId())) p->setEntityId(e->externalNumber());
-        }
+  LoadCaseStore& cases = loadCaseStore();
+  infoStream << "inserting " << cases.entries() << " Load Cases ..." << std::endl;
+  for (GTraC::LoadCase* lc : zepfemSnapshot<GTraC::LoadCase>(cases)) {
+    if (lc->name().length() == 0) {
+      char name[32];
+      std::snprintf(name, sizeof name, "LoadCase_%04d", lc->id());
+      lc->setName(name);
     }
-    for (GTraC::Element* e : all) e->setId(e->externalNumber());
-    store.sort();
+    lc->dbPut();
+  }
 }
 
-void CZepFEM::insertIntoDatabase()
-{
-    insertFrames();
-    insertNodes();
-    insertElements();
-    gtracDbPutFields(fieldStore());
-    insertMaterials();
-    insertBeams();
-    insertPropertySets();
-    gtracDbPutLbcs(lbcStore());
-
-    LoadCaseStore& cases = loadCaseStore();
-    infoStream << "inserting " << cases.entries() << " Load Cases ..." << std::endl;
-    for (GTraC::LoadCase* lc : zepfemSnapshot<GTraC::LoadCase>(cases)) {
-        if (lc->name().length() == 0) {
-            char name[32];
-            std::snprintf(name, sizeof name, "LoadCase_%04d", lc->id());
-            lc->setName(name);
-        }
-        lc->dbPut();
-    }
+void CZepFEM::insertFrames() {
+  CoordFrameStore& frames = coordFrames();
+  const int next = gtracDbNextCoordFrameLabel();
+  if (next > 1) {
+    infoStream << "Renumbering coordinate frames from " << next << " up" << std::endl;
+    const std::vector<GTraC::CoordFrame*> all = zepfemSnapshot<GTraC::CoordFrame>(frames);
+    for (size_t i = 0; i < all.size(); ++i) all[i]->setId(next + static_cast<int>(i));
+    frames.sort();
+  }
+  infoStream << "inserting " << frames.entries() << " frames ..." << std::endl;
+  gtracDbPutFrames(frames);
 }
 
-void CZepFEM::insertFrames()
-{
-    CoordFrameStore& frames = coordFrames();
-    const int next = gtracDbNextCoordFrameLabel();
-    if (next > 1) {
-        infoStream << "Renumbering coordinate frames from " << next << " up" << std::endl;
-        const std::vector<GTraC::CoordFrame*> all = zepfemSnapshot<GTraC::CoordFrame>(frames);
-        for (size_t i = 0; i < all.size(); ++i) all[i]->setId(next + static_cast<int>(i));
-        frames.sort();
-    }
-    infoStream << "inserting " << frames.entries() << " frames ..." << std::endl;
-    gtracDbPutFrames(frames);
+void CZepFEM::insertMpcs() {
+  infoStream << "inserting " << mpcs_.entries() << " MPCs ..." << std::endl;
+  for (GTraC::Mpc* m : zepfemSnapshot<GTraC::Mpc>(mpcs_)) m->dbPut();
+  // An MPC whose id was taken in the database was renumbered.
+  mpcs_.sortById();
 }
 
-void CZepFEM::insertMpcs()
-{
-    infoStream << "inserting " << mpcs_.entries() << " MPCs ..." << std::endl;
-    for (GTraC::Mpc* m : zepfemSnapshot<GTraC::Mpc>(mpcs_)) m->dbPut();
-    // An MPC whose id was taken in the database was renumbered.
-    mpcs_.sortById();
+void CZepFEM::updateGroups() { GTraC::Group::dbPutAll(groups_); }
+
+void CZepFEM::createJob() {
+  int jobId = 0;
+  int paramSetId = 0;
+  DbCreateJobNameForACode(32, jobName_.c_str(), "Job Created By Reader", 0, &jobId, &paramSetId);
+  if (paramSetId <= 0) return;
+  DbCreateParamSetEntryF(paramSetId, "SUPERELEMENT", 4, 0.0, "Reader_JobT1.FEM", 0);
+  DbCreateParamSetEntryF(paramSetId, "ANALYSIS_SET", 4, 0.0, "default_group", 0);
+  const std::vector<GTraC::Group*> all = zepfemSnapshot<GTraC::Group>(groups_);
+  DbCreateParamSetEntryF(paramSetId, "NUM_RESULT_GROUPS", 1, 0.0, "", static_cast<int>(all.size()));
+  for (size_t i = 0; i < all.size(); ++i) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "RESULT_GROUP_%d", static_cast<int>(i) + 1);
+    DbCreateParamSetEntryF(paramSetId, entry, 4, 0.0, all[i]->name().data(), 0);
+  }
 }
 
-void CZepFEM::updateGroups()
-{
-    GTraC::Group::dbPutAll(groups_);
-}
-
-void CZepFEM::createJob()
-{
-    int jobId = 0;
-    int paramSetId = 0;
-    DbCreateJobNameForACode(32, jobName_.c_str(), "Job Created By Reader", 0, &jobId, &paramSetId);
-    if (paramSetId <= 0) return;
-    DbCreateParamSetEntryF(paramSetId, "SUPERELEMENT", 4, 0.0, "Reader_JobT1.FEM", 0);
-    DbCreateParamSetEntryF(paramSetId, "ANALYSIS_SET", 4, 0.0, "default_group", 0);
-    const std::vector<GTraC::Group*> all = zepfemSnapshot<GTraC::Group>(groups_);
-    DbCreateParamSetEntryF(paramSetId, "NUM_RESULT_GROUPS", 1, 0.0, "",
-                           static_cast<int>(all.size()));
-    for (size_t i = 0; i < all.size(); ++i) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "RESULT_GROUP_%d", static_cast<int>(i) + 1);
-        DbCreateParamSetEntryF(paramSetId, entry, 4, 0.0, all[i]->name().data(), 0);
-    }
-}
-
-void CZepFEM::addClientData()
-{
-    clientData_.dbPutAll();
-}
+void CZepFEM::addClientData() { clientData_.dbPutAll(); }

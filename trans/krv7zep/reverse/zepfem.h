@@ -14,52 +14,52 @@ class MpcStore;
 class PropertySet;
 
 class CZepFEM : public CGtracFEM, public CZepReaderStores {
-public:
-    // Over the process-wide group, MPC and client-data stores.
-    CZepFEM();
-    CZepFEM(GroupStore& groups, MpcStore& mpcs, CDataStore& clientData);
-    ~CZepFEM() override;
+ public:
+  // Over the process-wide group, MPC and client-data stores.
+  CZepFEM();
+  CZepFEM(GroupStore& groups, MpcStore& mpcs, CDataStore& clientData);
+  ~CZepFEM() override;
 
-    void setJobName(const char* name) { jobName_ = name ? name : ""; }
-    const std::string& jobName() const { return jobName_; }
+  void setJobName(const char* name) { jobName_ = name ? name : ""; }
+  const std::string& jobName() const { return jobName_; }
 
-    GroupStore& groups() { return groups_; }
-    MpcStore& mpcs() { return mpcs_; }
-    CDataStore& clientData() { return clientData_; }
+  GroupStore& groups() { return groups_; }
+  MpcStore& mpcs() { return mpcs_; }
+  CDataStore& clientData() { return clientData_; }
 
-    // The steps, in the driver's order.
-    void processPropertySets();
-    void processPropertyAngles();
-    void processLbcs();
-    void processNodes();
-    void processElements();
-    // Frames, nodes, elements, fields, materials, beams, property sets,
-    // loads/BCs, then the load cases (an unnamed one named
-    // "LoadCase_%04d"); groups and MPCs are steps of their own.
-    void insertIntoDatabase() override;
-    // Renumbers every frame from the database's next free label when the
-    // database holds frames; the ids read are kept otherwise.
-    void insertFrames() override;
-    void insertMpcs() override;
-    void updateGroups();
-    // A job for analysis code 32 with its parameter-set entries.
-    void createJob();
-    void addClientData();
+  // The steps, in the driver's order.
+  void processPropertySets();
+  void processPropertyAngles();
+  void processLbcs();
+  void processNodes();
+  void processElements();
+  // Frames, nodes, elements, fields, materials, beams, property sets,
+  // loads/BCs, then the load cases (an unnamed one named
+  // "LoadCase_%04d"); groups and MPCs are steps of their own.
+  void insertIntoDatabase() override;
+  // Renumbers every frame from the database's next free label when the
+  // database holds frames; the ids read are kept otherwise.
+  void insertFrames() override;
+  void insertMpcs() override;
+  void updateGroups();
+  // A job for analysis code 32 with its parameter-set entries.
+  void createJob();
+  void addClientData();
 
-    // The clone name of a split property set: name + ".ns" up to 28
-    // characters, else "splitSet_alt." + id.
-    static std::string splitSetName(const std::string& name, int id);
+  // The clone name of a split property set: name + ".ns" up to 28
+  // characters, else "splitSet_alt." + id.
+  static std::string splitSetName(const std::string& name, int id);
 
-private:
-    // Steps of processPropertySets.
-    bool splitByEltyad(PropertySet* set);
-    void replaceConstantFields(PropertySet* set);
-    void applyElementTypeSettings(PropertySet* set);
-    void addMidEccentricity(PropertySet* set);
-    void buildStiffenedPlates();
+ private:
+  // Steps of processPropertySets.
+  bool splitByEltyad(PropertySet* set);
+  void replaceConstantFields(PropertySet* set);
+  void applyElementTypeSettings(PropertySet* set);
+  void addMidEccentricity(PropertySet* set);
+  void buildStiffenedPlates();
 
-    GroupStore& groups_;
-    MpcStore& mpcs_;
-    CDataStore& clientData_;
-    std::string jobName_;
+  GroupStore& groups_;
+  MpcStore& mpcs_;
+  CDataStore& clientData_;
+  std::string jobName_;
 };

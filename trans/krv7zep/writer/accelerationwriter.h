@@ -19,8 +19,8 @@ int writeNodalAccelerations(zepstream& fem, GTraC::Lbc& lbc, int llc, NodeTable&
 int gatherInertialVectors(const GTraC::Lbc& lbc, float scale, int variableId, int count, GTraC::Node* const nodes[],
                           float out[][3]);
 // 0 when a card was added, 1 when added to a held card.
-int addBNACCLO(int llc, int nodeNumber, int dofCount, const GTraC::Node* node, const float a0[3],
-               const float omega[3], const float alpha[3], const GTraC::CoordFrame* frame);
+int addBNACCLO(int llc, int nodeNumber, int dofCount, const GTraC::Node* node, const float a0[3], const float omega[3],
+               const float alpha[3], const GTraC::CoordFrame* frame);
 int writeAllBNACCLO(zepstream& fem);
 void clearBNACCLO();
 int numBNACCLO();

@@ -22,8 +22,22 @@ double bsCube(double v) { return v * v * v; }
 struct BeamSectD {
   double ht, w, wt, wb, tw, tf, tt, tb, ot, ob, rf, ko, dout, tp, fy, fz;
   explicit BeamSectD(const BeamSectionDims& d)
-      : ht(d.ht), w(d.w), wt(d.wt), wb(d.wb), tw(d.tw), tf(d.tf), tt(d.tt), tb(d.tb), ot(d.ot), ob(d.ob),
-        rf(d.rf), ko(d.ko), dout(d.dout), tp(d.tp), fy(d.fy), fz(d.fz) {}
+      : ht(d.ht),
+        w(d.w),
+        wt(d.wt),
+        wb(d.wb),
+        tw(d.tw),
+        tf(d.tf),
+        tt(d.tt),
+        tb(d.tb),
+        ot(d.ot),
+        ob(d.ob),
+        rf(d.rf),
+        ko(d.ko),
+        dout(d.dout),
+        tp(d.tp),
+        fy(d.fy),
+        fz(d.fz) {}
 };
 
 struct BeamSectR {
@@ -126,8 +140,8 @@ BeamSectionValues offsetISectionValues(const BeamSectionDims& dims) {
   const double yt = bsF(d.wt / 2 - d.ot + yc), yb = bsF(d.wb / 2 - d.ob + yc), zq = bsF(hw / 2 + d.tb - zc);
   r.iy = bsF((at * bsSq(d.tt) + aw * bsSq(hw) + ab * bsSq(d.tb)) / 12 + at * bsSq(d.ht - zc - d.tt / 2) +
              ab * bsSq(zc - d.tb / 2) + aw * bsSq(zq));
-  r.iz = bsF((at * bsSq(d.wt) + aw * bsSq(d.tw) + ab * bsSq(d.wb)) / 12 + at * bsSq(yt) + ab * bsSq(yb) +
-             aw * bsSq(yc));
+  r.iz =
+      bsF((at * bsSq(d.wt) + aw * bsSq(d.tw) + ab * bsSq(d.wb)) / 12 + at * bsSq(yt) + ab * bsSq(yb) + aw * bsSq(yc));
   r.iyz = bsF(-(at * (d.tt / 2 + dt) * yt + aw * yc * zq + ab * (d.tb / 2 - zc) * yb));
   r.wy = bsF(bsMin(r.iy / zc, r.iy / (d.ht - zc)));
   const double p = bsF(bsMax(d.wb - d.ob, d.wt - d.ot)), q = bsF(bsMax(d.ot, d.ob));
@@ -174,13 +188,10 @@ BeamSectionValues angleSectionValues(const BeamSectionDims& dims) {
   }
   const double a = bsF((0.076 * d.rf / t1 + 0.07) * t2 / t1);
   r.ix = bsF(bsCube(t1) * (l1 - 0.63 * t1 * (1 - std::pow(t1 / l1, 4) / 12)) / 3 +
-             bsCube(t2) * (l2 - 0.315 * t2 * (1 - std::pow(t2, 4) / std::pow(l2, 4) / 192)) / 3 +
-             a * std::pow(df, 4));
+             bsCube(t2) * (l2 - 0.315 * t2 * (1 - std::pow(t2, 4) / std::pow(l2, 4) / 192)) / 3 + a * std::pow(df, 4));
   r.wx = bsF(r.ix / df);
-  r.iy = bsF((d.tw * bsCube(hv) + d.w * bsCube(d.tf)) / 12 + hv * d.tw * bsSq(zv - zc) +
-             d.w * d.tf * bsSq(zc - zh));
-  r.iz = bsF((hv * bsCube(d.tw) + d.tf * bsCube(d.w)) / 12 + hv * d.tw * bsSq(yw) +
-             d.tf * d.w * bsSq(d.w / 2 - yc));
+  r.iy = bsF((d.tw * bsCube(hv) + d.w * bsCube(d.tf)) / 12 + hv * d.tw * bsSq(zv - zc) + d.w * d.tf * bsSq(zc - zh));
+  r.iz = bsF((hv * bsCube(d.tw) + d.tf * bsCube(d.w)) / 12 + hv * d.tw * bsSq(yw) + d.tf * d.w * bsSq(d.w / 2 - yc));
   r.iyz = bsF(zw * d.tf / 2 * (bsSq(yc) - bsSq(yo)) - yw * d.tw / 2 * (bsSq(dtop) - bsSq(dbot)));
   r.wy = bsF(r.iy / bsMax(zc, d.ht - zc));
   r.wz = bsF(r.iz / bsMax(yo, yc));
@@ -374,8 +385,7 @@ void beamSectFilletCard(zepstream& stream, const char* plain, const char* rounde
 }
 
 void beamSectGBEAMG(zepstream& stream, float geono, const BeamSectionValues& v) {
-  const float f[16] = {geono, 0.0f, v.a,  v.ix, v.iy, v.iz, v.iyz, v.wx,
-                       v.wy,  v.wz, v.ay, v.az, v.ey, v.ez, v.sy,  v.sz};
+  const float f[16] = {geono, 0.0f, v.a, v.ix, v.iy, v.iz, v.iyz, v.wx, v.wy, v.wz, v.ay, v.az, v.ey, v.ez, v.sy, v.sz};
   beamSectCard(stream, "GBEAMG  ", f, 16);
 }
 
@@ -428,19 +438,18 @@ void beamSectBox(zepstream& stream, const BeamSectSource& src, float geono) {
 void beamSectI(zepstream& stream, const BeamSectSource& src, float geono) {
   BeamSectionDims d;
   const Beam* b = src.beam;
-  const bool known = b && (beamSectType(*b, "I") || beamSectType(*b, "T") || beamSectType(*b, "T2") ||
-                           beamSectType(*b, "I1"));
+  const bool known =
+      b && (beamSectType(*b, "I") || beamSectType(*b, "T") || beamSectType(*b, "T2") || beamSectType(*b, "I1"));
   if (known) {
     const float big = 1.0001f, tiny = 0.0001f;
     if (beamSectType(*b, "I")) {
-      d.ht = src.dim(0), d.tw = src.dim(3), d.wt = src.dim(2), d.tt = src.dim(5), d.wb = src.dim(1),
-      d.tb = src.dim(4);
+      d.ht = src.dim(0), d.tw = src.dim(3), d.wt = src.dim(2), d.tt = src.dim(5), d.wb = src.dim(1), d.tb = src.dim(4);
     } else if (beamSectType(*b, "T")) {
       d.ht = src.dim(1), d.tw = src.dim(3), d.wt = src.dim(0), d.tt = src.dim(2), d.wb = big * src.dim(3),
       d.tb = tiny * src.dim(1);
     } else if (beamSectType(*b, "T2")) {
-      d.ht = src.dim(1), d.tw = src.dim(3), d.wt = big * src.dim(3), d.tt = tiny * src.dim(1),
-      d.wb = src.dim(0), d.tb = src.dim(2);
+      d.ht = src.dim(1), d.tw = src.dim(3), d.wt = big * src.dim(3), d.tt = tiny * src.dim(1), d.wb = src.dim(0),
+      d.tb = src.dim(2);
     } else {
       d.ht = src.dim(3), d.tw = src.dim(1), d.wt = src.dim(0) + src.dim(1);
       d.tt = (src.dim(3) - src.dim(2)) / 2.0f;
@@ -553,16 +562,29 @@ void writeBeamSectionCards(zepstream& stream, const PropertySet& set) {
   const float geono = static_cast<float>(set.id());
   BeamSectSource src{set, beamSectObject(set), &errorStream};
   switch (family) {
-    case 2: beamSectGeneral(stream, src, geono); break;
-    case 12: beamSectBox(stream, src, geono); break;
-    case 20: beamSectI(stream, src, geono); break;
-    case 23: beamSectAngle(stream, src, geono); break;
-    case 27: beamSectPipe(stream, src, geono); break;
+    case 2:
+      beamSectGeneral(stream, src, geono);
+      break;
+    case 12:
+      beamSectBox(stream, src, geono);
+      break;
+    case 20:
+      beamSectI(stream, src, geono);
+      break;
+    case 23:
+      beamSectAngle(stream, src, geono);
+      break;
+    case 27:
+      beamSectPipe(stream, src, geono);
+      break;
     case 30:
       src.warn = &infoStream;
       beamSectBar(stream, src, geono);
       break;
-    case 33: beamSectChannel(stream, src, geono); break;
-    default: break;
+    case 33:
+      beamSectChannel(stream, src, geono);
+      break;
+    default:
+      break;
   }
 }

@@ -8,7 +8,7 @@ class zepstream;
 // Dimensions of a standard section, single precision. z runs along the
 // height from the bottom face, y across the width.
 struct BeamSectionDims {
-  float ht = 0, w = 0, wt = 0, wb = 0;  // height, width, top/bottom (flange) width
+  float ht = 0, w = 0, wt = 0, wb = 0;   // height, width, top/bottom (flange) width
   float tw = 0, tf = 0, tt = 0, tb = 0;  // web, flange, top/bottom flange thickness
   float ot = 0, ob = 0;                  // top/bottom flange offsets
   float rf = 0, ko = 0;                  // fillet radius, orientation flag (0 or 1)

@@ -7,7 +7,6 @@
 // refused the record, text unchanged. The text is cut to textSize - 1.
 int getJobNameText(const char* jobName, char* text, int textSize = 10000);
 int getGroupDescription(const char* groupName, char* text, int textSize = 10000);
-inline int getJobText(const char* jobName, char* text, int textSize = 10000)
-{
-    return getJobNameText(jobName, text, textSize);
+inline int getJobText(const char* jobName, char* text, int textSize = 10000) {
+  return getJobNameText(jobName, text, textSize);
 }

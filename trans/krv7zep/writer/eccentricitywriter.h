@@ -9,7 +9,7 @@ class ElementTable;
 
 namespace GTraC {
 class Element;
-} // namespace GTraC
+}  // namespace GTraC
 
 // The offset of a word at position 1 (end 1), 2 (end 2) or 3 (middle): 0, or
 // -1 when the word's kind gives no vector (out is then 0, 0, 0).

@@ -28,422 +28,409 @@ enum class ElwThickness { PerElement, PerNode };
 
 // Run-wide values of one writeElements call.
 struct ElwRun {
-    int nextGeometry = 0;     // R: last per-element geometry number handed out
-    int nextMaterial = 1;
-    int maxFrameId = 0;
-    int looseGeometry = 0;    // G0
-    bool looseThicknessWritten = false;
-    ElwThickness thicknessKind = ElwThickness::PerElement;
+  int nextGeometry = 0;  // R: last per-element geometry number handed out
+  int nextMaterial = 1;
+  int maxFrameId = 0;
+  int looseGeometry = 0;  // G0
+  bool looseThicknessWritten = false;
+  ElwThickness thicknessKind = ElwThickness::PerElement;
 };
 
 // Reference values of one property set.
 struct ElwSet {
-    PropertySet* set = nullptr;
-    int cond = 0;
-    int geometry = 0;
-    int eccentricity = 0;
-    int transformation = 0;
-    int eltyad = 0;
-    int material = 0;
-    GTraC::Field* thickness = nullptr;
-    bool has2081 = false;
-    bool has2082 = false;
-    bool has7613 = false;
+  PropertySet* set = nullptr;
+  int cond = 0;
+  int geometry = 0;
+  int eccentricity = 0;
+  int transformation = 0;
+  int eltyad = 0;
+  int material = 0;
+  GTraC::Field* thickness = nullptr;
+  bool has2081 = false;
+  bool has2082 = false;
+  bool has7613 = false;
 };
 
-bool elwHasWord(const PropertySet* set, int id)
-{
-    PropertyWord w;
-    return set->getWord(id, w);
+bool elwHasWord(const PropertySet* set, int id) {
+  PropertyWord w;
+  return set->getWord(id, w);
 }
 
-ElwSet elwSetValues(PropertySet* set, ElwRun& run)
-{
-    ElwSet s;
-    s.set = set;
-    s.cond = set->condensationOption();
-    s.has2081 = elwHasWord(set, 2081);
-    s.has2082 = elwHasWord(set, 2082);
-    s.has7613 = elwHasWord(set, 7613);
+ElwSet elwSetValues(PropertySet* set, ElwRun& run) {
+  ElwSet s;
+  s.set = set;
+  s.cond = set->condensationOption();
+  s.has2081 = elwHasWord(set, 2081);
+  s.has2082 = elwHasWord(set, 2082);
+  s.has7613 = elwHasWord(set, 7613);
 
-    PropertyWord word;
-    if (s.cond == 30 || s.cond == 18 || s.cond == 53 || s.cond == 54) {
-        s.geometry = 0;
-    } else {
-        s.geometry = set->id();
-        if (set->getWord(1080, word) && word.field() && set->laminationOption() != 3
-            && set->formulationOption() != 38) {
-            const GTraC::Material* m = set->material();
-            const bool special = m && m->category() == 4 && m->constModel(0).id() == 90103;
-            if (!special) {
-                s.geometry = -1;
-                s.thickness = word.field();
-                if (word.dataType() == -7)
-                    run.thicknessKind = ElwThickness::PerNode;
-                else if (word.dataType() == -1)
-                    run.thicknessKind = ElwThickness::PerElement;
-            }
-        }
+  PropertyWord word;
+  if (s.cond == 30 || s.cond == 18 || s.cond == 53 || s.cond == 54) {
+    s.geometry = 0;
+  } else {
+    s.geometry = set->id();
+    if (set->getWord(1080, word) && word.field() && set->laminationOption() != 3 && set->formulationOption() != 38) {
+      const GTraC::Material* m = set->material();
+      const bool special = m && m->category() == 4 && m->constModel(0).id() == 90103;
+      if (!special) {
+        s.geometry = -1;
+        s.thickness = word.field();
+        if (word.dataType() == -7)
+          run.thicknessKind = ElwThickness::PerNode;
+        else if (word.dataType() == -1)
+          run.thicknessKind = ElwThickness::PerElement;
+      }
     }
+  }
 
-    if (s.cond == 42 && (s.has2081 || s.has2082))
-        s.eccentricity = -1;
+  if (s.cond == 42 && (s.has2081 || s.has2082)) s.eccentricity = -1;
 
-    if (set->getWord(21, word) && word.coordFrameRef() && word.coordFrameRef()->id() != 0)
-        s.transformation = word.coordFrameRef()->id();
-    if (set->getWord(20, word) && set->formulationOption() == 38) {
-        DbObjectStoreIterator<GTraC::Element> first(*set);
-        if (const GTraC::Element* e = first())
-            s.transformation = e->id() + 100 + coordFrameStore().entries() + 1;
-    }
-    if (s.cond == 42 && set->getWord(6, word))
-        s.transformation = run.maxFrameId + s.geometry;
+  if (set->getWord(21, word) && word.coordFrameRef() && word.coordFrameRef()->id() != 0)
+    s.transformation = word.coordFrameRef()->id();
+  if (set->getWord(20, word) && set->formulationOption() == 38) {
+    DbObjectStoreIterator<GTraC::Element> first(*set);
+    if (const GTraC::Element* e = first()) s.transformation = e->id() + 100 + coordFrameStore().entries() + 1;
+  }
+  if (s.cond == 42 && set->getWord(6, word)) s.transformation = run.maxFrameId + s.geometry;
 
-    if (s.cond == 42 && set->getWord(7614, word) && word.name() == "Yes")
-        s.eltyad = 1;
+  if (s.cond == 42 && set->getWord(7614, word) && word.name() == "Yes") s.eltyad = 1;
 
-    if (set->getWord(13, word) && word.materialRef())
-        s.material = word.materialRef()->id();
-    else
-        s.material = run.nextMaterial++;
-    return s;
+  if (set->getWord(13, word) && word.materialRef())
+    s.material = word.materialRef()->id();
+  else
+    s.material = run.nextMaterial++;
+  return s;
 }
 
 // FEM numbers of the element's own nodes in its own order.
-int elwOwnNumber(const GTraC::Element* e, int i)
-{
-    const GTraC::Node* n = e->node(i);
-    return n ? n->altID() : 0;
+int elwOwnNumber(const GTraC::Element* e, int i) {
+  const GTraC::Node* n = e->node(i);
+  return n ? n->altID() : 0;
 }
 
 // The values after the GELMNT1 header; false for a type without a row.
 bool elwNodeValues(const GTraC::Element* e, int type, const int list[kElwListSize], bool inSet,
-                   std::vector<float>& out)
-{
-    auto fromList = [&](int count) {
-        for (int i = 0; i < count; ++i)
-            out.push_back(static_cast<float>(list[i]));
-    };
-    auto fromOwn = [&](int count, int zeros) {
-        for (int i = 0; i < count; ++i)
-            out.push_back(static_cast<float>(elwOwnNumber(e, i)));
-        out.insert(out.end(), static_cast<size_t>(zeros), 0.0f);
-    };
-    switch (type) {
-    case 20: fromList(20); return true;
+                   std::vector<float>& out) {
+  auto fromList = [&](int count) {
+    for (int i = 0; i < count; ++i) out.push_back(static_cast<float>(list[i]));
+  };
+  auto fromOwn = [&](int count, int zeros) {
+    for (int i = 0; i < count; ++i) out.push_back(static_cast<float>(elwOwnNumber(e, i)));
+    out.insert(out.end(), static_cast<size_t>(zeros), 0.0f);
+  };
+  switch (type) {
+    case 20:
+      fromList(20);
+      return true;
     case 22:
-    case 23: fromList(3); out.push_back(0.0f); return true;
+    case 23:
+      fromList(3);
+      out.push_back(0.0f);
+      return true;
     case 28:
     case 29:
     case 35:
-        if (!inSet && type == 35)
-            return false;
-        fromList(8);
-        return true;
-    case 30: fromList(16); return true;
-    case 31: fromList(12); return true;
+      if (!inSet && type == 35) return false;
+      fromList(8);
+      return true;
+    case 30:
+      fromList(16);
+      return true;
+    case 31:
+      fromList(12);
+      return true;
     case 24:
     case 60:
-        if (inSet)
-            fromList(4);
-        else
-            fromOwn(4, 0);
-        return true;
-    case 33: fromList(4); return true;
+      if (inSet)
+        fromList(4);
+      else
+        fromOwn(4, 0);
+      return true;
+    case 33:
+      fromList(4);
+      return true;
     case 10:
-    case 15: fromOwn(2, 2); return true;
+    case 15:
+      fromOwn(2, 2);
+      return true;
     case 11:
     case 18:
-    case 19: fromOwn(1, 3); return true;
+    case 19:
+      fromOwn(1, 3);
+      return true;
     case 26:
     case 27:
     case 32:
     case 34:
-        if (!inSet && type == 34)
-            return false;
-        fromOwn(6, 2);
-        return true;
-    case 21: fromOwn(8, 0); return true;
+      if (!inSet && type == 34) return false;
+      fromOwn(6, 2);
+      return true;
+    case 21:
+      fromOwn(8, 0);
+      return true;
     case 25:
-    case 59: fromOwn(3, 1); return true;
-    default: return false;
-    }
+    case 59:
+      fromOwn(3, 1);
+      return true;
+    default:
+      return false;
+  }
 }
 
 // "KEYWORD " and the values, four to a line, continuation lines opened by
 // eight blanks; no line end.
-std::string elwCardText(const char* keyword, const std::vector<float>& values)
-{
-    std::string text = keyword;
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i > 0 && i % 4 == 0)
-            text += "\n        ";
-        text += writerField(values[i]);
-    }
-    return text;
+std::string elwCardText(const char* keyword, const std::vector<float>& values) {
+  std::string text = keyword;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0 && i % 4 == 0) text += "\n        ";
+    text += writerField(values[i]);
+  }
+  return text;
 }
 
-void elwGelth(zepstream& stream, int number, float thickness)
-{
-    stream << elwCardText("GELTH   ", {static_cast<float>(number), thickness, 0.0f, 0.0f}) << '\n';
+void elwGelth(zepstream& stream, int number, float thickness) {
+  stream << elwCardText("GELTH   ", {static_cast<float>(number), thickness, 0.0f, 0.0f}) << '\n';
 }
 
-void elwFillList(const GTraC::Element* e, PropertySet* set, int list[kElwListSize])
-{
-    std::fill(list, list + kElwListSize, 0);
-    const GTraC::Node* first = e->node(0);
-    if (first && first->altID() > 0)
-        zepraNodeNumbers(e, set, list);
+void elwFillList(const GTraC::Element* e, PropertySet* set, int list[kElwListSize]) {
+  std::fill(list, list + kElwListSize, 0);
+  const GTraC::Node* first = e->node(0);
+  if (first && first->altID() > 0) zepraNodeNumbers(e, set, list);
 }
 
-bool elwRegionHoldsElement(const GTraC::Lbc* lbc, const GTraC::Element* element)
-{
-    for (int j = 0; j < lbc->numEntities(0); ++j) {
-        const LoadEntity* entity = lbc->entityAt(0, j);
-        if (entity && entity->element() && entity->element()->id() == element->id())
-            return true;
-    }
-    return false;
+bool elwRegionHoldsElement(const GTraC::Lbc* lbc, const GTraC::Element* element) {
+  for (int j = 0; j < lbc->numEntities(0); ++j) {
+    const LoadEntity* entity = lbc->entityAt(0, j);
+    if (entity && entity->element() && entity->element()->id() == element->id()) return true;
+  }
+  return false;
 }
 
-bool elwRegionHoldsNode(const GTraC::Lbc* lbc, const GTraC::Node* node)
-{
-    for (int j = 0; j < lbc->numEntities(1); ++j) {
-        const LoadEntity* entity = lbc->entityAt(1, j);
-        if (entity && entity->node() && entity->node()->id() == node->id())
-            return true;
-    }
-    return false;
+bool elwRegionHoldsNode(const GTraC::Lbc* lbc, const GTraC::Node* node) {
+  for (int j = 0; j < lbc->numEntities(1); ++j) {
+    const LoadEntity* entity = lbc->entityAt(1, j);
+    if (entity && entity->node() && entity->node()->id() == node->id()) return true;
+  }
+  return false;
 }
 
 void elwPinWarning() { errorStream << "Warning : Pin-dof is defined for 3-noded beam" << std::endl; }
 
-int elwPinNumber(const GTraC::Element* e, const GTraC::Node* node)
-{
-    const GTraC::Lbc* pin = node ? findPinLbcAtNode(e, node) : nullptr;
-    return pin ? 2 * pin->id() : 0;
+int elwPinNumber(const GTraC::Element* e, const GTraC::Node* node) {
+  const GTraC::Lbc* pin = node ? findPinLbcAtNode(e, node) : nullptr;
+  return pin ? 2 * pin->id() : 0;
 }
 
-void elwWriteSetReference(zepstream& stream, GTraC::Element* e, const ElwSet& s, ElwRun& run,
-                          CZepBNTRCOSCard& spring, const GTraC::CoordFrame& global)
-{
-    const int n = e->numNodes();
-    const int k = e->altID();
-    const GTraC::Lbc* pin = findPinLbc(e);
-    int p = 0;
-    if (pin) {
-        if (n == 2 && s.cond == 42)
-            p = -1;
-        else
-            elwPinWarning();
-    }
+void elwWriteSetReference(zepstream& stream, GTraC::Element* e, const ElwSet& s, ElwRun& run, CZepBNTRCOSCard& spring,
+                          const GTraC::CoordFrame& global) {
+  const int n = e->numNodes();
+  const int k = e->altID();
+  const GTraC::Lbc* pin = findPinLbc(e);
+  int p = 0;
+  if (pin) {
+    if (n == 2 && s.cond == 42)
+      p = -1;
+    else
+      elwPinWarning();
+  }
 
-    int geometry = s.geometry;
-    if (s.thickness) {
-        ++run.nextGeometry;
-        geometry = run.thicknessKind == ElwThickness::PerElement ? run.nextGeometry : -1;
-    }
+  int geometry = s.geometry;
+  if (s.thickness) {
+    ++run.nextGeometry;
+    geometry = run.thicknessKind == ElwThickness::PerElement ? run.nextGeometry : -1;
+  }
 
-    int transformation = s.transformation;
-    if (e->shape() == 2) {
-        transformation = s.cond == 42 ? k : 0;
-    } else if (e->shape() == 1 && zepraElementType(e, s.set) == 18) {
-        transformation = k;
-        if (spring.setFromElement(e) != 0) {
-            errorStream << "Warning: The grounded spring on element (KorvinID=" << e->id()
-                        << ") has no defined frame, will use the global instead" << std::endl;
-            spring.setFromFrame(&global);
-        }
-        spring.setNumber(static_cast<float>(k));
+  int transformation = s.transformation;
+  if (e->shape() == 2) {
+    transformation = s.cond == 42 ? k : 0;
+  } else if (e->shape() == 1 && zepraElementType(e, s.set) == 18) {
+    transformation = k;
+    if (spring.setFromElement(e) != 0) {
+      errorStream << "Warning: The grounded spring on element (KorvinID=" << e->id()
+                  << ") has no defined frame, will use the global instead" << std::endl;
+      spring.setFromFrame(&global);
     }
+    spring.setNumber(static_cast<float>(k));
+  }
 
-    std::vector<float> values = {static_cast<float>(k), static_cast<float>(s.material), 0, 0, 0, 0, 0, 0,
-                                 static_cast<float>(geometry), static_cast<float>(p),
-                                 static_cast<float>(s.eccentricity), static_cast<float>(transformation)};
-    if (geometry == -1)
-        for (int i = 0; i < n; ++i)
-            values.push_back(static_cast<float>(run.nextGeometry + i));
-    if (s.cond == 42) {
-        const int a1 = s.has2081 ? 3 * k - 2 : 0;
-        const int a2 = s.has2082 ? 3 * k : 0;
-        if (n == 2 && pin) {
-            values.insert(values.end(), {static_cast<float>(elwPinNumber(e, e->node(0))),
-                                         static_cast<float>(elwPinNumber(e, e->node(1))),
-                                         static_cast<float>(a1), static_cast<float>(a2)});
-        } else if (n == 2) {
-            if (a1 != 0 || a2 != 0)
-                values.insert(values.end(), {static_cast<float>(a1), static_cast<float>(a2), 0.0f, 0.0f});
-        } else {
-            const int b1 = s.has2081 ? 3 * k - 2 : 0;
-            const int b2 = s.has2082 ? 3 * k - 1 : 0;
-            const int b3 = ((s.has2081 && s.has2082) || s.has7613) ? 3 * k : 0;
-            if (b1 != 0 || b2 != 0 || b3 != 0)
-                values.insert(values.end(),
-                              {static_cast<float>(b1), static_cast<float>(b2), static_cast<float>(b3), 0.0f});
-        }
+  std::vector<float> values = {static_cast<float>(k),
+                               static_cast<float>(s.material),
+                               0,
+                               0,
+                               0,
+                               0,
+                               0,
+                               0,
+                               static_cast<float>(geometry),
+                               static_cast<float>(p),
+                               static_cast<float>(s.eccentricity),
+                               static_cast<float>(transformation)};
+  if (geometry == -1)
+    for (int i = 0; i < n; ++i) values.push_back(static_cast<float>(run.nextGeometry + i));
+  if (s.cond == 42) {
+    const int a1 = s.has2081 ? 3 * k - 2 : 0;
+    const int a2 = s.has2082 ? 3 * k : 0;
+    if (n == 2 && pin) {
+      values.insert(values.end(),
+                    {static_cast<float>(elwPinNumber(e, e->node(0))), static_cast<float>(elwPinNumber(e, e->node(1))),
+                     static_cast<float>(a1), static_cast<float>(a2)});
+    } else if (n == 2) {
+      if (a1 != 0 || a2 != 0) values.insert(values.end(), {static_cast<float>(a1), static_cast<float>(a2), 0.0f, 0.0f});
+    } else {
+      const int b1 = s.has2081 ? 3 * k - 2 : 0;
+      const int b2 = s.has2082 ? 3 * k - 1 : 0;
+      const int b3 = ((s.has2081 && s.has2082) || s.has7613) ? 3 * k : 0;
+      if (b1 != 0 || b2 != 0 || b3 != 0)
+        values.insert(values.end(), {static_cast<float>(b1), static_cast<float>(b2), static_cast<float>(b3), 0.0f});
     }
-    stream << elwCardText("GELREF1 ", values) << std::endl;
+  }
+  stream << elwCardText("GELREF1 ", values) << std::endl;
 
-    if (s.thickness) {
-        // The field's values held for the element or its nodes, else the
-        // field evaluated there.
-        const int comps = std::max(1, s.thickness->components());
-        std::vector<float> t(static_cast<size_t>(std::max(1, e->numNodes()) * comps), 0.0f);
-        if (run.thicknessKind == ElwThickness::PerElement) {
-            s.thickness->evaluateOnElement(e, t.data(), 0);
-            elwGelth(stream, run.nextGeometry, t[0]);
-        } else {
-            s.thickness->evaluateOnElement(e, t.data(), 1);
-            const int* map = zepraFaceMap(zepraElementType(e, s.set), 0);
-            for (int i = 0; i < n; ++i) {
-                const int slot = (map && i < kElwListSize) ? map[i] : i;
-                const size_t at = static_cast<size_t>(slot * comps);
-                elwGelth(stream, run.nextGeometry + i, at < t.size() ? t[at] : 0.0f);
-            }
-            run.nextGeometry += n - 1;
-        }
+  if (s.thickness) {
+    // The field's values held for the element or its nodes, else the
+    // field evaluated there.
+    const int comps = std::max(1, s.thickness->components());
+    std::vector<float> t(static_cast<size_t>(std::max(1, e->numNodes()) * comps), 0.0f);
+    if (run.thicknessKind == ElwThickness::PerElement) {
+      s.thickness->evaluateOnElement(e, t.data(), 0);
+      elwGelth(stream, run.nextGeometry, t[0]);
+    } else {
+      s.thickness->evaluateOnElement(e, t.data(), 1);
+      const int* map = zepraFaceMap(zepraElementType(e, s.set), 0);
+      for (int i = 0; i < n; ++i) {
+        const int slot = (map && i < kElwListSize) ? map[i] : i;
+        const size_t at = static_cast<size_t>(slot * comps);
+        elwGelth(stream, run.nextGeometry + i, at < t.size() ? t[at] : 0.0f);
+      }
+      run.nextGeometry += n - 1;
     }
+  }
 
-    if (spring.number() != 0.0f) {
-        spring.write(stream);
-        spring.setNumber(0.0f);
-    }
+  if (spring.number() != 0.0f) {
+    spring.write(stream);
+    spring.setNumber(0.0f);
+  }
 }
 
-void elwWriteLooseReference(zepstream& stream, GTraC::Element* e, ElwRun& run)
-{
-    const int n = e->numNodes();
-    const GTraC::Lbc* pin = findPinLbc(e);
-    int p = 0;
-    if (pin) {
-        if (n == 2 && e->shape() == 2)
-            p = -1;
-        else
-            elwPinWarning();
-    }
-    const bool shell = e->shape() == 3 || e->shape() == 4;
-    std::vector<float> values = {static_cast<float>(e->altID()), 0, 0, 0, 0, 0, 0, 0,
-                                 static_cast<float>(shell ? run.looseGeometry : 0), static_cast<float>(p), 0, 0};
-    if (p == -1)
-        values.insert(values.end(), {static_cast<float>(elwPinNumber(e, e->node(0))),
-                                     static_cast<float>(elwPinNumber(e, e->node(1))), 0.0f, 0.0f});
-    stream << elwCardText("GELREF1 ", values) << '\n';
-    if (shell && !run.looseThicknessWritten) {
-        elwGelth(stream, run.looseGeometry, 0.0f);
-        run.looseThicknessWritten = true;
-    }
+void elwWriteLooseReference(zepstream& stream, GTraC::Element* e, ElwRun& run) {
+  const int n = e->numNodes();
+  const GTraC::Lbc* pin = findPinLbc(e);
+  int p = 0;
+  if (pin) {
+    if (n == 2 && e->shape() == 2)
+      p = -1;
+    else
+      elwPinWarning();
+  }
+  const bool shell = e->shape() == 3 || e->shape() == 4;
+  std::vector<float> values = {
+      static_cast<float>(e->altID()), 0, 0, 0, 0, 0, 0, 0, static_cast<float>(shell ? run.looseGeometry : 0),
+      static_cast<float>(p),          0, 0};
+  if (p == -1)
+    values.insert(values.end(), {static_cast<float>(elwPinNumber(e, e->node(0))),
+                                 static_cast<float>(elwPinNumber(e, e->node(1))), 0.0f, 0.0f});
+  stream << elwCardText("GELREF1 ", values) << '\n';
+  if (shell && !run.looseThicknessWritten) {
+    elwGelth(stream, run.looseGeometry, 0.0f);
+    run.looseThicknessWritten = true;
+  }
 }
 
-} // namespace
+}  // namespace
 
-GTraC::Lbc* findPinLbc(const GTraC::Element* element)
-{
-    if (!element)
-        return nullptr;
-    DbObjectStoreIterator<GTraC::Lbc> lbcs(lbcStore());
-    while (GTraC::Lbc* lbc = lbcs())
-        if (lbc->type() == 1045 && elwRegionHoldsElement(lbc, element))
-            return lbc;
-    return nullptr;
+GTraC::Lbc* findPinLbc(const GTraC::Element* element) {
+  if (!element) return nullptr;
+  DbObjectStoreIterator<GTraC::Lbc> lbcs(lbcStore());
+  while (GTraC::Lbc* lbc = lbcs())
+    if (lbc->type() == 1045 && elwRegionHoldsElement(lbc, element)) return lbc;
+  return nullptr;
 }
 
-GTraC::Lbc* findPinLbcAtNode(const GTraC::Element* element, const GTraC::Node* node)
-{
-    if (!element || !node)
-        return nullptr;
-    DbObjectStoreIterator<GTraC::Lbc> lbcs(lbcStore());
-    while (GTraC::Lbc* lbc = lbcs())
-        if (lbc->type() == 1045 && elwRegionHoldsElement(lbc, element) && elwRegionHoldsNode(lbc, node))
-            return lbc;
-    return nullptr;
+GTraC::Lbc* findPinLbcAtNode(const GTraC::Element* element, const GTraC::Node* node) {
+  if (!element || !node) return nullptr;
+  DbObjectStoreIterator<GTraC::Lbc> lbcs(lbcStore());
+  while (GTraC::Lbc* lbc = lbcs())
+    if (lbc->type() == 1045 && elwRegionHoldsElement(lbc, element) && elwRegionHoldsNode(lbc, node)) return lbc;
+  return nullptr;
 }
 
 void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable& table, NodeTable& /*nodes*/,
-                   int /*unused6*/)
-{
-    status = 1;
-    PropertySetStore& sets = propertySetStore();
-    ElwRun run;
-    run.nextGeometry = sets.maxId() + 1;
-    run.nextMaterial = materialStore().maxId() + 1;
-    run.maxFrameId = coordFrameStore().maxId();
-    run.looseGeometry = sets.entries() > 0 ? sets.maxId() + 1 : 0;
-    const GTraC::Coord0 global;
+                   int /*unused6*/) {
+  status = 1;
+  PropertySetStore& sets = propertySetStore();
+  ElwRun run;
+  run.nextGeometry = sets.maxId() + 1;
+  run.nextMaterial = materialStore().maxId() + 1;
+  run.maxFrameId = coordFrameStore().maxId();
+  run.looseGeometry = sets.entries() > 0 ? sets.maxId() + 1 : 0;
+  const GTraC::Coord0 global;
 
-    const std::string setName = writerAnalysisSetName();
-    std::vector<int32_t> ids;
-    if (!writerIsWholeModel(setName)) {
-        if (GTraC::Group* group = groupByName(groupStore(), setName.c_str())) {
-            ids.assign(static_cast<size_t>(group->numElements()), 0);
-            group->elementIds(ids.data());
-            std::sort(ids.begin(), ids.end());
-            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        } else {
-            errorStream << "Analysis set group " << setName << " not found." << '\n';
-        }
+  const std::string setName = writerAnalysisSetName();
+  std::vector<int32_t> ids;
+  if (!writerIsWholeModel(setName)) {
+    if (GTraC::Group* group = groupByName(groupStore(), setName.c_str())) {
+      ids.assign(static_cast<size_t>(group->numElements()), 0);
+      group->elementIds(ids.data());
+      std::sort(ids.begin(), ids.end());
+      ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     } else {
-        infoStream << "Writing whole model" << std::endl;
-        DbObjectStoreIterator<GTraC::Element> all(elementStore());
-        while (GTraC::Element* e = all())
-            ids.push_back(e->id());
+      errorStream << "Analysis set group " << setName << " not found." << '\n';
     }
-    table.addIds(static_cast<int>(ids.size()), ids.data());
+  } else {
+    infoStream << "Writing whole model" << std::endl;
+    DbObjectStoreIterator<GTraC::Element> all(elementStore());
+    while (GTraC::Element* e = all()) ids.push_back(e->id());
+  }
+  table.addIds(static_cast<int>(ids.size()), ids.data());
 
-    int j = 1;
-    int list[kElwListSize];
-    DbObjectStoreIterator<PropertySet> setIt(sets);
-    while (PropertySet* set = setIt()) {
-        if (set->incomplete())
-            continue;
-        const ElwSet values = elwSetValues(set, run);
-        std::vector<GTraC::Element*> members;
-        DbObjectStoreIterator<GTraC::Element> memberIt(*set);
-        while (GTraC::Element* m = memberIt())
-            if (GTraC::Element* e = elementStore().find(m->id()))
-                members.push_back(e);
-        for (GTraC::Element* e : members) {
-            elwFillList(e, set, list);
-            const int type = zepraElementType(e, set);
-            std::vector<float> card = {static_cast<float>(e->id()), static_cast<float>(j), static_cast<float>(type),
-                                       static_cast<float>(values.eltyad)};
-            if (!elwNodeValues(e, type, list, true, card)) {
-                std::printf("Unknown element type: %d (on element %d)", type, e->id());
-                std::fflush(stdout);
-            }
-            stream << elwCardText("GELMNT1 ", card) << std::endl;
-            table.setNumber(e->id(), j);
-            e->setAltID(j);
-            ++j;
-        }
-        CZepBNTRCOSCard spring;
-        spring.setNumber(0.0f);
-        for (GTraC::Element* e : members)
-            elwWriteSetReference(stream, e, values, run, spring, global);
+  int j = 1;
+  int list[kElwListSize];
+  DbObjectStoreIterator<PropertySet> setIt(sets);
+  while (PropertySet* set = setIt()) {
+    if (set->incomplete()) continue;
+    const ElwSet values = elwSetValues(set, run);
+    std::vector<GTraC::Element*> members;
+    DbObjectStoreIterator<GTraC::Element> memberIt(*set);
+    while (GTraC::Element* m = memberIt())
+      if (GTraC::Element* e = elementStore().find(m->id())) members.push_back(e);
+    for (GTraC::Element* e : members) {
+      elwFillList(e, set, list);
+      const int type = zepraElementType(e, set);
+      std::vector<float> card = {static_cast<float>(e->id()), static_cast<float>(j), static_cast<float>(type),
+                                 static_cast<float>(values.eltyad)};
+      if (!elwNodeValues(e, type, list, true, card)) {
+        std::printf("Unknown element type: %d (on element %d)", type, e->id());
+        std::fflush(stdout);
+      }
+      stream << elwCardText("GELMNT1 ", card) << std::endl;
+      table.setNumber(e->id(), j);
+      e->setAltID(j);
+      ++j;
     }
+    CZepBNTRCOSCard spring;
+    spring.setNumber(0.0f);
+    for (GTraC::Element* e : members) elwWriteSetReference(stream, e, values, run, spring, global);
+  }
 
-    DbObjectStoreIterator<GTraC::Element> looseIt(elementStore());
-    while (GTraC::Element* e = looseIt()) {
-        if (e->propertySet())
-            continue;
-        const int type = zepraElementType(e, nullptr);
-        if (type == 0)
-            continue;
-        elwFillList(e, nullptr, list);
-        stream << "GELMNT1 " << static_cast<double>(e->id()) << static_cast<double>(j)
-               << static_cast<double>(type) << 0.0 << '\n';
-        std::vector<float> nodeValues;
-        elwNodeValues(e, type, list, false, nodeValues);
-        for (size_t i = 0; i < nodeValues.size(); ++i) {
-            if (i % 4 == 0)
-                stream << "        ";
-            stream << static_cast<double>(nodeValues[i]);
-            if (i % 4 == 3 || i + 1 == nodeValues.size())
-                stream << '\n';
-        }
-        table.setNumber(e->id(), j);
-        e->setAltID(j);
-        elwWriteLooseReference(stream, e, run);
-        ++j;
+  DbObjectStoreIterator<GTraC::Element> looseIt(elementStore());
+  while (GTraC::Element* e = looseIt()) {
+    if (e->propertySet()) continue;
+    const int type = zepraElementType(e, nullptr);
+    if (type == 0) continue;
+    elwFillList(e, nullptr, list);
+    stream << "GELMNT1 " << static_cast<double>(e->id()) << static_cast<double>(j) << static_cast<double>(type) << 0.0
+           << '\n';
+    std::vector<float> nodeValues;
+    elwNodeValues(e, type, list, false, nodeValues);
+    for (size_t i = 0; i < nodeValues.size(); ++i) {
+      if (i % 4 == 0) stream << "        ";
+      stream << static_cast<double>(nodeValues[i]);
+      if (i % 4 == 3 || i + 1 == nodeValues.size()) stream << '\n';
     }
-    DbCommit();
+    table.setNumber(e->id(), j);
+    e->setAltID(j);
+    elwWriteLooseReference(stream, e, run);
+    ++j;
+  }
+  DbCommit();
 }

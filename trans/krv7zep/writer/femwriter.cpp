@@ -45,316 +45,294 @@ namespace {
 constexpr int kFemNameSize = 512;
 
 // Materials the material section has written.
-std::set<int>& femWrittenMaterials()
-{
-    static std::set<int> written;
-    return written;
+std::set<int>& femWrittenMaterials() {
+  static std::set<int> written;
+  return written;
 }
 
-bool femCopyName(char* out, const std::string& name)
-{
-    if (name.size() >= static_cast<size_t>(kFemNameSize))
-        return false;
-    std::memcpy(out, name.c_str(), name.size() + 1);
-    return true;
+bool femCopyName(char* out, const std::string& name) {
+  if (name.size() >= static_cast<size_t>(kFemNameSize)) return false;
+  std::memcpy(out, name.c_str(), name.size() + 1);
+  return true;
 }
 
 // A group of the analysis with the members that the stores hold.
-void femReadGroup(int id, const char* name)
-{
-    // A result group that is also the analysis group is read once.
-    if (groupStore().find(id))
-        return;
-    auto* group = new GTraC::Group(id, name);
-    int count = 0;
-    if (DbFCountNodesInGroup(id, &count) == 0 && count > 0) {
-        std::vector<int> ids(static_cast<size_t>(count));
-        if (DbFGetAllNodeIdsInGroup(count, id, ids.data()) == 0)
-            for (int nodeId : ids)
-                if (GTraC::Node* n = nodeStore().find(nodeId))
-                    group->addNode(n);
-    }
-    count = 0;
-    if (DbFCountElemsInGroup(id, &count) == 0 && count > 0) {
-        std::vector<int> ids(static_cast<size_t>(count));
-        if (DbFGetElemIdsInGroup(count, id, ids.data()) == 0)
-            for (int elementId : ids)
-                if (GTraC::Element* e = elementStore().find(elementId))
-                    group->addElement(e);
-    }
-    group->setIncomplete(false);
-    groupStore().insert(group);
+void femReadGroup(int id, const char* name) {
+  // A result group that is also the analysis group is read once.
+  if (groupStore().find(id)) return;
+  auto* group = new GTraC::Group(id, name);
+  int count = 0;
+  if (DbFCountNodesInGroup(id, &count) == 0 && count > 0) {
+    std::vector<int> ids(static_cast<size_t>(count));
+    if (DbFGetAllNodeIdsInGroup(count, id, ids.data()) == 0)
+      for (int nodeId : ids)
+        if (GTraC::Node* n = nodeStore().find(nodeId)) group->addNode(n);
+  }
+  count = 0;
+  if (DbFCountElemsInGroup(id, &count) == 0 && count > 0) {
+    std::vector<int> ids(static_cast<size_t>(count));
+    if (DbFGetElemIdsInGroup(count, id, ids.data()) == 0)
+      for (int elementId : ids)
+        if (GTraC::Element* e = elementStore().find(elementId)) group->addElement(e);
+  }
+  group->setIncomplete(false);
+  groupStore().insert(group);
 }
 
-
-} // namespace
+}  // namespace
 
 int femFileNamesFor(const char* databaseName, const char* superElement, char* femName, char* errorName,
-                    char* infoName)
-{
-    const std::string db = databaseName ? databaseName : "";
-    if (db.empty()) {
-        errorName[0] = '\0';
-        return 1;
-    }
-    // Directory: up to the last separator at a position above 0.
-    std::string directory = "./";
-    const size_t cut = db.find_last_of("\\/");
-    if (cut != std::string::npos && cut > 0)
-        directory = db.substr(0, cut + 1);
+                    char* infoName) {
+  const std::string db = databaseName ? databaseName : "";
+  if (db.empty()) {
+    errorName[0] = '\0';
+    return 1;
+  }
+  // Directory: up to the last separator at a position above 0.
+  std::string directory = "./";
+  const size_t cut = db.find_last_of("\\/");
+  if (cut != std::string::npos && cut > 0) directory = db.substr(0, cut + 1);
 
-    std::string base;
-    if (superElement) {
-        base = superElement;
-        if (base.empty()) {
-            base = "DefaultT1.FEM";
-        }
+  std::string base;
+  if (superElement) {
+    base = superElement;
+    if (base.empty()) {
+      base = "DefaultT1.FEM";
     }
-    const std::string fem = superElement ? directory + base : directory + "ZZZZT1.FEM";
-    const std::string err = superElement ? directory + base + ".err" : directory + "ZZZZT1.err";
-    const std::string mlg = superElement ? directory + base + ".mlg" : directory + "ZZZZT1.mlg";
-    if (!femCopyName(femName, fem) || !femCopyName(errorName, err) || !femCopyName(infoName, mlg))
-        return -1;
-    return 0;
+  }
+  const std::string fem = superElement ? directory + base : directory + "ZZZZT1.FEM";
+  const std::string err = superElement ? directory + base + ".err" : directory + "ZZZZT1.err";
+  const std::string mlg = superElement ? directory + base + ".mlg" : directory + "ZZZZT1.mlg";
+  if (!femCopyName(femName, fem) || !femCopyName(errorName, err) || !femCopyName(infoName, mlg)) return -1;
+  return 0;
 }
 
-int femFileNames(char* femName, char* errorName, char* infoName)
-{
-    char db[kFemNameSize] = {};
-    if (DbNameGet(kFemNameSize - 1, db) != 0)
-        return -1;
-    GTraC::ParamSet* params = paramSetStore().current();
-    if (!params)
-        return femFileNamesFor(db, nullptr, femName, errorName, infoName);
-    char value[256] = {};
-    if (!params->getString("SUPERELEMENT", value))
-        value[0] = '\0';
-    return femFileNamesFor(db, value, femName, errorName, infoName);
+int femFileNames(char* femName, char* errorName, char* infoName) {
+  char db[kFemNameSize] = {};
+  if (DbNameGet(kFemNameSize - 1, db) != 0) return -1;
+  GTraC::ParamSet* params = paramSetStore().current();
+  if (!params) return femFileNamesFor(db, nullptr, femName, errorName, infoName);
+  char value[256] = {};
+  if (!params->getString("SUPERELEMENT", value)) value[0] = '\0';
+  return femFileNamesFor(db, value, femName, errorName, infoName);
 }
 
-void writeFemFile(const char* jobName)
-{
-    const char* job = jobName ? jobName : "";
-    femWrittenMaterials().clear();
+void writeFemFile(const char* jobName) {
+  const char* job = jobName ? jobName : "";
+  femWrittenMaterials().clear();
 
-    auto* params = new GTraC::ParamSet(job);
-    params->readJob(32);
-    paramSetStore().insert(params);
-    paramSetStore().setCurrent(params);
+  auto* params = new GTraC::ParamSet(job);
+  params->readJob(32);
+  paramSetStore().insert(params);
+  paramSetStore().setCurrent(params);
 
-    char femName[kFemNameSize] = {}, errorName[kFemNameSize] = {}, infoName[kFemNameSize] = {};
-    if (femFileNames(femName, errorName, infoName) != 0) {
-        std::cout << "No valid database to open" << '\n';
-        return;
+  char femName[kFemNameSize] = {}, errorName[kFemNameSize] = {}, infoName[kFemNameSize] = {};
+  if (femFileNames(femName, errorName, infoName) != 0) {
+    std::cout << "No valid database to open" << '\n';
+    return;
+  }
+
+  const int errorOpen = errorStream.open(errorName, std::ios::out);
+  const int infoOpen = infoStream.open(infoName, std::ios::out);
+  errorStream.setEcho(0);
+  infoStream.setEcho(1);
+  // The message streams belong to the application: their integer widths
+  // are given back when the run ends, also through an error.
+  struct FemStreamWidths {
+    int error = errorStream.intWidth(), info = infoStream.intWidth();
+    ~FemStreamWidths() {
+      errorStream.setIntWidth(error);
+      infoStream.setIntWidth(info);
     }
+  } widths;
+  errorStream.setIntWidth(8);
+  infoStream.setIntWidth(8);
 
-    const int errorOpen = errorStream.open(errorName, std::ios::out);
-    const int infoOpen = infoStream.open(infoName, std::ios::out);
-    errorStream.setEcho(0);
-    infoStream.setEcho(1);
-    // The message streams belong to the application: their integer widths
-    // are given back when the run ends, also through an error.
-    struct FemStreamWidths {
-        int error = errorStream.intWidth(), info = infoStream.intWidth();
-        ~FemStreamWidths()
-        {
-            errorStream.setIntWidth(error);
-            infoStream.setIntWidth(info);
+  infoStream << "Writing analysis data for job  : [ " << job << " ] " << std::endl;
+  infoStream << "Writing analysis data to file  : [ " << femName << " ] " << std::endl;
+  infoStream << "Writing error messages to file : [ " << errorName << " ] " << errorOpen << std::endl;
+  infoStream << "Writing info messages to file  : [ " << infoName << " ] " << infoOpen << std::endl;
+  infoStream << "Reading KORVIN database ... " << std::endl;
+  infoStream << " .... read current job information [" << job << "]" << std::endl;
+
+  auto femOwner = std::make_unique<zepstream>();
+  zepstream* fem = femOwner.get();
+  fem->open(femName, std::ios::out);
+  const char* echo = std::getenv("ZKP_ECHO_FEM_FILE");
+  fem->setEcho(echo && std::strcmp(echo, "TRUE") == 0 ? 1 : 0);
+
+  {
+    std::vector<char> text(10000, '\0');
+    getJobNameText(job, text.data(), static_cast<int>(text.size()));
+    params->setDescription(text.data());
+  }
+
+  // Analysis group: the whole model or one named group with the result groups.
+  const std::string analysisSet = writerAnalysisSetName();
+  if (writerIsWholeModel(analysisSet)) {
+    infoStream << " .... reading all nodes " << std::endl;
+    GTraC::Node::dbGetAll(nodeStore());
+    infoStream << " .... reading all elements " << std::endl;
+    GTraC::Element::dbGetAll(elementStore());
+    infoStream << " .... reading all property sets " << std::endl;
+    PropertySet::dbGet(propertySetStore());
+    infoStream << " .... reading all groups. " << std::endl;
+    GTraC::Group::dbGetAll(groupStore());
+  } else {
+    int groupId = 0;
+    const int status = DbFGetGroupId(analysisSet.c_str(), &groupId);
+    infoStream << " .... reading nodes from group: " << analysisSet << " id [ " << groupId << "]." << std::endl;
+    GTraC::Node::dbGetGroup(nodeStore(), groupId);
+    infoStream << " .... reading elements from group: " << analysisSet << std::endl;
+    GTraC::Element::dbGetGroup(elementStore(), groupId);
+    infoStream << " .... reading analysis group.: " << analysisSet << std::endl;
+    if (status == 0) femReadGroup(groupId, analysisSet.c_str());
+    infoStream << " .... reading referenced property sets. " << std::endl;
+    PropertySet::dbGetReferenced(propertySetStore());
+
+    int resultGroups = 0;
+    if (!params->getInteger("NUM_RESULT_GROUPS", resultGroups)) {
+      writerMissingParameter("NUM_RESULT_GROUPS");
+      resultGroups = 0;
+    }
+    infoStream << " .... reading " << resultGroups << " groups for results: " << std::endl;
+    for (int k = 1; k <= resultGroups; ++k) {
+      const std::string key = "RESULT_GROUP_" + std::to_string(k);
+      char name[256] = {};
+      if (!params->getString(key.c_str(), name)) {
+        writerMissingParameter(key);
+        continue;
+      }
+      int id = 0;
+      if (DbFGetGroupId(name, &id) == 0) femReadGroup(id, name);
+      infoStream << "   .... read group [" << name << "]. " << std::endl;
+    }
+  }
+
+  infoStream << " .... reading referenced materials " << std::endl;
+  GTraC::Material::dbGetReferenced(materialStore());
+  infoStream << " .... reading referenced beams from beam library " << std::endl;
+  Beam::dbGetReferenced(beamStore());
+  infoStream << " .... reading all MPCs " << std::endl;
+  GTraC::Mpc::dbGetAll(mpcStore());
+
+  infoStream << " .... searching for descriptions for " << groupStore().entries() << " groups." << std::endl;
+  {
+    DbObjectStoreIterator<GTraC::Group> groups(groupStore());
+    std::vector<char> text(10000, '\0');
+    while (GTraC::Group* g = groups()) {
+      getGroupDescription(g->name().data(), text.data(), static_cast<int>(text.size()));
+      g->setDescription(text.data());
+    }
+  }
+
+  int combinations = 0;
+  if (params->getInteger("NUM_LOAD_COMBINATIONS", combinations) && combinations > 0) {
+    for (int i = 1; i <= combinations; ++i) {
+      int factors = 0;
+      params->getInteger(("NUM_LOAD_FACTORS_" + std::to_string(i)).c_str(), factors);
+      for (int j = 1; j <= factors; ++j) {
+        const std::string key = "LOAD_FACTOR_" + std::to_string(i) + "_" + std::to_string(j);
+        char factor[256] = {};
+        if (!params->getString(key.c_str(), factor)) {
+          writerMissingParameter(key);
+          continue;
         }
-    } widths;
-    errorStream.setIntWidth(8);
-    infoStream.setIntWidth(8);
-
-    infoStream << "Writing analysis data for job  : [ " << job << " ] " << std::endl;
-    infoStream << "Writing analysis data to file  : [ " << femName << " ] " << std::endl;
-    infoStream << "Writing error messages to file : [ " << errorName << " ] " << errorOpen << std::endl;
-    infoStream << "Writing info messages to file  : [ " << infoName << " ] " << infoOpen << std::endl;
-    infoStream << "Reading KORVIN database ... " << std::endl;
-    infoStream << " .... read current job information [" << job << "]" << std::endl;
-
-    auto femOwner = std::make_unique<zepstream>();
-    zepstream* fem = femOwner.get();
-    fem->open(femName, std::ios::out);
-    const char* echo = std::getenv("ZKP_ECHO_FEM_FILE");
-    fem->setEcho(echo && std::strcmp(echo, "TRUE") == 0 ? 1 : 0);
-
-    {
-        std::vector<char> text(10000, '\0');
-        getJobNameText(job, text.data(), static_cast<int>(text.size()));
-        params->setDescription(text.data());
-    }
-
-    // Analysis group: the whole model or one named group with the result groups.
-    const std::string analysisSet = writerAnalysisSetName();
-    if (writerIsWholeModel(analysisSet)) {
-        infoStream << " .... reading all nodes " << std::endl;
-        GTraC::Node::dbGetAll(nodeStore());
-        infoStream << " .... reading all elements " << std::endl;
-        GTraC::Element::dbGetAll(elementStore());
-        infoStream << " .... reading all property sets " << std::endl;
-        PropertySet::dbGet(propertySetStore());
-        infoStream << " .... reading all groups. " << std::endl;
-        GTraC::Group::dbGetAll(groupStore());
-    } else {
-        int groupId = 0;
-        const int status = DbFGetGroupId(analysisSet.c_str(), &groupId);
-        infoStream << " .... reading nodes from group: " << analysisSet << " id [ " << groupId << "]." << std::endl;
-        GTraC::Node::dbGetGroup(nodeStore(), groupId);
-        infoStream << " .... reading elements from group: " << analysisSet << std::endl;
-        GTraC::Element::dbGetGroup(elementStore(), groupId);
-        infoStream << " .... reading analysis group.: " << analysisSet << std::endl;
-        if (status == 0)
-            femReadGroup(groupId, analysisSet.c_str());
-        infoStream << " .... reading referenced property sets. " << std::endl;
-        PropertySet::dbGetReferenced(propertySetStore());
-
-        int resultGroups = 0;
-        if (!params->getInteger("NUM_RESULT_GROUPS", resultGroups)) {
-            writerMissingParameter("NUM_RESULT_GROUPS");
-            resultGroups = 0;
+        std::istringstream tokens(factor);
+        std::string scale, name;
+        if (!(tokens >> scale >> name)) {
+          errorStream << "Could not find a load case in " << key << std::endl;
+          continue;
         }
-        infoStream << " .... reading " << resultGroups << " groups for results: " << std::endl;
-        for (int k = 1; k <= resultGroups; ++k) {
-            const std::string key = "RESULT_GROUP_" + std::to_string(k);
-            char name[256] = {};
-            if (!params->getString(key.c_str(), name)) {
-                writerMissingParameter(key);
-                continue;
-            }
-            int id = 0;
-            if (DbFGetGroupId(name, &id) == 0)
-                femReadGroup(id, name);
-            infoStream << "   .... read group [" << name << "]. " << std::endl;
-        }
+        infoStream << " .... reading load case [" << name << "]" << std::endl;
+        GTraC::LoadCase::dbGetNamed(loadCaseStore(), name.c_str());
+      }
     }
+  } else {
+    infoStream << " .... reading active load cases " << std::endl;
+    GTraC::LoadCase::dbGetActive(loadCaseStore());
+  }
 
-    infoStream << " .... reading referenced materials " << std::endl;
-    GTraC::Material::dbGetReferenced(materialStore());
-    infoStream << " .... reading referenced beams from beam library " << std::endl;
-    Beam::dbGetReferenced(beamStore());
-    infoStream << " .... reading all MPCs " << std::endl;
-    GTraC::Mpc::dbGetAll(mpcStore());
+  infoStream << " .... looking for multiply referenced materials - cloned ";
+  const int cloned = cloneSharedMaterials();
+  infoStream << cloned << std::endl;
 
-    infoStream << " .... searching for descriptions for " << groupStore().entries() << " groups." << std::endl;
-    {
-        DbObjectStoreIterator<GTraC::Group> groups(groupStore());
-        std::vector<char> text(10000, '\0');
-        while (GTraC::Group* g = groups()) {
-            getGroupDescription(g->name().data(), text.data(), static_cast<int>(text.size()));
-            g->setDescription(text.data());
-        }
-    }
+  infoStream << " .... reading referenced LBCs " << std::endl;
+  GTraC::Lbc::dbGetReferenced(lbcStore());
+  infoStream << " .... reading referenced fields " << std::endl;
+  fieldStore().dbGetIncomplete();
+  infoStream << " .... reading referenced coordinate frames " << std::endl;
+  GTraC::CoordFrame::dbGetReferenced(coordFrameStore());
 
-    int combinations = 0;
-    if (params->getInteger("NUM_LOAD_COMBINATIONS", combinations) && combinations > 0) {
-        for (int i = 1; i <= combinations; ++i) {
-            int factors = 0;
-            params->getInteger(("NUM_LOAD_FACTORS_" + std::to_string(i)).c_str(), factors);
-            for (int j = 1; j <= factors; ++j) {
-                const std::string key = "LOAD_FACTOR_" + std::to_string(i) + "_" + std::to_string(j);
-                char factor[256] = {};
-                if (!params->getString(key.c_str(), factor)) {
-                    writerMissingParameter(key);
-                    continue;
-                }
-                std::istringstream tokens(factor);
-                std::string scale, name;
-                if (!(tokens >> scale >> name)) {
-                    errorStream << "Could not find a load case in " << key << std::endl;
-                    continue;
-                }
-                infoStream << " .... reading load case [" << name << "]" << std::endl;
-                GTraC::LoadCase::dbGetNamed(loadCaseStore(), name.c_str());
-            }
-        }
-    } else {
-        infoStream << " .... reading active load cases " << std::endl;
-        GTraC::LoadCase::dbGetActive(loadCaseStore());
-    }
+  // Sections in file order.
+  infoStream << "Writing SuperElement information" << std::endl;
+  writeIdent(*fem, femName);
+  infoStream << " ... SuperElement information transfer completed" << std::endl;
+  infoStream << "Writing job information" << std::endl;
+  writeJobInformation(job, *fem);
+  infoStream << " ... job information transfer completed" << std::endl;
 
-    infoStream << " .... looking for multiply referenced materials - cloned ";
-    const int cloned = cloneSharedMaterials();
-    infoStream << cloned << std::endl;
+  NodeTable nodes(nodeStore().entries());
+  ElementTable elements(elementStore().entries());
 
-    infoStream << " .... reading referenced LBCs " << std::endl;
-    GTraC::Lbc::dbGetReferenced(lbcStore());
-    infoStream << " .... reading referenced fields " << std::endl;
-    fieldStore().dbGetIncomplete();
-    infoStream << " .... reading referenced coordinate frames " << std::endl;
-    GTraC::CoordFrame::dbGetReferenced(coordFrameStore());
-
-    // Sections in file order.
-    infoStream << "Writing SuperElement information" << std::endl;
-    writeIdent(*fem, femName);
-    infoStream << " ... SuperElement information transfer completed" << std::endl;
-    infoStream << "Writing job information" << std::endl;
-    writeJobInformation(job, *fem);
-    infoStream << " ... job information transfer completed" << std::endl;
-
-    NodeTable nodes(nodeStore().entries());
-    ElementTable elements(elementStore().entries());
-
-    infoStream << "Writing Nodes" << std::endl;
-    writeNodes(*fem, nodes, 0);
-    infoStream << " ... Nodes transfer completed" << std::endl;
-    infoStream << "Writing element properties " << std::endl;
-    writeElementProperties(*fem, elements, nodes, 0);
-    infoStream << " ... Element property transfer completed " << std::endl;
-    infoStream << "Writing Group information" << std::endl;
-    if (writeGroups(*fem, nodes, elements, 0) != 0) {
-        errorStream << "Analysis group is not selected, terminating the process" << '\n';
-        errorStream.close();
-        infoStream.close();
-        return;
-    }
-    infoStream << " ... Group transfer completed " << std::endl;
-    infoStream << "Writing coordinate frame information" << std::endl;
-    writeBoundaryConditions(*fem, nodes, elements);
-    infoStream << " ... coordinate frames completed" << std::endl;
-    infoStream << "Writing MultiPoint Constraints " << std::endl;
-    writeMpcs(*fem, nodes);
-    infoStream << " ... MultiPoint Constraints completed" << std::endl;
-
-    infoStream << "Writing Materials" << std::endl;
-    {
-        DbObjectStoreIterator<PropertySet> sets(propertySetStore());
-        while (PropertySet* set = sets()) {
-            PropertyWord word;
-            if (!set->getWord(13, word) || !word.materialRef())
-                continue;
-            if (femWrittenMaterials().insert(word.materialRef()->id()).second)
-                writeMaterials(*fem, set);
-        }
-    }
-    infoStream << " ... Material transfer completed" << std::endl;
-    femWrittenMaterials().clear();
-    writeAllMTRMEL(*fem);
-    clearMTRMEL();
-    writeAllMTRSEL(*fem);
-    clearMTRSEL();
-    writeAllMTRSOL(*fem);
-    clearMTRSOL();
-    writeAllBNTRCOS(*fem);
-    clearBNTRCOS();
-    infoStream << " ... Material transformation cards completed" << std::endl;
-
-    infoStream << "Writing Load Combinations" << std::endl;
-    writeLoads(*fem, nodes, elements, 0);
-    infoStream << " ... LBC transfer completed" << std::endl;
-
-    char database[kFemNameSize] = {};
-    DbNameGet(kFemNameSize - 1, database);
-    *fem << "IEND    " << 0.0 << 0.0 << 0.0 << 0.0 << '\n';
-    if (DbCommit() != 0)
-        errorStream << "Failed in DbCommit";
-    DbCloseDatabase();
-    fem->close();
-
-    errorStream << "Completed Translation of FEM file: " << femName << std::endl;
-    errorStream << "                from ZKP database: " << database << std::endl;
-    errorStream << "  information messages written to: " << infoName << std::endl;
-    infoStream << "FEM file writing completed" << std::endl;
-    infoStream << std::string(46, '=') << std::endl << std::endl;
+  infoStream << "Writing Nodes" << std::endl;
+  writeNodes(*fem, nodes, 0);
+  infoStream << " ... Nodes transfer completed" << std::endl;
+  infoStream << "Writing element properties " << std::endl;
+  writeElementProperties(*fem, elements, nodes, 0);
+  infoStream << " ... Element property transfer completed " << std::endl;
+  infoStream << "Writing Group information" << std::endl;
+  if (writeGroups(*fem, nodes, elements, 0) != 0) {
+    errorStream << "Analysis group is not selected, terminating the process" << '\n';
     errorStream.close();
     infoStream.close();
+    return;
+  }
+  infoStream << " ... Group transfer completed " << std::endl;
+  infoStream << "Writing coordinate frame information" << std::endl;
+  writeBoundaryConditions(*fem, nodes, elements);
+  infoStream << " ... coordinate frames completed" << std::endl;
+  infoStream << "Writing MultiPoint Constraints " << std::endl;
+  writeMpcs(*fem, nodes);
+  infoStream << " ... MultiPoint Constraints completed" << std::endl;
+
+  infoStream << "Writing Materials" << std::endl;
+  {
+    DbObjectStoreIterator<PropertySet> sets(propertySetStore());
+    while (PropertySet* set = sets()) {
+      PropertyWord word;
+      if (!set->getWord(13, word) || !word.materialRef()) continue;
+      if (femWrittenMaterials().insert(word.materialRef()->id()).second) writeMaterials(*fem, set);
+    }
+  }
+  infoStream << " ... Material transfer completed" << std::endl;
+  femWrittenMaterials().clear();
+  writeAllMTRMEL(*fem);
+  clearMTRMEL();
+  writeAllMTRSEL(*fem);
+  clearMTRSEL();
+  writeAllMTRSOL(*fem);
+  clearMTRSOL();
+  writeAllBNTRCOS(*fem);
+  clearBNTRCOS();
+  infoStream << " ... Material transformation cards completed" << std::endl;
+
+  infoStream << "Writing Load Combinations" << std::endl;
+  writeLoads(*fem, nodes, elements, 0);
+  infoStream << " ... LBC transfer completed" << std::endl;
+
+  char database[kFemNameSize] = {};
+  DbNameGet(kFemNameSize - 1, database);
+  *fem << "IEND    " << 0.0 << 0.0 << 0.0 << 0.0 << '\n';
+  if (DbCommit() != 0) errorStream << "Failed in DbCommit";
+  DbCloseDatabase();
+  fem->close();
+
+  errorStream << "Completed Translation of FEM file: " << femName << std::endl;
+  errorStream << "                from ZKP database: " << database << std::endl;
+  errorStream << "  information messages written to: " << infoName << std::endl;
+  infoStream << "FEM file writing completed" << std::endl;
+  infoStream << std::string(46, '=') << std::endl << std::endl;
+  errorStream.close();
+  infoStream.close();
 }

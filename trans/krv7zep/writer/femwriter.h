@@ -10,5 +10,4 @@ void writeFemFile(const char* jobName);
 int femFileNames(char* femName, char* errorName, char* infoName);
 // The same from a given database name and SUPERELEMENT value (null: no
 // current parameter set).
-int femFileNamesFor(const char* databaseName, const char* superElement, char* femName, char* errorName,
-                    char* infoName);
+int femFileNamesFor(const char* databaseName, const char* superElement, char* femName, char* errorName, char* infoName);

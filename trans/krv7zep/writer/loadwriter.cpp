@@ -21,88 +21,98 @@ namespace {
 
 // The writer of the LBC's type; types without a writer here are passed over.
 void loadDispatch(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int llc, NodeTable& nodes,
-                  ElementTable& elements, float scale)
-{
-    switch (lbc.type()) {
-    case 8: writeSurfacePressureLoads(fem, lbc, llc, nodes, elements, scale); break;
-    case 9: writeElementTemperatureLoads(fem, lc, lbc, llc, nodes, elements, scale); break;
-    case 10: writeInertialLoads(fem, lbc, llc, scale); break;
-    case 1046: writeElementForceLoads(fem, lbc, llc, scale); break;
-    case 10001: writeNodalAccelerations(fem, lbc, llc, nodes, scale); break;
-    default: break;
-    }
+                  ElementTable& elements, float scale) {
+  switch (lbc.type()) {
+    case 8:
+      writeSurfacePressureLoads(fem, lbc, llc, nodes, elements, scale);
+      break;
+    case 9:
+      writeElementTemperatureLoads(fem, lc, lbc, llc, nodes, elements, scale);
+      break;
+    case 10:
+      writeInertialLoads(fem, lbc, llc, scale);
+      break;
+    case 1046:
+      writeElementForceLoads(fem, lbc, llc, scale);
+      break;
+    case 10001:
+      writeNodalAccelerations(fem, lbc, llc, nodes, scale);
+      break;
+    default:
+      break;
+  }
 }
 
-std::string loadParamName(const char* prefix, int i, int j)
-{
-    char name[64];
-    if (j > 0) std::snprintf(name, sizeof name, "%s%d_%d", prefix, i, j);
-    else std::snprintf(name, sizeof name, "%s%d", prefix, i);
-    return name;
+std::string loadParamName(const char* prefix, int i, int j) {
+  char name[64];
+  if (j > 0)
+    std::snprintf(name, sizeof name, "%s%d_%d", prefix, i, j);
+  else
+    std::snprintf(name, sizeof name, "%s%d", prefix, i);
+  return name;
 }
 
 }  // namespace
 
-void writeLoads(zepstream& fem, NodeTable& nodes, ElementTable& elements, int)
-{
-    GTraC::ParamSet* params = paramSetStore().current();
-    int combinations = 0;
-    const bool haveCombinations = params && params->getInteger("NUM_LOAD_COMBINATIONS", combinations);
-    if (haveCombinations && combinations != 0) {
-        infoStream << " ... found " << combinations << " load combinations..." << std::endl;
-        // Kept from one factor to the next, as the parameter read leaves it
-        // unchanged for an absent entry.
-        char value[256] = "";
-        for (int i = 1; i <= combinations; ++i) {
-            int factors = 0;
-            params->getInteger(loadParamName("NUM_LOAD_FACTORS_", i, 0).c_str(), factors);
-            for (int j = 1; j <= factors; ++j) {
-                params->getString(loadParamName("LOAD_FACTOR_", i, j).c_str(), value);
-                char tokens[256];
-                std::snprintf(tokens, sizeof tokens, "%s", value);
-                const char* first = std::strtok(tokens, " \t");
-                const char* second = first ? std::strtok(nullptr, " \t") : nullptr;
-                const float factor = first ? static_cast<float>(std::atof(first)) : 0.0f;
-                char name[32] = "";
-                if (second) std::snprintf(name, sizeof name, "%s", second);
-                GTraC::LoadCase* lc = loadCaseByName(loadCaseStore(), name);
-                if (!lc) {
-                    errorStream << "Failed to find " << name << std::endl;
-                    return;
-                }
-                for (int k = 0; k < lc->numLbcs(); ++k) {
-                    GTraC::Lbc* lbc = lc->lbcAt(k);
-                    float scale = factor * lc->scale() * lc->lbcScale(lbc->id());
-                    fem.setIntWidth(8);
-                    loadDispatch(fem, *lc, *lbc, i, nodes, elements, scale);
-                }
-            }
-        }
-    } else {
-        infoStream << " ... found no load combinations - using default loadcase only." << std::endl;
-        DbObjectStoreIterator<GTraC::LoadCase> it(loadCaseStore());
-        GTraC::LoadCase* first = it();
+void writeLoads(zepstream& fem, NodeTable& nodes, ElementTable& elements, int) {
+  GTraC::ParamSet* params = paramSetStore().current();
+  int combinations = 0;
+  const bool haveCombinations = params && params->getInteger("NUM_LOAD_COMBINATIONS", combinations);
+  if (haveCombinations && combinations != 0) {
+    infoStream << " ... found " << combinations << " load combinations..." << std::endl;
+    // Kept from one factor to the next, as the parameter read leaves it
+    // unchanged for an absent entry.
+    char value[256] = "";
+    for (int i = 1; i <= combinations; ++i) {
+      int factors = 0;
+      params->getInteger(loadParamName("NUM_LOAD_FACTORS_", i, 0).c_str(), factors);
+      for (int j = 1; j <= factors; ++j) {
+        params->getString(loadParamName("LOAD_FACTOR_", i, j).c_str(), value);
+        char tokens[256];
+        std::snprintf(tokens, sizeof tokens, "%s", value);
+        const char* first = std::strtok(tokens, " \t");
+        const char* second = first ? std::strtok(nullptr, " \t") : nullptr;
+        const float factor = first ? static_cast<float>(std::atof(first)) : 0.0f;
         char name[32] = "";
-        if (first) std::snprintf(name, sizeof name, "%s", first->name().data());
-        // Without a load case there is nothing to write but the collections.
-        GTraC::LoadCase* lc = first ? loadCaseByName(loadCaseStore(), name) : nullptr;
-        if (lc) {
-            infoStream << " ... default loadcase contains " << lc->numLbcs() << " LBCs." << std::endl;
-            fem.setIntWidth(8);
-            for (int k = 0; k < lc->numLbcs(); ++k) {
-                GTraC::Lbc* lbc = lc->lbcAt(k);
-                float scale = lc->scale() * lc->lbcScale(lbc->id());
-                fem.setIntWidth(8);
-                const RWCString lbcName = lbc->name();
-                infoStream << " ... lbc " << lbcName.data() << " is type " << lbc->type() << std::endl;
-                loadDispatch(fem, *lc, *lbc, 1, nodes, elements, scale);
-            }
+        if (second) std::snprintf(name, sizeof name, "%s", second);
+        GTraC::LoadCase* lc = loadCaseByName(loadCaseStore(), name);
+        if (!lc) {
+          errorStream << "Failed to find " << name << std::endl;
+          return;
         }
+        for (int k = 0; k < lc->numLbcs(); ++k) {
+          GTraC::Lbc* lbc = lc->lbcAt(k);
+          float scale = factor * lc->scale() * lc->lbcScale(lbc->id());
+          fem.setIntWidth(8);
+          loadDispatch(fem, *lc, *lbc, i, nodes, elements, scale);
+        }
+      }
     }
-    writeAllBEISTE(fem);
-    writeAllBNBCD(fem);
-    writeAllBNACCLO(fem);
-    clearBEISTE();
-    clearBNBCD();
-    clearBNACCLO();
+  } else {
+    infoStream << " ... found no load combinations - using default loadcase only." << std::endl;
+    DbObjectStoreIterator<GTraC::LoadCase> it(loadCaseStore());
+    GTraC::LoadCase* first = it();
+    char name[32] = "";
+    if (first) std::snprintf(name, sizeof name, "%s", first->name().data());
+    // Without a load case there is nothing to write but the collections.
+    GTraC::LoadCase* lc = first ? loadCaseByName(loadCaseStore(), name) : nullptr;
+    if (lc) {
+      infoStream << " ... default loadcase contains " << lc->numLbcs() << " LBCs." << std::endl;
+      fem.setIntWidth(8);
+      for (int k = 0; k < lc->numLbcs(); ++k) {
+        GTraC::Lbc* lbc = lc->lbcAt(k);
+        float scale = lc->scale() * lc->lbcScale(lbc->id());
+        fem.setIntWidth(8);
+        const RWCString lbcName = lbc->name();
+        infoStream << " ... lbc " << lbcName.data() << " is type " << lbc->type() << std::endl;
+        loadDispatch(fem, *lc, *lbc, 1, nodes, elements, scale);
+      }
+    }
+  }
+  writeAllBEISTE(fem);
+  writeAllBNBCD(fem);
+  writeAllBNACCLO(fem);
+  clearBEISTE();
+  clearBNBCD();
+  clearBNACCLO();
 }

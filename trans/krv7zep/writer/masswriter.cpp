@@ -19,8 +19,7 @@ void massFullMatrix(const PropertySet& set, float m[6][6]) {
   for (int i = 1; i <= 6; ++i)
     for (int j = 1; j <= i; ++j) {
       float v = 0.0f;
-      if (propRealWord(set, 4002 + i * (i - 1) / 2 + (j - 1), v, errorStream, massWarning0D))
-        m[i - 1][j - 1] = v;
+      if (propRealWord(set, 4002 + i * (i - 1) / 2 + (j - 1), v, errorStream, massWarning0D)) m[i - 1][j - 1] = v;
     }
 }
 

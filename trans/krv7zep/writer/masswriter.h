@@ -15,5 +15,4 @@ void writePointInertia(zepstream& stream, const PropertySet& set, int materialNu
 void writePointSpringDamper(zepstream& stream, const PropertySet& set, int materialNumber, int dofs);
 
 // The card of a 6 x 6 lower triangle m[i][j] (i >= j, 0-based): six lines.
-void writeMatrixCard(zepstream& stream, const char* keyword, int materialNumber, int dofs,
-                     const float m[6][6]);
+void writeMatrixCard(zepstream& stream, const char* keyword, int materialNumber, int dofs, const float m[6][6]);

@@ -7,31 +7,26 @@
 
 namespace {
 
-std::vector<CZepBNTRCOSCard>& matCollBntrcos()
-{
-    static std::vector<CZepBNTRCOSCard> cards;
-    return cards;
+std::vector<CZepBNTRCOSCard>& matCollBntrcos() {
+  static std::vector<CZepBNTRCOSCard> cards;
+  return cards;
 }
 
 int matCollKey(const CZepBNTRCOSCard& card) { return static_cast<int>(card.number()); }
 
-} // namespace
+}  // namespace
 
-void addBNTRCOS(const CZepBNTRCOSCard& card)
-{
-    auto& cards = matCollBntrcos();
-    auto at = std::upper_bound(cards.begin(), cards.end(), card,
-                               [](const CZepBNTRCOSCard& a, const CZepBNTRCOSCard& b) {
-                                   return matCollKey(a) < matCollKey(b);
-                               });
-    cards.insert(at, card);
+void addBNTRCOS(const CZepBNTRCOSCard& card) {
+  auto& cards = matCollBntrcos();
+  auto at = std::upper_bound(cards.begin(), cards.end(), card, [](const CZepBNTRCOSCard& a, const CZepBNTRCOSCard& b) {
+    return matCollKey(a) < matCollKey(b);
+  });
+  cards.insert(at, card);
 }
 
-int writeAllBNTRCOS(zepstream& stream)
-{
-    for (const CZepBNTRCOSCard& card : matCollBntrcos())
-        card.write(stream);
-    return 0;
+int writeAllBNTRCOS(zepstream& stream) {
+  for (const CZepBNTRCOSCard& card : matCollBntrcos()) card.write(stream);
+  return 0;
 }
 
 void clearBNTRCOS() { matCollBntrcos().clear(); }

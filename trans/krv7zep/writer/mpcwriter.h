@@ -37,5 +37,4 @@ int mpcPass(int mode, zepstream& fem, const GTraC::Mpc& mpc, NodeTable& nodes, i
 // 1 when dependent dof c is coupled to independent dof d (both 1 to 6).
 int dofCoupled(int c, int d);
 float dofCoefficient(int c, int d, const Vector& arm, float factor);
-void addMpcBoundaryCodes(zepstream& fem, const GTraC::Mpc& mpc, NodeTable& nodes, int depNodeCount,
-                         int indepNodeCount);
+void addMpcBoundaryCodes(zepstream& fem, const GTraC::Mpc& mpc, NodeTable& nodes, int depNodeCount, int indepNodeCount);

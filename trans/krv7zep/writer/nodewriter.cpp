@@ -14,185 +14,180 @@
 
 namespace {
 
-bool nodeWriterSolidPair(const GTraC::Element* e)
-{
-    const int shape = e->shape();
-    if (shape == 5 || shape == 7 || shape == 8)
-        return true;
-    const PropertySet* set = e->propertySet();
-    return set && set->condensationOption() == 37;
+bool nodeWriterSolidPair(const GTraC::Element* e) {
+  const int shape = e->shape();
+  if (shape == 5 || shape == 7 || shape == 8) return true;
+  const PropertySet* set = e->propertySet();
+  return set && set->condensationOption() == 37;
 }
 
 // Calls f(element) for every element of every property set, in store order.
 template <class F>
-void nodeWriterSetElements(F f)
-{
-    DbObjectStoreIterator<PropertySet> sets(propertySetStore());
-    while (PropertySet* set = sets()) {
-        DbObjectStoreIterator<GTraC::Element> elements(*set);
-        while (GTraC::Element* e = elements())
-            f(e);
-    }
+void nodeWriterSetElements(F f) {
+  DbObjectStoreIterator<PropertySet> sets(propertySetStore());
+  while (PropertySet* set = sets()) {
+    DbObjectStoreIterator<GTraC::Element> elements(*set);
+    while (GTraC::Element* e = elements()) f(e);
+  }
 }
 
 // Calls f(element) for every element of the store without a property set.
 template <class F>
-void nodeWriterLooseElements(F f)
-{
-    DbObjectStoreIterator<GTraC::Element> elements(elementStore());
-    while (GTraC::Element* e = elements())
-        if (!e->propertySet())
-            f(e);
+void nodeWriterLooseElements(F f) {
+  DbObjectStoreIterator<GTraC::Element> elements(elementStore());
+  while (GTraC::Element* e = elements())
+    if (!e->propertySet()) f(e);
 }
 
-} // namespace
+}  // namespace
 
-int writeNodeCards(zepstream& stream, const GTraC::Node* node, int femNumber, float dofCount, float dofCode)
-{
-    std::string text;
-    text.reserve(320);
-    text += "GNODE   ";
-    text += writerField(static_cast<float>(node->id()));
-    text += writerField(static_cast<float>(femNumber));
-    text += writerField(dofCount);
-    text += writerField(dofCode);
-    text += "\nGCOORD  ";
-    text += writerField(static_cast<float>(femNumber));
-    text += writerField(node->x());
-    text += writerField(node->y());
-    text += writerField(node->z());
-    text += "\n";
-    stream << text;
-    return 0;
+int writeNodeCards(zepstream& stream, const GTraC::Node* node, int femNumber, float dofCount, float dofCode) {
+  std::string text;
+  text.reserve(320);
+  text += "GNODE   ";
+  text += writerField(static_cast<float>(node->id()));
+  text += writerField(static_cast<float>(femNumber));
+  text += writerField(dofCount);
+  text += writerField(dofCode);
+  text += "\nGCOORD  ";
+  text += writerField(static_cast<float>(femNumber));
+  text += writerField(node->x());
+  text += writerField(node->y());
+  text += writerField(node->z());
+  text += "\n";
+  stream << text;
+  return 0;
 }
 
-int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/)
-{
-    stream.setIntWidth(8);
-    const std::string setName = writerAnalysisSetName();
-    const bool whole = writerIsWholeModel(setName);
+int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
+  stream.setIntWidth(8);
+  const std::string setName = writerAnalysisSetName();
+  const bool whole = writerIsWholeModel(setName);
 
-    // Numbering pass: the table's ids, degrees of freedom and numbers.
-    std::vector<int32_t> ids;
-    if (!whole) {
-        GTraC::Group* group = groupByName(groupStore(), setName.c_str());
-        if (group && group->numNodes() >= 1) {
-            ids.assign(static_cast<size_t>(group->numNodes()), 0);
-            group->nodeIds(ids.data());
-            std::sort(ids.begin(), ids.end());
-            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        }
-    } else {
-        infoStream << "Writing whole model" << std::endl;
-        DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
-        while (GTraC::Node* n = nodes())
-            ids.push_back(n->id());
+  // Numbering pass: the table's ids, degrees of freedom and numbers.
+  std::vector<int32_t> ids;
+  if (!whole) {
+    GTraC::Group* group = groupByName(groupStore(), setName.c_str());
+    if (group && group->numNodes() >= 1) {
+      ids.assign(static_cast<size_t>(group->numNodes()), 0);
+      group->nodeIds(ids.data());
+      std::sort(ids.begin(), ids.end());
+      ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     }
-    table.addIds(static_cast<int>(ids.size()), ids.data());
+  } else {
+    infoStream << "Writing whole model" << std::endl;
+    DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
+    while (GTraC::Node* n = nodes()) ids.push_back(n->id());
+  }
+  table.addIds(static_cast<int>(ids.size()), ids.data());
 
-    nodeWriterSetElements([&](GTraC::Element* e) {
-        const bool solid = nodeWriterSolidPair(e);
-        for (int i = 0; i < e->numNodes(); ++i)
-            if (const GTraC::Node* n = e->node(i))
-                table.setDofs(n->id(), solid ? 3 : 6, solid ? 123 : 123456);
-    });
+  nodeWriterSetElements([&](GTraC::Element* e) {
+    const bool solid = nodeWriterSolidPair(e);
+    for (int i = 0; i < e->numNodes(); ++i)
+      if (const GTraC::Node* n = e->node(i)) table.setDofs(n->id(), solid ? 3 : 6, solid ? 123 : 123456);
+  });
 
-    int c = 1;
-    auto numberNodesOf = [&](GTraC::Element* e) {
-        for (int i = 0; i < e->numNodes(); ++i) {
-            const GTraC::Node* n = e->node(i);
-            if (n && !table.isNumberedOrAbsent(n->id()))
-                table.setNumber(n->id(), c++);
-        }
-    };
-    nodeWriterSetElements(numberNodesOf);
-    nodeWriterLooseElements(numberNodesOf);
-    if (table.countUnnumbered() != 0) {
-        DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
-        while (GTraC::Node* n = nodes())
-            if (!table.isNumberedOrAbsent(n->id()))
-                table.setNumber(n->id(), c++);
+  int c = 1;
+  auto numberNodesOf = [&](GTraC::Element* e) {
+    for (int i = 0; i < e->numNodes(); ++i) {
+      const GTraC::Node* n = e->node(i);
+      if (n && !table.isNumberedOrAbsent(n->id())) table.setNumber(n->id(), c++);
     }
-
-    // Writing pass. The table follows the numbers actually written, so that
-    // later sections refer to the nodes as the file numbers them.
-    if (!whole) {
-        DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
-        while (GTraC::Node* n = nodes())
-            n->setIncomplete(true);
-        if (GTraC::Group* group = groupByName(groupStore(), setName.c_str())) {
-            std::vector<int> groupIds(static_cast<size_t>(group->numNodes()));
-            group->nodeIds(groupIds.data());
-            for (int id : groupIds)
-                if (GTraC::Node* n = nodeStore().find(id))
-                    n->setIncomplete(false);
-        }
-    } else {
-        infoStream << "Writing whole model" << std::endl;
-    }
-
-    c = 1;
-    auto writeNode = [&](GTraC::Node* n, int count, int code) {
-        writeNodeCards(stream, n, c, static_cast<float>(count), static_cast<float>(code));
-        n->setAltID(c);
-        table.setNumber(n->id(), c);
-        ++c;
-    };
-    nodeWriterSetElements([&](GTraC::Element* e) {
-        for (int i = 0; i < e->numNodes(); ++i) {
-            GTraC::Node* n = e->node(i);
-            if (!n || n->altID() != 0)
-                continue;
-            const int count = n->numDofs();
-            const int code = n->dofCode();
-            if (!n->incomplete())
-                writeNode(n, count, code);
-        }
-    });
-    nodeWriterLooseElements([&](GTraC::Element* e) {
-        const bool solid = e->shape() == 5 || e->shape() == 7 || e->shape() == 8;
-        for (int i = 0; i < e->numNodes(); ++i) {
-            GTraC::Node* n = e->node(i);
-            if (n && n->altID() == 0)
-                writeNode(n, solid ? 3 : 6, solid ? 123 : 123456);
-        }
-    });
+  };
+  nodeWriterSetElements(numberNodesOf);
+  nodeWriterLooseElements(numberNodesOf);
+  if (table.countUnnumbered() != 0) {
     DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
     while (GTraC::Node* n = nodes())
-        if (n->altID() == 0)
-            writeNode(n, 6, 123456);
+      if (!table.isNumberedOrAbsent(n->id())) table.setNumber(n->id(), c++);
+  }
 
-    return DbCommit();
+  // Writing pass. The table follows the numbers actually written, so that
+  // later sections refer to the nodes as the file numbers them.
+  if (!whole) {
+    DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
+    while (GTraC::Node* n = nodes()) n->setIncomplete(true);
+    if (GTraC::Group* group = groupByName(groupStore(), setName.c_str())) {
+      std::vector<int> groupIds(static_cast<size_t>(group->numNodes()));
+      group->nodeIds(groupIds.data());
+      for (int id : groupIds)
+        if (GTraC::Node* n = nodeStore().find(id)) n->setIncomplete(false);
+    }
+  } else {
+    infoStream << "Writing whole model" << std::endl;
+  }
+
+  c = 1;
+  auto writeNode = [&](GTraC::Node* n, int count, int code) {
+    writeNodeCards(stream, n, c, static_cast<float>(count), static_cast<float>(code));
+    n->setAltID(c);
+    table.setNumber(n->id(), c);
+    ++c;
+  };
+  nodeWriterSetElements([&](GTraC::Element* e) {
+    for (int i = 0; i < e->numNodes(); ++i) {
+      GTraC::Node* n = e->node(i);
+      if (!n || n->altID() != 0) continue;
+      const int count = n->numDofs();
+      const int code = n->dofCode();
+      if (!n->incomplete()) writeNode(n, count, code);
+    }
+  });
+  nodeWriterLooseElements([&](GTraC::Element* e) {
+    const bool solid = e->shape() == 5 || e->shape() == 7 || e->shape() == 8;
+    for (int i = 0; i < e->numNodes(); ++i) {
+      GTraC::Node* n = e->node(i);
+      if (n && n->altID() == 0) writeNode(n, solid ? 3 : 6, solid ? 123 : 123456);
+    }
+  });
+  DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
+  while (GTraC::Node* n = nodes())
+    if (n->altID() == 0) writeNode(n, 6, 123456);
+
+  return DbCommit();
 }
 
-int nodesPerEdge(const GTraC::Element* element)
-{
-    if (!element)
-        return 0;
-    int corners = 0, full = 0;
-    switch (element->shape()) {
-    case 3: corners = 3; full = 6; break;
-    case 4: corners = 4; full = 8; break;
-    case 5: corners = 4; full = 10; break;
-    case 7: corners = 6; full = 15; break;
-    case 8: corners = 8; full = 20; break;
-    default: return 0;
-    }
-    const int n = element->numNodes();
-    return n == corners ? 2 : n == full ? 3 : 0;
+int nodesPerEdge(const GTraC::Element* element) {
+  if (!element) return 0;
+  int corners = 0, full = 0;
+  switch (element->shape()) {
+    case 3:
+      corners = 3;
+      full = 6;
+      break;
+    case 4:
+      corners = 4;
+      full = 8;
+      break;
+    case 5:
+      corners = 4;
+      full = 10;
+      break;
+    case 7:
+      corners = 6;
+      full = 15;
+      break;
+    case 8:
+      corners = 8;
+      full = 20;
+      break;
+    default:
+      return 0;
+  }
+  const int n = element->numNodes();
+  return n == corners ? 2 : n == full ? 3 : 0;
 }
 
-void dofOptionDofs(const PropertySet* set, int& count, int& code)
-{
-    const int option = set ? set->dofOption() : 0;
-    if (option == 15) {
-        count = 3;
-        code = 123;
-    } else if (option == 20) {
-        count = 6;
-        code = 123456;
-    } else {
-        count = 0;
-        code = 0;
-    }
+void dofOptionDofs(const PropertySet* set, int& count, int& code) {
+  const int option = set ? set->dofOption() : 0;
+  if (option == 15) {
+    count = 3;
+    code = 123;
+  } else if (option == 20) {
+    count = 6;
+    code = 123456;
+  } else {
+    count = 0;
+    code = 0;
+  }
 }

@@ -10,7 +10,7 @@ class zepstream;
 namespace GTraC {
 class Element;
 class Node;
-} // namespace GTraC
+}  // namespace GTraC
 
 // Numbers and writes all nodes; the table receives the analysis set's
 // nodes with their degrees of freedom and FEM numbers, each written node

@@ -85,8 +85,8 @@ void writeBeamOrientations(zepstream& stream, PropertySet& set, const ElementTab
     orientationUnitVector(p1, p2, used, w, u);
     if (std::fabs(u[0]) < 1e-7 && std::fabs(u[1]) < 1e-7 && std::fabs(u[2]) < 1e-7) {
       errorStream << "Error: beam orientation vector aligned with element axis:" << std::endl;
-      errorStream << "Element [" << propInt8(element->id()) << "] in property set [ "
-                  << set.name().data() << " ] (id:[" << propInt8(set.id()) << "])" << std::endl;
+      errorStream << "Element [" << propInt8(element->id()) << "] in property set [ " << set.name().data() << " ] (id:["
+                  << propInt8(set.id()) << "])" << std::endl;
       errorStream << "\tOriginal orientation vector written to FEM file " << std::endl;
       for (int i = 0; i < 3; ++i) u[i] = used[i];
     }

@@ -91,6 +91,5 @@ void propFrameVector(const GTraC::CoordFrame& frame, const float point[3], const
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) axes[i][j] = turned[i][j];
   }
-  for (int j = 0; j < 3; ++j)
-    out[j] = static_cast<float>(v[0] * axes[0][j] + v[1] * axes[1][j] + v[2] * axes[2][j]);
+  for (int j = 0; j < 3; ++j) out[j] = static_cast<float>(v[0] * axes[0][j] + v[1] * axes[1][j] + v[2] * axes[2][j]);
 }

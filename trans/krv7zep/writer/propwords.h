@@ -13,7 +13,7 @@ namespace GTraC {
 class CoordFrame;
 class Element;
 class Field;
-} // namespace GTraC
+}  // namespace GTraC
 
 // An integer of a message, right-aligned in 8 columns.
 std::string propInt8(int value);

@@ -113,8 +113,7 @@ void writeElementProperties(zepstream& stream, ElementTable& elements, NodeTable
 
   int nextMaterial = materialStore().maxId() + 1;
   const std::vector<PropertySet*> sets = propAllSets();
-  infoStream << " ... " << propInt8(static_cast<int>(sets.size())) << " property sets in database."
-             << std::endl;
+  infoStream << " ... " << propInt8(static_cast<int>(sets.size())) << " property sets in database." << std::endl;
 
   for (PropertySet* set : sets) {
     const int type = set->condensationOption();
@@ -130,13 +129,24 @@ void writeElementProperties(zepstream& stream, ElementTable& elements, NodeTable
     const GTraC::Material* material = set->material();
     const int materialNumber = material ? material->id() : nextMaterial++;
     switch (type) {
-      case 18: writePointMass(stream, *set, materialNumber, dofs); break;
-      case 53: writePointInertia(stream, *set, materialNumber, dofs); break;
-      case 54: writePointSpringDamper(stream, *set, materialNumber, dofs); break;
-      case 35: propWriteShell(stream, *set); break;
+      case 18:
+        writePointMass(stream, *set, materialNumber, dofs);
+        break;
+      case 53:
+        writePointInertia(stream, *set, materialNumber, dofs);
+        break;
+      case 54:
+        writePointSpringDamper(stream, *set, materialNumber, dofs);
+        break;
+      case 35:
+        propWriteShell(stream, *set);
+        break;
       case 37:
-      case 42: writeBeamSectionCards(stream, *set); break;
-      default: break;
+      case 42:
+        writeBeamSectionCards(stream, *set);
+        break;
+      default:
+        break;
     }
     if (type == 42) writeBeamOrientations(stream, *set, elements);
   }

@@ -42,8 +42,10 @@ class EtypeCacheTest : public fatest::FaDbTest {
     int count = -1;
     std::vector<int> list(16, -7);
     const int st = q(&count, list.data());
-    if (status) *status = st;
-    else EXPECT_EQ(st, 0);
+    if (status)
+      *status = st;
+    else
+      EXPECT_EQ(st, 0);
     list.resize(static_cast<size_t>(count < 0 ? 0 : count));
     return list;
   }
@@ -75,25 +77,22 @@ TEST_F(EtypeCacheTest, EveryQueryFiltersByItsArguments) {
   };
   const Case cases[] = {
       {"GeoOpts", [](int* c, int* l) { return DbBulkGetPossibleGeoOpts(20, 1, 32, 35, 17, 3, 15, 2, 2, c, l); }, {2}},
-      {"CondOpts", [](int* c, int* l) { return DbBulkGetPossibleCondOpts(20, 1, 32, 2, 17, 3, 15, 2, 2, c, l); },
-       {35}},
+      {"CondOpts", [](int* c, int* l) { return DbBulkGetPossibleCondOpts(20, 1, 32, 2, 17, 3, 15, 2, 2, c, l); }, {35}},
       {"CondOpts2", [](int* c, int* l) { return DbBulkGetPossibleCondOpts2(20, 1, 32, 2, c, l); }, {35}},
       {"LamOpts", [](int* c, int* l) { return DbBulkGetPossibleLamOpts(20, 1, 32, 2, 17, 35, 15, 2, 2, c, l); }, {3}},
       {"LamOpts2", [](int* c, int* l) { return DbBulkGetPossibleLamOpts2(20, 1, 32, 2, 35, c, l); }, {3}},
-      {"FormOpts", [](int* c, int* l) { return DbBulkGetPossibleFormOpts(20, 1, 32, 2, 35, 3, 15, 2, 2, c, l); },
-       {17}},
+      {"FormOpts", [](int* c, int* l) { return DbBulkGetPossibleFormOpts(20, 1, 32, 2, 35, 3, 15, 2, 2, c, l); }, {17}},
       {"FormOpts2", [](int* c, int* l) { return DbBulkGetPossibleFormOpts2(20, 1, 32, 2, 35, 3, c, l); }, {17}},
-      {"DofSets", [](int* c, int* l) { return DbBulkGetPossibleDofSets(20, 1, 32, 35, 2, 17, 3, 2, 2, c, l); },
-       {15}},
+      {"DofSets", [](int* c, int* l) { return DbBulkGetPossibleDofSets(20, 1, 32, 35, 2, 17, 3, 2, 2, c, l); }, {15}},
       {"DofSets2", [](int* c, int* l) { return DbBulkGetPossibleDofSets2(20, 1, 32, 35, 2, 17, 3, c, l); }, {15}},
-      {"MatlDirs", [](int* c, int* l) { return DbBulkGetPossibleMatlDirs(20, 1, 32, 2, 17, 3, 15, 35, 2, c, l); },
-       {2}},
-      {"MatlLins", [](int* c, int* l) { return DbBulkGetPossibleMatlLins(20, 1, 32, 2, 17, 3, 15, 35, 2, c, l); },
-       {2}},
+      {"MatlDirs", [](int* c, int* l) { return DbBulkGetPossibleMatlDirs(20, 1, 32, 2, 17, 3, 15, 35, 2, c, l); }, {2}},
+      {"MatlLins", [](int* c, int* l) { return DbBulkGetPossibleMatlLins(20, 1, 32, 2, 17, 3, 15, 35, 2, c, l); }, {2}},
       {"SelectedEtops",
-       [](int* c, int* l) { return DbBulkGetSelectedEtops(20, 1, 32, 2, 17, 3, 15, 2, 2, 35, c, l); }, {33}},
+       [](int* c, int* l) { return DbBulkGetSelectedEtops(20, 1, 32, 2, 17, 3, 15, 2, 2, 35, c, l); },
+       {33}},
       {"SelectedEtopsMat",
-       [](int* c, int* l) { return DbBulkGetSelectedEtopsMat(20, 1, 32, 2, 17, 3, 15, 35, c, l); }, {33}},
+       [](int* c, int* l) { return DbBulkGetSelectedEtopsMat(20, 1, 32, 2, 17, 3, 15, 35, c, l); },
+       {33}},
       {"PossibleEtops", [](int* c, int* l) { return DbBulkGetPossibleEtops(20, 1, 32, c, l); }, {2, 33}},
       {"FormOpts1", [](int* c, int* l) { return DbBulkGetPossibleFormOpts1(20, 1, 32, c, l); }, {1, 17}},
       {"DofSets1", [](int* c, int* l) { return DbBulkGetPossibleDofSets1(20, 1, 32, c, l); }, {6, 15}},

@@ -16,8 +16,8 @@ class SelectedEtypeTest : public fatest::FaDbTest {
                     int analysisType = 1) {
     const int lam = 1, form = 1, dof = 6, top = 2, dir = 1, lin = 1, cfg = 0;
     return DbCreateSelectedEtypeLists(code, analysisType, elementType, geo.data(), static_cast<int>(geo.size()),
-                                      cond.data(), static_cast<int>(cond.size()), &lam, 1, &form, 1, &dof, 1, &top,
-                                      1, &dir, 1, &lin, 1, &cfg, 1);
+                                      cond.data(), static_cast<int>(cond.size()), &lam, 1, &form, 1, &dof, 1, &top, 1,
+                                      &dir, 1, &lin, 1, &cfg, 1);
   }
   static std::vector<int> query(int code, int type, int elementType, int collect, int condense = 0) {
     int count = -1;
@@ -64,8 +64,8 @@ TEST_F(SelectedEtypeTest, UnknownCodesCreateNothing) {
     int status;
   };
   const Case cases[] = {
-      {99, 1, 20, 1, 37, 2, FA_STS_ANALYSIS_CODE_MISSING}, {32, 9, 20, 1, 37, 2, FA_STS_ANALYSIS_TYPE_MISSING},
-      {32, 1, 99, 1, 37, 2, FA_STS_ELEMENT_TYPE_MISSING},  {32, 1, 20, 0, 37, 2, FA_STS_GEOMETRIC_OPTION_MISSING},
+      {99, 1, 20, 1, 37, 2, FA_STS_ANALYSIS_CODE_MISSING},   {32, 9, 20, 1, 37, 2, FA_STS_ANALYSIS_TYPE_MISSING},
+      {32, 1, 99, 1, 37, 2, FA_STS_ELEMENT_TYPE_MISSING},    {32, 1, 20, 0, 37, 2, FA_STS_GEOMETRIC_OPTION_MISSING},
       {32, 1, 20, 1, 36, 2, FA_STS_CONDENSE_OPTION_MISSING}, {32, 1, 20, 1, 37, 5, FA_STS_TOPOLOGY_MISSING}};
   for (const Case& c : cases) {
     EXPECT_EQ(DbCreateSelectedEtype(c.type, c.code, c.geo, c.cond, 1, 1, c.top, 6, 1, 1, c.elementType), c.status)
@@ -87,8 +87,7 @@ TEST_F(SelectedEtypeTest, MissingFilterEntityIsAnAlertWithoutOutput) {
   ASSERT_EQ(create({1}), 0);
   dbtest::MessageCapture capture;
   int count = -7;
-  EXPECT_EQ(DbQuerySelectedEtypes(32, 1, 99, 0, 0, 0, 0, 0, 0, 0, 0, 0, SE_GEOMETRIC_OPTIONS, 16, &count, nullptr),
-            0);
+  EXPECT_EQ(DbQuerySelectedEtypes(32, 1, 99, 0, 0, 0, 0, 0, 0, 0, 0, 0, SE_GEOMETRIC_OPTIONS, 16, &count, nullptr), 0);
   EXPECT_EQ(count, -7);
   EXPECT_EQ(capture.count("DbAlert in fetch - selected_element_type"), 1);
 }

@@ -19,9 +19,9 @@ struct FieldRead {
 
 int readField(int id, FieldRead* f) {
   std::memset(f, 0x5a, sizeof *f);
-  return dbGetField(id, f->name, &f->object, &f->type, &f->entityType, &f->entityId, &f->option, &f->cidType,
-                    &f->cid, &f->defn, &f->dyn, &f->nvar, &f->ivar1, &f->ivar2, &f->ivar3, &f->k1, &f->k2, &f->k3,
-                    &f->linear, &f->ndyn, &f->nx, &f->ny, &f->nz);
+  return dbGetField(id, f->name, &f->object, &f->type, &f->entityType, &f->entityId, &f->option, &f->cidType, &f->cid,
+                    &f->defn, &f->dyn, &f->nvar, &f->ivar1, &f->ivar2, &f->ivar3, &f->k1, &f->k2, &f->k3, &f->linear,
+                    &f->ndyn, &f->nx, &f->ny, &f->nz);
 }
 
 class FieldTest : public FieldSession {};
@@ -54,8 +54,10 @@ TEST_F(FieldTest, CreateAllocatesIdsAndRefusesDuplicates) {
 TEST_F(FieldTest, DynamicVariableChecks) {
   struct Case {
     int object, defn, dynVar, ndyn, status;
-  } cases[] = {{1, 1, 13, 2, DB_STS_FIELD_DYN_OBJECT},   {0, 0, 13, 2, DB_STS_FIELD_DYN_OBJECT},
-               {0, 1, 12, 2, DB_STS_FIELD_DYN_VARIABLE}, {0, 1, 14, 0, DB_STS_FIELD_DYN_COUNT},
+  } cases[] = {{1, 1, 13, 2, DB_STS_FIELD_DYN_OBJECT},
+               {0, 0, 13, 2, DB_STS_FIELD_DYN_OBJECT},
+               {0, 1, 12, 2, DB_STS_FIELD_DYN_VARIABLE},
+               {0, 1, 14, 0, DB_STS_FIELD_DYN_COUNT},
                {0, 1, 0, 2, DB_STS_FIELD_DYN_COUNT}};
   const float v[2] = {0, 1};
   for (const Case& c : cases) {
@@ -139,8 +141,8 @@ TEST_F(FieldTest, TableFieldReadWholeAndByStep) {
 TEST_F(FieldTest, StaticTableReadsWholeArray) {
   const float x[4] = {0, 1, 2, 3}, vals[4] = {1.5f, 2.5f, 3.5f, 4.5f};
   int id = 0;
-  ASSERT_EQ(DbFCreateField(&id, "t1", 0, 0, 0, 0, 0, 0, -1, 1, 1, 1, 0, 0, 0, 0, 0, "", "", "", 0, 4, 0, 0, x,
-                           nullptr, nullptr, vals),
+  ASSERT_EQ(DbFCreateField(&id, "t1", 0, 0, 0, 0, 0, 0, -1, 1, 1, 1, 0, 0, 0, 0, 0, "", "", "", 0, 4, 0, 0, x, nullptr,
+                           nullptr, vals),
             0);
   float xs[4] = {}, data[4] = {};
   ASSERT_EQ(DbFGetFieldTable(id, 1, 4, 1, 1, xs, nullptr, nullptr, data), 0);
@@ -156,8 +158,8 @@ TEST_F(FieldTest, StaticTableReadsWholeArray) {
 
 TEST_F(FieldTest, FunctionAndFemFieldsReadBack) {
   int id = 0;
-  ASSERT_EQ(DbFCreateField(&id, "fn", 1, 1, 0, 0, 0, 0, -1, DB_FIELD_DEFN_FUNCTION, 1, 7, 0, 0, 5, 3, 1, "'X*2",
-                           "1.0", "0", 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
+  ASSERT_EQ(DbFCreateField(&id, "fn", 1, 1, 0, 0, 0, 0, -1, DB_FIELD_DEFN_FUNCTION, 1, 7, 0, 0, 5, 3, 1, "'X*2", "1.0",
+                           "0", 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
             0);
   FieldRead f;
   ASSERT_EQ(readField(id, &f), 0);
@@ -178,8 +180,8 @@ TEST_F(FieldTest, FunctionAndFemFieldsReadBack) {
   EXPECT_STREQ(small, "'X");
 
   id = 0;
-  ASSERT_EQ(DbFCreateField(&id, "fem", 0, 0, 0, 0, 0, 0, 0, DB_FIELD_DEFN_FEM, 0, 0, 0, 0, 2, 11, 12, "", "", "", 0,
-                           0, 0, 0, nullptr, nullptr, nullptr, nullptr),
+  ASSERT_EQ(DbFCreateField(&id, "fem", 0, 0, 0, 0, 0, 0, 0, DB_FIELD_DEFN_FEM, 0, 0, 0, 0, 2, 11, 12, "", "", "", 0, 0,
+                           0, 0, nullptr, nullptr, nullptr, nullptr),
             0);
   ASSERT_EQ(readField(id, &f), 0);
   EXPECT_EQ(f.cid, 0);
@@ -325,11 +327,11 @@ TEST_F(FieldTest, ModifyReplacesTableAndKeepsFrame) {
   ASSERT_EQ(DbFGetFieldTable(id, 1, 3, 1, 1, nullptr, nullptr, nullptr, data), 0);
   EXPECT_EQ(data[2], 9.0f);
   // The type of a field cannot change; nothing is written.
-  EXPECT_EQ(DbFModifyField(id, "t3", 0, 1, 0, 0, 0, 0, -1, 1, 1, 1, 0, 0, 0, 0, 0, "", "", "", 0, 3, 0, 0, x2,
-                           nullptr, nullptr, vals2),
+  EXPECT_EQ(DbFModifyField(id, "t3", 0, 1, 0, 0, 0, 0, -1, 1, 1, 1, 0, 0, 0, 0, 0, "", "", "", 0, 3, 0, 0, x2, nullptr,
+                           nullptr, vals2),
             DB_STS_FIELD_TYPE_CHANGE);
-  EXPECT_EQ(DbFModifyField(55, "t3", 0, 0, 0, 0, 0, 0, -1, 1, 1, 1, 0, 0, 0, 0, 0, "", "", "", 0, 3, 0, 0, x2,
-                           nullptr, nullptr, vals2),
+  EXPECT_EQ(DbFModifyField(55, "t3", 0, 0, 0, 0, 0, 0, -1, 1, 1, 1, 0, 0, 0, 0, 0, "", "", "", 0, 3, 0, 0, x2, nullptr,
+                           nullptr, vals2),
             DB_STS_FIELD_NOT_FOUND);
   ASSERT_EQ(readField(id, &f), 0);
   EXPECT_STREQ(f.name, "t2");

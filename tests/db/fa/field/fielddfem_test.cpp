@@ -78,8 +78,7 @@ TEST_F(FieldDFemTest, NodeFieldStepsAndReads) {
   count = 1;
   EXPECT_EQ(DbGetFieldDFemByEnt(id, &count, 6, nullptr, nullptr, nullptr, nullptr, nullptr, one), 0);
   EXPECT_EQ(one[0], 12.0f);
-  EXPECT_EQ(DbGetFieldDFemByEnt(id, &count, 9, nullptr, nullptr, nullptr, nullptr, nullptr, one),
-            DB_STS_MEM_NO_RECORD);
+  EXPECT_EQ(DbGetFieldDFemByEnt(id, &count, 9, nullptr, nullptr, nullptr, nullptr, nullptr, one), DB_STS_MEM_NO_RECORD);
   EXPECT_EQ(DbCountFieldDFemByEnt(id, 4, &count), 0);
   EXPECT_EQ(count, 1);
   // A capacity below the rows returns that many.
@@ -125,8 +124,8 @@ TEST_F(FieldDFemTest, BadInputChangesNothing) {
   const int nodes[1] = {1};
   const float v[6] = {};
   int id = 0;
-  EXPECT_EQ(DbFCreateFieldDFemStatic(&id, "t", 0, 5, DB_FIELD_ENTITY_NODE, 1, nullptr, nodes, nullptr, nullptr,
-                                     nullptr, nullptr, v),
+  EXPECT_EQ(DbFCreateFieldDFemStatic(&id, "t", 0, 5, DB_FIELD_ENTITY_NODE, 1, nullptr, nodes, nullptr, nullptr, nullptr,
+                                     nullptr, v),
             DB_STS_FV_BAD_TYPE);
   EXPECT_EQ(fieldCount(), 0);
   id = nodeField("s", {1}, {1.0f});
@@ -134,11 +133,11 @@ TEST_F(FieldDFemTest, BadInputChangesNothing) {
   EXPECT_EQ(DbFCreateFieldDFemStatic(&other, "s", 0, 0, DB_FIELD_ENTITY_NODE, 1, nullptr, nodes, nullptr, nullptr,
                                      nullptr, nullptr, v),
             DB_STS_FIELD_NAME_IN_USE);
-  EXPECT_EQ(DbFModifyFieldDFemStatic(id, "s", 0, 1, DB_FIELD_ENTITY_NODE, 1, nullptr, nodes, nullptr, nullptr,
-                                     nullptr, nullptr, v),
+  EXPECT_EQ(DbFModifyFieldDFemStatic(id, "s", 0, 1, DB_FIELD_ENTITY_NODE, 1, nullptr, nodes, nullptr, nullptr, nullptr,
+                                     nullptr, v),
             DB_STS_FIELD_TYPE_CHANGE);
-  EXPECT_EQ(DbFModifyFieldDFemStatic(77, "s", 0, 0, DB_FIELD_ENTITY_NODE, 1, nullptr, nodes, nullptr, nullptr,
-                                     nullptr, nullptr, v),
+  EXPECT_EQ(DbFModifyFieldDFemStatic(77, "s", 0, 0, DB_FIELD_ENTITY_NODE, 1, nullptr, nodes, nullptr, nullptr, nullptr,
+                                     nullptr, v),
             DB_STS_FIELD_NOT_FOUND);
   EXPECT_EQ(fieldCount(), 1);
   float got = 0;
@@ -212,8 +211,10 @@ class FieldEvalTest : public FieldSession {
   static float eval(int field, int entityType, int id, int face = 0, int edge = 0, int pos = 0, int* status = nullptr) {
     float out = -1;
     const int st = GetFieldValues25(field, 1, 0, 1, nullptr, entityType, &id, &face, &edge, &pos, &out);
-    if (status) *status = st;
-    else EXPECT_EQ(st, 0);
+    if (status)
+      *status = st;
+    else
+      EXPECT_EQ(st, 0);
     return out;
   }
 };
@@ -309,16 +310,16 @@ TEST_F(FieldEvalTest, TimeInterpolationAndExtrapolation) {
   int ids[3] = {};
   for (int option = 0; option < 3; ++option) {
     const std::string name = "dyn" + std::to_string(option);
-    ASSERT_EQ(DbFCreateFieldDFemV2(&ids[option], name.c_str(), DB_FIELD_NON_SPATIAL, 0, DB_FIELD_ENTITY_NODE, 1,
-                                   nullptr, node, nullptr, nullptr, nullptr, nullptr, DB_FIELD_VAR_TIME, option, 2,
-                                   steps, values),
-              0);
+    ASSERT_EQ(
+        DbFCreateFieldDFemV2(&ids[option], name.c_str(), DB_FIELD_NON_SPATIAL, 0, DB_FIELD_ENTITY_NODE, 1, nullptr,
+                             node, nullptr, nullptr, nullptr, nullptr, DB_FIELD_VAR_TIME, option, 2, steps, values),
+        0);
   }
   auto at = [&](int field, float time, const int* n) {
     float out = -1;
-    EXPECT_EQ(GetFieldValues25Dyn(field, 1, 0, 1, nullptr, DB_FIELD_ENTITY_NODE, n, nullptr, nullptr, nullptr, time,
-                                  &out),
-              0);
+    EXPECT_EQ(
+        GetFieldValues25Dyn(field, 1, 0, 1, nullptr, DB_FIELD_ENTITY_NODE, n, nullptr, nullptr, nullptr, time, &out),
+        0);
     return out;
   };
   EXPECT_FLOAT_EQ(at(ids[0], 0.25f, node), 12.5f);

@@ -21,8 +21,8 @@ class FieldRowsTest : public FieldSession {
 
 TEST_F(FieldRowsTest, ModifyRewritesFunctionRow) {
   int id = 0;
-  ASSERT_EQ(DbFCreateField(&id, "fn", 0, 0, 0, 0, 0, 0, -1, DB_FIELD_DEFN_FUNCTION, 1, 7, 0, 0, 4, 3, 1, "'X*2",
-                           "1.0", "0", 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
+  ASSERT_EQ(DbFCreateField(&id, "fn", 0, 0, 0, 0, 0, 0, -1, DB_FIELD_DEFN_FUNCTION, 1, 7, 0, 0, 4, 3, 1, "'X*2", "1.0",
+                           "0", 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
             0);
   ASSERT_EQ(DbFModifyField(id, nullptr, 0, 0, 0, 0, 0, 0, -1, DB_FIELD_DEFN_FUNCTION, 1, 7, 0, 0, 5, 2, 0, "'Y+10",
                            "2.", nullptr, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
@@ -41,11 +41,11 @@ TEST_F(FieldRowsTest, ModifyRewritesFunctionRow) {
 
 TEST_F(FieldRowsTest, ModifyRewritesFemRow) {
   int id = 0;
-  ASSERT_EQ(DbFCreateField(&id, "fem", 0, 0, 0, 0, 0, 0, 0, DB_FIELD_DEFN_FEM, 0, 0, 0, 0, 2, 11, 12, "", "", "", 0,
-                           0, 0, 0, nullptr, nullptr, nullptr, nullptr),
+  ASSERT_EQ(DbFCreateField(&id, "fem", 0, 0, 0, 0, 0, 0, 0, DB_FIELD_DEFN_FEM, 0, 0, 0, 0, 2, 11, 12, "", "", "", 0, 0,
+                           0, 0, nullptr, nullptr, nullptr, nullptr),
             0);
-  ASSERT_EQ(DbFModifyField(id, nullptr, 0, 0, 0, 0, 0, 0, 0, DB_FIELD_DEFN_FEM, 0, 0, 0, 0, 2, 21, 22, "", "", "", 0,
-                           0, 0, 0, nullptr, nullptr, nullptr, nullptr),
+  ASSERT_EQ(DbFModifyField(id, nullptr, 0, 0, 0, 0, 0, 0, 0, DB_FIELD_DEFN_FEM, 0, 0, 0, 0, 2, 21, 22, "", "", "", 0, 0,
+                           0, 0, nullptr, nullptr, nullptr, nullptr),
             0);
   int k1 = -1, k2 = -1, k3 = -1;
   ASSERT_EQ(readKs(id, &k1, &k2, &k3), 0);
@@ -58,13 +58,15 @@ TEST_F(FieldRowsTest, ModifyChecksTheDynamicVariable) {
   const int id = plainField("t", DB_FIELD_DEFN_FUNCTION);
   struct Case {
     int object, defn, dynVar, ndyn, status;
-  } cases[] = {{1, 1, 13, 2, DB_STS_FIELD_DYN_OBJECT},   {0, 0, 13, 2, DB_STS_FIELD_DYN_OBJECT},
-               {0, 1, 12, 2, DB_STS_FIELD_DYN_VARIABLE}, {0, 1, 14, 0, DB_STS_FIELD_DYN_COUNT},
+  } cases[] = {{1, 1, 13, 2, DB_STS_FIELD_DYN_OBJECT},
+               {0, 0, 13, 2, DB_STS_FIELD_DYN_OBJECT},
+               {0, 1, 12, 2, DB_STS_FIELD_DYN_VARIABLE},
+               {0, 1, 14, 0, DB_STS_FIELD_DYN_COUNT},
                {0, 1, 0, 2, DB_STS_FIELD_DYN_COUNT}};
   const float v[2] = {0, 1};
   for (const Case& c : cases) {
-    EXPECT_EQ(dbModifyField(id, "u", c.object, 0, 0, 0, 0, 0, -1, c.defn, 0, 0, 0, 0, 0, 0, 0, "", "", "", 0,
-                            c.dynVar, c.ndyn, 0, 0, 0, v, nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(dbModifyField(id, "u", c.object, 0, 0, 0, 0, 0, -1, c.defn, 0, 0, 0, 0, 0, 0, 0, "", "", "", 0, c.dynVar,
+                            c.ndyn, 0, 0, 0, v, nullptr, nullptr, nullptr, nullptr),
               c.status);
   }
   int same = 0;
@@ -79,8 +81,8 @@ TEST_F(FieldRowsTest, DiscreteFieldRefusesTheIdOfAnExistingField) {
   const int nodes[] = {1, 2};
   const float values[] = {1.0f, 2.0f};
   int id = first;
-  EXPECT_EQ(DbFCreateFieldDFemStatic(&id, "d", 0, 0, DB_FIELD_ENTITY_NODE, 2, nullptr, nodes, nullptr, nullptr,
-                                     nullptr, nullptr, values),
+  EXPECT_EQ(DbFCreateFieldDFemStatic(&id, "d", 0, 0, DB_FIELD_ENTITY_NODE, 2, nullptr, nodes, nullptr, nullptr, nullptr,
+                                     nullptr, values),
             DB_STS_DUPLICATE);
   EXPECT_EQ(fieldCount(), 3);
   int other = 0;

@@ -48,8 +48,8 @@ class FieldSession : public femtest::FemSession {
   }
   // A scalar spatial field of any definition type without data.
   int plainField(const char* name, int defn = DB_FIELD_DEFN_FUNCTION, int id = 0, int object = 0) {
-    int st = DbFCreateField(&id, name, object, 0, 0, 0, 0, 0, -1, defn, 0, 0, 0, 0, 0, 0, 0, "", "", "", 0, 0, 0,
-                            0, nullptr, nullptr, nullptr, nullptr);
+    int st = DbFCreateField(&id, name, object, 0, 0, 0, 0, 0, -1, defn, 0, 0, 0, 0, 0, 0, 0, "", "", "", 0, 0, 0, 0,
+                            nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(st, 0) << name;
     return id;
   }

@@ -35,16 +35,16 @@ TEST_F(LbcDbTest, RowsWalkedInVariableOrderAndCounted) {
   int var, type, sov, dyn, eval, ival, node, fields[3], dynFields[3], regions[3];
   char text[36];
   float reals[3];
-  while (DbGetNextLbcInputData(&var, &type, &sov, &dyn, &eval, &ival, text, reals, fields, dynFields, regions,
-                               &node) == 0) {
+  while (DbGetNextLbcInputData(&var, &type, &sov, &dyn, &eval, &ival, text, reals, fields, dynFields, regions, &node) ==
+         0) {
     order.push_back(var);
     EXPECT_FLOAT_EQ(reals[0], static_cast<float>(var));
     EXPECT_EQ(regions[0], 1);
   }
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(DbGetNextLbcInputData(&var, &type, &sov, &dyn, &eval, &ival, text, reals, fields, dynFields, regions,
-                                  &node),
-            13000006);
+  EXPECT_EQ(
+      DbGetNextLbcInputData(&var, &type, &sov, &dyn, &eval, &ival, text, reals, fields, dynFields, regions, &node),
+      13000006);
 
   int n = 0;
   int vars[3], evals[3], nodes[3], t[3], s[3], d[3], iv[3];
@@ -117,8 +117,8 @@ TEST_F(LbcDbTest, FieldChangeMarksTheLbcsUsingItNotEvaluated) {
   EXPECT_EQ(evaluated(other), 1);
 
   for (int lbc : {third, dynamic}) ASSERT_EQ(DbLbcSetEvaluated(lbc, 1), 0);
-  ASSERT_EQ(DbFModifyField(12, "field12", 0, 0, -1, -1, 1, 0, -1, 4, 1, 1, 0, 0, 0, 0, 0, nullptr, nullptr,
-                           nullptr, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
+  ASSERT_EQ(DbFModifyField(12, "field12", 0, 0, -1, -1, 1, 0, -1, 4, 1, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, 0,
+                           0, 0, 0, nullptr, nullptr, nullptr, nullptr),
             0);
   EXPECT_EQ(DbTransactionEnd(), 0) << "the modification leaves its level to the caller";
   EXPECT_EQ(evaluated(third), 0);

@@ -72,8 +72,8 @@ TEST_F(LbcDbTest, FemDataMergedWithInputInVariableOrder) {
                             fields, nodes, dynFields),
             0);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(DbGetLbcFemData(99, &count, types, ids, subs, pos, app, counts, vars, dtypes, sov, dyn, ints, reals,
-                            fields, nodes, dynFields),
+  EXPECT_EQ(DbGetLbcFemData(99, &count, types, ids, subs, pos, app, counts, vars, dtypes, sov, dyn, ints, reals, fields,
+                            nodes, dynFields),
             13000213);
 }
 

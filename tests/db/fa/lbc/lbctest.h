@@ -10,9 +10,9 @@
 
 namespace lbctest {
 
-constexpr int kTypeForce = 7;      // one application region
+constexpr int kTypeForce = 7;         // one application region
 constexpr int kTypeTwoRegion = 1045;  // application regions 1 and 2
-constexpr int kTypePressure = 8;   // category 2, FE select type ELEM2D
+constexpr int kTypePressure = 8;      // category 2, FE select type ELEM2D
 
 class LbcDbTest : public fatest::FaDbTest {
  protected:

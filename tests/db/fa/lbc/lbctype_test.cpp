@@ -18,7 +18,9 @@ TEST_F(LbcDbTest, SelectDatatypeStoredReadAndUnique) {
   EXPECT_STREQ(fem, "FEM_NODAL");
   EXPECT_EQ(DbCreateLbcSelectDatatype(lbctest::kTypeForce, 1, 0, 1, "A", "B"), 13000004);
 
-  struct Case { int category, dim, region; } misses[] = {{2, 0, 1}, {1, 1, 1}, {1, 0, 2}};
+  struct Case {
+    int category, dim, region;
+  } misses[] = {{2, 0, 1}, {1, 1, 1}, {1, 0, 2}};
   for (const auto& c : misses) {
     char g[8] = "keep", f[8] = "keep";
     EXPECT_EQ(DbGetLbcSelectDatatype(lbctest::kTypeForce, c.category, c.dim, c.region, g, f), 13000101);

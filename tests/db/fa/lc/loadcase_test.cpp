@@ -42,9 +42,8 @@ class LoadCaseTest : public lctest::LcDbTest {
                     const char* dyn = "") {
     int id = -1;
     prio.resize(lbcs.size());
-    EXPECT_EQ(DbCreateLoadCase(name, type, "d", static_cast<int>(lbcs.size()), lbcs.data(), dyn, 0.5f,
-                               prio.data(), &id),
-              0);
+    EXPECT_EQ(
+        DbCreateLoadCase(name, type, "d", static_cast<int>(lbcs.size()), lbcs.data(), dyn, 0.5f, prio.data(), &id), 0);
     return id;
   }
 };

@@ -138,8 +138,7 @@ TEST_F(ParamSetTest, SetReadCountsFewerAndNone) {
   int types[3] = {}, ints[3] = {};
   float reals[3] = {};
   int count = 3;
-  EXPECT_EQ(DbGetParamSetEntries(5, &count, names.data(), types, reals, texts.data(), ints),
-            DB_STS_PSET_FEWER_ENTRIES);
+  EXPECT_EQ(DbGetParamSetEntries(5, &count, names.data(), types, reals, texts.data(), ints), DB_STS_PSET_FEWER_ENTRIES);
   EXPECT_EQ(count, 3);
   EXPECT_EQ(names[0], 'A');
   EXPECT_EQ(names[DB_PSET_NAME_CELL], 'B');

@@ -77,8 +77,7 @@ TEST_F(ParamSetVstringTest, MissingEntryGivesTypeMinusOne) {
   ASSERT_EQ(DbCreateParamSetEntryF(7, "PRESENT", 4, 0.0, "x", 0), 0);
   int type = 0, integer = 5;
   float real = 3.0f;
-  EXPECT_EQ(DbGetParamSetEntryVstring(7, "ABSENT", &type, &real, &arg_, &integer),
-            DB_STS_PSET_ENTRY_NOT_FOUND);
+  EXPECT_EQ(DbGetParamSetEntryVstring(7, "ABSENT", &type, &real, &arg_, &integer), DB_STS_PSET_ENTRY_NOT_FOUND);
   EXPECT_EQ(type, -1);
   EXPECT_EQ(integer, -1);
   EXPECT_EQ(real, 0.0f);
@@ -107,8 +106,7 @@ TEST_F(ParamSetVstringTest, RefusesValuesThatAreNotDefinedScalarStrings) {
     void* before = global_.value.p;
     int type = 9, integer = 9;
     float real = 9.0f;
-    EXPECT_EQ(DbGetParamSetEntryVstring(7, "S", &type, &real, &arg_, &integer), DB_STS_PSET_NOT_VSTRING)
-        << c.what;
+    EXPECT_EQ(DbGetParamSetEntryVstring(7, "S", &type, &real, &arg_, &integer), DB_STS_PSET_NOT_VSTRING) << c.what;
     EXPECT_EQ(type, 0) << c.what;
     EXPECT_EQ(integer, -1) << c.what;
     EXPECT_EQ(real, 0.0f) << c.what;

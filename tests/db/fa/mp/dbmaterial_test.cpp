@@ -17,8 +17,7 @@ class MaterialTest : public materialtest::MaterialDbTest {
     MaterialDbTest::SetUp();
     ASSERT_EQ(DbCommit(), 0);
   }
-  int create(const char* name, int category = 1, int linearity = 1, int directionality = 1,
-             int type = 0) {
+  int create(const char* name, int category = 1, int linearity = 1, int directionality = 1, int type = 0) {
     int id = -1;
     EXPECT_EQ(DbFCreateMaterial(name, "desc", category, linearity, directionality, type, &id), 0);
     return id;
@@ -42,8 +41,8 @@ TEST_F(MaterialTest, StatusConvention) {
   struct Case {
     const char* what;
     int status;
-    int lastSql;          // DbLastSqlCode afterwards
-    const char* report;   // null: nothing reported
+    int lastSql;         // DbLastSqlCode afterwards
+    const char* report;  // null: nothing reported
     int abort;
   };
   const Case cases[] = {
@@ -52,10 +51,12 @@ TEST_F(MaterialTest, StatusConvention) {
       {"missing material", 13000120, 100, nullptr, 0},
       {"undefined linearity", 13000091, 100,
        "Sql error : code = 100 vector = []; DbAlert during insert - material table (DbFCreateMaterial). "
-       "Occurred in file dbmaterial.cpp at line", 0},
+       "Occurred in file dbmaterial.cpp at line",
+       0},
       {"engine failure", 13000007, -13,
        "Sql error : code = -13 vector = []; DbAbort during select - material. Occurred in file "
-       "dbmaterial.cpp at line", 1},
+       "dbmaterial.cpp at line",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

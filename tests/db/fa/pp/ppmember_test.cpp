@@ -43,8 +43,8 @@ class PpMemberTest : public fatest::FaDbTest {
     ASSERT_TRUE(Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity).isOk());
     ASSERT_TRUE(info->set_currentVp(vp).isOk());
     ASSERT_TRUE(info.update().isOk());
-    ASSERT_EQ(DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr, nullptr,
-                                    nullptr, nullptr, nullptr),
+    ASSERT_EQ(DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr),
               0);
     const int quad8Edges[] = {1, 5, 2, 2, 6, 3, 3, 7, 4, 4, 8, 1};
     ASSERT_EQ(DbFCreateElemTopology(8, "QUAD8", 2, 2, 8, 4, 1, 0, 0, 4, 0, 0, 0, 0, 0, 4, 8, quad8Edges, nullptr,
@@ -124,8 +124,8 @@ TEST_F(PpMemberTest, ElementsAreAssignedCountedAndFound) {
   struct Case {
     int element, region, status;
   };
-  for (const Case& c : {Case{99, 1, FA_STS_ELEMENT_MISSING}, Case{4, 0, FA_STS_REGION_MISSING},
-                        Case{4, 77, FA_STS_REGION_MISSING}})
+  for (const Case& c :
+       {Case{99, 1, FA_STS_ELEMENT_MISSING}, Case{4, 0, FA_STS_REGION_MISSING}, Case{4, 77, FA_STS_REGION_MISSING}})
     EXPECT_EQ(DbAssociateElementToRegion(c.element, c.region), c.status) << c.element << " " << c.region;
   EXPECT_EQ(regionOf(4), -FA_STS_REGION_MISSING);
   ASSERT_EQ(DbCountPhysPropRegionEntities(1, &count), 0);

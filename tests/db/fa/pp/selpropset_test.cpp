@@ -59,10 +59,9 @@ TEST_F(SelPropSetTest, StoredAndFound) {
 
 TEST_F(SelPropSetTest, MissingConfigurationsKeepTheOutput) {
   ASSERT_EQ(create(kBeam, 5), 0);
-  const SpsConfig cases[] = {
-      {{1, 32, 1, 37, 1, 1, 33, 6}},   // no row
-      {{1, 99, 1, 37, 1, 1, 2, 6}},    // unknown analysis code
-      {{1, 32, 1, 37, 1, 1, 2, 99}}};  // unknown dof set
+  const SpsConfig cases[] = {{{1, 32, 1, 37, 1, 1, 33, 6}},   // no row
+                             {{1, 99, 1, 37, 1, 1, 2, 6}},    // unknown analysis code
+                             {{1, 32, 1, 37, 1, 1, 2, 99}}};  // unknown dof set
   for (const SpsConfig& c : cases) {
     int set = -1;
     EXPECT_EQ(get(c, &set), FA_STS_NO_PROP_SET) << c.v[1] << " " << c.v[6] << " " << c.v[7];

@@ -15,8 +15,8 @@ class NamedRegionTest : public fatest::FaDbTest {
  protected:
   static void create(const char* name, std::vector<int> types, std::vector<int> ids, int allFem = 0, int target = 1,
                      int dim = 2) {
-    ASSERT_EQ(DbCreateNamedAppRegion(name, target, dim, static_cast<int>(ids.size()), allFem, types.data(),
-                                     ids.data(), nullptr),
+    ASSERT_EQ(DbCreateNamedAppRegion(name, target, dim, static_cast<int>(ids.size()), allFem, types.data(), ids.data(),
+                                     nullptr),
               0);
   }
   static KdbRef<AppRegionBundle> bundleOf(std::vector<const char*> names) {

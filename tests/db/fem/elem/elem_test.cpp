@@ -18,8 +18,7 @@ class ElemTest : public femtest::FemSession {
     const int n = static_cast<int>(ids.size());
     std::vector<int> tops(n, topology), gtypes(n, 0), gids(n, 0);
     int c = 0;
-    int st = DbFCreateElems(n, maxNodes, tops.data(), gtypes.data(), gids.data(), nodes.data(), group, ids.data(),
-                            &c);
+    int st = DbFCreateElems(n, maxNodes, tops.data(), gtypes.data(), gids.data(), nodes.data(), group, ids.data(), &c);
     if (conflict) *conflict = c;
     created = ids;
     return st;
@@ -36,8 +35,8 @@ class ElemTest : public femtest::FemSession {
 };
 
 TEST_F(ElemTest, RelationIndexOrder) {
-  const char* names[] = {"id", "geometry", "element_group", "group_element", "hidden_group_element",
-                         "geo_element_index"};
+  const char* names[] = {
+      "id", "geometry", "element_group", "group_element", "hidden_group_element", "geo_element_index"};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(dbRelIndexNumber(DB_REL_ELEMENT, names[i]), i);
 }
 
@@ -191,8 +190,8 @@ TEST_F(ElemTest, LargeModelRoundTrip) {
     const DbNodeRecord* r = DbGetNodeRecordPtr(id);
     int a = -1, f = -1;
     mDbGetNodeAnalysisIds(id, &a, &f);
-    if (!r || r->x != coord(id, 0) || r->y != coord(id, 1) || r->z != coord(id, 2) || a != id % 3 ||
-        f != id % 5 || r->elemCount != 4) {
+    if (!r || r->x != coord(id, 0) || r->y != coord(id, 1) || r->z != coord(id, 2) || a != id % 3 || f != id % 5 ||
+        r->elemCount != 4) {
       ++bad;
       ADD_FAILURE() << "node " << id;
     }

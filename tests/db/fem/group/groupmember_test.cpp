@@ -52,14 +52,17 @@ TEST_F(GroupMemberTest, TranslatorAdderChecksEntitiesAndTypes) {
     int type, id, status;
   };
   const Case cases[] = {
-      {DB_GRP_NODE, 4, 0},        {DB_GRP_NODE, 4, DB_STS_REL_DUPLICATE},
-      {DB_GRP_NODE, 99, 13000020}, {DB_GRP_ELEMENT, 2, 0},
-      {DB_GRP_ELEMENT, 98, 13000041}, {DB_GRP_MPC, 1, 13000161},
-      {DB_GRP_CONNECTOR, 1, 13000161}, {55, 1, 13000161},
+      {DB_GRP_NODE, 4, 0},
+      {DB_GRP_NODE, 4, DB_STS_REL_DUPLICATE},
+      {DB_GRP_NODE, 99, 13000020},
+      {DB_GRP_ELEMENT, 2, 0},
+      {DB_GRP_ELEMENT, 98, 13000041},
+      {DB_GRP_MPC, 1, 13000161},
+      {DB_GRP_CONNECTOR, 1, 13000161},
+      {55, 1, 13000161},
       {DB_GRP_POINT, 12, DB_STS_POINT_NOT_FOUND},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(DbFAddMemberToGroup(c.type, c.id, 1, 2), c.status) << c.type << " " << c.id;
+  for (const Case& c : cases) EXPECT_EQ(DbFAddMemberToGroup(c.type, c.id, 1, 2), c.status) << c.type << " " << c.id;
   EXPECT_EQ(grouptest::nodesOf(2), (std::vector<int>{4}));
   EXPECT_EQ(grouptest::elemsOf(2), (std::vector<int>{2}));
 }

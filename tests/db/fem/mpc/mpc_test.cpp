@@ -53,7 +53,8 @@ class MpcTest : public femtest::FemSession {
     ASSERT_TRUE(ValidMpcType::insert(entry, ac, at, mt).isOk());
     KdbVarArray<int16_t> ids = entry->degreeOfFreedomIds();
     ASSERT_TRUE(ids.setSize(static_cast<int>(dofs.size())).isOk());
-    for (size_t i = 0; i < dofs.size(); ++i) ASSERT_TRUE(ids.set(static_cast<int>(i), static_cast<int16_t>(dofs[i])).isOk());
+    for (size_t i = 0; i < dofs.size(); ++i)
+      ASSERT_TRUE(ids.set(static_cast<int>(i), static_cast<int16_t>(dofs[i])).isOk());
     ASSERT_TRUE(entry.update().isOk());
   }
   // MPC id with `subs` sub-MPCs, each: independent term (node indep + s - 1,
@@ -404,9 +405,9 @@ TEST_F(MpcTest, GroupMembership) {
 }
 
 TEST_F(MpcTest, Validation) {
-  makeMpc(5, 1);                // type 1: no dof check
+  makeMpc(5, 1);  // type 1: no dof check
   addMpcType(20, 1, 0);
-  makeMpc(6, 1, 3, 1, 20);      // dofs 1 3 6 and 2
+  makeMpc(6, 1, 3, 1, 20);  // dofs 1 3 6 and 2
   int valid = -1;
   // No default analysis code in the control record.
   EXPECT_EQ(DbValidateMpc(5, &valid), DB_STS_MPC_NO_DEFAULT_ANALYSIS);
@@ -423,7 +424,7 @@ TEST_F(MpcTest, Validation) {
   addValidEntry(21, {5, 6});
   makeMpc(7, 1, 3, 1, 21);
   EXPECT_EQ(DbValidateMpc(7, &valid), 0);
-  EXPECT_EQ(valid, 1);  // 6 matches
+  EXPECT_EQ(valid, 1);   // 6 matches
   addMpcType(22, 1, 1);  // needs checking, no entry
   makeMpc(8, 1, 3, 1, 22);
   EXPECT_EQ(DbValidateMpc(8, &valid), 0);

@@ -31,13 +31,13 @@ class FemSession : public imdbtest::ImdbSession {
     imdbtest::ImdbSession::SetUp();
     DbElemTopCacheReset();
     catalogtest::insertGroupsAndCurrentViewport(3);
-    ASSERT_EQ(DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr,
-                                    nullptr, nullptr, nullptr, nullptr),
+    ASSERT_EQ(DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr),
               0);
     // QUAD8: one mid-side node on each of its four edges.
     const int quad8Edges[] = {1, 5, 2, 2, 6, 3, 3, 7, 4, 4, 8, 1};
-    ASSERT_EQ(DbFCreateElemTopology(8, "QUAD8", 2, 2, 8, 4, 1, 0, 0, 4, 0, 0, 0, 0, 0, 4, 8, quad8Edges,
-                                    nullptr, nullptr, nullptr, nullptr),
+    ASSERT_EQ(DbFCreateElemTopology(8, "QUAD8", 2, 2, 8, 4, 1, 0, 0, 4, 0, 0, 0, 0, 0, 4, 8, quad8Edges, nullptr,
+                                    nullptr, nullptr, nullptr),
               0);
   }
   void setActiveGroupNull() {

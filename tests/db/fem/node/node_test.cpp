@@ -34,8 +34,8 @@ class NodeTest : public femtest::FemSession {
 };
 
 TEST_F(NodeTest, RelationIndexOrder) {
-  const char* names[] = {"id", "geometry", "node_group", "group_node", "hidden_group_node", "geo_node_index",
-                         "node_analysis_ids"};
+  const char* names[] = {
+      "id", "geometry", "node_group", "group_node", "hidden_group_node", "geo_node_index", "node_analysis_ids"};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(dbRelIndexNumber(DB_REL_NODE, names[i]), i);
 }
 
@@ -78,9 +78,9 @@ TEST_F(NodeTest, GivenIdsAndDuplicates) {
     std::vector<int> ids = c.ids, frames(ids.size(), 0);
     std::vector<float> xyz(3 * ids.size(), 1.0f);
     int dup = 0, pos = 0, count = 0;
-    EXPECT_EQ(DbFCreateNodes(static_cast<int>(ids.size()), frames.data(), frames.data(), xyz.data(), 0, ids.data(),
-                             &dup),
-              c.status);
+    EXPECT_EQ(
+        DbFCreateNodes(static_cast<int>(ids.size()), frames.data(), frames.data(), xyz.data(), 0, ids.data(), &dup),
+        c.status);
     EXPECT_EQ(dup, c.dup);
     DbGetCreateNodesPosition(&pos);
     EXPECT_EQ(pos, c.position);

@@ -55,8 +55,7 @@ int32_t headerOf(const char* node) {
 }
 int32_t childOf(const char* slot) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(slot);
-  return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) |
-                              (uint32_t(p[2]) << 8) | uint32_t(p[3]));
+  return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]));
 }
 
 struct Examiner {
@@ -126,8 +125,7 @@ struct Examiner {
 void installSpiedStore(const BTreeScratchConfig& config) {
   bTreeScratchInstall(0, config);
   spyInner = bTreeScratchTable(0);
-  spyTable = BTreePageStore{spyGet, spySized, spyNode, spyFree,
-                            spyInner->growPage ? spyGrow : nullptr, spyCurrent};
+  spyTable = BTreePageStore{spyGet, spySized, spyNode, spyFree, spyInner->growPage ? spyGrow : nullptr, spyCurrent};
   bTreeSetPageStore(0, &spyTable);
   spy = StoreSpy{};
 }
@@ -138,8 +136,7 @@ void removeSpiedStore() {
 }
 
 TreeShape examine(BTreeIndex* index) {
-  Examiner in{bTreeGetPageStore(index->pageStore), index->keyLength + index->dataLength,
-               index->rootPage, TreeShape{}};
+  Examiner in{bTreeGetPageStore(index->pageStore), index->keyLength + index->dataLength, index->rootPage, TreeShape{}};
   if (index->rootPage == -1) {
     if (index->rightmostLeaf != -1) in.fail("empty index with a rightmost leaf");
     return in.shape;

@@ -29,12 +29,12 @@ void removeSpiedStore();
 struct TreeShape {
   bool ok = true;
   std::string error;
-  int height = 0;        // levels
+  int height = 0;  // levels
   int64_t entries = 0;
   int64_t nodes = 0;
-  std::vector<int32_t> keys;           // in order (first 4 bytes of each key)
-  std::vector<int32_t> leafCounts;     // entries per leaf, left to right
-  std::vector<int32_t> rootKeys;       // keys stored in the root
+  std::vector<int32_t> keys;        // in order (first 4 bytes of each key)
+  std::vector<int32_t> leafCounts;  // entries per leaf, left to right
+  std::vector<int32_t> rootKeys;    // keys stored in the root
 };
 // Checks the whole index: key order and bounds, equal leaf depths, no empty
 // node below the root, used bytes, rightmost leaf. Keys are int32 at offset 0.

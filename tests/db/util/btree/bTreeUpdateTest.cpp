@@ -29,8 +29,8 @@ const Layout kLayouts[] = {
     {"IndexHeap4096", {4096, true, 4096, 0}, 4},
     {"Memory128To1024", {128, false, 1024, 1024}, 4},
     {"MemoryWideEntries", {128, false, 1024, 1024}, 96},
-    {"Tiny64", {64, true, 64, 0}, 8},           // leaf 5 entries, node 3 slots
-    {"TinyGrowing", {16, false, 96, 96}, 4},    // roots from 28 bytes up to 96
+    {"Tiny64", {64, true, 64, 0}, 8},         // leaf 5 entries, node 3 slots
+    {"TinyGrowing", {16, false, 96, 96}, 4},  // roots from 28 bytes up to 96
 };
 
 class BTreeUpdate : public ::testing::TestWithParam<Layout> {
@@ -120,8 +120,7 @@ TEST_P(BTreeUpdate, AppendLoadsAscendingKeys) {
   // Fixed pages end up full: capacity - 1 entries in every leaf but the last.
   if (!GetParam().config.growLimitBytes) {
     const int32_t cap = (GetParam().config.nodeBytes - 4) / (4 + GetParam().dataLength);
-    for (size_t i = 0; i + 1 < shape.leafCounts.size(); ++i)
-      ASSERT_EQ(cap - 1, shape.leafCounts[i]) << "leaf " << i;
+    for (size_t i = 0; i + 1 < shape.leafCounts.size(); ++i) ASSERT_EQ(cap - 1, shape.leafCounts[i]) << "leaf " << i;
   }
 }
 
@@ -199,11 +198,23 @@ TEST_P(BTreeUpdate, RandomOperationsMatchAMap) {
       int st = bTreeSearch(&index, mode, &key, &keyOut, got.data());
       auto it = model.end();
       switch (mode) {
-        case -2: it = model.lower_bound(key); it = it == model.begin() ? model.end() : std::prev(it); break;
-        case -1: it = model.upper_bound(key); it = it == model.begin() ? model.end() : std::prev(it); break;
-        case 0: it = model.find(key); break;
-        case 1: it = model.lower_bound(key); break;
-        case 2: it = model.upper_bound(key); break;
+        case -2:
+          it = model.lower_bound(key);
+          it = it == model.begin() ? model.end() : std::prev(it);
+          break;
+        case -1:
+          it = model.upper_bound(key);
+          it = it == model.begin() ? model.end() : std::prev(it);
+          break;
+        case 0:
+          it = model.find(key);
+          break;
+        case 1:
+          it = model.lower_bound(key);
+          break;
+        case 2:
+          it = model.upper_bound(key);
+          break;
       }
       if (it == model.end()) {
         ASSERT_EQ(BTREE_STS_NO_RECORD, st) << "search " << key << " mode " << mode;

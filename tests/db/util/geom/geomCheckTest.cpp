@@ -62,8 +62,8 @@ int32_t solid(int32_t label, std::vector<int32_t> faces) {
 }
 
 std::vector<int32_t> listOf(int kind, int32_t id, int32_t countOffset, int32_t keyOffset) {
-  static int (*const readKey[4])(int32_t, void**) = {mDbGetPointReadKeyId, mDbGetCurveReadKeyId,
-                                                      mDbGetSurfaceReadKeyId, mDbGetSolidReadKeyId};
+  static int (*const readKey[4])(int32_t, void**) = {mDbGetPointReadKeyId, mDbGetCurveReadKeyId, mDbGetSurfaceReadKeyId,
+                                                     mDbGetSolidReadKeyId};
   std::vector<int32_t> out;
   void* a = nullptr;
   if (readKey[kind](id, &a) != 0) return out;
@@ -144,14 +144,12 @@ TEST_F(GeomCheck, FindingsTable) {
          curve(1, {1}, {});
        },
        13000033, "Vertex 1 does not refer back to curve 1\n"},
-      {"missing face of a solid",
-       [] { solid(1, {7}); }, DB_STS_SURFACE_NOT_FOUND, "Face (surface ID 7) does not exist for solid ID 1\n"},
-      {"missing edge of a point",
-       [] { point(1, {9}); }, DB_STS_CURVE_NOT_FOUND, "Edge (curve ID 9) does not exist for point ID 1\n"},
-      {"hidden unused point",
-       [] { point(-1, {}); }, 1, "Point ID 1 possibly should have been deleted.\n"},
-      {"hidden unused curve",
-       [] { curve(-4, {}, {}); }, 1, "Curve ID 1 possibly should have been deleted.\n"},
+      {"missing face of a solid", [] { solid(1, {7}); }, DB_STS_SURFACE_NOT_FOUND,
+       "Face (surface ID 7) does not exist for solid ID 1\n"},
+      {"missing edge of a point", [] { point(1, {9}); }, DB_STS_CURVE_NOT_FOUND,
+       "Edge (curve ID 9) does not exist for point ID 1\n"},
+      {"hidden unused point", [] { point(-1, {}); }, 1, "Point ID 1 possibly should have been deleted.\n"},
+      {"hidden unused curve", [] { curve(-4, {}, {}); }, 1, "Curve ID 1 possibly should have been deleted.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,9 +164,9 @@ TEST_F(GeomCheck, FindingsTable) {
 }
 
 TEST_F(GeomCheck, RepairRemovesMissingReferencesAndDeletesUnusedHiddenEntities) {
-  ASSERT_EQ(point(1, {5}), 1);       // edge 5 does not exist
-  ASSERT_EQ(point(-2, {}), 2);       // hidden, unused
-  ASSERT_EQ(surface(1, {}, {8}), 1); // body 8 does not exist
+  ASSERT_EQ(point(1, {5}), 1);        // edge 5 does not exist
+  ASSERT_EQ(point(-2, {}), 2);        // hidden, unused
+  ASSERT_EQ(surface(1, {}, {8}), 1);  // body 8 does not exist
   std::string out;
   EXPECT_EQ(runCheck(0, 1, &out), 0);
   EXPECT_TRUE(listOf(0, 1, DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY).empty());

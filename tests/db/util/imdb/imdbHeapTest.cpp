@@ -61,7 +61,7 @@ TEST_F(ImdbHeap, LargeBlockGetsAPageOfItsOwnSize) {
 }
 
 TEST_F(ImdbHeap, ShortFillRemainderIsHandedOutWithTheBlock) {
-  (void)alloc(8);  // a new page; its remainder is free space
+  (void)alloc(8);              // a new page; its remainder is free space
   RecordKey first = alloc(8);  // the rest of that block becomes the fill region
   DbFillRegion& fill = dbFillRegion();
   ASSERT_EQ(fill.page, first.page);
@@ -146,8 +146,7 @@ TEST_F(ImdbHeap, ReleaseRefusesBadKeysAndChangesNothing) {
   EXPECT_EQ(dbRelease(RecordKey{-1, 8}), DB_STS_HEAP_BAD_BLOCK);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("bad header in dbRelease (1048576)!\n"), std::string::npos);
-  EXPECT_NE(out.find("bad pageId in dbRelease (" + std::to_string(dbPageTable().count) + ")!\n"),
-            std::string::npos);
+  EXPECT_NE(out.find("bad pageId in dbRelease (" + std::to_string(dbPageTable().count) + ")!\n"), std::string::npos);
   EXPECT_NE(out.find("bad pageId in dbRelease (-1)!\n"), std::string::npos);
   EXPECT_EQ(freeBlocks().size(), before);
   // A block that overlaps a free one, and a second release, are refused.

@@ -19,12 +19,17 @@ struct ExpectedRelation {
 };
 
 const std::vector<ExpectedRelation> kRelations = {
-    {0, "point", 40, {"id 0/4/8: id:0", "label 1/8/8: label:4 id:0", "xyz 4/8/8:", "point_group 1/8/0:", "group_point 1/8/4:"}},
+    {0,
+     "point",
+     40,
+     {"id 0/4/8: id:0", "label 1/8/8: label:4 id:0", "xyz 4/8/8:", "point_group 1/8/0:", "group_point 1/8/4:"}},
     {1, "curve", 68, {"id 0/4/8: id:0", "label 1/8/8: label:4 id:0", "curve_group 1/8/0:", "group_curve 1/8/4:"}},
     {2, "surface", 68, {"id 0/4/8: id:0", "label 1/8/8: label:4 id:0", "surface_group 1/8/0:", "group_surface 1/8/4:"}},
     {3, "solid", 56, {"id 0/4/8: id:0", "label 1/8/8: label:4 id:0", "solid_group 1/8/0:", "group_solid 1/8/4:"}},
     {4, "cad_model", 1060, {"id 0/4/8:"}},
-    {5, "cad_model_tag", 284,
+    {5,
+     "cad_model_tag",
+     284,
      {"id 0/4/8:", "model_id_tag_id 1/8/8:", "model_id_model_tag_tag_id 2/12/0:", "model_tag_id_entity_id 2/12/0:",
       "entity_id_model_tag_id 2/12/0:"}},
     {6, "graphics_elem_scalar", 100, {"id 0/4/8:"}},
@@ -43,14 +48,20 @@ const std::vector<ExpectedRelation> kRelations = {
     {19, "lbc_connect", 16, {"lbc 1/8/8: lbc_id:0 ns"}},
     {20, "lbc_order", 40, {"lbc 1/8/8: lbc_id:0 ns"}},
     {21, "embeddings", 0, {"id 3/16/8:", "entity 3/16/8:"}},
-    {22, "mesh_control", 0,
+    {22,
+     "mesh_control",
+     0,
      {"id 0/4/8:", "label 1/8/8:", "entity-id 2/12/8:", "id-entity 2/12/8:", "entity-hardgeom 3/16/16:",
       "hardgeom-entity 3/16/0:"}},
     {23, "DOF_list", 104, {"id 0/4/8: id:0", "name 5/80/8: name:4[80]"}},
-    {24, "node", 56,
+    {24,
+     "node",
+     56,
      {"id 0/4/8: id:0", "geometry 2/12/8:", "node_group 1/8/0:", "group_node 1/8/8:", "hidden_group_node 1/8/8:",
       "geo_node_index 2/12/12:", "node_analysis_ids 0/4/8:"}},
-    {25, "element", 44,
+    {25,
+     "element",
+     44,
      {"id 0/4/8: id:0", "geometry 2/12/8:", "element_group 1/8/0:", "group_element 1/8/8:",
       "hidden_group_element 1/8/8:", "geo_element_index 2/12/0:"}},
     {26, "super_element", 1024, {"id 0/4/8: id:8", "name 5/80/8: name:12[80]"}},
@@ -59,18 +70,24 @@ const std::vector<ExpectedRelation> kRelations = {
     {29, "mpc", 32, {"id 0/4/8: mpc_id:0", "mpc_group 1/8/0:", "group_mpc 1/8/8:", "hidden_group_mpc 1/8/8:"}},
     {30, "mpc_term", 40, {"id 2/12/8: mpc_id:0 sub_mpc_id:4 mpc_term_id:8"}},
     {31, "mpc_term_dof", 0, {"id 3/16/8:", "dof 3/16/8:"}},
-    {32, "mpc_term_node", 28,
+    {32,
+     "mpc_term_node",
+     28,
      {"id 3/16/8: mpc_id:0 sub_mpc_id:4 mpc_term_id:8 node_id:20",
       "mpc_node 3/16/8: node_id:20 mpc_id:0 sub_mpc_id:4 mpc_term_id:8"}},
     {33, "mpc_type", 4, {"id 0/4/8: ns", "name 5/4/8: ns"}},
     {34, "sub_mpc", 8, {"id 1/8/8: sub_mpc_id:4 mpc_id:0", "mpc 1/8/8: mpc_id:0 sub_mpc_id:4"}},
     {35, "valid_mpc_type", 4, {"id 2/12/8: ns nil nil"}},
     {36, "beam_section", 88, {"id 0/4/8: id:0"}},
-    {37, "field_res_elem", 24,
+    {37,
+     "field_res_elem",
+     24,
      {"id 1/8/8: id:0 sequence_number:4", "elem_id 2/12/8: elem_id:8 id:0 sequence_number:4",
       "elem_nid 1/8/8: node_id:16 sequence_number:4"}},
     {38, "field_res_node", 12, {"id 1/8/8: id:0 node_id:4", "node_id 1/8/8: node_id:4 id:0"}},
-    {39, "phys_prop_value", 80,
+    {39,
+     "phys_prop_value",
+     80,
      {"region_id 1/8/8: region_id:0 phys_prop_id:4", "node_id 2/12/8: node_id:60 region_id:0 phys_prop_id:4"}},
     {40, "", 48, {"desvar_index 1/8/8: designStudyId:0 paramId:4"}},
     {41, "", 140, {"id 0/4/8: id:0", "studyid,id 1/8/8: designStudyId:36 id:0"}},
@@ -79,8 +96,8 @@ const std::vector<ExpectedRelation> kRelations = {
 
 // The same notation produced from a descriptor.
 std::string describe(const BTreeIndex& ix) {
-  std::string s = std::string(ix.name) + " " + std::to_string(ix.keyType) + "/" + std::to_string(ix.keyLength) +
-                  "/" + std::to_string(ix.dataLength) + ":";
+  std::string s = std::string(ix.name) + " " + std::to_string(ix.keyType) + "/" + std::to_string(ix.keyLength) + "/" +
+                  std::to_string(ix.dataLength) + ":";
   for (int f = 0; f < ix.keyFieldCount; ++f) {
     const KeyField& k = ix.keyFields[f];
     if (k.size == -1 && k.type == -1 && k.count == -1 && k.offset == -1) {
@@ -102,12 +119,18 @@ std::string describe(const BTreeIndex& ix) {
 
 int keyLengthOfType(int32_t type) {
   switch (type) {
-    case DB_KEY_INT1: return 4;
-    case DB_KEY_INT2: return 8;
-    case DB_KEY_INT3: return 12;
-    case DB_KEY_INT4: return 16;
-    case DB_KEY_REAL_INT: return 8;
-    default: return -1;
+    case DB_KEY_INT1:
+      return 4;
+    case DB_KEY_INT2:
+      return 8;
+    case DB_KEY_INT3:
+      return 12;
+    case DB_KEY_INT4:
+      return 16;
+    case DB_KEY_REAL_INT:
+      return 8;
+    default:
+      return -1;
   }
 }
 
@@ -155,14 +178,17 @@ TEST(ImdbRelationTable, CatalogueRecordLayouts) {
   };
   const std::vector<Layout> layouts = {
       {9, {"marker_table_id:4:1:4:0", "name:0:81:81:4"}},
-      {11, {"marker_table_id:4:1:4:0", "lbc_id:4:1:4:4", "dyn_eval_value:8:1:4:8", "use_flag:1:1:1:12",
-            "num_display_lines:1:1:1:13"}},
-      {19, {"lbc_id:4:1:4:0", "connectivity_type:1:1:1:4", "order_criteria:1:1:1:5", "order_data_required:1:1:1:6",
-            "app_region_1_id:4:1:4:8", "app_region_2_id:4:1:4:12"}},
+      {11,
+       {"marker_table_id:4:1:4:0", "lbc_id:4:1:4:4", "dyn_eval_value:8:1:4:8", "use_flag:1:1:1:12",
+        "num_display_lines:1:1:1:13"}},
+      {19,
+       {"lbc_id:4:1:4:0", "connectivity_type:1:1:1:4", "order_criteria:1:1:1:5", "order_data_required:1:1:1:6",
+        "app_region_1_id:4:1:4:8", "app_region_2_id:4:1:4:12"}},
       {24, {"id:4:1:4:0", "x:8:2:8:8", "y:8:2:8:16", "z:8:2:8:24", "node_index:4:1:4:32"}},
-      {25, {"id:4:1:4:0", "region_id_no_longer_used:4:1:4:4", "element_topology_id:1:1:1:8", "shape:1:1:1:9",
-            "node_count:1:1:1:10", "element_index:4:1:4:40", "node_list.pageId:4:1:4:20",
-            "node_list.pageOffset:4:1:4:24", "center.x:8:1:4:28", "center.y:8:1:4:32", "center.z:8:1:4:36"}},
+      {25,
+       {"id:4:1:4:0", "region_id_no_longer_used:4:1:4:4", "element_topology_id:1:1:1:8", "shape:1:1:1:9",
+        "node_count:1:1:1:10", "element_index:4:1:4:40", "node_list.pageId:4:1:4:20", "node_list.pageOffset:4:1:4:24",
+        "center.x:8:1:4:28", "center.y:8:1:4:32", "center.z:8:1:4:36"}},
   };
   for (const Layout& l : layouts) {
     const RelationCatalogEntry* c = dbRelCatalog(l.relation);

@@ -286,9 +286,18 @@ TEST_F(ImdbRel, MethodsDefaultsAndTriggers) {
   static std::vector<std::string> calls;
   calls.clear();
   RelationMethods own{};
-  own.beforeInsert = [](void*) { calls.push_back("5"); return 0; };
-  own.afterInsert = [](void*) { calls.push_back("4"); return 0; };
-  own.beforeDelete = [](void*) { calls.push_back("7"); return 0; };
+  own.beforeInsert = [](void*) {
+    calls.push_back("5");
+    return 0;
+  };
+  own.afterInsert = [](void*) {
+    calls.push_back("4");
+    return 0;
+  };
+  own.beforeDelete = [](void*) {
+    calls.push_back("7");
+    return 0;
+  };
   own.afterDelete = [](void* r) {
     calls.push_back("6");
     return *static_cast<int32_t*>(r) == 99 ? 13000777 : 0;

@@ -132,4 +132,3 @@ TEST(DbCompare, TuplesRealsAndShorts) {
 }
 
 }  // namespace
-

@@ -11,288 +11,268 @@
 namespace {
 
 class StoreTestObject : public DbObject {
-public:
-    explicit StoreTestObject(int id) : DbObject(id) {}
+ public:
+  explicit StoreTestObject(int id) : DbObject(id) {}
 };
 
 // Owns the objects of a test store.
 struct StoreFixture {
-    DbObjectStore<StoreTestObject> store;
-    std::vector<std::unique_ptr<StoreTestObject>> owned;
+  DbObjectStore<StoreTestObject> store;
+  std::vector<std::unique_ptr<StoreTestObject>> owned;
 
-    explicit StoreFixture(int capacity) : store(capacity) {}
-    StoreTestObject* make(int id)
-    {
-        owned.push_back(std::make_unique<StoreTestObject>(id));
-        return owned.back().get();
-    }
-    StoreTestObject* add(int id)
-    {
-        StoreTestObject* o = make(id);
-        store.insert(o);
-        return o;
-    }
-    std::vector<int> ids()
-    {
-        std::vector<int> out;
-        DbObjectStoreIterator<StoreTestObject> it(store);
-        while (StoreTestObject* o = it()) out.push_back(o->id());
-        return out;
-    }
+  explicit StoreFixture(int capacity) : store(capacity) {}
+  StoreTestObject* make(int id) {
+    owned.push_back(std::make_unique<StoreTestObject>(id));
+    return owned.back().get();
+  }
+  StoreTestObject* add(int id) {
+    StoreTestObject* o = make(id);
+    store.insert(o);
+    return o;
+  }
+  std::vector<int> ids() {
+    std::vector<int> out;
+    DbObjectStoreIterator<StoreTestObject> it(store);
+    while (StoreTestObject* o = it()) out.push_back(o->id());
+    return out;
+  }
 };
 
-TEST(DbObjectTest, ConstructionAndIds)
-{
-    DbObject a(5);
-    EXPECT_EQ(a.id(), 5);
-    EXPECT_EQ(a.altID(), 0);
-    EXPECT_TRUE(a.incomplete());
-    a.setId(7);
-    a.setAltID(3);
-    a.setIncomplete(false);
-    DbObject b(a);
-    EXPECT_EQ(b.id(), 7);
-    EXPECT_EQ(b.altID(), 3);
-    EXPECT_FALSE(b.incomplete());
-    EXPECT_TRUE(DbObject::sameId(a, DbObject(7)));
-    EXPECT_FALSE(DbObject::sameId(a, DbObject(8)));
+TEST(DbObjectTest, ConstructionAndIds) {
+  DbObject a(5);
+  EXPECT_EQ(a.id(), 5);
+  EXPECT_EQ(a.altID(), 0);
+  EXPECT_TRUE(a.incomplete());
+  a.setId(7);
+  a.setAltID(3);
+  a.setIncomplete(false);
+  DbObject b(a);
+  EXPECT_EQ(b.id(), 7);
+  EXPECT_EQ(b.altID(), 3);
+  EXPECT_FALSE(b.incomplete());
+  EXPECT_TRUE(DbObject::sameId(a, DbObject(7)));
+  EXPECT_FALSE(DbObject::sameId(a, DbObject(8)));
 }
 
-TEST(DbObjectStoreTest, CacheCapacityFollowsTheCapacity)
-{
-    const int cases[][2] = {{0, 4}, {64, 14}, {100, 17}, {1000, 45}, {10000, 134}};
-    for (const auto& c : cases) EXPECT_EQ(DbObjectStoreBase::cacheCapacityFor(c[0]), c[1]) << c[0];
+TEST(DbObjectStoreTest, CacheCapacityFollowsTheCapacity) {
+  const int cases[][2] = {{0, 4}, {64, 14}, {100, 17}, {1000, 45}, {10000, 134}};
+  for (const auto& c : cases) EXPECT_EQ(DbObjectStoreBase::cacheCapacityFor(c[0]), c[1]) << c[0];
 }
 
-TEST(DbObjectStoreTest, EmptyStore)
-{
+TEST(DbObjectStoreTest, EmptyStore) {
+  StoreFixture f(64);
+  EXPECT_EQ(f.store.find(1), nullptr);
+  EXPECT_EQ(f.store.maxId(), 0);
+  EXPECT_EQ(f.store.at(0), nullptr);
+  EXPECT_EQ(f.store.entries(), 0);
+  EXPECT_TRUE(f.ids().empty());
+}
+
+TEST(DbObjectStoreTest, CapacityZeroGrowsByItsCache) {
+  StoreFixture f(0);
+  EXPECT_EQ(f.store.cacheCapacity(), 4);
+  f.add(1);
+  EXPECT_EQ(f.store.capacity(), 4);
+  EXPECT_NE(f.store.find(1), nullptr);
+}
+
+TEST(DbObjectStoreTest, AscendingInsertsGrowAndStayFindable) {
+  StoreFixture f(64);
+  for (int i = 1; i <= 1000; ++i) {
+    f.add(i);
+    if (i == 64) {
+      EXPECT_EQ(f.store.capacity(), 64);
+    }
+    if (i == 65) {
+      EXPECT_EQ(f.store.capacity(), 78);
+    }
+  }
+  EXPECT_EQ(f.store.entries(), 1000);
+  for (int i = 1; i <= 1000; ++i) {
+    ASSERT_NE(f.store.find(i), nullptr) << i;
+    EXPECT_EQ(f.store.find(i)->id(), i);
+  }
+  EXPECT_EQ(f.store.find(0), nullptr);
+  EXPECT_EQ(f.store.find(1001), nullptr);
+  const std::vector<int> ids = f.ids();
+  ASSERT_EQ(ids.size(), 1000u);
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(ids[static_cast<size_t>(i)], i + 1);
+}
+
+TEST(DbObjectStoreTest, InsertOrderDoesNotMatter) {
+  StoreFixture up(8), down(8), mixed(8);
+  const int scattered[] = {50, 3, 77, 12, 9, 100, 1, 64, 33, 2, 88, 41, 5, 19, 70, 26};
+  for (int id : scattered) mixed.add(id);
+  for (int id = 1; id <= 100; ++id) up.add(id);
+  for (int id = 100; id >= 1; --id) down.add(id);
+  EXPECT_EQ(up.ids(), down.ids());
+  std::vector<int> expect(std::begin(scattered), std::end(scattered));
+  std::sort(expect.begin(), expect.end());
+  EXPECT_EQ(mixed.ids(), expect);
+  for (int id : scattered) EXPECT_NE(mixed.store.find(id), nullptr) << id;
+  EXPECT_EQ(mixed.store.find(4), nullptr);
+}
+
+TEST(DbObjectStoreTest, DuplicatesAreKeptAndCounted) {
+  for (bool atEnd : {false, true}) {
     StoreFixture f(64);
-    EXPECT_EQ(f.store.find(1), nullptr);
-    EXPECT_EQ(f.store.maxId(), 0);
-    EXPECT_EQ(f.store.at(0), nullptr);
-    EXPECT_EQ(f.store.entries(), 0);
-    EXPECT_TRUE(f.ids().empty());
-}
-
-TEST(DbObjectStoreTest, CapacityZeroGrowsByItsCache)
-{
-    StoreFixture f(0);
-    EXPECT_EQ(f.store.cacheCapacity(), 4);
     f.add(1);
-    EXPECT_EQ(f.store.capacity(), 4);
-    EXPECT_NE(f.store.find(1), nullptr);
-}
-
-TEST(DbObjectStoreTest, AscendingInsertsGrowAndStayFindable)
-{
-    StoreFixture f(64);
-    for (int i = 1; i <= 1000; ++i) {
-        f.add(i);
-        if (i == 64) {
-            EXPECT_EQ(f.store.capacity(), 64);
-        }
-        if (i == 65) {
-            EXPECT_EQ(f.store.capacity(), 78);
-        }
-    }
-    EXPECT_EQ(f.store.entries(), 1000);
-    for (int i = 1; i <= 1000; ++i) {
-        ASSERT_NE(f.store.find(i), nullptr) << i;
-        EXPECT_EQ(f.store.find(i)->id(), i);
-    }
-    EXPECT_EQ(f.store.find(0), nullptr);
-    EXPECT_EQ(f.store.find(1001), nullptr);
-    const std::vector<int> ids = f.ids();
-    ASSERT_EQ(ids.size(), 1000u);
-    for (int i = 0; i < 1000; ++i) EXPECT_EQ(ids[static_cast<size_t>(i)], i + 1);
-}
-
-TEST(DbObjectStoreTest, InsertOrderDoesNotMatter)
-{
-    StoreFixture up(8), down(8), mixed(8);
-    const int scattered[] = {50, 3, 77, 12, 9, 100, 1, 64, 33, 2, 88, 41, 5, 19, 70, 26};
-    for (int id : scattered) mixed.add(id);
-    for (int id = 1; id <= 100; ++id) up.add(id);
-    for (int id = 100; id >= 1; --id) down.add(id);
-    EXPECT_EQ(up.ids(), down.ids());
-    std::vector<int> expect(std::begin(scattered), std::end(scattered));
-    std::sort(expect.begin(), expect.end());
-    EXPECT_EQ(mixed.ids(), expect);
-    for (int id : scattered) EXPECT_NE(mixed.store.find(id), nullptr) << id;
-    EXPECT_EQ(mixed.store.find(4), nullptr);
-}
-
-TEST(DbObjectStoreTest, DuplicatesAreKeptAndCounted)
-{
-    for (bool atEnd : {false, true}) {
-        StoreFixture f(64);
-        f.add(1);
-        f.add(5);
-        StoreTestObject* a = f.add(7);
-        StoreTestObject* b = f.add(7);
-        if (!atEnd) f.add(9);
-        EXPECT_EQ(f.store.entries(), atEnd ? 4 : 5);
-        StoreTestObject* found = f.store.find(7);
-        EXPECT_TRUE(found == a || found == b);
-        int count = 0, position = -1;
-        StoreTestObject* first = f.store.findRun(7, count, position);
-        EXPECT_EQ(count, 2);
-        EXPECT_EQ(position, 2);
-        EXPECT_EQ(first->id(), 7);
-        EXPECT_EQ(f.store.indexOf(7), 2);
-        EXPECT_EQ(f.store.findRun(8, count, position), nullptr);
-        EXPECT_EQ(count, 0);
-        EXPECT_EQ(position, -1);
-    }
-}
-
-TEST(DbObjectStoreTest, MaxIdLooksAtTheCache)
-{
-    StoreFixture f(64);
-    f.add(10);
-    f.store.flush();
-    f.add(12);
-    EXPECT_EQ(f.store.maxId(), 12);
-
-    StoreFixture g(64);
-    g.add(0);
-    g.add(-1);
-    EXPECT_EQ(g.store.maxId(), 0);
-}
-
-TEST(DbObjectStoreTest, AppendRefusesIdsNotAboveTheLargest)
-{
-    StoreFixture f(64);
-    f.add(10);
-    EXPECT_EQ(f.store.append(f.make(10)), 1);
-    EXPECT_EQ(f.store.append(f.make(3)), 1);
-    EXPECT_EQ(f.store.entries(), 1);
-    EXPECT_EQ(f.store.append(f.make(11)), 0);
-    EXPECT_EQ(f.store.entries(), 2);
-}
-
-TEST(DbObjectStoreTest, RemoveTakesOutByIdAndIgnoresUnknownIds)
-{
-    StoreFixture f(64);
-    for (int id = 1; id <= 5; ++id) f.add(id);
-    StoreTestObject* stranger = f.make(42);
-    f.store.remove(stranger);
-    EXPECT_EQ(f.store.entries(), 5);
-    f.store.remove(f.store.find(3));
-    EXPECT_EQ(f.store.find(3), nullptr);
-    EXPECT_EQ(f.ids(), (std::vector<int>{1, 2, 4, 5}));
-}
-
-TEST(DbObjectStoreTest, ResizeBelowTheCountDropsTheTail)
-{
-    StoreFixture f(64);
-    for (int id = 1; id <= 10; ++id) f.add(id);
-    f.store.resize(4);
-    EXPECT_EQ(f.store.entries(), 4);
-    EXPECT_EQ(f.store.capacity(), 4);
-    EXPECT_EQ(f.ids(), (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(f.store.find(5), nullptr);
-}
-
-TEST(DbObjectStoreTest, FindOrCreateMakesOnePlaceholder)
-{
-    DbObjectStore<StoreTestObject> store(64);
-    StoreTestObject* a = store.findOrCreate(12);
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->id(), 12);
-    EXPECT_TRUE(a->incomplete());
-    EXPECT_EQ(store.findOrCreate(12), a);
-    EXPECT_EQ(store.entries(), 1);
-    delete a;
-}
-
-TEST(DbObjectStoreTest, SortAfterIdsChangeMakesFindWork)
-{
-    StoreFixture f(64);
-    for (int id = 1; id <= 20; ++id) f.add(id);
-    f.store.flush();
-    // Reverse the ids in place: the store is out of order until sorted.
-    for (auto& o : f.owned) o->setId(100 - o->id());
-    f.store.sortById();
-    for (int id = 80; id <= 99; ++id) {
-        ASSERT_NE(f.store.find(id), nullptr) << id;
-        EXPECT_EQ(f.store.find(id)->id(), id);
-    }
-    EXPECT_EQ(f.ids().front(), 80);
-}
-
-TEST(DbObjectStoreTest, SortWarnsAboutDuplicates)
-{
-    StoreFixture f(64);
-    f.add(3);
-    f.add(3);
-    f.add(1);
-    testing::internal::CaptureStdout();
-    f.store.sort();
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Warning - duplicates found in DbOjectStore!!!\n"), std::string::npos);
-}
-
-TEST(DbObjectStoreTest, CopySharesObjectsButNotArrays)
-{
-    auto f = std::make_unique<StoreFixture>(64);
-    for (int id = 1; id <= 30; ++id) f->add(id);
-    {
-        DbObjectStore<StoreTestObject> copy(f->store);
-        EXPECT_EQ(copy.entries(), 30);
-        EXPECT_EQ(copy.find(7), f->store.find(7));
-        copy.insert(f->make(99));
-        EXPECT_EQ(f->store.find(99), nullptr);
-    }
-    // The original is intact after the copy is gone.
-    EXPECT_EQ(f->store.entries(), 30);
-    EXPECT_NE(f->store.find(30), nullptr);
-}
-
-TEST(DbObjectStoreTest, AtMergesTheCache)
-{
-    StoreFixture f(64);
     f.add(5);
-    f.add(2);
-    f.add(9);
-    ASSERT_NE(f.store.at(0), nullptr);
-    EXPECT_EQ(f.store.at(0)->id(), 2);
-    EXPECT_EQ(f.store.at(2)->id(), 9);
-    EXPECT_EQ(f.store.at(3), nullptr);
-    EXPECT_EQ(f.store.at(-1), nullptr);
+    StoreTestObject* a = f.add(7);
+    StoreTestObject* b = f.add(7);
+    if (!atEnd) f.add(9);
+    EXPECT_EQ(f.store.entries(), atEnd ? 4 : 5);
+    StoreTestObject* found = f.store.find(7);
+    EXPECT_TRUE(found == a || found == b);
+    int count = 0, position = -1;
+    StoreTestObject* first = f.store.findRun(7, count, position);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(position, 2);
+    EXPECT_EQ(first->id(), 7);
+    EXPECT_EQ(f.store.indexOf(7), 2);
+    EXPECT_EQ(f.store.findRun(8, count, position), nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(position, -1);
+  }
 }
 
-} // namespace
+TEST(DbObjectStoreTest, MaxIdLooksAtTheCache) {
+  StoreFixture f(64);
+  f.add(10);
+  f.store.flush();
+  f.add(12);
+  EXPECT_EQ(f.store.maxId(), 12);
+
+  StoreFixture g(64);
+  g.add(0);
+  g.add(-1);
+  EXPECT_EQ(g.store.maxId(), 0);
+}
+
+TEST(DbObjectStoreTest, AppendRefusesIdsNotAboveTheLargest) {
+  StoreFixture f(64);
+  f.add(10);
+  EXPECT_EQ(f.store.append(f.make(10)), 1);
+  EXPECT_EQ(f.store.append(f.make(3)), 1);
+  EXPECT_EQ(f.store.entries(), 1);
+  EXPECT_EQ(f.store.append(f.make(11)), 0);
+  EXPECT_EQ(f.store.entries(), 2);
+}
+
+TEST(DbObjectStoreTest, RemoveTakesOutByIdAndIgnoresUnknownIds) {
+  StoreFixture f(64);
+  for (int id = 1; id <= 5; ++id) f.add(id);
+  StoreTestObject* stranger = f.make(42);
+  f.store.remove(stranger);
+  EXPECT_EQ(f.store.entries(), 5);
+  f.store.remove(f.store.find(3));
+  EXPECT_EQ(f.store.find(3), nullptr);
+  EXPECT_EQ(f.ids(), (std::vector<int>{1, 2, 4, 5}));
+}
+
+TEST(DbObjectStoreTest, ResizeBelowTheCountDropsTheTail) {
+  StoreFixture f(64);
+  for (int id = 1; id <= 10; ++id) f.add(id);
+  f.store.resize(4);
+  EXPECT_EQ(f.store.entries(), 4);
+  EXPECT_EQ(f.store.capacity(), 4);
+  EXPECT_EQ(f.ids(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(f.store.find(5), nullptr);
+}
+
+TEST(DbObjectStoreTest, FindOrCreateMakesOnePlaceholder) {
+  DbObjectStore<StoreTestObject> store(64);
+  StoreTestObject* a = store.findOrCreate(12);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->id(), 12);
+  EXPECT_TRUE(a->incomplete());
+  EXPECT_EQ(store.findOrCreate(12), a);
+  EXPECT_EQ(store.entries(), 1);
+  delete a;
+}
+
+TEST(DbObjectStoreTest, SortAfterIdsChangeMakesFindWork) {
+  StoreFixture f(64);
+  for (int id = 1; id <= 20; ++id) f.add(id);
+  f.store.flush();
+  // Reverse the ids in place: the store is out of order until sorted.
+  for (auto& o : f.owned) o->setId(100 - o->id());
+  f.store.sortById();
+  for (int id = 80; id <= 99; ++id) {
+    ASSERT_NE(f.store.find(id), nullptr) << id;
+    EXPECT_EQ(f.store.find(id)->id(), id);
+  }
+  EXPECT_EQ(f.ids().front(), 80);
+}
+
+TEST(DbObjectStoreTest, SortWarnsAboutDuplicates) {
+  StoreFixture f(64);
+  f.add(3);
+  f.add(3);
+  f.add(1);
+  testing::internal::CaptureStdout();
+  f.store.sort();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Warning - duplicates found in DbOjectStore!!!\n"), std::string::npos);
+}
+
+TEST(DbObjectStoreTest, CopySharesObjectsButNotArrays) {
+  auto f = std::make_unique<StoreFixture>(64);
+  for (int id = 1; id <= 30; ++id) f->add(id);
+  {
+    DbObjectStore<StoreTestObject> copy(f->store);
+    EXPECT_EQ(copy.entries(), 30);
+    EXPECT_EQ(copy.find(7), f->store.find(7));
+    copy.insert(f->make(99));
+    EXPECT_EQ(f->store.find(99), nullptr);
+  }
+  // The original is intact after the copy is gone.
+  EXPECT_EQ(f->store.entries(), 30);
+  EXPECT_NE(f->store.find(30), nullptr);
+}
+
+TEST(DbObjectStoreTest, AtMergesTheCache) {
+  StoreFixture f(64);
+  f.add(5);
+  f.add(2);
+  f.add(9);
+  ASSERT_NE(f.store.at(0), nullptr);
+  EXPECT_EQ(f.store.at(0)->id(), 2);
+  EXPECT_EQ(f.store.at(2)->id(), 9);
+  EXPECT_EQ(f.store.at(3), nullptr);
+  EXPECT_EQ(f.store.at(-1), nullptr);
+}
+
+}  // namespace
 
 namespace {
 
-TEST(DbObjectStoreTest, OneMillionShuffledInsertsFindAndIterateInOrder)
-{
-    constexpr int kCount = 1000000;
-    std::vector<int> order(kCount);
-    for (int i = 0; i < kCount; ++i) order[static_cast<size_t>(i)] = 2 * i + 1;  // odd ids
-    uint32_t seed = 12345;
-    for (size_t i = order.size() - 1; i > 0; --i) {
-        seed = seed * 1664525u + 1013904223u;
-        std::swap(order[i], order[seed % (i + 1)]);
-    }
-    // Readers that know the number of objects size the store first.
-    StoreFixture f(1024);
-    f.store.resize(kCount);
-    f.owned.reserve(kCount + 8);
-    for (int id : order) f.add(id);
-    ASSERT_EQ(f.store.entries(), kCount);
-    EXPECT_EQ(f.store.maxId(), 2 * kCount - 1);
-    for (int i = 0; i < kCount; i += 997) {
-        const int id = 2 * i + 1;
-        ASSERT_NE(f.store.find(id), nullptr) << id;
-        EXPECT_EQ(f.store.find(id)->id(), id);
-        EXPECT_EQ(f.store.find(id + 1), nullptr);
-    }
-    const std::vector<int> ids = f.ids();
-    ASSERT_EQ(ids.size(), static_cast<size_t>(kCount));
-    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
-    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+TEST(DbObjectStoreTest, OneMillionShuffledInsertsFindAndIterateInOrder) {
+  constexpr int kCount = 1000000;
+  std::vector<int> order(kCount);
+  for (int i = 0; i < kCount; ++i) order[static_cast<size_t>(i)] = 2 * i + 1;  // odd ids
+  uint32_t seed = 12345;
+  for (size_t i = order.size() - 1; i > 0; --i) {
+    seed = seed * 1664525u + 1013904223u;
+    std::swap(order[i], order[seed % (i + 1)]);
+  }
+  // Readers that know the number of objects size the store first.
+  StoreFixture f(1024);
+  f.store.resize(kCount);
+  f.owned.reserve(kCount + 8);
+  for (int id : order) f.add(id);
+  ASSERT_EQ(f.store.entries(), kCount);
+  EXPECT_EQ(f.store.maxId(), 2 * kCount - 1);
+  for (int i = 0; i < kCount; i += 997) {
+    const int id = 2 * i + 1;
+    ASSERT_NE(f.store.find(id), nullptr) << id;
+    EXPECT_EQ(f.store.find(id)->id(), id);
+    EXPECT_EQ(f.store.find(id + 1), nullptr);
+  }
+  const std::vector<int> ids = f.ids();
+  ASSERT_EQ(ids.size(), static_cast<size_t>(kCount));
+  EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
 }
 
-} // namespace
+}  // namespace

@@ -26,78 +26,72 @@ namespace modeldbtest {
 
 // The model's process-wide stores, empty while alive.
 struct IsolatedModel {
-    ztest::IsolatedStore<GTraC::CoordFrame> frames{coordFrameStore()};
-    ztest::IsolatedStore<GTraC::Node> nodes{nodeStore()};
-    ztest::IsolatedStore<GTraC::Element> elements{elementStore()};
-    ztest::IsolatedStore<GTraC::Material> materials{materialStore()};
-    ztest::IsolatedStore<PropertySet> sets{propertySetStore()};
-    ztest::IsolatedStore<GTraC::Field> fields{fieldStore()};
-    ztest::IsolatedStore<Beam> beams{beamStore()};
+  ztest::IsolatedStore<GTraC::CoordFrame> frames{coordFrameStore()};
+  ztest::IsolatedStore<GTraC::Node> nodes{nodeStore()};
+  ztest::IsolatedStore<GTraC::Element> elements{elementStore()};
+  ztest::IsolatedStore<GTraC::Material> materials{materialStore()};
+  ztest::IsolatedStore<PropertySet> sets{propertySetStore()};
+  ztest::IsolatedStore<GTraC::Field> fields{fieldStore()};
+  ztest::IsolatedStore<Beam> beams{beamStore()};
 };
 
 class ModelDbTest : public dbtest::SessionTest {
-protected:
-    void SetUp() override
-    {
-        dbtest::SessionTest::SetUp();
-        model_ = std::make_unique<IsolatedModel>();
+ protected:
+  void SetUp() override {
+    dbtest::SessionTest::SetUp();
+    model_ = std::make_unique<IsolatedModel>();
+  }
+  void TearDown() override {
+    dbtest::SessionTest::TearDown();
+    model_.reset();
+  }
+
+  // Creates and opens a fresh database under the test's name and suffix.
+  void openFresh(const std::string& suffix) {
+    if (DbIsOpen()) {
+      ASSERT_EQ(DbCloseDatabase(), 0);
     }
-    void TearDown() override
-    {
-        dbtest::SessionTest::TearDown();
-        model_.reset();
-    }
+    const std::string path = dbtest::scratchPath(suffix + ".db");
+    dbtest::createModelDb(path);
+    ASSERT_EQ(open(path), 0);
+    DbElemTopCacheReset();
+    catalogtest::insertOptionCatalogue();
 
-    // Creates and opens a fresh database under the test's name and suffix.
-    void openFresh(const std::string& suffix)
-    {
-        if (DbIsOpen()) {
-            ASSERT_EQ(DbCloseDatabase(), 0);
-        }
-        const std::string path = dbtest::scratchPath(suffix + ".db");
-        dbtest::createModelDb(path);
-        ASSERT_EQ(open(path), 0);
-        DbElemTopCacheReset();
-        catalogtest::insertOptionCatalogue();
+    KdbRef<AnalysisCode> code;
+    ASSERT_TRUE(AnalysisCode::lookup(code, 32).isOk());
+    KdbRef<ConstitutiveModel> model;
+    ASSERT_TRUE(ConstitutiveModel::insert(model, 1, code).isOk());
+    ASSERT_TRUE(model->set_name("Linear Elastic").isOk());
+    ASSERT_TRUE(model.update().isOk());
 
-        KdbRef<AnalysisCode> code;
-        ASSERT_TRUE(AnalysisCode::lookup(code, 32).isOk());
-        KdbRef<ConstitutiveModel> model;
-        ASSERT_TRUE(ConstitutiveModel::insert(model, 1, code).isOk());
-        ASSERT_TRUE(model->set_name("Linear Elastic").isOk());
-        ASSERT_TRUE(model.update().isOk());
+    catalogtest::insertGroupsAndCurrentViewport(2);
 
-        catalogtest::insertGroupsAndCurrentViewport(2);
+    struct Topology {
+      int code;
+      const char* name;
+      int dimensionality, nodes, shape;
+    };
+    const Topology topologies[] = {
+        {2, "BAR2", 1, 2, 2}, {3, "TRI3", 2, 3, 3}, {4, "QUAD4", 2, 4, 4}, {28, "HEX8", 3, 8, 8}};
+    for (const Topology& t : topologies)
+      ASSERT_EQ(DbFCreateElemTopology(t.code, t.name, t.dimensionality, 1, t.nodes, t.nodes, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                      t.shape, t.code, nullptr, nullptr, nullptr, nullptr, nullptr),
+                0)
+          << t.name;
+  }
 
-        struct Topology {
-            int code;
-            const char* name;
-            int dimensionality, nodes, shape;
-        };
-        const Topology topologies[] = {
-            {2, "BAR2", 1, 2, 2}, {3, "TRI3", 2, 3, 3}, {4, "QUAD4", 2, 4, 4}, {28, "HEX8", 3, 8, 8}};
-        for (const Topology& t : topologies)
-            ASSERT_EQ(DbFCreateElemTopology(t.code, t.name, t.dimensionality, 1, t.nodes, t.nodes, 0, 0,
-                                            0, 0, 0, 0, 0, 0, 0, t.shape, t.code, nullptr, nullptr,
-                                            nullptr, nullptr, nullptr),
-                      0)
-                << t.name;
-    }
+  template <class T, class K>
+  static void insertCoded(int key) {
+    catalogtest::insertCoded<T, K>(key);
+  }
 
-    template <class T, class K>
-    static void insertCoded(int key)
-    {
-        catalogtest::insertCoded<T, K>(key);
-    }
+  // Empties the stores again (a second read into fresh stores).
+  void resetModel() {
+    model_.reset();
+    model_ = std::make_unique<IsolatedModel>();
+  }
 
-    // Empties the stores again (a second read into fresh stores).
-    void resetModel()
-    {
-        model_.reset();
-        model_ = std::make_unique<IsolatedModel>();
-    }
-
-    std::unique_ptr<IsolatedModel> model_;
+  std::unique_ptr<IsolatedModel> model_;
 };
 
-} // namespace modeldbtest
+}  // namespace modeldbtest

@@ -28,531 +28,515 @@ namespace {
 
 // What the database holds of the mesh, in comparable form.
 struct MeshSnapshot {
-    std::map<int, std::tuple<int, int, float, float, float>> nodes;       // ref, analysis, xyz
-    std::map<int, std::tuple<int, std::vector<float>>> frames;            // type, origin + axes
-    std::map<int, std::tuple<int, std::vector<int>>> elements;           // topology, node ids
-    bool operator==(const MeshSnapshot& o) const
-    {
-        return nodes == o.nodes && frames == o.frames && elements == o.elements;
-    }
+  std::map<int, std::tuple<int, int, float, float, float>> nodes;  // ref, analysis, xyz
+  std::map<int, std::tuple<int, std::vector<float>>> frames;       // type, origin + axes
+  std::map<int, std::tuple<int, std::vector<int>>> elements;       // topology, node ids
+  bool operator==(const MeshSnapshot& o) const {
+    return nodes == o.nodes && frames == o.frames && elements == o.elements;
+  }
 };
 
-MeshSnapshot meshSnapshot()
-{
-    MeshSnapshot s;
-    int n = 0;
-    DbFCountNodes(&n);
-    std::vector<int> ids(static_cast<size_t>(n)), ref(ids.size()), an(ids.size());
-    std::vector<float> xyz(3 * ids.size());
-    EXPECT_EQ(DbFGetNodeIds(n, ids.data()), 0);
-    EXPECT_EQ(DbFGetNodes(n, ids.data(), ref.data(), an.data(), xyz.data()), 0);
-    for (size_t i = 0; i < ids.size(); ++i)
-        s.nodes[ids[i]] = {ref[i], an[i], xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]};
-    int next = 0;
-    DbGetNextCoordFrameLabel(&next);
-    for (int label = 1; label < next; ++label) {
-        int id = 0, type = 0;
-        std::vector<float> def(12);
-        if (DbFGetCoordinateFrame(label, &id, &type, def.data(), def.data() + 3) == 0)
-            s.frames[label] = {type, def};
-    }
-    DbFCountElems(&n);
-    std::vector<int> eids(static_cast<size_t>(n)), topo(eids.size()), nodeIds(8 * eids.size(), 0);
-    EXPECT_EQ(DbFGetElemIds(n, eids.data()), 0);
-    EXPECT_EQ(DbFGetElemEtop(n, eids.data(), topo.data()), 0);
-    EXPECT_EQ(DbFGetNodesForElems(n, 8, eids.data(), nodeIds.data()), 0);
-    for (size_t i = 0; i < eids.size(); ++i)
-        s.elements[eids[i]] = {topo[i], std::vector<int>(nodeIds.begin() + 8 * i, nodeIds.begin() + 8 * i + 8)};
-    return s;
+MeshSnapshot meshSnapshot() {
+  MeshSnapshot s;
+  int n = 0;
+  DbFCountNodes(&n);
+  std::vector<int> ids(static_cast<size_t>(n)), ref(ids.size()), an(ids.size());
+  std::vector<float> xyz(3 * ids.size());
+  EXPECT_EQ(DbFGetNodeIds(n, ids.data()), 0);
+  EXPECT_EQ(DbFGetNodes(n, ids.data(), ref.data(), an.data(), xyz.data()), 0);
+  for (size_t i = 0; i < ids.size(); ++i) s.nodes[ids[i]] = {ref[i], an[i], xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]};
+  int next = 0;
+  DbGetNextCoordFrameLabel(&next);
+  for (int label = 1; label < next; ++label) {
+    int id = 0, type = 0;
+    std::vector<float> def(12);
+    if (DbFGetCoordinateFrame(label, &id, &type, def.data(), def.data() + 3) == 0) s.frames[label] = {type, def};
+  }
+  DbFCountElems(&n);
+  std::vector<int> eids(static_cast<size_t>(n)), topo(eids.size()), nodeIds(8 * eids.size(), 0);
+  EXPECT_EQ(DbFGetElemIds(n, eids.data()), 0);
+  EXPECT_EQ(DbFGetElemEtop(n, eids.data(), topo.data()), 0);
+  EXPECT_EQ(DbFGetNodesForElems(n, 8, eids.data(), nodeIds.data()), 0);
+  for (size_t i = 0; i < eids.size(); ++i)
+    s.elements[eids[i]] = {topo[i], std::vector<int>(nodeIds.begin() + 8 * i, nodeIds.begin() + 8 * i + 8)};
+  return s;
 }
 
 class ModelDb : public modeldbtest::ModelDbTest {
-protected:
-    // Two frames, six nodes (some in those frames) and three elements.
-    void writeMesh()
-    {
-        const float cylOrigin[3] = {1, 2, 3};
-        const float cylAxes[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
-        int label = 5, next = 0;
-        ASSERT_EQ(DbFCreateCoordinateFrame(&label, 2, cylOrigin, cylAxes, &next), 0);
-        const float sphOrigin[3] = {-1, 0, 0.5f};
-        const float sphAxes[9] = {1, 0, 0, 0, 0.6f, 0.8f, 0, -0.8f, 0.6f};
-        label = 8;
-        ASSERT_EQ(DbFCreateCoordinateFrame(&label, 3, sphOrigin, sphAxes, &next), 0);
-        int ids[6] = {1, 2, 3, 4, 5, 6};
-        const int ref[6] = {0, 5, 0, 0, 8, 0};
-        const int an[6] = {0, 0, 8, 5, 0, 0};
-        const float xyz[18] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0.5f, 0.5f, 2, 3, 3, 3};
-        int existing = 0;
-        ASSERT_EQ(DbFCreateNodes(6, ref, an, xyz, 0, ids, &existing), 0);
-        int eids[3] = {10, 11, 12};
-        const int topo[3] = {4, 3, 2};
-        const int zeros[3] = {0, 0, 0};
-        const int conn[12] = {1, 2, 3, 4, 1, 2, 5, 0, 5, 6, 0, 0};
-        ASSERT_EQ(DbFCreateElems(3, 4, topo, zeros, zeros, conn, 0, eids, &existing), 0);
-    }
+ protected:
+  // Two frames, six nodes (some in those frames) and three elements.
+  void writeMesh() {
+    const float cylOrigin[3] = {1, 2, 3};
+    const float cylAxes[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    int label = 5, next = 0;
+    ASSERT_EQ(DbFCreateCoordinateFrame(&label, 2, cylOrigin, cylAxes, &next), 0);
+    const float sphOrigin[3] = {-1, 0, 0.5f};
+    const float sphAxes[9] = {1, 0, 0, 0, 0.6f, 0.8f, 0, -0.8f, 0.6f};
+    label = 8;
+    ASSERT_EQ(DbFCreateCoordinateFrame(&label, 3, sphOrigin, sphAxes, &next), 0);
+    int ids[6] = {1, 2, 3, 4, 5, 6};
+    const int ref[6] = {0, 5, 0, 0, 8, 0};
+    const int an[6] = {0, 0, 8, 5, 0, 0};
+    const float xyz[18] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0.5f, 0.5f, 2, 3, 3, 3};
+    int existing = 0;
+    ASSERT_EQ(DbFCreateNodes(6, ref, an, xyz, 0, ids, &existing), 0);
+    int eids[3] = {10, 11, 12};
+    const int topo[3] = {4, 3, 2};
+    const int zeros[3] = {0, 0, 0};
+    const int conn[12] = {1, 2, 3, 4, 1, 2, 5, 0, 5, 6, 0, 0};
+    ASSERT_EQ(DbFCreateElems(3, 4, topo, zeros, zeros, conn, 0, eids, &existing), 0);
+  }
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(ModelDb, MeshReadIntoStoresAndPutIntoFreshDatabase)
-{
-    openFresh("first");
-    writeMesh();
-    const MeshSnapshot original = meshSnapshot();
-    ASSERT_EQ(original.nodes.size(), 6u);
-    ASSERT_EQ(original.frames.size(), 2u);
-    ASSERT_EQ(original.elements.size(), 3u);
+TEST_F(ModelDb, MeshReadIntoStoresAndPutIntoFreshDatabase) {
+  openFresh("first");
+  writeMesh();
+  const MeshSnapshot original = meshSnapshot();
+  ASSERT_EQ(original.nodes.size(), 6u);
+  ASSERT_EQ(original.frames.size(), 2u);
+  ASSERT_EQ(original.elements.size(), 3u);
 
-    EXPECT_EQ(Node::dbGetAll(nodeStore()), 6);
-    EXPECT_EQ(Element::dbGetAll(elementStore()), 3);
-    EXPECT_EQ(CoordFrame::dbGetReferenced(coordFrameStore()), 2);
+  EXPECT_EQ(Node::dbGetAll(nodeStore()), 6);
+  EXPECT_EQ(Element::dbGetAll(elementStore()), 3);
+  EXPECT_EQ(CoordFrame::dbGetReferenced(coordFrameStore()), 2);
 
-    Node* n2 = nodeStore().find(2);
-    ASSERT_NE(n2, nullptr);
-    EXPECT_EQ(n2->refFrame()->id(), 5);
-    EXPECT_EQ(n2->x(), 1.0f);
-    EXPECT_EQ(nodeStore().find(3)->analyFrame()->id(), 8);
-    CoordFrame* cyl = coordFrameStore().frame(5);
-    ASSERT_NE(cyl, nullptr);
-    EXPECT_FALSE(cyl->incomplete());
-    EXPECT_EQ(cyl->type(), 2);
-    EXPECT_EQ(cyl->origin().z(), 3.0f);
-    EXPECT_EQ(cyl->axis(1, 0), -1.0f);
-    Element* quad = elementStore().find(10);
-    ASSERT_NE(quad, nullptr);
-    EXPECT_EQ(quad->shape(), 4);
-    EXPECT_EQ(quad->numNodes(), 4);
-    EXPECT_EQ(quad->node(2), nodeStore().find(3));
-    EXPECT_EQ(elementStore().find(12)->shape(), 2);
-    EXPECT_EQ(nodeStore().find(1)->numElements(), 2);
+  Node* n2 = nodeStore().find(2);
+  ASSERT_NE(n2, nullptr);
+  EXPECT_EQ(n2->refFrame()->id(), 5);
+  EXPECT_EQ(n2->x(), 1.0f);
+  EXPECT_EQ(nodeStore().find(3)->analyFrame()->id(), 8);
+  CoordFrame* cyl = coordFrameStore().frame(5);
+  ASSERT_NE(cyl, nullptr);
+  EXPECT_FALSE(cyl->incomplete());
+  EXPECT_EQ(cyl->type(), 2);
+  EXPECT_EQ(cyl->origin().z(), 3.0f);
+  EXPECT_EQ(cyl->axis(1, 0), -1.0f);
+  Element* quad = elementStore().find(10);
+  ASSERT_NE(quad, nullptr);
+  EXPECT_EQ(quad->shape(), 4);
+  EXPECT_EQ(quad->numNodes(), 4);
+  EXPECT_EQ(quad->node(2), nodeStore().find(3));
+  EXPECT_EQ(elementStore().find(12)->shape(), 2);
+  EXPECT_EQ(nodeStore().find(1)->numElements(), 2);
 
-    openFresh("second");
-    EXPECT_EQ(gtracDbNextCoordFrameLabel(), 1);
-    EXPECT_EQ(gtracDbNextNodeId(), 1);
-    EXPECT_EQ(gtracDbPutFrames(coordFrameStore()), 2);
-    EXPECT_EQ(gtracDbPutNodes(nodeStore()), 6);
-    EXPECT_EQ(gtracDbPutElements(elementStore()), 3);
-    EXPECT_EQ(gtracDbNextNodeId(), 7);
-    EXPECT_EQ(gtracDbNextElementId(), 13);
-    EXPECT_EQ(gtracDbNextCoordFrameLabel(), 9);
-    EXPECT_TRUE(meshSnapshot() == original);
+  openFresh("second");
+  EXPECT_EQ(gtracDbNextCoordFrameLabel(), 1);
+  EXPECT_EQ(gtracDbNextNodeId(), 1);
+  EXPECT_EQ(gtracDbPutFrames(coordFrameStore()), 2);
+  EXPECT_EQ(gtracDbPutNodes(nodeStore()), 6);
+  EXPECT_EQ(gtracDbPutElements(elementStore()), 3);
+  EXPECT_EQ(gtracDbNextNodeId(), 7);
+  EXPECT_EQ(gtracDbNextElementId(), 13);
+  EXPECT_EQ(gtracDbNextCoordFrameLabel(), 9);
+  EXPECT_TRUE(meshSnapshot() == original);
 
-    // Read back from the second database into fresh stores.
-    resetModel();
-    EXPECT_EQ(Node::dbGetAll(nodeStore()), 6);
-    EXPECT_EQ(Element::dbGetAll(elementStore()), 3);
-    EXPECT_EQ(CoordFrame::dbGetReferenced(coordFrameStore()), 2);
-    EXPECT_EQ(nodeStore().find(5)->refFrame()->type(), 3);
-    EXPECT_EQ(elementStore().find(11)->node(2)->z(), 2.0f);
+  // Read back from the second database into fresh stores.
+  resetModel();
+  EXPECT_EQ(Node::dbGetAll(nodeStore()), 6);
+  EXPECT_EQ(Element::dbGetAll(elementStore()), 3);
+  EXPECT_EQ(CoordFrame::dbGetReferenced(coordFrameStore()), 2);
+  EXPECT_EQ(nodeStore().find(5)->refFrame()->type(), 3);
+  EXPECT_EQ(elementStore().find(11)->node(2)->z(), 2.0f);
 }
 
-TEST_F(ModelDb, GroupReadKeepsCompleteNodesAndCompletesPlaceholders)
-{
-    openFresh("group");
-    writeMesh();
-    ASSERT_EQ(mDbAddNodeToGroupById(2, 2), 0);
-    ASSERT_EQ(mDbAddNodeToGroupById(4, 2), 0);
-    // A placeholder made by an element that names node 4 before it is read.
-    const int conn[2] = {4, 1};
-    auto* bar = new Element(50, 2, 2, conn);
-    elementStore().insert(bar);
-    Node* placeholder = nodeStore().find(4);
-    ASSERT_TRUE(placeholder->incomplete());
-    EXPECT_EQ(Node::dbGetGroup(nodeStore(), 2), 2);
-    EXPECT_EQ(Node::dbGetGroup(nodeStore(), 2), 0);
-    EXPECT_EQ(nodeStore().find(4), placeholder);
-    EXPECT_FALSE(placeholder->incomplete());
-    EXPECT_EQ(placeholder->y(), 1.0f);
-    EXPECT_EQ(placeholder->analyFrame()->id(), 5);
-    EXPECT_EQ(nodeStore().entries(), 3);
+TEST_F(ModelDb, GroupReadKeepsCompleteNodesAndCompletesPlaceholders) {
+  openFresh("group");
+  writeMesh();
+  ASSERT_EQ(mDbAddNodeToGroupById(2, 2), 0);
+  ASSERT_EQ(mDbAddNodeToGroupById(4, 2), 0);
+  // A placeholder made by an element that names node 4 before it is read.
+  const int conn[2] = {4, 1};
+  auto* bar = new Element(50, 2, 2, conn);
+  elementStore().insert(bar);
+  Node* placeholder = nodeStore().find(4);
+  ASSERT_TRUE(placeholder->incomplete());
+  EXPECT_EQ(Node::dbGetGroup(nodeStore(), 2), 2);
+  EXPECT_EQ(Node::dbGetGroup(nodeStore(), 2), 0);
+  EXPECT_EQ(nodeStore().find(4), placeholder);
+  EXPECT_FALSE(placeholder->incomplete());
+  EXPECT_EQ(placeholder->y(), 1.0f);
+  EXPECT_EQ(placeholder->analyFrame()->id(), 5);
+  EXPECT_EQ(nodeStore().entries(), 3);
 
-    RecordKey key;
-    ASSERT_EQ(mDbFindElement(11, &key), 0);
-    ASSERT_EQ(mDbAddElemToGroupIndex(key, 2), 0);
-    EXPECT_EQ(Element::dbGetGroup(elementStore(), 2), 1);
-    EXPECT_EQ(elementStore().find(11)->numNodes(), 3);
-    EXPECT_EQ(Element::dbGetGroup(elementStore(), 2), 0);
+  RecordKey key;
+  ASSERT_EQ(mDbFindElement(11, &key), 0);
+  ASSERT_EQ(mDbAddElemToGroupIndex(key, 2), 0);
+  EXPECT_EQ(Element::dbGetGroup(elementStore(), 2), 1);
+  EXPECT_EQ(elementStore().find(11)->numNodes(), 3);
+  EXPECT_EQ(Element::dbGetGroup(elementStore(), 2), 0);
 }
 
-TEST_F(ModelDb, PutErrorsAreRaised)
-{
-    openFresh("errors");
-    writeMesh();
-    nodeStore().insert(new Node(3, 0, 0, 0, 0, 0));
-    EXPECT_THROW(Node::dbPut(nodeStore()), RWxmsg);
-    auto* frame = new CoordFrame(5, 1, nullptr, nullptr);
-    coordFrameStore().insert(frame);
-    try {
-        frame->dbPut();
-        ADD_FAILURE() << "a taken label is refused";
-    } catch (const RWxmsg& e) {
-        EXPECT_STREQ(e.why(), "Error code 13000004 returned from DbFCreateCoordinateFrame.");
-    }
-    auto* missing = new CoordFrame(77, 1, nullptr, nullptr);
-    EXPECT_THROW(missing->dbGet(), RWxmsg);
-    delete missing;
+TEST_F(ModelDb, PutErrorsAreRaised) {
+  openFresh("errors");
+  writeMesh();
+  nodeStore().insert(new Node(3, 0, 0, 0, 0, 0));
+  EXPECT_THROW(Node::dbPut(nodeStore()), RWxmsg);
+  auto* frame = new CoordFrame(5, 1, nullptr, nullptr);
+  coordFrameStore().insert(frame);
+  try {
+    frame->dbPut();
+    ADD_FAILURE() << "a taken label is refused";
+  } catch (const RWxmsg& e) {
+    EXPECT_STREQ(e.why(), "Error code 13000004 returned from DbFCreateCoordinateFrame.");
+  }
+  auto* missing = new CoordFrame(77, 1, nullptr, nullptr);
+  EXPECT_THROW(missing->dbGet(), RWxmsg);
+  delete missing;
 }
 
 namespace {
 
 // What the database holds of materials and regions, by name.
 struct PropSnapshot {
-    std::map<std::string, std::vector<float>> materials; // codes, values, models, layers
-    std::map<std::string, std::vector<std::string>> regions;
-    bool operator==(const PropSnapshot& o) const { return materials == o.materials && regions == o.regions; }
+  std::map<std::string, std::vector<float>> materials;  // codes, values, models, layers
+  std::map<std::string, std::vector<std::string>> regions;
+  bool operator==(const PropSnapshot& o) const { return materials == o.materials && regions == o.regions; }
 };
 
-std::string materialName(int id)
-{
-    char name[32] = "";
-    if (id > 0) DbGetMaterialNameById(id, name);
-    return name;
+std::string materialName(int id) {
+  char name[32] = "";
+  if (id > 0) DbGetMaterialNameById(id, name);
+  return name;
 }
 
-PropSnapshot propSnapshot()
-{
-    PropSnapshot s;
-    EXPECT_EQ(DbFGetAllMaterialNames(), 0);
-    std::vector<int> materialIds;
-    for (;;) {
-        char name[256];
-        int id, c, l, d, t;
-        if (DbFGetNextMaterialName(name, &id, &c, &l, &d, &t) != 0) break;
-        materialIds.push_back(id);
-    }
-    for (int id : materialIds) {
-        char name[256], description[256];
-        int c = 0, l = 0, d = 0, t = 0, has = 0;
-        DbFGetMaterialPropValues(id, name, &c, &l, &d, description, &t, &has);
-        std::vector<float> v = {float(c), float(l), float(d), float(t)};
-        int n = 0;
-        DbGetMaterialPropValueCount(id, &n);
-        std::vector<int> props(static_cast<size_t>(n)), fields(props.size());
-        std::vector<float> values(props.size());
-        if (n > 0) DbGetMaterialPropValue(id, props.data(), fields.data(), values.data());
-        for (size_t i = 0; i < props.size(); ++i) {
-            v.push_back(float(props[i]));
-            v.push_back(values[i]);
-        }
-        int k = 0;
-        DbGetMatlConstModelDefnCount(id, &k);
-        std::vector<int> models(static_cast<size_t>(k));
-        if (k > 0) DbGetMatlConstModelDefn(id, models.data());
-        for (int m : models) {
-            int magic[5], active = 0;
-            DbGetActiveFlag(id, m, magic, &active);
-            v.push_back(float(m));
-            v.push_back(float(active));
-            for (int x : magic) v.push_back(float(x));
-        }
-        int layers = 0, comps[8], conv = 0, flag = 0;
-        float th[8], an[8], off = 0;
-        if (DbGetCompLamIdsById(id, 8, nullptr, &layers, comps, th, an, &conv, &off, &flag) == 0)
-            for (int i = 0; i < layers; ++i) {
-                v.push_back(th[i]);
-                v.push_back(an[i]);
-                v.push_back(float(materialName(comps[i]).size()));
-            }
-        s.materials[name] = v;
-    }
-    int m = 0;
-    DbFCountRegionIds(&m);
-    std::vector<int> regions(static_cast<size_t>(m));
-    if (m > 0) DbFGetAllRegionIds(m, regions.data());
-    for (int r : regions) {
-        char name[256];
-        int et, dof, cond, geo, form, lam, res, mat, lin, dir;
-        DbFGetRegionDefinition(r, name, &et, &dof, &cond, &geo, &form, &lam, &res, &mat, &lin, &dir);
-        std::vector<std::string> rows = {std::to_string(et) + " " + std::to_string(dof) + " " +
-                                         std::to_string(cond) + " " + std::to_string(geo) + " " +
-                                         std::to_string(form) + " " + std::to_string(lam)};
-        int n = 0;
-        DbFCountProps(r, &n);
-        std::vector<int> props(static_cast<size_t>(n));
-        if (n > 0) DbFGetPropsByRegion(n, r, props.data());
-        for (int p : props) {
-            int matId = 0, type = 0, iv = 0, cid = 0, node = 0, field = 0;
-            float reals[3];
-            char text[33] = {0};
-            DbGetPropValue(r, p, &matId, &type, &iv, reals, text, &cid, &node, &field);
-            rows.push_back(std::to_string(p) + ":" + std::to_string(type) + ":" + std::to_string(iv) + ":" +
-                           std::to_string(reals[0]) + "," + std::to_string(reals[1]) + "," +
-                           std::to_string(reals[2]) + ":" + std::string(text, strnlen(text, 32)) + ":" +
-                           materialName(matId) + ":" + std::to_string(node) + ":" + std::to_string(cid));
-        }
-        int all = 0;
-        DbFCountElems(&all);
-        std::vector<int> eids(static_cast<size_t>(all)), of(eids.size());
-        DbFGetElemIds(all, eids.data());
-        DbFGetElemPropRegions(all, eids.data(), of.data());
-        std::string members = "elements";
-        for (size_t i = 0; i < eids.size(); ++i)
-            if (of[i] == r) members += " " + std::to_string(eids[i]);
-        rows.push_back(members);
-        s.regions[name] = rows;
-    }
-    return s;
-}
-
-} // namespace
-
-TEST_F(ModelDb, MaterialsAndPropertySetsReadAndPutBack)
-{
-    openFresh("props-first");
-    writeMesh();
-    int steel = 0, ply = 0, lam = 0;
-    ASSERT_EQ(DbFCreateMaterial("Steel", "mild", 1, 1, 1, 0, &steel), 0);
-    const int steelProps[2] = {2, 5};
-    const int noFields[2] = {0, 0};
-    const float steelValues[2] = {210000.0f, 0.3f};
-    ASSERT_EQ(DbCreateMaterialPropValue(steel, steelProps, noFields, steelValues, 2), 0);
-    const int modelId = 1;
-    const int magic[5] = {1, 2, 3, 4, 5};
-    ASSERT_EQ(DbCreateMatlConstModelDefn(steel, &modelId, 1), 0);
-    ASSERT_EQ(DbCreateConstitutiveModelsSpecified(steel, 1, magic, 1), 0);
-    ASSERT_EQ(DbFCreateMaterial("Ply", "", 1, 1, 2, 0, &ply), 0);
-    ASSERT_EQ(DbFCreateMaterial("Lam", "stack", 1, 1, 2, 1, &lam), 0);
-    // Ply count and offset.
-    const int lamProps[2] = {40, 41};
-    const float lamValues[2] = {2.0f, 0.0f};
-    ASSERT_EQ(DbCreateMaterialPropValue(lam, lamProps, noFields, lamValues, 2), 0);
-    const int comps[2] = {ply, ply};
-    const float th[2] = {0.25f, 0.5f}, angles[2] = {0.0f, 45.0f};
-    ASSERT_EQ(DbSetCompLamById(lam, 2, comps, th, angles, 1, 0.0, 1), 0);
-
-    ASSERT_EQ(DbCreatePhysPropRegion(3, "shell", 20, 1, 35, 1, 1, 6), 0);
-    ASSERT_EQ(DbCreatePhysPropRegion(4, "skin", 20, 1, 35, 1, 3, 6), 0);
-    const float none[3] = {0, 0, 0};
-    const float thick[3] = {0.125f, 0, 0};
-    const float dir[3] = {1, 1, 0};
-    char blank[32] = "";
-    char label[32] = "top";
-    ASSERT_EQ(DbCreatePhysPropValue(3, 13, steel, 5, 0, none, blank, 0, 0, 0), 0);
-    ASSERT_EQ(DbCreatePhysPropValue(3, 36, 0, 1, 0, thick, blank, 0, 0, 0), 0);
-    ASSERT_EQ(DbCreatePhysPropValue(3, 20, 0, 2, 0, dir, blank, 0, 5, 0), 0);
-    ASSERT_EQ(DbCreatePhysPropValue(3, 7, 0, 3, 42, none, blank, 0, 0, 0), 0);
-    ASSERT_EQ(DbCreatePhysPropValue(3, 8, 0, 4, 0, none, label, 0, 0, 0), 0);
-    ASSERT_EQ(DbCreatePhysPropValue(3, 9, 0, 8, 0, none, blank, 6, 0, 0), 0);
-    ASSERT_EQ(DbCreatePhysPropValue(4, 13, lam, 5, 0, none, blank, 0, 0, 0), 0);
-    ASSERT_EQ(DbAssociateElementToRegion(10, 3), 0);
-    ASSERT_EQ(DbAssociateElementToRegion(11, 3), 0);
-    ASSERT_EQ(DbAssociateElementToRegion(12, 4), 0);
-    const PropSnapshot original = propSnapshot();
-    ASSERT_EQ(original.materials.size(), 3u);
-    ASSERT_EQ(original.regions.size(), 2u);
-    ASSERT_EQ(original.regions.at("shell").size(), 8u);
-    EXPECT_EQ(original.regions.at("shell").back(), "elements 10 11");
-    EXPECT_EQ(original.regions.at("skin").back(), "elements 12");
-    // Codes, two values, the model with its five numbers, two layers.
-    EXPECT_EQ(original.materials.at("Steel").size(), 4u + 4u + 7u);
-    EXPECT_EQ(original.materials.at("Lam").size(), 4u + 4u + 6u);
-
-    Node::dbGetAll(nodeStore());
-    Element::dbGetAll(elementStore());
-    EXPECT_EQ(PropertySet::dbGet(propertySetStore()), 2);
-    EXPECT_EQ(GMaterial::dbGetReferenced(materialStore()), 3);
-    CoordFrame::dbGetReferenced(coordFrameStore());
-
-    PropertySet* shell = propertySetStore().find(3);
-    ASSERT_NE(shell, nullptr);
-    EXPECT_EQ(shell->name().std(), "shell");
-    EXPECT_EQ(shell->propType(), 35);
-    EXPECT_EQ(shell->genericElemType(), 20);
-    EXPECT_EQ(shell->dofOption(), 6);
-    EXPECT_EQ(shell->dimensionality(), 2);
-    EXPECT_EQ(shell->entries(), 2);
-    EXPECT_EQ(shell->numWords(), 6);
-    EXPECT_EQ(elementStore().find(10)->propertySet(), shell);
-    PropertyWord w;
-    ASSERT_TRUE(shell->getWord(36, w));
-    EXPECT_EQ(w.dataType(), 1);
-    EXPECT_EQ(w.realValue(), 0.125f);
-    ASSERT_TRUE(shell->getWord(20, w));
-    EXPECT_EQ(w.coordFrameRef(), coordFrameStore().frame(5));
-    EXPECT_EQ(w.vectorValue().y(), 1.0f);
-    ASSERT_TRUE(shell->getWord(8, w));
-    EXPECT_EQ(w.name().std(), "top");
-    ASSERT_TRUE(shell->getWord(9, w));
-    EXPECT_EQ(w.nodeRef(), nodeStore().find(6));
-    GMaterial* m = shell->material();
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->name().std(), "Steel");
-    EXPECT_EQ(m->numWords(), 2);
-    ASSERT_EQ(m->numConstModels(), 1);
-    EXPECT_EQ(m->constModel(0).option(5), 5);
-    EXPECT_EQ(m->numPropertySets(), 1);
-    GMaterial* laminate = propertySetStore().find(4)->material();
-    ASSERT_NE(laminate, nullptr);
-    ASSERT_EQ(laminate->numPlies(), 2);
-    EXPECT_EQ(laminate->ply(1).angle(), 45.0f);
-    EXPECT_EQ(laminate->ply(0).material()->name().std(), "Ply");
-    EXPECT_FALSE(laminate->ply(0).material()->incomplete());
-
-    openFresh("props-second");
-    EXPECT_EQ(gtracDbPutFrames(coordFrameStore()), 2);
-    EXPECT_EQ(gtracDbPutNodes(nodeStore()), 6);
-    EXPECT_EQ(gtracDbPutElements(elementStore()), 3);
-    EXPECT_EQ(gtracDbPutMaterials(materialStore()), 3);
-    EXPECT_EQ(gtracDbPutPropertySets(propertySetStore()), 2);
-    EXPECT_TRUE(propSnapshot() == original);
-    const PropSnapshot copy = propSnapshot();
-    for (const auto& [name, rows] : original.regions) {
-        ASSERT_EQ(copy.regions.count(name), 1u) << name;
-        EXPECT_EQ(copy.regions.at(name), rows) << name;
-    }
-    for (const auto& [name, values] : original.materials) {
-        ASSERT_EQ(copy.materials.count(name), 1u) << name;
-        EXPECT_EQ(copy.materials.at(name), values) << name;
-    }
-}
-
-TEST_F(ModelDb, DuplicateNamesAreRenamedOnPut)
-{
-    openFresh("rename");
-    writeMesh();
-    int id = 0;
-    ASSERT_EQ(DbFCreateMaterial("Steel", "", 1, 1, 1, 0, &id), 0);
-    ASSERT_EQ(DbCreatePhysPropRegion(40, "Plate", 20, 1, 35, 1, 1, 6), 0);
-
-    auto* steel = new GMaterial(3, 1, 1, 1, 0, "Steel", "");
-    materialStore().insert(steel);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(steel->dbPut(), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "WARNING: renaming Material [Steel] to [Steel.3] due to duplicate in database.\n");
-    EXPECT_EQ(steel->id(), 2);
-    EXPECT_EQ(steel->name().std(), "Steel");
-    auto* placeholder = new GMaterial(9, 0, 0, 0, 0);
-    materialStore().insert(placeholder);
-    EXPECT_EQ(placeholder->dbPut(), 0);
-    EXPECT_EQ(placeholder->id(), 9);
-
-    auto* plate = new PropertySet(12, 2, 20, 1, 35, 1, 1, 6);
-    plate->setName("Plate");
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(plate->dbPut(), 41);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "WARNING: renaming Property Region [Plate] to [Plate.12] due to duplicate in database.\n");
-    EXPECT_EQ(plate->id(), 12);
-    PropertySet unnamed(7, 2, 20, 1, 35, 1, 1, 6);
-    EXPECT_EQ(unnamed.dbPut(), 42);
+PropSnapshot propSnapshot() {
+  PropSnapshot s;
+  EXPECT_EQ(DbFGetAllMaterialNames(), 0);
+  std::vector<int> materialIds;
+  for (;;) {
     char name[256];
-    int et, dof, cond, geo, form, lam, res, mat, lin, dirc;
-    ASSERT_EQ(DbFGetRegionDefinition(42, name, &et, &dof, &cond, &geo, &form, &lam, &res, &mat, &lin, &dirc), 0);
-    EXPECT_STREQ(name, "Pset42.7");
-    delete plate;
-}
-
-TEST_F(ModelDb, ReferencedRegionsAreReadOnce)
-{
-    openFresh("referenced");
-    writeMesh();
-    ASSERT_EQ(DbCreatePhysPropRegion(3, "a", 20, 1, 35, 1, 1, 6), 0);
-    ASSERT_EQ(DbCreatePhysPropRegion(7, "b", 20, 1, 35, 1, 1, 6), 0);
-    ASSERT_EQ(DbAssociateElementToRegion(10, 7), 0);
-    ASSERT_EQ(DbAssociateElementToRegion(11, 3), 0);
-    int ids[1] = {13};
-    const int topo[1] = {2}, zeros[1] = {0}, conn[2] = {1, 6};
-    int existing = 0;
-    ASSERT_EQ(DbFCreateElems(1, 2, topo, zeros, zeros, conn, 0, ids, &existing), 0);
-    ASSERT_EQ(DbAssociateElementToRegion(13, 7), 0);
-    // Only elements 10 and 11 are in the model; element 12 has no region.
-    const int c10[4] = {1, 2, 3, 4}, c11[3] = {1, 2, 5}, c12[2] = {5, 6};
-    elementStore().insert(new Element(10, 4, 4, c10));
-    elementStore().insert(new Element(11, 3, 3, c11));
-    elementStore().insert(new Element(12, 2, 2, c12));
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(PropertySet::dbGetReferenced(propertySetStore()), 2);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning: some elements have no property set.\n");
-    PropertySet* b = propertySetStore().find(7);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->entries(), 1);
-    EXPECT_NE(b->find(10), nullptr);
-    EXPECT_EQ(elementStore().find(13), nullptr);
-    int count = 0;
-    const int* members = nullptr;
-    ASSERT_EQ(PropertySetStore::regionElements(7, count, members), 0);
-    ASSERT_EQ(count, 2);
-    EXPECT_EQ(members[0], 10);
-    EXPECT_EQ(members[1], 13);
-}
-
-TEST(PropertySetStoreOps, SortUniqueIdsAndIdsFromNames)
-{
-    int ids[5] = {3, 1, 3, 0, 1};
-    int count = 5;
-    sortUniqueIds(count, ids);
-    ASSERT_EQ(count, 3);
-    EXPECT_EQ(ids[0], 0);
-    EXPECT_EQ(ids[1], 1);
-    EXPECT_EQ(ids[2], 3);
-
-    PropertySetStore store;
-    EXPECT_FALSE(store.idsFromNames());
-    PropertySet a(1, 2, 20, 1, 35, 1, 1, 6), b(2, 2, 20, 1, 35, 1, 1, 6);
-    a.setName("Pset10.7");
-    b.setName("Pset11.8");
-    store.insert(&a);
-    store.insert(&b);
-    EXPECT_TRUE(store.idsFromNames());
-    EXPECT_EQ(a.id(), 7);
-    EXPECT_EQ(b.id(), 8);
-    b.setName("Beam");
-    EXPECT_FALSE(store.idsFromNames());
-    EXPECT_EQ(b.id(), 8);
-
-    MaterialStore materials;
-    GMaterial m1(1, 1, 1, 1, 0, "Steel.12", ""), m2(2, 1, 1, 1, 0, "Alu.12", "");
-    materials.insert(&m1);
-    materials.insert(&m2);
-    EXPECT_FALSE(materials.idsFromNames());
-    m2.setName("Alu.x5");
-    EXPECT_FALSE(materials.idsFromNames());
-    m2.setName("Alu..5 extra");
-    EXPECT_TRUE(materials.idsFromNames());
-    EXPECT_EQ(m1.id(), 12);
-    EXPECT_EQ(m2.id(), 5);
-}
-
-TEST(MaterialCopies, CopyForOverwriteAndSharedMaterials)
-{
-    modeldbtest::IsolatedModel model;
-    auto* m = new GMaterial(17, 1, 1, 1, 0, "Steel", "mild");
-    m->addWord(MaterialWord(2, 0, 200.0f));
-    materialStore().insert(m);
-    int newId = 0;
-    GMaterial* copy = m->copyForOverwrite(newId);
-    EXPECT_EQ(newId, 18);
-    EXPECT_EQ(copy->name().std(), "Steel.copy");
-    EXPECT_EQ(copy->numWords(), 1);
-    EXPECT_EQ(copy->numPropertySets(), 0);
-    delete copy;
-
-    auto* s1 = new PropertySet(1, 2, 20, 1, 35, 1, 1, 6);
-    auto* s2 = new PropertySet(2, 2, 20, 1, 35, 1, 1, 6);
-    auto* s3 = new PropertySet(3, 2, 20, 1, 35, 1, 1, 6);
-    for (PropertySet* s : {s1, s2, s3}) {
-        s->setMaterial(m);
-        m->addPropertySet(s);
-        propertySetStore().insert(s);
+    int id, c, l, d, t;
+    if (DbFGetNextMaterialName(name, &id, &c, &l, &d, &t) != 0) break;
+    materialIds.push_back(id);
+  }
+  for (int id : materialIds) {
+    char name[256], description[256];
+    int c = 0, l = 0, d = 0, t = 0, has = 0;
+    DbFGetMaterialPropValues(id, name, &c, &l, &d, description, &t, &has);
+    std::vector<float> v = {float(c), float(l), float(d), float(t)};
+    int n = 0;
+    DbGetMaterialPropValueCount(id, &n);
+    std::vector<int> props(static_cast<size_t>(n)), fields(props.size());
+    std::vector<float> values(props.size());
+    if (n > 0) DbGetMaterialPropValue(id, props.data(), fields.data(), values.data());
+    for (size_t i = 0; i < props.size(); ++i) {
+      v.push_back(float(props[i]));
+      v.push_back(values[i]);
     }
-    s1->setVectorWord(20, 2, Vector(1, 0, 0));
-    s2->setVectorWord(20, 2, Vector(1, 0, 0));
-    s3->setVectorWord(20, 2, Vector(0, 1, 0));
-    const int copies = cloneSharedMaterials();
-    // Each set whose orientation differs from another user's moves to a copy
-    // of its own, leaving one set on the original.
-    EXPECT_EQ(copies, 2);
-    EXPECT_EQ(m->numPropertySets(), 1);
-    std::set<GMaterial*> used;
-    for (PropertySet* s : {s1, s2, s3}) {
-        ASSERT_NE(s->material(), nullptr);
-        used.insert(s->material());
-        EXPECT_EQ(s->material()->numPropertySets(), 1);
-        EXPECT_EQ(s->material()->propertySetAt(0), s);
+    int k = 0;
+    DbGetMatlConstModelDefnCount(id, &k);
+    std::vector<int> models(static_cast<size_t>(k));
+    if (k > 0) DbGetMatlConstModelDefn(id, models.data());
+    for (int m : models) {
+      int magic[5], active = 0;
+      DbGetActiveFlag(id, m, magic, &active);
+      v.push_back(float(m));
+      v.push_back(float(active));
+      for (int x : magic) v.push_back(float(x));
     }
-    EXPECT_EQ(used.size(), 3u);
-    EXPECT_EQ(s1->material()->name().std(), "Steel_0018");
-    EXPECT_EQ(materialStore().entries(), 3);
+    int layers = 0, comps[8], conv = 0, flag = 0;
+    float th[8], an[8], off = 0;
+    if (DbGetCompLamIdsById(id, 8, nullptr, &layers, comps, th, an, &conv, &off, &flag) == 0)
+      for (int i = 0; i < layers; ++i) {
+        v.push_back(th[i]);
+        v.push_back(an[i]);
+        v.push_back(float(materialName(comps[i]).size()));
+      }
+    s.materials[name] = v;
+  }
+  int m = 0;
+  DbFCountRegionIds(&m);
+  std::vector<int> regions(static_cast<size_t>(m));
+  if (m > 0) DbFGetAllRegionIds(m, regions.data());
+  for (int r : regions) {
+    char name[256];
+    int et, dof, cond, geo, form, lam, res, mat, lin, dir;
+    DbFGetRegionDefinition(r, name, &et, &dof, &cond, &geo, &form, &lam, &res, &mat, &lin, &dir);
+    std::vector<std::string> rows = {std::to_string(et) + " " + std::to_string(dof) + " " + std::to_string(cond) + " " +
+                                     std::to_string(geo) + " " + std::to_string(form) + " " + std::to_string(lam)};
+    int n = 0;
+    DbFCountProps(r, &n);
+    std::vector<int> props(static_cast<size_t>(n));
+    if (n > 0) DbFGetPropsByRegion(n, r, props.data());
+    for (int p : props) {
+      int matId = 0, type = 0, iv = 0, cid = 0, node = 0, field = 0;
+      float reals[3];
+      char text[33] = {0};
+      DbGetPropValue(r, p, &matId, &type, &iv, reals, text, &cid, &node, &field);
+      rows.push_back(std::to_string(p) + ":" + std::to_string(type) + ":" + std::to_string(iv) + ":" +
+                     std::to_string(reals[0]) + "," + std::to_string(reals[1]) + "," + std::to_string(reals[2]) + ":" +
+                     std::string(text, strnlen(text, 32)) + ":" + materialName(matId) + ":" + std::to_string(node) +
+                     ":" + std::to_string(cid));
+    }
+    int all = 0;
+    DbFCountElems(&all);
+    std::vector<int> eids(static_cast<size_t>(all)), of(eids.size());
+    DbFGetElemIds(all, eids.data());
+    DbFGetElemPropRegions(all, eids.data(), of.data());
+    std::string members = "elements";
+    for (size_t i = 0; i < eids.size(); ++i)
+      if (of[i] == r) members += " " + std::to_string(eids[i]);
+    rows.push_back(members);
+    s.regions[name] = rows;
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST_F(ModelDb, MaterialsAndPropertySetsReadAndPutBack) {
+  openFresh("props-first");
+  writeMesh();
+  int steel = 0, ply = 0, lam = 0;
+  ASSERT_EQ(DbFCreateMaterial("Steel", "mild", 1, 1, 1, 0, &steel), 0);
+  const int steelProps[2] = {2, 5};
+  const int noFields[2] = {0, 0};
+  const float steelValues[2] = {210000.0f, 0.3f};
+  ASSERT_EQ(DbCreateMaterialPropValue(steel, steelProps, noFields, steelValues, 2), 0);
+  const int modelId = 1;
+  const int magic[5] = {1, 2, 3, 4, 5};
+  ASSERT_EQ(DbCreateMatlConstModelDefn(steel, &modelId, 1), 0);
+  ASSERT_EQ(DbCreateConstitutiveModelsSpecified(steel, 1, magic, 1), 0);
+  ASSERT_EQ(DbFCreateMaterial("Ply", "", 1, 1, 2, 0, &ply), 0);
+  ASSERT_EQ(DbFCreateMaterial("Lam", "stack", 1, 1, 2, 1, &lam), 0);
+  // Ply count and offset.
+  const int lamProps[2] = {40, 41};
+  const float lamValues[2] = {2.0f, 0.0f};
+  ASSERT_EQ(DbCreateMaterialPropValue(lam, lamProps, noFields, lamValues, 2), 0);
+  const int comps[2] = {ply, ply};
+  const float th[2] = {0.25f, 0.5f}, angles[2] = {0.0f, 45.0f};
+  ASSERT_EQ(DbSetCompLamById(lam, 2, comps, th, angles, 1, 0.0, 1), 0);
+
+  ASSERT_EQ(DbCreatePhysPropRegion(3, "shell", 20, 1, 35, 1, 1, 6), 0);
+  ASSERT_EQ(DbCreatePhysPropRegion(4, "skin", 20, 1, 35, 1, 3, 6), 0);
+  const float none[3] = {0, 0, 0};
+  const float thick[3] = {0.125f, 0, 0};
+  const float dir[3] = {1, 1, 0};
+  char blank[32] = "";
+  char label[32] = "top";
+  ASSERT_EQ(DbCreatePhysPropValue(3, 13, steel, 5, 0, none, blank, 0, 0, 0), 0);
+  ASSERT_EQ(DbCreatePhysPropValue(3, 36, 0, 1, 0, thick, blank, 0, 0, 0), 0);
+  ASSERT_EQ(DbCreatePhysPropValue(3, 20, 0, 2, 0, dir, blank, 0, 5, 0), 0);
+  ASSERT_EQ(DbCreatePhysPropValue(3, 7, 0, 3, 42, none, blank, 0, 0, 0), 0);
+  ASSERT_EQ(DbCreatePhysPropValue(3, 8, 0, 4, 0, none, label, 0, 0, 0), 0);
+  ASSERT_EQ(DbCreatePhysPropValue(3, 9, 0, 8, 0, none, blank, 6, 0, 0), 0);
+  ASSERT_EQ(DbCreatePhysPropValue(4, 13, lam, 5, 0, none, blank, 0, 0, 0), 0);
+  ASSERT_EQ(DbAssociateElementToRegion(10, 3), 0);
+  ASSERT_EQ(DbAssociateElementToRegion(11, 3), 0);
+  ASSERT_EQ(DbAssociateElementToRegion(12, 4), 0);
+  const PropSnapshot original = propSnapshot();
+  ASSERT_EQ(original.materials.size(), 3u);
+  ASSERT_EQ(original.regions.size(), 2u);
+  ASSERT_EQ(original.regions.at("shell").size(), 8u);
+  EXPECT_EQ(original.regions.at("shell").back(), "elements 10 11");
+  EXPECT_EQ(original.regions.at("skin").back(), "elements 12");
+  // Codes, two values, the model with its five numbers, two layers.
+  EXPECT_EQ(original.materials.at("Steel").size(), 4u + 4u + 7u);
+  EXPECT_EQ(original.materials.at("Lam").size(), 4u + 4u + 6u);
+
+  Node::dbGetAll(nodeStore());
+  Element::dbGetAll(elementStore());
+  EXPECT_EQ(PropertySet::dbGet(propertySetStore()), 2);
+  EXPECT_EQ(GMaterial::dbGetReferenced(materialStore()), 3);
+  CoordFrame::dbGetReferenced(coordFrameStore());
+
+  PropertySet* shell = propertySetStore().find(3);
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(shell->name().std(), "shell");
+  EXPECT_EQ(shell->propType(), 35);
+  EXPECT_EQ(shell->genericElemType(), 20);
+  EXPECT_EQ(shell->dofOption(), 6);
+  EXPECT_EQ(shell->dimensionality(), 2);
+  EXPECT_EQ(shell->entries(), 2);
+  EXPECT_EQ(shell->numWords(), 6);
+  EXPECT_EQ(elementStore().find(10)->propertySet(), shell);
+  PropertyWord w;
+  ASSERT_TRUE(shell->getWord(36, w));
+  EXPECT_EQ(w.dataType(), 1);
+  EXPECT_EQ(w.realValue(), 0.125f);
+  ASSERT_TRUE(shell->getWord(20, w));
+  EXPECT_EQ(w.coordFrameRef(), coordFrameStore().frame(5));
+  EXPECT_EQ(w.vectorValue().y(), 1.0f);
+  ASSERT_TRUE(shell->getWord(8, w));
+  EXPECT_EQ(w.name().std(), "top");
+  ASSERT_TRUE(shell->getWord(9, w));
+  EXPECT_EQ(w.nodeRef(), nodeStore().find(6));
+  GMaterial* m = shell->material();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->name().std(), "Steel");
+  EXPECT_EQ(m->numWords(), 2);
+  ASSERT_EQ(m->numConstModels(), 1);
+  EXPECT_EQ(m->constModel(0).option(5), 5);
+  EXPECT_EQ(m->numPropertySets(), 1);
+  GMaterial* laminate = propertySetStore().find(4)->material();
+  ASSERT_NE(laminate, nullptr);
+  ASSERT_EQ(laminate->numPlies(), 2);
+  EXPECT_EQ(laminate->ply(1).angle(), 45.0f);
+  EXPECT_EQ(laminate->ply(0).material()->name().std(), "Ply");
+  EXPECT_FALSE(laminate->ply(0).material()->incomplete());
+
+  openFresh("props-second");
+  EXPECT_EQ(gtracDbPutFrames(coordFrameStore()), 2);
+  EXPECT_EQ(gtracDbPutNodes(nodeStore()), 6);
+  EXPECT_EQ(gtracDbPutElements(elementStore()), 3);
+  EXPECT_EQ(gtracDbPutMaterials(materialStore()), 3);
+  EXPECT_EQ(gtracDbPutPropertySets(propertySetStore()), 2);
+  EXPECT_TRUE(propSnapshot() == original);
+  const PropSnapshot copy = propSnapshot();
+  for (const auto& [name, rows] : original.regions) {
+    ASSERT_EQ(copy.regions.count(name), 1u) << name;
+    EXPECT_EQ(copy.regions.at(name), rows) << name;
+  }
+  for (const auto& [name, values] : original.materials) {
+    ASSERT_EQ(copy.materials.count(name), 1u) << name;
+    EXPECT_EQ(copy.materials.at(name), values) << name;
+  }
+}
+
+TEST_F(ModelDb, DuplicateNamesAreRenamedOnPut) {
+  openFresh("rename");
+  writeMesh();
+  int id = 0;
+  ASSERT_EQ(DbFCreateMaterial("Steel", "", 1, 1, 1, 0, &id), 0);
+  ASSERT_EQ(DbCreatePhysPropRegion(40, "Plate", 20, 1, 35, 1, 1, 6), 0);
+
+  auto* steel = new GMaterial(3, 1, 1, 1, 0, "Steel", "");
+  materialStore().insert(steel);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(steel->dbPut(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "WARNING: renaming Material [Steel] to [Steel.3] due to duplicate in database.\n");
+  EXPECT_EQ(steel->id(), 2);
+  EXPECT_EQ(steel->name().std(), "Steel");
+  auto* placeholder = new GMaterial(9, 0, 0, 0, 0);
+  materialStore().insert(placeholder);
+  EXPECT_EQ(placeholder->dbPut(), 0);
+  EXPECT_EQ(placeholder->id(), 9);
+
+  auto* plate = new PropertySet(12, 2, 20, 1, 35, 1, 1, 6);
+  plate->setName("Plate");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(plate->dbPut(), 41);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "WARNING: renaming Property Region [Plate] to [Plate.12] due to duplicate in database.\n");
+  EXPECT_EQ(plate->id(), 12);
+  PropertySet unnamed(7, 2, 20, 1, 35, 1, 1, 6);
+  EXPECT_EQ(unnamed.dbPut(), 42);
+  char name[256];
+  int et, dof, cond, geo, form, lam, res, mat, lin, dirc;
+  ASSERT_EQ(DbFGetRegionDefinition(42, name, &et, &dof, &cond, &geo, &form, &lam, &res, &mat, &lin, &dirc), 0);
+  EXPECT_STREQ(name, "Pset42.7");
+  delete plate;
+}
+
+TEST_F(ModelDb, ReferencedRegionsAreReadOnce) {
+  openFresh("referenced");
+  writeMesh();
+  ASSERT_EQ(DbCreatePhysPropRegion(3, "a", 20, 1, 35, 1, 1, 6), 0);
+  ASSERT_EQ(DbCreatePhysPropRegion(7, "b", 20, 1, 35, 1, 1, 6), 0);
+  ASSERT_EQ(DbAssociateElementToRegion(10, 7), 0);
+  ASSERT_EQ(DbAssociateElementToRegion(11, 3), 0);
+  int ids[1] = {13};
+  const int topo[1] = {2}, zeros[1] = {0}, conn[2] = {1, 6};
+  int existing = 0;
+  ASSERT_EQ(DbFCreateElems(1, 2, topo, zeros, zeros, conn, 0, ids, &existing), 0);
+  ASSERT_EQ(DbAssociateElementToRegion(13, 7), 0);
+  // Only elements 10 and 11 are in the model; element 12 has no region.
+  const int c10[4] = {1, 2, 3, 4}, c11[3] = {1, 2, 5}, c12[2] = {5, 6};
+  elementStore().insert(new Element(10, 4, 4, c10));
+  elementStore().insert(new Element(11, 3, 3, c11));
+  elementStore().insert(new Element(12, 2, 2, c12));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(PropertySet::dbGetReferenced(propertySetStore()), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning: some elements have no property set.\n");
+  PropertySet* b = propertySetStore().find(7);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->entries(), 1);
+  EXPECT_NE(b->find(10), nullptr);
+  EXPECT_EQ(elementStore().find(13), nullptr);
+  int count = 0;
+  const int* members = nullptr;
+  ASSERT_EQ(PropertySetStore::regionElements(7, count, members), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(members[0], 10);
+  EXPECT_EQ(members[1], 13);
+}
+
+TEST(PropertySetStoreOps, SortUniqueIdsAndIdsFromNames) {
+  int ids[5] = {3, 1, 3, 0, 1};
+  int count = 5;
+  sortUniqueIds(count, ids);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(ids[0], 0);
+  EXPECT_EQ(ids[1], 1);
+  EXPECT_EQ(ids[2], 3);
+
+  PropertySetStore store;
+  EXPECT_FALSE(store.idsFromNames());
+  PropertySet a(1, 2, 20, 1, 35, 1, 1, 6), b(2, 2, 20, 1, 35, 1, 1, 6);
+  a.setName("Pset10.7");
+  b.setName("Pset11.8");
+  store.insert(&a);
+  store.insert(&b);
+  EXPECT_TRUE(store.idsFromNames());
+  EXPECT_EQ(a.id(), 7);
+  EXPECT_EQ(b.id(), 8);
+  b.setName("Beam");
+  EXPECT_FALSE(store.idsFromNames());
+  EXPECT_EQ(b.id(), 8);
+
+  MaterialStore materials;
+  GMaterial m1(1, 1, 1, 1, 0, "Steel.12", ""), m2(2, 1, 1, 1, 0, "Alu.12", "");
+  materials.insert(&m1);
+  materials.insert(&m2);
+  EXPECT_FALSE(materials.idsFromNames());
+  m2.setName("Alu.x5");
+  EXPECT_FALSE(materials.idsFromNames());
+  m2.setName("Alu..5 extra");
+  EXPECT_TRUE(materials.idsFromNames());
+  EXPECT_EQ(m1.id(), 12);
+  EXPECT_EQ(m2.id(), 5);
+}
+
+TEST(MaterialCopies, CopyForOverwriteAndSharedMaterials) {
+  modeldbtest::IsolatedModel model;
+  auto* m = new GMaterial(17, 1, 1, 1, 0, "Steel", "mild");
+  m->addWord(MaterialWord(2, 0, 200.0f));
+  materialStore().insert(m);
+  int newId = 0;
+  GMaterial* copy = m->copyForOverwrite(newId);
+  EXPECT_EQ(newId, 18);
+  EXPECT_EQ(copy->name().std(), "Steel.copy");
+  EXPECT_EQ(copy->numWords(), 1);
+  EXPECT_EQ(copy->numPropertySets(), 0);
+  delete copy;
+
+  auto* s1 = new PropertySet(1, 2, 20, 1, 35, 1, 1, 6);
+  auto* s2 = new PropertySet(2, 2, 20, 1, 35, 1, 1, 6);
+  auto* s3 = new PropertySet(3, 2, 20, 1, 35, 1, 1, 6);
+  for (PropertySet* s : {s1, s2, s3}) {
+    s->setMaterial(m);
+    m->addPropertySet(s);
+    propertySetStore().insert(s);
+  }
+  s1->setVectorWord(20, 2, Vector(1, 0, 0));
+  s2->setVectorWord(20, 2, Vector(1, 0, 0));
+  s3->setVectorWord(20, 2, Vector(0, 1, 0));
+  const int copies = cloneSharedMaterials();
+  // Each set whose orientation differs from another user's moves to a copy
+  // of its own, leaving one set on the original.
+  EXPECT_EQ(copies, 2);
+  EXPECT_EQ(m->numPropertySets(), 1);
+  std::set<GMaterial*> used;
+  for (PropertySet* s : {s1, s2, s3}) {
+    ASSERT_NE(s->material(), nullptr);
+    used.insert(s->material());
+    EXPECT_EQ(s->material()->numPropertySets(), 1);
+    EXPECT_EQ(s->material()->propertySetAt(0), s);
+  }
+  EXPECT_EQ(used.size(), 3u);
+  EXPECT_EQ(s1->material()->name().std(), "Steel_0018");
+  EXPECT_EQ(materialStore().entries(), 3);
 }

@@ -12,171 +12,163 @@ using GField = GTraC::Field;
 namespace {
 
 // Word ids of the test set.
-constexpr int psvThickness = 36; // element scalar field
-constexpr int psvOffset = 37;    // constant real
-constexpr int psvOrient = 20;    // element vector field
+constexpr int psvThickness = 36;  // element scalar field
+constexpr int psvOffset = 37;     // constant real
+constexpr int psvOrient = 20;     // element vector field
 
 class PropertySetValuesTest : public modeldbtest::ModelDbTest {
-protected:
-    // Elements 5, 7, 9 (the set) and 11 (outside it), in the model and in
-    // the database; scalar element field 3 and vector element field 4.
-    void SetUp() override
-    {
-        ModelDbTest::SetUp();
-        openFresh("psvalues");
-        KdbRef<CoordinateFrame> frame;
-        ASSERT_TRUE(CoordinateFrame::insert(frame, 0).isOk());
-        ASSERT_TRUE(frame->set_label(0).isOk());
-        ASSERT_TRUE(frame.update().isOk());
-        for (int i = 1; i <= 6; ++i) nodeStore().insert(new Node(i, static_cast<float>(i), 0.0f, 0.0f, 0, 0));
-        const int conn[4][3] = {{1, 2, 3}, {2, 3, 4}, {3, 4, 5}, {4, 5, 6}};
-        const int ids[4] = {5, 7, 9, 11};
-        for (int k = 0; k < 4; ++k) elementStore().insert(new Element(ids[k], 3, 3, conn[k]));
-        ASSERT_EQ(gtracDbPutNodes(nodeStore()), 6);
-        ASSERT_EQ(gtracDbPutElements(elementStore()), 4);
+ protected:
+  // Elements 5, 7, 9 (the set) and 11 (outside it), in the model and in
+  // the database; scalar element field 3 and vector element field 4.
+  void SetUp() override {
+    ModelDbTest::SetUp();
+    openFresh("psvalues");
+    KdbRef<CoordinateFrame> frame;
+    ASSERT_TRUE(CoordinateFrame::insert(frame, 0).isOk());
+    ASSERT_TRUE(frame->set_label(0).isOk());
+    ASSERT_TRUE(frame.update().isOk());
+    for (int i = 1; i <= 6; ++i) nodeStore().insert(new Node(i, static_cast<float>(i), 0.0f, 0.0f, 0, 0));
+    const int conn[4][3] = {{1, 2, 3}, {2, 3, 4}, {3, 4, 5}, {4, 5, 6}};
+    const int ids[4] = {5, 7, 9, 11};
+    for (int k = 0; k < 4; ++k) elementStore().insert(new Element(ids[k], 3, 3, conn[k]));
+    ASSERT_EQ(gtracDbPutNodes(nodeStore()), 6);
+    ASSERT_EQ(gtracDbPutElements(elementStore()), 4);
 
-        // Entries deliberately out of element order.
-        int id = 3;
-        const int sElems[4] = {9, 5, 11, 7}, none[4] = {0, 0, 0, 0};
-        const float sValues[4] = {0.9f, 0.5f, 1.1f, 0.7f};
-        ASSERT_EQ(DbFCreateFieldDFemElem(&id, "thick", 0, 0, 124, 4, sElems, none, none, none, sValues), 0);
-        id = 4;
-        const int vElems[3] = {7, 9, 5};
-        const float vValues[9] = {7, 70, 700, 9, 90, 900, 5, 50, 500};
-        ASSERT_EQ(DbFCreateFieldDFemElem(&id, "orient", 0, 1, 124, 3, vElems, none, none, none, vValues), 0);
+    // Entries deliberately out of element order.
+    int id = 3;
+    const int sElems[4] = {9, 5, 11, 7}, none[4] = {0, 0, 0, 0};
+    const float sValues[4] = {0.9f, 0.5f, 1.1f, 0.7f};
+    ASSERT_EQ(DbFCreateFieldDFemElem(&id, "thick", 0, 0, 124, 4, sElems, none, none, none, sValues), 0);
+    id = 4;
+    const int vElems[3] = {7, 9, 5};
+    const float vValues[9] = {7, 70, 700, 9, 90, 900, 5, 50, 500};
+    ASSERT_EQ(DbFCreateFieldDFemElem(&id, "orient", 0, 1, 124, 3, vElems, none, none, none, vValues), 0);
 
-        set_ = new PropertySet(1, 2, 20, 1, 35, 1, 1, 6);
-        set_->setName("shell");
-        propertySetStore().insert(set_);
-        // Added out of id order: the table follows the element order.
-        for (int e : {9, 5, 7}) set_->addElementById(e);
-    }
+    set_ = new PropertySet(1, 2, 20, 1, 35, 1, 1, 6);
+    set_->setName("shell");
+    propertySetStore().insert(set_);
+    // Added out of id order: the table follows the element order.
+    for (int e : {9, 5, 7}) set_->addElementById(e);
+  }
 
-    // A word of the set given by field fieldId (read from the database).
-    void addFieldWord(int wordId, int dataType, int fieldId)
-    {
-        GField* f = fieldStore().findOrCreate(fieldId);
-        f->dbGet();
-        PropertyWord w(wordId, dataType, 0.0f);
-        w.setField(f);
-        set_->setWord(w);
-    }
+  // A word of the set given by field fieldId (read from the database).
+  void addFieldWord(int wordId, int dataType, int fieldId) {
+    GField* f = fieldStore().findOrCreate(fieldId);
+    f->dbGet();
+    PropertyWord w(wordId, dataType, 0.0f);
+    w.setField(f);
+    set_->setWord(w);
+  }
 
-    float wordReal(int wordId) const
-    {
-        PropertyWord w;
-        EXPECT_TRUE(set_->getWord(wordId, w));
-        return w.realValue();
-    }
+  float wordReal(int wordId) const {
+    PropertyWord w;
+    EXPECT_TRUE(set_->getWord(wordId, w));
+    return w.realValue();
+  }
 
-    Vector wordVector(int wordId) const
-    {
-        PropertyWord w;
-        EXPECT_TRUE(set_->getWord(wordId, w));
-        return w.vectorValue();
-    }
+  Vector wordVector(int wordId) const {
+    PropertyWord w;
+    EXPECT_TRUE(set_->getWord(wordId, w));
+    return w.vectorValue();
+  }
 
-    PropertySet* set_ = nullptr;
+  PropertySet* set_ = nullptr;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(PropertySetValuesTest, ScalarFieldAndConstantWordGiveOneValuePerElement)
-{
-    addFieldWord(psvThickness, 1, 3);
-    set_->setRealWord(psvOffset, 1, 2.5f);
-    set_->buildElementValues();
+TEST_F(PropertySetValuesTest, ScalarFieldAndConstantWordGiveOneValuePerElement) {
+  addFieldWord(psvThickness, 1, 3);
+  set_->setRealWord(psvOffset, 1, 2.5f);
+  set_->buildElementValues();
 
-    EXPECT_EQ(set_->valueColumns(), 1); // the constant word has no column
-    ASSERT_EQ(set_->elementValues().entries(), 3u);
-    const float expected[3] = {0.5f, 0.7f, 0.9f}; // elements 5, 7, 9
-    for (size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(set_->elementValues()[i], expected[i]) << i;
+  EXPECT_EQ(set_->valueColumns(), 1);  // the constant word has no column
+  ASSERT_EQ(set_->elementValues().entries(), 3u);
+  const float expected[3] = {0.5f, 0.7f, 0.9f};  // elements 5, 7, 9
+  for (size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(set_->elementValues()[i], expected[i]) << i;
 
-    const struct {
-        int element;
-        int position;
-        float thickness;
-    } cases[] = {{7, 1, 0.7f}, {5, 0, 0.5f}, {9, 2, 0.9f}};
-    for (const auto& c : cases) {
-        const Element* e = elementStore().find(c.element);
-        EXPECT_EQ(set_->elementIndex(e), c.position) << c.element;
-        set_->wordValuesFor(e);
-        EXPECT_FLOAT_EQ(wordReal(psvThickness), c.thickness) << c.element;
-        EXPECT_FLOAT_EQ(wordReal(psvOffset), 2.5f) << c.element;
-    }
+  const struct {
+    int element;
+    int position;
+    float thickness;
+  } cases[] = {{7, 1, 0.7f}, {5, 0, 0.5f}, {9, 2, 0.9f}};
+  for (const auto& c : cases) {
+    const Element* e = elementStore().find(c.element);
+    EXPECT_EQ(set_->elementIndex(e), c.position) << c.element;
+    set_->wordValuesFor(e);
+    EXPECT_FLOAT_EQ(wordReal(psvThickness), c.thickness) << c.element;
+    EXPECT_FLOAT_EQ(wordReal(psvOffset), 2.5f) << c.element;
+  }
 
-    // Element 11 is not in the set: no position, and the words keep the
-    // values of the last element asked for.
-    const Element* outside = elementStore().find(11);
-    EXPECT_EQ(set_->elementIndex(outside), -1);
-    set_->wordValuesFor(outside);
-    EXPECT_FLOAT_EQ(wordReal(psvThickness), 0.9f);
-    EXPECT_FLOAT_EQ(wordReal(psvOffset), 2.5f);
-    set_->wordValuesAt(outside, 3);
-    EXPECT_FLOAT_EQ(wordReal(psvThickness), 0.9f);
+  // Element 11 is not in the set: no position, and the words keep the
+  // values of the last element asked for.
+  const Element* outside = elementStore().find(11);
+  EXPECT_EQ(set_->elementIndex(outside), -1);
+  set_->wordValuesFor(outside);
+  EXPECT_FLOAT_EQ(wordReal(psvThickness), 0.9f);
+  EXPECT_FLOAT_EQ(wordReal(psvOffset), 2.5f);
+  set_->wordValuesAt(outside, 3);
+  EXPECT_FLOAT_EQ(wordReal(psvThickness), 0.9f);
 }
 
-TEST_F(PropertySetValuesTest, ScalarAndVectorWordsShareTheTableInWordOrder)
-{
-    addFieldWord(psvThickness, 1, 3);
-    addFieldWord(psvOrient, 2, 4);
-    set_->buildElementValues();
+TEST_F(PropertySetValuesTest, ScalarAndVectorWordsShareTheTableInWordOrder) {
+  addFieldWord(psvThickness, 1, 3);
+  addFieldWord(psvOrient, 2, 4);
+  set_->buildElementValues();
 
-    const int n = 3;
-    EXPECT_EQ(set_->valueColumns(), 4);
-    ASSERT_EQ(set_->elementValues().entries(), static_cast<size_t>(4 * n));
-    const float expected[12] = {0.5f, 0.7f, 0.9f, 5, 50, 500, 7, 70, 700, 9, 90, 900};
-    for (size_t i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(set_->elementValues()[i], expected[i]) << i;
+  const int n = 3;
+  EXPECT_EQ(set_->valueColumns(), 4);
+  ASSERT_EQ(set_->elementValues().entries(), static_cast<size_t>(4 * n));
+  const float expected[12] = {0.5f, 0.7f, 0.9f, 5, 50, 500, 7, 70, 700, 9, 90, 900};
+  for (size_t i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(set_->elementValues()[i], expected[i]) << i;
 
-    for (int p = 0; p < n; ++p) {
-        set_->wordValuesAt(nullptr, p);
-        EXPECT_FLOAT_EQ(wordReal(psvThickness), expected[p]) << p;
-        const Vector v = wordVector(psvOrient);
-        EXPECT_FLOAT_EQ(v.x(), expected[n + 3 * p]) << p;
-        EXPECT_FLOAT_EQ(v.y(), expected[n + 3 * p + 1]) << p;
-        EXPECT_FLOAT_EQ(v.z(), expected[n + 3 * p + 2]) << p;
-    }
+  for (int p = 0; p < n; ++p) {
+    set_->wordValuesAt(nullptr, p);
+    EXPECT_FLOAT_EQ(wordReal(psvThickness), expected[p]) << p;
+    const Vector v = wordVector(psvOrient);
+    EXPECT_FLOAT_EQ(v.x(), expected[n + 3 * p]) << p;
+    EXPECT_FLOAT_EQ(v.y(), expected[n + 3 * p + 1]) << p;
+    EXPECT_FLOAT_EQ(v.z(), expected[n + 3 * p + 2]) << p;
+  }
 }
 
-TEST_F(PropertySetValuesTest, NothingIsBuiltWithoutElementsOrFieldWords)
-{
-    set_->setRealWord(psvOffset, 1, 2.5f);
-    set_->buildElementValues();
-    EXPECT_EQ(set_->valueColumns(), 0);
-    EXPECT_EQ(set_->elementValues().entries(), 0u);
-    set_->wordValuesAt(nullptr, 0);
-    EXPECT_FLOAT_EQ(wordReal(psvOffset), 2.5f);
+TEST_F(PropertySetValuesTest, NothingIsBuiltWithoutElementsOrFieldWords) {
+  set_->setRealWord(psvOffset, 1, 2.5f);
+  set_->buildElementValues();
+  EXPECT_EQ(set_->valueColumns(), 0);
+  EXPECT_EQ(set_->elementValues().entries(), 0u);
+  set_->wordValuesAt(nullptr, 0);
+  EXPECT_FLOAT_EQ(wordReal(psvOffset), 2.5f);
 
-    PropertySet empty(2, 2, 20, 1, 35, 1, 1, 6);
-    GField* f = fieldStore().findOrCreate(3);
-    f->dbGet();
-    PropertyWord w(psvThickness, 1, 0.0f);
-    w.setField(f);
-    ASSERT_NE(w.field(), nullptr);
-    empty.setWord(w);
-    empty.buildElementValues();
-    EXPECT_EQ(empty.valueColumns(), 0);
-    EXPECT_EQ(empty.elementValues().entries(), 0u);
+  PropertySet empty(2, 2, 20, 1, 35, 1, 1, 6);
+  GField* f = fieldStore().findOrCreate(3);
+  f->dbGet();
+  PropertyWord w(psvThickness, 1, 0.0f);
+  w.setField(f);
+  ASSERT_NE(w.field(), nullptr);
+  empty.setWord(w);
+  empty.buildElementValues();
+  EXPECT_EQ(empty.valueColumns(), 0);
+  EXPECT_EQ(empty.elementValues().entries(), 0u);
 }
 
-TEST_F(PropertySetValuesTest, WordFieldNotYetReadIsReadAndEvaluated)
-{
-    // The field as a region read leaves it: a placeholder of the field id.
-    GField* f = fieldStore().findOrCreate(3);
-    ASSERT_TRUE(f->incomplete());
-    PropertyWord w(psvThickness, 1, static_cast<DbObject*>(f));
-    w.setRefKind(-1);
-    ASSERT_EQ(w.field(), f);
-    set_->setWord(w);
-    ASSERT_TRUE(set_->getWord(psvThickness, w));
-    ASSERT_EQ(w.owner(), set_);
-    w.evaluateField();
+TEST_F(PropertySetValuesTest, WordFieldNotYetReadIsReadAndEvaluated) {
+  // The field as a region read leaves it: a placeholder of the field id.
+  GField* f = fieldStore().findOrCreate(3);
+  ASSERT_TRUE(f->incomplete());
+  PropertyWord w(psvThickness, 1, static_cast<DbObject*>(f));
+  w.setRefKind(-1);
+  ASSERT_EQ(w.field(), f);
+  set_->setWord(w);
+  ASSERT_TRUE(set_->getWord(psvThickness, w));
+  ASSERT_EQ(w.owner(), set_);
+  w.evaluateField();
 
-    EXPECT_FALSE(f->incomplete());
-    EXPECT_EQ(f->components(), 1);
-    ASSERT_EQ(w.elementValues().entries(), 3u);
-    const float expected[3] = {0.5f, 0.7f, 0.9f};
-    for (size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(w.elementValues()[i], expected[i]) << i;
-    EXPECT_FLOAT_EQ(w.realAt(elementStore().find(7)), 0.7f);
-    EXPECT_FLOAT_EQ(w.realAt(elementStore().find(11)), w.realValue());
+  EXPECT_FALSE(f->incomplete());
+  EXPECT_EQ(f->components(), 1);
+  ASSERT_EQ(w.elementValues().entries(), 3u);
+  const float expected[3] = {0.5f, 0.7f, 0.9f};
+  for (size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(w.elementValues()[i], expected[i]) << i;
+  EXPECT_FLOAT_EQ(w.realAt(elementStore().find(7)), 0.7f);
+  EXPECT_FLOAT_EQ(w.realAt(elementStore().find(11)), w.realValue());
 }

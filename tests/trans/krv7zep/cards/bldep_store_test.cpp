@@ -68,12 +68,12 @@ TEST(BldepCoefficient, OffsetRules) {
     int a, b;
     float x, expected;
   } cases[] = {
-      {2, 2, 0.7f, 0.7f},          // same dof: the factor
-      {1, 5, 1.0f, 0.5f},          // b 5 -> 2: z, translational divides
-      {1, 6, 1.0f, 0.25f},         // b 6 -> 3: not the pair 1-2, one is 1: y
-      {2, 6, 2.0f, 2.0f / 3.0f},   // b 6 -> 3: x
-      {4, 2, 1.0f, 2.0f},          // a 4 -> 1, b 2: z, rotational multiplies
-      {6, 1, 0.5f, 2.0f},          // a 6 -> 3, b 1: y
+      {2, 2, 0.7f, 0.7f},         // same dof: the factor
+      {1, 5, 1.0f, 0.5f},         // b 5 -> 2: z, translational divides
+      {1, 6, 1.0f, 0.25f},        // b 6 -> 3: not the pair 1-2, one is 1: y
+      {2, 6, 2.0f, 2.0f / 3.0f},  // b 6 -> 3: x
+      {4, 2, 1.0f, 2.0f},         // a 4 -> 1, b 2: z, rotational multiplies
+      {6, 1, 0.5f, 2.0f},         // a 6 -> 3, b 1: y
   };
   for (const Case& c : cases)
     EXPECT_FLOAT_EQ(CZepBLDEPCard::termCoefficient(c.a, c.b, c.x, s), c.expected) << c.a << " " << c.b;

@@ -73,10 +73,11 @@ TEST_P(BadElementTypeTest, StopsTheDeckWithItsMessage) {
   // The deck has moved to the next line when it stops.
   EXPECT_NE(rej().find("Translation terminated prior to reading [Line 3]\n"), std::string::npos) << rej();
   const std::string expect =
-      type == 9 ? "Error: Element, id=1001 (internal id=1), is of unsupported element type: 9\n at line no. 2 in file " +
-                      deckPath_ + "\n"
-                : "Error: unrecognised element type: " + zepstream::formatReal(4.0) + " in file " + deckPath_ +
-                      " at line no. 2\n";
+      type == 9
+          ? "Error: Element, id=1001 (internal id=1), is of unsupported element type: 9\n at line no. 2 in file " +
+                deckPath_ + "\n"
+          : "Error: unrecognised element type: " + zepstream::formatReal(4.0) + " in file " + deckPath_ +
+                " at line no. 2\n";
   EXPECT_EQ(err(), expect);
 }
 

@@ -43,8 +43,7 @@ TEST_F(CardDeckTest, BeamReferencesRecordPinsEccentricitiesAndTransformation) {
   EXPECT_EQ(zepElem(3)->eccentricityNumber(CZepElem::EccEnd), 5);
   EXPECT_EQ(assocIds(geccenStartStore(), 5), std::vector<int>{3});
   EXPECT_EQ(assocIds(geccenEndStore(), 5), std::vector<int>{3});
-  EXPECT_NE(storeOut_.find("Mid node eccentricity Ignored - specified for the 2 noded beam: 3\n"),
-            std::string::npos);
+  EXPECT_NE(storeOut_.find("Mid node eccentricity Ignored - specified for the 2 noded beam: 3\n"), std::string::npos);
   // Node-wise eccentricities of a three-node beam: start, middle, end.
   EXPECT_EQ(zepElem(4)->eccentricityNumber(CZepElem::EccStart), 11);
   EXPECT_EQ(zepElem(4)->eccentricityNumber(CZepElem::EccMiddle), 12);
@@ -81,8 +80,7 @@ TEST_P(SolidGeonoTest, SolidWithoutGeonoGetsNewSolidSet) {
 
   // GEONO 20 names a beam set and nothing else: the element is not imported.
   EXPECT_EQ(elementStore().find(2)->propertySet(), nullptr);
-  EXPECT_NE(storeOut_.find("No matching GEONO with same property type. Element 2 not imported. \n"),
-            std::string::npos)
+  EXPECT_NE(storeOut_.find("No matching GEONO with same property type. Element 2 not imported. \n"), std::string::npos)
       << storeOut_;
   EXPECT_EQ(beamSet->entries(), 0);
 }

@@ -57,7 +57,8 @@ TEST_F(LoadCardTest, BldepCountsDistinctDependentDofsAndWritesOneLinePerTerm) {
   card.addTerm(2, 2, 1.0f);
   card.addTerm(1, 5, 0.5f);
   card.write(out_);
-  EXPECT_EQ(text(), line("BLDEP   ", 5, 9, 2, 3) + line(B8, 1, 1, 1, 0) + line(B8, 2, 2, 1, 0) + line(B8, 1, 5, 0.5, 0));
+  EXPECT_EQ(text(),
+            line("BLDEP   ", 5, 9, 2, 3) + line(B8, 1, 1, 1, 0) + line(B8, 2, 2, 1, 0) + line(B8, 1, 5, 0.5, 0));
 }
 
 TEST_F(LoadCardTest, BnbcdLargerCodeWinsSmallerCountStaysAndCardsSortByNode) {
@@ -67,8 +68,8 @@ TEST_F(LoadCardTest, BnbcdLargerCodeWinsSmallerCountStaysAndCardsSortByNode) {
   EXPECT_EQ(addBNBCD(7, 3, two), 1);
   EXPECT_EQ(addBNBCD(3, 3, two), 0);
   writeAllBNBCD(out_);
-  EXPECT_EQ(text(), line("BNBCD   ", 3, 3, 2, 0) + line(B8, 2, 0, 0, 0) + line("BNBCD   ", 7, 3, 2, 1) +
-                        line(B8, 2, 0, 0, 0));
+  EXPECT_EQ(text(),
+            line("BNBCD   ", 3, 3, 2, 0) + line(B8, 2, 0, 0, 0) + line("BNBCD   ", 7, 3, 2, 1) + line(B8, 2, 0, 0, 0));
 }
 
 TEST_F(LoadCardTest, BeisteUniformVaryingAndZeroCards) {

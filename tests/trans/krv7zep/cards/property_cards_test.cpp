@@ -244,8 +244,8 @@ TEST_F(CardDeckTest, GslayerConvertsAnExistingShellSetInPlace) {
 }
 
 std::string writerText(const std::function<void(zepstream&)>& write) {
-  const std::string path = cardtest::scratchDir() + "/" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".out";
+  const std::string path =
+      cardtest::scratchDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".out";
   {
     zepstream out;
     EXPECT_EQ(out.open(path.c_str()), 0);
@@ -295,9 +295,8 @@ TEST(ShellCardWriter, StiffenerSpacingAndLayerCards) {
     l.write(s);
   });
   EXPECT_EQ(text, line("GSLSTIFF", {12, 4, 1.2f, 1}) + line("        ", {10000012, 1, 1001, 2}) +
-                      line("        ", {30}) + line("GECC    ", {10000012, 1, 0, 0}) +
-                      line("GSEPSPEC", {2, 0, 1, 0}) + line("        ", {100}) + line("GSLAYER ", {5, 3, 1, 2}) +
-                      line("        ", {3}));
+                      line("        ", {30}) + line("GECC    ", {10000012, 1, 0, 0}) + line("GSEPSPEC", {2, 0, 1, 0}) +
+                      line("        ", {100}) + line("GSLAYER ", {5, 3, 1, 2}) + line("        ", {3}));
 }
 
 TEST_F(CardDeckTest, WrittenShellCardsReadBack) {

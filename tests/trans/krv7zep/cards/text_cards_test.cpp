@@ -89,7 +89,8 @@ TEST_F(CardDeckTest, TextCaseLineNamesLoadCaseWhenNoTdload) {
   // The first TEXT of text.fem names load case 3 "Wind"; without the TDLOAD
   // cards the name stays.
   readDeck("text.fem");
-  for (size_t i = 0; i < count("TDLOAD  "); ++i) card<CZepTDLOADCard>("TDLOAD  ", i)->set(100 + static_cast<int>(i), "x", "");
+  for (size_t i = 0; i < count("TDLOAD  "); ++i)
+    card<CZepTDLOADCard>("TDLOAD  ", i)->set(100 + static_cast<int>(i), "x", "");
   passes();
   ASSERT_NE(loadCaseStore().find(3), nullptr);
   EXPECT_EQ(loadCaseStore().find(3)->name(), "Wind");

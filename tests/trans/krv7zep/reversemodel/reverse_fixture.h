@@ -31,18 +31,18 @@ namespace revtest {
 using ztest::IsolatedStore;
 
 class ReverseTest : public StreamTest {
-protected:
-    // Declared first so that they are restored last.
-    IsolatedStore<GTraC::Lbc> lbcs_{lbcStore()};
-    IsolatedStore<GTraC::LoadCase> loadCases_{loadCaseStore()};
-    IsolatedStore<GTraC::Group> groups_{groupStore()};
-    IsolatedStore<GTraC::Mpc> mpcs_{mpcStore()};
-    IsolatedStore<PropertySet> sets_{propertySetStore()};
-    IsolatedStore<GTraC::Element> elements_{elementStore()};
-    IsolatedStore<GTraC::Node> nodes_{nodeStore()};
-    IsolatedStore<GTraC::Field> fields_{fieldStore()};
-    IsolatedStore<GTraC::Material> materials_{materialStore()};
-    IsolatedStore<GTraC::CoordFrame> frames_{coordFrameStore()};
+ protected:
+  // Declared first so that they are restored last.
+  IsolatedStore<GTraC::Lbc> lbcs_{lbcStore()};
+  IsolatedStore<GTraC::LoadCase> loadCases_{loadCaseStore()};
+  IsolatedStore<GTraC::Group> groups_{groupStore()};
+  IsolatedStore<GTraC::Mpc> mpcs_{mpcStore()};
+  IsolatedStore<PropertySet> sets_{propertySetStore()};
+  IsolatedStore<GTraC::Element> elements_{elementStore()};
+  IsolatedStore<GTraC::Node> nodes_{nodeStore()};
+  IsolatedStore<GTraC::Field> fields_{fieldStore()};
+  IsolatedStore<GTraC::Material> materials_{materialStore()};
+  IsolatedStore<GTraC::CoordFrame> frames_{coordFrameStore()};
 };
 
-} // namespace revtest
+}  // namespace revtest

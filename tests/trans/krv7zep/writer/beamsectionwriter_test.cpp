@@ -116,8 +116,8 @@ class BeamSectionWriterTest : public ::testing::Test {
 };
 
 std::string gbeamg(double geono, const BeamSectionValues& v) {
-  return bsCard("GBEAMG  ", {geono, 0, v.a, v.ix, v.iy, v.iz, v.iyz, v.wx, v.wy, v.wz, v.ay, v.az, v.ey, v.ez,
-                             v.sy, v.sz});
+  return bsCard("GBEAMG  ",
+                {geono, 0, v.a, v.ix, v.iy, v.iz, v.iyz, v.wx, v.wy, v.wz, v.ay, v.az, v.ey, v.ez, v.sy, v.sz});
 }
 
 TEST_F(BeamSectionWriterTest, DimensionCardsByFamily) {
@@ -125,32 +125,56 @@ TEST_F(BeamSectionWriterTest, DimensionCardsByFamily) {
     const char* name;
     int geometric;
     std::initializer_list<std::pair<int, float>> words;
-    std::string card;  // the dimension card
+    std::string card;     // the dimension card
     const char* warning;  // in the error file, or null
   };
   const Case cases[] = {
       {"pipe from words", 27, {{1027, 10}, {22, 1}}, bsCard("GPIPE   ", {11, 18, 20, 1, 1, 1, 0, 0}), nullptr},
-      {"box from words", 12, {{27, 200}, {29, 100}, {1031, 8}, {1032, 10}, {1034, 12}, {2097, 0.5f}},
-       bsCard("GBOX    ", {11, 200, 8, 12, 10, 100, 0.5, 1}), nullptr},
-      {"I plain", 20, {{27, 300}, {1042, 8}, {1039, 150}, {1041, 12}, {1038, 160}, {1040, 14}},
-       bsCard("GIORH   ", {11, 300, 8, 150, 12, 160, 14, 1, 1, 0, 0, 0}), nullptr},
-      {"I with a fillet radius", 20, {{27, 300}, {1042, 8}, {1039, 150}, {1041, 12}, {1038, 150}, {1040, 12},
-                                      {7609, 2}},
-       bsCard("GIORHR  ", {11, 300, 8, 150, 12, 150, 12, 1, 1, 0, 2, 0}), nullptr},
-      {"I offset with a fillet radius", 20, {{27, 300}, {1042, 8}, {1039, 150}, {1041, 12}, {1038, 150},
-                                             {1040, 12}, {7602, 3}, {7608, 1}},
+      {"box from words",
+       12,
+       {{27, 200}, {29, 100}, {1031, 8}, {1032, 10}, {1034, 12}, {2097, 0.5f}},
+       bsCard("GBOX    ", {11, 200, 8, 12, 10, 100, 0.5, 1}),
+       nullptr},
+      {"I plain",
+       20,
+       {{27, 300}, {1042, 8}, {1039, 150}, {1041, 12}, {1038, 160}, {1040, 14}},
+       bsCard("GIORH   ", {11, 300, 8, 150, 12, 160, 14, 1, 1, 0, 0, 0}),
+       nullptr},
+      {"I with a fillet radius",
+       20,
+       {{27, 300}, {1042, 8}, {1039, 150}, {1041, 12}, {1038, 150}, {1040, 12}, {7609, 2}},
+       bsCard("GIORHR  ", {11, 300, 8, 150, 12, 150, 12, 1, 1, 0, 2, 0}),
+       nullptr},
+      {"I offset with a fillet radius",
+       20,
+       {{27, 300}, {1042, 8}, {1039, 150}, {1041, 12}, {1038, 150}, {1040, 12}, {7602, 3}, {7608, 1}},
        bsCard("GUSYI   ", {11, 300, 8, 150, 3, 12, 150, 0, 12, 1, 1, 0}),
        "Warning : GUSYI does not support fillet radii\n"},
-      {"angle", 23, {{1050, 100}, {1052, 8}, {1049, 80}, {1051, 10}},
-       bsCard("GLSEC   ", {11, 100, 8, 80, 10, 1, 1, 0, 0, 0, 0, 0}), nullptr},
-      {"angle with radius", 23, {{1050, 100}, {1052, 8}, {1049, 80}, {1051, 10}, {7607, 4}},
-       bsCard("GLSECR  ", {11, 100, 8, 80, 10, 1, 1, 0, 4, 0, 0, 0}), nullptr},
-      {"bar", 30, {{27, 50}, {1048, 30}, {1047, 20}, {2098, 2}}, bsCard("GBARM   ", {11, 50, 30, 20, 1, 2, 0, 0}),
+      {"angle",
+       23,
+       {{1050, 100}, {1052, 8}, {1049, 80}, {1051, 10}},
+       bsCard("GLSEC   ", {11, 100, 8, 80, 10, 1, 1, 0, 0, 0, 0, 0}),
        nullptr},
-      {"channel", 33, {{27, 200}, {1042, 6}, {1049, 75}, {1051, 9}},
-       bsCard("GCHAN   ", {11, 200, 6, 75, 9, 1, 1, 0, 0, 0, 0, 0}), nullptr},
-      {"channel with radius", 33, {{27, 200}, {1042, 6}, {1049, 75}, {1051, 9}, {7607, 5}},
-       bsCard("GCHANR  ", {11, 200, 6, 75, 9, 1, 1, 0, 0, 5, 0, 0}), nullptr},
+      {"angle with radius",
+       23,
+       {{1050, 100}, {1052, 8}, {1049, 80}, {1051, 10}, {7607, 4}},
+       bsCard("GLSECR  ", {11, 100, 8, 80, 10, 1, 1, 0, 4, 0, 0, 0}),
+       nullptr},
+      {"bar",
+       30,
+       {{27, 50}, {1048, 30}, {1047, 20}, {2098, 2}},
+       bsCard("GBARM   ", {11, 50, 30, 20, 1, 2, 0, 0}),
+       nullptr},
+      {"channel",
+       33,
+       {{27, 200}, {1042, 6}, {1049, 75}, {1051, 9}},
+       bsCard("GCHAN   ", {11, 200, 6, 75, 9, 1, 1, 0, 0, 0, 0, 0}),
+       nullptr},
+      {"channel with radius",
+       33,
+       {{27, 200}, {1042, 6}, {1049, 75}, {1051, 9}, {7607, 5}},
+       bsCard("GCHANR  ", {11, 200, 6, 75, 9, 1, 1, 0, 0, 5, 0, 0}),
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,13 +192,11 @@ TEST_F(BeamSectionWriterTest, DimensionCardsByFamily) {
 TEST_F(BeamSectionWriterTest, OrientationFlagPlacement) {
   PropertySet* angle = addSet(4, 23, {{1050, 100}, {1052, 8}, {1049, 80}, {1051, 10}});
   angle->setStringWord(7601, 3, "Positive");
-  EXPECT_EQ(written(*angle).substr(0, 8 + 64 + 1 + 8 + 64 + 1),
-            bsCard("GLSEC   ", {4, 100, 8, 80, 10, 1, 1, 1}));
+  EXPECT_EQ(written(*angle).substr(0, 8 + 64 + 1 + 8 + 64 + 1), bsCard("GLSEC   ", {4, 100, 8, 80, 10, 1, 1, 1}));
 
   PropertySet* channel = addSet(5, 33, {{27, 200}, {1042, 6}, {1049, 75}, {1051, 9}});
   channel->setStringWord(7601, 3, "Positive");
-  EXPECT_EQ(written(*channel).substr(0, 3 * (8 + 64 + 1)),
-            bsCard("GCHAN   ", {5, 200, 6, 75, 9, 1, 1, 0, 1, 0, 0, 0}));
+  EXPECT_EQ(written(*channel).substr(0, 3 * (8 + 64 + 1)), bsCard("GCHAN   ", {5, 200, 6, 75, 9, 1, 1, 0, 1, 0, 0, 0}));
 
   PropertySet* negative = addSet(6, 33, {{27, 200}, {1042, 6}, {1049, 75}, {1051, 9}});
   negative->setStringWord(7601, 3, "Negative");
@@ -235,8 +257,18 @@ TEST_F(BeamSectionWriterTest, GeneralSectionAndOtherOptions) {
   EXPECT_EQ(written(*general), bsCard("GBEAMG  ", {12, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
   PropertySet* words = addSet(13, 2,
-                              {{1006, 5}, {1026, 6}, {1023, 7}, {1024, 8}, {1025, 9}, {7604, 10}, {7605, 11},
-                               {7606, 12}, {32, 13}, {33, 14}, {1099, 15}, {1100, 16}});
+                              {{1006, 5},
+                               {1026, 6},
+                               {1023, 7},
+                               {1024, 8},
+                               {1025, 9},
+                               {7604, 10},
+                               {7605, 11},
+                               {7606, 12},
+                               {32, 13},
+                               {33, 14},
+                               {1099, 15},
+                               {1100, 16}});
   EXPECT_EQ(written(*words), bsCard("GBEAMG  ", {13, 0, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0, 0}));
 
   // No words at all: the cards still come, degenerate values as zeros.
@@ -359,10 +391,10 @@ TEST_F(BeamSectionWriterTest, OtherFamiliesAgainstClosedForm) {
 TEST_F(BeamSectionWriterTest, OffsetIRepeatsAndCentredMatchesSymmetric) {
   BeamSectionDims d;
   d.ht = 300, d.tw = 8, d.wt = 150, d.tt = 12, d.wb = 200, d.tb = 14, d.ot = 40, d.ob = 60;
-  PropertySet* one = addSet(31, 20, {{27, 300}, {1042, 8}, {1039, 150}, {1041, 12}, {1038, 200}, {1040, 14},
-                                     {7602, 40}, {7603, 60}});
-  PropertySet* two = addSet(32, 20, {{27, 300}, {1042, 8}, {1039, 150}, {1041, 12}, {1038, 200}, {1040, 14},
-                                     {7602, 40}, {7603, 60}});
+  PropertySet* one =
+      addSet(31, 20, {{27, 300}, {1042, 8}, {1039, 150}, {1041, 12}, {1038, 200}, {1040, 14}, {7602, 40}, {7603, 60}});
+  PropertySet* two =
+      addSet(32, 20, {{27, 300}, {1042, 8}, {1039, 150}, {1041, 12}, {1038, 200}, {1040, 14}, {7602, 40}, {7603, 60}});
   const std::string first = written(*one), second = written(*two);
   const size_t card = 3 * (8 + 64 + 1);
   EXPECT_EQ(first.substr(card), gbeamg(31, offsetISectionValues(d)));

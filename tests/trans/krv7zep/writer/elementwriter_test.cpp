@@ -10,184 +10,167 @@ using wtest::card;
 using wtest::lines;
 
 class ElementWriterTest : public wtest::WriterTest {
-protected:
-    // Numbers the nodes (their FEM number = the id) and writes the elements.
-    std::string write(const char* analysisSet = "")
-    {
-        addString("ANALYSIS_SET", analysisSet);
-        DbObjectStoreIterator<GTraC::Node> it(nodeStore());
-        while (GTraC::Node* n = it())
-            n->setAltID(n->id());
-        table_ = std::make_unique<ElementTable>(elementStore().entries());
-        NodeTable nodes(nodeStore().entries());
-        int status = 0;
-        writeElements(fem_, status, 0, *table_, nodes, 0);
-        EXPECT_EQ(status, 1);
-        return femText();
-    }
-    void nodes(int count)
-    {
-        for (int id = 1; id <= count; ++id)
-            node(id);
-    }
-    std::unique_ptr<ElementTable> table_;
+ protected:
+  // Numbers the nodes (their FEM number = the id) and writes the elements.
+  std::string write(const char* analysisSet = "") {
+    addString("ANALYSIS_SET", analysisSet);
+    DbObjectStoreIterator<GTraC::Node> it(nodeStore());
+    while (GTraC::Node* n = it()) n->setAltID(n->id());
+    table_ = std::make_unique<ElementTable>(elementStore().entries());
+    NodeTable nodes(nodeStore().entries());
+    int status = 0;
+    writeElements(fem_, status, 0, *table_, nodes, 0);
+    EXPECT_EQ(status, 1);
+    return femText();
+  }
+  void nodes(int count) {
+    for (int id = 1; id <= count; ++id) node(id);
+  }
+  std::unique_ptr<ElementTable> table_;
 };
 
 std::string gelref(double k, double material, double geometry, double pin, double ecc, double trans,
-                   std::vector<double> more = {})
-{
-    std::vector<double> v = {k, material, 0, 0, 0, 0, 0, 0, geometry, pin, ecc, trans};
-    v.insert(v.end(), more.begin(), more.end());
-    return card("GELREF1 ", v);
+                   std::vector<double> more = {}) {
+  std::vector<double> v = {k, material, 0, 0, 0, 0, 0, 0, geometry, pin, ecc, trans};
+  v.insert(v.end(), more.begin(), more.end());
+  return card("GELREF1 ", v);
 }
 
-TEST_F(ElementWriterTest, SetsAreWrittenInIdOrderThenElementsWithoutSet)
-{
-    nodes(8);
-    auto* steel = new GTraC::Material(20, 2, 1, 1, 0);
-    materialStore().insert(steel);
-    PropertySet* three = propertySet(3, 35, 1);
-    three->setObjectWord(13, 5, steel);
-    PropertySet* seven = propertySet(7, 37);
-    element(12, 4, {1, 2, 3, 4}, three);
-    element(10, 3, {1, 2, 3}, three);
-    element(11, 2, {5, 6}, seven);
-    element(13, 3, {6, 7, 8});
+TEST_F(ElementWriterTest, SetsAreWrittenInIdOrderThenElementsWithoutSet) {
+  nodes(8);
+  auto* steel = new GTraC::Material(20, 2, 1, 1, 0);
+  materialStore().insert(steel);
+  PropertySet* three = propertySet(3, 35, 1);
+  three->setObjectWord(13, 5, steel);
+  PropertySet* seven = propertySet(7, 37);
+  element(12, 4, {1, 2, 3, 4}, three);
+  element(10, 3, {1, 2, 3}, three);
+  element(11, 2, {5, 6}, seven);
+  element(13, 3, {6, 7, 8});
 
-    const std::string expected =
-        card("GELMNT1 ", {10, 1, 25, 0, 1, 2, 3, 0}) + "\n" +
-        card("GELMNT1 ", {12, 2, 24, 0, 1, 2, 3, 4}) + "\n" +
-        gelref(1, 20, 3, 0, 0, 0) + "\n" + gelref(2, 20, 3, 0, 0, 0) + "\n" +
-        card("GELMNT1 ", {11, 3, 10, 0, 5, 6, 0, 0}) + "\n" +
-        gelref(3, 21, 7, 0, 0, 0) + "\n" +
-        card("GELMNT1 ", {13, 4, 25, 0}) + "\n        " + wtest::f(6) + wtest::f(7) + wtest::f(8) + wtest::f(0) + "\n" +
-        gelref(4, 0, 8, 0, 0, 0) + "\n" + card("GELTH   ", {8, 0, 0, 0}) + "\n";
-    EXPECT_EQ(write(), expected);
-    EXPECT_EQ(table_->number(10), 1);
-    EXPECT_EQ(table_->number(12), 2);
-    EXPECT_EQ(table_->number(11), 3);
-    EXPECT_EQ(table_->number(13), 4);
-    EXPECT_EQ(elementStore().find(13)->altID(), 4);
+  const std::string expected = card("GELMNT1 ", {10, 1, 25, 0, 1, 2, 3, 0}) + "\n" +
+                               card("GELMNT1 ", {12, 2, 24, 0, 1, 2, 3, 4}) + "\n" + gelref(1, 20, 3, 0, 0, 0) + "\n" +
+                               gelref(2, 20, 3, 0, 0, 0) + "\n" + card("GELMNT1 ", {11, 3, 10, 0, 5, 6, 0, 0}) + "\n" +
+                               gelref(3, 21, 7, 0, 0, 0) + "\n" + card("GELMNT1 ", {13, 4, 25, 0}) + "\n        " +
+                               wtest::f(6) + wtest::f(7) + wtest::f(8) + wtest::f(0) + "\n" + gelref(4, 0, 8, 0, 0, 0) +
+                               "\n" + card("GELTH   ", {8, 0, 0, 0}) + "\n";
+  EXPECT_EQ(write(), expected);
+  EXPECT_EQ(table_->number(10), 1);
+  EXPECT_EQ(table_->number(12), 2);
+  EXPECT_EQ(table_->number(11), 3);
+  EXPECT_EQ(table_->number(13), 4);
+  EXPECT_EQ(elementStore().find(13)->altID(), 4);
 }
 
-TEST_F(ElementWriterTest, NodeOrdersOfTheFileTypes)
-{
-    nodes(20);
-    PropertySet* solid = propertySet(1, 30);
-    PropertySet* beam = propertySet(2, 37);
-    std::vector<int> all20, all10;
-    for (int i = 1; i <= 20; ++i)
-        all20.push_back(i);
-    for (int i = 1; i <= 10; ++i)
-        all10.push_back(i);
-    element(1, 8, all20, solid);
-    element(2, 5, all10, solid);
-    element(3, 2, {1, 2, 3}, beam);
-    const auto l = lines(write());
-    ASSERT_EQ(l.size(), 21u);
-    EXPECT_EQ(l[1], "        " + wtest::f(1) + wtest::f(9) + wtest::f(2) + wtest::f(10));
-    EXPECT_EQ(l[5], "        " + wtest::f(7) + wtest::f(19) + wtest::f(8) + wtest::f(20));
-    EXPECT_EQ(l[6], card("GELMNT1 ", {2, 2, 31, 0}));
-    EXPECT_EQ(l[9], "        " + wtest::f(10) + wtest::f(4) + wtest::f(0) + wtest::f(0));
-    EXPECT_EQ(l[16] + "\n" + l[17], card("GELMNT1 ", {3, 3, 22, 0, 1, 3, 2, 0}));
+TEST_F(ElementWriterTest, NodeOrdersOfTheFileTypes) {
+  nodes(20);
+  PropertySet* solid = propertySet(1, 30);
+  PropertySet* beam = propertySet(2, 37);
+  std::vector<int> all20, all10;
+  for (int i = 1; i <= 20; ++i) all20.push_back(i);
+  for (int i = 1; i <= 10; ++i) all10.push_back(i);
+  element(1, 8, all20, solid);
+  element(2, 5, all10, solid);
+  element(3, 2, {1, 2, 3}, beam);
+  const auto l = lines(write());
+  ASSERT_EQ(l.size(), 21u);
+  EXPECT_EQ(l[1], "        " + wtest::f(1) + wtest::f(9) + wtest::f(2) + wtest::f(10));
+  EXPECT_EQ(l[5], "        " + wtest::f(7) + wtest::f(19) + wtest::f(8) + wtest::f(20));
+  EXPECT_EQ(l[6], card("GELMNT1 ", {2, 2, 31, 0}));
+  EXPECT_EQ(l[9], "        " + wtest::f(10) + wtest::f(4) + wtest::f(0) + wtest::f(0));
+  EXPECT_EQ(l[16] + "\n" + l[17], card("GELMNT1 ", {3, 3, 22, 0, 1, 3, 2, 0}));
 }
 
-TEST_F(ElementWriterTest, FieldThicknessGivesElementOwnGeometryNumbersAndGelthCards)
-{
-    nodes(8);
-    auto* perElement = new GTraC::Field(50);
-    perElement->setDimensions(124, 1);
-    perElement->addValue(1, 0.25f);
-    perElement->addValue(2, 0.5f);
-    std::unique_ptr<GTraC::Field> owned1(perElement);
-    PropertySet* shell = propertySet(9, 35, 1);
-    shell->setObjectWord(1080, -1, perElement);
-    element(1, 4, {1, 2, 3, 4}, shell);
-    element(2, 4, {5, 6, 7, 8}, shell);
-    const auto l = lines(write());
-    ASSERT_EQ(l.size(), 12u);
-    EXPECT_EQ(l[4] + "\n" + l[5] + "\n" + l[6], gelref(1, 1, 11, 0, 0, 0));
-    EXPECT_EQ(l[7], card("GELTH   ", {11, 0.25, 0, 0}));
-    EXPECT_EQ(l[8] + "\n" + l[9] + "\n" + l[10], gelref(2, 1, 12, 0, 0, 0));
-    EXPECT_EQ(l[11], card("GELTH   ", {12, 0.5, 0, 0}));
+TEST_F(ElementWriterTest, FieldThicknessGivesElementOwnGeometryNumbersAndGelthCards) {
+  nodes(8);
+  auto* perElement = new GTraC::Field(50);
+  perElement->setDimensions(124, 1);
+  perElement->addValue(1, 0.25f);
+  perElement->addValue(2, 0.5f);
+  std::unique_ptr<GTraC::Field> owned1(perElement);
+  PropertySet* shell = propertySet(9, 35, 1);
+  shell->setObjectWord(1080, -1, perElement);
+  element(1, 4, {1, 2, 3, 4}, shell);
+  element(2, 4, {5, 6, 7, 8}, shell);
+  const auto l = lines(write());
+  ASSERT_EQ(l.size(), 12u);
+  EXPECT_EQ(l[4] + "\n" + l[5] + "\n" + l[6], gelref(1, 1, 11, 0, 0, 0));
+  EXPECT_EQ(l[7], card("GELTH   ", {11, 0.25, 0, 0}));
+  EXPECT_EQ(l[8] + "\n" + l[9] + "\n" + l[10], gelref(2, 1, 12, 0, 0, 0));
+  EXPECT_EQ(l[11], card("GELTH   ", {12, 0.5, 0, 0}));
 }
 
-TEST_F(ElementWriterTest, NodalThicknessListsOneGeometryNumberPerNode)
-{
-    nodes(8);
-    auto* perNode = new GTraC::Field(51);
-    perNode->setDimensions(124, 1);
-    for (int j = 1; j <= 4; ++j) {
-        perNode->addValue(1, 0, 0, j, 1.0f * j);
-        perNode->addValue(2, 0, 0, j, 10.0f * j);
-    }
-    std::unique_ptr<GTraC::Field> owned(perNode);
-    PropertySet* shell = propertySet(9, 35, 1);
-    shell->setObjectWord(1080, -7, perNode);
-    element(1, 4, {1, 2, 3, 4}, shell);
-    element(2, 4, {5, 6, 7, 8}, shell);
-    const std::string text = write();
-    EXPECT_NE(text.find(gelref(1, 1, -1, 0, 0, 0, {11, 12, 13, 14}) + "\n" + card("GELTH   ", {11, 1, 0, 0}) +
-                        "\n" + card("GELTH   ", {12, 2, 0, 0}) + "\n" + card("GELTH   ", {13, 3, 0, 0}) + "\n" +
-                        card("GELTH   ", {14, 4, 0, 0}) + "\n" + gelref(2, 1, -1, 0, 0, 0, {15, 16, 17, 18})),
-              std::string::npos)
-        << text;
-    EXPECT_NE(text.find(card("GELTH   ", {18, 40, 0, 0})), std::string::npos);
+TEST_F(ElementWriterTest, NodalThicknessListsOneGeometryNumberPerNode) {
+  nodes(8);
+  auto* perNode = new GTraC::Field(51);
+  perNode->setDimensions(124, 1);
+  for (int j = 1; j <= 4; ++j) {
+    perNode->addValue(1, 0, 0, j, 1.0f * j);
+    perNode->addValue(2, 0, 0, j, 10.0f * j);
+  }
+  std::unique_ptr<GTraC::Field> owned(perNode);
+  PropertySet* shell = propertySet(9, 35, 1);
+  shell->setObjectWord(1080, -7, perNode);
+  element(1, 4, {1, 2, 3, 4}, shell);
+  element(2, 4, {5, 6, 7, 8}, shell);
+  const std::string text = write();
+  EXPECT_NE(text.find(gelref(1, 1, -1, 0, 0, 0, {11, 12, 13, 14}) + "\n" + card("GELTH   ", {11, 1, 0, 0}) + "\n" +
+                      card("GELTH   ", {12, 2, 0, 0}) + "\n" + card("GELTH   ", {13, 3, 0, 0}) + "\n" +
+                      card("GELTH   ", {14, 4, 0, 0}) + "\n" + gelref(2, 1, -1, 0, 0, 0, {15, 16, 17, 18})),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(card("GELTH   ", {18, 40, 0, 0})), std::string::npos);
 }
 
-TEST_F(ElementWriterTest, BeamEccentricitiesPinsAndAdditionalType)
-{
-    nodes(6);
-    // Six earlier elements: the first beam is FEM element 7.
-    PropertySet* filler = propertySet(1, 35, 1);
-    for (int id = 1; id <= 6; ++id)
-        element(100 + id, 3, {1, 2, 3}, filler);
-    PropertySet* beam = propertySet(5, 42);
-    beam->setVectorWord(2082, 2, Vector(0.0f, 0.1f, 0.0f));
-    beam->setStringWord(7614, 4, "Yes");
-    element(20, 2, {4, 5}, beam);
-    PropertySet* curved = propertySet(6, 42);
-    curved->setVectorWord(2081, 2, Vector(0.0f, 0.1f, 0.0f));
-    curved->setVectorWord(2082, 2, Vector(0.0f, 0.1f, 0.0f));
-    element(21, 2, {4, 5, 6}, curved);
-    auto* pin = new GTraC::Lbc(30);
-    pin->setApplicRegion(1045, 1, 2, 1, 0);
-    pin->addEntity(1, new LoadEntity(124, 21, 0, 0));
-    lbcStore().insert(pin);
+TEST_F(ElementWriterTest, BeamEccentricitiesPinsAndAdditionalType) {
+  nodes(6);
+  // Six earlier elements: the first beam is FEM element 7.
+  PropertySet* filler = propertySet(1, 35, 1);
+  for (int id = 1; id <= 6; ++id) element(100 + id, 3, {1, 2, 3}, filler);
+  PropertySet* beam = propertySet(5, 42);
+  beam->setVectorWord(2082, 2, Vector(0.0f, 0.1f, 0.0f));
+  beam->setStringWord(7614, 4, "Yes");
+  element(20, 2, {4, 5}, beam);
+  PropertySet* curved = propertySet(6, 42);
+  curved->setVectorWord(2081, 2, Vector(0.0f, 0.1f, 0.0f));
+  curved->setVectorWord(2082, 2, Vector(0.0f, 0.1f, 0.0f));
+  element(21, 2, {4, 5, 6}, curved);
+  auto* pin = new GTraC::Lbc(30);
+  pin->setApplicRegion(1045, 1, 2, 1, 0);
+  pin->addEntity(1, new LoadEntity(124, 21, 0, 0));
+  lbcStore().insert(pin);
 
-    const std::string text = write();
-    EXPECT_NE(text.find(card("GELMNT1 ", {20, 7, 15, 1, 4, 5, 0, 0})), std::string::npos) << text;
-    EXPECT_NE(text.find(gelref(7, 2, 5, 0, -1, 7, {0, 21, 0, 0})), std::string::npos) << text;
-    EXPECT_NE(text.find(gelref(8, 3, 6, 0, -1, 8, {22, 23, 24, 0})), std::string::npos) << text;
-    EXPECT_EQ(errText(), "Warning : Pin-dof is defined for 3-noded beam\n");
+  const std::string text = write();
+  EXPECT_NE(text.find(card("GELMNT1 ", {20, 7, 15, 1, 4, 5, 0, 0})), std::string::npos) << text;
+  EXPECT_NE(text.find(gelref(7, 2, 5, 0, -1, 7, {0, 21, 0, 0})), std::string::npos) << text;
+  EXPECT_NE(text.find(gelref(8, 3, 6, 0, -1, 8, {22, 23, 24, 0})), std::string::npos) << text;
+  EXPECT_EQ(errText(), "Warning : Pin-dof is defined for 3-noded beam\n");
 }
 
-TEST_F(ElementWriterTest, GroundedSpringWithoutFrameGetsTheGlobalFrame)
-{
-    nodes(1);
-    PropertySet* spring = propertySet(4, 54, 0, 25);
-    element(3, 1, {1}, spring);
-    const auto l = lines(write());
-    ASSERT_EQ(l.size(), 8u);
-    EXPECT_EQ(l[0], card("GELMNT1 ", {3, 1, 18, 0}));
-    EXPECT_EQ(l[2] + "\n" + l[3] + "\n" + l[4], gelref(1, 1, 0, 0, 0, 1));
-    EXPECT_EQ(l[5] + "\n" + l[6] + "\n" + l[7], card("BNTRCOS ", {1, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0}));
-    EXPECT_EQ(errText(),
-              "Warning: The grounded spring on element (KorvinID=3) has no defined frame, will use the global instead\n");
+TEST_F(ElementWriterTest, GroundedSpringWithoutFrameGetsTheGlobalFrame) {
+  nodes(1);
+  PropertySet* spring = propertySet(4, 54, 0, 25);
+  element(3, 1, {1}, spring);
+  const auto l = lines(write());
+  ASSERT_EQ(l.size(), 8u);
+  EXPECT_EQ(l[0], card("GELMNT1 ", {3, 1, 18, 0}));
+  EXPECT_EQ(l[2] + "\n" + l[3] + "\n" + l[4], gelref(1, 1, 0, 0, 0, 1));
+  EXPECT_EQ(l[5] + "\n" + l[6] + "\n" + l[7], card("BNTRCOS ", {1, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(errText(),
+            "Warning: The grounded spring on element (KorvinID=3) has no defined frame, will use the global instead\n");
 }
 
-TEST_F(ElementWriterTest, NamedAnalysisSetFillsTheTableOnlyWithItsElements)
-{
-    nodes(3);
-    element(1, 2, {1, 2});
-    element(2, 2, {2, 3});
-    auto* group = new GTraC::Group(1, "Beams");
-    group->addElement(elementStore().find(2));
-    groupStore().insert(group);
-    write("Beams");
-    EXPECT_EQ(table_->count(), 1);
-    EXPECT_EQ(table_->number(2), 2);
-    EXPECT_EQ(elementStore().find(1)->altID(), 1);
+TEST_F(ElementWriterTest, NamedAnalysisSetFillsTheTableOnlyWithItsElements) {
+  nodes(3);
+  element(1, 2, {1, 2});
+  element(2, 2, {2, 3});
+  auto* group = new GTraC::Group(1, "Beams");
+  group->addElement(elementStore().find(2));
+  groupStore().insert(group);
+  write("Beams");
+  EXPECT_EQ(table_->count(), 1);
+  EXPECT_EQ(table_->number(2), 2);
+  EXPECT_EQ(elementStore().find(1)->altID(), 1);
 }
 
-} // namespace
+}  // namespace

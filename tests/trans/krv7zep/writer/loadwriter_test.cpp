@@ -82,7 +82,7 @@ TEST_F(PressureTest, ElementForcesOnEdgesWriteForceAndMomentCardsOfTwoDimensiona
   l->setScale(2.0f);
   l->addEntity(1, new LoadEntity(154, 10, 1, 0));
   l->addEntity(1, new LoadEntity(124, 11, 0, 0));  // no edge: no card
-  element(12, 4, {1, 2, 3, 4}, 9, false);           // no property set: no card
+  element(12, 4, {1, 2, 3, 4}, 9, false);          // no property set: no card
   l->addEntity(1, new LoadEntity(154, 12, 1, 0));
   writeElementForceLoads(fem_, *l, 5, 0.5f);
   float edge = 0.0f;
@@ -137,7 +137,6 @@ TEST_F(InertiaTest, ScaledRotationalVelocityGivesBrigveAndAccelerationWarning) {
   EXPECT_EQ(output(), brig("BRIGVE  ", w));
   EXPECT_NE(log.find("WARNING inertial load has no acceleration data supplied."), std::string::npos);
 }
-
 
 class AccelerationTest : public LoadWriterTest {};
 
@@ -255,8 +254,8 @@ TEST_F(TemperatureTest, DefaultLoadCaseSectionWritesImmediateCardsThenCollection
   EXPECT_NE(log.find(" ... default loadcase contains        3 LBCs."), std::string::npos);
   EXPECT_NE(log.find(" ... lbc skipped is type     1040"), std::string::npos);
   EXPECT_EQ(output(), line("BEUSLO  ", 1, 1, 0, 0) + line(B8.c_str(), 1, 4, 0, 1) + line(B8.c_str(), 6, 6, 6, 6) +
-                          line("BEISTE  ", 1, 1, 0, 1) + line(B8.c_str(), 2, 4, 0, 40) +
-                          line("BNBCD   ", 4, 6, 3, 3) + line(B8.c_str(), 3, 0, 0, 0));
+                          line("BEISTE  ", 1, 1, 0, 1) + line(B8.c_str(), 2, 4, 0, 40) + line("BNBCD   ", 4, 6, 3, 3) +
+                          line(B8.c_str(), 3, 0, 0, 0));
   EXPECT_EQ(numBEISTE(), 0);
   EXPECT_EQ(numBNBCD(), 0);
 }

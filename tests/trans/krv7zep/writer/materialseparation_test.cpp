@@ -43,7 +43,7 @@ TEST(MaterialSeparation, ParallelMeansWithinThreeHundredthsOfTheCrossProduct) {
     bool parallel;
   };
   const Case cases[] = {
-      {Vector(1, 0, 0), Vector(-1, 0, 0), true},  {Vector(1, 0, 0), Vector(1, 0.02f, 0), true},
+      {Vector(1, 0, 0), Vector(-1, 0, 0), true},     {Vector(1, 0, 0), Vector(1, 0.02f, 0), true},
       {Vector(1, 0, 0), Vector(1, 0.05f, 0), false}, {Vector(1, 0, 0), Vector(0, 1, 0), false},
       {Vector(0, 0, 0), Vector(0, 1, 0), true},
   };

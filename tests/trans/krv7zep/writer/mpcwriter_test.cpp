@@ -29,10 +29,10 @@ class MpcWriterTest : public LoadWriterTest {
                   std::vector<int> indepDofs) {
     auto* m = new GTraC::Mpc(id);
     m->define(type);
-    m->addDepTerm(MpcTerm(1, 1.0f, static_cast<int>(dep.size()), dep.data(), static_cast<int>(depDofs.size()),
-                          depDofs.data()));
-    m->addIndepTerm(MpcTerm(2, 1.0f, static_cast<int>(indep.size()), indep.data(),
-                            static_cast<int>(indepDofs.size()), indepDofs.data()));
+    m->addDepTerm(
+        MpcTerm(1, 1.0f, static_cast<int>(dep.size()), dep.data(), static_cast<int>(depDofs.size()), depDofs.data()));
+    m->addIndepTerm(MpcTerm(2, 1.0f, static_cast<int>(indep.size()), indep.data(), static_cast<int>(indepDofs.size()),
+                            indepDofs.data()));
     mpcStore().insert(m);
     return m;
   }
@@ -43,18 +43,13 @@ TEST_F(MpcWriterTest, DefinitionCardListsTermsAndEndCardCloses) {
   GTraC::Mpc* m = mpc(7, 13, {2}, {1, 2, 3}, {1}, {1, 2, 3, 4, 5, 6});
   writeZkpMpcDefinition(fem_, *m);
   writeZkpMpcEnd(fem_, *m);
-  std::string expected = line("TEXT    ", 131603, 7, 9, 64) +
-                         B8 + "Start of definition of ZKP MPC [       7]\n" +
-                         B8 + "This card defines an ZKP specific MPC, using following BLDEPs\n" +
-                         B8 + "Type:         13 Const: " + f(0) + B8 + "SubMpcs:       1\n" +
-                         B8 + "Num Dependent Terms:           1 Num Independent Terms:        1\n" +
-                         B8 + " Sub:          1\n" +
-                         B8 + "    Dep: Coeff: " + f(1) + "  Dofs:      123 N_node:       1\n" +
-                         B8 + "      12\n" +
-                         B8 + "  Indep: Coeff: " + f(1) + "  Dofs:   123456 N_node:       1\n" +
-                         B8 + "      11\n" +
-                         line("TEXT    ", 131604, 7, 1, 64) + std::string(16, ' ') +
-                         "End of definition of ZKP MPC [       7]\n";
+  std::string expected =
+      line("TEXT    ", 131603, 7, 9, 64) + B8 + "Start of definition of ZKP MPC [       7]\n" + B8 +
+      "This card defines an ZKP specific MPC, using following BLDEPs\n" + B8 + "Type:         13 Const: " + f(0) + B8 +
+      "SubMpcs:       1\n" + B8 + "Num Dependent Terms:           1 Num Independent Terms:        1\n" + B8 +
+      " Sub:          1\n" + B8 + "    Dep: Coeff: " + f(1) + "  Dofs:      123 N_node:       1\n" + B8 + "      12\n" +
+      B8 + "  Indep: Coeff: " + f(1) + "  Dofs:   123456 N_node:       1\n" + B8 + "      11\n" +
+      line("TEXT    ", 131604, 7, 1, 64) + std::string(16, ' ') + "End of definition of ZKP MPC [       7]\n";
   EXPECT_EQ(output(), expected);
 }
 
@@ -64,11 +59,9 @@ TEST_F(MpcWriterTest, RigidLinkTermsFollowTheOffsetAndFixCodesGoToBnbcd) {
   writeRigidLinkMpc(fem_, *m);
   writeAllBNBCD(fem_);
   EXPECT_EQ(output(), line("BLDEP   ", 12, 11, 3, 9) + line(B8.c_str(), 1, 1, 1, 0) + line(B8.c_str(), 1, 5, 3, 0) +
-                          line(B8.c_str(), 1, 6, -2, 0) + line(B8.c_str(), 2, 2, 1, 0) +
-                          line(B8.c_str(), 2, 4, -3, 0) + line(B8.c_str(), 2, 6, 1, 0) +
-                          line(B8.c_str(), 3, 3, 1, 0) + line(B8.c_str(), 3, 4, 2, 0) +
-                          line(B8.c_str(), 3, 5, -1, 0) + line("BNBCD   ", 12, 6, 3, 3) +
-                          line(B8.c_str(), 3, 0, 0, 0));
+                          line(B8.c_str(), 1, 6, -2, 0) + line(B8.c_str(), 2, 2, 1, 0) + line(B8.c_str(), 2, 4, -3, 0) +
+                          line(B8.c_str(), 2, 6, 1, 0) + line(B8.c_str(), 3, 3, 1, 0) + line(B8.c_str(), 3, 4, 2, 0) +
+                          line(B8.c_str(), 3, 5, -1, 0) + line("BNBCD   ", 12, 6, 3, 3) + line(B8.c_str(), 3, 0, 0, 0));
 }
 
 TEST_F(MpcWriterTest, PairsOfEqualNodesGiveOnlyTheTextCards) {
@@ -122,8 +115,9 @@ TEST_F(MpcWriterTest, OtherTypesUseTheStructureCardAndTwelveCouplings) {
   mpc(8, 2, {2}, {1, 2, 3, 4, 5, 6}, {1}, {1, 2, 3, 4, 5, 6});
   writeMpcs(fem_, nt_);
   std::string text = output();
-  std::string structure = line("TEXT    ", 12, 8, 2, 68) + B8 + "         2         1         1         1         0         0\n" +
-                          B8 + "         0         0         0         0         0         0\n";
+  std::string structure = line("TEXT    ", 12, 8, 2, 68) + B8 +
+                          "         2         1         1         1         0         0\n" + B8 +
+                          "         0         0         0         0         0         0\n";
   EXPECT_NE(text.find(structure), std::string::npos) << text;
   std::string bldep = line("BLDEP   ", 12, 11, 6, 12) + line(B8.c_str(), 1, 1, 1, 0) + line(B8.c_str(), 1, 5, 3, 0) +
                       line(B8.c_str(), 1, 6, -2, 0) + line(B8.c_str(), 2, 2, 1, 0) + line(B8.c_str(), 2, 4, -3, 0) +

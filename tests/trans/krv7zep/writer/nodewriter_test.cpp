@@ -7,115 +7,106 @@ namespace {
 using wtest::card;
 
 class NodeWriterTest : public wtest::WriterTest {
-protected:
-    std::string nodeCard(int id, int number, int count, int code, float x, float y, float z)
-    {
-        return card("GNODE   ", {double(id), double(number), double(count), double(code)}) + "\n" +
-               card("GCOORD  ", {double(number), x, y, z}) + "\n";
-    }
+ protected:
+  std::string nodeCard(int id, int number, int count, int code, float x, float y, float z) {
+    return card("GNODE   ", {double(id), double(number), double(count), double(code)}) + "\n" +
+           card("GCOORD  ", {double(number), x, y, z}) + "\n";
+  }
 };
 
 // A hexahedron of a solid set and a bar without a set share node 5; node
 // 30 belongs to no element.
-TEST_F(NodeWriterTest, NodesFollowTheElementsAndTakeTheirOwnFreedoms)
-{
-    for (int id = 1; id <= 9; ++id)
-        node(id, float(id), 0.5f, -2.0f);
-    node(30, 1.0f, 2.0f, 3.0f);
-    PropertySet* solid = propertySet(4, 30);
-    element(1, 8, {8, 7, 6, 5, 4, 3, 2, 1}, solid);
-    element(2, 2, {5, 9});
-    addString("ANALYSIS_SET", "Analyse Whole Model");
+TEST_F(NodeWriterTest, NodesFollowTheElementsAndTakeTheirOwnFreedoms) {
+  for (int id = 1; id <= 9; ++id) node(id, float(id), 0.5f, -2.0f);
+  node(30, 1.0f, 2.0f, 3.0f);
+  PropertySet* solid = propertySet(4, 30);
+  element(1, 8, {8, 7, 6, 5, 4, 3, 2, 1}, solid);
+  element(2, 2, {5, 9});
+  addString("ANALYSIS_SET", "Analyse Whole Model");
 
-    NodeTable table(nodeStore().entries());
-    EXPECT_EQ(writeNodes(fem_, table, 0), 0);
+  NodeTable table(nodeStore().entries());
+  EXPECT_EQ(writeNodes(fem_, table, 0), 0);
 
-    std::string expected;
-    const int order[] = {8, 7, 6, 5, 4, 3, 2, 1};
-    for (int k = 0; k < 8; ++k) {
-        const int id = order[k];
-        const bool shared = id == 5;
-        expected += nodeCard(id, k + 1, shared ? 6 : 3, shared ? 123456 : 123, float(id), 0.5f, -2.0f);
-    }
-    expected += nodeCard(9, 9, 6, 123456, 9.0f, 0.5f, -2.0f);
-    expected += nodeCard(30, 10, 6, 123456, 1.0f, 2.0f, 3.0f);
-    EXPECT_EQ(femText(), expected);
+  std::string expected;
+  const int order[] = {8, 7, 6, 5, 4, 3, 2, 1};
+  for (int k = 0; k < 8; ++k) {
+    const int id = order[k];
+    const bool shared = id == 5;
+    expected += nodeCard(id, k + 1, shared ? 6 : 3, shared ? 123456 : 123, float(id), 0.5f, -2.0f);
+  }
+  expected += nodeCard(9, 9, 6, 123456, 9.0f, 0.5f, -2.0f);
+  expected += nodeCard(30, 10, 6, 123456, 1.0f, 2.0f, 3.0f);
+  EXPECT_EQ(femText(), expected);
 
-    for (int id : {1, 5, 8, 9, 30}) {
-        EXPECT_EQ(table.number(id), nodeStore().find(id)->altID()) << id;
-        EXPECT_GT(table.number(id), 0);
-    }
-    int count = 0, code = 0;
-    table.dofs(5, count, code);
-    EXPECT_EQ(count, 3);  // only the solid set's elements give table freedoms
-    table.dofs(9, count, code);
-    EXPECT_EQ(count, 6);
-    EXPECT_EQ(errText(), "");
-    EXPECT_NE(mlgText().find("Writing whole model\nWriting whole model\n"), std::string::npos);
+  for (int id : {1, 5, 8, 9, 30}) {
+    EXPECT_EQ(table.number(id), nodeStore().find(id)->altID()) << id;
+    EXPECT_GT(table.number(id), 0);
+  }
+  int count = 0, code = 0;
+  table.dofs(5, count, code);
+  EXPECT_EQ(count, 3);  // only the solid set's elements give table freedoms
+  table.dofs(9, count, code);
+  EXPECT_EQ(count, 6);
+  EXPECT_EQ(errText(), "");
+  EXPECT_NE(mlgText().find("Writing whole model\nWriting whole model\n"), std::string::npos);
 }
 
-TEST_F(NodeWriterTest, NamedSetFillsTheTableWithItsNodesOnlyButEveryNodeIsWritten)
-{
-    for (int id = 1; id <= 4; ++id)
-        node(id);
-    PropertySet* shell = propertySet(2, 35, 1);
-    element(10, 3, {3, 2, 1}, shell);
-    auto* group = new GTraC::Group(5, "Part");
-    group->addNode(nodeStore().find(2));
-    group->addNode(nodeStore().find(1));
-    groupStore().insert(group);
-    addString("ANALYSIS_SET", "Part");
+TEST_F(NodeWriterTest, NamedSetFillsTheTableWithItsNodesOnlyButEveryNodeIsWritten) {
+  for (int id = 1; id <= 4; ++id) node(id);
+  PropertySet* shell = propertySet(2, 35, 1);
+  element(10, 3, {3, 2, 1}, shell);
+  auto* group = new GTraC::Group(5, "Part");
+  group->addNode(nodeStore().find(2));
+  group->addNode(nodeStore().find(1));
+  groupStore().insert(group);
+  addString("ANALYSIS_SET", "Part");
 
-    NodeTable table(nodeStore().entries());
-    writeNodes(fem_, table, 0);
-    const std::string text = femText();
-    EXPECT_EQ(table.count(), 2);
-    EXPECT_FALSE(table.contains(3));
-    // Set nodes of the set's element first, then the rest in element and id order.
-    EXPECT_EQ(nodeStore().find(2)->altID(), 1);
-    EXPECT_EQ(nodeStore().find(1)->altID(), 2);
-    EXPECT_EQ(nodeStore().find(3)->altID(), 3);
-    EXPECT_EQ(nodeStore().find(4)->altID(), 4);
-    EXPECT_EQ(table.number(2), 1);
-    EXPECT_EQ(table.number(1), 2);
-    EXPECT_NE(text.find(card("GNODE   ", {3, 3, 6, 123456})), std::string::npos) << text;
+  NodeTable table(nodeStore().entries());
+  writeNodes(fem_, table, 0);
+  const std::string text = femText();
+  EXPECT_EQ(table.count(), 2);
+  EXPECT_FALSE(table.contains(3));
+  // Set nodes of the set's element first, then the rest in element and id order.
+  EXPECT_EQ(nodeStore().find(2)->altID(), 1);
+  EXPECT_EQ(nodeStore().find(1)->altID(), 2);
+  EXPECT_EQ(nodeStore().find(3)->altID(), 3);
+  EXPECT_EQ(nodeStore().find(4)->altID(), 4);
+  EXPECT_EQ(table.number(2), 1);
+  EXPECT_EQ(table.number(1), 2);
+  EXPECT_NE(text.find(card("GNODE   ", {3, 3, 6, 123456})), std::string::npos) << text;
 }
 
-TEST_F(NodeWriterTest, MissingAnalysisSetIsReportedAndTheWholeModelWritten)
-{
-    node(1);
-    NodeTable table(nodeStore().entries());
-    writeNodes(fem_, table, 0);
-    EXPECT_EQ(errText(), "Could not find setting of ANALYSIS_SET\n - using whole model\n");
-    EXPECT_EQ(table.number(1), 1);
+TEST_F(NodeWriterTest, MissingAnalysisSetIsReportedAndTheWholeModelWritten) {
+  node(1);
+  NodeTable table(nodeStore().entries());
+  writeNodes(fem_, table, 0);
+  EXPECT_EQ(errText(), "Could not find setting of ANALYSIS_SET\n - using whole model\n");
+  EXPECT_EQ(table.number(1), 1);
 }
 
-TEST_F(NodeWriterTest, EdgeNodeCountsAndDofOptions)
-{
-    for (int id = 1; id <= 20; ++id)
-        node(id);
-    struct Case {
-        int shape;
-        int nodes;
-        int perEdge;
-    };
-    const Case cases[] = {{3, 3, 2}, {3, 6, 3}, {4, 4, 2}, {4, 8, 3}, {5, 4, 2},  {5, 10, 3},
-                          {7, 6, 2}, {7, 15, 3}, {8, 8, 2}, {8, 20, 3}, {4, 5, 0}, {2, 2, 0}};
-    int id = 100;
-    for (const Case& c : cases) {
-        std::vector<int> ids;
-        for (int i = 1; i <= c.nodes; ++i)
-            ids.push_back(i);
-        EXPECT_EQ(nodesPerEdge(element(id++, c.shape, ids)), c.perEdge) << c.shape << "/" << c.nodes;
-    }
-    int count = -1, code = -1;
-    PropertySet a(1, 27, 0, 0, 0, 0, 0, 15), b(2, 27, 0, 0, 0, 0, 0, 20), c(3, 27, 0, 0, 0, 0, 0, 7);
-    dofOptionDofs(&a, count, code);
-    EXPECT_EQ(count * 1000000 + code, 3000123);
-    dofOptionDofs(&b, count, code);
-    EXPECT_EQ(count * 1000000 + code, 6123456);
-    dofOptionDofs(&c, count, code);
-    EXPECT_EQ(count + code, 0);
+TEST_F(NodeWriterTest, EdgeNodeCountsAndDofOptions) {
+  for (int id = 1; id <= 20; ++id) node(id);
+  struct Case {
+    int shape;
+    int nodes;
+    int perEdge;
+  };
+  const Case cases[] = {{3, 3, 2}, {3, 6, 3},  {4, 4, 2}, {4, 8, 3},  {5, 4, 2}, {5, 10, 3},
+                        {7, 6, 2}, {7, 15, 3}, {8, 8, 2}, {8, 20, 3}, {4, 5, 0}, {2, 2, 0}};
+  int id = 100;
+  for (const Case& c : cases) {
+    std::vector<int> ids;
+    for (int i = 1; i <= c.nodes; ++i) ids.push_back(i);
+    EXPECT_EQ(nodesPerEdge(element(id++, c.shape, ids)), c.perEdge) << c.shape << "/" << c.nodes;
+  }
+  int count = -1, code = -1;
+  PropertySet a(1, 27, 0, 0, 0, 0, 0, 15), b(2, 27, 0, 0, 0, 0, 0, 20), c(3, 27, 0, 0, 0, 0, 0, 7);
+  dofOptionDofs(&a, count, code);
+  EXPECT_EQ(count * 1000000 + code, 3000123);
+  dofOptionDofs(&b, count, code);
+  EXPECT_EQ(count * 1000000 + code, 6123456);
+  dofOptionDofs(&c, count, code);
+  EXPECT_EQ(count + code, 0);
 }
 
-} // namespace
+}  // namespace

@@ -127,7 +127,7 @@ TEST_F(PropWriterTest, PointMatricesByTypeAndFormulation) {
   struct Case {
     int type, geometric, formulation;
     std::initializer_list<std::pair<int, float>> words;
-    const char* keyword;  // null: no card
+    const char* keyword;                                   // null: no card
     std::initializer_list<std::pair<int, float>> entries;  // (6 * i + j, value), 0-based
   };
   const Case cases[] = {
@@ -163,8 +163,7 @@ TEST_F(PropWriterTest, SpringDofOutsideRangeWritesZeroMatrix) {
   set->setRealWord(35, 1, 5.0f);
   set->setIntegerWord(7, 3, 9);
   const float zero[6][6] = {};
-  EXPECT_EQ(written([&](zepstream& s) { writePointSpringDamper(s, *set, 2, 6); }),
-            matrixCard("MGSPRNG ", 2, 6, zero));
+  EXPECT_EQ(written([&](zepstream& s) { writePointSpringDamper(s, *set, 2, 6); }), matrixCard("MGSPRNG ", 2, 6, zero));
 }
 
 TEST_F(PropWriterTest, SetsGetTextCardsMaterialNumbersAndThickness) {
@@ -208,8 +207,7 @@ TEST_F(PropWriterTest, SetsGetTextCardsMaterialNumbersAndThickness) {
   EXPECT_NE(text.find(matrixCard("MGMASS  ", 13, 6, lumped)), std::string::npos) << text;
   EXPECT_NE(text.find(matrixCard("MGMASS  ", 7, 3, lumped)), std::string::npos);
   EXPECT_NE(text.find(matrixCard("MGMASS  ", 14, 6, lumped)), std::string::npos);
-  EXPECT_NE(text.find("GELTH     1.00000000e+01  5.00000000e-01  0.00000000e+00  0.00000000e+00\n"),
-            std::string::npos)
+  EXPECT_NE(text.find("GELTH     1.00000000e+01  5.00000000e-01  0.00000000e+00  0.00000000e+00\n"), std::string::npos)
       << text;
   EXPECT_EQ(text.find("GELTH     1.10000000e+01"), std::string::npos);  // layered
   EXPECT_EQ(text.find("GELTH     1.40000000e+01"), std::string::npos);  // thickness by field
@@ -259,14 +257,13 @@ TEST_F(PropWriterTest, OrientationVectorsOfBeams) {
     const std::string text = written([&](zepstream& s) { writeBeamOrientations(s, *set, table); });
     ASSERT_EQ(text.size(), 8u + 4 * 16 + 1) << text;
     EXPECT_EQ(text.substr(0, 8), "GUNIVEC ");
-    const float got[4] = {std::stof(text.substr(8, 16)), std::stof(text.substr(24, 16)),
-                          std::stof(text.substr(40, 16)), std::stof(text.substr(56, 16))};
+    const float got[4] = {std::stof(text.substr(8, 16)), std::stof(text.substr(24, 16)), std::stof(text.substr(40, 16)),
+                          std::stof(text.substr(56, 16))};
     EXPECT_EQ(got[0], 4.0f);
     EXPECT_FLOAT_EQ(got[1], c.u.x());
     EXPECT_FLOAT_EQ(got[2], c.u.y());
     EXPECT_FLOAT_EQ(got[3], c.u.z());
-    EXPECT_EQ(err_.find("Error: beam orientation vector aligned with element axis:\n") != std::string::npos,
-              c.aligned);
+    EXPECT_EQ(err_.find("Error: beam orientation vector aligned with element axis:\n") != std::string::npos, c.aligned);
     if (c.aligned) {
       EXPECT_NE(err_.find("] in property set [ BEAMS ] (id:["), std::string::npos) << err_;
       EXPECT_NE(err_.find("\tOriginal orientation vector written to FEM file \n"), std::string::npos);
@@ -434,11 +431,26 @@ TEST_F(PropWriterTest, MaterialAxesOfShellSets) {
   const float h = std::sqrt(0.5f);
   const Case cases[] = {
       {"skew", true, Vector(1, 1, 0), kPwPlaneXY, 0, {{h, h, 0}, {-h, h, 0}, {0, 0, 1}}, nullptr},
-      {"unset", false, Vector(), kPwPlaneXY, 0, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+      {"unset",
+       false,
+       Vector(),
+       kPwPlaneXY,
+       0,
+       {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
        "Orientation not set for propset [unset] Default used: global X-axis\n"},
-      {"wall", false, Vector(), kPwPlaneYZ, 0, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+      {"wall",
+       false,
+       Vector(),
+       kPwPlaneYZ,
+       0,
+       {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
        "*** Note: default switched to global Y-axis,\n    [Reason: element normal is along X-axis. ]\n"},
-      {"aligned", true, Vector(0, 0, 2), kPwPlaneXY, 0, {{0, 0, 1}, {0, 0, 0}, {0, 0, 0}},
+      {"aligned",
+       true,
+       Vector(0, 0, 2),
+       kPwPlaneXY,
+       0,
+       {{0, 0, 1}, {0, 0, 0}, {0, 0, 0}},
        "Material orientation vector is aligned with normal of element "},
       {"zero", true, Vector(0, 0, 0), kPwPlaneXY, 1, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, nullptr},
   };
