@@ -217,8 +217,8 @@ int fldEvalDriver(int fieldId, int points, int stride, int c, const float* value
         fldPost(FLD_MSG_NO_ENTITY, d.name);
         return FLD_STS_BAD_VARIABLES;
       }
-      // Mapping points onto the entity's parametric space needs the
-      // geometry evaluators, which this build does not carry.
+      // Global points are not mapped onto the entity's parametric space:
+      // only a negative id (points parametric already) is evaluated.
       if (fieldId >= 0) return FLD_STS_NO_PARAMETRIC_MAP;
     }
   } else {

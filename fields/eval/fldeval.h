@@ -37,8 +37,8 @@ int FLD_GET_FIELD_COMPLEX_FORM(const int* fieldId, int* complexFlag, int* form, 
 // (cylindrical and spherical ones with angles in radians).
 int FLD_POINTS_TO_FRAME(const int* frameId, int* frameType, const int* count, float* points);
 
-// FEM field over a group: the checks of its arguments; the location of
-// points in the group's elements is not available here (30001418).
+// FEM field over a group: checks its arguments, then returns 30001418
+// (points are not located in the group's elements).
 int FLD_EVAL_FEM_FIELD(const int* groupId, const int* resultIds, const int* points, const int* stride,
                        const int* components, const float* values, const int* option, float* results, const int* cid,
                        const int* nvar);

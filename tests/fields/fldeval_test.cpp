@@ -153,7 +153,7 @@ TEST_F(FldEvalTest, ParametricFields) {
   std::vector<float> out;
   ASSERT_EQ(eval(-id, 3, 1, {0.5f, 99, 0.25f}, &out), 0);
   EXPECT_FLOAT_EQ(out[0], 3.0f);
-  // Mapping global points onto the entity is not available.
+  // Global points are not mapped onto the entity.
   EXPECT_EQ(eval(id, 3, 1, {0.5f, 99, 0.25f}, &out), FLD_STS_NO_PARAMETRIC_MAP);
   d.ivar[1] = FLD_VAR_X;
   const int wrong = table("parx", d, {0, 1}, {0, 1}, {}, {0, 10, 1, 11});
@@ -192,7 +192,7 @@ TEST_F(FldEvalTest, DefinitionKinds) {
   std::vector<float> out;
   const int discrete = nodeField("dn", {1, 2}, {1, 2});
   EXPECT_EQ(eval(discrete, 3, 1, {0, 0, 0}, &out), FLD_STS_BAD_DEFINITION);
-  // FEM fields: the argument checks, then no element location here.
+  // FEM fields: the argument checks, then the status for points not located in elements.
   int fem = 0;
   ASSERT_EQ(DbFCreateField(&fem, "fem", 0, 0, 0, 0, 1, 0, -1, DB_FIELD_DEFN_FEM, 1, FLD_VAR_X, 0, 0, 1, 0, 0, "", "",
                            "", 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),

@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Runs tools/depcheck/depcheck on the fixture trees beside this file."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "fixtures")
+DEPCHECK = os.path.normpath(os.path.join(HERE, "..", "..", "..", "tools", "depcheck", "depcheck"))
+
+
+def depcheck(tree, layers=os.path.join(FIXTURES, "layers.txt")):
+    run = subprocess.run([sys.executable, DEPCHECK, "--root", os.path.join(FIXTURES, tree), "--layers", layers],
+                         capture_output=True, text=True)
+    return run.returncode, run.stdout.splitlines(), run.stderr
+
+
+class DepcheckTest(unittest.TestCase):
+    def test_fixture_trees(self):
+        cases = [
+            # Same-layer includes and DEPS, a header beside the file, tests/ skipped.
+            ("clean", 0, []),
+            ("include", 1, [
+                "base/base.h:3: base may not include app/app.h (layer app is above layer base)",
+                "core/low/low.h:4: core/low may not include core/core.h (layer core is above layer core/low)",
+                "extra/extra.c: extra is in no layer",
+            ]),
+            # The commented-out dependency on line 3 is no finding.
+            ("cmake", 1, [
+                "base/CMakeLists.txt:2: base may not depend on mid (layer mid is above layer base)",
+                "core/low/CMakeLists.txt:3: core_low may not depend on core (layer core is above layer core/low)",
+            ]),
+        ]
+        for tree, status, findings in cases:
+            with self.subTest(tree=tree):
+                rc, out, err = depcheck(tree)
+                self.assertEqual(out, findings, err)
+                self.assertEqual(rc, status, err)
+
+    def test_directory_named_twice_is_refused(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+            f.write("base\ncore mid\nbase\n")
+        try:
+            rc, out, err = depcheck("clean", f.name)
+        finally:
+            os.unlink(f.name)
+        self.assertEqual(rc, 2)
+        self.assertEqual(out, [])
+        self.assertIn(":3: base is named twice", err)
+
+
+if __name__ == "__main__":
+    unittest.main()
