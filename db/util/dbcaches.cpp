@@ -1,13 +1,11 @@
 #include "db/util/dbcaches.h"
 
-#include "db/fa/ep/etypecache.h"
-#include "db/fem/elem/elemtopcache.h"
-#include "db/fem/group/dbgroup.h"
 #include "db/pref/dbpref.h"
+#include "db/util/dbevents.h"
 
 void dbClearRowCaches() {
-  (void)DbClearSelectedEtypeCache();
-  DbElemTopCacheReset();
-  (void)DbGetGroup(nullptr);
+  (void)DbSessionNotify(DB_SESSION_GROUP_ROW_CACHE);
+  (void)DbSessionNotify(DB_SESSION_ELEM_TYPE_CACHE);
+  (void)DbSessionNotify(DB_SESSION_ELEM_TOP_CACHE);
   (void)DbFGetPref(0, 0, nullptr, nullptr, nullptr, nullptr);
 }

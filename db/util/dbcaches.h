@@ -1,6 +1,7 @@
-// Caches of other components that hold database rows (internal to db/util).
+// Caches that hold database rows (internal to db/util).
 #pragma once
 
-// Empties them after an undo and at close: group row, selected element
-// types, element topologies, results summary, preferences.
+// Empties them after an undo and at close: the group row, selected element
+// type and element-topology caches through their session points, then the
+// preference cache.
 void dbClearRowCaches();

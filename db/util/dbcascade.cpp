@@ -1,5 +1,6 @@
 // Delete cascades of the in-memory relations and the installation of the
 // geometry, CAD-model and mesh-control relation methods.
+#include "db/util/dbhooks.h"
 #include "db/util/dbcascade.h"
 
 #include <cstdint>
@@ -7,9 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "db/fem/util/dbhandle.h"
-#include "db/stubs/geomrec/geomrec.h"
-#include "db/stubs/sgm/sgmdb.h"
+#include "db/util/dbhandle.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbembed.h"
 #include "db/util/dbgeom.h"
@@ -45,13 +44,13 @@ void dbDisableCadModelPurge() { cascadeDisabled = 1; }
 
 int dbCadModelPurgeActive() { return dbCadModelPurgeFlag() && !cascadeDisabled ? 1 : 0; }
 
-int dbPointDeleteCascade(void* record) { return SgmDbRemoveEntityTags(1, cascadeRecordId(record)); }
-int dbSurfaceDeleteCascade(void* record) { return SgmDbRemoveEntityTags(3, cascadeRecordId(record)); }
-int dbSolidDeleteCascade(void* record) { return SgmDbRemoveEntityTags(4, cascadeRecordId(record)); }
+int dbPointDeleteCascade(void* record) { return dbGeomServiceHooks().removeEntityTags(1, cascadeRecordId(record)); }
+int dbSurfaceDeleteCascade(void* record) { return dbGeomServiceHooks().removeEntityTags(3, cascadeRecordId(record)); }
+int dbSolidDeleteCascade(void* record) { return dbGeomServiceHooks().removeEntityTags(4, cascadeRecordId(record)); }
 
 int dbCurveDeleteCascade(void* record) {
   const int32_t id = cascadeRecordId(record);
-  if (int st = SgmDbRemoveEntityTags(2, id)) return st;
+  if (int st = dbGeomServiceHooks().removeEntityTags(2, id)) return st;
   // The rows that refer to the XY curve are gathered before it goes: its
   // removal clears their references.
   std::vector<KdbRef<XYCurveData>> data;
@@ -109,16 +108,16 @@ int dbCadModelDeleteCascade(void* record) {
     while ((st = mDbGetFirstEntityOfModelTag(tag, &kind, &id)) == 0) {
       switch (kind) {
         case 1:
-          (void)DbDeletePoint(id);
+          (void)dbGeomRecordHooks().deleteEntity(0, id);
           break;
         case 2:
-          (void)DbDeleteCurve(id);
+          (void)dbGeomRecordHooks().deleteEntity(1, id);
           break;
         case 3:
-          (void)DbDeleteSurface(id);
+          (void)dbGeomRecordHooks().deleteEntity(2, id);
           break;
         case 4:
-          (void)DbDeleteSolidById(id);
+          (void)dbGeomRecordHooks().deleteEntity(3, id);
           break;
         default:
           break;
@@ -138,7 +137,7 @@ int dbCadModelTagDeleteCascade(void* record) {
   std::memcpy(&model, static_cast<const char*>(record) + DB_CAD_TAG_MODEL, 4);
   int32_t tag = 0;
   const int st = mDbGetFirstTagOfModel(model, &tag);
-  if (st == DB_STS_REL_NO_RECORD) return DbDeleteCadModelById(model);
+  if (st == DB_STS_REL_NO_RECORD) return dbGeomRecordHooks().deleteCadModel(model);
   return st;
 }
 

@@ -1,4 +1,5 @@
 // Geometry consistency check.
+#include "db/util/dbhooks.h"
 #include "db/util/dbcheckgeom.h"
 
 #include <cctype>
@@ -8,8 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "db/stubs/geomrec/geomrec.h"
-#include "db/stubs/sgm/sgmdb.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
@@ -95,7 +94,7 @@ bool chkHasHosts(int kind, int32_t id) {
 // Hard geometry may carry mesh; it is never taken for unused.
 bool chkMeshed(int kind, int32_t id) {
   int hard = 0;
-  return SgmDbIsHardGeometry(kind + 1, id, &hard) == 0 && hard != 0;
+  return dbGeomServiceHooks().isHardGeometry(kind + 1, id, &hard) == 0 && hard != 0;
 }
 
 bool chkHidden(const char* record) { return chkWord(record, 4) < 0; }
@@ -175,7 +174,7 @@ void chkSolids(ChkRun& run, bool orientation) {
       }
       if (chkContains(bodies, solid)) continue;
       if (run.repair) {
-        if (int st = DbAddSurfaceToLabelIndex(face, solid)) {
+        if (int st = dbGeomRecordHooks().addSurfaceToLabelIndex(face, solid)) {
           run.say("Cannot add solid ID %d to surface ID %d as a parent body", solid, face);
           chkRaise(&run.status, st);
         }
@@ -185,11 +184,11 @@ void chkSolids(ChkRun& run, bool orientation) {
       }
     }
     if (chkAssociations(run, CHK_SOLID, solid, "solid") && orientation) {
-      if (SgmUDbCheckSolidFaceOrientation(solid, run.repair, run.print) == 1) run.status = 1;
+      if (dbGeomServiceHooks().checkSolidFaceOrientation(solid, run.repair, run.print) == 1) run.status = 1;
     }
     if (hidden && !chkHasHosts(CHK_SOLID, solid) && !chkMeshed(CHK_SOLID, solid)) {
       if (run.repair)
-        (void)DbDeleteSolidAndAssoc(solid);
+        (void)dbGeomRecordHooks().deleteAndAssoc(3, solid);
       else {
         run.say("Solid ID %d possibly should have been deleted.\n", solid);
         chkPossiblyDeleted(&run.status);
@@ -231,7 +230,7 @@ void chkSurfaces(ChkRun& run) {
       }
       if (chkContains(faces, surface)) continue;
       if (run.repair) {
-        if (int s = SgmDbAddSurfaceTopoRef(edge, surface)) {
+        if (int s = dbGeomServiceHooks().addSurfaceTopoRef(edge, surface)) {
           run.say("Cannot add surface ID %d to curve ID %d as a parent face", surface, edge);
           chkRaise(&run.status, s);
         }
@@ -257,7 +256,7 @@ void chkSurfaces(ChkRun& run) {
       const char* bodyRecord = nullptr;
       if (int st = chkRecord(CHK_SOLID, body, &bodyRecord)) {
         if (run.repair) {
-          (void)dbRemoveMissingSurfaceBodies(surface, body);
+          (void)dbGeomRecordHooks().removeMissingSurfaceBodies(surface, body);
         } else {
           run.say("Body (Solid ID %d) does not exist for surface ID %d\n", body, surface);
           chkRaise(&run.status, st);
@@ -270,7 +269,7 @@ void chkSurfaces(ChkRun& run) {
     (void)chkAssociations(run, CHK_SURFACE, surface, "surface");
     if (hidden && liveBodies == 0 && !chkHasHosts(CHK_SURFACE, surface) && !chkMeshed(CHK_SURFACE, surface)) {
       if (run.repair)
-        (void)DbDeleteSurfaceAndAssoc(surface);
+        (void)dbGeomRecordHooks().deleteAndAssoc(2, surface);
       else {
         run.say("Surface ID %d possibly should have been deleted.\n", surface);
         chkPossiblyDeleted(&run.status);
@@ -312,7 +311,7 @@ void chkCurves(ChkRun& run) {
       }
       if (chkContains(edges, curve)) continue;
       if (run.repair) {
-        if (int s = SgmDbAddCurveTopoRef(vertex, curve)) {
+        if (int s = dbGeomServiceHooks().addCurveTopoRef(vertex, curve)) {
           run.say("Cannot add curve ID %d to point ID %d as a parent edge", curve, vertex);
           chkRaise(&run.status, s);
         }
@@ -338,7 +337,7 @@ void chkCurves(ChkRun& run) {
       const char* faceRecord = nullptr;
       if (int st = chkRecord(CHK_SURFACE, face, &faceRecord)) {
         if (run.repair) {
-          (void)dbRemoveMissingCurveFaces(curve, face);
+          (void)dbGeomRecordHooks().removeMissingCurveFaces(curve, face);
         } else {
           run.say("Face (Surface ID %d) does not exist for curve ID %d\n", face, curve);
           chkRaise(&run.status, st);
@@ -351,7 +350,7 @@ void chkCurves(ChkRun& run) {
     (void)chkAssociations(run, CHK_CURVE, curve, "curve");
     if (hidden && liveFaces == 0 && !chkHasHosts(CHK_CURVE, curve) && !chkMeshed(CHK_CURVE, curve)) {
       if (run.repair)
-        (void)DbDeleteCurveAndAssoc(curve);
+        (void)dbGeomRecordHooks().deleteAndAssoc(1, curve);
       else {
         run.say("Curve ID %d possibly should have been deleted.\n", curve);
         chkPossiblyDeleted(&run.status);
@@ -381,7 +380,7 @@ void chkPoints(ChkRun& run) {
       const char* edgeRecord = nullptr;
       if (int st = chkRecord(CHK_CURVE, edge, &edgeRecord)) {
         if (run.repair) {
-          (void)DbAddPointToLabelIndex(point, edge);
+          (void)dbGeomRecordHooks().addPointToLabelIndex(point, edge);
         } else {
           run.say("Edge (curve ID %d) does not exist for point ID %d\n", edge, point);
           chkRaise(&run.status, st);
@@ -395,7 +394,7 @@ void chkPoints(ChkRun& run) {
     const bool unused = hidden && !chkHasHosts(CHK_POINT, point) && !chkMeshed(CHK_POINT, point);
     if (liveEdges == 0 && (unused || kindWord == 1)) {
       if (run.repair)
-        (void)DbDeletePointAndAssoc(point);
+        (void)dbGeomRecordHooks().deleteAndAssoc(0, point);
       else {
         run.say("Point ID %d possibly should have been deleted.\n", point);
         chkPossiblyDeleted(&run.status);

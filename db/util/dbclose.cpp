@@ -1,29 +1,20 @@
 // Closing the database session and compacting its file.
 #include <cstdio>
 
-#include "db/fa/lbc/dbfrag.h"
-#include "db/fa/lbc/lbcentitycache.h"
-#include "db/fem/node/nodeelemcache.h"
-#include "db/stubs/pstools/edsps.h"
-#include "db/stubs/sgm/sgmps.h"
 #include "db/util/dbcaches.h"
 #include "db/util/dbengine.h"
+#include "db/util/dbevents.h"
+#include "db/util/dbhooks.h"
 #include "db/util/dbmsg.h"
 #include "db/util/dbembed.h"
 #include "db/util/dbsession.h"
 #include "db/util/dbstate.h"
 #include "db/util/dbstatus.h"
 #include "db/util/pdm.h"
-#include "sm/interface/sminit.h"
 
 void dbUndoPendingAbort();
 
-int dbStopModeller() {
-  int ifail = 0;
-  STOMOD(&ifail);
-  (void)SgmPsDeltaTable(2);
-  return ifail;
-}
+int dbStopModeller() { return DbSessionNotify(DB_SESSION_MODELLER_STOP); }
 
 int dbCloseInterbase() {
   DbSessionState& s = dbState();
@@ -43,19 +34,19 @@ int dbCloseInterbase() {
   }
   s.name[0] = '\0';
   dbEngineDropSession();
-  SmResetState();
+  (void)DbSessionNotify(DB_SESSION_ENGINE_CLOSED);
   return 0;
 }
 
 int DbCloseDatabase() {
-  SgmIncongruentGeomCleanup();
-  (void)EdsPsWriteBlobTransmitFiles();
+  (void)DbSessionNotify(DB_SESSION_INCONGRUENT_GEOM);
+  (void)DbSessionNotify(DB_SESSION_TRANSMIT_WRITE);
   dbClearRowCaches();
-  DbResetLbcEntityCaches();
+  (void)DbSessionNotify(DB_SESSION_LBC_CACHES);
   if (!dbSessionExists()) return 0;
   int result = 0;
   if (dbCheckSchemaVersion() == 1) {
-    (void)DbFreeNodeElemCache();
+    (void)DbSessionNotify(DB_SESSION_NODE_ELEM_FREE);
     result = dbStopModeller();
     DbEmbGeomCandidatesDrop();
     (void)pdmCloseSave();
@@ -103,7 +94,7 @@ int DbCompactAuto(int mode, int* bytesRecovered) {
   if (bytesRecovered) *bytesRecovered = 0;
   float ratio = 0.0f;
   long long amount = 0;
-  if (DbGetFrag(&ratio, &amount) != 0) return 0;
+  if (dbAttrHooks().fileFragmentation(&ratio, &amount) != 0) return 0;
   if (ratio >= 0.05f && amount > 1048575) return DbCompact(mode, bytesRecovered);
   return 0;
 }

@@ -1,4 +1,5 @@
 // Embedded geometry and deletion of unassociated geometry.
+#include "db/util/dbhooks.h"
 #include "db/util/dbembed.h"
 
 #include <cstdio>
@@ -6,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "db/stubs/geomrec/geomrec.h"
-#include "db/stubs/sgm/sgmdb.h"
 #include "db/util/bTree.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
@@ -185,16 +184,16 @@ int embReferenced(int kind, int32_t id) {
 void embNotify(int kind, int32_t id) {
   switch (kind) {
     case 0:
-      (void)DbFieldsPointDeleted(id);
+      (void)dbGeomRecordHooks().fieldsEntityDeleted(0, id);
       break;
     case 1:
-      (void)DbFieldsCurveDeleted(id);
+      (void)dbGeomRecordHooks().fieldsEntityDeleted(1, id);
       break;
     case 2:
-      (void)DbFieldsSurfaceDeleted(id);
+      (void)dbGeomRecordHooks().fieldsEntityDeleted(2, id);
       break;
     case 3:
-      (void)DbFieldsSolidDeleted(id);
+      (void)dbGeomRecordHooks().fieldsEntityDeleted(3, id);
       break;
     default:
       break;
@@ -206,16 +205,16 @@ void embCleanupHook() {}
 void embDelete(int kind, int32_t id) {
   switch (kind) {
     case 0:
-      (void)DbDeletePointCascade(id);
+      (void)dbGeomRecordHooks().deleteCascade(0, id);
       break;
     case 1:
-      (void)DbDeleteCurveCascade(id);
+      (void)dbGeomRecordHooks().deleteCascade(1, id);
       break;
     case 2:
-      (void)DbDeleteSurfaceCascade(id);
+      (void)dbGeomRecordHooks().deleteCascade(2, id);
       break;
     case 3:
-      (void)DbDeleteSolid(id);
+      (void)dbGeomRecordHooks().deleteCascade(3, id);
       break;
     default:
       break;
@@ -237,9 +236,9 @@ int embAssoc(const EmbWalk* w, int kind, int32_t ref) {
 
 int embVisit(int32_t* blob, int32_t words, int depth, void* context) {
   const EmbWalk* w = static_cast<const EmbWalk*>(context);
-  const int32_t header = blob[SGM_BLOB_HEADER_LENGTH];
+  const int32_t header = blob[DB_BLOB_HEADER_LENGTH];
   if (header < 0 || header >= words) return 0;
-  int32_t form = blob[SGM_BLOB_FORM];
+  int32_t form = blob[DB_BLOB_FORM];
   (void)depth;
   switch (form) {
     case 119:
@@ -350,7 +349,8 @@ int DbDeleteUnassociatedGeometry() {
   }
   for (const EmbEntity& e : embMembers(embCandidates)) {
     int hard = 0;
-    if (SgmDbIsHardGeometry(e.first + 1, e.second, &hard) == 0 && hard) (void)DbEmbGeomAssocRemove(e.first, e.second);
+    if (dbGeomServiceHooks().isHardGeometry(e.first + 1, e.second, &hard) == 0 && hard)
+      (void)DbEmbGeomAssocRemove(e.first, e.second);
   }
   for (bool removed = true; removed;) {
     removed = false;
@@ -391,7 +391,7 @@ int DbEmbGeomAssocUpdate(int kind, int32_t id) {
     const int32_t model = record[DB_CAD_TAG_MODEL / 4], kernelTag = record[DB_CAD_TAG_KERNEL_TAG / 4];
     (void)mDbRemoveModelTag(model, t);
     int32_t other = 0;
-    if (mDbGetFirstTagOfModel(model, &other) == DB_STS_REL_NO_RECORD) (void)DbDeleteCadModelById(model);
+    if (mDbGetFirstTagOfModel(model, &other) == DB_STS_REL_NO_RECORD) (void)dbGeomRecordHooks().deleteCadModel(model);
     // The tag itself: its entity pair, its remaining index entries and its record.
     if (mDbFindCadModelTag(t, &key) != 0) continue;
     (void)mDbRemoveEntityModelTag(type, id, t);
@@ -425,7 +425,7 @@ int DbEmbGeomAssocUpdate(int kind, int32_t id) {
 
 int DbEmbGeomRebuildAssoc(int kind, int32_t id, int32_t* blob, int32_t words) {
   EmbWalk walk{kind, id};
-  return SgmDbWalkGeometry(blob, words, embVisit, &walk);
+  return dbGeomServiceHooks().walkGeometry(blob, words, embVisit, &walk);
 }
 
 int DbEmbGeomResetAssoc(int kind, int32_t id, int32_t* blob, int32_t words) {

@@ -108,3 +108,58 @@ int DbAggregateGetInt(const AggregateHandle& aggregate, int position) {
   (void)getter.get(value);
   return value;
 }
+
+// ---- session listeners ----------------------------------------------------------------
+
+namespace {
+
+struct DbSessionSlot {
+  DbSessionListener listener;
+  void* userData;
+};
+
+constexpr int kDbSessionListenersPerPoint = 8;
+
+struct DbSessionList {
+  int count;
+  DbSessionSlot slots[kDbSessionListenersPerPoint];
+};
+
+// Constant-initialised, so components may register before main.
+DbSessionList dbSessionLists[DB_SESSION_POINT_COUNT];
+
+bool dbSessionPointValid(int point) { return point >= 0 && point < DB_SESSION_POINT_COUNT; }
+
+}  // namespace
+
+int DbSessionListenerAdd(int point, DbSessionListener listener, void* userData) {
+  if (!dbSessionPointValid(point) || !listener) return 1;
+  DbSessionList& l = dbSessionLists[point];
+  for (int i = 0; i < l.count; ++i)
+    if (l.slots[i].listener == listener && l.slots[i].userData == userData) return 0;
+  if (l.count == kDbSessionListenersPerPoint) return 1;
+  l.slots[l.count++] = DbSessionSlot{listener, userData};
+  return 0;
+}
+
+void DbSessionListenerRemove(int point, DbSessionListener listener, void* userData) {
+  if (!dbSessionPointValid(point)) return;
+  DbSessionList& l = dbSessionLists[point];
+  for (int i = 0; i < l.count; ++i) {
+    if (l.slots[i].listener != listener || l.slots[i].userData != userData) continue;
+    for (int j = i + 1; j < l.count; ++j) l.slots[j - 1] = l.slots[j];
+    --l.count;
+    return;
+  }
+}
+
+int DbSessionNotify(int point) {
+  if (!dbSessionPointValid(point)) return 0;
+  const DbSessionList& l = dbSessionLists[point];
+  int result = 0;
+  for (int i = 0; i < l.count; ++i) {
+    const int rc = l.slots[i].listener(l.slots[i].userData);
+    if (result == 0) result = rc;
+  }
+  return result;
+}

@@ -34,3 +34,68 @@ void DbEventNotify(void* event);
 void DbAggregateSetInt(AggregateHandle& aggregate, KdbResult& result, int position, const int& value);
 // Reads the integer at `position` (0 when it cannot be read).
 int DbAggregateGetInt(const AggregateHandle& aggregate, int position);
+
+// ---- session listeners ----------------------------------------------------------------
+// The work of the components above the engine that opening, committing,
+// undoing and closing the database run, one point per piece of work. The
+// session runs a point's listeners in registration order at the places named
+// here; with none registered the point does nothing and answers 0.
+enum DbSessionPoint {
+  // Open, first: the solid-modeller tools reset their part tags and tables.
+  DB_SESSION_TOOLS_OPEN,
+  // Open, next: the geometry modeller starts.
+  DB_SESSION_MODELLER_START,
+  // First open of the in-memory layer in the process: the results data store
+  // is reset.
+  DB_SESSION_RESULTS_STORE_RESET,
+  // Commit (first) and close (second): pending transmit files are written.
+  DB_SESSION_TRANSMIT_WRITE,
+  // Commit, after the deferred updates: the modeller's roll-back mark is
+  // replaced.
+  DB_SESSION_ROLLBACK_MARK,
+  // Commit, undo and close: the transient node-element lists are freed.
+  DB_SESSION_NODE_ELEM_FREE,
+  // Commit, before the roll-out: the results source-file table is freed.
+  DB_SESSION_SOURCE_FILES_FREE,
+  // Undo, first: pending transmit files are deleted.
+  DB_SESSION_TRANSMIT_DELETE,
+  // Undo, after the embedded-geometry tree is dropped: the solid-modeller
+  // tools clear their working tables.
+  DB_SESSION_TOOLS_UNDO,
+  // Undo: the modeller rolls back to its mark when it has one.
+  DB_SESSION_MODELLER_ROLLBACK,
+  // Undo (after the reload) and close (after the transmit files), in this
+  // order before the preference cache: group row, selected element types,
+  // element-topology lookups.
+  DB_SESSION_GROUP_ROW_CACHE,
+  DB_SESSION_ELEM_TYPE_CACHE,
+  DB_SESSION_ELEM_TOP_CACHE,
+  // Close, first: the incongruent-geometry state is reset.
+  DB_SESSION_INCONGRUENT_GEOM,
+  // Close, after the row caches: the load/BC-by-entity choice and lists.
+  DB_SESSION_LBC_CACHES,
+  // Close of a current-schema database, after the node-element lists: the
+  // modeller stops; the first non-zero answer is the close's result.
+  DB_SESSION_MODELLER_STOP,
+  // Close, while the in-memory database is released: the results data store
+  // frees its source files and records.
+  DB_SESSION_RESULTS_STORE_FREE,
+  // Close, after the engine closed the file: the interpreter's database
+  // state is reset.
+  DB_SESSION_ENGINE_CLOSED,
+  DB_SESSION_POINT_COUNT
+};
+
+// Called as listener(user data); the answer is used only where the point
+// says so.
+typedef int (*DbSessionListener)(void* userData);
+
+// Registers the listener at the end of the point's list; the same
+// (listener, user data) pair registered again keeps its place. 0, or 1 for a
+// point outside the enumeration, a null listener or a full list.
+int DbSessionListenerAdd(int point, DbSessionListener listener, void* userData = nullptr);
+// Unregisters the pair (nothing when it is not registered).
+void DbSessionListenerRemove(int point, DbSessionListener listener, void* userData = nullptr);
+// Runs the point's listeners in registration order; the first non-zero
+// answer, else 0.
+int DbSessionNotify(int point);

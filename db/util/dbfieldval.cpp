@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "db/fa/lbc/lbcequivmap.h"
 #include "db/util/dbheap.h"
+#include "db/util/dbhooks.h"
 #include "db/util/dbrel.h"
 
 namespace {
@@ -422,8 +422,8 @@ int mDbRemapFieldElemRows(int32_t elemId, const int32_t* oldNodeIds, const int32
     if (!seen) return DB_STS_REL_BAD_ARGUMENT;
     if (seen->face == 0 && seen->edge == 0 && seen->nodePosition == 0) continue;
     int face = 0, edge = 0, position = 0;
-    (void)DbEquivMapElemPositions(elemId, oldNodeIds, newNodeIds, seen->face, seen->edge, seen->nodePosition, &face,
-                                  &edge, &position);
+    (void)dbAttrHooks().equivMapElemPositions(elemId, oldNodeIds, newNodeIds, seen->face, seen->edge,
+                                              seen->nodePosition, &face, &edge, &position);
     if (face == seen->face && edge == seen->edge && position == seen->nodePosition) continue;
     FieldElemRow* row = fvMap<FieldElemRow>(e.record, true);
     if (!row) return DB_STS_REL_BAD_ARGUMENT;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "db/util/dbfatal.h"
 #include "db/util/dbrel.h"
 #include "db/util/dbstate.h"
 #include "platform/kdb/kdb.h"
@@ -376,7 +377,7 @@ int dbMalloc(int selector, int32_t bytes, RecordKey* key) {
   if (selector == DB_HEAP_INDEX) return heapMallocIndex(key);
   std::fputs("dbMalloc entered with bad heapSelector!!!\n", stderr);
   std::fflush(stderr);
-  std::exit(52054);
+  dbFatal("dbMalloc entered with bad heapSelector", 52054);
 }
 
 int dbAllocIndexPage(RecordKey* key) { return dbMalloc(DB_HEAP_INDEX, DB_INDEX_PAGE_SIZE, key); }

@@ -109,8 +109,8 @@ inline int dbAddressForWrite(RecordKey key, T** address) {
 
 // ---- allocation ---------------------------------------------------------------
 // Selector 0: an entity-heap block of at least `bytes` body bytes; selector 1:
-// one index page (bytes not used), key (page, 0). A bad selector ends the
-// process with exit status 52054.
+// one index page (bytes not used), key (page, 0). A bad selector throws
+// DbFatalError with exit status 52054.
 int dbMalloc(int selector, int32_t bytes, RecordKey* key);
 int dbAllocIndexPage(RecordKey* key);
 // Selector 0: flushes the fill region and releases the record; selector 1:

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "db/fa/pp/ppmember.h"
+#include "db/util/dbhooks.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 #include "utilities/memory/mem.h"
@@ -184,7 +184,7 @@ int dbCmpIntShortShort(const void* a, const void* b) {
 // ---- database helpers ----------------------------------------------------------------
 
 int DbGetRegionIdOrZero(int kind, int id, int* region) {
-  const int status = DbGetRegionIdForEntity(kind, id, 0, region);
+  const int status = dbAttrHooks().regionOfEntity(kind, id, 0, region);
   if (status == 13000119) {
     *region = 0;
     return 0;

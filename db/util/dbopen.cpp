@@ -6,10 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "db/stubs/dra/drastore.h"
-#include "db/stubs/pstools/edsps.h"
-#include "db/stubs/sgm/sgmps.h"
 #include "db/util/dbengine.h"
+#include "db/util/dbevents.h"
+#include "db/util/dbfatal.h"
 #include "db/util/dbmsg.h"
 #include "db/util/dbsession.h"
 #include "db/util/dbstate.h"
@@ -187,7 +186,7 @@ int dbCheckSchemaVersion() {
       std::printf("*** Illegal production database schema version %s\n", version);
       std::printf("*** Schema version must be XX.YY (see dbversion)  ***\n");
       std::fflush(stdout);
-      std::exit(1);
+      dbFatal("illegal production database schema version", 1);
     }
   }
   return std::strcmp(version, DB_CURRENT_SCHEMA_VERSION) == 0 ? 1 : 0;
@@ -347,18 +346,8 @@ int DbOpenInterbase(const char* path) {
 // ---- modeller and in-memory layer -----------------------------------------
 
 int dbStartModeller() {
-  EdsPsPartTagReset();
-  EdsPsStateReset();
-  SgmPsClearIntervalCache();
-  SgmPsRegisterFrustrum();
-  SgmPsRegisterDeltaCallbacks();
-  const int journal = 0, appTextLen = 6;
-  int ifail = 0;
-  STAMOD(&journal, "KORVIN", &appTextLen, &ifail);
-  const int param2 = 2, value2 = 0, param6 = 6, value6 = 2;
-  const double zero = 0.0;
-  SEINTP(&param2, &value2, &zero, &ifail);
-  SEINTP(&param6, &value6, &zero, &ifail);
+  (void)DbSessionNotify(DB_SESSION_TOOLS_OPEN);
+  (void)DbSessionNotify(DB_SESSION_MODELLER_START);
   return 0;
 }
 
@@ -366,7 +355,7 @@ int memDbOpen() {
   static int initialised = 0;
   if (!initialised) {
     initialised = 1;
-    (void)DraDataStoreReset();
+    (void)DbSessionNotify(DB_SESSION_RESULTS_STORE_RESET);
   }
   pdmNameTreesNotLoaded();
   std::string version;

@@ -60,7 +60,10 @@ int dbInterbaseDetect(const char* path);
 int dbRunPort(const char* path);
 int dbConvertDatabase(const char* path);
 
+// The solid-modeller tools' reset and the modeller's start registered with
+// the session (DB_SESSION_TOOLS_OPEN, DB_SESSION_MODELLER_START); 0.
 int dbStartModeller();
+// The modeller's stop registered with the session; its answer (0 when none).
 int dbStopModeller();
 int memDbOpen();
 

@@ -2,6 +2,8 @@
 // reports, and the status mapping shared by every database access function.
 #pragma once
 
+#include "db/util/dbfatal.h"
+
 class KdbResult;
 
 // Status codes of the database session (class 13).
@@ -63,6 +65,9 @@ int DbResultStatus(const KdbResult& result, const char* sourceFile, int line, co
 // Handler of an access function's protected block: an engine exception is
 // swallowed, the last SQL code becomes 0 and the function goes on.
 #define DB_CATCH_RETURN_ZERO             \
+  catch (const DbFatalError&) {          \
+    throw;                               \
+  }                                      \
   catch (...) {                          \
     DbLastSqlCode = DbCatchReturnZero(); \
   }

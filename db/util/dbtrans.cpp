@@ -3,12 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "db/fem/node/nodeelemcache.h"
-#include "db/stubs/dra/drastore.h"
-#include "db/stubs/pstools/edsps.h"
-#include "db/stubs/sgm/sgmps.h"
 #include "db/util/dbcaches.h"
 #include "db/util/dbengine.h"
+#include "db/util/dbevents.h"
 #include "db/util/dbembed.h"
 #include "db/util/dbsession.h"
 #include "db/util/dbstate.h"
@@ -59,11 +56,11 @@ int DbCommitRaw() {
     return 0;
   }
   if (s.transactionActive && dbSessionExists()) {
-    (void)EdsPsWriteBlobTransmitFiles();
+    (void)DbSessionNotify(DB_SESSION_TRANSMIT_WRITE);
     dbTransFlushDeferred();
-    (void)SgmPsSetRollbackMark();
-    (void)DbFreeNodeElemCache();
-    DraSourceFilesFree();
+    (void)DbSessionNotify(DB_SESSION_ROLLBACK_MARK);
+    (void)DbSessionNotify(DB_SESSION_NODE_ELEM_FREE);
+    (void)DbSessionNotify(DB_SESSION_SOURCE_FILES_FREE);
     dbCommit();
     if (int rc = pdmReleasePages(); rc != 0) return rc;
     KdbResult r;
@@ -97,11 +94,11 @@ int dbUndo() {
   DbSessionState& s = dbState();
   dbClearAbortPending();
   if (s.undoSuspended) return 0;
-  (void)EdsPsDeleteBlobTransmitFiles();
-  (void)DbFreeNodeElemCache();
+  (void)DbSessionNotify(DB_SESSION_TRANSMIT_DELETE);
+  (void)DbSessionNotify(DB_SESSION_NODE_ELEM_FREE);
   DbEmbGeomCandidatesDrop();
-  EdsPsStateReset();
-  if (SgmPsHasRollbackMark()) (void)SgmPsRollbackToMark();
+  (void)DbSessionNotify(DB_SESSION_TOOLS_UNDO);
+  (void)DbSessionNotify(DB_SESSION_MODELLER_ROLLBACK);
   dbTransFlushDeferred();
   if (int rc = pdmUndoPrepare(); rc != 0) return rc;
   try {

@@ -7,8 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "db/stubs/dra/drastore.h"
 #include "db/util/bTree.h"
+#include "db/util/dbevents.h"
+#include "db/util/dbfatal.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
@@ -96,10 +97,10 @@ void pdmWriteRoot(char* out) {
   std::fputs("Error during update of PersistentMemory table.\n", stderr);
   std::fputs("The database integrity is in doubt!\n", stderr);
   std::fflush(stderr);
-  std::exit(1);
+  dbFatal("PersistentMemory update failed", 1);
 }
 
-// Sets the record of `key` (inserted when absent); ends the process when it
+// Sets the record of `key` (inserted when absent); throws DbFatalError when it
 // can be neither found nor inserted.
 void pdmSetRecord(int32_t key, int32_t blobLength, int32_t cachePage) {
   try {
@@ -312,7 +313,7 @@ void dbCommit() {
       std::fputs("An error occurred during allocation of rootInfo\n", stderr);
       std::fputs("The database data security is in doubt.\n", stderr);
       std::fflush(stderr);
-      std::exit(1);
+      dbFatal("root record allocation failed", 1);
     }
     pdmRoot = page;
   }
@@ -320,7 +321,7 @@ void dbCommit() {
   if (cache->addrForWrite(pdmRoot, &root) != kdfOk || !root) {
     std::fputs("Unable to dereference root info page during roll out.\n", stderr);
     std::fflush(stderr);
-    std::exit(1);
+    dbFatal("root record page unreadable", 1);
   }
   pdmWriteRoot(root);
   pdmSetRecord(kPdmRootKey, need, pdmRoot);
@@ -390,8 +391,7 @@ int pdmCloseSave() {
 }
 
 int pdmClose() {
-  DraSourceFilesFree();
-  (void)DraDataStoreFreeAll();
+  (void)DbSessionNotify(DB_SESSION_RESULTS_STORE_FREE);
   LoadSubcaseNameRelease();
   return 0;
 }

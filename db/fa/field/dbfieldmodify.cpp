@@ -5,7 +5,7 @@
 #include "db/fa/field/dbfieldint.h"
 #include "db/fa/lbc/lbcdata.h"
 #include "db/fa/pp/propvalue.h"
-#include "db/fem/util/dbhandle.h"
+#include "db/util/dbhandle.h"
 #include "db/param/dbparam.h"
 #include "db/pref/dbaccess.h"
 #include "db/util/dbfieldval.h"

@@ -11,6 +11,7 @@
 #include "db/fa/lbc/lbc.h"
 #include "db/fa/lbc/lbcstatus.h"
 #include "db/fem/group/currentgroup.h"
+#include "db/util/dbfatal.h"
 #include "db/util/dbstatus.h"
 
 namespace {
@@ -303,7 +304,7 @@ int mDbInitLbcDataByLbc(int lbcId, int mode) {
   if (mode == 1) {
     std::printf("mDbInitLbcDataByLbc called for write - no longer allowed - exiting\n");
     std::fflush(stdout);
-    std::exit(1);
+    dbFatal("mDbInitLbcDataByLbc called for write", 1);
   }
   BaseIter& it = ldCursor();
   it.empty();

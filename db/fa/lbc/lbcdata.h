@@ -27,7 +27,7 @@ void DbLbcDataFillRecord(const KdbRef<LbcData>& row, DbLbcDataRecord* record);
 // ---- reading ------------------------------------------------------------------------------
 int DbCountLbcData(int lbcId, int* count);
 int DbCountLbcDataRows(int lbcId, int* count);
-// mode 1 (write) ends the process.
+// mode 1 (write) throws DbFatalError (exit status 1).
 int mDbInitLbcDataByLbc(int lbcId, int mode);
 DbLbcDataRecord* mDbNextLbcData();
 DbLbcDataRecord* DbGetNextLbcData();

@@ -1,7 +1,7 @@
 // Shared steps of the job access functions.
 #include "db/fa/lc/dbjobutil.h"
 
-#include "db/fem/util/dbhandle.h"
+#include "db/util/dbhandle.h"
 
 bool dbJobMatchesCodeId(const KdbRef<Job>& job, int codeId, bool zeroOnly) {
   KdbRef<AnalysisCode> code = job->analysisCode();

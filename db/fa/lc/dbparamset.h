@@ -26,6 +26,20 @@ int DbFGetParamSetEntry(int setId, const char* name, int* type, float* real, cha
 // for any other value); type and integer start at 0 and -1, real at 0.0.
 int DbGetParamSetEntryVstring(int setId, const char* name, int* type, float* real, SmValue* text, int* integer);
 
+// The interpreter's script string values, which it hands over at start-up.
+// Absent, no value is a scalar string, so DbGetParamSetEntryVstring answers
+// 20001.
+struct DbScriptStringHooks {
+  // 1 when the value is a defined scalar string, else 0 (also for null).
+  int (*isScalarString)(SmValue* cell);
+  // Sizes the value's virtual string storage to the text (length + 1
+  // characters, 1 for an empty text) and copies it; 0 or the interpreter's
+  // status.
+  int (*store)(SmValue* cell, const char* text, unsigned long length);
+};
+// Replaces the non-null entries.
+void DbSetScriptStringHooks(const DbScriptStringHooks& hooks);
+
 // All entries in name order, at most *count. names: 80-character cells,
 // texts: 256-character cells, blank padded without terminator.
 int DbGetParamSetEntries(int setId, int* count, char* names, int* types, float* reals, char* texts, int* integers);

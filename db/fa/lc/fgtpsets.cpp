@@ -8,9 +8,13 @@
 #include "db/pref/dbaccess.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
-#include "sm/interface/smvalue.h"
 
 namespace {
+
+int noScriptString(SmValue*) { return 0; }
+int noScriptStore(SmValue*, const char*, unsigned long) { return DB_STS_PSET_NOT_VSTRING; }
+
+DbScriptStringHooks scriptStrings{noScriptString, noScriptStore};
 
 constexpr const char* kPsetFetchError = "DbError during fetch - param_set";
 constexpr const char* kPsetFetchAlert = "DbAlert during fetch - param_set";
@@ -114,9 +118,7 @@ int DbGetParamSetEntryVstring(int setId, const char* name, int* type, float* rea
   if (integer) *integer = -1;
   if (real) *real = 0.0f;
   if (type) *type = 0;
-  int dataType = 0, defined = 0, dims = 0;
-  SmSymbGetInfo(text, &dataType, &defined, &dims);
-  if (!defined || dims != 0 || dataType != SM_TYPE_STRING) return DB_STS_PSET_NOT_VSTRING;
+  if (!scriptStrings.isScalarString(text)) return DB_STS_PSET_NOT_VSTRING;
   try {
     KdbRef<ParamSet> ps;
     KdbResult r = ParamSet::lookup(ps, setId, dbLcText(name));
@@ -127,12 +129,7 @@ int DbGetParamSetEntryVstring(int setId, const char* name, int* type, float* rea
       if (integer) *integer = v.integer;
       if (real) *real = v.real;
       const size_t len = v.hasText ? v.text.size() : 0;
-      if (len + 1 > static_cast<size_t>(SM_VSTR_MAX_LENGTH)) return SM_STS_VSTR_BAD_LENGTH;
-      const int status = SmVirtStrAllocate(text, len > 0 ? static_cast<int>(len) + 1 : 1);
-      if (status != 0) return status;
-      char* storage = nullptr;
-      SmSymbGetStrPtr(text, 0, nullptr, nullptr, &storage);
-      if (len > 0 && storage) std::memcpy(storage, v.text.c_str(), len + 1);
+      if (int status = scriptStrings.store(text, v.text.c_str(), len)) return status;
     } else {
       if (type) *type = -1;
     }
@@ -140,6 +137,11 @@ int DbGetParamSetEntryVstring(int setId, const char* name, int* type, float* rea
   }
   DB_CATCH_RETURN_ZERO
   return 0;
+}
+
+void DbSetScriptStringHooks(const DbScriptStringHooks& hooks) {
+  if (hooks.isScalarString) scriptStrings.isScalarString = hooks.isScalarString;
+  if (hooks.store) scriptStrings.store = hooks.store;
 }
 
 int DbGetParamSetEntries(int setId, int* count, char* names, int* types, float* reals, char* texts, int* integers) {

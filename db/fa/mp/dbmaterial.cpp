@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "db/fem/util/dbhandle.h"
+#include "db/util/dbhandle.h"
 #include "db/pref/dbaccess.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"

@@ -2,12 +2,11 @@
 // node ids and property regions of element lists.
 #include "db/fem/elem/dbelem.h"
 
-#include "db/fa/ep/etypecache.h"
-#include "db/fem/node/dbnode.h"
-#include "db/fa/pp/ppmember.h"
-
 #include <algorithm>
 #include <vector>
+
+#include "db/fem/node/dbnode.h"
+#include "db/util/dbhooks.h"
 
 namespace {
 
@@ -82,7 +81,7 @@ int DbFGetElemPropRegions(int n, const int* ids, int* regionIds) {
   bool haveLast = false;
   for (int i = 0; i < n; ++i) {
     int region = 0;
-    int st = DbGetRegionIdForEntityF(ids[i], &region);
+    int st = dbAttrHooks().regionOfElement(ids[i], &region);
     if (st == 0) {
       regionIds[i] = region;
       continue;
@@ -108,12 +107,12 @@ int DbFGetElemPropRegions(int n, const int* ids, int* regionIds) {
       continue;
     }
     region = 0;
-    if (DbGetRegionIdForEntity(type, geometry, 0, &region) != 0) region = 0;
+    if (dbAttrHooks().regionOfEntity(type, geometry, 0, &region) != 0) region = 0;
     if (region > 0) {
       // Room for every topology of the catalogue.
       std::vector<int> topologies(4096);
       int count = 0;
-      if (DbBulkFindEtopForRegion(region, &count, topologies.data()) != 0) count = 0;
+      if (dbAttrHooks().topologiesOfRegion(region, &count, topologies.data()) != 0) count = 0;
       topologies.resize(static_cast<size_t>(std::clamp(count, 0, 4096)));
       std::sort(topologies.begin(), topologies.end());
       if (!std::binary_search(topologies.begin(), topologies.end(), static_cast<int>(record->topology))) region = 0;

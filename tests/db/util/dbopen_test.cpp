@@ -2,8 +2,10 @@
 // version stamp.
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <fstream>
 
+#include "db/util/dbfatal.h"
 #include "tests/db/util/dbtestutil.h"
 
 using dbtest::MessageCapture;
@@ -234,7 +236,10 @@ TEST_F(DbOpenTest, ReadFileVersionOfMissingFile) {
 TEST_F(DbOpenTest, IllegalProductionSchemaVersionEndsTheProgram) {
   const std::string path = dbtest::scratchPath("bad.db");
   dbtest::createModelDb(path, "2008 r2", "3.9.1");
-  EXPECT_EXIT(open(path), ::testing::ExitedWithCode(1), "");
+  // The program's top-level handler ends the run with the error's status.
+  EXPECT_EXIT(
+      try { open(path); } catch (const DbFatalError& e) { std::exit(e.exitStatus()); }, ::testing::ExitedWithCode(1),
+      "");
 }
 
 TEST_F(DbOpenTest, CheckDatabaseKind) {

@@ -2,8 +2,14 @@
 // one translation through the application object.
 #include <iostream>
 
+#include "db/fa/dbattrhooks.h"
+#include "db/util/dbfatal.h"
 #include "fields/eval/fldeval.h"
 #include "materials/matfieldupdate.h"
+#include "pgm/pstools/edsps.h"
+#include "results/DirectAccess/drastore.h"
+#include "sgm/sgmhooks.h"
+#include "sm/interface/smdbhooks.h"
 #include "sm/interface/sminit.h"
 #include "trans/krv7zep/main/version.h"
 #include "trans/krv7zep/main/zepapp.h"
@@ -19,6 +25,11 @@ int main(int argc, char** argv) {
   AppSetName("Korvin-Pre");
   MemInit();
   SmInit();
+  DbRegisterLayerHooks();
+  SmRegisterDbHooks();
+  EdsPsRegisterDbSessionHooks();
+  SgmRegisterDbSessionHooks();
+  DraRegisterDbSessionHooks();
   FldInstallEvaluator();
   MatInstallFieldHooks();
   initSolverChoice();
@@ -28,6 +39,8 @@ int main(int argc, char** argv) {
     CZepApp app(&argc, &argv);
     try {
       if (app.parseCommandLine() == 0) status = app.run();
+    } catch (const DbFatalError& e) {
+      status = e.exitStatus();
     } catch (...) {
       std::cout << " Exception caught at top level." << std::endl;
     }

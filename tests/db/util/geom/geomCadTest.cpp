@@ -1,7 +1,7 @@
 // CAD models, tags, embeddings and mesh controls, and the delete cascades.
 #include <vector>
 
-#include "db/stubs/geomrec/geomrec.h"
+#include "db/geometry/geomrec.h"
 #include "db/util/pdm.h"
 #include "platform/kdb/kdb.h"
 #include "tests/db/util/geom/geomTestUtil.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "db/stubs/sgm/sgmdb.h"
+#include "sgm/sgmdb.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbcascade.h"
 #include "db/util/dbembed.h"

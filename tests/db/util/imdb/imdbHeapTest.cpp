@@ -1,9 +1,11 @@
 // Page heaps: block sizes, the fill region, free space with merging, page
 // storage of emptied pages, index pages and address resolution.
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "db/util/dbfatal.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
 
 using imdbtest::blockBody;
@@ -191,7 +193,10 @@ TEST_F(ImdbHeap, BadHeapSelectors) {
   EXPECT_EQ(dbFree(2, k), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "dbFree entered with bad heapSelector!!!\n");
   // 52054 reaches the parent as its low eight bits.
-  EXPECT_EXIT(dbMalloc(2, 8, &k), testing::ExitedWithCode(52054 & 0xFF), "dbMalloc entered with bad heapSelector!!!");
+  // The program's top-level handler ends the run with the error's status.
+  EXPECT_EXIT(
+      try { (void)dbMalloc(2, 8, &k); } catch (const DbFatalError& e) { std::exit(e.exitStatus()); },
+      testing::ExitedWithCode(52054 & 0xFF), "dbMalloc entered with bad heapSelector!!!");
 }
 
 TEST_F(ImdbHeap, IndexPagesAndTheirFreeList) {

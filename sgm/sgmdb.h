@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "db/util/dbhooks.h"
+
 // cad_model record word (byte offset) asking for tags left without entities
 // to be deleted.
 constexpr int32_t SGM_CAD_MODEL_REMOVE_ORPHAN_TAGS = 520;
@@ -22,17 +24,16 @@ void SgmDbSetHardGeometry(int type, int32_t id, int flag);
 void SgmDbClearHardGeometry();
 
 // Blob header: form in word 0, header length (words) in word 5.
-constexpr int SGM_BLOB_FORM = 0;
-constexpr int SGM_BLOB_HEADER_LENGTH = 5;
+constexpr int SGM_BLOB_FORM = DB_BLOB_FORM;
+constexpr int SGM_BLOB_HEADER_LENGTH = DB_BLOB_HEADER_LENGTH;
 constexpr int SGM_BLOB_STANDARD_HEADER = 28;
 
 // Called with each blob and the walk's depth (0 for the top blob); a
 // non-zero result ends the walk and is returned.
-using SgmBlobVisitor = int (*)(int32_t* blob, int32_t words, int depth, void* context);
+using SgmBlobVisitor = DbBlobVisitor;
 
-// Walks a geometry blob of `words` words. Sub-blobs are held by the
-// geometry store, which this build does not have, so only the top blob is
-// visited.
+// Walks a geometry blob of `words` words: the blob itself (its sub-blobs
+// are held by the geometry store, which keeps none here).
 int SgmDbWalkGeometry(int32_t* blob, int32_t words, SgmBlobVisitor visitor, void* context);
 // Header length (word 5) minus the standard 28 words.
 int SgmBlobExtraHeaderWords(const int32_t* blob);
@@ -41,6 +42,6 @@ int SgmBlobExtraHeaderWords(const int32_t* blob);
 // faces (nothing when already listed); 0 or the failing status.
 int SgmDbAddCurveTopoRef(int32_t point, int32_t curve);
 int SgmDbAddSurfaceTopoRef(int32_t curve, int32_t surface);
-// Face orientation check of a solid; 1 when a problem was found. This build
-// keeps no surface geometry to orient, so it finds none.
+// Face orientation check of a solid; 1 when a problem was found. No surface
+// geometry is kept to orient, so it finds none.
 int SgmUDbCheckSolidFaceOrientation(int32_t solid, int repair, int print);

@@ -21,8 +21,8 @@ int DbDeleteCurveCascade(int32_t id);
 int DbDeleteSurfaceCascade(int32_t id);
 int DbDeleteSolid(int32_t id);
 
-// Notices to fields and regions that an entity goes away (no field or region
-// refers to geometry in this build).
+// Notices to fields and regions that an entity goes away. Fields and regions
+// keep no references to geometry entities, so there is nothing to update: 0.
 int DbFieldsPointDeleted(int32_t id);
 int DbFieldsCurveDeleted(int32_t id);
 int DbFieldsSurfaceDeleted(int32_t id);
@@ -47,3 +47,7 @@ int DbAddSurfaceToLabelIndex(int32_t surface, int32_t solid);
 // Rewrites a 4-byte id list of a geometry record (kind 0 point .. 3 solid):
 // adds `value` when absent (add) or removes every occurrence (remove).
 int dbGeomListEdit(int kind, int32_t id, int32_t countOffset, int32_t keyOffset, int32_t value, bool add);
+
+// Hands the geometry record deletion and repairs above to the engine's
+// cascades, clean-up and geometry check.
+void DbGeometryRegisterHooks();

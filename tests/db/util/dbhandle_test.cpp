@@ -1,5 +1,5 @@
 // Handle helpers of the access functions.
-#include "db/fem/util/dbhandle.h"
+#include "db/util/dbhandle.h"
 
 #include "tests/db/pref/dbmodeltest.h"
 

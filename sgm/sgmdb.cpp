@@ -1,11 +1,11 @@
 // Geometry database services used by the in-memory database.
-#include "db/stubs/sgm/sgmdb.h"
+#include "sgm/sgmdb.h"
 
 #include <cstring>
 #include <set>
 #include <utility>
 
-#include "db/stubs/geomrec/geomrec.h"
+#include "db/geometry/geomrec.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbcascade.h"
 #include "db/util/dbgeom.h"

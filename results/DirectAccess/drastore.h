@@ -7,3 +7,7 @@ void DraSourceFilesFree();
 int DraDataStoreFreeAll();
 // Empties the array references, slot counts and used lengths.
 int DraDataStoreReset();
+
+// Registers with the database session: the store reset at the first open,
+// the source-file table freed at commit, everything freed at close.
+void DraRegisterDbSessionHooks();

@@ -1,6 +1,6 @@
 // Geometry record deletion through the relation methods of the in-memory
 // database.
-#include "db/stubs/geomrec/geomrec.h"
+#include "db/geometry/geomrec.h"
 
 #include <cstring>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "db/util/dbembed.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
+#include "db/util/dbhooks.h"
 #include "db/util/dbrel.h"
 
 namespace {
@@ -162,4 +163,36 @@ int DbAddPointToLabelIndex(int32_t point, int32_t curve) {
 }
 int DbAddSurfaceToLabelIndex(int32_t surface, int32_t solid) {
   return dbGeomListEdit(2, surface, DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY, solid, true);
+}
+
+namespace {
+
+int geomRecFieldsDeleted(int kind, int32_t id) {
+  static int (*const notify[4])(int32_t) = {DbFieldsPointDeleted, DbFieldsCurveDeleted, DbFieldsSurfaceDeleted,
+                                            DbFieldsSolidDeleted};
+  return kind >= 0 && kind <= 3 ? notify[kind](id) : 0;
+}
+
+int geomRecDeleteEntity(int kind, int32_t id) {
+  return kind >= 0 && kind <= 3 ? geomRecDelete(kind, id) : DB_STS_REL_BAD_ARGUMENT;
+}
+
+int geomRecDeleteWithAssoc(int kind, int32_t id) {
+  return kind >= 0 && kind <= 3 ? geomRecDeleteCascade(kind, id) : DB_STS_REL_BAD_ARGUMENT;
+}
+
+}  // namespace
+
+void DbGeometryRegisterHooks() {
+  DbGeomRecordHooks hooks{};
+  hooks.deleteEntity = geomRecDeleteEntity;
+  hooks.deleteCascade = geomRecDeleteWithAssoc;
+  hooks.deleteAndAssoc = geomRecDeleteWithAssoc;
+  hooks.fieldsEntityDeleted = geomRecFieldsDeleted;
+  hooks.deleteCadModel = DbDeleteCadModelById;
+  hooks.removeMissingCurveFaces = dbRemoveMissingCurveFaces;
+  hooks.removeMissingSurfaceBodies = dbRemoveMissingSurfaceBodies;
+  hooks.addPointToLabelIndex = DbAddPointToLabelIndex;
+  hooks.addSurfaceToLabelIndex = DbAddSurfaceToLabelIndex;
+  DbSetGeomRecordHooks(hooks);
 }

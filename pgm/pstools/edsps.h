@@ -10,3 +10,8 @@ int EdsPsDeleteBlobTransmitFiles();
 void EdsPsPartTagReset();
 // Clears the working tables and counters.
 void EdsPsStateReset();
+
+// Registers with the database session: part tags and tables reset at open,
+// transmit files written at commit and close, deleted and tables cleared at
+// undo.
+void EdsPsRegisterDbSessionHooks();

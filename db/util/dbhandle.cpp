@@ -1,5 +1,5 @@
 // Handle helpers of the schema-style access functions.
-#include "db/fem/util/dbhandle.h"
+#include "db/util/dbhandle.h"
 
 bool DbHandleSameInstance(const BaseHandle& a, const BaseHandle& b) {
   std::int32_t ra[2] = {0, 0};

@@ -1,6 +1,6 @@
-// Modeller session state. There is no solid kernel in this build: the
-// session keeps its start flag, interface parameters and roll-back mark.
-#include "db/stubs/sgm/sgmps.h"
+// Modeller session state: the start flag, interface parameters and
+// roll-back mark of the kernel's older interface.
+#include "sgm/sgmps.h"
 
 namespace {
 struct SgmPsSession {
@@ -66,3 +66,24 @@ void STOMOD(int* ifail) {
 }
 
 int SgmPsKernelStarted() { return sgmPsSession().started; }
+
+int SgmPsStartModeller() {
+  SgmPsClearIntervalCache();
+  SgmPsRegisterFrustrum();
+  SgmPsRegisterDeltaCallbacks();
+  const int journal = 0, appTextLen = 6;
+  int ifail = 0;
+  STAMOD(&journal, "KORVIN", &appTextLen, &ifail);
+  const int param2 = 2, value2 = 0, param6 = 6, value6 = 2;
+  const double zero = 0.0;
+  SEINTP(&param2, &value2, &zero, &ifail);
+  SEINTP(&param6, &value6, &zero, &ifail);
+  return 0;
+}
+
+int SgmPsStopModeller() {
+  int ifail = 0;
+  STOMOD(&ifail);
+  (void)SgmPsDeltaTable(2);
+  return ifail;
+}

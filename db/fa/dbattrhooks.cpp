@@ -1,0 +1,40 @@
+#include "db/fa/dbattrhooks.h"
+
+#include "db/fa/ep/etypecache.h"
+#include "db/fa/lbc/dbfrag.h"
+#include "db/fa/lbc/lbcentitycache.h"
+#include "db/fa/lbc/lbcequivmap.h"
+#include "db/fa/pp/ppmember.h"
+#include "db/fem/femhooks.h"
+#include "db/geometry/geomrec.h"
+#include "db/util/dbevents.h"
+#include "db/util/dbhooks.h"
+
+namespace {
+
+int attrClearEtypeCache(void*) { return DbClearSelectedEtypeCache(); }
+
+int attrResetLbcCaches(void*) {
+  DbResetLbcEntityCaches();
+  return 0;
+}
+
+}  // namespace
+
+void DbAttrRegisterHooks() {
+  (void)DbSessionListenerAdd(DB_SESSION_ELEM_TYPE_CACHE, attrClearEtypeCache);
+  (void)DbSessionListenerAdd(DB_SESSION_LBC_CACHES, attrResetLbcCaches);
+  DbAttrHooks hooks{};
+  hooks.regionOfEntity = DbGetRegionIdForEntity;
+  hooks.regionOfElement = DbGetRegionIdForEntityF;
+  hooks.topologiesOfRegion = DbBulkFindEtopForRegion;
+  hooks.fileFragmentation = DbGetFrag;
+  hooks.equivMapElemPositions = DbEquivMapElemPositions;
+  DbSetAttrHooks(hooks);
+}
+
+void DbRegisterLayerHooks() {
+  DbGeometryRegisterHooks();
+  DbFemRegisterHooks();
+  DbAttrRegisterHooks();
+}

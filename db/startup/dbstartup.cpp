@@ -1,0 +1,9 @@
+// Joins the database layers before main in every program that links `db`,
+// so that the session and the lower layers reach the higher layers' work.
+#include "db/fa/dbattrhooks.h"
+
+namespace {
+
+[[maybe_unused]] const bool dbLayersJoined = (DbRegisterLayerHooks(), true);
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Tables of the higher layers' work, with the absent-layer answers.
+#include "db/util/dbhooks.h"
+
+#include "db/util/dbstatus.h"
+
+namespace {
+
+constexpr int kNoRegion = 13000119;
+
+int noGeomEntity(int, int32_t) { return 0; }
+int noCadModel(int32_t) { return 0; }
+int noListEdit(int32_t, int32_t) { return 0; }
+
+int noEntityTags(int, int32_t) { return 0; }
+int notHardGeometry(int, int32_t, int* flag) {
+  if (flag) *flag = 0;
+  return 0;
+}
+int walkTopBlob(int32_t* blob, int32_t words, DbBlobVisitor visitor, void* context) {
+  if (!blob || !visitor || words <= DB_BLOB_HEADER_LENGTH) return 0;
+  return visitor(blob, words, 0, context);
+}
+int noFaceProblem(int32_t, int, int) { return 0; }
+
+int noRegionOfEntity(int, int, int, int*) { return kNoRegion; }
+int noRegionOfElement(int, int*) { return kNoRegion; }
+int noTopologies(int, int* count, int*) {
+  if (count) *count = 0;
+  return 0;
+}
+int noFragmentation(float* ratio, long long* amount) {
+  if (ratio) *ratio = 0.0f;
+  if (amount) *amount = 0;
+  return DB_STS_ABORT;
+}
+int samePositions(int32_t, const int32_t*, const int32_t*, int face, int edge, int nodePosition, int* faceOut,
+                  int* edgeOut, int* nodePositionOut) {
+  if (faceOut) *faceOut = face;
+  if (edgeOut) *edgeOut = edge;
+  if (nodePositionOut) *nodePositionOut = nodePosition;
+  return 0;
+}
+
+constexpr DbGeomRecordHooks kAbsentGeomRecords{noGeomEntity, noGeomEntity, noGeomEntity, noGeomEntity, noCadModel,
+                                               noListEdit,   noListEdit,   noListEdit,   noListEdit};
+constexpr DbGeomServiceHooks kAbsentGeomServices{noEntityTags, notHardGeometry, walkTopBlob,
+                                                 noListEdit,   noListEdit,      noFaceProblem};
+constexpr DbAttrHooks kAbsentAttr{noRegionOfEntity, noRegionOfElement, noTopologies, noFragmentation, samePositions};
+
+DbGeomRecordHooks geomRecordHooks = kAbsentGeomRecords;
+DbGeomServiceHooks geomServiceHooks = kAbsentGeomServices;
+DbAttrHooks attrHooks = kAbsentAttr;
+
+template <typename T>
+void setIf(T& slot, T value) {
+  if (value) slot = value;
+}
+
+}  // namespace
+
+void DbSetGeomRecordHooks(const DbGeomRecordHooks& h) {
+  DbGeomRecordHooks& t = geomRecordHooks;
+  setIf(t.deleteEntity, h.deleteEntity);
+  setIf(t.deleteCascade, h.deleteCascade);
+  setIf(t.deleteAndAssoc, h.deleteAndAssoc);
+  setIf(t.fieldsEntityDeleted, h.fieldsEntityDeleted);
+  setIf(t.deleteCadModel, h.deleteCadModel);
+  setIf(t.removeMissingCurveFaces, h.removeMissingCurveFaces);
+  setIf(t.removeMissingSurfaceBodies, h.removeMissingSurfaceBodies);
+  setIf(t.addPointToLabelIndex, h.addPointToLabelIndex);
+  setIf(t.addSurfaceToLabelIndex, h.addSurfaceToLabelIndex);
+}
+
+void DbSetGeomServiceHooks(const DbGeomServiceHooks& h) {
+  DbGeomServiceHooks& t = geomServiceHooks;
+  setIf(t.removeEntityTags, h.removeEntityTags);
+  setIf(t.isHardGeometry, h.isHardGeometry);
+  setIf(t.walkGeometry, h.walkGeometry);
+  setIf(t.addCurveTopoRef, h.addCurveTopoRef);
+  setIf(t.addSurfaceTopoRef, h.addSurfaceTopoRef);
+  setIf(t.checkSolidFaceOrientation, h.checkSolidFaceOrientation);
+}
+
+void DbSetAttrHooks(const DbAttrHooks& h) {
+  DbAttrHooks& t = attrHooks;
+  setIf(t.regionOfEntity, h.regionOfEntity);
+  setIf(t.regionOfElement, h.regionOfElement);
+  setIf(t.topologiesOfRegion, h.topologiesOfRegion);
+  setIf(t.fileFragmentation, h.fileFragmentation);
+  setIf(t.equivMapElemPositions, h.equivMapElemPositions);
+}
+
+void DbResetLayerHooks() {
+  geomRecordHooks = kAbsentGeomRecords;
+  geomServiceHooks = kAbsentGeomServices;
+  attrHooks = kAbsentAttr;
+}
+
+const DbGeomRecordHooks& dbGeomRecordHooks() { return geomRecordHooks; }
+const DbGeomServiceHooks& dbGeomServiceHooks() { return geomServiceHooks; }
+const DbAttrHooks& dbAttrHooks() { return attrHooks; }

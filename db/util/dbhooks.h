@@ -1,0 +1,72 @@
+// Work of the layers above the engine that the engine and the FEM entity
+// layer reach through tables of function pointers. Each table starts with
+// entries that answer as if its layer were absent; the layer that does the
+// work replaces them at start-up. Geometry kinds are 0 point, 1 curve,
+// 2 surface, 3 solid; geometry service types are the kind + 1.
+#pragma once
+
+#include <cstdint>
+
+// Geometry blob header: form in word 0, header length (words) in word 5.
+constexpr int DB_BLOB_FORM = 0;
+constexpr int DB_BLOB_HEADER_LENGTH = 5;
+
+// Called with each blob of a walk and its depth (0 for the top blob); a
+// non-zero result ends the walk and is returned.
+using DbBlobVisitor = int (*)(int32_t* blob, int32_t words, int depth, void* context);
+
+// Geometry record deletion and repair of the geometry layer. Absent, nothing
+// is deleted or repaired and every entry answers 0.
+struct DbGeomRecordHooks {
+  // Through the relation's remove and release methods (triggers run).
+  int (*deleteEntity)(int kind, int32_t id);
+  // With label entry, embedded-geometry associations and group memberships.
+  int (*deleteCascade)(int kind, int32_t id);
+  // With the embedded-geometry association (the geometry check's repair).
+  int (*deleteAndAssoc)(int kind, int32_t id);
+  // Tells fields and regions that refer to the entity that it goes away.
+  int (*fieldsEntityDeleted)(int kind, int32_t id);
+  int (*deleteCadModel)(int32_t id);
+  int (*removeMissingCurveFaces)(int32_t curve, int32_t surface);
+  int (*removeMissingSurfaceBodies)(int32_t surface, int32_t solid);
+  int (*addPointToLabelIndex)(int32_t point, int32_t curve);
+  int (*addSurfaceToLabelIndex)(int32_t surface, int32_t solid);
+};
+
+// Geometry database services. Absent, no entity has CAD tags or is hard
+// geometry, a walk visits the top blob only (sub-blobs live in the geometry
+// store), topology references are not added (0) and no solid has a face
+// orientation problem.
+struct DbGeomServiceHooks {
+  int (*removeEntityTags)(int type, int32_t id);
+  int (*isHardGeometry)(int type, int32_t id, int* flag);
+  int (*walkGeometry)(int32_t* blob, int32_t words, DbBlobVisitor visitor, void* context);
+  int (*addCurveTopoRef)(int32_t point, int32_t curve);
+  int (*addSurfaceTopoRef)(int32_t curve, int32_t surface);
+  // 1 when a problem was found.
+  int (*checkSolidFaceOrientation)(int32_t solid, int repair, int print);
+};
+
+// Attribute access used below it. Absent, no property region holds any
+// entity (13000119), a region has no element topologies, the file's
+// fragmentation cannot be read (13000007, so nothing is compacted) and
+// element positions are carried over unchanged.
+struct DbAttrHooks {
+  int (*regionOfEntity)(int kind, int id, int subId, int* regionId);
+  int (*regionOfElement)(int elementId, int* regionId);
+  int (*topologiesOfRegion)(int regionId, int* count, int* list);
+  int (*fileFragmentation)(float* ratio, long long* amount);
+  int (*equivMapElemPositions)(int32_t elemId, const int32_t* oldNodes, const int32_t* newNodes, int face, int edge,
+                               int nodePosition, int* faceOut, int* edgeOut, int* nodePositionOut);
+};
+
+// Replace the non-null entries of `hooks`; null entries keep the current one.
+void DbSetGeomRecordHooks(const DbGeomRecordHooks& hooks);
+void DbSetGeomServiceHooks(const DbGeomServiceHooks& hooks);
+void DbSetAttrHooks(const DbAttrHooks& hooks);
+// Put the absent-layer entries back.
+void DbResetLayerHooks();
+
+const DbGeomRecordHooks& dbGeomRecordHooks();
+const DbGeomServiceHooks& dbGeomServiceHooks();
+const DbAttrHooks& dbAttrHooks();

@@ -1,0 +1,35 @@
+#include "sgm/sgmhooks.h"
+
+#include "db/util/dbevents.h"
+#include "db/util/dbhooks.h"
+#include "sgm/sgmdb.h"
+#include "sgm/sgmps.h"
+
+namespace {
+
+int sgmStart(void*) { return SgmPsStartModeller(); }
+int sgmSetMark(void*) { return SgmPsSetRollbackMark(); }
+int sgmRollback(void*) { return SgmPsHasRollbackMark() ? SgmPsRollbackToMark() : 0; }
+int sgmIncongruent(void*) {
+  SgmIncongruentGeomCleanup();
+  return 0;
+}
+int sgmStop(void*) { return SgmPsStopModeller(); }
+
+}  // namespace
+
+void SgmRegisterDbSessionHooks() {
+  (void)DbSessionListenerAdd(DB_SESSION_MODELLER_START, sgmStart);
+  (void)DbSessionListenerAdd(DB_SESSION_ROLLBACK_MARK, sgmSetMark);
+  (void)DbSessionListenerAdd(DB_SESSION_MODELLER_ROLLBACK, sgmRollback);
+  (void)DbSessionListenerAdd(DB_SESSION_INCONGRUENT_GEOM, sgmIncongruent);
+  (void)DbSessionListenerAdd(DB_SESSION_MODELLER_STOP, sgmStop);
+  DbGeomServiceHooks hooks{};
+  hooks.removeEntityTags = SgmDbRemoveEntityTags;
+  hooks.isHardGeometry = SgmDbIsHardGeometry;
+  hooks.walkGeometry = SgmDbWalkGeometry;
+  hooks.addCurveTopoRef = SgmDbAddCurveTopoRef;
+  hooks.addSurfaceTopoRef = SgmDbAddSurfaceTopoRef;
+  hooks.checkSolidFaceOrientation = SgmUDbCheckSolidFaceOrientation;
+  DbSetGeomServiceHooks(hooks);
+}
