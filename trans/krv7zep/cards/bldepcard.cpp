@@ -5,9 +5,9 @@
 
 #include "trans/gtrac/model/mpc.h"
 #include "trans/gtrac/model/node.h"
-#include "trans/krv7zep/main/zepcursor.h"
-#include "trans/krv7zep/main/zepstream.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepBLDEPCard::kKeyword = "BLDEP   ";
 

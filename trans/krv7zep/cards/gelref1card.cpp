@@ -11,10 +11,10 @@
 #include "trans/krv7zep/cards/cardmodel.h"
 #include "trans/krv7zep/cards/zepnode.h"
 #include "trans/krv7zep/conventions/zepra_elements.h"
-#include "trans/krv7zep/main/zepcursor.h"
-#include "trans/krv7zep/main/zepstream.h"
 #include "trans/krv7zep/reader/zep_prop_set.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepGELREF1Card::kKeyword = "GELREF1 ";
 

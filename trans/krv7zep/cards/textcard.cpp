@@ -9,10 +9,10 @@
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/main/zepcursor.h"
-#include "trans/krv7zep/main/zepstream.h"
-#include "trans/krv7zep/reverse/cdata.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/cdata.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepTEXTCard::kKeyword = "TEXT    ";
 

@@ -5,7 +5,7 @@
 #include "fields/eval/fldeval.h"
 #include "materials/matfieldupdate.h"
 #include "sm/interface/sminit.h"
-#include "trans/krv7zep/main/version.h"
+#include "trans/krv7zep/common/version.h"
 #include "trans/krv7zep/main/zepapp.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/app.h"

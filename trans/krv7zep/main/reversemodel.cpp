@@ -2,7 +2,7 @@
 
 #include "trans/gtrac/model/field.h"
 #include "trans/krv7zep/main/zepdeck.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
 
 namespace {
 

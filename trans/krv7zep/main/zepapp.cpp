@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "db/util/dbsession.h"
+#include "trans/krv7zep/common/version.h"
 #include "trans/krv7zep/main/reversemodel.h"
-#include "trans/krv7zep/main/version.h"
-#include "trans/krv7zep/main/zepcursor.h"
 #include "trans/krv7zep/main/zepdeck.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/femwriter.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "trans/krv7zep/cards/cardtable.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepDeck::kRejectHeader = "[ Line ][KEYWORD8] line from file ->";
 

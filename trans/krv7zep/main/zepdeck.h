@@ -4,7 +4,7 @@
 
 #include "trans/gtrac/deck/deck.h"
 #include "trans/krv7zep/cards/zepcard.h"
-#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/stream/zepcursor.h"
 
 class CZepDeck : public TDeck<CZepCursor, CZepCard, CZepFEM> {
  public:

@@ -26,12 +26,12 @@
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/cardmodel.h"
-#include "trans/krv7zep/main/zepcursor.h"
 #include "trans/krv7zep/main/zepdeck.h"
-#include "trans/krv7zep/main/zepstream.h"
 #include "trans/krv7zep/reader/assoc_records.h"
-#include "trans/krv7zep/reverse/cdata.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/cdata.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 namespace cardtest {
 

@@ -12,9 +12,9 @@
 #include "trans/krv7zep/cards/bnmasscard.h"
 #include "trans/krv7zep/cards/cardtable.h"
 #include "trans/krv7zep/cards/gelmnt1card.h"
-#include "trans/krv7zep/main/zepcursor.h"
 #include "trans/krv7zep/main/zepdeck.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "trans/krv7zep/main/version.h"
+#include "trans/krv7zep/common/version.h"
 #include "trans/krv7zep/main/zepapp.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 namespace {
 

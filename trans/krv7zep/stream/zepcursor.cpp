@@ -1,4 +1,4 @@
-#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/stream/zepcursor.h"
 
 CZepCursor::CZepCursor(const char* deckName, int fieldWidth)
     : CDeckCursorR(deckName), fieldWidth_(fieldWidth), header_{0, 0, 0, 0, 0}, termIndex_(0) {}

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/stream/zepcursor.h"
 
 namespace {
 
