@@ -30,7 +30,7 @@ RWCString CZepDeck::rejectedLine(int lineNumber, const RWCString& keyword, const
   return out;
 }
 
-void CZepDeck::read(CZepCursor& cursor) {
+void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
   const long start = zepProcessMillis();
   const RWCString deckName = cursor.deckName();
 
@@ -61,7 +61,7 @@ void CZepDeck::read(CZepCursor& cursor) {
       keyword = cursor.keyword();
       CZepCard* card = newCard(keyword);
       if (card) {
-        status = card->read(cursor);
+        status = card->readInto(cursor, model);
         attachDependents(*card);
       } else {
         rej << rejectedLine(cursor.lineNumber(), keyword, cursor.currentLine()) << '\n';

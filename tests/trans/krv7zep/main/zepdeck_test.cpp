@@ -12,7 +12,11 @@
 #include "trans/krv7zep/cards/bnmasscard.h"
 #include "trans/krv7zep/cards/cardtable.h"
 #include "trans/krv7zep/cards/gelmnt1card.h"
+#include "trans/gtrac/model/group.h"
+#include "trans/gtrac/model/mpc.h"
 #include "trans/krv7zep/main/zepdeck.h"
+#include "trans/krv7zep/reader/cdata.h"
+#include "trans/krv7zep/reader/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
@@ -45,7 +49,7 @@ struct DeckRun {
     if (extraPrototype) deck.addPrototype(extraPrototype);
     cursor.setDeckName(deckName.c_str());
     testing::internal::CaptureStdout();
-    deck.read(cursor);
+    deck.read(cursor, model);
     out = testing::internal::GetCapturedStdout();
     infoStream.close();
     errorStream.close();
@@ -56,6 +60,10 @@ struct DeckRun {
 
   CZepCursor cursor;
   CZepDeck deck;
+  GroupStore groups;
+  MpcStore mpcs;
+  CDataStore clientData;
+  CZepFEM model{groups, mpcs, clientData};
   std::string out;
 };
 
