@@ -5,6 +5,7 @@
 #include "fields/eval/fldeval.h"
 #include "materials/matfieldupdate.h"
 #include "sm/interface/sminit.h"
+#include "trans/gtrac/deck/runend.h"
 #include "trans/krv7zep/common/version.h"
 #include "trans/krv7zep/main/zepapp.h"
 #include "utilities/memory/mem.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     CZepApp app(&argc, &argv);
     try {
       if (app.parseCommandLine() == 0) status = app.run();
+    } catch (const CRunEnd& end) {
+      return end.report();
     } catch (...) {
       std::cout << " Exception caught at top level." << std::endl;
     }

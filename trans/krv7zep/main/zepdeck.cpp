@@ -5,6 +5,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "trans/gtrac/deck/runend.h"
 #include "trans/krv7zep/cards/cardtable.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
@@ -66,6 +67,8 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
       } else {
         rej << rejectedLine(cursor.lineNumber(), keyword, cursor.currentLine()) << '\n';
       }
+    } catch (const CRunEnd&) {
+      throw;
     } catch (...) {
       // The line is lost; reading goes on.
     }
