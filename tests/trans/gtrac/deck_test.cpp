@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "trans/gtrac/deck/deck.h"
+#include "trans/gtrac/deck/runend.h"
 
 namespace {
 
@@ -70,6 +71,24 @@ class ParentCard : public TestCard {
   }
   std::vector<TDeckCard*> attached;
   std::vector<int> indices;
+};
+
+// A card that ends the run from its read or from its store.
+class EndCard : public TestCard {
+ public:
+  EndCard(const char* kw, bool inRead) : TestCard(kw), inRead_(inRead) {}
+  TDeckCard* clone() const override { return new EndCard(*this); }
+  int read(ListCursor& c) override {
+    if (inRead_) throw CRunEnd(-1, "end of run");
+    return TestCard::read(c);
+  }
+  int store(PassLog& m) override {
+    if (!inRead_) throw CRunEnd(-1, "end of run");
+    return TestCard::store(m);
+  }
+
+ private:
+  bool inRead_;
 };
 
 using TestDeck = TDeck<ListCursor, TDeckCard<ListCursor, PassLog>, PassLog>;
@@ -139,6 +158,32 @@ TEST(DeckFactory, StoreExceptionSkipsOnlyThatCard) {
   PassLog log;
   deck.store(log);
   EXPECT_EQ(log.visits, (std::vector<std::string>{"SA2", "SA4"}));
+}
+
+// Other exceptions lose one card; the end of the run reaches the caller.
+TEST(DeckFactory, RunEndFromReadOrStoreReachesTheCaller) {
+  struct Case {
+    bool inRead;
+    size_t cursorAt;
+    std::vector<std::string> stored;
+  } cases[] = {{true, 1u, {}}, {false, 3u, {"SA1", "SA3"}}};
+  for (const Case& c : cases) {
+    TestDeck deck;
+    deck.addPrototype(new TestCard("A"));
+    deck.addPrototype(new EndCard("E", c.inRead));
+    ListCursor cur{{"A", "E", "A"}};
+    PassLog log;
+    testing::internal::CaptureStdout();
+    const int status = runUntilEnd([&] {
+      deck.read(cur);
+      deck.store(log);
+      return 0;
+    });
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "end of run\n");
+    EXPECT_EQ(status, -1) << c.inRead;
+    EXPECT_EQ(cur.at, c.cursorAt) << c.inRead;
+    EXPECT_EQ(log.visits, c.stored) << c.inRead;
+  }
 }
 
 TEST(DeckFactory, DependentsAreCreatedAndHandedOverRightAfterRead) {

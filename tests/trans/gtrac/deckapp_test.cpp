@@ -3,11 +3,13 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "trans/gtrac/deck/deckapp.h"
+#include "trans/gtrac/deck/runend.h"
 
 namespace {
 
@@ -73,8 +75,10 @@ TEST_P(DeckAppUsageDeathTest, GoesToFatalPath) {
         std::cout.flush();
         dup2(STDERR_FILENO, STDOUT_FILENO);
         ArgApp app(args);
-        app.parseCommandLine();
-        std::_Exit(0);
+        std::exit(runUntilEnd([&app] {
+          app.parseCommandLine();
+          return 0;
+        }));
       },
       testing::ExitedWithCode(1), "^FATAL - Usage : krv7zep -d <database> -i <deck> -j <job>\n\n$");
 }

@@ -13,6 +13,7 @@
 
 #include "trans/gtrac/deck/messagefile.h"
 #include "trans/gtrac/deck/messagelog.h"
+#include "trans/gtrac/deck/runend.h"
 
 namespace {
 
@@ -59,10 +60,12 @@ TEST(MessageLogDeathTest, FifthErrorPrintsTwoLinesSixthEndsRunWithMinusOne) {
         CMessageLog log;
         for (int i = 1; i <= 4; ++i) log.error("e");
         msglogStdoutToStderr();
-        log.error(" fifth");
-        CMessageLog other;
-        other.error(" sixth");
-        std::_Exit(0);  // not reached
+        std::exit(runUntilEnd([&log] {
+          log.error(" fifth");
+          CMessageLog other;
+          other.error(" sixth");
+          return 0;  // not reached
+        }));
       },
       testing::ExitedWithCode(255),
       "ERROR - fifth\nError:   fifth\nERROR - sixth\nToo many errors \\(5\\) - giving up!\n$");
@@ -74,9 +77,23 @@ TEST(MessageLogDeathTest, FatalEndsRunWithOneEvenAfterErrors) {
         CMessageLog log;
         log.error("x");
         msglogStdoutToStderr();
-        log.fatal("Unable to open database db\n");
+        std::exit(runUntilEnd([&log]() -> int { log.fatal("Unable to open database db\n"); }));
       },
       testing::ExitedWithCode(1), "FATAL - Unable to open database db\n\n$");
+}
+
+// The log itself writes nothing on standard output when it ends the run:
+// the run's top-level handler reports the line it carries.
+TEST(MessageLog, FatalThrowsRunEndWithStatusOneAndItsLine) {
+  CMessageLog log;
+  CaptureStdout();
+  try {
+    log.fatal("no database");
+  } catch (const CRunEnd& end) {
+    EXPECT_EQ(end.status(), 1);
+    EXPECT_EQ(end.text(), "FATAL - no database");
+  }
+  EXPECT_EQ(GetCapturedStdout(), "");
 }
 
 TEST(MessageLogDeathTest, InfoWithoutMessageFileNameClearsFileOutput) {

@@ -6,6 +6,7 @@
 
 #include "trans/gtrac/deck/deckfactory.h"
 #include "trans/gtrac/deck/messagelog.h"
+#include "trans/gtrac/deck/runend.h"
 
 template <class Cursor, class Card, class Model>
 class TDeck {
@@ -29,6 +30,8 @@ class TDeck {
           if (Cursor* sub = card->subDeck()) read(*sub);
           attachDependents(*card);
         }
+      } catch (const CRunEnd&) {
+        throw;
       } catch (...) {
         // The card is lost; reading goes on.
       }
@@ -40,11 +43,14 @@ class TDeck {
     forEachCard([&model](Card& c) { c.preProcess(model); });
   }
 
-  // An exception thrown by one card's store ends that card's store only.
+  // An exception thrown by one card's store ends that card's store only;
+  // the end of the run (CRunEnd) goes on to the caller.
   virtual void store(Model& model) {
     forEachCard([&model](Card& c) {
       try {
         c.store(model);
+      } catch (const CRunEnd&) {
+        throw;
       } catch (...) {
       }
     });

@@ -13,7 +13,7 @@ class CDeckApp {
   CDeckApp& operator=(const CDeckApp&) = delete;
   virtual ~CDeckApp();
 
-  // 0 when the names are usable; a bad command line ends the process
+  // 0 when the names are usable; a bad command line ends the run
   // through the fatal path with the usage text.
   virtual int parseCommandLine();
   // Opens the database, runs the forward direction (job given) or the

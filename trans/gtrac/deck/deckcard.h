@@ -27,6 +27,10 @@ class TDeckCard {
   virtual TDeckCard* clone() const = 0;
   // 0 on success; any other value stops the deck read.
   virtual int read(Cursor& cursor) = 0;
+  // Reads the card into the deck that model receives: a card that hands
+  // state on to the cards read after it keeps that state in the model.
+  // Others read from the cursor alone.
+  virtual int readInto(Cursor& cursor, Model& /*model*/) { return read(cursor); }
   virtual int store(Model& model) = 0;
   virtual int userHook2(void*, void*) { return 0; }
   virtual int preProcess(Model&) { return 0; }

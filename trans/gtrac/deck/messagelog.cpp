@@ -1,6 +1,7 @@
 #include "trans/gtrac/deck/messagelog.h"
 
 #include "trans/gtrac/deck/messagefile.h"
+#include "trans/gtrac/deck/runend.h"
 #include "utilities/io/filename.h"
 
 #include <cstdio>
@@ -68,8 +69,8 @@ void CMessageLog::error(const char* text) {
   if (msglogErrors > kErrorLimit) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "Too many errors (%i) - giving up!", kErrorLimit);
-    info(buf);
-    std::exit(-1);
+    if (fileOutput_) writeToFile(buf);
+    throw CRunEnd(-1, buf);
   }
   std::cout << "Error:  " << text << std::endl;
 }
@@ -77,8 +78,9 @@ void CMessageLog::error(const char* text) {
 void CMessageLog::error(const std::string& text) { error(text.c_str()); }
 
 void CMessageLog::fatal(const char* text) {
-  info(std::string("FATAL - ") + text);
-  std::exit(1);
+  const std::string line = std::string("FATAL - ") + text;
+  if (fileOutput_) writeToFile(line.c_str());
+  throw CRunEnd(1, line);
 }
 
 void CMessageLog::fatal(const std::string& text) { fatal(text.c_str()); }

@@ -1,5 +1,5 @@
 // The translator's message log: information lines, counted warnings and
-// errors with run-wide limits, and a fatal path that ends the process.
+// errors with run-wide limits, and a fatal path that ends the run.
 #pragma once
 
 #include <iosfwd>
@@ -24,12 +24,16 @@ class CMessageLog {
   void warning(const char* text);
   void warning(const std::string& text);
 
-  // "ERROR -" + text; the error after the kErrorLimit-th ends the process
-  // with status -1.
+  // "ERROR -" + text; the error after the kErrorLimit-th ends the run:
+  // it throws CRunEnd with status -1 and "Too many errors (5) - giving up!",
+  // which goes to the message file here and to standard output from the
+  // run's top-level handler.
   void error(const char* text);
   void error(const std::string& text);
 
-  // "FATAL - " + text, then ends the process with status 1.
+  // Ends the run: throws CRunEnd with status 1 and "FATAL - " + text,
+  // which goes to the message file here and to standard output from the
+  // run's top-level handler.
   [[noreturn]] void fatal(const char* text);
   [[noreturn]] void fatal(const std::string& text);
 

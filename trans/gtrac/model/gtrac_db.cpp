@@ -25,7 +25,7 @@
 
 namespace {
 
-// Reports a missing database service once per kind and process.
+// Reports once per kind and process that no database is open.
 int gtracDbUnavailable(const char* what, bool& reported) {
   if (!reported) {
     reported = true;

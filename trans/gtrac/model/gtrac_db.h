@@ -1,8 +1,7 @@
 // Where the neutral model meets the database access layer: the next free
 // ids that renumbering compares with, and the puts of each kind of object.
-// A put whose database service this build lacks, or that finds no open
-// database, writes "<what> into the database not available" once through
-// the message log and writes nothing.
+// A put that finds no open database writes "<what> into the database not
+// available" once through the message log and writes nothing.
 #pragma once
 
 class BeamStore;
@@ -25,7 +24,7 @@ int gtracDbNextNodeId();
 int gtracDbNextElementId();
 int gtracDbNextCoordFrameLabel();
 
-// Puts: the number of objects written, or -1 when not available.
+// Puts: the number of objects written, or -1 when no database is open.
 int gtracDbPutNodes(NodeStore& store);
 int gtracDbPutElements(ElementStore& store);
 int gtracDbPutFrames(CoordFrameStore& store);

@@ -2,6 +2,7 @@
 
 #include "db/fa/lc/dbjob.h"
 #include "db/fa/lc/dbparamset.h"
+#include "trans/gtrac/deck/runend.h"
 #include "utilities/memory/mem.h"
 
 #include <cstdlib>
@@ -21,9 +22,9 @@ void paramSetCopy(char* out, const char* in, size_t size) {
   out[n] = '\0';
 }
 
+// Ends the run with status -1 and the message.
 [[noreturn]] void paramSetFail(const char* prefix, const char* jobName, const char* suffix) {
-  std::cout << prefix << jobName << suffix << std::endl;
-  std::exit(-1);
+  throw CRunEnd(-1, std::string(prefix) + jobName + suffix);
 }
 
 }  // namespace

@@ -50,7 +50,9 @@ class ParamSet : public DbObject {
   ~ParamSet() override;
 
   // Reads the job under the analysis code and every entry of its parameter
-  // set; ends the run with exit status -1 when the job cannot be read.
+  // set. A job that cannot be read ends the run: CRunEnd with status -1
+  // and "Can't find job [<name>] in database." or "No param. set for job
+  // [<name>].".
   void readJob(int analysisCode);
 
   // Typed queries: true when an entry of that name exists (outputs are

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepBEISTECard::kKeyword = "BEISTE  ";
 

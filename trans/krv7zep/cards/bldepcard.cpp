@@ -5,9 +5,9 @@
 
 #include "trans/gtrac/model/mpc.h"
 #include "trans/gtrac/model/node.h"
-#include "trans/krv7zep/main/zepcursor.h"
-#include "trans/krv7zep/main/zepstream.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepBLDEPCard::kKeyword = "BLDEP   ";
 
@@ -105,22 +105,22 @@ int CZepBLDEPCard::read(CZepCursor& cursor) {
       factors_.push_back(zepReadReal(cursor));
     }
   }
-  int h1 = 0, h2 = 0, index = 0, h4 = 0, h5 = 0;
-  if (cursor.mpcHeader(h1, h2, index, h4, h5)) {
-    mpcId_ = h1;
-    mpcType_ = h2;
-    header4_ = h4;
-    scale_ = h5;
-    cursor.nextMpcTerm(subIndex_, depTermId_, indepTermId_);
-  } else {
-    mpcId_ = 0;
-    mpcType_ = 1;
-    subIndex_ = depTermId_ = indepTermId_ = 0;
-    header4_ = 1;
-    scale_ = 1;
-  }
+  mpcId_ = 0;
+  mpcType_ = 1;
+  subIndex_ = depTermId_ = indepTermId_ = 0;
+  header4_ = 1;
+  scale_ = 1;
   cursor.setWidth(8);
   return 0;
+}
+
+int CZepBLDEPCard::readInto(CZepCursor& cursor, CZepFEM& model) {
+  const int status = read(cursor);
+  CZepMpcDeclaration& declaration = model.mpcDeclaration();
+  int index = 0;
+  if (declaration.mpcHeader(mpcId_, mpcType_, index, header4_, scale_))
+    declaration.nextMpcTerm(subIndex_, depTermId_, indepTermId_);
+  return status;
 }
 
 float CZepBLDEPCard::termCoefficient(int a, int b, float x, const float s[3]) {

@@ -25,7 +25,11 @@ class CZepBLDEPCard : public CZepCard {
   int numTerms() const { return static_cast<int>(factors_.size()); }
 
   CZepCard* clone() const override;
+  // The card alone: no MPC declaration, so MPC id 0, type 1, scale 1.
   int read(CZepCursor& cursor) override;
+  // Read, then takes the next term of the model's MPC declaration, when
+  // one is left, with the declaration's id, type and scale.
+  int readInto(CZepCursor& cursor, CZepFEM& model) override;
   int store(CZepFEM& model) override;
   RWCString keyword() const override;
   int id() const override;
@@ -41,7 +45,8 @@ class CZepBLDEPCard : public CZepCard {
   std::vector<int> depDofs_;
   std::vector<int> indepDofs_;
   std::vector<float> factors_;
-  // From the pending TEXT declaration, or the defaults without one.
+  // From the model's MPC declaration when readInto found a term left,
+  // else the defaults.
   int mpcId_ = 0;
   int mpcType_ = 1;
   int subIndex_ = 0;

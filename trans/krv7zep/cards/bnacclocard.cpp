@@ -2,7 +2,7 @@
 
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/node.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepBNACCLOCard::kKeyword = "BNACCLO ";
 

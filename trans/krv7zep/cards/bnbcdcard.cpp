@@ -1,6 +1,6 @@
 #include "trans/krv7zep/cards/bnbcdcard.h"
 
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepBNBCDCard::kKeyword = "BNBCD   ";
 

@@ -5,8 +5,8 @@
 #include "trans/krv7zep/cards/gelmnt1card.h"
 #include "trans/krv7zep/cards/gelref1card.h"
 #include "trans/krv7zep/cards/mgmasscard.h"
-#include "trans/krv7zep/main/zepcursor.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
 
 const char* const CZepBNMASSCard::kKeyword = "BNMASS  ";
 

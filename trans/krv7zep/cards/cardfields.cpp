@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "trans/krv7zep/cards/zepcard.h"
-#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/stream/zepcursor.h"
 
 bool CZepCardFields::isNotBlank(const RWCString& text) {
   for (size_t i = 0; i < text.length(); ++i)

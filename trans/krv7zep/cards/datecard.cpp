@@ -1,6 +1,6 @@
 #include "trans/krv7zep/cards/datecard.h"
 
-#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/stream/zepcursor.h"
 
 const char* const CZepDATECard::kKeyword = "DATE    ";
 

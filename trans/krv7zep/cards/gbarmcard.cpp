@@ -6,8 +6,8 @@
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/gbeamgcard.h"
 #include "trans/krv7zep/cards/sectioncard.h"
-#include "trans/krv7zep/main/zepstream.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepGBARMCard::kKeyword = "GBARM   ";
 

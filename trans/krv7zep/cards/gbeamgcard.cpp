@@ -7,9 +7,9 @@
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/gbarmcard.h"
 #include "trans/krv7zep/cards/sectioncard.h"
-#include "trans/krv7zep/main/zepcursor.h"
-#include "trans/krv7zep/main/zepstream.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepGBEAMGCard::kKeyword = "GBEAMG  ";
 

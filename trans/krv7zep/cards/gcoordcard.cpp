@@ -2,8 +2,8 @@
 
 #include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/cards/zepnode.h"
-#include "trans/krv7zep/main/zepcursor.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
 
 const char* const CZepGCOORDCard::kKeyword = "GCOORD  ";
 

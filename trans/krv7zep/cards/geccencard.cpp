@@ -3,10 +3,10 @@
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/zepnode.h"
-#include "trans/krv7zep/main/zepcursor.h"
 #include "trans/krv7zep/reader/assoc_records.h"
 #include "trans/krv7zep/reader/zep_prop_set.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
 
 const char* const CZepGECCENCard::kKeyword = "GECCEN  ";
 

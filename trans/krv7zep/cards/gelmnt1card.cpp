@@ -2,9 +2,9 @@
 
 #include "trans/gtrac/model/element.h"
 #include "trans/krv7zep/cards/zepnode.h"
-#include "trans/krv7zep/main/zepcursor.h"
-#include "trans/krv7zep/main/zepstream.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepGELMNT1Card::kKeyword = "GELMNT1 ";
 

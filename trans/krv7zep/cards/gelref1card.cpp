@@ -8,13 +8,12 @@
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/cards/cardmodel.h"
 #include "trans/krv7zep/cards/zepnode.h"
 #include "trans/krv7zep/conventions/zepra_elements.h"
-#include "trans/krv7zep/main/zepcursor.h"
-#include "trans/krv7zep/main/zepstream.h"
 #include "trans/krv7zep/reader/zep_prop_set.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepGELREF1Card::kKeyword = "GELREF1 ";
 
@@ -273,10 +272,10 @@ int CZepGELREF1Card::preProcess(CZepFEM& model) {
   const int element = id();
   const int material = static_cast<int>(materialNumber_);
   const int geono = static_cast<int>(geonoOption_);
-  zepRaiseMaxGeono(model, geono);
+  model.raiseMaxGeono(geono);
 
   if (model.elemMatStore().contains(element)) {
-    zepRaiseMaxMaterialId(model, material);
+    model.raiseMaxMaterialId(material);
     if (!model.matGeonoStore().contains(material))
       model.matGeonoStore().insert(new CMatGeono(material, geono, element));
   }

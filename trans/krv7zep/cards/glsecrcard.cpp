@@ -2,7 +2,7 @@
 
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/sectioncard.h"
-#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/stream/zepcursor.h"
 
 const char* const CZepGLSECRCard::kKeyword = "GLSECR  ";
 

@@ -4,10 +4,10 @@
 
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/gelref1card.h"
-#include "trans/krv7zep/main/zepcursor.h"
-#include "trans/krv7zep/main/zepstream.h"
 #include "trans/krv7zep/reader/zep_prop_set.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepGSLAYERCard::kKeyword = "GSLAYER ";
 

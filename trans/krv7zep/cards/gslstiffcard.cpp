@@ -1,8 +1,8 @@
 #include "trans/krv7zep/cards/gslstiffcard.h"
 
-#include "trans/krv7zep/main/zepcursor.h"
-#include "trans/krv7zep/main/zepstream.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepGSLSTIFFCard::kKeyword = "GSLSTIFF";
 

@@ -4,7 +4,7 @@
 
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/sectioncard.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepGUSYICard::kKeyword = "GUSYI   ";
 

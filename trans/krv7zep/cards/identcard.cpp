@@ -1,6 +1,6 @@
 #include "trans/krv7zep/cards/identcard.h"
 
-#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/stream/zepcursor.h"
 
 const char* const CZepIDENTCard::kKeyword = "IDENT   ";
 

@@ -1,6 +1,6 @@
 #include "trans/krv7zep/cards/iendcard.h"
 
-#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/stream/zepcursor.h"
 
 const char* const CZepIENDCard::kKeyword = "IEND    ";
 

@@ -8,9 +8,9 @@
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/bnmasscard.h"
 #include "trans/krv7zep/cards/zepnode.h"
-#include "trans/krv7zep/main/zepcursor.h"
 #include "trans/krv7zep/reader/zep_prop_set.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
 
 const char* const CZepMGMASSCard::kKeyword = "MGMASS  ";
 

@@ -1,7 +1,7 @@
 #include "trans/krv7zep/cards/mgsprngcard.h"
 
 #include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
 
 const char* const CZepMGSPRNGCard::kKeyword = "MGSPRNG ";
 

@@ -1,9 +1,9 @@
 #include "trans/krv7zep/cards/tdloadcard.h"
 
 #include "trans/gtrac/model/load_case.h"
-#include "trans/krv7zep/main/zepcursor.h"
-#include "trans/krv7zep/main/zepstream.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepTDLOADCard::kKeyword = "TDLOAD  ";
 

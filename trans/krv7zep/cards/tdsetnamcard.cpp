@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "trans/gtrac/model/group.h"
-#include "trans/krv7zep/main/zepcursor.h"
-#include "trans/krv7zep/reverse/cdata.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/cdata.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
 
 const char* const CZepTDSETNAMCard::kKeyword = "TDSETNAM";
 

@@ -9,10 +9,10 @@
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/main/zepcursor.h"
-#include "trans/krv7zep/main/zepstream.h"
-#include "trans/krv7zep/reverse/cdata.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/cdata.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepTEXTCard::kKeyword = "TEXT    ";
 
@@ -57,6 +57,17 @@ int CZepTEXTCard::read(CZepCursor& cursor) {
   return 0;
 }
 
+int CZepTEXTCard::readInto(CZepCursor& cursor, CZepFEM& model) {
+  const int status = read(cursor);
+  if (static_cast<int>(type_) == 12) {
+    CZepMpcDeclaration& declaration = model.mpcDeclaration();
+    declaration.beginMpcDefinition(mpcHeader_[0], mpcHeader_[1], mpcHeader_[2], mpcHeader_[3], mpcHeader_[4]);
+    for (const std::array<int, 3>& t : mpcTerms_) declaration.addMpcTerm(t[0], t[1], t[2]);
+    declaration.rewindMpcTerms();
+  }
+  return status;
+}
+
 void CZepTEXTCard::readGeneric(CZepCursor& cursor) {
   const int records = static_cast<int>(numRecords_);
   const int chars = static_cast<int>(charsPerRecord_);
@@ -90,11 +101,9 @@ void CZepTEXTCard::readGeneric(CZepCursor& cursor) {
 void CZepTEXTCard::readMpcDeclaration(CZepCursor& cursor) {
   zepNextLine(cursor);
   cursor.setWidth(10);
-  const int h1 = textReadInt(cursor);
-  const int h2 = textReadInt(cursor);
-  const int h3 = textReadInt(cursor);
-  const int h4 = textReadInt(cursor);
-  cursor.beginMpcDefinition(static_cast<int>(subtype_), h1, h2, h3, h4);
+  mpcHeader_[0] = static_cast<int>(subtype_);
+  for (int i = 1; i < 5; ++i) mpcHeader_[i] = textReadInt(cursor);
+  mpcTerms_.clear();
   const int lines = static_cast<int>(numRecords_) - 1;
   for (int i = 0; i < lines; ++i) {
     zepNextLine(cursor);
@@ -103,10 +112,9 @@ void CZepTEXTCard::readMpcDeclaration(CZepCursor& cursor) {
       const int sub = textReadInt(cursor);
       const int dependent = textReadInt(cursor);
       const int independent = textReadInt(cursor);
-      cursor.addMpcTerm(sub, dependent, independent);
+      mpcTerms_.push_back({sub, dependent, independent});
     }
   }
-  cursor.restartMpcTerms();
 }
 
 void CZepTEXTCard::readMaterialFrame(CZepCursor& cursor) {

@@ -3,6 +3,7 @@
 // MPC declaration for the following BLDEP cards (12), a material frame (16).
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "trans/krv7zep/cards/zepcard.h"
@@ -13,6 +14,9 @@ class CZepTEXTCard : public CZepCard {
 
   CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;
+  // Type 12: read, then declares the MPC in the model for the BLDEP cards
+  // read after this card.
+  int readInto(CZepCursor& cursor, CZepFEM& model) override;
   // Type 6: marks the subtype as a geometry number named by text.
   int preProcess(CZepFEM& model) override;
   int store(CZepFEM& model) override;
@@ -47,6 +51,10 @@ class CZepTEXTCard : public CZepCard {
   std::vector<RWCString> texts_;
   std::vector<RWCString> names_;
   std::vector<int> numbers_;
+
+  // Type 12: header values h1..h5 (h1 the subtype) and the terms read.
+  int mpcHeader_[5] = {0, 0, 0, 0, 0};
+  std::vector<std::array<int, 3>> mpcTerms_;
 
   float frameElement_ = 0.0f;
   RWCString frameName_;

@@ -1,5 +1,5 @@
-// Card base of the FEM cards and the generic field list that the cards read
-// until each one takes its own fields.
+// Card base of the FEM cards, the line-by-line field list that cards of
+// four-value lines read, and the steps of the fixed-format reading idiom.
 #pragma once
 
 #include <vector>

@@ -11,7 +11,8 @@
 #include "sgm/sgmhooks.h"
 #include "sm/interface/smdbhooks.h"
 #include "sm/interface/sminit.h"
-#include "trans/krv7zep/main/version.h"
+#include "trans/gtrac/deck/runend.h"
+#include "trans/krv7zep/common/version.h"
 #include "trans/krv7zep/main/zepapp.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/app.h"
@@ -40,7 +41,9 @@ int main(int argc, char** argv) {
     try {
       if (app.parseCommandLine() == 0) status = app.run();
     } catch (const DbFatalError& e) {
-      status = e.exitStatus();
+      return e.exitStatus();
+    } catch (const CRunEnd& end) {
+      return end.report();
     } catch (...) {
       std::cout << " Exception caught at top level." << std::endl;
     }

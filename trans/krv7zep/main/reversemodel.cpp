@@ -2,7 +2,7 @@
 
 #include "trans/gtrac/model/field.h"
 #include "trans/krv7zep/main/zepdeck.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
 
 namespace {
 
@@ -10,6 +10,7 @@ namespace {
 class ZepReverseModel : public CZepReverseModel {
  public:
   void setJobName(const char* name) override { fem_.setJobName(name); }
+  void read(CZepDeck& deck, CZepCursor& cursor) override { deck.read(cursor, fem_); }
   void preProcess(CZepDeck& deck) override { deck.preProcess(fem_); }
   void store(CZepDeck& deck) override { deck.store(fem_); }
   void postProcess(CZepDeck& deck) override { deck.postProcess(fem_); }

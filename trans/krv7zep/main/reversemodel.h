@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class CZepCursor;
 class CZepDeck;
 
 class CZepReverseModel {
@@ -11,6 +12,8 @@ class CZepReverseModel {
   virtual ~CZepReverseModel() = default;
 
   virtual void setJobName(const char* name) = 0;
+  // The deck read from the cursor into this model.
+  virtual void read(CZepDeck& deck, CZepCursor& cursor) = 0;
   virtual void preProcess(CZepDeck& deck) = 0;
   virtual void store(CZepDeck& deck) = 0;
   virtual void postProcess(CZepDeck& deck) = 0;
@@ -28,5 +31,5 @@ class CZepReverseModel {
   virtual void addClientData() = 0;
 };
 
-// The model of this build, or null when the build has none.
+// A new reverse-translation model over the process-wide stores.
 std::unique_ptr<CZepReverseModel> zepNewReverseModel();

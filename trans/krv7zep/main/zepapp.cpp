@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "db/util/dbsession.h"
+#include "trans/krv7zep/common/version.h"
 #include "trans/krv7zep/main/reversemodel.h"
-#include "trans/krv7zep/main/version.h"
-#include "trans/krv7zep/main/zepcursor.h"
 #include "trans/krv7zep/main/zepdeck.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/femwriter.h"
 
 namespace {
@@ -63,10 +63,10 @@ int CZepApp::reverse() {
   std::cout << "Running the reverse translator [reading]" << std::endl;
 
   const RWCString job = reverseJobName(dbName_, deckName_);
-  if (model) model->setJobName(job.data());
+  model->setJobName(job.data());
   cursor.setDeckName(deckName_.data());
 
-  deck.read(cursor);
+  model->read(deck, cursor);
   if (deck.status() != 0) {
     std::cout << "Ending translation prematurely due to read error in .FEM file. [" << deck.status() << "]"
               << std::endl;
@@ -74,47 +74,43 @@ int CZepApp::reverse() {
   }
   zepappStepLine("    deck read successfully.", stepClock);
 
-  if (!model) {
-    infoStream << "Reverse-translation model not available: nothing was written to the database" << std::endl;
-  } else {
-    model->preProcess(deck);
-    zepappStepLine("Finished pre-processing the cards", stepClock);
-    model->store(deck);
-    infoStream << std::endl;
-    zepappStepLine("Finished storing the cards", stepClock);
-    model->postProcess(deck);
-    zepappStepLine("Finished post-processing the cards", stepClock);
-    model->transferFieldPoints();
-    zepappStepLine("Finished transferring FieldPoint data to arrays", stepClock);
-    model->processPropertySets();
-    zepappStepLine("Finished processing property sets", stepClock);
-    model->processPropertyAngles();
-    zepappStepLine("Finished processing property angles", stepClock);
-    model->processLbcs();
-    zepappStepLine("Finished processing LBCs", stepClock);
-    model->processNodes();
-    zepappStepLine("Finished processing nodes", stepClock);
-    model->processElements();
-    zepappStepLine("Finished processing elements", stepClock);
-    model->insertIntoDatabase();
-    zepappStepLine("Finished inserting into database", stepClock);
-    model->updateGroups();
-    zepappStepLine("Updated groups in database", stepClock);
-    model->insertMpcs();
-    zepappStepLine("Updated MPCs in database", stepClock);
-    model->createJob();
-    zepappStepLine("Updated job info. in database", stepClock);
+  model->preProcess(deck);
+  zepappStepLine("Finished pre-processing the cards", stepClock);
+  model->store(deck);
+  infoStream << std::endl;
+  zepappStepLine("Finished storing the cards", stepClock);
+  model->postProcess(deck);
+  zepappStepLine("Finished post-processing the cards", stepClock);
+  model->transferFieldPoints();
+  zepappStepLine("Finished transferring FieldPoint data to arrays", stepClock);
+  model->processPropertySets();
+  zepappStepLine("Finished processing property sets", stepClock);
+  model->processPropertyAngles();
+  zepappStepLine("Finished processing property angles", stepClock);
+  model->processLbcs();
+  zepappStepLine("Finished processing LBCs", stepClock);
+  model->processNodes();
+  zepappStepLine("Finished processing nodes", stepClock);
+  model->processElements();
+  zepappStepLine("Finished processing elements", stepClock);
+  model->insertIntoDatabase();
+  zepappStepLine("Finished inserting into database", stepClock);
+  model->updateGroups();
+  zepappStepLine("Updated groups in database", stepClock);
+  model->insertMpcs();
+  zepappStepLine("Updated MPCs in database", stepClock);
+  model->createJob();
+  zepappStepLine("Updated job info. in database", stepClock);
 
-    // Closing commits the work; the client data go into the reopened database.
-    if (int rc = DbCloseDatabase(); rc != 0) std::cout << "Problem with DbCloseDatabase() : " << rc << std::endl;
-    std::vector<char> name(dbName_.data(), dbName_.data() + dbName_.length() + 1);
-    if (int rc = DbOpenDatabase(name.data()); rc != 0)
-      std::cout << "Problem with DbOpenDatabase(" << dbName_ << ") : " << rc << std::endl;
-    model->addClientData();
-    zepappStepLine("Added client data to database", stepClock);
-    long total = totalClock;
-    zepappStepLine("Finished writing to database (total=)", total);
-  }
+  // Closing commits the work; the client data go into the reopened database.
+  if (int rc = DbCloseDatabase(); rc != 0) std::cout << "Problem with DbCloseDatabase() : " << rc << std::endl;
+  std::vector<char> name(dbName_.data(), dbName_.data() + dbName_.length() + 1);
+  if (int rc = DbOpenDatabase(name.data()); rc != 0)
+    std::cout << "Problem with DbOpenDatabase(" << dbName_ << ") : " << rc << std::endl;
+  model->addClientData();
+  zepappStepLine("Added client data to database", stepClock);
+  long total = totalClock;
+  zepappStepLine("Finished writing to database (total=)", total);
 
   infoStream << bannerRule() << std::endl
              << versionBanner() << std::endl

@@ -5,8 +5,9 @@
 #include <fstream>
 #include <ostream>
 
+#include "trans/gtrac/deck/runend.h"
 #include "trans/krv7zep/cards/cardtable.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepDeck::kRejectHeader = "[ Line ][KEYWORD8] line from file ->";
 
@@ -30,7 +31,7 @@ RWCString CZepDeck::rejectedLine(int lineNumber, const RWCString& keyword, const
   return out;
 }
 
-void CZepDeck::read(CZepCursor& cursor) {
+void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
   const long start = zepProcessMillis();
   const RWCString deckName = cursor.deckName();
 
@@ -61,11 +62,13 @@ void CZepDeck::read(CZepCursor& cursor) {
       keyword = cursor.keyword();
       CZepCard* card = newCard(keyword);
       if (card) {
-        status = card->read(cursor);
+        status = card->readInto(cursor, model);
         attachDependents(*card);
       } else {
         rej << rejectedLine(cursor.lineNumber(), keyword, cursor.currentLine()) << '\n';
       }
+    } catch (const CRunEnd&) {
+      throw;
     } catch (...) {
       // The line is lost; reading goes on.
     }

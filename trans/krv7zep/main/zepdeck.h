@@ -4,7 +4,7 @@
 
 #include "trans/gtrac/deck/deck.h"
 #include "trans/krv7zep/cards/zepcard.h"
-#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/krv7zep/stream/zepcursor.h"
 
 class CZepDeck : public TDeck<CZepCursor, CZepCard, CZepFEM> {
  public:
@@ -14,8 +14,10 @@ class CZepDeck : public TDeck<CZepCursor, CZepCard, CZepFEM> {
   CZepDeck();
   ~CZepDeck() override;
 
-  // Reads the whole deck; leaves the read status (0: read to its end).
-  void read(CZepCursor& cursor) override;
+  // Reads the whole deck into the cards, each card with the model that the
+  // deck's passes fill afterwards; leaves the read status (0: read to its
+  // end).
+  void read(CZepCursor& cursor, CZepFEM& model);
 
   int status() const { return status_; }
   void setStatus(int status) { status_ = status; }

@@ -9,7 +9,7 @@
 #include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/cards/bnacclocard.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/loadfields.h"
 
 namespace {

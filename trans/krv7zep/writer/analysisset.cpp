@@ -1,7 +1,7 @@
 #include "trans/krv7zep/writer/analysisset.h"
 
 #include "trans/gtrac/model/param_set.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 void writerMissingParameter(const std::string& name) {
   errorStream << "Could not find setting of " << name << std::endl;

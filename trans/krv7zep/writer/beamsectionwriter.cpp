@@ -5,7 +5,7 @@
 
 #include "trans/gtrac/model/beam.h"
 #include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/bntrcoscard.h"
 #include "trans/krv7zep/conventions/zepra_elements.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/analysisset.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/param_set.h"
 #include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/analysisset.h"
 #include "trans/krv7zep/writer/bcwriter.h"
 #include "trans/krv7zep/writer/clientdatatext.h"

@@ -5,5 +5,5 @@
 
 class zepstream;
 
-// Writes nothing yet; 0.
+// Answers 0 without writing a card.
 int writeGroups(zepstream& stream, NodeTable& nodes, ElementTable& elements, int flag);

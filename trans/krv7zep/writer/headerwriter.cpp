@@ -11,8 +11,8 @@
 #include "platform/os/os.h"
 #include "trans/gtrac/model/param_set.h"
 #include "trans/krv7zep/cards/tdloadcard.h"
-#include "trans/krv7zep/main/version.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/common/version.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/rw/rwcstring.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/lbc.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/param_set.h"
 #include "trans/krv7zep/cards/loadcollections.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/accelerationwriter.h"
 #include "trans/krv7zep/writer/inertiawriter.h"
 #include "trans/krv7zep/writer/pressurewriter.h"

@@ -1,7 +1,7 @@
 #include "trans/krv7zep/writer/masswriter.h"
 
 #include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/propwords.h"
 
 namespace {

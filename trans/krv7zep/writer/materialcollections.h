@@ -11,7 +11,8 @@ int writeAllBNTRCOS(zepstream& stream);
 void clearBNTRCOS();
 int numBNTRCOS();
 
-// Material orientation cards: nothing adds to these collections yet.
+// Material orientation cards: the collections hold no cards, so these
+// write nothing and answer 0.
 int writeAllMTRMEL(zepstream& stream);
 int writeAllMTRSEL(zepstream& stream);
 int writeAllMTRSOL(zepstream& stream);

@@ -8,7 +8,7 @@
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 namespace {
 

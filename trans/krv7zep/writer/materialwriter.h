@@ -4,5 +4,5 @@
 class PropertySet;
 class zepstream;
 
-// Writes nothing yet; 0.
+// Answers 0 without writing a card.
 int writeMaterials(zepstream& stream, PropertySet* set);

@@ -12,9 +12,9 @@
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/bldepcard.h"
 #include "trans/krv7zep/cards/loadcollections.h"
+#include "trans/krv7zep/common/version.h"
 #include "trans/krv7zep/conventions/zepra_elements.h"
-#include "trans/krv7zep/main/version.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/numbering.h"
 
 namespace {

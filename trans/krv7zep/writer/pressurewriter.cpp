@@ -9,7 +9,7 @@
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/conventions/zepra_elements.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/loadfields.h"
 #include "trans/krv7zep/writer/nodewriter.h"
 

@@ -6,7 +6,7 @@
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 std::string propInt8(int value) {
   char text[16];

@@ -9,7 +9,7 @@
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/beamsectionwriter.h"
 #include "trans/krv7zep/writer/elementwriter.h"
 #include "trans/krv7zep/writer/masswriter.h"

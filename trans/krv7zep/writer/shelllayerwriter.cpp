@@ -11,7 +11,7 @@
 #include "trans/krv7zep/cards/gslayercard.h"
 #include "trans/krv7zep/cards/gslplatecard.h"
 #include "trans/krv7zep/cards/gslstiffcard.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/propwords.h"
 
 namespace {

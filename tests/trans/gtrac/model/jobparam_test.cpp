@@ -2,12 +2,14 @@
 // entries read once and answered by typed queries.
 #include "trans/gtrac/model/param_set.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "db/fa/lc/dbjob.h"
 #include "db/fa/lc/dbparamset.h"
 #include "tests/db/fa/lc/lctest.h"
+#include "trans/gtrac/deck/runend.h"
 
 namespace {
 
@@ -123,7 +125,18 @@ TEST_F(JobParamTest, MissingJobIsReportedAndEndsTheRun) {
   EXPECT_EQ(set.id(), 0);
   EXPECT_TRUE(set.incomplete());
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(set.readJob(32), testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(std::exit(runUntilEnd([&set] {
+                set.readJob(32);
+                return 0;
+              })),
+              testing::ExitedWithCode(255), "");
+  try {
+    set.readJob(32);
+    ADD_FAILURE() << "the run goes on";
+  } catch (const CRunEnd& end) {
+    EXPECT_EQ(end.status(), -1);
+    EXPECT_EQ(end.text(), "Can't find job [Nowhere] in database.");
+  }
 }
 
 TEST_F(JobParamTest, PrintWritesOneLinePerEntry) {

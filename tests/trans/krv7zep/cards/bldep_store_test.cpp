@@ -1,4 +1,7 @@
 // BLDEP cards read from a deck become or extend the MPCs of the model.
+#include <fstream>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "tests/trans/krv7zep/cards/cards_fixture.h"
@@ -60,6 +63,65 @@ TEST_F(BldepStoreTest, CardsBecomeMpcs) {
 
   EXPECT_EQ(dofs(mpcs_.find(1002)->depTerm(0)), (std::vector<int>{2}));
   EXPECT_NE(err().find("NDEP was not integer"), std::string::npos);
+}
+
+// Each deck read keeps its TEXT declaration in its own model: a second deck
+// read in the same process starts without one.
+TEST_F(BldepStoreTest, DecksReadOneAfterTheOtherDoNotShareTheMpcDeclaration) {
+  const std::string nodes =
+      "GCOORD    1.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+      "GCOORD    2.00000000E+00  0.00000000E+00  0.00000000E+00  2.00000000E+00\n";
+  const std::string declaration =
+      "TEXT      1.20000000E+01  6.00000000E+01  2.00000000E+00  7.20000000E+01\n"
+      "                 1         2         0         1\n"
+      "                 0         1         2         1         1         2\n";
+  const std::string bldep =
+      "BLDEP     2.00000000E+00  1.00000000E+00  1.00000000E+00  1.00000000E+00\n"
+      "          1.00000000E+00  1.00000000E+00  1.00000000E+00  0.00000000E+00\n"
+      "IEND      0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n";
+
+  // The first deck declares MPC 60 with two terms; its BLDEP card takes one.
+  const std::string firstPath = cardtest::scratchDir() + "/two_decks_first.fem";
+  std::ofstream(firstPath, std::ios::binary) << nodes + declaration + bldep;
+  GroupStore firstGroups;
+  MpcStore firstMpcs;
+  auto first = std::make_unique<CZepFEM>(firstGroups, firstMpcs, clientData_);
+  {
+    CZepCursor cursor(firstPath.c_str(), 8);
+    cursor.setDeckName(firstPath.c_str());
+    CZepDeck deck;
+    ::testing::internal::CaptureStdout();
+    deck.read(cursor, *first);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(deck.status(), 0);
+    EXPECT_EQ(static_cast<CZepBLDEPCard*>((*deck.factory().instances("BLDEP   "))[0])->mpcId(), 60);
+  }
+  int id = 0, type = 0, index = 0, h4 = 0, scale = 0;
+  ASSERT_TRUE(first->mpcDeclaration().mpcHeader(id, type, index, h4, scale));
+  EXPECT_EQ(index, 2);  // the second term is left
+
+  // The second deck, without a declaration, is read while the first model
+  // still holds its unused term.
+  deckPath_ = cardtest::scratchDir() + "/two_decks_second.fem";
+  std::ofstream(deckPath_, std::ios::binary) << nodes + bldep;
+  cursor_ = std::make_unique<CZepCursor>(deckPath_.c_str(), 8);
+  cursor_->setDeckName(deckPath_.c_str());
+  deck_ = std::make_unique<CZepDeck>();
+  model_ = std::make_unique<CZepFEM>(groups_, mpcs_, clientData_);
+  ::testing::internal::CaptureStdout();
+  deck_->read(*cursor_, *model_);
+  ::testing::internal::GetCapturedStdout();
+  infoStream.setEcho(0);
+  errorStream.setEcho(0);
+  ASSERT_EQ(deck_->status(), 0);
+  EXPECT_EQ(card<CZepBLDEPCard>("BLDEP   ")->mpcId(), 0);
+  EXPECT_FALSE(model_->mpcDeclaration().mpcHeader(id, type, index, h4, scale));
+
+  passes();
+  EXPECT_EQ(mpcs_.entries(), 1);
+  EXPECT_NE(mpcs_.find(1000), nullptr);
+  EXPECT_EQ(mpcs_.find(60), nullptr);
+  EXPECT_EQ(first->mpcDeclaration().mpcHeader(id, type, index, h4, scale), true);
 }
 
 TEST(BldepCoefficient, OffsetRules) {

@@ -25,13 +25,12 @@
 #include "trans/gtrac/model/mpc.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/cards/cardmodel.h"
-#include "trans/krv7zep/main/zepcursor.h"
 #include "trans/krv7zep/main/zepdeck.h"
-#include "trans/krv7zep/main/zepstream.h"
 #include "trans/krv7zep/reader/assoc_records.h"
-#include "trans/krv7zep/reverse/cdata.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/cdata.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 namespace cardtest {
 
@@ -56,7 +55,6 @@ class CardDeckTest : public ::testing::Test {
   ~CardDeckTest() override {
     deck_.reset();
     cursor_.reset();
-    if (model_) zepForgetModel(*model_);
     model_.reset();
     std::vector<CData*> records;
     DbObjectStoreIterator<CData> it(clientData_);
@@ -79,7 +77,7 @@ class CardDeckTest : public ::testing::Test {
     model_ = std::make_unique<CZepFEM>(groups_, mpcs_, clientData_);
     model_->setJobName("db_deck");
     ::testing::internal::CaptureStdout();
-    deck_->read(*cursor_);
+    deck_->read(*cursor_, *model_);
     readOut_ = ::testing::internal::GetCapturedStdout();
     infoStream.setEcho(0);
     errorStream.setEcho(0);

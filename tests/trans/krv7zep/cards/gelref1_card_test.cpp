@@ -101,7 +101,7 @@ TEST_F(CardDeckTest, ShellReferencesFindOrMakeSetsAndThickness) {
   ASSERT_EQ(deck_->status(), 0);
   preProcess();
   EXPECT_TRUE(model_->geometryNumbers().contains(12));  // marked before any GELREF1 is stored
-  EXPECT_EQ(zepMaxGeono(*model_), 40);
+  EXPECT_EQ(model_->maxGeono(), 40);
   const struct {
     int geono;
     float thickness;

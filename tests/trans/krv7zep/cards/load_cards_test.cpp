@@ -16,7 +16,7 @@
 #include "trans/krv7zep/cards/bldepcard.h"
 #include "trans/krv7zep/cards/bnacclocard.h"
 #include "trans/krv7zep/cards/loadcollections.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 namespace {
 

@@ -322,7 +322,7 @@ TEST_F(CardDeckTest, WrittenShellCardsReadBack) {
   cursor_->setDeckName(deckPath_.c_str());
   deck_ = std::make_unique<CZepDeck>();
   model_ = std::make_unique<CZepFEM>(groups_, mpcs_, clientData_);
-  deck_->read(*cursor_);
+  deck_->read(*cursor_, *model_);
   ASSERT_EQ(deck_->status(), 0);
   EXPECT_EQ(count("GELTH   "), 1u);
   EXPECT_EQ(count("GECC    "), 1u);  // the stiffener's only

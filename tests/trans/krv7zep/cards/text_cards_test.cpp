@@ -36,7 +36,7 @@ TEST_F(CardDeckTest, TextCardsNameLoadCasesMaterialsAndDeclareMpcs) {
 
   // The MPC declaration: three of the four terms are kept, in order.
   int id = 0, type = 0, index = 0, h4 = 0, scale = 0;
-  ASSERT_TRUE(cursor_->mpcHeader(id, type, index, h4, scale));
+  ASSERT_TRUE(model_->mpcDeclaration().mpcHeader(id, type, index, h4, scale));
   EXPECT_EQ(id, 77);
   EXPECT_EQ(type, 1);
   EXPECT_EQ(index, 1);
@@ -44,13 +44,13 @@ TEST_F(CardDeckTest, TextCardsNameLoadCasesMaterialsAndDeclareMpcs) {
   const int expect[3][3] = {{1, 10, 20}, {1, 11, 21}, {1, 12, 22}};
   for (const auto& t : expect) {
     int a = 0, b = 0, c = 0;
-    ASSERT_TRUE(cursor_->mpcHeader(id, type, index, h4, scale));
-    cursor_->nextMpcTerm(a, b, c);
+    ASSERT_TRUE(model_->mpcDeclaration().mpcHeader(id, type, index, h4, scale));
+    model_->mpcDeclaration().nextMpcTerm(a, b, c);
     EXPECT_EQ(a, t[0]);
     EXPECT_EQ(b, t[1]);
     EXPECT_EQ(c, t[2]);
   }
-  EXPECT_FALSE(cursor_->mpcHeader(id, type, index, h4, scale));
+  EXPECT_FALSE(model_->mpcDeclaration().mpcHeader(id, type, index, h4, scale));
 
   auto* tdload = card<CZepTDLOADCard>("TDLOAD  ", 0);
   EXPECT_EQ(tdload->name(), "Gravity");
@@ -158,8 +158,9 @@ TEST_F(CardDeckTest, TdloadWritesItsColumnsAndReadsThemBack) {
   cursor_ = std::make_unique<CZepCursor>(deckPath_.c_str(), 8);
   cursor_->setDeckName(deckPath_.c_str());
   deck_ = std::make_unique<CZepDeck>();
+  model_ = std::make_unique<CZepFEM>(groups_, mpcs_, clientData_);
   ::testing::internal::CaptureStdout();
-  deck_->read(*cursor_);
+  deck_->read(*cursor_, *model_);
   ::testing::internal::GetCapturedStdout();
   infoStream.setEcho(0);
   errorStream.setEcho(0);

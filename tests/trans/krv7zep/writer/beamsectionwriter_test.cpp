@@ -19,7 +19,7 @@
 #include "trans/gtrac/model/beam.h"
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/beamsectionwriter.h"
 
 namespace {

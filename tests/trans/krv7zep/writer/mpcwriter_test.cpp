@@ -4,8 +4,8 @@
 
 #include "tests/trans/krv7zep/writer/load_fixture.h"
 
+#include "trans/krv7zep/common/version.h"
 #include "trans/krv7zep/writer/mpcwriter.h"
-#include "trans/krv7zep/main/version.h"
 #include "trans/krv7zep/writer/numbering.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "trans/krv7zep/cards/bntrcoscard.h"
 #include "trans/krv7zep/cards/gbarmcard.h"
 #include "trans/krv7zep/cards/gbeamgcard.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/eccentricitywriter.h"
 #include "trans/krv7zep/writer/masswriter.h"
 #include "trans/krv7zep/writer/numbering.h"

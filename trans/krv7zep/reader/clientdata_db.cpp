@@ -1,4 +1,4 @@
-#include "trans/krv7zep/reverse/clientdata_db.h"
+#include "trans/krv7zep/reader/clientdata_db.h"
 
 #include <cstring>
 #include <string>

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "trans/gtrac/model/gtrac_fem.h"
+#include "trans/krv7zep/reader/mpc_declaration.h"
 #include "trans/krv7zep/reader/reader_stores.h"
 
 class CDataStore;
@@ -26,6 +27,20 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
   GroupStore& groups() { return groups_; }
   MpcStore& mpcs() { return mpcs_; }
   CDataStore& clientData() { return clientData_; }
+  // The MPC declared by the last TEXT card of type 12 read into this
+  // model; the BLDEP cards read after it take its terms.
+  CZepMpcDeclaration& mpcDeclaration() { return mpcDeclaration_; }
+
+  // The largest geometry number and the largest material number that the
+  // element reference cards gave; 0 before any.
+  int maxGeono() const { return maxGeono_; }
+  void raiseMaxGeono(int n) {
+    if (n > maxGeono_) maxGeono_ = n;
+  }
+  int maxMaterialId() const { return maxMaterialId_; }
+  void raiseMaxMaterialId(int n) {
+    if (n > maxMaterialId_) maxMaterialId_ = n;
+  }
 
   // The steps, in the driver's order.
   void processPropertySets();
@@ -62,4 +77,7 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
   MpcStore& mpcs_;
   CDataStore& clientData_;
   std::string jobName_;
+  CZepMpcDeclaration mpcDeclaration_;
+  int maxGeono_ = 0;
+  int maxMaterialId_ = 0;
 };

@@ -1,10 +1,7 @@
 // Fixed-column cursor over a FEM deck: the keyword is columns 1-8, each
 // field is cut at the cursor's column with the current field width. Also
-// carries the deck name and one pending MPC definition (TEXT -> BLDEP).
+// carries the deck name for the message files.
 #pragma once
-
-#include <array>
-#include <vector>
 
 #include "platform/rw/rwcstring.h"
 #include "trans/gtrac/deck/deckcursor.h"
@@ -33,23 +30,8 @@ class CZepCursor : public CDeckCursorR {
   void setDeckName(const char* name) { deckName_ = name; }
   RWCString deckName() const { return deckName_; }
 
-  // Pending MPC definition: header values h1..h5, h3 the number of terms.
-  void beginMpcDefinition(int h1, int h2, int h3, int h4, int h5);
-  void addMpcTerm(int a, int b, int c);
-  void rewindMpcTerms() { termIndex_ = 1; }
-  void restartMpcTerms() { rewindMpcTerms(); }
-  // False when there are no terms or all were taken; otherwise h1, h2, the
-  // current term index, h4 and h5.
-  bool mpcHeader(int& h1, int& h2, int& index, int& h4, int& h5) const;
-  void nextMpcTerm(int& a, int& b, int& c);
-
  private:
-  int numTerms() const { return static_cast<int>(terms_.size()); }
-
   int fieldWidth_;
   RWCString deckName_;
   RWCString lastField_;
-  int header_[5];
-  int termIndex_;
-  std::vector<std::array<int, 3>> terms_;
 };

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "stream_fixture.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
@@ -24,7 +25,6 @@
 #include "trans/gtrac/model/mpc.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
-#include "stream_fixture.h"
 
 namespace revtest {
 

@@ -1,4 +1,4 @@
-#include "trans/krv7zep/main/version.h"
+#include "trans/krv7zep/common/version.h"
 
 #include <cstdio>
 #include <cstdlib>

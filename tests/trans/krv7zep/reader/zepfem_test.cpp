@@ -1,4 +1,4 @@
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
 
 #include "reverse_fixture.h"
 #include "trans/krv7zep/reader/zep_prop_set.h"

@@ -1,4 +1,4 @@
-#include "trans/krv7zep/reverse/cdata.h"
+#include "trans/krv7zep/reader/cdata.h"
 
 #include <cstring>
 
@@ -6,10 +6,10 @@
 #include "db/fa/lc/dbparamset.h"
 #include "platform/kdb/kdb.h"
 #include "stream_fixture.h"
-#include "trans/krv7zep/reverse/clientdata_db.h"
 #include "trans/gtrac/model/group.h"
 #include "trans/gtrac/model/mpc.h"
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/clientdata_db.h"
+#include "trans/krv7zep/reader/zepfem.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "trans/krv7zep/reverse/zepfem.h"
+#include "trans/krv7zep/reader/zepfem.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,10 +18,10 @@
 #include "trans/gtrac/model/mpc.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/reader/cdata.h"
 #include "trans/krv7zep/reader/stiffened_plate.h"
 #include "trans/krv7zep/reader/zep_prop_set.h"
-#include "trans/krv7zep/reverse/cdata.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 namespace {
 

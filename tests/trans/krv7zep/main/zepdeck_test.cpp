@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -12,9 +13,14 @@
 #include "trans/krv7zep/cards/bnmasscard.h"
 #include "trans/krv7zep/cards/cardtable.h"
 #include "trans/krv7zep/cards/gelmnt1card.h"
-#include "trans/krv7zep/main/zepcursor.h"
+#include "trans/gtrac/deck/runend.h"
+#include "trans/gtrac/model/group.h"
+#include "trans/gtrac/model/mpc.h"
 #include "trans/krv7zep/main/zepdeck.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/reader/cdata.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 namespace {
 
@@ -45,7 +51,7 @@ struct DeckRun {
     if (extraPrototype) deck.addPrototype(extraPrototype);
     cursor.setDeckName(deckName.c_str());
     testing::internal::CaptureStdout();
-    deck.read(cursor);
+    deck.read(cursor, model);
     out = testing::internal::GetCapturedStdout();
     infoStream.close();
     errorStream.close();
@@ -56,6 +62,10 @@ struct DeckRun {
 
   CZepCursor cursor;
   CZepDeck deck;
+  GroupStore groups;
+  MpcStore mpcs;
+  CDataStore clientData;
+  CZepFEM model{groups, mpcs, clientData};
   std::string out;
 };
 
@@ -211,6 +221,35 @@ TEST(ZepDeck, DeckWithoutDotIsReadAsDatWithMessageFilesOnTheGivenName) {
 
 TEST(ZepDeck, RejectedLineNumberWidensPastSixDigits) {
   EXPECT_EQ(CZepDeck::rejectedLine(1234567, "ABC     ", "ABC 1"), "[1234567][ABC     ] ABC 1");
+}
+
+// The error after the fifth ends the run from inside the deck read: the
+// read loses bad lines, not the end of the run.
+TEST(ZepDeckDeathTest, SixthCardErrorEndsTheRunWithMinusOne) {
+  const std::string deckName = zdTmp() + "/six_errors.fem";
+  {
+    std::ofstream out(deckName, std::ios::binary);
+    for (int i = 0; i < 6; ++i) out << "GCOORD    0.00000000E+00  3.00000000E+00  0.00000000E+00  0.00000000E+00\n";
+    out << "IEND      0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n";
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh error count
+  EXPECT_EXIT(
+      {
+        std::cout.flush();
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        std::exit(runUntilEnd([&deckName] {
+          CZepCursor cursor(deckName.c_str(), 8);
+          cursor.setDeckName(deckName.c_str());
+          CZepDeck deck;
+          GroupStore groups;
+          MpcStore mpcs;
+          CDataStore clientData;
+          CZepFEM model(groups, mpcs, clientData);
+          deck.read(cursor, model);
+          return deck.status();
+        }));
+      },
+      testing::ExitedWithCode(255), "Invalid entity id\nToo many errors \\(5\\) - giving up!\n$");
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-#include "trans/krv7zep/reverse/cdata.h"
+#include "trans/krv7zep/reader/cdata.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "trans/krv7zep/main/zepstream.h"
-#include "trans/krv7zep/reverse/clientdata_db.h"
+#include "trans/krv7zep/reader/clientdata_db.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 namespace {
 

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "trans/krv7zep/main/version.h"
+#include "trans/gtrac/deck/runend.h"
+#include "trans/krv7zep/common/version.h"
 #include "trans/krv7zep/main/zepapp.h"
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST(ZepApp, ForwardAnnouncesBothEnds) {
   EXPECT_EXIT(
       {
         std::cout << std::unitbuf;
-        app.forward();
+        std::exit(runUntilEnd([&app] { return app.forward(); }));
       },
       testing::ExitedWithCode(255), "");
 }

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "trans/krv7zep/main/zepstream.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 namespace revtest {
 
