@@ -25,6 +25,11 @@ class CZepCursor : public CDeckCursorR {
   // column on, blanks kept; empty once the line is used up.
   RWCString readField();
 
+ protected:
+  // The next field converted in place (deckFieldReal), without making its text.
+  float nextReal() override;
+
+ public:
   void setFieldWidth(int width) { fieldWidth_ = width; }
   void setWidth(int width) { setFieldWidth(width); }
   int fieldWidth() const { return fieldWidth_; }
@@ -45,6 +50,8 @@ class CZepCursor : public CDeckCursorR {
 
  private:
   int numTerms() const { return static_cast<int>(terms_.size()); }
+  // Moves past the next field: its length, and its column in col.
+  size_t takeField(size_t& col);
 
   int fieldWidth_;
   RWCString deckName_;
