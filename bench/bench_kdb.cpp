@@ -275,23 +275,16 @@ struct SqlAggFixture : SqlFixture {
                  nullptr, nullptr, nullptr);
     commit();
   }
+  // Plain inserts: a count(*) before each add would scan the list every time.
   void fillList(int n) {
-    sqlite3_stmt *count = nullptr, *ins = nullptr;
-    sqlite3_prepare_v2(db, "SELECT count(*) FROM list WHERE o=?1", -1, &count, nullptr);
+    sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO list(o, p, m) VALUES(0, ?1, ?2)", -1, &ins, nullptr);
     for (int i = 1; i <= n; ++i) {
-      if (i % 1000 == 1) {  // a count now and then: one per add would be quadratic
-        sqlite3_bind_int(count, 1, 0);
-        sqlite3_step(count);
-        benchmark::DoNotOptimize(sqlite3_column_int(count, 0));
-        sqlite3_reset(count);
-      }
       sqlite3_bind_int64(ins, 1, 1024LL * i);
       sqlite3_bind_int(ins, 2, i);
       sqlite3_step(ins);
       sqlite3_reset(ins);
     }
-    sqlite3_finalize(count);
     sqlite3_finalize(ins);
   }
 };
