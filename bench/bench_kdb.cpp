@@ -1,11 +1,15 @@
 // kdb against plain SQLite prepared statements: bulk insert, key lookup and full iteration of
-// 1,000,000 instances (id key, a string, a double and an integer each), all in one transaction.
+// 1,000,000 instances (id key, a string, a double and an integer each), all in one transaction;
+// and the aggregates: adding 1,000,000 members to one list and one set (with the count asked
+// before every add, as the application-region code does), counting and walking them, beside the
+// same work on a plain SQLite side table.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/kdb/kdb.h"
 
@@ -191,8 +195,156 @@ void BM_SqliteIterate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBenchN);
 }
 
+// ----- aggregates: one owner with 1,000,000 members
+
+// Owner 0 and members 1..n, committed.
+struct KdbAggFixture : KdbFixture {
+  std::vector<KdbRef<KdbTestItem>> members;
+  KdbRef<KdbTestItem> owner;
+  explicit KdbAggFixture(int n) {
+    KdbTestItem::insert(owner, 0);
+    members.resize(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) KdbTestItem::insert(members[static_cast<std::size_t>(i - 1)], i);
+    db.commit();
+  }
+  void fill(bool list) {
+    AggregateHandle agg = list ? AggregateHandle(owner->sequence()) : AggregateHandle(owner->members());
+    for (const KdbRef<KdbTestItem>& m : members) {
+      benchmark::DoNotOptimize(agg.getCount());
+      agg.insert(m);
+    }
+  }
+};
+
+void kdbAggInsert(benchmark::State& state, bool list) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      KdbAggFixture f(kBenchN);
+      state.ResumeTiming();
+      f.fill(list);
+      f.db.commit();
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kBenchN);
+}
+void BM_KdbListInsertCounted(benchmark::State& state) { kdbAggInsert(state, true); }
+void BM_KdbSetInsertCounted(benchmark::State& state) { kdbAggInsert(state, false); }
+
+void kdbAggWalk(benchmark::State& state, bool list) {
+  KdbAggFixture f(kBenchN);
+  f.fill(list);
+  f.db.commit();
+  AggregateHandle agg = list ? AggregateHandle(f.owner->sequence()) : AggregateHandle(f.owner->members());
+  std::int64_t sum = 0;
+  for (auto _ : state) {
+    BaseIter it;
+    agg.initIterator(it);
+    InstanceHandle h;
+    while (it.next(h).isOk()) sum += h.getAutoId();
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * kBenchN);
+}
+void BM_KdbListWalk(benchmark::State& state) { kdbAggWalk(state, true); }
+void BM_KdbSetWalk(benchmark::State& state) { kdbAggWalk(state, false); }
+
+// The first count of a reopened database reads the side table; the others are known.
+void BM_KdbListCount(benchmark::State& state) {
+  KdbAggFixture f(kBenchN);
+  f.fill(true);
+  f.db.commit();
+  f.db.close();
+  f.db.open(f.path.c_str(), kdbModeReadWrite);
+  KdbRef<KdbTestItem> owner;
+  KdbTestItem::lookup(owner, 0);
+  std::int64_t sum = 0;
+  for (auto _ : state) sum += owner->sequence().getCount();
+  benchmark::DoNotOptimize(sum);
+}
+
+struct SqlAggFixture : SqlFixture {
+  explicit SqlAggFixture(int n) {
+    fill(n);
+    sqlite3_exec(db,
+                 "CREATE TABLE list(o INTEGER NOT NULL, p INTEGER NOT NULL, m INTEGER NOT NULL, PRIMARY KEY(o, p)) "
+                 "WITHOUT ROWID;"
+                 "CREATE INDEX list_m ON list(m);",
+                 nullptr, nullptr, nullptr);
+    commit();
+  }
+  // Plain inserts: a count(*) before each add would scan the list every time.
+  void fillList(int n) {
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO list(o, p, m) VALUES(0, ?1, ?2)", -1, &ins, nullptr);
+    for (int i = 1; i <= n; ++i) {
+      sqlite3_bind_int64(ins, 1, 1024LL * i);
+      sqlite3_bind_int(ins, 2, i);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+  }
+};
+
+void BM_SqliteListInsert(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      SqlAggFixture f(kBenchN);
+      state.ResumeTiming();
+      f.fillList(kBenchN);
+      f.commit();
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kBenchN);
+}
+
+void BM_SqliteListWalk(benchmark::State& state) {
+  SqlAggFixture f(kBenchN);
+  f.fillList(kBenchN);
+  f.commit();
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(f.db, "SELECT m FROM list WHERE o=0 ORDER BY p", -1, &s, nullptr);
+  std::int64_t sum = 0;
+  for (auto _ : state) {
+    while (sqlite3_step(s) == SQLITE_ROW) sum += sqlite3_column_int64(s, 0);
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * kBenchN);
+}
+
+void BM_SqliteListCount(benchmark::State& state) {
+  SqlAggFixture f(kBenchN);
+  f.fillList(kBenchN);
+  f.commit();
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(f.db, "SELECT count(*) FROM list WHERE o=0", -1, &s, nullptr);
+  std::int64_t sum = 0;
+  for (auto _ : state) {
+    if (sqlite3_step(s) == SQLITE_ROW) sum += sqlite3_column_int64(s, 0);
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  benchmark::DoNotOptimize(sum);
+}
+
 }  // namespace
 
+BENCHMARK(BM_KdbListInsertCounted)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KdbSetInsertCounted)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SqliteListInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KdbListWalk)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_KdbSetWalk)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SqliteListWalk)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_KdbListCount)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqliteListCount)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KdbBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SqliteBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_KdbKeyLookup)->Unit(benchmark::kMillisecond)->Iterations(2);

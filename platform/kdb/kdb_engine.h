@@ -646,6 +646,9 @@ class Database {
   KdbResult getFrag(double& ratio, std::int64_t& amount);
   KdbResult getFileSize(std::int64_t& bytes);
   bool hasChanges() const;  // uncommitted changes exist
+  // A stamp that differs after any change to the contents (rollback included) and between
+  // sessions; equal stamps mean that reads give what they gave before.
+  std::uint64_t getChangeStamp() const;
 
   const char* getProductVersion() const;
   KdbResult setProductVersion(const char* v);

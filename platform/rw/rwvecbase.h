@@ -1,5 +1,5 @@
 // Shared storage of the ordered and sorted vectors: a std::vector whose room
-// starts at a given capacity (64 by default) and grows by 64 when full.
+// starts at a given capacity (64 by default) and at least doubles when full.
 #pragma once
 
 #include <algorithm>
@@ -48,7 +48,7 @@ class GrowVec {
     if (i > v_.size()) throwBounds(i, v_.size());
     E copy(e);  // e may live in v_ itself
     if (v_.size() >= cap_) {
-      cap_ += RW_DEFAULT_RESIZE;
+      cap_ = std::max(cap_ * 2, cap_ + RW_DEFAULT_RESIZE);
       v_.reserve(cap_);
     }
     v_.insert(v_.begin() + static_cast<std::ptrdiff_t>(i), std::move(copy));

@@ -2,7 +2,9 @@
 #include "db/fa/pp/ppmember.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "db/fa/ep/etypecache.h"
@@ -92,20 +94,50 @@ int ppmRegionOfBundleItem(const AppRegionBundleItem& holder) {
   return 0;
 }
 
-// Region search of an item: for each list holding it, the bundles holding
-// the list, then those holding a named region of the list.
+// Region found for a list by ppmListRegion, by list, while the database does not change.
+struct PpmListRegions {
+  Database* db = nullptr;
+  std::uint64_t stamp = 0;
+  std::unordered_map<std::int64_t, int> regionOfList;
+};
+
+std::unordered_map<std::int64_t, int>& ppmListRegions() {
+  static PpmListRegions known;
+  Database* db = Db::getCurrent();
+  const std::uint64_t stamp = db ? db->getChangeStamp() : 0;
+  if (known.db != db || known.stamp != stamp) {
+    known.regionOfList.clear();
+    known.db = db;
+    known.stamp = stamp;
+  }
+  return known.regionOfList;
+}
+
+// The region of a list: the bundles holding the list, then those holding a named region of
+// the list; 0 when none.
+int ppmListRegion(const KdbRef<AppRegionList>& list) {
+  if (int id = ppmRegionOfBundleItem(*list)) return id;
+  BaseIter owners;
+  if (!list->namedAppRegion().initIterator(owners).isOk()) return 0;
+  KdbRef<NamedAppRegion> named;
+  while (owners.next(named).isOk()) {
+    if (int id = ppmRegionOfBundleItem(*named)) return id;
+  }
+  return 0;
+}
+
+// Region search of an item: the region of the first list holding it that has one. A list's
+// region is searched once while the database stays unchanged, not once per item.
 int ppmRegionOfItem(const KdbRef<AppRegionItem>& item) {
   BaseIter lists;
   if (!item->appRegionList().initIterator(lists).isOk()) return 0;
+  std::unordered_map<std::int64_t, int>& known = ppmListRegions();
   KdbRef<AppRegionList> list;
   while (lists.next(list).isOk()) {
-    if (int id = ppmRegionOfBundleItem(*list)) return id;
-    BaseIter owners;
-    if (!list->namedAppRegion().initIterator(owners).isOk()) continue;
-    KdbRef<NamedAppRegion> named;
-    while (owners.next(named).isOk()) {
-      if (int id = ppmRegionOfBundleItem(*named)) return id;
-    }
+    const std::int64_t key = list.getAutoId();
+    auto it = known.find(key);
+    const int id = it != known.end() ? it->second : (known[key] = ppmListRegion(list));
+    if (id) return id;
   }
   return 0;
 }

@@ -63,6 +63,32 @@ std::uint64_t kdbAggKey(int a, int op) {
   return kdbKey(kdbOpSide, static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(op));
 }
 
+KdbAggKnown& kdbAggKnown(const KdbAggCtx& c, int a) { return c.d->aggKnown[KdbAggOwner{a, c.owner}]; }
+
+// Every member of the aggregate was removed.
+void kdbAggKnownEmpty(const KdbAggCtx& c, int a) {
+  KdbAggKnown& k = kdbAggKnown(c, a);
+  k.count = 0;
+  k.last = INT64_MIN;
+  k.lastKnown = true;
+}
+
+// `removed` members were taken out.
+void kdbAggKnownRemoved(const KdbAggCtx& c, int a, int removed) {
+  auto it = c.d->aggKnown.find(KdbAggOwner{a, c.owner});
+  if (it == c.d->aggKnown.end()) return;
+  if (it->second.count >= 0) it->second.count -= removed;
+  it->second.lastKnown = false;
+}
+
+// A member was added at list position p (any position for a set).
+void kdbAggKnownAdded(const KdbAggCtx& c, int a, std::int64_t p) {
+  auto it = c.d->aggKnown.find(KdbAggOwner{a, c.owner});
+  if (it == c.d->aggKnown.end()) return;
+  if (it->second.count >= 0) ++it->second.count;
+  if (it->second.lastKnown && p > it->second.last) it->second.last = p;
+}
+
 // Member row id of a reference, checked against the aggregate's target.
 KdbResult kdbAggMember(const KdbAggCtx& c, int a, const InstanceHandle& v, std::int64_t& m) {
   if (v.isNull()) return KdbResult(kdbNullHandle);
@@ -189,6 +215,24 @@ KdbResult kdbAggBlob(const InstanceHandle& owner, int a, KdbCell& out) {
 
 KdbResult kdbHandleSetCellExt(InstanceHandle& h, int a, KdbCell v);  // handles.cpp
 
+void KdbDbImpl::forgetAggsOfMember(int a, std::int64_t m) {
+  if (aggKnown.empty()) return;
+  const KdbKind k = kdb_attr_table[a].kind;
+  if (k != KdbKind::SET && k != KdbKind::LIST) return;
+  KdbResult r;
+  sqlite3_stmt* st = KDB_STMT(this, kdbAggKey(a, 19),
+                              "SELECT DISTINCT \"o\" FROM " + kdbSchema().attr[a].side + " WHERE \"m\"=?1", &r);
+  if (!st) {
+    aggKnown.clear();
+    return;
+  }
+  sqlite3_bind_int64(st, 1, m);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) aggKnown.erase(KdbAggOwner{a, sqlite3_column_int64(st, 0)});
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) aggKnown.clear();
+}
+
 // Makes a reference array absent (its members are dropped).
 KdbResult kdbAggSetNullArray(InstanceHandle& owner, int a) {
   KdbAggCtx c;
@@ -198,6 +242,7 @@ KdbResult kdbAggSetNullArray(InstanceHandle& owner, int a) {
   if (!r.isOk()) return r;
   int rc = kdbAggExec(c, kdbAggKey(a, 1), "DELETE FROM " + c.ar->side + " WHERE \"o\"=?1", 0, 0, 1);
   if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
+  kdbAggKnownEmpty(c, a);
   return kdbHandleSetCellExt(owner, a, KdbCell());
 }
 
@@ -225,11 +270,16 @@ int AggregateHandle::getCount() const {
   std::int64_t v = 0;
   switch (c.kind) {
     case KdbKind::SET:
-    case KdbKind::LIST:
-      if (kdbAggQuery(c, kdbAggKey(m_attr, 2), "SELECT count(*) FROM " + c.ar->side + " WHERE \"o\"=?1", 0, &v,
-                      false) != SQLITE_ROW)
-        return 0;
-      return static_cast<int>(v);
+    case KdbKind::LIST: {
+      KdbAggKnown& k = kdbAggKnown(c, m_attr);
+      if (k.count < 0) {
+        if (kdbAggQuery(c, kdbAggKey(m_attr, 2), "SELECT count(*) FROM " + c.ar->side + " WHERE \"o\"=?1", 0, &v,
+                        false) != SQLITE_ROW)
+          return 0;
+        k.count = v;
+      }
+      return static_cast<int>(k.count);
+    }
     case KdbKind::REFARR:
       try {
         return static_cast<int>(m_owner.kdbGetInt(m_attr));
@@ -300,7 +350,9 @@ KdbResult AggregateHandle::removeAll() {
   r = c.d->beforeWrite();
   if (!r.isOk()) return r;
   int rc = kdbAggExec(c, kdbAggKey(m_attr, 1), "DELETE FROM " + c.ar->side + " WHERE \"o\"=?1", 0, 0, 1);
-  return rc == SQLITE_DONE ? KdbResult() : c.d->sqlFail(rc);
+  if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
+  kdbAggKnownEmpty(c, m_attr);
+  return KdbResult();
 }
 
 KdbResult AggregateHandle::initIterator(BaseIter& it) const {
@@ -334,18 +386,26 @@ KdbResult AggregateHandle::insert(const InstanceHandle& v) {
   r = c.d->beforeWrite();
   if (!r.isOk()) return r;
   int rc;
+  std::int64_t p = 0;
   if (c.kind == KdbKind::SET) {
     rc = kdbAggExec(c, kdbAggKey(m_attr, 5), "INSERT INTO " + c.ar->side + "(\"o\",\"m\") VALUES(?1,?2)", m, 0, 2);
   } else {
-    std::int64_t last = INT64_MIN;
-    rc = kdbAggQuery(c, kdbAggKey(m_attr, 6), "SELECT max(\"p\") FROM " + c.ar->side + " WHERE \"o\"=?1", 0, &last,
-                     false);
-    if (rc != SQLITE_ROW) return c.d->sqlFail(rc);
-    std::int64_t p = last == INT64_MIN ? 1024 : last + 1024;
+    KdbAggKnown& k = kdbAggKnown(c, m_attr);
+    if (!k.lastKnown) {
+      std::int64_t last = INT64_MIN;
+      rc = kdbAggQuery(c, kdbAggKey(m_attr, 6), "SELECT max(\"p\") FROM " + c.ar->side + " WHERE \"o\"=?1", 0, &last,
+                       false);
+      if (rc != SQLITE_ROW) return c.d->sqlFail(rc);
+      k.last = last;
+      k.lastKnown = true;
+    }
+    p = k.last == INT64_MIN ? 1024 : k.last + 1024;
     rc = kdbAggExec(c, kdbAggKey(m_attr, 7), "INSERT INTO " + c.ar->side + "(\"o\",\"p\",\"m\") VALUES(?1,?2,?3)", p, m,
                     3);
   }
-  return rc == SQLITE_DONE ? KdbResult() : c.d->sqlFail(rc);
+  if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
+  kdbAggKnownAdded(c, m_attr, p);
+  return KdbResult();
 }
 
 KdbResult AggregateHandle::remove(const InstanceHandle& v) {
@@ -368,7 +428,9 @@ KdbResult AggregateHandle::remove(const InstanceHandle& v) {
     rc = kdbAggExec(c, kdbAggKey(m_attr, 9), "DELETE FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"m\"=?2", m, 0, 2);
   }
   if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
-  return sqlite3_changes(c.d->db) > 0 ? KdbResult() : KdbResult(kdbNotFound);
+  const int removed = sqlite3_changes(c.d->db);
+  if (removed > 0) kdbAggKnownRemoved(c, m_attr, removed);
+  return removed > 0 ? KdbResult() : KdbResult(kdbNotFound);
 }
 
 bool AggregateHandle::contains(const InstanceHandle& v) const {
@@ -503,6 +565,7 @@ KdbResult AggregateHandle::addItemAfterCurrent(const InstanceHandle& v) {
       p = prev + (next - prev) / 2;
     else {
       // No gap: renumber the list 1024, 2048, ... keeping its order, then retry.
+      kdbAggKnownRemoved(c, m_attr, 0);
       std::vector<std::int64_t> ps;
       KdbResult qr;
       sqlite3_stmt* st = KDB_STMT(c.d, kdbAggKey(m_attr, 15),
@@ -527,6 +590,7 @@ KdbResult AggregateHandle::addItemAfterCurrent(const InstanceHandle& v) {
     rc = kdbAggExec(c, kdbAggKey(m_attr, 7), "INSERT INTO " + c.ar->side + "(\"o\",\"p\",\"m\") VALUES(?1,?2,?3)", p, m,
                     3);
     if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
+    kdbAggKnownAdded(c, m_attr, p);
     m_cursor = 1;
     m_pos = p;
     return KdbResult();
@@ -545,7 +609,9 @@ KdbResult AggregateHandle::removeCurrent() {
   int rc =
       kdbAggExec(c, kdbAggKey(m_attr, 3), "DELETE FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"p\"=?2", m_pos, 0, 2);
   if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
-  return sqlite3_changes(c.d->db) > 0 ? KdbResult() : KdbResult(kdbNotFound);
+  const int removed = sqlite3_changes(c.d->db);
+  if (removed > 0) kdbAggKnownRemoved(c, m_attr, removed);
+  return removed > 0 ? KdbResult() : KdbResult(kdbNotFound);
 }
 
 // ----- arrays

@@ -387,6 +387,7 @@ KdbResult Database::close() {
   kdbDbSlotRelease(d);
   d->pages.clear();
   d->maxRowid.clear();
+  d->aggKnown.clear();
   d->nextPage = 0;
   d->path.clear();
   d->mode = 0;
@@ -454,12 +455,17 @@ KdbResult Database::rollback() {
   if (r2.isOk()) d->inTxn = true;
   d->rollbackPages();
   d->maxRowid.clear();
+  d->aggKnown.clear();
   ++d->gen;
   d->changed = false;
   return r.isOk() ? r2 : r;
 }
 
 KdbResult Database::redo() { return KdbResult(kdbNotSupported); }
+
+std::uint64_t Database::getChangeStamp() const {
+  return (static_cast<std::uint64_t>(m_impl->serial) << 40) ^ m_impl->gen;
+}
 
 namespace {
 std::int64_t kdbDbPragmaInt(sqlite3* db, const char* sql) {

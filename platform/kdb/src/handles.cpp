@@ -529,6 +529,7 @@ KdbResult kdbHandleRedirect(KdbDbImpl* d, int root, std::int64_t from, std::int6
       st = KDB_STMT(d, kdbKey(kdbOpRefNull, a),
                     "UPDATE " + s.ent[ar.root].table + " SET " + ar.colName + "=?2 WHERE " + ar.colName + "=?1", &r);
     } else if (toNull) {
+      d->forgetAggsOfMember(a, from);
       st = KDB_STMT(d, kdbKey(kdbOpSideDelMember, a), "DELETE FROM " + ar.side + " WHERE \"m\"=?1", &r);
     } else {
       st = KDB_STMT(d, kdbKey(kdbOpRekeyMember, a), "UPDATE " + ar.side + " SET \"m\"=?2 WHERE \"m\"=?1", &r);
@@ -582,6 +583,7 @@ KdbResult InstanceHandle::remove() {
     if (!s2) return;
     sqlite3_bind_int64(s2, 1, m_rowid);
     r = kdbHandleStep(d, s2);
+    d->aggKnown.erase(KdbAggOwner{a, m_rowid});
   });
   if (!r.isOk()) return r;
   r = kdbHandleRedirect(d, m_root, m_rowid, 0, true);
@@ -670,6 +672,13 @@ struct KdbHandleSetter {
         sqlite3_bind_int64(s2, 1, h.m_rowid);
         sqlite3_bind_int64(s2, 2, v.i);
         r = kdbHandleStep(d, s2);
+        auto known = d->aggKnown.find(KdbAggOwner{agg, h.m_rowid});
+        if (known != d->aggKnown.end()) {
+          d->aggKnown[KdbAggOwner{agg, v.i}] = known->second;
+          d->aggKnown.erase(KdbAggOwner{agg, h.m_rowid});
+        } else {
+          d->aggKnown.erase(KdbAggOwner{agg, v.i});
+        }
       });
       if (!r.isOk()) return r;
       r = kdbHandleRedirect(d, h.m_root, h.m_rowid, v.i, false);

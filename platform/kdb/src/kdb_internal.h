@@ -122,6 +122,22 @@ struct KdbPage {
 
 struct KdbIterImpl;
 
+// What is known of one set or list attribute of one owner: its member count and, for a list, its
+// last position. Kept by the aggregate operations, so a count or an append needs no scan.
+struct KdbAggKnown {
+  std::int64_t count = -1;        // -1: unknown
+  std::int64_t last = INT64_MIN;  // list: largest position, INT64_MIN for an empty list
+  bool lastKnown = false;
+};
+struct KdbAggOwner {
+  int attr;
+  std::int64_t owner;
+  bool operator==(const KdbAggOwner& o) const { return attr == o.attr && owner == o.owner; }
+};
+struct KdbAggOwnerHash {
+  std::size_t operator()(const KdbAggOwner& k) const { return std::hash<std::int64_t>()(k.owner * 1000003 + k.attr); }
+};
+
 struct KdbDbImpl {
   Database* owner = nullptr;
   sqlite3* db = nullptr;
@@ -141,6 +157,9 @@ struct KdbDbImpl {
   int platform = 7;
   // page cache
   std::unordered_map<int, std::int64_t> maxRowid;  // largest row id per row-id keyed root, when known
+  std::unordered_map<KdbAggOwner, KdbAggKnown, KdbAggOwnerHash> aggKnown;
+  // Forgets what is known of the aggregates whose side table holds member m of attribute a.
+  void forgetAggsOfMember(int a, std::int64_t m);
   std::unordered_map<int, KdbPage> pages;
   int nextPage = 0;  // 0 = not yet known
   DbFile file;

@@ -134,3 +134,61 @@ TEST_F(KdbTest, NumberArrays) {
   EXPECT_EQ(o->dofs()[3], -3000);
   EXPECT_DOUBLE_EQ(o->xyz()[2], 2.5);
 }
+
+// Set and list counts stay those of the stored members through every kind of change: adds,
+// removals, cursor edits, removal of members and owners, re-keyed owners and rollback.
+TEST_F(KdbTest, CountsFollowEveryChange) {
+  std::vector<KdbRef<KdbTestItem>> m;
+  for (int i = 1; i <= 8; ++i) m.push_back(item(i));
+  ASSERT_TRUE(db->commit().isOk());
+  KdbRef<KdbTestItem> o = m[0], p = m[1];
+  auto check = [&](const char* step) {
+    for (const KdbRef<KdbTestItem>& owner : {o, p}) {
+      if (owner.isNull()) continue;
+      EXPECT_EQ(owner->members().getCount(), static_cast<int>(ids(owner->members()).size())) << step;
+      EXPECT_EQ(owner->sequence().getCount(), static_cast<int>(ids(owner->sequence()).size())) << step;
+    }
+  };
+  check("empty");
+  for (int i = 2; i < 8; ++i) {
+    ASSERT_TRUE(o->members().insert(m[static_cast<size_t>(i)]).isOk());
+    ASSERT_TRUE(o->sequence().insert(m[static_cast<size_t>(i)]).isOk());
+    ASSERT_TRUE(p->sequence().insert(m[static_cast<size_t>(i)]).isOk());
+  }
+  EXPECT_EQ(o->members().insert(m[2]).value(), kdbDuplicate);
+  check("adds");
+  EXPECT_EQ(o->sequence().getCount(), 6);
+  ASSERT_TRUE(o->members().remove(m[3]).isOk());
+  ASSERT_TRUE(o->sequence().remove(m[3]).isOk());
+  check("removals");
+  KdbRefList<KdbTestItem> l = o->sequence();
+  ASSERT_TRUE(l.positionStart().isOk());
+  ASSERT_TRUE(l.addItemAfterCurrent(m[3]).isOk());
+  KdbRef<KdbTestItem> h;
+  ASSERT_TRUE(l.next(h).isOk());
+  ASSERT_TRUE(l.removeCurrent().isOk());
+  ASSERT_TRUE(l.positionEnd().isOk());
+  ASSERT_TRUE(l.addItemAfterCurrent(m[6]).isOk());
+  ASSERT_TRUE(o->sequence().insert(m[5]).isOk());
+  check("cursor edits");
+  EXPECT_EQ(ids(o->sequence()).back(), 6);
+  ASSERT_TRUE(m[4].remove().isOk());  // a member of both owners
+  check("member removed");
+  ASSERT_TRUE(db->rollback().isOk());
+  ASSERT_TRUE(KdbTestItem::lookup(o, 1).isOk());
+  ASSERT_TRUE(KdbTestItem::lookup(p, 2).isOk());
+  check("rollback");
+  EXPECT_EQ(o->sequence().getCount(), 0);
+  ASSERT_TRUE(o->sequence().insert(p).isOk());
+  ASSERT_TRUE(o->set_id(20).isOk());  // re-keyed: the members follow the owner
+  check("re-keyed");
+  EXPECT_EQ(o->sequence().getCount(), 1);
+  ASSERT_TRUE(o->remove().isOk());
+  ASSERT_TRUE(KdbTestItem::insert(o, 20).isOk());  // the same row id again
+  check("owner removed and made again");
+  EXPECT_EQ(o->sequence().getCount(), 0);
+  ASSERT_TRUE(o->sequence().removeAll().isOk());
+  ASSERT_TRUE(o->sequence().insert(p).isOk());
+  check("cleared");
+  EXPECT_EQ(o->sequence().getCount(), 1);
+}

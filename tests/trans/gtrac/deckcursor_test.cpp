@@ -3,9 +3,12 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "trans/gtrac/deck/deckcursor.h"
 
@@ -151,6 +154,73 @@ TEST(DeckCursor, CarriageReturnBeforeLineEndIsDropped) {
   CDeckCursorR c(path.c_str());
   c.nextCard();
   EXPECT_EQ(c.currentLine(), "IEND 1");
+}
+
+// Field texts convert exactly as atof followed by rounding to single precision: blank and
+// short fields, signs, exponents, rounding at the float boundaries, out-of-range values,
+// hexadecimal, infinities and NaN, Fortran exponents, embedded blanks and NULs.
+TEST(DeckCursor, FieldTextsConvertAsAtofRoundedToFloat) {
+  const std::vector<std::string> texts = {
+      "",
+      "                ",
+      " 1.00000000E+00 ",
+      "  2.10000000E+11",
+      " -1.20000000E-05",
+      "1",
+      "  7",
+      "-0",
+      "+.5",
+      "5.",
+      ".",
+      "+",
+      "-",
+      "+-1",
+      "-+1",
+      "--1",
+      "e5",
+      "1e",
+      "1.5E+",
+      "1.0D+00",
+      "3 4",
+      "\t\v\f\r 42",
+      "0.1",
+      "16777217",
+      "0.100000001490116119384765625",
+      "3.40282356e38",
+      "3.4028236e38",
+      "-1e39",
+      "1e-46",
+      "7e-46",
+      "1e400",
+      "-1e-400",
+      "0x1p3",
+      "-0X1A",
+      "0x",
+      "inf",
+      "-Infinity",
+      "nan",
+      "NAN(123)",
+      "12345678901234567890",
+      "1.23456789012345678901234567890e-10",
+      std::string("12\0"
+                  "34",
+                  5),
+      "GSSL_STR",
+      "1.00000000E+00  1.00000000E+00",
+  };
+  for (const std::string& t : texts) {
+    const float expected = static_cast<float>(std::atof(t.c_str()));
+    const float got = deckFieldReal(t.data(), t.size());
+    if (std::isnan(expected)) {
+      EXPECT_TRUE(std::isnan(got)) << '"' << t << '"';
+      EXPECT_EQ(std::signbit(got), std::signbit(expected)) << '"' << t << '"';
+    } else {
+      EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << '"' << t << "\" " << got << " " << expected;
+    }
+  }
+  // A field cut from a longer line stops at its length.
+  EXPECT_EQ(deckFieldReal("1234", 2), 12.0f);
+  EXPECT_EQ(deckFieldReal(" 2.5E+01", 6), 2.5f);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "trans/gtrac/deck/deckcursor.h"
 
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,43 @@ RWCString CDeckCursor::position() const {
 
 std::ostream& operator<<(std::ostream& os, const CDeckCursor& cursor) { return os << cursor.currentLine(); }
 
+namespace {
+
+// atof of the text through a NUL-terminated copy (hexadecimal numbers and values out of range).
+float deckcurLibraryReal(const char* text, std::size_t length) {
+  char copy[256];
+  std::string longer;
+  const char* z = copy;
+  if (length < sizeof copy) {
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+  } else {
+    longer.assign(text, length);
+    z = longer.c_str();
+  }
+  return static_cast<float>(std::atof(z));
+}
+
+}  // namespace
+
+float deckFieldReal(const char* text, std::size_t length) {
+  const char* p = text;
+  const char* end = text + length;
+  while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) return 0.0f;
+  }
+  if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return deckcurLibraryReal(text, length);
+  double v = 0.0;
+  const std::from_chars_result r = std::from_chars(p, end, v, std::chars_format::general);
+  if (r.ec == std::errc::invalid_argument) return 0.0f;
+  if (r.ec != std::errc()) return deckcurLibraryReal(text, length);
+  return static_cast<float>(negative ? -v : v);
+}
+
 // ---- CDeckCursorR ------------------------------------------------------------
 
 const char* const CDeckCursorR::kDefaultBlankPattern = "[\\x000-\\xFFF]";
@@ -43,6 +82,8 @@ CDeckCursorR::CDeckCursorR(const char* name, const char* blankPattern)
     : column_(0),
       buffer_(),
       blankPattern_(blankPattern),
+      defaultBlankPattern_(std::strcmp(blankPattern, kDefaultBlankPattern) == 0),
+      tokenizerStale_(false),
       pushedBack_(false),
       firstTokenPending_(false),
       tokenCount_(0),
@@ -78,16 +119,34 @@ void CDeckCursorR::open(const char* name) {
   }
 }
 
-void CDeckCursorR::setBlankPattern(const char* pattern) { blankPattern_ = pattern; }
+void CDeckCursorR::setBlankPattern(const char* pattern) {
+  blankPattern_ = pattern;
+  defaultBlankPattern_ = pattern && std::strcmp(pattern, kDefaultBlankPattern) == 0;
+}
+
+bool CDeckCursorR::matchesBlankPattern() const {
+  if (!defaultBlankPattern_) return blankPattern_.index(currentLine_) != RW_NPOS;
+  // The default pattern's set: NUL and the characters from '0' up.
+  for (unsigned char c : currentLine_.std())
+    if (c == 0 || c >= '0') return true;
+  return false;
+}
 
 RWCTokenizer* CDeckCursorR::newTokenizer() {
   tokenizer_ = std::make_unique<RWCTokenizer>(currentLine_);
+  tokenizerStale_ = false;
   return tokenizer_.get();
 }
 
 RWCString CDeckCursorR::nextToken() {
+  if (tokenizerStale_) newTokenizer();
   if (!tokenizer_) return RWCString();
   return (*tokenizer_)(" \t\n");
+}
+
+float CDeckCursorR::nextReal() {
+  const RWCString token = nextToken();
+  return deckFieldReal(token.data(), token.length());
 }
 
 RWCString CDeckCursorR::nextField() { return nextToken(); }
@@ -107,7 +166,7 @@ void CDeckCursorR::nextCard() {
   tokenCount_ = 0;
   for (;;) {
     if (ended_) return;
-    std::string line;
+    std::string& line = lineBuffer_;
     bool got = static_cast<bool>(std::getline(stream_, line));
     ++lineNumber_;
     if (!got) {
@@ -123,12 +182,13 @@ void CDeckCursorR::nextCard() {
       lineTooLong_ = true;
       return;
     }
-    currentLine_ = RWCString(line);
-    if (currentLine_.length() == 0 || blankPattern_.index(currentLine_) != RW_NPOS) break;
+    currentLine_ = line;
+    if (currentLine_.length() == 0 || matchesBlankPattern()) break;
   }
   column_ = 0;
   firstTokenPending_ = false;
-  newTokenizer();
+  // The line's tokenizer is made when a token is first asked for.
+  tokenizerStale_ = true;
 }
 
 void CDeckCursorR::pushBack() {
@@ -168,7 +228,7 @@ CDeckCursorR& CDeckCursorR::readInt(int& value) {
 }
 
 CDeckCursorR& CDeckCursorR::readReal(float& value) {
-  value = static_cast<float>(std::atof(nextToken().data()));
+  value = nextReal();
   ++tokenCount_;
   return *this;
 }

@@ -2,9 +2,11 @@
 // blank-line skipping, and field reading for the card readers.
 #pragma once
 
+#include <cstddef>
 #include <fstream>
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 #include "platform/rw/rwcstring.h"
 #include "platform/rw/rwregexp.h"
@@ -37,6 +39,11 @@ class CDeckCursor {
 };
 
 std::ostream& operator<<(std::ostream& os, const CDeckCursor& cursor);
+
+// The value of a card field's text as the readers take it: the number at the start of the text
+// (after white space) as the C library's atof reads it, rounded to single precision; 0 when
+// the text holds no number. The text need not end with a NUL.
+float deckFieldReal(const char* text, std::size_t length);
 
 // Free-format cursor: whitespace-separated tokens.
 class CDeckCursorR : public CDeckCursor {
@@ -75,14 +82,24 @@ class CDeckCursorR : public CDeckCursor {
   CDeckCursorR& readDouble(double& value);
 
  protected:
+  // The next field converted as readReal takes it (by default the next token through
+  // deckFieldReal).
+  virtual float nextReal();
+
   int column_;
 
  private:
   void open(const char* name);
 
+  // True when the line holds a character that the blank pattern matches.
+  bool matchesBlankPattern() const;
+
   char buffer_[256];
+  std::string lineBuffer_;
   RWCRegexp blankPattern_;
+  bool defaultBlankPattern_;
   std::unique_ptr<RWCTokenizer> tokenizer_;
+  bool tokenizerStale_;
   bool pushedBack_;
   bool firstTokenPending_;
   RWCString firstToken_;

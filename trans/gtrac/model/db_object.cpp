@@ -34,6 +34,14 @@ DbObject** dbstoreAlloc(DbObject** old, int n) {
 
 }  // namespace
 
+int DbObjectStoreBase::growthStep(int capacity) {
+  // Small stores grow by their cache's room; from kGeometricFrom on by half their room, so that
+  // filling a large store copies its pointers a bounded number of times.
+  constexpr int kGeometricFrom = 1024;
+  const int cache = cacheCapacityFor(capacity);
+  return capacity < kGeometricFrom ? cache : std::max(cache, capacity / 2);
+}
+
 int DbObjectStoreBase::cacheCapacityFor(int capacity) {
   const float root = std::sqrt(static_cast<float>(capacity));
   return static_cast<int>(1.3 * static_cast<double>(root)) + 4;
@@ -104,7 +112,7 @@ DbObjectStoreBase::SearchResult DbObjectStoreBase::search(DbObject* const* arr, 
 void DbObjectStoreBase::insert(DbObject* x) {
   if (cacheCount_ > cacheCapacity_) throw RWxmsg("Cache size error");
   if (count_ + cacheCount_ > capacity_) throw RWxmsg(" DbObjectStoreBase size error");
-  if (count_ + cacheCount_ == capacity_) resize(capacity_ + cacheCapacity_);
+  if (count_ + cacheCount_ == capacity_) resize(capacity_ + growthStep(capacity_));
   if (cacheCount_ >= cacheCapacity_) mergeCache();
   const SearchResult r = search(cache_, 0, cacheCount_ - 1, x->id());
   std::memmove(cache_ + r.slot + 1, cache_ + r.slot,

@@ -54,6 +54,8 @@ class DbObjectStoreBase {
   int cacheCapacity() const { return cacheCapacity_; }
 
   static int cacheCapacityFor(int capacity);
+  // Room added when a full store takes one more object.
+  static int growthStep(int capacity);
 
  protected:
   DbObject* baseAt(int i);

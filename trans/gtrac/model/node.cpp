@@ -14,8 +14,7 @@ Node::Node(int id)
       y_(1.0e28f),
       z_(1.0e28f),
       refFrame_(coordFrameStore().frame(0)),
-      analyFrame_(coordFrameStore().frame(0)),
-      elements_(16) {}
+      analyFrame_(coordFrameStore().frame(0)) {}
 
 Node::Node(int id, float x, float y, float z, int refFrameId, int analyFrameId)
     : DbObject(id),
@@ -23,8 +22,7 @@ Node::Node(int id, float x, float y, float z, int refFrameId, int analyFrameId)
       y_(y),
       z_(z),
       refFrame_(coordFrameStore().frameOrCreate(refFrameId)),
-      analyFrame_(coordFrameStore().frameOrCreate(analyFrameId)),
-      elements_(64) {
+      analyFrame_(coordFrameStore().frameOrCreate(analyFrameId)) {
   setIncomplete(false);
 }
 
@@ -36,8 +34,7 @@ Node::~Node() = default;
 void Node::computeDofs() {
   int request = 0;
   int propType = 0;
-  for (size_t i = 0; i < elements_.entries(); ++i) {
-    const Element* e = elements_[i];
+  for (const Element* e : elements_) {
     if (!e) continue;
     // An element without a property set keeps the last type seen.
     if (e->propertySet()) propType = e->propertySet()->propType();

@@ -1,7 +1,10 @@
 // Finite-element nodes of the neutral model.
 #pragma once
 
-#include "platform/rw/rwordvec.h"
+#include <algorithm>
+#include <vector>
+
+#include "platform/rw/rwerr.h"
 #include "trans/gtrac/model/db_object.h"
 #include "trans/gtrac/model/model_util.h"
 
@@ -42,11 +45,16 @@ class Node : public DbObject {
   int externalNumber() const { return externalNumber_; }
   void setExternalNumber(int n) { externalNumber_ = n; }
 
-  void addElement(Element* e) { elements_.append(e); }
-  int numElements() const { return static_cast<int>(elements_.entries()); }
+  void addElement(Element* e) { elements_.push_back(e); }
+  int numElements() const { return static_cast<int>(elements_.size()); }
   // Bounds-checked (RWBoundsErr).
-  Element* element(int i) const { return elements_[static_cast<size_t>(i)]; }
-  int hasElement(Element* e) const { return elements_.contains(e) ? 1 : 0; }
+  Element* element(int i) const {
+    if (static_cast<size_t>(i) >= elements_.size()) rw_detail::throwBounds(static_cast<size_t>(i), elements_.size());
+    return elements_[static_cast<size_t>(i)];
+  }
+  int hasElement(Element* e) const {
+    return std::find(elements_.begin(), elements_.end(), e) != elements_.end() ? 1 : 0;
+  }
 
   void computeDofs();
   int numDofs();
@@ -68,7 +76,7 @@ class Node : public DbObject {
   float x_, y_, z_;
   CoordFrame* refFrame_;
   CoordFrame* analyFrame_;
-  RWTValOrderedVector<Element*> elements_;
+  std::vector<Element*> elements_;  // room grows with the elements that use the node
   int dofCount_ = -1;
   int dofCode_ = 0;
   int externalNumber_ = 0;

@@ -339,8 +339,13 @@ int PropertySet::dbPut() {
     return 0;
   }
   for (size_t i = 0; i < words_.entries(); ++i) (void)words_[i].dbPut(regionId);
+  // The association cache keeps the list that took the first element, so the others are added
+  // to it without looking the region and its bundle up again.
+  const bool cached = DbIsElementAssociationCacheOn() != 0;
+  if (!cached) DbStartElementAssociationCache();
   DbObjectStoreIterator<GTraC::Element> it(*this);
   while (GTraC::Element* e = it()) (void)DbAssociateElementToRegion(e->id(), regionId);
+  if (!cached) DbStopElementAssociationCache();
   return regionId;
 }
 

@@ -20,7 +20,7 @@ void CZepCardFields::readLine(CZepCursor& cursor, RWCString lead) {
   cursor.setFieldWidth(16);
   for (int i = 0; i < CZepCardLine::kFields; ++i) {
     l.text[i] = cursor.readField();
-    l.value[i] = static_cast<float>(std::atof(l.text[i].data()));
+    l.value[i] = deckFieldReal(l.text[i].data(), l.text[i].length());
   }
   lines_.push_back(std::move(l));
 }

@@ -11,6 +11,10 @@
 
 const char* const CZepDeck::kRejectHeader = "[ Line ][KEYWORD8] line from file ->";
 
+namespace {
+constexpr int kProgressStride = 256;
+}  // namespace
+
 long zepProcessMillis() { return static_cast<long>(static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC); }
 
 CZepDeck::CZepDeck() : status_(0) {
@@ -75,6 +79,8 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
     cursor.nextCard();
     ++processed;
     ++thisSecond;
+    // The process clock is read every kProgressStride cards: reading it costs more than a card.
+    if (processed % kProgressStride != 0) continue;
     const long now = zepProcessMillis();
     if (now - progress > 1000) {
       progress = now;

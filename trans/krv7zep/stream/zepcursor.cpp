@@ -12,16 +12,27 @@ RWCString CZepCursor::keyword() {
   return kw;
 }
 
-RWCString CZepCursor::readField() {
+size_t CZepCursor::takeField(size_t& col) {
   const size_t len = currentLine_.length();
-  const size_t col = static_cast<size_t>(column_);
+  col = static_cast<size_t>(column_);
   size_t n = col < len ? len - col : 0;
   if (fieldWidth_ >= 0 && static_cast<size_t>(fieldWidth_) < n) n = static_cast<size_t>(fieldWidth_);
-  if (n != 0) {
+  column_ += static_cast<int>(n);
+  return n;
+}
+
+RWCString CZepCursor::readField() {
+  size_t col = 0;
+  const size_t n = takeField(col);
+  if (n != 0)
     lastField_ = currentLine_(col, n);
-    column_ += static_cast<int>(n);
-  } else {
+  else
     lastField_ = RWCString();
-  }
   return lastField_;
+}
+
+float CZepCursor::nextReal() {
+  size_t col = 0;
+  const size_t n = takeField(col);
+  return n != 0 ? deckFieldReal(currentLine_.data() + col, n) : 0.0f;
 }

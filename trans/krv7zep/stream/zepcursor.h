@@ -22,6 +22,11 @@ class CZepCursor : public CDeckCursorR {
   // column on, blanks kept; empty once the line is used up.
   RWCString readField();
 
+ protected:
+  // The next field converted in place (deckFieldReal), without making its text.
+  float nextReal() override;
+
+ public:
   void setFieldWidth(int width) { fieldWidth_ = width; }
   void setWidth(int width) { setFieldWidth(width); }
   int fieldWidth() const { return fieldWidth_; }
@@ -31,6 +36,9 @@ class CZepCursor : public CDeckCursorR {
   RWCString deckName() const { return deckName_; }
 
  private:
+  // Moves past the next field: its length, and its column in col.
+  size_t takeField(size_t& col);
+
   int fieldWidth_;
   RWCString deckName_;
   RWCString lastField_;

@@ -284,7 +284,7 @@ void elwWriteSetReference(zepstream& stream, GTraC::Element* e, const ElwSet& s,
         values.insert(values.end(), {static_cast<float>(b1), static_cast<float>(b2), static_cast<float>(b3), 0.0f});
     }
   }
-  stream << elwCardText("GELREF1 ", values) << std::endl;
+  stream << elwCardText("GELREF1 ", values) << '\n';
 
   if (s.thickness) {
     // The field's values held for the element or its nodes, else the
@@ -402,7 +402,7 @@ void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable
         std::printf("Unknown element type: %d (on element %d)", type, e->id());
         std::fflush(stdout);
       }
-      stream << elwCardText("GELMNT1 ", card) << std::endl;
+      stream << elwCardText("GELMNT1 ", card) << '\n';
       table.setNumber(e->id(), j);
       e->setAltID(j);
       ++j;

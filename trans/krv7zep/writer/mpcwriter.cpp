@@ -90,13 +90,13 @@ void mpcRigidTerms(MpcOpenCard& card, const MpcTerm& dep, int ds, const MpcTerm&
 
 void mpcTermLines(zepstream& fem, const MpcTerm& term, const char* label, int s) {
   fem << zepstream::blanks << label << " Coeff: " << static_cast<double>(term.coeff())
-      << "  Dofs: " << mpcInt8(mpcTermDofCode(term, s)) << " N_node:" << mpcInt8(term.numNodes()) << std::endl;
+      << "  Dofs: " << mpcInt8(mpcTermDofCode(term, s)) << " N_node:" << mpcInt8(term.numNodes()) << '\n';
   int n = term.numNodes();
   for (int j = 0; j < n; ++j) {
     if (j % 8 == 0) fem << zepstream::blanks;
     const GTraC::Node* node = term.nodeAt(s, j);
     fem << mpcInt8(node ? node->altID() : 0);
-    if (j % 8 == 7 || j == n - 1) fem << std::endl;
+    if (j % 8 == 7 || j == n - 1) fem << '\n';
   }
 }
 
@@ -213,16 +213,16 @@ int writeZkpMpcDefinition(zepstream& fem, const GTraC::Mpc& mpc) {
   for (int i = 0; i < mpc.numIndep(); ++i) nodeLines += 1 + (mpc.indepTerm(i).numNodes() + 7) / 8;
   int lines = 4 + n * (1 + nodeLines);
   fem.setIntWidth(8);
-  fem << "TEXT    " << 131603.0 << static_cast<double>(mpc.id()) << static_cast<double>(lines) << 64.0 << std::endl;
-  fem << zepstream::blanks << "Start of definition of ZKP MPC [" << mpcInt8(mpc.id()) << "]" << std::endl;
-  fem << zepstream::blanks << "This card defines an ZKP specific MPC, using following BLDEPs" << std::endl;
+  fem << "TEXT    " << 131603.0 << static_cast<double>(mpc.id()) << static_cast<double>(lines) << 64.0 << '\n';
+  fem << zepstream::blanks << "Start of definition of ZKP MPC [" << mpcInt8(mpc.id()) << "]" << '\n';
+  fem << zepstream::blanks << "This card defines an ZKP specific MPC, using following BLDEPs" << '\n';
   fem << zepstream::blanks << "Type:   " << mpcInt8(mpc.type()) << " Const: " << static_cast<double>(mpc.constant())
       << "        "
-      << "SubMpcs:" << mpcInt8(n) << std::endl;
+      << "SubMpcs:" << mpcInt8(n) << '\n';
   fem << zepstream::blanks << "Num Dependent Terms:    " << mpcInt8(mpc.numDep())
-      << " Num Independent Terms: " << mpcInt8(mpc.numIndep()) << std::endl;
+      << " Num Independent Terms: " << mpcInt8(mpc.numIndep()) << '\n';
   for (int s = 0; s < n; ++s) {
-    fem << zepstream::blanks << " Sub:   " << mpcInt8(s + 1) << std::endl;
+    fem << zepstream::blanks << " Sub:   " << mpcInt8(s + 1) << '\n';
     for (int i = 0; i < mpc.numDep(); ++i) mpcTermLines(fem, mpc.depTerm(i), "    Dep:", s);
     for (int i = 0; i < mpc.numIndep(); ++i) mpcTermLines(fem, mpc.indepTerm(i), "  Indep:", s);
   }
@@ -230,8 +230,8 @@ int writeZkpMpcDefinition(zepstream& fem, const GTraC::Mpc& mpc) {
 }
 
 int writeZkpMpcEnd(zepstream& fem, const GTraC::Mpc& mpc) {
-  fem << "TEXT    " << 131604.0 << static_cast<double>(mpc.id()) << 1.0 << 64.0 << std::endl;
-  fem << std::string(16, ' ') << "End of definition of ZKP MPC [" << mpcInt8(mpc.id()) << "]" << std::endl;
+  fem << "TEXT    " << 131604.0 << static_cast<double>(mpc.id()) << 1.0 << 64.0 << '\n';
+  fem << std::string(16, ' ') << "End of definition of ZKP MPC [" << mpcInt8(mpc.id()) << "]" << '\n';
   return 0;
 }
 

@@ -63,7 +63,7 @@ void pressureCard(zepstream& fem, int llc, int element, int n, int side, const f
     text += pressureField(n == 8 ? pressureAt(slots, map, 6) : 0.0f) +
             pressureField(n == 8 ? pressureAt(slots, map, 7) : 0.0f);
   }
-  fem << text << std::endl;
+  fem << text << '\n';
 }
 
 }  // namespace
@@ -123,15 +123,15 @@ int writeEdgeLineLoad(zepstream& fem, int llc, GTraC::Lbc& lbc, GTraC::Element* 
     if (node) lbc.transformAtNode(node->id(), v[i]);
   }
   fem.setIntWidth(8);
-  fem << "BELLO2  " << static_cast<double>(llc) << static_cast<double>(loadType) << 0.0 << 0.0 << std::endl;
+  fem << "BELLO2  " << static_cast<double>(llc) << static_cast<double>(loadType) << 0.0 << 0.0 << '\n';
   fem << zepstream::blanks << static_cast<double>(elementNumber) << static_cast<double>(3 * edgeNodes) << 0.0
-      << static_cast<double>(lineNumber) << std::endl;
+      << static_cast<double>(lineNumber) << '\n';
   fem << zepstream::blanks << 0.0 << static_cast<double>(v[0][0]) << static_cast<double>(v[0][1])
-      << static_cast<double>(v[0][2]) << std::endl;
+      << static_cast<double>(v[0][2]) << '\n';
   fem << zepstream::blanks << static_cast<double>(v[1][0]) << static_cast<double>(v[1][1])
       << static_cast<double>(v[1][2]) << static_cast<double>(edgeNodes == 3 ? v[2][0] : 0.0f) << '\n';
   if (edgeNodes == 3)
-    fem << zepstream::blanks << static_cast<double>(v[2][1]) << static_cast<double>(v[2][2]) << 0.0 << 0.0 << std::endl;
+    fem << zepstream::blanks << static_cast<double>(v[2][1]) << static_cast<double>(v[2][2]) << 0.0 << 0.0 << '\n';
   return 0;
 }
 

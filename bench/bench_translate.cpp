@@ -1,0 +1,320 @@
+// Translation at scale. For generated plate decks of 10,000, 100,000 and 1,000,000 four-node
+// shells, one run times:
+//   FloorRead   parsing every 16-column field of the deck and inserting its nodes and elements
+//               into plain SQLite with prepared statements in one transaction;
+//   Reverse     the translator reading the deck into a new database (krv7zep -i);
+//   FloorWrite  reading those rows back and writing the same cards with snprintf;
+//   Forward     the translator writing the job that the reverse run made (krv7zep -j).
+// The translator runs as a child process; its peak resident memory is reported with its time.
+// After the benchmarks a table gives each time beside its floor and the growth from 100,000 to
+// 1,000,000 elements. A quick run skips the largest deck:
+//   bench_translate --benchmark_filter='/(10000|100000)/'
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/plate_deck.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SizeState {
+  PlateDeck plate;
+  std::string dir, deck, db, fem, job;
+  bool deckMade = false, reversed = false;
+  double floorRead = 0, reverse = 0, floorWrite = 0, forward = 0;
+  double reversePeakMb = 0, forwardPeakMb = 0;
+};
+
+std::map<int, SizeState>& sizes() {
+  static std::map<int, SizeState> s;
+  return s;
+}
+
+PlateDeck plateOf(int elements) {
+  switch (elements) {
+    case 10000:
+      return {100, 100};
+    case 100000:
+      return {400, 250};
+    default:
+      return {1000, elements / 1000};
+  }
+}
+
+SizeState& sizeState(int elements) {
+  SizeState& s = sizes()[elements];
+  if (!s.deckMade) {
+    s.plate = plateOf(elements);
+    s.dir = (fs::temp_directory_path() / ("krv_bench_translate_" + std::to_string(elements))).string();
+    fs::remove_all(s.dir);
+    fs::create_directories(s.dir);
+    s.deck = s.dir + "/plate.fem";
+    s.db = s.dir + "/plate.db";
+    s.fem = s.dir + "/Reader_JobT1.FEM";
+    s.job = "plate_plate";
+    if (!writePlateDeck(s.plate, s.deck)) std::fprintf(stderr, "cannot write %s\n", s.deck.c_str());
+    s.deckMade = true;
+  }
+  return s;
+}
+
+double seconds(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Runs a program (output to log); wall time in seconds and the child's peak resident MB.
+struct ChildRun {
+  int status = -1;
+  double wall = 0;
+  double peakMb = 0;
+};
+
+ChildRun runChild(const std::vector<std::string>& args, const std::string& log) {
+  ChildRun r;
+  const auto t0 = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::FILE* out = std::freopen(log.c_str(), "w", stdout);
+    if (!out || dup2(fileno(stdout), STDERR_FILENO) < 0) _exit(126);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int ws = 0;
+  rusage ru{};
+  wait4(pid, &ws, 0, &ru);
+  r.wall = seconds(t0);
+  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 1000 + WTERMSIG(ws);
+  r.peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  return r;
+}
+
+bool newDatabase(const SizeState& s) {
+  fs::remove(s.db);
+  return runChild({KDBINIT_EXE, s.db}, s.dir + "/kdbinit.log").status == 0;
+}
+
+// Reverse translation of the deck into a new database; false when the run failed.
+bool reverseRun(SizeState& s, ChildRun& run) {
+  if (!newDatabase(s)) return false;
+  run = runChild({KRV7ZEP_EXE, "-d", s.db, "-i", s.deck}, s.dir + "/reverse.log");
+  s.reversed = run.status == 0;
+  return s.reversed;
+}
+
+// ----- floors
+
+double fieldValue(const char* line, std::size_t len, int field) {
+  char text[17];
+  const std::size_t at = 8 + 16 * static_cast<std::size_t>(field);
+  if (at >= len) return 0.0;
+  const std::size_t n = len - at < 16 ? len - at : 16;
+  std::memcpy(text, line + at, n);
+  text[n] = '\0';
+  return std::strtod(text, nullptr);
+}
+
+bool sqlOk(int rc) { return rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW; }
+
+double floorRead(SizeState& s) {
+  const std::string path = s.dir + "/floor.db";
+  fs::remove(path);
+  const auto t0 = std::chrono::steady_clock::now();
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db,
+               "CREATE TABLE node(id INTEGER PRIMARY KEY, x REAL, y REAL, z REAL);"
+               "CREATE TABLE element(id INTEGER PRIMARY KEY, type INTEGER, n1 INTEGER, n2 INTEGER, n3 INTEGER, "
+               "n4 INTEGER);"
+               "BEGIN",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt *node = nullptr, *elem = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO node VALUES(?1,?2,?3,?4)", -1, &node, nullptr);
+  sqlite3_prepare_v2(db, "INSERT INTO element VALUES(?1,?2,?3,?4,?5,?6)", -1, &elem, nullptr);
+  std::FILE* f = std::fopen(s.deck.c_str(), "r");
+  char line[256];
+  char keyword[9] = {0};
+  double v[12];
+  int nv = 0;
+  bool ok = f != nullptr;
+  auto finish = [&]() {
+    if (!std::strcmp(keyword, "GCOORD  ")) {
+      sqlite3_bind_int64(node, 1, static_cast<sqlite3_int64>(v[0]));
+      for (int i = 1; i < 4; ++i) sqlite3_bind_double(node, i + 1, v[i]);
+      ok = sqlOk(sqlite3_step(node)) && ok;
+      sqlite3_reset(node);
+    } else if (!std::strcmp(keyword, "GELMNT1 ")) {
+      sqlite3_bind_int64(elem, 1, static_cast<sqlite3_int64>(v[0]));
+      sqlite3_bind_int64(elem, 2, static_cast<sqlite3_int64>(v[2]));
+      for (int i = 0; i < 4; ++i) sqlite3_bind_int64(elem, i + 3, static_cast<sqlite3_int64>(v[4 + i]));
+      ok = sqlOk(sqlite3_step(elem)) && ok;
+      sqlite3_reset(elem);
+    }
+  };
+  while (f && std::fgets(line, sizeof line, f)) {
+    std::size_t len = std::strlen(line);
+    while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) --len;
+    const bool continuation = len > 0 && line[0] == ' ';
+    if (!continuation) {
+      finish();
+      std::memset(keyword, ' ', 8);
+      std::memcpy(keyword, line, len < 8 ? len : 8);
+      nv = 0;
+    }
+    for (int i = 0; i < 4 && nv < 12; ++i) v[nv++] = fieldValue(line, len, i);
+  }
+  finish();
+  if (f) std::fclose(f);
+  sqlite3_finalize(node);
+  sqlite3_finalize(elem);
+  ok = sqlOk(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) && ok;
+  sqlite3_close(db);
+  const double t = seconds(t0);
+  return ok ? t : -1;
+}
+
+double floorWrite(SizeState& s) {
+  const std::string path = s.dir + "/floor.db";
+  if (!fs::exists(path)) floorRead(s);
+  const auto t0 = std::chrono::steady_clock::now();
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  std::FILE* f = std::fopen((s.dir + "/floor.FEM").c_str(), "w");
+  char buf[512];
+  auto put = [&](int n) { std::fwrite(buf, 1, static_cast<std::size_t>(n), f); };
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT id,x,y,z FROM node ORDER BY id", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const double id = static_cast<double>(sqlite3_column_int64(st, 0));
+    put(std::snprintf(buf, sizeof buf, "GNODE   %16.8e%16.8e%16.8e%16.8e\n", id, id, 6.0, 123456.0));
+    put(std::snprintf(buf, sizeof buf, "GCOORD  %16.8e%16.8e%16.8e%16.8e\n", id, sqlite3_column_double(st, 1),
+                      sqlite3_column_double(st, 2), sqlite3_column_double(st, 3)));
+  }
+  sqlite3_finalize(st);
+  sqlite3_prepare_v2(db, "SELECT id,type,n1,n2,n3,n4 FROM element ORDER BY id", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    double c[6];
+    for (int i = 0; i < 6; ++i) c[i] = static_cast<double>(sqlite3_column_int64(st, i));
+    put(std::snprintf(buf, sizeof buf, "GELMNT1 %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n", c[0],
+                      c[0], c[1], 0.0, c[2], c[3], c[4], c[5]));
+    put(std::snprintf(buf, sizeof buf,
+                      "GELREF1 %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n"
+                      "        %16.8e%16.8e%16.8e%16.8e\n",
+                      c[0], 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0));
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  const bool ok = std::fclose(f) == 0;
+  const double t = seconds(t0);
+  return ok ? t : -1;
+}
+
+// ----- benchmarks
+
+void BM_FloorRead(benchmark::State& state) {
+  SizeState& s = sizeState(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    s.floorRead = floorRead(s);
+    if (s.floorRead < 0) state.SkipWithError("floor read failed");
+    state.SetIterationTime(s.floorRead);
+  }
+}
+
+void BM_Reverse(benchmark::State& state) {
+  SizeState& s = sizeState(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    ChildRun run;
+    if (!reverseRun(s, run)) {
+      state.SkipWithError("reverse translation failed");
+      break;
+    }
+    s.reverse = run.wall;
+    s.reversePeakMb = run.peakMb;
+    state.SetIterationTime(run.wall);
+  }
+  state.counters["peak_MB"] = s.reversePeakMb;
+  if (s.floorRead > 0) state.counters["x_floor"] = s.reverse / s.floorRead;
+}
+
+void BM_FloorWrite(benchmark::State& state) {
+  SizeState& s = sizeState(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    s.floorWrite = floorWrite(s);
+    if (s.floorWrite < 0) state.SkipWithError("floor write failed");
+    state.SetIterationTime(s.floorWrite);
+  }
+}
+
+void BM_Forward(benchmark::State& state) {
+  SizeState& s = sizeState(static_cast<int>(state.range(0)));
+  ChildRun made;
+  if (!s.reversed && !reverseRun(s, made)) {
+    state.SkipWithError("reverse translation failed");
+    return;
+  }
+  for (auto _ : state) {
+    ChildRun run = runChild({KRV7ZEP_EXE, "-d", s.db, "-j", s.job}, s.dir + "/forward.log");
+    if (run.status != 0 || !fs::exists(s.fem)) {
+      state.SkipWithError("forward translation failed");
+      break;
+    }
+    s.forward = run.wall;
+    s.forwardPeakMb = run.peakMb;
+    state.SetIterationTime(run.wall);
+  }
+  state.counters["peak_MB"] = s.forwardPeakMb;
+  if (s.floorWrite > 0) state.counters["x_floor"] = s.forward / s.floorWrite;
+}
+
+void sizesOf(benchmark::internal::Benchmark* b) {
+  b->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+}
+
+BENCHMARK(BM_FloorRead)->Apply(sizesOf);
+BENCHMARK(BM_Reverse)->Apply(sizesOf);
+BENCHMARK(BM_FloorWrite)->Apply(sizesOf);
+BENCHMARK(BM_Forward)->Apply(sizesOf);
+
+void summary() {
+  std::printf("\n%10s %10s %10s %7s %9s | %10s %10s %7s %9s\n", "elements", "reverse", "floor(c)", "ratio", "peak MB",
+              "forward", "floor(d)", "ratio", "peak MB");
+  auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
+  for (const auto& [n, s] : sizes())
+    std::printf("%10d %9.2fs %9.2fs %7.2f %9.0f | %9.2fs %9.2fs %7.2f %9.0f\n", n, s.reverse, s.floorRead,
+                ratio(s.reverse, s.floorRead), s.reversePeakMb, s.forward, s.floorWrite, ratio(s.forward, s.floorWrite),
+                s.forwardPeakMb);
+  auto& all = sizes();
+  if (all.count(100000) && all.count(1000000)) {
+    const SizeState &a = all[100000], &b = all[1000000];
+    std::printf("1,000,000 / 100,000: reverse %.2fx, forward %.2fx (floors %.2fx, %.2fx)\n",
+                ratio(b.reverse, a.reverse), ratio(b.forward, a.forward), ratio(b.floorRead, a.floorRead),
+                ratio(b.floorWrite, a.floorWrite));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  summary();
+  return 0;
+}

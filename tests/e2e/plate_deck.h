@@ -1,0 +1,61 @@
+// A flat plate of nx x ny four-node shells as a FEM deck: one shell property "PLATE" (geometry
+// number 1, thickness 0.01), one isotropic material (number 1). Node k of row j and column i is
+// j * (nx + 1) + i + 1 at (0.1 i, 0.1 j, 0); element e = j * nx + i + 1 joins the nodes
+// a, a + 1, a + nx + 2, a + nx + 1 with a = j * (nx + 1) + i + 1.
+#pragma once
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+struct PlateDeck {
+  int nx = 0;
+  int ny = 0;
+  int nodes() const { return (nx + 1) * (ny + 1); }
+  int elements() const { return nx * ny; }
+  double x(int node) const { return 0.1 * ((node - 1) % (nx + 1)); }
+  double y(int node) const { return 0.1 * ((node - 1) / (nx + 1)); }
+  // The four nodes of element e.
+  void corners(int e, int out[4]) const {
+    const int a = ((e - 1) / nx) * (nx + 1) + (e - 1) % nx + 1;
+    out[0] = a;
+    out[1] = a + 1;
+    out[2] = a + nx + 2;
+    out[3] = a + nx + 1;
+  }
+};
+
+// Writes the deck; false when the file cannot be written.
+inline bool writePlateDeck(const PlateDeck& p, const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return false;
+  auto card = [f](const char* keyword, std::initializer_list<double> values) {
+    std::fprintf(f, "%-8s", keyword);
+    int i = 0;
+    for (double v : values) {
+      if (i > 0 && i % 4 == 0) std::fputs("\n        ", f);
+      std::fprintf(f, "%16.8E", v);
+      ++i;
+    }
+    std::fputc('\n', f);
+  };
+  card("IDENT", {1, 1, 1});
+  // The shell property's name, for geometry number 1.
+  card("TEXT", {6, 1, 1, 72});
+  std::fputs("        PLATE\n", f);
+  for (int k = 1; k <= p.nodes(); ++k) {
+    card("GNODE", {double(k), double(k), 6, 123456});
+    card("GCOORD", {double(k), p.x(k), p.y(k), 0});
+  }
+  for (int e = 1; e <= p.elements(); ++e) {
+    int c[4];
+    p.corners(e, c);
+    card("GELMNT1", {double(e), double(e), 24, 0, double(c[0]), double(c[1]), double(c[2]), double(c[3])});
+  }
+  for (int e = 1; e <= p.elements(); ++e) card("GELREF1", {double(e), 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+  card("GELTH", {1, 0.01, 5});
+  card("MISOSEL", {1, 2.1e11, 0.3, 7850, 0, 0, 1.2e-5});
+  card("IEND", {0, 0, 0, 0});
+  const bool ok = std::ferror(f) == 0;
+  return std::fclose(f) == 0 && ok;
+}
