@@ -145,6 +145,12 @@ void CGtracFEM::insertBeams() {
   if (beams().entries() == 0) return;
   std::cout << "inserting " << beams().entries() << " beam library entries ..." << std::endl;
   gtracDbPutBeams(beams());
+  // Property words name a section by its library entry: each beam takes the
+  // id of the entry written for it.
+  DbObjectStoreIterator<Beam> it(beams());
+  while (Beam* b = it())
+    if (b->libraryId() > 0) b->setId(b->libraryId());
+  beams().sortById();
 }
 
 void CGtracFEM::insertMpcs() {
