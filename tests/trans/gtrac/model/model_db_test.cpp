@@ -579,3 +579,15 @@ TEST_F(ModelDb, FieldValuesFollowRenumberedNodesAndElements) {
   EXPECT_EQ(orientation->point(1)->value(1), 1.0f);
   EXPECT_EQ(offsets->entityIds(), (std::vector<int>{7, 9}));
 }
+
+// A real word that carries an integer (the integration points of a deck's
+// GELTH card) keeps both through the database.
+TEST_F(ModelDb, RealWordKeepsItsIntegerThroughTheDatabase) {
+  openFresh("int-in-real");
+  PropertyWord put(1071, 1, 5);
+  ASSERT_EQ(put.dbPut(3), 0);
+  PropertyWord got(1071);
+  got.dbGet(3);
+  EXPECT_EQ(got.dataType(), 1);
+  EXPECT_EQ(got.intValue(), 5);
+}
