@@ -173,7 +173,12 @@ TEST_F(ModelDb, PutErrorsAreRaised) {
   openFresh("errors");
   writeMesh();
   nodeStore().insert(new Node(3, 0, 0, 0, 0, 0));
-  EXPECT_THROW(Node::dbPut(nodeStore()), RWxmsg);
+  try {
+    Node::dbPut(nodeStore());
+    ADD_FAILURE() << "a node id in use is refused";
+  } catch (const RWxmsg& e) {
+    EXPECT_STREQ(e.why(), "Error code 13000004 returned from DbFCreateNodes.");
+  }
   auto* frame = new CoordFrame(5, 1, nullptr, nullptr);
   coordFrameStore().insert(frame);
   try {
