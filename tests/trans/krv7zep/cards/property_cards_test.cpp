@@ -172,6 +172,11 @@ TEST_F(CardDeckTest, EccentricityAndOrientationReachTheBeamSet) {
   EXPECT_EQ(orient.field()->numPoints(), 2);
   EXPECT_EQ(set->orientation().z(), 1.0f);
   EXPECT_EQ(set->orientation().x(), 0.0f);  // GUNIVEC 99: nobody uses it
+  // The set keeps the eccentricity and transformation numbers of its last element (node-wise 0, 3).
+  EXPECT_EQ(set->eccentricityNumber(0), 0);
+  EXPECT_EQ(set->eccentricityNumber(1), 3);
+  EXPECT_EQ(set->eccentricityNumber(2), 0);
+  EXPECT_EQ(set->transformationNumber(), 7);
 }
 
 TEST_F(CardDeckTest, StiffenedShellRecordsAndEccentricities) {
