@@ -30,7 +30,7 @@ int DbGetParamSetEntryVstring(int setId, const char* name, int* type, float* rea
 // texts: 256-character cells, blank padded without terminator.
 int DbGetParamSetEntries(int setId, int* count, char* names, int* types, float* reals, char* texts, int* integers);
 // As above into arrays of caller buffers (texts blank filled to 256 first).
-int DbGetParamSetEntriesPcl(int setId, int* count, char** names, int* types, float* reals, char** texts, int* integers);
+int DbGetParamSetEntriesKvs(int setId, int* count, char** names, int* types, float* reals, char** texts, int* integers);
 int DbGetParamSetEntryList(int setId, int* count, char** names, int* types, float* reals, char** texts, int* integers);
 
 int DbCountParamSetEntries(int setId, int* count);
