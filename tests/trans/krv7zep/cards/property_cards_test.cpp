@@ -354,3 +354,27 @@ TEST_F(CardDeckTest, WrittenShellCardsReadBack) {
 }
 
 }  // namespace
+
+// MISOSEL: an isotropic elastic material with its density, modulus,
+// Poisson's ratio and expansion; the damping is not kept.
+TEST_F(CardDeckTest, MisoselStoresAnIsotropicMaterial) {
+  readDeck("misosel.fem");
+  ASSERT_EQ(deck_->status(), 0);
+  passes();
+  GTraC::Material* m = materialStore().find(3);
+  ASSERT_NE(m, nullptr);
+  EXPECT_FALSE(m->incomplete());
+  EXPECT_EQ(m->name().std(), "misosel_3");
+  EXPECT_EQ(m->category(), 1);
+  ASSERT_EQ(m->numConstModels(), 1);
+  EXPECT_EQ(m->constModel(0).option(1), 44);
+  const std::vector<std::pair<int, float>> words = {{16, 7850.0f}, {2, 2.1e11f}, {5, 0.3f}, {24, 1.2e-5f}};
+  ASSERT_EQ(m->numWords(), 4);
+  for (const auto& [word, value] : words) {
+    MaterialWord w;
+    ASSERT_TRUE(m->getWord(word, w)) << word;
+    EXPECT_FLOAT_EQ(w.value(), value) << word;
+  }
+  MaterialWord damping;
+  EXPECT_FALSE(m->getWord(30, damping));
+}
