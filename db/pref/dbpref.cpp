@@ -9,6 +9,7 @@
 #include "db/util/dbevents.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
+#include "utilities/sys/env.h"
 
 namespace {
 
@@ -133,3 +134,10 @@ int DbFSetStringAndIntPref(int stringId, const char* stringValue, int intId, int
   if (status != 0) return status;
   return DbFSetIntPref(intId, intValue);
 }
+
+namespace {
+
+// The utilities read the database's preferences through these readers.
+const bool dbPrefReadersRegistered = (UtlSetDbPrefReaders(DbFGetIntPref, DbFGetLogicalPref), true);
+
+}  // namespace

@@ -1,10 +1,12 @@
 #include "sm/interface/sminit.h"
 
 #include "sm/interface/smblt.h"
+#include "sm/interface/smvalue.h"
 #include "sm/symfunc/smsymtab.h"
 
 #include "utilities/memory/mem.h"
 #include "utilities/message/message.h"
+#include "utilities/strings/strutil.h"
 #include "utilities/sys/env.h"
 
 namespace {
@@ -21,6 +23,13 @@ struct SmStartState {
 SmStartState& smState() {
   static SmStartState state;
   return state;
+}
+
+char* smStringStorage(SmValue* cell, int* length) {
+  int count = 0;
+  char* storage = nullptr;
+  *length = 0;
+  return SmSymbGetStrPtr(cell, 0, length, &count, &storage);
 }
 
 bool smEnvSet(const char* name) {
@@ -41,6 +50,8 @@ void SmInit() {
   SmBltInit();
   static const MsgScriptServices services{SmIsInitialised, nullptr, nullptr};
   MsgSetScriptServices(&services);
+  static const StrSymbServices strings{SmVirtStrAllocate, smStringStorage};
+  StrSetSymbServices(&strings);
   SmSetInitialised(1);
 }
 

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "sm/interface/sminit.h"
 #include "sm/interface/smvalue.h"
 #include "utilities/memory/mem.h"
+#include "utilities/strings/strutil.h"
 
 namespace {
 
@@ -242,3 +244,37 @@ TEST(SmVirtString, GuardedBlockIsFreedFromItsStart) {
 }
 
 }  // namespace
+
+// The string utilities store texts into script string values through the
+// storage the interpreter installs.
+TEST(StrToSymb, StoresTheTextAsTheStringValue) {
+  SmInit();
+  SmValue cell;
+  makeVirtualString(cell);
+  SmValue ref = refTo(cell, SM_CLASS_CALLER_REF);
+  struct Case {
+    const char* text;
+    const char* value;
+    int room;
+  };
+  const Case cases[] = {{"hello", "hello", 5}, {"", "", 1}, {nullptr, "", 1}, {"a longer text", "a longer text", 13}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(StrToSymb(c.text, &ref), 0) << c.value;
+    int maxLen = 0, count = 0;
+    char* p = nullptr;
+    SmSymbGetStrPtr(&ref, 0, &maxLen, &count, &p);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(maxLen, c.room);
+    EXPECT_STREQ(p, c.value);
+  }
+  freeData(cell);
+
+  SmValue number;
+  SmSymbInit(&number);
+  number.dataType = SM_TYPE_INTEGER;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(StrToSymb("x", &number), -1);
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+}

@@ -49,3 +49,49 @@ TEST(UtlUniqueTriples, KeepsFirstOccurrenceInOrder) {
   EXPECT_EQ(UtlUniqueTriples(0, &out, nullptr, nullptr, nullptr), nullptr);
   EXPECT_EQ(out, 0);
 }
+
+namespace {
+
+// Preference values the fake database readers answer; -1: not readable.
+int envPref501 = -1;
+int envPref404 = -1;
+int envReadInt(int id, int* value) {
+  if (id != 501 || envPref501 < 0) return 1;
+  *value = envPref501;
+  return 0;
+}
+int envReadLogical(int id, int* value) {
+  if (id != 404 || envPref404 < 0) return 1;
+  *value = envPref404;
+  return 0;
+}
+
+}  // namespace
+
+TEST(UtlLoadVectorFlag, FollowsTheDatabasePreferences) {
+  struct Case {
+    bool readers;
+    int pref501, pref404;
+    int flag;
+    bool stub;  // the graphics query is asked
+  };
+  const std::vector<Case> cases = {
+      {false, 1, 0, 1, false},                           // no database layer
+      {true, -1, 0, 1, false},                           // 501 unreadable
+      {true, 1, 0, 0, false},                            // 501 = 1, vector loads off
+      {true, 1, 1, 1, false},  {true, 1, -1, 1, false},  // 404 unreadable
+      {true, 2, 0, 1, true},                             // the graphics layer's stub fails: shown
+  };
+  for (const Case& c : cases) {
+    UtlSetDbPrefReaders(c.readers ? envReadInt : nullptr, c.readers ? envReadLogical : nullptr);
+    envPref501 = c.pref501;
+    envPref404 = c.pref404;
+    int flag = -7;
+    testing::internal::CaptureStdout();
+    UtlLoadVectorFlag(&flag);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(flag, c.flag) << c.pref501 << " " << c.pref404;
+    EXPECT_EQ(out, c.stub ? "!!!GaGroupVectorLoadGet stub: Stub should never be executed !!!\n" : "");
+  }
+  UtlSetDbPrefReaders(nullptr, nullptr);
+}

@@ -309,3 +309,37 @@ struct tm* UtlLocalTime64(const int64_t* t) {
   time_t v = static_cast<time_t>(*t);
   return std::localtime(&v);
 }
+
+namespace {
+
+const StrSymbServices*& strSymbServices() {
+  static const StrSymbServices* services = nullptr;
+  return services;
+}
+
+}  // namespace
+
+void StrSetSymbServices(const StrSymbServices* services) { strSymbServices() = services; }
+
+int StrToSymb(const char* text, SmValue* cell) {
+  const StrSymbServices* sm = strSymbServices();
+  const int length = text ? static_cast<int>(std::strlen(text)) : 0;
+  const int room = length > 0 ? length : 1;
+  if (!sm || !sm->allocate || !sm->storage || sm->allocate(cell, room) != 0) {
+    WarnUser(-1, "status!=0 for SmVirtualAllocate()", "StrToSymb");
+    return -1;
+  }
+  int current = 0;
+  char* storage = sm->storage(cell, &current);
+  if (!storage || current != room) {
+    char report[160];
+    std::snprintf(
+        report, sizeof report,
+        "sym_string_out_length=%d, currentSize=%d --> (0<currentSize) && (currentSize!=sym_string_out_length)", room,
+        current);
+    WarnUser(-1, report, "StrToSymb");
+    return -1;
+  }
+  if (length > 0) std::memcpy(storage, text, static_cast<size_t>(length));
+  return 0;
+}

@@ -19,6 +19,21 @@ int StrRemDoubleChar(char* string, char c);
 int StrCatWithMemReAlloc(char** receive, const char* give, int* maxLength, int minIncrement);
 int StrPathDirPart(const char* path, int size, char* buffer);
 
+// Script string storage, installed by the command-language interpreter at
+// start-up (null members: no interpreter).
+struct SmValue;
+struct StrSymbServices {
+  // Releases the value's string storage and gives it empty storage of
+  // length characters; 0 or a status.
+  int (*allocate)(SmValue* cell, int length);
+  // The value's storage and its allocated length; null when it has none.
+  char* (*storage)(SmValue* cell, int* length);
+};
+void StrSetSymbServices(const StrSymbServices* services);
+// Makes the text (null: empty) the script string value of cell. 0, or -1
+// after a report with origin "StrToSymb".
+int StrToSymb(const char* text, SmValue* cell);
+
 // By-reference forms (blank-padded strings with separate lengths).
 void StrListItemF(char result[80], const char* list, const int* listLength, const char* delimiter, const int* item,
                   int* resultLength, int* status);

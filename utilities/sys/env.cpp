@@ -1,6 +1,7 @@
 #include "utilities/sys/env.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -65,4 +66,41 @@ const void* UtlUniqueTriples(int count, int* countOut, int* a, int* b, int* c) {
   *countOut = n;
   MemFree(MEM_APPL_UTILS, w, __FILE__, __LINE__);
   return nullptr;
+}
+
+namespace {
+
+struct EnvDbPrefReaders {
+  UtlDbPrefReader intPref = nullptr;
+  UtlDbPrefReader logicalPref = nullptr;
+};
+
+EnvDbPrefReaders& envDbPrefReaders() {
+  static EnvDbPrefReaders readers;
+  return readers;
+}
+
+}  // namespace
+
+void UtlSetDbPrefReaders(UtlDbPrefReader intPref, UtlDbPrefReader logicalPref) {
+  envDbPrefReaders().intPref = intPref;
+  envDbPrefReaders().logicalPref = logicalPref;
+}
+
+void UtlLoadVectorFlag(int* out) {
+  *out = 1;
+  const EnvDbPrefReaders& readers = envDbPrefReaders();
+  int mode = 0;
+  if (!readers.intPref || readers.intPref(501, &mode) != 0) return;
+  if (mode == 1) {
+    int shown = 1;
+    if (readers.logicalPref && readers.logicalPref(404, &shown) == 0 && shown == 0) *out = 0;
+    return;
+  }
+  int flag = 1;
+  if (GaGroupVectorLoadGet(&flag) == 0) *out = flag;
+}
+
+int GaGroupVectorLoadGet(int*) {
+  return std::printf("!!!GaGroupVectorLoadGet stub: Stub should never be executed !!!\n");
 }

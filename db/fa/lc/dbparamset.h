@@ -44,7 +44,7 @@ void DbSetScriptStringHooks(const DbScriptStringHooks& hooks);
 // texts: 256-character cells, blank padded without terminator.
 int DbGetParamSetEntries(int setId, int* count, char* names, int* types, float* reals, char* texts, int* integers);
 // As above into arrays of caller buffers (texts blank filled to 256 first).
-int DbGetParamSetEntriesPcl(int setId, int* count, char** names, int* types, float* reals, char** texts, int* integers);
+int DbGetParamSetEntriesKvs(int setId, int* count, char** names, int* types, float* reals, char** texts, int* integers);
 int DbGetParamSetEntryList(int setId, int* count, char** names, int* types, float* reals, char** texts, int* integers);
 
 int DbCountParamSetEntries(int setId, int* count);

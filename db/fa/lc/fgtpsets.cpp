@@ -148,7 +148,7 @@ int DbGetParamSetEntries(int setId, int* count, char* names, int* types, float* 
   return dbPsetReadSet(DbPsetForm::Cells, setId, count, names, nullptr, types, reals, texts, nullptr, integers);
 }
 
-int DbGetParamSetEntriesPcl(int setId, int* count, char** names, int* types, float* reals, char** texts,
+int DbGetParamSetEntriesKvs(int setId, int* count, char** names, int* types, float* reals, char** texts,
                             int* integers) {
   return dbPsetReadSet(DbPsetForm::Buffers, setId, count, nullptr, names, types, reals, nullptr, texts, integers);
 }

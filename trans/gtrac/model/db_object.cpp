@@ -1,6 +1,7 @@
 #include "trans/gtrac/model/db_object.h"
 
 #include "platform/rw/rwerr.h"
+#include "trans/gtrac/model/model_util.h"
 
 #include <algorithm>
 #include <cassert>
@@ -9,10 +10,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 
 // ---- DbObject ----
 
 DbObject::DbObject(int id) : id_(id) { assert(id > -2); }
+
+std::ostream& operator<<(std::ostream& os, const DbObject& o) {
+  os << "class DbObject {";
+  indentBy(4);
+  os << newlineIndent << "id = " << o.id() << newlineIndent << "incomplete = " << (o.incomplete() ? 1 : 0);
+  indentBy(-4);
+  return os << newlineIndent << "}" << std::flush;
+}
 
 DbObject::~DbObject() = default;
 

@@ -5,6 +5,7 @@
 // deletes the objects it holds.
 #pragma once
 
+#include <iosfwd>
 #include <type_traits>
 
 class DbObject {
@@ -30,6 +31,9 @@ class DbObject {
   int altID_ = 0;
   unsigned char incomplete_ = 1;
 };
+
+// Debug printer: the class line, id and incomplete flag, indented.
+std::ostream& operator<<(std::ostream& os, const DbObject& o);
 
 class DbObjectStoreBase {
  public:

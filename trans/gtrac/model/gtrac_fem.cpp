@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <unordered_map>
 
 #include "trans/gtrac/model/beam.h"
 #include "trans/gtrac/model/coord_frame.h"
@@ -17,6 +18,28 @@
 #include "trans/gtrac/model/property_set.h"
 
 void gtracRenumberMessage(const char* what, int next) { std::cout << what << next << " up" << std::endl; }
+
+void gtracRenumberFieldEntities(FieldStore& fields, int entityType, const std::vector<int>& oldIds, int next) {
+  if (oldIds.empty()) return;
+  std::unordered_map<int, int> newId;
+  newId.reserve(oldIds.size());
+  for (size_t i = 0; i < oldIds.size(); ++i) newId.emplace(oldIds[i], next + static_cast<int>(i));
+  auto moved = [&newId](int id, int& to) {
+    const auto at = newId.find(id);
+    if (at == newId.end()) return false;
+    to = at->second;
+    return true;
+  };
+  DbObjectStoreIterator<GTraC::Field> it(fields);
+  while (GTraC::Field* f = it()) {
+    if (f->entityType() != entityType) continue;
+    int to = 0;
+    for (int i = 0; i < f->numTableValues(); ++i)
+      if (moved(f->entityIds()[static_cast<size_t>(i)], to)) f->setEntityIdAt(i, to);
+    for (int i = 0; i < f->numPoints(); ++i)
+      if (GTraC::FieldPoint* p = f->point(i); p && moved(p->entityId(), to)) p->setEntityId(to);
+  }
+}
 
 CGtracFEM::CGtracFEM()
     : coordFrames_(&coordFrameStore()),
@@ -119,14 +142,20 @@ void CGtracFEM::insertNodes() {
     toGlobal(f->type(), axes, origin, local, global);
     n->setPosition(global[0], global[1], global[2]);
   }
-  gtracRenumberFrom(store, gtracDbNextNodeId(), "Renumbering nodes from ");
+  const int next = gtracDbNextNodeId();
+  std::vector<int> oldIds;
+  if (gtracRenumberFrom(store, next, "Renumbering nodes from ", &oldIds))
+    gtracRenumberFieldEntities(fieldStore(), 123, oldIds, next);
   std::cout << "inserting " << store.entries() << " nodes ..." << std::endl;
   gtracDbPutNodes(store);
 }
 
 void CGtracFEM::insertElements() {
   ElementStore& store = elements();
-  gtracRenumberFrom(store, gtracDbNextElementId(), "Renumbering elements from ");
+  const int next = gtracDbNextElementId();
+  std::vector<int> oldIds;
+  if (gtracRenumberFrom(store, next, "Renumbering elements from ", &oldIds))
+    gtracRenumberFieldEntities(fieldStore(), 124, oldIds, next);
   std::cout << "inserting " << store.entries() << " elements ..." << std::endl;
   gtracDbPutElements(store);
 }
@@ -145,6 +174,12 @@ void CGtracFEM::insertBeams() {
   if (beams().entries() == 0) return;
   std::cout << "inserting " << beams().entries() << " beam library entries ..." << std::endl;
   gtracDbPutBeams(beams());
+  // Property words name a section by its library entry: each beam takes the
+  // id of the entry written for it.
+  DbObjectStoreIterator<Beam> it(beams());
+  while (Beam* b = it())
+    if (b->libraryId() > 0) b->setId(b->libraryId());
+  beams().sortById();
 }
 
 void CGtracFEM::insertMpcs() {

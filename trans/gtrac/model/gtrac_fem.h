@@ -11,6 +11,7 @@
 class BeamStore;
 class CoordFrameStore;
 class ElementStore;
+class FieldStore;
 class MaterialStore;
 class NodeStore;
 class PropertySetStore;
@@ -66,12 +67,17 @@ void gtracRenumberMessage(const char* what, int next);
 
 // Gives every object of the store, in id order, next, next + 1, ... after
 // "<what><next> up" was written to standard output; the store is re-sorted.
+// The ids the objects had, in that order, go to oldIds when given.
 template <class T>
-void gtracRenumberAll(DbObjectStore<T>& store, int next, const char* what) {
+void gtracRenumberAll(DbObjectStore<T>& store, int next, const char* what, std::vector<int>* oldIds = nullptr) {
   gtracRenumberMessage(what, next);
   std::vector<T*> all;
   DbObjectStoreIterator<T> it(store);
   while (T* o = it()) all.push_back(o);
+  if (oldIds) {
+    oldIds->clear();
+    for (T* o : all) oldIds->push_back(o->id());
+  }
   for (size_t i = 0; i < all.size(); ++i) all[i]->setId(next + static_cast<int>(i));
   store.sortById();
 }
@@ -79,10 +85,14 @@ void gtracRenumberAll(DbObjectStore<T>& store, int next, const char* what) {
 // Renumbering rule of nodes and elements: renumbers only when the first id
 // in id order lies below next. True when renumbered.
 template <class T>
-bool gtracRenumberFrom(DbObjectStore<T>& store, int next, const char* what) {
+bool gtracRenumberFrom(DbObjectStore<T>& store, int next, const char* what, std::vector<int>* oldIds = nullptr) {
   if (store.entries() == 0) return false;
   T* first = store.at(0);
   if (!first || first->id() >= next) return false;
-  gtracRenumberAll(store, next, what);
+  gtracRenumberAll(store, next, what, oldIds);
   return true;
 }
+
+// The values of the fields over entityType (123 nodes, 124 elements) move
+// with their entities: the entity oldIds[i] became next + i.
+void gtracRenumberFieldEntities(FieldStore& fields, int entityType, const std::vector<int>& oldIds, int next);

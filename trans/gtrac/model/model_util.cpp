@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
+#include <utility>
 
 void raiseError(const char* format, ...) {
   char text[256];
@@ -184,4 +186,86 @@ long nameNumber(const char* name) {
   for (char c : text)
     if (c < '0' || c > '9') return 0;
   return std::atol(text.c_str());
+}
+
+int nonBlankSum(const char* text) {
+  int sum = 0;
+  for (const char* p = text; p && *p; ++p)
+    if (*p != ' ' && *p != '\t') sum += static_cast<signed char>(*p);
+  return sum;
+}
+
+namespace {
+
+int indexPartition(const int* values, int* index, int lo, int hi) {
+  const int pivot = values[index[lo]];
+  int i = lo, j = hi;
+  while (i < j) {
+    while (values[index[j]] > pivot) --j;
+    while (i < j && values[index[i]] <= pivot) ++i;
+    if (i < j) std::swap(index[i], index[j]);
+  }
+  std::swap(index[lo], index[j]);
+  return j;
+}
+
+void indexQuickSort(const int* values, int* index, int lo, int hi) {
+  while (lo < hi) {
+    const int p = indexPartition(values, index, lo, hi);
+    // Recurse into the smaller side, loop on the larger: the depth stays logarithmic.
+    if (p - lo < hi - p) {
+      indexQuickSort(values, index, lo, p - 1);
+      lo = p + 1;
+    } else {
+      indexQuickSort(values, index, p + 1, hi);
+      hi = p - 1;
+    }
+  }
+}
+
+int& indentCount() {
+  static int count = 0;
+  return count;
+}
+
+}  // namespace
+
+void indexSort(int n, const int* values, int* index) {
+  bool ordered = true;
+  for (int i = 0; i < n; ++i) {
+    index[i] = i;
+    if (i > 0 && values[i] < values[i - 1]) ordered = false;
+  }
+  if (!ordered) indexQuickSort(values, index, 0, n - 1);
+}
+
+std::ostream& newlineIndent(std::ostream& os) {
+  os << '\n';
+  for (int i = 0; i < indentCount(); ++i) os << ' ';
+  return os << std::flush;
+}
+
+void indentBy(int n) { indentCount() += n; }
+
+bool WrittenIdSet::insertIfAbsent(int id) {
+  if (ids_.contains(id)) return true;
+  ids_.insert(id);
+  if (id > max_) max_ = id;
+  return false;
+}
+
+int WrittenIdSet::setMax(int value) {
+  const int previous = max_;
+  max_ = value;
+  return previous;
+}
+
+void WrittenIdSet::clear() {
+  ids_.clear();
+  max_ = 0;
+}
+
+WrittenIdSet& writtenIdSet() {
+  static WrittenIdSet set;
+  return set;
 }

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+
+#include "platform/rw/rwsortvec.h"
 
 // Formats like printf (at most 255 characters) and throws the text as RWxmsg.
 [[noreturn]] void raiseError(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -26,6 +29,40 @@ std::string nameNumberText(const char* name);
 // The number nameNumberText gives when it is 1 to 9 decimal digits and not 0;
 // else 0.
 long nameNumber(const char* name);
+
+// The sum of the (signed 8-bit) codes of every character that is neither a
+// blank nor a tab: 0 for a field of blanks.
+int nonBlankSum(const char* text);
+
+// index[0..n-1] becomes a permutation that lists values in ascending order
+// (not stable); values already in order give the identity.
+void indexSort(int n, const int* values, int* index);
+
+// Printer layout: a line end, then as many blanks as the indentation count,
+// then a flush.
+std::ostream& newlineIndent(std::ostream& os);
+// Adds n to the global indentation count.
+void indentBy(int n);
+
+// Ids written once: a sorted set with its largest id (0 when empty).
+class WrittenIdSet {
+ public:
+  // True when id is held already; otherwise inserts it and raises the
+  // largest id.
+  bool insertIfAbsent(int id);
+  // Sets the largest id; returns the previous one.
+  int setMax(int value);
+  int max() const { return max_; }
+  int entries() const { return static_cast<int>(ids_.entries()); }
+  void clear();
+
+ private:
+  RWTValSortedVector<int> ids_{64};
+  int max_ = 0;
+};
+
+// The run's written-id set.
+WrittenIdSet& writtenIdSet();
 
 class Vector {
  public:

@@ -5,6 +5,7 @@
 #include "trans/gtrac/model/property_set.h"
 
 #include <cstdio>
+#include <ostream>
 
 namespace GTraC {
 
@@ -84,6 +85,17 @@ bool Node::hasRotationalDofs() {
   for (int i = 0; i < n && i < 6; ++i)
     if (digits[i] > 3) return true;
   return false;
+}
+
+std::ostream& operator<<(std::ostream& os, const Node& n) {
+  os << "class Node {";
+  indentBy(4);
+  os << newlineIndent << static_cast<const DbObject&>(n) << newlineIndent << "x = " << n.x() << newlineIndent
+     << "y = " << n.y() << newlineIndent << "z = " << n.z() << newlineIndent
+     << "refFrame() = " << (n.refFrame() ? n.refFrame()->id() : 0) << newlineIndent
+     << "analyFrame() = " << (n.analyFrame() ? n.analyFrame()->id() : 0);
+  indentBy(-4);
+  return os << newlineIndent << "}" << std::flush;
 }
 
 }  // namespace GTraC

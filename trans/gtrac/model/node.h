@@ -82,6 +82,9 @@ class Node : public DbObject {
   int externalNumber_ = 0;
 };
 
+// Debug printer: the DbObject block, coordinates and frame ids, indented.
+std::ostream& operator<<(std::ostream& os, const Node& n);
+
 }  // namespace GTraC
 
 class NodeStore : public DbObjectStore<GTraC::Node> {

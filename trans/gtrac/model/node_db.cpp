@@ -1,6 +1,7 @@
 // Nodes and the database.
 #include "trans/gtrac/model/node.h"
 
+#include "db/fem/group/currentgroup.h"
 #include "db/fem/node/dbnode.h"
 #include "trans/gtrac/model/coord_frame.h"
 
@@ -92,11 +93,11 @@ int Node::dbPut(NodeStore& store) {
     xyz[3 * s + 2] = n->z();
     ++k;
   }
-  if (k == 0) return 0;
+  int group = 0;
+  if (const int st = DbGetCurrentGroupId(&group)) raiseError("Error code %d returned from DbGetCurrentGroupId.", st);
   int existing = 0;
-  // Group 0: the database puts the nodes into its current group.
-  const int st = DbFCreateNodes(k, refFrames.data(), analyFrames.data(), xyz.data(), 0, ids.data(), &existing);
-  if (st && existing == 0) raiseError("Error code %d returned from DbFCreateNodes.", st);
+  const int st = DbFCreateNodes(k, refFrames.data(), analyFrames.data(), xyz.data(), group, ids.data(), &existing);
+  if (st) raiseError("Error code %d returned from DbFCreateNodes.", st);
   if (existing != 0) raiseError("Attempt to put nodes that already exist in database.");
   return k;
 }

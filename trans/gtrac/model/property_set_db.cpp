@@ -106,6 +106,8 @@ void PropertyWord::dbGet(int regionId) {
   } else {
     dataType_ = type;
   }
+  // The integer the database holds, also beside a real (integration points).
+  intValue_ = intValue;
   switch (dataType_) {
     case 1:
     case 7:

@@ -1,7 +1,6 @@
 #include "trans/krv7zep/cards/gbarmcard.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/gbeamgcard.h"
@@ -59,16 +58,11 @@ int CZepGBARMCard::set(int geono, float height, float width) {
 }
 
 int CZepGBARMCard::write(zepstream& stream) const {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer,
-                "TEXT    %16.8e%16.8e%16.8e%16.8e\n        This section card is referenced by a stiffened shell\n", 6.0,
-                static_cast<double>(geono_), 1.0, 72.0);
-  stream << buffer;
-  std::snprintf(buffer, sizeof buffer, "GBARM   %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n",
-                static_cast<double>(geono_), static_cast<double>(height_), static_cast<double>(firstWidth_),
-                static_cast<double>(secondWidth_), static_cast<double>(shearFactorY_),
-                static_cast<double>(shearFactorZ_), 0.0, 0.0);
-  stream << buffer;
+  stream << "TEXT    " << 6.0 << static_cast<double>(geono_) << 1.0 << 72.0
+         << "\n        This section card is referenced by a stiffened shell\n";
+  stream << "GBARM   " << static_cast<double>(geono_) << static_cast<double>(height_)
+         << static_cast<double>(firstWidth_) << static_cast<double>(secondWidth_) << "\n        "
+         << static_cast<double>(shearFactorY_) << static_cast<double>(shearFactorZ_) << 0.0 << 0.0 << '\n';
   CZepGBEAMGCard gbeamg;
   gbeamg.setFromGBARM(*this);
   gbeamg.write(stream);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/gbarmcard.h"
@@ -53,12 +52,12 @@ int CZepGBEAMGCard::write(zepstream& stream) const {
   double d[kFieldCount];
   for (int i = 0; i < kFieldCount; ++i) d[i] = static_cast<double>(v_[i]);
   d[Unused] = 0.0;
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer,
-                "GBEAMG  %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n"
-                "        %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n",
-                d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9], d[10], d[11], d[12], d[13], d[14], d[15]);
-  stream << buffer;
+  stream << "GBEAMG  ";
+  for (int i = 0; i < kFieldCount; ++i) {
+    if (i > 0 && i % 4 == 0) stream << "\n        ";
+    stream << d[i];
+  }
+  stream << '\n';
   return 0;
 }
 

@@ -496,10 +496,12 @@ int CZepGELREF1Card::store(CZepFEM& model) {
       set = copy;
     }
 
-    if (auto* zep = dynamic_cast<CZepPropSet*>(set))
+    if (auto* zep = dynamic_cast<CZepPropSet*>(set)) {
       zep->addElement(element->id());
-    else
+      zep->setEccentricityAndTransformation(e1, e2, e3, transformation);
+    } else {
       set->addElementById(element->id());
+    }
 
     const int setClass = propertyClass(set->condensationOption());
     if (setClass != 1) {
@@ -508,6 +510,7 @@ int CZepGELREF1Card::store(CZepFEM& model) {
       } else if (Prop_Angle* a = propAngles.find(transformation)) {
         gelref1Orient(set, setClass == 3, a->direction());
       }
+      if (set->needPropSetEveryElem()) set->makeAngleField();
     }
 
     if (dimensionality == 2 && !marked) {
@@ -527,6 +530,7 @@ int CZepGELREF1Card::store(CZepFEM& model) {
   if (transformation != 0)
     if (Prop_Angle* a = propAngles.find(transformation)) gelref1Orient(solid, dimensionality == 3, a->direction());
   if (Mat_Angle* a = matAngles.find(material)) gelref1Orient(solid, dimensionality == 3, a->direction());
+  if (solid->needPropSetEveryElem()) solid->makeAngleField();
   return 0;
 }
 

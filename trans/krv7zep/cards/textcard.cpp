@@ -199,6 +199,8 @@ int CZepTEXTCard::postProcess(CZepFEM& model) {
     set->setWord(PropertyWord(20, 2, Vector(reference_), frame));
   else if (set->getWord(21, held))
     set->setWord(PropertyWord(21, 9, static_cast<DbObject*>(frame)));
+  // The frame gives the orientation: the store-wide angle-field pass leaves the set.
+  set->setOrientationFromText(1);
   return 0;
 }
 

@@ -14,11 +14,22 @@ CZepPropSet::CZepPropSet(int id, int dimensionality, int genericElemType, int ge
                   laminationOption, dofOption) {}
 
 CZepPropSet::CZepPropSet(const CZepPropSet& other)
-    : PropertySet(other), orientation_(other.orientation_), linkedSets_(other.linkedSets_) {}
+    : PropertySet(other),
+      orientation_(other.orientation_),
+      eccentricity_{other.eccentricity_[0], other.eccentricity_[1], other.eccentricity_[2]},
+      transformation_(other.transformation_),
+      linkedSets_(other.linkedSets_) {}
 
 CZepPropSet::~CZepPropSet() = default;
 
 void CZepPropSet::addElement(int elementId) { addElementById(elementId); }
+
+void CZepPropSet::setEccentricityAndTransformation(int e1, int e2, int e3, int transformation) {
+  eccentricity_[0] = e1;
+  eccentricity_[1] = e2;
+  eccentricity_[2] = e3;
+  transformation_ = transformation;
+}
 
 void CZepPropSet::addVectorField(int wordId, const char* nameFormat, int elementId, const Vector& v) {
   const float xyz[3] = {v.x(), v.y(), v.z()};

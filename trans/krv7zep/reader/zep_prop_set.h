@@ -29,6 +29,11 @@ class CZepPropSet : public PropertySet {
   // The element (a placeholder when absent from the element store) joins
   // this set.
   void addElement(int elementId);
+  // The first three eccentricity numbers and the transformation number of
+  // the reference card of the element added last.
+  void setEccentricityAndTransformation(int e1, int e2, int e3, int transformation);
+  int eccentricityNumber(int k) const { return eccentricity_[k]; }  // k = 0, 1, 2
+  int transformationNumber() const { return transformation_; }
 
   // Adds the element's eccentricity at one end to the set's eccentricity
   // field (word 2081, 2082 or 7613), creating the field and the word, also
@@ -44,5 +49,7 @@ class CZepPropSet : public PropertySet {
   void addVectorField(int wordId, const char* nameFormat, int elementId, const Vector& v);
 
   Vector orientation_;
+  int eccentricity_[3] = {0, 0, 0};
+  int transformation_ = 0;
   RWTValOrderedVector<CZepPropSet*> linkedSets_;
 };

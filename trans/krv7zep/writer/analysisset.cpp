@@ -4,7 +4,7 @@
 #include "trans/krv7zep/stream/zepstream.h"
 
 void writerMissingParameter(const std::string& name) {
-  errorStream << "Could not find setting of " << name << std::endl;
+  errorStream << "Could not find specification of " << name << std::endl;
 }
 
 std::string writerAnalysisSetName() {

@@ -1,6 +1,5 @@
 #include "trans/krv7zep/writer/eccentricitywriter.h"
 
-#include <cstdio>
 #include <string>
 
 #include "trans/gtrac/model/coord_frame.h"
@@ -13,10 +12,11 @@
 namespace {
 
 void eccLine(std::string& out, int number, const Vector& v) {
-  char line[96];
-  std::snprintf(line, sizeof line, "GECCEN  %16.8e%16.8e%16.8e%16.8e\n", static_cast<double>(number),
-                static_cast<double>(v.x()), static_cast<double>(v.y()), static_cast<double>(v.z()));
-  out += line;
+  out += "GECCEN  ";
+  for (double x : {static_cast<double>(number), static_cast<double>(v.x()), static_cast<double>(v.y()),
+                   static_cast<double>(v.z())})
+    out += zepstream::formatReal(x);
+  out += '\n';
 }
 
 }  // namespace

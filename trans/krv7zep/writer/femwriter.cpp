@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/material.h"
+#include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/mpc.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/param_set.h"
@@ -43,12 +43,6 @@
 namespace {
 
 constexpr int kFemNameSize = 512;
-
-// Materials the material section has written.
-std::set<int>& femWrittenMaterials() {
-  static std::set<int> written;
-  return written;
-}
 
 bool femCopyName(char* out, const std::string& name) {
   if (name.size() >= static_cast<size_t>(kFemNameSize)) return false;
@@ -119,7 +113,7 @@ int femFileNames(char* femName, char* errorName, char* infoName) {
 
 void writeFemFile(const char* jobName) {
   const char* job = jobName ? jobName : "";
-  femWrittenMaterials().clear();
+  writtenIdSet().clear();
 
   auto* params = new GTraC::ParamSet(job);
   params->readJob(32);
@@ -302,11 +296,11 @@ void writeFemFile(const char* jobName) {
     while (PropertySet* set = sets()) {
       PropertyWord word;
       if (!set->getWord(13, word) || !word.materialRef()) continue;
-      if (femWrittenMaterials().insert(word.materialRef()->id()).second) writeMaterials(*fem, set);
+      if (!writtenIdSet().insertIfAbsent(word.materialRef()->id())) writeMaterials(*fem, set);
     }
   }
   infoStream << " ... Material transfer completed" << std::endl;
-  femWrittenMaterials().clear();
+  writtenIdSet().clear();
   writeAllMTRMEL(*fem);
   clearMTRMEL();
   writeAllMTRSEL(*fem);

@@ -70,7 +70,7 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
     GTraC::Group* group = groupByName(groupStore(), setName.c_str());
     if (group && group->numNodes() >= 1) {
       ids.assign(static_cast<size_t>(group->numNodes()), 0);
-      group->nodeIds(ids.data());
+      if (group->nodeIds(ids.data()) != 0) errorStream << "Problem with node_ids()" << std::endl;
       std::sort(ids.begin(), ids.end());
       ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     }

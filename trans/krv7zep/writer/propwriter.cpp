@@ -1,6 +1,5 @@
 #include "trans/krv7zep/writer/propwriter.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -72,10 +71,8 @@ void propWriteShell(zepstream& stream, const PropertySet& set) {
   if (material && material->category() == 4 && material->numConstModels() > 0)
     fluid = material->constModel(0).magicNumber(1) == 90103;
   if (layered || stiffened || fluid || fieldThickness) return;
-  char line[96];
-  std::snprintf(line, sizeof line, "GELTH   %16.8e%16.8e%16.8e%16.8e\n", static_cast<double>(set.id()),
-                static_cast<double>(thickness), static_cast<double>(points), 0.0);
-  stream << line;
+  stream << "GELTH   " << static_cast<double>(set.id()) << static_cast<double>(thickness) << static_cast<double>(points)
+         << 0.0 << '\n';
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST_F(ParamSetTest, BufferFormsOfTheSetRead) {
   float reals[3] = {};
 
   int count = 3;
-  EXPECT_EQ(DbGetParamSetEntriesPcl(5, &count, names, types, reals, texts, ints), DB_STS_PSET_FEWER_ENTRIES);
+  EXPECT_EQ(DbGetParamSetEntriesKvs(5, &count, names, types, reals, texts, ints), DB_STS_PSET_FEWER_ENTRIES);
   EXPECT_EQ(count, 3);
   EXPECT_STREQ(n0, "A");
   EXPECT_STREQ(n1, "B");

@@ -10,7 +10,10 @@
 #include "tests/trans/krv7zep/isolated_store.h"
 #include "trans/gtrac/model/beam.h"
 #include "trans/gtrac/model/field.h"
+#include "db/fa/pp/propvalue.h"
 #include "trans/gtrac/model/gtrac_db.h"
+#include "trans/gtrac/model/gtrac_fem.h"
+#include "trans/gtrac/model/property_set.h"
 
 namespace {
 
@@ -115,6 +118,42 @@ TEST_F(BeamDbTest, PutAndReadBackGiveTheSameSections) {
   EXPECT_TRUE(r2->hasFieldDimensions());
   EXPECT_TRUE(store.find(0)->incomplete());
   DbObjectStoreIterator<Beam> it(store);
+  while (Beam* b = it()) delete b;
+}
+
+// Section cards numbered apart from the library: the property word that
+// names a section holds the library entry written for it.
+TEST_F(BeamDbTest, BeamsTakeTheirLibraryIdsBeforePropertyWordsAreWritten) {
+  const float bar[2] = {2.0f, 3.0f};
+  const float tube[2] = {5.0f, 4.0f};
+  auto* b1 = new Beam(101, "BAR", "bar101", 2, bar);
+  auto* b2 = new Beam(205, "TUBE", "tube205", 2, tube);
+  beamStore().insert(b1);
+  beamStore().insert(b2);
+  CGtracFEM fem;
+  testing::internal::CaptureStdout();
+  fem.insertBeams();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(" GEONO[205] written to beam library entry: 2\n"), std::string::npos) << out;
+  EXPECT_EQ(b1->id(), 1);
+  EXPECT_EQ(b2->id(), 2);
+  EXPECT_EQ(beamStore().find(2), b2);
+  EXPECT_EQ(beamStore().find(205), nullptr);
+
+  PropertyWord word(39, 11, static_cast<DbObject*>(b2));
+  ASSERT_EQ(word.dbPut(7), 0);
+  int materialId = 0, type = 0, section = 0, cid = 0, nodeId = 0, fieldId = 0;
+  float reals[3];
+  char text[32];
+  ASSERT_EQ(DbGetPropValue(7, 39, &materialId, &type, &section, reals, text, &cid, &nodeId, &fieldId), 0);
+  EXPECT_EQ(type, 11);
+  EXPECT_EQ(section, 2);
+
+  BeamStore read;
+  read.insert(new Beam(section));
+  EXPECT_EQ(Beam::dbGetReferenced(read), 1);
+  EXPECT_STREQ(read.find(2)->name().data(), "tube205");
+  DbObjectStoreIterator<Beam> it(read);
   while (Beam* b = it()) delete b;
 }
 

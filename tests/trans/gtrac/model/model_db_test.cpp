@@ -18,6 +18,7 @@
 #include "platform/rw/rwerr.h"
 #include "tests/trans/gtrac/model/model_db_fixture.h"
 #include "trans/gtrac/model/gtrac_db.h"
+#include "trans/gtrac/model/gtrac_fem.h"
 
 using GTraC::CoordFrame;
 using GTraC::Element;
@@ -172,7 +173,12 @@ TEST_F(ModelDb, PutErrorsAreRaised) {
   openFresh("errors");
   writeMesh();
   nodeStore().insert(new Node(3, 0, 0, 0, 0, 0));
-  EXPECT_THROW(Node::dbPut(nodeStore()), RWxmsg);
+  try {
+    Node::dbPut(nodeStore());
+    ADD_FAILURE() << "a node id in use is refused";
+  } catch (const RWxmsg& e) {
+    EXPECT_STREQ(e.why(), "Error code 13000004 returned from DbFCreateNodes.");
+  }
   auto* frame = new CoordFrame(5, 1, nullptr, nullptr);
   coordFrameStore().insert(frame);
   try {
@@ -539,4 +545,54 @@ TEST(MaterialCopies, CopyForOverwriteAndSharedMaterials) {
   EXPECT_EQ(used.size(), 3u);
   EXPECT_EQ(s1->material()->name().std(), "Steel_0018");
   EXPECT_EQ(materialStore().entries(), 3);
+}
+
+// A model read into a database that holds nodes 1 to 6 and elements 10 to
+// 12: the values of node and element fields, held as points or as value
+// lists, follow their entities to the new ids.
+TEST_F(ModelDb, FieldValuesFollowRenumberedNodesAndElements) {
+  openFresh("renumber-fields");
+  writeMesh();
+  for (int id : {1, 2, 3}) nodeStore().insert(new Node(id, float(id), 0.0f, 0.0f, 0, 0));
+  const int bar1[2] = {1, 2}, bar2[2] = {2, 3};
+  elementStore().insert(new Element(4, 2, 2, bar1));
+  elementStore().insert(new Element(9, 2, 2, bar2));
+  const float a[3] = {0, 0, 1}, b[3] = {0, 1, 0};
+  auto* orientation = new GTraC::Field(1);  // element points
+  orientation->setDimensions(124, 3);
+  orientation->addFieldPoint(4, a);
+  orientation->addFieldPoint(9, b);
+  auto* offsets = new GTraC::Field(2);  // node value lists
+  offsets->setDimensions(123, 3);
+  offsets->addFieldPoint(3, b);
+  offsets->addFieldPoint(1, a);
+  offsets->pointsToArrays();
+  fieldStore().insert(orientation);
+  fieldStore().insert(offsets);
+
+  CGtracFEM fem;
+  testing::internal::CaptureStdout();
+  fem.insertNodes();
+  fem.insertElements();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Renumbering nodes from 7 up"), std::string::npos) << out;
+  EXPECT_NE(out.find("Renumbering elements from 13 up"), std::string::npos) << out;
+  ASSERT_EQ(orientation->numPoints(), 2);
+  EXPECT_EQ(orientation->point(0)->entityId(), 13);
+  EXPECT_EQ(orientation->point(0)->value(2), 1.0f);
+  EXPECT_EQ(orientation->point(1)->entityId(), 14);
+  EXPECT_EQ(orientation->point(1)->value(1), 1.0f);
+  EXPECT_EQ(offsets->entityIds(), (std::vector<int>{7, 9}));
+}
+
+// A real word that carries an integer (the integration points of a deck's
+// GELTH card) keeps both through the database.
+TEST_F(ModelDb, RealWordKeepsItsIntegerThroughTheDatabase) {
+  openFresh("int-in-real");
+  PropertyWord put(1071, 1, 5);
+  ASSERT_EQ(put.dbPut(3), 0);
+  PropertyWord got(1071);
+  got.dbGet(3);
+  EXPECT_EQ(got.dataType(), 1);
+  EXPECT_EQ(got.intValue(), 5);
 }

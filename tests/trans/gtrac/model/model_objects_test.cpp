@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <string>
+#include <vector>
 
 // The global stores are process-wide; every test uses its own id range.
 
@@ -59,6 +62,70 @@ TEST(ModelUtilTest, RaiseErrorThrowsTheFormattedText) {
   testing::internal::CaptureStdout();
   printWarning("careful %s", "here");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "**WARNING** careful here\n");
+}
+
+TEST(ModelUtilTest, NonBlankSumAndIndexSort) {
+  EXPECT_EQ(nonBlankSum("   "), 0);
+  EXPECT_EQ(nonBlankSum(" 1 "), 49);
+  EXPECT_EQ(nonBlankSum("\t-\t"), 45);
+  EXPECT_EQ(nonBlankSum(""), 0);
+  struct Case {
+    std::vector<int> values;
+  };
+  const std::vector<Case> cases = {{{3, 1, 2}}, {{1, 2, 2}}, {{5, 4, 3, 2, 1}}, {{2, 7, 2, 7, 1, 9, 0}}, {{}}, {{4}}};
+  for (const Case& c : cases) {
+    const int n = static_cast<int>(c.values.size());
+    std::vector<int> index(c.values.size(), -1);
+    indexSort(n, c.values.data(), index.data());
+    std::vector<int> seen(index);
+    std::sort(seen.begin(), seen.end());
+    for (int i = 0; i < n; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], i);  // a permutation
+    for (int i = 1; i < n; ++i)
+      EXPECT_LE(c.values[static_cast<size_t>(index[static_cast<size_t>(i - 1)])],
+                c.values[static_cast<size_t>(index[static_cast<size_t>(i)])]);
+  }
+  int index[3];
+  const int shuffled[3] = {3, 1, 2};
+  indexSort(3, shuffled, index);
+  EXPECT_EQ(std::vector<int>(index, index + 3), (std::vector<int>{1, 2, 0}));
+}
+
+TEST(ModelUtilTest, WrittenIdSetKeepsEachIdOnce) {
+  WrittenIdSet set;
+  EXPECT_FALSE(set.insertIfAbsent(7));
+  EXPECT_FALSE(set.insertIfAbsent(3));
+  EXPECT_TRUE(set.insertIfAbsent(7));
+  EXPECT_EQ(set.entries(), 2);
+  EXPECT_EQ(set.max(), 7);
+  EXPECT_EQ(set.setMax(20), 7);
+  EXPECT_FALSE(set.insertIfAbsent(9));
+  EXPECT_EQ(set.max(), 20);
+  set.clear();
+  EXPECT_EQ(set.entries(), 0);
+  EXPECT_EQ(set.max(), 0);
+  EXPECT_FALSE(set.insertIfAbsent(3));
+  EXPECT_EQ(&writtenIdSet(), &writtenIdSet());
+}
+
+TEST(ModelUtilTest, PrintersNestOneLevelDeeper) {
+  GTraC::Node n(5, 1.5f, 2.0f, -3.0f, 0, 0);
+  std::ostringstream os;
+  os << n;
+  EXPECT_EQ(os.str(),
+            "class Node {\n"
+            "    class DbObject {\n"
+            "        id = 5\n"
+            "        incomplete = 0\n"
+            "    }\n"
+            "    x = 1.5\n"
+            "    y = 2\n"
+            "    z = -3\n"
+            "    refFrame() = 0\n"
+            "    analyFrame() = 0\n"
+            "}");
+  std::ostringstream placeholder;
+  placeholder << static_cast<const DbObject&>(GTraC::Node(9));
+  EXPECT_EQ(placeholder.str(), "class DbObject {\n    id = 9\n    incomplete = 1\n}");
 }
 
 TEST(VectorTest, Operations) {

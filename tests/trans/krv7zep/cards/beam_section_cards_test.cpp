@@ -196,13 +196,13 @@ TEST(SectionCardWrite, BarWritesNoteBarAndGeneralSection) {
   std::vector<std::string> l;
   for (std::string s; std::getline(lines, s);) l.push_back(s);
   ASSERT_EQ(l.size(), 8u) << text;
-  EXPECT_EQ(l[0], "TEXT      6.00000000e+00  5.00000000e+00  1.00000000e+00  7.20000000e+01");
+  EXPECT_EQ(l[0], "TEXT     6.00000000e+000 5.00000000e+000 1.00000000e+000 7.20000000e+001");
   EXPECT_EQ(l[1], "        This section card is referenced by a stiffened shell");
-  EXPECT_EQ(l[2], "GBARM     5.00000000e+00  1.00000000e+02  2.00000000e+01  2.00000000e+01");
-  EXPECT_EQ(l[3], "          1.00000000e+00  1.00000000e+00  0.00000000e+00  0.00000000e+00");
-  EXPECT_EQ(l[4], "GBEAMG    5.00000000e+00  0.00000000e+00  2.00000000e+03" + std::string(l[4].substr(56)));
+  EXPECT_EQ(l[2], "GBARM    5.00000000e+000 1.00000000e+002 2.00000000e+001 2.00000000e+001");
+  EXPECT_EQ(l[3], "         1.00000000e+000 1.00000000e+000 0.00000000e+000 0.00000000e+000");
+  EXPECT_EQ(l[4], "GBEAMG   5.00000000e+000 0.00000000e+000 2.00000000e+003" + std::string(l[4].substr(56)));
   EXPECT_EQ(l[4].size(), 72u);
-  EXPECT_EQ(l[5].substr(0, 17), "          1.66666");
+  EXPECT_EQ(l[5].substr(0, 17), "         1.666666");
   EXPECT_EQ(l[7].substr(0, 8), "        ");
 }
 
@@ -217,10 +217,10 @@ TEST(SectionCardWrite, GeneralSectionWritesSixteenFields) {
     out.close();
   }
   EXPECT_EQ(cardtest::readText(path),
-            "GBEAMG    1.00000000e+00  0.00000000e+00  3.00000000e+00  4.00000000e+00\n"
-            "          5.00000000e+00  6.00000000e+00  7.00000000e+00  8.00000000e+00\n"
-            "          9.00000000e+00  1.00000000e+01  1.10000000e+01  1.20000000e+01\n"
-            "          1.30000000e+01  1.40000000e+01  1.50000000e+01  1.60000000e+01\n");
+            "GBEAMG   1.00000000e+000 0.00000000e+000 3.00000000e+000 4.00000000e+000\n"
+            "         5.00000000e+000 6.00000000e+000 7.00000000e+000 8.00000000e+000\n"
+            "         9.00000000e+000 1.00000000e+001 1.10000000e+001 1.20000000e+001\n"
+            "         1.30000000e+001 1.40000000e+001 1.50000000e+001 1.60000000e+001\n");
 }
 
 }  // namespace

@@ -172,6 +172,11 @@ TEST_F(CardDeckTest, EccentricityAndOrientationReachTheBeamSet) {
   EXPECT_EQ(orient.field()->numPoints(), 2);
   EXPECT_EQ(set->orientation().z(), 1.0f);
   EXPECT_EQ(set->orientation().x(), 0.0f);  // GUNIVEC 99: nobody uses it
+  // The set keeps the eccentricity and transformation numbers of its last element (node-wise 0, 3).
+  EXPECT_EQ(set->eccentricityNumber(0), 0);
+  EXPECT_EQ(set->eccentricityNumber(1), 3);
+  EXPECT_EQ(set->eccentricityNumber(2), 0);
+  EXPECT_EQ(set->transformationNumber(), 7);
 }
 
 TEST_F(CardDeckTest, StiffenedShellRecordsAndEccentricities) {
@@ -349,3 +354,27 @@ TEST_F(CardDeckTest, WrittenShellCardsReadBack) {
 }
 
 }  // namespace
+
+// MISOSEL: an isotropic elastic material with its density, modulus,
+// Poisson's ratio and expansion; the damping is not kept.
+TEST_F(CardDeckTest, MisoselStoresAnIsotropicMaterial) {
+  readDeck("misosel.fem");
+  ASSERT_EQ(deck_->status(), 0);
+  passes();
+  GTraC::Material* m = materialStore().find(3);
+  ASSERT_NE(m, nullptr);
+  EXPECT_FALSE(m->incomplete());
+  EXPECT_EQ(m->name().std(), "misosel_3");
+  EXPECT_EQ(m->category(), 1);
+  ASSERT_EQ(m->numConstModels(), 1);
+  EXPECT_EQ(m->constModel(0).option(1), 44);
+  const std::vector<std::pair<int, float>> words = {{16, 7850.0f}, {2, 2.1e11f}, {5, 0.3f}, {24, 1.2e-5f}};
+  ASSERT_EQ(m->numWords(), 4);
+  for (const auto& [word, value] : words) {
+    MaterialWord w;
+    ASSERT_TRUE(m->getWord(word, w)) << word;
+    EXPECT_FLOAT_EQ(w.value(), value) << word;
+  }
+  MaterialWord damping;
+  EXPECT_FALSE(m->getWord(30, damping));
+}

@@ -127,6 +127,12 @@ TEST_F(CardDeckTest, MaterialFrameTextOrientsTheElementSet) {
   EXPECT_EQ(word.dataType(), 2);
   EXPECT_EQ(word.vectorValue().y(), 1.0f);
   EXPECT_EQ(word.coordFrameRef(), frame);
+  // The store-wide angle-field pass leaves the set to its frame.
+  EXPECT_EQ(set->orientationFromText(), 1);
+  set->setElementOrientation();
+  EXPECT_EQ(propertySetStore().convertAllOrientations(), 0);
+  ASSERT_TRUE(set->getWord(20, word));
+  EXPECT_EQ(word.field(), nullptr);
 }
 
 // The TDLOAD lines as the writer gives them, and as the reader takes them back.

@@ -80,7 +80,7 @@ TEST_F(NodeWriterTest, MissingAnalysisSetIsReportedAndTheWholeModelWritten) {
   node(1);
   NodeTable table(nodeStore().entries());
   writeNodes(fem_, table, 0);
-  EXPECT_EQ(errText(), "Could not find setting of ANALYSIS_SET\n - using whole model\n");
+  EXPECT_EQ(errText(), "Could not find specification of ANALYSIS_SET\n - using whole model\n");
   EXPECT_EQ(table.number(1), 1);
 }
 

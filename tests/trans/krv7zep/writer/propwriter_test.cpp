@@ -190,6 +190,9 @@ TEST_F(PropWriterTest, SetsGetTextCardsMaterialNumbersAndThickness) {
   thickness->setDimensions(124, 1);
   fieldStore().insert(thickness);
   byField->setObjectWord(1080, -7, thickness);
+  auto* fourPoints = addSet(15, 35, 25, 1);  // as a deck's GELTH card leaves it
+  fourPoints->setRealWord(1080, 1, 0.25f);
+  fourPoints->setIntegerWord(1071, 1, 4);
   auto* incomplete = addSet(12, 18, 1, 21);
   incomplete->setIncomplete(true);
 
@@ -207,10 +210,10 @@ TEST_F(PropWriterTest, SetsGetTextCardsMaterialNumbersAndThickness) {
   EXPECT_NE(text.find(matrixCard("MGMASS  ", 13, 6, lumped)), std::string::npos) << text;
   EXPECT_NE(text.find(matrixCard("MGMASS  ", 7, 3, lumped)), std::string::npos);
   EXPECT_NE(text.find(matrixCard("MGMASS  ", 14, 6, lumped)), std::string::npos);
-  EXPECT_NE(text.find("GELTH     1.00000000e+01  5.00000000e-01  0.00000000e+00  0.00000000e+00\n"), std::string::npos)
-      << text;
-  EXPECT_EQ(text.find("GELTH     1.10000000e+01"), std::string::npos);  // layered
-  EXPECT_EQ(text.find("GELTH     1.40000000e+01"), std::string::npos);  // thickness by field
+  EXPECT_NE(text.find(row("GELTH   ", {10, 0.5, 0, 0})), std::string::npos) << text;
+  EXPECT_NE(text.find(row("GELTH   ", {15, 0.25, 4, 0})), std::string::npos) << text;
+  EXPECT_EQ(text.find("GELTH   " + zepstream::formatReal(11)), std::string::npos);  // layered
+  EXPECT_EQ(text.find("GELTH   " + zepstream::formatReal(14)), std::string::npos);  // thickness by field
   EXPECT_NE(text.find(row("TEXT    ", {6, 14, 1, 72})), std::string::npos);
   EXPECT_NE(mlg_.find(" ... "), std::string::npos);
 }
@@ -291,11 +294,7 @@ TEST_F(PropWriterTest, UnitVectorRemovesTheAxisComponent) {
   EXPECT_EQ(u[2], 0.0);
 }
 
-std::string gecc(double number, double x, double y, double z) {
-  char line[96];
-  std::snprintf(line, sizeof line, "GECCEN  %16.8e%16.8e%16.8e%16.8e\n", number, x, y, z);
-  return line;
-}
+std::string gecc(double number, double x, double y, double z) { return row("GECCEN  ", {number, x, y, z}); }
 
 TEST_F(PropWriterTest, BeamEccentricities) {
   auto* set = addSet(3, 42, 2, 1);
@@ -377,12 +376,9 @@ TEST_F(PropWriterTest, StiffenedPlateLayersAndCountersRunOn) {
     expected += row("GSEPSPEC", {c + 1 + k, 0, 1, 0}) + row("        ", {100});
     expected += row("GSLSTIFF", {b, 3, 1.2f, 1}) + row("        ", {b + 10000000, 1, t + 1 + k, c + 1 + k}) +
                 row("        ", {0}) + row("GECC    ", {b + 10000000, 1, 6.5, 0});
-    char bar[512];
-    std::snprintf(bar, sizeof bar,
-                  "TEXT    %16.8e%16.8e%16.8e%16.8e\n        This section card is referenced by a stiffened shell\n"
-                  "GBARM   %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n",
-                  6.0, t + 1 + k, 1.0, 72.0, t + 1 + k, 10.0, 5.0, 5.0, 1.0, 1.0, 0.0, 0.0);
-    expected += bar + beamOfBar(t + 1 + k, 10, 5);
+    expected += row("TEXT    ", {6, t + 1 + k, 1, 72}) +
+                "        This section card is referenced by a stiffened shell\n" +
+                row("GBARM   ", {t + 1 + k, 10, 5, 5}) + row("        ", {1, 1, 0, 0}) + beamOfBar(t + 1 + k, 10, 5);
   }
   EXPECT_EQ(text, expected);
   // Sets without elements give no axes card.
