@@ -317,8 +317,9 @@ int DbAssociateEntityToRegion(int kind, int id, int subId, int regionId) {
   try {
     if (regionId == cache.region && !cache.list.isNull()) {
       KdbRef<AppRegionItem> item;
-      if (int st = DbAppRegionItemFindOrCreate(kind, id, subId, item)) return st;
-      return DbAppRegionListAppend(cache.list, item);
+      bool created = false;
+      if (int st = DbAppRegionItemFindOrCreate(kind, id, subId, item, &created)) return st;
+      return DbAppRegionListAppend(cache.list, item, created);
     }
     KdbRef<PhysPropRegion> region;
     if (int st = ppmRegion(regionId, region)) return st;

@@ -54,8 +54,9 @@ bool arIsDependentKind(int kind, int dependent) {
 int arAddEntity(int type, int id, int subId, KdbRef<AppRegionList>& list) {
   if (id == 0) return 0;
   KdbRef<AppRegionItem> item;
-  if (int st = DbAppRegionItemFindOrCreate(type, id, subId, item)) return st;
-  return DbAppRegionListAppend(list, item);
+  bool created = false;
+  if (int st = DbAppRegionItemFindOrCreate(type, id, subId, item, &created)) return st;
+  return DbAppRegionListAppend(list, item, created);
 }
 
 // Removes the items of `list` selected by `pick`, releasing each.
@@ -150,24 +151,30 @@ int DbAppRegionItemLookup(int type, int id, int subId, KdbRef<AppRegionItem>& it
   return 0;
 }
 
-int DbAppRegionItemFindOrCreate(int type, int id, int subId, KdbRef<AppRegionItem>& item) {
+int DbAppRegionItemFindOrCreate(int type, int id, int subId, KdbRef<AppRegionItem>& item, bool* created) {
   // Runs of new items cost one insert each, runs of existing ones one lookup.
   static bool insertFirst = false;
+  if (created) *created = false;
   try {
     KdbResult r;
+    bool inserted = false;
     if (insertFirst) {
       r = AppRegionItem::insert(item, type, id, subId);
+      inserted = true;
       if (r.value() == kdbDuplicate) {
         r = AppRegionItem::lookup(item, type, id, subId);
         insertFirst = false;
+        inserted = false;
       }
     } else {
       r = AppRegionItem::lookup(item, type, id, subId);
       if (r.value() == kdbNotFound) {
         r = AppRegionItem::insert(item, type, id, subId);
         insertFirst = true;
+        inserted = true;
       }
     }
+    if (created) *created = inserted && r.isOk();
     return DbAppRegionResultToStatus(r, kArItemTable);
   }
   DB_CATCH_RETURN_ZERO
@@ -362,10 +369,10 @@ int DbGetAppRegionListItems(int id, int* n, int* types, int* ids, int* subIds) {
   return 0;
 }
 
-int DbAppRegionListAppend(KdbRef<AppRegionList>& list, KdbRef<AppRegionItem>& item) {
+int DbAppRegionListAppend(KdbRef<AppRegionList>& list, KdbRef<AppRegionItem>& item, bool fresh) {
   try {
     KdbRefList<AppRegionItem> items = list->appRegionItems();
-    if (items.contains(item)) return 0;
+    if (!fresh && items.contains(item)) return 0;
     KdbResult r = items.insert(item);
     if (r.isOk()) {
       r = item->appRegionList().insert(list);

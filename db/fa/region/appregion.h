@@ -41,7 +41,8 @@ int DbAppRegionRefCount(const InstanceHandle& h);
 
 // ---- items ---------------------------------------------------------------------------
 int DbAppRegionItemLookup(int type, int id, int subId, KdbRef<AppRegionItem>& item);
-int DbAppRegionItemFindOrCreate(int type, int id, int subId, KdbRef<AppRegionItem>& item);
+// *created (when given) tells whether the item was made by this call.
+int DbAppRegionItemFindOrCreate(int type, int id, int subId, KdbRef<AppRegionItem>& item, bool* created = nullptr);
 // Removes an unreferenced item and nulls the handle.
 int DbAppRegionItemRelease(KdbRef<AppRegionItem>& item);
 int DbAppRegionItemDelete(KdbRef<AppRegionItem>& item);
@@ -60,7 +61,8 @@ int DbGetAllAppRegionListIds(int n, int* ids);
 int DbGetAppRegionListItemCount(int id, int* count);
 int DbGetAppRegionListAllFem(const KdbRef<AppRegionList>& list, int* allFem);
 int DbGetAppRegionListItems(int id, int* n, int* types, int* ids, int* subIds);
-int DbAppRegionListAppend(KdbRef<AppRegionList>& list, KdbRef<AppRegionItem>& item);
+// An item made just before (fresh) is in no list yet, so the membership check is left out.
+int DbAppRegionListAppend(KdbRef<AppRegionList>& list, KdbRef<AppRegionItem>& item, bool fresh = false);
 int DbAppRegionListAddOne(int type, int id, int subId, KdbRef<AppRegionList>& list);
 int DbAppRegionListAddOfKind(int n, int type, const int* ids, KdbRef<AppRegionList>& list);
 int DbAppRegionListAddTyped(int n, const int* types, const int* ids, const int* subIds, KdbRef<AppRegionList>& list);

@@ -31,7 +31,7 @@ class TDeckFactory {
   // Takes ownership of the prototype, whose id must be 0.
   virtual void registerPrototype(Card* prototype) {
     auto* instances = new InstanceVector(64);
-    entries_.push_back(Entry{prototype, instances});
+    entries_.push_back(Entry{prototype, instances, prototype->keyword()});
     buckets_[prototype->hash() % kBuckets].push_back(entries_.size() - 1);
   }
 
@@ -70,12 +70,14 @@ class TDeckFactory {
   struct Entry {
     Card* prototype;
     InstanceVector* instances;
+    RWCString keyword;
   };
 
+  // The prototype equal to a probe of the keyword and id 0, compared by the
+  // keyword kept at registration.
   Entry* find(const RWCString& keyword) {
-    CSelector probe(keyword, 0);
-    for (std::size_t i : buckets_[probe.hash() % kBuckets])
-      if (*entries_[i].prototype == probe) return &entries_[i];
+    for (std::size_t i : buckets_[keyword.hash() % kBuckets])
+      if (entries_[i].keyword == keyword && entries_[i].prototype->id() == 0) return &entries_[i];
     return nullptr;
   }
 

@@ -1,5 +1,7 @@
 #include "trans/krv7zep/cards/gelmnt1card.h"
 
+#include <algorithm>
+
 #include "trans/gtrac/model/element.h"
 #include "trans/krv7zep/cards/zepnode.h"
 #include "trans/krv7zep/reader/zepfem.h"
@@ -188,13 +190,12 @@ int CZepGELMNT1Card::store(CZepFEM& model) {
   int ids[kMaxNodes] = {};
   for (int k = 0; k < info.nodes && k < kMaxNodes; ++k) {
     const int from = info.order ? info.order[k] - 1 : k;
-    ids[k] = static_cast<int>(nodes_[from]);
+    ids[k] = static_cast<int>(nodes_.at(from));
   }
   auto* element = new CZepElem(elementId, info.shape, info.nodes, ids);
   const int ext = static_cast<int>(externalNumber_);
   const int eltyad = static_cast<int>(eltyad_);
   element->setEltyad(eltyad);
-  element->setEltyadText(eltyad == 1 ? "Yes" : eltyad == 0 ? "No" : "");
   element->setExternalNumber(ext);
   element->setAltID(ext);
   element->setElementType(type);
@@ -222,6 +223,43 @@ CZepCardFields CZepGELMNT1Card::fields() const {
   const float head[4] = {externalNumber_, elementNumber_, elementType_, eltyad_};
   f.appendValues(head, 4);
   TypeInfo info;
-  if (typeInfo(static_cast<int>(elementType_), info) == 0) f.appendValues(nodes_, info.read);
+  if (typeInfo(static_cast<int>(elementType_), info) == 0) {
+    float nodes[kMaxNodes];
+    const int n = info.read < kMaxNodes ? info.read : kMaxNodes;
+    for (int i = 0; i < n; ++i) nodes[i] = nodes_.at(i);
+    f.appendValues(nodes, n);
+  }
   return f;
+}
+
+CZepGELMNT1Card::NodeList::NodeList(const NodeList& other) { *this = other; }
+
+CZepGELMNT1Card::NodeList& CZepGELMNT1Card::NodeList::operator=(const NodeList& other) {
+  if (this == &other) return *this;
+  if (size_ > kInPlace) delete[] heap_;
+  size_ = 0;
+  for (int i = 0; i < kInPlace; ++i) inPlace_[i] = 0.0f;
+  if (other.size_ > 0) {
+    (*this)[other.size_ - 1];
+    std::copy(other.data(), other.data() + other.size_, data());
+  }
+  return *this;
+}
+
+CZepGELMNT1Card::NodeList::~NodeList() {
+  if (size_ > kInPlace) delete[] heap_;
+}
+
+float& CZepGELMNT1Card::NodeList::operator[](int i) {
+  if (i >= size_) {
+    if (i >= kInPlace && size_ <= kInPlace) {
+      auto* heap = new float[kMaxNodes]();
+      std::copy(inPlace_, inPlace_ + size_, heap);
+      heap_ = heap;
+    } else {
+      std::fill(data() + size_, data() + i + 1, 0.0f);
+    }
+    size_ = static_cast<unsigned char>(i + 1);
+  }
+  return data()[i];
 }

@@ -41,7 +41,7 @@ class CZepGELMNT1Card : public CZepCard {
   float elementType() const { return elementType_; }
   float eltyad() const { return eltyad_; }
   // Node number at 1-based position i of the file's list.
-  float nodeNumber(int i) const { return (i >= 1 && i <= kMaxNodes) ? nodes_[i - 1] : 0.0f; }
+  float nodeNumber(int i) const { return (i >= 1 && i <= kMaxNodes) ? nodes_.at(i - 1) : 0.0f; }
   int readComplete() const { return readComplete_; }
 
   // The fields as lines of the file: the card line and the node lines.
@@ -52,6 +52,32 @@ class CZepGELMNT1Card : public CZepCard {
   float elementNumber_ = 0.0f;
   float elementType_ = 0.0f;
   float eltyad_ = 0.0f;
-  float nodes_[kMaxNodes] = {};
-  int readComplete_ = 1;
+  // Node numbers of the file's list, up to kMaxNodes: four in place, more
+  // on the heap. Positions past the last one set read as 0.
+  class NodeList {
+   public:
+    NodeList() = default;
+    NodeList(const NodeList& other);
+    NodeList& operator=(const NodeList& other);
+    ~NodeList();
+    // Position i (0-based, below kMaxNodes), made and zeroed as needed.
+    float& operator[](int i);
+    float at(int i) const { return i >= 0 && i < size_ ? data()[i] : 0.0f; }
+    int size() const { return size_; }
+    float* begin() { return data(); }
+    float* end() { return data() + size_; }
+    const float* data() const { return size_ > kInPlace ? heap_ : inPlace_; }
+    float* data() { return size_ > kInPlace ? heap_ : inPlace_; }
+
+   private:
+    static constexpr int kInPlace = 4;
+    union {
+      float inPlace_[kInPlace] = {};
+      float* heap_;
+    };
+    unsigned char size_ = 0;
+  };
+
+  [[no_unique_address]] NodeList nodes_;
+  unsigned char readComplete_ = 1;
 };

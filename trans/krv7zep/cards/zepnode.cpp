@@ -8,3 +8,8 @@ CZepElem::CZepElem(int id, int shape, int nodeCount, const int nodeIds[])
     : GTraC::Element(id, shape, nodeCount, nodeIds) {}
 
 CZepElem::~CZepElem() = default;
+
+const RWCString& CZepElem::eltyadText() const {
+  static const RWCString yes("Yes"), no("No"), none;
+  return eltyad() == 1 ? yes : eltyad() == 0 ? no : none;
+}

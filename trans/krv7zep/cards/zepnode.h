@@ -29,8 +29,7 @@ class CZepElem : public GTraC::Element {
   ~CZepElem() override;
 
   // "Yes" for ELTYAD 1, "No" for 0, empty otherwise.
-  const RWCString& eltyadText() const { return eltyadText_; }
-  void setEltyadText(const char* text) { eltyadText_ = text; }
+  const RWCString& eltyadText() const;
 
   int geometryNumber() const { return geometryNumber_; }
   void setGeometryNumber(int n) { geometryNumber_ = n; }
@@ -54,7 +53,6 @@ class CZepElem : public GTraC::Element {
   }
 
  private:
-  RWCString eltyadText_;
   int geometryNumber_ = 0;
   int materialNumber_ = 0;
   int transformationNumber_ = 0;

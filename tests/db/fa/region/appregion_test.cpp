@@ -54,6 +54,21 @@ TEST_F(AppRegionTest, SameEntityTwiceKeepsOneSlotAndOneSharedItem) {
   EXPECT_EQ(DbAppRegionItemLookup(124, 8, 0, item), FA_STS_ITEM_MISSING);
 }
 
+TEST_F(AppRegionTest, EntityMadeAgainAfterItsItemWasRemovedIsListedOnce) {
+  KdbRef<AppRegionList> a;
+  ASSERT_EQ(DbCreateAppRegionList(a), 0);
+  ASSERT_EQ(DbAppRegionListAddOne(124, 7, 0, a), 0);
+  KdbRef<AppRegionItem> item;
+  ASSERT_EQ(DbAppRegionItemLookup(124, 7, 0, item), 0);
+  ASSERT_TRUE(item.remove().isOk());
+  EXPECT_EQ(listIds(a->id()), std::vector<int>());
+  // The new item may take the removed one's row; the list still holds it once.
+  ASSERT_EQ(DbAppRegionListAddOne(124, 7, 0, a), 0);
+  ASSERT_EQ(DbAppRegionListAddOne(124, 7, 0, a), 0);
+  EXPECT_EQ(listIds(a->id()), std::vector<int>({7}));
+  EXPECT_EQ(itemCount(), 1);
+}
+
 TEST_F(AppRegionTest, AllFemFollowsTheAddOperations) {
   KdbRef<AppRegionList> list;
   ASSERT_EQ(DbCreateAppRegionList(list), 0);

@@ -63,6 +63,32 @@ TEST_F(CardDeckTest, ElementsTakeShapeNodeOrderAndNumbers) {
   EXPECT_EQ(c3->nodeNumber(20), 20.0f);
 }
 
+TEST_F(CardDeckTest, CardCopiesKeepEveryNode) {
+  readDeck("elements.fem");
+  ASSERT_EQ(deck_->status(), 0);
+  auto nodesOf = [](const CZepGELMNT1Card& c) {
+    std::vector<float> v;
+    for (int i = 0; i <= CZepGELMNT1Card::kMaxNodes + 1; ++i) v.push_back(c.nodeNumber(i));
+    return v;
+  };
+  const auto* many = card<CZepGELMNT1Card>("GELMNT1 ", 2);
+  ASSERT_EQ(many->nodeNumber(20), 20.0f);
+  for (size_t k = 0; k < 7; ++k) {
+    SCOPED_TRACE(k);
+    const auto* c = card<CZepGELMNT1Card>("GELMNT1 ", k);
+    std::unique_ptr<CZepCard> clone(c->clone());
+    EXPECT_EQ(nodesOf(*static_cast<CZepGELMNT1Card*>(clone.get())), nodesOf(*c));
+    // Assigning over a card with more or fewer nodes leaves exactly the source's nodes.
+    CZepGELMNT1Card assigned = *many;
+    assigned = *c;
+    EXPECT_EQ(nodesOf(assigned), nodesOf(*c));
+    CZepGELMNT1Card back = *c;
+    back = *many;
+    EXPECT_EQ(nodesOf(back), nodesOf(*many));
+    EXPECT_EQ(back.fields().numLines(), many->fields().numLines());
+  }
+}
+
 class BadElementTypeTest : public CardDeckTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(BadElementTypeTest, StopsTheDeckWithItsMessage) {
