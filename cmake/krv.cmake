@@ -29,6 +29,65 @@ function(krv_component name)
   endif()
 endfunction()
 
+# krv_test_paths(<target> <name>...)
+# Gives a test program the paths <name>... (KRV_SOURCE_DIR, KRV_TEST_DATA_DIR, KRV7ZEP_EXE,
+# KDBINIT_EXE; krvTestPath also knows KRV_BUILD_DIR and CMAKE_COMMAND) as macros that read them at run time from one generated source file, so that no
+# absolute path reaches the compile lines of test sources and a compiler cache serves every checkout.
+function(krv_test_paths name)
+  if(NOT TARGET krv_test_paths)
+    set(entries
+      "  {\"KRV_SOURCE_DIR\", \"${PROJECT_SOURCE_DIR}\"},\n"
+      "  {\"KRV_TEST_DATA_DIR\", \"${PROJECT_SOURCE_DIR}/tests/data\"},\n"
+      "  {\"KRV_BUILD_DIR\", \"${PROJECT_BINARY_DIR}\"},\n"
+      "  {\"CMAKE_COMMAND\", \"${CMAKE_COMMAND}\"},\n")
+    foreach(prog krv7zep kdbinit)
+      string(TOUPPER ${prog} up)
+      if(TARGET ${prog})
+        list(APPEND entries "  {\"${up}_EXE\", \"$<TARGET_FILE:${prog}>\"},\n")
+      endif()
+    endforeach()
+    string(JOIN "" entries ${entries})
+    file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/krv_test_paths.cpp CONTENT
+"#include <cstring>\n\n#include \"cmake/krv_test_paths.h\"\n
+const char* krvTestPath(const char* name) {
+  static const struct { const char* name; const char* path; } paths[] = {\n${entries}  };
+  for (const auto& p : paths)
+    if (std::strcmp(p.name, name) == 0) return p.path;
+  return \"\";
+}\n")
+    add_library(krv_test_paths STATIC ${PROJECT_BINARY_DIR}/krv_test_paths.cpp)
+    target_include_directories(krv_test_paths PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(krv_test_paths INTERFACE "SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/krv_test_paths.h")
+  endif()
+  target_link_libraries(${name} PRIVATE krv_test_paths)
+  foreach(p ${ARGN})
+    target_compile_definitions(${name} PRIVATE "${p}=krvTestPath(\"${p}\")")
+  endforeach()
+endfunction()
+
+# krv_add_gtest(<target>)
+# Registers a GoogleTest program with ctest as a few shard processes (one per six source files,
+# at most eight) rather than one process per test case; each shard runs its share of the cases
+# in one process and its output names every failing case. Each shard gets a scratch directory
+# of its own in KRV_TEST_TMP; all run in the calling directory's build folder.
+function(krv_add_gtest name)
+  get_target_property(srcs ${name} SOURCES)
+  list(LENGTH srcs n)
+  math(EXPR shards "(${n} + 5) / 6")
+  if(shards GREATER 8)
+    set(shards 8)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    set(tmp ${CMAKE_CURRENT_BINARY_DIR}/tmp/${name}/${i})
+    file(MAKE_DIRECTORY ${tmp})
+    add_test(NAME ${name}.${i} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}.${i} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i};KRV_TEST_TMP=${tmp}"
+      FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+  endforeach()
+endfunction()
+
 # krv_tests(<target> <dir below tests/> [DEPS <targets>...])
 # One GoogleTest executable from every .cpp below tests/<dir>.
 function(krv_tests name dir)
@@ -41,10 +100,9 @@ function(krv_tests name dir)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  target_compile_definitions(${name} PRIVATE
-    KRV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KRV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "KRV_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
+  krv_test_paths(${name} KRV_SOURCE_DIR KRV_TEST_DATA_DIR)
+  if(KRV_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
+  krv_add_gtest(${name})
 endfunction()
