@@ -89,11 +89,19 @@ function(krv_add_gtest name)
 endfunction()
 
 # krv_tests(<target> <dir below tests/> [DEPS <targets>...])
-# One GoogleTest executable from every .cpp below tests/<dir>.
+# One GoogleTest executable from every .cpp below tests/<dir> (sub-directories with their own
+# CMakeLists.txt are skipped). Test programs run on the schema with the test entities and see
+# their classes in every source (the shared database fixtures of tests/db use them).
 function(krv_tests name dir)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
+  file(GLOB_RECURSE subdirs_cml CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/tests/${dir}/*/CMakeLists.txt)
+  foreach(cml ${subdirs_cml})
+    get_filename_component(sub ${cml} DIRECTORY)
+    list(FILTER srcs EXCLUDE REGEX "^${sub}/")
+  endforeach()
   if(NOT srcs)
     return()
   endif()
@@ -101,6 +109,8 @@ function(krv_tests name dir)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   krv_test_paths(${name} KRV_SOURCE_DIR KRV_TEST_DATA_DIR)
+  set_target_properties(${name} PROPERTIES KRV_TEST_SCHEMA ON)
+  target_compile_options(${name} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/platform/kdb/schema/test_schema.h")
   if(KRV_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
