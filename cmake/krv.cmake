@@ -1,3 +1,52 @@
+# krv_unity(<target>)
+# With KRV_UNITY, compiles the C++ sources of <target> in batches of 16, each batch one generated
+# source that includes its members by their path below the source root (sources whose
+# SKIP_UNITY_BUILD_INCLUSION property is set compile alone). The batch sources read alike in every
+# checkout, so a compiler cache with the checkout as base directory serves other checkouts too.
+# Sources that define the same names as another source of their program in an anonymous
+# namespace; they compile alone.
+set(KRV_UNITY_ALONE
+  tests/utilities/test_message.cpp
+  tests/trans/gtrac/model/model_objects_test.cpp
+  tests/trans/krv7zep/reader/zep_prop_set_test.cpp
+  tests/trans/krv7zep/writer/mpcwriter_test.cpp)
+
+function(krv_unity name)
+  if(NOT KRV_UNITY)
+    return()
+  endif()
+  get_target_property(srcs ${name} SOURCES)
+  set(batch "")
+  set(count 0)
+  set(index 0)
+  set(members "")
+  foreach(src ${srcs} "")
+    set(take FALSE)
+    if(src MATCHES "\\.cpp$")
+      get_filename_component(abs ${src} ABSOLUTE)
+      get_source_file_property(skip ${abs} SKIP_UNITY_BUILD_INCLUSION)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
+      if(NOT skip AND NOT rel MATCHES "^\\.\\." AND NOT rel IN_LIST KRV_UNITY_ALONE)
+        set(take TRUE)
+      endif()
+    endif()
+    if(take)
+      string(APPEND batch "#include \"${rel}\"\n")
+      list(APPEND members ${abs})
+      math(EXPR count "${count} + 1")
+    endif()
+    if(count EQUAL 16 OR (src STREQUAL "" AND count GREATER 0))
+      set(out ${CMAKE_CURRENT_BINARY_DIR}/unity/${name}_${index}.cpp)
+      file(CONFIGURE OUTPUT ${out} CONTENT "${batch}" @ONLY)
+      target_sources(${name} PRIVATE ${out})
+      math(EXPR index "${index} + 1")
+      set(batch "")
+      set(count 0)
+    endif()
+  endforeach()
+  set_source_files_properties(${members} TARGET_DIRECTORY ${name} PROPERTIES HEADER_FILE_ONLY ON)
+endfunction()
+
 # krv_component(<target> [DEPS <targets>...] [EXCLUDE <regex>...])
 # One static library from every .c/.cpp below the calling directory
 # (sub-directories with their own CMakeLists.txt are skipped).
@@ -24,9 +73,7 @@ function(krv_component name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  if(KRV_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-  endif()
+  krv_unity(${name})
 endfunction()
 
 # krv_test_paths(<target> <name>...)
@@ -111,8 +158,6 @@ function(krv_tests name dir)
   krv_test_paths(${name} KRV_SOURCE_DIR KRV_TEST_DATA_DIR)
   set_target_properties(${name} PROPERTIES KRV_TEST_SCHEMA ON)
   target_compile_options(${name} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/platform/kdb/schema/test_schema.h")
-  if(KRV_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-  endif()
+  krv_unity(${name})
   krv_add_gtest(${name})
 endfunction()

@@ -130,3 +130,7 @@ KdbResult kdbSet_Str(InstanceHandle& h, int a, const char* v) { return h.kdbSetS
 #undef KDB_KEYCTOR_
 #endif
 #undef KDB_SCHEMA_DEF
+#undef KDB_METHODS_ENTITY
+#undef KDB_METHODS_SCALAR
+#undef KDB_METHODS_AGGREGATE
+#undef KDB_METHODS_KEY
