@@ -11,6 +11,13 @@ set(KRV_UNITY_ALONE
   tests/trans/krv7zep/reader/zep_prop_set_test.cpp
   tests/trans/krv7zep/writer/mpcwriter_test.cpp)
 
+# Sources that find their data files beside themselves through __FILE__. The compiler cache's
+# base directory makes the compiler see them by a path relative to the build directory, and the
+# cache ignores prefix maps; their __FILE__ is set to the absolute path instead (so each checkout
+# compiles them once). They compile outside unity batches.
+set(KRV_FILE_PATH_USERS utilities/message/msg_lookup.cpp)
+list(APPEND KRV_UNITY_ALONE ${KRV_FILE_PATH_USERS})
+
 function(krv_unity name)
   if(NOT KRV_UNITY)
     return()
@@ -71,6 +78,13 @@ function(krv_component name)
     return()
   endif()
   add_library(${name} STATIC ${srcs})
+  foreach(rel ${KRV_FILE_PATH_USERS})
+    if("${PROJECT_SOURCE_DIR}/${rel}" IN_LIST srcs)
+      set_source_files_properties(${PROJECT_SOURCE_DIR}/${rel} PROPERTIES
+        COMPILE_OPTIONS "-Wno-builtin-macro-redefined"
+        COMPILE_DEFINITIONS "__FILE__=\"${PROJECT_SOURCE_DIR}/${rel}\"")
+    endif()
+  endforeach()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   krv_unity(${name})
@@ -113,25 +127,48 @@ const char* krvTestPath(const char* name) {
 endfunction()
 
 # krv_add_gtest(<target>)
-# Registers a GoogleTest program with ctest as a few shard processes (one per six source files,
-# at most eight) rather than one process per test case; each shard runs its share of the cases
-# in one process and its output names every failing case. Each shard gets a scratch directory
-# of its own in KRV_TEST_TMP; all run in the calling directory's build folder.
+# Registers a GoogleTest program with ctest as one process per test suite (<target>.<suite>),
+# found in the program's sources, and one more (<target>.rest) for every case no suite filter
+# matched, rather than one process per case. A failing process's output names its failing cases.
+# Each process gets a scratch directory of its own in KRV_TEST_TMP and runs in the calling
+# directory's build folder.
 function(krv_add_gtest name)
   get_target_property(srcs ${name} SOURCES)
-  list(LENGTH srcs n)
-  math(EXPR shards "(${n} + 5) / 6")
-  if(shards GREATER 8)
-    set(shards 8)
-  endif()
-  math(EXPR last "${shards} - 1")
-  foreach(i RANGE ${last})
-    set(tmp ${CMAKE_CURRENT_BINARY_DIR}/tmp/${name}/${i})
+  set(suites "")
+  foreach(src ${srcs})
+    get_filename_component(abs ${src} ABSOLUTE)
+    if(abs MATCHES "\\.cpp$" AND abs MATCHES "^${PROJECT_SOURCE_DIR}/tests/")
+      file(STRINGS ${abs} lines REGEX "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\([ \t]*[A-Za-z0-9_]+")
+      foreach(line ${lines})
+        string(REGEX REPLACE "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\([ \t]*([A-Za-z0-9_]+).*" "\\3" suite "${line}")
+        list(APPEND suites ${suite})
+      endforeach()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  set(covered "")
+  foreach(suite ${suites} "")
+    if(suite STREQUAL "")
+      set(test ${name}.rest)
+      string(JOIN ":" filter ${covered})
+      set(filter "-${filter}")
+    else()
+      set(test ${name}.${suite})
+      # Plain, fixture, parameterised (Prefix/Suite.Case/N) and typed (Suite/N.Case) cases.
+      set(filter "${suite}.*:*/${suite}.*:${suite}/*")
+      list(APPEND covered ${filter})
+    endif()
+    # Short scratch paths: some tests check messages of bounded length that name their files.
+    get_property(n DIRECTORY PROPERTY KRV_TEST_COUNT)
+    if(NOT n)
+      set(n 0)
+    endif()
+    math(EXPR n "${n} + 1")
+    set_property(DIRECTORY PROPERTY KRV_TEST_COUNT ${n})
+    set(tmp ${CMAKE_CURRENT_BINARY_DIR}/tmp/${n})
     file(MAKE_DIRECTORY ${tmp})
-    add_test(NAME ${name}.${i} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name}.${i} PROPERTIES
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i};KRV_TEST_TMP=${tmp}"
-      FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+    add_test(NAME ${test} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "KRV_TEST_TMP=${tmp}")
   endforeach()
 endfunction()
 
