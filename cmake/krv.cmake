@@ -1,8 +1,3 @@
-# krv_unity(<target>)
-# With KRV_UNITY, compiles the C++ sources of <target> in batches of 16, each batch one generated
-# source that includes its members by their path below the source root (sources whose
-# SKIP_UNITY_BUILD_INCLUSION property is set compile alone). The batch sources read alike in every
-# checkout, so a compiler cache with the checkout as base directory serves other checkouts too.
 # Sources that define the same names as another source of their program in an anonymous
 # namespace; they compile alone.
 set(KRV_UNITY_ALONE
@@ -18,6 +13,11 @@ set(KRV_UNITY_ALONE
 set(KRV_FILE_PATH_USERS utilities/message/msg_lookup.cpp)
 list(APPEND KRV_UNITY_ALONE ${KRV_FILE_PATH_USERS})
 
+# krv_unity(<target>)
+# With KRV_UNITY, compiles the C++ sources of <target> in batches of 16, each batch one generated
+# source that includes its members by their path below the source root (sources whose
+# SKIP_UNITY_BUILD_INCLUSION property is set compile alone). The batch sources read alike in every
+# checkout, so a compiler cache with the checkout as base directory serves other checkouts too.
 function(krv_unity name)
   if(NOT KRV_UNITY)
     return()
