@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The README's two commands in one copy of the sources, in that order: tools/sample.sh writes its
 # FEM file, then tools/check.sh builds and runs every registered test (and fails when none runs).
-# Usage: sample_then_check.sh <source tree> <scratch directory>
+# Usage: sample_then_check.sh <source tree>
+# The copy goes to a new directory under TMPDIR (default /tmp), kept when the test fails: some
+# tests bound the length of the paths they report, so the copy's path stays short.
 # The copy takes the tracked and untracked files of the tree (not its build directories); the
 # scripts build in the directories KRV_BUILD_DIR names, as they would in the tree. Inside
 # the copy's own test run this test reports itself skipped (status 77) instead of recursing.
@@ -11,8 +13,7 @@ if [ -n "${KRV_SCRIPT_TEST_NESTED:-}" ]; then
   exit 77
 fi
 src="$1"
-work="$2/sample_then_check"
-rm -rf "$work"
+work="$(mktemp -d "${TMPDIR:-/tmp}/krv.XXXXXX")"
 mkdir -p "$work/tree"
 (cd "$src" && git ls-files -z --cached --others --exclude-standard |
   tar --null -T - --ignore-failed-read -cf - 2>/dev/null) | tar -C "$work/tree" -xf -
@@ -34,7 +35,7 @@ summary="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$
 ran="${summary##* out of }"
 if ((status != 0)) || [ -z "$summary" ] || ((ran == 0)) || [ "$ran" != "$registered" ]; then
   tail -n 40 "$work/check.log"
-  echo "FAIL: check.sh after sample.sh: status $status, ran ${ran:-no} of ${registered:-?} registered tests"
+  echo "FAIL: check.sh after sample.sh: status $status, ran ${ran:-no} of ${registered:-?} registered tests (in $work)"
   exit 1
 fi
 echo "check.sh after sample.sh ran all $ran registered tests"
