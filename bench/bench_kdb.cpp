@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kdb/kdb.h"
+#include "tests/platform/kdb/schema/test_schema.h"
 
 namespace {
 

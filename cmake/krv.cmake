@@ -1,3 +1,54 @@
+# Sources that define the same names as another source of their program in an anonymous
+# namespace; they compile alone.
+set(KRV_UNITY_ALONE
+  tests/utilities/test_message.cpp
+  tests/trans/gtrac/model/model_objects_test.cpp
+  tests/trans/krv7zep/reader/zep_prop_set_test.cpp
+  tests/trans/krv7zep/writer/mpcwriter_test.cpp
+  # Compiled with a definition of its own (utilities/CMakeLists.txt).
+  utilities/message/msg_lookup.cpp)
+
+# krv_unity(<target>)
+# With KRV_UNITY, compiles the C++ sources of <target> in batches of 16, each batch one generated
+# source that includes its members by their path below the source root (sources whose
+# SKIP_UNITY_BUILD_INCLUSION property is set compile alone). The batch sources read alike in every
+# checkout, so a compiler cache with the checkout as base directory serves other checkouts too.
+function(krv_unity name)
+  if(NOT KRV_UNITY)
+    return()
+  endif()
+  get_target_property(srcs ${name} SOURCES)
+  set(batch "")
+  set(count 0)
+  set(index 0)
+  set(members "")
+  foreach(src ${srcs} "")
+    set(take FALSE)
+    if(src MATCHES "\\.cpp$")
+      get_filename_component(abs ${src} ABSOLUTE)
+      get_source_file_property(skip ${abs} SKIP_UNITY_BUILD_INCLUSION)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
+      if(NOT skip AND NOT rel MATCHES "^\\.\\." AND NOT rel IN_LIST KRV_UNITY_ALONE)
+        set(take TRUE)
+      endif()
+    endif()
+    if(take)
+      string(APPEND batch "#include \"${rel}\"\n")
+      list(APPEND members ${abs})
+      math(EXPR count "${count} + 1")
+    endif()
+    if(count EQUAL 16 OR (src STREQUAL "" AND count GREATER 0))
+      set(out ${CMAKE_CURRENT_BINARY_DIR}/unity/${name}_${index}.cpp)
+      file(CONFIGURE OUTPUT ${out} CONTENT "${batch}" @ONLY)
+      target_sources(${name} PRIVATE ${out})
+      math(EXPR index "${index} + 1")
+      set(batch "")
+      set(count 0)
+    endif()
+  endforeach()
+  set_source_files_properties(${members} TARGET_DIRECTORY ${name} PROPERTIES HEADER_FILE_ONLY ON)
+endfunction()
+
 # krv_component(<target> [DEPS <targets>...] [EXCLUDE <regex>...])
 # One static library from every .c/.cpp below the calling directory
 # (sub-directories with their own CMakeLists.txt are skipped).
@@ -24,27 +75,114 @@ function(krv_component name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  if(KRV_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  krv_unity(${name})
+endfunction()
+
+# krv_test_paths(<target> <name>...)
+# Gives a test program the paths <name>... (KRV_SOURCE_DIR, KRV_TEST_DATA_DIR, KRV7ZEP_EXE,
+# KDBINIT_EXE; krvTestPath also knows KRV_BUILD_DIR and CMAKE_COMMAND) as macros that read them at run time from one generated source file, so that no
+# absolute path reaches the compile lines of test sources and a compiler cache serves every checkout.
+function(krv_test_paths name)
+  if(NOT TARGET krv_test_paths)
+    set(entries
+      "  {\"KRV_SOURCE_DIR\", \"${PROJECT_SOURCE_DIR}\"},\n"
+      "  {\"KRV_TEST_DATA_DIR\", \"${PROJECT_SOURCE_DIR}/tests/data\"},\n"
+      "  {\"KRV_BUILD_DIR\", \"${PROJECT_BINARY_DIR}\"},\n"
+      "  {\"CMAKE_COMMAND\", \"${CMAKE_COMMAND}\"},\n")
+    foreach(prog krv7zep kdbinit)
+      string(TOUPPER ${prog} up)
+      if(TARGET ${prog})
+        list(APPEND entries "  {\"${up}_EXE\", \"$<TARGET_FILE:${prog}>\"},\n")
+      endif()
+    endforeach()
+    string(JOIN "" entries ${entries})
+    file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/krv_test_paths.cpp CONTENT
+"#include <cstring>\n\n#include \"cmake/krv_test_paths.h\"\n
+const char* krvTestPath(const char* name) {
+  static const struct { const char* name; const char* path; } paths[] = {\n${entries}  };
+  for (const auto& p : paths)
+    if (std::strcmp(p.name, name) == 0) return p.path;
+  return \"\";
+}\n")
+    add_library(krv_test_paths STATIC ${PROJECT_BINARY_DIR}/krv_test_paths.cpp)
+    target_include_directories(krv_test_paths PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(krv_test_paths INTERFACE "SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/krv_test_paths.h")
   endif()
+  target_link_libraries(${name} PRIVATE krv_test_paths)
+  foreach(p ${ARGN})
+    target_compile_definitions(${name} PRIVATE "${p}=krvTestPath(\"${p}\")")
+  endforeach()
+endfunction()
+
+# krv_add_gtest(<target>)
+# Registers a GoogleTest program with ctest as one process per test suite (<target>.<suite>),
+# found in the program's sources, and one more (<target>.rest) for every case no suite filter
+# matched, rather than one process per case. A failing process's output names its failing cases.
+# Each process gets a scratch directory of its own in KRV_TEST_TMP and runs in the calling
+# directory's build folder.
+function(krv_add_gtest name)
+  get_target_property(srcs ${name} SOURCES)
+  set(suites "")
+  foreach(src ${srcs})
+    get_filename_component(abs ${src} ABSOLUTE)
+    if(abs MATCHES "\\.cpp$" AND abs MATCHES "^${PROJECT_SOURCE_DIR}/tests/")
+      file(STRINGS ${abs} lines REGEX "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\([ \t]*[A-Za-z0-9_]+")
+      foreach(line ${lines})
+        string(REGEX REPLACE "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\([ \t]*([A-Za-z0-9_]+).*" "\\3" suite "${line}")
+        list(APPEND suites ${suite})
+      endforeach()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  set(covered "")
+  foreach(suite ${suites} "")
+    if(suite STREQUAL "")
+      set(test ${name}.rest)
+      string(JOIN ":" filter ${covered})
+      set(filter "-${filter}")
+    else()
+      set(test ${name}.${suite})
+      # Plain, fixture, parameterised (Prefix/Suite.Case/N) and typed (Suite/N.Case) cases.
+      set(filter "${suite}.*:*/${suite}.*:${suite}/*")
+      list(APPEND covered ${filter})
+    endif()
+    # Short scratch paths: some tests check messages of bounded length that name their files.
+    get_property(n DIRECTORY PROPERTY KRV_TEST_COUNT)
+    if(NOT n)
+      set(n 0)
+    endif()
+    math(EXPR n "${n} + 1")
+    set_property(DIRECTORY PROPERTY KRV_TEST_COUNT ${n})
+    set(tmp ${CMAKE_CURRENT_BINARY_DIR}/tmp/${n})
+    file(MAKE_DIRECTORY ${tmp})
+    add_test(NAME ${test} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "KRV_TEST_TMP=${tmp}")
+  endforeach()
 endfunction()
 
 # krv_tests(<target> <dir below tests/> [DEPS <targets>...])
-# One GoogleTest executable from every .cpp below tests/<dir>.
+# One GoogleTest executable from every .cpp below tests/<dir> (sub-directories with their own
+# CMakeLists.txt are skipped). Test programs run on the schema with the test entities and see
+# their classes in every source (the shared database fixtures of tests/db use them).
 function(krv_tests name dir)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
+  file(GLOB_RECURSE subdirs_cml CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/tests/${dir}/*/CMakeLists.txt)
+  foreach(cml ${subdirs_cml})
+    get_filename_component(sub ${cml} DIRECTORY)
+    list(FILTER srcs EXCLUDE REGEX "^${sub}/")
+  endforeach()
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  target_compile_definitions(${name} PRIVATE
-    KRV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KRV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "KRV_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
+  krv_test_paths(${name} KRV_SOURCE_DIR KRV_TEST_DATA_DIR)
+  set_target_properties(${name} PROPERTIES KRV_TEST_SCHEMA ON)
+  target_compile_options(${name} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/platform/kdb/schema/test_schema.h")
+  krv_unity(${name})
+  krv_add_gtest(${name})
 endfunction()

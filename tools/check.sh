@@ -1,16 +1,32 @@
 #!/usr/bin/env bash
-# Builds everything and runs all tests.
+# Builds everything and runs all tests; fails when a test fails or when no test ran.
 #   KRV_BUILD_DIR  build directory (default: build)
 #   KRV_SANITIZE   ON for AddressSanitizer + UndefinedBehaviorSanitizer
+#   KRV_UNITY      ON for unity builds of the libraries and test programs
+#   KRV_JOBS       parallel compile and test jobs (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
 build="${KRV_BUILD_DIR:-build}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/krv7zep-ccache}"
-jobs="$(nproc)"
-cmake -S . -B "$build" -G Ninja \
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+jobs="${KRV_JOBS:-$(nproc)}"
+cmake -S . -B "$build" -G Ninja -DKRV_TESTS=ON \
   -DKRV_SANITIZE="${KRV_SANITIZE:-OFF}" -DKRV_UNITY="${KRV_UNITY:-OFF}" >/dev/null
+# Compilations served from the cache: direct plus preprocessed hits, and misses.
+ccache_counts() {
+  ccache --print-stats 2>/dev/null |
+    awk '$1 ~ /^(direct|preprocessed)_cache_hit$/ { h += $2 } $1 == "cache_miss" { m += $2 }
+         END { print h + 0, m + 0 }'
+}
+read -r hits0 misses0 < <(ccache_counts || echo "0 0")
 cmake --build "$build" -j "$jobs"
+read -r hits1 misses1 < <(ccache_counts || echo "0 0")
+hits=$((hits1 - hits0)) misses=$((misses1 - misses0))
+if ((hits + misses)); then
+  echo "ccache: $hits hits, $misses misses, hit rate $((100 * hits / (hits + misses)))%"
+fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 --no-tests=error

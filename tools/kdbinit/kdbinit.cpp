@@ -16,11 +16,18 @@
 
 #include "platform/kdb/kdb.h"
 
-#ifndef KDBINIT_DATA_FILE
-#define KDBINIT_DATA_FILE "newdb.dat"
-#endif
-
-const char* kdbinitDefaultDataFile() { return KDBINIT_DATA_FILE; }
+const char* kdbinitDefaultDataFile() {
+  static const std::string path = [] {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::string("newdb.dat");
+    const std::filesystem::path dir = exe.parent_path();
+    for (const std::filesystem::path& p : {dir / "newdb.dat", dir.parent_path() / "share" / "krv7zep" / "newdb.dat"})
+      if (std::filesystem::is_regular_file(p, ec)) return p.string();
+    return (dir / "newdb.dat").string();
+  }();
+  return path.c_str();
+}
 
 namespace {
 

@@ -4,7 +4,9 @@
 #include <iosfwd>
 #include <string>
 
-// Path of the data file the tool uses unless told otherwise (the newdb.dat of the sources).
+// Path of the data file the tool uses unless told otherwise: newdb.dat beside the running
+// program, else share/krv7zep/newdb.dat under the program's installation prefix (the path beside
+// the program when neither exists).
 const char* kdbinitDefaultDataFile();
 
 // Creates the model database `dbPath` and fills it with the rows of `dataPath`.

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "utilities/io/filename.h"
 #include "utilities/memory/mem.h"
@@ -37,12 +39,22 @@ FILE* msgUserFile = nullptr;
 std::string msgDefaultDirOverride;
 bool msgDefaultDirSet = false;
 
-std::string msgDefaultDirectory() {
-  if (msgDefaultDirSet) return msgDefaultDirOverride;
-  std::string here = __FILE__;
-  size_t slash = here.find_last_of('/');
-  if (here.empty() || here[0] != '/' || slash == std::string::npos) return std::string();
-  return here.substr(0, slash);
+// Directories searched after the search rules: the one set by
+// MsgSetDefaultDirectory, or else the program's own directory, share/krv7zep
+// of its installation prefix and the message directory of the source tree.
+std::vector<std::string> msgDefaultDirectories() {
+  if (msgDefaultDirSet) return {msgDefaultDirOverride};
+  std::vector<std::string> dirs;
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    dirs.push_back(exe.parent_path().string());
+    dirs.push_back((exe.parent_path().parent_path() / "share" / "krv7zep").string());
+  }
+#ifdef KRV_MESSAGE_SOURCE_DIR
+  dirs.emplace_back(KRV_MESSAGE_SOURCE_DIR);
+#endif
+  return dirs;
 }
 
 void msgPad(char* buffer, int from, int size) {
@@ -90,12 +102,14 @@ bool msgFindFile(const char* name, int size, char* path) {
   MsgSetErrorRecord(&saved);
   if (status == 0) return true;
   if (std::strchr(name, '/')) return false;
-  std::string dir = msgDefaultDirectory();
-  if (dir.empty()) return false;
-  std::string p = dir + "/" + name;
-  if (p.size() >= static_cast<size_t>(size) || !FileIsFile(p.c_str())) return false;
-  std::memcpy(path, p.c_str(), p.size() + 1);
-  return true;
+  for (const std::string& dir : msgDefaultDirectories()) {
+    if (dir.empty()) continue;
+    std::string p = dir + "/" + name;
+    if (p.size() >= static_cast<size_t>(size) || !FileIsFile(p.c_str())) continue;
+    std::memcpy(path, p.c_str(), p.size() + 1);
+    return true;
+  }
+  return false;
 }
 
 bool msgOpenDatabase() {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/kdb/kdb.h"
+#include "tests/platform/kdb/schema/test_schema.h"
 
 class KdbTest : public ::testing::Test {
  protected:

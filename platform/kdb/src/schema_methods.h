@@ -1,50 +1,17 @@
-// Schema tables and entity-class method bodies generated from schema/schema.def.
-#include "platform/kdb/kdb.h"
-#include "platform/kdb/src/kdb_internal.h"
+// Method bodies of the entity and key classes of one part of the schema (no include guard).
+// The includer defines KDB_SCHEMA_DEF (the part's declarations, whose classes it has declared)
+// and selects the groups it expands: KDB_METHODS_ENTITY (counts, iterators, extremes, casts),
+// KDB_METHODS_SCALAR (scalar and reference attributes), KDB_METHODS_AGGREGATE (sets, lists and
+// arrays), KDB_METHODS_KEY (primary-key lookups and key constructors); none selected: all.
+#if !defined(KDB_METHODS_ENTITY) && !defined(KDB_METHODS_SCALAR) && !defined(KDB_METHODS_AGGREGATE) && \
+    !defined(KDB_METHODS_KEY)
+#define KDB_METHODS_ENTITY
+#define KDB_METHODS_SCALAR
+#define KDB_METHODS_AGGREGATE
+#define KDB_METHODS_KEY
+#endif
 
-// ---------------------------------------------------------------------------------------------
-// Tables
-
-const KdbEntityInfo kdb_entity_table[] = {
-#define KDB_ENTITY(N, B) {#N, kdb_eid_##B},
-#include "platform/kdb/schema_nil.h"
-#include "platform/kdb/schema/schema.def"
-#include "platform/kdb/schema_undef.h"
-    {nullptr, -1}};
-const int kdb_entity_count = kdb_eid__count;
-
-const KdbAttrInfo kdb_attr_table[] = {
-#define KDB_ENTITY(N, B) {-1, nullptr, KdbKind::I8, KdbKind::I8, -1, 0},
-#define KDB_ATTR(E, a, T) {kdb_eid_##E, #a, KdbKind::T, KdbKind::T, -1, 0},
-#define KDB_REF(E, a, U) {kdb_eid_##E, #a, KdbKind::REF, KdbKind::REF, kdb_eid_##U, 0},
-#define KDB_SET(E, a, U) {kdb_eid_##E, #a, KdbKind::SET, KdbKind::REF, kdb_eid_##U, 0},
-#define KDB_LIST(E, a, U) {kdb_eid_##E, #a, KdbKind::LIST, KdbKind::REF, kdb_eid_##U, 0},
-#define KDB_REFARRAY(E, a, U) {kdb_eid_##E, #a, KdbKind::REFARR, KdbKind::REF, kdb_eid_##U, 0},
-#define KDB_REFFIXARRAY(E, a, U, n) {kdb_eid_##E, #a, KdbKind::REFFIX, KdbKind::REF, kdb_eid_##U, n},
-#define KDB_ARRAY(E, a, T) {kdb_eid_##E, #a, KdbKind::ARR, KdbKind::T, -1, 0},
-#define KDB_FIXARRAY(E, a, T, n) {kdb_eid_##E, #a, KdbKind::FIXARR, KdbKind::T, -1, n},
-#include "platform/kdb/schema_nil.h"
-#include "platform/kdb/schema/schema.def"
-#include "platform/kdb/schema_undef.h"
-    {-1, nullptr, KdbKind::I8, KdbKind::I8, -1, 0}};
-const int kdb_attr_count = kdb_aid__count;
-
-#define KDB_FIELDID_(E, i, f) E::a_##f.getId(),
-#define KDB_KEYROW_(E, s, uniq, prim, ...) \
-  {kdb_eid_##E, #E #s, uniq, prim, KDB_NARG(__VA_ARGS__), {KDB_FE(KDB_FIELDID_, E, __VA_ARGS__)}},
-const KdbKeyInfo kdb_key_table[] = {
-#define KDB_PKEY(E, s, ...) KDB_KEYROW_(E, s, true, true, __VA_ARGS__)
-#define KDB_KEY(E, s, ...) KDB_KEYROW_(E, s, true, false, __VA_ARGS__)
-#define KDB_INDEX(E, s, ...) KDB_KEYROW_(E, s, false, false, __VA_ARGS__)
-#include "platform/kdb/schema_nil.h"
-#include "platform/kdb/schema/schema.def"
-#include "platform/kdb/schema_undef.h"
-    {-1, nullptr, false, false, 0, {}}};
-const int kdb_key_count = kdb_kid__count;
-
-// ---------------------------------------------------------------------------------------------
-// Method bodies
-
+#ifdef KDB_METHODS_ENTITY
 #define KDB_ENTITY(N, B)                                                                          \
   int N::getCount(Database* db) { return kdbCount(entity, db); }                                  \
   KdbResult N::getAll(KdbIter<N>& it, Database* db) { return kdbGetAll(it, entity, db); }         \
@@ -64,6 +31,16 @@ const int kdb_key_count = kdb_kid__count;
     return kdbLookupMax(entity, key, nFields, &h, db, false);                                     \
   }
 
+#define KDB_CAST(E, S)         \
+  KdbRef<S> E::as##S() const { \
+    InstanceHandle h;          \
+    kdbCast(S::entity, h);     \
+    return KdbRef<S>(h);       \
+  }
+
+#endif
+
+#ifdef KDB_METHODS_SCALAR
 #define KDB_ATTR(E, a, T)                                                                                    \
   KDB_RET_##T E::a() const { return KDB_CAT(kdbGet_, KDB_FAM_##T)<KDB_RET_##T>(*this, kdb_aid_##E##_##a); }  \
   KdbResult E::set_##a(KDB_ARG_##T v) { return KDB_CAT(kdbSet_, KDB_FAM_##T)(*this, kdb_aid_##E##_##a, v); } \
@@ -78,40 +55,6 @@ const int kdb_key_count = kdb_kid__count;
   KdbResult E::set_##a(const InstanceHandle& v) { return kdbSetRef(kdb_aid_##E##_##a, v); } \
   bool E::a##_is_null() const { return kdbIsNull(kdb_aid_##E##_##a); }                      \
   KdbResult E::set_##a##_null() { return kdbSetNull(kdb_aid_##E##_##a); }
-#define KDB_SET(E, a, U) \
-  KdbSet<U> E::a() const { return KdbSet<U>(*this, E::a_##a); }
-#define KDB_LIST(E, a, U) \
-  KdbRefList<U> E::a() const { return KdbRefList<U>(*this, E::a_##a); }
-#define KDB_REFARRAY(E, a, U)                                                   \
-  KdbRefVarArray<U> E::a() const { return KdbRefVarArray<U>(*this, E::a_##a); } \
-  bool E::a##_is_null() const { return kdbIsNull(kdb_aid_##E##_##a); }          \
-  KdbResult E::set_##a##_null() { return kdbSetNull(kdb_aid_##E##_##a); }
-#define KDB_REFFIXARRAY(E, a, U, n) \
-  KdbRefFixedArray<U> E::a() const { return KdbRefFixedArray<U>(*this, E::a_##a); }
-#define KDB_ARRAY(E, a, T)                                                                  \
-  KdbVarArray<KDB_CT_##T> E::a() const { return KdbVarArray<KDB_CT_##T>(*this, E::a_##a); } \
-  bool E::a##_is_null() const { return kdbIsNull(kdb_aid_##E##_##a); }                      \
-  KdbResult E::set_##a##_null() { return kdbSetNull(kdb_aid_##E##_##a); }
-#define KDB_FIXARRAY(E, a, T, n) \
-  KdbFixedArray<KDB_CT_##T> E::a() const { return KdbFixedArray<KDB_CT_##T>(*this, E::a_##a); }
-#define KDB_PKEY(E, s, ...)                                                              \
-  KdbResult E::lookup(KdbRef<E>& r, KDB_FE(KDB_PARAM_TC, E, __VA_ARGS__) Database* db) { \
-    KeyStructure k(E##s::key);                                                           \
-    KDB_FE(KDB_KEYSETK_, E, __VA_ARGS__)                                                 \
-    return kdbLookupKeyAs(r, k, E::entity.getId(), db);                                  \
-  }                                                                                      \
-  KdbResult E::insert(KdbRef<E>& r, KDB_FE(KDB_PARAM_TC, E, __VA_ARGS__) Database* db) { \
-    KeyStructure k(E##s::key);                                                           \
-    KDB_FE(KDB_KEYSETK_, E, __VA_ARGS__)                                                 \
-    return kdbInsertKeyAs(r, k, E::entity.getId(), db);                                  \
-  }
-#define KDB_CAST(E, S)         \
-  KdbRef<S> E::as##S() const { \
-    InstanceHandle h;          \
-    kdbCast(S::entity, h);     \
-    return KdbRef<S>(h);       \
-  }
-
 namespace {
 template <class R>
 R kdbGet_Int(const InstanceHandle& h, int a) {
@@ -135,11 +78,46 @@ KdbResult kdbSet_Real(InstanceHandle& h, int a, V v) {
 }
 KdbResult kdbSet_Str(InstanceHandle& h, int a, const char* v) { return h.kdbSetStr(a, v); }
 }  // namespace
+#endif
+
+#ifdef KDB_METHODS_AGGREGATE
+#define KDB_SET(E, a, U) \
+  KdbSet<U> E::a() const { return KdbSet<U>(*this, E::a_##a); }
+#define KDB_LIST(E, a, U) \
+  KdbRefList<U> E::a() const { return KdbRefList<U>(*this, E::a_##a); }
+#define KDB_REFARRAY(E, a, U)                                                   \
+  KdbRefVarArray<U> E::a() const { return KdbRefVarArray<U>(*this, E::a_##a); } \
+  bool E::a##_is_null() const { return kdbIsNull(kdb_aid_##E##_##a); }          \
+  KdbResult E::set_##a##_null() { return kdbSetNull(kdb_aid_##E##_##a); }
+#define KDB_REFFIXARRAY(E, a, U, n) \
+  KdbRefFixedArray<U> E::a() const { return KdbRefFixedArray<U>(*this, E::a_##a); }
+#define KDB_ARRAY(E, a, T)                                                                  \
+  KdbVarArray<KDB_CT_##T> E::a() const { return KdbVarArray<KDB_CT_##T>(*this, E::a_##a); } \
+  bool E::a##_is_null() const { return kdbIsNull(kdb_aid_##E##_##a); }                      \
+  KdbResult E::set_##a##_null() { return kdbSetNull(kdb_aid_##E##_##a); }
+#define KDB_FIXARRAY(E, a, T, n) \
+  KdbFixedArray<KDB_CT_##T> E::a() const { return KdbFixedArray<KDB_CT_##T>(*this, E::a_##a); }
+#endif
+
+#ifdef KDB_METHODS_KEY
+#define KDB_PKEY(E, s, ...)                                                              \
+  KdbResult E::lookup(KdbRef<E>& r, KDB_FE(KDB_PARAM_TC, E, __VA_ARGS__) Database* db) { \
+    KeyStructure k(E##s::key);                                                           \
+    KDB_FE(KDB_KEYSETK_, E, __VA_ARGS__)                                                 \
+    return kdbLookupKeyAs(r, k, E::entity.getId(), db);                                  \
+  }                                                                                      \
+  KdbResult E::insert(KdbRef<E>& r, KDB_FE(KDB_PARAM_TC, E, __VA_ARGS__) Database* db) { \
+    KeyStructure k(E##s::key);                                                           \
+    KDB_FE(KDB_KEYSETK_, E, __VA_ARGS__)                                                 \
+    return kdbInsertKeyAs(r, k, E::entity.getId(), db);                                  \
+  }
+#endif
 
 #include "platform/kdb/schema_nil.h"
-#include "platform/kdb/schema/schema.def"
+#include KDB_SCHEMA_DEF
 #include "platform/kdb/schema_undef.h"
 
+#ifdef KDB_METHODS_KEY
 // Key-class constructors.
 #define KDB_KEYCTOR_(E, s, ...) \
   E##s::E##s(KDB_FE(KDB_PARAM_LC, E, __VA_ARGS__)) : KeyStructure(key) { KDB_FE(KDB_KEYSET_, E, __VA_ARGS__) }
@@ -147,5 +125,12 @@ KdbResult kdbSet_Str(InstanceHandle& h, int a, const char* v) { return h.kdbSetS
 #define KDB_KEY(E, s, ...) KDB_KEYCTOR_(E, s, __VA_ARGS__)
 #define KDB_INDEX(E, s, ...) KDB_KEYCTOR_(E, s, __VA_ARGS__)
 #include "platform/kdb/schema_nil.h"
-#include "platform/kdb/schema/schema.def"
+#include KDB_SCHEMA_DEF
 #include "platform/kdb/schema_undef.h"
+#undef KDB_KEYCTOR_
+#endif
+#undef KDB_SCHEMA_DEF
+#undef KDB_METHODS_ENTITY
+#undef KDB_METHODS_SCALAR
+#undef KDB_METHODS_AGGREGATE
+#undef KDB_METHODS_KEY

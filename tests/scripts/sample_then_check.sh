@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The README's two commands in one copy of the sources, in that order: tools/sample.sh writes its
+# FEM file, then tools/check.sh builds and runs every registered test (and fails when none runs).
+# Usage: sample_then_check.sh <source tree>
+# The copy goes to a new directory under TMPDIR (default /tmp), kept when the test fails: some
+# tests bound the length of the paths they report, so the copy's path stays short.
+# The copy takes the tracked and untracked files of the tree (not its build directories); the
+# scripts build in the directories KRV_BUILD_DIR names, as they would in the tree. Inside
+# the copy's own test run this test reports itself skipped (status 77) instead of recursing.
+set -euo pipefail
+if [ -n "${KRV_SCRIPT_TEST_NESTED:-}" ]; then
+  echo "skipped inside the run it checks"
+  exit 77
+fi
+src="$1"
+work="$(mktemp -d "${TMPDIR:-/tmp}/krv.XXXXXX")"
+mkdir -p "$work/tree"
+(cd "$src" && git ls-files -z --cached --others --exclude-standard |
+  tar --null -T - --ignore-failed-read -cf - 2>/dev/null) | tar -C "$work/tree" -xf -
+cd "$work/tree"
+build="${KRV_BUILD_DIR:-build}"
+export KRV_SCRIPT_TEST_NESTED=1 CCACHE_BASEDIR="$PWD"
+
+tools/sample.sh >"$work/sample.log" 2>&1 || { cat "$work/sample.log"; exit 1; }
+grep -q "^FEM file written: $build-sample/sample/.*T1\\.FEM\$" "$work/sample.log" || {
+  cat "$work/sample.log"
+  echo "FAIL: sample.sh wrote no FEM file"
+  exit 1
+}
+
+status=0
+tools/check.sh >"$work/check.log" 2>&1 || status=$?
+registered="$(ctest --test-dir "$build" -N | sed -n 's/^Total Tests: //p')"
+summary="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$work/check.log" || true)"
+ran="${summary##* out of }"
+if ((status != 0)) || [ -z "$summary" ] || ((ran == 0)) || [ "$ran" != "$registered" ]; then
+  tail -n 40 "$work/check.log"
+  echo "FAIL: check.sh after sample.sh: status $status, ran ${ran:-no} of ${registered:-?} registered tests (in $work)"
+  exit 1
+fi
+echo "check.sh after sample.sh ran all $ran registered tests"
+rm -rf "$work"
