@@ -115,8 +115,11 @@ void writeFemFile(const char* jobName) {
   const char* job = jobName ? jobName : "";
   writtenIdSet().clear();
 
-  auto* params = new GTraC::ParamSet(job);
-  params->readJob(32);
+  // The store owns the set once it holds it; a job that cannot be read ends
+  // the run before that.
+  auto owned = std::make_unique<GTraC::ParamSet>(job);
+  owned->readJob(32);
+  GTraC::ParamSet* params = owned.release();
   paramSetStore().insert(params);
   paramSetStore().setCurrent(params);
 
