@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/gbarmcard.h"
 #include "trans/krv7zep/cards/sectioncard.h"
 #include "trans/krv7zep/reader/zepfem.h"
@@ -16,8 +17,9 @@ const char* const CZepGBEAMGCard::kKeyword = "GBEAMG  ";
 CZepCard* CZepGBEAMGCard::clone() const { return new CZepGBEAMGCard(*this); }
 
 int CZepGBEAMGCard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
-  v_[Geono] = zepReadReal(cursor);
+  v_[Geono] = check("GEONO", zepReadReal(cursor));
   zepReadText(cursor);  // not used
   v_[Area] = zepReadReal(cursor);
   v_[TorsionalInertia] = zepReadReal(cursor);
@@ -29,7 +31,7 @@ int CZepGBEAMGCard::read(CZepCursor& cursor) {
   v_[ShearCentreY] = zepReadReal(cursor);
   v_[ShearCentreZ] = zepReadReal(cursor);
   cursor.setWidth(8);
-  return 0;
+  return check.status();
 }
 
 int CZepGBEAMGCard::store(CZepFEM& model) {
@@ -123,4 +125,4 @@ int CZepGBEAMGCard::setFromGBARM(const CZepGBARMCard& gbarm) {
 
 RWCString CZepGBEAMGCard::keyword() const { return kKeyword; }
 
-int CZepGBEAMGCard::id() const { return static_cast<int>(v_[Geono]); }
+int CZepGBEAMGCard::id() const { return zepInt(v_[Geono]); }

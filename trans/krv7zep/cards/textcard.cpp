@@ -9,6 +9,7 @@
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/reader/cdata.h"
 #include "trans/krv7zep/reader/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
@@ -33,35 +34,43 @@ RWCString textRecordName(const RWCString& text) { return text.strip(RWCString::b
 CZepCard* CZepTEXTCard::clone() const { return new CZepTEXTCard(*this); }
 
 int CZepTEXTCard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
-  type_ = zepReadReal(cursor);
-  subtype_ = zepReadReal(cursor);
-  numRecords_ = zepReadReal(cursor);
-  charsPerRecord_ = zepReadReal(cursor);
+  type_ = check("type", zepReadReal(cursor));
+  subtype_ = check("subtype", zepReadReal(cursor));
+  numRecords_ = check("number of records", zepReadReal(cursor));
+  charsPerRecord_ = check("characters per record", zepReadReal(cursor));
   texts_.clear();
   names_.clear();
   numbers_.clear();
+  if (check.failed()) {
+    cursor.setWidth(8);
+    return check.status();
+  }
 
-  switch (static_cast<int>(type_)) {
+  switch (zepInt(type_)) {
     case 16:
-      readMaterialFrame(cursor);
+      readMaterialFrame(cursor, check);
       break;
     case 12:
-      readMpcDeclaration(cursor);
+      readMpcDeclaration(cursor, check);
       break;
     default:
-      readGeneric(cursor);
+      readGeneric(cursor, check);
       break;
   }
   cursor.setWidth(8);
-  return 0;
+  return check.status();
 }
 
-void CZepTEXTCard::readGeneric(CZepCursor& cursor) {
-  const int records = static_cast<int>(numRecords_);
-  const int chars = static_cast<int>(charsPerRecord_);
+void CZepTEXTCard::readGeneric(CZepCursor& cursor, CZepCardCheck& check) {
+  const int records = zepInt(numRecords_);
+  const int chars = zepInt(charsPerRecord_);
   for (int i = 0; i < records; ++i) {
-    zepNextLine(cursor);
+    if (!zepNextContinuation(cursor)) {
+      check.missingLines("number of records", numRecords_, i);
+      return;
+    }
     cursor.setWidth(72);
     const RWCString line = zepReadText(cursor);
     RWCString text;
@@ -71,7 +80,7 @@ void CZepTEXTCard::readGeneric(CZepCursor& cursor) {
       std::istringstream words(line.std());
       std::string word;
       for (int w = 1; w <= 5 && words >> word; ++w) {
-        if (w == 3) number = std::atoi(word.c_str());
+        if (w == 3) number = zepInt(std::strtod(word.c_str(), nullptr));
         if (w == 5) name = RWCString(word).strip(RWCString::both);
       }
     } else if (line.index("LLC NUMBERS ") == RW_NPOS) {
@@ -87,17 +96,23 @@ void CZepTEXTCard::readGeneric(CZepCursor& cursor) {
   }
 }
 
-void CZepTEXTCard::readMpcDeclaration(CZepCursor& cursor) {
-  zepNextLine(cursor);
+void CZepTEXTCard::readMpcDeclaration(CZepCursor& cursor, CZepCardCheck& check) {
+  if (!zepNextContinuation(cursor)) {
+    check.missingLines("number of records", numRecords_, 0);
+    return;
+  }
   cursor.setWidth(10);
   const int h1 = textReadInt(cursor);
   const int h2 = textReadInt(cursor);
   const int h3 = textReadInt(cursor);
   const int h4 = textReadInt(cursor);
-  cursor.beginMpcDefinition(static_cast<int>(subtype_), h1, h2, h3, h4);
-  const int lines = static_cast<int>(numRecords_) - 1;
+  cursor.beginMpcDefinition(zepInt(subtype_), h1, h2, h3, h4);
+  const int lines = zepIntSum(zepInt(numRecords_), -1);
   for (int i = 0; i < lines; ++i) {
-    zepNextLine(cursor);
+    if (!zepNextContinuation(cursor)) {
+      check.missingLines("number of records", numRecords_, i + 1);
+      return;
+    }
     cursor.setWidth(10);
     for (int t = 0; t < 2; ++t) {
       const int sub = textReadInt(cursor);
@@ -109,12 +124,12 @@ void CZepTEXTCard::readMpcDeclaration(CZepCursor& cursor) {
   cursor.restartMpcTerms();
 }
 
-void CZepTEXTCard::readMaterialFrame(CZepCursor& cursor) {
+void CZepTEXTCard::readMaterialFrame(CZepCursor& cursor, CZepCardCheck& check) {
   zepNextLine(cursor);
   zepReadText(cursor);
 
   zepNextLine(cursor);
-  frameElement_ = zepReadReal(cursor);
+  frameElement_ = check("element number", zepReadReal(cursor));
   zepReadReal(cursor);
   frameName_ = zepReadText(cursor);
 
@@ -142,13 +157,13 @@ void CZepTEXTCard::readMaterialFrame(CZepCursor& cursor) {
 }
 
 int CZepTEXTCard::preProcess(CZepFEM& model) {
-  if (static_cast<int>(type_) == 6) model.geometryNumbers().add(static_cast<int>(subtype_));
+  if (zepInt(type_) == 6) model.geometryNumbers().add(zepInt(subtype_));
   return 0;
 }
 
 int CZepTEXTCard::store(CZepFEM& model) {
-  const int type = static_cast<int>(type_);
-  const int subtype = static_cast<int>(subtype_);
+  const int type = zepInt(type_);
+  const int subtype = zepInt(subtype_);
   if (type == 1 || type == 2) {
     RWCString joined;
     for (const RWCString& t : texts_) joined += t;
@@ -178,12 +193,12 @@ int CZepTEXTCard::store(CZepFEM& model) {
 }
 
 int CZepTEXTCard::postProcess(CZepFEM& model) {
-  if (static_cast<int>(type_) != 16) return 0;
+  if (zepInt(type_) != 16) return 0;
   CoordFrameStore& frames = model.coordFrames();
   auto* frame = new GTraC::CoordFrame(frames.maxId() + 1, frameType_, origin_, axes_);
   frames.insert(frame);
 
-  GTraC::Element* element = model.elements().find(static_cast<int>(frameElement_));
+  GTraC::Element* element = model.elements().find(zepInt(frameElement_));
   PropertySet* set = element ? element->propertySet() : nullptr;
   if (!set) return 0;
   PropertyWord held;
@@ -196,4 +211,4 @@ int CZepTEXTCard::postProcess(CZepFEM& model) {
 
 RWCString CZepTEXTCard::keyword() const { return kKeyword; }
 
-int CZepTEXTCard::id() const { return static_cast<int>(type_); }
+int CZepTEXTCard::id() const { return zepInt(type_); }

@@ -47,7 +47,8 @@ void CZepDeck::read(CZepCursor& cursor) {
   const RWCString rejName = deckName + ".rej";
   std::ofstream rej(rejName.data(), std::ios::out | std::ios::trunc);
   infoStream << "       rejected cards to file: " << rejName.data() << std::endl;
-  rej << kRejectHeader << '\n';
+  // Flushed at once: the error limit ends the process without closing it.
+  rej << kRejectHeader << std::endl;
 
   int status = 0;
   int processed = 0;
@@ -61,10 +62,13 @@ void CZepDeck::read(CZepCursor& cursor) {
       keyword = cursor.keyword();
       CZepCard* card = newCard(keyword);
       if (card) {
+        const int line = cursor.lineNumber();
+        const RWCString text = cursor.currentLine();
         status = card->read(cursor);
+        if (status != 0) rej << rejectedLine(line, keyword, text) << std::endl;
         attachDependents(*card);
       } else {
-        rej << rejectedLine(cursor.lineNumber(), keyword, cursor.currentLine()) << '\n';
+        rej << rejectedLine(cursor.lineNumber(), keyword, cursor.currentLine()) << std::endl;
       }
     } catch (...) {
       // The line is lost; reading goes on.

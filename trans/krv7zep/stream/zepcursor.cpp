@@ -1,7 +1,7 @@
 #include "trans/krv7zep/stream/zepcursor.h"
 
 CZepCursor::CZepCursor(const char* deckName, int fieldWidth)
-    : CDeckCursorR(deckName), fieldWidth_(fieldWidth), header_{0, 0, 0, 0, 0}, termIndex_(0) {}
+    : CDeckCursorR(deckName), fieldWidth_(fieldWidth), header_{0, 0, 0, 0, 0}, termIndex_(0), declaredTerms_(0) {}
 
 CZepCursor::~CZepCursor() = default;
 
@@ -34,12 +34,17 @@ void CZepCursor::beginMpcDefinition(int h1, int h2, int h3, int h4, int h5) {
   header_[3] = h4;
   header_[4] = h5;
   termIndex_ = 1;
-  terms_.resize(h3 > 0 ? static_cast<size_t>(h3) : 0, std::array<int, 3>{0, 0, 0});
+  // Terms of an earlier definition within the new count stay; storage grows
+  // only as terms are added.
+  declaredTerms_ = h3 > 0 ? h3 : 0;
+  if (terms_.size() > static_cast<size_t>(declaredTerms_)) terms_.resize(static_cast<size_t>(declaredTerms_));
 }
 
 void CZepCursor::addMpcTerm(int a, int b, int c) {
   if (termIndex_ < 1 || termIndex_ > numTerms()) return;
-  terms_.at(static_cast<size_t>(termIndex_ - 1)) = {a, b, c};
+  const size_t at = static_cast<size_t>(termIndex_ - 1);
+  if (terms_.size() <= at) terms_.resize(at + 1, std::array<int, 3>{0, 0, 0});
+  terms_[at] = {a, b, c};
   ++termIndex_;
 }
 
@@ -55,7 +60,8 @@ bool CZepCursor::mpcHeader(int& h1, int& h2, int& index, int& h4, int& h5) const
 
 void CZepCursor::nextMpcTerm(int& a, int& b, int& c) {
   if (termIndex_ < 1 || termIndex_ > numTerms()) return;
-  const std::array<int, 3>& t = terms_.at(static_cast<size_t>(termIndex_ - 1));
+  const size_t at = static_cast<size_t>(termIndex_ - 1);
+  const std::array<int, 3> t = at < terms_.size() ? terms_[at] : std::array<int, 3>{0, 0, 0};
   a = t[0];
   b = t[1];
   c = t[2];

@@ -44,12 +44,15 @@ class CZepCursor : public CDeckCursorR {
   void nextMpcTerm(int& a, int& b, int& c);
 
  private:
-  int numTerms() const { return static_cast<int>(terms_.size()); }
+  int numTerms() const { return declaredTerms_; }
 
   int fieldWidth_;
   RWCString deckName_;
   RWCString lastField_;
   int header_[5];
   int termIndex_;
+  // Terms are stored as they are added; a declared term not stored reads
+  // as zeros.
+  int declaredTerms_;
   std::vector<std::array<int, 3>> terms_;
 };
