@@ -18,6 +18,13 @@ int msglogDebugLevel = 0;
 char msglogFileName[257] = "";
 std::unique_ptr<CMessageFile> msglogFile;
 bool msglogNoticePending = true;
+CMessageLog::ErrorCopy msglogErrorCopy = nullptr;
+CMessageLog::Exit msglogExit = nullptr;
+
+[[noreturn]] void msglogEnd(int status) {
+  if (msglogExit) msglogExit(status);
+  std::exit(status);
+}
 
 const char* const msglogFallbackName = "./Message.msg";
 
@@ -64,12 +71,15 @@ void CMessageLog::warning(const std::string& text) { warning(text.c_str()); }
 
 void CMessageLog::error(const char* text) {
   ++msglogErrors;
-  info(std::string("ERROR -") + text);
+  const std::string line = std::string("ERROR -") + text;
+  info(line);
+  if (msglogErrorCopy) msglogErrorCopy(line.c_str());
   if (msglogErrors > kErrorLimit) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "Too many errors (%i) - giving up!", kErrorLimit);
     info(buf);
-    std::exit(-1);
+    if (msglogErrorCopy) msglogErrorCopy(buf);
+    msglogEnd(-1);
   }
   std::cout << "Error:  " << text << std::endl;
 }
@@ -78,7 +88,7 @@ void CMessageLog::error(const std::string& text) { error(text.c_str()); }
 
 void CMessageLog::fatal(const char* text) {
   info(std::string("FATAL - ") + text);
-  std::exit(1);
+  msglogEnd(1);
 }
 
 void CMessageLog::fatal(const std::string& text) { fatal(text.c_str()); }
@@ -159,6 +169,15 @@ int CMessageLog::debugLevel() {
   if (value) std::snprintf(buf, sizeof buf, "%s", value);
   msglogDebugLevel = std::atoi(buf);
   return msglogDebugLevel;
+}
+
+void CMessageLog::setErrorCopy(ErrorCopy copy) { msglogErrorCopy = copy; }
+
+void CMessageLog::setExit(Exit exit) { msglogExit = exit; }
+
+void CMessageLog::resetCounts() {
+  msglogWarnings = 0;
+  msglogErrors = 0;
 }
 
 int CMessageLog::warningCount() { return msglogWarnings; }

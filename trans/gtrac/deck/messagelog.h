@@ -63,6 +63,17 @@ class CMessageLog {
   // Reads KV8_MSG_DEBUG_LEVEL into the process-wide debug level.
   static int debugLevel();
 
+  // Receives a copy of every error line and of the error-limit line (the
+  // translator's .err file); none by default.
+  using ErrorCopy = void (*)(const char* line);
+  static void setErrorCopy(ErrorCopy copy);
+  // Ends the process at the error limit and on the fatal path; std::exit by
+  // default. A process that runs several translations may throw instead.
+  using Exit = void (*)(int status);
+  static void setExit(Exit exit);
+  // Sets the warning and error counts back to 0.
+  static void resetCounts();
+
   static int warningCount();
   static int errorCount();
 

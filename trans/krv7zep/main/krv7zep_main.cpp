@@ -1,5 +1,6 @@
 // Entry of the translator: banner, identity, allocator, interpreter, solver choice, then
 // one translation through the application object.
+#include <exception>
 #include <iostream>
 
 #include "fields/eval/fldeval.h"
@@ -28,8 +29,10 @@ int main(int argc, char** argv) {
     CZepApp app(&argc, &argv);
     try {
       if (app.parseCommandLine() == 0) status = app.run();
+    } catch (const std::exception& e) {
+      zepReportTopLevelError(e.what());
     } catch (...) {
-      std::cout << " Exception caught at top level." << std::endl;
+      zepReportTopLevelError(nullptr);
     }
     std::cout << " Executable finished tidy up." << std::endl;
   }
