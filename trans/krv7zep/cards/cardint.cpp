@@ -15,7 +15,7 @@ float CZepCardCheck::operator()(const char* field, float value) {
 }
 
 float CZepCardCheck::head(const char* field, float value) {
-  if (!zepFitsInt(value)) fail(firstLine_, field, "is not an integer in range", value);
+  if (!zepFitsInt(value) || value < -1.0f) fail(firstLine_, field, "is not an id from -1 up", value);
   return value;
 }
 

@@ -20,7 +20,8 @@ class CZepCardCheck {
   // An integer-valued field just read on the cursor's current line: it must
   // be finite and fit an int. Answers the value.
   float operator()(const char* field, float value);
-  // The same check for a field of the card's first line.
+  // A model id of the card's first line, checked after later lines were
+  // read: as modelId.
   float head(const char* field, float value);
   // An id the model stores: it must fit an int and be -1 or above.
   float modelId(const char* field, float value);

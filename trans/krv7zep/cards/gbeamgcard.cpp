@@ -19,7 +19,7 @@ CZepCard* CZepGBEAMGCard::clone() const { return new CZepGBEAMGCard(*this); }
 int CZepGBEAMGCard::read(CZepCursor& cursor) {
   CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
-  v_[Geono] = check("GEONO", zepReadReal(cursor));
+  v_[Geono] = check.modelId("GEONO", zepReadReal(cursor));
   zepReadText(cursor);  // not used
   v_[Area] = zepReadReal(cursor);
   v_[TorsionalInertia] = zepReadReal(cursor);

@@ -197,17 +197,17 @@ int CZepGELREF1Card::read(CZepCursor& cursor) {
   CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
   elementNumber_ = check("element number", zepReadReal(cursor));
-  materialNumber_ = check("material number", zepReadReal(cursor));
+  materialNumber_ = check.modelId("material number", zepReadReal(cursor));
   field3_ = zepReadReal(cursor);
   field4_ = zepReadReal(cursor);
 
   // Line 2 is skipped unread.
   cursor.nextCard();
   zepNextLine(cursor);
-  geonoOption_ = check("GEONO option", zepReadReal(cursor));
-  fixationOption_ = check("fixation option", zepReadReal(cursor));
-  eccentricityOption_ = check("eccentricity option", zepReadReal(cursor));
-  transformationOption_ = check("transformation option", zepReadReal(cursor));
+  geonoOption_ = check.modelId("GEONO option", zepReadReal(cursor));
+  fixationOption_ = check.modelId("fixation option", zepReadReal(cursor));
+  eccentricityOption_ = check.modelId("eccentricity option", zepReadReal(cursor));
+  transformationOption_ = check.modelId("transformation option", zepReadReal(cursor));
 
   for (float& v : geono_) v = 0.0f;
   for (float& v : ecc_) v = 0.0f;
@@ -229,7 +229,7 @@ int CZepGELREF1Card::read(CZepCursor& cursor) {
         break;
       }
       for (int k = 0; k < 4; ++k) {
-        const float v = check("node value", zepReadReal(cursor));
+        const float v = check.modelId("node value", zepReadReal(cursor));
         // Values beyond the room of the card are dropped.
         if (count < kMaxValues) values[count++] = v;
       }

@@ -42,7 +42,7 @@ CZepCard* CZepGELTHCard::clone() const { return new CZepGELTHCard(*this); }
 int CZepGELTHCard::read(CZepCursor& cursor) {
   CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
-  geono_ = check("GEONO", zepReadReal(cursor));
+  geono_ = check.modelId("GEONO", zepReadReal(cursor));
   thickness_ = zepReadReal(cursor);
   integrationPoints_ = check("integration points", zepReadReal(cursor));
   cursor.setWidth(8);

@@ -12,7 +12,7 @@ CZepCard* CZepGLSECRCard::clone() const { return new CZepGLSECRCard(*this); }
 int CZepGLSECRCard::read(CZepCursor& cursor) {
   CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
-  geono_ = check("GEONO", zepReadReal(cursor));
+  geono_ = check.modelId("GEONO", zepReadReal(cursor));
   for (int i = Height; i <= FlangeWidth; ++i) v_[i] = zepReadReal(cursor);
   zepNextLine(cursor);
   for (int i = FlangeThickness; i <= ShearFactorZ; ++i) v_[i] = zepReadReal(cursor);

@@ -14,7 +14,7 @@ int CZepTDLOADCard::read(CZepCursor& cursor) {
   CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
   firstField_ = zepReadReal(cursor);
-  loadCase_ = check("load case", zepReadReal(cursor));
+  loadCase_ = check.modelId("load case", zepReadReal(cursor));
   nameCode_ = check("name code", zepReadReal(cursor));
   textCode_ = check("text code", zepReadReal(cursor));
   name_ = RWCString();

@@ -80,7 +80,7 @@ void CZepTEXTCard::readGeneric(CZepCursor& cursor, CZepCardCheck& check) {
       std::istringstream words(line.std());
       std::string word;
       for (int w = 1; w <= 5 && words >> word; ++w) {
-        if (w == 3) number = zepInt(std::strtod(word.c_str(), nullptr));
+        if (w == 3) number = zepInt(check.modelId("load case number", std::strtof(word.c_str(), nullptr)));
         if (w == 5) name = RWCString(word).strip(RWCString::both);
       }
     } else if (line.index("LLC NUMBERS ") == RW_NPOS) {

@@ -100,6 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "node number"},
         BadField{"IdNodeBelowModel", cardLine("GELMNT1", {"1.", "1.", "15.", "0."}) + cardLine("", {"1.", "-5."}),
                  "GELMNT1", 2, "node number"},
+        BadField{"IdSetBelowModel",
+                 cardLine("GBOX", {"-7.", "1.", "1.", "1."}) + cardLine("", {"1.", "1.", "1.", "1."}), "GBOX", 1,
+                 "GEONO"},
+        BadField{"IdMaterialBelowModel", cardLine("GELREF1", {"1.", "-5.", "0.", "0."}), "GELREF1", 1,
+                 "material number"},
         // counts
         BadField{"CountRecords", cardLine("DATE", {"1.", "0.", "3e+10", "72."}), "DATE", 1, "number of records"},
         BadField{"CountFields", cardLine("GSETMEMB", {"-inf", "1.", "1.", "1."}), "GSETMEMB", 1, "number of fields"},
