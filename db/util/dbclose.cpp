@@ -18,16 +18,31 @@ int dbStopModeller() { return DbSessionNotify(DB_SESSION_MODELLER_STOP); }
 
 int dbCloseInterbase() {
   DbSessionState& s = dbState();
+  int status = 0;
   if (DbIsAbortPending()) {
+    // The unit's work is undone: the close did not keep it.
     dbUndoPendingAbort();
+    status = DB_STS_ABORT;
   } else {
+    KdbResult r;
     try {
-      (void)dbEngineCommit();
-    } catch (const KdbException&) {
+      r = dbEngineCommit();
+    } catch (const KdbException& e) {
+      r = e.result();
+    }
+    // Without an open database there is nothing to commit.
+    if (r.value() != kdbNoDatabase && (!r.isOk() || r.SQLCode() != 0)) {
+      DbLastSqlCode = r.SQLCode();
+      DbReportSqlError(__FILE__, __LINE__, "Error during commit transaction", r.SQLCode());
+      try {
+        (void)dbEngineRollback();
+      } catch (const KdbException&) {
+      }
+      status = r.SQLCode() > 0 ? DB_STS_COMMIT_FAILED_POSITIVE : DB_STS_COMMIT_FAILED;
     }
   }
   int recovered = 0;
-  (void)DbCompactAuto(0, &recovered);
+  if (status == 0) (void)DbCompactAuto(0, &recovered);
   try {
     (void)dbEngineClose();
   } catch (const KdbException&) {
@@ -35,7 +50,7 @@ int dbCloseInterbase() {
   s.name[0] = '\0';
   dbEngineDropSession();
   (void)DbSessionNotify(DB_SESSION_ENGINE_CLOSED);
-  return 0;
+  return status;
 }
 
 int DbCloseDatabase() {
@@ -52,8 +67,8 @@ int DbCloseDatabase() {
     (void)pdmCloseSave();
     (void)pdmClose();
   }
-  (void)dbCloseInterbase();
-  return result;
+  const int closed = dbCloseInterbase();
+  return result != 0 ? result : closed;
 }
 
 int DbCompact(int mode, int* bytesRecovered) {

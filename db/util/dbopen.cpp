@@ -295,6 +295,10 @@ int DbOpenInterbase(const char* path) {
   int status = 0;
   if (value == kdbNotKdbFile || value == kdbNotModelDb || value == kdbSchemaMismatch) {
     status = DB_STS_REFUSED;
+  } else if (value == kdbBusy) {
+    status = DB_STS_DATABASE_BUSY;
+  } else if (value == kdbReadOnlyDb) {
+    status = DB_STS_DATABASE_READ_ONLY;
   } else if (r.SQLCode() < 0 && value != kdbForeignPlatform) {
     status = DB_STS_CANNOT_OPEN;
   }
@@ -338,7 +342,7 @@ int DbOpenInterbase(const char* path) {
 
   if (status != 0) dbEngineDropSession();
   if (status == DB_STS_FOREIGN_REFUSED || status == DB_STS_REFUSED || status == DB_STS_FOREIGN_PLATFORM ||
-      status == DB_STS_SMALLER_WORD_SIZE)
+      status == DB_STS_SMALLER_WORD_SIZE || status == DB_STS_DATABASE_BUSY || status == DB_STS_DATABASE_READ_ONLY)
     return status;
   return value;
 }
@@ -503,6 +507,9 @@ int DbOpenDatabase(char* path) {
   if (rc != 0) {
     std::printf(" DbOpenInterbase() = %d\n", rc);
     std::fflush(stdout);
+    // An intact database that is locked or cannot be written is not
+    // converted or ported.
+    if (rc == DB_STS_DATABASE_BUSY || rc == DB_STS_DATABASE_READ_ONLY) return rc;
     rc = dbOpenRetryAfterFailure(path, rc);
     if (rc != 0) return rc;
     rc = DbOpenInterbase(path);

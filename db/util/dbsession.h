@@ -91,7 +91,11 @@ int DbTransactionEnd();
 int DbTransactionActive();
 
 // ---- close -----------------------------------------------------------------
+// Commits the unit and closes the file. 0; DB_STS_ABORT when a pending
+// abort undid the unit; DB_STS_COMMIT_FAILED(_POSITIVE) when the commit
+// failed, after reporting it and rolling the unit back.
 int dbCloseInterbase();
+// The modeller's failure code, else the result of dbCloseInterbase.
 int DbCloseDatabase();
 int DbCompact(int mode, int* bytesRecovered);
 int DbCompactAuto(int mode, int* bytesRecovered);

@@ -20,6 +20,10 @@ constexpr int DB_STS_NOT_FOUND = 13000091;
 constexpr int DB_STS_PDM_ROOT_UNREADABLE = 13000211;
 constexpr int DB_STS_PDM_ROOT_NOT_FOUND = 13000212;
 constexpr int DB_STS_MEM_NO_RECORD = 13000213;
+// The database is locked by another process.
+constexpr int DB_STS_DATABASE_BUSY = 13000280;
+// The database file cannot be written.
+constexpr int DB_STS_DATABASE_READ_ONLY = 13000281;
 
 // SQL codes with a meaning of their own.
 constexpr int DB_SQL_DUPLICATE = -803;

@@ -34,6 +34,7 @@ enum KdbResultValue : int {
   kdbBadArgument = 14,      // invalid argument (entity, key, field count ...)
   kdbPendingWork = 16,      // operation not valid with uncommitted changes
   kdbEngineError = 20,      // failure of the storage engine (see whatIsError)
+  kdbBusy = 22,             // the database is locked by another connection
   kdbCacheFailure = 30,     // page-cache failure (KdbResult::cacheResult)
   kdbOpenFailed = 40,       // the file cannot be opened (missing, unreadable, locked)
   kdbNotKdbFile = 42,       // the file is not a database file at all

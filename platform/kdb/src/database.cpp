@@ -84,6 +84,7 @@ KdbResult KdbDbImpl::sqlFail(int rc) const {
       return KdbResult(kdbDuplicate);
   }
   if (prim == SQLITE_READONLY) return KdbResult(kdbReadOnlyDb, -(1000 + prim), sqlite3_errstr(rc));
+  if (prim == SQLITE_BUSY || prim == SQLITE_LOCKED) return KdbResult(kdbBusy, -(1000 + prim), sqlite3_errstr(rc));
   return KdbResult(kdbEngineError, -(1000 + prim), sqlite3_errstr(rc));
 }
 
@@ -308,7 +309,11 @@ KdbResult Database::open(const char* path, int mode, bool checkSchema) {
   d->path = path;
   d->mode = mode;
   if (mode == kdbModeReadWrite) {
-    KdbResult r = d->exec("BEGIN");
+    // Takes the write lock now: a database that another connection writes,
+    // or that cannot be written, is refused at the open.
+    if (sqlite3_db_readonly(d->db, "main") == 1)
+      return kdbDbOpenFail(d, KdbResult(kdbReadOnlyDb, -(1000 + SQLITE_READONLY), "the file cannot be written"));
+    KdbResult r = d->exec("BEGIN IMMEDIATE");
     if (!r.isOk()) return kdbDbOpenFail(d, r);
     d->inTxn = true;
   }

@@ -140,7 +140,8 @@ TEST_F(DbTransTest, CloseWithAbortPendingUndoes) {
   dbtest::insertItem(8);
   MessageCapture capture;
   EXPECT_EQ(failingAccess(), DB_STS_ABORT);
-  EXPECT_EQ(DbCloseDatabase(), 0);
+  // The unit's work is lost: the close says so.
+  EXPECT_EQ(DbCloseDatabase(), DB_STS_ABORT);
   EXPECT_EQ(DbIsOpen(), 0);
   EXPECT_EQ(DbIsAbortPending(), 0);
   EXPECT_EQ(capture.count(kUndoLine1), 1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/util/dbsession.h"
+#include "db/util/dbstatus.h"
 
 namespace {
 
@@ -81,7 +82,17 @@ int CDeckApp::parseCommandLine() {
 
 int CDeckApp::run() {
   std::vector<char> name(dbName_.data(), dbName_.data() + dbName_.length() + 1);
-  if (DbOpenDatabase(name.data()) != 0) log_.fatal(("Unable to open database " + dbName_ + "\n").data());
+  if (const int rc = DbOpenDatabase(name.data()); rc != 0) {
+    if (rc == DB_STS_DATABASE_BUSY) {
+      log_.info(("Unable to open database " + dbName_ + ": it is in use by another process.").data());
+      return kDatabaseBusy;
+    }
+    if (rc == DB_STS_DATABASE_READ_ONLY) {
+      log_.info(("Unable to open database " + dbName_ + ": the database file cannot be written.").data());
+      return kDatabaseReadOnly;
+    }
+    log_.fatal(("Unable to open database " + dbName_ + "\n").data());
+  }
   std::printf("Translator is working on database : [ %s ]\n", dbName_.data());
   std::fflush(stdout);
   int status = 0;
@@ -89,6 +100,9 @@ int CDeckApp::run() {
     status = forward();
   else if (!deckName_.isNull())
     status = reverse();
-  DbCloseDatabase();
+  if (const int rc = DbCloseDatabase(); rc != 0) {
+    log_.info(("Problem with DbCloseDatabase() : " + std::to_string(rc)).c_str());
+    if (status == 0) status = kCommitFailed;
+  }
   return status;
 }

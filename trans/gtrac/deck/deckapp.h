@@ -16,8 +16,17 @@ class CDeckApp {
   // 0 when the names are usable; a bad command line ends the run
   // through the fatal path with the usage text.
   virtual int parseCommandLine();
+  // Statuses of a run that did not get or keep its database.
+  static constexpr int kCommitFailed = -1002;
+  static constexpr int kDatabaseBusy = -1003;
+  static constexpr int kDatabaseReadOnly = -1004;
+
   // Opens the database, runs the forward direction (job given) or the
-  // reverse one (deck given), closes the database; the direction's status.
+  // reverse one (deck given), closes the database; the direction's status,
+  // or kCommitFailed when the close did not commit. A database locked by
+  // another process or not writable answers kDatabaseBusy or
+  // kDatabaseReadOnly; any other open failure ends the process through the
+  // fatal path.
   virtual int run();
   virtual int reverse() = 0;
   virtual int forward() = 0;

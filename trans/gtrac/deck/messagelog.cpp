@@ -19,7 +19,7 @@ int msglogDebugLevel = 0;
 char msglogFileName[257] = "";
 std::unique_ptr<CMessageFile> msglogFile;
 bool msglogNoticePending = true;
-
+CMessageLog::ErrorCopy msglogErrorCopy = nullptr;
 const char* const msglogFallbackName = "./Message.msg";
 
 }  // namespace
@@ -65,11 +65,14 @@ void CMessageLog::warning(const std::string& text) { warning(text.c_str()); }
 
 void CMessageLog::error(const char* text) {
   ++msglogErrors;
-  info(std::string("ERROR -") + text);
+  const std::string line = std::string("ERROR -") + text;
+  info(line);
+  if (msglogErrorCopy) msglogErrorCopy(line.c_str());
   if (msglogErrors > kErrorLimit) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "Too many errors (%i) - giving up!", kErrorLimit);
     if (fileOutput_) writeToFile(buf);
+    if (msglogErrorCopy) msglogErrorCopy(buf);
     throw CRunEnd(-1, buf);
   }
   std::cout << "Error:  " << text << std::endl;
@@ -161,6 +164,13 @@ int CMessageLog::debugLevel() {
   if (value) std::snprintf(buf, sizeof buf, "%s", value);
   msglogDebugLevel = std::atoi(buf);
   return msglogDebugLevel;
+}
+
+void CMessageLog::setErrorCopy(ErrorCopy copy) { msglogErrorCopy = copy; }
+
+void CMessageLog::resetCounts() {
+  msglogWarnings = 0;
+  msglogErrors = 0;
 }
 
 int CMessageLog::warningCount() { return msglogWarnings; }

@@ -67,6 +67,13 @@ class CMessageLog {
   // Reads KV8_MSG_DEBUG_LEVEL into the process-wide debug level.
   static int debugLevel();
 
+  // Receives a copy of every error line and of the error-limit line (the
+  // translator's .err file); none by default.
+  using ErrorCopy = void (*)(const char* line);
+  static void setErrorCopy(ErrorCopy copy);
+  // Sets the warning and error counts back to 0.
+  static void resetCounts();
+
   static int warningCount();
   static int errorCount();
 

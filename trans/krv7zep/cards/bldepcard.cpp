@@ -5,6 +5,7 @@
 
 #include "trans/gtrac/model/mpc.h"
 #include "trans/gtrac/model/node.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/reader/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 #include "trans/krv7zep/stream/zepstream.h"
@@ -79,16 +80,17 @@ void bldepExtendSide(GTraC::Mpc& mpc, bool dependent, int termId, int subIndex, 
 CZepCard* CZepBLDEPCard::clone() const { return new CZepBLDEPCard(*this); }
 
 int CZepBLDEPCard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
-  slave_ = zepReadReal(cursor);
-  master_ = zepReadReal(cursor);
-  numDepDofs_ = static_cast<int>(zepReadReal(cursor));
-  const float ndep = zepReadReal(cursor);
-  const int terms = static_cast<int>(ndep);
+  slave_ = check("dependent node", zepReadReal(cursor));
+  master_ = check("independent node", zepReadReal(cursor));
+  numDepDofs_ = zepInt(check("number of dependent degrees of freedom", zepReadReal(cursor)));
+  const float ndep = check("NDEP", zepReadReal(cursor));
+  const int terms = zepInt(ndep);
   depDofs_.clear();
   indepDofs_.clear();
   factors_.clear();
-  if (terms != 0) {
+  if (terms != 0 && !check.failed()) {
     if (ndep != static_cast<float>(terms)) errorStream << "NDEP was not integer" << std::endl;
     for (int i = 0; i < terms; ++i) {
       cursor.nextCard();
@@ -100,8 +102,8 @@ int CZepBLDEPCard::read(CZepCursor& cursor) {
         errorStream << "BLDEP card for node " << id() << " has " << i << " of its " << terms << " terms" << std::endl;
         break;
       }
-      depDofs_.push_back(static_cast<int>(zepReadReal(cursor)));
-      indepDofs_.push_back(static_cast<int>(zepReadReal(cursor)));
+      depDofs_.push_back(zepInt(check("dependent degree of freedom", zepReadReal(cursor))));
+      indepDofs_.push_back(zepInt(check("independent degree of freedom", zepReadReal(cursor))));
       factors_.push_back(zepReadReal(cursor));
     }
   }
@@ -111,7 +113,7 @@ int CZepBLDEPCard::read(CZepCursor& cursor) {
   header4_ = 1;
   scale_ = 1;
   cursor.setWidth(8);
-  return 0;
+  return check.status();
 }
 
 int CZepBLDEPCard::readInto(CZepCursor& cursor, CZepFEM& model) {
@@ -142,8 +144,8 @@ float CZepBLDEPCard::termCoefficient(int a, int b, float x, const float s[3]) {
 
 int CZepBLDEPCard::store(CZepFEM& model) {
   if (factors_.empty()) return 0;
-  const int depNode = static_cast<int>(slave_);
-  const int indepNode = static_cast<int>(master_);
+  const int depNode = zepInt(slave_);
+  const int indepNode = zepInt(master_);
   const GTraC::Node* dep = model.nodes().find(depNode);
   const GTraC::Node* indep = model.nodes().find(indepNode);
   if (!dep || dep->incomplete() || !indep || indep->incomplete()) {
@@ -186,7 +188,7 @@ int CZepBLDEPCard::store(CZepFEM& model) {
 
 RWCString CZepBLDEPCard::keyword() const { return kKeyword; }
 
-int CZepBLDEPCard::id() const { return static_cast<int>(slave_); }
+int CZepBLDEPCard::id() const { return zepInt(slave_); }
 
 CZepBLDEPCard::CZepBLDEPCard(int slaveNode, int masterNode)
     : slave_(static_cast<float>(slaveNode)), master_(static_cast<float>(masterNode)) {

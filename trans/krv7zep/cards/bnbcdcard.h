@@ -3,6 +3,8 @@
 
 #include "trans/krv7zep/cards/lbccardbase.h"
 
+#include "trans/krv7zep/cards/cardint.h"
+
 class zepstream;
 
 class CZepBNBCDCard : public CZepNodalLbcCard {
@@ -17,9 +19,9 @@ class CZepBNBCDCard : public CZepNodalLbcCard {
   int set(int count, const float codes[]);
   int write(zepstream& out) const;
   // Code of dof i + 1, truncated.
-  int code(int i) const { return static_cast<int>(codes_[i]); }
+  int code(int i) const { return zepInt(codes_[i]); }
   float nodeNumber() const { return node_; }
-  int codeCount() const { return static_cast<int>(count_); }
+  int codeCount() const { return zepInt(count_); }
 
   bool operator<(const CZepBNBCDCard& o) const { return node_ < o.node_; }
   bool operator==(const CZepBNBCDCard& o) const { return node_ == o.node_; }

@@ -2,6 +2,7 @@
 
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/gelmnt1card.h"
 #include "trans/krv7zep/cards/gelref1card.h"
 #include "trans/krv7zep/cards/mgmasscard.h"
@@ -14,9 +15,14 @@ CZepCard* CZepBNMASSCard::clone() const { return new CZepBNMASSCard(*this); }
 
 int CZepBNMASSCard::read(CZepCursor& cursor) {
   for (float& m : masses_) m = 0.0f;
+  CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
-  node_ = zepReadReal(cursor);
-  count_ = zepReadReal(cursor);
+  node_ = check("node number", zepReadReal(cursor));
+  count_ = check("number of masses", zepReadReal(cursor));
+  if (check.failed()) {
+    cursor.setWidth(8);
+    return check.status();
+  }
   if (node_ < 1.0f) {
     cursor.setWidth(8);
     return -1;
@@ -25,19 +31,21 @@ int CZepBNMASSCard::read(CZepCursor& cursor) {
     cursor.setWidth(8);
     return -2;
   }
-  CZepRunReader(cursor, 2).list(count_, masses_, kMaxMasses);
+  CZepRunReader masses(cursor, 2);
+  masses.list(count_, masses_, kMaxMasses);
+  if (!masses.complete()) check.missingLines("number of masses", count_, masses.valuesRead());
   cursor.setWidth(8);
-  return 0;
+  return check.status();
 }
 
 int CZepBNMASSCard::store(CZepFEM& model) {
-  elementNumber_ = model.elements().maxId() + 1;
-  materialNumber_ = model.propertySets().maxId() + 1;
+  elementNumber_ = zepIntSum(model.elements().maxId(), 1);
+  materialNumber_ = zepIntSum(model.propertySets().maxId(), 1);
 
   auto* element = dynamic_cast<CZepGELMNT1Card*>(dependents_[0]);
   auto* reference = dynamic_cast<CZepGELREF1Card*>(dependents_[1]);
   auto* matrix = dynamic_cast<CZepMGMASSCard*>(dependents_[2]);
-  if (element) element->setFromMass(elementNumber_, static_cast<int>(node_));
+  if (element) element->setFromMass(elementNumber_, zepInt(node_));
   if (reference) reference->setFromMass(elementNumber_, materialNumber_);
   if (matrix) matrix->setFromMass(*this, model);
 
@@ -51,7 +59,7 @@ int CZepBNMASSCard::store(CZepFEM& model) {
 
 RWCString CZepBNMASSCard::keyword() const { return kKeyword; }
 
-int CZepBNMASSCard::id() const { return static_cast<int>(node_); }
+int CZepBNMASSCard::id() const { return zepInt(node_); }
 
 RWCString CZepBNMASSCard::dependentName(int index) const {
   static const char* const names[kNumDependents] = {"GELMNT1 ", "GELREF1 ", "MGMASS  "};
@@ -71,7 +79,7 @@ CZepCard* CZepBNMASSCard::dependent(int index) const {
 CZepCardFields CZepBNMASSCard::fields() const {
   CZepCardFields f;
   float values[2 + kMaxMasses] = {node_, count_};
-  int n = static_cast<int>(count_);
+  int n = zepInt(count_);
   if (n < 0) n = 0;
   if (n > kMaxMasses) n = kMaxMasses;
   for (int i = 0; i < n; ++i) values[2 + i] = masses_[i];

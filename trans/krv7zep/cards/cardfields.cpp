@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/zepcard.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 
@@ -31,6 +32,12 @@ int CZepCardFields::read(CZepCursor& cursor) {
   RWCString lead;
   cursor.readString(lead);
   readLine(cursor, lead);
+  CZepCardCheck check(cursor, lead.data());
+  check("1", lines_.front().value[0]);
+  if (check.failed()) {
+    cursor.setFieldWidth(8);
+    return check.status();
+  }
   for (;;) {
     cursor.nextCard();
     if (!cursor.good()) break;
@@ -62,6 +69,8 @@ float CZepCardFields::value(int i) const {
   return lines_[l].value[i % CZepCardLine::kFields];
 }
 
+int CZepCardFields::id() const { return zepInt(value(0)); }
+
 bool zepIsNotBlank(const RWCString& text) { return CZepCardFields::isNotBlank(text); }
 
 RWCString zepReadLead(CZepCursor& cursor) {
@@ -75,6 +84,16 @@ RWCString zepReadLead(CZepCursor& cursor) {
 RWCString zepNextLine(CZepCursor& cursor) {
   cursor.nextCard();
   return zepReadLead(cursor);
+}
+
+bool zepNextContinuation(CZepCursor& cursor) {
+  cursor.nextCard();
+  if (!cursor.good()) return false;
+  if (zepIsNotBlank(zepReadLead(cursor))) {
+    cursor.pushBack();
+    return false;
+  }
+  return true;
 }
 
 float zepReadReal(CZepCursor& cursor) {
@@ -99,20 +118,26 @@ void zepReadFourReals(CZepCursor& cursor, float& first, float& second, float& th
 }
 
 float CZepRunReader::next() {
+  if (!complete_) return 0.0f;
   if (onLine_ == 4) {
-    zepNextLine(cursor_);
+    if (!zepNextContinuation(cursor_)) {
+      complete_ = false;
+      return 0.0f;
+    }
     onLine_ = 0;
   }
   ++onLine_;
+  ++read_;
   return zepReadReal(cursor_);
 }
 
 float CZepRunReader::list(float count, float* list, int room) {
-  const int n = static_cast<int>(count);
+  const int n = zepInt(count);
   double sum = 0.0;
   int kept = 0;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n && complete_; ++i) {
     const float v = next();
+    if (!complete_) break;
     if (i < room) {
       list[i] = v;
       sum += v;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/gbeamgcard.h"
 #include "trans/krv7zep/cards/sectioncard.h"
 #include "trans/krv7zep/reader/zepfem.h"
@@ -13,16 +14,17 @@ const char* const CZepGBARMCard::kKeyword = "GBARM   ";
 CZepCard* CZepGBARMCard::clone() const { return new CZepGBARMCard(*this); }
 
 int CZepGBARMCard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   float t[6] = {};
   const int counts[2] = {4, 2};
   zepSectReadLines(cursor, t, counts, 2);
-  geono_ = t[0];
+  geono_ = check.head("GEONO", t[0]);
   height_ = t[1];
   firstWidth_ = t[2];
   secondWidth_ = t[3];
   shearFactorY_ = t[4];
   shearFactorZ_ = t[5];
-  return 0;
+  return check.status();
 }
 
 int CZepGBARMCard::store(CZepFEM& model) {
@@ -71,4 +73,4 @@ int CZepGBARMCard::write(zepstream& stream) const {
 
 RWCString CZepGBARMCard::keyword() const { return kKeyword; }
 
-int CZepGBARMCard::id() const { return static_cast<int>(geono_); }
+int CZepGBARMCard::id() const { return zepInt(geono_); }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/gbarmcard.h"
 #include "trans/krv7zep/cards/sectioncard.h"
 #include "trans/krv7zep/reader/zepfem.h"
@@ -15,8 +16,9 @@ const char* const CZepGBEAMGCard::kKeyword = "GBEAMG  ";
 CZepCard* CZepGBEAMGCard::clone() const { return new CZepGBEAMGCard(*this); }
 
 int CZepGBEAMGCard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
-  v_[Geono] = zepReadReal(cursor);
+  v_[Geono] = check.modelId("GEONO", zepReadReal(cursor));
   zepReadText(cursor);  // not used
   v_[Area] = zepReadReal(cursor);
   v_[TorsionalInertia] = zepReadReal(cursor);
@@ -28,7 +30,7 @@ int CZepGBEAMGCard::read(CZepCursor& cursor) {
   v_[ShearCentreY] = zepReadReal(cursor);
   v_[ShearCentreZ] = zepReadReal(cursor);
   cursor.setWidth(8);
-  return 0;
+  return check.status();
 }
 
 int CZepGBEAMGCard::store(CZepFEM& model) {
@@ -122,4 +124,4 @@ int CZepGBEAMGCard::setFromGBARM(const CZepGBARMCard& gbarm) {
 
 RWCString CZepGBEAMGCard::keyword() const { return kKeyword; }
 
-int CZepGBEAMGCard::id() const { return static_cast<int>(v_[Geono]); }
+int CZepGBEAMGCard::id() const { return zepInt(v_[Geono]); }

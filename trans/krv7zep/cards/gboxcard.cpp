@@ -1,6 +1,7 @@
 #include "trans/krv7zep/cards/gboxcard.h"
 
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/sectioncard.h"
 
 const char* const CZepGBOXCard::kKeyword = "GBOX    ";
@@ -8,9 +9,10 @@ const char* const CZepGBOXCard::kKeyword = "GBOX    ";
 CZepCard* CZepGBOXCard::clone() const { return new CZepGBOXCard(*this); }
 
 int CZepGBOXCard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   const int counts[2] = {4, 4};
-  geono_ = zepSectReadGeono(cursor, v_, kFieldCount, counts, 2);
-  return 0;
+  geono_ = check.head("GEONO", zepSectReadGeono(cursor, v_, kFieldCount, counts, 2));
+  return check.status();
 }
 
 int CZepGBOXCard::store(CZepFEM& model) {
@@ -30,4 +32,4 @@ int CZepGBOXCard::store(CZepFEM& model) {
 
 RWCString CZepGBOXCard::keyword() const { return kKeyword; }
 
-int CZepGBOXCard::id() const { return static_cast<int>(geono_); }
+int CZepGBOXCard::id() const { return zepInt(geono_); }

@@ -1,6 +1,7 @@
 #include "trans/krv7zep/cards/gchancard.h"
 
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/sectioncard.h"
 
 const char* const CZepGCHANCard::kKeyword = "GCHAN   ";
@@ -8,10 +9,11 @@ const char* const CZepGCHANCard::kKeyword = "GCHAN   ";
 CZepCard* CZepGCHANCard::clone() const { return new CZepGCHANCard(*this); }
 
 int CZepGCHANCard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   const int counts[3] = {4, 3, 1};
-  geono_ = zepSectReadGeono(cursor, v_, kFieldCount, counts, 3);
-  orientation_ = static_cast<int>(v_[OrientationFlag]) == 1 ? kZepSectPositive : kZepSectNegative;
-  return 0;
+  geono_ = check.head("GEONO", zepSectReadGeono(cursor, v_, kFieldCount, counts, 3));
+  orientation_ = zepInt(v_[OrientationFlag]) == 1 ? kZepSectPositive : kZepSectNegative;
+  return check.status();
 }
 
 int CZepGCHANCard::store(CZepFEM& model) {
@@ -28,4 +30,4 @@ int CZepGCHANCard::store(CZepFEM& model) {
 
 RWCString CZepGCHANCard::keyword() const { return kKeyword; }
 
-int CZepGCHANCard::id() const { return static_cast<int>(geono_); }
+int CZepGCHANCard::id() const { return zepInt(geono_); }

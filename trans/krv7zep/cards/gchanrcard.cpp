@@ -1,6 +1,7 @@
 #include "trans/krv7zep/cards/gchanrcard.h"
 
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/sectioncard.h"
 
 const char* const CZepGCHANRCard::kKeyword = "GCHANR  ";
@@ -8,10 +9,11 @@ const char* const CZepGCHANRCard::kKeyword = "GCHANR  ";
 CZepCard* CZepGCHANRCard::clone() const { return new CZepGCHANRCard(*this); }
 
 int CZepGCHANRCard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   const int counts[3] = {4, 3, 2};
-  geono_ = zepSectReadGeono(cursor, v_, kFieldCount, counts, 3);
-  orientation_ = static_cast<int>(v_[OrientationFlag]) == 1 ? kZepSectPositive : kZepSectNegative;
-  return 0;
+  geono_ = check.head("GEONO", zepSectReadGeono(cursor, v_, kFieldCount, counts, 3));
+  orientation_ = zepInt(v_[OrientationFlag]) == 1 ? kZepSectPositive : kZepSectNegative;
+  return check.status();
 }
 
 // No display section: the set carries the dimensions alone.
@@ -27,4 +29,4 @@ int CZepGCHANRCard::store(CZepFEM& model) {
 
 RWCString CZepGCHANRCard::keyword() const { return kKeyword; }
 
-int CZepGCHANRCard::id() const { return static_cast<int>(geono_); }
+int CZepGCHANRCard::id() const { return zepInt(geono_); }

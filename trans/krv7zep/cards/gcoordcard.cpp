@@ -1,6 +1,7 @@
 #include "trans/krv7zep/cards/gcoordcard.h"
 
 #include "trans/gtrac/model/node.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/zepnode.h"
 #include "trans/krv7zep/reader/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
@@ -11,6 +12,9 @@ CZepCard* CZepGCOORDCard::clone() const { return new CZepGCOORDCard(*this); }
 
 int CZepGCOORDCard::read(CZepCursor& cursor) {
   zepReadFourReals(cursor, nodeNumber_, x_, y_, z_);
+  CZepCardCheck check(cursor, kKeyword);
+  check("node number", nodeNumber_);
+  if (check.failed()) return check.status();
   if (nodeNumber_ < 1.0f) log_.error(cursor.position() + ": Invalid entity id");
   return 0;
 }
@@ -30,4 +34,4 @@ int CZepGCOORDCard::store(CZepFEM& model) {
 
 RWCString CZepGCOORDCard::keyword() const { return kKeyword; }
 
-int CZepGCOORDCard::id() const { return static_cast<int>(nodeNumber_); }
+int CZepGCOORDCard::id() const { return zepInt(nodeNumber_); }

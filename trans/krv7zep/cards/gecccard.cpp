@@ -1,5 +1,6 @@
 #include "trans/krv7zep/cards/gecccard.h"
 
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/reader/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 
@@ -8,8 +9,9 @@ const char* const CZepGECCCard::kKeyword = "GECC    ";
 CZepCard* CZepGECCCard::clone() const { return new CZepGECCCard(*this); }
 
 int CZepGECCCard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
-  number_ = zepReadReal(cursor);
+  number_ = check("eccentricity number", zepReadReal(cursor));
   option_ = zepReadReal(cursor);
   if (option_ == 1.0f) {
     value_ = zepReadReal(cursor);
@@ -20,7 +22,7 @@ int CZepGECCCard::read(CZepCursor& cursor) {
     value_ = zepReadReal(cursor);
   }
   cursor.setWidth(8);
-  return 0;
+  return check.status();
 }
 
 int CZepGECCCard::store(CZepFEM& model) {
@@ -39,4 +41,4 @@ int CZepGECCCard::store(CZepFEM& model) {
 
 RWCString CZepGECCCard::keyword() const { return kKeyword; }
 
-int CZepGECCCard::id() const { return static_cast<int>(number_); }
+int CZepGECCCard::id() const { return zepInt(number_); }

@@ -2,6 +2,7 @@
 
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/zepnode.h"
 #include "trans/krv7zep/reader/assoc_records.h"
 #include "trans/krv7zep/reader/zep_prop_set.h"
@@ -14,7 +15,9 @@ CZepCard* CZepGECCENCard::clone() const { return new CZepGECCENCard(*this); }
 
 int CZepGECCENCard::read(CZepCursor& cursor) {
   zepReadFourReals(cursor, number_, x_, y_, z_);
-  return 0;
+  CZepCardCheck check(cursor, kKeyword);
+  check("eccentricity number", number_);
+  return check.status();
 }
 
 int CZepGECCENCard::store(CZepFEM& model) {
@@ -41,4 +44,4 @@ int CZepGECCENCard::store(CZepFEM& model) {
 
 RWCString CZepGECCENCard::keyword() const { return kKeyword; }
 
-int CZepGECCENCard::id() const { return static_cast<int>(number_); }
+int CZepGECCENCard::id() const { return zepInt(number_); }

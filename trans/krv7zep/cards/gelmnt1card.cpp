@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "trans/gtrac/model/element.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/zepnode.h"
 #include "trans/krv7zep/reader/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
@@ -136,18 +137,22 @@ CZepCard* CZepGELMNT1Card::clone() const { return new CZepGELMNT1Card(*this); }
 
 int CZepGELMNT1Card::read(CZepCursor& cursor) {
   for (float& n : nodes_) n = 0.0f;
+  CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
-  externalNumber_ = zepReadReal(cursor);
-  elementNumber_ = zepReadReal(cursor);
-  elementType_ = zepReadReal(cursor);
-  eltyad_ = zepReadReal(cursor);
+  externalNumber_ = check("external element number", zepReadReal(cursor));
+  elementNumber_ = check("internal element number", zepReadReal(cursor));
+  elementType_ = check("element type", zepReadReal(cursor));
+  eltyad_ = check("ELTYAD", zepReadReal(cursor));
+  if (check.failed()) {
+    cursor.setWidth(8);
+    return check.status();
+  }
 
   TypeInfo info;
-  const int known = typeInfo(static_cast<int>(elementType_), info);
+  const int known = typeInfo(zepInt(elementType_), info);
   if (known == 1) {
-    errorStream << "Error: Element, id=" << static_cast<int>(externalNumber_)
-                << " (internal id=" << static_cast<int>(elementNumber_)
-                << "), is of unsupported element type: " << static_cast<int>(elementType_) << std::endl
+    errorStream << "Error: Element, id=" << zepInt(externalNumber_) << " (internal id=" << zepInt(elementNumber_)
+                << "), is of unsupported element type: " << zepInt(elementType_) << std::endl
                 << " at line no. " << cursor.lineNumber() << " in file " << gelmnt1DeckName(cursor).data() << std::endl;
     cursor.setWidth(8);
     return -1;
@@ -167,15 +172,18 @@ int CZepGELMNT1Card::read(CZepCursor& cursor) {
       if (zepIsNotBlank(lead))
         errorStream << "Card Format error: " << kKeyword << static_cast<double>(externalNumber_) << std::endl;
     }
-    nodes_[i] = zepReadReal(cursor);
+    nodes_[i] = check.modelId("node number", zepReadReal(cursor));
   }
   cursor.setWidth(8);
+  if (check.failed()) return check.status();
   readComplete_ = 0;
   return 0;
 }
 
 int CZepGELMNT1Card::preProcess(CZepFEM& model) {
-  model.elemMatStore().insert(new CElemMat(id(), static_cast<int>(elementType_)));
+  // The model holds no ids below -1; store skips such an element too.
+  if (id() < -1) return 0;
+  model.elemMatStore().insert(new CElemMat(id(), zepInt(elementType_)));
   return 0;
 }
 
@@ -183,18 +191,18 @@ int CZepGELMNT1Card::store(CZepFEM& model) {
   if (readComplete_ == 1) return 0;
   const int elementId = id();
   if (elementId < -1) return 0;
-  const int type = static_cast<int>(elementType_);
+  const int type = zepInt(elementType_);
   TypeInfo info;
   if (typeInfo(type, info) != 0) info = TypeInfo{0, 0, 0, nullptr};
 
   int ids[kMaxNodes] = {};
   for (int k = 0; k < info.nodes && k < kMaxNodes; ++k) {
     const int from = info.order ? info.order[k] - 1 : k;
-    ids[k] = static_cast<int>(nodes_.at(from));
+    ids[k] = zepInt(nodes_.at(from));
   }
   auto* element = new CZepElem(elementId, info.shape, info.nodes, ids);
-  const int ext = static_cast<int>(externalNumber_);
-  const int eltyad = static_cast<int>(eltyad_);
+  const int ext = zepInt(externalNumber_);
+  const int eltyad = zepInt(eltyad_);
   element->setEltyad(eltyad);
   element->setExternalNumber(ext);
   element->setAltID(ext);
@@ -205,7 +213,7 @@ int CZepGELMNT1Card::store(CZepFEM& model) {
 
 RWCString CZepGELMNT1Card::keyword() const { return kKeyword; }
 
-int CZepGELMNT1Card::id() const { return static_cast<int>(elementNumber_); }
+int CZepGELMNT1Card::id() const { return zepInt(elementNumber_); }
 
 int CZepGELMNT1Card::setFromMass(int elementNumber, int nodeNumber) {
   elementNumber_ = static_cast<float>(elementNumber);
@@ -223,7 +231,7 @@ CZepCardFields CZepGELMNT1Card::fields() const {
   const float head[4] = {externalNumber_, elementNumber_, elementType_, eltyad_};
   f.appendValues(head, 4);
   TypeInfo info;
-  if (typeInfo(static_cast<int>(elementType_), info) == 0) {
+  if (typeInfo(zepInt(elementType_), info) == 0) {
     float nodes[kMaxNodes];
     const int n = info.read < kMaxNodes ? info.read : kMaxNodes;
     for (int i = 0; i < n; ++i) nodes[i] = nodes_.at(i);

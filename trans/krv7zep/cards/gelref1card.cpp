@@ -8,6 +8,7 @@
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/zepnode.h"
 #include "trans/krv7zep/conventions/zepra_elements.h"
 #include "trans/krv7zep/reader/zep_prop_set.h"
@@ -192,19 +193,20 @@ int CZepGELREF1Card::propertyClass(int condensationOption) {
 CZepCard* CZepGELREF1Card::clone() const { return new CZepGELREF1Card(*this); }
 
 int CZepGELREF1Card::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
-  elementNumber_ = zepReadReal(cursor);
-  materialNumber_ = zepReadReal(cursor);
+  elementNumber_ = check("element number", zepReadReal(cursor));
+  materialNumber_ = check.modelId("material number", zepReadReal(cursor));
   field3_ = zepReadReal(cursor);
   field4_ = zepReadReal(cursor);
 
   // Line 2 is skipped unread.
   cursor.nextCard();
   zepNextLine(cursor);
-  geonoOption_ = zepReadReal(cursor);
-  fixationOption_ = zepReadReal(cursor);
-  eccentricityOption_ = zepReadReal(cursor);
-  transformationOption_ = zepReadReal(cursor);
+  geonoOption_ = check.modelId("GEONO option", zepReadReal(cursor));
+  fixationOption_ = check.modelId("fixation option", zepReadReal(cursor));
+  eccentricityOption_ = check.modelId("eccentricity option", zepReadReal(cursor));
+  transformationOption_ = check.modelId("transformation option", zepReadReal(cursor));
 
   for (float& v : geono_) v = 0.0f;
   for (float& v : ecc_) v = 0.0f;
@@ -226,7 +228,7 @@ int CZepGELREF1Card::read(CZepCursor& cursor) {
         break;
       }
       for (int k = 0; k < 4; ++k) {
-        const float v = zepReadReal(cursor);
+        const float v = check.modelId("node value", zepReadReal(cursor));
         // Values beyond the room of the card are dropped.
         if (count < kMaxValues) values[count++] = v;
       }
@@ -256,6 +258,7 @@ int CZepGELREF1Card::read(CZepCursor& cursor) {
   if (geonoOption_ > 0.0f) geono_[0] = geonoOption_;
 
   cursor.setWidth(8);
+  if (check.failed()) return check.status();
   readComplete_ = 0;
   return 0;
 }
@@ -270,8 +273,8 @@ int CZepGELREF1Card::setFromMass(int elementNumber, int propertySetNumber) {
 
 int CZepGELREF1Card::preProcess(CZepFEM& model) {
   const int element = id();
-  const int material = static_cast<int>(materialNumber_);
-  const int geono = static_cast<int>(geonoOption_);
+  const int material = zepInt(materialNumber_);
+  const int geono = zepInt(geonoOption_);
   model.raiseMaxGeono(geono);
 
   if (model.elemMatStore().contains(element)) {
@@ -285,20 +288,20 @@ int CZepGELREF1Card::preProcess(CZepFEM& model) {
   if (geono > 0) {
     thick.findOrCreate(geono)->addUser(element, 0);
   } else {
-    for (int i = 1; i <= listed; ++i) thick.findOrCreate(static_cast<int>(geono_[i - 1]))->addUser(element, i);
+    for (int i = 1; i <= listed; ++i) thick.findOrCreate(zepInt(geono_[i - 1]))->addUser(element, i);
   }
 
   CMatThick* matThick = model.matThickStore().findOrCreate(material);
   if (geono > 0) {
     matThick->addGeometry(geono);
   } else {
-    for (int i = 0; i < listed; ++i) matThick->addGeometry(static_cast<int>(geono_[i]));
+    for (int i = 0; i < listed; ++i) matThick->addGeometry(zepInt(geono_[i]));
   }
   return 0;
 }
 
 void CZepGELREF1Card::giveThickness(CZepFEM& model, PropertySet* set, int elementType, int& status) {
-  const int material = static_cast<int>(materialNumber_);
+  const int material = zepInt(materialNumber_);
   CMatThick* record = model.matThickStore().find(material);
   if (!record || record->numGeometries() == 0) return;
 
@@ -363,9 +366,9 @@ void CZepGELREF1Card::giveThickness(CZepFEM& model, PropertySet* set, int elemen
 int CZepGELREF1Card::store(CZepFEM& model) {
   if (readComplete_ == 1) return 0;
   const int elementNumber = id();
-  const int material = static_cast<int>(materialNumber_);
-  int geono = static_cast<int>(geonoOption_);
-  const int transformation = static_cast<int>(transformationOption_);
+  const int material = zepInt(materialNumber_);
+  int geono = zepInt(geonoOption_);
+  const int transformation = zepInt(transformationOption_);
   const bool marked = model.geometryNumbers().contains(geono);
 
   GTraC::Element* element = model.elements().find(elementNumber);
@@ -380,15 +383,15 @@ int CZepGELREF1Card::store(CZepFEM& model) {
 
   // Beam end pins.
   if (nodes == 2) {
-    if (reader) reader->setPinCodes(static_cast<int>(fix_[0]), static_cast<int>(fix_[1]));
+    if (reader) reader->setPinCodes(zepInt(fix_[0]), zepInt(fix_[1]));
   } else if (nodes == 3 && (fix_[0] != 0.0f || fix_[1] != 0.0f)) {
     std::cout << "Pin joint Ignored - specified for 3 noded beam : " << element->id() << std::endl;
   }
 
   // Eccentricities.
-  const int e1 = static_cast<int>(ecc_[0]);
-  const int e2 = static_cast<int>(ecc_[1]);
-  const int e3 = static_cast<int>(ecc_[2]);
+  const int e1 = zepInt(ecc_[0]);
+  const int e2 = zepInt(ecc_[1]);
+  const int e3 = zepInt(ecc_[2]);
   if (nodes == 2) {
     if (reader) reader->setEccentricityNumbers(e1, e2, 0);
     addGECCENAssoc(geccenStartStore(), e1, element->id());
@@ -436,13 +439,13 @@ int CZepGELREF1Card::store(CZepFEM& model) {
     if (!set) {
       CZepPropSet* created = nullptr;
       if (marked) {
-        const int setId = geono == -1 ? static_cast<int>(geono_[0]) : geono;
+        const int setId = geono == -1 ? zepInt(geono_[0]) : geono;
         created = new CZepPropSet(setId, 2, 51, 25, 35, formulation, 1, 20);
         created->setName(gelref1Name("GELTH.%d", setId).data());
       } else {
         created = new CZepPropSet(geono, 2, 51, 25, 35, formulation, 1, 20);
         created->setName(gelref1Name("GELTH_variable_M%d_F%d", material, formulation).data());
-        created->setAltID(static_cast<int>(geono_[0]));
+        created->setAltID(zepInt(geono_[0]));
       }
       gelref1GiveMaterial(created, materialObject);
       sets.insert(created);
@@ -536,4 +539,4 @@ int CZepGELREF1Card::store(CZepFEM& model) {
 
 RWCString CZepGELREF1Card::keyword() const { return kKeyword; }
 
-int CZepGELREF1Card::id() const { return static_cast<int>(elementNumber_); }
+int CZepGELREF1Card::id() const { return zepInt(elementNumber_); }

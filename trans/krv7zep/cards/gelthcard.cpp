@@ -4,6 +4,7 @@
 
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/reader/zep_prop_set.h"
 #include "trans/krv7zep/reader/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
@@ -39,12 +40,13 @@ int zepElementType(CElemMatStore& store, int elementNumber) {
 CZepCard* CZepGELTHCard::clone() const { return new CZepGELTHCard(*this); }
 
 int CZepGELTHCard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
-  geono_ = zepReadReal(cursor);
+  geono_ = check.modelId("GEONO", zepReadReal(cursor));
   thickness_ = zepReadReal(cursor);
-  integrationPoints_ = zepReadReal(cursor);
+  integrationPoints_ = check("integration points", zepReadReal(cursor));
   cursor.setWidth(8);
-  return 0;
+  return check.status();
 }
 
 int CZepGELTHCard::preProcess(CZepFEM& model) {
@@ -57,7 +59,7 @@ int CZepGELTHCard::store(CZepFEM& model) {
   const int material = zepMaterialForGeono(model.matGeonoStore(), geono);
   const int element = zepElementForGeono(model.matGeonoStore(), geono);
   const int type = zepElementType(model.elemMatStore(), element);
-  const int points = static_cast<int>(integrationPoints_);
+  const int points = zepInt(integrationPoints_);
 
   CZepPropSet* set = nullptr;
   if (type == 27 || type == 29)
@@ -86,4 +88,4 @@ int CZepGELTHCard::store(CZepFEM& model) {
 
 RWCString CZepGELTHCard::keyword() const { return kKeyword; }
 
-int CZepGELTHCard::id() const { return static_cast<int>(geono_); }
+int CZepGELTHCard::id() const { return zepInt(geono_); }

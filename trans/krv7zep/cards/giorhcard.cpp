@@ -1,6 +1,7 @@
 #include "trans/krv7zep/cards/giorhcard.h"
 
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/sectioncard.h"
 
 const char* const CZepGIORHCard::kKeyword = "GIORH   ";
@@ -8,9 +9,10 @@ const char* const CZepGIORHCard::kKeyword = "GIORH   ";
 CZepCard* CZepGIORHCard::clone() const { return new CZepGIORHCard(*this); }
 
 int CZepGIORHCard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   const int counts[3] = {4, 4, 1};
-  geono_ = zepSectReadGeono(cursor, v_, kFieldCount, counts, 3);
-  return 0;
+  geono_ = check.head("GEONO", zepSectReadGeono(cursor, v_, kFieldCount, counts, 3));
+  return check.status();
 }
 
 int CZepGIORHCard::store(CZepFEM& model) {
@@ -33,4 +35,4 @@ int CZepGIORHCard::store(CZepFEM& model) {
 
 RWCString CZepGIORHCard::keyword() const { return kKeyword; }
 
-int CZepGIORHCard::id() const { return static_cast<int>(geono_); }
+int CZepGIORHCard::id() const { return zepInt(geono_); }

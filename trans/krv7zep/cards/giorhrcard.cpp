@@ -1,6 +1,7 @@
 #include "trans/krv7zep/cards/giorhrcard.h"
 
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/sectioncard.h"
 
 const char* const CZepGIORHRCard::kKeyword = "GIORHR  ";
@@ -8,9 +9,10 @@ const char* const CZepGIORHRCard::kKeyword = "GIORHR  ";
 CZepCard* CZepGIORHRCard::clone() const { return new CZepGIORHRCard(*this); }
 
 int CZepGIORHRCard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   const int counts[3] = {4, 4, 3};
-  geono_ = zepSectReadGeono(cursor, v_, kFieldCount, counts, 3);
-  return 0;
+  geono_ = check.head("GEONO", zepSectReadGeono(cursor, v_, kFieldCount, counts, 3));
+  return check.status();
 }
 
 int CZepGIORHRCard::store(CZepFEM& model) {
@@ -35,4 +37,4 @@ int CZepGIORHRCard::store(CZepFEM& model) {
 
 RWCString CZepGIORHRCard::keyword() const { return kKeyword; }
 
-int CZepGIORHRCard::id() const { return static_cast<int>(geono_); }
+int CZepGIORHRCard::id() const { return zepInt(geono_); }

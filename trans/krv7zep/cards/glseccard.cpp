@@ -1,6 +1,7 @@
 #include "trans/krv7zep/cards/glseccard.h"
 
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/sectioncard.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 
@@ -9,8 +10,9 @@ const char* const CZepGLSECCard::kKeyword = "GLSEC   ";
 CZepCard* CZepGLSECCard::clone() const { return new CZepGLSECCard(*this); }
 
 int CZepGLSECCard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   const int counts[2] = {4, 4};
-  geono_ = zepSectReadGeono(cursor, v_, Extra1, counts, 2);
+  geono_ = check.head("GEONO", zepSectReadGeono(cursor, v_, Extra1, counts, 2));
   // An optional third line; a line led by a keyword is the deck's next card.
   cursor.nextCard();
   if (cursor.good()) {
@@ -24,7 +26,7 @@ int CZepGLSECCard::read(CZepCursor& cursor) {
   }
   cursor.setWidth(8);
   orientation_ = v_[OrientationFlag] == 1.0f ? kZepSectPositive : kZepSectNegative;
-  return 0;
+  return check.status();
 }
 
 int CZepGLSECCard::store(CZepFEM& model) {
@@ -41,4 +43,4 @@ int CZepGLSECCard::store(CZepFEM& model) {
 
 RWCString CZepGLSECCard::keyword() const { return kKeyword; }
 
-int CZepGLSECCard::id() const { return static_cast<int>(geono_); }
+int CZepGLSECCard::id() const { return zepInt(geono_); }

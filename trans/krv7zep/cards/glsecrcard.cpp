@@ -1,6 +1,7 @@
 #include "trans/krv7zep/cards/glsecrcard.h"
 
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/sectioncard.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 
@@ -9,8 +10,9 @@ const char* const CZepGLSECRCard::kKeyword = "GLSECR  ";
 CZepCard* CZepGLSECRCard::clone() const { return new CZepGLSECRCard(*this); }
 
 int CZepGLSECRCard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
-  geono_ = zepReadReal(cursor);
+  geono_ = check.modelId("GEONO", zepReadReal(cursor));
   for (int i = Height; i <= FlangeWidth; ++i) v_[i] = zepReadReal(cursor);
   zepNextLine(cursor);
   for (int i = FlangeThickness; i <= ShearFactorZ; ++i) v_[i] = zepReadReal(cursor);
@@ -21,7 +23,7 @@ int CZepGLSECRCard::read(CZepCursor& cursor) {
   v_[Radius] = zepReadReal(cursor);
   cursor.setWidth(8);
   orientation_ = flag == 1 ? kZepSectPositive : kZepSectNegative;
-  return 0;
+  return check.status();
 }
 
 int CZepGLSECRCard::store(CZepFEM& model) {
@@ -42,4 +44,4 @@ int CZepGLSECRCard::store(CZepFEM& model) {
 
 RWCString CZepGLSECRCard::keyword() const { return kKeyword; }
 
-int CZepGLSECRCard::id() const { return static_cast<int>(geono_); }
+int CZepGLSECRCard::id() const { return zepInt(geono_); }

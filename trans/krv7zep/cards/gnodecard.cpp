@@ -1,6 +1,7 @@
 #include "trans/krv7zep/cards/gnodecard.h"
 
 #include "trans/gtrac/model/node.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/zepnode.h"
 #include "trans/krv7zep/reader/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
@@ -11,11 +12,13 @@ CZepCard* CZepGNODECard::clone() const { return new CZepGNODECard(*this); }
 
 int CZepGNODECard::read(CZepCursor& cursor) {
   zepReadLead(cursor);
-  externalNumber_ = zepReadReal(cursor);
-  nodeNumber_ = zepReadReal(cursor);
-  numDofs_ = zepReadReal(cursor);
+  CZepCardCheck check(cursor, kKeyword);
+  externalNumber_ = check("external node number", zepReadReal(cursor));
+  nodeNumber_ = check("internal node number", zepReadReal(cursor));
+  numDofs_ = check("number of degrees of freedom", zepReadReal(cursor));
   // The degree-of-freedom code in the fourth field is not read.
   cursor.setWidth(8);
+  if (check.failed()) return check.status();
   if (nodeNumber_ < 1.0f) log_.error(cursor.position() + ": Invalid entity id");
   return 0;
 }
@@ -23,11 +26,11 @@ int CZepGNODECard::read(CZepCursor& cursor) {
 int CZepGNODECard::store(CZepFEM& model) {
   auto* node = dynamic_cast<CZepNode*>(model.nodes().find(id()));
   if (!node) return 0;
-  node->setNumDofsRead(static_cast<float>(static_cast<int>(numDofs_)));
-  node->setExternalNumber(static_cast<int>(externalNumber_));
+  node->setNumDofsRead(static_cast<float>(zepInt(numDofs_)));
+  node->setExternalNumber(zepInt(externalNumber_));
   return 0;
 }
 
 RWCString CZepGNODECard::keyword() const { return kKeyword; }
 
-int CZepGNODECard::id() const { return static_cast<int>(nodeNumber_); }
+int CZepGNODECard::id() const { return zepInt(nodeNumber_); }

@@ -1,6 +1,7 @@
 #include "trans/krv7zep/cards/gpipecard.h"
 
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/sectioncard.h"
 
 const char* const CZepGPIPECard::kKeyword = "GPIPE   ";
@@ -8,12 +9,13 @@ const char* const CZepGPIPECard::kKeyword = "GPIPE   ";
 CZepCard* CZepGPIPECard::clone() const { return new CZepGPIPECard(*this); }
 
 int CZepGPIPECard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   const int counts[2] = {4, 2};
-  geono_ = zepSectReadGeono(cursor, v_, kFieldCount, counts, 2);
+  geono_ = check.head("GEONO", zepSectReadGeono(cursor, v_, kFieldCount, counts, 2));
   // The outer radius is kept in place of the outer diameter.
   v_[OuterDiameter] = v_[OuterDiameter] / 2.0f;
   if (v_[Thickness] == 0.0f) v_[Thickness] = v_[OuterDiameter] - v_[InnerDiameter] / 2.0f;
-  return 0;
+  return check.status();
 }
 
 int CZepGPIPECard::store(CZepFEM& model) {
@@ -44,4 +46,4 @@ int CZepGPIPECard::store(CZepFEM& model) {
 
 RWCString CZepGPIPECard::keyword() const { return kKeyword; }
 
-int CZepGPIPECard::id() const { return static_cast<int>(geono_); }
+int CZepGPIPECard::id() const { return zepInt(geono_); }

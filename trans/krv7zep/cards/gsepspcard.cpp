@@ -1,5 +1,6 @@
 #include "trans/krv7zep/cards/gsepspcard.h"
 
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/reader/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 #include "trans/krv7zep/stream/zepstream.h"
@@ -10,14 +11,19 @@ CZepCard* CZepGSEPSPECCard::clone() const { return new CZepGSEPSPECCard(*this); 
 
 int CZepGSEPSPECCard::read(CZepCursor& cursor) {
   for (float& s : spacings_) s = 0.0f;
+  CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
-  number_ = zepReadReal(cursor);
+  number_ = check("spacing number", zepReadReal(cursor));
   field2_ = zepReadReal(cursor);
-  count_ = zepReadReal(cursor);
+  count_ = check("number of spacings", zepReadReal(cursor));
   field4_ = zepReadReal(cursor);
-  mean_ = CZepRunReader(cursor).list(count_, spacings_, kMaxSpacings);
+  if (!check.failed()) {
+    CZepRunReader values(cursor);
+    mean_ = values.list(count_, spacings_, kMaxSpacings);
+    if (!values.complete()) check.missingLines("number of spacings", count_, values.valuesRead());
+  }
   cursor.setWidth(8);
-  return 0;
+  return check.status();
 }
 
 int CZepGSEPSPECCard::store(CZepFEM& model) {
@@ -27,7 +33,7 @@ int CZepGSEPSPECCard::store(CZepFEM& model) {
 
 RWCString CZepGSEPSPECCard::keyword() const { return kKeyword; }
 
-int CZepGSEPSPECCard::id() const { return static_cast<int>(number_); }
+int CZepGSEPSPECCard::id() const { return zepInt(number_); }
 
 int CZepGSEPSPECCard::set(int spacingNumber, float spacing) {
   for (float& s : spacings_) s = 0.0f;

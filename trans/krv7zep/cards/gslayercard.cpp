@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/gelref1card.h"
 #include "trans/krv7zep/reader/zep_prop_set.h"
 #include "trans/krv7zep/reader/zepfem.h"
@@ -14,26 +15,32 @@ const char* const CZepGSLAYERCard::kKeyword = "GSLAYER ";
 CZepCard* CZepGSLAYERCard::clone() const { return new CZepGSLAYERCard(*this); }
 
 int CZepGSLAYERCard::heldMembers() const {
-  const int n = static_cast<int>(count_);
+  const int n = zepInt(count_);
   if (n < 0) return 0;
   return n < kMaxMembers ? n : kMaxMembers;
 }
 
 int CZepGSLAYERCard::read(CZepCursor& cursor) {
   for (float& m : members_) m = 0.0f;
+  CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
-  shell_ = zepReadReal(cursor);
-  count_ = zepReadReal(cursor);
-  CZepRunReader(cursor, 2).list(count_, members_, kMaxMembers);
+  shell_ = check("shell number", zepReadReal(cursor));
+  count_ = check("number of layers", zepReadReal(cursor));
+  if (!check.failed()) {
+    CZepRunReader values(cursor, 2);
+    values.list(count_, members_, kMaxMembers);
+    if (!values.complete()) check.missingLines("number of layers", count_, values.valuesRead());
+    for (int i = 0; i < heldMembers(); ++i) check("layer number", members_[i]);
+  }
   cursor.setWidth(8);
-  return 0;
+  return check.status();
 }
 
 int CZepGSLAYERCard::store(CZepFEM& model) {
   const int shell = id();
   const int n = heldMembers();
   int numbers[kMaxMembers];
-  for (int i = 0; i < n; ++i) numbers[i] = static_cast<int>(members_[i]);
+  for (int i = 0; i < n; ++i) numbers[i] = zepInt(members_[i]);
   model.addStiffenedPlate(shell, n, numbers);
 
   bool carries = false;
@@ -60,7 +67,7 @@ int CZepGSLAYERCard::store(CZepFEM& model) {
 
 RWCString CZepGSLAYERCard::keyword() const { return kKeyword; }
 
-int CZepGSLAYERCard::id() const { return static_cast<int>(shell_); }
+int CZepGSLAYERCard::id() const { return zepInt(shell_); }
 
 int CZepGSLAYERCard::set(int shellNumber, int count, const int numbers[]) {
   shell_ = static_cast<float>(shellNumber);

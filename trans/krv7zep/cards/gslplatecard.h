@@ -6,12 +6,14 @@
 class zepstream;
 
 // The fields that lead the plate and the stiffener cards.
+class CZepCardCheck;
+
 struct CZepGSLMemberHead {
   static constexpr int kMaxEntries = 20;
 
   // The card line's number, material, third field and eccentricity count,
   // then the eccentricity numbers from values (the list zeroed first).
-  void read(CZepCursor& cursor, CZepRunReader& values);
+  void read(CZepCursor& cursor, CZepRunReader& values, CZepCardCheck& check);
   // The list zeroed; third field 1.2, one eccentricity.
   void set(int memberNumber, int materialNumber, float eccentricity);
   float eccentricityNumber(int i) const { return (i >= 0 && i < kMaxEntries) ? ecc[i] : 0.0f; }

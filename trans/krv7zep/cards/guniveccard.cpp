@@ -2,6 +2,7 @@
 
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/zepnode.h"
 #include "trans/krv7zep/reader/assoc_records.h"
 #include "trans/krv7zep/reader/zep_prop_set.h"
@@ -30,7 +31,9 @@ CZepCard* CZepGUNIVECCard::clone() const { return new CZepGUNIVECCard(*this); }
 
 int CZepGUNIVECCard::read(CZepCursor& cursor) {
   zepReadFourReals(cursor, number_, x_, y_, z_);
-  return 0;
+  CZepCardCheck check(cursor, kKeyword);
+  check("vector number", number_);
+  return check.status();
 }
 
 int CZepGUNIVECCard::store(CZepFEM& model) {
@@ -48,4 +51,4 @@ int CZepGUNIVECCard::store(CZepFEM& model) {
 
 RWCString CZepGUNIVECCard::keyword() const { return kKeyword; }
 
-int CZepGUNIVECCard::id() const { return static_cast<int>(number_); }
+int CZepGUNIVECCard::id() const { return zepInt(number_); }

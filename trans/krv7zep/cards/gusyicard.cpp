@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/sectioncard.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
@@ -11,9 +12,10 @@ const char* const CZepGUSYICard::kKeyword = "GUSYI   ";
 CZepCard* CZepGUSYICard::clone() const { return new CZepGUSYICard(*this); }
 
 int CZepGUSYICard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   const int counts[3] = {4, 4, 3};
-  geono_ = zepSectReadGeono(cursor, v_, kFieldCount, counts, 3);
-  return 0;
+  geono_ = check.head("GEONO", zepSectReadGeono(cursor, v_, kFieldCount, counts, 3));
+  return check.status();
 }
 
 int CZepGUSYICard::store(CZepFEM& model) {
@@ -36,4 +38,4 @@ int CZepGUSYICard::store(CZepFEM& model) {
 
 RWCString CZepGUSYICard::keyword() const { return kKeyword; }
 
-int CZepGUSYICard::id() const { return static_cast<int>(geono_); }
+int CZepGUSYICard::id() const { return zepInt(geono_); }

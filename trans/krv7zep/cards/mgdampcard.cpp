@@ -1,16 +1,14 @@
 #include "trans/krv7zep/cards/mgdampcard.h"
 
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/reader/zepfem.h"
 
 const char* const CZepMGDAMPCard::kKeyword = "MGDAMP  ";
 
 CZepCard* CZepMGDAMPCard::clone() const { return new CZepMGDAMPCard(*this); }
 
-int CZepMGDAMPCard::read(CZepCursor& cursor) {
-  matrix_.read(cursor);
-  return 0;
-}
+int CZepMGDAMPCard::read(CZepCursor& cursor) { return matrix_.read(cursor, kKeyword); }
 
 int CZepMGDAMPCard::store(CZepFEM& model) {
   static const int codes[7] = {0, 4, 1, 54, 17, 1, 20};
@@ -25,4 +23,4 @@ int CZepMGDAMPCard::store(CZepFEM& model) {
 
 RWCString CZepMGDAMPCard::keyword() const { return kKeyword; }
 
-int CZepMGDAMPCard::id() const { return static_cast<int>(matrix_.materialNumber); }
+int CZepMGDAMPCard::id() const { return zepInt(matrix_.materialNumber); }

@@ -7,6 +7,7 @@
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/bnmasscard.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/zepnode.h"
 #include "trans/krv7zep/reader/zep_prop_set.h"
 #include "trans/krv7zep/reader/zepfem.h"
@@ -15,31 +16,39 @@
 const char* const CZepMGMASSCard::kKeyword = "MGMASS  ";
 
 int CZepMatrixFields::usedOrder() const {
-  const int n = static_cast<int>(order);
+  const int n = zepInt(order);
   if (n < 0) return 0;
   return n < kOrder ? n : kOrder;
 }
 
-void CZepMatrixFields::read(CZepCursor& cursor) {
+int CZepMatrixFields::read(CZepCursor& cursor, const char* keyword) {
   for (auto& row : term)
     for (float& t : row) t = 0.0f;
+  CZepCardCheck check(cursor, keyword);
   zepReadLead(cursor);
-  materialNumber = zepReadReal(cursor);
-  order = zepReadReal(cursor);
-  const int n = static_cast<int>(order);
+  materialNumber = check("material number", zepReadReal(cursor));
+  order = check("degrees of freedom", zepReadReal(cursor));
+  const int n = check.failed() ? 0 : zepInt(order);
   int onLine = 2;
+  int terms = 0;
   for (int c = 1; c <= n; ++c) {
     for (int r = c; r <= n; ++r) {
       if (onLine == 4) {
-        zepNextLine(cursor);
+        if (!zepNextContinuation(cursor)) {
+          check.missingLines("degrees of freedom", order, terms);
+          cursor.setWidth(8);
+          return check.status();
+        }
         onLine = 0;
       }
       ++onLine;
+      ++terms;
       const float v = zepReadReal(cursor);
       if (r <= kOrder && c <= kOrder) term[r - 1][c - 1] = v;
     }
   }
   cursor.setWidth(8);
+  return check.status();
 }
 
 void CZepMatrixFields::store(CZepFEM& model, int setId, const int codes[7], const char* name) const {
@@ -53,7 +62,7 @@ void CZepMatrixFields::store(CZepFEM& model, int setId, const int codes[7], cons
   std::snprintf(text, sizeof text, "%s.%d", name, setId);
   set->setName(text);
 
-  const int material = static_cast<int>(materialNumber);
+  const int material = zepInt(materialNumber);
   std::vector<CZepElem*> users;
   DbObjectStoreIterator<GTraC::Element> it(model.elements());
   while (GTraC::Element* e = it()) {
@@ -71,7 +80,7 @@ void CZepMatrixFields::store(CZepFEM& model, int setId, const int codes[7], cons
 CZepCard* CZepMGMASSCard::clone() const { return new CZepMGMASSCard(*this); }
 
 int CZepMGMASSCard::read(CZepCursor& cursor) {
-  matrix_.read(cursor);
+  if (const int status = matrix_.read(cursor, kKeyword); status != 0) return status;
   readComplete_ = 0;
   return 0;
 }
@@ -85,13 +94,13 @@ int CZepMGMASSCard::store(CZepFEM& model) {
 
 RWCString CZepMGMASSCard::keyword() const { return kKeyword; }
 
-int CZepMGMASSCard::id() const { return static_cast<int>(matrix_.materialNumber); }
+int CZepMGMASSCard::id() const { return zepInt(matrix_.materialNumber); }
 
 int CZepMGMASSCard::setFromMass(const CZepBNMASSCard& mass, CZepFEM&) {
   matrix_.materialNumber = static_cast<float>(mass.materialNumber());
   for (auto& row : matrix_.term)
     for (float& t : row) t = 0.0f;
-  const int n = static_cast<int>(mass.massCount());
+  const int n = zepInt(mass.massCount());
   for (int i = 1; i <= n && i <= CZepMatrixFields::kOrder; ++i) matrix_.term[i - 1][i - 1] = mass.mass(i - 1);
   matrix_.order = static_cast<float>(CZepMatrixFields::kOrder);
   readComplete_ = 0;

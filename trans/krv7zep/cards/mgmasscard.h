@@ -16,7 +16,9 @@ struct CZepMatrixFields {
   // Material number, order and the lower triangle column by column, two
   // terms on the card line and four on each continuation line. Terms past
   // the sixth row or column are read and dropped.
-  void read(CZepCursor& cursor);
+  // Answers 0, or the read error of a field or an order the lines do not
+  // hold, reported under the card's keyword.
+  int read(CZepCursor& cursor, const char* keyword);
   // A new property set of the given id and type codes holding the lower
   // triangle row by row in words 4002 on, named "<name>.<id>", with the
   // elements of the material number and word 21 from the first one's

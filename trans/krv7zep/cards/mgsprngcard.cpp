@@ -1,16 +1,14 @@
 #include "trans/krv7zep/cards/mgsprngcard.h"
 
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/reader/zepfem.h"
 
 const char* const CZepMGSPRNGCard::kKeyword = "MGSPRNG ";
 
 CZepCard* CZepMGSPRNGCard::clone() const { return new CZepMGSPRNGCard(*this); }
 
-int CZepMGSPRNGCard::read(CZepCursor& cursor) {
-  matrix_.read(cursor);
-  return 0;
-}
+int CZepMGSPRNGCard::read(CZepCursor& cursor) { return matrix_.read(cursor, kKeyword); }
 
 int CZepMGSPRNGCard::store(CZepFEM& model) {
   static const int codes[7] = {0, 3, 25, 54, 17, 1, 20};
@@ -25,4 +23,4 @@ int CZepMGSPRNGCard::store(CZepFEM& model) {
 
 RWCString CZepMGSPRNGCard::keyword() const { return kKeyword; }
 
-int CZepMGSPRNGCard::id() const { return static_cast<int>(matrix_.materialNumber); }
+int CZepMGSPRNGCard::id() const { return zepInt(matrix_.materialNumber); }

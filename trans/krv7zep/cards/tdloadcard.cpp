@@ -1,6 +1,7 @@
 #include "trans/krv7zep/cards/tdloadcard.h"
 
 #include "trans/gtrac/model/load_case.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/reader/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 #include "trans/krv7zep/stream/zepstream.h"
@@ -10,13 +11,18 @@ const char* const CZepTDLOADCard::kKeyword = "TDLOAD  ";
 CZepCard* CZepTDLOADCard::clone() const { return new CZepTDLOADCard(*this); }
 
 int CZepTDLOADCard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
   firstField_ = zepReadReal(cursor);
-  loadCase_ = zepReadReal(cursor);
-  nameCode_ = zepReadReal(cursor);
-  textCode_ = zepReadReal(cursor);
+  loadCase_ = check.modelId("load case", zepReadReal(cursor));
+  nameCode_ = check("name code", zepReadReal(cursor));
+  textCode_ = check("text code", zepReadReal(cursor));
   name_ = RWCString();
   description_ = RWCString();
+  if (check.failed()) {
+    cursor.setWidth(8);
+    return check.status();
+  }
 
   // Name line: a line that is not a continuation stays for the deck.
   const RWCString lead = zepNextLine(cursor);
@@ -30,7 +36,7 @@ int CZepTDLOADCard::read(CZepCursor& cursor) {
   if (name_.length() > static_cast<size_t>(kMaxName)) name_ = name_(0, kMaxName);
 
   // Text lines: as many as the text code announces, up to the next card.
-  const int lines = static_cast<int>(textCode_) / 100;
+  const int lines = zepInt(textCode_) / 100;
   for (int i = 0; i < lines; ++i) {
     const RWCString textLead = zepNextLine(cursor);
     if (zepIsNotBlank(textLead) || textLead.length() == 0) {
@@ -54,7 +60,7 @@ int CZepTDLOADCard::store(CZepFEM&) {
 
 RWCString CZepTDLOADCard::keyword() const { return kKeyword; }
 
-int CZepTDLOADCard::id() const { return static_cast<int>(loadCase_); }
+int CZepTDLOADCard::id() const { return zepInt(loadCase_); }
 
 int CZepTDLOADCard::set(int loadCase, const char* name, const char* description) {
   firstField_ = 4.0f;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "trans/gtrac/model/group.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/reader/cdata.h"
 #include "trans/krv7zep/reader/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
@@ -17,18 +18,27 @@ constexpr int kTdsetnamClientKind = 10;
 CZepCard* CZepTDSETNAMCard::clone() const { return new CZepTDSETNAMCard(*this); }
 
 int CZepTDSETNAMCard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
   first_ = zepReadReal(cursor);
-  setNumber_ = zepReadReal(cursor);
-  nameCode_ = zepReadReal(cursor);
-  textCode_ = zepReadReal(cursor);
+  setNumber_ = check("set number", zepReadReal(cursor));
+  nameCode_ = check("name code", zepReadReal(cursor));
+  textCode_ = check("text code", zepReadReal(cursor));
   name_ = RWCString();
   text_ = RWCString();
+  if (check.failed()) {
+    cursor.setWidth(8);
+    return check.status();
+  }
 
-  const int code = static_cast<int>(nameCode_);
+  const int code = zepInt(nameCode_);
   const int nameLines = code / 100;
   if (nameLines == 1) {
-    zepNextLine(cursor);
+    if (!zepNextContinuation(cursor)) {
+      check.missingLines("name code", nameCode_, 0);
+      cursor.setWidth(8);
+      return check.status();
+    }
     cursor.setWidth(31);
     name_ = zepReadText(cursor);
   }
@@ -39,14 +49,17 @@ int CZepTDSETNAMCard::read(CZepCursor& cursor) {
   if (name_.length() > keep) name_ = name_(0, keep);
   while (name_.length() < keep) name_ += " ";
 
-  const int textLines = static_cast<int>(textCode_) / 100;
+  const int textLines = zepInt(textCode_) / 100;
   for (int i = 0; i < textLines; ++i) {
-    zepNextLine(cursor);
+    if (!zepNextContinuation(cursor)) {
+      check.missingLines("text code", textCode_, i);
+      break;
+    }
     cursor.setWidth(72);
     text_ += zepReadText(cursor);
   }
   cursor.setWidth(8);
-  return 0;
+  return check.status();
 }
 
 int CZepTDSETNAMCard::store(CZepFEM& model) {
@@ -62,4 +75,4 @@ int CZepTDSETNAMCard::store(CZepFEM& model) {
 
 RWCString CZepTDSETNAMCard::keyword() const { return kKeyword; }
 
-int CZepTDSETNAMCard::id() const { return static_cast<int>(setNumber_); }
+int CZepTDSETNAMCard::id() const { return zepInt(setNumber_); }

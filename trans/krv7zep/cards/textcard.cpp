@@ -9,6 +9,7 @@
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/reader/cdata.h"
 #include "trans/krv7zep/reader/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
@@ -33,33 +34,38 @@ RWCString textRecordName(const RWCString& text) { return text.strip(RWCString::b
 CZepCard* CZepTEXTCard::clone() const { return new CZepTEXTCard(*this); }
 
 int CZepTEXTCard::read(CZepCursor& cursor) {
+  CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
-  type_ = zepReadReal(cursor);
-  subtype_ = zepReadReal(cursor);
-  numRecords_ = zepReadReal(cursor);
-  charsPerRecord_ = zepReadReal(cursor);
+  type_ = check("type", zepReadReal(cursor));
+  subtype_ = check("subtype", zepReadReal(cursor));
+  numRecords_ = check("number of records", zepReadReal(cursor));
+  charsPerRecord_ = check("characters per record", zepReadReal(cursor));
   texts_.clear();
   names_.clear();
   numbers_.clear();
+  if (check.failed()) {
+    cursor.setWidth(8);
+    return check.status();
+  }
 
-  switch (static_cast<int>(type_)) {
+  switch (zepInt(type_)) {
     case 16:
-      readMaterialFrame(cursor);
+      readMaterialFrame(cursor, check);
       break;
     case 12:
-      readMpcDeclaration(cursor);
+      readMpcDeclaration(cursor, check);
       break;
     default:
-      readGeneric(cursor);
+      readGeneric(cursor, check);
       break;
   }
   cursor.setWidth(8);
-  return 0;
+  return check.status();
 }
 
 int CZepTEXTCard::readInto(CZepCursor& cursor, CZepFEM& model) {
   const int status = read(cursor);
-  if (static_cast<int>(type_) == 12) {
+  if (zepInt(type_) == 12) {
     CZepMpcDeclaration& declaration = model.mpcDeclaration();
     declaration.beginMpcDefinition(mpcHeader_[0], mpcHeader_[1], mpcHeader_[2], mpcHeader_[3], mpcHeader_[4]);
     for (const std::array<int, 3>& t : mpcTerms_) declaration.addMpcTerm(t[0], t[1], t[2]);
@@ -68,11 +74,14 @@ int CZepTEXTCard::readInto(CZepCursor& cursor, CZepFEM& model) {
   return status;
 }
 
-void CZepTEXTCard::readGeneric(CZepCursor& cursor) {
-  const int records = static_cast<int>(numRecords_);
-  const int chars = static_cast<int>(charsPerRecord_);
+void CZepTEXTCard::readGeneric(CZepCursor& cursor, CZepCardCheck& check) {
+  const int records = zepInt(numRecords_);
+  const int chars = zepInt(charsPerRecord_);
   for (int i = 0; i < records; ++i) {
-    zepNextLine(cursor);
+    if (!zepNextContinuation(cursor)) {
+      check.missingLines("number of records", numRecords_, i);
+      return;
+    }
     cursor.setWidth(72);
     const RWCString line = zepReadText(cursor);
     RWCString text;
@@ -82,7 +91,7 @@ void CZepTEXTCard::readGeneric(CZepCursor& cursor) {
       std::istringstream words(line.std());
       std::string word;
       for (int w = 1; w <= 5 && words >> word; ++w) {
-        if (w == 3) number = std::atoi(word.c_str());
+        if (w == 3) number = zepInt(check.modelId("load case number", std::strtof(word.c_str(), nullptr)));
         if (w == 5) name = RWCString(word).strip(RWCString::both);
       }
     } else if (line.index("LLC NUMBERS ") == RW_NPOS) {
@@ -98,15 +107,21 @@ void CZepTEXTCard::readGeneric(CZepCursor& cursor) {
   }
 }
 
-void CZepTEXTCard::readMpcDeclaration(CZepCursor& cursor) {
-  zepNextLine(cursor);
+void CZepTEXTCard::readMpcDeclaration(CZepCursor& cursor, CZepCardCheck& check) {
+  if (!zepNextContinuation(cursor)) {
+    check.missingLines("number of records", numRecords_, 0);
+    return;
+  }
   cursor.setWidth(10);
-  mpcHeader_[0] = static_cast<int>(subtype_);
+  mpcHeader_[0] = zepInt(subtype_);
   for (int i = 1; i < 5; ++i) mpcHeader_[i] = textReadInt(cursor);
   mpcTerms_.clear();
-  const int lines = static_cast<int>(numRecords_) - 1;
+  const int lines = zepIntSum(zepInt(numRecords_), -1);
   for (int i = 0; i < lines; ++i) {
-    zepNextLine(cursor);
+    if (!zepNextContinuation(cursor)) {
+      check.missingLines("number of records", numRecords_, i + 1);
+      return;
+    }
     cursor.setWidth(10);
     for (int t = 0; t < 2; ++t) {
       const int sub = textReadInt(cursor);
@@ -117,12 +132,12 @@ void CZepTEXTCard::readMpcDeclaration(CZepCursor& cursor) {
   }
 }
 
-void CZepTEXTCard::readMaterialFrame(CZepCursor& cursor) {
+void CZepTEXTCard::readMaterialFrame(CZepCursor& cursor, CZepCardCheck& check) {
   zepNextLine(cursor);
   zepReadText(cursor);
 
   zepNextLine(cursor);
-  frameElement_ = zepReadReal(cursor);
+  frameElement_ = check("element number", zepReadReal(cursor));
   zepReadReal(cursor);
   frameName_ = zepReadText(cursor);
 
@@ -150,13 +165,13 @@ void CZepTEXTCard::readMaterialFrame(CZepCursor& cursor) {
 }
 
 int CZepTEXTCard::preProcess(CZepFEM& model) {
-  if (static_cast<int>(type_) == 6) model.geometryNumbers().add(static_cast<int>(subtype_));
+  if (zepInt(type_) == 6) model.geometryNumbers().add(zepInt(subtype_));
   return 0;
 }
 
 int CZepTEXTCard::store(CZepFEM& model) {
-  const int type = static_cast<int>(type_);
-  const int subtype = static_cast<int>(subtype_);
+  const int type = zepInt(type_);
+  const int subtype = zepInt(subtype_);
   if (type == 1 || type == 2) {
     RWCString joined;
     for (const RWCString& t : texts_) joined += t;
@@ -186,12 +201,12 @@ int CZepTEXTCard::store(CZepFEM& model) {
 }
 
 int CZepTEXTCard::postProcess(CZepFEM& model) {
-  if (static_cast<int>(type_) != 16) return 0;
+  if (zepInt(type_) != 16) return 0;
   CoordFrameStore& frames = model.coordFrames();
   auto* frame = new GTraC::CoordFrame(frames.maxId() + 1, frameType_, origin_, axes_);
   frames.insert(frame);
 
-  GTraC::Element* element = model.elements().find(static_cast<int>(frameElement_));
+  GTraC::Element* element = model.elements().find(zepInt(frameElement_));
   PropertySet* set = element ? element->propertySet() : nullptr;
   if (!set) return 0;
   PropertyWord held;
@@ -206,4 +221,4 @@ int CZepTEXTCard::postProcess(CZepFEM& model) {
 
 RWCString CZepTEXTCard::keyword() const { return kKeyword; }
 
-int CZepTEXTCard::id() const { return static_cast<int>(type_); }
+int CZepTEXTCard::id() const { return zepInt(type_); }

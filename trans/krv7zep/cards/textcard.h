@@ -8,6 +8,8 @@
 
 #include "trans/krv7zep/cards/zepcard.h"
 
+class CZepCardCheck;
+
 class CZepTEXTCard : public CZepCard {
  public:
   static const char* const kKeyword;
@@ -40,9 +42,9 @@ class CZepTEXTCard : public CZepCard {
   int frameType() const { return frameType_; }
 
  private:
-  void readGeneric(CZepCursor& cursor);
-  void readMpcDeclaration(CZepCursor& cursor);
-  void readMaterialFrame(CZepCursor& cursor);
+  void readGeneric(CZepCursor& cursor, CZepCardCheck& check);
+  void readMpcDeclaration(CZepCursor& cursor, CZepCardCheck& check);
+  void readMaterialFrame(CZepCursor& cursor, CZepCardCheck& check);
 
   float type_ = 0.0f;
   float subtype_ = 0.0f;

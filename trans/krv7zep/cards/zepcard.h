@@ -26,7 +26,8 @@ struct CZepCardLine {
 class CZepCardFields {
  public:
   // Reads the card from the cursor's current line; a following line whose
-  // leading field is not blank is pushed back for the deck. Answers 0.
+  // leading field is not blank is pushed back for the deck. Answers 0, or
+  // the read error of a first field that does not fit an integer.
   int read(CZepCursor& cursor);
   // Appends lines of four values each (the last line may be shorter).
   void appendValues(const float* values, int count);
@@ -37,7 +38,7 @@ class CZepCardFields {
   float value(int i) const;
   int numValues() const { return numLines() * CZepCardLine::kFields; }
   // The first field truncated, 0 before the card was read.
-  int id() const { return static_cast<int>(value(0)); }
+  int id() const;
 
   // True when the text holds a character other than blank and tab.
   static bool isNotBlank(const RWCString& text);
@@ -55,6 +56,10 @@ class CZepCardFields {
 RWCString zepReadLead(CZepCursor& cursor);
 // Moves to the next line and reads its leading field (width 8, then 16).
 RWCString zepNextLine(CZepCursor& cursor);
+// Moves to the next line when it continues the card (its leading field
+// blank) and reads its leading field; at the end of the deck, or on a line
+// led by a keyword, which stays for the deck, answers false.
+bool zepNextContinuation(CZepCursor& cursor);
 // The next field as a real (atof of its text; blank gives 0).
 float zepReadReal(CZepCursor& cursor);
 // The next field as text, with its blanks.
@@ -70,14 +75,21 @@ void zepReadFourReals(CZepCursor& cursor, float& first, float& second, float& th
 class CZepRunReader {
  public:
   explicit CZepRunReader(CZepCursor& cursor, int onLine = 4) : cursor_(cursor), onLine_(onLine) {}
+  // The next value; 0 once the card's lines ran out.
   float next();
   // Reads count values (a negative count reads none) into list, keeping up
-  // to room of them; answers their mean, 0 for none kept.
+  // to room of them; answers their mean, 0 for none kept. Stops when the
+  // card's lines run out.
   float list(float count, float* list, int room);
+  // False once a value was wanted after the card's last line.
+  bool complete() const { return complete_; }
+  int valuesRead() const { return read_; }
 
  private:
   CZepCursor& cursor_;
   int onLine_;
+  bool complete_ = true;
+  int read_ = 0;
 };
 
 // Short decimal text of a dimension, at most 31 characters: 1.5, 2, 123.46,

@@ -1,5 +1,7 @@
 #include "trans/krv7zep/conventions/zepra_elements.h"
 
+#include "trans/krv7zep/stream/fieldint.h"
+
 #include "trans/gtrac/deck/messagelog.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/lbc.h"
@@ -366,9 +368,9 @@ const int kZepHexEdges[12] = {1, 10, 5, 9, 4, 2, 6, 8, 3, 11, 7, 12};
 }  // namespace
 
 int zepraLineMap(float elementId, float side, float line, int& dimension, int& face, int& edge) {
-  const int id = static_cast<int>(elementId);
-  const int s = static_cast<int>(side);
-  const int l = static_cast<int>(line);
+  const int id = zepInt(elementId);
+  const int s = zepInt(side);
+  const int l = zepInt(line);
   char text[160];
   const GTraC::Element* e = elementStore().find(id);
   if (!e) {

@@ -1,5 +1,6 @@
 // Entry of the translator: banner, identity, allocator, interpreter, solver choice, then
 // one translation through the application object.
+#include <exception>
 #include <iostream>
 
 #include "db/fa/dbattrhooks.h"
@@ -44,8 +45,10 @@ int main(int argc, char** argv) {
       return e.exitStatus();
     } catch (const CRunEnd& end) {
       return end.report();
+    } catch (const std::exception& e) {
+      zepReportTopLevelError(e.what());
     } catch (...) {
-      std::cout << " Exception caught at top level." << std::endl;
+      zepReportTopLevelError(nullptr);
     }
     std::cout << " Executable finished tidy up." << std::endl;
   }

@@ -14,6 +14,15 @@
 
 namespace {
 
+// The message log's error lines, copied into the .err file (standard output
+// has them already).
+void zepappCopyError(const char* line) {
+  const int echo = errorStream.echo();
+  errorStream.setEcho(0);
+  errorStream << line << std::endl;
+  errorStream.setEcho(echo);
+}
+
 // Writes "<text> (<n> seconds)" to the .mlg stream and restarts the clock.
 void zepappStepLine(const char* text, long& clock) {
   const long now = zepProcessMillis();
@@ -22,6 +31,17 @@ void zepappStepLine(const char* text, long& clock) {
 }
 
 }  // namespace
+
+void zepReportTopLevelError(const char* text) {
+  std::cout << " Exception caught at top level." << std::endl;
+  const std::string line = std::string("ERROR - ") + (text && *text ? text : "unknown exception");
+  if (errorStream.isOpen()) {
+    errorStream << line << std::endl;
+    if (!errorStream.echo()) std::cout << line << std::endl;
+  } else {
+    std::cout << line << std::endl;
+  }
+}
 
 RWCString CZepApp::baseName(const RWCString& name) {
   const std::string& s = name.std();
@@ -65,6 +85,7 @@ int CZepApp::reverse() {
   const RWCString job = reverseJobName(dbName_, deckName_);
   model->setJobName(job.data());
   cursor.setDeckName(deckName_.data());
+  CMessageLog::setErrorCopy(&zepappCopyError);
 
   model->read(deck, cursor);
   if (deck.status() != 0) {
@@ -101,14 +122,16 @@ int CZepApp::reverse() {
   zepappStepLine("Updated MPCs in database", stepClock);
   model->createJob();
   zepappStepLine("Updated job info. in database", stepClock);
-
-  // Closing commits the work; the client data go into the reopened database.
-  if (int rc = DbCloseDatabase(); rc != 0) std::cout << "Problem with DbCloseDatabase() : " << rc << std::endl;
-  std::vector<char> name(dbName_.data(), dbName_.data() + dbName_.length() + 1);
-  if (int rc = DbOpenDatabase(name.data()); rc != 0)
-    std::cout << "Problem with DbOpenDatabase(" << dbName_ << ") : " << rc << std::endl;
   model->addClientData();
   zepappStepLine("Added client data to database", stepClock);
+
+  // One commit for the model, the job and its client data: the database
+  // holds all of the translation or none of it.
+  if (const int rc = DbCloseDatabase(); rc != 0) {
+    errorStream << "ERROR - The translation was not saved: committing database " << dbName_.data()
+                << " failed with status " << rc << "; the database is left as it was before the run." << std::endl;
+    return kCommitFailed;
+  }
   long total = totalClock;
   zepappStepLine("Finished writing to database (total=)", total);
 

@@ -5,6 +5,11 @@
 #include "platform/rw/rwcstring.h"
 #include "trans/gtrac/deck/deckapp.h"
 
+// Reports an exception that reached main: " Exception caught at top level."
+// on standard output and, with its text when it has one, an error line in
+// the .err file (echoed to standard output).
+void zepReportTopLevelError(const char* text);
+
 class CZepApp : public CDeckApp {
  public:
   CZepApp(int* argc, char*** argv) : CDeckApp(argc, argv) {}

@@ -52,7 +52,8 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
   const RWCString rejName = deckName + ".rej";
   std::ofstream rej(rejName.data(), std::ios::out | std::ios::trunc);
   infoStream << "       rejected cards to file: " << rejName.data() << std::endl;
-  rej << kRejectHeader << '\n';
+  // Flushed at once: a run the error limit ends leaves the file complete.
+  rej << kRejectHeader << std::endl;
 
   int status = 0;
   int processed = 0;
@@ -66,10 +67,13 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
       keyword = cursor.keyword();
       CZepCard* card = newCard(keyword);
       if (card) {
+        const int line = cursor.lineNumber();
+        const RWCString text = cursor.currentLine();
         status = card->readInto(cursor, model);
+        if (status != 0) rej << rejectedLine(line, keyword, text) << std::endl;
         attachDependents(*card);
       } else {
-        rej << rejectedLine(cursor.lineNumber(), keyword, cursor.currentLine()) << '\n';
+        rej << rejectedLine(cursor.lineNumber(), keyword, cursor.currentLine()) << std::endl;
       }
     } catch (const CRunEnd&) {
       throw;

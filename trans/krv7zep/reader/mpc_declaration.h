@@ -9,24 +9,28 @@
 
 class CZepMpcDeclaration {
  public:
-  // Replaces the declaration; the term list takes h3 entries (kept up to
-  // the smaller size, new ones zero) and the term index restarts at 1.
+  // Replaces the declaration of h3 terms and restarts the term index at 1;
+  // stored terms within the new count are kept.
   void beginMpcDefinition(int h1, int h2, int h3, int h4, int h5);
-  // Fills the entry at the term index and advances it; nothing once all
-  // h3 entries are filled.
+  // Stores the term at the term index and advances it; nothing once all h3
+  // terms are filled.
   void addMpcTerm(int a, int b, int c);
   void rewindMpcTerms() { termIndex_ = 1; }
   // False when there are no terms or all were taken; otherwise h1, h2, the
   // current term index, h4 and h5.
   bool mpcHeader(int& h1, int& h2, int& index, int& h4, int& h5) const;
-  // The entry at the term index, advancing it; the outputs are left as
-  // they were once all terms were taken.
+  // The term at the term index (zeros for a declared term not stored),
+  // advancing it; the outputs are left as they were once all terms were
+  // taken.
   void nextMpcTerm(int& a, int& b, int& c);
 
  private:
-  int numTerms() const { return static_cast<int>(terms_.size()); }
+  int numTerms() const { return declaredTerms_; }
 
   int header_[5] = {0, 0, 0, 0, 0};
   int termIndex_ = 0;
+  int declaredTerms_ = 0;
+  // Terms are stored as they are added, so a large declared count costs
+  // nothing until its terms are read.
   std::vector<std::array<int, 3>> terms_;
 };

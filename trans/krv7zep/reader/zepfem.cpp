@@ -1,5 +1,6 @@
 #include "trans/krv7zep/reader/zepfem.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,7 @@ bool CZepFEM::splitByEltyad(PropertySet* set) {
   clone->setName(cloneName.c_str());
   infoStream << "  -> splitting to " << name << " and " << cloneName << std::endl;
   PropertySetStore& sets = propertySets();
+  if (sets.maxId() == INT_MAX) raiseError("No property set id is left above %d", INT_MAX);
   clone->setId(sets.maxId() + 1);
   sets.insert(clone);
 
@@ -316,8 +318,11 @@ void CZepFEM::processNodes() {
   // A node without an external number is numbered after the largest one.
   int next = 0;
   for (GTraC::Node* n : all) next = std::max(next, n->externalNumber());
-  for (GTraC::Node* n : all)
-    if (n->externalNumber() <= 0) n->setExternalNumber(++next);
+  for (GTraC::Node* n : all) {
+    if (n->externalNumber() > 0) continue;
+    if (next == INT_MAX) raiseError("No external node number is left above %d", INT_MAX);
+    n->setExternalNumber(++next);
+  }
 
   for (GTraC::Field* f : zepfemSnapshot<GTraC::Field>(fieldStore())) {
     if (f->entityType() != 123) continue;
@@ -337,8 +342,11 @@ void CZepFEM::processElements() {
   const std::vector<GTraC::Element*> all = zepfemSnapshot<GTraC::Element>(store);
   int next = 0;
   for (GTraC::Element* e : all) next = std::max(next, e->externalNumber());
-  for (GTraC::Element* e : all)
-    if (e->externalNumber() <= 0) e->setExternalNumber(++next);
+  for (GTraC::Element* e : all) {
+    if (e->externalNumber() > 0) continue;
+    if (next == INT_MAX) raiseError("No external element number is left above %d", INT_MAX);
+    e->setExternalNumber(++next);
+  }
 
   for (GTraC::Field* f : zepfemSnapshot<GTraC::Field>(fieldStore())) {
     if (f->entityType() != 124) continue;

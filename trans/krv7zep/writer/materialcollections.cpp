@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "trans/krv7zep/cards/bntrcoscard.h"
+#include "trans/krv7zep/stream/fieldint.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ std::vector<CZepBNTRCOSCard>& matCollBntrcos() {
   return cards;
 }
 
-int matCollKey(const CZepBNTRCOSCard& card) { return static_cast<int>(card.number()); }
+int matCollKey(const CZepBNTRCOSCard& card) { return zepInt(card.number()); }
 
 }  // namespace
 

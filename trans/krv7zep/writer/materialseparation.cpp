@@ -8,6 +8,7 @@
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/stream/fieldint.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
 namespace {
@@ -92,7 +93,7 @@ bool separateSharedMaterials() {
         }
         // Two composites: which plies to separate is not settled; left alone.
         if (mQ->category() == kCompositeCategory) continue;
-        const int k = static_cast<int>(plies.value());
+        const int k = zepInt(plies.value());
         for (int i = 0; i < k && i < mP->numPlies(); ++i)
           if (mP->ply(i).material() == mQ)
             if (GTraC::Material* copy = cloneMaterial(mQ->id())) sets[q]->replaceMaterial(mQ, copy);

@@ -8,6 +8,7 @@
 #include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/stream/fieldint.h"
 #include "trans/krv7zep/conventions/zepra_elements.h"
 #include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/loadfields.h"
@@ -166,7 +167,7 @@ void writeElementForceLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, float scal
     if (!element || entity->subId() == 0) continue;
     const PropertySet* set = element->propertySet();
     if (!set || set->dimensionality() != 2 || nodesPerEdge(element) == 0) continue;
-    const int line = static_cast<int>(zepraLineNumber(lbc, j));
+    const int line = zepInt(zepraLineNumber(lbc, j));
     float force[3], moment[3];
     if (forceVectorOf(lbc, 1, *entity, s, force) && !forceIsZero(force))
       writeEdgeLineLoad(fem, llc, lbc, element, element->altID(), line, 1, force);

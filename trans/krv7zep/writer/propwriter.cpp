@@ -8,6 +8,7 @@
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/stream/fieldint.h"
 #include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/beamsectionwriter.h"
 #include "trans/krv7zep/writer/elementwriter.h"
@@ -60,7 +61,7 @@ void propWriteShell(zepstream& stream, const PropertySet& set) {
       float v[3] = {0, 0, 0};
       DbObjectStoreIterator<GTraC::Element> it(const_cast<PropertySet&>(set));
       if (const GTraC::Element* first = it()) propFieldValues(*f, first->id(), 0, v);
-      points = static_cast<int>(v[0]);
+      points = zepInt(v[0]);
     } else {
       points = word.intValue();
       if (points < 1 || points > 100) points = 0;

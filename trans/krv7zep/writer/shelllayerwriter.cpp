@@ -6,6 +6,7 @@
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/bntrcoscard.h"
+#include "trans/krv7zep/stream/fieldint.h"
 #include "trans/krv7zep/cards/gbarmcard.h"
 #include "trans/krv7zep/cards/gsepspcard.h"
 #include "trans/krv7zep/cards/gslayercard.h"
@@ -30,7 +31,7 @@ struct ShellLayer {
 bool shellPlyCount(const GTraC::Material& m, int& count) {
   MaterialWord w;
   if (!m.getWord(40, w)) return false;
-  count = static_cast<int>(w.value());
+  count = zepInt(w.value());
   return true;
 }
 

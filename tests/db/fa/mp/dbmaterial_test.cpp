@@ -22,8 +22,9 @@ class MaterialTest : public materialtest::MaterialDbTest {
     EXPECT_EQ(DbFCreateMaterial(name, "desc", category, linearity, directionality, type, &id), 0);
     return id;
   }
-  void reopen() {
-    ASSERT_EQ(DbCloseDatabase(), 0);
+  // closeStatus: what the close answers (DB_STS_ABORT when it undid the unit).
+  void reopen(int closeStatus = 0) {
+    ASSERT_EQ(DbCloseDatabase(), closeStatus);
     ASSERT_EQ(open(path_), 0);
   }
   std::string nameOf(int id) {
@@ -115,7 +116,7 @@ TEST_F(MaterialTest, AbortPendingMakesCloseUndo) {
     ASSERT_EQ(DbGetMaterialNameById(1, name), 13000007);
   }
   ASSERT_EQ(DbIsAbortPending(), 1);
-  reopen();
+  reopen(13000007);
   EXPECT_EQ(nameOf(1), "kept");
   char name[32];
   EXPECT_EQ(DbGetMaterialNameById(2, name), 13000120);

@@ -65,12 +65,16 @@ class CardDeckTest : public ::testing::Test {
   // Copies tests/data/krv7zep/cards/<name> to a scratch file named after the
   // test and reads it; standard output of the read is kept in readOut_.
   void readDeck(const std::string& name) {
+    readDeckText(name, readText(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/cards/" + name));
+  }
+  // Reads the deck `text` from a scratch file named after the test and name.
+  void readDeckText(const std::string& name, const std::string& text) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string file = std::string(info->test_suite_name()) + "_" + info->name() + "_" + name;
     for (char& c : file)
       if (c == '/') c = '_';
     deckPath_ = scratchDir() + "/" + file;
-    std::ofstream(deckPath_, std::ios::binary) << readText(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/cards/" + name);
+    std::ofstream(deckPath_, std::ios::binary) << text;
     cursor_ = std::make_unique<CZepCursor>(deckPath_.c_str(), 8);
     cursor_->setDeckName(deckPath_.c_str());
     deck_ = std::make_unique<CZepDeck>();

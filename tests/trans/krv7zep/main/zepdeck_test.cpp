@@ -171,6 +171,7 @@ TEST(ZepDeck, CardReadErrorStopsReadingWithItsStatus) {
   EXPECT_EQ(run.count("GNODE   "), 1u);  // the card after the failing one is not read
   EXPECT_EQ(zdRead(deckName + ".rej"),
             "[ Line ][KEYWORD8] line from file ->\n"
+            "[     2][FAILCARD] FAILCARD  1.00000000E+00\n"
             "Translation terminated prior to reading [Line 3]\n"
             "Likely cause: unsupported data.  Please check against krv7zep manual \n");
 }

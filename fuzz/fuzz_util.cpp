@@ -1,0 +1,109 @@
+#include "fuzz/fuzz_util.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "db/fa/dbattrhooks.h"
+#include "fields/eval/fldeval.h"
+#include "materials/matfieldupdate.h"
+#include "pgm/pstools/edsps.h"
+#include "results/DirectAccess/drastore.h"
+#include "sgm/sgmhooks.h"
+#include "sm/interface/smdbhooks.h"
+#include "sm/interface/sminit.h"
+#include "trans/gtrac/deck/messagelog.h"
+#include "trans/gtrac/model/beam.h"
+#include "trans/gtrac/model/coord_frame.h"
+#include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/field.h"
+#include "trans/gtrac/model/group.h"
+#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/load_case.h"
+#include "trans/gtrac/model/material.h"
+#include "trans/gtrac/model/mpc.h"
+#include "trans/gtrac/model/node.h"
+#include "trans/gtrac/model/param_set.h"
+#include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/common/version.h"
+#include "trans/krv7zep/reader/assoc_records.h"
+#include "trans/krv7zep/reader/cdata.h"
+#include "utilities/memory/mem.h"
+#include "utilities/sys/app.h"
+
+void fuzzStartUp() {
+  std::fflush(stdout);
+  const int null = ::open("/dev/null", O_WRONLY);
+  if (null >= 0) {
+    ::dup2(null, STDOUT_FILENO);
+    ::close(null);
+  }
+  setApplicationIdentity();
+  AppSetName("Korvin-Pre");
+  MemInit();
+  SmInit();
+  DbRegisterLayerHooks();
+  SmRegisterDbHooks();
+  EdsPsRegisterDbSessionHooks();
+  SgmRegisterDbSessionHooks();
+  DraRegisterDbSessionHooks();
+  FldInstallEvaluator();
+  MatInstallFieldHooks();
+  initSolverChoice();
+}
+
+const std::string& fuzzScratch() {
+  static const std::string dir = [] {
+    struct stat st;
+    const std::string root = ::stat("/dev/shm", &st) == 0 ? "/dev/shm" : "/tmp";
+    const std::string d = root + "/krv-fuzz-" + std::to_string(::getpid());
+    ::mkdir(d.c_str(), 0700);
+    std::atexit([] { std::filesystem::remove_all(fuzzScratch()); });
+    return d;
+  }();
+  return dir;
+}
+
+std::string fuzzWriteDeck(const char* name, const std::uint8_t* data, std::size_t size) {
+  const std::string path = fuzzScratch() + "/" + name;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  return path;
+}
+
+namespace {
+
+// The store's objects are dropped, not deleted: their owners across the
+// stores are not known here.
+template <class Store>
+void fuzzEmpty(Store& store) {
+  store.resize(0);
+}
+
+}  // namespace
+
+void fuzzResetModel() {
+  fuzzEmpty(coordFrameStore());
+  fuzzEmpty(nodeStore());
+  fuzzEmpty(elementStore());
+  fuzzEmpty(propertySetStore());
+  fuzzEmpty(materialStore());
+  fuzzEmpty(beamStore());
+  fuzzEmpty(fieldStore());
+  fuzzEmpty(lbcStore());
+  fuzzEmpty(loadCaseStore());
+  fuzzEmpty(groupStore());
+  fuzzEmpty(mpcStore());
+  fuzzEmpty(paramSetStore());
+  fuzzEmpty(cdataStore());
+  fuzzEmpty(geccenStartStore());
+  fuzzEmpty(geccenMidStore());
+  fuzzEmpty(geccenEndStore());
+  fuzzEmpty(transnoAssocStore());
+  CMessageLog::resetCounts();
+}

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each over the seed corpus plus a
+# fuzzing run; any sanitizer report or crash fails.
+#   KRV_FUZZ_DIR     build directory (default: build-fuzz)
+#   KRV_FUZZ_SECONDS seconds of fuzzing per target (default: 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+pkgs=(clang libclang-rt-dev cmake ninja-build ccache libsqlite3-dev)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" = 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+build="${KRV_FUZZ_DIR:-build-fuzz}"
+seconds="${KRV_FUZZ_SECONDS:-60}"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/krv7zep-ccache}"
+cmake -S . -B "$build" -G Ninja -DKRV_FUZZ=ON -DKRV_TESTS=OFF -DKRV_BENCH=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target fuzz_deck fuzz_reverse
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+for target in fuzz_deck fuzz_reverse; do
+  work="$build/fuzz-work/$target"
+  rm -rf "$work" && mkdir -p "$work/new" "$work/artifacts"
+  # The reverse target drops its neutral-model objects between inputs.
+  leaks=1
+  [ "$target" = fuzz_reverse ] && leaks=0
+  ASAN_OPTIONS="detect_leaks=$leaks" "$build/fuzz/$target" -dict=fuzz/keywords.dict -max_len=4096 \
+    -rss_limit_mb=4096 -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="$work/artifacts/" "$work/new" fuzz/corpus
+done

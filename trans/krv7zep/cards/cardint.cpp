@@ -1,0 +1,42 @@
+#include "trans/krv7zep/cards/cardint.h"
+
+#include <cstdio>
+#include <string>
+
+#include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
+
+CZepCardCheck::CZepCardCheck(CZepCursor& cursor, const char* keyword)
+    : cursor_(cursor), keyword_(keyword), firstLine_(cursor.lineNumber()) {}
+
+float CZepCardCheck::operator()(const char* field, float value) {
+  if (!zepFitsInt(value)) fail(cursor_.lineNumber(), field, "is not an integer in range", value);
+  return value;
+}
+
+float CZepCardCheck::head(const char* field, float value) {
+  if (!zepFitsInt(value) || value < -1.0f) fail(firstLine_, field, "is not an id from -1 up", value);
+  return value;
+}
+
+float CZepCardCheck::modelId(const char* field, float value) {
+  if (!zepFitsInt(value) || value < -1.0f) fail(cursor_.lineNumber(), field, "is not an id from -1 up", value);
+  return value;
+}
+
+void CZepCardCheck::missingLines(const char* field, double declared, int present) {
+  char what[96];
+  std::snprintf(what, sizeof what, "exceeds the %d present before the next card", present);
+  fail(cursor_.lineNumber(), field, what, declared);
+}
+
+void CZepCardCheck::fail(int line, const char* field, const char* what, double value) {
+  if (status_ != 0) return;
+  std::string keyword(keyword_);
+  while (!keyword.empty() && keyword.back() == ' ') keyword.pop_back();
+  char text[320];
+  std::snprintf(text, sizeof text, "Read error: %s card at line %d: field %s = %.10g %s", keyword.c_str(), line, field,
+                value, what);
+  errorStream << text << std::endl;
+  status_ = kZepCardReadError;
+}

@@ -1,0 +1,42 @@
+// The read error a card reports for a field or a declared count it cannot
+// take.
+#pragma once
+
+#include "trans/krv7zep/stream/fieldint.h"
+
+class CZepCursor;
+
+// Status a card's read answers after a read error; it ends the deck read.
+constexpr int kZepCardReadError = 3;
+
+// The checks of one card's read. The first failing check writes one line to
+// the .err stream naming the card, the deck line and the field; status()
+// then answers kZepCardReadError.
+class CZepCardCheck {
+ public:
+  // Made when the cursor stands on the card's first line.
+  CZepCardCheck(CZepCursor& cursor, const char* keyword);
+
+  // An integer-valued field just read on the cursor's current line: it must
+  // be finite and fit an int. Answers the value.
+  float operator()(const char* field, float value);
+  // A model id of the card's first line, checked after later lines were
+  // read: as modelId.
+  float head(const char* field, float value);
+  // An id the model stores: it must fit an int and be -1 or above.
+  float modelId(const char* field, float value);
+  // The declared count exceeds the entries (records, fields, values) that
+  // are present before the next keyword or the end of the deck.
+  void missingLines(const char* field, double declared, int present);
+
+  bool failed() const { return status_ != 0; }
+  int status() const { return status_; }
+
+ private:
+  void fail(int line, const char* field, const char* what, double value);
+
+  CZepCursor& cursor_;
+  const char* keyword_;
+  int firstLine_;
+  int status_ = 0;
+};
