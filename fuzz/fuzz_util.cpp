@@ -58,15 +58,20 @@ void fuzzStartUp() {
 }
 
 const std::string& fuzzScratch() {
-  static const std::string dir = [] {
+  // Never destroyed: the exit handler that removes it runs after the
+  // destructors of statics made before it was registered.
+  static const std::string* const dir = [] {
     struct stat st;
     const std::string root = ::stat("/dev/shm", &st) == 0 ? "/dev/shm" : "/tmp";
-    const std::string d = root + "/krv-fuzz-" + std::to_string(::getpid());
-    ::mkdir(d.c_str(), 0700);
-    std::atexit([] { std::filesystem::remove_all(fuzzScratch()); });
+    auto* d = new std::string(root + "/krv-fuzz-" + std::to_string(::getpid()));
+    ::mkdir(d->c_str(), 0700);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(fuzzScratch(), ignored);
+    });
     return d;
   }();
-  return dir;
+  return *dir;
 }
 
 std::string fuzzWriteDeck(const char* name, const std::uint8_t* data, std::size_t size) {
