@@ -5,7 +5,11 @@
 
 #include "fuzz/fuzz_util.h"
 #include "trans/gtrac/deck/messagelog.h"
+#include "trans/gtrac/model/group.h"
+#include "trans/gtrac/model/mpc.h"
 #include "trans/krv7zep/main/zepdeck.h"
+#include "trans/krv7zep/reader/cdata.h"
+#include "trans/krv7zep/reader/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -19,8 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CZepCursor cursor(deck.c_str(), 8);
     cursor.setDeckName(deck.c_str());
     CZepDeck reader;
+    GroupStore groups;
+    MpcStore mpcs;
+    CDataStore clientData;
+    CZepFEM model(groups, mpcs, clientData);
     try {
-      reader.read(cursor);
+      reader.read(cursor, model);
     } catch (...) {
       // The message log ended the translation.
     }
