@@ -9,15 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "db/fa/dbattrhooks.h"
-#include "fields/eval/fldeval.h"
-#include "materials/matfieldupdate.h"
-#include "pgm/pstools/edsps.h"
-#include "results/DirectAccess/drastore.h"
-#include "sgm/sgmhooks.h"
-#include "sm/interface/smdbhooks.h"
-#include "sm/interface/sminit.h"
 #include "trans/gtrac/deck/messagelog.h"
+#include "trans/krv7zep/main/startup.h"
 #include "trans/gtrac/model/beam.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
@@ -30,11 +23,8 @@
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/param_set.h"
 #include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/common/version.h"
 #include "trans/krv7zep/reader/assoc_records.h"
 #include "trans/krv7zep/reader/cdata.h"
-#include "utilities/memory/mem.h"
-#include "utilities/sys/app.h"
 
 void fuzzStartUp() {
   std::fflush(stdout);
@@ -43,18 +33,7 @@ void fuzzStartUp() {
     ::dup2(null, STDOUT_FILENO);
     ::close(null);
   }
-  setApplicationIdentity();
-  AppSetName("Korvin-Pre");
-  MemInit();
-  SmInit();
-  DbRegisterLayerHooks();
-  SmRegisterDbHooks();
-  EdsPsRegisterDbSessionHooks();
-  SgmRegisterDbSessionHooks();
-  DraRegisterDbSessionHooks();
-  FldInstallEvaluator();
-  MatInstallFieldHooks();
-  initSolverChoice();
+  zepStartUp();
 }
 
 const std::string& fuzzScratch() {

@@ -3,38 +3,18 @@
 #include <exception>
 #include <iostream>
 
-#include "db/fa/dbattrhooks.h"
 #include "db/util/dbfatal.h"
-#include "fields/eval/fldeval.h"
-#include "materials/matfieldupdate.h"
-#include "pgm/pstools/edsps.h"
-#include "results/DirectAccess/drastore.h"
-#include "sgm/sgmhooks.h"
-#include "sm/interface/smdbhooks.h"
-#include "sm/interface/sminit.h"
 #include "trans/gtrac/deck/runend.h"
 #include "trans/krv7zep/common/version.h"
+#include "trans/krv7zep/main/startup.h"
 #include "trans/krv7zep/main/zepapp.h"
-#include "utilities/memory/mem.h"
-#include "utilities/sys/app.h"
 
 int main(int argc, char** argv) {
   std::cout << bannerRule() << std::endl
             << versionBanner() << std::endl
             << buildStamp() << std::endl
             << bannerRule() << std::endl;
-  setApplicationIdentity();
-  AppSetName("Korvin-Pre");
-  MemInit();
-  SmInit();
-  DbRegisterLayerHooks();
-  SmRegisterDbHooks();
-  EdsPsRegisterDbSessionHooks();
-  SgmRegisterDbSessionHooks();
-  DraRegisterDbSessionHooks();
-  FldInstallEvaluator();
-  MatInstallFieldHooks();
-  initSolverChoice();
+  zepStartUp();
 
   int status = -1;
   {

@@ -1,0 +1,28 @@
+#include "trans/krv7zep/main/startup.h"
+
+#include "db/fa/dbattrhooks.h"
+#include "fields/eval/fldeval.h"
+#include "materials/matfieldupdate.h"
+#include "pgm/pstools/edsps.h"
+#include "results/DirectAccess/drastore.h"
+#include "sgm/sgmhooks.h"
+#include "sm/interface/smdbhooks.h"
+#include "sm/interface/sminit.h"
+#include "trans/krv7zep/common/version.h"
+#include "utilities/memory/mem.h"
+#include "utilities/sys/app.h"
+
+void zepStartUp() {
+  setApplicationIdentity();
+  AppSetName("Korvin-Pre");
+  MemInit();
+  SmInit();
+  DbRegisterLayerHooks();
+  SmRegisterDbHooks();
+  EdsPsRegisterDbSessionHooks();
+  SgmRegisterDbSessionHooks();
+  DraRegisterDbSessionHooks();
+  FldInstallEvaluator();
+  MatInstallFieldHooks();
+  initSolverChoice();
+}
