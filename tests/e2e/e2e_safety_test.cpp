@@ -259,6 +259,7 @@ TEST_F(E2ESafety, AReadOnlyDatabaseIsReportedAsReadOnly) {
     if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
   });
   chmod(roDir.c_str(), 0755);
+  ASSERT_NE(c.status, 127) << "uid 65534 cannot run the translator: a directory on its path is private";
   EXPECT_EQ(c.status, kReadOnlyExit) << c.out;
   EXPECT_NE(c.out.find("Unable to open database " + roDb + ": the database file cannot be written."), std::string::npos)
       << c.out;

@@ -14,6 +14,8 @@ if [ -n "${KRV_SCRIPT_TEST_NESTED:-}" ]; then
 fi
 src="$1"
 work="$(mktemp -d "${TMPDIR:-/tmp}/krv.XXXXXX")"
+# Readable like a clone: some tests run the built programs as an unprivileged user.
+chmod 755 "$work"
 mkdir -p "$work/tree"
 (cd "$src" && git ls-files -z --cached --others --exclude-standard |
   tar --null -T - --ignore-failed-read -cf - 2>/dev/null) | tar -C "$work/tree" -xf -
