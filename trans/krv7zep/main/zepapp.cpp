@@ -68,9 +68,9 @@ RWCString CZepApp::reverseJobName(const RWCString& dbName, const RWCString& deck
 
 int CZepApp::forward() {
   std::cout << "Running the forward translator [writing]" << std::endl;
-  writeFemFile(jobName_.data());
+  const int status = writeFemFile(jobName_.data());
   std::cout << "Forward translation completed [written]" << std::endl;
-  return 0;
+  return status;
 }
 
 int CZepApp::reverse() {

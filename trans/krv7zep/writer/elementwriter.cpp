@@ -19,6 +19,7 @@
 #include "trans/krv7zep/conventions/zepra_elements.h"
 #include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/analysisset.h"
+#include "trans/krv7zep/writer/writercommit.h"
 
 namespace {
 
@@ -432,5 +433,5 @@ void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable
     elwWriteLooseReference(stream, e, run);
     ++j;
   }
-  DbCommit();
+  writerCommit();
 }

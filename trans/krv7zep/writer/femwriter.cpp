@@ -13,6 +13,7 @@
 #include "db/fem/group/dbgroupid.h"
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbsession.h"
+#include "trans/gtrac/deck/deckapp.h"
 #include "trans/gtrac/model/beam.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
@@ -39,6 +40,7 @@
 #include "trans/krv7zep/writer/nodewriter.h"
 #include "trans/krv7zep/writer/numbering.h"
 #include "trans/krv7zep/writer/propwriter.h"
+#include "trans/krv7zep/writer/writercommit.h"
 
 namespace {
 
@@ -111,9 +113,10 @@ int femFileNames(char* femName, char* errorName, char* infoName) {
   return femFileNamesFor(db, value, femName, errorName, infoName);
 }
 
-void writeFemFile(const char* jobName) {
+int writeFemFile(const char* jobName) {
   const char* job = jobName ? jobName : "";
   writtenIdSet().clear();
+  writerCommitReset();
 
   // The store owns the set once it holds it; a job that cannot be read ends
   // the run before that.
@@ -126,7 +129,7 @@ void writeFemFile(const char* jobName) {
   char femName[kFemNameSize] = {}, errorName[kFemNameSize] = {}, infoName[kFemNameSize] = {};
   if (femFileNames(femName, errorName, infoName) != 0) {
     std::cout << "No valid database to open" << '\n';
-    return;
+    return 0;
   }
 
   const int errorOpen = errorStream.open(errorName, std::ios::out);
@@ -283,7 +286,7 @@ void writeFemFile(const char* jobName) {
     errorStream << "Analysis group is not selected, terminating the process" << '\n';
     errorStream.close();
     infoStream.close();
-    return;
+    return writerCommitStatus() != 0 ? CDeckApp::kCommitFailed : 0;
   }
   infoStream << " ... Group transfer completed " << std::endl;
   infoStream << "Writing coordinate frame information" << std::endl;
@@ -321,9 +324,24 @@ void writeFemFile(const char* jobName) {
   char database[kFemNameSize] = {};
   DbNameGet(kFemNameSize - 1, database);
   *fem << "IEND    " << 0.0 << 0.0 << 0.0 << 0.0 << '\n';
-  if (DbCommit() != 0) errorStream << "Failed in DbCommit";
-  DbCloseDatabase();
+  writerCommit();
+  if (const int rc = DbCloseDatabase(); rc != 0 && writerCommitStatus() == 0) {
+    const std::string text = "ERROR - closing the database failed with status " + std::to_string(rc);
+    errorStream << text << std::endl;
+    std::cout << text << std::endl;
+    fem->close();
+    errorStream.close();
+    infoStream.close();
+    return CDeckApp::kCommitFailed;
+  }
   fem->close();
+  if (writerCommitStatus() != 0) {
+    errorStream << "ERROR - The FEM file " << femName << " was written, but the database " << database
+                << " was not saved." << std::endl;
+    errorStream.close();
+    infoStream.close();
+    return CDeckApp::kCommitFailed;
+  }
 
   errorStream << "Completed Translation of FEM file: " << femName << std::endl;
   errorStream << "                from ZKP database: " << database << std::endl;
@@ -332,4 +350,5 @@ void writeFemFile(const char* jobName) {
   infoStream << std::string(46, '=') << std::endl << std::endl;
   errorStream.close();
   infoStream.close();
+  return 0;
 }

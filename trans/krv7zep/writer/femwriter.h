@@ -1,7 +1,9 @@
 // Forward translation: writes a job's FEM file and its .err and .mlg files.
 #pragma once
 
-void writeFemFile(const char* jobName);
+// 0, or CDeckApp::kCommitFailed when the database did not commit or close
+// (the FEM file is written; the .err file and standard output say so).
+int writeFemFile(const char* jobName);
 
 // Names of the FEM file and its two message files (buffers of 512) in the
 // open database's directory, from the current job's SUPERELEMENT. 0 when

@@ -11,6 +11,7 @@
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/analysisset.h"
+#include "trans/krv7zep/writer/writercommit.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
   while (GTraC::Node* n = nodes())
     if (n->altID() == 0) writeNode(n, 6, 123456);
 
-  return DbCommit();
+  return writerCommit();
 }
 
 int nodesPerEdge(const GTraC::Element* element) {

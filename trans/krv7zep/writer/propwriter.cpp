@@ -17,6 +17,7 @@
 #include "trans/krv7zep/writer/orientationwriter.h"
 #include "trans/krv7zep/writer/propwords.h"
 #include "trans/krv7zep/writer/shelllayerwriter.h"
+#include "trans/krv7zep/writer/writercommit.h"
 
 namespace {
 
@@ -148,5 +149,5 @@ void writeElementProperties(zepstream& stream, ElementTable& elements, NodeTable
     }
     if (type == 42) writeBeamOrientations(stream, *set, elements);
   }
-  DbCommit();
+  writerCommit();
 }
