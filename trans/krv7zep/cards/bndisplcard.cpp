@@ -4,10 +4,9 @@ const char* const CZepBNDISPLCard::kKeyword = "BNDISPL ";
 
 CZepCard* CZepBNDISPLCard::clone() const { return new CZepBNDISPLCard(*this); }
 
-int CZepBNDISPLCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
-
-int CZepBNDISPLCard::store(CZepFEM&) { return 0; }
+int CZepBNDISPLCard::store(CZepFEM& model) {
+  createLbc(model, 6, 1, 2, true);
+  return 0;
+}
 
 RWCString CZepBNDISPLCard::keyword() const { return kKeyword; }
-
-int CZepBNDISPLCard::id() const { return fields_.id(); }

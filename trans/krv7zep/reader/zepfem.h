@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "trans/gtrac/model/gtrac_fem.h"
 #include "trans/krv7zep/reader/mpc_declaration.h"
@@ -13,6 +14,9 @@ class CDataStore;
 class GroupStore;
 class MpcStore;
 class PropertySet;
+namespace GTraC {
+class Lbc;
+}
 
 class CZepFEM : public CGtracFEM, public CZepReaderStores {
  public:
@@ -41,6 +45,12 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
   void raiseMaxMaterialId(int n) {
     if (n > maxMaterialId_) maxMaterialId_ = n;
   }
+
+  // The LBC of that name, null when none; the index is filled from the LBC
+  // store on first use and kept by addLbcName.
+  GTraC::Lbc* lbcByName(const std::string& name);
+  // Inserts the LBC into the LBC store and the name index.
+  void addLbc(GTraC::Lbc* lbc);
 
   // The steps, in the driver's order.
   void processPropertySets();
@@ -72,6 +82,8 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
   void applyElementTypeSettings(PropertySet* set);
   void addMidEccentricity(PropertySet* set);
   void buildStiffenedPlates();
+  // Renames each LBC whose name the database holds already.
+  void renameLbcsInUse();
 
   GroupStore& groups_;
   MpcStore& mpcs_;
@@ -80,4 +92,6 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
   CZepMpcDeclaration mpcDeclaration_;
   int maxGeono_ = 0;
   int maxMaterialId_ = 0;
+  std::unordered_map<std::string, GTraC::Lbc*> lbcNames_;
+  bool lbcNamesFilled_ = false;
 };
