@@ -3,6 +3,8 @@
 // model lands beside the first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <string>
@@ -128,6 +130,70 @@ TEST_F(E2EMaterialsLoads, ASecondReadLandsBesideTheFirst) {
     for (const auto& [name, type] : all)
       if (name.rfind(std::string(first) + ".", 0) == 0) ++renamed;
     EXPECT_EQ(renamed, 1) << first;
+  }
+}
+
+}  // namespace
+#endif
+
+#ifdef KDBINIT_EXE
+namespace {
+
+size_t e2eFirst(const std::vector<E2ECard>& cards, const std::string& keyword) {
+  for (size_t i = 0; i < cards.size(); ++i)
+    if (cards[i].keyword == keyword) return i;
+  return cards.size();
+}
+
+// Read in and written back (the job is named after the database and the
+// deck): the frame card and BNDOF line of the constrained node, then the
+// materials, each card with its values. The LBCs that a reverse run puts
+// into the database carry no evaluated FE data, which the load section
+// reads, so no load card is written.
+TEST_F(E2EMaterialsLoads, WrittenBackInSectionOrderWithTheirValues) {
+  std::string db;
+  ASSERT_EQ(reverse("e2e_matloads_fwd", 1, db), std::vector<int>{0});
+  const std::string dir = e2eTmp() + "/e2e_matloads_fwd";
+  const char* const job = "e2e_matloads_fwd_e2e_matloads_fwd";
+  ASSERT_EQ(e2eRun({KRV7ZEP_EXE, "-d", db, "-j", job}).status, 0);
+  const std::vector<E2ECard> cards = e2eCards(e2eSlurp(dir + "/Reader_JobT1.FEM"));
+  ASSERT_FALSE(cards.empty());
+
+  // The FEM number of each node by its coordinates.
+  std::map<std::vector<double>, double> nodeAt;
+  for (const E2ECard& c : cards)
+    if (c.keyword == "GCOORD" && c.values.size() >= 4) nodeAt[{c.values[1], c.values[2], c.values[3]}] = c.values[0];
+  const double node4 = nodeAt.at({0, 1, 0});
+
+  struct Expected {
+    const char* keyword;
+    std::vector<double> values;  // leading values compared
+  };
+  // Values from the second on (the material numbers are the new
+  // database's).
+  const std::vector<Expected> expected = {
+      {"BNDOF", {5, 5, 0}},
+      {"MISOSEL", {2.1e11, 0.3, 7850, 0, 0}},
+      {"MISOPL", {2, 0.3, 7850, 0.02, 1.2e-5, 0, 0, 3, 100, 0.001, 200, 0.002, 300, 0.003}},
+      {"IEND", {}},
+  };
+  // The frame card of the BNDOF line stands right before it.
+  const size_t bndof = e2eFirst(cards, "BNDOF");
+  ASSERT_GT(bndof, 0u);
+  ASSERT_LT(bndof, cards.size());
+  EXPECT_EQ(cards[bndof - 1].keyword, "BNTRCOS");
+  EXPECT_EQ(cards[bndof - 1].values, (std::vector<double>{5, 0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(cards[bndof].values[0], node4);
+  size_t last = 0;
+  for (const Expected& e : expected) {
+    const size_t at = e2eFirst(cards, e.keyword);
+    ASSERT_LT(at, cards.size()) << e.keyword;
+    EXPECT_GE(at, last) << e.keyword << " out of section order";
+    last = at;
+    ASSERT_GE(cards[at].values.size(), e.values.size() + 1) << e.keyword;
+    for (size_t i = 0; i < e.values.size(); ++i)
+      EXPECT_NEAR(cards[at].values[i + 1], e.values[i], 1e-6 * std::max(1.0, std::fabs(e.values[i])))
+          << e.keyword << " [" << i << "]";
   }
 }
 
