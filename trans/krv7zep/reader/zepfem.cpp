@@ -293,6 +293,37 @@ void CZepFEM::addLbc(GTraC::Lbc* lbc) {
   lbcByName(std::string());
   lbcStore().insert(lbc);
   lbcNames_.emplace(lbc->name().std(), lbc);
+  if (lbc->type() == 6) displacementLbcs_.push_back(lbc);
+}
+
+GTraC::Lbc* CZepFEM::retainedLbc(const RetainedKey& key) const {
+  const auto found = retainedLbcs_.find(key);
+  return found == retainedLbcs_.end() ? nullptr : found->second;
+}
+
+void CZepFEM::recordRetainedLbc(const RetainedKey& key, GTraC::Lbc* lbc) { retainedLbcs_.emplace(key, lbc); }
+
+const std::vector<GTraC::Mpc*>& CZepFEM::mpcsOfNode(int nodeId) {
+  if (!mpcsByNodeFilled_) {
+    DbObjectStoreIterator<GTraC::Mpc> it(mpcs_);
+    while (GTraC::Mpc* mpc = it()) {
+      std::vector<int> named;
+      const auto collect = [&named](const MpcTerm& term) {
+        for (int o = 0; o < term.nsub(); ++o)
+          for (int j = 0; j < term.numNodes(); ++j)
+            if (const GTraC::Node* n = term.nodeAt(o, j)) named.push_back(n->id());
+      };
+      for (int i = 0; i < mpc->numDep(); ++i) collect(mpc->depTerm(i));
+      for (int i = 0; i < mpc->numIndep(); ++i) collect(mpc->indepTerm(i));
+      std::sort(named.begin(), named.end());
+      named.erase(std::unique(named.begin(), named.end()), named.end());
+      for (int id : named) mpcsByNode_[id].push_back(mpc);
+    }
+    mpcsByNodeFilled_ = true;
+  }
+  static const std::vector<GTraC::Mpc*> none;
+  const auto found = mpcsByNode_.find(nodeId);
+  return found == mpcsByNode_.end() ? none : found->second;
 }
 
 void CZepFEM::processLbcs() {

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <string>
+#include <array>
+#include <map>
 #include <unordered_map>
+#include <vector>
 
 #include "trans/gtrac/model/gtrac_fem.h"
 #include "trans/krv7zep/reader/mpc_declaration.h"
@@ -16,7 +19,8 @@ class MpcStore;
 class PropertySet;
 namespace GTraC {
 class Lbc;
-}
+class Mpc;
+}  // namespace GTraC
 
 class CZepFEM : public CGtracFEM, public CZepReaderStores {
  public:
@@ -51,6 +55,16 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
   GTraC::Lbc* lbcByName(const std::string& name);
   // Inserts the LBC into the LBC store and the name index.
   void addLbc(GTraC::Lbc* lbc);
+  // The displacement LBCs (type 6) added through addLbc, in their order.
+  const std::vector<GTraC::Lbc*>& displacementLbcs() const { return displacementLbcs_; }
+  // The retained-code LBC (type 1038) of three translation codes, three
+  // rotation codes and a frame id; null when none was recorded.
+  using RetainedKey = std::array<int, 7>;
+  GTraC::Lbc* retainedLbc(const RetainedKey& key) const;
+  void recordRetainedLbc(const RetainedKey& key, GTraC::Lbc* lbc);
+  // The MPCs of the model's MPC store that name the node in a term, in
+  // store order; the index is made on first use.
+  const std::vector<GTraC::Mpc*>& mpcsOfNode(int nodeId);
 
   // The steps, in the driver's order.
   void processPropertySets();
@@ -94,4 +108,8 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
   int maxMaterialId_ = 0;
   std::unordered_map<std::string, GTraC::Lbc*> lbcNames_;
   bool lbcNamesFilled_ = false;
+  std::vector<GTraC::Lbc*> displacementLbcs_;
+  std::map<RetainedKey, GTraC::Lbc*> retainedLbcs_;
+  std::unordered_map<int, std::vector<GTraC::Mpc*>> mpcsByNode_;
+  bool mpcsByNodeFilled_ = false;
 };

@@ -136,3 +136,89 @@ TEST_F(NodalLbcCardTest, LbcNameTakesTheLowestFreeNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// BNBCD: fixed codes zero the node's displacements in load case 1 and
+// correct those of other load cases; retained codes share one LBC by codes
+// and frame; a dependent code without an MPC is reported once.
+TEST_F(NodalLbcCardTest, ConditionCodesBecomeFixedAndRetainedDofs) {
+  readDeck("bnbcd.fem");
+  ASSERT_EQ(deck_->status(), 0);
+  passes();
+  const float N = std::nanf("");
+  struct Case {
+    const char* lbc;
+    int variable, node;
+    std::vector<float> values;
+  };
+  const std::vector<Case> cases = {
+      {"Displacement_Nodal_lc1", 1, 7, {0, 0, 0}},
+      {"Displacement_Nodal_lc1", 2, 7, {N, N, N}},
+      {"Displacement_Nodal_lc3", 1, 7, {0, 0, 0}},  // 1, 2, 3 given, fixed by the codes
+      {"Displacement_Nodal_lc3", 2, 7, {N, N, N}},  // 4, 5, 6 given, free by the codes
+  };
+  for (const Case& c : cases) {
+    GTraC::Lbc* lbc = lbcNamed(c.lbc);
+    ASSERT_NE(lbc, nullptr) << c.lbc;
+    expectValues(at(lbc, c.variable, c.node), c.values, c.lbc);
+  }
+  EXPECT_EQ(lbcNamed("Displacement_Nodal_lc1")->numEntities(0), 1);
+
+  // Retained LBCs: nodes 9 and 10 (frame 5) share one, nodes 11 and 12
+  // another; six codes 2 are retained too; codes 2 2 2 0 0 0 are dropped.
+  struct Retained {
+    const char* name;
+    std::vector<int> nodes;
+    float t, r;
+    int frame;
+  };
+  const std::vector<Retained> retained = {
+      {"retained_nd9_1", {9, 10}, 4, 4, 5}, {"retained_nd11_1", {11, 12}, 4, 0, 0}, {"retained_nd13_1", {13}, 2, 2, 0}};
+  int count1038 = 0;
+  DbObjectStoreIterator<GTraC::Lbc> it(lbcStore());
+  while (GTraC::Lbc* l = it()) count1038 += l->type() == 1038;
+  EXPECT_EQ(count1038, 3);
+  for (const Retained& r : retained) {
+    GTraC::Lbc* lbc = lbcNamed(r.name);
+    ASSERT_NE(lbc, nullptr) << r.name;
+    EXPECT_EQ(lbc->type(), 1038);
+    ASSERT_EQ(lbc->numEntities(0), static_cast<int>(r.nodes.size())) << r.name;
+    for (size_t i = 0; i < r.nodes.size(); ++i)
+      EXPECT_EQ(lbc->entityAt(0, static_cast<int>(i))->node()->id(), r.nodes[i]) << r.name;
+    LoadVariable v;
+    ASSERT_TRUE(lbc->getVariable(1, v));
+    EXPECT_EQ(v.vector(2), r.t) << r.name;
+    ASSERT_TRUE(lbc->getVariable(2, v));
+    EXPECT_EQ(v.vector(0), r.r) << r.name;
+    EXPECT_EQ(lbc->frame()->id(), r.frame) << r.name;
+    EXPECT_TRUE(loadCaseStore().find(1)->containsLbc(lbc->id())) << r.name;
+  }
+
+  const std::string warning = "**WARNING** BLDEP card missing for node 8 for DOF 1.\n";
+  EXPECT_NE(storeOut_.find(warning), std::string::npos) << storeOut_;
+  EXPECT_EQ(storeOut_.find(warning), storeOut_.rfind(warning));
+  EXPECT_EQ(storeOut_.find("node 99"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Dependent codes of nodes that BLDEP cards name need no warning; codes of
+// dofs that no MPC names do.
+TEST_F(NodalLbcCardTest, DependentCodesAreCheckedAgainstTheMpcs) {
+  std::string deck = cardtest::readText(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/cards/bldep.fem");
+  deck = deck.substr(0, deck.find("IEND"));
+  deck +=
+      "BNBCD     2.00000000E+00  6.00000000E+00  3.00000000E+00  3.00000000E+00\n"
+      "          3.00000000E+00  3.00000000E+00  3.00000000E+00  3.00000000E+00\n"
+      "IEND      0.00000000E+00\n";
+  readDeckText("bldep_bnbcd.fem", deck);
+  ASSERT_EQ(deck_->status(), 0);
+  passes();
+  // The BLDEP cards make node 2's dofs 1 to 3 dependent.
+  EXPECT_EQ(storeOut_, "**WARNING** BLDEP card missing for node 2 for DOF 4.\n");
+}
+
+}  // namespace
