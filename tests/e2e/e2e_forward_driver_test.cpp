@@ -38,7 +38,7 @@ TEST_F(E2EBeamFrame, ForwardWritesItsSectionsInOrder) {
     last = std::max(last, at->second);
     if (seen.empty() || seen.back() != at->second) seen.push_back(at->second);
   }
-  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 9}));
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 7, 9}));
 }
 
 // The driver's parameters: the analysis set, the result groups and the load

@@ -32,6 +32,9 @@ class Group : public DbObject {
   void addElement(Element* e) { elements_.push_back(e); }
   int numNodes() const { return static_cast<int>(nodes_.size()); }
   int numElements() const { return static_cast<int>(elements_.size()); }
+  // Member i in the order added.
+  Node* node(int i) const { return nodes_[static_cast<size_t>(i)]; }
+  Element* element(int i) const { return elements_[static_cast<size_t>(i)]; }
   // Member ids in the order added; the arrays must hold every member.
   int nodeIds(int ids[]) const;
   int elementIds(int ids[]) const;

@@ -44,6 +44,9 @@ class Node : public DbObject {
   // The node's number outside the analysis (0 when not given).
   int externalNumber() const { return externalNumber_; }
   void setExternalNumber(int n) { externalNumber_ = n; }
+  // The transformation number written on the node's BNDOF card; 0 before.
+  int bndofFrame() const { return bndofFrame_; }
+  void setBndofFrame(int frameId) { bndofFrame_ = frameId; }
 
   void addElement(Element* e) { elements_.push_back(e); }
   int numElements() const { return static_cast<int>(elements_.size()); }
@@ -80,6 +83,7 @@ class Node : public DbObject {
   int dofCount_ = -1;
   int dofCode_ = 0;
   int externalNumber_ = 0;
+  int bndofFrame_ = 0;
 };
 
 // Debug printer: the DbObject block, coordinates and frame ids, indented.

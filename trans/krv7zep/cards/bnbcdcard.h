@@ -26,15 +26,26 @@ class CZepBNBCDCard : public CZepNodalLbcCard {
   bool operator<(const CZepBNBCDCard& o) const { return node_ < o.node_; }
   bool operator==(const CZepBNBCDCard& o) const { return node_ == o.node_; }
 
-  CZepCard* clone() const override;
+  // The node, the code count and the codes (two on the card line, four to a
+  // continuation line); the load case is 1.
   int read(CZepCursor& cursor) override;
+  // Dependent codes (3) are checked against the MPCs of the node; the
+  // node's displacements are corrected by its codes; fixed codes (1) go to
+  // the displacement LBC of load case 1 and retained codes (4, or six
+  // codes 2) to a shared LBC of type 1038 by codes and frame. -1 for a
+  // node that no card defined.
   int store(CZepFEM& model) override;
+  CZepCard* clone() const override;
   RWCString keyword() const override;
   int id() const override;
 
-  const CZepCardFields& fields() const { return fields_; }
+  // c other than -1: the first dof (1 to 6) whose code is c, else 0. c =
+  // -1: 1 when every code is -1, 0 or not a number, else 0.
+  int dofWithCode(int c) const;
 
  private:
+  void correctDisplacements(CZepFEM& model, int nodeNumber) const;
+  void addRetained(CZepFEM& model, int nodeNumber);
   CZepCardFields fields_;
   float node_ = 0.0f;
   float count_ = 0.0f;

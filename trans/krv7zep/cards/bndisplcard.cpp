@@ -1,13 +1,48 @@
 #include "trans/krv7zep/cards/bndisplcard.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "trans/krv7zep/stream/zepstream.h"
+
 const char* const CZepBNDISPLCard::kKeyword = "BNDISPL ";
+
+CZepBNDISPLCard::CZepBNDISPLCard(int loadCase, int nodeNumber) {
+  llc_ = static_cast<float>(loadCase);
+  entity_ = static_cast<float>(nodeNumber);
+}
 
 CZepCard* CZepBNDISPLCard::clone() const { return new CZepBNDISPLCard(*this); }
 
-int CZepBNDISPLCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
-
-int CZepBNDISPLCard::store(CZepFEM&) { return 0; }
+int CZepBNDISPLCard::store(CZepFEM& model) {
+  createLbc(model, 6, 1, 2, true);
+  return 0;
+}
 
 RWCString CZepBNDISPLCard::keyword() const { return kKeyword; }
 
-int CZepBNDISPLCard::id() const { return fields_.id(); }
+int CZepBNDISPLCard::set(int count, const float components[], int priority) {
+  count_ = static_cast<float>(count);
+  for (int i = 0; i < count && i < 6; ++i) components_[i] = components[i];
+  priority_ = priority;
+  return 0;
+}
+
+int CZepBNDISPLCard::write(zepstream& out) const {
+  double v[6];
+  bool any = false;
+  for (int i = 0; i < 6; ++i) {
+    const float c = components_[i];
+    v[i] = (std::isnan(c) || i >= valueCount()) ? 0.0 : static_cast<double>(c);
+    any = any || v[i] != 0.0;
+  }
+  if (!any) return 0;
+  char text[512];
+  std::snprintf(
+      text, sizeof text,
+      "BNDISPL %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n",
+      static_cast<double>(llc_), 1.0, 0.0, 0.0, static_cast<double>(entity_), static_cast<double>(count_), v[0], v[1],
+      v[2], v[3], v[4], v[5]);
+  out << text;
+  return 0;
+}

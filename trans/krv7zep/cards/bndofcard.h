@@ -8,7 +8,11 @@ class CZepBNDOFCard : public CZepCard {
   static const char* const kKeyword;
 
   CZepCard* clone() const override;
+  // Warns when the rotational transformation differs from the first.
   int read(CZepCursor& cursor) override;
+  // Gives the node (created at the origin when no card defined it) the
+  // transformation as its analysis frame; -1 with a warning when no frame
+  // has that number.
   int store(CZepFEM& model) override;
   RWCString keyword() const override;
   int id() const override;

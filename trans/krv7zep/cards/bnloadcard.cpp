@@ -4,10 +4,9 @@ const char* const CZepBNLOADCard::kKeyword = "BNLOAD  ";
 
 CZepCard* CZepBNLOADCard::clone() const { return new CZepBNLOADCard(*this); }
 
-int CZepBNLOADCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
-
-int CZepBNLOADCard::store(CZepFEM&) { return 0; }
+int CZepBNLOADCard::store(CZepFEM& model) {
+  createLbc(model, 7, 1, 2, true);
+  return 0;
+}
 
 RWCString CZepBNLOADCard::keyword() const { return kKeyword; }
-
-int CZepBNLOADCard::id() const { return fields_.id(); }

@@ -8,13 +8,7 @@ class CZepBNLOADCard : public CZepNodalLbcCard {
   static const char* const kKeyword;
 
   CZepCard* clone() const override;
-  int read(CZepCursor& cursor) override;
+  // The node joins the LBC Force_lc<load case> (forces, moments).
   int store(CZepFEM& model) override;
   RWCString keyword() const override;
-  int id() const override;
-
-  const CZepCardFields& fields() const { return fields_; }
-
- private:
-  CZepCardFields fields_;
 };

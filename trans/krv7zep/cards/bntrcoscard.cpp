@@ -6,9 +6,13 @@
 
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/lbc.h"
+#include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/nodeframes.h"
 #include "trans/krv7zep/conventions/zepra_elements.h"
+#include "trans/krv7zep/reader/zepfem.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepBNTRCOSCard::kKeyword = "BNTRCOS ";
@@ -17,7 +21,27 @@ CZepCard* CZepBNTRCOSCard::clone() const { return new CZepBNTRCOSCard(*this); }
 
 int CZepBNTRCOSCard::read(CZepCursor& cursor) { return fields_.read(cursor); }
 
-int CZepBNTRCOSCard::store(CZepFEM&) { return 0; }
+int CZepBNTRCOSCard::store(CZepFEM& model) {
+  // Fields: number, M11, M21, M31; M12, M22, M32, M13; M23, M33 (column by
+  // column).
+  const int number = id();
+  float axes[9];
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) axes[3 * i + j] = fields_.value(1 + 3 * j + i);
+  CoordFrameStore& frames = model.coordFrames();
+  if (frames.find(number)) {
+    model.log().error("Store Coordinate Frame: Duplicate entity id");
+  } else {
+    frames.insert(new GTraC::CoordFrame(number, 1, nullptr, axes));
+  }
+  const Vector direction(axes[0], axes[3], axes[6]);
+  model.addPropAngle(number, direction);
+  Mat_AngleStore matAngles = model.matAngleStore();
+  DbObjectStoreIterator<Mat_Angle> it(matAngles);
+  while (Mat_Angle* a = it())
+    if (a->frameId() == number) a->setDirection(direction);
+  return 0;
+}
 
 RWCString CZepBNTRCOSCard::keyword() const { return kKeyword; }
 
@@ -28,6 +52,24 @@ int CZepBNTRCOSCard::setFromFrame(const GTraC::CoordFrame* frame) {
   number_ = static_cast<float>(frame->id());
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) matrix_[i][j] = frame->axis(i, j);
+  return 0;
+}
+
+int CZepBNTRCOSCard::setFromNodeFrame(GTraC::Node* node) {
+  if (!node) return -1;
+  const int number = node->analyFrame() ? node->analyFrame()->id() : 0;
+  if (node->analyFrame() && node->analyFrame()->type() != 1) transformNonCartesian(*node);
+  setFromFrame(node->analyFrame());
+  number_ = static_cast<float>(number);
+  return 0;
+}
+
+int CZepBNTRCOSCard::setFromLbcFrame(const GTraC::Lbc* lbc) {
+  if (!lbc) return -1;
+  const GTraC::CoordFrame* frame = lbc->frame();
+  if (!frame) frame = coordFrameStore().frame(0);
+  setFromFrame(frame);
+  if (frame->id() == 0) number_ = static_cast<float>(coordFrameStore().entries() + 1);
   return 0;
 }
 

@@ -9,6 +9,8 @@ class zepstream;
 namespace GTraC {
 class CoordFrame;
 class Element;
+class Lbc;
+class Node;
 }  // namespace GTraC
 
 class CZepBNTRCOSCard : public CZepCard {
@@ -29,6 +31,13 @@ class CZepBNTRCOSCard : public CZepCard {
   float matrix(int i, int j) const { return matrix_[i][j]; }
   // Number = the frame's id, matrix = its axes; -1 without a frame.
   int setFromFrame(const GTraC::CoordFrame* frame);
+  // Number = the id of the node's analysis frame; a cylindrical or
+  // spherical frame is first replaced by a Cartesian frame at the node
+  // (the number stays the replaced frame's). -1 without a node.
+  int setFromNodeFrame(GTraC::Node* node);
+  // Number = the LBC frame's id, or the frame count + 1 for the basic
+  // frame; matrix = that frame's axes. -1 without an LBC.
+  int setFromLbcFrame(const GTraC::Lbc* lbc);
   // A grounded spring (FEM type 18) whose set holds frame word 21: number =
   // the element's id, matrix = that frame's axes. -1 without an element or
   // frame word, -2 without a property set, -3 for another element type.

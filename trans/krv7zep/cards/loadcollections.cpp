@@ -6,6 +6,7 @@
 
 #include "trans/krv7zep/cards/beistecard.h"
 #include "trans/krv7zep/cards/bnbcdcard.h"
+#include "trans/krv7zep/cards/bndisplcard.h"
 
 namespace {
 
@@ -33,6 +34,11 @@ class LoadCardCollection {
  private:
   std::vector<Card> cards_;
 };
+
+LoadCardCollection<CZepBNDISPLCard>& bndisplCollection() {
+  static LoadCardCollection<CZepBNDISPLCard>& c = *new LoadCardCollection<CZepBNDISPLCard>;
+  return c;
+}
 
 LoadCardCollection<CZepBNBCDCard>& bnbcdCollection() {
   static LoadCardCollection<CZepBNBCDCard>& c = *new LoadCardCollection<CZepBNBCDCard>;
@@ -125,3 +131,34 @@ int writeAllBEISTE(zepstream& out) { return beisteCollection().writeAll(out); }
 void clearBEISTE() { beisteCollection().clear(); }
 
 int numBEISTE() { return beisteCollection().entries(); }
+
+int addBNDISPL(int loadCase, int nodeNumber, int count, const float components[], int priority) {
+  CZepBNDISPLCard key(loadCase, nodeNumber);
+  CZepBNDISPLCard* held = bndisplCollection().find(key);
+  if (!held) {
+    key.set(count, components, priority);
+    bndisplCollection().insert(key);
+    return 0;
+  }
+  const int n = count < 6 ? count : 6;
+  float merged[6];
+  for (int i = 0; i < 6; ++i) merged[i] = held->component(i);
+  const int c = held->priority();
+  if (priority == 0 && c == 0) {
+    for (int i = 0; i < n; ++i) beisteCombine(merged[i], components[i]);
+  } else if (priority != 0 && priority < c) {
+    for (int i = 0; i < n; ++i)
+      if (!std::isnan(components[i])) merged[i] = components[i];
+  } else {
+    return 1;
+  }
+  // The held card keeps its count; its components and priority change.
+  held->set(held->valueCount(), merged, priority == 0 ? c : priority);
+  return 1;
+}
+
+int writeAllBNDISPL(zepstream& out) { return bndisplCollection().writeAll(out); }
+
+void clearBNDISPL() { bndisplCollection().clear(); }
+
+int numBNDISPL() { return bndisplCollection().entries(); }

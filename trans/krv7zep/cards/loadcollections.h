@@ -1,9 +1,19 @@
 // Process-wide collections of the keyed load cards of the forward writer:
-// BNBCD per node, BEISTE per load case and element. Contributions to a held
+// BNDISPL per load case and node, BNBCD per node, BEISTE per load case and element. Contributions to a held
 // card are merged; the cards are written sorted by key.
 #pragma once
 
 class zepstream;
+
+// Prescribed displacements per load case and node: contributions without
+// priority add up component by component (an unset component takes the
+// other's value); one with a priority replaces the components it sets when
+// the held card has a larger priority number. 0 when a card was added, 1
+// when one was held.
+int addBNDISPL(int loadCase, int nodeNumber, int count, const float components[], int priority);
+int writeAllBNDISPL(zepstream& out);
+void clearBNDISPL();
+int numBNDISPL();
 
 // Merges fix codes into the node's card (the larger code wins, the smaller
 // count stays): 1 when a card was held, 0 when one was added.

@@ -1,9 +1,12 @@
 #include "trans/krv7zep/cards/misoselcard.h"
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 #include "trans/gtrac/model/material.h"
 #include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepMISOSELCard::kKeyword = "MISOSEL ";
 
@@ -30,3 +33,36 @@ int CZepMISOSELCard::store(CZepFEM& model) {
 RWCString CZepMISOSELCard::keyword() const { return kKeyword; }
 
 int CZepMISOSELCard::id() const { return fields_.id(); }
+
+void CZepMISOSELCard::fromMaterial(const GTraC::Material& material) {
+  number_ = static_cast<float>(material.id());
+  name_ = material.name();
+  const struct {
+    int word;
+    float fallback;
+  } words[5] = {{2, 1.0f}, {5, 0.35f}, {16, 1.0f}, {30, 0.0f}, {24, 0.0f}};
+  for (int i = 0; i < 5; ++i) {
+    values_[i] = 0.0f;
+    MaterialWord w;
+    if (!material.getWord(words[i].word, w)) continue;
+    if (w.field()) {
+      std::cout << "Invalid field in material " << material.id() << std::endl;
+      values_[i] = words[i].fallback;
+    } else {
+      values_[i] = w.value();
+    }
+  }
+}
+
+int CZepMISOSELCard::write(zepstream& stream) const {
+  char head[128];
+  std::snprintf(head, sizeof head, "TEXT    %16.8e%16.8e%16.8e%16.8e\n        ", 5.0, static_cast<double>(number_), 1.0,
+                72.0);
+  char card[160];
+  std::snprintf(card, sizeof card, "\nMISOSEL %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e\n",
+                static_cast<double>(number_), static_cast<double>(values_[0]), static_cast<double>(values_[1]),
+                static_cast<double>(values_[2]), static_cast<double>(values_[3]), static_cast<double>(values_[4]));
+  // The name is copied whole: no fixed buffer bounds it.
+  stream << std::string(head) + name_.data() + card;
+  return 0;
+}

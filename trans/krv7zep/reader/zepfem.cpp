@@ -1,11 +1,16 @@
 #include "trans/krv7zep/reader/zepfem.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "db/fa/lbc/lbc.h"
+#include "db/util/dbsession.h"
 #include "db/fa/lc/dbjob.h"
 #include "db/fa/lc/dbparamset.h"
 #include "trans/gtrac/model/coord_frame.h"
@@ -274,6 +279,53 @@ void CZepFEM::processPropertyAngles() {
     if (auto* zset = dynamic_cast<CZepPropSet*>(set)) zset->applyMaterialAngle(*this);
 }
 
+GTraC::Lbc* CZepFEM::lbcByName(const std::string& name) {
+  if (!lbcNamesFilled_) {
+    DbObjectStoreIterator<GTraC::Lbc> it(lbcStore());
+    while (GTraC::Lbc* lbc = it()) lbcNames_.emplace(lbc->name().std(), lbc);
+    lbcNamesFilled_ = true;
+  }
+  const auto found = lbcNames_.find(name);
+  return found == lbcNames_.end() ? nullptr : found->second;
+}
+
+void CZepFEM::addLbc(GTraC::Lbc* lbc) {
+  lbcByName(std::string());
+  lbcStore().insert(lbc);
+  lbcNames_.emplace(lbc->name().std(), lbc);
+  if (lbc->type() == 6) displacementLbcs_.push_back(lbc);
+}
+
+GTraC::Lbc* CZepFEM::retainedLbc(const RetainedKey& key) const {
+  const auto found = retainedLbcs_.find(key);
+  return found == retainedLbcs_.end() ? nullptr : found->second;
+}
+
+void CZepFEM::recordRetainedLbc(const RetainedKey& key, GTraC::Lbc* lbc) { retainedLbcs_.emplace(key, lbc); }
+
+const std::vector<GTraC::Mpc*>& CZepFEM::mpcsOfNode(int nodeId) {
+  if (!mpcsByNodeFilled_) {
+    DbObjectStoreIterator<GTraC::Mpc> it(mpcs_);
+    while (GTraC::Mpc* mpc = it()) {
+      std::vector<int> named;
+      const auto collect = [&named](const MpcTerm& term) {
+        for (int o = 0; o < term.nsub(); ++o)
+          for (int j = 0; j < term.numNodes(); ++j)
+            if (const GTraC::Node* n = term.nodeAt(o, j)) named.push_back(n->id());
+      };
+      for (int i = 0; i < mpc->numDep(); ++i) collect(mpc->depTerm(i));
+      for (int i = 0; i < mpc->numIndep(); ++i) collect(mpc->indepTerm(i));
+      std::sort(named.begin(), named.end());
+      named.erase(std::unique(named.begin(), named.end()), named.end());
+      for (int id : named) mpcsByNode_[id].push_back(mpc);
+    }
+    mpcsByNodeFilled_ = true;
+  }
+  static const std::vector<GTraC::Mpc*> none;
+  const auto found = mpcsByNode_.find(nodeId);
+  return found == mpcsByNode_.end() ? none : found->second;
+}
+
 void CZepFEM::processLbcs() {
   for (GTraC::Lbc* lbc : zepfemSnapshot<GTraC::Lbc>(lbcStore())) {
     for (int i = lbc->numVariables() - 1; i >= 0; --i) {
@@ -362,6 +414,36 @@ void CZepFEM::processElements() {
   store.sort();
 }
 
+void CZepFEM::renameLbcsInUse() {
+  if (!DbIsOpen() || lbcStore().entries() == 0) return;
+  std::unordered_set<std::string> taken;
+  if (DbGetAllLbcNames() == 0) {
+    int id = 0, type = 0;
+    char name[256];
+    while (DbGetNextLbcName(&id, name, &type) == 0) taken.insert(name);
+  }
+  if (taken.empty()) return;
+  for (GTraC::Lbc* lbc : zepfemSnapshot<GTraC::Lbc>(lbcStore())) {
+    const std::string name = lbc->name().std();
+    if (!taken.count(name)) {
+      taken.insert(name);
+      continue;
+    }
+    // As a load case is renamed: ".<id>" after the name, within the 31
+    // characters that the database keeps; a further number while taken.
+    std::string renamed;
+    for (int n = 0; renamed.empty() || taken.count(renamed); ++n) {
+      std::string suffix = "." + std::to_string(lbc->id());
+      if (n > 0) suffix += "_" + std::to_string(n);
+      renamed = name.substr(0, 31 - std::min<size_t>(31, suffix.size())) + suffix;
+    }
+    infoStream << "WARNING: renaming LBC [" << name << "] to [" << renamed << "] due to duplicate in database."
+               << std::endl;
+    lbc->setName(renamed.c_str());
+    taken.insert(renamed);
+  }
+}
+
 void CZepFEM::insertIntoDatabase() {
   insertFrames();
   insertNodes();
@@ -370,6 +452,7 @@ void CZepFEM::insertIntoDatabase() {
   insertMaterials();
   insertBeams();
   insertPropertySets();
+  renameLbcsInUse();
   gtracDbPutLbcs(lbcStore());
 
   LoadCaseStore& cases = loadCaseStore();

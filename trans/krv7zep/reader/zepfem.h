@@ -4,6 +4,10 @@
 #pragma once
 
 #include <string>
+#include <array>
+#include <map>
+#include <unordered_map>
+#include <vector>
 
 #include "trans/gtrac/model/gtrac_fem.h"
 #include "trans/krv7zep/reader/mpc_declaration.h"
@@ -13,6 +17,10 @@ class CDataStore;
 class GroupStore;
 class MpcStore;
 class PropertySet;
+namespace GTraC {
+class Lbc;
+class Mpc;
+}  // namespace GTraC
 
 class CZepFEM : public CGtracFEM, public CZepReaderStores {
  public:
@@ -41,6 +49,22 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
   void raiseMaxMaterialId(int n) {
     if (n > maxMaterialId_) maxMaterialId_ = n;
   }
+
+  // The LBC of that name, null when none; the index is filled from the LBC
+  // store on first use and kept by addLbcName.
+  GTraC::Lbc* lbcByName(const std::string& name);
+  // Inserts the LBC into the LBC store and the name index.
+  void addLbc(GTraC::Lbc* lbc);
+  // The displacement LBCs (type 6) added through addLbc, in their order.
+  const std::vector<GTraC::Lbc*>& displacementLbcs() const { return displacementLbcs_; }
+  // The retained-code LBC (type 1038) of three translation codes, three
+  // rotation codes and a frame id; null when none was recorded.
+  using RetainedKey = std::array<int, 7>;
+  GTraC::Lbc* retainedLbc(const RetainedKey& key) const;
+  void recordRetainedLbc(const RetainedKey& key, GTraC::Lbc* lbc);
+  // The MPCs of the model's MPC store that name the node in a term, in
+  // store order; the index is made on first use.
+  const std::vector<GTraC::Mpc*>& mpcsOfNode(int nodeId);
 
   // The steps, in the driver's order.
   void processPropertySets();
@@ -72,6 +96,8 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
   void applyElementTypeSettings(PropertySet* set);
   void addMidEccentricity(PropertySet* set);
   void buildStiffenedPlates();
+  // Renames each LBC whose name the database holds already.
+  void renameLbcsInUse();
 
   GroupStore& groups_;
   MpcStore& mpcs_;
@@ -80,4 +106,10 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
   CZepMpcDeclaration mpcDeclaration_;
   int maxGeono_ = 0;
   int maxMaterialId_ = 0;
+  std::unordered_map<std::string, GTraC::Lbc*> lbcNames_;
+  bool lbcNamesFilled_ = false;
+  std::vector<GTraC::Lbc*> displacementLbcs_;
+  std::map<RetainedKey, GTraC::Lbc*> retainedLbcs_;
+  std::unordered_map<int, std::vector<GTraC::Mpc*>> mpcsByNode_;
+  bool mpcsByNodeFilled_ = false;
 };

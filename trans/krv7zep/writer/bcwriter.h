@@ -5,5 +5,10 @@
 
 class zepstream;
 
-// Answers 0 without writing a card.
+// The nodal transformation section: for each displacement-type LBC (types
+// 6, 1038, 1045, and 1036 with a three-dimensional second region) the
+// BNTRCOS cards of the nodes' analysis frames and of the LBC frame, and one
+// BNDOF line per constrained node; then the BNTRCOS cards of the frames of
+// spring and connector property sets (types 18, 53, 54, word 21). Each frame
+// is written once. The tables are not used. 0.
 int writeBoundaryConditions(zepstream& stream, NodeTable& nodes, ElementTable& elements);

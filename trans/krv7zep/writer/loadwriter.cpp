@@ -14,6 +14,7 @@
 #include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/accelerationwriter.h"
 #include "trans/krv7zep/writer/inertiawriter.h"
+#include "trans/krv7zep/writer/nodalloadwriter.h"
 #include "trans/krv7zep/writer/pressurewriter.h"
 #include "trans/krv7zep/writer/temperaturewriter.h"
 
@@ -23,6 +24,15 @@ namespace {
 void loadDispatch(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int llc, NodeTable& nodes,
                   ElementTable& elements, float scale) {
   switch (lbc.type()) {
+    case 6:
+      writeDisplacements(fem, lbc, lc, llc, nodes, elements, scale);
+      break;
+    case 7:
+      writeNodalForces(fem, lbc, llc, nodes, elements, scale);
+      break;
+    case 1038:
+      writeFixityCodes(fem, lbc, llc, nodes, elements, scale);
+      break;
     case 8:
       writeSurfacePressureLoads(fem, lbc, llc, nodes, elements, scale);
       break;
@@ -111,8 +121,10 @@ void writeLoads(zepstream& fem, NodeTable& nodes, ElementTable& elements, int) {
   }
   writeAllBEISTE(fem);
   writeAllBNBCD(fem);
+  writeAllBNDISPL(fem);
   writeAllBNACCLO(fem);
   clearBEISTE();
   clearBNBCD();
+  clearBNDISPL();
   clearBNACCLO();
 }

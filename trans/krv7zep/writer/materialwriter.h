@@ -4,5 +4,9 @@
 class PropertySet;
 class zepstream;
 
-// Answers 0 without writing a card.
+// Writes the cards of the material that the property set refers to (word
+// 13): an isotropic material as MISOSEL (constitutive model 1) or MISOPL
+// (models 3, 11, 103 to 106); a laminate as the cards of its ply materials,
+// each written once per run (the written-id set). Answers the number of
+// material cards written.
 int writeMaterials(zepstream& stream, PropertySet* set);

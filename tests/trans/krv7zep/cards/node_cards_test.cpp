@@ -1,5 +1,6 @@
 // GCOORD and GNODE: nodes of the reverse model, in registration order.
 #include "cards_fixture.h"
+#include "trans/gtrac/deck/messagelog.h"
 #include "trans/krv7zep/cards/gcoordcard.h"
 #include "trans/krv7zep/cards/gnodecard.h"
 #include "trans/krv7zep/cards/zepnode.h"
@@ -73,6 +74,54 @@ TEST(ZepCards, CompactNumberText) {
                {999.999f, "1000"},     {1000.0f, "1000"}, {2500.5f, "2500.5"}, {10000.0f, "1e4"},
                {0.0009f, "9e-4"}};
   for (const auto& c : cases) EXPECT_EQ(compactNumberText(c.x), c.text) << c.x;
+}
+
+}  // namespace
+
+namespace {
+
+// BNTRCOS: frames from the column-by-column matrix, a duplicate number kept
+// once with an error; BNDOF: analysis frames of defined and new nodes.
+using cardtest::CardDeckTest;
+
+TEST_F(CardDeckTest, TransformationCardsGiveFramesAndAnalysisFrames) {
+  CMessageLog::resetCounts();
+  readDeck("bntrcos.fem");
+  ASSERT_EQ(deck_->status(), 0);
+  EXPECT_EQ(CMessageLog::warningCount(), 1);  // node 8: two transformation numbers
+  passes();
+  EXPECT_EQ(CMessageLog::errorCount(), 1);  // frame 1 twice
+
+  const struct {
+    int id;
+    float rows[9];
+  } frames[] = {{1, {1, 0, 0, 0, 1, 0, 0, 0, 1}}, {2, {0, 1, 0, -1, 0, 0, 0, 0, 1}}};
+  for (const auto& f : frames) {
+    GTraC::CoordFrame* frame = coordFrameStore().find(f.id);
+    ASSERT_NE(frame, nullptr) << f.id;
+    EXPECT_EQ(frame->type(), 1);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(frame->axis(i / 3, i % 3), f.rows[i]) << f.id << " " << i;
+  }
+  // The orientation vector of each card is its first column.
+  Prop_AngleStore angles = model_->propAngleStore();
+  ASSERT_NE(angles.find(2), nullptr);
+  EXPECT_EQ(angles.find(2)->direction().y(), -1.0f);
+
+  const struct {
+    int node, frame;
+    float x;
+  } nodes[] = {{3, 2, 1.0f}, {5, 1, 0.0f}, {6, 0, 0.0f}, {8, 2, 0.0f}};
+  for (const auto& n : nodes) {
+    GTraC::Node* node = nodeStore().find(n.node);
+    ASSERT_NE(node, nullptr) << n.node;
+    ASSERT_NE(node->analyFrame(), nullptr);
+    EXPECT_EQ(node->analyFrame()->id(), n.frame) << n.node;
+    EXPECT_EQ(node->x(), n.x) << n.node;
+  }
+  EXPECT_EQ(nodeStore().find(7), nullptr);
+  EXPECT_NE(storeOut_.find("BNTRCOS Card missing for coordinate frame id 99."), std::string::npos) << storeOut_;
+  EXPECT_NE(readOut_.find("Node Id 8 - Same coordinate frame should be specified for rotation and translation."),
+            std::string::npos);
 }
 
 }  // namespace

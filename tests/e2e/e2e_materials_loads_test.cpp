@@ -1,0 +1,201 @@
+// A deck with materials, a nodal transformation and nodal loads read into a
+// database, checked through the access functions; read twice, the second
+// model lands beside the first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "db/fa/lbc/lbc.h"
+#include "db/fa/lc/dblcquery.h"
+#include "db/fa/mp/dbmaterial.h"
+#include "db/fa/pp/physpropregion.h"
+#include "db/fa/pp/propvalue.h"
+#include "tests/db/util/dbtestutil.h"
+#include "tests/e2e/e2e_util.h"
+
+#ifdef KDBINIT_EXE
+namespace {
+
+class E2EMaterialsLoads : public dbtest::SessionTest {
+ protected:
+  // Reads tests/data/krv7zep/materials_loads.fem `times` times into one new
+  // database; the exit status of each run.
+  std::vector<int> reverse(const std::string& name, int times, std::string& db) {
+    const std::string dir = e2eTmp() + "/" + name;
+    mkdir(dir.c_str(), 0755);
+    db = e2eNewDatabase(name + "/" + name + ".db");
+    if (db.empty()) return {};
+    const std::string deck = dir + "/" + name + ".fem";
+    {
+      std::ifstream in(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/materials_loads.fem", std::ios::binary);
+      std::ofstream(deck, std::ios::binary) << in.rdbuf();
+    }
+    std::vector<int> statuses;
+    for (int i = 0; i < times; ++i) statuses.push_back(e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck}).status);
+    return statuses;
+  }
+  // Material name -> id.
+  static std::map<std::string, int> materials() {
+    std::map<std::string, int> out;
+    EXPECT_EQ(DbFGetAllMaterialNames(), 0);
+    char name[64];
+    int id = 0, category = 0, linearity = 0, directionality = 0, type = 0;
+    while (DbFGetNextMaterialName(name, &id, &category, &linearity, &directionality, &type) == 0) out[name] = id;
+    return out;
+  }
+  static std::map<int, float> values(int material) {
+    int n = 0;
+    EXPECT_EQ(DbGetMaterialPropValueCount(material, &n), 0);
+    std::vector<int> words(n), fields(n);
+    std::vector<float> v(n);
+    if (n > 0) EXPECT_EQ(DbGetMaterialPropValue(material, words.data(), fields.data(), v.data()), 0);
+    std::map<int, float> out;
+    for (int i = 0; i < n; ++i) out[words[i]] = fields[i] != 0 ? -1.0f : v[i];
+    return out;
+  }
+  static std::map<std::string, int> lbcs() {
+    std::map<std::string, int> out;
+    EXPECT_EQ(DbGetAllLbcNames(), 0);
+    int id = 0, type = 0;
+    char name[64];
+    while (DbGetNextLbcName(&id, name, &type) == 0) out[name] = type;
+    return out;
+  }
+};
+
+TEST_F(E2EMaterialsLoads, MaterialsAndLoadsOfTheDeckAreInTheDatabase) {
+  std::string db;
+  ASSERT_EQ(reverse("e2e_matloads", 1, db), std::vector<int>{0});
+  ASSERT_EQ(open(db), 0);
+
+  const std::map<std::string, int> mats = materials();
+  ASSERT_EQ(mats.size(), 2u);
+  // The deck's MISOSEL card gives no expansion (its third value on line 2
+  // is not read).
+  ASSERT_TRUE(mats.count("misosel_3"));
+  ASSERT_TRUE(mats.count("misopl_4"));
+  EXPECT_EQ(values(mats.at("misosel_3")), (std::map<int, float>{{2, 2.1e11f}, {5, 0.3f}, {16, 7850.0f}, {24, 0.0f}}));
+  // The plastic material's curve is a field.
+  EXPECT_EQ(values(mats.at("misopl_4")),
+            (std::map<int, float>{{5, 0.3f}, {16, 7850.0f}, {24, 1.2e-5f}, {30, 0.02f}, {90614, -1.0f}}));
+
+  // Every property region that names a material names one of these.
+  int regions = 0;
+  ASSERT_EQ(DbFCountRegionIds(&regions), 0);
+  std::vector<int> ids(regions);
+  ASSERT_EQ(DbFGetAllRegionIds(regions, ids.data()), 0);
+  int named = 0;
+  for (int region : ids) {
+    int material = 0, type = 0, integer = 0, cid = 0, node = 0, field = 0;
+    float reals[3];
+    char text[32];
+    if (DbGetPropValue(region, 13, &material, &type, &integer, reals, text, &cid, &node, &field) != 0) continue;
+    ++named;
+    bool known = false;
+    for (const auto& [name, id] : mats) known = known || id == material;
+    EXPECT_TRUE(known) << "region " << region << " material " << material;
+  }
+  EXPECT_GT(named, 0);
+
+  EXPECT_EQ(lbcs(),
+            (std::map<std::string, int>{
+                {"Displacement_Nodal_5_lc1", 6}, {"Force_lc1", 7}, {"Force_lc2", 7}, {"Temperature_Nodal_lc1", 9}}));
+  for (const auto& [loadCase, count] :
+       std::vector<std::pair<std::string, int>>{{"LoadCase_0001", 3}, {"LoadCase_0002", 1}}) {
+    int n = 0;
+    ASSERT_EQ(DbFCountLBCByLoadCase(loadCase.c_str(), &n), 0) << loadCase;
+    EXPECT_EQ(n, count) << loadCase;
+  }
+}
+
+TEST_F(E2EMaterialsLoads, ASecondReadLandsBesideTheFirst) {
+  std::string db;
+  ASSERT_EQ(reverse("e2e_matloads_twice", 2, db), (std::vector<int>{0, 0}));
+  ASSERT_EQ(open(db), 0);
+  const std::map<std::string, int> mats = materials();
+  ASSERT_EQ(mats.size(), 4u);
+  // The first model's materials keep their names and values.
+  ASSERT_TRUE(mats.count("misosel_3"));
+  EXPECT_EQ(values(mats.at("misosel_3")), (std::map<int, float>{{2, 2.1e11f}, {5, 0.3f}, {16, 7850.0f}, {24, 0.0f}}));
+  const std::map<std::string, int> all = lbcs();
+  EXPECT_EQ(all.size(), 8u);
+  for (const char* first : {"Displacement_Nodal_5_lc1", "Force_lc1", "Force_lc2", "Temperature_Nodal_lc1"}) {
+    EXPECT_TRUE(all.count(first)) << first;
+    int renamed = 0;
+    for (const auto& [name, type] : all)
+      if (name.rfind(std::string(first) + ".", 0) == 0) ++renamed;
+    EXPECT_EQ(renamed, 1) << first;
+  }
+}
+
+}  // namespace
+#endif
+
+#ifdef KDBINIT_EXE
+namespace {
+
+size_t e2eFirst(const std::vector<E2ECard>& cards, const std::string& keyword) {
+  for (size_t i = 0; i < cards.size(); ++i)
+    if (cards[i].keyword == keyword) return i;
+  return cards.size();
+}
+
+// Read in and written back (the job is named after the database and the
+// deck): the frame card and BNDOF line of the constrained node, then the
+// materials, each card with its values. The LBCs that a reverse run puts
+// into the database carry no evaluated FE data, which the load section
+// reads, so no load card is written.
+TEST_F(E2EMaterialsLoads, WrittenBackInSectionOrderWithTheirValues) {
+  std::string db;
+  ASSERT_EQ(reverse("e2e_matloads_fwd", 1, db), std::vector<int>{0});
+  const std::string dir = e2eTmp() + "/e2e_matloads_fwd";
+  const char* const job = "e2e_matloads_fwd_e2e_matloads_fwd";
+  ASSERT_EQ(e2eRun({KRV7ZEP_EXE, "-d", db, "-j", job}).status, 0);
+  const std::vector<E2ECard> cards = e2eCards(e2eSlurp(dir + "/Reader_JobT1.FEM"));
+  ASSERT_FALSE(cards.empty());
+
+  // The FEM number of each node by its coordinates.
+  std::map<std::vector<double>, double> nodeAt;
+  for (const E2ECard& c : cards)
+    if (c.keyword == "GCOORD" && c.values.size() >= 4) nodeAt[{c.values[1], c.values[2], c.values[3]}] = c.values[0];
+  const double node4 = nodeAt.at({0, 1, 0});
+
+  struct Expected {
+    const char* keyword;
+    std::vector<double> values;  // leading values compared
+  };
+  // Values from the second on (the material numbers are the new
+  // database's).
+  const std::vector<Expected> expected = {
+      {"BNDOF", {5, 5, 0}},
+      {"MISOSEL", {2.1e11, 0.3, 7850, 0, 0}},
+      {"MISOPL", {2, 0.3, 7850, 0.02, 1.2e-5, 0, 0, 3, 100, 0.001, 200, 0.002, 300, 0.003}},
+      {"IEND", {}},
+  };
+  // The frame card of the BNDOF line stands right before it.
+  const size_t bndof = e2eFirst(cards, "BNDOF");
+  ASSERT_GT(bndof, 0u);
+  ASSERT_LT(bndof, cards.size());
+  EXPECT_EQ(cards[bndof - 1].keyword, "BNTRCOS");
+  EXPECT_EQ(cards[bndof - 1].values, (std::vector<double>{5, 0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(cards[bndof].values[0], node4);
+  size_t last = 0;
+  for (const Expected& e : expected) {
+    const size_t at = e2eFirst(cards, e.keyword);
+    ASSERT_LT(at, cards.size()) << e.keyword;
+    EXPECT_GE(at, last) << e.keyword << " out of section order";
+    last = at;
+    ASSERT_GE(cards[at].values.size(), e.values.size() + 1) << e.keyword;
+    for (size_t i = 0; i < e.values.size(); ++i)
+      EXPECT_NEAR(cards[at].values[i + 1], e.values[i], 1e-6 * std::max(1.0, std::fabs(e.values[i])))
+          << e.keyword << " [" << i << "]";
+  }
+}
+
+}  // namespace
+#endif
