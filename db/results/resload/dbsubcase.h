@@ -75,3 +75,10 @@ int LoadNameSubcaseLookup(int loadCaseId, const char* displayTitle, int* resultC
 int LoadSubcaseNameAdd(int loadCaseId, int resultCaseId, const char* title);
 // Prints the index (load case, title, result case, suffix) to standard output.
 int LoadSubcaseNameDump();
+
+// Deletes the result cases with their bulk results, results information,
+// global variables, sum-res info, the VKI objects that show only them, and
+// the registration of their results file with the file's other result
+// cases; ids that name no result case are skipped. The display-title index
+// is dropped afterwards.
+int DbDeleteResCases(int n, const int* resultCaseIds);
