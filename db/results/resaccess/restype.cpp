@@ -272,6 +272,20 @@ int DbFCountResultTypesForElement(int entityId, int* count) {
                           "DbAlert in DbFCountResultTypesForElement: RDBCursor", 0);
 }
 
+bool DbResultTypeOfPair(int primaryId, int secondaryId, int* resultTypeId) {
+  try {
+    KdbRef<ResultType> type;
+    if (!rtOfPair(primaryId, secondaryId, type)) return false;
+    *resultTypeId = type->id();
+    return true;
+  } catch (const DbFatalError&) {
+    throw;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+  }
+  return false;
+}
+
 int DbFCreateResTypes(int n, const char* primaryLabels, const char* secondaryLabels, const int* dataTypes,
                       const int* numericalForms, const char* createdBy, const int* unitTypes, int* ids) {
   int sql = 0;

@@ -47,6 +47,10 @@ int DbBulkGetPriSecInfo(int resultCaseId, int primaryId, int secondaryId, PriSec
 // The number of distinct result types with bulk results for the entity.
 int DbFCountResultTypesForElement(int entityId, int* count);
 
+// The first result type of the pair, whatever its numerical form; false
+// when the pair has none.
+bool DbResultTypeOfPair(int primaryId, int secondaryId, int* resultTypeId);
+
 // Creates what is missing of n (primary, secondary, numerical form) entries
 // and gives their result type ids. Labels come in blank-padded 80-character
 // fields; dataTypes holds one element per secondary result created.
