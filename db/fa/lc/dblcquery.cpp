@@ -1,10 +1,11 @@
-// Load-case queries and the LBC entries of load cases.
+// Load-case queries: reading by name, single attributes, the walks over all
+// load cases and the active load case.
 #include "db/fa/lc/dblcquery.h"
 
 #include <cstring>
 
-#include "db/fa/lc/dbloadcase.h"
 #include "db/fa/lc/dblcutil.h"
+#include "db/fa/lc/dbloadcase.h"
 #include "db/pref/dbaccess.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
@@ -26,10 +27,63 @@ void lcqCopy(char* out, size_t size, const KdbString& text) {
   out[size - 1] = '\0';
 }
 
-// Appends the distinct LBCs of the members of a combined load case.
-int lcqExpand(int id, bool scaled, int* nLbcs, int* lbcIds, float* lbcScales, int* priorities) {
+struct LcqOut {
+  int* id = nullptr;
+  float* scale = nullptr;
+  int* type = nullptr;
+  char* description = nullptr;
+  int* nLbcs = nullptr;
+  int* lbcIds = nullptr;
+  float* lbcScales = nullptr;
+  int* priorities = nullptr;
+  char* dynamicName = nullptr;
+  float* mapVariable = nullptr;
+};
+
+// The attributes of one load case (the description only when sqlCode is 0);
+// its dynamic link's id, 0 without one.
+int lcqAttributes(const KdbRef<LoadCase>& lc, int sqlCode, const LcqOut& o) {
+  if (o.id) *o.id = lc->id();
+  if (o.scale) *o.scale = lc->scale();
+  if (o.type) *o.type = lc->loadCaseType();
+  if (o.mapVariable) *o.mapVariable = lc->mapVariable();
+  if (sqlCode == 0) lcqCopy(o.description, 256, lc->description());
+  KdbRef<LoadCase> dyn = lc->dynamicLoadCase();
+  return dyn.isNull() ? 0 : dyn->id();
+}
+
+// The dynamic name (empty without a link) and the LBC entries in order.
+int lcqLinkAndEntries(const KdbRef<LoadCase>& lc, int dynId, const LcqOut& o) {
+  if (dynId > 0) {
+    KdbRef<LoadCase> dyn;
+    const int sql = LoadCase::lookup(dyn, dynId).SQLCode();
+    if (sql == 0 && !dyn.isNull()) lcqCopy(o.dynamicName, 32, dyn->name());
+    const int status = DB_ACCESS_STATUS(sql, kLcqSelectError, kLcqSelectAlert, DB_STS_DYNAMIC_LOAD_CASE_MISSING);
+    if (status != 0) return status;
+  } else if (o.dynamicName) {
+    o.dynamicName[0] = '\0';
+  }
+  KdbRefVarArray<AssignedLoadSet> entries = lc->assignedLoadSets();
+  const int n = entries.getSize();
+  for (int i = 0; i < n; ++i) {
+    KdbRef<AssignedLoadSet> entry = entries[i];
+    if (entry.isNull()) continue;
+    if (o.lbcIds) o.lbcIds[i] = entry->lbc();
+    if (o.lbcScales) o.lbcScales[i] = entry->loadCaseLbcScale();
+    if (o.priorities) o.priorities[i] = entry->priority();
+  }
+  if (o.nLbcs) *o.nLbcs = n;
+  return 0;
+}
+
+// The distinct LBCs of the members of a combined load case, first occurrence
+// first; with scaled, the LBC scales times the member factors, summed over
+// repeated LBCs.
+int lcqExpand(int id, bool scaled, const LcqOut& o) {
   KdbRef<LoadCase> lc;
-  if (!LoadCase::lookup(lc, id).isOk() || lc.isNull()) return 0;
+  const int sql = LoadCase::lookup(lc, id).SQLCode();
+  const int status = DB_ACCESS_STATUS(sql, kLcqSelectError, kLcqSelectAlert, DB_STS_LOAD_CASE_NOT_FOUND);
+  if (status != 0 || lc.isNull()) return status;
   KdbRefVarArray<LoadCase> members = lc->combinedCases();
   const int nMembers = members.getSize();
   if (nMembers == 0) return 0;
@@ -47,80 +101,31 @@ int lcqExpand(int id, bool scaled, int* nLbcs, int* lbcIds, float* lbcScales, in
       const int g = entry->lbc();
       const float s = entry->loadCaseLbcScale();
       int k = 0;
-      while (k < count && lbcIds[k] != g) ++k;
+      while (k < count && o.lbcIds[k] != g) ++k;
       if (k < count) {
-        if (lbcScales && scaled) lbcScales[k] += static_cast<float>(s * factor);
+        if (o.lbcScales && scaled) o.lbcScales[k] += static_cast<float>(s * factor);
         continue;
       }
-      lbcIds[count] = g;
-      if (lbcScales) lbcScales[count] = scaled ? static_cast<float>(s * factor) : s;
-      if (priorities) priorities[count] = entry->priority();
+      o.lbcIds[count] = g;
+      if (o.lbcScales) o.lbcScales[count] = scaled ? static_cast<float>(s * factor) : s;
+      if (o.priorities) o.priorities[count] = entry->priority();
       ++count;
     }
   }
-  if (nLbcs) *nLbcs = count;
+  if (o.nLbcs) *o.nLbcs = count;
   return 0;
 }
 
-}  // namespace
-
-int DbGetLoadCase2(const char* name, int* id, float* scale, int* type, char* description, int* nLbcs, int* lbcIds,
-                   float* lbcScales, int* priorities, char* dynamicName, float* mapVariable) {
+// The reading procedure shared by the three forms.
+int lcqRead(const char* name, bool scaled, const LcqOut& o) {
   KdbRef<LoadCase> lc;
   int sql = 0;
   int dynId = 0;
-  int ownId = 0;
   try {
     sql = lcqByName(name, lc);
-    if (sql == 0 && !lc.isNull()) {
-      ownId = lc->id();
-      if (id) *id = ownId;
-      if (scale) *scale = lc->scale();
-      if (type) *type = lc->loadCaseType();
-      if (mapVariable) *mapVariable = lc->mapVariable();
-      KdbRef<LoadCase> dyn = lc->dynamicLoadCase();
-      dynId = dyn.isNull() ? 0 : dyn->id();
-      lcqCopy(description, 256, lc->description());
-    }
-  } catch (...) {
-    DbLastSqlCode = DbCatchReturnZero();
-    return 0;
-  }
-  int status = DB_ACCESS_STATUS(sql, kLcqSelectError, kLcqSelectAlert, DB_STS_LOAD_CASE_NOT_FOUND);
-  if (status != 0 || lc.isNull()) return status;
-
-  try {
-    if (dynId > 0) {
-      KdbRef<LoadCase> dyn;
-      KdbResult r = LoadCase::lookup(dyn, dynId);
-      sql = r.SQLCode();
-      if (sql == 0 && !dyn.isNull()) lcqCopy(dynamicName, 32, dyn->name());
-      status = DB_ACCESS_STATUS(sql, kLcqSelectError, kLcqSelectAlert, DB_STS_LOAD_CASE_NOT_FOUND);
-      if (status != 0) return status;
-    } else if (dynamicName) {
-      dynamicName[0] = '\0';
-    }
-    KdbRefVarArray<AssignedLoadSet> entries = lc->assignedLoadSets();
-    const int n = entries.getSize();
-    for (int i = 0; i < n; ++i) {
-      KdbRef<AssignedLoadSet> entry = entries[i];
-      if (entry.isNull()) continue;
-      if (lbcIds) lbcIds[i] = entry->lbc();
-      if (lbcScales) lbcScales[i] = entry->loadCaseLbcScale();
-      if (priorities) priorities[i] = entry->priority();
-    }
-    if (nLbcs) *nLbcs = n;
-    if (n == 0 && lbcIds) return lcqExpand(ownId, true, nLbcs, lbcIds, lbcScales, priorities);
-  }
-  DB_CATCH_RETURN_ZERO
-  return 0;
-}
-
-int DbFCountLBCByLoadCase(const char* name, int* count) {
-  KdbRef<LoadCase> lc;
-  int sql = 0;
-  try {
-    sql = lcqByName(name, lc);
+    if (sql >= 0 && sql != DB_SQL_NOT_FOUND && !lc.isNull()) dynId = lcqAttributes(lc, sql, o);
+  } catch (const DbFatalError&) {
+    throw;
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
     return 0;
@@ -129,36 +134,233 @@ int DbFCountLBCByLoadCase(const char* name, int* count) {
   if (status != 0 || lc.isNull()) return status;
 
   int n = 0;
+  LcqOut own = o;
+  own.nLbcs = &n;
+  try {
+    status = lcqLinkAndEntries(lc, dynId, own);
+  } catch (const DbFatalError&) {
+    throw;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+    return 0;
+  }
+  if (o.nLbcs) *o.nLbcs = n;
+  if (status != 0 || n != 0 || !o.lbcIds) return status;
+  return lcqExpand(lc->id(), scaled, o);
+}
+
+// Single attribute of a load case by name: the lookup's status.
+template <class Read>
+int lcqAttribute(const char* name, Read read) {
+  KdbRef<LoadCase> lc;
+  int sql = 0;
+  try {
+    sql = lcqByName(name, lc);
+    if (sql == 0 && !lc.isNull()) read(lc);
+  } catch (const DbFatalError&) {
+    throw;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+    return 0;
+  }
+  return DB_ACCESS_STATUS(sql, kLcqSelectError, kLcqSelectAlert, DB_STS_LOAD_CASE_NOT_FOUND);
+}
+
+// State of the full walk and of the name walk.
+struct LcqWalks {
+  BaseIter all;
+  KdbRef<LoadCase> cursor;
+  bool open = false;
+  BaseIter names;
+};
+
+LcqWalks& lcqWalks() {
+  static LcqWalks walks;
+  return walks;
+}
+
+}  // namespace
+
+int DbGetLoadCase2(const char* name, int* id, float* scale, int* type, char* description, int* nLbcs, int* lbcIds,
+                   float* lbcScales, int* priorities, char* dynamicName, float* mapVariable) {
+  return lcqRead(name, true,
+                 {id, scale, type, description, nLbcs, lbcIds, lbcScales, priorities, dynamicName, mapVariable});
+}
+
+int DbFGetLoadCase(const char* name, int* id, int* type, char* description, int* nLbcs, int* lbcIds, char* dynamicName,
+                   float* mapVariable, int* priorities) {
+  return lcqRead(name, false,
+                 {id, nullptr, type, description, nLbcs, lbcIds, nullptr, priorities, dynamicName, mapVariable});
+}
+
+int DbGetLoadCase(const char* name, int expand, int* id, float* scale, int* type, char* description, int* nLbcs,
+                  int* lbcIds, float* lbcScales, int* priorities, char* dynamicName, float* mapVariable) {
+  return lcqRead(name, expand != 0,
+                 {id, scale, type, description, nLbcs, lbcIds, lbcScales, priorities, dynamicName, mapVariable});
+}
+
+int DbCountLoadCases(int* count) {
+  int n = 0;
+  int sql = 0;
   try {
     Db* db = Db::m_current;
-    AssignedLoadSetlc_l key;
-    key.setFieldRef(0, lc);
-    BaseIter it;
-    KdbResult r = db->partialLookup(it, key, 1);
-    sql = r.SQLCode();
-    if (r.isOk()) n = it.getCount();
-    it.empty();
+    if (!db) {
+      sql = KdbResult(kdbNoDatabase).SQLCode();
+    } else {
+      n = db->getCount(LoadCase::entity);
+    }
+  } catch (const DbFatalError&) {
+    throw;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+    return 0;
   }
-  DB_CATCH_RETURN_ZERO
-  status =
-      DB_ACCESS_STATUS(sql, "DbError during count - assigned_load_set", "DbAlert during count - assigned_load_set", 0);
-  if (status != 0) return status;
-  if (count) *count = n;
-  if (n > 0) return 0;
+  const int status = DB_ACCESS_STATUS(sql, "DbAbort during select - load_case", kLcqSelectAlert, 0);
+  if (status == 0 && count) *count = n;
+  return status;
+}
 
-  // A combined load case counts the entries of its members.
-  n = 0;
+int DbGetIdGivenLoadCaseName(const char* name, int* id) {
+  KdbRef<LoadCase> lc;
+  const int sql = lcqByName(name, lc);
+  if (sql == 0 && !lc.isNull() && id) *id = lc->id();
+  return DB_LC_QUIET_STATUS(sql, "DbAbort during select - load_case", DB_STS_LOAD_CASE_NOT_FOUND);
+}
+
+int DbGetNameGivenLoadCaseId(int id, char* name) {
+  if (name) name[0] = '\0';
+  int sql = 0;
   try {
-    KdbRefVarArray<LoadCase> members = lc->combinedCases();
-    const int nMembers = members.getSize();
-    for (int i = 0; i < nMembers; ++i) {
-      KdbRef<LoadCase> member = members[i];
-      if (!member.isNull()) n += member->assignedLoadSets().getSize();
+    KdbRef<LoadCase> lc;
+    sql = LoadCase::lookup(lc, id).SQLCode();
+    if (sql == 0 && !lc.isNull()) lcqCopy(name, 32, lc->name());
+  } catch (const DbFatalError&) {
+    throw;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+    return 0;
+  }
+  DbLastSqlCode = sql;
+  if (sql == 0) return 0;
+  if (sql == DB_SQL_NOT_FOUND) return DB_STS_LOAD_CASE_NOT_FOUND;
+  if (sql == DB_SQL_DUPLICATE) return DB_STS_DUPLICATE;
+  DbReportSqlError(__FILE__, __LINE__, "DbAbort during select - load_case", sql);
+  DbSetAbortPending();
+  return DB_STS_ABORT;
+}
+
+int DbFGetLoadCaseType(const char* name, int* type) {
+  return lcqAttribute(name, [type](const KdbRef<LoadCase>& lc) {
+    if (type) *type = lc->loadCaseType();
+  });
+}
+
+int DbGetLoadCaseScale(const char* name, float* scale) {
+  return lcqAttribute(name, [scale](const KdbRef<LoadCase>& lc) {
+    if (scale) *scale = lc->scale();
+  });
+}
+
+int DbGetAllLoadCases() {
+  LcqWalks& w = lcqWalks();
+  try {
+    if (w.open) w.all.empty();
+    Db* db = Db::m_current;
+    DbLastSqlCode = db ? db->getAll(w.all, LoadCase::entity).SQLCode() : KdbResult(kdbNoDatabase).SQLCode();
+  } catch (const DbFatalError&) {
+    throw;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+  }
+  w.open = true;
+  return 0;
+}
+
+int DbGetNextLoadCase(char* name, int* id, int* type, char* description, int* nLbcs, int* lbcIds, char* dynamicName,
+                      float* mapVariable, int* priorities) {
+  LcqWalks& w = lcqWalks();
+  if (!w.open) return DB_STS_NO_WALK_STARTED;
+  int sql = 0;
+  try {
+    sql = w.all.next(w.cursor).SQLCode();
+  } catch (const DbFatalError&) {
+    throw;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+    return 0;
+  }
+  if (sql == DB_SQL_NOT_FOUND) {
+    DbLastSqlCode = sql;
+    try {
+      w.all.empty();
+    } catch (const DbFatalError&) {
+      throw;
+    } catch (...) {
+      DbLastSqlCode = DbCatchReturnZero();
+    }
+    w.open = false;
+    return DB_STS_END_OF_WALK;
+  }
+  const int status = DB_ACCESS_STATUS(sql, "DbAbort during fetch - load case table",
+                                      "DbAlert during select - load case table", DB_STS_END_OF_WALK);
+  if (status != 0 || w.cursor.isNull()) return status;
+  try {
+    const LcqOut o{id, nullptr, type, description, nLbcs, lbcIds, nullptr, priorities, dynamicName, mapVariable};
+    lcqCopy(name, 32, w.cursor->name());
+    const int dynId = lcqAttributes(w.cursor, sql, o);
+    return lcqLinkAndEntries(w.cursor, dynId, o);
+  } catch (const DbFatalError&) {
+    throw;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+  }
+  return 0;
+}
+
+int DbGetAllLoadCaseNames() {
+  LcqWalks& w = lcqWalks();
+  try {
+    w.names.empty();
+    Db* db = Db::m_current;
+    LoadCasename key;
+    DbLastSqlCode = db ? db->partialLookup(w.names, key, 0).SQLCode() : KdbResult(kdbNoDatabase).SQLCode();
+  } catch (const DbFatalError&) {
+    throw;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+  }
+  return 0;
+}
+
+int DbGetNextLoadCaseName(char* name) {
+  LcqWalks& w = lcqWalks();
+  KdbResult r;
+  KdbRef<LoadCase> lc;
+  try {
+    r = w.names.next(lc);
+    if (r.value() == kdbEndOfCursor || (!r.isOk() && !w.names.isActive())) {
+      DbLastSqlCode = r.SQLCode();
+      w.names.empty();
+      return DB_STS_END_OF_WALK;
+    }
+  } catch (const DbFatalError&) {
+    throw;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+    return 0;
+  }
+  const int status = DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during fetch - load case table",
+                                      "DbAlert during fetch - load case table", DB_ACCESS_NOT_FOUND_ALERTS);
+  if (status == 0 && r.isOk() && !lc.isNull()) {
+    try {
+      lcqCopy(name, 32, lc->name());
+    } catch (const DbFatalError&) {
+      throw;
+    } catch (...) {
+      DbLastSqlCode = DbCatchReturnZero();
     }
   }
-  DB_CATCH_RETURN_ZERO
-  if (count) *count = n;
-  return 0;
+  return status;
 }
 
 int DbFGetActiveLoadCase(char* name) {
@@ -173,6 +375,8 @@ int DbFGetActiveLoadCase(char* name) {
       KdbRef<LoadCase> active = control->activeLoadCase();
       activeId = active.isNull() ? 0 : active->id();
     }
+  } catch (const DbFatalError&) {
+    throw;
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
     return 0;
@@ -187,12 +391,44 @@ int DbFGetActiveLoadCase(char* name) {
     KdbResult r = LoadCase::lookup(lc, activeId);
     sql = r.SQLCode();
     if (sql == 0 && !lc.isNull()) lcqCopy(name, 32, lc->name());
+  } catch (const DbFatalError&) {
+    throw;
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
     return 0;
   }
   return DB_ACCESS_STATUS(sql, "DbAbort during record select - load case table",
                           "DbAlert during select - load case table", DB_STS_LOAD_CASE_NOT_FOUND);
+}
+
+int DbFActivateLoadCase(const char* name) {
+  KdbRef<LoadCase> lc;
+  int sql = 0;
+  try {
+    sql = lcqByName(name, lc);
+  } catch (const DbFatalError&) {
+    throw;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+    return 0;
+  }
+  int status = DB_ACCESS_STATUS(sql, "DbAbort during select - load case table",
+                                "DbAlert during select - load case table", DB_STS_LOAD_CASE_NOT_FOUND);
+  if (status != 0 || lc.isNull()) return status;
+  try {
+    KdbRef<ControlInfo> control;
+    KdbResult r = dbLcControl(control);
+    if (r.isOk() && !control.isNull()) r = control->set_activeLoadCase(lc);
+    if (r.isOk()) r = control.update();
+    sql = r.SQLCode();
+  } catch (const DbFatalError&) {
+    throw;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+    return 0;
+  }
+  return DB_ACCESS_STATUS(sql, "DbAbort during update - control info table",
+                          "DbAlert during update - control info table", DB_ACCESS_NOT_FOUND_ABORTS);
 }
 
 int DbGetLoadCaseId(const char* name, int* id) {
@@ -204,30 +440,4 @@ int DbGetLoadCaseId(const char* name, int* id) {
   }
   DB_CATCH_RETURN_ZERO
   return DB_ACCESS_STATUS(sql, kLcqSelectError, kLcqSelectAlert, DB_STS_LOAD_CASE_NOT_FOUND);
-}
-
-int DbAddLbcToLoadCase(int loadCaseId, int lbcId, int priority) {
-  int sql = 0;
-  try {
-    KdbRef<LoadCase> lc;
-    KdbResult r = LoadCase::lookup(lc, loadCaseId);
-    if (r.isOk() && !lc.isNull()) {
-      if (lc->combinedCases().getCount() > 0) return DB_STS_LBCS_OF_COMBINED_CASE;
-      KdbRef<AssignedLoadSet> entry;
-      r = AssignedLoadSet::insert(entry, lc, lbcId);
-      if (r.isOk()) {
-        entry->set_priority(priority);
-        entry->set_loadCaseLbcScale(1.0f);
-        r = entry.update();
-        KdbRefVarArray<AssignedLoadSet> entries = lc->assignedLoadSets();
-        const int n = entries.getSize();
-        if (r.isOk()) r = entries.setSize(n + 1);
-        if (r.isOk()) r = entries.set(n, entry);
-      }
-    }
-    sql = r.SQLCode();
-  }
-  DB_CATCH_RETURN_ZERO
-  return DB_ACCESS_STATUS(sql, "DbError during insert - assigned_load_set", "DbAlert during insert - assigned_load_set",
-                          DB_ACCESS_NOT_FOUND_ALERTS);
 }

@@ -61,6 +61,16 @@ class CoordFrame : public DbObject {
   // Puts every frame of the store; the number put.
   static int dbPutAll(CoordFrameStore& store);
 
+ protected:
+  void setType(int type) { type_ = type; }
+  void setOrigin(const float origin[3]) {
+    for (int i = 0; i < 3; ++i) origin_[i] = origin[i];
+  }
+  void setAxes(const float axes[3][3]) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) axes_[i][j] = axes[i][j];
+  }
+
  private:
   int type_;
   float axes_[3][3];

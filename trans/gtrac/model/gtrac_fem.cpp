@@ -7,6 +7,7 @@
 
 #include "trans/gtrac/model/beam.h"
 #include "trans/gtrac/model/coord_frame.h"
+#include "trans/gtrac/model/deck_frame.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/group.h"
@@ -73,20 +74,18 @@ void CGtracFEM::insertIntoDatabase() {
 
 void CGtracFEM::insertFrames() {
   CoordFrameStore& frames = coordFrames();
+  std::vector<CDeckFrame*> deckFrames;
+  DbObjectStoreIterator<GTraC::CoordFrame> it(frames);
+  while (GTraC::CoordFrame* f = it())
+    if (auto* d = dynamic_cast<CDeckFrame*>(f)) deckFrames.push_back(d);
+  for (CDeckFrame* d : deckFrames) d->defineFromNodes(nodes());
+  for (CDeckFrame* d : deckFrames)
+    if (d->refFrameId() > 0) d->resolve(frames);
   const int next = gtracDbNextCoordFrameLabel();
   if (next > 1 && frames.entries() > 0) gtracRenumberAll(frames, next, "Renumbering coordinate frames from ");
   std::cout << "inserting " << frames.entries() << " frames ..." << std::endl;
   gtracDbPutFrames(frames);
 }
-
-namespace {
-
-float gtracDet3(const float m[3][3]) {
-  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-}
-
-}  // namespace
 
 void CGtracFEM::toGlobal(int frameType, const float axes[3][3], const float origin[3], const float local[3],
                          float global[3]) {
@@ -106,13 +105,13 @@ void CGtracFEM::toGlobal(int frameType, const float axes[3][3], const float orig
   }
   const float rhs[3] = {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
   float x[3] = {rhs[0], rhs[1], rhs[2]};
-  const float d = gtracDet3(axes);
+  const float d = determinant3x3(axes);
   if (d != 0.0f) {
     for (int k = 0; k < 3; ++k) {
       float m[3][3];
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) m[i][j] = (j == k) ? rhs[i] : axes[i][j];
-      x[k] = static_cast<float>(static_cast<double>(gtracDet3(m)) / d);
+      x[k] = static_cast<float>(static_cast<double>(determinant3x3(m)) / d);
     }
   }
   for (int i = 0; i < 3; ++i) global[i] = origin[i] + x[i];

@@ -34,6 +34,8 @@ class CGtracFEM {
   // Frames, nodes, elements, fields, groups, materials, beams, property
   // sets, loads/BCs and MPCs, in this order.
   virtual void insertIntoDatabase();
+  // Completes the deck-defined frames (from their nodes, then in global
+  // terms), renumbers and puts the frames.
   virtual void insertFrames();
   // Warns about undefined nodes, converts local coordinates to global
   // ones, renumbers and puts the nodes.

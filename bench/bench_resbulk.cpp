@@ -1,0 +1,141 @@
+// Results bulk rows at 10,000, 100,000 and 1,000,000 nodal scalar values:
+// written through the row buffers and read back, beside the same rows
+// written and read with plain SQLite prepared statements.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "db/fa/lc/dbloadcase.h"
+#include "db/results/resaccess/resdatabulk.h"
+#include "db/results/resaccess/restype.h"
+#include "db/results/resload/dbsubcase.h"
+#include "db/util/pdm.h"
+#include "platform/kdb/kdb.h"
+
+namespace {
+
+std::string benchPath(const char* stem) {
+  return "/tmp/bench_resbulk_" + std::to_string(getpid()) + "_" + stem + ".db";
+}
+
+// A fresh model database, current, with one result case and result type.
+struct ResultsDb {
+  Db db;
+  int resultCase = 0;
+  int resultType = 0;
+  std::string path;
+  ResultsDb() : path(benchPath("kdb")) {
+    std::remove(path.c_str());
+    db.create(path.c_str(), "bench");
+    InstanceHandle control;
+    db.insert(control, ControlInfo::entity);
+    control.update();
+    db.makeCurrent();
+    // Without a session, nothing forgets the index of the previous database.
+    LoadSubcaseNameRelease();
+    int lc = 0, id2 = 0;
+    DbCreateLoadCase("LC", 0, "", 0, nullptr, "", 0.0f, nullptr, &lc);
+    DbCreateExternalSubCase(lc, "Static", &resultCase, &id2);
+    char p[80], s[80];
+    std::memset(p, ' ', 80);
+    std::memset(s, ' ', 80);
+    std::memcpy(p, "Disp", 4);
+    std::memcpy(s, "Mag", 3);
+    int dataType = 1, form = 1, unit = 0;
+    DbFCreateResTypes(1, p, s, &dataType, &form, "bench", &unit, &resultType);
+    db.commit();
+  }
+  ~ResultsDb() {
+    db.close();
+    Db::m_current = nullptr;
+    std::remove(path.c_str());
+  }
+};
+
+void BM_ResultsBulkWriteRead(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<int> ids(n);
+  std::vector<float> values(n);
+  for (auto _ : state) {
+    ResultsDb r;
+    for (int i = 0; i < n; ++i) ResultsDataBulkAddNodalScalar(r.resultType, r.resultCase, 1, i + 1, 0.5 * i);
+    resultsDataBulkIO();
+    r.db.commit();
+    int found = 0;
+    ResDataArrays out{ids.data(), nullptr, nullptr, nullptr, values.data()};
+    DbBulkGetAllResData(r.resultCase, r.resultType, 21, 1, n, &found, &out);
+    DbSortResData(&out, found, 1);
+    if (found != n || values[n - 1] != static_cast<float>(0.5 * (n - 1))) state.SkipWithError("read back differs");
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The same rows (16384 entries each, ids, layers and values as blobs) with
+// plain prepared statements.
+void BM_SqliteBulkWriteRead(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<int> ids(n), readIds(n);
+  std::vector<short> layers(n, 1);
+  std::vector<float> values(n), readValues(n);
+  for (int i = 0; i < n; ++i) {
+    ids[i] = i + 1;
+    values[i] = static_cast<float>(0.5 * i);
+  }
+  const std::string path = benchPath("sqlite");
+  for (auto _ : state) {
+    std::remove(path.c_str());
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE bulk(rc INTEGER, rt INTEGER, cls INTEGER, ids BLOB, layers BLOB, vals BLOB);"
+                 "CREATE INDEX bulk_rc_rt ON bulk(rc, rt); BEGIN;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO bulk VALUES(1, 1, 21, ?1, ?2, ?3)", -1, &insert, nullptr);
+    for (int at = 0; at < n; at += RESULTS_BULK_ROW_ENTRIES) {
+      const int k = std::min(RESULTS_BULK_ROW_ENTRIES, n - at);
+      sqlite3_bind_blob(insert, 1, ids.data() + at, k * 4, SQLITE_STATIC);
+      sqlite3_bind_blob(insert, 2, layers.data() + at, k * 2, SQLITE_STATIC);
+      sqlite3_bind_blob(insert, 3, values.data() + at, k * 4, SQLITE_STATIC);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT ids, layers, vals FROM bulk WHERE rc = 1 AND rt = 1", -1, &select, nullptr);
+    int found = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      const int k = sqlite3_column_bytes(select, 0) / 4;
+      const auto* rowIds = static_cast<const char*>(sqlite3_column_blob(select, 0));
+      const auto* rowLayers = static_cast<const char*>(sqlite3_column_blob(select, 1));
+      const auto* rowValues = static_cast<const char*>(sqlite3_column_blob(select, 2));
+      for (int i = 0; i < k; ++i) {
+        short layer;
+        std::memcpy(&layer, rowLayers + 2 * i, 2);
+        if (layer != 1) continue;
+        std::memcpy(&readIds[found], rowIds + 4 * i, 4);
+        std::memcpy(&readValues[found], rowValues + 4 * i, 4);
+        ++found;
+      }
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    if (found != n || readValues[n - 1] != values[n - 1]) state.SkipWithError("read back differs");
+  }
+  std::remove(path.c_str());
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ResultsBulkWriteRead)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteBulkWriteRead)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

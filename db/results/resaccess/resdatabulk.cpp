@@ -1,0 +1,384 @@
+#include "db/results/resaccess/resdatabulk.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "db/pref/dbaccess.h"
+#include "db/results/resaccess/sumresinfo.h"
+#include "db/util/dbstatus.h"
+#include "platform/kdb/kdb.h"
+#include "utilities/memory/mem.h"
+
+struct ResultBuffer {
+  int resultCase;
+  int resultType;
+  int resultClass;
+  int count;
+  std::int32_t ids[RESULTS_BULK_ROW_ENTRIES];
+  std::int16_t layerIds[RESULTS_BULK_ROW_ENTRIES];
+  std::int16_t positionIds[RESULTS_BULK_ROW_ENTRIES];
+  std::int32_t cids[RESULTS_BULK_ROW_ENTRIES];
+  std::int8_t cidTypes[RESULTS_BULK_ROW_ENTRIES];
+  float values[RESULTS_BULK_ROW_ENTRIES * 6];
+  ResultBuffer* previous;
+  ResultBuffer* next;
+};
+
+namespace {
+
+ResultBuffer* rdbHead = nullptr;
+
+bool rdbHasPositions(int resultClass) { return resultClass <= 20; }
+bool rdbHasFrames(int resultClass) { return resultClass != 11 && resultClass != 21; }
+
+void rdbUnlink(ResultBuffer* b) {
+  if (b->previous) b->previous->next = b->next;
+  if (b->next) b->next->previous = b->previous;
+  if (rdbHead == b) rdbHead = b->next;
+  MEM_FREE(MEM_APPL_DB, b);
+}
+
+// Appends count elements to a number array of the row.
+template <class T>
+KdbResult rdbAppend(KdbVarArray<T> array, const T* from, int count) {
+  const int old = array.getSize();
+  KdbResult r = array.setSize(old + count);
+  for (int i = 0; r.isOk() && i < count; ++i) r = array.set(old + i, from[i]);
+  return r;
+}
+
+// The stored elements of a number array of the row, in native layout.
+template <class T>
+bool rdbRead(const KdbRef<ResultsDataBulk>& row, const Attribute& a, std::string& bytes, int& n) {
+  KdbString raw;
+  if (!row.getValue(a, raw).isOk()) return false;
+  bytes.assign(raw.c_str(), raw.length());
+  n = static_cast<int>(bytes.size() / sizeof(T));
+  return true;
+}
+
+template <class T>
+T rdbAt(const std::string& bytes, int i) {
+  T v;
+  std::memcpy(&v, bytes.data() + static_cast<size_t>(i) * sizeof(T), sizeof(T));
+  return v;
+}
+
+// Filter of ascending ids with a cursor on the last match.
+class RdbFilter {
+ public:
+  explicit RdbFilter(const DbIdArray* f) : f_(f && f->count > 0 ? f : nullptr) {}
+  bool passes(int id) {
+    if (!f_) return true;
+    const int* ids = f_->ids;
+    const int n = f_->count;
+    if (hasMatch_ && id == ids[at_]) return true;
+    const int following = hasMatch_ ? at_ + 1 : 0;
+    if (following < n && id == ids[following]) {
+      at_ = following;
+      hasMatch_ = true;
+      return true;
+    }
+    if (id < ids[0] || id > ids[n - 1]) return false;
+    if (hasMatch_ && id > ids[at_] && following < n && id < ids[following]) return false;
+    const int* from = ids;
+    const int* to = ids + n;
+    if (hasMatch_) {
+      if (id > ids[at_])
+        from = ids + at_;
+      else
+        to = ids + at_;
+    }
+    const int* hit = std::lower_bound(from, to, id);
+    if (hit == to || *hit != id) return false;
+    at_ = static_cast<int>(hit - ids);
+    hasMatch_ = true;
+    return true;
+  }
+
+ private:
+  const DbIdArray* f_;
+  int at_ = 0;
+  bool hasMatch_ = false;
+};
+
+const ResDataArrays* rdbSortKeys = nullptr;
+
+int rdbCompare(const void* a, const void* b) {
+  const int i = *static_cast<const int*>(a);
+  const int j = *static_cast<const int*>(b);
+  const int* ids = rdbSortKeys->ids;
+  if (ids[i] != ids[j]) return ids[i] < ids[j] ? -1 : 1;
+  if (const int* p = rdbSortKeys->elementPositionIds; p && p[i] != p[j]) return p[i] < p[j] ? -1 : 1;
+  return 0;
+}
+
+template <class T>
+void rdbPermute(T* data, const int* permutation, int n, int* scratch) {
+  if (!data) return;
+  for (int i = 0; i < n; ++i) scratch[i] = data[permutation[i]];
+  for (int i = 0; i < n; ++i) data[i] = static_cast<T>(scratch[i]);
+}
+
+// Adds an entry to the buffer of its triple; -1 without a buffer.
+int rdbAdd(int resultType, int resultCase, int resultClass, std::int16_t layerId, std::int16_t positionId, int id,
+           int cid, std::int8_t cidType, const float* values) {
+  ResultBuffer* b = GetResultBuffer(resultCase, resultType, resultClass);
+  if (!b) return -1;
+  const int k = b->count;
+  b->ids[k] = id;
+  b->layerIds[k] = layerId;
+  b->positionIds[k] = positionId;
+  b->cids[k] = cid;
+  b->cidTypes[k] = cidType;
+  const int w = ResultClassComponents(resultClass);
+  std::memcpy(b->values + static_cast<size_t>(k) * w, values, sizeof(float) * w);
+  b->count = k + 1;
+  return 0;
+}
+
+}  // namespace
+
+int ResultClassComponents(int resultClass) {
+  if (resultClass == 11 || resultClass == 21) return 1;
+  if (resultClass == 13 || resultClass == 23) return 3;
+  return 6;
+}
+
+ResultBuffer* GetResultBuffer(int resultCaseId, int resultTypeId, int resultClass) {
+  ResultBuffer* b = rdbHead;
+  while (b) {
+    ResultBuffer* following = b->next;
+    if (b->resultCase == resultCaseId) {
+      if (b->resultType == resultTypeId && b->resultClass == resultClass) {
+        if (b->count >= RESULTS_BULK_ROW_ENTRIES) {
+          if (ResultsDataBulkFlushBuffer(b) != 0) return nullptr;
+          b->count = 0;
+        }
+        return b;
+      }
+    } else {
+      if (b->count > 0 && ResultsDataBulkFlushBuffer(b) != 0) return nullptr;
+      rdbUnlink(b);
+    }
+    b = following;
+  }
+  b = static_cast<ResultBuffer*>(MEM_ALLOC(MEM_APPL_DB, sizeof(ResultBuffer)));
+  if (!b) {
+    std::fputs("Error in memory allocation. GetResultBuffer\n", stderr);
+    return nullptr;
+  }
+  b->resultCase = resultCaseId;
+  b->resultType = resultTypeId;
+  b->resultClass = resultClass;
+  b->count = 0;
+  b->previous = nullptr;
+  b->next = rdbHead;
+  if (rdbHead) rdbHead->previous = b;
+  rdbHead = b;
+  return b;
+}
+
+int ResultsDataBulkAddNodalScalar(int resultTypeId, int resultCaseId, std::int16_t layerId, int nodeId, double value) {
+  const float v = static_cast<float>(value);
+  return rdbAdd(resultTypeId, resultCaseId, 21, layerId, 0, nodeId, 0, 0, &v);
+}
+
+int ResultsDataBulkAddElemScalar(int resultTypeId, int resultCaseId, std::int16_t layerId, std::int16_t positionId,
+                                 int elementId, double value) {
+  const float v = static_cast<float>(value);
+  return rdbAdd(resultTypeId, resultCaseId, 11, layerId, positionId, elementId, 0, 0, &v);
+}
+
+int ResultsDataBulkAddNodalVector(int resultTypeId, int resultCaseId, std::int16_t layerId, int nodeId, int cid,
+                                  std::int8_t cidType, const float values[3]) {
+  return rdbAdd(resultTypeId, resultCaseId, 23, layerId, 0, nodeId, cid, cidType, values);
+}
+
+int ResultsDataBulkAddElemVector(int resultTypeId, int resultCaseId, std::int16_t layerId, std::int16_t positionId,
+                                 int elementId, int cid, std::int8_t cidType, const float values[3]) {
+  return rdbAdd(resultTypeId, resultCaseId, 13, layerId, positionId, elementId, cid, cidType, values);
+}
+
+int ResultsDataBulkAddNodalTensor(int resultTypeId, int resultCaseId, std::int16_t layerId, int nodeId, int cid,
+                                  std::int8_t cidType, const float values[6]) {
+  return rdbAdd(resultTypeId, resultCaseId, 26, layerId, 0, nodeId, cid, cidType, values);
+}
+
+int ResultsDataBulkAddElemTensor(int resultTypeId, int resultCaseId, std::int16_t layerId, std::int16_t positionId,
+                                 int elementId, int cid, std::int8_t cidType, const float values[6]) {
+  return rdbAdd(resultTypeId, resultCaseId, 16, layerId, positionId, elementId, cid, cidType, values);
+}
+
+int ResultsDataBulkFlushBuffer(ResultBuffer* b) {
+  if (int st = SumResInfoInsert(b->resultType, b->resultCase, b->resultClass)) return st;
+  int sql = 0;
+  try {
+    KdbRef<SubCase> sc;
+    KdbRef<ResultType> type;
+    KdbResult r = SubCase::lookup(sc, b->resultCase);
+    if (r.isOk()) r = ResultType::lookup(type, b->resultType);
+    KdbRef<ResultsDataBulk> row;
+    if (r.isOk()) r = Db::m_current->insert(row, ResultsDataBulk::entity);
+    if (r.isOk()) r = row->set_resultCase(sc);
+    if (r.isOk()) r = row->set_resultType(type);
+    if (r.isOk()) r = row->set_resultClass(static_cast<std::int16_t>(b->resultClass));
+    const int n = b->count;
+    if (r.isOk()) r = rdbAppend(row->ids(), b->ids, n);
+    if (r.isOk()) r = rdbAppend(row->layerPositionIds(), b->layerIds, n);
+    if (r.isOk() && rdbHasPositions(b->resultClass)) r = rdbAppend(row->elementPositionIds(), b->positionIds, n);
+    if (r.isOk() && rdbHasFrames(b->resultClass)) {
+      r = rdbAppend(row->cids(), b->cids, n);
+      if (r.isOk()) r = rdbAppend(row->cidTypes(), b->cidTypes, n);
+    }
+    if (r.isOk()) r = rdbAppend(row->values(), b->values, n * ResultClassComponents(b->resultClass));
+    if (r.isOk()) r = row.update();
+    sql = r.SQLCode();
+    if (!r.isOk() && sql == 0) sql = -1;
+  } catch (const DbFatalError&) {
+    throw;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+    return 0;
+  }
+  DbLastSqlCode = sql;
+  if (sql == 0) return 0;
+  if (sql == DB_SQL_DUPLICATE) return DB_STS_DUPLICATE;
+  DbReportSqlError(__FILE__, __LINE__, "DbAbort during insert - results_data_bulk", sql);
+  DbSetAbortPending();
+  return DB_STS_ABORT;
+}
+
+int resultsDataBulkIO() {
+  while (rdbHead) {
+    ResultBuffer* b = rdbHead;
+    if (b->count > 0) {
+      if (int st = ResultsDataBulkFlushBuffer(b)) return st;
+    }
+    rdbUnlink(b);
+  }
+  return 0;
+}
+
+int DbFlushResultsDataBulk() {
+  resultsDataBulkIO();
+  return 0;
+}
+
+int DbBulkGetResData(const DbIdArray* filter, int resultCaseId, int resultTypeId, int resultClass, int layerId,
+                     int capacity, int* found, ResDataArrays* out) {
+  *found = 0;
+  if (capacity == 0) return DB_STS_RESULTS_NO_ROOM;
+  RdbFilter pass(filter);
+  int stored = 0;
+  bool full = capacity < 0;
+  try {
+    KdbRef<SubCase> sc;
+    KdbRef<ResultType> type;
+    KdbResult r = SubCase::lookup(sc, resultCaseId);
+    if (r.isOk()) r = ResultType::lookup(type, resultTypeId);
+    BaseIter it;
+    if (r.isOk()) {
+      ResultsDataBulkrc_rt key(sc, type);
+      r = Db::m_current->partialLookup(it, key, 2);
+    }
+    KdbRef<ResultsDataBulk> row;
+    std::string ids, layers, positions, cids, cidTypes, values;
+    while (r.isOk()) {
+      r = it.next(row);
+      if (!r.isOk() || row.isNull()) break;
+      if (row->resultClass() != resultClass) break;
+      int n = 0, nl = 0, np = 0, nc = 0, nt = 0, nv = 0;
+      if (!rdbRead<std::int32_t>(row, ResultsDataBulk::a_ids, ids, n) ||
+          !rdbRead<std::int16_t>(row, ResultsDataBulk::a_layerPositionIds, layers, nl))
+        continue;
+      const bool hasPositions =
+          rdbRead<std::int16_t>(row, ResultsDataBulk::a_elementPositionIds, positions, np) && np == n;
+      const bool hasFrames = rdbRead<std::int32_t>(row, ResultsDataBulk::a_cids, cids, nc) && nc == n &&
+                             rdbRead<std::int8_t>(row, ResultsDataBulk::a_cidTypes, cidTypes, nt) && nt == n;
+      rdbRead<float>(row, ResultsDataBulk::a_values, values, nv);
+      const int w = n > 0 ? nv / n : 0;
+      for (int i = 0; i < n && i < nl; ++i) {
+        if (rdbAt<std::int16_t>(layers, i) != layerId) continue;
+        const int id = rdbAt<std::int32_t>(ids, i);
+        if (!pass.passes(id)) continue;
+        if (!full && stored < capacity) {
+          out->ids[stored] = id;
+          if (hasPositions && out->elementPositionIds)
+            out->elementPositionIds[stored] = rdbAt<std::int16_t>(positions, i);
+          if (hasFrames) {
+            if (out->cids) out->cids[stored] = rdbAt<std::int32_t>(cids, i);
+            if (out->cidTypes) out->cidTypes[stored] = rdbAt<std::int8_t>(cidTypes, i);
+          }
+          std::memcpy(out->values + static_cast<size_t>(stored) * w, values.data() + sizeof(float) * i * w,
+                      sizeof(float) * w);
+          ++stored;
+        } else {
+          full = true;
+        }
+        ++*found;
+      }
+    }
+    it.empty();
+    DbLastSqlCode = r.SQLCode();
+  } catch (const DbFatalError&) {
+    throw;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+  }
+  return full ? DB_STS_RESULTS_MORE_ENTRIES : 0;
+}
+
+int DbBulkGetAllResData(int resultCaseId, int resultTypeId, int resultClass, int layerId, int capacity, int* found,
+                        ResDataArrays* out) {
+  return DbBulkGetResData(nullptr, resultCaseId, resultTypeId, resultClass, layerId, capacity, found, out);
+}
+
+int DbSortResData(ResDataArrays* data, int n, int perEntry) {
+  if (n < 1) return 0;
+  bool sorted = data->ids[0] >= -1;
+  for (int i = 1; sorted && i < n; ++i) sorted = data->ids[i - 1] <= data->ids[i];
+  if (sorted) return 0;
+  int* permutation = static_cast<int*>(MEM_ALLOC(MEM_APPL_DB, sizeof(int) * n));
+  if (!permutation) return DB_STS_RESULTS_SORT_NO_MEMORY;
+  for (int i = 0; i < n; ++i) permutation[i] = i;
+  rdbSortKeys = data;
+  std::qsort(permutation, static_cast<size_t>(n), sizeof(int), rdbCompare);
+  rdbSortKeys = nullptr;
+  int* scratch = static_cast<int*>(MEM_ALLOC(MEM_APPL_DB, sizeof(int) * n));
+  if (!scratch) {
+    MEM_FREE(MEM_APPL_DB, permutation);
+    return DB_STS_RESULTS_SORT_NO_MEMORY;
+  }
+  rdbPermute(data->ids, permutation, n, scratch);
+  rdbPermute(data->elementPositionIds, permutation, n, scratch);
+  rdbPermute(data->cids, permutation, n, scratch);
+  rdbPermute(data->cidTypes, permutation, n, scratch);
+  MEM_FREE(MEM_APPL_DB, scratch);
+  const int st = SortInPlaceByIndexDestroy(n, permutation, static_cast<int>(sizeof(float)) * perEntry, data->values);
+  MEM_FREE(MEM_APPL_DB, permutation);
+  return st;
+}
+
+int SortInPlaceByIndexDestroy(int n, int* permutation, int recordSize, void* records) {
+  char* scratch = static_cast<char*>(MEM_ALLOC(MEM_APPL_APP, static_cast<unsigned>(recordSize)));
+  if (!scratch) return DB_STS_RESULTS_SORT_SCRATCH;
+  char* r = static_cast<char*>(records);
+  const size_t s = static_cast<size_t>(recordSize);
+  for (int i = 0; i < n; ++i) {
+    int a = permutation[i];
+    if (a == i) continue;
+    // A record below i has already moved to where the permutation sent it.
+    while (a < i) a = permutation[a];
+    permutation[i] = a;
+    std::memcpy(scratch, r + s * i, s);
+    std::memcpy(r + s * i, r + s * a, s);
+    std::memcpy(r + s * a, scratch, s);
+  }
+  MEM_FREE(MEM_APPL_APP, scratch);
+  return 0;
+}

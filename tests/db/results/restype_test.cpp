@@ -1,0 +1,165 @@
+// Result types from labels, their pairing and queries, and the summary of
+// which result types a result case holds.
+#include "db/results/resaccess/restype.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "db/fa/lc/dbloadcase.h"
+#include "db/pref/dbpref.h"
+#include "db/results/resaccess/sumresinfo.h"
+#include "tests/db/fa/lc/lctest.h"
+#include "utilities/memory/mem.h"
+
+namespace {
+
+class ResTypeTest : public lctest::LcDbTest {
+ protected:
+  void SetUp() override {
+    LcDbTest::SetUp();
+    SumResInfoInsert(0, 0, 0);
+  }
+  // Creates one result type; its id.
+  static int create(const std::string& primary, const std::string& secondary, int form, int dataType = 5,
+                    int unit = 2) {
+    char p[80], s[80];
+    std::memset(p, ' ', 80);
+    std::memset(s, ' ', 80);
+    std::memcpy(p, primary.data(), primary.size());
+    std::memcpy(s, secondary.data(), secondary.size());
+    int id = -1;
+    EXPECT_EQ(DbFCreateResTypes(1, p, s, &dataType, &form, "Result_Utilities", &unit, &id), 0);
+    return id;
+  }
+  static int resultCase() {
+    int lc = 0, id = 0, id2 = 0;
+    EXPECT_EQ(DbCreateLoadCase("LC", 0, "", 0, nullptr, "", 0.0f, nullptr, &lc), 0);
+    EXPECT_EQ(DbCreateExternalSubCase(lc, "Static", &id, &id2), 0);
+    return id;
+  }
+  static int changed() {
+    int v = 0;
+    return DbFGetIntPref(DB_PREF_SUM_RES_CHANGED, &v) == 0 ? v : -1;
+  }
+};
+
+TEST_F(ResTypeTest, CreationReusesLabelsAndNumbersPerLevel) {
+  EXPECT_EQ(create("Stress", "VonMises", 1), 1);
+  EXPECT_EQ(create("Stress  ", "VonMises", 1), 1);  // trailing blanks do not count
+  EXPECT_EQ(create("Stress", "VonMises", 2), 2);    // another form of the same secondary
+  EXPECT_EQ(create("Stress", "Tresca", 1), 3);
+  EXPECT_EQ(create("Disp", "Translation", 3), 4);
+  struct Case {
+    const char* primary;
+    const char* secondary;
+    int primaryId, secondaryId;
+  };
+  for (const Case& c :
+       {Case{"Stress", "VonMises", 1, 1}, Case{"Stress", "Tresca", 1, 2}, Case{"Disp", "Translation", 2, 1}}) {
+    int p = 0, s = 0;
+    EXPECT_EQ(DbGetPriResId(c.primary, &p), 0);
+    EXPECT_EQ(p, c.primaryId) << c.primary;
+    EXPECT_EQ(DbGetSecResId(p, c.secondary, &s), 0);
+    EXPECT_EQ(s, c.secondaryId) << c.secondary;
+  }
+  int s = 0;
+  EXPECT_EQ(DbGetSecResId(9, "VonMises", &s), DB_STS_RESULT_CASE_CHECK_FAILED);
+  EXPECT_EQ(s, -1);
+  char label[80];
+  EXPECT_EQ(DbGetSecResLabel(1, 2, label), 0);
+  EXPECT_STREQ(label, "Tresca");
+  EXPECT_EQ(DbGetPriResLabel(2, label), 0);
+  EXPECT_STREQ(label, "Disp");
+}
+
+TEST_F(ResTypeTest, RecordPairingAndDataType) {
+  const int a = create("Stress", "Xx", 1, 7, 2);
+  const int b = create("Strain", "Xx", 1, 8, 3);
+  KdbRef<ResultType> t;
+  ASSERT_TRUE(ResultType::lookup(t, a).isOk());
+  ASSERT_TRUE(t->set_unitType(2.9f).isOk());
+  ResultTypeRec rec{};
+  rec.id = a;
+  ASSERT_EQ(DbGetResultType(&rec), 0);
+  EXPECT_EQ(rec.unitType, 2);
+  EXPECT_EQ(rec.associatedId, 0);
+  EXPECT_STREQ(rec.primaryLabel, "Stress");
+  EXPECT_STREQ(rec.createdByCode, "Result_Utilities");
+  const int first[1] = {a}, second[1] = {b};
+  EXPECT_EQ(DbFAssocResTypes(1, first, second), 0);
+  ASSERT_EQ(DbGetResultType(&rec), 0);
+  EXPECT_EQ(rec.associatedId, b);
+  rec.id = b;
+  ASSERT_EQ(DbGetResultType(&rec), 0);
+  EXPECT_EQ(rec.associatedId, a);
+  int dataType = -1;
+  EXPECT_EQ(DbGetResDataType(b, &dataType), 0);
+  EXPECT_EQ(dataType, 8);
+  rec.id = 40;
+  EXPECT_EQ(DbGetResultType(&rec), DB_STS_RESULT_TYPE_NOT_FOUND);
+}
+
+TEST_F(ResTypeTest, SummaryOfAResultCase) {
+  const int rc = resultCase();
+  const int nodal = create("Disp", "Translation", 3);
+  const int element = create("Stress", "Tensor", 6);
+  EXPECT_EQ(SumResInfoInsert(99, rc, 23), DB_STS_RESULT_TYPE_NOT_FOUND);
+  EXPECT_EQ(SumResInfoInsert(nodal, 99, 23), DB_STS_RESULT_CASE_NOT_FOUND);
+  EXPECT_EQ(changed(), -1);
+  EXPECT_EQ(SumResInfoInsert(nodal, rc, 23), 0);
+  EXPECT_EQ(changed(), 1);
+  EXPECT_EQ(SumResInfoInsert(element, rc, 13), 0);
+  EXPECT_EQ(SumResInfoInsert(element, rc, 13), 0);
+  EXPECT_EQ(SumResInfo::getCount(), 2);
+
+  struct Case {
+    int type, nodalFlag, elementFlag, atLeast28;
+  };
+  for (const Case c : {Case{nodal, 1, 0, 0}, Case{element, 0, 1, 0}}) {
+    EXPECT_EQ(SumResInfoIsNodalData(rc, c.type), c.nodalFlag) << c.type;
+    EXPECT_EQ(SumResInfoIsElementData(rc, c.type), c.elementFlag) << c.type;
+    EXPECT_EQ(SumResInfoDataTypeAtLeast28(rc, c.type), c.atLeast28) << c.type;
+  }
+  DbIdArray ids{};
+  ASSERT_EQ(DbBulkGetAllResTypesForResCase(rc, &ids), 0);
+  EXPECT_EQ(std::vector<int>(ids.ids, ids.ids + ids.count), (std::vector<int>{nodal, element}));
+  MEM_FREE(MEM_APPL_DB, ids.ids);
+  ASSERT_EQ(DbBulkGetResTypesForPriSec(rc, 2, 1, &ids), 0);
+  EXPECT_EQ(std::vector<int>(ids.ids, ids.ids + ids.count), (std::vector<int>{element}));
+  MEM_FREE(MEM_APPL_DB, ids.ids);
+  EXPECT_EQ(DbBulkGetResTypesForPriSec(rc, 2, 7, &ids), DB_STS_RESULT_CASE_CHECK_FAILED);
+  int flag = -1;
+  EXPECT_EQ(DbCheckResTypeInResCase(rc, element, &flag), 0);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(DbCheckResTypeInResCase(rc, nodal, &flag), DB_STS_RESULT_TYPE_OF_PAIR_NOT_FOUND);
+  EXPECT_EQ(flag, 0);
+
+  PriSecInfo info{};
+  EXPECT_EQ(DbBulkGetPriSecInfo(rc, 1, 1, &info), 0);
+  EXPECT_EQ(info.elementFlag, 0);
+  EXPECT_EQ(info.numericalForm, 3);
+  EXPECT_EQ(DbBulkGetPriSecInfo(rc, 2, 1, &info), 0);
+  EXPECT_EQ(info.elementFlag, 1);
+
+  SumResInfoDeleteForResCase(rc);
+  int dataType = 0;
+  EXPECT_EQ(SumResInfoGetDataType(rc, element, &dataType), 1);
+  EXPECT_EQ(SumResInfo::getCount(), 0);
+  EXPECT_EQ(SumResInfoDelete(rc, element), 100);
+}
+
+TEST_F(ResTypeTest, ResultsInfoRowsNeedEveryTarget) {
+  const int rc = resultCase();
+  const int type = create("Disp", "Translation", 3);
+  KdbRef<LayerPosition> layer;
+  ASSERT_TRUE(LayerPosition::insert(layer, 1).isOk());
+  EXPECT_EQ(DbCreateResInfo(rc, type, 1, 0, 23, 1), 0);
+  EXPECT_EQ(ResultsInfo::getCount(), 1);
+  dbtest::MessageCapture capture;
+  EXPECT_EQ(DbCreateResInfo(rc, type, 5, 0, 23, 1), 0);
+  EXPECT_EQ(capture.count("DbAlert during insert into results_info table"), 1);
+  EXPECT_EQ(ResultsInfo::getCount(), 1);
+}
+
+}  // namespace
