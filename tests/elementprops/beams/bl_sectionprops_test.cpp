@@ -9,6 +9,7 @@
 #include "db/fa/pp/propvalue.h"
 #include "db/util/dbrel.h"
 #include "elementprops/beams/BLDbBeamSect.h"
+#include "elementprops/beams/BLSectOutline.h"
 #include "elementprops/beams/BLSectionProps.h"
 #include "tests/db/pref/dbmodeltest.h"
 
@@ -169,6 +170,20 @@ TEST_F(BlSectionPropsTest, DatabaseFormsListCountAndReadDerivedWords) {
     EXPECT_EQ(type, 1);
     EXPECT_EQ(reals[0], 2.5f);
   }
+}
+
+// The outline point count of a stored section follows its type.
+TEST_F(BlSectionPropsTest, OutlinePointCountOfAStoredSection) {
+  const int rod = section("ROD", "R1", {1.0f});
+  const int box = section("BOX", "B1", {4.0f, 6.0f, 0.5f, 0.5f});
+  int count = 0, loops = 0;
+  ASSERT_EQ(BLGetSectionOutlinePointCountById(rod, 0.05f, &count, &loops), 0);
+  EXPECT_EQ(count, 21);
+  EXPECT_EQ(loops, 1);
+  ASSERT_EQ(BLGetSectionOutlinePointCountById(box, 0.05f, &count, &loops), 0);
+  EXPECT_EQ(count, 10);
+  EXPECT_EQ(loops, 2);
+  EXPECT_EQ(BLGetSectionOutlinePointCountById(99, 0.05f, &count, &loops), BL_STS_NO_SECTION);
 }
 
 }  // namespace
