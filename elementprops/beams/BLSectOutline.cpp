@@ -402,7 +402,8 @@ int BLGetAlpha(int kind, const float* props, float* angle) {
 int BLComputePrincAxesPoints(float angle, int count, const float* points, const float centre[2], float first[2],
                              float second[2]) {
   double r = 0;
-  for (int i = 0; i < count; ++i) r = std::max(r, static_cast<double>(std::hypot(points[2 * i] - centre[0], points[2 * i + 1] - centre[1])));
+  for (int i = 0; i < count; ++i)
+    r = std::max(r, static_cast<double>(std::hypot(points[2 * i] - centre[0], points[2 * i + 1] - centre[1])));
   const double length = 1.1 * r, a = angle * kDegRad;
   first[0] = static_cast<float>(length * std::cos(a));
   first[1] = static_cast<float>(length * std::sin(a));
