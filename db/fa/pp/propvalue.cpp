@@ -335,6 +335,64 @@ int DbFGetPropsByRegion(int count, int regionId, int* propIds) {
   return 0;
 }
 
+namespace {
+
+int bsNoValue(int, int, int, int* derived, float*, int*, int* fieldId) {
+  if (derived) *derived = 0;
+  if (fieldId) *fieldId = 0;
+  return 0;
+}
+int bsNoAdjust(int, int, int*) { return 0; }
+int bsNoExpand(int, int, int*) { return 0; }
+
+const DbBeamSectionPropHooks kNoBeamSectionProps{bsNoValue, bsNoAdjust, bsNoExpand};
+DbBeamSectionPropHooks bsHooks = kNoBeamSectionProps;
+
+}  // namespace
+
+void DbSetBeamSectionPropHooks(const DbBeamSectionPropHooks& hooks) {
+  bsHooks.value = hooks.value ? hooks.value : bsNoValue;
+  bsHooks.adjustCount = hooks.adjustCount ? hooks.adjustCount : bsNoAdjust;
+  bsHooks.expandList = hooks.expandList ? hooks.expandList : bsNoExpand;
+}
+
+void DbResetBeamSectionPropHooks() { bsHooks = kNoBeamSectionProps; }
+
+int DbBsCountProps(int sectionKind, int regionId, int* count) {
+  if (int st = DbFCountProps(regionId, count)) return st;
+  PvCursor c;
+  for (int st = pvStart(c, regionId); st == 0 && c.active && c.key.regionId == regionId;
+       st = pvSeek(c, BTREE_SEARCH_ABOVE, c.key))
+    if (bsHooks.adjustCount(sectionKind, c.key.propId, count) == 1) break;
+  return 0;
+}
+
+int DbBsGetPropsByRegion(int sectionKind, int, int regionId, int* propIds) {
+  int count = 0;
+  if (int st = DbFCountProps(regionId, &count)) return st;
+  if (int st = DbFGetPropsByRegion(count, regionId, propIds)) return st;
+  return bsHooks.expandList(sectionKind, count, propIds);
+}
+
+int DbBsGetPropValue(int sectionKind, int regionId, int propId, int* materialId, int* dataType, int* intValue,
+                     float reals[3], char charValue[32], int* cid, int* nodeId, int* fieldId) {
+  int derived = 0, type = 0, field = 0;
+  float value = 0.0f;
+  if (int st = bsHooks.value(sectionKind, regionId, propId, &derived, &value, &type, &field)) return st;
+  if (!derived)
+    return DbGetPropValue(regionId, propId, materialId, dataType, intValue, reals, charValue, cid, nodeId, fieldId);
+  *materialId = 0;
+  *dataType = type;
+  *intValue = 0;
+  reals[0] = type == 1 ? value : 0.0f;
+  reals[1] = reals[2] = 0.0f;
+  charValue[0] = '\0';
+  *cid = 0;
+  *nodeId = 0;
+  *fieldId = field;
+  return 0;
+}
+
 void DbDumpPhysPropValue() {
   std::printf("\t\t\t\tDump of phys_prop_value table\n");
   std::printf(" RID   PID TYPE  INT_VAL            REAL_VALUES             \n");

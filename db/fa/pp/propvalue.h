@@ -56,5 +56,32 @@ int DbMemRenumberPropValueMaterial(int oldMaterialId, int newMaterialId);
 int DbFCountProps(int regionId, int* count);
 int DbFGetPropsByRegion(int count, int regionId, int* propIds);
 
+// Beam-section forms. A beam region stores its section id in property 39;
+// for the section kinds 4013, 4014 and 4072 the beam-section library turns
+// that property into the words derived from the section and computes their
+// values. The library supplies the three entries below at start-up; without
+// it no word is derived and the stored values are used.
+struct DbBeamSectionPropHooks {
+  // derived 1 with the value and its data type when the library has one.
+  int (*value)(int kind, int regionId, int propId, int* derived, float* value, int* dataType, int* fieldId);
+  // 1 when the library answers for the property (it then adjusted count).
+  int (*adjustCount)(int kind, int propId, int* count);
+  // Replaces property 39 in the list by the section's words.
+  int (*expandList)(int kind, int count, int* propIds);
+};
+void DbSetBeamSectionPropHooks(const DbBeamSectionPropHooks& hooks);
+void DbResetBeamSectionPropHooks();
+
+// DbFCountProps plus the section's words (the walk stops at the first
+// property the library answers for).
+int DbBsCountProps(int sectionKind, int regionId, int* count);
+// The region's property ids, expanded by the library; propIds holds the
+// count that DbBsCountProps gives.
+int DbBsGetPropsByRegion(int sectionKind, int reserved, int regionId, int* propIds);
+// The library's computed value when it has one (a real as value, 0, 0),
+// else the stored value as DbGetPropValue reads it.
+int DbBsGetPropValue(int sectionKind, int regionId, int propId, int* materialId, int* dataType, int* intValue,
+                     float reals[3], char charValue[32], int* cid, int* nodeId, int* fieldId);
+
 // Prints the relation to standard output.
 void DbDumpPhysPropValue();

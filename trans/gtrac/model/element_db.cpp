@@ -3,6 +3,7 @@
 
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
+#include "elementprops/results/EpGetElemProps.h"
 #include "trans/gtrac/model/node.h"
 
 #include <algorithm>
@@ -121,6 +122,7 @@ int Element::dbPut(ElementStore& store) {
     ++k;
   }
   int existing = 0;
+  EpElemPropsCacheInvalidate();
   const int st = DbFCreateElems(k, maxNodes, topologies.data(), zeros.data(), zeros.data(), nodeIds.data(), 0,
                                 ids.data(), &existing);
   if (st && existing == 0) raiseError("Error code %d returned from DbFCreateElems.", st);

@@ -9,6 +9,7 @@
 #include "db/fa/pp/selpropset.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
+#include "elementprops/results/EpGetElemProps.h"
 #include "trans/gtrac/model/beam.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/field.h"
@@ -346,6 +347,7 @@ int PropertySet::dbPut() {
   const bool cached = DbIsElementAssociationCacheOn() != 0;
   if (!cached) DbStartElementAssociationCache();
   DbObjectStoreIterator<GTraC::Element> it(*this);
+  EpElemPropsCacheInvalidate();
   while (GTraC::Element* e = it()) (void)DbAssociateElementToRegion(e->id(), regionId);
   if (!cached) DbStopElementAssociationCache();
   return regionId;

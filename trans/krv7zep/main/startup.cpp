@@ -1,6 +1,7 @@
 #include "trans/krv7zep/main/startup.h"
 
 #include "db/fa/dbattrhooks.h"
+#include "elementprops/beams/BLSectionProps.h"
 #include "fields/eval/fldeval.h"
 #include "materials/matfieldupdate.h"
 #include "pgm/pstools/edsps.h"
@@ -24,5 +25,6 @@ void zepStartUp() {
   DraRegisterDbSessionHooks();
   FldInstallEvaluator();
   MatInstallFieldHooks();
+  BLRegisterSectionPropHooks();
   initSolverChoice();
 }

@@ -1,0 +1,217 @@
+// Element-property values of single elements from the region and pair caches.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "db/dbinit/dbanalysis.h"
+#include "db/fa/ep/etypecache.h"
+#include "db/fa/ep/selectedetype.h"
+#include "db/fa/pp/physpropregion.h"
+#include "db/fa/pp/ppmember.h"
+#include "db/fa/pp/propvalue.h"
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/elem/elemtopcache.h"
+#include "elementprops/results/EpGetElemProps.h"
+#include "tests/db/fa/region/fatest.h"
+#include "tests/db/fem/node/femtest.h"
+
+namespace {
+
+constexpr int kRegion = 1;
+
+// Elements on grid nodes 1 (0, 0, 0), 2 (2, 0, 0), 5 and 4, so that end A is
+// node 1 and end B node 2; region 1 of QUAD4 elements.
+class EpElemPropsTest : public fatest::FaDbTest {
+ protected:
+  void SetUp() override {
+    FaDbTest::SetUp();
+    EpElemPropsCleanup();
+    DbClearSelectedEtypeCache();
+    DbStopElementAssociationCache();
+    DbElemTopCacheReset();
+    KdbRef<Group> group;
+    ASSERT_TRUE(Group::insert(group, 1).isOk());
+    ASSERT_TRUE(group->set_name("g1").isOk());
+    KdbRef<Viewport> vp;
+    ASSERT_TRUE(Viewport::insert(vp, 1).isOk());
+    ASSERT_TRUE(vp->set_name("main").isOk());
+    ASSERT_TRUE(vp->set_activeGroup(group).isOk());
+    KdbRef<ControlInfo> info;
+    ASSERT_TRUE(Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity).isOk());
+    ASSERT_TRUE(info->set_currentVp(vp).isOk());
+    ASSERT_TRUE(info.update().isOk());
+    ASSERT_EQ(DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr),
+              0);
+    ASSERT_EQ(femtest::makeGridNodes(), 0);
+    const int geo = 1, cond = 37, lam = 1, form = 1, dof = 6, top = 4, dir = 1, lin = 1, cfg = 0;
+    ASSERT_EQ(DbCreateSelectedEtypeLists(32, 1, 20, &geo, 1, &cond, 1, &lam, 1, &form, 1, &dof, 1, &top, 1, &dir, 1,
+                                         &lin, 1, &cfg, 1),
+              0);
+    ASSERT_EQ(DbCreatePhysPropRegion(kRegion, "r1", 20, 1, 37, 1, 1, 6), 0);
+    std::vector<int> ids = {1, 2};
+    const std::vector<int> tops(2, 4), zeros(2, 0);
+    const std::vector<int> nodes = {1, 2, 5, 4, 1, 2, 5, 4};
+    int conflict = 0;
+    ASSERT_EQ(DbFCreateElems(2, 4, tops.data(), zeros.data(), zeros.data(), nodes.data(), -1, ids.data(), &conflict),
+              0);
+    ASSERT_EQ(DbAssociateElementToRegion(1, kRegion), 0);
+  }
+  void TearDown() override {
+    EpElemPropsCleanup();
+    DbStopElementAssociationCache();
+    DbClearSelectedEtypeCache();
+    FaDbTest::TearDown();
+  }
+  static void vec(int region, int word, float x, float y, float z) {
+    const float reals[3] = {x, y, z};
+    ASSERT_EQ(DbCreatePhysPropValue(region, word, 0, 2, 0, reals, "", 0, 0, 0), 0);
+  }
+  static void text(int region, int word, const char* value) {
+    const float reals[3] = {0, 0, 0};
+    char buffer[32] = {};
+    std::strncpy(buffer, value, 31);
+    ASSERT_EQ(DbCreatePhysPropValue(region, word, 0, 4, 0, reals, buffer, 0, 0, 0), 0);
+  }
+  static void integer(int region, int word, int type, int value) {
+    const float reals[3] = {0, 0, 0};
+    ASSERT_EQ(DbCreatePhysPropValue(region, word, 0, type, value, reals, "", 0, 0, 0), 0);
+  }
+  static std::vector<float> offsets(int element) {
+    std::vector<float> out(6);
+    EpGetElemOffsets(element, out.data());
+    return out;
+  }
+};
+
+const std::vector<float> kNoRecord(6, -99999.0f);
+
+TEST_F(EpElemPropsTest, ElementSystemOffsetsTurnIntoGlobalComponents) {
+  // x = (1, 0, 0); orientation (0, 0, 1) gives z = (0, -1, 0) and y = (0, 0, 1).
+  vec(kRegion, 2081, 0.0f, 2.0f, 3.0f);
+  vec(kRegion, 2082, 0.0f, 0.0f, 0.0f);
+  text(kRegion, 8201, "Element");
+  text(kRegion, 8202, "Element");
+  vec(kRegion, 6, 0.0f, 0.0f, 1.0f);
+  const std::vector<float> got = offsets(1);
+  const std::vector<float> want = {0.0f, -3.0f, 2.0f, 0.0f, 0.0f, 0.0f};
+  for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(got[i], want[i], 1e-6f) << i;
+}
+
+TEST_F(EpElemPropsTest, OffsetSystemAndOrientationCases) {
+  struct Case {
+    const char* system;
+    bool orientation;
+    float ax;
+    std::vector<float> want;
+  };
+  const Case cases[] = {
+      // Global system: kept as given, no orientation needed.
+      {"Global", false, 1.0f, {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+      // The word in lower case is not the element system.
+      {"element", false, 1.0f, {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+      // Zero offsets in the element system need no orientation.
+      {"Element", false, 0.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+      // A non-zero element-system offset without an orientation: no record.
+      {"Element", false, 1.0f, kNoRecord},
+  };
+  for (const Case& c : cases) {
+    EpElemPropsCleanup();
+    for (int word : {2081, 2082, 8201}) (void)DbDeletePhysPropValue(kRegion, word);
+    vec(kRegion, 2081, c.ax, 0.0f, 0.0f);
+    vec(kRegion, 2082, 0.0f, 0.0f, 0.0f);
+    text(kRegion, 8201, c.system);
+    EXPECT_EQ(offsets(1), c.want) << c.system << " " << c.ax;
+  }
+}
+
+TEST_F(EpElemPropsTest, RecordFieldsFromTheRegionsValues) {
+  text(kRegion, 2047, "ux and Rz");
+  text(kRegion, 8, "RX");
+  integer(kRegion, 39, 11, -7);
+  const float real[3] = {4.5f, 0, 0};
+  ASSERT_EQ(DbCreatePhysPropValue(kRegion, 1006, 0, 1, 0, real, "", 0, 0, 0), 0);
+  ASSERT_EQ(DbCreatePhysPropValue(kRegion, 4097, 0, 1, 0, real, "", 0, 0, 0), 0);
+  const EpRegionProps* r = nullptr;
+  EpGetElemProps(1, &r);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->flags, (1u << 1) | (1u << 2) | (1u << 7) | (1u << 14) | (1u << (21 + 3)));
+  EXPECT_EQ(r->sectionRef, 7);
+  EXPECT_EQ(r->pair1[0], 4.5f);
+  EXPECT_EQ(r->pair1[1], 4.5f);
+  EXPECT_EQ(r->scalarOffsets[1], 4.5f);
+  EXPECT_EQ(r->offsetFieldA, -1);
+  EXPECT_EQ(r->offsetFieldB, -1);
+  EXPECT_EQ(r->offsetSystemA, 2);
+  int code = 0;
+  const bool shared = DbFGetDefaultAnalysisCodeId(&code) != 0 || code == 32;
+  EXPECT_EQ(r->kind, shared ? 1 : 2);
+  // Element 2 has no region; an unknown element has no pair.
+  EpGetElemProps(2, &r);
+  EXPECT_EQ(r, nullptr);
+  EpGetElemProps(99, &r);
+  EXPECT_EQ(r, nullptr);
+}
+
+TEST_F(EpElemPropsTest, RegionsWithoutRecords) {
+  // A region holding only unrecognised words.
+  integer(kRegion, 5, 1, 0);
+  EpLoadAllRegionProps();
+  EXPECT_EQ(EpHasRegionProps(kRegion), 0);
+  EXPECT_EQ(offsets(1), kNoRecord);
+  // A rebuilt region keeps one record.
+  vec(kRegion, 2081, 1.0f, 0.0f, 0.0f);
+  EXPECT_EQ(EpAddRegionProps(kRegion, 1), 1);
+  EXPECT_EQ(EpAddRegionProps(kRegion, 1), 1);
+  EXPECT_EQ(EpHasRegionProps(kRegion), 1);
+  EXPECT_EQ(EpRemoveRegionProps(kRegion), 0);
+  EXPECT_EQ(EpHasRegionProps(kRegion), 0);
+}
+
+// The pairs are read once; a new association is seen only after the cache is
+// marked stale.
+TEST_F(EpElemPropsTest, PairsAreReloadedOnlyAfterInvalidation) {
+  vec(kRegion, 2081, 1.0f, 2.0f, 3.0f);
+  EXPECT_EQ(offsets(1)[1], 2.0f);
+  EXPECT_EQ(offsets(2), kNoRecord);
+  ASSERT_EQ(DbAssociateElementToRegion(2, kRegion), 0);
+  EXPECT_EQ(offsets(2), kNoRecord);
+  EpElemPropsCacheInvalidate();
+  EXPECT_EQ(offsets(2)[2], 3.0f);
+  int region = -1;
+  EpGetElemRegion(2, &region);
+  EXPECT_EQ(region, kRegion);
+  EpElemRegionWalkStart();
+  std::vector<int> walked;
+  int element = 0;
+  while (EpElemRegionWalkNext(&element, &region)) walked.insert(walked.end(), {element, region});
+  EXPECT_EQ(walked, (std::vector<int>{1, kRegion, 2, kRegion}));
+}
+
+TEST_F(EpElemPropsTest, ElementListFollowsRegions) {
+  ASSERT_EQ(DbCreatePhysPropRegion(2, "r2", 20, 1, 37, 1, 1, 6), 0);
+  ASSERT_EQ(DbAssociateElementToRegion(2, 2), 0);
+  ASSERT_EQ(EpElemListAddRegion(kRegion), 0);
+  ASSERT_EQ(EpElemListAddRegion(2), 0);
+  ASSERT_EQ(EpGetElemListCount(), 2);
+  EXPECT_EQ(EpGetElemList()[1], 2);
+  ASSERT_EQ(EpElemListRemoveRegion(kRegion), 0);
+  ASSERT_EQ(EpGetElemListCount(), 1);
+  EXPECT_EQ(EpGetElemList()[0], 2);
+  EpRegionDeleted(2);
+  EXPECT_EQ(EpGetElemListCount(), 0);
+}
+
+TEST(EpElemAxes, RightHandedFromEndsAndOrientation) {
+  const float a[3] = {1, 1, 1}, b[3] = {1, 1, 4}, up[3] = {0, 2, 0};
+  float axes[9];
+  ASSERT_EQ(EpElemAxes(a, b, up, axes), 0);
+  const float want[9] = {0, 0, 1, 0, 1, 0, -1, 0, 0};
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(axes[i], want[i], 1e-6f) << i;
+  const float along[3] = {0, 0, 5};
+  EXPECT_EQ(EpElemAxes(a, b, along, axes), 1);
+  EXPECT_EQ(EpElemAxes(a, a, up, axes), 1);
+}
+
+}  // namespace
