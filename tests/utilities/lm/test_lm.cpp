@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tests/utilities/isolate.h"
 #include "utilities/lm/lm.h"
 
 namespace lm_test {
@@ -389,15 +390,9 @@ TEST_F(ListManager, FixedSizeCollectionMovesItemsOfTheEmptierBlock) {
 
 namespace lm_rc_test {
 
-// Reads .lmrc from the current directory at LM_Init. Its collection switches
-// stay off for the rest of the process, so this suite runs last.
+// LM_Init reads .lmrc from the current directory; its collection switches stay
+// off for the rest of the process, so the run happens in a child process.
 TEST(ListManagerRc, SwitchesAndGranularityLines) {
-  if (LM_IsInit() == 0) {
-    // A manager left initialised by another suite of this process is shut down first.
-    ASSERT_EQ(LM_Exit(), 0);
-  }
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   const char* tmp = std::getenv("TMPDIR");
   std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/lmrcXXXXXX";
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
@@ -408,21 +403,19 @@ TEST(ListManagerRc, SwitchesAndGranularityLines) {
           "LM GC\n"         // no number: ignored
           "LM GC HOM 0\n";
   }
-  ASSERT_EQ(chdir(dir.c_str()), 0);
-  ASSERT_EQ(LM_Init(), 0);
-  ASSERT_EQ(chdir(cwd), 0);
-  int t = 0, l = 0;
-  ASSERT_EQ(LM_RegisterType("NoCollect", 8, 10, 0, &t), 0);
-  ASSERT_EQ(LM_NewList(&l, t), 0);
-  void* data;
-  for (int i = 0; i < 20; ++i) ASSERT_EQ(LM_Insert(l, &data, nullptr, 8), 0);
-  for (int id = 1; id <= 19; ++id) ASSERT_EQ(LM_DeleteById(l, id, 0, LM_DELETE_NEXT), 0);
-  int blocks = 0;
-  ASSERT_EQ(LM_TypeStorage(t, &blocks, nullptr, nullptr), 0);
-  EXPECT_EQ(blocks, 2);  // never collected
-  EXPECT_EQ(LM_KillList(l), 0);
-  EXPECT_EQ(LM_RemoveType(t), 0);
-  EXPECT_EQ(LM_Exit(), 0);
+  const IsolatedRun r = RunIsolated({}, [&dir] {
+    if (LM_IsInit() == 0) LM_Exit();
+    if (chdir(dir.c_str()) != 0 || LM_Init() != 0) return;
+    int t = 0, l = 0, blocks = 0;
+    void* data;
+    LM_RegisterType("NoCollect", 8, 10, 0, &t);
+    LM_NewList(&l, t);
+    for (int i = 0; i < 20; ++i) LM_Insert(l, &data, nullptr, 8);
+    for (int id = 1; id <= 19; ++id) LM_DeleteById(l, id, 0, LM_DELETE_NEXT);
+    LM_TypeStorage(t, &blocks, nullptr, nullptr);
+    std::printf("blocks %d\n", blocks);
+  });
+  EXPECT_EQ(r.out, "blocks 2\n");  // never collected
   std::remove((dir + "/.lmrc").c_str());
   rmdir(dir.c_str());
 }

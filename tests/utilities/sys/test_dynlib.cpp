@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/utilities/isolate.h"
 #include "utilities/io/filename.h"
 #include "utilities/memory/mem.h"
 #include "utilities/message/message.h"
@@ -51,13 +53,16 @@ TEST_F(DynLib, LoadsByNameWithTheSuffixAndFindsSymbols) {
 }
 
 TEST_F(DynLib, FoundOnTheScriptPathAndSilentWithS) {
-  UtlInitScriptPath(1);
-  ASSERT_EQ(UtlAddPathEntry(KRV_PLUGIN_DIR), 0);
-  EXPECT_EQ(UtlDynLibLoad("plug_plain", "PS"), 0);
-  EXPECT_NE(UtlDynLibSymbol("plug_plain", "plug_answer"), nullptr);
-  EXPECT_EQ(UtlDynLibUnload("plug_plain", "S"), 0);
-  EXPECT_TRUE(codes.empty());
-  UtlInitScriptPath(1);
+  // The script path is process-wide: changed in a child process only.
+  const IsolatedRun r = RunIsolated({}, [] {
+    UtlInitScriptPath(1);
+    const int added = UtlAddPathEntry(KRV_PLUGIN_DIR);
+    const int loaded = UtlDynLibLoad("plug_plain", "PS");
+    const bool symbol = UtlDynLibSymbol("plug_plain", "plug_answer") != nullptr;
+    const int unloaded = UtlDynLibUnload("plug_plain", "S");
+    std::printf("%d %d %d %d %zu\n", added, loaded, symbol ? 1 : 0, unloaded, codes.size());
+  });
+  EXPECT_EQ(r.out, "0 0 1 0 0\n");
 }
 
 TEST_F(DynLib, MissingLibraryOrFileThatIsNoLibrary) {
