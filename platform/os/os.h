@@ -69,6 +69,11 @@ inline int startProcess(const std::vector<std::string>& argv, ProcessId& pid) {
   return startProcess(argv, Redirect(), pid);
 }
 
+// Starts argv like startProcess with the child's standard input, output and
+// error on the given open descriptors (-1 leaves a stream inherited). The
+// descriptors stay open in this process.
+int startProcessFds(const std::vector<std::string>& argv, int input, int output, int error, ProcessId& pid);
+
 // Waits for the child to end: timeoutMs < 0 waits for good, otherwise at most
 // that long. 0 with status filled when it ended, ETIMEDOUT when it still runs,
 // ECHILD when pid is not a child of this process, EINVAL for a pid not positive.

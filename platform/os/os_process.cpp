@@ -78,14 +78,35 @@ void processSleepMs(int ms) {
   }
 }
 
+// The child starts with no blocked signals and default dispositions.
+int processSpawn(const std::vector<std::string>& argv, ProcessSpawnActions& fa, ProcessId& pid) {
+  ProcessSpawnAttr at;
+  if (!at.ok) return ENOMEM;
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  int rc = posix_spawnattr_setsigmask(&at.at, &none);
+  rc = rc ? rc : posix_spawnattr_setsigdefault(&at.at, &all);
+  rc = rc ? rc : posix_spawnattr_setflags(&at.at, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  if (rc) return rc;
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t child = -1;
+  rc = posix_spawnp(&child, argv[0].c_str(), &fa.fa, &at.at, args.data(), environ);
+  if (rc) return rc;
+  pid = child;
+  return 0;
+}
+
 }  // namespace
 
 int startProcess(const std::vector<std::string>& argv, const Redirect& redirect, ProcessId& pid) {
   pid = -1;
   if (argv.empty() || argv[0].empty()) return EINVAL;
   ProcessSpawnActions fa;
-  ProcessSpawnAttr at;
-  if (!fa.ok || !at.ok) return ENOMEM;
+  if (!fa.ok) return ENOMEM;
   int rc = 0;
   if (!redirect.input.empty())
     rc = rc ? rc : posix_spawn_file_actions_addopen(&fa.fa, 0, redirect.input.c_str(), O_RDONLY, 0);
@@ -98,24 +119,21 @@ int startProcess(const std::vector<std::string>& argv, const Redirect& redirect,
   else if (!redirect.error.empty())
     rc = rc ? rc
             : posix_spawn_file_actions_addopen(&fa.fa, 2, redirect.error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  // The child starts with no blocked signals and default dispositions.
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  rc = rc ? rc : posix_spawnattr_setsigmask(&at.at, &none);
-  rc = rc ? rc : posix_spawnattr_setsigdefault(&at.at, &all);
-  rc = rc ? rc : posix_spawnattr_setflags(&at.at, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   if (rc) return rc;
+  return processSpawn(argv, fa, pid);
+}
 
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t child = -1;
-  rc = posix_spawnp(&child, argv[0].c_str(), &fa.fa, &at.at, args.data(), environ);
+int startProcessFds(const std::vector<std::string>& argv, int input, int output, int error, ProcessId& pid) {
+  pid = -1;
+  if (argv.empty() || argv[0].empty()) return EINVAL;
+  ProcessSpawnActions fa;
+  if (!fa.ok) return ENOMEM;
+  int rc = 0;
+  const int fds[3] = {input, output, error};
+  for (int target = 0; target < 3; ++target)
+    if (fds[target] >= 0) rc = rc ? rc : posix_spawn_file_actions_adddup2(&fa.fa, fds[target], target);
   if (rc) return rc;
-  pid = child;
-  return 0;
+  return processSpawn(argv, fa, pid);
 }
 
 int waitProcess(ProcessId pid, ExitStatus& status, int timeoutMs) {

@@ -214,6 +214,11 @@ TEST(HashUnique, KeyedTuples) {
   std::set<int> keys;
   while (HashUniqueNext(h, &cur, out) == 0) keys.insert(out[0]);
   EXPECT_EQ(keys, (std::set<int>{4, -7}));
+  const int gone[3] = {4, 0, 0};
+  EXPECT_EQ(HashUniqueRemove(h, gone), 0);
+  EXPECT_EQ(HashUniqueRemove(h, gone), -1);
+  int again[3] = {4, 1, 1};
+  EXPECT_EQ(HashUniqueAdd(h, again), 0);  // the key is free again
   EXPECT_EQ(HashFindTable("hash_unique"), h->table);
   EXPECT_EQ(HashUniqueDestroy(h), 0);
 }

@@ -423,6 +423,18 @@ int HashUniqueFind(HashUnique* h, int* tuple) {
   return found ? 0 : -1;
 }
 
+int HashUniqueRemove(HashUnique* h, const int* tuple) {
+  hashUniqueKeyWords = h->keyWords;
+  HashUniqueEntry* e = hashUniqueEntry(h, tuple);
+  if (!e) return -1;
+  auto* found = static_cast<HashUniqueEntry*>(HashFind(h->table, e));
+  MemFree(MEM_APPL_UTILS, e, __FILE__, __LINE__);
+  if (!found) return -1;
+  HashDelete(h->table, found);
+  MemFree(MEM_APPL_UTILS, found, __FILE__, __LINE__);
+  return 0;
+}
+
 int HashUniqueNext(HashUnique* h, HashUniqueCursor* cursor, int* tuple) {
   hashUniqueKeyWords = h->keyWords;
   auto* e = static_cast<HashUniqueEntry*>(HashNext(h->table, cursor));

@@ -73,4 +73,6 @@ int HashUniqueAdd(HashUnique* h, int* tuple);
 int HashUniqueFind(HashUnique* h, int* tuple);
 // 0 with the next stored tuple, -1 at the end.
 int HashUniqueNext(HashUnique* h, HashUniqueCursor* cursor, int* tuple);
+// Removes the tuple whose key words equal those of tuple: 0, or -1 when absent.
+int HashUniqueRemove(HashUnique* h, const int* tuple);
 int HashUniqueDestroy(HashUnique* h);

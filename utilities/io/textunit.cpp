@@ -5,6 +5,7 @@
 
 #include "platform/os/os.h"
 #include "utilities/io/filename.h"
+#include "utilities/io/format.h"
 #include "utilities/memory/mem.h"
 #include "utilities/message/message.h"
 
@@ -114,4 +115,87 @@ int TextClose(int unit, const char* options) {
 std::FILE* TextUnitStream(int unit) {
   TextUnitRecord* r = textUnitRecord(unit);
   return r ? r->stream : nullptr;
+}
+
+int TextGetName(int unit, int maximum, char* buffer, int* length) {
+  TextUnitRecord* r = textUnitRecord(unit);
+  if (!r) return TEXT_NOT_OPEN;
+  const int full = static_cast<int>(std::strlen(r->path));
+  if (maximum > 0) {
+    const int n = full < maximum - 1 ? full : maximum - 1;
+    std::memcpy(buffer, r->path, n);
+    buffer[n] = '\0';
+  }
+  if (length) *length = full;
+  return 0;
+}
+
+int TextReadLine(int unit, int size, char* buffer, int* length) {
+  std::FILE* f = unit == 0 ? stdin : TextUnitStream(unit);
+  if (!f) return TEXT_NOT_OPEN;
+  if (size > 0) buffer[0] = '\0';
+  char small[500];
+  char* into = size < 500 ? small : buffer;
+  const int limit = size < 500 ? 500 : size;
+  if (!std::fgets(into, limit, f)) {
+    if (length) *length = 0;
+    return -1;
+  }
+  size_t n = std::strlen(into);
+  if (n > 0 && into[n - 1] == '\n') into[--n] = '\0';
+  if (n > 0 && into[n - 1] == '\r') into[--n] = '\0';
+  if (into == small && size > 0) {
+    const size_t keep = n < static_cast<size_t>(size - 1) ? n : static_cast<size_t>(size - 1);
+    std::memcpy(buffer, small, keep);
+    buffer[keep] = '\0';
+    n = keep;
+  }
+  if (length) *length = static_cast<int>(n);
+  return 0;
+}
+
+namespace {
+
+std::FILE* textCurrentStream = nullptr;
+
+int textLineSink(int length, const char* text) {
+  errno = 0;
+  std::FILE* f = textCurrentStream;
+  if (std::fwrite(text, 1, length, f) != static_cast<size_t>(length) || std::fputc('\n', f) == EOF) {
+    UtlSetError(TEXT_WRITE_FAILED, errno, nullptr);
+    return TEXT_WRITE_FAILED;
+  }
+  return 0;
+}
+
+int textWrite(int unit, const char* format, const int* ints, const float* reals, const void* strings, int fixedLength) {
+  std::FILE* f = unit == 0 ? stdout : TextUnitStream(unit);
+  if (!f) return TEXT_NOT_OPEN;
+  textCurrentStream = f;
+  char buffer[200];
+  IoFormatCall call{format, ints, reals, strings, fixedLength, sizeof buffer, buffer, textLineSink, 'X'};
+  int status = IoFormatWrite(&call);
+  if (std::fflush(f) != 0 && status == 0) {
+    UtlSetError(TEXT_WRITE_FAILED, errno, nullptr);
+    status = TEXT_WRITE_FAILED;
+  }
+  return status;
+}
+
+}  // namespace
+
+int TextWriteFormatted(int unit, const char* format, const int* ints, const float* reals, const char* const* strings) {
+  return textWrite(unit, format, ints, reals, strings, 0);
+}
+
+int TextWriteFormattedN(int unit, const char* format, int fixedLength, const int* ints, const float* reals,
+                        const char* strings) {
+  // Packed strings need a length: without one they read as empty.
+  return textWrite(unit, format, ints, reals, fixedLength > 0 ? strings : nullptr, fixedLength > 0 ? fixedLength : 0);
+}
+
+int TextWriteFormattedN1(int unit, const char* format, int fixedLength, const int* ints, const float* reals,
+                         const char* strings) {
+  return textWrite(unit, format, ints, reals, fixedLength >= 0 ? strings : nullptr,
+                   fixedLength >= 0 ? fixedLength + 1 : 0);
 }

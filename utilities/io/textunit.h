@@ -21,5 +21,19 @@ enum {
 int TextOpen(const char* name, const char* options, void* unused1, void* unused2, int* unit);
 // Closes the unit; option D deletes the file afterwards.
 int TextClose(int unit, const char* options);
+// Copies the unit's path into buffer (at most maximum - 1 characters and a
+// terminator) and gives its full length. 0 or 8105002.
+int TextGetName(int unit, int maximum, char* buffer, int* length);
+// Reads one line without its line end (unit 0: standard input). 0, -1 at the
+// end of input (length 0), or 8105002.
+int TextReadLine(int unit, int size, char* buffer, int* length);
+// Writes formatted lines (see utilities/io/format.h) to the unit (0: standard
+// output): strings as C-string pointers, packed L characters each, or packed
+// L + 1 characters each. 0, 8105002, 8105007 or a format status.
+int TextWriteFormatted(int unit, const char* format, const int* ints, const float* reals, const char* const* strings);
+int TextWriteFormattedN(int unit, const char* format, int fixedLength, const int* ints, const float* reals,
+                        const char* strings);
+int TextWriteFormattedN1(int unit, const char* format, int fixedLength, const int* ints, const float* reals,
+                         const char* strings);
 // The open stream of a unit 1..30, or null when the unit is not open.
 std::FILE* TextUnitStream(int unit);

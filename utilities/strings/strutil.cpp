@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "utilities/memory/mem.h"
 #include "utilities/message/message.h"
@@ -342,4 +343,37 @@ int StrToSymb(const char* text, SmValue* cell) {
   }
   if (length > 0) std::memcpy(storage, text, static_cast<size_t>(length));
   return 0;
+}
+
+void UtlWriteWrapped80(const char* prefix, const char* text, void (*output)(const char* line)) {
+  if (!output) return;
+  const std::string lead = prefix ? prefix : "";
+  const size_t width = 80;
+  const size_t room = lead.size() < width ? width - lead.size() : 1;
+  const char* p = text ? text : "";
+  std::string line;
+  for (;;) {
+    const char* eol = std::strchr(p, '\n');
+    std::string part = eol ? std::string(p, eol) : std::string(p);
+    do {
+      size_t cut = part.size();
+      size_t next = cut;
+      if (part.size() > room) {
+        const size_t blank = part.rfind(' ', room);
+        if (blank != std::string::npos && blank > 0 && part.find_first_not_of(' ') < blank) {
+          cut = blank;
+          while (cut > 0 && part[cut - 1] == ' ') --cut;
+          next = part.find_first_not_of(' ', blank);
+          if (next == std::string::npos) next = part.size();
+        } else {
+          cut = next = room;
+        }
+      }
+      line = lead + part.substr(0, cut);
+      output(line.c_str());
+      part.erase(0, next);
+    } while (!part.empty());
+    if (!eol) break;
+    p = eol + 1;
+  }
 }

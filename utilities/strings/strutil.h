@@ -39,6 +39,12 @@ void StrListItemF(char result[80], const char* list, const int* listLength, cons
                   int* resultLength, int* status);
 int STRING_TO_INT(const char* string, const int* length, int* status);
 
+// Writes text as lines of at most 80 characters, each begun with prefix
+// (null: none), through output. Lines break after the last blank that fits;
+// the blanks at a break are dropped, a word longer than a line is cut, and a
+// line feed in the text ends a line. Empty text writes the prefix alone.
+void UtlWriteWrapped80(const char* prefix, const char* text, void (*output)(const char* line));
+
 // Dates: "Month     DD, YYYY" (18 characters) and "hh:mm:ss".
 void UtlDateStringF(char date[19], char time[9], int* status);
 void UTL_DATE_STRING(char date[18], char time[8], int* status);

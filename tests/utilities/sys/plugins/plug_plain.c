@@ -1,0 +1,2 @@
+/* A library without SlApiInit. */
+int plug_answer(void) { return 42; }

@@ -1,0 +1,42 @@
+// Entry points of services this program is built without (graphics,
+// viewports, results display, some geometry). The reporting ones write a line
+// saying they should not have been called and return the number of characters
+// written, so that callers treating a non-zero result as a failure take their
+// failure path; the others do nothing or return 0.
+#pragma once
+
+// Writes "Invalid call to stub <name>!" to standard error.
+int UtlStubReport(const char* name);
+void FIX_UVW_ON_CLOSED_GEOM();
+void ConnDisplayPreModify();
+void ConnDisplayPostModify();
+
+int SgmEvalPrimitiveSurface();
+int SgmTransformTranslate_v1();
+int SgmEvalPrimitiveSolid();
+int GaDisplayAutosubdivconstSet();
+int GaViewportCurrentGet();
+int GaViewportGroupPost();
+int GaGroupLoadVectorGet();
+int GaGroupCurrentGet();
+int GaViewportNgroupsGet();
+int DbGetCurrentViewportBN();
+int GaGroupCurrentSet();
+int GaViewportCurrentSet();
+int GaViewportGroupsUnpost();
+int GaGroupVectorLoadGet();
+int UtlWinntGetIniFile();
+int GetPrivateProfileString();
+int ResDspUnpostRDMTools();
+int resUpdateResultsForm();
+int ResDspToolUnpost();
+int ResDspDeformationCreate();
+int ResDspDeformPost();
+int ResDspFringeCreate();
+int ResDspFringePost();
+int MsgToDraMonitorResForm();
+int GM_c2pViewportFitView();
+
+// Nothing is posted, so there is nothing to unpost: 0.
+int DataRegisterValidate();
+void GetElemFaceEdge();
