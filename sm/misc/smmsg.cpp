@@ -158,6 +158,11 @@ void SmMsgReport(int severity, int code) {
     }
 
     if (severity >= 1 && severity <= 99) {
+      if (const char* file = SmInputFileName()) {
+        char where[300];
+        std::snprintf(where, sizeof where, "File: %s, Line: %d", file, SmInputLineNumber());
+        smMsgMore(where);
+      }
       const char* source = SmLexCurrentLine();
       if (source && *source) {
         char line[112];

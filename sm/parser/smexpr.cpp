@@ -453,7 +453,65 @@ void SmCompilePostfix() {
     } else {
       SmMsgCodeName(4, 7000068, symbol->name);
     }
+    return;
   }
+  if (smExprIsChar('(')) SmCompileSubscripts();
+}
+
+SmValue* SmCompileCurrentSymbol() { return smExprCurrentSymbol; }
+
+void SmCompileSubscripts() {
+  SmValue* symbol = smExprCurrentSymbol;
+  const char* name = symbol && symbol->name ? symbol->name : "";
+  if (!symbol || !symbol->bounds) {
+    SmMsgCodeName(4, 7000075, name);
+    return;
+  }
+  char saved[64];
+  std::snprintf(saved, sizeof saved, "%s", name);
+  SmLexNext();  // past "("
+  int forms[64];
+  int count = 0;
+  bool ranged = false;
+  for (;;) {
+    int form = 1;
+    if (smExprIsChar(':')) {
+      SmLexNext();
+      if (smExprIsChar(',') || smExprIsChar(')')) {
+        form = 4;
+      } else {
+        SmCompileAssignment();
+        form = 6;
+      }
+    } else {
+      SmCompileAssignment();
+      if (smExprIsChar(':')) {
+        SmLexNext();
+        if (smExprIsChar(',') || smExprIsChar(')')) {
+          form = 5;
+        } else {
+          SmCompileAssignment();
+          form = 7;
+        }
+      }
+    }
+    if (form != 1) ranged = true;
+    if (count < 64) forms[count] = form;
+    ++count;
+    if (smExprIsChar(',')) {
+      SmLexNext();
+      continue;
+    }
+    if (smExprIsChar(')')) {
+      SmLexNext();
+      break;
+    }
+    SmMsgCodeName(4, 7000101, saved);
+    return;
+  }
+  if (ranged)
+    for (int i = 0; i < count && i < 64; ++i) SmCodeEmitShort(SM_OPR_ARRAY_RANGE, forms[i]);
+  SmCodeEmitShort(SM_OPR_ARRAY, count);
 }
 
 void SmCompileArguments() {
