@@ -60,10 +60,9 @@ struct SmExeState {
   int nesting = 0;
 };
 
-SmExeState& smExe() {
-  static SmExeState state;
-  return state;
-}
+SmExeState smExeState;
+
+inline SmExeState& smExe() { return smExeState; }
 
 void smExeFreeTemps(SmTempNode*& list) {
   while (list) {
@@ -89,16 +88,28 @@ bool smStackPush(int kind, const SmValue& cell) {
   return true;
 }
 
+// Builds the entry in its stack slot: no temporary cell to copy.
 void smStackPushScalar(int kind, int type, std::int32_t i, float r) {
-  SmValue cell;
-  SmSymbInit(&cell);
+  SmExeState& e = smExe();
+  if (e.top >= SM_STACK_SIZE) {
+    SmMsgCode(104, 7000114);
+    return;
+  }
+  SmStackEntry& entry = e.stack[e.top++];
+  entry.kind = kind;
+  SmValue& cell = entry.cell;
+  cell.index = -1;
   cell.storageClass = SM_CLASS_TEMPORARY;
   cell.dataType = static_cast<std::uint8_t>(type);
+  cell.name = nullptr;
+  cell.flags = 0;
+  cell.maxLen = 0;
+  cell.bounds = nullptr;
+  cell.value.p = nullptr;
   if (type == SM_TYPE_REAL)
     cell.value.r = r;
   else
     cell.value.i = i;
-  smStackPush(kind, cell);
 }
 
 void smStackPushInt(std::int32_t v) { smStackPushScalar(SM_ENTRY_INT, SM_TYPE_INTEGER, v, 0.0f); }
@@ -390,7 +401,7 @@ SmControl* smCtlFind(SmFrame& f, int kind, int offset) {
   SmControl* best = nullptr;
   for (int i = 0; i < f.controlCount; ++i) {
     SmControl& c = f.controls[i];
-    if (c.kind == kind && c.start <= offset && c.end >= offset && (!best || c.start > best->start)) best = &c;
+    if (c.kind == kind && c.start <= offset && c.end > offset && (!best || c.start > best->start)) best = &c;
   }
   return best;
 }
@@ -419,10 +430,16 @@ SmValue* smFrameSymbol(SmFrame& f, int id) {
 }
 
 void smExePushRef(SmValue* symbol) {
-  SmValue ref = *symbol;
-  ref.storageClass = SM_CLASS_CALLER_REF;
-  ref.value.ref = symbol;
-  smStackPush(SM_ENTRY_REF, ref);
+  SmExeState& e = smExe();
+  if (e.top >= SM_STACK_SIZE) {
+    SmMsgCode(104, 7000114);
+    return;
+  }
+  SmStackEntry& entry = e.stack[e.top++];
+  entry.kind = SM_ENTRY_REF;
+  entry.cell = *symbol;
+  entry.cell.storageClass = SM_CLASS_CALLER_REF;
+  entry.cell.value.ref = symbol;
 }
 
 // A copy of the value whose storage is listed as a temporary of the call
@@ -435,15 +452,6 @@ void smExeCopyTemp(SmValue* source, SmValue* out, int level) {
   if (out->value.p) SmExeTempAdd(at, 5, out->value.p);
   if (out->bounds) SmExeTempAdd(at, 3, out->bounds);
   out->flags = static_cast<std::uint16_t>(out->flags | SM_FLAG_TEMP_COPY);
-}
-
-std::int32_t smEntryWord(SmStackEntry& entry, int* type) {
-  SmValue* data = smEntryData(entry);
-  *type = data ? data->dataType & SM_TYPE_MASK : SM_TYPE_NONE;
-  std::int32_t word = 0;
-  if (data && !data->bounds && *type != SM_TYPE_STRING && *type != SM_TYPE_NONE)
-    std::memcpy(&word, SmSymbDataPtr(data), 4);
-  return word;
 }
 
 // Integer or real bits of a popped number, converted to the given type.

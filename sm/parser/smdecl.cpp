@@ -382,7 +382,9 @@ int SmDeclare(const char* name, int storageClass, int type, int maxLen, int flag
   return symbol->index;
 }
 
-int SmCompileDeclarationList(int scope) {
+namespace {
+
+int smDeclCompileList(int scope) {
   const int type = SmTypeWord();
   if (!type) return 0;
   const bool readonly = scope == SM_KW_READONLY;
@@ -538,4 +540,14 @@ int SmCompileDeclarationList(int scope) {
     if (tok()->kind != SM_TOK_EOS) SmMsgCodeToken(4, 7000036);
     return 1;
   }
+}
+
+}  // namespace
+
+int SmCompileDeclarationList(int scope) {
+  const int errors = SmMsgCompileErrors();
+  const int compiled = smDeclCompileList(scope);
+  // A declaration abandoned after an error is not compiled further.
+  if (compiled && SmMsgCompileErrors() > errors) SmLexSkipStatement();
+  return compiled;
 }

@@ -68,8 +68,10 @@ struct SmOpcodeIndex {
   }
 };
 
+const SmOpcodeIndex smOpcodeRows;
+
 const SmOpcodeInfo* smOpcodeInfo(int opcode) {
-  static const SmOpcodeIndex index;
+  const SmOpcodeIndex& index = smOpcodeRows;
   if (opcode < 0 || opcode > 255 || index.row[opcode] < 0) return nullptr;
   return &smOpcodes[static_cast<int>(index.row[opcode])];
 }
