@@ -1,6 +1,7 @@
 // Top-level execution of text: statements compiled and run one at a time.
 #include "sm/interface/smexec.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "sm/execute/smexe.h"
@@ -215,4 +216,43 @@ void SmCallScript(const char* name, const SmCallArg* args, SmCallResult* result)
   }
   if (cells) MEM_FREE(MEM_APPL_SM, cells);
   SmSymbFree(&out);
+}
+
+int SmParseCheck(const char* text, int size, char* buffer) {
+  SmInit();
+  auto put = [&](const char* message) {
+    if (!buffer || size < 0) return;
+    std::snprintf(buffer, static_cast<size_t>(size) + 1, "%s", message);
+  };
+  put("Invalid");
+  if (!text || !*text) return 7000126;
+  const int level = SmInputCurrentLevel();
+  if (SmInputPushString(-1, text) != 0) return SmMsgFirstCode();
+  SmInputSetFlags(1);
+  int* needToken = SmLexNeedToken();
+  int* endOfInput = SmLexEndOfInput();
+  *needToken = 1;
+  *endOfInput = 0;
+  SmAbortEnd();
+  SmMsgSetParseCheck(1);
+  SmMsgFirstClear();
+  while (!SmMsgCompileAbort() && !*SmInputStopRequest() && !*endOfInput) {
+    if (*needToken) {
+      SmLexNext();
+      *needToken = 0;
+    }
+    if (SmLexToken()->kind == SM_TOK_EOS) {
+      *needToken = 1;
+      continue;
+    }
+    SmExecImmediate(1, nullptr);
+    SmSymbEndStatement();
+  }
+  SmInputPopTo(level);
+  *needToken = 1;
+  *endOfInput = 0;
+  SmMsgSetParseCheck(0);
+  put(SmMsgFirstText());
+  SmAbortEnd();
+  return SmMsgFirstCode();
 }

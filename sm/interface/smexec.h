@@ -40,3 +40,8 @@ struct SmCallResult {
 };
 // Calls a script function or built-in with host values.
 void SmCallScript(const char* name, const SmCallArg* args, SmCallResult* result);
+
+// Compiles text without running it: 0 when it compiled, else the code of
+// the first significant message, whose text goes into buffer (size + 1
+// bytes; "Invalid" when the text was not checked). Empty text: 7000126.
+int SmParseCheck(const char* text, int size, char* buffer);

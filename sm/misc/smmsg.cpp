@@ -311,6 +311,8 @@ void SmMsgSetCompileAbort(int flag) { smMsg().compileAbort = flag; }
 int SmMsgExecAbort() { return smMsg().execAbort; }
 int SmMsgRunErrors() { return smMsg().runErrors; }
 void SmMsgSetCompiling(int flag) { smMsg().compiling = flag; }
+void SmMsgSetParseCheck(int flag) { smMsg().parseCheck = flag; }
+int SmMsgParseCheck() { return smMsg().parseCheck; }
 
 void SmTraceback(int mode) {
   bool header = false;

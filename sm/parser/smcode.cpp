@@ -37,7 +37,7 @@ void smCodePutLE(std::uint32_t value, int n) {
 
 // Room for `needed` more bytes; false when nothing may be written.
 bool smCodeRoom(int needed) {
-  if (SmMsgCompileErrors() > 0) return false;
+  if (SmMsgCompileErrors() > 0 || SmMsgParseCheck()) return false;
   SmCodeState& c = smCode();
   if (!c.buffer) return false;
   if (c.size - c.cursor < needed && !SmCodeGrow(needed)) return false;

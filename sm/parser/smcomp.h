@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct SmValue;
 
@@ -44,6 +46,11 @@ void SmCompileUnary();
 void SmCompilePostfix();
 void SmCompileArguments();
 void SmCompileSubscripts();
+// A bracketed constant such as [[1, 2], [3, 4]]: a hidden constant array;
+// its id, or -1 after 7000007.
+int SmCompileArrayConstant();
+int SmDeclareConstant(int type, int width, int dims, const int* lengths, const std::int32_t* words,
+                      const std::vector<std::string>* texts);
 // The symbol most recently referenced by a primary.
 SmValue* SmCompileCurrentSymbol();
 

@@ -77,6 +77,12 @@ TEST(SmLang, StatementsWriteTheirOutput) {
        "write(fib(15))",
        {"610"}},
       {"INTEGER m(2, 3) = 1, 2, 3, 4, 5, 6\nwrite(m(2, 2:3), m(1:2, :))", {"5 6", "1 2 3 4 5 6"}},
+      // Array constants: the kinds mix into reals; rows of strings widen.
+      {"REAL v(2)\nv = [1, 2.5]\nwrite(v)", {"1. 2.5"}},
+      {"INTEGER m(2, 3)\nm = [[1, 2, 3], [4, 5, 6]]\nwrite(m(2, 1))", {"4"}},
+      {"FUNCTION pick(k)\nINTEGER k\nSTRING s[3](3)\ns = [\"a\", \"bcd\", \"ef\"]\nRETURN s(k)\nEND FUNCTION\n"
+       "write(pick(2), pick(3))",
+       {"bcd", "ef"}},
   };
   for (const SmOutputCase& c : cases) {
     smLangClean();
@@ -123,6 +129,9 @@ TEST(SmLang, ErrorsGiveTheirCodesAndTheInterpreterStaysUsable) {
       {"IF (1) write(1)", 7000103},
       {"INTEGER i\nWHILE (i < 1\nEND WHILE", 7000101},
       {"INTEGER i\nIF (i == 0) THEN\nwrite(1)", 7000010},
+      {"INTEGER v(2)\nv = [1, \"a\"]", 7000007},
+      {"INTEGER v(3)\nv = [[1, 2], [3]]", 7000007},
+      {"INTEGER v(2)\nINTEGER n\nv = [n, 2]", 7000007},
   };
   for (const SmErrorCase& c : cases) {
     smLangClean();
@@ -156,6 +165,29 @@ TEST(SmLang, FailedFunctionIsNotInstalledAndAGoodOneReplacesTheOld) {
   EXPECT_EQ(smLangRun("write(twice(4))"), std::vector<std::string>{"12"});
   EXPECT_EQ(SmFuncClear("twice"), 1);
   EXPECT_EQ(SmFuncFind("twice"), nullptr);
+}
+
+TEST(SmLang, ParseCheckCompilesWithoutRunningOrWriting) {
+  smLangClean();
+  char buffer[41];
+  EXPECT_EQ(SmParseCheck("write(1)", 40, buffer), 0);
+  // Nothing ran: the parse check of a write writes nothing.
+  std::vector<std::string> lines;
+  smLangLines = &lines;
+  UiTextHook old = UiSetMessageHook(smLangCapture);
+  EXPECT_EQ(SmParseCheck("write(2)\nwrite(3)", 40, buffer), 0);
+  UiSetMessageHook(old);
+  smLangLines = nullptr;
+  EXPECT_TRUE(lines.empty());
+  const int errors = SmGetErrCounts(0);
+  EXPECT_EQ(SmParseCheck("2 * )", 40, buffer), 7000099);
+  EXPECT_EQ(std::string(buffer).rfind("(KVS) ", 0), 0u) << buffer;
+  EXPECT_EQ(SmGetErrCounts(0), errors);  // not counted
+  EXPECT_EQ(SmParseCheck("", 40, buffer), 7000126);
+  EXPECT_STREQ(buffer, "Invalid");
+  EXPECT_EQ(SmParseCheck("2 * )", 3, buffer), 7000099);
+  EXPECT_STREQ(buffer, "(KV");
+  EXPECT_EQ(smLangRun("write(1 + 1)"), std::vector<std::string>{"2"});
 }
 
 }  // namespace
