@@ -179,9 +179,9 @@ void SmCallScript(const char* name, const SmCallArg* args, SmCallResult* result)
       c.bounds[1] = 1;
       c.bounds[2] = a.elementCount;
     }
+    // Storage class 0: the host's storage, assignable and never freed here.
     if (a.type == SM_TYPE_STRING || a.elementCount > 0) {
-      c.storageClass = SM_CLASS_TEMPORARY;
-      c.flags = SM_FLAG_TEMP_COPY;  // the host's storage: never freed here
+      c.storageClass = SM_CLASS_EMPTY;
       c.value.p = a.pointer;
       if (a.type == SM_TYPE_STRING && c.maxLen <= 0)
         c.maxLen = static_cast<std::int32_t>(std::strlen(static_cast<const char*>(a.pointer)));
@@ -189,7 +189,7 @@ void SmCallScript(const char* name, const SmCallArg* args, SmCallResult* result)
       c.storageClass = SM_CLASS_ELEMENT;
       c.value.p = a.pointer;
     } else {
-      c.storageClass = SM_CLASS_TEMPORARY;
+      c.storageClass = SM_CLASS_EMPTY;
       std::memcpy(&c.value.i, a.pointer, 4);
     }
   }
