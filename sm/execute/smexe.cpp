@@ -13,6 +13,7 @@
 #include "sm/interface/smvalue.h"
 #include "sm/misc/smdynstr.h"
 #include "sm/misc/smout.h"
+#include "sm/misc/smsupport.h"
 #include "sm/parser/smcode.h"
 #include "sm/parser/smcomp.h"
 #include "sm/symfunc/smfunc.h"
@@ -393,6 +394,7 @@ struct SmFrame {
   int rangeForms[64];
   int rangeCount;
   char member[32];
+  SmDynStr command;  // user-interface command being built
 };
 
 constexpr int SM_CTL_FOR = 1, SM_CTL_LIST = 2, SM_CTL_SWITCH = 3;
@@ -657,6 +659,7 @@ void smExeFrameLeave(SmFrame& f) {
     }
   }
   for (int i = 0; i < f.controlCount; ++i) smExeSwitchFree(f.controls[i]);
+  SmDynStrRelease(&f.command);
   if (f.controls) MEM_FREE(MEM_APPL_SM, f.controls);
   if (f.cells) MEM_FREE(MEM_APPL_SM, f.cells);
   if (f.local) MEM_FREE(MEM_APPL_SM, f.local);
@@ -1222,6 +1225,31 @@ void smExeRun(SmFrame& f, SmValue* b) {
           smStackPushInt(0);
         break;
       }
+      case SM_OPR_UI_COMMAND:
+      case SM_OPR_UI_CMD_SS:
+      case SM_OPR_UI_CMD_AS: {
+        if (opcode != SM_OPR_UI_CMD_AS) SmDynStrRelease(&f.command);
+        const int n = SmCodeReadInt16(operand);
+        SmDynStrAppendN(&f.command, n, reinterpret_cast<const char*>(operand + 2));
+        if (opcode == SM_OPR_UI_COMMAND) {
+          SmOutUiCommand(f.command.data ? f.command.data : "");
+          SmDynStrRelease(&f.command);
+        }
+        break;
+      }
+      case SM_OPR_UI_CMD_SNS:
+        SmDynStrRelease(&f.command);
+        break;
+      case SM_OPR_UI_CMD_EXP: {
+        SmStackEntry entry;
+        smStackPop(&entry);
+        SmValueToText(smEntryData(entry), 1, &f.command);
+        break;
+      }
+      case SM_OPR_UI_CMD_EXE:
+        if (f.command.data && f.command.length > 0) SmOutUiCommand(f.command.data);
+        SmDynStrRelease(&f.command);
+        break;
       case SM_OPR_DUMP: {
         SmStackEntry entry;
         smStackPop(&entry);

@@ -105,6 +105,10 @@ void smExecRunInput(int level, SmValue* result) {
   while (!*endOfInput) SmExecStatement(cell);
   smExecOwned = savedOwned;
   SmInputPopTo(level);
+  // A compilation aborted at the end of the text ends with this run; the
+  // next run starts clean.
+  if (SmMsgCompileAbort()) SmAbortEnd();
+  *SmInputStopRequest() = 0;
   SmSymbFree(&local);
   *needToken = 1;
   *endOfInput = 0;

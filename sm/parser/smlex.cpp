@@ -40,6 +40,7 @@ struct SmLexState {
   int endOfInput = 0;
   int stopRequest = 0;
   int inComment = 0;
+  char* uiText = nullptr;  // text of the current user-interface command line
   SmToken token{SM_TOK_EOS, SM_KW_NONE, 0, 0, 0.0f, '\0', "", 0};
 };
 
@@ -364,7 +365,9 @@ int SmGetNextLine() {
       s.pos = nullptr;
       return -1;
     }
-    const bool ended = level.mode == 0 ? (level.handedOut && level.next > level.length) : !smLexReadFileLine(level);
+    // A stop request (an aborted compilation) ends string and file levels.
+    const bool ended =
+        s.stopRequest || (level.mode == 0 ? (level.handedOut && level.next > level.length) : !smLexReadFileLine(level));
     if (ended) {
       const int stop = level.flags & 1;
       smLexEndLevel();
@@ -393,6 +396,8 @@ int SmGetNextLine() {
     char* const lineBegin = p;
     while (*p == ' ' || *p == '\t') ++p;
     if (!s.inComment && (*p == '$' || *p == '#')) continue;  // comment and marker lines
+    s.uiText = nullptr;
+    if (!s.inComment && p[0] == '!' && p[1] != '!') s.uiText = ++p;
     s.pos = p;
     s.lineStart = lineBegin;
     s.statementCounter = 0;
@@ -427,6 +432,13 @@ void SmLexNext() {
       s.pos = nullptr;
       s.statementCounter = 0;
       smLexEndStatement();
+      return;
+    }
+    if (s.uiText) {
+      t.kind = SM_TOK_CHAR;
+      t.ch = *p;
+      smLexSetText(p, 1);
+      s.pos = p + 1;
       return;
     }
     if (*p == ';') {
@@ -496,6 +508,16 @@ void SmLexNext() {
     s.pos = p + 1;
     return;
   }
+}
+
+const char* SmLexUiLine() { return smLex().uiText; }
+
+void SmLexEndLine() {
+  SmLexState& s = smLex();
+  s.pos = nullptr;
+  s.uiText = nullptr;
+  s.statementCounter = 0;
+  smLexEndStatement();
 }
 
 void SmLexSkipStatement() {

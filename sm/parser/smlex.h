@@ -93,6 +93,11 @@ void SmLexNext();
 // Matches a keyword at text (lower case) and returns the position after it
 // with its code; 999 and text itself when none matches.
 char* SmLexKeyword(char* text, int* code);
+// The text after the "!" of the current line when it is a user-interface
+// command line, else null.
+const char* SmLexUiLine();
+// Ends the current line: the current token becomes the end of statement.
+void SmLexEndLine();
 // Reads tokens until the end-of-statement token.
 void SmLexSkipStatement();
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include <string>
 
 #include "sm/interface/smblt.h"
 #include "sm/interface/sminit.h"
@@ -458,6 +459,68 @@ void smStmtOn() {
   smStmtEnd();
 }
 
+void smStmtUiEmitText(int opcode, const std::string& text) {
+  SmCodeEmitText16(opcode, static_cast<int>(text.size()), text.data());
+}
+
+// A user-interface command line: literal pieces and back-quoted
+// expressions whose values are put into the command text at run time.
+void smStmtUiLine() {
+  const std::string line = SmLexUiLine() ? SmLexUiLine() : "";
+  std::string literal;
+  bool started = false;
+  size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c != '`') {
+      literal.push_back(c);
+      ++i;
+      continue;
+    }
+    if (i + 1 < line.size() && line[i + 1] == '`') {
+      if (!literal.empty()) {
+        smStmtUiEmitText(started ? SM_OPR_UI_CMD_AS : SM_OPR_UI_CMD_SS, literal);
+        literal.clear();
+        started = true;
+      }
+      smStmtUiEmitText(started ? SM_OPR_UI_CMD_AS : SM_OPR_UI_CMD_SS, "`");
+      started = true;
+      i += 2;
+      continue;
+    }
+    if (!literal.empty()) {
+      smStmtUiEmitText(started ? SM_OPR_UI_CMD_AS : SM_OPR_UI_CMD_SS, literal);
+      literal.clear();
+    } else if (!started) {
+      SmCodeEmit(SM_OPR_UI_CMD_SNS);
+    }
+    started = true;
+    const size_t close = line.find('`', i + 1);
+    if (close == std::string::npos) {
+      SmMsgCode(5, 7000083);
+      SmCodeEmit(SM_OPR_UI_CMD_EXE);
+      SmLexEndLine();
+      return;
+    }
+    const std::string expression = " " + line.substr(i + 1, close - i - 1);
+    const int level = SmInputCurrentLevel();
+    if (SmInputPushString(-1, expression.c_str()) == 0) {
+      SmLexNext();
+      SmCompileExpression();
+      SmInputPopTo(level);
+    }
+    SmCodeEmit(SM_OPR_UI_CMD_EXP);
+    i = close + 1;
+  }
+  if (!started) {
+    smStmtUiEmitText(SM_OPR_UI_COMMAND, literal);
+  } else {
+    if (!literal.empty()) smStmtUiEmitText(SM_OPR_UI_CMD_AS, literal);
+    SmCodeEmit(SM_OPR_UI_CMD_EXE);
+  }
+  SmLexEndLine();
+}
+
 // Scope words before a declaration; 1 when a declaration was compiled.
 int smStmtDeclaration() {
   int scope = 0;
@@ -484,6 +547,11 @@ int SmCheckEndKeyword(const char* expected) {
 void SmCompileStatement() {
   const SmToken* t = tok();
   if (t->kind == SM_TOK_EOS) return;
+  if (SmLexUiLine()) {
+    SmCodeEmitInt(SM_OPR_STMT_NUMBER, smStmtNumber());
+    smStmtUiLine();
+    return;
+  }
   if (smStmtDeclaration()) return;
   if (t->kind == SM_TOK_EOS) return;
   SmCodeEmitInt(SM_OPR_STMT_NUMBER, smStmtNumber());

@@ -145,6 +145,12 @@ TEST(SmLang, ErrorsGiveTheirCodesAndTheInterpreterStaysUsable) {
   }
 }
 
+TEST(SmLang, AnAbortedCompilationStopsTheInputAndTheNextRunStartsClean) {
+  smLangClean();
+  EXPECT_EQ(smLangRun("write(1)\n2 * )\nwrite(3)"), std::vector<std::string>{"1"});
+  EXPECT_EQ(smLangRun("write(4)"), std::vector<std::string>{"4"});
+}
+
 TEST(SmLang, NestingDeeperThanTwentyLoopsIsReported) {
   smLangClean();
   std::string text = "INTEGER i\n";
