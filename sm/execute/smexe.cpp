@@ -9,6 +9,7 @@
 
 #include "sm/execute/smarray.h"
 #include "sm/interface/smblt.h"
+#include "sm/interface/sminit.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/misc/smdynstr.h"
@@ -740,8 +741,19 @@ void smExeRun(SmFrame& f, SmValue* b) {
   const int length = function->codeLength;
   SmValue args[SM_FRAME_ARGS];
   int pc = 0;
+  int* interrupts = SmInterruptCounter();
+  int* secondInterrupts = SmInterruptSecondCounter();
+  const int runThreshold = SmInterruptRunThreshold(), secondThreshold = SmInterruptSecondThreshold();
   for (;;) {
     function->codeOffset = pc;
+    if (runThreshold > 0 && *interrupts >= runThreshold) {
+      SmMsgSetExecAbort(1);
+      *interrupts = 0;
+    }
+    if (secondThreshold > 0 && *secondInterrupts >= secondThreshold) {
+      SmMsgSetExecAbort(1);
+      *secondInterrupts = 0;
+    }
     if (SmMsgExecAbort() || pc >= length) {
       if (SmStackDepth() > 0) smStackPopAny(b);
       return;
@@ -1387,6 +1399,8 @@ void SmFuncExecute(SmFunction* function, int argc, SmValue* cells, SmValue* resu
   if (e.depth < 0) {
     SmAbortEnd();
     SmStackReset();
+    *SmInterruptCounter() = 0;
+    *SmInterruptSecondCounter() = 0;
   }
   smExeCall(function, argc, cells, result, 1);
   if (--e.nesting == 0) SmExeTempFreeGlobal();

@@ -41,6 +41,7 @@ int SmMsgCompileErrors();  // compile errors since the last SmAbortEnd
 int SmMsgCompileAbort();
 void SmMsgSetCompileAbort(int flag);
 int SmMsgExecAbort();
+void SmMsgSetExecAbort(int flag);
 int SmMsgRunErrors();  // run-time errors since the last SmAbortEnd
 void SmMsgSetCompiling(int flag);
 // Parse-check mode: warnings, output, counting and the compile-phase abort

@@ -408,6 +408,11 @@ int SmGetNextLine() {
 void SmLexNext() {
   SmLexState& s = smLex();
   SmToken& t = s.token;
+  int* interrupts = SmInterruptCounter();
+  if (SmInterruptCompileThreshold() > 0 && *interrupts > SmInterruptCompileThreshold()) {
+    SmMsgSetCompileAbort(1);
+    *interrupts = 0;
+  }
   t.keyword = SM_KW_NONE;
   t.text = "";
   t.length = 0;

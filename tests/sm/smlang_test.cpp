@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sm/interface/smblt.h"
 #include "sm/interface/smexec.h"
 #include "sm/interface/sminit.h"
 #include "sm/interface/smmsg.h"
@@ -149,6 +150,20 @@ TEST(SmLang, AnAbortedCompilationStopsTheInputAndTheNextRunStartsClean) {
   smLangClean();
   EXPECT_EQ(smLangRun("write(1)\n2 * )\nwrite(3)"), std::vector<std::string>{"1"});
   EXPECT_EQ(smLangRun("write(4)"), std::vector<std::string>{"4"});
+}
+
+void smLangRaiseInterrupt(int, SmValue*, SmValue*) { SmAddInterrupt(2, 0); }
+
+TEST(SmLang, APendingInterruptStopsTheRun) {
+  smLangClean();
+  SmInit();
+  SmBltRegister("test_raise_interrupt", smLangRaiseInterrupt);
+  // The run of irq() stops before its write; the next statement is a new run.
+  EXPECT_EQ(smLangRun("FUNCTION irq()\ntest_raise_interrupt()\nwrite(1)\nEND FUNCTION\nirq()\nwrite(2)"),
+            std::vector<std::string>{"2"});
+  EXPECT_EQ(*SmInterruptCounter(), 0);
+  EXPECT_EQ(smLangRun("write(4)"), std::vector<std::string>{"4"});
+  SmBltUnregister("test_raise_interrupt");
 }
 
 TEST(SmLang, NestingDeeperThanTwentyLoopsIsReported) {
