@@ -4,13 +4,21 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
+#include "sm/execute/smarray.h"
 #include "sm/interface/smblt.h"
+#include "sm/interface/sminit.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
+#include "sm/misc/smdynstr.h"
+#include "sm/misc/smout.h"
+#include "sm/misc/smsupport.h"
 #include "sm/parser/smcode.h"
+#include "sm/parser/smcomp.h"
 #include "sm/symfunc/smfunc.h"
+#include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymb.h"
 #include "sm/symfunc/smsymtab.h"
 #include "utilities/memory/mem.h"
@@ -54,10 +62,9 @@ struct SmExeState {
   int nesting = 0;
 };
 
-SmExeState& smExe() {
-  static SmExeState state;
-  return state;
-}
+SmExeState smExeState;
+
+inline SmExeState& smExe() { return smExeState; }
 
 void smExeFreeTemps(SmTempNode*& list) {
   while (list) {
@@ -83,16 +90,28 @@ bool smStackPush(int kind, const SmValue& cell) {
   return true;
 }
 
+// Builds the entry in its stack slot: no temporary cell to copy.
 void smStackPushScalar(int kind, int type, std::int32_t i, float r) {
-  SmValue cell;
-  SmSymbInit(&cell);
+  SmExeState& e = smExe();
+  if (e.top >= SM_STACK_SIZE) {
+    SmMsgCode(104, 7000114);
+    return;
+  }
+  SmStackEntry& entry = e.stack[e.top++];
+  entry.kind = kind;
+  SmValue& cell = entry.cell;
+  cell.index = -1;
   cell.storageClass = SM_CLASS_TEMPORARY;
   cell.dataType = static_cast<std::uint8_t>(type);
+  cell.name = nullptr;
+  cell.flags = 0;
+  cell.maxLen = 0;
+  cell.bounds = nullptr;
+  cell.value.p = nullptr;
   if (type == SM_TYPE_REAL)
     cell.value.r = r;
   else
     cell.value.i = i;
-  smStackPush(kind, cell);
 }
 
 void smStackPushInt(std::int32_t v) { smStackPushScalar(SM_ENTRY_INT, SM_TYPE_INTEGER, v, 0.0f); }
@@ -353,6 +372,909 @@ void smExeCopyOut(SmValue* source, SmValue* result) {
   result->value.p = block;
 }
 
+// Control record of a FOR, LIST or SWITCH construct in a running frame.
+struct SmControl {
+  int kind;  // 0 free, 1 FOR, 2 LIST, 3 SWITCH
+  int start;
+  int end;
+  int id;
+  int counter;
+  int matched;
+  int type;
+  std::int32_t limit, step;  // FOR: integer or real bits as the loop variable
+  std::int32_t word;         // SWITCH value
+  char* text;                // SWITCH string value
+};
+
+struct SmFrame {
+  SmFunction* function;
+  SmValue* cells;  // the running copy of the symbols; null for the global record
+  char* local;
+  SmControl* controls;
+  int controlCount;
+  int rangeForms[64];
+  int rangeCount;
+  char member[32];
+  SmDynStr command;  // user-interface command being built
+};
+
+constexpr int SM_CTL_FOR = 1, SM_CTL_LIST = 2, SM_CTL_SWITCH = 3;
+
+SmControl* smCtlFind(SmFrame& f, int kind, int offset) {
+  SmControl* best = nullptr;
+  for (int i = 0; i < f.controlCount; ++i) {
+    SmControl& c = f.controls[i];
+    if (c.kind == kind && c.start <= offset && c.end > offset && (!best || c.start > best->start)) best = &c;
+  }
+  return best;
+}
+
+SmControl* smCtlCreate(SmFrame& f, int kind, int start) {
+  SmControl* free = nullptr;
+  for (int i = 0; i < f.controlCount; ++i) {
+    SmControl& c = f.controls[i];
+    if (c.kind == kind && c.start == start) return &c;
+    if (!c.kind && !free) free = &c;
+  }
+  if (!free) {
+    SmMsgCode(104, 7000025);
+    return nullptr;
+  }
+  std::memset(free, 0, sizeof *free);
+  free->kind = kind;
+  free->start = start;
+  free->end = 999999999;
+  return free;
+}
+
+SmValue* smFrameSymbol(SmFrame& f, int id) {
+  if (f.cells) return (id >= 0 && id < f.function->symbolCount) ? &f.cells[id] : nullptr;
+  return SmSymbGetOf(f.function, id);
+}
+
+void smExePushRef(SmValue* symbol) {
+  SmExeState& e = smExe();
+  if (e.top >= SM_STACK_SIZE) {
+    SmMsgCode(104, 7000114);
+    return;
+  }
+  SmStackEntry& entry = e.stack[e.top++];
+  entry.kind = SM_ENTRY_REF;
+  entry.cell = *symbol;
+  entry.cell.storageClass = SM_CLASS_CALLER_REF;
+  entry.cell.value.ref = symbol;
+}
+
+// A copy of the value whose storage is listed as a temporary of the call
+// level `level` above the current one (the global list when there is none).
+void smExeCopyTemp(SmValue* source, SmValue* out, int level) {
+  smExeCopyOut(source, out);
+  const bool byPointer = out->bounds || (out->dataType & SM_TYPE_MASK) == SM_TYPE_STRING;
+  if (!byPointer) return;
+  const int at = smExe().depth - level < 0 ? -1 : level;
+  if (out->value.p) SmExeTempAdd(at, 5, out->value.p);
+  if (out->bounds) SmExeTempAdd(at, 3, out->bounds);
+  out->flags = static_cast<std::uint16_t>(out->flags | SM_FLAG_TEMP_COPY);
+}
+
+// Integer or real bits of a popped number, converted to the given type.
+std::int32_t smExePopNumberAs(int type) {
+  SmStackEntry entry;
+  smStackPop(&entry);
+  int t;
+  std::int32_t i;
+  float r;
+  if (!smEntryNumber(entry, &t, &i, &r)) return 0;
+  if (type == SM_TYPE_REAL) {
+    const float v = t == SM_TYPE_REAL ? r : static_cast<float>(i);
+    std::int32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return bits;
+  }
+  return t == SM_TYPE_INTEGER ? i : smExeTruncInt(r);
+}
+
+float smBitsReal(std::int32_t bits) {
+  float v;
+  std::memcpy(&v, &bits, 4);
+  return v;
+}
+
+// The loop variable's data cell of a FOR or LIST record.
+SmValue* smCtlVariable(SmFrame& f, const SmControl* c) {
+  SmValue* symbol = c ? smFrameSymbol(f, c->id) : nullptr;
+  return symbol ? SmSymbFindTarget(symbol) : nullptr;
+}
+
+void smExeAssignTo(SmFrame& f, const SmControl* c, SmStackEntry& value) {
+  SmValue* symbol = c ? smFrameSymbol(f, c->id) : nullptr;
+  if (!symbol) return;
+  SmValueCopy(symbol, smEntryData(value));
+}
+
+void smExeSwitchFree(SmControl& c) {
+  if (c.text) MEM_FREE(MEM_APPL_SM, c.text);
+  c.text = nullptr;
+}
+
+bool smExeLogicalPop() {
+  SmStackEntry entry;
+  smStackPop(&entry);
+  return smEntryLogical(entry) != 0;
+}
+
+void smExeDump(SmStackEntry& entry) {
+  SmValue* data = smEntryData(entry);
+  SmDynStr text;
+  SmDynStrClear(&text);
+  SmValueDeclText(data, entry.cell.name, &text);
+  SmDynStrAppend(&text, " = ");
+  SmValueToText(data, 0, &text);
+  if (text.data) SmFoldLine(text.data, 80, "   ", 2, SmOutWrite);
+  SmDynStrRelease(&text);
+}
+
+void smExeRun(SmFrame& f, SmValue* b);
+
+// Parameters of a script function checked against the arguments; false
+// after 7000001, 7000002 or 7000003.
+bool smExeCheckArguments(SmFunction* function, int argc, SmValue* args) {
+  int params = 0;
+  for (int i = 0; i < function->symbolCount; ++i) {
+    const SmValue* p = function->symbols[i];
+    if (p->storageClass != SM_CLASS_ARGUMENT && p->storageClass != SM_CLASS_READONLY_ARG) continue;
+    const int position = p->value.i;
+    if (position + 1 > params) params = position + 1;
+    if (position >= argc) continue;
+    SmValue* a = SmSymbResolve(&args[position]);
+    const int pt = p->dataType & SM_TYPE_MASK, at = a ? a->dataType & SM_TYPE_MASK : SM_TYPE_NONE;
+    const bool readonlyNumber = p->storageClass == SM_CLASS_READONLY_ARG &&
+                                (pt == SM_TYPE_INTEGER || pt == SM_TYPE_REAL) &&
+                                (at == SM_TYPE_INTEGER || at == SM_TYPE_REAL);
+    if (!a || (p->bounds != nullptr) != (a->bounds != nullptr) || (pt != at && !readonlyNumber)) {
+      SmMsgCodeName(103, 7000001, p->name);
+      return false;
+    }
+  }
+  if (params > argc) {
+    SmMsgCode(103, 7000002);
+    return false;
+  }
+  if (params < argc) {
+    SmMsgCode(103, 7000003);
+    return false;
+  }
+  return true;
+}
+
+// Builds the running copy of a function's symbols: local storage, global
+// references bound, arguments referring to the caller's values. False
+// after a reported failure.
+bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
+  SmFunction* fn = f.function;
+  const int n = fn->symbolCount;
+  if (n > 0) {
+    f.cells = static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(n * sizeof(SmValue))));
+    if (!f.cells) {
+      SmMsgCode(204, 7000065);
+      return false;
+    }
+  }
+  if (fn->localSize > 0) {
+    const unsigned size = static_cast<unsigned>((fn->localSize + 3) / 4 * 4);
+    f.local = static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, size));
+    if (!f.local) {
+      SmMsgCode(204, 7000065);
+      return false;
+    }
+    std::memset(f.local, 0, size);
+  }
+  for (int i = 0; i < n; ++i) {
+    SmValue& c = f.cells[i];
+    c = *fn->symbols[i];
+    switch (c.storageClass) {
+      case SM_CLASS_LOCAL: {
+        const bool isVirtualArray = c.bounds && c.bounds[0] >= SM_VIRTUAL_DIMS;
+        const bool isVirtualString = (c.flags & SM_FLAG_VIRTUAL_STRING) != 0;
+        if (isVirtualArray) {
+          std::int32_t* bounds = static_cast<std::int32_t*>(MEM_ALLOC(MEM_APPL_SM, 36));
+          if (!bounds) {
+            SmMsgCode(204, 7000065);
+            c.bounds = nullptr;
+            return false;
+          }
+          std::memset(bounds, 0, 36);
+          bounds[0] = SM_VIRTUAL_DIMS;
+          c.bounds = bounds;
+          c.value.p = nullptr;
+        } else if (isVirtualString) {
+          c.value.p = MEM_ALLOC(MEM_APPL_SM, 4);
+          if (!c.value.p) {
+            SmMsgCode(204, 7000065);
+            return false;
+          }
+          std::memset(c.value.p, 0, 4);
+          c.maxLen = 1;
+        } else if (c.bounds || (c.dataType & SM_TYPE_MASK) == SM_TYPE_STRING) {
+          c.value.p = f.local + c.value.i;
+        }
+        break;
+      }
+      case SM_CLASS_GLOBAL_REF: {
+        SmValue* global = SmSymbFindGlobal(c.name);
+        if (!global) {
+          // Created when missing, with the declared type, length and bounds.
+          int lower[20], upper[20];
+          int dims = 0;
+          if (c.bounds) {
+            dims = c.bounds[0] >= SM_VIRTUAL_DIMS ? SM_VIRTUAL_DIMS : c.bounds[0];
+            for (int d = 0; d < dims && d < 20; ++d) {
+              lower[d] = c.bounds[2 * d + 1];
+              upper[d] = c.bounds[2 * d + 2];
+            }
+          }
+          const int inFunction = SmSymbInFunction();
+          if (!inFunction) {
+            const int id = SmDeclare(c.name, SM_CLASS_GLOBAL, c.dataType & SM_TYPE_MASK, c.maxLen,
+                                     c.flags & SM_FLAG_VIRTUAL_STRING, dims, lower, upper);
+            global = id >= 0 ? SmSymbFindGlobal(c.name) : nullptr;
+          }
+        }
+        if (!global) {
+          SmMsgCodeName(104, 7000106, c.name);
+          c.value.ref = nullptr;
+          c.storageClass = SM_CLASS_DEAD;
+        } else {
+          c.value.ref = global;
+        }
+        break;
+      }
+      case SM_CLASS_ARGUMENT:
+      case SM_CLASS_READONLY_ARG: {
+        const int position = c.value.i;
+        SmValue* target = position < argc ? SmSymbResolve(&args[position]) : nullptr;
+        c.bounds = target ? target->bounds : nullptr;
+        c.maxLen = target ? target->maxLen : 0;
+        if (c.storageClass == SM_CLASS_READONLY_ARG) c.flags = static_cast<std::uint16_t>(c.flags | SM_FLAG_READONLY);
+        c.storageClass = SM_CLASS_CALLER_REF;
+        c.value.ref = target;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+void smExeFrameLeave(SmFrame& f) {
+  SmFunction* fn = f.function;
+  for (int i = 0; f.cells && i < fn->symbolCount; ++i) {
+    SmValue& c = f.cells[i];
+    if (c.storageClass != SM_CLASS_LOCAL) continue;
+    if (c.bounds && c.bounds[0] >= SM_VIRTUAL_DIMS - 0 && c.bounds != fn->symbols[i]->bounds) {
+      if (c.value.p) MEM_FREE(MEM_APPL_SM, c.value.p);
+      MEM_FREE(MEM_APPL_SM, c.bounds);
+    } else if ((c.flags & SM_FLAG_VIRTUAL_STRING) && c.value.p) {
+      MEM_FREE(MEM_APPL_SM, c.value.p);
+    }
+  }
+  for (int i = 0; i < f.controlCount; ++i) smExeSwitchFree(f.controls[i]);
+  SmDynStrRelease(&f.command);
+  if (f.controls) MEM_FREE(MEM_APPL_SM, f.controls);
+  if (f.cells) MEM_FREE(MEM_APPL_SM, f.cells);
+  if (f.local) MEM_FREE(MEM_APPL_SM, f.local);
+  f.controls = nullptr;
+  f.cells = nullptr;
+  f.local = nullptr;
+}
+
+// Runs one call of a function at a new call level. The result goes to out:
+// as a temporary of the caller's level (hostOwned 0) or owned by the host.
+void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOwned) {
+  SmExeState& e = smExe();
+  if (out) SmSymbInit(out);
+  const bool script = !(fn->stateFlags & SM_FUNC_GLOBAL);
+  if (e.depth >= SM_EXE_MAX_DEPTH) {
+    SmMsgCode(103, 7000026);
+    return;
+  }
+  if (script && !smExeCheckArguments(fn, argc, args)) return;
+  SmCallRecord& record = e.calls[++e.depth];
+  record.argc = argc;
+  record.cells = args;
+  record.function = fn;
+  record.builtin[0] = '\0';
+  record.temps = nullptr;
+  record.stackBase = e.base;
+  e.base = e.top;
+
+  SmFrame f;
+  std::memset(&f, 0, sizeof f);
+  f.function = fn;
+  bool ready = !script || smExeFrameEnter(f, argc, args);
+  if (ready && fn->controlRecords > 0) {
+    f.controls =
+        static_cast<SmControl*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(fn->controlRecords * sizeof(SmControl))));
+    if (f.controls) {
+      std::memset(f.controls, 0, static_cast<size_t>(fn->controlRecords) * sizeof(SmControl));
+      f.controlCount = fn->controlRecords;
+    } else {
+      SmMsgCode(204, 7000065);
+      ready = false;
+    }
+  }
+  SmValue b;
+  SmSymbInit(&b);
+  if (ready) {
+    ++fn->spare1;
+    fn->stateFlags |= SM_FUNC_RUNNING;
+    smExeRun(f, &b);
+    if (--fn->spare1 <= 0) {
+      fn->spare1 = 0;
+      fn->stateFlags &= ~SM_FUNC_RUNNING;
+    }
+  }
+  if (out && (b.dataType & SM_TYPE_MASK) != SM_TYPE_NONE) {
+    if (hostOwned)
+      smExeCopyOut(&b, out);
+    else
+      smExeCopyTemp(&b, out, 1);
+  }
+  smExeFrameLeave(f);
+  SmExeTempFreeLevel();
+  e.top = e.base;
+  e.base = record.stackBase;
+  --e.depth;
+}
+
+// Calls a built-in or a script function by name from running code.
+void smExeCallByName(const char* name, int argc, SmValue* args, SmValue* out) {
+  SmFunction* enter = nullptr;
+  SmExeFunction(name, argc, args, out, &enter);
+  if (enter) smExeCall(enter, argc, args, out, 0);
+}
+
+void smExeRun(SmFrame& f, SmValue* b) {
+  SmFunction* function = f.function;
+  const unsigned char* code = function->code;
+  const int length = function->codeLength;
+  SmValue args[SM_FRAME_ARGS];
+  int pc = 0;
+  int* interrupts = SmInterruptCounter();
+  int* secondInterrupts = SmInterruptSecondCounter();
+  const int runThreshold = SmInterruptRunThreshold(), secondThreshold = SmInterruptSecondThreshold();
+  for (;;) {
+    function->codeOffset = pc;
+    if (runThreshold > 0 && *interrupts >= runThreshold) {
+      SmMsgSetExecAbort(1);
+      *interrupts = 0;
+    }
+    if (secondThreshold > 0 && *secondInterrupts >= secondThreshold) {
+      SmMsgSetExecAbort(1);
+      *secondInterrupts = 0;
+    }
+    if (SmMsgExecAbort() || pc >= length) {
+      if (SmStackDepth() > 0) smStackPopAny(b);
+      return;
+    }
+    const int at = pc;
+    const int opcode = code[pc++];
+    const unsigned char* operand = code + pc;
+    const int size = SmCodeOperandBytes(code + at);
+    if (size < 0) {
+      SmMsgCodeInt(103, 7000122, opcode);
+      continue;
+    }
+    if (size > length - pc) {
+      pc = length;
+      continue;
+    }
+    pc += size;
+    switch (opcode) {
+      case SM_OPR_PUSH_ID:
+      case SM_OPR_PUSH_ID_BYTE: {
+        const int id = opcode == SM_OPR_PUSH_ID ? SmCodeReadInt16(operand) : operand[0];
+        SmValue* symbol = smFrameSymbol(f, id);
+        if (!symbol) {
+          SmMsgCodeInt(104, 7000067, id);
+          break;
+        }
+        smExePushRef(symbol);
+        break;
+      }
+      case SM_OPR_PUSH_INT:
+        smStackPushInt(SmCodeReadInt32(operand));
+        break;
+      case SM_OPR_PUSH_INT_BYTE:
+        smStackPushInt(operand[0]);
+        break;
+      case SM_OPR_PUSH_REAL:
+        smStackPushReal(SmCodeReadReal32(operand));
+        break;
+      case SM_OPR_PUSH_LOG:
+        smStackPushLogical(SmCodeReadInt32(operand) != 0);
+        break;
+      case SM_OPR_PUSH_WID:
+        smStackPushScalar(SM_ENTRY_WIDGET, SM_TYPE_WIDGET, SmCodeReadInt32(operand), 0.0f);
+        break;
+      case SM_OPR_PUSH_TRUE:
+        smStackPushLogical(1);
+        break;
+      case SM_OPR_PUSH_FALSE:
+        smStackPushLogical(0);
+        break;
+      case SM_OPR_PUSH_STRING:
+        smExePushString(operand + 2, SmCodeReadInt16(operand));
+        break;
+      case SM_OPR_PUSH_LONG_STRING:
+        smExePushString(operand + 4, SmCodeReadInt32(operand));
+        break;
+      case SM_OPR_EQUALITY:
+      case SM_OPR_INEQUALITY:
+      case SM_OPR_LESS_THAN:
+      case SM_OPR_LESS_EQUAL:
+      case SM_OPR_GREATER_THAN:
+      case SM_OPR_GREATER_EQUAL:
+        smExeCompare(opcode);
+        break;
+      case SM_OPR_PLUS:
+      case SM_OPR_MINUS:
+      case SM_OPR_TIMES:
+      case SM_OPR_DIVIDE:
+      case SM_OPR_POWER:
+        smExeArithmetic(opcode);
+        break;
+      case SM_OPR_UMINUS:
+      case SM_OPR_UPLUS:
+        smExeUnary(opcode);
+        break;
+      case SM_OPR_NOT:
+        smStackPushLogical(!smExeLogicalPop());
+        break;
+      case SM_OPR_LOGICAL_AND:
+      case SM_OPR_LOGICAL_OR: {
+        const bool r = smExeLogicalPop();
+        const bool l = smExeLogicalPop();
+        smStackPushLogical(opcode == SM_OPR_LOGICAL_AND ? (l && r) : (l || r));
+        break;
+      }
+      case SM_OPR_CONCATONATE: {
+        SmStackEntry right, leftEntry;
+        smStackPop(&right);
+        smStackPop(&leftEntry);
+        SmValue joined;
+        SmValueConcat(smEntryData(leftEntry), smEntryData(right), &joined);
+        smStackPush(SM_ENTRY_VALUE, joined);
+        break;
+      }
+      case SM_OPR_EQUAL:
+      case SM_OPR_ASSIGN: {
+        SmStackEntry value, target;
+        smStackPop(&value);
+        smStackPop(&target);
+        if (target.kind != SM_ENTRY_REF) {
+          SmMsgCodeName(104, 7000113, target.cell.name);
+          break;
+        }
+        SmValueCopy(&target.cell, smEntryData(value));
+        if (opcode == SM_OPR_EQUAL) smStackPush(SM_ENTRY_REF, target.cell);
+        break;
+      }
+      case SM_OPR_PLUS_EQUAL:
+      case SM_OPR_MINUS_EQUAL: {
+        SmStackEntry value, target;
+        smStackPop(&value);
+        smStackPop(&target);
+        SmValue* to = target.kind == SM_ENTRY_REF ? SmSymbFindTarget(&target.cell) : nullptr;
+        int vt, tt;
+        std::int32_t vi, ti;
+        float vr, tr;
+        if (!to) {
+          SmMsgCodeName(104, 7000113, target.cell.name);
+          break;
+        }
+        if (!smEntryNumber(target, &tt, &ti, &tr) || !smEntryNumber(value, &vt, &vi, &vr)) break;
+        const int sign = opcode == SM_OPR_PLUS_EQUAL ? 1 : -1;
+        void* dest = SmSymbDataPtr(to);
+        if (tt == SM_TYPE_INTEGER && vt == SM_TYPE_INTEGER) {
+          const std::int32_t v = smExeWrap(static_cast<std::int64_t>(ti) + sign * static_cast<std::int64_t>(vi));
+          std::memcpy(dest, &v, 4);
+        } else {
+          const float a = tt == SM_TYPE_INTEGER ? static_cast<float>(ti) : tr;
+          const float c = vt == SM_TYPE_INTEGER ? static_cast<float>(vi) : vr;
+          const float sum = a + sign * c;
+          if (tt == SM_TYPE_INTEGER) {
+            const std::int32_t v = smExeTruncInt(sum);
+            std::memcpy(dest, &v, 4);
+          } else {
+            std::memcpy(dest, &sum, 4);
+          }
+        }
+        smStackPush(SM_ENTRY_REF, target.cell);
+        break;
+      }
+      case SM_OPR_BREAK: {
+        const int target = SmCodeReadInt32(operand);
+        if (target < 0 || target >= length) break;
+        const int endOpcode = code[target];
+        if (endOpcode == SM_OPR_END_REPEAT)
+          pc = SmCodeReadInt32(code + target + 1);
+        else if (endOpcode == SM_OPR_END_SWITCH)
+          pc = target + 1;
+        else
+          pc = target + 5;
+        break;
+      }
+      case SM_OPR_CONTINUE:
+      case SM_OPR_END_THEN:
+      case SM_OPR_END_WHILE:
+        pc = SmCodeReadInt32(operand);
+        break;
+      case SM_OPR_SWITCH: {
+        SmControl* c = smCtlCreate(f, SM_CTL_SWITCH, pc);
+        SmStackEntry entry;
+        smStackPop(&entry);
+        if (!c) break;
+        smExeSwitchFree(*c);
+        c->matched = 0;
+        SmValue* data = smEntryData(entry);
+        const int type = data ? data->dataType & SM_TYPE_MASK : SM_TYPE_NONE;
+        if (data && !data->bounds && type == SM_TYPE_STRING) {
+          const char* text = static_cast<const char*>(SmSymbDataPtr(data));
+          size_t n = text ? std::strlen(text) : 0;
+          while (n > 0 && text[n - 1] == ' ') --n;
+          c->text = static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(n + 1)));
+          if (!c->text) {
+            SmMsgCode(104, 7000065);
+            break;
+          }
+          if (n > 0) std::memcpy(c->text, text, n);
+          c->text[n] = '\0';
+          c->type = type;
+        } else if (data && !data->bounds && type != SM_TYPE_NONE && type <= SM_TYPE_WIDGET) {
+          std::memcpy(&c->word, SmSymbDataPtr(data), 4);
+          c->type = type;
+        } else {
+          SmMsgCodeName(104, 7000113, entry.cell.name);
+        }
+        break;
+      }
+      case SM_OPR_CASE_EXPR: {
+        SmStackEntry entry;
+        smStackPop(&entry);
+        SmControl* c = smCtlFind(f, SM_CTL_SWITCH, at);
+        if (!c) break;
+        SmValue* data = smEntryData(entry);
+        const int type = data ? data->dataType & SM_TYPE_MASK : SM_TYPE_NONE;
+        bool equal = false;
+        if (c->type == SM_TYPE_STRING) {
+          if (type == SM_TYPE_STRING && !data->bounds) {
+            const char* text = static_cast<const char*>(SmSymbDataPtr(data));
+            size_t n = text ? std::strlen(text) : 0;
+            while (n > 0 && text[n - 1] == ' ') --n;
+            equal = std::strlen(c->text) == n && StrNCmpNoCase(c->text, text, static_cast<int>(n)) == 0;
+          }
+        } else if (data && !data->bounds && type != SM_TYPE_STRING && type != SM_TYPE_NONE) {
+          std::int32_t word;
+          std::memcpy(&word, SmSymbDataPtr(data), 4);
+          if (c->type == SM_TYPE_REAL)
+            equal = smBitsReal(c->word) == (type == SM_TYPE_REAL ? smBitsReal(word) : static_cast<float>(word));
+          else if (c->type == SM_TYPE_LOGICAL)
+            equal = (c->word != 0) == (word != 0);
+          else
+            equal = type == SM_TYPE_REAL ? static_cast<float>(c->word) == smBitsReal(word) : c->word == word;
+        }
+        if (equal) c->matched = 1;
+        break;
+      }
+      case SM_OPR_CASE: {
+        SmControl* c = smCtlFind(f, SM_CTL_SWITCH, at);
+        if (c && !c->matched) pc = SmCodeReadInt32(operand);
+        break;
+      }
+      case SM_OPR_END_CASE: {
+        const int target = SmCodeReadInt32(operand);
+        SmControl* c = smCtlFind(f, SM_CTL_SWITCH, at);
+        if (c) c->end = target + 1;
+        pc = target;
+        break;
+      }
+      case SM_OPR_END_SWITCH: {
+        SmControl* c = smCtlFind(f, SM_CTL_SWITCH, at);
+        if (c) {
+          c->end = at + 1;
+          smExeSwitchFree(*c);
+        }
+        break;
+      }
+      case SM_OPR_IF_THEN:
+      case SM_OPR_ELSE_IF_THEN:
+        if (!smExeLogicalPop()) pc = SmCodeReadInt32(operand);
+        break;
+      case SM_OPR_WHILE:
+        if (!smExeLogicalPop()) pc = SmCodeReadInt32(operand) + 5;
+        break;
+      case SM_OPR_UNTIL:
+        if (!smExeLogicalPop()) pc = SmCodeReadInt32(operand);
+        break;
+      case SM_OPR_ELSE:
+      case SM_OPR_END_IF:
+      case SM_OPR_DEFAULT:
+      case SM_OPR_REPEAT:
+      case SM_OPR_END_REPEAT:
+      case SM_OPR_END_FUNCTION:
+      case SM_OPR_DEBUG_LINE:
+      case SM_OPR_FUNC_SF_ARG:
+        break;
+      case SM_OPR_FOR_EQUAL: {
+        SmControl* c = smCtlCreate(f, SM_CTL_FOR, pc);
+        if (c) c->id = SmCodeReadInt16(operand);
+        break;
+      }
+      case SM_OPR_FOR_INIT: {
+        SmControl* c = smCtlFind(f, SM_CTL_FOR, at);
+        SmStackEntry value;
+        smStackPop(&value);
+        SmValue* variable = smCtlVariable(f, c);
+        if (!variable) break;
+        smExeAssignTo(f, c, value);
+        const int type = variable->dataType & SM_TYPE_MASK;
+        const float one = 1.0f;
+        if (type == SM_TYPE_REAL)
+          std::memcpy(&c->step, &one, 4);
+        else
+          c->step = 1;
+        c->type = type;
+        break;
+      }
+      case SM_OPR_FOR_TO:
+      case SM_OPR_FOR_BY: {
+        SmControl* c = smCtlFind(f, SM_CTL_FOR, at);
+        const std::int32_t v = smExePopNumberAs(c ? c->type : SM_TYPE_INTEGER);
+        if (!c) break;
+        if (opcode == SM_OPR_FOR_TO)
+          c->limit = v;
+        else
+          c->step = v;
+        break;
+      }
+      case SM_OPR_FOR: {
+        const int target = SmCodeReadInt32(operand);
+        SmControl* c = smCtlFind(f, SM_CTL_FOR, at);
+        SmValue* variable = smCtlVariable(f, c);
+        if (!c || !variable) {
+          pc = target + 5;
+          break;
+        }
+        c->end = target + 5;
+        std::int32_t word;
+        std::memcpy(&word, SmSymbDataPtr(variable), 4);
+        bool done;
+        if (c->type == SM_TYPE_REAL) {
+          float d = smBitsReal(word) - smBitsReal(c->limit);
+          if (smBitsReal(c->step) < 0) d = -d;
+          done = d > 0;
+        } else {
+          std::int64_t d = static_cast<std::int64_t>(word) - c->limit;
+          if (c->step < 0) d = -d;
+          done = d > 0;
+        }
+        if (done) pc = target + 5;
+        break;
+      }
+      case SM_OPR_END_FOR: {
+        SmControl* c = smCtlFind(f, SM_CTL_FOR, at);
+        SmValue* variable = smCtlVariable(f, c);
+        if (variable) {
+          void* data = SmSymbDataPtr(variable);
+          std::int32_t word;
+          std::memcpy(&word, data, 4);
+          if (c->type == SM_TYPE_REAL) {
+            const float v = smBitsReal(word) + smBitsReal(c->step);
+            std::memcpy(data, &v, 4);
+          } else {
+            word = smExeWrap(static_cast<std::int64_t>(word) + c->step);
+            std::memcpy(data, &word, 4);
+          }
+        }
+        pc = SmCodeReadInt32(operand);
+        break;
+      }
+      case SM_OPR_LIST_INIT: {
+        SmControl* c = smCtlCreate(f, SM_CTL_LIST, pc);
+        if (c) {
+          c->id = SmCodeReadInt16(operand);
+          c->counter = 0;
+        }
+        break;
+      }
+      case SM_OPR_LIST_EQUAL: {
+        SmControl* c = smCtlFind(f, SM_CTL_LIST, at);
+        const int wanted = c ? c->counter : 0;
+        for (int i = 0, guard = 0; pc + 5 <= length && guard < length; ++guard) {
+          const int op = code[pc];
+          const int target = SmCodeReadInt32(code + pc + 1);
+          if (op == SM_OPR_LIST) {
+            if (c) c->end = target + 5;
+            pc = target + 5;
+            break;
+          }
+          if (i == wanted || op != SM_OPR_LIST_NEXT) {
+            pc += 5;
+            break;
+          }
+          ++i;
+          pc = target;
+        }
+        break;
+      }
+      case SM_OPR_LIST_EXPR: {
+        SmControl* c = smCtlFind(f, SM_CTL_LIST, at);
+        SmStackEntry value;
+        smStackPop(&value);
+        smExeAssignTo(f, c, value);
+        break;
+      }
+      case SM_OPR_LIST_NEXT:
+        pc = SmCodeReadInt32(operand);
+        break;
+      case SM_OPR_LIST: {
+        SmControl* c = smCtlFind(f, SM_CTL_LIST, at);
+        if (c) c->end = SmCodeReadInt32(operand) + 5;
+        break;
+      }
+      case SM_OPR_END_LIST: {
+        SmControl* c = smCtlFind(f, SM_CTL_LIST, at);
+        if (c) ++c->counter;
+        pc = SmCodeReadInt32(operand);
+        break;
+      }
+      case SM_OPR_STMT_NUMBER:
+        function->statement = SmCodeReadInt32(operand);
+        SmStackRestoreBase();
+        SmExeTempFreeLevel();
+        break;
+      case SM_OPR_CLS_FUNC: {
+        const unsigned char* cursor = operand;
+        SmCodeReadText(&cursor, f.member, sizeof f.member, 0);
+        break;
+      }
+      case SM_OPR_FUNC_CALL:
+      case SM_OPR_FUNC_SPECIAL: {
+        const int n = SmCodeReadInt16(operand);
+        if (n > SM_FRAME_ARGS || n < 0) {
+          SmMsgCode(104, 7000003);
+          break;
+        }
+        for (int i = n - 1; i >= 0; --i) smStackPopAny(&args[i]);
+        SmValue a;
+        smStackPopAny(&a);
+        char name[96];
+        if (f.member[0])
+          std::snprintf(name, sizeof name, "%.63s.%s", a.name ? a.name : "", f.member);
+        else
+          std::snprintf(name, sizeof name, "%.63s", a.name ? a.name : "");
+        f.member[0] = '\0';
+        SmValue result;
+        SmSymbInit(&result);
+        smExeCallByName(name, n, args, &result);
+        smStackPush(SM_ENTRY_VALUE, result);
+        break;
+      }
+      case SM_OPR_RETURN_EXPR:
+        smStackPopAny(b);
+        return;
+      case SM_OPR_RETURN_VOID:
+        if (SmStackDepth() > 0) smStackPopAny(b);
+        return;
+      case SM_OPR_ON: {
+        SmValue* symbol = smFrameSymbol(f, SmCodeReadInt16(operand));
+        char line[100];
+        std::snprintf(line, sizeof line, "A SetOn - Not Implemented - Called from: %.40s, %d",
+                      symbol && symbol->name ? symbol->name : "", function->statement);
+        SmOutError(line);
+        SmOutMessageEnd();
+        break;
+      }
+      case SM_OPR_ARRAY_RANGE:
+        if (f.rangeCount < 64) f.rangeForms[f.rangeCount++] = SmCodeReadInt16(operand);
+        break;
+      case SM_OPR_ARRAY: {
+        const int n = SmCodeReadInt16(operand);
+        int popped = n;
+        for (int i = 0; i < f.rangeCount; ++i) {
+          if (f.rangeForms[i] == 4) --popped;
+          if (f.rangeForms[i] == 7) ++popped;
+        }
+        int subscripts[64];
+        if (popped < 0 || popped > 64 || n > 20) {
+          SmMsgCode(104, 7000105);
+          f.rangeCount = 0;
+          break;
+        }
+        for (int i = popped - 1; i >= 0; --i) subscripts[i] = smExePopNumberAs(SM_TYPE_INTEGER);
+        SmStackEntry arrayEntry;
+        smStackPop(&arrayEntry);
+        int flags[20] = {};
+        const bool ranged = f.rangeCount > 0;
+        for (int i = 0; ranged && i < f.rangeCount && i < 20; ++i) {
+          switch (f.rangeForms[i]) {
+            case 1:
+              flags[i] = SM_RANGE_START;
+              break;
+            case 4:
+              flags[i] = SM_RANGE_TO_UPPER;
+              break;
+            case 5:
+              flags[i] = SM_RANGE_START | SM_RANGE_TO_UPPER;
+              break;
+            case 6:
+              flags[i] = SM_RANGE_END;
+              break;
+            default:
+              flags[i] = SM_RANGE_START | SM_RANGE_END;
+              break;
+          }
+        }
+        f.rangeCount = 0;
+        SmValue ref;
+        if (SmArrayRefSlice(&arrayEntry.cell, n, subscripts, ranged ? 1 : 0, flags, &ref) == 0)
+          smStackPush(SM_ENTRY_REF, ref);
+        else
+          smStackPushInt(0);
+        break;
+      }
+      case SM_OPR_ARY_OFF:
+      case SM_OPR_ARY_LONG_OFF: {
+        const int k = opcode == SM_OPR_ARY_OFF ? SmCodeReadInt16(operand) : SmCodeReadInt32(operand);
+        SmStackEntry arrayEntry;
+        smStackPop(&arrayEntry);
+        SmValue ref;
+        if (SmArrayRefFlat(&arrayEntry.cell, k, &ref) == 0)
+          smStackPush(SM_ENTRY_REF, ref);
+        else
+          smStackPushInt(0);
+        break;
+      }
+      case SM_OPR_UI_COMMAND:
+      case SM_OPR_UI_CMD_SS:
+      case SM_OPR_UI_CMD_AS: {
+        if (opcode != SM_OPR_UI_CMD_AS) SmDynStrRelease(&f.command);
+        const int n = SmCodeReadInt16(operand);
+        SmDynStrAppendN(&f.command, n, reinterpret_cast<const char*>(operand + 2));
+        if (opcode == SM_OPR_UI_COMMAND) {
+          SmOutUiCommand(f.command.data ? f.command.data : "");
+          SmDynStrRelease(&f.command);
+        }
+        break;
+      }
+      case SM_OPR_UI_CMD_SNS:
+        SmDynStrRelease(&f.command);
+        break;
+      case SM_OPR_UI_CMD_EXP: {
+        SmStackEntry entry;
+        smStackPop(&entry);
+        SmValueToText(smEntryData(entry), 1, &f.command);
+        break;
+      }
+      case SM_OPR_UI_CMD_EXE:
+        if (f.command.data && f.command.length > 0) SmOutUiCommand(f.command.data);
+        SmDynStrRelease(&f.command);
+        break;
+      case SM_OPR_DUMP: {
+        SmStackEntry entry;
+        smStackPop(&entry);
+        smExeDump(entry);
+        break;
+      }
+      default:
+        SmMsgCodeInt(103, 7000122, opcode);
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 // ---- call records and temporaries --------------------------------------------
@@ -461,232 +1383,38 @@ void SmExeFunction(const char* name, int argc, SmValue* cells, SmValue* result, 
     SmMsgCode(103, 7000026);
     return;
   }
-  // No script function of that name is loaded or can be loaded.
-  SmMsgCodeName(103, 7000040, name);
+  SmFunction* function = SmFuncFind(name);
+  if (!function) {
+    SmMsgCodeName(103, 7000040, name);
+    return;
+  }
+  if (enter) *enter = function;
 }
 
 void SmFuncExecute(SmFunction* function, int argc, SmValue* cells, SmValue* result) {
   SmExeState& e = smExe();
+  if (result) SmSymbInit(result);
   if (!function) return;
   ++e.nesting;
-  if (e.depth < 0) e.depth = 0;
-  const int entryDepth = e.depth;
-  if (e.depth == 0) {
+  if (e.depth < 0) {
     SmAbortEnd();
     SmStackReset();
+    *SmInterruptCounter() = 0;
+    *SmInterruptSecondCounter() = 0;
   }
-  SmCallRecord& record = e.calls[e.depth];
-  record.argc = argc;
-  record.cells = cells;
-  record.function = function;
-  record.builtin[0] = '\0';
-  record.temps = nullptr;
-  record.stackBase = e.base;
-  e.base = e.top;
-
-  SmValue a, b;
-  SmSymbInit(&a);
-  SmSymbInit(&b);
-  SmValue args[SM_FRAME_ARGS];
-  for (SmValue& arg : args) SmSymbInit(&arg);
-
-  function->stateFlags |= SM_FUNC_RUNNING;
-  const unsigned char* code = function->code;
-  const int length = function->codeLength;
-  int pc = 0;
-  bool done = false;
-  while (!done) {
-    function->codeOffset = pc;
-    int opcode = SM_OPR_RETURN_VOID;
-    if (!SmMsgExecAbort() && pc < length) opcode = code[pc++];
-    const unsigned char* operand = code + pc;
-    const int left = length - pc;
-    switch (opcode) {
-      case SM_OPR_PUSH_ID:
-      case SM_OPR_PUSH_ID_BYTE: {
-        const int width = opcode == SM_OPR_PUSH_ID ? 2 : 1;
-        if (left < width) {
-          pc = length;
-          break;
-        }
-        const int id = width == 2 ? SmCodeReadInt16(operand) : operand[0];
-        pc += width;
-        SmValue* symbol = SmSymbGetOf(function, id);
-        if (!symbol) {
-          SmMsgCodeInt(104, 7000067, id);
-          break;
-        }
-        SmValue ref = *symbol;
-        ref.storageClass = SM_CLASS_CALLER_REF;
-        ref.value.ref = symbol;
-        smStackPush(SM_ENTRY_REF, ref);
-        break;
-      }
-      case SM_OPR_PUSH_INT:
-        if (left < 4) {
-          pc = length;
-          break;
-        }
-        smStackPushInt(SmCodeReadInt32(operand));
-        pc += 4;
-        break;
-      case SM_OPR_PUSH_INT_BYTE:
-        if (left < 1) {
-          pc = length;
-          break;
-        }
-        smStackPushInt(operand[0]);
-        pc += 1;
-        break;
-      case SM_OPR_PUSH_REAL:
-        if (left < 4) {
-          pc = length;
-          break;
-        }
-        smStackPushReal(SmCodeReadReal32(operand));
-        pc += 4;
-        break;
-      case SM_OPR_PUSH_LOG:
-      case SM_OPR_PUSH_WID:
-        if (left < 4) {
-          pc = length;
-          break;
-        }
-        smStackPushScalar(opcode == SM_OPR_PUSH_LOG ? SM_ENTRY_LOGICAL : SM_ENTRY_WIDGET,
-                          opcode == SM_OPR_PUSH_LOG ? SM_TYPE_LOGICAL : SM_TYPE_WIDGET, SmCodeReadInt32(operand), 0.0f);
-        pc += 4;
-        break;
-      case SM_OPR_PUSH_TRUE:
-        smStackPushLogical(1);
-        break;
-      case SM_OPR_PUSH_FALSE:
-        smStackPushLogical(0);
-        break;
-      case SM_OPR_PUSH_STRING:
-      case SM_OPR_PUSH_LONG_STRING: {
-        const int width = opcode == SM_OPR_PUSH_STRING ? 2 : 4;
-        if (left < width) {
-          pc = length;
-          break;
-        }
-        const int n = width == 2 ? SmCodeReadInt16(operand) : SmCodeReadInt32(operand);
-        if (n < 0 || n > left - width) {
-          pc = length;
-          break;
-        }
-        smExePushString(operand + width, n);
-        pc += width + n;
-        break;
-      }
-      case SM_OPR_EQUALITY:
-      case SM_OPR_INEQUALITY:
-      case SM_OPR_LESS_THAN:
-      case SM_OPR_LESS_EQUAL:
-      case SM_OPR_GREATER_THAN:
-      case SM_OPR_GREATER_EQUAL:
-        smExeCompare(opcode);
-        break;
-      case SM_OPR_PLUS:
-      case SM_OPR_MINUS:
-      case SM_OPR_TIMES:
-      case SM_OPR_DIVIDE:
-      case SM_OPR_POWER:
-        smExeArithmetic(opcode);
-        break;
-      case SM_OPR_UMINUS:
-      case SM_OPR_UPLUS:
-        smExeUnary(opcode);
-        break;
-      case SM_OPR_NOT: {
-        SmStackEntry entry;
-        smStackPop(&entry);
-        smStackPushLogical(!smEntryLogical(entry));
-        break;
-      }
-      case SM_OPR_LOGICAL_AND:
-      case SM_OPR_LOGICAL_OR: {
-        SmStackEntry right, leftEntry;
-        smStackPop(&right);
-        smStackPop(&leftEntry);
-        const int l = smEntryLogical(leftEntry);
-        const int r = smEntryLogical(right);
-        smStackPushLogical(opcode == SM_OPR_LOGICAL_AND ? (l && r) : (l || r));
-        break;
-      }
-      case SM_OPR_CONCATONATE: {
-        SmStackEntry right, leftEntry;
-        smStackPop(&right);
-        smStackPop(&leftEntry);
-        SmValue joined;
-        SmValueConcat(smEntryData(leftEntry), smEntryData(right), &joined);
-        smStackPush(SM_ENTRY_VALUE, joined);
-        break;
-      }
-      case SM_OPR_EQUAL:
-      case SM_OPR_PLUS_EQUAL:
-      case SM_OPR_MINUS_EQUAL:
-      case SM_OPR_ASSIGN: {
-        SmStackEntry value, target;
-        smStackPop(&value);
-        smStackPop(&target);
-        if (target.kind != SM_ENTRY_REF)
-          SmMsgCodeName(104, 7000113, target.cell.name);
-        else
-          SmMsgCodeName(104, 7000047, target.cell.name);  // no assignable variables here
-        break;
-      }
-      case SM_OPR_STMT_NUMBER:
-        if (left < 4) {
-          pc = length;
-          break;
-        }
-        function->statement = SmCodeReadInt32(operand);
-        pc += 4;
-        SmStackRestoreBase();
-        SmExeTempFreeLevel();
-        break;
-      case SM_OPR_FUNC_CALL: {
-        if (left < 2) {
-          pc = length;
-          break;
-        }
-        const int n = SmCodeReadInt16(operand);
-        pc += 2;
-        if (n > SM_FRAME_ARGS || n < 0) {
-          SmMsgCode(104, 7000003);
-          break;
-        }
-        for (int i = n - 1; i >= 0; --i) smStackPopAny(&args[i]);
-        smStackPopAny(&a);
-        char name[64];
-        StrCopyN(name, a.name ? a.name : "", 63);
-        SmFunction* enter = nullptr;
-        SmExeFunction(name, n, args, &b, &enter);
-        smStackPush(SM_ENTRY_VALUE, b);
-        SmSymbInit(&b);
-        SmSymbInit(&a);
-        for (int i = 0; i < n; ++i) SmSymbInit(&args[i]);
-        break;
-      }
-      case SM_OPR_RETURN_EXPR:
-        smStackPopAny(&b);
-        done = true;
-        break;
-      case SM_OPR_RETURN_VOID:
-      case SM_OPR_END_FUNCTION:
-        if (SmStackDepth() > 0) smStackPopAny(&b);
-        done = true;
-        break;
-      default:
-        SmMsgCodeInt(103, 7000122, opcode);
-        break;
-    }
-  }
-  function->stateFlags &= ~SM_FUNC_RUNNING;
-  if (result) smExeCopyOut(&b, result);
-  SmExeTempFreeLevel();
-  e.top = e.base;
-  e.base = record.stackBase;
-  e.depth = entryDepth - 1;
+  smExeCall(function, argc, cells, result, 1);
   if (--e.nesting == 0) SmExeTempFreeGlobal();
+}
+
+void SmCallScriptFunction(const char* name, int argc, SmValue* cells, SmValue* result) {
+  if (result) SmSymbInit(result);
+  SmFunction* enter = nullptr;
+  SmValue local;
+  SmSymbInit(&local);
+  SmExeFunction(name, argc, cells, &local, &enter);
+  if (enter) {
+    SmFuncExecute(enter, argc, cells, result);
+  } else if (result && (local.dataType & SM_TYPE_MASK) != SM_TYPE_NONE) {
+    smExeCopyOut(&local, result);
+  }
 }

@@ -14,6 +14,10 @@ void SmFuncExecute(SmFunction* function, int argc, SmValue* cells, SmValue* resu
 // receives the script function to enter, or null.
 void SmExeFunction(const char* name, int argc, SmValue* cells, SmValue* result, SmFunction** enter);
 
+// Calls a built-in or script function by name from host code; the
+// result cell then owns its data.
+void SmCallScriptFunction(const char* name, int argc, SmValue* cells, SmValue* result);
+
 // Call records. Depth -1 when nothing runs.
 int SmExeCallDepth();
 // Pushes a record for a built-in call: the new depth, or -1 at the limit.

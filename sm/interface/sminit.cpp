@@ -18,6 +18,12 @@ struct SmStartState {
   int tokenCapacity = 0;
   char* tokenText = nullptr;
   int markerRecordCounter = 0;
+  SmInterruptCallback interruptCallback = nullptr;
+  int interrupts = 0;
+  int secondInterrupts = 0;
+  int compileThreshold = 1;
+  int runThreshold = 2;
+  int secondThreshold = 0;
 };
 
 SmStartState& smState() {
@@ -52,6 +58,7 @@ void SmInit() {
   MsgSetScriptServices(&services);
   static const StrSymbServices strings{SmVirtStrAllocate, smStringStorage};
   StrSetSymbServices(&strings);
+  SmSetInterruptHook(SmInterruptRequest);
   SmSetInitialised(1);
 }
 
@@ -93,3 +100,20 @@ int SmTokenCapacity() { return smState().tokenCapacity; }
 int* SmMarkerRecordCounter() { return &smState().markerRecordCounter; }
 
 void SmResetState() { smState().markerRecordCounter = 0; }
+
+// The platform registers no interrupt handler in this system: the callback
+// is remembered and the counters are raised through SmAddInterrupt.
+void SmSetInterruptHook(SmInterruptCallback callback) { smState().interruptCallback = callback; }
+void SmClearInterruptHook() { smState().interruptCallback = nullptr; }
+void SmInterruptRequest() { SmAddInterrupt(1, 0); }
+
+void SmAddInterrupt(int requests, int second) {
+  smState().interrupts += requests;
+  smState().secondInterrupts += second;
+}
+
+int* SmInterruptCounter() { return &smState().interrupts; }
+int* SmInterruptSecondCounter() { return &smState().secondInterrupts; }
+int SmInterruptCompileThreshold() { return smState().compileThreshold; }
+int SmInterruptRunThreshold() { return smState().runThreshold; }
+int SmInterruptSecondThreshold() { return smState().secondThreshold; }

@@ -23,3 +23,18 @@ int SmTokenCapacity();
 // it through SmResetState.
 int* SmMarkerRecordCounter();
 void SmResetState();
+
+// Interrupts. SmAddInterrupt adds to the request counter and a second
+// counter; the lexer aborts a compilation when the request counter exceeds
+// the compile threshold (1), the executor a run when it reaches the run
+// threshold (2); a second threshold of 0 switches the second test off.
+typedef void (*SmInterruptCallback)();
+void SmSetInterruptHook(SmInterruptCallback callback);
+void SmClearInterruptHook();
+void SmInterruptRequest();
+void SmAddInterrupt(int requests, int second);
+int* SmInterruptCounter();
+int* SmInterruptSecondCounter();
+int SmInterruptCompileThreshold();
+int SmInterruptRunThreshold();
+int SmInterruptSecondThreshold();

@@ -41,8 +41,13 @@ int SmMsgCompileErrors();  // compile errors since the last SmAbortEnd
 int SmMsgCompileAbort();
 void SmMsgSetCompileAbort(int flag);
 int SmMsgExecAbort();
+void SmMsgSetExecAbort(int flag);
 int SmMsgRunErrors();  // run-time errors since the last SmAbortEnd
 void SmMsgSetCompiling(int flag);
+// Parse-check mode: warnings, output, counting and the compile-phase abort
+// logic are off; the first significant message is still kept.
+void SmMsgSetParseCheck(int flag);
+int SmMsgParseCheck();
 
 // Writes the call traceback; mode bit 0 selects standard output.
 void SmTraceback(int mode);

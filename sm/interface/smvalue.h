@@ -46,6 +46,9 @@ constexpr std::uint16_t SM_FLAG_VIRTUAL_STRING = 0x02;
 constexpr std::uint16_t SM_FLAG_TEMP_COPY = 0x04;
 constexpr std::uint16_t SM_FLAG_MARK = 0x08;
 constexpr std::uint16_t SM_FLAG_REFERENCED = 0x10;
+// A reference through which the value may not be assigned (a READONLY
+// argument of a running function).
+constexpr std::uint16_t SM_FLAG_READONLY = 0x20;
 
 // Bytes before a guarded data block's first byte.
 constexpr int SM_GUARD_BYTES = 16;
@@ -56,6 +59,9 @@ constexpr int SM_VIRTUAL_DIMS = 100000;
 constexpr int SM_STS_VSTR_BAD_LENGTH = 7000126;
 constexpr int SM_STS_VSTR_NOT_VIRTUAL = 7000127;
 constexpr int SM_VSTR_MAX_LENGTH = 16777215;
+constexpr int SM_STS_VARRAY_BAD_BOUNDS = 7000129;
+constexpr int SM_STS_VARRAY_NOT_VIRTUAL = 7000130;
+constexpr int SM_STS_VARRAY_TOO_BIG = 7000143;
 
 struct SmValue {
   std::int16_t index;         // position in its symbol table; -1 stand-alone
@@ -99,6 +105,21 @@ int SmSymbGetInfo(SmValue* cell, int* type, int* assignable, int* dimensions);
 // size asked for when memory runs out (the string is then empty, length 1).
 // The storage comes from MEM_ALLOC with MEM_APPL_SM.
 int SmVirtStrAllocate(SmValue* cell, int length);
+
+// Resizing with keep: the text of each element is kept (cut to the new
+// length); SmVirtStrAllocate empties it.
+int SmVirtStrReallocate(SmValue* cell, int length);
+int SmVirtStrResize(SmValue* cell, int length, int keep);
+// Frees a virtual string's storage: an empty text (release 0) or none.
+int SmVirtStrFree(SmValue* cell, int release);
+// Virtual arrays: dims 1 to 4 and (lower, upper) pairs. 0; 7000129 bad
+// count or bounds; 7000130 not a virtual array; 7000143 too large; the
+// element count when memory runs out. Reallocation keeps the data in
+// storage order and zeroes what is new.
+int SmVirtualAllocate(SmValue* cell, int dims, const int* bounds);
+int SmVirtualArrayReallocate(SmValue* cell, int dims, const int* bounds);
+int SmVirtualResize(SmValue* cell, int dims, const int* bounds, int keep);
+int SmVirtualFree(SmValue* cell, int release);
 
 // Name, value, maximum length, flags, class, type and bounds cleared; the
 // index is kept. Frees nothing.

@@ -1,6 +1,9 @@
 // Registration of the interpreter's own built-ins, in table order.
 #include "sm/interface/smblt.h"
 #include "sm/misc/smbltmath.h"
+#include "sm/misc/smbltvirt.h"
+#include "sm/misc/smexpand.h"
+#include "sm/misc/smio.h"
 
 void SmBltSysRegister() {
   struct Row {
@@ -61,6 +64,24 @@ void SmBltSysRegister() {
       {"mth_random", SmBltMthRandom},
       {"mth_random_seed", SmBltMthRandomSeed},
       {"mth_random_max", SmBltMthRandomMax},
+      {"write", SmBltIoWrite},
+      {"ui_write", SmBltIoWrite},
+      {"io_write", SmBltIoWrite},
+      {"write_line", SmBltIoWriteLine},
+      {"ui_write_line", SmBltIoWriteLine},
+      {"io_write_line", SmBltIoWriteLine},
+      {"ui_writec", SmBltIoWriteC},
+      {"io_writec", SmBltIoWriteC},
+      {"ui_writef", SmBltIoWriteF},
+      {"io_writef", SmBltIoWriteF},
+      {"str_formatc", SmBltIoFormatC},
+      {"str_formatf", SmBltIoFormatF},
+      {"sys_allocate_array", SmBltSysAllocateArray},
+      {"sys_reallocate_array", SmBltSysReallocateArray},
+      {"sys_free_array", SmBltSysFreeArray},
+      {"sys_allocate_string", SmBltSysAllocateString},
+      {"sys_reallocate_string", SmBltSysReallocateString},
+      {"sys_expand_dynamic_add", SmBltExpandDynamicAdd},
   };
   for (const Row& row : rows) SmBltRegister(row.name, row.function);
 }

@@ -158,6 +158,11 @@ void SmMsgReport(int severity, int code) {
     }
 
     if (severity >= 1 && severity <= 99) {
+      if (const char* file = SmInputFileName()) {
+        char where[300];
+        std::snprintf(where, sizeof where, "File: %s, Line: %d", file, SmInputLineNumber());
+        smMsgMore(where);
+      }
       const char* source = SmLexCurrentLine();
       if (source && *source) {
         char line[112];
@@ -304,8 +309,11 @@ int SmMsgCompileErrors() { return smMsg().compileErrors; }
 int SmMsgCompileAbort() { return smMsg().compileAbort; }
 void SmMsgSetCompileAbort(int flag) { smMsg().compileAbort = flag; }
 int SmMsgExecAbort() { return smMsg().execAbort; }
+void SmMsgSetExecAbort(int flag) { smMsg().execAbort = flag; }
 int SmMsgRunErrors() { return smMsg().runErrors; }
 void SmMsgSetCompiling(int flag) { smMsg().compiling = flag; }
+void SmMsgSetParseCheck(int flag) { smMsg().parseCheck = flag; }
+int SmMsgParseCheck() { return smMsg().parseCheck; }
 
 void SmTraceback(int mode) {
   bool header = false;

@@ -47,6 +47,7 @@ SmValue* SmSymbFindTarget(SmValue* cell) {
       case SM_CLASS_CLASSWIDE_REF:
       case SM_CLASS_STATIC_REF:
       case SM_CLASS_CALLER_REF:
+        if (cell->flags & SM_FLAG_READONLY) return nullptr;
         cell = cell->value.ref;
         break;
       case SM_CLASS_ARGUMENT:

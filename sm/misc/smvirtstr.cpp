@@ -24,23 +24,108 @@ void* smVstrZeroed(long long size) {
 
 }  // namespace
 
-int SmVirtStrAllocate(SmValue* cell, int length) {
+int SmVirtStrAllocate(SmValue* cell, int length) { return SmVirtStrResize(cell, length, 0); }
+
+int SmVirtStrReallocate(SmValue* cell, int length) { return SmVirtStrResize(cell, length, 1); }
+
+int SmVirtStrResize(SmValue* cell, int length, int keep) {
   if (length < 1 || length > SM_VSTR_MAX_LENGTH) return SM_STS_VSTR_BAD_LENGTH;
   cell = SmSymbResolve(cell);
   if (!cell || !(cell->flags & SM_FLAG_VIRTUAL_STRING)) return SM_STS_VSTR_NOT_VIRTUAL;
   long long elements = SmBltArrayCount(cell);
   if (elements < 1) elements = 1;
-
-  smVstrFreeData(cell);
   const long long size = (elements * (length + 1LL) + 3) / 4 * 4;
-  void* block = smVstrZeroed(size);
+  char* old = static_cast<char*>(cell->value.p);
+  const int oldLen = cell->maxLen;
+  if (!keep || !old) {
+    smVstrFreeData(cell);
+    old = nullptr;
+  }
+  char* block = static_cast<char*>(smVstrZeroed(size));
   if (!block) {
-    // Out of memory: the value becomes an empty text of length 1.
-    cell->value.p = smVstrZeroed(2);
-    cell->maxLen = 1;
+    // Out of memory: the value keeps its data, or becomes an empty text.
+    if (!cell->value.p) {
+      cell->value.p = smVstrZeroed(2);
+      cell->maxLen = 1;
+    }
     return size > 0x7fffffff ? 0x7fffffff : static_cast<int>(size);
+  }
+  if (old) {
+    const int copy = oldLen < length ? oldLen : length;
+    for (long long e = 0; e < elements; ++e) {
+      std::memcpy(block + e * (length + 1LL), old + e * (oldLen + 1LL), static_cast<size_t>(copy));
+      block[e * (length + 1LL) + copy] = '\0';
+    }
+    smVstrFreeData(cell);
   }
   cell->value.p = block;
   cell->maxLen = length;
+  return 0;
+}
+
+int SmVirtStrFree(SmValue* cell, int release) {
+  cell = SmSymbResolve(cell);
+  if (!cell || !(cell->flags & SM_FLAG_VIRTUAL_STRING)) return SM_STS_VSTR_NOT_VIRTUAL;
+  smVstrFreeData(cell);
+  cell->value.p = release ? nullptr : smVstrZeroed(4);
+  cell->maxLen = 1;
+  return 0;
+}
+
+int SmVirtualAllocate(SmValue* cell, int dims, const int* bounds) { return SmVirtualResize(cell, dims, bounds, 0); }
+
+int SmVirtualArrayReallocate(SmValue* cell, int dims, const int* bounds) {
+  return SmVirtualResize(cell, dims, bounds, 1);
+}
+
+int SmVirtualResize(SmValue* cell, int dims, const int* bounds, int keep) {
+  if (dims < 1 || dims > 4 || !bounds) return SM_STS_VARRAY_BAD_BOUNDS;
+  long long count = 1;
+  for (int d = 0; d < dims; ++d) {
+    if (bounds[2 * d + 1] < bounds[2 * d]) return SM_STS_VARRAY_BAD_BOUNDS;
+    count *= static_cast<long long>(bounds[2 * d + 1]) - bounds[2 * d] + 1;
+    if (count > 0x7fffffff) return SM_STS_VARRAY_TOO_BIG;
+  }
+  cell = SmSymbResolve(cell);
+  if (!cell || !cell->bounds || cell->bounds[0] < SM_VIRTUAL_DIMS) return SM_STS_VARRAY_NOT_VIRTUAL;
+  const int type = cell->dataType & SM_TYPE_MASK;
+  const long long element = type == SM_TYPE_STRING ? cell->maxLen + 1LL : 4;
+  const long long bytes = (count * element + 3) / 4 * 4;
+  if (bytes > 0x7fffffff) return SM_STS_VARRAY_TOO_BIG;
+  long long oldBytes = 0;
+  if (keep && cell->value.p) {
+    const int oldCount = SmBltArrayCount(cell);
+    oldBytes = (oldCount > 0 ? oldCount : 0) * element;
+  } else {
+    smVstrFreeData(cell);
+    cell->bounds[0] = SM_VIRTUAL_DIMS;
+  }
+  char* block = static_cast<char*>(smVstrZeroed(bytes));
+  if (!block) {
+    if (!cell->value.p) {
+      cell->value.p = smVstrZeroed(4);
+      cell->bounds[0] = SM_VIRTUAL_DIMS;
+    }
+    return static_cast<int>(count);
+  }
+  if (oldBytes > 0) {
+    std::memcpy(block, cell->value.p, static_cast<size_t>(oldBytes < bytes ? oldBytes : bytes));
+    smVstrFreeData(cell);
+  }
+  cell->value.p = block;
+  cell->bounds[0] = SM_VIRTUAL_DIMS + dims;
+  for (int d = 0; d < dims; ++d) {
+    cell->bounds[2 * d + 1] = bounds[2 * d];
+    cell->bounds[2 * d + 2] = bounds[2 * d + 1];
+  }
+  return 0;
+}
+
+int SmVirtualFree(SmValue* cell, int release) {
+  cell = SmSymbResolve(cell);
+  if (!cell || !cell->bounds || cell->bounds[0] < SM_VIRTUAL_DIMS) return SM_STS_VARRAY_NOT_VIRTUAL;
+  smVstrFreeData(cell);
+  cell->value.p = release ? nullptr : smVstrZeroed(4);
+  cell->bounds[0] = SM_VIRTUAL_DIMS;
   return 0;
 }

@@ -37,7 +37,7 @@ void smCodePutLE(std::uint32_t value, int n) {
 
 // Room for `needed` more bytes; false when nothing may be written.
 bool smCodeRoom(int needed) {
-  if (SmMsgCompileErrors() > 0) return false;
+  if (SmMsgCompileErrors() > 0 || SmMsgParseCheck()) return false;
   SmCodeState& c = smCode();
   if (!c.buffer) return false;
   if (c.size - c.cursor < needed && !SmCodeGrow(needed)) return false;
@@ -226,3 +226,93 @@ float SmCodeReadReal32(const unsigned char* p) {
   std::memcpy(&value, &bits, sizeof value);
   return value;
 }
+
+std::int32_t SmCodeOperandAt(int offset) {
+  SmCodeState& c = smCode();
+  if (!c.buffer || offset < 0 || offset + 5 > c.cursor) return -1;
+  return SmCodeReadInt32(c.buffer + offset + 1);
+}
+
+void SmCodePatch(int offset, int target) {
+  SmCodeState& c = smCode();
+  if (SmMsgCompileErrors() > 0 || !c.buffer || offset < 0 || offset + 5 > c.cursor) return;
+  if (target == -1) target = c.cursor;
+  const std::uint32_t v = static_cast<std::uint32_t>(target);
+  for (int i = 0; i < 4; ++i) c.buffer[offset + 1 + i] = static_cast<unsigned char>((v >> (8 * i)) & 0xff);
+}
+
+void SmCodeChainAppend(int* chain, int at) {
+  if (at == -1) at = SmCodeOffset();
+  if (*chain < 0) {
+    *chain = at;
+    return;
+  }
+  int link = *chain;
+  // The chain is bounded by the code: every link moves forward.
+  for (int guard = 0; guard < smCode().cursor; ++guard) {
+    const int next = SmCodeOperandAt(link);
+    if (next < 0 || next <= link) break;
+    link = next;
+  }
+  SmCodePatch(link, at);
+}
+
+void SmCodeChainResolve(int chain, int target) {
+  if (target == -1) target = SmCodeOffset();
+  int link = chain;
+  while (link >= 0) {
+    const int next = SmCodeOperandAt(link);
+    SmCodePatch(link, target);
+    if (next <= link) break;
+    link = next;
+  }
+}
+
+int SmCodeCopyOut(unsigned char* destination) {
+  SmCodeState& c = smCode();
+  if (destination && c.buffer && c.cursor > 0) std::memcpy(destination, c.buffer, static_cast<size_t>(c.cursor));
+  return c.cursor;
+}
+
+unsigned SmCodeReadByte(const unsigned char** cursor) { return *(*cursor)++; }
+
+char SmCodeReadChar(const unsigned char** cursor) { return static_cast<char>(*(*cursor)++); }
+
+void SmCodeReadWord(const unsigned char** cursor, void* destination) {
+  std::memcpy(destination, *cursor, 4);
+  *cursor += 4;
+}
+
+std::int32_t SmCodeReadShort(const unsigned char** cursor) {
+  const std::int32_t v = SmCodeReadInt16(*cursor);
+  *cursor += 2;
+  return v;
+}
+
+std::int32_t SmCodeReadLong(const unsigned char** cursor) {
+  const std::int32_t v = SmCodeReadInt32(*cursor);
+  *cursor += 4;
+  return v;
+}
+
+const unsigned char* SmCodeReadBlock(const unsigned char** cursor, int* length) {
+  *length = SmCodeReadShort(cursor);
+  const unsigned char* block = *cursor;
+  if (*length > 0) *cursor += *length;
+  return block;
+}
+
+int SmCodeReadText(const unsigned char** cursor, char* area, int size, int wide) {
+  const int n = wide ? SmCodeReadLong(cursor) : SmCodeReadShort(cursor);
+  if (area && size > 0) {
+    const int copy = n < size - 1 ? (n > 0 ? n : 0) : size - 1;
+    std::memcpy(area, *cursor, static_cast<size_t>(copy));
+    area[copy] = '\0';
+  }
+  if (n > 0) *cursor += n;
+  return n;
+}
+
+std::int32_t SmCodePeekShort(const unsigned char* cursor) { return SmCodeReadInt16(cursor); }
+
+std::int32_t SmCodePeekLong(const unsigned char* cursor) { return SmCodeReadInt32(cursor); }

@@ -1,8 +1,37 @@
 // Compiler of command-language statements and expressions into byte code.
 #pragma once
 
-// Statement at the current token: empty statements, expression statements.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SmValue;
+
+// Statement at the current token (dispatcher).
 void SmCompileStatement();
+// A function definition at FUNCTION: compiled and installed; 1 when the
+// current token was FUNCTION.
+int SmCompileFunction();
+// An END keyword of another block (codes 11 to 17) inside a block body
+// reports 7000010 naming the expected text and aborts the compilation;
+// returns 1 then.
+int SmCheckEndKeyword(const char* expected);
+
+// Declarations. The scope is the keyword GLOBAL, LOCAL, STATIC or READONLY
+// (0 for none); 0 when the current token is no type word.
+int SmCompileDeclarationList(int scope);
+// INTEGER 1, REAL 2, LOGICAL 3, STRING 4, WIDGET 5 (advancing past it), 0.
+int SmTypeWord();
+// Creates a symbol and its storage; its id, or -1.
+int SmDeclare(const char* name, int storageClass, int type, int maxLen, int flags, int dims, const int* lower,
+              const int* upper);
+// Bounds record of dims dimensions (lower bounds 1 when null; 100000 a
+// virtual array); 0, or -1 after 7000065.
+int SmArrayDims(SmValue* symbol, int dims, const int* lower, const int* upper);
+int SmParseSignedInt(int* value);
+int SmElementSize(const SmValue* cell);
+int SmBoundsSize(const SmValue* cell);
+void SmStorageSize(SmValue* cell, bool* needsStorage, long long* bytes);
 // Expression at the assignment level.
 void SmCompileExpression();
 
@@ -16,6 +45,14 @@ void SmCompilePower();
 void SmCompileUnary();
 void SmCompilePostfix();
 void SmCompileArguments();
+void SmCompileSubscripts();
+// A bracketed constant such as [[1, 2], [3, 4]]: a hidden constant array;
+// its id, or -1 after 7000007.
+int SmCompileArrayConstant();
+int SmDeclareConstant(int type, int width, int dims, const int* lengths, const std::int32_t* words,
+                      const std::vector<std::string>* texts);
+// The symbol most recently referenced by a primary.
+SmValue* SmCompileCurrentSymbol();
 
 // Folds the operator into the constant pushes before it; 1 when folded.
 int SmFoldConstants(int opcode);

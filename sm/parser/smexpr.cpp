@@ -4,13 +4,17 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/parser/smcode.h"
 #include "sm/parser/smcomp.h"
 #include "sm/parser/smlex.h"
+#include "sm/symfunc/smfunc.h"
+#include "sm/symfunc/smsymb.h"
 #include "sm/symfunc/smsymtab.h"
+#include "utilities/memory/mem.h"
 
 namespace {
 
@@ -365,10 +369,22 @@ char smExprFunctionName[64];
 SmValue* smExprCurrentSymbol = nullptr;
 bool smExprCreatedHere = false;
 
+void smExprEmitPushId(int id) {
+  if (id >= 0 && id <= 255)
+    SmCodeEmitByte(SM_OPR_PUSH_ID_BYTE, id);
+  else
+    SmCodeEmitShort(SM_OPR_PUSH_ID, id);
+}
+
 void smExprCompilePrimary() {
   const SmToken* t = tok();
   switch (t->kind) {
     case SM_TOK_CHAR:
+      if (t->ch == '[') {
+        const int id = SmCompileArrayConstant();
+        if (id >= 0) smExprEmitPushId(id);
+        return;
+      }
       if (t->ch == '(') {
         SmLexNext();
         SmCompileAssignment();
@@ -453,7 +469,65 @@ void SmCompilePostfix() {
     } else {
       SmMsgCodeName(4, 7000068, symbol->name);
     }
+    return;
   }
+  if (smExprIsChar('(')) SmCompileSubscripts();
+}
+
+SmValue* SmCompileCurrentSymbol() { return smExprCurrentSymbol; }
+
+void SmCompileSubscripts() {
+  SmValue* symbol = smExprCurrentSymbol;
+  const char* name = symbol && symbol->name ? symbol->name : "";
+  if (!symbol || !symbol->bounds) {
+    SmMsgCodeName(4, 7000075, name);
+    return;
+  }
+  char saved[64];
+  std::snprintf(saved, sizeof saved, "%s", name);
+  SmLexNext();  // past "("
+  int forms[64];
+  int count = 0;
+  bool ranged = false;
+  for (;;) {
+    int form = 1;
+    if (smExprIsChar(':')) {
+      SmLexNext();
+      if (smExprIsChar(',') || smExprIsChar(')')) {
+        form = 4;
+      } else {
+        SmCompileAssignment();
+        form = 6;
+      }
+    } else {
+      SmCompileAssignment();
+      if (smExprIsChar(':')) {
+        SmLexNext();
+        if (smExprIsChar(',') || smExprIsChar(')')) {
+          form = 5;
+        } else {
+          SmCompileAssignment();
+          form = 7;
+        }
+      }
+    }
+    if (form != 1) ranged = true;
+    if (count < 64) forms[count] = form;
+    ++count;
+    if (smExprIsChar(',')) {
+      SmLexNext();
+      continue;
+    }
+    if (smExprIsChar(')')) {
+      SmLexNext();
+      break;
+    }
+    SmMsgCodeName(4, 7000101, saved);
+    return;
+  }
+  if (ranged)
+    for (int i = 0; i < count && i < 64; ++i) SmCodeEmitShort(SM_OPR_ARRAY_RANGE, forms[i]);
+  SmCodeEmitShort(SM_OPR_ARRAY, count);
 }
 
 void SmCompileArguments() {
@@ -480,4 +554,159 @@ void SmCompileArguments() {
     }
   }
   SmCodeEmitShort(SM_OPR_FUNC_CALL, count);
+}
+
+namespace {
+
+constexpr int SM_ARRAY_CONST_DEPTH = 5;
+
+struct SmArrayConst {
+  int kind = SM_CONST_NONE;
+  std::vector<std::int32_t> words;  // integers, logicals or real bits
+  std::vector<std::string> texts;
+};
+
+bool smArrayConstAdd(SmArrayConst& a, const SmConstValue& c) {
+  int kind = c.kind;
+  if (kind == SM_CONST_WIDGET) return false;
+  if (a.kind == SM_CONST_NONE) a.kind = kind;
+  if (a.kind == SM_CONST_REAL && kind == SM_CONST_INT) {
+    const float r = static_cast<float>(c.i);
+    std::int32_t bits;
+    std::memcpy(&bits, &r, 4);
+    a.words.push_back(bits);
+    return true;
+  }
+  if (a.kind == SM_CONST_INT && kind == SM_CONST_REAL) {
+    for (std::int32_t& w : a.words) {
+      const float r = static_cast<float>(w);
+      std::memcpy(&w, &r, 4);
+    }
+    a.kind = SM_CONST_REAL;
+  }
+  if (a.kind != kind) return false;
+  if (kind == SM_CONST_STRING) {
+    a.texts.push_back(c.text);
+  } else if (kind == SM_CONST_REAL) {
+    std::int32_t bits;
+    std::memcpy(&bits, &c.r, 4);
+    a.words.push_back(bits);
+  } else {
+    a.words.push_back(c.i);
+  }
+  return true;
+}
+
+}  // namespace
+
+int SmCompileArrayConstant() {
+  int depth = 0;
+  while (smExprIsChar('[')) {
+    ++depth;
+    SmLexNext();
+  }
+  if (depth > SM_ARRAY_CONST_DEPTH) {
+    SmMsgCode(4, 7000007);
+    return -1;
+  }
+  SmArrayConst a;
+  int counts[SM_ARRAY_CONST_DEPTH + 1] = {};
+  int rows[SM_ARRAY_CONST_DEPTH + 1];
+  for (int& r : rows) r = -1;
+  int open = depth;
+  const bool lenient = SmMsgCompileErrors() > 0 || SmMsgParseCheck();
+  for (;;) {
+    if (open != depth || tok()->kind == SM_TOK_EOS) {
+      SmMsgCode(4, 7000007);
+      return -1;
+    }
+    const int start = SmCodeOffset();
+    SmCompileAssignment();
+    SmConstValue c = smExprLastConst();
+    const bool constant = SmCodeConstCount() > 0 && SmCodeConstOffset(SmCodeConstCount() - 1) == start;
+    if (constant) {
+      SmConstDrop();
+    } else if (lenient) {
+      c.kind = SM_CONST_INT;
+      c.i = 0;
+    } else {
+      SmMsgCode(4, 7000007);
+      return -1;
+    }
+    if (!smArrayConstAdd(a, c)) {
+      SmMsgCode(4, 7000007);
+      return -1;
+    }
+    ++counts[open];
+    while (smExprIsChar(']')) {
+      if (rows[open] < 0)
+        rows[open] = counts[open];
+      else if (rows[open] != counts[open]) {
+        SmMsgCode(4, 7000007);
+        return -1;
+      }
+      counts[open] = 0;
+      --open;
+      if (open >= 1) ++counts[open];
+      SmLexNext();
+      if (open == 0) break;
+    }
+    if (open == 0) break;
+    if (!smExprIsChar(',')) {
+      SmMsgCode(4, 7000007);
+      return -1;
+    }
+    SmLexNext();
+    while (smExprIsChar('[') && open < depth) {
+      ++open;
+      SmLexNext();
+    }
+  }
+  int upper[SM_ARRAY_CONST_DEPTH];
+  for (int d = 1; d <= depth; ++d) upper[d - 1] = rows[d];
+  int width = 1;
+  for (const std::string& text : a.texts)
+    if (static_cast<int>(text.size()) + 1 > width) width = static_cast<int>(text.size()) + 1;
+  const int type = a.kind == SM_CONST_REAL      ? SM_TYPE_REAL
+                   : a.kind == SM_CONST_LOGICAL ? SM_TYPE_LOGICAL
+                   : a.kind == SM_CONST_STRING  ? SM_TYPE_STRING
+                                                : SM_TYPE_INTEGER;
+  return SmDeclareConstant(type, width, depth, upper, a.kind == SM_CONST_STRING ? nullptr : a.words.data(),
+                           a.kind == SM_CONST_STRING ? &a.texts : nullptr);
+}
+
+int SmDeclareConstant(int type, int width, int dims, const int* lengths, const std::int32_t* words,
+                      const std::vector<std::string>* texts) {
+  SmValue* symbol = SmSymbCreate(nullptr, type, SM_CLASS_CONSTANT);
+  if (!symbol) return -1;
+  symbol->flags |= SM_FLAG_REFERENCED;
+  if (SmArrayDims(symbol, dims, nullptr, lengths) < 0) {
+    SmSymbFree(symbol);
+    return -1;
+  }
+  symbol->maxLen = type == SM_TYPE_STRING ? width - 1 : 0;
+  long long count = 1;
+  for (int d = 0; d < dims; ++d) count *= lengths[d];
+  const long long element = type == SM_TYPE_STRING ? width : 4;
+  const long long bytes = count * element;
+  char* data = bytes > 0 && bytes < 0x7fffffff
+                   ? static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>((bytes + 3) / 4 * 4)))
+                   : nullptr;
+  if (!data) {
+    SmMsgCode(6, 7000065);
+    SmSymbFree(symbol);
+    return -1;
+  }
+  std::memset(data, 0, static_cast<size_t>((bytes + 3) / 4 * 4));
+  for (long long k = 0; k < count; ++k) {
+    if (texts)
+      std::memcpy(data + k * element, (*texts)[static_cast<size_t>(k)].c_str(),
+                  (*texts)[static_cast<size_t>(k)].size());
+    else
+      std::memcpy(data + k * element, &words[k], 4);
+  }
+  symbol->value.p = data;
+  SmFunction* record = SmSymbCurrentRecord();
+  if (!(record->stateFlags & SM_FUNC_GLOBAL)) record->dataSize += static_cast<int>(bytes);
+  return symbol->index;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "sm/interface/sminit.h"
@@ -23,6 +24,10 @@ struct SmInputLevel {
   int handedOut = 0;
   int lineCount = 0;
   int flags = 0;
+  int length = 0;  // string level: characters of the whole text
+  int next = 0;    // string level: offset of the next line
+  std::FILE* file = nullptr;
+  char fileName[256] = {};
 };
 
 struct SmLexState {
@@ -35,6 +40,7 @@ struct SmLexState {
   int endOfInput = 0;
   int stopRequest = 0;
   int inComment = 0;
+  char* uiText = nullptr;  // text of the current user-interface command line
   SmToken token{SM_TOK_EOS, SM_KW_NONE, 0, 0, 0.0f, '\0', "", 0};
 };
 
@@ -76,7 +82,42 @@ void smLexLowerWord(char* text) {
 
 void smLexFreeLevel(SmInputLevel& level) {
   if (level.line) MEM_FREE(MEM_APPL_SM, level.line);
+  if (level.file) std::fclose(level.file);
   level = SmInputLevel();
+}
+
+// Reads one line of a file level into its buffer, growing the buffer by
+// 402 bytes while the line does not fit; false at the end of the file.
+bool smLexReadFileLine(SmInputLevel& level) {
+  if (!level.file) return false;
+  if (!level.line) {
+    level.line = static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, 256));
+    if (!level.line) {
+      SmMsgCode(204, 7000065);
+      return false;
+    }
+    level.capacity = 256;
+  }
+  int used = 0;
+  for (;;) {
+    if (!std::fgets(level.line + used, level.capacity - used, level.file)) {
+      if (used == 0) return false;
+      break;
+    }
+    used += static_cast<int>(std::strlen(level.line + used));
+    if (used > 0 && level.line[used - 1] == '\n') break;
+    if (used < level.capacity - 1) break;  // last line without a newline
+    const int capacity = (level.capacity + 402 + 255) / 256 * 256;
+    void* grown = MEM_REALLOC(MEM_APPL_SM, level.line, static_cast<unsigned>(capacity));
+    if (!grown) {
+      SmMsgCode(204, 7000065);
+      break;
+    }
+    level.line = static_cast<char*>(grown);
+    level.capacity = capacity;
+  }
+  while (used > 0 && (level.line[used - 1] == '\n' || level.line[used - 1] == '\r')) level.line[--used] = '\0';
+  return true;
 }
 
 // Ends the current level: checks, buffer freed, level popped.
@@ -267,6 +308,7 @@ int SmInputPushString(int length, const char* text) {
   level.mode = 0;
   level.line = line;
   level.capacity = capacity;
+  level.length = length;
   s.pos = nullptr;
   s.lineStart = nullptr;
   return 0;
@@ -288,16 +330,45 @@ void SmInputPopTo(int level) {
   s.inComment = 0;
 }
 
+int SmInputPushFile(const char* path) {
+  SmLexState& s = smLex();
+  if (s.top >= SM_LEX_LEVELS - 1) {
+    SmMsgCodeText(6, 7000045, "input");
+    return -1;
+  }
+  std::FILE* file = path ? std::fopen(path, "r") : nullptr;
+  if (!file) {
+    SmMsgCodeText(203, 7000027, path ? path : "");
+    return -1;
+  }
+  SmInputLevel& level = s.levels[++s.top];
+  level = SmInputLevel();
+  level.mode = 2;
+  level.file = file;
+  std::snprintf(level.fileName, sizeof level.fileName, "%s", path);
+  s.pos = nullptr;
+  s.lineStart = nullptr;
+  return 0;
+}
+
+const char* SmInputFileName() {
+  const SmInputLevel& level = smLex().levels[smLex().top];
+  return level.mode == 2 ? level.fileName : nullptr;
+}
+
 int SmGetNextLine() {
   SmLexState& s = smLex();
   for (;;) {
     SmInputLevel& level = s.levels[s.top];
-    if (level.mode != 0) {
-      // Only string levels are read here: no terminal or file input.
+    if (level.mode != 0 && level.mode != 2) {
+      // The terminal is read by the host's own loop, not here.
       s.pos = nullptr;
       return -1;
     }
-    if (level.handedOut) {
+    // A stop request (an aborted compilation) ends string and file levels.
+    const bool ended =
+        s.stopRequest || (level.mode == 0 ? (level.handedOut && level.next > level.length) : !smLexReadFileLine(level));
+    if (ended) {
       const int stop = level.flags & 1;
       smLexEndLevel();
       if (stop) {
@@ -307,13 +378,28 @@ int SmGetNextLine() {
       if (s.stopRequest) return -1;
       continue;
     }
+    char* p = level.line;
+    if (level.mode == 0) {
+      // The next line of the text; a newline ends it.
+      p = level.line + level.next;
+      char* end = std::strchr(p, '\n');
+      if (end) {
+        *end = '\0';
+        if (end > p && end[-1] == '\r') end[-1] = '\0';
+        level.next = static_cast<int>(end - level.line) + 1;
+      } else {
+        level.next = level.length + 1;
+      }
+    }
     level.handedOut = 1;
     ++level.lineCount;
-    char* p = level.line;
+    char* const lineBegin = p;
     while (*p == ' ' || *p == '\t') ++p;
     if (!s.inComment && (*p == '$' || *p == '#')) continue;  // comment and marker lines
+    s.uiText = nullptr;
+    if (!s.inComment && p[0] == '!' && p[1] != '!') s.uiText = ++p;
     s.pos = p;
-    s.lineStart = level.line;
+    s.lineStart = lineBegin;
     s.statementCounter = 0;
     return 0;
   }
@@ -322,6 +408,11 @@ int SmGetNextLine() {
 void SmLexNext() {
   SmLexState& s = smLex();
   SmToken& t = s.token;
+  int* interrupts = SmInterruptCounter();
+  if (SmInterruptCompileThreshold() > 0 && *interrupts > SmInterruptCompileThreshold()) {
+    SmMsgSetCompileAbort(1);
+    *interrupts = 0;
+  }
   t.keyword = SM_KW_NONE;
   t.text = "";
   t.length = 0;
@@ -346,6 +437,13 @@ void SmLexNext() {
       s.pos = nullptr;
       s.statementCounter = 0;
       smLexEndStatement();
+      return;
+    }
+    if (s.uiText) {
+      t.kind = SM_TOK_CHAR;
+      t.ch = *p;
+      smLexSetText(p, 1);
+      s.pos = p + 1;
       return;
     }
     if (*p == ';') {
@@ -415,6 +513,16 @@ void SmLexNext() {
     s.pos = p + 1;
     return;
   }
+}
+
+const char* SmLexUiLine() { return smLex().uiText; }
+
+void SmLexEndLine() {
+  SmLexState& s = smLex();
+  s.pos = nullptr;
+  s.uiText = nullptr;
+  s.statementCounter = 0;
+  smLexEndStatement();
 }
 
 void SmLexSkipStatement() {

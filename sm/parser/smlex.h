@@ -28,7 +28,52 @@ enum SmOperatorCode {
 };
 
 // Keyword codes used by the compiler.
-enum SmKeywordCode { SM_KW_FALSE = 18, SM_KW_TRUE = 38, SM_KW_WIDGET_NULL = 42, SM_KW_NONE = 999 };
+enum SmKeywordCode {
+  SM_KW_BREAK = 1,
+  SM_KW_BY = 2,
+  SM_KW_CASE = 3,
+  SM_KW_CLASS = 4,
+  SM_KW_CLASSWIDE = 5,
+  SM_KW_CONTINUE = 6,
+  SM_KW_DEFAULT = 7,
+  SM_KW_DUMP = 8,
+  SM_KW_ELSE_IF = 9,
+  SM_KW_ELSE = 10,
+  SM_KW_END_CLASS = 11,
+  SM_KW_END_FOR = 12,
+  SM_KW_END_FUNCTION = 13,
+  SM_KW_END_IF = 14,
+  SM_KW_END_LIST = 15,
+  SM_KW_END_SWITCH = 16,
+  SM_KW_END_WHILE = 17,
+  SM_KW_FALSE = 18,
+  SM_KW_FOR = 19,
+  SM_KW_FUNCTION = 20,
+  SM_KW_GLOBAL = 21,
+  SM_KW_IF = 22,
+  SM_KW_INFORMATIVE = 23,
+  SM_KW_INTEGER = 24,
+  SM_KW_LIST = 25,
+  SM_KW_LOCAL = 26,
+  SM_KW_LOGICAL = 27,
+  SM_KW_ON = 28,
+  SM_KW_READONLY = 29,
+  SM_KW_REAL = 30,
+  SM_KW_REPEAT = 31,
+  SM_KW_RETURN = 32,
+  SM_KW_STATIC = 33,
+  SM_KW_STRING = 34,
+  SM_KW_SWITCH = 35,
+  SM_KW_THEN = 36,
+  SM_KW_TO = 37,
+  SM_KW_TRUE = 38,
+  SM_KW_UNTIL = 39,
+  SM_KW_VIRTUAL = 40,
+  SM_KW_WHILE = 41,
+  SM_KW_WIDGET_NULL = 42,
+  SM_KW_WIDGET = 43,
+  SM_KW_NONE = 999
+};
 
 struct SmToken {
   int kind;
@@ -48,6 +93,11 @@ void SmLexNext();
 // Matches a keyword at text (lower case) and returns the position after it
 // with its code; 999 and text itself when none matches.
 char* SmLexKeyword(char* text, int* code);
+// The text after the "!" of the current line when it is a user-interface
+// command line, else null.
+const char* SmLexUiLine();
+// Ends the current line: the current token becomes the end of statement.
+void SmLexEndLine();
 // Reads tokens until the end-of-statement token.
 void SmLexSkipStatement();
 
@@ -59,6 +109,11 @@ int* SmInputStopRequest();
 // Pushes a string level holding text (trailing blanks removed); 0, or -1
 // after 7000045 when 9 levels are in use already.
 int SmInputPushString(int length, const char* text);
+// Pushes a file level reading the named file; 0, or -1 after 7000045 or
+// 7000027 (the file cannot be opened).
+int SmInputPushFile(const char* path);
+// The file name of the current level when it reads a file, else null.
+const char* SmInputFileName();
 // Sets flags of the current level: 1 stops the input when the level ends.
 void SmInputSetFlags(int flags);
 // Reads the next line of the current level: 0, or -1 at the end of input.

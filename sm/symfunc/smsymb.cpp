@@ -31,16 +31,18 @@ bool smSymbHeldByPointer(const SmValue* cell) {
 void SmSymbFree(SmValue* cell) {
   if (!cell) return;
   const bool temporary = (cell->flags & SM_FLAG_TEMP_COPY) != 0;
+  // A symbol's bounds record belongs to the symbol, whatever its class.
+  const bool linked = SmSymbUnlink(cell) != 0;
   if (!temporary && smSymbOwnsData(cell) && smSymbHeldByPointer(cell) && cell->value.p &&
       !(cell->dataType & SM_TYPE_UNEVALUATED)) {
     char* block = static_cast<char*>(cell->value.p);
     if (cell->flags & SM_FLAG_GUARDED) block -= SM_GUARD_BYTES;
     MEM_FREE(MEM_APPL_SM, block);
   }
-  if (!temporary && smSymbOwnsData(cell) && cell->bounds) MEM_FREE(MEM_APPL_SM, cell->bounds);
+  if (!temporary && (linked || smSymbOwnsData(cell)) && cell->bounds) MEM_FREE(MEM_APPL_SM, cell->bounds);
   cell->value.p = nullptr;
   cell->bounds = nullptr;
-  if (SmSymbUnlink(cell)) {
+  if (linked) {
     if (cell->name) MEM_FREE(MEM_APPL_SM, cell->name);
     MEM_FREE(MEM_APPL_SM, cell);
     return;

@@ -24,7 +24,11 @@ struct SmSymtabState {
   int ready = 0;
   SmSymtabArray main;
   SmSymtabArray second;
+  SmSymtabArray compile;  // symbols of the function being compiled
+  int inFunction = 0;
+  int generation = 0;  // changes whenever a global is created or removed
   SmFunction global{};
+  SmFunction record{};  // the function being compiled
   SmValue* last = nullptr;
   int lastIndex = -1;
 };
@@ -67,7 +71,8 @@ void SmSymbInitTables() {
   if (s.ready) return;
   s.main.step = 500;
   s.second.step = 100;
-  if (!smSymtabReserve(s.main) || !smSymtabReserve(s.second)) {
+  s.compile.step = 1000;
+  if (!smSymtabReserve(s.main) || !smSymtabReserve(s.second) || !smSymtabReserve(s.compile)) {
     SmMsgCode(6, 7000065);
     return;
   }
@@ -78,6 +83,16 @@ void SmSymbInitTables() {
 
 void SmSymbFinitTables() {
   SmSymtabState& s = smSymtab();
+  s.inFunction = 1;
+  while (s.compile.count > 0) {
+    SmValue* cell = s.compile.cells[s.compile.count - 1];
+    if (!(cell->flags & SM_FLAG_REFERENCED) && cell->name) SmMsgCodeName(201, 7000141, cell->name);
+    SmSymbFree(cell);
+  }
+  if (s.compile.cells) MEM_FREE(MEM_APPL_SM, s.compile.cells);
+  s.compile.cells = nullptr;
+  s.compile.capacity = 0;
+  s.inFunction = 0;
   smSymtabFreeArray(s.second);
   smSymtabFreeArray(s.main);
   s.last = nullptr;
@@ -85,9 +100,62 @@ void SmSymbFinitTables() {
   s.ready = 0;
 }
 
-SmFunction* SmSymbCurrentRecord() { return &smSymtab().global; }
+SmFunction* SmSymbCurrentRecord() {
+  SmSymtabState& s = smSymtab();
+  return s.inFunction ? &s.record : &s.global;
+}
 
-void SmSymbBeginGlobal() {}
+void SmSymbBeginGlobal() { smSymtab().inFunction = 0; }
+
+int SmSymbInFunction() { return smSymtab().inFunction; }
+
+void SmSymbBeginFunction() {
+  SmSymtabState& s = smSymtab();
+  if (!s.ready) SmSymbInitTables();
+  s.inFunction = 1;
+  std::memset(&s.record, 0, sizeof s.record);
+  s.record.symbols = s.compile.cells;
+}
+
+void SmSymbEndFunction(int aborted) {
+  SmSymtabState& s = smSymtab();
+  s.inFunction = 1;
+  while (s.compile.count > 0) {
+    SmValue* cell = s.compile.cells[s.compile.count - 1];
+    if (!aborted && !(cell->flags & SM_FLAG_REFERENCED) && cell->name && cell->storageClass != SM_CLASS_ARGUMENT &&
+        cell->storageClass != SM_CLASS_READONLY_ARG)
+      SmMsgCodeName(201, 7000139, cell->name);
+    if (cell->storageClass == SM_CLASS_STATIC_REF && cell->value.ref) {
+      // Static storage that no installed function took over.
+      SmValue* storage = cell->value.ref;
+      cell->value.ref = nullptr;
+      SmSymbFree(storage);
+      MEM_FREE(MEM_APPL_SM, storage);
+    }
+    SmSymbFree(cell);
+  }
+  s.record.symbols = s.compile.cells;
+  s.record.symbolCount = 0;
+  s.last = nullptr;
+  s.lastIndex = -1;
+}
+
+int SmSymbCount() { return smSymtab().compile.count; }
+SmValue** SmSymbCompileCells() { return smSymtab().compile.cells; }
+
+SmValue* SmSymbFindGlobal(const char* name) {
+  if (!name || !*name) return nullptr;
+  return smSymtabFindIn(smSymtab().main, name);
+}
+
+int SmSymbGlobalGeneration() { return smSymtab().generation; }
+
+int SmSymbDeleteGlobal(const char* name) {
+  SmValue* cell = SmSymbFindGlobal(name);
+  if (!cell) return 0;
+  SmSymbFree(cell);
+  return 1;
+}
 
 SmValue* SmSymbCreate(const char* name, int type, int storageClass) {
   SmSymtabState& s = smSymtab();
@@ -97,7 +165,8 @@ SmValue* SmSymbCreate(const char* name, int type, int storageClass) {
     SmMsgCodeName(5, 7000035, name);
     return nullptr;
   }
-  SmSymtabArray& array = (named && storageClass != SM_CLASS_UNDECLARED) ? s.main : s.second;
+  SmSymtabArray& array =
+      s.inFunction ? s.compile : ((named && storageClass != SM_CLASS_UNDECLARED) ? s.main : s.second);
   if (!smSymtabReserve(array)) {
     SmMsgCode(104, 7000117);
     return nullptr;
@@ -123,6 +192,11 @@ SmValue* SmSymbCreate(const char* name, int type, int storageClass) {
   const int base = (&array == &s.second) ? SM_SYMB_SECOND_BASE : 0;
   cell->index = static_cast<std::int16_t>(base + array.count);
   array.cells[array.count++] = cell;
+  if (&array == &s.main) ++s.generation;
+  if (s.inFunction) {
+    s.record.symbols = s.compile.cells;
+    s.record.symbolCount = s.compile.count;
+  }
   s.last = cell;
   s.lastIndex = cell->index;
   return cell;
@@ -131,6 +205,7 @@ SmValue* SmSymbCreate(const char* name, int type, int storageClass) {
 SmValue* SmSymbFind(const char* name) {
   if (!name || !*name) return nullptr;
   SmSymtabState& s = smSymtab();
+  if (s.inFunction) return smSymtabFindIn(s.compile, name);
   SmValue* cell = smSymtabFindIn(s.main, name);
   return cell ? cell : smSymtabFindIn(s.second, name);
 }
@@ -142,6 +217,7 @@ int SmSymbIndexOf(const char* name) {
 
 SmValue* SmSymbGet(int index) {
   SmSymtabState& s = smSymtab();
+  if (s.inFunction) return (index >= 0 && index < s.compile.count) ? s.compile.cells[index] : nullptr;
   if (index >= SM_SYMB_SECOND_BASE) {
     index -= SM_SYMB_SECOND_BASE;
     return index < s.second.count ? s.second.cells[index] : nullptr;
@@ -150,8 +226,16 @@ SmValue* SmSymbGet(int index) {
 }
 
 SmValue* SmSymbGetOf(const SmFunction* record, int index) {
-  if (!record || !(record->stateFlags & SM_FUNC_GLOBAL)) return nullptr;
-  return SmSymbGet(index);
+  if (!record) return nullptr;
+  if (record->stateFlags & SM_FUNC_GLOBAL) {
+    SmSymtabState& s = smSymtab();
+    if (index >= SM_SYMB_SECOND_BASE) {
+      index -= SM_SYMB_SECOND_BASE;
+      return index < s.second.count ? s.second.cells[index] : nullptr;
+    }
+    return (index >= 0 && index < s.main.count) ? s.main.cells[index] : nullptr;
+  }
+  return (index >= 0 && index < record->symbolCount && record->symbols) ? record->symbols[index] : nullptr;
 }
 
 SmValue* SmSymbLast() { return smSymtab().last; }
@@ -167,15 +251,22 @@ void SmSymbEndStatement() {
 int SmSymbUnlink(SmValue* cell) {
   SmSymtabState& s = smSymtab();
   if (!cell || cell->index < 0) return 0;
-  SmSymtabArray& a = cell->index >= SM_SYMB_SECOND_BASE ? s.second : s.main;
-  const int base = (&a == &s.second) ? SM_SYMB_SECOND_BASE : 0;
+  SmSymtabArray* array = cell->index >= SM_SYMB_SECOND_BASE ? &s.second : &s.main;
+  int base = (array == &s.second) ? SM_SYMB_SECOND_BASE : 0;
+  if (cell->index < s.compile.count && s.compile.cells[cell->index] == cell) {
+    array = &s.compile;
+    base = 0;
+  }
+  SmSymtabArray& a = *array;
   const int at = cell->index - base;
   if (at >= a.count || a.cells[at] != cell) return 0;
+  if (&a == &s.main) ++s.generation;
   for (int i = at + 1; i < a.count; ++i) {
     a.cells[i - 1] = a.cells[i];
     a.cells[i - 1]->index = static_cast<std::int16_t>(a.cells[i - 1]->index - 1);
   }
   --a.count;
+  if (&a == &s.compile) s.record.symbolCount = a.count;
   if (s.last == cell) {
     s.last = nullptr;
     s.lastIndex = -1;

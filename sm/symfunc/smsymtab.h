@@ -13,9 +13,26 @@ void SmSymbInitTables();
 // Frees every global symbol and the arrays.
 void SmSymbFinitTables();
 
-// The record that stands for the global scope.
+// The record of the current scope: the global record, or the record of
+// the function being compiled.
 SmFunction* SmSymbCurrentRecord();
 void SmSymbBeginGlobal();
+// Function scope: names are created and found among the symbols of the
+// function being compiled (indices from 0).
+void SmSymbBeginFunction();
+// Frees the function's symbols; unless aborted, an unused one that is not
+// an argument reports 7000139.
+void SmSymbEndFunction(int aborted);
+int SmSymbInFunction();
+int SmSymbCount();
+SmValue** SmSymbCompileCells();
+
+// The global variable of that name, whatever the scope, or null.
+SmValue* SmSymbFindGlobal(const char* name);
+// Frees the global variable of that name; 1 when there was one.
+int SmSymbDeleteGlobal(const char* name);
+// Changes whenever a global variable is created or removed.
+int SmSymbGlobalGeneration();
 
 // New cell in the global scope: a named cell of any class but 6 goes to the
 // main array, others to the second array (indices from 30000). Null after

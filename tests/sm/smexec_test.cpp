@@ -129,7 +129,8 @@ TEST(SmExec, FailuresLeaveNoValueAndReportTheirCode) {
       {"sind(1) // 'a'", 7000006},
       {"'unclosed", 7000074},
       {"'a' == 1", 7000032},
-      {"if (1) then", 7000012},
+      {"if (1) then", 7000010},  // the block never ends
+      {"then 1", 7000012},
       {"/* open", 7000085},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,101 @@
+// The instruction set: names and operand layouts of the 83 opcodes.
+#include <cstdio>
+
+#include "sm/parser/smcode.h"
+
+namespace {
+
+// Operand layout: 0 none, 1 ubyte, 2 int16, 4 int32 or real32, 16 text16,
+// 32 text32.
+struct SmOpcodeInfo {
+  int code;
+  const char* name;
+  int operand;
+};
+
+const SmOpcodeInfo smOpcodes[] = {
+    {1, "SmOprPushId", 2},        {2, "SmOprPushInt", 4},
+    {3, "SmOprPushReal", 4},      {4, "SmOprPushLog", 4},
+    {5, "SmOprPushWid", 4},       {6, "SmOprPushString", 16},
+    {7, "SmOprPushIdByte", 1},    {8, "SmOprPushIntByte", 1},
+    {9, "SmOprPushTrue", 0},      {10, "SmOprEquality", 0},
+    {11, "SmOprInequality", 0},   {12, "SmOprLessThan", 0},
+    {13, "SmOprLessEqual", 0},    {14, "SmOprGreaterThan", 0},
+    {15, "SmOprGreaterEqual", 0}, {16, "SmOprPlus", 0},
+    {17, "SmOprMinus", 0},        {18, "SmOprTimes", 0},
+    {19, "SmOprDivide", 0},       {20, "SmOprPower", 0},
+    {21, "SmOprConcatonate", 0},  {22, "SmOprLogicalAnd", 0},
+    {23, "SmOprLogicalOr", 0},    {30, "SmOprUminus", 0},
+    {31, "SmOprUplus", 0},        {32, "SmOprNot", 0},
+    {35, "SmOprEqual", 0},        {36, "SmOprPlusEqual", 0},
+    {37, "SmOprMinusEqual", 0},   {38, "SmOprAssign", 0},
+    {40, "SmOprBreak", 4},        {41, "SmOprContinue", 4},
+    {50, "SmOprCase", 4},         {51, "SmOprCaseExpr", 0},
+    {52, "SmOprDefault", 0},      {53, "SmOprEndCase", 4},
+    {54, "SmOprEndSwitch", 0},    {55, "SmOprSwitch", 0},
+    {60, "SmOprIfThen", 4},       {61, "SmOprElse", 0},
+    {62, "SmOprElseIfThen", 4},   {63, "SmOprEndThen", 4},
+    {64, "SmOprEndIf", 0},        {70, "SmOprFor", 4},
+    {71, "SmOprForInit", 0},      {72, "SmOprForBy", 0},
+    {73, "SmOprForEqual", 2},     {74, "SmOprForTo", 0},
+    {75, "SmOprEndFor", 4},       {80, "SmOprList", 4},
+    {81, "SmOprListInit", 2},     {82, "SmOprListEqual", 0},
+    {83, "SmOprListExpr", 0},     {84, "SmOprListNext", 4},
+    {85, "SmOprEndList", 4},      {90, "SmOprRepeat", 0},
+    {91, "SmOprUntil", 4},        {92, "SmOprEndRepeat", 4},
+    {100, "SmOprWhile", 4},       {101, "SmOprEndWhile", 4},
+    {121, "SmOprPushFalse", 0},   {122, "SmOprPushLongString", 32},
+    {141, "SmOprStmtNumber", 4},  {142, "SmOprFuncCall", 2},
+    {143, "SmOprClsFunc", 16},    {144, "SmOprReturnExpr", 0},
+    {145, "SmOprReturnVoid", 0},  {146, "SmOprEndFunction", 0},
+    {147, "SmOprOn", 2},          {148, "SmOprFuncSpecial", 2},
+    {149, "SmOprFuncSFArg", 2},   {160, "SmOprArray", 2},
+    {161, "SmOprArrayRange", 2},  {162, "SmOprAryOff", 2},
+    {163, "SmOprAryLongOff", 4},  {240, "SmOprUiCommand", 16},
+    {241, "SmOprUiCmdSs", 16},    {242, "SmOprUiCmdAs", 16},
+    {243, "SmOprUiCmdSns", 0},    {244, "SmOprUiCmdExp", 0},
+    {245, "SmOprUiCmdExe", 0},    {250, "SmOprDump", 0},
+    {251, "SmOprDebugLine", 16},
+};
+
+// Opcode byte to table row; -1 for unknown opcodes.
+struct SmOpcodeIndex {
+  signed char row[256];
+  SmOpcodeIndex() {
+    for (signed char& r : row) r = -1;
+    for (int i = 0; i < static_cast<int>(sizeof smOpcodes / sizeof smOpcodes[0]); ++i)
+      row[smOpcodes[i].code] = static_cast<signed char>(i);
+  }
+};
+
+const SmOpcodeIndex smOpcodeRows;
+
+const SmOpcodeInfo* smOpcodeInfo(int opcode) {
+  const SmOpcodeIndex& index = smOpcodeRows;
+  if (opcode < 0 || opcode > 255 || index.row[opcode] < 0) return nullptr;
+  return &smOpcodes[static_cast<int>(index.row[opcode])];
+}
+
+}  // namespace
+
+int SmCodeOperandBytes(const unsigned char* p) {
+  const SmOpcodeInfo* info = smOpcodeInfo(p[0]);
+  if (!info) return -1;
+  switch (info->operand) {
+    case 16:
+      return 2 + SmCodeReadInt16(p + 1);
+    case 32:
+      return 4 + SmCodeReadInt32(p + 1);
+    default:
+      return info->operand;
+  }
+}
+
+void SmOpcodeName(int opcode, char* buffer, int size) {
+  if (!buffer || size < 1) return;
+  const SmOpcodeInfo* info = smOpcodeInfo(opcode);
+  if (info)
+    std::snprintf(buffer, static_cast<size_t>(size), "%s", info->name);
+  else
+    std::snprintf(buffer, static_cast<size_t>(size), "Unknown message code %d", opcode);
+}

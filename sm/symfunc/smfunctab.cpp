@@ -1,0 +1,183 @@
+// Function table: 100 slots of compiled functions, each owning its symbol
+// cells, their names and bounds, its constant and static data and its code.
+#include "sm/symfunc/smfunctab.h"
+
+#include <cstring>
+
+#include "sm/interface/smmsg.h"
+#include "sm/interface/smvalue.h"
+#include "sm/symfunc/smfunc.h"
+#include "utilities/memory/mem.h"
+#include "utilities/strings/str.h"
+
+namespace {
+
+struct SmFuncTable {
+  SmFunction slots[SM_FUNC_SLOTS] = {};
+  int retired[SM_FUNC_SLOTS] = {};  // replaced while running: freed when it returns
+};
+
+SmFuncTable& smFuncTable() {
+  static SmFuncTable table;
+  return table;
+}
+
+bool smFuncOccupied(SmFunction& f) { return f.code != nullptr; }
+
+int smFuncBoundsBytes(const std::int32_t* bounds) {
+  if (!bounds) return 0;
+  return bounds[0] >= SM_VIRTUAL_DIMS ? 36 : bounds[0] * 8 + 4;
+}
+
+void smFuncRelease(SmFunction& f) {
+  for (int i = 0; i < f.symbolCount; ++i) {
+    SmValue* cell = f.symbols ? f.symbols[i] : nullptr;
+    if (!cell) continue;
+    if (cell->storageClass == SM_CLASS_STATIC_REF && cell->value.ref) {
+      SmValue* storage = cell->value.ref;
+      void* data =
+          (storage->bounds || (storage->dataType & SM_TYPE_MASK) == SM_TYPE_STRING) ? storage->value.p : nullptr;
+      if (data) MEM_FREE(MEM_APPL_SM, data);
+      if (storage->bounds) MEM_FREE(MEM_APPL_SM, storage->bounds);
+      MEM_FREE(MEM_APPL_SM, storage);
+    } else if (cell->storageClass == SM_CLASS_CONSTANT && cell->value.p) {
+      MEM_FREE(MEM_APPL_SM, cell->value.p);
+    }
+    if (cell->bounds) MEM_FREE(MEM_APPL_SM, cell->bounds);
+    if (cell->name) MEM_FREE(MEM_APPL_SM, cell->name);
+    MEM_FREE(MEM_APPL_SM, cell);
+  }
+  if (f.symbols) MEM_FREE(MEM_APPL_SM, f.symbols);
+  if (f.code) MEM_FREE(MEM_APPL_SM, f.code);
+  std::memset(&f, 0, sizeof f);
+}
+
+// Deep copy of one compiled symbol; null when memory runs out.
+SmValue* smFuncCopySymbol(SmValue* from) {
+  SmValue* cell = static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, sizeof(SmValue)));
+  if (!cell) return nullptr;
+  *cell = *from;
+  cell->name = nullptr;
+  cell->bounds = nullptr;
+  if (from->name) {
+    const size_t n = std::strlen(from->name) + 1;
+    cell->name = static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(n)));
+    if (!cell->name) {
+      MEM_FREE(MEM_APPL_SM, cell);
+      return nullptr;
+    }
+    std::memcpy(cell->name, from->name, n);
+  }
+  if (from->bounds) {
+    const int bytes = smFuncBoundsBytes(from->bounds);
+    cell->bounds = static_cast<std::int32_t*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(bytes)));
+    if (!cell->bounds) {
+      if (cell->name) MEM_FREE(MEM_APPL_SM, cell->name);
+      MEM_FREE(MEM_APPL_SM, cell);
+      return nullptr;
+    }
+    std::memcpy(cell->bounds, from->bounds, static_cast<size_t>(bytes));
+  }
+  if (from->storageClass == SM_CLASS_STATIC_REF) {
+    from->value.ref = nullptr;  // the installed function owns the storage now
+  } else if (from->storageClass == SM_CLASS_CONSTANT && from->value.p) {
+    // Constant arrays and strings: the installed function owns the data.
+    from->value.p = nullptr;
+  }
+  return cell;
+}
+
+}  // namespace
+
+int SmFuncInUse(const SmFunction* record) { return record && (record->stateFlags & SM_FUNC_RUNNING) ? 1 : 0; }
+
+SmFunction* SmFuncInstall(int replace, SmFunction* record) {
+  SmFuncTable& t = smFuncTable();
+  int slot = -1;
+  for (int i = 0; i < SM_FUNC_SLOTS; ++i) {
+    SmFunction& f = t.slots[i];
+    if (t.retired[i] && !SmFuncInUse(&f)) {
+      smFuncRelease(f);
+      t.retired[i] = 0;
+    }
+    if (!smFuncOccupied(f)) {
+      slot = i;
+      continue;
+    }
+    if (replace && !t.retired[i] && StrCmpNoCase(f.name, record->name) == 0) {
+      if (SmFuncInUse(&f)) {
+        t.retired[i] = 1;
+        continue;
+      }
+      smFuncRelease(f);
+      slot = i;
+    }
+  }
+  if (slot < 0) {
+    SmMsgCodeName(204, 7000039, record->name);
+    return nullptr;
+  }
+  SmFunction& f = t.slots[slot];
+  f = *record;
+  f.symbols = nullptr;
+  f.code = nullptr;
+  f.localStorage = nullptr;
+  const int count = record->symbolCount;
+  bool ok = true;
+  f.code = static_cast<unsigned char*>(
+      MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>((record->codeLength > 0 ? record->codeLength : 1) + 3) / 4 * 4));
+  if (count > 0) {
+    f.symbols = static_cast<SmValue**>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(count * sizeof(SmValue*))));
+    if (f.symbols) std::memset(f.symbols, 0, static_cast<size_t>(count) * sizeof(SmValue*));
+  }
+  if (!f.code || (count > 0 && !f.symbols)) ok = false;
+  for (int i = 0; ok && i < count; ++i) {
+    f.symbols[i] = smFuncCopySymbol(record->symbols[i]);
+    if (!f.symbols[i]) ok = false;
+  }
+  if (!ok) {
+    f.symbolCount = f.symbols ? count : 0;
+    smFuncRelease(f);
+    SmMsgCode(204, 7000065);
+    return nullptr;
+  }
+  if (record->codeLength > 0 && record->code)
+    std::memcpy(f.code, record->code, static_cast<size_t>(record->codeLength));
+  f.stateFlags &= ~(SM_FUNC_RESOLVED | SM_FUNC_RUNNING);
+  return &f;
+}
+
+SmFunction* SmFuncFind(const char* name) {
+  if (!name || !*name) return nullptr;
+  SmFuncTable& t = smFuncTable();
+  for (int i = 0; i < SM_FUNC_SLOTS; ++i) {
+    SmFunction& f = t.slots[i];
+    if (smFuncOccupied(f) && !t.retired[i] && StrCmpNoCase(f.name, name) == 0) return &f;
+  }
+  return nullptr;
+}
+
+int SmFuncClear(const char* name) {
+  SmFuncTable& t = smFuncTable();
+  int freed = 0;
+  for (int i = 0; i < SM_FUNC_SLOTS; ++i) {
+    SmFunction& f = t.slots[i];
+    if (!smFuncOccupied(f) || (name && StrCmpNoCase(f.name, name) != 0)) continue;
+    if (SmFuncInUse(&f)) {
+      t.retired[i] = 1;
+      continue;
+    }
+    smFuncRelease(f);
+    t.retired[i] = 0;
+    ++freed;
+  }
+  return freed;
+}
+
+int SmFuncCount() {
+  SmFuncTable& t = smFuncTable();
+  int n = 0;
+  for (int i = 0; i < SM_FUNC_SLOTS; ++i)
+    if (smFuncOccupied(t.slots[i]) && !t.retired[i]) ++n;
+  return n;
+}

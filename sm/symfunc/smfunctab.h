@@ -1,0 +1,23 @@
+// Function table: the compiled script functions held in memory.
+#pragma once
+
+struct SmFunction;
+struct SmValue;
+
+constexpr int SM_FUNC_SLOTS = 100;
+
+// Copies a freshly compiled record (symbols, their names, bounds, constant
+// data, the code from the code buffer) into a free slot and returns the
+// slot's record. With replace, a function of the same name is replaced; one
+// that is running keeps its slot until it returns and is no longer found.
+// Null after 7000039 when every slot holds a function, or 7000065.
+SmFunction* SmFuncInstall(int replace, SmFunction* record);
+// The function of that name (any letter case), or null.
+SmFunction* SmFuncFind(const char* name);
+// 1 when the function is running.
+int SmFuncInUse(const SmFunction* record);
+// Frees the functions of that name (all when name is null) that are not
+// running; returns how many were freed.
+int SmFuncClear(const char* name);
+// Number of functions held.
+int SmFuncCount();

@@ -1,0 +1,202 @@
+// Byte code, operand decoding, the lexer's tokens and the compiled form of
+// expressions.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sm/interface/sminit.h"
+#include "sm/interface/smmsg.h"
+#include "sm/parser/smcode.h"
+#include "sm/parser/smcomp.h"
+#include "sm/parser/smlex.h"
+#include "sm/symfunc/smsymtab.h"
+
+namespace {
+
+using Bytes = std::vector<int>;
+
+// Compiles one expression in global scope and returns its code.
+Bytes smCompileBytes(const char* text) {
+  SmInit();
+  SmAbortEnd();
+  SmSymbBeginGlobal();
+  SmCodeInit(SmCodeSizeSetting(), 0);
+  const int level = SmInputCurrentLevel();
+  SmInputPushString(-1, text);
+  SmInputSetFlags(1);
+  SmLexNext();
+  SmCompileExpression();
+  SmInputPopTo(level);
+  *SmLexNeedToken() = 1;
+  *SmLexEndOfInput() = 0;
+  Bytes code;
+  for (int i = 0; i < SmCodeOffset(); ++i) code.push_back(SmCodeBuffer()[i]);
+  SmSymbEndStatement();
+  SmAbortEnd();
+  return code;
+}
+
+TEST(SmByteCode, ConstantsFoldIntoTheShortestPush) {
+  const struct {
+    const char* text;
+    Bytes code;
+  } cases[] = {
+      {"2 + 3 * 4", {8, 14}},
+      {"2 - 3", {2, 0xff, 0xff, 0xff, 0xff}},
+      {"7 / 2", {8, 3}},
+      {"1 / 2.0", {3, 0x00, 0x00, 0x00, 0x3f}},
+      {"255 + 1", {2, 0x00, 0x01, 0x00, 0x00}},
+      {"'ab' // 'cd'", {6, 5, 0, 'a', 'b', 'c', 'd', 0}},
+      {"-2", {2, 0xfe, 0xff, 0xff, 0xff}},
+      {"TRUE", {9}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(smCompileBytes(c.text), c.code) << c.text;
+}
+
+TEST(SmByteCode, FoldingErrorsAreReportedAtCompileTime) {
+  smCompileBytes("'a' + 1");
+  EXPECT_EQ(SmMsgLastCode(), 7000009);
+  smCompileBytes("1 / 0");
+  EXPECT_EQ(SmMsgLastCode(), 7000033);
+}
+
+TEST(SmByteCode, ChainsPatchEveryJump) {
+  SmAbortEnd();
+  SmCodeInit(SmCodeSizeSetting(), 0);
+  int chain = -1;
+  for (int k = 0; k < 3; ++k) {
+    SmCodeEmit(SM_OPR_PUSH_TRUE);
+    const int at = SmCodeOffset();
+    SmCodeEmitInt(SM_OPR_BREAK, -1);
+    SmCodeChainAppend(&chain, at);
+  }
+  EXPECT_EQ(chain, 1);
+  SmCodeChainResolve(chain, 77);
+  for (int at : {1, 7, 13}) EXPECT_EQ(SmCodeOperandAt(at), 77) << at;
+  SmCodeChainResolve(-1, 5);  // an empty chain writes nothing
+  SmCodePatch(7, -1);         // -1: the current offset
+  EXPECT_EQ(SmCodeOperandAt(7), SmCodeOffset());
+}
+
+TEST(SmByteCode, BufferGrowsInSteps) {
+  SmAbortEnd();
+  SmCodeFree();
+  SmCodeInit(8192, 0);
+  ASSERT_EQ(SmCodeSizeSetting(), 8192);
+  ASSERT_EQ(SmCodeGrow(1), 1);
+  EXPECT_EQ(SmCodeSizeSetting(), 16384);
+  SmCodeFree();
+  // Back to the start setting for the other tests: a fresh buffer of 8192
+  // bytes that needs 9000 more grows to 24576.
+  SmCodeInit(8192, 0);
+  ASSERT_EQ(SmCodeGrow(9000 - 8192), 1);
+  EXPECT_EQ(SmCodeSizeSetting(), 24576);
+}
+
+TEST(SmByteCode, EightyThreeNamedOpcodesAndTheirOperands) {
+  int named = 0;
+  char name[64];
+  for (int op = 0; op < 256; ++op) {
+    SmOpcodeName(op, name, sizeof name);
+    if (std::strncmp(name, "Unknown", 7) != 0) ++named;
+  }
+  EXPECT_EQ(named, 83);
+  SmOpcodeName(200, name, sizeof name);
+  EXPECT_STREQ(name, "Unknown message code 200");
+  const unsigned char pushString[] = {6, 3, 0, 'a', 'b', 0};
+  EXPECT_EQ(SmCodeOperandBytes(pushString), 5);
+  const unsigned char call[] = {142, 2, 0};
+  EXPECT_EQ(SmCodeOperandBytes(call), 2);
+  const unsigned char unknown[] = {200};
+  EXPECT_EQ(SmCodeOperandBytes(unknown), -1);
+}
+
+TEST(SmByteCode, OperandDecoders) {
+  unsigned char text[42] = {40, 0};
+  for (int i = 0; i < 40; ++i) text[2 + i] = static_cast<unsigned char>('a' + i % 26);
+  const unsigned char* cursor = text;
+  char area[32];
+  EXPECT_EQ(SmCodeReadText(&cursor, area, sizeof area, 0), 40);
+  EXPECT_EQ(std::strlen(area), 31u);
+  EXPECT_EQ(cursor, text + 42);
+  const unsigned char minus[] = {0xff, 0xff};
+  cursor = minus;
+  EXPECT_EQ(SmCodePeekShort(cursor), -1);
+  EXPECT_EQ(cursor, minus);
+  EXPECT_EQ(SmCodeReadShort(&cursor), -1);
+  EXPECT_EQ(cursor, minus + 2);
+}
+
+struct SmTokenCase {
+  const char* text;
+  std::vector<int> kinds;
+};
+
+TEST(SmLexer, TokensOfALine) {
+  const SmTokenCase cases[] = {
+      {"a//b", {SM_TOK_IDENT, SM_TOK_OPERATOR, SM_TOK_IDENT}},
+      {"1. .5 1e5 1.5E-3", {SM_TOK_REAL, SM_TOK_REAL, SM_TOK_REAL, SM_TOK_REAL}},
+      {"0x1F 12abc", {SM_TOK_INT, SM_TOK_INT, SM_TOK_IDENT}},
+      {"end x", {SM_TOK_IDENT, SM_TOK_IDENT}},
+      {"x = 1; y = 2", {SM_TOK_IDENT, SM_TOK_CHAR, SM_TOK_INT, SM_TOK_EOS, SM_TOK_IDENT, SM_TOK_CHAR, SM_TOK_INT}},
+      {"a /* note */ + b", {SM_TOK_IDENT, SM_TOK_CHAR, SM_TOK_IDENT}},
+      {"a += 'it''s'", {SM_TOK_IDENT, SM_TOK_OPERATOR, SM_TOK_STRING}},
+  };
+  SmInit();
+  for (const SmTokenCase& c : cases) {
+    const int level = SmInputCurrentLevel();
+    SmInputPushString(-1, c.text);
+    SmInputSetFlags(1);
+    std::vector<int> kinds;
+    for (;;) {
+      SmLexNext();
+      if (*SmLexEndOfInput()) break;
+      if (SmLexToken()->kind == SM_TOK_EOS && kinds.size() >= c.kinds.size()) break;
+      kinds.push_back(SmLexToken()->kind);
+      if (kinds.size() > 20) break;
+    }
+    EXPECT_EQ(kinds, c.kinds) << c.text;
+    SmInputPopTo(level);
+    *SmLexEndOfInput() = 0;
+  }
+}
+
+TEST(SmLexer, ValuesAndLowerCasedNames) {
+  SmInit();
+  const int level = SmInputCurrentLevel();
+  SmInputPushString(-1, "Foo_Bar 0x1F 'it''s' 3.5e38");
+  SmInputSetFlags(1);
+  SmLexNext();
+  EXPECT_STREQ(SmLexToken()->text, "foo_bar");
+  EXPECT_EQ(std::string(SmLexCurrentLine()).substr(0, 7), "foo_bar");  // lowered in the line itself
+  SmLexNext();
+  EXPECT_EQ(SmLexToken()->ivalue, 31);
+  SmLexNext();
+  EXPECT_STREQ(SmLexToken()->text, "it's");
+  SmLexNext();
+  EXPECT_EQ(SmMsgLastCode(), 7000021);
+  SmInputPopTo(level);
+  *SmLexEndOfInput() = 0;
+  SmAbortEnd();
+}
+
+TEST(SmLexer, StringLevelsHandOutOneLineAtATime) {
+  SmInit();
+  const int level = SmInputCurrentLevel();
+  SmInputPushString(-1, "a\n\nb c");
+  SmInputSetFlags(1);
+  std::vector<int> lines;
+  for (;;) {
+    SmLexNext();
+    if (*SmLexEndOfInput()) break;
+    if (SmLexToken()->kind == SM_TOK_IDENT) lines.push_back(SmInputLineNumber());
+  }
+  EXPECT_EQ(lines, (std::vector<int>{1, 3, 3}));
+  SmInputPopTo(level);
+  *SmLexEndOfInput() = 0;
+}
+
+}  // namespace
