@@ -2,7 +2,7 @@
 // 1,000,000 instances (id key, a string, a double and an integer each), all in one transaction;
 // and the aggregates: adding 1,000,000 members to one list and one set (with the count asked
 // before every add, as the application-region code does), counting and walking them, beside the
-// same work on a plain SQLite side table.
+// same work on plain SQLite side tables (a list and a set).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -252,33 +252,42 @@ void BM_KdbListWalk(benchmark::State& state) { kdbAggWalk(state, true); }
 void BM_KdbSetWalk(benchmark::State& state) { kdbAggWalk(state, false); }
 
 // The first count of a reopened database reads the side table; the others are known.
-void BM_KdbListCount(benchmark::State& state) {
+void kdbAggCount(benchmark::State& state, bool list) {
   KdbAggFixture f(kBenchN);
-  f.fill(true);
+  f.fill(list);
   f.db.commit();
   f.db.close();
   f.db.open(f.path.c_str(), kdbModeReadWrite);
   KdbRef<KdbTestItem> owner;
   KdbTestItem::lookup(owner, 0);
   std::int64_t sum = 0;
-  for (auto _ : state) sum += owner->sequence().getCount();
+  for (auto _ : state) sum += list ? owner->sequence().getCount() : owner->members().getCount();
   benchmark::DoNotOptimize(sum);
 }
+void BM_KdbListCount(benchmark::State& state) { kdbAggCount(state, true); }
+void BM_KdbSetCount(benchmark::State& state) { kdbAggCount(state, false); }
 
+// The same aggregates as side tables of plain SQLite: a list keyed by (owner, position) and a set
+// keyed by (owner, member), each with an index on the member.
 struct SqlAggFixture : SqlFixture {
-  explicit SqlAggFixture(int n) {
+  bool list;
+  SqlAggFixture(int n, bool isList) : list(isList) {
     fill(n);
     sqlite3_exec(db,
                  "CREATE TABLE list(o INTEGER NOT NULL, p INTEGER NOT NULL, m INTEGER NOT NULL, PRIMARY KEY(o, p)) "
                  "WITHOUT ROWID;"
-                 "CREATE INDEX list_m ON list(m);",
+                 "CREATE INDEX list_m ON list(m);"
+                 "CREATE TABLE members(o INTEGER NOT NULL, m INTEGER NOT NULL, PRIMARY KEY(o, m)) WITHOUT ROWID;"
+                 "CREATE INDEX members_m ON members(m);",
                  nullptr, nullptr, nullptr);
     commit();
   }
-  // Plain inserts: a count(*) before each add would scan the list every time.
-  void fillList(int n) {
+  // Plain inserts: a count(*) before each add would scan the aggregate every time.
+  void fillAgg(int n) {
     sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO list(o, p, m) VALUES(0, ?1, ?2)", -1, &ins, nullptr);
+    sqlite3_prepare_v2(db,
+                       list ? "INSERT INTO list(o, p, m) VALUES(0, ?1, ?2)" : "INSERT INTO members(o, m) VALUES(0, ?2)",
+                       -1, &ins, nullptr);
     for (int i = 1; i <= n; ++i) {
       sqlite3_bind_int64(ins, 1, 1024LL * i);
       sqlite3_bind_int(ins, 2, i);
@@ -289,13 +298,13 @@ struct SqlAggFixture : SqlFixture {
   }
 };
 
-void BM_SqliteListInsert(benchmark::State& state) {
+void sqlAggInsert(benchmark::State& state, bool list) {
   for (auto _ : state) {
     state.PauseTiming();
     {
-      SqlAggFixture f(kBenchN);
+      SqlAggFixture f(kBenchN, list);
       state.ResumeTiming();
-      f.fillList(kBenchN);
+      f.fillAgg(kBenchN);
       f.commit();
       state.PauseTiming();
     }
@@ -303,13 +312,17 @@ void BM_SqliteListInsert(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kBenchN);
 }
+void BM_SqliteListInsert(benchmark::State& state) { sqlAggInsert(state, true); }
+void BM_SqliteSetInsert(benchmark::State& state) { sqlAggInsert(state, false); }
 
-void BM_SqliteListWalk(benchmark::State& state) {
-  SqlAggFixture f(kBenchN);
-  f.fillList(kBenchN);
+void sqlAggWalk(benchmark::State& state, bool list) {
+  SqlAggFixture f(kBenchN, list);
+  f.fillAgg(kBenchN);
   f.commit();
   sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(f.db, "SELECT m FROM list WHERE o=0 ORDER BY p", -1, &s, nullptr);
+  sqlite3_prepare_v2(f.db,
+                     list ? "SELECT m FROM list WHERE o=0 ORDER BY p" : "SELECT m FROM members WHERE o=0 ORDER BY m",
+                     -1, &s, nullptr);
   std::int64_t sum = 0;
   for (auto _ : state) {
     while (sqlite3_step(s) == SQLITE_ROW) sum += sqlite3_column_int64(s, 0);
@@ -319,13 +332,16 @@ void BM_SqliteListWalk(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
   state.SetItemsProcessed(state.iterations() * kBenchN);
 }
+void BM_SqliteListWalk(benchmark::State& state) { sqlAggWalk(state, true); }
+void BM_SqliteSetWalk(benchmark::State& state) { sqlAggWalk(state, false); }
 
-void BM_SqliteListCount(benchmark::State& state) {
-  SqlAggFixture f(kBenchN);
-  f.fillList(kBenchN);
+void sqlAggCount(benchmark::State& state, bool list) {
+  SqlAggFixture f(kBenchN, list);
+  f.fillAgg(kBenchN);
   f.commit();
   sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(f.db, "SELECT count(*) FROM list WHERE o=0", -1, &s, nullptr);
+  sqlite3_prepare_v2(f.db, list ? "SELECT count(*) FROM list WHERE o=0" : "SELECT count(*) FROM members WHERE o=0", -1,
+                     &s, nullptr);
   std::int64_t sum = 0;
   for (auto _ : state) {
     if (sqlite3_step(s) == SQLITE_ROW) sum += sqlite3_column_int64(s, 0);
@@ -334,17 +350,23 @@ void BM_SqliteListCount(benchmark::State& state) {
   sqlite3_finalize(s);
   benchmark::DoNotOptimize(sum);
 }
+void BM_SqliteListCount(benchmark::State& state) { sqlAggCount(state, true); }
+void BM_SqliteSetCount(benchmark::State& state) { sqlAggCount(state, false); }
 
 }  // namespace
 
 BENCHMARK(BM_KdbListInsertCounted)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_KdbSetInsertCounted)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteListInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SqliteSetInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_KdbListWalk)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_KdbSetWalk)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SqliteListWalk)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SqliteSetWalk)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_KdbListCount)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KdbSetCount)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteListCount)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqliteSetCount)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KdbBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SqliteBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_KdbKeyLookup)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -404,6 +404,48 @@ int DbGetRegionIdForEntityF(int elementId, int* regionId) {
   return DbGetRegionIdForEntity(FA_KIND_ELEMENT, elementId, 0, regionId);
 }
 
+int DbGetRegionIdsForElements(int n, const int* ids, int* regionIds) {
+  if (n <= 0) return 0;
+  std::fill(regionIds, regionIds + n, 0);
+  try {
+    std::unordered_map<int, int> found;  // element id -> region, 0 while none
+    found.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) found.emplace(ids[i], 0);
+    // An item's lists are searched in row order; the first list with a region decides.
+    struct RegionList {
+      std::int64_t row;
+      int region;
+      KdbRef<AppRegionList> list;
+    };
+    std::vector<RegionList> lists;
+    std::unordered_map<std::int64_t, int>& known = ppmListRegions();
+    KdbIter<AppRegionList> all;
+    KdbResult r = AppRegionList::getAll(all);
+    if (!r.isOk()) return DbAppRegionResultToStatus(r, "AppRegionList");
+    KdbRef<AppRegionList> list;
+    while (all.next(list).isOk()) {
+      const std::int64_t row = list.getAutoId();
+      auto it = known.find(row);
+      const int region = it != known.end() ? it->second : (known[row] = ppmListRegion(list));
+      if (region) lists.push_back({row, region, list});
+    }
+    std::sort(lists.begin(), lists.end(), [](const RegionList& a, const RegionList& b) { return a.row < b.row; });
+    for (RegionList& l : lists) {
+      BaseIter items;
+      if (!l.list->appRegionItems().initIterator(items).isOk()) continue;
+      KdbRef<AppRegionItem> item;
+      while (items.next(item).isOk()) {
+        if (item->entityType() != FA_KIND_ELEMENT || item->entitySubId() != 0) continue;
+        auto at = found.find(item->entityId());
+        if (at != found.end() && at->second == 0) at->second = l.region;
+      }
+    }
+    for (int i = 0; i < n; ++i) regionIds[i] = found[ids[i]];
+  }
+  DB_CATCH_RETURN_ZERO
+  return 0;
+}
+
 int DbGetPhysPropRegionOfNamedRegion(const char* name, int* regionId) {
   *regionId = 0;
   try {

@@ -33,6 +33,9 @@ int DbRemoveElementFromRegion(int elementId, int regionId);
 // ---- region of an entity (13000119 when none) ---------------------------------------------
 int DbGetRegionIdForEntity(int kind, int id, int subId, int* regionId);
 int DbGetRegionIdForEntityF(int elementId, int* regionId);
+// The regions of n elements assigned through items of their own (as DbGetRegionIdForEntityF
+// finds them), from one walk of the region lists; 0 for an element without such an item.
+int DbGetRegionIdsForElements(int n, const int* ids, int* regionIds);
 int DbGetPhysPropRegionOfNamedRegion(const char* name, int* regionId);
 
 // ---- counting and listing a region's entities (bundle order) ---------------------------------

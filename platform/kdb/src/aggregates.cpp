@@ -33,11 +33,27 @@ bool kdbAggIsRef(KdbKind k) {
   return k == KdbKind::SET || k == KdbKind::LIST || k == KdbKind::REFARR || k == KdbKind::REFFIX;
 }
 
-// Runs a one-value query on the side table; returns SQLITE_ROW with *v, SQLITE_DONE, or an error.
-int kdbAggQuery(KdbAggCtx& c, std::uint64_t key, const std::string& sql, std::int64_t b2, std::int64_t* v,
-                bool useB2 = true) {
+// Statement on the side table of c; `sql` names that table "@". The text is built only when the
+// statement is first prepared.
+sqlite3_stmt* kdbAggStmt(KdbAggCtx& c, std::uint64_t key, const char* sql) {
   KdbResult r;
-  sqlite3_stmt* st = KDB_STMT(c.d, key, sql, &r);
+  return c.d->stmtOr(
+      key,
+      [&] {
+        std::string out;
+        for (const char* p = sql; *p; ++p)
+          if (*p == '@')
+            out += c.ar->side;
+          else
+            out += *p;
+        return out;
+      },
+      &r);
+}
+
+// Runs a one-value query on the side table; returns SQLITE_ROW with *v, SQLITE_DONE, or an error.
+int kdbAggQuery(KdbAggCtx& c, std::uint64_t key, const char* sql, std::int64_t b2, std::int64_t* v, bool useB2 = true) {
+  sqlite3_stmt* st = kdbAggStmt(c, key, sql);
   if (!st) return SQLITE_ERROR;
   sqlite3_bind_int64(st, 1, c.owner);
   if (useB2) sqlite3_bind_int64(st, 2, b2);
@@ -47,9 +63,8 @@ int kdbAggQuery(KdbAggCtx& c, std::uint64_t key, const std::string& sql, std::in
   return rc;
 }
 
-int kdbAggExec(KdbAggCtx& c, std::uint64_t key, const std::string& sql, std::int64_t b2, std::int64_t b3, int nb) {
-  KdbResult r;
-  sqlite3_stmt* st = KDB_STMT(c.d, key, sql, &r);
+int kdbAggExec(KdbAggCtx& c, std::uint64_t key, const char* sql, std::int64_t b2, std::int64_t b3, int nb) {
+  sqlite3_stmt* st = kdbAggStmt(c, key, sql);
   if (!st) return SQLITE_ERROR;
   sqlite3_bind_int64(st, 1, c.owner);
   if (nb >= 2) sqlite3_bind_int64(st, 2, b2);
@@ -211,6 +226,27 @@ KdbResult kdbAggBlob(const InstanceHandle& owner, int a, KdbCell& out) {
   return KdbResult();
 }
 
+// The members' rows in member order, read with the walk of the side table (one statement for the
+// whole aggregate). The text depends on the attribute only and is built once.
+const std::string& kdbAggMemberSql(const KdbAggCtx& c, int a) {
+  static std::vector<std::string> known(static_cast<std::size_t>(kdb_attr_count));
+  std::string& sql = known[static_cast<std::size_t>(a)];
+  if (!sql.empty()) return sql;
+  const KdbEntityRt& target = kdbSchema().ent[c.ar->targetRoot];
+  std::string cols;
+  for (std::size_t at = 0; at <= target.selectList.size();) {
+    std::size_t end = target.selectList.find(", ", at);
+    if (end == std::string::npos) end = target.selectList.size();
+    if (!cols.empty()) cols += ", ";
+    cols += target.table + "." + target.selectList.substr(at, end - at);
+    at = end + 2;
+  }
+  sql = "SELECT " + cols + " FROM " + c.ar->side + " AS \"_kdb_s\" JOIN " + target.table + " ON " + target.table +
+        ".rowid=\"_kdb_s\".\"m\" WHERE \"_kdb_s\".\"o\"=?1 ORDER BY \"_kdb_s\"." +
+        (c.kind == KdbKind::SET ? "\"m\"" : "\"p\"");
+  return sql;
+}
+
 }  // namespace
 
 KdbResult kdbHandleSetCellExt(InstanceHandle& h, int a, KdbCell v);  // handles.cpp
@@ -240,7 +276,7 @@ KdbResult kdbAggSetNullArray(InstanceHandle& owner, int a) {
   if (!r.isOk()) return r;
   r = c.d->beforeWrite();
   if (!r.isOk()) return r;
-  int rc = kdbAggExec(c, kdbAggKey(a, 1), "DELETE FROM " + c.ar->side + " WHERE \"o\"=?1", 0, 0, 1);
+  int rc = kdbAggExec(c, kdbAggKey(a, 1), "DELETE FROM @ WHERE \"o\"=?1", 0, 0, 1);
   if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
   kdbAggKnownEmpty(c, a);
   return kdbHandleSetCellExt(owner, a, KdbCell());
@@ -273,8 +309,7 @@ int AggregateHandle::getCount() const {
     case KdbKind::LIST: {
       KdbAggKnown& k = kdbAggKnown(c, m_attr);
       if (k.count < 0) {
-        if (kdbAggQuery(c, kdbAggKey(m_attr, 2), "SELECT count(*) FROM " + c.ar->side + " WHERE \"o\"=?1", 0, &v,
-                        false) != SQLITE_ROW)
+        if (kdbAggQuery(c, kdbAggKey(m_attr, 2), "SELECT count(*) FROM @ WHERE \"o\"=?1", 0, &v, false) != SQLITE_ROW)
           return 0;
         k.count = v;
       }
@@ -335,8 +370,7 @@ KdbResult AggregateHandle::setNull(int index) {
   if (index < 0 || index >= getCount()) return KdbResult(kdbIndexRange);
   r = c.d->beforeWrite();
   if (!r.isOk()) return r;
-  int rc =
-      kdbAggExec(c, kdbAggKey(m_attr, 3), "DELETE FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"p\"=?2", index, 0, 2);
+  int rc = kdbAggExec(c, kdbAggKey(m_attr, 3), "DELETE FROM @ WHERE \"o\"=?1 AND \"p\"=?2", index, 0, 2);
   return rc == SQLITE_DONE ? KdbResult() : c.d->sqlFail(rc);
 }
 
@@ -349,7 +383,7 @@ KdbResult AggregateHandle::removeAll() {
   if (!kdbAggIsRef(c.kind)) return KdbResult(kdbNotSupported);
   r = c.d->beforeWrite();
   if (!r.isOk()) return r;
-  int rc = kdbAggExec(c, kdbAggKey(m_attr, 1), "DELETE FROM " + c.ar->side + " WHERE \"o\"=?1", 0, 0, 1);
+  int rc = kdbAggExec(c, kdbAggKey(m_attr, 1), "DELETE FROM @ WHERE \"o\"=?1", 0, 0, 1);
   if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
   kdbAggKnownEmpty(c, m_attr);
   return KdbResult();
@@ -361,18 +395,9 @@ KdbResult AggregateHandle::initIterator(BaseIter& it) const {
   KdbResult r = kdbAggCtx(m_owner, m_attr, c);
   if (!r.isOk()) return r;
   if (!kdbAggIsRef(c.kind)) return KdbResult(kdbNotSupported);
-  std::string sql =
-      "SELECT \"m\" FROM " + c.ar->side + " WHERE \"o\"=?1 ORDER BY " + (c.kind == KdbKind::SET ? "\"m\"" : "\"p\"");
-  sqlite3_stmt* st = KDB_STMT(c.d, kdbAggKey(m_attr, 4), sql, &r);
-  if (!st) return r;
-  sqlite3_bind_int64(st, 1, c.owner);
-  std::vector<std::int64_t> rows;
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) rows.push_back(sqlite3_column_int64(st, 0));
-  sqlite3_reset(st);
-  if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
-  KdbIterOps::startList(it, c.d, c.ar->targetRoot, kdb_attr_table[m_attr].target, std::move(rows));
-  return KdbResult();
+  KdbIterOps::startMembers(it, c.d, c.ar->targetRoot, kdb_attr_table[m_attr].target, kdbAggKey(m_attr, 4),
+                           kdbAggMemberSql(c, m_attr), c.owner, &r);
+  return r;
 }
 
 KdbResult AggregateHandle::insert(const InstanceHandle& v) {
@@ -388,20 +413,18 @@ KdbResult AggregateHandle::insert(const InstanceHandle& v) {
   int rc;
   std::int64_t p = 0;
   if (c.kind == KdbKind::SET) {
-    rc = kdbAggExec(c, kdbAggKey(m_attr, 5), "INSERT INTO " + c.ar->side + "(\"o\",\"m\") VALUES(?1,?2)", m, 0, 2);
+    rc = kdbAggExec(c, kdbAggKey(m_attr, 5), "INSERT INTO @(\"o\",\"m\") VALUES(?1,?2)", m, 0, 2);
   } else {
     KdbAggKnown& k = kdbAggKnown(c, m_attr);
     if (!k.lastKnown) {
       std::int64_t last = INT64_MIN;
-      rc = kdbAggQuery(c, kdbAggKey(m_attr, 6), "SELECT max(\"p\") FROM " + c.ar->side + " WHERE \"o\"=?1", 0, &last,
-                       false);
+      rc = kdbAggQuery(c, kdbAggKey(m_attr, 6), "SELECT max(\"p\") FROM @ WHERE \"o\"=?1", 0, &last, false);
       if (rc != SQLITE_ROW) return c.d->sqlFail(rc);
       k.last = last;
       k.lastKnown = true;
     }
     p = k.last == INT64_MIN ? 1024 : k.last + 1024;
-    rc = kdbAggExec(c, kdbAggKey(m_attr, 7), "INSERT INTO " + c.ar->side + "(\"o\",\"p\",\"m\") VALUES(?1,?2,?3)", p, m,
-                    3);
+    rc = kdbAggExec(c, kdbAggKey(m_attr, 7), "INSERT INTO @(\"o\",\"p\",\"m\") VALUES(?1,?2,?3)", p, m, 3);
   }
   if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
   kdbAggKnownAdded(c, m_attr, p);
@@ -421,11 +444,10 @@ KdbResult AggregateHandle::remove(const InstanceHandle& v) {
   int rc;
   if (c.kind == KdbKind::LIST) {
     rc = kdbAggExec(c, kdbAggKey(m_attr, 8),
-                    "DELETE FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"p\"=(SELECT min(\"p\") FROM " + c.ar->side +
-                        " WHERE \"o\"=?1 AND \"m\"=?2)",
-                    m, 0, 2);
+                    "DELETE FROM @ WHERE \"o\"=?1 AND \"p\"=(SELECT min(\"p\") FROM @ WHERE \"o\"=?1 AND \"m\"=?2)", m,
+                    0, 2);
   } else {
-    rc = kdbAggExec(c, kdbAggKey(m_attr, 9), "DELETE FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"m\"=?2", m, 0, 2);
+    rc = kdbAggExec(c, kdbAggKey(m_attr, 9), "DELETE FROM @ WHERE \"o\"=?1 AND \"m\"=?2", m, 0, 2);
   }
   if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
   const int removed = sqlite3_changes(c.d->db);
@@ -438,7 +460,7 @@ bool AggregateHandle::contains(const InstanceHandle& v) const {
   if (!kdbAggCtx(m_owner, m_attr, c).isOk() || !kdbAggIsRef(c.kind) || v.isNull()) return false;
   KdbHandleOps::settle(v);
   std::int64_t x = 0;
-  return kdbAggQuery(c, kdbAggKey(m_attr, 10), "SELECT 1 FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"m\"=?2 LIMIT 1",
+  return kdbAggQuery(c, kdbAggKey(m_attr, 10), "SELECT 1 FROM @ WHERE \"o\"=?1 AND \"m\"=?2 LIMIT 1",
                      KdbHandleOps::rowid(v), &x) == SQLITE_ROW;
 }
 
@@ -452,12 +474,11 @@ KdbResult AggregateHandle::get(int index, InstanceHandle& out) const {
   int rc;
   if (c.kind == KdbKind::SET || c.kind == KdbKind::LIST) {
     rc = kdbAggQuery(c, kdbAggKey(m_attr, 11),
-                     "SELECT \"m\" FROM " + c.ar->side + " WHERE \"o\"=?1 ORDER BY " +
-                         (c.kind == KdbKind::SET ? "\"m\"" : "\"p\"") + " LIMIT 1 OFFSET ?2",
+                     c.kind == KdbKind::SET ? "SELECT \"m\" FROM @ WHERE \"o\"=?1 ORDER BY \"m\" LIMIT 1 OFFSET ?2"
+                                            : "SELECT \"m\" FROM @ WHERE \"o\"=?1 ORDER BY \"p\" LIMIT 1 OFFSET ?2",
                      index, &m);
   } else {
-    rc = kdbAggQuery(c, kdbAggKey(m_attr, 12), "SELECT \"m\" FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"p\"=?2",
-                     index, &m);
+    rc = kdbAggQuery(c, kdbAggKey(m_attr, 12), "SELECT \"m\" FROM @ WHERE \"o\"=?1 AND \"p\"=?2", index, &m);
   }
   KdbHandleOps::settle(out);
   if (rc == SQLITE_DONE) {
@@ -548,8 +569,7 @@ KdbResult AggregateHandle::addItemAfterCurrent(const InstanceHandle& v) {
       hasNext = rc == SQLITE_ROW;
     } else {
       std::int64_t last = INT64_MIN;
-      rc = kdbAggQuery(c, kdbAggKey(m_attr, 6), "SELECT max(\"p\") FROM " + c.ar->side + " WHERE \"o\"=?1", 0, &last,
-                       false);
+      rc = kdbAggQuery(c, kdbAggKey(m_attr, 6), "SELECT max(\"p\") FROM @ WHERE \"o\"=?1", 0, &last, false);
       hasPrev = last != INT64_MIN;
       prev = last;
     }
@@ -574,7 +594,7 @@ KdbResult AggregateHandle::addItemAfterCurrent(const InstanceHandle& v) {
       sqlite3_bind_int64(st, 1, c.owner);
       while (sqlite3_step(st) == SQLITE_ROW) ps.push_back(sqlite3_column_int64(st, 0));
       sqlite3_reset(st);
-      const std::string upd = "UPDATE " + c.ar->side + " SET \"p\"=?3 WHERE \"o\"=?1 AND \"p\"=?2";
+      const char* upd = "UPDATE @ SET \"p\"=?3 WHERE \"o\"=?1 AND \"p\"=?2";
       const std::int64_t tmp = -(std::int64_t(1) << 52);
       for (std::size_t i = 0; i < ps.size(); ++i)
         if (kdbAggExec(c, kdbAggKey(m_attr, 16), upd, ps[i], tmp - static_cast<std::int64_t>(i), 3) != SQLITE_DONE)
@@ -587,8 +607,7 @@ KdbResult AggregateHandle::addItemAfterCurrent(const InstanceHandle& v) {
       }
       continue;
     }
-    rc = kdbAggExec(c, kdbAggKey(m_attr, 7), "INSERT INTO " + c.ar->side + "(\"o\",\"p\",\"m\") VALUES(?1,?2,?3)", p, m,
-                    3);
+    rc = kdbAggExec(c, kdbAggKey(m_attr, 7), "INSERT INTO @(\"o\",\"p\",\"m\") VALUES(?1,?2,?3)", p, m, 3);
     if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
     kdbAggKnownAdded(c, m_attr, p);
     m_cursor = 1;
@@ -606,8 +625,7 @@ KdbResult AggregateHandle::removeCurrent() {
   if (m_cursor != 1) return KdbResult(kdbNotFound);
   r = c.d->beforeWrite();
   if (!r.isOk()) return r;
-  int rc =
-      kdbAggExec(c, kdbAggKey(m_attr, 3), "DELETE FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"p\"=?2", m_pos, 0, 2);
+  int rc = kdbAggExec(c, kdbAggKey(m_attr, 3), "DELETE FROM @ WHERE \"o\"=?1 AND \"p\"=?2", m_pos, 0, 2);
   if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
   const int removed = sqlite3_changes(c.d->db);
   if (removed > 0) kdbAggKnownRemoved(c, m_attr, removed);
@@ -624,8 +642,7 @@ KdbResult AggregateHandle::setSize(int n, int) {
   if (c.kind == KdbKind::REFARR) {
     r = c.d->beforeWrite();
     if (!r.isOk()) return r;
-    int rc =
-        kdbAggExec(c, kdbAggKey(m_attr, 17), "DELETE FROM " + c.ar->side + " WHERE \"o\"=?1 AND \"p\">=?2", n, 0, 2);
+    int rc = kdbAggExec(c, kdbAggKey(m_attr, 17), "DELETE FROM @ WHERE \"o\"=?1 AND \"p\">=?2", n, 0, 2);
     if (rc != SQLITE_DONE) return c.d->sqlFail(rc);
     return m_owner.kdbSetInt(m_attr, n);
   }
@@ -653,8 +670,8 @@ KdbResult AggregateHandle::set(int index, const InstanceHandle& v) {
   if (!r.isOk()) return r;
   r = c.d->beforeWrite();
   if (!r.isOk()) return r;
-  int rc = kdbAggExec(c, kdbAggKey(m_attr, 18),
-                      "INSERT OR REPLACE INTO " + c.ar->side + "(\"o\",\"p\",\"m\") VALUES(?1,?2,?3)", index, m, 3);
+  int rc =
+      kdbAggExec(c, kdbAggKey(m_attr, 18), "INSERT OR REPLACE INTO @(\"o\",\"p\",\"m\") VALUES(?1,?2,?3)", index, m, 3);
   return rc == SQLITE_DONE ? KdbResult() : c.d->sqlFail(rc);
 }
 

@@ -76,6 +76,10 @@ void kdbIterMaterialise(KdbIterImpl* it) {
   while (sqlite3_step(it->st) == SQLITE_ROW) it->rows.push_back(sqlite3_column_int64(it->st, 0));
   kdbIterRelease(it, d);
   it->mode = KdbIterImpl::List;
+  if (it->keepRows) {
+    it->orig.insert(it->orig.end(), it->rows.begin(), it->rows.end());
+    it->fromList = true;
+  }
 }
 
 void kdbIterDetach(KdbIterImpl* it) {
@@ -99,6 +103,17 @@ void KdbIterOps::startStream(BaseIter& b, KdbDbImpl* d, int root, int entity, st
   it->kinds.assign(kinds, kinds + nb);
   it->fromList = false;
   *r = kdbIterOpen(it, d);
+}
+
+void KdbIterOps::startMembers(BaseIter& b, KdbDbImpl* d, int root, int entity, std::uint64_t key,
+                              const std::string& sql, std::int64_t owner, KdbResult* r) {
+  KdbCell c;
+  c.t = KdbCell::Int;
+  c.i = owner;
+  const KdbKind k = KdbKind::I64;
+  startStream(b, d, root, entity, key, sql, &c, &k, 1, r);
+  KdbIterImpl* it = b.m_impl;
+  it->keepRows = true;
 }
 
 void KdbIterOps::startList(BaseIter& b, KdbDbImpl* d, int root, int entity, std::vector<std::int64_t> rows) {
@@ -136,6 +151,7 @@ void BaseIter::empty() {
   it->pos = 0;
   it->consumed = 0;
   it->fromList = false;
+  it->keepRows = false;
 }
 
 bool BaseIter::isActive() const { return m_impl->mode == KdbIterImpl::Stream || m_impl->mode == KdbIterImpl::List; }
@@ -155,12 +171,20 @@ KdbResult BaseIter::next(InstanceHandle& h) {
     if (it->holder == &h) KdbHandleOps::unbindStale(h);
     int rc = sqlite3_step(it->st);
     if (rc == SQLITE_ROW) {
+      if (it->keepRows) it->orig.push_back(sqlite3_column_int64(it->st, 0));
       KdbHandleOps::bindStream(h, d, it);
       KdbHandleOps::defEntity(h, it->entity);
       ++it->consumed;
       return KdbResult();
     }
     kdbIterRelease(it, d);
+    if (rc == SQLITE_DONE && it->keepRows) {
+      it->rows.clear();
+      it->pos = 0;
+      it->fromList = true;
+      it->mode = KdbIterImpl::List;
+      return KdbResult(kdbEndOfCursor);
+    }
     it->mode = KdbIterImpl::Ended;
     return rc == SQLITE_DONE ? KdbResult(kdbEndOfCursor) : d->sqlFail(rc);
   }
@@ -191,6 +215,7 @@ KdbResult BaseIter::reset() {
   KdbIterImpl* it = m_impl;
   KdbDbImpl* d = kdbResolve(it->slot, it->serial);
   if (!d) return KdbResult(kdbNoDatabase);
+  if (it->keepRows && it->mode == KdbIterImpl::Stream) kdbIterMaterialise(it);
   if (it->fromList) {
     it->rows = it->orig;
     it->pos = 0;

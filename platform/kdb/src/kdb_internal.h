@@ -290,6 +290,9 @@ struct KdbIterImpl {
   std::size_t pos = 0;
   int consumed = 0;
   bool fromList = false;
+  // Streamed members of an aggregate: orig collects the row ids handed out, so that a snapshot
+  // and reset() give the members that the aggregate held when the cursor started.
+  bool keepRows = false;
   std::vector<std::int64_t> orig;
   KdbIterImpl* prev = nullptr;
   KdbIterImpl* next = nullptr;
@@ -347,6 +350,9 @@ struct KdbIterOps {
   static void startStream(BaseIter& it, KdbDbImpl* d, int root, int entity, std::uint64_t key, const std::string& sql,
                           const KdbCell* binds, const KdbKind* kinds, int nb, KdbResult* r);
   static void startList(BaseIter& it, KdbDbImpl* d, int root, int entity, std::vector<std::int64_t> rows);
+  // Streams the members of an aggregate (sql selects their rows, row id first, in member order).
+  static void startMembers(BaseIter& it, KdbDbImpl* d, int root, int entity, std::uint64_t key, const std::string& sql,
+                           std::int64_t owner, KdbResult* r);
 };
 
 const char* kdbSystemName();

@@ -1,4 +1,6 @@
 // kdb aggregates: sets, lists, reference arrays and number arrays.
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/platform/kdb/test_kdb_fixture.h"
@@ -191,4 +193,66 @@ TEST_F(KdbTest, CountsFollowEveryChange) {
   ASSERT_TRUE(o->sequence().insert(p).isOk());
   check("cleared");
   EXPECT_EQ(o->sequence().getCount(), 1);
+}
+
+// A walk of a set or list gives its members with their values; a change made during the walk
+// leaves the remaining members those that the aggregate held when it started (members removed
+// from the database are skipped), and reset() starts that same walk again.
+TEST_F(KdbTest, AggregateWalksKeepTheirMembersThroughChanges) {
+  struct Case {
+    const char* name;
+    bool list;
+    std::function<void(std::vector<KdbRef<KdbTestItem>>&, KdbRef<KdbTestItem>&)> change;  // after the first member
+    std::vector<std::string> walked;
+    std::vector<std::string> afterReset;
+  };
+  auto agg = [](KdbRef<KdbTestItem>& o, bool list) {
+    return list ? AggregateHandle(o->sequence()) : AggregateHandle(o->members());
+  };
+  const std::vector<Case> cases = {
+      {"list unchanged", true, nullptr, {"m4", "m2", "m3", "m4"}, {"m4", "m2", "m3", "m4"}},
+      {"set unchanged", false, nullptr, {"m2", "m3", "m4"}, {"m2", "m3", "m4"}},
+      {"list member left and renamed",
+       true,
+       [&](auto& m, auto& o) {
+         ASSERT_TRUE(o->sequence().remove(m[3]).isOk());
+         ASSERT_TRUE(o->sequence().insert(m[5]).isOk());
+         ASSERT_TRUE(m[2]->set_name("m3x").isOk());
+       },
+       {"m4", "m2", "m3x", "m4"},
+       {"m4", "m2", "m3x", "m4"}},
+      {"set member removed from the database",
+       false,
+       [&](auto& m, auto&) { ASSERT_TRUE(m[2].remove().isOk()); },
+       {"m2", "m4"},
+       {"m2", "m4"}},
+      {"list owner cleared",
+       true,
+       [&](auto&, auto& o) { ASSERT_TRUE(o->sequence().removeAll().isOk()); },
+       {"m4", "m2", "m3", "m4"},
+       {"m4", "m2", "m3", "m4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<KdbRef<KdbTestItem>> m;
+    const int base = 10 * static_cast<int>(&c - cases.data()) + 100;
+    for (int i = 0; i < 6; ++i) m.push_back(item(base + i, ("m" + std::to_string(i + 1)).c_str()));
+    KdbRef<KdbTestItem> o = m[0];
+    for (int i : {3, 1, 2, 3}) ASSERT_TRUE(o->sequence().insert(m[static_cast<size_t>(i)]).isOk());
+    for (int i : {3, 1, 2}) o->members().insert(m[static_cast<size_t>(i)]);
+    BaseIter it;
+    ASSERT_TRUE(agg(o, c.list).initIterator(it).isOk());
+    std::vector<std::string> walked;
+    KdbRef<KdbTestItem> h;
+    while (it.next(h).isOk()) {
+      walked.push_back(h->name().str());
+      if (walked.size() == 1 && c.change) c.change(m, o);
+    }
+    EXPECT_EQ(walked, c.walked);
+    ASSERT_TRUE(it.reset().isOk());
+    std::vector<std::string> again;
+    while (it.next(h).isOk()) again.push_back(h->name().str());
+    EXPECT_EQ(again, c.afterReset);
+    ASSERT_TRUE(db->rollback().isOk());
+  }
 }

@@ -41,6 +41,23 @@ struct PsetRegionIndex {
   std::vector<int> ids;       // element ids grouped by position
 };
 
+// Regions of many elements: those assigned through items of their own from one walk of the region
+// lists, the others (by their geometry, or failing) one by one.
+void psetRegionsOfElements(int n, const int* ids, int* regions) {
+  if (n <= 0) return;
+  (void)DbGetRegionIdsForElements(n, ids, regions);
+  std::vector<int> rest, at;
+  for (int i = 0; i < n; ++i)
+    if (regions[i] == 0) {
+      rest.push_back(ids[i]);
+      at.push_back(i);
+    }
+  if (rest.empty()) return;
+  std::vector<int> of(rest.size(), 0);
+  (void)DbFGetElemPropRegions(static_cast<int>(rest.size()), rest.data(), of.data());
+  for (size_t k = 0; k < rest.size(); ++k) regions[at[k]] = of[k];
+}
+
 PsetRegionIndex& psetRegionIndex() {
   static PsetRegionIndex index;
   return index;
@@ -60,7 +77,7 @@ int psetBuildRegionIndex(PsetRegionIndex& x) {
   for (int k = 0; k < m; ++k)
     if (regions[static_cast<size_t>(k)] >= 0) x.position[static_cast<size_t>(regions[static_cast<size_t>(k)])] = k + 1;
   std::vector<int> of(static_cast<size_t>(n), 0);
-  if (n > 0) (void)DbFGetElemPropRegions(n, elems.data(), of.data());
+  psetRegionsOfElements(n, elems.data(), of.data());
   x.count.assign(static_cast<size_t>(m) + 1, 0);
   auto groupOf = [&](int region) {
     if (region <= 0 || region > largest) return 0;
@@ -363,7 +380,7 @@ int PropertySet::dbGetReferenced(PropertySetStore& store) {
   DbObjectStoreIterator<GTraC::Element> it(elements);
   while (GTraC::Element* e = it()) ids.push_back(e->id());
   std::vector<int> regions(ids.size(), 0);
-  (void)DbFGetElemPropRegions(static_cast<int>(ids.size()), ids.data(), regions.data());
+  psetRegionsOfElements(static_cast<int>(ids.size()), ids.data(), regions.data());
   int count = static_cast<int>(regions.size());
   sortUniqueIds(count, regions.data());
   int read = 0;

@@ -1,4 +1,5 @@
 // Property region membership: elements and geometry of property regions.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -302,6 +303,37 @@ TEST_F(PpMemberTest, NamedRegionsOfAPropertyRegion) {
   EXPECT_EQ(allFem, 0);
   ASSERT_EQ(DbRemoveNamedRegionFromPhysPropRegion(1, "skin"), 0);
   EXPECT_EQ(DbGetPhysPropRegionOfNamedRegion("skin", &region), FA_STS_REGION_MISSING);
+}
+
+// The regions of many elements at once are those that each element's own search finds: through
+// the region's lists and its named regions, 0 for elements without an item and unknown ids, in
+// the order asked (repeats included).
+TEST_F(PpMemberTest, RegionsOfManyElementsMatchEachElementsSearch) {
+  makeElems({1, 2, 3, 4, 5, 6, 7});
+  const int types[] = {FA_KIND_ELEMENT}, named[] = {6}, subIds[] = {0};
+  ASSERT_EQ(DbCreateNamedAppRegion("six", 2, 2, 1, 1, types, named, subIds), 0);
+  char six[] = "six";
+  char* names[] = {six};
+  ASSERT_EQ(DbSetPhysPropRegionNamedRegions(2, 1, names), 0);
+  ASSERT_EQ(DbCreatePhysPropRegion(3, "r3", 20, 1, 37, 1, 1, 6), 0);
+  ASSERT_EQ(DbAssociateElementToRegion(2, 1), 0);
+  ASSERT_EQ(DbAssociateElementToRegion(1, 1), 0);
+  ASSERT_EQ(DbAssociateElementToRegion(3, 3), 0);
+  ASSERT_EQ(DbAssociateElementToRegion(5, 3), 0);
+  ASSERT_EQ(DbAssociateElementToRegion(7, 1), 0);
+  ASSERT_EQ(DbRemoveElementFromRegion(7, 1), 0);
+  const std::vector<int> ids = {1, 2, 3, 4, 5, 6, 7, 99, 3, 0};
+  const std::vector<int> expected = {1, 1, 3, 0, 3, 2, 0, 0, 3, 0};
+  std::vector<int> one;
+  for (int id : ids) one.push_back(std::max(regionOf(id), 0));
+  std::vector<int> many(ids.size(), -1);
+  ASSERT_EQ(DbGetRegionIdsForElements(static_cast<int>(ids.size()), ids.data(), many.data()), 0);
+  EXPECT_EQ(many, one);
+  EXPECT_EQ(many, expected);
+  // Moved elements are found in their new region.
+  ASSERT_EQ(DbMovePhysPropRegionEntities(1, 3), 0);
+  ASSERT_EQ(DbGetRegionIdsForElements(3, ids.data(), many.data()), 0);
+  EXPECT_EQ(std::vector<int>(many.begin(), many.begin() + 3), std::vector<int>({3, 3, 3}));
 }
 
 TEST_F(PpMemberTest, MovingEntitiesBetweenRegions) {
