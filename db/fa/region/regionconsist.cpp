@@ -9,11 +9,14 @@
 #include "db/fa/lbc/lbc.h"
 #include "db/fa/lbc/lbcfemregion.h"
 #include "db/fa/lbc/lbcappregion.h"
+#include "db/fa/lbc/lbcequivmap.h"
+#include "db/fa/lbc/lbcfem.h"
 #include "db/fa/lbc/lbcregionsteps.h"
 #include "db/fa/lbc/lbcupdate.h"
 #include "db/fa/pp/ppstatus.h"
 #include "db/fa/region/appregion.h"
 #include "db/fem/elem/dbelem.h"
+#include "db/fem/elem/elemtopcache.h"
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbintlist.h"
 #include "db/util/dbrel.h"
@@ -113,6 +116,42 @@ int rcRemove(int kind, int n, const int* ids, bool single) {
   return DbLbcRemoveEntityList(kind, n, sorted.data(), static_cast<int>(lbcs.size()), lbcIds);
 }
 
+constexpr int kRcEdgeOutside = 13000033;
+constexpr int kRcFaceOutside = 13000036;
+
+// Gives each item of (kind, id) the sub id that newSub gives its old one (0
+// or below: the item is deleted). A number taken by another item of the
+// entity is stored negated first and made positive once all are done.
+template <class NewSub>
+int rcChangeSubIds(int kind, int id, NewSub newSub) {
+  bool flipped = false;
+  std::vector<KdbRef<AppRegionItem>> items = rcItemsOf(kind, id);
+  for (KdbRef<AppRegionItem>& item : items) {
+    const int old = item->entitySubId();
+    int wanted = old;
+    if (int st = newSub(old, &wanted)) return st;
+    if (wanted == old) continue;
+    if (wanted <= 0) {
+      if (int st = DbAppRegionItemDelete(item)) return st;
+      continue;
+    }
+    KdbResult r = item->set_entitySubId(wanted);
+    if (r.value() == kdbDuplicate || r.SQLCode() == -803) {
+      r = item->set_entitySubId(-wanted);
+      flipped = true;
+    }
+    if (!r.isOk()) return DbAppRegionResultToStatus(r, "AppRegionItem");
+  }
+  if (!flipped) return 0;
+  for (KdbRef<AppRegionItem>& item : rcItemsOf(kind, id)) {
+    const int sub = item->entitySubId();
+    if (sub >= 0) continue;
+    KdbResult r = item->set_entitySubId(-sub);
+    if (!r.isOk()) return DbAppRegionResultToStatus(r, "AppRegionItem");
+  }
+  return 0;
+}
+
 }  // namespace
 
 int DbGetElemTotalCount(int* count) {
@@ -187,4 +226,84 @@ int DbRegionRenumberEntity(int kind, int oldId, int newId) {
   }
   DB_CATCH_RETURN_ZERO
   return DbLbcEntityRenumbered(kind, oldId, newId);
+}
+
+int DbRegionRenumberElemSubIds(int elementId) {
+  try {
+    if (int st = rcChangeSubIds(FA_KIND_ELEMENT_FACE, elementId, [&](int old, int* out) {
+          return DbReversedFaceSubId(FA_KIND_ELEMENT_FACE, elementId, old, out);
+        }))
+      return st;
+    return rcChangeSubIds(FA_KIND_ELEMENT_EDGE, elementId, [&](int old, int* out) {
+      return DbReversedEdgeSubId(FA_KIND_ELEMENT_EDGE, elementId, old, out);
+    });
+  }
+  DB_CATCH_RETURN_ZERO
+  return 0;
+}
+
+int DbRegionRenumberElemSubIdsOfList(int n, const int* elementIds) {
+  for (int i = 0; i < n; ++i)
+    if (int st = DbRegionRenumberElemSubIds(elementIds[i])) return st;
+  return 0;
+}
+
+int DbRegionRetopologiseElement(int elementId, const int* oldNodes, const int* newNodes) {
+  int code = 0;
+  if (DbFGetElemEtop(1, &elementId, &code) != 0 || code == 0) return FA_STS_ELEMENT_MISSING;
+  const DbElemTopRecord* top = DbElemTopCacheLoad(code, nullptr);
+  if (!top) return FA_STS_TOPOLOGY_MISSING;
+  try {
+    if (int st = rcChangeSubIds(FA_KIND_ELEMENT_FACE, elementId, [&](int old, int* out) {
+          if (old < 1 || old > top->faceCount) return kRcFaceOutside;
+          int edge = 0, pos = 0;
+          return DbEquivMapElemPositions(elementId, oldNodes, newNodes, old, 0, 0, out, &edge, &pos);
+        }))
+      return st;
+    return rcChangeSubIds(FA_KIND_ELEMENT_EDGE, elementId, [&](int old, int* out) {
+      if (old < 1 || old > top->edgeCount) return kRcEdgeOutside;
+      int face = 0, pos = 0;
+      return DbEquivMapElemPositions(elementId, oldNodes, newNodes, 0, old, 0, &face, out, &pos);
+    });
+  }
+  DB_CATCH_RETURN_ZERO
+  return 0;
+}
+
+int DbRegionApplySubIdMap(int kind, int id, int n, const int* map) {
+  bool identity = true;
+  for (int i = 0; i < n && identity; ++i) identity = map[i] == i + 1;
+  if (identity) return 0;
+  try {
+    if (int st = rcChangeSubIds(kind, id, [&](int old, int* out) {
+          if (old >= 1 && old <= n) *out = map[old - 1];
+          return 0;
+        }))
+      return st;
+  }
+  DB_CATCH_RETURN_ZERO
+  IntList lbcs{};
+  int st = DbGetEntityLbcIds(kind, id, &lbcs);
+  for (int i = 0; st == 0 && i < lbcs.count; ++i) {
+    st = DbDeleteLbcFemDataByLbc(lbcs.items[i]);
+    if (st == 0) st = DbDeleteLbcFemRegionByLbc(lbcs.items[i]);
+  }
+  if (lbcs.items) MemFree(7, lbcs.items, __FILE__, __LINE__);
+  return st;
+}
+
+int DbRegionMapSubEntities(int kind, int id, int oldCount, const int* oldSub, int newCount, const int* newSub) {
+  std::vector<int> map(static_cast<size_t>(std::max(oldCount, 0)), 0);
+  for (int i = 0; i < oldCount; ++i) {
+    if (i < newCount && newSub[i] == oldSub[i]) {
+      map[static_cast<size_t>(i)] = i + 1;
+      continue;
+    }
+    for (int j = 0; j < newCount; ++j)
+      if (newSub[j] == oldSub[i]) {
+        map[static_cast<size_t>(i)] = j + 1;
+        break;
+      }
+  }
+  return DbRegionApplySubIdMap(kind, id, oldCount, map.data());
 }

@@ -18,3 +18,18 @@ int DbRegionRemoveSubEntity(int kind, int id, int subId);
 // Items of (kind, oldId) and its dependent kinds take newId (merged into
 // existing items of newId); then the LBC data follow.
 int DbRegionRenumberEntity(int kind, int oldId, int newId);
+
+// After an element was reversed: its face (153) and edge (154) items take the
+// reversed numbers, with a two-phase change where numbers swap.
+int DbRegionRenumberElemSubIds(int elementId);
+int DbRegionRenumberElemSubIdsOfList(int n, const int* elementIds);
+// After the element's node list changed (same topology): its face and edge
+// items take the numbers their nodes have in the new list. 13000033 or
+// 13000036 for an edge or face number outside the topology.
+int DbRegionRetopologiseElement(int elementId, const int* oldNodes, const int* newNodes);
+// map[s-1]: the new number of sub-entity s, 0 to delete its item. An
+// identity map changes nothing; otherwise the LBCs on the entity lose their
+// FE data and regions.
+int DbRegionApplySubIdMap(int kind, int id, int n, const int* map);
+// The map from old to new sub-entity lists (matching values), then applied.
+int DbRegionMapSubEntities(int kind, int id, int oldCount, const int* oldSub, int newCount, const int* newSub);
