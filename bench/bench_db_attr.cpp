@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -39,26 +40,33 @@ bool benchCreateModel(const std::string& path) {
     h.setValue(ControlInfo::a_databaseVersion, "3.9");
     h.setValue(ControlInfo::a_kv8Version, "2008 r2");
     h.update();
-    KdbRef<Group> group;
-    Group::insert(group, 1);
-    group->set_name("default_group");
-    KdbRef<Viewport> vp;
-    Viewport::insert(vp, 1);
-    vp->set_name("default_viewport");
-    vp->set_activeGroup(group);
-    KdbRef<ControlInfo> info(h);
-    info->set_currentVp(vp);
-    KdbRef<LbcType> type;
-    LbcType::insert(type, 7);
-    type->set_name("Force");
-    KdbRef<ApplicationRegion> region;
-    ApplicationRegion::insert(region, type, 1);
     if (!db.commit().isOk()) return false;
     db.close();
   }
   std::vector<char> buffer(path.begin(), path.end());
   buffer.push_back('\0');
-  return DbOpenDatabase(buffer.data()) == 0;
+  if (DbOpenDatabase(buffer.data()) != 0) return false;
+  KdbRef<Group> group;
+  Group::insert(group, 1);
+  group->set_name("default_group");
+  group.update();
+  KdbRef<Viewport> vp;
+  Viewport::insert(vp, 1);
+  vp->set_name("default_viewport");
+  vp->set_activeGroup(group);
+  vp.update();
+  KdbRef<ControlInfo> info;
+  Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity);
+  info->set_currentVp(vp);
+  info.update();
+  KdbRef<LbcType> type;
+  LbcType::insert(type, 7);
+  type->set_name("Force");
+  type.update();
+  KdbRef<ApplicationRegion> region;
+  ApplicationRegion::insert(region, type, 1);
+  region.update();
+  return DbCommit() == 0;
 }
 
 struct BenchRows {
@@ -97,19 +105,26 @@ void BM_LbcFemDataWriteCommitReopenRead(benchmark::State& state) {
     }
     const int dims[3] = {0, 0, 0};
     int lbc = 0;
-    DbCreateLbcNew("bench", 1, 7, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &lbc);
+    if (int st = DbCreateLbcNew("bench", 1, 7, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &lbc); st != 0) {
+      std::fprintf(stderr, "DbCreateLbcNew returned %d\n", st);
+      DbCloseDatabase();
+      state.SkipWithError("LBC not created");
+      return;
+    }
     state.ResumeTiming();
     if (DbCreateLbcFemData(lbc, n, rows.types.data(), rows.ids.data(), rows.subs.data(), rows.pos.data(),
                            rows.regions.data(), rows.counts.data(), rows.vars.data(), rows.dtypes.data(),
                            rows.sov.data(), rows.dyn.data(), rows.ints.data(), rows.reals.data(),
                            rows.fields.data()) != 0 ||
         DbCommit() != 0 || DbCloseDatabase() != 0) {
+      DbCloseDatabase();
       state.SkipWithError("write failed");
       return;
     }
     std::vector<char> buffer(path.begin(), path.end());
     buffer.push_back('\0');
     if (DbOpenDatabase(buffer.data()) != 0 || DbGetAllStaticFemDataByLbc(lbc) != 0) {
+      DbCloseDatabase();
       state.SkipWithError("reopen failed");
       return;
     }
