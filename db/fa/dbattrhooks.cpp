@@ -15,7 +15,7 @@ namespace {
 int attrClearEtypeCache(void*) { return DbClearSelectedEtypeCache(); }
 
 int attrResetLbcCaches(void*) {
-  DbResetLbcEntityCaches();
+  DbLbcResetEntityCache();
   return 0;
 }
 
@@ -30,6 +30,7 @@ void DbAttrRegisterHooks() {
   hooks.topologiesOfRegion = DbBulkFindEtopForRegion;
   hooks.fileFragmentation = DbGetFrag;
   hooks.equivMapElemPositions = DbEquivMapElemPositions;
+  hooks.lbcEntityChanged = DbLbcEntityChanged;
   DbSetAttrHooks(hooks);
 }
 

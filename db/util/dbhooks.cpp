@@ -41,15 +41,24 @@ int samePositions(int32_t, const int32_t*, const int32_t*, int face, int edge, i
   return 0;
 }
 
+void noLbcEntityChange(int, int) {}
+void noElemPropCache() {}
+int noGroupMarkers() { return 0; }
+
 constexpr DbGeomRecordHooks kAbsentGeomRecords{noGeomEntity, noGeomEntity, noGeomEntity, noGeomEntity, noCadModel,
                                                noListEdit,   noListEdit,   noListEdit,   noListEdit};
 constexpr DbGeomServiceHooks kAbsentGeomServices{noEntityTags, notHardGeometry, walkTopBlob,
                                                  noListEdit,   noListEdit,      noFaceProblem};
-constexpr DbAttrHooks kAbsentAttr{noRegionOfEntity, noRegionOfElement, noTopologies, noFragmentation, samePositions};
+constexpr DbAttrHooks kAbsentAttr{noRegionOfEntity, noRegionOfElement, noTopologies,
+                                  noFragmentation,  samePositions,     noLbcEntityChange};
 
 DbGeomRecordHooks geomRecordHooks = kAbsentGeomRecords;
 DbGeomServiceHooks geomServiceHooks = kAbsentGeomServices;
 DbAttrHooks attrHooks = kAbsentAttr;
+constexpr DbElemPropHooks kAbsentElemProps{noElemPropCache};
+DbElemPropHooks elemPropHooks = kAbsentElemProps;
+constexpr DbLbcEvalHooks kAbsentLbcEval{noGroupMarkers};
+DbLbcEvalHooks lbcEvalHooks = kAbsentLbcEval;
 
 template <typename T>
 void setIf(T& slot, T value) {
@@ -88,14 +97,23 @@ void DbSetAttrHooks(const DbAttrHooks& h) {
   setIf(t.topologiesOfRegion, h.topologiesOfRegion);
   setIf(t.fileFragmentation, h.fileFragmentation);
   setIf(t.equivMapElemPositions, h.equivMapElemPositions);
+  setIf(t.lbcEntityChanged, h.lbcEntityChanged);
 }
+
+void DbSetElemPropHooks(const DbElemPropHooks& h) { setIf(elemPropHooks.cacheInvalidate, h.cacheInvalidate); }
+
+void DbSetLbcEvalHooks(const DbLbcEvalHooks& h) { setIf(lbcEvalHooks.rebuildGroupMarkers, h.rebuildGroupMarkers); }
 
 void DbResetLayerHooks() {
   geomRecordHooks = kAbsentGeomRecords;
   geomServiceHooks = kAbsentGeomServices;
   attrHooks = kAbsentAttr;
+  elemPropHooks = kAbsentElemProps;
+  lbcEvalHooks = kAbsentLbcEval;
 }
 
 const DbGeomRecordHooks& dbGeomRecordHooks() { return geomRecordHooks; }
 const DbGeomServiceHooks& dbGeomServiceHooks() { return geomServiceHooks; }
 const DbAttrHooks& dbAttrHooks() { return attrHooks; }
+const DbElemPropHooks& dbElemPropHooks() { return elemPropHooks; }
+const DbLbcEvalHooks& dbLbcEvalHooks() { return lbcEvalHooks; }

@@ -50,7 +50,8 @@ struct DbGeomServiceHooks {
 // Attribute access used below it. Absent, no property region holds any
 // entity (13000119), a region has no element topologies, the file's
 // fragmentation cannot be read (13000007, so nothing is compacted) and
-// element positions are carried over unchanged.
+// element positions are carried over unchanged; a change of a geometric
+// entity (kind 1 point to 4 solid) marks no LBC for re-evaluation.
 struct DbAttrHooks {
   int (*regionOfEntity)(int kind, int id, int subId, int* regionId);
   int (*regionOfElement)(int elementId, int* regionId);
@@ -58,15 +59,32 @@ struct DbAttrHooks {
   int (*fileFragmentation)(float* ratio, long long* amount);
   int (*equivMapElemPositions)(int32_t elemId, const int32_t* oldNodes, const int32_t* newNodes, int face, int edge,
                                int nodePosition, int* faceOut, int* edgeOut, int* nodePositionOut);
+  void (*lbcEntityChanged)(int kind, int id);
+};
+
+// Element property evaluation. Absent, there is no cache of evaluated
+// element properties to mark stale.
+struct DbElemPropHooks {
+  void (*cacheInvalidate)();
+};
+
+// Loads and boundary conditions evaluation. Absent, no group shows LBC
+// markers to rebuild (0).
+struct DbLbcEvalHooks {
+  int (*rebuildGroupMarkers)();
 };
 
 // Replace the non-null entries of `hooks`; null entries keep the current one.
 void DbSetGeomRecordHooks(const DbGeomRecordHooks& hooks);
 void DbSetGeomServiceHooks(const DbGeomServiceHooks& hooks);
 void DbSetAttrHooks(const DbAttrHooks& hooks);
+void DbSetElemPropHooks(const DbElemPropHooks& hooks);
+void DbSetLbcEvalHooks(const DbLbcEvalHooks& hooks);
 // Put the absent-layer entries back.
 void DbResetLayerHooks();
 
 const DbGeomRecordHooks& dbGeomRecordHooks();
 const DbGeomServiceHooks& dbGeomServiceHooks();
 const DbAttrHooks& dbAttrHooks();
+const DbElemPropHooks& dbElemPropHooks();
+const DbLbcEvalHooks& dbLbcEvalHooks();

@@ -138,6 +138,62 @@ TEST_F(KdbinitTest, CatalogueRowsAreFoundByTheirKeys) {
   EXPECT_EQ(dof->code(), 6);
 }
 
+// Every category under which a type of the FEM file's analysis code is valid has variables, a
+// valid target element row and, per element dimensionality of its variables, a selection data
+// type of the first application region: the element keywords for categories 2 and 3, so that the
+// evaluated regions of such LBCs sort by entity id.
+TEST_F(KdbinitTest, LbcTypesOfTheFemCodeHaveVariablesAndSelectionTypes) {
+  std::string db = path("lbc.db");
+  std::string err;
+  ASSERT_EQ(kdbinitCreate(db, kdbinitDefaultDataFile(), err), 0) << err;
+  openDb(db);
+  KdbRef<AnalysisCode> zepra;
+  ASSERT_TRUE(AnalysisCode::lookup(zepra, 32).isOk());
+  ValidAnalCodeac_lt byCode;
+  byCode.setAny(0, zepra);
+  BaseIter rows;
+  ASSERT_TRUE(Db::m_current->partialLookup(rows, byCode, 1).isOk());
+  int types = 0;
+  InstanceHandle h;
+  while (rows.next(h).isOk()) {
+    KdbRef<ValidAnalCode> valid(h);
+    KdbRef<LbcType> type = valid->lbcType();
+    ++types;
+    KdbRef<ApplicationRegion> first;
+    ASSERT_TRUE(ApplicationRegion::lookup(first, type, 1).isOk()) << type->id();
+    for (int slot = 0; slot < 3; ++slot) {
+      const int category = valid->lbcCategoryArray()[slot];
+      if (category == 0) continue;
+      SCOPED_TRACE("type " + std::to_string(type->id()) + " category " + std::to_string(category));
+      LbcVariablelt_lc_ed_vi key;
+      key.setAny(0, type);
+      key.setAny(1, static_cast<std::int16_t>(category));
+      BaseIter vars;
+      ASSERT_TRUE(Db::m_current->partialLookup(vars, key, 2).isOk());
+      int target = 0;
+      InstanceHandle v;
+      while (vars.next(v).isOk()) {
+        const int dim = KdbRef<LbcVariable>(v)->elementDimensionality();
+        KdbRef<LbcSelectDatatype> select;
+        ASSERT_TRUE(LbcSelectDatatype::lookup(select, type, static_cast<std::int16_t>(category), dim, first).isOk())
+            << "dimensionality " << dim;
+        const std::string fem = select->femSelectDatatype().c_str();
+        if (category == 1) {
+          EXPECT_EQ(fem, "FEM_NODAL");
+        } else {
+          EXPECT_TRUE(fem == "BEAMELEM" || fem == "ELEM2D" || fem == "ELEM3D") << fem;
+        }
+        target |= dim == 0 ? 1 : 2 << dim;
+      }
+      EXPECT_NE(target, 0) << "no variables";
+      KdbRef<ValidLbcTargetElem> targets;
+      ASSERT_TRUE(ValidLbcTargetElem::lookup(targets, type, static_cast<std::int16_t>(category)).isOk());
+      EXPECT_EQ(targets->validTargetElement()[0], target);
+    }
+  }
+  EXPECT_EQ(types, 14);
+}
+
 TEST_F(KdbinitTest, RefusesToOverwriteAnExistingFile) {
   std::string db = path("old.db");
   { std::ofstream(db) << "precious"; }

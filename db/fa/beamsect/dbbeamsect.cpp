@@ -1,13 +1,19 @@
 #include "db/fa/beamsect/dbbeamsect.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "db/fa/pp/physpropregion.h"
+#include "db/fa/pp/propvalue.h"
+#include "utilities/memory/mem.h"
 
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
 
 int BLSectionIdCounter = -1;
 
-int DbBeamSectionInsert(int id, int bytes, void** address) {
+int DbMemInsertBeamSection(int id, int bytes, void** address) {
   Relation* rel = dbRel(DB_REL_BEAM_SECTION);
   if (!rel || bytes < DB_BEAM_SECTION_FIXED_BYTES) return DB_STS_REL_BAD_ARGUMENT;
   RecordKey rk{0, 0};
@@ -33,11 +39,118 @@ int DbBeamSectionInsert(int id, int bytes, void** address) {
   return 0;
 }
 
-int DbBeamSectionDelete(int id) {
+int DbMemDeleteBeamSection(int id) {
   const int32_t key = id;
   const int st = dbRelDeleteRowStrict(DB_REL_BEAM_SECTION, 0, &key);
   Relation* rel = dbRel(DB_REL_BEAM_SECTION);
   if (rel && rel->highestId == id) rel->highestId = -1;
   if (id == BLSectionIdCounter) BLSectionIdCounter = -1;
   return st;
+}
+
+namespace {
+
+constexpr int kBsMemApp = 7;
+constexpr int kBsInUse = 29003007;
+constexpr int kBsNoMemory = 13000210;
+constexpr int kBsSectionProp = 39;
+
+// Frees a tracked list on every way out.
+struct BsList {
+  int* items = nullptr;
+  ~BsList() {
+    if (items) MemFree(kBsMemApp, items, __FILE__, __LINE__);
+  }
+  bool allocate(int n) {
+    items = static_cast<int*>(MemAlloc(kBsMemApp, static_cast<unsigned>(n) * sizeof(int), __FILE__, __LINE__));
+    return items != nullptr;
+  }
+};
+
+// 1 when the region's property 39 names the section; else 0; or a status.
+int bsRegionUses(int regionId, int sectionId, int* uses) {
+  *uses = 0;
+  int count = 0;
+  if (int st = DbFCountProps(regionId, &count)) return st;
+  if (count <= 0) return 0;
+  BsList props;
+  if (!props.allocate(count)) return kBsNoMemory;
+  if (int st = DbFGetPropsByRegion(count, regionId, props.items)) return st;
+  for (int i = 0; i < count; ++i) {
+    if (props.items[i] != kBsSectionProp) continue;
+    int material = 0, dataType = 0, value = 0, cid = 0, node = 0, field = 0;
+    float reals[3] = {0, 0, 0};
+    char text[32] = {0};
+    if (int st =
+            DbGetPropValue(regionId, kBsSectionProp, &material, &dataType, &value, reals, text, &cid, &node, &field))
+      return st;
+    if ((dataType == 11 || dataType == 12) && std::abs(value) == sectionId) {
+      *uses = 1;
+      return 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int DbDeleteBeamSection(int sectionId) {
+  int regions = 0;
+  if (int st = DbFCountRegionIds(&regions)) return st;
+  if (regions > 0) {
+    BsList ids;
+    if (!ids.allocate(regions)) return kBsNoMemory;
+    if (int st = DbFGetAllRegionIds(regions, ids.items)) return st;
+    for (int i = 0; i < regions; ++i) {
+      int uses = 0;
+      if (int st = bsRegionUses(ids.items[i], sectionId, &uses)) return st;
+      if (uses) return kBsInUse;
+    }
+  }
+  (void)DbMemDeleteBeamSection(sectionId);
+  return 0;
+}
+
+int DbDumpBeamSections() {
+  Relation* rel = dbRel(DB_REL_BEAM_SECTION);
+  std::printf("\n\n==================== Beam Sections (%d) ====================\n\n", rel ? rel->recordCount : 0);
+  std::printf("   Id                         Type Name                              Name  Nrec  BPR\n");
+  std::printf("-----  --------------------------------  --------------------------------  ----  ----\n");
+  if (rel) {
+    BTreeIndex* ix = &rel->index[0];
+    int32_t key = 0;
+    unsigned char data[32] = {};
+    int st = bTreeFirst(ix, &key, data);
+    while (st == 0) {
+      RecordKey rk;
+      std::memcpy(&rk, data, sizeof rk);
+      void* address = nullptr;
+      if (dbAddressForRead(rk, &address) == 0 && address) {
+        const auto* rec = static_cast<const DbBeamSectionRecord*>(address);
+        std::printf("\n%5d  %32s  %32s  %4d  %4d\n", rec->id, rec->typeName, rec->name, rec->valueCount,
+                    rec->valueSize);
+        std::printf(" DType  Data\n");
+        const auto* bytes = static_cast<const unsigned char*>(address) + DB_BEAM_SECTION_FIXED_BYTES;
+        const long total = static_cast<long>(rec->valueCount) * rec->valueSize;
+        for (long off = 0; off + 8 <= total; off += 8) {
+          int32_t kind = 0;
+          std::memcpy(&kind, bytes + off, 4);
+          std::printf("%6d", kind);
+          if (kind == 3) {
+            float v = 0;
+            std::memcpy(&v, bytes + off + 4, 4);
+            std::printf("  %f\n", static_cast<double>(v));
+          } else {
+            int32_t v = 0;
+            std::memcpy(&v, bytes + off + 4, 4);
+            std::printf("  %d\n", v);
+          }
+        }
+      }
+      const int32_t previous = key;
+      st = bTreeSearch(ix, BTREE_SEARCH_ABOVE, &previous, &key, data);
+    }
+  }
+  std::fflush(stdout);
+  return 0;
 }

@@ -26,7 +26,15 @@ extern int BLSectionIdCounter;
 // runs the relation's insert triggers, enters the id into the index and
 // counts the record. The record's address for writing goes to `address`.
 // An id already present gives 13000004 and leaves the relation unchanged.
-int DbBeamSectionInsert(int id, int bytes, void** address);
+int DbMemInsertBeamSection(int id, int bytes, void** address);
+inline int DbBeamSectionInsert(int id, int bytes, void** address) { return DbMemInsertBeamSection(id, bytes, address); }
 // Deletes the record of `id` (13000213 when absent). The relation's cached
 // largest id and BLSectionIdCounter become -1 when they equal the id.
-int DbBeamSectionDelete(int id);
+int DbMemDeleteBeamSection(int id);
+inline int DbBeamSectionDelete(int id) { return DbMemDeleteBeamSection(id); }
+
+// Deletes the section unless a property region holds it in property 39 (data
+// type 11 or 12, integer +-id): 29003007 then. A missing section gives 0.
+int DbDeleteBeamSection(int sectionId);
+// Prints the relation to standard output in ascending id order; 0.
+int DbDumpBeamSections();

@@ -4,3 +4,17 @@
 // ratio and amount are set to 0 first; 13000007 without a database or on an
 // engine error (its text is written to standard output), else 0.
 int DbGetFrag(float* ratio, long long* amount);
+
+// The next token of `text` (null: of the text held in `state`): leading
+// delimiters skipped, the ending delimiter overwritten with a NUL; null when
+// none is left.
+char* DbStrTok(char* text, const char* delimiters, char** state);
+// `head`: the words before the first path-like word (one holding one of
+// "~/:\]"); `tail`: the text from that word on. Spacing inside each part is
+// kept. Both buffers hold the text.
+void DbSplitCadModelText(const char* text, char* head, char* tail);
+// The first CAD model of the key whose file name (after the last '/' or '\')
+// equals that of `path`; 13000133 when none.
+int DbFindCadModelByFileName(int key, const char* path, int* modelId);
+// The first CAD model of the key whose text has the same head as `text`.
+int DbFindCadModelByText(int key, const char* text, int* modelId);

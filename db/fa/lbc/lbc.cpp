@@ -126,7 +126,7 @@ int lbcWriter(const char* name, int category, int lbcTypeId, const int* targetEl
       if (useId == lbcCounter()) lbcSetCounter(saved);
       return st;
     }
-    DbResetLbcEntityCaches();
+    DbLbcResetEntityCache();
     *id = useId;
     if (int s = lbcSetAttributes(lbc, targetElemDim, cFrameId, scaleFactor, appRegionCouple, category, dynamicFlag,
                                  appRegionOrder, equivFlag, modAcidFlag, true))
@@ -551,7 +551,7 @@ int DbLbcSetEvaluated(int id, int flag) {
 int DbLbcGetEvaluated(int id, int* flag) {
   if (!flag) return LBC_STS_NULL_ARGUMENT;
   return lbcWithLbc(id, [&](KdbRef<Lbc>& lbc) {
-    *flag = lbc->evaluated() ? 1 : 0;
+    *flag = (DbLbcUseLbcByEntity() && lbc->evaluated()) ? 1 : 0;
     return 0;
   });
 }
@@ -592,5 +592,5 @@ void DbDeleteLbcEntity(int id) {
     (void)lbc.remove();
   } catch (const KdbException&) {
   }
-  DbResetLbcEntityCaches();
+  DbLbcResetEntityCache();
 }

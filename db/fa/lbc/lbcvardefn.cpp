@@ -110,20 +110,47 @@ int vdStep(int lbcTypeId, Body body, const char* errorText = nullptr, const char
 
 }  // namespace
 
-int DbCreateNodalLbcVarDefn(int lbcTypeId, const char* databoxLabel) {
-  constexpr std::int16_t kCategory = 1;
+namespace {
+
+// Keyword pair of the select data type row.
+void vdKeywords(bool element, int lbcForm, int dim, const char** geo, const char** fem) {
+  *geo = " ";
+  *fem = " ";
+  if (!element) {
+    *geo = "GEO_NODAL";
+    *fem = "FEM_NODAL";
+  } else if (dim == 1) {
+    *geo = "GEO_BEAM";
+    *fem = "BEAMELEM";
+  } else if (dim == 2) {
+    *geo = lbcForm == 0 ? "GEO_SHELL" : "GEO_SHELL_BNDRY";
+    *fem = lbcForm == 0 ? "ELEM2D" : "FEM_SHELL_BNDRY";
+  } else if (dim == 3) {
+    *geo = lbcForm == 0 ? "GEO_SOLID" : "GEO_SOLID_BNDRY";
+    *fem = lbcForm == 0 ? "ELEM3D" : "FEM_SOLID_BNDRY";
+  }
+}
+
+int vdTargetBit(int dim) { return dim == 1 ? 4 : dim == 2 ? 8 : dim == 3 ? 16 : 0; }
+
+// Creates a variable of (category, dimensionality); the nodal form (element
+// false) is category 1 and dimensionality 0.
+int vdCreate(int lbcTypeId, int categoryIn, int dimIn, const char* databoxLabel, bool element) {
+  const auto category = static_cast<std::int16_t>(categoryIn);
+  const auto dim = static_cast<std::int32_t>(dimIn);
   int st = kVdContinue;
 
-  // 1. Largest variable id of category 1.
+  // 1. Largest variable id of the group.
   int largest = 0;
   st = vdStep(
       lbcTypeId,
       [&](KdbRef<LbcType>& type) {
         LbcVariablelt_lc_ed_vi key;
         key.setAny(0, type);
-        key.setAny(1, kCategory);
+        key.setAny(1, category);
+        if (element) key.setAny(2, dim);
         BaseIter it;
-        KdbResult r = Db::m_current->partialLookup(it, key, 2);
+        KdbResult r = Db::m_current->partialLookup(it, key, element ? 3 : 2);
         InstanceHandle h;
         while (r.isOk()) {
           r = it.next(h);
@@ -135,12 +162,14 @@ int DbCreateNodalLbcVarDefn(int lbcTypeId, const char* databoxLabel) {
         if (r.value() == kdbEndOfCursor) r = KdbResult();
         return r;
       },
-      "DbError during select - Nodal Lbc Var Defn", "DbAlert during select - Nodal Lbc Var Defn", 0);
+      element ? "DbError during select - Element Lbc Var Defn" : "DbError during select - Nodal Lbc Var Defn",
+      element ? "DbAlert during select - Element Lbc Var Defn" : "DbAlert during select - Nodal Lbc Var Defn", 0);
   if (st != kVdContinue) return st;
   const int newId = largest + 1;
 
   // 2. Type attributes.
   VdTypeAttrs attrs;
+  int lbcForm = 0;
   st = vdStep(
       lbcTypeId,
       [&](KdbRef<LbcType>& type) {
@@ -148,6 +177,7 @@ int DbCreateNodalLbcVarDefn(int lbcTypeId, const char* databoxLabel) {
         attrs.anchorStyle = type->anchorStyle();
         attrs.scalarOrVector = type->scalarOrVector();
         attrs.nullVectorFlag = type->nullVectorFlag();
+        lbcForm = type->lbcform();
         return KdbResult();
       },
       "DbError during select - lbc_type", "DbAlert during select - lbc_type", 0);
@@ -158,8 +188,7 @@ int DbCreateNodalLbcVarDefn(int lbcTypeId, const char* databoxLabel) {
       lbcTypeId,
       [&](KdbRef<LbcType>& type) {
         KdbRef<LbcVariable> v;
-        KdbResult r =
-            LbcVariable::insert(v, type, kCategory, static_cast<std::int32_t>(0), static_cast<std::int16_t>(newId));
+        KdbResult r = LbcVariable::insert(v, type, category, dim, static_cast<std::int16_t>(newId));
         if (r.isOk()) {
           v->set_databoxDisplayOrder(newId);
           v->set_databoxType(3);
@@ -167,7 +196,7 @@ int DbCreateNodalLbcVarDefn(int lbcTypeId, const char* databoxLabel) {
           v->set_resolveConflict(1);
           v->set_evalFlag(1);
           v->set_scalarOrVector(attrs.scalarOrVector);
-          v->set_nullVectorFlag(attrs.nullVectorFlag);
+          if (!element) v->set_nullVectorFlag(attrs.nullVectorFlag);
           v->set_databoxLabel(databoxLabel ? databoxLabel : "");
         }
         return r;
@@ -175,16 +204,18 @@ int DbCreateNodalLbcVarDefn(int lbcTypeId, const char* databoxLabel) {
       "DbError during insert - Element Lbc Var Defn", "DbAlert during insert - Element Lbc Var Defn", 1);
   if (st != kVdContinue) return st;
 
-  // 4. Display settings of every nodal variable of the type.
+  // 4. Display settings of the group.
   (void)vdStep(lbcTypeId, [&](KdbRef<LbcType>& type) {
     LbcVariablelt_lc_ed_vi key;
     key.setAny(0, type);
+    key.setAny(1, category);
+    key.setAny(2, dim);
     BaseIter it;
-    if (Db::m_current->partialLookup(it, key, 1).isOk()) {
+    if (element ? Db::m_current->partialLookup(it, key, 3).isOk() : Db::m_current->partialLookup(it, key, 1).isOk()) {
       InstanceHandle h;
       while (it.next(h).isOk()) {
         KdbRef<LbcVariable> v(h);
-        if (v->elementDimensionality() == 0) vdApplyDisplayRule(v, attrs);
+        if (element || v->elementDimensionality() == 0) vdApplyDisplayRule(v, attrs);
       }
     }
     return KdbResult();
@@ -192,7 +223,7 @@ int DbCreateNodalLbcVarDefn(int lbcTypeId, const char* databoxLabel) {
 
   // 5. Analysis-code categories.
   (void)vdStep(lbcTypeId, [&](KdbRef<LbcType>& type) {
-    vdApplyCategoryRule(type, kCategory);
+    vdApplyCategoryRule(type, category);
     return KdbResult();
   });
 
@@ -217,6 +248,9 @@ int DbCreateNodalLbcVarDefn(int lbcTypeId, const char* databoxLabel) {
   if (st != kVdContinue) return st;
 
   // 7. Select data type of the first region.
+  const char* geo = nullptr;
+  const char* fem = nullptr;
+  vdKeywords(element, lbcForm, dim, &geo, &fem);
   st = vdStep(
       lbcTypeId,
       [&](KdbRef<LbcType>& type) {
@@ -224,10 +258,10 @@ int DbCreateNodalLbcVarDefn(int lbcTypeId, const char* databoxLabel) {
         KdbResult r = ApplicationRegion::lookup(region, type, static_cast<std::int32_t>(regionId));
         if (r.isOk()) {
           KdbRef<LbcSelectDatatype> row;
-          r = LbcSelectDatatype::insert(row, type, kCategory, static_cast<std::int32_t>(0), region);
+          r = LbcSelectDatatype::insert(row, type, category, dim, region);
           if (r.isOk()) {
-            row->set_geoSelectDatatype("GEO_NODAL");
-            row->set_femSelectDatatype("FEM_NODAL");
+            row->set_geoSelectDatatype(geo);
+            row->set_femSelectDatatype(fem);
           }
         }
         return r;
@@ -240,23 +274,75 @@ int DbCreateNodalLbcVarDefn(int lbcTypeId, const char* databoxLabel) {
       lbcTypeId,
       [&](KdbRef<LbcType>& type) {
         KdbRef<ValidLbcTargetElem> row;
-        KdbResult r = ValidLbcTargetElem::lookup(row, type, kCategory);
+        KdbResult r = ValidLbcTargetElem::lookup(row, type, category);
         if (r.isOk()) r = row.remove();
         return r;
       },
       "DbAbort during count - lbc_variable_defn", "DbAlert during count - lbc_variable_defn", 0);
   if (st != kVdContinue) return st;
 
-  // 9. New valid target element row.
+  // 9. Valid target element value: the nodal form stores 1; the element form
+  // sums the distinct dimensionalities of the category's variables.
+  int target = 1;
+  if (element) {
+    target = 0;
+    KdbRef<LbcType> type;
+    int code = 0;
+    try {
+      if (!vdLookupType(lbcTypeId, type).isOk()) return LBC_STS_TYPE_MISSING;
+      LbcVariablelt_lc_ed_vi key;
+      key.setAny(0, type);
+      key.setAny(1, category);
+      BaseIter it;
+      KdbResult r = Db::m_current->partialLookup(it, key, 2);
+      bool seen[4] = {false, false, false, false};
+      bool seenOther = false;
+      InstanceHandle h;
+      while (r.isOk()) {
+        r = it.next(h);
+        if (!r.isOk()) break;
+        const int d = KdbRef<LbcVariable>(h)->elementDimensionality();
+        if (d >= 0 && d <= 3) {
+          if (seen[d]) continue;
+          seen[d] = true;
+        } else if (seenOther) {
+          continue;
+        } else {
+          seenOther = true;
+        }
+        target += vdTargetBit(d);
+      }
+      code = r.SQLCode();
+      if (r.value() == kdbEndOfCursor || r.value() == kdbNotFound) code = 0;
+      it.empty();
+    } catch (const KdbException&) {
+      DbLastSqlCode = 0;
+      code = 0;
+    }
+    st = vdCheck(code, "DbError during fetch - lbc_variable_defn", "DbAlert during fetch - lbc_variable_defn", 0);
+    if (st != kVdContinue) return st;
+  }
+
+  // 10. New valid target element row.
   (void)vdStep(lbcTypeId, [&](KdbRef<LbcType>& type) {
     KdbRef<ValidLbcTargetElem> row;
-    KdbResult r = ValidLbcTargetElem::insert(row, type, kCategory);
+    KdbResult r = ValidLbcTargetElem::insert(row, type, category);
     if (r.isOk()) {
       KdbVarArray<std::int32_t> targets = row->validTargetElement();
       targets.setSize(1);
-      targets.set(0, 1);
+      targets.set(0, target);
     }
     return r;
   });
   return 0;
+}
+
+}  // namespace
+
+int DbCreateNodalLbcVarDefn(int lbcTypeId, const char* databoxLabel) {
+  return vdCreate(lbcTypeId, 1, 0, databoxLabel, false);
+}
+
+int DbCreateElemLbcVarDefn(int lbcTypeId, int category, int elementDimensionality, const char* databoxLabel) {
+  return vdCreate(lbcTypeId, category, elementDimensionality, databoxLabel, true);
 }

@@ -16,6 +16,7 @@
 #include "db/fa/region/namedregion.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/util/dbgeom.h"
+#include "db/util/dbhooks.h"
 #include "db/util/dbintlist.h"
 #include "db/util/dbstatus.h"
 #include "utilities/memory/mem.h"
@@ -309,6 +310,19 @@ int DbAssociateElementToRegion(int elementId, int regionId) {
   const DbElemRecord* record = nullptr;
   if (mDbGetElement(elementId, &record) != 0 || !record) return FA_STS_ELEMENT_MISSING;
   return DbAssociateEntityToRegion(FA_KIND_ELEMENT, elementId, 0, regionId);
+}
+
+int DbAssociateElementsToRegion(int regionId, const int* elementIds, int count) {
+  KdbRef<PhysPropRegion> region;
+  if (int st = DbGetPhysPropRegionRef(regionId, region, nullptr)) return st;
+  dbElemPropHooks().cacheInvalidate();
+  if (int st = DbSetPropRegionLbcsEvaluated(regionId, 0)) return st;
+  for (int i = 0; i < count; ++i) {
+    RecordKey key{0, 0};
+    if (mDbFindElement(elementIds[i], &key) != 0) return FA_STS_ELEMENT_MISSING;
+    if (int st = DbAddEntityToPhysPropRegion(FA_KIND_ELEMENT, elementIds[i], 0, region)) return st;
+  }
+  return 0;
 }
 
 int DbAssociateEntityToRegion(int kind, int id, int subId, int regionId) {

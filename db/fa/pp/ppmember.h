@@ -18,6 +18,10 @@ void DbDropElementAssociationCache();
 // 13000041 when the element does not exist.
 int DbAssociateElementToRegion(int elementId, int regionId);
 int DbAssociateEntityToRegion(int kind, int id, int subId, int regionId);
+// Marks the element property cache stale and the region's LBCs not
+// evaluated, then adds the elements in order; 13000041 at the first missing
+// element (those before it stay added).
+int DbAssociateElementsToRegion(int regionId, const int* elementIds, int count);
 // id 0 adds nothing.
 int DbAddEntityToPhysPropRegion(int kind, int id, int subId, KdbRef<PhysPropRegion>& region);
 // kind 1 point, 2 curve, 3 surface, 4 solid (else 13000161); the entity

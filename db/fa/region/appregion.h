@@ -30,6 +30,26 @@ inline bool DbIsFemKind(int kind) {
          kind == FA_KIND_ELEMENT_EDGE;
 }
 
+// The kind followed by its dependent kinds (3 with 149, 4 with 146, 124 with
+// 153 and 154); the number written.
+inline int DbKindWithDependents(int kind, int kinds[3]) {
+  kinds[0] = kind;
+  if (kind == FA_KIND_SURFACE) {
+    kinds[1] = FA_KIND_SURFACE_SUB;
+    return 2;
+  }
+  if (kind == FA_KIND_SOLID) {
+    kinds[1] = FA_KIND_SOLID_SUB;
+    return 2;
+  }
+  if (kind == FA_KIND_ELEMENT) {
+    kinds[1] = FA_KIND_ELEMENT_FACE;
+    kinds[2] = FA_KIND_ELEMENT_EDGE;
+    return 3;
+  }
+  return 1;
+}
+
 // Value 1 gives 13000256 for "AppRegionItem", else 13000119; value 3 gives
 // 13000025 for "NamedAppRegion", else 13000004; others DbKdbResultToStatus.
 int DbAppRegionResultToStatus(const KdbResult& result, const char* tableName);

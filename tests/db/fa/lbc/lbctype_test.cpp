@@ -4,6 +4,7 @@
 
 #include "db/fa/lbc/lbcvardefn.h"
 #include "db/fa/lbc/lbctype.h"
+#include <string>
 #include "tests/db/fa/lbc/lbctest.h"
 
 namespace {
@@ -116,6 +117,82 @@ TEST_F(LbcDbTest, AnalysisCodeCategoriesFollowRule) {
         EXPECT_EQ(rows[r]->lbcCategoryArray().get(i), c.after[r][static_cast<size_t>(i)]) << typeId << " row " << r;
     ++typeId;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using lbctest::LbcDbTest;
+
+std::string selectPair(int type, int category, int dim) {
+  char geo[64] = "", fem[64] = "";
+  if (DbGetLbcSelectDatatype(type, category, dim, 1, geo, fem) != 0) return "missing";
+  return std::string(geo) + "/" + fem;
+}
+
+int targetValue(int typeId, int category) {
+  KdbRef<LbcType> type;
+  KdbRef<ValidLbcTargetElem> target;
+  if (!LbcType::lookup(type, typeId).isOk() ||
+      !ValidLbcTargetElem::lookup(target, type, static_cast<std::int16_t>(category)).isOk())
+    return -1;
+  return target->validTargetElement().getCount() == 1 ? target->validTargetElement().get(0) : -2;
+}
+
+TEST_F(LbcDbTest, ElementVariablesTakeKeywordsIdsAndTargetSum) {
+  addType(600, "Form0", {1});
+  addType(601, "Form1", {1});
+  KdbRef<LbcType> form1;
+  ASSERT_TRUE(LbcType::lookup(form1, 601).isOk());
+  form1->set_lbcform(1);
+  form1->set_nullVectorFlag(1);
+
+  struct Case {
+    int type, dim;
+    const char* pair;
+    int variableId, target;
+  } cases[] = {
+      {600, 2, "GEO_SHELL/ELEM2D", 1, 8},
+      {600, 3, "GEO_SOLID/ELEM3D", 1, 24},
+      {600, 1, "GEO_BEAM/BEAMELEM", 1, 28},
+      {601, 2, "GEO_SHELL_BNDRY/FEM_SHELL_BNDRY", 1, 8},
+      {601, 3, "GEO_SOLID_BNDRY/FEM_SOLID_BNDRY", 1, 24},
+      {601, 1, "GEO_BEAM/BEAMELEM", 1, 28},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DbCreateElemLbcVarDefn(c.type, 2, c.dim, "Pressure"), 0) << c.type << "/" << c.dim;
+    EXPECT_EQ(selectPair(c.type, 2, c.dim), c.pair);
+    KdbRef<LbcType> type;
+    ASSERT_TRUE(LbcType::lookup(type, c.type).isOk());
+    KdbRef<LbcVariable> v;
+    ASSERT_TRUE(LbcVariable::lookup(v, type, std::int16_t{2}, std::int32_t{c.dim}, std::int16_t{1}).isOk());
+    EXPECT_EQ(v->variableId(), c.variableId);
+    EXPECT_EQ(v->nullVectorFlag(), 0) << "the element form leaves the flag at its default";
+    EXPECT_EQ(targetValue(c.type, 2), c.target) << c.type << "/" << c.dim;
+  }
+}
+
+TEST_F(LbcDbTest, SecondVariableOfADimensionalityAddsNothingToTarget) {
+  addType(610, "Twice", {1});
+  KdbRef<LbcType> type;
+  ASSERT_TRUE(LbcType::lookup(type, 610).isOk());
+  type->set_graphSymbol(6);
+  // A nodal variable of category 2 takes part in the scan and adds nothing;
+  // it keeps its display when element variables are added.
+  KdbRef<LbcVariable> nodal;
+  ASSERT_TRUE(LbcVariable::insert(nodal, type, std::int16_t{2}, std::int32_t{0}, std::int16_t{1}).isOk());
+  ASSERT_EQ(DbCreateElemLbcVarDefn(610, 2, 2, "a"), 0);
+  EXPECT_EQ(targetValue(610, 2), 8);
+  // The select data type row exists now: the second call ends at step 7 and
+  // leaves the target row as it was.
+  EXPECT_EQ(DbCreateElemLbcVarDefn(610, 2, 2, "b"), 13000004);
+  KdbRef<LbcVariable> second;
+  ASSERT_TRUE(LbcVariable::lookup(second, type, std::int16_t{2}, std::int32_t{2}, std::int16_t{2}).isOk());
+  EXPECT_EQ(second->displayType().get(0), 1);
+  EXPECT_EQ(nodal->displayType().get(0), 0);
+  EXPECT_EQ(targetValue(610, 2), 8);
+  EXPECT_EQ(DbCreateElemLbcVarDefn(4242, 2, 2, "x"), 13000101);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include "db/fa/ep/selectedetype.h"
 #include "db/fa/lbc/appbundle.h"
 #include "db/fa/pp/physpropregion.h"
+#include "db/fa/lbc/lbc.h"
+#include "db/fa/lbc/lbcappregion.h"
 #include "db/fa/pp/ppmember.h"
+#include "db/util/dbhooks.h"
 #include "db/util/dbintlist.h"
 #include "db/fa/pp/ppstatus.h"
 #include "tests/db/fem/node/femtest.h"
@@ -382,6 +385,63 @@ TEST_F(PpMemberTest, FlatteningKeepsTheNamedRegionEntitiesAndCanDropFem) {
   int count = -1;
   ASSERT_EQ(DbCountPhysPropRegionEntities(1, &count), 0);
   EXPECT_EQ(count, 1);
+}
+
+}  // namespace
+
+namespace {
+
+int elemPropCacheMarks = 0;
+void countElemPropCacheMark() { ++elemPropCacheMarks; }
+
+// An LBC whose application region is property region 1.
+int lbcOnRegion1(const char* name) {
+  KdbRef<LbcType> type;
+  if (!LbcType::lookup(type, 7).isOk()) {
+    EXPECT_TRUE(LbcType::insert(type, 7).isOk());
+    type->set_name("Force");
+    KdbRef<ApplicationRegion> region;
+    EXPECT_TRUE(ApplicationRegion::insert(region, type, 1).isOk());
+  }
+  const int dims[3] = {0, 0, 0};
+  int id = -1;
+  EXPECT_EQ(DbCreateLbcNew(name, 1, 7, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &id), 0);
+  EXPECT_EQ(DbSetLbcAppRegionPropRegion(id, 1, 1), 0);
+  EXPECT_EQ(DbLbcSetEvaluated(id, 1), 0);
+  return id;
+}
+
+TEST_F(PpMemberTest, ElementListAssignedInOneCall) {
+  DbElemPropHooks hooks{countElemPropCacheMark};
+  DbSetElemPropHooks(hooks);
+  makeElems({1, 2, 3, 4});
+  const int lbc = lbcOnRegion1("on r1");
+
+  struct Case {
+    std::vector<int> ids;
+    int region, status;
+    std::vector<int> members;  // of region 1 afterwards
+    int marks;                 // cache marks of the call
+  } cases[] = {
+      {{}, 1, 0, {}, 1},
+      {{2, 1, 99, 3}, 1, FA_STS_ELEMENT_MISSING, {2, 1}, 1},
+      {{3}, 77, FA_STS_REGION_MISSING, {2, 1}, 0},
+      {{4, 3}, 1, 0, {2, 1, 4, 3}, 1},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(DbLbcSetEvaluated(lbc, 1), 0);
+    const int before = elemPropCacheMarks;
+    EXPECT_EQ(DbAssociateElementsToRegion(c.region, c.ids.data(), static_cast<int>(c.ids.size())), c.status);
+    EXPECT_EQ(elemPropCacheMarks - before, c.marks);
+    int flag = -1;
+    ASSERT_EQ(DbLbcGetEvaluated(lbc, &flag), 0);
+    EXPECT_EQ(flag, c.marks ? 0 : 1) << "the LBC on the region is marked with the cache";
+    int count = -1;
+    ASSERT_EQ(DbCountPhysPropRegionEntities(1, &count), 0);
+    std::vector<int> types(count), ids(count), subs(count);
+    if (count > 0) ASSERT_EQ(DbGetPhysPropRegionEntities(1, count, types.data(), ids.data(), subs.data()), 0);
+    EXPECT_EQ(ids, c.members);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,228 @@
+// LBC FE data at 10,000, 100,000 and 1,000,000 rows: the FE data writer with a
+// commit, then a close, a reopen and the per-entity read, beside the same rows
+// written and read through plain SQLite prepared statements in one run. The
+// read back is compared with what was written.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "db/fa/lbc/lbc.h"
+#include "db/fa/lbc/lbcfemwalk.h"
+#include "db/fa/lbc/lbcfemwrite.h"
+#include "db/util/dbsession.h"
+#include "platform/kdb/kdb.h"
+
+namespace {
+
+std::string benchPath(const char* name) {
+  std::filesystem::path p = std::filesystem::temp_directory_path() / (std::string("krv_bench_attr_") + name);
+  std::filesystem::remove(p);
+  std::filesystem::remove(p.string() + "-journal");
+  return p.string();
+}
+
+float benchValue(int i, int j) { return static_cast<float>(i) * 0.25f + static_cast<float>(j); }
+
+// A model database with one LBC type of one application region, a current
+// group and the global frame.
+bool benchCreateModel(const std::string& path) {
+  {
+    Database db;
+    if (!db.create(path.c_str(), "2008 r2").isOk()) return false;
+    InstanceHandle h;
+    db.insert(h, ControlInfo::entity);
+    h.setValue(ControlInfo::a_databaseVersion, "3.9");
+    h.setValue(ControlInfo::a_kv8Version, "2008 r2");
+    h.update();
+    if (!db.commit().isOk()) return false;
+    db.close();
+  }
+  std::vector<char> buffer(path.begin(), path.end());
+  buffer.push_back('\0');
+  if (DbOpenDatabase(buffer.data()) != 0) return false;
+  KdbRef<Group> group;
+  Group::insert(group, 1);
+  group->set_name("default_group");
+  group.update();
+  KdbRef<Viewport> vp;
+  Viewport::insert(vp, 1);
+  vp->set_name("default_viewport");
+  vp->set_activeGroup(group);
+  vp.update();
+  KdbRef<ControlInfo> info;
+  Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity);
+  info->set_currentVp(vp);
+  info.update();
+  KdbRef<LbcType> type;
+  LbcType::insert(type, 7);
+  type->set_name("Force");
+  type.update();
+  KdbRef<ApplicationRegion> region;
+  ApplicationRegion::insert(region, type, 1);
+  region.update();
+  return DbCommit() == 0;
+}
+
+struct BenchRows {
+  std::vector<int> types, ids, subs, pos, regions, counts, vars, dtypes, sov, dyn, ints, fields;
+  std::vector<float> reals;
+  explicit BenchRows(int n)
+      : types(n, 123),
+        ids(n),
+        subs(n, 0),
+        pos(n, 0),
+        regions(n, 1),
+        counts(n, 1),
+        vars(n, 1),
+        dtypes(n, 3),
+        sov(n, 1),
+        dyn(n, 0),
+        ints(n, 0),
+        fields(3 * n, 0),
+        reals(3 * n) {
+    for (int i = 0; i < n; ++i) {
+      ids[i] = i + 1;
+      for (int j = 0; j < 3; ++j) reals[3 * i + j] = benchValue(i, j);
+    }
+  }
+};
+
+void BM_LbcFemDataWriteCommitReopenRead(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const BenchRows rows(n);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string path = benchPath("model.db");
+    if (!benchCreateModel(path)) {
+      state.SkipWithError("model database not created");
+      return;
+    }
+    const int dims[3] = {0, 0, 0};
+    int lbc = 0;
+    if (int st = DbCreateLbcNew("bench", 1, 7, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &lbc); st != 0) {
+      std::fprintf(stderr, "DbCreateLbcNew returned %d\n", st);
+      DbCloseDatabase();
+      state.SkipWithError("LBC not created");
+      return;
+    }
+    state.ResumeTiming();
+    if (DbCreateLbcFemData(lbc, n, rows.types.data(), rows.ids.data(), rows.subs.data(), rows.pos.data(),
+                           rows.regions.data(), rows.counts.data(), rows.vars.data(), rows.dtypes.data(),
+                           rows.sov.data(), rows.dyn.data(), rows.ints.data(), rows.reals.data(),
+                           rows.fields.data()) != 0 ||
+        DbCommit() != 0 || DbCloseDatabase() != 0) {
+      DbCloseDatabase();
+      state.SkipWithError("write failed");
+      return;
+    }
+    std::vector<char> buffer(path.begin(), path.end());
+    buffer.push_back('\0');
+    if (DbOpenDatabase(buffer.data()) != 0 || DbGetAllStaticFemDataByLbc(lbc) != 0) {
+      DbCloseDatabase();
+      state.SkipWithError("reopen failed");
+      return;
+    }
+    int var, type, id, sub, p, app, flags[3], read = 0;
+    float values[3], scale;
+    while (DbGetNextStaticFemDataByLbc(&var, &type, &id, &sub, values, flags, &scale, &p, &app) == 0) {
+      if (id != read + 1 || std::memcmp(values, &rows.reals[3 * static_cast<size_t>(read)], sizeof values) != 0) {
+        state.SkipWithError("read back differs");
+        break;
+      }
+      ++read;
+    }
+    if (read != n) state.SkipWithError("rows missing after reopen");
+    state.PauseTiming();
+    DbCloseDatabase();
+    std::filesystem::remove(path);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_LbcFemDataWriteCommitReopenRead)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_PlainSqliteFemDataWriteCommitReopenRead(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const BenchRows rows(n);
+  for (auto _ : state) {
+    const std::string path = benchPath("plain.db");
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(
+        db,
+        "CREATE TABLE region(id INTEGER PRIMARY KEY, lbc INT, type INT, entity INT, sub INT, pos INT, app INT);"
+        "CREATE TABLE data(region INT, lbc INT, var INT, dtype INT, sov INT, dyn INT, ival INT,"
+        " r0 REAL, r1 REAL, r2 REAL);"
+        "CREATE INDEX data_region ON data(region); CREATE INDEX region_lbc ON region(lbc);",
+        nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* region = nullptr;
+    sqlite3_stmt* data = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO region VALUES(?,1,?,?,?,?,?)", -1, &region, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO data VALUES(?,1,?,?,?,?,?,?,?,?)", -1, &data, nullptr);
+    for (int i = 0; i < n; ++i) {
+      sqlite3_bind_int(region, 1, i + 1);
+      sqlite3_bind_int(region, 2, rows.types[i]);
+      sqlite3_bind_int(region, 3, rows.ids[i]);
+      sqlite3_bind_int(region, 4, rows.subs[i]);
+      sqlite3_bind_int(region, 5, rows.pos[i]);
+      sqlite3_bind_int(region, 6, rows.regions[i]);
+      sqlite3_step(region);
+      sqlite3_reset(region);
+      sqlite3_bind_int(data, 1, i + 1);
+      sqlite3_bind_int(data, 2, rows.vars[i]);
+      sqlite3_bind_int(data, 3, rows.dtypes[i]);
+      sqlite3_bind_int(data, 4, rows.sov[i]);
+      sqlite3_bind_int(data, 5, rows.dyn[i]);
+      sqlite3_bind_int(data, 6, rows.ints[i]);
+      for (int j = 0; j < 3; ++j) sqlite3_bind_double(data, 7 + j, rows.reals[3 * static_cast<size_t>(i) + j]);
+      sqlite3_step(data);
+      sqlite3_reset(data);
+    }
+    sqlite3_finalize(region);
+    sqlite3_finalize(data);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* read = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT region.entity, r0, r1, r2 FROM region JOIN data ON data.region = region.id"
+                       " WHERE region.lbc = 1 ORDER BY region.entity",
+                       -1, &read, nullptr);
+    int got = 0;
+    while (sqlite3_step(read) == SQLITE_ROW) {
+      const float v0 = static_cast<float>(sqlite3_column_double(read, 1));
+      if (sqlite3_column_int(read, 0) != got + 1 || v0 != rows.reals[3 * static_cast<size_t>(got)]) {
+        state.SkipWithError("read back differs");
+        break;
+      }
+      ++got;
+    }
+    sqlite3_finalize(read);
+    sqlite3_close(db);
+    std::filesystem::remove(path);
+    if (got != n) state.SkipWithError("rows missing after reopen");
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_PlainSqliteFemDataWriteCommitReopenRead)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,148 @@
+// Element counts, and application regions following deleted, renumbered and
+// reversed entities.
+#include <vector>
+
+#include "db/fa/lbc/lbcappregion.h"
+#include "db/fa/lbc/lbcfemregion.h"
+#include "db/fa/region/appregion.h"
+#include "db/fa/region/regionconsist.h"
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/elem/elemtopcache.h"
+#include "db/fem/node/dbnode.h"
+#include "tests/db/fa/lbc/lbctest.h"
+#include "tests/db/fem/node/femtest.h"
+
+namespace {
+
+class RegionConsistTest : public lbctest::LbcDbTest {
+ protected:
+  void SetUp() override {
+    LbcDbTest::SetUp();
+    DbElemTopCacheReset();
+    const int quadEdges[8] = {1, 2, 2, 3, 3, 4, 4, 1};
+    ASSERT_EQ(DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 4, 4, quadEdges, nullptr,
+                                    nullptr, nullptr, nullptr),
+              0);
+    ASSERT_EQ(DbFCreateElemTopology(3, "TRI3", 2, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr),
+              0);
+    ASSERT_EQ(femtest::makeGridNodes(), 0);
+    // Four quads around node 5 and one triangle.
+    std::vector<int> ids = {1, 2, 3, 4, 5}, tops = {4, 4, 4, 4, 3}, zero(5, 0);
+    std::vector<int> nodes = {1, 2, 5, 4, 2, 3, 6, 5, 4, 5, 8, 7, 5, 6, 9, 8, 1, 2, 3, 0};
+    int conflict = 0;
+    ASSERT_EQ(DbFCreateElems(5, 4, tops.data(), zero.data(), zero.data(), nodes.data(), -1, ids.data(), &conflict), 0);
+  }
+
+  // An LBC whose region holds the items.
+  int lbcOn(const char* name, std::vector<int> kinds, std::vector<int> ids, std::vector<int> subs) {
+    const int lbc = makeLbc(name);
+    EXPECT_EQ(
+        DbCreateBulkLbcAppRegion_new(lbc, 1, static_cast<int>(kinds.size()), kinds.data(), ids.data(), subs.data()), 0);
+    return lbc;
+  }
+  static std::vector<int> region(int lbc, int* kinds = nullptr) {
+    int n = 0;
+    EXPECT_EQ(DbFCountLbcAppRegionEntities(lbc, 1, &n), 0);
+    std::vector<int> t(static_cast<size_t>(n) + 1), i(t.size()), s(t.size());
+    EXPECT_EQ(DbGetBulkLbcAppRegion(lbc, 1, &n, t.data(), i.data(), s.data(), nullptr, nullptr), 0);
+    std::vector<int> out;
+    for (int k = 0; k < n; ++k) out.insert(out.end(), {t[k], i[k], s[k]});
+    if (kinds) *kinds = n;
+    return out;
+  }
+  static int femRegions(int lbc) {
+    int n = -1;
+    EXPECT_EQ(DbCountLbcFemRegions(lbc, &n), 0);
+    return n;
+  }
+  static void evaluate(int lbc, int kind, int id) {
+    KdbRef<LbcFemRegion> r;
+    ASSERT_EQ(DbCreateLbcFemRegionForEntity(lbc, kind, id, 0, r), 0);
+  }
+};
+
+TEST_F(RegionConsistTest, CountsByTopologyAndTotal) {
+  int total = -1;
+  ASSERT_EQ(DbGetElemTotalCount(&total), 0);
+  EXPECT_EQ(total, 5);
+  const int codes[4] = {4, 3, 8, 4};
+  int counts[4] = {-1, -1, -1, -1};
+  ASSERT_EQ(DbCountElemsByTopology(4, codes, counts), 0);
+  EXPECT_EQ(std::vector<int>(counts, counts + 4), (std::vector<int>{4, 1, 0, 4}));
+  EXPECT_EQ(DbCountElemsByTopology(0, codes, counts), 0);
+}
+
+TEST_F(RegionConsistTest, LargestElementCountAtNodes) {
+  struct Case {
+    std::vector<int> nodes;
+    int max;
+  } cases[] = {{{5, 1}, 4}, {{1}, 2}, {{}, 0}, {{77, 78}, 0}, {{9}, 1}};
+  for (const Case& c : cases) {
+    int max = -1;
+    EXPECT_EQ(DbFGetMaxElemsPerNode(static_cast<int>(c.nodes.size()), c.nodes.data(), &max), 0);
+    EXPECT_EQ(max, c.max);
+  }
+}
+
+TEST_F(RegionConsistTest, ManyDeletedElementsDropEveryFeRegion) {
+  const int lbc = lbcOn("elements", {124, 124, 124, 124}, {1, 2, 3, 4}, {0, 0, 0, 0});
+  const int other = makeLbc("other");
+  evaluate(other, 123, 9);
+  // The share is of the elements in the table (five): 3/5 keeps the other
+  // LBC's FE regions, 4/5 drops every FE region.
+  struct Case {
+    std::vector<int> deleted;
+    int otherRegions;
+    size_t left;
+  } cases[] = {{{1, 2, 3}, 1, 1}, {{1, 2, 3, 4}, 0, 0}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(DbRegionRemoveEntities(124, static_cast<int>(c.deleted.size()), c.deleted.data()), 0);
+    EXPECT_EQ(femRegions(other), c.otherRegions) << c.deleted.size();
+    EXPECT_EQ(region(lbc).size(), 3 * c.left);
+  }
+}
+
+TEST_F(RegionConsistTest, DeletionKeepsOtherItemsInOrderAndTakesDependents) {
+  const int mixed = lbcOn("mixed", {124, 153, 123, 154, 124}, {2, 2, 5, 2, 3}, {0, 1, 0, 3, 0});
+  const int only = lbcOn("only", {3, 149}, {7, 7}, {0, 2});
+  ASSERT_EQ(DbRegionRemoveEntity(124, 2), 0);
+  EXPECT_EQ(region(mixed), (std::vector<int>{123, 5, 0, 124, 3, 0}));
+  ASSERT_EQ(DbRegionRemoveEntity(3, 7), 0);
+  EXPECT_TRUE(region(only).empty());
+  int items = -1;
+  ASSERT_EQ(DbCountAppRegionItemsOfEntity(149, 7, &items), 0);
+  EXPECT_EQ(items, 0);
+  EXPECT_EQ(DbRegionRemoveSubEntity(124, 3, 1), 13000002);
+}
+
+TEST_F(RegionConsistTest, RenumberedEntityMergesIntoExistingItems) {
+  const int a = lbcOn("a", {124, 153}, {1, 1}, {0, 2});
+  const int b = lbcOn("b", {124}, {4}, {0});
+  ASSERT_EQ(DbRegionRenumberEntity(124, 1, 4), 0);
+  EXPECT_EQ(region(a), (std::vector<int>{124, 4, 0, 153, 4, 2}));
+  EXPECT_EQ(region(b), (std::vector<int>{124, 4, 0}));
+  int items = -1;
+  ASSERT_EQ(DbCountAppRegionItemsOfEntity(124, 4, &items), 0);
+  EXPECT_EQ(items, 1) << "one shared item";
+}
+
+TEST_F(RegionConsistTest, ReversedQuadSwapsEdgeItems) {
+  const int lbc = lbcOn("edges", {154, 154, 154}, {1, 1, 1}, {1, 2, 4});
+  ASSERT_EQ(DbRegionRenumberElemSubIds(1), 0);
+  EXPECT_EQ(region(lbc), (std::vector<int>{154, 1, 4, 154, 1, 3, 154, 1, 1}));
+}
+
+TEST_F(RegionConsistTest, SubIdMapsMoveDeleteOrLeaveItems) {
+  const int lbc = lbcOn("faces", {149, 149, 149}, {7, 7, 7}, {1, 2, 3});
+  evaluate(lbc, 123, 9);
+  const int identity[3] = {1, 2, 3};
+  ASSERT_EQ(DbRegionApplySubIdMap(149, 7, 3, identity), 0);
+  EXPECT_EQ(femRegions(lbc), 1) << "an identity map changes nothing";
+  const int oldSub[3] = {10, 20, 30}, newSub[2] = {30, 10};
+  ASSERT_EQ(DbRegionMapSubEntities(149, 7, 3, oldSub, 2, newSub), 0);
+  EXPECT_EQ(region(lbc), (std::vector<int>{149, 7, 2, 149, 7, 1}));
+  EXPECT_EQ(femRegions(lbc), 0);
+}
+
+}  // namespace
