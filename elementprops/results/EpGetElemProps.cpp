@@ -16,6 +16,7 @@
 #include "db/fa/pp/propvalue.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/node/dbnode.h"
+#include "db/util/dbhooks.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -383,6 +384,8 @@ void EpGetElemOffsets(int elementId, float offsets[6]) {
 }
 
 void EpElemPropsCacheInvalidate() { pairsStale = true; }
+
+void EpRegisterDbHooks() { DbSetElemPropHooks({EpElemPropsCacheInvalidate}); }
 
 int EpLoadAllRegionProps() {
   releaseRecords();

@@ -42,6 +42,9 @@ void EpGetElemOffsets(int elementId, float offsets[6]);
 // Marks the element/region pairs stale: element creation, renumbering,
 // deletion and re-association call it.
 void EpElemPropsCacheInvalidate();
+// Lets the database layer mark the pairs stale when it creates elements or
+// assigns them to regions.
+void EpRegisterDbHooks();
 int EpLoadAllRegionProps();
 int EpLoadRegionProps(int regionId);
 // 1 when a record was kept for the region.

@@ -2,6 +2,7 @@
 
 #include "db/fa/dbattrhooks.h"
 #include "elementprops/beams/BLSectionProps.h"
+#include "elementprops/results/EpGetElemProps.h"
 #include "fields/eval/fldeval.h"
 #include "materials/matfieldupdate.h"
 #include "pgm/pstools/edsps.h"
@@ -26,5 +27,6 @@ void zepStartUp() {
   FldInstallEvaluator();
   MatInstallFieldHooks();
   BLRegisterSectionPropHooks();
+  EpRegisterDbHooks();
   initSolverChoice();
 }
