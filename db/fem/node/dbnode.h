@@ -199,6 +199,16 @@ int DbGetNextGroupNodeVec(DbNodeQueryRecordVec* record);
 int DbFindClosestNodes(const double point[3], double distance, int* count, int** ids);
 void DbFemCacheReset();
 
+// Nodes on a geometric entity (type 1-4) with those of its boundary and
+// hard geometry, kept as the process-wide list (repeats kept); with a
+// filter entity only the listed nodes that its elements use, in slot order.
+int DbFGetNodesForGeoList(int type, int id, int filterType, int filterId, int* count);
+// The list's ids and coordinates (arrays sized for it); the list is freed.
+int DbFGetNodesForGeo(int type, int id, int filterType, int filterId, int* count, int* ids, float* xyz);
+int DbFGetNodesForGeoVec(int type, int id, int filterType, int filterId, int* count, int* ids, double* xyz);
+// Nodes of the entity and of its hard geometry; 13000086 when none.
+int DbFCountNodesForGeometry(int type, int id, int* count);
+
 // ---- modification, renumbering, equivalencing, deletion -------------------------------------
 // Update bracket: the outermost begin finds which dependent data exists,
 // the outermost end forgets it and deletes the nodes queued by a delete

@@ -4,10 +4,15 @@
 #include <climits>
 #include <cstring>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
+#include "db/fem/elem/dbelem.h"
 #include "db/fem/mpc/dbmpc.h"
 #include "db/fem/node/dbnode.h"
+#include "db/geometry/geomtopo.h"
+#include "db/util/dbcad.h"
+#include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbstatus.h"
 #include "utilities/memory/mem.h"
@@ -322,4 +327,196 @@ int DbFindClosestNodes(const double point[3], double distance, int* count, int**
 void DbFemCacheReset() {
   std::vector<NlPosition>().swap(nlPositions);
   nlPositionsBuilt = false;
+}
+
+namespace {
+
+// The last geometry query's list.
+struct NlGeoList {
+  std::vector<int32_t> ids;
+  int type = 0, id = 0;
+} nlGeoList;
+
+void nlNodesOn(int type, int id, std::vector<int32_t>* out) {
+  DbNodeCursor cursor;
+  if (mDbInitNodeGeomIter(&cursor, type, id) != 0) return;
+  while (const DbNodeRecord* record = mDbNextNodeGeom(&cursor)) out->push_back(record->id);
+}
+
+// Hard geometry of an entity (entity type code) as (entity type, id) pairs.
+std::vector<std::pair<int, int32_t>> nlHardGeometry(int type, int id) {
+  std::vector<std::pair<int, int32_t>> out;
+  int32_t kind = 0, hardId = 0;
+  unsigned char data[16];
+  for (int st = mDbGetFirstEntityHardGeom(type - 1, id, &kind, &hardId, data); st == 0;
+       st = mDbGetNextEntityHardGeom(&kind, &hardId, data))
+    out.emplace_back(kind + 1, hardId);
+  return out;
+}
+
+// Nodes of the curves and points of an entity's hard geometry; the curves
+// are remembered when asked.
+void nlHardNodes(int type, int id, std::vector<int32_t>* out, std::vector<int32_t>* curves) {
+  for (auto [hardType, hardId] : nlHardGeometry(type, id)) {
+    if (hardType != 1 && hardType != 2) continue;
+    nlNodesOn(hardType, hardId, out);
+    if (hardType == 2 && curves) curves->push_back(hardId);
+  }
+}
+
+// Nodes of the points of each curve's hard geometry.
+void nlHardPointNodes(const std::vector<int32_t>& curves, std::vector<int32_t>* out) {
+  for (int32_t curve : curves)
+    for (auto [hardType, hardId] : nlHardGeometry(2, curve))
+      if (hardType == 1) nlNodesOn(1, hardId, out);
+}
+
+// Entries that occur again later in the list are left out.
+std::vector<int32_t> nlLastOccurrences(const std::vector<int32_t>& list) {
+  std::vector<int32_t> out;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (std::find(list.begin() + static_cast<long>(i) + 1, list.end(), list[i]) == list.end()) out.push_back(list[i]);
+  return out;
+}
+
+int nlGeoCandidates(int type, int id, bool counting, std::vector<int32_t>* out) {
+  nlNodesOn(type, id, out);
+  std::vector<int32_t> remembered;
+  if (type == 2) {
+    nlHardNodes(2, id, out, nullptr);
+    if (counting) return 0;
+    std::vector<int32_t> ends;
+    RecordKey key;
+    if (mDbFindCurve(id, &key) == 0) {
+      const char* record = nullptr;
+      if (dbAddressForRead(key, &record) == 0) {
+        int32_t count = 0;
+        RecordKey list{0, 0};
+        std::memcpy(&count, record + DB_CURVE_POINTS_COUNT, 4);
+        std::memcpy(&list, record + DB_CURVE_POINTS_KEY, sizeof list);
+        const int32_t* points = nullptr;
+        if (count > 0 && dbAddressForRead(list, &points) == 0) ends.assign(points, points + count);
+      }
+    }
+    for (int32_t point : ends) nlNodesOn(1, point, out);
+  } else if (type == 3) {
+    nlHardNodes(3, id, out, &remembered);
+    nlHardPointNodes(remembered, out);
+    std::vector<int32_t> edges;
+    RecordKey key;
+    if (mDbFindSurface(id, &key) == 0) {
+      const char* record = nullptr;
+      if (dbAddressForRead(key, &record) == 0) {
+        int32_t count = 0;
+        RecordKey list{0, 0};
+        std::memcpy(&count, record + DB_SURFACE_CURVES_COUNT, 4);
+        std::memcpy(&list, record + DB_SURFACE_CURVES_KEY, sizeof list);
+        const int32_t* items = nullptr;
+        if (count > 0 && dbAddressForRead(list, &items) == 0)
+          for (int32_t e = 0; e < count; ++e) edges.push_back(items[3 * e]);
+      }
+    }
+    for (int32_t curve : counting ? edges : nlLastOccurrences(edges)) {
+      if (!counting) nlNodesOn(2, curve, out);
+      nlHardNodes(2, curve, out, nullptr);
+    }
+    if (counting) return 0;
+    int vertexCount = 0;
+    if (DbGetNumFaceVertices(id, &vertexCount) == 0 && vertexCount > 0) {
+      std::vector<int> vertices(static_cast<std::size_t>(vertexCount));
+      DbFaceVertexList list{id, 0, vertices.data()};
+      if (DbGetFaceVertices(&list) == 0) {
+        vertices.resize(static_cast<std::size_t>(list.count));
+        for (int32_t point : nlLastOccurrences(vertices)) nlNodesOn(1, point, out);
+      }
+    }
+  } else if (type == 4) {
+    int faceCount = 0;
+    if (DbGetSolidFaceCount(id, &faceCount) == 0 && faceCount > 0) {
+      std::vector<int> surfaces(static_cast<std::size_t>(faceCount)), orientations(surfaces.size());
+      DbSolidFaceList faces{id, faceCount, surfaces.data(), orientations.data(), nullptr};
+      if (DbGetSolidFaceIds(&faces) == 0)
+        for (int surface : surfaces) {
+          if (!counting) nlNodesOn(3, surface, out);
+          nlHardNodes(3, surface, out, &remembered);
+        }
+    }
+    nlHardPointNodes(remembered, out);
+    int edgeCount = 0;
+    if (DbGetNumberEdgesOnSolid(id, &edgeCount) == 0 && edgeCount > 0) {
+      std::vector<int> edges(static_cast<std::size_t>(edgeCount + 2 * faceCount + 12)), senses(edges.size());
+      DbBodyEdgeList list{id, 0, edges.data(), senses.data()};
+      if (DbGetBodyEdge(&list) == 0)
+        for (int e = 0; e < list.count && e < edgeCount; ++e) {
+          if (!counting) nlNodesOn(2, edges[e], out);
+          nlHardNodes(2, edges[e], out, nullptr);
+        }
+    }
+    if (counting) return 0;
+    int vertexCount = 0;
+    if (DbGetNumberVerticesOnBody(id, &vertexCount) == 0 && vertexCount > 0) {
+      std::vector<int> vertices(static_cast<std::size_t>(vertexCount) * 4);
+      DbBodyVertexList list{id, 0, vertices.data()};
+      if (DbGetBodyVertex(&list) == 0)
+        for (int v = 0; v < list.count; ++v) nlNodesOn(1, vertices[v], out);
+    }
+  }
+  return 0;
+}
+
+template <class Real>
+int nlNodesForGeo(int type, int id, int filterType, int filterId, int* count, int* ids, Real* xyz) {
+  if (const int st = DbFGetNodesForGeoList(type, id, filterType, filterId, count)) return st;
+  for (std::size_t i = 0; i < nlGeoList.ids.size(); ++i) {
+    ids[i] = nlGeoList.ids[i];
+    nlPutXyz(DbGetNodeRecordPtr(nlGeoList.ids[i]), xyz + 3 * i);
+  }
+  std::vector<int32_t>().swap(nlGeoList.ids);
+  return 0;
+}
+
+}  // namespace
+
+int DbFGetNodesForGeoList(int type, int id, int filterType, int filterId, int* count) {
+  std::vector<int32_t>().swap(nlGeoList.ids);
+  std::vector<int32_t> candidates;
+  (void)nlGeoCandidates(type, id, false, &candidates);
+  if (filterId == 0) {
+    nlGeoList.ids = std::move(candidates);
+  } else {
+    // Candidates met by the filter entity's elements, in slot order, once each.
+    std::unordered_map<int32_t, int> left;
+    for (int32_t node : candidates) ++left[node];
+    DbElemCursor cursor;
+    (void)mDbInitElemGeomIter(&cursor, filterType, filterId);
+    while (const DbElemRecord* element = mDbNextElemGeom(&cursor)) {
+      std::vector<int> slots(element->nodeCount, 0);
+      if (!slots.empty()) (void)mDbGetElemNodeIds(element->id, element->nodeCount, slots.data());
+      for (int node : slots) {
+        auto it = left.find(node);
+        if (it == left.end() || it->second == 0) continue;
+        it->second = 0;
+        nlGeoList.ids.push_back(node);
+      }
+    }
+  }
+  nlGeoList.type = type;
+  nlGeoList.id = id;
+  *count = static_cast<int>(nlGeoList.ids.size());
+  return 0;
+}
+
+int DbFGetNodesForGeo(int type, int id, int filterType, int filterId, int* count, int* ids, float* xyz) {
+  return nlNodesForGeo(type, id, filterType, filterId, count, ids, xyz);
+}
+
+int DbFGetNodesForGeoVec(int type, int id, int filterType, int filterId, int* count, int* ids, double* xyz) {
+  return nlNodesForGeo(type, id, filterType, filterId, count, ids, xyz);
+}
+
+int DbFCountNodesForGeometry(int type, int id, int* count) {
+  std::vector<int32_t> nodes;
+  (void)nlGeoCandidates(type, id, true, &nodes);
+  *count = static_cast<int>(nodes.size());
+  return nodes.empty() ? 13000086 : 0;
 }

@@ -6,7 +6,9 @@
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/mpc/dbmpc.h"
 #include "db/fem/node/dbnode.h"
+#include "db/geometry/geomrec.h"
 #include "tests/db/fem/node/femtest.h"
+#include "tests/db/util/geom/geomTestUtil.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -141,6 +143,53 @@ TEST_F(NodeListTest, ClosestNodesUseTheIndexAsBuilt) {
   DbFemCacheReset();
   EXPECT_TRUE(closest(0, 0, 0, 0.1).empty());
   EXPECT_EQ(closest(100, 0, 0, 0.1), (std::vector<int>{1}));
+}
+
+}  // namespace
+
+namespace {
+
+// A curve whose end point carries a node: the list takes the boundary, the
+// count only the entity and its hard geometry.
+TEST_F(NodeListTest, NodesOnGeometry) {
+  dbInstallGeometryMethods();
+  const int start = geomtest::makePoint(0, 0, 0), end = geomtest::makePoint(2, 0, 0);
+  const int curve = geomtest::makeCurve(1);
+  ASSERT_EQ(dbGeomListRewrite(1, curve, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY,
+                              [&](std::vector<int32_t>& list) {
+                                list = {start, end};
+                                return true;
+                              }),
+            0);
+  const float params[3] = {0.5f, 0, 0};
+  RecordKey key;
+  ASSERT_EQ(mDbFindNode(2, &key), 0);
+  ASSERT_EQ(mDbSetNodeGeometry(2, 2, curve, params, key), 0);
+  ASSERT_EQ(mDbFindNode(3, &key), 0);
+  ASSERT_EQ(mDbSetNodeGeometry(3, 1, end, params, key), 0);
+
+  int count = 0;
+  ASSERT_EQ(DbFGetNodesForGeoList(2, curve, 0, 0, &count), 0);
+  EXPECT_EQ(count, 2);
+  std::vector<int> ids(2);
+  std::vector<double> xyz(6);
+  ASSERT_EQ(DbFGetNodesForGeoVec(2, curve, 0, 0, &count, ids.data(), xyz.data()), 0);
+  EXPECT_EQ(ids, (std::vector<int>{2, 3}));
+  EXPECT_EQ(xyz[3], 4.0);
+  ASSERT_EQ(DbFCountNodesForGeometry(2, curve, &count), 0);
+  EXPECT_EQ(count, 1);
+  const unsigned char data[16] = {};
+  ASSERT_EQ(mDbAddEntityHardGeom(1, curve, 0, end, data), 0);
+  ASSERT_EQ(DbFCountNodesForGeometry(2, curve, &count), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(DbFCountNodesForGeometry(1, start, &count), 13000086);
+
+  // Filtered by the elements of the curve: only node 2 is used by one.
+  const int tops[] = {4}, types[] = {2}, geoms[] = {curve}, nodes[] = {5, 2, 4, 1};
+  int elem[] = {1}, conflict = 0;
+  ASSERT_EQ(DbFCreateElems(1, 4, tops, types, geoms, nodes, 0, elem, &conflict), 0);
+  ASSERT_EQ(DbFGetNodesForGeoList(2, curve, 2, curve, &count), 0);
+  EXPECT_EQ(count, 1);
 }
 
 }  // namespace
