@@ -10,6 +10,7 @@
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/mpc/dbmpc.h"
 #include "db/fem/node/dbnode.h"
+#include "db/geometry/geomtopo.h"
 #include "db/geometry/meshstate.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbevents.h"
@@ -60,15 +61,10 @@ uint16_t* euMeshWords(void* record, int kind) {
   return reinterpret_cast<uint16_t*>(static_cast<char*>(record) + (kind == 1 ? 40 : 32));
 }
 
-// The mesh state of the entity whose last element went away.
-int euLowerMeshState(int type, int id) {
+// Lowers the mesh count of a surface and of the curves of its hard geometry
+// (a seeded curve at its last count keeps it), clears its shell-mesh flag.
+int euLowerSurface(int id) {
   void* record = nullptr;
-  if (type == 2) {
-    if (const int st = mDbGetCurveWriteKeyId(id, &record)) return st;
-    euMeshWords(record, 1)[1] &= static_cast<uint16_t>(~DB_MESH_FLAG_BEAM);
-    return dbDecrCurveMeshCount(record);
-  }
-  if (type != 3) return 0;
   if (const int st = mDbGetSurfaceWriteKeyId(id, &record)) return st;
   if (const int st = dbDecrSurfaceMeshCount(record)) return st;
   std::vector<int32_t> hard;
@@ -86,16 +82,48 @@ int euLowerMeshState(int type, int id) {
   }
   if (const int st = mDbGetSurfaceWriteKeyId(id, &record)) return st;
   euMeshWords(record, 2)[1] &= static_cast<uint16_t>(~DB_MESH_FLAG_SHELL);
-  // The curves of the surface's edge list (12-byte items: curve id first).
-  int32_t edgeCount = 0;
-  RecordKey edges{0, 0};
-  std::memcpy(&edgeCount, static_cast<char*>(record) + DB_SURFACE_CURVES_COUNT, 4);
-  std::memcpy(&edges, static_cast<char*>(record) + DB_SURFACE_CURVES_KEY, sizeof edges);
-  std::vector<int32_t> curves;
-  const int32_t* items = nullptr;
-  if (edgeCount > 0 && dbAddressForRead(edges, &items) == 0)
-    for (int32_t e = 0; e < edgeCount; ++e) curves.push_back(items[3 * e]);
-  for (int32_t curve : curves) DbDecrCurveMeshCount(curve);
+  return 0;
+}
+
+// The mesh state of the entity whose last element went away.
+int euLowerMeshState(int type, int id) {
+  void* record = nullptr;
+  if (type == 2) {
+    if (const int st = mDbGetCurveWriteKeyId(id, &record)) return st;
+    euMeshWords(record, 1)[1] &= static_cast<uint16_t>(~DB_MESH_FLAG_BEAM);
+    return dbDecrCurveMeshCount(record);
+  }
+  if (type == 3) {
+    if (const int st = euLowerSurface(id)) return st;
+    // The curves of the surface's edge list (12-byte items: curve id first).
+    if (const int st = mDbGetSurfaceReadKeyId(id, &record)) return st;
+    int32_t edgeCount = 0;
+    RecordKey edges{0, 0};
+    std::memcpy(&edgeCount, static_cast<char*>(record) + DB_SURFACE_CURVES_COUNT, 4);
+    std::memcpy(&edges, static_cast<char*>(record) + DB_SURFACE_CURVES_KEY, sizeof edges);
+    std::vector<int32_t> curves;
+    const int32_t* items = nullptr;
+    if (edgeCount > 0 && dbAddressForRead(edges, &items) == 0)
+      for (int32_t e = 0; e < edgeCount; ++e) curves.push_back(items[3 * e]);
+    for (int32_t curve : curves) DbDecrCurveMeshCount(curve);
+    return 0;
+  }
+  if (type != 4) return 0;
+  if (const int st = mDbGetSolidWriteKeyId(id, &record)) return st;
+  euMeshWords(record, 2)[0] = 0;  // solids keep their count where surfaces do
+  int faceCount = 0;
+  if (const int st = DbGetSolidFaceCount(id, &faceCount)) return st;
+  std::vector<int> surfaces(static_cast<std::size_t>(faceCount)), orientations(surfaces.size());
+  DbSolidFaceList faces{id, faceCount, surfaces.data(), orientations.data(), nullptr};
+  if (const int st = DbGetSolidFaceIds(&faces)) return st;
+  for (int surface : surfaces)
+    if (const int st = euLowerSurface(surface)) return st;
+  int edgeCount = 0;
+  if (const int st = DbGetNumberEdgesOnSolid(id, &edgeCount)) return st;
+  std::vector<int> curves(static_cast<std::size_t>(edgeCount + 2 * faceCount + 12)), senses(curves.size());
+  DbBodyEdgeList edges{id, 0, curves.data(), senses.data()};
+  if (const int st = DbGetBodyEdge(&edges)) return st;
+  for (int e = 0; e < edges.count; ++e) DbDecrCurveMeshCount(curves[e]);
   return 0;
 }
 
