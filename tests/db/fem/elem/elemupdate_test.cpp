@@ -156,3 +156,32 @@ TEST_F(ElemUpdateTest, BulkDeletionAndSchemaElements) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ElemUpdateTest, DeletingTheLastElementOfASolidLowersItsFaces) {
+  RecordKey surfaceKey{0, 0}, solidKey{0, 0};
+  const int surface = geomtest::makeGeom(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 0, 1001, {}, &surfaceKey);
+  const int solid = geomtest::makeGeom(DB_REL_SOLID, DB_SOLID_GEOM_KEY, 0, 2002, {}, &solidKey);
+  // One face item (surface, shell, orientation).
+  RecordKey block{0, 0};
+  ASSERT_EQ(dbMalloc(0, 12, &block), 0);
+  int32_t* item = nullptr;
+  ASSERT_EQ(dbAddressForWrite(block, &item), 0);
+  item[0] = surface;
+  item[1] = 1;
+  item[2] = 0;
+  geomtest::setWord(solidKey, DB_SOLID_SURFACES_COUNT, 1);
+  geomtest::setWord(solidKey, DB_SOLID_SURFACES_KEY, block.page);
+  geomtest::setWord(solidKey, DB_SOLID_SURFACES_KEY + 4, block.offset);
+  geomtest::setWord(solidKey, 32, 3);
+  geomtest::setWord(surfaceKey, 32, 2 | (DB_MESH_FLAG_SHELL << 16));
+  const int tops[] = {4}, types[] = {4}, geoms[] = {solid}, nodes[] = {4, 5, 8, 7};
+  int ids[] = {20}, conflict = 0;
+  ASSERT_EQ(DbFCreateElems(1, 4, tops, types, geoms, nodes, 1, ids, &conflict), 0);
+  ASSERT_EQ(DbFDeleteElem(20), 0);
+  EXPECT_EQ(geomtest::recordWord(solidKey, 32) & 0xFFFF, 0);
+  EXPECT_EQ(geomtest::recordWord(surfaceKey, 32), 1);
+}
+
+}  // namespace
