@@ -544,3 +544,76 @@ BENCHMARK(BM_VsMapStdWalk)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();
+
+// ---- node equivalencing and renumbering at 100,000 and 1,000,000 nodes ----------------------
+namespace {
+
+// n nodes on a line with 1% of them doubled by a coincident copy (ids n + 1
+// ...), and n quads over the originals, each copy used by one quad.
+bool femBenchCoincidentMesh(int n, std::vector<int>* removed, std::vector<int>* retained) {
+  const int copies = n / 100;
+  std::vector<int> ids(static_cast<std::size_t>(n + copies)), frames(ids.size(), 0);
+  std::vector<double> xyz(3 * ids.size());
+  for (int i = 0; i < n + copies; ++i) {
+    const int original = i < n ? i : (i - n) * 100;
+    ids[i] = i + 1;
+    xyz[3 * i] = original;
+    xyz[3 * i + 1] = 1.0;
+    xyz[3 * i + 2] = 2.0;
+  }
+  int dup = 0;
+  if (DbCreateNodes(n + copies, frames.data(), frames.data(), xyz.data(), 0, ids.data(), &dup) != 0) return false;
+  std::vector<int> elemIds(static_cast<std::size_t>(n), 0), tops(elemIds.size(), 4), nodes(4 * elemIds.size());
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < 4; ++k) nodes[4 * i + k] = (i + k) % n + 1;
+  removed->clear();
+  retained->clear();
+  for (int c = 0; c < copies; ++c) {
+    nodes[4 * (100 * c)] = n + c + 1;  // the quad at the original uses the copy
+    removed->push_back(n + c + 1);
+    retained->push_back(100 * c + 1);
+  }
+  int conflict = 0;
+  return DbFCreateElems(n, 4, tops.data(), nullptr, nullptr, nodes.data(), 0, elemIds.data(), &conflict) == 0;
+}
+
+void BM_DbEquivNodes(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string path = femBenchPath("_equiv.db");
+  std::vector<int> removed, retained;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!femBenchOpen(path) || !femBenchCoincidentMesh(n, &removed, &retained)) state.SkipWithError("setup failed");
+    state.ResumeTiming();
+    if (DbFEquivNodes2(static_cast<int>(removed.size()), removed.data(), retained.data()) != 0)
+      state.SkipWithError("equivalencing failed");
+    state.PauseTiming();
+    femBenchClose(path);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_DbEquivNodes)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_DbRenumberNodes(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string path = femBenchPath("_renumber.db");
+  std::vector<int> removed, retained, oldIds(static_cast<std::size_t>(n)), newIds(oldIds.size());
+  for (int i = 0; i < n; ++i) {
+    oldIds[i] = i + 1;
+    newIds[i] = n + 1000000 + i;  // every node to a fresh id
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!femBenchOpen(path) || !femBenchCoincidentMesh(n, &removed, &retained)) state.SkipWithError("setup failed");
+    state.ResumeTiming();
+    if (DbFRenumberNodes(n, oldIds.data(), newIds.data()) != 0) state.SkipWithError("renumbering failed");
+    state.PauseTiming();
+    femBenchClose(path);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_DbRenumberNodes)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace

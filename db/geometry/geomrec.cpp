@@ -2,7 +2,9 @@
 // database.
 #include "db/geometry/geomrec.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "db/util/dbcad.h"
@@ -101,7 +103,8 @@ int DbDeleteCurveAndAssoc(int32_t id) { return geomRecDeleteCascade(1, id); }
 int DbDeleteSurfaceAndAssoc(int32_t id) { return geomRecDeleteCascade(2, id); }
 int DbDeleteSolidAndAssoc(int32_t id) { return geomRecDeleteCascade(3, id); }
 
-int dbGeomListEdit(int kind, int32_t id, int32_t countOffset, int32_t keyOffset, int32_t value, bool add) {
+int dbGeomListRewrite(int kind, int32_t id, int32_t countOffset, int32_t keyOffset,
+                      const std::function<bool(std::vector<int32_t>&)>& edit) {
   static int (*const writeKey[4])(int32_t, void**) = {mDbGetPointWriteKeyId, mDbGetCurveWriteKeyId,
                                                       mDbGetSurfaceWriteKeyId, mDbGetSolidWriteKeyId};
   if (kind < 0 || kind > 3) return DB_STS_REL_BAD_ARGUMENT;
@@ -115,23 +118,13 @@ int dbGeomListEdit(int kind, int32_t id, int32_t countOffset, int32_t keyOffset,
   RecordKey oldKey{0, 0};
   std::memcpy(&count, record + countOffset, 4);
   std::memcpy(&oldKey, record + keyOffset, sizeof oldKey);
-  std::vector<int32_t> entries;
+  std::vector<int32_t> edited;
   if (count > 0) {
     const int32_t* list = nullptr;
     if (int st = dbAddressForRead(oldKey, &list)) return st;
-    entries.assign(list, list + count);
+    edited.assign(list, list + count);
   }
-  std::vector<int32_t> edited;
-  bool present = false;
-  for (int32_t v : entries) {
-    if (v == value) {
-      present = true;
-      if (!add) continue;
-    }
-    edited.push_back(v);
-  }
-  if (add ? present : !present) return 0;
-  if (add) edited.push_back(value);
+  if (!edit(edited)) return 0;
   RecordKey newKey{0, 0};
   if (!edited.empty()) {
     if (int st = dbMalloc(0, static_cast<int32_t>(edited.size() * 4), &newKey)) return st;
@@ -150,6 +143,18 @@ int dbGeomListEdit(int kind, int32_t id, int32_t countOffset, int32_t keyOffset,
   std::memcpy(record + keyOffset, &newKey, sizeof newKey);
   if (count > 0) return dbFree(0, oldKey);
   return 0;
+}
+
+int dbGeomListEdit(int kind, int32_t id, int32_t countOffset, int32_t keyOffset, int32_t value, bool add) {
+  return dbGeomListRewrite(kind, id, countOffset, keyOffset, [&](std::vector<int32_t>& list) {
+    const bool present = std::find(list.begin(), list.end(), value) != list.end();
+    if (add) {
+      if (!present) list.push_back(value);
+      return !present;
+    }
+    list.erase(std::remove(list.begin(), list.end(), value), list.end());
+    return present;
+  });
 }
 
 int dbRemoveMissingCurveFaces(int32_t curve, int32_t surface) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 // Delete the entity with that id through its relation's remove and release
 // methods, so that its delete triggers run. 0 or a status.
@@ -47,6 +49,10 @@ int DbAddSurfaceToLabelIndex(int32_t surface, int32_t solid);
 // Rewrites a 4-byte id list of a geometry record (kind 0 point .. 3 solid):
 // adds `value` when absent (add) or removes every occurrence (remove).
 int dbGeomListEdit(int kind, int32_t id, int32_t countOffset, int32_t keyOffset, int32_t value, bool add);
+// Rewrites such a list through `edit`, which changes the ids in place and
+// answers whether it changed anything (nothing is written otherwise).
+int dbGeomListRewrite(int kind, int32_t id, int32_t countOffset, int32_t keyOffset,
+                      const std::function<bool(std::vector<int32_t>&)>& edit);
 
 // Hands the geometry record deletion and repairs above to the engine's
 // cascades, clean-up and geometry check.

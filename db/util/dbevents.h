@@ -15,6 +15,39 @@ struct DbEvent {
   int id;
 };
 
+// Id changes of nodes and elements told to the layers that keep their ids
+// (regions, loads and boundary conditions, ...): events of type 123 (nodes)
+// or 124 (elements) with one of these actions.
+constexpr int DB_EVENT_TYPE_NODE = 123;
+constexpr int DB_EVENT_TYPE_ELEMENT = 124;
+enum DbIdEventAction {
+  // Entities from[i] now have ids to[i] (DbIdChangeEvent).
+  DB_ID_EVENT_RENUMBERED = 1,
+  // Nodes from[i] were merged onto to[i] and are gone; mergeLoads asks for
+  // their loads and boundary conditions to be merged (DbIdChangeEvent).
+  DB_ID_EVENT_EQUIVALENCED = 2,
+  // Entities from[0..count-1] are about to be deleted (DbIdChangeEvent, to
+  // null).
+  DB_ID_EVENT_DELETED = 3,
+  // Asks whether node id is in use: a listener that uses it sets inUse to 1
+  // (DbIdInUseEvent).
+  DB_ID_EVENT_IN_USE = 4
+};
+struct DbIdChangeEvent {
+  int type;
+  int action;
+  int count;
+  const int* from;
+  const int* to;
+  int mergeLoads;
+};
+struct DbIdInUseEvent {
+  int type;
+  int action;
+  int id;
+  int inUse;
+};
+
 // Called as callback(event, user data); the result is not used.
 typedef int (*DbEventCallback)(void* event, void* userData);
 
@@ -83,6 +116,9 @@ enum DbSessionPoint {
   // Close, after the engine closed the file: the interpreter's database
   // state is reset.
   DB_SESSION_ENGINE_CLOSED,
+  // A coordinate frame was deleted: results coordinate systems built on
+  // frames are read again.
+  DB_SESSION_COORD_FRAMES_MODIFIED,
   DB_SESSION_POINT_COUNT
 };
 

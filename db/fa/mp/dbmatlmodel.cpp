@@ -1,19 +1,13 @@
-// Constitutive models of a material and laminate stacks.
+// Constitutive models of a material.
 #include "db/fa/mp/dbmatlmodel.h"
 
-#include <cstring>
-
 #include "db/fa/mp/dbmaterial.h"
-#include "db/fem/node/dbnode.h"
 #include "db/pref/dbaccess.h"
 #include "db/util/dbsession.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 
 namespace {
-
-constexpr int mmStsTooMany = 13000093;
-constexpr int mmStsNoLayers = 13000086;
 
 // Status of an SQL code below 0 (-803 duplicate, others reported as abort);
 // 0 otherwise.
@@ -55,23 +49,6 @@ int mmLookupMaterial(KdbRef<Material>& m, int materialId) {
   if (r == KdbResult(kdbNotFound)) return DB_STS_MATERIAL_NOT_FOUND;
   if (const int st = mmNegative(r.SQLCode(), "DbAbort during select - material")) return st;
   return r.isOk() ? 0 : DB_STS_MATERIAL_NOT_FOUND;
-}
-
-// Removes every row of T whose first key field is the material.
-template <class T, class Key>
-KdbResult mmRemoveRows(const KdbRef<Material>& material) {
-  KdbIter<T> it;
-  Key key;
-  KdbResult r = key.setFieldRef(0, material);
-  if (r.isOk()) r = T::initIterator(it, key, 1);
-  KdbRef<T> row;
-  while (r.isOk()) {
-    r = it.next(row);
-    if (r.isOk()) r = row.remove();
-  }
-  it.empty();
-  if (r == KdbResult(kdbNotFound) || r == KdbResult(kdbEndOfCursor)) return KdbResult();
-  return r;
 }
 
 }  // namespace
@@ -154,95 +131,4 @@ int DbGetActiveFlag(int materialId, int modelId, int values[5], int* active) {
   }
   if (r == KdbResult(kdbNotFound)) return DB_STS_CONST_MODEL_UNDEFINED;
   return mmNegative(r.SQLCode(), "DbAbort during select - constitutive_models_specified");
-}
-
-int DbGetCompLamIdsById(int materialId, int count, char* name, int* layers, int* componentIds, float* thicknesses,
-                        float* orientations, int* convention, float* offset, int* offsetFlag) {
-  KdbRef<Material> material;
-  KdbResult r = Material::lookup(material, materialId);
-  if (!r.isOk()) return r == KdbResult(kdbNotFound) ? DB_STS_MATERIAL_NOT_FOUND : r.value();
-  KdbRef<Laminate1> lam;
-  r = Laminate1::lookup(lam, material);
-  if (r == KdbResult(kdbNotFound)) return DB_STS_MATERIAL_NOT_FOUND;
-  if (!r.isOk()) return mmNegative(r.SQLCode(), "DbAbort during lookup - laminate, material");
-  if (convention) *convention = lam->convention();
-  if (offset) *offset = DbDoubleToFloat(lam->offset());
-  if (offsetFlag) *offsetFlag = lam->offsetFlag();
-
-  KdbIter<LaminateLayer1> it;
-  LaminateLayer1m_li key;
-  r = key.setFieldRef(0, material);
-  if (r.isOk()) r = LaminateLayer1::initIterator(it, key, 1);
-  KdbRef<LaminateLayer1> layer;
-  int i = 0;
-  bool more = false;
-  while (r.isOk()) {
-    r = it.next(layer);
-    if (!r.isOk()) break;
-    if (i >= count) {
-      more = true;
-      break;
-    }
-    KdbRef<Material> component = layer->componentMaterial();
-    if (componentIds) componentIds[i] = component.isNull() ? 0 : component->id();
-    if (thicknesses) thicknesses[i] = DbDoubleToFloat(layer->thickness());
-    if (orientations) orientations[i] = DbDoubleToFloat(layer->orientation());
-    ++i;
-  }
-  it.empty();
-  if (r.SQLCode() < 0) return mmNegative(r.SQLCode(), "DbAbort during LaminateLayer1 iterator.next");
-  if (layers) *layers = i;
-  if (more) return mmStsTooMany;
-  if (i == 0) return mmStsNoLayers;
-  if (name) {
-    std::strncpy(name, material->name().c_str(), 31);
-    name[31] = '\0';
-  }
-  return 0;
-}
-
-int DbSetCompLamById(int materialId, int count, const int* componentIds, const float* thicknesses,
-                     const float* orientations, int convention, double offset, int offsetFlag) {
-  KdbRef<Material> material;
-  if (!Material::lookup(material, materialId).isOk()) return DB_STS_MATERIAL_NOT_FOUND;
-  KdbResult r = mmRemoveRows<Laminate1, Laminate1material>(material);
-  if (r.SQLCode() < 0) {
-    (void)dbUndo();
-    return mmNegative(r.SQLCode(), "DbAbort during delete - laminate");
-  }
-  KdbRef<Laminate1> lam;
-  r = Laminate1::insert(lam, material);
-  if (r.isOk()) {
-    (void)lam->set_convention(convention);
-    (void)lam->set_offset(offset);
-    (void)lam->set_offsetFlag(static_cast<short>(offsetFlag));
-    r = lam.update();
-  }
-  if (r.SQLCode() < 0) {
-    (void)dbUndo();
-    return mmNegative(r.SQLCode(), "DbAbort during insert - laminate");
-  }
-  r = mmRemoveRows<LaminateLayer1, LaminateLayer1m_li>(material);
-  if (r.SQLCode() < 0) {
-    (void)dbUndo();
-    return mmNegative(r.SQLCode(), "DbAbort during delete - laminate_layer");
-  }
-  for (int i = 0; i < count; ++i) {
-    KdbRef<Material> component;
-    r = componentIds ? Material::lookup(component, componentIds[i]) : KdbResult(kdbNotFound);
-    if (r.isOk()) {
-      KdbRef<LaminateLayer1> layer;
-      r = LaminateLayer1::insert(layer, material, i + 1);
-      if (r.isOk()) r = layer->set_gPlyId(-(i + 1));
-      if (r.isOk()) r = layer->set_componentMaterial(component);
-      if (r.isOk()) r = layer->set_thickness(thicknesses ? thicknesses[i] : 0.0);
-      if (r.isOk()) r = layer->set_orientation(orientations ? orientations[i] : 0.0);
-      if (r.isOk()) r = layer.update();
-    }
-    if (r.SQLCode() < 0) {
-      (void)dbUndo();
-      return mmNegative(r.SQLCode(), "DbAbort during insert - laminate_layers");
-    }
-  }
-  return 0;
 }

@@ -1,5 +1,7 @@
-// Constitutive models of a material and laminate stacks.
+// Constitutive models of a material; laminates are in dblaminate.h.
 #pragma once
+
+#include "db/fa/mp/dblaminate.h"
 
 constexpr int DB_STS_CONST_MODEL_UNDEFINED = 13000164;
 
@@ -15,15 +17,3 @@ int DbGetMatlConstModelDefn(int materialId, int* modelIds);
 int DbCreateConstitutiveModelsSpecified(int materialId, int modelId, const int values[5], short active);
 // 13000164 (outputs unchanged) when there is no such row.
 int DbGetActiveFlag(int materialId, int modelId, int values[5], int* active);
-
-// ---- laminates ---------------------------------------------------------------------------
-// Up to count layers in stack order: component material ids, thicknesses,
-// orientations; convention, offset and offset flag of the laminate.
-// 13000120 for a material without laminate, 13000093 when it has more
-// layers than count, 13000086 when it has none.
-int DbGetCompLamIdsById(int materialId, int count, char* name, int* layers, int* componentIds, float* thicknesses,
-                        float* orientations, int* convention, float* offset, int* offsetFlag);
-// Replaces the laminate of the material; a component that does not exist
-// leaves its layer out.
-int DbSetCompLamById(int materialId, int count, const int* componentIds, const float* thicknesses,
-                     const float* orientations, int convention, double offset, int offsetFlag);

@@ -137,3 +137,90 @@ int DbFCountElemsInGroup(int groupId, int* count);
 // geometry when the region admits the element's topology, else 0; -1 with
 // the failure's status (13000021 for a missing element).
 int DbFGetElemPropRegions(int n, const int* ids, int* regionIds);
+
+// ---- list, geometry, node and group queries ----------------------------------------------------------
+// Shape per element; 0 for a missing one, then 13000041.
+int DbFGetElemShapeForId(int n, const int* ids, int* shapes);
+// flags[i] 1 when element ids[i] exists, else 0: 13000021 when one is
+// missing / 13000106 when one exists (the ids were to be free).
+int DbFCheckElemIds(int n, const int* ids, int* flags);
+int DbFCheckElemIdsFree(int n, const int* ids, int* flags);
+// 1 when the element exists, else 0.
+int DbFElemExists(int id);
+// Fills a 70-word record buffer whose word 0 holds the id: topology node
+// count, shape, 64 slot node ids, topology code, geometry id and type.
+// 13000021 for a missing element.
+int DbFGetElemRecord(int* buffer);
+// Per element: topology code, first geometry association, up to maxNodes
+// node ids (rows of maxNodes); a missing element gives zeros. 0.
+int DbFGetElems(int n, int maxNodes, const int* ids, int* codes, int* geometryTypes, int* geometryIds, int* nodeIds);
+// All slot node ids and the slot count; 13000021 for a missing element,
+// 13000020 for one without slots.
+int DbFGetElemNodes(int id, int* count, int* nodeIds);
+// Corner node ids, 8 per element; 13000021 after a missing element.
+int DbFGetElemCornerNodes(int n, const int* ids, int* nodeIds);
+// Largest slot count among the existing elements. 0.
+int DbFGetElemsMaxNodes(int n, const int* ids, int* max);
+// Direct property region assignments; -1 and 13000021 for a missing element.
+int DbFGetElemDirectPropRegions(int n, const int* ids, int* regionIds);
+// Elements of a geometric entity (entity type code), for a curve also those
+// of its hard geometry; 13000093 above capacity, 13000041 when none.
+int DbFGetElemsOnGeometry(int type, int id, int capacity, int* ids);
+int DbFCountElemsForGeometry(int type, int id, int* count);
+// Distinct topology codes of the entity's own elements, in order of first use.
+int DbFGetElemTopsOnGeometry(int type, int id, int* count, int* codes);
+// Per node the elements using it in increasing id (rows of maxPerNode);
+// 13000096 when a node has more (its count is maxPerNode; the WithPos
+// variant stops there). Positions are the node's 1-based slots.
+int DbFGetElemsUsingNodes(int n, const int* nodeIds, int maxPerNode, int* counts, int* elemIds);
+int DbFGetElemsUsingNodesWithPos(int n, const int* nodeIds, int maxPerNode, int* counts, int* elemIds, int* positions);
+// Distinct elements using any of the nodes, in the order met. flags: 1
+// shapes above 4 only, 2 shapes up to 4 only, 4 only elements on the given
+// geometry, 8 topology codes too. 13000096 above capacity.
+int DbFGetElemsUsingNodesFiltered(int n, const int* nodeIds, int capacity, int flags, int geometryType, int geometryId,
+                                  int* count, int* elemIds, int* topologies);
+// Group elements by shape and dimensionality.
+int DbFGetElemIdsInGroupAboveShape(int n, int groupId, int shape, int* ids);
+int DbFCountElemsInGroupOfShape(int groupId, int shape, int* count);
+int DbFCountElemsInGroupAboveShape(int groupId, int shape, int* count);
+int DbFGroupHasElemAtOrBelowShape(int groupId, int shape, int* flag);
+int DbCount2DElemsInGroup(int groupId, int* count);
+// Largest slot count of the group's elements; 13000021 for a missing member.
+int DbFGetGroupElemsMaxNodes(int groupId, int* max);
+// Group element walks sharing one state: any start with any next; a next
+// gives 13000085 without a walk and 13000117 (closing it) at the end.
+int DbInitGroupElemWalk(int groupId);
+int DbInitGroup2DElemXyzWalk(int groupId);
+int DbInitGroup2DElemNodeWalk(int groupId);
+int DbInitGroupShapeElemWalk(int groupId, int shape);
+// The next element's 70-word record buffer.
+int DbNextGroupElemRecord(int* buffer);
+// The next element of dimensionality 2: id, corner count, and the corner
+// nodes' coordinates (3 per slot) or ids.
+int DbNextGroup2DElemXyz(int* id, float* xyz, int* corners);
+int DbNextGroup2DElemNodes(int* id, int* nodeIds, int* corners);
+// The next element of the walk's shape: id, slot count, each slot's coordinates.
+int DbNextGroupShapeElemXyz(int* id, float* xyz, int* count);
+
+// ---- renumbering, geometry association and deletion -------------------------------------------------------
+// Moves one element to a new id in every table that keys it by id.
+void DbRenumberOneElem(int oldId, int newId);
+// Renumbers currentIds[i] to newIds[i] (swaps included). 13000118 when a new
+// id belongs to a connector (or an MPC sharing the id space), nothing
+// changed, or is held by another element, everything moved back.
+int DbFRenumberElems(int n, int* currentIds, const int* newIds);
+// Replace each element's geometry associations by (type, id); 13000021
+// after a missing element.
+int DbFSetElemsGeometry(int n, const int* geometryIds, const int* geometryTypes, const int* elemIds);
+int DbFAssocElemsGeometry(int n, const int* geometryIds, const int* geometryTypes, const int* elemIds);
+int DbFUnassocGeometryElems(int geometryType, int geometryId);
+int DbFUnassocElemsFromGeo(int n, const int* elemIds);
+// Deletes an element with its groups, node uses, field rows and, when it
+// was the last element of a curve or surface, the entity's mesh state.
+int DbDeleteOneElem(int id);
+// 13000005 (nothing deleted) for an element with a schema element row;
+// queued between DbFBeginDeleteElems and DbFDeleteElemsInList, which deletes
+// the queue from the highest id down.
+int DbFDeleteElem(int id);
+int DbFBeginDeleteElems();
+int DbFDeleteElemsInList();

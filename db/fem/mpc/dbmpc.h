@@ -21,6 +21,10 @@ constexpr int DB_STS_MPC_TOO_MANY_GROUPS = 13000154;      // DbGetGroupsOfMpcs
 constexpr int DB_STS_MPC_TOO_MANY_INVALID = 13000155;     // DbGet...InvalidMpcIds
 constexpr int DB_STS_MPC_TOO_MANY_VALID = 13000156;       // DbGet...ValidMpcIds
 constexpr int DB_STS_MPC_NO_DEFAULT_ANALYSIS = 13000089;
+constexpr int DB_STS_MPC_CODE_NOT_FOUND = 13000090;
+constexpr int DB_STS_MPC_ANALYSIS_TYPE_NOT_FOUND = 13000091;
+constexpr int DB_STS_MPC_TYPE_NOT_FOUND = 13000151;
+constexpr int DB_STS_MPC_NO_VALID_DOFS = 13000139;
 constexpr int DB_STS_MPC_WALK_NOT_OPEN = 13000085;
 constexpr int DB_STS_MPC_END_OF_WALK = 13000117;
 
@@ -169,6 +173,32 @@ int DbGetInvalidGroupMpcIds(int groupId, int capacity, int* count, int* ids);
 // type; 0 otherwise (also for a missing MPC). 13000089 without a default
 // analysis code or type.
 int DbValidateMpc(int mpcId, int* valid);
+
+// ---- valid MPC types --------------------------------------------------------------------------
+// Name (32 bytes, may be null) of a degree-of-freedom code; non-zero for an
+// unknown code.
+int DbFGetDofs(int dofId, char* name);
+// Creates the entry of (code, type, MPC type) when needed and appends the n
+// dof ids (low 16 bits; every one must be a known dof). 13000090, 13000091,
+// 13000151 for a missing code, type or MPC type.
+int DbCreateValidMpcType(int mpcTypeId, int analysisCodeId, int analysisTypeId, int n, const int* dofIds);
+// The functions below work on the default analysis code and type of the
+// control information (13000089 when there is none).
+// Number of entries.
+int DbCountValidMpcTypes(int* count);
+// Walk over the entries: MPC type id and name (32 bytes; either may be
+// null); 13000117 at the end.
+int DbGetAllValidMpcTypes();
+int DbGetNextValidMpcType(int* mpcTypeId, char* name);
+// Valid dof ids of an MPC type; 13000151 for a missing type, 13000139 when
+// it has none.
+int DbCountValidMpcDofs(int mpcTypeId, int* count);
+// Walk over them with their names; 13000085 without an open walk, 13000117
+// at the end (the walk is then closed).
+int DbGetAllValidMpcDofs(int mpcTypeId);
+int DbGetNextValidMpcDof(int* dofId, char* name);
+// Prints the whole table on standard output.
+void DbDumpValidMpcTypes();
 
 // ---- groups ----------------------------------------------------------------------------------
 // (MPC, group) into "mpc_group", (group, MPC) into "group_mpc" or

@@ -144,3 +144,115 @@ int DbFGetNodes(int n, const int* ids, int* referenceFrames, int* analysisFrames
 // Nodes of a group (visible and hidden, in id order); 0.
 int DbFCountNodesInGroup(int groupId, int* count);
 int DbFGetAllNodeIdsInGroup(int n, int groupId, int* ids);
+
+// ---- single nodes, all nodes, unreferenced nodes, nodes near a point ---------------------
+// Node record results: the id and its coordinates.
+struct DbNodeQueryRecord {
+  int32_t id;
+  float xyz[3];
+};
+struct DbNodeQueryRecordVec {
+  int32_t id;
+  int32_t reserved4;
+  double xyz[3];
+};
+// One node: coordinates, frames (analysis, reference; 0 when none) and its
+// first geometry association (type, id, parametric values; zeros when none).
+// 13000020 for a missing node.
+int DbFGetNode(int id, float xyz[3]);
+int DbFGetNodeXyz(int id, double xyz[3]);
+int DbFGetNodeRecord(DbNodeQueryRecord* record);
+int DbFGetNodeRecordVec(DbNodeQueryRecordVec* record);
+int DbFGetNodeCoords(int id, float xyz[3], int* type, int* entity, float params[3]);
+int DbFGetNodeCoordsVec(int id, double xyz[3], int* type, int* entity, float params[3]);
+int DbFGetNodeFull(int id, int* analysis, int* reference, float xyz[3], int* type, int* entity, float params[3]);
+int DbFGetNodeFullVec(int id, int* analysis, int* reference, double xyz[3], int* type, int* entity, float params[3]);
+// DbFGetNodes with double coordinates.
+int DbFGetNodesVec(int n, const int* ids, int* referenceFrames, int* analysisFrames, double* xyz);
+// *count becomes min(*count, node count) and that many ids are given; no
+// nodes: 0 and 13000020.
+int DbFGetNodeIdsUpTo(int* count, int* ids);
+// The first n nodes in id order with frames and coordinate triples, or with
+// coordinate blocks (n x values, n y, n z); 13000020 when there are more.
+int DbFGetAllNodes(int n, int* ids, int* referenceFrames, int* analysisFrames, float* xyz);
+int DbFGetAllNodesVec(int n, int* ids, int* referenceFrames, int* analysisFrames, double* xyz);
+int DbFGetAllNodeCoords(int n, int* ids, float* xyz);
+int DbFGetAllNodeCoordsVec(int n, int* ids, double* xyz);
+// Nodes used by no element and named by no MPC term: their number, and
+// their ids ascending (13000048 above capacity).
+int DbCountUnrefNodes(int* count);
+int DbGetUnreferencedNodeIds(int capacity, int* count, int* ids);
+// Nodes in no group: the list is built, then copied (at most capacity) and freed.
+int DbGetOrphanNodes(int* count);
+int DbGetOrphanNodesCopy(int capacity, int* ids);
+// Up to n nodes of a group with coordinate blocks (zeros for a missing record).
+int DbFGetGroupNodeCoords(int n, int groupId, int* ids, float* xyz);
+int DbFGetGroupNodeCoordsVec(int n, int groupId, int* ids, double* xyz);
+// Walk over a group's nodes: 13000085 without a walk, 13000117 at the end.
+int DbGetAllGroupNodes(int groupId);
+int DbGetNextGroupNode(DbNodeQueryRecord* record);
+int DbGetNextGroupNodeVec(DbNodeQueryRecordVec* record);
+// Nodes within distance of the point (single-precision coordinates, in
+// ascending coordinate sum); *ids is allocated (application 7) for the
+// caller, null when none. The position index is built on first use and
+// kept until DbFemCacheReset.
+int DbFindClosestNodes(const double point[3], double distance, int* count, int** ids);
+void DbFemCacheReset();
+
+// Nodes on a geometric entity (type 1-4) with those of its boundary and
+// hard geometry, kept as the process-wide list (repeats kept); with a
+// filter entity only the listed nodes that its elements use, in slot order.
+int DbFGetNodesForGeoList(int type, int id, int filterType, int filterId, int* count);
+// The list's ids and coordinates (arrays sized for it); the list is freed.
+int DbFGetNodesForGeo(int type, int id, int filterType, int filterId, int* count, int* ids, float* xyz);
+int DbFGetNodesForGeoVec(int type, int id, int filterType, int filterId, int* count, int* ids, double* xyz);
+// Nodes of the entity and of its hard geometry; 13000086 when none.
+int DbFCountNodesForGeometry(int type, int id, int* count);
+
+// ---- modification, renumbering, equivalencing, deletion -------------------------------------
+// Update bracket: the outermost begin finds which dependent data exists,
+// the outermost end forgets it and deletes the nodes queued by a delete
+// batch.
+int DbBeginNodeUpdate();
+int DbEndNodeUpdate();
+// force: schema nodes and elements assumed present, 1; else recomputed,
+// the number of schema elements.
+int DbRefreshSimPresence(int force);
+// Delete batch: DbDeleteNode queues; the list is deleted at the close.
+int DbBeginNodeDelete();
+int DbFDeleteNodesInList();
+// Abandons every bracket and the queued nodes.
+void DbResetNodeDelete();
+// Moves nodes (element centres follow; frames defined by a moved node lose
+// their reference nodes); 13000020 when any is missing.
+int DbFModifyNodeCoords(int n, const int* ids, const float* xyz);
+int DbFModifyNodeCoordsVec(int n, const int* ids, const double* xyz);
+// Analysis / reference frame of each node; 13000020 when any is missing.
+int DbFUpdateNodeAcid(int n, const int* ids, const int* frames);
+int DbFUpdateNodeRcid(int n, const int* ids, const int* frames);
+// Adds a geometry association per node (types 1-4 take 0-3 parametric
+// values of the node's three); 13000020 / the entity's not-found status.
+int DbSetNodesGeometry(int n, const int* entityIds, const int* entityTypes, const int* nodeIds, const float* params);
+// Renumbers oldIds[i] to newIds[i] (swaps included). 13000206 when the new
+// ids would pass 2147483647; 13000207 (everything rolled back) when a new id
+// is taken. oldIds holds the old ids again afterwards.
+int DbFRenumberNodes(int n, int* oldIds, const int* newIds);
+// Merges each removed node onto its retained node: groups, geometry,
+// element slots, MPC terms, field rows and schema nodes follow; the removed
+// node is deleted. DbFEquivNodes asks for loads to be merged too.
+int dbEquivNodes(int n, const int* removed, const int* retained, int mergeLoads);
+int DbFEquivNodes(int n, const int* removed, const int* retained);
+int DbFEquivNodes2(int n, const int* removed, const int* retained);
+int DbFEquivNodesOpt(int n, const int* removed, const int* retained, int skipLoads);
+// 13000005 when an element, MPC term, field row, schema node or a listening
+// layer uses the node, else 0.
+int DbNodeInUse(int id);
+int DbDeleteNode(int id);
+// All or nothing (13000005 when any node is in use), or per node with
+// statuses[i] = 13000005 for the nodes kept.
+int dbDeleteNodes(int n, const int* ids, int allOrNothing, int* statuses);
+int DbFDeleteNodes(int n, const int* ids);
+// Whether field rows / schema elements may exist: as found by the open
+// update bracket, 1 outside one.
+int dbUpdateFieldsPresent();
+int dbUpdateSimElementsPresent();

@@ -11,9 +11,10 @@
 namespace {
 
 const char* const kPointNames[DB_SESSION_POINT_COUNT] = {
-    "tools open",      "modeller start",  "results reset", "transmit write",    "rollback mark", "node-elem free",
-    "source files",    "transmit delete", "tools undo",    "modeller rollback", "group row",     "elem types",
-    "elem topologies", "incongruent",     "lbc caches",    "modeller stop",     "results free",  "engine closed",
+    "tools open",     "modeller start", "results reset",   "transmit write", "rollback mark",
+    "node-elem free", "source files",   "transmit delete", "tools undo",     "modeller rollback",
+    "group row",      "elem types",     "elem topologies", "incongruent",    "lbc caches",
+    "modeller stop",  "results free",   "engine closed",   "coord frames",
 };
 
 class DbSessionListenerTest : public dbtest::SessionTest {

@@ -1,0 +1,153 @@
+// Geometry records by id and label.
+#include "db/geometry/geomlabel.h"
+
+#include <cstring>
+
+#include "db/util/dbgeom.h"
+#include "db/util/dbheap.h"
+#include "db/util/dbhooks.h"
+#include "db/util/dbrel.h"
+
+namespace {
+
+using ReadById = int (*)(int32_t, void**);
+using ReadByLabel = int (*)(int32_t, void**);
+
+int glIdFromLabel(ReadByLabel read, int label, int* id) {
+  void* address = nullptr;
+  if (const int st = read(label, &address)) return st;
+  std::memcpy(id, address, 4);
+  return 0;
+}
+
+int glLabelFromId(ReadById read, int id, int* label) {
+  void* address = nullptr;
+  if (const int st = read(id, &address)) return st;
+  std::memcpy(label, static_cast<const char*>(address) + 4, 4);
+  return *label < 0 ? DB_STS_GEOM_NO_LABEL : 0;
+}
+
+// Blob of the record read by id; the blob address is at byte blobOffset.
+int glBlob(ReadById read, int32_t blobOffset, int id, const int32_t** blob) {
+  void* address = nullptr;
+  if (const int st = read(id, &address)) return st;
+  RecordKey key;
+  std::memcpy(&key, static_cast<const char*>(address) + blobOffset, sizeof key);
+  const int32_t* words = nullptr;
+  if (const int st = dbAddressForRead(key, &words)) return st;
+  *blob = words;
+  return 0;
+}
+
+// The entity id after a reference blob's header.
+int32_t glReferenced(const int32_t* blob) { return blob[blob[DB_BLOB_HEADER_LENGTH]]; }
+
+// Bound on the references followed from one blob: a longer chain can only
+// be a cycle, which stored data must not send a reader round forever.
+constexpr int glMaxReferences = 100000;
+
+int glMinLabel(int (*first)(int32_t*), int notFound, int* label) {
+  int32_t found = 0;
+  const int st = first(&found);
+  if (st == notFound) {
+    *label = 0;
+    return 0;
+  }
+  if (st) return st;
+  *label = found;
+  return 0;
+}
+
+int glSolidForm(int solidId, int (*test)(int)) {
+  const int32_t* blob = nullptr;
+  if (DbGetSolidBlob(solidId, &blob) != 0) return 1;
+  return test(blob[DB_BLOB_FORM]);
+}
+
+}  // namespace
+
+int DbGetCurveBlob(int id, const int32_t** blob) { return glBlob(mDbGetCurveReadKeyId, DB_CURVE_GEOM_KEY, id, blob); }
+int DbGetSurfaceBlob(int id, const int32_t** blob) {
+  return glBlob(mDbGetSurfaceReadKeyId, DB_SURFACE_GEOM_KEY, id, blob);
+}
+int DbGetSolidBlob(int id, const int32_t** blob) { return glBlob(mDbGetSolidReadKeyId, DB_SOLID_GEOM_KEY, id, blob); }
+
+int DbGetPointIdByLabel(int label, int* id) { return glIdFromLabel(mDbGetPointReadKeyByLabel, label, id); }
+int DbGetCurveIdFromLabel(int label, int* id) { return glIdFromLabel(mDbGetCurveReadKeyByLabel, label, id); }
+int DbGetSurfaceIdFromLabel(int label, int* id) { return glIdFromLabel(mDbGetSurfaceReadKeyByLabel, label, id); }
+int DbGetSolidIdFromLabel(int label, int* id) { return glIdFromLabel(mDbGetSolidReadKeyByLabel, label, id); }
+int DbGetPlaneIdFromLabel(int label, int* id) { return glIdFromLabel(mDbGetPlaneReadKeyByLabel, label, id); }
+int DbGetVectorIdFromLabel(int label, int* id) { return glIdFromLabel(mDbGetVectorReadKeyByLabel, label, id); }
+
+int DbGetPointLabelFromId(int id, int* label) { return glLabelFromId(mDbGetPointReadKeyId, id, label); }
+int DbGetCurveLabelFromId(int id, int* label) { return glLabelFromId(mDbGetCurveReadKeyId, id, label); }
+int DbGetSurfaceLabelFromId(int id, int* label) { return glLabelFromId(mDbGetSurfaceReadKeyId, id, label); }
+int DbGetSolidLabelFromId(int id, int* label) { return glLabelFromId(mDbGetSolidReadKeyId, id, label); }
+
+int DbGetPointRecordByLabel(DbPointRecord* record) {
+  void* address = nullptr;
+  if (const int st = mDbGetPointReadKeyByLabel(record->label, &address)) return st;
+  std::memcpy(record, address, sizeof *record);
+  return 0;
+}
+
+int DbGetMinCurveLabel(int* label) { return glMinLabel(mDbGetFirstCurveLabel, DB_STS_CURVE_NOT_FOUND, label); }
+int DbGetMinSurfaceLabel(int* label) { return glMinLabel(mDbGetFirstSurfaceLabel, DB_STS_SURFACE_NOT_FOUND, label); }
+
+void DbGetLastCurveLabel(int* label) { *label = dbRel(DB_REL_CURVE)->latestLabel; }
+void DbGetLastSurfaceLabel(int* label) { *label = dbRel(DB_REL_SURFACE)->latestLabel; }
+
+int DbGetNextSolidLabel(int* label) {
+  int32_t largest = 0;
+  if (const int st = mDbGetMaxSolidLabel(&largest)) return st;
+  *label = largest + 1;
+  return 0;
+}
+
+int DbGetSurfaceShellMeshFlag(int id) {
+  void* address = nullptr;
+  if (mDbGetSurfaceReadKeyId(id, &address) != 0) return 0;
+  uint16_t flags = 0;
+  std::memcpy(&flags, static_cast<const char*>(address) + 34, 2);
+  return (flags >> 2) & 1;
+}
+
+int DbGetBaseCurveDefn(const int32_t* blob, const int32_t** base) {
+  for (int hops = 0; blob[DB_BLOB_FORM] == DB_CURVE_FORM_REFERENCE; ++hops) {
+    if (hops == glMaxReferences) return DB_STS_CURVE_NOT_FOUND;
+    if (const int st = DbGetCurveBlob(glReferenced(blob), &blob)) return st;
+  }
+  *base = blob;
+  return 0;
+}
+
+int DbGetBaseSurfaceDefn(const int32_t* blob, const int32_t** base) {
+  for (int hops = 0; blob[DB_BLOB_FORM] == DB_SURFACE_FORM_REFERENCE; ++hops) {
+    if (hops == glMaxReferences) return DB_STS_SURFACE_NOT_FOUND;
+    if (const int st = DbGetSurfaceBlob(glReferenced(blob), &blob)) return st;
+    // A trimmed surface reached through a reference gives way to its parent,
+    // which starts at the word named after the trimmed header.
+    while (blob[DB_BLOB_FORM] == DB_SURFACE_FORM_TRIMMED && glReferenced(blob) > 0) blob += glReferenced(blob);
+  }
+  *base = blob;
+  return 0;
+}
+
+int DbGetBaseSolidDefn(const int32_t* blob, const int32_t** base) {
+  for (int hops = 0; blob[DB_BLOB_FORM] == DB_SOLID_FORM_REFERENCE; ++hops) {
+    if (hops == glMaxReferences) return DB_STS_SOLID_NOT_FOUND;
+    if (const int st = DbGetSolidBlob(glReferenced(blob), &blob)) return st;
+  }
+  *base = blob;
+  return 0;
+}
+
+int DbIsFaceBoundedSolidForm(int form) {
+  return form == 2002 || form == 2010 || form == 2011 || form == DB_SOLID_FORM_2014 ? 1 : 0;
+}
+int DbIsSolidFormWithDefn(int form) { return DbIsFaceBoundedSolidForm(form) ? 0 : 1; }
+int DbIsSolidForm2014(int form) { return form == DB_SOLID_FORM_2014 ? 1 : 0; }
+
+int DbIsSolidWithDefn(int solidId) { return glSolidForm(solidId, DbIsSolidFormWithDefn); }
+int DbIsFaceBoundedSolid(int solidId) { return glSolidForm(solidId, DbIsFaceBoundedSolidForm); }
+int DbIsSolid2014(int solidId) { return glSolidForm(solidId, DbIsSolidForm2014); }

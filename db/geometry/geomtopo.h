@@ -1,0 +1,71 @@
+// Upward and downward topology lists of geometry records: the solids of a
+// surface, the surfaces of a curve, the curves of a point, the faces of a
+// solid, and the upkeep of the upward lists.
+#pragma once
+
+#include <cstdint>
+
+constexpr int DB_STS_TOPO_TOO_MANY = 13000093;
+
+// Faces of a solid as the caller asks for them (count in).
+struct DbSolidFaceList {
+  int solidId;
+  int count;
+  int* surfaceIds;
+  int* orientations;
+  int* shellIds;  // may be null
+};
+
+// Distinct entities of an upward list in stored order, at most max; their
+// number.
+int DbGetSolidsForSurface(int surfaceId, int max, int* ids);
+int DbCountSolidsForSurface(int surfaceId, int* count);
+int DbGetSurfacesForEdge(int curveId, int max, int* ids);
+int DbCountSurfacesForEdge(int curveId, int* count);
+int DbGetCurvesForVertex(int pointId, int max, int* ids);
+int DbCountCurvesForVertex(int pointId, int* count);
+// Distinct surfaces of the point's curves; *n holds the room and receives
+// the count; 13000093 (and *n 0) when they do not fit.
+int DbGetSurfacesForVertex(int pointId, int* n, int* ids);
+// Face items of a solid: their number, and the first list->count of them.
+int DbGetSolidFaceCount(int solidId, int* count);
+int DbGetSolidFaceIds(DbSolidFaceList* list);
+// One occurrence out of the point's curves, the curve's surfaces, the
+// surface's solids; the solid appended to the surface's solids.
+int DbRemoveCurveTopoRef(int pointId, int curveId);
+int DbRemoveSurfaceTopoRef(int curveId, int surfaceId);
+int DbRemoveSolidTopoRef(int surfaceId, int solidId);
+int DbAddSolidTopoRef(int surfaceId, int solidId);
+
+// Caller records of the downward queries (arrays sized from the counts).
+struct DbFaceVertexList {
+  int surfaceId;
+  int count;
+  int* vertices;
+};
+struct DbBodyEdgeList {
+  int solidId;
+  int count;
+  int* edges;
+  int* senses;
+};
+struct DbBodyVertexList {
+  int solidId;
+  int count;
+  int* vertices;
+};
+
+// Edge items (curve, direction flag) of a four-sided face reordered for the
+// solid's view of it by a face orientation code (0-7; others change nothing).
+void dbOrientFaceEdges(int orientation, int curves[4], int senses[4]);
+// Vertices of a face: an untrimmed face is four-sided (one vertex per side);
+// a trimmed one gives the distinct vertices of its edges in order.
+int dbGetFaceVertices(int surfaceId, int* count, int* vertices);
+int DbGetNumFaceVertices(int surfaceId, int* count);
+int DbGetFaceVertices(DbFaceVertexList* list);
+// Edges (with direction flags) and vertices of a solid: 12 and 8 for a
+// tri-parametric solid, the distinct ones of its faces for a face-bounded one.
+int DbGetNumberEdgesOnSolid(int solidId, int* count);
+int DbGetBodyEdge(DbBodyEdgeList* list);
+int DbGetNumberVerticesOnBody(int solidId, int* count);
+int DbGetBodyVertex(DbBodyVertexList* list);

@@ -1,0 +1,195 @@
+// Node queries: single nodes, all nodes, group walks, unreferenced and
+// ungrouped nodes, and the nodes near a point.
+#include <algorithm>
+#include <vector>
+
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/mpc/dbmpc.h"
+#include "db/fem/node/dbnode.h"
+#include "db/geometry/geomrec.h"
+#include "tests/db/fem/node/femtest.h"
+#include "tests/db/util/geom/geomTestUtil.h"
+#include "utilities/memory/mem.h"
+
+namespace {
+
+class NodeListTest : public femtest::FemSession {
+ protected:
+  void SetUp() override {
+    femtest::FemSession::SetUp();
+    DbFemCacheReset();
+    ASSERT_EQ(femtest::makeGridNodes(), 0);
+  }
+  void TearDown() override {
+    DbFemCacheReset();
+    femtest::FemSession::TearDown();
+  }
+  static std::vector<int> closest(double x, double y, double z, double d) {
+    const double p[3] = {x, y, z};
+    int count = -1, *ids = nullptr;
+    EXPECT_EQ(DbFindClosestNodes(p, d, &count, &ids), 0);
+    std::vector<int> out(ids, ids + count);
+    if (ids) MEM_FREE(7, ids);
+    return out;
+  }
+};
+
+TEST_F(NodeListTest, SingleNodes) {
+  ASSERT_EQ(mDbSetNodeAnalysisIds(5, 3, 4), 0);
+  const float params[3] = {0.25f, 0.5f, 0};
+  RecordKey key;
+  ASSERT_EQ(mDbFindNode(5, &key), 0);
+  ASSERT_EQ(mDbSetNodeGeometry(5, 3, 12, params, key), 0);
+  float xyz[3], p[3];
+  double xyzD[3];
+  int analysis = 0, reference = 0, type = 0, entity = 0;
+  ASSERT_EQ(DbFGetNodeFull(5, &analysis, &reference, xyz, &type, &entity, p), 0);
+  EXPECT_EQ(std::vector<float>(xyz, xyz + 3), (std::vector<float>{2, 2, 0}));
+  EXPECT_EQ(analysis, 3);
+  EXPECT_EQ(reference, 4);
+  EXPECT_EQ(type, 3);
+  EXPECT_EQ(entity, 12);
+  EXPECT_EQ(p[1], 0.5f);
+  ASSERT_EQ(DbFGetNodeCoordsVec(5, xyzD, &type, &entity, p), 0);
+  EXPECT_EQ(xyzD[0], 2.0);
+  DbNodeQueryRecordVec record{9, 0, {}};
+  ASSERT_EQ(DbFGetNodeRecordVec(&record), 0);
+  EXPECT_EQ(record.xyz[1], 4.0);
+  EXPECT_EQ(DbFGetNode(99, xyz), DB_STS_NODE_NOT_FOUND);
+  EXPECT_EQ(DbFGetNodeXyz(99, xyzD), DB_STS_NODE_NOT_FOUND);
+
+  const int ids[] = {1, 99, 2};
+  int refs[3], frames[3];
+  double triples[9];
+  EXPECT_EQ(DbFGetNodesVec(3, ids, refs, frames, triples), DB_STS_NODE_NOT_FOUND);
+  EXPECT_EQ(std::vector<double>(triples, triples + 9), (std::vector<double>{0, 0, 0, 0, 0, 0, 2, 0, 0}));
+}
+
+TEST_F(NodeListTest, AllNodes) {
+  std::vector<int> ids(9), refs(9), frames(9);
+  std::vector<float> xyz(27);
+  EXPECT_EQ(DbFGetAllNodes(9, ids.data(), refs.data(), frames.data(), xyz.data()), 0);
+  EXPECT_EQ(DbFGetAllNodes(8, ids.data(), refs.data(), frames.data(), xyz.data()), DB_STS_NODE_NOT_FOUND);
+  EXPECT_EQ(ids[7], 8);
+  std::vector<double> blocks(6);
+  EXPECT_EQ(DbFGetAllNodeCoordsVec(2, ids.data(), blocks.data()), DB_STS_NODE_NOT_FOUND);
+  EXPECT_EQ(blocks, (std::vector<double>{0, 2, 0, 0, 0, 0}));
+  int count = 4;
+  ASSERT_EQ(DbFGetNodeIdsUpTo(&count, ids.data()), 0);
+  EXPECT_EQ(count, 4);
+  count = 40;
+  ASSERT_EQ(DbFGetNodeIdsUpTo(&count, ids.data()), 0);
+  EXPECT_EQ(count, 9);
+}
+
+TEST_F(NodeListTest, UnreferencedAndOrphanNodes) {
+  // An element on 1 2 5 4; an MPC naming node 9.
+  const int tops[] = {4}, nodes[] = {1, 2, 5, 4};
+  int elem[] = {1}, conflict = 0;
+  ASSERT_EQ(DbFCreateElems(1, 4, tops, nullptr, nullptr, nodes, 0, elem, &conflict), 0);
+  KdbRef<MpcType> t;
+  ASSERT_TRUE(MpcType::insert(t, 1).isOk());
+  ASSERT_TRUE(t.update().isOk());
+  ASSERT_EQ(DbCreateMpc(1, 1, 0, 0.0), 0);
+  int sub = 0, term = 0;
+  ASSERT_EQ(DbCreateSubMpc(1, &sub), 0);
+  const int mpcNode[] = {9}, dofs[] = {1};
+  ASSERT_EQ(DbCreateMpcTerm(1, sub, 1, 1, 1, 1.0, mpcNode, dofs, &term), 0);
+
+  int count = 0;
+  ASSERT_EQ(DbCountUnrefNodes(&count), 0);
+  EXPECT_EQ(count, 4);
+  std::vector<int> ids(4);
+  ASSERT_EQ(DbGetUnreferencedNodeIds(4, &count, ids.data()), 0);
+  EXPECT_EQ(ids, (std::vector<int>{3, 6, 7, 8}));
+  EXPECT_EQ(DbGetUnreferencedNodeIds(3, &count, ids.data()), 13000048);
+
+  // Node 3 leaves its group, node 7 stays only as a hidden member.
+  ASSERT_EQ(mDbRemoveNodeFromAllGroups(3), 0);
+  ASSERT_EQ(mDbSetNodeVisible(7, 0), 0);
+  ASSERT_EQ(DbGetOrphanNodes(&count), 0);
+  EXPECT_EQ(count, 1);
+  int orphan = 0;
+  ASSERT_EQ(DbGetOrphanNodesCopy(1, &orphan), 0);
+  EXPECT_EQ(orphan, 3);
+}
+
+TEST_F(NodeListTest, GroupWalk) {
+  DbNodeQueryRecord record{};
+  EXPECT_EQ(DbGetNextGroupNode(&record), 13000085);
+  ASSERT_EQ(DbGetAllGroupNodes(1), 0);
+  int n = 0;
+  while (DbGetNextGroupNode(&record) == 0) ++n;
+  EXPECT_EQ(n, 9);
+  EXPECT_EQ(record.id, 9);
+  EXPECT_EQ(DbGetNextGroupNode(&record), 13000085);
+  std::vector<int> ids(2);
+  std::vector<float> blocks(6);
+  ASSERT_EQ(DbFGetGroupNodeCoords(2, 1, ids.data(), blocks.data()), 0);
+  EXPECT_EQ(blocks, (std::vector<float>{0, 2, 0, 0, 0, 0}));
+}
+
+TEST_F(NodeListTest, ClosestNodesUseTheIndexAsBuilt) {
+  EXPECT_EQ(closest(2, 2, 0, 0), (std::vector<int>{5}));
+  // Within 2 of node 5: its four neighbours and itself, in coordinate-sum order.
+  EXPECT_EQ(closest(2, 2, 0, 2.0), (std::vector<int>{2, 4, 5, 6, 8}));
+  EXPECT_TRUE(closest(10, 10, 10, 1).empty());
+
+  // A moved node is found where it was until the index is rebuilt.
+  DbNodeRecord* node = DbGetNodeRecordPtr(1);
+  ASSERT_NE(node, nullptr);
+  node->x = 100;
+  EXPECT_EQ(closest(0, 0, 0, 0.1), (std::vector<int>{1}));
+  DbFemCacheReset();
+  EXPECT_TRUE(closest(0, 0, 0, 0.1).empty());
+  EXPECT_EQ(closest(100, 0, 0, 0.1), (std::vector<int>{1}));
+}
+
+}  // namespace
+
+namespace {
+
+// A curve whose end point carries a node: the list takes the boundary, the
+// count only the entity and its hard geometry.
+TEST_F(NodeListTest, NodesOnGeometry) {
+  dbInstallGeometryMethods();
+  const int start = geomtest::makePoint(0, 0, 0), end = geomtest::makePoint(2, 0, 0);
+  const int curve = geomtest::makeCurve(1);
+  ASSERT_EQ(dbGeomListRewrite(1, curve, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY,
+                              [&](std::vector<int32_t>& list) {
+                                list = {start, end};
+                                return true;
+                              }),
+            0);
+  const float params[3] = {0.5f, 0, 0};
+  RecordKey key;
+  ASSERT_EQ(mDbFindNode(2, &key), 0);
+  ASSERT_EQ(mDbSetNodeGeometry(2, 2, curve, params, key), 0);
+  ASSERT_EQ(mDbFindNode(3, &key), 0);
+  ASSERT_EQ(mDbSetNodeGeometry(3, 1, end, params, key), 0);
+
+  int count = 0;
+  ASSERT_EQ(DbFGetNodesForGeoList(2, curve, 0, 0, &count), 0);
+  EXPECT_EQ(count, 2);
+  std::vector<int> ids(2);
+  std::vector<double> xyz(6);
+  ASSERT_EQ(DbFGetNodesForGeoVec(2, curve, 0, 0, &count, ids.data(), xyz.data()), 0);
+  EXPECT_EQ(ids, (std::vector<int>{2, 3}));
+  EXPECT_EQ(xyz[3], 4.0);
+  ASSERT_EQ(DbFCountNodesForGeometry(2, curve, &count), 0);
+  EXPECT_EQ(count, 1);
+  const unsigned char data[16] = {};
+  ASSERT_EQ(mDbAddEntityHardGeom(1, curve, 0, end, data), 0);
+  ASSERT_EQ(DbFCountNodesForGeometry(2, curve, &count), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(DbFCountNodesForGeometry(1, start, &count), 13000086);
+
+  // Filtered by the elements of the curve: only node 2 is used by one.
+  const int tops[] = {4}, types[] = {2}, geoms[] = {curve}, nodes[] = {5, 2, 4, 1};
+  int elem[] = {1}, conflict = 0;
+  ASSERT_EQ(DbFCreateElems(1, 4, tops, types, geoms, nodes, 0, elem, &conflict), 0);
+  ASSERT_EQ(DbFGetNodesForGeoList(2, curve, 2, curve, &count), 0);
+  EXPECT_EQ(count, 1);
+}
+
+}  // namespace

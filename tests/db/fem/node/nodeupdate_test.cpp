@@ -1,0 +1,278 @@
+// Node modification, renumbering, equivalencing and deletion keep every
+// reference to the nodes consistent.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/mpc/dbmpc.h"
+#include "db/fem/node/dbnode.h"
+#include "db/fem/node/nodeelemcache.h"
+#include "db/util/dbevents.h"
+#include "db/util/dbfieldval.h"
+#include "tests/db/fem/node/femtest.h"
+#include "utilities/memory/mem.h"
+
+namespace {
+
+// What the node-change listeners were told.
+struct Heard {
+  int action = 0;
+  std::vector<int> from, to;
+  int mergeLoads = -1;
+};
+
+int heardNodeEvent(void* event, void* user) {
+  auto* e = static_cast<DbIdChangeEvent*>(event);
+  if (e->action == DB_ID_EVENT_IN_USE) {
+    auto* q = static_cast<DbIdInUseEvent*>(event);
+    if (q->id == 8) q->inUse = 1;  // a layer above uses node 8
+    return 0;
+  }
+  auto* heard = static_cast<std::vector<Heard>*>(user);
+  Heard h;
+  h.action = e->action;
+  h.from.assign(e->from, e->from + e->count);
+  if (e->to) h.to.assign(e->to, e->to + e->count);
+  h.mergeLoads = e->mergeLoads;
+  heard->push_back(h);
+  return 0;
+}
+
+// Nodes 1..9 on a 3 x 3 grid (group 1); quads 1 (1 2 5 4) and 2 (2 3 6 5).
+class NodeUpdateTest : public femtest::FemSession {
+ protected:
+  void SetUp() override {
+    femtest::FemSession::SetUp();
+    DbResetNodeDelete();
+    ASSERT_EQ(femtest::makeGridNodes(), 0);
+    const int tops[] = {4, 4}, nodes[] = {1, 2, 5, 4, 2, 3, 6, 5};
+    int ids[] = {1, 2}, conflict = 0;
+    ASSERT_EQ(DbFCreateElems(2, 4, tops, nullptr, nullptr, nodes, 1, ids, &conflict), 0);
+    listener_ = DbEventListenerAdd(DB_EVENT_TYPE_NODE, heardNodeEvent, &heard_);
+  }
+  void TearDown() override {
+    DbEventListenerRemove(listener_);
+    DbResetNodeDelete();
+    femtest::FemSession::TearDown();
+  }
+  static std::vector<int> elemNodes(int elem) {
+    std::vector<int> ids(4, 0);
+    EXPECT_EQ(mDbGetElemNodeIds(elem, 4, ids.data()), 0);
+    return ids;
+  }
+  static std::vector<int> groupsOf(int node) {
+    std::vector<int> out;
+    DbNodeCursor cursor;
+    int g = 0;
+    if (mDbInitGroupsOfNode(&cursor, node) == 0)
+      while (mDbNextGroupOfNode(&cursor, &g) == 0) out.push_back(g);
+    return out;
+  }
+  static double xOf(int node) {
+    const DbNodeRecord* r = DbGetNodeRecordPtr(node);
+    return r ? r->x : -1;
+  }
+  static void makeMpcOnNode(int mpc, int node) {
+    KdbRef<MpcType> t;
+    if (!MpcType::lookup(t, 1).isOk()) {
+      ASSERT_TRUE(MpcType::insert(t, 1).isOk());
+      ASSERT_TRUE(t.update().isOk());
+    }
+    ASSERT_EQ(DbCreateMpc(mpc, 1, 0, 0.0), 0);
+    int sub = 0, term = 0;
+    ASSERT_EQ(DbCreateSubMpc(mpc, &sub), 0);
+    const int nodes[] = {node}, dofs[] = {1};
+    ASSERT_EQ(DbCreateMpcTerm(mpc, sub, 1, 1, 1, 1.0, nodes, dofs, &term), 0);
+  }
+  static std::vector<int> mpcNodes(int mpc) {
+    int count = 0;
+    std::vector<int> ids(4, 0);
+    EXPECT_EQ(DbGetSubMpcNodeIds(mpc, 1, 4, &count, ids.data()), 0);
+    ids.resize(static_cast<std::size_t>(count));
+    return ids;
+  }
+  std::vector<Heard> heard_;
+  DbEventListenerItem* listener_ = nullptr;
+};
+
+// Renumbering: one check per kind of reference.
+TEST_F(NodeUpdateTest, RenumberingSwapKeepsReferences) {
+  makeMpcOnNode(1, 1);
+  ASSERT_EQ(mDbAddNodeToGroupById(1, 2), 0);
+  KdbRef<Field> field;
+  ASSERT_TRUE(Field::insert(field, 3).isOk());
+  ASSERT_TRUE(field.update().isOk());
+  const int rowNodes[] = {1};
+  const float values[] = {7.5f};
+  ASSERT_EQ(mDbPutNodeResults(3, 0, 1, 1, rowNodes, values), 0);
+
+  int oldIds[] = {1, 2};
+  const int newIds[] = {2, 1};
+  ASSERT_EQ(DbFRenumberNodes(2, oldIds, newIds), 0);
+  EXPECT_EQ(std::vector<int>(oldIds, oldIds + 2), (std::vector<int>{1, 2}));
+  EXPECT_EQ(xOf(2), 0.0);  // old node 1 at (0, 0, 0)
+  EXPECT_EQ(xOf(1), 2.0);
+  // Element connectivity follows the records.
+  EXPECT_EQ(elemNodes(1), (std::vector<int>{2, 1, 5, 4}));
+  // Groups.
+  EXPECT_EQ(groupsOf(2), (std::vector<int>{1, 2}));
+  EXPECT_EQ(groupsOf(1), (std::vector<int>{1}));
+  // MPC terms.
+  EXPECT_EQ(mpcNodes(1), (std::vector<int>{2}));
+  // Field rows keyed by node.
+  int count = 0;
+  ASSERT_EQ(mDbCountFieldNodeRowsOfNode(3, 2, &count), 0);
+  EXPECT_EQ(count, 1);
+  // The layers above heard the renumbering.
+  ASSERT_EQ(heard_.size(), 1u);
+  EXPECT_EQ(heard_[0].action, DB_ID_EVENT_RENUMBERED);
+  EXPECT_EQ(heard_[0].from, (std::vector<int>{1, 2}));
+  EXPECT_EQ(heard_[0].to, (std::vector<int>{2, 1}));
+}
+
+TEST_F(NodeUpdateTest, RenumberingRefusals) {
+  struct Case {
+    std::vector<int> oldIds, newIds;
+    int status;
+  };
+  const Case cases[] = {
+      {{5}, {7}, 13000207},           // 7 exists and is not renumbered
+      {{5, 6}, {10, 7}, 13000207},    // the second target is taken
+      {{5}, {2147483647}, 13000206},  // one id beyond the largest
+  };
+  for (const Case& c : cases) {
+    std::vector<int> oldIds = c.oldIds;
+    EXPECT_EQ(DbFRenumberNodes(static_cast<int>(oldIds.size()), oldIds.data(), c.newIds.data()), c.status);
+    EXPECT_EQ(oldIds, c.oldIds);
+    for (int id = 1; id <= 9; ++id) EXPECT_NE(DbGetNodeRecordPtr(id), nullptr) << id;
+    EXPECT_EQ(DbGetNodeRecordPtr(10), nullptr);
+    EXPECT_EQ(xOf(5), 2.0);
+    EXPECT_EQ(elemNodes(2), (std::vector<int>{2, 3, 6, 5}));
+  }
+  EXPECT_TRUE(heard_.empty());
+  // 999 ids from 2147483647 - 999 fit.
+  std::vector<int> oldIds = {9}, newIds = {2147483647 - 999};
+  EXPECT_EQ(DbFRenumberNodes(1, oldIds.data(), newIds.data()), 0);
+}
+
+TEST_F(NodeUpdateTest, EquivalencingMergesOntoTheRetainedNode) {
+  // Node 10 coincides with node 2 and carries element 3, group 2 and an MPC.
+  int ids[] = {10}, frames[] = {0}, dup = 0;
+  const double xyz[] = {2, 0, 0};
+  ASSERT_EQ(DbCreateNodes(1, frames, frames, xyz, 2, ids, &dup), 0);
+  const int tops[] = {4}, nodes[] = {10, 7, 8, 4};
+  int elem[] = {3}, conflict = 0;
+  ASSERT_EQ(DbFCreateElems(1, 4, tops, nullptr, nullptr, nodes, 1, elem, &conflict), 0);
+  makeMpcOnNode(4, 10);
+
+  const int removed[] = {10}, retained[] = {2};
+  ASSERT_EQ(DbFEquivNodes(1, removed, retained), 0);
+  EXPECT_EQ(DbGetNodeRecordPtr(10), nullptr);
+  EXPECT_EQ(elemNodes(3), (std::vector<int>{2, 7, 8, 4}));
+  EXPECT_EQ(groupsOf(2), (std::vector<int>{1, 2}));
+  EXPECT_EQ(mpcNodes(4), (std::vector<int>{2}));
+  int count = 0;
+  ASSERT_EQ(DbCountElemsUsingNode(2, &count), 0);
+  EXPECT_EQ(count, 3);
+  ASSERT_EQ(heard_.size(), 1u);
+  EXPECT_EQ(heard_[0].action, DB_ID_EVENT_EQUIVALENCED);
+  EXPECT_EQ(heard_[0].mergeLoads, 1);
+  EXPECT_EQ(heard_[0].to, (std::vector<int>{2}));
+}
+
+TEST_F(NodeUpdateTest, DeletionRefusesNodesInUse) {
+  int freeIds[] = {20, 21}, frames[] = {0, 0}, dup = 0;
+  const double xyz[] = {9, 9, 9, 8, 8, 8};
+  ASSERT_EQ(DbCreateNodes(2, frames, frames, xyz, 0, freeIds, &dup), 0);
+  // Node 1 is used by an element, node 8 by a layer above.
+  EXPECT_EQ(DbNodeInUse(1), 13000005);
+  EXPECT_EQ(DbNodeInUse(8), 13000005);
+  EXPECT_EQ(DbNodeInUse(20), 0);
+  const int list[] = {20, 1, 21};
+  EXPECT_EQ(DbFDeleteNodes(3, list), 13000005);
+  EXPECT_NE(DbGetNodeRecordPtr(20), nullptr);
+  int statuses[3] = {-1, -1, -1};
+  ASSERT_EQ(dbDeleteNodes(3, list, 0, statuses), 0);
+  EXPECT_EQ(std::vector<int>(statuses, statuses + 3), (std::vector<int>{0, 13000005, 0}));
+  EXPECT_EQ(DbGetNodeRecordPtr(20), nullptr);
+  EXPECT_EQ(DbGetNodeRecordPtr(21), nullptr);
+  EXPECT_NE(DbGetNodeRecordPtr(1), nullptr);
+  ASSERT_EQ(heard_.size(), 1u);
+  EXPECT_EQ(heard_[0].action, DB_ID_EVENT_DELETED);
+  EXPECT_EQ(heard_[0].from, (std::vector<int>{20, 21}));
+}
+
+TEST_F(NodeUpdateTest, MovingNodesMovesElementCentres) {
+  const int ids[] = {5, 99};
+  const float xyz[] = {4, 4, 0, 0, 0, 0};
+  EXPECT_EQ(DbFModifyNodeCoords(2, ids, xyz), DB_STS_NODE_NOT_FOUND);
+  const DbElemRecord* e = nullptr;
+  ASSERT_EQ(mDbGetElement(1, &e), 0);
+  EXPECT_EQ(e->centre[0], 1.5f);
+  EXPECT_EQ(e->centre[1], 1.5f);
+  const int frameNodes[] = {5};
+  const int acid[] = {7};
+  ASSERT_EQ(DbFUpdateNodeAcid(1, frameNodes, acid), 0);
+  int analysis = 0, reference = 0;
+  ASSERT_EQ(mDbGetNodeAnalysisIds(5, &analysis, &reference), 0);
+  EXPECT_EQ(analysis, 7);
+}
+
+// Coincident nodes found through the node position index and merged give
+// the same mesh as a brute-force pairing.
+TEST_F(NodeUpdateTest, EquivalencingCoincidentNodesMatchesBruteForce) {
+  DbFemCacheReset();
+  constexpr int kNodes = 2000, kDuplicates = 20;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> coordinate(0.0, 100.0);
+  std::vector<int> ids(kNodes + kDuplicates), frames(kNodes + kDuplicates, 0);
+  std::vector<double> xyz(3 * (kNodes + kDuplicates));
+  for (int i = 0; i < kNodes; ++i) {
+    ids[i] = 100 + i;
+    for (int c = 0; c < 3; ++c) xyz[3 * i + c] = coordinate(random);
+  }
+  for (int d = 0; d < kDuplicates; ++d) {  // copies of every 100th node
+    ids[kNodes + d] = 5000 + d;
+    for (int c = 0; c < 3; ++c) xyz[3 * (kNodes + d) + c] = xyz[3 * (100 * d) + c];
+  }
+  int dup = 0;
+  ASSERT_EQ(DbCreateNodes(kNodes + kDuplicates, frames.data(), frames.data(), xyz.data(), 0, ids.data(), &dup), 0);
+
+  // Brute force: every pair closer than the tolerance, the larger id removed.
+  const double tolerance = 1e-4;
+  std::map<int, int> brute;
+  for (std::size_t a = 0; a < ids.size(); ++a)
+    for (std::size_t b = a + 1; b < ids.size(); ++b) {
+      double d2 = 0;
+      for (int c = 0; c < 3; ++c) d2 += (xyz[3 * a + c] - xyz[3 * b + c]) * (xyz[3 * a + c] - xyz[3 * b + c]);
+      if (d2 <= tolerance * tolerance) brute[std::max(ids[a], ids[b])] = std::min(ids[a], ids[b]);
+    }
+  ASSERT_EQ(brute.size(), static_cast<std::size_t>(kDuplicates));
+
+  std::map<int, int> indexed;
+  for (std::size_t a = 0; a < ids.size(); ++a) {
+    int count = 0, *near = nullptr;
+    ASSERT_EQ(DbFindClosestNodes(&xyz[3 * a], tolerance, &count, &near), 0);
+    for (int k = 0; k < count; ++k)
+      if (near[k] > ids[a]) indexed[near[k]] = ids[a];
+    if (near) MEM_FREE(7, near);
+  }
+  EXPECT_EQ(indexed, brute);
+
+  std::vector<int> removed, retained;
+  for (auto [r, k] : indexed) {
+    removed.push_back(r);
+    retained.push_back(k);
+  }
+  ASSERT_EQ(DbFEquivNodes2(static_cast<int>(removed.size()), removed.data(), retained.data()), 0);
+  int total = 0;
+  DbFCountNodes(&total);
+  EXPECT_EQ(total, 9 + kNodes);
+  for (int r : removed) EXPECT_EQ(DbGetNodeRecordPtr(r), nullptr);
+  DbFemCacheReset();
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// Topology lists of geometry records.
+#include "db/geometry/geomtopo.h"
+
+#include <cstring>
+#include <vector>
+
+#include "db/geometry/geomrec.h"
+#include "tests/db/util/geom/geomTestUtil.h"
+
+namespace {
+
+using namespace geomtest;
+
+class GeomTopoTest : public GeomSession {
+ protected:
+  static void setList(int kind, int id, int32_t countOffset, int32_t keyOffset, std::vector<int32_t> values) {
+    ASSERT_EQ(dbGeomListRewrite(kind, id, countOffset, keyOffset,
+                                [&](std::vector<int32_t>& list) {
+                                  list = values;
+                                  return true;
+                                }),
+              0);
+  }
+  // A list of 3-word items (count = items) at (countOffset, keyOffset).
+  static void setItems(RecordKey record, int32_t countOffset, int32_t keyOffset, const std::vector<int32_t>& words) {
+    RecordKey block{0, 0};
+    ASSERT_EQ(dbMalloc(0, static_cast<int32_t>(words.size() * 4), &block), 0);
+    int32_t* out = nullptr;
+    ASSERT_EQ(dbAddressForWrite(block, &out), 0);
+    std::memcpy(out, words.data(), words.size() * 4);
+    setWord(record, countOffset, static_cast<int32_t>(words.size() / 3));
+    setWord(record, keyOffset, block.page);
+    setWord(record, keyOffset + 4, block.offset);
+  }
+  // A four-sided surface on the corners p[0..3]: curves p0-p1, p1-p2,
+  // p3-p2, p0-p3 with the given direction flags.
+  static int quadFace(const int p[4], const int senses[4], int form = 1001) {
+    const int ends[4][2] = {{p[0], p[1]}, {p[1], p[2]}, {p[3], p[2]}, {p[0], p[3]}};
+    std::vector<int32_t> items;
+    for (int i = 0; i < 4; ++i) {
+      const int curve = makeCurve(0);
+      setList(1, curve, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, {ends[i][0], ends[i][1]});
+      items.insert(items.end(), {curve, 1, senses[i]});
+    }
+    RecordKey key{0, 0};
+    const int surface = makeGeom(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 0, form, {}, &key);
+    setItems(key, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, items);
+    return surface;
+  }
+};
+
+TEST_F(GeomTopoTest, FaceVerticesAndOrientation) {
+  int p[4];
+  for (int i = 0; i < 4; ++i) p[i] = makePoint(static_cast<float>(i), 0, 0);
+  // Sides 0 and 1 take their end when the flag is set, sides 2 and 3 their start.
+  const int along[4] = {1, 1, 1, 1}, against[4] = {0, 0, 0, 0};
+  struct Case {
+    const int* senses;
+    std::vector<int> vertices;
+  };
+  for (const Case& c : {Case{along, {p[1], p[2], p[3], p[0]}}, Case{against, {p[0], p[1], p[2], p[3]}}}) {
+    const int face = quadFace(p, c.senses);
+    int count = 0, vertices[8];
+    ASSERT_EQ(DbGetNumFaceVertices(face, &count), 0);
+    ASSERT_EQ(count, 4);
+    DbFaceVertexList list{face, 0, vertices};
+    ASSERT_EQ(DbGetFaceVertices(&list), 0);
+    EXPECT_EQ(std::vector<int>(vertices, vertices + 4), c.vertices);
+  }
+  int curves[4] = {10, 11, 12, 13}, senses[4] = {0, 1, 0, 1};
+  dbOrientFaceEdges(2, curves, senses);
+  EXPECT_EQ(std::vector<int>(curves, curves + 4), (std::vector<int>{10, 13, 12, 11}));
+  EXPECT_EQ(std::vector<int>(senses, senses + 4), (std::vector<int>{1, 1, 1, 1}));
+}
+
+TEST_F(GeomTopoTest, SolidEdgesAndVertices) {
+  int p[8];
+  for (int i = 0; i < 8; ++i) p[i] = makePoint(static_cast<float>(i), 1, 0);
+  const int senses[4] = {0, 0, 0, 0};
+  const int bottom[4] = {p[0], p[1], p[2], p[3]}, top[4] = {p[4], p[5], p[6], p[7]};
+  const int f0 = quadFace(bottom, senses), f1 = quadFace(top, senses);
+  // A face-bounded solid of two faces: 8 distinct edges and vertices.
+  RecordKey key{0, 0};
+  const int bounded = makeGeom(DB_REL_SOLID, DB_SOLID_GEOM_KEY, 0, 2002, {}, &key);
+  setItems(key, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, {f0, 1, 0, f1, 1, 0, f0, 1, 0});
+  int count = 0;
+  ASSERT_EQ(DbGetNumberEdgesOnSolid(bounded, &count), 0);
+  EXPECT_EQ(count, 8);
+  ASSERT_EQ(DbGetNumberVerticesOnBody(bounded, &count), 0);
+  EXPECT_EQ(count, 8);
+  int edges[12], edgeSenses[12], vertices[8];
+  DbBodyEdgeList edgeList{bounded, 0, edges, edgeSenses};
+  ASSERT_EQ(DbGetBodyEdge(&edgeList), 0);
+  EXPECT_EQ(edgeList.count, 8);
+  DbBodyVertexList vertexList{bounded, 0, vertices};
+  ASSERT_EQ(DbGetBodyVertex(&vertexList), 0);
+  EXPECT_EQ(std::vector<int>(vertices, vertices + 8),
+            (std::vector<int>{p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]}));
+
+  // A tri-parametric solid has 12 edges and 8 vertices whatever its faces
+  // hold; its vertices come from faces 4 and 5.
+  const int tri = makeGeom(DB_REL_SOLID, DB_SOLID_GEOM_KEY, 0, 2001, {}, &key);
+  setItems(key, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY,
+           {f0, 1, 0, f0, 1, 0, f0, 1, 0, f0, 1, 0, f0, 1, 1, f1, 1, 0});
+  ASSERT_EQ(DbGetNumberEdgesOnSolid(tri, &count), 0);
+  EXPECT_EQ(count, 12);
+  ASSERT_EQ(DbGetNumberVerticesOnBody(tri, &count), 0);
+  EXPECT_EQ(count, 8);
+  DbBodyVertexList triVertices{tri, 0, vertices};
+  ASSERT_EQ(DbGetBodyVertex(&triVertices), 0);
+  EXPECT_EQ(triVertices.count, 8);
+  // Face 4 with orientation 1: (V0, V3, V2, V1).
+  EXPECT_EQ(std::vector<int>(vertices, vertices + 8),
+            (std::vector<int>{p[0], p[3], p[2], p[1], p[4], p[5], p[6], p[7]}));
+  DbBodyEdgeList triEdges{tri, 0, edges, edgeSenses};
+  ASSERT_EQ(DbGetBodyEdge(&triEdges), 0);
+  EXPECT_EQ(triEdges.count, 12);
+}
+
+TEST_F(GeomTopoTest, UpwardListsAreDistinct) {
+  const int point = makePoint(0, 0, 0, 1);
+  const int c1 = makeCurve(1), c2 = makeCurve(2);
+  const int s1 = makeSurface(1), s2 = makeSurface(2), s3 = makeSurface(3);
+  setList(0, point, DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY, {c1, c2, c1});
+  // A surface that uses a curve twice is listed twice.
+  setList(1, c1, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, {s2, s1, s2});
+  setList(1, c2, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, {s3, s1});
+  int count = 0;
+  ASSERT_EQ(DbCountSurfacesForEdge(c1, &count), 0);
+  EXPECT_EQ(count, 2);
+  int ids[4] = {0, 0, 0, 0};
+  ASSERT_EQ(DbGetSurfacesForEdge(c1, 1, ids), 0);
+  EXPECT_EQ(ids[0], s2);
+  EXPECT_EQ(ids[1], 0);
+  ASSERT_EQ(DbCountCurvesForVertex(point, &count), 0);
+  EXPECT_EQ(count, 2);
+  int n = 3;
+  ASSERT_EQ(DbGetSurfacesForVertex(point, &n, ids), 0);
+  EXPECT_EQ(std::vector<int>(ids, ids + n), (std::vector<int>{s2, s1, s3}));
+  n = 2;
+  EXPECT_EQ(DbGetSurfacesForVertex(point, &n, ids), DB_STS_TOPO_TOO_MANY);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(DbCountSurfacesForEdge(9999, &count), DB_STS_CURVE_NOT_FOUND);
+
+  // One occurrence goes at a time.
+  ASSERT_EQ(DbRemoveSurfaceTopoRef(c1, s2), 0);
+  ASSERT_EQ(DbCountSurfacesForEdge(c1, &count), 0);
+  EXPECT_EQ(count, 2);
+  ASSERT_EQ(DbRemoveSurfaceTopoRef(c1, s2), 0);
+  ASSERT_EQ(DbCountSurfacesForEdge(c1, &count), 0);
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(DbRemoveCurveTopoRef(point, c1), 0);
+  ASSERT_EQ(DbGetCurvesForVertex(point, 4, ids), 0);
+  EXPECT_EQ(ids[0], c2);
+  EXPECT_EQ(ids[1], c1);
+}
+
+TEST_F(GeomTopoTest, SolidFaces) {
+  RecordKey solidKey{0, 0};
+  const int solid = makeGeom(DB_REL_SOLID, DB_SOLID_GEOM_KEY, 1, 0, {}, &solidKey);
+  const int s1 = makeSurface(1), s2 = makeSurface(2);
+  // Two face items of (surface, shell, orientation).
+  const int32_t items[6] = {s1, 1, 0, s2, 1, 5};
+  RecordKey block{0, 0};
+  ASSERT_EQ(dbMalloc(0, sizeof items, &block), 0);
+  int32_t* words = nullptr;
+  ASSERT_EQ(dbAddressForWrite(block, &words), 0);
+  std::memcpy(words, items, sizeof items);
+  setWord(solidKey, DB_SOLID_SURFACES_COUNT, 2);
+  setWord(solidKey, DB_SOLID_SURFACES_KEY, block.page);
+  setWord(solidKey, DB_SOLID_SURFACES_KEY + 4, block.offset);
+  ASSERT_EQ(DbAddSolidTopoRef(s1, solid), 0);
+  ASSERT_EQ(DbAddSolidTopoRef(s1, solid), 0);
+  int count = 0;
+  ASSERT_EQ(DbCountSolidsForSurface(s1, &count), 0);
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(DbRemoveSolidTopoRef(s1, solid), 0);
+  int ids[2] = {0, 0};
+  ASSERT_EQ(DbGetSolidsForSurface(s1, 2, ids), 0);
+  EXPECT_EQ(ids[0], solid);
+
+  ASSERT_EQ(DbGetSolidFaceCount(solid, &count), 0);
+  EXPECT_EQ(count, 2);
+  int surfaces[2], orientations[2], shells[2];
+  DbSolidFaceList list{solid, 2, surfaces, orientations, shells};
+  ASSERT_EQ(DbGetSolidFaceIds(&list), 0);
+  EXPECT_EQ(surfaces[1], s2);
+  EXPECT_EQ(orientations[1], 5);
+  EXPECT_EQ(shells[0], 1);
+}
+
+}  // namespace
