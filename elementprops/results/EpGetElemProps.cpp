@@ -16,6 +16,7 @@
 #include "db/fa/pp/propvalue.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/node/dbnode.h"
+#include "db/util/dbevents.h"
 #include "db/util/dbhooks.h"
 #include "utilities/memory/mem.h"
 
@@ -385,7 +386,19 @@ void EpGetElemOffsets(int elementId, float offsets[6]) {
 
 void EpElemPropsCacheInvalidate() { pairsStale = true; }
 
-void EpRegisterDbHooks() { DbSetElemPropHooks({EpElemPropsCacheInvalidate}); }
+namespace {
+// Renumbered, merged or deleted elements leave stale element/region pairs.
+int epOnElementIds(void*, void*) {
+  EpElemPropsCacheInvalidate();
+  return 0;
+}
+}  // namespace
+
+void EpRegisterDbHooks() {
+  DbSetElemPropHooks({EpElemPropsCacheInvalidate});
+  static DbEventListenerItem* const listener = DbEventListenerAdd(DB_EVENT_TYPE_ELEMENT, epOnElementIds, nullptr);
+  (void)listener;
+}
 
 int EpLoadAllRegionProps() {
   releaseRecords();

@@ -10,6 +10,7 @@
 #include "db/fem/node/nodeelemcache.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbstatus.h"
+#include "db/util/dbhooks.h"
 
 // Workers of the element relation (elemrel.cpp).
 int dbElemCreateRecord(int32_t id, bool append, RecordKey* key, DbElemRecord** address);
@@ -82,6 +83,7 @@ void elemUndoBatch(const int* elemIds, int count) {
 int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geometryTypes, const int* geometryIds,
                    const int* nodeIds, int groupId, int* elemIds, int* conflictId) {
   elemCreatePosition = -1;
+  dbElemPropHooks().cacheInvalidate();
   int32_t next = 0;
   (void)DbGetNextFreeElemId(&next);
   int64_t nextFree = next;

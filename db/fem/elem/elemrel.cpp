@@ -10,6 +10,7 @@
 #include "db/fem/node/nodeelemcache.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbstatus.h"
+#include "db/util/dbhooks.h"
 #include "platform/kdb/kdb.h"
 #include "pref/env/env_pref.h"
 #include "utilities/message/message.h"
@@ -29,9 +30,7 @@ bool elemPrefOn(const char* name) {
   return EnvPrefGetLogical(name, &value) == 0 && value != 0;
 }
 
-void elemLbcEntityChanged(int32_t, int32_t) {
-  // Loads and boundary conditions keep no geometry-derived element data here.
-}
+void elemLbcEntityChanged(int32_t type, int32_t entityId) { dbAttrHooks().lbcEntityChanged(type, entityId); }
 
 int elemFirstGeo(int32_t id, int32_t key[3]) {
   const int32_t probe[3] = {id, INT_MIN, INT_MIN};

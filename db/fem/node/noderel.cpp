@@ -7,6 +7,7 @@
 #include "db/fem/node/dbnode.h"
 #include "db/fem/node/nodeelemcache.h"
 #include "db/util/dbheap.h"
+#include "db/util/dbhooks.h"
 
 namespace {
 
@@ -42,9 +43,7 @@ int nodeRemoveGeo(int32_t nodeId, int32_t type, int32_t entityId) {
   return st ? st : st2;
 }
 
-void nodeLbcEntityChanged(int32_t, int32_t) {
-  // Loads and boundary conditions keep no geometry-derived node data here.
-}
+void nodeLbcEntityChanged(int32_t type, int32_t entityId) { dbAttrHooks().lbcEntityChanged(type, entityId); }
 
 DbNodeCursor nodeGeometryCursor;
 

@@ -12,6 +12,7 @@
 #include "db/fa/pp/propvalue.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
+#include "db/util/dbevents.h"
 #include "elementprops/results/EpGetElemProps.h"
 #include "tests/db/fa/region/fatest.h"
 #include "tests/db/fem/node/femtest.h"
@@ -187,6 +188,28 @@ TEST_F(EpElemPropsTest, PairsAreReloadedOnlyAfterInvalidation) {
   int element = 0;
   while (EpElemRegionWalkNext(&element, &region)) walked.insert(walked.end(), {element, region});
   EXPECT_EQ(walked, (std::vector<int>{1, kRegion, 2, kRegion}));
+}
+
+// Registered with the database layer, the cache is marked stale by the
+// layer's assignment of element lists to a region and by element id changes.
+TEST_F(EpElemPropsTest, TheDatabaseLayerMarksThePairsStaleOnceRegistered) {
+  EpRegisterDbHooks();
+  vec(kRegion, 2081, 1.0f, 2.0f, 3.0f);
+  EXPECT_EQ(offsets(2), kNoRecord);
+  const int two[1] = {2};
+  ASSERT_EQ(DbAssociateElementsToRegion(kRegion, two, 1), 0);
+  EXPECT_EQ(offsets(2)[2], 3.0f);
+
+  std::vector<int> three = {3};
+  const int top = 4, zero = 0, nodes[4] = {2, 3, 6, 5};
+  int conflict = 0;
+  ASSERT_EQ(DbFCreateElems(1, 4, &top, &zero, &zero, nodes, -1, three.data(), &conflict), 0);
+  EXPECT_EQ(offsets(3), kNoRecord);
+  ASSERT_EQ(DbAssociateElementToRegion(3, kRegion), 0);
+  EXPECT_EQ(offsets(3), kNoRecord);
+  DbIdChangeEvent event{DB_EVENT_TYPE_ELEMENT, DB_ID_EVENT_RENUMBERED, 1, three.data(), three.data(), 0};
+  DbEventNotify(&event);
+  EXPECT_EQ(offsets(3)[2], 3.0f);
 }
 
 TEST_F(EpElemPropsTest, ElementListFollowsRegions) {
