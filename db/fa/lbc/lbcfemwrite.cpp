@@ -13,7 +13,7 @@
 
 namespace {
 
-enum FwrKind { kSS, kSV, kDS, kDV };
+enum FwrKind { kWriteSS, kWriteSV, kWriteDS, kWriteDV };
 
 struct FwrInput {
   const int* variableIds;
@@ -38,8 +38,8 @@ int fwrKindWrite(FwrKind kind, int lbcId, int n, const FwrInput& in, const float
   } catch (const KdbException& e) {
     return e.result().value();
   }
-  const bool vector = kind == kSV || kind == kDV;
-  const bool dynamic = kind == kDS || kind == kDV;
+  const bool vector = kind == kWriteSV || kind == kWriteDV;
+  const bool dynamic = kind == kWriteDS || kind == kWriteDV;
   int regionId = 0;
   for (int i = 0; i < n; ++i) {
     const int type = static_cast<std::int16_t>(in.entityTypes[i]);
@@ -120,7 +120,7 @@ int DbCreateFemSS(int lbcId, int n, const int* variableIds, const int* entityTyp
                   const int* appRegionIds) {
   const FwrInput in{variableIds, entityTypes, entityIds,     entitySubIds, values,
                     nullptr,     nullptr,     nodePositions, appRegionIds};
-  return fwrKindWrite(kSS, lbcId, n, in, scaleFactor);
+  return fwrKindWrite(kWriteSS, lbcId, n, in, scaleFactor);
 }
 
 int DbCreateFemSV(int lbcId, int n, const int* variableIds, const int* entityTypes, const int* entityIds,
@@ -128,7 +128,7 @@ int DbCreateFemSV(int lbcId, int n, const int* variableIds, const int* entityTyp
                   const int* nodePositions, const int* appRegionIds) {
   const FwrInput in{variableIds, entityTypes, entityIds,     entitySubIds, values,
                     nullptr,     nullFlags,   nodePositions, appRegionIds};
-  return fwrKindWrite(kSV, lbcId, n, in, scaleFactor);
+  return fwrKindWrite(kWriteSV, lbcId, n, in, scaleFactor);
 }
 
 int DbCreateFemDS(int lbcId, int n, const int* variableIds, const int* entityTypes, const int* entityIds,
@@ -136,7 +136,7 @@ int DbCreateFemDS(int lbcId, int n, const int* variableIds, const int* entityTyp
                   const int* nodePositions, const int* appRegionIds) {
   const FwrInput in{variableIds, entityTypes, entityIds,     entitySubIds, values,
                     fieldIds,    nullptr,     nodePositions, appRegionIds};
-  return fwrKindWrite(kDS, lbcId, n, in, scaleFactor);
+  return fwrKindWrite(kWriteDS, lbcId, n, in, scaleFactor);
 }
 
 int DbCreateFemDV(int lbcId, int n, const int* variableIds, const int* entityTypes, const int* entityIds,
@@ -144,7 +144,7 @@ int DbCreateFemDV(int lbcId, int n, const int* variableIds, const int* entityTyp
                   const float* scaleFactor, const int* nodePositions, const int* appRegionIds) {
   const FwrInput in{variableIds, entityTypes, entityIds,     entitySubIds, values,
                     fieldIds,    nullFlags,   nodePositions, appRegionIds};
-  return fwrKindWrite(kDV, lbcId, n, in, scaleFactor);
+  return fwrKindWrite(kWriteDV, lbcId, n, in, scaleFactor);
 }
 
 int DbCreateLbcFemData(int lbcId, int n, const int* entityTypes, const int* entityIds, const int* entitySubIds,
