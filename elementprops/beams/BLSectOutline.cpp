@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kOutlinePi = 3.141592653589793;
 constexpr double kDegRad = 0.017453292519943295;
 constexpr double kTiny = 1e-64;
 
@@ -245,7 +245,7 @@ int BLCalcSectionPerimeter(const char* type, const float* d, float* perimeter) {
   switch (t) {
     case ROD:
     case TUBE:
-      p = 2 * kPi * D1;
+      p = 2 * kOutlinePi * D1;
       break;
     case L:
     case T:

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kMemApp = 28;
+constexpr int kEpMemApp = 28;
 constexpr int kRecordGrowth = 10;
 constexpr int kSharedAnalysisCode = 32;
 constexpr std::uint32_t kNullBits = 0xC4653601u;
@@ -147,7 +147,7 @@ int fieldTableRange(int fieldId, float* first, float* last) {
                   &iv1, &iv2, &iv3, &k1, &k2, &k3, &linear, &nx, &ny, &nz) != 0)
     return -1;
   if (ny + nz != 2 || nx < 1) return -1;
-  float* buffer = static_cast<float*>(MEM_ALLOC(kMemApp, static_cast<unsigned>(2 * nx) * sizeof(float)));
+  float* buffer = static_cast<float*>(MEM_ALLOC(kEpMemApp, static_cast<unsigned>(2 * nx) * sizeof(float)));
   if (!buffer) return -1;
   float y = 0.0f, z = 0.0f;
   const int st = DbFGetFieldTable(fieldId, nvar, nx, 1, 1, buffer, &y, &z, buffer + nx);
@@ -155,7 +155,7 @@ int fieldTableRange(int fieldId, float* first, float* last) {
     *first = buffer[0];
     *last = buffer[nx - 1];
   }
-  MEM_FREE(kMemApp, buffer);
+  MEM_FREE(kEpMemApp, buffer);
   return st == 0 ? 0 : -1;
 }
 
@@ -301,7 +301,7 @@ bool ensureRecordRoom() {
   if (recordCount < recordCapacity) return true;
   const int capacity = recordCapacity + kRecordGrowth;
   const unsigned bytes = static_cast<unsigned>(capacity) * sizeof(EpRegionProps);
-  void* grown = records ? MEM_REALLOC(kMemApp, records, bytes) : MEM_ALLOC(kMemApp, bytes);
+  void* grown = records ? MEM_REALLOC(kEpMemApp, records, bytes) : MEM_ALLOC(kEpMemApp, bytes);
   if (!grown) return false;
   records = static_cast<EpRegionProps*>(grown);
   recordCapacity = capacity;
@@ -309,7 +309,7 @@ bool ensureRecordRoom() {
 }
 
 void releaseRecords() {
-  if (records) MEM_FREE(kMemApp, records);
+  if (records) MEM_FREE(kEpMemApp, records);
   records = nullptr;
   recordCount = recordCapacity = 0;
 }
@@ -404,14 +404,14 @@ int EpLoadAllRegionProps() {
   releaseRecords();
   int count = 0;
   if (DbFCountRegionIds(&count) != 0 || count <= 0) return 0;
-  int* ids = static_cast<int*>(MEM_ALLOC(kMemApp, static_cast<unsigned>(count) * sizeof(int)));
+  int* ids = static_cast<int*>(MEM_ALLOC(kEpMemApp, static_cast<unsigned>(count) * sizeof(int)));
   if (!ids) return 0;
   if (DbFGetAllRegionIds(count, ids) != 0) {
-    MEM_FREE(kMemApp, ids);
+    MEM_FREE(kEpMemApp, ids);
     return 0;
   }
   for (int i = 0; i < count; ++i) EpLoadRegionProps(ids[i]);
-  MEM_FREE(kMemApp, ids);
+  MEM_FREE(kEpMemApp, ids);
   std::sort(records, records + recordCount, byRegion);
   regionsStale = false;
   return 0;
@@ -452,10 +452,10 @@ int EpAddRegionProps(int regionId, int sort) {
   int count = 0;
   if (DbFCountProps(regionId, &count) != 0) return 0;
   if (count > 0) {
-    int* ids = static_cast<int*>(MEM_ALLOC(kMemApp, static_cast<unsigned>(count) * sizeof(int)));
+    int* ids = static_cast<int*>(MEM_ALLOC(kEpMemApp, static_cast<unsigned>(count) * sizeof(int)));
     if (!ids) return 0;
     if (DbFGetPropsByRegion(count, regionId, ids) != 0) {
-      MEM_FREE(kMemApp, ids);
+      MEM_FREE(kEpMemApp, ids);
       return 0;
     }
     bool endA = false, endB = false;
@@ -555,7 +555,7 @@ int EpAddRegionProps(int regionId, int sort) {
     }
     if (!endA) r.offsetFieldA = -1;
     if (!endB) r.offsetFieldB = -1;
-    MEM_FREE(kMemApp, ids);
+    MEM_FREE(kEpMemApp, ids);
   }
   if (codeId == kSharedAnalysisCode) r.kind = 1;
   if (!data) return 0;
@@ -585,7 +585,7 @@ int EpLoadElemRegionPairs() {
   }
   if (n > pairCapacity) {
     const unsigned bytes = static_cast<unsigned>(2 * n) * sizeof(int);
-    void* grown = pairs ? MEM_REALLOC(kMemApp, pairs, bytes) : MEM_ALLOC(kMemApp, bytes);
+    void* grown = pairs ? MEM_REALLOC(kEpMemApp, pairs, bytes) : MEM_ALLOC(kEpMemApp, bytes);
     if (!grown) return EP_STS_NO_MEMORY;
     pairs = static_cast<int*>(grown);
     pairCapacity = n;
@@ -599,7 +599,7 @@ int EpLoadElemRegionPairs() {
 }
 
 void EpFreeElemRegionPairs() {
-  if (pairs) MEM_FREE(kMemApp, pairs);
+  if (pairs) MEM_FREE(kEpMemApp, pairs);
   pairs = nullptr;
   pairCapacity = 0;
   pairsStale = true;
@@ -656,7 +656,7 @@ int EpElemListAddRegion(int regionId) {
   if (elemListCount + m > elemListCapacity) {
     const int capacity = elemListCount + m;
     const unsigned bytes = static_cast<unsigned>(capacity) * sizeof(int);
-    void* grown = elemList ? MEM_REALLOC(kMemApp, elemList, bytes) : MEM_ALLOC(kMemApp, bytes);
+    void* grown = elemList ? MEM_REALLOC(kEpMemApp, elemList, bytes) : MEM_ALLOC(kEpMemApp, bytes);
     if (!grown) {
       elemListCount = 0;
       return EP_STS_NO_MEMORY;
@@ -680,26 +680,26 @@ int EpElemListRemoveRegion(int regionId) {
     return st;
   }
   if (m == 0) return 0;
-  int* ids = static_cast<int*>(MEM_ALLOC(kMemApp, static_cast<unsigned>(m) * sizeof(int)));
+  int* ids = static_cast<int*>(MEM_ALLOC(kEpMemApp, static_cast<unsigned>(m) * sizeof(int)));
   if (!ids) {
     EpElemListFree();
     return EP_STS_NO_MEMORY;
   }
   int capacity = m;
   if (int st = DbFGetElemIdsForList(&capacity, regionId, ids)) {
-    MEM_FREE(kMemApp, ids);
+    MEM_FREE(kEpMemApp, ids);
     return st;
   }
   int kept = 0;
   for (int i = 0; i < elemListCount; ++i)
     if (!std::binary_search(ids, ids + m, elemList[i])) elemList[kept++] = elemList[i];
   elemListCount = kept;
-  MEM_FREE(kMemApp, ids);
+  MEM_FREE(kEpMemApp, ids);
   return 0;
 }
 
 void EpElemListFree() {
-  if (elemList) MEM_FREE(kMemApp, elemList);
+  if (elemList) MEM_FREE(kEpMemApp, elemList);
   elemList = nullptr;
   elemListCount = elemListCapacity = 0;
 }

@@ -234,13 +234,6 @@ int MathVecDistanceDbl(const double* a, const double* b, double* d) {
   return MathVecLengthDbl(c, d);
 }
 
-int MathMatIdentity(float* m, int n) {
-  if (!m) return MATH_STS_NULL_ARGUMENT;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) m[i * n + j] = i == j ? 1.0f : 0.0f;
-  return 0;
-}
-
 int MathMatIdentityDbl(double* m, int n) {
   if (!m) return MATH_STS_NULL_ARGUMENT;
   for (int i = 0; i < n; ++i)

@@ -44,7 +44,6 @@ int MathVecScaleDbl(const double* a, double s, double* c);
 int MathVecPrintDbl(const char* label, const double* a);
 int MathTriAreaDbl(const double* p, const double* q, const double* r, double* area);
 int MathVecDistanceDbl(const double* a, const double* b, double* d);
-int MathMatIdentity(float* m, int n);
 int MathMatIdentityDbl(double* m, int n);
 
 // Sorts ascending only when the values are not in ascending order already.

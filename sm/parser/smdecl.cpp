@@ -20,9 +20,9 @@ namespace {
 
 constexpr int SM_MAX_DIMS = 20;
 
-const SmToken* tok() { return SmLexToken(); }
-bool smDeclIsChar(char c) { return tok()->kind == SM_TOK_CHAR && tok()->ch == c; }
-bool smDeclIsKeyword(int code) { return tok()->kind == SM_TOK_KEYWORD && tok()->keyword == code; }
+const SmToken* declTok() { return SmLexToken(); }
+bool smDeclIsChar(char c) { return declTok()->kind == SM_TOK_CHAR && declTok()->ch == c; }
+bool smDeclIsKeyword(int code) { return declTok()->kind == SM_TOK_KEYWORD && declTok()->keyword == code; }
 
 int smDeclRound4(long long n) { return static_cast<int>((n + 3) / 4 * 4); }
 
@@ -96,7 +96,7 @@ bool smDeclInitialValue(SmValue* symbol, int element, std::string* text, std::in
     minus = true;
     SmLexNext();
   }
-  const SmToken* t = tok();
+  const SmToken* t = declTok();
   bool ok = false;
   switch (type) {
     case SM_TYPE_INTEGER:
@@ -222,7 +222,7 @@ void smDeclInitialisers(SmValue* symbol) {
 }  // namespace
 
 int SmTypeWord() {
-  const SmToken* t = tok();
+  const SmToken* t = declTok();
   if (t->kind != SM_TOK_KEYWORD) return 0;
   int type = 0;
   switch (t->keyword) {
@@ -306,8 +306,8 @@ int SmParseSignedInt(int* value) {
     sign = smDeclIsChar('-') ? -1 : 1;
     SmLexNext();
   }
-  if (tok()->kind != SM_TOK_INT) return 0;
-  *value = sign * tok()->ivalue;
+  if (declTok()->kind != SM_TOK_INT) return 0;
+  *value = sign * declTok()->ivalue;
   SmLexNext();
   return 1;
 }
@@ -391,12 +391,12 @@ int smDeclCompileList(int scope) {
   const int storageClass = smDeclScopeClass(readonly ? 0 : scope);
   const char* functionName = SmSymbCurrentRecord()->name;
   for (;;) {
-    if (tok()->kind != SM_TOK_IDENT) {
+    if (declTok()->kind != SM_TOK_IDENT) {
       SmMsgCodeToken(4, 7000082);
       return 1;
     }
     char name[64];
-    StrCopyN(name, tok()->text, 63);
+    StrCopyN(name, declTok()->text, 63);
     if (SmSymbInFunction() && functionName[0] && StrCmpNoCase(name, functionName) == 0) {
       SmMsgCodeName(4, 7000133, name);
       return 1;
@@ -413,8 +413,8 @@ int smDeclCompileList(int scope) {
         flags |= SM_FLAG_VIRTUAL_STRING;
         maxLen = 1;
         SmLexNext();
-      } else if (tok()->kind == SM_TOK_INT) {
-        maxLen = tok()->ivalue;
+      } else if (declTok()->kind == SM_TOK_INT) {
+        maxLen = declTok()->ivalue;
         SmLexNext();
       } else {
         SmMsgCodeName(4, 7000014, name);
@@ -531,13 +531,13 @@ int smDeclCompileList(int scope) {
     }
     if (smDeclIsChar(',')) {
       SmLexNext();
-      if (tok()->kind == SM_TOK_KEYWORD) {
+      if (declTok()->kind == SM_TOK_KEYWORD) {
         SmMsgCodeToken(4, 7000111);
         return 1;
       }
       continue;
     }
-    if (tok()->kind != SM_TOK_EOS) SmMsgCodeToken(4, 7000036);
+    if (declTok()->kind != SM_TOK_EOS) SmMsgCodeToken(4, 7000036);
     return 1;
   }
 }

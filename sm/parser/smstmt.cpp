@@ -40,12 +40,12 @@ SmStmtState& smStmt() {
   return state;
 }
 
-const SmToken* tok() { return SmLexToken(); }
-bool isChar(char c) { return tok()->kind == SM_TOK_CHAR && tok()->ch == c; }
-bool isKeyword(int code) { return tok()->kind == SM_TOK_KEYWORD && tok()->keyword == code; }
+const SmToken* stmtTok() { return SmLexToken(); }
+bool isChar(char c) { return stmtTok()->kind == SM_TOK_CHAR && stmtTok()->ch == c; }
+bool isKeyword(int code) { return stmtTok()->kind == SM_TOK_KEYWORD && stmtTok()->keyword == code; }
 
 bool smStmtEnd() {
-  if (tok()->kind == SM_TOK_EOS) return true;
+  if (stmtTok()->kind == SM_TOK_EOS) return true;
   SmMsgCodeToken(4, 7000036);
   return false;
 }
@@ -69,8 +69,8 @@ bool smStmtCondition() {
 // Optional label after a loop or switch header.
 void smStmtLabel(char* label) {
   label[0] = '\0';
-  if (tok()->kind == SM_TOK_IDENT) {
-    StrCopyN(label, tok()->text, 31);
+  if (stmtTok()->kind == SM_TOK_IDENT) {
+    StrCopyN(label, stmtTok()->text, 31);
     SmLexNext();
   }
 }
@@ -98,7 +98,7 @@ int smStmtBody(const char* expected, std::initializer_list<int> stops, bool chec
   for (;;) {
     if (SmMsgCompileAbort()) return 0;
     SmLexNext();
-    if (tok()->kind == SM_TOK_EOS) {
+    if (stmtTok()->kind == SM_TOK_EOS) {
       if (*SmLexEndOfInput()) {
         SmMsgCodeText(4, 7000010, expected);
         SmMsgSetCompileAbort(1);
@@ -106,9 +106,9 @@ int smStmtBody(const char* expected, std::initializer_list<int> stops, bool chec
       }
       continue;
     }
-    if (tok()->kind == SM_TOK_KEYWORD)
+    if (stmtTok()->kind == SM_TOK_KEYWORD)
       for (int stop : stops)
-        if (tok()->keyword == stop) return stop;
+        if (stmtTok()->keyword == stop) return stop;
     if (checkEnd && SmCheckEndKeyword(expected)) return 0;
     SmCompileStatement();
   }
@@ -133,7 +133,7 @@ void smStmtIf() {
       return;
     }
     SmLexNext();
-    if (tok()->kind != SM_TOK_EOS) {
+    if (stmtTok()->kind != SM_TOK_EOS) {
       if (!first) {
         SmMsgCodeToken(4, 7000036);
         return;
@@ -224,13 +224,13 @@ void smStmtRepeat() {
 
 // The loop variable of FOR or LIST; its id, or -1 after a message.
 int smStmtLoopVariable(int notIdentifier) {
-  if (tok()->kind != SM_TOK_IDENT) {
+  if (stmtTok()->kind != SM_TOK_IDENT) {
     SmMsgCodeToken(4, notIdentifier);
     return -1;
   }
-  SmValue* symbol = SmSymbFind(tok()->text);
+  SmValue* symbol = SmSymbFind(stmtTok()->text);
   if (!symbol || symbol->storageClass == SM_CLASS_UNDECLARED) {
-    SmMsgCodeName(5, 7000120, tok()->text);
+    SmMsgCodeName(5, 7000120, stmtTok()->text);
     return -1;
   }
   symbol->flags |= SM_FLAG_REFERENCED;
@@ -350,8 +350,8 @@ void smStmtSwitch() {
   const int depth = smStmt().depth;
   do {
     SmLexNext();
-  } while (tok()->kind == SM_TOK_EOS && !*SmLexEndOfInput());
-  int stop = tok()->kind == SM_TOK_KEYWORD ? tok()->keyword : 0;
+  } while (stmtTok()->kind == SM_TOK_EOS && !*SmLexEndOfInput());
+  int stop = stmtTok()->kind == SM_TOK_KEYWORD ? stmtTok()->keyword : 0;
   while (stop == SM_KW_CASE) {
     SmLexNext();
     if (!isChar('(')) {
@@ -408,12 +408,12 @@ void smStmtBreak(int opcode) {
     return;
   }
   int level = s.depth;
-  if (tok()->kind == SM_TOK_IDENT) {
+  if (stmtTok()->kind == SM_TOK_IDENT) {
     level = 0;
     for (int d = 1; d <= s.depth && !level; ++d)
-      if (StrCmpNoCase(s.blocks[d].label, tok()->text) == 0) level = d;
+      if (StrCmpNoCase(s.blocks[d].label, stmtTok()->text) == 0) level = d;
     if (!level) {
-      SmMsgCodeName(5, 7000049, tok()->text);
+      SmMsgCodeName(5, 7000049, stmtTok()->text);
       return;
     }
     SmLexNext();
@@ -426,7 +426,7 @@ void smStmtBreak(int opcode) {
 
 void smStmtReturn() {
   SmLexNext();
-  if (tok()->kind == SM_TOK_EOS) {
+  if (stmtTok()->kind == SM_TOK_EOS) {
     SmCodeEmit(SM_OPR_RETURN_VOID);
     return;
   }
@@ -436,7 +436,7 @@ void smStmtReturn() {
 
 void smStmtDump() {
   SmLexNext();
-  while (tok()->kind != SM_TOK_EOS) {
+  while (stmtTok()->kind != SM_TOK_EOS) {
     SmCompileExpression();
     SmCodeEmit(SM_OPR_DUMP);
     if (!isChar(',')) break;
@@ -447,12 +447,12 @@ void smStmtDump() {
 
 void smStmtOn() {
   SmLexNext();
-  if (tok()->kind != SM_TOK_IDENT) {
+  if (stmtTok()->kind != SM_TOK_IDENT) {
     SmMsgCodeToken(4, 7000092);
     return;
   }
-  SmValue* symbol = SmSymbFind(tok()->text);
-  if (!symbol) symbol = SmSymbCreate(tok()->text, SM_TYPE_NONE, SM_CLASS_UNDECLARED);
+  SmValue* symbol = SmSymbFind(stmtTok()->text);
+  if (!symbol) symbol = SmSymbCreate(stmtTok()->text, SM_TYPE_NONE, SM_CLASS_UNDECLARED);
   if (!symbol) return;
   SmCodeEmitShort(SM_OPR_ON, symbol->index);
   SmLexNext();
@@ -524,9 +524,10 @@ void smStmtUiLine() {
 // Scope words before a declaration; 1 when a declaration was compiled.
 int smStmtDeclaration() {
   int scope = 0;
-  while (tok()->kind == SM_TOK_KEYWORD && (tok()->keyword == SM_KW_GLOBAL || tok()->keyword == SM_KW_LOCAL ||
-                                           tok()->keyword == SM_KW_STATIC || tok()->keyword == SM_KW_READONLY)) {
-    scope = tok()->keyword;
+  while (stmtTok()->kind == SM_TOK_KEYWORD &&
+         (stmtTok()->keyword == SM_KW_GLOBAL || stmtTok()->keyword == SM_KW_LOCAL ||
+          stmtTok()->keyword == SM_KW_STATIC || stmtTok()->keyword == SM_KW_READONLY)) {
+    scope = stmtTok()->keyword;
     SmLexNext();
   }
   const int before = SmCodeOffset();
@@ -538,14 +539,15 @@ int smStmtDeclaration() {
 }  // namespace
 
 int SmCheckEndKeyword(const char* expected) {
-  if (tok()->kind != SM_TOK_KEYWORD || tok()->keyword < SM_KW_END_CLASS || tok()->keyword > SM_KW_END_WHILE) return 0;
+  if (stmtTok()->kind != SM_TOK_KEYWORD || stmtTok()->keyword < SM_KW_END_CLASS || stmtTok()->keyword > SM_KW_END_WHILE)
+    return 0;
   SmMsgCodeText(4, 7000010, expected);
   SmMsgSetCompileAbort(1);
   return 1;
 }
 
 void SmCompileStatement() {
-  const SmToken* t = tok();
+  const SmToken* t = stmtTok();
   if (t->kind == SM_TOK_EOS) return;
   if (SmLexUiLine()) {
     SmCodeEmitInt(SM_OPR_STMT_NUMBER, smStmtNumber());
@@ -600,7 +602,7 @@ void SmCompileStatement() {
     }
   }
   SmCompileExpression();
-  if (tok()->kind != SM_TOK_EOS) SmMsgCodeToken(4, 7000012);
+  if (stmtTok()->kind != SM_TOK_EOS) SmMsgCodeToken(4, 7000012);
 }
 
 int SmCompileFunction() {
@@ -614,14 +616,14 @@ int SmCompileFunction() {
   record->stateFlags = 0;
   s.depth = 0;
   SmLexNext();
-  if (tok()->kind != SM_TOK_IDENT) {
+  if (stmtTok()->kind != SM_TOK_IDENT) {
     SmMsgCodeToken(4, 7000093);
     SmSymbEndFunction(1);
     SmSymbBeginGlobal();
     SmMsgSetCompiling(0);
     return 1;
   }
-  StrCopyN(record->name, tok()->text, 31);
+  StrCopyN(record->name, stmtTok()->text, 31);
   char name[32];
   StrCopyN(name, record->name, 31);
   if (SmBltFind(name)) SmMsgCodeName(3, 7000125, name);
@@ -635,11 +637,11 @@ int SmCompileFunction() {
     SmLexNext();
     int position = 0;
     while (!isChar(')')) {
-      if (tok()->kind != SM_TOK_IDENT) {
+      if (stmtTok()->kind != SM_TOK_IDENT) {
         SmMsgCodeName(4, 7000091, name);
         break;
       }
-      SmValue* argument = SmSymbCreate(tok()->text, SM_TYPE_NONE, SM_CLASS_ARGUMENT);
+      SmValue* argument = SmSymbCreate(stmtTok()->text, SM_TYPE_NONE, SM_CLASS_ARGUMENT);
       if (argument) argument->value.i = position;
       ++position;
       SmLexNext();

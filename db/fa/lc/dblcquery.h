@@ -4,9 +4,10 @@
 // LBC, the effective scale of an LBC). Every function returns 0 or a status.
 #pragma once
 
+#include "db/dbinit/dbanalysis.h"
+
 constexpr int DB_STS_DYNAMIC_LOAD_CASE_MISSING = 13000077;
 constexpr int DB_STS_NO_WALK_STARTED = 13000085;
-constexpr int DB_STS_END_OF_WALK = 13000117;
 
 // Reads the load case `name`. Outputs may be null. lbcIds, lbcScales and
 // priorities must hold DbFCountLBCByLoadCase entries. A combined load case

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPiF = 3.14159265f;
 constexpr int kRegion = 3;
 
 class BlSectionPropsTest : public dbmodeltest::ModelDbTest {
@@ -60,8 +60,8 @@ TEST_F(BlSectionPropsTest, DerivedWordsOfARodByKind) {
     float value;
   };
   const Case cases[] = {
-      {4013, 10, 1, kPi / 4},   {4013, 1, 1, kPi}, {4013, 1026, 1, kPi / 2}, {4014, 4070, 1, kPi},
-      {4072, 4078, 1, kPi / 4}, {4014, 10, 0, 0},  {4013, 4070, 0, 0},       {5000, 1, 0, 0},
+      {4013, 10, 1, kPiF / 4},   {4013, 1, 1, kPiF}, {4013, 1026, 1, kPiF / 2}, {4014, 4070, 1, kPiF},
+      {4072, 4078, 1, kPiF / 4}, {4014, 10, 0, 0},   {4013, 4070, 0, 0},        {5000, 1, 0, 0},
   };
   for (const Case& c : cases) {
     int derived = -1, type = -1, field = -1;
@@ -104,10 +104,10 @@ TEST_F(BlSectionPropsTest, ValuesOfSeveralWordsComeFromOneComputation) {
   EXPECT_EQ(derived[0], 0);
   EXPECT_EQ(values[0], -7.0f);
   for (int i = 1; i < 4; ++i) EXPECT_EQ(derived[i], 1) << i;
-  EXPECT_NEAR(values[3], kPi, 1e-5f);
-  EXPECT_NEAR(values[6], kPi / 4, 1e-5f);
+  EXPECT_NEAR(values[3], kPiF, 1e-5f);
+  EXPECT_NEAR(values[6], kPiF / 4, 1e-5f);
   EXPECT_EQ(values[7], 0.0f);
-  EXPECT_NEAR(values[9], kPi / 2, 1e-5f);
+  EXPECT_NEAR(values[9], kPiF / 2, 1e-5f);
 }
 
 TEST_F(BlSectionPropsTest, WordListsExpandInTheKindsOrder) {
@@ -161,7 +161,7 @@ TEST_F(BlSectionPropsTest, DatabaseFormsListCountAndReadDerivedWords) {
               library ? 0 : DbGetPropValue(kRegion, 10, &material, &type, &intValue, reals, text, &cid, &node, &field));
     if (library) {
       EXPECT_EQ(type, 1);
-      EXPECT_NEAR(reals[0], kPi / 4, 1e-5f);
+      EXPECT_NEAR(reals[0], kPiF / 4, 1e-5f);
       EXPECT_EQ(reals[1], 0.0f);
       EXPECT_EQ(reals[2], 0.0f);
     }

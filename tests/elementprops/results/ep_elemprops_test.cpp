@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kRegion = 1;
+constexpr int kEpRegion = 1;
 
 // Elements on grid nodes 1 (0, 0, 0), 2 (2, 0, 0), 5 and 4, so that end A is
 // node 1 and end B node 2; region 1 of QUAD4 elements.
@@ -50,14 +50,14 @@ class EpElemPropsTest : public fatest::FaDbTest {
     ASSERT_EQ(DbCreateSelectedEtypeLists(32, 1, 20, &geo, 1, &cond, 1, &lam, 1, &form, 1, &dof, 1, &top, 1, &dir, 1,
                                          &lin, 1, &cfg, 1),
               0);
-    ASSERT_EQ(DbCreatePhysPropRegion(kRegion, "r1", 20, 1, 37, 1, 1, 6), 0);
+    ASSERT_EQ(DbCreatePhysPropRegion(kEpRegion, "r1", 20, 1, 37, 1, 1, 6), 0);
     std::vector<int> ids = {1, 2};
     const std::vector<int> tops(2, 4), zeros(2, 0);
     const std::vector<int> nodes = {1, 2, 5, 4, 1, 2, 5, 4};
     int conflict = 0;
     ASSERT_EQ(DbFCreateElems(2, 4, tops.data(), zeros.data(), zeros.data(), nodes.data(), -1, ids.data(), &conflict),
               0);
-    ASSERT_EQ(DbAssociateElementToRegion(1, kRegion), 0);
+    ASSERT_EQ(DbAssociateElementToRegion(1, kEpRegion), 0);
   }
   void TearDown() override {
     EpElemPropsCleanup();
@@ -90,11 +90,11 @@ const std::vector<float> kNoRecord(6, -99999.0f);
 
 TEST_F(EpElemPropsTest, ElementSystemOffsetsTurnIntoGlobalComponents) {
   // x = (1, 0, 0); orientation (0, 0, 1) gives z = (0, -1, 0) and y = (0, 0, 1).
-  vec(kRegion, 2081, 0.0f, 2.0f, 3.0f);
-  vec(kRegion, 2082, 0.0f, 0.0f, 0.0f);
-  text(kRegion, 8201, "Element");
-  text(kRegion, 8202, "Element");
-  vec(kRegion, 6, 0.0f, 0.0f, 1.0f);
+  vec(kEpRegion, 2081, 0.0f, 2.0f, 3.0f);
+  vec(kEpRegion, 2082, 0.0f, 0.0f, 0.0f);
+  text(kEpRegion, 8201, "Element");
+  text(kEpRegion, 8202, "Element");
+  vec(kEpRegion, 6, 0.0f, 0.0f, 1.0f);
   const std::vector<float> got = offsets(1);
   const std::vector<float> want = {0.0f, -3.0f, 2.0f, 0.0f, 0.0f, 0.0f};
   for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(got[i], want[i], 1e-6f) << i;
@@ -119,21 +119,21 @@ TEST_F(EpElemPropsTest, OffsetSystemAndOrientationCases) {
   };
   for (const Case& c : cases) {
     EpElemPropsCleanup();
-    for (int word : {2081, 2082, 8201}) (void)DbDeletePhysPropValue(kRegion, word);
-    vec(kRegion, 2081, c.ax, 0.0f, 0.0f);
-    vec(kRegion, 2082, 0.0f, 0.0f, 0.0f);
-    text(kRegion, 8201, c.system);
+    for (int word : {2081, 2082, 8201}) (void)DbDeletePhysPropValue(kEpRegion, word);
+    vec(kEpRegion, 2081, c.ax, 0.0f, 0.0f);
+    vec(kEpRegion, 2082, 0.0f, 0.0f, 0.0f);
+    text(kEpRegion, 8201, c.system);
     EXPECT_EQ(offsets(1), c.want) << c.system << " " << c.ax;
   }
 }
 
 TEST_F(EpElemPropsTest, RecordFieldsFromTheRegionsValues) {
-  text(kRegion, 2047, "ux and Rz");
-  text(kRegion, 8, "RX");
-  integer(kRegion, 39, 11, -7);
+  text(kEpRegion, 2047, "ux and Rz");
+  text(kEpRegion, 8, "RX");
+  integer(kEpRegion, 39, 11, -7);
   const float real[3] = {4.5f, 0, 0};
-  ASSERT_EQ(DbCreatePhysPropValue(kRegion, 1006, 0, 1, 0, real, "", 0, 0, 0), 0);
-  ASSERT_EQ(DbCreatePhysPropValue(kRegion, 4097, 0, 1, 0, real, "", 0, 0, 0), 0);
+  ASSERT_EQ(DbCreatePhysPropValue(kEpRegion, 1006, 0, 1, 0, real, "", 0, 0, 0), 0);
+  ASSERT_EQ(DbCreatePhysPropValue(kEpRegion, 4097, 0, 1, 0, real, "", 0, 0, 0), 0);
   const EpRegionProps* r = nullptr;
   EpGetElemProps(1, &r);
   ASSERT_NE(r, nullptr);
@@ -157,47 +157,47 @@ TEST_F(EpElemPropsTest, RecordFieldsFromTheRegionsValues) {
 
 TEST_F(EpElemPropsTest, RegionsWithoutRecords) {
   // A region holding only unrecognised words.
-  integer(kRegion, 5, 1, 0);
+  integer(kEpRegion, 5, 1, 0);
   EpLoadAllRegionProps();
-  EXPECT_EQ(EpHasRegionProps(kRegion), 0);
+  EXPECT_EQ(EpHasRegionProps(kEpRegion), 0);
   EXPECT_EQ(offsets(1), kNoRecord);
   // A rebuilt region keeps one record.
-  vec(kRegion, 2081, 1.0f, 0.0f, 0.0f);
-  EXPECT_EQ(EpAddRegionProps(kRegion, 1), 1);
-  EXPECT_EQ(EpAddRegionProps(kRegion, 1), 1);
-  EXPECT_EQ(EpHasRegionProps(kRegion), 1);
-  EXPECT_EQ(EpRemoveRegionProps(kRegion), 0);
-  EXPECT_EQ(EpHasRegionProps(kRegion), 0);
+  vec(kEpRegion, 2081, 1.0f, 0.0f, 0.0f);
+  EXPECT_EQ(EpAddRegionProps(kEpRegion, 1), 1);
+  EXPECT_EQ(EpAddRegionProps(kEpRegion, 1), 1);
+  EXPECT_EQ(EpHasRegionProps(kEpRegion), 1);
+  EXPECT_EQ(EpRemoveRegionProps(kEpRegion), 0);
+  EXPECT_EQ(EpHasRegionProps(kEpRegion), 0);
 }
 
 // The pairs are read once; a new association is seen only after the cache is
 // marked stale.
 TEST_F(EpElemPropsTest, PairsAreReloadedOnlyAfterInvalidation) {
-  vec(kRegion, 2081, 1.0f, 2.0f, 3.0f);
+  vec(kEpRegion, 2081, 1.0f, 2.0f, 3.0f);
   EXPECT_EQ(offsets(1)[1], 2.0f);
   EXPECT_EQ(offsets(2), kNoRecord);
-  ASSERT_EQ(DbAssociateElementToRegion(2, kRegion), 0);
+  ASSERT_EQ(DbAssociateElementToRegion(2, kEpRegion), 0);
   EXPECT_EQ(offsets(2), kNoRecord);
   EpElemPropsCacheInvalidate();
   EXPECT_EQ(offsets(2)[2], 3.0f);
   int region = -1;
   EpGetElemRegion(2, &region);
-  EXPECT_EQ(region, kRegion);
+  EXPECT_EQ(region, kEpRegion);
   EpElemRegionWalkStart();
   std::vector<int> walked;
   int element = 0;
   while (EpElemRegionWalkNext(&element, &region)) walked.insert(walked.end(), {element, region});
-  EXPECT_EQ(walked, (std::vector<int>{1, kRegion, 2, kRegion}));
+  EXPECT_EQ(walked, (std::vector<int>{1, kEpRegion, 2, kEpRegion}));
 }
 
 // Registered with the database layer, the cache is marked stale by the
 // layer's assignment of element lists to a region and by element id changes.
 TEST_F(EpElemPropsTest, TheDatabaseLayerMarksThePairsStaleOnceRegistered) {
   EpRegisterDbHooks();
-  vec(kRegion, 2081, 1.0f, 2.0f, 3.0f);
+  vec(kEpRegion, 2081, 1.0f, 2.0f, 3.0f);
   EXPECT_EQ(offsets(2), kNoRecord);
   const int two[1] = {2};
-  ASSERT_EQ(DbAssociateElementsToRegion(kRegion, two, 1), 0);
+  ASSERT_EQ(DbAssociateElementsToRegion(kEpRegion, two, 1), 0);
   EXPECT_EQ(offsets(2)[2], 3.0f);
 
   std::vector<int> three = {3};
@@ -205,7 +205,7 @@ TEST_F(EpElemPropsTest, TheDatabaseLayerMarksThePairsStaleOnceRegistered) {
   int conflict = 0;
   ASSERT_EQ(DbFCreateElems(1, 4, &top, &zero, &zero, nodes, -1, three.data(), &conflict), 0);
   EXPECT_EQ(offsets(3), kNoRecord);
-  ASSERT_EQ(DbAssociateElementToRegion(3, kRegion), 0);
+  ASSERT_EQ(DbAssociateElementToRegion(3, kEpRegion), 0);
   EXPECT_EQ(offsets(3), kNoRecord);
   DbIdChangeEvent event{DB_EVENT_TYPE_ELEMENT, DB_ID_EVENT_RENUMBERED, 1, three.data(), three.data(), 0};
   DbEventNotify(&event);
@@ -215,11 +215,11 @@ TEST_F(EpElemPropsTest, TheDatabaseLayerMarksThePairsStaleOnceRegistered) {
 TEST_F(EpElemPropsTest, ElementListFollowsRegions) {
   ASSERT_EQ(DbCreatePhysPropRegion(2, "r2", 20, 1, 37, 1, 1, 6), 0);
   ASSERT_EQ(DbAssociateElementToRegion(2, 2), 0);
-  ASSERT_EQ(EpElemListAddRegion(kRegion), 0);
+  ASSERT_EQ(EpElemListAddRegion(kEpRegion), 0);
   ASSERT_EQ(EpElemListAddRegion(2), 0);
   ASSERT_EQ(EpGetElemListCount(), 2);
   EXPECT_EQ(EpGetElemList()[1], 2);
-  ASSERT_EQ(EpElemListRemoveRegion(kRegion), 0);
+  ASSERT_EQ(EpElemListRemoveRegion(kEpRegion), 0);
   ASSERT_EQ(EpGetElemListCount(), 1);
   EXPECT_EQ(EpGetElemList()[0], 2);
   EpRegionDeleted(2);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kPlyCountWord = 40;
+constexpr int kWrittenPlyCountWord = 40;
 
 // The card of an isotropic material by its first constitutive model; 0 for
 // a model that no card carries.
@@ -47,7 +47,7 @@ int writeMaterials(zepstream& stream, PropertySet* set) {
   if (material->materialType() == 1) {
     int plies = 1;
     MaterialWord count;
-    if (material->getWord(kPlyCountWord, count)) plies = zepInt(count.value());
+    if (material->getWord(kWrittenPlyCountWord, count)) plies = zepInt(count.value());
     if (plies > material->numPlies()) plies = material->numPlies();
     int written = 0;
     for (int i = 0; i < plies; ++i) {

@@ -19,7 +19,7 @@ using loadtest::LoadWriterTest;
 const std::string B8(8, ' ');
 
 std::string line(const char* key, double a, double b, double c, double d) {
-  return std::string(key) + f(a) + f(b) + f(c) + f(d) + "\n";
+  return std::string(key) + loadtest::f(a) + loadtest::f(b) + loadtest::f(c) + loadtest::f(d) + "\n";
 }
 
 class PressureTest : public LoadWriterTest {
