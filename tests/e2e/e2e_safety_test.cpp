@@ -268,6 +268,24 @@ TEST_F(E2ESafety, AReadOnlyDatabaseIsReportedAsReadOnly) {
   EXPECT_TRUE(dump(roDb) == before);
 }
 
+// A load card declaring 1e9 values that its lines do not hold is ignored with
+// a warning; the declared count takes no memory.
+TEST_F(E2ESafety, AHugeDeclaredLoadValueCountTakesNoMemory) {
+  const std::string db = newDb("hugeload.db");
+  ASSERT_FALSE(db.empty());
+  const std::string text =
+      gridDeck(1).insert(gridDeck(1).rfind("IEND"),
+                         "BNDISPL   1.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                         "          1.00000000E+00  1.00000000E+09  1.00000000E+00  2.00000000E+00\n");
+  const std::string deck = writeDeck("hugeload.fem", text);
+  const Child c = runTranslator({"-d", db, "-i", deck}, dir_);
+  EXPECT_LT(c.status, 1000) << c.out;
+  EXPECT_NE(c.out.find("ends before its 1000000000 values - card ignored."), std::string::npos) << c.out;
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(c.maxRssKb, 100 * 1024);
+#endif
+}
+
 // Counts of 1e9 records, fields and text lines are refused at once, without
 // memory sized by them.
 TEST_F(E2ESafety, HugeDeclaredCountsAreRefusedWithoutTheirMemory) {

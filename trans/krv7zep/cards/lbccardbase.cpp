@@ -69,8 +69,10 @@ void CZepNodalLbcCard::readHeader(CZepCursor& cursor) {
     entity_ = zepReadReal(cursor);
     count_ = zepReadReal(cursor);
   }
-  real_.assign(static_cast<size_t>(valueCount()), 0.0f);
-  imag_.assign(static_cast<size_t>(valueCount()), 0.0f);
+  // The values are kept as they are read: a declared count is not memory
+  // until the deck delivers its values.
+  real_.clear();
+  imag_.clear();
 }
 
 void CZepNodalLbcCard::readValues(CZepCursor& cursor, int position) {
@@ -78,9 +80,9 @@ void CZepNodalLbcCard::readValues(CZepCursor& cursor, int position) {
   if (complete_ && n > 0) {
     // The run reader counts the data fields of the line read so far.
     CZepRunReader values(cursor, std::clamp(position - 2, 0, 4));
-    for (int i = 0; i < n && values.complete(); ++i) real_[static_cast<size_t>(i)] = values.next();
+    for (int i = 0; i < n && values.complete(); ++i) real_.push_back(values.next());
     if (complex_)
-      for (int i = 0; i < n && values.complete(); ++i) imag_[static_cast<size_t>(i)] = values.next();
+      for (int i = 0; i < n && values.complete(); ++i) imag_.push_back(values.next());
     complete_ = values.complete();
   }
   cursor.setWidth(8);
@@ -136,8 +138,8 @@ int CZepNodalLbcCard::createLbc(CZepFEM& model, int type, int variable1, int var
   for (int i = 0; i < 3; ++i) {
     UtlSetNullReal(&t[i]);
     UtlSetNullReal(&r[i]);
-    if (i < valueCount()) t[i] = real_[static_cast<size_t>(i)];
-    if (i + 3 < valueCount()) r[i] = real_[static_cast<size_t>(i + 3)];
+    if (i < valueCount() && static_cast<size_t>(i) < real_.size()) t[i] = real_[static_cast<size_t>(i)];
+    if (i + 3 < valueCount() && static_cast<size_t>(i + 3) < real_.size()) r[i] = real_[static_cast<size_t>(i + 3)];
   }
   const GTraC::CoordFrame* frame = node->analyFrame();
   std::string base;
