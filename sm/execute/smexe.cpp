@@ -330,12 +330,17 @@ void smExeCopyOut(SmValue* source, SmValue* result) {
   if (!data) return;
   const int type = data->dataType & SM_TYPE_MASK;
   if (type == SM_TYPE_NONE) return;
-  const bool byPointer = data->storageClass == SM_CLASS_ELEMENT || data->bounds || type == SM_TYPE_STRING;
+  // A scalar array element travels by value: the host's cell holds no block for it.
+  const bool byPointer = data->bounds || type == SM_TYPE_STRING;
   result->storageClass = SM_CLASS_TEMPORARY;
   result->maxLen = data->maxLen;
   if (!byPointer) {
     result->dataType = static_cast<std::uint8_t>(type);
-    result->value = data->value;
+    if (data->storageClass == SM_CLASS_ELEMENT) {
+      if (const void* from = SmSymbDataPtr(data)) std::memcpy(&result->value, from, 4);
+    } else {
+      result->value = data->value;
+    }
     return;
   }
   long long count = SmBltArrayCount(data);

@@ -103,6 +103,8 @@ void smExecRunInput(int level, SmValue* result) {
   SmValue* savedOwned = smExecOwned;
   smExecOwned = nullptr;
   while (!*endOfInput) SmExecStatement(cell);
+  // The last value kept for a caller that asked for none is released here.
+  if (cell == &local && smExecOwned == &local) SmSymbFree(&local);
   smExecOwned = savedOwned;
   SmInputPopTo(level);
   // A compilation aborted at the end of the text ends with this run; the

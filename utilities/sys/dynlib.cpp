@@ -50,7 +50,8 @@ bool silent(const char* options) { return options && (std::strchr(options, 'S') 
 void report(const char* options, int code, int type, const char* first, const char* second = nullptr) {
   if (silent(options)) return;
   const char* strings[2] = {first ? first : "", second ? second : ""};
-  MsgToFormC(code, type, 8000000, nullptr, nullptr, second ? 2 : 1, strings);
+  // Both strings always go: a text may name the second even when it is empty.
+  MsgToFormC(code, type, 8000000, nullptr, nullptr, 2, strings);
 }
 
 UtlDynLibRec* findLib(const char* name) {

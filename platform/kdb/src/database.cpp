@@ -20,9 +20,11 @@ KdbSlot* g_kdbSlotTab = nullptr;
 int g_kdbSlotCount = 0;
 
 namespace {
+// Never destroyed: handles and iterators held in static storage are released
+// at exit, after function-local statics are gone.
 std::vector<KdbSlot>& kdbSlots() {
-  static std::vector<KdbSlot> s;
-  return s;
+  static auto* s = new std::vector<KdbSlot>;
+  return *s;
 }
 // Publishes the slot table to the inline kdbResolve.
 void kdbDbSlotPublish() {

@@ -60,6 +60,12 @@ class CardDeckTest : public ::testing::Test {
     DbObjectStoreIterator<CData> it(clientData_);
     while (CData* r = it()) records.push_back(r);
     for (CData* r : records) delete r;
+    std::vector<GTraC::Mpc*> mpcs;
+    DbObjectStoreIterator<GTraC::Mpc> m(mpcs_);
+    while (GTraC::Mpc* x = m()) mpcs.push_back(x);
+    std::sort(mpcs.begin(), mpcs.end());
+    mpcs.erase(std::unique(mpcs.begin(), mpcs.end()), mpcs.end());
+    for (GTraC::Mpc* x : mpcs) delete x;
   }
 
   // Copies tests/data/krv7zep/cards/<name> to a scratch file named after the
