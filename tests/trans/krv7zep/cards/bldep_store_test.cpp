@@ -11,12 +11,6 @@ namespace {
 
 class BldepStoreTest : public cardtest::CardDeckTest {
  protected:
-  ~BldepStoreTest() override {
-    std::vector<GTraC::Mpc*> mine;
-    DbObjectStoreIterator<GTraC::Mpc> it(mpcs_);
-    while (GTraC::Mpc* m = it()) mine.push_back(m);
-    for (GTraC::Mpc* m : mine) delete m;
-  }
   static std::vector<int> dofs(const MpcTerm& t, int s = 0) {
     std::vector<int> out;
     for (int j = 0; j < t.numDofs(); ++j) out.push_back(t.dofAt(s, j));
