@@ -238,6 +238,33 @@ int smStmtLoopVariable(int notIdentifier) {
   return symbol->index;
 }
 
+// The rest of a FOR or LIST header from its closing parenthesis, then the
+// body up to `endText`. The end instruction jumps back to `back`, or to the
+// loop instruction when `back` is -1.
+void smStmtLoopBlock(int loopOp, const char* endText, int endKeyword, int endOp, int back) {
+  if (!isChar(')')) {
+    SmMsgCodeToken(4, 7000101);
+    return;
+  }
+  SmLexNext();
+  char label[32];
+  smStmtLabel(label);
+  if (!smStmtEnd()) return;
+  smStmtEnterBlock(label);
+  const int at = SmCodeOffset();
+  SmCodeEmitInt(loopOp, -1);
+  const int stop = smStmtBody(endText, {endKeyword});
+  if (stop) {
+    SmLexNext();
+    if (smStmtEnd()) {
+      SmCodePatch(at, -1);
+      SmCodeChainResolve(smStmt().blocks[smStmt().depth].chain, -1);
+      SmCodeEmitInt(endOp, back < 0 ? at : back);
+    }
+  }
+  smStmtLeaveBlock();
+}
+
 void smStmtFor() {
   SmLexNext();
   if (!isChar('(')) {
@@ -267,27 +294,7 @@ void smStmtFor() {
     SmCompileExpression();
     SmCodeEmit(SM_OPR_FOR_BY);
   }
-  if (!isChar(')')) {
-    SmMsgCodeToken(4, 7000101);
-    return;
-  }
-  SmLexNext();
-  char label[32];
-  smStmtLabel(label);
-  if (!smStmtEnd()) return;
-  smStmtEnterBlock(label);
-  const int at = SmCodeOffset();
-  SmCodeEmitInt(SM_OPR_FOR, -1);
-  const int stop = smStmtBody("END FOR", {SM_KW_END_FOR});
-  if (stop) {
-    SmLexNext();
-    if (smStmtEnd()) {
-      SmCodePatch(at, -1);
-      SmCodeChainResolve(smStmt().blocks[smStmt().depth].chain, -1);
-      SmCodeEmitInt(SM_OPR_END_FOR, at);
-    }
-  }
-  smStmtLeaveBlock();
+  smStmtLoopBlock(SM_OPR_FOR, "END FOR", SM_KW_END_FOR, SM_OPR_END_FOR, -1);
 }
 
 void smStmtList() {
@@ -316,27 +323,7 @@ void smStmtList() {
     if (!isChar(',')) break;
     SmLexNext();
   }
-  if (!isChar(')')) {
-    SmMsgCodeToken(4, 7000101);
-    return;
-  }
-  SmLexNext();
-  char label[32];
-  smStmtLabel(label);
-  if (!smStmtEnd()) return;
-  smStmtEnterBlock(label);
-  const int at = SmCodeOffset();
-  SmCodeEmitInt(SM_OPR_LIST, -1);
-  const int stop = smStmtBody("END LIST", {SM_KW_END_LIST});
-  if (stop) {
-    SmLexNext();
-    if (smStmtEnd()) {
-      SmCodePatch(at, -1);
-      SmCodeChainResolve(smStmt().blocks[smStmt().depth].chain, -1);
-      SmCodeEmitInt(SM_OPR_END_LIST, equal);
-    }
-  }
-  smStmtLeaveBlock();
+  smStmtLoopBlock(SM_OPR_LIST, "END LIST", SM_KW_END_LIST, SM_OPR_END_LIST, equal);
 }
 
 void smStmtSwitch() {

@@ -355,15 +355,22 @@ int DbFGetLbcTypeDefn(const char* name, int* lbcTypeId, int* lbcClass, int* lbcF
   return ldTypeWithCodes(r, type, kLbcDefnNotFound, nullptr, out, acCount, acIds, lbcTypeId);
 }
 
-int DbGetAllLbcTypeDefns() {
-  if (ldStarted[kFamilyDefns]) ldCursor(kFamilyDefns).empty();
+namespace {
+
+// Starts the walk of every LBC type on the family's cursor.
+int ldStartTypeWalk(int family) {
+  if (ldStarted[family]) ldCursor(family).empty();
   try {
-    DbLastSqlCode = LbcType::getAll(static_cast<KdbIter<LbcType>&>(ldCursor(kFamilyDefns))).SQLCode();
+    DbLastSqlCode = LbcType::getAll(static_cast<KdbIter<LbcType>&>(ldCursor(family))).SQLCode();
   }
   DB_CATCH_RETURN_ZERO
-  ldStarted[kFamilyDefns] = true;
+  ldStarted[family] = true;
   return 0;
 }
+
+}  // namespace
+
+int DbGetAllLbcTypeDefns() { return ldStartTypeWalk(kFamilyDefns); }
 
 int DbGetNextLbcTypeDefn(int* lbcTypeId, char* name, int* lbcClass, int* lbcForm, int* globalBcFlag, int* cidFlag,
                          int* graphSymbol, int* scalarOrVector, int* nullVectorFlag, int* acCount, int* acIds,
@@ -389,15 +396,7 @@ int DbGetNextLbcTypeDefn(int* lbcTypeId, char* name, int* lbcClass, int* lbcForm
   return ldTypeWithCodes(r, type, kLbcWalkEnd, name, out, acCount, acIds, lbcTypeId);
 }
 
-int DbFGetAllLbcTypeNames() {
-  if (ldStarted[kFamilyNames]) ldCursor(kFamilyNames).empty();
-  try {
-    DbLastSqlCode = LbcType::getAll(static_cast<KdbIter<LbcType>&>(ldCursor(kFamilyNames))).SQLCode();
-  }
-  DB_CATCH_RETURN_ZERO
-  ldStarted[kFamilyNames] = true;
-  return 0;
-}
+int DbFGetAllLbcTypeNames() { return ldStartTypeWalk(kFamilyNames); }
 
 int DbFGetNextLbcTypeName(int* lbcTypeId, char* name) {
   if (!ldStarted[kFamilyNames]) return kLbcNoWalk;
