@@ -2,8 +2,8 @@
 # The README's two commands in one copy of the sources, in that order: tools/sample.sh writes its
 # FEM file, then tools/check.sh builds and runs every registered test (and fails when none runs).
 # Usage: sample_then_check.sh <source tree>
-# The copy goes to a new directory under TMPDIR (default /tmp), kept when the test fails: some
-# tests bound the length of the paths they report, so the copy's path stays short.
+# The copy goes to a new directory under TMPDIR (default /tmp): some tests bound the length of
+# the paths they report, so the copy's path stays short. A failed run keeps the logs there.
 # The copy takes the tracked and untracked files of the tree (not its build directories); the
 # scripts build in the directories KRV_BUILD_DIR names, as they would in the tree. Inside
 # the copy's own test run this test reports itself skipped (status 77) instead of recursing.
@@ -23,10 +23,14 @@ cd "$work/tree"
 build="${KRV_BUILD_DIR:-build}"
 export KRV_SCRIPT_TEST_NESTED=1 CCACHE_BASEDIR="$PWD"
 
-tools/sample.sh >"$work/sample.log" 2>&1 || { cat "$work/sample.log"; exit 1; }
+# The copy with its build trees takes gigabytes; a failed run keeps only the logs.
+drop_copy() { cd "$work" && rm -rf "$work/tree"; }
+
+tools/sample.sh >"$work/sample.log" 2>&1 || { cat "$work/sample.log"; drop_copy; exit 1; }
 grep -q "^FEM file written: $build-sample/sample/.*T1\\.FEM\$" "$work/sample.log" || {
   cat "$work/sample.log"
   echo "FAIL: sample.sh wrote no FEM file"
+  drop_copy
   exit 1
 }
 
@@ -38,6 +42,7 @@ ran="${summary##* out of }"
 if ((status != 0)) || [ -z "$summary" ] || ((ran == 0)) || [ "$ran" != "$registered" ]; then
   tail -n 40 "$work/check.log"
   echo "FAIL: check.sh after sample.sh: status $status, ran ${ran:-no} of ${registered:-?} registered tests (in $work)"
+  drop_copy
   exit 1
 fi
 echo "check.sh after sample.sh ran all $ran registered tests"

@@ -28,7 +28,34 @@ inline std::string scratchDir() {
   return dir;
 }
 
-// Unique scratch path for the running test.
+// Removes the scratch paths of a test that passed when it ends; a failed test keeps its files.
+class ScratchCleaner : public ::testing::EmptyTestEventListener {
+ public:
+  static ScratchCleaner& instance() {
+    static ScratchCleaner* cleaner = [] {
+      auto* c = new ScratchCleaner;  // owned by the listener list
+      ::testing::UnitTest::GetInstance()->listeners().Append(c);
+      return c;
+    }();
+    return *cleaner;
+  }
+  void add(const std::string& path) { paths_.push_back(path); }
+  void OnTestEnd(const ::testing::TestInfo& info) override {
+    if (info.result()->Passed()) {
+      std::error_code ec;
+      for (const auto& p : paths_) {
+        std::filesystem::remove_all(p, ec);
+        std::filesystem::remove_all(p + "-journal", ec);
+      }
+    }
+    paths_.clear();
+  }
+
+ private:
+  std::vector<std::string> paths_;
+};
+
+// Unique scratch path for the running test, removed when the test passes.
 inline std::string scratchPath(const std::string& suffix) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "_" + info->name() + "_" + suffix;
@@ -36,6 +63,7 @@ inline std::string scratchPath(const std::string& suffix) {
     if (c == '/') c = '_';
   std::string path = scratchDir() + "/" + name;
   std::filesystem::remove_all(path);
+  ScratchCleaner::instance().add(path);
   return path;
 }
 
