@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,67 @@ TEST_F(E2EMaterialsLoads, ASecondReadLandsBesideTheFirst) {
       if (name.rfind(std::string(first) + ".", 0) == 0) ++renamed;
     EXPECT_EQ(renamed, 1) << first;
   }
+}
+
+// Each further read takes the next free name: a third read of one deck into one database
+// neither fails nor loses a material, property region or LBC.
+TEST_F(E2EMaterialsLoads, AThirdReadLandsBesideTheOthers) {
+  std::string db;
+  ASSERT_EQ(reverse("e2e_matloads_thrice", 3, db), (std::vector<int>{0, 0, 0}));
+  ASSERT_EQ(open(db), 0);
+  const std::map<std::string, int> mats = materials();
+  EXPECT_EQ(mats.size(), 6u);
+  for (const char* name : {"misosel_3", "misosel_3.3", "misosel_3_1.3"}) EXPECT_TRUE(mats.count(name)) << name;
+  // Each plastic material's curve word names the curve field stored with it.
+  std::set<int> curves;
+  for (const char* name : {"misopl_4", "misopl_4.4", "misopl_4_1.4"}) {
+    ASSERT_TRUE(mats.count(name)) << name;
+    int n = 0;
+    ASSERT_EQ(DbGetMaterialPropValueCount(mats.at(name), &n), 0);
+    std::vector<int> words(n), fields(n);
+    std::vector<float> v(n);
+    ASSERT_EQ(DbGetMaterialPropValue(mats.at(name), words.data(), fields.data(), v.data()), 0);
+    for (int i = 0; i < n; ++i)
+      if (words[i] == 90614) curves.insert(fields[i]);
+  }
+  EXPECT_EQ(curves.size(), 3u);
+  EXPECT_EQ(curves.count(0), 0u);
+  EXPECT_EQ(lbcs().size(), 12u);
+  int regions = 0;
+  ASSERT_EQ(DbFCountRegionIds(&regions), 0);
+  DbCloseDatabase();
+  std::string once;
+  ASSERT_EQ(reverse("e2e_matloads_once", 1, once), std::vector<int>{0});
+  ASSERT_EQ(open(once), 0);
+  int regionsOnce = 0;
+  ASSERT_EQ(DbFCountRegionIds(&regionsOnce), 0);
+  EXPECT_GT(regionsOnce, 0);
+  EXPECT_EQ(regions, 3 * regionsOnce);
+}
+
+// One material number on three cards: every card's material is stored under a name of its own.
+TEST_F(E2EMaterialsLoads, OneMaterialNumberOnThreeCardsKeepsEveryMaterial) {
+  const std::string dir = e2eTmp() + "/e2e_matloads_samenumber";
+  mkdir(dir.c_str(), 0755);
+  const std::string db = e2eNewDatabase("e2e_matloads_samenumber/same.db");
+  ASSERT_FALSE(db.empty());
+  const std::string deck = dir + "/same.fem";
+  {
+    std::ofstream out(deck);
+    out << "IDENT     1.00000000E+00  1.00000000E+00  1.00000000E+00\n";
+    for (const char* young : {"2.10000000E+11", "7.00000000E+10", "1.10000000E+11"})
+      out << "MISOSEL   1.00000000E+00  " << young << "  3.00000000E-01  7.85000000E+03\n"
+          << "          0.00000000E+00  1.20000000E-05\n";
+    out << "IEND      0.00000000E+00\n";
+  }
+  ASSERT_EQ(e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck}).status, 0);
+  ASSERT_EQ(open(db), 0);
+  const std::map<std::string, int> mats = materials();
+  ASSERT_EQ(mats.size(), 3u);
+  std::vector<float> youngs;
+  for (const auto& [name, id] : mats) youngs.push_back(values(id).at(2));
+  std::sort(youngs.begin(), youngs.end());
+  EXPECT_EQ(youngs, (std::vector<float>{7.0e10f, 1.1e11f, 2.1e11f}));
 }
 
 }  // namespace

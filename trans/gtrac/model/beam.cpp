@@ -112,11 +112,17 @@ void Beam::createStdSection() {
       BLCreateStdBeamSection(typeName_.data(), name_.data(), dimCount_, dimKinds_, dimValues_, fieldIds, &libraryId_);
   if (st == kBeamNameInUse) {
     std::cout << "BLCreateStdBeamSection error: name already in use." << std::endl;
-    const std::string renamed = std::string(typeName_.data()) + "_GEONO_" + std::to_string(id());
+    // The first free of "<type>_GEONO_<id>", "<type>_GEONO_<id>_1", ...: a deck read again
+    // into one database finds the earlier reads' names taken.
+    const std::string base = std::string(typeName_.data()) + "_GEONO_" + std::to_string(id());
+    std::string renamed = base;
+    for (int attempt = 0; st == kBeamNameInUse && attempt < kRenameAttempts; ++attempt) {
+      renamed = attempt == 0 ? base : base + "_" + std::to_string(attempt);
+      st = BLCreateStdBeamSection(typeName_.data(), renamed.c_str(), dimCount_, dimKinds_, dimValues_, fieldIds,
+                                  &libraryId_);
+    }
     std::cout << " Renaming [" << name_.data() << "] to [" << renamed << "]" << std::endl;
     name_ = renamed.c_str();
-    st =
-        BLCreateStdBeamSection(typeName_.data(), name_.data(), dimCount_, dimKinds_, dimValues_, fieldIds, &libraryId_);
   }
   if (st != 0) {
     std::cout << "BLCreateStdBeamSection error: " << st << std::endl;

@@ -154,20 +154,24 @@ bool Field::dbPut() {
                  nx);
     const float zero = 0.0f;
     int newId = id();
-    int st = fieldDbIdTaken(newId) ? DB_STS_DUPLICATE
-                                   : DbFCreateField(&newId, name_.data(), object_, 0, 0, 0, extrapolation_, 0, -1, 1,
-                                                    evalVars_, variables_[0], 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                                                    0, nx, 1, 1, xValues_.data(), &zero, &zero, values_.data());
-    if (fieldDbIsDuplicate(st)) {
-      const int next = fieldStore().maxId() + 1;
+    auto create = [&](const char* name) {
+      return DbFCreateField(&newId, name, object_, 0, 0, 0, extrapolation_, 0, -1, 1, evalVars_, variables_[0], 0, 0, 0,
+                            0, 0, nullptr, nullptr, nullptr, 0, nx, 1, 1, xValues_.data(), &zero, &zero,
+                            values_.data());
+    };
+    int st = fieldDbIdTaken(newId) ? DB_STS_DUPLICATE : create(name_.data());
+    // A field whose id or name is taken (a deck read again into one database) becomes the first
+    // free "Replacement_<n>" from the model's largest field id on.
+    for (int attempt = 0; fieldDbIsDuplicate(st) && attempt < fieldDbMaxRenames; ++attempt) {
+      const int next = fieldStore().maxId() + 1 + attempt;
       char replacement[32];
       std::snprintf(replacement, sizeof replacement, "Replacement_%04d", next);
-      newId = next;
-      st = DbFCreateField(&newId, replacement, object_, 0, 0, 0, extrapolation_, 0, -1, 1, evalVars_, variables_[0], 0,
-                          0, 0, 0, 0, nullptr, nullptr, nullptr, 0, nx, 1, 1, xValues_.data(), &zero, &zero,
-                          values_.data());
+      newId = fieldDbWantedId(next);
+      st = create(replacement);
+      if (st == 0) name_ = replacement;
     }
     if (st != 0) raiseError("DbFCreateField failed with code %d", st);
+    if (newId != id()) setId(newId);
     return true;
   }
 
@@ -182,9 +186,20 @@ bool Field::dbPut() {
       st = -1;
     } else {
       int newId = fieldDbWantedId(id());
-      st = DbFCreateField(&newId, name_.data(), object_, 0, 0, 0, extrapolation_, 0, -1, 1, tableDim_, variables_[0],
-                          variables_[1], variables_[2], 0, 0, 0, nullptr, nullptr, nullptr, 0, nx, ny, nz,
-                          xValues_.data(), yValues_.data(), zValues_.data(), values_.data());
+      auto create = [&](const char* name) {
+        return DbFCreateField(&newId, name, object_, 0, 0, 0, extrapolation_, 0, -1, 1, tableDim_, variables_[0],
+                              variables_[1], variables_[2], 0, 0, 0, nullptr, nullptr, nullptr, 0, nx, ny, nz,
+                              xValues_.data(), yValues_.data(), zValues_.data(), values_.data());
+      };
+      st = create(name_.data());
+      const std::string base = name_.data();
+      for (int attempt = 1; fieldDbIsDuplicate(st) && attempt <= fieldDbMaxRenames; ++attempt) {
+        const std::string renamed = base.substr(0, 48) + "_" + std::to_string(attempt);
+        newId = fieldDbWantedId(newId);
+        st = create(renamed.c_str());
+        if (st == 0) name_ = renamed.c_str();
+      }
+      if (st == 0 && newId != id()) setId(newId);
     }
     if (padY) yValues_.clear();
     if (padZ) zValues_.clear();
@@ -233,8 +248,18 @@ bool Field::dbPut() {
 
   if (kind_ == 5) {
     int newId = fieldDbWantedId(id());
-    const int st = DbFCreateField(&newId, name_.data(), 2, 0, 0, 0, extrapolation_, 0, -1, 5, 0, 0, 0, 0, 0, 0, 0,
-                                  nullptr, nullptr, nullptr, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    auto create = [&](const char* name) {
+      return DbFCreateField(&newId, name, 2, 0, 0, 0, extrapolation_, 0, -1, 5, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr,
+                            nullptr, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    };
+    int st = create(name_.data());
+    const std::string base = name_.data();
+    for (int attempt = 1; fieldDbIsDuplicate(st) && attempt <= fieldDbMaxRenames; ++attempt) {
+      const std::string renamed = base.substr(0, 48) + "_" + std::to_string(attempt);
+      newId = fieldDbWantedId(newId);
+      st = create(renamed.c_str());
+      if (st == 0) name_ = renamed.c_str();
+    }
     if (st != 0) raiseError("DbFCreateField failed with code %d", st);
     if (newId != id()) setId(newId);
     for (int i = 0; i < functionCount(); ++i) {

@@ -1,6 +1,7 @@
 // Loads and load cases of the neutral model with the database.
 #include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/load_case.h"
+#include "trans/gtrac/model/model_util.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -339,10 +340,13 @@ void LoadCase::dbPut() {
                              priorities.data(), &newId);
   if (st == DB_STS_LOAD_CASE_NAME_IN_USE) {
     if (std::strcmp(caseName, "Default") != 0) {
-      const std::string renamed = std::string(caseName) + "." + std::to_string(id());
-      loadDbCopy(caseName, sizeof caseName, renamed.c_str());
-      st = DbFCreateLoadCase(caseName, type_, description, n, lbcIds.data(), dynamicName, evaluationPoint_,
-                             priorities.data(), &newId);
+      // The first free of "<name>.<id>", "<name>.<id>_1", ...
+      const std::string base = caseName;
+      for (int attempt = 0; st == DB_STS_LOAD_CASE_NAME_IN_USE && attempt < kRenameAttempts; ++attempt) {
+        loadDbCopy(caseName, sizeof caseName, renamedForDuplicate(base, id(), attempt).c_str());
+        st = DbFCreateLoadCase(caseName, type_, description, n, lbcIds.data(), dynamicName, evaluationPoint_,
+                               priorities.data(), &newId);
+      }
     } else {
       const int lst = DbGetLoadCaseId(caseName, &newId);
       if (lst != 0) loadDbRaiseStatus(lst, "");

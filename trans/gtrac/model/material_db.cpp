@@ -111,17 +111,17 @@ int Material::dbPut() {
   int newId = 0;
   int st = DbFCreateMaterial(name_.data(), description_.data(), category_, linearity_, directionality_, materialType_,
                              &newId);
-  if (st == matDbDuplicate) {
-    char buffer[32];
-    const std::string idText = std::to_string(id());
-    if (name_.length() + idText.length() < 31)
-      std::snprintf(buffer, sizeof buffer, "%s.%d", name_.data(), id());
-    else
-      std::snprintf(buffer, sizeof buffer, "Mat_.%d", id());
-    std::cout << "WARNING: renaming Material [" << name_.data() << "] to [" << buffer
-              << "] due to duplicate in database." << std::endl;
-    st = DbFCreateMaterial(buffer, description_.data(), category_, linearity_, directionality_, materialType_, &newId);
+  // A taken name (a deck read again into one database, or one material number on several cards)
+  // takes the first free "<name>.<id>" form.
+  std::string renamed;
+  for (int attempt = 0; st == matDbDuplicate && attempt < kRenameAttempts; ++attempt) {
+    renamed = renamedForDuplicate(name_.data(), id(), attempt, "Mat_");
+    st = DbFCreateMaterial(renamed.c_str(), description_.data(), category_, linearity_, directionality_, materialType_,
+                           &newId);
   }
+  if (!renamed.empty() && st == 0)
+    std::cout << "WARNING: renaming Material [" << name_.data() << "] to [" << renamed
+              << "] due to duplicate in database." << std::endl;
   if (st) raiseError("DbFCreateMaterial returned %d", st);
   setId(newId);
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "trans/gtrac/model/model_util.h"
 
 #include "platform/rw/rwerr.h"
@@ -168,6 +169,15 @@ Matrix Matrix::transposed() const {
   Vector r[3];
   for (int i = 0; i < 3; ++i) r[i] = Vector(rows_[0][i], rows_[1][i], rows_[2][i]);
   return Matrix(r[0], r[1], r[2], fourth_);
+}
+
+std::string renamedForDuplicate(const std::string& name, int id, int attempt, const std::string& longNamePrefix) {
+  constexpr std::size_t kMaxName = 31;
+  const std::string idText = "." + std::to_string(id);
+  const std::string attemptText = attempt > 0 ? "_" + std::to_string(attempt) : std::string();
+  const std::size_t suffix = idText.size() + attemptText.size();
+  const std::string& base = name.size() + suffix <= kMaxName || longNamePrefix.empty() ? name : longNamePrefix;
+  return base.substr(0, kMaxName - std::min(kMaxName, suffix)) + attemptText + idText;
 }
 
 std::string nameNumberText(const char* name) {

@@ -23,6 +23,14 @@ int vectorsDiffer6(float x1, float y1, float z1, float x2, float y2, float z2, f
 // True only for the exact bit pattern 0x7FFFFFFF.
 bool isUnsetReal(float x);
 
+// The name an object takes when its own is taken in the database: "<name>.<id>" on the first
+// attempt, "<name>_<attempt>.<id>" on later ones, at most 31 characters, so that the number after
+// the last "." stays the id. A name too long for the suffix gives way to `longNamePrefix`, or is
+// cut when that is empty.
+std::string renamedForDuplicate(const std::string& name, int id, int attempt, const std::string& longNamePrefix = "");
+// Attempts renamedForDuplicate makes before a duplicate name is an error.
+constexpr int kRenameAttempts = 1000;
+
 // The text after the first "." of an object name up to the first blank, tab or
 // line end, without leading dots; empty when the name has no ".".
 std::string nameNumberText(const char* name);

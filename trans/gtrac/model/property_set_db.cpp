@@ -343,17 +343,16 @@ int PropertySet::dbPut() {
     std::snprintf(first, sizeof first, "Pset%d.%d", regionId, id());
   int st = DbCreatePhysPropRegion(regionId, first, genericElemType_, geometricOption_, condensationOption_,
                                   formulationOption_, laminationOption_, dofOption_);
-  if (st == psetDbDuplicate) {
-    char renamed[32];
-    if (name_.length() + std::to_string(id()).length() > 30)
-      std::snprintf(renamed, sizeof renamed, "Pset%d.%d", regionId, id());
-    else
-      std::snprintf(renamed, sizeof renamed, "%s.%d", name_.data(), id());
-    std::cout << "WARNING: renaming Property Region [" << first << "] to [" << renamed
-              << "] due to duplicate in database." << std::endl;
-    st = DbCreatePhysPropRegion(regionId, renamed, genericElemType_, geometricOption_, condensationOption_,
+  std::string renamed;
+  const std::string longNamePrefix = "Pset" + std::to_string(regionId);
+  for (int attempt = 0; st == psetDbDuplicate && attempt < kRenameAttempts; ++attempt) {
+    renamed = renamedForDuplicate(name_.data(), id(), attempt, longNamePrefix);
+    st = DbCreatePhysPropRegion(regionId, renamed.c_str(), genericElemType_, geometricOption_, condensationOption_,
                                 formulationOption_, laminationOption_, dofOption_);
   }
+  if (!renamed.empty() && st == 0)
+    std::cout << "WARNING: renaming Property Region [" << first << "] to [" << renamed
+              << "] due to duplicate in database." << std::endl;
   if (st) {
     std::cerr << "Error creating Property Region - " << st << std::endl;
     return 0;

@@ -21,6 +21,7 @@
 #include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/material.h"
+#include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/mpc.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
@@ -432,11 +433,7 @@ void CZepFEM::renameLbcsInUse() {
     // As a load case is renamed: ".<id>" after the name, within the 31
     // characters that the database keeps; a further number while taken.
     std::string renamed;
-    for (int n = 0; renamed.empty() || taken.count(renamed); ++n) {
-      std::string suffix = "." + std::to_string(lbc->id());
-      if (n > 0) suffix += "_" + std::to_string(n);
-      renamed = name.substr(0, 31 - std::min<size_t>(31, suffix.size())) + suffix;
-    }
+    for (int n = 0; renamed.empty() || taken.count(renamed); ++n) renamed = renamedForDuplicate(name, lbc->id(), n);
     infoStream << "WARNING: renaming LBC [" << name << "] to [" << renamed << "] due to duplicate in database."
                << std::endl;
     lbc->setName(renamed.c_str());

@@ -157,7 +157,7 @@ TEST_F(BeamDbTest, BeamsTakeTheirLibraryIdsBeforePropertyWordsAreWritten) {
   while (Beam* b = it()) delete b;
 }
 
-TEST_F(BeamDbTest, NameInUseIsRenamedOnce) {
+TEST_F(BeamDbTest, NameInUseTakesTheFirstFreeName) {
   const float rod[1] = {1.0f};
   Beam a(3, "ROD", "same", 1, rod);
   Beam b(4, "ROD", "same", 1, rod);
@@ -175,16 +175,19 @@ TEST_F(BeamDbTest, NameInUseIsRenamedOnce) {
   EXPECT_EQ(BLGetBeamSectionIdByName("ROD_GEONO_4", &id), 0);
   EXPECT_EQ(id, 2);
 
-  // The renamed name taken too: the failure is printed and the run goes on.
+  // The renamed name taken too (a deck read again): the next free "_<n>" form is taken, so the
+  // section is stored rather than lost.
   Beam c(4, "ROD", "same", 1, rod);
   testing::internal::CaptureStdout();
   c.createStdSection();
   out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("BLCreateStdBeamSection error: 13000025\n"
-                     " attempting to create: ROD_GEONO_4 GEONO[4]\n"
-                     " GEONO[4] written to beam library entry: 0\n"),
+  EXPECT_NE(out.find("BLCreateStdBeamSection error: name already in use.\n"
+                     " Renaming [same] to [ROD_GEONO_4_1]\n"
+                     " GEONO[4] written to beam library entry: 3\n"),
             std::string::npos)
       << out;
+  EXPECT_EQ(BLGetBeamSectionIdByName("ROD_GEONO_4_1", &id), 0);
+  EXPECT_EQ(id, 3);
 }
 
 TEST_F(BeamDbTest, MissingFieldMakesAConstantDimension) {

@@ -219,8 +219,32 @@ TEST_F(FieldDbTest, TableWhoseNameIsTakenIsStoredAsReplacement) {
   int stored = 0;
   ASSERT_EQ(DbFGetFieldId("Replacement_0042", &stored), 0);
   EXPECT_EQ(stored, 42);
-  EXPECT_EQ(f->id(), 7);
-  EXPECT_STREQ(f->name().data(), "cond");
+  // The model's field follows its stored row, so that words naming it name the replacement
+  // rather than the earlier field that holds its id.
+  EXPECT_EQ(f->id(), 42);
+  EXPECT_STREQ(f->name().data(), "Replacement_0042");
+}
+
+TEST_F(FieldDbTest, TableReplacementTakesTheNextFreeNumberWhenTheFirstIsTaken) {
+  openDb("repl2");
+  const float x = 1.0f, v = 2.0f, zero = 0.0f;
+  for (const char* name : {"cond", "Replacement_0042"}) {
+    int id = 0;
+    ASSERT_EQ(DbFCreateField(&id, name, 1, 0, 0, 0, 1, 0, -1, 1, 1, 10, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, 0, 1,
+                             1, 1, &x, &zero, &zero, &v),
+              0);
+  }
+  fieldStore().findOrCreate(41);
+  GField* f = fieldStore().findOrCreate(7);
+  f->setName("cond");
+  f->setTable1D(1, 10, 1, 1);
+  f->addTableValue(0.0f, 1.0f);
+  f->addTableValue(5.0f, 2.0f);
+  EXPECT_TRUE(f->dbPut());
+  int stored = 0;
+  ASSERT_EQ(DbFGetFieldId("Replacement_0043", &stored), 0);
+  EXPECT_EQ(f->id(), stored);
+  EXPECT_STREQ(f->name().data(), "Replacement_0043");
 }
 
 TEST_F(FieldDbTest, DiscreteFieldWhoseNameIsTakenIsRenamed) {

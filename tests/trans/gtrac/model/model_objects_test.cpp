@@ -90,6 +90,30 @@ TEST(ModelUtilTest, NonBlankSumAndIndexSort) {
   EXPECT_EQ(std::vector<int>(index, index + 3), (std::vector<int>{1, 2, 0}));
 }
 
+TEST(ModelUtilTest, RenamedForDuplicateStaysWithin31Characters) {
+  const std::string longName(30, 'm');
+  const struct {
+    std::string name;
+    int id;
+    int attempt;
+    std::string prefix;
+    std::string expected;
+  } cases[] = {
+      {"misosel_1", 1, 0, "", "misosel_1.1"},
+      {"misosel_1", 1, 1, "", "misosel_1_1.1"},
+      {"misosel_1", 1, 12, "Mat_", "misosel_1_12.1"},
+      {longName, 7, 0, "Mat_", "Mat_.7"},
+      {longName, 7, 3, "Pset9", "Pset9_3.7"},
+      {longName, 7, 0, "", std::string(29, 'm') + ".7"},
+      {longName, 123456789, 999, "", std::string(17, 'm') + "_999.123456789"},
+  };
+  for (const auto& c : cases) {
+    const std::string got = renamedForDuplicate(c.name, c.id, c.attempt, c.prefix);
+    EXPECT_EQ(got, c.expected) << c.name << " " << c.attempt;
+    EXPECT_LE(got.size(), 31u);
+  }
+}
+
 TEST(ModelUtilTest, WrittenIdSetKeepsEachIdOnce) {
   WrittenIdSet set;
   EXPECT_FALSE(set.insertIfAbsent(7));
