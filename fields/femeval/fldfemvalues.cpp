@@ -204,8 +204,8 @@ int FldAssembleValues(const float* weights, const float* nodalValues, int compon
   return 0;
 }
 
-int FldEvalFemPoints(int groupId, int fieldId, int points, const float* xyz, int components, int option, int nvar,
-                     double distTol, float* results) {
+int FldEvalFemPoints(int groupId, int fieldId, int points, const float* xyz, int components, int option, int frame,
+                     int nvar, double distTol, float* results) {
   FldElemData elems;
   int status = FldGatherGroupElems(groupId, &elems);
   if (status != 0) return status;
@@ -214,6 +214,7 @@ int FldEvalFemPoints(int groupId, int fieldId, int points, const float* xyz, int
   settings.paramTol = std::min(0.0005, std::fabs(distTol));
   settings.option = option;
   settings.nvar = nvar;
+  settings.frame = frame;
   std::vector<double> pts(xyz, xyz + 3 * static_cast<size_t>(points));
   std::vector<int> nodeTable, nodeRows;
   FldLocated located;

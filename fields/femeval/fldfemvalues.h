@@ -31,5 +31,6 @@ int FldAssembleValues(const float* weights, const float* nodalValues, int compon
 
 // A FEM field over the elements of a group at points of three coordinates:
 // located, weighted and assembled (components 1 or 3).
-int FldEvalFemPoints(int groupId, int fieldId, int points, const float* xyz, int components, int option, int nvar,
-                     double distTol, float* results);
+// frame: above 0, the points are in that frame's own form.
+int FldEvalFemPoints(int groupId, int fieldId, int points, const float* xyz, int components, int option, int frame,
+                     int nvar, double distTol, float* results);

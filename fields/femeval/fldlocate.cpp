@@ -6,7 +6,9 @@
 
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
+#include "db/fem/coord/dbcoord.h"
 #include "db/fem/node/dbnode.h"
+#include "fields/eval/fldeval.h"
 #include "fields/femeval/fldelemmap.h"
 #include "utilities/message/message.h"
 #include "utilities/sys/utlcontinue.h"
@@ -506,6 +508,56 @@ bool fldEvalCandidates(const FldElemData& elems, const int* nodeRows, const doub
   return false;
 }
 
+// Frame form (r, theta, z or rho, polar angle, azimuth; radians) back to
+// global rectangular coordinates.
+void fldFromFrame(int type, const double* origin, const double* axes, double* p) {
+  double l[3] = {p[0], p[1], p[2]};
+  if (type == 2) {
+    l[0] = p[0] * std::cos(p[1]);
+    l[1] = p[0] * std::sin(p[1]);
+  } else if (type == 3) {
+    const double rxy = p[0] * std::sin(p[1]);
+    l[0] = rxy * std::cos(p[2]);
+    l[1] = rxy * std::sin(p[2]);
+    l[2] = p[0] * std::cos(p[1]);
+  }
+  for (int a = 0; a < 3; ++a) p[a] = origin[a] + axes[a] * l[0] + axes[3 + a] * l[1] + axes[6 + a] * l[2];
+}
+
+// Nodes into the frame's form, the taken-out coordinate replaced on nodes
+// and points, both back to global coordinates.
+int fldFrameAndNvar(const FldLocateSettings& st, int nodes, std::vector<double>* xyz, int points,
+                    std::vector<double>* pts) {
+  int type = 0, id = 0;
+  double origin[3] = {0, 0, 0}, axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  if (st.frame > 0) {
+    if (int status = DbFGetCoordinateFrameD(st.frame, &id, &type, origin, axes)) return status;
+    std::vector<float> single(xyz->begin(), xyz->end());
+    const int frame = st.frame;
+    if (int status = FLD_POINTS_TO_FRAME(&frame, &type, &nodes, single.data())) return status;
+    xyz->assign(single.begin(), single.end());
+  }
+  if (st.nvar >= 1 && st.nvar <= 3) {
+    const int a = st.nvar - 1;
+    double c = 0.0;
+    if (type == 2 || type == 3) {
+      if (st.nvar == 1) {
+        c = nodes > 0 ? (*xyz)[a] : 0.0;
+        for (int k = 1; k < nodes; ++k) c = std::max(c, (*xyz)[3 * k + a]);
+      } else if (type == 3 && st.nvar == 2) {
+        c = 1.5707964;
+      }
+    }
+    for (int k = 0; k < nodes; ++k) (*xyz)[3 * k + a] = c;
+    for (int k = 0; k < points; ++k) (*pts)[3 * k + a] = c;
+  }
+  if (st.frame > 0) {
+    for (int k = 0; k < nodes; ++k) fldFromFrame(type, origin, axes, &(*xyz)[3 * k]);
+    for (int k = 0; k < points; ++k) fldFromFrame(type, origin, axes, &(*pts)[3 * k]);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int FldLocatePoints(const FldElemData& elems, const int* nodeRows, const double* nodeXyz, int points,
@@ -522,9 +574,12 @@ int FldLocatePoints(const FldElemData& elems, const int* nodeRows, const double*
   for (int k = 0; k < E * elems.maxNodes; ++k) nodeCount = std::max(nodeCount, nodeRows[k] + 1);
   std::vector<double> xyz(nodeXyz, nodeXyz + 3 * static_cast<size_t>(nodeCount));
   std::vector<double> pts(pointXyz, pointXyz + 3 * static_cast<size_t>(points));
-  if (st.nvar >= 1 && st.nvar <= 3) {
-    for (int k = 0; k < nodeCount; ++k) xyz[3 * k + st.nvar - 1] = 0.0;
-    for (int k = 0; k < points; ++k) pts[3 * k + st.nvar - 1] = 0.0;
+  if (st.frame > 0 || (st.nvar >= 1 && st.nvar <= 3)) {
+    const int status = fldFrameAndNvar(st, nodeCount, &xyz, points, &pts);
+    if (status != 0) {
+      FldReleaseSearch();
+      return status;
+    }
   }
   std::vector<double> boxes(7 * static_cast<size_t>(E)), centres(3 * static_cast<size_t>(E));
   FldElementBoxes(E, elems.maxNodes, nodeRows, xyz.data(), st.distTol, boxes.data(), centres.data());

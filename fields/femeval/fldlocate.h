@@ -32,6 +32,7 @@ struct FldLocateSettings {
   double limit = 1.0;  // ratio of distance to element size
   int option = 1;      // extrapolation option of the field
   int nvar = 0;        // coordinate replaced by a constant (1-3), 0 none
+  int frame = 0;       // above 0: the points are in this frame's own form
 };
 
 // Per point: element position (1-based; 0 beyond the search limit, -1 none),
@@ -78,7 +79,9 @@ int FldCandidatesAll(const double* point, const double* centres, int elements, c
 int FldReleaseSearch();
 
 // Locates points (3 coordinates each) in the elements whose node positions
-// are xyz (rows of nodeRows); posts the counts.
+// are xyz (rows of nodeRows); posts the counts. With a frame the points are
+// given in its own form (angles in radians) and the taken-out coordinate is
+// replaced there, on the points and the nodes alike.
 int FldLocatePoints(const FldElemData& elems, const int* nodeRows, const double* xyz, int points,
                     const double* pointXyz, const FldLocateSettings& settings, FldLocated* out);
 // The same over the elements of a database group: node coordinates read,

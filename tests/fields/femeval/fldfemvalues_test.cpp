@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/fa/field/dbfield.h"
+#include "db/fem/coord/dbcoord.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/node/dbnode.h"
 #include "fields/eval/fldnull.h"
@@ -167,7 +168,7 @@ class FemFieldSession : public FemTopoSession {
 TEST_F(FemFieldSession, ScalarFieldEvaluatesAtLocatedPoints) {
   const std::vector<float> pts = {0.5f, 0.5f, 0.5f, 1.25f, 0.75f, 1.9f, 2.f, 2.f, 2.f, 1.f, 1.f, 1.f};
   std::vector<float> out(4, -7.f);
-  ASSERT_EQ(FldEvalFemPoints(1, field_, 4, pts.data(), 1, 1, 0, 1e-4, out.data()), 0);
+  ASSERT_EQ(FldEvalFemPoints(1, field_, 4, pts.data(), 1, 1, 0, 0, 1e-4, out.data()), 0);
   for (int p = 0; p < 4; ++p) EXPECT_NEAR(out[p], linear(pts[3 * p], pts[3 * p + 1], pts[3 * p + 2]), 1e-4) << p;
 }
 
@@ -182,7 +183,7 @@ TEST_F(FemFieldSession, PointsAwayFromTheGroupFollowTheOption) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option);
     std::vector<float> out(2, -7.f);
-    ASSERT_EQ(FldEvalFemPoints(1, field_, 2, pts.data(), 1, c.option, 0, 1e-4, out.data()), 0);
+    ASSERT_EQ(FldEvalFemPoints(1, field_, 2, pts.data(), 1, c.option, 0, 0, 1e-4, out.data()), 0);
     EXPECT_NEAR(out[0], c.nearValue, 1e-4);
     if (std::isnan(c.farValue)) {
       EXPECT_TRUE(femIsNull(out[1]));
@@ -202,15 +203,39 @@ TEST_F(FemFieldSession, MissingNodalValuesAndMissingResults) {
   ASSERT_EQ(DbFGetFieldId("part", &part), 0);
   const std::vector<float> pts = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.f};
   std::vector<float> out(2, -7.f);
-  ASSERT_EQ(FldEvalFemPoints(1, part, 2, pts.data(), 1, 1, 0, 1e-4, out.data()), 0);
+  ASSERT_EQ(FldEvalFemPoints(1, part, 2, pts.data(), 1, 1, 0, 0, 1e-4, out.data()), 0);
   EXPECT_TRUE(femIsNull(out[0]));
   EXPECT_NEAR(out[1], 2.5f, 1e-5f);
   dbtest::FormCapture forms;
   ASSERT_EQ(DbFCreateFieldDFemNode("empty", 0, some, vals), 0);
   int empty = 0;
   ASSERT_EQ(DbFGetFieldId("empty", &empty), 0);
-  EXPECT_EQ(FldEvalFemPoints(1, empty, 1, pts.data(), 1, 1, 0, 1e-4, out.data()), FLD_STS_NO_RESULTS);
+  EXPECT_EQ(FldEvalFemPoints(1, empty, 1, pts.data(), 1, 1, 0, 0, 1e-4, out.data()), FLD_STS_NO_RESULTS);
   EXPECT_EQ(dbtest::FormCapture::count(FLD_MSG_NO_RESULTS), 1);
+}
+
+TEST_F(FemFieldSession, PointsInTheFormOfAFrame) {
+  // A frame turned a quarter about z with its origin at (1, 1, 0): points in
+  // its rectangular, cylindrical and spherical forms.
+  const double origin[3] = {1, 1, 0}, axes[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+  const double global[3] = {1.5, 0.25, 1.25};
+  const double l[3] = {global[1] - 1, -(global[0] - 1), global[2]};
+  const double r = std::hypot(l[0], l[1]), rho = std::sqrt(r * r + l[2] * l[2]);
+  const struct {
+    int type;
+    double p[3];
+  } cases[] = {{1, {l[0], l[1], l[2]}},
+               {2, {r, std::atan2(l[1], l[0]), l[2]}},
+               {3, {rho, std::atan2(r, l[2]), std::atan2(l[1], l[0])}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    int label = 0, next = 0;
+    ASSERT_EQ(DbFCreateCoordinateFrameD(&label, c.type, origin, axes, &next), 0);
+    const float pts[3] = {float(c.p[0]), float(c.p[1]), float(c.p[2])};
+    float out = -7.f;
+    ASSERT_EQ(FldEvalFemPoints(1, field_, 1, pts, 1, 1, label, 0, 1e-4, &out), 0);
+    EXPECT_NEAR(out, linear(global[0], global[1], global[2]), 1e-4);
+  }
 }
 
 }  // namespace
