@@ -35,7 +35,8 @@ int ElemTopoDimension(int shape) {
 }
 
 void ElemTopoShapeInfo(int shape, float centroid[4]) {
-  const float* row = elemTopoCentroids[shape - 1];
+  // A code outside 1-8 has no centroid: the origin.
+  const float* row = elemTopoCentroids[shape >= 1 && shape <= 8 ? shape - 1 : 0];
   for (int i = 0; i < 4; ++i) centroid[i] = row[i];
 }
 

@@ -20,7 +20,8 @@ typedef float ElemParamPoint[4];
 // Number of natural coordinates of a shape (1 for points and bars, 2 for
 // triangles and quadrilaterals, 3 for solids); other codes come back as given.
 int ElemTopoDimension(int shape);
-// Copies the parametric centroid of shape code 1-8.
+// Copies the parametric centroid of shape code 1-8 (other codes: the
+// origin).
 void ElemTopoShapeInfo(int shape, float centroid[4]);
 // Topology code from a dimension, node count and edge count: the shape is
 // derived from dimension and edges and looked up with the node count.

@@ -18,7 +18,7 @@ namespace {
 // Search grid over the elements: each element is entered in every cell that
 // its search region (its box and the ball of limit times its size around its
 // centre) overlaps, so one cell lists every element a point in it can reach.
-struct FldSearchState {
+struct FldLocSearchState {
   bool built = false;
   double lo[3] = {0, 0, 0};
   double ext[3] = {0, 0, 0};
@@ -28,18 +28,18 @@ struct FldSearchState {
   std::vector<std::pair<double, int>> work;
 };
 
-FldSearchState& fldSearch() {
-  static FldSearchState state;
+FldLocSearchState& fldLocSearch() {
+  static FldLocSearchState state;
   return state;
 }
 
-int fldCellIndex(const FldSearchState& s, int axis, double v) {
+int fldLocCell(const FldLocSearchState& s, int axis, double v) {
   if (s.n[axis] == 1 || s.ext[axis] <= 0.0) return 0;
   const int i = static_cast<int>((v - s.lo[axis]) / s.ext[axis] * s.n[axis]);
   return std::clamp(i, 0, s.n[axis] - 1);
 }
 
-void fldRegion(const double* box, const double* centre, double limit, double* lo, double* hi) {
+void fldLocRegion(const double* box, const double* centre, double limit, double* lo, double* hi) {
   const double reach = limit * box[6];
   for (int a = 0; a < 3; ++a) {
     lo[a] = std::min(box[2 * a], centre[a] - reach);
@@ -47,13 +47,13 @@ void fldRegion(const double* box, const double* centre, double limit, double* lo
   }
 }
 
-void fldBuildSearch(double limit, int elements, const double* centres, const double* boxes) {
-  FldSearchState& s = fldSearch();
+void fldLocBuildSearch(double limit, int elements, const double* centres, const double* boxes) {
+  FldLocSearchState& s = fldLocSearch();
   double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
   double reachSum = 0.0;
   for (int e = 0; e < elements; ++e) {
     double l[3], h[3];
-    fldRegion(&boxes[7 * e], &centres[3 * e], limit, l, h);
+    fldLocRegion(&boxes[7 * e], &centres[3 * e], limit, l, h);
     for (int a = 0; a < 3; ++a) {
       lo[a] = std::min(lo[a], l[a]);
       hi[a] = std::max(hi[a], h[a]);
@@ -75,18 +75,24 @@ void fldBuildSearch(double limit, int elements, const double* centres, const dou
   double cell = active > 0 ? std::pow(volume / std::max(elements, 1), 1.0 / active) : 1.0;
   if (elements > 0) cell = std::max(cell, reachSum / elements);
   long long total = 1;
-  for (int a = 0; a < 3; ++a) {
-    s.n[a] = s.ext[a] > 0.0 && cell > 0.0 ? static_cast<int>(std::clamp(std::ceil(s.ext[a] / cell), 1.0, 1024.0)) : 1;
-    total *= s.n[a];
+  const long long most = 8LL * elements + 64;
+  for (;;) {
+    total = 1;
+    for (int a = 0; a < 3; ++a) {
+      s.n[a] = s.ext[a] > 0.0 && cell > 0.0 ? static_cast<int>(std::clamp(std::ceil(s.ext[a] / cell), 1.0, 1024.0)) : 1;
+      total *= s.n[a];
+    }
+    if (total <= most || cell <= 0.0) break;
+    cell *= 1.5;  // never many more cells than elements
   }
   s.start.assign(static_cast<size_t>(total) + 1, 0);
   auto forCells = [&](int e, auto&& visit) {
     double l[3], h[3];
-    fldRegion(&boxes[7 * e], &centres[3 * e], limit, l, h);
+    fldLocRegion(&boxes[7 * e], &centres[3 * e], limit, l, h);
     int i0[3], i1[3];
     for (int a = 0; a < 3; ++a) {
-      i0[a] = fldCellIndex(s, a, l[a]);
-      i1[a] = fldCellIndex(s, a, h[a]);
+      i0[a] = fldLocCell(s, a, l[a]);
+      i1[a] = fldLocCell(s, a, h[a]);
     }
     for (int k = i0[2]; k <= i1[2]; ++k)
       for (int j = i0[1]; j <= i1[1]; ++j)
@@ -102,17 +108,16 @@ void fldBuildSearch(double limit, int elements, const double* centres, const dou
 
 // Candidates of the point's cell; withBox also asks that the element's box
 // hold the point.
-int fldCandidatesInCell(bool withBox, int rebuild, int capacity, double limit, const double* p, int elements,
-                        const double* centres, const double* boxes, double* ratios, int* positions, int* found) {
-  FldSearchState& s = fldSearch();
-  if (rebuild || !s.built) fldBuildSearch(limit, elements, centres, boxes);
+int fldLocCandidates(bool withBox, int rebuild, int capacity, double limit, const double* p, int elements,
+                     const double* centres, const double* boxes, double* ratios, int* positions, int* found) {
+  FldLocSearchState& s = fldLocSearch();
+  if (rebuild || !s.built) fldLocBuildSearch(limit, elements, centres, boxes);
   s.work.clear();
   bool inGrid = elements > 0;
   for (int a = 0; a < 3 && inGrid; ++a) inGrid = p[a] >= s.lo[a] && p[a] <= s.lo[a] + s.ext[a];
   if (inGrid) {
-    const long long c =
-        (static_cast<long long>(fldCellIndex(s, 2, p[2])) * s.n[1] + fldCellIndex(s, 1, p[1])) * s.n[0] +
-        fldCellIndex(s, 0, p[0]);
+    const long long c = (static_cast<long long>(fldLocCell(s, 2, p[2])) * s.n[1] + fldLocCell(s, 1, p[1])) * s.n[0] +
+                        fldLocCell(s, 0, p[0]);
     for (int at = s.start[c]; at < s.start[c + 1]; ++at) {
       const int e = s.items[at];
       const double* box = &boxes[7 * e];
@@ -140,14 +145,14 @@ int fldCandidatesInCell(bool withBox, int rebuild, int capacity, double limit, c
   return 0;
 }
 
-struct FldProjected {
+struct FldLocProjected {
   double u[3] = {0, 0, 0};
   bool ok = false;
 };
 
 // Small dense solve A x = b (n <= 3) with partial pivoting; false when
 // singular.
-bool fldSolve(int n, double a[3][3], double* b) {
+bool fldLocSolve(int n, double a[3][3], double* b) {
   for (int c = 0; c < n; ++c) {
     int piv = c;
     for (int r = c + 1; r < n; ++r)
@@ -170,7 +175,7 @@ bool fldSolve(int n, double a[3][3], double* b) {
 
 // Sample points of the element's parameter box nearest the point first
 // (curves: 1/3 and 2/3; surfaces 3 x 3; solids 3 x 3 x 3); at most 27.
-int fldStartValues(const FldElemMap& m, const double* p, double (*starts)[3]) {
+int fldLocStarts(const FldElemMap& m, const double* p, double (*starts)[3]) {
   const int dim = m.dimension;
   const int per = dim == 1 ? 4 : 3;
   std::pair<double, int> order[27];
@@ -205,7 +210,7 @@ int fldStartValues(const FldElemMap& m, const double* p, double (*starts)[3]) {
 
 // Gauss-Newton on |x(u) - p|^2: exact Newton for solids, the foot point for
 // curves and surfaces.
-bool fldNewton(const FldElemMap& m, const double* p, int iterations, double* u) {
+bool fldLocNewton(const FldElemMap& m, const double* p, int iterations, double* u) {
   const int dim = m.dimension;
   for (int it = 0; it < iterations; ++it) {
     double x[3], d[3][3];
@@ -215,7 +220,7 @@ bool fldNewton(const FldElemMap& m, const double* p, int iterations, double* u) 
       for (int j = 0; j < dim; ++j) a[i][j] = d[i][0] * d[j][0] + d[i][1] * d[j][1] + d[i][2] * d[j][2];
       b[i] = -(d[i][0] * (x[0] - p[0]) + d[i][1] * (x[1] - p[1]) + d[i][2] * (x[2] - p[2]));
     }
-    if (!fldSolve(dim, a, b) || !std::isfinite(b[0] + b[1] + b[2])) {
+    if (!fldLocSolve(dim, a, b) || !std::isfinite(b[0] + b[1] + b[2])) {
       // A collapsed corner or edge has no tangent plane: step off it
       // towards the middle of the element.
       for (int i = 0; i < dim; ++i) u[i] += 0.01 * (0.5 - u[i]);
@@ -233,7 +238,7 @@ bool fldNewton(const FldElemMap& m, const double* p, int iterations, double* u) 
 }
 
 // Parameter-wise tangent steps with a divergence watch.
-bool fldFallback(const FldElemMap& m, const double* p, const FldLocateSettings& st, double* u) {
+bool fldLocFallback(const FldElemMap& m, const double* p, const FldLocateSettings& st, double* u) {
   const int dim = m.dimension;
   double previous[3] = {0, 0, 0};
   int signs[3] = {0, 0, 0};
@@ -262,21 +267,21 @@ bool fldFallback(const FldElemMap& m, const double* p, const FldLocateSettings& 
   return false;
 }
 
-FldProjected fldProject(const FldElemMap& m, const double* p, const FldLocateSettings& st) {
-  FldProjected out;
+FldLocProjected fldLocProject(const FldElemMap& m, const double* p, const FldLocateSettings& st) {
+  FldLocProjected out;
   if (m.dimension == 0) {
     out.u[0] = 1.0;
     out.ok = true;
     return out;
   }
   double starts[27][3];
-  const int count = fldStartValues(m, p, starts);
+  const int count = fldLocStarts(m, p, starts);
   const double* start = starts[0];
   double u[3];
   // Newton from the nearest samples in turn until it ends inside.
   for (int k = 0; k < count && k < 8; ++k) {
     std::copy(starts[k], starts[k] + 3, u);
-    if (!fldNewton(m, p, st.iterations, u)) continue;
+    if (!fldLocNewton(m, p, st.iterations, u)) continue;
     bool inside = true;
     for (int a = 0; a < m.dimension; ++a) inside = inside && u[a] >= -st.paramTol && u[a] <= 1.0 + st.paramTol;
     if (inside) {
@@ -286,22 +291,22 @@ FldProjected fldProject(const FldElemMap& m, const double* p, const FldLocateSet
     }
   }
   std::copy(start, start + 3, u);
-  if (fldFallback(m, p, st, u)) {
+  if (fldLocFallback(m, p, st, u)) {
     std::copy(u, u + 3, out.u);
     out.ok = true;
     // Newton from the fallback's answer sharpens it.
-    if (fldNewton(m, p, st.iterations, u)) std::copy(u, u + 3, out.u);
+    if (fldLocNewton(m, p, st.iterations, u)) std::copy(u, u + 3, out.u);
   }
   return out;
 }
 
-void fldPost(int code, int type, int count) {
+void fldLocPost(int code, int type, int count) {
   if (count <= 0) return;
   MsgToFormC(code, type, 30000000, &count, nullptr, 0, nullptr);
 }
 
 // Best projection of a point in one phase.
-struct FldKept {
+struct FldLocKept {
   bool any = false;
   int element = 0;
   double u[3] = {0, 0, 0};
@@ -410,13 +415,12 @@ int FldElementBoxes(int elements, int maxNodes, const int* nodeRows, const doubl
 
 int FldCandidatesGrid(int rebuild, int capacity, double limit, const double* point, int elements, const double* centres,
                       const double* boxes, double* ratios, int* positions, int* found) {
-  return fldCandidatesInCell(true, rebuild, capacity, limit, point, elements, centres, boxes, ratios, positions, found);
+  return fldLocCandidates(true, rebuild, capacity, limit, point, elements, centres, boxes, ratios, positions, found);
 }
 
 int FldCandidatesScan(int rebuild, int capacity, double limit, const double* point, int elements, const double* centres,
                       const double* boxes, double* ratios, int* positions, int* found) {
-  return fldCandidatesInCell(false, rebuild, capacity, limit, point, elements, centres, boxes, ratios, positions,
-                             found);
+  return fldLocCandidates(false, rebuild, capacity, limit, point, elements, centres, boxes, ratios, positions, found);
 }
 
 int FldCandidatesAll(const double* point, const double* centres, int elements, const double* boxes, double* ratios,
@@ -437,7 +441,7 @@ int FldCandidatesAll(const double* point, const double* centres, int elements, c
 }
 
 int FldReleaseSearch() {
-  FldSearchState& s = fldSearch();
+  FldLocSearchState& s = fldLocSearch();
   s.built = false;
   std::vector<int>().swap(s.start);
   std::vector<int>().swap(s.items);
@@ -449,25 +453,25 @@ namespace {
 
 // Evaluates the candidates of one phase for point pi; true when the point is
 // accepted inside an element.
-bool fldEvalCandidates(const FldElemData& elems, const int* nodeRows, const double* xyz, const double* p,
-                       const FldLocateSettings& st, const int* positions, int n, FldKept* kept, int* failure) {
-  std::vector<double> nodeXyz(3 * static_cast<size_t>(elems.maxNodes));
-  std::vector<int> present(elems.maxNodes);
-  *kept = FldKept();
+bool fldLocEvalCandidates(const FldElemData& elems, const int* nodeRows, const double* xyz, const double* p,
+                          const FldLocateSettings& st, const int* positions, int n, FldLocKept* kept, int* failure) {
+  double nodeXyz[3 * FLD_ELEM_MAP_MAX_GRID];
+  int present[FLD_ELEM_MAP_MAX_GRID];
+  *kept = FldLocKept();
   for (int c = 0; c < n; ++c) {
     const int e = positions[c] - 1;
-    const int nn = elems.nodeCounts[e];
+    const int nn = std::min({elems.nodeCounts[e], elems.maxNodes, FLD_ELEM_MAP_MAX_GRID});
     for (int k = 0; k < nn; ++k) {
       const int row = nodeRows[static_cast<size_t>(e) * elems.maxNodes + k];
       present[k] = row >= 0 ? 1 : 0;
       for (int a = 0; a < 3; ++a) nodeXyz[3 * k + a] = row >= 0 ? xyz[3 * row + a] : 0.0;
     }
     FldElemMap map;
-    if (FldElemMapBuild(elems.shapes[e], nn, nodeXyz.data(), present.data(), &map) != 0) {
+    if (FldElemMapBuild(elems.shapes[e], nn, nodeXyz, present, &map) != 0) {
       *failure = FLD_STS_ELEMENT_FORM;
       return false;
     }
-    const FldProjected pr = fldProject(map, p, st);
+    const FldLocProjected pr = fldLocProject(map, p, st);
     if (!pr.ok) continue;
     double clamped[3], at[3], x[3];
     bool inside = true;
@@ -510,7 +514,7 @@ bool fldEvalCandidates(const FldElemData& elems, const int* nodeRows, const doub
 
 // Frame form (r, theta, z or rho, polar angle, azimuth; radians) back to
 // global rectangular coordinates.
-void fldFromFrame(int type, const double* origin, const double* axes, double* p) {
+void fldLocFromFrame(int type, const double* origin, const double* axes, double* p) {
   double l[3] = {p[0], p[1], p[2]};
   if (type == 2) {
     l[0] = p[0] * std::cos(p[1]);
@@ -526,8 +530,8 @@ void fldFromFrame(int type, const double* origin, const double* axes, double* p)
 
 // Nodes into the frame's form, the taken-out coordinate replaced on nodes
 // and points, both back to global coordinates.
-int fldFrameAndNvar(const FldLocateSettings& st, int nodes, std::vector<double>* xyz, int points,
-                    std::vector<double>* pts) {
+int fldLocFrameAndNvar(const FldLocateSettings& st, int nodes, std::vector<double>* xyz, int points,
+                       std::vector<double>* pts) {
   int type = 0, id = 0;
   double origin[3] = {0, 0, 0}, axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   if (st.frame > 0) {
@@ -552,8 +556,8 @@ int fldFrameAndNvar(const FldLocateSettings& st, int nodes, std::vector<double>*
     for (int k = 0; k < points; ++k) (*pts)[3 * k + a] = c;
   }
   if (st.frame > 0) {
-    for (int k = 0; k < nodes; ++k) fldFromFrame(type, origin, axes, &(*xyz)[3 * k]);
-    for (int k = 0; k < points; ++k) fldFromFrame(type, origin, axes, &(*pts)[3 * k]);
+    for (int k = 0; k < nodes; ++k) fldLocFromFrame(type, origin, axes, &(*xyz)[3 * k]);
+    for (int k = 0; k < points; ++k) fldLocFromFrame(type, origin, axes, &(*pts)[3 * k]);
   }
   return 0;
 }
@@ -575,7 +579,7 @@ int FldLocatePoints(const FldElemData& elems, const int* nodeRows, const double*
   std::vector<double> xyz(nodeXyz, nodeXyz + 3 * static_cast<size_t>(nodeCount));
   std::vector<double> pts(pointXyz, pointXyz + 3 * static_cast<size_t>(points));
   if (st.frame > 0 || (st.nvar >= 1 && st.nvar <= 3)) {
-    const int status = fldFrameAndNvar(st, nodeCount, &xyz, points, &pts);
+    const int status = fldLocFrameAndNvar(st, nodeCount, &xyz, points, &pts);
     if (status != 0) {
       FldReleaseSearch();
       return status;
@@ -593,7 +597,7 @@ int FldLocatePoints(const FldElemData& elems, const int* nodeRows, const double*
       break;
     }
     const double* p = &pts[3 * static_cast<size_t>(pi)];
-    FldKept kept;
+    FldLocKept kept;
     int found = 0;
     bool settled = false;
     // Phase 1: elements whose box holds the point.
@@ -601,14 +605,14 @@ int FldLocatePoints(const FldElemData& elems, const int* nodeRows, const double*
                       &found);
     rebuild = false;
     if (found > 0) {
-      settled = fldEvalCandidates(elems, nodeRows, xyz.data(), p, st, positions.data(), found, &kept, &status);
+      settled = fldLocEvalCandidates(elems, nodeRows, xyz.data(), p, st, positions.data(), found, &kept, &status);
     }
     bool anyProjection = kept.any;
     // Phase 2: every element within the search limit.
     if (!settled && status == 0) {
       FldCandidatesScan(0, E, st.limit, p, E, centres.data(), boxes.data(), ratios.data(), positions.data(), &found);
       if (found > 0) {
-        settled = fldEvalCandidates(elems, nodeRows, xyz.data(), p, st, positions.data(), found, &kept, &status);
+        settled = fldLocEvalCandidates(elems, nodeRows, xyz.data(), p, st, positions.data(), found, &kept, &status);
         anyProjection = kept.any;
       } else if (E > 0) {
         // Phase 3: nothing within the limit.
@@ -618,7 +622,7 @@ int FldLocatePoints(const FldElemData& elems, const int* nodeRows, const double*
           continue;
         }
         FldCandidatesAll(p, centres.data(), E, boxes.data(), ratios.data(), positions.data());
-        settled = fldEvalCandidates(elems, nodeRows, xyz.data(), p, st, positions.data(), 1, &kept, &status);
+        settled = fldLocEvalCandidates(elems, nodeRows, xyz.data(), p, st, positions.data(), 1, &kept, &status);
         anyProjection = kept.any;
       }
     }
@@ -635,9 +639,9 @@ int FldLocatePoints(const FldElemData& elems, const int* nodeRows, const double*
     if ((st.option == 1 || st.option == 2) && kept.dist > st.distTol) ++out->beyondTolerance;
   }
   if (status == 0) {
-    if (st.option == 1 || st.option == 2) fldPost(FLD_MSG_BEYOND_TOLERANCE, 3, out->beyondTolerance);
-    fldPost(FLD_MSG_NO_ELEMENT, 2, out->withoutElement);
-    fldPost(FLD_MSG_BEYOND_LIMIT, 1, out->beyondLimit);
+    if (st.option == 1 || st.option == 2) fldLocPost(FLD_MSG_BEYOND_TOLERANCE, 3, out->beyondTolerance);
+    fldLocPost(FLD_MSG_NO_ELEMENT, 2, out->withoutElement);
+    fldLocPost(FLD_MSG_BEYOND_LIMIT, 1, out->beyondLimit);
   }
   FldReleaseSearch();
   return status;

@@ -21,6 +21,8 @@ TEST(ElemTopo, DimensionsAndCentroids) {
   ElemTopoShapeInfo(7, c);
   EXPECT_FLOAT_EQ(c[2], 1.f / 3.f);
   EXPECT_FLOAT_EQ(c[3], 0.5f);
+  ElemTopoShapeInfo(9, c);  // no shape: the origin, nothing read past the table
+  for (float v : c) EXPECT_EQ(v, 0.f);
 }
 
 TEST(ElemTopo, CodeFromCounts) {
