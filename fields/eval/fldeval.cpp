@@ -225,6 +225,8 @@ int fldEvalDriver(int fieldId, int points, int stride, int c, const float* value
   FldDefinition d;
   if (int st = fldReadDefinition(id, &d)) return st;
   if (points <= 0) return 0;
+  // Points of values that are not there cannot be evaluated.
+  if (!values && stride > 0) return FLD_STS_BAD_VARIABLES;
   std::vector<float> copy;
   try {
     copy.assign(values, values + static_cast<long>(points) * (stride > 0 ? stride : 0));

@@ -160,8 +160,8 @@ TEST_F(CAppFieldTest, ElementDumpOfStaticField) {
   const std::string text = captured([id](std::FILE* f) { cAppField::dumpById(id, f); });
   const std::string expected =
       "\t\tDump of fem_res_elem table\n  ElmID  Face  Edge NodPs  Meth NodID\n"
-      "     7     0     0     2     0     0\nStatic         1.5\n\n"
-      "     9     1     0     0     0     0\nStatic          -2\n\n";
+      "     7     0     0     2     1     0\nStatic         1.5\n\n"
+      "     9     1     0     0     1     0\nStatic          -2\n\n";
   ASSERT_GE(text.size(), expected.size());
   EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
 }

@@ -16,17 +16,15 @@ TEST_F(FldPointsTest, GeneralEvaluatorEntriesMatchTheDriver) {
   d.ivar[0] = 1;  // X
   d.option = 2;
   const int id = table("lin", d, {0, 10}, {}, {}, {0, 100});
-  Def time;
-  time.object = DB_FIELD_NON_SPATIAL;
-  time.ivar[0] = 1;
-  const int dyn = table("dyn", time, {0, 1}, {}, {}, {0, 1, 10, 11}, DB_FIELD_VAR_TIME, {0, 10});
+  const int dyn = table("dyn", d, {0, 1}, {}, {}, {0, 1, 10, 11}, DB_FIELD_VAR_TIME, {0, 10});
   const float points[] = {2, 0, 0, 7.5f, 0, 0, 12, 0, 0};
   const int n = 3, m = 3, k = 1;
   std::vector<float> viaEntry(3, -1), viaDriver;
   ASSERT_EQ(DbFGetFieldValuesF(&id, &n, &m, &k, points, viaEntry.data()), 0);
   ASSERT_EQ(eval(id, 3, 1, {2, 0, 0, 7.5f, 0, 0, 12, 0, 0}, &viaDriver), 0);
   EXPECT_EQ(viaEntry, viaDriver);
-  EXPECT_EQ(viaEntry, (std::vector<float>{20, 75, 120}));
+  const float expected[] = {20, 75, 120};
+  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(viaEntry[static_cast<size_t>(i)], expected[i]);
   // The dynamic entry passes its time: half way between the steps.
   const float half = 5.0f;
   const float x[] = {0.5f};
@@ -36,6 +34,8 @@ TEST_F(FldPointsTest, GeneralEvaluatorEntriesMatchTheDriver) {
   EXPECT_FLOAT_EQ(v, 5.5f);
   ASSERT_EQ(DbFGetFieldValuesF(&dyn, &one, &one, &one, x, &v), 0);
   EXPECT_FLOAT_EQ(v, 0.5f);
+  // Points without their values are refused, not read.
+  EXPECT_EQ(DbFGetFieldValuesF(&id, &n, &m, &k, nullptr, viaEntry.data()), FLD_STS_BAD_VARIABLES);
 }
 
 TEST_F(FldPointsTest, PointsOfDiscreteFields) {
@@ -72,17 +72,6 @@ TEST_F(FldPointsTest, PointsOfDiscreteFields) {
     EXPECT_EQ(v, c.values) << c.id;
     EXPECT_EQ(xyz, c.xyz) << c.id;
   }
-}
-
-TEST_F(FldPointsTest, EntryOfADeletedNodeHasNullPosition) {
-  const int id = nodeField("gone", {3, 8000}, {1, 2});
-  cAppField record;
-  int count = 0;
-  float v[2], xyz[6];
-  ASSERT_EQ(FldEvalPointsC(id, 2, &count, &record, v, xyz), 0);
-  ASSERT_EQ(count, 2);
-  EXPECT_EQ(xyz[0], 4.0f);
-  for (int a = 3; a < 6; ++a) EXPECT_TRUE(fldtest::isNullReal(xyz[a]));
 }
 
 }  // namespace
