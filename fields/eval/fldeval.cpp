@@ -12,6 +12,8 @@
 #include "db/fa/field/dbfieldeval.h"
 #include "db/fem/coord/dbcoord.h"
 #include "db/fem/elem/dbelem.h"
+#include "db/fem/node/dbnode.h"
+#include "fields/eval/cappfield.h"
 #include "fields/eval/fldexpr.h"
 #include "fields/eval/fldinterp.h"
 #include "fields/eval/fldtable.h"
@@ -45,6 +47,42 @@ struct FldVariables {
   int codes[3] = {0, 0, 0};
   int positions[3] = {1, 1, 1};
 };
+
+// A coordinate frame read once for all points.
+struct FldFrame {
+  int type = 1;
+  float origin[3] = {0, 0, 0};
+  float axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+};
+
+int fldReadFrame(int frameId, FldFrame* f) {
+  int id = 0;
+  return DbFGetCoordinateFrame(frameId, &id, &f->type, f->origin, f->axes);
+}
+
+// One global point into the frame's own coordinates (cylindrical and
+// spherical ones with angles in radians).
+void fldToFrame(const FldFrame& f, float* p) {
+  const float d[3] = {p[0] - f.origin[0], p[1] - f.origin[1], p[2] - f.origin[2]};
+  float l[3];
+  for (int i = 0; i < 3; ++i) l[i] = f.axes[3 * i] * d[0] + f.axes[3 * i + 1] * d[1] + f.axes[3 * i + 2] * d[2];
+  if (f.type == 2) {
+    const float r = std::sqrt(l[0] * l[0] + l[1] * l[1]);
+    p[0] = r;
+    p[1] = r < 1e-6f ? 0.0f : std::atan2(l[1], l[0]);
+    p[2] = l[2];
+  } else if (f.type == 3) {
+    const float rxy = std::sqrt(l[0] * l[0] + l[1] * l[1]);
+    const float rho = std::sqrt(l[2] * l[2] + rxy * rxy);
+    p[0] = rho;
+    p[1] = rho < 1e-6f ? 0.0f : std::atan2(rxy, l[2]);
+    p[2] = rxy < 1e-6f ? 0.0f : std::atan2(l[1], l[0]);
+  } else {
+    p[0] = l[0];
+    p[1] = l[1];
+    p[2] = l[2];
+  }
+}
 
 bool fldIsSkip(float v) { return v == FLD_SKIP_MARKER; }
 
@@ -187,6 +225,8 @@ int fldEvalDriver(int fieldId, int points, int stride, int c, const float* value
   FldDefinition d;
   if (int st = fldReadDefinition(id, &d)) return st;
   if (points <= 0) return 0;
+  // Points of values that are not there cannot be evaluated.
+  if (!values && stride > 0) return FLD_STS_BAD_VARIABLES;
   std::vector<float> copy;
   try {
     copy.assign(values, values + static_cast<long>(points) * (stride > 0 ? stride : 0));
@@ -224,11 +264,9 @@ int fldEvalDriver(int fieldId, int points, int stride, int c, const float* value
   } else {
     if (!lbc && d.cid > 0) {
       if (stride < 3) return FLD_STS_BAD_VARIABLES;
-      for (int j = 0; j < points; ++j) {
-        int type = 0;
-        const int one = 1;
-        if (int st = FLD_POINTS_TO_FRAME(&d.cid, &type, &one, copy.data() + static_cast<long>(j) * stride)) return st;
-      }
+      FldFrame frame;
+      if (int st = fldReadFrame(d.cid, &frame)) return st;
+      for (int j = 0; j < points; ++j) fldToFrame(frame, copy.data() + static_cast<long>(j) * stride);
     }
     for (int i = 0; i < 3; ++i) {
       const int code = d.ivar[i];
@@ -324,32 +362,10 @@ int FLD_GET_FIELD_COMPLEX_FORM(const int* fieldId, int* complexFlag, int* form, 
 }
 
 int FLD_POINTS_TO_FRAME(const int* frameId, int* frameType, const int* count, float* points) {
-  int id = 0, type = 0;
-  float origin[3], axes[9];
-  if (int st = DbFGetCoordinateFrame(*frameId, &id, &type, origin, axes)) return st;
-  *frameType = type;
-  for (int j = 0; j < *count; ++j) {
-    float* p = points + 3 * j;
-    const float d[3] = {p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]};
-    float l[3];
-    for (int i = 0; i < 3; ++i) l[i] = axes[3 * i] * d[0] + axes[3 * i + 1] * d[1] + axes[3 * i + 2] * d[2];
-    if (type == 2) {
-      const float r = std::sqrt(l[0] * l[0] + l[1] * l[1]);
-      p[0] = r;
-      p[1] = r < 1e-6f ? 0.0f : std::atan2(l[1], l[0]);
-      p[2] = l[2];
-    } else if (type == 3) {
-      const float rxy = std::sqrt(l[0] * l[0] + l[1] * l[1]);
-      const float rho = std::sqrt(l[2] * l[2] + rxy * rxy);
-      p[0] = rho;
-      p[1] = rho < 1e-6f ? 0.0f : std::atan2(rxy, l[2]);
-      p[2] = rxy < 1e-6f ? 0.0f : std::atan2(l[1], l[0]);
-    } else {
-      p[0] = l[0];
-      p[1] = l[1];
-      p[2] = l[2];
-    }
-  }
+  FldFrame frame;
+  if (int st = fldReadFrame(*frameId, &frame)) return st;
+  *frameType = frame.type;
+  for (int j = 0; j < *count; ++j) fldToFrame(frame, points + 3 * j);
   return 0;
 }
 
@@ -368,3 +384,85 @@ int FldEvalGeneral(int fieldId, int n, int m, int k, const float* variables, flo
 }
 
 void FldInstallEvaluator() { (void)DbFieldSetGeneralEvaluator(&FldEvalGeneral); }
+
+int DbFGetFieldValuesF(const int* fieldId, const int* n, const int* m, const int* k, const float* variables,
+                       float* out) {
+  return FldEvalGeneral(*fieldId, *n, *m, *k, variables, 0.0f, out);
+}
+
+int DbFGetFieldValuesDynF(const int* fieldId, const int* n, const int* m, const int* k, const float* variables,
+                          const float* dynamicValue, float* out) {
+  return FldEvalGeneral(*fieldId, *n, *m, *k, variables, *dynamicValue, out);
+}
+
+namespace {
+
+// Position of the location of one discrete entry: a node, an element's node
+// at a node position, or the element's centre. False when the entity is gone.
+bool fldEntryPosition(int entityType, int entityId, int nodePosition, std::vector<int>* nodes, float* xyz) {
+  int nodeId = entityId;
+  if (entityType == DB_FIELD_ENTITY_ELEMENT) {
+    const DbElemRecord* rec = nullptr;
+    if (mDbGetElement(entityId, &rec) != 0 || !rec) return false;
+    if (nodePosition <= 0 || nodePosition > static_cast<int>(rec->nodeCount)) {
+      for (int a = 0; a < 3; ++a) xyz[a] = static_cast<float>(rec->centre[a]);
+      return true;
+    }
+    nodes->assign(rec->nodeCount, 0);
+    if (mDbGetElemNodeIds(entityId, static_cast<int>(nodes->size()), nodes->data()) != 0) return false;
+    nodeId = (*nodes)[static_cast<size_t>(nodePosition - 1)];
+  } else if (entityType != DB_FIELD_ENTITY_NODE) {
+    return false;
+  }
+  const DbNodeRecord* node = DbGetNodeRecordPtr(nodeId);
+  if (!node) return false;
+  xyz[0] = static_cast<float>(node->x);
+  xyz[1] = static_cast<float>(node->y);
+  xyz[2] = static_cast<float>(node->z);
+  return true;
+}
+
+}  // namespace
+
+int FldEvalPointsF(const int* fieldId, const int* count, int* countOut, cAppField* record, float* values, float* xyz) {
+  *countOut = 0;
+  if (int st = record->readById(*fieldId)) return st;
+  if (!record->isDefnType3()) return FLD_STS_BAD_DEFINITION;
+  const int c = DbFieldDFemComponents(record->getFieldType());
+  if (c == 0) return FLD_STS_FEM_COMPONENTS;
+  const int capacity = *count < record->getNvar() ? *count : record->getNvar();
+  if (capacity <= 0) return 0;
+  const size_t n = static_cast<size_t>(capacity);
+  std::vector<int> ints, nodes;
+  std::vector<float> rowValues;
+  try {
+    ints.assign(6 * n, 0);
+    rowValues.assign(n * static_cast<size_t>(c), 0.0f);
+  } catch (const std::bad_alloc&) {
+    return FLD_STS_TABLE_NO_MEMORY;
+  }
+  int rows = capacity;
+  int* const methods = ints.data();
+  int* const entities = methods + n;
+  int* const faces = entities + n;
+  int* const edges = faces + n;
+  int* const positions = edges + n;
+  int* const nodeIds = positions + n;
+  if (int st = DbFGetFieldDFemV2(*fieldId, &rows, 0, 0, methods, entities, faces, edges, positions, nodeIds,
+                                 rowValues.data()))
+    return st;
+  if (rows > capacity) rows = capacity;
+  float nul;
+  UtlSetNullReal(&nul);
+  for (int r = 0; r < rows; ++r) {
+    for (int j = 0; j < c; ++j) values[static_cast<size_t>(r) * c + j] = rowValues[static_cast<size_t>(r) * c + j];
+    float* p = xyz + 3 * static_cast<size_t>(r);
+    if (!fldEntryPosition(record->getEntityType(), entities[r], positions[r], &nodes, p)) p[0] = p[1] = p[2] = nul;
+  }
+  *countOut = rows;
+  return 0;
+}
+
+int FldEvalPointsC(int fieldId, int count, int* countOut, cAppField* record, float* values, float* xyz) {
+  return FldEvalPointsF(&fieldId, &count, countOut, record, values, xyz);
+}

@@ -2,6 +2,8 @@
 // variables placed within each point, and the dispatch by definition kind.
 #pragma once
 
+class cAppField;
+
 constexpr int FLD_STS_BAD_DEFINITION = 30001402;  // definition type that cannot be evaluated here
 constexpr int FLD_STS_TABLE_NO_MEMORY = 30001401;
 constexpr int FLD_STS_BAD_VARIABLES = 30001438;  // bad variable codes or missing entity
@@ -38,7 +40,7 @@ int FLD_GET_FIELD_COMPLEX_FORM(const int* fieldId, int* complexFlag, int* form, 
 int FLD_POINTS_TO_FRAME(const int* frameId, int* frameType, const int* count, float* points);
 
 // FEM field over a group: checks its arguments, then returns 30001418
-// (points are not located in the group's elements).
+// (points are not located in the group's elements here).
 int FLD_EVAL_FEM_FIELD(const int* groupId, const int* resultIds, const int* points, const int* stride,
                        const int* components, const float* values, const int* option, float* results, const int* cid,
                        const int* nvar);
@@ -48,3 +50,21 @@ int FLD_EVAL_FEM_FIELD(const int* groupId, const int* resultIds, const int* poin
 int FldEvalGeneral(int fieldId, int n, int m, int k, const float* variables, float dynamicValue, float* out);
 // Installs FldEvalGeneral as that evaluator.
 void FldInstallEvaluator();
+
+// By-reference entries of the general evaluator: at dynamic value 0, and at
+// the given one.
+int DbFGetFieldValuesF(const int* fieldId, const int* n, const int* m, const int* k, const float* variables,
+                       float* out);
+int DbFGetFieldValuesDynF(const int* fieldId, const int* n, const int* m, const int* k, const float* variables,
+                          const float* dynamicValue, float* out);
+
+// The points at which a discrete FEM field holds values: the field's
+// definition is read into *record; for at most *count of its entries the
+// entry's values (values per entry of its type, first step) go to values and
+// the position of its location to xyz (three reals an entry): a node, the
+// element's node at the entry's node position, or the element's centre;
+// null reals when the entity is gone. *countOut: entries written. A field of
+// another definition type returns 30001402.
+int FldEvalPointsF(const int* fieldId, const int* count, int* countOut, cAppField* record, float* values, float* xyz);
+// Plain entry: id and count by value.
+int FldEvalPointsC(int fieldId, int count, int* countOut, cAppField* record, float* values, float* xyz);

@@ -8,6 +8,7 @@
 
 #include "db/fa/field/dbfield.h"
 #include "db/fa/field/dbfieldeval.h"
+#include "fields/eval/cappfield.h"
 #include "utilities/message/message.h"
 
 int FldTableLocate(int n, const float* x, const float* value, int option, int* kind, int* lo, int* hi, float* xlo,
@@ -98,22 +99,21 @@ int FLD_TABLE_BRACKET(int* lo, int* hi, float* weight, const float* value, const
 }
 
 int FldEvalDynGetSteps(int fieldId, const float* value, int* kind, int* lo, int* hi, float* slo, float* shi) {
-  int object = 0, option = 0, defn = 0, ivar1 = 0, ndyn = 0, nx = 0;
-  if (int st = dbGetField(fieldId, nullptr, &object, nullptr, nullptr, nullptr, &option, nullptr, nullptr, &defn,
-                          nullptr, nullptr, &ivar1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &ndyn, &nx,
-                          nullptr, nullptr))
-    return st;
-  if (object != DB_FIELD_NON_SPATIAL && defn != DB_FIELD_DEFN_DISCRETE) return FLD_STS_NOT_DYNAMIC;
-  if (ivar1 != DB_FIELD_VAR_TIME && ivar1 != DB_FIELD_VAR_FREQUENCY) return FLD_STS_NOT_TIME_OR_FREQ;
+  cAppField field;
+  if (field.readById(fieldId) != 0) return field.getErrStatus();
+  const int defn = field.getFieldDefnType();
+  if (field.getFieldObject() != DB_FIELD_NON_SPATIAL && !field.isDefnType3()) return FLD_STS_NOT_DYNAMIC;
+  if (field.getIvar1() != DB_FIELD_VAR_TIME && field.getIvar1() != DB_FIELD_VAR_FREQUENCY)
+    return FLD_STS_NOT_TIME_OR_FREQ;
   // Discrete fields keep their steps as x values; tables as dynamic values,
   // or, over time or frequency alone, as their x values.
   int n = 0;
   bool dynvals = false;
   if (defn == DB_FIELD_DEFN_DISCRETE) {
-    n = nx;
+    n = field.getNbrXvals();
   } else if (defn == DB_FIELD_DEFN_TABLE) {
-    dynvals = ndyn > 0;
-    n = dynvals ? ndyn : nx;
+    dynvals = field.getNbrDvals() > 0;
+    n = dynvals ? field.getNbrDvals() : field.getNbrXvals();
   }
   if (n < 1) return FLD_STS_NO_ABSCISSAE;
   std::vector<float> steps;
@@ -126,7 +126,7 @@ int FldEvalDynGetSteps(int fieldId, const float* value, int* kind, int* lo, int*
                      ? DbFGetFieldDynVals(fieldId, n, steps.data())
                      : DbFGetFieldTableRange(fieldId, 0, 0, n, 0, 0, nullptr, steps.data(), nullptr, nullptr, nullptr);
   if (st) return st;
-  return FldTableLocate(n, steps.data(), value, option, kind, lo, hi, slo, shi);
+  return FldTableLocate(n, steps.data(), value, field.getExtrapolationOption(), kind, lo, hi, slo, shi);
 }
 
 int FLD_EVAL_DYN_GET_STEPS(const int* fieldId, const float* value, int* kind, int* lo, int* hi, float* slo,
