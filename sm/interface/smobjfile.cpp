@@ -67,8 +67,11 @@ int smObjWalkDirectory(SmLibrary* lib, Fn fn) {
     int status = SmBlkSeek(lib->blockEntry, block);
     if (!status) status = SmBlkReadWords(lib->blockEntry, 2, head);
     if (status) return status;
+    if (head[1] < 0 || head[1] > SM_LIB_GROW_SLOTS * 1024) return 7000055;
     if (fn(block + 8, head[1], first, block)) return 0;
     first += head[1];
+    // A chain runs forward through the file; anything else ends it.
+    if (head[0] <= block) break;
     block = head[0];
   }
   return 0;
@@ -468,7 +471,7 @@ int SmLibNextEntry(SmLibrary* lib, int* cursor, char* name, int* size) {
   if (lib->kind == SM_OBJ_KIND) {
     const int at = *cursor == 0 ? SM_OBJ_FIRST_ENTRY : *cursor;
     std::int32_t head[2] = {};
-    if (SmBlkSeek(lib->blockEntry, at) || SmBlkReadWords(lib->blockEntry, 2, head) || head[0] == 0) return -1;
+    if (SmBlkSeek(lib->blockEntry, at) || SmBlkReadWords(lib->blockEntry, 2, head) || head[0] <= at) return -1;
     if (name && SmBlkReadBytes(lib->blockEntry, SM_LIB_SLOT, name)) return -1;
     if (size) *size = head[1];
     *cursor = head[0];
@@ -808,7 +811,9 @@ int SmFuncRead(SmLibrary* lib, int index, int size, SmFunction* record) {
   }
   const int cellBytes = revision == 112 ? 20 : SM_OBJ_CELL_BYTES;
   const int count = record->symbolCount;
-  int left = size - SM_FUNC_RECORD_BYTES - count * cellBytes - record->codeLength;
+  const long long rest = static_cast<long long>(size) - SM_FUNC_RECORD_BYTES -
+                         static_cast<long long>(count) * cellBytes - record->codeLength;
+  int left = rest >= 0 && rest <= size ? static_cast<int>(rest) : -1;
   if (count < 0 || count > 100000 || record->codeLength < 0 || left < 0) {
     SmMsgCodeText(203, 7000050, record->name);
     record->symbolCount = 0;
@@ -865,8 +870,8 @@ int SmFuncRead(SmLibrary* lib, int index, int size, SmFunction* record) {
     if (hasBounds[static_cast<size_t>(i)]) {
       c->bounds = static_cast<std::int32_t*>(smObjReadItem(lib, &left, &bytes, &failed));
       const int dims = c->bounds ? c->bounds[0] : -1;
-      const int expected = dims >= SM_VIRTUAL_DIMS ? 36 : dims * 8 + 4;
-      if (!c->bounds || dims < 0 || bytes != expected) failed = true;
+      const bool known = dims == SM_VIRTUAL_DIMS || (dims >= 0 && dims <= 64);
+      if (!c->bounds || !known || bytes != (dims == SM_VIRTUAL_DIMS ? 36 : dims * 8 + 4)) failed = true;
     }
     if (failed) break;
     const bool byPointer = c->bounds || (c->dataType & SM_TYPE_MASK) == SM_TYPE_STRING;
@@ -906,10 +911,10 @@ int SmFuncRead(SmLibrary* lib, int index, int size, SmFunction* record) {
       } else if (!isVirtual) {
         // Storage of the declared size, zeroed.
         const long long n = SmValueDataSize(storage);
-        storage->value.p = MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(smObjRound4(static_cast<int>(n > 0 ? n : 1))));
+        const int bytes4 = n > 0 && n < (1 << 28) ? smObjRound4(static_cast<int>(n)) : 0;
+        storage->value.p = bytes4 > 0 ? MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(bytes4)) : nullptr;
         if (!storage->value.p) failed = true;
-        if (storage->value.p)
-          std::memset(storage->value.p, 0, static_cast<size_t>(smObjRound4(static_cast<int>(n > 0 ? n : 1))));
+        if (storage->value.p) std::memset(storage->value.p, 0, static_cast<size_t>(bytes4));
       }
     } else if (c->storageClass == SM_CLASS_GLOBAL_REF || c->storageClass == SM_CLASS_CLASSWIDE_REF) {
       c->value.p = nullptr;

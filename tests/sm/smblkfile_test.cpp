@@ -11,8 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "sm/execute/smexe.h"
+#include "sm/interface/smexec.h"
+#include "sm/interface/sminit.h"
+#include "sm/interface/smvalue.h"
 #include "sm/misc/smblkfile.h"
 #include "sm/misc/smutil.h"
+#include "sm/symfunc/smsymtab.h"
 
 namespace {
 
@@ -235,6 +240,28 @@ TEST(SmUtil, TemporaryNamesSkipExistingFiles) {
   EXPECT_EQ(SmTempFileName("kvstmp", "plb", "", 8, name), 8103004);
   ::unsetenv("KV8_TMP_DIRECTORY");
   SmTempFileReset(2222);
+}
+
+TEST(SmUtil, TemporaryStringsAndExpandedAssignment) {
+  SmInit();
+  SmValue cell;
+  SmSymbInit(&cell);
+  SmSymbMakeString(&cell, 12);
+  EXPECT_EQ(cell.storageClass, SM_CLASS_TEMPORARY);
+  EXPECT_EQ(cell.dataType, SM_TYPE_STRING);
+  EXPECT_EQ(cell.maxLen, 12);
+  ASSERT_NE(cell.value.p, nullptr);
+  EXPECT_STREQ(static_cast<char*>(cell.value.p), "");
+  SmExeTempFreeGlobal();
+
+  SmExecString("GLOBAL STRING util_text[20]", nullptr);
+  SmValue* target = SmSymbFindGlobal("util_text");
+  ASSERT_NE(target, nullptr);
+  SmAssignStringExpanded(target, "a`1 + 2`b");
+  EXPECT_STREQ(static_cast<char*>(SmSymbDataPtr(target)), "a3b");
+  SmAssignStringExpanded(target, "plain");
+  EXPECT_STREQ(static_cast<char*>(SmSymbDataPtr(target)), "plain");
+  SmSymbDeleteGlobal("util_text");
 }
 
 }  // namespace

@@ -379,6 +379,67 @@ TEST_F(SmLibraryTest, SortMergeAndBadFiles) {
   EXPECT_EQ(SmMsgLastCode(), 7000040);
 }
 
+TEST_F(SmLibraryTest, DamagedEntriesAreRefusedWithoutHarm) {
+  const std::string dir = smLibDir("damaged");
+  const std::string source = "FUNCTION one(x)\n  INTEGER x\n  INTEGER t(2)\n  t(1) = x\n  RETURN t(1)\nEND FUNCTION";
+  struct Case {
+    int offset;      // from the start of the entry, or (afterCells) of the data area
+    int afterCells;  // 1: the offset counts from the end of the cells
+    std::int32_t value;
+    int code;
+    const char* line;
+  };
+  const Case cases[] = {
+      {84, 0, 99999, 7000050, nullptr},                              // symbol count
+      {88, 0, -5, 7000050, nullptr},                                 // code length
+      {88, 0, 0x7ffffff0, 7000050, nullptr},                         // code length
+      {80, 0, 55, 7000040, "Bad revision 55 for library function"},  // revision
+      {0, 1, 1 << 30, 7000050, nullptr},                             // first item's length
+      {-1, 1, 1, 7000050, nullptr},                                  // every cell claims bounds: the items do not fit
+  };
+  for (const Case& c : cases) {
+    std::remove((dir + "bad.plb").c_str());
+    SmFunction* f = compiled(source, "one");
+    ASSERT_NE(f, nullptr);
+    SmLibrary lib;
+    openForWriting(&lib, dir + "bad", 0, 4);
+    ASSERT_EQ(SmFuncWrite(&lib, f), 0);
+    const int start = lib.entryStart;
+    SmLibRelease(&lib);
+    std::vector<std::int32_t> words = smLibFileWords(dir + "bad.plb");
+    const int cells = 148 + 24 * f->symbolCount;
+    if (c.afterCells && c.offset < 0) {
+      for (int k = 0; k < f->symbolCount; ++k) words.at(static_cast<size_t>((160 + start + 148 + 24 * k + 16) / 4)) = 1;
+    } else {
+      words.at(static_cast<size_t>((160 + start + (c.afterCells ? cells : 0) + c.offset) / 4)) = c.value;
+    }
+    {
+      std::ofstream out(dir + "bad.plb", std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(words.size() * 4));
+    }
+    SmSetLibrary("ADD", (dir + "bad").c_str());
+    SmFuncClear(nullptr);
+    SmMsgFirstClear();
+    const std::vector<std::string> lines = smLibRun("one(3)");
+    EXPECT_EQ(SmMsgFirstCode(), c.code) << c.offset;
+    if (c.line) {
+      EXPECT_TRUE(smLibHasLine(lines, c.line)) << c.offset;
+    }
+    EXPECT_EQ(SmFuncFind("one"), nullptr);
+    SmSetLibrary("NONE", "");
+  }
+  // The undamaged entry loads and runs.
+  std::remove((dir + "bad.plb").c_str());
+  smLibRun("FUNCTION one(x)\n  INTEGER x\n  INTEGER t(2)\n  t(1) = x\n  RETURN t(1)\nEND FUNCTION");
+  SmLibrary lib;
+  openForWriting(&lib, dir + "bad", 0, 4);
+  ASSERT_EQ(SmFuncWrite(&lib, SmFuncFind("one")), 0);
+  SmLibRelease(&lib);
+  SmFuncClear(nullptr);
+  SmSetLibrary("ADD", (dir + "bad").c_str());
+  EXPECT_EQ(smLibInt("one(3)"), 3);
+}
+
 std::vector<std::string> smLibSearchNames(const std::string& dir) {
   std::vector<std::string> names;
   for (int i = 0; i < SmLibSearchCount(); ++i)
