@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -438,6 +439,47 @@ TEST_F(SmLibraryTest, DamagedEntriesAreRefusedWithoutHarm) {
   SmFuncClear(nullptr);
   SmSetLibrary("ADD", (dir + "bad").c_str());
   EXPECT_EQ(smLibInt("one(3)"), 3);
+}
+
+TEST_F(SmLibraryTest, EntriesOfTheOlderCellLayoutAreRead) {
+  const std::string dir = smLibDir("older");
+  SmFunction* f = compiled(
+      "FUNCTION older(x)\n  INTEGER x\n  STATIC INTEGER base = 40\n  STRING s[6]\n  s = \"ab\"\n"
+      "  RETURN x + base\nEND FUNCTION",
+      "older");
+  ASSERT_NE(f, nullptr);
+  std::remove((dir + "new.plb").c_str());
+  std::remove((dir + "old.plb").c_str());
+  SmLibrary lib;
+  openForWriting(&lib, dir + "new", 0, 4);
+  ASSERT_EQ(SmFuncWrite(&lib, f), 0);
+  const int count = f->symbolCount;
+  const int size = lib.byteCount;
+  std::vector<unsigned char> entry(static_cast<size_t>(size));
+  ASSERT_EQ(SmLibSeekFunction(&lib, lib.current), 0);
+  ASSERT_EQ(SmLibRead(&lib, size, entry.data()), 0);
+  SmLibRelease(&lib);
+
+  // Revision 112: cells of 20 bytes with a 16-bit maximum length.
+  std::vector<unsigned char> old(entry.begin(), entry.begin() + SM_FUNC_RECORD_BYTES);
+  const std::int32_t revision = 112;
+  std::memcpy(old.data() + 80, &revision, 4);
+  for (int k = 0; k < count; ++k) {
+    const unsigned char* cell = entry.data() + SM_FUNC_RECORD_BYTES + 24 * k;
+    old.insert(old.end(), cell, cell + 10);
+    old.insert(old.end(), cell + 12, cell + 14);
+    old.insert(old.end(), cell + 16, cell + 24);
+  }
+  old.insert(old.end(), entry.begin() + SM_FUNC_RECORD_BYTES + 24 * count, entry.end());
+  openForWriting(&lib, dir + "old", 0, 4);
+  ASSERT_EQ(SmLibBeginEntry(&lib, "older", 0, nullptr, static_cast<int>(old.size())), 0);
+  ASSERT_EQ(SmLibWrite(&lib, static_cast<int>(old.size()), old.data()), 0);
+  ASSERT_EQ(SmLibEndEntry(&lib), 0);
+  SmLibRelease(&lib);
+
+  SmFuncClear(nullptr);
+  SmSetLibrary("ADD", (dir + "old").c_str());
+  EXPECT_EQ(smLibInt("older(2)"), 42);
 }
 
 std::vector<std::string> smLibSearchNames(const std::string& dir) {
