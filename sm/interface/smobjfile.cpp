@@ -988,8 +988,9 @@ int SmLibMerge(int noCheck, const char* source, const char* target) {
     SmMsgCodeText(203, 7000061, to.fileName);
     return 7000061;
   }
+  // The names of a fixed directory are cached; a chained one may grow.
   std::vector<char> cache;
-  if (!noCheck) {
+  if (!noCheck && to.directorySize > 0) {
     const int count = SmLibCountEntries(&to);
     cache.assign(static_cast<size_t>(count) * SM_LIB_SLOT, 0);
     for (int index = 0; index < count; ++index) {

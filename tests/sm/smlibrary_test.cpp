@@ -272,6 +272,20 @@ TEST_F(SmLibraryTest, LibraryDirectoriesFixedAndChained) {
   SmSetLibrary("ADD", (dir + "grow").c_str());
   EXPECT_EQ(smLibInt("g64()"), 1);
   EXPECT_EQ(smLibInt("g0()"), 1);
+
+  // Merging into a full chained directory grows it.
+  std::remove((dir + "full.plb").c_str());
+  openForWriting(&lib, dir + "full", 0, 0);
+  for (int i = 0; i < 64; ++i) {
+    std::snprintf(copy.name, sizeof copy.name, "h%d", i);
+    ASSERT_EQ(SmFuncWrite(&lib, &copy), 0) << i;
+  }
+  SmLibRelease(&lib);
+  EXPECT_EQ(SmLibMerge(0, (dir + "three").c_str(), (dir + "full").c_str()), 0);
+  SmSetLibrary("NONE", "");
+  SmFuncClear(nullptr);
+  SmSetLibrary("ADD", (dir + "full").c_str());
+  EXPECT_EQ(smLibInt("f2()") + smLibInt("h63()"), 2);
 }
 
 TEST_F(SmLibraryTest, ReplacedAndDeletedFunctionsLeaveSpaceForLaterOnes) {
