@@ -10,6 +10,7 @@
 #include "sm/execute/smarray.h"
 #include "sm/interface/smblt.h"
 #include "sm/interface/sminit.h"
+#include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/misc/smdynstr.h"
@@ -1389,6 +1390,7 @@ void SmExeFunction(const char* name, int argc, SmValue* cells, SmValue* result, 
     return;
   }
   SmFunction* function = SmFuncFind(name);
+  if (!function) function = SmFuncLoad(name);
   if (!function) {
     SmMsgCodeName(103, 7000040, name);
     return;

@@ -106,6 +106,7 @@ int SmCodeGrow(int needed) {
 
 unsigned char* SmCodeBuffer() { return smCode().buffer; }
 int SmCodeSizeSetting() { return smCode().setting; }
+void SmCodeSetSizeSetting(int size) { smCode().setting = size; }
 
 void SmCodeEmit(int opcode) { SmCodeEmitOperand(opcode, 0, nullptr); }
 

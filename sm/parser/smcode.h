@@ -98,6 +98,8 @@ void SmCodeFree();
 int SmCodeGrow(int needed);
 unsigned char* SmCodeBuffer();
 int SmCodeSizeSetting();
+// The size the next compilation's buffer is allocated with.
+void SmCodeSetSizeSetting(int size);
 
 void SmCodeEmit(int opcode);
 void SmCodeEmitOperand(int opcode, int n, const void* bytes);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "sm/interface/sminit.h"
+#include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
 #include "utilities/memory/mem.h"
 
@@ -40,7 +41,8 @@ struct SmLexState {
   int endOfInput = 0;
   int stopRequest = 0;
   int inComment = 0;
-  char* uiText = nullptr;  // text of the current user-interface command line
+  char* uiText = nullptr;         // text of the current user-interface command line
+  char* directiveText = nullptr;  // text after the "!!" of a directive line
   SmToken token{SM_TOK_EOS, SM_KW_NONE, 0, 0, 0.0f, '\0', "", 0};
 };
 
@@ -127,6 +129,7 @@ void smLexEndLevel() {
     s.inComment = 0;
     SmMsgCode(6, 7000085);
   }
+  SmCompileIntoLevelEnded(s.top);
   smLexFreeLevel(s.levels[s.top]);
   if (s.top > 0) --s.top;
   s.pos = nullptr;
@@ -322,6 +325,7 @@ void SmInputPopTo(int level) {
   SmLexState& s = smLex();
   if (s.top <= level) return;
   while (s.top > level && s.top > 0) {
+    SmCompileIntoLevelEnded(s.top);
     smLexFreeLevel(s.levels[s.top]);
     --s.top;
   }
@@ -397,7 +401,9 @@ int SmGetNextLine() {
     while (*p == ' ' || *p == '\t') ++p;
     if (!s.inComment && (*p == '$' || *p == '#')) continue;  // comment and marker lines
     s.uiText = nullptr;
+    s.directiveText = nullptr;
     if (!s.inComment && p[0] == '!' && p[1] != '!') s.uiText = ++p;
+    if (!s.inComment && p[0] == '!' && p[1] == '!') s.directiveText = p + 2;
     s.pos = p;
     s.lineStart = lineBegin;
     s.statementCounter = 0;
@@ -439,7 +445,7 @@ void SmLexNext() {
       smLexEndStatement();
       return;
     }
-    if (s.uiText) {
+    if (s.uiText || s.directiveText) {
       t.kind = SM_TOK_CHAR;
       t.ch = *p;
       smLexSetText(p, 1);
@@ -517,10 +523,13 @@ void SmLexNext() {
 
 const char* SmLexUiLine() { return smLex().uiText; }
 
+const char* SmLexDirectiveLine() { return smLex().directiveText; }
+
 void SmLexEndLine() {
   SmLexState& s = smLex();
   s.pos = nullptr;
   s.uiText = nullptr;
+  s.directiveText = nullptr;
   s.statementCounter = 0;
   smLexEndStatement();
 }

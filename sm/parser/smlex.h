@@ -96,6 +96,9 @@ char* SmLexKeyword(char* text, int* code);
 // The text after the "!" of the current line when it is a user-interface
 // command line, else null.
 const char* SmLexUiLine();
+// The text after the "!!" of the current line when it is a directive line,
+// else null.
+const char* SmLexDirectiveLine();
 // Ends the current line: the current token becomes the end of statement.
 void SmLexEndLine();
 // Reads tokens until the end-of-statement token.

@@ -8,11 +8,13 @@
 
 #include "sm/interface/smblt.h"
 #include "sm/interface/sminit.h"
+#include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/misc/smout.h"
 #include "sm/parser/smcode.h"
 #include "sm/parser/smcomp.h"
+#include "sm/parser/smdirective.h"
 #include "sm/parser/smlex.h"
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smfunctab.h"
@@ -536,6 +538,10 @@ int SmCheckEndKeyword(const char* expected) {
 void SmCompileStatement() {
   const SmToken* t = stmtTok();
   if (t->kind == SM_TOK_EOS) return;
+  if (SmLexDirectiveLine()) {
+    SmDirective();
+    return;
+  }
   if (SmLexUiLine()) {
     SmCodeEmitInt(SM_OPR_STMT_NUMBER, smStmtNumber());
     smStmtUiLine();
@@ -668,7 +674,8 @@ int SmCompileFunction() {
   } else {
     record->symbols = cells;
     record->symbolCount = count;
-    if (!SmFuncInstall(1, record)) {
+    // While compiling into a file, the function goes to the file instead.
+    if (SmCompileIntoActive() ? SmCompileIntoWrite(record) != 0 : !SmFuncInstall(1, record)) {
       SmMsgSetCompileAbort(1);
       aborted = true;
     } else {
