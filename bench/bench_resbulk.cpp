@@ -1,6 +1,6 @@
-// Results bulk rows at 10,000, 100,000 and 1,000,000 nodal scalar values:
-// written through the row buffers and read back, beside the same rows
-// written and read with plain SQLite prepared statements.
+// Results bulk rows at 100,000 and 1,000,000 nodal scalar values: written
+// through the row buffers and read back, beside the same rows written and
+// read with plain SQLite prepared statements.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -135,7 +135,7 @@ void BM_SqliteBulkWriteRead(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ResultsBulkWriteRead)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteBulkWriteRead)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultsBulkWriteRead)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteBulkWriteRead)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
