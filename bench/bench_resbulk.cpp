@@ -1,6 +1,6 @@
-// Results bulk rows at 10,000, 100,000 and 1,000,000 nodal scalar values:
-// written through the row buffers and read back, beside the same rows
-// written and read with plain SQLite prepared statements.
+// Results bulk rows at 100,000 and 1,000,000 nodal scalar values: written
+// through the row buffers and read back, beside the same rows written and
+// read with plain SQLite prepared statements.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,15 +64,21 @@ void BM_ResultsBulkWriteRead(benchmark::State& state) {
   std::vector<int> ids(n);
   std::vector<float> values(n);
   for (auto _ : state) {
-    ResultsDb r;
-    for (int i = 0; i < n; ++i) ResultsDataBulkAddNodalScalar(r.resultType, r.resultCase, 1, i + 1, 0.5 * i);
+    // The new database with its schema is made and removed outside the timing.
+    state.PauseTiming();
+    auto r = std::make_unique<ResultsDb>();
+    state.ResumeTiming();
+    for (int i = 0; i < n; ++i) ResultsDataBulkAddNodalScalar(r->resultType, r->resultCase, 1, i + 1, 0.5 * i);
     resultsDataBulkIO();
-    r.db.commit();
+    r->db.commit();
     int found = 0;
     ResDataArrays out{ids.data(), nullptr, nullptr, nullptr, values.data()};
-    DbBulkGetAllResData(r.resultCase, r.resultType, 21, 1, n, &found, &out);
+    DbBulkGetAllResData(r->resultCase, r->resultType, 21, 1, n, &found, &out);
     DbSortResData(&out, found, 1);
     if (found != n || values[n - 1] != static_cast<float>(0.5 * (n - 1))) state.SkipWithError("read back differs");
+    state.PauseTiming();
+    r.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
@@ -89,13 +96,16 @@ void BM_SqliteBulkWriteRead(benchmark::State& state) {
   }
   const std::string path = benchPath("sqlite");
   for (auto _ : state) {
+    state.PauseTiming();
     std::remove(path.c_str());
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db,
                  "CREATE TABLE bulk(rc INTEGER, rt INTEGER, cls INTEGER, ids BLOB, layers BLOB, vals BLOB);"
-                 "CREATE INDEX bulk_rc_rt ON bulk(rc, rt); BEGIN;",
+                 "CREATE INDEX bulk_rc_rt ON bulk(rc, rt);",
                  nullptr, nullptr, nullptr);
+    state.ResumeTiming();
+    sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO bulk VALUES(1, 1, 21, ?1, ?2, ?3)", -1, &insert, nullptr);
     for (int at = 0; at < n; at += RESULTS_BULK_ROW_ENTRIES) {
@@ -135,7 +145,7 @@ void BM_SqliteBulkWriteRead(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ResultsBulkWriteRead)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteBulkWriteRead)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultsBulkWriteRead)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteBulkWriteRead)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

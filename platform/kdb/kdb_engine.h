@@ -418,6 +418,9 @@ class AggregateHandle : public BaseHandle {
   KdbResult getNumber(int index, std::int64_t& v) const;
   KdbResult setNumber(int index, double v);
   KdbResult setNumber(int index, std::int64_t v);
+  // Sets the `count` entries from `index` on to the numbers at `from`, each of kind `fromKind`
+  // (I8 to F64), converted as setNumber converts; the array is written once.
+  KdbResult setNumbers(int index, int count, const void* from, KdbKind fromKind);
 
  protected:
   InstanceHandle m_owner;
@@ -473,6 +476,24 @@ class KdbRefFixedArray : public KdbRefVarArray<T> {
   KdbRefFixedArray() = default;
 };
 
+// The number kind of a C++ number type.
+template <class T>
+constexpr KdbKind kdbNumberKind() {
+  static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>, "number type");
+  if constexpr (std::is_same_v<T, float>)
+    return KdbKind::F32;
+  else if constexpr (std::is_same_v<T, double>)
+    return KdbKind::F64;
+  else if constexpr (sizeof(T) == 1)
+    return std::is_signed_v<T> ? KdbKind::I8 : KdbKind::U8;
+  else if constexpr (sizeof(T) == 2)
+    return std::is_signed_v<T> ? KdbKind::I16 : KdbKind::U16;
+  else if constexpr (sizeof(T) == 4)
+    return std::is_signed_v<T> ? KdbKind::I32 : KdbKind::U32;
+  else
+    return KdbKind::I64;
+}
+
 template <class T>
 class KdbVarArray : public AggregateHandle {
  public:
@@ -495,6 +516,14 @@ class KdbVarArray : public AggregateHandle {
       return setNumber(index, static_cast<double>(v));
     else
       return setNumber(index, static_cast<std::int64_t>(v));
+  }
+  // Entries index .. index + count - 1 from values, in one write of the array.
+  KdbResult set(int index, int count, const T* values) { return setNumbers(index, count, values, kdbNumberKind<T>()); }
+  // Appends count entries (an absent array is created).
+  KdbResult append(int count, const T* values) {
+    const int old = getSize();
+    KdbResult r = setSize(old + count);
+    return r.isOk() ? set(old, count, values) : r;
   }
 };
 

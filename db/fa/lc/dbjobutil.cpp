@@ -23,3 +23,24 @@ KdbResult dbJobNameWalk(BaseIter& it, const char* name) {
   key.setFieldText(0, name);
   return db->partialLookup(it, key, 1);
 }
+
+namespace {
+template <class T>
+KdbResult dbJobUtilByCode(int codeId, int id, KdbRef<T>& row) {
+  KdbRef<AnalysisCode> code;
+  KdbResult r;
+  if (codeId != 0) r = AnalysisCode::lookup(code, codeId);
+  if (r.isOk()) r = T::lookup(row, id);
+  if (r.isOk() && row.isNull()) r = KdbResult(kdbNotFound);
+  if (!r.isOk()) return r;
+  KdbRef<AnalysisCode> own = row->analysisCode();
+  const bool matches = own.isNull() ? code.isNull() : !code.isNull() && DbHandleSameInstance(own, code);
+  return matches ? KdbResult() : KdbResult(kdbNotFound);
+}
+}  // namespace
+
+KdbResult dbStepLookup(int codeId, int stepId, KdbRef<AnalysisStep>& step) {
+  return dbJobUtilByCode(codeId, stepId, step);
+}
+
+KdbResult dbJobLookup(int codeId, int jobId, KdbRef<Job>& job) { return dbJobUtilByCode(codeId, jobId, job); }

@@ -12,3 +12,8 @@ bool dbJobMatchesCode(const KdbRef<Job>& job, const KdbRef<AnalysisCode>& code);
 // Starts a walk over the jobs named `name` (every job, in name order, for a
 // null name).
 KdbResult dbJobNameWalk(BaseIter& it, const char* name);
+// The analysis step of that id when it matches the code by the instance
+// rule (code 0: steps without a code); a step of another code is not found.
+KdbResult dbStepLookup(int codeId, int stepId, KdbRef<AnalysisStep>& step);
+// The same rule for a job.
+KdbResult dbJobLookup(int codeId, int jobId, KdbRef<Job>& job);

@@ -45,10 +45,7 @@ void rdbUnlink(ResultBuffer* b) {
 // Appends count elements to a number array of the row.
 template <class T>
 KdbResult rdbAppend(KdbVarArray<T> array, const T* from, int count) {
-  const int old = array.getSize();
-  KdbResult r = array.setSize(old + count);
-  for (int i = 0; r.isOk() && i < count; ++i) r = array.set(old + i, from[i]);
-  return r;
+  return array.append(count, from);
 }
 
 // The stored elements of a number array of the row, in native layout.
@@ -291,7 +288,8 @@ int DbBulkGetResData(const DbIdArray* filter, int resultCaseId, int resultTypeId
     while (r.isOk()) {
       r = it.next(row);
       if (!r.isOk() || row.isNull()) break;
-      if (row->resultClass() != resultClass) break;
+      // Rows of one result type may hold several classes, in any order.
+      if (row->resultClass() != resultClass) continue;
       int n = 0, nl = 0, np = 0, nc = 0, nt = 0, nv = 0;
       if (!rdbRead<std::int32_t>(row, ResultsDataBulk::a_ids, ids, n) ||
           !rdbRead<std::int16_t>(row, ResultsDataBulk::a_layerPositionIds, layers, nl))

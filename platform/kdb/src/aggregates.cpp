@@ -729,3 +729,39 @@ KdbResult AggregateHandle::setNumber(int index, std::int64_t v) {
   kdbAggEncode(&b.s[off], kdb_attr_table[m_attr].elem, v, 0.0, false);
   return kdbHandleSetCellExt(m_owner, m_attr, std::move(b));
 }
+
+KdbResult AggregateHandle::setNumbers(int index, int count, const void* from, KdbKind fromKind) {
+  if (count < 0 || (count > 0 && !from)) return KdbResult(kdbBadArgument, -14, "bad number range");
+  if (fromKind < KdbKind::I8 || fromKind > KdbKind::F64) return KdbResult(kdbBadArgument, -14, "not a number kind");
+  KdbAggCtx c;
+  KdbResult r = kdbAggCtx(m_owner, m_attr, c);
+  if (!r.isOk()) return r;
+  if (c.kind != KdbKind::ARR && c.kind != KdbKind::FIXARR) return KdbResult(kdbNotSupported);
+  KdbCell b;
+  r = kdbAggBlob(m_owner, m_attr, b);
+  if (!r.isOk()) return r;
+  const KdbKind k = kdb_attr_table[m_attr].elem;
+  const std::size_t es = static_cast<std::size_t>(kdbElemSize(k));
+  if (c.kind == KdbKind::ARR && b.t == KdbCell::Null) return KdbResult(kdbAbsent);
+  if (c.kind == KdbKind::FIXARR) b.s.resize(es * static_cast<std::size_t>(kdb_attr_table[m_attr].fixed), '\0');
+  const std::size_t n = b.s.size() / es;
+  if (index < 0 || static_cast<std::size_t>(index) + static_cast<std::size_t>(count) > n)
+    return KdbResult(kdbIndexRange);
+  if (count == 0) return KdbResult();
+  b.t = KdbCell::Blob;
+  char* to = &b.s[static_cast<std::size_t>(index) * es];
+  const char* src = static_cast<const char*>(from);
+  if (fromKind == k) {
+    std::memcpy(to, src, es * static_cast<std::size_t>(count));
+  } else {
+    const std::size_t fs = static_cast<std::size_t>(kdbElemSize(fromKind));
+    const bool real = kdbIsRealKind(fromKind);
+    for (int i = 0; i < count; ++i, src += fs, to += es) {
+      if (real)
+        kdbAggEncode(to, k, 0, kdbAggDecodeReal(src, fromKind), true);
+      else
+        kdbAggEncode(to, k, kdbAggDecode(src, fromKind), 0.0, false);
+    }
+  }
+  return kdbHandleSetCellExt(m_owner, m_attr, std::move(b));
+}

@@ -125,6 +125,26 @@ TEST_F(ResDataBulkTest, ClassesCarryPositionsAndFramesAsThey) {
   EXPECT_EQ(std::vector<float>(r.values.begin(), r.values.begin() + 3), (std::vector<float>{1, 2, 3}));
 }
 
+TEST_F(ResDataBulkTest, RowsOfOtherClassesOfTheTypeArePassedOver) {
+  const float v[3] = {1, 2, 3};
+  ASSERT_EQ(ResultsDataBulkAddElemScalar(type_, rc_, 1, 0, 8, 4.0), 0);
+  ASSERT_EQ(resultsDataBulkIO(), 0);
+  ASSERT_EQ(ResultsDataBulkAddNodalScalar(type_, rc_, 1, 5, 2.0), 0);
+  ASSERT_EQ(ResultsDataBulkAddNodalVector(type_, rc_, 1, 6, 0, 0, v), 0);
+  ASSERT_EQ(resultsDataBulkIO(), 0);
+  ASSERT_EQ(ResultsDataBulkAddElemScalar(type_, rc_, 1, 0, 9, 5.0), 0);
+  ASSERT_EQ(resultsDataBulkIO(), 0);
+  struct Case {
+    int resultClass;
+    std::vector<int> ids;
+  };
+  for (const Case& c : {Case{11, {8, 9}}, Case{21, {5}}, Case{23, {6}}, Case{26, {}}}) {
+    const Read r = read(c.resultClass, 1, 4);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.ids, c.ids) << c.resultClass;
+  }
+}
+
 TEST_F(ResDataBulkTest, FilterPassesOnlyListedIds) {
   for (int id : {9, 5, 7, 9}) ASSERT_EQ(ResultsDataBulkAddNodalScalar(type_, rc_, 1, id, id), 0);
   ASSERT_EQ(resultsDataBulkIO(), 0);

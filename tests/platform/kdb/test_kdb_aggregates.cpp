@@ -137,6 +137,50 @@ TEST_F(KdbTest, NumberArrays) {
   EXPECT_DOUBLE_EQ(o->xyz()[2], 2.5);
 }
 
+// Many entries of a number array at once: the same kind is copied, other kinds are converted as
+// the one-entry set converts, the range must lie inside the array, and the values survive a
+// commit.
+TEST_F(KdbTest, NumberArrayRanges) {
+  KdbRef<KdbTestItem> o = item(1);
+  KdbVarArray<std::int16_t> d = o->dofs();
+  const std::int16_t none[1] = {0};
+  EXPECT_EQ(d.set(0, 1, none).value(), kdbAbsent);
+  const std::int16_t first[3] = {7, -8, 9};
+  ASSERT_TRUE(d.append(3, first).isOk());  // creates the absent array
+  const std::int16_t more[2] = {-32768, 32767};
+  ASSERT_TRUE(d.append(2, more).isOk());
+  EXPECT_EQ(d.getCount(), 5);
+  const std::int32_t wide[2] = {70000, -2};  // 70000 keeps its low 16 bits, as set(i, v) does
+  ASSERT_TRUE(d.setNumbers(1, 2, wide, KdbKind::I32).isOk());
+  const double reals[1] = {-41.9};
+  ASSERT_TRUE(d.setNumbers(4, 1, reals, KdbKind::F64).isOk());
+  ASSERT_TRUE(d.set(0, 0, first).isOk());  // empty range at any place inside
+  ASSERT_TRUE(d.set(5, 0, first).isOk());
+  struct Bad {
+    int index, count;
+    int value;
+  };
+  for (const Bad& b :
+       {Bad{-1, 1, kdbIndexRange}, Bad{4, 2, kdbIndexRange}, Bad{6, 0, kdbIndexRange}, Bad{0, -1, kdbBadArgument}})
+    EXPECT_EQ(d.set(b.index, b.count, first).value(), b.value) << b.index << " " << b.count;
+  EXPECT_EQ(d.setNumbers(0, 1, nullptr, KdbKind::I16).value(), kdbBadArgument);
+  EXPECT_EQ(d.setNumbers(0, 1, first, KdbKind::STR).value(), kdbBadArgument);
+  EXPECT_EQ(o->members().setNumbers(0, 0, first, KdbKind::I16).value(), kdbNotSupported);
+  KdbFixedArray<double> xyz = o->xyz();
+  const float xyzIn[2] = {1.5f, -2.25f};
+  ASSERT_TRUE(xyz.setNumbers(1, 2, xyzIn, KdbKind::F32).isOk());
+  EXPECT_EQ(xyz.setNumbers(2, 2, xyzIn, KdbKind::F32).value(), kdbIndexRange);
+  ASSERT_TRUE(db->commit().isOk());
+  reopen();
+  ASSERT_TRUE(KdbTestItem::lookup(o, 1).isOk());
+  std::vector<int> got;
+  for (int i = 0; i < o->dofs().getCount(); ++i) got.push_back(o->dofs()[i]);
+  EXPECT_EQ(got, (std::vector<int>{7, static_cast<std::int16_t>(70000), -2, -32768, -41}));
+  EXPECT_DOUBLE_EQ(o->xyz()[0], 0.0);
+  EXPECT_DOUBLE_EQ(o->xyz()[1], 1.5);
+  EXPECT_DOUBLE_EQ(o->xyz()[2], -2.25);
+}
+
 // Set and list counts stay those of the stored members through every kind of change: adds,
 // removals, cursor edits, removal of members and owners, re-keyed owners and rollback.
 TEST_F(KdbTest, CountsFollowEveryChange) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "trans/krv7zep/reader/clientdata_db.h"
+#include "db/results/userdata/dbclientdata.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
 namespace {

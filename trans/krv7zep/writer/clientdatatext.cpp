@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "trans/krv7zep/reader/cdata.h"
-#include "trans/krv7zep/reader/clientdata_db.h"
+#include "db/results/userdata/dbclientdata.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
 namespace {

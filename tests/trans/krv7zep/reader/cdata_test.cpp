@@ -8,7 +8,7 @@
 #include "stream_fixture.h"
 #include "trans/gtrac/model/group.h"
 #include "trans/gtrac/model/mpc.h"
-#include "trans/krv7zep/reader/clientdata_db.h"
+#include "db/results/userdata/dbclientdata.h"
 #include "trans/krv7zep/reader/zepfem.h"
 
 namespace {

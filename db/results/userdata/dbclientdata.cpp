@@ -1,4 +1,4 @@
-#include "trans/krv7zep/reader/clientdata_db.h"
+#include "db/results/userdata/dbclientdata.h"
 
 #include <cstring>
 #include <string>
@@ -29,7 +29,7 @@ template <class T>
 void clientdataFillArray(KdbVarArray<T> array, int n, const T* values) {
   if (n <= 0 || !values) return;
   if (!array.setSize(n).isOk()) return;
-  for (int i = 0; i < n; ++i) array.set(i, values[i]);
+  array.set(0, n, values);
 }
 
 // Copies n values (every stored value when n is 0).

@@ -1,0 +1,37 @@
+// Results files registered with the model database: each SourceFile row
+// names a solver results file, and the result cases read from it refer to
+// it. Every function returns 0 or a status unless it says otherwise.
+#pragma once
+
+constexpr int DB_STS_RESULTS_FILE_MISSING = 4001049;
+constexpr int DB_STS_RESULTS_FILE_CHANGED = 4012001;
+
+// Registers the file (a new row every time) with a new parameter-set id.
+// Rows of the same name and type whose file has changed since they were
+// registered are refreshed when `refresh` is non-zero, else the registration
+// fails with 4012001. 4001049 when the file does not exist. Null host,
+// service or data are stored empty.
+int DbSetExternalResultsFile(const char* fileName, int fileType, int refresh, const char* hostName,
+                             const char* serviceName, const char* data, int* id, int* paramSetId);
+// Stores the parameter-set id of a registered file; the raw SQL code when it
+// is neither 0 nor 100, else 0.
+int DbSetExtResultsFileParamSet(int fileId, int paramSetId);
+// Deletes the entries of the parameter set (when positive), the result
+// cases read from the file with their results, and the registration; then
+// revalidates display tools and data registers.
+int DbDeleteExternalResultsFile(int fileId, int paramSetId);
+int DbCountExtResultsFiles(int* count);
+
+struct DbExtFileIds {
+  int count;
+  int* ids;
+};
+// Ids of the registered files in table order; without files the holder is
+// left as it is and the count is 0.
+int DbGetExtResultsFileIds(int* count, DbExtFileIds* ids);
+int DbFreeExtResultsFileIds(DbExtFileIds* ids);
+
+// The revalidation of the results display tools after results were deleted,
+// registered by the layer that holds the tools (0: valid).
+using DbResultsToolValidator = int (*)();
+void DbSetResultsToolValidator(DbResultsToolValidator validator);
