@@ -252,16 +252,24 @@ void BM_LbcNodeRenumberEvent(benchmark::State& state) {
       state.SkipWithError("model database not created");
       return;
     }
+    // Marker entities name the global frame.
+    KdbRef<CoordinateFrame> frame;
+    CoordinateFrame::insert(frame, 0);
+    frame.update();
     const int dims[3] = {0, 0, 0};
     int lbc = 0, marker = 0;
     const auto* fields = reinterpret_cast<const int(*)[3]>(fieldZeros.data());
-    if (DbCreateLbcNew("bench", 1, 7, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &lbc) != 0 ||
-        DbCreateBulkLbcAppRegion_new(lbc, 1, n, kinds.data(), from.data(), subs.data()) != 0 ||
-        DbCreateLbcInputDataRows(lbc, n, vars.data(), dtypes.data(), zeros.data(), zeros.data(), zeros.data(),
-                                 zeros.data(), nullptr, reinterpret_cast<const float(*)[3]>(reals.data()), fields,
-                                 fields, fields, from.data()) != 0 ||
-        DbMarkerCreate("bench", 0, 0, n, kinds.data(), from.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
-                       nullptr, &marker) != 0) {
+    int filled[4] = {DbCreateLbcNew("bench", 1, 7, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &lbc), 0, 0, 0};
+    if (filled[0] == 0) filled[1] = DbCreateBulkLbcAppRegion_new(lbc, 1, n, kinds.data(), from.data(), subs.data());
+    if (filled[1] == 0)
+      filled[2] = DbCreateLbcInputDataRows(lbc, n, vars.data(), dtypes.data(), zeros.data(), zeros.data(), zeros.data(),
+                                           zeros.data(), nullptr, reinterpret_cast<const float(*)[3]>(reals.data()),
+                                           fields, fields, fields, from.data());
+    if (filled[2] == 0)
+      filled[3] = DbMarkerCreate("bench", 0, 0, n, kinds.data(), from.data(), nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, &marker);
+    if (filled[0] || filled[1] || filled[2] || filled[3]) {
+      std::fprintf(stderr, "model filling returned %d %d %d %d\n", filled[0], filled[1], filled[2], filled[3]);
       DbCloseDatabase();
       state.SkipWithError("model not filled");
       return;
