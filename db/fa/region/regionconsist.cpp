@@ -304,9 +304,9 @@ int DbRegionRenumberEntities(int kind, int n, const int* oldIds, const int* newI
     const int k = DbKindWithDependents(kind, kinds);
     for (int j = 0; j < k; ++j) {
       std::vector<KdbRef<AppRegionItem>> items;
-      if (from.size() <= static_cast<size_t>(kRcLookupLimit)) {
-        for (int id : from)
-          for (KdbRef<AppRegionItem>& item : rcItemsOf(kinds[j], id)) items.push_back(item);
+      if (newOf.size() <= static_cast<size_t>(kRcLookupLimit)) {
+        for (const auto& entry : newOf)
+          for (KdbRef<AppRegionItem>& item : rcItemsOf(kinds[j], entry.first)) items.push_back(item);
       } else {
         items = rcItemsOfAny(kinds[j], newOf);
       }
