@@ -1,7 +1,9 @@
 // LBC FE data at 10,000, 100,000 and 1,000,000 rows: the FE data writer with a
 // commit, then a close, a reopen and the per-entity read, beside the same rows
 // written and read through plain SQLite prepared statements in one run. The
-// read back is compared with what was written.
+// read back is compared with what was written. Also a renumbering of every
+// node of an LBC region with its input rows and marker, told as one id event,
+// at 1,000, 10,000 and 100,000 nodes.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,8 +15,14 @@
 #include <vector>
 
 #include "db/fa/lbc/lbc.h"
+#include "db/fa/lbc/lbcappregion.h"
+#include "db/fa/lbc/lbcdata.h"
+#include "db/fa/lbc/lbcidevents.h"
 #include "db/fa/lbc/lbcfemwalk.h"
 #include "db/fa/lbc/lbcfemwrite.h"
+#include "db/fa/lbc/marker.h"
+#include "db/fa/region/appregion.h"
+#include "db/util/dbevents.h"
 #include "db/util/dbsession.h"
 #include "platform/kdb/kdb.h"
 
@@ -222,6 +230,66 @@ BENCHMARK(BM_PlainSqliteFemDataWriteCommitReopenRead)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// An LBC whose region holds nodes 1..n, one input row per node and a marker
+// on every node; the nodes are renumbered to n+1..2n by one event.
+void BM_LbcNodeRenumberEvent(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<int> kinds(static_cast<size_t>(n), 123), from(static_cast<size_t>(n)), to(static_cast<size_t>(n)),
+      subs(static_cast<size_t>(n), 0), vars(static_cast<size_t>(n)), dtypes(static_cast<size_t>(n), 5),
+      zeros(static_cast<size_t>(n), 0);
+  std::vector<float> reals(3 * static_cast<size_t>(n), 1.0f);
+  std::vector<int> fieldZeros(3 * static_cast<size_t>(n), 0);
+  for (int i = 0; i < n; ++i) {
+    from[static_cast<size_t>(i)] = i + 1;
+    to[static_cast<size_t>(i)] = n + i + 1;
+    vars[static_cast<size_t>(i)] = i + 1;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string path = benchPath("ids.db");
+    if (!benchCreateModel(path)) {
+      state.SkipWithError("model database not created");
+      return;
+    }
+    // Marker entities name the global frame.
+    KdbRef<CoordinateFrame> frame;
+    CoordinateFrame::insert(frame, 0);
+    frame.update();
+    const int dims[3] = {0, 0, 0};
+    int lbc = 0, marker = 0;
+    const auto* fields = reinterpret_cast<const int(*)[3]>(fieldZeros.data());
+    int filled[4] = {DbCreateLbcNew("bench", 1, 7, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &lbc), 0, 0, 0};
+    if (filled[0] == 0) filled[1] = DbCreateBulkLbcAppRegion_new(lbc, 1, n, kinds.data(), from.data(), subs.data());
+    if (filled[1] == 0)
+      filled[2] = DbCreateLbcInputDataRows(lbc, n, vars.data(), dtypes.data(), zeros.data(), zeros.data(), zeros.data(),
+                                           zeros.data(), nullptr, reinterpret_cast<const float(*)[3]>(reals.data()),
+                                           fields, fields, fields, from.data());
+    if (filled[2] == 0)
+      filled[3] = DbMarkerCreate("bench", 0, 0, n, kinds.data(), from.data(), nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, &marker);
+    if (filled[0] || filled[1] || filled[2] || filled[3]) {
+      std::fprintf(stderr, "model filling returned %d %d %d %d\n", filled[0], filled[1], filled[2], filled[3]);
+      DbCloseDatabase();
+      state.SkipWithError("model not filled");
+      return;
+    }
+    DbIdChangeEvent event{DB_EVENT_TYPE_NODE, DB_ID_EVENT_RENUMBERED, n, from.data(), to.data(), 0};
+    state.ResumeTiming();
+    const int st = DbLbcOnIdEvent(&event);
+    state.PauseTiming();
+    int count = 0, moved = 0, left = 0;
+    if (st != 0 || DbGetLbcTotalEntityCount(lbc, &count) != 0 || count != n ||
+        DbCountAppRegionItemsOfEntity(123, n + 1, &moved) != 0 || moved != 1 ||
+        DbCountAppRegionItemsOfEntity(123, 1, &left) != 0 || left != 0)
+      state.SkipWithError("renumbering failed");
+    DbCloseDatabase();
+    std::filesystem::remove(path);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_LbcNodeRenumberEvent)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 
 #include "db/fa/field/dbfield.h"
 #include "db/fa/field/dbfieldint.h"
-#include "db/fa/lbc/lbcdata.h"
+#include "db/fa/lbc/lbcupdate.h"
 #include "db/pref/dbaccess.h"
 #include "db/util/dbfieldval.h"
 #include "db/util/dbstatus.h"
@@ -309,7 +309,7 @@ int dbModifyFieldDFem(int id, const char* name, int fieldObject, int fieldType, 
   if (stepVariable != 0) {
     if (int st = dfemCreateStepTable(field, steps, stepValues)) return st;
   }
-  return DbUpdateLbcDataForNodes(id);
+  return DbLbcFieldChanged(id);
 }
 
 int DbFModifyFieldDFemV2(int id, const char* name, int fieldObject, int fieldType, int entityType, int rows,

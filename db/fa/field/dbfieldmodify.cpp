@@ -4,6 +4,7 @@
 #include "db/fa/field/dbfield.h"
 #include "db/fa/field/dbfieldint.h"
 #include "db/fa/lbc/lbcdata.h"
+#include "db/fa/lbc/lbcupdate.h"
 #include "db/fa/pp/propvalue.h"
 #include "db/util/dbhandle.h"
 #include "db/param/dbparam.h"
@@ -173,7 +174,7 @@ int dbModifyField(int id, const char* name, int fieldObject, int fieldType, int 
   }
   DB_CATCH_RETURN_ZERO
   // Loads and boundary conditions, and materials, that use the field follow it.
-  if (int st = DbUpdateLbcDataForNodes(id)) return st;
+  if (int st = DbLbcFieldChanged(id)) return st;
   if (fieldObject == DB_FIELD_MATERIAL && fmMaterialUpdater) return fmMaterialUpdater(id);
   return 0;
 }

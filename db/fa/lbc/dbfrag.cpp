@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "db/fa/lbc/lbcstatus.h"
+#include "db/fem/elem/dbelem.h"
 #include "db/util/dbcad.h"
-
 #include "db/util/dbstatus.h"
+#include "platform/kdb/kdb.h"
 #include "platform/kdb/kdb_engine.h"
 
 int DbGetFrag(float* ratio, long long* amount) {
@@ -139,4 +141,28 @@ int DbFindCadModelByText(int key, const char* text, int* modelId) {
     DbSplitCadModelText(stored, h.data(), t.data());
     return std::strcmp(h.data(), head.data()) == 0;
   });
+}
+
+int DbGetMinConnectorId(int* id) {
+  if (!id) return LBC_STS_NULL_ARGUMENT;
+  *id = 0;
+  if (!Db::m_current) return kdbNoDatabase;
+  try {
+    Connectorid low;
+    const KdbResult r = Connector::lookupMin(low, 0);
+    if (r.value() == kdbNotFound || r.value() == kdbEndOfCursor) return 0;
+    if (!r.isOk()) return r.value();
+    *id = static_cast<int>(low.getInt(0));
+    return 0;
+  } catch (const KdbException& e) {
+    return e.result().value();
+  }
+}
+
+int DbGetNextEntityId(int* id) {
+  if (!id) return LBC_STS_NULL_ARGUMENT;
+  int largest = 0;
+  (void)DB_GET_MAX_ENTITY_ID(&largest);
+  *id = largest + 1;
+  return 0;
 }

@@ -1,4 +1,5 @@
-// Fragmentation of the open database file.
+// Database utilities: fragmentation of the open database file, CAD model
+// lookup by name, and id bounds for new FE entities.
 #pragma once
 
 // ratio and amount are set to 0 first; 13000007 without a database or on an
@@ -18,3 +19,10 @@ void DbSplitCadModelText(const char* text, char* head, char* tail);
 int DbFindCadModelByFileName(int key, const char* path, int* modelId);
 // The first CAD model of the key whose text has the same head as `text`.
 int DbFindCadModelByText(int key, const char* text, int* modelId);
+
+// The smallest connector id (0 and *id 0 when there is none); another engine
+// result is returned unchanged. A null out gives 13000242 in both.
+int DbGetMinConnectorId(int* id);
+// One above the largest id in use among elements, MPCs sharing their id
+// space, and connectors (1 for an empty model); 0.
+int DbGetNextEntityId(int* id);

@@ -436,34 +436,40 @@ int DbIsLbcAllAppRegionsFem(int lbcId, int* allFem) {
 
 namespace {
 
-// Appends, for every LBC region holding the item, the LBC id, the region's
-// definition id and the item's sub id (any list may be null).
-int arlCollectItem(const KdbRef<AppRegionItem>& item, IntList* lbcIds, IntList* regionIds, IntList* subIds) {
-  const int subId = item->entitySubId();
-  for (auto& list : DbAggregateMembers<AppRegionList>(item->appRegionList())) {
-    std::vector<KdbRef<AppRegionBundle>> bundles;
-    auto named = DbAggregateMembers<NamedAppRegion>(list->namedAppRegion());
-    bundles = named.empty() ? DbAggregateMembers<AppRegionBundle>(list->appRegionBundle())
-                            : DbAggregateMembers<AppRegionBundle>(named[0]->appRegionBundle());
-    for (auto& bundle : bundles) {
-      KdbRef<RegionBundle> rb;
-      (void)DbGetPropRegionBundleOrSelf(bundle, rb);
-      for (auto& lbc : DbAggregateMembers<Lbc>(rb->lbc())) {
-        std::vector<KdbRef<ApplicationRegion>> regions;
-        std::vector<InstanceHandle> entries;
-        if (int st = arlEntries(lbc, regions, entries)) return st;
-        for (size_t l = 0; l < entries.size(); ++l) {
-          if (!entries[l].isSame(rb)) continue;
-          if (lbcIds)
-            if (int st = listAdd(lbcIds, lbc->id())) return st;
-          if (regionIds)
-            if (int st = listAdd(regionIds, regions[l]->id())) return st;
-          if (subIds)
-            if (int st = listAdd(subIds, subId)) return st;
-        }
+// Appends, for every LBC region that uses the list (directly or through its
+// named region), the LBC id, the region's definition id and subId (any list
+// may be null).
+int arlCollectList(const KdbRef<AppRegionList>& list, int subId, IntList* lbcIds, IntList* regionIds, IntList* subIds) {
+  std::vector<KdbRef<AppRegionBundle>> bundles;
+  auto named = DbAggregateMembers<NamedAppRegion>(list->namedAppRegion());
+  bundles = named.empty() ? DbAggregateMembers<AppRegionBundle>(list->appRegionBundle())
+                          : DbAggregateMembers<AppRegionBundle>(named[0]->appRegionBundle());
+  for (auto& bundle : bundles) {
+    KdbRef<RegionBundle> rb;
+    (void)DbGetPropRegionBundleOrSelf(bundle, rb);
+    for (auto& lbc : DbAggregateMembers<Lbc>(rb->lbc())) {
+      std::vector<KdbRef<ApplicationRegion>> regions;
+      std::vector<InstanceHandle> entries;
+      if (int st = arlEntries(lbc, regions, entries)) return st;
+      for (size_t l = 0; l < entries.size(); ++l) {
+        if (!entries[l].isSame(rb)) continue;
+        if (lbcIds)
+          if (int st = listAdd(lbcIds, lbc->id())) return st;
+        if (regionIds)
+          if (int st = listAdd(regionIds, regions[l]->id())) return st;
+        if (subIds)
+          if (int st = listAdd(subIds, subId)) return st;
       }
     }
   }
+  return 0;
+}
+
+// The same for every list that holds the item, with the item's sub id.
+int arlCollectItem(const KdbRef<AppRegionItem>& item, IntList* lbcIds, IntList* regionIds, IntList* subIds) {
+  const int subId = item->entitySubId();
+  for (auto& list : DbAggregateMembers<AppRegionList>(item->appRegionList()))
+    if (int st = arlCollectList(list, subId, lbcIds, regionIds, subIds)) return st;
   return 0;
 }
 
@@ -988,6 +994,20 @@ int DbGetEntityLbcIds(int entityType, int entityId, IntList* lbcIds) {
   arlDependentKinds(entityType, dependent);
   for (int d : dependent)
     if (st == 0 && d != 0) st = DbCollectEntityLbcRegions(&found, nullptr, d, entityId, nullptr);
+  if (st == 0) st = arlMergeUnique(found, lbcIds);
+  MemFree(7, found.items, __FILE__, __LINE__);
+  return st;
+}
+
+int DbGetListLbcIds(const KdbRef<AppRegionList>& list, IntList* lbcIds) {
+  if (!lbcIds) return LBC_STS_NULL_ARGUMENT;
+  IntList found{};
+  int st = 0;
+  try {
+    st = arlCollectList(list, 0, &found, nullptr, nullptr);
+  } catch (const KdbException& e) {
+    st = arlStatus(e.result(), kArLbcTable);
+  }
   if (st == 0) st = arlMergeUnique(found, lbcIds);
   MemFree(7, found.items, __FILE__, __LINE__);
   return st;

@@ -65,6 +65,9 @@ int DbGetEntityLbcRegions(int entityType, int entityId, int* count, int** lbcIds
 // dependent kinds, or of the one item (kind, id, sub id).
 int DbGetEntityLbcIds(int entityType, int entityId, IntList* lbcIds);
 int DbGetItemLbcIds(int entityType, int entityId, int entitySubId, IntList* lbcIds);
+// LBC ids appended unless already there: of the regions that use the list
+// directly or through its named region.
+int DbGetListLbcIds(const KdbRef<AppRegionList>& list, IntList* lbcIds);
 // 1 when the item lies in a region bundle that some LBC uses.
 int DbIsAppRegionItemInLbcRegion(const KdbRef<AppRegionItem>& item, int* inRegion);
 int DbIsEntityInLbcAppRegion(int entityType, int entityId, int* inRegion);

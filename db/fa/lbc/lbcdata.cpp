@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "db/fa/lbc/lbc.h"
@@ -454,6 +455,30 @@ int DbDeleteLbcDataForNodes(int entityType, int n, const int* sortedNodeIds) {
       if (int s = ldStatus(row.remove())) return s;
     }
     return st;
+  } catch (const KdbException& e) {
+    return ldStatus(e.result());
+  }
+}
+
+int DbRenumberLbcDataNodeMap(int n, const int* oldNodeIds, const int* newNodeIds) {
+  if (n <= 0 || !Db::m_current) return 0;
+  std::unordered_map<int, int> newOf;
+  newOf.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) newOf[oldNodeIds[i]] = newNodeIds[i];
+  try {
+    BaseIter it;
+    KdbResult r = Db::m_current->getAll(it, LbcData::entity);
+    if (!r.isOk()) return r.value() == kdbNotFound || r.value() == kdbEndOfCursor ? 0 : ldStatus(r);
+    std::vector<std::pair<KdbRef<LbcData>, int>> moved;
+    InstanceHandle h;
+    while (it.next(h).isOk()) {
+      KdbRef<LbcData> row(h);
+      const auto found = newOf.find(row->nodeId());
+      if (found != newOf.end()) moved.emplace_back(row, found->second);
+    }
+    for (auto& [row, nodeId] : moved)
+      if (int st = ldStatus(row->set_nodeId(nodeId))) return st;
+    return 0;
   } catch (const KdbException& e) {
     return ldStatus(e.result());
   }

@@ -57,3 +57,6 @@ void DbDeleteLbcInputData(int lbcId);
 int DbDeleteLbcDataOfNode(int entityType, int nodeId);
 int DbDeleteLbcDataForNodes(int entityType, int n, const int* sortedNodeIds);
 int DbRenumberLbcDataNodes(int entityType, int oldNodeId, int newNodeId);
+// Rows naming node oldNodeIds[i] name newNodeIds[i] instead, all pairs at
+// once (one pass over the rows).
+int DbRenumberLbcDataNodeMap(int n, const int* oldNodeIds, const int* newNodeIds);

@@ -125,14 +125,32 @@ int DbLbcFieldChanged(int fieldId) {
   if (DbInitAllLbcs() != 0) return 0;
   std::vector<int> lbcs;
   while (DbLbcRecord* rec = DbNextLbcRecord()) lbcs.push_back(rec->id);
+  // The (marker, group) pairs in use, read once for all LBCs of the call.
+  std::vector<std::pair<int, int>> inUse;
+  bool inUseRead = false;
   for (int lbcId : lbcs) {
     bool uses = false;
     (void)mDbInitLbcDataByLbc(lbcId, 0);
     while (DbLbcDataRecord* row = mDbNextLbcData())
       if (row->fieldId[0] == fieldId || row->dynFieldId[0] == fieldId) uses = true;
     if (!uses) continue;
-    if (int st = DbRemoveLbcMarkerTables(lbcId)) return st;
-    if (int st = DbDeleteLbcFemRegionByLbc(lbcId)) return st;
+    int count = 0;
+    int* markers = nullptr;
+    if (int st = DbGetMarkersOfLbc(lbcId, &count, &markers)) return st;
+    int st = 0;
+    if (count > 0) {
+      std::vector<int> sorted(markers, markers + count);
+      std::sort(sorted.begin(), sorted.end());
+      if (!inUseRead) {
+        st = luMarkersInUse(inUse);
+        inUseRead = st == 0;
+      }
+      if (st == 0) st = luUnpost(luGroupsShowing(inUse, sorted));
+      for (size_t i = 0; st == 0 && i < sorted.size(); ++i) (void)DbDeleteMarkerTable(sorted[i]);
+    }
+    if (markers) MemFree(kLuApp, markers, __FILE__, __LINE__);
+    if (st) return st;
+    if (int s = DbDeleteLbcFemRegionByLbc(lbcId)) return s;
   }
   return 0;
 }
@@ -142,6 +160,14 @@ int DbLbcEntityRenumbered(int entityType, int oldId, int newId) {
     if (int st = DbRenumberLbcDataNodes(entityType, oldId, newId)) return st;
   }
   return DbMarkersEntityRenumbered(entityType, oldId, newId);
+}
+
+int DbLbcEntitiesRenumbered(int entityType, int n, const int* oldIds, const int* newIds) {
+  if (n <= 0) return 0;
+  if (entityType == FA_KIND_NODE) {
+    if (int st = DbRenumberLbcDataNodeMap(n, oldIds, newIds)) return st;
+  }
+  return DbMarkersEntitiesRenumbered(entityType, n, oldIds, newIds);
 }
 
 int DbReversedEdgeSubId(int entityType, int entityId, int oldSubId, int* newSubId) {

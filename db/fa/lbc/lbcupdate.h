@@ -11,6 +11,8 @@ int DbGetMarkerIdsInUse(int* count, int* groupIds, int* markerIds);
 int DbLbcFieldChanged(int fieldId);
 // Node ids of input rows (nodes), then the markers follow the new id.
 int DbLbcEntityRenumbered(int entityType, int oldId, int newId);
+// The same for all pairs at once (one pass over the input rows and markers).
+int DbLbcEntitiesRenumbered(int entityType, int n, const int* oldIds, const int* newIds);
 // Sub-entity numbers after the parent is reversed: element edges (154) of
 // two-dimensional elements count backwards; element faces (153) swap by the
 // element's shape. Other numbers stay.

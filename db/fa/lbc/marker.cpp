@@ -2,6 +2,8 @@
 #include "db/fa/lbc/marker.h"
 
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "db/fa/lbc/lbcstatus.h"
@@ -114,6 +116,26 @@ std::vector<KdbRef<MarkerEntity>> mkEntitiesOn(int entityType, int entityId) {
   while (it.next(h).isOk()) out.emplace_back(h);
   return out;
 }
+
+// Entities on the kind whose entity id is one of the keys of idsOf, by one
+// pass over the kind's part of the entity index.
+template <class Map>
+std::vector<KdbRef<MarkerEntity>> mkEntitiesOnAny(int entityType, const Map& idsOf) {
+  std::vector<KdbRef<MarkerEntity>> out;
+  MarkerEntityxEntity key;
+  key.setAny(0, static_cast<std::int32_t>(entityType));
+  BaseIter it;
+  if (!Db::m_current->partialLookup(it, key, 1).isOk()) return out;
+  InstanceHandle h;
+  while (it.next(h).isOk()) {
+    KdbRef<MarkerEntity> e(h);
+    if (idsOf.count(e->entityId())) out.push_back(e);
+  }
+  return out;
+}
+
+// Up to this many entity ids are looked up one by one; more take one pass.
+constexpr int kMkLookupLimit = 8;
 
 // Removes the entities, adding their marker ids to the list (may be null).
 int mkRemoveAll(std::vector<KdbRef<MarkerEntity>>& entities, IntList* markerIds) {
@@ -522,9 +544,16 @@ int DbDeleteEntityMarkerEntities(IntList* markerIds, int entityType, int entityI
 }
 
 int DbDeleteMarkerEntitiesForEntities(int entityType, int count, const int* sortedIds, IntList* markerIds) {
-  for (int i = 0; i < count; ++i)
-    if (int st = DbDeleteEntityMarkerEntities(markerIds, entityType, sortedIds[i])) return st;
-  return 0;
+  if (count <= kMkLookupLimit) {
+    for (int i = 0; i < count; ++i)
+      if (int st = DbDeleteEntityMarkerEntities(markerIds, entityType, sortedIds[i])) return st;
+    return 0;
+  }
+  return mkGuard([&] {
+    const std::unordered_set<int> ids(sortedIds, sortedIds + count);
+    std::vector<KdbRef<MarkerEntity>> doomed = mkEntitiesOnAny(entityType, ids);
+    return mkRemoveAll(doomed, markerIds);
+  });
 }
 
 int DbDeleteLbcMarkerLinks(int lbcId) {
@@ -603,4 +632,24 @@ int DbMarkersEntityRenumbered(int entityType, int oldId, int newId) {
     return 0;
   });
   return 0;
+}
+
+int DbMarkersEntitiesRenumbered(int entityType, int n, const int* oldIds, const int* newIds) {
+  if (n <= 0 || !Db::m_current) return 0;
+  std::unordered_map<int, int> newOf;
+  newOf.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) newOf[oldIds[i]] = newIds[i];
+  int kinds[3];
+  const int kindCount = DbKindWithDependents(entityType, kinds);
+  return mkGuard([&] {
+    for (int k = 0; k < kindCount; ++k) {
+      // All entities of the kind are found before any id changes, so that
+      // exchanged ids are not carried twice.
+      for (KdbRef<MarkerEntity>& e : mkEntitiesOnAny(kinds[k], newOf)) {
+        KdbResult r = e->set_entityId(newOf.at(e->entityId()));
+        if (!r.isOk()) return r.value();
+      }
+    }
+    return 0;
+  });
 }

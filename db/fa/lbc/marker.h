@@ -95,3 +95,6 @@ int DbDeleteAllLbcMarkerLinks();
 // without entities is deleted.
 int DbMarkersEntityDeleted(int entityType, int entityId);
 int DbMarkersEntityRenumbered(int entityType, int oldId, int newId);
+// Entities oldIds[i] of the kind (and its dependent kinds) become newIds[i],
+// all pairs at once; 0 or the engine's result kind.
+int DbMarkersEntitiesRenumbered(int entityType, int n, const int* oldIds, const int* newIds);

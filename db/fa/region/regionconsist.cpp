@@ -2,7 +2,9 @@
 #include "db/fa/region/regionconsist.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -39,6 +41,59 @@ std::vector<KdbRef<AppRegionItem>> rcItemsOf(int kind, int id) {
   return out;
 }
 
+// Up to this many entity ids are looked up one by one; more take one pass
+// over the items of the kind.
+constexpr int kRcLookupLimit = 8;
+
+// Items of the kind whose entity id is a key of idsOf, by one pass over the
+// kind's part of the item index.
+template <class Map>
+std::vector<KdbRef<AppRegionItem>> rcItemsOfAny(int kind, const Map& idsOf) {
+  std::vector<KdbRef<AppRegionItem>> out;
+  AppRegionItemxEntity key;
+  key.setAny(0, static_cast<std::int32_t>(kind));
+  KdbIter<AppRegionItem> it;
+  if (!AppRegionItem::initIterator(it, key, 1).isOk()) return out;
+  InstanceHandle h;
+  while (it.next(h).isOk()) {
+    KdbRef<AppRegionItem> item(h);
+    if (idsOf.count(item->entityId())) out.push_back(item);
+  }
+  return out;
+}
+
+// Items of the entities and of their dependent kinds.
+std::vector<KdbRef<AppRegionItem>> rcItemsOfEntities(int kind, int n, const int* ids) {
+  std::vector<KdbRef<AppRegionItem>> items;
+  int kinds[3];
+  const int k = DbKindWithDependents(kind, kinds);
+  if (n <= kRcLookupLimit) {
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < k; ++j)
+        for (KdbRef<AppRegionItem>& item : rcItemsOf(kinds[j], ids[i])) items.push_back(item);
+    return items;
+  }
+  const std::unordered_set<int> idSet(ids, ids + n);
+  for (int j = 0; j < k; ++j)
+    for (KdbRef<AppRegionItem>& item : rcItemsOfAny(kinds[j], idSet)) items.push_back(item);
+  return items;
+}
+
+// LBC ids whose regions hold one of the items, each list asked once.
+int rcLbcsOfItems(std::vector<KdbRef<AppRegionItem>>& items, std::vector<int>& lbcs) {
+  IntList found{};
+  std::unordered_set<std::int64_t> listSeen;
+  int st = 0;
+  for (KdbRef<AppRegionItem>& item : items) {
+    for (KdbRef<AppRegionList>& list : DbAggregateMembers<AppRegionList>(item->appRegionList()))
+      if (listSeen.insert(list.getAutoId()).second && (st = DbGetListLbcIds(list, &found)) != 0) break;
+    if (st) break;
+  }
+  lbcs.assign(found.items, found.items + found.count);
+  if (found.items) MemFree(7, found.items, __FILE__, __LINE__);
+  return st;
+}
+
 // Removes the items from every list that holds them, one pass per list, then
 // drops their LBC FE regions and releases them.
 int rcRemoveItems(std::vector<KdbRef<AppRegionItem>>& items) {
@@ -72,37 +127,24 @@ int rcRemoveItems(std::vector<KdbRef<AppRegionItem>>& items) {
   return 0;
 }
 
-// LBC ids whose regions name the entities (with dependents).
-int rcLbcsOf(int kind, int n, const int* ids, std::vector<int>& lbcs) {
-  IntList found{};
-  int st = 0;
-  for (int i = 0; i < n && st == 0; ++i) st = DbGetEntityLbcIds(kind, ids[i], &found);
-  lbcs.assign(found.items, found.items + found.count);
-  if (found.items) MemFree(7, found.items, __FILE__, __LINE__);
-  return st;
-}
-
-int rcRemove(int kind, int n, const int* ids, bool single) {
+// Removes the entities from the application regions and hands the deletion
+// to the LBC side. keepOnEmpty: the entities may already be gone from the
+// entity table, so an empty table does not mean that no item names them.
+int rcRemove(int kind, int n, const int* ids, bool single, bool keepOnEmpty = false) {
   if (n <= 0) return 0;
   if (kind == FA_KIND_NODE || kind == FA_KIND_ELEMENT) {
     int total = 0;
     if (int st = kind == FA_KIND_NODE ? DbFCountNodes(&total) : DbGetElemTotalCount(&total)) return st;
-    if (total == 0) return 0;
-    if (static_cast<double>(n) / total > kRcDropAllShare) {
+    if (total == 0 && !keepOnEmpty) return 0;
+    if (total == 0 || static_cast<double>(n) / total > kRcDropAllShare) {
       const int st = DbDeleteAllLbcFemRegion();
       if (st != 0 && st != 13000086) return st;
     }
   }
   std::vector<int> lbcs;
-  if (int st = rcLbcsOf(kind, n, ids, lbcs)) return st;
   try {
-    std::vector<KdbRef<AppRegionItem>> items;
-    for (int i = 0; i < n; ++i) {
-      int kinds[3];
-      const int k = DbKindWithDependents(kind, kinds);
-      for (int j = 0; j < k; ++j)
-        for (KdbRef<AppRegionItem>& item : rcItemsOf(kinds[j], ids[i])) items.push_back(item);
-    }
+    std::vector<KdbRef<AppRegionItem>> items = rcItemsOfEntities(kind, n, ids);
+    if (int st = rcLbcsOfItems(items, lbcs)) return st;
     if (int st = rcRemoveItems(items)) return st;
   }
   DB_CATCH_RETURN_ZERO
@@ -114,6 +156,23 @@ int rcRemove(int kind, int n, const int* ids, bool single) {
   std::vector<int> sorted(ids, ids + n);
   std::sort(sorted.begin(), sorted.end());
   return DbLbcRemoveEntityList(kind, n, sorted.data(), static_cast<int>(lbcs.size()), lbcIds);
+}
+
+// Gives the item the entity id; when an item of that id and sub id exists,
+// merges the item into it and moves or removes the LBC FE regions of the
+// merged item. 13000257 when the item stays referenced.
+int rcMoveItem(int kind, KdbRef<AppRegionItem>& item, int newId) {
+  KdbResult r = item->set_entityId(newId);
+  if (r.isOk()) return 0;
+  if (r.value() != kdbDuplicate && r.SQLCode() != -803) return DbAppRegionResultToStatus(r, "AppRegionItem");
+  KdbRef<AppRegionItem> existing;
+  if (int st = DbAppRegionItemLookup(kind, newId, item->entitySubId(), existing)) return st;
+  if (int st = DbAppRegionItemMergeInto(item, existing)) return st;
+  if (!item.isNull() && DbAppRegionRefCount(item) != 0) {
+    if (int st = DbMergeLbcFemRegionsOfItem(item, existing)) return st;
+    if (!item.isNull() && DbAppRegionRefCount(item) != 0) return FA_STS_ITEM_REFERENCED;
+  }
+  return 0;
 }
 
 constexpr int kRcEdgeOutside = 13000033;
@@ -227,6 +286,47 @@ int DbRegionRenumberEntity(int kind, int oldId, int newId) {
   DB_CATCH_RETURN_ZERO
   return DbLbcEntityRenumbered(kind, oldId, newId);
 }
+
+int DbRegionRenumberEntities(int kind, int n, const int* oldIds, const int* newIds) {
+  if (n <= 0) return 0;
+  std::vector<int> from, to;
+  for (int i = 0; i < n; ++i)
+    if (oldIds[i] != newIds[i]) {
+      from.push_back(oldIds[i]);
+      to.push_back(newIds[i]);
+    }
+  if (from.empty()) return 0;
+  std::unordered_map<int, int> newOf;
+  newOf.reserve(from.size());
+  for (size_t i = 0; i < from.size(); ++i) newOf.emplace(from[i], to[i]);
+  try {
+    int kinds[3];
+    const int k = DbKindWithDependents(kind, kinds);
+    for (int j = 0; j < k; ++j) {
+      std::vector<KdbRef<AppRegionItem>> items;
+      if (newOf.size() <= static_cast<size_t>(kRcLookupLimit)) {
+        for (const auto& entry : newOf)
+          for (KdbRef<AppRegionItem>& item : rcItemsOf(kinds[j], entry.first)) items.push_back(item);
+      } else {
+        items = rcItemsOfAny(kinds[j], newOf);
+      }
+      // Every item first leaves the ids in use, so that exchanged or chained
+      // ids never meet a moving item.
+      std::vector<int> target(items.size());
+      for (size_t i = 0; i < items.size(); ++i) {
+        target[i] = newOf.at(items[i]->entityId());
+        KdbResult r = items[i]->set_entityId(INT_MIN + static_cast<int>(i));
+        if (!r.isOk()) return DbAppRegionResultToStatus(r, "AppRegionItem");
+      }
+      for (size_t i = 0; i < items.size(); ++i)
+        if (int st = rcMoveItem(kinds[j], items[i], target[i])) return st;
+    }
+  }
+  DB_CATCH_RETURN_ZERO
+  return DbLbcEntitiesRenumbered(kind, static_cast<int>(from.size()), from.data(), to.data());
+}
+
+int DbRegionEntitiesDeleted(int kind, int n, const int* ids) { return rcRemove(kind, n, ids, n == 1, true); }
 
 int DbRegionRenumberElemSubIds(int elementId) {
   try {

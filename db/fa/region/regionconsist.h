@@ -18,6 +18,14 @@ int DbRegionRemoveSubEntity(int kind, int id, int subId);
 // Items of (kind, oldId) and its dependent kinds take newId (merged into
 // existing items of newId); then the LBC data follow.
 int DbRegionRenumberEntity(int kind, int oldId, int newId);
+// Items of (kind, oldIds[i]) and its dependent kinds take newIds[i], all
+// pairs at once (ids may be exchanged or chained), merged into existing items
+// of the new id; then the LBC data and markers follow. One pass over the items
+// of each kind.
+int DbRegionRenumberEntities(int kind, int n, const int* oldIds, const int* newIds);
+// As DbRegionRemoveEntities (one id: DbRegionRemoveEntity) for entities that
+// may already have left the entity table: an empty table still removes them.
+int DbRegionEntitiesDeleted(int kind, int n, const int* ids);
 
 // After an element was reversed: its face (153) and edge (154) items take the
 // reversed numbers, with a two-phase change where numbers swap.

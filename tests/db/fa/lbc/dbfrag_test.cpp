@@ -2,11 +2,15 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "db/fa/lbc/dbfrag.h"
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/elem/elemtopcache.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbrel.h"
 #include "tests/db/fa/lbc/lbctest.h"
+#include "tests/db/fem/node/femtest.h"
 
 namespace {
 
@@ -61,6 +65,58 @@ TEST_F(LbcDbTest, CadModelFoundByFileNameWhateverTheSeparators) {
   id = -1;
   EXPECT_NE(DbFindCadModelByFileName(3, "wing.x_t", &id), 0);
   EXPECT_EQ(id, -1);
+}
+
+struct IdBoundCase {
+  const char* name;
+  std::vector<int> elements;
+  std::vector<int> connectors;
+  int minConnector;
+  int nextEntity;
+};
+
+class IdBoundTest : public LbcDbTest, public ::testing::WithParamInterface<IdBoundCase> {};
+
+TEST_P(IdBoundTest, ConnectorAndEntityBounds) {
+  const IdBoundCase& c = GetParam();
+  if (!c.elements.empty()) {
+    DbElemTopCacheReset();
+    ASSERT_EQ(DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr),
+              0);
+    ASSERT_EQ(femtest::makeGridNodes(), 0);
+    for (int id : c.elements) {
+      const int top = 4, zero = 0, nodes[4] = {1, 2, 5, 4};
+      int elemId = id, conflict = 0;
+      ASSERT_EQ(DbFCreateElems(1, 4, &top, &zero, &zero, nodes, -1, &elemId, &conflict), 0);
+    }
+  }
+  for (int id : c.connectors) {
+    KdbRef<Connector> connector;
+    ASSERT_TRUE(Connector::insert(connector, id).isOk());
+  }
+  int low = -1, next = -1;
+  EXPECT_EQ(DbGetMinConnectorId(&low), 0);
+  EXPECT_EQ(low, c.minConnector);
+  EXPECT_EQ(DbGetNextEntityId(&next), 0);
+  EXPECT_EQ(next, c.nextEntity);
+}
+
+const IdBoundCase kIdBoundCases[] = {
+    {"empty_model", {}, {}, 0, 1},
+    {"elements_and_connectors", {12, 40}, {55, 52}, 52, 56},
+    {"elements_only", {40, 3}, {}, 0, 41},
+    {"connectors_only", {}, {9, 7}, 7, 10},
+};
+
+INSTANTIATE_TEST_SUITE_P(Models, IdBoundTest, ::testing::ValuesIn(kIdBoundCases),
+                         [](const ::testing::TestParamInfo<IdBoundCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(IdBounds, NullOutIsRefused) {
+  EXPECT_EQ(DbGetMinConnectorId(nullptr), 13000242);
+  EXPECT_EQ(DbGetNextEntityId(nullptr), 13000242);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "db/fa/lbc/lbc.h"
+#include "db/util/dbsession.h"
 #include "tests/db/fa/region/fatest.h"
 
 namespace lbctest {
@@ -48,6 +49,13 @@ class LbcDbTest : public fatest::FaDbTest {
     ASSERT_TRUE(LbcSelectDatatype::insert(select, pressure, std::int16_t{2}, std::int32_t{2}, region).isOk());
     select->set_geoSelectDatatype("GEO_SURFACE");
     select->set_femSelectDatatype("ELEM2D");
+  }
+
+  // Type creation and field modification leave their transaction level to
+  // the caller; the next test starts at depth 0.
+  void TearDown() override {
+    while (DbTransactionDepth() > 0) DbTransactionEnd();
+    FaDbTest::TearDown();
   }
 
   static void addType(int id, const char* name, std::initializer_list<int> regions) {

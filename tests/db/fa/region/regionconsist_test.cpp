@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "db/fa/lbc/lbcappregion.h"
+#include "db/fa/lbc/lbcdelete.h"
 #include "db/fa/lbc/lbcfemregion.h"
 #include "db/fa/region/appregion.h"
 #include "db/fa/region/regionconsist.h"
@@ -125,6 +126,35 @@ TEST_F(RegionConsistTest, RenumberedEntityMergesIntoExistingItems) {
   int items = -1;
   ASSERT_EQ(DbCountAppRegionItemsOfEntity(124, 4, &items), 0);
   EXPECT_EQ(items, 1) << "one shared item";
+}
+
+// Renumbering pairs applied at once: surfaces with their sub-entity items,
+// exchanged ids, two ids merged onto one, a pair given twice, and enough ids
+// for the one-pass path.
+TEST_F(RegionConsistTest, RenumberedEntitiesMoveTogether) {
+  struct Case {
+    const char* name;
+    int kind;
+    std::vector<int> from, to;
+    std::vector<int> itemKinds, itemIds, itemSubs;
+    std::vector<int> want;  // kind, id, sub id per item of the region, in its order
+  };
+  std::vector<int> manyFrom, manyTo;
+  for (int id = 1; id <= 12; ++id) manyFrom.push_back(id), manyTo.push_back(id + 12);
+  const Case cases[] = {
+      {"surface with sub-entities", 3, {7}, {8}, {3, 149, 149}, {7, 7, 7}, {0, 1, 2}, {3, 8, 0, 149, 8, 1, 149, 8, 2}},
+      {"exchanged", 2, {1, 2}, {2, 1}, {2, 2, 2}, {1, 2, 3}, {0, 0, 0}, {2, 2, 0, 2, 1, 0, 2, 3, 0}},
+      {"merged", 1, {1, 2}, {3, 3}, {1, 1, 1}, {1, 2, 3}, {0, 0, 0}, {1, 3, 0}},
+      {"pair given twice", 1, {1, 1}, {5, 5}, {1, 1}, {1, 2}, {0, 0}, {1, 5, 0, 1, 2, 0}},
+      {"one pass", 1, manyFrom, manyTo, {1, 1, 1}, {1, 12, 30}, {0, 0, 0}, {1, 13, 0, 1, 24, 0, 1, 30, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int lbc = lbcOn(c.name, c.itemKinds, c.itemIds, c.itemSubs);
+    ASSERT_EQ(DbRegionRenumberEntities(c.kind, static_cast<int>(c.from.size()), c.from.data(), c.to.data()), 0);
+    EXPECT_EQ(region(lbc), c.want);
+    ASSERT_EQ(DbDeleteLbc(lbc), 0);
+  }
 }
 
 TEST_F(RegionConsistTest, ReversedQuadSwapsEdgeItems) {
