@@ -13,10 +13,12 @@
 #include "db/fem/coord/dbcoord.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/node/dbnode.h"
+#include "db/pref/dbpref.h"
 #include "fields/eval/cappfield.h"
 #include "fields/eval/fldexpr.h"
 #include "fields/eval/fldinterp.h"
 #include "fields/eval/fldtable.h"
+#include "fields/femeval/fldfemvalues.h"
 #include "param/eval/paramexpand.h"
 #include "utilities/message/message.h"
 #include "utilities/strings/utltime.h"
@@ -369,14 +371,17 @@ int FLD_POINTS_TO_FRAME(const int* frameId, int* frameType, const int* count, fl
   return 0;
 }
 
-int FLD_EVAL_FEM_FIELD(const int* groupId, const int* /*resultIds*/, const int* /*points*/, const int* stride,
-                       const int* components, const float* /*values*/, const int* /*option*/, float* /*results*/,
-                       const int* /*cid*/, const int* /*nvar*/) {
+int FLD_EVAL_FEM_FIELD(const int* groupId, const int* resultIds, const int* points, const int* stride,
+                       const int* components, const float* values, const int* option, float* results, const int* cid,
+                       const int* nvar) {
   if (*stride != 3) return FLD_STS_FEM_DIMENSION;
   int elements = 0;
   if (DbFCountElemsInGroup(*groupId, &elements) != 0 || elements <= 0) return FLD_STS_FEM_EMPTY_GROUP;
   if (*components != 1 && *components != 3) return FLD_STS_FEM_COMPONENTS;
-  return FLD_STS_FEM_NO_ELEMENT_FORM;
+  // The model tolerance is database preference 303, 0.005 when it cannot be read.
+  float tolerance = 0.0f;
+  if (DbFGetRealPref(303, &tolerance) != 0) tolerance = 0.005f;
+  return FldEvalFemPoints(*groupId, *resultIds, *points, values, *components, *option, *cid, *nvar, tolerance, results);
 }
 
 int FldEvalGeneral(int fieldId, int n, int m, int k, const float* variables, float dynamicValue, float* out) {
