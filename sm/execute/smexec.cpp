@@ -252,7 +252,8 @@ int SmParseCheck(const char* text, int size, char* buffer) {
       continue;
     }
     SmExecImmediate(1, nullptr);
-    SmSymbEndStatement();
+    // Inside a running statement its constants and temporaries stay.
+    if (smExecNested == 0) SmSymbEndStatement();
   }
   SmInputPopTo(level);
   *needToken = 1;
