@@ -1159,7 +1159,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
         if (f.member[0])
           std::snprintf(name, sizeof name, "%.63s.%s", a.name ? a.name : "", f.member);
         else
-          std::snprintf(name, sizeof name, "%.63s", a.name ? a.name : "");
+          StrCopyN(name, a.name ? a.name : "", 63);
         f.member[0] = '\0';
         SmValue result;
         SmSymbInit(&result);

@@ -150,10 +150,9 @@ int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result) {
       SmMsgCode(103, 7000065);
       return 0;
     }
-    const int kept = smBltUnevaluatedArgument(name);
     for (int i = 0; i < argc; ++i) {
       SmValue* data = SmSymbResolve(&cells[i]);
-      if (i != kept && (data->dataType & SM_TYPE_UNEVALUATED)) {
+      if ((data->dataType & SM_TYPE_UNEVALUATED) && i != smBltUnevaluatedArgument(name)) {
         SmValue* value = SmUnevalValue(data);
         if (value) data = value;
       }
