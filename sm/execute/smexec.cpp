@@ -80,7 +80,7 @@ int SmExecStatement(SmValue* result) {
     SmLexNext();
     *needToken = 0;
   }
-  if (SmCompileFunction()) return 0;
+  if (SmCompileFunction() || SmCompileClass()) return 0;
   if (SmLexToken()->kind == SM_TOK_EOS) {
     *needToken = 1;
     return 0;

@@ -11,6 +11,7 @@
 #include "sm/parser/smcode.h"
 #include "sm/parser/smcomp.h"
 #include "sm/parser/smlex.h"
+#include "sm/symfunc/smclass.h"
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smsymb.h"
 #include "sm/symfunc/smsymtab.h"
@@ -423,6 +424,7 @@ void smExprCompilePrimary() {
       return;
     case SM_TOK_IDENT: {
       SmValue* symbol = SmSymbFind(t->text);
+      if (!symbol) symbol = SmClassFindSymbol(t->text);
       bool created = false;
       if (!symbol) {
         symbol = SmSymbCreate(t->text, SM_TYPE_NONE, SM_CLASS_UNDECLARED);
@@ -459,6 +461,25 @@ void SmCompilePostfix() {
   if (!symbol) return;
   if (symbol->storageClass == SM_CLASS_UNDECLARED) {
     std::snprintf(smExprFunctionName, sizeof smExprFunctionName, "%s", symbol->name ? symbol->name : "");
+    if (smExprIsChar('.')) {
+      // Member of a class: class name "." member name, then the arguments.
+      SmLexNext();
+      if (SmLexToken()->kind != SM_TOK_IDENT) {
+        SmMsgCodeToken(4, 7000069);
+        return;
+      }
+      const std::string member = SmLexToken()->text;
+      const size_t used = std::strlen(smExprFunctionName);
+      std::snprintf(smExprFunctionName + used, sizeof smExprFunctionName - used, ".%s", member.c_str());
+      SmCodeEmitText16(SM_OPR_CLS_FUNC, static_cast<int>(member.size() < 31 ? member.size() : 31), member.data());
+      SmLexNext();
+      if (!smExprIsChar('(')) {
+        SmMsgCodeToken(4, 7000098);
+        return;
+      }
+      SmCompileArguments();
+      return;
+    }
     if (smExprIsChar('(')) {
       SmCompileArguments();
       return;
