@@ -1164,7 +1164,8 @@ void smExeRun(SmFrame& f, SmValue* b) {
         SmValue result;
         SmSymbInit(&result);
         smExeCallByName(name, n, args, &result);
-        smStackPush(SM_ENTRY_VALUE, result);
+        // A built-in may answer with a reference to a variable.
+        smStackPush(result.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, result);
         break;
       }
       case SM_OPR_RETURN_EXPR:

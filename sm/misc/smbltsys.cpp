@@ -137,8 +137,11 @@ void SmBltSysRegister() {
       {"sys_free_string", SmBltSysFreeString},
       {"sys_traceback", SmBltSysTraceback},
       {"sys_error_counts", SmBltSysErrorCounts},
+      {"sys_class_dump", SmBltSysClassDump},
       {"sys_function_dump", SmBltSysFunctionDump},
       {"sys_memory_dump", SmBltSysMemoryDump},
+      {"sys_class_get", SmBltSysClassGet},
+      {"sys_class_set", SmBltSysClassSet},
       {"sys_get_func_info", SmBltSysGetFuncInfo},
       {"sys_parse_check", SmBltSysParseCheck},
   };

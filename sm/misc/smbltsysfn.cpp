@@ -10,6 +10,8 @@
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/misc/smbltarg.h"
+#include "sm/execute/smarray.h"
+#include "sm/symfunc/smclass.h"
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymb.h"
@@ -315,4 +317,35 @@ void SmBltSysParseCheck(int argc, SmValue* argv, SmValue* result) {
 void SmBltSysCputime(int argc, SmValue*, SmValue* result) {
   if (!SmBltCount(argc, 0)) return;
   SmBltResultReal(result, static_cast<float>(UtlProcessCpuMs() / 1000.0));
+}
+
+void SmBltSysClassDump(int argc, SmValue* argv, SmValue* result) {
+  (void)result;
+  const char *name, *path;
+  if (!SmBltCountRange(argc, 1, 2) || !(name = SmBltStringArg(argv, 0)) || !smSysOptionalName(argc, argv, 1, &path))
+    return;
+  SmClassDump(name, path);
+}
+
+void SmBltSysClassGet(int argc, SmValue* argv, SmValue* result) {
+  const char *className, *varName;
+  if (!SmBltCount(argc, 2) || !(className = SmBltStringArg(argv, 0)) || !(varName = SmBltStringArg(argv, 1))) return;
+  SmValue* variable = SmClassGetVar(className, varName);
+  if (!variable) return;
+  SmSymbInit(result);
+  result->storageClass = SM_CLASS_CALLER_REF;
+  result->dataType = variable->dataType;
+  result->maxLen = variable->maxLen;
+  result->flags = variable->flags;
+  result->bounds = variable->bounds;
+  result->name = variable->name;
+  result->value.ref = variable;
+}
+
+void SmBltSysClassSet(int argc, SmValue* argv, SmValue* result) {
+  (void)result;
+  const char *className, *varName;
+  if (!SmBltCount(argc, 3) || !(className = SmBltStringArg(argv, 0)) || !(varName = SmBltStringArg(argv, 1))) return;
+  SmValue* variable = SmClassGetVar(className, varName);
+  if (variable) SmValueCopy(variable, &argv[2]);
 }

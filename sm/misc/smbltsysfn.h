@@ -29,3 +29,6 @@ void SmBltSysParseCheck(int argc, SmValue* argv, SmValue* result);
 // The clock texts of 14 date digits YYYYMMDDhhmmss: DD-Mon-YY and HH:MM:SS.
 void SmSysDateText(const char* digits, char* date, char* time);
 void SmBltSysCputime(int argc, SmValue* argv, SmValue* result);
+void SmBltSysClassDump(int argc, SmValue* argv, SmValue* result);
+void SmBltSysClassGet(int argc, SmValue* argv, SmValue* result);
+void SmBltSysClassSet(int argc, SmValue* argv, SmValue* result);

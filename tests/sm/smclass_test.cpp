@@ -55,11 +55,17 @@ TEST(SmClass, MembersShareTheClassVariables) {
     EXPECT_EQ(smtest::Run(c.text), c.lines) << c.text;
     EXPECT_EQ(SmMsgFirstCode(), 0) << c.text;
   }
+  // The class's variables from outside through the system built-ins.
+  EXPECT_EQ(smtest::Run("sys_class_set(\"counter\", \"total\", 40)\nwrite(sys_class_get(\"Counter\", \"TOTAL\") + 2)\n"
+                        "sys_class_set(\"counter\", \"nosuch\", 1)\nsys_class_set(\"nosuch\", \"total\", 1)\n"
+                        "write(counter.get())"),
+            (std::vector<std::string>{"42", "40"}));
+  EXPECT_EQ(SmMsgFirstCode(), 0);
   const SmValue* calls = SmClassGetVar("COUNTER", "Calls");
   ASSERT_NE(calls, nullptr);
   const std::int32_t* counts = static_cast<const std::int32_t*>(calls->value.p);
   EXPECT_EQ(counts[0], 4);
-  EXPECT_EQ(counts[1], 3);
+  EXPECT_EQ(counts[1], 4);
   EXPECT_STREQ(static_cast<const char*>(SmClassGetVar("counter", "last")->value.p), "add");
   EXPECT_EQ(SmClassGetVar("counter", "nosuch"), nullptr);
   EXPECT_EQ(SmClassGetVar("nosuch", "total"), nullptr);
