@@ -3,6 +3,7 @@
 #include "sm/interface/smblt.h"
 #include "sm/misc/smbltfio.h"
 #include "sm/misc/smbltmath.h"
+#include "sm/misc/smbltrec.h"
 #include "sm/misc/smbltstr.h"
 #include "sm/misc/smbltsysfn.h"
 #include "sm/misc/smbltvirt.h"
@@ -135,6 +136,12 @@ void SmBltSysRegister() {
       {"sys_allocate_string", SmBltSysAllocateString},
       {"sys_reallocate_string", SmBltSysReallocateString},
       {"sys_free_string", SmBltSysFreeString},
+      {"sys_sf_callopt", SmBltSysSfCallopt},
+      {"sys_sf_argopt", SmBltSysSfArgopt},
+      {"sys_sf_write", SmBltSysSfWrite},
+      {"sys_sf_vwclear", SmBltSysSfVwclear},
+      {"sys_sf_undo", SmBltSysSfUndo},
+      {"sys_sf_commit", SmBltSysSfCommit},
       {"sys_traceback", SmBltSysTraceback},
       {"sys_error_counts", SmBltSysErrorCounts},
       {"sys_class_dump", SmBltSysClassDump},

@@ -68,3 +68,6 @@ int SmConstLogical();
 float SmConstReal();
 const char* SmConstText();
 void SmConstDrop();
+// While set, calls compile as recorded calls and "$" marks an argument to
+// be recorded by its variable's name.
+void SmCompileSetRecorded(int on);

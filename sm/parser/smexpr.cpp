@@ -366,6 +366,8 @@ namespace {
 
 // Name of the function being called, for messages.
 char smExprFunctionName[64];
+// Set for a statement that began with ">": calls are recorded.
+int smExprRecorded = 0;
 
 SmValue* smExprCurrentSymbol = nullptr;
 bool smExprCreatedHere = false;
@@ -560,6 +562,10 @@ void SmCompileArguments() {
     SmLexNext();
   } else {
     for (;;) {
+      if (smExprRecorded && smExprIsChar('$')) {
+        SmLexNext();
+        SmCodeEmitShort(SM_OPR_FUNC_SF_ARG, count + 1);
+      }
       SmCompileAssignment();
       ++count;
       if (smExprIsChar(',')) {
@@ -574,8 +580,10 @@ void SmCompileArguments() {
       return;
     }
   }
-  SmCodeEmitShort(SM_OPR_FUNC_CALL, count);
+  SmCodeEmitShort(smExprRecorded ? SM_OPR_FUNC_SPECIAL : SM_OPR_FUNC_CALL, count);
 }
+
+void SmCompileSetRecorded(int on) { smExprRecorded = on; }
 
 namespace {
 

@@ -548,6 +548,14 @@ void SmCompileStatement() {
   if (smStmtDeclaration()) return;
   if (t->kind == SM_TOK_EOS) return;
   SmCodeEmitInt(SM_OPR_STMT_NUMBER, smStmtNumber());
+  if (isChar('>')) {
+    // A recorded statement: its calls are written to the record.
+    SmLexNext();
+    SmCompileSetRecorded(1);
+    SmCompileStatement();
+    SmCompileSetRecorded(0);
+    return;
+  }
   if (t->kind == SM_TOK_KEYWORD) {
     switch (t->keyword) {
       case SM_KW_BREAK:

@@ -217,3 +217,8 @@ void SmClassDump(const char* className, const char* fileName) {
   if (smClassDumpFile) std::fclose(smClassDumpFile);
   smClassDumpFile = nullptr;
 }
+
+void SmClassClearMarks() {
+  for (SmClassBlock* b = smClass().blocks; b; b = b->next)
+    for (int i = 0; i < b->count; ++i) b->cells[i]->flags &= static_cast<std::uint16_t>(~SM_FLAG_MARK);
+}

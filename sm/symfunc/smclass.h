@@ -22,3 +22,5 @@ int SmClearClass(const char* name, int quiet);
 // Writes the class's variables as declarations with values to the file, or
 // to standard output when it has no name or cannot be opened.
 void SmClassDump(const char* className, const char* fileName);
+// Clears the record mark of every class variable.
+void SmClassClearMarks();
