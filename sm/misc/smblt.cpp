@@ -143,9 +143,12 @@ int smBltUnevaluatedArgument(const char* name) {
 int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result) {
   const SmBltEntry* entry = smBltLookup(name);
   if (!entry) return 1;
+  // The cells of a short argument list live on the stack.
+  SmValue local[8];
   SmValue* argv = nullptr;
   if (argc > 0) {
-    argv = static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(argc * sizeof(SmValue))));
+    argv = argc <= 8 ? local
+                     : static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(argc * sizeof(SmValue))));
     if (!argv) {
       SmMsgCode(103, 7000065);
       return 0;
@@ -172,7 +175,7 @@ int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result) {
     entry->function(argc, argv, result);
     SmExeCallPop();
   }
-  if (argv) MEM_FREE(MEM_APPL_SM, argv);
+  if (argv && argv != local) MEM_FREE(MEM_APPL_SM, argv);
   return 0;
 }
 

@@ -164,6 +164,11 @@ TEST(SmBltSys, DumpPlaceholdersGoToTheFile) {
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, "Function f -- not yet implemented");
+  in.close();
+  smtest::Run("sys_hash_stat(\"no_such_table\", \"" + path + "\")");
+  std::ifstream stats(path);
+  std::getline(stats, line);
+  EXPECT_EQ(line, "Hash table no_such_table not found");
   std::remove(path.c_str());
 }
 
