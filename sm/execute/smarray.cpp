@@ -7,6 +7,7 @@
 #include "sm/execute/smexe.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
+#include "sm/misc/smuneval.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -119,6 +120,11 @@ int SmValueCopy(SmValue* target, SmValue* source) {
     return 1;
   }
   SmValue* from = SmSymbResolve(source);
+  if (from && (from->dataType & SM_TYPE_UNEVALUATED)) {
+    SmUnevalAssignCell(to, from);
+    return 0;
+  }
+  SmUnevalDrop(to);
   const int tt = to->dataType & SM_TYPE_MASK, st = from ? from->dataType & SM_TYPE_MASK : SM_TYPE_NONE;
   if (!from || st == SM_TYPE_NONE) {
     SmMsgCodeName(103, 7000006, name);

@@ -13,6 +13,7 @@
 #include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
+#include "sm/misc/smbltrec.h"
 #include "sm/misc/smdynstr.h"
 #include "sm/misc/smout.h"
 #include "sm/misc/smsupport.h"
@@ -1011,7 +1012,9 @@ void smExeRun(SmFrame& f, SmValue* b) {
       case SM_OPR_END_REPEAT:
       case SM_OPR_END_FUNCTION:
       case SM_OPR_DEBUG_LINE:
+        break;
       case SM_OPR_FUNC_SF_ARG:
+        SmRecResetArgOpt(SmCodeReadInt16(operand));
         break;
       case SM_OPR_FOR_EQUAL: {
         SmControl* c = smCtlCreate(f, SM_CTL_FOR, pc);
@@ -1160,12 +1163,16 @@ void smExeRun(SmFrame& f, SmValue* b) {
         if (f.member[0])
           std::snprintf(name, sizeof name, "%.63s.%s", a.name ? a.name : "", f.member);
         else
-          std::snprintf(name, sizeof name, "%.63s", a.name ? a.name : "");
+          StrCopyN(name, a.name ? a.name : "", 63);
         f.member[0] = '\0';
         SmValue result;
         SmSymbInit(&result);
-        smExeCallByName(name, n, args, &result);
-        smStackPush(SM_ENTRY_VALUE, result);
+        if (opcode == SM_OPR_FUNC_SPECIAL)
+          SmRecCall(name, n, args, &result, smExeCallByName);
+        else
+          smExeCallByName(name, n, args, &result);
+        // A built-in may answer with a reference to a variable.
+        smStackPush(result.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, result);
         break;
       }
       case SM_OPR_RETURN_EXPR:

@@ -80,7 +80,7 @@ int SmExecStatement(SmValue* result) {
     SmLexNext();
     *needToken = 0;
   }
-  if (SmCompileFunction()) return 0;
+  if (SmCompileFunction() || SmCompileClass()) return 0;
   if (SmLexToken()->kind == SM_TOK_EOS) {
     *needToken = 1;
     return 0;
@@ -252,7 +252,8 @@ int SmParseCheck(const char* text, int size, char* buffer) {
       continue;
     }
     SmExecImmediate(1, nullptr);
-    SmSymbEndStatement();
+    // Inside a running statement its constants and temporaries stay.
+    if (smExecNested == 0) SmSymbEndStatement();
   }
   SmInputPopTo(level);
   *needToken = 1;

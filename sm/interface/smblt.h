@@ -21,8 +21,16 @@ void SmBltFreeAll();
 // 1 when the name is not a registered built-in (nothing done); otherwise
 // runs it with reference cells to the caller's arguments and returns 0.
 int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result);
-// 1 for a registered built-in, else 0.
+// 1 for a registered built-in, 2 for a script function held in the
+// function table, else 0.
 int SmFuncExists(const char* name, int mode);
+// 2 for a built-in; 1 when no script function of that name is held; 0 with
+// the argument count and two new arrays (free with MEM_FREE, application
+// MEM_APPL_SM; null without arguments): each argument's data type and 1
+// for an array argument. 7000065 when the arrays cannot be allocated.
+int SmGetFuncInfo(const char* name, int* count, int** types, int** arrays);
 
-// Registers the interpreter's own built-ins.
+// Registers the interpreter's own built-ins; ends with SmBltStringsRegister.
 void SmBltSysRegister();
+// Registers the built-ins of unevaluated values and back-quote expansion.
+void SmBltStringsRegister();

@@ -8,7 +8,10 @@
 #include "sm/execute/smexe.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
+#include "sm/misc/smuneval.h"
+#include "sm/symfunc/smfunctab.h"
 #include "utilities/hash/hash.h"
+#include "utilities/strings/str.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -125,18 +128,37 @@ void SmBltFreeAll() {
   smBltTable = nullptr;
 }
 
+namespace {
+
+// The argument that reaches the built-in still unevaluated, or -1.
+int smBltUnevaluatedArgument(const char* name) {
+  if (StrCmpNoCase(name, "sys_uneval_assign") == 0) return 0;
+  if (StrCmpNoCase(name, "ui_wid_get") == 0 || StrCmpNoCase(name, "ui_wid_get_vstring") == 0) return 2;
+  if (StrCmpNoCase(name, "ui_wid_get_value_uneval") == 0) return 1;
+  return -1;
+}
+
+}  // namespace
+
 int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result) {
   const SmBltEntry* entry = smBltLookup(name);
   if (!entry) return 1;
+  // The cells of a short argument list live on the stack.
+  SmValue local[8];
   SmValue* argv = nullptr;
   if (argc > 0) {
-    argv = static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(argc * sizeof(SmValue))));
+    argv = argc <= 8 ? local
+                     : static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(argc * sizeof(SmValue))));
     if (!argv) {
       SmMsgCode(103, 7000065);
       return 0;
     }
     for (int i = 0; i < argc; ++i) {
       SmValue* data = SmSymbResolve(&cells[i]);
+      if ((data->dataType & SM_TYPE_UNEVALUATED) && i != smBltUnevaluatedArgument(name)) {
+        SmValue* value = SmUnevalValue(data);
+        if (value) data = value;
+      }
       SmSymbInit(&argv[i]);
       argv[i].storageClass = SM_CLASS_CALLER_REF;
       argv[i].dataType = data->dataType;
@@ -153,8 +175,11 @@ int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result) {
     entry->function(argc, argv, result);
     SmExeCallPop();
   }
-  if (argv) MEM_FREE(MEM_APPL_SM, argv);
+  if (argv && argv != local) MEM_FREE(MEM_APPL_SM, argv);
   return 0;
 }
 
-int SmFuncExists(const char* name, int) { return smBltLookup(name) ? 1 : 0; }
+int SmFuncExists(const char* name, int) {
+  if (smBltLookup(name)) return 1;
+  return SmFuncFind(name) ? 2 : 0;
+}

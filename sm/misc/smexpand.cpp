@@ -10,6 +10,7 @@
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/misc/smdynstr.h"
+#include "sm/misc/smuneval.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void SmAssignFromText(SmValue* target, const char* text) {
     SmMsgCodeText(103, 7000006, text);
     return;
   }
+  SmUnevalDrop(cell);
   const int type = cell->dataType & SM_TYPE_MASK;
   if (type == SM_TYPE_STRING && !cell->bounds) {
     const size_t n = std::strlen(text);

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "sm/misc/smuneval.h"
+
 SmValue* SmSymbInit(SmValue* cell) {
   std::memset(cell, 0, sizeof *cell);
   cell->index = -1;
@@ -62,6 +64,10 @@ SmValue* SmSymbFindTarget(SmValue* cell) {
 
 void* SmSymbDataPtr(SmValue* cell) {
   if (!cell) return nullptr;
+  if (cell->dataType & SM_TYPE_UNEVALUATED) {
+    cell = SmUnevalValue(cell);
+    if (!cell) return nullptr;
+  }
   return smValueHeldByPointer(cell) ? cell->value.p : static_cast<void*>(&cell->value);
 }
 

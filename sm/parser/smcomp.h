@@ -12,6 +12,9 @@ void SmCompileStatement();
 // A function definition at FUNCTION: compiled and installed; 1 when the
 // current token was FUNCTION.
 int SmCompileFunction();
+// CLASS name ... END CLASS: CLASSWIDE declarations and member functions named
+// class name "." member name; 1 when the current token was CLASS.
+int SmCompileClass();
 // An END keyword of another block (codes 11 to 17) inside a block body
 // reports 7000010 naming the expected text and aborts the compilation;
 // returns 1 then.
@@ -65,3 +68,6 @@ int SmConstLogical();
 float SmConstReal();
 const char* SmConstText();
 void SmConstDrop();
+// While set, calls compile as recorded calls and "$" marks an argument to
+// be recorded by its variable's name.
+void SmCompileSetRecorded(int on);

@@ -12,6 +12,7 @@
 #include "sm/parser/smlex.h"
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smsymb.h"
+#include "sm/symfunc/smclass.h"
 #include "sm/symfunc/smsymtab.h"
 #include "utilities/memory/mem.h"
 #include "utilities/strings/str.h"
@@ -76,6 +77,12 @@ int smDeclScopeClass(int scope) {
         return SM_CLASS_GLOBAL;
       }
       return SM_CLASS_STATIC_REF;
+    case SM_KW_CLASSWIDE:
+      if (!SmClassCompiling()[0]) {
+        SmMsgCode(4, 7000111);
+        return SM_CLASS_GLOBAL;
+      }
+      return SM_CLASS_CLASSWIDE_REF;
     case SM_KW_LOCAL:
       if (!inFunction) {
         SmMsgCode(5, 7000013);
@@ -374,6 +381,25 @@ int SmDeclare(const char* name, int storageClass, int type, int maxLen, int flag
       storage->name = nullptr;
       symbol->value.ref = storage;
       record->staticSize += SmBoundsSize(symbol) + 24;
+      break;
+    }
+    case SM_CLASS_CLASSWIDE_REF: {
+      // One variable per class and name, shared by the class's functions.
+      const char* className = SmClassCompiling();
+      SmValue* variable = SmClassGetVar(className, name);
+      if (variable &&
+          !smDeclSameShape(variable, SM_CLASS_CLASS_CELL, type, symbol->maxLen, symbol->flags, symbol->bounds)) {
+        SmMsgCodeName(5, 7000035, name);
+        SmSymbFree(symbol);
+        return -1;
+      }
+      if (!variable) variable = SmClassAddVar(className, symbol);
+      if (!variable) {
+        SmSymbFree(symbol);
+        return -1;
+      }
+      symbol->value.ref = variable;
+      record->classSize += SmBoundsSize(symbol) + 24;
       break;
     }
     default:

@@ -11,6 +11,7 @@
 #include "sm/parser/smcode.h"
 #include "sm/parser/smcomp.h"
 #include "sm/parser/smlex.h"
+#include "sm/symfunc/smclass.h"
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smsymb.h"
 #include "sm/symfunc/smsymtab.h"
@@ -365,6 +366,8 @@ namespace {
 
 // Name of the function being called, for messages.
 char smExprFunctionName[64];
+// Set for a statement that began with ">": calls are recorded.
+int smExprRecorded = 0;
 
 SmValue* smExprCurrentSymbol = nullptr;
 bool smExprCreatedHere = false;
@@ -423,6 +426,7 @@ void smExprCompilePrimary() {
       return;
     case SM_TOK_IDENT: {
       SmValue* symbol = SmSymbFind(t->text);
+      if (!symbol) symbol = SmClassFindSymbol(t->text);
       bool created = false;
       if (!symbol) {
         symbol = SmSymbCreate(t->text, SM_TYPE_NONE, SM_CLASS_UNDECLARED);
@@ -459,6 +463,25 @@ void SmCompilePostfix() {
   if (!symbol) return;
   if (symbol->storageClass == SM_CLASS_UNDECLARED) {
     std::snprintf(smExprFunctionName, sizeof smExprFunctionName, "%s", symbol->name ? symbol->name : "");
+    if (smExprIsChar('.')) {
+      // Member of a class: class name "." member name, then the arguments.
+      SmLexNext();
+      if (SmLexToken()->kind != SM_TOK_IDENT) {
+        SmMsgCodeToken(4, 7000069);
+        return;
+      }
+      const std::string member = SmLexToken()->text;
+      const size_t used = std::strlen(smExprFunctionName);
+      std::snprintf(smExprFunctionName + used, sizeof smExprFunctionName - used, ".%s", member.c_str());
+      SmCodeEmitText16(SM_OPR_CLS_FUNC, static_cast<int>(member.size() < 31 ? member.size() : 31), member.data());
+      SmLexNext();
+      if (!smExprIsChar('(')) {
+        SmMsgCodeToken(4, 7000098);
+        return;
+      }
+      SmCompileArguments();
+      return;
+    }
     if (smExprIsChar('(')) {
       SmCompileArguments();
       return;
@@ -539,6 +562,10 @@ void SmCompileArguments() {
     SmLexNext();
   } else {
     for (;;) {
+      if (smExprRecorded && smExprIsChar('$')) {
+        SmLexNext();
+        SmCodeEmitShort(SM_OPR_FUNC_SF_ARG, count + 1);
+      }
       SmCompileAssignment();
       ++count;
       if (smExprIsChar(',')) {
@@ -553,8 +580,10 @@ void SmCompileArguments() {
       return;
     }
   }
-  SmCodeEmitShort(SM_OPR_FUNC_CALL, count);
+  SmCodeEmitShort(smExprRecorded ? SM_OPR_FUNC_SPECIAL : SM_OPR_FUNC_CALL, count);
 }
+
+void SmCompileSetRecorded(int on) { smExprRecorded = on; }
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "sm/parser/smcomp.h"
 #include "sm/parser/smdirective.h"
 #include "sm/parser/smlex.h"
+#include "sm/symfunc/smclass.h"
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymtab.h"
@@ -231,6 +232,7 @@ int smStmtLoopVariable(int notIdentifier) {
     return -1;
   }
   SmValue* symbol = SmSymbFind(stmtTok()->text);
+  if (!symbol) symbol = SmClassFindSymbol(stmtTok()->text);
   if (!symbol || symbol->storageClass == SM_CLASS_UNDECLARED) {
     SmMsgCodeName(5, 7000120, stmtTok()->text);
     return -1;
@@ -441,6 +443,7 @@ void smStmtOn() {
     return;
   }
   SmValue* symbol = SmSymbFind(stmtTok()->text);
+  if (!symbol) symbol = SmClassFindSymbol(stmtTok()->text);
   if (!symbol) symbol = SmSymbCreate(stmtTok()->text, SM_TYPE_NONE, SM_CLASS_UNDECLARED);
   if (!symbol) return;
   SmCodeEmitShort(SM_OPR_ON, symbol->index);
@@ -515,7 +518,8 @@ int smStmtDeclaration() {
   int scope = 0;
   while (stmtTok()->kind == SM_TOK_KEYWORD &&
          (stmtTok()->keyword == SM_KW_GLOBAL || stmtTok()->keyword == SM_KW_LOCAL ||
-          stmtTok()->keyword == SM_KW_STATIC || stmtTok()->keyword == SM_KW_READONLY)) {
+          stmtTok()->keyword == SM_KW_STATIC || stmtTok()->keyword == SM_KW_READONLY ||
+          stmtTok()->keyword == SM_KW_CLASSWIDE)) {
     scope = stmtTok()->keyword;
     SmLexNext();
   }
@@ -550,6 +554,14 @@ void SmCompileStatement() {
   if (smStmtDeclaration()) return;
   if (t->kind == SM_TOK_EOS) return;
   SmCodeEmitInt(SM_OPR_STMT_NUMBER, smStmtNumber());
+  if (isChar('>')) {
+    // A recorded statement: its calls are written to the record.
+    SmLexNext();
+    SmCompileSetRecorded(1);
+    SmCompileStatement();
+    SmCompileSetRecorded(0);
+    return;
+  }
   if (t->kind == SM_TOK_KEYWORD) {
     switch (t->keyword) {
       case SM_KW_BREAK:
@@ -598,6 +610,63 @@ void SmCompileStatement() {
   if (stmtTok()->kind != SM_TOK_EOS) SmMsgCodeToken(4, 7000012);
 }
 
+namespace {
+
+// CLASSWIDE declarations between the functions of a class: the class
+// variables are made in a scope of their own, which then ends.
+void smStmtClassDeclaration() {
+  SmLexNext();
+  SmSymbBeginFunction();
+  SmFunction* record = SmSymbCurrentRecord();
+  record->code = SmCodeInit(SmCodeSizeSetting(), 0);
+  if (!SmCompileDeclarationList(SM_KW_CLASSWIDE)) SmMsgCodeToken(4, 7000099);
+  SmSymbEndFunction(1);
+  SmSymbBeginGlobal();
+}
+
+}  // namespace
+
+int SmCompileClass() {
+  if (!isKeyword(SM_KW_CLASS)) return 0;
+  SmLexNext();
+  if (stmtTok()->kind != SM_TOK_IDENT) {
+    SmMsgCodeToken(4, 7000094);
+    return 1;
+  }
+  char name[32];
+  StrCopyN(name, stmtTok()->text, 31);
+  SmLexNext();
+  if (stmtTok()->kind != SM_TOK_EOS) {
+    SmMsgCodeName(4, 7000036, name);
+    return 1;
+  }
+  SmClassSetCompiling(name);
+  bool ended = false;
+  for (;;) {
+    if (SmMsgCompileAbort()) break;
+    SmLexNext();
+    if (stmtTok()->kind == SM_TOK_EOS) {
+      if (*SmLexEndOfInput()) break;
+      continue;
+    }
+    if (isKeyword(SM_KW_END_CLASS)) {
+      ended = true;
+      SmLexNext();
+      smStmtEnd();
+      break;
+    }
+    if (SmCompileFunction()) continue;
+    if (isKeyword(SM_KW_CLASSWIDE)) {
+      smStmtClassDeclaration();
+      continue;
+    }
+    SmMsgCodeToken(4, 7000099);
+  }
+  if (!ended) SmMsgCodeName(4, 7000084, name);
+  SmClassSetCompiling("");
+  return 1;
+}
+
 int SmCompileFunction() {
   if (!isKeyword(SM_KW_FUNCTION)) return 0;
   SmStmtState& s = smStmt();
@@ -616,10 +685,17 @@ int SmCompileFunction() {
     SmMsgSetCompiling(0);
     return 1;
   }
-  StrCopyN(record->name, stmtTok()->text, 31);
+  // A class member is named class name, ".", member name.
+  const char* className = SmClassCompiling();
+  char qualified[80];
+  if (className[0])
+    std::snprintf(qualified, sizeof qualified, "%.31s.%.31s", className, stmtTok()->text);
+  else
+    StrCopyN(qualified, stmtTok()->text, 31);
+  StrCopyN(record->name, qualified, 31);
   char name[32];
   StrCopyN(name, record->name, 31);
-  if (SmBltFind(name)) SmMsgCodeName(3, 7000125, name);
+  if (!className[0] && SmBltFind(name)) SmMsgCodeName(3, 7000125, name);
   char line[64];
   std::snprintf(line, sizeof line, "Compiling: %s", name);
   SmOutInfo(line);

@@ -181,3 +181,15 @@ int SmFuncCount() {
     if (smFuncOccupied(t.slots[i]) && !t.retired[i]) ++n;
   return n;
 }
+
+void SmFuncClearMarks() {
+  for (SmFunction& f : smFuncTable().slots) {
+    for (int i = 0; f.symbols && i < f.symbolCount; ++i) {
+      SmValue* cell = f.symbols[i];
+      if (!cell) continue;
+      cell->flags &= static_cast<std::uint16_t>(~SM_FLAG_MARK);
+      if (cell->storageClass == SM_CLASS_STATIC_REF && cell->value.ref)
+        cell->value.ref->flags &= static_cast<std::uint16_t>(~SM_FLAG_MARK);
+    }
+  }
+}

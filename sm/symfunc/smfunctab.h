@@ -21,3 +21,6 @@ int SmFuncInUse(const SmFunction* record);
 int SmFuncClear(const char* name);
 // Number of functions held.
 int SmFuncCount();
+// Clears the record mark of the symbols of every function held and of
+// their static storage.
+void SmFuncClearMarks();

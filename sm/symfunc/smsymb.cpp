@@ -1,6 +1,7 @@
 #include "sm/symfunc/smsymb.h"
 
 #include "sm/interface/smvalue.h"
+#include "sm/misc/smuneval.h"
 #include "sm/symfunc/smsymtab.h"
 #include "utilities/memory/mem.h"
 
@@ -30,6 +31,7 @@ bool smSymbHeldByPointer(const SmValue* cell) {
 
 void SmSymbFree(SmValue* cell) {
   if (!cell) return;
+  SmUnevalDrop(cell);
   const bool temporary = (cell->flags & SM_FLAG_TEMP_COPY) != 0;
   // A symbol's bounds record belongs to the symbol, whatever its class.
   const bool linked = SmSymbUnlink(cell) != 0;

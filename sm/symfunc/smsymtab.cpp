@@ -6,7 +6,9 @@
 
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
+#include "sm/symfunc/smclass.h"
 #include "sm/symfunc/smfunc.h"
+#include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymb.h"
 #include "utilities/memory/mem.h"
 #include "utilities/strings/str.h"
@@ -272,4 +274,16 @@ int SmSymbUnlink(SmValue* cell) {
     s.lastIndex = -1;
   }
   return 1;
+}
+
+void SmSymbClearMarks() {
+  SmSymtabState& s = smSymtab();
+  const auto clear = [](SmValue* cell) {
+    if (cell) cell->flags &= static_cast<std::uint16_t>(~SM_FLAG_MARK);
+  };
+  for (int i = 0; i < s.main.count; ++i) clear(s.main.cells[i]);
+  for (int i = 0; i < s.second.count; ++i) clear(s.second.cells[i]);
+  for (int i = 0; i < s.compile.count; ++i) clear(s.compile.cells[i]);
+  SmFuncClearMarks();
+  SmClassClearMarks();
 }

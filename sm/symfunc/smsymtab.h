@@ -51,3 +51,8 @@ int SmSymbLastIndex();
 void SmSymbEndStatement();
 // Removes a cell from its array (closing the gap); 1 when it was there.
 int SmSymbUnlink(SmValue* cell);
+
+// Clears the declared-in-record mark of every global, every symbol of the
+// function being compiled and of the functions held, their static storage
+// and every class variable.
+void SmSymbClearMarks();

@@ -146,6 +146,22 @@ TEST(SmLang, ErrorsGiveTheirCodesAndTheInterpreterStaysUsable) {
   }
 }
 
+TEST(SmLang, ArgumentCountMessagesSayWhichWay) {
+  const struct {
+    const char* text;
+    const char* words;
+  } cases[] = {
+      {"FUNCTION two(a, b)\nINTEGER a, b\nEND FUNCTION\ntwo(1)", "Too few arguments"},
+      {"FUNCTION one(a)\nINTEGER a\nEND FUNCTION\none(1, 2)", "Too many arguments"},
+  };
+  for (const auto& c : cases) {
+    smLangClean();
+    SmMsgLastClear();
+    smLangRun(c.text);
+    EXPECT_NE(std::string(SmMsgLastText()).find(c.words), std::string::npos) << SmMsgLastText();
+  }
+}
+
 TEST(SmLang, AnAbortedCompilationStopsTheInputAndTheNextRunStartsClean) {
   smLangClean();
   EXPECT_EQ(smLangRun("write(1)\n2 * )\nwrite(3)"), std::vector<std::string>{"1"});

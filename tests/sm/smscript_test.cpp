@@ -43,7 +43,7 @@ std::vector<std::string> smScriptRun(const std::string& name) {
 
 TEST(SmScript, EachScriptWritesItsExpectedOutput) {
   SmInit();
-  const char* const scripts[] = {"declarations", "functions", "loops", "strings", "format"};
+  const char* const scripts[] = {"declarations", "functions", "loops", "strings", "format", "classes", "builtins"};
   for (const char* script : scripts) {
     const int errors = SmGetErrCounts(0);
     const std::vector<std::string> got = smScriptRun(std::string(script) + ".kvs");

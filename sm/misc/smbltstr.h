@@ -1,0 +1,34 @@
+// String built-ins (registry calling form). Positions are 1-based.
+#pragma once
+
+struct SmValue;
+
+void SmBltStrLength(int argc, SmValue* argv, SmValue* result);
+void SmBltStrMaxLength(int argc, SmValue* argv, SmValue* result);
+void SmBltStrIndex(int argc, SmValue* argv, SmValue* result);
+void SmBltStrSubstr(int argc, SmValue* argv, SmValue* result);
+void SmBltStrAssign(int argc, SmValue* argv, SmValue* result);
+void SmBltStrToUpper(int argc, SmValue* argv, SmValue* result);
+void SmBltStrToLower(int argc, SmValue* argv, SmValue* result);
+void SmBltStrToInteger(int argc, SmValue* argv, SmValue* result);
+void SmBltStrToReal(int argc, SmValue* argv, SmValue* result);
+void SmBltStrToLogical(int argc, SmValue* argv, SmValue* result);
+void SmBltStrFromInteger(int argc, SmValue* argv, SmValue* result);
+void SmBltStrFromReal(int argc, SmValue* argv, SmValue* result);
+void SmBltStrFromLogical(int argc, SmValue* argv, SmValue* result);
+void SmBltStrDatatype(int argc, SmValue* argv, SmValue* result);
+void SmBltStrEqual(int argc, SmValue* argv, SmValue* result);
+void SmBltStrFindMatch(int argc, SmValue* argv, SmValue* result);
+void SmBltStrFindNoMatch(int argc, SmValue* argv, SmValue* result);
+void SmBltStrStripTrail(int argc, SmValue* argv, SmValue* result);
+void SmBltStrStripLead(int argc, SmValue* argv, SmValue* result);
+void SmBltStrToken(int argc, SmValue* argv, SmValue* result);
+void SmBltStrAbbreviation(int argc, SmValue* argv, SmValue* result);
+void SmBltStrToAscii(int argc, SmValue* argv, SmValue* result);
+void SmBltStrFromAscii(int argc, SmValue* argv, SmValue* result);
+
+// Checks of number texts: 0 when the text (after leading blanks and tabs)
+// is one number of that kind, else the 1-based position at which it stops
+// being one (the text's length for a number followed only by blanks).
+int SmStrCheckIntegerText(const char* text);
+int SmStrCheckRealText(const char* text);

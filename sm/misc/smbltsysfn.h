@@ -1,0 +1,34 @@
+// System built-ins (registry calling form): identity, clock, raw copies,
+// array bounds, evaluation of text, message counters and function data.
+#pragma once
+
+struct SmValue;
+
+void SmBltSysCompany(int argc, SmValue* argv, SmValue* result);
+void SmBltSysRelease(int argc, SmValue* argv, SmValue* result);
+void SmBltSysMktgNamever(int argc, SmValue* argv, SmValue* result);
+void SmBltSysDate(int argc, SmValue* argv, SmValue* result);
+void SmBltSysTime(int argc, SmValue* argv, SmValue* result);
+void SmBltSysClock(int argc, SmValue* argv, SmValue* result);
+void SmBltSysMoveRaw(int argc, SmValue* argv, SmValue* result);
+void SmBltSysArrayHbound(int argc, SmValue* argv, SmValue* result);
+void SmBltSysArrayLbound(int argc, SmValue* argv, SmValue* result);
+void SmBltSysArrayNbound(int argc, SmValue* argv, SmValue* result);
+void SmBltSysHashStat(int argc, SmValue* argv, SmValue* result);
+void SmBltSysProfile(int argc, SmValue* argv, SmValue* result);
+void SmBltSysEval(int argc, SmValue* argv, SmValue* result);
+void SmBltSysFuncWhere(int argc, SmValue* argv, SmValue* result);
+void SmBltSysFreeString(int argc, SmValue* argv, SmValue* result);
+void SmBltSysTraceback(int argc, SmValue* argv, SmValue* result);
+void SmBltSysErrorCounts(int argc, SmValue* argv, SmValue* result);
+void SmBltSysFunctionDump(int argc, SmValue* argv, SmValue* result);
+void SmBltSysMemoryDump(int argc, SmValue* argv, SmValue* result);
+void SmBltSysGetFuncInfo(int argc, SmValue* argv, SmValue* result);
+void SmBltSysParseCheck(int argc, SmValue* argv, SmValue* result);
+
+// The clock texts of 14 date digits YYYYMMDDhhmmss: DD-Mon-YY and HH:MM:SS.
+void SmSysDateText(const char* digits, char* date, char* time);
+void SmBltSysCputime(int argc, SmValue* argv, SmValue* result);
+void SmBltSysClassDump(int argc, SmValue* argv, SmValue* result);
+void SmBltSysClassGet(int argc, SmValue* argv, SmValue* result);
+void SmBltSysClassSet(int argc, SmValue* argv, SmValue* result);

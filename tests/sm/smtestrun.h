@@ -1,0 +1,45 @@
+// Runs command-language text through the public entry and collects the
+// lines it writes; shared by the built-in tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sm/interface/smexec.h"
+#include "sm/interface/sminit.h"
+#include "sm/interface/smmsg.h"
+#include "sm/symfunc/smfunctab.h"
+#include "sm/symfunc/smsymtab.h"
+#include "utilities/message/message.h"
+
+namespace smtest {
+
+inline std::vector<std::string>*& Lines() {
+  static std::vector<std::string>* lines = nullptr;
+  return lines;
+}
+
+inline void Capture(const char* text) {
+  if (Lines()) Lines()->push_back(text ? text : "");
+}
+
+inline std::vector<std::string> Run(const std::string& text) {
+  SmInit();
+  std::vector<std::string> lines;
+  Lines() = &lines;
+  UiTextHook old = UiSetMessageHook(Capture);
+  SmExecString(text.c_str(), nullptr);
+  UiSetMessageHook(old);
+  Lines() = nullptr;
+  return lines;
+}
+
+// Removes the functions and the named globals a case may have left.
+inline void Clean(std::initializer_list<const char*> globals) {
+  SmInit();
+  SmFuncClear(nullptr);
+  for (const char* g : globals) SmSymbDeleteGlobal(g);
+  SmMsgFirstClear();
+}
+
+}  // namespace smtest
