@@ -11,7 +11,7 @@
 
 namespace {
 
-class CompositeTest : public materialtest::MaterialDbTest {
+class MatCompositeTest : public materialtest::MaterialDbTest {
  protected:
   void SetUp() override {
     MaterialDbTest::SetUp();
@@ -31,7 +31,7 @@ class CompositeTest : public materialtest::MaterialDbTest {
   std::vector<int> ids_;
 };
 
-TEST_F(CompositeTest, HalpinTsaiRoundTripAndOverwrite) {
+TEST_F(MatCompositeTest, HalpinTsaiRoundTripAndOverwrite) {
   const float ratios[2] = {2, 3};
   float factors[9];
   for (int i = 0; i < 9; ++i) factors[i] = 0.5f * static_cast<float>(i);
@@ -71,7 +71,7 @@ TEST_F(CompositeTest, HalpinTsaiRoundTripAndOverwrite) {
   EXPECT_EQ(DbGetCompHalpinTsai("fibre", &iopt, fibre, matrix, &vf, &vm, &theory, &override, r, f), 13000120);
 }
 
-TEST_F(CompositeTest, ShortFibreReplacedAndKeptOnMissingComponent) {
+TEST_F(MatCompositeTest, ShortFibreReplacedAndKeptOnMissingComponent) {
   ASSERT_EQ(DbSetCompShortFiber("comp", "fibre", 2, 10, 1, 2, 3, 4, 5), 0);
   ASSERT_EQ(DbSetCompShortFiber("comp", "glass", 3, 20, 6, 7, 8, 9, 10), 0);
   EXPECT_EQ(DbSetCompShortFiber("comp", "nothing", 1, 1, 1, 1, 1, 1, 1), 13000120);
@@ -91,7 +91,7 @@ TEST_F(CompositeTest, ShortFibreReplacedAndKeptOnMissingComponent) {
   EXPECT_EQ(DbGetCompShortFiber("resin", name, &dims, &iters, &v[0], &v[1], &v[2], &v[3], &v[4]), 13000120);
 }
 
-TEST_F(CompositeTest, MixtureInSequenceOrderWithBlankPaddedNames) {
+TEST_F(MatCompositeTest, MixtureInSequenceOrderWithBlankPaddedNames) {
   const std::vector<char> names = slots({"resin", "fibre", "resin"});
   const float fractions[3] = {0.5f, 0.3f, 0.2f};
   const float orient[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -132,7 +132,7 @@ TEST_F(CompositeTest, MixtureInSequenceOrderWithBlankPaddedNames) {
   EXPECT_EQ(DbGetCompMixture("nothing", 2, out.data(), f, o), 13000120);
 }
 
-TEST_F(CompositeTest, LaminateConstituentsAndLayers) {
+TEST_F(MatCompositeTest, LaminateConstituentsAndLayers) {
   // Layers of glass, fibre, glass.
   const int components[3] = {id(2), id(0), id(2)};
   const float thick[3] = {0.1f, 0.2f, 0.3f};
