@@ -1,8 +1,11 @@
 #include "db/fem/femhooks.h"
 
+#include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/group/dbgroup.h"
 #include "db/fem/node/nodeelemcache.h"
+#include "db/geometry/geomrec.h"
+#include "db/geometry/meshstate.h"
 #include "db/util/dbevents.h"
 
 namespace {
@@ -16,9 +19,18 @@ int femResetElemTopCache(void*) {
   return 0;
 }
 
+// Elements and nodes forget a deleted geometric entity; a curve loses its
+// mesh seed.
+void femGeometryDeleted(int entityType, int32_t id) {
+  (void)DbFUnassocGeometryElems(entityType, id);
+  (void)DbFUnassocGeometryNodes(entityType, id);
+  if (entityType == 2) (void)DbRemoveCurveMeshSeed(id);
+}
+
 }  // namespace
 
 void DbFemRegisterHooks() {
+  DbGeometrySetDeletedListener(femGeometryDeleted);
   (void)DbSessionListenerAdd(DB_SESSION_NODE_ELEM_FREE, femFreeNodeElemCache);
   (void)DbSessionListenerAdd(DB_SESSION_GROUP_ROW_CACHE, femDropGroupRow);
   (void)DbSessionListenerAdd(DB_SESSION_ELEM_TOP_CACHE, femResetElemTopCache);

@@ -13,6 +13,8 @@
 #include "db/util/dbheap.h"
 #include "db/util/dbhooks.h"
 #include "db/util/dbrel.h"
+#include "db/util/dbstatus.h"
+#include "platform/kdb/kdb.h"
 
 namespace {
 
@@ -63,10 +65,43 @@ int DbDeleteCurveCascade(int32_t id) { return geomRecDeleteCascade(1, id); }
 int DbDeleteSurfaceCascade(int32_t id) { return geomRecDeleteCascade(2, id); }
 int DbDeleteSolid(int32_t id) { return geomRecDeleteCascade(3, id); }
 
-int DbFieldsPointDeleted(int32_t) { return 0; }
-int DbFieldsCurveDeleted(int32_t) { return 0; }
-int DbFieldsSurfaceDeleted(int32_t) { return 0; }
-int DbFieldsSolidDeleted(int32_t) { return 0; }
+namespace {
+
+DbGeometryDeletedListener geomRecDeletedListener = nullptr;
+
+// Field rows defined on the entity get entity (-1, -1).
+int geomRecFieldsForget(int entityType, int32_t id) {
+  if (geomRecDeletedListener) geomRecDeletedListener(entityType, id);
+  try {
+    KdbIter<Field> it;
+    KdbResult r = Field::getAll(it);
+    KdbRef<Field> field;
+    bool changed = false;
+    while (r.isOk()) {
+      r = it.next(field);
+      if (!r.isOk()) break;
+      if (field->entityType() != entityType || field->entityId() != id) continue;
+      r = field->set_entityType(static_cast<std::int16_t>(-1));
+      if (r.isOk()) r = field->set_entityId(-1);
+      if (r.isOk()) r = field.update();
+      changed = changed || r.isOk();
+    }
+    it.empty();
+    const bool ended = r == KdbResult(kdbNotFound) || r == KdbResult(kdbEndOfCursor);
+    DbLastSqlCode = ended ? (changed ? 0 : DB_SQL_NOT_FOUND) : r.SQLCode();
+  }
+  DB_CATCH_RETURN_ZERO
+  return 0;
+}
+
+}  // namespace
+
+void DbGeometrySetDeletedListener(DbGeometryDeletedListener listener) { geomRecDeletedListener = listener; }
+
+int DbFieldsPointDeleted(int32_t id) { return geomRecFieldsForget(1, id); }
+int DbFieldsCurveDeleted(int32_t id) { return geomRecFieldsForget(2, id); }
+int DbFieldsSurfaceDeleted(int32_t id) { return geomRecFieldsForget(3, id); }
+int DbFieldsSolidDeleted(int32_t id) { return geomRecFieldsForget(4, id); }
 
 int DbDeleteCadModelById(int32_t id) {
   RecordKey modelKey;

@@ -23,8 +23,11 @@ int DbDeleteCurveCascade(int32_t id);
 int DbDeleteSurfaceCascade(int32_t id);
 int DbDeleteSolid(int32_t id);
 
-// Notices to fields and regions that an entity goes away. Fields and regions
-// keep no references to geometry entities, so there is nothing to update: 0.
+// Notices that an entity goes away: the FEM layer's listener drops the
+// entity from element and node geometry associations (and the curve's mesh
+// seed), then every field defined on the entity gets entity (-1, -1). The
+// last SQL code is 0 when a field changed, 100 when none referred to the
+// entity. Always 0.
 int DbFieldsPointDeleted(int32_t id);
 int DbFieldsCurveDeleted(int32_t id);
 int DbFieldsSurfaceDeleted(int32_t id);
@@ -53,6 +56,11 @@ int dbGeomListEdit(int kind, int32_t id, int32_t countOffset, int32_t keyOffset,
 // answers whether it changed anything (nothing is written otherwise).
 int dbGeomListRewrite(int kind, int32_t id, int32_t countOffset, int32_t keyOffset,
                       const std::function<bool(std::vector<int32_t>&)>& edit);
+
+// Called with the Entity type code (1 point .. 4 solid) and the id of a
+// deleted geometric entity; installed by the FEM layer.
+using DbGeometryDeletedListener = void (*)(int entityType, int32_t id);
+void DbGeometrySetDeletedListener(DbGeometryDeletedListener listener);
 
 // Hands the geometry record deletion and repairs above to the engine's
 // cascades, clean-up and geometry check.

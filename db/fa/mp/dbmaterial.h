@@ -88,3 +88,6 @@ int DbModifyMaterialPropValue(int materialId, const int* propIds, const int* fie
 // returns the positive SQL code.
 int DbModifyMaterialPropValues(int materialId, const int* propIds, const int* fieldIds, const float* values, int n,
                                int* flag, int compositeCount, DbCompositeRecord* composites);
+// Lists every composite through the installed builder and re-derives those
+// built from the material; the list is freed on every path. 0 without hooks.
+int DbMaterialUpdateComposites(int materialId);

@@ -321,3 +321,16 @@ int DbModifyMaterialPropValue(int materialId, const int* propIds, const int* fie
   if (list) MEM_FREE(mpvCompositeAppl, list);
   return status;
 }
+
+int DbMaterialUpdateComposites(int materialId) {
+  int count = 0;
+  DbCompositeRecord* list = nullptr;
+  int status = mpvBuildHook ? mpvBuildHook(&count, &list) : 0;
+  if (status == 0 && count > 0 && mpvUpdateHook) {
+    int updated = 0;
+    status = mpvUpdateHook(materialId, count, list, &updated);
+  }
+  for (int i = 0; list && i < count; ++i) MEM_FREE(mpvCompositeAppl, list[i].constituents);
+  if (list) MEM_FREE(mpvCompositeAppl, list);
+  return status;
+}
