@@ -1,12 +1,300 @@
-// Results data store entries of the database session. No results file is
-// attached in a translator run, so the store stays empty.
+// The results data store and the counted arrays and lists of the results code.
 #include "results/DirectAccess/drastore.h"
 
-#include "db/util/dbevents.h"
+#include <cstdio>
+#include <cstring>
 
-void DraSourceFilesFree() {}
-int DraDataStoreFreeAll() { return DraDataStoreReset(); }
-int DraDataStoreReset() { return 0; }
+#include "db/util/dbevents.h"
+#include "utilities/memory/mem.h"
+
+namespace {
+
+struct DraStoreKind {
+  DraArray* array;
+  int slotCount;
+  int usedLength;
+  int sortedLength;
+  int freeHint;  // every slot below it holds a record
+};
+
+struct DraStoreState {
+  DraStoreKind kinds[DRA_KIND_COUNT];
+  DraArray* view1;
+  DraArray* view2;
+  int dropFileId;
+};
+
+DraStoreState draStore;
+
+bool draSlotFree(const void* slot) { return slot == nullptr || slot == DRA_DELETED; }
+
+// Position of the first free slot at or after `from`, or -1.
+int draFirstFree(const DraArray* array, int from = 0) {
+  if (!array) return -1;
+  for (int i = from; i < array->count; ++i)
+    if (draSlotFree(array->slots[i])) return i;
+  return -1;
+}
+
+// The array rule of DraArrayReserve, given the position of its first free slot.
+DraArray* draReserve(int n, DraArray* array, int first);
+
+// The kind's first free slot, the scan starting at its hint.
+int draKindFirstFree(DraStoreKind& k) {
+  const int at = draFirstFree(k.array, k.freeHint);
+  k.freeHint = at >= 0 ? at : DraArrayCount(k.array);
+  return at;
+}
+
+bool draHasRecords(int kind) {
+  return kind == DRA_KIND_SOURCE_FILE || kind == DRA_KIND_LOAD_CASE || kind == DRA_KIND_RESULT_CASE ||
+         (kind >= DRA_KIND_GLOBAL_VARIABLE && kind <= DRA_KIND_ELEMENT_POSITION);
+}
+
+void draReleaseEntity(DraEntityRecord* record) {
+  if (DraArray* files = record->files) {
+    for (int i = 0; i < files->count; ++i)
+      if (!draSlotFree(files->slots[i])) MEM_FREE(MEM_APPL_RES, files->slots[i]);
+    DraArrayFree(files);
+  }
+  MEM_FREE(MEM_APPL_RES, record);
+}
+
+void draReleaseRecord(int kind, void* record) {
+  if (kind == DRA_KIND_SOURCE_FILE)
+    MEM_FREE(MEM_APPL_RES, record);
+  else
+    draReleaseEntity(static_cast<DraEntityRecord*>(record));
+}
+
+// Releases the records below the used length of a kind and frees its array.
+void draReleaseKind(int kind) {
+  DraStoreKind& k = draStore.kinds[kind];
+  if ((k.slotCount != 0 || k.usedLength != 0) && k.array && draHasRecords(kind)) {
+    const int used = k.usedLength < k.array->count ? k.usedLength : k.array->count;
+    for (int i = 0; i < used; ++i) {
+      void*& slot = k.array->slots[i];
+      if (slot == nullptr) break;
+      if (slot == DRA_DELETED) continue;
+      draReleaseRecord(kind, slot);
+      slot = DRA_DELETED;
+    }
+  }
+  DraArrayFree(k.array);
+  k.array = nullptr;
+}
+
+}  // namespace
+
+// ---- Counted arrays ---------------------------------------------------------
+
+int DraArrayCount(const DraArray* array) { return array ? array->count : 0; }
+
+DraArray* DraArrayReserve(int n, DraArray* array) { return draReserve(n, array, draFirstFree(array)); }
+
+namespace {
+
+DraArray* draReserve(int n, DraArray* array, int first) {
+  const int count = DraArrayCount(array);
+  if (first >= 0 && count - first >= n) return array;
+  const long long want = (static_cast<long long>(count) + (n > 0 ? n : 0)) / 10 * 10 + 10;
+  if (want > 0x7fffffff / static_cast<long long>(sizeof(void*))) return array;
+  const int size = static_cast<int>(want);
+  auto* grown = static_cast<DraArray*>(MEM_ALLOC(MEM_APPL_RES, sizeof(DraArray)));
+  void** slots = grown ? static_cast<void**>(MEM_ALLOC(MEM_APPL_RES, size * sizeof(void*))) : nullptr;
+  if (!slots) {
+    if (grown) MEM_FREE(MEM_APPL_RES, grown);
+    return array;
+  }
+  for (int i = 0; i < size; ++i) slots[i] = i < count ? array->slots[i] : nullptr;
+  grown->count = size;
+  grown->slots = slots;
+  DraArrayFree(array);
+  return grown;
+}
+
+}  // namespace
+
+void DraArrayFree(DraArray* array) {
+  if (!array) return;
+  if (array->slots) MEM_FREE(MEM_APPL_RES, array->slots);
+  MEM_FREE(MEM_APPL_RES, array);
+}
+
+// ---- Records ----------------------------------------------------------------
+
+DraSourceFile* DraSourceFileNew(int fileId, int nativeFileId, int fileType, void* transport) {
+  auto* r = static_cast<DraSourceFile*>(MEM_ALLOC(MEM_APPL_RES, sizeof(DraSourceFile)));
+  if (r) *r = {fileId, nativeFileId, fileType, transport};
+  return r;
+}
+
+DraEntityRecord* DraEntityRecordNew(int id) {
+  auto* r = static_cast<DraEntityRecord*>(MEM_ALLOC(MEM_APPL_RES, sizeof(DraEntityRecord)));
+  if (r) *r = {id, nullptr};
+  return r;
+}
+
+int DraEntityRecordAddFile(DraEntityRecord* record, int fileId, int nativeId) {
+  DraArray* files = DraArrayReserve(1, record->files);
+  const int at = draFirstFree(files);
+  if (at < 0) return 1;
+  record->files = files;
+  auto* pair = static_cast<DraFilePair*>(MEM_ALLOC(MEM_APPL_RES, sizeof(DraFilePair)));
+  if (!pair) return 1;
+  *pair = {fileId, nativeId};
+  files->slots[at] = pair;
+  return 0;
+}
+
+// ---- The store ----------------------------------------------------------------
+
+int DraDataStoreReset() {
+  for (DraStoreKind& k : draStore.kinds) {
+    k.array = nullptr;
+    k.slotCount = 0;
+    k.usedLength = 0;
+    k.freeHint = 0;
+  }
+  return 0;
+}
+
+int DraDataStoreReserve(int n, int kind) {
+  DraStoreKind& k = draStore.kinds[kind];
+  k.array = draReserve(n, k.array, draKindFirstFree(k));
+  k.slotCount = DraArrayCount(k.array);
+  return 0;
+}
+
+void DraDataStoreAddUsed(int kind) { ++draStore.kinds[kind].usedLength; }
+int DraDataStoreUsedLength(int kind) { return draStore.kinds[kind].usedLength; }
+int DraDataStoreSortedLength(int kind) { return draStore.kinds[kind].sortedLength; }
+DraArray* DraDataStoreArray(int kind) { return draStore.kinds[kind].array; }
+int DraDataStoreSlotCount(int kind) { return draStore.kinds[kind].slotCount; }
+
+DraArray* DraDataStoreGetView(int kind, int key) {
+  if (kind != DRA_KIND_LOAD_CASE) return nullptr;
+  return key == 1 ? draStore.view1 : key == 2 ? draStore.view2 : nullptr;
+}
+
+void DraDataStoreSetView(int kind, int key, DraArray* view) {
+  if (kind != DRA_KIND_LOAD_CASE) return;
+  if (key == 1) draStore.view1 = view;
+  if (key == 2) draStore.view2 = view;
+}
+
+int* DraDataStoreSortKeys(int kind, int* keys) {
+  if (kind == DRA_KIND_LOAD_CASE) {
+    keys[0] = 1;
+    keys[1] = 2;
+  }
+  return keys;
+}
+
+int DraDataStoreSortKeyCount(int kind, int count) { return kind == DRA_KIND_LOAD_CASE ? 2 : count; }
+
+int DraDataStoreDropFileId() { return draStore.dropFileId; }
+
+int DraDataStoreInsert(int kind, void* record) {
+  DraStoreKind& k = draStore.kinds[kind];
+  const int at = draKindFirstFree(k);
+  if (at < 0) {
+    std::fprintf(stderr, "Illegal array position for insert: %d\n", k.usedLength + 1);
+    return 1;
+  }
+  if (k.array->slots[at] == nullptr) ++k.usedLength;
+  k.array->slots[at] = record;
+  k.freeHint = at + 1;
+  return 0;
+}
+
+int DraDataStoreDropFile(int fileId) {
+  draStore.dropFileId = fileId;
+  static const int draEntityKinds[] = {DRA_KIND_LOAD_CASE,   DRA_KIND_RESULT_CASE,    DRA_KIND_GLOBAL_VARIABLE,
+                                       DRA_KIND_RESULT_TYPE, DRA_KIND_LAYER_POSITION, DRA_KIND_ELEMENT_POSITION};
+  for (int kind : draEntityKinds) {
+    const DraStoreKind& k = draStore.kinds[kind];
+    for (int i = 0; k.array && i < k.usedLength && i < k.array->count; ++i) {
+      void* slot = k.array->slots[i];
+      if (slot == nullptr) break;
+      if (slot == DRA_DELETED) continue;
+      DraArray* files = static_cast<DraEntityRecord*>(slot)->files;
+      for (int j = 0; files && j < files->count; ++j) {
+        void*& pair = files->slots[j];
+        if (draSlotFree(pair) || static_cast<DraFilePair*>(pair)->fileId != draStore.dropFileId) continue;
+        MEM_FREE(MEM_APPL_RES, pair);
+        pair = DRA_DELETED;
+      }
+    }
+  }
+  DraStoreKind& src = draStore.kinds[DRA_KIND_SOURCE_FILE];
+  for (int i = 0; src.array && i < src.usedLength && i < src.array->count; ++i) {
+    void*& slot = src.array->slots[i];
+    if (slot == nullptr) break;
+    if (slot == DRA_DELETED || static_cast<DraSourceFile*>(slot)->fileId != fileId) continue;
+    MEM_FREE(MEM_APPL_RES, slot);
+    slot = DRA_DELETED;
+    if (i < src.freeHint) src.freeHint = i;
+  }
+  return 0;
+}
+
+void DraSourceFilesFree() {
+  draReleaseKind(DRA_KIND_SOURCE_FILE);
+  DraStoreKind& k = draStore.kinds[DRA_KIND_SOURCE_FILE];
+  k.slotCount = 0;
+  k.usedLength = 0;
+  k.freeHint = 0;
+}
+
+int DraDataStoreFreeAll() {
+  for (int kind = 0; kind < DRA_KIND_COUNT; ++kind) draReleaseKind(kind);
+  return DraDataStoreReset();
+}
+
+// ---- Text and lists -------------------------------------------------------------
+
+char* StrCopyBounded(char* destination, const char* source, int size) {
+  std::strncpy(destination, source, static_cast<size_t>(size - 1));
+  destination[size - 1] = '\0';
+  return destination;
+}
+
+int DraListCompareAfter(const void*, const void*) { return 1; }
+int DraListCompareBefore(const void*, const void*) { return -1; }
+
+DraListNode* DraListInsert(DraListNode* head, void* item, DraListCompare compare, int* status) {
+  *status = 0;
+  auto* node = static_cast<DraListNode*>(MEM_ALLOC(MEM_APPL_RES, sizeof(DraListNode)));
+  if (!node) {
+    *status = 1;
+    return head;
+  }
+  node->item = item;
+  DraListNode** link = &head;
+  while (*link && compare(item, (*link)->item) > 0) link = &(*link)->next;
+  node->next = *link;
+  *link = node;
+  return head;
+}
+
+DraListNode* DraListAppend(DraListNode* head, void* item, int* status) {
+  return DraListInsert(head, item, DraListCompareAfter, status);
+}
+
+DraListNode* DraListPrepend(DraListNode* head, void* item, int* status) {
+  return DraListInsert(head, item, DraListCompareBefore, status);
+}
+
+void DraListFree(DraListNode* head) {
+  while (head) {
+    DraListNode* next = head->next;
+    MEM_FREE(MEM_APPL_RES, head);
+    head = next;
+  }
+}
+
+// ---- Session hooks ----------------------------------------------------------------
 
 namespace {
 
@@ -15,10 +303,7 @@ int draSourceFiles(void*) {
   DraSourceFilesFree();
   return 0;
 }
-int draFreeAll(void*) {
-  DraSourceFilesFree();
-  return DraDataStoreFreeAll();
-}
+int draFreeAll(void*) { return DraDataStoreFreeAll(); }
 
 }  // namespace
 

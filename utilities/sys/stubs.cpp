@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/ifort/ifort.h"
+
 namespace {
 
 // Writes the line to standard output; the number of characters written.
@@ -29,15 +31,27 @@ int neverExecutedFramed(const char* name) {
   return stubOut(line);
 }
 
-int neverComeHere(const char* name) {
-  char line[160];
-  std::snprintf(line, sizeof line, "!!! %s stub: we should never come here !!!\n", name);
-  return stubOut(line);
-}
-
 }  // namespace
 
 int UtlStubReport(const char* name) { return std::fprintf(stderr, "Invalid call to stub %s!\n", name ? name : ""); }
+
+int UtlStubInvalidCall(const char* name) {
+  return std::fprintf(stderr, "invalid call to stub %s!\n", name ? name : "");
+}
+
+int UtlStubNeverComeHere(const char* name, const char* tail) {
+  const int count = std::printf("!!! %s stub: we should never come here !!!%s\n", name ? name : "", tail ? tail : "");
+  std::fflush(stdout);
+  return count;
+}
+
+int UtlStubListDirected(const char* name) {
+  ifort::ListWriter record;
+  record << "Invalid call to stub function: " << (name ? name : "") << "( ) ";
+  const int count = std::printf("%s\n", record.str().c_str());
+  std::fflush(stdout);
+  return count;
+}
 void FIX_UVW_ON_CLOSED_GEOM() { UtlStubReport("FIX_UVW_ON_CLOSED_GEOM"); }
 void ConnDisplayPreModify() { std::fputs("invalid call to stub ConnDisplayPreModify!\n", stderr); }
 void ConnDisplayPostModify() { std::fputs("invalid call to stub ConnDisplayPostModify!\n", stderr); }
@@ -56,8 +70,8 @@ int GaGroupCurrentSet() { return neverExecutedSpaced("GaGroupCurrentSet"); }
 int GaViewportCurrentSet() { return neverExecutedSpaced("GaViewportCurrentSet"); }
 int GaViewportGroupsUnpost() { return neverExecutedSpaced("GaViewportGroupsUnpost"); }
 int GaGroupVectorLoadGet() { return neverExecutedSpaced("GaGroupVectorLoadGet"); }
-int UtlWinntGetIniFile() { return neverComeHere("UtlWinntGetIniFile"); }
-int GetPrivateProfileString() { return neverComeHere("GetPrivateProfileString"); }
+int UtlWinntGetIniFile() { return UtlStubNeverComeHere("UtlWinntGetIniFile", ""); }
+int GetPrivateProfileString() { return UtlStubNeverComeHere("GetPrivateProfileString", ""); }
 int ResDspUnpostRDMTools() { return neverExecutedFramed("ResDspUnpostRDMTools"); }
 int resUpdateResultsForm() { return neverExecutedFramed("resUpdateResultsForm"); }
 int ResDspToolUnpost() { return neverExecutedFramed("ResDspToolUnpost"); }

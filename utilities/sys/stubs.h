@@ -7,6 +7,16 @@
 
 // Writes "Invalid call to stub <name>!" to standard error.
 int UtlStubReport(const char* name);
+// Reporters of the stubs of other subsystems. Each returns the number of
+// characters written.
+// "invalid call to stub <name>!" on standard error.
+int UtlStubInvalidCall(const char* name);
+// "!!! <name> stub: we should never come here !!!" and `tail` (may be empty)
+// before the end of line, on standard output.
+int UtlStubNeverComeHere(const char* name, const char* tail);
+// The list-directed record "Invalid call to stub function: <name>( ) " on
+// standard output.
+int UtlStubListDirected(const char* name);
 void FIX_UVW_ON_CLOSED_GEOM();
 void ConnDisplayPreModify();
 void ConnDisplayPostModify();

@@ -6,6 +6,7 @@
 #include "fields/eval/fldeval.h"
 #include "materials/matfieldupdate.h"
 #include "pgm/pstools/edsps.h"
+#include "results/DataRegister/drservices.h"
 #include "results/DirectAccess/drastore.h"
 #include "sgm/sgmhooks.h"
 #include "sm/interface/smdbhooks.h"
@@ -24,6 +25,7 @@ void zepStartUp() {
   EdsPsRegisterDbSessionHooks();
   SgmRegisterDbSessionHooks();
   DraRegisterDbSessionHooks();
+  DrRegisterServiceTables();
   FldInstallEvaluator();
   MatInstallFieldHooks();
   BLRegisterSectionPropHooks();
