@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "db/fem/elem/elemtopcache.h"
+#include "db/util/dbevents.h"
 #include "fem/elemtopo.h"
 #include "fem/nodelayouts.h"
 #include "fem/shapefn_1d.h"
@@ -161,6 +162,15 @@ int ELEM_LAGRANGE_NODE_NUMBER(const float* coords, int* node, const int* dimensi
 }
 
 void FemParamLayoutReset() { paramLayoutCache().initialise = true; }
+
+namespace {
+int femParamLayoutOnOpen(void*) {
+  FemParamLayoutReset();
+  return 0;
+}
+}  // namespace
+
+void FemRegisterDbSessionHooks() { (void)DbSessionListenerAdd(DB_SESSION_TOOLS_OPEN, femParamLayoutOnOpen); }
 
 int FEM_PARAM_ELEM_LAYOUT(const int* topologyId, int* dimension, int* order, int* nodeCount, int* gridNodes) {
   ParamLayoutCache& cache = paramLayoutCache();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/fa/mp/dbmaterial.h"
+#include "db/fa/mp/mprows.h"
 #include "db/pref/dbaccess.h"
 #include "db/util/dbsession.h"
 #include "db/util/dbstatus.h"
@@ -36,7 +37,7 @@ KdbResult compLookupName(KdbRef<Material>& material, const char* name) {
   return kdbLookupKey(material, Materialname(compKeyName(name).c_str()), Db::m_current);
 }
 
-bool compMissing(const KdbResult& r) { return r == KdbResult(kdbNotFound) || r == KdbResult(kdbEndOfCursor); }
+bool compMissing(const KdbResult& r) { return mpRowMissing(r); }
 
 // Status of a lookup or read step: 100 -> 13000120, other codes by the frame.
 int compStatus(const KdbResult& r, const char* abortText) {
@@ -64,25 +65,6 @@ void compCopyName(char* out, const KdbRef<Material>& m) {
   const std::size_t len = std::min<std::size_t>(n.length(), 31);
   std::memcpy(out, n.c_str(), len);
   out[len] = '\0';
-}
-
-// Removes every T row keyed first by the material; the end is success.
-template <class T, class Key>
-KdbResult compRemoveAll(const KdbRef<Material>& material) {
-  KdbIter<T> it;
-  Key key;
-  KdbResult r = key.setFieldRef(0, material);
-  if (r.isOk()) r = T::initIterator(it, key, 1);
-  std::vector<KdbRef<T>> rows;
-  KdbRef<T> row;
-  while (r.isOk()) {
-    r = it.next(row);
-    if (r.isOk()) rows.push_back(row);
-  }
-  it.empty();
-  if (!compMissing(r)) return r;
-  for (KdbRef<T>& each : rows) (void)each.remove();
-  return KdbResult();
 }
 
 template <class Key>
@@ -278,7 +260,7 @@ int DbSetCompMixture(const char* name, int n, const char* names, const float* vo
     KdbRef<Material> material;
     KdbResult r = compLookupName(material, name);
     if (const int st = compWriteStatus(r, "DbAbort during select - material")) return st;
-    r = compRemoveAll<MixComponent, MixComponentm_cS>(material);
+    r = mpRemoveRowsOf<MixComponent, MixComponentm_cS>(material);
     if (const int st = compWriteStatus(r, "DbAbort during delete - mix_component")) return st;
     for (int i = 0; i < n; ++i) {
       KdbRef<Material> component;

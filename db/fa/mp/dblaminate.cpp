@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db/fa/mp/dbmaterial.h"
+#include "db/fa/mp/mprows.h"
 #include "db/pref/dbaccess.h"
 #include "db/util/dbsession.h"
 #include "db/util/dbstatus.h"
@@ -124,31 +125,11 @@ int lamRead(const KdbRef<Material>& material, int count, int* layers, const LamO
   return i == 0 ? DB_STS_LAMINATE_NO_LAYERS : 0;
 }
 
-// Removes every T row whose first key field (of Key) is the material; the
-// end of the walk counts as success.
-template <class T, class Key>
-KdbResult lamRemoveRows(const KdbRef<Material>& material) {
-  KdbIter<T> it;
-  Key key;
-  KdbResult r = key.setFieldRef(0, material);
-  if (r.isOk()) r = T::initIterator(it, key, 1);
-  std::vector<KdbRef<T>> rows;
-  KdbRef<T> row;
-  while (r.isOk()) {
-    r = it.next(row);
-    if (r.isOk()) rows.push_back(row);
-  }
-  it.empty();
-  if (r == KdbResult(kdbNotFound) || r == KdbResult(kdbEndOfCursor)) r = KdbResult();
-  for (std::size_t k = 0; r.isOk() && k < rows.size(); ++k) r = rows[k].remove();
-  return r;
-}
-
 template <class Real>
 int lamWrite(const KdbRef<Material>& material, int count, const int* componentIds, const char* componentNames,
              const Real* thicknesses, const Real* orientations, int convention, double offset, int offsetFlag,
              const int* globalPlyIds) {
-  KdbResult r = lamRemoveRows<Laminate1, Laminate1material>(material);
+  KdbResult r = mpRemoveRowsOf<Laminate1, Laminate1material>(material);
   if (const int st = lamUndoNegative(r.SQLCode(), "DbAbort during delete - laminate")) return st;
   KdbRef<Laminate1> lam;
   r = Laminate1::insert(lam, material);
@@ -159,7 +140,7 @@ int lamWrite(const KdbRef<Material>& material, int count, const int* componentId
     (void)lam.update();
   }
   if (const int st = lamUndoNegative(r.SQLCode(), "DbAbort during insert - laminate")) return st;
-  r = lamRemoveRows<LaminateLayer1, LaminateLayer1m_li>(material);
+  r = mpRemoveRowsOf<LaminateLayer1, LaminateLayer1m_li>(material);
   if (const int st = lamUndoNegative(r.SQLCode(), "DbAbort during delete - laminate_layer")) return st;
 
   const bool ownPlyIds = DbGlobalPlyIdsValid(count, globalPlyIds) == 1;

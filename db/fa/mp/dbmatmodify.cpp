@@ -10,6 +10,7 @@
 #include "db/fa/mp/dbmaterial.h"
 #include "db/fa/mp/dbmatldefn.h"
 #include "db/fa/mp/dbmatpropeval.h"
+#include "db/fa/mp/mprows.h"
 #include "db/fa/pp/propvalue.h"
 #include "db/pref/dbaccess.h"
 #include "db/util/dbhandle.h"
@@ -21,33 +22,13 @@ namespace {
 
 constexpr int mmodMaterialRefType = 5;
 
-bool mmodMissing(const KdbResult& r) { return r == KdbResult(kdbNotFound) || r == KdbResult(kdbEndOfCursor); }
+bool mmodMissing(const KdbResult& r) { return mpRowMissing(r); }
 
 std::string mmodName(const char* name) {
   if (!name) return std::string();
   std::size_t n = 0;
   while (n < 31 && name[n] != '\0') ++n;
   return std::string(name, n);
-}
-
-// Removes every T row whose key K starts with the material; the end of the
-// rows is success.
-template <class T, class K>
-KdbResult mmodRemoveRows(const KdbRef<Material>& material) {
-  K key;
-  KdbResult r = key.setFieldRef(0, material);
-  KdbIter<T> it;
-  if (r.isOk()) r = T::initIterator(it, key, 1);
-  std::vector<KdbRef<T>> rows;
-  KdbRef<T> row;
-  while (r.isOk()) {
-    r = it.next(row);
-    if (r.isOk()) rows.push_back(row);
-  }
-  it.empty();
-  if (!mmodMissing(r)) return r;
-  for (KdbRef<T>& each : rows) (void)each.remove();
-  return KdbResult();
 }
 
 // Removes the one T row keyed by the material, if any.
@@ -273,14 +254,14 @@ int DbFDeleteMaterial(const char* name) {
   KdbResult r = kdbLookupKey(material, Materialname(mmodName(name).c_str()), Db::m_current);
   if (r.isOk()) {
     if (mmodInUse(material)) return DB_STS_MATERIAL_IN_USE;
-    r = mmodRemoveRows<MatlConstModel, MatlConstModelm_cm>(material);
+    r = mpRemoveRowsOf<MatlConstModel, MatlConstModelm_cm>(material);
     if (r.isOk()) r = mmodRemoveOne<HalpinTsai>(material);
     if (r.isOk()) r = mmodRemoveOne<ShortFiber>(material);
-    if (r.isOk()) r = mmodRemoveRows<Laminate1, Laminate1material>(material);
-    if (r.isOk()) r = mmodRemoveRows<MaterialPropValue, MaterialPropValuem_mp>(material);
-    if (r.isOk()) r = mmodRemoveRows<ConstitutiveModelsSpecified, ConstitutiveModelsSpecifiedall>(material);
-    if (r.isOk()) r = mmodRemoveRows<LaminateLayer1, LaminateLayer1m_li>(material);
-    if (r.isOk()) r = mmodRemoveRows<MixComponent, MixComponentm_cS>(material);
+    if (r.isOk()) r = mpRemoveRowsOf<Laminate1, Laminate1material>(material);
+    if (r.isOk()) r = mpRemoveRowsOf<MaterialPropValue, MaterialPropValuem_mp>(material);
+    if (r.isOk()) r = mpRemoveRowsOf<ConstitutiveModelsSpecified, ConstitutiveModelsSpecifiedall>(material);
+    if (r.isOk()) r = mpRemoveRowsOf<LaminateLayer1, LaminateLayer1m_li>(material);
+    if (r.isOk()) r = mpRemoveRowsOf<MixComponent, MixComponentm_cS>(material);
     if (r.isOk()) r = material.remove();
   }
   return DB_ACCESS_STATUS(r.SQLCode(), "DbAbort during delete - material table",

@@ -3,6 +3,7 @@
 #include "db/fa/dbattrhooks.h"
 #include "elementprops/beams/BLSectionProps.h"
 #include "elementprops/results/EpGetElemProps.h"
+#include "fem/paramlayout.h"
 #include "fields/eval/fldeval.h"
 #include "materials/matfieldupdate.h"
 #include "pgm/pstools/edsps.h"
@@ -30,5 +31,6 @@ void zepStartUp() {
   MatInstallFieldHooks();
   BLRegisterSectionPropHooks();
   EpRegisterDbHooks();
+  FemRegisterDbSessionHooks();
   initSolverChoice();
 }
