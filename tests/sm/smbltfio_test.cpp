@@ -84,11 +84,13 @@ TEST(SmBltFio, WritersProduceTheirText) {
       {"fio_writec(c, \"%d-\", 4)\nfio_writec(c, \"%d\\n\", 5)", "4-5\n"},
       {"fio_writef(c, \"(I3)\", 7)\nfio_writef(c, \"(A)\", \"z\")", "  7\nz\n"},
       {"INTEGER i(3) = 1, 2, 3\nREAL x = 2.5\nfio_save_vars(c, i, x)", "INTEGER i(3) = [1, 2, 3]\nREAL x = 2.5\n"},
-      {"STRING s[4] = \"ab\"\nst = fio_save_vars(c, s)\nfio_write(c, str_from_integer(st))", "STRING s[4] = \"ab\"\n0\n"},
+      {"STRING s[4] = \"ab\"\nst = fio_save_vars(c, s)\nfio_write(c, str_from_integer(st))",
+       "STRING s[4] = \"ab\"\n0\n"},
   };
   for (const auto& c : cases) {
     std::remove(path.c_str());
-    const std::vector<std::string> lines = smFioRun("st = fio_openw(\"" + path + "\", c)\n" + c.body + "\nfio_close(c)");
+    const std::vector<std::string> lines =
+        smFioRun("st = fio_openw(\"" + path + "\", c)\n" + c.body + "\nfio_close(c)");
     EXPECT_EQ(smFioContents(path), c.contents) << c.body;
     EXPECT_EQ(SmMsgFirstCode(), 0) << c.body;
   }

@@ -60,10 +60,17 @@ TEST(SmBltMath, MembersGiveTheirResults) {
 
 TEST(SmBltMath, ErrorsGiveTheirCodes) {
   const SmSysErrorCase cases[] = {
-      {"write(asind(2))", 7000021},      {"write(ln(0))", 7000021},         {"write(sqrt(-1))", 7000021},
-      {"write(atan2r(0, 0))", 7000021},  {"write(exp(100))", 7000021},      {"write(max(3, \"a\"))", 7000019},
-      {"write(max())", 7000018},         {"write(sind(1, 2))", 7000018},    {"write(random())", 7000040},
-      {"write(random_max())", 7000040},  {"INTEGER a(2)\nwrite(abs(a))", 7000019},
+      {"write(asind(2))", 7000021},
+      {"write(ln(0))", 7000021},
+      {"write(sqrt(-1))", 7000021},
+      {"write(atan2r(0, 0))", 7000021},
+      {"write(exp(100))", 7000021},
+      {"write(max(3, \"a\"))", 7000019},
+      {"write(max())", 7000018},
+      {"write(sind(1, 2))", 7000018},
+      {"write(random())", 7000040},
+      {"write(random_max())", 7000040},
+      {"INTEGER a(2)\nwrite(abs(a))", 7000019},
   };
   smSysExpectCodes(cases, std::size(cases));
 }
@@ -178,10 +185,17 @@ TEST(SmBltTable, NamesResolveToTheirRowsFunctions) {
     const char* name;
     const char* same;
   } aliases[] = {
-      {"sind", "mth_sind"},   {"sqrt", "mth_sqrt"},         {"max", "mth_max"},
-      {"write", "io_write"},  {"ui_writec", "io_writec"},   {"write_line", "ui_write_line"},
-      {"str_formatc", nullptr}, {"fio_save_vars", nullptr}, {"sys_eval", nullptr},
-      {"sys_uneval_assign", nullptr}, {"sys_expand_dynamic_add", nullptr},
+      {"sind", "mth_sind"},
+      {"sqrt", "mth_sqrt"},
+      {"max", "mth_max"},
+      {"write", "io_write"},
+      {"ui_writec", "io_writec"},
+      {"write_line", "ui_write_line"},
+      {"str_formatc", nullptr},
+      {"fio_save_vars", nullptr},
+      {"sys_eval", nullptr},
+      {"sys_uneval_assign", nullptr},
+      {"sys_expand_dynamic_add", nullptr},
   };
   for (const auto& a : aliases) {
     ASSERT_NE(SmBltFind(a.name), nullptr) << a.name;
