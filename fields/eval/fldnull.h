@@ -14,18 +14,17 @@ constexpr std::uint32_t UTL_NULL_DOUBLE_LOW = 0xFFFFFFFFu;
 // is not the null real above and never taken for it.
 constexpr std::uint32_t UTL_UNDEFINED_REAL_BITS = 0xC4653601u;
 
-// Writes the double null in the host's word order (found by a run-time
-// probe).
-void UtlSetNullDouble(double* x);
-// 1 when both 32-bit words of *x are those of the double null, else 0.
-int UtlIsNullDouble(const double* x);
+// The double null, its test, the sum overflow test and the clamped
+// conversion of the material utilities (UtlSetNullDouble, UtlIsNullDouble).
+#include "db/fa/mp/utlnumeric.h"
+
 // 1 when 2147483647 - a < b (a + b would overflow for a >= 0), else 0; the
 // sum itself is never formed.
-int UtlIntSumOverflows(int a, int b);
+inline int UtlIntSumOverflows(int a, int b) { return UtlIntAddOverflows(a, b); }
 // x as a single real: below the smallest normal single in magnitude +0,
 // beyond the largest single the largest single with the sign of x (a NaN
 // gives the positive one), otherwise x rounded.
-void UtlDoubleToReal(double x, float* y);
+inline void UtlDoubleToReal(double x, float* y) { UtlDoubleToFloatClamped(x, y); }
 
 // By-reference entries; every one returns a 32-bit integer result.
 int UTL_GET_NULL_REAL(float* x);
