@@ -59,14 +59,8 @@ int msDecr(char* record, int kind) {
   std::memcpy(&id, record, 4);
   if (kind == 1 && (msGet(record, kind, msFlags) & DB_MESH_FLAG_HARD)) {
     // The curves of its hard geometry go down with it; their records are
-    // mapped one at a time, so collect them first.
-    std::vector<int32_t> hard;
-    int32_t hardKind = 0, hardId = 0;
-    unsigned char data[16];
-    for (int st = mDbGetFirstEntityHardGeom(1, id, &hardKind, &hardId, data); st == 0;
-         st = mDbGetNextEntityHardGeom(&hardKind, &hardId, data))
-      if (hardKind == 1) hard.push_back(hardId);
-    for (int32_t h : hard) {
+    // mapped one at a time, so they are collected first.
+    for (int32_t h : mDbEntityHardCurves(1, id)) {
       char* other = nullptr;
       if (const int st = msRecord(1, h, &other)) return st;
       if (const int st = msDecr(other, 1)) return st;
@@ -119,13 +113,7 @@ int DbRemoveCurveMeshSeed(int curveId) {
   const uint16_t flags = msGet(record, 1, msFlags);
   if (!(flags & DB_MESH_FLAG_SEED)) return DB_STS_MESH_NO_SEED;
   if (msGet(record, 1, msCount) != 0 && (flags & DB_MESH_FLAG_HARD)) {
-    std::vector<int32_t> hard;
-    int32_t hardKind = 0, hardId = 0;
-    unsigned char data[16];
-    for (int st = mDbGetFirstEntityHardGeom(1, curveId, &hardKind, &hardId, data); st == 0;
-         st = mDbGetNextEntityHardGeom(&hardKind, &hardId, data))
-      if (hardKind == 1) hard.push_back(hardId);
-    for (int32_t h : hard) {
+    for (int32_t h : mDbEntityHardCurves(1, curveId)) {
       char* other = nullptr;
       if (msRecord(1, h, &other) == 0)
         msSet(other, 1, msFlags, static_cast<uint16_t>(msGet(other, 1, msFlags) & ~DB_MESH_FLAG_SEED));

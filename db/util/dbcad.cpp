@@ -593,6 +593,16 @@ int cadHardOut(int st, const int32_t* key, const unsigned char* bytes, int32_t* 
 
 }  // namespace
 
+std::vector<int32_t> mDbEntityHardCurves(int32_t kind, int32_t id) {
+  std::vector<int32_t> curves;
+  int32_t hardKind = 0, hardId = 0;
+  unsigned char data[16];
+  for (int st = mDbGetFirstEntityHardGeom(kind, id, &hardKind, &hardId, data); st == 0;
+       st = mDbGetNextEntityHardGeom(&hardKind, &hardId, data))
+    if (hardKind == 1) curves.push_back(hardId);
+  return curves;
+}
+
 int mDbGetFirstEntityHardGeom(int32_t kind, int32_t id, int32_t* hardKind, int32_t* hardId, void* data) {
   const int32_t v[2] = {kind, id};
   int32_t key[4];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "db/util/btree/bTreePageStore.h"
 
@@ -100,6 +101,9 @@ int mDbAddEntityHardGeom(int32_t kind, int32_t id, int32_t hardKind, int32_t har
 int mDbRemoveEntityHardGeom(int32_t kind, int32_t id, int32_t hardKind, int32_t hardId);
 int mDbGetFirstEntityHardGeom(int32_t kind, int32_t id, int32_t* hardKind, int32_t* hardId, void* data);
 int mDbGetNextEntityHardGeom(int32_t* hardKind, int32_t* hardId, void* data);
+// Ids of the curves (hard kind 1) in an entity's hard geometry, collected before any record is
+// mapped for writing.
+std::vector<int32_t> mDbEntityHardCurves(int32_t kind, int32_t id);
 // Hard geometry of one kind for an entity, with a caller-held position.
 int mDbGetFirstHardGeomOfEntity(BTreePosition* position, int32_t kind, int32_t id, int32_t hardKind, int32_t* hardId,
                                 void* data);

@@ -67,13 +67,7 @@ int euLowerSurface(int id) {
   void* record = nullptr;
   if (const int st = mDbGetSurfaceWriteKeyId(id, &record)) return st;
   if (const int st = dbDecrSurfaceMeshCount(record)) return st;
-  std::vector<int32_t> hard;
-  int32_t hardKind = 0, hardId = 0;
-  unsigned char data[16];
-  for (int st = mDbGetFirstEntityHardGeom(2, id, &hardKind, &hardId, data); st == 0;
-       st = mDbGetNextEntityHardGeom(&hardKind, &hardId, data))
-    if (hardKind == 1) hard.push_back(hardId);
-  for (int32_t curve : hard) {
+  for (int32_t curve : mDbEntityHardCurves(2, id)) {
     void* c = nullptr;
     if (const int st = mDbGetCurveWriteKeyId(curve, &c)) return st;
     const uint16_t* words = euMeshWords(c, 1);

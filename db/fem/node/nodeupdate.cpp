@@ -316,35 +316,33 @@ void DbResetNodeDelete() {
 int DbFModifyNodeCoords(int n, const int* ids, const float* xyz) { return nuModifyCoords(n, ids, xyz); }
 int DbFModifyNodeCoordsVec(int n, const int* ids, const double* xyz) { return nuModifyCoords(n, ids, xyz); }
 
-int DbFUpdateNodeAcid(int n, const int* ids, const int* frames) {
+namespace {
+
+// Sets the analysis frame (analysis true) or the reference frame of each node, keeping the other.
+int nuUpdateFrames(int n, const int* ids, const int* frames, bool analysis) {
   bool missing = false;
   for (int i = 0; i < n; ++i) {
     if (!nuExists(ids[i])) {
       missing = true;
       continue;
     }
-    int analysis = 0, reference = 0;
-    (void)mDbGetNodeAnalysisIds(ids[i], &analysis, &reference);
+    int analysisFrame = 0, referenceFrame = 0;
+    (void)mDbGetNodeAnalysisIds(ids[i], &analysisFrame, &referenceFrame);
     (void)mDbDeleteNodeAnalysisIds(ids[i]);
-    if (const int st = mDbSetNodeAnalysisIds(ids[i], frames[i], reference)) return st;
+    if (analysis)
+      analysisFrame = frames[i];
+    else
+      referenceFrame = frames[i];
+    if (const int st = mDbSetNodeAnalysisIds(ids[i], analysisFrame, referenceFrame)) return st;
   }
   return missing ? DB_STS_NODE_NOT_FOUND : 0;
 }
 
-int DbFUpdateNodeRcid(int n, const int* ids, const int* frames) {
-  bool missing = false;
-  for (int i = 0; i < n; ++i) {
-    if (!nuExists(ids[i])) {
-      missing = true;
-      continue;
-    }
-    int analysis = 0, reference = 0;
-    (void)mDbGetNodeAnalysisIds(ids[i], &analysis, &reference);
-    (void)mDbDeleteNodeAnalysisIds(ids[i]);
-    if (const int st = mDbSetNodeAnalysisIds(ids[i], analysis, frames[i])) return st;
-  }
-  return missing ? DB_STS_NODE_NOT_FOUND : 0;
-}
+}  // namespace
+
+int DbFUpdateNodeAcid(int n, const int* ids, const int* frames) { return nuUpdateFrames(n, ids, frames, true); }
+
+int DbFUpdateNodeRcid(int n, const int* ids, const int* frames) { return nuUpdateFrames(n, ids, frames, false); }
 
 int DbSetNodesGeometry(int n, const int* entityIds, const int* entityTypes, const int* nodeIds, const float* params) {
   for (int i = 0; i < n; ++i) {
