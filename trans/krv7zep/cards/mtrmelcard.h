@@ -3,18 +3,34 @@
 
 #include "trans/krv7zep/cards/zepcard.h"
 
+class zepstream;
+
 class CZepMTRMELCard : public CZepCard {
  public:
   static const char* const kKeyword;
 
   CZepCard* clone() const override;
+  // Element number and angle, on the card's one line.
   int read(CZepCursor& cursor) override;
+  int preProcess(CZepFEM&) override { return 0; }
+  // Gives the element of the global element store orientation kind 1 with
+  // the angle and marks its property set; an unknown element changes nothing.
   int store(CZepFEM& model) override;
   RWCString keyword() const override;
   int id() const override;
 
-  const CZepCardFields& fields() const { return fields_; }
+  // Writer side.
+  int set(int elementNumber, float angle);
+  int write(zepstream& stream) const;
+
+  float elementNumber() const { return number_; }
+  float angle() const { return angle_; }
+
+  // Collection order and equality: by id.
+  bool operator<(const CZepMTRMELCard& other) const { return id() < other.id(); }
+  bool operator==(const CZepMTRMELCard& other) const { return id() == other.id(); }
 
  private:
-  CZepCardFields fields_;
+  float number_ = 0.0f;
+  float angle_ = 0.0f;
 };

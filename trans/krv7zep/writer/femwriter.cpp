@@ -34,7 +34,7 @@
 #include "trans/krv7zep/writer/groupwriter.h"
 #include "trans/krv7zep/writer/headerwriter.h"
 #include "trans/krv7zep/writer/loadwriter.h"
-#include "trans/krv7zep/writer/materialcollections.h"
+#include "trans/krv7zep/cards/materialcollections.h"
 #include "trans/krv7zep/writer/materialwriter.h"
 #include "trans/krv7zep/writer/mpcwriter.h"
 #include "trans/krv7zep/writer/nodewriter.h"

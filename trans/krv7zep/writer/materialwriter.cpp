@@ -1,10 +1,17 @@
 #include "trans/krv7zep/writer/materialwriter.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/cards/bntrcoscard.h"
 #include "trans/krv7zep/cards/misoplcard.h"
 #include "trans/krv7zep/cards/misoselcard.h"
+#include "trans/krv7zep/cards/morsmelcard.h"
+#include "trans/krv7zep/cards/morsselcard.h"
+#include "trans/krv7zep/cards/morssolcard.h"
 #include "trans/krv7zep/stream/fieldint.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
@@ -33,6 +40,43 @@ int writeIsotropic(zepstream& stream, const GTraC::Material& material) {
   return 0;
 }
 
+// The first option code of the material's first constitutive model; 0
+// without a model.
+int firstOptionCode(const GTraC::Material& material) {
+  return material.numConstModels() > 0 ? material.constModel(0).option(1) : 0;
+}
+
+// The MORSSOL card of the material, then the transformation card of the
+// set's orientation.
+int writeSolid(zepstream& stream, PropertySet& set, const GTraC::Material& material) {
+  CZepMORSSOLCard card;
+  card.fromMaterial(&set, &material);
+  card.write(stream);
+  CZepBNTRCOSCard transformation;
+  transformation.fromPropertyOrientation(set);
+  transformation.write(stream);
+  return 1;
+}
+
+// The membrane card (option 90101, 90102) from the material, or the shell
+// card (90103) from the shell material; 0 for another code.
+int writeTwoDimensional(zepstream& stream, PropertySet& set, int option, const GTraC::Material& material,
+                        const GTraC::Material& shell) {
+  if (option == 90101 || option == 90102) {
+    CZepMORSMELCard card;
+    card.fromMaterial(&set, &material);
+    card.write(stream);
+    return 1;
+  }
+  if (option == 90103) {
+    CZepMORSSELCard card;
+    card.fromMaterial(&set, &shell);
+    card.write(stream);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int writeMaterials(zepstream& stream, PropertySet* set) {
@@ -48,17 +92,50 @@ int writeMaterials(zepstream& stream, PropertySet* set) {
     int plies = 1;
     MaterialWord count;
     if (material->getWord(kWrittenPlyCountWord, count)) plies = zepInt(count.value());
-    if (plies > material->numPlies()) plies = material->numPlies();
+    // A laminate is followed only as far as its plies go.
+    plies = std::min(plies, material->numPlies());
+    int lowest = INT_MAX, highest = INT_MIN;
+    for (int i = 0; i < plies; ++i)
+      if (const GTraC::Material* ply = material->ply(i).material()) {
+        lowest = std::min(lowest, ply->category());
+        highest = std::max(highest, ply->category());
+      }
+    if (plies > 0 && lowest == 4 && highest == 4 && firstOptionCode(*material->ply(0).material()) == 90103)
+      return writeTwoDimensional(stream, *set, 90103, *material, *material);
+
+    int remembered = 0;
     int written = 0;
     for (int i = 0; i < plies; ++i) {
       const GTraC::Material* ply = material->ply(i).material();
       if (!ply || writtenIdSet().insertIfAbsent(ply->id())) continue;
-      if (ply->category() == 1) written += writeIsotropic(stream, *ply);
+      switch (ply->category()) {
+        case 1:
+          written += writeIsotropic(stream, *ply);
+          break;
+        case 3:
+          written += writeSolid(stream, *set, *material);
+          break;
+        case 4:
+          if (ply->numConstModels() > 0 && remembered == 0) remembered = firstOptionCode(*ply);
+          written += writeTwoDimensional(stream, *set, remembered, *ply, *material);
+          break;
+        default:
+          break;
+      }
     }
     return written;
   }
 
-  if (material->category() == 1) return writeIsotropic(stream, *material);
-  errorStream << "Unexpected category for material " << std::endl;
-  return 0;
+  switch (material->category()) {
+    case 1:
+      return writeIsotropic(stream, *material);
+    case 3:
+      return writeSolid(stream, *set, *material);
+    case 4:
+      if (material->numConstModels() == 0) return 0;
+      return writeTwoDimensional(stream, *set, firstOptionCode(*material), *material, *material);
+    default:
+      errorStream << "Unexpected category for material " << std::endl;
+      return 0;
+  }
 }

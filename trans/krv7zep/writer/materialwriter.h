@@ -6,7 +6,10 @@ class zepstream;
 
 // Writes the cards of the material that the property set refers to (word
 // 13): an isotropic material as MISOSEL (constitutive model 1) or MISOPL
-// (models 3, 11, 103 to 106); a laminate as the cards of its ply materials,
-// each written once per run (the written-id set). Answers the number of
-// material cards written.
+// (models 3, 11, 103 to 106); an anisotropic solid as MORSSOL followed by
+// the BNTRCOS card of the set's orientation; a 2D orthotropic material as
+// MORSMEL (option 90101, 90102) or MORSSEL (90103); a laminate of shell
+// plies as one MORSSEL card, any other laminate as the cards of its ply
+// materials, each written once per run (the written-id set). Answers the
+// number of material cards written.
 int writeMaterials(zepstream& stream, PropertySet* set);

@@ -1,0 +1,241 @@
+// Anisotropic materials filled from the model and written: the card each
+// material gets, the orientation cards and frames made for the elements of
+// its property set, the layers of a shell, and the card texts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/trans/krv7zep/writer/writer_fixture.h"
+#include "trans/gtrac/model/coord_frame.h"
+#include "trans/krv7zep/cards/bntrcoscard.h"
+#include "trans/krv7zep/cards/materialcollections.h"
+#include "trans/krv7zep/cards/morsmelcard.h"
+#include "trans/krv7zep/cards/morsselcard.h"
+#include "trans/krv7zep/cards/morssolcard.h"
+#include "trans/krv7zep/writer/materialwriter.h"
+
+namespace {
+
+using wtest::f;
+using wtest::lines;
+
+class AnisotropicWriterTest : public wtest::WriterTest {
+ protected:
+  void TearDown() override {
+    writtenIdSet().clear();
+    clearMTRMEL();
+    clearMTRSEL();
+    clearMTRSOL();
+    clearBNTRCOS();
+    WriterTest::TearDown();
+  }
+  GTraC::Material* material(int id, int category, int option, const char* name, int type = 0) {
+    auto* m = new GTraC::Material(id, category, 3, 5, type, name, "");
+    if (option != 0) m->addConstModel(GTraC::MatlConstModel(category == 3 ? 3 : 1, option, 0, 0, 0, 0));
+    materialStore().insert(m);
+    return m;
+  }
+  // A shell set of `count` unit quads side by side along x, from element id
+  // `first`.
+  PropertySet* shells(int id, GTraC::Material* m, int first, int count) {
+    PropertySet* s = propertySet(id, 35, 1);
+    s->setName(("shells" + std::to_string(id)).c_str());
+    s->setMaterial(m);
+    for (int i = 0; i < count; ++i) {
+      const int n = 100 * (first + i);
+      node(n + 1, 2.0f + i, 0, 0);
+      node(n + 2, 3.0f + i, 0, 0);
+      node(n + 3, 3.0f + i, 1, 0);
+      node(n + 4, 2.0f + i, 1, 0);
+      element(first + i, 4, {n + 1, n + 2, n + 3, n + 4}, s);
+    }
+    return s;
+  }
+};
+
+TEST_F(AnisotropicWriterTest, MembraneAngleWordGivesOneMtrmelPerElement) {
+  GTraC::Material* m = material(5, 4, 90101, "mem");
+  for (auto [word, value] : std::vector<std::pair<int, float>>{{16, 7800.0f}, {75, 11.0f}, {80, 33.0f}, {25, 2e-5f}})
+    m->addWord(MaterialWord(word, 0, value));
+  PropertySet* set = shells(1, m, 1, 4);
+  set->setWord(PropertyWord(20, 1, 30.0f));
+  EXPECT_EQ(writeMaterials(fem_, set), 1);
+  EXPECT_EQ(numMTRMEL(), 4);
+  writeAllMTRMEL(fem_);
+  char expected[1024];
+  std::snprintf(expected, sizeof expected,
+                "TEXT    %16.8e%16.8e%16.8e%16.8e\r\n        mem\r\n"
+                "MORSMEL %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n        "
+                "%16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n        %16.8e\n",
+                5.0, 5.0, 1.0, 72.0, 5.0, 1.0, 0.0, 0.0, 7800.0, 11.0, 0.0, 0.0, 0.0, 0.0, 33.0, 0.0, 0.0, 0.0, 0.0,
+                0.0, static_cast<double>(2e-5f));
+  std::string want = expected;
+  for (int e = 1; e <= 4; ++e) want += "MTRMEL  " + f(e) + f(30) + "\n";
+  EXPECT_EQ(femText(), want);
+}
+
+TEST_F(AnisotropicWriterTest, MissingOrientationIsReportedOncePerCard) {
+  GTraC::Material* m = material(5, 4, 90102, "mem");
+  PropertySet* set = shells(1, m, 1, 1);
+  CZepMORSMELCard card;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(card.fromMaterial(set, m), 0);
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(said,
+            "No angle defined on property card [ shells1] for use by material [mem]\n"
+            "A direction vector of < 1 0 0 > will be used.  \n"
+            "    *** Check that the affected elements are NOT orientated in the y-z plane ***\n");
+  EXPECT_EQ(card.field(1), 1.0f);
+  EXPECT_EQ(numMTRMEL(), 0);
+  EXPECT_EQ(card.fromMaterial(nullptr, m), -1);
+  EXPECT_EQ(card.fromMaterial(set, nullptr), -2);
+}
+
+TEST_F(AnisotropicWriterTest, SingleShellMaterialIsOneLayerOfTheSetThickness) {
+  GTraC::Material* m = material(7, 4, 90103, "shell");
+  m->addWord(MaterialWord(16, 0, 2000.0f));
+  m->addWord(MaterialWord(54, 0, 1.0f));
+  m->addWord(MaterialWord(76, 0, 12.0f));  // membrane D12 only
+  PropertySet* set = shells(3, m, 1, 1);
+  set->setWord(PropertyWord(1080, 1, 0.01f));
+  set->setWord(PropertyWord(20, 2, Vector(1, 0, 0)));
+  EXPECT_EQ(writeMaterials(fem_, set), 1);
+  EXPECT_EQ(numMTRSEL(), 0);
+  std::vector<std::string> want = {wtest::card("TEXT    ", {5, 7, 1, 72}), "        shell",
+                                   wtest::card("MORSSEL ", {7, 1, 0, 0}), "        " + f(2000) + f(1) + f(100) + f(0),
+                                   "        " + f(1) + f(12) + f(0) + f(0)};
+  const std::vector<std::string> got = lines(femText());
+  ASSERT_GE(got.size(), 10u);
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << i;
+  // 21 values after the count: 2 + 4 x 4 + 3.
+  EXPECT_EQ(got[got.size() - 2], "        " + f(0) + f(0) + f(0));
+  EXPECT_EQ(got.back(), wtest::card("GELTH   ", {3, 0.01f, 0, 0}));
+}
+
+TEST_F(AnisotropicWriterTest, CompositeLayersTakePliesAndWarnOnDensity) {
+  GTraC::Material* a = material(11, 4, 90103, "plyA");
+  a->addWord(MaterialWord(16, 0, 1000.0f));
+  a->addWord(MaterialWord(54, 0, 5.0f));
+  GTraC::Material* b = material(12, 4, 90103, "plyB");
+  b->addWord(MaterialWord(16, 0, 1500.0f));
+  GTraC::Material* lam = material(6, 4, 90103, "lam", 1);
+  lam->addPly(Ply(a, 0.3f, 0.0f));
+  lam->addPly(Ply(b, 0.1f, 45.0f));
+  lam->addWord(MaterialWord(40, 0, 2.0f));
+  PropertySet* set = shells(2, lam, 1, 2);
+  set->setWord(PropertyWord(20, 1, 15.0f));
+
+  EXPECT_EQ(writeMaterials(fem_, set), 1);
+  EXPECT_EQ(writtenIdSet().insertIfAbsent(11), false);  // plies not marked
+  CZepMORSSELCard card;
+  card.fromMaterial(set, lam);
+  EXPECT_EQ(card.density(), 1500.0f);
+  EXPECT_EQ(card.list(0), (std::vector<float>{75.0f, 25.0f}));
+  EXPECT_EQ(card.list(1), (std::vector<float>{0.0f, 45.0f}));
+  EXPECT_EQ(card.list(2), (std::vector<float>{5.0f, 0.0f}));
+  EXPECT_NEAR(card.totalThickness(), 0.4f, 1e-7f);
+  const std::string err = errText();
+  const std::string warning = "Warning: non matching densities in composite ";
+  EXPECT_NE(err.find(warning + f(6)), std::string::npos) << err;
+  // Two fills, one warning each.
+  EXPECT_NE(err.find(warning), err.rfind(warning));
+  EXPECT_EQ(numMTRSEL(), 4);
+}
+
+TEST_F(AnisotropicWriterTest, CylindricalOrientationGivesAnglesAndAxisBlock) {
+  const float origin[3] = {0, 0, 0};
+  auto* cylinder = new GTraC::CoordFrame(4, 2, origin, nullptr);
+  coordFrameStore().insert(cylinder);
+  GTraC::Material* m = material(7, 4, 90103, "shell");
+  PropertySet* set = shells(3, m, 1, 2);
+  set->setWord(PropertyWord(1080, 1, 0.01f));
+  set->setWord(PropertyWord(20, 2, Vector(1, 0, 0), cylinder));
+  writeMaterials(fem_, set);
+  ASSERT_EQ(numMTRSEL(), 2);
+  writeAllMTRSEL(fem_);
+  const std::vector<std::string> got = lines(femText());
+  ASSERT_GE(got.size(), 12u);
+  EXPECT_EQ(got[2], wtest::card("TEXT    ", {16, 7, 8, 72}));
+  EXPECT_EQ(got[3], "        Axis definition for material used by element & property set:");
+  EXPECT_EQ(got[4], "        " + f(1) + f(3) + " shells3");
+  EXPECT_EQ(got[5], "        CYLINDRICAL");
+  EXPECT_EQ(got[6], "        VECTOR          " + f(1) + f(0) + f(0));
+  EXPECT_EQ(got[10].substr(0, 24), "        Z-AXIS          ");
+  // The first element's angle is 0; the second turns with the radius.
+  const std::string first = "MTRSEL  " + f(1) + f(0) + f(1) + f(0);
+  EXPECT_EQ(got[got.size() - 2], first);
+  EXPECT_EQ(got.back().substr(0, 24), "MTRSEL  " + f(2));
+  EXPECT_NE(got.back(), "MTRSEL  " + f(2) + f(0) + f(1) + f(0));
+}
+
+TEST_F(AnisotropicWriterTest, SphericalSolidOrientationMakesOneFramePerElement) {
+  const float origin[3] = {0, 0, 0};
+  auto* sphere = new GTraC::CoordFrame(3, 3, origin, nullptr);
+  coordFrameStore().insert(sphere);
+  GTraC::Material* m = material(8, 3, 30, "solid");
+  m->addWord(MaterialWord(16, 0, 7000.0f));
+  PropertySet* set = propertySet(4, 30);
+  set->setName("solids");
+  set->setMaterial(m);
+  for (int i = 0; i < 3; ++i) {
+    const int n = 10 * (i + 1);
+    std::vector<int> ids;
+    for (int k = 0; k < 8; ++k) {
+      node(n + k, 5.0f + (k & 1) + 2.0f * i, 1.0f + ((k >> 1) & 1), 1.0f + (k >> 2));
+      ids.push_back(n + k);
+    }
+    element(20 + i, 8, ids, set);
+  }
+  set->setWord(PropertyWord(21, 9, sphere));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(writeMaterials(fem_, set), 1);
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("ID_PROP_ORIENTATION_SYS has type [ 9] "), std::string::npos) << said;
+  EXPECT_EQ(numBNTRCOS(), 3);
+  EXPECT_EQ(numMTRSOL(), 3);
+  for (int id : {4, 5, 6}) {
+    const GTraC::CoordFrame* frame = coordFrameStore().find(id);
+    ASSERT_NE(frame, nullptr) << id;
+    EXPECT_EQ(frame->type(), 1);
+  }
+  writeAllMTRSOL(fem_);
+  const std::vector<std::string> got = lines(femText());
+  // The card, then the transformation of the set's orientation right after.
+  size_t solidAt = 0;
+  while (solidAt < got.size() && got[solidAt].rfind("MORSSOL ", 0) != 0) ++solidAt;
+  ASSERT_LT(solidAt + 8, got.size());
+  // Coordinate-system number: the first element + 101 + the frames held before.
+  EXPECT_EQ(got[solidAt + 7], "        " + f(0) + f(20 + 101 + 1));
+  EXPECT_EQ(got[solidAt + 8].substr(0, 8), "BNTRCOS ");
+  EXPECT_EQ(got[got.size() - 3], "MTRSOL  " + f(20) + f(4));
+  EXPECT_EQ(got.back(), "MTRSOL  " + f(22) + f(6));
+}
+
+TEST_F(AnisotropicWriterTest, OptionCodeChoosesTheTwoDimensionalCard) {
+  struct Case {
+    int option;
+    const char* keyword;  // null: no card
+  };
+  const Case cases[] = {{90101, "MORSMEL "}, {90102, "MORSMEL "}, {90103, "MORSSEL "}, {44, nullptr}};
+  int id = 1;
+  std::vector<std::string> expected;
+  testing::internal::CaptureStdout();
+  for (const Case& c : cases) {
+    GTraC::Material* m = material(id, 4, c.option, ("m" + std::to_string(id)).c_str());
+    PropertySet* set = shells(id, m, 10 * id, 1);
+    set->setWord(PropertyWord(20, 2, Vector(1, 0, 0)));
+    set->setWord(PropertyWord(1080, 1, 0.5f));
+    EXPECT_EQ(writeMaterials(fem_, set), c.keyword ? 1 : 0) << c.option;
+    if (c.keyword) expected.push_back(c.keyword);
+    ++id;
+  }
+  testing::internal::GetCapturedStdout();
+  std::vector<std::string> keywords;
+  for (const std::string& l : lines(femText()))
+    if (l.rfind("MORS", 0) == 0) keywords.push_back(l.substr(0, 8));
+  EXPECT_EQ(keywords, expected);
+}
+
+}  // namespace
