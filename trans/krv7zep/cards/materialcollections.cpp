@@ -45,6 +45,14 @@ void matCollClear() {
 }
 
 template <class Card>
+void matCollNumber(const std::function<int(int)>& femNumber) {
+  auto& cards = matCollCards<Card>();
+  for (Card& card : cards)
+    if (const int number = femNumber(card.id()); number != 0) card.setElementNumber(number);
+  std::stable_sort(cards.begin(), cards.end(), [](const Card& a, const Card& b) { return a.id() < b.id(); });
+}
+
+template <class Card>
 int matCollCount() {
   return static_cast<int>(matCollCards<Card>().size());
 }
@@ -70,3 +78,9 @@ void addMTRSOL(const CZepMTRSOLCard& card) { matCollAdd(card); }
 int writeAllMTRSOL(zepstream& stream) { return matCollWriteAll<CZepMTRSOLCard>(stream); }
 void clearMTRSOL() { matCollClear<CZepMTRSOLCard>(); }
 int numMTRSOL() { return matCollCount<CZepMTRSOLCard>(); }
+
+void numberMaterialOrientationCards(const std::function<int(int)>& femNumber) {
+  matCollNumber<CZepMTRMELCard>(femNumber);
+  matCollNumber<CZepMTRSELCard>(femNumber);
+  matCollNumber<CZepMTRSOLCard>(femNumber);
+}

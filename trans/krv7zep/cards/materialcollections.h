@@ -5,6 +5,8 @@
 // id in the order added), and writes them in that order.
 #pragma once
 
+#include <functional>
+
 class CZepBNTRCOSCard;
 class CZepMTRMELCard;
 class CZepMTRSELCard;
@@ -30,3 +32,8 @@ void addMTRSOL(const CZepMTRSOLCard& card);
 int writeAllMTRSOL(zepstream& stream);
 void clearMTRSOL();
 int numMTRSOL();
+
+// Gives the held MTRMEL, MTRSEL and MTRSOL cards the file's number of their
+// element (femNumber of the element id; a 0 answer keeps the id) and sorts
+// each collection again, cards of one number in the order added.
+void numberMaterialOrientationCards(const std::function<int(int)>& femNumber);

@@ -22,6 +22,7 @@ class CZepMTRMELCard : public CZepCard {
   // Writer side.
   int set(int elementNumber, float angle);
   int write(zepstream& stream) const;
+  void setElementNumber(int number) { number_ = static_cast<float>(number); }
 
   float elementNumber() const { return number_; }
   float angle() const { return angle_; }

@@ -28,6 +28,7 @@ class CZepMTRSELCard : public CZepCard {
   // and the answer is -1.
   int set(int elementNumber, float angle, int count, const float layerAngles[]);
   int write(zepstream& stream) const;
+  void setElementNumber(int number) { number_ = static_cast<float>(number); }
 
   float elementNumber() const { return number_; }
   float angle() const { return angle_; }

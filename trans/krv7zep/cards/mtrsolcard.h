@@ -23,6 +23,7 @@ class CZepMTRSOLCard : public CZepCard {
   // Writer side.
   int set(int elementNumber, int frameNumber);
   int write(zepstream& stream) const;
+  void setElementNumber(int number) { number_ = static_cast<float>(number); }
 
   float elementNumber() const { return number_; }
   float frameNumber() const { return frame_; }

@@ -278,6 +278,12 @@ void CZepFEM::processPropertySets() {
 void CZepFEM::processPropertyAngles() {
   for (PropertySet* set : zepfemSnapshot<PropertySet>(propertySets()))
     if (auto* zset = dynamic_cast<CZepPropSet*>(set)) zset->applyMaterialAngle(*this);
+  // The material orientation cards, stored after the element references,
+  // gave elements axes of their own: their sets carry word 20 per element.
+  for (PropertySet* set : zepfemSnapshot<PropertySet>(propertySets())) {
+    PropertyWord orientation;
+    if (set->needPropSetEveryElem() && set->getWord(20, orientation) && !orientation.field()) set->makeAngleField();
+  }
 }
 
 GTraC::Lbc* CZepFEM::lbcByName(const std::string& name) {

@@ -307,6 +307,7 @@ int writeFemFile(const char* jobName) {
   }
   infoStream << " ... Material transfer completed" << std::endl;
   writtenIdSet().clear();
+  numberMaterialOrientationCards([&elements](int id) { return static_cast<int>(elements.number(id)); });
   writeAllMTRMEL(*fem);
   clearMTRMEL();
   writeAllMTRSEL(*fem);
