@@ -154,6 +154,39 @@ TEST_F(CardDeckTest, OrientationCardsGiveElementsTheirAxes) {
   EXPECT_EQ(err(), "");
 }
 
+// After the store pass the sets whose elements took their own axes carry
+// word 20 as a field of one direction per element, the angle turning the
+// set's direction about the element normal.
+TEST_F(CardDeckTest, OrientedSetsGetTheirDirectionsAsAField) {
+  readDeck("anisotropic.fem");
+  ASSERT_EQ(deck_->status(), 0);
+  passes();
+  model_->processPropertySets();
+  model_->processPropertyAngles();
+  PropertySet* membrane = elementStore().find(1)->propertySet();
+  PropertyWord word;
+  ASSERT_TRUE(membrane->getWord(20, word));
+  GTraC::Field* field = word.field();
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->components(), 3);
+  // One point per element of the set: element 1 holds the deck's direction
+  // (0, 1, 0) turned by 30 degrees about +z.
+  ASSERT_EQ(field->numPoints(), membrane->entries());
+  const GTraC::FieldPoint* first = nullptr;
+  for (int i = 0; i < field->numPoints(); ++i)
+    if (field->point(i)->entityId() == 1) first = field->point(i);
+  ASSERT_NE(first, nullptr);
+  EXPECT_NEAR(first->value(0), -0.5f, 1e-5f);
+  EXPECT_NEAR(first->value(1), std::sqrt(3.0f) / 2, 1e-5f);
+  // Calling the step again adds no second field.
+  const int fields = static_cast<int>(fieldStore().entries());
+  model_->processPropertyAngles();
+  EXPECT_EQ(static_cast<int>(fieldStore().entries()), fields);
+  // A set without orientation cards keeps its constant direction.
+  ASSERT_TRUE(elementStore().find(3)->propertySet()->getWord(20, word));
+  EXPECT_EQ(word.field(), nullptr);
+}
+
 TEST_F(CardDeckTest, MtrselMismatchesAreReportedAndChangeNothing) {
   std::string deck = cardtest::readText(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/cards/anisotropic.fem");
   const std::string good =
@@ -236,6 +269,31 @@ TEST(MaterialOrientationCards, SetAndWrite) {
   const auto f = [](double v) { return zepstream::formatReal(v); };
   EXPECT_EQ(cardtest::readText(path), "MTRSEL  " + f(7) + f(30) + f(5) + f(1) + "\n        " + f(2) + f(3) + f(4) +
                                           f(5) + "\n" + "MTRSEL  " + f(5) + f(1) + f(1) + f(0) + "\n");
+}
+
+TEST(MaterialOrientationCards, CardsTakeTheFileElementNumbers) {
+  for (int number : {4, 9, 6}) {
+    CZepMTRMELCard c;
+    c.set(number, static_cast<float>(number));
+    addMTRMEL(c);
+  }
+  const float angles[2] = {1, 2};
+  CZepMTRSELCard shell;
+  shell.set(9, 5.0f, 2, angles);
+  addMTRSEL(shell);
+  // 9 becomes 1, 4 becomes 2; 6 is not numbered and keeps its id.
+  numberMaterialOrientationCards([](int id) { return id == 9 ? 1 : id == 4 ? 2 : 0; });
+  const std::string path = cardtest::scratchDir() + "/mtr_numbers.fem";
+  zepstream out;
+  ASSERT_EQ(out.open(path.c_str()), 0);
+  writeAllMTRMEL(out);
+  writeAllMTRSEL(out);
+  out.close();
+  clearMTRMEL();
+  clearMTRSEL();
+  const auto f = [](double v) { return zepstream::formatReal(v); };
+  EXPECT_EQ(cardtest::readText(path), "MTRMEL  " + f(1) + f(9) + "\nMTRMEL  " + f(2) + f(4) + "\nMTRMEL  " + f(6) +
+                                          f(6) + "\nMTRSEL  " + f(1) + f(5) + f(2) + f(1) + "\n        " + f(2) + "\n");
 }
 
 TEST(MaterialOrientationCards, CollectionsWriteByIdKeepingEqualIdsInOrder) {
