@@ -36,6 +36,22 @@ class E2EAnisotropic : public dbtest::SessionTest {
     }
     return e2eRun({KRV7ZEP_EXE, "-d", db_, "-i", deck});
   }
+  // Reads the deck again into the database of the last reverse.
+  RunResult again(const std::string& name) {
+    return e2eRun({KRV7ZEP_EXE, "-d", db_, "-i", dir_ + "/" + name + ".fem"});
+  }
+  // Plies of a laminate: ids, thicknesses, angles.
+  static std::vector<std::vector<float>> plies(int material) {
+    char name[64] = {};
+    int layers = 0, convention = 0, offsetFlag = 0;
+    int ids[8] = {};
+    float thickness[8] = {}, angles[8] = {}, offset = 0;
+    EXPECT_EQ(
+        DbGetCompLamIdsById(material, 8, name, &layers, ids, thickness, angles, &convention, &offset, &offsetFlag), 0);
+    std::vector<std::vector<float>> out;
+    for (int i = 0; i < layers && i < 8; ++i) out.push_back({static_cast<float>(ids[i]), thickness[i], angles[i]});
+    return out;
+  }
   static std::map<std::string, int> materials() {
     std::map<std::string, int> out;
     EXPECT_EQ(DbFGetAllMaterialNames(), 0);
@@ -103,6 +119,41 @@ TEST_F(E2EAnisotropic, ReverseRunStoresMaterialsAndLaminates) {
   }
   EXPECT_EQ(values(mats.at("morssel_6_l_002")).at(54), 200.0f);
   EXPECT_EQ(values(mats.at("comp_morssel_6")).at(40), 3.0f);
+}
+
+// A second read lands beside the first: every material of the second model
+// under a new name, the first model's laminate and its layers unchanged.
+TEST_F(E2EAnisotropic, ASecondReadLandsBesideTheFirst) {
+  const RunResult first = reverse("e2e_aniso_twice");
+  ASSERT_EQ(first.status, 0) << first.out;
+  ASSERT_EQ(open(db_), 0);
+  const std::map<std::string, int> before = materials();
+  const std::vector<std::vector<float>> laminate = plies(before.at("comp_morssel_6"));
+  const std::map<int, float> layer = values(before.at("morssel_6_l_002"));
+  ASSERT_EQ(DbCloseDatabase(), 0);
+
+  const RunResult second = again("e2e_aniso_twice");
+  ASSERT_EQ(second.status, 0) << second.out;
+  ASSERT_EQ(open(db_), 0);
+  const std::map<std::string, int> after = materials();
+  EXPECT_EQ(after.size(), 2 * before.size());
+  for (const auto& [name, id] : before) {
+    ASSERT_TRUE(after.count(name)) << name;
+    EXPECT_EQ(after.at(name), id) << name;
+  }
+  EXPECT_EQ(plies(after.at("comp_morssel_6")), laminate);
+  EXPECT_EQ(values(after.at("morssel_6_l_002")), layer);
+  // The second laminate has plies of its own.
+  int secondLaminate = 0;
+  for (const auto& [name, id] : after)
+    if (name.rfind("comp_morssel_6", 0) == 0 && id != before.at("comp_morssel_6")) secondLaminate = id;
+  ASSERT_NE(secondLaminate, 0);
+  const std::vector<std::vector<float>> other = plies(secondLaminate);
+  ASSERT_EQ(other.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NE(other[i][0], laminate[i][0]) << i;
+    EXPECT_EQ(other[i][2], laminate[i][2]) << i;
+  }
 }
 
 // Cards written back for the deck's cards: the material cards with their
