@@ -14,7 +14,9 @@
 
 #include "db/fa/mp/dblaminate.h"
 #include "db/fa/mp/dbmaterial.h"
+#include "db/fa/pp/physpropregion.h"
 #include "db/fa/pp/propvalue.h"
+#include "db/fem/coord/dbcoord.h"
 #include "tests/db/util/dbtestutil.h"
 #include "tests/e2e/e2e_util.h"
 
@@ -240,6 +242,62 @@ TEST_F(E2EAnisotropic, ForwardRunWritesMaterialAndOrientationCards) {
   for (const E2ECard& c : byKeyword["MTRSEL"]) EXPECT_TRUE(near(c.values, 2, {3, 0, 45, -45}));
   const size_t firstOrientation = std::find(order.begin(), order.end(), "MTRMEL") - order.begin();
   EXPECT_GT(firstOrientation, solidAt);
+}
+
+// The solid set oriented by a cylindrical system in the database: one
+// Cartesian frame per element, written as BNTRCOS and MTRSOL cards after
+// the materials, and the axis definition in front of the MORSSOL card.
+TEST_F(E2EAnisotropic, CylindricalSolidOrientationWritesMtrsolCards) {
+  const RunResult rev = reverse("e2e_aniso_cyl");
+  ASSERT_EQ(rev.status, 0) << rev.out;
+  ASSERT_EQ(open(db_), 0);
+  int regions = 0;
+  ASSERT_EQ(DbFCountRegionIds(&regions), 0);
+  std::vector<int> ids(static_cast<size_t>(regions));
+  ASSERT_EQ(DbFGetAllRegionIds(regions, ids.data()), 0);
+  int solidRegion = 0;
+  for (int region : ids) {
+    char name[64] = {};
+    int type = 0, dof = 0, condense = 0, geometric = 0, formulation = 0, lamination = 0;
+    ASSERT_EQ(DbFGetPhysPropRegion(region, name, &type, &dof, &condense, &geometric, &formulation, &lamination), 0);
+    if (std::string(name).rfind("SOLID", 0) == 0) solidRegion = region;
+  }
+  ASSERT_NE(solidRegion, 0);
+  int label = 0, next = 0;
+  const float origin[3] = {0, 0, 0}, axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, none[3] = {0, 0, 0};
+  ASSERT_EQ(DbFCreateCoordinateFrame(&label, 2, origin, axes, &next), 0);
+  // The reverse run gave the set the MORSSOL card's coordinate system (the
+  // global one); the cylinder takes its place.
+  ASSERT_EQ(DbDeletePhysPropValue(solidRegion, 21), 0);
+  ASSERT_EQ(DbCreatePhysPropValue(solidRegion, 21, 0, 9, 0, none, "", 0, label, 0), 0);
+  ASSERT_EQ(DbCloseDatabase(), 0);
+
+  const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", db_, "-j", "e2e_aniso_cyl_e2e_aniso_cyl"});
+  ASSERT_EQ(fwd.status, 0) << fwd.out;
+  const std::string text = e2eSlurp(dir_ + "/Reader_JobT1.FEM");
+  EXPECT_NE(text.find("        Axis definition for material used by elem & property set:\n"), std::string::npos);
+  EXPECT_NE(text.find("        CYLINDRICAL\n"), std::string::npos);
+  const std::vector<E2ECard> cards = e2eCards(text);
+  int solidElement = 0;
+  for (const E2ECard& c : cards)
+    if (c.keyword == "GELMNT1" && c.values.size() >= 2 && c.values[0] == 1004) solidElement = c.values[1];
+  ASSERT_NE(solidElement, 0);
+  std::vector<E2ECard> mtrsol;
+  std::map<int, std::vector<double>> frames;
+  for (const E2ECard& c : cards) {
+    if (c.keyword == "MTRSOL") mtrsol.push_back(c);
+    if (c.keyword == "BNTRCOS" && !c.values.empty()) frames[static_cast<int>(c.values[0])] = c.values;
+  }
+  ASSERT_EQ(mtrsol.size(), 1u);
+  ASSERT_EQ(mtrsol[0].values.size(), 2u);
+  EXPECT_EQ(mtrsol[0].values[0], solidElement);
+  // The element's frame: the cylinder's radial, tangential and axial
+  // directions at its centroid (0.5, 0.5, 1.5), column by column.
+  const int frame = static_cast<int>(mtrsol[0].values[1]);
+  ASSERT_TRUE(frames.count(frame)) << frame;
+  const double r = std::sqrt(0.5);
+  const std::vector<double> want = {r, -r, 0, r, r, 0, 0, 0, 1};
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(frames[frame][1 + i], want[i], 1e-6) << i;
 }
 
 }  // namespace

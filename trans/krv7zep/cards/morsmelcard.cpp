@@ -35,6 +35,9 @@ int CZepMORSMELCard::read(CZepCursor& cursor) {
   const int st = fields.read(cursor);
   for (int i = 0; i < kFields; ++i) values_[i] = fields.value(i);
   values_[kMorsmelReserved] = 0.0f;
+  if (st == 0 && fields.numValues() < kFields)
+    errorStream << "Warning: MORSMEL card " << std::to_string(id()) << " ends after line "
+                << std::to_string(fields.numLines()) << " of 5; the missing values are 0" << std::endl;
   return st;
 }
 

@@ -53,10 +53,14 @@ int CZepMORSSELCard::read(CZepCursor& cursor) {
   // The layer values start after the number of layers and stop at the
   // card's last line.
   const int present = fields.numValues() - 6;
-  for (int k = 0; static_cast<float>(k) < kLayerValues * layers_ && k < present; ++k) {
+  int k = 0;
+  for (; static_cast<float>(k) < kLayerValues * layers_ && k < present; ++k) {
     const int list = morsselListOf(k % kLayerValues);
     if (list >= 0) lists_[list].push_back(fields.value(6 + k));
   }
+  if (st == 0 && static_cast<float>(k) < kLayerValues * layers_)
+    errorStream << "Warning: MORSSEL card " << std::to_string(id()) << " ends after " << std::to_string(k)
+                << " of its layer values; the missing values are 0" << std::endl;
   return st;
 }
 

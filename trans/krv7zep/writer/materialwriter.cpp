@@ -42,13 +42,13 @@ int writeIsotropic(zepstream& stream, const GTraC::Material& material) {
 
 // The first option code of the material's first constitutive model; 0
 // without a model.
-int firstOptionCode(const GTraC::Material& material) {
+int matWriterFirstOption(const GTraC::Material& material) {
   return material.numConstModels() > 0 ? material.constModel(0).option(1) : 0;
 }
 
 // The MORSSOL card of the material, then the transformation card of the
 // set's orientation.
-int writeSolid(zepstream& stream, PropertySet& set, const GTraC::Material& material) {
+int matWriterSolid(zepstream& stream, PropertySet& set, const GTraC::Material& material) {
   CZepMORSSOLCard card;
   card.fromMaterial(&set, &material);
   card.write(stream);
@@ -60,8 +60,8 @@ int writeSolid(zepstream& stream, PropertySet& set, const GTraC::Material& mater
 
 // The membrane card (option 90101, 90102) from the material, or the shell
 // card (90103) from the shell material; 0 for another code.
-int writeTwoDimensional(zepstream& stream, PropertySet& set, int option, const GTraC::Material& material,
-                        const GTraC::Material& shell) {
+int matWriterTwoDimensional(zepstream& stream, PropertySet& set, int option, const GTraC::Material& material,
+                            const GTraC::Material& shell) {
   if (option == 90101 || option == 90102) {
     CZepMORSMELCard card;
     card.fromMaterial(&set, &material);
@@ -100,8 +100,8 @@ int writeMaterials(zepstream& stream, PropertySet* set) {
         lowest = std::min(lowest, ply->category());
         highest = std::max(highest, ply->category());
       }
-    if (plies > 0 && lowest == 4 && highest == 4 && firstOptionCode(*material->ply(0).material()) == 90103)
-      return writeTwoDimensional(stream, *set, 90103, *material, *material);
+    if (plies > 0 && lowest == 4 && highest == 4 && matWriterFirstOption(*material->ply(0).material()) == 90103)
+      return matWriterTwoDimensional(stream, *set, 90103, *material, *material);
 
     int remembered = 0;
     int written = 0;
@@ -113,11 +113,11 @@ int writeMaterials(zepstream& stream, PropertySet* set) {
           written += writeIsotropic(stream, *ply);
           break;
         case 3:
-          written += writeSolid(stream, *set, *material);
+          written += matWriterSolid(stream, *set, *material);
           break;
         case 4:
-          if (ply->numConstModels() > 0 && remembered == 0) remembered = firstOptionCode(*ply);
-          written += writeTwoDimensional(stream, *set, remembered, *ply, *material);
+          if (ply->numConstModels() > 0 && remembered == 0) remembered = matWriterFirstOption(*ply);
+          written += matWriterTwoDimensional(stream, *set, remembered, *ply, *material);
           break;
         default:
           break;
@@ -130,10 +130,10 @@ int writeMaterials(zepstream& stream, PropertySet* set) {
     case 1:
       return writeIsotropic(stream, *material);
     case 3:
-      return writeSolid(stream, *set, *material);
+      return matWriterSolid(stream, *set, *material);
     case 4:
       if (material->numConstModels() == 0) return 0;
-      return writeTwoDimensional(stream, *set, firstOptionCode(*material), *material, *material);
+      return matWriterTwoDimensional(stream, *set, matWriterFirstOption(*material), *material, *material);
     default:
       errorStream << "Unexpected category for material " << std::endl;
       return 0;

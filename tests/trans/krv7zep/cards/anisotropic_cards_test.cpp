@@ -249,6 +249,8 @@ TEST_F(CardDeckTest, MorsselWithoutThicknessAssociationUsesOne) {
   MaterialWord d11;
   ASSERT_TRUE(composite->ply(1).material()->getWord(54, d11));
   EXPECT_EQ(d11.value(), 0.0f);
+  EXPECT_NE(err().find("Warning: MORSSEL card 4 ends after 26 of its layer values; the missing values are 0"),
+            std::string::npos);
 }
 
 TEST(MaterialOrientationCards, SetAndWrite) {
