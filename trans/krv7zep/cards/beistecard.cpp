@@ -34,7 +34,8 @@ int CZepBEISTECard::read(CZepCursor& cursor) {
   if (total > 0) {
     real_.push_back(zepReadReal(cursor));
     if (fourth_ == 1.0f) {
-      real_.resize(static_cast<size_t>(nodes), real_[0]);
+      const float first = real_[0];
+      real_.resize(static_cast<size_t>(nodes), first);
     } else {
       for (int i = 1; i < total; ++i) {
         if ((i + 3) % 4 == 0 && !zepNextContinuation(cursor)) break;

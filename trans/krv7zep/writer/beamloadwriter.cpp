@@ -66,8 +66,6 @@ bool beamScalar(const GTraC::Lbc& lbc, int id, const LoadEntity& entity, float& 
   return true;
 }
 
-bool beamAnyNonZero(const float v[3]) { return v[0] != 0.0f || v[1] != 0.0f || v[2] != 0.0f; }
-
 }  // namespace
 
 void writeSurfaceTractions(zepstream& fem, GTraC::Lbc& lbc, int llc, NodeTable&, ElementTable&, float scale) {
