@@ -3,27 +3,139 @@
 #include <algorithm>
 #include <cmath>
 
+#include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/field.h"
+#include "trans/gtrac/model/lbc.h"
+#include "trans/krv7zep/conventions/zepra_elements.h"
+#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/stream/fieldint.h"
+#include "trans/krv7zep/stream/zepcursor.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepBEISTECard::kKeyword = "BEISTE  ";
 
 CZepCard* CZepBEISTECard::clone() const { return new CZepBEISTECard(*this); }
 
-int CZepBEISTECard::read(CZepCursor& cursor) { return fields_.read(cursor); }
-
-int CZepBEISTECard::store(CZepFEM&) { return 0; }
-
 RWCString CZepBEISTECard::keyword() const { return kKeyword; }
 
-int CZepBEISTECard::id() const { return fields_.id(); }
+int CZepBEISTECard::zepSetCount() const { return zepInt(second_); }
 
-CZepBEISTECard::CZepBEISTECard(int loadCase, int elementNumber)
-    : llc_(static_cast<float>(loadCase)), element_(static_cast<float>(elementNumber)) {}
+int CZepBEISTECard::read(CZepCursor& cursor) {
+  readHeader(cursor);
+  if (!complete_) {
+    cursor.setWidth(8);
+    warnIncomplete();
+    return 0;
+  }
+  const int nodes = valueCount();
+  const int sets = std::max(zepSetCount(), 1);
+  const int total = nodes > 0 ? sets * nodes : 0;
+  third2_ = zepReadReal(cursor);
+  if (total > 0) {
+    real_.push_back(zepReadReal(cursor));
+    if (fourth_ == 1.0f) {
+      const float first = real_[0];
+      real_.resize(static_cast<size_t>(nodes), first);
+    } else {
+      for (int i = 1; i < total; ++i) {
+        if ((i + 3) % 4 == 0 && !zepNextContinuation(cursor)) break;
+        real_.push_back(zepReadReal(cursor));
+      }
+    }
+  }
+  cursor.setWidth(8);
+  return 0;
+}
+
+bool CZepBEISTECard::findLbc(CZepFEM& model, int dimension, std::string& name, std::string& fieldName,
+                             GTraC::Lbc*& lbc) const {
+  name = "Temperature_lc" + std::to_string(loadCase()) + "_" + std::to_string(dimension) + "de";
+  if (name.size() > 31) name.resize(31);
+  fieldName = name + "_lv1";
+  lbc = model.lbcByName(name);
+  return lbc != nullptr;
+}
+
+namespace {
+
+// Temperature c of set k (0 first), 0 where the card holds none.
+float beisteTemperature(const std::vector<float>& values, int nodes, int k, int c) {
+  const size_t i = static_cast<size_t>(k * nodes + c);
+  return i < values.size() ? values[i] : 0.0f;
+}
+
+}  // namespace
+
+void CZepBEISTECard::addToLbc(GTraC::Lbc& lbc) const {
+  const int e = zepInt(entity_);
+  const GTraC::Element* element = elementStore().find(e);
+  if (!element) return;
+  const int type = zepraElementType(element);
+  const int nodes = valueCount();
+  LoadVariable v1, v2;
+  GTraC::Field* f1 = lbc.getVariable(1, v1) ? v1.field() : nullptr;
+  GTraC::Field* f2 = lbc.getVariable(2, v2) ? v2.field() : nullptr;
+  for (int c = 0; c < nodes; ++c) {
+    const int p = zepraNodeOrderIn(type, c + 1);
+    if (zepSetCount() == 2) {
+      if (f2) f2->addValue(e, 0, 0, p, beisteTemperature(real_, nodes, 0, c));
+      if (f1) f1->addValue(e, 0, 0, p, beisteTemperature(real_, nodes, 1, c));
+    } else if (f1) {
+      f1->addValue(e, 0, 0, p, beisteTemperature(real_, nodes, 0, c));
+    }
+  }
+}
+
+GTraC::Lbc* CZepBEISTECard::newLbc(CZepFEM& model, int dimension, const std::string& name,
+                                   const std::string& fieldName) const {
+  auto* lbc = new GTraC::Lbc(newLbcId());
+  lbc->setApplicRegion(9, 3, 1, dimension, 0);
+  lbc->setScale(1.0f);
+  lbc->setName(name.c_str());
+  GTraC::Field* f1 = newLbcField(124, 1, fieldName);
+  lbc->setVariable(LoadVariable(1, f1, nullptr));
+  if (zepSetCount() == 2) lbc->setVariable(LoadVariable(2, newLbcField(124, 1, name + "_lv2"), nullptr));
+  addToLbc(*lbc);
+  insertLbc(model, lbc, loadCase());
+  return lbc;
+}
+
+void CZepBEISTECard::addElementToRegion(GTraC::Lbc& lbc) const {
+  auto* entity = new LoadEntity(124, zepInt(entity_), 0, 0);
+  if (lbc.findEntity(*entity, 0) >= 0) {
+    delete entity;
+    return;
+  }
+  lbc.addEntity(1, entity);
+}
+
+int CZepBEISTECard::store(CZepFEM& model) {
+  if (!complete_) return -1;
+  const int e = zepInt(entity_);
+  if (!definedElement(model, loadCase(), e)) return -1;
+  const int d = elementDimension(e);
+  if (d < 0) return -1;
+  std::string name, fieldName;
+  GTraC::Lbc* lbc = nullptr;
+  if (findLbc(model, d, name, fieldName, lbc))
+    addToLbc(*lbc);
+  else
+    lbc = newLbc(model, d, name, fieldName);
+  addElementToRegion(*lbc);
+  return 0;
+}
+
+CZepBEISTECard::CZepBEISTECard(int loadCase, int elementNumber) {
+  llc_ = static_cast<float>(loadCase);
+  entity_ = static_cast<float>(elementNumber);
+  second_ = 1.0f;
+}
 
 int CZepBEISTECard::set(int count, const float values[], int priority) {
-  count_ = count > 0 ? count : 0;
-  values_.assign(static_cast<size_t>(count_) + 3, 0.0f);
-  for (int i = 0; i < count_; ++i) values_[static_cast<size_t>(i)] = values[i];
+  count = count > 0 ? count : 0;
+  count_ = static_cast<float>(count);
+  real_.assign(static_cast<size_t>(count) + 3, 0.0f);
+  for (int i = 0; i < count; ++i) real_[static_cast<size_t>(i)] = values[i];
   priority_ = priority;
   return 0;
 }
@@ -36,26 +148,30 @@ bool CZepBEISTECard::addLbc(int lbcId) {
 }
 
 int CZepBEISTECard::write(zepstream& out) const {
-  int n = count_;
-  if (n <= 0) return 0;
+  const int n = valueCount();
+  if (n <= 0 || real_.empty()) return 0;
   bool nonZero = false;
   int form = 1;
   for (int i = 0; i < n; ++i) {
-    float t = values_[static_cast<size_t>(i)];
+    const float t = real_[static_cast<size_t>(i)];
     if (t != 0.0f) nonZero = true;
-    if (std::fabs(t - values_[0]) > 1e-7f) form = 2;
+    if (std::fabs(t - real_[0]) > 1e-7f) form = 2;
   }
   if (!nonZero) return 0;
-  int perSet = sets_ > 0 ? n / sets_ : n;
-  out << "BEISTE  " << static_cast<double>(llc_) << static_cast<double>(sets_) << 0.0 << static_cast<double>(form)
+  const int sets = setCount();
+  const int perSet = sets > 0 ? n / sets : n;
+  out << "BEISTE  " << static_cast<double>(llc_) << static_cast<double>(sets) << 0.0 << static_cast<double>(form)
       << std::endl;
-  out << "        " << static_cast<double>(element_) << static_cast<double>(perSet) << 0.0
-      << static_cast<double>(values_[0]) << std::endl;
+  out << "        " << static_cast<double>(entity_) << static_cast<double>(perSet) << 0.0
+      << static_cast<double>(real_[0]) << std::endl;
   if (form == 2) {
-    int lines = (n - 1 + 3) / 4;
+    const int lines = (n - 1 + 3) / 4;
     for (int l = 0; l < lines; ++l) {
       out << "        ";
-      for (int k = 0; k < 4; ++k) out << static_cast<double>(values_[static_cast<size_t>(1 + 4 * l + k)]);
+      for (int k = 0; k < 4; ++k) {
+        const size_t i = static_cast<size_t>(1 + 4 * l + k);
+        out << static_cast<double>(i < real_.size() ? real_[i] : 0.0f);
+      }
       out << std::endl;
     }
   }

@@ -1,7 +1,7 @@
 // BNACCLO: nodal accelerations.
 #pragma once
 
-#include <vector>
+#include <string>
 
 #include "trans/krv7zep/cards/lbccardbase.h"
 
@@ -27,27 +27,24 @@ class CZepBNACCLOCard : public CZepNodalLbcCard {
   // values 4-6 (as far as the card has values); r from the frame origin.
   int computeValues(const GTraC::Node* node, const float a0[3], const float omega[3], const float alpha[3],
                     const GTraC::CoordFrame* frame);
+  // The values (then the imaginary ones of a complex card) after the node
+  // and the count, four to a line, the last line filled with zeros.
   int write(zepstream& out) const;
 
-  float loadCase() const { return llc_; }
-  float nodeNumber() const { return node_; }
-  int valueCount() const { return static_cast<int>(values_.size()); }
-  float value(int i) const { return values_[static_cast<size_t>(i)]; }
+  float nodeNumber() const { return entity_; }
 
-  bool operator<(const CZepBNACCLOCard& o) const { return llc_ < o.llc_ || (llc_ == o.llc_ && node_ < o.node_); }
-  bool operator==(const CZepBNACCLOCard& o) const { return llc_ == o.llc_ && node_ == o.node_; }
+  bool operator<(const CZepBNACCLOCard& o) const { return llc_ < o.llc_ || (llc_ == o.llc_ && entity_ < o.entity_); }
+  bool operator==(const CZepBNACCLOCard& o) const { return llc_ == o.llc_ && entity_ == o.entity_; }
 
   CZepCard* clone() const override;
-  int read(CZepCursor& cursor) override;
+  // The node joins the LBC NodalAccel_lc<load case>: T - R x r (r the
+  // node's position) in variable 1, R in variable 3; the first card of a
+  // node and load case stands. -1 for an incomplete card or a node that no
+  // card defined.
   int store(CZepFEM& model) override;
   RWCString keyword() const override;
-  int id() const override;
 
-  const CZepCardFields& fields() const { return fields_; }
-
- private:
-  CZepCardFields fields_;
-  float llc_ = 0.0f;
-  float node_ = 0.0f;
-  std::vector<float> values_;
+  // The LBC name and the LBC of that name; false when none.
+  bool findLbc(CZepFEM& model, std::string& name, GTraC::Lbc*& lbc) const;
+  void addToLbc(GTraC::Lbc& lbc, const float t[3], const float r[3]) const;
 };

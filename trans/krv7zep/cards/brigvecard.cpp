@@ -1,13 +1,29 @@
 #include "trans/krv7zep/cards/brigvecard.h"
 
+#include "trans/gtrac/model/lbc.h"
+
 const char* const CZepBRIGVECard::kKeyword = "BRIGVE  ";
 
 CZepCard* CZepBRIGVECard::clone() const { return new CZepBRIGVECard(*this); }
 
-int CZepBRIGVECard::read(CZepCursor& cursor) { return fields_.read(cursor); }
-
-int CZepBRIGVECard::store(CZepFEM&) { return 0; }
-
 RWCString CZepBRIGVECard::keyword() const { return kKeyword; }
 
-int CZepBRIGVECard::id() const { return fields_.id(); }
+void CZepBRIGVECard::modifyLbc(GTraC::Lbc& lbc) const {
+  if (!sameOrigin(lbc, "BRIGAC")) return;
+  const float* w = values_ + 3;
+  if (w[0] != 0.0f && w[1] != 0.0f && w[2] != 0.0f) appendVariable(lbc, 2, w);
+}
+
+int CZepBRIGVECard::store(CZepFEM& model) {
+  if (!complete_) return -1;
+  std::string name;
+  GTraC::Lbc* lbc = nullptr;
+  if (findLbc(model, name, lbc)) {
+    modifyLbc(*lbc);
+    return 0;
+  }
+  lbc = newLbc(model, name);
+  const float* w = values_ + 3;
+  if (w[0] != 0.0f && w[1] != 0.0f && w[2] != 0.0f) appendVariable(*lbc, 2, w);
+  return 0;
+}

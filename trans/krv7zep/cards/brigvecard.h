@@ -1,20 +1,17 @@
-// BRIGVE: rigid body velocity.
+// BRIGVE: rigid-body angular velocity.
 #pragma once
 
-#include "trans/krv7zep/cards/lbccardbase.h"
+#include "trans/krv7zep/cards/brigaccard.h"
 
-class CZepBRIGVECard : public CZepBaseLbcCard {
+class CZepBRIGVECard : public CZepRigidBodyLbcCard {
  public:
   static const char* const kKeyword;
 
   CZepCard* clone() const override;
-  int read(CZepCursor& cursor) override;
+  // The angular velocity (values 4-6) as variable 2 of the load case's
+  // inertia LBC.
   int store(CZepFEM& model) override;
   RWCString keyword() const override;
-  int id() const override;
 
-  const CZepCardFields& fields() const { return fields_; }
-
- private:
-  CZepCardFields fields_;
+  void modifyLbc(GTraC::Lbc& lbc) const;
 };

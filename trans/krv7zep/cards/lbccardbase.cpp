@@ -39,6 +39,44 @@ std::string lbcClip(const std::string& s) { return s.size() > 31 ? s.substr(0, 3
 
 }  // namespace
 
+int CZepBaseLbcCard::newLbcId() { return lbcNextId(lbcStore()); }
+
+GTraC::Field* CZepBaseLbcCard::newLbcField(int entityKind, int components, const std::string& name) {
+  FieldStore& fields = fieldStore();
+  auto* field = new GTraC::Field(lbcNextFieldId(fields));
+  field->setDimensions(entityKind, components);
+  field->setName(lbcClip(name).c_str());
+  fields.insert(field);
+  return field;
+}
+
+void CZepBaseLbcCard::insertLbc(CZepFEM& model, GTraC::Lbc* lbc, int loadCase) {
+  model.addLbc(lbc);
+  loadCaseStore().findOrCreate(loadCase)->addLbc(lbc, 0, 1.0f);
+}
+
+std::string CZepBaseLbcCard::keywordText() const { return lbcKeyword(keyword()); }
+
+GTraC::Node* CZepBaseLbcCard::definedNode(CZepFEM& model, int loadCase, int number) const {
+  GTraC::Node* node = model.nodes().find(number);
+  if (node && !node->incomplete()) return node;
+  char text[160];
+  std::snprintf(text, sizeof text, "%s card of load case %d: node %d is not defined - card ignored.",
+                keywordText().c_str(), loadCase, number);
+  model.log().error(text);
+  return nullptr;
+}
+
+GTraC::Element* CZepBaseLbcCard::definedElement(CZepFEM& model, int loadCase, int number) const {
+  GTraC::Element* element = elementStore().find(number);
+  if (element && !element->incomplete()) return element;
+  char text[160];
+  std::snprintf(text, sizeof text, "%s card of load case %d: element %d is not defined - card ignored.",
+                keywordText().c_str(), loadCase, number);
+  model.log().error(text);
+  return nullptr;
+}
+
 RWCString CZepBaseLbcCard::lbcName(CZepFEM& model, const char* prefix) const {
   for (int n = 1;; ++n) {
     const std::string candidate = std::string(prefix) + std::to_string(n);
@@ -86,12 +124,14 @@ void CZepNodalLbcCard::readValues(CZepCursor& cursor, int position) {
     complete_ = values.complete();
   }
   cursor.setWidth(8);
-  if (!complete_) {
-    char text[160];
-    std::snprintf(text, sizeof text, "%s card of load case %d for entity %d ends before its %d values - card ignored.",
-                  lbcKeyword(keyword()).c_str(), loadCase(), zepInt(entity_), n);
-    CMessageLog::instance().warning(text);
-  }
+  if (!complete_) warnIncomplete();
+}
+
+void CZepNodalLbcCard::warnIncomplete() const {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s card of load case %d for entity %d ends before its %d values - card ignored.",
+                lbcKeyword(keyword()).c_str(), loadCase(), zepInt(entity_), valueCount());
+  CMessageLog::instance().warning(text);
 }
 
 bool CZepNodalLbcCard::findLbc(CZepFEM& model, const char* base, std::string& name, std::string& fieldName,
@@ -126,14 +166,8 @@ void CZepNodalLbcCard::addNodeToRegion(GTraC::Lbc& lbc) const {
 int CZepNodalLbcCard::createLbc(CZepFEM& model, int type, int variable1, int variable2, bool vector) {
   if (!complete_) return -1;
   const int nodeNumber = zepInt(entity_);
-  GTraC::Node* node = model.nodes().find(nodeNumber);
-  if (!node || node->incomplete()) {
-    char text[160];
-    std::snprintf(text, sizeof text, "%s card of load case %d: node %d is not defined - card ignored.",
-                  lbcKeyword(keyword()).c_str(), loadCase(), nodeNumber);
-    model.log().error(text);
-    return -1;
-  }
+  GTraC::Node* node = definedNode(model, loadCase(), nodeNumber);
+  if (!node) return -1;
   float t[3], r[3];
   for (int i = 0; i < 3; ++i) {
     UtlSetNullReal(&t[i]);
@@ -201,6 +235,24 @@ void CZepElmLbcCard::readSideFields(CZepCursor& cursor) {
   if (!complete_) return;
   third2_ = zepReadReal(cursor);
   fourth2_ = zepReadReal(cursor);
+}
+
+void CZepElmLbcCard::meanTriple(float v[3]) const {
+  const int n = valueCount() / 3;
+  for (int c = 0; c < 3; ++c) {
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) sum += value(3 * i + c);
+    v[c] = n > 0 ? static_cast<float>(sum / n) : 0.0f;
+  }
+}
+
+void CZepElmLbcCard::addEntityOnce(GTraC::Lbc& lbc, int kind, int id, int subId) {
+  auto* entity = new LoadEntity(kind, id, subId, 0);
+  if (lbc.findEntity(*entity, 0) >= 0) {
+    delete entity;
+    return;
+  }
+  lbc.addEntity(1, entity);
 }
 
 int CZepElmLbcCard::elementDimension(int elementNumber) const {

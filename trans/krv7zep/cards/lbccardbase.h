@@ -9,14 +9,35 @@
 #include "trans/krv7zep/cards/zepcard.h"
 
 namespace GTraC {
+class Element;
+class Field;
 class Lbc;
-}
+class Node;
+}  // namespace GTraC
 
 class CZepBaseLbcCard : public CZepCard {
  public:
   // prefix followed by the lowest number from 1 that no LBC name of the
   // model bears.
   virtual RWCString lbcName(CZepFEM& model, const char* prefix) const;
+
+ protected:
+  // Id of a new LBC: the number of LBCs, or above the largest id when that
+  // number is taken.
+  static int newLbcId();
+  // A new field of the entity kind (123 node, 124 element) and component
+  // count, with the next free field id and the name (31 characters at
+  // most), inserted into the field store.
+  static GTraC::Field* newLbcField(int entityKind, int components, const std::string& name);
+  // Inserts the LBC into the model's LBC store and puts it into the load
+  // case of that number (made on first use) with priority 0 and scale 1.
+  static void insertLbc(CZepFEM& model, GTraC::Lbc* lbc, int loadCase);
+  // The node or element of that number as the cards defined it; null (and
+  // an error naming the card, its load case and the number) when none did.
+  GTraC::Node* definedNode(CZepFEM& model, int loadCase, int number) const;
+  GTraC::Element* definedElement(CZepFEM& model, int loadCase, int number) const;
+  // The card's keyword without its trailing blanks.
+  std::string keywordText() const;
 };
 
 // Loads and boundary conditions at nodes. Line 1: load case, a card-specific
@@ -66,6 +87,8 @@ class CZepNodalLbcCard : public CZepBaseLbcCard {
   }
   // False when the card's lines ended before its values.
   bool complete() const { return complete_; }
+  // The warning of a card whose lines end before its values.
+  void warnIncomplete() const;
 
  protected:
   float llc_ = 0.0f;
@@ -92,6 +115,12 @@ class CZepElmLbcCard : public CZepNodalLbcCard {
   // The face of the card's solid element for a side code 1, 10, ... 100000;
   // 0 where the element has no such face.
   int solidFaceNumber(int code) const;
+
+  // The mean of the first value count / 3 triples of values (0 for none).
+  void meanTriple(float v[3]) const;
+  // Adds the entity to the LBC's first application region unless an equal
+  // one is there.
+  static void addEntityOnce(GTraC::Lbc& lbc, int kind, int id, int subId);
 
   float thirdField() const { return third2_; }
   float fourthField2() const { return fourth2_; }

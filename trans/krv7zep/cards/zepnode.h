@@ -39,6 +39,8 @@ class CZepElem : public GTraC::Element {
   void setTransformationNumber(int n) { transformationNumber_ = n; }
   // Pin codes of beam ends 1 and 2 (end 0 or 1).
   int pinCode(int end) const { return pins_[end & 1]; }
+  // 1 when the pin code of end 1 is n, else 2 when that of end 2 is, else 0.
+  int fixEnd(int n) const { return pins_[0] == n ? 1 : pins_[1] == n ? 2 : 0; }
   void setPinCodes(int end1, int end2) {
     pins_[0] = end1;
     pins_[1] = end2;

@@ -65,6 +65,10 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
   // The MPCs of the model's MPC store that name the node in a term, in
   // store order; the index is made on first use.
   const std::vector<GTraC::Mpc*>& mpcsOfNode(int nodeId);
+  // Beam ends (element id, end 1 or 2) by the pin code given to them; the
+  // fixation cards fill it once, after the element reference cards.
+  std::unordered_map<int, std::vector<std::pair<int, int>>>& pinnedBeamEnds() { return pinnedBeamEnds_; }
+  bool pinnedBeamEndsFilled = false;
 
   // The steps, in the driver's order.
   void processPropertySets();
@@ -112,4 +116,5 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
   std::map<RetainedKey, GTraC::Lbc*> retainedLbcs_;
   std::unordered_map<int, std::vector<GTraC::Mpc*>> mpcsByNode_;
   bool mpcsByNodeFilled_ = false;
+  std::unordered_map<int, std::vector<std::pair<int, int>>> pinnedBeamEnds_;
 };

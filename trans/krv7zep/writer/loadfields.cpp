@@ -5,6 +5,7 @@
 
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
+#include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/node.h"
 
 namespace {
@@ -77,4 +78,20 @@ int loadFieldAtElementNodes(const GTraC::Field* field, const GTraC::Element* ele
     if (!ok) status = -1;
   }
   return status;
+}
+
+bool loadEntityVector(const GTraC::Lbc& lbc, int id, const LoadEntity& entity, float s, float out[3]) {
+  LoadVariable v;
+  int position = -1;
+  if (!lbc.findVariable(id, v, position)) return false;
+  if (v.type() == LoadVariable::FIELD_VAL) {
+    const Vector& w = entity.value(position);
+    out[0] = w.x();
+    out[1] = w.y();
+    out[2] = w.z();
+  } else {
+    for (int c = 0; c < 3; ++c) out[c] = v.vector() ? v.vector(c) : (c == 0 ? v.real() : 0.0f);
+  }
+  for (int c = 0; c < 3; ++c) out[c] *= s;
+  return true;
 }

@@ -3,8 +3,11 @@
 // function and table fields.
 #pragma once
 
+class LoadEntity;
+
 namespace GTraC {
 class Element;
+class Lbc;
 class Field;
 class Node;
 }  // namespace GTraC
@@ -18,3 +21,8 @@ int loadFieldAtNodes(const GTraC::Field* field, int count, GTraC::Node* const no
 // function or table field is evaluated at the nodes (a failed evaluation
 // raises the run's error).
 int loadFieldAtElementNodes(const GTraC::Field* field, const GTraC::Element* element, int slots, float out[]);
+
+// Variable id of the LBC on application entity `entity` (a field-valued
+// variable by the values read for the entity), times s; a real variable
+// gives (value, 0, 0). False without the variable (out unchanged).
+bool loadEntityVector(const GTraC::Lbc& lbc, int id, const LoadEntity& entity, float s, float out[3]);

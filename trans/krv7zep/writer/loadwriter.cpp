@@ -13,6 +13,7 @@
 #include "trans/krv7zep/cards/loadcollections.h"
 #include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/accelerationwriter.h"
+#include "trans/krv7zep/writer/beamloadwriter.h"
 #include "trans/krv7zep/writer/inertiawriter.h"
 #include "trans/krv7zep/writer/nodalloadwriter.h"
 #include "trans/krv7zep/writer/pressurewriter.h"
@@ -30,6 +31,12 @@ void loadDispatch(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int llc,
     case 7:
       writeNodalForces(fem, lbc, llc, nodes, elements, scale);
       break;
+    case 1036:
+      writeSurfaceTractions(fem, lbc, llc, nodes, elements, scale);
+      break;
+    case 1037:
+      writeGravity(fem, lbc, llc, nodes, elements, scale);
+      break;
     case 1038:
       writeFixityCodes(fem, lbc, llc, nodes, elements, scale);
       break;
@@ -41,6 +48,18 @@ void loadDispatch(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int llc,
       break;
     case 10:
       writeInertialLoads(fem, lbc, llc, scale);
+      break;
+    case 1039:
+      writeHydrostaticPressures(fem, lbc, llc, nodes, elements, scale);
+      break;
+    case 1041:
+      writeConcentratedBeamLoads(fem, lbc, llc, nodes, elements, scale);
+      break;
+    case 1042:
+      writeDistributedBeamLoads(fem, lbc, llc, nodes, elements, scale);
+      break;
+    case 1045:
+      writeBeamPinFlags(fem, lbc, llc, nodes, elements, scale);
       break;
     case 1046:
       writeElementForceLoads(fem, lbc, llc, scale);

@@ -107,3 +107,47 @@ void writeFixityCodes(zepstream&, GTraC::Lbc& lbc, int, NodeTable&, ElementTable
     addBNBCD(node->altID(), nd, fix);
   }
 }
+
+namespace {
+
+// Set after every BGRAV card written; never cleared.
+bool& gravityWritten() {
+  static bool written = false;
+  return written;
+}
+
+}  // namespace
+
+void writeGravity(zepstream& fem, GTraC::Lbc& lbc, int llc, NodeTable&, ElementTable&, float scale) {
+  fem.setIntWidth(8);
+  const float s = lbc.scale() * scale;
+  float g[3] = {0.0f, 0.0f, 0.0f};
+  int option = 0;
+  LoadVariable v;
+  if (lbc.getVariable(1, v)) {
+    if (v.type() == LoadVariable::FIELD_VAL) {
+      errorStream << "Field can't be applied on Gravity lbc " << std::endl;
+    } else {
+      for (int c = 0; c < 3; ++c) g[c] = v.vector(c) * s;
+      DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
+      if (const GTraC::Node* first = nodes()) lbc.transformAtNode(first->id(), g);
+    }
+  }
+  if (lbc.getVariable(2, v)) {
+    if (v.type() == LoadVariable::FIELD_VAL)
+      errorStream << "Field can't be applied on Gravity lbc " << std::endl;
+    else if (v.integer() >= 0 && v.integer() < 2)
+      option = v.integer();
+  }
+  if (gravityWritten()) {
+    errorStream << "WARNING: Multiple Gravity lbc specified in the FEM file." << std::endl;
+    errorStream << "Following information has been written to file." << std::endl;
+    errorStream << "BGRAV   " << static_cast<double>(llc) << " 0.00e00"
+                << " 0.00e00 " << static_cast<double>(option) << '\n';
+    errorStream << "        " << static_cast<double>(g[0]) << " " << static_cast<double>(g[1]) << " "
+                << static_cast<double>(g[2]) << '\n';
+  }
+  nodalLine(fem, "BGRAV   ", llc, 0, 0, option);
+  nodalLine(fem, "        ", g[0], g[1], g[2], 0);
+  gravityWritten() = true;
+}

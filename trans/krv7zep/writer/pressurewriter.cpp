@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "trans/gtrac/model/element.h"
@@ -11,6 +12,7 @@
 #include "trans/krv7zep/stream/fieldint.h"
 #include "trans/krv7zep/conventions/zepra_elements.h"
 #include "trans/krv7zep/stream/zepstream.h"
+#include "trans/krv7zep/writer/beamloadwriter.h"
 #include "trans/krv7zep/writer/loadfields.h"
 #include "trans/krv7zep/writer/nodewriter.h"
 
@@ -138,23 +140,6 @@ int writeEdgeLineLoad(zepstream& fem, int llc, GTraC::Lbc& lbc, GTraC::Element* 
 
 namespace {
 
-// Vector of variable `id` on the entity times s; false without the variable.
-bool forceVectorOf(const GTraC::Lbc& lbc, int id, const LoadEntity& entity, float s, float out[3]) {
-  LoadVariable v;
-  int position = -1;
-  if (!lbc.findVariable(id, v, position)) return false;
-  if (v.type() == LoadVariable::FIELD_VAL) {
-    const Vector& w = entity.value(position);
-    out[0] = w.x();
-    out[1] = w.y();
-    out[2] = w.z();
-  } else {
-    for (int c = 0; c < 3; ++c) out[c] = v.vector() ? v.vector(c) : (c == 0 ? v.real() : 0.0f);
-  }
-  for (int c = 0; c < 3; ++c) out[c] *= s;
-  return true;
-}
-
 bool forceIsZero(const float v[3]) { return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f; }
 
 }  // namespace
@@ -164,14 +149,29 @@ void writeElementForceLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, float scal
   for (int j = 0; j < lbc.numEntities(0); ++j) {
     const LoadEntity* entity = lbc.entityAt(0, j);
     GTraC::Element* element = entity ? entity->element() : nullptr;
-    if (!element || entity->subId() == 0) continue;
+    if (!element) continue;
     const PropertySet* set = element->propertySet();
-    if (!set || set->dimensionality() != 2 || nodesPerEdge(element) == 0) continue;
+    if (!set) continue;
+    float force[3] = {0.0f, 0.0f, 0.0f}, moment[3] = {0.0f, 0.0f, 0.0f};
+    const bool hasForce = loadEntityVector(lbc, 1, *entity, s, force) && !forceIsZero(force);
+    const bool hasMoment = loadEntityVector(lbc, 2, *entity, s, moment) && !forceIsZero(moment);
+    const int n = element->numNodes();
+    if (set->dimensionality() == 1 && (n == 2 || n == 3)) {
+      if (n == 2)
+        errorStream << "Lbc Element Force [2 node Line] cannot be applied on "
+                    << "2 - noded beam, writing BELOAD1 card" << std::endl;
+      if (hasForce) writeBeamLineLoad(fem, lbc, llc, *element, 1, force);
+      if (hasMoment) writeBeamLineLoad(fem, lbc, llc, *element, 3, moment);
+      continue;
+    }
+    if (entity->subId() == 0) continue;
+    if (set->dimensionality() == 3) {
+      if (hasForce) writeSolidEdgeLoad(fem, lbc, llc, *element, j, force);
+      continue;
+    }
+    if (set->dimensionality() != 2 || nodesPerEdge(element) == 0) continue;
     const int line = zepInt(zepraLineNumber(lbc, j));
-    float force[3], moment[3];
-    if (forceVectorOf(lbc, 1, *entity, s, force) && !forceIsZero(force))
-      writeEdgeLineLoad(fem, llc, lbc, element, element->altID(), line, 1, force);
-    if (forceVectorOf(lbc, 2, *entity, s, moment) && !forceIsZero(moment))
-      writeEdgeLineLoad(fem, llc, lbc, element, element->altID(), line, 3, moment);
+    if (hasForce) writeEdgeLineLoad(fem, llc, lbc, element, element->altID(), line, 1, force);
+    if (hasMoment) writeEdgeLineLoad(fem, llc, lbc, element, element->altID(), line, 3, moment);
   }
 }

@@ -21,8 +21,10 @@ void writeSurfacePressureLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, NodeTab
 int writeEdgeLineLoad(zepstream& fem, int llc, GTraC::Lbc& lbc, GTraC::Element* element, int elementNumber,
                       int lineNumber, int loadType, const float vector[3]);
 
-// Element forces on lines (LBC type 1046): for every edge entity of an
-// element with a two-dimensional property set, a BELLO2 card of the force
-// (variable 1, load type 1) and one of the moment (variable 2, load type 3),
-// each scaled by the LBC's and the given scale and written when not zero.
+// Element forces on lines (LBC type 1046): the force (variable 1, load type
+// 1) and the moment (variable 2, load type 3), each scaled by the LBC's and
+// the given scale and written when not zero: along beams (property set
+// dimension 1) as BELOAD1 or BELLO2 cards, along the edges of shells
+// (dimension 2) as BELLO2 cards, and the force along solid edges (dimension
+// 3) as a BELLO2 card.
 void writeElementForceLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, float scale);

@@ -1,0 +1,222 @@
+// Element, gravity and rigid-body load cards read from one deck: the LBCs
+// they make, the values at their elements and the cards that are refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/trans/krv7zep/cards/cards_fixture.h"
+#include "trans/gtrac/deck/messagelog.h"
+#include "trans/gtrac/model/lbc.h"
+#include "trans/krv7zep/cards/beistecard.h"
+#include "trans/krv7zep/cards/bnacclocard.h"
+#include "trans/krv7zep/cards/brigaccard.h"
+
+namespace {
+
+using cardtest::CardDeckTest;
+
+class ElementLbcCardTest : public CardDeckTest {
+ protected:
+  void SetUp() override {
+    CMessageLog::resetCounts();
+    readDeck("element_loads.fem");
+    ASSERT_EQ(deck_->status(), 0);
+    passes();
+  }
+  GTraC::Lbc* lbcNamed(const std::string& name) {
+    DbObjectStoreIterator<GTraC::Lbc> it(lbcStore());
+    while (GTraC::Lbc* l = it())
+      if (l->name().std() == name) return l;
+    return nullptr;
+  }
+  // Values of the point (entity, sub ids) of variable v's field; empty when
+  // the field has no such point.
+  std::vector<float> at(GTraC::Lbc* lbc, int variable, int entity, int sub1 = 0, int sub2 = 0, int sub3 = 0) {
+    LoadVariable v;
+    if (!lbc->getVariable(variable, v) || !v.field()) return {};
+    const GTraC::Field* f = v.field();
+    for (int i = 0; i < f->numPoints(); ++i) {
+      const auto* p = f->point(i);
+      if (p->entityId() != entity || p->subId(1) != sub1 || p->subId(2) != sub2 || p->subId(3) != sub3) continue;
+      std::vector<float> out;
+      for (int k = 0; k < f->components(); ++k) out.push_back(p->value(k));
+      return out;
+    }
+    return {};
+  }
+  std::vector<float> vectorOf(GTraC::Lbc* lbc, int variable) {
+    LoadVariable v;
+    if (!lbc->getVariable(variable, v)) return {};
+    return {v.vector(0), v.vector(1), v.vector(2)};
+  }
+  int pointCount(GTraC::Lbc* lbc, int variable) {
+    LoadVariable v;
+    return lbc->getVariable(variable, v) && v.field() ? v.field()->numPoints() : -1;
+  }
+  ztest::IsolatedStore<GTraC::Lbc> lbcs_{lbcStore()};
+};
+
+void expectValues(const std::vector<float>& got, const std::vector<float>& want, const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t i = 0; i < want.size(); ++i) {
+    if (std::isnan(want[i]))
+      EXPECT_TRUE(std::isnan(got[i])) << what << " [" << i << "] = " << got[i];
+    else
+      EXPECT_NEAR(got[i], want[i], 1e-5f) << what << " [" << i << "]";
+  }
+}
+
+TEST_F(ElementLbcCardTest, LbcsOfEveryKindWithTheirTypesAndLoadCases) {
+  struct Case {
+    const char* name;
+    int type, loadCase, entities;
+  };
+  const std::vector<Case> cases = {
+      {"NodalAccel_lc1", 10001, 1, 1},  {"Temperature_lc1_2de", 9, 1, 1}, {"Temperature_lc1_3de", 9, 1, 1},
+      {"Temperature_lc2_3de", 9, 2, 1}, {"pinjoint_lc1_1", 1045, 1, 2},   {"pinjoint_lc1_2", 1045, 1, 0},
+      {"Gravity_lc1", 1037, 1, 0},      {"Gravity_lc2", 1037, 2, 0},      {"Inertia_lc1_2d", 10, 1, 0},
+      {"Inertia_lc2_2d", 10, 2, 0},     {"Pressure_lc1_2d", 8, 1, 1},     {"Pressure_lc1_3df", 8, 1, 1},
+      {"Hydro_lc1_2d", 1039, 1, 1},     {"Component_lc1_2d", 1036, 1, 1}, {"Inertial_lc1_2d", 10, 1, 1},
+      {"LineLoad_lc1_1d", 1046, 1, 1},  {"Concentrated_lc1", 1041, 1, 1}, {"Distributed_lc1", 1042, 1, 1},
+  };
+  for (const Case& c : cases) {
+    GTraC::Lbc* lbc = lbcNamed(c.name);
+    ASSERT_NE(lbc, nullptr) << c.name;
+    EXPECT_EQ(lbc->type(), c.type) << c.name;
+    EXPECT_EQ(lbc->numEntities(0), c.entities) << c.name;
+    GTraC::LoadCase* lc = loadCaseStore().find(c.loadCase);
+    ASSERT_NE(lc, nullptr) << c.name;
+    bool held = false;
+    for (int i = 0; i < lc->numLbcs(); ++i) held = held || lc->lbcAt(i) == lbc;
+    EXPECT_TRUE(held) << c.name;
+  }
+  EXPECT_EQ(lbcStore().entries(), cases.size());
+}
+
+TEST_F(ElementLbcCardTest, NodalAccelerationTakesTheRotationalTermAndTheFirstCardStands) {
+  GTraC::Lbc* lbc = lbcNamed("NodalAccel_lc1");
+  ASSERT_NE(lbc, nullptr);
+  expectValues(at(lbc, 1, 2), {0, -2, 0}, "translational");
+  expectValues(at(lbc, 3, 2), {0, 0, 2}, "rotational");
+  EXPECT_FALSE(card<CZepBNACCLOCard>("BNACCLO ", 2)->store(*model_) == 0);
+  EXPECT_NE(storeOut_.find("BNACCLO card of load case 1: node 99 is not defined - card ignored."), std::string::npos)
+      << storeOut_;
+}
+
+TEST_F(ElementLbcCardTest, ElementTemperaturesByNodePosition) {
+  // The uniform shell card gives all four positions 20; the second card of
+  // the element changes nothing.
+  GTraC::Lbc* shell = lbcNamed("Temperature_lc1_2de");
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(pointCount(shell, 1), 4);
+  for (int p = 1; p <= 4; ++p) expectValues(at(shell, 1, 2, 0, 0, p), {20}, "shell position");
+  // The solid card holds temperatures 1 to 8, one per node position.
+  GTraC::Lbc* solid = lbcNamed("Temperature_lc1_3de");
+  ASSERT_NE(solid, nullptr);
+  ASSERT_EQ(pointCount(solid, 1), 8);
+  float sum = 0.0f;
+  LoadVariable v;
+  ASSERT_TRUE(solid->getVariable(1, v));
+  for (int i = 0; i < 8; ++i) sum += v.field()->point(i)->value();
+  EXPECT_FLOAT_EQ(sum, 36.0f);
+  // The card that ends after its third line keeps temperatures 1 to 5.
+  const auto* early = card<CZepBEISTECard>("BEISTE  ", 2);
+  ASSERT_EQ(early->numStored(), 5);
+  EXPECT_EQ(count("BEISTE  "), 5u);
+  EXPECT_NE(storeOut_.find("BEISTE card of load case 1: element 77 is not defined - card ignored."), std::string::npos);
+}
+
+TEST_F(ElementLbcCardTest, BeamFixationsHoldTheirBeamsAndEnds) {
+  GTraC::Lbc* pins = lbcNamed("pinjoint_lc1_1");
+  ASSERT_NE(pins, nullptr);
+  const float N = std::nanf("");
+  expectValues(vectorOf(pins, 1), {0, 0, N}, "variable 1");
+  expectValues(vectorOf(pins, 3), {0, 0, 1}, "variable 3");
+  expectValues(vectorOf(pins, 2), {0, 0, 0}, "variable 2");
+  // Beam 4 has fixation 4 at both ends (its first node counts), beam 5 at
+  // its second end.
+  ASSERT_EQ(pins->numEntities(1), 2);
+  std::vector<int> elements, nodes;
+  for (int i = 0; i < 2; ++i) {
+    elements.push_back(pins->entityAt(0, i)->element()->id());
+    nodes.push_back(pins->entityAt(1, i)->node()->id());
+  }
+  std::sort(elements.begin(), elements.end());
+  std::sort(nodes.begin(), nodes.end());
+  EXPECT_EQ(elements, (std::vector<int>{4, 5}));
+  EXPECT_EQ(nodes, (std::vector<int>{9, 12}));
+  // TRANO below -1: the global frame and TRANO 0.
+  GTraC::Lbc* bad = lbcNamed("pinjoint_lc1_2");
+  ASSERT_NE(bad, nullptr);
+  LoadVariable v;
+  ASSERT_TRUE(bad->getVariable(5, v));
+  EXPECT_EQ(v.real(), 0.0f);
+  EXPECT_NE(storeOut_.find("Bad format entry on card BELFIX: 7\n  TRANO should be >= -1\n  using global coordinate "
+                           "system."),
+            std::string::npos)
+      << storeOut_;
+}
+
+TEST_F(ElementLbcCardTest, GravityAndRigidBodyLoads) {
+  expectValues(vectorOf(lbcNamed("Gravity_lc1"), 1), {1, 0, -9.81f}, "gravity 1");
+  expectValues(vectorOf(lbcNamed("Gravity_lc2"), 1), {0, -1, 0}, "gravity 2");
+  EXPECT_NE(storeOut_.find("Two Gravity loads appearing in same load case."), std::string::npos) << storeOut_;
+
+  GTraC::Lbc* inertia = lbcNamed("Inertia_lc1_2d");
+  ASSERT_NE(inertia, nullptr);
+  ASSERT_NE(inertia->frame(), nullptr);
+  EXPECT_EQ(inertia->frame()->origin().y(), 2.0f);
+  // Variables 1 (first card), 1 (second card, every component set) and 2
+  // (the angular velocity); the first variable 1 is found by id.
+  ASSERT_EQ(inertia->numVariables(), 3);
+  expectValues(vectorOf(inertia, 1), {0, 0, 5}, "acceleration");
+  expectValues({inertia->variableAt(1).vector(0), inertia->variableAt(1).vector(1), inertia->variableAt(1).vector(2)},
+               {1, 1, 7}, "second acceleration");
+  expectValues(vectorOf(inertia, 2), {1, 2, 3}, "angular velocity");
+  EXPECT_NE(storeOut_.find("BRIGVE entry for load combination 1 does not have the same origin as the BRIGAC in the "
+                           "same load comnbination.  Data will not be written to the Inertial Load LBC "
+                           "[Inertia_lc1_2d]"),
+            std::string::npos)
+      << storeOut_;
+  // The card with option 1 read its fifth line: the deck went on after it.
+  EXPECT_EQ(card<CZepBRIGACCard>("BRIGAC  ", 2)->loadCase(), 2);
+  expectValues(vectorOf(lbcNamed("Inertia_lc2_2d"), 1), {1, 0, 0}, "load case 2");
+}
+
+TEST_F(ElementLbcCardTest, SurfaceLineAndBeamLoads) {
+  // Two side-1 pressures on the shell add up in variable 2.
+  GTraC::Lbc* pressure = lbcNamed("Pressure_lc1_2d");
+  ASSERT_NE(pressure, nullptr);
+  expectValues(at(pressure, 2, 2), {30}, "shell pressure");
+  // The hexahedron's side code 100 is face 2.
+  GTraC::Lbc* solid = lbcNamed("Pressure_lc1_3df");
+  ASSERT_NE(solid, nullptr);
+  expectValues(at(solid, 1, 1, 2), {3}, "solid pressure");
+  EXPECT_EQ(solid->entityAt(0, 0)->kind(), 153);
+  EXPECT_EQ(solid->entityAt(0, 0)->subId(), 2);
+  // Hydrostatic pressure on shell side 1 with value 1.
+  LoadVariable v;
+  ASSERT_TRUE(lbcNamed("Hydro_lc1_2d")->getVariable(1, v));
+  EXPECT_EQ(v.real(), -1.0f);
+  expectValues(at(lbcNamed("Component_lc1_2d"), 1, 3), {2, 3, 4}, "components");
+  expectValues(at(lbcNamed("Inertial_lc1_2d"), 1, 2), {1, 2, 3}, "volume load");
+  // Load type 0 is a force; the first card of the beam stands.
+  expectValues(at(lbcNamed("LineLoad_lc1_1d"), 1, 4), {0, 0, -2}, "line load");
+  // Concentrated: loaded length 5 of 10 from 2 on.
+  GTraC::Lbc* concentrated = lbcNamed("Concentrated_lc1");
+  expectValues(at(concentrated, 1, 4), {0, 0, -10}, "concentrated force");
+  expectValues(at(concentrated, 3, 4), {4.5f}, "position");
+  expectValues(at(concentrated, 4, 4), {50}, "width");
+  GTraC::Lbc* distributed = lbcNamed("Distributed_lc1");
+  expectValues(at(distributed, 1, 5), {1, 2, 3}, "distributed force");
+  expectValues(at(distributed, 2, 5), {4, 5, 6}, "second force");
+  expectValues(at(distributed, 5, 5), {0.1f}, "first offset");
+  expectValues(at(distributed, 6, 5), {0.2f}, "second offset");
+  ASSERT_TRUE(distributed->getVariable(7, v));
+  EXPECT_EQ(v.real(), 7.0f);
+  EXPECT_NE(storeOut_.find("BELOAD1 card of load case 1: unknown load type 9 - card ignored."), std::string::npos);
+}
+
+}  // namespace
