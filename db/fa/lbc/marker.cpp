@@ -8,7 +8,7 @@
 
 #include "db/fa/lbc/lbcstatus.h"
 #include "db/fa/region/appregion.h"
-#include "db/fem/group/dbgroup.h"
+#include "db/fem/group/groupresdisp.h"
 #include "db/util/dbintlist.h"
 #include "db/util/dbstatus.h"
 #include "utilities/memory/mem.h"
@@ -171,21 +171,6 @@ int mkLinkArray(const std::vector<int>& ids, int* count, int** out) {
   return 0;
 }
 
-// Clears the marker as the current marker of every group that shows it.
-void mkResetGroups(int markerId) {
-  int n = 0;
-  if (DbCountGroupIds(&n) != 0 || n <= 0) return;
-  std::vector<int> ids(static_cast<size_t>(n), 0);
-  if (DbGetAllGroupIds(n, ids.data()) != 0) return;
-  for (int id : ids) {
-    DbGroupRecord rec{};
-    rec.id = id;
-    if (DbGetGroup(&rec) != 0 || rec.crntMarkerId != markerId) continue;
-    rec.crntMarkerId = 0;
-    (void)DbUpdateGroup(&rec);
-  }
-}
-
 }  // namespace
 
 int DbCreateMarkerRecord(KdbRef<Marker>& marker, const char* name) {
@@ -270,16 +255,6 @@ int DbAddMarkers(int markerId, int count, const DbMarkerEntityRecord* records) {
     for (int i = 0; i < count; ++i)
       if (int st = mkInsertEntity(marker, records[i])) return st;
     return 0;
-  });
-}
-
-int DbInsertLbcMarkerInMarker(int markerId, int lbcId) {
-  return mkGuard([&] {
-    KdbRef<Marker> marker;
-    KdbResult r = Marker::lookup(marker, markerId);
-    KdbRef<LbcMarkerInMarker> link;
-    if (r.isOk()) r = LbcMarkerInMarker::insert(link, marker, static_cast<std::int32_t>(lbcId));
-    return r.value();
   });
 }
 
@@ -492,7 +467,7 @@ int DbDeleteMarkerTable(int markerId) {
 }
 
 int DbDeleteMarker(int markerId) {
-  mkResetGroups(markerId);
+  (void)DbGroupResetCurrentMarker(markerId);
   return mkGuard([&] {
     KdbRef<Marker> marker;
     KdbResult r = Marker::lookup(marker, markerId);

@@ -55,8 +55,6 @@ int DbMarkerCreate(const char* name, int unused1, int unused2, int count, const 
                    const int* faTypes, const int* entitySubIds, int* markerId);
 // 13000006 for a missing marker.
 int DbAddMarkers(int markerId, int count, const DbMarkerEntityRecord* records);
-// Link of an LBC shown by a marker.
-int DbInsertLbcMarkerInMarker(int markerId, int lbcId);
 
 // ---- reading ------------------------------------------------------------------------------------
 int DbGetMarkerName(int markerId, char* name);

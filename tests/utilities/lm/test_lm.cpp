@@ -190,7 +190,9 @@ TEST_F(ListManager, LabelsAndLabelSearches) {
   for (const Rel& r : rel) {
     id = 0;
     EXPECT_EQ(LM_SeekByLabel(l, 7, r.step, LM_SEARCH_CURSOR, LM_MOVE_NONE, &data, &id, nullptr), r.status) << r.step;
-    if (r.status == 0) EXPECT_EQ(id, r.id);
+    if (r.status == 0) {
+      EXPECT_EQ(id, r.id);
+    }
   }
   EXPECT_EQ(LM_SeekByLabel(l, -7, 0, LM_SEARCH_CURSOR, LM_MOVE_NONE, &data, &id, nullptr), LM_NO_LABEL);
   // Deleting a labelled item takes it out of the label search.

@@ -8,6 +8,7 @@
 #include "db/fa/lbc/lbcfemregion.h"
 #include "db/fa/lbc/lbcvardefn.h"
 #include "db/fa/lbc/marker.h"
+#include "db/fem/group/groupresdisp.h"
 #include "tests/db/fa/lbc/lbctest.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST_F(LbcDeleteTest, LbcLeavesLoadCasesInOrderWithItsData) {
   const int types[1] = {123}, ids[1] = {4};
   ASSERT_EQ(DbMarkerCreate("shown", 0, 0, 1, types, ids, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &marker),
             0);
-  ASSERT_EQ(DbInsertLbcMarkerInMarker(marker, b), 0);
+  ASSERT_EQ(DbInsertLbcMarkerInMarker(marker, 1, &b), 0);
 
   EXPECT_EQ(DbDeleteLbc(b), 0);
   EXPECT_EQ(lbcsOf(first), (std::vector<int>{a, c}));

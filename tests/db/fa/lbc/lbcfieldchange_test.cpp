@@ -8,6 +8,7 @@
 #include "db/fa/lbc/lbcdata.h"
 #include "db/fa/lbc/lbcfemregion.h"
 #include "db/fa/lbc/marker.h"
+#include "db/fem/group/groupresdisp.h"
 #include "db/fem/group/dbgroup.h"
 #include "tests/db/fa/lbc/lbctest.h"
 
@@ -29,7 +30,7 @@ class LbcFieldChangeTest : public lbctest::LbcDbTest {
     EXPECT_EQ(DbLbcSetEvaluated(lbc, 1), 0);
     EXPECT_EQ(DbMarkerCreate(name, 0, 0, 1, &kind, &node, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, marker),
               0);
-    EXPECT_EQ(DbInsertLbcMarkerInMarker(*marker, lbc), 0);
+    EXPECT_EQ(DbInsertLbcMarkerInMarker(*marker, 1, &lbc), 0);
     return lbc;
   }
 

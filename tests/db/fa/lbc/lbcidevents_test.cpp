@@ -13,6 +13,7 @@
 #include "db/fa/lbc/lbcfemregion.h"
 #include "db/fa/lbc/lbcidevents.h"
 #include "db/fa/lbc/marker.h"
+#include "db/fem/group/groupresdisp.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/node/dbnode.h"
@@ -83,7 +84,7 @@ class LbcIdEventTest : public lbctest::LbcDbTest, public ::testing::WithParamInt
     ASSERT_EQ(DbMarkerCreate("loads", 0, 0, 2, markerKinds, markerIds, nullptr, nullptr, nullptr, nullptr, nullptr,
                              nullptr, &marker_),
               0);
-    ASSERT_EQ(DbInsertLbcMarkerInMarker(marker_, nodal_), 0);
+    ASSERT_EQ(DbInsertLbcMarkerInMarker(marker_, 1, &nodal_), 0);
   }
 
   static void evaluate(int lbc, int kind, int id) {

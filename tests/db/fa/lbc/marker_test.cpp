@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "db/fa/lbc/marker.h"
+#include "db/fem/group/groupresdisp.h"
 #include "db/fem/group/dbgroup.h"
 #include "tests/db/fa/lbc/lbctest.h"
 #include "utilities/memory/mem.h"
@@ -78,7 +79,7 @@ TEST_F(LbcDbTest, MarkersCreatedWithConsecutiveIdsAndRecords) {
 TEST_F(LbcDbTest, MarkerLinksAndDeletion) {
   const int marker = create("links", {123, 123}, {1, 2});
   const int lbc = makeLbc("shown");
-  ASSERT_EQ(DbInsertLbcMarkerInMarker(marker, lbc), 0);
+  ASSERT_EQ(DbInsertLbcMarkerInMarker(marker, 1, &lbc), 0);
   int count = 0;
   int* ids = nullptr;
   ASSERT_EQ(DbGetMarkersOfLbc(lbc, &count, &ids), 0);

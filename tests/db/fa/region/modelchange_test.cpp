@@ -11,6 +11,7 @@
 #include "db/fa/lbc/lbcfemregion.h"
 #include "db/fa/lbc/lbcupdate.h"
 #include "db/fa/lbc/marker.h"
+#include "db/fem/group/groupresdisp.h"
 #include "db/fa/pp/physpropregion.h"
 #include "db/fa/pp/ppmember.h"
 #include "db/fa/region/regionconsist.h"
@@ -79,7 +80,7 @@ class ModelChangeTest : public lbctest::LbcDbTest, public ::testing::WithParamIn
     int marker = 0;
     ASSERT_EQ(
         DbMarkerCreate("loads", 0, 0, 1, kinds, on, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &marker), 0);
-    ASSERT_EQ(DbInsertLbcMarkerInMarker(marker, lbcs_[0]), 0);
+    ASSERT_EQ(DbInsertLbcMarkerInMarker(marker, 1, &lbcs_[0]), 0);
   }
 
   int region(const char* name, int type, int category, std::vector<int> kinds, std::vector<int> ids) {
