@@ -3,7 +3,8 @@
 // written and read through plain SQLite prepared statements in one run. The
 // read back is compared with what was written. Also a renumbering of every
 // node of an LBC region with its input rows and marker, told as one id event,
-// at 1,000, 10,000 and 100,000 nodes.
+// at 1,000, 10,000 and 100,000 nodes, and the node-state pass of node
+// equivalencing over as many node pairs against LBCs on those nodes.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -17,6 +18,7 @@
 #include "db/fa/lbc/lbc.h"
 #include "db/fa/lbc/lbcappregion.h"
 #include "db/fa/lbc/lbcdata.h"
+#include "db/fa/lbc/lbcequiv.h"
 #include "db/fa/lbc/lbcidevents.h"
 #include "db/fa/lbc/lbcfemwalk.h"
 #include "db/fa/lbc/lbcfemwrite.h"
@@ -290,6 +292,63 @@ void BM_LbcNodeRenumberEvent(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_LbcNodeRenumberEvent)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Marks counted by the node-state merge of the equivalencing benchmark.
+int benchEquivMarked = 0;
+int benchEquivCountMarks(int pairs, const int*, const int*, const int* marks) {
+  benchEquivMarked = 0;
+  for (int i = 0; i < 2 * pairs; ++i) benchEquivMarked += marks[i];
+  return 0;
+}
+
+// Ten LBCs, each on a tenth of nodes 1..n; n pairs (i, n + i) are checked
+// against their regions by the node-state pass of node equivalencing.
+void BM_LbcEquivNodeStatePass(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  constexpr int lbcCount = 10;
+  std::vector<int> oldIds(static_cast<size_t>(n)), newIds(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    oldIds[static_cast<size_t>(i)] = i + 1;
+    newIds[static_cast<size_t>(i)] = n + i + 1;
+  }
+  DbSetLbcEquivHooks(DbLbcEquivHooks{nullptr, nullptr, nullptr, benchEquivCountMarks});
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string path = benchPath("equiv.db");
+    if (!benchCreateModel(path)) {
+      state.SkipWithError("model database not created");
+      return;
+    }
+    const int dims[3] = {0, 0, 0};
+    const int share = n / lbcCount;
+    std::vector<int> kinds(static_cast<size_t>(share), 123), subs(static_cast<size_t>(share), 0);
+    bool filled = true;
+    for (int l = 0; l < lbcCount && filled; ++l) {
+      int lbc = 0;
+      const std::string name = "bench" + std::to_string(l);
+      filled = DbCreateLbcNew(name.c_str(), 1, 7, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &lbc) == 0 &&
+               DbCreateBulkLbcAppRegion_new(lbc, 1, share, kinds.data(), oldIds.data() + l * share, subs.data()) == 0;
+    }
+    if (!filled) {
+      DbCloseDatabase();
+      state.SkipWithError("model not filled");
+      return;
+    }
+    DbEquivLbcOptions options;
+    options.quiet = 1;
+    options.mode = 1;
+    state.ResumeTiming();
+    const int st = DbEquivLbcNodeAttrAndVals(n, oldIds.data(), newIds.data(), options);
+    state.PauseTiming();
+    if (st != 0 || benchEquivMarked != lbcCount * share) state.SkipWithError("pairs not marked");
+    DbCloseDatabase();
+    std::filesystem::remove(path);
+    state.ResumeTiming();
+  }
+  DbResetLbcEquivHooks();
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_LbcEquivNodeStatePass)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

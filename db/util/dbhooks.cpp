@@ -44,6 +44,7 @@ int samePositions(int32_t, const int32_t*, const int32_t*, int face, int edge, i
 void noLbcEntityChange(int, int) {}
 void noElemPropCache() {}
 int noGroupMarkers() { return 0; }
+int storedLbcFemData(int) { return 0; }
 
 constexpr DbGeomRecordHooks kAbsentGeomRecords{noGeomEntity, noGeomEntity, noGeomEntity, noGeomEntity, noCadModel,
                                                noListEdit,   noListEdit,   noListEdit,   noListEdit};
@@ -57,7 +58,7 @@ DbGeomServiceHooks geomServiceHooks = kAbsentGeomServices;
 DbAttrHooks attrHooks = kAbsentAttr;
 constexpr DbElemPropHooks kAbsentElemProps{noElemPropCache};
 DbElemPropHooks elemPropHooks = kAbsentElemProps;
-constexpr DbLbcEvalHooks kAbsentLbcEval{noGroupMarkers};
+constexpr DbLbcEvalHooks kAbsentLbcEval{noGroupMarkers, storedLbcFemData};
 DbLbcEvalHooks lbcEvalHooks = kAbsentLbcEval;
 
 template <typename T>
@@ -102,7 +103,10 @@ void DbSetAttrHooks(const DbAttrHooks& h) {
 
 void DbSetElemPropHooks(const DbElemPropHooks& h) { setIf(elemPropHooks.cacheInvalidate, h.cacheInvalidate); }
 
-void DbSetLbcEvalHooks(const DbLbcEvalHooks& h) { setIf(lbcEvalHooks.rebuildGroupMarkers, h.rebuildGroupMarkers); }
+void DbSetLbcEvalHooks(const DbLbcEvalHooks& h) {
+  setIf(lbcEvalHooks.rebuildGroupMarkers, h.rebuildGroupMarkers);
+  setIf(lbcEvalHooks.evaluateForGraphics, h.evaluateForGraphics);
+}
 
 void DbResetLayerHooks() {
   geomRecordHooks = kAbsentGeomRecords;

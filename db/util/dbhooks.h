@@ -69,9 +69,12 @@ struct DbElemPropHooks {
 };
 
 // Loads and boundary conditions evaluation. Absent, no group shows LBC
-// markers to rebuild (0).
+// markers to rebuild (0), and an LBC's FE data for display are the FE regions
+// and data stored for it (0).
 struct DbLbcEvalHooks {
   int (*rebuildGroupMarkers)();
+  // Evaluates the LBC's FE regions and data for display; 0 or a status.
+  int (*evaluateForGraphics)(int lbcId);
 };
 
 // Replace the non-null entries of `hooks`; null entries keep the current one.

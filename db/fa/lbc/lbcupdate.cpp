@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/group/dbgroup.h"
+#include "db/geometry/geomlabel.h"
+#include "db/util/dbgeom.h"
+#include "db/util/dbheap.h"
 #include "db/util/dbintlist.h"
 #include "utilities/memory/mem.h"
 
@@ -73,6 +77,40 @@ int luRemoveFromEval(int lbcCount, const int* lbcIds) {
 }
 
 bool luIsFem(int kind) { return kind == 123 || kind == 124 || kind == 153 || kind == 154; }
+
+// Solids of this kind code (third word of the geometry block) number their
+// faces the other way round when reversed.
+constexpr int32_t kLuReversibleSolidKind = 52054;
+
+// The edge number of a surface's sub-entity after the surface was reversed:
+// within each group of edge entries (equal first words) the order turns
+// round. 1 for an empty table or an edge outside it.
+int luReversedSurfaceEdge(int surfaceId, int oldSubId, int* newSubId) {
+  void* address = nullptr;
+  if (int st = mDbGetSurfaceReadKeyId(surfaceId, &address)) return st;
+  int32_t count = 0;
+  RecordKey key{0, 0};
+  std::memcpy(&count, static_cast<const char*>(address) + DB_SURFACE_CURVES_COUNT, 4);
+  std::memcpy(&key, static_cast<const char*>(address) + DB_SURFACE_CURVES_KEY, sizeof key);
+  if (count <= 0 || oldSubId < 1 || oldSubId > count) return 1;
+  const int32_t* entries = nullptr;
+  if (dbAddressForRead(key, &entries) != 0 || !entries) return 1;
+  const int32_t group = entries[3 * (oldSubId - 1)];
+  // r: rank of the old edge in its group; m: the group's size.
+  int r = 0, m = 0;
+  for (int i = 0; i < count; ++i) {
+    if (entries[3 * i] != group) continue;
+    ++m;
+    if (i == oldSubId - 1) r = m;
+  }
+  const int wanted = m - r + 1;
+  for (int i = 0, seen = 0; i < count; ++i) {
+    if (entries[3 * i] != group || ++seen != wanted) continue;
+    *newSubId = i + 1;
+    break;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -173,6 +211,7 @@ int DbLbcEntitiesRenumbered(int entityType, int n, const int* oldIds, const int*
 int DbReversedEdgeSubId(int entityType, int entityId, int oldSubId, int* newSubId) {
   if (!newSubId) return LBC_STS_NULL_ARGUMENT;
   *newSubId = oldSubId;
+  if (entityType == FA_KIND_SURFACE_SUB) return luReversedSurfaceEdge(entityId, oldSubId, newSubId);
   if (entityType != FA_KIND_ELEMENT_EDGE) return 0;
   int code = 0;
   if (DbFGetElemEtop(1, &entityId, &code) != 0 || code == 0) {
@@ -187,13 +226,21 @@ int DbReversedEdgeSubId(int entityType, int entityId, int oldSubId, int* newSubI
 int DbReversedFaceSubId(int entityType, int entityId, int oldSubId, int* newSubId) {
   if (!newSubId) return LBC_STS_NULL_ARGUMENT;
   *newSubId = oldSubId;
-  if (entityType != FA_KIND_ELEMENT_FACE) return 0;
-  const DbElemRecord* rec = nullptr;
-  if (mDbGetElement(entityId, &rec) != 0 || !rec) return 0;
   auto swap = [&](int a, int b) {
     if (oldSubId == a) *newSubId = b;
     if (oldSubId == b) *newSubId = a;
   };
+  if (entityType == FA_KIND_SOLID_SUB) {
+    const int32_t* block = nullptr;
+    if (DbGetSolidBlob(entityId, &block) == 0 && block && block[2] == kLuReversibleSolidKind) {
+      swap(1, 3);
+      swap(2, 4);
+    }
+    return 0;
+  }
+  if (entityType != FA_KIND_ELEMENT_FACE) return 0;
+  const DbElemRecord* rec = nullptr;
+  if (mDbGetElement(entityId, &rec) != 0 || !rec) return 0;
   switch (rec->shape) {
     case 5:
       swap(2, 4);

@@ -13,9 +13,12 @@ int DbLbcFieldChanged(int fieldId);
 int DbLbcEntityRenumbered(int entityType, int oldId, int newId);
 // The same for all pairs at once (one pass over the input rows and markers).
 int DbLbcEntitiesRenumbered(int entityType, int n, const int* oldIds, const int* newIds);
-// Sub-entity numbers after the parent is reversed: element edges (154) of
-// two-dimensional elements count backwards; element faces (153) swap by the
-// element's shape. Other numbers stay.
+// Sub-entity numbers after the parent is reversed: surface edges (149) turn
+// round within each group of the surface's edge table (a missing surface
+// gives its status; an empty table or an edge outside it 1); element edges
+// (154) of two-dimensional elements count backwards; solid faces (146) swap
+// 1 and 3, 2 and 4 for solids of kind code 52054; element faces (153) swap by
+// the element's shape. Other numbers stay.
 int DbReversedEdgeSubId(int entityType, int entityId, int oldSubId, int* newSubId);
 int DbReversedFaceSubId(int entityType, int entityId, int oldSubId, int* newSubId);
 

@@ -348,6 +348,25 @@ int DbRegionRenumberElemSubIdsOfList(int n, const int* elementIds) {
   return 0;
 }
 
+int DbRegionRenumberSurfaceSubIds(int surfaceId) {
+  try {
+    return rcChangeSubIds(FA_KIND_SURFACE_SUB, surfaceId, [&](int old, int* out) {
+      const int st = DbReversedEdgeSubId(FA_KIND_SURFACE_SUB, surfaceId, old, out);
+      // An edge outside the surface's table keeps its number.
+      if (st == 1) *out = old;
+      return st == 1 ? 0 : st;
+    });
+  }
+  DB_CATCH_RETURN_ZERO
+  return 0;
+}
+
+int DbRegionRenumberSurfaceSubIdsOfList(int n, const int* surfaceIds) {
+  for (int i = 0; i < n; ++i)
+    if (int st = DbRegionRenumberSurfaceSubIds(surfaceIds[i])) return st;
+  return 0;
+}
+
 int DbRegionRetopologiseElement(int elementId, const int* oldNodes, const int* newNodes) {
   int code = 0;
   if (DbFGetElemEtop(1, &elementId, &code) != 0 || code == 0) return FA_STS_ELEMENT_MISSING;

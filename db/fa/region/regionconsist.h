@@ -31,6 +31,11 @@ int DbRegionEntitiesDeleted(int kind, int n, const int* ids);
 // reversed numbers, with a two-phase change where numbers swap.
 int DbRegionRenumberElemSubIds(int elementId);
 int DbRegionRenumberElemSubIdsOfList(int n, const int* elementIds);
+// After a surface was reversed: its edge (149) items take the reversed
+// numbers, with a two-phase change where numbers swap; an edge outside the
+// surface's edge table keeps its number.
+int DbRegionRenumberSurfaceSubIds(int surfaceId);
+int DbRegionRenumberSurfaceSubIdsOfList(int n, const int* surfaceIds);
 // After the element's node list changed (same topology): its face and edge
 // items take the numbers their nodes have in the new list. 13000033 or
 // 13000036 for an edge or face number outside the topology.

@@ -1,5 +1,6 @@
 // Element counts, and application regions following deleted, renumbered and
 // reversed entities.
+#include <cstring>
 #include <vector>
 
 #include "db/fa/lbc/lbcappregion.h"
@@ -10,6 +11,9 @@
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/node/dbnode.h"
+#include "db/fa/lbc/lbcupdate.h"
+#include "db/util/dbgeom.h"
+#include "db/util/dbheap.h"
 #include "tests/db/fa/lbc/lbctest.h"
 #include "tests/db/fem/node/femtest.h"
 
@@ -56,6 +60,43 @@ class RegionConsistTest : public lbctest::LbcDbTest {
     int n = -1;
     EXPECT_EQ(DbCountLbcFemRegions(lbc, &n), 0);
     return n;
+  }
+  // A block of words in the entity heap; its key goes to `offset` of the
+  // record and, when countOffset is not negative, `count` before it.
+  static void attachBlock(void* record, int offset, const std::vector<int32_t>& words, int countOffset = -1,
+                          int32_t count = 0) {
+    RecordKey block{0, 0};
+    ASSERT_EQ(dbMalloc(0, static_cast<int32_t>(words.size() * 4), &block), 0);
+    int32_t* out = nullptr;
+    ASSERT_EQ(dbAddressForWrite(block, &out), 0);
+    std::memcpy(out, words.data(), words.size() * 4);
+    std::memcpy(static_cast<char*>(record) + offset, &block, sizeof block);
+    if (countOffset >= 0) std::memcpy(static_cast<char*>(record) + countOffset, &count, 4);
+  }
+  // A surface whose edge table has one entry per given first word.
+  static void makeSurface(int id, const std::vector<int32_t>& firstWords) {
+    RecordKey key{0, 0};
+    void* address = nullptr;
+    ASSERT_EQ(dbAllocRecord(DB_REL_SURFACE, &key, &address, DB_SURFACE_RECORD_BYTES), 0);
+    std::memcpy(address, &id, sizeof id);
+    std::vector<int32_t> words;
+    for (int32_t w : firstWords) words.insert(words.end(), {w, 1, 0});
+    if (!words.empty())
+      attachBlock(address, DB_SURFACE_CURVES_KEY, words, DB_SURFACE_CURVES_COUNT,
+                  static_cast<int32_t>(firstWords.size()));
+    ASSERT_EQ(mDbAddSurfaceId(id, key), 0);
+  }
+  // A solid whose geometry block holds the kind code as its third word.
+  static void makeSolid(int id, int32_t kindCode) {
+    RecordKey key{0, 0};
+    void* address = nullptr;
+    ASSERT_EQ(dbAllocRecord(DB_REL_SOLID, &key, &address, DB_SOLID_RECORD_BYTES), 0);
+    std::memcpy(address, &id, sizeof id);
+    std::vector<int32_t> blob(28, 0);
+    blob[2] = kindCode;
+    blob[5] = 28;
+    attachBlock(address, DB_SOLID_GEOM_KEY, blob);
+    ASSERT_EQ(mDbAddSolidId(id, key), 0);
   }
   static void evaluate(int lbc, int kind, int id) {
     KdbRef<LbcFemRegion> r;
@@ -173,6 +214,50 @@ TEST_F(RegionConsistTest, SubIdMapsMoveDeleteOrLeaveItems) {
   ASSERT_EQ(DbRegionMapSubEntities(149, 7, 3, oldSub, 2, newSub), 0);
   EXPECT_EQ(region(lbc), (std::vector<int>{149, 7, 2, 149, 7, 1}));
   EXPECT_EQ(femRegions(lbc), 0);
+}
+
+TEST_F(RegionConsistTest, ReversedSurfaceEdgesTurnWithinTheirGroups) {
+  // Edges 1-3 form one group, 4-5 another.
+  makeSurface(7, {10, 10, 10, 20, 20});
+  makeSurface(8, {});
+  const int want[5] = {3, 2, 1, 5, 4};
+  for (int old = 1; old <= 5; ++old) {
+    int sub = -1;
+    ASSERT_EQ(DbReversedEdgeSubId(149, 7, old, &sub), 0);
+    EXPECT_EQ(sub, want[old - 1]) << old;
+  }
+  int sub = -1;
+  EXPECT_EQ(DbReversedEdgeSubId(149, 7, 6, &sub), 1);
+  EXPECT_EQ(sub, 6);
+  EXPECT_EQ(DbReversedEdgeSubId(149, 8, 1, &sub), 1) << "an empty edge table";
+  EXPECT_NE(DbReversedEdgeSubId(149, 99, 1, &sub), 0) << "a missing surface";
+  EXPECT_NE(DbReversedEdgeSubId(149, 99, 1, &sub), 1);
+}
+
+TEST_F(RegionConsistTest, ReversedSolidFacesSwapForTheirKind) {
+  makeSolid(3, 52054);
+  makeSolid(4, 52053);
+  struct Case {
+    int solid, old, want;
+  };
+  const Case cases[] = {{3, 1, 3}, {3, 3, 1}, {3, 2, 4}, {3, 4, 2}, {3, 5, 5}, {4, 1, 1}, {4, 2, 2}, {99, 1, 1}};
+  for (const Case& c : cases) {
+    int sub = -1;
+    ASSERT_EQ(DbReversedFaceSubId(146, c.solid, c.old, &sub), 0);
+    EXPECT_EQ(sub, c.want) << c.solid << " " << c.old;
+  }
+}
+
+TEST_F(RegionConsistTest, ReversedSurfaceRenumbersItsEdgeItems) {
+  makeSurface(7, {10, 10, 10, 20, 20});
+  makeSurface(9, {10, 10});
+  // Edges 1 and 3 exchange numbers; 4 becomes 5; 9 lies outside the table.
+  const int lbc = lbcOn("surface edges", {149, 149, 149, 149, 149}, {7, 7, 7, 7, 9}, {1, 3, 4, 9, 1});
+  const int surfaces[2] = {7, 9};
+  ASSERT_EQ(DbRegionRenumberSurfaceSubIdsOfList(2, surfaces), 0);
+  EXPECT_EQ(region(lbc), (std::vector<int>{149, 7, 3, 149, 7, 1, 149, 7, 5, 149, 7, 9, 149, 9, 2}));
+  lbcOn("lost surface", {149}, {99}, {1});
+  EXPECT_NE(DbRegionRenumberSurfaceSubIds(99), 0) << "a missing surface is a failure";
 }
 
 }  // namespace
