@@ -613,6 +613,58 @@ TEST_F(SmLibraryTest, PathCommandsAndScriptSearch) {
   EXPECT_EQ(smLibPath().size(), count - 2);
 }
 
+TEST_F(SmLibraryTest, BuiltInsReachTheLibraryPathInputAndTraceCommands) {
+  const std::string dir = smLibDir("builtins");
+  std::remove((dir + "bl.plb").c_str());
+  smLibRun("sys_library(\"CREATE\", \"" + dir + "bl\")\nsys_library(\"ADD\", \"" + dir + "bl\")");
+  EXPECT_EQ(smLibSearchNames(dir), (std::vector<std::string>{"bl"}));
+  smLibRun("sys_library(\"NONE\", \"\")");
+  EXPECT_EQ(SmLibSearchCount(), 0);
+
+  const std::string x = dir + "px";
+  ::mkdir(x.c_str(), 0755);
+  smLibRun("sys_path(\"ADD\", \"" + x + "\")");
+  ASSERT_FALSE(smLibPath().empty());
+  EXPECT_EQ(smLibPath()[0], x);
+  smLibRun("sys_path(\"REMOVE\", \"" + x + "\")");
+  EXPECT_NE(smLibPath().empty() ? std::string() : smLibPath()[0], x);
+
+  // The trace text describes the settings before the words applied.
+  char status[128];
+  SmTraceSet("none", status, sizeof status);
+  std::vector<std::string> lines = smLibRun("write(sys_trace(\"calls\"))\nwrite(sys_trace(\"none\"))");
+  EXPECT_EQ(lines, (std::vector<std::string>{"STDOUT NOCALLS NOEXITS NOLINES NOTIMESTAMP",
+                                             "STDOUT CALLS NOEXITS NOLINES NOTIMESTAMP"}));
+  EXPECT_EQ(SmTraceMask(), 32);
+
+  // Input files: statements after sys_stop_input are not read.
+  smLibWriteFile(dir + "in.kvs", "GLOBAL INTEGER in_a = 1\nsys_stop_input()\nin_a = 2\n");
+  lines = smLibRun("GLOBAL LOGICAL in_ok\nin_ok = sys_input(\"" + dir + "in\")");
+  EXPECT_EQ(SmMsgLastCode(), 0);
+  EXPECT_EQ(smLibInt("in_a"), 1);
+  lines = smLibRun("write(in_ok)\nwrite(sys_input(\"" + dir + "absent\", TRUE))");
+  EXPECT_EQ(lines, (std::vector<std::string>{"TRUE", "FALSE"}));
+  EXPECT_EQ(SmMsgLastCode(), 0);
+  lines = smLibRun("write(sys_input(\"" + dir + "absent\"))");
+  EXPECT_EQ(SmMsgLastCode(), 7000027);
+  // sys_stop_input at the host's own input does nothing.
+  SmMsgLastClear();
+  smLibRun("sys_stop_input()\nGLOBAL INTEGER after_stop = 3");
+  EXPECT_EQ(smLibInt("after_stop"), 3);
+
+  // Argument errors.
+  const struct {
+    const char* text;
+    int code;
+  } errors[] = {{"sys_library(\"ADD\")", 7000018},   {"sys_path(1, \"x\")", 7000019}, {"sys_input(3)", 7000019},
+                {"sys_input(\"x\", 2, 3)", 7000018}, {"sys_trace()", 7000018},        {"sys_stop_input(1)", 7000018}};
+  for (const auto& e : errors) {
+    SmMsgLastClear();
+    smLibRun(e.text);
+    EXPECT_EQ(SmMsgLastCode(), e.code) << e.text;
+  }
+}
+
 TEST(SmTrace, StatusTextDescribesTheFlagsBeforeTheChange) {
   char status[128];
   SmTraceSet("none nostdout stdout", status, sizeof status);
