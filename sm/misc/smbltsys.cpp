@@ -157,6 +157,7 @@ void SmBltSysRegister() {
       {"sys_class_set", SmBltSysClassSet},
       {"sys_get_func_info", SmBltSysGetFuncInfo},
       {"sys_parse_check", SmBltSysParseCheck},
+      {"sys_list_kvs_functions", SmBltList},
   };
   for (const Row& row : rows) SmBltRegister(row.name, row.function);
   SmBltStringsRegister();

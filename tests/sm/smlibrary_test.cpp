@@ -665,6 +665,34 @@ TEST_F(SmLibraryTest, BuiltInsReachTheLibraryPathInputAndTraceCommands) {
   }
 }
 
+TEST_F(SmLibraryTest, ListOfBuiltInsAndLibraryFunctions) {
+  const std::string dir = smLibDir("listfns");
+  smLibWriteFile(dir + "src.kvs", "FUNCTION listed_fn()\n  RETURN 4\nEND FUNCTION\n");
+  std::remove((dir + "lst.plb").c_str());
+  smLibRun("!!compile '" + dir + "src.kvs' into '" + dir + "lst'");
+  smLibRun("!!library add '" + dir + "lst'");
+  ASSERT_EQ(SmLibSearchCount(), 1);
+  // Trace lines go to the output when neither standard stream is chosen.
+  char status[128];
+  SmTraceSet("nostdout", status, sizeof status);
+  std::vector<std::string> lines = smLibRun("GLOBAL INTEGER listed\nlisted = sys_list_kvs_functions()");
+  EXPECT_EQ(smLibInt("listed"), 0);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
+            (std::vector<std::string>{" ", "Built-in KVS function list:", " "}));
+  for (const char* name :
+       {"    WRITE", "    SYS_TRACE", "    FIO_DELETE", "    SYS_LIST_KVS_FUNCTIONS", "    LISTED_FN"})
+    EXPECT_TRUE(smLibHasLine(lines, name)) << name;
+  EXPECT_TRUE(smLibHasLine(lines, "Library or .pbl KVS function list for the library named:"));
+  EXPECT_TRUE(smLibHasLine(lines, "     " + dir + "lst"));
+  // A library that cannot be opened is skipped with the result 5.
+  std::remove((dir + "lst.plb").c_str());
+  lines = smLibRun("listed = sys_list_kvs_functions()");
+  EXPECT_EQ(smLibInt("listed"), 5);
+  EXPECT_FALSE(smLibHasLine(lines, "    LISTED_FN"));
+  SmTraceSet("stdout", status, sizeof status);
+}
+
 TEST(SmTrace, StatusTextDescribesTheFlagsBeforeTheChange) {
   char status[128];
   SmTraceSet("none nostdout stdout", status, sizeof status);
