@@ -9,29 +9,29 @@
 
 namespace {
 
-using CubicForm = std::array<double, 4>;
+using CubicFormTestValues = std::array<double, 4>;
 
 // The four forms of P(t) = a3 t^3 + a2 t^2 + a1 t + a0: 0 algebraic,
 // 1 Hermite, 2 Bezier, 3 four-point.
-std::array<CubicForm, 4> cubicForms(const CubicForm& a) {
+std::array<CubicFormTestValues, 4> cubicFormTestForms(const CubicFormTestValues& a) {
   auto p = [&](double t) { return ((a[0] * t + a[1]) * t + a[2]) * t + a[3]; };
   auto dp = [&](double t) { return (3 * a[0] * t + 2 * a[1]) * t + a[2]; };
   const double b1 = a[3] + a[2] / 3, b2 = a[3] + 2 * a[2] / 3 + a[1] / 3;
   return {{a, {p(0), p(1), dp(0), dp(1)}, {p(0), b1, b2, p(1)}, {p(0), p(1.0 / 3), p(2.0 / 3), p(1)}}};
 }
 
-const int kCubicCases[12][2] = {{1, 0}, {0, 1}, {2, 0}, {0, 2}, {3, 0}, {0, 3},
-                                {3, 1}, {1, 3}, {3, 2}, {2, 3}, {1, 2}, {2, 1}};
+const int kCubicFormTestCases[12][2] = {{1, 0}, {0, 1}, {2, 0}, {0, 2}, {3, 0}, {0, 3},
+                                        {3, 1}, {1, 3}, {3, 2}, {2, 3}, {1, 2}, {2, 1}};
 
 TEST(CubicForm, EveryCaseConvertsBetweenItsForms) {
-  const CubicForm cubics[] = {{2, -1, 0.5, 3}, {1, 0, 0, 0}, {0, 0, 0, 1}, {-0.75, 1.25, 4, -2}};
-  for (const CubicForm& a : cubics) {
-    const auto forms = cubicForms(a);
+  const CubicFormTestValues cubics[] = {{2, -1, 0.5, 3}, {1, 0, 0, 0}, {0, 0, 0, 1}, {-0.75, 1.25, 4, -2}};
+  for (const CubicFormTestValues& a : cubics) {
+    const auto forms = cubicFormTestForms(a);
     for (int c = 1; c <= 12; ++c) {
       SCOPED_TRACE(c);
       float in[8], out[8] = {};
-      const CubicForm& from = forms[static_cast<size_t>(kCubicCases[c - 1][0])];
-      const CubicForm& to = forms[static_cast<size_t>(kCubicCases[c - 1][1])];
+      const CubicFormTestValues& from = forms[static_cast<size_t>(kCubicFormTestCases[c - 1][0])];
+      const CubicFormTestValues& to = forms[static_cast<size_t>(kCubicFormTestCases[c - 1][1])];
       for (int k = 0; k < 4; ++k) in[k] = in[4 + k] = static_cast<float>(from[static_cast<size_t>(k)]);
       const int groups = 2;
       int status = -7;
@@ -86,15 +86,16 @@ TEST(CubicForm, CasesOutsideTheTableWriteNothing) {
 }
 
 // Coefficient of u^i v^j w^k of a product of three cubics, algebraic order.
-double tensorTerm(const CubicForm& f, const CubicForm& g, const CubicForm& h, int i, int j, int k) {
+double cubicFormTestTerm(const CubicFormTestValues& f, const CubicFormTestValues& g, const CubicFormTestValues& h,
+                         int i, int j, int k) {
   return f[static_cast<size_t>(3 - i)] * g[static_cast<size_t>(3 - j)] * h[static_cast<size_t>(3 - k)];
 }
 
 TEST(CubicForm, BlocksConvertEachDirection) {
   // f(u) g(v) (h(w)) sampled at the four points of each direction; case 5
   // gives the products of the algebraic coefficients.
-  const CubicForm f{1, -2, 0.5, 3}, g{-1, 0, 2, 1}, h{0.5, 1, -1, 2};
-  const auto ff = cubicForms(f), gf = cubicForms(g), hf = cubicForms(h);
+  const CubicFormTestValues f{1, -2, 0.5, 3}, g{-1, 0, 2, 1}, h{0.5, 1, -1, 2};
+  const auto ff = cubicFormTestForms(f), gf = cubicFormTestForms(g), hf = cubicFormTestForms(h);
   const int kase = 5, one = 1;
   int status = -1;
   float block[16], out16[16];
@@ -116,7 +117,7 @@ TEST(CubicForm, BlocksConvertEachDirection) {
     for (int b = 0; b < 4; ++b)
       for (int d = 0; d < 4; ++d)
         // Single-precision samples, amplified by the conversion's entries.
-        EXPECT_NEAR(out64[16 * a + 4 * b + d], tensorTerm(f, g, h, 3 - a, 3 - b, 3 - d), 5e-3) << a << b << d;
+        EXPECT_NEAR(out64[16 * a + 4 * b + d], cubicFormTestTerm(f, g, h, 3 - a, 3 - b, 3 - d), 5e-3) << a << b << d;
   // Identical Bezier rows with case 12: rows 1 and 2 are the Hermite row,
   // the first-direction tangents 0.
   const float bez[4] = {0, 1, 3, 2};

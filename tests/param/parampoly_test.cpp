@@ -16,7 +16,7 @@ namespace {
 using femtopotest::FemTopoSession;
 
 // Value of component c of a coefficient block of dimension d at u.
-double polyValue(const std::vector<float>& coeffs, int d, int c, const double* u) {
+double parampolyTestValue(const std::vector<float>& coeffs, int d, int c, const double* u) {
   const int sub = d == 1 ? 4 : d == 2 ? 16 : 64;
   double v = 0.0;
   for (int k = 0; k < (d > 2 ? 4 : 1); ++k)
@@ -30,7 +30,7 @@ double polyValue(const std::vector<float>& coeffs, int d, int c, const double* u
 }
 
 // Coefficients through the routine of the order and dimension.
-int polyCoeffs(int order, int dim, const std::vector<float>& grid, std::vector<float>* coeffs) {
+int parampolyTestCoeffs(int order, int dim, const std::vector<float>& grid, std::vector<float>* coeffs) {
   coeffs->assign(192, -5.0f);
   const int unused = 0;
   if (order == 4) return PARAM_COEFFS_BY_DIM(grid.data(), &dim, coeffs->data());
@@ -70,7 +70,7 @@ TEST(ParamPoly, GridNumbersInLexicographicOrder) {
 TEST(ParamPoly, CornerPolynomialsOfKnownGrids) {
   std::vector<float> c;
   // Quadrilateral with corners (0,0,0) (2,0,0) (2,1,0) (0,1,0).
-  ASSERT_EQ(polyCoeffs(2, 2, {0, 0, 0, 2, 0, 0, 2, 1, 0, 0, 1, 0}, &c), 0);
+  ASSERT_EQ(parampolyTestCoeffs(2, 2, {0, 0, 0, 2, 0, 0, 2, 1, 0, 0, 1, 0}, &c), 0);
   EXPECT_EQ(c[15], 0);       // x constant
   EXPECT_EQ(c[14], 2);       // x: xi
   EXPECT_EQ(c[11], 0);       // x: eta
@@ -80,21 +80,21 @@ TEST(ParamPoly, CornerPolynomialsOfKnownGrids) {
   EXPECT_EQ(c[16 + 10], 0);
   for (int v : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13}) EXPECT_EQ(c[static_cast<size_t>(v)], 0) << v;
   // Three-node bar: ends 0 and 2, middle 1 then 1.5.
-  ASSERT_EQ(polyCoeffs(3, 1, {0, 0, 0, 2, 0, 0, 1, 0, 0}, &c), 0);
+  ASSERT_EQ(parampolyTestCoeffs(3, 1, {0, 0, 0, 2, 0, 0, 1, 0, 0}, &c), 0);
   EXPECT_EQ(c[2], 2);
   EXPECT_EQ(c[1], 0);
-  ASSERT_EQ(polyCoeffs(3, 1, {0, 0, 0, 2, 0, 0, 1.5f, 0, 0}, &c), 0);
+  ASSERT_EQ(parampolyTestCoeffs(3, 1, {0, 0, 0, 2, 0, 0, 1.5f, 0, 0}, &c), 0);
   EXPECT_EQ(c[2], 4);
   EXPECT_EQ(c[1], -2);
   const double half = 0.5;
-  EXPECT_DOUBLE_EQ(polyValue(c, 1, 0, &half), 1.5);
+  EXPECT_DOUBLE_EQ(parampolyTestValue(c, 1, 0, &half), 1.5);
   // Another order leaves the block zeroed.
-  ASSERT_EQ(polyCoeffs(5, 3, std::vector<float>(192, 1.0f), &c), 0);
+  ASSERT_EQ(parampolyTestCoeffs(5, 3, std::vector<float>(192, 1.0f), &c), 0);
   EXPECT_EQ(std::vector<float>(c.begin(), c.begin() + 192), std::vector<float>(192, 0.0f));
 }
 
 // A smooth distortion of the natural coordinates into space.
-void distortedPoint(const double* u, int d, double* x) {
+void parampolyTestMap(const double* u, int d, double* x) {
   const double a = u[0], b = d > 1 ? u[1] : 0.3, g = d > 2 ? u[2] : 0.7;
   x[0] = 2 * a + 0.3 * b * b + 0.1 * a * g;
   x[1] = b + 0.25 * a * a * b - 0.2 * g * g;
@@ -115,30 +115,30 @@ TEST(ParamPoly, CompleteGridsAreReproducedAtTheirPoints) {
       std::vector<double> pos(static_cast<size_t>(3 * count));
       for (int g = 0; g < count; ++g) {
         double u[3] = {layout[g][0], layout[g][1], layout[g][2]}, x[3];
-        distortedPoint(u, d, x);
+        parampolyTestMap(u, d, x);
         for (int c = 0; c < 3; ++c) {
           grid[static_cast<size_t>(3 * g + c)] = static_cast<float>(x[c]);
           pos[static_cast<size_t>(3 * g + c)] = u[c];
         }
       }
       std::vector<float> coeffs;
-      ASSERT_EQ(polyCoeffs(order, d, grid, &coeffs), 0);
+      ASSERT_EQ(parampolyTestCoeffs(order, d, grid, &coeffs), 0);
       for (int g = 0; g < count; ++g)
         for (int c = 0; c < 3; ++c)
-          EXPECT_NEAR(polyValue(coeffs, d, c, &pos[static_cast<size_t>(3 * g)]), grid[static_cast<size_t>(3 * g + c)],
-                      2e-5)
+          EXPECT_NEAR(parampolyTestValue(coeffs, d, c, &pos[static_cast<size_t>(3 * g)]),
+                      grid[static_cast<size_t>(3 * g + c)], 2e-5)
               << g << " " << c;
     }
   }
 }
 
-struct FitResult {
+struct ParamPolyTestFit {
   int status = -1, order = 0, dim = 0;
   std::vector<float> grid;
 };
 
-FitResult fit(int topology, const std::vector<int>& nodeIndex, const std::vector<float>& coords) {
-  FitResult r;
+ParamPolyTestFit parampolyTestFit(int topology, const std::vector<int>& nodeIndex, const std::vector<float>& coords) {
+  ParamPolyTestFit r;
   r.grid.assign(192, -9.0f);
   const int unused = 0;
   r.status = PARAM_ELEM_POLY_FIT(&topology, &unused, nodeIndex.data(), coords.data(), r.grid.data(), &r.order, &r.dim);
@@ -149,7 +149,7 @@ TEST_F(FemTopoSession, ElementGridsFromTheirNodes) {
   // Node indexes point into a shared coordinate table (1-based).
   const std::vector<float> table = {9, 9, 9, 0, 0, 0, 2, 0, 0, 2, 1, 0, 0, 1, 0, 0, 0, 3};
   // Quad4 through nodes 2-5 of the table.
-  FitResult q = fit(4, {2, 3, 4, 5}, table);
+  ParamPolyTestFit q = parampolyTestFit(4, {2, 3, 4, 5}, table);
   ASSERT_EQ(q.status, 0);
   EXPECT_EQ(q.order, 2);
   EXPECT_EQ(q.dim, 2);
@@ -158,18 +158,18 @@ TEST_F(FemTopoSession, ElementGridsFromTheirNodes) {
   EXPECT_EQ(q.grid[12], -9.0f);  // nothing beyond the grid
   // A Hex8 that supplies grid numbers 1, 2, 3, 5 only: 4 repeats 3,
   // 6 to 8 repeat 5.
-  FitResult h = fit(28, {2, 3, 4, 0, 6, 0, 0, 0}, table);
+  ParamPolyTestFit h = parampolyTestFit(28, {2, 3, 4, 0, 6, 0, 0, 0}, table);
   ASSERT_EQ(h.status, 0);
   EXPECT_EQ(std::vector<float>(h.grid.begin() + 9, h.grid.begin() + 12), (std::vector<float>{2, 1, 0}));
   for (int g = 5; g < 8; ++g)
     EXPECT_EQ(std::vector<float>(h.grid.begin() + 3 * g, h.grid.begin() + 3 * g + 3), (std::vector<float>{0, 0, 3}));
   // A point element: dimension 0, its one node.
-  FitResult p = fit(1, {6}, table);
+  ParamPolyTestFit p = parampolyTestFit(1, {6}, table);
   ASSERT_EQ(p.status, 0);
   EXPECT_EQ(p.dim, 0);
   EXPECT_EQ(std::vector<float>(p.grid.begin(), p.grid.begin() + 3), (std::vector<float>{0, 0, 3}));
   // An unknown topology: the layout's status.
-  EXPECT_EQ(fit(99, {1, 2}, table).status, FEM_PARAM_STS_NOT_FOUND);
+  EXPECT_EQ(parampolyTestFit(99, {1, 2}, table).status, FEM_PARAM_STS_NOT_FOUND);
 }
 
 TEST_F(FemTopoSession, MissingGridPointsFollowTheCompletionRules) {
@@ -178,7 +178,7 @@ TEST_F(FemTopoSession, MissingGridPointsFollowTheCompletionRules) {
   // reproduces every node at its natural position.
   const std::vector<float> xyz = {0, 0,     0, 4,    0,    0,    4, 3,    1,    0,    3,    0,
                                   2, -0.5f, 0, 4.2f, 1.5f, 0.5f, 2, 3.4f, 0.5f, 0.1f, 1.5f, 0};
-  FitResult q = fit(8, {1, 2, 3, 4, 5, 6, 7, 8}, xyz);
+  ParamPolyTestFit q = parampolyTestFit(8, {1, 2, 3, 4, 5, 6, 7, 8}, xyz);
   ASSERT_EQ(q.status, 0);
   EXPECT_EQ(q.order, 3);
   for (int c = 0; c < 3; ++c) {
@@ -188,11 +188,11 @@ TEST_F(FemTopoSession, MissingGridPointsFollowTheCompletionRules) {
     EXPECT_NEAR(q.grid[static_cast<size_t>(24 + c)], centre, 1e-6);
   }
   std::vector<float> coeffs;
-  ASSERT_EQ(polyCoeffs(3, 2, q.grid, &coeffs), 0);
+  ASSERT_EQ(parampolyTestCoeffs(3, 2, q.grid, &coeffs), 0);
   const double natural[9][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5, 0}, {1, 0.5}, {0.5, 1}, {0, 0.5}, {0.5, 0.5}};
   for (int g = 0; g < 9; ++g)
     for (int c = 0; c < 3; ++c)
-      EXPECT_NEAR(polyValue(coeffs, 2, c, natural[g]), q.grid[static_cast<size_t>(3 * g + c)], 1e-5) << g;
+      EXPECT_NEAR(parampolyTestValue(coeffs, 2, c, natural[g]), q.grid[static_cast<size_t>(3 * g + c)], 1e-5) << g;
   // Hex20 of a map quadratic along each edge: the completed Hex27 grid
   // gives a polynomial through all twenty nodes.
   const femtopotest::TopologyRow* hex20 = nullptr;
@@ -205,19 +205,19 @@ TEST_F(FemTopoSession, MissingGridPointsFollowTheCompletionRules) {
     double u[3] = {hex20->coords[static_cast<size_t>(3 * n)], hex20->coords[static_cast<size_t>(3 * n + 1)],
                    hex20->coords[static_cast<size_t>(3 * n + 2)]},
            x[3];
-    distortedPoint(u, 3, x);
+    parampolyTestMap(u, 3, x);
     for (int c = 0; c < 3; ++c) nodes[static_cast<size_t>(3 * n + c)] = static_cast<float>(x[c]);
     index[static_cast<size_t>(n)] = n + 1;
   }
-  FitResult h = fit(20, index, nodes);
+  ParamPolyTestFit h = parampolyTestFit(20, index, nodes);
   ASSERT_EQ(h.status, 0);
   ASSERT_EQ(h.order, 3);
-  ASSERT_EQ(polyCoeffs(3, 3, h.grid, &coeffs), 0);
+  ASSERT_EQ(parampolyTestCoeffs(3, 3, h.grid, &coeffs), 0);
   for (int n = 0; n < 20; ++n) {
     double u[3] = {hex20->coords[static_cast<size_t>(3 * n)], hex20->coords[static_cast<size_t>(3 * n + 1)],
                    hex20->coords[static_cast<size_t>(3 * n + 2)]};
     for (int c = 0; c < 3; ++c)
-      EXPECT_NEAR(polyValue(coeffs, 3, c, u), nodes[static_cast<size_t>(3 * n + c)], 1e-5) << n;
+      EXPECT_NEAR(parampolyTestValue(coeffs, 3, c, u), nodes[static_cast<size_t>(3 * n + c)], 1e-5) << n;
   }
 }
 
