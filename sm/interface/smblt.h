@@ -18,6 +18,12 @@ void* SmBltFindData(const char* name);
 // 0 removed, 1 not found (or a name of 32 characters or more).
 int SmBltUnregister(const char* name);
 void SmBltFreeAll();
+// Calls visit with each registered name, in the registry's table order.
+void SmBltWalk(void (*visit)(const char* name, void* context), void* context);
+// sys_list_kvs_functions: writes the built-in names and the functions of
+// each library of the search list as trace lines; the result is 0, or 5
+// when a library could not be opened.
+void SmBltList(int argc, SmValue* argv, SmValue* result);
 // 1 when the name is not a registered built-in (nothing done); otherwise
 // runs it with reference cells to the caller's arguments and returns 0.
 int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result);

@@ -94,6 +94,9 @@ int SmPathRemove(const char* directory);
 // exits, 32 standard output, 64 timestamps, 128 standard error.
 int SmTraceMask();
 int SmTraceSet(const char* options, char* status, int size);
+// One trace line: to standard output (flag 32), else standard error
+// (flag 128), else as an output line.
+void SmTraceWrite(const char* text);
 int SmInputFilePush(const char* name, int noError);
 
 // Compile-into-file: the FUNCTION definitions of the source read at that

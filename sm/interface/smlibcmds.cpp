@@ -363,6 +363,17 @@ void SmSetPath(const char* command, const char* arguments) {
 
 int SmTraceMask() { return smCmd().traceMask; }
 
+void SmTraceWrite(const char* text) {
+  const int mask = smCmd().traceMask;
+  if (mask & 32) {
+    std::printf("%s\n", text);
+  } else if (mask & 128) {
+    std::fprintf(stderr, "%s\n", text);
+  } else {
+    SmOutWrite(text);
+  }
+}
+
 int SmTraceSet(const char* options, char* status, int size) {
   int& mask = smCmd().traceMask;
   std::string text;

@@ -128,6 +128,12 @@ void SmBltFreeAll() {
   smBltTable = nullptr;
 }
 
+void SmBltWalk(void (*visit)(const char* name, void* context), void* context) {
+  if (!smBltTable) return;
+  HashCursor cursor{};
+  while (const void* item = HashNext(smBltTable, &cursor)) visit(static_cast<const SmBltEntry*>(item)->name, context);
+}
+
 namespace {
 
 // The argument that reaches the built-in still unevaluated, or -1.

@@ -12,6 +12,7 @@
 #include "sm/misc/smdynstr.h"
 #include "sm/misc/smio.h"
 #include "sm/misc/smuneval.h"
+#include "sm/misc/smutil.h"
 
 namespace {
 
@@ -119,6 +120,12 @@ void SmBltFioClose(int argc, SmValue* argv, SmValue* result) {
   smFioStreams[channel - 1] = nullptr;
   if (smFioCurrent == stream) smFioCurrent = nullptr;
   SmBltResultInt(result, std::fclose(stream));
+}
+
+void SmBltFioDelete(int argc, SmValue* argv, SmValue* result) {
+  const char* name;
+  if (!SmBltCount(argc, 1) || !(name = SmBltStringArg(argv, 0))) return;
+  SmBltResultInt(result, SmFileDelete(name));
 }
 
 void SmBltFioRewind(int argc, SmValue* argv, SmValue* result) {

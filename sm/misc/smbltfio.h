@@ -9,6 +9,8 @@ void SmBltFioOpenR(int argc, SmValue* argv, SmValue* result);
 void SmBltFioOpenW(int argc, SmValue* argv, SmValue* result);
 void SmBltFioOpenA(int argc, SmValue* argv, SmValue* result);
 void SmBltFioClose(int argc, SmValue* argv, SmValue* result);
+// fio_delete: deletes the named file; the status of the deletion.
+void SmBltFioDelete(int argc, SmValue* argv, SmValue* result);
 void SmBltFioRewind(int argc, SmValue* argv, SmValue* result);
 void SmBltFioRead(int argc, SmValue* argv, SmValue* result);
 void SmBltFioWrite(int argc, SmValue* argv, SmValue* result);

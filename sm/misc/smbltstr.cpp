@@ -13,40 +13,11 @@
 #include "sm/misc/smbltarg.h"
 #include "sm/misc/smdynstr.h"
 #include "sm/misc/smuneval.h"
+#include "sm/misc/smutil.h"
 
 namespace {
 
 int smStrLower(int c) { return std::tolower(static_cast<unsigned char>(c)); }
-
-bool smStrBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Position of the first non-blank character at or after p (1-based), or
-// the text's length when only blanks remain.
-int smStrRestPosition(const char* text, const char* p) {
-  const char* q = p;
-  while (*q && smStrBlank(*q)) ++q;
-  if (*q) return static_cast<int>(q - text) + 1;
-  return static_cast<int>(std::strlen(text));
-}
-
-// Sign and digits from p; the offending position or 0, *digits the count.
-int smStrDigits(const char* text, const char** p, int* digits, bool* done) {
-  *done = false;
-  if (**p == '+' || **p == '-') {
-    const char next = (*p)[1];
-    if (next == '\0' || smStrBlank(next)) {
-      *done = true;
-      return static_cast<int>(*p - text) + 2;
-    }
-    ++*p;
-  }
-  *digits = 0;
-  while (std::isdigit(static_cast<unsigned char>(**p))) {
-    ++*p;
-    ++*digits;
-  }
-  return 0;
-}
 
 // The string argument n as a std::string; false after 7000019.
 bool smStrArg(SmValue* argv, int n, std::string* out) {
@@ -84,44 +55,6 @@ bool smStrStatusVariable(int argc, SmValue* argv, std::int32_t** status) {
 }
 
 }  // namespace
-
-int SmStrCheckIntegerText(const char* text) {
-  const char* p = text;
-  while (*p && smStrBlank(*p)) ++p;
-  if (!*p) return 0;
-  int digits = 0;
-  bool done = false;
-  const int bad = smStrDigits(text, &p, &digits, &done);
-  if (done) return bad;
-  if (!*p) return 0;
-  return smStrRestPosition(text, p);
-}
-
-int SmStrCheckRealText(const char* text) {
-  const int length = static_cast<int>(std::strlen(text));
-  const char* p = text;
-  while (*p && smStrBlank(*p)) ++p;
-  if (!*p) return length;
-  int digits = 0;
-  bool done = false;
-  const int bad = smStrDigits(text, &p, &digits, &done);
-  if (done) return bad;
-  if (*p == '.') {
-    ++p;
-    while (std::isdigit(static_cast<unsigned char>(*p))) {
-      ++p;
-      ++digits;
-    }
-    if (*p == '.') return static_cast<int>(p - text) + 1;
-  }
-  if (!*p) return digits > 0 ? 0 : length;
-  if (digits > 0 && std::strchr("DEde", *p)) {
-    if (!p[1]) return length;
-    if (!smStrBlank(p[1]) && SmStrCheckIntegerText(p + 1) == 0) return 0;
-    return static_cast<int>(p - text) + 2;
-  }
-  return smStrRestPosition(text, p);
-}
 
 void SmBltStrLength(int argc, SmValue* argv, SmValue* result) {
   const char* s;
@@ -240,7 +173,7 @@ void SmBltStrToInteger(int argc, SmValue* argv, SmValue* result) {
   errno = 0;
   const long long v = std::strtoll(s.c_str(), nullptr, 10);
   const std::int32_t value = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
-  if (status) *status = SmStrCheckIntegerText(s.c_str());
+  if (status) *status = SmCheckIntegerText(s.c_str());
   SmBltResultInt(result, value);
 }
 
@@ -256,7 +189,7 @@ void SmBltStrToReal(int argc, SmValue* argv, SmValue* result) {
     v = 0.0;
   else if (magnitude > 3.4028235e38)
     v = v < 0 ? -3.4028235e38 : 3.4028235e38;
-  if (status) *status = SmStrCheckRealText(s.c_str());
+  if (status) *status = SmCheckRealText(s.c_str());
   SmBltResultReal(result, static_cast<float>(v));
 }
 

@@ -26,9 +26,3 @@ void SmBltStrToken(int argc, SmValue* argv, SmValue* result);
 void SmBltStrAbbreviation(int argc, SmValue* argv, SmValue* result);
 void SmBltStrToAscii(int argc, SmValue* argv, SmValue* result);
 void SmBltStrFromAscii(int argc, SmValue* argv, SmValue* result);
-
-// Checks of number texts: 0 when the text (after leading blanks and tabs)
-// is one number of that kind, else the 1-based position at which it stops
-// being one (the text's length for a number followed only by blanks).
-int SmStrCheckIntegerText(const char* text);
-int SmStrCheckRealText(const char* text);

@@ -109,6 +109,7 @@ void SmBltSysRegister() {
       {"fio_openw", SmBltFioOpenW},
       {"fio_opena", SmBltFioOpenA},
       {"fio_close", SmBltFioClose},
+      {"fio_delete", SmBltFioDelete},
       {"fio_rewind", SmBltFioRewind},
       {"fio_read", SmBltFioRead},
       {"fio_write", SmBltFioWrite},
@@ -142,7 +143,12 @@ void SmBltSysRegister() {
       {"sys_sf_vwclear", SmBltSysSfVwclear},
       {"sys_sf_undo", SmBltSysSfUndo},
       {"sys_sf_commit", SmBltSysSfCommit},
+      {"sys_trace", SmBltSysTrace},
       {"sys_traceback", SmBltSysTraceback},
+      {"sys_input", SmBltSysInput},
+      {"sys_stop_input", SmBltSysStopInput},
+      {"sys_library", SmBltSysLibrary},
+      {"sys_path", SmBltSysPath},
       {"sys_error_counts", SmBltSysErrorCounts},
       {"sys_class_dump", SmBltSysClassDump},
       {"sys_function_dump", SmBltSysFunctionDump},
@@ -151,6 +157,7 @@ void SmBltSysRegister() {
       {"sys_class_set", SmBltSysClassSet},
       {"sys_get_func_info", SmBltSysGetFuncInfo},
       {"sys_parse_check", SmBltSysParseCheck},
+      {"sys_list_kvs_functions", SmBltList},
   };
   for (const Row& row : rows) SmBltRegister(row.name, row.function);
   SmBltStringsRegister();

@@ -7,9 +7,11 @@
 #include "sm/execute/smexe.h"
 #include "sm/interface/smblt.h"
 #include "sm/interface/smexec.h"
+#include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/misc/smbltarg.h"
+#include "sm/parser/smlex.h"
 #include "sm/execute/smarray.h"
 #include "sm/symfunc/smclass.h"
 #include "sm/symfunc/smfunc.h"
@@ -229,6 +231,46 @@ void SmBltSysFreeString(int argc, SmValue* argv, SmValue* result) {
 void SmBltSysTraceback(int argc, SmValue*, SmValue*) {
   if (!SmBltCount(argc, 0)) return;
   SmTraceback(1);
+}
+
+void SmBltSysTrace(int argc, SmValue* argv, SmValue* result) {
+  const char* options;
+  if (!SmBltCount(argc, 1) || !(options = SmBltStringArg(argv, 0))) return;
+  const std::string copy = options;
+  char status[100] = "";
+  SmTraceSet(copy.c_str(), status, sizeof status);
+  SmBltResultText(result, status);
+}
+
+void SmBltSysInput(int argc, SmValue* argv, SmValue* result) {
+  const char* name;
+  std::int32_t quiet = 0;
+  if (!SmBltCountRange(argc, 1, 2) || !(name = SmBltStringArg(argv, 0))) return;
+  if (argc == 2 && !SmBltLogicalArg(argv, 1, &quiet)) return;
+  const std::string copy = name;
+  SmBltResultLogical(result, SmInputFilePush(copy.c_str(), quiet ? 1 : 0) != 0);
+}
+
+void SmBltSysStopInput(int argc, SmValue*, SmValue*) {
+  if (!SmBltCount(argc, 0)) return;
+  const int level = SmInputCurrentLevel();
+  if (level > 0 && SmInputFileName()) SmInputPopTo(level - 1);
+}
+
+void SmBltSysLibrary(int argc, SmValue* argv, SmValue* result) {
+  (void)result;
+  const char *operation, *names;
+  if (!SmBltCount(argc, 2) || !(operation = SmBltStringArg(argv, 0)) || !(names = SmBltStringArg(argv, 1))) return;
+  const std::string op = operation, items = names;
+  SmSetLibrary(op.c_str(), items.c_str());
+}
+
+void SmBltSysPath(int argc, SmValue* argv, SmValue* result) {
+  (void)result;
+  const char *operation, *names;
+  if (!SmBltCount(argc, 2) || !(operation = SmBltStringArg(argv, 0)) || !(names = SmBltStringArg(argv, 1))) return;
+  const std::string op = operation, items = names;
+  SmSetPath(op.c_str(), items.c_str());
 }
 
 void SmBltSysErrorCounts(int argc, SmValue* argv, SmValue* result) {

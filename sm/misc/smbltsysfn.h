@@ -21,6 +21,16 @@ void SmBltSysFuncWhere(int argc, SmValue* argv, SmValue* result);
 void SmBltSysFreeString(int argc, SmValue* argv, SmValue* result);
 void SmBltSysTraceback(int argc, SmValue* argv, SmValue* result);
 void SmBltSysErrorCounts(int argc, SmValue* argv, SmValue* result);
+// sys_trace: applies trace option words; the settings before them as text.
+void SmBltSysTrace(int argc, SmValue* argv, SmValue* result);
+// sys_input: reads commands from the file next (optional quiet logical);
+// TRUE when it was opened.
+void SmBltSysInput(int argc, SmValue* argv, SmValue* result);
+// sys_stop_input: ends the current input level when it reads a file.
+void SmBltSysStopInput(int argc, SmValue* argv, SmValue* result);
+// sys_library, sys_path: the LIBRARY and PATH commands (operation, names).
+void SmBltSysLibrary(int argc, SmValue* argv, SmValue* result);
+void SmBltSysPath(int argc, SmValue* argv, SmValue* result);
 void SmBltSysFunctionDump(int argc, SmValue* argv, SmValue* result);
 void SmBltSysMemoryDump(int argc, SmValue* argv, SmValue* result);
 void SmBltSysGetFuncInfo(int argc, SmValue* argv, SmValue* result);

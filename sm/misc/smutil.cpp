@@ -146,6 +146,7 @@ int SmCheckRealText(const char* text) {
     }
   }
   if (text[i] == '\0') return digits ? 0 : n;
+  if (!digits) return smUtilOffending(text, i);
   const char c = text[i];
   if (c == 'D' || c == 'E' || c == 'd' || c == 'e') {
     if (text[i + 1] == '\0') return n;

@@ -10,8 +10,11 @@ void SmStrToLower(char* buffer, int n);
 // "?" one character and "*" any run.
 int SmStrPatternMatch(const char* text, const char* pattern, int mode);
 int SmSpanChars(const char* text, const char* set);
-// 0 for a valid text, else the 1-based position of the first offending
-// character.
+// Checks of number texts: 0 when the text (after leading blanks and tabs)
+// is one number of that kind, else the 1-based position of the first
+// offending character (the text's length for a number followed only by
+// blanks, and for a real text without digits). A real's exponent follows
+// digits.
 int SmCheckIntegerText(const char* text);
 int SmIsIntegerText(const char* text);
 int SmCheckRealText(const char* text);

@@ -200,8 +200,20 @@ TEST(SmUtil, IntegerAndRealTexts) {
     int real;
   };
   const Case cases[] = {
-      {"  12", 0, 0},  {"+ 5", 2, 2}, {"12x", 3, 3},   {"12 ", 3, 3}, {"   ", 0, 3},
-      {"1.5e3", 2, 0}, {"-.5", 2, 0}, {"1.2.3", 2, 4}, {"1e", 2, 2},  {"-", 2, 2},
+      {"  12", 0, 0},
+      {"+ 5", 2, 2},
+      {"12x", 3, 3},
+      {"12 ", 3, 3},
+      {"   ", 0, 3},
+      {"1.5e3", 2, 0},
+      {"-.5", 2, 0},
+      {"1.2.3", 2, 4},
+      {"1e", 2, 2},
+      {"-", 2, 2},
+      // An exponent needs digits before it.
+      {"e5", 1, 1},
+      {".e5", 1, 2},
+      {"-E2", 2, 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SmCheckIntegerText(c.text), c.integer) << c.text;

@@ -101,6 +101,15 @@ TEST(SmBltFio, WritersProduceTheirText) {
   smtest::Clean(kSmFioGlobals);
 }
 
+TEST(SmBltFio, DeleteRemovesTheFile) {
+  const std::string path = smFioPath("delete.txt");
+  smFioWriteFile(path, "gone\n");
+  EXPECT_EQ(smFioRun("write(fio_delete(\"" + path + "\"))"), (std::vector<std::string>{"0"}));
+  EXPECT_FALSE(std::ifstream(path).good());
+  EXPECT_EQ(smFioRun("write(fio_delete(\"" + path + "\"))"), (std::vector<std::string>{"8103007"}));
+  smtest::Clean(kSmFioGlobals);
+}
+
 TEST(SmBltFio, ErrorsGiveTheirCodes) {
   const std::string path = smFioPath("errors.txt");
   const struct {
@@ -113,6 +122,8 @@ TEST(SmBltFio, ErrorsGiveTheirCodes) {
       {"st = fio_openw(\"x\")", 7000018},
       {"st = fio_openw(\"" + path + "\", c, 1)", 7000019},
       {"st = fio_close(\"x\")", 7000019},
+      {"st = fio_delete(5)", 7000019},
+      {"st = fio_delete()", 7000018},
       {"st = fio_read(1, 5)", 7000019},
       {"st = fio_writec(1)", 7000018},
       {"st = fio_writef(1, 5)", 7000019},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sm/misc/smbltstr.h"
+#include "sm/misc/smutil.h"
 #include "tests/sm/smtestrun.h"
 
 namespace {
@@ -116,8 +117,8 @@ TEST(SmBltStr, NumberConversionsSetTheirCheckStatus) {
     }
     EXPECT_EQ(got, c.line) << c.call;
   }
-  EXPECT_EQ(SmStrCheckIntegerText("   "), 0);
-  EXPECT_EQ(SmStrCheckIntegerText("-"), 2);
+  EXPECT_EQ(SmCheckIntegerText("   "), 0);
+  EXPECT_EQ(SmCheckIntegerText("-"), 2);
   smtest::Clean({"k", "v"});
 }
 

@@ -613,6 +613,86 @@ TEST_F(SmLibraryTest, PathCommandsAndScriptSearch) {
   EXPECT_EQ(smLibPath().size(), count - 2);
 }
 
+TEST_F(SmLibraryTest, BuiltInsReachTheLibraryPathInputAndTraceCommands) {
+  const std::string dir = smLibDir("builtins");
+  std::remove((dir + "bl.plb").c_str());
+  smLibRun("sys_library(\"CREATE\", \"" + dir + "bl\")\nsys_library(\"ADD\", \"" + dir + "bl\")");
+  EXPECT_EQ(smLibSearchNames(dir), (std::vector<std::string>{"bl"}));
+  smLibRun("sys_library(\"NONE\", \"\")");
+  EXPECT_EQ(SmLibSearchCount(), 0);
+
+  const std::string x = dir + "px";
+  ::mkdir(x.c_str(), 0755);
+  smLibRun("sys_path(\"ADD\", \"" + x + "\")");
+  ASSERT_FALSE(smLibPath().empty());
+  EXPECT_EQ(smLibPath()[0], x);
+  smLibRun("sys_path(\"REMOVE\", \"" + x + "\")");
+  EXPECT_NE(smLibPath().empty() ? std::string() : smLibPath()[0], x);
+
+  // The trace text describes the settings before the words applied.
+  char status[128];
+  SmTraceSet("none", status, sizeof status);
+  std::vector<std::string> lines = smLibRun("write(sys_trace(\"calls\"))\nwrite(sys_trace(\"none\"))");
+  EXPECT_EQ(lines, (std::vector<std::string>{"STDOUT NOCALLS NOEXITS NOLINES NOTIMESTAMP",
+                                             "STDOUT CALLS NOEXITS NOLINES NOTIMESTAMP"}));
+  EXPECT_EQ(SmTraceMask(), 32);
+
+  // Input files: statements after sys_stop_input are not read.
+  smLibWriteFile(dir + "in.kvs", "GLOBAL INTEGER in_a = 1\nsys_stop_input()\nin_a = 2\n");
+  lines = smLibRun("GLOBAL LOGICAL in_ok\nin_ok = sys_input(\"" + dir + "in\")");
+  EXPECT_EQ(SmMsgLastCode(), 0);
+  EXPECT_EQ(smLibInt("in_a"), 1);
+  lines = smLibRun("write(in_ok)\nwrite(sys_input(\"" + dir + "absent\", TRUE))");
+  EXPECT_EQ(lines, (std::vector<std::string>{"TRUE", "FALSE"}));
+  EXPECT_EQ(SmMsgLastCode(), 0);
+  lines = smLibRun("write(sys_input(\"" + dir + "absent\"))");
+  EXPECT_EQ(SmMsgLastCode(), 7000027);
+  // sys_stop_input at the host's own input does nothing.
+  SmMsgLastClear();
+  smLibRun("sys_stop_input()\nGLOBAL INTEGER after_stop = 3");
+  EXPECT_EQ(smLibInt("after_stop"), 3);
+
+  // Argument errors.
+  const struct {
+    const char* text;
+    int code;
+  } errors[] = {{"sys_library(\"ADD\")", 7000018},   {"sys_path(1, \"x\")", 7000019}, {"sys_input(3)", 7000019},
+                {"sys_input(\"x\", 2, 3)", 7000018}, {"sys_trace()", 7000018},        {"sys_stop_input(1)", 7000018}};
+  for (const auto& e : errors) {
+    SmMsgLastClear();
+    smLibRun(e.text);
+    EXPECT_EQ(SmMsgLastCode(), e.code) << e.text;
+  }
+}
+
+TEST_F(SmLibraryTest, ListOfBuiltInsAndLibraryFunctions) {
+  const std::string dir = smLibDir("listfns");
+  smLibWriteFile(dir + "src.kvs", "FUNCTION listed_fn()\n  RETURN 4\nEND FUNCTION\n");
+  std::remove((dir + "lst.plb").c_str());
+  smLibRun("!!compile '" + dir + "src.kvs' into '" + dir + "lst'");
+  smLibRun("!!library add '" + dir + "lst'");
+  ASSERT_EQ(SmLibSearchCount(), 1);
+  // Trace lines go to the output when neither standard stream is chosen.
+  char status[128];
+  SmTraceSet("nostdout", status, sizeof status);
+  std::vector<std::string> lines = smLibRun("GLOBAL INTEGER listed\nlisted = sys_list_kvs_functions()");
+  EXPECT_EQ(smLibInt("listed"), 0);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
+            (std::vector<std::string>{" ", "Built-in KVS function list:", " "}));
+  for (const char* name :
+       {"    WRITE", "    SYS_TRACE", "    FIO_DELETE", "    SYS_LIST_KVS_FUNCTIONS", "    LISTED_FN"})
+    EXPECT_TRUE(smLibHasLine(lines, name)) << name;
+  EXPECT_TRUE(smLibHasLine(lines, "Library or .pbl KVS function list for the library named:"));
+  EXPECT_TRUE(smLibHasLine(lines, "     " + dir + "lst"));
+  // A library that cannot be opened is skipped with the result 5.
+  std::remove((dir + "lst.plb").c_str());
+  lines = smLibRun("listed = sys_list_kvs_functions()");
+  EXPECT_EQ(smLibInt("listed"), 5);
+  EXPECT_FALSE(smLibHasLine(lines, "    LISTED_FN"));
+  SmTraceSet("stdout", status, sizeof status);
+}
+
 TEST(SmTrace, StatusTextDescribesTheFlagsBeforeTheChange) {
   char status[128];
   SmTraceSet("none nostdout stdout", status, sizeof status);
