@@ -82,8 +82,25 @@ struct SmValue {
 // Index -1, every other field zero. Returns the cell.
 SmValue* SmSymbInit(SmValue* cell);
 
-// Follows references (classes 2, 3, 4, 18) to the cell holding the data.
-SmValue* SmSymbResolve(SmValue* cell);
+// Classes 2, 3, 4 and 18: the value field refers to another cell.
+inline bool SmValueIsReference(const SmValue* cell) {
+  switch (cell->storageClass) {
+    case SM_CLASS_GLOBAL_REF:
+    case SM_CLASS_CLASSWIDE_REF:
+    case SM_CLASS_STATIC_REF:
+    case SM_CLASS_CALLER_REF:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Follows references (classes 2, 3, 4, 18) to the cell holding the data;
+// an unresolved reference (null pointer) ends the walk at itself.
+inline SmValue* SmSymbResolve(SmValue* cell) {
+  while (cell && SmValueIsReference(cell) && cell->value.ref) cell = cell->value.ref;
+  return cell;
+}
 // The cell an assignment would change, or null when it may not be assigned.
 SmValue* SmSymbFindTarget(SmValue* cell);
 // The data: the pointer in the value field when data is held by pointer

@@ -14,8 +14,6 @@
 #include "utilities/strings/str.h"
 #include "utilities/memory/mem.h"
 
-namespace {
-
 constexpr int SM_BLT_NAME = 32;
 
 struct SmBltEntry {
@@ -24,7 +22,11 @@ struct SmBltEntry {
   void* data;
 };
 
+namespace {
+
 HashTable* smBltTable = nullptr;
+// Changes whenever an entry is added or removed.
+unsigned smBltGeneration = 0;
 
 int smBltHash(const void* item) {
   const char* name = static_cast<const SmBltEntry*>(item)->name;
@@ -81,7 +83,10 @@ void SmBltRegisterEx(const char* name, SmBltFunction function, void* data) {
   entry->function = function;
   entry->data = data;
   const int added = HashAdd(smBltTable, entry);
-  if (added == 0) return;
+  if (added == 0) {
+    ++smBltGeneration;
+    return;
+  }
   MEM_FREE(MEM_APPL_SM, entry);
   if (added == 1)
     SmMsgCodeName(203, 7000138, name);
@@ -105,7 +110,10 @@ int SmBltUnregister(const char* name) {
   SmBltEntry* entry = smBltLookup(name);
   if (!entry) return 1;
   const int status = HashDelete(smBltTable, entry);
-  if (status == 0) MEM_FREE(MEM_APPL_SM, entry);
+  if (status == 0) {
+    ++smBltGeneration;
+    MEM_FREE(MEM_APPL_SM, entry);
+  }
   return status;
 }
 
@@ -126,6 +134,7 @@ void SmBltFreeAll() {
   }
   HashDestroy(smBltTable);
   smBltTable = nullptr;
+  ++smBltGeneration;
 }
 
 namespace {
@@ -140,9 +149,19 @@ int smBltUnevaluatedArgument(const char* name) {
 
 }  // namespace
 
+SmBltEntry* SmBltEntryFind(const char* name) { return smBltLookup(name); }
+
+unsigned SmBltGeneration() { return smBltGeneration; }
+
 int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result) {
-  const SmBltEntry* entry = smBltLookup(name);
+  SmBltEntry* entry = smBltLookup(name);
   if (!entry) return 1;
+  SmBltInvokeEntry(entry, argc, cells, result);
+  return 0;
+}
+
+void SmBltInvokeEntry(SmBltEntry* entry, int argc, SmValue* cells, SmValue* result) {
+  const char* name = entry->name;
   // The cells of a short argument list live on the stack.
   SmValue local[8];
   SmValue* argv = nullptr;
@@ -151,7 +170,7 @@ int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result) {
                      : static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(argc * sizeof(SmValue))));
     if (!argv) {
       SmMsgCode(103, 7000065);
-      return 0;
+      return;
     }
     for (int i = 0; i < argc; ++i) {
       SmValue* data = SmSymbResolve(&cells[i]);
@@ -176,7 +195,6 @@ int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result) {
     SmExeCallPop();
   }
   if (argv && argv != local) MEM_FREE(MEM_APPL_SM, argv);
-  return 0;
 }
 
 int SmFuncExists(const char* name, int) {

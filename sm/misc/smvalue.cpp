@@ -13,30 +13,12 @@ SmValue* SmSymbInit(SmValue* cell) {
 
 namespace {
 
-bool smValueIsReference(const SmValue* cell) {
-  switch (cell->storageClass) {
-    case SM_CLASS_GLOBAL_REF:
-    case SM_CLASS_CLASSWIDE_REF:
-    case SM_CLASS_STATIC_REF:
-    case SM_CLASS_CALLER_REF:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool smValueHeldByPointer(const SmValue* cell) {
   return cell->storageClass == SM_CLASS_ELEMENT || cell->bounds != nullptr ||
          (cell->dataType & SM_TYPE_MASK) == SM_TYPE_STRING;
 }
 
 }  // namespace
-
-SmValue* SmSymbResolve(SmValue* cell) {
-  // An unresolved reference (null pointer) ends the walk at itself.
-  while (cell && smValueIsReference(cell) && cell->value.ref) cell = cell->value.ref;
-  return cell;
-}
 
 SmValue* SmSymbFindTarget(SmValue* cell) {
   while (cell) {

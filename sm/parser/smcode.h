@@ -140,6 +140,9 @@ int SmCodeCopyOut(unsigned char* destination);
 // Bytes of operands that follow the opcode at p (text operands included);
 // -1 for an unknown opcode.
 int SmCodeOperandBytes(const unsigned char* p);
+// Operand bytes of each opcode byte when they are fixed: -1 for an unknown
+// opcode, -2 for a text operand (whose length SmCodeOperandBytes reads).
+const signed char* SmCodeOperandSizes();
 // The opcode's name; unknown opcodes give "Unknown message code %d".
 void SmOpcodeName(int opcode, char* buffer, int size);
 

@@ -78,6 +78,19 @@ const SmOpcodeInfo* smOpcodeInfo(int opcode) {
 
 }  // namespace
 
+const signed char* SmCodeOperandSizes() {
+  struct Sizes {
+    signed char bytes[256];
+    Sizes() {
+      for (signed char& b : bytes) b = -1;
+      for (const SmOpcodeInfo& info : smOpcodes)
+        bytes[info.code] = static_cast<signed char>(info.operand == 16 || info.operand == 32 ? -2 : info.operand);
+    }
+  };
+  static const Sizes sizes;
+  return sizes.bytes;
+}
+
 int SmCodeOperandBytes(const unsigned char* p) {
   const SmOpcodeInfo* info = smOpcodeInfo(p[0]);
   if (!info) return -1;
