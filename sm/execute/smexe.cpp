@@ -93,7 +93,7 @@ bool smStackPush(int kind, const SmValue& cell) {
 }
 
 // Builds the entry in its stack slot: no temporary cell to copy.
-inline void smStackPushScalar(int kind, int type, std::int32_t i, float r) {
+[[gnu::always_inline]] inline void smStackPushScalar(int kind, int type, std::int32_t i, float r) {
   SmExeState& e = smExe();
   if (e.top >= SM_STACK_SIZE) {
     SmMsgCode(104, 7000114);
@@ -185,7 +185,8 @@ std::int32_t smExeTruncInt(double v) {
 }
 
 // Pushes the result of a binary arithmetic operator on two numbers.
-void smExeArithmeticOf(int opcode, int lt, std::int32_t li, float lr, int rt, std::int32_t ri, float rr) {
+[[gnu::always_inline]] inline void smExeArithmeticOf(int opcode, int lt, std::int32_t li, float lr, int rt,
+                                                     std::int32_t ri, float rr) {
   if (lt == SM_TYPE_INTEGER && rt == SM_TYPE_INTEGER) {
     const std::int64_t a = li, b = ri;
     switch (opcode) {
@@ -601,6 +602,8 @@ float smBitsReal(std::int32_t bits) {
 // The loop variable's data cell of a FOR or LIST record.
 SmValue* smCtlVariable(SmFrame& f, const SmControl* c) {
   SmValue* symbol = c ? smFrameSymbol(f, c->id) : nullptr;
+  // A local variable is its own target.
+  if (symbol && symbol->storageClass == SM_CLASS_LOCAL) return symbol;
   return symbol ? SmSymbFindTarget(symbol) : nullptr;
 }
 
@@ -905,16 +908,25 @@ void smExeRun(SmFrame& f, SmValue* b) {
   int* secondInterrupts = SmInterruptSecondCounter();
   const int runThreshold = SmInterruptRunThreshold(), secondThreshold = SmInterruptSecondThreshold();
   const int* abort = SmMsgExecAbortFlag();
+  // A threshold of 0 or less never stops the run.
+  const int runLimit = runThreshold > 0 ? runThreshold : INT32_MAX;
+  const int secondLimit = secondThreshold > 0 ? secondThreshold : INT32_MAX;
   const signed char* operandSizes = SmCodeOperandSizes();
+  // Interrupt counts change only through host code, which the plain
+  // pushes, arithmetic and assignments below never run: after them the
+  // counts are not read again.
+  bool pollInterrupts = true;
   for (;;) {
     function->codeOffset = pc;
-    if (runThreshold > 0 && *interrupts >= runThreshold) {
-      SmMsgSetExecAbort(1);
-      *interrupts = 0;
-    }
-    if (secondThreshold > 0 && *secondInterrupts >= secondThreshold) {
-      SmMsgSetExecAbort(1);
-      *secondInterrupts = 0;
+    if (pollInterrupts && (*interrupts >= runLimit || *secondInterrupts >= secondLimit)) {
+      if (*interrupts >= runLimit) {
+        SmMsgSetExecAbort(1);
+        *interrupts = 0;
+      }
+      if (*secondInterrupts >= secondLimit) {
+        SmMsgSetExecAbort(1);
+        *secondInterrupts = 0;
+      }
     }
     if (*abort || pc >= length) {
       if (SmStackDepth() > 0) smStackPopAny(b);
@@ -924,16 +936,21 @@ void smExeRun(SmFrame& f, SmValue* b) {
     const int opcode = code[pc++];
     const unsigned char* operand = code + pc;
     int size = operandSizes[opcode];
-    if (size < -1) size = SmCodeOperandBytes(code + at);
-    if (size < 0) {
-      SmMsgCodeInt(103, 7000122, opcode);
-      continue;
-    }
-    if (size > length - pc) {
-      pc = length;
-      continue;
+    // One test passes every fixed operand that fits; text operands, unknown
+    // opcodes and cut code are sorted out after it.
+    if (static_cast<unsigned>(size) > static_cast<unsigned>(length - pc)) {
+      if (size < -1) size = SmCodeOperandBytes(code + at);
+      if (size < 0) {
+        SmMsgCodeInt(103, 7000122, opcode);
+        continue;
+      }
+      if (size > length - pc) {
+        pc = length;
+        continue;
+      }
     }
     pc += size;
+    pollInterrupts = true;
     switch (opcode) {
       case SM_OPR_PUSH_ID:
       case SM_OPR_PUSH_ID_BYTE: {
@@ -944,16 +961,20 @@ void smExeRun(SmFrame& f, SmValue* b) {
           break;
         }
         smExePushRef(symbol);
+        pollInterrupts = false;
         break;
       }
       case SM_OPR_PUSH_INT:
         smStackPushInt(SmCodeReadInt32(operand));
+        pollInterrupts = false;
         break;
       case SM_OPR_PUSH_INT_BYTE:
         smStackPushInt(operand[0]);
+        pollInterrupts = false;
         break;
       case SM_OPR_PUSH_REAL:
         smStackPushReal(SmCodeReadReal32(operand));
+        pollInterrupts = false;
         break;
       case SM_OPR_PUSH_LOG:
         smStackPushLogical(SmCodeReadInt32(operand) != 0);
@@ -979,14 +1000,20 @@ void smExeRun(SmFrame& f, SmValue* b) {
       case SM_OPR_LESS_EQUAL:
       case SM_OPR_GREATER_THAN:
       case SM_OPR_GREATER_EQUAL:
-        if (!smExeCompareDirect(opcode)) smExeCompare(opcode);
+        if (smExeCompareDirect(opcode))
+          pollInterrupts = false;
+        else
+          smExeCompare(opcode);
         break;
       case SM_OPR_PLUS:
       case SM_OPR_MINUS:
       case SM_OPR_TIMES:
       case SM_OPR_DIVIDE:
       case SM_OPR_POWER:
-        if (!smExeArithmeticDirect(opcode)) smExeArithmetic(opcode);
+        if (smExeArithmeticDirect(opcode))
+          pollInterrupts = false;
+        else
+          smExeArithmetic(opcode);
         break;
       case SM_OPR_UMINUS:
       case SM_OPR_UPLUS:
@@ -1016,6 +1043,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
         if (smExeAssignDirect()) {
           // EQUAL leaves the target's reference, in its slot, as its value.
           smExe().top += opcode == SM_OPR_EQUAL ? 1 : 0;
+          pollInterrupts = false;
           break;
         }
         SmStackEntry value, target;
@@ -1300,11 +1328,13 @@ void smExeRun(SmFrame& f, SmValue* b) {
         pc = SmCodeReadInt32(operand);
         break;
       }
-      case SM_OPR_STMT_NUMBER:
+      case SM_OPR_STMT_NUMBER: {
         function->statement = SmCodeReadInt32(operand);
-        SmStackRestoreBase();
-        SmExeTempFreeLevel();
+        SmExeState& e = smExe();
+        e.top = e.base;
+        if (e.depth >= 0 && e.calls[e.depth].temps) smExeFreeTemps(e.calls[e.depth].temps);
         break;
+      }
       case SM_OPR_CLS_FUNC: {
         const unsigned char* cursor = operand;
         SmCodeReadText(&cursor, f.member, sizeof f.member, 0);
@@ -1466,8 +1496,8 @@ int SmExeCallPush(int argc, SmValue* cells, const char* builtinName) {
   r.temps = nullptr;
   r.stackBase = e.base;
   const char* from = builtinName ? builtinName : "";
-  const size_t n = strnlen(from, sizeof r.builtin - 1);
-  std::memcpy(r.builtin, from, n);
+  int n = 0;
+  for (; n < static_cast<int>(sizeof r.builtin) - 1 && from[n]; ++n) r.builtin[n] = from[n];
   r.builtin[n] = '\0';
   return e.depth;
 }

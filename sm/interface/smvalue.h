@@ -103,9 +103,20 @@ inline SmValue* SmSymbResolve(SmValue* cell) {
 }
 // The cell an assignment would change, or null when it may not be assigned.
 SmValue* SmSymbFindTarget(SmValue* cell);
+// Data held by pointer: element references, arrays and STRING values.
+inline bool SmValueHeldByPointer(const SmValue* cell) {
+  return cell->storageClass == SM_CLASS_ELEMENT || cell->bounds != nullptr ||
+         (cell->dataType & SM_TYPE_MASK) == SM_TYPE_STRING;
+}
+// SmSymbDataPtr of an unevaluated value: the data of its evaluation.
+void* SmSymbDataPtrUneval(SmValue* cell);
 // The data: the pointer in the value field when data is held by pointer
 // (element reference, array or STRING), else the value field itself.
-void* SmSymbDataPtr(SmValue* cell);
+inline void* SmSymbDataPtr(SmValue* cell) {
+  if (!cell) return nullptr;
+  if (cell->dataType & SM_TYPE_UNEVALUATED) return SmSymbDataPtrUneval(cell);
+  return SmValueHeldByPointer(cell) ? cell->value.p : static_cast<void*>(&cell->value);
+}
 // Element count of the resolved cell: -1 for a scalar.
 int SmBltArrayCount(SmValue* cell);
 

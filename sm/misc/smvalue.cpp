@@ -11,15 +11,6 @@ SmValue* SmSymbInit(SmValue* cell) {
   return cell;
 }
 
-namespace {
-
-bool smValueHeldByPointer(const SmValue* cell) {
-  return cell->storageClass == SM_CLASS_ELEMENT || cell->bounds != nullptr ||
-         (cell->dataType & SM_TYPE_MASK) == SM_TYPE_STRING;
-}
-
-}  // namespace
-
 SmValue* SmSymbFindTarget(SmValue* cell) {
   while (cell) {
     switch (cell->storageClass) {
@@ -44,13 +35,10 @@ SmValue* SmSymbFindTarget(SmValue* cell) {
   return nullptr;
 }
 
-void* SmSymbDataPtr(SmValue* cell) {
+void* SmSymbDataPtrUneval(SmValue* cell) {
+  cell = SmUnevalValue(cell);
   if (!cell) return nullptr;
-  if (cell->dataType & SM_TYPE_UNEVALUATED) {
-    cell = SmUnevalValue(cell);
-    if (!cell) return nullptr;
-  }
-  return smValueHeldByPointer(cell) ? cell->value.p : static_cast<void*>(&cell->value);
+  return SmValueHeldByPointer(cell) ? cell->value.p : static_cast<void*>(&cell->value);
 }
 
 int SmBltArrayCount(SmValue* cell) {
