@@ -65,6 +65,8 @@ struct SmExeState {
 };
 
 SmExeState smExeState;
+const int* const smExeAbortFlag = SmMsgExecAbortFlag();
+const signed char* const smExeOperandSizes = SmCodeOperandSizes();
 
 inline SmExeState& smExe() { return smExeState; }
 
@@ -898,6 +900,78 @@ bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args) {
   return true;
 }
 
+// Runs plain instructions from pc on in a loop of its own: pushes of
+// constants and variables, arithmetic, comparison and assignment of plain
+// numbers, statement numbers and calls of built-ins. Answers the offset of
+// the first instruction it leaves to smExeRun, which also takes over after
+// a built-in (its host code may have changed the interrupt counts).
+[[gnu::noinline]] int smExeRunPlain(SmFrame& f, int pc, SmValue* args) {
+  SmFunction* function = f.function;
+  const unsigned char* code = function->code;
+  const int length = function->codeLength;
+  const int* abort = smExeAbortFlag;
+  const signed char* operandSizes = smExeOperandSizes;
+  SmExeState& e = smExe();
+  while (pc < length && !*abort) {
+    const int opcode = code[pc];
+    const int size = operandSizes[opcode];
+    if (static_cast<unsigned>(size) > static_cast<unsigned>(length - pc - 1)) return pc;
+    const unsigned char* operand = code + pc + 1;
+    function->codeOffset = pc;
+    switch (opcode) {
+      case SM_OPR_PUSH_ID:
+      case SM_OPR_PUSH_ID_BYTE: {
+        const int id = opcode == SM_OPR_PUSH_ID ? SmCodeReadInt16(operand) : operand[0];
+        if (!f.cells || id < 0 || id >= function->symbolCount) return pc;
+        smExePushRef(&f.cells[id]);
+        break;
+      }
+      case SM_OPR_PUSH_INT:
+        smStackPushInt(SmCodeReadInt32(operand));
+        break;
+      case SM_OPR_PUSH_INT_BYTE:
+        smStackPushInt(operand[0]);
+        break;
+      case SM_OPR_PUSH_REAL:
+        smStackPushReal(SmCodeReadReal32(operand));
+        break;
+      case SM_OPR_PLUS:
+      case SM_OPR_MINUS:
+      case SM_OPR_TIMES:
+      case SM_OPR_DIVIDE:
+      case SM_OPR_POWER:
+        if (!smExeArithmeticDirect(opcode)) return pc;
+        break;
+      case SM_OPR_EQUALITY:
+      case SM_OPR_INEQUALITY:
+      case SM_OPR_LESS_THAN:
+      case SM_OPR_LESS_EQUAL:
+      case SM_OPR_GREATER_THAN:
+      case SM_OPR_GREATER_EQUAL:
+        if (!smExeCompareDirect(opcode)) return pc;
+        break;
+      case SM_OPR_EQUAL:
+      case SM_OPR_ASSIGN:
+        if (!smExeAssignDirect()) return pc;
+        // EQUAL leaves the target's reference, in its slot, as its value.
+        if (opcode == SM_OPR_EQUAL) ++e.top;
+        break;
+      case SM_OPR_STMT_NUMBER:
+        if (e.depth >= 0 && e.calls[e.depth].temps) return pc;
+        function->statement = SmCodeReadInt32(operand);
+        e.top = e.base;
+        break;
+      case SM_OPR_FUNC_CALL:
+        if (!smExeCallBuiltinDirect(f, pc, SmCodeReadInt16(operand), args)) return pc;
+        return pc + 1 + size;
+      default:
+        return pc;
+    }
+    pc += 1 + size;
+  }
+  return pc;
+}
+
 void smExeRun(SmFrame& f, SmValue* b) {
   SmFunction* function = f.function;
   const unsigned char* code = function->code;
@@ -907,18 +981,14 @@ void smExeRun(SmFrame& f, SmValue* b) {
   int* interrupts = SmInterruptCounter();
   int* secondInterrupts = SmInterruptSecondCounter();
   const int runThreshold = SmInterruptRunThreshold(), secondThreshold = SmInterruptSecondThreshold();
-  const int* abort = SmMsgExecAbortFlag();
+  const int* abort = smExeAbortFlag;
   // A threshold of 0 or less never stops the run.
   const int runLimit = runThreshold > 0 ? runThreshold : INT32_MAX;
   const int secondLimit = secondThreshold > 0 ? secondThreshold : INT32_MAX;
-  const signed char* operandSizes = SmCodeOperandSizes();
-  // Interrupt counts change only through host code, which the plain
-  // pushes, arithmetic and assignments below never run: after them the
-  // counts are not read again.
-  bool pollInterrupts = true;
+  const signed char* operandSizes = smExeOperandSizes;
   for (;;) {
     function->codeOffset = pc;
-    if (pollInterrupts && (*interrupts >= runLimit || *secondInterrupts >= secondLimit)) {
+    if (*interrupts >= runLimit || *secondInterrupts >= secondLimit) {
       if (*interrupts >= runLimit) {
         SmMsgSetExecAbort(1);
         *interrupts = 0;
@@ -931,6 +1001,11 @@ void smExeRun(SmFrame& f, SmValue* b) {
     if (*abort || pc >= length) {
       if (SmStackDepth() > 0) smStackPopAny(b);
       return;
+    }
+    const int plainEnd = smExeRunPlain(f, pc, args);
+    if (plainEnd != pc) {
+      pc = plainEnd;
+      continue;
     }
     const int at = pc;
     const int opcode = code[pc++];
@@ -950,7 +1025,6 @@ void smExeRun(SmFrame& f, SmValue* b) {
       }
     }
     pc += size;
-    pollInterrupts = true;
     switch (opcode) {
       case SM_OPR_PUSH_ID:
       case SM_OPR_PUSH_ID_BYTE: {
@@ -961,20 +1035,16 @@ void smExeRun(SmFrame& f, SmValue* b) {
           break;
         }
         smExePushRef(symbol);
-        pollInterrupts = false;
         break;
       }
       case SM_OPR_PUSH_INT:
         smStackPushInt(SmCodeReadInt32(operand));
-        pollInterrupts = false;
         break;
       case SM_OPR_PUSH_INT_BYTE:
         smStackPushInt(operand[0]);
-        pollInterrupts = false;
         break;
       case SM_OPR_PUSH_REAL:
         smStackPushReal(SmCodeReadReal32(operand));
-        pollInterrupts = false;
         break;
       case SM_OPR_PUSH_LOG:
         smStackPushLogical(SmCodeReadInt32(operand) != 0);
@@ -1000,20 +1070,14 @@ void smExeRun(SmFrame& f, SmValue* b) {
       case SM_OPR_LESS_EQUAL:
       case SM_OPR_GREATER_THAN:
       case SM_OPR_GREATER_EQUAL:
-        if (smExeCompareDirect(opcode))
-          pollInterrupts = false;
-        else
-          smExeCompare(opcode);
+        if (!smExeCompareDirect(opcode)) smExeCompare(opcode);
         break;
       case SM_OPR_PLUS:
       case SM_OPR_MINUS:
       case SM_OPR_TIMES:
       case SM_OPR_DIVIDE:
       case SM_OPR_POWER:
-        if (smExeArithmeticDirect(opcode))
-          pollInterrupts = false;
-        else
-          smExeArithmetic(opcode);
+        if (!smExeArithmeticDirect(opcode)) smExeArithmetic(opcode);
         break;
       case SM_OPR_UMINUS:
       case SM_OPR_UPLUS:
@@ -1043,7 +1107,6 @@ void smExeRun(SmFrame& f, SmValue* b) {
         if (smExeAssignDirect()) {
           // EQUAL leaves the target's reference, in its slot, as its value.
           smExe().top += opcode == SM_OPR_EQUAL ? 1 : 0;
-          pollInterrupts = false;
           break;
         }
         SmStackEntry value, target;
