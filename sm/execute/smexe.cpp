@@ -601,6 +601,19 @@ float smBitsReal(std::int32_t bits) {
   return v;
 }
 
+// True when the FOR loop variable's value (integer or real bits) has
+// passed the limit in the direction of the step.
+bool smExeForDone(const SmControl& c, std::int32_t word) {
+  if (c.type == SM_TYPE_REAL) {
+    float d = smBitsReal(word) - smBitsReal(c.limit);
+    if (smBitsReal(c.step) < 0) d = -d;
+    return d > 0;
+  }
+  std::int64_t d = static_cast<std::int64_t>(word) - c.limit;
+  if (c.step < 0) d = -d;
+  return d > 0;
+}
+
 // The loop variable's data cell of a FOR or LIST record.
 SmValue* smCtlVariable(SmFrame& f, const SmControl* c) {
   SmValue* symbol = c ? smFrameSymbol(f, c->id) : nullptr;
@@ -964,6 +977,23 @@ bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args) {
       case SM_OPR_FUNC_CALL:
         if (!smExeCallBuiltinDirect(f, pc, SmCodeReadInt16(operand), args)) return pc;
         return pc + 1 + size;
+      case SM_OPR_FOR: {
+        // A local INTEGER or REAL loop variable holds its value in its cell.
+        SmControl* c = smCtlFind(f, SM_CTL_FOR, pc);
+        SmValue* variable = c && f.cells ? smFrameSymbol(f, c->id) : nullptr;
+        if (!variable || variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
+            (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL))
+          return pc;
+        const int target = SmCodeReadInt32(operand);
+        c->end = target + 5;
+        std::int32_t word;
+        std::memcpy(&word, &variable->value, 4);
+        if (smExeForDone(*c, word)) {
+          pc = target + 5;
+          continue;
+        }
+        break;
+      }
       default:
         return pc;
     }
@@ -1311,17 +1341,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
         c->end = target + 5;
         std::int32_t word;
         std::memcpy(&word, SmSymbDataPtr(variable), 4);
-        bool done;
-        if (c->type == SM_TYPE_REAL) {
-          float d = smBitsReal(word) - smBitsReal(c->limit);
-          if (smBitsReal(c->step) < 0) d = -d;
-          done = d > 0;
-        } else {
-          std::int64_t d = static_cast<std::int64_t>(word) - c->limit;
-          if (c->step < 0) d = -d;
-          done = d > 0;
-        }
-        if (done) pc = target + 5;
+        if (smExeForDone(*c, word)) pc = target + 5;
         break;
       }
       case SM_OPR_END_FOR: {

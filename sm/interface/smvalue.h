@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // Storage classes.
 enum SmStorageClass : std::uint8_t {
@@ -80,7 +81,11 @@ struct SmValue {
 };
 
 // Index -1, every other field zero. Returns the cell.
-SmValue* SmSymbInit(SmValue* cell);
+inline SmValue* SmSymbInit(SmValue* cell) {
+  std::memset(cell, 0, sizeof *cell);
+  cell->index = -1;
+  return cell;
+}
 
 // Classes 2, 3, 4 and 18: the value field refers to another cell.
 inline bool SmValueIsReference(const SmValue* cell) {

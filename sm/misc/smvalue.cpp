@@ -5,12 +5,6 @@
 
 #include "sm/misc/smuneval.h"
 
-SmValue* SmSymbInit(SmValue* cell) {
-  std::memset(cell, 0, sizeof *cell);
-  cell->index = -1;
-  return cell;
-}
-
 SmValue* SmSymbFindTarget(SmValue* cell) {
   while (cell) {
     switch (cell->storageClass) {
