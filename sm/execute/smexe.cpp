@@ -65,8 +65,6 @@ struct SmExeState {
 };
 
 SmExeState smExeState;
-const int* const smExeAbortFlag = SmMsgExecAbortFlag();
-const signed char* const smExeOperandSizes = SmCodeOperandSizes();
 
 inline SmExeState& smExe() { return smExeState; }
 
@@ -922,8 +920,8 @@ bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args) {
   SmFunction* function = f.function;
   const unsigned char* code = function->code;
   const int length = function->codeLength;
-  const int* abort = smExeAbortFlag;
-  const signed char* operandSizes = smExeOperandSizes;
+  const int* abort = SmMsgExecAbortFlag();
+  const signed char* operandSizes = SmCodeOperandSizes();
   SmExeState& e = smExe();
   while (pc < length && !*abort) {
     const int opcode = code[pc];
@@ -1011,11 +1009,11 @@ void smExeRun(SmFrame& f, SmValue* b) {
   int* interrupts = SmInterruptCounter();
   int* secondInterrupts = SmInterruptSecondCounter();
   const int runThreshold = SmInterruptRunThreshold(), secondThreshold = SmInterruptSecondThreshold();
-  const int* abort = smExeAbortFlag;
+  const int* abort = SmMsgExecAbortFlag();
   // A threshold of 0 or less never stops the run.
   const int runLimit = runThreshold > 0 ? runThreshold : INT32_MAX;
   const int secondLimit = secondThreshold > 0 ? secondThreshold : INT32_MAX;
-  const signed char* operandSizes = smExeOperandSizes;
+  const signed char* operandSizes = SmCodeOperandSizes();
   for (;;) {
     function->codeOffset = pc;
     if (*interrupts >= runLimit || *secondInterrupts >= secondLimit) {
