@@ -14,7 +14,11 @@
 #include "utilities/strings/str.h"
 #include "utilities/memory/mem.h"
 
+namespace {
+
 constexpr int SM_BLT_NAME = 32;
+
+}  // namespace
 
 struct SmBltEntry {
   char name[SM_BLT_NAME];
