@@ -93,7 +93,7 @@ bool smStackPush(int kind, const SmValue& cell) {
 }
 
 // Builds the entry in its stack slot: no temporary cell to copy.
-void smStackPushScalar(int kind, int type, std::int32_t i, float r) {
+[[gnu::always_inline]] inline void smStackPushScalar(int kind, int type, std::int32_t i, float r) {
   SmExeState& e = smExe();
   if (e.top >= SM_STACK_SIZE) {
     SmMsgCode(104, 7000114);
@@ -116,9 +116,9 @@ void smStackPushScalar(int kind, int type, std::int32_t i, float r) {
     cell.value.i = i;
 }
 
-void smStackPushInt(std::int32_t v) { smStackPushScalar(SM_ENTRY_INT, SM_TYPE_INTEGER, v, 0.0f); }
-void smStackPushReal(float v) { smStackPushScalar(SM_ENTRY_REAL, SM_TYPE_REAL, 0, v); }
-void smStackPushLogical(int v) { smStackPushScalar(SM_ENTRY_LOGICAL, SM_TYPE_LOGICAL, v, 0.0f); }
+inline void smStackPushInt(std::int32_t v) { smStackPushScalar(SM_ENTRY_INT, SM_TYPE_INTEGER, v, 0.0f); }
+inline void smStackPushReal(float v) { smStackPushScalar(SM_ENTRY_REAL, SM_TYPE_REAL, 0, v); }
+inline void smStackPushLogical(int v) { smStackPushScalar(SM_ENTRY_LOGICAL, SM_TYPE_LOGICAL, v, 0.0f); }
 
 bool smStackPop(SmStackEntry* out) {
   SmExeState& e = smExe();
@@ -184,18 +184,9 @@ std::int32_t smExeTruncInt(double v) {
   return static_cast<std::int32_t>(v);
 }
 
-void smExeArithmetic(int opcode) {
-  SmStackEntry right, left;
-  smStackPop(&right);
-  smStackPop(&left);
-  int lt, rt;
-  std::int32_t li, ri;
-  float lr, rr;
-  const bool ok = smEntryNumber(left, &lt, &li, &lr) && smEntryNumber(right, &rt, &ri, &rr);
-  if (!ok) {
-    smStackPushInt(0);
-    return;
-  }
+// Pushes the result of a binary arithmetic operator on two numbers.
+[[gnu::always_inline]] inline void smExeArithmeticOf(int opcode, int lt, std::int32_t li, float lr, int rt,
+                                                     std::int32_t ri, float rr) {
   if (lt == SM_TYPE_INTEGER && rt == SM_TYPE_INTEGER) {
     const std::int64_t a = li, b = ri;
     switch (opcode) {
@@ -250,6 +241,115 @@ void smExeArithmetic(int opcode) {
       }
       return;
   }
+}
+
+void smExeArithmetic(int opcode) {
+  SmStackEntry right, left;
+  smStackPop(&right);
+  smStackPop(&left);
+  int lt, rt;
+  std::int32_t li, ri;
+  float lr, rr;
+  const bool ok = smEntryNumber(left, &lt, &li, &lr) && smEntryNumber(right, &rt, &ri, &rr);
+  if (!ok) {
+    smStackPushInt(0);
+    return;
+  }
+  smExeArithmeticOf(opcode, lt, li, lr, rt, ri, rr);
+}
+
+// The cell that holds an entry's INTEGER or REAL scalar in its value
+// field; null when the entry needs the general path (arrays, elements,
+// strings, unevaluated values, other types).
+inline SmValue* smExeDirectNumber(SmStackEntry& entry) {
+  SmValue* data = entry.kind == SM_ENTRY_REF ? SmSymbResolve(&entry.cell) : &entry.cell;
+  const int t = data->dataType;
+  if ((t != SM_TYPE_INTEGER && t != SM_TYPE_REAL) || data->bounds || data->storageClass == SM_CLASS_ELEMENT)
+    return nullptr;
+  return data;
+}
+
+// Binary arithmetic on the two top entries when both are plain numbers:
+// they are read in place, with no copy of either. False when the general
+// path must run.
+inline bool smExeArithmeticDirect(int opcode) {
+  SmExeState& e = smExe();
+  if (e.top - e.base < 2) return false;
+  SmValue* right = smExeDirectNumber(e.stack[e.top - 1]);
+  SmValue* left = right ? smExeDirectNumber(e.stack[e.top - 2]) : nullptr;
+  if (!left) return false;
+  const int lt = left->dataType, rt = right->dataType;
+  std::int32_t li, ri;
+  float lr, rr;
+  std::memcpy(&li, &left->value, 4);
+  std::memcpy(&lr, &left->value, 4);
+  std::memcpy(&ri, &right->value, 4);
+  std::memcpy(&rr, &right->value, 4);
+  e.top -= 2;
+  smExeArithmeticOf(opcode, lt, li, lr, rt, ri, rr);
+  return true;
+}
+
+// Comparison of two INTEGER entries read in place; false when the general
+// path must run.
+inline bool smExeCompareDirect(int opcode) {
+  SmExeState& e = smExe();
+  if (e.top - e.base < 2) return false;
+  SmValue* right = smExeDirectNumber(e.stack[e.top - 1]);
+  SmValue* left = right ? smExeDirectNumber(e.stack[e.top - 2]) : nullptr;
+  if (!left || left->dataType != SM_TYPE_INTEGER || right->dataType != SM_TYPE_INTEGER) return false;
+  const std::int32_t l = left->value.i, r = right->value.i;
+  bool v;
+  switch (opcode) {
+    case SM_OPR_EQUALITY:
+      v = l == r;
+      break;
+    case SM_OPR_INEQUALITY:
+      v = l != r;
+      break;
+    case SM_OPR_LESS_THAN:
+      v = l < r;
+      break;
+    case SM_OPR_LESS_EQUAL:
+      v = l <= r;
+      break;
+    case SM_OPR_GREATER_THAN:
+      v = l > r;
+      break;
+    default:
+      v = l >= r;
+      break;
+  }
+  e.top -= 2;
+  smStackPushLogical(v ? 1 : 0);
+  return true;
+}
+
+// Assignment of a plain number to an INTEGER or REAL scalar variable, with
+// the conversions of SmValueCopy; false when the general path must run.
+inline bool smExeAssignDirect() {
+  SmExeState& e = smExe();
+  if (e.top - e.base < 2) return false;
+  const SmStackEntry& target = e.stack[e.top - 2];
+  if (target.kind != SM_ENTRY_REF || target.cell.storageClass != SM_CLASS_CALLER_REF ||
+      (target.cell.flags & SM_FLAG_READONLY))
+    return false;
+  SmValue* to = target.cell.value.ref;
+  if (!to || (to->storageClass != SM_CLASS_LOCAL && to->storageClass != SM_CLASS_GLOBAL) || to->bounds ||
+      (to->dataType != SM_TYPE_INTEGER && to->dataType != SM_TYPE_REAL))
+    return false;
+  const SmValue* from = smExeDirectNumber(e.stack[e.top - 1]);
+  if (!from) return false;
+  if (to->dataType == from->dataType) {
+    std::memcpy(&to->value, &from->value, 4);
+  } else if (to->dataType == SM_TYPE_INTEGER) {
+    const double v = from->value.r;
+    to->value.i = v >= 2147483647.0 ? 2147483647 : (v <= -2147483648.0 ? INT32_MIN : static_cast<std::int32_t>(v));
+  } else {
+    to->value.r = static_cast<float>(from->value.i);
+  }
+  e.top -= 2;
+  return true;
 }
 
 void smExeUnary(int opcode) {
@@ -393,6 +493,16 @@ struct SmControl {
   char* text;                // SWITCH string value
 };
 
+// A call site of the running code and the built-in its name found, while
+// the registry stays as it was.
+struct SmCallSite {
+  int at;
+  const char* name;
+  unsigned generation;
+  SmBltEntry* builtin;
+};
+constexpr int SM_FRAME_SITES = 16;
+
 struct SmFrame {
   SmFunction* function;
   SmValue* cells;  // the running copy of the symbols; null for the global record
@@ -403,6 +513,8 @@ struct SmFrame {
   int rangeCount;
   char member[32];
   SmDynStr command;  // user-interface command being built
+  SmCallSite sites[SM_FRAME_SITES];
+  int siteCount;
 };
 
 constexpr int SM_CTL_FOR = 1, SM_CTL_LIST = 2, SM_CTL_SWITCH = 3;
@@ -487,9 +599,24 @@ float smBitsReal(std::int32_t bits) {
   return v;
 }
 
+// True when the FOR loop variable's value (integer or real bits) has
+// passed the limit in the direction of the step.
+bool smExeForDone(const SmControl& c, std::int32_t word) {
+  if (c.type == SM_TYPE_REAL) {
+    float d = smBitsReal(word) - smBitsReal(c.limit);
+    if (smBitsReal(c.step) < 0) d = -d;
+    return d > 0;
+  }
+  std::int64_t d = static_cast<std::int64_t>(word) - c.limit;
+  if (c.step < 0) d = -d;
+  return d > 0;
+}
+
 // The loop variable's data cell of a FOR or LIST record.
 SmValue* smCtlVariable(SmFrame& f, const SmControl* c) {
   SmValue* symbol = c ? smFrameSymbol(f, c->id) : nullptr;
+  // A local variable is its own target.
+  if (symbol && symbol->storageClass == SM_CLASS_LOCAL) return symbol;
   return symbol ? SmSymbFindTarget(symbol) : nullptr;
 }
 
@@ -742,6 +869,137 @@ void smExeCallByName(const char* name, int argc, SmValue* args, SmValue* out) {
   if (enter) smExeCall(enter, argc, args, out, 0);
 }
 
+// A name's built-in for the general call path; sys_call takes that path.
+SmBltEntry* smExeFindBuiltin(const char* name) {
+  return StrCmpNoCase(name, "sys_call") == 0 ? nullptr : SmBltEntryFind(name);
+}
+
+// The built-in a call site's name finds, searched once per site and frame.
+SmBltEntry* smExeSiteBuiltin(SmFrame& f, int at, const char* name) {
+  if (!name) return nullptr;
+  const unsigned generation = SmBltGeneration();
+  for (int i = 0; i < f.siteCount; ++i) {
+    SmCallSite& site = f.sites[i];
+    if (site.at != at) continue;
+    if (site.name != name || site.generation != generation) {
+      site.name = name;
+      site.generation = generation;
+      site.builtin = smExeFindBuiltin(name);
+    }
+    return site.builtin;
+  }
+  SmBltEntry* builtin = smExeFindBuiltin(name);
+  if (f.siteCount < SM_FRAME_SITES) f.sites[f.siteCount++] = SmCallSite{at, name, generation, builtin};
+  return builtin;
+}
+
+// A call of a built-in: the arguments go from the stack to the built-in
+// with no search by name. False when the general path must run.
+bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args) {
+  SmExeState& e = smExe();
+  if (f.member[0] || n < 0 || n > SM_FRAME_ARGS || e.top - e.base < n + 1) return false;
+  SmBltEntry* builtin = smExeSiteBuiltin(f, at, e.stack[e.top - n - 1].cell.name);
+  if (!builtin) return false;
+  const int first = e.top - n;
+  for (int i = 0; i < n; ++i) args[i] = e.stack[first + i].cell;
+  e.top -= n + 1;
+  SmValue result;
+  SmSymbInit(&result);
+  SmBltInvokeEntry(builtin, n, args, &result);
+  // A built-in may answer with a reference to a variable.
+  smStackPush(result.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, result);
+  return true;
+}
+
+// Runs plain instructions from pc on in a loop of its own: pushes of
+// constants and variables, arithmetic, comparison and assignment of plain
+// numbers, statement numbers and calls of built-ins. Answers the offset of
+// the first instruction it leaves to smExeRun, which also takes over after
+// a built-in (its host code may have changed the interrupt counts).
+[[gnu::noinline]] int smExeRunPlain(SmFrame& f, int pc, SmValue* args) {
+  SmFunction* function = f.function;
+  const unsigned char* code = function->code;
+  const int length = function->codeLength;
+  const int* abort = SmMsgExecAbortFlag();
+  const signed char* operandSizes = SmCodeOperandSizes();
+  SmExeState& e = smExe();
+  while (pc < length && !*abort) {
+    const int opcode = code[pc];
+    const int size = operandSizes[opcode];
+    if (static_cast<unsigned>(size) > static_cast<unsigned>(length - pc - 1)) return pc;
+    const unsigned char* operand = code + pc + 1;
+    function->codeOffset = pc;
+    switch (opcode) {
+      case SM_OPR_PUSH_ID:
+      case SM_OPR_PUSH_ID_BYTE: {
+        const int id = opcode == SM_OPR_PUSH_ID ? SmCodeReadInt16(operand) : operand[0];
+        if (!f.cells || id < 0 || id >= function->symbolCount) return pc;
+        smExePushRef(&f.cells[id]);
+        break;
+      }
+      case SM_OPR_PUSH_INT:
+        smStackPushInt(SmCodeReadInt32(operand));
+        break;
+      case SM_OPR_PUSH_INT_BYTE:
+        smStackPushInt(operand[0]);
+        break;
+      case SM_OPR_PUSH_REAL:
+        smStackPushReal(SmCodeReadReal32(operand));
+        break;
+      case SM_OPR_PLUS:
+      case SM_OPR_MINUS:
+      case SM_OPR_TIMES:
+      case SM_OPR_DIVIDE:
+      case SM_OPR_POWER:
+        if (!smExeArithmeticDirect(opcode)) return pc;
+        break;
+      case SM_OPR_EQUALITY:
+      case SM_OPR_INEQUALITY:
+      case SM_OPR_LESS_THAN:
+      case SM_OPR_LESS_EQUAL:
+      case SM_OPR_GREATER_THAN:
+      case SM_OPR_GREATER_EQUAL:
+        if (!smExeCompareDirect(opcode)) return pc;
+        break;
+      case SM_OPR_EQUAL:
+      case SM_OPR_ASSIGN:
+        if (!smExeAssignDirect()) return pc;
+        // EQUAL leaves the target's reference, in its slot, as its value.
+        if (opcode == SM_OPR_EQUAL) ++e.top;
+        break;
+      case SM_OPR_STMT_NUMBER:
+        if (e.depth >= 0 && e.calls[e.depth].temps) return pc;
+        function->statement = SmCodeReadInt32(operand);
+        e.top = e.base;
+        break;
+      case SM_OPR_FUNC_CALL:
+        if (!smExeCallBuiltinDirect(f, pc, SmCodeReadInt16(operand), args)) return pc;
+        return pc + 1 + size;
+      case SM_OPR_FOR: {
+        // A local INTEGER or REAL loop variable holds its value in its cell.
+        SmControl* c = smCtlFind(f, SM_CTL_FOR, pc);
+        SmValue* variable = c && f.cells ? smFrameSymbol(f, c->id) : nullptr;
+        if (!variable || variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
+            (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL))
+          return pc;
+        const int target = SmCodeReadInt32(operand);
+        c->end = target + 5;
+        std::int32_t word;
+        std::memcpy(&word, &variable->value, 4);
+        if (smExeForDone(*c, word)) {
+          pc = target + 5;
+          continue;
+        }
+        break;
+      }
+      default:
+        return pc;
+    }
+    pc += 1 + size;
+  }
+  return pc;
+}
+
 void smExeRun(SmFrame& f, SmValue* b) {
   SmFunction* function = f.function;
   const unsigned char* code = function->code;
@@ -751,31 +1009,48 @@ void smExeRun(SmFrame& f, SmValue* b) {
   int* interrupts = SmInterruptCounter();
   int* secondInterrupts = SmInterruptSecondCounter();
   const int runThreshold = SmInterruptRunThreshold(), secondThreshold = SmInterruptSecondThreshold();
+  const int* abort = SmMsgExecAbortFlag();
+  // A threshold of 0 or less never stops the run.
+  const int runLimit = runThreshold > 0 ? runThreshold : INT32_MAX;
+  const int secondLimit = secondThreshold > 0 ? secondThreshold : INT32_MAX;
+  const signed char* operandSizes = SmCodeOperandSizes();
   for (;;) {
     function->codeOffset = pc;
-    if (runThreshold > 0 && *interrupts >= runThreshold) {
-      SmMsgSetExecAbort(1);
-      *interrupts = 0;
+    if (*interrupts >= runLimit || *secondInterrupts >= secondLimit) {
+      if (*interrupts >= runLimit) {
+        SmMsgSetExecAbort(1);
+        *interrupts = 0;
+      }
+      if (*secondInterrupts >= secondLimit) {
+        SmMsgSetExecAbort(1);
+        *secondInterrupts = 0;
+      }
     }
-    if (secondThreshold > 0 && *secondInterrupts >= secondThreshold) {
-      SmMsgSetExecAbort(1);
-      *secondInterrupts = 0;
-    }
-    if (SmMsgExecAbort() || pc >= length) {
+    if (*abort || pc >= length) {
       if (SmStackDepth() > 0) smStackPopAny(b);
       return;
+    }
+    const int plainEnd = smExeRunPlain(f, pc, args);
+    if (plainEnd != pc) {
+      pc = plainEnd;
+      continue;
     }
     const int at = pc;
     const int opcode = code[pc++];
     const unsigned char* operand = code + pc;
-    const int size = SmCodeOperandBytes(code + at);
-    if (size < 0) {
-      SmMsgCodeInt(103, 7000122, opcode);
-      continue;
-    }
-    if (size > length - pc) {
-      pc = length;
-      continue;
+    int size = operandSizes[opcode];
+    // One test passes every fixed operand that fits; text operands, unknown
+    // opcodes and cut code are sorted out after it.
+    if (static_cast<unsigned>(size) > static_cast<unsigned>(length - pc)) {
+      if (size < -1) size = SmCodeOperandBytes(code + at);
+      if (size < 0) {
+        SmMsgCodeInt(103, 7000122, opcode);
+        continue;
+      }
+      if (size > length - pc) {
+        pc = length;
+        continue;
+      }
     }
     pc += size;
     switch (opcode) {
@@ -823,14 +1098,14 @@ void smExeRun(SmFrame& f, SmValue* b) {
       case SM_OPR_LESS_EQUAL:
       case SM_OPR_GREATER_THAN:
       case SM_OPR_GREATER_EQUAL:
-        smExeCompare(opcode);
+        if (!smExeCompareDirect(opcode)) smExeCompare(opcode);
         break;
       case SM_OPR_PLUS:
       case SM_OPR_MINUS:
       case SM_OPR_TIMES:
       case SM_OPR_DIVIDE:
       case SM_OPR_POWER:
-        smExeArithmetic(opcode);
+        if (!smExeArithmeticDirect(opcode)) smExeArithmetic(opcode);
         break;
       case SM_OPR_UMINUS:
       case SM_OPR_UPLUS:
@@ -857,6 +1132,11 @@ void smExeRun(SmFrame& f, SmValue* b) {
       }
       case SM_OPR_EQUAL:
       case SM_OPR_ASSIGN: {
+        if (smExeAssignDirect()) {
+          // EQUAL leaves the target's reference, in its slot, as its value.
+          smExe().top += opcode == SM_OPR_EQUAL ? 1 : 0;
+          break;
+        }
         SmStackEntry value, target;
         smStackPop(&value);
         smStackPop(&target);
@@ -1059,17 +1339,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
         c->end = target + 5;
         std::int32_t word;
         std::memcpy(&word, SmSymbDataPtr(variable), 4);
-        bool done;
-        if (c->type == SM_TYPE_REAL) {
-          float d = smBitsReal(word) - smBitsReal(c->limit);
-          if (smBitsReal(c->step) < 0) d = -d;
-          done = d > 0;
-        } else {
-          std::int64_t d = static_cast<std::int64_t>(word) - c->limit;
-          if (c->step < 0) d = -d;
-          done = d > 0;
-        }
-        if (done) pc = target + 5;
+        if (smExeForDone(*c, word)) pc = target + 5;
         break;
       }
       case SM_OPR_END_FOR: {
@@ -1139,11 +1409,13 @@ void smExeRun(SmFrame& f, SmValue* b) {
         pc = SmCodeReadInt32(operand);
         break;
       }
-      case SM_OPR_STMT_NUMBER:
+      case SM_OPR_STMT_NUMBER: {
         function->statement = SmCodeReadInt32(operand);
-        SmStackRestoreBase();
-        SmExeTempFreeLevel();
+        SmExeState& e = smExe();
+        e.top = e.base;
+        if (e.depth >= 0 && e.calls[e.depth].temps) smExeFreeTemps(e.calls[e.depth].temps);
         break;
+      }
       case SM_OPR_CLS_FUNC: {
         const unsigned char* cursor = operand;
         SmCodeReadText(&cursor, f.member, sizeof f.member, 0);
@@ -1152,6 +1424,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
       case SM_OPR_FUNC_CALL:
       case SM_OPR_FUNC_SPECIAL: {
         const int n = SmCodeReadInt16(operand);
+        if (opcode == SM_OPR_FUNC_CALL && smExeCallBuiltinDirect(f, at, n, args)) break;
         if (n > SM_FRAME_ARGS || n < 0) {
           SmMsgCode(104, 7000003);
           break;
@@ -1303,7 +1576,10 @@ int SmExeCallPush(int argc, SmValue* cells, const char* builtinName) {
   r.function = nullptr;
   r.temps = nullptr;
   r.stackBase = e.base;
-  StrCopyN(r.builtin, builtinName ? builtinName : "", 31);
+  const char* from = builtinName ? builtinName : "";
+  int n = 0;
+  for (; n < static_cast<int>(sizeof r.builtin) - 1 && from[n]; ++n) r.builtin[n] = from[n];
+  r.builtin[n] = '\0';
   return e.depth;
 }
 

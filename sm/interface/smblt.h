@@ -27,6 +27,14 @@ void SmBltList(int argc, SmValue* argv, SmValue* result);
 // 1 when the name is not a registered built-in (nothing done); otherwise
 // runs it with reference cells to the caller's arguments and returns 0.
 int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result);
+// A registered built-in found once and invoked many times: the handle
+// stays valid while SmBltGeneration answers the same number.
+struct SmBltEntry;
+SmBltEntry* SmBltEntryFind(const char* name);
+// Changes whenever a built-in is registered or removed.
+unsigned SmBltGeneration();
+// SmBltInvoke on a found built-in.
+void SmBltInvokeEntry(SmBltEntry* entry, int argc, SmValue* cells, SmValue* result);
 // 1 for a registered built-in, 2 for a script function held in the
 // function table, else 0.
 int SmFuncExists(const char* name, int mode);

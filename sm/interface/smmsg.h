@@ -41,6 +41,8 @@ int SmMsgCompileErrors();  // compile errors since the last SmAbortEnd
 int SmMsgCompileAbort();
 void SmMsgSetCompileAbort(int flag);
 int SmMsgExecAbort();
+// The flag SmMsgExecAbort answers, for loops that test it often.
+const int* SmMsgExecAbortFlag();
 void SmMsgSetExecAbort(int flag);
 int SmMsgRunErrors();  // run-time errors since the last SmAbortEnd
 void SmMsgSetCompiling(int flag);

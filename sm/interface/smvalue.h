@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // Storage classes.
 enum SmStorageClass : std::uint8_t {
@@ -80,15 +81,47 @@ struct SmValue {
 };
 
 // Index -1, every other field zero. Returns the cell.
-SmValue* SmSymbInit(SmValue* cell);
+inline SmValue* SmSymbInit(SmValue* cell) {
+  std::memset(cell, 0, sizeof *cell);
+  cell->index = -1;
+  return cell;
+}
 
-// Follows references (classes 2, 3, 4, 18) to the cell holding the data.
-SmValue* SmSymbResolve(SmValue* cell);
+// Classes 2, 3, 4 and 18: the value field refers to another cell.
+inline bool SmValueIsReference(const SmValue* cell) {
+  switch (cell->storageClass) {
+    case SM_CLASS_GLOBAL_REF:
+    case SM_CLASS_CLASSWIDE_REF:
+    case SM_CLASS_STATIC_REF:
+    case SM_CLASS_CALLER_REF:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Follows references (classes 2, 3, 4, 18) to the cell holding the data;
+// an unresolved reference (null pointer) ends the walk at itself.
+inline SmValue* SmSymbResolve(SmValue* cell) {
+  while (cell && SmValueIsReference(cell) && cell->value.ref) cell = cell->value.ref;
+  return cell;
+}
 // The cell an assignment would change, or null when it may not be assigned.
 SmValue* SmSymbFindTarget(SmValue* cell);
+// Data held by pointer: element references, arrays and STRING values.
+inline bool SmValueHeldByPointer(const SmValue* cell) {
+  return cell->storageClass == SM_CLASS_ELEMENT || cell->bounds != nullptr ||
+         (cell->dataType & SM_TYPE_MASK) == SM_TYPE_STRING;
+}
+// SmSymbDataPtr of an unevaluated value: the data of its evaluation.
+void* SmSymbDataPtrUneval(SmValue* cell);
 // The data: the pointer in the value field when data is held by pointer
 // (element reference, array or STRING), else the value field itself.
-void* SmSymbDataPtr(SmValue* cell);
+inline void* SmSymbDataPtr(SmValue* cell) {
+  if (!cell) return nullptr;
+  if (cell->dataType & SM_TYPE_UNEVALUATED) return SmSymbDataPtrUneval(cell);
+  return SmValueHeldByPointer(cell) ? cell->value.p : static_cast<void*>(&cell->value);
+}
 // Element count of the resolved cell: -1 for a scalar.
 int SmBltArrayCount(SmValue* cell);
 

@@ -18,13 +18,19 @@ namespace {
 
 constexpr int SM_BLT_NAME = 32;
 
+}  // namespace
+
 struct SmBltEntry {
   char name[SM_BLT_NAME];
   SmBltFunction function;
   void* data;
 };
 
+namespace {
+
 HashTable* smBltTable = nullptr;
+// Changes whenever an entry is added or removed.
+unsigned smBltGeneration = 0;
 
 int smBltHash(const void* item) {
   const char* name = static_cast<const SmBltEntry*>(item)->name;
@@ -81,7 +87,10 @@ void SmBltRegisterEx(const char* name, SmBltFunction function, void* data) {
   entry->function = function;
   entry->data = data;
   const int added = HashAdd(smBltTable, entry);
-  if (added == 0) return;
+  if (added == 0) {
+    ++smBltGeneration;
+    return;
+  }
   MEM_FREE(MEM_APPL_SM, entry);
   if (added == 1)
     SmMsgCodeName(203, 7000138, name);
@@ -105,7 +114,10 @@ int SmBltUnregister(const char* name) {
   SmBltEntry* entry = smBltLookup(name);
   if (!entry) return 1;
   const int status = HashDelete(smBltTable, entry);
-  if (status == 0) MEM_FREE(MEM_APPL_SM, entry);
+  if (status == 0) {
+    ++smBltGeneration;
+    MEM_FREE(MEM_APPL_SM, entry);
+  }
   return status;
 }
 
@@ -126,6 +138,7 @@ void SmBltFreeAll() {
   }
   HashDestroy(smBltTable);
   smBltTable = nullptr;
+  ++smBltGeneration;
 }
 
 void SmBltWalk(void (*visit)(const char* name, void* context), void* context) {
@@ -146,9 +159,19 @@ int smBltUnevaluatedArgument(const char* name) {
 
 }  // namespace
 
+SmBltEntry* SmBltEntryFind(const char* name) { return smBltLookup(name); }
+
+unsigned SmBltGeneration() { return smBltGeneration; }
+
 int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result) {
-  const SmBltEntry* entry = smBltLookup(name);
+  SmBltEntry* entry = smBltLookup(name);
   if (!entry) return 1;
+  SmBltInvokeEntry(entry, argc, cells, result);
+  return 0;
+}
+
+void SmBltInvokeEntry(SmBltEntry* entry, int argc, SmValue* cells, SmValue* result) {
+  const char* name = entry->name;
   // The cells of a short argument list live on the stack.
   SmValue local[8];
   SmValue* argv = nullptr;
@@ -157,7 +180,7 @@ int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result) {
                      : static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(argc * sizeof(SmValue))));
     if (!argv) {
       SmMsgCode(103, 7000065);
-      return 0;
+      return;
     }
     for (int i = 0; i < argc; ++i) {
       SmValue* data = SmSymbResolve(&cells[i]);
@@ -182,7 +205,6 @@ int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result) {
     SmExeCallPop();
   }
   if (argv && argv != local) MEM_FREE(MEM_APPL_SM, argv);
-  return 0;
 }
 
 int SmFuncExists(const char* name, int) {

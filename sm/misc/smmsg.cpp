@@ -309,6 +309,7 @@ int SmMsgCompileErrors() { return smMsg().compileErrors; }
 int SmMsgCompileAbort() { return smMsg().compileAbort; }
 void SmMsgSetCompileAbort(int flag) { smMsg().compileAbort = flag; }
 int SmMsgExecAbort() { return smMsg().execAbort; }
+const int* SmMsgExecAbortFlag() { return &smMsg().execAbort; }
 void SmMsgSetExecAbort(int flag) { smMsg().execAbort = flag; }
 int SmMsgRunErrors() { return smMsg().runErrors; }
 void SmMsgSetCompiling(int flag) { smMsg().compiling = flag; }

@@ -5,39 +5,6 @@
 
 #include "sm/misc/smuneval.h"
 
-SmValue* SmSymbInit(SmValue* cell) {
-  std::memset(cell, 0, sizeof *cell);
-  cell->index = -1;
-  return cell;
-}
-
-namespace {
-
-bool smValueIsReference(const SmValue* cell) {
-  switch (cell->storageClass) {
-    case SM_CLASS_GLOBAL_REF:
-    case SM_CLASS_CLASSWIDE_REF:
-    case SM_CLASS_STATIC_REF:
-    case SM_CLASS_CALLER_REF:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool smValueHeldByPointer(const SmValue* cell) {
-  return cell->storageClass == SM_CLASS_ELEMENT || cell->bounds != nullptr ||
-         (cell->dataType & SM_TYPE_MASK) == SM_TYPE_STRING;
-}
-
-}  // namespace
-
-SmValue* SmSymbResolve(SmValue* cell) {
-  // An unresolved reference (null pointer) ends the walk at itself.
-  while (cell && smValueIsReference(cell) && cell->value.ref) cell = cell->value.ref;
-  return cell;
-}
-
 SmValue* SmSymbFindTarget(SmValue* cell) {
   while (cell) {
     switch (cell->storageClass) {
@@ -62,13 +29,10 @@ SmValue* SmSymbFindTarget(SmValue* cell) {
   return nullptr;
 }
 
-void* SmSymbDataPtr(SmValue* cell) {
+void* SmSymbDataPtrUneval(SmValue* cell) {
+  cell = SmUnevalValue(cell);
   if (!cell) return nullptr;
-  if (cell->dataType & SM_TYPE_UNEVALUATED) {
-    cell = SmUnevalValue(cell);
-    if (!cell) return nullptr;
-  }
-  return smValueHeldByPointer(cell) ? cell->value.p : static_cast<void*>(&cell->value);
+  return SmValueHeldByPointer(cell) ? cell->value.p : static_cast<void*>(&cell->value);
 }
 
 int SmBltArrayCount(SmValue* cell) {

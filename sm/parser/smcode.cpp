@@ -211,23 +211,6 @@ int SmCodeConstCount() { return smCode().constCount; }
 void SmCodeSetConstCount(int count) { smCode().constCount = count; }
 int SmCodeConstOffset(int slot) { return (slot >= 0 && slot < 20) ? smCode().ring[slot] : -1; }
 
-std::int16_t SmCodeReadInt16(const unsigned char* p) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-}
-
-std::int32_t SmCodeReadInt32(const unsigned char* p) {
-  const std::uint32_t v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  return static_cast<std::int32_t>(v);
-}
-
-float SmCodeReadReal32(const unsigned char* p) {
-  const std::uint32_t bits = static_cast<std::uint32_t>(SmCodeReadInt32(p));
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
 std::int32_t SmCodeOperandAt(int offset) {
   SmCodeState& c = smCode();
   if (!c.buffer || offset < 0 || offset + 5 > c.cursor) return -1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 enum SmOpcode : std::uint8_t {
   SM_OPR_PUSH_ID = 1,
@@ -140,6 +141,9 @@ int SmCodeCopyOut(unsigned char* destination);
 // Bytes of operands that follow the opcode at p (text operands included);
 // -1 for an unknown opcode.
 int SmCodeOperandBytes(const unsigned char* p);
+// Operand bytes of each opcode byte when they are fixed: -1 for an unknown
+// opcode, -2 for a text operand (whose length SmCodeOperandBytes reads).
+const signed char* SmCodeOperandSizes();
 // The opcode's name; unknown opcodes give "Unknown message code %d".
 void SmOpcodeName(int opcode, char* buffer, int size);
 
@@ -158,6 +162,17 @@ std::int32_t SmCodePeekShort(const unsigned char* cursor);
 std::int32_t SmCodePeekLong(const unsigned char* cursor);
 
 // Little-endian operand readers.
-std::int16_t SmCodeReadInt16(const unsigned char* p);
-std::int32_t SmCodeReadInt32(const unsigned char* p);
-float SmCodeReadReal32(const unsigned char* p);
+inline std::int16_t SmCodeReadInt16(const unsigned char* p) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+}
+inline std::int32_t SmCodeReadInt32(const unsigned char* p) {
+  const std::uint32_t v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  return static_cast<std::int32_t>(v);
+}
+inline float SmCodeReadReal32(const unsigned char* p) {
+  const std::uint32_t bits = static_cast<std::uint32_t>(SmCodeReadInt32(p));
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}

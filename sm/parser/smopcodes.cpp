@@ -13,7 +13,7 @@ struct SmOpcodeInfo {
   int operand;
 };
 
-const SmOpcodeInfo smOpcodes[] = {
+constexpr SmOpcodeInfo smOpcodes[] = {
     {1, "SmOprPushId", 2},        {2, "SmOprPushInt", 4},
     {3, "SmOprPushReal", 4},      {4, "SmOprPushLog", 4},
     {5, "SmOprPushWid", 4},       {6, "SmOprPushString", 16},
@@ -77,6 +77,26 @@ const SmOpcodeInfo* smOpcodeInfo(int opcode) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SmOpcodeSizes {
+  signed char bytes[256];
+};
+
+constexpr SmOpcodeSizes smOpcodeSizesOf() {
+  SmOpcodeSizes sizes{};
+  for (signed char& b : sizes.bytes) b = -1;
+  for (const SmOpcodeInfo& info : smOpcodes)
+    sizes.bytes[info.code] = static_cast<signed char>(info.operand == 16 || info.operand == 32 ? -2 : info.operand);
+  return sizes;
+}
+
+constexpr SmOpcodeSizes smOpcodeSizes = smOpcodeSizesOf();
+
+}  // namespace
+
+const signed char* SmCodeOperandSizes() { return smOpcodeSizes.bytes; }
 
 int SmCodeOperandBytes(const unsigned char* p) {
   const SmOpcodeInfo* info = smOpcodeInfo(p[0]);
