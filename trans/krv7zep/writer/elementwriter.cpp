@@ -72,7 +72,8 @@ ElwSet elwSetValues(PropertySet* set, ElwRun& run) {
     s.geometry = set->id();
     if (set->getWord(1080, word) && word.field() && set->laminationOption() != 3 && set->formulationOption() != 38) {
       const GTraC::Material* m = set->material();
-      const bool special = m && m->category() == 4 && m->constModel(0).id() == 90103;
+      const bool special =
+          m && m->category() == 4 && m->numConstModels() > 0 && m->constModel(0).magicNumber(1) == 90103;
       if (!special) {
         s.geometry = -1;
         s.thickness = word.field();

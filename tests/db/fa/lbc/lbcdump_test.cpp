@@ -13,6 +13,7 @@
 #include "db/fa/lbc/lbcfem.h"
 #include "db/fa/lbc/lbcfemregion.h"
 #include "db/fa/lbc/marker.h"
+#include "db/fem/group/groupresdisp.h"
 #include "db/util/dbrel.h"
 #include "tests/db/fa/lbc/lbctest.h"
 
@@ -106,7 +107,7 @@ TEST_F(LbcDumpTest, MarkersWithTheirEntitiesAndLinks) {
   ASSERT_EQ(
       DbMarkerCreate("arrows", 0, 0, 2, kinds, ids, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &marker), 0);
   const int lbc = makeLbc("load");
-  ASSERT_EQ(DbInsertLbcMarkerInMarker(marker, lbc), 0);
+  ASSERT_EQ(DbInsertLbcMarkerInMarker(marker, 1, &lbc), 0);
   char line[64];
   std::snprintf(line, sizeof line, "%10d %s\n", marker, "arrows");
   EXPECT_NE(out(DbDumpMarker).find(line), std::string::npos);

@@ -100,6 +100,27 @@ TEST_F(ElementWriterTest, FieldThicknessGivesElementOwnGeometryNumbersAndGelthCa
   EXPECT_EQ(l[11], card("GELTH   ", {12, 0.5, 0, 0}));
 }
 
+// A set whose orthotropic shell material carries its own thickness (model
+// code 90103) keeps its own geometry number despite a field thickness.
+TEST_F(ElementWriterTest, FieldThicknessOfAnOrthotropicShellMaterialKeepsTheSetGeometry) {
+  nodes(4);
+  auto* perElement = new GTraC::Field(52);
+  perElement->setDimensions(124, 1);
+  perElement->addValue(1, 0.25f);
+  std::unique_ptr<GTraC::Field> owned(perElement);
+  auto* ortho = new GTraC::Material(30, 4, 1, 5, 0);
+  ortho->addConstModel(GTraC::MatlConstModel(1, 90103, 0, 0, 0, 0));
+  materialStore().insert(ortho);
+  PropertySet* shell = propertySet(9, 35, 1);
+  shell->setObjectWord(13, 5, ortho);
+  shell->setObjectWord(1080, -1, perElement);
+  element(1, 4, {1, 2, 3, 4}, shell);
+  const auto l = lines(write());
+  ASSERT_EQ(l.size(), 5u);
+  EXPECT_EQ(l[2] + "\n" + l[3] + "\n" + l[4], gelref(1, 30, 9, 0, 0, 0));
+  for (const std::string& line : l) EXPECT_NE(line.rfind("GELTH", 0), 0u) << line;
+}
+
 TEST_F(ElementWriterTest, NodalThicknessListsOneGeometryNumberPerNode) {
   nodes(8);
   auto* perNode = new GTraC::Field(51);
