@@ -14,6 +14,7 @@
 #include "db/fem/node/dbnode.h"
 #include "elementprops/EpFrameNumerics.h"
 #include "elementprops/beams/BLDbBeamSect.h"
+#include "elementprops/beams/EpBeamAbaqus.h"
 #include "elementprops/beams/BLGetProp.h"
 #include "elementprops/beams/BLGetTypeInfo.h"
 #include "elementprops/beams/BLSectOutline.h"
@@ -29,10 +30,7 @@ constexpr int kPlotDimKindField = 7;
 
 float plotLerp(float u, const float* ends) { return (1.0f - u) * ends[0] + u * ends[1]; }
 
-// Station frames and positions of one element, shared by the standard and
-// the stored-outline displays. fallback: build one frame from the end nodes
-// when the frame routine cannot form them. *done is set when the call must
-// end with status 0 and nothing more written.
+// Frames of the displays, kept with the flag of a call that must end.
 struct PlotFrames {
   std::vector<float> frames;  // 9 a station
   bool done = false;
@@ -61,8 +59,8 @@ int plotStationFrames(int entityType, int elementId, int stations, const float* 
   int numbers[kPlotMaxNodes];
   for (int k = 0; k < nodeCount; ++k) numbers[k] = k + 1;
   out->frames.assign(9 * s, 0.0f);
-  const int st = EpGetStationFrames(elementId, topology, nodeCount, numbers, xyz, moved, stations,
-                                    stationPoints.data(), dimension, frameOption, stationPositions, out->frames.data());
+  const int st = EpGetStationFrames(elementId, topology, nodeCount, numbers, xyz, moved, stations, stationPoints.data(),
+                                    dimension, frameOption, stationPositions, out->frames.data());
   if (st != EP_STS_NO_ORIENTATION || !fallback) return st;
   // One frame for every station from the first two nodes.
   const int mode = 0;
@@ -198,6 +196,23 @@ PlotCentresEntry& plotCentresEntry() {
 
 }  // namespace
 
+int BLPlotStationFrames(int entityType, int elementId, int stations, const float* u, int frameOption, int offsetFlag,
+                        const EpRegionProps* record, int fallback, float* stationPositions, float* frames, int* done) {
+  *done = 0;
+  if (stations < 1) return 1;
+  try {
+    PlotFrames out;
+    const int st = plotStationFrames(entityType, elementId, stations, u, frameOption, offsetFlag, record, fallback != 0,
+                                     stationPositions, &out);
+    if (st != 0) return st;
+    *done = out.done ? 1 : 0;
+    std::copy(out.frames.begin(), out.frames.end(), frames);
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+}
+
 int EpGetElemData(const int* elementId, const int* topologyId, int* nodeCount, int* nodeIds, float* xyz, int* dimension,
                   float* params) {
   int count = 0;
@@ -248,8 +263,8 @@ int BLArbitraryCentresCached(int kind, int pointCount, int loopCount, const floa
                              const float* header, float* values, int* valueCount, float centre[2]) {
   PlotCentresEntry& entry = plotCentresEntry();
   const bool cacheable = pointCount <= 1200 && loopCount <= 8 && pointCount >= 0 && loopCount >= 0;
-  if (cacheable && entry.set && entry.kind == kind && entry.pointCount == pointCount &&
-      entry.loopCount == loopCount && std::equal(loopCounts, loopCounts + loopCount, entry.loops) &&
+  if (cacheable && entry.set && entry.kind == kind && entry.pointCount == pointCount && entry.loopCount == loopCount &&
+      std::equal(loopCounts, loopCounts + loopCount, entry.loops) &&
       std::equal(points, points + 2 * pointCount, entry.points.begin())) {
     std::copy(entry.values, entry.values + entry.valueCount, values);
     *valueCount = entry.valueCount;
@@ -324,10 +339,9 @@ int BLGetArbitraryPlotPoints(int sectionId, int kind, int entityType, int elemen
   }
 }
 
-int BLGetArbitraryPlotPointsShort(int sectionId, int kind, int entityType, int elementId, int stations,
-                                  const float* u, int frameOption, int pointCount, int loopCount, int offsetFlag,
-                                  float* points, int* loopCounts, float* firstAxis, float* secondAxis,
-                                  float* stationPositions) {
+int BLGetArbitraryPlotPointsShort(int sectionId, int kind, int entityType, int elementId, int stations, const float* u,
+                                  int frameOption, int pointCount, int loopCount, int offsetFlag, float* points,
+                                  int* loopCounts, float* firstAxis, float* secondAxis, float* stationPositions) {
   return BLGetArbitraryPlotPoints(sectionId, kind, entityType, elementId, stations, u, frameOption, pointCount,
                                   loopCount, offsetFlag, points, loopCounts, firstAxis, secondAxis, stationPositions,
                                   nullptr);
@@ -339,6 +353,9 @@ int BLGetPlotPointsFull(int sectionRef, int kind, int entityType, int elementId,
                         float* centreOffsets, const EpRegionProps* record) {
   if (pointCount < 2 || loopCount < 1 || stations < 1) return 1;
   const int family = BLGetSectionFamily(kind);
+  if (family == 1001)
+    return EpBeamAbaqusPlotPoints(-sectionRef, kind, entityType, elementId, stations, u, frameOption, pointCount,
+                                  loopCount, offsetFlag, points, loopCounts, firstAxis, secondAxis, stationPositions);
   if (family != 1 && family != 2) return 1;
   try {
     char type[40] = {}, name[40] = {};
@@ -368,7 +385,8 @@ int BLGetPlotPointsFull(int sectionRef, int kind, int entityType, int elementId,
         dims[i * un + k] = kinds[k] == kPlotDimKindReal ? reals[k] : static_cast<float>(fieldIds[k]);
     if (equivalent) {
       if (!record) EpGetElemProps(elementId, &record);
-      for (std::size_t i = 0; i < s; ++i) plotEquivalentBar(equivalentCode, record, u[i], &dims[i * un], &dims[i * un + 1]);
+      for (std::size_t i = 0; i < s; ++i)
+        plotEquivalentBar(equivalentCode, record, u[i], &dims[i * un], &dims[i * un + 1]);
     }
     PlotFrames frames;
     if (int st = plotStationFrames(entityType, elementId, stations, u, frameOption, offsetFlag, record, true,

@@ -36,15 +36,23 @@ int BLGetArbitraryPlotPoints(int sectionId, int kind, int entityType, int elemen
                              int frameOption, int pointCount, int loopCount, int offsetFlag, float* points,
                              int* loopCounts, float* firstAxis, float* secondAxis, float* stationPositions,
                              float* centreOffsets);
-int BLGetArbitraryPlotPointsShort(int sectionId, int kind, int entityType, int elementId, int stations,
-                                  const float* u, int frameOption, int pointCount, int loopCount, int offsetFlag,
-                                  float* points, int* loopCounts, float* firstAxis, float* secondAxis,
-                                  float* stationPositions);
+int BLGetArbitraryPlotPointsShort(int sectionId, int kind, int entityType, int elementId, int stations, const float* u,
+                                  int frameOption, int pointCount, int loopCount, int offsetFlag, float* points,
+                                  int* loopCounts, float* firstAxis, float* secondAxis, float* stationPositions);
 // Values (at most 32) and centre of a stored outline, kept for the last
 // outline of at most 1200 points and 8 loops. The centre is the area
 // centroid of the loops; no values are computed.
 int BLArbitraryCentresCached(int kind, int pointCount, int loopCount, const float* points, const int* loopCounts,
                              const float* header, float* values, int* valueCount, float centre[2]);
+
+// Station positions (3 a station) and frames (9 a station: along the beam,
+// then across it) at the parametric u of the element, its nodes moved by the
+// region's end offsets when offsetFlag is set; with fallback, one frame from
+// the end nodes when the element's own cannot be formed (*done set when not
+// even that can: nothing more is to be written). 1 for another entity than
+// an element; statuses of the reads and the frame routine.
+int BLPlotStationFrames(int entityType, int elementId, int stations, const float* u, int frameOption, int offsetFlag,
+                        const EpRegionProps* record, int fallback, float* stationPositions, float* frames, int* done);
 
 // Element data: node count, node ids, node coordinates (3 a node), element
 // dimension and the natural coordinates of the nodes (3 a node).
