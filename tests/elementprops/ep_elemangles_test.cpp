@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "db/fa/field/dbfield.h"
 #include "db/fa/mp/dblaminate.h"
 #include "db/fa/mp/dbmaterial.h"
 #include "db/fa/pp/physpropregion.h"
@@ -102,6 +103,28 @@ TEST_F(EpElemAnglesTest, AnglesFromScalarsVectorsAndFrames) {
   const int n = static_cast<int>(elems.size());
   ASSERT_EQ(EP_GET_ANGLES_FOR_ELEMS(&n, elems.data(), angles.data()), 0);
   for (size_t i = 0; i < elems.size(); ++i) EXPECT_NEAR(angles[i], want[i], 1e-5) << "entry " << i;
+}
+
+TEST_F(EpElemAnglesTest, AnglesFromAFieldOfAngles) {
+  KdbRef<CoordinateFrame> global;
+  ASSERT_TRUE(CoordinateFrame::insert(global, 0).isOk());
+  ASSERT_TRUE(global->set_label(0).isOk());
+  ASSERT_TRUE(global.update().isOk());
+  region(1);
+  const int a = element(4, kUnitSquare, 1), b = element(3, kRightTriangle, 1);
+  const int elems[2] = {a, b}, zero[2] = {0, 0};
+  const float degrees[2] = {45, 90};
+  int field = 0;
+  ASSERT_EQ(
+      DbFCreateFieldDFemElem(&field, "angles", 0, 0, DB_FIELD_ENTITY_ELEMENT, 2, elems, zero, zero, zero, degrees), 0);
+  const float reals[3] = {0, 0, 0};
+  ASSERT_EQ(DbCreatePhysPropValue(1, 20, 0, -1, 0, reals, "", 0, 0, field), 0);
+  const std::vector<int> list = {b, a};
+  std::vector<float> angles(2, -9.0f);
+  const int n = 2;
+  ASSERT_EQ(EP_GET_ANGLES_FOR_ELEMS(&n, list.data(), angles.data()), 0);
+  EXPECT_NEAR(angles[0], 90 * EP_DEGRAD, 1e-6);
+  EXPECT_NEAR(angles[1], 45 * EP_DEGRAD, 1e-6);
 }
 
 TEST_F(EpElemAnglesTest, NormalVectorFailsTheWholeListAndEmptyListsWriteNothing) {
