@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kElemAnglesPi = 3.14159265f;
 
 class EpElemAnglesTest : public fatest::FaDbTest {
  protected:
@@ -64,7 +64,7 @@ class EpElemAnglesTest : public fatest::FaDbTest {
     ASSERT_EQ(DbCreatePhysPropValue(region, 20, 0, type, 0, reals, "", 0, cid, 0), 0);
   }
   static int frame(int type, float turnDegrees) {
-    const float c = std::cos(turnDegrees * kPi / 180), s = std::sin(turnDegrees * kPi / 180);
+    const float c = std::cos(turnDegrees * kElemAnglesPi / 180), s = std::sin(turnDegrees * kElemAnglesPi / 180);
     const float origin[3] = {0, 0, 0}, axes[9] = {c, s, 0, -s, c, 0, 0, 0, 1};
     int label = 0, next = 0;
     EXPECT_EQ(DbFCreateCoordinateFrame(&label, type, origin, axes, &next), 0);
@@ -98,7 +98,15 @@ TEST_F(EpElemAnglesTest, AnglesFromScalarsVectorsAndFrames) {
             e6 = element(4, {1, 0, 0, 2, 0, 0, 2, 1, 0, 1, 1, 0}, 5), e7 = element(3, kRightTriangle, 6),
             e8 = element(4, kUnitSquare, 0);
   const std::vector<int> elems = {e8, e7, e6, e5, e4, e3, e2, e1, e3};
-  const std::vector<float> want = {0, kPi / 2, 0, kPi / 4, kPi / 6, kPi / 4, 30 * EP_DEGRAD, 30 * EP_DEGRAD, kPi / 4};
+  const std::vector<float> want = {0,
+                                   kElemAnglesPi / 2,
+                                   0,
+                                   kElemAnglesPi / 4,
+                                   kElemAnglesPi / 6,
+                                   kElemAnglesPi / 4,
+                                   30 * EP_DEGRAD,
+                                   30 * EP_DEGRAD,
+                                   kElemAnglesPi / 4};
   std::vector<float> angles(elems.size(), -9.0f);
   const int n = static_cast<int>(elems.size());
   ASSERT_EQ(EP_GET_ANGLES_FOR_ELEMS(&n, elems.data(), angles.data()), 0);

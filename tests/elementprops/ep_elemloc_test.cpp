@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kElemLocPi = 3.14159265f;
 
 struct ElemLocCase {
   const char* name;
@@ -57,7 +57,7 @@ TEST_F(EpElemLocDb, TableOfTrianglesQuadrilateralsAndBars) {
        {0.5f, 0.5f, 0},
        {1, 0, 0, 0, 1, 0, 0, 0, 1},
        {1, 1, 0},
-       kPi / 4},
+       kElemLocPi / 4},
       // Warped: nodes 2 and 4 lifted; the normal comes from the diagonals.
       {"warped quadrilateral",
        4,
@@ -65,7 +65,7 @@ TEST_F(EpElemLocDb, TableOfTrianglesQuadrilateralsAndBars) {
        {0.5f, 0.5f, 0.1f},
        {1, 0, 0, 0, 1, 0, 0, 0, 1},
        {1, 1, 1},
-       kPi / 4},
+       kElemLocPi / 4},
       // Turned about z: edge 1-2 along (1, 1, 0).
       {"rotated quadrilateral",
        4,
@@ -73,28 +73,28 @@ TEST_F(EpElemLocDb, TableOfTrianglesQuadrilateralsAndBars) {
        {0, 1, 0},
        {0.70710677f, 0.70710677f, 0, -0.70710677f, 0.70710677f, 0, 0, 0, 1},
        {0, 1, 0},
-       kPi / 4},
+       kElemLocPi / 4},
       {"flat triangle",
        3,
        {0, 0, 0, 2, 0, 0, 0, 2, 0},
        {2.0f / 3, 2.0f / 3, 0},
        {1, 0, 0, 0, 1, 0, 0, 0, 1},
        {0, 1, 0},
-       kPi / 2},
+       kElemLocPi / 2},
       {"triangle in the plane x = 0",
        3,
        {0, 0, 0, 0, 1, 0, 0, 0, 1},
        {0, 1.0f / 3, 1.0f / 3},
        {0, 1, 0, 0, 0, 1, 1, 0, 0},
        {0, 1, 1},
-       kPi / 4},
+       kElemLocPi / 4},
       {"tilted triangle",
        3,
        {0, 0, 0, 1, 0, 0.2f, 0, 1, 0},
        {1.0f / 3, 1.0f / 3, 0.2f / 3},
        {r, 0, 0.2f * r, 0, 1, 0, -0.2f * r, 0, r},
        {-1, 0, 0},
-       -kPi},
+       -kElemLocPi},
       // Mid-side nodes absent: used as a three-node triangle.
       {"six-node triangle without mid-side nodes",
        3,
@@ -109,9 +109,9 @@ TEST_F(EpElemLocDb, TableOfTrianglesQuadrilateralsAndBars) {
        {1, 1, 0},
        {1, 0, 0, 0, 1, 0, 0, 0, 1},
        {0, -1, 0},
-       -kPi / 2},
-      {"bar along x", 2, {0, 0, 0, 3, 0, 0}, {1.5f, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 1, 0}, kPi / 2},
-      {"bar along z", 2, {0, 0, 0, 0, 0, 2}, {0, 0, 1}, {0, 0, 1, 1, 0, 0, 0, 1, 0}, {1, 0, 1}, kPi / 4},
+       -kElemLocPi / 2},
+      {"bar along x", 2, {0, 0, 0, 3, 0, 0}, {1.5f, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 1, 0}, kElemLocPi / 2},
+      {"bar along z", 2, {0, 0, 0, 0, 0, 2}, {0, 0, 1}, {0, 0, 1, 1, 0, 0, 0, 1, 0}, {1, 0, 1}, kElemLocPi / 4},
   };
   const int maxn = 8;
   std::vector<std::vector<float>> coords;
@@ -135,7 +135,8 @@ TEST_F(EpElemLocDb, TableOfTrianglesQuadrilateralsAndBars) {
     std::vector<float> vec = c.vec;
     float angle = 99.0f;
     ASSERT_EQ(EP_CALC_ELEM_ANGLE(vec.data(), &axes[9 * i], &c.shape, &v12[3 * i], &angle), 0);
-    EXPECT_NEAR(std::fabs(angle) == kPi ? kPi : angle, c.angle == -kPi ? kPi : c.angle, 1e-5);
+    EXPECT_NEAR(std::fabs(angle) == kElemLocPi ? kElemLocPi : angle, c.angle == -kElemLocPi ? kElemLocPi : c.angle,
+                1e-5);
   }
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 using blplottest::BlPlotPointsTest;
 
-void expectPoints(const float* got, const std::vector<float>& want, const char* what) {
+void abqExpectPoints(const float* got, const std::vector<float>& want, const char* what) {
   for (size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], 1e-4) << what << " word " << k;
 }
 
@@ -24,27 +24,27 @@ TEST(EpBeamAbaqus, OwnShapesAndSegments) {
   float points[28];
   int loops[2] = {};
   ASSERT_EQ(EpBeamAbaqusStationOutline(1008, trapezoid, 5, 1, points, loops), 0);
-  expectPoints(points, {-2, 0, 2, 0, 1, 3, -1, 3, -2, 0}, "trapezoid");
+  abqExpectPoints(points, {-2, 0, 2, 0, 1, 3, -1, 3, -2, 0}, "trapezoid");
   EXPECT_EQ(loops[0], 5);
   // Hexagonal tube of outer radius 2 and wall 0.5.
   const float hexagon[2] = {2, 0.5f};
   ASSERT_EQ(EpBeamAbaqusStationOutline(1007, hexagon, 14, 2, points, loops), 0);
   EXPECT_EQ(loops[0], 7);
   EXPECT_EQ(loops[1], 7);
-  expectPoints(points, {1, std::sqrt(3.0f)}, "first outer point");
-  expectPoints(points + 12, {1, std::sqrt(3.0f)}, "outer loop closed");
-  expectPoints(points + 14, {0.75f, 1.5f * std::sqrt(3.0f) / 2}, "first inner point");
+  abqExpectPoints(points, {1, std::sqrt(3.0f)}, "first outer point");
+  abqExpectPoints(points + 12, {1, std::sqrt(3.0f)}, "outer loop closed");
+  abqExpectPoints(points + 14, {0.75f, 1.5f * std::sqrt(3.0f) / 2}, "first inner point");
   // A slanted segment of thickness 2.
   const float x[2] = {0, 3}, y[2] = {0, 4}, t[1] = {2};
   ASSERT_EQ(EpBeamAbaqusSegmentOutline(1, x, y, t, points, loops), 0);
-  expectPoints(points, {-0.8f, 0.6f, 2.2f, 4.6f, 3.8f, 3.4f, 0.8f, -0.6f, -0.8f, 0.6f}, "slanted");
+  abqExpectPoints(points, {-0.8f, 0.6f, 2.2f, 4.6f, 3.8f, 3.4f, 0.8f, -0.6f, -0.8f, 0.6f}, "slanted");
   // Two segments along the axes; a zero-length and a zero-thickness one are left out.
   const float x2[5] = {0, 10, 10, 10, 12}, y2[5] = {0, 0, 5, 5, 5}, t2[4] = {2, 1, 3, 0};
   int valid = 0;
   ASSERT_EQ(EpBeamAbaqusSegmentCount(4, x2, y2, t2, &valid), 0);
   EXPECT_EQ(valid, 2);
   ASSERT_EQ(EpBeamAbaqusSegmentOutline(4, x2, y2, t2, points, loops), 0);
-  expectPoints(points, {0, 1, 10, 1, 10, -1, 0, -1, 0, 1, 9.5f, 0, 9.5f, 5, 10.5f, 5, 10.5f, 0, 9.5f, 0}, "walls");
+  abqExpectPoints(points, {0, 1, 10, 1, 10, -1, 0, -1, 0, 1, 9.5f, 0, 9.5f, 5, 10.5f, 5, 10.5f, 0, 9.5f, 0}, "walls");
   EXPECT_EQ(loops[0], 5);
   EXPECT_EQ(loops[1], 5);
   // Codes outside the table.
@@ -103,11 +103,11 @@ TEST_F(BlPlotPointsTest, ConvertedSectionsAreHandedOverByRegion) {
                                 out.first.data(), out.second.data(), out.positions.data(), nullptr, nullptr),
             0);
   for (int s = 0; s < 2; ++s) {
-    expectPoints(&out.points[10 * static_cast<size_t>(s)], {-2, -3, 2, -3, 2, 3, -2, 3, -2, -3}, "bar");
-    expectPoints(&out.first[3 * static_cast<size_t>(s)], {0, 0, 1}, "first axis");
-    expectPoints(&out.second[3 * static_cast<size_t>(s)], {0, -1, 0}, "second axis");
+    abqExpectPoints(&out.points[10 * static_cast<size_t>(s)], {-2, -3, 2, -3, 2, 3, -2, 3, -2, -3}, "bar");
+    abqExpectPoints(&out.first[3 * static_cast<size_t>(s)], {0, 0, 1}, "first axis");
+    abqExpectPoints(&out.second[3 * static_cast<size_t>(s)], {0, -1, 0}, "second axis");
   }
-  expectPoints(out.positions.data(), {0, 0, 0, 10, 0, 0}, "positions");
+  abqExpectPoints(out.positions.data(), {0, 0, 0, 10, 0, 0}, "positions");
   // A missing word, and a code 1009 region without its tables.
   EXPECT_NE(EpBeamAbaqusReadWords(elem, 1001, &pairs, kinds, values), 0);
   int count = 0, loops = 0;
