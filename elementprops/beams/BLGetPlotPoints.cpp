@@ -413,7 +413,8 @@ int BLGetPlotPointsFull(int sectionRef, int kind, int entityType, int elementId,
         if (centreOffsets) {
           const float four[4] = {record ? record->scalarOffsets[2] : 0.0f, record ? record->scalarOffsets[0] : 0.0f,
                                  record ? record->scalarOffsets[3] : 0.0f, record ? record->scalarOffsets[1] : 0.0f};
-          std::copy(four, four + 4, centreOffsets);
+          // NZA, NYA, NZB, NYB, as many as the S x 2 words hold.
+          std::copy(four, four + std::min(4, 2 * stations), centreOffsets);
         }
         continue;
       }

@@ -81,6 +81,14 @@ TEST_F(BlPlotPointsTest, EquivalentBarFromAreaAndInertia) {
             0);
   EXPECT_EQ(out.points[0], -9.0f);
   EXPECT_EQ(out.loops[0], 5);
+  // One station holds two of the four offsets: NZA and NYA.
+  EXPECT_EQ(out.offsets, (std::vector<float>{3, 1}));
+  Out two(2, 5);
+  const float ends[2] = {0, 1};
+  ASSERT_EQ(BLGetPlotPointsFull(0, 1, 124, elem, 2, ends, 0, 5, 1, 0, 0, two.points.data(), two.loops.data(),
+                                two.first.data(), two.second.data(), two.positions.data(), two.offsets.data(), &record),
+            0);
+  EXPECT_EQ(two.offsets, (std::vector<float>{3, 1, 4, 2}));
 }
 
 TEST_F(BlPlotPointsTest, BadCountsAndEntities) {
