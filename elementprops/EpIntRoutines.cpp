@@ -57,29 +57,39 @@ void EP_PARTITION_INT(int* A, const int* LO, int* HI) {
 
 void EP_SORT_INT(int* A, const int* N) {
   if (*N < 2) return;
-  std::vector<std::pair<int, int>> stack;
-  int lo = 1, hi = *N;
+  // Ranges with their partition depth; a range split more often than twice
+  // the bits of N is sorted by heap sort, so that inputs on which the
+  // median-of-three partition keeps splitting off few elements stay
+  // O(N log N).
+  struct Range {
+    int lo, hi, depth;
+  };
+  int limit = 2;
+  for (int n = *N; n > 1; n >>= 1) limit += 2;
+  std::vector<Range> stack;
+  Range r{1, *N, 0};
   for (;;) {
-    if (hi - lo >= kInsertionLimit) {
-      int p = hi;
-      EP_PARTITION_INT(A, &lo, &p);
+    if (r.hi - r.lo >= kInsertionLimit && r.depth > limit) {
+      std::make_heap(&at(A, r.lo), &at(A, r.hi) + 1);
+      std::sort_heap(&at(A, r.lo), &at(A, r.hi) + 1);
+    } else if (r.hi - r.lo >= kInsertionLimit) {
+      int p = r.hi;
+      EP_PARTITION_INT(A, &r.lo, &p);
       // The smaller side next, the larger one kept for later.
-      if (p - lo < hi - p) {
-        stack.push_back({p + 1, hi});
-        hi = p - 1;
+      if (p - r.lo < r.hi - p) {
+        stack.push_back({p + 1, r.hi, r.depth + 1});
+        r = {r.lo, p - 1, r.depth + 1};
       } else {
-        stack.push_back({lo, p - 1});
-        lo = p + 1;
+        stack.push_back({r.lo, p - 1, r.depth + 1});
+        r = {p + 1, r.hi, r.depth + 1};
       }
       continue;
-    }
-    if (hi > lo) {
-      const int n = hi - lo + 1;
-      EP_INSERTION_SORT_INT(&at(A, lo), &n);
+    } else if (r.hi > r.lo) {
+      const int n = r.hi - r.lo + 1;
+      EP_INSERTION_SORT_INT(&at(A, r.lo), &n);
     }
     if (stack.empty()) return;
-    lo = stack.back().first;
-    hi = stack.back().second;
+    r = stack.back();
     stack.pop_back();
   }
 }

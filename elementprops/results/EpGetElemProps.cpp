@@ -330,6 +330,8 @@ bool pairedRegion(int elementId, int* regionId) {
 
 }  // namespace
 
+int DbiGetElemOrientVector(int elementId, const float*, float vector[3]) { return elemOrientVector(elementId, vector); }
+
 int EpElemAxes(const float a[3], const float b[3], const float orientation[3], float axes[9]) {
   auto normalise = [](float v[3]) {
     const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);

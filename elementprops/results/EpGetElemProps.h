@@ -79,3 +79,7 @@ const int* EpGetElemList();
 // x = unit(b - a), z = unit(x × unit(orientation)), y = unit(z × x); 1 when
 // a vector cannot be normalised.
 int EpElemAxes(const float a[3], const float b[3], const float orientation[3], float axes[9]);
+// The orientation vector of a bar element in global components, from the
+// bar orientation of its property region: 0, 29002030 when it is not given
+// as a vector, or the status of a failed read. firstNode is not used.
+int DbiGetElemOrientVector(int elementId, const float firstNode[3], float vector[3]);

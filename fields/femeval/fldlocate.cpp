@@ -9,7 +9,7 @@
 #include "db/fem/coord/dbcoord.h"
 #include "db/fem/node/dbnode.h"
 #include "fields/eval/fldeval.h"
-#include "fields/femeval/fldelemmap.h"
+#include "fem/elemmap.h"
 #include "utilities/message/message.h"
 #include "utilities/sys/utlcontinue.h"
 
@@ -175,7 +175,7 @@ bool fldLocSolve(int n, double a[3][3], double* b) {
 
 // Sample points of the element's parameter box nearest the point first
 // (curves: 1/3 and 2/3; surfaces 3 x 3; solids 3 x 3 x 3); at most 27.
-int fldLocStarts(const FldElemMap& m, const double* p, double (*starts)[3]) {
+int fldLocStarts(const FemElemMap& m, const double* p, double (*starts)[3]) {
   const int dim = m.dimension;
   const int per = dim == 1 ? 4 : 3;
   std::pair<double, int> order[27];
@@ -193,7 +193,7 @@ int fldLocStarts(const FldElemMap& m, const double* p, double (*starts)[3]) {
     }
     if (skip) continue;
     double x[3];
-    FldElemMapEval(m, t, x, nullptr);
+    FemElemMapEval(m, t, x, nullptr);
     const double d2 = (x[0] - p[0]) * (x[0] - p[0]) + (x[1] - p[1]) * (x[1] - p[1]) + (x[2] - p[2]) * (x[2] - p[2]);
     std::copy(t, t + 3, samples[count]);
     order[count] = {d2, count};
@@ -210,11 +210,11 @@ int fldLocStarts(const FldElemMap& m, const double* p, double (*starts)[3]) {
 
 // Gauss-Newton on |x(u) - p|^2: exact Newton for solids, the foot point for
 // curves and surfaces.
-bool fldLocNewton(const FldElemMap& m, const double* p, int iterations, double* u) {
+bool fldLocNewton(const FemElemMap& m, const double* p, int iterations, double* u) {
   const int dim = m.dimension;
   for (int it = 0; it < iterations; ++it) {
     double x[3], d[3][3];
-    FldElemMapEval(m, u, x, d);
+    FemElemMapEval(m, u, x, d);
     double a[3][3] = {}, b[3] = {};
     for (int i = 0; i < dim; ++i) {
       for (int j = 0; j < dim; ++j) a[i][j] = d[i][0] * d[j][0] + d[i][1] * d[j][1] + d[i][2] * d[j][2];
@@ -238,13 +238,13 @@ bool fldLocNewton(const FldElemMap& m, const double* p, int iterations, double* 
 }
 
 // Parameter-wise tangent steps with a divergence watch.
-bool fldLocFallback(const FldElemMap& m, const double* p, const FldLocateSettings& st, double* u) {
+bool fldLocFallback(const FemElemMap& m, const double* p, const FldLocateSettings& st, double* u) {
   const int dim = m.dimension;
   double previous[3] = {0, 0, 0};
   int signs[3] = {0, 0, 0};
   for (int it = 0; it < st.iterations; ++it) {
     double x[3], d[3][3];
-    FldElemMapEval(m, u, x, d);
+    FemElemMapEval(m, u, x, d);
     const double r[3] = {p[0] - x[0], p[1] - x[1], p[2] - x[2]};
     if (std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]) <= st.distTol) return true;
     bool small = true;
@@ -267,7 +267,7 @@ bool fldLocFallback(const FldElemMap& m, const double* p, const FldLocateSetting
   return false;
 }
 
-FldLocProjected fldLocProject(const FldElemMap& m, const double* p, const FldLocateSettings& st) {
+FldLocProjected fldLocProject(const FemElemMap& m, const double* p, const FldLocateSettings& st) {
   FldLocProjected out;
   if (m.dimension == 0) {
     out.u[0] = 1.0;
@@ -455,19 +455,19 @@ namespace {
 // accepted inside an element.
 bool fldLocEvalCandidates(const FldElemData& elems, const int* nodeRows, const double* xyz, const double* p,
                           const FldLocateSettings& st, const int* positions, int n, FldLocKept* kept, int* failure) {
-  double nodeXyz[3 * FLD_ELEM_MAP_MAX_GRID];
-  int present[FLD_ELEM_MAP_MAX_GRID];
+  double nodeXyz[3 * FEM_ELEM_MAP_MAX_GRID];
+  int present[FEM_ELEM_MAP_MAX_GRID];
   *kept = FldLocKept();
   for (int c = 0; c < n; ++c) {
     const int e = positions[c] - 1;
-    const int nn = std::min({elems.nodeCounts[e], elems.maxNodes, FLD_ELEM_MAP_MAX_GRID});
+    const int nn = std::min({elems.nodeCounts[e], elems.maxNodes, FEM_ELEM_MAP_MAX_GRID});
     for (int k = 0; k < nn; ++k) {
       const int row = nodeRows[static_cast<size_t>(e) * elems.maxNodes + k];
       present[k] = row >= 0 ? 1 : 0;
       for (int a = 0; a < 3; ++a) nodeXyz[3 * k + a] = row >= 0 ? xyz[3 * row + a] : 0.0;
     }
-    FldElemMap map;
-    if (FldElemMapBuild(elems.shapes[e], nn, nodeXyz, present, &map) != 0) {
+    FemElemMap map;
+    if (FemElemMapBuild(elems.shapes[e], nn, nodeXyz, present, &map) != 0) {
       *failure = FLD_STS_ELEMENT_FORM;
       return false;
     }
@@ -479,14 +479,14 @@ bool fldLocEvalCandidates(const FldElemData& elems, const int* nodeRows, const d
       clamped[k] = std::clamp(pr.u[k], 0.0, 1.0);
       if (k < map.dimension) inside = inside && pr.u[k] >= -st.paramTol && pr.u[k] <= 1.0 + st.paramTol;
     }
-    FldElemMapEval(map, clamped, at, nullptr);
+    FemElemMapEval(map, clamped, at, nullptr);
     const double dist =
         std::sqrt((p[0] - at[0]) * (p[0] - at[0]) + (p[1] - at[1]) * (p[1] - at[1]) + (p[2] - at[2]) * (p[2] - at[2]));
     const double* u = st.option == 1 ? clamped : pr.u;
     if (st.option == 1) {
       std::copy(at, at + 3, x);
     } else {
-      FldElemMapEval(map, pr.u, x, nullptr);
+      FemElemMapEval(map, pr.u, x, nullptr);
     }
     if (map.dimension == 0) {
       inside = true;

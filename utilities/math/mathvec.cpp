@@ -243,3 +243,15 @@ int MathRealEqualDigits(const float* a, const float* b, const int* digits) {
   if ((*a < 0) != (*b < 0)) return 0;
   return std::log10(big - small) - std::log10(big) + *digits <= 0 ? 1 : 0;
 }
+
+int MATH_VEC_CLEAN_UNIT(const float* tol, float* v) {
+  float big = 0.0f;
+  for (int i = 0; i < 3; ++i) big = std::fmax(big, std::fabs(v[i]));
+  const float floor = *tol * big;
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(v[i]) < floor) v[i] = 0.0f;
+  const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (!(length > 0.0f)) return 1;
+  for (int i = 0; i < 3; ++i) v[i] /= length;
+  return 0;
+}

@@ -55,3 +55,7 @@ int MATH_GLOBAL_TO_LOCAL_POINTS(float* points, const float* origin, const float*
 // 1 when a and b agree to the given number of significant digits.
 int MathRealEqualDigits(const float* a, const float* b, const int* digits);
 int MathCoordConvert(float* points, const int* type, const int* n);
+// By reference: components below *tol times the largest magnitude become 0,
+// then v is divided by its length; 1 (v only cleaned) for a length that is
+// not positive, else 0.
+int MATH_VEC_CLEAN_UNIT(const float* tol, float* v);

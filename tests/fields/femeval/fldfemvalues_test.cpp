@@ -13,7 +13,7 @@
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/node/dbnode.h"
 #include "fields/eval/fldnull.h"
-#include "fields/femeval/fldelemmap.h"
+#include "fem/elemmap.h"
 #include "tests/db/util/catalogtest.h"
 #include "tests/fem/femtopotest.h"
 
@@ -40,13 +40,13 @@ TEST_F(FemTopoSession, WeightsSumToOneAndInterpolateTheElementMap) {
     std::vector<double> xyz(3 * static_cast<size_t>(t.nodes));
     for (int k = 0; k < t.nodes; ++k) ids[k] = k + 1;
     for (double& v : xyz) v = coord(rng);
-    FldElemMap map;
-    ASSERT_EQ(FldElemMapBuild(t.shape, t.nodes, xyz.data(), nullptr, &map), 0);
+    FemElemMap map;
+    ASSERT_EQ(FemElemMapBuild(t.shape, t.nodes, xyz.data(), nullptr, &map), 0);
     const double u[3] = {0.3, 0.6, 0.2};
     std::vector<float> w(t.nodes, -9.f);
     ASSERT_EQ(FldElemWeights(ids.data(), t.shape, t.nodes, u, w.data()), 0);
     double x[3], sum = 0.0, mixed[3] = {0, 0, 0};
-    FldElemMapEval(map, u, x, nullptr);
+    FemElemMapEval(map, u, x, nullptr);
     for (int k = 0; k < t.nodes; ++k) {
       sum += w[k];
       for (int c = 0; c < 3; ++c) mixed[c] += w[k] * xyz[3 * k + c];

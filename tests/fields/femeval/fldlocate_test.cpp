@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "fields/femeval/fldelemmap.h"
+#include "fem/elemmap.h"
 #include "tests/fem/femtopotest.h"
 
 namespace {
@@ -43,18 +43,18 @@ TEST_F(FemTopoSession, ElementMapDerivativesMatchFiniteDifferences) {
     if (t.dimension == 0) continue;
     SCOPED_TRACE(t.name);
     const std::vector<double> xyz = distortedNodes(t, &rng, 0.0);
-    FldElemMap map;
-    ASSERT_EQ(FldElemMapBuild(t.shape, t.nodes, xyz.data(), nullptr, &map), 0);
+    FemElemMap map;
+    ASSERT_EQ(FemElemMapBuild(t.shape, t.nodes, xyz.data(), nullptr, &map), 0);
     const double u[3] = {0.31, 0.47, 0.62};
     double x[3], d[3][3];
-    FldElemMapEval(map, u, x, d);
+    FemElemMapEval(map, u, x, d);
     for (int k = 0; k < t.dimension; ++k) {
       const double h = 1e-6;
       double up[3] = {u[0], u[1], u[2]}, um[3] = {u[0], u[1], u[2]}, xp[3], xm[3];
       up[k] += h;
       um[k] -= h;
-      FldElemMapEval(map, up, xp, nullptr);
-      FldElemMapEval(map, um, xm, nullptr);
+      FemElemMapEval(map, up, xp, nullptr);
+      FemElemMapEval(map, um, xm, nullptr);
       for (int c = 0; c < 3; ++c) EXPECT_NEAR(d[k][c], (xp[c] - xm[c]) / (2 * h), 1e-7) << "axis " << k;
     }
   }
@@ -66,14 +66,14 @@ TEST_F(FemTopoSession, ElementMapsPassThroughTheirNodes) {
     if (t.dimension == 0) continue;
     SCOPED_TRACE(t.name);
     const std::vector<double> xyz = distortedNodes(t, &rng, 0.0);
-    FldElemMap map;
-    ASSERT_EQ(FldElemMapBuild(t.shape, t.nodes, xyz.data(), nullptr, &map), 0);
+    FemElemMap map;
+    ASSERT_EQ(FemElemMapBuild(t.shape, t.nodes, xyz.data(), nullptr, &map), 0);
     int dim = 0, order = 0, n = 0, grid[64];
     ASSERT_EQ(FEM_PARAM_ELEM_LAYOUT(&t.code, &dim, &order, &n, grid), 0);
     for (int k = 0; k < t.nodes; ++k) {
       double u[3] = {0, 0, 0}, x[3];
       for (int a = 0; a < dim; ++a) u[a] = map.index[grid[k] - 1][a] / static_cast<double>(order - 1);
-      FldElemMapEval(map, u, x, nullptr);
+      FemElemMapEval(map, u, x, nullptr);
       for (int c = 0; c < 3; ++c) EXPECT_NEAR(x[c], xyz[3 * k + c], 1e-12) << "node " << k + 1;
     }
   }
@@ -103,12 +103,12 @@ TEST_F(FemTopoSession, PointsMappedIntoDistortedElementsAreLocatedAgain) {
       rows.push_back(has ? static_cast<int>(nodeXyz.size() / 3) + k : -1);
     }
     nodeXyz.insert(nodeXyz.end(), xyz.begin(), xyz.end());
-    FldElemMap map;
-    ASSERT_EQ(FldElemMapBuild(t.shape, t.nodes, xyz.data(), nullptr, &map), 0) << t.name;
+    FemElemMap map;
+    ASSERT_EQ(FemElemMapBuild(t.shape, t.nodes, xyz.data(), nullptr, &map), 0) << t.name;
     const double samples[][3] = {{0.2, 0.3, 0.4}, {0.5, 0.5, 0.5}, {0.75, 0.15, 0.6}, {0.4, 0.8, 0.25}};
     for (const auto& s : samples) {
       double x[3], d[3][3];
-      FldElemMapEval(map, s, x, d);
+      FemElemMapEval(map, s, x, d);
       if (t.dimension == 3) {
         const double det = d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) -
                            d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0]) +

@@ -4,21 +4,23 @@
 // positions, with u the local coordinates that the FEM-field weights take.
 #pragma once
 
-constexpr int FLD_ELEM_MAP_MAX_GRID = 64;
+constexpr int FEM_ELEM_MAP_MAX_GRID = 64;
 
-struct FldElemMap {
+struct FemElemMap {
   int dimension = 0;  // 0 point, 1 curve, 2 surface, 3 solid
   int order = 2;      // grid points per axis
   int gridCount = 1;
-  double grid[FLD_ELEM_MAP_MAX_GRID][3] = {};
-  signed char index[FLD_ELEM_MAP_MAX_GRID][3] = {};  // grid indices per axis
+  double grid[FEM_ELEM_MAP_MAX_GRID][3] = {};
+  signed char index[FEM_ELEM_MAP_MAX_GRID][3] = {};  // grid indices per axis
 };
 
 // The map of an element of the shape and node count whose node positions
 // are given in node order (xyz, nodeCount triples); present[k] == 0 marks a
 // node the element does not have. 0, or the status of the topology lookup
 // (1 for a pair without topology, -999 or a database status from the layout).
-int FldElemMapBuild(int shape, int nodeCount, const double* xyz, const int* present, FldElemMap* map);
+int FemElemMapBuild(int shape, int nodeCount, const double* xyz, const int* present, FemElemMap* map);
+// The same for a topology id of the database.
+int FemElemMapBuildTopology(int topology, int nodeCount, const double* xyz, const int* present, FemElemMap* map);
 // Point at local coordinates u (dimension values) and its derivatives
 // d[k] = dx/du_k (may be null).
-void FldElemMapEval(const FldElemMap& map, const double* u, double x[3], double d[3][3]);
+void FemElemMapEval(const FemElemMap& map, const double* u, double x[3], double d[3][3]);

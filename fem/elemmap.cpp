@@ -1,4 +1,4 @@
-#include "fields/femeval/fldelemmap.h"
+#include "fem/elemmap.h"
 
 #include "db/fem/elem/elemtopcache.h"
 #include "fem/paramlayout.h"
@@ -8,7 +8,7 @@ namespace {
 
 // Value and derivative of the 1D Lagrange factor k of a grid of `order`
 // equally spaced points on [0, 1].
-void fldMapLagrange(int order, int k, double t, double* v, double* dv) {
+void femMapLagrange(int order, int k, double t, double* v, double* dv) {
   const int n = order - 1;
   double value = 1.0, deriv = 0.0;
   const double tk = static_cast<double>(k) / n;
@@ -24,7 +24,7 @@ void fldMapLagrange(int order, int k, double t, double* v, double* dv) {
 }
 
 // Layout of the complete grid of (dimension, order).
-const ElemParamPoint* fldMapGridLayout(int dimension, int order) {
+const ElemParamPoint* femMapGridLayout(int dimension, int order) {
   const ElemParamPoint* layout = nullptr;
   const int shape = dimension == 1 ? ELEM_SHAPE_BAR : dimension == 2 ? ELEM_SHAPE_QUAD : ELEM_SHAPE_HEX;
   int count = 1;
@@ -35,10 +35,14 @@ const ElemParamPoint* fldMapGridLayout(int dimension, int order) {
 
 }  // namespace
 
-int FldElemMapBuild(int shape, int nodeCount, const double* xyz, const int* present, FldElemMap* map) {
+int FemElemMapBuild(int shape, int nodeCount, const double* xyz, const int* present, FemElemMap* map) {
   int topology = 0;
   if (FemGetKorvin25Etop(shape, nodeCount, &topology) != 0) return 1;
-  int dim = 0, order = 2, nodes = 0, gridOf[FLD_ELEM_MAP_MAX_GRID];
+  return FemElemMapBuildTopology(topology, nodeCount, xyz, present, map);
+}
+
+int FemElemMapBuildTopology(int topology, int nodeCount, const double* xyz, const int* present, FemElemMap* map) {
+  int dim = 0, order = 2, nodes = 0, gridOf[FEM_ELEM_MAP_MAX_GRID];
   const int status = FEM_PARAM_ELEM_LAYOUT(&topology, &dim, &order, &nodes, gridOf);
   if (status != 0) return status;
   map->dimension = dim;
@@ -51,13 +55,13 @@ int FldElemMapBuild(int shape, int nodeCount, const double* xyz, const int* pres
   int count = 1;
   for (int k = 0; k < dim; ++k) count *= order;
   map->gridCount = count;
-  const ElemParamPoint* layout = fldMapGridLayout(dim, order);
+  const ElemParamPoint* layout = femMapGridLayout(dim, order);
   for (int g = 0; g < count; ++g) {
     for (int k = 0; k < 3; ++k) {
       map->index[g][k] = static_cast<signed char>(k < dim ? static_cast<int>(layout[g][k] * (order - 1) + 0.5f) : 0);
     }
   }
-  bool have[FLD_ELEM_MAP_MAX_GRID] = {};
+  bool have[FEM_ELEM_MAP_MAX_GRID] = {};
   for (int k = 0; k < nodes && k < nodeCount; ++k) {
     if (present && present[k] == 0) continue;
     const int g = gridOf[k] - 1;
@@ -75,7 +79,7 @@ int FldElemMapBuild(int shape, int nodeCount, const double* xyz, const int* pres
     }
   }
   // The other lacking grid nodes from their rules, in derivation order.
-  int listed = 0, list[FLD_ELEM_MAP_MAX_GRID];
+  int listed = 0, list[FEM_ELEM_MAP_MAX_GRID];
   FEM_PARAM_EDGE_NODES(&order, &dim, &listed, list);
   for (int pos = 1; pos <= listed; ++pos) {
     const int g = list[pos - 1] - 1;
@@ -99,7 +103,7 @@ int FldElemMapBuild(int shape, int nodeCount, const double* xyz, const int* pres
   return 0;
 }
 
-void FldElemMapEval(const FldElemMap& map, const double* u, double x[3], double d[3][3]) {
+void FemElemMapEval(const FemElemMap& map, const double* u, double x[3], double d[3][3]) {
   for (int c = 0; c < 3; ++c) {
     x[c] = map.dimension == 0 ? map.grid[0][c] : 0.0;
     if (d) d[0][c] = d[1][c] = d[2][c] = 0.0;
@@ -107,7 +111,7 @@ void FldElemMapEval(const FldElemMap& map, const double* u, double x[3], double 
   if (map.dimension == 0) return;
   double f[3][4], df[3][4];
   for (int k = 0; k < map.dimension; ++k) {
-    for (int i = 0; i < map.order; ++i) fldMapLagrange(map.order, i, u[k], &f[k][i], &df[k][i]);
+    for (int i = 0; i < map.order; ++i) femMapLagrange(map.order, i, u[k], &f[k][i], &df[k][i]);
   }
   for (int g = 0; g < map.gridCount; ++g) {
     double v[3] = {1.0, 1.0, 1.0};  // v[k]: product of the factors other than axis k

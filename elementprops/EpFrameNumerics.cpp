@@ -1,0 +1,158 @@
+#include "elementprops/EpFrameNumerics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "db/fem/coord/dbframevec.h"
+#include "db/fem/elem/elemtopcache.h"
+#include "fem/elemmap.h"
+#include "utilities/math/mathvec.h"
+#include "utilities/strings/utltime.h"
+
+namespace {
+
+constexpr float kFrameUnitTol = 1e-6f;
+
+float frameNumL1(const float* v) { return std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]); }
+
+void frameNumCross(const float* a, const float* b, float* c) {
+  const int one = 1;
+  const float ab[3] = {a[0], a[1], a[2]}, bb[3] = {b[0], b[1], b[2]};
+  MATH_VEC_CROSS_N(&one, ab, bb, c);
+}
+
+// Point and first derivatives of the map at (u, v, w), in single precision.
+void frameNumEval(const FemElemMap& map, float u, float v, float w, float* pos, float* d) {
+  const double at[3] = {u, v, w};
+  double x[3], dd[3][3];
+  FemElemMapEval(map, at, x, dd);
+  for (int c = 0; c < 3; ++c) {
+    pos[c] = static_cast<float>(x[c]);
+    for (int k = 0; k < 3; ++k) d[3 * k + c] = static_cast<float>(dd[k][c]);
+  }
+}
+
+}  // namespace
+
+void MATH_VEC_CROSS_N(const int* N, const float* A, const float* B, float* C) {
+  const std::size_t n = *N > 0 ? static_cast<std::size_t>(*N) : 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float ax = A[i], ay = A[n + i], az = A[2 * n + i];
+    const float bx = B[i], by = B[n + i], bz = B[2 * n + i];
+    C[i] = ay * bz - az * by;
+    C[n + i] = az * bx - ax * bz;
+    C[2 * n + i] = ax * by - ay * bx;
+  }
+}
+
+void MATH_VEC_CROSS_N_DBL(const int* N, const double* A, const double* B, double* C) {
+  const std::size_t n = *N > 0 ? static_cast<std::size_t>(*N) : 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double ax = A[i], ay = A[n + i], az = A[2 * n + i];
+    const double bx = B[i], by = B[n + i], bz = B[2 * n + i];
+    C[i] = ay * bz - az * by;
+    C[n + i] = az * bx - ax * bz;
+    C[2 * n + i] = ax * by - ay * bx;
+  }
+}
+
+int UTL_NULL_REALS_TO_ZERO(const int* N, float* A) {
+  for (int i = 0; i < *N; ++i)
+    if (UtlIsNullReal(A[i])) A[i] = 0.0f;
+  return 0;
+}
+
+int EP_GET_ORIENT_VECTOR(const int* N, const int* KIND, const int* CID, const float* XYZ, const float* TOL, float* VEC,
+                         float* OUT, int* DEFINED, int* PERPOINT) {
+  if (*KIND == 9) {
+    *DEFINED = 1;
+    VEC[0] = 1.0f, VEC[1] = 0.0f, VEC[2] = 0.0f;
+    *PERPOINT = 1;
+    for (int i = 0; i < *N; ++i) std::copy(VEC, VEC + 3, OUT + 3 * static_cast<std::size_t>(i));
+    return LBC_VEC_LOCAL_TO_GLOBAL(CID, N, XYZ, OUT);
+  }
+  if (*KIND != 2) return 0;
+  *DEFINED = 1;
+  if (*CID <= 0) return MATH_VEC_CLEAN_UNIT(TOL, VEC);
+  *PERPOINT = 1;
+  for (int i = 0; i < *N; ++i) std::copy(VEC, VEC + 3, OUT + 3 * static_cast<std::size_t>(i));
+  return LBC_VEC_LOCAL_TO_GLOBAL(CID, N, XYZ, OUT);
+}
+
+int EP_GET_ELEM_VECS(const int* ETOP, const void*, const int* NODEIDX, const float* XYZ, const int* NPTS,
+                     const float* UVW, const void*, const int* MODE, float* POS, float* FRAMES) {
+  int nodeCount = 0;
+  if (DbFGetElemTopNNodes(*ETOP, &nodeCount) != 0 || nodeCount <= 0 || nodeCount > FEM_ELEM_MAP_MAX_GRID)
+    return EP_STS_ELEM_PATCH;
+  double xyz[3 * FEM_ELEM_MAP_MAX_GRID];
+  int present[FEM_ELEM_MAP_MAX_GRID];
+  for (int k = 0; k < nodeCount; ++k) {
+    const int at = NODEIDX[k];
+    present[k] = at > 0 ? 1 : 0;
+    for (int c = 0; c < 3; ++c) xyz[3 * k + c] = at > 0 ? XYZ[3 * static_cast<std::size_t>(at - 1) + c] : 0.0;
+  }
+  FemElemMap map;
+  if (FemElemMapBuildTopology(*ETOP, nodeCount, xyz, present, &map) != 0 || (map.dimension > 0 && map.order < 2))
+    return EP_STS_ELEM_PATCH;
+  const int pdim = map.dimension;
+  const bool frames = *MODE == 1;
+  float tol = 0.0f;
+  if (frames) {
+    const int corners = pdim > 0 ? 1 << pdim : 1;
+    for (int c = 0; c < 3; ++c) {
+      double lo = map.grid[0][c], hi = lo;
+      for (int g = 1; g < corners; ++g) lo = std::min(lo, map.grid[g][c]), hi = std::max(hi, map.grid[g][c]);
+      tol = std::max(tol, static_cast<float>(hi - lo));
+    }
+    tol *= 0.0005f;
+  }
+  const int npts = *NPTS;
+  std::vector<char> good(frames && pdim == 3 ? static_cast<std::size_t>(std::max(npts, 0)) : 0);
+  int lastGood = -1;
+  for (int i = 0; i < npts; ++i) {
+    const float* uvw = UVW + 3 * static_cast<std::size_t>(i);
+    float* pos = POS + 3 * static_cast<std::size_t>(i);
+    float d[9];
+    frameNumEval(map, uvw[0], uvw[1], uvw[2], pos, d);
+    if (!frames) continue;
+    float* f = FRAMES + 9 * static_cast<std::size_t>(i);
+    std::copy(d, d + 9, f);
+    if (pdim == 3) {
+      if (frameNumL1(f) >= tol && frameNumL1(f + 3) >= tol && frameNumL1(f + 6) >= tol) {
+        good[static_cast<std::size_t>(i)] = 1;
+        lastGood = i;
+      }
+      continue;
+    }
+    if (pdim != 2) continue;
+    float scratch[3], other[9];
+    if (frameNumL1(f) < tol) {
+      // Collapsed first direction: the derivative along v from the opposite edge.
+      const bool atZero = uvw[0] == 0.0f;
+      frameNumEval(map, atZero ? 1.0f : 0.0f, uvw[1], uvw[2], scratch, other);
+      const float sign = atZero ? 1.0f : -1.0f;
+      for (int c = 0; c < 3; ++c) f[c] = sign * other[3 + c];
+    } else if (frameNumL1(f + 3) < tol) {
+      const bool atZero = uvw[1] == 0.0f;
+      frameNumEval(map, uvw[0], atZero ? 1.0f : 0.0f, uvw[2], scratch, other);
+      const float sign = atZero ? -1.0f : 1.0f;
+      for (int c = 0; c < 3; ++c) f[3 + c] = sign * other[c];
+    }
+    frameNumCross(f, f + 3, f + 6);
+    if (frameNumL1(f + 6) < tol) {
+      frameNumEval(map, 0.5f, 0.5f, 0.0f, scratch, other);
+      std::copy(other, other + 6, f);
+      frameNumCross(f, f + 3, f + 6);
+    }
+    for (int k = 0; k < 3; ++k) MATH_VEC_CLEAN_UNIT(&kFrameUnitTol, f + 3 * k);
+  }
+  if (frames && pdim == 3 && npts > 0) {
+    if (lastGood < 0) return EP_STS_ELEM_PATCH;
+    const float* from = FRAMES + 9 * static_cast<std::size_t>(lastGood);
+    for (int i = 0; i < npts; ++i)
+      if (!good[static_cast<std::size_t>(i)]) std::copy(from, from + 9, FRAMES + 9 * static_cast<std::size_t>(i));
+  }
+  return 0;
+}

@@ -1,0 +1,33 @@
+// Element and geometry frame numerics: positions and derivative frames of an
+// element's geometry at parametric points, orientation vectors in global
+// components and small array helpers. By-reference convention: every
+// argument by address, arrays passed by their element 1; points are
+// interleaved (x, y, z), frames 3 x 3 per point, column after column.
+#pragma once
+
+constexpr int EP_STS_ELEM_PATCH = 30001431;
+
+// C = A x B for N vectors stored component-blocked (x(1..N), y(1..N),
+// z(1..N)); C shares no storage with A or B.
+void MATH_VEC_CROSS_N(const int* N, const float* A, const float* B, float* C);
+void MATH_VEC_CROSS_N_DBL(const int* N, const double* A, const double* B, double* C);
+// Every null real of A(1..N) becomes 0; 0.
+int UTL_NULL_REALS_TO_ZERO(const int* N, float* A);
+
+// Orientation vector from a definition kind: KIND 9 (frame CID): VEC =
+// (1, 0, 0) and OUT(:, i) its global components at XYZ(:, i); KIND 2 with
+// CID <= 0: VEC normalised with TOL (1 for a zero vector); KIND 2 with CID > 0:
+// OUT(:, i) = VEC turned from frame CID into global components at XYZ(:, i).
+// DEFINED = 1 for kinds 2 and 9, PERPOINT = 1 when OUT was written. Any
+// other kind: 0, nothing written.
+int EP_GET_ORIENT_VECTOR(const int* N, const int* KIND, const int* CID, const float* XYZ, const float* TOL, float* VEC,
+                         float* OUT, int* DEFINED, int* PERPOINT);
+
+// Positions POS(3, NPTS) of element topology ETOP (node k at
+// XYZ(:, NODEIDX(k))) at the parametric points UVW(3, NPTS); MODE 1 adds
+// FRAMES(3, 3, NPTS): the derivatives along each parametric direction, for
+// surfaces made usable at collapsed edges and normalised. A2 and A7 are not
+// used. 0, or 30001431 when the element's patch cannot be built or a solid
+// has no point with a usable frame.
+int EP_GET_ELEM_VECS(const int* ETOP, const void* A2, const int* NODEIDX, const float* XYZ, const int* NPTS,
+                     const float* UVW, const void* A7, const int* MODE, float* POS, float* FRAMES);
