@@ -41,10 +41,13 @@ int CZepMORSSOLCard::read(CZepCursor& cursor) {
       cursor.nextCard();
       const RWCString lead = cursor.good() ? zepReadLead(cursor) : RWCString();
       if (!cursor.good() || lead != "        ") {
-        errorStream << "Read error: MORSSOL card at line " << firstLine << ": continuation line " << line + 1
-                    << " does not open with 8 blanks" << std::endl;
+        // The line starts the next card: the deck reads on from it.
+        if (cursor.good()) cursor.pushBack();
         cursor.setWidth(8);
-        return -1;
+        complete_ = false;
+        errorStream << "MORSSOL card at line " << firstLine << ": continuation line " << line + 1
+                    << " does not open with 8 blanks - card ignored." << std::endl;
+        return 0;
       }
     } else {
       zepReadLead(cursor);
@@ -57,6 +60,7 @@ int CZepMORSSOLCard::read(CZepCursor& cursor) {
 }
 
 int CZepMORSSOLCard::store(CZepFEM& model) {
+  if (!complete_) return 0;
   const int number = id();
   char name[20];
   std::snprintf(name, sizeof name, "morssol_%d", number);

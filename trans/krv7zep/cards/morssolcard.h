@@ -19,8 +19,9 @@ class CZepMORSSOLCard : public CZepCard {
   static constexpr int kFields = 30;
 
   CZepCard* clone() const override;
-  // Eight lines; -1 (which ends the deck read) when a continuation line is
-  // missing or its first 8 columns are not blank.
+  // Eight lines. A continuation line that is missing or whose first 8
+  // columns are not blank ends the card with a warning; the line is read
+  // again as the next card and the card stores nothing.
   int read(CZepCursor& cursor) override;
   // An anisotropic material "morssol_<number>" and its material angle by
   // the coordinate-system number.
@@ -40,6 +41,7 @@ class CZepMORSSOLCard : public CZepCard {
 
  private:
   float values_[kFields] = {};
+  bool complete_ = true;
   RWCString name_;
   const GTraC::CoordFrame* frame_ = nullptr;
   const PropertySet* set_ = nullptr;

@@ -215,14 +215,28 @@ TEST_F(CardDeckTest, MtrselMismatchesAreReportedAndChangeNothing) {
       << text;
 }
 
+// A MORSSOL card cut short by the next card is ignored with a warning; the
+// card that cut it and the rest of the deck are read.
 TEST_F(CardDeckTest, MorssolContinuationMustOpenWithBlanks) {
-  const std::string deck =
+  std::string deck =
       "MORSSOL   8.00000000E+00  7.00000000E+03  1.00000000E+00  2.00000000E+00\n"
       "          3.00000000E+00  4.00000000E+00  5.00000000E+00  6.00000000E+00\n"
       "MORSSOL   7.00000000E+00  8.00000000E+00  9.00000000E+00  1.00000000E+01\n";
+  for (int line = 1; line < 7; ++line)
+    deck += "          1.00000000E+00  2.00000000E+00  3.00000000E+00  4.00000000E+00\n";
+  deck += "          5.00000000E+00  0.00000000E+00\n";
   readDeckText("badsolid.fem", deck);
-  EXPECT_EQ(deck_->status(), -1);
-  EXPECT_NE(err().find("Read error: MORSSOL card at line"), std::string::npos);
+  ASSERT_EQ(deck_->status(), 0);
+  passes();
+  EXPECT_EQ(materialStore().find(8), nullptr);
+  const GTraC::Material* kept = materialStore().find(7);
+  ASSERT_NE(kept, nullptr);
+  MaterialWord rho;
+  ASSERT_TRUE(kept->getWord(16, rho));
+  EXPECT_EQ(rho.value(), 8.0f);
+  EXPECT_NE(err().find("MORSSOL card at line 1: continuation line 3 does not open with 8 blanks - card ignored."),
+            std::string::npos)
+      << err();
 }
 
 TEST_F(CardDeckTest, MorsselWithoutThicknessAssociationUsesOne) {
