@@ -22,6 +22,9 @@ mkdir -p "$work/tree"
 cd "$work/tree"
 build="${KRV_BUILD_DIR:-build}"
 export KRV_SCRIPT_TEST_NESTED=1 CCACHE_BASEDIR="$PWD"
+# The commands run as a user runs them: without the sanitizers, which the run
+# around this test may have switched on (it runs every test sanitized itself).
+unset KRV_SANITIZE
 
 # The copy with its build trees takes gigabytes; a failed run keeps only the logs.
 drop_copy() { cd "$work" && rm -rf "$work/tree"; }
