@@ -1,6 +1,9 @@
 // Results bulk rows at 100,000 and 1,000,000 nodal scalar values: written
 // through the row buffers and read back, beside the same rows written and
-// read with plain SQLite prepared statements.
+// read with plain SQLite prepared statements. The plain connection has the
+// engine's page cache and temporary store, so that both sides run SQLite
+// alike; each side makes one untimed pass first, so that neither is timed
+// while the process's heap first grows to the size of the work.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -59,32 +62,99 @@ struct ResultsDb {
   }
 };
 
+// The timing of an untimed pass (null state) needs no pause.
+void resbulkPause(benchmark::State* state) {
+  if (state) state->PauseTiming();
+}
+void resbulkResume(benchmark::State* state) {
+  if (state) state->ResumeTiming();
+}
+
+// Writes n values through the row buffers into a new database and reads them
+// back sorted; the database is made and removed outside the timing.
+bool resbulkKdbPass(benchmark::State* state, int n, std::vector<int>& ids, std::vector<float>& values) {
+  resbulkPause(state);
+  auto r = std::make_unique<ResultsDb>();
+  resbulkResume(state);
+  for (int i = 0; i < n; ++i) ResultsDataBulkAddNodalScalar(r->resultType, r->resultCase, 1, i + 1, 0.5 * i);
+  resultsDataBulkIO();
+  r->db.commit();
+  int found = 0;
+  ResDataArrays out{ids.data(), nullptr, nullptr, nullptr, values.data()};
+  DbBulkGetAllResData(r->resultCase, r->resultType, 21, 1, n, &found, &out);
+  DbSortResData(&out, found, 1);
+  const bool same = found == n && values[n - 1] == static_cast<float>(0.5 * (n - 1));
+  resbulkPause(state);
+  r.reset();
+  resbulkResume(state);
+  return same;
+}
+
 void BM_ResultsBulkWriteRead(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::vector<int> ids(n);
   std::vector<float> values(n);
+  if (!resbulkKdbPass(nullptr, n, ids, values)) state.SkipWithError("read back differs");
   for (auto _ : state) {
-    // The new database with its schema is made and removed outside the timing.
-    state.PauseTiming();
-    auto r = std::make_unique<ResultsDb>();
-    state.ResumeTiming();
-    for (int i = 0; i < n; ++i) ResultsDataBulkAddNodalScalar(r->resultType, r->resultCase, 1, i + 1, 0.5 * i);
-    resultsDataBulkIO();
-    r->db.commit();
-    int found = 0;
-    ResDataArrays out{ids.data(), nullptr, nullptr, nullptr, values.data()};
-    DbBulkGetAllResData(r->resultCase, r->resultType, 21, 1, n, &found, &out);
-    DbSortResData(&out, found, 1);
-    if (found != n || values[n - 1] != static_cast<float>(0.5 * (n - 1))) state.SkipWithError("read back differs");
-    state.PauseTiming();
-    r.reset();
-    state.ResumeTiming();
+    if (!resbulkKdbPass(&state, n, ids, values)) state.SkipWithError("read back differs");
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
 
 // The same rows (16384 entries each, ids, layers and values as blobs) with
-// plain prepared statements.
+// plain prepared statements; the database is made and removed outside the timing.
+bool resbulkSqlitePass(benchmark::State* state, const std::string& path, const std::vector<int>& ids,
+                       const std::vector<short>& layers, const std::vector<float>& values, std::vector<int>& readIds,
+                       std::vector<float>& readValues) {
+  const int n = static_cast<int>(ids.size());
+  resbulkPause(state);
+  std::remove(path.c_str());
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db,
+               "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;"
+               "CREATE TABLE bulk(rc INTEGER, rt INTEGER, cls INTEGER, ids BLOB, layers BLOB, vals BLOB);"
+               "CREATE INDEX bulk_rc_rt ON bulk(rc, rt);",
+               nullptr, nullptr, nullptr);
+  resbulkResume(state);
+  sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO bulk VALUES(1, 1, 21, ?1, ?2, ?3)", -1, &insert, nullptr);
+  for (int at = 0; at < n; at += RESULTS_BULK_ROW_ENTRIES) {
+    const int k = std::min(RESULTS_BULK_ROW_ENTRIES, n - at);
+    sqlite3_bind_blob(insert, 1, ids.data() + at, k * 4, SQLITE_STATIC);
+    sqlite3_bind_blob(insert, 2, layers.data() + at, k * 2, SQLITE_STATIC);
+    sqlite3_bind_blob(insert, 3, values.data() + at, k * 4, SQLITE_STATIC);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, "SELECT ids, layers, vals FROM bulk WHERE rc = 1 AND rt = 1", -1, &select, nullptr);
+  int found = 0;
+  while (sqlite3_step(select) == SQLITE_ROW) {
+    const int k = sqlite3_column_bytes(select, 0) / 4;
+    const auto* rowIds = static_cast<const char*>(sqlite3_column_blob(select, 0));
+    const auto* rowLayers = static_cast<const char*>(sqlite3_column_blob(select, 1));
+    const auto* rowValues = static_cast<const char*>(sqlite3_column_blob(select, 2));
+    for (int i = 0; i < k; ++i) {
+      short layer;
+      std::memcpy(&layer, rowLayers + 2 * i, 2);
+      if (layer != 1) continue;
+      std::memcpy(&readIds[found], rowIds + 4 * i, 4);
+      std::memcpy(&readValues[found], rowValues + 4 * i, 4);
+      ++found;
+    }
+  }
+  sqlite3_finalize(select);
+  resbulkPause(state);
+  sqlite3_close(db);
+  std::remove(path.c_str());
+  resbulkResume(state);
+  return found == n && readValues[n - 1] == values[n - 1];
+}
+
 void BM_SqliteBulkWriteRead(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::vector<int> ids(n), readIds(n);
@@ -95,57 +165,18 @@ void BM_SqliteBulkWriteRead(benchmark::State& state) {
     values[i] = static_cast<float>(0.5 * i);
   }
   const std::string path = benchPath("sqlite");
+  if (!resbulkSqlitePass(nullptr, path, ids, layers, values, readIds, readValues))
+    state.SkipWithError("read back differs");
   for (auto _ : state) {
-    state.PauseTiming();
-    std::remove(path.c_str());
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE bulk(rc INTEGER, rt INTEGER, cls INTEGER, ids BLOB, layers BLOB, vals BLOB);"
-                 "CREATE INDEX bulk_rc_rt ON bulk(rc, rt);",
-                 nullptr, nullptr, nullptr);
-    state.ResumeTiming();
-    sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO bulk VALUES(1, 1, 21, ?1, ?2, ?3)", -1, &insert, nullptr);
-    for (int at = 0; at < n; at += RESULTS_BULK_ROW_ENTRIES) {
-      const int k = std::min(RESULTS_BULK_ROW_ENTRIES, n - at);
-      sqlite3_bind_blob(insert, 1, ids.data() + at, k * 4, SQLITE_STATIC);
-      sqlite3_bind_blob(insert, 2, layers.data() + at, k * 2, SQLITE_STATIC);
-      sqlite3_bind_blob(insert, 3, values.data() + at, k * 4, SQLITE_STATIC);
-      sqlite3_step(insert);
-      sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-    sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT ids, layers, vals FROM bulk WHERE rc = 1 AND rt = 1", -1, &select, nullptr);
-    int found = 0;
-    while (sqlite3_step(select) == SQLITE_ROW) {
-      const int k = sqlite3_column_bytes(select, 0) / 4;
-      const auto* rowIds = static_cast<const char*>(sqlite3_column_blob(select, 0));
-      const auto* rowLayers = static_cast<const char*>(sqlite3_column_blob(select, 1));
-      const auto* rowValues = static_cast<const char*>(sqlite3_column_blob(select, 2));
-      for (int i = 0; i < k; ++i) {
-        short layer;
-        std::memcpy(&layer, rowLayers + 2 * i, 2);
-        if (layer != 1) continue;
-        std::memcpy(&readIds[found], rowIds + 4 * i, 4);
-        std::memcpy(&readValues[found], rowValues + 4 * i, 4);
-        ++found;
-      }
-    }
-    sqlite3_finalize(select);
-    sqlite3_close(db);
-    if (found != n || readValues[n - 1] != values[n - 1]) state.SkipWithError("read back differs");
+    if (!resbulkSqlitePass(&state, path, ids, layers, values, readIds, readValues))
+      state.SkipWithError("read back differs");
   }
-  std::remove(path.c_str());
   state.SetItemsProcessed(state.iterations() * n);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ResultsBulkWriteRead)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteBulkWriteRead)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultsBulkWriteRead)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteBulkWriteRead)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -196,6 +196,11 @@ class InstanceHandle : public ObjectHandle {
   KdbResult setNull(const Attribute& a);
   bool isNull(const Attribute& a) const;
   AggregateHandle getAggregate(const Attribute& a) const;
+  // Makes number array a hold exactly the `count` numbers at `from`, each of kind `fromKind` (I8 to
+  // F64), converted as AggregateHandle::setNumber converts (a fixed array takes exactly its size).
+  // The change joins the handle's other unwritten changes (an unwritten insert too): no copy of
+  // the handle, so the row is written once with all of them.
+  KdbResult setNumbers(const Attribute& a, int count, const void* from, KdbKind fromKind);
 
   // Used by generated classes.
   std::int64_t kdbGetInt(int attr) const;
@@ -667,6 +672,10 @@ class Database {
   KdbResult lookupByAutoId(InstanceHandle& h, std::int64_t autoId, const Entity* e = nullptr);
   KdbResult insert(InstanceHandle& h, const KeyStructure& key);
   KdbResult insert(InstanceHandle& h, const Entity& e);  // entity without key (automatic id)
+  // As insert(h, e), but the row is written with the values set on h in one statement when h is
+  // next settled (update(), a copy, an id asked for) or the database is next used; its automatic
+  // id is known from then on.
+  KdbResult insertDeferred(InstanceHandle& h, const Entity& e);
 
   KdbResult commit();    // makes every change durable and starts the next transaction
   KdbResult rollback();  // back to the last commit (pages and handle caches included)

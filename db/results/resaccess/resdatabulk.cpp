@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
 
 #include "db/pref/dbaccess.h"
 #include "db/results/resaccess/sumresinfo.h"
@@ -42,24 +41,22 @@ void rdbUnlink(ResultBuffer* b) {
   MEM_FREE(MEM_APPL_DB, b);
 }
 
-// Appends count elements to a number array of the row.
+// Sets a number array of the unwritten row to count elements.
 template <class T>
-KdbResult rdbAppend(KdbVarArray<T> array, const T* from, int count) {
-  return array.append(count, from);
+KdbResult rdbSetArray(KdbRef<ResultsDataBulk>& row, const Attribute& a, const T* from, int count) {
+  return row.setNumbers(a, count, from, kdbNumberKind<T>());
 }
 
 // The stored elements of a number array of the row, in native layout.
 template <class T>
-bool rdbRead(const KdbRef<ResultsDataBulk>& row, const Attribute& a, std::string& bytes, int& n) {
-  KdbString raw;
-  if (!row.getValue(a, raw).isOk()) return false;
-  bytes.assign(raw.c_str(), raw.length());
-  n = static_cast<int>(bytes.size() / sizeof(T));
+bool rdbRead(const KdbRef<ResultsDataBulk>& row, const Attribute& a, KdbString& bytes, int& n) {
+  if (!row.getValue(a, bytes).isOk()) return false;
+  n = static_cast<int>(bytes.length() / sizeof(T));
   return true;
 }
 
 template <class T>
-T rdbAt(const std::string& bytes, int i) {
+T rdbAt(const KdbString& bytes, int i) {
   T v;
   std::memcpy(&v, bytes.data() + static_cast<size_t>(i) * sizeof(T), sizeof(T));
   return v;
@@ -220,19 +217,21 @@ int ResultsDataBulkFlushBuffer(ResultBuffer* b) {
     KdbResult r = SubCase::lookup(sc, b->resultCase);
     if (r.isOk()) r = ResultType::lookup(type, b->resultType);
     KdbRef<ResultsDataBulk> row;
-    if (r.isOk()) r = Db::m_current->insert(row, ResultsDataBulk::entity);
+    if (r.isOk()) r = Db::m_current->insertDeferred(row, ResultsDataBulk::entity);
     if (r.isOk()) r = row->set_resultCase(sc);
     if (r.isOk()) r = row->set_resultType(type);
     if (r.isOk()) r = row->set_resultClass(static_cast<std::int16_t>(b->resultClass));
     const int n = b->count;
-    if (r.isOk()) r = rdbAppend(row->ids(), b->ids, n);
-    if (r.isOk()) r = rdbAppend(row->layerPositionIds(), b->layerIds, n);
-    if (r.isOk() && rdbHasPositions(b->resultClass)) r = rdbAppend(row->elementPositionIds(), b->positionIds, n);
+    // The row with its arrays is written by one statement.
+    if (r.isOk()) r = rdbSetArray(row, ResultsDataBulk::a_ids, b->ids, n);
+    if (r.isOk()) r = rdbSetArray(row, ResultsDataBulk::a_layerPositionIds, b->layerIds, n);
+    if (r.isOk() && rdbHasPositions(b->resultClass))
+      r = rdbSetArray(row, ResultsDataBulk::a_elementPositionIds, b->positionIds, n);
     if (r.isOk() && rdbHasFrames(b->resultClass)) {
-      r = rdbAppend(row->cids(), b->cids, n);
-      if (r.isOk()) r = rdbAppend(row->cidTypes(), b->cidTypes, n);
+      r = rdbSetArray(row, ResultsDataBulk::a_cids, b->cids, n);
+      if (r.isOk()) r = rdbSetArray(row, ResultsDataBulk::a_cidTypes, b->cidTypes, n);
     }
-    if (r.isOk()) r = rdbAppend(row->values(), b->values, n * ResultClassComponents(b->resultClass));
+    if (r.isOk()) r = rdbSetArray(row, ResultsDataBulk::a_values, b->values, n * ResultClassComponents(b->resultClass));
     if (r.isOk()) r = row.update();
     sql = r.SQLCode();
     if (!r.isOk() && sql == 0) sql = -1;
@@ -284,7 +283,7 @@ int DbBulkGetResData(const DbIdArray* filter, int resultCaseId, int resultTypeId
       r = Db::m_current->partialLookup(it, key, 2);
     }
     KdbRef<ResultsDataBulk> row;
-    std::string ids, layers, positions, cids, cidTypes, values;
+    KdbString ids, layers, positions, cids, cidTypes, values;
     while (r.isOk()) {
       r = it.next(row);
       if (!r.isOk() || row.isNull()) break;

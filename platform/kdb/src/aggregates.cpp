@@ -18,15 +18,17 @@ KdbResult kdbAggCtx(const InstanceHandle& owner, int a, KdbAggCtx& c) {
   if (a < 0 || a >= kdb_attr_count || kdb_attr_table[a].entity < 0)
     return KdbResult(kdbBadArgument, -14, "bad attribute");
   if (owner.isNull()) return KdbResult(kdbNullHandle);
-  KdbHandleOps::settle(owner);
+  c.kind = kdb_attr_table[a].kind;
+  // A number array is a column of the owner's row, read and changed through the owner's cache:
+  // the owner's unwritten changes (an unwritten insert too) stay unwritten, to be written with it.
+  const bool inRow = c.kind == KdbKind::ARR || c.kind == KdbKind::FIXARR;
+  if (!inRow) KdbHandleOps::settle(owner);
   c.d = KdbHandleOps::db(owner);
   if (!c.d || owner.isNull()) return KdbResult(kdbNullHandle);
-  c.kind = kdb_attr_table[a].kind;
   c.ar = &kdbSchema().attr[a];
   if (c.ar->root != KdbHandleOps::root(owner)) return KdbResult(kdbTypeMismatch, -11, "attribute of another entity");
   c.owner = KdbHandleOps::rowid(owner);
-  KdbResult r = c.d->flush();
-  return r;
+  return inRow ? KdbResult() : c.d->flush();
 }
 
 bool kdbAggIsRef(KdbKind k) {
@@ -206,6 +208,24 @@ void kdbAggEncode(char* p, KdbKind k, std::int64_t v, double dv, bool real) {
       std::memcpy(p, &x, 8);
       break;
     }
+  }
+}
+
+// Writes `count` numbers of kind fromKind at `from` as entries of kind k at `to`.
+void kdbAggConvert(char* to, KdbKind k, const void* from, KdbKind fromKind, int count) {
+  const std::size_t es = static_cast<std::size_t>(kdbElemSize(k));
+  const char* src = static_cast<const char*>(from);
+  if (fromKind == k) {
+    std::memcpy(to, src, es * static_cast<std::size_t>(count));
+    return;
+  }
+  const std::size_t fs = static_cast<std::size_t>(kdbElemSize(fromKind));
+  const bool real = kdbIsRealKind(fromKind);
+  for (int i = 0; i < count; ++i, src += fs, to += es) {
+    if (real)
+      kdbAggEncode(to, k, 0, kdbAggDecodeReal(src, fromKind), true);
+    else
+      kdbAggEncode(to, k, kdbAggDecode(src, fromKind), 0.0, false);
   }
 }
 
@@ -749,19 +769,20 @@ KdbResult AggregateHandle::setNumbers(int index, int count, const void* from, Kd
     return KdbResult(kdbIndexRange);
   if (count == 0) return KdbResult();
   b.t = KdbCell::Blob;
-  char* to = &b.s[static_cast<std::size_t>(index) * es];
-  const char* src = static_cast<const char*>(from);
-  if (fromKind == k) {
-    std::memcpy(to, src, es * static_cast<std::size_t>(count));
-  } else {
-    const std::size_t fs = static_cast<std::size_t>(kdbElemSize(fromKind));
-    const bool real = kdbIsRealKind(fromKind);
-    for (int i = 0; i < count; ++i, src += fs, to += es) {
-      if (real)
-        kdbAggEncode(to, k, 0, kdbAggDecodeReal(src, fromKind), true);
-      else
-        kdbAggEncode(to, k, kdbAggDecode(src, fromKind), 0.0, false);
-    }
-  }
+  kdbAggConvert(&b.s[static_cast<std::size_t>(index) * es], k, from, fromKind, count);
   return kdbHandleSetCellExt(m_owner, m_attr, std::move(b));
+}
+
+KdbResult InstanceHandle::setNumbers(const Attribute& a, int count, const void* from, KdbKind fromKind) {
+  if (count < 0 || (count > 0 && !from)) return KdbResult(kdbBadArgument, -14, "bad number range");
+  if (fromKind < KdbKind::I8 || fromKind > KdbKind::F64) return KdbResult(kdbBadArgument, -14, "not a number kind");
+  const KdbKind kind = a.getKind();
+  if (kind != KdbKind::ARR && kind != KdbKind::FIXARR) return KdbResult(kdbNotSupported);
+  if (kind == KdbKind::FIXARR && count != a.getFixedSize()) return KdbResult(kdbIndexRange);
+  const KdbKind k = a.getElementKind();
+  KdbCell b;
+  b.t = KdbCell::Blob;
+  b.s.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(kdbElemSize(k)));
+  if (count > 0) kdbAggConvert(&b.s[0], k, from, fromKind, count);
+  return kdbHandleSetCellExt(*this, a.getId(), std::move(b));
 }

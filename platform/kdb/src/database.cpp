@@ -679,6 +679,12 @@ KdbResult Database::lookup(InstanceHandle& h, const KeyStructure& key) { return 
 KdbResult Database::insert(InstanceHandle& h, const KeyStructure& key) { return kdbInsertKey(h, key, this); }
 
 KdbResult Database::insert(InstanceHandle& h, const Entity& ent) {
+  KdbResult r = insertDeferred(h, ent);
+  if (!r.isOk()) return r;
+  return m_impl->flush();  // the automatic id is known at once
+}
+
+KdbResult Database::insertDeferred(InstanceHandle& h, const Entity& ent) {
   KdbDbImpl* d = kdbImplOf(this);
   if (!d) return KdbResult(kdbNoDatabase);
   const int e = ent.getId();
@@ -692,7 +698,7 @@ KdbResult Database::insert(InstanceHandle& h, const Entity& ent) {
   r = d->beforeWrite();
   if (!r.isOk()) return r;
   KdbHandleOps::startPending(h, d, root, e, 0, nullptr);
-  return d->flush();  // the automatic id is known at once
+  return KdbResult();
 }
 
 KdbResult Database::lookupByAutoId(InstanceHandle& h, std::int64_t autoId, const Entity* ent) {
