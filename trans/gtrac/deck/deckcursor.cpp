@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,57 +52,6 @@ float deckcurLibraryReal(const char* text, std::size_t length) {
   return static_cast<float>(std::atof(z));
 }
 
-constexpr double deckcurPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The value of digits[.digits][(e|E)[sign]digits] when its significant digits form an integer
-// below 2^53 and its decimal exponent is within 22: then the integer and the power of ten are
-// both exact doubles and one multiplication or division rounds the value once, giving the
-// correctly rounded double that from_chars gives. False for every other text.
-bool deckcurExactReal(const char* p, const char* end, double& value) {
-  std::uint64_t mantissa = 0;
-  int significant = 0;
-  int exponent = 0;
-  bool anyDigit = false;
-  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-    anyDigit = true;
-    if (mantissa == 0 && *p == '0') continue;
-    if (++significant > 19) return false;
-    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-  }
-  if (p < end && *p == '.') {
-    for (++p; p < end && *p >= '0' && *p <= '9'; ++p) {
-      anyDigit = true;
-      --exponent;
-      if (mantissa == 0 && *p == '0') continue;
-      if (++significant > 19) return false;
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
-  }
-  if (!anyDigit) return false;
-  if (p < end && (*p == 'e' || *p == 'E')) {
-    const char* q = p + 1;
-    bool minus = false;
-    if (q < end && (*q == '+' || *q == '-')) minus = *q++ == '-';
-    if (q >= end || *q < '0' || *q > '9') return false;
-    int written = 0;
-    for (; q < end && *q >= '0' && *q <= '9'; ++q) {
-      if (written > 1000) return false;
-      written = written * 10 + (*q - '0');
-    }
-    exponent += minus ? -written : written;
-  }
-  if (mantissa > (std::uint64_t{1} << 53)) return false;
-  if (mantissa == 0) {
-    value = 0.0;
-    return true;
-  }
-  if (exponent < -22 || exponent > 22) return false;
-  const double m = static_cast<double>(mantissa);
-  value = exponent < 0 ? m / deckcurPowersOfTen[-exponent] : m * deckcurPowersOfTen[exponent];
-  return true;
-}
-
 }  // namespace
 
 float deckFieldReal(const char* text, std::size_t length) {
@@ -118,7 +66,6 @@ float deckFieldReal(const char* text, std::size_t length) {
   }
   if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return deckcurLibraryReal(text, length);
   double v = 0.0;
-  if (deckcurExactReal(p, end, v)) return static_cast<float>(negative ? -v : v);
   const std::from_chars_result r = std::from_chars(p, end, v, std::chars_format::general);
   if (r.ec == std::errc::invalid_argument) return 0.0f;
   if (r.ec != std::errc()) return deckcurLibraryReal(text, length);
