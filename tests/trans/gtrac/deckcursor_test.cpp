@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -207,6 +210,25 @@ TEST(DeckCursor, FieldTextsConvertAsAtofRoundedToFloat) {
                   5),
       "GSSL_STR",
       "1.00000000E+00  1.00000000E+00",
+      "9007199254740992",
+      "9007199254740993",
+      "18014398509481985e-1",
+      "1e22",
+      "1e23",
+      "1.5e-22",
+      "1.5e-23",
+      "1234567890123456789",
+      "12345678901234567890e-5",
+      "0.000000000000000000000000001",
+      "00000000001.5",
+      "2.5E+1x",
+      " 6.10351562E-05",
+      "6.103515625e-05",
+      "1.E2",
+      ".5E-1",
+      "1e0000000000000000000000000001",
+      "1e-99999999999999999999",
+      "0e999",
   };
   for (const std::string& t : texts) {
     const float expected = static_cast<float>(std::atof(t.c_str()));
@@ -218,6 +240,30 @@ TEST(DeckCursor, FieldTextsConvertAsAtofRoundedToFloat) {
       EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << '"' << t << "\" " << got << " " << expected;
     }
   }
+  // The fields that a deck writer makes of floats, and of doubles with more digits than a float.
+  std::mt19937 bits(11);
+  int wrong = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t u = (static_cast<std::uint64_t>(bits()) << 32) | bits();
+    double d;
+    std::memcpy(&d, &u, sizeof d);
+    if (!std::isfinite(d)) continue;
+    float f;
+    const std::uint32_t low = static_cast<std::uint32_t>(u);
+    std::memcpy(&f, &low, sizeof f);
+    char text[64];
+    int n = 0;
+    if (i % 3 == 0)
+      n = std::snprintf(text, sizeof text, "%16.8E", static_cast<double>(f));
+    else if (i % 3 == 1)
+      n = std::snprintf(text, sizeof text, "%.17g", d);
+    else
+      n = std::snprintf(text, sizeof text, "%.12g", static_cast<double>(low % 2000001) * 1e-3 - 1000.0);
+    const float expected = static_cast<float>(std::atof(text));
+    const float got = deckFieldReal(text, static_cast<std::size_t>(n));
+    if (std::memcmp(&got, &expected, sizeof got) != 0 && ++wrong <= 5) ADD_FAILURE() << '"' << text << '"';
+  }
+  EXPECT_EQ(wrong, 0);
   // A field cut from a longer line stops at its length.
   EXPECT_EQ(deckFieldReal("1234", 2), 12.0f);
   EXPECT_EQ(deckFieldReal(" 2.5E+01", 6), 2.5f);

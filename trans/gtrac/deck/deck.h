@@ -60,6 +60,10 @@ class TDeck {
     forEachCard([&model](Card& c) { c.postProcess(model); });
   }
 
+  // Deletes the cards read; the passes that follow see none. The model keeps what the cards
+  // stored in it.
+  void releaseCards() { factory_.releaseInstances(); }
+
   // The deck's factory takes ownership of the prototype.
   virtual void addPrototype(Card* card) { factory_.registerPrototype(card); }
 

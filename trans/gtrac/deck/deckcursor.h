@@ -21,6 +21,8 @@ class CDeckCursor {
   virtual ~CDeckCursor() = 0;
 
   virtual RWCString currentLine() const;
+  // The current line without a copy; valid until the next line is read.
+  const RWCString& currentLineText() const { return currentLine_; }
   virtual int lineNumber() const;
   // "line %i of deck %s", for messages.
   virtual RWCString position() const;

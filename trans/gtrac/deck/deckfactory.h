@@ -61,6 +61,14 @@ class TDeckFactory {
     return nullptr;
   }
 
+  // Deletes every card cloned so far; the prototypes stay registered.
+  void releaseInstances() {
+    for (Entry& e : entries_) {
+      for (Card* c : *e.instances) delete c;
+      e.instances->clear();
+    }
+  }
+
   // Prototypes in registration order with their cards.
   std::size_t numPrototypes() const { return entries_.size(); }
   Card* prototype(std::size_t i) const { return entries_[i].prototype; }

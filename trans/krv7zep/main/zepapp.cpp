@@ -101,6 +101,8 @@ int CZepApp::reverse() {
   infoStream << std::endl;
   zepappStepLine("Finished storing the cards", stepClock);
   model->postProcess(deck);
+  // The model holds everything the cards gave it: their memory is free for the database work.
+  deck.releaseCards();
   zepappStepLine("Finished post-processing the cards", stepClock);
   model->transferFieldPoints();
   zepappStepLine("Finished transferring FieldPoint data to arrays", stepClock);

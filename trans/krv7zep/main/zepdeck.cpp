@@ -4,6 +4,7 @@
 #include <ctime>
 #include <fstream>
 #include <ostream>
+#include <string>
 
 #include "trans/gtrac/deck/runend.h"
 #include "trans/krv7zep/cards/cardtable.h"
@@ -60,6 +61,9 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
   int thisSecond = 0;
   long progress = zepProcessMillis();
   cursor.nextCard();
+  // The first line of the card being read, kept for the reject file in a buffer that every card
+  // reuses.
+  std::string cardLine;
 
   while (cursor.good() && status == 0) {
     RWCString keyword;
@@ -68,9 +72,10 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
       CZepCard* card = newCard(keyword);
       if (card) {
         const int line = cursor.lineNumber();
-        const RWCString text = cursor.currentLine();
+        const RWCString& current = cursor.currentLineText();
+        cardLine.assign(current.data(), current.length());
         status = card->readInto(cursor, model);
-        if (status != 0) rej << rejectedLine(line, keyword, text) << std::endl;
+        if (status != 0) rej << rejectedLine(line, keyword, RWCString(cardLine)) << std::endl;
         attachDependents(*card);
       } else {
         rej << rejectedLine(cursor.lineNumber(), keyword, cursor.currentLine()) << std::endl;

@@ -2,6 +2,7 @@
 // number formats, optional echo of everything to standard output.
 #pragma once
 
+#include <cstddef>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -48,8 +49,19 @@ class zepstream {
   // clears the pending width.
   static zepstream& blanks(zepstream& s);
 
+  // Writes n characters as they are (echoed like any text).
+  void write(const char* data, std::size_t n);
+
   // The 16-column text of a real as the stream writes it.
   static std::string formatReal(double value);
+  // The same text written to out, which has room for kRealTextMax characters (no terminator);
+  // returns its length (16 for every value, NaN and infinities included).
+  static std::size_t formatReal(double value, char* out);
+  // Appends the text to `text`.
+  static void appendReal(std::string& text, double value);
+
+  static constexpr std::size_t kRealWidth = 16;
+  static constexpr std::size_t kRealTextMax = 32;
 
  private:
   void text(const std::string& s);

@@ -180,12 +180,13 @@ bool elwNodeValues(const GTraC::Element* e, int type, const int list[kElwListSiz
 }
 
 // "KEYWORD " and the values, four to a line, continuation lines opened by
-// eight blanks; no line end.
-std::string elwCardText(const char* keyword, const std::vector<float>& values) {
-  std::string text = keyword;
+// eight blanks; no line end. The text is held by the writer and reused by the next card.
+const std::string& elwCardText(const char* keyword, const std::vector<float>& values) {
+  static std::string text;
+  text.assign(keyword);
   for (size_t i = 0; i < values.size(); ++i) {
     if (i > 0 && i % 4 == 0) text += "\n        ";
-    text += writerField(values[i]);
+    zepstream::appendReal(text, static_cast<double>(values[i]));
   }
   return text;
 }

@@ -1,6 +1,7 @@
 #include "trans/krv7zep/writer/nodewriter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,20 +44,27 @@ void nodeWriterLooseElements(F f) {
 }  // namespace
 
 int writeNodeCards(zepstream& stream, const GTraC::Node* node, int femNumber, float dofCount, float dofCode) {
-  std::string text;
-  text.reserve(320);
-  text += "GNODE   ";
-  text += writerField(static_cast<float>(node->id()));
-  text += writerField(static_cast<float>(femNumber));
-  text += writerField(dofCount);
-  text += writerField(dofCode);
-  text += "\nGCOORD  ";
-  text += writerField(static_cast<float>(femNumber));
-  text += writerField(node->x());
-  text += writerField(node->y());
-  text += writerField(node->z());
-  text += "\n";
-  stream << text;
+  // Two lines of a keyword and four fields each.
+  char text[2 * (8 + 4 * zepstream::kRealTextMax + 1)];
+  char* p = text;
+  auto keyword = [&p](const char* k) {
+    std::memcpy(p, k, 8);
+    p += 8;
+  };
+  auto field = [&p](float v) { p += zepstream::formatReal(static_cast<double>(v), p); };
+  keyword("GNODE   ");
+  field(static_cast<float>(node->id()));
+  field(static_cast<float>(femNumber));
+  field(dofCount);
+  field(dofCode);
+  *p++ = '\n';
+  keyword("GCOORD  ");
+  field(static_cast<float>(femNumber));
+  field(node->x());
+  field(node->y());
+  field(node->z());
+  *p++ = '\n';
+  stream.write(text, static_cast<std::size_t>(p - text));
   return 0;
 }
 

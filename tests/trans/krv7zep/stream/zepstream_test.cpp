@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "trans/krv7zep/stream/zepstream.h"
 
@@ -44,7 +49,58 @@ INSTANTIATE_TEST_SUITE_P(
                     RealCase{-2.5e-7, "-2.50000000e-007"}, RealCase{1.0e28, " 1.00000000e+028"},
                     RealCase{1.0e-300, " 1.00000000e-300"}, RealCase{0.123456789, " 1.23456789e-001"},
                     RealCase{std::nan(""), " 0.00000000e+000"},
-                    RealCase{static_cast<double>(std::numeric_limits<float>::quiet_NaN()), " 0.00000000e+000"}));
+                    RealCase{static_cast<double>(std::numeric_limits<float>::quiet_NaN()), " 0.00000000e+000"},
+                    RealCase{std::ldexp(1.0, -14), " 6.10351562e-005"}, RealCase{1.0e-5, " 1.00000000e-005"},
+                    RealCase{std::numeric_limits<double>::max(), " 1.79769313e+308"},
+                    RealCase{-std::numeric_limits<double>::denorm_min(), "-4.94065646e-324"},
+                    RealCase{std::numeric_limits<double>::infinity(), "             inf"},
+                    RealCase{-std::numeric_limits<double>::infinity(), "            -inf"}));
+
+// Every float the writer may meet gives the text of "%.8e" with a three-digit exponent, right
+// aligned in 16 columns: exact ties (powers of two), integers, tenths and random bit patterns.
+TEST(Zepstream, RealTextIsTheCLibraryTextWithAThreeDigitExponent) {
+  auto libraryText = [](double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.8e", v);
+    char* e = std::strchr(buf, 'e');
+    const int exponent = std::atoi(e + 1);
+    std::snprintf(e, sizeof buf - static_cast<std::size_t>(e - buf), "e%c%03d", exponent < 0 ? '-' : '+',
+                  std::abs(exponent));
+    std::string out(buf);
+    if (out.size() < 16) out.insert(0, 16 - out.size(), ' ');
+    return out;
+  };
+  std::vector<double> values;
+  for (int e = -149; e < 128; e += 3)
+    for (int m = 1; m < 64; ++m) values.push_back(std::ldexp(static_cast<double>(m), e));
+  for (double v = 1; v < 1e10; v = v * 7 + 3) {
+    values.push_back(v);
+    values.push_back(-v);
+    values.push_back(v * 10);
+  }
+  values.push_back(-0.0);
+  values.push_back(999999999.0);
+  values.push_back(-999999999.0);
+  values.push_back(1e9);
+  for (int i = -5000; i <= 5000; ++i) {
+    values.push_back(static_cast<float>(i));
+    values.push_back(static_cast<float>(i * 0.1));
+  }
+  std::mt19937 bits(7);
+  while (values.size() < 200000) {
+    const std::uint32_t u = bits();
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    if (std::isfinite(f)) values.push_back(f);
+  }
+  int wrong = 0;
+  for (double v : values) {
+    char out[zepstream::kRealTextMax];
+    const std::string text(out, zepstream::formatReal(v, out));
+    if (text != libraryText(v) && ++wrong <= 5) ADD_FAILURE() << v << ": " << text << " / " << libraryText(v);
+  }
+  EXPECT_EQ(wrong, 0);
+}
 
 TEST(Zepstream, IntegerWidthsStayPendingUntilARealOrManipulator) {
   const std::string path = zsPath("ints.txt");
