@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each over the seed corpus plus a
-# fuzzing run; any sanitizer report or crash fails.
+# UndefinedBehaviorSanitizer; libraries in unity batches) and runs each over
+# the seed corpus plus a fuzzing run; any sanitizer report or crash fails.
 #   KRV_FUZZ_DIR     build directory (default: build-fuzz)
 #   KRV_FUZZ_SECONDS seconds of fuzzing per target (default: 60)
 set -euo pipefail
@@ -20,7 +20,7 @@ fi
 build="${KRV_FUZZ_DIR:-build-fuzz}"
 seconds="${KRV_FUZZ_SECONDS:-60}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/krv7zep-ccache}"
-cmake -S . -B "$build" -G Ninja -DKRV_FUZZ=ON -DKRV_TESTS=OFF -DKRV_BENCH=OFF \
+cmake -S . -B "$build" -G Ninja -DKRV_FUZZ=ON -DKRV_TESTS=OFF -DKRV_BENCH=OFF -DKRV_UNITY=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" >/dev/null
