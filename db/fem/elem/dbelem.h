@@ -238,3 +238,6 @@ int DbFModifyElemTopology(int elemId, int count, const int* nodeIds);
 // skipped. 13000072 when a topology has more than maxNodes nodes; 13000095
 // when interrupted, the database undone to the last commit.
 int DbFChangeElemTopologies(int n, int maxNodes, const int* elemIds, const int* codes, const int* nodeIds);
+// Carries the face, edge and node position of the element's field rows from
+// its old node order to its new one.
+int DbFUpdateElemResultPositions(int elemId, const int* oldNodeIds, const int* newNodeIds);

@@ -6,6 +6,7 @@
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/node/dbnode.h"
 #include "db/fem/node/nodeelemcache.h"
+#include "db/util/dbfieldval.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbsession.h"
 #include "utilities/sys/utlcontinue.h"
@@ -106,4 +107,8 @@ int DbFChangeElemTopologies(int n, int maxNodes, const int* elemIds, const int* 
     (void)DbFUpdateElemTopologies(elemIds[i], nodeCount, nodeIds + static_cast<std::ptrdiff_t>(i) * maxNodes);
   }
   return 0;
+}
+
+int DbFUpdateElemResultPositions(int elemId, const int* oldNodeIds, const int* newNodeIds) {
+  return mDbRemapFieldElemRows(elemId, oldNodeIds, newNodeIds);
 }
