@@ -2,6 +2,7 @@
 #include "db/geometry/geomtopo.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -430,4 +431,107 @@ int DbGetBodyVertex(DbBodyVertexList* list) {
   std::copy(out.begin(), out.end(), list->vertices);
   list->count = static_cast<int>(out.size());
   return 0;
+}
+
+namespace {
+
+// The label word of a curve, surface or solid record (may be -1).
+int gtLabel(ReadById read, int id, int* label) {
+  void* address = nullptr;
+  if (const int st = read(id, &address)) return st;
+  std::memcpy(label, static_cast<const char*>(address) + 4, 4);
+  return 0;
+}
+
+// 1-based position of the first item of a 3-word list whose first word is id;
+// 0 when absent.
+int gtItemPosition(const std::vector<int32_t>& items, int32_t id) {
+  for (std::size_t i = 0; i + 2 < items.size(); i += 3)
+    if (items[i] == id) return static_cast<int>(i / 3) + 1;
+  return 0;
+}
+
+}  // namespace
+
+int DbGetCurveTopoRef(int curveId, int* curveLabel, int* surfaceLabel, int* edgeIndex, int* solidLabel, int* faceIndex,
+                      char* text) {
+  if (text) text[0] = '\0';
+  *solidLabel = -1;
+  *faceIndex = 0;
+  *surfaceLabel = -1;
+  *edgeIndex = 0;
+  if (const int st = gtLabel(mDbGetCurveReadKeyId, curveId, curveLabel)) return st;
+  std::vector<int32_t> surfaces;
+  if (const int st =
+          gtList(mDbGetCurveReadKeyId, curveId, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, 1, &surfaces))
+    return st;
+  const char* keyword = "Curve";
+  int first = *curveLabel;
+  std::vector<int32_t> items;
+  if (!surfaces.empty()) {
+    int labelled = 0, label = -1;
+    for (int32_t surface : surfaces) {
+      if (const int st = gtLabel(mDbGetSurfaceReadKeyId, surface, &label)) return st;
+      if (label != -1) {
+        labelled = surface;
+        break;
+      }
+    }
+    if (labelled != 0) {
+      if (const int st =
+              gtList(mDbGetSurfaceReadKeyId, labelled, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, 3, &items))
+        return st;
+      *edgeIndex = gtItemPosition(items, curveId);
+      if (*edgeIndex == 0) return DB_STS_TOPO_INCONSISTENT;
+      *surfaceLabel = label;
+      keyword = "Surface";
+      first = label;
+    } else {
+      int32_t surface = 0, solid = 0;
+      std::vector<int32_t> solids;
+      for (int32_t s : surfaces) {
+        if (const int st =
+                gtList(mDbGetSurfaceReadKeyId, s, DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY, 1, &solids))
+          return st;
+        if (!solids.empty()) {
+          surface = s;
+          solid = solids[0];
+          break;
+        }
+      }
+      if (solid == 0) return DB_STS_TOPO_INCONSISTENT;
+      std::vector<int32_t> faces;
+      if (const int st = gtList(mDbGetSolidReadKeyId, solid, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, 3, &faces))
+        return st;
+      if (const int st =
+              gtList(mDbGetSurfaceReadKeyId, surface, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, 3, &items))
+        return st;
+      const int face = gtItemPosition(faces, surface);
+      const int edge = gtItemPosition(items, curveId);
+      if (face == 0 || edge == 0) return DB_STS_TOPO_INCONSISTENT;
+      int solidLab = -1;
+      if (const int st = gtLabel(mDbGetSolidReadKeyId, solid, &solidLab)) return st;
+      *faceIndex = face;
+      *edgeIndex = edge;
+      *solidLabel = solidLab;
+      *surfaceLabel = label;
+      keyword = "Solid";
+      first = solidLab;
+    }
+  }
+  if (text) {
+    int n = std::snprintf(text, DB_CURVE_TOPO_TEXT_SIZE, "%s %d", keyword, first);
+    if (*faceIndex != 0 && n > 0 && n < DB_CURVE_TOPO_TEXT_SIZE)
+      n += std::snprintf(text + n, static_cast<std::size_t>(DB_CURVE_TOPO_TEXT_SIZE - n), ".%d", *faceIndex);
+    if (*edgeIndex > 0 && n > 0 && n < DB_CURVE_TOPO_TEXT_SIZE)
+      std::snprintf(text + n, static_cast<std::size_t>(DB_CURVE_TOPO_TEXT_SIZE - n), ".%d", *edgeIndex);
+  }
+  return 0;
+}
+
+int DbGetCadFaceEdgeCount(const int32_t* blob, int* count) {
+  // The extended header ends at the header length (standard 28 words plus
+  // the extra ones); the face tag is the next word.
+  const int32_t face = blob[blob[DB_BLOB_HEADER_LENGTH]];
+  return dbGeomServiceHooks().numEdgesFace(face, count);
 }

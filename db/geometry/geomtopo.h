@@ -6,6 +6,9 @@
 #include <cstdint>
 
 constexpr int DB_STS_TOPO_TOO_MANY = 13000093;
+constexpr int DB_STS_TOPO_INCONSISTENT = 13000006;
+// Room the caller gives for the text of DbGetCurveTopoRef.
+constexpr int DB_CURVE_TOPO_TEXT_SIZE = 64;
 
 // Faces of a solid as the caller asks for them (count in).
 struct DbSolidFaceList {
@@ -69,3 +72,15 @@ int DbGetNumberEdgesOnSolid(int solidId, int* count);
 int DbGetBodyEdge(DbBodyEdgeList* list);
 int DbGetNumberVerticesOnBody(int solidId, int* count);
 int DbGetBodyVertex(DbBodyVertexList* list);
+
+// Where a curve sits in labelled topology: on its own ("Curve 7"), as edge
+// of a labelled surface ("Surface 12.3") or as edge of a face of a solid
+// ("Solid 4.2.1"). Labels not involved are -1, indices 0; text (when not
+// null, DB_CURVE_TOPO_TEXT_SIZE chars) receives the name. 13000006 when the
+// lists disagree (curve not among its surface's edges, surface not among
+// its solid's faces, no labelled surface and no solid).
+int DbGetCurveTopoRef(int curveId, int* curveLabel, int* surfaceLabel, int* edgeIndex, int* solidLabel, int* faceIndex,
+                      char* text);
+// Number of edges of the solid-modeller face whose tag follows the extended
+// header of a CAD-linked surface blob.
+int DbGetCadFaceEdgeCount(const int32_t* blob, int* count);

@@ -41,6 +41,11 @@ int samePositions(int32_t, const int32_t*, const int32_t*, int face, int edge, i
   return 0;
 }
 
+int noModellerFace(int32_t, int* count) {
+  if (count) *count = 0;
+  return DB_STS_ABORT;
+}
+
 void noLbcEntityChange(int, int) {}
 void noElemPropCache() {}
 int noGroupMarkers() { return 0; }
@@ -48,8 +53,8 @@ int storedLbcFemData(int) { return 0; }
 
 constexpr DbGeomRecordHooks kAbsentGeomRecords{noGeomEntity, noGeomEntity, noGeomEntity, noGeomEntity, noCadModel,
                                                noListEdit,   noListEdit,   noListEdit,   noListEdit};
-constexpr DbGeomServiceHooks kAbsentGeomServices{noEntityTags, notHardGeometry, walkTopBlob,
-                                                 noListEdit,   noListEdit,      noFaceProblem};
+constexpr DbGeomServiceHooks kAbsentGeomServices{noEntityTags, notHardGeometry, walkTopBlob,   noListEdit,
+                                                 noListEdit,   noFaceProblem,   noModellerFace};
 constexpr DbAttrHooks kAbsentAttr{noRegionOfEntity, noRegionOfElement, noTopologies,
                                   noFragmentation,  samePositions,     noLbcEntityChange};
 
@@ -89,6 +94,7 @@ void DbSetGeomServiceHooks(const DbGeomServiceHooks& h) {
   setIf(t.addCurveTopoRef, h.addCurveTopoRef);
   setIf(t.addSurfaceTopoRef, h.addSurfaceTopoRef);
   setIf(t.checkSolidFaceOrientation, h.checkSolidFaceOrientation);
+  setIf(t.numEdgesFace, h.numEdgesFace);
 }
 
 void DbSetAttrHooks(const DbAttrHooks& h) {

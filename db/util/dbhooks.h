@@ -36,7 +36,8 @@ struct DbGeomRecordHooks {
 // Geometry database services. Absent, no entity has CAD tags or is hard
 // geometry, a walk visits the top blob only (sub-blobs live in the geometry
 // store), topology references are not added (0) and no solid has a face
-// orientation problem.
+// orientation problem; a solid-modeller face cannot be read (count 0,
+// 13000007).
 struct DbGeomServiceHooks {
   int (*removeEntityTags)(int type, int32_t id);
   int (*isHardGeometry)(int type, int32_t id, int* flag);
@@ -45,6 +46,8 @@ struct DbGeomServiceHooks {
   int (*addSurfaceTopoRef)(int32_t curve, int32_t surface);
   // 1 when a problem was found.
   int (*checkSolidFaceOrientation)(int32_t solid, int repair, int print);
+  // Number of edges of a solid-modeller face.
+  int (*numEdgesFace)(int32_t face, int* count);
 };
 
 // Attribute access used below it. Absent, no property region holds any

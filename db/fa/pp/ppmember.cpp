@@ -550,6 +550,8 @@ int DbFGetElemIdsForList(int* capacity, int regionId, int* ids) {
   return st;
 }
 
+int DbFGetElemIdsInPropRegion(int* count, int regionId, int* ids) { return DbFGetElemIdsForList(count, regionId, ids); }
+
 // ---- replacing or reshaping ---------------------------------------------------------------------
 
 int DbSetPhysPropRegionEntities(int regionId, int n, int allFem, const int* types, const int* ids, const int* subIds) {

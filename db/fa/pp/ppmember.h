@@ -61,6 +61,9 @@ int DbInitElemsInRegion(int regionId, int* count);
 // region) and releases it. *capacity 0 on entry: set to the number of ids;
 // a smaller non-zero capacity gives 13000093 and copies nothing.
 int DbFGetElemIdsForList(int* capacity, int regionId, int* ids);
+// The same list as an element query: the property region's distinct
+// elements in increasing order.
+int DbFGetElemIdsInPropRegion(int* count, int regionId, int* ids);
 
 // ---- replacing or reshaping a region's application region ---------------------------------------
 int DbSetPhysPropRegionEntities(int regionId, int n, int allFem, const int* types, const int* ids, const int* subIds);

@@ -91,3 +91,16 @@ int DbCountConnectorsOfPropRegion(int regionId, int* count);
 // Connectors that name each node (element); always 0.
 int DbCountConnectorsAtNodes(int n, const int* nodeIds, int* counts);
 int DbCountConnectorsAtElems(int n, const int* elemIds, int* counts);
+
+// ---- type name and state ---------------------------------------------------------------
+// "Spot Weld" or "Fastener" (name holds at least 10 characters; emptied
+// first); 13000245 for another kind.
+int DbConnectorTypeName(int id, char* name);
+// Flag 0 sets bit 0x40 of the state, any other value clears it; every bit
+// but the form's is cleared. The engine result of the lookup (1 for an
+// unknown id) or of the update.
+int DbSetConnectorFlag(int id, int flag);
+// *flag 1 when bit 0x40 is clear, else 0; the engine result of the lookup.
+int DbGetConnectorFlag(int id, int* flag);
+// Stores form in bits 0-3 of the state, keeping the other bits.
+int DbSetConnectorForm(KdbRef<Connector>& connector, int form);

@@ -224,3 +224,20 @@ int DbDeleteOneElem(int id);
 int DbFDeleteElem(int id);
 int DbFBeginDeleteElems();
 int DbFDeleteElemsInList();
+
+// ---- topology change -----------------------------------------------------------------------------------------
+// Rebuilds the element's node slots (count node ids; a missing node leaves
+// its slot empty), its node uses and its centre for the topology in its
+// record. 13000072 for more than 64 nodes.
+int DbFUpdateElemTopologies(int elemId, int count, const int* nodeIds);
+// 13000041 for a missing element; otherwise 0 (the rebuild's status is not
+// reported).
+int DbFModifyElemTopology(int elemId, int count, const int* nodeIds);
+// Gives each element a new topology code (and its shape) and the node ids of
+// its row (n rows of maxNodes); unknown codes and missing elements are
+// skipped. 13000072 when a topology has more than maxNodes nodes; 13000095
+// when interrupted, the database undone to the last commit.
+int DbFChangeElemTopologies(int n, int maxNodes, const int* elemIds, const int* codes, const int* nodeIds);
+// Carries the face, edge and node position of the element's field rows from
+// its old node order to its new one.
+int DbFUpdateElemResultPositions(int elemId, const int* oldNodeIds, const int* newNodeIds);

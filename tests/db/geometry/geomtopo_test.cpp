@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/geometry/geomrec.h"
+#include "db/util/dbhooks.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 
 namespace {
@@ -187,6 +188,81 @@ TEST_F(GeomTopoTest, SolidFaces) {
   EXPECT_EQ(surfaces[1], s2);
   EXPECT_EQ(orientations[1], 5);
   EXPECT_EQ(shells[0], 1);
+}
+
+TEST_F(GeomTopoTest, CurveTopoRefNames) {
+  const int lone = makeCurve(7);
+  const int c1 = makeCurve(21), c2 = makeCurve(22), c3 = makeCurve(23);
+  RecordKey labelledKey{0, 0}, bareKey{0, 0}, solidKey{0, 0};
+  const int unlabelled = makeSurface(-1);
+  const int labelled = makeGeom(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 12, 0, {}, &labelledKey);
+  setItems(labelledKey, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, {c1, 1, 0, c2, 1, 1, c3, 1, 0});
+  // The first labelled surface of the curve's list names it.
+  setList(1, c3, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, {unlabelled, labelled});
+  // Unlabelled surfaces only: the face of the first solid that uses one.
+  const int free1 = makeSurface(-1);
+  const int face = makeGeom(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, -1, 0, {}, &bareKey);
+  setItems(bareKey, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, {c1, 1, 0, c2, 1, 0});
+  const int solid = makeGeom(DB_REL_SOLID, DB_SOLID_GEOM_KEY, 4, 0, {}, &solidKey);
+  setItems(solidKey, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, {free1, 1, 0, face, 1, 0});
+  setList(2, face, DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY, {solid});
+  setList(1, c1, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, {free1, face});
+
+  struct Case {
+    int curve, curveLabel, surfaceLabel, edge, solidLabel, faceIndex;
+    const char* text;
+  };
+  const Case cases[] = {
+      {lone, 7, -1, 0, -1, 0, "Curve 7"}, {c3, 23, 12, 3, -1, 0, "Surface 12.3"}, {c1, 21, -1, 1, 4, 2, "Solid 4.2.1"}};
+  for (const Case& c : cases) {
+    int curveLabel = 0, surfaceLabel = 0, edge = 0, solidLabel = 0, faceIndex = 0;
+    char text[DB_CURVE_TOPO_TEXT_SIZE] = "junk";
+    ASSERT_EQ(DbGetCurveTopoRef(c.curve, &curveLabel, &surfaceLabel, &edge, &solidLabel, &faceIndex, text), 0)
+        << c.text;
+    EXPECT_EQ(curveLabel, c.curveLabel);
+    EXPECT_EQ(surfaceLabel, c.surfaceLabel);
+    EXPECT_EQ(edge, c.edge);
+    EXPECT_EQ(solidLabel, c.solidLabel);
+    EXPECT_EQ(faceIndex, c.faceIndex);
+    EXPECT_STREQ(text, c.text);
+  }
+
+  // Lists that disagree: a labelled surface without the curve among its
+  // edges; unlabelled surfaces that no solid uses.
+  setList(1, c2, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, {labelled});
+  setItems(labelledKey, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, {c1, 1, 0});
+  int a = 0, b = 0, c = 0, d = 0, e = 0;
+  EXPECT_EQ(DbGetCurveTopoRef(c2, &a, &b, &c, &d, &e, nullptr), DB_STS_TOPO_INCONSISTENT);
+  setList(1, c2, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, {unlabelled, free1});
+  EXPECT_EQ(DbGetCurveTopoRef(c2, &a, &b, &c, &d, &e, nullptr), DB_STS_TOPO_INCONSISTENT);
+  EXPECT_EQ(DbGetCurveTopoRef(9999, &a, &b, &c, &d, &e, nullptr), DB_STS_CURVE_NOT_FOUND);
+}
+
+int32_t gtTestLastFace = 0;
+int gtTestFaceEdges(int32_t face, int* count) {
+  gtTestLastFace = face;
+  *count = 5;
+  return 0;
+}
+
+TEST_F(GeomTopoTest, CadFaceEdgeCountReadsTheTagAfterTheExtendedHeader) {
+  // Header of 30 words: two extra words, then the face tag.
+  std::vector<int32_t> blob(32, 0);
+  blob[DB_BLOB_HEADER_LENGTH] = 30;
+  blob[28] = 11;
+  blob[29] = 12;
+  blob[30] = 77;
+  const DbGeomServiceHooks saved = dbGeomServiceHooks();
+  int count = -1;
+  EXPECT_EQ(DbGetCadFaceEdgeCount(blob.data(), &count), DB_STS_ABORT);
+  EXPECT_EQ(count, 0);
+  DbGeomServiceHooks hooks{};
+  hooks.numEdgesFace = gtTestFaceEdges;
+  DbSetGeomServiceHooks(hooks);
+  EXPECT_EQ(DbGetCadFaceEdgeCount(blob.data(), &count), 0);
+  DbSetGeomServiceHooks(saved);
+  EXPECT_EQ(gtTestLastFace, 77);
+  EXPECT_EQ(count, 5);
 }
 
 }  // namespace

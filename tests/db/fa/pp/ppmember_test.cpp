@@ -218,6 +218,16 @@ TEST_F(PpMemberTest, ElementsOfGeometryAndExplicitElementsAreCollected) {
   int capacity = 2;
   EXPECT_EQ(DbFGetElemIdsForList(&capacity, 1, few.data()), FA_STS_TOO_MANY_ITEMS);
   EXPECT_EQ(few, std::vector<int>({-1, -1}));
+  // The element-query entry: a loaded list of another region is replaced,
+  // a count of 0 is set to the number of elements, and the list is dropped.
+  ASSERT_EQ(DbInitElemsInRegion(2, &count), 0);
+  std::vector<int> all(4, -1);
+  capacity = 0;
+  EXPECT_EQ(DbFGetElemIdsInPropRegion(&capacity, 1, all.data()), 0);
+  EXPECT_EQ(capacity, 3);
+  EXPECT_EQ(all, std::vector<int>({10, 20, 21, -1}));
+  capacity = 1;
+  EXPECT_EQ(DbFGetElemIdsInPropRegion(&capacity, 1, all.data()), FA_STS_TOO_MANY_ITEMS);
   ASSERT_EQ(DbCountGeoInRegion(1, &count), 0);
   EXPECT_EQ(count, 1);
   int ids[1], types[1], subIds[1];

@@ -61,4 +61,23 @@ TEST_F(RemapTest, FieldRowsAreRewrittenOnlyWhereSomethingMoves) {
   EXPECT_EQ(std::vector<float>(values, values + 3), (std::vector<float>{1, 1, 1}));
 }
 
+TEST_F(RemapTest, ElementEntryRemapsTheRowsOfThatElementOnly) {
+  addRow(1, 1, 1);
+  int top = 4, gtype = 0, gid = 0, id = 8, conflict = 0;
+  const int quad[4] = {1, 3, 9, 7};
+  ASSERT_EQ(DbFCreateElems(1, 4, &top, &gtype, &gid, quad, 0, &id, &conflict), 0);
+  ASSERT_EQ(DbFUpdateElemResultPositions(8, oldNodes, newNodes), 0);
+  int count = 4;
+  int32_t methods[4], faces[4], edges[4], positions[4], nodes[4];
+  float values[4];
+  ASSERT_EQ(mDbGetElemResults(3, 0, &count, 7, methods, faces, edges, positions, nodes, values), 0);
+  EXPECT_EQ(edges[0], 1);
+  ASSERT_EQ(DbFUpdateElemResultPositions(7, oldNodes, newNodes), 0);
+  count = 4;
+  ASSERT_EQ(mDbGetElemResults(3, 0, &count, 7, methods, faces, edges, positions, nodes, values), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(edges[0], 4);
+  EXPECT_EQ(positions[0], 4);
+}
+
 }  // namespace
