@@ -91,3 +91,14 @@ int DbCountConnectorsOfPropRegion(int regionId, int* count);
 // Connectors that name each node (element); always 0.
 int DbCountConnectorsAtNodes(int n, const int* nodeIds, int* counts);
 int DbCountConnectorsAtElems(int n, const int* elemIds, int* counts);
+
+// ---- connectors that refer to entities ---------------------------------------------------
+// Ids of the connectors whose entity lists name the property region's
+// SimPid (ids must hold them all; DbCountConnectorsOfPropRegion sizes it);
+// the engine result of the lookups.
+int DbGetConnectorsOfPropRegion(int regionId, int* ids);
+// Row i (capacity words from ids + i * capacity) receives the connectors
+// that name node (element) i, counts[i] their number, at most capacity;
+// entities without a simulation record get 0. Always 0.
+int DbGetConnectorsOfNodes(int n, const int* nodeIds, int capacity, int* counts, int* ids);
+int DbGetConnectorsOfElems(int n, const int* elemIds, int capacity, int* counts, int* ids);
