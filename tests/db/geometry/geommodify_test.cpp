@@ -2,12 +2,15 @@
 #include "db/geometry/geommodify.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
 #include "db/geometry/geomrec.h"
 #include "db/geometry/geomtopo.h"
+#include "db/util/dbcad.h"
+#include "db/util/dbhooks.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 
 namespace {
@@ -197,6 +200,52 @@ TEST_F(GeomModifyTest, SurfaceEdgesAndClosing) {
   ASSERT_EQ(modifySurface(s, img), 0);
   EXPECT_TRUE(curveSurfaces(a).empty());
   EXPECT_EQ(curveSurfaces(c), (std::vector<int32_t>{s}));
+}
+
+// Distance from the target to a fixed point, as a stand-in for the surface
+// numerics.
+int geomModifyNearest(const int32_t*, float u, float v, const float target[3], double* distance) {
+  const double dx = target[0] - u, dy = target[1] - v, dz = target[2];
+  *distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+  return 0;
+}
+
+TEST_F(GeomModifyTest, ClosingByNearestPointAndNewBlob) {
+  const int a = makeCurve(1), b = makeCurve(2), c = makeCurve(3);
+  const int s = makeSurface(1);
+  std::vector<char> img = image(mDbGetSurfaceReadKeyId, s, DB_SURFACE_RECORD_BYTES);
+  newList(img, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, {a, 1, 0, b, 1, 0, c, 1, 0}, 3);
+  const float centre[3] = {0.5f, 0.5f, 0.01f};  // parametric centre
+  std::memcpy(img.data() + 20, centre, sizeof centre);
+  // A new blob: a reference surface (form 1031) naming surface 'other'.
+  const int other = makeSurface(2);
+  RecordKey blob{0, 0};
+  ASSERT_EQ(dbMalloc(0, 29 * 4, &blob), 0);
+  int32_t* words = nullptr;
+  ASSERT_EQ(dbAddressForWrite(blob, &words), 0);
+  std::memset(words, 0, 29 * 4);
+  words[0] = 1031;
+  words[5] = 28;
+  words[28] = other;
+  std::memcpy(img.data() + DB_SURFACE_GEOM_KEY, &blob, sizeof blob);
+  ASSERT_EQ(modifySurface(s, img), 0);
+  int32_t hostKind = 0, hostId = 0;
+  ASSERT_EQ(mDbGetFirstEntityAssoc(2, other, &hostKind, &hostId), 0);
+  EXPECT_EQ(hostKind, 2);
+  EXPECT_EQ(hostId, s);
+
+  const DbGeomServiceHooks saved = dbGeomServiceHooks();
+  DbGeomServiceHooks hooks{};
+  hooks.nearestPointDistance = geomModifyNearest;
+  DbSetGeomServiceHooks(hooks);
+  const int32_t given[9] = {c, 1, 0, a, 1, 0, b, 1, 0};
+  void* found = nullptr;
+  int isFound = 0;
+  EXPECT_EQ(DbCloseSurface(3, given, 0.02, 0, nullptr, &found, &isFound), 0);
+  EXPECT_EQ(isFound, 1);
+  EXPECT_EQ(DbCloseSurface(3, given, 0.005, 0, nullptr, &found, &isFound), 0);
+  EXPECT_EQ(isFound, 0);
+  DbSetGeomServiceHooks(saved);
 }
 
 TEST_F(GeomModifyTest, SolidFacesAndClosing) {

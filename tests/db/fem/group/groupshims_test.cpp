@@ -33,7 +33,27 @@ int shimCached(int* count, int* nodes) {
   return 0;
 }
 
+// Puts the hook tables registered for the session back when it goes.
+struct ShimHooksRestore {
+  DbGeomRecordHooks records = dbGeomRecordHooks();
+  DbGeomServiceHooks services = dbGeomServiceHooks();
+  DbAttrHooks attr = dbAttrHooks();
+  DbElemPropHooks elemProps = dbElemPropHooks();
+  DbLbcEvalHooks lbcEval = dbLbcEvalHooks();
+  DbRegionEvalHooks regionEval = dbRegionEvalHooks();
+  ~ShimHooksRestore() {
+    DbResetLayerHooks();
+    DbSetGeomRecordHooks(records);
+    DbSetGeomServiceHooks(services);
+    DbSetAttrHooks(attr);
+    DbSetElemPropHooks(elemProps);
+    DbSetLbcEvalHooks(lbcEval);
+    DbSetRegionEvalHooks(regionEval);
+  }
+};
+
 TEST(GroupShims, RegionForwardersPassArgumentsAndStatus) {
+  const ShimHooksRestore restore;
   int count = -1, nodes[2] = {0, 0};
   float data[2] = {0, 0};
   DbResetLayerHooks();
@@ -63,7 +83,6 @@ TEST(GroupShims, RegionForwardersPassArgumentsAndStatus) {
   EXPECT_EQ(data[0], 0.0f);
   ASSERT_EQ(DbGroupGetRegionNodes(&count, nodes), 0);
   EXPECT_EQ(nodes[0], 42);
-  DbResetLayerHooks();
 }
 
 TEST(GroupShims, SortsAndComparators) {
