@@ -110,6 +110,8 @@ void EP_SORT_UNIQUE_INT(int* A, int* N, const int* MAX) {
   EP_REMOVE_ADJACENT_DUPS(A, N);
 }
 
+void EpSortUniqueInt(int* values, int* count, int max) { EP_SORT_UNIQUE_INT(values, count, &max); }
+
 int ARRAY_BSEARCH_INT(const int* KEY, const int* TABLE, const int* STRIDE, const int* N) {
   int lo = 1, hi = *N;
   while (lo <= hi) {

@@ -17,6 +17,8 @@ void EP_INSERTION_SORT_INT(int* A, const int* N);
 int EP_REMOVE_ADJACENT_DUPS(int* A, int* N);
 // N = min(N, MAX); A(1..N) then holds its distinct values ascending.
 void EP_SORT_UNIQUE_INT(int* A, int* N, const int* MAX);
+// Plain-value form of EP_SORT_UNIQUE_INT: the maximum count by value.
+void EpSortUniqueInt(int* values, int* count, int max);
 // The 1-based row of TABLE (key in the first word of each STRIDE-word row,
 // ascending) whose key is KEY, 0 when absent.
 int ARRAY_BSEARCH_INT(const int* KEY, const int* TABLE, const int* STRIDE, const int* N);

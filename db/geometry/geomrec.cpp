@@ -60,6 +60,59 @@ int DbDeleteCurve(int32_t id) { return geomRecDelete(1, id); }
 int DbDeleteSurface(int32_t id) { return geomRecDelete(2, id); }
 int DbDeleteSolidById(int32_t id) { return geomRecDelete(3, id); }
 
+namespace {
+
+struct GeomRecFlat {
+  int relation;
+  int (*firstGroup)(int32_t, int32_t*);
+  int (*removeFromGroup)(int32_t, int32_t);
+};
+const GeomRecFlat geomRecPlanes{DB_REL_PLANES, mDbGetFirstGroupOfPlane, mDbRemovePlaneFromGroup};
+const GeomRecFlat geomRecVectors{DB_REL_VECTORS, mDbGetFirstGroupOfVector, mDbRemoveVectorFromGroup};
+
+int geomRecDeleteFlat(const GeomRecFlat& k, int found, RecordKey key) {
+  if (found) return found;
+  int32_t id = 0;
+  {
+    const int32_t* record = nullptr;
+    if (int st = dbAddressForRead(key, &record)) return st;
+    id = record[0];
+  }
+  const RelationMethods* m = dbRelMethods(k.relation);
+  if (int st = m->remove(&key)) return st;
+  if (int st = m->release(&key)) return st;
+  int32_t group = 0;
+  for (;;) {
+    const int st = k.firstGroup(id, &group);
+    if (st == DB_STS_GROUP_OF_ENTITY_NOT_FOUND) return 0;
+    if (st) return st;
+    if (int rm = k.removeFromGroup(group, id)) return rm;
+  }
+}
+
+}  // namespace
+
+int DbDeletePlaneByLabel(int32_t label) {
+  RecordKey key{0, 0};
+  const int found = mDbFindPlaneByLabel(label, &key);
+  return geomRecDeleteFlat(geomRecPlanes, found, key);
+}
+int DbDeletePlane(int32_t id) {
+  RecordKey key{0, 0};
+  const int found = mDbFindPlane(id, &key);
+  return geomRecDeleteFlat(geomRecPlanes, found, key);
+}
+int DbDeleteVectorByLabel(int32_t label) {
+  RecordKey key{0, 0};
+  const int found = mDbFindVectorByLabel(label, &key);
+  return geomRecDeleteFlat(geomRecVectors, found, key);
+}
+int DbDeleteVector(int32_t id) {
+  RecordKey key{0, 0};
+  const int found = mDbFindVector(id, &key);
+  return geomRecDeleteFlat(geomRecVectors, found, key);
+}
+
 int DbDeletePointCascade(int32_t id) { return geomRecDeleteCascade(0, id); }
 int DbDeleteCurveCascade(int32_t id) { return geomRecDeleteCascade(1, id); }
 int DbDeleteSurfaceCascade(int32_t id) { return geomRecDeleteCascade(2, id); }

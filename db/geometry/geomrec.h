@@ -16,6 +16,14 @@ int DbDeleteSolidById(int32_t id);
 // its tag records. 13000133 when there is no such model.
 int DbDeleteCadModelById(int32_t id);
 
+// Plane and vector deletion by label or id: the record leaves its relation
+// (delete and free), then every group. The lookup's not-found status when
+// there is no such record.
+int DbDeletePlaneByLabel(int32_t label);
+int DbDeletePlane(int32_t id);
+int DbDeleteVectorByLabel(int32_t label);
+int DbDeleteVector(int32_t id);
+
 // Deletion with the entity's embedded-geometry associations and group
 // memberships; used by the clean-up of unassociated geometry.
 int DbDeletePointCascade(int32_t id);

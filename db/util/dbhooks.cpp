@@ -1,6 +1,8 @@
 // Tables of the higher layers' work, with the absent-layer answers.
 #include "db/util/dbhooks.h"
 
+#include <cmath>
+
 #include "db/util/dbstatus.h"
 
 namespace {
@@ -21,6 +23,10 @@ int walkTopBlob(int32_t* blob, int32_t words, DbBlobVisitor visitor, void* conte
   return visitor(blob, words, 0, context);
 }
 int noFaceProblem(int32_t, int, int) { return 0; }
+int noNearestPoint(const int32_t*, float, float, const float*, double* distance) {
+  if (distance) *distance = HUGE_VAL;
+  return 0;
+}
 
 int noRegionOfEntity(int, int, int, int*) { return kNoRegion; }
 int noRegionOfElement(int, int*) { return kNoRegion; }
@@ -53,8 +59,8 @@ int storedLbcFemData(int) { return 0; }
 
 constexpr DbGeomRecordHooks kAbsentGeomRecords{noGeomEntity, noGeomEntity, noGeomEntity, noGeomEntity, noCadModel,
                                                noListEdit,   noListEdit,   noListEdit,   noListEdit};
-constexpr DbGeomServiceHooks kAbsentGeomServices{noEntityTags, notHardGeometry, walkTopBlob,   noListEdit,
-                                                 noListEdit,   noFaceProblem,   noModellerFace};
+constexpr DbGeomServiceHooks kAbsentGeomServices{noEntityTags, notHardGeometry, walkTopBlob,    noListEdit,
+                                                 noListEdit,   noFaceProblem,   noModellerFace, noNearestPoint};
 constexpr DbAttrHooks kAbsentAttr{noRegionOfEntity, noRegionOfElement, noTopologies,
                                   noFragmentation,  samePositions,     noLbcEntityChange};
 
@@ -65,6 +71,18 @@ constexpr DbElemPropHooks kAbsentElemProps{noElemPropCache};
 DbElemPropHooks elemPropHooks = kAbsentElemProps;
 constexpr DbLbcEvalHooks kAbsentLbcEval{noGroupMarkers, storedLbcFemData};
 DbLbcEvalHooks lbcEvalHooks = kAbsentLbcEval;
+
+int noRegionCount(int, int, int* count) {
+  if (count) *count = 0;
+  return DB_STS_ABORT;
+}
+int noRegionNodes(int, int, int, int*, float*) { return DB_STS_ABORT; }
+int noCachedRegionNodes(int* count, int*) {
+  if (count) *count = 0;
+  return DB_STS_ABORT;
+}
+constexpr DbRegionEvalHooks kAbsentRegionEval{noRegionCount, noRegionNodes, noRegionCount, noCachedRegionNodes};
+DbRegionEvalHooks regionEvalHooks = kAbsentRegionEval;
 
 template <typename T>
 void setIf(T& slot, T value) {
@@ -95,6 +113,7 @@ void DbSetGeomServiceHooks(const DbGeomServiceHooks& h) {
   setIf(t.addSurfaceTopoRef, h.addSurfaceTopoRef);
   setIf(t.checkSolidFaceOrientation, h.checkSolidFaceOrientation);
   setIf(t.numEdgesFace, h.numEdgesFace);
+  setIf(t.nearestPointDistance, h.nearestPointDistance);
 }
 
 void DbSetAttrHooks(const DbAttrHooks& h) {
@@ -114,12 +133,21 @@ void DbSetLbcEvalHooks(const DbLbcEvalHooks& h) {
   setIf(lbcEvalHooks.evaluateForGraphics, h.evaluateForGraphics);
 }
 
+void DbSetRegionEvalHooks(const DbRegionEvalHooks& h) {
+  DbRegionEvalHooks& t = regionEvalHooks;
+  setIf(t.countNodes, h.countNodes);
+  setIf(t.getNodes, h.getNodes);
+  setIf(t.countNodesIfNodal, h.countNodesIfNodal);
+  setIf(t.getCachedRegionNodes, h.getCachedRegionNodes);
+}
+
 void DbResetLayerHooks() {
   geomRecordHooks = kAbsentGeomRecords;
   geomServiceHooks = kAbsentGeomServices;
   attrHooks = kAbsentAttr;
   elemPropHooks = kAbsentElemProps;
   lbcEvalHooks = kAbsentLbcEval;
+  regionEvalHooks = kAbsentRegionEval;
 }
 
 const DbGeomRecordHooks& dbGeomRecordHooks() { return geomRecordHooks; }
@@ -127,3 +155,4 @@ const DbGeomServiceHooks& dbGeomServiceHooks() { return geomServiceHooks; }
 const DbAttrHooks& dbAttrHooks() { return attrHooks; }
 const DbElemPropHooks& dbElemPropHooks() { return elemPropHooks; }
 const DbLbcEvalHooks& dbLbcEvalHooks() { return lbcEvalHooks; }
+const DbRegionEvalHooks& dbRegionEvalHooks() { return regionEvalHooks; }

@@ -48,6 +48,10 @@ struct DbGeomServiceHooks {
   int (*checkSolidFaceOrientation)(int32_t solid, int repair, int print);
   // Number of edges of a solid-modeller face.
   int (*numEdgesFace)(int32_t face, int* count);
+  // Distance from `target` to the point of the surface blob nearest to it,
+  // searched from parameters (u, v). Absent, no point is known: the distance
+  // is HUGE_VAL (0).
+  int (*nearestPointDistance)(const int32_t* blob, float u, float v, const float target[3], double* distance);
 };
 
 // Attribute access used below it. Absent, no property region holds any
@@ -80,12 +84,23 @@ struct DbLbcEvalHooks {
   int (*evaluateForGraphics)(int lbcId);
 };
 
+// Node evaluation of the application regions of loads and boundary
+// conditions. Absent, no region can be evaluated: counts are 0 and every
+// entry answers 13000007.
+struct DbRegionEvalHooks {
+  int (*countNodes)(int lbcId, int region, int* count);
+  int (*getNodes)(int lbcId, int region, int withData, int* nodes, float* data);
+  int (*countNodesIfNodal)(int lbcId, int region, int* count);
+  int (*getCachedRegionNodes)(int* count, int* nodes);
+};
+
 // Replace the non-null entries of `hooks`; null entries keep the current one.
 void DbSetGeomRecordHooks(const DbGeomRecordHooks& hooks);
 void DbSetGeomServiceHooks(const DbGeomServiceHooks& hooks);
 void DbSetAttrHooks(const DbAttrHooks& hooks);
 void DbSetElemPropHooks(const DbElemPropHooks& hooks);
 void DbSetLbcEvalHooks(const DbLbcEvalHooks& hooks);
+void DbSetRegionEvalHooks(const DbRegionEvalHooks& hooks);
 // Put the absent-layer entries back.
 void DbResetLayerHooks();
 
@@ -94,3 +109,4 @@ const DbGeomServiceHooks& dbGeomServiceHooks();
 const DbAttrHooks& dbAttrHooks();
 const DbElemPropHooks& dbElemPropHooks();
 const DbLbcEvalHooks& dbLbcEvalHooks();
+const DbRegionEvalHooks& dbRegionEvalHooks();

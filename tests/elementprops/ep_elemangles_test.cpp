@@ -1,5 +1,6 @@
 // Material orientation angles, material ids and ply angles of element lists.
 #include "elementprops/EpElemAngles.h"
+#include "elementprops/EpPlainShims.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,10 @@ TEST_F(EpElemAnglesTest, NormalVectorFailsTheWholeListAndEmptyListsWriteNothing)
   EXPECT_EQ(angles[0], -9.0f);
   EXPECT_EQ(EP_GET_ANGLES_FOR_ELEMS(&none, elems.data(), angles.data()), 0);
   EXPECT_EQ(angles[0], -9.0f);
+  // The plain-argument form passes the result through.
+  EXPECT_EQ(EpGetAnglesForElems(2, elems.data(), angles.data()), -1);
+  EXPECT_EQ(EpGetAnglesForElems(1, elems.data(), angles.data()), 0);
+  EXPECT_NEAR(angles[0], kElemAnglesPi / 4, 1e-5);
 }
 
 TEST_F(EpElemAnglesTest, MaterialPairsGroupedByRegionWithinCapacity) {

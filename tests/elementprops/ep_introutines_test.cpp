@@ -19,6 +19,14 @@ std::vector<int> sortUnique(std::vector<int> a, int max, int* n) {
   return a;
 }
 
+TEST(EpIntRoutines, SortUniqueByValue) {
+  std::vector<int> a{9, 4, 9, 1, 4, 7};
+  int n = 6;
+  EpSortUniqueInt(a.data(), &n, 5);
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(std::vector<int>(a.begin(), a.begin() + 3), (std::vector<int>{1, 4, 9}));
+}
+
 TEST(EpIntRoutines, SortUniqueCases) {
   struct Case {
     std::vector<int> in;

@@ -134,6 +134,7 @@ void tableSort(K* table, int* work, int n, int m, int key) {
 
 void SortIntQuick(int* keys, int* index, const int* n) { indexSort(keys, index, *n); }
 void SortIntQuick2(int* keys, int* index, const int* n) { indexSort(keys, index, *n); }
+void SortIntQuickPaired(int* keys, int* companion, const int* n) { Sorter<int, true>{keys, companion}.run(*n); }
 void SortRealQuick(float* keys, int* index, const int* n) { indexSort(keys, index, *n); }
 void SortRealQuick2(float* keys, const int* n) { plainSort(keys, *n); }
 void SortIntInPlace(int* keys, const int* n) { plainSort(keys, *n); }

@@ -11,6 +11,8 @@
 // Sorts keys ascending and carries index.
 void SortIntQuick(int* keys, int* index, const int* n);
 void SortIntQuick2(int* keys, int* index, const int* n);
+// Sorts keys ascending and permutes the companion array as given along.
+void SortIntQuickPaired(int* keys, int* companion, const int* n);
 void SortRealQuick(float* keys, int* index, const int* n);
 // Sorts real keys ascending, no index.
 void SortRealQuick2(float* keys, const int* n);

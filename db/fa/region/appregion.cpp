@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr const char* kArItemTable = "AppRegionItem";
 constexpr const char* kArListTable = "AppRegionList";
+constexpr int kArNoWorkMemory = 29001001;
 
 // Distinct members (first occurrence kept).
 template <class T>
@@ -326,6 +328,25 @@ int DbGetAllAppRegionListIds(int n, int* ids) {
     for (int i = 0; i < n && it.next(list).isOk(); ++i) ids[i] = list->id();
   }
   DB_CATCH_RETURN_ZERO
+  return 0;
+}
+
+int DbFGetNextRegionId(int* id) {
+  *id = 0;
+  int count = 0;
+  if (int st = DbCountAppRegionLists(&count)) return st;
+  if (count <= 0) {
+    *id = 1;
+    return 0;
+  }
+  std::vector<int> ids;
+  try {
+    ids.resize(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    return kArNoWorkMemory;
+  }
+  if (int st = DbGetAllAppRegionListIds(count, ids.data())) return st;
+  *id = *std::max_element(ids.begin(), ids.end()) + 1;
   return 0;
 }
 

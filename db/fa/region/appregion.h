@@ -78,6 +78,9 @@ int DbCreateAppRegionList(KdbRef<AppRegionList>& list);
 int DbGetAppRegionList(int id, KdbRef<AppRegionList>& list);
 int DbCountAppRegionLists(int* count);
 int DbGetAllAppRegionListIds(int n, int* ids);
+// The largest application region id + 1 (1 when there is none); 29001001
+// when the id work array cannot be had.
+int DbFGetNextRegionId(int* id);
 int DbGetAppRegionListItemCount(int id, int* count);
 int DbGetAppRegionListAllFem(const KdbRef<AppRegionList>& list, int* allFem);
 int DbGetAppRegionListItems(int id, int* n, int* types, int* ids, int* subIds);

@@ -2,6 +2,7 @@
 #include "db/fem/conn/dbconn.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/mpc/dbmpc.h"
@@ -39,6 +40,19 @@ int connListsOwnedByConnectors(const SimEntity& entity) {
   KdbRef<SimEntities> list;
   while (r.isOk() && (r = it.next(list)).isOk())
     if (connOwnsList(list)) ++n;
+  it.empty();
+  return n;
+}
+
+// Ids of the connectors owning entity lists that reference the entity, at
+// most max of them; their number.
+int connOwnersOf(const SimEntity& entity, int max, int* ids) {
+  int n = 0;
+  KdbIter<SimEntities> it;
+  KdbResult r = entity.entities().initIterator(it);
+  KdbRef<SimEntities> list;
+  while (n < max && r.isOk() && (r = it.next(list)).isOk())
+    if (connOwnsList(list)) ids[n++] = list->itsOwner()->asConnector()->id();
   it.empty();
   return n;
 }
@@ -237,6 +251,36 @@ int DbCountConnectorsAtElems(int n, const int* elemIds, int* counts) {
     counts[i] = 0;
     KdbRef<SimElement> elem;
     if (SimElement::lookup(elem, elemIds[i]).isOk()) counts[i] = connListsOwnedByConnectors(*elem);
+  }
+  return 0;
+}
+
+int DbGetConnectorsOfPropRegion(int regionId, int* ids) {
+  KdbRef<PhysPropRegion> region;
+  KdbResult r = PhysPropRegion::lookup(region, regionId);
+  KdbRef<SimPid> pid;
+  if (r.isOk()) r = SimPid::lookup(pid, region);
+  if (!r.isOk()) return r.value();
+  (void)connOwnersOf(*pid, INT32_MAX, ids);
+  return 0;
+}
+
+int DbGetConnectorsOfNodes(int n, const int* nodeIds, int capacity, int* counts, int* ids) {
+  for (int i = 0; i < n; ++i) {
+    counts[i] = 0;
+    KdbRef<SimNode> node;
+    if (SimNode::lookup(node, nodeIds[i]).isOk())
+      counts[i] = connOwnersOf(*node, capacity, ids + static_cast<long>(i) * capacity);
+  }
+  return 0;
+}
+
+int DbGetConnectorsOfElems(int n, const int* elemIds, int capacity, int* counts, int* ids) {
+  for (int i = 0; i < n; ++i) {
+    counts[i] = 0;
+    KdbRef<SimElement> elem;
+    if (SimElement::lookup(elem, elemIds[i]).isOk())
+      counts[i] = connOwnersOf(*elem, capacity, ids + static_cast<long>(i) * capacity);
   }
   return 0;
 }

@@ -104,3 +104,13 @@ int DbSetConnectorFlag(int id, int flag);
 int DbGetConnectorFlag(int id, int* flag);
 // Stores form in bits 0-3 of the state, keeping the other bits.
 int DbSetConnectorForm(KdbRef<Connector>& connector, int form);
+// ---- connectors that refer to entities ---------------------------------------------------
+// Ids of the connectors whose entity lists name the property region's
+// SimPid (ids must hold them all; DbCountConnectorsOfPropRegion sizes it);
+// the engine result of the lookups.
+int DbGetConnectorsOfPropRegion(int regionId, int* ids);
+// Row i (capacity words from ids + i * capacity) receives the connectors
+// that name node (element) i, counts[i] their number, at most capacity;
+// entities without a simulation record get 0. Always 0.
+int DbGetConnectorsOfNodes(int n, const int* nodeIds, int capacity, int* counts, int* ids);
+int DbGetConnectorsOfElems(int n, const int* elemIds, int capacity, int* counts, int* ids);

@@ -63,6 +63,20 @@ TEST(SortIntQuick, MatchesStdSortOnPatternsAndSizes) {
     }
 }
 
+TEST(SortIntQuickPaired, CompanionFollowsItsKey) {
+  std::mt19937 rng(7);
+  for (const char* kind : {"random", "few", "reversed"})
+    for (int n : {0, 1, 17, 1000}) {
+      std::vector<int> keys = Pattern(kind, n, rng), companion(n + 1, -5);
+      for (int i = 0; i < n; ++i) companion[i] = keys[i] * 3 + 1;  // a value tied to its key
+      SortIntQuickPaired(keys.data(), companion.data(), &n);
+      SCOPED_TRACE(std::string(kind) + " n=" + std::to_string(n));
+      EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+      for (int i = 0; i < n; ++i) ASSERT_EQ(companion[i], keys[i] * 3 + 1);
+      EXPECT_EQ(companion[n], -5) << "wrote past n";
+    }
+}
+
 TEST(SortIntQuick, MillionRandomItemsAgainstStdSort) {
   std::mt19937 rng(7);
   int n = 1000000;

@@ -39,6 +39,19 @@ TEST_F(AppRegionTest, ListIdsFollowTheLargest) {
   EXPECT_TRUE(b.isSame(c));
 }
 
+TEST_F(AppRegionTest, NextRegionIdFollowsTheLargest) {
+  int id = -1;
+  ASSERT_EQ(DbFGetNextRegionId(&id), 0);
+  EXPECT_EQ(id, 1);
+  for (int n : {3, 9, 4}) {
+    KdbRef<AppRegionList> list;
+    ASSERT_TRUE(AppRegionList::insert(list, n).isOk());
+    ASSERT_TRUE(list.update().isOk());
+  }
+  ASSERT_EQ(DbFGetNextRegionId(&id), 0);
+  EXPECT_EQ(id, 10);
+}
+
 TEST_F(AppRegionTest, SameEntityTwiceKeepsOneSlotAndOneSharedItem) {
   KdbRef<AppRegionList> a, b;
   ASSERT_EQ(DbCreateAppRegionList(a), 0);

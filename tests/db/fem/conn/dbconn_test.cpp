@@ -139,6 +139,47 @@ TEST_F(ConnectorTest, CountsAtNodesAndElements) {
   EXPECT_EQ(counts[0], 1);
 }
 
+TEST_F(ConnectorTest, ConnectorsOfNodesAndElementsByRow) {
+  for (int id : {1, 2, 3}) addConnector(id, DB_CONN_SPOT_WELD);
+  KdbRef<SimNode> n40, n41;
+  ASSERT_TRUE(SimNode::insert(n40, 40).isOk());
+  ASSERT_TRUE(n40.update().isOk());
+  ASSERT_TRUE(SimNode::insert(n41, 41).isOk());
+  ASSERT_TRUE(n41.update().isOk());
+  KdbRef<SimElement> elem;
+  ASSERT_TRUE(SimElement::insert(elem, 50).isOk());
+  ASSERT_TRUE(elem.update().isOk());
+  connect(1, *n40);
+  connect(3, *n40);
+  connect(2, *n41);
+  connect(1, *n41);
+  connect(2, *n41);
+  connect(3, *elem);
+  // A list not owned by a connector does not count.
+  InstanceHandle h;
+  ASSERT_TRUE(Db::m_current->insert(h, SimEntitiesSet::entity).isOk());
+  KdbRef<SimEntitiesSet> loose(h);
+  ASSERT_TRUE(loose->entitySet().insert(static_cast<InstanceHandle&>(*elem)).isOk());
+  ASSERT_TRUE(loose.update().isOk());
+  ASSERT_TRUE(elem->entities().insert(loose).isOk());
+
+  const int nodes[] = {40, 99, 41};
+  int counts[3] = {-1, -1, -1}, ids[3][2];
+  for (auto& row : ids) row[0] = row[1] = -7;
+  ASSERT_EQ(DbGetConnectorsOfNodes(3, nodes, 2, counts, &ids[0][0]), 0);
+  EXPECT_EQ(counts[0], 2);
+  std::vector<int> row0(ids[0], ids[0] + 2);
+  std::sort(row0.begin(), row0.end());
+  EXPECT_EQ(row0, (std::vector<int>{1, 3}));
+  EXPECT_EQ(counts[1], 0);
+  EXPECT_EQ(ids[1][0], -7);
+  EXPECT_EQ(counts[2], 2);  // three lists name node 41; the row holds two
+  const int elems[] = {50};
+  ASSERT_EQ(DbGetConnectorsOfElems(1, elems, 2, counts, &ids[0][0]), 0);
+  EXPECT_EQ(counts[0], 1);
+  EXPECT_EQ(ids[0][0], 3);
+}
+
 TEST_F(ConnectorTest, LatestElemIdSkipsConnectorIds) {
   ASSERT_EQ(femtest::makeGridNodes(), 0);
   const int topologies[] = {4}, types[] = {0}, geometry[] = {0};
