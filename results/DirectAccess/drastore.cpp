@@ -2,6 +2,7 @@
 #include "results/DirectAccess/drastore.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "db/util/dbevents.h"
@@ -22,6 +23,7 @@ struct DraStoreState {
   DraArray* view1;
   DraArray* view2;
   int dropFileId;
+  bool viewsStale;  // kind 1's records were freed after the views were made
 };
 
 DraStoreState draStore;
@@ -195,6 +197,107 @@ int DraDataStoreSortKeyCount(int kind, int count) { return kind == DRA_KIND_LOAD
 
 int DraDataStoreDropFileId() { return draStore.dropFileId; }
 
+namespace {
+
+int draCompareInts(int a, int b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+const DraSourceFile* draSourceAt(const void* slot) { return *static_cast<const DraSourceFile* const*>(slot); }
+const DraEntityRecord* draEntityAt(const void* slot) { return *static_cast<const DraEntityRecord* const*>(slot); }
+
+// The first attached pair of an entity record, null when it has none.
+const DraFilePair* draFirstPair(const DraEntityRecord* r) {
+  for (int i = 0; r->files && i < r->files->count; ++i)
+    if (!draSlotFree(r->files->slots[i])) return static_cast<const DraFilePair*>(r->files->slots[i]);
+  return nullptr;
+}
+
+int draCompareSourceById(const void* a, const void* b) {
+  return draCompareInts(draSourceAt(a)->fileId, draSourceAt(b)->fileId);
+}
+int draCompareSourceByNative(const void* a, const void* b) {
+  const int c = draCompareInts(draSourceAt(a)->nativeFileId, draSourceAt(b)->nativeFileId);
+  return c != 0 ? c : draCompareSourceById(a, b);
+}
+int draCompareEntityById(const void* a, const void* b) {
+  return draCompareInts(draEntityAt(a)->id, draEntityAt(b)->id);
+}
+// Records without a pair go first.
+int draCompareEntityByFile(const void* a, const void* b) {
+  const DraFilePair* pa = draFirstPair(draEntityAt(a));
+  const DraFilePair* pb = draFirstPair(draEntityAt(b));
+  int c = draCompareInts(pa ? 1 : 0, pb ? 1 : 0);
+  if (c == 0 && pa) c = draCompareInts(pa->fileId, pb->fileId);
+  if (c == 0 && pa) c = draCompareInts(pa->nativeId, pb->nativeId);
+  return c != 0 ? c : draCompareEntityById(a, b);
+}
+
+}  // namespace
+
+DraRecordCompare DraDataStoreCompareFor(int kind, int key) {
+  struct Row {
+    int kind;
+    DraRecordCompare keys[5];
+  };
+  static const Row draCompareTable[] = {
+      {DRA_KIND_LOAD_CASE, {draCompareEntityById, draCompareEntityByFile}},
+      {DRA_KIND_SOURCE_FILE, {draCompareSourceById, draCompareSourceByNative}},
+      {DRA_KIND_RESULT_CASE, {draCompareEntityById}},
+      {DRA_KIND_ELEMENT_POSITION, {draCompareEntityById, draCompareEntityByFile}},
+      {DRA_KIND_LAYER_POSITION, {draCompareEntityById, draCompareEntityByFile}},
+      {DRA_KIND_GLOBAL_VARIABLE, {draCompareEntityById, draCompareEntityByFile}},
+      {DRA_KIND_RESULT_TYPE, {draCompareEntityById, draCompareEntityByFile}},
+  };
+  if (key < 1 || key > 5) return nullptr;
+  for (const Row& row : draCompareTable)
+    if (row.kind == kind) return row.keys[key - 1];
+  return nullptr;
+}
+
+int DraDataStoreSortViews(int keyCount, int kind, DraArray* array) {
+  if (kind != DRA_KIND_LOAD_CASE) return 0;
+  int keys[2] = {};
+  DraDataStoreSortKeys(kind, keys);
+  const int nKeys = DraDataStoreSortKeyCount(kind, keyCount);
+  const DraStoreKind& k = draStore.kinds[kind];
+  int n = 0;
+  for (int i = 0; array && i < k.usedLength && i < array->count && array->slots[i]; ++i)
+    if (array->slots[i] != DRA_DELETED) ++n;
+  DraArray* made[2] = {};
+  for (int v = 0; v < nKeys; ++v) {
+    auto* view = static_cast<DraArray*>(MEM_ALLOC(MEM_APPL_RES, sizeof(DraArray)));
+    void** slots = view ? static_cast<void**>(MEM_ALLOC(MEM_APPL_RES, (n > 0 ? n : 1) * sizeof(void*))) : nullptr;
+    if (!slots) {
+      if (view) MEM_FREE(MEM_APPL_RES, view);
+      for (DraArray* m : made) DraArrayFree(m);
+      return 1;
+    }
+    view->count = n;
+    view->slots = slots;
+    int at = 0;
+    for (int i = 0; at < n; ++i)
+      if (array->slots[i] != DRA_DELETED) slots[at++] = array->slots[i];
+    if (n > 1) std::qsort(slots, static_cast<size_t>(n), sizeof(void*), DraDataStoreCompareFor(kind, keys[v]));
+    made[v] = view;
+  }
+  for (int v = 0; v < nKeys; ++v) {
+    DraArrayFree(DraDataStoreGetView(kind, keys[v]));
+    DraDataStoreSetView(kind, keys[v], made[v]);
+  }
+  draStore.kinds[kind].sortedLength = k.usedLength;
+  draStore.viewsStale = false;
+  return 0;
+}
+
+int DraDataStoreForEachSorted(int kind, int key, void (*visit)(void* record)) {
+  if (kind != DRA_KIND_LOAD_CASE || (key != 1 && key != 2)) return 0;
+  const DraStoreKind& k = draStore.kinds[kind];
+  if (k.sortedLength != k.usedLength || draStore.viewsStale || !DraDataStoreGetView(kind, key))
+    (void)DraDataStoreSortViews(DraDataStoreSortKeyCount(kind, 0), kind, k.array);
+  const DraArray* view = DraDataStoreGetView(kind, key);
+  for (int i = 0; view && i < view->count; ++i) visit(view->slots[i]);
+  return DraArrayCount(view);
+}
+
 int DraDataStoreInsert(int kind, void* record) {
   DraStoreKind& k = draStore.kinds[kind];
   const int at = draKindFirstFree(k);
@@ -249,6 +352,7 @@ void DraSourceFilesFree() {
 
 int DraDataStoreFreeAll() {
   for (int kind = 0; kind < DRA_KIND_COUNT; ++kind) draReleaseKind(kind);
+  draStore.viewsStale = true;
   return DraDataStoreReset();
 }
 

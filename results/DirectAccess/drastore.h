@@ -79,6 +79,26 @@ void DraDataStoreSetView(int kind, int key, DraArray* view);
 int* DraDataStoreSortKeys(int kind, int* keys);
 // 2 for kind 1, else the given count.
 int DraDataStoreSortKeyCount(int kind, int count);
+// Comparison of two slots of a kind's array (each a pointer to a record
+// pointer), as qsort takes it.
+typedef int (*DraRecordCompare)(const void* a, const void* b);
+// The comparison of a kind's records for a sort key: key 1 orders by the
+// record's identifier (file id for kind 0), key 2 by the first attached
+// (file id, native id) pair and then the identifier (native file id for kind
+// 0). Kinds 1, 0, 8, 7, 5 and 6 have keys 1 and 2, kind 2 key 1 only; null
+// for anything else.
+DraRecordCompare DraDataStoreCompareFor(int kind, int key);
+// Kind 1: for each of its sort keys, a new array of its records (filled slots
+// below the used length, without deleted markers) sorted for that key becomes
+// the key's view, the view it replaces being freed; the sorted length becomes
+// the used length. 0, or 1 when no memory can be had (the views stay).
+// Other kinds: nothing, 0.
+int DraDataStoreSortViews(int keyCount, int kind, DraArray* array);
+// Kind 1 and key 1 or 2: rebuilds the views when they do not correspond to
+// the records (sorted length differing from used length, or the records
+// freed since), then calls `visit` on each record of the key's view in
+// order. The view's slot count; 0 for another kind or key.
+int DraDataStoreForEachSorted(int kind, int key, void (*visit)(void* record));
 // The file id of the last DraDataStoreDropFile.
 int DraDataStoreDropFileId();
 

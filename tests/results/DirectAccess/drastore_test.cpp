@@ -200,3 +200,88 @@ TEST(DraList, AppendAndPrependOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int>& draVisitedIds() {
+  static std::vector<int> ids;
+  return ids;
+}
+void draVisitId(void* record) { draVisitedIds().push_back(static_cast<DraEntityRecord*>(record)->id); }
+
+class DraSortedViewTest : public ::testing::Test {
+ protected:
+  // Leaves the store empty with the sorted length back at 0 and no views.
+  void TearDown() override {
+    DraDataStoreFreeAll();
+    DraDataStoreSortViews(2, DRA_KIND_LOAD_CASE, nullptr);
+    for (int key : {1, 2}) {
+      DraArrayFree(DraDataStoreGetView(DRA_KIND_LOAD_CASE, key));
+      DraDataStoreSetView(DRA_KIND_LOAD_CASE, key, nullptr);
+    }
+  }
+  // Load cases with the ids given, each tied to file 1 with native id 100 - id.
+  static void fill(const std::vector<int>& ids) {
+    ASSERT_EQ(DraDataStoreReserve(static_cast<int>(ids.size()), DRA_KIND_LOAD_CASE), 0);
+    for (int id : ids) {
+      DraEntityRecord* r = DraEntityRecordNew(id);
+      ASSERT_EQ(DraEntityRecordAddFile(r, 1, 100 - id), 0);
+      ASSERT_EQ(DraDataStoreInsert(DRA_KIND_LOAD_CASE, r), 0);
+    }
+  }
+  static std::vector<int> walk(int key, int* count = nullptr) {
+    draVisitedIds().clear();
+    const int n = DraDataStoreForEachSorted(DRA_KIND_LOAD_CASE, key, draVisitId);
+    if (count) *count = n;
+    return draVisitedIds();
+  }
+};
+
+TEST_F(DraSortedViewTest, ViewsFollowTheirKeysAndAreRebuiltWhenRecordsChange) {
+  fill({3, 1, 2});
+  int n = 0;
+  EXPECT_EQ(walk(1, &n), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(DraDataStoreSortedLength(DRA_KIND_LOAD_CASE), 3);
+  EXPECT_EQ(walk(2), (std::vector<int>{3, 2, 1}));  // native ids 97, 98, 99
+  const DraArray* view1 = DraDataStoreGetView(DRA_KIND_LOAD_CASE, 1);
+  walk(1);
+  EXPECT_EQ(DraDataStoreGetView(DRA_KIND_LOAD_CASE, 1), view1);  // unchanged records: same view
+
+  fill({0});
+  EXPECT_EQ(walk(1, &n), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(n, 4);
+  // Freed and refilled to the same used length: the views are made anew.
+  DraDataStoreFreeAll();
+  fill({9, 8, 7, 6});
+  EXPECT_EQ(walk(1), (std::vector<int>{6, 7, 8, 9}));
+}
+
+TEST_F(DraSortedViewTest, OtherKindsAndKeysHaveNoViewsAndCompareTableRows) {
+  fill({2, 1});
+  EXPECT_EQ(walk(3), std::vector<int>{});
+  EXPECT_EQ(DraDataStoreForEachSorted(DRA_KIND_RESULT_CASE, 1, draVisitId), 0);
+  EXPECT_EQ(DraDataStoreSortViews(2, DRA_KIND_RESULT_CASE, DraDataStoreArray(DRA_KIND_LOAD_CASE)), 0);
+  EXPECT_EQ(DraDataStoreGetView(DRA_KIND_RESULT_CASE, 1), nullptr);
+  for (int kind : {1, 0, 8, 7, 5, 6}) {
+    EXPECT_NE(DraDataStoreCompareFor(kind, 1), nullptr) << kind;
+    EXPECT_NE(DraDataStoreCompareFor(kind, 2), nullptr) << kind;
+    EXPECT_EQ(DraDataStoreCompareFor(kind, 3), nullptr) << kind;
+  }
+  EXPECT_NE(DraDataStoreCompareFor(2, 1), nullptr);
+  EXPECT_EQ(DraDataStoreCompareFor(2, 2), nullptr);
+  EXPECT_EQ(DraDataStoreCompareFor(3, 1), nullptr);
+  EXPECT_EQ(DraDataStoreCompareFor(1, 0), nullptr);
+}
+
+TEST_F(DraSortedViewTest, DeletedMarkersStayOutOfTheViews) {
+  fill({5, 4});
+  DraArray* a = DraDataStoreArray(DRA_KIND_LOAD_CASE);
+  void* removed = a->slots[0];
+  a->slots[0] = DRA_DELETED;
+  EXPECT_EQ(DraDataStoreSortViews(2, DRA_KIND_LOAD_CASE, a), 0);
+  EXPECT_EQ(walk(1), (std::vector<int>{4}));
+  a->slots[0] = removed;  // released with the others
+}
+
+}  // namespace
