@@ -85,7 +85,7 @@ int RES_FIND_OR_CREATE_LOAD_CASE(const char* codeName, int codeNameLength, const
         if (status == DB_STS_END_OF_WALK) break;
         if (status != 0) return status;
         if (resLoadIfUpperCompare(stored, name.text) == 0) {
-          std::strncpy(name.text, stored, kResLoadIfStrLen);
+          std::memcpy(name.text, stored, sizeof stored);
           status = DbGetIdGivenLoadCaseName(name.text, loadCaseId);
           if (status == 0) return 0;
           *loadCaseId = 0;
