@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/fem_bench_model.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/node/dbnode.h"
@@ -23,38 +24,7 @@ std::string elemLocBenchPath() { return "/tmp/krv_bench_elemloc_" + std::to_stri
 // A fresh model database, group 1 active, the QUAD4 topology and a strip of
 // n QUAD4 elements on 2 (n + 1) nodes; the element ids in *elems.
 bool elemLocBenchModel(const std::string& path, int n, std::vector<int>* elems) {
-  std::remove(path.c_str());
-  AppSetName("Korvin-Pre");
-  AppSetVersion("KRV7ZEP bench build", "2008 r2");
-  {
-    Database db;
-    if (!db.create(path.c_str(), "2008 r2").isOk()) return false;
-    InstanceHandle h;
-    if (!db.insert(h, ControlInfo::entity).isOk()) return false;
-    (void)h.setValue(ControlInfo::a_databaseVersion, "3.9");
-    (void)h.setValue(ControlInfo::a_kv8Version, "2008 r2");
-    (void)h.update();
-    (void)db.commit();
-    (void)db.close();
-  }
-  std::string buffer = path;
-  if (DbOpenDatabase(buffer.data()) != 0) return false;
-  KdbRef<Group> group;
-  KdbRef<Viewport> vp;
-  KdbRef<ControlInfo> info;
-  if (!Group::insert(group, 1).isOk() || !Viewport::insert(vp, 1).isOk()) return false;
-  (void)group->set_name("default");
-  (void)group.update();
-  (void)vp->set_name("main");
-  (void)vp->set_activeGroup(group);
-  (void)vp.update();
-  if (!Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity).isOk()) return false;
-  (void)info->set_currentVp(vp);
-  (void)info.update();
-  DbElemTopCacheReset();
-  if (DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr, nullptr, nullptr, nullptr,
-                            nullptr) != 0)
-    return false;
+  if (!femBenchOpen(path)) return false;
   const int nodes = 2 * (n + 1);
   std::vector<int> ids(static_cast<size_t>(nodes), 0), frames(static_cast<size_t>(nodes), 0);
   std::vector<double> xyz(3 * static_cast<size_t>(nodes));

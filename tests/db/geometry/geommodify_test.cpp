@@ -11,6 +11,7 @@
 #include "db/geometry/geomtopo.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbhooks.h"
+#include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 
 namespace {
@@ -19,14 +20,6 @@ using namespace geomtest;
 
 class GeomModifyTest : public GeomSession {
  protected:
-  static void setList(int kind, int id, int32_t countOffset, int32_t keyOffset, std::vector<int32_t> values) {
-    ASSERT_EQ(dbGeomListRewrite(kind, id, countOffset, keyOffset,
-                                [&](std::vector<int32_t>& list) {
-                                  list = values;
-                                  return true;
-                                }),
-              0);
-  }
   // The stored list of a record as it stands.
   static std::vector<int32_t> listOf(int (*read)(int32_t, void**), int id, int32_t countOffset, int32_t keyOffset) {
     void* r = nullptr;

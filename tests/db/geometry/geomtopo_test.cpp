@@ -6,6 +6,7 @@
 
 #include "db/geometry/geomrec.h"
 #include "db/util/dbhooks.h"
+#include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 
 namespace {
@@ -14,14 +15,6 @@ using namespace geomtest;
 
 class GeomTopoTest : public GeomSession {
  protected:
-  static void setList(int kind, int id, int32_t countOffset, int32_t keyOffset, std::vector<int32_t> values) {
-    ASSERT_EQ(dbGeomListRewrite(kind, id, countOffset, keyOffset,
-                                [&](std::vector<int32_t>& list) {
-                                  list = values;
-                                  return true;
-                                }),
-              0);
-  }
   // A list of 3-word items (count = items) at (countOffset, keyOffset).
   static void setItems(RecordKey record, int32_t countOffset, int32_t keyOffset, const std::vector<int32_t>& words) {
     RecordKey block{0, 0};

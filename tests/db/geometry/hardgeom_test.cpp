@@ -7,6 +7,7 @@
 #include "db/geometry/geomtopo.h"
 #include "db/geometry/meshstate.h"
 #include "db/util/dbcad.h"
+#include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 
 namespace {
@@ -15,14 +16,6 @@ using namespace geomtest;
 
 class HardGeomTest : public GeomSession {
  protected:
-  static void setList(int kind, int id, int32_t countOffset, int32_t keyOffset, std::vector<int32_t> values) {
-    ASSERT_EQ(dbGeomListRewrite(kind, id, countOffset, keyOffset,
-                                [&](std::vector<int32_t>& list) {
-                                  list = values;
-                                  return true;
-                                }),
-              0);
-  }
   static bool curveExists(int id) {
     void* address = nullptr;
     return mDbGetCurveReadKeyId(id, &address) == 0;
