@@ -47,6 +47,11 @@ function(krv_unity name)
     endif()
   endforeach()
   set_source_files_properties(${members} TARGET_DIRECTORY ${name} PROPERTIES HEADER_FILE_ONLY ON)
+  # A batch includes its sources like headers, so GCC reads a class that
+  # derives from a file's anonymous-namespace type as a header's fault.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # krv_component(<target> [DEPS <targets>...] [EXCLUDE <regex>...])

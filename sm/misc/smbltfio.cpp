@@ -184,7 +184,7 @@ void SmBltFioSaveVars(int argc, SmValue* argv, SmValue* result) {
   smFioCurrent = stream;
   for (int i = 1; i < argc; ++i) {
     SmValue* variable = SmSymbResolve(&argv[i]);
-    const int storage = variable ? variable->storageClass : SM_CLASS_EMPTY;
+    const int storage = variable ? static_cast<int>(variable->storageClass) : static_cast<int>(SM_CLASS_EMPTY);
     if (!variable || !variable->name ||
         (storage != SM_CLASS_LOCAL && storage != SM_CLASS_STATIC_CELL && storage != SM_CLASS_CLASS_CELL &&
          storage != SM_CLASS_GLOBAL)) {

@@ -67,7 +67,9 @@ class E2EAnisotropic : public dbtest::SessionTest {
     EXPECT_EQ(DbGetMaterialPropValueCount(material, &n), 0);
     std::vector<int> words(n), fields(n);
     std::vector<float> v(n);
-    if (n > 0) EXPECT_EQ(DbGetMaterialPropValue(material, words.data(), fields.data(), v.data()), 0);
+    if (n > 0) {
+      EXPECT_EQ(DbGetMaterialPropValue(material, words.data(), fields.data(), v.data()), 0);
+    }
     std::map<int, float> out;
     for (int i = 0; i < n; ++i) out[words[i]] = v[i];
     return out;

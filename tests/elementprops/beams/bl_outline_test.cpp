@@ -175,7 +175,9 @@ TEST(BlSectOutline, PrincipalAxes) {
     for (auto [kind, props] : {std::pair{1, uniform}, {2, tapered}}) {
       float angle = 0;
       EXPECT_EQ(BLGetAlpha(kind, props, &angle), c.status) << kind << " " << c.i12;
-      if (c.status == 0) EXPECT_NEAR(angle, c.angle, 1e-5f) << kind << " " << c.i1 << " " << c.i12;
+      if (c.status == 0) {
+        EXPECT_NEAR(angle, c.angle, 1e-5f) << kind << " " << c.i1 << " " << c.i12;
+      }
     }
   }
   float angle = 0;

@@ -70,7 +70,9 @@ TEST_F(BlSectionPropsTest, DerivedWordsOfARodByKind) {
     EXPECT_EQ(derived, c.derived) << c.kind << " " << c.word;
     EXPECT_EQ(field, 0);
     EXPECT_EQ(type, c.derived ? 1 : 0) << c.kind << " " << c.word;
-    if (c.derived) EXPECT_NEAR(value, c.value, 1e-5f) << c.kind << " " << c.word;
+    if (c.derived) {
+      EXPECT_NEAR(value, c.value, 1e-5f) << c.kind << " " << c.word;
+    }
   }
 }
 

@@ -117,7 +117,9 @@ TEST_F(FemTopoSession, PointsMappedIntoDistortedElementsAreLocatedAgain) {
         // away from its first corner: there a point has several local
         // coordinates, and only the point itself is compared.
         folded.push_back(det <= 0.0);
-        if (det <= 0.0) EXPECT_STREQ(t.name, "Tet10");
+        if (det <= 0.0) {
+          EXPECT_STREQ(t.name, "Tet10");
+        }
       } else {
         folded.push_back(false);
       }

@@ -129,7 +129,9 @@ TEST_F(ListManager, SeekStatusesAndDeleteModes) {
   for (const Case& c : cases) {
     id = 0;
     EXPECT_EQ(LM_Seek(l, c.step, c.origin, c.move, &data, &id, nullptr, nullptr), c.status) << c.step;
-    if (c.status == 0) EXPECT_EQ(id, c.id);
+    if (c.status == 0) {
+      EXPECT_EQ(id, c.id);
+    }
   }
   EXPECT_EQ(LM_Seek(l, 0, LM_HEAD, LM_MOVE_NONE, nullptr, &id, nullptr, nullptr), LM_NULL_OUTPUT);
   for (int bad : {1, 2, 3, 999})
@@ -160,8 +162,12 @@ TEST_F(ListManager, LabelsAndLabelSearches) {
   int id = 0;
   for (int i = 1; i <= 10; ++i) {
     ASSERT_EQ(insert(l), 0);
-    if (i == 3 || i == 5 || i == 9) ASSERT_EQ(LM_LabelItem(l, 7, LM_LABEL_NEW), 0);
-    if (i == 4) ASSERT_EQ(LM_LabelItem(l, -7, LM_LABEL_ANY), 0);
+    if (i == 3 || i == 5 || i == 9) {
+      ASSERT_EQ(LM_LabelItem(l, 7, LM_LABEL_NEW), 0);
+    }
+    if (i == 4) {
+      ASSERT_EQ(LM_LabelItem(l, -7, LM_LABEL_ANY), 0);
+    }
   }
   EXPECT_EQ(LM_LabelItem(l, LM_NO_LABEL_VALUE, LM_LABEL_ANY), LM_RESERVED_LABEL);
   EXPECT_EQ(LM_LabelItem(l, 1, 99), LM_BAD_MODE);
@@ -179,7 +185,9 @@ TEST_F(ListManager, LabelsAndLabelSearches) {
     id = 0;
     EXPECT_EQ(LM_SeekByLabel(l, c.label, c.step, c.mode, LM_MOVE_NONE, &data, &id, nullptr), c.status)
         << c.label << "/" << c.step << "/" << c.mode;
-    if (c.status == 0) EXPECT_EQ(id, c.id) << c.label << "/" << c.step << "/" << c.mode;
+    if (c.status == 0) {
+      EXPECT_EQ(id, c.id) << c.label << "/" << c.step << "/" << c.mode;
+    }
   }
   // Relative to the label cursor.
   ASSERT_EQ(LM_SeekByLabel(l, 7, 1, LM_SEARCH_NTH, LM_MOVE_LABEL, &data, &id, nullptr), 0);

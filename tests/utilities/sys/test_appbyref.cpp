@@ -46,7 +46,9 @@ TEST(AppReportError, PostsByShowFlagAndEdition) {
     EXPECT_EQ(out.find(listText) != std::string::npos, c.listText) << c.app << c.show << "\n" << out;
     EXPECT_EQ(out.find("LP_EVAL") != std::string::npos, c.names) << c.app << c.show << "\n" << out;
     EXPECT_EQ(out.find("APP_GET_HANDLE") != std::string::npos, c.names) << c.app << c.show << "\n" << out;
-    if (!c.listText && !c.names && c.show == 0) EXPECT_EQ(out, "");
+    if (!c.listText && !c.names && c.show == 0) {
+      EXPECT_EQ(out, "");
+    }
   }
 }
 

@@ -14,6 +14,7 @@ class CZepDeck : public TDeck<CZepCursor, CZepCard, CZepFEM> {
   CZepDeck();
   ~CZepDeck() override;
 
+  using TDeck<CZepCursor, CZepCard, CZepFEM>::read;
   // Reads the whole deck into the cards, each card with the model that the
   // deck's passes fill afterwards; leaves the read status (0: read to its
   // end).

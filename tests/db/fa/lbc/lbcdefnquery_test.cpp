@@ -134,8 +134,12 @@ TEST_F(LbcDefnQueryTest, WalksFollowStartNextEndProtocol) {
   int st = 0;
   while ((st = nextDefn()) == 0) {
     seen.insert(id);
-    if (id == lbctest::kTypeForce) EXPECT_EQ(count, 3);
-    if (id == lbctest::kTypePressure) EXPECT_EQ(count, 1);
+    if (id == lbctest::kTypeForce) {
+      EXPECT_EQ(count, 3);
+    }
+    if (id == lbctest::kTypePressure) {
+      EXPECT_EQ(count, 1);
+    }
   }
   EXPECT_EQ(st, 13000117);
   EXPECT_EQ(nextDefn(), 13000085);

@@ -44,8 +44,9 @@ class AStepTest : public lctest::LcDbTest {
     for (int i = 0; i < n; ++i) {
       EXPECT_TRUE(j->loadCases().set(i, l).isOk());
       KdbRef<AnalysisStep> s;
-      if (steps[static_cast<size_t>(i)] != 0 && AnalysisStep::lookup(s, steps[static_cast<size_t>(i)]).isOk())
+      if (steps[static_cast<size_t>(i)] != 0 && AnalysisStep::lookup(s, steps[static_cast<size_t>(i)]).isOk()) {
         EXPECT_TRUE(j->analysisSteps().set(i, s).isOk());
+      }
     }
     EXPECT_TRUE(j.update().isOk());
     return id;

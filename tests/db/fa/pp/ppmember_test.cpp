@@ -449,7 +449,9 @@ TEST_F(PpMemberTest, ElementListAssignedInOneCall) {
     int count = -1;
     ASSERT_EQ(DbCountPhysPropRegionEntities(1, &count), 0);
     std::vector<int> types(count), ids(count), subs(count);
-    if (count > 0) ASSERT_EQ(DbGetPhysPropRegionEntities(1, count, types.data(), ids.data(), subs.data()), 0);
+    if (count > 0) {
+      ASSERT_EQ(DbGetPhysPropRegionEntities(1, count, types.data(), ids.data(), subs.data()), 0);
+    }
     EXPECT_EQ(ids, c.members);
   }
 }

@@ -13,7 +13,9 @@ class ElemVerifyTest : public dbmodeltest::ModelDbTest {
     ModelDbTest::SetUp();
     for (int id : {41, 42}) {
       KdbRef<AnalysisCode> c;
-      if (!AnalysisCode::lookup(c, id).isOk()) ASSERT_TRUE(AnalysisCode::insert(c, id).isOk());
+      if (!AnalysisCode::lookup(c, id).isOk()) {
+        ASSERT_TRUE(AnalysisCode::insert(c, id).isOk());
+      }
       ASSERT_TRUE(c->set_name(id == 41 ? "CodeA" : "CodeB").isOk());
       ASSERT_TRUE(c.update().isOk());
     }

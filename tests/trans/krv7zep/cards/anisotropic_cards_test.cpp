@@ -140,7 +140,9 @@ TEST_F(CardDeckTest, OrientationCardsGiveElementsTheirAxes) {
     GTraC::Element* e = elementStore().find(c.element);
     ASSERT_NE(e, nullptr) << c.element;
     EXPECT_EQ(e->orientationKind(), c.kind) << c.element;
-    if (c.kind == 1) EXPECT_EQ(e->orientationAngle(), c.angle) << c.element;
+    if (c.kind == 1) {
+      EXPECT_EQ(e->orientationAngle(), c.angle) << c.element;
+    }
     ASSERT_NE(e->propertySet(), nullptr);
     EXPECT_EQ(e->propertySet()->needPropSetEveryElem(), c.kind != 0 ? 1 : 0) << c.element;
   }

@@ -66,7 +66,9 @@ TEST_F(CardDeckTest, MisoplModelTypesStoreTheirModelsAndWords) {
     ASSERT_EQ(m->numWords(), static_cast<int>(c.words.size())) << c.id;
     for (size_t i = 0; i < c.words.size(); ++i) {
       EXPECT_EQ(m->wordAt(static_cast<int>(i)).id(), c.words[i].first) << c.id;
-      if (c.words[i].first != 90614) EXPECT_FLOAT_EQ(wordValue(*m, c.words[i].first), c.words[i].second);
+      if (c.words[i].first != 90614) {
+        EXPECT_FLOAT_EQ(wordValue(*m, c.words[i].first), c.words[i].second);
+      }
     }
   }
   // Type 9 has no constitutive model: no material, and a warning.

@@ -136,7 +136,9 @@ TEST_F(MaterialWriterTest, MisoplCurveMessages) {
     cardObject.fromMaterial(m);
     EXPECT_EQ(cardObject.modelType(), 3);
     EXPECT_EQ(cardObject.numPoints(), c.pointsWritten) << c.entries;
-    if (c.entries > 0) EXPECT_EQ(cardObject.sig(c.pointsWritten - 1), 2.0f * (c.pointsWritten - 1));
+    if (c.entries > 0) {
+      EXPECT_EQ(cardObject.sig(c.pointsWritten - 1), 2.0f * (c.pointsWritten - 1));
+    }
   }
   const std::string err = errText();
   EXPECT_NE(err.find("Error: ZEPRA requires that the stress-strain curve must have 30 or less entries."),
