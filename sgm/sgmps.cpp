@@ -87,3 +87,13 @@ int SgmPsStopModeller() {
   (void)SgmPsDeltaTable(2);
   return ifail;
 }
+
+namespace {
+int sgmProcessingMode = 0;
+}  // namespace
+
+int SgmSetProcessingMode(int mode) {
+  const int before = sgmProcessingMode;
+  if (mode != -1) sgmProcessingMode = mode;
+  return before;
+}

@@ -27,3 +27,7 @@ int SgmPsStartModeller();
 int SgmPsStopModeller();
 // 1 while the kernel's older interface is started.
 int SgmPsKernelStarted();
+
+// Geometry processing mode of the session: stores mode and returns the mode
+// before; -1 (or the mode in force) only returns it.
+int SgmSetProcessingMode(int mode);
