@@ -58,7 +58,7 @@ class ElementLbcCardTest : public CardDeckTest {
   ztest::IsolatedStore<GTraC::Lbc> lbcs_{lbcStore()};
 };
 
-void expectValues(const std::vector<float>& got, const std::vector<float>& want, const std::string& what) {
+void elementLbcExpectValues(const std::vector<float>& got, const std::vector<float>& want, const std::string& what) {
   ASSERT_EQ(got.size(), want.size()) << what;
   for (size_t i = 0; i < want.size(); ++i) {
     if (std::isnan(want[i]))
@@ -98,8 +98,8 @@ TEST_F(ElementLbcCardTest, LbcsOfEveryKindWithTheirTypesAndLoadCases) {
 TEST_F(ElementLbcCardTest, NodalAccelerationTakesTheRotationalTermAndTheFirstCardStands) {
   GTraC::Lbc* lbc = lbcNamed("NodalAccel_lc1");
   ASSERT_NE(lbc, nullptr);
-  expectValues(at(lbc, 1, 2), {0, -2, 0}, "translational");
-  expectValues(at(lbc, 3, 2), {0, 0, 2}, "rotational");
+  elementLbcExpectValues(at(lbc, 1, 2), {0, -2, 0}, "translational");
+  elementLbcExpectValues(at(lbc, 3, 2), {0, 0, 2}, "rotational");
   EXPECT_FALSE(card<CZepBNACCLOCard>("BNACCLO ", 2)->store(*model_) == 0);
   EXPECT_NE(storeOut_.find("BNACCLO card of load case 1: node 99 is not defined - card ignored."), std::string::npos)
       << storeOut_;
@@ -111,7 +111,7 @@ TEST_F(ElementLbcCardTest, ElementTemperaturesByNodePosition) {
   GTraC::Lbc* shell = lbcNamed("Temperature_lc1_2de");
   ASSERT_NE(shell, nullptr);
   EXPECT_EQ(pointCount(shell, 1), 4);
-  for (int p = 1; p <= 4; ++p) expectValues(at(shell, 1, 2, 0, 0, p), {20}, "shell position");
+  for (int p = 1; p <= 4; ++p) elementLbcExpectValues(at(shell, 1, 2, 0, 0, p), {20}, "shell position");
   // The solid card holds temperatures 1 to 8, one per node position.
   GTraC::Lbc* solid = lbcNamed("Temperature_lc1_3de");
   ASSERT_NE(solid, nullptr);
@@ -132,9 +132,9 @@ TEST_F(ElementLbcCardTest, BeamFixationsHoldTheirBeamsAndEnds) {
   GTraC::Lbc* pins = lbcNamed("pinjoint_lc1_1");
   ASSERT_NE(pins, nullptr);
   const float N = std::nanf("");
-  expectValues(vectorOf(pins, 1), {0, 0, N}, "variable 1");
-  expectValues(vectorOf(pins, 3), {0, 0, 1}, "variable 3");
-  expectValues(vectorOf(pins, 2), {0, 0, 0}, "variable 2");
+  elementLbcExpectValues(vectorOf(pins, 1), {0, 0, N}, "variable 1");
+  elementLbcExpectValues(vectorOf(pins, 3), {0, 0, 1}, "variable 3");
+  elementLbcExpectValues(vectorOf(pins, 2), {0, 0, 0}, "variable 2");
   // Beam 4 has fixation 4 at both ends (its first node counts), beam 5 at
   // its second end.
   ASSERT_EQ(pins->numEntities(1), 2);
@@ -160,8 +160,8 @@ TEST_F(ElementLbcCardTest, BeamFixationsHoldTheirBeamsAndEnds) {
 }
 
 TEST_F(ElementLbcCardTest, GravityAndRigidBodyLoads) {
-  expectValues(vectorOf(lbcNamed("Gravity_lc1"), 1), {1, 0, -9.81f}, "gravity 1");
-  expectValues(vectorOf(lbcNamed("Gravity_lc2"), 1), {0, -1, 0}, "gravity 2");
+  elementLbcExpectValues(vectorOf(lbcNamed("Gravity_lc1"), 1), {1, 0, -9.81f}, "gravity 1");
+  elementLbcExpectValues(vectorOf(lbcNamed("Gravity_lc2"), 1), {0, -1, 0}, "gravity 2");
   EXPECT_NE(storeOut_.find("Two Gravity loads appearing in same load case."), std::string::npos) << storeOut_;
 
   GTraC::Lbc* inertia = lbcNamed("Inertia_lc1_2d");
@@ -171,10 +171,11 @@ TEST_F(ElementLbcCardTest, GravityAndRigidBodyLoads) {
   // Variables 1 (first card), 1 (second card, every component set) and 2
   // (the angular velocity); the first variable 1 is found by id.
   ASSERT_EQ(inertia->numVariables(), 3);
-  expectValues(vectorOf(inertia, 1), {0, 0, 5}, "acceleration");
-  expectValues({inertia->variableAt(1).vector(0), inertia->variableAt(1).vector(1), inertia->variableAt(1).vector(2)},
-               {1, 1, 7}, "second acceleration");
-  expectValues(vectorOf(inertia, 2), {1, 2, 3}, "angular velocity");
+  elementLbcExpectValues(vectorOf(inertia, 1), {0, 0, 5}, "acceleration");
+  elementLbcExpectValues(
+      {inertia->variableAt(1).vector(0), inertia->variableAt(1).vector(1), inertia->variableAt(1).vector(2)}, {1, 1, 7},
+      "second acceleration");
+  elementLbcExpectValues(vectorOf(inertia, 2), {1, 2, 3}, "angular velocity");
   EXPECT_NE(storeOut_.find("BRIGVE entry for load combination 1 does not have the same origin as the BRIGAC in the "
                            "same load comnbination.  Data will not be written to the Inertial Load LBC "
                            "[Inertia_lc1_2d]"),
@@ -182,38 +183,38 @@ TEST_F(ElementLbcCardTest, GravityAndRigidBodyLoads) {
       << storeOut_;
   // The card with option 1 read its fifth line: the deck went on after it.
   EXPECT_EQ(card<CZepBRIGACCard>("BRIGAC  ", 2)->loadCase(), 2);
-  expectValues(vectorOf(lbcNamed("Inertia_lc2_2d"), 1), {1, 0, 0}, "load case 2");
+  elementLbcExpectValues(vectorOf(lbcNamed("Inertia_lc2_2d"), 1), {1, 0, 0}, "load case 2");
 }
 
 TEST_F(ElementLbcCardTest, SurfaceLineAndBeamLoads) {
   // Two side-1 pressures on the shell add up in variable 2.
   GTraC::Lbc* pressure = lbcNamed("Pressure_lc1_2d");
   ASSERT_NE(pressure, nullptr);
-  expectValues(at(pressure, 2, 2), {30}, "shell pressure");
+  elementLbcExpectValues(at(pressure, 2, 2), {30}, "shell pressure");
   // The hexahedron's side code 100 is face 2.
   GTraC::Lbc* solid = lbcNamed("Pressure_lc1_3df");
   ASSERT_NE(solid, nullptr);
-  expectValues(at(solid, 1, 1, 2), {3}, "solid pressure");
+  elementLbcExpectValues(at(solid, 1, 1, 2), {3}, "solid pressure");
   EXPECT_EQ(solid->entityAt(0, 0)->kind(), 153);
   EXPECT_EQ(solid->entityAt(0, 0)->subId(), 2);
   // Hydrostatic pressure on shell side 1 with value 1.
   LoadVariable v;
   ASSERT_TRUE(lbcNamed("Hydro_lc1_2d")->getVariable(1, v));
   EXPECT_EQ(v.real(), -1.0f);
-  expectValues(at(lbcNamed("Component_lc1_2d"), 1, 3), {2, 3, 4}, "components");
-  expectValues(at(lbcNamed("Inertial_lc1_2d"), 1, 2), {1, 2, 3}, "volume load");
+  elementLbcExpectValues(at(lbcNamed("Component_lc1_2d"), 1, 3), {2, 3, 4}, "components");
+  elementLbcExpectValues(at(lbcNamed("Inertial_lc1_2d"), 1, 2), {1, 2, 3}, "volume load");
   // Load type 0 is a force; the first card of the beam stands.
-  expectValues(at(lbcNamed("LineLoad_lc1_1d"), 1, 4), {0, 0, -2}, "line load");
+  elementLbcExpectValues(at(lbcNamed("LineLoad_lc1_1d"), 1, 4), {0, 0, -2}, "line load");
   // Concentrated: loaded length 5 of 10 from 2 on.
   GTraC::Lbc* concentrated = lbcNamed("Concentrated_lc1");
-  expectValues(at(concentrated, 1, 4), {0, 0, -10}, "concentrated force");
-  expectValues(at(concentrated, 3, 4), {4.5f}, "position");
-  expectValues(at(concentrated, 4, 4), {50}, "width");
+  elementLbcExpectValues(at(concentrated, 1, 4), {0, 0, -10}, "concentrated force");
+  elementLbcExpectValues(at(concentrated, 3, 4), {4.5f}, "position");
+  elementLbcExpectValues(at(concentrated, 4, 4), {50}, "width");
   GTraC::Lbc* distributed = lbcNamed("Distributed_lc1");
-  expectValues(at(distributed, 1, 5), {1, 2, 3}, "distributed force");
-  expectValues(at(distributed, 2, 5), {4, 5, 6}, "second force");
-  expectValues(at(distributed, 5, 5), {0.1f}, "first offset");
-  expectValues(at(distributed, 6, 5), {0.2f}, "second offset");
+  elementLbcExpectValues(at(distributed, 1, 5), {1, 2, 3}, "distributed force");
+  elementLbcExpectValues(at(distributed, 2, 5), {4, 5, 6}, "second force");
+  elementLbcExpectValues(at(distributed, 5, 5), {0.1f}, "first offset");
+  elementLbcExpectValues(at(distributed, 6, 5), {0.2f}, "second offset");
   ASSERT_TRUE(distributed->getVariable(7, v));
   EXPECT_EQ(v.real(), 7.0f);
   EXPECT_NE(storeOut_.find("BELOAD1 card of load case 1: unknown load type 9 - card ignored."), std::string::npos);

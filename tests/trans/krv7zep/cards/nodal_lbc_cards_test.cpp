@@ -44,7 +44,7 @@ class NodalLbcCardTest : public CardDeckTest {
 };
 
 // Component-wise comparison in which NaN equals NaN.
-void expectValues(const std::vector<float>& got, const std::vector<float>& want, const std::string& what) {
+void nodalLbcExpectValues(const std::vector<float>& got, const std::vector<float>& want, const std::string& what) {
   ASSERT_EQ(got.size(), want.size()) << what;
   for (size_t i = 0; i < want.size(); ++i) {
     if (std::isnan(want[i]))
@@ -79,7 +79,7 @@ TEST_F(NodalLbcCardTest, CardsGatherIntoOneLbcPerKindAndLoadCase) {
     GTraC::Lbc* lbc = lbcNamed(c.lbc);
     ASSERT_NE(lbc, nullptr) << c.lbc;
     EXPECT_EQ(lbc->type(), c.type) << c.lbc;
-    expectValues(at(lbc, c.variable, c.node), c.values, c.lbc);
+    nodalLbcExpectValues(at(lbc, c.variable, c.node), c.values, c.lbc);
   }
   EXPECT_EQ(lbcNamed("Force_lc3"), nullptr);  // both of its cards are bad
   EXPECT_EQ(lbcStore().entries(), 7u);
@@ -161,7 +161,7 @@ TEST_F(NodalLbcCardTest, ConditionCodesBecomeFixedAndRetainedDofs) {
   for (const Case& c : cases) {
     GTraC::Lbc* lbc = lbcNamed(c.lbc);
     ASSERT_NE(lbc, nullptr) << c.lbc;
-    expectValues(at(lbc, c.variable, c.node), c.values, c.lbc);
+    nodalLbcExpectValues(at(lbc, c.variable, c.node), c.values, c.lbc);
   }
   EXPECT_EQ(lbcNamed("Displacement_Nodal_lc1")->numEntities(0), 1);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/trans/krv7zep/isolated_store.h"
+#include "tests/trans/krv7zep/writer/writer_fixture.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/load_case.h"
@@ -31,7 +32,7 @@ inline std::string fileText(const std::string& path) {
 }
 
 // "  1.50000000e+000" style field of the stream.
-inline std::string f(double v) { return zepstream::formatReal(v); }
+using wtest::f;
 
 class LoadWriterTest : public ::testing::Test {
  protected:
