@@ -68,11 +68,11 @@ TEST(SortIntQuickPaired, CompanionFollowsItsKey) {
   for (const char* kind : {"random", "few", "reversed"})
     for (int n : {0, 1, 17, 1000}) {
       std::vector<int> keys = Pattern(kind, n, rng), companion(n + 1, -5);
-      for (int i = 0; i < n; ++i) companion[i] = keys[i] * 3 + 1;  // a value tied to its key
+      for (int i = 0; i < n; ++i) companion[i] = keys[i] ^ 0x2468ace;  // a value tied to its key
       SortIntQuickPaired(keys.data(), companion.data(), &n);
       SCOPED_TRACE(std::string(kind) + " n=" + std::to_string(n));
       EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
-      for (int i = 0; i < n; ++i) ASSERT_EQ(companion[i], keys[i] * 3 + 1);
+      for (int i = 0; i < n; ++i) ASSERT_EQ(companion[i], keys[i] ^ 0x2468ace);
       EXPECT_EQ(companion[n], -5) << "wrote past n";
     }
 }
