@@ -18,6 +18,7 @@
 #include "db/fa/pp/propvalue.h"
 #include "db/fem/coord/dbcoord.h"
 #include "tests/db/util/dbtestutil.h"
+#include "tests/e2e/e2e_materials.h"
 #include "tests/e2e/e2e_util.h"
 
 #ifdef KDBINIT_EXE
@@ -54,14 +55,6 @@ class E2EAnisotropic : public dbtest::SessionTest {
     for (int i = 0; i < layers && i < 8; ++i) out.push_back({static_cast<float>(ids[i]), thickness[i], angles[i]});
     return out;
   }
-  static std::map<std::string, int> materials() {
-    std::map<std::string, int> out;
-    EXPECT_EQ(DbFGetAllMaterialNames(), 0);
-    char name[64];
-    int id = 0, category = 0, linearity = 0, directionality = 0, type = 0;
-    while (DbFGetNextMaterialName(name, &id, &category, &linearity, &directionality, &type) == 0) out[name] = id;
-    return out;
-  }
   static std::map<int, float> values(int material) {
     int n = 0;
     EXPECT_EQ(DbGetMaterialPropValueCount(material, &n), 0);
@@ -81,7 +74,7 @@ TEST_F(E2EAnisotropic, ReverseRunStoresMaterialsAndLaminates) {
   const RunResult rev = reverse("e2e_aniso");
   ASSERT_EQ(rev.status, 0) << rev.out;
   ASSERT_EQ(open(db_), 0);
-  const std::map<std::string, int> mats = materials();
+  const std::map<std::string, int> mats = e2eMaterialIds();
   for (const char* name : {"morsmel_5", "comp_morssel_6", "morssel_6_l_001", "morssel_6_l_002", "morssel_6_l_003",
                            "morssel_7", "morssol_8"})
     ASSERT_TRUE(mats.count(name)) << name;
@@ -131,7 +124,7 @@ TEST_F(E2EAnisotropic, ASecondReadLandsBesideTheFirst) {
   const RunResult first = reverse("e2e_aniso_twice");
   ASSERT_EQ(first.status, 0) << first.out;
   ASSERT_EQ(open(db_), 0);
-  const std::map<std::string, int> before = materials();
+  const std::map<std::string, int> before = e2eMaterialIds();
   const std::vector<std::vector<float>> laminate = plies(before.at("comp_morssel_6"));
   const std::map<int, float> layer = values(before.at("morssel_6_l_002"));
   ASSERT_EQ(DbCloseDatabase(), 0);
@@ -139,7 +132,7 @@ TEST_F(E2EAnisotropic, ASecondReadLandsBesideTheFirst) {
   const RunResult second = again("e2e_aniso_twice");
   ASSERT_EQ(second.status, 0) << second.out;
   ASSERT_EQ(open(db_), 0);
-  const std::map<std::string, int> after = materials();
+  const std::map<std::string, int> after = e2eMaterialIds();
   EXPECT_EQ(after.size(), 2 * before.size());
   for (const auto& [name, id] : before) {
     ASSERT_TRUE(after.count(name)) << name;

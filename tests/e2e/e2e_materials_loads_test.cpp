@@ -17,6 +17,7 @@
 #include "db/fa/pp/physpropregion.h"
 #include "db/fa/pp/propvalue.h"
 #include "tests/db/util/dbtestutil.h"
+#include "tests/e2e/e2e_materials.h"
 #include "tests/e2e/e2e_util.h"
 
 #ifdef KDBINIT_EXE
@@ -39,15 +40,6 @@ class E2EMaterialsLoads : public dbtest::SessionTest {
     std::vector<int> statuses;
     for (int i = 0; i < times; ++i) statuses.push_back(e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck}).status);
     return statuses;
-  }
-  // Material name -> id.
-  static std::map<std::string, int> materials() {
-    std::map<std::string, int> out;
-    EXPECT_EQ(DbFGetAllMaterialNames(), 0);
-    char name[64];
-    int id = 0, category = 0, linearity = 0, directionality = 0, type = 0;
-    while (DbFGetNextMaterialName(name, &id, &category, &linearity, &directionality, &type) == 0) out[name] = id;
-    return out;
   }
   static std::map<int, float> values(int material) {
     int n = 0;
@@ -76,7 +68,7 @@ TEST_F(E2EMaterialsLoads, MaterialsAndLoadsOfTheDeckAreInTheDatabase) {
   ASSERT_EQ(reverse("e2e_matloads", 1, db), std::vector<int>{0});
   ASSERT_EQ(open(db), 0);
 
-  const std::map<std::string, int> mats = materials();
+  const std::map<std::string, int> mats = e2eMaterialIds();
   ASSERT_EQ(mats.size(), 2u);
   // The deck's MISOSEL card gives no expansion (its third value on line 2
   // is not read).
@@ -120,7 +112,7 @@ TEST_F(E2EMaterialsLoads, ASecondReadLandsBesideTheFirst) {
   std::string db;
   ASSERT_EQ(reverse("e2e_matloads_twice", 2, db), (std::vector<int>{0, 0}));
   ASSERT_EQ(open(db), 0);
-  const std::map<std::string, int> mats = materials();
+  const std::map<std::string, int> mats = e2eMaterialIds();
   ASSERT_EQ(mats.size(), 4u);
   // The first model's materials keep their names and values.
   ASSERT_TRUE(mats.count("misosel_3"));
@@ -142,7 +134,7 @@ TEST_F(E2EMaterialsLoads, AThirdReadLandsBesideTheOthers) {
   std::string db;
   ASSERT_EQ(reverse("e2e_matloads_thrice", 3, db), (std::vector<int>{0, 0, 0}));
   ASSERT_EQ(open(db), 0);
-  const std::map<std::string, int> mats = materials();
+  const std::map<std::string, int> mats = e2eMaterialIds();
   EXPECT_EQ(mats.size(), 6u);
   for (const char* name : {"misosel_3", "misosel_3.3", "misosel_3_1.3"}) EXPECT_TRUE(mats.count(name)) << name;
   // Each plastic material's curve word names the curve field stored with it.
@@ -189,7 +181,7 @@ TEST_F(E2EMaterialsLoads, OneMaterialNumberOnThreeCardsKeepsEveryMaterial) {
   }
   ASSERT_EQ(e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck}).status, 0);
   ASSERT_EQ(open(db), 0);
-  const std::map<std::string, int> mats = materials();
+  const std::map<std::string, int> mats = e2eMaterialIds();
   ASSERT_EQ(mats.size(), 3u);
   std::vector<float> youngs;
   for (const auto& [name, id] : mats) youngs.push_back(values(id).at(2));

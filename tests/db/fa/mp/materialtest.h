@@ -25,6 +25,19 @@ class MaterialDbTest : public dbmodeltest::ModelDbTest {
       ASSERT_TRUE(f->set_name(("field" + std::to_string(id)).c_str()).isOk());
     }
   }
+  // Analysis types and codes 1 and 2, where the database lacks them.
+  static void ensureAnalysisTypesAndCodes() {
+    for (int id : {1, 2}) {
+      KdbRef<AnalysisType> t;
+      if (!AnalysisType::lookup(t, id).isOk()) {
+        ASSERT_TRUE(AnalysisType::insert(t, id).isOk());
+      }
+      KdbRef<AnalysisCode> c;
+      if (!AnalysisCode::lookup(c, id).isOk()) {
+        ASSERT_TRUE(AnalysisCode::insert(c, id).isOk());
+      }
+    }
+  }
 };
 
 }  // namespace materialtest

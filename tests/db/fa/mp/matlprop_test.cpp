@@ -15,16 +15,7 @@ class MatlPropTest : public materialtest::MaterialDbTest {
  protected:
   void SetUp() override {
     MaterialDbTest::SetUp();
-    for (int id : {1, 2}) {
-      KdbRef<AnalysisType> t;
-      if (!AnalysisType::lookup(t, id).isOk()) {
-        ASSERT_TRUE(AnalysisType::insert(t, id).isOk());
-      }
-      KdbRef<AnalysisCode> c;
-      if (!AnalysisCode::lookup(c, id).isOk()) {
-        ASSERT_TRUE(AnalysisCode::insert(c, id).isOk());
-      }
-    }
+    ensureAnalysisTypesAndCodes();
     ASSERT_EQ(DbCreateMaterialCategory(1, 4, "Isotropic", 1), 0);
     ASSERT_EQ(DbCreateMaterialCategory(2, 5, "Elsewhere", 1), 0);
     ASSERT_EQ(DbCreateConstitutiveModel(1, 6, "Elastic", 1), 0);
