@@ -103,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadField{"IdSetBelowModel",
                  cardLine("GBOX", {"-7.", "1.", "1.", "1."}) + cardLine("", {"1.", "1.", "1.", "1."}), "GBOX", 1,
                  "GEONO"},
+        BadField{"IdSetNameBelowModel", cardLine("TDSETNAM", {"4.", "-3.", "0.", "0."}), "TDSETNAM", 1, "set number"},
         BadField{"IdMaterialBelowModel", cardLine("GELREF1", {"1.", "-5.", "0.", "0."}), "GELREF1", 1,
                  "material number"},
         // counts
