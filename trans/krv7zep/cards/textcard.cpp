@@ -113,7 +113,8 @@ void CZepTEXTCard::readMpcDeclaration(CZepCursor& cursor, CZepCardCheck& check) 
     return;
   }
   cursor.setWidth(10);
-  mpcHeader_[0] = zepInt(subtype_);
+  // The subtype of an MPC declaration is the MPC's id.
+  mpcHeader_[0] = zepInt(check.head("subtype", subtype_));
   for (int i = 1; i < 5; ++i) mpcHeader_[i] = textReadInt(cursor);
   mpcTerms_.clear();
   const int lines = zepIntSum(zepInt(numRecords_), -1);

@@ -104,6 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
                  cardLine("GBOX", {"-7.", "1.", "1.", "1."}) + cardLine("", {"1.", "1.", "1.", "1."}), "GBOX", 1,
                  "GEONO"},
         BadField{"IdSetNameBelowModel", cardLine("TDSETNAM", {"4.", "-3.", "0.", "0."}), "TDSETNAM", 1, "set number"},
+        BadField{"IdGenericBelowModel", cardLine("MISOSEL", {"-5.", "2.1e11", "0.3", "7850."}), "MISOSEL", 1, "1"},
+        BadField{"IdMpcDeclarationBelowModel",
+                 cardLine("TEXT", {"12.", "-5.", "1.", "72."}) + cardLine("", {"1.", "1."}), "TEXT", 1, "subtype"},
         BadField{"IdMaterialBelowModel", cardLine("GELREF1", {"1.", "-5.", "0.", "0."}), "GELREF1", 1,
                  "material number"},
         // counts
