@@ -126,8 +126,11 @@ void CZepTEXTCard::readMpcDeclaration(CZepCursor& cursor, CZepCardCheck& check) 
     cursor.setWidth(10);
     for (int t = 0; t < 2; ++t) {
       const int sub = textReadInt(cursor);
+      // The two term numbers become ids of the MPC's terms.
       const int dependent = textReadInt(cursor);
+      check.modelId("dependent term", static_cast<float>(dependent));
       const int independent = textReadInt(cursor);
+      check.modelId("independent term", static_cast<float>(independent));
       mpcTerms_.push_back({sub, dependent, independent});
     }
   }

@@ -120,6 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadField{"IdSpacingBelowModel",
                  cardLine("GSEPSPEC", {"-5.", "0.", "2.", "0."}) + cardLine("", {"100.", "200."}), "GSEPSPEC", 1,
                  "spacing number"},
+        BadField{"IdMpcTermBelowModel",
+                 cardLine("TEXT", {"12.", "50.", "2.", "72."}) + "                 1         2         0         3\n" +
+                     "                 0        -5         2         1         1         2\n",
+                 "TEXT", 3, "dependent term"},
         BadField{"IdMaterialBelowModel", cardLine("GELREF1", {"1.", "-5.", "0.", "0."}), "GELREF1", 1,
                  "material number"},
         // counts
