@@ -74,9 +74,20 @@ std::string AppMessage::toString(int type, int applCode) const {
   std::memset(buffer, 0, sizeof buffer);
   const char* strings[APP_MSG_MAX_ARGS];
   for (int i = 0; i < stringCount_; ++i) strings[i] = strings_[i].c_str();
-  MsgToStringC(code_, type, applCode, integers_, reals_, stringCount_, strings, kAppMsgStringBuffer - 1, buffer);
-  buffer[kAppMsgStringBuffer - 1] = '\0';
-  return std::string(buffer);
+  const int width = kAppMsgStringBuffer - 1;
+  int left = MsgToStringC(code_, type, applCode, integers_, reals_, stringCount_, strings, width, buffer);
+  buffer[width] = '\0';
+  std::string text(buffer);
+  // The header line of a message type and the text's own lines follow one
+  // another, separated by line breaks.
+  while (left > 0 && static_cast<int>(text.size()) < width) {
+    left = MsgNextLineC(width, buffer);
+    buffer[width] = '\0';
+    text += '\n';
+    text += buffer;
+  }
+  if (static_cast<int>(text.size()) > width) text.resize(width);
+  return text;
 }
 
 AppException::AppException() = default;

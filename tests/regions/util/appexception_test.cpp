@@ -82,6 +82,15 @@ TEST(AppMessageShow, ToStringAndToTextFormatTheMessage) {
   EXPECT_NE(out.find("boom"), std::string::npos) << out;
 }
 
+TEST(AppMessageShow, ToStringOfAnErrorTypeHasItsHeaderLineFirst) {
+  AppMessage m(67001014);
+  m.addString("boom");
+  const std::string s = m.toString(4, 67000000);
+  const size_t nl = s.find('\n');
+  ASSERT_NE(nl, std::string::npos) << s;
+  EXPECT_NE(s.find("boom", nl), std::string::npos) << s;
+}
+
 TEST(AppMessageShow, ToStringIsCutAt256Characters) {
   AppMessage m(67001014);
   m.addString(std::string(600, 'x'));
