@@ -5,6 +5,7 @@
 #include <string>
 
 #include "db/fem/elem/dbelem.h"
+#include "db/fem/elem/elemsubnodes.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/node/dbnode.h"
 #include "elementprops/EpIntRoutines.h"
@@ -257,6 +258,142 @@ int LBC_ELEM_CORNER_NODES(const int* n, const int* topologyIds, const int* nodeC
     }
     keptCounts[e] = kept;
   }
+  return 0;
+}
+
+int LBC_GET_ELEM_CRN_NODE_INFO(const int* n, const int* subCode, const int* elemIds, const int* faceEdge,
+                               const int* topologyIds, int* cornerCounts, int* cornerIds, int* cornerPositions) {
+  if (*n <= 0) return 0;
+  int capacity = 0;
+  switch (*subCode) {
+    case LBC_SUB_ELEMENT:
+      capacity = LBC_ELEM_MAX_NODES;
+      break;
+    case LBC_SUB_FACE:
+      capacity = 16;
+      break;
+    case LBC_SUB_EDGE:
+    case LBC_SUB_EDGE_2D:
+      capacity = 4;
+      break;
+    default:
+      break;
+  }
+  const long long words = 9LL * *n + 5LL * *n * capacity;
+  int* block = words * 4 > 0x7fffffffLL
+                   ? nullptr
+                   : static_cast<int*>(MemAlloc(MEM_APPL_LBC, static_cast<unsigned>(words * 4), __FILE__, __LINE__));
+  if (!block) {
+    LbcShowMessage(LBC_STS_NO_MEMORY, static_cast<int>(words < 0x7fffffffLL ? words : 0x7fffffffLL));
+    return -1;
+  }
+  std::memset(block, 0, static_cast<size_t>(words) * 4u);
+  int* counts = block;
+  int* ids = counts + *n;
+  int* positions = ids + static_cast<size_t>(*n) * capacity;
+  float* natural = reinterpret_cast<float*>(positions + static_cast<size_t>(*n) * capacity);
+  int result = 0;
+  if (*subCode == LBC_SUB_ELEMENT) {
+    result = LBC_GET_ELEM_NODES(n, elemIds, counts, ids, positions);
+  } else if (*subCode == LBC_SUB_FACE) {
+    if (int st = DbFGetAllFaceNodes(*n, elemIds, faceEdge, counts, ids, natural, positions)) {
+      LbcReportCallStatus("DB_GET_ALL_ELEM_FACE_NODES", "LBC_GET_ELEM_CRN_NODE_INFO", st, 0);
+      result = -1;
+    }
+  } else if (capacity > 0) {
+    if (int st = DbFGetAllElemEdgeNodes(*n, elemIds, faceEdge, counts, ids, natural, positions)) {
+      LbcReportCallStatus("DB_GET_ALL_ELEM_EDGE_NODES", "LBC_GET_ELEM_CRN_NODE_INFO", st, 0);
+      result = -1;
+    }
+  }
+  if (result == 0)
+    result = LBC_ELEM_CORNER_NODES(n, topologyIds, counts, ids, positions, cornerCounts, cornerIds, cornerPositions);
+  MemFree(MEM_APPL_LBC, block, __FILE__, __LINE__);
+  return result;
+}
+
+int LBC_GET_ELEM_EVAL_LOC(const int* mode, const int* elemId, const int* subCode, const int* faceEdge,
+                          const int* topologyId, const int* nodeCount, const int* nodeIds, const float* nodeNatural,
+                          const int* m, const int*, const float* given, const int*, const int*, int* locationCount,
+                          float* locationNatural, int* locationPositions, int* locationNodeIds, float* sign, int* index,
+                          int* index2) {
+  *sign = 0.0f;
+  *index = 0;
+  *index2 = 0;
+  const int code = *subCode;
+  int status = 0;
+  if (*mode == 2) {
+    *locationCount = 1;
+    locationPositions[0] = 0;
+    if (code == LBC_SUB_ELEMENT) {
+      if (LBC_ELEM_CTR_UVW(topologyId, m, given, locationNatural) != 0) return -1;
+    } else if (code == LBC_SUB_FACE) {
+      status = LBC_FACE_CENTRE_UVW(m, given, locationNatural, sign, index, index2);
+    } else if (code == LBC_SUB_EDGE) {
+      status = LBC_EDGE_DIRECTION(given, sign, index);
+      if (given[0] == given[3] || given[1] == given[4]) {
+        const int three = 3;
+        LBC_POINTS_MEAN(given, &three, m, locationNatural);
+      } else {
+        locationNatural[*index - 1] = 0.5f;
+        locationNatural[*index == 1 ? 1 : 0] = *sign > 0.0f ? 0.0f : 1.0f;
+      }
+    }
+    if (status != 0) {
+      LbcShowMessage(status, 0);
+      return -1;
+    }
+    return 0;
+  }
+  if (code == LBC_SUB_FACE) {
+    if (int st = DbFGetAllFaceNodes(1, elemId, faceEdge, locationCount, locationNodeIds, locationNatural,
+                                    locationPositions)) {
+      LbcReportCallStatus("DB_GET_ELEM_FACE_NODES", "LBC_GET_ELEM_EVAL_LOC", st, *elemId);
+      return -1;
+    }
+    float centre[3];
+    status = LBC_FACE_CENTRE_UVW(m, given, centre, sign, index, index2);
+  } else if (code == LBC_SUB_EDGE || code == LBC_SUB_EDGE_2D) {
+    if (int st = DbFGetAllElemEdgeNodes(1, elemId, faceEdge, locationCount, locationNodeIds, locationNatural,
+                                        locationPositions)) {
+      LbcReportCallStatus("DB_GET_ELEM_EDGE_NODES", "LBC_GET_ELEM_EVAL_LOC", st, *elemId);
+      return -1;
+    }
+    float ends[6];
+    std::memcpy(ends, given, sizeof ends);
+    if (ends[0] == ends[1] && ends[3] == ends[4]) {
+      if (ends[0] == 0.0f)
+        ends[0] = 1.0f;
+      else
+        ends[3] = 1.0f;
+      for (int i = 0; i < *locationCount; ++i)
+        if (locationNatural[3 * i] == 0.0f && locationNatural[3 * i + 1] == 0.0f) {
+          locationNatural[3 * i] = 1.0f;
+          break;
+        }
+    }
+    status = LBC_EDGE_DIRECTION(ends, sign, index);
+  } else {
+    *locationCount = *nodeCount;
+    for (int i = 0; i < *nodeCount; ++i) {
+      locationNodeIds[i] = nodeIds[i];
+      locationPositions[i] = i + 1;
+      std::memcpy(locationNatural + 3 * i, nodeNatural + 3 * i, 3 * sizeof(float));
+    }
+  }
+  if (status != 0) {
+    LbcShowMessage(status, 0);
+    return -1;
+  }
+  int kept = 0;
+  for (int i = 0; i < *locationCount; ++i) {
+    if (locationNodeIds[i] == 0) continue;
+    locationNodeIds[kept] = locationNodeIds[i];
+    locationPositions[kept] = locationPositions[i];
+    std::memmove(locationNatural + 3 * kept, locationNatural + 3 * i, 3 * sizeof(float));
+    ++kept;
+  }
+  *locationCount = kept;
   return 0;
 }
 

@@ -43,6 +43,20 @@ int LBC_GET_ELEM_NODES(const int* n, const int* elemIds, int* nodeCounts, int* n
 // Keeps the nodes whose position is not above the topology's corner count.
 int LBC_ELEM_CORNER_NODES(const int* n, const int* topologyIds, const int* nodeCounts, const int* nodeIds,
                           const int* positions, int* keptCounts, int* keptIds, int* keptPositions);
+// Corner nodes of n elements, or of one face (code 17) or edge (18, 1018) of
+// each: corner count per element, corner node ids and positions, packed.
+int LBC_GET_ELEM_CRN_NODE_INFO(const int* n, const int* subCode, const int* elemIds, const int* faceEdge,
+                               const int* topologyIds, int* cornerCounts, int* cornerIds, int* cornerPositions);
+// Evaluation locations on an element, face or edge in natural coordinates:
+// mode 2 gives one location at the centre from the m given corner nodes;
+// other modes give the nodes of the face, edge or element. Faces and edges
+// also give the face sign and indexes (edges the sign and index). Locations
+// whose node id is 0 are dropped.
+int LBC_GET_ELEM_EVAL_LOC(const int* mode, const int* elemId, const int* subCode, const int* faceEdge,
+                          const int* topologyId, const int* nodeCount, const int* nodeIds, const float* nodeNatural,
+                          const int* m, const int* naturalCount, const float* given, const int* givenPositions,
+                          const int* givenSecond, int* locationCount, float* locationNatural, int* locationPositions,
+                          int* locationNodeIds, float* sign, int* index, int* index2);
 // Natural coordinates (3 each) of the nodes at the given 1-based positions.
 void LBC_GATHER_NODE_UVW(const int* unused1, const int* unused2, const float* natural, const int* count,
                          const int* positions, float* out);

@@ -210,12 +210,20 @@ TEST(LbcGatherNodes, NaturalCoordinatesByPosition) {
 
 class LbcElemDb : public femtest::FemSession {
  protected:
-  static constexpr int kQuadNat = 41, kTri3 = 42, kTet4 = 43, kTet10 = 44;
+  static constexpr int kQuadNat = 41, kTri3 = 42, kTet4 = 43, kTet10 = 44, kHex8 = 45;
   void SetUp() override {
     femtest::FemSession::SetUp();
     const float quadNat[] = {0, 0, 1, 0, 1, 1, 0, 1};
-    ASSERT_EQ(DbFCreateElemTopology(kQuadNat, "QUADNAT", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 2, 4, 4, nullptr, nullptr,
-                                    nullptr, nullptr, quadNat),
+    const int quadEdges[] = {1, 2, 2, 3, 3, 4, 4, 1};
+    ASSERT_EQ(DbFCreateElemTopology(kQuadNat, "QUADNAT", 2, 1, 4, 4, 0, 0, 0, 4, 0, 0, 0, 0, 2, 4, 4, quadEdges,
+                                    nullptr, nullptr, nullptr, quadNat),
+              0);
+    const float hexNat[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+    const int hexEdges[] = {1, 2, 2, 3, 3, 4, 4, 1, 5, 6, 6, 7, 7, 8, 8, 5, 1, 5, 2, 6, 3, 7, 4, 8};
+    const int hexLeading[] = {4, 4, 4, 4, 4, 4};
+    const int hexFaces[] = {1, 2, 3, 4, 5, 6, 7, 8, 1, 10, 5, 9, 2, 11, 6, 10, 3, 12, 7, 11, 4, 9, 8, 12};
+    ASSERT_EQ(DbFCreateElemTopology(kHex8, "HEX8N", 3, 1, 8, 8, 0, 0, 0, 12, 6, 4, 0, 0, 3, 8, 8, hexEdges, hexLeading,
+                                    hexFaces, nullptr, hexNat),
               0);
     ASSERT_EQ(DbFCreateElemTopology(kTri3, "TRI3", 2, 1, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3, nullptr, nullptr,
                                     nullptr, nullptr, nullptr),
@@ -352,6 +360,80 @@ TEST_F(LbcElemDb, AnalysisFrameOfNodesWithOneMessage) {
   EXPECT_EQ(LBC_UPDATE_NODE_ACID(&zero, nullptr, &three, name, 12), 0);
   const int missing[] = {77};
   EXPECT_EQ(LBC_UPDATE_NODE_ACID(&one, missing, &three, name, 12), -1);
+}
+
+TEST_F(LbcElemDb, CornerNodesOfElementsFacesAndEdges) {
+  makeElems(kHex8, {1}, {1, 2, 5, 4, 3, 6, 9, 8}, 8);
+  makeElems(8, {2}, {1, 3, 9, 7, 2, 6, 8, 4}, 8);
+  const int one = 1, hex[] = {1}, quad[] = {2}, hexTop[] = {kHex8}, quadTop[] = {8}, number[] = {2};
+  int counts[1], ids[64], positions[64];
+  const int face = 17, edge = 18, element = 0;
+  ASSERT_EQ(LBC_GET_ELEM_CRN_NODE_INFO(&one, &face, hex, number, hexTop, counts, ids, positions), 0);
+  EXPECT_EQ(counts[0], 4);
+  EXPECT_EQ(std::vector<int>(positions, positions + 4), (std::vector<int>{5, 6, 7, 8}));
+  ASSERT_EQ(LBC_GET_ELEM_CRN_NODE_INFO(&one, &edge, quad, number, quadTop, counts, ids, positions), 0);
+  EXPECT_EQ(counts[0], 2);
+  EXPECT_EQ(std::vector<int>(ids, ids + 2), (std::vector<int>{3, 9}));
+  ASSERT_EQ(LBC_GET_ELEM_CRN_NODE_INFO(&one, &element, quad, number, quadTop, counts, ids, positions), 0);
+  EXPECT_EQ(counts[0], 4);
+  const int missing[] = {50};
+  EXPECT_EQ(LBC_GET_ELEM_CRN_NODE_INFO(&one, &face, missing, number, hexTop, counts, ids, positions), -1);
+}
+
+TEST_F(LbcElemDb, EvaluationLocationsOfFacesEdgesAndElements) {
+  makeElems(kHex8, {1}, {1, 2, 5, 4, 3, 6, 9, 8}, 8);
+  makeElems(kQuadNat, {3}, {1, 2, 5, 4}, 4);
+  int count = 0, positions[64], ids[64], i1 = -1, i2 = -1;
+  float natural[192] = {}, sign = 0;
+  const int mode1 = 1, mode2 = 2, face = 17, edge = 18, element = 0, four = 4, two = 2, unused = 0;
+  const int hex = 1, hexTop = kHex8, face2 = 2;
+  const float faceCorners[] = {0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+  ASSERT_EQ(LBC_GET_ELEM_EVAL_LOC(&mode1, &hex, &face, &face2, &hexTop, &unused, nullptr, nullptr, &four, &unused,
+                                  faceCorners, nullptr, nullptr, &count, natural, positions, ids, &sign, &i1, &i2),
+            0);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(ids[0], 3);
+  EXPECT_EQ(natural[2], 1.0f);
+  EXPECT_EQ(sign, 1.0f);
+  EXPECT_EQ(i1, 1);
+  EXPECT_EQ(i2, 2);
+  ASSERT_EQ(LBC_GET_ELEM_EVAL_LOC(&mode2, &hex, &face, &face2, &hexTop, &unused, nullptr, nullptr, &four, &unused,
+                                  faceCorners, nullptr, nullptr, &count, natural, positions, ids, &sign, &i1, &i2),
+            0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(positions[0], 0);
+  EXPECT_EQ(std::vector<float>(natural, natural + 3), (std::vector<float>{0.5f, 0.5f, 1}));
+  // The centre of an edge from v = 0 to v = 1 at u = 1: the mean of its ends.
+  const int quad = 3, quadTop = kQuadNat, edge2 = 2;
+  const float edgeEnds[] = {1, 0, -1, 1, 1, -1};
+  ASSERT_EQ(LBC_GET_ELEM_EVAL_LOC(&mode2, &quad, &edge, &edge2, &quadTop, &unused, nullptr, nullptr, &two, &unused,
+                                  edgeEnds, nullptr, nullptr, &count, natural, positions, ids, &sign, &i1, &i2),
+            0);
+  EXPECT_EQ(std::vector<float>(natural, natural + 2), (std::vector<float>{1, 0.5f}));
+  ASSERT_EQ(LBC_GET_ELEM_EVAL_LOC(&mode1, &quad, &edge, &edge2, &quadTop, &unused, nullptr, nullptr, &two, &unused,
+                                  edgeEnds, nullptr, nullptr, &count, natural, positions, ids, &sign, &i1, &i2),
+            0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(std::vector<int>(ids, ids + 2), (std::vector<int>{2, 5}));
+  // The element's own nodes, those with id 0 dropped.
+  const int nodeIds[] = {1, 0, 5, 4};
+  const float nodeNatural[] = {0, 0, -1, 1, 0, -1, 1, 1, -1, 0, 1, -1};
+  ASSERT_EQ(
+      LBC_GET_ELEM_EVAL_LOC(&mode1, &quad, &element, &edge2, &quadTop, &four, nodeIds, nodeNatural, &four, &unused,
+                            nodeNatural, nullptr, nullptr, &count, natural, positions, ids, &sign, &i1, &i2),
+      0);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(std::vector<int>(positions, positions + 3), (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(std::vector<float>(natural + 3, natural + 6), (std::vector<float>{1, 1, -1}));
+  // Corners that name no face are refused with the status as message.
+  apptest::FormCapture forms;
+  const float noFace[] = {1, 1, 1, 1, 1, 1, 1, 0, 0};
+  const int three = 3;
+  EXPECT_EQ(LBC_GET_ELEM_EVAL_LOC(&mode2, &hex, &face, &face2, &hexTop, &unused, nullptr, nullptr, &three, &unused,
+                                  noFace, nullptr, nullptr, &count, natural, positions, ids, &sign, &i1, &i2),
+            -1);
+  ASSERT_EQ(forms.shown().size(), 1u);
+  EXPECT_EQ(forms.shown()[0].code, 30001431);
 }
 
 }  // namespace
