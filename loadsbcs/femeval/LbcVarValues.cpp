@@ -10,7 +10,6 @@
 #include "fields/eval/fldeval.h"
 #include "fields/eval/fldnull.h"
 #include "loadsbcs/util/LbcReport.h"
-#include "results/DataRegister/drcoordmath.h"
 #include "utilities/math/mathvec.h"
 #include "utilities/memory/mem.h"
 #include "utilities/message/message.h"
@@ -42,8 +41,9 @@ struct LbcVarFrame {
 };
 
 int lbcVarReadFrame(int frameId, LbcVarFrame* frame) {
-  int id = 0;
-  return DbFGetCoordinateFrame(frameId, &id, &frame->type, frame->origin, frame->axes);
+  int label = 0, id = 0;
+  if (int st = DbFGetCoordFrameLabel(frameId, &label)) return st;
+  return DbFGetCoordinateFrame(label, &id, &frame->type, frame->origin, frame->axes);
 }
 
 // v becomes the sum of its components times the frame's axes.
@@ -84,27 +84,8 @@ void MATH_VEC_ZERO_SMALL_DBL(const int* n, const double* tolerance, double* valu
     if (std::isnan(values[i]) || std::fabs(values[i]) < limit) values[i] = 0.0;
 }
 
-int LBC_VEC_LOCAL_TO_GLOBAL(const int* frameId, const int* n, const float* points, float* vectors) {
-  LbcVarScratch scratch(3LL * *n);
-  if (*n > 0 && !scratch.block) {
-    LbcShowMessage(LBC_STS_NO_MEMORY, 0);
-    return -1;
-  }
-  LbcVarFrame frame;
-  if (int st = lbcVarReadFrame(*frameId, &frame)) {
-    LbcReportCallStatus("DB_GET_COORD", "LBC_VEC_LOCAL_TO_GLOBAL", st, *frameId);
-    return -1;
-  }
-  if (*n <= 0) return 0;
-  float* local = scratch.block;
-  std::memcpy(local, points, static_cast<size_t>(*n) * 3u * sizeof(float));
-  MATH_GLOBAL_TO_LOCAL_POINTS(local, frame.origin, frame.axes, &frame.type, n);
-  MathCurvilinearVectorsToRect(local, frame.type, *n, vectors);
-  lbcVarToGlobal(frame, *n, vectors);
-  return 0;
-}
-
 int LBC_VEC_LOCAL_TO_GLOBAL2(const int* frameId, const int* n, const float* points, float* vectors) {
+  if (*frameId == 0) return 0;
   LbcVarScratch scratch(3LL * *n);
   if (*n > 0 && !scratch.block) {
     LbcShowMessage(LBC_STS_NO_MEMORY, 0);

@@ -9,11 +9,10 @@
 void MATH_VEC_ZERO_SMALL(const int* n, const float* tolerance, float* values);
 void MATH_VEC_ZERO_SMALL_DBL(const int* n, const double* tolerance, double* values);
 
-// n vectors (3 each, in place) at n points (global coordinates) from the
-// frame's rectangular or curvilinear components to global ones.
-int LBC_VEC_LOCAL_TO_GLOBAL(const int* frameId, const int* n, const float* points, float* vectors);
-// The same steps in the other order: the vectors times the frame's matrix,
-// then the points into the frame and the vectors onto the curvilinear basis.
+// Vectors of a frame's components into global ones: LBC_VEC_LOCAL_TO_GLOBAL of
+// db/fem/coord/dbframevec.h. The second form takes the steps in the other
+// order: the vectors times the frame's axes, then the points into the frame
+// and the vectors onto its curvilinear basis. Frame 0 leaves the vectors.
 int LBC_VEC_LOCAL_TO_GLOBAL2(const int* frameId, const int* n, const float* points, float* vectors);
 // Rectangular components to the cylindrical (2) or spherical (3) basis at
 // each point (frame coordinates, angles in degrees); type 1 changes nothing.

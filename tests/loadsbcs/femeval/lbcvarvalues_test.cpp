@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "db/fem/coord/dbcoord.h"
+#include "db/fem/coord/dbframevec.h"
 #include "fields/eval/fldexpr.h"
 #include "fields/eval/fldnull.h"
 #include "loadsbcs/femeval/LbcVarValues.h"
@@ -125,6 +126,26 @@ TEST_F(LbcVarValuesDb, VectorWithAFieldComponentAndConstants) {
   EXPECT_EQ(LBC_GET_VEC_VALUES(&n, &stride, coords, constants, missingField, flags, &kind, ids, natural, &code, nullptr,
                                nullptr, out),
             -1);
+}
+
+TEST_F(LbcVarValuesDb, VectorFieldGivesAllThreeComponentsAtOnce) {
+  Def d;
+  d.ivar[0] = FLD_VAR_X;
+  d.type = 1;
+  const int vec = table("vec_x", d, {0, 10}, {}, {}, {0, 10, 1, 2, -5, 5});
+  const int n = 2, stride = 3, kind = 123, code = 0;
+  const float coords[6] = {5, 0, 0, 10, 0, 0};
+  const int ids[2] = {1, 2};
+  const float natural[2] = {0, 0};
+  const float constants[3] = {100, 100, 100};
+  const int fields[3] = {vec, 0, 0};
+  int flags[3] = {0, 0, 0};
+  float out[6];
+  ASSERT_EQ(LBC_GET_VEC_VALUES(&n, &stride, coords, constants, fields, flags, &kind, ids, natural, &code, nullptr,
+                               nullptr, out),
+            0);
+  lbcExpectNear(std::vector<float>(out, out + 6), {5, 1.5f, 0, 10, 2, 5});
+  EXPECT_EQ(std::vector<int>(flags, flags + 3), (std::vector<int>{0, 0, 0}));
 }
 
 TEST_F(LbcVarValuesDb, VariableBlocksOverEntitiesAndPoints) {
