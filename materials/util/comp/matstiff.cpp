@@ -26,10 +26,17 @@ void matStiffClearSmall(float* A, int n) {
 
 }  // namespace
 
+void MatCosSin(float degrees, float* c, float* s) {
+  const double r = static_cast<double>(degrees) * (3.14159265358979323846 / 180.0);
+  *c = static_cast<float>(std::cos(r));
+  *s = static_cast<float>(std::sin(r));
+}
+
 void MAT_ROTATION_3D(float R[9], float a1, float a2, float a3) {
-  const float c1 = std::cos(a1 * MAT_DEG_TO_RAD), s1 = std::sin(a1 * MAT_DEG_TO_RAD);
-  const float c2 = std::cos(a2 * MAT_DEG_TO_RAD), s2 = std::sin(a2 * MAT_DEG_TO_RAD);
-  const float c3 = std::cos(a3 * MAT_DEG_TO_RAD), s3 = std::sin(a3 * MAT_DEG_TO_RAD);
+  float c1, s1, c2, s2, c3, s3;
+  MatCosSin(a1, &c1, &s1);
+  MatCosSin(a2, &c2, &s2);
+  MatCosSin(a3, &c3, &s3);
   R[0] = c1 * c2;
   R[1] = s1 * c3 + c1 * s2 * s3;
   R[2] = s1 * s3 - c1 * s2 * c3;
@@ -42,7 +49,8 @@ void MAT_ROTATION_3D(float R[9], float a1, float a2, float a3) {
 }
 
 void MAT_TRANSFORM_2D(float theta, float T[9]) {
-  const float c = std::cos(theta * MAT_DEG_TO_RAD), s = std::sin(theta * MAT_DEG_TO_RAD);
+  float c, s;
+  MatCosSin(theta, &c, &s);
   T[0] = c * c;
   T[1] = s * s;
   T[2] = -2.0f * c * s;

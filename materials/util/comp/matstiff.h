@@ -13,6 +13,10 @@
 // Degrees to radians.
 constexpr float MAT_DEG_TO_RAD = 0.017453292f;
 
+// Cosine and sine of an angle in degrees, converted in double precision and
+// rounded to single, so that multiples of 90 degrees give exact axes.
+void MatCosSin(float degrees, float* c, float* s);
+
 // R (3 by 3) from three angles; (a1, 0, 0) is the rotation by a1 about axis 3.
 // Column k holds local axis k in global components.
 void MAT_ROTATION_3D(float R[9], float a1, float a2, float a3);
