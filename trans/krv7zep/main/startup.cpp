@@ -6,6 +6,7 @@
 #include "fem/paramlayout.h"
 #include "fields/eval/fldeval.h"
 #include "materials/matfieldupdate.h"
+#include "materials/util/comp/matcompupkeep.h"
 #include "pgm/pstools/edsps.h"
 #include "results/DataRegister/drservices.h"
 #include "results/DirectAccess/drastore.h"
@@ -29,6 +30,7 @@ void zepStartUp() {
   DrRegisterServiceTables();
   FldInstallEvaluator();
   MatInstallFieldHooks();
+  MatInstallCompositeHooks();
   BLRegisterSectionPropHooks();
   EpRegisterDbHooks();
   FemRegisterDbSessionHooks();
