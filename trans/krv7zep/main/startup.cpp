@@ -13,6 +13,7 @@
 #include "sgm/sgmhooks.h"
 #include "sm/interface/smdbhooks.h"
 #include "sm/interface/sminit.h"
+#include "sm/interface/smmatcalls.h"
 #include "trans/krv7zep/common/version.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/app.h"
@@ -31,6 +32,7 @@ void zepStartUp() {
   FldInstallEvaluator();
   MatInstallFieldHooks();
   MatInstallCompositeHooks();
+  SmRegisterMaterialCalls();
   BLRegisterSectionPropHooks();
   EpRegisterDbHooks();
   FemRegisterDbSessionHooks();
