@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "tests/materials/util/comp/matcomptest.h"
@@ -250,6 +252,63 @@ TEST_F(MatLamTest, RefusalsAndFailures) {
   EXPECT_TRUE(MatIsNullReal(v[1]));
   EXPECT_EQ(v[38], 0.1f);
   EXPECT_EQ(v[40], 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Transverse shear stiffness of a sandwich by numerical integration of the
+// shear flow through the thickness: S(z) = integral of E (zn - z) from the
+// bottom, H = N^2 / (h integral of S^2 / G).
+TEST_F(MatLamTest, TransverseShearOfASandwichByQuadrature) {
+  const int steel = material("steel", 1, {{2, 200.0f}, {5, 0.25f}});
+  const int alu = material("alu", 1, {{2, 70.0f}, {5, 0.33f}});
+  const int plies[] = {steel, alu, steel};
+  const int distinct[] = {steel, alu};
+  const float t[] = {0.1f, 0.4f, 0.1f}, angles[] = {0, 0, 0};
+  std::vector<float> v(120);
+  ASSERT_EQ(MatLamSynthCompositeProps(lam_, 1, plies, 3, distinct, 2, 0.6f, t, angles, -0.3f, v.data()), 0);
+  auto E = [](double z) { return std::fabs(z) > 0.2 ? 200.0 : 70.0; };
+  auto G = [](double z) { return std::fabs(z) > 0.2 ? 200.0 / 2.5 : 70.0 / 2.66; };
+  const int steps = 60000;
+  const double h = 0.6, dz = h / steps;
+  double N = 0, S = 0, integral = 0;
+  for (int i = 0; i < steps; ++i) {
+    const double z = -h / 2 + (i + 0.5) * dz;
+    N += E(z) * z * z * dz;
+  }
+  for (int i = 0; i < steps; ++i) {
+    const double z = -h / 2 + (i + 0.5) * dz;
+    const double half = E(z) * (0.0 - z) * dz / 2;
+    S += half;
+    integral += S * S / G(z) * dz;
+    S += half;
+  }
+  const double H = N * N / (h * integral);
+  EXPECT_NEAR(v[116], H, 1e-3 * H);
+  EXPECT_NEAR(v[119], H, 1e-3 * H);
+  EXPECT_NEAR(v[117], 0.0f, 1e-3);
+}
+
+TEST_F(MatLamTest, PlyMaterialsByName) {
+  const char distinct[32 + 1] = "carbon2d                        ";
+  char plies[64];
+  std::memset(plies, ' ', sizeof plies);
+  std::memcpy(plies, "carbon2d", 8);
+  std::memcpy(plies + 32, "m:carbon2d", 10);
+  MatPropRecord rec[1];
+  int index[2] = {};
+  MatSynthFlags flags;
+  ASSERT_EQ(MAT_LAM_STEP1_BY_NAME(distinct, 1, plies, 2, rec, index, &flags), 0);
+  EXPECT_EQ(index[0], 1);
+  EXPECT_EQ(index[1], 1);
+  EXPECT_EQ(flags.all3D, 0);
+  EXPECT_NEAR(rec[0].word(75), kPly.E1 / (1 - kPly.nu12 * kPly.nu12 * kPly.E2 / kPly.E1), 1e-3);
+  matcomptest::MessageRecorder messages;
+  std::memcpy(plies + 32, "nothing   ", 10);
+  EXPECT_EQ(MAT_LAM_STEP1_BY_NAME(distinct, 1, plies, 2, rec, index, &flags), 1);
+  EXPECT_TRUE(messages.posted(28004417));
 }
 
 }  // namespace

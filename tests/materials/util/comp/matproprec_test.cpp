@@ -147,3 +147,44 @@ TEST(MatPropRecordUtil, NamesListsAndCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+// Field services that report field 7 as evaluable (E at the temperature
+// times 2) and field 8 as evaluable but failing.
+int matPropTestKind(int fieldId, int* kind) {
+  *kind = (fieldId == 7 || fieldId == 8) ? 1 : 2;
+  return 0;
+}
+int matPropTestEvaluate(int fieldId, float temperature, float* value) {
+  if (fieldId == 8) return 1;
+  *value = 2.0f * temperature;
+  return 0;
+}
+
+TEST_F(MatPropRecordTest, FieldsEvaluatedAtTheReferenceTemperature) {
+  const MatFieldServices services{matPropTestKind, matPropTestEvaluate};
+  const MatFieldServices* previous = MatSetFieldServices(&services);
+  matcomptest::MessageRecorder messages;
+  MatPropRecord rec;
+  int fd = 0, nc = 0;
+  const int ids[] = {1, 2, 5};
+  const int fields[] = {0, 7, 0};
+  const float values[] = {100.0f, 0.0f, 0.25f};
+  ASSERT_EQ(MAT_BUILD_PROP_RECORD("t", 1, ids, fields, values, 3, 1, 1, &rec, 0, &fd, &nc), 0);
+  EXPECT_EQ(rec.word(2), 200.0f) << "evaluated at word 1";
+  EXPECT_EQ(nc, 0);
+  EXPECT_TRUE(messages.codes().empty()) << "the first property is word 1 without a field";
+
+  const int ids2[] = {2, 5};
+  const int fields2[] = {7, 0};
+  ASSERT_EQ(MAT_BUILD_PROP_RECORD("t", 1, ids2, fields2, values + 1, 2, 1, 1, &rec, 0, &fd, &nc), 0);
+  EXPECT_TRUE(messages.posted(28004435)) << "evaluated at 0 without a reference temperature";
+
+  const int fields3[] = {0, 8, 0};
+  EXPECT_EQ(MAT_BUILD_PROP_RECORD("t", 1, ids, fields3, values, 3, 1, 1, &rec, 0, &fd, &nc), 1);
+  EXPECT_TRUE(messages.posted(28004438));
+  (void)MatSetFieldServices(previous);
+}
+
+}  // namespace
