@@ -20,7 +20,6 @@ namespace {
 
 const MatFieldServices* gMatPropFieldServices = nullptr;
 
-constexpr int kMatPropNameLen = 32;
 constexpr int kMatPropElasticCodes[] = {1, 12101, 12109, 12110, 12116, 12118, 12125};
 
 std::string matPropText(const char* text) { return MatTrimName(text, 256); }
