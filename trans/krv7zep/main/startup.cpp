@@ -6,12 +6,14 @@
 #include "fem/paramlayout.h"
 #include "fields/eval/fldeval.h"
 #include "materials/matfieldupdate.h"
+#include "materials/util/comp/matcompupkeep.h"
 #include "pgm/pstools/edsps.h"
 #include "results/DataRegister/drservices.h"
 #include "results/DirectAccess/drastore.h"
 #include "sgm/sgmhooks.h"
 #include "sm/interface/smdbhooks.h"
 #include "sm/interface/sminit.h"
+#include "sm/interface/smmatcalls.h"
 #include "trans/krv7zep/common/version.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/app.h"
@@ -29,6 +31,8 @@ void zepStartUp() {
   DrRegisterServiceTables();
   FldInstallEvaluator();
   MatInstallFieldHooks();
+  MatInstallCompositeHooks();
+  SmRegisterMaterialCalls();
   BLRegisterSectionPropHooks();
   EpRegisterDbHooks();
   FemRegisterDbSessionHooks();
