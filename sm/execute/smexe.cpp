@@ -31,6 +31,11 @@ namespace {
 // Stack entry kinds.
 constexpr int SM_ENTRY_INT = 1, SM_ENTRY_REAL = 2, SM_ENTRY_LOGICAL = 3, SM_ENTRY_WIDGET = 5, SM_ENTRY_REF = 101,
               SM_ENTRY_VALUE = 102;
+static_assert(SM_ENTRY_INT == SM_TYPE_INTEGER && SM_ENTRY_REAL == SM_TYPE_REAL && SM_ENTRY_LOGICAL == SM_TYPE_LOGICAL &&
+              SM_ENTRY_WIDGET == SM_TYPE_WIDGET);
+// A slot that refers to a symbol cell of the running frame: the entry a
+// reference to it would be, built when it is popped.
+constexpr int SM_ENTRY_SYMBOL = 100;
 constexpr int SM_STACK_SIZE = 100;
 constexpr int SM_FRAME_ARGS = 64;
 
@@ -49,15 +54,29 @@ struct SmCallRecord {
   int stackBase;
 };
 
+// A popped stack entry: its kind and the cell it stands for.
 struct SmStackEntry {
   int kind;
   SmValue cell;
 };
 
+// A stack slot: scalars and symbol references in the slot itself; entries
+// of kinds SM_ENTRY_REF and SM_ENTRY_VALUE keep their cell in the cell
+// array at the same position.
+struct SmStackSlot {
+  int kind;
+  union {
+    std::int32_t i;
+    float r;
+    SmValue* symbol;
+  } v;
+};
+
 struct SmExeState {
   SmCallRecord calls[SM_EXE_MAX_DEPTH + 1];
   int depth = -1;
-  SmStackEntry stack[SM_STACK_SIZE];
+  SmStackSlot slots[SM_STACK_SIZE];
+  SmValue cells[SM_STACK_SIZE];
   int top = 0;   // entries in use
   int base = 0;  // first entry of the current level
   SmTempNode* globalTemps = nullptr;
@@ -86,39 +105,68 @@ bool smStackPush(int kind, const SmValue& cell) {
     SmMsgCode(104, 7000114);
     return false;
   }
-  e.stack[e.top].kind = kind;
-  e.stack[e.top].cell = cell;
+  e.slots[e.top].kind = kind;
+  e.cells[e.top] = cell;
   ++e.top;
   return true;
 }
 
-// Builds the entry in its stack slot: no temporary cell to copy.
-[[gnu::always_inline]] inline void smStackPushScalar(int kind, int type, std::int32_t i, float r) {
+[[gnu::always_inline]] inline void smStackPushScalar(int kind, std::int32_t i, float r) {
   SmExeState& e = smExe();
   if (e.top >= SM_STACK_SIZE) {
     SmMsgCode(104, 7000114);
     return;
   }
-  SmStackEntry& entry = e.stack[e.top++];
-  entry.kind = kind;
-  SmValue& cell = entry.cell;
-  cell.index = -1;
-  cell.storageClass = SM_CLASS_TEMPORARY;
-  cell.dataType = static_cast<std::uint8_t>(type);
-  cell.name = nullptr;
-  cell.flags = 0;
-  cell.maxLen = 0;
-  cell.bounds = nullptr;
-  cell.value.p = nullptr;
-  if (type == SM_TYPE_REAL)
-    cell.value.r = r;
+  SmStackSlot& slot = e.slots[e.top++];
+  slot.kind = kind;
+  if (kind == SM_ENTRY_REAL)
+    slot.v.r = r;
   else
-    cell.value.i = i;
+    slot.v.i = i;
 }
 
-inline void smStackPushInt(std::int32_t v) { smStackPushScalar(SM_ENTRY_INT, SM_TYPE_INTEGER, v, 0.0f); }
-inline void smStackPushReal(float v) { smStackPushScalar(SM_ENTRY_REAL, SM_TYPE_REAL, 0, v); }
-inline void smStackPushLogical(int v) { smStackPushScalar(SM_ENTRY_LOGICAL, SM_TYPE_LOGICAL, v, 0.0f); }
+inline void smStackPushInt(std::int32_t v) { smStackPushScalar(SM_ENTRY_INT, v, 0.0f); }
+inline void smStackPushReal(float v) { smStackPushScalar(SM_ENTRY_REAL, 0, v); }
+inline void smStackPushLogical(int v) { smStackPushScalar(SM_ENTRY_LOGICAL, v, 0.0f); }
+
+// The cell the slot at position `at` stands for (a temporary for a scalar,
+// a reference for a symbol) and the kind of entry it is.
+int smStackCellAt(int at, SmValue* cell) {
+  SmExeState& e = smExe();
+  const SmStackSlot& slot = e.slots[at];
+  switch (slot.kind) {
+    case SM_ENTRY_SYMBOL:
+      *cell = *slot.v.symbol;
+      cell->storageClass = SM_CLASS_CALLER_REF;
+      cell->value.ref = slot.v.symbol;
+      return SM_ENTRY_REF;
+    case SM_ENTRY_REF:
+    case SM_ENTRY_VALUE:
+      *cell = e.cells[at];
+      return slot.kind;
+    default:
+      // The scalar kinds are their data types.
+      cell->index = -1;
+      cell->storageClass = SM_CLASS_TEMPORARY;
+      cell->dataType = static_cast<std::uint8_t>(slot.kind);
+      cell->name = nullptr;
+      cell->flags = 0;
+      cell->maxLen = 0;
+      cell->bounds = nullptr;
+      cell->value.p = nullptr;
+      cell->value.i = slot.v.i;
+      return slot.kind;
+  }
+}
+
+// The name of the cell a slot stands for; null for a scalar.
+const char* smStackNameAt(int at) {
+  const SmExeState& e = smExe();
+  const SmStackSlot& slot = e.slots[at];
+  if (slot.kind == SM_ENTRY_SYMBOL) return slot.v.symbol->name;
+  if (slot.kind == SM_ENTRY_REF || slot.kind == SM_ENTRY_VALUE) return e.cells[at].name;
+  return nullptr;
+}
 
 bool smStackPop(SmStackEntry* out) {
   SmExeState& e = smExe();
@@ -128,7 +176,8 @@ bool smStackPop(SmStackEntry* out) {
     SmSymbInit(&out->cell);
     return false;
   }
-  *out = e.stack[--e.top];
+  --e.top;
+  out->kind = smStackCellAt(e.top, &out->cell);
   return true;
 }
 
@@ -176,71 +225,89 @@ std::int32_t smExeWrap(std::int64_t v) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
 }
 
-// Truncation toward zero, held within the 32-bit range.
-std::int32_t smExeTruncInt(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<std::int32_t>(v);
+inline std::int32_t smExeTruncInt(double v) { return SmRealToInteger(v); }
+
+inline float smExeBitsReal(std::int32_t bits) {
+  float v;
+  std::memcpy(&v, &bits, 4);
+  return v;
 }
 
-// Pushes the result of a binary arithmetic operator on two numbers.
-[[gnu::always_inline]] inline void smExeArithmeticOf(int opcode, int lt, std::int32_t li, float lr, int rt,
-                                                     std::int32_t ri, float rr) {
+inline void smExeSetReal(SmStackSlot* slot, float v) {
+  slot->kind = SM_ENTRY_REAL;
+  slot->v.r = v;
+}
+
+inline void smExeSetInt(SmStackSlot* slot, std::int32_t v) {
+  slot->kind = SM_ENTRY_INT;
+  slot->v.i = v;
+}
+
+// The result of a binary arithmetic operator on two numbers (types and
+// bits): an INTEGER when both are, else a REAL.
+[[gnu::always_inline]] inline void smExeArithmeticOf(int opcode, int lt, std::int32_t l, int rt, std::int32_t r,
+                                                     SmStackSlot* out) {
   if (lt == SM_TYPE_INTEGER && rt == SM_TYPE_INTEGER) {
-    const std::int64_t a = li, b = ri;
+    const std::int64_t a = l, b = r;
     switch (opcode) {
       case SM_OPR_PLUS:
-        smStackPushInt(smExeWrap(a + b));
+        smExeSetInt(out, smExeWrap(a + b));
         return;
       case SM_OPR_MINUS:
-        smStackPushInt(smExeWrap(a - b));
+        smExeSetInt(out, smExeWrap(a - b));
         return;
       case SM_OPR_TIMES:
-        smStackPushInt(smExeWrap(a * b));
+        smExeSetInt(out, smExeWrap(a * b));
         return;
       case SM_OPR_DIVIDE:
         if (b == 0) {
           SmMsgCode(103, 7000033);
-          smStackPushInt(0);
+          smExeSetInt(out, 0);
         } else {
-          smStackPushInt(smExeWrap(a / b));
+          smExeSetInt(out, smExeWrap(a / b));
         }
         return;
       default:
-        smStackPushInt(smExeTruncInt(std::pow(static_cast<double>(a), static_cast<double>(b))));
+        smExeSetInt(out, smExeTruncInt(std::pow(static_cast<double>(a), static_cast<double>(b))));
         return;
     }
   }
-  const float a = lt == SM_TYPE_INTEGER ? static_cast<float>(li) : lr;
-  const float b = rt == SM_TYPE_INTEGER ? static_cast<float>(ri) : rr;
+  const float a = lt == SM_TYPE_INTEGER ? static_cast<float>(l) : smExeBitsReal(l);
+  const float b = rt == SM_TYPE_INTEGER ? static_cast<float>(r) : smExeBitsReal(r);
   switch (opcode) {
     case SM_OPR_PLUS:
-      smStackPushReal(a + b);
+      smExeSetReal(out, a + b);
       return;
     case SM_OPR_MINUS:
-      smStackPushReal(a - b);
+      smExeSetReal(out, a - b);
       return;
     case SM_OPR_TIMES:
-      smStackPushReal(a * b);
+      smExeSetReal(out, a * b);
       return;
     case SM_OPR_DIVIDE:
       if (b == 0.0f) {
         SmMsgCode(103, 7000033);
-        smStackPushReal(0.0f);
+        smExeSetReal(out, 0.0f);
       } else {
-        smStackPushReal(a / b);
+        smExeSetReal(out, a / b);
       }
       return;
     default:
       if (a < 0.0f && std::trunc(b) != b) {
         SmMsgCode(103, 7000071);
-        smStackPushReal(0.0f);
+        smExeSetReal(out, 0.0f);
       } else {
-        smStackPushReal(static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b))));
+        smExeSetReal(out, static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b))));
       }
       return;
   }
+}
+
+// Pushes the result of a binary arithmetic operator on two numbers.
+void smExeArithmeticPush(int opcode, int lt, std::int32_t l, int rt, std::int32_t r) {
+  SmStackSlot result;
+  smExeArithmeticOf(opcode, lt, l, rt, r, &result);
+  smStackPushScalar(result.kind, result.v.i, result.v.r);
 }
 
 void smExeArithmetic(int opcode) {
@@ -255,50 +322,66 @@ void smExeArithmetic(int opcode) {
     smStackPushInt(0);
     return;
   }
-  smExeArithmeticOf(opcode, lt, li, lr, rt, ri, rr);
+  std::int32_t lbits = li, rbits = ri;
+  if (lt == SM_TYPE_REAL) std::memcpy(&lbits, &lr, 4);
+  if (rt == SM_TYPE_REAL) std::memcpy(&rbits, &rr, 4);
+  smExeArithmeticPush(opcode, lt, lbits, rt, rbits);
 }
 
-// The cell that holds an entry's INTEGER or REAL scalar in its value
-// field; null when the entry needs the general path (arrays, elements,
-// strings, unevaluated values, other types).
-inline SmValue* smExeDirectNumber(SmStackEntry& entry) {
-  SmValue* data = entry.kind == SM_ENTRY_REF ? SmSymbResolve(&entry.cell) : &entry.cell;
+// The INTEGER or REAL scalar of a stack slot, read in place: true with its
+// type and its bits; false when the entry needs the general path (arrays,
+// elements, strings, unevaluated values, other types).
+[[gnu::always_inline]] inline bool smExeSlotNumber(SmExeState& e, const SmStackSlot* slot, int* type,
+                                                   std::int32_t* bits) {
+  const int kind = slot->kind;
+  if (kind <= SM_ENTRY_REAL) {
+    if (kind < SM_ENTRY_INT) return false;
+    *type = kind;
+    *bits = slot->v.i;
+    return true;
+  }
+  const SmValue* data;
+  if (kind == SM_ENTRY_SYMBOL)
+    data = SmSymbResolve(slot->v.symbol);
+  else if (kind == SM_ENTRY_REF)
+    data = SmSymbResolve(&e.cells[slot - e.slots]);
+  else if (kind == SM_ENTRY_VALUE)
+    data = &e.cells[slot - e.slots];
+  else
+    return false;
   const int t = data->dataType;
   if ((t != SM_TYPE_INTEGER && t != SM_TYPE_REAL) || data->bounds || data->storageClass == SM_CLASS_ELEMENT)
-    return nullptr;
-  return data;
+    return false;
+  *type = t;
+  *bits = data->value.i;
+  return true;
 }
 
 // Binary arithmetic on the two top entries when both are plain numbers:
 // they are read in place, with no copy of either. False when the general
 // path must run.
-inline bool smExeArithmeticDirect(int opcode) {
+[[gnu::always_inline]] inline bool smExeArithmeticDirect(int opcode) {
   SmExeState& e = smExe();
   if (e.top - e.base < 2) return false;
-  SmValue* right = smExeDirectNumber(e.stack[e.top - 1]);
-  SmValue* left = right ? smExeDirectNumber(e.stack[e.top - 2]) : nullptr;
-  if (!left) return false;
-  const int lt = left->dataType, rt = right->dataType;
-  std::int32_t li, ri;
-  float lr, rr;
-  std::memcpy(&li, &left->value, 4);
-  std::memcpy(&lr, &left->value, 4);
-  std::memcpy(&ri, &right->value, 4);
-  std::memcpy(&rr, &right->value, 4);
+  int lt, rt;
+  std::int32_t l, r;
+  if (!smExeSlotNumber(e, &e.slots[e.top - 1], &rt, &r) || !smExeSlotNumber(e, &e.slots[e.top - 2], &lt, &l))
+    return false;
   e.top -= 2;
-  smExeArithmeticOf(opcode, lt, li, lr, rt, ri, rr);
+  smExeArithmeticPush(opcode, lt, l, rt, r);
   return true;
 }
 
 // Comparison of two INTEGER entries read in place; false when the general
 // path must run.
-inline bool smExeCompareDirect(int opcode) {
+[[gnu::always_inline]] inline bool smExeCompareDirect(int opcode) {
   SmExeState& e = smExe();
   if (e.top - e.base < 2) return false;
-  SmValue* right = smExeDirectNumber(e.stack[e.top - 1]);
-  SmValue* left = right ? smExeDirectNumber(e.stack[e.top - 2]) : nullptr;
-  if (!left || left->dataType != SM_TYPE_INTEGER || right->dataType != SM_TYPE_INTEGER) return false;
-  const std::int32_t l = left->value.i, r = right->value.i;
+  int lt, rt;
+  std::int32_t l, r;
+  if (!smExeSlotNumber(e, &e.slots[e.top - 1], &rt, &r) || rt != SM_TYPE_INTEGER ||
+      !smExeSlotNumber(e, &e.slots[e.top - 2], &lt, &l) || lt != SM_TYPE_INTEGER)
+    return false;
   bool v;
   switch (opcode) {
     case SM_OPR_EQUALITY:
@@ -326,28 +409,39 @@ inline bool smExeCompareDirect(int opcode) {
 }
 
 // Assignment of a plain number to an INTEGER or REAL scalar variable, with
-// the conversions of SmValueCopy; false when the general path must run.
-inline bool smExeAssignDirect() {
-  SmExeState& e = smExe();
-  if (e.top - e.base < 2) return false;
-  const SmStackEntry& target = e.stack[e.top - 2];
-  if (target.kind != SM_ENTRY_REF || target.cell.storageClass != SM_CLASS_CALLER_REF ||
-      (target.cell.flags & SM_FLAG_READONLY))
+// the conversions of SmValueCopy: the target slot refers to the variable,
+// the value slot above it holds the number. False when the general path
+// must run.
+[[gnu::always_inline]] inline bool smExeAssignSlots(SmExeState& e, const SmStackSlot* target) {
+  SmValue* to;
+  if (target->kind == SM_ENTRY_SYMBOL) {
+    to = target->v.symbol;
+    if (to->flags & SM_FLAG_READONLY) return false;
+  } else if (target->kind == SM_ENTRY_REF) {
+    const SmValue& cell = e.cells[target - e.slots];
+    if (cell.storageClass != SM_CLASS_CALLER_REF || (cell.flags & SM_FLAG_READONLY)) return false;
+    to = cell.value.ref;
+  } else {
     return false;
-  SmValue* to = target.cell.value.ref;
+  }
   if (!to || (to->storageClass != SM_CLASS_LOCAL && to->storageClass != SM_CLASS_GLOBAL) || to->bounds ||
       (to->dataType != SM_TYPE_INTEGER && to->dataType != SM_TYPE_REAL))
     return false;
-  const SmValue* from = smExeDirectNumber(e.stack[e.top - 1]);
-  if (!from) return false;
-  if (to->dataType == from->dataType) {
-    std::memcpy(&to->value, &from->value, 4);
-  } else if (to->dataType == SM_TYPE_INTEGER) {
-    const double v = from->value.r;
-    to->value.i = v >= 2147483647.0 ? 2147483647 : (v <= -2147483648.0 ? INT32_MIN : static_cast<std::int32_t>(v));
-  } else {
-    to->value.r = static_cast<float>(from->value.i);
-  }
+  int type;
+  std::int32_t bits;
+  if (!smExeSlotNumber(e, target + 1, &type, &bits)) return false;
+  if (to->dataType == type)
+    to->value.i = bits;
+  else if (to->dataType == SM_TYPE_INTEGER)
+    to->value.i = SmRealToInteger(smExeBitsReal(bits));
+  else
+    to->value.r = static_cast<float>(bits);
+  return true;
+}
+
+inline bool smExeAssignDirect() {
+  SmExeState& e = smExe();
+  if (e.top - e.base < 2 || !smExeAssignSlots(e, &e.slots[e.top - 2])) return false;
   e.top -= 2;
   return true;
 }
@@ -557,11 +651,9 @@ void smExePushRef(SmValue* symbol) {
     SmMsgCode(104, 7000114);
     return;
   }
-  SmStackEntry& entry = e.stack[e.top++];
-  entry.kind = SM_ENTRY_REF;
-  entry.cell = *symbol;
-  entry.cell.storageClass = SM_CLASS_CALLER_REF;
-  entry.cell.value.ref = symbol;
+  SmStackSlot& slot = e.slots[e.top++];
+  slot.kind = SM_ENTRY_SYMBOL;
+  slot.v.symbol = symbol;
 }
 
 // A copy of the value whose storage is listed as a temporary of the call
@@ -593,18 +685,12 @@ std::int32_t smExePopNumberAs(int type) {
   return t == SM_TYPE_INTEGER ? i : smExeTruncInt(r);
 }
 
-float smBitsReal(std::int32_t bits) {
-  float v;
-  std::memcpy(&v, &bits, 4);
-  return v;
-}
-
 // True when the FOR loop variable's value (integer or real bits) has
 // passed the limit in the direction of the step.
 bool smExeForDone(const SmControl& c, std::int32_t word) {
   if (c.type == SM_TYPE_REAL) {
-    float d = smBitsReal(word) - smBitsReal(c.limit);
-    if (smBitsReal(c.step) < 0) d = -d;
+    float d = smExeBitsReal(word) - smExeBitsReal(c.limit);
+    if (smExeBitsReal(c.step) < 0) d = -d;
     return d > 0;
   }
   std::int64_t d = static_cast<std::int64_t>(word) - c.limit;
@@ -898,10 +984,10 @@ SmBltEntry* smExeSiteBuiltin(SmFrame& f, int at, const char* name) {
 bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args) {
   SmExeState& e = smExe();
   if (f.member[0] || n < 0 || n > SM_FRAME_ARGS || e.top - e.base < n + 1) return false;
-  SmBltEntry* builtin = smExeSiteBuiltin(f, at, e.stack[e.top - n - 1].cell.name);
+  SmBltEntry* builtin = smExeSiteBuiltin(f, at, smStackNameAt(e.top - n - 1));
   if (!builtin) return false;
   const int first = e.top - n;
-  for (int i = 0; i < n; ++i) args[i] = e.stack[first + i].cell;
+  for (int i = 0; i < n; ++i) smStackCellAt(first + i, &args[i]);
   e.top -= n + 1;
   SmValue result;
   SmSymbInit(&result);
@@ -911,92 +997,167 @@ bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args) {
   return true;
 }
 
-// Runs plain instructions from pc on in a loop of its own: pushes of
-// constants and variables, arithmetic, comparison and assignment of plain
-// numbers, statement numbers and calls of built-ins. Answers the offset of
-// the first instruction it leaves to smExeRun, which also takes over after
-// a built-in (its host code may have changed the interrupt counts).
-[[gnu::noinline]] int smExeRunPlain(SmFrame& f, int pc, SmValue* args) {
+// What ends a run besides its code: the abort flag and the interrupt
+// counts with their limits.
+struct SmExeStops {
+  const int* abort;
+  const int* interrupts;
+  const int* secondInterrupts;
+  int runLimit;
+  int secondLimit;
+  bool Reached() const { return *abort || *interrupts >= runLimit || *secondInterrupts >= secondLimit; }
+};
+
+// Runs plain instructions from pc on in a loop of its own, with the stack
+// top held locally: pushes of constants and variables, arithmetic,
+// comparison and assignment of plain numbers, statement numbers, calls of
+// built-ins and the steps of FOR loops on local numeric variables. Answers
+// the offset of the first instruction it leaves to smExeRun: one that needs
+// the general path (or reports a message), or, once the abort flag is set
+// or an interrupt count has reached its limit (seen after each built-in, at
+// statement numbers and at the ends of FOR loops), the next one.
+[[gnu::noinline]] int smExeRunPlain(SmFrame& f, int pc, SmValue* args, const SmExeStops& stops) {
   SmFunction* function = f.function;
   const unsigned char* code = function->code;
   const int length = function->codeLength;
-  const int* abort = SmMsgExecAbortFlag();
   const signed char* operandSizes = SmCodeOperandSizes();
+  SmValue* const cells = f.cells;
+  const int symbolCount = cells ? function->symbolCount : 0;
   SmExeState& e = smExe();
-  while (pc < length && !*abort) {
+  SmStackSlot* const slots = e.slots;
+  SmStackSlot* const base = slots + e.base;
+  SmStackSlot* const full = slots + SM_STACK_SIZE;
+  SmStackSlot* sp = slots + e.top;
+  while (pc < length) {
     const int opcode = code[pc];
     const int size = operandSizes[opcode];
-    if (static_cast<unsigned>(size) > static_cast<unsigned>(length - pc - 1)) return pc;
+    if (static_cast<unsigned>(size) > static_cast<unsigned>(length - pc - 1)) break;
     const unsigned char* operand = code + pc + 1;
-    function->codeOffset = pc;
     switch (opcode) {
-      case SM_OPR_PUSH_ID:
-      case SM_OPR_PUSH_ID_BYTE: {
-        const int id = opcode == SM_OPR_PUSH_ID ? SmCodeReadInt16(operand) : operand[0];
-        if (!f.cells || id < 0 || id >= function->symbolCount) return pc;
-        smExePushRef(&f.cells[id]);
+      case SM_OPR_PUSH_ID_BYTE:
+      case SM_OPR_PUSH_ID: {
+        const int id = opcode == SM_OPR_PUSH_ID_BYTE ? operand[0] : SmCodeReadInt16(operand);
+        if (id < 0 || id >= symbolCount || sp == full) goto leave;
+        sp->kind = SM_ENTRY_SYMBOL;
+        sp->v.symbol = cells + id;
+        ++sp;
         break;
       }
-      case SM_OPR_PUSH_INT:
-        smStackPushInt(SmCodeReadInt32(operand));
-        break;
       case SM_OPR_PUSH_INT_BYTE:
-        smStackPushInt(operand[0]);
+        if (sp == full) goto leave;
+        smExeSetInt(sp++, operand[0]);
+        break;
+      case SM_OPR_PUSH_INT:
+        if (sp == full) goto leave;
+        smExeSetInt(sp++, SmCodeReadInt32(operand));
         break;
       case SM_OPR_PUSH_REAL:
-        smStackPushReal(SmCodeReadReal32(operand));
+        if (sp == full) goto leave;
+        smExeSetReal(sp++, SmCodeReadReal32(operand));
         break;
       case SM_OPR_PLUS:
       case SM_OPR_MINUS:
       case SM_OPR_TIMES:
-      case SM_OPR_DIVIDE:
-      case SM_OPR_POWER:
-        if (!smExeArithmeticDirect(opcode)) return pc;
+      case SM_OPR_DIVIDE: {
+        int lt, rt;
+        std::int32_t l, r;
+        if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || !smExeSlotNumber(e, sp - 2, &lt, &l)) goto leave;
+        // Division by zero reports its message on the general path.
+        if (opcode == SM_OPR_DIVIDE && (rt == SM_TYPE_INTEGER ? r == 0 : smExeBitsReal(r) == 0.0f)) goto leave;
+        --sp;
+        smExeArithmeticOf(opcode, lt, l, rt, r, sp - 1);
         break;
+      }
       case SM_OPR_EQUALITY:
       case SM_OPR_INEQUALITY:
       case SM_OPR_LESS_THAN:
       case SM_OPR_LESS_EQUAL:
       case SM_OPR_GREATER_THAN:
-      case SM_OPR_GREATER_EQUAL:
-        if (!smExeCompareDirect(opcode)) return pc;
+      case SM_OPR_GREATER_EQUAL: {
+        int lt, rt;
+        std::int32_t l, r;
+        if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || rt != SM_TYPE_INTEGER ||
+            !smExeSlotNumber(e, sp - 2, &lt, &l) || lt != SM_TYPE_INTEGER)
+          goto leave;
+        bool v;
+        switch (opcode) {
+          case SM_OPR_EQUALITY:
+            v = l == r;
+            break;
+          case SM_OPR_INEQUALITY:
+            v = l != r;
+            break;
+          case SM_OPR_LESS_THAN:
+            v = l < r;
+            break;
+          case SM_OPR_LESS_EQUAL:
+            v = l <= r;
+            break;
+          case SM_OPR_GREATER_THAN:
+            v = l > r;
+            break;
+          default:
+            v = l >= r;
+            break;
+        }
+        --sp;
+        sp[-1].kind = SM_ENTRY_LOGICAL;
+        sp[-1].v.i = v ? 1 : 0;
         break;
+      }
       case SM_OPR_EQUAL:
       case SM_OPR_ASSIGN:
-        if (!smExeAssignDirect()) return pc;
+        if (sp - base < 2 || !smExeAssignSlots(e, sp - 2)) goto leave;
         // EQUAL leaves the target's reference, in its slot, as its value.
-        if (opcode == SM_OPR_EQUAL) ++e.top;
+        sp -= opcode == SM_OPR_EQUAL ? 1 : 2;
         break;
       case SM_OPR_STMT_NUMBER:
-        if (e.depth >= 0 && e.calls[e.depth].temps) return pc;
+        if ((e.depth >= 0 && e.calls[e.depth].temps) || stops.Reached()) goto leave;
         function->statement = SmCodeReadInt32(operand);
-        e.top = e.base;
+        sp = base;
         break;
-      case SM_OPR_FUNC_CALL:
-        if (!smExeCallBuiltinDirect(f, pc, SmCodeReadInt16(operand), args)) return pc;
-        return pc + 1 + size;
-      case SM_OPR_FOR: {
+      case SM_OPR_FUNC_CALL: {
+        e.top = static_cast<int>(sp - slots);
+        function->codeOffset = pc;
+        if (!smExeCallBuiltinDirect(f, pc, SmCodeReadInt16(operand), args)) goto leave;
+        sp = slots + e.top;
+        pc += 1 + size;
+        if (stops.Reached()) goto leave;
+        continue;
+      }
+      case SM_OPR_FOR:
+      case SM_OPR_END_FOR: {
         // A local INTEGER or REAL loop variable holds its value in its cell.
         SmControl* c = smCtlFind(f, SM_CTL_FOR, pc);
-        SmValue* variable = c && f.cells ? smFrameSymbol(f, c->id) : nullptr;
+        SmValue* variable = c && c->id >= 0 && c->id < symbolCount ? cells + c->id : nullptr;
         if (!variable || variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
             (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL))
-          return pc;
+          goto leave;
         const int target = SmCodeReadInt32(operand);
+        if (opcode == SM_OPR_END_FOR) {
+          if (stops.Reached()) goto leave;
+          if (c->type == SM_TYPE_REAL)
+            variable->value.r = variable->value.r + smExeBitsReal(c->step);
+          else
+            variable->value.i = smExeWrap(static_cast<std::int64_t>(variable->value.i) + c->step);
+          pc = target;
+          continue;
+        }
         c->end = target + 5;
-        std::int32_t word;
-        std::memcpy(&word, &variable->value, 4);
-        if (smExeForDone(*c, word)) {
+        if (smExeForDone(*c, variable->value.i)) {
           pc = target + 5;
           continue;
         }
         break;
       }
       default:
-        return pc;
+        goto leave;
     }
     pc += 1 + size;
   }
+leave:
+  e.top = static_cast<int>(sp - slots);
+  function->codeOffset = pc;
   return pc;
 }
 
@@ -1013,6 +1174,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
   // A threshold of 0 or less never stops the run.
   const int runLimit = runThreshold > 0 ? runThreshold : INT32_MAX;
   const int secondLimit = secondThreshold > 0 ? secondThreshold : INT32_MAX;
+  const SmExeStops stops{abort, interrupts, secondInterrupts, runLimit, secondLimit};
   const signed char* operandSizes = SmCodeOperandSizes();
   for (;;) {
     function->codeOffset = pc;
@@ -1030,7 +1192,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
       if (SmStackDepth() > 0) smStackPopAny(b);
       return;
     }
-    const int plainEnd = smExeRunPlain(f, pc, args);
+    const int plainEnd = smExeRunPlain(f, pc, args, stops);
     if (plainEnd != pc) {
       pc = plainEnd;
       continue;
@@ -1078,7 +1240,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
         smStackPushLogical(SmCodeReadInt32(operand) != 0);
         break;
       case SM_OPR_PUSH_WID:
-        smStackPushScalar(SM_ENTRY_WIDGET, SM_TYPE_WIDGET, SmCodeReadInt32(operand), 0.0f);
+        smStackPushScalar(SM_ENTRY_WIDGET, SmCodeReadInt32(operand), 0.0f);
         break;
       case SM_OPR_PUSH_TRUE:
         smStackPushLogical(1);
@@ -1246,11 +1408,11 @@ void smExeRun(SmFrame& f, SmValue* b) {
           std::int32_t word;
           std::memcpy(&word, SmSymbDataPtr(data), 4);
           if (c->type == SM_TYPE_REAL)
-            equal = smBitsReal(c->word) == (type == SM_TYPE_REAL ? smBitsReal(word) : static_cast<float>(word));
+            equal = smExeBitsReal(c->word) == (type == SM_TYPE_REAL ? smExeBitsReal(word) : static_cast<float>(word));
           else if (c->type == SM_TYPE_LOGICAL)
             equal = (c->word != 0) == (word != 0);
           else
-            equal = type == SM_TYPE_REAL ? static_cast<float>(c->word) == smBitsReal(word) : c->word == word;
+            equal = type == SM_TYPE_REAL ? static_cast<float>(c->word) == smExeBitsReal(word) : c->word == word;
         }
         if (equal) c->matched = 1;
         break;
@@ -1350,7 +1512,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
           std::int32_t word;
           std::memcpy(&word, data, 4);
           if (c->type == SM_TYPE_REAL) {
-            const float v = smBitsReal(word) + smBitsReal(c->step);
+            const float v = smExeBitsReal(word) + smExeBitsReal(c->step);
             std::memcpy(data, &v, 4);
           } else {
             word = smExeWrap(static_cast<std::int64_t>(word) + c->step);
