@@ -13,10 +13,12 @@
 #include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
+#include "sm/misc/smbltentry.h"
 #include "sm/misc/smbltrec.h"
 #include "sm/misc/smdynstr.h"
 #include "sm/misc/smout.h"
 #include "sm/misc/smsupport.h"
+#include "sm/misc/smuneval.h"
 #include "sm/parser/smcode.h"
 #include "sm/parser/smcomp.h"
 #include "sm/symfunc/smfunc.h"
@@ -95,6 +97,60 @@ void smExeFreeTemps(SmTempNode*& list) {
     MEM_FREE(MEM_APPL_SM, list);
     list = next;
   }
+}
+
+// Pushes a call record with no script function: the new depth, or -1 at
+// the limit. The name is cut to 31 characters.
+[[gnu::always_inline]] inline int smExeRecordPush(int argc, SmValue* cells, const char* name, int nameLength) {
+  SmExeState& e = smExe();
+  if (e.depth >= SM_EXE_MAX_DEPTH) return -1;
+  SmCallRecord& r = e.calls[++e.depth];
+  r.argc = argc;
+  r.cells = cells;
+  r.function = nullptr;
+  r.temps = nullptr;
+  r.stackBase = e.base;
+  const int n =
+      nameLength < static_cast<int>(sizeof r.builtin) - 1 ? nameLength : static_cast<int>(sizeof r.builtin) - 1;
+  std::memcpy(r.builtin, name, static_cast<size_t>(n));
+  r.builtin[n] = '\0';
+  return e.depth;
+}
+
+[[gnu::always_inline]] inline void smExeRecordPop() {
+  SmExeState& e = smExe();
+  if (e.depth < 0) return;
+  if (e.calls[e.depth].temps) smExeFreeTemps(e.calls[e.depth].temps);
+  --e.depth;
+}
+
+// The argument cell a built-in receives: a reference to the data of the
+// argument (its evaluation when it is unevaluated, except where the
+// built-in takes it unevaluated).
+[[gnu::always_inline]] inline void smExeBuiltinArgument(const SmBltEntry* entry, int position, SmValue* data,
+                                                        SmValue* cell) {
+  if ((data->dataType & SM_TYPE_UNEVALUATED) && position != SmBltUnevaluatedArgument(entry->name)) {
+    if (SmValue* value = SmUnevalValue(data)) data = value;
+  }
+  cell->index = -1;
+  cell->storageClass = SM_CLASS_CALLER_REF;
+  cell->dataType = data->dataType;
+  cell->name = data->name;
+  cell->flags = data->flags;
+  cell->maxLen = data->maxLen;
+  cell->bounds = data->bounds;
+  cell->value.ref = data;
+}
+
+// Runs a built-in on its argument cells under a call record of its own.
+[[gnu::always_inline]] inline void smExeBuiltinRun(const SmBltEntry* entry, int argc, SmValue* argv, SmValue* result) {
+  // Registered names are shorter than the entry's name field.
+  if (smExeRecordPush(argc, argv, entry->name, SM_BLT_NAME - 1) < 0) {
+    SmMsgCode(103, 7000026);
+    return;
+  }
+  entry->function(argc, argv, result);
+  smExeRecordPop();
 }
 
 // ---- stack ----------------------------------------------------------------
@@ -341,9 +397,11 @@ void smExeArithmetic(int opcode) {
     return true;
   }
   const SmValue* data;
-  if (kind == SM_ENTRY_SYMBOL)
-    data = SmSymbResolve(slot->v.symbol);
-  else if (kind == SM_ENTRY_REF)
+  if (kind == SM_ENTRY_SYMBOL) {
+    // A local variable holds its own value.
+    SmValue* symbol = slot->v.symbol;
+    data = symbol->storageClass == SM_CLASS_LOCAL ? symbol : SmSymbResolve(symbol);
+  } else if (kind == SM_ENTRY_REF)
     data = SmSymbResolve(&e.cells[slot - e.slots]);
   else if (kind == SM_ENTRY_VALUE)
     data = &e.cells[slot - e.slots];
@@ -597,6 +655,18 @@ struct SmCallSite {
 };
 constexpr int SM_FRAME_SITES = 16;
 
+// An instruction of the running code decoded for the plain loop: the
+// handler that runs it (the decoder until it is decoded, the exit when the
+// general path runs it) and its operand.
+struct SmPlainInsn {
+  const void* handler;
+  union {
+    SmValue* symbol;  // pushes of variables: the frame's cell
+    std::int32_t i;   // constants, statement numbers, argument counts, jump targets
+    float r;
+  } v;
+};
+
 struct SmFrame {
   SmFunction* function;
   SmValue* cells;  // the running copy of the symbols; null for the global record
@@ -609,11 +679,12 @@ struct SmFrame {
   SmDynStr command;  // user-interface command being built
   SmCallSite sites[SM_FRAME_SITES];
   int siteCount;
+  SmPlainInsn* plain;  // the code decoded for the plain loop, one entry per offset
 };
 
 constexpr int SM_CTL_FOR = 1, SM_CTL_LIST = 2, SM_CTL_SWITCH = 3;
 
-SmControl* smCtlFind(SmFrame& f, int kind, int offset) {
+inline SmControl* smCtlFind(SmFrame& f, int kind, int offset) {
   SmControl* best = nullptr;
   for (int i = 0; i < f.controlCount; ++i) {
     SmControl& c = f.controls[i];
@@ -884,6 +955,8 @@ void smExeFrameLeave(SmFrame& f) {
   if (f.controls) MEM_FREE(MEM_APPL_SM, f.controls);
   if (f.cells) MEM_FREE(MEM_APPL_SM, f.cells);
   if (f.local) MEM_FREE(MEM_APPL_SM, f.local);
+  if (f.plain) MEM_FREE(MEM_APPL_SM, f.plain);
+  f.plain = nullptr;
   f.controls = nullptr;
   f.cells = nullptr;
   f.local = nullptr;
@@ -982,16 +1055,31 @@ SmBltEntry* smExeSiteBuiltin(SmFrame& f, int at, const char* name) {
 // A call of a built-in: the arguments go from the stack to the built-in
 // with no search by name. False when the general path must run.
 bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args) {
+  constexpr int holderCount = 8;
   SmExeState& e = smExe();
-  if (f.member[0] || n < 0 || n > SM_FRAME_ARGS || e.top - e.base < n + 1) return false;
+  if (f.member[0] || n < 0 || n > holderCount || e.top - e.base < n + 1) return false;
   SmBltEntry* builtin = smExeSiteBuiltin(f, at, smStackNameAt(e.top - n - 1));
   if (!builtin) return false;
+  // Scalars and cells of the stack are copied out of it: the built-in may
+  // run script code that reuses its slots.
+  SmValue holders[holderCount];
   const int first = e.top - n;
-  for (int i = 0; i < n; ++i) smStackCellAt(first + i, &args[i]);
+  for (int i = 0; i < n; ++i) {
+    const SmStackSlot& slot = e.slots[first + i];
+    SmValue* data;
+    if (slot.kind == SM_ENTRY_SYMBOL) {
+      SmValue* symbol = slot.v.symbol;
+      data = symbol->storageClass == SM_CLASS_LOCAL ? symbol : SmSymbResolve(symbol);
+    } else {
+      smStackCellAt(first + i, &holders[i]);
+      data = SmSymbResolve(&holders[i]);
+    }
+    smExeBuiltinArgument(builtin, i, data, &args[i]);
+  }
   e.top -= n + 1;
   SmValue result;
   SmSymbInit(&result);
-  SmBltInvokeEntry(builtin, n, args, &result);
+  smExeBuiltinRun(builtin, n, n > 0 ? args : nullptr, &result);
   // A built-in may answer with a reference to a variable.
   smStackPush(result.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, result);
   return true;
@@ -1005,155 +1093,263 @@ struct SmExeStops {
   const int* secondInterrupts;
   int runLimit;
   int secondLimit;
-  bool Reached() const { return *abort || *interrupts >= runLimit || *secondInterrupts >= secondLimit; }
 };
 
-// Runs plain instructions from pc on in a loop of its own, with the stack
-// top held locally: pushes of constants and variables, arithmetic,
+// Binary arithmetic on the two top slots of the plain loop when both are
+// plain numbers and no message is due; false when the general path must
+// run.
+[[gnu::always_inline]] inline bool smExePlainArithmetic(SmExeState& e, const SmStackSlot* base, SmStackSlot*& sp,
+                                                        int opcode) {
+  int lt, rt;
+  std::int32_t l, r;
+  if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || !smExeSlotNumber(e, sp - 2, &lt, &l)) return false;
+  // Division by zero reports its message on the general path.
+  if (opcode == SM_OPR_DIVIDE && (rt == SM_TYPE_INTEGER ? r == 0 : smExeBitsReal(r) == 0.0f)) return false;
+  --sp;
+  smExeArithmeticOf(opcode, lt, l, rt, r, sp - 1);
+  return true;
+}
+
+// Runs plain instructions from pc on in a loop of its own, on the frame's
+// code decoded once per offset, with the stack top held locally and one
+// jump per instruction: pushes of constants and variables, arithmetic,
 // comparison and assignment of plain numbers, statement numbers, calls of
 // built-ins and the steps of FOR loops on local numeric variables. Answers
-// the offset of the first instruction it leaves to smExeRun: one that needs
-// the general path (or reports a message), or, once the abort flag is set
-// or an interrupt count has reached its limit (seen after each built-in, at
-// statement numbers and at the ends of FOR loops), the next one.
-[[gnu::noinline]] int smExeRunPlain(SmFrame& f, int pc, SmValue* args, const SmExeStops& stops) {
+// the offset of the first instruction it leaves to smExeRun: one that
+// needs the general path (or reports a message), one in the last four
+// bytes of the code, or, once the abort flag is set or an interrupt count
+// has reached its limit (seen after each built-in, at statement numbers
+// and at the ends of FOR loops), the next one.
+[[gnu::noinline]] int smExePlainRun(SmFrame& f, int pc, SmValue* args, const SmExeStops& stops) {
   SmFunction* function = f.function;
   const unsigned char* code = function->code;
   const int length = function->codeLength;
-  const signed char* operandSizes = SmCodeOperandSizes();
-  SmValue* const cells = f.cells;
-  const int symbolCount = cells ? function->symbolCount : 0;
   SmExeState& e = smExe();
   SmStackSlot* const slots = e.slots;
-  SmStackSlot* const base = slots + e.base;
-  SmStackSlot* const full = slots + SM_STACK_SIZE;
   SmStackSlot* sp = slots + e.top;
-  while (pc < length) {
-    const int opcode = code[pc];
-    const int size = operandSizes[opcode];
-    if (static_cast<unsigned>(size) > static_cast<unsigned>(length - pc - 1)) break;
+  if (!f.plain) {
+    // One entry per offset and one past the end, all at the decoder.
+    f.plain = static_cast<SmPlainInsn*>(
+        MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>((static_cast<size_t>(length) + 1) * sizeof(SmPlainInsn))));
+    if (!f.plain) return pc;
+    for (int i = 0; i <= length; ++i) f.plain[i].handler = &&decode;
+  }
+  {
+    SmPlainInsn* const insns = f.plain;
+    // Every instruction handled here fits in the code from an offset below this.
+    const int safeEnd = length - 4;
+    SmValue* const cells = f.cells;
+    const int symbolCount = cells ? function->symbolCount : 0;
+    SmStackSlot* const base = slots + e.base;
+    SmStackSlot* const full = slots + SM_STACK_SIZE;
+    const int* const abort = stops.abort;
+    const int* const interrupts = stops.interrupts;
+    const int* const secondInterrupts = stops.secondInterrupts;
+    const int runLimit = stops.runLimit, secondLimit = stops.secondLimit;
+#define SM_EXE_PLAIN_STOPPED() (*abort || *interrupts >= runLimit || *secondInterrupts >= secondLimit)
+#define SM_EXE_PLAIN_NEXT(bytes) \
+  do {                           \
+    pc += (bytes);               \
+    goto* insns[pc].handler;     \
+  } while (0)
+    SM_EXE_PLAIN_NEXT(0);
+  decode : {
+    SmPlainInsn& d = insns[pc];
+    d.handler = &&leave;
+    if (pc < 0 || pc >= safeEnd) goto leave;
     const unsigned char* operand = code + pc + 1;
-    switch (opcode) {
+    // A jump handled here stays in the code.
+    const auto inCode = [length](std::int32_t target) { return target >= 0 && target < length - 5; };
+    switch (code[pc]) {
       case SM_OPR_PUSH_ID_BYTE:
       case SM_OPR_PUSH_ID: {
-        const int id = opcode == SM_OPR_PUSH_ID_BYTE ? operand[0] : SmCodeReadInt16(operand);
-        if (id < 0 || id >= symbolCount || sp == full) goto leave;
-        sp->kind = SM_ENTRY_SYMBOL;
-        sp->v.symbol = cells + id;
-        ++sp;
+        const bool byte = code[pc] == SM_OPR_PUSH_ID_BYTE;
+        const int id = byte ? operand[0] : SmCodeReadInt16(operand);
+        if (id < 0 || id >= symbolCount) break;
+        d.handler = byte ? &&pushIdByte : &&pushId;
+        d.v.symbol = cells + id;
         break;
       }
       case SM_OPR_PUSH_INT_BYTE:
-        if (sp == full) goto leave;
-        smExeSetInt(sp++, operand[0]);
+        d.handler = &&pushIntByte;
+        d.v.i = operand[0];
         break;
       case SM_OPR_PUSH_INT:
-        if (sp == full) goto leave;
-        smExeSetInt(sp++, SmCodeReadInt32(operand));
+        d.handler = &&pushInt;
+        d.v.i = SmCodeReadInt32(operand);
         break;
       case SM_OPR_PUSH_REAL:
-        if (sp == full) goto leave;
-        smExeSetReal(sp++, SmCodeReadReal32(operand));
+        d.handler = &&pushReal;
+        d.v.r = SmCodeReadReal32(operand);
         break;
       case SM_OPR_PLUS:
-      case SM_OPR_MINUS:
-      case SM_OPR_TIMES:
-      case SM_OPR_DIVIDE: {
-        int lt, rt;
-        std::int32_t l, r;
-        if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || !smExeSlotNumber(e, sp - 2, &lt, &l)) goto leave;
-        // Division by zero reports its message on the general path.
-        if (opcode == SM_OPR_DIVIDE && (rt == SM_TYPE_INTEGER ? r == 0 : smExeBitsReal(r) == 0.0f)) goto leave;
-        --sp;
-        smExeArithmeticOf(opcode, lt, l, rt, r, sp - 1);
+        d.handler = &&plus;
         break;
-      }
+      case SM_OPR_MINUS:
+        d.handler = &&minus;
+        break;
+      case SM_OPR_TIMES:
+        d.handler = &&times;
+        break;
+      case SM_OPR_DIVIDE:
+        d.handler = &&divide;
+        break;
       case SM_OPR_EQUALITY:
       case SM_OPR_INEQUALITY:
       case SM_OPR_LESS_THAN:
       case SM_OPR_LESS_EQUAL:
       case SM_OPR_GREATER_THAN:
-      case SM_OPR_GREATER_EQUAL: {
-        int lt, rt;
-        std::int32_t l, r;
-        if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || rt != SM_TYPE_INTEGER ||
-            !smExeSlotNumber(e, sp - 2, &lt, &l) || lt != SM_TYPE_INTEGER)
-          goto leave;
-        bool v;
-        switch (opcode) {
-          case SM_OPR_EQUALITY:
-            v = l == r;
-            break;
-          case SM_OPR_INEQUALITY:
-            v = l != r;
-            break;
-          case SM_OPR_LESS_THAN:
-            v = l < r;
-            break;
-          case SM_OPR_LESS_EQUAL:
-            v = l <= r;
-            break;
-          case SM_OPR_GREATER_THAN:
-            v = l > r;
-            break;
-          default:
-            v = l >= r;
-            break;
-        }
-        --sp;
-        sp[-1].kind = SM_ENTRY_LOGICAL;
-        sp[-1].v.i = v ? 1 : 0;
+      case SM_OPR_GREATER_EQUAL:
+        d.handler = &&compare;
+        d.v.i = code[pc];
         break;
-      }
-      case SM_OPR_EQUAL:
       case SM_OPR_ASSIGN:
-        if (sp - base < 2 || !smExeAssignSlots(e, sp - 2)) goto leave;
-        // EQUAL leaves the target's reference, in its slot, as its value.
-        sp -= opcode == SM_OPR_EQUAL ? 1 : 2;
+        d.handler = &&assign;
+        break;
+      case SM_OPR_EQUAL:
+        d.handler = &&equal;
         break;
       case SM_OPR_STMT_NUMBER:
-        if ((e.depth >= 0 && e.calls[e.depth].temps) || stops.Reached()) goto leave;
-        function->statement = SmCodeReadInt32(operand);
-        sp = base;
+        d.handler = &&stmt;
+        d.v.i = SmCodeReadInt32(operand);
         break;
-      case SM_OPR_FUNC_CALL: {
-        e.top = static_cast<int>(sp - slots);
-        function->codeOffset = pc;
-        if (!smExeCallBuiltinDirect(f, pc, SmCodeReadInt16(operand), args)) goto leave;
-        sp = slots + e.top;
-        pc += 1 + size;
-        if (stops.Reached()) goto leave;
-        continue;
-      }
+      case SM_OPR_FUNC_CALL:
+        d.handler = &&funcCall;
+        d.v.i = SmCodeReadInt16(operand);
+        break;
       case SM_OPR_FOR:
-      case SM_OPR_END_FOR: {
-        // A local INTEGER or REAL loop variable holds its value in its cell.
-        SmControl* c = smCtlFind(f, SM_CTL_FOR, pc);
-        SmValue* variable = c && c->id >= 0 && c->id < symbolCount ? cells + c->id : nullptr;
-        if (!variable || variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
-            (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL))
-          goto leave;
-        const int target = SmCodeReadInt32(operand);
-        if (opcode == SM_OPR_END_FOR) {
-          if (stops.Reached()) goto leave;
-          if (c->type == SM_TYPE_REAL)
-            variable->value.r = variable->value.r + smExeBitsReal(c->step);
-          else
-            variable->value.i = smExeWrap(static_cast<std::int64_t>(variable->value.i) + c->step);
-          pc = target;
-          continue;
-        }
-        c->end = target + 5;
-        if (smExeForDone(*c, variable->value.i)) {
-          pc = target + 5;
-          continue;
-        }
+        d.v.i = SmCodeReadInt32(operand);
+        if (inCode(d.v.i)) d.handler = &&forTest;
         break;
-      }
+      case SM_OPR_END_FOR:
+        d.v.i = SmCodeReadInt32(operand);
+        if (inCode(d.v.i)) d.handler = &&endFor;
+        break;
       default:
-        goto leave;
+        break;
     }
-    pc += 1 + size;
+    goto* d.handler;
+  }
+  pushIdByte:
+    if (sp == full) goto leave;
+    sp->kind = SM_ENTRY_SYMBOL;
+    sp->v.symbol = insns[pc].v.symbol;
+    ++sp;
+    SM_EXE_PLAIN_NEXT(2);
+  pushId:
+    if (sp == full) goto leave;
+    sp->kind = SM_ENTRY_SYMBOL;
+    sp->v.symbol = insns[pc].v.symbol;
+    ++sp;
+    SM_EXE_PLAIN_NEXT(3);
+  pushIntByte:
+    if (sp == full) goto leave;
+    smExeSetInt(sp++, insns[pc].v.i);
+    SM_EXE_PLAIN_NEXT(2);
+  pushInt:
+    if (sp == full) goto leave;
+    smExeSetInt(sp++, insns[pc].v.i);
+    SM_EXE_PLAIN_NEXT(5);
+  pushReal:
+    if (sp == full) goto leave;
+    smExeSetReal(sp++, insns[pc].v.r);
+    SM_EXE_PLAIN_NEXT(5);
+  plus:
+    if (!smExePlainArithmetic(e, base, sp, SM_OPR_PLUS)) goto leave;
+    SM_EXE_PLAIN_NEXT(1);
+  minus:
+    if (!smExePlainArithmetic(e, base, sp, SM_OPR_MINUS)) goto leave;
+    SM_EXE_PLAIN_NEXT(1);
+  times:
+    if (!smExePlainArithmetic(e, base, sp, SM_OPR_TIMES)) goto leave;
+    SM_EXE_PLAIN_NEXT(1);
+  divide:
+    if (!smExePlainArithmetic(e, base, sp, SM_OPR_DIVIDE)) goto leave;
+    SM_EXE_PLAIN_NEXT(1);
+  compare : {
+    int lt, rt;
+    std::int32_t l, r;
+    if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || rt != SM_TYPE_INTEGER ||
+        !smExeSlotNumber(e, sp - 2, &lt, &l) || lt != SM_TYPE_INTEGER)
+      goto leave;
+    bool v;
+    switch (insns[pc].v.i) {
+      case SM_OPR_EQUALITY:
+        v = l == r;
+        break;
+      case SM_OPR_INEQUALITY:
+        v = l != r;
+        break;
+      case SM_OPR_LESS_THAN:
+        v = l < r;
+        break;
+      case SM_OPR_LESS_EQUAL:
+        v = l <= r;
+        break;
+      case SM_OPR_GREATER_THAN:
+        v = l > r;
+        break;
+      default:
+        v = l >= r;
+        break;
+    }
+    --sp;
+    sp[-1].kind = SM_ENTRY_LOGICAL;
+    sp[-1].v.i = v ? 1 : 0;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  assign:
+    if (sp - base < 2 || !smExeAssignSlots(e, sp - 2)) goto leave;
+    sp -= 2;
+    SM_EXE_PLAIN_NEXT(1);
+  equal:
+    // EQUAL leaves the target's reference, in its slot, as its value.
+    if (sp - base < 2 || !smExeAssignSlots(e, sp - 2)) goto leave;
+    --sp;
+    SM_EXE_PLAIN_NEXT(1);
+  stmt:
+    if ((e.depth >= 0 && e.calls[e.depth].temps) || SM_EXE_PLAIN_STOPPED()) goto leave;
+    function->statement = insns[pc].v.i;
+    sp = base;
+    SM_EXE_PLAIN_NEXT(5);
+  funcCall:
+    e.top = static_cast<int>(sp - slots);
+    function->codeOffset = pc;
+    if (!smExeCallBuiltinDirect(f, pc, insns[pc].v.i, args)) goto leave;
+    sp = slots + e.top;
+    pc += 3;
+    if (SM_EXE_PLAIN_STOPPED()) goto leave;
+    SM_EXE_PLAIN_NEXT(0);
+  forTest : {
+    // A local INTEGER or REAL loop variable holds its value in its cell.
+    SmControl* c = smCtlFind(f, SM_CTL_FOR, pc);
+    SmValue* variable = c && c->id >= 0 && c->id < symbolCount ? cells + c->id : nullptr;
+    if (!variable || variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
+        (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL))
+      goto leave;
+    const int target = insns[pc].v.i;
+    c->end = target + 5;
+    if (smExeForDone(*c, variable->value.i)) {
+      pc = target + 5;
+      SM_EXE_PLAIN_NEXT(0);
+    }
+    SM_EXE_PLAIN_NEXT(5);
+  }
+  endFor : {
+    SmControl* c = smCtlFind(f, SM_CTL_FOR, pc);
+    SmValue* variable = c && c->id >= 0 && c->id < symbolCount ? cells + c->id : nullptr;
+    if (!variable || variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
+        (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL) || SM_EXE_PLAIN_STOPPED())
+      goto leave;
+    if (c->type == SM_TYPE_REAL)
+      variable->value.r = variable->value.r + smExeBitsReal(c->step);
+    else
+      variable->value.i = smExeWrap(static_cast<std::int64_t>(variable->value.i) + c->step);
+    pc = insns[pc].v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  }
+#undef SM_EXE_PLAIN_NEXT
+#undef SM_EXE_PLAIN_STOPPED
   }
 leave:
   e.top = static_cast<int>(sp - slots);
@@ -1192,7 +1388,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
       if (SmStackDepth() > 0) smStackPopAny(b);
       return;
     }
-    const int plainEnd = smExeRunPlain(f, pc, args, stops);
+    const int plainEnd = smExePlainRun(f, pc, args, stops);
     if (plainEnd != pc) {
       pc = plainEnd;
       continue;
@@ -1730,26 +1926,27 @@ void smExeRun(SmFrame& f, SmValue* b) {
 int SmExeCallDepth() { return smExe().depth; }
 
 int SmExeCallPush(int argc, SmValue* cells, const char* builtinName) {
-  SmExeState& e = smExe();
-  if (e.depth >= SM_EXE_MAX_DEPTH) return -1;
-  SmCallRecord& r = e.calls[++e.depth];
-  r.argc = argc;
-  r.cells = cells;
-  r.function = nullptr;
-  r.temps = nullptr;
-  r.stackBase = e.base;
-  const char* from = builtinName ? builtinName : "";
-  int n = 0;
-  for (; n < static_cast<int>(sizeof r.builtin) - 1 && from[n]; ++n) r.builtin[n] = from[n];
-  r.builtin[n] = '\0';
-  return e.depth;
+  const char* name = builtinName ? builtinName : "";
+  return smExeRecordPush(argc, cells, name, static_cast<int>(strnlen(name, SM_BLT_NAME - 1)));
 }
 
-void SmExeCallPop() {
-  SmExeState& e = smExe();
-  if (e.depth < 0) return;
-  smExeFreeTemps(e.calls[e.depth].temps);
-  --e.depth;
+void SmExeCallPop() { smExeRecordPop(); }
+
+void SmBltInvokeEntry(SmBltEntry* entry, int argc, SmValue* cells, SmValue* result) {
+  // The cells of a short argument list live on the stack.
+  SmValue local[8];
+  SmValue* argv = nullptr;
+  if (argc > 0) {
+    argv = argc <= 8 ? local
+                     : static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(argc * sizeof(SmValue))));
+    if (!argv) {
+      SmMsgCode(103, 7000065);
+      return;
+    }
+    for (int i = 0; i < argc; ++i) smExeBuiltinArgument(entry, i, SmSymbResolve(&cells[i]), &argv[i]);
+  }
+  smExeBuiltinRun(entry, argc, argv, result);
+  if (argv && argv != local) MEM_FREE(MEM_APPL_SM, argv);
 }
 
 SmValue* SmExeCallCells(int depth) {
