@@ -665,6 +665,11 @@ struct SmPlainInsn {
     std::int32_t i;   // constants, statement numbers, argument counts, jump targets
     float r;
   } v;
+  // A push joined to the arithmetic operator after it: the operator, the
+  // constant's type and the bytes of both instructions.
+  std::uint8_t op;
+  std::uint8_t type;
+  std::uint8_t length;
 };
 
 struct SmFrame {
@@ -679,7 +684,9 @@ struct SmFrame {
   SmDynStr command;  // user-interface command being built
   SmCallSite sites[SM_FRAME_SITES];
   int siteCount;
-  SmPlainInsn* plain;  // the code decoded for the plain loop, one entry per offset
+  SmPlainInsn* plain;              // the code decoded for the plain loop, one entry per offset
+  const unsigned char* plainCode;  // the code it was decoded from
+  int plainLength;
 };
 
 constexpr int SM_CTL_FOR = 1, SM_CTL_LIST = 2, SM_CTL_SWITCH = 3;
@@ -1133,6 +1140,11 @@ struct SmExeStops {
         MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>((static_cast<size_t>(length) + 1) * sizeof(SmPlainInsn))));
     if (!f.plain) return pc;
     for (int i = 0; i <= length; ++i) f.plain[i].handler = &&decode;
+    f.plainCode = code;
+    f.plainLength = length;
+  } else if (f.plainCode != code || f.plainLength != length) {
+    // Code replaced under the running frame runs on the general path.
+    return pc;
   }
   {
     SmPlainInsn* const insns = f.plain;
@@ -1160,27 +1172,43 @@ struct SmExeStops {
     const unsigned char* operand = code + pc + 1;
     // A jump handled here stays in the code.
     const auto inCode = [length](std::int32_t target) { return target >= 0 && target < length - 5; };
+    // A push followed by an arithmetic operator runs as one instruction;
+    // a constant divisor of zero leaves the division to the general path.
+    static const void* const constantJoins[] = {&&plusConstant, &&minusConstant, &&timesConstant, &&divideConstant};
+    static const void* const variableJoins[] = {&&plusVariable, &&minusVariable, &&timesVariable, &&divideVariable};
+    const auto joined = [&](int bytes, bool zero) {
+      const int next = pc + bytes;
+      if (next >= safeEnd) return false;
+      const int op = code[next];
+      if (op < SM_OPR_PLUS || op > SM_OPR_DIVIDE || (op == SM_OPR_DIVIDE && zero)) return false;
+      d.op = static_cast<std::uint8_t>(op);
+      d.length = static_cast<std::uint8_t>(bytes + 1);
+      return true;
+    };
     switch (code[pc]) {
       case SM_OPR_PUSH_ID_BYTE:
       case SM_OPR_PUSH_ID: {
         const bool byte = code[pc] == SM_OPR_PUSH_ID_BYTE;
         const int id = byte ? operand[0] : SmCodeReadInt16(operand);
         if (id < 0 || id >= symbolCount) break;
-        d.handler = byte ? &&pushIdByte : &&pushId;
+        d.handler = joined(byte ? 2 : 3, false) ? variableJoins[d.op - SM_OPR_PLUS] : byte ? &&pushIdByte : &&pushId;
         d.v.symbol = cells + id;
         break;
       }
       case SM_OPR_PUSH_INT_BYTE:
-        d.handler = &&pushIntByte;
         d.v.i = operand[0];
+        d.type = SM_TYPE_INTEGER;
+        d.handler = joined(2, d.v.i == 0) ? constantJoins[d.op - SM_OPR_PLUS] : &&pushIntByte;
         break;
       case SM_OPR_PUSH_INT:
-        d.handler = &&pushInt;
         d.v.i = SmCodeReadInt32(operand);
+        d.type = SM_TYPE_INTEGER;
+        d.handler = joined(5, d.v.i == 0) ? constantJoins[d.op - SM_OPR_PLUS] : &&pushInt;
         break;
       case SM_OPR_PUSH_REAL:
-        d.handler = &&pushReal;
         d.v.r = SmCodeReadReal32(operand);
+        d.type = SM_TYPE_REAL;
+        d.handler = joined(5, d.v.r == 0.0f) ? constantJoins[d.op - SM_OPR_PLUS] : &&pushReal;
         break;
       case SM_OPR_PLUS:
         d.handler = &&plus;
@@ -1254,6 +1282,33 @@ struct SmExeStops {
     if (sp == full) goto leave;
     smExeSetReal(sp++, insns[pc].v.r);
     SM_EXE_PLAIN_NEXT(5);
+#define SM_EXE_PLAIN_JOINED(constantLabel, variableLabel, opcode)                                                 \
+  constantLabel : {                                                                                               \
+    /* The push and the operator: the constant is the right operand. */                                           \
+    const SmPlainInsn& d = insns[pc];                                                                             \
+    int lt;                                                                                                       \
+    std::int32_t l;                                                                                               \
+    if (sp == base || sp == full || !smExeSlotNumber(e, sp - 1, &lt, &l)) goto leave;                             \
+    smExeArithmeticOf(opcode, lt, l, d.type, d.v.i, sp - 1);                                                      \
+    SM_EXE_PLAIN_NEXT(d.length);                                                                                  \
+  }                                                                                                               \
+  variableLabel : {                                                                                               \
+    /* The push and the operator: the variable's value is the right operand. */                                   \
+    const SmPlainInsn& d = insns[pc];                                                                             \
+    const SmStackSlot right{SM_ENTRY_SYMBOL, {.symbol = d.v.symbol}};                                             \
+    int lt, rt;                                                                                                   \
+    std::int32_t l, r;                                                                                            \
+    if (sp == base || sp == full || !smExeSlotNumber(e, &right, &rt, &r) || !smExeSlotNumber(e, sp - 1, &lt, &l)) \
+      goto leave;                                                                                                 \
+    if (opcode == SM_OPR_DIVIDE && (rt == SM_TYPE_INTEGER ? r == 0 : smExeBitsReal(r) == 0.0f)) goto leave;       \
+    smExeArithmeticOf(opcode, lt, l, rt, r, sp - 1);                                                              \
+    SM_EXE_PLAIN_NEXT(d.length);                                                                                  \
+  }
+    SM_EXE_PLAIN_JOINED(plusConstant, plusVariable, SM_OPR_PLUS)
+    SM_EXE_PLAIN_JOINED(minusConstant, minusVariable, SM_OPR_MINUS)
+    SM_EXE_PLAIN_JOINED(timesConstant, timesVariable, SM_OPR_TIMES)
+    SM_EXE_PLAIN_JOINED(divideConstant, divideVariable, SM_OPR_DIVIDE)
+#undef SM_EXE_PLAIN_JOINED
   plus:
     if (!smExePlainArithmetic(e, base, sp, SM_OPR_PLUS)) goto leave;
     SM_EXE_PLAIN_NEXT(1);
