@@ -390,23 +390,30 @@ void smExeArithmetic(int opcode) {
 [[gnu::always_inline]] inline bool smExeSlotNumber(SmExeState& e, const SmStackSlot* slot, int* type,
                                                    std::int32_t* bits) {
   const int kind = slot->kind;
-  if (kind <= SM_ENTRY_REAL) {
-    if (kind < SM_ENTRY_INT) return false;
+  if (static_cast<unsigned>(kind - SM_ENTRY_INT) <= SM_ENTRY_REAL - SM_ENTRY_INT) {
     *type = kind;
     *bits = slot->v.i;
     return true;
   }
   const SmValue* data;
   if (kind == SM_ENTRY_SYMBOL) {
-    // A local variable holds its own value.
-    SmValue* symbol = slot->v.symbol;
-    data = symbol->storageClass == SM_CLASS_LOCAL ? symbol : SmSymbResolve(symbol);
-  } else if (kind == SM_ENTRY_REF)
+    const SmValue* symbol = slot->v.symbol;
+    if (symbol->storageClass == SM_CLASS_LOCAL) {
+      // A local scalar holds its own value.
+      const int t = symbol->dataType;
+      if (static_cast<unsigned>(t - SM_TYPE_INTEGER) > SM_TYPE_REAL - SM_TYPE_INTEGER || symbol->bounds) return false;
+      *type = t;
+      *bits = symbol->value.i;
+      return true;
+    }
+    data = SmSymbResolve(slot->v.symbol);
+  } else if (kind == SM_ENTRY_REF) {
     data = SmSymbResolve(&e.cells[slot - e.slots]);
-  else if (kind == SM_ENTRY_VALUE)
+  } else if (kind == SM_ENTRY_VALUE) {
     data = &e.cells[slot - e.slots];
-  else
+  } else {
     return false;
+  }
   const int t = data->dataType;
   if ((t != SM_TYPE_INTEGER && t != SM_TYPE_REAL) || data->bounds || data->storageClass == SM_CLASS_ELEMENT)
     return false;
@@ -670,6 +677,8 @@ struct SmPlainInsn {
   std::uint8_t op;
   std::uint8_t type;
   std::uint8_t length;
+  // 1 when the instruction always runs on the general path.
+  std::uint8_t general;
 };
 
 struct SmFrame {
@@ -1139,7 +1148,10 @@ struct SmExeStops {
     f.plain = static_cast<SmPlainInsn*>(
         MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>((static_cast<size_t>(length) + 1) * sizeof(SmPlainInsn))));
     if (!f.plain) return pc;
-    for (int i = 0; i <= length; ++i) f.plain[i].handler = &&decode;
+    for (int i = 0; i <= length; ++i) {
+      f.plain[i].handler = &&decode;
+      f.plain[i].general = 0;
+    }
     f.plainCode = code;
     f.plainLength = length;
   } else if (f.plainCode != code || f.plainLength != length) {
@@ -1168,7 +1180,10 @@ struct SmExeStops {
   decode : {
     SmPlainInsn& d = insns[pc];
     d.handler = &&leave;
-    if (pc < 0 || pc >= safeEnd) goto leave;
+    if (pc < 0 || pc >= safeEnd) {
+      d.general = 1;
+      goto leave;
+    }
     const unsigned char* operand = code + pc + 1;
     // A jump handled here stays in the code.
     const auto inCode = [length](std::int32_t target) { return target >= 0 && target < length - 5; };
@@ -1256,6 +1271,7 @@ struct SmExeStops {
       default:
         break;
     }
+    if (d.handler == &&leave) d.general = 1;
     goto* d.handler;
   }
   pushIdByte:
@@ -1443,7 +1459,9 @@ void smExeRun(SmFrame& f, SmValue* b) {
       if (SmStackDepth() > 0) smStackPopAny(b);
       return;
     }
-    const int plainEnd = smExePlainRun(f, pc, args, stops);
+    // An instruction decoded for the general path goes there at once.
+    const bool general = f.plain && f.plainCode == code && pc <= f.plainLength && f.plain[pc].general;
+    const int plainEnd = general ? pc : smExePlainRun(f, pc, args, stops);
     if (plainEnd != pc) {
       pc = plainEnd;
       continue;
