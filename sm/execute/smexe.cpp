@@ -668,8 +668,7 @@ constexpr int SM_FRAME_SITES = 16;
 struct SmPlainInsn {
   const void* handler;
   union {
-    SmValue* symbol;  // pushes of variables: the frame's cell
-    std::int32_t i;   // constants, statement numbers, argument counts, jump targets
+    std::int32_t i;  // symbol ids, constants, statement numbers, argument counts, jump targets
     float r;
   } v;
   // A push joined to the arithmetic operator after it: the operator, the
@@ -696,7 +695,37 @@ struct SmFrame {
   SmPlainInsn* plain;              // the code decoded for the plain loop, one entry per offset
   const unsigned char* plainCode;  // the code it was decoded from
   int plainLength;
+  int plainShared;  // its entry in the cache of decoded code; -1 when the frame owns it
 };
+
+// Decoded code kept from one run of a function to the next: found by the
+// function record and used only while the code is the same, byte for byte.
+struct SmPlainCacheEntry {
+  const SmFunction* function;
+  unsigned char* code;  // a copy of the code decoded
+  int length;
+  int symbolCount;
+  SmPlainInsn* insns;
+  int users;  // frames running on it
+};
+constexpr int SM_PLAIN_CACHE_SIZE = 64;
+SmPlainCacheEntry smPlainCache[SM_PLAIN_CACHE_SIZE];
+
+// The cache entry for a function's code: a match (*found), or the entry
+// emptied for it; -1 when that entry is in use by another function's
+// frames.
+int smPlainCacheFind(const SmFunction* function, const unsigned char* code, int length, int symbolCount, bool* found) {
+  const int at = static_cast<int>((reinterpret_cast<std::uintptr_t>(function) >> 4) % SM_PLAIN_CACHE_SIZE);
+  SmPlainCacheEntry& entry = smPlainCache[at];
+  *found = entry.insns && entry.function == function && entry.length == length && entry.symbolCount == symbolCount &&
+           std::memcmp(entry.code, code, static_cast<size_t>(length)) == 0;
+  if (*found) return at;
+  if (entry.users > 0) return -1;
+  if (entry.insns) MEM_FREE(MEM_APPL_SM, entry.insns);
+  if (entry.code) MEM_FREE(MEM_APPL_SM, entry.code);
+  entry = SmPlainCacheEntry{};
+  return at;
+}
 
 constexpr int SM_CTL_FOR = 1, SM_CTL_LIST = 2, SM_CTL_SWITCH = 3;
 
@@ -971,7 +1000,10 @@ void smExeFrameLeave(SmFrame& f) {
   if (f.controls) MEM_FREE(MEM_APPL_SM, f.controls);
   if (f.cells) MEM_FREE(MEM_APPL_SM, f.cells);
   if (f.local) MEM_FREE(MEM_APPL_SM, f.local);
-  if (f.plain) MEM_FREE(MEM_APPL_SM, f.plain);
+  if (f.plain && f.plainShared >= 0)
+    --smPlainCache[f.plainShared].users;
+  else if (f.plain)
+    MEM_FREE(MEM_APPL_SM, f.plain);
   f.plain = nullptr;
   f.controls = nullptr;
   f.cells = nullptr;
@@ -1144,14 +1176,31 @@ struct SmExeStops {
   SmStackSlot* const slots = e.slots;
   SmStackSlot* sp = slots + e.top;
   if (!f.plain) {
-    // One entry per offset and one past the end, all at the decoder.
-    f.plain = static_cast<SmPlainInsn*>(
-        MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>((static_cast<size_t>(length) + 1) * sizeof(SmPlainInsn))));
-    if (!f.plain) return pc;
-    for (int i = 0; i <= length; ++i) {
-      f.plain[i].handler = &&decode;
-      f.plain[i].general = 0;
+    const int symbols = f.cells ? function->symbolCount : 0;
+    bool found = false;
+    int shared = length > 0 ? smPlainCacheFind(function, code, length, symbols, &found) : -1;
+    if (found) {
+      f.plain = smPlainCache[shared].insns;
+    } else {
+      // One entry per offset and one past the end, all at the decoder.
+      f.plain = static_cast<SmPlainInsn*>(
+          MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>((static_cast<size_t>(length) + 1) * sizeof(SmPlainInsn))));
+      if (!f.plain) return pc;
+      for (int i = 0; i <= length; ++i) {
+        f.plain[i].handler = &&decode;
+        f.plain[i].general = 0;
+      }
+      unsigned char* copy =
+          shared >= 0 ? static_cast<unsigned char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(length))) : nullptr;
+      if (copy) {
+        std::memcpy(copy, code, static_cast<size_t>(length));
+        smPlainCache[shared] = SmPlainCacheEntry{function, copy, length, symbols, f.plain, 0};
+      } else {
+        shared = -1;
+      }
     }
+    f.plainShared = shared;
+    if (shared >= 0) ++smPlainCache[shared].users;
     f.plainCode = code;
     f.plainLength = length;
   } else if (f.plainCode != code || f.plainLength != length) {
@@ -1207,7 +1256,7 @@ struct SmExeStops {
         const int id = byte ? operand[0] : SmCodeReadInt16(operand);
         if (id < 0 || id >= symbolCount) break;
         d.handler = joined(byte ? 2 : 3, false) ? variableJoins[d.op - SM_OPR_PLUS] : byte ? &&pushIdByte : &&pushId;
-        d.v.symbol = cells + id;
+        d.v.i = id;
         break;
       }
       case SM_OPR_PUSH_INT_BYTE:
@@ -1277,13 +1326,13 @@ struct SmExeStops {
   pushIdByte:
     if (sp == full) goto leave;
     sp->kind = SM_ENTRY_SYMBOL;
-    sp->v.symbol = insns[pc].v.symbol;
+    sp->v.symbol = cells + insns[pc].v.i;
     ++sp;
     SM_EXE_PLAIN_NEXT(2);
   pushId:
     if (sp == full) goto leave;
     sp->kind = SM_ENTRY_SYMBOL;
-    sp->v.symbol = insns[pc].v.symbol;
+    sp->v.symbol = cells + insns[pc].v.i;
     ++sp;
     SM_EXE_PLAIN_NEXT(3);
   pushIntByte:
@@ -1311,7 +1360,7 @@ struct SmExeStops {
   variableLabel : {                                                                                               \
     /* The push and the operator: the variable's value is the right operand. */                                   \
     const SmPlainInsn& d = insns[pc];                                                                             \
-    const SmStackSlot right{SM_ENTRY_SYMBOL, {.symbol = d.v.symbol}};                                             \
+    const SmStackSlot right{SM_ENTRY_SYMBOL, {.symbol = cells + d.v.i}};                                          \
     int lt, rt;                                                                                                   \
     std::int32_t l, r;                                                                                            \
     if (sp == base || sp == full || !smExeSlotNumber(e, &right, &rt, &r) || !smExeSlotNumber(e, sp - 1, &lt, &l)) \

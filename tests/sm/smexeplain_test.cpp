@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "sm/interface/smblt.h"
 #include "sm/interface/smexec.h"
@@ -337,6 +339,20 @@ TEST_F(SmExePlain, StringOperandOfArithmeticReportsItsMessage) {
   smExePlainRun("smexeplain_mismatch(3)");
   EXPECT_GT(SmGetErrCounts(0), before);
   EXPECT_EQ(SmMsgLastCode(), 7000113);
+}
+
+TEST_F(SmExePlain, RedefinedFunctionRunsItsNewCode) {
+  // Both versions compile to code of the same length; the second run must
+  // not reuse what the first decoded.
+  for (const auto& version : {std::pair{"1", 3}, std::pair{"5", 15}, std::pair{"1", 3}}) {
+    const std::string text = std::string("FUNCTION smexeplain_redefined(n)\nINTEGER n, i, k = 0\nFOR (i = 1 TO n)\n") +
+                             "  k = k + " + version.first + "\nEND FOR\nRETURN k\nEND FUNCTION\n";
+    SmExecString(text.c_str(), nullptr);
+    const SmExePlainResult result = smExePlainRun("smexeplain_redefined(3)");
+    ASSERT_EQ(result.type, SM_TYPE_INTEGER) << version.first;
+    EXPECT_EQ(result.i, version.second) << version.first;
+  }
+  EXPECT_EQ(SmGetErrCounts(0), errors);
 }
 
 TEST_F(SmExePlain, InterruptRaisedByABuiltinStopsALoop) {
