@@ -18,6 +18,7 @@
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/mpc/dbmpc.h"
 #include "db/fem/node/dbnode.h"
+#include "lp/decoder/lpconnkind.h"
 #include "lp/decoder/lpkeywords.h"
 #include "lp/eval/lpstore.h"
 #include "lp/main/lppick.h"
@@ -705,17 +706,6 @@ bool lpDecElementPasses(int id, const LpDecoderNode* n) {
   return true;
 }
 
-// Ids of the connectors of one kind (1 fastener, 2 seam weld, 3 spot weld),
-// from one walk over the connectors of the stored type.
-std::unordered_set<int> lpDecConnectorsOfKind(int kind) {
-  static const int storedType[4] = {0, DB_CONN_FASTENER, DB_CONN_KIND_30, DB_CONN_SPOT_WELD};
-  std::unordered_set<int> ids;
-  int id = 0;
-  if (DbGetConnectorId(&id, 0, storedType[kind]) != 0) return ids;
-  while (DbGetConnectorId(&id, 1, storedType[kind]) == 0) ids.insert(id);
-  return ids;
-}
-
 bool lpDecPostProcess(LpDecoderState& s) {
   std::unordered_set<int> kinds[4];
   bool walked[4] = {false, false, false, false};
@@ -727,7 +717,7 @@ bool lpDecPostProcess(LpDecoderState& s) {
         if (!lpDecFilterRange(s, n, [&](int id) { return lpDecElementPasses(id, &criteria); })) return false;
       } else if (n->classRow == LP_DECODER_CLASS_CONNECTOR_KIND && n->subclass >= 1 && n->subclass <= 3) {
         const int k = n->subclass;
-        if (!walked[k]) kinds[k] = lpDecConnectorsOfKind(k), walked[k] = true;
+        if (!walked[k]) kinds[k] = LpConnectorIdsOfKind(k), walked[k] = true;
         if (!lpDecFilterRange(s, n, [&](int id) { return kinds[k].count(id) != 0; })) return false;
       }
     }

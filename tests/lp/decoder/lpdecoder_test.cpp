@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "db/fem/elem/dbelem.h"
+#include "lp/decoder/lpconnkind.h"
 #include "lp/decoder/lpdecoder.h"
-#include "tests/db/fem/node/femtest.h"
+#include "tests/lp/lptestmodel.h"
 
 namespace {
 
@@ -146,21 +146,7 @@ TEST(LpPicklistDecoder, OverlongTokenIsRefused) {
   EXPECT_EQ(d.status, LP_STS_NOT_A_PICKLIST);
 }
 
-// Elements 1, 2, 4 and 6 are QUAD4, element 3 QUAD8 on the 3 x 3 node grid.
-class LpDecoderModel : public femtest::FemSession {
- protected:
-  void SetUp() override {
-    femtest::FemSession::SetUp();
-    ASSERT_EQ(femtest::makeGridNodes(), 0);
-    int ids[] = {1, 2, 3, 4, 6};
-    int tops[] = {4, 4, 8, 4, 4};
-    int zeros[5] = {};
-    int nodes[] = {1, 2, 5, 4, 0, 0, 0, 0, 2, 3, 6, 5, 0, 0, 0, 0, 1, 3, 9, 7,
-                   2, 6, 8, 4, 4, 5, 8, 7, 0, 0, 0, 0, 5, 6, 9, 8, 0, 0, 0, 0};
-    int conflict = 0;
-    ASSERT_EQ(DbFCreateElems(5, 8, tops, zeros, zeros, nodes, 0, ids, &conflict), 0);
-  }
-};
+using LpDecoderModel = lptest::LpModel;
 
 TEST_F(LpDecoderModel, GenericElementsKeepMatchingElementsOnly) {
   const DecoderCase cases[] = {
@@ -182,9 +168,22 @@ TEST_F(LpDecoderModel, GenericElementsKeepMatchingElementsOnly) {
   }
 }
 
+TEST_F(LpDecoderModel, ConnectorKindsKeepTheirConnectors) {
+  EXPECT_EQ(decode("Spot 1:20").nodes, (std::vector<std::string>{"4/4 10:10:1"}));
+  EXPECT_EQ(decode("Fastener 10:12 Seam 12:10:-1").nodes, (std::vector<std::string>{"4/4 11:11:1", "4/4 12:12:-1"}));
+  EXPECT_EQ(decode("Connector #").nodes, (std::vector<std::string>{"4/4 12:12:1"}));
+  int kind = 0;
+  EXPECT_EQ(LpConnectorKind(12, &kind), 0);
+  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(LpConnectorKind(10, &kind), 0);
+  EXPECT_EQ(kind, 3);
+  EXPECT_NE(LpConnectorKind(99, &kind), 0);
+  EXPECT_EQ(kind, 0);
+}
+
 TEST_F(LpDecoderModel, PoundIsTheHighestId) {
   EXPECT_EQ(decode("Node #").nodes, (std::vector<std::string>{"4/1 9:9:1"}));
-  EXPECT_EQ(decode("Element 2:#").nodes, (std::vector<std::string>{"4/2 2:6:1"}));
+  EXPECT_EQ(decode("Element 2:#").nodes, (std::vector<std::string>{"4/2 2:12:1"}));  // connectors share the ids
   EXPECT_EQ(decode("Quad4 #:1:-1").nodes,
             (std::vector<std::string>{"4/2 6:6:-1 n=4", "4/2 4:4:-1 n=4", "4/2 2:1:-1 n=4"}));
   EXPECT_EQ(decode("Point #").nodes, (std::vector<std::string>{"3/1 0:0:1"}));
