@@ -5,6 +5,7 @@
 #include "elementprops/results/EpGetElemProps.h"
 #include "fem/paramlayout.h"
 #include "fields/eval/fldeval.h"
+#include "lp/eval/lphandle.h"
 #include "materials/matfieldupdate.h"
 #include "pgm/pstools/edsps.h"
 #include "results/DataRegister/drservices.h"
@@ -32,5 +33,6 @@ void zepStartUp() {
   BLRegisterSectionPropHooks();
   EpRegisterDbHooks();
   FemRegisterDbSessionHooks();
+  LpRegisterHandleTable();
   initSolverChoice();
 }
