@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "lp/decoder/lpdecoder.h"
 #include "lp/eval/lpevalops.h"
 #include "lp/eval/lpstore.h"
+#include "sm/interface/sminit.h"
 #include "tests/lp/eval/lptestlist.h"
+#include "utilities/memory/mem.h"
 
 namespace {
 
@@ -263,6 +266,40 @@ TEST_F(LpStoreTest, ListLengthAndIntText) {
   LpIntToText(-2147483647 - 1, text);
   EXPECT_STREQ(text, "-2147483648");
   LpEvalCleanup(s);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LpExpandText, BackQuotesAreEvaluated) {
+  SmInit();
+  char* out = nullptr;
+  ASSERT_EQ(LpExpandText("Node `1+2`:`2*4`", &out), 0);
+  EXPECT_STREQ(out, "Node 3:8");
+  MEM_FREE(MEM_APPL_LP, out);
+  EXPECT_EQ(LpExpandText("Node `1", &out), LP_STS_EXPAND_FAILED);
+  EXPECT_EQ(out, nullptr);
+  ASSERT_EQ(LpExpandText("", &out), 0);
+  EXPECT_STREQ(out, "");
+  MEM_FREE(MEM_APPL_LP, out);
+  EXPECT_EQ(LpExpandText(nullptr, &out), LP_STS_EXPAND_NO_TEXT);
+
+  LpDecoderNode* first = nullptr;
+  int count = 0;
+  ASSERT_EQ(LpPicklistDecoder("Node `2*3`", &first, &count), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(first->from, 6);
+  LpPicklistDecoderCleanUp(first);
+  EXPECT_EQ(LpPicklistDecoder("Node `", &first, &count), LP_STS_EXPAND_FAILED);
+  EXPECT_EQ(first, nullptr);
+
+  LpEvalStore* store = nullptr;
+  ASSERT_EQ(LpEval("Node `5-1`", 2, &store), 0);
+  EXPECT_EQ(lptest::sublistTexts(store), (std::vector<std::string>{"(Node (Id 4))"}));
+  LpEvalCleanup(store);
+  EXPECT_EQ(LpEval("Node `", 2, &store), LP_STS_EXPAND_FAILED);
+  EXPECT_EQ(store, nullptr);
 }
 
 }  // namespace
