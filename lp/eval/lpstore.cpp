@@ -11,6 +11,13 @@
 #include "lp/decoder/lpkeywords.h"
 #include "utilities/memory/mem.h"
 
+// Free space of the blocks behind the first block of a store.
+struct LpStoreOlderBlocks {
+  std::vector<int> free;  // bytes free per block, -1 for a block without data
+  std::vector<LpStoreBlock*> blocks;
+  int largest = 0;  // at least the largest entry of free
+};
+
 namespace {
 
 LpEvalStore* lpStoreCurrent = nullptr;
@@ -52,6 +59,7 @@ LpEvalStore* LpEvalStoreCreate(int blockSize) {
   if (!s) return nullptr;
   s->blockSize = blockSize;
   s->head = s->current = nullptr;
+  s->older = nullptr;
   s->blocks = lpStoreNewBlock(blockSize);
   if (!s->blocks || !s->blocks->data) {
     LpEvalCleanup(s);
@@ -73,15 +81,40 @@ int LpGetHeapSpace(LpEvalStore* store, int size, void** address) {
   *address = nullptr;
   if (!store) return LP_STS_NO_MEMORY;
   const int request = size > 0 ? (size - 1) / 8 * 8 + 8 : 8;
-  for (LpStoreBlock* b = store->blocks; b; b = b->next) {
-    if (b->data && b->capacity - b->used >= request) {
-      *address = b->data + b->used;
-      b->used += request;
-      return 0;
+  // First fit over the chain: the first block, then the older ones, whose
+  // free space the side array holds newest last.
+  LpStoreBlock* front = store->blocks;
+  if (front && front->data && front->capacity - front->used >= request) {
+    *address = front->data + front->used;
+    front->used += request;
+    return 0;
+  }
+  if (LpStoreOlderBlocks* older = store->older) {
+    if (request <= older->largest) {
+      int largest = 0;
+      for (size_t i = older->free.size(); i-- > 0;) {
+        const int free = older->free[i];
+        if (free >= request) {
+          LpStoreBlock* b = older->blocks[i];
+          *address = b->data + b->used;
+          b->used += request;
+          older->free[i] -= request;
+          return 0;
+        }
+        largest = std::max(largest, free);
+      }
+      older->largest = largest;
     }
   }
   LpStoreBlock* b = lpStoreNewBlock(std::max(store->blockSize, request));
   if (!b) return LP_STS_NO_MEMORY;
+  if (front) {
+    if (!store->older) store->older = new LpStoreOlderBlocks;
+    const int free = front->data ? front->capacity - front->used : -1;
+    store->older->free.push_back(free);
+    store->older->blocks.push_back(front);
+    store->older->largest = std::max(store->older->largest, free);
+  }
   b->next = store->blocks;
   store->blocks = b;
   if (!b->data) return LP_STS_NO_MEMORY;
@@ -99,6 +132,7 @@ int LpEvalCleanup(LpEvalStore* store) {
     b = next;
   }
   if (lpStoreCurrent == store) lpStoreCurrent = nullptr;
+  delete store->older;
   MEM_FREE(MEM_APPL_LP, store);
   return 0;
 }

@@ -108,6 +108,9 @@ struct LpEvalStore {
   LpStoreBlock* blocks;
   LpNode* head;
   LpNode* current;
+  // The free bytes of the blocks behind the first, in chain order, held
+  // side by side so that the first-fit walk reads one array.
+  struct LpStoreOlderBlocks* older;
 };
 
 // ---- store and nodes ----------------------------------------------------------------------

@@ -67,25 +67,26 @@ int LpStringToPicklist(const char* text, LpPickRecord** records, int* count) {
     LpPicklistDecoderCleanUp(chain);
     return 0;
   }
+  // The ids of every node are counted first, so that the room grows at most
+  // once: to the needed size plus 400 when 400 records do not suffice.
   int status = 0;
-  long long room = lpPickRoomStep, n = 0;
-  auto* out = static_cast<LpPickRecord*>(MEM_ALLOC(MEM_APPL_LP, static_cast<unsigned>(room * sizeof(LpPickRecord))));
-  if (!out) status = LP_STS_DECODER_NO_MEMORY;
+  long long total = 0;
   for (const LpDecoderNode* d = chain; d && status == 0; d = d->next) {
     int ids = 0;
-    if ((status = LpRangeCount(d->from, d->to, d->step, &ids)) != 0) break;
-    if (n + ids > room) {
-      const long long want = n + ids + lpPickRoomStep;
-      void* grown = nullptr;
-      if (want * static_cast<long long>(sizeof(LpPickRecord)) <= UINT_MAX)
-        grown = MEM_REALLOC(MEM_APPL_LP, out, static_cast<unsigned>(want * sizeof(LpPickRecord)));
-      if (!grown) {
-        status = LP_STS_DECODER_NO_MEMORY;
-        break;
-      }
-      out = static_cast<LpPickRecord*>(grown);
-      room = want;
-    }
+    status = LpRangeCount(d->from, d->to, d->step, &ids);
+    total += ids;
+  }
+  long long room = lpPickRoomStep, n = 0;
+  if (status == 0 && total > room) room = total + lpPickRoomStep;
+  LpPickRecord* out = nullptr;
+  if (status == 0) {
+    if (room * static_cast<long long>(sizeof(LpPickRecord)) <= UINT_MAX)
+      out = static_cast<LpPickRecord*>(MEM_ALLOC(MEM_APPL_LP, static_cast<unsigned>(room * sizeof(LpPickRecord))));
+    if (!out) status = LP_STS_DECODER_NO_MEMORY;
+  }
+  for (const LpDecoderNode* d = chain; d && status == 0; d = d->next) {
+    int ids = 0;
+    LpRangeCount(d->from, d->to, d->step, &ids);
     long long id = d->from;
     for (int k = 0; k < ids; ++k, id += d->step)
       out[n++] = {d->classRow, d->subclass, static_cast<int>(id), {d->topology[0], d->topology[1], d->topology[2]}};
@@ -242,7 +243,8 @@ int LpPickRecordsToListText(LpEvalStore* store, const LpPickRecord* records, con
     item += " ";
     const int itemLength = static_cast<int>(item.size());
     while (length + itemLength + 3 >= blockSize) {
-      const int bigger = blockSize + lpPickTextBlock;
+      // Doubling keeps the copies linear in the text's length.
+      const int bigger = blockSize * 2;
       if (int st = LpGetHeapSpace(store, bigger, &space)) return st;
       std::memcpy(space, text, static_cast<size_t>(length) + 1);
       LpFreeHeapSpace(store, text);
