@@ -65,7 +65,12 @@ void lpHandleUnindex(LpHandleTable& t, void* object, int slot) {
   if (--copy->second == 0) t.copies.erase(copy);
 }
 
-int lpHandleRegistryRelease(int handle) { return LpHandleTableRelease(handle); }
+// Releases a registered object's handle unless the slot no longer holds it
+// (the table was cleared since).
+int lpHandleRegistryRelease(int handle, void* object) {
+  if (!object || LpHandleTableGet(handle) != object) return 1;
+  return LpHandleTableRelease(handle);
+}
 
 }  // namespace
 

@@ -458,7 +458,7 @@ int HashUniqueDestroy(HashUnique* h) {
   HashCursor cur{};
   while (void* e = HashNext(h->table, &cur)) MemFree(MEM_APPL_UTILS, e, __FILE__, __LINE__);
   HashDestroy(h->table);
-  if (h->handle && hashUniqueRegistry) hashUniqueRegistry->release(h->handle);
+  if (h->handle && hashUniqueRegistry) hashUniqueRegistry->release(h->handle, h);
   MemFree(MEM_APPL_UTILS, h, __FILE__, __LINE__);
   return 0;
 }

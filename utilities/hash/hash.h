@@ -64,10 +64,11 @@ struct HashUnique {
 
 // Registry that numbers unique-id tables in one handle numbering with other
 // objects; a higher layer installs it at start-up. add returns the handle of
-// the object, release frees the number (0) or reports it unknown (non-zero).
+// the object; release frees the number when it still names the object (0),
+// else reports it (non-zero) and changes nothing.
 struct HashHandleRegistry {
   int (*add)(void* object);
-  int (*release)(int handle);
+  int (*release)(int handle, void* object);
 };
 // Installs the registry (null removes it); tables created later take handles.
 void HashUniqueSetHandleRegistry(const HashHandleRegistry* registry);

@@ -18,6 +18,8 @@ namespace {
 class LpHandleTest : public ::testing::Test {
  protected:
   void SetUp() override { LpHandleTableClear(); }
+  // Tests that register objects other than evaluation stores clear the
+  // table themselves; every slot left here holds a store.
   void TearDown() override {
     for (int h = LP_HANDLE_FIRST; h < LP_HANDLE_FIRST + LpHandleTableLength(); ++h) LpHandleCleanup(h);
     LpHandleTableClear();
@@ -89,6 +91,16 @@ TEST_F(LpHandleTest, HashTablesShareTheNumbering) {
   const int handle = table->handle;
   EXPECT_EQ(HashUniqueDestroy(table), 0);
   EXPECT_EQ(LpHandleTableGet(handle), nullptr);
+
+  // A table that outlives a clear of the handle table leaves the new
+  // holder of its old number alone.
+  ASSERT_EQ(HashUniqueCreate(2, 1, 7, &table), 0);
+  LpHandleTableClear();
+  int other = 0;
+  for (int i = 0; i <= table->handle - LP_HANDLE_FIRST; ++i) LpHandleTableAdd(&other);
+  EXPECT_EQ(HashUniqueDestroy(table), 0);
+  EXPECT_EQ(LpHandleTableGet(LP_HANDLE_FIRST + LpHandleTableLength() - 1), &other);
+  LpHandleTableClear();
 }
 
 TEST_F(LpHandleTest, ApiForwardsToTheStore) {
