@@ -59,6 +59,9 @@ int LpEvalExpression(LpEvalStore* store, LpNode* expression, LpNode** result) {
   switch (LpKeywordCode(lpEvalAtomText(verb), LP_ROW_VERB)) {
     case 1:
       switch (LpKeywordCode(lpEvalAtomText(operation), LP_ROW_ATTRIBUTE)) {
+        case 10:
+          st = LpEvalOpPickList(store, arguments, result);
+          break;
         case 30:
           st = LpEvalOpToken(store, arguments, result);
           break;
