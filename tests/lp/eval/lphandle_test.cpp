@@ -95,6 +95,8 @@ TEST_F(LpHandleTest, HashTablesShareTheNumbering) {
   // A table that outlives a clear of the handle table leaves the new
   // holder of its old number alone.
   ASSERT_EQ(HashUniqueCreate(2, 1, 7, &table), 0);
+  EXPECT_EQ(LpHandleCleanup(first), 0);
+  EXPECT_EQ(LpHandleCleanup(last), 0);
   LpHandleTableClear();
   int other = 0;
   for (int i = 0; i <= table->handle - LP_HANDLE_FIRST; ++i) LpHandleTableAdd(&other);
