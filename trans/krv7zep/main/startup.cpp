@@ -5,6 +5,7 @@
 #include "elementprops/results/EpGetElemProps.h"
 #include "fem/paramlayout.h"
 #include "fields/eval/fldeval.h"
+#include "lp/eval/lphandle.h"
 #include "materials/matfieldupdate.h"
 #include "materials/util/comp/matcompupkeep.h"
 #include "pgm/pstools/edsps.h"
@@ -36,5 +37,6 @@ void zepStartUp() {
   BLRegisterSectionPropHooks();
   EpRegisterDbHooks();
   FemRegisterDbSessionHooks();
+  LpRegisterHandleTable();
   initSolverChoice();
 }
