@@ -193,8 +193,3 @@ int FemConnUProjectOntoElementId(const double point[3], int elemId, FemConnProjW
   }
   return FemConnUProjectElementNodes(point, work);
 }
-
-int FemConnUProjectOntoElement(const double point[3], int /*kind*/, int* elemList, int /*count*/,
-                               FemConnProjWork* work) {
-  return FemConnUProjectOntoElementId(point, elemList[0], work);
-}
