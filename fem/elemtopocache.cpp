@@ -101,6 +101,12 @@ bool elemTopoBuildFaces(ElemTopoRecord& r, const int* faceTable) {
       if (row[i] < 0 && i < r.edgesPerFace) r.faceEdgeCounts[f] = i;
     }
     const int edges = r.faceEdgeCounts[f];
+    bool valid = edges + edges * (npe - 2) + r.nodesPerFace <= ELEM_TOPO_FACE_NODES;
+    for (int i = 0; i < edges && valid; ++i) valid = row[i] >= 0 && row[i] < r.edgeCount;
+    if (!valid) {
+      std::printf("Could not find topology of face %d for solid element topology %d!\n", f, r.code);
+      return false;
+    }
     int* list = r.faceNodeLists[f];
     for (int i = 0; i < ELEM_TOPO_FACE_NODES; ++i) list[i] = -1;
     int count = edges;
@@ -308,7 +314,9 @@ int ElemTopoFaceParamMaps(int code, int key, int face, ElemTopoParamMap maps[3])
     for (int f = 0; f < r.faceCount; ++f) {
       const int* list = r.faceNodeLists[f];
       const int edges = r.faceEdgeCounts[f];
-      if (edges < 2) continue;
+      bool corners = edges >= 2;
+      for (int c = 0; c < edges && corners; ++c) corners = r.faceNodeLists[f][c] >= 0;
+      if (!corners) continue;
       const float* p0 = r.nodeCoords[list[0]];
       const float* p1 = r.nodeCoords[list[1]];
       const float* pl = r.nodeCoords[list[edges - 1]];
