@@ -56,6 +56,12 @@ void FIX_UVW_ON_CLOSED_GEOM() { UtlStubReport("FIX_UVW_ON_CLOSED_GEOM"); }
 void ConnDisplayPreModify() { std::fputs("invalid call to stub ConnDisplayPreModify!\n", stderr); }
 void ConnDisplayPostModify() { std::fputs("invalid call to stub ConnDisplayPostModify!\n", stderr); }
 
+int LpListIdCount(int, const char*, int, int* status) {
+  if (status) *status = 0;
+  return 0;
+}
+int LpListIdGet(int, const char*, int, int, int*) { return 0; }
+
 int SgmEvalPrimitiveSurface() { return neverExecuted("SgmEvalPrimitiveSurface"); }
 int SgmTransformTranslate_v1() { return neverExecuted("SgmTransformTranslate_v1"); }
 int SgmEvalPrimitiveSolid() { return neverExecuted("SgmEvalPrimitiveSolid"); }

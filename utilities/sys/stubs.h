@@ -20,6 +20,11 @@ int UtlStubListDirected(const char* name);
 void FIX_UVW_ON_CLOSED_GEOM();
 void ConnDisplayPreModify();
 void ConnDisplayPostModify();
+// List operations of element lists given as text: this program decodes no
+// list text, so a text names no ids (count 0, status 0) and nothing is
+// written.
+int LpListIdCount(int classCode, const char* text, int flag, int* status);
+int LpListIdGet(int classCode, const char* text, int count, int flag, int* ids);
 
 int SgmEvalPrimitiveSurface();
 int SgmTransformTranslate_v1();

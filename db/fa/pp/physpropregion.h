@@ -63,3 +63,7 @@ int DbGetNextRegionByElemType(int* id, char* name, int nameLength);
 
 // Optimisation constraint responses whose entity list names the region.
 int DbDeleteConstraintResponses(int regionId);
+
+// The largest property region id plus 1, or 1 without regions; the status
+// of listing the ids.
+int DbGetNextRegionId(int* id);

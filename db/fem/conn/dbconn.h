@@ -1,9 +1,7 @@
 // Connectors: the Connector records of the schema library as the access
-// layer sees them, the entity classes the connector classes build on, the
-// shared element id space, walks and counts.
+// layer sees them, the shared element id space, walks and counts. The
+// connector entity classes are in fem/connector.
 #pragma once
-
-#include <iosfwd>
 
 #include "platform/kdb/kdb.h"
 
@@ -23,26 +21,6 @@ constexpr int DB_CONN_FORM_MASK = 0x0F;
 constexpr int DB_CONN_FLAG_BIT = 0x40;
 // Entity type code of connectors in events and dispatch.
 constexpr int DB_CONN_ENTITY_TYPE = 179;
-
-// Base of the database entity objects: what a connector class does with
-// its records.
-class DbBaseEntity {
- public:
-  virtual ~DbBaseEntity() = default;
-  virtual int storeConnector() = 0;
-  virtual int deleteConnector() = 0;
-  virtual int updateConnector() = 0;
-  virtual int printConnector(std::ostream& out) = 0;
-};
-
-// A connector object: the handle on its record (empty for one about to be
-// created) and the engine result of its last operation.
-class DbConnector : public DbBaseEntity {
- public:
-  explicit DbConnector(const KdbRef<Connector>& connector) : ref(connector) {}
-  KdbRef<Connector> ref;
-  int result = 0;
-};
 
 // ---- lookups and ids -----------------------------------------------------------------
 // 13000243 for a missing connector; other engine results as they are.

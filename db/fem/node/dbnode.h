@@ -261,3 +261,7 @@ int DbFDeleteNodes(int n, const int* ids);
 // update bracket, 1 outside one.
 int dbUpdateFieldsPresent();
 int dbUpdateSimElementsPresent();
+
+// Per node the number of elements that use it (0, and *flag 1, for a node
+// without a record); 0.
+int DbMemGetElemRecord(int n, const int* nodeIds, int* counts, int* flag);
