@@ -255,6 +255,17 @@ void* DbBltArgs::array(int k, long need, std::size_t size) {
   return buffer;
 }
 
+char** DbBltArgs::sa(int k, long need) {
+  Arg& a = args_[static_cast<std::size_t>(k)];
+  char** own = static_cast<char**>(a.p);
+  if (!own || need <= a.count) return own;
+  const std::size_t step = static_cast<std::size_t>(a.maxLen) + 1;
+  char** all = reinterpret_cast<char**>(scratch(static_cast<std::size_t>(need) * sizeof(char*)));
+  char* extra = scratch(static_cast<std::size_t>(need - a.count) * step);
+  for (long e = 0; e < need; ++e) all[e] = e < a.count ? own[e] : extra + static_cast<std::size_t>(e - a.count) * step;
+  return all;
+}
+
 void DbBltArgs::finish() {
   for (const CopyBack& c : copyBack_) {
     if (!c.to) continue;

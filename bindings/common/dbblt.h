@@ -54,8 +54,10 @@ class DbBltArgs {
   // scratch copy whose first elements go back to the script array.
   int* ia(int k, long need = 0) { return static_cast<int*>(array(k, need, sizeof(int))); }
   float* ra(int k, long need = 0) { return static_cast<float*>(array(k, need, sizeof(float))); }
-  // String arrays: the pointer array of element addresses (null for none).
-  char** sa(int k) { return static_cast<char**>(args_[k].p); }
+  // String arrays: the pointer array of element addresses (null for none);
+  // with `need` above the element count, further addresses of scratch
+  // elements of the same length follow the script's own.
+  char** sa(int k, long need = 0);
   // Declared maximum length of a string argument.
   int maxLen(int k) const { return args_[k].maxLen; }
   // v: the resolved cell.
