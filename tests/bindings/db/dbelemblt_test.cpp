@@ -1,0 +1,140 @@
+// Element and element-topology by-reference entries on a model database.
+#include "bindings/db/dbelemblt.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bindings/db/dbnodeblt.h"
+#include "tests/db/fem/node/femtest.h"
+
+namespace {
+
+// Grid nodes 1..9 with QUAD4 elements 20 (1 2 5 4) and 12 (2 3 6 5) created
+// through the entries.
+class DbElemEntries : public femtest::FemSession {
+ protected:
+  void SetUp() override {
+    femtest::FemSession::SetUp();
+    ASSERT_EQ(femtest::makeGridNodes(), 0);
+    const int n = 2, width = 4, group = 0;
+    const int codes[2] = {4, 4}, zeros[2] = {0, 0}, nodes[8] = {1, 2, 5, 4, 2, 3, 6, 5};
+    int ids[2] = {20, 12}, existing = 0;
+    ASSERT_EQ(DB_CREATE_ELEMS(&n, &width, codes, zeros, zeros, nodes, &group, ids, &existing), 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(DbElemEntries, ElementsAndTheirNodes) {
+  const int n = 3, width = 4, one = 1, ask[3] = {20, 99, 12};
+  int codes[3], types[3], geo[3], nodes[12];
+  EXPECT_EQ(DB_GET_ELEMS(&n, &width, ask, codes, types, geo, nodes), 0);
+  EXPECT_EQ(codes[0], 4);
+  EXPECT_EQ(codes[1], 0);
+  EXPECT_EQ(std::vector<int>(nodes + 8, nodes + 12), (std::vector<int>{2, 3, 6, 5}));
+  int count = 0, elemNodes[8];
+  EXPECT_EQ(DB_GET_ELEM_NODES(&ask[0], &count, elemNodes), 0);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(elemNodes[2], 5);
+  int etops[3];
+  EXPECT_EQ(DB_GET_ELEM_ETOP(&n, ask, etops), 13000021);
+  EXPECT_EQ(etops[2], 4);
+  int id = 0;
+  EXPECT_EQ(DB_GET_MIN_ELEM_ID(&id), 0);
+  EXPECT_EQ(id, 12);
+  EXPECT_EQ(DB_GET_MAX_ELEM_ID(&id), 0);
+  EXPECT_EQ(id, 20);
+  EXPECT_EQ(DB_GET_NEXT_ELEM_LABEL(&id), 0);
+  EXPECT_EQ(id, 21);
+  EXPECT_EQ(DB_COUNT_ELEMS(&count), 0);
+  EXPECT_EQ(count, 2);
+  // A duplicate id names the element that has it.
+  const int code = 4, zero = 0, again[4] = {1, 2, 5, 4};
+  int dup = 12, existing = 0;
+  EXPECT_EQ(DB_CREATE_ELEMS(&one, &width, &code, &zero, &zero, again, &zero, &dup, &existing), 13000004);
+  EXPECT_EQ(existing, 12);
+  EXPECT_EQ(DB_GET_ELEM_RECORD_WORD(&ask[1]), 0);
+}
+
+TEST_F(DbElemEntries, NodeReferenceCountsAndTopologyCounts) {
+  const int one = 1, five = 5, missing = 77;
+  int count = -1;
+  EXPECT_EQ(DB_GET_NODE_REF_COUNT(&five, &count), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(DB_GET_NODE_REF_COUNT(&missing, &count), 0);
+  EXPECT_EQ(count, 0);
+  const int n = 3, nodes[3] = {1, 5, 9};
+  int counts[3], flag = -1, maximum = 0;
+  EXPECT_EQ(DB_GET_NODE_REF_COUNTS(&n, nodes, counts, &flag), 0);
+  EXPECT_EQ(std::vector<int>(counts, counts + 3), (std::vector<int>{1, 2, 0}));
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(DB_GET_NODE_REF_COUNTS(&one, &five, counts, &flag), 0);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(DB_GET_NODES_MAX_REF_COUNT(&n, nodes, &maximum), 0);
+  EXPECT_EQ(maximum, 2);
+  const int two = 2, codes[2] = {8, 4};
+  EXPECT_EQ(DB_COUNT_ELEMS_BY_TOPOLOGY(&two, codes, counts), 0);
+  EXPECT_EQ(std::vector<int>(counts, counts + 2), (std::vector<int>{0, 2}));
+  const int elems[2] = {12, 99};
+  EXPECT_EQ(DB_CLEAR_ELEMS_GEOMETRY(&two, elems), 13000021);
+}
+
+TEST_F(DbElemEntries, TopologiesByCodeAndByName) {
+  const int quad4 = 4, quad8 = 8, none = 0;
+  int value = -1;
+  EXPECT_EQ(DB_GET_ELEM_TOP_NNODES(&quad8, &value), 0);
+  EXPECT_EQ(value, 8);
+  EXPECT_EQ(DB_GET_ELEM_TOP_NMIDEDGE(&quad8, &value), 0);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(DB_GET_ELEM_DIMENS(&quad4, &value), 0);
+  EXPECT_EQ(value, 2);
+  for (auto entry : {DB_GET_ELEM_TOP_NEDGES, DB_GET_ELEM_TOP_NFACES, DB_GET_ELEM_TOP_NFACE_NODES})
+    EXPECT_EQ(entry(&none, &value), 13000113);
+  EXPECT_EQ(DB_GET_ELEM_TOP_NEDGES(&quad8, &value), 0);
+  EXPECT_EQ(value, 4);
+  char name[8];
+  EXPECT_EQ(DB_GET_ELEM_TOP_NAME(&quad4, name, 8), 0);
+  EXPECT_EQ(std::string(name, 8), "QUAD4   ");
+  EXPECT_EQ(DB_GET_ELEM_TOP_NAME(&quad4, name, 3), 0);
+  EXPECT_EQ(std::string(name, 3), "QUA");
+  int code = 0;
+  EXPECT_EQ(DB_GET_ELEM_TOP_CODE("QUAD8   ", 8, &code), 0);
+  EXPECT_EQ(code, 8);
+  EXPECT_EQ(DB_GET_ELEM_TOP_CODE("HEX99", 5, &code), 13000050);
+  int shape = 0, nodes = 0;
+  EXPECT_EQ(DB_GET_ELEM_TOP_BY_NAME("QUAD4", 5, &code, &shape, &nodes), 0);
+  EXPECT_EQ(code, 4);
+  EXPECT_EQ(nodes, 4);
+  // Code 0 selects by name; the code comes back and the name blank-padded.
+  char byName[10] = {'Q', 'U', 'A', 'D', '8', ' ', ' ', ' ', ' ', ' '};
+  int dim, order, count, corners, mide, midf, midb, edges, faces, epf, npf, w1, w2, degen;
+  int edgeTable[64], faceCodes[16], faceTable[128];
+  float table1[128], table2[128];
+  code = 0;
+  EXPECT_EQ(DB_GET_ELEM_TOP_DEF(&code, byName, 10, &dim, &order, &count, &corners, &mide, &midf, &midb, &edges, &faces,
+                                &epf, &npf, &w1, &w2, &shape, &degen, edgeTable, faceCodes, faceTable, table1, table2),
+            0);
+  EXPECT_EQ(code, 8);
+  EXPECT_EQ(std::string(byName, 10), "QUAD8     ");
+  EXPECT_EQ(count, 8);
+  EXPECT_EQ(corners, 4);
+  EXPECT_EQ(edges, 4);
+}
+
+TEST_F(DbElemEntries, PollsAndNullReals) {
+  const int a = 1, b = 2;
+  EXPECT_EQ(UTL_CONTINUE_CHECK2(), 1);
+  EXPECT_EQ(UTL_CONTINUE_CHECK3(&a, &b), 1);
+  EXPECT_EQ(UTL_CONTINUE_CHECK4(), 1);
+  union {
+    int bits;
+    float value;
+  } null;
+  null.bits = 0x7FFFFFFF;  // the pattern UtlIsNullReal answers
+  float values[3] = {1.5f, null.value, 2.5f};
+  UtlNullRealsToZeroC(3, values);
+  EXPECT_EQ(values[1], 0.0f);
+  EXPECT_EQ(values[2], 2.5f);
+}
