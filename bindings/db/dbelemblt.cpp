@@ -4,6 +4,7 @@
 #include "bindings/common/dbblt.h"
 #include "db/fa/pp/ppmember.h"
 #include "db/fem/elem/dbelem.h"
+#include "db/fem/elem/elemgroupwalk.h"
 #include "db/fem/elem/elemrefcounts.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/elem/elemverify.h"
@@ -187,3 +188,25 @@ int UTL_CONTINUE_CHECK3(const int* a, const int* b) { return UtlContinueCheck2(*
 int UTL_CONTINUE_CHECK2() { return UtlContinueCheckQuiet(); }
 int UTL_CONTINUE_CHECK4() { return UtlContinueCheck3(); }
 int UtlNullRealsToZeroC(int n, float* values) { return UTL_NULL_REALS_TO_ZERO(&n, values); }
+
+int DB_INIT_GROUP_ELEM_WALK(const int* groupId) { return DbFStartGroupElemWalk(*groupId); }
+int DB_NEXT_GROUP_SHELL_ELEM_NODES(int* elemId, int* nodeIds, int* cornerCount) {
+  return DbFNextGroupShellElemNodes(elemId, nodeIds, cornerCount);
+}
+int DB_INIT_GROUP_ELEM_WALK2(const int* groupId) { return DbFInitGroupElemWalk(*groupId); }
+int DB_NEXT_GROUP_SHELL_ELEM_COORDS(int* elemId, float* xyz, int* cornerCount) {
+  return DbFNextGroupShellElemCoords(elemId, xyz, cornerCount);
+}
+int DB_INIT_GROUP_ELEM_WALK_OF_SHAPE(const int* groupId, const int* shape) {
+  return DbFInitGroupElemWalkOfShape(*groupId, *shape);
+}
+int DB_NEXT_GROUP_ELEM_OF_SHAPE(int* elemId, float* xyz, int* nodeCount) {
+  return DbFNextGroupElemOfShape(elemId, xyz, nodeCount);
+}
+int DB_GET_ELEM_CORNER_NODE_IDS(const int* n, const int* elemIds, int* nodeIds) {
+  return DbFGetElemCornerNodeIds(*n, elemIds, nodeIds);
+}
+int DB_COUNT_ELEMS_IN_GROUP_BY_DIM(const int* groupId, int* count) { return DbCountElemsInGroupByDim(*groupId, count); }
+int DB_GROUP_HAS_ELEMS_UP_TO_SHAPE(const int* groupId, const int* shape, int* flag) {
+  return DbFGroupHasElemsUpToShape(*groupId, *shape, flag);
+}

@@ -95,3 +95,14 @@ int UTL_CONTINUE_CHECK2();
 int UTL_CONTINUE_CHECK4();
 // Plain-call form of the null-real clean: null reals of the array become 0.
 int UtlNullRealsToZeroC(int n, float* values);
+
+// The group element walk and group counts.
+int DB_INIT_GROUP_ELEM_WALK(const int* groupId);
+int DB_NEXT_GROUP_SHELL_ELEM_NODES(int* elemId, int* nodeIds, int* cornerCount);
+int DB_INIT_GROUP_ELEM_WALK2(const int* groupId);
+int DB_NEXT_GROUP_SHELL_ELEM_COORDS(int* elemId, float* xyz, int* cornerCount);
+int DB_INIT_GROUP_ELEM_WALK_OF_SHAPE(const int* groupId, const int* shape);
+int DB_NEXT_GROUP_ELEM_OF_SHAPE(int* elemId, float* xyz, int* nodeCount);
+int DB_GET_ELEM_CORNER_NODE_IDS(const int* n, const int* elemIds, int* nodeIds);
+int DB_COUNT_ELEMS_IN_GROUP_BY_DIM(const int* groupId, int* count);
+int DB_GROUP_HAS_ELEMS_UP_TO_SHAPE(const int* groupId, const int* shape, int* flag);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bindings/db/dbnodeblt.h"
+#include "db/fem/elem/elemgroupwalk.h"
 #include "tests/db/fem/node/femtest.h"
 
 namespace {
@@ -137,4 +138,58 @@ TEST_F(DbElemEntries, PollsAndNullReals) {
   UtlNullRealsToZeroC(3, values);
   EXPECT_EQ(values[1], 0.0f);
   EXPECT_EQ(values[2], 2.5f);
+}
+
+// The group walk: one cursor, started by any of the start entries and ended
+// by its last element or by DB_GET_ELEM_IDS_IN_GROUP.
+TEST_F(DbElemEntries, GroupWalks) {
+  const int group = 1, empty = 2, quad = 4, nine = 9;
+  int id = 0, count = 0, nodes[8] = {};
+  float xyz[24] = {};
+  DbFEndGroupElemWalk();
+  EXPECT_EQ(DB_NEXT_GROUP_SHELL_ELEM_NODES(&id, nodes, &count), 13000085);
+  EXPECT_EQ(DB_INIT_GROUP_ELEM_WALK(&group), 0);
+  EXPECT_EQ(DB_NEXT_GROUP_SHELL_ELEM_NODES(&id, nodes, &count), 0);
+  EXPECT_EQ(id, 12);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(std::vector<int>(nodes, nodes + 4), (std::vector<int>{2, 3, 6, 5}));
+  EXPECT_EQ(DB_NEXT_GROUP_SHELL_ELEM_NODES(&id, nodes, &count), 0);
+  EXPECT_EQ(id, 20);
+  EXPECT_EQ(DB_NEXT_GROUP_SHELL_ELEM_NODES(&id, nodes, &count), 13000117);
+  EXPECT_EQ(DB_NEXT_GROUP_SHELL_ELEM_NODES(&id, nodes, &count), 13000085);
+  EXPECT_EQ(DB_INIT_GROUP_ELEM_WALK2(&group), 0);
+  EXPECT_EQ(DB_NEXT_GROUP_SHELL_ELEM_COORDS(&id, xyz, &count), 0);
+  EXPECT_EQ(std::vector<float>(xyz, xyz + 6), (std::vector<float>{2, 0, 0, 4, 0, 0}));
+  EXPECT_EQ(DB_INIT_GROUP_ELEM_WALK(&empty), 0);
+  EXPECT_EQ(DB_NEXT_GROUP_SHELL_ELEM_NODES(&id, nodes, &count), 13000117);
+  EXPECT_EQ(DB_INIT_GROUP_ELEM_WALK_OF_SHAPE(&group, &nine), 0);
+  EXPECT_EQ(DB_NEXT_GROUP_ELEM_OF_SHAPE(&id, xyz, &count), 13000117);
+  int shape = 0;
+  const int twelve = 12;
+  ASSERT_EQ(DB_GET_ELEM_TOP_SHAPE(&quad, &shape), 0);
+  EXPECT_EQ(DB_INIT_GROUP_ELEM_WALK_OF_SHAPE(&group, &shape), 0);
+  EXPECT_EQ(DB_NEXT_GROUP_ELEM_OF_SHAPE(&id, xyz, &count), 0);
+  EXPECT_EQ(id, 12);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(xyz[9 + 1], 2.0f);  // node 5 at (2, 2, 0)
+  // Listing the group's elements ends the walk in progress.
+  const int capacity = 4;
+  int ids[4] = {};
+  EXPECT_EQ(DB_GET_ELEM_IDS_IN_GROUP(&capacity, &group, ids), 0);
+  EXPECT_EQ(DB_NEXT_GROUP_ELEM_OF_SHAPE(&id, xyz, &count), 13000085);
+  EXPECT_EQ(DB_COUNT_ELEMS_IN_GROUP_BY_DIM(&group, &count), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(DB_COUNT_ELEMS_IN_GROUP_BY_DIM(&empty, &count), 0);
+  EXPECT_EQ(count, 0);
+  int flag = -1;
+  const int below = shape - 1;
+  EXPECT_EQ(DB_GROUP_HAS_ELEMS_UP_TO_SHAPE(&group, &below, &flag), 0);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(DB_GROUP_HAS_ELEMS_UP_TO_SHAPE(&group, &shape, &flag), 0);
+  EXPECT_EQ(flag, 1);
+  const int two = 2, ask[2] = {twelve, 99};
+  int corners[16];
+  EXPECT_EQ(DB_GET_ELEM_CORNER_NODE_IDS(&two, ask, corners), 13000021);
+  EXPECT_EQ(std::vector<int>(corners, corners + 8), (std::vector<int>{2, 3, 6, 5, 0, 0, 0, 0}));
+  EXPECT_EQ(corners[8], 0);
 }
