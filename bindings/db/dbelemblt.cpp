@@ -210,3 +210,6 @@ int DB_COUNT_ELEMS_IN_GROUP_BY_DIM(const int* groupId, int* count) { return DbCo
 int DB_GROUP_HAS_ELEMS_UP_TO_SHAPE(const int* groupId, const int* shape, int* flag) {
   return DbFGroupHasElemsUpToShape(*groupId, *shape, flag);
 }
+int DB_GET_PROP_REGION_OF_GEOM(const int* type, const int* id, int* regionId) {
+  return dbLookupNoTransaction(*type, *id, regionId);
+}

@@ -106,3 +106,5 @@ int DB_NEXT_GROUP_ELEM_OF_SHAPE(int* elemId, float* xyz, int* nodeCount);
 int DB_GET_ELEM_CORNER_NODE_IDS(const int* n, const int* elemIds, int* nodeIds);
 int DB_COUNT_ELEMS_IN_GROUP_BY_DIM(const int* groupId, int* count);
 int DB_GROUP_HAS_ELEMS_UP_TO_SHAPE(const int* groupId, const int* shape, int* flag);
+// Property region of a geometric entity (type, id); 0 when none.
+int DB_GET_PROP_REGION_OF_GEOM(const int* type, const int* id, int* regionId);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "bindings/db/dbnodeblt.h"
+#include "db/fa/pp/ppmember.h"
+#include "db/fa/pp/physpropregion.h"
 #include "db/fem/elem/elemgroupwalk.h"
 #include "tests/db/fem/node/femtest.h"
 
@@ -192,4 +194,17 @@ TEST_F(DbElemEntries, GroupWalks) {
   EXPECT_EQ(DB_GET_ELEM_CORNER_NODE_IDS(&two, ask, corners), 13000021);
   EXPECT_EQ(std::vector<int>(corners, corners + 8), (std::vector<int>{2, 3, 6, 5, 0, 0, 0, 0}));
   EXPECT_EQ(corners[8], 0);
+}
+
+// The property region of an entity: 0 with status 0 when none holds it.
+TEST_F(DbElemEntries, PropertyRegionOfAnEntity) {
+  catalogtest::insertOptionCatalogue();
+  ASSERT_EQ(DbCreatePhysPropRegion(3, "plates", 20, 1, 37, 1, 1, 6), 0);
+  ASSERT_EQ(DbAssociateElementToRegion(12, 3), 0);
+  const int surface = 3, elementKind = 124, twelve = 12, seven = 7;
+  int region = -1;
+  EXPECT_EQ(DB_GET_PROP_REGION_OF_GEOM(&surface, &seven, &region), 0);
+  EXPECT_EQ(region, 0);
+  EXPECT_EQ(DB_GET_PROP_REGION_OF_GEOM(&elementKind, &twelve, &region), 0);
+  EXPECT_EQ(region, 3);
 }
