@@ -2,6 +2,7 @@
 #include "bindings/db/dbelemblt.h"
 
 #include "bindings/common/dbblt.h"
+#include "db/fa/lbc/lbconelems.h"
 #include "db/fa/pp/ppmember.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemgroupwalk.h"
@@ -212,4 +213,8 @@ int DB_GROUP_HAS_ELEMS_UP_TO_SHAPE(const int* groupId, const int* shape, int* fl
 }
 int DB_GET_PROP_REGION_OF_GEOM(const int* type, const int* id, int* regionId) {
   return dbLookupNoTransaction(*type, *id, regionId);
+}
+int DB_COUNT_LBCS_ON_ELEM(const int* elemId, int* count) { return DbCountLbcsOnElems(*elemId, count); }
+int DB_GET_LBCS_ON_ELEM(const int* expected, const int* elemId, int* ids) {
+  return DbGetLbcsOnElems(*expected, *elemId, ids);
 }

@@ -108,3 +108,6 @@ int DB_COUNT_ELEMS_IN_GROUP_BY_DIM(const int* groupId, int* count);
 int DB_GROUP_HAS_ELEMS_UP_TO_SHAPE(const int* groupId, const int* shape, int* flag);
 // Property region of a geometric entity (type, id); 0 when none.
 int DB_GET_PROP_REGION_OF_GEOM(const int* type, const int* id, int* regionId);
+// LBCs on an element, its faces and edges (ids ascending).
+int DB_COUNT_LBCS_ON_ELEM(const int* elemId, int* count);
+int DB_GET_LBCS_ON_ELEM(const int* expected, const int* elemId, int* ids);
