@@ -218,3 +218,11 @@ int DB_COUNT_LBCS_ON_ELEM(const int* elemId, int* count) { return DbCountLbcsOnE
 int DB_GET_LBCS_ON_ELEM(const int* expected, const int* elemId, int* ids) {
   return DbGetLbcsOnElems(*expected, *elemId, ids);
 }
+int DB_GET_ELEM_EDGE_NODES(const int* n, const int* elemIds, const int* edges, int* counts, int* nodeIds,
+                           float* natural, int* localNumbers) {
+  return DbFGetAllElemEdgeNodes(*n, elemIds, edges, counts, nodeIds, natural, localNumbers);
+}
+int DB_GET_ELEM_FACE_NODES(const int* n, const int* elemIds, const int* faces, int* counts, int* nodeIds,
+                           float* natural, int* localNumbers) {
+  return DbFGetAllFaceNodes(*n, elemIds, faces, counts, nodeIds, natural, localNumbers);
+}

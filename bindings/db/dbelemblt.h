@@ -111,3 +111,8 @@ int DB_GET_PROP_REGION_OF_GEOM(const int* type, const int* id, int* regionId);
 // LBCs on an element, its faces and edges (ids ascending).
 int DB_COUNT_LBCS_ON_ELEM(const int* elemId, int* count);
 int DB_GET_LBCS_ON_ELEM(const int* expected, const int* elemId, int* ids);
+// Nodes of one edge or face per element, packed (see DbFGetAllElemEdgeNodes).
+int DB_GET_ELEM_EDGE_NODES(const int* n, const int* elemIds, const int* edges, int* counts, int* nodeIds,
+                           float* natural, int* localNumbers);
+int DB_GET_ELEM_FACE_NODES(const int* n, const int* elemIds, const int* faces, int* counts, int* nodeIds,
+                           float* natural, int* localNumbers);

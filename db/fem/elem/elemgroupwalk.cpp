@@ -1,9 +1,14 @@
-// The group element walk, corner node ids and shell counts of groups.
+// The group element walk, corner node ids and shell counts of groups, and
+// the nodes of element edges and faces.
 #include "db/fem/elem/elemgroupwalk.h"
+
+#include <algorithm>
+#include <vector>
 
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/node/dbnode.h"
+#include "utilities/sys/utlcontinue.h"
 
 namespace {
 
@@ -151,4 +156,97 @@ int DbFGroupHasElemsUpToShape(int groupId, int shape, int* flag) {
     }
   }
   return 0;
+}
+
+namespace {
+
+constexpr int kElemSideFaceZero = 13000036;
+
+// Local node numbers of edge or face `number` of a topology, with the
+// natural coordinates of all its nodes; the last topology and side asked
+// for are kept.
+struct ElemSide {
+  int code = 0, number = 0;
+  bool face = false;
+  std::vector<int> locals;
+  std::vector<float> natural;
+};
+
+bool elemSideRead(int code, bool face, int number, ElemSide& side) {
+  if (side.code == code && side.face == face && side.number == number) return !side.locals.empty();
+  side = ElemSide{code, number, face, {}, {}};
+  int c = code, count = 0, width = 0;
+  std::vector<int> table;
+  if (face) {
+    int edgesPerFace = 0;
+    if (DbFGetElemFaceDef(&c, nullptr, &count, &edgesPerFace, &width, nullptr, nullptr, nullptr) != 0) return false;
+    if (number < 1 || number > count) return false;
+    const int stride = std::max(16, width);
+    table.assign(static_cast<size_t>(count) * stride, 0);
+    c = code;
+    DbFGetElemFaceDef(&c, nullptr, &count, &edgesPerFace, &width, nullptr, nullptr, table.data());
+    for (int k = 0; k < stride; ++k)
+      if (int local = table[static_cast<size_t>(number - 1) * stride + k]) side.locals.push_back(local);
+  } else {
+    int order = 0;
+    if (DbFGetElemEdgeDef(&c, nullptr, &order, &count, nullptr) != 0) return false;
+    if (number < 1 || number > count) return false;
+    const int stride = std::max(4, order + 1);
+    table.assign(static_cast<size_t>(count) * stride, 0);
+    c = code;
+    DbFGetElemEdgeDef(&c, nullptr, &order, &count, table.data());
+    for (int k = 0; k < stride; ++k)
+      if (int local = table[static_cast<size_t>(number - 1) * stride + k]) side.locals.push_back(local);
+  }
+  int dimension = 0, order = 0, nodes = 0;
+  DbFGetElemTopNNodes(code, &nodes);
+  side.natural.assign(3 * static_cast<size_t>(std::max(nodes, 1)), -1.0f);
+  DbFGetElemTopNodeCoords(code, &dimension, &order, &nodes, side.natural.data());
+  return !side.locals.empty();
+}
+
+int elemSideNodes(bool face, int n, const int* elemIds, const int* numbers, int* counts, int* nodeIds, float* natural,
+                  int* localNumbers) {
+  if (face)
+    for (int k = 0; k < n; ++k)
+      if (numbers[k] == 0) return kElemSideFaceZero;
+  ElemSide side;
+  int status = 0;
+  long at = 0;
+  for (int k = 0; k < n; ++k) {
+    counts[k] = 0;
+    if (UtlContinueCheck() == 0) break;
+    const DbElemRecord* record = nullptr;
+    const int code = mDbGetElement(elemIds[k], &record) == 0 ? elemTopologyOf(elemIds[k]) : 0;
+    if (code == 0 || !elemSideRead(code, face, numbers[k], side)) {
+      status = kElemWalkMissing;
+      continue;
+    }
+    int all[DB_ELEM_MAX_NODES] = {};
+    mDbGetElemNodeIds(elemIds[k], DB_ELEM_MAX_NODES, all);
+    for (int local : side.locals) {
+      if (local < 1 || local > DB_ELEM_MAX_NODES) continue;
+      nodeIds[at] = all[local - 1];
+      for (int j = 0; j < 3; ++j) {
+        const size_t from = 3 * static_cast<size_t>(local - 1) + j;
+        natural[3 * at + j] = from < side.natural.size() ? side.natural[from] : -1.0f;
+      }
+      localNumbers[at] = local;
+      ++at;
+      ++counts[k];
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int DbFGetAllElemEdgeNodes(int n, const int* elemIds, const int* edges, int* counts, int* nodeIds, float* natural,
+                           int* localNumbers) {
+  return elemSideNodes(false, n, elemIds, edges, counts, nodeIds, natural, localNumbers);
+}
+
+int DbFGetAllFaceNodes(int n, const int* elemIds, const int* faces, int* counts, int* nodeIds, float* natural,
+                       int* localNumbers) {
+  return elemSideNodes(true, n, elemIds, faces, counts, nodeIds, natural, localNumbers);
 }
