@@ -16,6 +16,7 @@
 #include "sm/interface/sminit.h"
 #include "sm/interface/smblt.h"
 #include "sm/interface/smvalue.h"
+#include "utilities/sys/app.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ std::string benchBindPath(long n) {
 
 // A model database holding nodes 1..n on a line, with a current group.
 bool benchBindModel(long n) {
+  AppSetName("Korvin-Pre");
+  AppSetVersion("KRV7ZEP bench build", "2008 r2");
   if (DbIsOpen()) DbCloseDatabase();
   const std::string path = benchBindPath(n);
   {
@@ -161,3 +164,4 @@ void BM_BindEntryGetNodes(benchmark::State& state) {
 BENCHMARK(BM_BindGetNodes)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BindUpdateNodeLocations)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BindEntryGetNodes)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
