@@ -88,7 +88,10 @@ DbBltArgs::~DbBltArgs() {
   for (void* block : pointerArrays_) MemFree(MEM_APPL_SM, block, __FILE__, __LINE__);
 }
 
+void DbBltNoRoom() { SmMsgCodeInt(kDbBltError, kDbBltNoMemory, 0); }
+
 char* DbBltArgs::scratch(std::size_t bytes) {
+  if (static_cast<long long>(bytes) > DB_BLT_ROOM_LIMIT) throw std::bad_alloc();
   scratch_.emplace_back(bytes, '\0');
   return scratch_.back().data();
 }

@@ -5,11 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "sm/interface/smblt.h"
 
 struct SmValue;
+
+// Largest scratch room one argument may take, in bytes.
+constexpr long long DB_BLT_ROOM_LIMIT = 1LL << 31;
 
 // Messages of the wrapper checks (severity 103; 7000008 is the warning 101).
 enum : int {
@@ -51,7 +55,9 @@ class DbBltArgs {
   int n(int k) const { return args_[k].count; }
   // Integer and real arrays, input or output, with room for at least `need`
   // elements: the script array itself when it is long enough, else a zeroed
-  // scratch copy whose first elements go back to the script array.
+  // scratch copy whose first elements go back to the script array. Room
+  // beyond DB_BLT_ROOM_LIMIT bytes throws std::bad_alloc (the wrapper then
+  // reports and calls nothing).
   int* ia(int k, long need = 0) { return static_cast<int*>(array(k, need, sizeof(int))); }
   float* ra(int k, long need = 0) { return static_cast<float*>(array(k, need, sizeof(float))); }
   // String arrays: the pointer array of element addresses (null for none);
@@ -103,13 +109,23 @@ struct DbBltRow {
 // Registers the rows in order through SmBltRegister.
 void DbBltRegisterRows(const DbBltRow* rows, int count);
 
+// Reports a wrapper whose argument room could not be had (severity 103,
+// 7000065); the database function was not entered.
+void DbBltNoRoom();
+
 // A wrapper: fetches its arguments by letters, then runs `call` with the
 // fetched arguments named `a` and stores its int result as the status.
 #define DB_BLT_STATUS(fn, letters, call)              \
   void fn(int argc, SmValue* argv, SmValue* result) { \
     DbBltArgs a;                                      \
     if (!a.fetch(letters, argc, argv)) return;        \
-    const int dbBltStatus = (call);                   \
+    int dbBltStatus = 0;                              \
+    try {                                             \
+      dbBltStatus = (call);                           \
+    } catch (const std::bad_alloc&) {                 \
+      DbBltNoRoom();                                  \
+      return;                                         \
+    }                                                 \
     a.finish();                                       \
     DbBltStoreStatus(result, dbBltStatus);            \
   }
@@ -118,7 +134,12 @@ void DbBltRegisterRows(const DbBltRow* rows, int count);
   void fn(int argc, SmValue* argv, SmValue* /*result*/) { \
     DbBltArgs a;                                          \
     if (!a.fetch(letters, argc, argv)) return;            \
-    (void)(call);                                         \
+    try {                                                 \
+      (void)(call);                                       \
+    } catch (const std::bad_alloc&) {                     \
+      DbBltNoRoom();                                      \
+      return;                                             \
+    }                                                     \
     a.finish();                                           \
   }
 

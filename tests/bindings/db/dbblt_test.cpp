@@ -212,6 +212,11 @@ TEST_F(DbBltScheme, OutputArraysStayWithinTheScriptArray) {
   ASSERT_EQ(dbBltProbe().calls, 1);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "1 2");
+  // A count beyond any room is refused before the call.
+  clean();
+  run("INTEGER ia(2)\nst = probe_fill(1000000000, ia)");
+  EXPECT_EQ(dbBltProbe().calls, 0);
+  EXPECT_EQ(SmMsgFirstCode(), 7000065);
 }
 
 // Calling a wrapper directly: a failing third argument leaves the result
