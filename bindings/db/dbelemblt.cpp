@@ -226,3 +226,6 @@ int DB_GET_ELEM_FACE_NODES(const int* n, const int* elemIds, const int* faces, i
                            float* natural, int* localNumbers) {
   return DbFGetAllFaceNodes(*n, elemIds, faces, counts, nodeIds, natural, localNumbers);
 }
+int DB_COPY_ELEM_RESULTS(const int* elemId, const int* oldNodeIds, const int* newNodeIds) {
+  return DbFUpdateElemResultPositions(*elemId, oldNodeIds, newNodeIds);
+}

@@ -116,3 +116,4 @@ int DB_GET_ELEM_EDGE_NODES(const int* n, const int* elemIds, const int* edges, i
                            float* natural, int* localNumbers);
 int DB_GET_ELEM_FACE_NODES(const int* n, const int* elemIds, const int* faces, int* counts, int* nodeIds,
                            float* natural, int* localNumbers);
+int DB_COPY_ELEM_RESULTS(const int* elemId, const int* oldNodeIds, const int* newNodeIds);

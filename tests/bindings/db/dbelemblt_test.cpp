@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "db/fa/pp/ppmember.h"
 #include "db/fa/pp/physpropregion.h"
 #include "db/fem/elem/elemgroupwalk.h"
+#include "db/util/dbfieldval.h"
 #include "tests/db/fem/node/femtest.h"
 
 namespace {
@@ -228,4 +231,28 @@ TEST_F(DbElemEntries, EdgeAndFaceNodes) {
   counts[0] = -1;
   EXPECT_EQ(DB_GET_ELEM_FACE_NODES(&n, elems, faces, counts, ids, natural, locals), 13000036);
   EXPECT_EQ(counts[0], -1);
+}
+
+// The result rows of an element follow a new node order.
+TEST_F(DbElemEntries, CopyElemResultsRemapsTheRowPositions) {
+  // QUAD8 element 7: corners 1 3 9 7, mid-sides 2 6 8 4; the new list starts one corner on.
+  const int one = 1, width = 8, code = 8, zero = 0, before[8] = {1, 3, 9, 7, 2, 6, 8, 4},
+            after[8] = {3, 9, 7, 1, 6, 8, 4, 2};
+  int id = 7, existing = 0;
+  ASSERT_EQ(DB_CREATE_ELEMS(&one, &width, &code, &zero, &zero, before, &zero, &id, &existing), 0);
+  // One value of field 3 on edge 1, node position 1 of the element.
+  unsigned char image[24] = {};
+  FieldElemRow row{3, 1, 7, 0, 1, 1, 0, 0};
+  std::memcpy(image, &row, sizeof row);
+  const float value = 1.0f;
+  std::memcpy(image + 20, &value, 4);
+  ASSERT_EQ(mDbInsertFieldElemRow1(0, image), 0);
+  EXPECT_EQ(DB_COPY_ELEM_RESULTS(&id, before, after), 0);
+  int count = 2;
+  int32_t methods[2], faces[2], edges[2], positions[2], nodes[2];
+  float values[2];
+  ASSERT_EQ(mDbGetElemResults(3, 0, &count, 7, methods, faces, edges, positions, nodes, values), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(edges[0], 4);  // nodes 1 2 3 are the new list's fourth edge
+  EXPECT_EQ(positions[0], 4);
 }
