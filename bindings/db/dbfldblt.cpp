@@ -428,21 +428,8 @@ int DB_GET_FIELD_ATTRS(const int* id, char* name, int nameLen, int* fieldObject,
   DbRefTextOut n(name, nameLen, false);
   return DbFGetFieldAttributes(*id, n.c_str(), fieldObject, nvar, ivar1, ivar2, ivar3);
 }
-int DB_GET_MAX_FIELD(int* id) { return DbGetMaxField(id); }
-int DB_GET_MIN_FIELD(int* id) { return DbGetMinField(id); }
-int DB_GET_FIELD_DFEM_V2(const int* id, int* count, const int* first, const int* last, int* methods, int* entityIds,
-                         int* faces, int* edges, int* nodePositions, int* nodeIds, float* values) {
-  return DbFGetFieldDFemV2(*id, count, *first, *last, methods, entityIds, faces, edges, nodePositions, nodeIds, values);
-}
 int DB_GET_FIELD_DFEM_BY_TIME(const int* id, int* count, const int* first, const int* last, int* methods,
                               int* entityIds, int* faces, int* edges, int* nodePositions, int* nodeIds, float* values) {
   return DbFGetFieldDFemByTime(*id, count, *first, *last, methods, entityIds, faces, edges, nodePositions, nodeIds,
                                values);
-}
-int DB_GET_FIELD_DFEM_BY_ENTITY(const int* id, int* count, const int* entityId, int* faces, int* edges,
-                                int* nodePositions, int* methods, int* nodeIds, float* values) {
-  return DbGetFieldDFemByEnt(*id, count, *entityId, faces, edges, nodePositions, methods, nodeIds, values);
-}
-int DB_COUNT_FIELD_DFEM_BY_ENTITY(const int* id, const int* entityId, int* count) {
-  return DbCountFieldDFemByEnt(*id, *entityId, count);
 }

@@ -3,6 +3,11 @@
 // function of the database layer and returns its status unchanged.
 #pragma once
 
+// DB_GET_MAX_FIELD, DB_GET_MIN_FIELD, DB_GET_FIELD_DFEM_V2,
+// DB_GET_FIELD_DFEM_BY_ENTITY and DB_COUNT_FIELD_DFEM_BY_ENTITY are the
+// field evaluation's own entries.
+#include "fields/eval/fldentries.h"
+
 // Registers the 49 field built-ins by script name.
 void DbFldBltRegister();
 
@@ -40,12 +45,5 @@ int DB_GET_FIELD_V2(const int* id, char* name, int nameLen, int* fieldObject, in
                     int* ndyn, int* nx, int* ny, int* nz);
 int DB_GET_FIELD_ATTRS(const int* id, char* name, int nameLen, int* fieldObject, int* nvar, int* ivar1, int* ivar2,
                        int* ivar3);
-int DB_GET_MAX_FIELD(int* id);
-int DB_GET_MIN_FIELD(int* id);
-int DB_GET_FIELD_DFEM_V2(const int* id, int* count, const int* first, const int* last, int* methods, int* entityIds,
-                         int* faces, int* edges, int* nodePositions, int* nodeIds, float* values);
 int DB_GET_FIELD_DFEM_BY_TIME(const int* id, int* count, const int* first, const int* last, int* methods,
                               int* entityIds, int* faces, int* edges, int* nodePositions, int* nodeIds, float* values);
-int DB_GET_FIELD_DFEM_BY_ENTITY(const int* id, int* count, const int* entityId, int* faces, int* edges,
-                                int* nodePositions, int* methods, int* nodeIds, float* values);
-int DB_COUNT_FIELD_DFEM_BY_ENTITY(const int* id, const int* entityId, int* count);
