@@ -244,14 +244,36 @@ int MathRealEqualDigits(const float* a, const float* b, const int* digits) {
   return std::log10(big - small) - std::log10(big) + *digits <= 0 ? 1 : 0;
 }
 
-int MATH_VEC_CLEAN_UNIT(const float* tol, float* v) {
-  float big = 0.0f;
-  for (int i = 0; i < 3; ++i) big = std::fmax(big, std::fabs(v[i]));
-  const float floor = *tol * big;
-  for (int i = 0; i < 3; ++i)
-    if (std::fabs(v[i]) < floor) v[i] = 0.0f;
-  const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  if (!(length > 0.0f)) return 1;
-  for (int i = 0; i < 3; ++i) v[i] /= length;
+namespace {
+
+// Components below tol times the largest magnitude, and those that are not
+// numbers, become +0; the threshold is rounded to T.
+template <class T>
+void mathVecZeroSmall(int n, T tol, T* v) {
+  if (n <= 0) return;
+  T big = 0;
+  for (int i = 0; i < n; ++i)
+    if (std::fabs(v[i]) > big) big = std::fabs(v[i]);
+  const T threshold = static_cast<T>(tol * big);
+  for (int i = 0; i < n; ++i)
+    if (std::isnan(v[i]) || std::fabs(v[i]) < threshold) v[i] = T(0);
+}
+
+// Cleans, then divides by the length taken in double (or wider) precision.
+template <class T, class W>
+int mathVecCleanUnit(T tol, T* v) {
+  mathVecZeroSmall<T>(3, tol, v);
+  const W sum = static_cast<W>(v[0]) * v[0] + static_cast<W>(v[1]) * v[1] + static_cast<W>(v[2]) * v[2];
+  const T length = static_cast<T>(std::sqrt(sum));
+  if (!(length > T(0))) return 1;
+  for (int i = 0; i < 3; ++i) v[i] = static_cast<T>(v[i] / length);
   return 0;
 }
+
+}  // namespace
+
+void MATH_VEC_ZERO_SMALL(const int* n, const float* tol, float* v) { mathVecZeroSmall<float>(*n, *tol, v); }
+void MATH_VEC_ZERO_SMALL_DBL(const int* n, const double* tol, double* v) { mathVecZeroSmall<double>(*n, *tol, v); }
+
+int MATH_VEC_CLEAN_UNIT(const float* tol, float* v) { return mathVecCleanUnit<float, double>(*tol, v); }
+int MATH_VEC_CLEAN_UNIT_DBL(const double* tol, double* v) { return mathVecCleanUnit<double, long double>(*tol, v); }

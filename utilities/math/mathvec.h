@@ -55,7 +55,13 @@ int MATH_GLOBAL_TO_LOCAL_POINTS(float* points, const float* origin, const float*
 // 1 when a and b agree to the given number of significant digits.
 int MathRealEqualDigits(const float* a, const float* b, const int* digits);
 int MathCoordConvert(float* points, const int* type, const int* n);
-// By reference: components below *tol times the largest magnitude become 0,
-// then v is divided by its length; 1 (v only cleaned) for a length that is
-// not positive, else 0.
+// By reference: the n components whose magnitude is below *tol times the
+// largest magnitude (the threshold rounded to the vector's precision), and
+// those that are not numbers, become +0. Nothing for n of 0 or less.
+void MATH_VEC_ZERO_SMALL(const int* n, const float* tol, float* v);
+void MATH_VEC_ZERO_SMALL_DBL(const int* n, const double* tol, double* v);
+// By reference: v (3 components) cleaned as MATH_VEC_ZERO_SMALL, then
+// divided by its length (taken without underflow in a wider precision);
+// 1 (v only cleaned) for a length that is not positive, else 0.
 int MATH_VEC_CLEAN_UNIT(const float* tol, float* v);
+int MATH_VEC_CLEAN_UNIT_DBL(const double* tol, double* v);

@@ -194,7 +194,7 @@ int DbFGetRegionIdsAndNames(int n, int* ids, char** names) {
         r = it.next(region);
         if (!r.isOk()) break;
         ids[i] = region->id();
-        ppCopyName(names[i], region->name());
+        if (names) ppCopyName(names[i], region->name());
       }
       sql = r.SQLCode();
     }

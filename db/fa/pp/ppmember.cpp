@@ -414,6 +414,11 @@ int DbGetRegionIdForEntity(int kind, int id, int subId, int* regionId) {
   return 0;
 }
 
+int dbLookupNoTransaction(int kind, int id, int* regionId) {
+  const int st = DbGetRegionIdForEntity(kind, id, 0, regionId);
+  return st == FA_STS_REGION_MISSING ? 0 : st;
+}
+
 int DbGetRegionIdForEntityF(int elementId, int* regionId) {
   return DbGetRegionIdForEntity(FA_KIND_ELEMENT, elementId, 0, regionId);
 }

@@ -37,6 +37,9 @@ int DbRemoveElementFromRegion(int elementId, int regionId);
 // ---- region of an entity (13000119 when none) ---------------------------------------------
 int DbGetRegionIdForEntity(int kind, int id, int subId, int* regionId);
 int DbGetRegionIdForEntityF(int elementId, int* regionId);
+// The property region of an entity (sub-id 0); region 0 and status 0 when
+// none holds it; other lookup failures return their status.
+int dbLookupNoTransaction(int kind, int id, int* regionId);
 // The regions of n elements assigned through items of their own (as DbGetRegionIdForEntityF
 // finds them), from one walk of the region lists; 0 for an element without such an item.
 int DbGetRegionIdsForElements(int n, const int* ids, int* regionIds);

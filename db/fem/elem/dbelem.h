@@ -60,6 +60,8 @@ int mDbGetElemVisible(int32_t id, int* flag);
 int mDbGetElemWord40(int32_t id);
 int mDbGetNodePosInElem(int32_t id, int32_t nodeId, int* position, int* topology);
 int DbGetMaxElemIdFromTree(int* id);
+// Smallest element id, 0 without elements; 0.
+int DbGetMinElemId(int* id);
 // Largest id among elements, MPCs (when they share the id space) and
 // connectors; 0.
 int DB_GET_MAX_ENTITY_ID(int* id);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "db/fem/elem/elemgroupwalk.h"
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbhooks.h"
 
@@ -59,6 +60,7 @@ int DbFGetNodesForElems(int n, int count, const int* ids, int* nodeIds) {
 }
 
 int DbFGetElemIdsInGroup(int count, int groupId, int* ids) {
+  DbFEndGroupElemWalk();
   DbElemCursor cursor;
   if (count <= 0 || mDbInitGroupElemIter(&cursor, groupId) != 0) return 0;
   int k = 0, elemId = 0;

@@ -226,6 +226,12 @@ int DbGetMaxElemIdFromTree(int* id) {
   return 0;
 }
 
+int DbGetMinElemId(int* id) {
+  int32_t key = 0;
+  *id = bTreeFirst(elemIx(DB_ELEM_IX_ID), &key, nullptr) == 0 ? key : 0;
+  return 0;
+}
+
 int DB_GET_MAX_ENTITY_ID(int* id) {
   int32_t largest = 0;
   DbGetMaxElemIdFromTree(&largest);

@@ -113,3 +113,59 @@ TEST(MathMat, ByReferenceEntries) {
 }
 
 }  // namespace mathvec_test
+
+// Clean-and-normalise of a direction: negligible components become +0
+// (a component equal to the threshold stays), then the vector is a unit one.
+TEST(MathVecCleanUnit, CasesOfTheCleanStep) {
+  struct Case {
+    float tol;
+    float in[3];
+    int status;
+    float out[3];
+  };
+  const Case cases[] = {
+      {1.0e-6f, {3, 4, 1.0e-7f}, 0, {0.6f, 0.8f, 0}}, {1.0e-6f, {0, 0, 0}, 1, {0, 0, 0}},
+      {1.0e-6f, {-2, 0, 1.0e-9f}, 0, {-1, 0, 0}},     {1.0e-6f, {1.0e-30f, 0, 0}, 0, {1, 0, 0}},
+      {0.0f, {0, 0, 1.0e-20f}, 0, {0, 0, 1}},         {1.0e-6f, {std::nanf(""), 0, 2}, 0, {0, 0, 1}},
+      {1.0e-6f, {0, 2, std::nanf("")}, 0, {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    float v[3] = {c.in[0], c.in[1], c.in[2]};
+    EXPECT_EQ(MATH_VEC_CLEAN_UNIT(&c.tol, v), c.status) << c.in[0] << " " << c.in[1] << " " << c.in[2];
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FLOAT_EQ(v[i], c.out[i]) << i;
+      if (c.out[i] == 0.0f) EXPECT_FALSE(std::signbit(v[i])) << i;
+    }
+  }
+}
+
+TEST(MathVecCleanUnit, AComponentAtTheThresholdStays) {
+  const float tol = 1.0e-6f;
+  float v[3] = {3, 4, 4.0e-6f};
+  EXPECT_EQ(MATH_VEC_CLEAN_UNIT(&tol, v), 0);
+  const double length = std::sqrt(9.0 + 16.0 + 4.0e-6 * 4.0e-6);
+  EXPECT_GT(v[2], 0.0f);
+  EXPECT_FLOAT_EQ(v[2], static_cast<float>(4.0e-6 / length));
+}
+
+TEST(MathVecCleanUnit, DoubleTwinAndZeroSmall) {
+  const double tol = 1.0e-6;
+  double v[3] = {3, 4, 1.0e-7};
+  EXPECT_EQ(MATH_VEC_CLEAN_UNIT_DBL(&tol, v), 0);
+  EXPECT_DOUBLE_EQ(v[0], 0.6);
+  EXPECT_DOUBLE_EQ(v[1], 0.8);
+  EXPECT_EQ(v[2], 0.0);
+  const int n = 4, none = 0;
+  const float ftol = 0.1f, negative = -1.0f;
+  float w[4] = {10, -0.5f, 1, 2};
+  MATH_VEC_ZERO_SMALL(&n, &ftol, w);
+  EXPECT_EQ(w[0], 10.0f);
+  EXPECT_EQ(w[1], 0.0f);
+  EXPECT_FALSE(std::signbit(w[1]));
+  EXPECT_EQ(w[2], 1.0f);
+  float kept[2] = {1.0e-30f, 5};
+  MATH_VEC_ZERO_SMALL(&none, &ftol, kept);
+  EXPECT_EQ(kept[0], 1.0e-30f);
+  MATH_VEC_ZERO_SMALL(&n, &negative, w);
+  EXPECT_EQ(w[3], 2.0f);
+}
