@@ -66,24 +66,6 @@ int lbcVarNormalisedKind(int kind) { return kind == 124 || (kind >= 153 && kind 
 
 }  // namespace
 
-void MATH_VEC_ZERO_SMALL(const int* n, const float* tolerance, float* values) {
-  float largest = 0.0f;
-  for (int i = 0; i < *n; ++i)
-    if (std::fabs(values[i]) > largest) largest = std::fabs(values[i]);
-  const float limit = *tolerance * largest;
-  for (int i = 0; i < *n; ++i)
-    if (std::isnan(values[i]) || std::fabs(values[i]) < limit) values[i] = 0.0f;
-}
-
-void MATH_VEC_ZERO_SMALL_DBL(const int* n, const double* tolerance, double* values) {
-  double largest = 0.0;
-  for (int i = 0; i < *n; ++i)
-    if (std::fabs(values[i]) > largest) largest = std::fabs(values[i]);
-  const double limit = *tolerance * largest;
-  for (int i = 0; i < *n; ++i)
-    if (std::isnan(values[i]) || std::fabs(values[i]) < limit) values[i] = 0.0;
-}
-
 int LBC_VEC_LOCAL_TO_GLOBAL2(const int* frameId, const int* n, const float* points, float* vectors) {
   if (*frameId == 0) return 0;
   LbcVarScratch scratch(3LL * *n);

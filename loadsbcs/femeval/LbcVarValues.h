@@ -4,10 +4,8 @@
 // reported failure.
 #pragma once
 
-// Entries whose magnitude is below tolerance times the largest magnitude (or
-// that are not numbers) become 0.
-void MATH_VEC_ZERO_SMALL(const int* n, const float* tolerance, float* values);
-void MATH_VEC_ZERO_SMALL_DBL(const int* n, const double* tolerance, double* values);
+// MATH_VEC_ZERO_SMALL and MATH_VEC_ZERO_SMALL_DBL clean the values.
+#include "utilities/math/mathvec.h"
 
 // Vectors of a frame's components into global ones: LBC_VEC_LOCAL_TO_GLOBAL of
 // db/fem/coord/dbframevec.h. The second form takes the steps in the other

@@ -10,6 +10,7 @@
 #include "elementprops/EpIntRoutines.h"
 #include "elementprops/beams/BLDbBeamSect.h"
 #include "results/DataRegister/drprincipal.h"
+#include "utilities/math/mathvec.h"
 #include "utilities/memory/mem.h"
 #include "utilities/message/message.h"
 
@@ -100,14 +101,7 @@ void DbiReportCallStatus(const int* flag, const char*, const char*, const int* s
   MsgToFormC(16000201, 4, 16000000, ints, &one, 1, strings);
 }
 
-void MathVecZeroSmall(float* vector, int n, float limit) {
-  float largest = 0.0f;
-  for (int k = 0; k < n; ++k) largest = std::max(largest, std::fabs(vector[k]));
-  const float bound = limit * largest;
-  for (int k = 0; k < n; ++k) {
-    if (std::fabs(vector[k]) < bound) vector[k] = 0.0f;
-  }
-}
+void MathVecZeroSmall(float* vector, int n, float limit) { MATH_VEC_ZERO_SMALL(&n, &limit, vector); }
 
 int DbiGetNodesInGroup(int groupId, int* count) {
   // A gathering before the copy replaces the kept pointer.
