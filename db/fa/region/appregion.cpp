@@ -304,8 +304,12 @@ int arMemberCount(const KdbRef<AppRegionList>& list) {
   return static_cast<int>(arRunsTotal(runs));
 }
 
-// True when the list has neither items nor runs.
+// True when the list has neither items nor runs; no statement while the run cursor is on the
+// list.
 bool arIsEmpty(const KdbRef<AppRegionList>& list) {
+  const ArRunCursor& c = arCursor();
+  Database* db = Db::getCurrent();
+  if (db && c.db == db && c.stamp == db->getChangeStamp() && c.seq > 0 && c.listRow == list.getAutoId()) return false;
   KdbRef<AppRegionRun> run;
   if (arLastRun(list->id(), run) != 0 || !run.isNull()) return false;
   return list->appRegionItems().getCount() == 0;
