@@ -201,6 +201,11 @@ int DbIsAppRegionBundleAllGeo(const KdbRef<AppRegionBundle>& bundle, int* flag) 
       if (list.isNull()) continue;
       int geo = list->allFem() ? 0 : 1;
       if (geo) {
+        std::vector<DbAppRegionRun> runs;
+        if (int st = DbGetAppRegionListRuns(list, runs)) return st;
+        if (!runs.empty()) geo = 0;
+      }
+      if (geo) {
         BaseIter it;
         list->appRegionItems().initIterator(it);
         KdbRef<AppRegionItem> item;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -143,6 +144,27 @@ int ppmRegionOfItem(const KdbRef<AppRegionItem>& item) {
   return 0;
 }
 
+// Region of an entity as DbGetRegionIdForEntity finds it, reading runs as they are; 0 when none.
+int ppmRegionOfEntity(int kind, int id, int subId, int* regionId) {
+  *regionId = 0;
+  KdbRef<AppRegionItem> item;
+  KdbResult r = AppRegionItem::lookup(item, kind, id, subId);
+  if (r.isOk()) {
+    *regionId = ppmRegionOfItem(item);
+    return 0;
+  }
+  if (r.value() != kdbNotFound) return DbAppRegionResultToStatus(r, "AppRegionItem");
+  if (kind != FA_KIND_ELEMENT || subId != 0) return 0;
+  KdbRef<AppRegionList> list;
+  if (int st = DbGetAppRegionListOfElementRun(id, list)) return st;
+  if (list.isNull()) return 0;
+  std::unordered_map<std::int64_t, int>& known = ppmListRegions();
+  const std::int64_t key = list.getAutoId();
+  auto it = known.find(key);
+  *regionId = it != known.end() ? it->second : (known[key] = ppmListRegion(list));
+  return 0;
+}
+
 std::vector<InstanceHandle> ppmBundleItems(const KdbRef<AppRegionBundle>& bundle) {
   std::vector<InstanceHandle> out;
   BaseIter it;
@@ -242,6 +264,11 @@ int ppmCollect(const KdbRef<PhysPropRegion>& region, IntList* out) {
       KdbRef<AppRegionList> list;
       if (int s = DbAppRegionListOfBundleItem(bi, list)) return s;
       if (list.isNull()) continue;
+      std::vector<DbAppRegionRun> runs;
+      if (int s = DbGetAppRegionListRuns(list, runs)) return s;
+      for (const DbAppRegionRun& run : runs)
+        for (std::int64_t id = run.first; id <= run.last; ++id)
+          if (int s = listAdd(out, static_cast<int>(id))) return s;
       BaseIter items;
       if (!list->appRegionItems().initIterator(items).isOk()) continue;
       KdbRef<AppRegionItem> item;
@@ -259,10 +286,9 @@ int ppmCollect(const KdbRef<PhysPropRegion>& region, IntList* out) {
         mDbInitElemGeomIter(&cursor, kind, id);
         while (const DbElemRecord* e = mDbNextElemGeom(&cursor)) {
           if (!std::binary_search(topologies.begin(), topologies.end(), static_cast<int>(e->topology))) continue;
-          KdbRef<AppRegionItem> own;
-          int s = DbAppRegionItemLookup(FA_KIND_ELEMENT, e->id, 0, own);
-          if (s == 0 && ppmRegionOfItem(own) != 0) continue;
-          if (s != 0 && s != FA_STS_ITEM_MISSING) return s;
+          int own = 0;
+          if (int s = ppmRegionOfEntity(FA_KIND_ELEMENT, e->id, 0, &own)) return s;
+          if (own != 0) continue;
           if (int a = listAdd(out, e->id)) return a;
         }
       }
@@ -330,6 +356,7 @@ int DbAssociateEntityToRegion(int kind, int id, int subId, int regionId) {
   PpmAssocCache& cache = ppmCache();
   try {
     if (regionId == cache.region && !cache.list.isNull()) {
+      if (kind == FA_KIND_ELEMENT && subId == 0) return DbAppRegionListAddElement(id, cache.list);
       KdbRef<AppRegionItem> item;
       bool created = false;
       if (int st = DbAppRegionItemFindOrCreate(kind, id, subId, item, &created)) return st;
@@ -403,11 +430,7 @@ int DbRemoveElementFromRegion(int elementId, int regionId) {
 int DbGetRegionIdForEntity(int kind, int id, int subId, int* regionId) {
   *regionId = 0;
   try {
-    KdbRef<AppRegionItem> item;
-    int st = DbAppRegionItemLookup(kind, id, subId, item);
-    if (st == FA_STS_ITEM_MISSING) return FA_STS_REGION_MISSING;
-    if (st) return st;
-    *regionId = ppmRegionOfItem(item);
+    if (int st = ppmRegionOfEntity(kind, id, subId, regionId)) return st;
     return *regionId != 0 ? 0 : FA_STS_REGION_MISSING;
   }
   DB_CATCH_RETURN_ZERO
@@ -449,7 +472,19 @@ int DbGetRegionIdsForElements(int n, const int* ids, int* regionIds) {
       if (region) lists.push_back({row, region, list});
     }
     std::sort(lists.begin(), lists.end(), [](const RegionList& a, const RegionList& b) { return a.row < b.row; });
+    std::vector<DbAppRegionRun> runs;
     for (RegionList& l : lists) {
+      if (int st = DbGetAppRegionListRuns(l.list, runs)) return st;
+      if (!runs.empty()) {
+        std::sort(runs.begin(), runs.end(),
+                  [](const DbAppRegionRun& a, const DbAppRegionRun& b) { return a.first < b.first; });
+        for (auto& [id, region] : found) {
+          if (region != 0) continue;
+          auto at = std::upper_bound(runs.begin(), runs.end(), id,
+                                     [](int v, const DbAppRegionRun& r) { return v < r.first; });
+          if (at != runs.begin() && id <= std::prev(at)->last) region = l.region;
+        }
+      }
       BaseIter items;
       if (!l.list->appRegionItems().initIterator(items).isOk()) continue;
       KdbRef<AppRegionItem> item;

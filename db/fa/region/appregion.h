@@ -4,6 +4,8 @@
 // sets of their members up to date.
 #pragma once
 
+#include <vector>
+
 #include "platform/kdb/kdb.h"
 
 struct IntList;
@@ -86,6 +88,8 @@ int DbGetAppRegionListAllFem(const KdbRef<AppRegionList>& list, int* allFem);
 int DbGetAppRegionListItems(int id, int* n, int* types, int* ids, int* subIds);
 // An item made just before (fresh) is in no list yet, so the membership check is left out.
 int DbAppRegionListAppend(KdbRef<AppRegionList>& list, KdbRef<AppRegionItem>& item, bool fresh = false);
+// Adds element `id` (sub id 0) as DbAppRegionListAddOne does, leaving allFem as it is.
+int DbAppRegionListAddElement(int id, KdbRef<AppRegionList>& list);
 int DbAppRegionListAddOne(int type, int id, int subId, KdbRef<AppRegionList>& list);
 int DbAppRegionListAddOfKind(int n, int type, const int* ids, KdbRef<AppRegionList>& list);
 int DbAppRegionListAddTyped(int n, const int* types, const int* ids, const int* subIds, KdbRef<AppRegionList>& list);
@@ -109,6 +113,25 @@ int DbAppRegionListClear(KdbRef<AppRegionList>& list);
 int DbAppRegionListRemoveAll(KdbRef<AppRegionList>& list);
 int DbDeleteAppRegionList(KdbRef<AppRegionList>& list);
 int DbCountListsOfItem(const KdbRef<AppRegionItem>& item);
+
+// ---- compact membership ------------------------------------------------------------------
+// A list whose members are all elements (kind 124, sub id 0) without items of their own keeps
+// them as runs of consecutive ids in list order instead of items; the functions above answer
+// the same for either storage. An element lies in at most one run of all lists.
+struct DbAppRegionRun {
+  int first;
+  int last;
+};
+// The runs of the list in list order (none for a list of items).
+int DbGetAppRegionListRuns(const KdbRef<AppRegionList>& list, std::vector<DbAppRegionRun>& runs);
+// The list whose runs hold element `id` (null when none).
+int DbGetAppRegionListOfElementRun(int id, KdbRef<AppRegionList>& list);
+// Members of the list, runs and items.
+int DbCountAppRegionListMembers(const KdbRef<AppRegionList>& list, int* count);
+// Turns the runs of the list into items (for work on the list's items themselves).
+int DbAppRegionListMakeItems(KdbRef<AppRegionList>& list);
+// Turns into items the runs of every list that holds one of the n elements.
+int DbAppRegionMakeItemsOfElements(int n, const int* ids);
 
 // ---- bundle queries ------------------------------------------------------------------------
 // The list of a bundle item (its own, or a named region's); 13000260 for

@@ -258,6 +258,12 @@ int DbIsRegionAllGeo(const char* name, int* allGeo) {
       *allGeo = 0;
       return 0;
     }
+    std::vector<DbAppRegionRun> runs;
+    if (int st = DbGetAppRegionListRuns(list, runs)) return st;
+    if (!runs.empty()) {
+      *allGeo = 0;
+      return 0;
+    }
     BaseIter it;
     list->appRegionItems().initIterator(it);
     KdbRef<AppRegionItem> item;
@@ -279,10 +285,12 @@ int DbGet1stRegionGeoType(const char* name, int* type) {
   try {
     KdbRef<AppRegionList> list = named->appRegionList();
     if (list.isNull() || list->allFem()) return 0;
+    std::vector<DbAppRegionRun> runs;
+    if (int st = DbGetAppRegionListRuns(list, runs)) return st;
     BaseIter it;
     list->appRegionItems().initIterator(it);
     KdbRef<AppRegionItem> item;
-    bool any = false;
+    bool any = !runs.empty();
     while (it.next(item).isOk()) {
       any = true;
       if (!DbIsFemKind(item->entityType())) {
@@ -304,7 +312,8 @@ int DbGetRegion(const char* name, int* targetType, int* targetElemDim, int* item
     *targetType = named->targetType();
     *targetElemDim = named->targetElemDim();
     KdbRef<AppRegionList> list = named->appRegionList();
-    if (!list.isNull()) *itemCount = list->appRegionItems().getCount();
+    if (!list.isNull())
+      if (int st = DbCountAppRegionListMembers(list, itemCount)) return st;
   }
   DB_CATCH_RETURN_ZERO
   return 0;

@@ -142,6 +142,8 @@ int rcRemove(int kind, int n, const int* ids, bool single, bool keepOnEmpty = fa
     }
   }
   std::vector<int> lbcs;
+  if (kind == FA_KIND_ELEMENT)
+    if (int st = DbAppRegionMakeItemsOfElements(n, ids)) return st;
   try {
     std::vector<KdbRef<AppRegionItem>> items = rcItemsOfEntities(kind, n, ids);
     if (int st = rcLbcsOfItems(items, lbcs)) return st;
@@ -262,6 +264,10 @@ int DbRegionRemoveSubEntity(int kind, int id, int subId) {
 }
 
 int DbRegionRenumberEntity(int kind, int oldId, int newId) {
+  if (kind == FA_KIND_ELEMENT) {
+    const int both[2] = {oldId, newId};
+    if (int st = DbAppRegionMakeItemsOfElements(2, both)) return st;
+  }
   try {
     int kinds[3];
     const int k = DbKindWithDependents(kind, kinds);
@@ -296,6 +302,11 @@ int DbRegionRenumberEntities(int kind, int n, const int* oldIds, const int* newI
       to.push_back(newIds[i]);
     }
   if (from.empty()) return 0;
+  if (kind == FA_KIND_ELEMENT) {
+    std::vector<int> both(from);
+    both.insert(both.end(), to.begin(), to.end());
+    if (int st = DbAppRegionMakeItemsOfElements(static_cast<int>(both.size()), both.data())) return st;
+  }
   std::unordered_map<int, int> newOf;
   newOf.reserve(from.size());
   for (size_t i = 0; i < from.size(); ++i) newOf.emplace(from[i], to[i]);
