@@ -12,6 +12,7 @@
 #include "db/fa/pp/ppmember.h"
 #include "db/fa/pp/physpropregion.h"
 #include "db/fem/elem/elemgroupwalk.h"
+#include "db/fem/elem/elemsubnodes.h"
 #include "db/util/dbfieldval.h"
 #include "tests/db/fem/node/femtest.h"
 
