@@ -1,7 +1,10 @@
 // Results bulk rows at 100,000 and 1,000,000 nodal scalar values: written
-// through the row buffers and read back, beside the same rows written and
-// read with plain SQLite prepared statements. The plain connection has the
-// engine's page cache and temporary store, so that both sides run SQLite
+// through the row buffers, read back and sorted by node, beside the same rows
+// written, read and sorted with plain SQLite prepared statements. Both sides
+// time the same work: the rows inserted in one transaction and committed, the
+// entries of the layer read into the caller's arrays, and the sort (on ids
+// that come back ascending, a check of their order). The plain connection has
+// the engine's page cache and temporary store, so that both sides run SQLite
 // alike; each side makes one untimed pass first, so that neither is timed
 // while the process's heap first grows to the size of the work.
 #include <benchmark/benchmark.h>
@@ -101,6 +104,23 @@ void BM_ResultsBulkWriteRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// Orders the first n entries by id, as the results sorter does: nothing to do
+// when they ascend already.
+void resbulkSortById(std::vector<int>& ids, std::vector<float>& values, int n) {
+  if (n < 1 || std::is_sorted(ids.begin(), ids.begin() + n)) return;
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ids[a] < ids[b]; });
+  std::vector<int> sortedIds(static_cast<size_t>(n));
+  std::vector<float> sortedValues(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    sortedIds[i] = ids[order[i]];
+    sortedValues[i] = values[order[i]];
+  }
+  std::copy(sortedIds.begin(), sortedIds.end(), ids.begin());
+  std::copy(sortedValues.begin(), sortedValues.end(), values.begin());
+}
+
 // The same rows (16384 entries each, ids, layers and values as blobs) with
 // plain prepared statements; the database is made and removed outside the timing.
 bool resbulkSqlitePass(benchmark::State* state, const std::string& path, const std::vector<int>& ids,
@@ -148,6 +168,7 @@ bool resbulkSqlitePass(benchmark::State* state, const std::string& path, const s
     }
   }
   sqlite3_finalize(select);
+  resbulkSortById(readIds, readValues, found);
   resbulkPause(state);
   sqlite3_close(db);
   std::remove(path.c_str());
