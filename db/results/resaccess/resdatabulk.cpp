@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -10,6 +9,7 @@
 #include "db/results/resaccess/sumresinfo.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
+#include "platform/kdb/kdb_numberview.h"
 #include "utilities/memory/mem.h"
 
 struct ResultBuffer {
@@ -30,6 +30,10 @@ struct ResultBuffer {
 namespace {
 
 ResultBuffer* rdbHead = nullptr;
+// The buffer that took the last entry. Every buffer in the list belongs to
+// one result case, so while it has room it is what the walk would answer for
+// its triple.
+ResultBuffer* rdbLast = nullptr;
 
 bool rdbHasPositions(int resultClass) { return resultClass <= 20; }
 bool rdbHasFrames(int resultClass) { return resultClass != 11 && resultClass != 21; }
@@ -38,6 +42,7 @@ void rdbUnlink(ResultBuffer* b) {
   if (b->previous) b->previous->next = b->next;
   if (b->next) b->next->previous = b->previous;
   if (rdbHead == b) rdbHead = b->next;
+  if (rdbLast == b) rdbLast = nullptr;
   MEM_FREE(MEM_APPL_DB, b);
 }
 
@@ -47,18 +52,22 @@ KdbResult rdbSetArray(KdbRef<ResultsDataBulk>& row, const Attribute& a, const T*
   return row.setNumbers(a, count, from, kdbNumberKind<T>());
 }
 
-// The stored elements of a number array of the row, in native layout.
+// The stored elements of a number array of the row, in place; false when the
+// array cannot be read.
 template <class T>
-bool rdbRead(const KdbRef<ResultsDataBulk>& row, const Attribute& a, KdbString& bytes, int& n) {
-  if (!row.getValue(a, bytes).isOk()) return false;
-  n = static_cast<int>(bytes.length() / sizeof(T));
+bool rdbView(const KdbRef<ResultsDataBulk>& row, const Attribute& a, const char*& data, int& n) {
+  const void* p = nullptr;
+  std::size_t bytes = 0;
+  if (!kdbViewNumbers(row, a, p, bytes).isOk()) return false;
+  data = static_cast<const char*>(p);
+  n = static_cast<int>(bytes / sizeof(T));
   return true;
 }
 
 template <class T>
-T rdbAt(const KdbString& bytes, int i) {
+T rdbAt(const char* bytes, int i) {
   T v;
-  std::memcpy(&v, bytes.data() + static_cast<size_t>(i) * sizeof(T), sizeof(T));
+  std::memcpy(&v, bytes + static_cast<size_t>(i) * sizeof(T), sizeof(T));
   return v;
 }
 
@@ -100,15 +109,53 @@ class RdbFilter {
   bool hasMatch_ = false;
 };
 
-const ResDataArrays* rdbSortKeys = nullptr;
+// One stored row's arrays, in place (optional arrays null when the row has
+// none).
+struct RdbRow {
+  int n = 0;
+  const char* ids = nullptr;
+  const char* layers = nullptr;
+  const char* positions = nullptr;
+  const char* cids = nullptr;
+  const char* cidTypes = nullptr;
+  const char* values = nullptr;
+};
 
-int rdbCompare(const void* a, const void* b) {
-  const int i = *static_cast<const int*>(a);
-  const int j = *static_cast<const int*>(b);
-  const int* ids = rdbSortKeys->ids;
-  if (ids[i] != ids[j]) return ids[i] < ids[j] ? -1 : 1;
-  if (const int* p = rdbSortKeys->elementPositionIds; p && p[i] != p[j]) return p[i] < p[j] ? -1 : 1;
-  return 0;
+// The reader's state across rows: entries are stored while there is room and
+// counted in every case.
+struct RdbGather {
+  RdbFilter filter;
+  bool filtered;
+  ResDataArrays* out;
+  int room;
+  int stored;
+  int found;
+};
+
+// Gathers the row's entries at the layer that pass the filter; W values per
+// entry (0: w, known at run time only).
+template <int W>
+void rdbGatherRow(RdbGather& g, const RdbRow& v, int layerId, int w) {
+  const int per = W > 0 ? W : w;
+  ResDataArrays* out = g.out;
+  int* positions = v.positions ? out->elementPositionIds : nullptr;
+  int* cids = v.cids ? out->cids : nullptr;
+  int* cidTypes = v.cids ? out->cidTypes : nullptr;
+  for (int i = 0; i < v.n; ++i) {
+    if (rdbAt<std::int16_t>(v.layers, i) != layerId) continue;
+    const int id = rdbAt<std::int32_t>(v.ids, i);
+    if (g.filtered && !g.filter.passes(id)) continue;
+    ++g.found;
+    if (g.stored >= g.room) continue;
+    const int k = g.stored++;
+    out->ids[k] = id;
+    if (positions) positions[k] = rdbAt<std::int16_t>(v.positions, i);
+    if (cids) cids[k] = rdbAt<std::int32_t>(v.cids, i);
+    if (cidTypes) cidTypes[k] = rdbAt<std::int8_t>(v.cidTypes, i);
+    if (per > 0)
+      std::memcpy(out->values + static_cast<size_t>(k) * per, v.values + sizeof(float) * i * per,
+                  sizeof(float) * (W > 0 ? W : per));
+  }
 }
 
 template <class T>
@@ -118,18 +165,33 @@ void rdbPermute(T* data, const int* permutation, int n, int* scratch) {
   for (int i = 0; i < n; ++i) data[i] = static_cast<T>(scratch[i]);
 }
 
-// Adds an entry to the buffer of its triple; -1 without a buffer.
-int rdbAdd(int resultType, int resultCase, int resultClass, std::int16_t layerId, std::int16_t positionId, int id,
-           int cid, std::int8_t cidType, const float* values) {
-  ResultBuffer* b = GetResultBuffer(resultCase, resultType, resultClass);
+// The buffer that takes the next entry of the triple, or null.
+inline ResultBuffer* rdbBufferFor(int resultType, int resultCase, int resultClass) {
+  ResultBuffer* b = rdbLast;
+  if (b && b->resultCase == resultCase && b->resultType == resultType && b->resultClass == resultClass &&
+      b->count < RESULTS_BULK_ROW_ENTRIES)
+    return b;
+  b = GetResultBuffer(resultCase, resultType, resultClass);
+  rdbLast = b;
+  return b;
+}
+
+// Adds an entry of class K to the buffer of its triple; -1 without a buffer.
+// Fields the class does not carry are left unset.
+template <int K>
+int rdbAdd(int resultType, int resultCase, std::int16_t layerId, std::int16_t positionId, int id, int cid,
+           std::int8_t cidType, const float* values) {
+  ResultBuffer* b = rdbBufferFor(resultType, resultCase, K);
   if (!b) return -1;
   const int k = b->count;
   b->ids[k] = id;
   b->layerIds[k] = layerId;
-  b->positionIds[k] = positionId;
-  b->cids[k] = cid;
-  b->cidTypes[k] = cidType;
-  const int w = ResultClassComponents(resultClass);
+  if constexpr (K <= 20) b->positionIds[k] = positionId;
+  if constexpr (K != 11 && K != 21) {
+    b->cids[k] = cid;
+    b->cidTypes[k] = cidType;
+  }
+  constexpr int w = K == 11 || K == 21 ? 1 : K == 13 || K == 23 ? 3 : 6;
   std::memcpy(b->values + static_cast<size_t>(k) * w, values, sizeof(float) * w);
   b->count = k + 1;
   return 0;
@@ -179,33 +241,33 @@ ResultBuffer* GetResultBuffer(int resultCaseId, int resultTypeId, int resultClas
 
 int ResultsDataBulkAddNodalScalar(int resultTypeId, int resultCaseId, std::int16_t layerId, int nodeId, double value) {
   const float v = static_cast<float>(value);
-  return rdbAdd(resultTypeId, resultCaseId, 21, layerId, 0, nodeId, 0, 0, &v);
+  return rdbAdd<21>(resultTypeId, resultCaseId, layerId, 0, nodeId, 0, 0, &v);
 }
 
 int ResultsDataBulkAddElemScalar(int resultTypeId, int resultCaseId, std::int16_t layerId, std::int16_t positionId,
                                  int elementId, double value) {
   const float v = static_cast<float>(value);
-  return rdbAdd(resultTypeId, resultCaseId, 11, layerId, positionId, elementId, 0, 0, &v);
+  return rdbAdd<11>(resultTypeId, resultCaseId, layerId, positionId, elementId, 0, 0, &v);
 }
 
 int ResultsDataBulkAddNodalVector(int resultTypeId, int resultCaseId, std::int16_t layerId, int nodeId, int cid,
                                   std::int8_t cidType, const float values[3]) {
-  return rdbAdd(resultTypeId, resultCaseId, 23, layerId, 0, nodeId, cid, cidType, values);
+  return rdbAdd<23>(resultTypeId, resultCaseId, layerId, 0, nodeId, cid, cidType, values);
 }
 
 int ResultsDataBulkAddElemVector(int resultTypeId, int resultCaseId, std::int16_t layerId, std::int16_t positionId,
                                  int elementId, int cid, std::int8_t cidType, const float values[3]) {
-  return rdbAdd(resultTypeId, resultCaseId, 13, layerId, positionId, elementId, cid, cidType, values);
+  return rdbAdd<13>(resultTypeId, resultCaseId, layerId, positionId, elementId, cid, cidType, values);
 }
 
 int ResultsDataBulkAddNodalTensor(int resultTypeId, int resultCaseId, std::int16_t layerId, int nodeId, int cid,
                                   std::int8_t cidType, const float values[6]) {
-  return rdbAdd(resultTypeId, resultCaseId, 26, layerId, 0, nodeId, cid, cidType, values);
+  return rdbAdd<26>(resultTypeId, resultCaseId, layerId, 0, nodeId, cid, cidType, values);
 }
 
 int ResultsDataBulkAddElemTensor(int resultTypeId, int resultCaseId, std::int16_t layerId, std::int16_t positionId,
                                  int elementId, int cid, std::int8_t cidType, const float values[6]) {
-  return rdbAdd(resultTypeId, resultCaseId, 16, layerId, positionId, elementId, cid, cidType, values);
+  return rdbAdd<16>(resultTypeId, resultCaseId, layerId, positionId, elementId, cid, cidType, values);
 }
 
 int ResultsDataBulkFlushBuffer(ResultBuffer* b) {
@@ -269,9 +331,7 @@ int DbBulkGetResData(const DbIdArray* filter, int resultCaseId, int resultTypeId
                      int capacity, int* found, ResDataArrays* out) {
   *found = 0;
   if (capacity == 0) return DB_STS_RESULTS_NO_ROOM;
-  RdbFilter pass(filter);
-  int stored = 0;
-  bool full = capacity < 0;
+  RdbGather g{RdbFilter(filter), filter && filter->count > 0, out, capacity < 0 ? 0 : capacity, 0, 0};
   try {
     KdbRef<SubCase> sc;
     KdbRef<ResultType> type;
@@ -283,51 +343,51 @@ int DbBulkGetResData(const DbIdArray* filter, int resultCaseId, int resultTypeId
       r = Db::m_current->partialLookup(it, key, 2);
     }
     KdbRef<ResultsDataBulk> row;
-    KdbString ids, layers, positions, cids, cidTypes, values;
     while (r.isOk()) {
       r = it.next(row);
       if (!r.isOk() || row.isNull()) break;
       // Rows of one result type may hold several classes, in any order.
       if (row->resultClass() != resultClass) continue;
-      int n = 0, nl = 0, np = 0, nc = 0, nt = 0, nv = 0;
-      if (!rdbRead<std::int32_t>(row, ResultsDataBulk::a_ids, ids, n) ||
-          !rdbRead<std::int16_t>(row, ResultsDataBulk::a_layerPositionIds, layers, nl))
+      RdbRow v;
+      int nl = 0, np = 0, nc = 0, nt = 0, nv = 0;
+      if (!rdbView<std::int32_t>(row, ResultsDataBulk::a_ids, v.ids, v.n) ||
+          !rdbView<std::int16_t>(row, ResultsDataBulk::a_layerPositionIds, v.layers, nl))
         continue;
-      const bool hasPositions =
-          rdbRead<std::int16_t>(row, ResultsDataBulk::a_elementPositionIds, positions, np) && np == n;
-      const bool hasFrames = rdbRead<std::int32_t>(row, ResultsDataBulk::a_cids, cids, nc) && nc == n &&
-                             rdbRead<std::int8_t>(row, ResultsDataBulk::a_cidTypes, cidTypes, nt) && nt == n;
-      rdbRead<float>(row, ResultsDataBulk::a_values, values, nv);
-      const int w = n > 0 ? nv / n : 0;
-      for (int i = 0; i < n && i < nl; ++i) {
-        if (rdbAt<std::int16_t>(layers, i) != layerId) continue;
-        const int id = rdbAt<std::int32_t>(ids, i);
-        if (!pass.passes(id)) continue;
-        if (!full && stored < capacity) {
-          out->ids[stored] = id;
-          if (hasPositions && out->elementPositionIds)
-            out->elementPositionIds[stored] = rdbAt<std::int16_t>(positions, i);
-          if (hasFrames) {
-            if (out->cids) out->cids[stored] = rdbAt<std::int32_t>(cids, i);
-            if (out->cidTypes) out->cidTypes[stored] = rdbAt<std::int8_t>(cidTypes, i);
-          }
-          std::memcpy(out->values + static_cast<size_t>(stored) * w, values.data() + sizeof(float) * i * w,
-                      sizeof(float) * w);
-          ++stored;
-        } else {
-          full = true;
-        }
-        ++*found;
+      if (!(rdbView<std::int16_t>(row, ResultsDataBulk::a_elementPositionIds, v.positions, np) && np == v.n))
+        v.positions = nullptr;
+      if (!(rdbView<std::int32_t>(row, ResultsDataBulk::a_cids, v.cids, nc) && nc == v.n &&
+            rdbView<std::int8_t>(row, ResultsDataBulk::a_cidTypes, v.cidTypes, nt) && nt == v.n)) {
+        v.cids = nullptr;
+        v.cidTypes = nullptr;
+      }
+      if (!rdbView<float>(row, ResultsDataBulk::a_values, v.values, nv)) nv = 0;
+      const int w = v.n > 0 ? nv / v.n : 0;
+      v.n = std::min(v.n, nl);
+      switch (w) {
+        case 1:
+          rdbGatherRow<1>(g, v, layerId, w);
+          break;
+        case 3:
+          rdbGatherRow<3>(g, v, layerId, w);
+          break;
+        case 6:
+          rdbGatherRow<6>(g, v, layerId, w);
+          break;
+        default:
+          rdbGatherRow<0>(g, v, layerId, w);
+          break;
       }
     }
     it.empty();
     DbLastSqlCode = r.SQLCode();
   } catch (const DbFatalError&) {
+    *found = g.found;
     throw;
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
   }
-  return full ? DB_STS_RESULTS_MORE_ENTRIES : 0;
+  *found = g.found;
+  return capacity < 0 || g.found > g.stored ? DB_STS_RESULTS_MORE_ENTRIES : 0;
 }
 
 int DbBulkGetAllResData(int resultCaseId, int resultTypeId, int resultClass, int layerId, int capacity, int* found,
@@ -343,9 +403,14 @@ int DbSortResData(ResDataArrays* data, int n, int perEntry) {
   int* permutation = static_cast<int*>(MEM_ALLOC(MEM_APPL_DB, sizeof(int) * n));
   if (!permutation) return DB_STS_RESULTS_SORT_NO_MEMORY;
   for (int i = 0; i < n; ++i) permutation[i] = i;
-  rdbSortKeys = data;
-  std::qsort(permutation, static_cast<size_t>(n), sizeof(int), rdbCompare);
-  rdbSortKeys = nullptr;
+  // Entries equal in entity and element position keep their order.
+  const int* ids = data->ids;
+  if (const int* positions = data->elementPositionIds)
+    std::stable_sort(permutation, permutation + n, [ids, positions](int i, int j) {
+      return ids[i] != ids[j] ? ids[i] < ids[j] : positions[i] < positions[j];
+    });
+  else
+    std::stable_sort(permutation, permutation + n, [ids](int i, int j) { return ids[i] < ids[j]; });
   int* scratch = static_cast<int*>(MEM_ALLOC(MEM_APPL_DB, sizeof(int) * n));
   if (!scratch) {
     MEM_FREE(MEM_APPL_DB, permutation);

@@ -782,7 +782,12 @@ KdbResult InstanceHandle::setNumbers(const Attribute& a, int count, const void* 
   const KdbKind k = a.getElementKind();
   KdbCell b;
   b.t = KdbCell::Blob;
-  b.s.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(kdbElemSize(k)));
-  if (count > 0) kdbAggConvert(&b.s[0], k, from, fromKind, count);
+  const std::size_t bytes = static_cast<std::size_t>(count) * static_cast<std::size_t>(kdbElemSize(k));
+  if (fromKind == k) {
+    if (bytes > 0) b.s.assign(static_cast<const char*>(from), bytes);
+  } else {
+    b.s.resize(bytes);
+    if (count > 0) kdbAggConvert(&b.s[0], k, from, fromKind, count);
+  }
   return kdbHandleSetCellExt(*this, a.getId(), std::move(b));
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/kdb/kdb.h"
+#include "platform/kdb/kdb_numberview.h"
 #include "platform/kdb/src/kdb_internal.h"
 
 namespace {
@@ -935,6 +936,28 @@ KdbResult InstanceHandle::setValue(const Attribute& a, const char* v) {
 KdbResult InstanceHandle::setValue(const Attribute& a, const InstanceHandle& v) { return kdbSetRef(a.getId(), v); }
 
 KdbResult InstanceHandle::setNull(const Attribute& a) { return kdbSetNull(a.getId()); }
+
+KdbResult kdbViewNumbers(const InstanceHandle& h, const Attribute& a, const void*& data, std::size_t& bytes) {
+  data = nullptr;
+  bytes = 0;
+  if (a.getKind() != KdbKind::ARR && a.getKind() != KdbKind::FIXARR) return KdbResult(kdbNotSupported);
+  KdbHandleView v;
+  try {
+    if (sqlite3_value* x = KdbHandleGet::streamed(h, a.getId()))
+      v = kdbHandleViewOf(x);
+    else
+      v = kdbHandleViewOf(KdbHandleGet::cell(h, a.getId()));
+  } catch (const KdbException& e) {
+    return e.result();
+  }
+  if (v.t == KdbCell::Null) return KdbResult();
+  if (v.t != KdbCell::Blob) return KdbResult(kdbTypeMismatch);
+  if (v.n > 0) {
+    data = v.p;
+    bytes = v.n;
+  }
+  return KdbResult();
+}
 
 bool InstanceHandle::isNull(const Attribute& a) const {
   try {

@@ -2,6 +2,8 @@
 // by entity.
 #include "db/results/resaccess/resdatabulk.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,13 +24,18 @@ class ResDataBulkTest : public lctest::LcDbTest {
     ASSERT_EQ(DbCreateLoadCase("LC", 0, "", 0, nullptr, "", 0.0f, nullptr, &lc), 0);
     ASSERT_EQ(DbCreateExternalSubCase(lc, "Static", &rc_, &id2), 0);
     ASSERT_EQ(DbCreateExternalSubCase(lc, "Modes", &rc2_, &id2), 0);
+    type_ = makeType("Mag");
+    ASSERT_GT(type_, 0);
+  }
+  // A result type "Disp" with the given secondary name.
+  static int makeType(const char* secondary) {
     char p[80], s[80];
     std::memset(p, ' ', 80);
     std::memset(s, ' ', 80);
     std::memcpy(p, "Disp", 4);
-    std::memcpy(s, "Mag", 3);
-    int dataType = 1, form = 1, unit = 0;
-    ASSERT_EQ(DbFCreateResTypes(1, p, s, &dataType, &form, "Result_Utilities", &unit, &type_), 0);
+    std::memcpy(s, secondary, std::strlen(secondary));
+    int dataType = 1, form = 1, unit = 0, id = 0;
+    return DbFCreateResTypes(1, p, s, &dataType, &form, "Result_Utilities", &unit, &id) == 0 ? id : 0;
   }
   void TearDown() override {
     DbFlushResultsDataBulk();
@@ -40,6 +47,9 @@ class ResDataBulkTest : public lctest::LcDbTest {
     std::vector<float> values;
   };
   Read read(int resultClass, int layer, int capacity, const std::vector<int>* filter = nullptr) {
+    return readType(type_, resultClass, layer, capacity, filter);
+  }
+  Read readType(int type, int resultClass, int layer, int capacity, const std::vector<int>* filter = nullptr) {
     Read out;
     const int room = capacity > 0 ? capacity : 1;
     out.ids.assign(room, -1);
@@ -49,7 +59,7 @@ class ResDataBulkTest : public lctest::LcDbTest {
     out.values.assign(static_cast<size_t>(room) * 6, -1.0f);
     ResDataArrays a{out.ids.data(), out.positions.data(), out.cids.data(), out.cidTypes.data(), out.values.data()};
     DbIdArray f{filter ? static_cast<int>(filter->size()) : 0, filter ? const_cast<int*>(filter->data()) : nullptr};
-    out.status = DbBulkGetResData(filter ? &f : nullptr, rc_, type_, resultClass, layer, capacity, &out.found, &a);
+    out.status = DbBulkGetResData(filter ? &f : nullptr, rc_, type, resultClass, layer, capacity, &out.found, &a);
     const int kept = std::min(out.found, capacity);
     out.ids.resize(std::max(kept, 0));
     return out;
@@ -156,6 +166,101 @@ TEST_F(ResDataBulkTest, FilterPassesOnlyListedIds) {
     const Read r = read(21, 1, 10, &c.filter);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.ids, c.expected);
+  }
+}
+
+TEST_F(ResDataBulkTest, InterleavedTypesAndClassesFillRowsOfTheirOwn) {
+  const int other = makeType("X");
+  ASSERT_GT(other, 0);
+  const int n = RESULTS_BULK_ROW_ENTRIES + 3;
+  for (int i = 0; i < n; ++i) {
+    if (i == RESULTS_BULK_ROW_ENTRIES) EXPECT_EQ(ResultsDataBulk::getCount(), 0);
+    const float v[3] = {1.0f * i, 2.0f * i, 3.0f * i};
+    ASSERT_EQ(ResultsDataBulkAddNodalScalar(type_, rc_, 1, i + 1, 0.5 * i), 0);
+    if (i == RESULTS_BULK_ROW_ENTRIES) EXPECT_EQ(ResultsDataBulk::getCount(), 1);
+    ASSERT_EQ(ResultsDataBulkAddNodalScalar(other, rc_, 1, i + 1, -0.5 * i), 0);
+    if (i == RESULTS_BULK_ROW_ENTRIES) EXPECT_EQ(ResultsDataBulk::getCount(), 2);
+    ASSERT_EQ(ResultsDataBulkAddNodalVector(type_, rc_, 1, i + 1, 4, 1, v), 0);
+    if (i == RESULTS_BULK_ROW_ENTRIES) EXPECT_EQ(ResultsDataBulk::getCount(), 3);
+  }
+  ASSERT_EQ(resultsDataBulkIO(), 0);
+  EXPECT_EQ(ResultsDataBulk::getCount(), 6);
+  const Read a = readType(type_, 21, 1, n), b = readType(other, 21, 1, n), c = readType(type_, 23, 1, n);
+  for (const Read* r : {&a, &b, &c}) {
+    ASSERT_EQ(r->status, 0);
+    ASSERT_EQ(r->found, n);
+  }
+  for (int i = 0; i < n; ++i) {
+    ASSERT_EQ(a.ids[i], i + 1);
+    ASSERT_EQ(a.values[i], 0.5f * i) << i;
+    ASSERT_EQ(b.ids[i], i + 1);
+    ASSERT_EQ(b.values[i], -0.5f * i) << i;
+    ASSERT_EQ(c.ids[i], i + 1);
+    ASSERT_EQ(c.cids[i], 4);
+    ASSERT_EQ(c.cidTypes[i], 1);
+    ASSERT_EQ(c.values[3 * i + 2], 3.0f * i) << i;
+  }
+  EXPECT_EQ(readType(other, 23, 1, 4).found, 0);
+}
+
+TEST_F(ResDataBulkTest, OnlyTheLayerAskedForIsRead) {
+  for (int id = 1; id <= 30; ++id)
+    ASSERT_EQ(ResultsDataBulkAddElemScalar(type_, rc_, static_cast<std::int16_t>(id % 3 + 1),
+                                           static_cast<std::int16_t>(id % 5), id, id * 0.25),
+              0);
+  ASSERT_EQ(resultsDataBulkIO(), 0);
+  const std::vector<int> layer2 = {1, 4, 7, 10, 13, 16, 19, 22, 25, 28};
+  struct Case {
+    int capacity, status, stored;
+  };
+  for (const Case& c : {Case{-1, DB_STS_RESULTS_MORE_ENTRIES, 0}, Case{4, DB_STS_RESULTS_MORE_ENTRIES, 4},
+                        Case{10, 0, 10}, Case{12, 0, 10}}) {
+    const Read r = read(11, 2, c.capacity);
+    EXPECT_EQ(r.status, c.status) << c.capacity;
+    EXPECT_EQ(r.found, 10) << c.capacity;
+    for (int i = 0; i < c.stored; ++i) {
+      ASSERT_EQ(r.ids[i], layer2[i]) << c.capacity;
+      ASSERT_EQ(r.positions[i], layer2[i] % 5);
+      ASSERT_EQ(r.values[i], layer2[i] * 0.25f);
+    }
+    if (c.capacity > 0) EXPECT_EQ(r.ids.size(), static_cast<size_t>(c.stored));
+  }
+  const std::vector<int> filter = {4, 5, 6, 7, 28};
+  EXPECT_EQ(read(11, 2, 10, &filter).ids, (std::vector<int>{4, 7, 28}));
+  EXPECT_EQ(read(11, 4, 10).found, 0);
+}
+
+TEST(ResDataSort, EqualKeysKeepTheirOrder) {
+  // Ids from a small range, so that most keys repeat; three values per entry.
+  const int n = 2000;
+  std::vector<int> ids(n), positions(n), cids(n), order(n);
+  std::vector<float> values(3 * n);
+  unsigned seed = 12345;
+  for (int i = 0; i < n; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    ids[i] = static_cast<int>((seed >> 16) % 50);
+    positions[i] = static_cast<int>((seed >> 8) % 3);
+    cids[i] = i;
+    for (int k = 0; k < 3; ++k) values[3 * i + k] = static_cast<float>(10 * i + k);
+    order[i] = i;
+  }
+  for (const bool withPositions : {true, false}) {
+    std::vector<int> expected = order;
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+      if (ids[a] != ids[b]) return ids[a] < ids[b];
+      return withPositions && positions[a] < positions[b];
+    });
+    std::vector<int> sIds = ids, sPositions = positions, sCids = cids;
+    std::vector<float> sValues = values;
+    ResDataArrays a{sIds.data(), withPositions ? sPositions.data() : nullptr, sCids.data(), nullptr, sValues.data()};
+    ASSERT_EQ(DbSortResData(&a, n, 3), 0);
+    for (int i = 0; i < n; ++i) {
+      const int from = expected[i];
+      ASSERT_EQ(sCids[i], from) << i;
+      ASSERT_EQ(sIds[i], ids[from]);
+      ASSERT_EQ(sPositions[i], withPositions ? positions[from] : positions[i]);
+      for (int k = 0; k < 3; ++k) ASSERT_EQ(sValues[3 * i + k], values[3 * from + k]);
+    }
   }
 }
 
