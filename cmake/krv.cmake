@@ -165,6 +165,14 @@ function(krv_add_gtest name)
   endforeach()
 endfunction()
 
+# krv_test_program(<target>)
+# Compiles a test program's own sources without optimisation: its run time is spent in the
+# libraries it tests, while optimising its many test bodies (under the sanitizers above all)
+# costs more compile time than the whole libraries do.
+function(krv_test_program name)
+  target_compile_options(${name} PRIVATE -O0)
+endfunction()
+
 # krv_tests(<target> <dir below tests/> [DEPS <targets>...])
 # One GoogleTest executable from every .cpp below tests/<dir> (sub-directories with their own
 # CMakeLists.txt are skipped). Test programs run on the schema with the test entities and see
@@ -188,6 +196,7 @@ function(krv_tests name dir)
   krv_test_paths(${name} KRV_SOURCE_DIR KRV_TEST_DATA_DIR)
   set_target_properties(${name} PROPERTIES KRV_TEST_SCHEMA ON)
   target_compile_options(${name} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/platform/kdb/schema/test_schema.h")
+  krv_test_program(${name})
   krv_unity(${name})
   krv_add_gtest(${name})
 endfunction()
