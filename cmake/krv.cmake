@@ -85,9 +85,25 @@ endfunction()
 
 # krv_test_paths(<target> <name>...)
 # Gives a test program the paths <name>... (KRV_SOURCE_DIR, KRV_TEST_DATA_DIR, KRV7ZEP_EXE,
-# KDBINIT_EXE; krvTestPath also knows KRV_BUILD_DIR and CMAKE_COMMAND) as macros that read them at run time from one generated source file, so that no
+# KDBINIT_EXE, those added by krv_test_path; krvTestPath also knows KRV_BUILD_DIR and
+# CMAKE_COMMAND) as macros that read them at run time from one generated source file, so that no
 # absolute path reaches the compile lines of test sources and a compiler cache serves every checkout.
 function(krv_test_paths name)
+  krv_test_paths_target()
+  target_link_libraries(${name} PRIVATE krv_test_paths)
+  foreach(p ${ARGN})
+    target_compile_definitions(${name} PRIVATE "${p}=krvTestPath(\"${p}\")")
+  endforeach()
+endfunction()
+
+# krv_test_path(<name> <path>)
+# Adds the path <name> of the build to those krv_test_paths gives test programs.
+function(krv_test_path name path)
+  krv_test_paths_target()
+  set_property(TARGET krv_test_paths APPEND PROPERTY KRV_TEST_PATH_ENTRIES "  {\"${name}\", \"${path}\"},\n")
+endfunction()
+
+function(krv_test_paths_target)
   if(NOT TARGET krv_test_paths)
     set(entries
       "  {\"KRV_SOURCE_DIR\", \"${PROJECT_SOURCE_DIR}\"},\n"
@@ -104,7 +120,7 @@ function(krv_test_paths name)
     file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/krv_test_paths.cpp CONTENT
 "#include <cstring>\n\n#include \"cmake/krv_test_paths.h\"\n
 const char* krvTestPath(const char* name) {
-  static const struct { const char* name; const char* path; } paths[] = {\n${entries}  };
+  static const struct { const char* name; const char* path; } paths[] = {\n${entries}$<JOIN:$<TARGET_PROPERTY:krv_test_paths,KRV_TEST_PATH_ENTRIES>,>  };
   for (const auto& p : paths)
     if (std::strcmp(p.name, name) == 0) return p.path;
   return \"\";
@@ -113,10 +129,6 @@ const char* krvTestPath(const char* name) {
     target_include_directories(krv_test_paths PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(krv_test_paths INTERFACE "SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/krv_test_paths.h")
   endif()
-  target_link_libraries(${name} PRIVATE krv_test_paths)
-  foreach(p ${ARGN})
-    target_compile_definitions(${name} PRIVATE "${p}=krvTestPath(\"${p}\")")
-  endforeach()
 endfunction()
 
 # krv_add_gtest(<target>)
@@ -165,6 +177,14 @@ function(krv_add_gtest name)
   endforeach()
 endfunction()
 
+# krv_test_program(<target>)
+# Compiles a test program's own sources without optimisation: its run time is spent in the
+# libraries it tests, while optimising its many test bodies (under the sanitizers above all)
+# costs more compile time than the whole libraries do.
+function(krv_test_program name)
+  target_compile_options(${name} PRIVATE -O0)
+endfunction()
+
 # krv_tests(<target> <dir below tests/> [DEPS <targets>...])
 # One GoogleTest executable from every .cpp below tests/<dir> (sub-directories with their own
 # CMakeLists.txt are skipped). Test programs run on the schema with the test entities and see
@@ -188,6 +208,7 @@ function(krv_tests name dir)
   krv_test_paths(${name} KRV_SOURCE_DIR KRV_TEST_DATA_DIR)
   set_target_properties(${name} PROPERTIES KRV_TEST_SCHEMA ON)
   target_compile_options(${name} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/platform/kdb/schema/test_schema.h")
+  krv_test_program(${name})
   krv_unity(${name})
   krv_add_gtest(${name})
 endfunction()
