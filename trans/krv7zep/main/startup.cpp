@@ -7,12 +7,14 @@
 #include "fields/eval/fldeval.h"
 #include "lp/eval/lphandle.h"
 #include "materials/matfieldupdate.h"
+#include "materials/util/comp/matcompupkeep.h"
 #include "pgm/pstools/edsps.h"
 #include "results/DataRegister/drservices.h"
 #include "results/DirectAccess/drastore.h"
 #include "sgm/sgmhooks.h"
 #include "sm/interface/smdbhooks.h"
 #include "sm/interface/sminit.h"
+#include "sm/interface/smmatcalls.h"
 #include "trans/krv7zep/common/version.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/app.h"
@@ -30,6 +32,8 @@ void zepStartUp() {
   DrRegisterServiceTables();
   FldInstallEvaluator();
   MatInstallFieldHooks();
+  MatInstallCompositeHooks();
+  SmRegisterMaterialCalls();
   BLRegisterSectionPropHooks();
   EpRegisterDbHooks();
   FemRegisterDbSessionHooks();
