@@ -29,3 +29,17 @@ int ArrInt1dToLpStr(int entityClass, int subclass, int count, int* ids, char** o
 // 1-based position of the wanted occurrence of pattern in text (wanted 0:
 // the last); *count grows by each occurrence found; 0 when there is none.
 int LpCountSubstring(const char* text, const char* pattern, int wanted, int* count);
+
+// Command-language forms: the result text becomes the script string value
+// of out; 0 or the failing status (reported with the function's name
+// followed by KVS).
+struct SmValue;
+int LpSubStrByKeywordKVS(const char* text, const char* keyword, int caseFlag, SmValue* out);
+int LpStrRemDuplKVS(const char* text, SmValue* out);
+int LpStrIntersectKVS(const char* a, const char* b, SmValue* out);
+int LpSubStrByEntShapeKVS(const char* text, int vertex, int edge, int face, int body, int shape1, int shape2,
+                          int shape3, int shape4, int shape5, int shape7, int shape8, int node, int mpc, int other,
+                          SmValue* out);
+int LpStrSelIfExistKVS(const char* a, const char* type, const char* b, SmValue* out);
+int ArrInt1dToLpStr_AsIsKVS(int entityClass, int subclass, int count, const int* ids, SmValue* out);
+int ArrInt1dToLpStrKVS(int entityClass, int subclass, int count, int* ids, SmValue* out);

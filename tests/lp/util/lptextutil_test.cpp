@@ -13,6 +13,7 @@
 #include "sm/interface/smvalue.h"
 #include "tests/lp/lptestmodel.h"
 #include "utilities/memory/mem.h"
+#include "utilities/strings/strutil.h"
 
 namespace {
 
@@ -254,6 +255,38 @@ TEST(LpStringCreator, GeometryTextNeedsRoom) {
   EXPECT_EQ(std::string(buffer), "Curve 1:3,5:9:2,10");
   char small[10];
   EXPECT_EQ(LpGeometryText(LP_GEO_CURVE, 7, ids, 10, small), LP_STS_TEXT_ROOM_TOO_SMALL);
+}
+
+char* lpTextTestStorage(SmValue* cell, int* length) {
+  int count = 0;
+  char* p = nullptr;
+  SmSymbGetStrPtr(cell, 0, length, &count, &p);
+  return p;
+}
+
+// The script forms store the same texts into a growable string value.
+TEST(LpTextUtil, ScriptForms) {
+  static const StrSymbServices services{SmVirtStrAllocate, lpTextTestStorage};
+  StrSetSymbServices(&services);
+  LpTextValue value;
+  EXPECT_EQ(LpSubStrByKeywordKVS("Node 1:5 Element 3 Node 7", "Node", 1, &value.cell), 0);
+  EXPECT_EQ(value.text(), "Node 1:5 7");
+  EXPECT_EQ(LpStrRemDuplKVS("Node 3 1 2 2", &value.cell), 0);
+  EXPECT_EQ(value.text(), "Node 1:3");
+  EXPECT_EQ(LpStrIntersectKVS("Node 1:10", "Node 5:20", &value.cell), 0);
+  EXPECT_EQ(value.text(), "Node 5:10");
+  EXPECT_EQ(LpStrSelIfExistKVS("Solid 5", "parent", "Solid 5.2.1", &value.cell), 0);
+  EXPECT_EQ(value.text(), "Solid 5");
+  EXPECT_EQ(LpStrSelIfExistKVS("Solid 5", "child", "Solid 5.2.1", &value.cell), -1);
+  EXPECT_EQ(LpSubStrByEntShapeKVS("Point 1 Curve 2", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &value.cell), 0);
+  EXPECT_EQ(value.text(), "Point 1");
+  const int ids[] = {1, 2, 3};
+  EXPECT_EQ(ArrInt1dToLpStr_AsIsKVS(4, 1, 3, ids, &value.cell), 0);
+  EXPECT_EQ(value.text(), "Node 1:3 ");
+  int unsorted[] = {3, 1, 2, 2};
+  EXPECT_EQ(ArrInt1dToLpStrKVS(4, 2, 4, unsorted, &value.cell), 0);
+  EXPECT_EQ(value.text(), "Element 1:3 ");
+  StrSetSymbServices(nullptr);
 }
 
 }  // namespace
