@@ -2,11 +2,11 @@
 #include "lp/util/lptextutil.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "lp/decoder/lpkeywords.h"
@@ -92,9 +92,20 @@ int lpTextFromRecords(LpPickRecord* records, int count, char** out, const char* 
 
 const int* lpTextWords(const LpPickRecord& r) { return &r.parseClass; }
 
-// Key of the first n words of a record.
-std::string lpTextKey(const int* words, int n) {
-  return std::string(reinterpret_cast<const char*>(words), static_cast<size_t>(n) * sizeof(int));
+// Lexicographic order of the six words.
+bool lpTextLess(const LpPickRecord& x, const LpPickRecord& y) {
+  const int* a = lpTextWords(x);
+  const int* b = lpTextWords(y);
+  return std::lexicographical_compare(a, a + 6, b, b + 6);
+}
+
+// Whether some record of the sorted array starts with the first n words of r.
+bool lpTextHasPrefix(const std::vector<LpPickRecord>& sorted, const LpPickRecord& r, int n) {
+  LpPickRecord low = r;
+  int* w = &low.parseClass;
+  for (int k = n; k < 6; ++k) w[k] = INT_MIN;
+  const auto it = std::lower_bound(sorted.begin(), sorted.end(), low, lpTextLess);
+  return it != sorted.end() && std::equal(w, w + n, lpTextWords(*it));
 }
 
 // Record arrays of two texts, freed on destruction.
@@ -124,21 +135,19 @@ struct LpTextPair {
 template <class Width, class Kept>
 int lpTextSelect(const LpTextPair& p, Width width, Kept kept, const char* bufferName, char** out, const char* origin) {
   if (p.na == 0 || p.nb == 0) return 0;
-  std::vector<LpPickRecord> found;
-  std::unordered_set<std::string> prefixes;
+  std::vector<LpPickRecord> found, sorted;
   try {
     found.reserve(static_cast<size_t>(std::max(p.na, p.nb)));
-    prefixes.reserve(static_cast<size_t>(p.nb) * 6);
-    for (int j = 0; j < p.nb; ++j)
-      for (int n = 1; n <= 6; ++n) prefixes.insert(lpTextKey(lpTextWords(p.b[j]), n));
+    sorted.assign(p.b, p.b + p.nb);
   } catch (const std::bad_alloc&) {
     const std::string text = std::string("Unable to allocate memory for ") + bufferName;
     WarnUser(LP_TEXTUTIL_NO_MEMORY, text.c_str(), origin);
     return LP_TEXTUTIL_NO_MEMORY;
   }
+  std::sort(sorted.begin(), sorted.end(), lpTextLess);
   for (int i = 0; i < p.na; ++i) {
     const int n = width(p.a[i]);
-    if (n > 0 && prefixes.count(lpTextKey(lpTextWords(p.a[i]), n))) found.push_back(kept(p.a[i]));
+    if (n > 0 && lpTextHasPrefix(sorted, p.a[i], n)) found.push_back(kept(p.a[i]));
   }
   return lpTextFromRecords(found.data(), static_cast<int>(found.size()), out, origin);
 }
