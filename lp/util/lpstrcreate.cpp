@@ -3,9 +3,12 @@
 #include "lp/util/lpstrcreate.h"
 
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "lp/eval/lpstore.h"
 #include "lp/main/lppick.h"
+#include "lp/main/lptopoconv.h"
 
 namespace {
 
@@ -16,6 +19,21 @@ constexpr int lpCreatorBlockSize = 4096;
 int LpPicklistStringCreator(const LpPickRecord* records, int count, int sort, int room, char* buffer, int* length) {
   *length = 0;
   if (room > 0) buffer[0] = '\0';
+  // Unlabelled topological entities (negative geometry ids) are written as
+  // their labelled parent with positions; the caller's records stay as given.
+  std::vector<LpPickRecord> converted;
+  for (int i = 0; i < count; ++i) {
+    if (records[i].parseClass != 3 || records[i].parseSubclassId >= 0) continue;
+    if (converted.empty()) {
+      try {
+        converted.assign(records, records + count);
+      } catch (const std::bad_alloc&) {
+        return LP_STS_NO_MEMORY;
+      }
+    }
+    if (const int st = LpGeometricTopologyConverter(&converted[static_cast<size_t>(i)])) return st;
+  }
+  if (!converted.empty()) records = converted.data();
   LpEvalStore* store = LpEvalStoreCreate(lpCreatorBlockSize);
   if (!store) return LP_STS_NO_MEMORY;
   int* order = nullptr;

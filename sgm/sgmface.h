@@ -1,0 +1,17 @@
+// Edge uses of a face as its topology record lists them.
+#pragma once
+
+// One face's edge uses: count entries of edge (curve) id, loop id and
+// orientation, in stored order.
+struct SgmFaceEdgeUses {
+  int faceId;
+  int count;  // room of the arrays
+  int* edgeIds;
+  int* loopIds;
+  int* orientations;
+};
+
+// Number of edge uses of a face; the status of the surface lookup.
+int SgmDbGetNumEdgesFace(int faceId, int* count);
+// Fills at most query->count edge uses; the status of the surface lookup.
+int SgmDbGetFaceEdgeUses(SgmFaceEdgeUses* query);
