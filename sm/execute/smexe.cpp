@@ -1100,6 +1100,9 @@ SmBltEntry* smExeSiteBuiltin(SmFrame& f, int at, const char* name) {
   return builtin;
 }
 
+// Arguments of a built-in's form for plain numbers, at most.
+constexpr int SM_EXE_NUMBER_ARGS = 4;
+
 // A call of a built-in: the arguments go from the stack to the built-in
 // with no search by name. False when the general path must run.
 bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args) {
@@ -1432,7 +1435,31 @@ struct SmExeStops {
     function->statement = insns[pc].v.i;
     sp = base;
     SM_EXE_PLAIN_NEXT(5);
-  funcCall:
+  funcCall : {
+    // A built-in with a form for plain numbers, called with plain numbers:
+    // its result goes straight to the stack.
+    const int n = insns[pc].v.i;
+    if (n >= 0 && n <= SM_EXE_NUMBER_ARGS && sp - base >= n + 1 && !f.member[0]) {
+      const SmBltEntry* builtin = smExeSiteBuiltin(f, pc, smStackNameAt(static_cast<int>(sp - slots) - n - 1));
+      SmBltNumber numbers[SM_EXE_NUMBER_ARGS];
+      SmBltNumber answer;
+      int i = 0;
+      if (builtin && builtin->number) {
+        for (; i < n; ++i)
+          if (!smExeSlotNumber(e, sp - n + i, &numbers[i].type, &numbers[i].i)) break;
+      }
+      if (builtin && builtin->number && i == n && builtin->number(n, numbers, &answer)) {
+        sp -= n + 1;
+        if (answer.type == SM_TYPE_INTEGER)
+          smExeSetInt(sp++, answer.i);
+        else
+          smExeSetReal(sp++, answer.r);
+        pc += 3;
+        if (SM_EXE_PLAIN_STOPPED()) goto leave;
+        SM_EXE_PLAIN_NEXT(0);
+      }
+    }
+  }
     e.top = static_cast<int>(sp - slots);
     function->codeOffset = pc;
     if (!smExeCallBuiltinDirect(f, pc, insns[pc].v.i, args)) goto leave;

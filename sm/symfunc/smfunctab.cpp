@@ -2,6 +2,7 @@
 // cells, their names and bounds, its constant and static data and its code.
 #include "sm/symfunc/smfunctab.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "sm/interface/smmsg.h"
@@ -12,9 +13,19 @@
 
 namespace {
 
+// Size of the name index: a power of two well above the slot count.
+constexpr int SM_FUNC_INDEX_SIZE = 256;
+
 struct SmFuncTable {
   SmFunction slots[SM_FUNC_SLOTS] = {};
   int retired[SM_FUNC_SLOTS] = {};  // replaced while running: freed when it returns
+  // The slots of the functions found by name, open-addressed by the hash
+  // of the lower-case name; -1 for an empty place. Rebuilt whenever a
+  // function is installed, replaced or freed.
+  short index[SM_FUNC_INDEX_SIZE];
+  SmFuncTable() {
+    for (short& at : index) at = -1;
+  }
 };
 
 SmFuncTable& smFuncTable() {
@@ -23,6 +34,24 @@ SmFuncTable& smFuncTable() {
 }
 
 bool smFuncOccupied(SmFunction& f) { return f.code != nullptr; }
+
+// Hash of a name in any letter case: the same for every case of a name.
+unsigned smFuncNameHash(const char* name) {
+  unsigned h = 2166136261u;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+    h = (h ^ static_cast<unsigned>(std::tolower(*p))) * 16777619u;
+  return h;
+}
+
+void smFuncIndexRebuild(SmFuncTable& t) {
+  for (short& at : t.index) at = -1;
+  for (int i = 0; i < SM_FUNC_SLOTS; ++i) {
+    if (!smFuncOccupied(t.slots[i]) || t.retired[i]) continue;
+    unsigned at = smFuncNameHash(t.slots[i].name) & (SM_FUNC_INDEX_SIZE - 1);
+    while (t.index[at] >= 0) at = (at + 1) & (SM_FUNC_INDEX_SIZE - 1);
+    t.index[at] = static_cast<short>(i);
+  }
+}
 
 int smFuncBoundsBytes(const std::int32_t* bounds) {
   if (!bounds) return 0;
@@ -114,6 +143,7 @@ SmFunction* SmFuncInstall(int replace, SmFunction* record) {
     }
   }
   if (slot < 0) {
+    smFuncIndexRebuild(t);
     SmMsgCodeName(204, 7000039, record->name);
     return nullptr;
   }
@@ -138,21 +168,24 @@ SmFunction* SmFuncInstall(int replace, SmFunction* record) {
   if (!ok) {
     f.symbolCount = f.symbols ? count : 0;
     smFuncRelease(f);
+    smFuncIndexRebuild(t);
     SmMsgCode(204, 7000065);
     return nullptr;
   }
   if (record->codeLength > 0 && record->code)
     std::memcpy(f.code, record->code, static_cast<size_t>(record->codeLength));
   f.stateFlags &= ~(SM_FUNC_RESOLVED | SM_FUNC_RUNNING);
+  smFuncIndexRebuild(t);
   return &f;
 }
 
 SmFunction* SmFuncFind(const char* name) {
   if (!name || !*name) return nullptr;
   SmFuncTable& t = smFuncTable();
-  for (int i = 0; i < SM_FUNC_SLOTS; ++i) {
-    SmFunction& f = t.slots[i];
-    if (smFuncOccupied(f) && !t.retired[i] && StrCmpNoCase(f.name, name) == 0) return &f;
+  for (unsigned at = smFuncNameHash(name) & (SM_FUNC_INDEX_SIZE - 1); t.index[at] >= 0;
+       at = (at + 1) & (SM_FUNC_INDEX_SIZE - 1)) {
+    SmFunction& f = t.slots[t.index[at]];
+    if (StrCmpNoCase(f.name, name) == 0) return &f;
   }
   return nullptr;
 }
@@ -171,6 +204,7 @@ int SmFuncClear(const char* name) {
     t.retired[i] = 0;
     ++freed;
   }
+  smFuncIndexRebuild(t);
   return freed;
 }
 
