@@ -659,6 +659,12 @@ struct SmCallSite {
   const char* name;
   unsigned generation;
   SmBltEntry* builtin;
+  // The script function the name found, while the registry and the
+  // function table stay as they were.
+  const char* functionName;
+  unsigned builtins;
+  unsigned functions;
+  SmFunction* function;
 };
 constexpr int SM_FRAME_SITES = 16;
 
@@ -1096,8 +1102,35 @@ SmBltEntry* smExeSiteBuiltin(SmFrame& f, int at, const char* name) {
     return site.builtin;
   }
   SmBltEntry* builtin = smExeFindBuiltin(name);
-  if (f.siteCount < SM_FRAME_SITES) f.sites[f.siteCount++] = SmCallSite{at, name, generation, builtin};
+  if (f.siteCount < SM_FRAME_SITES) f.sites[f.siteCount++] = SmCallSite{at, name, generation, builtin, {}, 0, 0, {}};
   return builtin;
+}
+
+// The script function a call site's name finds when no built-in of that
+// name exists, searched once per site and frame; null where the general
+// call must run (a built-in, sys_call, a function not held).
+SmFunction* smExeSiteFunction(SmFrame& f, int at, const char* name) {
+  if (!name) return nullptr;
+  const unsigned builtins = SmBltGeneration(), functions = SmFuncGeneration();
+  SmCallSite* site = nullptr;
+  for (int i = 0; i < f.siteCount && !site; ++i)
+    if (f.sites[i].at == at) site = &f.sites[i];
+  if (site && site->functionName == name && site->builtins == builtins && site->functions == functions)
+    return site->function;
+  SmFunction* function = nullptr;
+  if (std::strlen(name) < 64 && StrCmpNoCase(name, "sys_call") != 0 && !SmBltEntryFind(name))
+    function = SmFuncFind(name);
+  if (!site && f.siteCount < SM_FRAME_SITES) {
+    site = &f.sites[f.siteCount++];
+    *site = SmCallSite{at, nullptr, 0, nullptr, {}, 0, 0, {}};
+  }
+  if (site) {
+    site->functionName = name;
+    site->builtins = builtins;
+    site->functions = functions;
+    site->function = function;
+  }
+  return function;
 }
 
 // Arguments of a built-in's form for plain numbers, at most.
@@ -1944,10 +1977,13 @@ void smExeRun(SmFrame& f, SmValue* b) {
           std::snprintf(name, sizeof name, "%.63s.%s", a.name ? a.name : "", f.member);
         else
           StrCopyN(name, a.name ? a.name : "", 63);
-        f.member[0] = '\0';
         SmValue result;
         SmSymbInit(&result);
-        if (opcode == SM_OPR_FUNC_SPECIAL)
+        SmFunction* script = opcode == SM_OPR_FUNC_CALL && !f.member[0] ? smExeSiteFunction(f, at, a.name) : nullptr;
+        f.member[0] = '\0';
+        if (script)
+          smExeCall(script, n, args, &result, 0);
+        else if (opcode == SM_OPR_FUNC_SPECIAL)
           SmRecCall(name, n, args, &result, smExeCallByName);
         else
           smExeCallByName(name, n, args, &result);

@@ -2,7 +2,6 @@
 // cells, their names and bounds, its constant and static data and its code.
 #include "sm/symfunc/smfunctab.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "sm/interface/smmsg.h"
@@ -23,6 +22,7 @@ struct SmFuncTable {
   // of the lower-case name; -1 for an empty place. Rebuilt whenever a
   // function is installed, replaced or freed.
   short index[SM_FUNC_INDEX_SIZE];
+  unsigned generation = 0;  // counts the rebuilds of the index
   SmFuncTable() {
     for (short& at : index) at = -1;
   }
@@ -35,15 +35,28 @@ SmFuncTable& smFuncTable() {
 
 bool smFuncOccupied(SmFunction& f) { return f.code != nullptr; }
 
+// A character of a name in lower case (names are ASCII).
+inline unsigned smFuncFold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
 // Hash of a name in any letter case: the same for every case of a name.
 unsigned smFuncNameHash(const char* name) {
   unsigned h = 2166136261u;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
-    h = (h ^ static_cast<unsigned>(std::tolower(*p))) * 16777619u;
+    h = (h ^ smFuncFold(*p)) * 16777619u;
   return h;
 }
 
+bool smFuncSameName(const char* a, const char* b) {
+  const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+  const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+  for (;; ++x, ++y) {
+    if (smFuncFold(*x) != smFuncFold(*y)) return false;
+    if (!*x) return true;
+  }
+}
+
 void smFuncIndexRebuild(SmFuncTable& t) {
+  ++t.generation;
   for (short& at : t.index) at = -1;
   for (int i = 0; i < SM_FUNC_SLOTS; ++i) {
     if (!smFuncOccupied(t.slots[i]) || t.retired[i]) continue;
@@ -185,7 +198,7 @@ SmFunction* SmFuncFind(const char* name) {
   for (unsigned at = smFuncNameHash(name) & (SM_FUNC_INDEX_SIZE - 1); t.index[at] >= 0;
        at = (at + 1) & (SM_FUNC_INDEX_SIZE - 1)) {
     SmFunction& f = t.slots[t.index[at]];
-    if (StrCmpNoCase(f.name, name) == 0) return &f;
+    if (smFuncSameName(f.name, name)) return &f;
   }
   return nullptr;
 }
@@ -207,6 +220,8 @@ int SmFuncClear(const char* name) {
   smFuncIndexRebuild(t);
   return freed;
 }
+
+unsigned SmFuncGeneration() { return smFuncTable().generation; }
 
 int SmFuncCount() {
   SmFuncTable& t = smFuncTable();

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "sm/interface/smblt.h"
 #include "sm/interface/smexec.h"
 #include "sm/interface/sminit.h"
 #include "sm/interface/smmsg.h"
@@ -87,15 +88,36 @@ SmExeCallsResult smExeCallsRun(const std::string& text) {
   return result;
 }
 
+// A built-in that answers 100.
+void smExeCallsHundred(int, SmValue*, SmValue* result) {
+  result->storageClass = SM_CLASS_TEMPORARY;
+  result->dataType = SM_TYPE_INTEGER;
+  result->value.i = 100;
+}
+
+// Changes what a name finds while a caller runs: 1 registers the built-in
+// smexecalls_shadow, 2 deletes the script function smexecalls_gone.
+void smExeCallsChange(int argc, SmValue* argv, SmValue* result) {
+  const SmValue* which = argc == 1 ? SmSymbResolve(&argv[0]) : nullptr;
+  if (which && which->value.i == 1) SmBltRegister("smexecalls_shadow", smExeCallsHundred);
+  if (which && which->value.i == 2) SmFuncClear("smexecalls_gone");
+  result->storageClass = SM_CLASS_TEMPORARY;
+  result->dataType = SM_TYPE_INTEGER;
+  result->value.i = 0;
+}
+
 class SmExeCalls : public ::testing::Test {
  protected:
   void SetUp() override {
     SmInit();
+    SmBltRegister("smexecalls_change", smExeCallsChange);
     errors = SmGetErrCounts(0);
     SmExecString(kSmExeCallsScript, nullptr);
     ASSERT_EQ(SmGetErrCounts(0), errors);
   }
   void TearDown() override {
+    SmBltUnregister("smexecalls_change");
+    SmBltUnregister("smexecalls_shadow");
     SmFuncClear(nullptr);
     SmMsgFirstClear();
   }
@@ -196,6 +218,27 @@ TEST_F(SmExeCalls, CallerSeesTheCalleeRedefinedAndDeleted) {
   const SmExeCallsResult result = smExeCallsRun("smexecalls_caller(4)");
   ASSERT_EQ(result.type, SM_TYPE_INTEGER);
   EXPECT_EQ(result.i, 30);
+}
+
+TEST_F(SmExeCalls, CallInALoopSeesChangesMadeWhileTheLoopRuns) {
+  SmExecString(
+      "FUNCTION smexecalls_shadow(x)\nINTEGER x\nRETURN x\nEND FUNCTION\n"
+      "FUNCTION smexecalls_gone(x)\nINTEGER x\nRETURN x\nEND FUNCTION\n"
+      "FUNCTION smexecalls_change_in(which)\nINTEGER which, i, k = 0\nFOR (i = 1 TO 4)\n"
+      "  IF (which == 1) THEN\n    k = k + smexecalls_shadow(i)\n  ELSE\n    k = k + smexecalls_gone(i)\n  END IF\n"
+      "  IF (i == 2) THEN\n    smexecalls_change(which)\n  END IF\nEND FOR\nRETURN k\nEND FUNCTION\n",
+      nullptr);
+  ASSERT_EQ(SmGetErrCounts(0), errors);
+  // A built-in registered under the name is called in place of the function.
+  const SmExeCallsResult shadowed = smExeCallsRun("smexecalls_change_in(1)");
+  ASSERT_EQ(shadowed.type, SM_TYPE_INTEGER);
+  EXPECT_EQ(shadowed.i, 1 + 2 + 100 + 100);
+  EXPECT_EQ(SmGetErrCounts(0), errors);
+  // A deleted function is no longer called.
+  SmMsgLastClear();
+  smExeCallsRun("smexecalls_change_in(2)");
+  EXPECT_EQ(SmMsgLastCode(), 7000040);
+  EXPECT_EQ(SmFuncFind("smexecalls_gone"), nullptr);
 }
 
 TEST_F(SmExeCalls, ManyFunctionsAreFoundUntilTheyAreDeleted) {
