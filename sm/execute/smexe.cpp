@@ -1036,9 +1036,21 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
   record.stackBase = e.base;
   e.base = e.top;
 
+  // The range forms and call sites are read only below their counts.
   SmFrame f;
-  std::memset(&f, 0, sizeof f);
   f.function = fn;
+  f.cells = nullptr;
+  f.local = nullptr;
+  f.controls = nullptr;
+  f.controlCount = 0;
+  f.rangeCount = 0;
+  f.member[0] = '\0';
+  f.command = SmDynStr{};
+  f.siteCount = 0;
+  f.plain = nullptr;
+  f.plainCode = nullptr;
+  f.plainLength = 0;
+  f.plainShared = -1;
   bool ready = !script || smExeFrameEnter(f, argc, args);
   if (ready && fn->controlRecords > 0) {
     f.controls =
@@ -1474,6 +1486,8 @@ struct SmExeStops {
     const int n = insns[pc].v.i;
     if (n >= 0 && n <= SM_EXE_NUMBER_ARGS && sp - base >= n + 1 && !f.member[0]) {
       const SmBltEntry* builtin = smExeSiteBuiltin(f, pc, smStackNameAt(static_cast<int>(sp - slots) - n - 1));
+      // A script function is called on the general path.
+      if (!builtin) goto leave;
       SmBltNumber numbers[SM_EXE_NUMBER_ARGS];
       SmBltNumber answer;
       int i = 0;
@@ -1972,21 +1986,23 @@ void smExeRun(SmFrame& f, SmValue* b) {
         for (int i = n - 1; i >= 0; --i) smStackPopAny(&args[i]);
         SmValue a;
         smStackPopAny(&a);
-        char name[96];
-        if (f.member[0])
-          std::snprintf(name, sizeof name, "%.63s.%s", a.name ? a.name : "", f.member);
-        else
-          StrCopyN(name, a.name ? a.name : "", 63);
         SmValue result;
         SmSymbInit(&result);
         SmFunction* script = opcode == SM_OPR_FUNC_CALL && !f.member[0] ? smExeSiteFunction(f, at, a.name) : nullptr;
-        f.member[0] = '\0';
-        if (script)
+        if (script) {
           smExeCall(script, n, args, &result, 0);
-        else if (opcode == SM_OPR_FUNC_SPECIAL)
-          SmRecCall(name, n, args, &result, smExeCallByName);
-        else
-          smExeCallByName(name, n, args, &result);
+        } else {
+          char name[96];
+          if (f.member[0])
+            std::snprintf(name, sizeof name, "%.63s.%s", a.name ? a.name : "", f.member);
+          else
+            StrCopyN(name, a.name ? a.name : "", 63);
+          f.member[0] = '\0';
+          if (opcode == SM_OPR_FUNC_SPECIAL)
+            SmRecCall(name, n, args, &result, smExeCallByName);
+          else
+            smExeCallByName(name, n, args, &result);
+        }
         // A built-in may answer with a reference to a variable.
         smStackPush(result.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, result);
         break;
