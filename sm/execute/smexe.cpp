@@ -1365,6 +1365,31 @@ struct SmExeStops {
         d.v.i = SmCodeReadInt32(operand);
         if (inCode(d.v.i)) d.handler = &&endFor;
         break;
+      case SM_OPR_IF_THEN:
+      case SM_OPR_ELSE_IF_THEN:
+      case SM_OPR_WHILE:
+        // The target when the condition is false.
+        d.v.i = SmCodeReadInt32(operand) + (code[pc] == SM_OPR_WHILE ? 5 : 0);
+        if (d.v.i >= 0 && d.v.i <= length) d.handler = &&branchFalse;
+        break;
+      case SM_OPR_END_THEN:
+        d.v.i = SmCodeReadInt32(operand);
+        if (d.v.i >= 0 && d.v.i <= length) d.handler = &&jump;
+        break;
+      case SM_OPR_CONTINUE:
+      case SM_OPR_END_WHILE:
+        d.v.i = SmCodeReadInt32(operand);
+        if (d.v.i >= 0 && d.v.i <= length) d.handler = &&loopJump;
+        break;
+      case SM_OPR_ELSE:
+      case SM_OPR_END_IF: {
+        const int size = SmCodeOperandSizes()[code[pc]];
+        if (size >= 0 && size <= 4) {
+          d.length = static_cast<std::uint8_t>(size + 1);
+          d.handler = &&nothing;
+        }
+        break;
+      }
       default:
         break;
     }
@@ -1542,6 +1567,25 @@ struct SmExeStops {
     pc = insns[pc].v.i;
     SM_EXE_PLAIN_NEXT(0);
   }
+  branchFalse:
+    // A logical of a comparison; other conditions take the general path.
+    if (sp == base || sp[-1].kind != SM_ENTRY_LOGICAL) goto leave;
+    --sp;
+    if (!sp->v.i) {
+      pc = insns[pc].v.i;
+      SM_EXE_PLAIN_NEXT(0);
+    }
+    SM_EXE_PLAIN_NEXT(5);
+  jump:
+    pc = insns[pc].v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  loopJump:
+    // A jump back to a loop's head: the run may stop here.
+    if (SM_EXE_PLAIN_STOPPED()) goto leave;
+    pc = insns[pc].v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  nothing:
+    SM_EXE_PLAIN_NEXT(insns[pc].length);
 #undef SM_EXE_PLAIN_NEXT
 #undef SM_EXE_PLAIN_STOPPED
   }
