@@ -659,6 +659,12 @@ struct SmCallSite {
   const char* name;
   unsigned generation;
   SmBltEntry* builtin;
+  // The script function the name found, while the registry and the
+  // function table stay as they were.
+  const char* functionName;
+  unsigned builtins;
+  unsigned functions;
+  SmFunction* function;
 };
 constexpr int SM_FRAME_SITES = 16;
 
@@ -1030,9 +1036,21 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
   record.stackBase = e.base;
   e.base = e.top;
 
+  // The range forms and call sites are read only below their counts.
   SmFrame f;
-  std::memset(&f, 0, sizeof f);
   f.function = fn;
+  f.cells = nullptr;
+  f.local = nullptr;
+  f.controls = nullptr;
+  f.controlCount = 0;
+  f.rangeCount = 0;
+  f.member[0] = '\0';
+  f.command = SmDynStr{};
+  f.siteCount = 0;
+  f.plain = nullptr;
+  f.plainCode = nullptr;
+  f.plainLength = 0;
+  f.plainShared = -1;
   bool ready = !script || smExeFrameEnter(f, argc, args);
   if (ready && fn->controlRecords > 0) {
     f.controls =
@@ -1096,9 +1114,39 @@ SmBltEntry* smExeSiteBuiltin(SmFrame& f, int at, const char* name) {
     return site.builtin;
   }
   SmBltEntry* builtin = smExeFindBuiltin(name);
-  if (f.siteCount < SM_FRAME_SITES) f.sites[f.siteCount++] = SmCallSite{at, name, generation, builtin};
+  if (f.siteCount < SM_FRAME_SITES) f.sites[f.siteCount++] = SmCallSite{at, name, generation, builtin, {}, 0, 0, {}};
   return builtin;
 }
+
+// The script function a call site's name finds when no built-in of that
+// name exists, searched once per site and frame; null where the general
+// call must run (a built-in, sys_call, a function not held).
+SmFunction* smExeSiteFunction(SmFrame& f, int at, const char* name) {
+  if (!name) return nullptr;
+  const unsigned builtins = SmBltGeneration(), functions = SmFuncGeneration();
+  SmCallSite* site = nullptr;
+  for (int i = 0; i < f.siteCount && !site; ++i)
+    if (f.sites[i].at == at) site = &f.sites[i];
+  if (site && site->functionName == name && site->builtins == builtins && site->functions == functions)
+    return site->function;
+  SmFunction* function = nullptr;
+  if (std::strlen(name) < 64 && StrCmpNoCase(name, "sys_call") != 0 && !SmBltEntryFind(name))
+    function = SmFuncFind(name);
+  if (!site && f.siteCount < SM_FRAME_SITES) {
+    site = &f.sites[f.siteCount++];
+    *site = SmCallSite{at, nullptr, 0, nullptr, {}, 0, 0, {}};
+  }
+  if (site) {
+    site->functionName = name;
+    site->builtins = builtins;
+    site->functions = functions;
+    site->function = function;
+  }
+  return function;
+}
+
+// Arguments of a built-in's form for plain numbers, at most.
+constexpr int SM_EXE_NUMBER_ARGS = 4;
 
 // A call of a built-in: the arguments go from the stack to the built-in
 // with no search by name. False when the general path must run.
@@ -1317,6 +1365,31 @@ struct SmExeStops {
         d.v.i = SmCodeReadInt32(operand);
         if (inCode(d.v.i)) d.handler = &&endFor;
         break;
+      case SM_OPR_IF_THEN:
+      case SM_OPR_ELSE_IF_THEN:
+      case SM_OPR_WHILE:
+        // The target when the condition is false.
+        d.v.i = SmCodeReadInt32(operand) + (code[pc] == SM_OPR_WHILE ? 5 : 0);
+        if (d.v.i >= 0 && d.v.i <= length) d.handler = &&branchFalse;
+        break;
+      case SM_OPR_END_THEN:
+        d.v.i = SmCodeReadInt32(operand);
+        if (d.v.i >= 0 && d.v.i <= length) d.handler = &&jump;
+        break;
+      case SM_OPR_CONTINUE:
+      case SM_OPR_END_WHILE:
+        d.v.i = SmCodeReadInt32(operand);
+        if (d.v.i >= 0 && d.v.i <= length) d.handler = &&loopJump;
+        break;
+      case SM_OPR_ELSE:
+      case SM_OPR_END_IF: {
+        const int size = SmCodeOperandSizes()[code[pc]];
+        if (size >= 0 && size <= 4) {
+          d.length = static_cast<std::uint8_t>(size + 1);
+          d.handler = &&nothing;
+        }
+        break;
+      }
       default:
         break;
     }
@@ -1432,7 +1505,33 @@ struct SmExeStops {
     function->statement = insns[pc].v.i;
     sp = base;
     SM_EXE_PLAIN_NEXT(5);
-  funcCall:
+  funcCall : {
+    // A built-in with a form for plain numbers, called with plain numbers:
+    // its result goes straight to the stack.
+    const int n = insns[pc].v.i;
+    if (n >= 0 && n <= SM_EXE_NUMBER_ARGS && sp - base >= n + 1 && !f.member[0]) {
+      const SmBltEntry* builtin = smExeSiteBuiltin(f, pc, smStackNameAt(static_cast<int>(sp - slots) - n - 1));
+      // A script function is called on the general path.
+      if (!builtin) goto leave;
+      SmBltNumber numbers[SM_EXE_NUMBER_ARGS];
+      SmBltNumber answer;
+      int i = 0;
+      if (builtin && builtin->number) {
+        for (; i < n; ++i)
+          if (!smExeSlotNumber(e, sp - n + i, &numbers[i].type, &numbers[i].i)) break;
+      }
+      if (builtin && builtin->number && i == n && builtin->number(n, numbers, &answer)) {
+        sp -= n + 1;
+        if (answer.type == SM_TYPE_INTEGER)
+          smExeSetInt(sp++, answer.i);
+        else
+          smExeSetReal(sp++, answer.r);
+        pc += 3;
+        if (SM_EXE_PLAIN_STOPPED()) goto leave;
+        SM_EXE_PLAIN_NEXT(0);
+      }
+    }
+  }
     e.top = static_cast<int>(sp - slots);
     function->codeOffset = pc;
     if (!smExeCallBuiltinDirect(f, pc, insns[pc].v.i, args)) goto leave;
@@ -1468,6 +1567,25 @@ struct SmExeStops {
     pc = insns[pc].v.i;
     SM_EXE_PLAIN_NEXT(0);
   }
+  branchFalse:
+    // A logical of a comparison; other conditions take the general path.
+    if (sp == base || sp[-1].kind != SM_ENTRY_LOGICAL) goto leave;
+    --sp;
+    if (!sp->v.i) {
+      pc = insns[pc].v.i;
+      SM_EXE_PLAIN_NEXT(0);
+    }
+    SM_EXE_PLAIN_NEXT(5);
+  jump:
+    pc = insns[pc].v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  loopJump:
+    // A jump back to a loop's head: the run may stop here.
+    if (SM_EXE_PLAIN_STOPPED()) goto leave;
+    pc = insns[pc].v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  nothing:
+    SM_EXE_PLAIN_NEXT(insns[pc].length);
 #undef SM_EXE_PLAIN_NEXT
 #undef SM_EXE_PLAIN_STOPPED
   }
@@ -1912,18 +2030,23 @@ void smExeRun(SmFrame& f, SmValue* b) {
         for (int i = n - 1; i >= 0; --i) smStackPopAny(&args[i]);
         SmValue a;
         smStackPopAny(&a);
-        char name[96];
-        if (f.member[0])
-          std::snprintf(name, sizeof name, "%.63s.%s", a.name ? a.name : "", f.member);
-        else
-          StrCopyN(name, a.name ? a.name : "", 63);
-        f.member[0] = '\0';
         SmValue result;
         SmSymbInit(&result);
-        if (opcode == SM_OPR_FUNC_SPECIAL)
-          SmRecCall(name, n, args, &result, smExeCallByName);
-        else
-          smExeCallByName(name, n, args, &result);
+        SmFunction* script = opcode == SM_OPR_FUNC_CALL && !f.member[0] ? smExeSiteFunction(f, at, a.name) : nullptr;
+        if (script) {
+          smExeCall(script, n, args, &result, 0);
+        } else {
+          char name[96];
+          if (f.member[0])
+            std::snprintf(name, sizeof name, "%.63s.%s", a.name ? a.name : "", f.member);
+          else
+            StrCopyN(name, a.name ? a.name : "", 63);
+          f.member[0] = '\0';
+          if (opcode == SM_OPR_FUNC_SPECIAL)
+            SmRecCall(name, n, args, &result, smExeCallByName);
+          else
+            smExeCallByName(name, n, args, &result);
+        }
         // A built-in may answer with a reference to a variable.
         smStackPush(result.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, result);
         break;

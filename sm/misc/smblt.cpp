@@ -143,6 +143,10 @@ int SmBltUnevaluatedArgument(const char* name) {
 
 SmBltEntry* SmBltEntryFind(const char* name) { return smBltLookup(name); }
 
+void SmBltSetNumberForm(const char* name, SmBltNumberFunction number) {
+  if (SmBltEntry* entry = smBltLookup(name)) entry->number = number;
+}
+
 unsigned SmBltGeneration() { return smBltGeneration; }
 
 int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result) {

@@ -9,6 +9,7 @@
 #include "sm/interface/smblt.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
+#include "sm/misc/smbltentry.h"
 #include "sm/misc/smbltmath.h"
 
 namespace {
@@ -232,15 +233,27 @@ void SmBltMthExp(int argc, SmValue* argv, SmValue* result) {
   smMthSetReal(result, std::exp(x));
 }
 
+namespace {
+
+SmMthNumber smMthAbsOf(const SmMthNumber& n) {
+  SmMthNumber m{n.type, 0, 0.0f};
+  if (n.type == SM_TYPE_INTEGER)
+    m.i = static_cast<std::int32_t>(n.i < 0 ? 0u - static_cast<std::uint32_t>(n.i) : static_cast<std::uint32_t>(n.i));
+  else
+    m.r = std::fabs(n.r);
+  return m;
+}
+
+}  // namespace
+
 void SmBltMthAbs(int argc, SmValue* argv, SmValue* result) {
   SmMthNumber n;
   if (!smMthCount(argc, 1) || !smMthArg(argv, 0, &n)) return;
-  if (n.type == SM_TYPE_INTEGER) {
-    const std::uint32_t magnitude = n.i < 0 ? 0u - static_cast<std::uint32_t>(n.i) : static_cast<std::uint32_t>(n.i);
-    smMthSetInt(result, static_cast<std::int32_t>(magnitude));
-  } else {
-    smMthSetReal(result, std::fabs(n.r));
-  }
+  const SmMthNumber m = smMthAbsOf(n);
+  if (m.type == SM_TYPE_INTEGER)
+    smMthSetInt(result, m.i);
+  else
+    smMthSetReal(result, m.r);
 }
 
 void SmBltMthSign(int argc, SmValue* argv, SmValue* result) {
@@ -260,25 +273,66 @@ void SmBltMthMax(int argc, SmValue* argv, SmValue* result) { smMthExtreme(argc, 
 
 void SmBltMthMin(int argc, SmValue* argv, SmValue* result) { smMthExtreme(argc, argv, result, false); }
 
-void SmBltMthMod(int argc, SmValue* argv, SmValue* result) {
-  SmMthNumber a, b;
-  if (!smMthCount(argc, 2) || !smMthArg(argv, 0, &a) || !smMthArg(argv, 1, &b)) return;
+namespace {
+
+// The remainder of a by b, truncated toward zero; false for a divisor of zero.
+bool smMthModOf(const SmMthNumber& a, const SmMthNumber& b, SmMthNumber* out) {
   if (a.type == SM_TYPE_INTEGER && b.type == SM_TYPE_INTEGER) {
-    if (b.i == 0) {
-      SmMsgCode(103, 7000033);
-      smMthSetInt(result, 0);
-      return;
-    }
-    smMthSetInt(result, b.i == -1 ? 0 : a.i % b.i);
-    return;
+    out->type = SM_TYPE_INTEGER;
+    out->i = 0;
+    if (b.i == 0) return false;
+    out->i = b.i == -1 ? 0 : a.i % b.i;
+    return true;
   }
+  out->type = SM_TYPE_REAL;
+  out->r = 0.0f;
   const double x = a.real(), y = b.real();
-  if (y == 0.0) {
-    SmMsgCode(103, 7000033);
-    smMthSetReal(result, 0.0);
-    return;
-  }
-  smMthSetReal(result, x - y * std::trunc(x / y));
+  if (y == 0.0) return false;
+  out->r = static_cast<float>(x - y * std::trunc(x / y));
+  return true;
+}
+
+// A plain number of the executor as the mathematical built-ins read it.
+SmMthNumber smMthNumberOf(const SmBltNumber& n) {
+  SmMthNumber m{n.type, 0, 0.0f};
+  if (n.type == SM_TYPE_INTEGER)
+    m.i = n.i;
+  else
+    m.r = n.r;
+  return m;
+}
+
+void smMthNumberSet(const SmMthNumber& m, SmBltNumber* out) {
+  out->type = m.type;
+  if (m.type == SM_TYPE_INTEGER)
+    out->i = m.i;
+  else
+    out->r = m.r;
+}
+
+}  // namespace
+
+void SmBltMthMod(int argc, SmValue* argv, SmValue* result) {
+  SmMthNumber a, b, m;
+  if (!smMthCount(argc, 2) || !smMthArg(argv, 0, &a) || !smMthArg(argv, 1, &b)) return;
+  if (!smMthModOf(a, b, &m)) SmMsgCode(103, 7000033);
+  if (m.type == SM_TYPE_INTEGER)
+    smMthSetInt(result, m.i);
+  else
+    smMthSetReal(result, m.r);
+}
+
+bool SmBltMthModNumbers(int argc, const SmBltNumber* argv, SmBltNumber* result) {
+  SmMthNumber m;
+  if (argc != 2 || !smMthModOf(smMthNumberOf(argv[0]), smMthNumberOf(argv[1]), &m)) return false;
+  smMthNumberSet(m, result);
+  return true;
+}
+
+bool SmBltMthAbsNumbers(int argc, const SmBltNumber* argv, SmBltNumber* result) {
+  if (argc != 1) return false;
+  smMthNumberSet(smMthAbsOf(smMthNumberOf(argv[0])), result);
+  return true;
 }
 
 void SmBltMthRound(int argc, SmValue* argv, SmValue* result) {

@@ -2,6 +2,7 @@
 #pragma once
 
 struct SmValue;
+struct SmBltNumber;
 
 void SmBltMthSind(int argc, SmValue* argv, SmValue* result);
 void SmBltMthCosd(int argc, SmValue* argv, SmValue* result);
@@ -31,3 +32,7 @@ void SmBltMthRound(int argc, SmValue* argv, SmValue* result);
 void SmBltMthRandom(int argc, SmValue* argv, SmValue* result);
 void SmBltMthRandomSeed(int argc, SmValue* argv, SmValue* result);
 void SmBltMthRandomMax(int argc, SmValue* argv, SmValue* result);
+
+// Forms for plain numbers (see SmBltNumberFunction).
+bool SmBltMthModNumbers(int argc, const SmBltNumber* argv, SmBltNumber* result);
+bool SmBltMthAbsNumbers(int argc, const SmBltNumber* argv, SmBltNumber* result);

@@ -1,6 +1,7 @@
 // Registration of the interpreter's own built-ins, in table order: the
 // only place that binds these script names to their functions.
 #include "sm/interface/smblt.h"
+#include "sm/misc/smbltentry.h"
 #include "sm/misc/smbltfio.h"
 #include "sm/misc/smbltmath.h"
 #include "sm/misc/smbltrec.h"
@@ -161,6 +162,17 @@ void SmBltSysRegister() {
       {"sys_list_kvs_functions", SmBltList},
   };
   for (const Row& row : rows) SmBltRegister(row.name, row.function);
+  struct NumberRow {
+    const char* name;
+    SmBltNumberFunction number;
+  };
+  static const NumberRow numberRows[] = {
+      {"mth_abs", SmBltMthAbsNumbers},
+      {"abs", SmBltMthAbsNumbers},
+      {"mth_mod", SmBltMthModNumbers},
+      {"mod", SmBltMthModNumbers},
+  };
+  for (const NumberRow& row : numberRows) SmBltSetNumberForm(row.name, row.number);
   SmBltStringsRegister();
 }
 

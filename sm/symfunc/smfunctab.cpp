@@ -12,9 +12,20 @@
 
 namespace {
 
+// Size of the name index: a power of two well above the slot count.
+constexpr int SM_FUNC_INDEX_SIZE = 256;
+
 struct SmFuncTable {
   SmFunction slots[SM_FUNC_SLOTS] = {};
   int retired[SM_FUNC_SLOTS] = {};  // replaced while running: freed when it returns
+  // The slots of the functions found by name, open-addressed by the hash
+  // of the lower-case name; -1 for an empty place. Rebuilt whenever a
+  // function is installed, replaced or freed.
+  short index[SM_FUNC_INDEX_SIZE];
+  unsigned generation = 0;  // counts the rebuilds of the index
+  SmFuncTable() {
+    for (short& at : index) at = -1;
+  }
 };
 
 SmFuncTable& smFuncTable() {
@@ -23,6 +34,37 @@ SmFuncTable& smFuncTable() {
 }
 
 bool smFuncOccupied(SmFunction& f) { return f.code != nullptr; }
+
+// A character of a name in lower case (names are ASCII).
+inline unsigned smFuncFold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+// Hash of a name in any letter case: the same for every case of a name.
+unsigned smFuncNameHash(const char* name) {
+  unsigned h = 2166136261u;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+    h = (h ^ smFuncFold(*p)) * 16777619u;
+  return h;
+}
+
+bool smFuncSameName(const char* a, const char* b) {
+  const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+  const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+  for (;; ++x, ++y) {
+    if (smFuncFold(*x) != smFuncFold(*y)) return false;
+    if (!*x) return true;
+  }
+}
+
+void smFuncIndexRebuild(SmFuncTable& t) {
+  ++t.generation;
+  for (short& at : t.index) at = -1;
+  for (int i = 0; i < SM_FUNC_SLOTS; ++i) {
+    if (!smFuncOccupied(t.slots[i]) || t.retired[i]) continue;
+    unsigned at = smFuncNameHash(t.slots[i].name) & (SM_FUNC_INDEX_SIZE - 1);
+    while (t.index[at] >= 0) at = (at + 1) & (SM_FUNC_INDEX_SIZE - 1);
+    t.index[at] = static_cast<short>(i);
+  }
+}
 
 int smFuncBoundsBytes(const std::int32_t* bounds) {
   if (!bounds) return 0;
@@ -114,6 +156,7 @@ SmFunction* SmFuncInstall(int replace, SmFunction* record) {
     }
   }
   if (slot < 0) {
+    smFuncIndexRebuild(t);
     SmMsgCodeName(204, 7000039, record->name);
     return nullptr;
   }
@@ -138,21 +181,24 @@ SmFunction* SmFuncInstall(int replace, SmFunction* record) {
   if (!ok) {
     f.symbolCount = f.symbols ? count : 0;
     smFuncRelease(f);
+    smFuncIndexRebuild(t);
     SmMsgCode(204, 7000065);
     return nullptr;
   }
   if (record->codeLength > 0 && record->code)
     std::memcpy(f.code, record->code, static_cast<size_t>(record->codeLength));
   f.stateFlags &= ~(SM_FUNC_RESOLVED | SM_FUNC_RUNNING);
+  smFuncIndexRebuild(t);
   return &f;
 }
 
 SmFunction* SmFuncFind(const char* name) {
   if (!name || !*name) return nullptr;
   SmFuncTable& t = smFuncTable();
-  for (int i = 0; i < SM_FUNC_SLOTS; ++i) {
-    SmFunction& f = t.slots[i];
-    if (smFuncOccupied(f) && !t.retired[i] && StrCmpNoCase(f.name, name) == 0) return &f;
+  for (unsigned at = smFuncNameHash(name) & (SM_FUNC_INDEX_SIZE - 1); t.index[at] >= 0;
+       at = (at + 1) & (SM_FUNC_INDEX_SIZE - 1)) {
+    SmFunction& f = t.slots[t.index[at]];
+    if (smFuncSameName(f.name, name)) return &f;
   }
   return nullptr;
 }
@@ -171,8 +217,11 @@ int SmFuncClear(const char* name) {
     t.retired[i] = 0;
     ++freed;
   }
+  smFuncIndexRebuild(t);
   return freed;
 }
+
+unsigned SmFuncGeneration() { return smFuncTable().generation; }
 
 int SmFuncCount() {
   SmFuncTable& t = smFuncTable();

@@ -14,6 +14,9 @@ constexpr int SM_FUNC_SLOTS = 100;
 SmFunction* SmFuncInstall(int replace, SmFunction* record);
 // The function of that name (any letter case), or null.
 SmFunction* SmFuncFind(const char* name);
+// Changes whenever a function is installed, replaced or freed: a function
+// found by name stays the one found while it answers the same number.
+unsigned SmFuncGeneration();
 // 1 when the function is running.
 int SmFuncInUse(const SmFunction* record);
 // Frees the functions of that name (all when name is null) that are not
