@@ -6,6 +6,7 @@
 #include "db/fa/pp/ppmember.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemgroupwalk.h"
+#include "db/fem/elem/elemsubnodes.h"
 #include "db/fem/elem/elemrefcounts.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/elem/elemverify.h"

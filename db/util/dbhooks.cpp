@@ -84,6 +84,12 @@ int noCachedRegionNodes(int* count, int*) {
 constexpr DbRegionEvalHooks kAbsentRegionEval{noRegionCount, noRegionNodes, noRegionCount, noCachedRegionNodes};
 DbRegionEvalHooks regionEvalHooks = kAbsentRegionEval;
 
+constexpr int kNoScriptArray = 13000211;
+int noStringArray(void*, int, const char* const*, int) { return kNoScriptArray; }
+int noIntArray(void*, int, const int*) { return kNoScriptArray; }
+constexpr DbScriptArrayHooks kAbsentScriptArrays{noStringArray, noIntArray};
+DbScriptArrayHooks scriptArrayHooks = kAbsentScriptArrays;
+
 template <typename T>
 void setIf(T& slot, T value) {
   if (value) slot = value;
@@ -141,6 +147,11 @@ void DbSetRegionEvalHooks(const DbRegionEvalHooks& h) {
   setIf(t.getCachedRegionNodes, h.getCachedRegionNodes);
 }
 
+void DbSetScriptArrayHooks(const DbScriptArrayHooks& h) {
+  setIf(scriptArrayHooks.setStringArray, h.setStringArray);
+  setIf(scriptArrayHooks.setIntArray, h.setIntArray);
+}
+
 void DbResetLayerHooks() {
   geomRecordHooks = kAbsentGeomRecords;
   geomServiceHooks = kAbsentGeomServices;
@@ -148,6 +159,7 @@ void DbResetLayerHooks() {
   elemPropHooks = kAbsentElemProps;
   lbcEvalHooks = kAbsentLbcEval;
   regionEvalHooks = kAbsentRegionEval;
+  scriptArrayHooks = kAbsentScriptArrays;
 }
 
 const DbGeomRecordHooks& dbGeomRecordHooks() { return geomRecordHooks; }
@@ -156,3 +168,4 @@ const DbAttrHooks& dbAttrHooks() { return attrHooks; }
 const DbElemPropHooks& dbElemPropHooks() { return elemPropHooks; }
 const DbLbcEvalHooks& dbLbcEvalHooks() { return lbcEvalHooks; }
 const DbRegionEvalHooks& dbRegionEvalHooks() { return regionEvalHooks; }
+const DbScriptArrayHooks& dbScriptArrayHooks() { return scriptArrayHooks; }

@@ -94,6 +94,18 @@ struct DbRegionEvalHooks {
   int (*getCachedRegionNodes)(int* count, int* nodes);
 };
 
+// Script arrays that a few access functions fill for the command language
+// (the value is the interpreter's cell). Absent, no array can be made:
+// every entry answers 13000211.
+struct DbScriptArrayHooks {
+  // A one-dimensional string array 1..n, element i holding texts[i - 1]
+  // cut to `width` characters. 0; 13000211 when the array or its string
+  // storage cannot be made; 13000007 when an element has no storage.
+  int (*setStringArray)(void* value, int n, const char* const* texts, int width);
+  // A one-dimensional integer array 1..n. 0, or 13000211 when it cannot be made.
+  int (*setIntArray)(void* value, int n, const int* values);
+};
+
 // Replace the non-null entries of `hooks`; null entries keep the current one.
 void DbSetGeomRecordHooks(const DbGeomRecordHooks& hooks);
 void DbSetGeomServiceHooks(const DbGeomServiceHooks& hooks);
@@ -101,6 +113,7 @@ void DbSetAttrHooks(const DbAttrHooks& hooks);
 void DbSetElemPropHooks(const DbElemPropHooks& hooks);
 void DbSetLbcEvalHooks(const DbLbcEvalHooks& hooks);
 void DbSetRegionEvalHooks(const DbRegionEvalHooks& hooks);
+void DbSetScriptArrayHooks(const DbScriptArrayHooks& hooks);
 // Put the absent-layer entries back.
 void DbResetLayerHooks();
 
@@ -110,3 +123,4 @@ const DbAttrHooks& dbAttrHooks();
 const DbElemPropHooks& dbElemPropHooks();
 const DbLbcEvalHooks& dbLbcEvalHooks();
 const DbRegionEvalHooks& dbRegionEvalHooks();
+const DbScriptArrayHooks& dbScriptArrayHooks();

@@ -167,9 +167,7 @@ int SmValueCopy(SmValue* target, SmValue* source) {
     float r;
     std::memcpy(&r, &word, 4);
     if (tt == SM_TYPE_INTEGER && st == SM_TYPE_REAL) {
-      const double v = r;
-      const std::int32_t i =
-          v >= 2147483647.0 ? 2147483647 : (v <= -2147483648.0 ? INT32_MIN : static_cast<std::int32_t>(v));
+      const std::int32_t i = SmRealToInteger(r);
       std::memcpy(dest, &i, 4);
       return 0;
     }

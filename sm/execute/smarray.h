@@ -1,7 +1,18 @@
 // Array references and the assignment copy of running code.
 #pragma once
 
+#include <cstdint>
+
 struct SmValue;
+
+// A REAL value as an INTEGER: truncated toward zero, held within the
+// 32-bit range; NaN gives 0.
+inline std::int32_t SmRealToInteger(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<std::int32_t>(v);
+}
 
 // Subscript flags of range mode, one word per dimension.
 constexpr int SM_RANGE_START = 1;  // a start subscript is given

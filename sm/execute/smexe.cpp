@@ -13,10 +13,12 @@
 #include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
+#include "sm/misc/smbltentry.h"
 #include "sm/misc/smbltrec.h"
 #include "sm/misc/smdynstr.h"
 #include "sm/misc/smout.h"
 #include "sm/misc/smsupport.h"
+#include "sm/misc/smuneval.h"
 #include "sm/parser/smcode.h"
 #include "sm/parser/smcomp.h"
 #include "sm/symfunc/smfunc.h"
@@ -31,6 +33,11 @@ namespace {
 // Stack entry kinds.
 constexpr int SM_ENTRY_INT = 1, SM_ENTRY_REAL = 2, SM_ENTRY_LOGICAL = 3, SM_ENTRY_WIDGET = 5, SM_ENTRY_REF = 101,
               SM_ENTRY_VALUE = 102;
+static_assert(SM_ENTRY_INT == SM_TYPE_INTEGER && SM_ENTRY_REAL == SM_TYPE_REAL && SM_ENTRY_LOGICAL == SM_TYPE_LOGICAL &&
+              SM_ENTRY_WIDGET == SM_TYPE_WIDGET);
+// A slot that refers to a symbol cell of the running frame: the entry a
+// reference to it would be, built when it is popped.
+constexpr int SM_ENTRY_SYMBOL = 100;
 constexpr int SM_STACK_SIZE = 100;
 constexpr int SM_FRAME_ARGS = 64;
 
@@ -49,15 +56,29 @@ struct SmCallRecord {
   int stackBase;
 };
 
+// A popped stack entry: its kind and the cell it stands for.
 struct SmStackEntry {
   int kind;
   SmValue cell;
 };
 
+// A stack slot: scalars and symbol references in the slot itself; entries
+// of kinds SM_ENTRY_REF and SM_ENTRY_VALUE keep their cell in the cell
+// array at the same position.
+struct SmStackSlot {
+  int kind;
+  union {
+    std::int32_t i;
+    float r;
+    SmValue* symbol;
+  } v;
+};
+
 struct SmExeState {
   SmCallRecord calls[SM_EXE_MAX_DEPTH + 1];
   int depth = -1;
-  SmStackEntry stack[SM_STACK_SIZE];
+  SmStackSlot slots[SM_STACK_SIZE];
+  SmValue cells[SM_STACK_SIZE];
   int top = 0;   // entries in use
   int base = 0;  // first entry of the current level
   SmTempNode* globalTemps = nullptr;
@@ -78,6 +99,60 @@ void smExeFreeTemps(SmTempNode*& list) {
   }
 }
 
+// Pushes a call record with no script function: the new depth, or -1 at
+// the limit. The name is cut to 31 characters.
+[[gnu::always_inline]] inline int smExeRecordPush(int argc, SmValue* cells, const char* name, int nameLength) {
+  SmExeState& e = smExe();
+  if (e.depth >= SM_EXE_MAX_DEPTH) return -1;
+  SmCallRecord& r = e.calls[++e.depth];
+  r.argc = argc;
+  r.cells = cells;
+  r.function = nullptr;
+  r.temps = nullptr;
+  r.stackBase = e.base;
+  const int n =
+      nameLength < static_cast<int>(sizeof r.builtin) - 1 ? nameLength : static_cast<int>(sizeof r.builtin) - 1;
+  std::memcpy(r.builtin, name, static_cast<size_t>(n));
+  r.builtin[n] = '\0';
+  return e.depth;
+}
+
+[[gnu::always_inline]] inline void smExeRecordPop() {
+  SmExeState& e = smExe();
+  if (e.depth < 0) return;
+  if (e.calls[e.depth].temps) smExeFreeTemps(e.calls[e.depth].temps);
+  --e.depth;
+}
+
+// The argument cell a built-in receives: a reference to the data of the
+// argument (its evaluation when it is unevaluated, except where the
+// built-in takes it unevaluated).
+[[gnu::always_inline]] inline void smExeBuiltinArgument(const SmBltEntry* entry, int position, SmValue* data,
+                                                        SmValue* cell) {
+  if ((data->dataType & SM_TYPE_UNEVALUATED) && position != SmBltUnevaluatedArgument(entry->name)) {
+    if (SmValue* value = SmUnevalValue(data)) data = value;
+  }
+  cell->index = -1;
+  cell->storageClass = SM_CLASS_CALLER_REF;
+  cell->dataType = data->dataType;
+  cell->name = data->name;
+  cell->flags = data->flags;
+  cell->maxLen = data->maxLen;
+  cell->bounds = data->bounds;
+  cell->value.ref = data;
+}
+
+// Runs a built-in on its argument cells under a call record of its own.
+[[gnu::always_inline]] inline void smExeBuiltinRun(const SmBltEntry* entry, int argc, SmValue* argv, SmValue* result) {
+  // Registered names are shorter than the entry's name field.
+  if (smExeRecordPush(argc, argv, entry->name, SM_BLT_NAME - 1) < 0) {
+    SmMsgCode(103, 7000026);
+    return;
+  }
+  entry->function(argc, argv, result);
+  smExeRecordPop();
+}
+
 // ---- stack ----------------------------------------------------------------
 
 bool smStackPush(int kind, const SmValue& cell) {
@@ -86,39 +161,68 @@ bool smStackPush(int kind, const SmValue& cell) {
     SmMsgCode(104, 7000114);
     return false;
   }
-  e.stack[e.top].kind = kind;
-  e.stack[e.top].cell = cell;
+  e.slots[e.top].kind = kind;
+  e.cells[e.top] = cell;
   ++e.top;
   return true;
 }
 
-// Builds the entry in its stack slot: no temporary cell to copy.
-[[gnu::always_inline]] inline void smStackPushScalar(int kind, int type, std::int32_t i, float r) {
+[[gnu::always_inline]] inline void smStackPushScalar(int kind, std::int32_t i, float r) {
   SmExeState& e = smExe();
   if (e.top >= SM_STACK_SIZE) {
     SmMsgCode(104, 7000114);
     return;
   }
-  SmStackEntry& entry = e.stack[e.top++];
-  entry.kind = kind;
-  SmValue& cell = entry.cell;
-  cell.index = -1;
-  cell.storageClass = SM_CLASS_TEMPORARY;
-  cell.dataType = static_cast<std::uint8_t>(type);
-  cell.name = nullptr;
-  cell.flags = 0;
-  cell.maxLen = 0;
-  cell.bounds = nullptr;
-  cell.value.p = nullptr;
-  if (type == SM_TYPE_REAL)
-    cell.value.r = r;
+  SmStackSlot& slot = e.slots[e.top++];
+  slot.kind = kind;
+  if (kind == SM_ENTRY_REAL)
+    slot.v.r = r;
   else
-    cell.value.i = i;
+    slot.v.i = i;
 }
 
-inline void smStackPushInt(std::int32_t v) { smStackPushScalar(SM_ENTRY_INT, SM_TYPE_INTEGER, v, 0.0f); }
-inline void smStackPushReal(float v) { smStackPushScalar(SM_ENTRY_REAL, SM_TYPE_REAL, 0, v); }
-inline void smStackPushLogical(int v) { smStackPushScalar(SM_ENTRY_LOGICAL, SM_TYPE_LOGICAL, v, 0.0f); }
+inline void smStackPushInt(std::int32_t v) { smStackPushScalar(SM_ENTRY_INT, v, 0.0f); }
+inline void smStackPushReal(float v) { smStackPushScalar(SM_ENTRY_REAL, 0, v); }
+inline void smStackPushLogical(int v) { smStackPushScalar(SM_ENTRY_LOGICAL, v, 0.0f); }
+
+// The cell the slot at position `at` stands for (a temporary for a scalar,
+// a reference for a symbol) and the kind of entry it is.
+int smStackCellAt(int at, SmValue* cell) {
+  SmExeState& e = smExe();
+  const SmStackSlot& slot = e.slots[at];
+  switch (slot.kind) {
+    case SM_ENTRY_SYMBOL:
+      *cell = *slot.v.symbol;
+      cell->storageClass = SM_CLASS_CALLER_REF;
+      cell->value.ref = slot.v.symbol;
+      return SM_ENTRY_REF;
+    case SM_ENTRY_REF:
+    case SM_ENTRY_VALUE:
+      *cell = e.cells[at];
+      return slot.kind;
+    default:
+      // The scalar kinds are their data types.
+      cell->index = -1;
+      cell->storageClass = SM_CLASS_TEMPORARY;
+      cell->dataType = static_cast<std::uint8_t>(slot.kind);
+      cell->name = nullptr;
+      cell->flags = 0;
+      cell->maxLen = 0;
+      cell->bounds = nullptr;
+      cell->value.p = nullptr;
+      cell->value.i = slot.v.i;
+      return slot.kind;
+  }
+}
+
+// The name of the cell a slot stands for; null for a scalar.
+const char* smStackNameAt(int at) {
+  const SmExeState& e = smExe();
+  const SmStackSlot& slot = e.slots[at];
+  if (slot.kind == SM_ENTRY_SYMBOL) return slot.v.symbol->name;
+  if (slot.kind == SM_ENTRY_REF || slot.kind == SM_ENTRY_VALUE) return e.cells[at].name;
+  return nullptr;
+}
 
 bool smStackPop(SmStackEntry* out) {
   SmExeState& e = smExe();
@@ -128,7 +232,8 @@ bool smStackPop(SmStackEntry* out) {
     SmSymbInit(&out->cell);
     return false;
   }
-  *out = e.stack[--e.top];
+  --e.top;
+  out->kind = smStackCellAt(e.top, &out->cell);
   return true;
 }
 
@@ -176,71 +281,89 @@ std::int32_t smExeWrap(std::int64_t v) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
 }
 
-// Truncation toward zero, held within the 32-bit range.
-std::int32_t smExeTruncInt(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<std::int32_t>(v);
+inline std::int32_t smExeTruncInt(double v) { return SmRealToInteger(v); }
+
+inline float smExeBitsReal(std::int32_t bits) {
+  float v;
+  std::memcpy(&v, &bits, 4);
+  return v;
 }
 
-// Pushes the result of a binary arithmetic operator on two numbers.
-[[gnu::always_inline]] inline void smExeArithmeticOf(int opcode, int lt, std::int32_t li, float lr, int rt,
-                                                     std::int32_t ri, float rr) {
+inline void smExeSetReal(SmStackSlot* slot, float v) {
+  slot->kind = SM_ENTRY_REAL;
+  slot->v.r = v;
+}
+
+inline void smExeSetInt(SmStackSlot* slot, std::int32_t v) {
+  slot->kind = SM_ENTRY_INT;
+  slot->v.i = v;
+}
+
+// The result of a binary arithmetic operator on two numbers (types and
+// bits): an INTEGER when both are, else a REAL.
+[[gnu::always_inline]] inline void smExeArithmeticOf(int opcode, int lt, std::int32_t l, int rt, std::int32_t r,
+                                                     SmStackSlot* out) {
   if (lt == SM_TYPE_INTEGER && rt == SM_TYPE_INTEGER) {
-    const std::int64_t a = li, b = ri;
+    const std::int64_t a = l, b = r;
     switch (opcode) {
       case SM_OPR_PLUS:
-        smStackPushInt(smExeWrap(a + b));
+        smExeSetInt(out, smExeWrap(a + b));
         return;
       case SM_OPR_MINUS:
-        smStackPushInt(smExeWrap(a - b));
+        smExeSetInt(out, smExeWrap(a - b));
         return;
       case SM_OPR_TIMES:
-        smStackPushInt(smExeWrap(a * b));
+        smExeSetInt(out, smExeWrap(a * b));
         return;
       case SM_OPR_DIVIDE:
         if (b == 0) {
           SmMsgCode(103, 7000033);
-          smStackPushInt(0);
+          smExeSetInt(out, 0);
         } else {
-          smStackPushInt(smExeWrap(a / b));
+          smExeSetInt(out, smExeWrap(a / b));
         }
         return;
       default:
-        smStackPushInt(smExeTruncInt(std::pow(static_cast<double>(a), static_cast<double>(b))));
+        smExeSetInt(out, smExeTruncInt(std::pow(static_cast<double>(a), static_cast<double>(b))));
         return;
     }
   }
-  const float a = lt == SM_TYPE_INTEGER ? static_cast<float>(li) : lr;
-  const float b = rt == SM_TYPE_INTEGER ? static_cast<float>(ri) : rr;
+  const float a = lt == SM_TYPE_INTEGER ? static_cast<float>(l) : smExeBitsReal(l);
+  const float b = rt == SM_TYPE_INTEGER ? static_cast<float>(r) : smExeBitsReal(r);
   switch (opcode) {
     case SM_OPR_PLUS:
-      smStackPushReal(a + b);
+      smExeSetReal(out, a + b);
       return;
     case SM_OPR_MINUS:
-      smStackPushReal(a - b);
+      smExeSetReal(out, a - b);
       return;
     case SM_OPR_TIMES:
-      smStackPushReal(a * b);
+      smExeSetReal(out, a * b);
       return;
     case SM_OPR_DIVIDE:
       if (b == 0.0f) {
         SmMsgCode(103, 7000033);
-        smStackPushReal(0.0f);
+        smExeSetReal(out, 0.0f);
       } else {
-        smStackPushReal(a / b);
+        smExeSetReal(out, a / b);
       }
       return;
     default:
       if (a < 0.0f && std::trunc(b) != b) {
         SmMsgCode(103, 7000071);
-        smStackPushReal(0.0f);
+        smExeSetReal(out, 0.0f);
       } else {
-        smStackPushReal(static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b))));
+        smExeSetReal(out, static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b))));
       }
       return;
   }
+}
+
+// Pushes the result of a binary arithmetic operator on two numbers.
+void smExeArithmeticPush(int opcode, int lt, std::int32_t l, int rt, std::int32_t r) {
+  SmStackSlot result;
+  smExeArithmeticOf(opcode, lt, l, rt, r, &result);
+  smStackPushScalar(result.kind, result.v.i, result.v.r);
 }
 
 void smExeArithmetic(int opcode) {
@@ -255,50 +378,75 @@ void smExeArithmetic(int opcode) {
     smStackPushInt(0);
     return;
   }
-  smExeArithmeticOf(opcode, lt, li, lr, rt, ri, rr);
+  std::int32_t lbits = li, rbits = ri;
+  if (lt == SM_TYPE_REAL) std::memcpy(&lbits, &lr, 4);
+  if (rt == SM_TYPE_REAL) std::memcpy(&rbits, &rr, 4);
+  smExeArithmeticPush(opcode, lt, lbits, rt, rbits);
 }
 
-// The cell that holds an entry's INTEGER or REAL scalar in its value
-// field; null when the entry needs the general path (arrays, elements,
-// strings, unevaluated values, other types).
-inline SmValue* smExeDirectNumber(SmStackEntry& entry) {
-  SmValue* data = entry.kind == SM_ENTRY_REF ? SmSymbResolve(&entry.cell) : &entry.cell;
+// The INTEGER or REAL scalar of a stack slot, read in place: true with its
+// type and its bits; false when the entry needs the general path (arrays,
+// elements, strings, unevaluated values, other types).
+[[gnu::always_inline]] inline bool smExeSlotNumber(SmExeState& e, const SmStackSlot* slot, int* type,
+                                                   std::int32_t* bits) {
+  const int kind = slot->kind;
+  if (static_cast<unsigned>(kind - SM_ENTRY_INT) <= SM_ENTRY_REAL - SM_ENTRY_INT) {
+    *type = kind;
+    *bits = slot->v.i;
+    return true;
+  }
+  const SmValue* data;
+  if (kind == SM_ENTRY_SYMBOL) {
+    const SmValue* symbol = slot->v.symbol;
+    if (symbol->storageClass == SM_CLASS_LOCAL) {
+      // A local scalar holds its own value.
+      const int t = symbol->dataType;
+      if (static_cast<unsigned>(t - SM_TYPE_INTEGER) > SM_TYPE_REAL - SM_TYPE_INTEGER || symbol->bounds) return false;
+      *type = t;
+      *bits = symbol->value.i;
+      return true;
+    }
+    data = SmSymbResolve(slot->v.symbol);
+  } else if (kind == SM_ENTRY_REF) {
+    data = SmSymbResolve(&e.cells[slot - e.slots]);
+  } else if (kind == SM_ENTRY_VALUE) {
+    data = &e.cells[slot - e.slots];
+  } else {
+    return false;
+  }
   const int t = data->dataType;
   if ((t != SM_TYPE_INTEGER && t != SM_TYPE_REAL) || data->bounds || data->storageClass == SM_CLASS_ELEMENT)
-    return nullptr;
-  return data;
+    return false;
+  *type = t;
+  *bits = data->value.i;
+  return true;
 }
 
 // Binary arithmetic on the two top entries when both are plain numbers:
 // they are read in place, with no copy of either. False when the general
 // path must run.
-inline bool smExeArithmeticDirect(int opcode) {
+[[gnu::always_inline]] inline bool smExeArithmeticDirect(int opcode) {
   SmExeState& e = smExe();
   if (e.top - e.base < 2) return false;
-  SmValue* right = smExeDirectNumber(e.stack[e.top - 1]);
-  SmValue* left = right ? smExeDirectNumber(e.stack[e.top - 2]) : nullptr;
-  if (!left) return false;
-  const int lt = left->dataType, rt = right->dataType;
-  std::int32_t li, ri;
-  float lr, rr;
-  std::memcpy(&li, &left->value, 4);
-  std::memcpy(&lr, &left->value, 4);
-  std::memcpy(&ri, &right->value, 4);
-  std::memcpy(&rr, &right->value, 4);
+  int lt, rt;
+  std::int32_t l, r;
+  if (!smExeSlotNumber(e, &e.slots[e.top - 1], &rt, &r) || !smExeSlotNumber(e, &e.slots[e.top - 2], &lt, &l))
+    return false;
   e.top -= 2;
-  smExeArithmeticOf(opcode, lt, li, lr, rt, ri, rr);
+  smExeArithmeticPush(opcode, lt, l, rt, r);
   return true;
 }
 
 // Comparison of two INTEGER entries read in place; false when the general
 // path must run.
-inline bool smExeCompareDirect(int opcode) {
+[[gnu::always_inline]] inline bool smExeCompareDirect(int opcode) {
   SmExeState& e = smExe();
   if (e.top - e.base < 2) return false;
-  SmValue* right = smExeDirectNumber(e.stack[e.top - 1]);
-  SmValue* left = right ? smExeDirectNumber(e.stack[e.top - 2]) : nullptr;
-  if (!left || left->dataType != SM_TYPE_INTEGER || right->dataType != SM_TYPE_INTEGER) return false;
-  const std::int32_t l = left->value.i, r = right->value.i;
+  int lt, rt;
+  std::int32_t l, r;
+  if (!smExeSlotNumber(e, &e.slots[e.top - 1], &rt, &r) || rt != SM_TYPE_INTEGER ||
+      !smExeSlotNumber(e, &e.slots[e.top - 2], &lt, &l) || lt != SM_TYPE_INTEGER)
+    return false;
   bool v;
   switch (opcode) {
     case SM_OPR_EQUALITY:
@@ -326,28 +474,39 @@ inline bool smExeCompareDirect(int opcode) {
 }
 
 // Assignment of a plain number to an INTEGER or REAL scalar variable, with
-// the conversions of SmValueCopy; false when the general path must run.
-inline bool smExeAssignDirect() {
-  SmExeState& e = smExe();
-  if (e.top - e.base < 2) return false;
-  const SmStackEntry& target = e.stack[e.top - 2];
-  if (target.kind != SM_ENTRY_REF || target.cell.storageClass != SM_CLASS_CALLER_REF ||
-      (target.cell.flags & SM_FLAG_READONLY))
+// the conversions of SmValueCopy: the target slot refers to the variable,
+// the value slot above it holds the number. False when the general path
+// must run.
+[[gnu::always_inline]] inline bool smExeAssignSlots(SmExeState& e, const SmStackSlot* target) {
+  SmValue* to;
+  if (target->kind == SM_ENTRY_SYMBOL) {
+    to = target->v.symbol;
+    if (to->flags & SM_FLAG_READONLY) return false;
+  } else if (target->kind == SM_ENTRY_REF) {
+    const SmValue& cell = e.cells[target - e.slots];
+    if (cell.storageClass != SM_CLASS_CALLER_REF || (cell.flags & SM_FLAG_READONLY)) return false;
+    to = cell.value.ref;
+  } else {
     return false;
-  SmValue* to = target.cell.value.ref;
+  }
   if (!to || (to->storageClass != SM_CLASS_LOCAL && to->storageClass != SM_CLASS_GLOBAL) || to->bounds ||
       (to->dataType != SM_TYPE_INTEGER && to->dataType != SM_TYPE_REAL))
     return false;
-  const SmValue* from = smExeDirectNumber(e.stack[e.top - 1]);
-  if (!from) return false;
-  if (to->dataType == from->dataType) {
-    std::memcpy(&to->value, &from->value, 4);
-  } else if (to->dataType == SM_TYPE_INTEGER) {
-    const double v = from->value.r;
-    to->value.i = v >= 2147483647.0 ? 2147483647 : (v <= -2147483648.0 ? INT32_MIN : static_cast<std::int32_t>(v));
-  } else {
-    to->value.r = static_cast<float>(from->value.i);
-  }
+  int type;
+  std::int32_t bits;
+  if (!smExeSlotNumber(e, target + 1, &type, &bits)) return false;
+  if (to->dataType == type)
+    to->value.i = bits;
+  else if (to->dataType == SM_TYPE_INTEGER)
+    to->value.i = SmRealToInteger(smExeBitsReal(bits));
+  else
+    to->value.r = static_cast<float>(bits);
+  return true;
+}
+
+inline bool smExeAssignDirect() {
+  SmExeState& e = smExe();
+  if (e.top - e.base < 2 || !smExeAssignSlots(e, &e.slots[e.top - 2])) return false;
   e.top -= 2;
   return true;
 }
@@ -503,6 +662,24 @@ struct SmCallSite {
 };
 constexpr int SM_FRAME_SITES = 16;
 
+// An instruction of the running code decoded for the plain loop: the
+// handler that runs it (the decoder until it is decoded, the exit when the
+// general path runs it) and its operand.
+struct SmPlainInsn {
+  const void* handler;
+  union {
+    std::int32_t i;  // symbol ids, constants, statement numbers, argument counts, jump targets
+    float r;
+  } v;
+  // A push joined to the arithmetic operator after it: the operator, the
+  // constant's type and the bytes of both instructions.
+  std::uint8_t op;
+  std::uint8_t type;
+  std::uint8_t length;
+  // 1 when the instruction always runs on the general path.
+  std::uint8_t general;
+};
+
 struct SmFrame {
   SmFunction* function;
   SmValue* cells;  // the running copy of the symbols; null for the global record
@@ -515,11 +692,44 @@ struct SmFrame {
   SmDynStr command;  // user-interface command being built
   SmCallSite sites[SM_FRAME_SITES];
   int siteCount;
+  SmPlainInsn* plain;              // the code decoded for the plain loop, one entry per offset
+  const unsigned char* plainCode;  // the code it was decoded from
+  int plainLength;
+  int plainShared;  // its entry in the cache of decoded code; -1 when the frame owns it
 };
+
+// Decoded code kept from one run of a function to the next: found by the
+// function record and used only while the code is the same, byte for byte.
+struct SmPlainCacheEntry {
+  const SmFunction* function;
+  unsigned char* code;  // a copy of the code decoded
+  int length;
+  int symbolCount;
+  SmPlainInsn* insns;
+  int users;  // frames running on it
+};
+constexpr int SM_PLAIN_CACHE_SIZE = 64;
+SmPlainCacheEntry smPlainCache[SM_PLAIN_CACHE_SIZE];
+
+// The cache entry for a function's code: a match (*found), or the entry
+// emptied for it; -1 when that entry is in use by another function's
+// frames.
+int smPlainCacheFind(const SmFunction* function, const unsigned char* code, int length, int symbolCount, bool* found) {
+  const int at = static_cast<int>((reinterpret_cast<std::uintptr_t>(function) >> 4) % SM_PLAIN_CACHE_SIZE);
+  SmPlainCacheEntry& entry = smPlainCache[at];
+  *found = entry.insns && entry.function == function && entry.length == length && entry.symbolCount == symbolCount &&
+           std::memcmp(entry.code, code, static_cast<size_t>(length)) == 0;
+  if (*found) return at;
+  if (entry.users > 0) return -1;
+  if (entry.insns) MEM_FREE(MEM_APPL_SM, entry.insns);
+  if (entry.code) MEM_FREE(MEM_APPL_SM, entry.code);
+  entry = SmPlainCacheEntry{};
+  return at;
+}
 
 constexpr int SM_CTL_FOR = 1, SM_CTL_LIST = 2, SM_CTL_SWITCH = 3;
 
-SmControl* smCtlFind(SmFrame& f, int kind, int offset) {
+inline SmControl* smCtlFind(SmFrame& f, int kind, int offset) {
   SmControl* best = nullptr;
   for (int i = 0; i < f.controlCount; ++i) {
     SmControl& c = f.controls[i];
@@ -557,11 +767,9 @@ void smExePushRef(SmValue* symbol) {
     SmMsgCode(104, 7000114);
     return;
   }
-  SmStackEntry& entry = e.stack[e.top++];
-  entry.kind = SM_ENTRY_REF;
-  entry.cell = *symbol;
-  entry.cell.storageClass = SM_CLASS_CALLER_REF;
-  entry.cell.value.ref = symbol;
+  SmStackSlot& slot = e.slots[e.top++];
+  slot.kind = SM_ENTRY_SYMBOL;
+  slot.v.symbol = symbol;
 }
 
 // A copy of the value whose storage is listed as a temporary of the call
@@ -593,18 +801,12 @@ std::int32_t smExePopNumberAs(int type) {
   return t == SM_TYPE_INTEGER ? i : smExeTruncInt(r);
 }
 
-float smBitsReal(std::int32_t bits) {
-  float v;
-  std::memcpy(&v, &bits, 4);
-  return v;
-}
-
 // True when the FOR loop variable's value (integer or real bits) has
 // passed the limit in the direction of the step.
 bool smExeForDone(const SmControl& c, std::int32_t word) {
   if (c.type == SM_TYPE_REAL) {
-    float d = smBitsReal(word) - smBitsReal(c.limit);
-    if (smBitsReal(c.step) < 0) d = -d;
+    float d = smExeBitsReal(word) - smExeBitsReal(c.limit);
+    if (smExeBitsReal(c.step) < 0) d = -d;
     return d > 0;
   }
   std::int64_t d = static_cast<std::int64_t>(word) - c.limit;
@@ -798,6 +1000,11 @@ void smExeFrameLeave(SmFrame& f) {
   if (f.controls) MEM_FREE(MEM_APPL_SM, f.controls);
   if (f.cells) MEM_FREE(MEM_APPL_SM, f.cells);
   if (f.local) MEM_FREE(MEM_APPL_SM, f.local);
+  if (f.plain && f.plainShared >= 0)
+    --smPlainCache[f.plainShared].users;
+  else if (f.plain)
+    MEM_FREE(MEM_APPL_SM, f.plain);
+  f.plain = nullptr;
   f.controls = nullptr;
   f.cells = nullptr;
   f.local = nullptr;
@@ -896,62 +1103,188 @@ SmBltEntry* smExeSiteBuiltin(SmFrame& f, int at, const char* name) {
 // A call of a built-in: the arguments go from the stack to the built-in
 // with no search by name. False when the general path must run.
 bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args) {
+  constexpr int holderCount = 8;
   SmExeState& e = smExe();
-  if (f.member[0] || n < 0 || n > SM_FRAME_ARGS || e.top - e.base < n + 1) return false;
-  SmBltEntry* builtin = smExeSiteBuiltin(f, at, e.stack[e.top - n - 1].cell.name);
+  if (f.member[0] || n < 0 || n > holderCount || e.top - e.base < n + 1) return false;
+  SmBltEntry* builtin = smExeSiteBuiltin(f, at, smStackNameAt(e.top - n - 1));
   if (!builtin) return false;
+  // Scalars and cells of the stack are copied out of it: the built-in may
+  // run script code that reuses its slots.
+  SmValue holders[holderCount];
   const int first = e.top - n;
-  for (int i = 0; i < n; ++i) args[i] = e.stack[first + i].cell;
+  for (int i = 0; i < n; ++i) {
+    const SmStackSlot& slot = e.slots[first + i];
+    SmValue* data;
+    if (slot.kind == SM_ENTRY_SYMBOL) {
+      SmValue* symbol = slot.v.symbol;
+      data = symbol->storageClass == SM_CLASS_LOCAL ? symbol : SmSymbResolve(symbol);
+    } else {
+      smStackCellAt(first + i, &holders[i]);
+      data = SmSymbResolve(&holders[i]);
+    }
+    smExeBuiltinArgument(builtin, i, data, &args[i]);
+  }
   e.top -= n + 1;
   SmValue result;
   SmSymbInit(&result);
-  SmBltInvokeEntry(builtin, n, args, &result);
+  smExeBuiltinRun(builtin, n, n > 0 ? args : nullptr, &result);
   // A built-in may answer with a reference to a variable.
   smStackPush(result.storageClass == SM_CLASS_CALLER_REF ? SM_ENTRY_REF : SM_ENTRY_VALUE, result);
   return true;
 }
 
-// Runs plain instructions from pc on in a loop of its own: pushes of
-// constants and variables, arithmetic, comparison and assignment of plain
-// numbers, statement numbers and calls of built-ins. Answers the offset of
-// the first instruction it leaves to smExeRun, which also takes over after
-// a built-in (its host code may have changed the interrupt counts).
-[[gnu::noinline]] int smExeRunPlain(SmFrame& f, int pc, SmValue* args) {
+// What ends a run besides its code: the abort flag and the interrupt
+// counts with their limits.
+struct SmExeStops {
+  const int* abort;
+  const int* interrupts;
+  const int* secondInterrupts;
+  int runLimit;
+  int secondLimit;
+};
+
+// Binary arithmetic on the two top slots of the plain loop when both are
+// plain numbers and no message is due; false when the general path must
+// run.
+[[gnu::always_inline]] inline bool smExePlainArithmetic(SmExeState& e, const SmStackSlot* base, SmStackSlot*& sp,
+                                                        int opcode) {
+  int lt, rt;
+  std::int32_t l, r;
+  if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || !smExeSlotNumber(e, sp - 2, &lt, &l)) return false;
+  // Division by zero reports its message on the general path.
+  if (opcode == SM_OPR_DIVIDE && (rt == SM_TYPE_INTEGER ? r == 0 : smExeBitsReal(r) == 0.0f)) return false;
+  --sp;
+  smExeArithmeticOf(opcode, lt, l, rt, r, sp - 1);
+  return true;
+}
+
+// Runs plain instructions from pc on in a loop of its own, on the frame's
+// code decoded once per offset, with the stack top held locally and one
+// jump per instruction: pushes of constants and variables, arithmetic,
+// comparison and assignment of plain numbers, statement numbers, calls of
+// built-ins and the steps of FOR loops on local numeric variables. Answers
+// the offset of the first instruction it leaves to smExeRun: one that
+// needs the general path (or reports a message), one in the last four
+// bytes of the code, or, once the abort flag is set or an interrupt count
+// has reached its limit (seen after each built-in, at statement numbers
+// and at the ends of FOR loops), the next one.
+[[gnu::noinline]] int smExePlainRun(SmFrame& f, int pc, SmValue* args, const SmExeStops& stops) {
   SmFunction* function = f.function;
   const unsigned char* code = function->code;
   const int length = function->codeLength;
-  const int* abort = SmMsgExecAbortFlag();
-  const signed char* operandSizes = SmCodeOperandSizes();
   SmExeState& e = smExe();
-  while (pc < length && !*abort) {
-    const int opcode = code[pc];
-    const int size = operandSizes[opcode];
-    if (static_cast<unsigned>(size) > static_cast<unsigned>(length - pc - 1)) return pc;
+  SmStackSlot* const slots = e.slots;
+  SmStackSlot* sp = slots + e.top;
+  if (!f.plain) {
+    const int symbols = f.cells ? function->symbolCount : 0;
+    bool found = false;
+    int shared = length > 0 ? smPlainCacheFind(function, code, length, symbols, &found) : -1;
+    if (found) {
+      f.plain = smPlainCache[shared].insns;
+    } else {
+      // One entry per offset and one past the end, all at the decoder.
+      f.plain = static_cast<SmPlainInsn*>(
+          MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>((static_cast<size_t>(length) + 1) * sizeof(SmPlainInsn))));
+      if (!f.plain) return pc;
+      for (int i = 0; i <= length; ++i) {
+        f.plain[i].handler = &&decode;
+        f.plain[i].general = 0;
+      }
+      unsigned char* copy =
+          shared >= 0 ? static_cast<unsigned char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(length))) : nullptr;
+      if (copy) {
+        std::memcpy(copy, code, static_cast<size_t>(length));
+        smPlainCache[shared] = SmPlainCacheEntry{function, copy, length, symbols, f.plain, 0};
+      } else {
+        shared = -1;
+      }
+    }
+    f.plainShared = shared;
+    if (shared >= 0) ++smPlainCache[shared].users;
+    f.plainCode = code;
+    f.plainLength = length;
+  } else if (f.plainCode != code || f.plainLength != length) {
+    // Code replaced under the running frame runs on the general path.
+    return pc;
+  }
+  {
+    SmPlainInsn* const insns = f.plain;
+    // Every instruction handled here fits in the code from an offset below this.
+    const int safeEnd = length - 4;
+    SmValue* const cells = f.cells;
+    const int symbolCount = cells ? function->symbolCount : 0;
+    SmStackSlot* const base = slots + e.base;
+    SmStackSlot* const full = slots + SM_STACK_SIZE;
+    const int* const abort = stops.abort;
+    const int* const interrupts = stops.interrupts;
+    const int* const secondInterrupts = stops.secondInterrupts;
+    const int runLimit = stops.runLimit, secondLimit = stops.secondLimit;
+#define SM_EXE_PLAIN_STOPPED() (*abort || *interrupts >= runLimit || *secondInterrupts >= secondLimit)
+#define SM_EXE_PLAIN_NEXT(bytes) \
+  do {                           \
+    pc += (bytes);               \
+    goto* insns[pc].handler;     \
+  } while (0)
+    SM_EXE_PLAIN_NEXT(0);
+  decode : {
+    SmPlainInsn& d = insns[pc];
+    d.handler = &&leave;
+    if (pc < 0 || pc >= safeEnd) {
+      d.general = 1;
+      goto leave;
+    }
     const unsigned char* operand = code + pc + 1;
-    function->codeOffset = pc;
-    switch (opcode) {
-      case SM_OPR_PUSH_ID:
-      case SM_OPR_PUSH_ID_BYTE: {
-        const int id = opcode == SM_OPR_PUSH_ID ? SmCodeReadInt16(operand) : operand[0];
-        if (!f.cells || id < 0 || id >= function->symbolCount) return pc;
-        smExePushRef(&f.cells[id]);
+    // A jump handled here stays in the code.
+    const auto inCode = [length](std::int32_t target) { return target >= 0 && target < length - 5; };
+    // A push followed by an arithmetic operator runs as one instruction;
+    // a constant divisor of zero leaves the division to the general path.
+    static const void* const constantJoins[] = {&&plusConstant, &&minusConstant, &&timesConstant, &&divideConstant};
+    static const void* const variableJoins[] = {&&plusVariable, &&minusVariable, &&timesVariable, &&divideVariable};
+    const auto joined = [&](int bytes, bool zero) {
+      const int next = pc + bytes;
+      if (next >= safeEnd) return false;
+      const int op = code[next];
+      if (op < SM_OPR_PLUS || op > SM_OPR_DIVIDE || (op == SM_OPR_DIVIDE && zero)) return false;
+      d.op = static_cast<std::uint8_t>(op);
+      d.length = static_cast<std::uint8_t>(bytes + 1);
+      return true;
+    };
+    switch (code[pc]) {
+      case SM_OPR_PUSH_ID_BYTE:
+      case SM_OPR_PUSH_ID: {
+        const bool byte = code[pc] == SM_OPR_PUSH_ID_BYTE;
+        const int id = byte ? operand[0] : SmCodeReadInt16(operand);
+        if (id < 0 || id >= symbolCount) break;
+        d.handler = joined(byte ? 2 : 3, false) ? variableJoins[d.op - SM_OPR_PLUS] : byte ? &&pushIdByte : &&pushId;
+        d.v.i = id;
         break;
       }
-      case SM_OPR_PUSH_INT:
-        smStackPushInt(SmCodeReadInt32(operand));
-        break;
       case SM_OPR_PUSH_INT_BYTE:
-        smStackPushInt(operand[0]);
+        d.v.i = operand[0];
+        d.type = SM_TYPE_INTEGER;
+        d.handler = joined(2, d.v.i == 0) ? constantJoins[d.op - SM_OPR_PLUS] : &&pushIntByte;
+        break;
+      case SM_OPR_PUSH_INT:
+        d.v.i = SmCodeReadInt32(operand);
+        d.type = SM_TYPE_INTEGER;
+        d.handler = joined(5, d.v.i == 0) ? constantJoins[d.op - SM_OPR_PLUS] : &&pushInt;
         break;
       case SM_OPR_PUSH_REAL:
-        smStackPushReal(SmCodeReadReal32(operand));
+        d.v.r = SmCodeReadReal32(operand);
+        d.type = SM_TYPE_REAL;
+        d.handler = joined(5, d.v.r == 0.0f) ? constantJoins[d.op - SM_OPR_PLUS] : &&pushReal;
         break;
       case SM_OPR_PLUS:
+        d.handler = &&plus;
+        break;
       case SM_OPR_MINUS:
+        d.handler = &&minus;
+        break;
       case SM_OPR_TIMES:
+        d.handler = &&times;
+        break;
       case SM_OPR_DIVIDE:
-      case SM_OPR_POWER:
-        if (!smExeArithmeticDirect(opcode)) return pc;
+        d.handler = &&divide;
         break;
       case SM_OPR_EQUALITY:
       case SM_OPR_INEQUALITY:
@@ -959,44 +1292,188 @@ bool smExeCallBuiltinDirect(SmFrame& f, int at, int n, SmValue* args) {
       case SM_OPR_LESS_EQUAL:
       case SM_OPR_GREATER_THAN:
       case SM_OPR_GREATER_EQUAL:
-        if (!smExeCompareDirect(opcode)) return pc;
+        d.handler = &&compare;
+        d.v.i = code[pc];
+        break;
+      case SM_OPR_ASSIGN:
+        d.handler = &&assign;
         break;
       case SM_OPR_EQUAL:
-      case SM_OPR_ASSIGN:
-        if (!smExeAssignDirect()) return pc;
-        // EQUAL leaves the target's reference, in its slot, as its value.
-        if (opcode == SM_OPR_EQUAL) ++e.top;
+        d.handler = &&equal;
         break;
       case SM_OPR_STMT_NUMBER:
-        if (e.depth >= 0 && e.calls[e.depth].temps) return pc;
-        function->statement = SmCodeReadInt32(operand);
-        e.top = e.base;
+        d.handler = &&stmt;
+        d.v.i = SmCodeReadInt32(operand);
         break;
       case SM_OPR_FUNC_CALL:
-        if (!smExeCallBuiltinDirect(f, pc, SmCodeReadInt16(operand), args)) return pc;
-        return pc + 1 + size;
-      case SM_OPR_FOR: {
-        // A local INTEGER or REAL loop variable holds its value in its cell.
-        SmControl* c = smCtlFind(f, SM_CTL_FOR, pc);
-        SmValue* variable = c && f.cells ? smFrameSymbol(f, c->id) : nullptr;
-        if (!variable || variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
-            (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL))
-          return pc;
-        const int target = SmCodeReadInt32(operand);
-        c->end = target + 5;
-        std::int32_t word;
-        std::memcpy(&word, &variable->value, 4);
-        if (smExeForDone(*c, word)) {
-          pc = target + 5;
-          continue;
-        }
+        d.handler = &&funcCall;
+        d.v.i = SmCodeReadInt16(operand);
         break;
-      }
+      case SM_OPR_FOR:
+        d.v.i = SmCodeReadInt32(operand);
+        if (inCode(d.v.i)) d.handler = &&forTest;
+        break;
+      case SM_OPR_END_FOR:
+        d.v.i = SmCodeReadInt32(operand);
+        if (inCode(d.v.i)) d.handler = &&endFor;
+        break;
       default:
-        return pc;
+        break;
     }
-    pc += 1 + size;
+    if (d.handler == &&leave) d.general = 1;
+    goto* d.handler;
   }
+  pushIdByte:
+    if (sp == full) goto leave;
+    sp->kind = SM_ENTRY_SYMBOL;
+    sp->v.symbol = cells + insns[pc].v.i;
+    ++sp;
+    SM_EXE_PLAIN_NEXT(2);
+  pushId:
+    if (sp == full) goto leave;
+    sp->kind = SM_ENTRY_SYMBOL;
+    sp->v.symbol = cells + insns[pc].v.i;
+    ++sp;
+    SM_EXE_PLAIN_NEXT(3);
+  pushIntByte:
+    if (sp == full) goto leave;
+    smExeSetInt(sp++, insns[pc].v.i);
+    SM_EXE_PLAIN_NEXT(2);
+  pushInt:
+    if (sp == full) goto leave;
+    smExeSetInt(sp++, insns[pc].v.i);
+    SM_EXE_PLAIN_NEXT(5);
+  pushReal:
+    if (sp == full) goto leave;
+    smExeSetReal(sp++, insns[pc].v.r);
+    SM_EXE_PLAIN_NEXT(5);
+#define SM_EXE_PLAIN_JOINED(constantLabel, variableLabel, opcode)                                                 \
+  constantLabel : {                                                                                               \
+    /* The push and the operator: the constant is the right operand. */                                           \
+    const SmPlainInsn& d = insns[pc];                                                                             \
+    int lt;                                                                                                       \
+    std::int32_t l;                                                                                               \
+    if (sp == base || sp == full || !smExeSlotNumber(e, sp - 1, &lt, &l)) goto leave;                             \
+    smExeArithmeticOf(opcode, lt, l, d.type, d.v.i, sp - 1);                                                      \
+    SM_EXE_PLAIN_NEXT(d.length);                                                                                  \
+  }                                                                                                               \
+  variableLabel : {                                                                                               \
+    /* The push and the operator: the variable's value is the right operand. */                                   \
+    const SmPlainInsn& d = insns[pc];                                                                             \
+    const SmStackSlot right{SM_ENTRY_SYMBOL, {.symbol = cells + d.v.i}};                                          \
+    int lt, rt;                                                                                                   \
+    std::int32_t l, r;                                                                                            \
+    if (sp == base || sp == full || !smExeSlotNumber(e, &right, &rt, &r) || !smExeSlotNumber(e, sp - 1, &lt, &l)) \
+      goto leave;                                                                                                 \
+    if (opcode == SM_OPR_DIVIDE && (rt == SM_TYPE_INTEGER ? r == 0 : smExeBitsReal(r) == 0.0f)) goto leave;       \
+    smExeArithmeticOf(opcode, lt, l, rt, r, sp - 1);                                                              \
+    SM_EXE_PLAIN_NEXT(d.length);                                                                                  \
+  }
+    SM_EXE_PLAIN_JOINED(plusConstant, plusVariable, SM_OPR_PLUS)
+    SM_EXE_PLAIN_JOINED(minusConstant, minusVariable, SM_OPR_MINUS)
+    SM_EXE_PLAIN_JOINED(timesConstant, timesVariable, SM_OPR_TIMES)
+    SM_EXE_PLAIN_JOINED(divideConstant, divideVariable, SM_OPR_DIVIDE)
+#undef SM_EXE_PLAIN_JOINED
+  plus:
+    if (!smExePlainArithmetic(e, base, sp, SM_OPR_PLUS)) goto leave;
+    SM_EXE_PLAIN_NEXT(1);
+  minus:
+    if (!smExePlainArithmetic(e, base, sp, SM_OPR_MINUS)) goto leave;
+    SM_EXE_PLAIN_NEXT(1);
+  times:
+    if (!smExePlainArithmetic(e, base, sp, SM_OPR_TIMES)) goto leave;
+    SM_EXE_PLAIN_NEXT(1);
+  divide:
+    if (!smExePlainArithmetic(e, base, sp, SM_OPR_DIVIDE)) goto leave;
+    SM_EXE_PLAIN_NEXT(1);
+  compare : {
+    int lt, rt;
+    std::int32_t l, r;
+    if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || rt != SM_TYPE_INTEGER ||
+        !smExeSlotNumber(e, sp - 2, &lt, &l) || lt != SM_TYPE_INTEGER)
+      goto leave;
+    bool v;
+    switch (insns[pc].v.i) {
+      case SM_OPR_EQUALITY:
+        v = l == r;
+        break;
+      case SM_OPR_INEQUALITY:
+        v = l != r;
+        break;
+      case SM_OPR_LESS_THAN:
+        v = l < r;
+        break;
+      case SM_OPR_LESS_EQUAL:
+        v = l <= r;
+        break;
+      case SM_OPR_GREATER_THAN:
+        v = l > r;
+        break;
+      default:
+        v = l >= r;
+        break;
+    }
+    --sp;
+    sp[-1].kind = SM_ENTRY_LOGICAL;
+    sp[-1].v.i = v ? 1 : 0;
+    SM_EXE_PLAIN_NEXT(1);
+  }
+  assign:
+    if (sp - base < 2 || !smExeAssignSlots(e, sp - 2)) goto leave;
+    sp -= 2;
+    SM_EXE_PLAIN_NEXT(1);
+  equal:
+    // EQUAL leaves the target's reference, in its slot, as its value.
+    if (sp - base < 2 || !smExeAssignSlots(e, sp - 2)) goto leave;
+    --sp;
+    SM_EXE_PLAIN_NEXT(1);
+  stmt:
+    if ((e.depth >= 0 && e.calls[e.depth].temps) || SM_EXE_PLAIN_STOPPED()) goto leave;
+    function->statement = insns[pc].v.i;
+    sp = base;
+    SM_EXE_PLAIN_NEXT(5);
+  funcCall:
+    e.top = static_cast<int>(sp - slots);
+    function->codeOffset = pc;
+    if (!smExeCallBuiltinDirect(f, pc, insns[pc].v.i, args)) goto leave;
+    sp = slots + e.top;
+    pc += 3;
+    if (SM_EXE_PLAIN_STOPPED()) goto leave;
+    SM_EXE_PLAIN_NEXT(0);
+  forTest : {
+    // A local INTEGER or REAL loop variable holds its value in its cell.
+    SmControl* c = smCtlFind(f, SM_CTL_FOR, pc);
+    SmValue* variable = c && c->id >= 0 && c->id < symbolCount ? cells + c->id : nullptr;
+    if (!variable || variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
+        (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL))
+      goto leave;
+    const int target = insns[pc].v.i;
+    c->end = target + 5;
+    if (smExeForDone(*c, variable->value.i)) {
+      pc = target + 5;
+      SM_EXE_PLAIN_NEXT(0);
+    }
+    SM_EXE_PLAIN_NEXT(5);
+  }
+  endFor : {
+    SmControl* c = smCtlFind(f, SM_CTL_FOR, pc);
+    SmValue* variable = c && c->id >= 0 && c->id < symbolCount ? cells + c->id : nullptr;
+    if (!variable || variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
+        (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL) || SM_EXE_PLAIN_STOPPED())
+      goto leave;
+    if (c->type == SM_TYPE_REAL)
+      variable->value.r = variable->value.r + smExeBitsReal(c->step);
+    else
+      variable->value.i = smExeWrap(static_cast<std::int64_t>(variable->value.i) + c->step);
+    pc = insns[pc].v.i;
+    SM_EXE_PLAIN_NEXT(0);
+  }
+#undef SM_EXE_PLAIN_NEXT
+#undef SM_EXE_PLAIN_STOPPED
+  }
+leave:
+  e.top = static_cast<int>(sp - slots);
+  function->codeOffset = pc;
   return pc;
 }
 
@@ -1013,6 +1490,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
   // A threshold of 0 or less never stops the run.
   const int runLimit = runThreshold > 0 ? runThreshold : INT32_MAX;
   const int secondLimit = secondThreshold > 0 ? secondThreshold : INT32_MAX;
+  const SmExeStops stops{abort, interrupts, secondInterrupts, runLimit, secondLimit};
   const signed char* operandSizes = SmCodeOperandSizes();
   for (;;) {
     function->codeOffset = pc;
@@ -1030,7 +1508,9 @@ void smExeRun(SmFrame& f, SmValue* b) {
       if (SmStackDepth() > 0) smStackPopAny(b);
       return;
     }
-    const int plainEnd = smExeRunPlain(f, pc, args);
+    // An instruction decoded for the general path goes there at once.
+    const bool general = f.plain && f.plainCode == code && pc <= f.plainLength && f.plain[pc].general;
+    const int plainEnd = general ? pc : smExePlainRun(f, pc, args, stops);
     if (plainEnd != pc) {
       pc = plainEnd;
       continue;
@@ -1078,7 +1558,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
         smStackPushLogical(SmCodeReadInt32(operand) != 0);
         break;
       case SM_OPR_PUSH_WID:
-        smStackPushScalar(SM_ENTRY_WIDGET, SM_TYPE_WIDGET, SmCodeReadInt32(operand), 0.0f);
+        smStackPushScalar(SM_ENTRY_WIDGET, SmCodeReadInt32(operand), 0.0f);
         break;
       case SM_OPR_PUSH_TRUE:
         smStackPushLogical(1);
@@ -1246,11 +1726,11 @@ void smExeRun(SmFrame& f, SmValue* b) {
           std::int32_t word;
           std::memcpy(&word, SmSymbDataPtr(data), 4);
           if (c->type == SM_TYPE_REAL)
-            equal = smBitsReal(c->word) == (type == SM_TYPE_REAL ? smBitsReal(word) : static_cast<float>(word));
+            equal = smExeBitsReal(c->word) == (type == SM_TYPE_REAL ? smExeBitsReal(word) : static_cast<float>(word));
           else if (c->type == SM_TYPE_LOGICAL)
             equal = (c->word != 0) == (word != 0);
           else
-            equal = type == SM_TYPE_REAL ? static_cast<float>(c->word) == smBitsReal(word) : c->word == word;
+            equal = type == SM_TYPE_REAL ? static_cast<float>(c->word) == smExeBitsReal(word) : c->word == word;
         }
         if (equal) c->matched = 1;
         break;
@@ -1350,7 +1830,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
           std::int32_t word;
           std::memcpy(&word, data, 4);
           if (c->type == SM_TYPE_REAL) {
-            const float v = smBitsReal(word) + smBitsReal(c->step);
+            const float v = smExeBitsReal(word) + smExeBitsReal(c->step);
             std::memcpy(data, &v, 4);
           } else {
             word = smExeWrap(static_cast<std::int64_t>(word) + c->step);
@@ -1568,26 +2048,27 @@ void smExeRun(SmFrame& f, SmValue* b) {
 int SmExeCallDepth() { return smExe().depth; }
 
 int SmExeCallPush(int argc, SmValue* cells, const char* builtinName) {
-  SmExeState& e = smExe();
-  if (e.depth >= SM_EXE_MAX_DEPTH) return -1;
-  SmCallRecord& r = e.calls[++e.depth];
-  r.argc = argc;
-  r.cells = cells;
-  r.function = nullptr;
-  r.temps = nullptr;
-  r.stackBase = e.base;
-  const char* from = builtinName ? builtinName : "";
-  int n = 0;
-  for (; n < static_cast<int>(sizeof r.builtin) - 1 && from[n]; ++n) r.builtin[n] = from[n];
-  r.builtin[n] = '\0';
-  return e.depth;
+  const char* name = builtinName ? builtinName : "";
+  return smExeRecordPush(argc, cells, name, static_cast<int>(strnlen(name, SM_BLT_NAME - 1)));
 }
 
-void SmExeCallPop() {
-  SmExeState& e = smExe();
-  if (e.depth < 0) return;
-  smExeFreeTemps(e.calls[e.depth].temps);
-  --e.depth;
+void SmExeCallPop() { smExeRecordPop(); }
+
+void SmBltInvokeEntry(SmBltEntry* entry, int argc, SmValue* cells, SmValue* result) {
+  // The cells of a short argument list live on the stack.
+  SmValue local[8];
+  SmValue* argv = nullptr;
+  if (argc > 0) {
+    argv = argc <= 8 ? local
+                     : static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(argc * sizeof(SmValue))));
+    if (!argv) {
+      SmMsgCode(103, 7000065);
+      return;
+    }
+    for (int i = 0; i < argc; ++i) smExeBuiltinArgument(entry, i, SmSymbResolve(&cells[i]), &argv[i]);
+  }
+  smExeBuiltinRun(entry, argc, argv, result);
+  if (argv && argv != local) MEM_FREE(MEM_APPL_SM, argv);
 }
 
 SmValue* SmExeCallCells(int depth) {

@@ -89,15 +89,9 @@ inline SmValue* SmSymbInit(SmValue* cell) {
 
 // Classes 2, 3, 4 and 18: the value field refers to another cell.
 inline bool SmValueIsReference(const SmValue* cell) {
-  switch (cell->storageClass) {
-    case SM_CLASS_GLOBAL_REF:
-    case SM_CLASS_CLASSWIDE_REF:
-    case SM_CLASS_STATIC_REF:
-    case SM_CLASS_CALLER_REF:
-      return true;
-    default:
-      return false;
-  }
+  constexpr std::uint32_t references = (1u << SM_CLASS_GLOBAL_REF) | (1u << SM_CLASS_CLASSWIDE_REF) |
+                                       (1u << SM_CLASS_STATIC_REF) | (1u << SM_CLASS_CALLER_REF);
+  return cell->storageClass < 32 && ((references >> cell->storageClass) & 1u) != 0;
 }
 
 // Follows references (classes 2, 3, 4, 18) to the cell holding the data;

@@ -5,26 +5,13 @@
 #include <cctype>
 #include <cstring>
 
-#include "sm/execute/smexe.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
-#include "sm/misc/smuneval.h"
+#include "sm/misc/smbltentry.h"
 #include "sm/symfunc/smfunctab.h"
 #include "utilities/hash/hash.h"
 #include "utilities/strings/str.h"
 #include "utilities/memory/mem.h"
-
-namespace {
-
-constexpr int SM_BLT_NAME = 32;
-
-}  // namespace
-
-struct SmBltEntry {
-  char name[SM_BLT_NAME];
-  SmBltFunction function;
-  void* data;
-};
 
 namespace {
 
@@ -147,17 +134,12 @@ void SmBltWalk(void (*visit)(const char* name, void* context), void* context) {
   while (const void* item = HashNext(smBltTable, &cursor)) visit(static_cast<const SmBltEntry*>(item)->name, context);
 }
 
-namespace {
-
-// The argument that reaches the built-in still unevaluated, or -1.
-int smBltUnevaluatedArgument(const char* name) {
+int SmBltUnevaluatedArgument(const char* name) {
   if (StrCmpNoCase(name, "sys_uneval_assign") == 0) return 0;
   if (StrCmpNoCase(name, "ui_wid_get") == 0 || StrCmpNoCase(name, "ui_wid_get_vstring") == 0) return 2;
   if (StrCmpNoCase(name, "ui_wid_get_value_uneval") == 0) return 1;
   return -1;
 }
-
-}  // namespace
 
 SmBltEntry* SmBltEntryFind(const char* name) { return smBltLookup(name); }
 
@@ -168,43 +150,6 @@ int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result) {
   if (!entry) return 1;
   SmBltInvokeEntry(entry, argc, cells, result);
   return 0;
-}
-
-void SmBltInvokeEntry(SmBltEntry* entry, int argc, SmValue* cells, SmValue* result) {
-  const char* name = entry->name;
-  // The cells of a short argument list live on the stack.
-  SmValue local[8];
-  SmValue* argv = nullptr;
-  if (argc > 0) {
-    argv = argc <= 8 ? local
-                     : static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(argc * sizeof(SmValue))));
-    if (!argv) {
-      SmMsgCode(103, 7000065);
-      return;
-    }
-    for (int i = 0; i < argc; ++i) {
-      SmValue* data = SmSymbResolve(&cells[i]);
-      if ((data->dataType & SM_TYPE_UNEVALUATED) && i != smBltUnevaluatedArgument(name)) {
-        SmValue* value = SmUnevalValue(data);
-        if (value) data = value;
-      }
-      SmSymbInit(&argv[i]);
-      argv[i].storageClass = SM_CLASS_CALLER_REF;
-      argv[i].dataType = data->dataType;
-      argv[i].name = data->name;
-      argv[i].flags = data->flags;
-      argv[i].maxLen = data->maxLen;
-      argv[i].bounds = data->bounds;
-      argv[i].value.ref = data;
-    }
-  }
-  if (SmExeCallPush(argc, argv, entry->name) < 0) {
-    SmMsgCode(103, 7000026);
-  } else {
-    entry->function(argc, argv, result);
-    SmExeCallPop();
-  }
-  if (argv && argv != local) MEM_FREE(MEM_APPL_SM, argv);
 }
 
 int SmFuncExists(const char* name, int) {

@@ -38,7 +38,9 @@ bool smMthArg(SmValue* argv, int n, SmMthNumber* out) {
     return false;
   }
   out->type = type;
-  const void* p = SmSymbDataPtr(data);
+  // A plain scalar holds its value in its cell.
+  const bool plain = data->storageClass != SM_CLASS_ELEMENT && !(data->dataType & SM_TYPE_UNEVALUATED);
+  const void* p = plain ? static_cast<const void*>(&data->value) : SmSymbDataPtr(data);
   out->i = 0;
   out->r = 0.0f;
   if (type == SM_TYPE_INTEGER)

@@ -382,6 +382,14 @@ HashUniqueEntry* hashUniqueEntry(const HashUnique* h, const int* tuple) {
 
 }  // namespace
 
+namespace {
+
+const HashHandleRegistry* hashUniqueRegistry = nullptr;
+
+}  // namespace
+
+void HashUniqueSetHandleRegistry(const HashHandleRegistry* registry) { hashUniqueRegistry = registry; }
+
 int HashUniqueCreate(int tupleWords, int keyWords, int buckets, HashUnique** out) {
   *out = nullptr;
   auto* h = static_cast<HashUnique*>(MemAlloc(MEM_APPL_UTILS, sizeof(HashUnique), __FILE__, __LINE__));
@@ -393,6 +401,7 @@ int HashUniqueCreate(int tupleWords, int keyWords, int buckets, HashUnique** out
     MemFree(MEM_APPL_UTILS, h, __FILE__, __LINE__);
     return 2;
   }
+  h->handle = hashUniqueRegistry ? hashUniqueRegistry->add(h) : 0;
   *out = h;
   return 0;
 }
@@ -449,6 +458,7 @@ int HashUniqueDestroy(HashUnique* h) {
   HashCursor cur{};
   while (void* e = HashNext(h->table, &cur)) MemFree(MEM_APPL_UTILS, e, __FILE__, __LINE__);
   HashDestroy(h->table);
+  if (h->handle && hashUniqueRegistry) hashUniqueRegistry->release(h->handle, h);
   MemFree(MEM_APPL_UTILS, h, __FILE__, __LINE__);
   return 0;
 }

@@ -59,7 +59,19 @@ struct HashUnique {
   HashTable* table;
   int tupleWords;
   int keyWords;
+  int handle;  // number in the registry of handles, 0 without one
 };
+
+// Registry that numbers unique-id tables in one handle numbering with other
+// objects; a higher layer installs it at start-up. add returns the handle of
+// the object; release frees the number when it still names the object (0),
+// else reports it (non-zero) and changes nothing.
+struct HashHandleRegistry {
+  int (*add)(void* object);
+  int (*release)(int handle, void* object);
+};
+// Installs the registry (null removes it); tables created later take handles.
+void HashUniqueSetHandleRegistry(const HashHandleRegistry* registry);
 
 // Cursor of HashUniqueNext: zero-initialise before the first call.
 typedef HashCursor HashUniqueCursor;

@@ -1158,3 +1158,15 @@ int LM_IdTableSize(int listId) {
   LmListHandle* l = listOf(listId);
   return l ? l->idBuckets : 0;
 }
+
+int LmGetRecord(int listId, int id) {
+  if (!S().init) return LM_NOT_INIT;
+  if (id < 1) return LM_NO_ID;
+  void* data = nullptr;
+  const int found = LM_SeekByLabel(listId, id, 0, LM_SEARCH_NTH, LM_MOVE_NONE, &data, nullptr, nullptr);
+  if (found == 0) return LM_ALREADY_LABELLED;
+  if (found != LM_EMPTY && found != LM_NO_LABEL) return found;
+  if (const int st = LM_Insert(listId, &data, nullptr, static_cast<int>(sizeof(int)))) return st;
+  if (data) std::memcpy(data, &id, sizeof id);
+  return LM_LabelItem(listId, id, LM_LABEL_NEW);
+}

@@ -104,3 +104,9 @@ int LM_GetListByItem(const void* data, int* listId);
 int LM_TypeStorage(int typeId, int* blocks, long* freeBytes, long* usedBytes);
 // The bucket count of a list's id table (0 before the first insert).
 int LM_IdTableSize(int listId);
+
+// Adds `id` to the list as a new item labelled with it (an id set kept in a
+// list): 0 when added; LM_NO_ID for an id below 1, LM_ALREADY_LABELLED when
+// the list holds it already (nothing added), or the status of the list
+// operation (LM_NOT_INIT, LM_BAD_LIST, LM_NO_MEMORY).
+int LmGetRecord(int listId, int id);

@@ -1,31 +1,29 @@
-// LBCs on an element through application and FE regions.
 #include "db/fa/lbc/lbconelems.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "db/fa/lbc/lbc.h"
-#include "db/fa/lbc/lbcentitycache.h"
+#include "db/fa/lbc/lbcappregion.h"
+#include "db/fa/lbc/lbcfemregion.h"
+#include "db/fa/lbc/lbcrecords.h"
 
 namespace {
 
-constexpr int kLbcOnElemKind = 124;
-constexpr int kLbcOnElemsTooFew = 13000093;
-constexpr int kLbcOnElemsTooMany = 13000157;
+constexpr int kOeCountTooSmall = 13000093;
+constexpr int kOeCountTooLarge = 13000157;
+constexpr int kOeEntityCodes[] = {124, 153, 154};
 
-// The distinct LBC ids of both region kinds, ascending.
-int lbcOnElemsCollect(int elemId, std::vector<int>& ids) {
+// The distinct LBC ids on the element, ascending.
+int oeCollect(int elementId, std::vector<int>& ids) {
   ids.clear();
-  int total = 0;
-  if (int st = DbFCountLbc(&total)) return st;
-  if (total <= 0) return 0;
-  std::vector<int> found(static_cast<size_t>(total));
-  int n = 0;
-  if (int st = DbGetLbcsOnGeometry(kLbcOnElemKind, elemId, &n, found.data())) return st;
-  ids.assign(found.begin(), found.begin() + n);
-  n = 0;
-  if (int st = DbGetLbcsOnEntity(kLbcOnElemKind, elemId, &n, found.data())) return st;
-  ids.insert(ids.end(), found.begin(), found.begin() + n);
+  for (int code : kOeEntityCodes) {
+    if (const int st = mDbInitLbcAppRegionByEntity(code, elementId)) return st;
+    while (const DbLbcAppRegionRecord* r = mDbNextLbcAppRegionByEntity()) ids.push_back(r->lbcId);
+  }
+  for (int code : kOeEntityCodes) {
+    if (const int st = DbInitLbcByEntity(code, elementId)) return st;
+    while (const DbLbcFemRegionRecord* r = DbNextLbcByEntity()) ids.push_back(r->lbcId);
+  }
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   return 0;
@@ -33,19 +31,19 @@ int lbcOnElemsCollect(int elemId, std::vector<int>& ids) {
 
 }  // namespace
 
-int DbCountLbcsOnElems(int elemId, int* count) {
+int DbCountLbcsOnElems(int elementId, int* count) {
   std::vector<int> ids;
-  const int st = lbcOnElemsCollect(elemId, ids);
+  if (const int st = oeCollect(elementId, ids)) return st;
   *count = static_cast<int>(ids.size());
-  return st;
+  return 0;
 }
 
-int DbGetLbcsOnElems(int expected, int elemId, int* ids) {
+int DbGetLbcsOnElems(int count, int elementId, int* ids) {
   std::vector<int> found;
-  if (int st = lbcOnElemsCollect(elemId, found)) return st;
+  if (const int st = oeCollect(elementId, found)) return st;
   const int n = static_cast<int>(found.size());
-  if (expected < n) return kLbcOnElemsTooFew;
-  if (expected > n) return kLbcOnElemsTooMany;
+  if (count < n) return kOeCountTooSmall;
+  if (count > n) return kOeCountTooLarge;
   std::copy(found.begin(), found.end(), ids);
   return 0;
 }

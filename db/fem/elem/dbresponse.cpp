@@ -1,7 +1,11 @@
 // Responses and their entity lists.
 #include "db/fem/elem/dbresponse.h"
 
+#include <string>
+#include <vector>
+
 #include "db/util/dbhandle.h"
+#include "db/util/dbhooks.h"
 
 namespace {
 
@@ -163,4 +167,42 @@ int DbSetResponseEntities(const char* name, int count, const int* ids) {
 
 int DbFSetResponseEntities(const char* name, int count, const int* ids) {
   return DbSetResponseEntities(name, count, ids);
+}
+
+namespace {
+
+// The collected names as the script array.
+int respNamesToScript(const std::vector<std::string>& names, SmValue* value) {
+  if (names.empty()) return 0;
+  std::vector<const char*> texts;
+  texts.reserve(names.size());
+  for (const std::string& n : names) texts.push_back(n.c_str());
+  return dbScriptArrayHooks().setStringArray(value, static_cast<int>(texts.size()), texts.data(),
+                                             DB_RESPONSE_NAME_LENGTH);
+}
+
+}  // namespace
+
+int DbGetAllResponseNames(SmValue* names) {
+  if (!Db::m_current) return respValue(KdbResult(kdbNoDatabase, -1));
+  KdbIter<Response> it;
+  const KdbResult r = Db::m_current->getAll(it, Response::entity);
+  if (!r.isOk()) return respValue(r);
+  std::vector<std::string> found;
+  KdbRef<Response> response;
+  while (it.next(response).isOk()) found.emplace_back(response->name().c_str());
+  return respNamesToScript(found, names);
+}
+
+int DbGetResponseNamesOfSolution(int solutionType, SmValue* names) {
+  if (!Db::m_current) return respValue(KdbResult(kdbNoDatabase, -1));
+  KdbIter<ResponseBase> it;
+  const KdbResult r = Db::m_current->partialLookup(it, ResponseBasesolution_name(solutionType, ""), 1);
+  if (!r.isOk()) return respValue(r);
+  std::vector<std::string> found;
+  KdbRef<ResponseBase> base;
+  while (it.next(base).isOk()) {
+    if (!base->asResponse().isNull()) found.emplace_back(base->name().c_str());
+  }
+  return respNamesToScript(found, names);
 }

@@ -6,6 +6,8 @@
 
 #include "platform/kdb/kdb.h"
 
+struct SmValue;
+
 constexpr int DB_STS_RESPONSE_REFERENCED = 13000005;
 
 // Id = largest id + 1 (1 for the first); the insert's result.
@@ -39,3 +41,11 @@ int DbClearResponseEntities(const char* name);
 int DbFClearResponseEntities(const char* name);
 int DbSetResponseEntities(const char* name, int count, const int* ids);
 int DbFSetResponseEntities(const char* name, int count, const int* ids);
+
+// Names of responses (all of them, or those of one solution type) as a
+// script string array 1..n of DB_RESPONSE_NAME_LENGTH-character texts. No
+// responses: 0 with the value untouched. A failing walk's result; 13000211
+// when the array cannot be made, 13000007 when an element has no storage.
+constexpr int DB_RESPONSE_NAME_LENGTH = 32;
+int DbGetAllResponseNames(SmValue* names);
+int DbGetResponseNamesOfSolution(int solutionType, SmValue* names);

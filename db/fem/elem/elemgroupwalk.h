@@ -24,13 +24,3 @@ int DbFGetElemCornerNodeIds(int n, const int* elemIds, int* nodeIds);
 int DbCountElemsInGroupByDim(int groupId, int* count);
 // 1 when an element of the group has a shape code of `shape` or less; 0.
 int DbFGroupHasElemsUpToShape(int groupId, int shape, int* flag);
-
-// The nodes of one edge (or face) per element, packed element after element:
-// counts[k] nodes of element k, their ids, natural coordinates (3 per node)
-// and local node numbers (from 1). An element that is missing or has no
-// such edge or face gets 0 nodes and the call 13000021 at its end; a face
-// number of 0 gives 13000036 before anything is written.
-int DbFGetAllElemEdgeNodes(int n, const int* elemIds, const int* edges, int* counts, int* nodeIds, float* natural,
-                           int* localNumbers);
-int DbFGetAllFaceNodes(int n, const int* elemIds, const int* faces, int* counts, int* nodeIds, float* natural,
-                       int* localNumbers);

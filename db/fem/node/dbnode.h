@@ -5,6 +5,8 @@
 // alone.
 #pragma once
 
+struct SmValue;
+
 #include <cstddef>
 #include <cstdint>
 
@@ -197,6 +199,9 @@ int DbGetNextGroupNodeVec(DbNodeQueryRecordVec* record);
 // caller, null when none. The position index is built on first use and
 // kept until DbFemCacheReset.
 int DbFindClosestNodes(const double point[3], double distance, int* count, int** ids);
+// The same into the script integer array `ids` (1..count; untouched when
+// none is found). 13000210 with *count 0 when the array cannot be made.
+int DbGetClosestNodes(const float point[3], float distance, int* count, SmValue* ids);
 void DbFemCacheReset();
 
 // Nodes on a geometric entity (type 1-4) with those of its boundary and

@@ -11,6 +11,7 @@
 #include "db/fem/mpc/dbmpc.h"
 #include "db/fem/node/dbnode.h"
 #include "db/geometry/geomtopo.h"
+#include "db/util/dbhooks.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr int nlStsTooMany = 13000048;
 constexpr int nlStsNoMemory = 13000211;
+constexpr int nlStsNoScriptArray = 13000210;
 constexpr int nlStsNoWalk = 13000085;
 constexpr int nlStsEndOfWalk = 13000117;
 
@@ -322,6 +324,22 @@ int DbFindClosestNodes(const double point[3], double distance, int* count, int**
   std::copy(found.begin(), found.end(), *ids);
   *count = static_cast<int>(found.size());
   return 0;
+}
+
+int DbGetClosestNodes(const float point[3], float distance, int* count, SmValue* ids) {
+  const double at[3] = {point[0], point[1], point[2]};
+  int* found = nullptr;
+  int n = 0;
+  const int st = DbFindClosestNodes(at, distance, &n, &found);
+  *count = 0;
+  if (st != 0) return st;
+  int result = 0;
+  if (n > 0) {
+    result = dbScriptArrayHooks().setIntArray(ids, n, found) == 0 ? 0 : nlStsNoScriptArray;
+    if (result == 0) *count = n;
+    MEM_FREE(7, found);
+  }
+  return result;
 }
 
 void DbFemCacheReset() {

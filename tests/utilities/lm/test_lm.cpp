@@ -56,6 +56,25 @@ class ListManager : public ::testing::Test {
   std::vector<int> types;
 };
 
+// A list used as an id set: each id once, ids from 1.
+TEST_F(ListManager, RecordsKeepEachPositiveIdOnce) {
+  const int l = list(type("ids", 4, 8));
+  for (int id : {5, 3, 5, 9, 3}) (void)LmGetRecord(l, id);
+  int typeId = 0, count = 0, state = 0;
+  ASSERT_EQ(LM_QueryList(l, &typeId, &count, &state), 0);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(LmGetRecord(l, 9), LM_ALREADY_LABELLED);
+  EXPECT_EQ(LmGetRecord(l, 0), LM_NO_ID);
+  EXPECT_EQ(LmGetRecord(l, -4), LM_NO_ID);
+  EXPECT_EQ(LmGetRecord(l + 1000, 2), LM_BAD_LIST);
+  EXPECT_EQ(LmGetRecord(l, 11), 0);
+  void* data = nullptr;
+  ASSERT_EQ(LM_SeekByLabel(l, 11, 0, LM_SEARCH_NTH, LM_MOVE_NONE, &data, nullptr, nullptr), 0);
+  int stored = 0;
+  std::memcpy(&stored, data, sizeof stored);
+  EXPECT_EQ(stored, 11);
+}
+
 TEST_F(ListManager, TypeRegistrationStatuses) {
   int id = 0;
   struct Case {

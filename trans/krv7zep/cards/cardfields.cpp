@@ -33,7 +33,8 @@ int CZepCardFields::read(CZepCursor& cursor) {
   cursor.readString(lead);
   readLine(cursor, lead);
   CZepCardCheck check(cursor, lead.data());
-  check("1", lines_.front().value[0]);
+  // The first field is the id of what the card defines.
+  check.modelId("1", lines_.front().value[0]);
   if (check.failed()) {
     cursor.setFieldWidth(8);
     return check.status();

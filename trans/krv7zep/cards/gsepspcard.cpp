@@ -13,7 +13,7 @@ int CZepGSEPSPECCard::read(CZepCursor& cursor) {
   for (float& s : spacings_) s = 0.0f;
   CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
-  number_ = check("spacing number", zepReadReal(cursor));
+  number_ = check.modelId("spacing number", zepReadReal(cursor));
   field2_ = zepReadReal(cursor);
   count_ = check("number of spacings", zepReadReal(cursor));
   field4_ = zepReadReal(cursor);

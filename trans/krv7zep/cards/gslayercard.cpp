@@ -24,7 +24,7 @@ int CZepGSLAYERCard::read(CZepCursor& cursor) {
   for (float& m : members_) m = 0.0f;
   CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
-  shell_ = check("shell number", zepReadReal(cursor));
+  shell_ = check.modelId("shell number", zepReadReal(cursor));
   count_ = check("number of layers", zepReadReal(cursor));
   if (!check.failed()) {
     CZepRunReader values(cursor, 2);

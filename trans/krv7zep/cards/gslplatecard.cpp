@@ -10,8 +10,8 @@ const char* const CZepGSLPLATECard::kKeyword = "GSLPLATE";
 void CZepGSLMemberHead::read(CZepCursor& cursor, CZepRunReader& values, CZepCardCheck& check) {
   for (float& v : ecc) v = 0.0f;
   zepReadLead(cursor);
-  number = check("number", zepReadReal(cursor));
-  material = check("material number", zepReadReal(cursor));
+  number = check.modelId("number", zepReadReal(cursor));
+  material = check.modelId("material number", zepReadReal(cursor));
   third = zepReadReal(cursor);
   eccCount = check("number of eccentricities", zepReadReal(cursor));
   if (check.failed()) return;

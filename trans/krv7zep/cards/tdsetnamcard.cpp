@@ -21,7 +21,7 @@ int CZepTDSETNAMCard::read(CZepCursor& cursor) {
   CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
   first_ = zepReadReal(cursor);
-  setNumber_ = check("set number", zepReadReal(cursor));
+  setNumber_ = check.modelId("set number", zepReadReal(cursor));
   nameCode_ = check("name code", zepReadReal(cursor));
   textCode_ = check("text code", zepReadReal(cursor));
   name_ = RWCString();

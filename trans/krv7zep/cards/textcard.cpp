@@ -113,7 +113,8 @@ void CZepTEXTCard::readMpcDeclaration(CZepCursor& cursor, CZepCardCheck& check) 
     return;
   }
   cursor.setWidth(10);
-  mpcHeader_[0] = zepInt(subtype_);
+  // The subtype of an MPC declaration is the MPC's id.
+  mpcHeader_[0] = zepInt(check.head("subtype", subtype_));
   for (int i = 1; i < 5; ++i) mpcHeader_[i] = textReadInt(cursor);
   mpcTerms_.clear();
   const int lines = zepIntSum(zepInt(numRecords_), -1);
@@ -125,8 +126,11 @@ void CZepTEXTCard::readMpcDeclaration(CZepCursor& cursor, CZepCardCheck& check) 
     cursor.setWidth(10);
     for (int t = 0; t < 2; ++t) {
       const int sub = textReadInt(cursor);
+      // The two term numbers become ids of the MPC's terms.
       const int dependent = textReadInt(cursor);
+      check.modelId("dependent term", static_cast<float>(dependent));
       const int independent = textReadInt(cursor);
+      check.modelId("independent term", static_cast<float>(independent));
       mpcTerms_.push_back({sub, dependent, independent});
     }
   }

@@ -5,13 +5,16 @@
 #include "elementprops/results/EpGetElemProps.h"
 #include "fem/paramlayout.h"
 #include "fields/eval/fldeval.h"
+#include "lp/eval/lphandle.h"
 #include "materials/matfieldupdate.h"
+#include "materials/util/comp/matcompupkeep.h"
 #include "pgm/pstools/edsps.h"
 #include "results/DataRegister/drservices.h"
 #include "results/DirectAccess/drastore.h"
 #include "sgm/sgmhooks.h"
 #include "sm/interface/smdbhooks.h"
 #include "sm/interface/sminit.h"
+#include "sm/interface/smmatcalls.h"
 #include "trans/krv7zep/common/version.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/app.h"
@@ -29,8 +32,11 @@ void zepStartUp() {
   DrRegisterServiceTables();
   FldInstallEvaluator();
   MatInstallFieldHooks();
+  MatInstallCompositeHooks();
+  SmRegisterMaterialCalls();
   BLRegisterSectionPropHooks();
   EpRegisterDbHooks();
   FemRegisterDbSessionHooks();
+  LpRegisterHandleTable();
   initSolverChoice();
 }

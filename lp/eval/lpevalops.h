@@ -1,0 +1,32 @@
+// Evaluate operations of evaluation expressions.
+#pragma once
+
+struct LpEvalStore;
+struct LpNode;
+
+constexpr int LP_STS_TOKEN_NOT_ATOM = 14000214;
+
+// Evaluate Token: classifies each atom of the arguments as Integer, Float,
+// Null, Field, Material or String and appends (Type (Value text)) to the
+// result at the store's current place.
+int LpEvalOpToken(LpEvalStore* store, LpNode* arguments, LpNode** result);
+
+constexpr int LP_STS_PICKLIST_NO_ARGUMENT = 14000139;
+constexpr int LP_STS_PICKLIST_ATOM_ARGUMENT = 14000140;
+constexpr int LP_STS_PICKLIST_TOO_SHORT = 14000141;
+constexpr int LP_STS_PICKLIST_NO_OPERATION = 14000142;
+constexpr int LP_STS_PICKLIST_BAD_OPERATION = 14000143;
+constexpr int LP_STS_ENUMERATE_BAD_SUBLIST = 14000144;
+constexpr int LP_STS_MERGE_BAD_CLASS = 14000218;
+constexpr int LP_STS_ATOI_OVERFLOW = 14000304;
+constexpr int LP_STS_MERGE_NOT_A_LIST = 14000307;
+
+// Evaluate PickList: (pick list, operation keyword of row 10). Enumerate
+// gives one (class value) list per sublist; Normalize and Add the union of
+// the pick lists, Delete the first minus the others, as one list of
+// compressed pick-list tokens.
+int LpEvalOpPickList(LpEvalStore* store, LpNode* arguments, LpNode** result);
+
+// Decimal text to a 32-bit integer: blanks before a sign, the sign, digits;
+// 14000304 beyond 2147483646.
+int LpAtoi(const char* text, int* value);

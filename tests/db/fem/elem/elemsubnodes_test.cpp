@@ -1,0 +1,58 @@
+// Nodes of element edges and faces.
+#include "db/fem/elem/elemsubnodes.h"
+
+#include <vector>
+
+#include "db/fem/elem/dbelem.h"
+#include "tests/db/fem/node/femtest.h"
+
+namespace {
+
+class ElemSubNodesTest : public femtest::FemSession {
+ protected:
+  static constexpr int kHex = 45;
+  void SetUp() override {
+    femtest::FemSession::SetUp();
+    const float hexNat[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+    const int hexEdges[] = {1, 2, 2, 3, 3, 4, 4, 1, 5, 6, 6, 7, 7, 8, 8, 5, 1, 5, 2, 6, 3, 7, 4, 8};
+    const int hexLeading[] = {4, 4, 4, 4, 4, 4};
+    const int hexFaces[] = {1, 2, 3, 4, 5, 6, 7, 8, 1, 10, 5, 9, 2, 11, 6, 10, 3, 12, 7, 11, 4, 9, 8, 12};
+    ASSERT_EQ(DbFCreateElemTopology(kHex, "HEX8N", 3, 1, 8, 8, 0, 0, 0, 12, 6, 4, 0, 0, 3, 8, 8, hexEdges, hexLeading,
+                                    hexFaces, nullptr, hexNat),
+              0);
+    ASSERT_EQ(femtest::makeGridNodes(), 0);
+  }
+  static void makeElems(int topology, std::vector<int> ids, std::vector<int> nodes, int maxNodes) {
+    const int n = static_cast<int>(ids.size());
+    std::vector<int> tops(n, topology), zeros(n, 0);
+    int conflict = 0;
+    ASSERT_EQ(
+        DbFCreateElems(n, maxNodes, tops.data(), zeros.data(), zeros.data(), nodes.data(), 0, ids.data(), &conflict),
+        0);
+  }
+};
+
+TEST_F(ElemSubNodesTest, EdgeAndFaceNodesOfElements) {
+  makeElems(kHex, {1}, {1, 2, 5, 4, 3, 6, 9, 8}, 8);
+  makeElems(8, {2}, {1, 3, 9, 7, 2, 0, 8, 4}, 8);
+  const int hex[] = {1}, face2[] = {2};
+  int counts[2], ids[32], positions[32];
+  float natural[96];
+  ASSERT_EQ(DbFGetAllFaceNodes(1, hex, face2, counts, ids, natural, positions), 0);
+  ASSERT_EQ(counts[0], 4);
+  EXPECT_EQ(std::vector<int>(ids, ids + 4), (std::vector<int>{3, 6, 9, 8}));
+  EXPECT_EQ(std::vector<int>(positions, positions + 4), (std::vector<int>{5, 6, 7, 8}));
+  EXPECT_EQ(std::vector<float>(natural + 3, natural + 6), (std::vector<float>{1, 0, 1}));
+  const int zeroFace[] = {0};
+  counts[0] = -9;
+  EXPECT_EQ(DbFGetAllFaceNodes(1, hex, zeroFace, counts, ids, natural, positions), 13000036);
+  EXPECT_EQ(counts[0], -9);
+  const int both[] = {99, 2}, edges[] = {1, 2};
+  ASSERT_EQ(DbFGetAllElemEdgeNodes(2, both, edges, counts, ids, natural, positions), 13000021);
+  EXPECT_EQ(counts[0], 0);
+  ASSERT_EQ(counts[1], 3);  // corner 3, the missing mid-side node, corner 9
+  EXPECT_EQ(std::vector<int>(ids, ids + 3), (std::vector<int>{3, 9, 0}));
+  EXPECT_EQ(std::vector<int>(positions, positions + 3), (std::vector<int>{2, 3, 6}));
+}
+
+}  // namespace
