@@ -2,8 +2,9 @@
 // table and the by-reference entries.
 #include "bindings/db/dbprfblt.h"
 
-#include <cstring>
+#include <algorithm>
 #include <iterator>
+#include <string>
 
 #include "bindings/common/dbblt.h"
 #include "bindings/common/dbreffixed.h"
@@ -20,10 +21,12 @@ using PrfNameOut = DbRefFixedOut<kPrfName>;
 using PrfSuffix = DbRefFixedText<kPrfSuffix>;
 using PrfSuffixOut = DbRefFixedOut<kPrfSuffix>;
 
-// DbFSetAnalysisCode takes its name as writable text.
+// DbFSetAnalysisCode normalises its name in place: it gets a copy with room
+// for the longest normalised name.
 int prfSetCode(const char* name) {
-  PrfName copy(name, name ? static_cast<int>(std::strlen(name)) : 0);
-  return DbFSetAnalysisCode(copy.c_str());
+  std::string copy(name ? name : "");
+  copy.resize(std::max<std::size_t>(copy.size(), kPrfName) + 1, '\0');
+  return DbFSetAnalysisCode(copy.data());
 }
 
 DB_BLT_STATUS(prfBltAdd, "i i i l r s", DbFAddPref(a.i(0), a.i(1), a.i(2), a.i(3), a.r(4), a.s(5)))
