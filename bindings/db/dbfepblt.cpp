@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "bindings/common/dbblt.h"
+#include "bindings/db/dbfepbltregions.h"
 #include "db/dbinit/dbcatalog.h"
 #include "db/fa/ep/etypecache.h"
 #include "db/fa/ep/etypelists.h"
@@ -112,6 +113,9 @@ const DbBltRow kDbFepBltRows[] = {
 
 }  // namespace
 
-void DbFepBltRegister() { DbBltRegisterRows(kDbFepBltRows, static_cast<int>(std::size(kDbFepBltRows))); }
+void DbFepBltRegister() {
+  DbBltRegisterRows(kDbFepBltRows, static_cast<int>(std::size(kDbFepBltRows)));
+  DbFepBltRegisterRegionRows();
+}
 
 int DbEpBindingNoOp(int*, int*, int*, int*, int*, int*) { return DB_EP_STS_NOT_AVAILABLE; }

@@ -216,7 +216,8 @@ TEST_F(DbElemEntries, PropertyRegionOfAnEntity) {
 // Nodes of an edge per element, packed; a face number of 0 is refused at
 // once; a missing element gets no nodes.
 TEST_F(DbElemEntries, EdgeAndFaceNodes) {
-  // QUAD8 element 30 on nodes 1 3 9 7 with mid-side nodes 2 6 8 4: edge 2 runs 3 6 9.
+  // QUAD8 element 30 on nodes 1 3 9 7 with mid-side nodes 2 6 8 4: edge 2 has
+  // the ends 3 and 9 (slots 2 and 3), then its mid-side node 6 (slot 6).
   const int one = 1, width = 8, code = 8, zero = 0, nodes[8] = {1, 3, 9, 7, 2, 6, 8, 4};
   int id = 30, existing = 0;
   ASSERT_EQ(DB_CREATE_ELEMS(&one, &width, &code, &zero, &zero, nodes, &zero, &id, &existing), 0);
@@ -226,8 +227,8 @@ TEST_F(DbElemEntries, EdgeAndFaceNodes) {
   EXPECT_EQ(DB_GET_ELEM_EDGE_NODES(&n, elems, edges, counts, ids, natural, locals), 13000021);
   EXPECT_EQ(counts[0], 3);
   EXPECT_EQ(counts[1], 0);
-  EXPECT_EQ(std::vector<int>(ids, ids + 3), (std::vector<int>{3, 6, 9}));
-  EXPECT_EQ(std::vector<int>(locals, locals + 3), (std::vector<int>{2, 6, 3}));
+  EXPECT_EQ(std::vector<int>(ids, ids + 3), (std::vector<int>{3, 9, 6}));
+  EXPECT_EQ(std::vector<int>(locals, locals + 3), (std::vector<int>{2, 3, 6}));
   const int faces[2] = {1, 0};
   counts[0] = -1;
   EXPECT_EQ(DB_GET_ELEM_FACE_NODES(&n, elems, faces, counts, ids, natural, locals), 13000036);
