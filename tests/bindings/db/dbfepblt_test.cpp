@@ -14,6 +14,7 @@
 #include "sm/interface/smblt.h"
 #include "sm/interface/smmsg.h"
 #include "tests/db/fem/node/femtest.h"
+#include "tests/bindings/db/bindingtest.h"
 #include "tests/sm/smtestrun.h"
 
 namespace {
@@ -76,20 +77,12 @@ class DbFepBlt : public femtest::FemSession {
     clean();
     femtest::FemSession::TearDown();
   }
-  static void clean() {
-    smtest::Clean({});
-    for (const char* g : kDbFepGlobals) SmSymbDeleteGlobal(g);
-    SmMsgFirstClear();
-    SmMsgLastClear();
-  }
+  static void clean() { bindingtest::cleanScript(kDbFepGlobals); }
   static std::string run(const std::string& text) {
-    clean();
-    std::string all;
-    for (const std::string& l : smtest::Run("INTEGER st, n, m, c, ids(4), ids2(2), cnt(4), codes(8), a, b, d, e, f, g\n"
-                                            "STRING nm[32]\n" +
-                                            text))
-      all += (all.empty() ? "" : " ") + l;
-    return all;
+    return bindingtest::runScript(kDbFepGlobals,
+                                  "INTEGER st, n, m, c, ids(4), ids2(2), cnt(4), codes(8), a, b, d, e, f, g\n"
+                                  "STRING nm[32]\n",
+                                  text);
   }
 };
 

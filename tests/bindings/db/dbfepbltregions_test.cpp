@@ -12,6 +12,7 @@
 #include "sm/interface/smmsg.h"
 #include "tests/db/fem/node/femtest.h"
 #include "tests/db/util/catalogtest.h"
+#include "tests/bindings/db/bindingtest.h"
 #include "tests/sm/smtestrun.h"
 
 namespace {
@@ -84,44 +85,17 @@ class DbFepRegionBlt : public femtest::FemSession {
     clean();
     femtest::FemSession::TearDown();
   }
-  static void clean() {
-    smtest::Clean({});
-    for (const char* g : kDbFepRegionGlobals) SmSymbDeleteGlobal(g);
-    SmMsgFirstClear();
-    SmMsgLastClear();
-  }
+  static void clean() { bindingtest::cleanScript(kDbFepRegionGlobals); }
   static std::string run(const std::string& text) {
-    clean();
-    std::string all;
-    for (const std::string& l :
-         smtest::Run("INTEGER st, n, m, a, b, c, d, e, f, ids(4)\nSTRING nm[32], s4[4]\n" + text))
-      all += (all.empty() ? "" : " ") + l;
-    return all;
+    return bindingtest::runScript(kDbFepRegionGlobals,
+                                  "INTEGER st, n, m, a, b, c, d, e, f, ids(4)\nSTRING nm[32], s4[4]\n", text);
   }
 };
 
 }  // namespace
 
 TEST_F(DbFepRegionBlt, EveryBuiltinIsRegisteredAndChecksItsArguments) {
-  for (const DbFepRegionBuiltin& b : kDbFepRegionBuiltins) {
-    ASSERT_NE(SmBltFind(b.name), nullptr) << b.name;
-    std::string args;
-    for (int k = 0; k <= b.argc; ++k) args += k ? ", 1" : "1";
-    run(std::string(b.name) + "(" + args + ")");
-    EXPECT_EQ(SmMsgFirstCode(), 7000018) << b.name;
-    if (b.firstOutput < 0) continue;
-    // A value of another kind where the first output belongs: a real for
-    // an integer or string, a string for a real.
-    int codes[2] = {};
-    const char* const probes[2] = {"1.5", "\"x\""};
-    for (int p = 0; p < 2; ++p) {
-      args.clear();
-      for (int k = 0; k < b.argc; ++k) args += std::string(k ? ", " : "") + (k == b.firstOutput ? probes[p] : "1");
-      run(std::string("st = ") + b.name + "(" + args + ")");
-      codes[p] = SmMsgFirstCode();
-    }
-    EXPECT_TRUE(codes[0] == 7000019 || codes[1] == 7000019) << b.name << " " << codes[0] << " " << codes[1];
-  }
+  bindingtest::checkArgumentCountsAndKinds(kDbFepRegionBuiltins, run);
 }
 
 TEST_F(DbFepRegionBlt, ArrayChecksComeBeforeTheCall) {

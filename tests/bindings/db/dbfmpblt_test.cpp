@@ -14,6 +14,7 @@
 #include "sm/interface/smmsg.h"
 #include "tests/db/fem/node/femtest.h"
 #include "tests/db/util/catalogtest.h"
+#include "tests/bindings/db/bindingtest.h"
 #include "tests/sm/smtestrun.h"
 
 namespace {
@@ -121,20 +122,12 @@ class DbFmpBlt : public femtest::FemSession {
     clean();
     femtest::FemSession::TearDown();
   }
-  static void clean() {
-    smtest::Clean({});
-    for (const char* g : kDbFmpGlobals) SmSymbDeleteGlobal(g);
-    SmMsgFirstClear();
-    SmMsgLastClear();
-  }
+  static void clean() { bindingtest::cleanScript(kDbFmpGlobals); }
   static std::string run(const std::string& text) {
-    clean();
-    std::string all;
-    for (const std::string& l : smtest::Run("INTEGER st, n, m, ids(6), mats(3), plies(3)\nSTRING nm[32], s8[8]\n"
-                                            "REAL x, th(3), or(3)\nLOGICAL b\n" +
-                                            text))
-      all += (all.empty() ? "" : " ") + l;
-    return all;
+    return bindingtest::runScript(kDbFmpGlobals,
+                                  "INTEGER st, n, m, ids(6), mats(3), plies(3)\nSTRING nm[32], s8[8]\n"
+                                  "REAL x, th(3), or(3)\nLOGICAL b\n",
+                                  text);
   }
 };
 
@@ -144,25 +137,7 @@ TEST_F(DbFmpBlt, EveryBuiltinIsRegisteredAndChecksItsArguments) {
   std::vector<DbFmpBuiltin> all(std::begin(kDbFmpModelBuiltins), std::end(kDbFmpModelBuiltins));
   all.insert(all.end(), std::begin(kDbFmpMaterialBuiltins), std::end(kDbFmpMaterialBuiltins));
   ASSERT_EQ(all.size(), 77u);
-  for (const DbFmpBuiltin& b : all) {
-    ASSERT_NE(SmBltFind(b.name), nullptr) << b.name;
-    std::string args;
-    for (int k = 0; k <= b.argc; ++k) args += k ? ", 1" : "1";
-    run(std::string(b.name) + "(" + args + ")");
-    EXPECT_EQ(SmMsgFirstCode(), 7000018) << b.name;
-    if (b.firstOutput < 0) continue;
-    // A value of another kind where the first output belongs: a real for
-    // an integer or string, a string for a real.
-    int codes[2] = {};
-    const char* const probes[2] = {"1.5", "\"x\""};
-    for (int p = 0; p < 2; ++p) {
-      args.clear();
-      for (int k = 0; k < b.argc; ++k) args += std::string(k ? ", " : "") + (k == b.firstOutput ? probes[p] : "1");
-      run(std::string("st = ") + b.name + "(" + args + ")");
-      codes[p] = SmMsgFirstCode();
-    }
-    EXPECT_TRUE(codes[0] == 7000019 || codes[1] == 7000019) << b.name << " " << codes[0] << " " << codes[1];
-  }
+  bindingtest::checkArgumentCountsAndKinds(all, run);
 }
 
 TEST_F(DbFmpBlt, CatalogueThroughScripts) {

@@ -12,6 +12,7 @@
 #include "sm/interface/smblt.h"
 #include "sm/interface/smmsg.h"
 #include "tests/db/fem/node/femtest.h"
+#include "tests/bindings/db/bindingtest.h"
 #include "tests/sm/smtestrun.h"
 
 namespace {
@@ -95,12 +96,7 @@ class DbNodeCoordBlt : public femtest::FemSession {
     clean();
     femtest::FemSession::TearDown();
   }
-  static void clean() {
-    smtest::Clean({});
-    for (const char* g : kDbNcGlobals) SmSymbDeleteGlobal(g);
-    SmMsgFirstClear();
-    SmMsgLastClear();
-  }
+  static void clean() { bindingtest::cleanScript(kDbNcGlobals); }
   // The lines written, joined by blanks.
   static std::string joined(const std::vector<std::string>& lines) {
     std::string all;
