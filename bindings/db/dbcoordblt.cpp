@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "bindings/common/dbblt.h"
+#include "db/fa/framesinuse.h"
 #include "db/fem/coord/dbcoord.h"
 
 namespace {
@@ -104,6 +105,7 @@ int DB_GET_NEXT_POSTED_COORD(int* id) { return DbGetNextLpCoordFrame(id); }
 int DB_GET_ALL_COORD_FRAME_IDS() { return DbGetAllCoordFrameIds(); }
 int DB_GET_NEXT_COORD_FRAME_IDS(int* id) { return DbGetNextCoordFrameId(id); }
 int DB_GET_MAX_COORD_LABEL(int* label) { return DbGetMaxCoordFrameLabel(label); }
+int DB_LIST_USED_COORD_FRAMES(const int* listId) { return DbListUsedCoordFrames(*listId); }
 int DB_SET_COORD_REF_NODES(const int* id, const int* nodes) { return DbSetCoordRefNodes(*id, nodes); }
 int DB_SET_COORD_REF_COORD(const int* id, const int* refId, const float* matrix) {
   return DbSetCoordRefCoord(*id, *refId, matrix);

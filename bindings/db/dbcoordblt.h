@@ -27,6 +27,8 @@ int DB_GET_NEXT_POSTED_COORD(int* id);
 int DB_GET_ALL_COORD_FRAME_IDS();
 int DB_GET_NEXT_COORD_FRAME_IDS(int* id);
 int DB_GET_MAX_COORD_LABEL(int* label);
+// Every frame that an LBC, a node or a property value uses, into the list-manager list.
+int DB_LIST_USED_COORD_FRAMES(const int* listId);
 int DB_SET_COORD_REF_NODES(const int* id, const int* nodes);
 int DB_SET_COORD_REF_COORD(const int* id, const int* refId, const float* matrix);
 int DB_SET_COORD_REF_COORD_DBL(const int* id, const int* refId, const double* matrix);

@@ -9,11 +9,13 @@
 #include "bindings/db/dbnodeblt.h"
 #include "db/fem/coord/dbcoord.h"
 #include "db/fem/elem/dbelem.h"
+#include "db/fem/node/dbnode.h"
 #include "sm/interface/smblt.h"
 #include "sm/interface/smmsg.h"
 #include "tests/db/fem/node/femtest.h"
 #include "tests/bindings/db/bindingtest.h"
 #include "tests/sm/smtestrun.h"
+#include "utilities/lm/lm.h"
 
 namespace {
 
@@ -272,4 +274,20 @@ TEST_F(DbNodeCoordBlt, EntriesForwardToTheDatabaseFunctions) {
   EXPECT_EQ(frameLabel, label);
   EXPECT_EQ(DB_DELETE_COORD(&label), 0);
   EXPECT_EQ(DB_CHECK_COORD_FRAME_EXIST(&label), 0);
+}
+
+TEST_F(DbNodeCoordBlt, UsedFramesEntryFillsTheList) {
+  ASSERT_EQ(LM_Init(), 0);
+  int type = 0, list = 0;
+  ASSERT_EQ(LM_RegisterType("used frames", 4, 16, 0, &type), 0);
+  ASSERT_EQ(LM_NewList(&list, type), 0);
+  ASSERT_NE(mDbCreateNodeRecord(40), nullptr);
+  ASSERT_EQ(mDbSetNodeAnalysisIds(40, 5, 6), 0);
+  EXPECT_EQ(DB_LIST_USED_COORD_FRAMES(&list), 0);
+  int typeId = 0, count = 0, state = 0;
+  ASSERT_EQ(LM_QueryList(list, &typeId, &count, &state), 0);
+  EXPECT_EQ(count, 2);
+  LM_KillList(list);
+  LM_RemoveType(type);
+  LM_Exit();
 }
