@@ -160,6 +160,19 @@ StavrikCWELD_GRIDID::StavrikCWELD_GRIDID(const KdbRef<Connector>& connector, int
   }
 }
 
+int StavrikCWELD::loadPidGsAndSides(int* gs, int sideSlots, int* sideA, int* countA, int* sideB, int* countB) {
+  if (result != 0) return result;
+  int main[2] = {};
+  int n = 0;
+  int v = readCollectionIds(CONN_COLL_MAIN, 2, main, &n);
+  if (v != 0) return v;
+  pid = main[0];
+  *gs = n > 1 ? main[1] : 0;
+  v = readCollectionIds(CONN_COLL_SIDE_A, sideSlots, sideA, countA);
+  if (v == 0) v = readCollectionIds(CONN_COLL_SIDE_B, sideSlots, sideB, countB);
+  return v;
+}
+
 int StavrikCWELD_GRIDID::fillEntities() {
   int v = pid > 0 ? addPropertyRegion(CONN_COLL_MAIN, 0, pid) : 0;
   if (v == 0 && gs > 0) v = addNode(CONN_COLL_MAIN, 1, gs);
@@ -177,18 +190,7 @@ int StavrikCWELD_GRIDID::addToGroup(int groupId) { return addGroup(groupId); }
 int StavrikCWELD_GRIDID::removeFromGroup(int groupId) { return removeGroup(groupId); }
 int StavrikCWELD_GRIDID::getGroupIds(int capacity, int* count, int* ids) { return groupIds(capacity, count, ids); }
 
-int StavrikCWELD_GRIDID::load() {
-  if (result != 0) return result;
-  int main[2] = {};
-  int n = 0;
-  int v = readCollectionIds(CONN_COLL_MAIN, 2, main, &n);
-  if (v != 0) return v;
-  pid = main[0];
-  gs = n > 1 ? main[1] : 0;
-  v = readCollectionIds(CONN_COLL_SIDE_A, 9, sideA, &countA);
-  if (v == 0) v = readCollectionIds(CONN_COLL_SIDE_B, 9, sideB, &countB);
-  return v;
-}
+int StavrikCWELD_GRIDID::load() { return loadPidGsAndSides(&gs, 9, sideA, &countA, sideB, &countB); }
 
 int StavrikCWELD_GRIDID::getWeldData(int* pidOut, int* gsOut, int* gaOut, int* gbOut, int listA[8], int listB[8]) {
   if (const int v = load()) return v;
@@ -265,18 +267,7 @@ int StavrikCWELD_ELEMID::addToGroup(int groupId) { return addGroup(groupId); }
 int StavrikCWELD_ELEMID::removeFromGroup(int groupId) { return removeGroup(groupId); }
 int StavrikCWELD_ELEMID::getGroupIds(int capacity, int* count, int* ids) { return groupIds(capacity, count, ids); }
 
-int StavrikCWELD_ELEMID::load() {
-  if (result != 0) return result;
-  int main[2] = {};
-  int n = 0;
-  int v = readCollectionIds(CONN_COLL_MAIN, 2, main, &n);
-  if (v != 0) return v;
-  pid = main[0];
-  gs = n > 1 ? main[1] : 0;
-  v = readCollectionIds(CONN_COLL_SIDE_A, 10, sideA, &countA);
-  if (v == 0) v = readCollectionIds(CONN_COLL_SIDE_B, 10, sideB, &countB);
-  return v;
-}
+int StavrikCWELD_ELEMID::load() { return loadPidGsAndSides(&gs, 10, sideA, &countA, sideB, &countB); }
 
 int StavrikCWELD_ELEMID::getWeldData(int* pidOut, int* gsOut, int* gaOut, int* gbOut, int listA[9], int listB[9]) {
   if (const int v = load()) return v;

@@ -45,6 +45,9 @@ class StavrikCWELD : public DbConnector {
   // Create: construction result, record, collections, fill.
   int createWeld(int form, int mainSlots, int sideASlots, int sideBSlots);
   int updateWeld();
+  // Read back: pid and gs from the main collection, then at most sideSlots
+  // ids of each side. The construction's failure first.
+  int loadPidGsAndSides(int* gs, int sideSlots, int* sideA, int* countA, int* sideB, int* countB);
   virtual int fillEntities() = 0;
   int addGroup(int groupId);
   int removeGroup(int groupId);
