@@ -93,22 +93,13 @@ int MAT_LAM_STEP1(const int* distinctIds, int m, const int* plyIds, int n, MatPr
   MatModelFlags models;
   int count2D = 0;
   for (int i = 0; i < m; ++i) {
-    char name[32] = {};
-    int category = 0, linearity = 0, dir = 0, type = 0, hasValues = 0;
-    const int st =
-        DbFGetMaterialFull(distinctIds[i], 32, name, &category, &linearity, &dir, 0, nullptr, &type, &hasValues);
-    if (st == DB_STS_MATERIAL_NOT_FOUND) {
-      const std::string id = std::to_string(distinctIds[i]);
-      (void)MatPost(28004417, 4, {id.c_str()});
-      return 1;
-    }
-    if (st) {
-      (void)MatPost(st, 4);
-      return 1;
-    }
+    MatConstituentHead head;
+    if (MatReadConstituentHead(distinctIds[i], 28004417, &head)) return 1;
+    const char* name = head.name;
+    const int dir = head.directionality;
     int fd = 0;
-    const int method = category == MAT_CATEGORY_COMPOSITE ? type : 0;
-    if (MAT_GET_PROP_RECORD(distinctIds[i], name, dir, method, hasValues, &models, &flags->cont, &fd, &records[i]))
+    if (MAT_GET_PROP_RECORD(distinctIds[i], name, dir, head.method(), head.hasValues, &models, &flags->cont, &fd,
+                            &records[i]))
       return 1;
     if (fd) flags->nonConstant = 1;
     if (dir == 4 || dir == 5) ++count2D;

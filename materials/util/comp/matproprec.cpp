@@ -442,3 +442,20 @@ std::string MatInvalidPropName(int category, int index, int directionality) {
       return "";
   }
 }
+
+int MatConstituentHead::method() const { return category == MAT_CATEGORY_COMPOSITE ? type : 0; }
+
+int MatReadConstituentHead(int id, int notFoundCode, MatConstituentHead* head) {
+  const int st = DbFGetMaterialFull(id, 32, head->name, &head->category, &head->linearity, &head->directionality, 0,
+                                    nullptr, &head->type, &head->hasValues);
+  if (st == DB_STS_MATERIAL_NOT_FOUND) {
+    const std::string text = std::to_string(id);
+    (void)MatPost(notFoundCode, 4, {text.c_str()});
+    return 1;
+  }
+  if (st) {
+    (void)MatPost(st, 4);
+    return 1;
+  }
+  return 0;
+}

@@ -48,6 +48,22 @@ int MAT_GET_PROP_RECORD(int materialId, const char* name, int directionality, in
 // After a set of constituents was read: 1 when they disagree on their
 // models and the user declines (queries 28003097, 28003098).
 int MAT_CHECK_MODEL_MIX(const MatModelFlags& models, int report, int* anyElastic);
+
+// What the synthesis reads of a constituent material before its record.
+struct MatConstituentHead {
+  char name[32] = {};
+  int category = 0;
+  int linearity = 0;
+  int directionality = 0;
+  int type = 0;
+  int hasValues = 0;
+  // The composite method of the material's record: its type for a
+  // composite, else 0.
+  int method() const;
+};
+// Reads the constituent `id`; a missing material posts `notFoundCode` with
+// the id, another failure its status. 0, or 1 after the posted failure.
+int MatReadConstituentHead(int id, int notFoundCode, MatConstituentHead* head);
 // Sets *elastic / *model10 when the codes hold an elastic model / model 10.
 void MAT_HAS_MODELS(const int* codes, int count, int* elastic, int* model10);
 // Builds, completes and checks a record from property values (ids, field
