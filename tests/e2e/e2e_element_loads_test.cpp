@@ -188,13 +188,33 @@ TEST_F(E2EElementLoads, ForwardRunWritesTheCardsBack) {
   const auto has = [&](const std::string& keyword, const std::vector<double>& values) {
     return written.count({keyword, values}) == 1;
   };
-  // Cards that come back as the deck gave them (element and node numbers are
-  // the deck's: the model is written in the order it was read).
-  for (const E2ECard& c : e2eCards(e2eSlurp(deck_))) {
+  // The writer numbers elements afresh (by property set); GELMNT1 gives
+  // each element's external id and its internal number, on both sides.
+  const std::vector<E2ECard> deckCards = e2eCards(e2eSlurp(deck_));
+  std::map<double, double> deckExternal, writtenInternal;
+  for (const E2ECard& c : deckCards)
+    if (c.keyword == "GELMNT1") deckExternal[c.values[1]] = c.values[0];
+  for (const E2ECard& c : out)
+    if (c.keyword == "GELMNT1") writtenInternal[c.values[0]] = c.values[1];
+  const auto written1 = [&](double deckInternal) { return writtenInternal.at(deckExternal.at(deckInternal)); };
+  // Nodes alike, through GNODE.
+  std::map<double, double> deckNodeExternal, writtenNodeInternal;
+  for (const E2ECard& c : deckCards)
+    if (c.keyword == "GNODE") deckNodeExternal[c.values[1]] = c.values[0];
+  for (const E2ECard& c : out)
+    if (c.keyword == "GNODE") writtenNodeInternal[c.values[0]] = c.values[1];
+  const auto writtenNode = [&](double deckInternal) {
+    return writtenNodeInternal.at(deckNodeExternal.at(deckInternal));
+  };
+  // Cards that come back as the deck gave them, the element or node number
+  // (value 5) in the written numbering.
+  for (const E2ECard& c : deckCards) {
     const bool same = c.keyword == "BGRAV" || c.keyword == "BRIGAC" || c.keyword == "BRIGVE" ||
                       c.keyword == "BELOAD1" || (c.keyword == "BEUSLO" && c.values[1] == 3) || c.keyword == "BNACCLO";
     if (!same) continue;
-    const std::vector<double>& want = c.values;
+    std::vector<double> want = c.values;
+    if (c.keyword == "BELOAD1" || c.keyword == "BEUSLO") want[4] = written1(want[4]);
+    if (c.keyword == "BNACCLO") want[4] = writtenNode(want[4]);
     bool found = has(c.keyword, want);
     // Reals of the deck and of the file may differ in their last digit.
     for (const auto& [keyword, values] : written) {
@@ -207,8 +227,15 @@ TEST_F(E2EElementLoads, ForwardRunWritesTheCardsBack) {
   }
   // Pressures come back at every node of their face, the fixation under the
   // number 2 x LBC id.
-  EXPECT_TRUE(has("BEUSLO", {1, 1, 0, 0, 2, 4, 0, 1, 10, 10, 10, 10}));
-  EXPECT_TRUE(has("BEUSLO", {1, 1, 0, 0, 1, 4, 0, 100, 3, 3, 3, 3}));
+  EXPECT_TRUE(has("BEUSLO", {1, 1, 0, 0, written1(2), 4, 0, 1, 10, 10, 10, 10}));
+  EXPECT_TRUE(has("BEUSLO", {1, 1, 0, 0, written1(1), 4, 0, 100, 3, 3, 3, 3}));
+  // The shells keep their property set, so the shell's constant temperature
+  // and the load by components on the triangle come back too.
+  EXPECT_TRUE(has("BEISTE", {1, 1, 0, 1, written1(2), 4, 0, 20}));
+  bool components = false;
+  for (const E2ECard& c : out)
+    components = components || (c.keyword == "BEUSLO" && c.values[1] == 2 && c.values[4] == written1(3));
+  EXPECT_TRUE(components) << "BEUSLO by components on element 22";
   EXPECT_TRUE(has("BELFIX", {2.0 * pinId, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}));
 }
 

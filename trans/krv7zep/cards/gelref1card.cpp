@@ -72,7 +72,7 @@ void gelref1Orient(PropertySet* set, bool solid, const Vector& direction) {
 
 }  // namespace
 
-PropertySet* zepLookupPropertySet(bool& carries, int id, int materialNumber, int formulation) {
+PropertySet* zepLookupPropertySet(bool& carries, int id, int materialNumber, int formulation, int dimensionality) {
   carries = false;
   if (id == 0 || id == -1) {
     GTraC::Material* material = materialStore().find(materialNumber);
@@ -81,6 +81,7 @@ PropertySet* zepLookupPropertySet(bool& carries, int id, int materialNumber, int
     for (int i = 0; i < material->numPropertySets(); ++i) {
       PropertySet* set = material->propertySetAt(i);
       if (!set) continue;
+      if (dimensionality != 0 && CZepGELREF1Card::propertyClass(set->condensationOption()) != dimensionality) continue;
       last = set;
       if (set->formulationOption() == formulation && (id == -1 || set->id() != -1)) {
         carries = true;
@@ -435,7 +436,7 @@ int CZepGELREF1Card::store(CZepFEM& model) {
     if (marked)
       set = zepLookupPropertySet(carries, geono, material, formulation);
     else
-      set = zepLookupPropertySet(carries, geono == -1 ? -1 : 0, material, formulation);
+      set = zepLookupPropertySet(carries, geono == -1 ? -1 : 0, material, formulation, dimensionality);
     if (!set) {
       CZepPropSet* created = nullptr;
       if (marked) {

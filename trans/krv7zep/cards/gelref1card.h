@@ -67,5 +67,7 @@ class CZepGELREF1Card : public CZepCard {
 
 // The property set of an id for an element of a material and formulation,
 // and whether the set carries them (see the reverse model's rules). For id 0
-// or -1 the sets of the material are searched.
-PropertySet* zepLookupPropertySet(bool& carries, int id, int materialNumber, int formulation);
+// or -1 the sets of the material are searched; with a dimensionality (1 to
+// 3) only the material's sets of that property class, so that a shell never
+// takes the set of a solid of the same material.
+PropertySet* zepLookupPropertySet(bool& carries, int id, int materialNumber, int formulation, int dimensionality = 0);

@@ -87,6 +87,25 @@ TEST_P(SolidGeonoTest, SolidWithoutGeonoGetsNewSolidSet) {
 
 INSTANTIATE_TEST_SUITE_P(FreeOrTaken, SolidGeonoTest, ::testing::Bool());
 
+// A solid without GEONO makes the set "SOLID.999" of its material; a shell of
+// the same material looked up by material must not take that solid set.
+TEST_F(CardDeckTest, ShellOfTheMaterialOfASolidSetGetsAShellSet) {
+  readDeck("gelref1_solid_and_shell.fem");
+  ASSERT_EQ(deck_->status(), 0);
+  passes();
+  PropertySet* solid = elementStore().find(1)->propertySet();
+  ASSERT_NE(solid, nullptr);
+  EXPECT_EQ(solid->dimensionality(), 3);
+  PropertySet* shell = elementStore().find(2)->propertySet();
+  ASSERT_NE(shell, nullptr);
+  EXPECT_NE(shell, solid);
+  EXPECT_EQ(shell->dimensionality(), 2);
+  EXPECT_EQ(shell->id(), 12);
+  ASSERT_NE(shell->material(), nullptr);
+  EXPECT_EQ(shell->material()->id(), 3);
+  EXPECT_EQ(storeOut_.find("not imported"), std::string::npos) << storeOut_;
+}
+
 TEST_F(CardDeckTest, ShellReferencesFindOrMakeSetsAndThickness) {
   for (int m : {3, 4, 5}) materialStore().insert(new GTraC::Material(m, 1, 1, 1, 0));
   auto* beamSet = new CZepPropSet(40, 1, 20, 2, 37, 1, 1, 20);
