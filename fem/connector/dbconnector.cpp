@@ -146,6 +146,11 @@ int DbConnector::sizeCollection(int index, int n) {
   return DbSimEntitiesSetArrSize(r, handle, index, n);
 }
 
+int DbConnector::clearMainAndSides() {
+  static const int mainAndSides[3] = {CONN_COLL_MAIN, CONN_COLL_SIDE_A, CONN_COLL_SIDE_B};
+  return clearCollections(3, mainAndSides);
+}
+
 int DbConnector::clearCollections(int count, const int* indices) {
   if (result != 0) return DbConnectorReportStatus(result);
   int r = 0;

@@ -72,6 +72,8 @@ class DbConnector : public DbBaseEntity {
   int createCollections(DbSimEntities& collections);
   int sizeCollection(int index, int n);
   int clearCollections(int count, const int* indices);
+  // clearCollections of the main collection and both sides.
+  int clearMainAndSides();
   int addNode(int index, int slot, int nodeId);
   int addElement(int index, int slot, int elementId);
   int addPropertyRegion(int index, int slot, int regionId);

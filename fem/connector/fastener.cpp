@@ -3,6 +3,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "fem/connector/connprint.h"
+
 namespace {
 
 void fastValueOr(std::ostream& out, int value, const char* after, const char* text) {
@@ -10,17 +12,6 @@ void fastValueOr(std::ostream& out, int value, const char* after, const char* te
     out << value << after;
   else
     out << text;
-}
-
-const int fastSideIndices[3] = {CONN_COLL_MAIN, CONN_COLL_SIDE_A, CONN_COLL_SIDE_B};
-
-template <class F>
-int fastPrintById(int id) {
-  KdbRef<Connector> ref;
-  F fastener(ref, id);
-  fastener.print(std::cout);
-  std::cout.flush();
-  return 0;
 }
 
 }  // namespace
@@ -66,7 +57,7 @@ int StavrikCFAST::create() {
 }
 
 int StavrikCFAST::update() {
-  int v = clearCollections(3, fastSideIndices);
+  int v = clearMainAndSides();
   if (v != 0) return result != 0 ? v : DbConnectorReportStatus(v);
   return DbConnectorReportStatus(fillEntities());
 }
@@ -201,5 +192,5 @@ int DbConnectorCreateAndGetId(StavrikCFAST& fastener, int* record) {
   return v;
 }
 
-int DbConnectorPrintFastenerPropById(int id) { return fastPrintById<StavrikCFAST_PROP>(id); }
-int DbConnectorPrintFastenerElemById(int id) { return fastPrintById<StavrikCFAST_ELEM>(id); }
+int DbConnectorPrintFastenerPropById(int id) { return ConnPrintById<StavrikCFAST_PROP>(id); }
+int DbConnectorPrintFastenerElemById(int id) { return ConnPrintById<StavrikCFAST_ELEM>(id); }

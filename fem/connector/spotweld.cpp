@@ -3,6 +3,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "fem/connector/connprint.h"
+
 namespace {
 
 // The value followed by `after` when it is not 0, else the text.
@@ -23,17 +25,6 @@ bool weldIsPattern(int form) {
 
 // List entry k of a read-back side: side[k + 1] when k + 1 is below the count.
 int weldListEntry(const int* side, int count, int k) { return k + 1 < count ? side[k + 1] : 0; }
-
-const int weldSideIndices[3] = {CONN_COLL_MAIN, CONN_COLL_SIDE_A, CONN_COLL_SIDE_B};
-
-template <class W>
-int weldPrintById(int id) {
-  KdbRef<Connector> ref;
-  W weld(ref, id);
-  weld.print(std::cout);
-  std::cout.flush();
-  return 0;
-}
 
 }  // namespace
 
@@ -103,7 +94,7 @@ int StavrikCWELD::createWeld(int form, int mainSlots, int sideASlots, int sideBS
 }
 
 int StavrikCWELD::updateWeld() {
-  int v = clearCollections(3, weldSideIndices);
+  int v = clearMainAndSides();
   if (v != 0) return result != 0 ? v : DbConnectorReportStatus(v);
   return DbConnectorReportStatus(fillEntities());
 }
@@ -134,10 +125,10 @@ int DbConnectorWeldFormName(int id, char* text) {
   return weld.formName(text);
 }
 
-int DbConnectorPrintGridIdById(int id) { return weldPrintById<StavrikCWELD_GRIDID>(id); }
-int DbConnectorPrintElemIdById(int id) { return weldPrintById<StavrikCWELD_ELEMID>(id); }
-int DbConnectorPrintAlignById(int id) { return weldPrintById<StavrikCWELD_ALIGN>(id); }
-int DbConnectorPrintPatternById(int id) { return weldPrintById<StavrikCWELD_ELPAT>(id); }
+int DbConnectorPrintGridIdById(int id) { return ConnPrintById<StavrikCWELD_GRIDID>(id); }
+int DbConnectorPrintElemIdById(int id) { return ConnPrintById<StavrikCWELD_ELEMID>(id); }
+int DbConnectorPrintAlignById(int id) { return ConnPrintById<StavrikCWELD_ALIGN>(id); }
+int DbConnectorPrintPatternById(int id) { return ConnPrintById<StavrikCWELD_ELPAT>(id); }
 
 int StavrikCWELD_PARTPAT::deleteConnector() { return DbConnector::deleteConnector(3333333); }
 

@@ -318,20 +318,33 @@ int MAT_COMPLETE_ORTHO(float* r, const float* flags, MatCompletion* out) {
   return result;
 }
 
-int MAT_COMPLETE_ANISO(float* r, const float* flags, MatCompletion* out) {
-  *out = MatCompletion{};
-  int present = 0, first = 0;
-  for (int k = 1; k <= 21; ++k) {
-    const int w = 53 + k;
+namespace {
+
+// Stiffness words base + 1 .. base + n given or field-defined: their number,
+// the field-defined ones counted in out, *first the position (from 1) of the
+// first missing word, 0 when none is missing.
+int matCmpCountStiffness(const float* r, const float* flags, int base, int n, MatCompletion* out, int* first) {
+  int present = 0;
+  for (int k = 1; k <= n; ++k) {
+    const int w = base + k;
     if (matCmpGiven(r, w)) {
       ++present;
     } else if (matCmpField(r, flags, w)) {
       ++present;
       ++out->fieldElastic;
-    } else if (!first) {
-      first = k;
+    } else if (!*first) {
+      *first = k;
     }
   }
+  return present;
+}
+
+}  // namespace
+
+int MAT_COMPLETE_ANISO(float* r, const float* flags, MatCompletion* out) {
+  *out = MatCompletion{};
+  int first = 0;
+  const int present = matCmpCountStiffness(r, flags, 53, 21, out, &first);
   int result = MAT_COMPLETE_OK;
   if (present == 0) {
     result = MAT_COMPLETE_NO_ELASTIC;
@@ -402,18 +415,8 @@ int MAT_COMPLETE_2DORTHO(float* r, const float* flags, MatCompletion* out) {
 
 int MAT_COMPLETE_2DANISO(float* r, const float* flags, MatCompletion* out) {
   *out = MatCompletion{};
-  int present = 0, first = 0;
-  for (int k = 1; k <= 6; ++k) {
-    const int w = 74 + k;
-    if (matCmpGiven(r, w)) {
-      ++present;
-    } else if (matCmpField(r, flags, w)) {
-      ++present;
-      ++out->fieldElastic;
-    } else if (!first) {
-      first = k;
-    }
-  }
+  int first = 0;
+  const int present = matCmpCountStiffness(r, flags, 74, 6, out, &first);
   int result = MAT_COMPLETE_OK;
   if (present == 0) {
     result = MAT_COMPLETE_NO_ELASTIC;
