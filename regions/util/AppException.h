@@ -99,17 +99,22 @@ class AppStdException : public AppException {
 // caught AppException is shown (type 4, application 26000000) and its status
 // returned; any other standard-library exception becomes an AppStdException
 // of status 16000003, shown the same way and returned.
+// The same, shown with the given application code.
 template <class Body>
-int AppRunCatching(Body&& body) {
+int AppRunCatching(int applCode, Body&& body) {
   try {
     body();
     return 0;
   } catch (const AppException& e) {
-    e.display(APP_CATCH_MSG_TYPE, APP_CATCH_APPL_CODE);
+    e.display(APP_CATCH_MSG_TYPE, applCode);
     return e.getStatus();
   } catch (const std::exception& e) {
     AppStdException wrapped(e, nullptr, 0, APP_STD_EXCEPTION_STATUS);
-    wrapped.display(APP_CATCH_MSG_TYPE, APP_CATCH_APPL_CODE);
+    wrapped.display(APP_CATCH_MSG_TYPE, applCode);
     return APP_STD_EXCEPTION_STATUS;
   }
+}
+template <class Body>
+int AppRunCatching(Body&& body) {
+  return AppRunCatching(APP_CATCH_APPL_CODE, static_cast<Body&&>(body));
 }

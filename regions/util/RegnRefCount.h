@@ -29,6 +29,7 @@ class RegnRefCount {
 };
 
 class RegnPairedEntityList;
+class RegnAppRegion;
 
 // Entities as three arrays of equal length: type, id and sub-id.
 class RegnEntityList : public RegnRefCount {
@@ -43,6 +44,8 @@ class RegnEntityList : public RegnRefCount {
   RegnEntityList& operator=(const RegnEntityList& other);
   // One entity per pair of the paired list, with its type.
   RegnEntityList(const RegnPairedEntityList& pairs, int borrowed);
+  // The region's items through its getEntities with the filter.
+  RegnEntityList(const RegnAppRegion& region, int filterMode, void* filterArgument, int borrowed);
   ~RegnEntityList() override;
   void release() override;
 
@@ -84,6 +87,8 @@ class RegnPairedEntityList : public RegnRefCount {
   // The pairs of the entities among count (types, ids, sub-ids) whose type
   // is entityType, in sorted order.
   RegnPairedEntityList(int entityType, int count, const int* types, const int* ids, const int* subIds);
+  // The pairs of the region's items of that type.
+  RegnPairedEntityList(const RegnAppRegion& region, int entityType);
   RegnPairedEntityList(const RegnPairedEntityList& other);
   RegnPairedEntityList& operator=(const RegnPairedEntityList& other);
   ~RegnPairedEntityList() override;
