@@ -13,12 +13,9 @@
 #include "db/util/dbheap.h"
 #include "db/util/dbhooks.h"
 
-namespace {
-
-using ReadById = int (*)(int32_t, void**);
-
 // The list of `stride` words per item at (countOffset, keyOffset) of a record.
-int gtList(ReadById read, int id, int32_t countOffset, int32_t keyOffset, int stride, std::vector<int32_t>* out) {
+int DbGeomRecordItems(DbGeomReadById read, int id, int32_t countOffset, int32_t keyOffset, int stride,
+                      std::vector<int32_t>* out) {
   void* address = nullptr;
   if (const int st = read(id, &address)) return st;
   int32_t count = 0;
@@ -33,6 +30,10 @@ int gtList(ReadById read, int id, int32_t countOffset, int32_t keyOffset, int st
   return 0;
 }
 
+namespace {
+
+using ReadById = DbGeomReadById;
+
 // The distinct ids of a list in stored order.
 std::vector<int32_t> gtDistinct(const std::vector<int32_t>& ids) {
   std::vector<int32_t> out;
@@ -44,7 +45,7 @@ std::vector<int32_t> gtDistinct(const std::vector<int32_t>& ids) {
 
 int gtGetUpward(ReadById read, int id, int32_t countOffset, int32_t keyOffset, int max, int* ids) {
   std::vector<int32_t> list;
-  if (const int st = gtList(read, id, countOffset, keyOffset, 1, &list)) return st;
+  if (const int st = DbGeomRecordItems(read, id, countOffset, keyOffset, 1, &list)) return st;
   const std::vector<int32_t> distinct = gtDistinct(list);
   const std::size_t n = std::min<std::size_t>(distinct.size(), static_cast<std::size_t>(std::max(max, 0)));
   std::copy(distinct.begin(), distinct.begin() + static_cast<long>(n), ids);
@@ -53,7 +54,7 @@ int gtGetUpward(ReadById read, int id, int32_t countOffset, int32_t keyOffset, i
 
 int gtCountUpward(ReadById read, int id, int32_t countOffset, int32_t keyOffset, int* count) {
   std::vector<int32_t> list;
-  if (const int st = gtList(read, id, countOffset, keyOffset, 1, &list)) return st;
+  if (const int st = DbGeomRecordItems(read, id, countOffset, keyOffset, 1, &list)) return st;
   *count = static_cast<int>(gtDistinct(list).size());
   return 0;
 }
@@ -93,13 +94,14 @@ int DbGetSurfacesForVertex(int pointId, int* n, int* ids) {
   const int room = *n;
   *n = 0;
   std::vector<int32_t> curves, surfaces;
-  if (const int st = gtList(mDbGetPointReadKeyId, pointId, DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY, 1, &curves))
+  if (const int st =
+          DbGeomRecordItems(mDbGetPointReadKeyId, pointId, DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY, 1, &curves))
     return st;
   std::unordered_set<int32_t> seen;
   int count = 0;
   for (int32_t curve : curves) {
-    if (const int st =
-            gtList(mDbGetCurveReadKeyId, curve, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, 1, &surfaces))
+    if (const int st = DbGeomRecordItems(mDbGetCurveReadKeyId, curve, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, 1,
+                                         &surfaces))
       return st;
     for (int32_t surface : surfaces) {
       if (!seen.insert(surface).second) continue;
@@ -120,8 +122,8 @@ int DbGetSolidFaceCount(int solidId, int* count) {
 
 int DbGetSolidFaceIds(DbSolidFaceList* list) {
   std::vector<int32_t> items;
-  if (const int st =
-          gtList(mDbGetSolidReadKeyId, list->solidId, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, 3, &items))
+  if (const int st = DbGeomRecordItems(mDbGetSolidReadKeyId, list->solidId, DB_SOLID_SURFACES_COUNT,
+                                       DB_SOLID_SURFACES_KEY, 3, &items))
     return st;
   // Items are (surface id, shell id, orientation); never more than stored.
   const int n = std::min(list->count, static_cast<int>(items.size() / 3));
@@ -158,8 +160,8 @@ struct GtEdge {
 
 int gtFaceEdges(int surfaceId, std::vector<GtEdge>* edges) {
   std::vector<int32_t> items;
-  if (const int st =
-          gtList(mDbGetSurfaceReadKeyId, surfaceId, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, 3, &items))
+  if (const int st = DbGeomRecordItems(mDbGetSurfaceReadKeyId, surfaceId, DB_SURFACE_CURVES_COUNT,
+                                       DB_SURFACE_CURVES_KEY, 3, &items))
     return st;
   edges->clear();
   for (std::size_t i = 0; i + 2 < items.size(); i += 3) edges->push_back({items[i], items[i + 1], items[i + 2]});
@@ -167,7 +169,7 @@ int gtFaceEdges(int surfaceId, std::vector<GtEdge>* edges) {
 }
 
 int gtCurveVertices(int curveId, std::vector<int32_t>* vertices) {
-  return gtList(mDbGetCurveReadKeyId, curveId, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, 1, vertices);
+  return DbGeomRecordItems(mDbGetCurveReadKeyId, curveId, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, 1, vertices);
 }
 
 struct GtFace {
@@ -176,7 +178,8 @@ struct GtFace {
 
 int gtSolidFaces(int solidId, std::vector<GtFace>* faces) {
   std::vector<int32_t> items;
-  if (const int st = gtList(mDbGetSolidReadKeyId, solidId, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, 3, &items))
+  if (const int st =
+          DbGeomRecordItems(mDbGetSolidReadKeyId, solidId, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, 3, &items))
     return st;
   faces->clear();
   for (std::size_t i = 0; i + 2 < items.size(); i += 3) faces->push_back({items[i], items[i + 1], items[i + 2]});
@@ -462,8 +465,8 @@ int DbGetCurveTopoRef(int curveId, int* curveLabel, int* surfaceLabel, int* edge
   *edgeIndex = 0;
   if (const int st = gtLabel(mDbGetCurveReadKeyId, curveId, curveLabel)) return st;
   std::vector<int32_t> surfaces;
-  if (const int st =
-          gtList(mDbGetCurveReadKeyId, curveId, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, 1, &surfaces))
+  if (const int st = DbGeomRecordItems(mDbGetCurveReadKeyId, curveId, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, 1,
+                                       &surfaces))
     return st;
   const char* keyword = "Curve";
   int first = *curveLabel;
@@ -478,8 +481,8 @@ int DbGetCurveTopoRef(int curveId, int* curveLabel, int* surfaceLabel, int* edge
       }
     }
     if (labelled != 0) {
-      if (const int st =
-              gtList(mDbGetSurfaceReadKeyId, labelled, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, 3, &items))
+      if (const int st = DbGeomRecordItems(mDbGetSurfaceReadKeyId, labelled, DB_SURFACE_CURVES_COUNT,
+                                           DB_SURFACE_CURVES_KEY, 3, &items))
         return st;
       *edgeIndex = gtItemPosition(items, curveId);
       if (*edgeIndex == 0) return DB_STS_TOPO_INCONSISTENT;
@@ -490,8 +493,8 @@ int DbGetCurveTopoRef(int curveId, int* curveLabel, int* surfaceLabel, int* edge
       int32_t surface = 0, solid = 0;
       std::vector<int32_t> solids;
       for (int32_t s : surfaces) {
-        if (const int st =
-                gtList(mDbGetSurfaceReadKeyId, s, DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY, 1, &solids))
+        if (const int st = DbGeomRecordItems(mDbGetSurfaceReadKeyId, s, DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY,
+                                             1, &solids))
           return st;
         if (!solids.empty()) {
           surface = s;
@@ -501,10 +504,11 @@ int DbGetCurveTopoRef(int curveId, int* curveLabel, int* surfaceLabel, int* edge
       }
       if (solid == 0) return DB_STS_TOPO_INCONSISTENT;
       std::vector<int32_t> faces;
-      if (const int st = gtList(mDbGetSolidReadKeyId, solid, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, 3, &faces))
-        return st;
       if (const int st =
-              gtList(mDbGetSurfaceReadKeyId, surface, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, 3, &items))
+              DbGeomRecordItems(mDbGetSolidReadKeyId, solid, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, 3, &faces))
+        return st;
+      if (const int st = DbGeomRecordItems(mDbGetSurfaceReadKeyId, surface, DB_SURFACE_CURVES_COUNT,
+                                           DB_SURFACE_CURVES_KEY, 3, &items))
         return st;
       const int face = gtItemPosition(faces, surface);
       const int edge = gtItemPosition(items, curveId);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 constexpr int DB_STS_TOPO_TOO_MANY = 13000093;
 constexpr int DB_STS_TOPO_INCONSISTENT = 13000006;
@@ -18,6 +19,12 @@ struct DbSolidFaceList {
   int* orientations;
   int* shellIds;  // may be null
 };
+
+// The words of a list held by a geometry record: count (at countOffset) items
+// of stride words at the reference at keyOffset; 0 or the read status.
+using DbGeomReadById = int (*)(int32_t, void**);
+int DbGeomRecordItems(DbGeomReadById read, int id, int32_t countOffset, int32_t keyOffset, int stride,
+                      std::vector<int32_t>* out);
 
 // Distinct entities of an upward list in stored order, at most max; their
 // number.
