@@ -33,10 +33,8 @@ int CZepBEISTECard::read(CZepCursor& cursor) {
   third2_ = zepReadReal(cursor);
   if (total > 0) {
     real_.push_back(zepReadReal(cursor));
-    if (fourth_ == 1.0f) {
-      const float first = real_[0];
-      real_.resize(static_cast<size_t>(nodes), first);
-    } else {
+    // A uniform card keeps its one value: the declared count is not memory.
+    if (fourth_ != 1.0f) {
       for (int i = 1; i < total; ++i) {
         if ((i + 3) % 4 == 0 && !zepNextContinuation(cursor)) break;
         real_.push_back(zepReadReal(cursor));
@@ -58,9 +56,11 @@ bool CZepBEISTECard::findLbc(CZepFEM& model, int dimension, std::string& name, s
 
 namespace {
 
-// Temperature c of set k (0 first), 0 where the card holds none.
-float beisteTemperature(const std::vector<float>& values, int nodes, int k, int c) {
-  const size_t i = static_cast<size_t>(k * nodes + c);
+// Temperature c of set k (0 first), 0 where the card holds none; a uniform
+// card gives every temperature of its first set its one value.
+float beisteTemperature(const std::vector<float>& values, bool uniform, int nodes, int k, int c) {
+  if (uniform) return k == 0 && !values.empty() ? values[0] : 0.0f;
+  const size_t i = static_cast<size_t>(k) * static_cast<size_t>(nodes) + static_cast<size_t>(c);
   return i < values.size() ? values[i] : 0.0f;
 }
 
@@ -72,16 +72,19 @@ void CZepBEISTECard::addToLbc(GTraC::Lbc& lbc) const {
   if (!element) return;
   const int type = zepraElementType(element);
   const int nodes = valueCount();
+  const bool uniform = fourth_ == 1.0f;
   LoadVariable v1, v2;
   GTraC::Field* f1 = lbc.getVariable(1, v1) ? v1.field() : nullptr;
   GTraC::Field* f2 = lbc.getVariable(2, v2) ? v2.field() : nullptr;
-  for (int c = 0; c < nodes; ++c) {
+  // Temperatures beyond the element's own nodes have no position to go to.
+  const int positions = std::min(nodes, element->numNodes());
+  for (int c = 0; c < positions; ++c) {
     const int p = zepraNodeOrderIn(type, c + 1);
     if (zepSetCount() == 2) {
-      if (f2) f2->addValue(e, 0, 0, p, beisteTemperature(real_, nodes, 0, c));
-      if (f1) f1->addValue(e, 0, 0, p, beisteTemperature(real_, nodes, 1, c));
+      if (f2) f2->addValue(e, 0, 0, p, beisteTemperature(real_, uniform, nodes, 0, c));
+      if (f1) f1->addValue(e, 0, 0, p, beisteTemperature(real_, uniform, nodes, 1, c));
     } else if (f1) {
-      f1->addValue(e, 0, 0, p, beisteTemperature(real_, nodes, 0, c));
+      f1->addValue(e, 0, 0, p, beisteTemperature(real_, uniform, nodes, 0, c));
     }
   }
 }

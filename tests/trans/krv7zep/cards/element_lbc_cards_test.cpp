@@ -128,6 +128,32 @@ TEST_F(ElementLbcCardTest, ElementTemperaturesByNodePosition) {
   EXPECT_NE(storeOut_.find("BEISTE card of load case 1: element 77 is not defined - card ignored."), std::string::npos);
 }
 
+// A uniform element temperature declaring 1e9 node values: the element's
+// four positions take the value, and nothing is held per declared value.
+class HugeUniformTemperatureTest : public ElementLbcCardTest {
+ protected:
+  void SetUp() override {
+    CMessageLog::resetCounts();
+    std::string text = cardtest::readText(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/cards/element_loads.fem");
+    const std::string line = "          2.00000000E+00  4.00000000E+00  0.00000000E+00  2.00000000E+01";
+    const size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, line.size(), "          2.00000000E+00  1.00000000E+09  0.00000000E+00  2.00000000E+01");
+    readDeckText("element_loads_huge.fem", text);
+    ASSERT_EQ(deck_->status(), 0);
+    passes();
+  }
+};
+
+TEST_F(HugeUniformTemperatureTest, TakesTheElementsPositionsOnly) {
+  GTraC::Lbc* shell = lbcNamed("Temperature_lc1_2de");
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(pointCount(shell, 1), 4);
+  for (int p = 1; p <= 4; ++p) elementLbcExpectValues(at(shell, 1, 2, 0, 0, p), {20}, "shell position");
+  const auto* uniform = card<CZepBEISTECard>("BEISTE  ", 0);
+  EXPECT_EQ(uniform->numStored(), 1);
+}
+
 TEST_F(ElementLbcCardTest, BeamFixationsHoldTheirBeamsAndEnds) {
   GTraC::Lbc* pins = lbcNamed("pinjoint_lc1_1");
   ASSERT_NE(pins, nullptr);
