@@ -137,12 +137,52 @@ void SGM_NEAREST_POINT_ON_CURVE(const float* point, const int32_t* curve, float*
   const int count = kDistSamples;
   int index = 0;
   MIN_DISTANCE_SAMPLE_B(point, curve, CURVE_POINT_DISTANCE, &count, params, distances, rates, &index);
-  const int best = index > 0 ? index - 1 : 0;
-  const float ta = params[std::max(best - 1, 0)], tb = params[best];
-  const float tc = params[std::min(best + 1, kDistSamples - 1)];
-  float distance = 0.0f;
-  int limit = 0;
-  MIN_DISTANCE_ITERATE(point, curve, &ta, &tb, &tc, CURVE_POINT_DISTANCE, &kDistTolerance, u, &distance, &limit);
+  // Bracket around the best sample; at an end sample the minimum is looked
+  // for inside the first (last) step only when a probe there is nearer.
+  bool refine = true;
+  float ta = 0.0f, tb = 0.0f, tc = 0.0f, probe = 0.0f, d = 0.0f, rate = 0.0f;
+  if (index > 1 && index < kDistSamples) {
+    ta = params[index - 2], tb = params[index - 1], tc = params[index];
+  } else if (index == kDistSamples) {
+    const float h = params[kDistSamples - 1] - params[kDistSamples - 2], dEnd = distances[kDistSamples - 1];
+    tb = 1.0f;
+    refine = rates[kDistSamples - 1] > 0.0f;
+    if (refine) {
+      probe = 1.0f - 0.5f * h;
+      CURVE_POINT_DISTANCE(&probe, point, curve, &d, &rate);
+      if (d < dEnd) {
+        ta = 1.0f - h, tb = probe, tc = 1.0f;
+      } else {
+        probe = 1.0f - 0.1f * h;
+        CURVE_POINT_DISTANCE(&probe, point, curve, &d, &rate);
+        refine = d < dEnd;
+        if (refine) ta = 1.0f - 0.5f * h, tb = probe, tc = 1.0f;
+      }
+    }
+  } else {
+    // The first sample, or none at all (every distance beyond 1e10).
+    const float h = params[1] - params[0], dStart = distances[0];
+    tb = 0.0f;
+    refine = index == 1 && rates[0] < 0.0f;
+    if (refine) {
+      probe = 0.5f * h;
+      CURVE_POINT_DISTANCE(&probe, point, curve, &d, &rate);
+      if (d < dStart) {
+        ta = 0.0f, tb = probe, tc = h;
+      } else {
+        probe = 0.01f * h;
+        CURVE_POINT_DISTANCE(&probe, point, curve, &d, &rate);
+        refine = d < dStart;
+        if (refine) ta = 0.0f, tb = probe, tc = 0.5f * h;
+      }
+    }
+  }
+  *u = tb;
+  if (refine) {
+    float distance = 0.0f;
+    int limit = 0;
+    MIN_DISTANCE_ITERATE(point, curve, &ta, &tb, &tc, CURVE_POINT_DISTANCE, &kDistTolerance, u, &distance, &limit);
+  }
   float r[12] = {};
   int status = 0;
   const int order = 0;

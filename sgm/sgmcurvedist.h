@@ -26,5 +26,7 @@ void MIN_DISTANCE_ITERATE(const void* a, const void* b, const float* ta, const f
 
 // Nearest point of the curve blob to point: its parameter u in [0, 1] and
 // its coordinates (near), from 101 samples refined in the bracket around
-// the best one.
+// the best one. At an end sample the end is kept unless the distance falls
+// away from it and a probe half a step (then a hundredth of a step at the
+// start, a tenth at the end) inside is nearer; with no usable sample u is 0.
 void SGM_NEAREST_POINT_ON_CURVE(const float* point, const int32_t* curve, float* u, float* near);

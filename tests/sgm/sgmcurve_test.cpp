@@ -223,7 +223,16 @@ TEST(SgmCurveDistance, NearestPointOnArcAndLine) {
   const std::vector<int32_t> line = curveBlob(SGM_CURVE_FORM_LINE, {0, 0, 0, 10, 0, 0});
   const float q[3] = {12, 3, 0}, r[3] = {3.3f, -1, 0};
   SGM_NEAREST_POINT_ON_CURVE(q, line.data(), &u, near);
-  EXPECT_NEAR(u, 1.0f, 1e-5f);
+  EXPECT_EQ(u, 1.0f);
+  EXPECT_EQ(near[0], 10.0f);
+  const float before[3] = {-2, 1, 0};
+  SGM_NEAREST_POINT_ON_CURVE(before, line.data(), &u, near);
+  EXPECT_EQ(u, 0.0f);
+  EXPECT_EQ(near[0], 0.0f);
+  // Nearest inside the first step: found through the probe at half a step.
+  const float early[3] = {0.04f, 2, 0};
+  SGM_NEAREST_POINT_ON_CURVE(early, line.data(), &u, near);
+  EXPECT_NEAR(u, 0.004f, 1e-6f);
   SGM_NEAREST_POINT_ON_CURVE(r, line.data(), &u, near);
   EXPECT_NEAR(u, 0.33f, 1e-5f);
   EXPECT_NEAR(near[0], 3.3f, 1e-4f);
