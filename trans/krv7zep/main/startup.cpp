@@ -5,6 +5,7 @@
 #include "elementprops/results/EpGetElemProps.h"
 #include "fem/paramlayout.h"
 #include "fields/eval/fldeval.h"
+#include "lp/eval/lpepservice.h"
 #include "lp/eval/lphandle.h"
 #include "materials/matfieldupdate.h"
 #include "materials/util/comp/matcompupkeep.h"
@@ -38,5 +39,6 @@ void zepStartUp() {
   EpRegisterDbHooks();
   FemRegisterDbSessionHooks();
   LpRegisterHandleTable();
+  LpRegisterElementPropsService();
   initSolverChoice();
 }
