@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <vector>
 
 #include "db/fem/coord/dbframevec.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "fem/elemmap.h"
+#include "sgm/sgmcurve.h"
+#include "sgm/sgmcurvedist.h"
+#include "sgm/sgmdbread.h"
 #include "utilities/math/mathvec.h"
 #include "utilities/strings/utltime.h"
 
@@ -32,6 +37,24 @@ void frameNumEval(const FemElemMap& map, float u, float v, float w, float* pos, 
     pos[c] = static_cast<float>(x[c]);
     for (int k = 0; k < 3; ++k) d[3 * k + c] = static_cast<float>(dd[k][c]);
   }
+}
+
+constexpr int kFrameKindCurve = 2;
+constexpr int kFrameCheckOnEntity = 3;
+
+// The stored curve's blob copied into record: 0, the read's status, or
+// 30001401 when the buffer cannot be had.
+int frameNumReadCurve(int id, std::vector<int32_t>* record) {
+  int size = 0, status = 0;
+  SGM_DB_GET_BLOB_SIZE(&kFrameKindCurve, &id, &size, &status);
+  if (status != 0) return status;
+  try {
+    record->assign(static_cast<std::size_t>(size), 0);
+  } catch (const std::bad_alloc&) {
+    return EP_STS_GEOM_NO_MEMORY;
+  }
+  SGM_DB_GET_CURVE(&id, &size, record->data(), &status);
+  return status;
 }
 
 }  // namespace
@@ -153,6 +176,56 @@ int EP_GET_ELEM_VECS(const int* ETOP, const void*, const int* NODEIDX, const flo
     const float* from = FRAMES + 9 * static_cast<std::size_t>(lastGood);
     for (int i = 0; i < npts; ++i)
       if (!good[static_cast<std::size_t>(i)]) std::copy(from, from + 9, FRAMES + 9 * static_cast<std::size_t>(i));
+  }
+  return 0;
+}
+
+int GEO_POINTS_TO_PARAMS(const int* GEOID, const int* KIND, const int* CHECK, const int* NPTS, float* PTS) {
+  if (*KIND != kFrameKindCurve) return SGM_STS_NO_BLOB;
+  std::vector<int32_t> record;
+  if (int st = frameNumReadCurve(*GEOID, &record)) return st;
+  float tol = SGM_GEO_TOL_DEFAULT;
+  if (SgmGetGeoTol(&tol) != 0) tol = SGM_GEO_TOL_DEFAULT;
+  for (int i = 0; i < *NPTS; ++i) {
+    float* p = PTS + 3 * static_cast<std::size_t>(i);
+    float params[3] = {-1.0f, -1.0f, -1.0f}, near[3], at[12];
+    SGM_NEAREST_POINT_ON_CURVE(p, record.data(), &params[0], near);
+    int status = 0;
+    const int order = 0;
+    SGM_CURVE_EVALUATE(record.data(), &params[0], &order, at, &status);
+    if (status > 0) {
+      p[0] = EP_GEO_PARAM_FAILED;
+      continue;
+    }
+    if (*CHECK == kFrameCheckOnEntity && !POINTS_EQUAL_TOL(p, at, &tol)) params[0] = EP_GEO_PARAM_FAILED;
+    std::copy(params, params + 3, p);
+  }
+  return 0;
+}
+
+int CURVE_SAMPLE_TANGENTS(const int* CURVEID, const int* NSEG, int* NOUT, float* PARAMS, float* POINTS,
+                          float* TANGENTS) {
+  std::vector<int32_t> record;
+  const int st = frameNumReadCurve(*CURVEID, &record);
+  if (st == EP_STS_GEOM_NO_MEMORY) return st;
+  if (st != 0 || *NSEG < 0) return EP_STS_CURVE_EVAL;
+  *NOUT = *NSEG + 2;
+  const float steps = static_cast<float>(*NSEG + 1);
+  for (int i = 0; i <= *NSEG + 1; ++i) {
+    const float t = static_cast<float>(i) / steps;
+    const std::size_t at = 3 * static_cast<std::size_t>(i);
+    PARAMS[at] = t;
+    float r[12];
+    int status = 0;
+    const int order = 1;
+    SGM_CURVE_EVALUATE(record.data(), &t, &order, r, &status);
+    if (status != 0) {
+      *NOUT = i;
+      return EP_STS_CURVE_EVAL;
+    }
+    std::copy(r, r + 3, POINTS + at);
+    std::copy(r + 3, r + 6, TANGENTS + at);
+    MATH_VEC_CLEAN_UNIT(&kFrameUnitTol, TANGENTS + at);
   }
   return 0;
 }

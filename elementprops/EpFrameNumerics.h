@@ -6,6 +6,10 @@
 #pragma once
 
 constexpr int EP_STS_ELEM_PATCH = 30001431;
+constexpr int EP_STS_GEOM_NO_MEMORY = 30001401;
+constexpr int EP_STS_CURVE_EVAL = 30001428;
+// First parametric coordinate of a point that could not be inverted.
+constexpr float EP_GEO_PARAM_FAILED = -12345.6f;
 
 // C = A x B for N vectors stored component-blocked (x(1..N), y(1..N),
 // z(1..N)); C shares no storage with A or B.
@@ -31,3 +35,18 @@ int EP_GET_ORIENT_VECTOR(const int* N, const int* KIND, const int* CID, const fl
 // has no point with a usable frame.
 int EP_GET_ELEM_VECS(const int* ETOP, const void* A2, const int* NODEIDX, const float* XYZ, const int* NPTS,
                      const float* UVW, const void* A7, const int* MODE, float* POS, float* FRAMES);
+
+// Parametric coordinates of NPTS points PTS(3, NPTS) on the stored curve
+// GEOID (KIND 2), written over the coordinates: (u, -1, -1) from the
+// nearest point of the curve. A point whose evaluation fails keeps its
+// coordinates with -12345.6 as first value; with CHECK 3 a point farther
+// than the geometry tolerance from the curve gets u = -12345.6. Statuses of
+// the record reads (38000003 for kinds other than curves, whose records
+// have no evaluator here); 30001401 when no record buffer can be had.
+int GEO_POINTS_TO_PARAMS(const int* GEOID, const int* KIND, const int* CHECK, const int* NPTS, float* PTS);
+// NOUT = NSEG + 2 points and unit tangents of the curve at t = i / (NSEG + 1),
+// i = 0..NSEG + 1; t goes into PARAMS(1, i + 1). 30001428 when the curve
+// cannot be read, NSEG is negative, or an evaluation fails (NOUT = the
+// samples written); 30001401 when no record buffer can be had.
+int CURVE_SAMPLE_TANGENTS(const int* CURVEID, const int* NSEG, int* NOUT, float* PARAMS, float* POINTS,
+                          float* TANGENTS);

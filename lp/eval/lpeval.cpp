@@ -65,6 +65,12 @@ int LpEvalExpression(LpEvalStore* store, LpNode* expression, LpNode** result) {
         case 30:
           st = LpEvalOpToken(store, arguments, result);
           break;
+        case 1:
+        case 2:
+        case 3:
+        case 11:
+          st = LpEvalOpEntities(store, LpKeywordCode(lpEvalAtomText(operation), LP_ROW_ATTRIBUTE), arguments, result);
+          break;
         default:
           st = LP_STS_EXPR_BAD_OPERATION;
           break;

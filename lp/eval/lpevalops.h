@@ -26,6 +26,12 @@ constexpr int LP_STS_MERGE_NOT_A_LIST = 14000307;
 // the pick lists, Delete the first minus the others, as one list of
 // compressed pick-list tokens.
 int LpEvalOpPickList(LpEvalStore* store, LpNode* arguments, LpNode** result);
+// Evaluate Id (1), Label (2), GeometryDefinition (3) or Location (11) of
+// each sublist of arguments, appending it (or its replacement) to the
+// result: coordinate frames (Coord, c.k as an Axis), Axis, PointImmediate,
+// VectorImmediate (with an optional frame label) and ScreenPick. Another
+// class stops the verb with 14000009; the evaluators' statuses are returned.
+int LpEvalOpEntities(LpEvalStore* store, int attribute, LpNode* arguments, LpNode** result);
 
 // Decimal text to a 32-bit integer: blanks before a sign, the sign, digits;
 // 14000304 beyond 2147483646.

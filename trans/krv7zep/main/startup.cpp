@@ -6,6 +6,7 @@
 #include "fem/paramlayout.h"
 #include "fields/eval/fldeval.h"
 #include "loadsbcs/main/LbcEntity.h"
+#include "lp/eval/lpepservice.h"
 #include "lp/eval/lphandle.h"
 #include "materials/matfieldupdate.h"
 #include "materials/util/comp/matcompupkeep.h"
@@ -40,5 +41,6 @@ void zepStartUp() {
   FemRegisterDbSessionHooks();
   LpRegisterHandleTable();
   LbcRegisterRegionSource();
+  LpRegisterElementPropsService();
   initSolverChoice();
 }

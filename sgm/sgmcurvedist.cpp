@@ -1,0 +1,191 @@
+// Nearest point of a curve by sampling and bracketed minimisation.
+#include "sgm/sgmcurvedist.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sgm/sgmcurve.h"
+
+namespace {
+
+constexpr float kDistFar = 1e10f;
+constexpr int kDistSamples = 101;
+constexpr int kDistIterations = 100;
+constexpr float kDistTolerance = 1e-6f;
+
+float distSign(float magnitude, float sign) { return sign >= 0.0f ? std::fabs(magnitude) : -std::fabs(magnitude); }
+
+}  // namespace
+
+void CURVE_POINT_DISTANCE(const float* t, const void* point, const void* curve, float* distance, float* rate) {
+  const float* p = static_cast<const float*>(point);
+  float r[12] = {};
+  int status = 0;
+  const int order = 1;
+  SGM_CURVE_EVALUATE(static_cast<const int32_t*>(curve), t, &order, r, &status);
+  const float d[3] = {r[0] - p[0], r[1] - p[1], r[2] - p[2]};
+  if (std::fabs(d[0]) > kDistFar || std::fabs(d[1]) > kDistFar || std::fabs(d[2]) > kDistFar) {
+    *distance = kDistFar;
+    *rate = 0.0f;
+    return;
+  }
+  *distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  *rate = *distance > 1e-20f ? (d[0] * r[3] + d[1] * r[4] + d[2] * r[5]) / *distance : 0.0f;
+}
+
+void MIN_DISTANCE_SAMPLE_B(const void* a, const void* b, SgmDistanceFn fn, const int* count, const float* params,
+                           float* distances, float* rates, int* index) {
+  *index = 0;
+  const int n = *count;
+  if (n <= 0) return;
+  float best = kDistFar;
+  for (int k = 0; k < n; ++k) {
+    fn(&params[k], a, b, &distances[k], &rates[k]);
+    if (distances[k] < best) {
+      best = distances[k];
+      *index = k + 1;
+    }
+  }
+  if (*index != 1 && *index != n) return;
+  if (std::fabs(distances[0] - distances[n - 1]) <= 0.001f * std::fabs(distances[*index - 1])) {
+    if (*index == 1 && rates[0] > 0.0f) *index = n;
+    if (*index == n && rates[n - 1] < 0.0f) *index = 1;
+  }
+}
+
+void MIN_DISTANCE_ITERATE(const void* pa, const void* pb, const float* ta, const float* tb, const float* tc,
+                          SgmDistanceFn fn, const float* tolerance, float* tMin, float* distanceMin, int* limit) {
+  float a = std::min(*ta, *tc), b = std::max(*ta, *tc);
+  float x = *tb, w = x, v = x, fx, dx;
+  fn(&x, pa, pb, &fx, &dx);
+  float fw = fx, fv = fx, dw = dx, dv = dx, e = 0.0f, d = 0.0f;
+  *limit = 0;
+  for (int iter = 0; iter < kDistIterations; ++iter) {
+    const float xm = 0.5f * (a + b);
+    const float tol1 = *tolerance * std::fabs(x) + 1e-10f, tol2 = 2.0f * tol1;
+    if (std::fabs(x - xm) <= tol2 - 0.5f * (b - a)) {
+      *tMin = x;
+      *distanceMin = fx;
+      return;
+    }
+    bool bisect = true;
+    if (std::fabs(e) > tol1) {
+      float d1 = 2.0f * (b - a), d2 = d1;
+      if (dw != dx) d1 = (w - x) * dx / (dx - dw);
+      if (dv != dx) d2 = (v - x) * dx / (dx - dv);
+      const float u1 = x + d1, u2 = x + d2;
+      const bool ok1 = (a - u1) * (u1 - b) > 0.0f && dx * d1 <= 0.0f;
+      const bool ok2 = (a - u2) * (u2 - b) > 0.0f && dx * d2 <= 0.0f;
+      const float olde = e;
+      e = d;
+      if (ok1 || ok2) {
+        const float step = ok1 && ok2 ? (std::fabs(d1) < std::fabs(d2) ? d1 : d2) : (ok1 ? d1 : d2);
+        if (std::fabs(step) <= std::fabs(0.5f * olde)) {
+          d = step;
+          const float u = x + d;
+          if (u - a < tol2 || b - u < tol2) d = distSign(tol1, xm - x);
+          bisect = false;
+        }
+      }
+    }
+    if (bisect) {
+      e = dx >= 0.0f ? a - x : b - x;
+      d = 0.5f * e;
+    }
+    float u, fu, du;
+    if (std::fabs(d) >= tol1) {
+      u = x + d;
+      fn(&u, pa, pb, &fu, &du);
+    } else {
+      u = x + distSign(tol1, d);
+      fn(&u, pa, pb, &fu, &du);
+      if (fu > fx) {
+        *tMin = x;
+        *distanceMin = fx;
+        return;
+      }
+    }
+    if (fu <= fx) {
+      if (u >= x)
+        a = x;
+      else
+        b = x;
+      v = w, fv = fw, dv = dw;
+      w = x, fw = fx, dw = dx;
+      x = u, fx = fu, dx = du;
+    } else {
+      if (u < x)
+        a = u;
+      else
+        b = u;
+      if (fu <= fw || w == x) {
+        v = w, fv = fw, dv = dw;
+        w = u, fw = fu, dw = du;
+      } else if (fu < fv || v == x || v == w) {
+        v = u, fv = fu, dv = du;
+      }
+    }
+  }
+  *limit = 1;
+  *tMin = x;
+  *distanceMin = fx;
+}
+
+void SGM_NEAREST_POINT_ON_CURVE(const float* point, const int32_t* curve, float* u, float* near) {
+  float params[kDistSamples], distances[kDistSamples], rates[kDistSamples];
+  for (int k = 0; k < kDistSamples; ++k) params[k] = static_cast<float>(k) * 0.01f;
+  const int count = kDistSamples;
+  int index = 0;
+  MIN_DISTANCE_SAMPLE_B(point, curve, CURVE_POINT_DISTANCE, &count, params, distances, rates, &index);
+  // Bracket around the best sample; at an end sample the minimum is looked
+  // for inside the first (last) step only when a probe there is nearer.
+  bool refine = true;
+  float ta = 0.0f, tb = 0.0f, tc = 0.0f, probe = 0.0f, d = 0.0f, rate = 0.0f;
+  if (index > 1 && index < kDistSamples) {
+    ta = params[index - 2], tb = params[index - 1], tc = params[index];
+  } else if (index == kDistSamples) {
+    const float h = params[kDistSamples - 1] - params[kDistSamples - 2], dEnd = distances[kDistSamples - 1];
+    tb = 1.0f;
+    refine = rates[kDistSamples - 1] > 0.0f;
+    if (refine) {
+      probe = 1.0f - 0.5f * h;
+      CURVE_POINT_DISTANCE(&probe, point, curve, &d, &rate);
+      if (d < dEnd) {
+        ta = 1.0f - h, tb = probe, tc = 1.0f;
+      } else {
+        probe = 1.0f - 0.1f * h;
+        CURVE_POINT_DISTANCE(&probe, point, curve, &d, &rate);
+        refine = d < dEnd;
+        if (refine) ta = 1.0f - 0.5f * h, tb = probe, tc = 1.0f;
+      }
+    }
+  } else {
+    // The first sample, or none at all (every distance beyond 1e10).
+    const float h = params[1] - params[0], dStart = distances[0];
+    tb = 0.0f;
+    refine = index == 1 && rates[0] < 0.0f;
+    if (refine) {
+      probe = 0.5f * h;
+      CURVE_POINT_DISTANCE(&probe, point, curve, &d, &rate);
+      if (d < dStart) {
+        ta = 0.0f, tb = probe, tc = h;
+      } else {
+        probe = 0.01f * h;
+        CURVE_POINT_DISTANCE(&probe, point, curve, &d, &rate);
+        refine = d < dStart;
+        if (refine) ta = 0.0f, tb = probe, tc = 0.5f * h;
+      }
+    }
+  }
+  *u = tb;
+  if (refine) {
+    float distance = 0.0f;
+    int limit = 0;
+    MIN_DISTANCE_ITERATE(point, curve, &ta, &tb, &tc, CURVE_POINT_DISTANCE, &kDistTolerance, u, &distance, &limit);
+  }
+  float r[12] = {};
+  int status = 0;
+  const int order = 0;
+  SGM_CURVE_EVALUATE(curve, u, &order, r, &status);
+  near[0] = r[0], near[1] = r[1], near[2] = r[2];
+}

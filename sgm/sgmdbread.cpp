@@ -1,0 +1,78 @@
+// Reading geometry records for the evaluators.
+#include "sgm/sgmdbread.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "db/geometry/geomlabel.h"
+#include "db/pref/dbpref.h"
+
+namespace {
+
+constexpr int kReadCurve = 2, kReadSurface = 3, kReadSolid = 4, kReadPlane = 174, kReadVector = 175;
+
+// Words of a stored blob: its word 1, checked against the length of the
+// heap block that holds it (the 4-byte body length 8 bytes before it).
+int readBlobWords(const int32_t* blob, int32_t* words) {
+  int32_t bodyBytes = 0;
+  std::memcpy(&bodyBytes, reinterpret_cast<const char*>(blob) - 8, 4);
+  if (blob[1] < 6 || static_cast<int64_t>(blob[1]) * 4 > bodyBytes) return SGM_STS_NO_BLOB;
+  *words = blob[1];
+  return 0;
+}
+
+}  // namespace
+
+void SgmDbGetBlobSize(int entityType, int id, int* size, int* status) {
+  const int32_t* blob = nullptr;
+  switch (entityType) {
+    case kReadPlane:
+    case kReadVector:
+      *size = 6;
+      *status = 0;
+      return;
+    case kReadCurve:
+      *status = DbGetCurveBlob(id, &blob);
+      break;
+    case kReadSurface:
+      *status = DbGetSurfaceBlob(id, &blob);
+      break;
+    case kReadSolid:
+      *status = DbGetSolidBlob(id, &blob);
+      break;
+    default:
+      *status = SGM_STS_NO_BLOB;
+      return;
+  }
+  int32_t words = 0;
+  if (*status == 0) *status = readBlobWords(blob, &words);
+  if (*status == 0) *size = words;
+}
+
+void SgmDbGetCurve(int id, int size, int32_t* buffer, int* status) {
+  const int32_t* blob = nullptr;
+  int32_t words = 0;
+  if ((*status = DbGetCurveBlob(id, &blob)) != 0) return;
+  if ((*status = readBlobWords(blob, &words)) != 0) return;
+  if (size < words) {
+    *status = SGM_STS_BUFFER_TOO_SMALL;
+    return;
+  }
+  std::memcpy(buffer, blob, static_cast<size_t>(words) * 4);
+}
+
+int SgmGetGeoTol(float* tolerance) { return DbFGetRealPref(SGM_GEO_TOL_PREF, tolerance); }
+
+int POINTS_EQUAL_TOL(const float* a, const float* b, const float* tol) {
+  for (int c = 0; c < 3; ++c)
+    if (!(std::fabs(a[c] - b[c]) <= *tol)) return 0;
+  return 1;
+}
+
+void SGM_DB_GET_BLOB_SIZE(const int* entityType, const int* id, int* size, int* status) {
+  SgmDbGetBlobSize(*entityType, *id, size, status);
+}
+
+void SGM_DB_GET_CURVE(const int* id, const int* size, int32_t* buffer, int* status) {
+  SgmDbGetCurve(*id, *size, buffer, status);
+}

@@ -1,0 +1,101 @@
+// Evaluate Id, Label, GeometryDefinition and Location of coordinate frames,
+// axes and immediate values.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "db/fem/coord/dbcoord.h"
+#include "lp/eval/lpstore.h"
+#include "tests/lp/eval/lptestlist.h"
+#include "tests/lp/lptestmodel.h"
+
+namespace {
+
+class LpEvalGeom : public lptest::LpModel {
+ protected:
+  void SetUp() override {
+    lptest::LpModel::SetUp();
+    // Frame 5 at (1, 2, 3), its x axis along global y and its y axis along -x.
+    int label = 5, next = 0;
+    const float origin[3] = {1, 2, 3}, axes[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    ASSERT_EQ(DbFCreateCoordinateFrame(&label, 1, origin, axes, &next), 0);
+  }
+  // The evaluated sublists as texts, or the status as the only entry.
+  static std::vector<std::string> evaluate(const char* text, int mode) {
+    LpEvalStore* store = nullptr;
+    const int st = LpEval(text, mode, &store);
+    if (st != 0) return {std::to_string(st)};
+    std::vector<std::string> out = lptest::sublistTexts(store);
+    LpEvalCleanup(store);
+    return out;
+  }
+};
+
+TEST_F(LpEvalGeom, ImmediatesFramesAndAxes) {
+  const int id = 4, label = 5, geometry = 6, location = 7;
+  struct Case {
+    const char* text;
+    int mode;
+    std::vector<std::string> expect;
+  } cases[] = {
+      {"[4 5 6]", geometry, {"(Point (GeometryDefinition [4.000000 5.000000 6.000000]))"}},
+      {"ScreenPick 1 2 3", location, {"(Point (GeometryDefinition [1.000000 2.000000 3.000000]))"}},
+      {"<1 2 3>", geometry, {"(Vector (Displacement [1.000000 2.000000 3.000000]))"}},
+      // In frame 5: the point is placed, the vector only turned.
+      {"[1 0 0 Coord 5]", geometry, {"(Point (GeometryDefinition [1.000000 3.000000 3.000000]))"}},
+      {"<0 1 0 Coord 5>", geometry, {"(Vector (Displacement [-1.000000 0.000000 0.000000]))"}},
+      {"Coord 5", id, {"(Coord (Label 5) (Id 5))"}},
+      {"Coord 5", label, {"(Coord (Label 5))"}},
+      {"Coord 5",
+       geometry,
+       {"(Coord (Label 5) (Origin [1.000000 2.000000 3.000000]) (RotationMatrix [0.000000 1.000000 0.000000 "
+        "-1.000000 0.000000 0.000000 0.000000 0.000000 1.000000]) (CoordinateFrameType 1))"}},
+      {"Coord 5.2",
+       location,
+       {"(Axis (Base [1.000000 2.000000 3.000000]) (Tip [0.000000 2.000000 3.000000]) (Displacement [-1.000000 "
+        "0.000000 0.000000]))"}},
+      {"Coord 5.4", geometry, {"(Coord (Label 5.4) (Error (GeometryDefinition 14000037)))"}},
+      {"Coord 9", id, {"(Coord (Label 9) (Error (Id 13000056)))"}},
+      {"[1 2 3 Coord 9]", geometry, {"14000032"}},
+      {"Node 1", id, {"14000009"}},
+      {"<1 2 3>", id, {"14000009"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(evaluate(c.text, c.mode), c.expect) << c.text << " mode " << c.mode;
+}
+
+TEST_F(LpEvalGeom, CountsAndValuesOfImmediates) {
+  struct Case {
+    const char* expression;
+    int status;
+  } cases[] = {
+      {"(Evaluate GeometryDefinition ((PointImmediate 1 2)))", 14000030},
+      {"(Evaluate GeometryDefinition ((PointImmediate 1 2 3 5 6)))", 14000031},
+      {"(Evaluate GeometryDefinition ((PointImmediate 1 2 3 7x)))", 14000032},
+      {"(Evaluate GeometryDefinition ((PointImmediate 1 b 3)))", 14000032},
+      {"(Evaluate Location ((VectorImmediate 1)))", 14000033},
+      {"(Evaluate Location ((VectorImmediate 1 2 3 5 5)))", 14000034},
+      {"(Evaluate Location ((VectorImmediate 1 2 3 x)))", 14000035},
+      {"(Evaluate GeometryDefinition ((ScreenPick 1 2)))", 14000027},
+      {"(Evaluate GeometryDefinition ((ScreenPick 1 2 3 4)))", 14000028},
+      {"(Evaluate GeometryDefinition ((ScreenPick 1 x 3)))", 14000029},
+      {"(Evaluate GeometryDefinition ((PointImmediate 1 2 3 5)))", 0},
+  };
+  for (const Case& c : cases) {
+    LpEvalStore* store = LpEvalUtil();
+    ASSERT_NE(store, nullptr);
+    LpNode* expression = nullptr;
+    ASSERT_EQ(LpEvalParseText(store, c.expression, &expression), 0) << c.expression;
+    EXPECT_EQ(LpEvalExpression(store, expression, &store->head), c.status) << c.expression;
+    LpEvalCleanup(store);
+  }
+  // An axis keeps its base and tip; without them it records the error.
+  LpEvalStore* store = LpEvalUtil();
+  LpNode* expression = nullptr;
+  ASSERT_EQ(LpEvalParseText(store, "(Evaluate Location ((Axis (Id 1))))", &expression), 0);
+  ASSERT_EQ(LpEvalExpression(store, expression, &store->head), 0);
+  EXPECT_EQ(lptest::sublistTexts(store), (std::vector<std::string>{"(Axis (Id 1) (Error (Base 14000039)))"}));
+  LpEvalCleanup(store);
+}
+
+}  // namespace
