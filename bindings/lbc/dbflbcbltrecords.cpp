@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bindings/common/dbblt.h"
+#include "bindings/lbc/lbcappregstr.h"
 #include "bindings/lbc/lbcscript.h"
 #include "db/fa/lbc/lbc.h"
 #include "db/fa/lbc/lbcappregion.h"
@@ -118,6 +119,7 @@ DB_BLT_STATUS(lbcRecordsTypeByAc, "i s I I I I I I I I I I I",
               DbFGetLbcTypeDefnByAC(a.i(0), a.s(1), a.I(2), a.I(3), a.I(4), a.I(5), a.I(6), a.I(7), a.I(8), a.I(9),
                                     a.I(10), a.I(11), a.I(12)))
 DB_BLT_STATUS(lbcRecordsEquivNodes, "i i[] i[] i[]", lbcRecordsEquiv(a))
+DB_BLT_STATUS(lbcRecordsAppRegStr, "i s i v", GetOneLbcAppRegKVS(a.i(0), a.s(1), a.i(2), a.v(3)))
 DB_BLT_STATUS(lbcRecordsVarValue, "s s i r r s I v v v v v",
               GetLbcVarValueKVS(a.s(0), a.s(1), a.i(2), a.r(3), a.r(4), a.s(5), a.I(6), a.v(7), a.v(8), a.v(9), a.v(10),
                                 a.v(11)))
@@ -137,6 +139,7 @@ const DbBltRow kDbFlbcBltRecordsRows[] = {
     {"db_get_lbc_fem_data", lbcRecordsFemDataRows},
     {"db_get_lbc_type_defn_by_ac", lbcRecordsTypeByAc},
     {"db_equiv_lbc_node_attr_and_vals", lbcRecordsEquivNodes},
+    {"lbc_get_one_app_reg_str", lbcRecordsAppRegStr},
     {"db_get_lbc_id_for_type", lbcRecordsIdsForType},
     {"db_get_lbc_var_value", lbcRecordsVarValue},
     {"db_delete_all_lbc_fem_region", lbcRecordsDeleteRegions},

@@ -10,6 +10,7 @@
 #include "db/fa/lbc/lbc.h"
 #include "db/fa/lbc/lbcappregion.h"
 #include "db/fa/lbc/lbcdata.h"
+#include "db/fa/lbc/lbcfemwrite.h"
 #include "db/fa/lbc/marker.h"
 #include "sm/interface/smblt.h"
 #include "sm/interface/smmsg.h"
@@ -19,12 +20,12 @@
 
 namespace {
 
-struct DbFlbcBuiltin {
+struct LbcbBuiltin {
   const char* name;
   int argc;
   int firstOutput;  // index of the first output argument, -1 for none
 };
-const DbFlbcBuiltin kDbFlbcBuiltins[] = {
+const LbcbBuiltin kLbcbBuiltins[] = {
     {"db_get_all_lbc_names_by_type", 1, -1},
     {"db_get_next_lbc_name_by_type", 2, 0},
     {"db_get_lbc_name", 2, 1},
@@ -56,6 +57,7 @@ const DbFlbcBuiltin kDbFlbcBuiltins[] = {
     {"db_get_lbc_fem_data", 17, 1},
     {"db_get_lbc_type_defn_by_ac", 13, 2},
     {"db_equiv_lbc_node_attr_and_vals", 4, -1},
+    {"lbc_get_one_app_reg_str", 4, -1},
     {"db_get_lbc_id_for_type", 4, 2},
     {"db_get_lbc_var_value", 12, 6},
     {"db_delete_all_lbc_fem_region", 0, -1},
@@ -63,11 +65,11 @@ const DbFlbcBuiltin kDbFlbcBuiltins[] = {
     {"db_lbc_set_evaluated", 2, -1},
 };
 
-const char* const kDbFlbcGlobals[] = {"st",    "n",   "m",  "k",  "x",   "b",     "nm",   "s8", "one", "two",
-                                      "three", "six", "r3", "r6", "ids", "names", "got",  "y",  "e",   "re",
-                                      "lab",   "cv",  "v2", "i6", "t",   "o",     "one1", "rr"};
+const char* const kLbcbGlobals[] = {"st",    "n",   "m",  "k",  "x",   "b",     "nm",   "s8", "one", "two",
+                                    "three", "six", "r3", "r6", "ids", "names", "got",  "y",  "e",   "re",
+                                    "lab",   "cv",  "v2", "i6", "t",   "o",     "one1", "rr"};
 
-class DbFlbcBlt : public lbctest::LbcDbTest {
+class LbcbRecordsBlt : public lbctest::LbcDbTest {
  protected:
   void SetUp() override {
     LbcDbTest::SetUp();
@@ -80,9 +82,9 @@ class DbFlbcBlt : public lbctest::LbcDbTest {
     clean();
     LbcDbTest::TearDown();
   }
-  static void clean() { bindingtest::cleanScript(kDbFlbcGlobals); }
+  static void clean() { bindingtest::cleanScript(kLbcbGlobals); }
   static std::string run(const std::string& text) {
-    return bindingtest::runScript(kDbFlbcGlobals,
+    return bindingtest::runScript(kLbcbGlobals,
                                   "INTEGER st, n, m, k, one(1), two(2), three(3), six(6)\nREAL x, r3(3)\n"
                                   "LOGICAL b\nSTRING nm[32], s8[8]\n",
                                   text);
@@ -98,11 +100,11 @@ class DbFlbcBlt : public lbctest::LbcDbTest {
   }
 };
 
-TEST_F(DbFlbcBlt, EveryBuiltinIsRegisteredAndChecksItsArguments) {
-  bindingtest::checkArgumentCountsAndKinds(kDbFlbcBuiltins, run);
+TEST_F(LbcbRecordsBlt, EveryBuiltinIsRegisteredAndChecksItsArguments) {
+  bindingtest::checkArgumentCountsAndKinds(kLbcbBuiltins, run);
 }
 
-TEST_F(DbFlbcBlt, RefusedArgumentsCallNothing) {
+TEST_F(LbcbRecordsBlt, RefusedArgumentsCallNothing) {
   const struct {
     const char* text;
     int code;
@@ -124,7 +126,7 @@ TEST_F(DbFlbcBlt, RefusedArgumentsCallNothing) {
   }
 }
 
-TEST_F(DbFlbcBlt, NamesCountsAndTheTypeWalk) {
+TEST_F(LbcbRecordsBlt, NamesCountsAndTheTypeWalk) {
   const int a = lbcOnNodes("alpha", {3});
   const int b = makeLbc("beta", lbctest::kTypeTwoRegion);
   makeLbc("gamma");
@@ -153,7 +155,7 @@ TEST_F(DbFlbcBlt, NamesCountsAndTheTypeWalk) {
   }
 }
 
-TEST_F(DbFlbcBlt, AnalysisCodeLinks) {
+TEST_F(LbcbRecordsBlt, AnalysisCodeLinks) {
   KdbRef<AnalysisCode> code;
   ASSERT_TRUE(AnalysisCode::insert(code, 50).isOk());
   code->set_name("code50");
@@ -182,7 +184,7 @@ TEST_F(DbFlbcBlt, AnalysisCodeLinks) {
   }
 }
 
-TEST_F(DbFlbcBlt, MarkersFromScripts) {
+TEST_F(LbcbRecordsBlt, MarkersFromScripts) {
   int marker = 0;
   const std::string created = run(
       "n = -1\nINTEGER e(VIRTUAL)\nREAL re(VIRTUAL)\nwrite(db_marker_create(\"m2\", 0, 0, 2, [123, 123], [-17, 4], re, "
@@ -224,7 +226,7 @@ TEST_F(DbFlbcBlt, MarkersFromScripts) {
             "0 -3");
 }
 
-TEST_F(DbFlbcBlt, RecordsAndInputData) {
+TEST_F(LbcbRecordsBlt, RecordsAndInputData) {
   const int lbc = lbcOnNodes("rec", {4, 8, 6});
   const float reals[3] = {1.5f, 0, 0};
   const int zeros[3] = {};
@@ -269,7 +271,7 @@ TEST_F(DbFlbcBlt, RecordsAndInputData) {
   EXPECT_EQ(evaluated, 1);
 }
 
-TEST_F(DbFlbcBlt, IdsOfTypesIntoAVirtualArray) {
+TEST_F(LbcbRecordsBlt, IdsOfTypesIntoAVirtualArray) {
   const int a = makeLbc("f1");
   const int b = makeLbc("f2");
   makeLbc("p1", lbctest::kTypePressure, 2);
@@ -282,6 +284,38 @@ TEST_F(DbFlbcBlt, IdsOfTypesIntoAVirtualArray) {
       "REAL y\ny = 2.5\nSTRING names[16](1)\nnames(1) = \"force\"\nwrite(db_get_lbc_id_for_type(1, names, n, y), y)");
   EXPECT_NE(refused.find("not a virtual array"), std::string::npos) << refused;
   EXPECT_EQ(refused.substr(refused.size() - 6), "-1 2.5") << refused;
+}
+
+TEST_F(LbcbRecordsBlt, ApplicationRegionAsPickListText) {
+  const int lbc = lbcOnNodes("text", {7});
+  const std::string id = std::to_string(lbc);
+  const std::string one = run("STRING str[VIRTUAL]\nstr = \"old\"\nwrite(lbc_get_one_app_reg_str(" + id +
+                              ", \"1\", 0, str), \"[\" // str // \"]\")");
+  EXPECT_EQ(one, "0 [Node 7]") << one;
+  // Region 2 is not selected; an empty selection gives an empty string.
+  EXPECT_EQ(run("STRING str[VIRTUAL]\nstr = \"old\"\nwrite(lbc_get_one_app_reg_str(" + id +
+                ", \"2\", 0, str), \"[\" // str // \"]\")"),
+            "0 []");
+  EXPECT_EQ(run("STRING str[VIRTUAL]\nstr = \"old\"\nwrite(lbc_get_one_app_reg_str(" + id +
+                ", \"\", 0, str), \"[\" // str // \"]\")"),
+            "0 []");
+  // Refused: the variable keeps its text.
+  const std::string refused =
+      run("STRING str[VIRTUAL]\nstr = \"old\"\nwrite(lbc_get_one_app_reg_str(0, \"1\", 0, str), \"[\" // str // "
+          "\"]\")");
+  EXPECT_NE(refused.find("( lbc_id < 1 )"), std::string::npos) << refused;
+  EXPECT_EQ(refused.substr(refused.size() - 8), "-1 [old]") << refused;
+  // With the FE regions: node 7 once, node 9 from its FE region.
+  const int kinds[2] = {123, 123}, nodes[2] = {7, 9}, zeros[2] = {0, 0}, regions[2] = {1, 1};
+  ASSERT_EQ(DbCreateLbcFemData(lbc, 2, kinds, nodes, zeros, zeros, regions, zeros, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr),
+            0);
+  EXPECT_EQ(
+      run("STRING str[VIRTUAL]\nwrite(lbc_get_one_app_reg_str(" + id + ", \"1\", 1, str), \"[\" // str // \"]\")"),
+      "0 [Node 7 9]");
+  const std::string flag = run("STRING str[VIRTUAL]\nwrite(lbc_get_one_app_reg_str(" + id + ", \"1\", 2, str))");
+  EXPECT_NE(flag.find("add_ass_fem not equal to 0 or 1"), std::string::npos) << flag;
+  EXPECT_EQ(flag.substr(flag.size() - 2), "-1") << flag;
 }
 
 }  // namespace
