@@ -244,6 +244,13 @@ int DbCreateLbcObsolete(const char* name, int category, int lbcTypeId, const int
                    appRegionOrder, equivFlag, modAcidFlag, id, noRetry);
 }
 
+int DbLbcWriter(const char* name, int category, int lbcTypeId, const int* targetElemDim, int dynamicFlag, int cFrameId,
+                double scaleFactor, const int* /*reserved*/, int appRegionCouple, int appRegionOrder, int equivFlag,
+                int modAcidFlag, int* id, int noRetry) {
+  return lbcWriter(name, category, lbcTypeId, targetElemDim, dynamicFlag, cFrameId, static_cast<float>(scaleFactor),
+                   appRegionCouple, appRegionOrder, equivFlag, modAcidFlag, id, noRetry);
+}
+
 int DbCreateLbcFromRecord(const DbLbcRecord* record, KdbRef<Lbc>& lbc) {
   if (!record) return LBC_STS_NULL_ARGUMENT;
   char name[DB_LBC_NAME_MAX + 1];
@@ -403,6 +410,8 @@ int DbGetLbcById(int id, KdbRef<Lbc>& lbc) {
     return DbLbcResultToStatus(e.result(), kLbcTable);
   }
 }
+
+int DbNoOpById(int /*id*/) { return 0; }
 
 int DbFCountLbc(int* count) {
   int n = 0;

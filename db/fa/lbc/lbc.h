@@ -21,6 +21,11 @@ int DbCreateLbcNew(const char* name, int category, int lbcTypeId, const int* tar
 int DbCreateLbcObsolete(const char* name, int category, int lbcTypeId, const int* targetElemDim, int dynamicFlag,
                         int cFrameId, float scaleFactor, const int* reserved, int appRegionCouple, int appRegionOrder,
                         int equivFlag, int modAcidFlag, int* id, int noRetry);
+// The LBC writer itself, as DbCreateLbcObsolete with the scale factor in
+// double precision (stored in single precision).
+int DbLbcWriter(const char* name, int category, int lbcTypeId, const int* targetElemDim, int dynamicFlag, int cFrameId,
+                double scaleFactor, const int* reserved, int appRegionCouple, int appRegionOrder, int equivFlag,
+                int modAcidFlag, int* id, int noRetry);
 int DbCreateLbcFromRecord(const DbLbcRecord* record, KdbRef<Lbc>& lbc);
 // Next LBC id from the persistent counter; ids are never reused.
 int DbGetNextLbcId(int* id);
@@ -48,6 +53,9 @@ int DbGetLbcById(int id, KdbRef<Lbc>& lbc);
 int DbFCountLbc(int* count);
 int DbFGetMaxLbcId(int* maxId);
 int DbGetAllLbcIds(int n, int* ids);
+
+// Reads nothing; always 0.
+int DbNoOpById(int id);
 
 // ---- the shared walk ----------------------------------------------------------------------
 int DbInitAllLbcs();

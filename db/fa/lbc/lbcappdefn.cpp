@@ -130,7 +130,7 @@ int DbFGetNextApplGeoRegionDefn(int* regionId, char* label) {
   }
   const int st = DB_ACCESS_STATUS(sql, "DbAbort during fetch - appl geo defn table",
                                   "DbAlert during select - appl geo defn table", LBC_STS_END);
-  if (st == 0 && sql == 0 && label) std::strcpy(label, text.c_str());
+  if (st == 0 && sql == 0 && label) DbLbcCopyText(label, text.c_str());
   return st;
 }
 

@@ -16,3 +16,9 @@ int DbLbcResultToStatus(const KdbResult& result, const char* tableName) {
   }
   return DbKdbResultToStatus(result);
 }
+
+void DbLbcCopyText(char* out, const char* text) {
+  const std::size_t n = text ? strnlen(text, DB_LBC_TEXT_ROOM) : 0;
+  if (n) std::memcpy(out, text, n);
+  out[n] = '\0';
+}

@@ -24,6 +24,12 @@ constexpr int LBC_STS_NULL_ARGUMENT = 13000242;
 constexpr int LBC_STS_REGION_LISTS_DIFFER = 13000264;
 constexpr int LBC_STS_NOT_FE_KIND = 13000268;
 
+// Texts of unbounded length that the readers copy into a caller's buffer
+// are cut to this many characters; the buffer holds one more for the
+// terminator.
+constexpr int DB_LBC_TEXT_ROOM = 1024;
+void DbLbcCopyText(char* out, const char* text);
+
 // Success 0; not found 13000213 for "ApplicationRegion", 13000086 for
 // "LbcFemRegion", 13000103 for any other table; other results through the
 // general conversion (end of iteration 13000117, duplicate 13000025).

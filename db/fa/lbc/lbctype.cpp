@@ -47,8 +47,8 @@ int DbGetLbcSelectDatatype(int lbcTypeId, int category, int elemDim, int appRegi
   if (code == DB_SQL_NOT_FOUND) return LBC_STS_NOT_FOUND;
   if (code > 0) ltReport("DbAlert during select - lbc_select_datatype", code, false);
   if (!r.isOk()) return 0;
-  if (geoSelectDatatype) std::strcpy(geoSelectDatatype, row->geoSelectDatatype().c_str());
-  if (femSelectDatatype) std::strcpy(femSelectDatatype, row->femSelectDatatype().c_str());
+  if (geoSelectDatatype) DbLbcCopyText(geoSelectDatatype, row->geoSelectDatatype().c_str());
+  if (femSelectDatatype) DbLbcCopyText(femSelectDatatype, row->femSelectDatatype().c_str());
   return 0;
 }
 

@@ -262,7 +262,7 @@ int DbGetMarkerName(int markerId, char* name) {
   return mkGuard([&] {
     KdbRef<Marker> marker;
     KdbResult r = Marker::lookup(marker, markerId);
-    if (r.isOk() && name) std::strcpy(name, marker->name().c_str());
+    if (r.isOk() && name) DbLbcCopyText(name, marker->name().c_str());
     return r.value();
   });
 }
@@ -359,7 +359,7 @@ int DbGetMarkerEntities(int markerId, char* name, int* count, DbMarkerEntityReco
     KdbRef<Marker> marker;
     KdbResult r = Marker::lookup(marker, markerId);
     if (!r.isOk()) return r.value();
-    if (name) std::strcpy(name, marker->name().c_str());
+    if (name) DbLbcCopyText(name, marker->name().c_str());
     std::vector<KdbRef<MarkerEntity>> entities = mkEntitiesOf(marker);
     if (entities.empty()) return 0;
     auto* out = static_cast<DbMarkerEntityRecord*>(

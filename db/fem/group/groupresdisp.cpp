@@ -131,6 +131,8 @@ int DbBulkPostMarkerExceptNamed(int count, const int* groupIds, int markerId, co
 
 int DbGroupResetCurrentMarker(int markerId) {
   if (!Db::m_current) return kdbNoDatabase;
+  // The cached group record may show the marker.
+  (void)DbGetGroup(nullptr);
   try {
     KdbIter<Group> groups;
     KdbResult r = Db::m_current->getAll(groups, Group::entity);
