@@ -16,6 +16,7 @@
 #include "sm/interface/sminit.h"
 #include "sm/interface/smmatcalls.h"
 #include "trans/krv7zep/common/version.h"
+#include "utilities/kvs/arrsymb.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/app.h"
 
@@ -26,6 +27,7 @@ void zepStartUp() {
   SmInit();
   DbRegisterLayerHooks();
   SmRegisterDbHooks();
+  ArrSymbRegisterDbHooks();
   EdsPsRegisterDbSessionHooks();
   SgmRegisterDbSessionHooks();
   DraRegisterDbSessionHooks();
@@ -38,5 +40,6 @@ void zepStartUp() {
   EpRegisterDbHooks();
   FemRegisterDbSessionHooks();
   LpRegisterHandleTable();
+  LpRegisterAppListServices();
   initSolverChoice();
 }
