@@ -5,7 +5,12 @@
 #include "db/fa/lbc/lbcappregion.h"
 #include "db/fa/lbc/lbcappregtext.h"
 #include "db/fa/lbc/lbcfemregion.h"
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/elem/elemtopcache.h"
+#include "db/fem/node/dbnode.h"
 #include "lp/eval/lphandle.h"
+#include "sm/interface/sminit.h"
+#include "sm/interface/smvalue.h"
 #include "tests/db/fa/lbc/lbctest.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/applist.h"
@@ -101,6 +106,50 @@ TEST_F(LbcAppRegText, WithoutListServicesTheFailureIsReturned) {
   int status = 0;
   EXPECT_EQ(text(lbc, "1", 0, &status), "<null>");
   EXPECT_EQ(status, APP_LIST_STS_ABSENT);
+}
+
+TEST_F(LbcAppRegText, ScriptFormStoresTheTextIntoTheValue) {
+  SmInit();
+  const int lbc = makeLbc("one");
+  const int kinds[2] = {123, 124}, ids[2] = {7, 2}, subs[2] = {0, 0};
+  ASSERT_EQ(DbCreateBulkLbcAppRegion_new(lbc, 1, 2, kinds, ids, subs), 0);
+  SmValue cell;
+  SmSymbInit(&cell);
+  cell.dataType = SM_TYPE_STRING;
+  cell.flags = SM_FLAG_VIRTUAL_STRING;
+  ASSERT_EQ(SmVirtStrAllocate(&cell, 1), 0);
+  EXPECT_EQ(GetOneLbcAppRegKVS(lbc, "1", 0, &cell), 0);
+  int maxLen = 0, count = 0;
+  char* p = nullptr;
+  SmSymbGetStrPtr(&cell, 0, &maxLen, &count, &p);
+  EXPECT_STREQ(p, "Node 7 Element 2");
+  EXPECT_EQ(GetOneLbcAppRegKVS(0, "1", 0, &cell), -1);
+  SmVirtStrFree(&cell, 1);
+}
+
+TEST_F(LbcAppRegText, ElementEdgesOfSurfaceElementsNameTheirFaceAndEdge) {
+  ASSERT_EQ(DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr),
+            0);
+  ASSERT_EQ(DbFCreateElemTopology(24, "BAR2", 1, 1, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr),
+            0);
+  int nodeIds[4] = {1, 2, 3, 4}, frames[4] = {};
+  const double xyz[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+  int dup = 0;
+  ASSERT_EQ(DbCreateNodes(4, frames, frames, xyz, 0, nodeIds, &dup), 0);
+  int elemIds[2] = {5, 6};
+  const int tops[2] = {4, 24}, zeros[2] = {}, conn[8] = {1, 2, 3, 4, 1, 2, 0, 0};
+  ASSERT_EQ(DbFCreateElems(2, 4, tops, zeros, zeros, conn, 0, elemIds, &dup), 0);
+  const int quad = makeLbc("quad"), bar = makeLbc("bar");
+  const int kinds[1] = {154}, quadIds[1] = {5}, barIds[1] = {6}, subs[1] = {3};
+  ASSERT_EQ(DbCreateBulkLbcAppRegion_new(quad, 1, 1, kinds, quadIds, subs), 0);
+  ASSERT_EQ(DbCreateBulkLbcAppRegion_new(bar, 1, 1, kinds, barIds, subs), 0);
+  int status = 99;
+  EXPECT_EQ(text(quad, "1", 0, &status), "Element 5.1.3");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(text(bar, "1", 0, &status), "<null>");
+  EXPECT_EQ(status, -1);
 }
 
 }  // namespace
