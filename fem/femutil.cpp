@@ -4,11 +4,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "db/fem/elem/elemtopcache.h"
 #include "fem/elemtopo.h"
 #include "utilities/message/message.h"
+#include "utilities/sys/appbyref.h"
+#include "utilities/sys/applist.h"
+#include "utilities/sys/utlcontinue.h"
 
 namespace {
 
@@ -355,4 +360,54 @@ int fem_u_get_missing_nodes(const int* flags, float* coordinates, const int* coo
 
 int FemUGetMissingNodesC(const int* flags, float* coordinates, int coordinateCount, int topology) {
   return fem_u_get_missing_nodes(flags, coordinates, &coordinateCount, &topology);
+}
+
+int FEM_U_EXTRACT_UNIQUE_CURVE_IDS(const char* text, int textLength, int* count, int* ids) {
+  static const char femUtilCurveCaller[] = "FEM_U_EXTRACT_UNIQUE_CURVE_IDS";
+  static const char femUtilCurveCallee[] = "APP_NEXT_ID";
+  const int capacity = *count;
+  *count = 0;
+  const int option = 4, show = 1;
+  int handle = 0;
+  if (APP_GET_HANDLE(text, textLength, &option, &show, &handle) != 0) {
+    (void)LP_EVAL_CLEANUP(&handle);
+    return 1;
+  }
+  const int curves = 8, quiet = 0;
+  int stored = 0, done = 0;
+  for (int k = 0; k < capacity && stored < capacity; ++k) {
+    if (!UTL_CONTINUE_CHECK()) {
+      (void)LP_EVAL_CLEANUP(&handle);
+      return 1;
+    }
+    int status = 0;
+    const int id = APP_NEXT_ID(&handle, &curves, text, textLength, &quiet, &done, &status);
+    if (status != 0) {
+      AppReportError(&show, text, textLength, femUtilCurveCallee, static_cast<int>(sizeof femUtilCurveCallee - 1),
+                     femUtilCurveCaller, static_cast<int>(sizeof femUtilCurveCaller - 1), &status);
+      (void)LP_EVAL_CLEANUP(&handle);
+      return 1;
+    }
+    // A finished walk answers id 0: the list has no more curves.
+    if (done && id == 0) break;
+    ids[stored++] = id;
+  }
+  std::unordered_set<int> seen;
+  seen.reserve(static_cast<size_t>(stored));
+  int kept = 0;
+  for (int k = 0; k < stored; ++k)
+    if (seen.insert(ids[k]).second) ids[kept++] = ids[k];
+  *count = kept;
+  (void)LP_EVAL_CLEANUP(&handle);
+  return 0;
+}
+
+int FemUExtractUniqueCurveIdsOk(const char* text, int textLength, int* count, int* ids) {
+  return FEM_U_EXTRACT_UNIQUE_CURVE_IDS(text, textLength, count, ids) == 1 ? 1 : 0;
+}
+
+int FemUExtractUniqueCurveIdsC(const char* text, int* count, int* ids) {
+  const size_t length = text ? std::strlen(text) : 0;
+  std::string padded = length > 0 ? std::string(text, length) : std::string(" ");
+  return FemUExtractUniqueCurveIdsOk(padded.c_str(), static_cast<int>(padded.size()), count, ids);
 }

@@ -9,34 +9,8 @@
 #include "db/fem/node/nodeelemcache.h"
 #include "db/util/dbsession.h"
 #include "sm/interface/smvalue.h"
-#include "utilities/memory/mem.h"
 
 namespace {
-
-// db_get_closest_nodes: the ids of the nodes within `tolerance` of the point
-// as a virtual integer array (1 to count) in `target`.
-int dbNodeBltClosest(const float* point, float tolerance, int* count, SmValue* target) {
-  *count = 0;
-  const double p[3] = {point[0], point[1], point[2]};
-  int found = 0;
-  int* ids = nullptr;
-  const int st = DbFindClosestNodes(p, tolerance, &found, &ids);
-  if (st) {
-    if (ids) MemFree(MEM_APPL_DB, ids, __FILE__, __LINE__);
-    return st;
-  }
-  const int bounds[2] = {1, found};
-  int status = 0;
-  if (!target || SmVirtualAllocate(target, 1, bounds) != 0) {
-    status = DB_BLT_STS_NO_ARRAY;
-  } else {
-    int* data = static_cast<int*>(SmSymbDataPtr(target));
-    for (int k = 0; k < found; ++k) data[k] = ids[k];
-    *count = found;
-  }
-  if (ids) MemFree(MEM_APPL_DB, ids, __FILE__, __LINE__);
-  return status;
-}
 
 DB_BLT_STATUS(dbNodeBltGetNodeCoords, "i R[3] I I R[3]", DbFGetNodeCoords(a.i(0), a.R(1), a.I(2), a.I(3), a.R(4)))
 DB_BLT_STATUS(dbNodeBltCountUnref, "I", DbCountUnrefNodes(a.I(0)))
@@ -59,7 +33,8 @@ DB_BLT_NONE(dbNodeBltBeginUpdates, "", 0)
 DB_BLT_NONE(dbNodeBltEndUpdates, "", 0)
 DB_BLT_STATUS(dbNodeBltUnassoc, "i i[]", DbFUnassocNodesFromGeo(a.i(0), a.ia(1, a.i(0))))
 DB_BLT_NONE(dbNodeBltLastId, "I", DbGetLastNodeId(a.I(0)))
-DB_BLT_STATUS(dbNodeBltClosest, "r[] r I v", dbNodeBltClosest(a.ra(0, 3), a.r(1), a.I(2), a.v(3)))
+// db_get_closest_nodes: the ids into a virtual integer array 1..count.
+DB_BLT_STATUS(dbNodeBltClosest, "r[] r I v", DbGetClosestNodes(a.ra(0, 3), a.r(1), a.I(2), a.v(3)))
 DB_BLT_NONE(dbNodeBltDestroyXyz, "", DbIsOpen() ? (DbFemCacheReset(), 0) : 0)
 
 const DbBltRow kDbNodeBltRows[] = {

@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "lp/eval/lpstore.h"
+#include "lp/main/lppick.h"
+#include "lp/main/lpshape.h"
+#include "lp/util/lptextutil.h"
 #include "utilities/hash/hash.h"
+#include "utilities/sys/applist.h"
 
 namespace {
 
@@ -72,6 +76,12 @@ int lpHandleRegistryRelease(int handle, void* object) {
   return LpHandleTableRelease(handle);
 }
 
+// Pick records of six integers each as pick-list text.
+int lpHandlePicklistText(const int* records, int count, int sort, char** text, int* length) {
+  static_assert(sizeof(LpPickRecord) == 6 * sizeof(int), "pick record of six integers");
+  return LpPicklistToString(reinterpret_cast<const LpPickRecord*>(records), count, sort, text, length);
+}
+
 }  // namespace
 
 LpListHandle LpHandleTableAdd(void* object) {
@@ -126,6 +136,13 @@ int LpHandleTableLength() { return static_cast<int>(lpHandleTable().slots.size()
 void LpRegisterHandleTable() {
   static const HashHandleRegistry registry = {LpHandleTableAdd, lpHandleRegistryRelease};
   HashUniqueSetHandleRegistry(&registry);
+}
+
+void LpRegisterAppListServices() {
+  static const AppListServices services = {LpEvalToHandle,       LpHandleCleanup,      LpHandleSublistNext,
+                                           LpHandleSublistType,  LpHandleSublistCount, LpHandleSublistAttributeGet,
+                                           lpHandlePicklistText, LpStrRemDupl,         LpIdsToPicklistText};
+  AppSetListServices(&services);
 }
 
 // ---- handle API -------------------------------------------------------------------------------

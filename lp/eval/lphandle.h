@@ -25,6 +25,9 @@ int LpHandleTableLength();
 // Makes the unique-id hash tables of the utilities take their handles from
 // this table; called once at start-up.
 void LpRegisterHandleTable();
+// Installs the handle API as the list services of the layers below
+// (utilities/sys/applist.h); called once at start-up.
+void LpRegisterAppListServices();
 
 // ---- handle API ------------------------------------------------------------------------------
 // Each operation on a handle that names nothing does nothing and returns 0.

@@ -60,19 +60,12 @@ int smSetStringArray(void* value, int n, const char* const* texts, int width) {
   return 0;
 }
 
-int smSetIntArray(void* value, int n, const int* values) {
-  auto* cell = static_cast<SmValue*>(value);
-  if (const int st = smNewArray(cell, n, SM_TYPE_INTEGER)) return st;
-  void* data = SmSymbDataPtr(SmSymbResolve(cell));
-  if (!data || SmBltArrayCount(cell) < n) return kSmNoScriptArray;
-  std::memcpy(data, values, static_cast<std::size_t>(n) * sizeof(int));
-  return 0;
-}
-
 }  // namespace
 
 void SmRegisterDbHooks() {
-  DbSetScriptArrayHooks(DbScriptArrayHooks{smSetStringArray, smSetIntArray});
+  DbScriptArrayHooks arrays{};
+  arrays.setStringArray = smSetStringArray;
+  DbSetScriptArrayHooks(arrays);
   (void)DbSessionListenerAdd(DB_SESSION_ENGINE_CLOSED, smEngineClosed);
   DbSetScriptStringHooks(DbScriptStringHooks{smIsScalarString, smStoreString});
 }

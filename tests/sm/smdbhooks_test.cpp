@@ -14,6 +14,7 @@
 #include "db/util/dbhooks.h"
 #include "sm/interface/smvalue.h"
 #include "tests/db/fem/node/femtest.h"
+#include "utilities/kvs/arrsymb.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ class SmDbHooksTest : public femtest::FemSession {
   void SetUp() override {
     femtest::FemSession::SetUp();
     SmRegisterDbHooks();
+    ArrSymbRegisterDbHooks();
   }
   void TearDown() override {
     DbFemCacheReset();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "db/util/dbhooks.h"
 #include "sm/interface/smvalue.h"
 #include "utilities/memory/mem.h"
 #include "utilities/message/message.h"
@@ -63,6 +64,11 @@ int arrSymbStore(const ArrSymbForm& form, int n, const void* values, int lower, 
   return 0;
 }
 
+// The database's integer-array hook: 0, or 13000211 when the array cannot be made.
+int arrSymbDbIntArray(void* value, int n, const int* values) {
+  return ArrInt1dToSymb(n, values, 1, static_cast<SmValue*>(value)) == 0 ? 0 : 13000211;
+}
+
 }  // namespace
 
 int ArrInt1dToSymb(int n, const int* values, int lower, SmValue* cell) {
@@ -89,4 +95,10 @@ int ArrDbl1dToSymb(int n, const double* values, int lower, SmValue* cell) {
     return status;
   }
   return 0;
+}
+
+void ArrSymbRegisterDbHooks() {
+  DbScriptArrayHooks hooks{};
+  hooks.setIntArray = arrSymbDbIntArray;
+  DbSetScriptArrayHooks(hooks);
 }

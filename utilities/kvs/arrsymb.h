@@ -12,3 +12,7 @@ int ArrFlt1dToSymb(int n, const float* values, int lower, SmValue* cell);
 // Converts to single precision and stores through ArrFlt1dToSymb: 0, its
 // failure status, or 2001082 when the conversion buffer cannot be had.
 int ArrDbl1dToSymb(int n, const double* values, int lower, SmValue* cell);
+
+// Makes the database's script integer arrays (DbScriptArrayHooks) go through
+// ArrInt1dToSymb with lower bound 1; called once at start-up.
+void ArrSymbRegisterDbHooks();

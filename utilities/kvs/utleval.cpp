@@ -7,6 +7,7 @@
 #include "sm/interface/smvalue.h"
 #include "sm/misc/smdynstr.h"
 #include "sm/symfunc/smsymb.h"
+#include "utilities/sys/applist.h"
 
 int SmEvalInt(const char* text, int* value) {
   SmValue cell;
@@ -55,3 +56,21 @@ int UtlEvalInt(const char* text, int* value) { return SmEvalInt(text, value); }
 int UtlEvalReal(const char* text, float* value) { return DrEvalRealExpression(text, value); }
 
 int UtlEvalString(const char* text, int maxLength, char* out) { return SmEvalString(text, maxLength, out); }
+
+int AppIdsToPicklistSymb(const char* keyword, int count, const int* ids, SmValue* cell) {
+  int type = 0, dimensions = 0;
+  if (!cell) return APP_STS_NOT_VIRTUAL_STRING;
+  SmSymbGetInfo(cell, &type, nullptr, &dimensions);
+  SmValue* resolved = SmSymbResolve(cell);
+  if (type != SM_TYPE_STRING || dimensions != 0 || !resolved || !(resolved->flags & SM_FLAG_VIRTUAL_STRING))
+    return APP_STS_NOT_VIRTUAL_STRING;
+  const int needed = AppIdsToText(keyword, count, ids, 0, nullptr);
+  if (needed < 0) return APP_LIST_STS_ABSENT;
+  if (const int st = SmVirtStrAllocate(resolved, needed > 1 ? needed : 1)) return st;
+  int maxLength = 0, elements = 0;
+  char* target = nullptr;
+  SmSymbGetStrPtr(resolved, 0, &maxLength, &elements, &target);
+  if (!target) return APP_LIST_STS_ABSENT;
+  AppIdsToText(keyword, count, ids, maxLength + 1, target);
+  return 0;
+}

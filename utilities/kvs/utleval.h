@@ -20,3 +20,11 @@ int UtlEvalInt(const char* text, int* value);
 // The results layer's real evaluation: 0, or 7000009 with *value 0.
 int UtlEvalReal(const char* text, float* value);
 int UtlEvalString(const char* text, int maxLength, char* out);
+
+struct SmValue;
+// Value cell of AppIdsToPicklistSymb that is not a virtual string without dimensions.
+constexpr int APP_STS_NOT_VIRTUAL_STRING = 20001;
+// The keyword and the compressed ids as pick-list text in the script string
+// value: 0, 20001 for another kind of value, the list services' absence
+// (14000001) or the string allocation's status.
+int AppIdsToPicklistSymb(const char* keyword, int count, const int* ids, SmValue* cell);

@@ -15,6 +15,7 @@
 #include "tests/db/fem/node/femtest.h"
 #include "tests/bindings/db/bindingtest.h"
 #include "tests/sm/smtestrun.h"
+#include "utilities/kvs/arrsymb.h"
 #include "utilities/lm/lm.h"
 
 namespace {
@@ -82,6 +83,7 @@ class DbNodeCoordBlt : public femtest::FemSession {
   void SetUp() override {
     femtest::FemSession::SetUp();
     SmInit();
+    ArrSymbRegisterDbHooks();
     if (!SmBltFind("db_get_node")) DbNodeBltRegister();
     if (!SmBltFind("db_get_coord")) DbCoordBltRegister();
     ASSERT_EQ(femtest::makeGridNodes(), 0);
@@ -187,6 +189,16 @@ TEST_F(DbNodeCoordBlt, NodeBuiltinEdgeCases) {
       run("st = count_orphan_nodes(n)\nids2(1) = -1\nst = get_orphan_nodes(2, ids2)\nwrite(n, ids2)\n"
           "ids2(1) = -1\nst = get_orphan_nodes(2, ids2)\nwrite(ids2(1))");
   EXPECT_EQ(joined(lines), "1 3 0 -1");
+  // The closest nodes go through DbGetClosestNodes: none found leaves the
+  // variable alone; a variable that is no integer array gives 13000210.
+  EXPECT_EQ(joined(run("REAL p(3) = 2, 2, 0\nREAL q(3) = 90, 90, 90\nINTEGER v(VIRTUAL)\nn = 9\n"
+                       "st = db_get_closest_nodes(p, 0.5, n, v)\nst = db_get_closest_nodes(q, 0.5, n, v)\n"
+                       "write(st, n, v)")),
+            "0 0 5");
+  lines = run("REAL p(3) = 2, 2, 0\nREAL v(VIRTUAL)\nn = 9\nst = db_get_closest_nodes(p, 0.5, n, v)\nwrite(st, n)");
+  const std::string warned = joined(lines);
+  ASSERT_GE(warned.size(), 10u) << warned;
+  EXPECT_EQ(warned.substr(warned.size() - 10), "13000210 0") << warned;
 }
 
 // Good and bad calls of the frame built-ins against their statuses.

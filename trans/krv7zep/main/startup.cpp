@@ -18,6 +18,7 @@
 #include "sm/interface/sminit.h"
 #include "sm/interface/smmatcalls.h"
 #include "trans/krv7zep/common/version.h"
+#include "utilities/kvs/arrsymb.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/app.h"
 
@@ -28,6 +29,7 @@ void zepStartUp() {
   SmInit();
   DbRegisterLayerHooks();
   SmRegisterDbHooks();
+  ArrSymbRegisterDbHooks();
   EdsPsRegisterDbSessionHooks();
   SgmRegisterDbSessionHooks();
   DraRegisterDbSessionHooks();
@@ -42,5 +44,6 @@ void zepStartUp() {
   LpRegisterHandleTable();
   LbcRegisterRegionSource();
   LpRegisterElementPropsService();
+  LpRegisterAppListServices();
   initSolverChoice();
 }
