@@ -1,6 +1,9 @@
 // Load/BC bindings: script wrappers and their registration table.
 #include "bindings/db/dbflbcblt.h"
 
+#include "bindings/lbc/dbflbcbltnames.h"
+#include "bindings/lbc/dbflbcbltrecords.h"
+
 #include <iterator>
 
 #include "bindings/common/dbblt.h"
@@ -379,6 +382,8 @@ const DbBltRow kDbFlbcBltRows[] = {
 void DbFlbcBltRegister() {
   // Rows 1 to 81.
   DbBltRegisterRows(kDbFlbcBltRows, static_cast<int>(std::size(kDbFlbcBltRows)));
-  // Rows 82 to 141 follow here in row order, each block entered by the
-  // registration function of the file that holds its wrappers.
+  // Rows 82 to 101 and 102 to 118, registered by the files that hold their
+  // wrappers.
+  DbFlbcBltRegisterNames();
+  DbFlbcBltRegisterRecords();
 }

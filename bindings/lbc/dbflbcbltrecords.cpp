@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bindings/common/dbblt.h"
-#include "bindings/lbc/lbcappregstr.h"
+#include "db/fa/lbc/lbcappregtext.h"
 #include "bindings/lbc/lbcscript.h"
 #include "db/fa/lbc/lbc.h"
 #include "db/fa/lbc/lbcappregion.h"
