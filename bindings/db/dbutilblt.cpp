@@ -8,6 +8,7 @@
 #include "bindings/common/dbblt.h"
 #include "bindings/common/dbreffixed.h"
 #include "db/fa/lbc/dbfrag.h"
+#include "db/geometry/geomflag.h"
 #include "db/util/btree/bTreePageStore.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbembed.h"
@@ -85,6 +86,8 @@ int DB_GET_NEXT_HARD_GEOM_OF_ENTITY(BTreePosition* cursor, const int* kind, cons
                                     int* hardId, int* record) {
   return mDbGetNextHardGeomOfEntity(cursor, *kind, *id, *hardKind, hardId, record);
 }
+int DB_SET_CURVE_FLAG(const int* curveId, const int* flag) { return DbSetCurveFlag(*curveId, *flag); }
+int DB_SET_GEOM_FLAG(const int* kind, const int* id, const int* flag) { return DbSetGeomFlag(*kind, *id, *flag); }
 int DB_GET_NEXT_HARD_GEOM_ENTITY(int* kind, int* id) { return mDbGetNextHardGeomEntity(kind, id); }
 int DB_DELETE_UNASSOCIATED_GEOMETRY() { return DbDeleteUnassociatedGeometry(); }
 int DB_GENERATE_ID_LIST(const char* word, int wordLen, const int* check, const int* givenCount, const int* givenIds,

@@ -17,6 +17,10 @@ int DB_GET_FIRST_HARD_GEOM_OF_ENTITY(BTreePosition* cursor, const int* kind, con
                                      int* hardId, int* record);
 int DB_GET_NEXT_HARD_GEOM_OF_ENTITY(BTreePosition* cursor, const int* kind, const int* id, const int* hardKind,
                                     int* hardId, int* record);
+// Sets (non-zero) or clears the curve's flag of value 2, and the flag of
+// value 16 of a curve (kind 1), surface (2) or solid (3).
+int DB_SET_CURVE_FLAG(const int* curveId, const int* flag);
+int DB_SET_GEOM_FLAG(const int* kind, const int* id, const int* flag);
 // The next entity (kind, id) of the walk over the users of a hard geometry.
 int DB_GET_NEXT_HARD_GEOM_ENTITY(int* kind, int* id);
 int DB_DELETE_UNASSOCIATED_GEOMETRY();

@@ -120,4 +120,9 @@ TEST_F(DbUtlBlt, GeneratedIdsTakeTheWordsFirst32Characters) {
   EXPECT_EQ(ids[0], 1);
   EXPECT_EQ(ids[1], 2);
   EXPECT_EQ(DB_DELETE_UNASSOCIATED_GEOMETRY(), 0);
+  // Flags of a record that does not exist: the lookup's status; another kind
+  // changes nothing.
+  const int missing = 9999, on = 1, kind = 5;
+  EXPECT_NE(DB_SET_CURVE_FLAG(&missing, &on), 0);
+  EXPECT_EQ(DB_SET_GEOM_FLAG(&kind, &missing, &on), 0);
 }
