@@ -1,6 +1,8 @@
 // Load/BC bindings: script wrappers and their registration table.
 #include "bindings/db/dbflbcblt.h"
 
+#include "bindings/db/dbflbcdump.h"
+
 #include "bindings/lbc/dbflbcbltnames.h"
 #include "bindings/lbc/dbflbcbltrecords.h"
 
@@ -386,4 +388,8 @@ void DbFlbcBltRegister() {
   // wrappers.
   DbFlbcBltRegisterNames();
   DbFlbcBltRegisterRecords();
+  // Rows 119 to 141: the marker and load/BC table dumps.
+  int dumps = 0;
+  const DbBltRow* dumpRows = DbFlbcDumpRows(&dumps);
+  DbBltRegisterRows(dumpRows, dumps);
 }

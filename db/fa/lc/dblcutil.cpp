@@ -1,6 +1,7 @@
 // Shared steps of the load-case, job and parameter-set access functions.
 #include "db/fa/lc/dblcutil.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "db/pref/dbaccess.h"
@@ -21,6 +22,13 @@ KdbResult dbLcControl(InstanceHandle& control) {
 
 void dbLcCopy(char* out, const KdbString& text) {
   if (out) std::memcpy(out, text.c_str(), text.length() + 1);
+}
+
+void dbLcCopyCut(char* out, const KdbString& text, int width) {
+  if (!out) return;
+  const std::size_t n = std::min(static_cast<std::size_t>(text.length()), static_cast<std::size_t>(width));
+  std::memcpy(out, text.c_str(), n);
+  out[n] = '\0';
 }
 
 int dbLcQuietStatus(int sqlCode, const char* sourceFile, int line, const char* abortText, int notFound) {

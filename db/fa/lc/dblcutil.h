@@ -13,6 +13,12 @@ KdbResult dbLcControl(InstanceHandle& control);
 
 // Copies the text with its terminator; null out is ignored.
 void dbLcCopy(char* out, const KdbString& text);
+// Widths of job and step names and of descriptions and parameter texts as
+// they are handed out: out holds width characters and a terminator, and a
+// longer stored text is cut.
+constexpr int DB_LC_NAME_WIDTH = 80;
+constexpr int DB_LC_TEXT_WIDTH = 256;
+void dbLcCopyCut(char* out, const KdbString& text, int width);
 // A null text reads as "".
 inline const char* dbLcText(const char* s) { return s ? s : ""; }
 

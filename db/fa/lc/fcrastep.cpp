@@ -101,8 +101,8 @@ int DbFGetStepInfo(int codeId, int stepId, char* name, char* description, int* p
     KdbRef<AnalysisStep> step;
     KdbResult r = dbStepLookup(codeId, stepId, step);
     if (r.isOk()) {
-      dbLcCopy(name, step->name());
-      dbLcCopy(description, step->description());
+      dbLcCopyCut(name, step->name(), DB_LC_NAME_WIDTH);
+      dbLcCopyCut(description, step->description(), DB_LC_TEXT_WIDTH);
       if (paramSetId) *paramSetId = step->paramSetId();
     }
     sql = r.SQLCode();

@@ -10,8 +10,8 @@ int DbGetJobInfo(int analysisCodeId, int jobId, char* name, char* description, i
     KdbRef<Job> job;
     KdbResult r = Job::lookup(job, jobId);
     if (r.isOk() && dbJobMatchesCodeId(job, analysisCodeId, true)) {
-      dbLcCopy(name, job->name());
-      dbLcCopy(description, job->description());
+      dbLcCopyCut(name, job->name(), DB_LC_NAME_WIDTH);
+      dbLcCopyCut(description, job->description(), DB_LC_TEXT_WIDTH);
       if (paramSetId) *paramSetId = job->paramSetId();
       if (status) *status = job->status();
     }

@@ -42,9 +42,9 @@ int DbFGetAnalysisSteps(int codeId, int* count, char** names, int* ids, char** d
   try {
     sql = astepWalk(codeId, [&](const KdbRef<AnalysisStep>& step) {
       if (n >= capacity) return false;
-      dbLcCopy(names[n], step->name());
+      dbLcCopyCut(names[n], step->name(), DB_LC_NAME_WIDTH);
       ids[n] = step->id();
-      dbLcCopy(descriptions[n], step->description());
+      dbLcCopyCut(descriptions[n], step->description(), DB_LC_TEXT_WIDTH);
       paramSetIds[n] = step->paramSetId();
       ++n;
       return true;

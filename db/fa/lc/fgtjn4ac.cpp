@@ -19,9 +19,9 @@ int DbFGetJobnamesForACode(int analysisCodeId, int* count, char** names, int* id
       KdbRef<Job> job;
       r = it.next(job);
       if (!r.isOk() || !dbJobMatchesCode(job, code)) continue;
-      if (names) dbLcCopy(names[n], job->name());
+      if (names) dbLcCopyCut(names[n], job->name(), DB_LC_NAME_WIDTH);
       if (ids) ids[n] = job->id();
-      if (descriptions) dbLcCopy(descriptions[n], job->description());
+      if (descriptions) dbLcCopyCut(descriptions[n], job->description(), DB_LC_TEXT_WIDTH);
       if (paramSetIds) paramSetIds[n] = job->paramSetId();
       if (statuses) statuses[n] = job->status();
       ++n;

@@ -65,10 +65,10 @@ int dbPsetReadSet(DbPsetForm form, int setId, int* count, char* nameCells, char*
             std::memset(cell, ' ', DB_PSET_TEXT_CELL);
         }
       } else {
-        if (names && names[read]) dbLcCopy(names[read], KdbString(v.name));
+        if (names && names[read]) dbLcCopyCut(names[read], KdbString(v.name), DB_LC_NAME_WIDTH);
         if (texts && texts[read]) {
           std::memset(texts[read], ' ', DB_PSET_TEXT_CELL);
-          if (v.hasText) dbLcCopy(texts[read], KdbString(v.text));
+          if (v.hasText) dbLcCopyCut(texts[read], KdbString(v.text), DB_LC_TEXT_WIDTH);
         }
       }
       dbPsetPutScalars(v, read, types, reals, integers);
@@ -103,7 +103,7 @@ int DbFGetParamSetEntry(int setId, const char* name, int* type, float* real, cha
       if (type) *type = v.type;
       if (integer) *integer = v.integer;
       if (real) *real = v.real;
-      if (v.hasText) dbLcCopy(text, KdbString(v.text));
+      if (v.hasText) dbLcCopyCut(text, KdbString(v.text), DB_LC_TEXT_WIDTH);
     } else {
       if (type) *type = -1;
       if (text) *text = '\0';
@@ -175,8 +175,8 @@ int DbGetParamSetEntryList(int setId, int* count, char** names, int* types, floa
       if (status != 0 || !r.isOk()) break;
       DbPsetValues v;
       dbPsetRead(row, v);
-      if (names && names[read]) dbLcCopy(names[read], KdbString(v.name));
-      if (texts && texts[read] && v.hasText) dbLcCopy(texts[read], KdbString(v.text));
+      if (names && names[read]) dbLcCopyCut(names[read], KdbString(v.name), DB_LC_NAME_WIDTH);
+      if (texts && texts[read] && v.hasText) dbLcCopyCut(texts[read], KdbString(v.text), DB_LC_TEXT_WIDTH);
       dbPsetPutScalars(v, read, types, reals, integers);
       ++read;
     }

@@ -44,9 +44,9 @@ int DbGetStepsForAJob(int codeId, int jobId, int max, char** names, int* ids, ch
     int k = 0;
     sql = jobStepsWalk(codeId, jobId, kJobStepsUnlimited, false, [&](int, const KdbRef<AnalysisStep>& step) {
       if (k >= max) return;
-      dbLcCopy(names[k], step->name());
+      dbLcCopyCut(names[k], step->name(), DB_LC_NAME_WIDTH);
       ids[k] = step->id();
-      dbLcCopy(descriptions[k], step->description());
+      dbLcCopyCut(descriptions[k], step->description(), DB_LC_TEXT_WIDTH);
       paramSetIds[k] = step->paramSetId();
       ++k;
     });

@@ -8,7 +8,7 @@ int DbGetJobNameGivenId(int id, char* name) {
   try {
     KdbRef<Job> job;
     KdbResult r = Job::lookup(job, id);
-    if (r.isOk()) dbLcCopy(name, job->name());
+    if (r.isOk()) dbLcCopyCut(name, job->name(), DB_LC_NAME_WIDTH);
     return DB_LC_QUIET_STATUS(r.SQLCode(), "DbAbort during select - jobname", DB_STS_JOB_NOT_FOUND);
   }
   DB_CATCH_RETURN_ZERO

@@ -32,7 +32,7 @@ int DbGetNextJobName(char* name) {
     KdbResult r = it.next(job);
     if (r.isOk()) {
       DbLastSqlCode = 0;
-      dbLcCopy(name, job->name());
+      dbLcCopyCut(name, job->name(), DB_LC_NAME_WIDTH);
       return 0;
     }
     it.empty();
