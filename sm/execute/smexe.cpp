@@ -415,10 +415,13 @@ void smExeArithmetic(int opcode) {
     return false;
   }
   const int t = data->dataType;
-  if ((t != SM_TYPE_INTEGER && t != SM_TYPE_REAL) || data->bounds || data->storageClass == SM_CLASS_ELEMENT)
-    return false;
+  if ((t != SM_TYPE_INTEGER && t != SM_TYPE_REAL) || data->bounds) return false;
   *type = t;
-  *bits = data->value.i;
+  // An array element refers to its data.
+  if (data->storageClass == SM_CLASS_ELEMENT)
+    std::memcpy(bits, data->value.p, sizeof *bits);
+  else
+    *bits = data->value.i;
   return true;
 }
 
@@ -473,34 +476,85 @@ void smExeArithmetic(int opcode) {
   return true;
 }
 
-// Assignment of a plain number to an INTEGER or REAL scalar variable, with
-// the conversions of SmValueCopy: the target slot refers to the variable,
-// the value slot above it holds the number. False when the general path
-// must run.
-[[gnu::always_inline]] inline bool smExeAssignSlots(SmExeState& e, const SmStackSlot* target) {
+// The INTEGER or REAL scalar a target slot lets an assignment change: a
+// local or global variable, or an array element; null when the general
+// path must run.
+[[gnu::always_inline]] inline SmValue* smExeNumberTarget(SmExeState& e, const SmStackSlot* target) {
   SmValue* to;
   if (target->kind == SM_ENTRY_SYMBOL) {
     to = target->v.symbol;
-    if (to->flags & SM_FLAG_READONLY) return false;
+    if (to->flags & SM_FLAG_READONLY) return nullptr;
   } else if (target->kind == SM_ENTRY_REF) {
-    const SmValue& cell = e.cells[target - e.slots];
-    if (cell.storageClass != SM_CLASS_CALLER_REF || (cell.flags & SM_FLAG_READONLY)) return false;
-    to = cell.value.ref;
+    SmValue& cell = e.cells[target - e.slots];
+    if (cell.storageClass == SM_CLASS_ELEMENT) {
+      to = &cell;
+    } else {
+      if (cell.storageClass != SM_CLASS_CALLER_REF || (cell.flags & SM_FLAG_READONLY)) return nullptr;
+      to = cell.value.ref;
+    }
   } else {
-    return false;
+    return nullptr;
   }
-  if (!to || (to->storageClass != SM_CLASS_LOCAL && to->storageClass != SM_CLASS_GLOBAL) || to->bounds ||
-      (to->dataType != SM_TYPE_INTEGER && to->dataType != SM_TYPE_REAL))
-    return false;
+  if (!to ||
+      (to->storageClass != SM_CLASS_LOCAL && to->storageClass != SM_CLASS_GLOBAL &&
+       to->storageClass != SM_CLASS_ELEMENT) ||
+      to->bounds || (to->dataType != SM_TYPE_INTEGER && to->dataType != SM_TYPE_REAL))
+    return nullptr;
+  return to;
+}
+
+// Stores the bits of an INTEGER or REAL of the target's type.
+[[gnu::always_inline]] inline void smExeStoreNumber(SmValue* to, std::int32_t bits) {
+  if (to->storageClass == SM_CLASS_ELEMENT)
+    std::memcpy(to->value.p, &bits, sizeof bits);
+  else
+    to->value.i = bits;
+}
+
+// Assignment of a plain number to an INTEGER or REAL scalar variable or
+// element, with the conversions of SmValueCopy: the target slot refers to
+// it, the value slot above it holds the number. False when the general
+// path must run.
+[[gnu::always_inline]] inline bool smExeAssignSlots(SmExeState& e, const SmStackSlot* target) {
+  SmValue* to = smExeNumberTarget(e, target);
   int type;
   std::int32_t bits;
-  if (!smExeSlotNumber(e, target + 1, &type, &bits)) return false;
-  if (to->dataType == type)
-    to->value.i = bits;
-  else if (to->dataType == SM_TYPE_INTEGER)
-    to->value.i = SmRealToInteger(smExeBitsReal(bits));
-  else
-    to->value.r = static_cast<float>(bits);
+  if (!to || !smExeSlotNumber(e, target + 1, &type, &bits)) return false;
+  if (to->dataType == type) {
+    smExeStoreNumber(to, bits);
+  } else if (to->dataType == SM_TYPE_INTEGER) {
+    smExeStoreNumber(to, SmRealToInteger(smExeBitsReal(bits)));
+  } else {
+    const float v = static_cast<float>(bits);
+    std::int32_t word;
+    std::memcpy(&word, &v, sizeof word);
+    smExeStoreNumber(to, word);
+  }
+  return true;
+}
+
+// += (sign 1) and -= (sign -1) of a plain number on an INTEGER or REAL
+// scalar variable or element, as the general path computes them: the
+// target slot stays as the value. False when the general path must run.
+[[gnu::always_inline]] inline bool smExeCompoundSlots(SmExeState& e, const SmStackSlot* target, int sign) {
+  SmValue* to = smExeNumberTarget(e, target);
+  int vt, tt;
+  std::int32_t vi, ti;
+  if (!to || !smExeSlotNumber(e, target, &tt, &ti) || !smExeSlotNumber(e, target + 1, &vt, &vi)) return false;
+  if (tt == SM_TYPE_INTEGER && vt == SM_TYPE_INTEGER) {
+    smExeStoreNumber(to, smExeWrap(static_cast<std::int64_t>(ti) + sign * static_cast<std::int64_t>(vi)));
+    return true;
+  }
+  const float a = tt == SM_TYPE_INTEGER ? static_cast<float>(ti) : smExeBitsReal(ti);
+  const float c = vt == SM_TYPE_INTEGER ? static_cast<float>(vi) : smExeBitsReal(vi);
+  const float sum = a + sign * c;
+  if (tt == SM_TYPE_INTEGER) {
+    smExeStoreNumber(to, smExeTruncInt(sum));
+  } else {
+    std::int32_t word;
+    std::memcpy(&word, &sum, sizeof word);
+    smExeStoreNumber(to, word);
+  }
   return true;
 }
 
@@ -1206,6 +1260,43 @@ struct SmExeStops {
   return true;
 }
 
+// The cell at a byte offset of the frame's cells.
+[[gnu::always_inline]] inline SmValue* smExePlainSymbol(SmValue* cells, std::int32_t offset) {
+  return reinterpret_cast<SmValue*>(reinterpret_cast<char*>(cells) + offset);
+}
+
+// Built-ins found by the call sites of one run of the plain loop. The
+// registry changes only in host code, so an entry holds until a built-in
+// runs on the general path (forms for plain numbers compute from their
+// arguments alone).
+struct SmPlainSite {
+  int pc;
+  const char* name;
+  const SmBltEntry* builtin;
+};
+constexpr int SM_PLAIN_SITES = 4;
+// Subscripts of an element the plain loop references, at most.
+constexpr int SM_EXE_PLAIN_SUBSCRIPTS = 20;
+
+// The FOR record of a FOR or END FOR at an offset, and its loop variable
+// when that is a local INTEGER or REAL scalar, which holds its value in its
+// cell (null for the general path).
+struct SmPlainFor {
+  int pc;
+  SmControl* control;
+  SmValue* variable;
+};
+
+void smExePlainForFind(SmFrame& f, int pc, SmPlainFor* out) {
+  SmControl* c = smCtlFind(f, SM_CTL_FOR, pc);
+  SmValue* variable = c && f.cells && c->id >= 0 && c->id < f.function->symbolCount ? f.cells + c->id : nullptr;
+  if (variable && (variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
+                   (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL)))
+    variable = nullptr;
+  *out = SmPlainFor{pc, c, variable};
+}
+constexpr int SM_PLAIN_STOP_PERIOD = 4096;
+
 // Runs plain instructions from pc on in a loop of its own, on the frame's
 // code decoded once per offset, with the stack top held locally and one
 // jump per instruction: pushes of constants and variables, arithmetic,
@@ -1214,8 +1305,9 @@ struct SmExeStops {
 // the offset of the first instruction it leaves to smExeRun: one that
 // needs the general path (or reports a message), one in the last four
 // bytes of the code, or, once the abort flag is set or an interrupt count
-// has reached its limit (seen after each built-in, at statement numbers
-// and at the ends of FOR loops), the next one.
+// has reached its limit, the next one. Those change only in host code:
+// they are read after each built-in run on the general path, and at every
+// SM_PLAIN_STOP_PERIOD-th jump back to a loop's head besides.
 [[gnu::noinline]] int smExePlainRun(SmFrame& f, int pc, SmValue* args, const SmExeStops& stops) {
   SmFunction* function = f.function;
   const unsigned char* code = function->code;
@@ -1267,6 +1359,15 @@ struct SmExeStops {
     const int* const interrupts = stops.interrupts;
     const int* const secondInterrupts = stops.secondInterrupts;
     const int runLimit = stops.runLimit, secondLimit = stops.secondLimit;
+    int stopCountdown = SM_PLAIN_STOP_PERIOD;
+    // Temporaries of the running level, left by built-ins, are freed by the
+    // general path at the next statement number.
+    bool tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
+    SmPlainSite sites[SM_PLAIN_SITES];
+    int siteCount = 0;
+    // The FOR records of the last FOR and END FOR run, by offset: records
+    // are made on the general path, and their ends change only at FOR.
+    SmPlainFor forTest{-1, nullptr, nullptr}, endFor{-1, nullptr, nullptr};
 #define SM_EXE_PLAIN_STOPPED() (*abort || *interrupts >= runLimit || *secondInterrupts >= secondLimit)
 #define SM_EXE_PLAIN_NEXT(bytes) \
   do {                           \
@@ -1304,7 +1405,8 @@ struct SmExeStops {
         const int id = byte ? operand[0] : SmCodeReadInt16(operand);
         if (id < 0 || id >= symbolCount) break;
         d.handler = joined(byte ? 2 : 3, false) ? variableJoins[d.op - SM_OPR_PLUS] : byte ? &&pushIdByte : &&pushId;
-        d.v.i = id;
+        // The symbol's byte offset in the frame's cells.
+        d.v.i = id * static_cast<std::int32_t>(sizeof(SmValue));
         break;
       }
       case SM_OPR_PUSH_INT_BYTE:
@@ -1348,6 +1450,15 @@ struct SmExeStops {
         break;
       case SM_OPR_EQUAL:
         d.handler = &&equal;
+        break;
+      case SM_OPR_PLUS_EQUAL:
+      case SM_OPR_MINUS_EQUAL:
+        d.handler = &&compound;
+        d.v.i = code[pc] == SM_OPR_PLUS_EQUAL ? 1 : -1;
+        break;
+      case SM_OPR_ARRAY:
+        d.v.i = SmCodeReadInt16(operand);
+        if (d.v.i >= 1 && d.v.i <= SM_EXE_PLAIN_SUBSCRIPTS) d.handler = &&element;
         break;
       case SM_OPR_STMT_NUMBER:
         d.handler = &&stmt;
@@ -1399,13 +1510,13 @@ struct SmExeStops {
   pushIdByte:
     if (sp == full) goto leave;
     sp->kind = SM_ENTRY_SYMBOL;
-    sp->v.symbol = cells + insns[pc].v.i;
+    sp->v.symbol = smExePlainSymbol(cells, insns[pc].v.i);
     ++sp;
     SM_EXE_PLAIN_NEXT(2);
   pushId:
     if (sp == full) goto leave;
     sp->kind = SM_ENTRY_SYMBOL;
-    sp->v.symbol = cells + insns[pc].v.i;
+    sp->v.symbol = smExePlainSymbol(cells, insns[pc].v.i);
     ++sp;
     SM_EXE_PLAIN_NEXT(3);
   pushIntByte:
@@ -1420,27 +1531,26 @@ struct SmExeStops {
     if (sp == full) goto leave;
     smExeSetReal(sp++, insns[pc].v.r);
     SM_EXE_PLAIN_NEXT(5);
-#define SM_EXE_PLAIN_JOINED(constantLabel, variableLabel, opcode)                                                 \
-  constantLabel : {                                                                                               \
-    /* The push and the operator: the constant is the right operand. */                                           \
-    const SmPlainInsn& d = insns[pc];                                                                             \
-    int lt;                                                                                                       \
-    std::int32_t l;                                                                                               \
-    if (sp == base || sp == full || !smExeSlotNumber(e, sp - 1, &lt, &l)) goto leave;                             \
-    smExeArithmeticOf(opcode, lt, l, d.type, d.v.i, sp - 1);                                                      \
-    SM_EXE_PLAIN_NEXT(d.length);                                                                                  \
-  }                                                                                                               \
-  variableLabel : {                                                                                               \
-    /* The push and the operator: the variable's value is the right operand. */                                   \
-    const SmPlainInsn& d = insns[pc];                                                                             \
-    const SmStackSlot right{SM_ENTRY_SYMBOL, {.symbol = cells + d.v.i}};                                          \
-    int lt, rt;                                                                                                   \
-    std::int32_t l, r;                                                                                            \
-    if (sp == base || sp == full || !smExeSlotNumber(e, &right, &rt, &r) || !smExeSlotNumber(e, sp - 1, &lt, &l)) \
-      goto leave;                                                                                                 \
-    if (opcode == SM_OPR_DIVIDE && (rt == SM_TYPE_INTEGER ? r == 0 : smExeBitsReal(r) == 0.0f)) goto leave;       \
-    smExeArithmeticOf(opcode, lt, l, rt, r, sp - 1);                                                              \
-    SM_EXE_PLAIN_NEXT(d.length);                                                                                  \
+#define SM_EXE_PLAIN_JOINED(constantLabel, variableLabel, opcode)                                               \
+  constantLabel : {                                                                                             \
+    /* The push and the operator: the constant is the right operand. */                                         \
+    const SmPlainInsn& d = insns[pc];                                                                           \
+    int lt;                                                                                                     \
+    std::int32_t l;                                                                                             \
+    if (sp == base || !smExeSlotNumber(e, sp - 1, &lt, &l)) goto leave;                                         \
+    smExeArithmeticOf(opcode, lt, l, d.type, d.v.i, sp - 1);                                                    \
+    SM_EXE_PLAIN_NEXT(d.length);                                                                                \
+  }                                                                                                             \
+  variableLabel : {                                                                                             \
+    /* The push and the operator: the variable's value is the right operand. */                                 \
+    const SmPlainInsn& d = insns[pc];                                                                           \
+    const SmStackSlot right{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, d.v.i)}};                       \
+    int lt, rt;                                                                                                 \
+    std::int32_t l, r;                                                                                          \
+    if (sp == base || !smExeSlotNumber(e, &right, &rt, &r) || !smExeSlotNumber(e, sp - 1, &lt, &l)) goto leave; \
+    if (opcode == SM_OPR_DIVIDE && (rt == SM_TYPE_INTEGER ? r == 0 : smExeBitsReal(r) == 0.0f)) goto leave;     \
+    smExeArithmeticOf(opcode, lt, l, rt, r, sp - 1);                                                            \
+    SM_EXE_PLAIN_NEXT(d.length);                                                                                \
   }
     SM_EXE_PLAIN_JOINED(plusConstant, plusVariable, SM_OPR_PLUS)
     SM_EXE_PLAIN_JOINED(minusConstant, minusVariable, SM_OPR_MINUS)
@@ -1500,8 +1610,50 @@ struct SmExeStops {
     if (sp - base < 2 || !smExeAssignSlots(e, sp - 2)) goto leave;
     --sp;
     SM_EXE_PLAIN_NEXT(1);
+  compound:
+    // The target's reference stays, in its slot, as the value.
+    if (sp - base < 2 || !smExeCompoundSlots(e, sp - 2, insns[pc].v.i)) goto leave;
+    --sp;
+    SM_EXE_PLAIN_NEXT(1);
+  element : {
+    // An element of an array named by a variable, with every subscript a
+    // plain number in its bounds; slices and out-of-range subscripts take
+    // the general path, which reports them.
+    const int n = insns[pc].v.i;
+    if (f.rangeCount || sp - base < n + 1 || sp[-n - 1].kind != SM_ENTRY_SYMBOL) goto leave;
+    SmValue* array = sp[-n - 1].v.symbol;
+    if (array->storageClass != SM_CLASS_LOCAL) array = SmSymbResolve(array);
+    const std::int32_t* bounds = array->bounds;
+    const int type = array->dataType & SM_TYPE_MASK;
+    if (!bounds || !array->value.p || type == SM_TYPE_NONE ||
+        (bounds[0] >= SM_VIRTUAL_DIMS ? bounds[0] - SM_VIRTUAL_DIMS : bounds[0]) != n)
+      goto leave;
+    long long offset = 0;
+    for (int d = 0; d < n; ++d) {
+      int st;
+      std::int32_t sv;
+      if (!smExeSlotNumber(e, sp - n + d, &st, &sv)) goto leave;
+      if (st == SM_TYPE_REAL) sv = smExeTruncInt(smExeBitsReal(sv));
+      const std::int32_t lo = bounds[2 * d + 1], hi = bounds[2 * d + 2];
+      if (sv < lo || sv > hi) goto leave;
+      offset = offset * (static_cast<long long>(hi) - lo + 1) + (sv - lo);
+    }
+    sp -= n + 1;
+    SmValue& cell = e.cells[sp - slots];
+    cell.index = -1;
+    cell.storageClass = SM_CLASS_ELEMENT;
+    cell.dataType = static_cast<std::uint8_t>(type);
+    cell.name = array->name;
+    cell.flags = 0;
+    cell.maxLen = array->maxLen;
+    cell.bounds = nullptr;
+    cell.value.p = static_cast<char*>(array->value.p) + offset * (type == SM_TYPE_STRING ? array->maxLen + 1LL : 4);
+    sp->kind = SM_ENTRY_REF;
+    ++sp;
+    SM_EXE_PLAIN_NEXT(3);
+  }
   stmt:
-    if ((e.depth >= 0 && e.calls[e.depth].temps) || SM_EXE_PLAIN_STOPPED()) goto leave;
+    if (tempsPending) goto leave;
     function->statement = insns[pc].v.i;
     sp = base;
     SM_EXE_PLAIN_NEXT(5);
@@ -1510,25 +1662,34 @@ struct SmExeStops {
     // its result goes straight to the stack.
     const int n = insns[pc].v.i;
     if (n >= 0 && n <= SM_EXE_NUMBER_ARGS && sp - base >= n + 1 && !f.member[0]) {
-      const SmBltEntry* builtin = smExeSiteBuiltin(f, pc, smStackNameAt(static_cast<int>(sp - slots) - n - 1));
+      const SmStackSlot& nameSlot = sp[-n - 1];
+      const char* name = nameSlot.kind == SM_ENTRY_SYMBOL ? nameSlot.v.symbol->name
+                                                          : smStackNameAt(static_cast<int>(sp - slots) - n - 1);
+      const SmBltEntry* builtin = nullptr;
+      int s = 0;
+      while (s < siteCount && (sites[s].pc != pc || sites[s].name != name)) ++s;
+      if (s < siteCount) {
+        builtin = sites[s].builtin;
+      } else {
+        builtin = smExeSiteBuiltin(f, pc, name);
+        sites[siteCount < SM_PLAIN_SITES ? siteCount++ : pc % SM_PLAIN_SITES] = SmPlainSite{pc, name, builtin};
+      }
       // A script function is called on the general path.
       if (!builtin) goto leave;
-      SmBltNumber numbers[SM_EXE_NUMBER_ARGS];
-      SmBltNumber answer;
-      int i = 0;
-      if (builtin && builtin->number) {
-        for (; i < n; ++i)
-          if (!smExeSlotNumber(e, sp - n + i, &numbers[i].type, &numbers[i].i)) break;
-      }
-      if (builtin && builtin->number && i == n && builtin->number(n, numbers, &answer)) {
-        sp -= n + 1;
-        if (answer.type == SM_TYPE_INTEGER)
-          smExeSetInt(sp++, answer.i);
-        else
-          smExeSetReal(sp++, answer.r);
-        pc += 3;
-        if (SM_EXE_PLAIN_STOPPED()) goto leave;
-        SM_EXE_PLAIN_NEXT(0);
+      if (const auto number = builtin->number) {
+        SmBltNumber numbers[SM_EXE_NUMBER_ARGS];
+        SmBltNumber answer;
+        const SmStackSlot* const first = sp - n;
+        int i = 0;
+        while (i < n && smExeSlotNumber(e, first + i, &numbers[i].type, &numbers[i].i)) ++i;
+        if (i == n && number(n, numbers, &answer)) {
+          sp -= n + 1;
+          // The answer's bits are its INTEGER or REAL value.
+          sp->kind = answer.type == SM_TYPE_INTEGER ? SM_ENTRY_INT : SM_ENTRY_REAL;
+          sp->v.i = answer.i;
+          ++sp;
+          SM_EXE_PLAIN_NEXT(3);
+        }
       }
     }
   }
@@ -1537,17 +1698,24 @@ struct SmExeStops {
     if (!smExeCallBuiltinDirect(f, pc, insns[pc].v.i, args)) goto leave;
     sp = slots + e.top;
     pc += 3;
+    // The built-in may have changed the registry, a loop variable's type
+    // and left temporaries.
+    siteCount = 0;
+    forTest.pc = endFor.pc = -1;
+    tempsPending = e.depth >= 0 && e.calls[e.depth].temps;
     if (SM_EXE_PLAIN_STOPPED()) goto leave;
     SM_EXE_PLAIN_NEXT(0);
   forTest : {
-    // A local INTEGER or REAL loop variable holds its value in its cell.
-    SmControl* c = smCtlFind(f, SM_CTL_FOR, pc);
-    SmValue* variable = c && c->id >= 0 && c->id < symbolCount ? cells + c->id : nullptr;
-    if (!variable || variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
-        (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL))
-      goto leave;
+    if (forTest.pc != pc) smExePlainForFind(f, pc, &forTest);
+    SmControl* c = forTest.control;
+    SmValue* variable = forTest.variable;
+    if (!variable) goto leave;
     const int target = insns[pc].v.i;
-    c->end = target + 5;
+    if (c->end != target + 5) {
+      c->end = target + 5;
+      // A record found before may no longer be the innermost.
+      forTest.pc = endFor.pc = -1;
+    }
     if (smExeForDone(*c, variable->value.i)) {
       pc = target + 5;
       SM_EXE_PLAIN_NEXT(0);
@@ -1555,11 +1723,14 @@ struct SmExeStops {
     SM_EXE_PLAIN_NEXT(5);
   }
   endFor : {
-    SmControl* c = smCtlFind(f, SM_CTL_FOR, pc);
-    SmValue* variable = c && c->id >= 0 && c->id < symbolCount ? cells + c->id : nullptr;
-    if (!variable || variable->storageClass != SM_CLASS_LOCAL || variable->bounds ||
-        (variable->dataType != SM_TYPE_INTEGER && variable->dataType != SM_TYPE_REAL) || SM_EXE_PLAIN_STOPPED())
-      goto leave;
+    if (endFor.pc != pc) smExePlainForFind(f, pc, &endFor);
+    SmControl* c = endFor.control;
+    SmValue* variable = endFor.variable;
+    if (!variable) goto leave;
+    if (--stopCountdown == 0) {
+      stopCountdown = SM_PLAIN_STOP_PERIOD;
+      if (SM_EXE_PLAIN_STOPPED()) goto leave;
+    }
     if (c->type == SM_TYPE_REAL)
       variable->value.r = variable->value.r + smExeBitsReal(c->step);
     else
@@ -1581,7 +1752,10 @@ struct SmExeStops {
     SM_EXE_PLAIN_NEXT(0);
   loopJump:
     // A jump back to a loop's head: the run may stop here.
-    if (SM_EXE_PLAIN_STOPPED()) goto leave;
+    if (--stopCountdown == 0) {
+      stopCountdown = SM_PLAIN_STOP_PERIOD;
+      if (SM_EXE_PLAIN_STOPPED()) goto leave;
+    }
     pc = insns[pc].v.i;
     SM_EXE_PLAIN_NEXT(0);
   nothing:
@@ -1748,6 +1922,12 @@ void smExeRun(SmFrame& f, SmValue* b) {
       }
       case SM_OPR_PLUS_EQUAL:
       case SM_OPR_MINUS_EQUAL: {
+        SmExeState& e = smExe();
+        if (e.top - e.base >= 2 && smExeCompoundSlots(e, &e.slots[e.top - 2], opcode == SM_OPR_PLUS_EQUAL ? 1 : -1)) {
+          // The target's reference stays, in its slot, as the value.
+          --e.top;
+          break;
+        }
         SmStackEntry value, target;
         smStackPop(&value);
         smStackPop(&target);
