@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lp/eval/lphandle.h"
 #include "bindings/lbc/dbflbcbltnames.h"
 #include "bindings/lbc/dbflbcbltrecords.h"
 #include "db/fa/lbc/lbc.h"
@@ -74,6 +75,8 @@ class LbcbRecordsBlt : public lbctest::LbcDbTest {
   void SetUp() override {
     LbcDbTest::SetUp();
     SmInit();
+    // The application's start-up installs the list services.
+    LpRegisterAppListServices();
     if (!SmBltFind("db_get_lbc_name")) DbFlbcBltRegisterNames();
     if (!SmBltFind("db_get_lbc_new")) DbFlbcBltRegisterRecords();
     clean();
