@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_model.h"
 #include "bindings/db/dbresld.h"
 #include "db/fa/lc/dbloadcase.h"
 #include "db/fem/node/dbnode.h"
@@ -21,46 +22,11 @@
 
 namespace {
 
-std::string ressavePath(long n) {
-  std::filesystem::path p = std::filesystem::temp_directory_path() / ("krv_bench_ressave_" + std::to_string(n) + ".db");
-  std::filesystem::remove(p);
-  std::filesystem::remove(p.string() + "-journal");
-  return p.string();
-}
+std::string ressavePath(long n) { return benchmodel::scratchDb("krv_bench_ressave", n); }
 
 // A model database holding nodes 1..n, one result case and one result type.
 bool ressaveModel(long n, int* resultCase, int* resultType) {
-  AppSetName("Korvin-Pre");
-  AppSetVersion("KRV7ZEP bench build", "2008 r2");
-  if (DbIsOpen()) DbCloseDatabase();
-  const std::string path = ressavePath(n);
-  {
-    Database db;
-    if (!db.create(path.c_str(), "2008 r2").isOk()) return false;
-    InstanceHandle h;
-    db.insert(h, ControlInfo::entity);
-    h.setValue(ControlInfo::a_databaseVersion, "3.9");
-    h.setValue(ControlInfo::a_kv8Version, "2008 r2");
-    h.update();
-    if (!db.commit().isOk()) return false;
-    db.close();
-  }
-  std::vector<char> buffer(path.begin(), path.end());
-  buffer.push_back('\0');
-  if (DbOpenDatabase(buffer.data()) != 0) return false;
-  KdbRef<Group> group;
-  Group::insert(group, 1);
-  group->set_name("default_group");
-  group.update();
-  std::vector<int> ids(static_cast<size_t>(n)), frames(static_cast<size_t>(n), 0);
-  std::vector<double> xyz(3 * static_cast<size_t>(n));
-  for (long k = 0; k < n; ++k) {
-    ids[static_cast<size_t>(k)] = static_cast<int>(k + 1);
-    xyz[3 * static_cast<size_t>(k)] = static_cast<double>(k);
-  }
-  int existing = 0;
-  if (DbCreateNodes(static_cast<int>(n), frames.data(), frames.data(), xyz.data(), 1, ids.data(), &existing) != 0)
-    return false;
+  if (!benchmodel::openNewModel(ressavePath(n), false) || !benchmodel::addNodesOnLine(n)) return false;
   SumResInfoInsert(0, 0, 0);
   int loadCase = 0, second = 0;
   if (DbCreateLoadCase("LC", 0, "", 0, nullptr, "", 0.0f, nullptr, &loadCase) != 0) return false;

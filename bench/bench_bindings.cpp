@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_model.h"
 #include "bindings/db/dbnodeblt.h"
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbsession.h"
@@ -20,73 +21,9 @@
 
 namespace {
 
-std::string benchBindPath(long n) {
-  std::filesystem::path p = std::filesystem::temp_directory_path() / ("krv_bench_bind_" + std::to_string(n) + ".db");
-  std::filesystem::remove(p);
-  std::filesystem::remove(p.string() + "-journal");
-  return p.string();
-}
-
 // A model database holding nodes 1..n on a line, with a current group.
 bool benchBindModel(long n) {
-  AppSetName("Korvin-Pre");
-  AppSetVersion("KRV7ZEP bench build", "2008 r2");
-  if (DbIsOpen()) DbCloseDatabase();
-  const std::string path = benchBindPath(n);
-  {
-    Database db;
-    if (!db.create(path.c_str(), "2008 r2").isOk()) return false;
-    InstanceHandle h;
-    db.insert(h, ControlInfo::entity);
-    h.setValue(ControlInfo::a_databaseVersion, "3.9");
-    h.setValue(ControlInfo::a_kv8Version, "2008 r2");
-    h.update();
-    if (!db.commit().isOk()) return false;
-    db.close();
-  }
-  std::vector<char> buffer(path.begin(), path.end());
-  buffer.push_back('\0');
-  if (DbOpenDatabase(buffer.data()) != 0) return false;
-  KdbRef<Group> group;
-  Group::insert(group, 1);
-  group->set_name("default_group");
-  group.update();
-  std::vector<int> ids(static_cast<size_t>(n)), frames(static_cast<size_t>(n), 0);
-  std::vector<double> xyz(3 * static_cast<size_t>(n));
-  for (long k = 0; k < n; ++k) {
-    ids[static_cast<size_t>(k)] = static_cast<int>(k + 1);
-    xyz[3 * static_cast<size_t>(k)] = static_cast<double>(k);
-  }
-  int existing = 0;
-  return DbCreateNodes(static_cast<int>(n), frames.data(), frames.data(), xyz.data(), 1, ids.data(), &existing) == 0;
-}
-
-// A script array cell over caller storage (one dimension, 1..n).
-struct BenchBindArray {
-  std::int32_t bounds[3];
-  SmValue cell;
-  BenchBindArray(int type, void* data, long n) : bounds{1, 1, static_cast<std::int32_t>(n)} {
-    SmSymbInit(&cell);
-    cell.storageClass = SM_CLASS_GLOBAL;
-    cell.dataType = static_cast<std::uint8_t>(type);
-    cell.bounds = bounds;
-    cell.value.p = data;
-  }
-};
-SmValue benchBindInt(int value) {
-  SmValue c;
-  SmSymbInit(&c);
-  c.storageClass = SM_CLASS_TEMPORARY;
-  c.dataType = SM_TYPE_INTEGER;
-  c.value.i = value;
-  return c;
-}
-// Argument cells as the interpreter hands them: references to the values.
-SmValue benchBindRef(SmValue* target) {
-  SmValue c = *target;
-  c.storageClass = SM_CLASS_CALLER_REF;
-  c.value.ref = target;
-  return c;
+  return benchmodel::openNewModel(benchmodel::scratchDb("krv_bench_bind", n), false) && benchmodel::addNodesOnLine(n);
 }
 
 void BM_BindGetNodes(benchmark::State& state) {
@@ -101,10 +38,11 @@ void BM_BindGetNodes(benchmark::State& state) {
   std::vector<int> ids(static_cast<size_t>(n)), ref(ids.size()), an(ids.size());
   std::vector<float> xyz(3 * ids.size());
   for (long k = 0; k < n; ++k) ids[static_cast<size_t>(k)] = static_cast<int>(k + 1);
-  SmValue count = benchBindInt(static_cast<int>(n));
-  BenchBindArray a(SM_TYPE_INTEGER, ids.data(), n), b(SM_TYPE_INTEGER, ref.data(), n), c(SM_TYPE_INTEGER, an.data(), n),
-      d(SM_TYPE_REAL, xyz.data(), 3 * n);
-  SmValue args[5] = {count, benchBindRef(&a.cell), benchBindRef(&b.cell), benchBindRef(&c.cell), benchBindRef(&d.cell)};
+  SmValue count = benchmodel::scriptInt(static_cast<int>(n));
+  benchmodel::ScriptArray a(SM_TYPE_INTEGER, ids.data(), n), b(SM_TYPE_INTEGER, ref.data(), n),
+      c(SM_TYPE_INTEGER, an.data(), n), d(SM_TYPE_REAL, xyz.data(), 3 * n);
+  SmValue args[5] = {count, benchmodel::scriptRef(&a.cell), benchmodel::scriptRef(&b.cell),
+                     benchmodel::scriptRef(&c.cell), benchmodel::scriptRef(&d.cell)};
   for (auto _ : state) {
     SmValue result;
     SmSymbInit(&result);
@@ -128,9 +66,9 @@ void BM_BindUpdateNodeLocations(benchmark::State& state) {
   std::vector<int> ids(static_cast<size_t>(n));
   std::vector<float> xyz(3 * ids.size(), 1.0f);
   for (long k = 0; k < n; ++k) ids[static_cast<size_t>(k)] = static_cast<int>(k + 1);
-  SmValue count = benchBindInt(static_cast<int>(n));
-  BenchBindArray a(SM_TYPE_INTEGER, ids.data(), n), d(SM_TYPE_REAL, xyz.data(), 3 * n);
-  SmValue args[3] = {count, benchBindRef(&a.cell), benchBindRef(&d.cell)};
+  SmValue count = benchmodel::scriptInt(static_cast<int>(n));
+  benchmodel::ScriptArray a(SM_TYPE_INTEGER, ids.data(), n), d(SM_TYPE_REAL, xyz.data(), 3 * n);
+  SmValue args[3] = {count, benchmodel::scriptRef(&a.cell), benchmodel::scriptRef(&d.cell)};
   for (auto _ : state) {
     SmValue result;
     SmSymbInit(&result);

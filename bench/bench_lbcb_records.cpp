@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_model.h"
 #include "bindings/lbc/dbflbcbltrecords.h"
 #include "db/fa/lbc/lbc.h"
 #include "db/fa/lbc/lbcappregion.h"
@@ -26,45 +27,9 @@ namespace {
 // A model database with one force load/BC whose application region holds n
 // nodes, each with one FE region, and one input-data row; 0 on failure.
 int benchLbcbModel(long n) {
-  AppSetName("Korvin-Pre");
-  AppSetVersion("KRV7ZEP bench build", "2008 r2");
-  if (DbIsOpen()) DbCloseDatabase();
-  std::filesystem::path p = std::filesystem::temp_directory_path() / ("krv_bench_lbcb_" + std::to_string(n) + ".db");
-  std::filesystem::remove(p);
-  std::filesystem::remove(p.string() + "-journal");
-  const std::string path = p.string();
-  {
-    Database db;
-    if (!db.create(path.c_str(), "2008 r2").isOk()) return 0;
-    InstanceHandle h;
-    db.insert(h, ControlInfo::entity);
-    h.setValue(ControlInfo::a_databaseVersion, "3.9");
-    h.setValue(ControlInfo::a_kv8Version, "2008 r2");
-    h.update();
-    if (!db.commit().isOk()) return 0;
-    db.close();
-  }
-  std::vector<char> buffer(path.begin(), path.end());
-  buffer.push_back('\0');
-  if (DbOpenDatabase(buffer.data()) != 0) return 0;
-  KdbRef<Group> group;
-  if (!Group::insert(group, 1).isOk()) return 0;
-  group->set_name("default_group");
-  KdbRef<Viewport> vp;
-  if (!Viewport::insert(vp, 1).isOk()) return 0;
-  vp->set_name("default_viewport");
-  vp->set_activeGroup(group);
-  KdbRef<ControlInfo> info;
-  if (!Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity).isOk()) return 0;
-  info->set_currentVp(vp);
-  KdbRef<LbcType> type;
-  if (!LbcType::insert(type, 7).isOk()) return 0;
-  type->set_name("Force");
-  KdbRef<ApplicationRegion> region;
-  if (!ApplicationRegion::insert(region, type, 1).isOk()) return 0;
-  const int dims[3] = {0, 0, 0};
-  int id = 0;
-  if (DbCreateLbcNew("load", 1, 7, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &id) != 0) return 0;
+  if (!benchmodel::openNewModel(benchmodel::scratchDb("krv_bench_lbcb", n), true)) return 0;
+  const int id = benchmodel::addForceLbc();
+  if (id == 0) return 0;
   const size_t items = static_cast<size_t>(n);
   std::vector<int> kinds(items, 123), ids(items), zeros(items, 0), ones(items, 1);
   for (size_t k = 0; k < items; ++k) ids[k] = static_cast<int>(k + 1);
@@ -78,32 +43,6 @@ int benchLbcbModel(long n) {
   return id;
 }
 
-// A script array cell over caller storage (one dimension, 1..n).
-struct BenchLbcbArray {
-  std::int32_t bounds[3];
-  SmValue cell;
-  BenchLbcbArray(int type, void* data, long n) : bounds{1, 1, static_cast<std::int32_t>(n)} {
-    SmSymbInit(&cell);
-    cell.storageClass = SM_CLASS_GLOBAL;
-    cell.dataType = static_cast<std::uint8_t>(type);
-    cell.bounds = bounds;
-    cell.value.p = data;
-  }
-};
-SmValue benchLbcbInt(int value, int storage = SM_CLASS_TEMPORARY) {
-  SmValue c;
-  SmSymbInit(&c);
-  c.storageClass = static_cast<std::uint8_t>(storage);
-  c.dataType = SM_TYPE_INTEGER;
-  c.value.i = value;
-  return c;
-}
-SmValue benchLbcbRef(SmValue* target) {
-  SmValue c = *target;
-  c.storageClass = SM_CLASS_CALLER_REF;
-  c.value.ref = target;
-  return c;
-}
 SmBltFunction benchLbcbBuiltin(const char* name) {
   SmInit();
   if (!SmBltFind(name)) DbFlbcBltRegisterRecords();
@@ -123,16 +62,16 @@ void BM_LbcbGetFemData(benchmark::State& state) {
   std::vector<std::vector<int>> triples(2, std::vector<int>(3 * items));
   std::vector<int> nodeIds(items);
   std::vector<float> reals(3 * items);
-  SmValue count = benchLbcbInt(0, SM_CLASS_GLOBAL);
-  std::vector<BenchLbcbArray> arrays;
+  SmValue count = benchmodel::scriptInt(0, SM_CLASS_GLOBAL);
+  std::vector<benchmodel::ScriptArray> arrays;
   arrays.reserve(15);
   for (auto& v : perItem) arrays.emplace_back(SM_TYPE_INTEGER, v.data(), n);
   arrays.emplace_back(SM_TYPE_REAL, reals.data(), 3 * n);
   arrays.emplace_back(SM_TYPE_INTEGER, triples[0].data(), 3 * n);
   arrays.emplace_back(SM_TYPE_INTEGER, nodeIds.data(), n);
   arrays.emplace_back(SM_TYPE_INTEGER, triples[1].data(), 3 * n);
-  std::vector<SmValue> args{benchLbcbInt(lbc), benchLbcbRef(&count)};
-  for (auto& a : arrays) args.push_back(benchLbcbRef(&a.cell));
+  std::vector<SmValue> args{benchmodel::scriptInt(lbc), benchmodel::scriptRef(&count)};
+  for (auto& a : arrays) args.push_back(benchmodel::scriptRef(&a.cell));
   for (auto _ : state) {
     SmValue result;
     SmSymbInit(&result);
@@ -154,12 +93,12 @@ void BM_LbcbBulkAppRegion(benchmark::State& state) {
   SmBltFunction read = benchLbcbBuiltin("db_get_bulk_lbc_app_region");
   const size_t items = static_cast<size_t>(n);
   std::vector<std::vector<int>> columns(5, std::vector<int>(items));
-  SmValue count = benchLbcbInt(0, SM_CLASS_GLOBAL);
-  std::vector<BenchLbcbArray> arrays;
+  SmValue count = benchmodel::scriptInt(0, SM_CLASS_GLOBAL);
+  std::vector<benchmodel::ScriptArray> arrays;
   arrays.reserve(5);
   for (auto& v : columns) arrays.emplace_back(SM_TYPE_INTEGER, v.data(), n);
-  std::vector<SmValue> args{benchLbcbInt(lbc), benchLbcbInt(1), benchLbcbRef(&count)};
-  for (auto& a : arrays) args.push_back(benchLbcbRef(&a.cell));
+  std::vector<SmValue> args{benchmodel::scriptInt(lbc), benchmodel::scriptInt(1), benchmodel::scriptRef(&count)};
+  for (auto& a : arrays) args.push_back(benchmodel::scriptRef(&a.cell));
   for (auto _ : state) {
     SmValue result;
     SmSymbInit(&result);
