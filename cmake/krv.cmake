@@ -135,11 +135,12 @@ endfunction()
 # Registers a GoogleTest program with ctest as a few processes rather than one per test case:
 # the suites found in the program's sources, in source order, go to processes of about <n>
 # (default KRV_TEST_CASES_PER_PROCESS) cases each (a suite is never split); COST gives each
-# process ctest's cost estimate, so that a slow program's processes start first. A process is named after its
-# first suite and the count of the further ones (<target>.<Suite> or <target>.<Suite>+<n>) and
-# carries its suites as labels (ctest -L <Suite>); the last one also runs every case no suite
-# filter matched. A failing process's output names its failing cases. Each process gets a scratch
-# directory of its own in KRV_TEST_TMP and runs in the calling directory's build folder.
+# process ctest's cost estimate, so that a slow program's processes start first. A process is
+# named after its first suite and the count of the further ones (<target>.<Suite> or
+# <target>.<Suite>+<n>) and carries its suites as labels (ctest -L <Suite>); the last one also
+# runs every case no suite filter matched. A failing process's output names its failing cases.
+# Each process gets a scratch directory of its own in KRV_TEST_TMP and runs in the calling
+# directory's build folder.
 set(KRV_TEST_CASES_PER_PROCESS 40 CACHE STRING "Test cases a ctest process of a test program runs")
 function(krv_add_gtest name)
   cmake_parse_arguments(A "" "CASES;COST" "" ${ARGN})
