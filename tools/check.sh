@@ -21,7 +21,8 @@ ccache_counts() {
          END { print h + 0, m + 0 }'
 }
 read -r hits0 misses0 < <(ccache_counts || echo "0 0")
-cmake --build "$build" -j "$jobs"
+TIMEFORMAT="check.sh: build took %0R s, CPU %0U s user + %0S s system"
+time cmake --build "$build" -j "$jobs"
 read -r hits1 misses1 < <(ccache_counts || echo "0 0")
 hits=$((hits1 - hits0)) misses=$((misses1 - misses0))
 if ((hits + misses)); then
@@ -29,4 +30,5 @@ if ((hits + misses)); then
 fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 --no-tests=error
+TIMEFORMAT="check.sh: tests took %0R s, CPU %0U s user + %0S s system"
+time ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 --no-tests=error
