@@ -117,9 +117,54 @@ int connHookRegionValue(int regionId, int propId, float* value) {
   return 0;
 }
 
+// Runs op on the object of the connector's class built from the database.
+template <class Op>
+int connHookStored(KdbRef<Connector>& connector, int kind, int form, Op op) {
+  const int id = connector->id();
+  if (kind == DB_CONN_FASTENER) {
+    if (form == CONN_FAST_FORM_PROP) {
+      StavrikCFAST_PROP fastener(connector, id);
+      return op(fastener);
+    }
+    StavrikCFAST_ELEM fastener(connector, id);
+    return op(fastener);
+  }
+  switch (form) {
+    case CONN_WELD_FORM_GRIDID: {
+      StavrikCWELD_GRIDID weld(connector, id);
+      return op(weld);
+    }
+    case CONN_WELD_FORM_ELEMID: {
+      StavrikCWELD_ELEMID weld(connector, id);
+      return op(weld);
+    }
+    case CONN_WELD_FORM_ALIGN: {
+      StavrikCWELD_ALIGN weld(connector, id);
+      return op(weld);
+    }
+    default: {
+      StavrikCWELD_ELPAT weld(connector, id);
+      return op(weld);
+    }
+  }
+}
+
+int connHookAddToGroup(KdbRef<Connector>& connector, int kind, int form, int groupId) {
+  return connHookStored(connector, kind, form, [groupId](auto& c) { return c.addToGroup(groupId); });
+}
+
+int connHookRemoveFromGroup(KdbRef<Connector>& connector, int kind, int form, int groupId) {
+  return connHookStored(connector, kind, form, [groupId](auto& c) { return c.removeFromGroup(groupId); });
+}
+
+int connHookGroupIds(KdbRef<Connector>& connector, int kind, int form, int capacity, int* groupIds, int* count) {
+  return connHookStored(connector, kind, form, [&](auto& c) { return c.getGroupIds(capacity, count, groupIds); });
+}
+
 }  // namespace
 
 void FemRegisterConnectorHooks() {
   DbSetConnectorClassHooks(DbConnectorClassHooks{connHookCreate, connHookUpdate, connHookRead, connHookRemove,
-                                                 DbConnectorSetLatestCreated, connHookRegionValue});
+                                                 DbConnectorSetLatestCreated, connHookRegionValue, connHookAddToGroup,
+                                                 connHookRemoveFromGroup, connHookGroupIds});
 }

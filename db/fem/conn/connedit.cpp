@@ -44,9 +44,17 @@ KdbResult connEditRegionByName(const char* name, KdbRef<PhysPropRegion>& region)
   return Db::m_current->lookup(region, PhysPropRegionname(name ? name : ""));
 }
 
-void connEditPost(int action, int id) {
-  DbConnectorEvent event{DB_CONN_ENTITY_TYPE, action, id, 0};
+void connEditPost(int action, int id, int argument = 0) {
+  DbConnectorEvent event{DB_CONN_ENTITY_TYPE, action, id, argument};
   DbEventNotify(&event);
+}
+
+// Looks the connector up and checks that a class serves it.
+int connEditStored(int id, KdbRef<Connector>& connector, int* kind, int* form) {
+  if (const int st = DbLookupConnector(connector, id)) return st;
+  *kind = connector->type_id();
+  *form = connEditForm(connector);
+  return connEditHasClass(*kind, *form) ? 0 : DB_STS_CONN_NOT_SUPPORTED;
 }
 
 int connEditCreate(int kind, int* id, const char* propName, int form, int gs, const double* location, int ga, int gb,
@@ -122,6 +130,9 @@ void DbSetConnectorClassHooks(const DbConnectorClassHooks& hooks) {
   if (hooks.remove) connEditHooks.remove = hooks.remove;
   if (hooks.setLatestCreated) connEditHooks.setLatestCreated = hooks.setLatestCreated;
   if (hooks.regionRealValue) connEditHooks.regionRealValue = hooks.regionRealValue;
+  if (hooks.addToGroup) connEditHooks.addToGroup = hooks.addToGroup;
+  if (hooks.removeFromGroup) connEditHooks.removeFromGroup = hooks.removeFromGroup;
+  if (hooks.getGroupIds) connEditHooks.getGroupIds = hooks.getGroupIds;
 }
 
 void DbResetConnectorClassHooks() { connEditHooks = connEditAbsent; }
@@ -226,4 +237,33 @@ int DbGetConnectorLocation(DbConnectorLocation* rec) {
   if (ga > 0 && gb > 0 && st == 0)
     for (int k = 0; k < 3; ++k) rec->location[k] = (rec->pointA[k] + rec->pointB[k]) * 0.5f;
   return st;
+}
+
+int DbAddConnectorToGroup(int id, int groupId) {
+  KdbRef<Connector> connector;
+  int kind = 0, form = 0;
+  if (const int st = connEditStored(id, connector, &kind, &form)) return st;
+  const int st = connEditHooks.addToGroup(connector, kind, form, groupId);
+  if (st == 0) connEditPost(DB_CONN_EVENT_ADDED_TO_GROUP, id, groupId);
+  return st;
+}
+
+int DbAddConnectorEntityToGroup(const int* entityRecord, int groupId) {
+  return DbAddConnectorToGroup(entityRecord[1], groupId);
+}
+
+int DbSyncConnectorGroupEntities(int id, int groupId) {
+  KdbRef<Connector> connector;
+  int kind = 0, form = 0;
+  if (const int st = connEditStored(id, connector, &kind, &form)) return st;
+  const int st = connEditHooks.removeFromGroup(connector, kind, form, groupId);
+  if (st == 0) connEditPost(DB_CONN_EVENT_GROUP_SYNCED, id, groupId);
+  return st;
+}
+
+int DbGetConnectorGroupIds(int id, int capacity, int groupIds[], int* count) {
+  KdbRef<Connector> connector;
+  int kind = 0, form = 0;
+  if (const int st = connEditStored(id, connector, &kind, &form)) return st;
+  return connEditHooks.getGroupIds(connector, kind, form, capacity, groupIds, count);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "db/fem/conn/dbconn.h"
+#include "db/util/btree/bTreePageStore.h"
 
 constexpr int DB_CONN_LIST_SIZE = 34;
 // No property region has the name.
@@ -15,6 +16,8 @@ constexpr int DB_STS_CONN_REGION_MISSING = 13000119;
 constexpr int DB_CONN_EVENT_DELETE = 2;
 constexpr int DB_CONN_EVENT_MODIFY_BEGIN = 3;
 constexpr int DB_CONN_EVENT_MODIFY_END = 4;
+constexpr int DB_CONN_EVENT_ADDED_TO_GROUP = 9;
+constexpr int DB_CONN_EVENT_GROUP_SYNCED = 10;
 
 struct DbConnectorEvent {
   int type;  // 179
@@ -46,6 +49,10 @@ struct DbConnectorClassHooks {
   // The first real of the region's value of a property; non-zero when the
   // region has none.
   int (*regionRealValue)(int regionId, int propId, float* value);
+  // Group membership through the class built from the stored connector.
+  int (*addToGroup)(KdbRef<Connector>& connector, int kind, int form, int groupId);
+  int (*removeFromGroup)(KdbRef<Connector>& connector, int kind, int form, int groupId);
+  int (*getGroupIds)(KdbRef<Connector>& connector, int kind, int form, int capacity, int* groupIds, int* count);
 };
 
 // Replaces the non-null entries of `hooks`.
@@ -75,6 +82,19 @@ int DbModifyFastener(int id, const char* propName, int form, int gs, const doubl
 int DbDeleteConnector(int id);
 // Each id in turn; the results are not kept. Always 0.
 int DbDeleteConnectors(int n, const int ids[]);
+
+// ---- groups --------------------------------------------------------------------------------
+// Adds the connector to the group (13000004 when it is there already); posts
+// event 9 with the group id on success.
+int DbAddConnectorToGroup(int id, int groupId);
+// The same for an entity record whose second word is the connector id.
+int DbAddConnectorEntityToGroup(const int* entityRecord, int groupId);
+// Takes the connector out of the group (the group's side of a group
+// deletion); posts event 10 with the group id on success.
+int DbSyncConnectorGroupEntities(int id, int groupId);
+// The groups holding the connector; 13000242 (nothing written) when there
+// are more than capacity.
+int DbGetConnectorGroupIds(int id, int capacity, int groupIds[], int* count);
 
 // ---- definitions -------------------------------------------------------------------------
 // propName receives the region's name (32 bytes, terminated); form, gs, ga,
@@ -106,3 +126,26 @@ int DbGetConnectorLocation(DbConnectorLocation* rec);
 // Id of the property region of a spot weld or fastener; 13000245 for another
 // kind, 13000119 when no region has the definition's name.
 int DbGetConnectorPropRegionId(int id, int* regionId);
+
+// ---- connected ids ---------------------------------------------------------------------------
+// Capacity of each side in the id lists below.
+constexpr int DB_CONN_SIDE_IDS = 32;
+// GS, GA, GB and the ids of each side (at most 32: the list entries up to
+// the first that is not positive, from entry 0 for spot-weld form 4 and from
+// entry 1 otherwise). 13000245 for another kind; the counts are 0 after any
+// failure.
+int DbGetConnectorEntityIds(int id, int* gs, int* ga, int* gb, int* countA, int idsA[32], int* countB, int idsB[32]);
+int DbGetConnectorEntityIds2(int id, int* ga, int* gb, int* countA, int idsA[32], int* countB, int idsB[32]);
+// counts[i]: the side ids of connector i plus one for each of GS, GA and GB
+// that is set. *failed is 0, or 1 with 13000243 at the first connector
+// whose ids cannot be read (counts hold the connectors before it).
+int DbCountConnectorEntityIds(int n, const int ids[], int counts[], int* failed);
+// values: per connector GS, GA and GB when set, then its side-A and side-B
+// ids; counts[i] the number appended for connector i. 13000243 at the first
+// connector whose ids cannot be read. The third argument is not used.
+int DbGetConnectorsEntityIds(int n, const int ids[], int ignored, int counts[], int values[]);
+// Node records of GA (entry 0), GB (entry 1) and the side ids after them, in
+// a table of 34 that the module keeps (empty entries for ids not set; ids
+// beyond the table are left out). *count = side ids + 2 in every case;
+// *refs (when given) the table.
+int DbGetConnectorNodeRefs(int id, int* count, const RecordKey** refs);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "db/fa/pp/propvalue.h"
 #include "db/util/dbevents.h"
+#include "db/util/dbresdisp.h"
 #include "fem/connector/conndbhooks.h"
 #include "fem/connector/dbconnector.h"
 #include "tests/fem/connector/conntest.h"
@@ -380,6 +382,124 @@ TEST_F(ConnEditTest, LocationFromGsOrTheMidpointOfGaAndGb) {
     EXPECT_EQ(ConnEditVec(rec.pointA, rec.pointA + 3), c.a) << c.id;
     EXPECT_EQ(ConnEditVec(rec.pointB, rec.pointB + 3), c.b) << c.id;
   }
+}
+
+TEST_F(ConnEditTest, ConnectedIdsFlattened) {
+  int grid = 0, elem = 0, align = 0, fastener = 0;
+  ASSERT_EQ(create(editForms[0], &grid), 0);      // gs 5, ga 1, gb 101; A 2 3 4; B 102 103
+  ASSERT_EQ(create(editForms[1], &elem), 0);      // list entry 0 is the element: A 2 3; B 102
+  ASSERT_EQ(create(editForms[2], &align), 0);     // ga 1, gb 101
+  ASSERT_EQ(create(editForms[8], &fastener), 0);  // ga 1, gb 101; A 2; B 102 103
+  struct Case {
+    int id;
+    ConnEditIds head, a, b;  // gs, ga, gb
+  };
+  const Case cases[] = {{grid, {5, 1, 101}, {2, 3, 4}, {102, 103}},
+                        {elem, {5, 1, 101}, {2, 3}, {102}},
+                        {align, {0, 1, 101}, {}, {}},
+                        {fastener, {0, 1, 101}, {2}, {102, 103}}};
+  for (const Case& c : cases) {
+    int gs = -1, ga = -1, gb = -1, na = -1, nb = -1, a[32], b[32];
+    ASSERT_EQ(DbGetConnectorEntityIds(c.id, &gs, &ga, &gb, &na, a, &nb, b), 0) << c.id;
+    EXPECT_EQ(ConnEditIds({gs, ga, gb}), c.head) << c.id;
+    EXPECT_EQ(ConnEditIds(a, a + na), c.a) << c.id;
+    EXPECT_EQ(ConnEditIds(b, b + nb), c.b) << c.id;
+  }
+  int na = -1, nb = -1, ga = 0, gb = 0, a[32], b[32];
+  EXPECT_EQ(DbGetConnectorEntityIds2(99, &ga, &gb, &na, a, &nb, b), DB_STS_CONN_NOT_FOUND);
+  EXPECT_EQ(na + nb, 0);
+
+  const int ids[3] = {grid, align, 99};
+  int counts[3] = {-1, -1, -1}, failed = -1;
+  EXPECT_EQ(DbCountConnectorEntityIds(2, ids, counts, &failed), 0);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(ConnEditIds(counts, counts + 2), ConnEditIds({8, 2}));
+  const int withMissing[3] = {align, 99, grid};
+  EXPECT_EQ(DbCountConnectorEntityIds(3, withMissing, counts, &failed), DB_STS_CONN_NOT_FOUND);
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(counts[0], 2);
+
+  int values[64];
+  ASSERT_EQ(DbGetConnectorsEntityIds(2, ids, 0, counts, values), 0);
+  EXPECT_EQ(ConnEditIds(counts, counts + 2), ConnEditIds({8, 2}));
+  EXPECT_EQ(ConnEditIds(values, values + 10), ConnEditIds({5, 1, 101, 2, 3, 4, 102, 103, 1, 101}));
+  EXPECT_EQ(DbGetConnectorsEntityIds(3, ids, 0, counts, values), DB_STS_CONN_NOT_FOUND);
+}
+
+TEST_F(ConnEditTest, NodeRecordsOfTheConnectedGrids) {
+  int grid = 0, noEnds = 0;
+  ASSERT_EQ(create(editForms[0], &grid), 0);
+  EditDefn d = editForms[1];
+  d.ga = d.gb = 0;
+  ASSERT_EQ(create(d, &noEnds), 0);
+  auto same = [](const RecordKey& k, int node) {
+    RecordKey want{0, 0};
+    EXPECT_EQ(DbMemFindRecord(node, &want), 0);
+    return k.page == want.page && k.offset == want.offset;
+  };
+  int count = 0;
+  const RecordKey* refs = nullptr;
+  ASSERT_EQ(DbGetConnectorNodeRefs(grid, &count, &refs), 0);
+  EXPECT_EQ(count, 7);  // 3 + 2 side ids + 2
+  const int order[7] = {1, 101, 2, 3, 4, 102, 103};
+  for (int k = 0; k < 7; ++k) EXPECT_TRUE(same(refs[k], order[k])) << k;
+  // Without GA and GB their entries stay empty, and the count still has them.
+  ASSERT_EQ(DbGetConnectorNodeRefs(noEnds, &count, &refs), 0);
+  EXPECT_EQ(count, 5);
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(refs[k].page + refs[k].offset, 0) << k;
+  EXPECT_TRUE(same(refs[2], 2));
+  EXPECT_TRUE(same(refs[4], 102));
+  EXPECT_EQ(DbGetConnectorNodeRefs(99, &count, nullptr), DB_STS_CONN_NOT_FOUND);
+  EXPECT_EQ(count, 2);
+}
+
+TEST_F(ConnEditTest, GroupMembership) {
+  int weld = 0, fastener = 0;
+  ASSERT_EQ(create(editForms[3], &weld), 0);
+  ASSERT_EQ(create(editForms[7], &fastener), 0);
+  ASSERT_EQ(DbAddConnectorToGroup(weld, 2), 0);
+  const int record[2] = {DB_CONN_ENTITY_TYPE, fastener};
+  ASSERT_EQ(DbAddConnectorEntityToGroup(record, 2), 0);
+  ASSERT_EQ(DbAddConnectorToGroup(weld, 3), 0);
+  EXPECT_EQ(DbAddConnectorToGroup(weld, 2), CONN_STS_DUPLICATE);
+  EXPECT_EQ(events, (std::vector<ConnEditIds>{{DB_CONN_EVENT_ADDED_TO_GROUP, weld, 2},
+                                              {DB_CONN_EVENT_ADDED_TO_GROUP, fastener, 2},
+                                              {DB_CONN_EVENT_ADDED_TO_GROUP, weld, 3}}));
+  int count = 0;
+  ASSERT_EQ(DbCountConnectorsInGroup(2, &count), 0);
+  EXPECT_EQ(count, 2);
+  int groups[4] = {}, n = -1;
+  ASSERT_EQ(DbGetConnectorGroupIds(weld, 4, groups, &n), 0);
+  ASSERT_EQ(n, 2);
+  std::sort(groups, groups + 2);
+  EXPECT_EQ(ConnEditIds(groups, groups + 2), ConnEditIds({2, 3}));
+  EXPECT_EQ(DbGetConnectorGroupIds(weld, 1, groups, &n), CONN_STS_GROUP_CAPACITY);
+
+  events.clear();
+  ASSERT_EQ(DbSyncConnectorGroupEntities(weld, 2), 0);
+  EXPECT_EQ(events, (std::vector<ConnEditIds>{{DB_CONN_EVENT_GROUP_SYNCED, weld, 2}}));
+  ASSERT_EQ(DbCountConnectorsInGroup(2, &count), 0);
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(DbGetConnectorGroupIds(weld, 4, groups, &n), 0);
+  EXPECT_EQ(ConnEditIds(groups, groups + n), ConnEditIds({3}));
+
+  // Deleting a connector takes it out of its groups.
+  ASSERT_EQ(DbDeleteConnector(fastener), 0);
+  ASSERT_EQ(DbCountConnectorsInGroup(2, &count), 0);
+  EXPECT_EQ(count, 0);
+
+  // Missing connectors and the third kind; no event for a failure.
+  events.clear();
+  KdbRef<Connector> third;
+  ASSERT_TRUE(Connector::insert(third, 77).isOk());
+  ASSERT_TRUE(third->set_type_id(DB_CONN_KIND_30).isOk());
+  ASSERT_TRUE(third.update().isOk());
+  EXPECT_EQ(DbAddConnectorToGroup(77, 2), DB_STS_CONN_NOT_SUPPORTED);
+  EXPECT_EQ(DbAddConnectorToGroup(99, 2), DB_STS_CONN_NOT_FOUND);
+  EXPECT_EQ(DbSyncConnectorGroupEntities(99, 2), DB_STS_CONN_NOT_FOUND);
+  EXPECT_EQ(DbGetConnectorGroupIds(77, 4, groups, &n), DB_STS_CONN_NOT_SUPPORTED);
+  EXPECT_NE(DbAddConnectorToGroup(weld, 42), 0);  // no such group
+  EXPECT_TRUE(events.empty());
 }
 
 }  // namespace
