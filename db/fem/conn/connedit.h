@@ -35,7 +35,8 @@ struct DbConnectorClassHooks {
   // id + 1) and out.
   int (*create)(int kind, int form, int* id, int regionId, int gs, const double* location, int ga, int gb,
                 const int* sideA, const int* sideB);
-  // Writes the values over the stored connector (its form is not changed).
+  // Writes the values over the stored connector as one of the given form
+  // (on failure the stored form is kept).
   int (*update)(KdbRef<Connector>& connector, int kind, int form, int regionId, int gs, const double* location, int ga,
                 int gb, const int* sideA, const int* sideB);
   // Reads the definition; outputs the form does not define are not written
@@ -132,8 +133,8 @@ int DbGetConnectorPropRegionId(int id, int* regionId);
 constexpr int DB_CONN_SIDE_IDS = 32;
 // GS, GA, GB and the ids of each side (at most 32: the list entries up to
 // the first that is not positive, from entry 0 for spot-weld form 4 and from
-// entry 1 otherwise). 13000245 for another kind; the counts are 0 after any
-// failure.
+// entry 1 otherwise), also after a failed definition read (what it read).
+// 13000245 for another kind.
 int DbGetConnectorEntityIds(int id, int* gs, int* ga, int* gb, int* countA, int idsA[32], int* countB, int idsB[32]);
 int DbGetConnectorEntityIds2(int id, int* ga, int* gb, int* countA, int idsA[32], int* countB, int idsB[32]);
 // counts[i]: the side ids of connector i plus one for each of GS, GA and GB
