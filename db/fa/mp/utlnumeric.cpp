@@ -1,7 +1,6 @@
 // Null double and numeric range utilities.
 #include "db/fa/mp/utlnumeric.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -24,16 +23,4 @@ int UtlIsNullDouble(const double* x) {
 int UtlIntAddOverflows(int a, int b) {
   // Widened so that the difference itself cannot overflow.
   return static_cast<long long>(std::numeric_limits<int>::max()) - a < b ? 1 : 0;
-}
-
-void UtlDoubleToFloatClamped(double x, float* result) {
-  const double largest = std::numeric_limits<float>::max();
-  const double smallest = std::numeric_limits<float>::min();
-  const double magnitude = std::fabs(x);
-  if (magnitude < smallest)
-    *result = 0.0f;
-  else if (magnitude <= largest)
-    *result = static_cast<float>(x);
-  else
-    *result = static_cast<float>(x < 0.0 ? -largest : largest);
 }

@@ -2,12 +2,11 @@
 // 32-bit sum overflow and a clamping double-to-single conversion.
 #pragma once
 
+#include "utilities/math/mathfloat.h"
+
 // Stores the null double (bits 0x7FFFFFFFFFFFFFFF) at x; returns x.
 double* UtlSetNullDouble(double* x);
 // 1 when the 64 bits at x are the null double's, else 0.
 int UtlIsNullDouble(const double* x);
 // 1 when a + b would exceed 2147483647, else 0.
 int UtlIntAddOverflows(int a, int b);
-// Magnitudes below the smallest normal float give 0; above the largest float
-// the largest float with x's sign (positive for a NaN).
-void UtlDoubleToFloatClamped(double x, float* result);

@@ -3,6 +3,7 @@
 #include "db/fa/dbattrhooks.h"
 #include "elementprops/beams/BLSectionProps.h"
 #include "elementprops/results/EpGetElemProps.h"
+#include "fem/connector/conndbhooks.h"
 #include "fem/paramlayout.h"
 #include "fields/eval/fldeval.h"
 #include "loadsbcs/main/LbcEntity.h"
@@ -41,6 +42,7 @@ void zepStartUp() {
   BLRegisterSectionPropHooks();
   EpRegisterDbHooks();
   FemRegisterDbSessionHooks();
+  FemRegisterConnectorHooks();
   LpRegisterHandleTable();
   LbcRegisterRegionSource();
   LpRegisterElementPropsService();
