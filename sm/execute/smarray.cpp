@@ -78,6 +78,7 @@ int SmArrayRefSlice(SmValue* array, int count, const int* subscripts, int rangeM
     offset = offset * (static_cast<long long>(hi) - lo + 1) + (start - lo);
   }
   smArrReference(cell, offset, out);
+  if (SmSymbIsReadOnly(array)) out->flags = static_cast<std::uint16_t>(out->flags | SM_FLAG_READONLY);
   if (ranged == 0) return 0;
   std::int32_t* bounds = static_cast<std::int32_t*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(ranged * 8 + 4)));
   if (!bounds) {
@@ -109,6 +110,7 @@ int SmArrayRefFlat(SmValue* array, int index, SmValue* out) {
     return 1;
   }
   smArrReference(cell, index, out);
+  if (SmSymbIsReadOnly(array)) out->flags = static_cast<std::uint16_t>(out->flags | SM_FLAG_READONLY);
   return 0;
 }
 

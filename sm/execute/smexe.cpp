@@ -487,6 +487,7 @@ void smExeArithmetic(int opcode) {
   } else if (target->kind == SM_ENTRY_REF) {
     SmValue& cell = e.cells[target - e.slots];
     if (cell.storageClass == SM_CLASS_ELEMENT) {
+      if (cell.flags & SM_FLAG_READONLY) return nullptr;
       to = &cell;
     } else {
       if (cell.storageClass != SM_CLASS_CALLER_REF || (cell.flags & SM_FLAG_READONLY)) return nullptr;
@@ -1622,6 +1623,9 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     const int n = insns[pc].v.i;
     if (f.rangeCount || sp - base < n + 1 || sp[-n - 1].kind != SM_ENTRY_SYMBOL) goto leave;
     SmValue* array = sp[-n - 1].v.symbol;
+    // Elements of a READONLY argument take the general path, which refuses
+    // their assignment.
+    if (SmSymbIsReadOnly(array)) goto leave;
     if (array->storageClass != SM_CLASS_LOCAL) array = SmSymbResolve(array);
     const std::int32_t* bounds = array->bounds;
     const int type = array->dataType & SM_TYPE_MASK;

@@ -101,6 +101,9 @@ inline SmValue* SmSymbResolve(SmValue* cell) {
   return cell;
 }
 // The cell an assignment would change, or null when it may not be assigned.
+// True when the cell is reached through a READONLY argument or a reference
+// that may not be assigned through.
+bool SmSymbIsReadOnly(const SmValue* cell);
 SmValue* SmSymbFindTarget(SmValue* cell);
 // Data held by pointer: element references, arrays and STRING values.
 inline bool SmValueHeldByPointer(const SmValue* cell) {

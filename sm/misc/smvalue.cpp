@@ -5,6 +5,23 @@
 
 #include "sm/misc/smuneval.h"
 
+bool SmSymbIsReadOnly(const SmValue* cell) {
+  while (cell) {
+    if (cell->storageClass == SM_CLASS_READONLY_ARG || (cell->flags & SM_FLAG_READONLY)) return true;
+    switch (cell->storageClass) {
+      case SM_CLASS_GLOBAL_REF:
+      case SM_CLASS_CLASSWIDE_REF:
+      case SM_CLASS_STATIC_REF:
+      case SM_CLASS_CALLER_REF:
+        cell = cell->value.ref;
+        break;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
 SmValue* SmSymbFindTarget(SmValue* cell) {
   while (cell) {
     switch (cell->storageClass) {
@@ -22,6 +39,9 @@ SmValue* SmSymbFindTarget(SmValue* cell) {
       case SM_CLASS_ARGUMENT:
         // Script-function arguments need a running call record.
         return nullptr;
+      case SM_CLASS_ELEMENT:
+        // An element of an array reached through a READONLY argument.
+        return (cell->flags & SM_FLAG_READONLY) ? nullptr : cell;
       default:
         return cell;
     }

@@ -146,6 +146,21 @@ TEST(SmLang, ErrorsGiveTheirCodesAndTheInterpreterStaysUsable) {
   }
 }
 
+// An element of a READONLY array argument is read but never assigned: the
+// assignment is refused and the caller's array keeps its values.
+TEST(SmLang, ElementsOfAReadonlyArrayArgumentAreNotAssigned) {
+  for (const char* body : {"a(1) = 5", "a(1) += 5"}) {
+    smLangClean();
+    const int before = SmGetErrCounts(0);
+    const std::string text = std::string("FUNCTION roa(a)\nREADONLY INTEGER a(2)\n") + body +
+                             "\nRETURN a(2)\nEND FUNCTION\nINTEGER w(2) = 1, 2\nwrite(roa(w))\nwrite(w(1))";
+    const std::vector<std::string> out = smLangRun(text.c_str());
+    ASSERT_FALSE(out.empty()) << body;
+    EXPECT_EQ(out.back(), "1") << body;
+    EXPECT_GT(SmGetErrCounts(0), before) << body;
+  }
+}
+
 TEST(SmLang, ArgumentCountMessagesSayWhichWay) {
   const struct {
     const char* text;
