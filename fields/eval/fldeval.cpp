@@ -1,7 +1,9 @@
 // Field evaluation at points: definition, variable placement and dispatch.
 #include "fields/eval/fldeval.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -19,6 +21,7 @@
 #include "fields/eval/fldinterp.h"
 #include "fields/eval/fldtable.h"
 #include "fields/femeval/fldfemvalues.h"
+#include "fields/orient/fldorient.h"
 #include "param/eval/paramexpand.h"
 #include "utilities/message/message.h"
 #include "utilities/strings/utltime.h"
@@ -41,6 +44,27 @@ int fldReadDefinition(int id, FldDefinition* d) {
 void fldPost(int code, const char* name) {
   const int type = 4, application = 30000000;
   (void)MSG_TO_FORM_FC(&code, &type, &application, nullptr, nullptr, name, 32);
+}
+
+// The points of a parametric field (stride values each, the first three
+// taken as coordinates) replaced by their parameters on the field's entity.
+int fldMapToParametric(const FldDefinition& d, int points, int stride, std::vector<float>* values) {
+  if (points <= 0 || stride < 1) return 0;
+  std::vector<float> xyz;
+  try {
+    xyz.assign(3 * static_cast<std::size_t>(points), 0.0f);
+  } catch (const std::bad_alloc&) {
+    return FLD_STS_TABLE_NO_MEMORY;
+  }
+  const int width = std::min(stride, 3);
+  for (int j = 0; j < points; ++j)
+    for (int c = 0; c < width; ++c)
+      xyz[3 * static_cast<std::size_t>(j) + c] = (*values)[static_cast<std::size_t>(j) * stride + c];
+  if (int st = FLD_POINTS_TO_PARAMETRIC(&d.entityId, &d.entityType, &d.option, &points, xyz.data())) return st;
+  for (int j = 0; j < points; ++j)
+    for (int c = 0; c < width; ++c)
+      (*values)[static_cast<std::size_t>(j) * stride + c] = xyz[3 * static_cast<std::size_t>(j) + c];
+  return 0;
 }
 
 // Variables of the field: code and 1-based position within a point.
@@ -259,9 +283,9 @@ int fldEvalDriver(int fieldId, int points, int stride, int c, const float* value
         fldPost(FLD_MSG_NO_ENTITY, d.name);
         return FLD_STS_BAD_VARIABLES;
       }
-      // Global points are not mapped onto the entity's parametric space:
-      // only a negative id (points parametric already) is evaluated.
-      if (fieldId >= 0) return FLD_STS_NO_PARAMETRIC_MAP;
+      // A negative id declares the points parametric already; others are
+      // mapped onto the entity, unmappable ones carrying the skip marker.
+      if (fieldId >= 0 && fldMapToParametric(d, points, stride, &copy) != 0) return FLD_STS_NO_PARAMETRIC_MAP;
     }
   } else {
     if (!lbc && d.cid > 0) {
