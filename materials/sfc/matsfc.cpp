@@ -12,6 +12,7 @@
 #include "materials/util/comp/matstiff.h"
 #include "sgm/numerics/matrixinvert.h"
 #include "utilities/memory/mem.h"
+#include "utilities/message/message.h"
 #include "utilities/strings/utltime.h"
 #include "utilities/sys/utlcontinue.h"
 
@@ -19,6 +20,36 @@ namespace {
 
 constexpr int kMatSfcAppl = 30;
 constexpr int kMatSfcModulus = 262144;
+constexpr int kMatSfcProgressText = 28003066;
+constexpr int kMatSfcProgressLength = 100;
+
+MatSfcProgressHooks matSfcProgress = {nullptr, nullptr, nullptr};
+
+// Progress display of one sampling run; the display is ended when the run
+// stops for any reason.
+class MatSfcProgressRun {
+ public:
+  explicit MatSfcProgressRun(int n) : n_(n) {
+    if (!matSfcProgress.start) return;
+    char text[kMatSfcProgressLength + 1];
+    const int length = MsgGetString(kMatSfcProgressText, kMatSfcProgressLength, text);
+    int end = length > 0 ? std::min(length, kMatSfcProgressLength) : 0;
+    while (end > 0 && text[end - 1] == ' ') --end;
+    text[end] = '\0';
+    matSfcProgress.start(text);
+  }
+  ~MatSfcProgressRun() {
+    if (matSfcProgress.end) matSfcProgress.end();
+  }
+  MatSfcProgressRun(const MatSfcProgressRun&) = delete;
+  MatSfcProgressRun& operator=(const MatSfcProgressRun&) = delete;
+  void sample(int i) const {
+    if (matSfcProgress.update) matSfcProgress.update(static_cast<int>(100LL * i / n_));
+  }
+
+ private:
+  int n_;
+};
 
 // Weighted sums of one synthesis.
 struct MatSfcSums {
@@ -185,25 +216,35 @@ int matSfcInPlane(float theta1, float sigma1, int n, const MatPropRecord& record
   MatSfcSums s;
   matSfcPrepare(record, is3D, 1.0f, &s, v);
   if (!flags.anyElastic) return 0;
-  int state = -1;
-  for (int i = 1; i <= n; ++i) {
-    if (!UTL_CONTINUE_CHECK()) return 1;
-    float r;
-    MAT_RANDOM(&state, 1, &r);
-    const double t = (2.0 * r - 1.0) * 3.0 * sigma1;
-    const double w = std::exp(-t * t / (2.0 * sigma1 * sigma1)) / (sigma1 * 2.5066283);
-    const float angle = static_cast<float>(theta1 + t);
-    float R[9];
-    MAT_ROTATION_3D(R, angle, 0.0f, 0.0f);
-    matSfcAccumulate(&s, w, R, angle);
-  }
   int failed = 0;
+  {
+    const MatSfcProgressRun progress(n);
+    int state = -1;
+    for (int i = 1; i <= n; ++i) {
+      if (!UTL_CONTINUE_CHECK()) return 1;
+      progress.sample(i);
+      float r;
+      MAT_RANDOM(&state, 1, &r);
+      const double t = (2.0 * r - 1.0) * 3.0 * sigma1;
+      const double w = std::exp(-t * t / (2.0 * sigma1 * sigma1)) / (sigma1 * 2.5066283);
+      const float angle = static_cast<float>(theta1 + t);
+      float R[9];
+      MAT_ROTATION_3D(R, angle, 0.0f, 0.0f);
+      matSfcAccumulate(&s, w, R, angle);
+    }
+  }
   if (matSfcFinish(&s, v, &failed)) return 1;
   matSfcFailure(flags, failed, v);
   return 0;
 }
 
 }  // namespace
+
+MatSfcProgressHooks MatSfcSetProgressHooks(const MatSfcProgressHooks& hooks) {
+  const MatSfcProgressHooks previous = matSfcProgress;
+  matSfcProgress = hooks;
+  return previous;
+}
 
 void MAT_RANDOM(int* state, int count, float* values) {
   if (*state == -1) {
@@ -315,26 +356,30 @@ int MAT_SFC_STEP3(float theta1, float theta2, float sigma1, float sigma2, float 
   float B[9];
   MAT_SFC_BASE_ROTATION(theta1, theta2, B);
   const double root = std::sqrt(1.0 - static_cast<double>(rho) * rho);
-  int state = -1;
-  for (int i = 1; i <= n; ++i) {
-    if (!UTL_CONTINUE_CHECK()) return 1;
-    float r[2];
-    MAT_RANDOM(&state, 2, r);
-    const double t1 = (2.0 * r[0] - 1.0) * 3.0 * sigma1, t2 = (2.0 * r[1] - 1.0) * 3.0 * sigma2;
-    const double u = t1 / sigma1, v = t2 / sigma2;
-    const double w = std::exp(-(u * u + v * v - 2.0 * rho * u * v) / (2.0 * (1.0 - rho * rho))) /
-                     (6.2831855 * sigma1 * sigma2 * root);
-    float Rs[9], R[9];
-    MAT_SFC_SAMPLE_ROTATION(static_cast<float>(t1), static_cast<float>(t2), Rs);
-    for (int a = 1; a <= 3; ++a)
-      for (int c = 1; c <= 3; ++c) {
-        double sum = 0.0;
-        for (int k = 1; k <= 3; ++k) sum += static_cast<double>(MatAt(B, 3, a, k)) * MatAt(Rs, 3, k, c);
-        MatAt(R, 3, a, c) = static_cast<float>(sum);
-      }
-    matSfcAccumulate(&s, w, R, 0.0f);
-  }
   int failed = 0;
+  {
+    const MatSfcProgressRun progress(n);
+    int state = -1;
+    for (int i = 1; i <= n; ++i) {
+      if (!UTL_CONTINUE_CHECK()) return 1;
+      progress.sample(i);
+      float r[2];
+      MAT_RANDOM(&state, 2, r);
+      const double t1 = (2.0 * r[0] - 1.0) * 3.0 * sigma1, t2 = (2.0 * r[1] - 1.0) * 3.0 * sigma2;
+      const double u = t1 / sigma1, v = t2 / sigma2;
+      const double w = std::exp(-(u * u + v * v - 2.0 * rho * u * v) / (2.0 * (1.0 - rho * rho))) /
+                       (6.2831855 * sigma1 * sigma2 * root);
+      float Rs[9], R[9];
+      MAT_SFC_SAMPLE_ROTATION(static_cast<float>(t1), static_cast<float>(t2), Rs);
+      for (int a = 1; a <= 3; ++a)
+        for (int c = 1; c <= 3; ++c) {
+          double sum = 0.0;
+          for (int k = 1; k <= 3; ++k) sum += static_cast<double>(MatAt(B, 3, a, k)) * MatAt(Rs, 3, k, c);
+          MatAt(R, 3, a, c) = static_cast<float>(sum);
+        }
+      matSfcAccumulate(&s, w, R, 0.0f);
+    }
+  }
   if (matSfcFinish(&s, values, &failed)) return 1;
   matSfcFailure(flags, failed, values);
   return 0;

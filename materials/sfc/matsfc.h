@@ -31,3 +31,15 @@ void MAT_RANDOM(int* state, int count, float* values);
 void MAT_SFC_BASE_ROTATION(float a, float b, float R[9]);
 // Rotation of one sample from its two deviations (degrees).
 void MAT_SFC_SAMPLE_ROTATION(float b, float a, float R[9]);
+
+// Progress display of the orientation sampling: start (with the text of
+// message 28003066, at most 100 characters), update (percentage done) and
+// end. A null member, and every member until hooks are installed, does
+// nothing.
+struct MatSfcProgressHooks {
+  void (*start)(const char* text);
+  void (*update)(int percent);
+  void (*end)();
+};
+// Installs the hooks and returns the previous ones.
+MatSfcProgressHooks MatSfcSetProgressHooks(const MatSfcProgressHooks& hooks);

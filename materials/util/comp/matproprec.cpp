@@ -14,6 +14,7 @@
 #include "db/fa/mp/dbmatmodify.h"
 #include "materials/util/comp/matcomplete.h"
 #include "materials/util/comp/matmsg.h"
+#include "materials/util/comp/matworkstack.h"
 #include "materials/util/comp/matnull.h"
 
 namespace {
@@ -278,13 +279,19 @@ int MAT_GET_PROP_RECORD(int materialId, const char* name, int directionality, in
     (void)MatPost(28003084, 4, {name});
     return 1;
   }
-  std::vector<int> codes(static_cast<size_t>(n));
-  if (int st = DbGetMatlConstModelDefn(materialId, codes.data())) {
-    (void)MatPost(st, 4);
+  int serial = 0;
+  MemWordIndex base = 0;
+  if (MAT_WORK_INT_STACK(&n, &serial, &base)) return 1;
+  int* codes = MemElementAddress(base);
+  const int readStatus = DbGetMatlConstModelDefn(materialId, codes);
+  int elastic = 0, model10 = 0;
+  if (readStatus == 0) MAT_HAS_MODELS(codes, n, &elastic, &model10);
+  const int release = -1;
+  (void)MAT_WORK_INT_STACK(&release, &serial, &base);
+  if (readStatus) {
+    (void)MatPost(readStatus, 4);
     return 1;
   }
-  int elastic = 0, model10 = 0;
-  MAT_HAS_MODELS(codes.data(), n, &elastic, &model10);
   if (elastic)
     models->noneElastic = 0;
   else

@@ -11,6 +11,7 @@
 #include "materials/hal/mathal.h"
 #include "db/fa/mp/dbcomposite.h"
 #include "tests/materials/util/comp/matcomptest.h"
+#include "utilities/sys/utlcontinue.h"
 
 namespace {
 
@@ -147,6 +148,57 @@ TEST_F(MatSfcTest, ThreeDimensionalComponentsAndRefusals) {
   EXPECT_EQ(MAT_SFC_STEP1("m:uni", 2, &rec, &is3D, &flags), 1);
   EXPECT_TRUE(messages.posted(28003064)) << "spatial distribution of a 2D component";
   (void)uni;
+}
+
+// Calls of the progress hooks, as "start:<text>", percentages and "end".
+std::vector<std::string>& sfcProgressCalls() {
+  static std::vector<std::string> c;
+  return c;
+}
+void sfcProgressStart(const char* text) { sfcProgressCalls().push_back(std::string("start:") + text); }
+void sfcProgressUpdate(int percent) { sfcProgressCalls().push_back(std::to_string(percent)); }
+void sfcProgressEnd() { sfcProgressCalls().push_back("end"); }
+int& sfcPollsLeft() {
+  static int n = 0;
+  return n;
+}
+int sfcStopAfterPolls() { return --sfcPollsLeft() >= 0 ? 1 : 0; }
+
+TEST_F(MatSfcTest, ProgressIsReportedPerSampleAndEndedOnAStop) {
+  const int uni = material("uni", 4, {{2, 40.0f}, {3, 8.0f}, {5, 0.3f}, {8, 4.0f}});
+  const int fibre =
+      material("fibre", 2, {{2, 230}, {3, 15}, {4, 15}, {5, 0.2f}, {6, 0.25f}, {7, 0.013f}, {8, 24}, {9, 6}, {10, 24}});
+  const int sfc = material("sfc", 1, {}, 0, 6, 4);
+  matcomptest::MessageRecorder messages;
+  const MatSfcProgressHooks previous = MatSfcSetProgressHooks({sfcProgressStart, sfcProgressUpdate, sfcProgressEnd});
+  std::vector<float> v(120);
+  const std::string start = "start:Averaging the stiffness over the fibre orientations...";
+  struct Case {
+    int component, dimension, n;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {uni, 1, 3, {start, "33", "66", "100", "end"}},
+      {fibre, 1, 4, {start, "25", "50", "75", "100", "end"}},
+      {fibre, 2, 3, {start, "33", "66", "100", "end"}},
+  };
+  for (const Case& c : cases) {
+    sfcProgressCalls().clear();
+    ASSERT_EQ(MatSfcSynthCompositeProps(sfc, 4, c.component, c.dimension, c.n, 0, 5, 0, 5, 0, v.data()), 0);
+    EXPECT_EQ(sfcProgressCalls(), c.calls) << c.component << " " << c.dimension;
+  }
+  // A stop after two samples refuses and still ends the display.
+  sfcProgressCalls().clear();
+  sfcPollsLeft() = 2;
+  const UtlContinueHook poll = UtlSetContinueHook(sfcStopAfterPolls);
+  EXPECT_EQ(MatSfcSynthCompositeProps(sfc, 4, fibre, 1, 10, 0, 5, 0, 0, 0, v.data()), 1);
+  (void)UtlSetContinueHook(poll);
+  EXPECT_EQ(sfcProgressCalls(), (std::vector<std::string>{start, "10", "20", "end"}));
+  // Without hooks nothing is called.
+  (void)MatSfcSetProgressHooks({nullptr, nullptr, nullptr});
+  sfcProgressCalls().clear();
+  ASSERT_EQ(MatSfcSynthCompositeProps(sfc, 4, uni, 1, 3, 0, 5, 0, 0, 0, v.data()), 0);
+  EXPECT_TRUE(sfcProgressCalls().empty());
+  (void)MatSfcSetProgressHooks(previous);
 }
 
 }  // namespace
