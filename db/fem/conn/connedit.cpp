@@ -23,9 +23,12 @@ int connEditNoRead(KdbRef<Connector>&, int, int, int*, int*, double*, int*, int*
 int connEditNoRemove(KdbRef<Connector>&, int, int) { return DB_STS_CONN_NOT_SUPPORTED; }
 int connEditNoLatest(int) { return DB_STS_CONN_NOT_SUPPORTED; }
 int connEditNoValue(int, int, float*) { return DB_STS_CONN_NOT_SUPPORTED; }
+int connEditNoGroup(KdbRef<Connector>&, int, int, int) { return DB_STS_CONN_NOT_SUPPORTED; }
+int connEditNoGroupIds(KdbRef<Connector>&, int, int, int, int*, int*) { return DB_STS_CONN_NOT_SUPPORTED; }
 
 constexpr DbConnectorClassHooks connEditAbsent{connEditNoCreate, connEditNoUpdate, connEditNoRead,
-                                               connEditNoRemove, connEditNoLatest, connEditNoValue};
+                                               connEditNoRemove, connEditNoLatest, connEditNoValue,
+                                               connEditNoGroup,  connEditNoGroup,  connEditNoGroupIds};
 // Property of a region that gives a spot weld's location value.
 constexpr int connEditLocationProp = 4214;
 DbConnectorClassHooks connEditHooks = connEditAbsent;

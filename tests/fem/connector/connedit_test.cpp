@@ -185,6 +185,11 @@ TEST_F(ConnEditTest, WithoutTheClassesNothingHappens) {
   EXPECT_EQ(modify(editForms[1], id, "r2"), DB_STS_CONN_NOT_SUPPORTED);
   EXPECT_EQ(DbDeleteConnector(id), DB_STS_CONN_NOT_SUPPORTED);
   EXPECT_EQ(DbConnectorExists(id), 1);
+  // Nor joined to, synchronised with or listed by groups.
+  int groups[4], groupCount = -1;
+  EXPECT_EQ(DbAddConnectorToGroup(id, 1), DB_STS_CONN_NOT_SUPPORTED);
+  EXPECT_EQ(DbSyncConnectorGroupEntities(id, 1), DB_STS_CONN_NOT_SUPPORTED);
+  EXPECT_EQ(DbGetConnectorGroupIds(id, 4, groups, &groupCount), DB_STS_CONN_NOT_SUPPORTED);
   FemRegisterConnectorHooks();
   expectDefn(id, editForms[0], "r1");
 }
