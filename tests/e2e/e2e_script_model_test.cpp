@@ -37,35 +37,6 @@ std::string e2eScriptModelRun(const std::string& text) {
   return all;
 }
 
-// The plate's nodes and elements, without properties or materials.
-bool e2eScriptModelDeck(const PlateDeck& p, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) return false;
-  auto card = [f](const char* keyword, std::initializer_list<double> values) {
-    std::fprintf(f, "%-8s", keyword);
-    int i = 0;
-    for (double v : values) {
-      if (i > 0 && i % 4 == 0) std::fputs("\n        ", f);
-      std::fprintf(f, "%16.8E", v);
-      ++i;
-    }
-    std::fputc('\n', f);
-  };
-  card("IDENT", {1, 1, 1});
-  for (int k = 1; k <= p.nodes(); ++k) {
-    card("GNODE", {double(k), double(k), 6, 123456});
-    card("GCOORD", {double(k), p.x(k), p.y(k), 0});
-  }
-  for (int e = 1; e <= p.elements(); ++e) {
-    int c[4];
-    p.corners(e, c);
-    card("GELMNT1", {double(e), double(e), 24, 0, double(c[0]), double(c[1]), double(c[2]), double(c[3])});
-  }
-  card("IEND", {0, 0, 0, 0});
-  const bool ok = std::ferror(f) == 0;
-  return std::fclose(f) == 0 && ok;
-}
-
 }  // namespace
 
 TEST_F(E2EScriptModel, AModelMadeByAScriptIsWritten) {
@@ -75,7 +46,7 @@ TEST_F(E2EScriptModel, AModelMadeByAScriptIsWritten) {
   const std::string db = e2eNewDatabase("e2e_scriptmodel/model.db");
   ASSERT_FALSE(db.empty());
   const std::string deck = dir + "/model.fem";
-  ASSERT_TRUE(e2eScriptModelDeck(plate, deck));
+  ASSERT_TRUE(writePlateDeck(plate, deck, false));
   RunResult rev = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck});
   ASSERT_EQ(rev.status, 0) << rev.out;
 

@@ -25,8 +25,9 @@ struct PlateDeck {
   }
 };
 
-// Writes the deck; false when the file cannot be written.
-inline bool writePlateDeck(const PlateDeck& p, const std::string& path) {
+// Writes the deck (without properties: nodes and elements only); false when
+// the file cannot be written.
+inline bool writePlateDeck(const PlateDeck& p, const std::string& path, bool properties = true) {
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (!f) return false;
   auto card = [f](const char* keyword, std::initializer_list<double> values) {
@@ -40,9 +41,11 @@ inline bool writePlateDeck(const PlateDeck& p, const std::string& path) {
     std::fputc('\n', f);
   };
   card("IDENT", {1, 1, 1});
-  // The shell property's name, for geometry number 1.
-  card("TEXT", {6, 1, 1, 72});
-  std::fputs("        PLATE\n", f);
+  if (properties) {
+    // The shell property's name, for geometry number 1.
+    card("TEXT", {6, 1, 1, 72});
+    std::fputs("        PLATE\n", f);
+  }
   for (int k = 1; k <= p.nodes(); ++k) {
     card("GNODE", {double(k), double(k), 6, 123456});
     card("GCOORD", {double(k), p.x(k), p.y(k), 0});
@@ -52,9 +55,11 @@ inline bool writePlateDeck(const PlateDeck& p, const std::string& path) {
     p.corners(e, c);
     card("GELMNT1", {double(e), double(e), 24, 0, double(c[0]), double(c[1]), double(c[2]), double(c[3])});
   }
-  for (int e = 1; e <= p.elements(); ++e) card("GELREF1", {double(e), 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
-  card("GELTH", {1, 0.01, 5});
-  card("MISOSEL", {1, 2.1e11, 0.3, 7850, 0, 0, 1.2e-5});
+  if (properties) {
+    for (int e = 1; e <= p.elements(); ++e) card("GELREF1", {double(e), 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+    card("GELTH", {1, 0.01, 5});
+    card("MISOSEL", {1, 2.1e11, 0.3, 7850, 0, 0, 1.2e-5});
+  }
   card("IEND", {0, 0, 0, 0});
   const bool ok = std::ferror(f) == 0;
   return std::fclose(f) == 0 && ok;
