@@ -29,13 +29,15 @@ int CZepBEISTECard::read(CZepCursor& cursor) {
   }
   const int nodes = valueCount();
   const int sets = std::max(zepSetCount(), 1);
-  const int total = nodes > 0 ? sets * nodes : 0;
+  // Declared counts multiply beyond an int; the values read stop at the
+  // card's last line.
+  const long long total = nodes > 0 ? static_cast<long long>(sets) * nodes : 0;
   third2_ = zepReadReal(cursor);
   if (total > 0) {
     real_.push_back(zepReadReal(cursor));
     // A uniform card keeps its one value: the declared count is not memory.
     if (fourth_ != 1.0f) {
-      for (int i = 1; i < total; ++i) {
+      for (long long i = 1; i < total; ++i) {
         if ((i + 3) % 4 == 0 && !zepNextContinuation(cursor)) break;
         real_.push_back(zepReadReal(cursor));
       }

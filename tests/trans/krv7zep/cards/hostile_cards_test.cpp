@@ -179,6 +179,15 @@ INSTANTIATE_TEST_SUITE_P(
         ShortCard{"SetText", cardLine("TDSETNAM", {"4.", "1.", "0.", "1e9"}), "TDSETNAM", "text code"}),
     [](const ::testing::TestParamInfo<ShortCard>& info) { return std::string(info.param.name); });
 
+// An element temperature declaring 10 sets of 3e8 values, whose product is
+// beyond an int: the values present are read and the next card follows.
+TEST_F(CardDeckTest, ElementTemperatureSetsTimesValuesBeyondAnInt) {
+  readDeckText("beiste_product.fem", cardLine("BEISTE", {"1.", "10.", "0.", "0."}) +
+                                         cardLine("", {"1.", "3e8", "0.", "5."}) + cardLine("", {"6.", "7."}) + kNode);
+  EXPECT_EQ(count("BEISTE  "), 1u);
+  EXPECT_EQ(count("GCOORD  "), 1u);
+}
+
 // GSETMEMB's continuation lines led by a keyword are read with a format
 // error; at the end of the deck the card is short.
 TEST_F(CardDeckTest, SetMembersDeclaredPastTheDeckEndAreAReadError) {
