@@ -100,11 +100,11 @@ void expectSameBeam(const Beam& got, const Beam& want, int element) {
 
 // The deck's sections are GEONO 11, 12 and 13; the library numbers them 1, 2 and 3.
 TEST_F(E2EBeamFrame, ForwardOfTheReadDeckGivesTheFrameBack) {
-  ASSERT_TRUE(newDatabase("e2e_frame"));
-  const RunResult rev = reverse("frame");
+  const RunResult& rev = frameRead();
   ASSERT_EQ(rev.status, 0) << rev.out;
   EXPECT_NE(rev.out.find(" GEONO[12] written to beam library entry: 2\n"), std::string::npos) << rev.out;
-  const RunResult fwd = forward("e2e_frame_frame");
+  ASSERT_TRUE(copyOfFrameRead("e2e_frame_fwd"));
+  const RunResult fwd = forward(kFrameJob);
   ASSERT_EQ(fwd.status, 0) << fwd.out;
 
   const std::map<int, Beam> deck = beamsOf(e2eCards(e2eSlurp(deckPath())));
@@ -119,8 +119,7 @@ TEST_F(E2EBeamFrame, ForwardOfTheReadDeckGivesTheFrameBack) {
 
 // Every kind of entity of the deck is in the database after the read.
 TEST_F(E2EBeamFrame, TheDatabaseHoldsWhatTheDeckCarries) {
-  ASSERT_TRUE(newDatabase("e2e_frame_db"));
-  ASSERT_EQ(reverse("frame").status, 0);
+  ASSERT_TRUE(copyOfFrameRead("e2e_frame_db"));
   ASSERT_EQ(open(db_), 0);
 
   int count = 0;
@@ -172,14 +171,13 @@ TEST_F(E2EBeamFrame, TheDatabaseHoldsWhatTheDeckCarries) {
   ASSERT_EQ(DbFGetGroupId("COLUMNS_1", &group), 0);
   EXPECT_EQ(grouptest::elemsOf(group), (std::vector<int>{201, 204}));
   EXPECT_EQ(grouptest::nodesOf(group), (std::vector<int>{1, 5}));
-  EXPECT_EQ(DbGetIdGivenJobNameCode(32, "e2e_frame_db_frame", &id), 0);
+  EXPECT_EQ(DbGetIdGivenJobNameCode(32, kFrameJob, &id), 0);
 }
 
 // Read a second time into the same database, the frame is renumbered after
 // the first and both come back, each with its sections and vectors.
 TEST_F(E2EBeamFrame, ASecondReadIntoTheModelGivesBothFramesBack) {
-  ASSERT_TRUE(newDatabase("e2e_frame_twice"));
-  ASSERT_EQ(reverse("frame").status, 0);
+  ASSERT_TRUE(copyOfFrameRead("e2e_frame_twice"));
   const RunResult again = reverse("again");
   ASSERT_EQ(again.status, 0) << again.out;
   EXPECT_NE(again.out.find("Renumbering elements from 205 up"), std::string::npos) << again.out;

@@ -18,9 +18,8 @@ namespace {
 // The file's sections follow one another in the writer's order, whatever
 // cards each section holds.
 TEST_F(E2EBeamFrame, ForwardWritesItsSectionsInOrder) {
-  ASSERT_TRUE(newDatabase("e2e_frame_order"));
-  ASSERT_EQ(reverse("frame").status, 0);
-  ASSERT_EQ(forward("e2e_frame_order_frame").status, 0);
+  ASSERT_TRUE(copyOfFrameRead("e2e_frame_order"));
+  ASSERT_EQ(forward(kFrameJob).status, 0);
   const std::map<std::string, int> rank = {
       {"IDENT", 0},    {"DATE", 1},     {"GNODE", 2}, {"GCOORD", 2},  {"GELMNT1", 3}, {"GELREF1", 3},
       {"GIORH", 3},    {"GPIPE", 3},    {"GBOX", 3},  {"GBEAMG", 3},  {"GUNIVEC", 3}, {"GECCEN", 3},
@@ -70,9 +69,8 @@ TEST_F(E2EBeamFrame, MissingAndMalformedJobParametersAreReported) {
   };
   for (const Case& c : cases) {
     const std::string name = std::string("e2e_frame_param_") + c.name;
-    ASSERT_TRUE(newDatabase(name));
-    ASSERT_EQ(reverse("frame").status, 0);
-    const std::string job = name + "_frame";
+    ASSERT_TRUE(copyOfFrameRead(name));
+    const std::string job = kFrameJob;
     ASSERT_EQ(open(db_), 0);
     int jobId = 0, paramSet = 0, status = 0;
     char jobName[256], description[256];

@@ -149,10 +149,14 @@ class E2ESafety : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     std::filesystem::permissions(dir_, std::filesystem::perms::all);
   }
+  // A new database: a copy of the one kdbinit made for the test program; "" when kdbinit failed.
   std::string newDb(const std::string& name) {
+    static const std::string fresh = e2eNewDatabase("safety_fresh.db");
+    if (fresh.empty()) return fresh;
     const std::string db = dir_ + "/" + name;
-    std::remove(db.c_str());
-    return e2eRun({KDBINIT_EXE, db}).status == 0 ? db : std::string();
+    std::error_code ec;
+    std::filesystem::copy_file(fresh, db, std::filesystem::copy_options::overwrite_existing, ec);
+    return ec ? std::string() : db;
   }
   std::string writeDeck(const std::string& name, const std::string& text) {
     const std::string path = dir_ + "/" + name;
