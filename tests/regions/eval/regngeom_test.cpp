@@ -166,4 +166,51 @@ TEST_F(RegnUnassocTest, BoundaryNodesOffTheSurfacesOwnGeometry) {
   EXPECT_EQ(RegnUnassocNodes(7, face_).RegnListCount(), 0);
 }
 
+// A 3 x 3 x 3 block of hexahedra on a solid: the 8 inner nodes of its 4 x 4 x 4
+// node grid lie only on faces that two of the solid's elements share, so
+// they are not on the mesh boundary; with no node associated with the
+// solid's geometry every other node is reported.
+TEST_F(RegnUnassocTest, SolidBoundaryLeavesOutFacesSharedInsideTheSolid) {
+  constexpr int kHex = 45;
+  const float hexNat[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+  const int hexEdges[] = {1, 2, 2, 3, 3, 4, 4, 1, 5, 6, 6, 7, 7, 8, 8, 5, 1, 5, 2, 6, 3, 7, 4, 8};
+  const int hexLeading[] = {4, 4, 4, 4, 4, 4};
+  const int hexFaces[] = {1, 2, 3, 4, 5, 6, 7, 8, 1, 10, 5, 9, 2, 11, 6, 10, 3, 12, 7, 11, 4, 9, 8, 12};
+  ASSERT_EQ(DbFCreateElemTopology(kHex, "HEX8N", 3, 1, 8, 8, 0, 0, 0, 12, 6, 4, 0, 0, 3, 8, 8, hexEdges, hexLeading,
+                                  hexFaces, nullptr, hexNat),
+            0);
+  const auto node = [](int i, int j, int k) { return 100 + i + 4 * j + 16 * k; };
+  std::vector<int> nodeIds, frames;
+  std::vector<double> xyz;
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i) {
+        nodeIds.push_back(node(i, j, k));
+        frames.push_back(0);
+        xyz.insert(xyz.end(), {double(i), double(j), double(k)});
+      }
+  int dup = 0;
+  ASSERT_EQ(DbCreateNodes(64, frames.data(), frames.data(), xyz.data(), 0, nodeIds.data(), &dup), 0);
+  const int solid = makeSolid();
+  std::vector<int> ids, conn;
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        ids.push_back(100 + static_cast<int>(ids.size()));
+        conn.insert(conn.end(),
+                    {node(i, j, k), node(i + 1, j, k), node(i + 1, j + 1, k), node(i, j + 1, k), node(i, j, k + 1),
+                     node(i + 1, j, k + 1), node(i + 1, j + 1, k + 1), node(i, j + 1, k + 1)});
+      }
+  std::vector<int> tops(27, kHex), types(27, 4), geo(27, solid);
+  int conflict = 0;
+  ASSERT_EQ(DbFCreateElems(27, 8, tops.data(), types.data(), geo.data(), conn.data(), -1, ids.data(), &conflict), 0);
+  const RegnUnassocNodes found(4, solid);
+  ASSERT_EQ(found.RegnListCount(), 56);
+  for (int n = 0; n < found.RegnListCount(); ++n) {
+    const int v = found.getIds()[n] - 100;
+    const int i = v % 4, j = (v / 4) % 4, k = v / 16;
+    EXPECT_TRUE(i == 0 || i == 3 || j == 0 || j == 3 || k == 0 || k == 3) << found.getIds()[n];
+  }
+}
+
 }  // namespace
