@@ -172,13 +172,7 @@ TEST_F(RegnUnassocTest, BoundaryNodesOffTheSurfacesOwnGeometry) {
 // solid's geometry every other node is reported.
 TEST_F(RegnUnassocTest, SolidBoundaryLeavesOutFacesSharedInsideTheSolid) {
   constexpr int kHex = 45;
-  const float hexNat[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
-  const int hexEdges[] = {1, 2, 2, 3, 3, 4, 4, 1, 5, 6, 6, 7, 7, 8, 8, 5, 1, 5, 2, 6, 3, 7, 4, 8};
-  const int hexLeading[] = {4, 4, 4, 4, 4, 4};
-  const int hexFaces[] = {1, 2, 3, 4, 5, 6, 7, 8, 1, 10, 5, 9, 2, 11, 6, 10, 3, 12, 7, 11, 4, 9, 8, 12};
-  ASSERT_EQ(DbFCreateElemTopology(kHex, "HEX8N", 3, 1, 8, 8, 0, 0, 0, 12, 6, 4, 0, 0, 3, 8, 8, hexEdges, hexLeading,
-                                  hexFaces, nullptr, hexNat),
-            0);
+  ASSERT_EQ(femtest::makeHex8Topology(kHex, "HEX8N"), 0);
   const auto node = [](int i, int j, int k) { return 100 + i + 4 * j + 16 * k; };
   std::vector<int> nodeIds, frames;
   std::vector<double> xyz;

@@ -13,13 +13,7 @@ class ElemSubNodesTest : public femtest::FemSession {
   static constexpr int kHex = 45;
   void SetUp() override {
     femtest::FemSession::SetUp();
-    const float hexNat[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
-    const int hexEdges[] = {1, 2, 2, 3, 3, 4, 4, 1, 5, 6, 6, 7, 7, 8, 8, 5, 1, 5, 2, 6, 3, 7, 4, 8};
-    const int hexLeading[] = {4, 4, 4, 4, 4, 4};
-    const int hexFaces[] = {1, 2, 3, 4, 5, 6, 7, 8, 1, 10, 5, 9, 2, 11, 6, 10, 3, 12, 7, 11, 4, 9, 8, 12};
-    ASSERT_EQ(DbFCreateElemTopology(kHex, "HEX8N", 3, 1, 8, 8, 0, 0, 0, 12, 6, 4, 0, 0, 3, 8, 8, hexEdges, hexLeading,
-                                    hexFaces, nullptr, hexNat),
-              0);
+    ASSERT_EQ(femtest::makeHex8Topology(kHex, "HEX8N"), 0);
     ASSERT_EQ(femtest::makeGridNodes(), 0);
   }
   static void makeElems(int topology, std::vector<int> ids, std::vector<int> nodes, int maxNodes) {

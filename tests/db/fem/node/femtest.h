@@ -25,6 +25,17 @@ inline int makeGridNodes() {
   return DbCreateNodes(9, frames, frames, xyz, 0, ids, &dup);
 }
 
+// A linear hexahedron topology with its edges, faces and natural node
+// coordinates under the given code and name; 0 or the creation status.
+inline int makeHex8Topology(int code, const char* name) {
+  const float hexNat[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+  const int hexEdges[] = {1, 2, 2, 3, 3, 4, 4, 1, 5, 6, 6, 7, 7, 8, 8, 5, 1, 5, 2, 6, 3, 7, 4, 8};
+  const int hexLeading[] = {4, 4, 4, 4, 4, 4};
+  const int hexFaces[] = {1, 2, 3, 4, 5, 6, 7, 8, 1, 10, 5, 9, 2, 11, 6, 10, 3, 12, 7, 11, 4, 9, 8, 12};
+  return DbFCreateElemTopology(code, name, 3, 1, 8, 8, 0, 0, 0, 12, 6, 4, 0, 0, 3, 8, 8, hexEdges, hexLeading, hexFaces,
+                               nullptr, hexNat);
+}
+
 class FemSession : public imdbtest::ImdbSession {
  protected:
   void SetUp() override {
