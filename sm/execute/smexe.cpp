@@ -440,6 +440,24 @@ void smExeArithmetic(int opcode) {
   return true;
 }
 
+// The comparison operator applied to two integers.
+[[gnu::always_inline]] inline bool smExeCompareInts(int opcode, std::int32_t l, std::int32_t r) {
+  switch (opcode) {
+    case SM_OPR_EQUALITY:
+      return l == r;
+    case SM_OPR_INEQUALITY:
+      return l != r;
+    case SM_OPR_LESS_THAN:
+      return l < r;
+    case SM_OPR_LESS_EQUAL:
+      return l <= r;
+    case SM_OPR_GREATER_THAN:
+      return l > r;
+    default:
+      return l >= r;
+  }
+}
+
 // Comparison of two INTEGER entries read in place; false when the general
 // path must run.
 [[gnu::always_inline]] inline bool smExeCompareDirect(int opcode) {
@@ -450,27 +468,7 @@ void smExeArithmetic(int opcode) {
   if (!smExeSlotNumber(e, &e.slots[e.top - 1], &rt, &r) || rt != SM_TYPE_INTEGER ||
       !smExeSlotNumber(e, &e.slots[e.top - 2], &lt, &l) || lt != SM_TYPE_INTEGER)
     return false;
-  bool v;
-  switch (opcode) {
-    case SM_OPR_EQUALITY:
-      v = l == r;
-      break;
-    case SM_OPR_INEQUALITY:
-      v = l != r;
-      break;
-    case SM_OPR_LESS_THAN:
-      v = l < r;
-      break;
-    case SM_OPR_LESS_EQUAL:
-      v = l <= r;
-      break;
-    case SM_OPR_GREATER_THAN:
-      v = l > r;
-      break;
-    default:
-      v = l >= r;
-      break;
-  }
+  const bool v = smExeCompareInts(opcode, l, r);
   e.top -= 2;
   smStackPushLogical(v ? 1 : 0);
   return true;
@@ -1576,27 +1574,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || rt != SM_TYPE_INTEGER ||
         !smExeSlotNumber(e, sp - 2, &lt, &l) || lt != SM_TYPE_INTEGER)
       goto leave;
-    bool v;
-    switch (insns[pc].v.i) {
-      case SM_OPR_EQUALITY:
-        v = l == r;
-        break;
-      case SM_OPR_INEQUALITY:
-        v = l != r;
-        break;
-      case SM_OPR_LESS_THAN:
-        v = l < r;
-        break;
-      case SM_OPR_LESS_EQUAL:
-        v = l <= r;
-        break;
-      case SM_OPR_GREATER_THAN:
-        v = l > r;
-        break;
-      default:
-        v = l >= r;
-        break;
-    }
+    const bool v = smExeCompareInts(insns[pc].v.i, l, r);
     --sp;
     sp[-1].kind = SM_ENTRY_LOGICAL;
     sp[-1].v.i = v ? 1 : 0;
