@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_model.h"
 #include "db/fa/lbc/lbc.h"
 #include "db/fa/lbc/lbcappregion.h"
 #include "db/fa/lbc/lbcdata.h"
@@ -42,33 +43,7 @@ float benchValue(int i, int j) { return static_cast<float>(i) * 0.25f + static_c
 // A model database with one LBC type of one application region, a current
 // group and the global frame.
 bool benchCreateModel(const std::string& path) {
-  {
-    Database db;
-    if (!db.create(path.c_str(), "2008 r2").isOk()) return false;
-    InstanceHandle h;
-    db.insert(h, ControlInfo::entity);
-    h.setValue(ControlInfo::a_databaseVersion, "3.9");
-    h.setValue(ControlInfo::a_kv8Version, "2008 r2");
-    h.update();
-    if (!db.commit().isOk()) return false;
-    db.close();
-  }
-  std::vector<char> buffer(path.begin(), path.end());
-  buffer.push_back('\0');
-  if (DbOpenDatabase(buffer.data()) != 0) return false;
-  KdbRef<Group> group;
-  Group::insert(group, 1);
-  group->set_name("default_group");
-  group.update();
-  KdbRef<Viewport> vp;
-  Viewport::insert(vp, 1);
-  vp->set_name("default_viewport");
-  vp->set_activeGroup(group);
-  vp.update();
-  KdbRef<ControlInfo> info;
-  Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity);
-  info->set_currentVp(vp);
-  info.update();
+  if (!benchmodel::openNewModel(path, true)) return false;
   KdbRef<LbcType> type;
   LbcType::insert(type, 7);
   type->set_name("Force");
