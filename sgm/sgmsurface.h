@@ -132,3 +132,50 @@ void CLOSEST_POINT_TO_BOUNDARY_DBL(const int32_t* blob, const double* u, const d
                                    double* t, int* loop, int* segment);
 int CLOSEST_POINT_TO_BOUNDARY_SHIM(const int32_t* blob, double u, double v, double* uo, double* vo, double* t,
                                    int* loop, int* segment);
+// Single-precision classification: the pair is widened and classified by
+// IN_OUT_ON_DBL.
+void IN_OUT_ON(const int32_t* blob, const float* u, const float* v, int* code);
+int IN_OUT_ON_SHIM(const int32_t* blob, float u, float v, int* code);
+
+// Kernel entries whose tolerance follows the size of the point and of the
+// surface: max(min(1e-7 |point| + 1e-7 sqrt(A) + 1e-4 g, 0.1 sqrt(A)),
+// 1e-12), A the surface area and g the geometry tolerance; otherwise as E9
+// and E10.
+void MDPTSF_KERNEL_E3(const double* point, const int32_t* blob, const MemWordIndex* handle, double* u, double* v,
+                      double* result);
+void MDPTSF_KERNEL_E4(const double* point, const int32_t* blob, double* u, double* v, double* result);
+// Area of a surface: word 26 when it is not negative, else integrated over
+// the unit parameter square (the blob is not written); -1 when the surface
+// cannot be evaluated.
+double SgmBlobSurfaceArea(const int32_t* blob);
+
+// Nearest point of a surface to point (3 floats), every argument by
+// reference. u and v (floats) are the start on entry (see the kernel) and
+// the parameters found on return. The 12-value entries return the point,
+// the normal and the first derivatives there; the _PT entries the point
+// alone. MDPTSF entries keep the kernel's answer; MDPTSG entries move an
+// answer outside the trimming loops of a trimmed surface (form 1002) to the
+// nearest boundary point. Entries with X take a property record handle; Q
+// entries use the size-dependent tolerance.
+void SGM_NEAREST_POINT_ON_SURFACE(const float* point, const int32_t* blob, float* u, float* v, float* result);
+void SGM_MDPTSFX(const float* point, const int32_t* blob, const MemWordIndex* handle, float* u, float* v,
+                 float* result);
+void SGM_MDPTSFQ(const float* point, const int32_t* blob, float* u, float* v, float* result);
+void SGM_MDPTSFQX(const float* point, const int32_t* blob, const MemWordIndex* handle, float* u, float* v,
+                  float* result);
+void SGM_NEAREST_POINT_ON_SURFACE1(const float* point, const int32_t* blob, float* u, float* v, float* result);
+void SGM_MDPTSGX(const float* point, const int32_t* blob, const MemWordIndex* handle, float* u, float* v,
+                 float* result);
+void SGM_MDPTSGQ(const float* point, const int32_t* blob, float* u, float* v, float* result);
+void SGM_MDPTSGQX(const float* point, const int32_t* blob, const MemWordIndex* handle, float* u, float* v,
+                  float* result);
+void SGM_MDPTSF_PT(const float* point, const int32_t* blob, float* u, float* v, float* result);
+void SGM_MDPTSFX_PT(const float* point, const int32_t* blob, const MemWordIndex* handle, float* u, float* v,
+                    float* result);
+void SGM_MDPTSFQ_PT(const float* point, const int32_t* blob, float* u, float* v, float* result);
+void SGM_MDPTSFQX_PT(const float* point, const int32_t* blob, const MemWordIndex* handle, float* u, float* v,
+                     float* result);
+void SGM_MDPTSG_PT(const float* point, const int32_t* blob, float* u, float* v, float* result);
+void SGM_MDPTSGX_PT(const float* point, const int32_t* blob, const MemWordIndex* handle, float* u, float* v,
+                    float* result);
+void SGM_MDPTSGQ_PT(const float* point, const int32_t* blob, float* u, float* v, float* result);

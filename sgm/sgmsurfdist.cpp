@@ -306,6 +306,41 @@ void SgmGenSrfPrp(const int32_t* blob, MemWordIndex* handle, int* status) {
 
 void SGM_GEN_SRF_PRP(const int32_t* blob, MemWordIndex* handle, int* status) { SgmGenSrfPrp(blob, handle, status); }
 
+double SgmBlobSurfaceArea(const int32_t* blob) {
+  const float cached = srfdReal(blob, 26);
+  if (cached >= 0.0f) return cached;
+  // 3 x 3 Gauss points in each of 4 x 4 cells of the unit square.
+  const double g = std::sqrt(0.6), nodes[3] = {-g, 0.0, g}, weights[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
+  const int cells = 4;
+  const double h = 1.0 / cells;
+  double area = 0.0;
+  for (int cj = 0; cj < cells; ++cj)
+    for (int ci = 0; ci < cells; ++ci)
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+          const double u = (ci + 0.5 + 0.5 * nodes[i]) * h, v = (cj + 0.5 + 0.5 * nodes[j]) * h;
+          double r[SGM_SURFACE_RESULT_DOUBLES];
+          int st = 0;
+          SrfevlDbl(blob, u, v, 1, r, &st);
+          if (st == 1) return -1.0;
+          area += weights[i] * weights[j] * 0.25 * h * h * std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
+        }
+  return area;
+}
+
+void MDPTSF_KERNEL_E3(const double* point, const int32_t* blob, const MemWordIndex* handle, double* u, double* v,
+                      double* result) {
+  const double area = std::max(0.0, SgmBlobSurfaceArea(blob)), root = std::sqrt(area);
+  const double size = std::sqrt(point[0] * point[0] + point[1] * point[1] + point[2] * point[2]);
+  const double tol = std::max(std::min(1e-7 * size + 1e-7 * root + 1e-4 * srfdGeoTol(), 0.1 * root), 1e-12);
+  srfdKernel(point, blob, *handle, tol, u, v, result);
+}
+
+void MDPTSF_KERNEL_E4(const double* point, const int32_t* blob, double* u, double* v, double* result) {
+  const MemWordIndex none = 0;
+  MDPTSF_KERNEL_E3(point, blob, &none, u, v, result);
+}
+
 void MDPTSF_KERNEL_E9(const double* point, const int32_t* blob, const MemWordIndex* handle, double* u, double* v,
                       double* result) {
   srfdKernel(point, blob, *handle, 1e-6, u, v, result);

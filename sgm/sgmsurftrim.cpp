@@ -274,3 +274,13 @@ void SgmTrimLoopVertices(const int32_t* blob, std::vector<float>* out) {
     e += edges;
   }
 }
+
+void IN_OUT_ON(const int32_t* blob, const float* u, const float* v, int* code) {
+  const double du = *u, dv = *v;
+  IN_OUT_ON_DBL(blob, &du, &dv, code);
+}
+
+int IN_OUT_ON_SHIM(const int32_t* blob, float u, float v, int* code) {
+  IN_OUT_ON(blob, &u, &v, code);
+  return 0;
+}
