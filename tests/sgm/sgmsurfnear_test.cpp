@@ -109,7 +109,9 @@ TEST(SgmSurfaceNearest, EveryEntryOnAPlane) {
     EXPECT_FLOAT_EQ(u, 0.3f) << e.name;
     EXPECT_FLOAT_EQ(v, 0.6f) << e.name;
     for (int k = 0; k < e.values; ++k) EXPECT_NEAR(r[k], want[k], 1e-6) << e.name << " " << k;
-    if (e.values == 3) EXPECT_EQ(r[3], -99.0f) << e.name;
+    if (e.values == 3) {
+      EXPECT_EQ(r[3], -99.0f) << e.name;
+    }
   }
 }
 
