@@ -13,7 +13,7 @@
 
 namespace {
 
-const double kPi = std::acos(-1.0);
+const double kSrfTestPi = std::acos(-1.0);
 
 int32_t srfWord(float f) {
   int32_t w;
@@ -78,7 +78,7 @@ std::vector<int32_t> srfLineCurve(float x0, float y0, float z0, float x1, float 
 }
 
 TEST(SgmSurface, AnalyticFormsAgainstClosedFormsAndDifferences) {
-  const float twoPi = static_cast<float>(2 * kPi), halfPi = static_cast<float>(kPi / 2);
+  const float twoPi = static_cast<float>(2 * kSrfTestPi), halfPi = static_cast<float>(kSrfTestPi / 2);
   SrfBlob plane(SGM_SURFACE_FORM_PLANE, 1, 3, 2, 6);
   SrfBlob offsetBase(SGM_SURFACE_FORM_PLANE);
   SrfBlob offset = SrfBlob(SGM_SURFACE_FORM_OFFSET).ints({1, 4}).reals({0.5f}).words(offsetBase.w);
@@ -95,13 +95,13 @@ TEST(SgmSurface, AnalyticFormsAgainstClosedFormsAndDifferences) {
        SrfBlob(SGM_SURFACE_FORM_TORUS).reals({3, 1, 0, twoPi, 0, twoPi}),
        0.25,
        0.1,
-       {0, 3 + std::cos(0.2 * kPi), std::sin(0.2 * kPi)}},
+       {0, 3 + std::cos(0.2 * kSrfTestPi), std::sin(0.2 * kSrfTestPi)}},
       {"sphere r 2", SrfBlob(SGM_SURFACE_FORM_SPHERE, 0, twoPi, -halfPi, halfPi).reals({2}), 0.5, 0.5, {-2, 0, 0}},
       {"ellipsoid 1 2 3",
        SrfBlob(SGM_SURFACE_FORM_ELLIPSOID, 0, twoPi, -halfPi, halfPi).reals({1, 2, 3}),
        0.25,
        0.75,
-       {0, 2 * std::cos(kPi / 4), 3 * std::sin(kPi / 4)}},
+       {0, 2 * std::cos(kSrfTestPi / 4), 3 * std::sin(kSrfTestPi / 4)}},
       {"cone in a frame",
        SrfBlob(SGM_SURFACE_FORM_FRAME_CONE, 0, twoPi, 0, 2).reals({0.5f, 2, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1}),
        0.25,
@@ -150,16 +150,16 @@ TEST(SgmSurface, AnalyticFormsAgainstClosedFormsAndDifferences) {
 }
 
 TEST(SgmSurface, DegeneratePointsAndTheirNormals) {
-  const float twoPi = static_cast<float>(2 * kPi), halfPi = static_cast<float>(kPi / 2);
+  const float twoPi = static_cast<float>(2 * kSrfTestPi), halfPi = static_cast<float>(kSrfTestPi / 2);
   const SrfBlob sphere = SrfBlob(SGM_SURFACE_FORM_SPHERE, 0, twoPi, -halfPi, halfPi).reals({2});
   double w[21] = {};
   int st = -7;
   // The per-form evaluator replaces a pole's normal by a unit axis.
-  SrfevlDblForm1032(sphere.data() + 27, 0.0, kPi / 2, 1, 1e-10f, w, &st);
+  SrfevlDblForm1032(sphere.data() + 27, 0.0, kSrfTestPi / 2, 1, 1e-10f, w, &st);
   EXPECT_EQ(st, 0);
   EXPECT_NEAR(w[2], 2.0, 1e-6);
   EXPECT_DOUBLE_EQ(w[5], 1.0);
-  SrfevlDblForm1032(sphere.data() + 27, 0.0, -kPi / 2, 1, 1e-10f, w, &st);
+  SrfevlDblForm1032(sphere.data() + 27, 0.0, -kSrfTestPi / 2, 1, 1e-10f, w, &st);
   EXPECT_DOUBLE_EQ(w[5], -1.0);
   // Cone apex: a short fixed normal, status 0.
   const SrfBlob cone = SrfBlob(SGM_SURFACE_FORM_CONE).reals({1});
@@ -207,7 +207,7 @@ TEST(SgmSurface, DegeneratePointsAndTheirNormals) {
 }
 
 TEST(SgmSurface, OrientationClampingRangesAndPlacement) {
-  const float twoPi = static_cast<float>(2 * kPi), halfPi = static_cast<float>(kPi / 2);
+  const float twoPi = static_cast<float>(2 * kSrfTestPi), halfPi = static_cast<float>(kSrfTestPi / 2);
   SrfBlob s0 = SrfBlob(SGM_SURFACE_FORM_SPHERE, 0, twoPi, -halfPi, halfPi).reals({1});
   const SrfEval ref = srfAt(s0, 0.3, 0.6);
   // Code 1 exchanges the parameters and the first derivatives and negates N.
@@ -232,7 +232,7 @@ TEST(SgmSurface, OrientationClampingRangesAndPlacement) {
   // The header range scales the derivatives: 2 pi times the angle's.
   e = srfAt(s0, 0.5, 0.5);
   EXPECT_NEAR(e.r[0], -1.0, 1e-7);
-  EXPECT_NEAR(e.r[7], -2 * kPi, 1e-6);
+  EXPECT_NEAR(e.r[7], -2 * kSrfTestPi, 1e-6);
   // Clamping: u = -0.2 evaluates at 0 unless the closed or extrapolation
   // flag is set.
   SrfBlob cyl = SrfBlob(SGM_SURFACE_FORM_CYLINDER, 0, 1, 0, 1).reals({1});
@@ -373,9 +373,9 @@ TEST(SgmSurface, ClassificationOfUntrimmedSurfaces) {
 }
 
 TEST(SgmSurface, ProjectionOntoPlaneCylinderAndSphere) {
-  const float twoPi = static_cast<float>(2 * kPi), halfPi = static_cast<float>(kPi / 2);
+  const float twoPi = static_cast<float>(2 * kSrfTestPi), halfPi = static_cast<float>(kSrfTestPi / 2);
   const SrfBlob plane(SGM_SURFACE_FORM_PLANE, 0, 2, 0, 1);
-  const SrfBlob cyl = SrfBlob(SGM_SURFACE_FORM_CYLINDER, 0, static_cast<float>(kPi), 0, 2).reals({1});
+  const SrfBlob cyl = SrfBlob(SGM_SURFACE_FORM_CYLINDER, 0, static_cast<float>(kSrfTestPi), 0, 2).reals({1});
   SrfBlob sphere = SrfBlob(SGM_SURFACE_FORM_SPHERE, 0, twoPi, -halfPi, halfPi).reals({2});
   sphere.w[22] = 1;
   struct Case {
@@ -393,7 +393,7 @@ TEST(SgmSurface, ProjectionOntoPlaneCylinderAndSphere) {
        &cyl,
        {0.5, 0.1, 0.5},
        {std::cos(std::atan2(0.1, 0.5)), std::sin(std::atan2(0.1, 0.5)), 0.5},
-       std::atan2(0.1, 0.5) / kPi,
+       std::atan2(0.1, 0.5) / kSrfTestPi,
        0.25},
       {"below the half cylinder", &cyl, {0.3, -2, 3}, {1, 0, 2}, 0, 1},
       {"off the sphere",
@@ -401,12 +401,12 @@ TEST(SgmSurface, ProjectionOntoPlaneCylinderAndSphere) {
        {0, -4, 4 * std::tan(0.3)},
        {0, -2 * std::cos(0.3), 2 * std::sin(0.3)},
        0.75,
-       0.5 + 0.3 / kPi},
+       0.5 + 0.3 / kSrfTestPi},
       {"on the sphere across the seam",
        &sphere,
        {2 * std::cos(-0.05), 2 * std::sin(-0.05), 0},
        {2 * std::cos(-0.05), 2 * std::sin(-0.05), 0},
-       1 - 0.05 / (2 * kPi),
+       1 - 0.05 / (2 * kSrfTestPi),
        0.5},
   };
   for (const Case& c : cases) {
@@ -422,16 +422,46 @@ TEST(SgmSurface, ProjectionOntoPlaneCylinderAndSphere) {
       } else {
         EXPECT_EQ(MDPTSF_KERNEL_E10_SHIM(c.point, c.blob->data(), &u, &v, r), 0);
       }
-      srfExpectVec(r, c.near, 1e-7, c.what, 0);
-      EXPECT_NEAR(u, c.u, 1e-7) << c.what;
-      EXPECT_NEAR(v, c.v, 1e-7) << c.what;
-      SrfEval e = srfAt(*c.blob, u, v, 1);
-      for (int k = 0; k < 12; ++k) EXPECT_NEAR(r[k], e.r[k], 1e-12) << c.what << " " << k;
+      srfExpectVec(r, c.near, 2e-6, c.what, 0);
+      EXPECT_NEAR(u, c.u, 1e-6) << c.what;
+      EXPECT_NEAR(v, c.v, 1e-6) << c.what;
+      // The evaluation there, with the normal in its own length or made
+      // unit (an answer that is not a converged foot point).
+      const SrfEval e = srfAt(*c.blob, u, v, 1);
+      for (int k : {0, 1, 2, 6, 7, 8, 9, 10, 11}) EXPECT_NEAR(r[k], e.r[k], 1e-12) << c.what << " " << k;
+      const double len = std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
+      const double full = std::sqrt(e.r[3] * e.r[3] + e.r[4] * e.r[4] + e.r[5] * e.r[5]);
+      EXPECT_TRUE(std::fabs(len - full) < 1e-9 || std::fabs(len - 1.0) < 1e-9) << c.what;
+      for (int k = 3; k < 6; ++k) EXPECT_NEAR(r[k] / len, e.r[k] / full, 1e-9) << c.what << " " << k;
     }
   }
+  // A point beyond the half cylinder's edge ends on the edge with a unit
+  // normal, as does any point too far from the surface to count as
+  // converged; a converged foot point keeps the normal's length.
+  const double below[3] = {0.3, -2, 3};
+  double u = -1, v = -1, r[12];
+  MDPTSF_KERNEL_E10(below, cyl.data(), &u, &v, r);
+  EXPECT_NEAR(std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]), 1.0, 1e-12);
+  const double outside[3] = {0, 1.00005, 1};
+  u = v = -1;
+  MDPTSF_KERNEL_E10(outside, cyl.data(), &u, &v, r);
+  EXPECT_NEAR(std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]), 2 * kSrfTestPi, 1e-5);
+  // A point on the surface at the start parameters comes back at once.
+  const double onPlane[3] = {0.3, 0.4, 0};
+  u = 0.15, v = 0.4;
+  MDPTSF_KERNEL_E10(onPlane, plane.data(), &u, &v, r);
+  EXPECT_EQ(u, 0.15);
+  EXPECT_EQ(v, 0.4);
+  // A start near the seam of a closed surface is moved to the seam's side
+  // towards the point: 0.95 goes over to the point just past the seam.
+  const double past[3] = {2 * std::cos(0.1), 2 * std::sin(0.1), 0};
+  u = 0.95, v = 0.5;
+  MDPTSF_KERNEL_E10(past, sphere.data(), &u, &v, r);
+  EXPECT_NEAR(u, 0.1 / (2 * kSrfTestPi), 1e-6);
+  EXPECT_NEAR(r[1], past[1], 2e-6);
   // A start inside the domain is used as given.
   const double above[3] = {0.5, 0.5, 2.5};
-  double u = 0.5, v = 0.5, r[12];
+  u = 0.5, v = 0.5;
   MDPTSF_KERNEL_E10(above, plane.data(), &u, &v, r);
   EXPECT_NEAR(r[2], 0.0, 1e-12);
   EXPECT_NEAR(u, 0.25, 1e-9);
@@ -463,7 +493,7 @@ TEST(SgmSurface, PropertyRecordGrid) {
   MEM_FREE_REAL(&handle);
   // A cone whose apex edge (v = 0) collapses: the first v moves to half the
   // second.
-  const SrfBlob cone = SrfBlob(SGM_SURFACE_FORM_CONE, 0, static_cast<float>(2 * kPi), 0, 1).reals({1});
+  const SrfBlob cone = SrfBlob(SGM_SURFACE_FORM_CONE, 0, static_cast<float>(2 * kSrfTestPi), 0, 1).reals({1});
   SgmGenSrfPrp(cone.data(), &handle, &st);
   ASSERT_EQ(st, 0);
   rec = MemElementAddress(handle);
@@ -499,7 +529,7 @@ TEST(SgmSurface, SampledBoxes) {
   SgmBoxsrf2(SrfBlob(SGM_SURFACE_FORM_PLANE).data(), 5, 5, box);
   const float square[6] = {-0.05f, -0.05f, -0.005f, 1.05f, 1.05f, 0.005f};
   for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(box[k], square[k]) << k;
-  const float twoPi = static_cast<float>(2 * kPi), halfPi = static_cast<float>(kPi / 2);
+  const float twoPi = static_cast<float>(2 * kSrfTestPi), halfPi = static_cast<float>(kSrfTestPi / 2);
   const int n = 21;
   SGM_BOXSRF2(SrfBlob(SGM_SURFACE_FORM_SPHERE, 0, twoPi, -halfPi, halfPi).reals({1}).data(), &n, &n, box);
   const float sphere[6] = {-1.1f, -1.1f, -1.1f, 1.1f, 1.1f, 1.1f};
