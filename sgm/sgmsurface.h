@@ -118,16 +118,22 @@ void SGM_BOXSRF2(const int32_t* blob, const int* nu, const int* nv, float* box);
 // square with tolerance 0.0001.
 void SgmClassifyUvOnSurface(const int32_t* blob, double u, double v, int* result);
 
-// Trimmed surfaces (form 1002). The parameter pair, clamped to [0, 1], is
-// classified against the trimming loops: code 0 inside, -10 on the boundary
-// (within 0.00005 of the trim box's sides in each direction), -20 outside, 1
-// when the blob holds no trimming data.
+// Trimmed surfaces (form 1002), whose outer loop runs counter-clockwise
+// and whose holes run clockwise in the base surface's parameters. The
+// parameter pair, clamped to [0, 1], is classified against the trimming
+// loops: code -10 on the boundary (within 0.00005 times the larger side of
+// the trim box), else 0 inside and -20 outside by the side of the nearest
+// boundary point's tangent, a scan-line crossing count deciding at corners
+// and near the tangent line; 1 when the blob holds no trimming data; a
+// blob without loops leaves the code as it was.
 void IN_OUT_ON_DBL(const int32_t* blob, const double* u, const double* v, int* code);
 int IN_OUT_ON_DBL_SHIM(const int32_t* blob, double u, double v, int* code);
 // Nearest point (uo, vo) of the trimming boundary to (u, v), with the local
-// parameter on its segment and the 1-based loop and segment; without
-// trimming data the nearest side of the unit square (loop 1, sides 1 to 4:
-// v = 0, u = 1, v = 1, u = 0).
+// parameter on its segment and the 1-based loop and segment. A surface that
+// is not trimmed answers with the nearest side of the unit square (loop 1,
+// sides 1 u = 0, 2 v = 1, 3 u = 1, 4 v = 0, t the coordinate along the
+// side); a trimmed surface without readable loops (CAD faces, composite
+// trim surfaces) with loop and segment 0.
 void CLOSEST_POINT_TO_BOUNDARY_DBL(const int32_t* blob, const double* u, const double* v, double* uo, double* vo,
                                    double* t, int* loop, int* segment);
 int CLOSEST_POINT_TO_BOUNDARY_SHIM(const int32_t* blob, double u, double v, double* uo, double* vo, double* t,

@@ -109,33 +109,38 @@ struct TrimNearest {
   int loop = 0, segment = 0;
 };
 
-// Nearest point of loops [first, last) to (c, d) in box fractions: a coarse
-// sampling of every segment refined by Newton steps on the segment.
+// Nearest point of loops [first, last) to (c, d) in box fractions, the
+// distance measured in the loop box's own units: a coarse sampling of every
+// segment refined by Newton steps on the squared distance.
 TrimNearest trimNearest(const SgmTrimData& trim, int first, int last, double c, double d) {
+  const TrimFrac f = trimFracOf(trim);
+  const auto dist2 = [&f, c, d](const double* u, const double* v) {
+    return (u[0] - c) * (u[0] - c) * f.du * f.du + (v[0] - d) * (v[0] - d) * f.dv * f.dv;
+  };
   TrimNearest best;
   for (int l = first; l < last; ++l)
     for (int s = 0; s < trim.loop[l].count; ++s) {
       const int32_t* seg = trim.loop[l].segments + 12 * s;
       double t = 0.0, bestSeg = HUGE_VAL;
+      double u[3], v[3];
       for (int k = 0; k <= kTrimCoarseSteps; ++k) {
-        double u[3], v[3];
         const double tk = static_cast<double>(k) / kTrimCoarseSteps;
         trimSegmentPoint(trim, seg, tk, u, v);
-        const double e = (u[0] - c) * (u[0] - c) + (v[0] - d) * (v[0] - d);
+        const double e = dist2(u, v);
         if (e < bestSeg) bestSeg = e, t = tk;
       }
-      double u[3], v[3];
       for (int it = 0; it < 15; ++it) {
         trimSegmentPoint(trim, seg, t, u, v);
-        const double f = (u[0] - c) * u[1] + (v[0] - d) * v[1];
-        const double fp = u[1] * u[1] + v[1] * v[1] + (u[0] - c) * u[2] + (v[0] - d) * v[2];
-        if (std::fabs(f) <= 1e-14 || std::fabs(fp) <= 1e-14) break;
-        const double next = std::clamp(t - f / fp, 0.0, 1.0);
+        const double gu = (u[0] - c) * f.du * f.du, gv = (v[0] - d) * f.dv * f.dv;
+        const double g = gu * u[1] + gv * v[1];
+        const double gp = u[1] * u[1] * f.du * f.du + v[1] * v[1] * f.dv * f.dv + gu * u[2] + gv * v[2];
+        if (std::fabs(g) <= 1e-16 || std::fabs(gp) <= 1e-14) break;
+        const double next = std::clamp(t - g / gp, 0.0, 1.0);
         if (next == t) break;
         t = next;
       }
       trimSegmentPoint(trim, seg, t, u, v);
-      const double e = (u[0] - c) * (u[0] - c) + (v[0] - d) * (v[0] - d);
+      const double e = dist2(u, v);
       if (e < best.dist2) best = {u[0], v[0], t, e, l + 1, s + 1};
     }
   return best;
@@ -190,18 +195,63 @@ bool SgmTrimDataOf(const int32_t* blob, SgmTrimData* trim) {
 
 void IN_OUT_ON_DBL(const int32_t* blob, const double* u, const double* v, int* code) {
   SgmTrimData trim;
-  if (!SgmTrimDataOf(blob, &trim) || trim.loops == 0) {
+  if (!SgmTrimDataOf(blob, &trim)) {
     *code = 1;
     return;
   }
   double c, d;
   trimToBox(blob[4], std::clamp(*u, 0.0, 1.0), std::clamp(*v, 0.0, 1.0), &c, &d);
+  const double w18 = trimReal(blob, 18), w19 = trimReal(blob, 19), w20 = trimReal(blob, 20), w21 = trimReal(blob, 21);
+  c = w18 + c * (w19 - w18), d = w20 + d * (w21 - w20);
   const TrimNearest near = trimNearest(trim, 0, trim.loops, c, d);
-  if (std::fabs(near.u - c) <= kTrimOnBand && std::fabs(near.v - d) <= kTrimOnBand) {
+  const float tol = 0.00005f * static_cast<float>(std::max(trim.umax - trim.umin, trim.vmax - trim.vmin));
+  const float dx = static_cast<float>(near.u) - static_cast<float>(c);
+  const float dy = static_cast<float>(near.v) - static_cast<float>(d);
+  if (tol >= std::sqrt(dx * dx + dy * dy)) {
     *code = -10;
     return;
   }
-  *code = trimCrossings(trim, 0, trim.loops, c, d) % 2 == 1 ? 0 : -20;
+  if (near.loop < 1 || near.loop > trim.loops) return;
+  const SgmTrimLoopData& loop = trim.loop[near.loop - 1];
+  const int32_t* seg = loop.segments + 12 * (near.segment - 1);
+  const int32_t* next = loop.segments + 12 * (near.segment % loop.count);
+  const int32_t* prev = loop.segments + 12 * ((near.segment + loop.count - 2) % loop.count);
+  double tu[3], tv[3];
+  trimHermite(seg, near.t, tu);
+  trimHermite(seg + 4, near.t, tv);
+  double side = dx * tv[1] - dy * tu[1];
+  const auto crossing = [&trim, c, d]() { return trimCrossings(trim, 0, trim.loops, c, d) % 2 == 1 ? 0 : -20; };
+  if (near.t > static_cast<double>(0.9999f) || near.t < static_cast<double>(0.0001f)) {
+    const bool atEnd = near.t > static_cast<double>(0.9999f);
+    const int32_t* other = atEnd ? next : prev;
+    const int word = atEnd ? 2 : 3;
+    const double side2 = dx * trimReal(other, 4 + word) - dy * trimReal(other, word);
+    if (std::fabs(side2) > tol) {
+      if (std::fabs(side) <= tol) {
+        side = side2;
+      } else if (atEnd ? side * side2 < 0.0 : side * side2 < tol) {
+        *code = crossing();
+        return;
+      }
+    }
+  }
+  if (std::fabs(side) > 0.05 * tol) {
+    *code = side > 0.0 ? 0 : -20;
+    return;
+  }
+  const bool before = near.t <= 0.5;
+  const int32_t* other = before ? prev : next;
+  double pu[3], pv[3];
+  trimHermite(other, before ? static_cast<double>(0.99f) : 0.01, pu);
+  trimHermite(other + 4, before ? static_cast<double>(0.99f) : 0.01, pv);
+  const TrimFrac f = trimFracOf(trim);
+  const double uu = static_cast<float>(trim.umin + c * f.du), vv = static_cast<float>(trim.vmin + d * f.dv);
+  const double side3 = (pu[0] - uu) * pv[1] - (pv[0] - vv) * pu[1];
+  if (std::fabs(side3) > (before ? 0.05 * tol : static_cast<double>(tol))) {
+    *code = side3 > 0.0 ? 0 : -20;
+    return;
+  }
+  *code = crossing();
 }
 
 int IN_OUT_ON_DBL_SHIM(const int32_t* blob, double u, double v, int* code) {
@@ -211,20 +261,27 @@ int IN_OUT_ON_DBL_SHIM(const int32_t* blob, double u, double v, int* code) {
 
 void CLOSEST_POINT_TO_BOUNDARY_DBL(const int32_t* blob, const double* u, const double* v, double* uo, double* vo,
                                    double* t, int* loop, int* segment) {
-  SgmTrimData trim;
-  if (!SgmTrimDataOf(blob, &trim) || trim.loops == 0) {
-    // The sides of the unit square: v = 0, u = 1, v = 1, u = 0.
-    const double x = std::clamp(*u, 0.0, 1.0), y = std::clamp(*v, 0.0, 1.0);
-    const double dist[4] = {std::fabs(*v), std::fabs(*u - 1.0), std::fabs(*v - 1.0), std::fabs(*u)};
+  if (!SgmBlobIsTrimmed(blob)) {
+    // Sides of the unit square: 1 u = 0, 2 v = 1, 3 u = 1, 4 v = 0; the
+    // lower side wins a tie.
+    const double dist[4] = {*u, std::fabs(1.0 - *v), std::fabs(1.0 - *u), *v};
     const int side = static_cast<int>(std::min_element(dist, dist + 4) - dist);
-    const double px[4] = {x, 1.0, x, 0.0}, py[4] = {0.0, y, 1.0, y};
-    const double along[4] = {x, y, 1.0 - x, 1.0 - y};
+    const double px[4] = {0.0, *u, 1.0, *u}, py[4] = {*v, 1.0, *v, 0.0}, along[4] = {*v, *u, *v, *u};
     *uo = px[side], *vo = py[side], *t = along[side], *loop = 1, *segment = side + 1;
     return;
   }
-  double c, d;
-  trimToBox(blob[4], *u, *v, &c, &d);
-  const TrimNearest near = trimNearest(trim, 0, trim.loops, c, d);
+  SgmTrimData trim;
+  TrimNearest near;
+  double c = 0.0, d = 0.0;
+  if (SgmTrimDataOf(blob, &trim)) {
+    trimToBox(blob[4], *u, *v, &c, &d);
+    near = trimNearest(trim, 0, trim.loops, c, d);
+  }
+  if (near.loop == 0) {
+    // No boundary found: the loop box's origin.
+    const TrimFrac f = trimFracOf(trim);
+    near.u = -trim.umin / f.du, near.v = -trim.vmin / f.dv, near.t = 0.0;
+  }
   trimFromBox(blob[4], near.u, near.v, uo, vo);
   *t = near.t, *loop = near.loop, *segment = near.segment;
 }

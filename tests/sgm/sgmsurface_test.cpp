@@ -281,8 +281,11 @@ TEST(SgmSurface, OrientationClampingRangesAndPlacement) {
 // A trimmed plane: one square loop [lo, hi]^2 of four straight Hermite
 // segments (and, with a hole, a second square), trim box [0, 1]^2.
 SrfBlob srfTrimmedPlane(float lo, float hi, bool hole) {
-  const auto square = [](float a, float b, std::vector<int32_t>* out) {
-    const float pts[5][2] = {{a, a}, {b, a}, {b, b}, {a, b}, {a, a}};
+  // Counter-clockwise for the outer loop, clockwise for a hole.
+  const auto square = [](float a, float b, bool clockwise, std::vector<int32_t>* out) {
+    const float ccw[5][2] = {{a, a}, {b, a}, {b, b}, {a, b}, {a, a}};
+    const float cw[5][2] = {{a, a}, {a, b}, {b, b}, {b, a}, {a, a}};
+    const float(&pts)[5][2] = clockwise ? cw : ccw;
     out->push_back(4);
     for (int s = 0; s < 4; ++s) {
       const float u0 = pts[s][0], v0 = pts[s][1], u1 = pts[s + 1][0], v1 = pts[s + 1][1];
@@ -292,8 +295,8 @@ SrfBlob srfTrimmedPlane(float lo, float hi, bool hole) {
     }
   };
   std::vector<int32_t> loops;
-  square(lo, hi, &loops);
-  if (hole) square(0.45f, 0.55f, &loops);
+  square(lo, hi, false, &loops);
+  if (hole) square(0.45f, 0.55f, true, &loops);
   const SrfBlob parent(SGM_SURFACE_FORM_PLANE);
   SrfBlob t(SGM_SURFACE_FORM_TRIMMED);
   const int32_t parentPos = static_cast<int32_t>(6 + loops.size() + 1);
@@ -313,8 +316,9 @@ TEST(SgmSurface, TrimmedSurfacesEvaluateTheirBaseAndClassify) {
     double u, v;
     int code, cls;
   } cases[] = {
-      {0.3, 0.3, 0, 0},    {0.1, 0.5, -20, -1}, {0.25, 0.5, -10, 1},    {0.5, 0.5, -20, -1},
-      {0.45, 0.5, -10, 1}, {0.7, 0.74, 0, 0},   {0.75002, 0.5, -10, 1},
+      {0.3, 0.3, 0, 0},   {0.1, 0.5, -20, -1},    {0.25, 0.5, -10, 1},  {0.5, 0.5, -20, -1},  {0.45, 0.5, -10, 1},
+      {0.7, 0.74, 0, 0},  {0.75002, 0.5, -10, 1}, {0.2, 0.2, -20, -1},  {0.26, 0.26, 0, 0},   {0.56, 0.56, 0, 0},
+      {0.54, 0.56, 0, 0}, {0.5, 0.549, -20, -1},  {-0.3, 0.5, -20, -1}, {0.25, 0.25, -10, 1},
   };
   for (const Case& c : cases) {
     int code = 7, cls = 7;
@@ -323,6 +327,16 @@ TEST(SgmSurface, TrimmedSurfacesEvaluateTheirBaseAndClassify) {
     EXPECT_EQ(code, c.code) << c.u << "," << c.v;
     EXPECT_EQ(cls, c.cls) << c.u << "," << c.v;
   }
+  // Every point of a fine grid away from the edges against the squares.
+  for (int j = 0; j <= 40; ++j)
+    for (int i = 0; i <= 40; ++i) {
+      const double u = 0.0125 + i * 0.024, v = 0.0125 + j * 0.024;
+      const auto inSquare = [u, v](double a, double b) { return u > a && u < b && v > a && v < b; };
+      const int want = inSquare(0.25, 0.75) && !inSquare(0.45, 0.55) ? 0 : -20;
+      int code = 7;
+      IN_OUT_ON_DBL_SHIM(trimmed.data(), u, v, &code);
+      EXPECT_EQ(code, want) << u << "," << v;
+    }
   double uo = 0, vo = 0, t = 0;
   int loop = 0, seg = 0;
   CLOSEST_POINT_TO_BOUNDARY_SHIM(trimmed.data(), 0.1, 0.4, &uo, &vo, &t, &loop, &seg);
@@ -344,10 +358,22 @@ TEST(SgmSurface, TrimmedSurfacesEvaluateTheirBaseAndClassify) {
   int code = 7;
   IN_OUT_ON_DBL_SHIM(plane.data(), 0.5, 0.5, &code);
   EXPECT_EQ(code, 1);
-  CLOSEST_POINT_TO_BOUNDARY_SHIM(plane.data(), 0.9, 0.3, &uo, &vo, &t, &loop, &seg);
-  EXPECT_EQ(uo, 1.0);
-  EXPECT_EQ(vo, 0.3);
-  EXPECT_EQ(seg, 2);
+  struct Side {
+    double u, v, uo, vo, t;
+    int seg;
+  } sides[] = {{0.9, 0.3, 1.0, 0.3, 0.3, 3},
+               {0.3, 0.9, 0.3, 1.0, 0.3, 2},
+               {0.5, 0.5, 0.0, 0.5, 0.5, 1},
+               {0.4, -0.2, 0.4, 0.0, 0.4, 4},
+               {-0.1, 0.05, 0.0, 0.05, 0.05, 1}};
+  for (const Side& c : sides) {
+    CLOSEST_POINT_TO_BOUNDARY_SHIM(plane.data(), c.u, c.v, &uo, &vo, &t, &loop, &seg);
+    EXPECT_EQ(uo, c.uo) << c.u << "," << c.v;
+    EXPECT_EQ(vo, c.vo) << c.u << "," << c.v;
+    EXPECT_EQ(t, c.t) << c.u << "," << c.v;
+    EXPECT_EQ(loop, 1);
+    EXPECT_EQ(seg, c.seg) << c.u << "," << c.v;
+  }
 }
 
 TEST(SgmSurface, TrimmedTestByForm) {

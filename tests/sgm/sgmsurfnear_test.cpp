@@ -31,10 +31,12 @@ std::vector<int32_t> srfnBlob(int32_t form, float a1 = 1, float b1 = 1, std::vec
 // A plane with a square hole [0.45, 0.55]^2 inside the loop [0.25, 0.75]^2.
 std::vector<int32_t> srfnHoledPlane() {
   std::vector<int32_t> loops;
+  // The outer loop counter-clockwise, the hole clockwise.
   const float squares[2][2] = {{0.25f, 0.75f}, {0.45f, 0.55f}};
   for (const auto& sq : squares) {
     const float a = sq[0], b = sq[1];
-    const float pts[5][2] = {{a, a}, {b, a}, {b, b}, {a, b}, {a, a}};
+    const bool hole = &sq != &squares[0];
+    const float pts[5][2] = {{a, a}, {hole ? a : b, hole ? b : a}, {b, b}, {hole ? b : a, hole ? a : b}, {a, a}};
     loops.push_back(4);
     for (int s = 0; s < 4; ++s) {
       const float u0 = pts[s][0], v0 = pts[s][1], u1 = pts[s + 1][0], v1 = pts[s + 1][1];
