@@ -127,6 +127,12 @@ void SgmClassifyUvOnSurface(const int32_t* blob, double u, double v, int* result
 // and near the tangent line; 1 when the blob holds no trimming data; a
 // blob without loops leaves the code as it was.
 void IN_OUT_ON_DBL(const int32_t* blob, const double* u, const double* v, int* code);
+// Scan-line crossing test of (u, v), box fractions clamped to [0, 1],
+// against the trimming data (loop count, parent position, trim box, loops)
+// that starts at data: -10 within 0.00005 of the box's sides of the nearest
+// boundary point or of a crossing on the scan line, 0 inside (an odd number
+// of crossings before the point), -20 outside or undecided after two scans.
+void TRIM_LOOP_CLASSIFY(const int32_t* data, const double* u, const double* v, int* code);
 int IN_OUT_ON_DBL_SHIM(const int32_t* blob, double u, double v, int* code);
 // Nearest point (uo, vo) of the trimming boundary to (u, v), with the local
 // parameter on its segment and the 1-based loop and segment. A surface that

@@ -376,6 +376,44 @@ TEST(SgmSurface, TrimmedSurfacesEvaluateTheirBaseAndClassify) {
   }
 }
 
+TEST(SgmSurface, ScanLineCrossingsThroughVerticesAndHoles) {
+  // A diamond with vertices on the lines u = 0.5 and v = 0.5 around a
+  // square hole, counter-clockwise outside and clockwise inside.
+  std::vector<int32_t> data = {2, 0, srfWord(0), srfWord(1), srfWord(0), srfWord(1)};
+  const auto loop = [&data](std::initializer_list<std::pair<float, float>> pts) {
+    const std::vector<std::pair<float, float>> p(pts);
+    data.push_back(static_cast<int32_t>(p.size()));
+    for (size_t s = 0; s < p.size(); ++s) {
+      const auto a = p[s], b = p[(s + 1) % p.size()];
+      const float du = b.first - a.first, dv = b.second - a.second;
+      for (float f : {a.first, b.first, du, du, a.second, b.second, dv, dv, std::min(a.first, b.first),
+                      std::max(a.first, b.first), std::min(a.second, b.second), std::max(a.second, b.second)})
+        data.push_back(srfWord(f));
+    }
+  };
+  loop({{0.5f, 0.1f}, {0.9f, 0.5f}, {0.5f, 0.9f}, {0.1f, 0.5f}});
+  loop({{0.45f, 0.45f}, {0.45f, 0.55f}, {0.55f, 0.55f}, {0.55f, 0.45f}});
+  for (int j = 0; j <= 20; ++j)
+    for (int i = 0; i <= 20; ++i) {
+      const double u = 0.0125 + i * 0.0485, v = j == 10 ? 0.5 : 0.0125 + j * 0.0485;
+      const bool inDiamond = std::fabs(u - 0.5) + std::fabs(v - 0.5) < 0.4;
+      const bool inHole = std::fabs(u - 0.5) < 0.05 && std::fabs(v - 0.5) < 0.05;
+      const double edge = std::min(std::fabs(std::fabs(u - 0.5) + std::fabs(v - 0.5) - 0.4),
+                                   std::fabs(std::max(std::fabs(u - 0.5), std::fabs(v - 0.5)) - 0.05));
+      if (edge < 0.001) continue;
+      int code = 7;
+      TRIM_LOOP_CLASSIFY(data.data(), &u, &v, &code);
+      EXPECT_EQ(code, inDiamond && !inHole ? 0 : -20) << u << "," << v;
+    }
+  // On a vertex, on an edge, and within the band of a crossing.
+  const double on[3][2] = {{0.9, 0.5}, {0.7, 0.3}, {0.1 + 0.00001, 0.5}};
+  for (const auto& p : on) {
+    int code = 7;
+    TRIM_LOOP_CLASSIFY(data.data(), &p[0], &p[1], &code);
+    EXPECT_EQ(code, -10) << p[0] << "," << p[1];
+  }
+}
+
 TEST(SgmSurface, TrimmedTestByForm) {
   struct Case {
     int32_t form;
