@@ -190,7 +190,9 @@ TEST_F(FldOrientTest, PointsToCurveParameters) {
     std::vector<float> p = {1, 2, 3, 4, 5, 6};
     const int missingOfKind = 4711;
     const int st = FLD_POINTS_TO_PARAMETRIC(&missingOfKind, &kind, &check, &two, p.data());
-    if (kind == 4) EXPECT_EQ(st, SGM_STS_NO_BLOB);
+    if (kind == 4) {
+      EXPECT_EQ(st, SGM_STS_NO_BLOB);
+    }
     EXPECT_NE(st, 0);
     EXPECT_EQ(p[0], FLD_PARAM_UNMAPPED);
     EXPECT_EQ(p[3], FLD_PARAM_UNMAPPED);
