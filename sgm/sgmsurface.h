@@ -92,12 +92,18 @@ int SgmBlobIsTrimmed(const int32_t* blob);
 void SgmGenSrfPrp(const int32_t* blob, MemWordIndex* handle, int* status);
 void SGM_GEN_SRF_PRP(const int32_t* blob, MemWordIndex* handle, int* status);
 
-// Nearest point of a surface to point (3 doubles) by Newton iteration on the
-// squared distance. (u, v) in [-0.1, 1.1] serve as the start (for a surface
-// that extrapolates, any pair but one holding -1); otherwise the start is
-// the nearest sample of the property record at handle (E9) or of the
-// kernel's own grid (E10). On return u and v are the parameters found and
-// result holds the order-1 evaluation there (12 doubles).
+// Nearest point of a surface to point (3 doubles): damped Gauss-Newton
+// passes on the foot-point condition, with secant extrapolation, step
+// limits, wrapping across closed seams and clamping to the parameter square.
+// (u, v) in [-0.1, 1.1] serve as the start (for a surface that extrapolates,
+// any pair but one holding -1), followed by a pass from a searched start:
+// the property record's nearest grid node moved by one projection step (E9,
+// handle not 0) or the nearest sample of an 11 x 11 grid (E10). Within
+// 1e-6 of the point, or converged within 2e-4 (4e-4 near a seam), the
+// evaluation there is returned; otherwise the nearer of the last and the
+// best point seen, with the normal made unit. On return u and v are the
+// parameters of the returned evaluation (12 doubles: point, normal, dP/du,
+// dP/dv).
 void MDPTSF_KERNEL_E9(const double* point, const int32_t* blob, const MemWordIndex* handle, double* u, double* v,
                       double* result);
 void MDPTSF_KERNEL_E10(const double* point, const int32_t* blob, double* u, double* v, double* result);
