@@ -41,7 +41,7 @@ class RegnNodeEvaluatorTest : public femtest::FemSession {
       items.insert(items.end(), {c_[i], 1, 0});
     }
     RecordKey key{0, 0};
-    surface_ = geomtest::makeGeom(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 0, 1001, {}, &key);
+    surface_ = regntest::storeSurface(regntest::planeBlob(0, 4, 0, 4), &key);
     geomtest::setItems(key, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, items);
     for (int i = 0; i < 4; ++i) setList(1, c_[i], DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, {surface_});
   }
@@ -146,6 +146,20 @@ TEST_F(RegnNodeEvaluatorTest, SurfaceDropsBoundaryNodesOnlyOnANeighbour) {
   elements({5}, {6, 10, 11, 9}, neighbour);
   associate(10, 2, c_[1]);
   EXPECT_EQ(evaluate({3}, {surface_}), (std::vector<int>{1, 2, 3, 5, 6, 7, 8, 9}));
+}
+
+TEST_F(RegnNodeEvaluatorTest, SurfaceTakesUnassociatedNodesOnItWithTheCheckOn) {
+  mesh(0.0);
+  struct Case {
+    int check;
+    std::vector<int> expect;
+  } cases[] = {{1, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {0, {1, 2, 3, 5, 6, 7, 8, 9}}};
+  for (const Case& c : cases) {
+    adjacencyCheck(c.check);
+    apptest::FormCapture forms;
+    EXPECT_EQ(evaluate({3}, {surface_}), c.expect) << c.check;
+    EXPECT_TRUE(forms.shown().empty()) << c.check;
+  }
 }
 
 TEST_F(RegnNodeEvaluatorTest, FrameworkAnswersAndCopiesShareTheResult) {
