@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "regions/eval/RegnNodeOnGeom.h"
-#include "tests/regions/eval/regnclosenodes_fixture.h"
+#include "tests/regions/eval/regneval_fixture.h"
 
 namespace {
 
