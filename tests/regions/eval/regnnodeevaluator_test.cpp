@@ -78,6 +78,22 @@ TEST_F(RegnNodeEvaluatorTest, SurfaceTakesUnassociatedNodesOnItWithTheCheckOn) {
   }
 }
 
+TEST_F(RegnNodeEvaluatorTest, SolidTakesItsFacesEdgesAndVertices) {
+  mesh(0.0);
+  RecordKey key{0, 0};
+  const int solid = geomtest::makeGeom(DB_REL_SOLID, DB_SOLID_GEOM_KEY, 0, 2002, {}, &key);
+  geomtest::setItems(key, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, {surface_, 1, 0});
+  geomtest::setList(2, surface_, DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY, {solid});
+  struct Case {
+    int check;
+    std::vector<int> expect;
+  } cases[] = {{0, {1, 2, 3, 5, 6, 7, 8, 9}}, {1, {1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+  for (const Case& c : cases) {
+    adjacencyCheck(c.check);
+    EXPECT_EQ(evaluate({4}, {solid}), c.expect) << c.check;
+  }
+}
+
 TEST_F(RegnNodeEvaluatorTest, FrameworkAnswersAndCopiesShareTheResult) {
   mesh(0.0);
   adjacencyCheck(0);

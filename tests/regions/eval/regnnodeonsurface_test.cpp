@@ -31,22 +31,22 @@ class RegnNodeOnSurfaceTest : public femtest::FemSession {
   }
 };
 
-constexpr float kTol = 0.015625f;  // exactly representable
+constexpr float kOnSurfTestTol = 0.015625f;  // exactly representable
 
 TEST_F(RegnNodeOnSurfaceTest, StrictFirstTestAndOnlyTheFirstSurface) {
   const int plane = regntest::storeSurface(regntest::planeBlob(0, 4, 0, 4));
   const int beside = regntest::storeSurface(regntest::planeBlob(10, 14, 0, 4));
   ASSERT_NE(plane, 0);
-  ASSERT_EQ(regntest::makeNodesAt(1, {1, 1, kTol,      // at the tolerance: rejected
-                                      1, 1, kTol / 2,  // accepted
-                                      5, 1, 0,         // 1 beyond the edge: searched only
-                                      12, 1, 0}),      // on the second surface only
+  ASSERT_EQ(regntest::makeNodesAt(1, {1, 1, kOnSurfTestTol,      // at the tolerance: rejected
+                                      1, 1, kOnSurfTestTol / 2,  // accepted
+                                      5, 1, 0,                   // 1 beyond the edge: searched only
+                                      12, 1, 0}),                // on the second surface only
             0);
-  const Result r = onSurfaces(kTol, 2.0f, {plane, beside}, {1, 2, 3, 4});
+  const Result r = onSurfaces(kOnSurfTestTol, 2.0f, {plane, beside}, {1, 2, 3, 4});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.ids, std::vector<int>{2});
   EXPECT_EQ(r.searched, 3);
-  EXPECT_EQ(r.deviation, kTol / 2);
+  EXPECT_EQ(r.deviation, kOnSurfTestTol / 2);
 }
 
 TEST_F(RegnNodeOnSurfaceTest, SampledBoxScreensFromHundredNodesOn) {
@@ -62,7 +62,7 @@ TEST_F(RegnNodeOnSurfaceTest, SampledBoxScreensFromHundredNodesOn) {
   for (const Case& c : cases) {
     std::vector<int> ids(c.nodes);
     for (int i = 0; i < c.nodes; ++i) ids[i] = i + 1;
-    const Result r = onSurfaces(kTol, 1.0f, {plane}, ids);
+    const Result r = onSurfaces(kOnSurfTestTol, 1.0f, {plane}, ids);
     EXPECT_EQ(r.status, 0) << c.nodes;
     EXPECT_EQ(r.searched, c.searched) << c.nodes;
     EXPECT_EQ(static_cast<int>(r.ids.size()), c.accepted) << c.nodes;
@@ -72,16 +72,16 @@ TEST_F(RegnNodeOnSurfaceTest, SampledBoxScreensFromHundredNodesOn) {
 TEST_F(RegnNodeOnSurfaceTest, TrimmedSurfaceTestsTheBoundaryPointInclusively) {
   const int trimmed = regntest::storeSurface(regntest::trimmedPlaneBlob(0.25f, 0.75f));
   ASSERT_NE(trimmed, 0);
-  ASSERT_EQ(regntest::makeNodesAt(1, {0.5, 0.5, 0,          // inside
-                                      0.25 - kTol, 0.5, 0,  // boundary exactly at the tolerance
-                                      0.1, 0.5, 0,          // far outside the loop
-                                      0.75, 0.6, 0}),       // on the loop
+  ASSERT_EQ(regntest::makeNodesAt(1, {0.5, 0.5, 0,                    // inside
+                                      0.25 - kOnSurfTestTol, 0.5, 0,  // boundary exactly at the tolerance
+                                      0.1, 0.5, 0,                    // far outside the loop
+                                      0.75, 0.6, 0}),                 // on the loop
             0);
-  const Result r = onSurfaces(kTol, 1.0f, {trimmed}, {1, 2, 3, 4});
+  const Result r = onSurfaces(kOnSurfTestTol, 1.0f, {trimmed}, {1, 2, 3, 4});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.ids, (std::vector<int>{1, 2, 4}));
   EXPECT_EQ(r.searched, 4);
-  EXPECT_EQ(r.deviation, kTol);
+  EXPECT_EQ(r.deviation, kOnSurfTestTol);
 }
 
 TEST_F(RegnNodeOnSurfaceTest, UnreadableSurfacesAndBadArguments) {
@@ -93,11 +93,11 @@ TEST_F(RegnNodeOnSurfaceTest, UnreadableSurfacesAndBadArguments) {
     std::vector<int> surfaces, nodes;
     int status;
   } cases[] = {
-      {"missing surface", kTol, {4711, plane}, {1}, 1000707},
-      {"no surface", kTol, {}, {1}, 1111},
-      {"no node", kTol, {plane}, {}, 3333},
+      {"missing surface", kOnSurfTestTol, {4711, plane}, {1}, 1000707},
+      {"no surface", kOnSurfTestTol, {}, {1}, 1111},
+      {"no node", kOnSurfTestTol, {plane}, {}, 3333},
       {"zero tolerance", 0.0f, {plane}, {1}, 4444},
-      {"missing node", kTol, {plane}, {1, 99}, 48000004},
+      {"missing node", kOnSurfTestTol, {plane}, {1, 99}, 48000004},
   };
   for (const Case& c : cases) {
     const Result r = onSurfaces(c.tolerance, 1.0f, c.surfaces, c.nodes);
@@ -127,10 +127,11 @@ TEST(RegnPointOnSurfaceCheckTest, UntrimmedSquareAndTrimmedLoops) {
 
 TEST_F(RegnNodeOnSurfaceTest, PointsOnATrimmedSurfaceWithTheirNearestPoints) {
   const int trimmed = regntest::storeSurface(regntest::trimmedPlaneBlob(0.25f, 0.75f));
-  const float points[] = {0.3f, 0.3f, 0.001f, 0.1f, 0.5f, 0.0f, 0.6f, 0.6f, -0.001f, 0.25f - kTol, 0.4f, 0.0f};
+  const float points[] = {0.3f, 0.3f, 0.001f, 0.1f, 0.5f, 0.0f, 0.6f, 0.6f, -0.001f, 0.25f - kOnSurfTestTol,
+                          0.4f, 0.0f};
   float nearest[12] = {};
   int flags[4] = {7, 7, 7, 7};
-  ASSERT_EQ(RegnPointOnSurfaceEntry(kTol, trimmed, 4, points, nearest, flags), 0);
+  ASSERT_EQ(RegnPointOnSurfaceEntry(kOnSurfTestTol, trimmed, 4, points, nearest, flags), 0);
   EXPECT_EQ(std::vector<int>(flags, flags + 4), (std::vector<int>{1, 0, 1, 1}));
   const float expect[] = {0.3f, 0.3f, 0.0f, 0.25f, 0.5f, 0.0f, 0.6f, 0.6f, 0.0f, 0.25f, 0.4f, 0.0f};
   for (int k = 0; k < 12; ++k) EXPECT_NEAR(nearest[k], expect[k], 1e-6f) << k;
@@ -139,8 +140,8 @@ TEST_F(RegnNodeOnSurfaceTest, PointsOnATrimmedSurfaceWithTheirNearestPoints) {
     float tolerance;
     int surface, count, status;
   } cases[] = {
-      {"missing surface", kTol, 4711, 1, 1000716},
-      {"no point", kTol, trimmed, 0, 3333},
+      {"missing surface", kOnSurfTestTol, 4711, 1, 1000716},
+      {"no point", kOnSurfTestTol, trimmed, 0, 3333},
       {"zero tolerance", 0.0f, trimmed, 1, 4444},
   };
   for (const Case& c : cases) {
