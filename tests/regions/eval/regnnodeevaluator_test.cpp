@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "regions/eval/RegnCloseNodes.h"
+#include "regions/eval/RegnGeomAssoc.h"
 #include "regions/eval/RegnNodeEvaluator.h"
 #include "regions/util/RegnException.h"
 #include "tests/regions/eval/regneval_fixture.h"
@@ -50,6 +52,24 @@ TEST_F(RegnNodeEvaluatorTest, NodeWithinSearchButBeyondToleranceIsWarnedAbout) {
   EXPECT_EQ(evaluate({2}, {c_[3]}), (std::vector<int>{1, 7}));
   ASSERT_EQ(forms.shown().size(), 1u);
   EXPECT_EQ(forms.shown()[0].code, 67001008);
+  // The message names the region, the curve by its pick-list text, the
+  // nodes accepted and the tolerance.
+  const RegnUnassocNodes candidates(3, surface_);
+  const RegnCloseNodes found(candidates, 2, c_[3], 0.005f, 0.1f);
+  EXPECT_EQ(found.getCount(), 0);
+  EXPECT_EQ(found.getSearchCount(), 1);
+  const std::string name = named(123, 0, {2}, {c_[3]});
+  const RegnAppRegion region(name.c_str());
+  const RegnUnassocNodesFndMsg message(region, found, 67001008);
+  ASSERT_EQ(message.getStringCount(), 4);
+  EXPECT_EQ(message.getString(0), "Region");
+  EXPECT_EQ(message.getString(1), name);
+  EXPECT_NE(message.getString(2).find("Curve"), std::string::npos);
+  EXPECT_EQ(message.getString(3), "Curve");
+  ASSERT_EQ(message.getIntegerCount(), 1);
+  EXPECT_EQ(message.getInteger(0), 0);
+  ASSERT_EQ(message.getRealCount(), 1);
+  EXPECT_EQ(message.getReal(0), 0.005f);
 }
 
 TEST_F(RegnNodeEvaluatorTest, SurfaceDropsBoundaryNodesOnlyOnANeighbour) {
