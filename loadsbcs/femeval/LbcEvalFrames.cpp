@@ -4,17 +4,20 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "db/dbinit/dbanalysis.h"
 #include "db/fa/pp/physpropregion.h"
 #include "db/fa/pp/ppmember.h"
 #include "db/fa/region/appregion.h"
+#include "db/geometry/geomtopo.h"
 #include "fields/orient/fldorient.h"
 #include "loadsbcs/femeval/LbcElemData.h"
 #include "loadsbcs/femeval/LbcEvalSupport.h"
 #include "sgm/sgmcurve.h"
 #include "sgm/sgmdbread.h"
+#include "sgm/sgmsurface.h"
 #include "utilities/math/mathvec.h"
 #include "utilities/memory/mempool.h"
 #include "utilities/sys/stubs.h"
@@ -22,6 +25,10 @@
 namespace {
 
 constexpr float kFramesTangentTol = 1.0e-6f;
+constexpr float kFramesSurfaceTol = 1.0e-10f;
+constexpr int kFramesOrientationWord = 4;
+constexpr int kFramesTrimBoundary = -10;
+constexpr int kFramesTrimOutside = -20;
 constexpr int kFramesDefaultAnalysisCode = 20;
 constexpr int kFramesBeamElementType = 17;
 constexpr int kFramesOneLocationMode = 2;
@@ -48,6 +55,43 @@ bool framesReadCurve(int curveId, std::vector<std::int32_t>& blob) {
   }
   SgmDbGetCurve(curveId, size, blob.data(), &st);
   return st == 0;
+}
+
+// The surface's blob; false when it cannot be read.
+bool framesReadSurface(int surfaceId, std::vector<std::int32_t>& blob) {
+  int size = 0, st = 0;
+  SgmDbGetBlobSize(kFramesKindSurface, surfaceId, &size, &st);
+  if (st != 0 || size <= 0) return false;
+  try {
+    blob.assign(static_cast<std::size_t>(size), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  SgmDbGetSurface(surfaceId, size, blob.data(), &st);
+  return st == 0;
+}
+
+// (u, v) against the trimming loops of a trimmed surface, the parameters
+// exchanged when the surface's orientation word is 1: inside, on the
+// boundary and outside are accepted; a surface whose trimming cannot be
+// classified here (CAD faces and composite trims among them) is not.
+bool framesInsideTrim(const std::int32_t* blob, float u, float v) {
+  if (blob[0] != SGM_SURFACE_FORM_TRIMMED) return false;
+  double a = u, b = v;
+  if (blob[kFramesOrientationWord] == 1) std::swap(a, b);
+  int code = 1;
+  IN_OUT_ON_DBL(blob, &a, &b, &code);
+  return code == 0 || code == kFramesTrimBoundary || code == kFramesTrimOutside;
+}
+
+// e1 along u, e3 the normal, e2 = e3 x e1, each made unit.
+bool framesFromSurface(const float* du, const float* normal, float* e) {
+  std::memcpy(e, du, 3 * sizeof(float));
+  std::memcpy(e + 6, normal, 3 * sizeof(float));
+  framesCross(e + 6, e, e + 3);
+  for (int k = 0; k < 3; ++k)
+    if (MATH_VEC_CLEAN_UNIT(&kFramesSurfaceTol, e + 3 * k) != 0) return false;
+  return true;
 }
 
 // The pool blocks of the geometry read last.
@@ -121,8 +165,23 @@ int LBC_CURVE_FRAMES(const int* curveId, int* count, const float* locations, flo
   return 0;
 }
 
-int LBC_SURFACE_FRAMES(const int*, const int*, const int*, const float*, float*, float*) {
-  return LBC_STS_SURFACE_FRAMES;
+int LBC_SURFACE_FRAMES(const int* surfaceId, const int* derivativeFlag, const int* count, const float* locations,
+                       float* points, float* frames) {
+  std::vector<std::int32_t> blob;
+  if (!framesReadSurface(*surfaceId, blob)) return LBC_STS_SURFACE_FRAMES;
+  const bool trimmed = SgmBlobIsTrimmed(blob.data()) == 1;
+  const int order = *derivativeFlag == 1 ? 1 : 0;
+  for (int i = 0; i < *count; ++i) {
+    const float u = locations[3 * i], v = locations[3 * i + 1];
+    float result[12];
+    int st = 0;
+    SgmSurfaceEvaluate(blob.data(), u, v, order, result, &st);
+    if (st != 0) return LBC_STS_SURFACE_FRAMES;
+    if (trimmed && !framesInsideTrim(blob.data(), u, v)) return LBC_STS_SURFACE_FRAMES;
+    std::memcpy(points + 3 * i, result, 3 * sizeof(float));
+    if (order == 1 && !framesFromSurface(result + 6, result + 3, frames + 9 * i)) return LBC_STS_SURFACE_FRAMES;
+  }
+  return 0;
 }
 
 int LBC_SURFACE_EDGE_FRAMES(const int* surfaceId, const int* curveId, const int*, const float*, float*, float*) {
@@ -136,8 +195,33 @@ int LBC_SURFACE_EDGE_FRAMES(const int* surfaceId, const int* curveId, const int*
   return LBC_STS_SURFACE_FRAMES;
 }
 
-int LBC_SOLID_FACE_FRAMES(const int*, const int*, const int*, const float*, float*, float*) {
-  return LBC_STS_SOLID_FACE_FRAMES;
+int LBC_SOLID_FACE_FRAMES(const int* solidId, const int* faceId, const int* count, const float* locations,
+                          float* points, float* frames) {
+  int faces = 0;
+  if (DbGetSolidFaceCount(*solidId, &faces) != 0 || faces <= 0) return LBC_STS_SOLID_FACE_FRAMES;
+  std::vector<int> words;
+  try {
+    words.assign(3 * static_cast<std::size_t>(faces), 0);
+  } catch (const std::bad_alloc&) {
+    return LBC_STS_SOLID_FACE_FRAMES;
+  }
+  DbSolidFaceList list{*solidId, faces, words.data(), words.data() + faces, words.data() + 2 * faces};
+  if (DbGetSolidFaceIds(&list) != 0) return LBC_STS_SOLID_FACE_FRAMES;
+  int at = -1;
+  for (int f = 0; f < faces && at < 0; ++f)
+    if (list.surfaceIds[f] == *faceId) at = f;
+  if (at < 0) return LBC_STS_SOLID_FACE_FRAMES;
+  const bool against = list.orientations[at] == 1;
+  const int one = 1;
+  if (LBC_SURFACE_FRAMES(faceId, &one, count, locations, points, frames) != 0) return LBC_STS_SOLID_FACE_FRAMES;
+  if (!against) return 0;
+  for (int i = 0; i < *count; ++i) {
+    float* e = frames + 9 * i;
+    for (int c = 6; c < 9; ++c) e[c] = -e[c];
+    framesCross(e + 6, e, e + 3);
+    if (MATH_VEC_CLEAN_UNIT(&kFramesTangentTol, e + 3) != 0) return LBC_STS_SOLID_FACE_FRAMES;
+  }
+  return 0;
 }
 
 int LBC_UNEVAL_GET_LOCS(const int* modeRecord, const int* targetType, const int* elementCount, const void*,

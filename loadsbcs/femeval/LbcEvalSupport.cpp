@@ -12,6 +12,7 @@
 #include "loadsbcs/util/LbcReport.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmdbread.h"
+#include "sgm/sgmsurface.h"
 #include "utilities/memory/mempool.h"
 #include "utilities/strings/utltime.h"
 #include "utilities/sys/stubs.h"
@@ -82,10 +83,9 @@ int LBC_ELEM_ENTITY_NODES(const int* kind, const int* entityId, const int* subCo
 int LBC_GET_GEO_BLOB(const int* kind, const int* id, MemWordIndex* poolIndex, MemWordIndex* propertyIndex) {
   *poolIndex = 0;
   *propertyIndex = 0;
-  if (*kind != kEvalSupportCurve) {
-    LbcReportCallStatus(
-        *kind == kEvalSupportSurface || *kind == kEvalSupportSolid ? "SGM_DB_GET_BLOB_SIZE" : "LBC_GET_GEO_BLOB",
-        "LBC_GET_GEO_BLOB", SGM_STS_NO_BLOB, *id);
+  if (*kind != kEvalSupportCurve && *kind != kEvalSupportSurface) {
+    LbcReportCallStatus(*kind == kEvalSupportSolid ? "SGM_DB_GET_SOLID" : "LBC_GET_GEO_BLOB", "LBC_GET_GEO_BLOB",
+                        SGM_STS_NO_BLOB, *id);
     return -1;
   }
   int size = 0, st = 0;
@@ -99,10 +99,22 @@ int LBC_GET_GEO_BLOB(const int* kind, const int* id, MemWordIndex* poolIndex, Me
     LbcShowMessage(LBC_STS_NO_MEMORY, size);
     return -1;
   }
-  SGM_DB_GET_CURVE(id, &size, MemElementAddress(*poolIndex), &st);
+  std::int32_t* blob = MemElementAddress(*poolIndex);
+  const char* callee = "SGM_DB_GET_CURVE";
+  if (*kind == kEvalSupportCurve) {
+    SGM_DB_GET_CURVE(id, &size, blob, &st);
+  } else {
+    callee = "SGM_DB_GET_SURFACE";
+    SGM_DB_GET_SURFACE(id, &size, blob, &st);
+    if (st == 0) {
+      callee = "SGM_GEN_SRF_PRP";
+      SGM_GEN_SRF_PRP(blob, propertyIndex, &st);
+    }
+  }
   if (st != 0) {
     MEM_FREE_REAL(poolIndex);
-    LbcReportCallStatus("SGM_DB_GET_CURVE", "LBC_GET_GEO_BLOB", st, *id);
+    MEM_FREE_REAL(propertyIndex);
+    LbcReportCallStatus(callee, "LBC_GET_GEO_BLOB", st, *id);
     return -1;
   }
   return 0;
@@ -114,8 +126,8 @@ int LBC_NODE_UVW_ON_GEO(const int* kind, const MemWordIndex*, const int* blob, c
   if (n <= 0) return 0;
   std::memset(uvw, 0, sizeof(float) * 3 * std::size_t(n));
   if (*kind < kEvalSupportCurve || *kind > kEvalSupportSolid) return 0;
-  if (*kind != kEvalSupportCurve) {
-    LbcReportCallStatus("MDPTSF_QX_TRIM", "LBC_NODE_UVW_ON_GEO", SGM_STS_NO_BLOB, 0);
+  if (*kind == kEvalSupportSolid) {
+    LbcReportCallStatus("SOLID_XYZ_TO_UVW", "LBC_NODE_UVW_ON_GEO", SGM_STS_NO_BLOB, 0);
     return -1;
   }
   std::vector<int> refFrames(static_cast<std::size_t>(n)), anaFrames(static_cast<std::size_t>(n));
@@ -125,10 +137,17 @@ int LBC_NODE_UVW_ON_GEO(const int* kind, const MemWordIndex*, const int* blob, c
     return -1;
   }
   for (int i = 0; i < n; ++i) {
-    float near[3];
-    float u = static_cast<float>(kEvalSupportNoGeometry);
-    SGM_NEAREST_POINT_ON_CURVE(&xyz[3 * std::size_t(i)], blob, &u, near);
-    uvw[3 * i] = u;
+    const float* point = &xyz[3 * std::size_t(i)];
+    float result[12];
+    float u = static_cast<float>(kEvalSupportNoGeometry), v = u;
+    if (*kind == kEvalSupportCurve) {
+      SGM_NEAREST_POINT_ON_CURVE(point, blob, &u, result);
+      uvw[3 * i] = u;
+    } else {
+      SGM_MDPTSGQ(point, blob, &u, &v, result);
+      uvw[3 * i] = u;
+      uvw[3 * i + 1] = v;
+    }
   }
   FIX_UVW_ON_CLOSED_GEOM();
   return 0;

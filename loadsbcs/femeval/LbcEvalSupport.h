@@ -13,13 +13,15 @@
 // the whole element. A failed read is reported and its status returned.
 int LBC_ELEM_ENTITY_NODES(const int* kind, const int* entityId, const int* subCode, const int* subNumber,
                           const int* givenCount, const int* givenNodes, int* count, int* nodeIds);
-// Reads the curve (kind 2) into a block of the memory pool; *poolIndex its
-// index. Surfaces and solids (3, 4) are not read by this system's geometry
-// services; they and other kinds are an error.
+// Reads the curve (kind 2) or surface (3) into a block of the memory pool;
+// *poolIndex its index, and for a surface *propertyIndex the block of its
+// general-surface properties. Solids (4) are not read by this system's
+// geometry services; they and other kinds are an error.
 int LBC_GET_GEO_BLOB(const int* kind, const int* id, MemWordIndex* poolIndex, MemWordIndex* propertyIndex);
 // Natural coordinates (3 per node) of the nodes on the geometry blob: on a
-// curve the parameter of the nearest point (then 0, 0); kinds other than 2
-// to 4 give zeros. Surfaces and solids cannot be projected here (-1).
+// curve the parameter of the nearest point (then 0, 0), on a surface the
+// (u, v) of the nearest point within its trimming (then 0); kinds other
+// than 2 to 4 give zeros. Points cannot be mapped into solids here (-1).
 int LBC_NODE_UVW_ON_GEO(const int* kind, const MemWordIndex* poolIndex, const int* blob, const int* count,
                         const int* nodeIds, float* uvw);
 

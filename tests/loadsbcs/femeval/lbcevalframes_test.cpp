@@ -13,9 +13,12 @@
 #include "db/fa/pp/propvalue.h"
 #include "db/fa/region/appregion.h"
 #include "db/fem/node/dbnode.h"
+#include "db/geometry/geomrec.h"
 #include "loadsbcs/femeval/LbcEvalFrames.h"
 #include "sgm/sgmcurve.h"
 #include "sgm/sgmdbread.h"
+#include "sgm/sgmsurface.h"
+#include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/catalogtest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/fields/fieldtest_eval.h"
@@ -177,6 +180,79 @@ TEST_F(LbcEvalFramesTest, ElementFramesOnCurvesOneLocationEach) {
   EXPECT_EQ(LBC_UNEVAL_GET_LOCS(mode, &target, &one, nullptr, ids, faceEdge, givenCounts, given, refCounts, nullptr,
                                 &kind, bareGeometry, sub, frames.data(), directions.data()),
             -1);
+}
+
+// A plane over x in [0, 4] and y in [0, 2]; its id.
+int framesPlane() {
+  std::vector<std::int32_t> b(27, 0);
+  b[0] = SGM_SURFACE_FORM_PLANE;
+  b[5] = SGM_SURFACE_HEADER_LENGTH;
+  b[6] = b[11] = b[16] = framesWord(1.0f);
+  b[19] = framesWord(4.0f);
+  b[21] = framesWord(2.0f);
+  b[26] = framesWord(-1.0f);
+  b[1] = static_cast<std::int32_t>(b.size());
+  RecordKey key{0, 0};
+  const std::int32_t id = geomtest::makeGeom(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 0, b[0], {}, &key);
+  std::int32_t* stored = nullptr;
+  if (id == 0 || dbAddressForWrite(geomtest::blockKey(key, DB_SURFACE_GEOM_KEY), &stored) != 0) return 0;
+  std::copy(b.begin(), b.end(), stored);
+  return id;
+}
+
+// A solid whose faces are the surfaces with the orientation flags.
+int framesSolid(const std::vector<std::int32_t>& items) {
+  RecordKey key{0, 0};
+  const int solid = geomtest::makeGeom(DB_REL_SOLID, DB_SOLID_GEOM_KEY, 0, 2002, {}, &key);
+  geomtest::setItems(key, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, items);
+  return solid;
+}
+
+TEST_F(LbcEvalFramesTest, SurfaceAndSolidFaceFrames) {
+  const int plane = framesPlane(), other = framesPlane();
+  ASSERT_NE(plane, 0);
+  // The plane is the second face, used against its normal (flag 1).
+  const int solid = framesSolid({other, 1, 0, plane, 1, 1});
+  const int along = framesSolid({plane, 1, 0});
+  const float at[3] = {0.25f, 0.5f, 0};
+  float point[3], frame[9];
+  const int one = 1, none = 0;
+  ASSERT_EQ(LBC_SURFACE_FRAMES(&plane, &one, &one, at, point, frame), 0);
+  framesNear(point, {1, 1, 0}, "point");
+  framesNear(frame, {1, 0, 0, 0, 1, 0, 0, 0, 1}, "surface frame");
+  std::vector<float> untouched(9, -3.0f);
+  ASSERT_EQ(LBC_SURFACE_FRAMES(&plane, &none, &one, at, point, untouched.data()), 0);
+  EXPECT_EQ(untouched[0], -3.0f) << "points only without the derivative flag";
+  // Against the normal: e3 turned and the frame still right-handed.
+  ASSERT_EQ(LBC_SOLID_FACE_FRAMES(&solid, &plane, &one, at, point, frame), 0);
+  framesNear(frame, {1, 0, 0, 0, -1, 0, 0, 0, -1}, "turned face frame");
+  ASSERT_EQ(LBC_SOLID_FACE_FRAMES(&along, &plane, &one, at, point, frame), 0);
+  framesNear(frame, {1, 0, 0, 0, 1, 0, 0, 0, 1}, "face frame");
+  const int missingSurface = 4711;
+  EXPECT_EQ(LBC_SOLID_FACE_FRAMES(&along, &other, &one, at, point, frame), LBC_STS_SOLID_FACE_FRAMES);
+  EXPECT_EQ(LBC_SOLID_FACE_FRAMES(&missingSurface, &plane, &one, at, point, frame), LBC_STS_SOLID_FACE_FRAMES);
+  EXPECT_EQ(LBC_SURFACE_FRAMES(&missingSurface, &one, &one, at, point, frame), LBC_STS_SURFACE_FRAMES);
+
+  // Element frames: nodes at (1, 1) and (3, 1) have the mean location
+  // (0.5, 0.5); the value direction is e3.
+  const float xyz[6] = {1, 1, 0, 3, 1, 0};
+  const int nodeFrames[2] = {0, 0};
+  int nodeIds[2] = {601, 602}, duplicate = 0;
+  ASSERT_EQ(DbFCreateNodes(2, nodeFrames, nodeFrames, xyz, 0, nodeIds, &duplicate), 0);
+  const int mode[1] = {2};
+  const int target = 153, elements = 1, onSurface = 3, onFace = 146;
+  const int ids[1] = {21}, faceEdge[1] = {1}, givenCounts[1] = {2}, given[2] = {601, 602}, refCounts[1] = {0};
+  const int surfaces[1] = {plane}, solids[1] = {solid}, faces[1] = {plane};
+  float frames[9], directions[3];
+  ASSERT_EQ(LBC_UNEVAL_GET_LOCS(mode, &target, &elements, nullptr, ids, faceEdge, givenCounts, given, refCounts,
+                                nullptr, &onSurface, surfaces, faces, frames, directions),
+            0);
+  framesNear(frames, {1, 0, 0, 0, 1, 0, 0, 0, 1}, "element frame on the surface");
+  framesNear(directions, {0, 0, 1}, "normal of the surface");
+  ASSERT_EQ(LBC_UNEVAL_GET_LOCS(mode, &target, &elements, nullptr, ids, faceEdge, givenCounts, given, refCounts,
+                                nullptr, &onFace, solids, faces, frames, directions),
+            0);
+  framesNear(directions, {0, 0, -1}, "normal out of the solid's face");
 }
 
 TEST_F(LbcEvalFramesTest, EdgesOfSurfacesHaveNoFrames) {

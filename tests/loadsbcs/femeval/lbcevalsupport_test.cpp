@@ -143,11 +143,11 @@ TEST_F(LbcEvalSupportDb, NaturalCoordinatesOfNodesOnALine) {
   ASSERT_EQ(LBC_NODE_UVW_ON_GEO(&kind, &pool, MemElementAddress(pool), &n, nodes, uvw), 0);
   supportNear(std::vector<float>(uvw, uvw + 9), {0, 0, 0, 0.5f, 0, 0, 1, 0, 0}, 1e-4f);
   MEM_FREE_REAL(&pool);
-  // Other kinds: zeros; a surface cannot be read; a missing curve fails.
-  const int other = 7, surface = 3, missing = 4242;
+  // Other kinds: zeros; a solid cannot be read; a missing curve fails.
+  const int other = 7, solid = 4, missing = 4242;
   ASSERT_EQ(LBC_NODE_UVW_ON_GEO(&other, &pool, nullptr, &n, nodes, uvw), 0);
   EXPECT_EQ(uvw[3], 0.0f);
-  EXPECT_EQ(LBC_GET_GEO_BLOB(&surface, &curve, &pool, &prop), -1);
+  EXPECT_EQ(LBC_GET_GEO_BLOB(&solid, &curve, &pool, &prop), -1);
   EXPECT_EQ(LBC_GET_GEO_BLOB(&kind, &missing, &pool, &prop), -1);
   EXPECT_EQ(pool, 0);
 }
