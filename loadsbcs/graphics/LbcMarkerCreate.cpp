@@ -282,7 +282,10 @@ int lbcCreateMarkers(const LbcDisplaySetup* setup, int, const LbcDisplayRow* row
       }
       float direction[3] = {0, 0, 0};
       if (int st = markerRowValues(lbcId, kMarkerChainDirectionRow, direction, nullptr)) return st;
-      if (int st = markerChainCurves(regionEntities, count, direction[0] < 0.0f)) return st;
+      if (int st = markerChainCurves(regionEntities, count, direction[0] < 0.0f)) {
+        for (int e = 0; e < count; ++e) regionEntities[e].chainFlag = 0;
+        return st;
+      }
     }
     const int regionFrame = setup->frameIds[k];
     const LbcMarkerVectorDisplay vectorDisplay{

@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "db/fa/lbc/lbcdata.h"
 #include "db/pref/dbpref.h"
 #include "loadsbcs/graphics/LbcMarkerCreate.h"
+#include "sgm/sgmcurve.h"
+#include "sgm/sgmdbread.h"
+#include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/db/fa/lbc/lbctest.h"
 #include "utilities/memory/mem.h"
 #include "utilities/strings/utltime.h"
@@ -219,6 +223,94 @@ TEST_F(LbcMarkerCreateTest, TieMarkersBetweenTheRepresentatives) {
   ASSERT_EQ(count, 7 + 6);
   EXPECT_EQ(loc(12), (std::vector<float>{6, 5, 0}));
   EXPECT_EQ(vec(12), (std::vector<float>{0, 0, 0}));
+}
+
+std::int32_t markerWord(float f) {
+  std::int32_t w;
+  std::memcpy(&w, &f, 4);
+  return w;
+}
+
+// The general-field symbols on a region of curves.
+class LbcMarkerChainTest : public LbcMarkerCreateTest {
+ protected:
+  void SetUp() override {
+    LbcMarkerCreateTest::SetUp();
+    dbInstallGeometryMethods();
+    SgmDbClearHardGeometry();
+  }
+  static int line(std::vector<float> a, std::vector<float> b) {
+    std::vector<std::int32_t> blob(21, 0);
+    blob[0] = SGM_CURVE_FORM_LINE;
+    blob[5] = SGM_CURVE_HEADER_LENGTH;
+    blob[18] = markerWord(0.0f);
+    blob[19] = markerWord(1.0f);
+    for (float f : a) blob.push_back(markerWord(f));
+    for (float f : b) blob.push_back(markerWord(f));
+    blob[1] = static_cast<std::int32_t>(blob.size());
+    RecordKey key{0, 0};
+    const std::int32_t id = geomtest::makeGeom(DB_REL_CURVE, DB_CURVE_GEOM_KEY, 0, SGM_CURVE_FORM_LINE, {}, &key);
+    std::int32_t* stored = nullptr;
+    if (id == 0 || dbAddressForWrite(geomtest::blockKey(key, DB_CURVE_GEOM_KEY), &stored) != 0) return 0;
+    std::copy(blob.begin(), blob.end(), stored);
+    return id;
+  }
+  static void input(int lbc, int variable, std::vector<float> values) {
+    const int zeros[3] = {0, 0, 0};
+    ASSERT_EQ(DbCreateLbcInputData(lbc, variable, 3, 1, 0, 1, 0, "", values.data(), zeros, zeros, zeros, 0), 0);
+  }
+  // Markers of the curves (two locations each) with symbol 201.
+  int runChain(int lbc, const std::vector<int>& curves) {
+    LbcDisplaySetup s = setup(lbctest::kTypePressure, 2, 1, 0);
+    s.lbcId = lbc;
+    LbcVarDisplayDefn d = defn(1);
+    d.graphSymbol[0] = LBC_SYMBOL_GEN_FIELD_A;
+    std::vector<LbcDisplayEntity> entities;
+    locations.assign(6 * curves.size(), 0.0f);
+    normals.assign(6 * curves.size(), 0.0f);
+    for (int c : curves) entities.push_back({c, 2, 1, 2, 0, 0});
+    const int perRegion[1] = {static_cast<int>(curves.size())};
+    const LbcDisplayRow r = row(1, 3, 0, 0, {1, 0, 0});
+    const int st = lbcCreateMarkers(&s, 0, &r, nullptr, &valuePosition, perRegion, entities.data(), locations.data(),
+                                    normals.data(), nullptr, 0, &d, &markers, &count);
+    for (const LbcDisplayEntity& e : entities) EXPECT_EQ(e.chainFlag, 0) << "chain flags reset after the region";
+    return st;
+  }
+};
+
+TEST_F(LbcMarkerChainTest, GeneralFieldSymbolsOnAChainOfCurves) {
+  // Two lines meeting at (1, 0, 0), the second drawn towards the joint.
+  const int c1 = line({0, 0, 0}, {1, 0, 0}), c2 = line({2, 0, 0}, {1, 0, 0});
+  const int lbc = makeLbc("general", lbctest::kTypePressure, 2);
+  input(lbc, 1, {-1, 0, 0});
+  input(lbc, 6, {5, 5, 5});
+  input(lbc, 7, {0, 0, 9});
+  ASSERT_EQ(runChain(lbc, {c1, c2}), 0);
+  // One marker per curve, at the first location, with the point and vector of rows 6 and 7.
+  ASSERT_EQ(count, 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(markers[i].vectorType, static_cast<char>(LBC_SYMBOL_GEN_FIELD_A));
+    EXPECT_EQ(loc(i), (std::vector<float>{5, 5, 5}));
+    EXPECT_EQ(vec(i), (std::vector<float>{0, 0, 9}));
+    EXPECT_EQ(markers[i].entityType, 2);
+    EXPECT_EQ(markers[i].useLocationFlag, 1);
+  }
+  // Curves that do not form one chain end the creation.
+  const int apart = line({10, 10, 0}, {11, 10, 0});
+  EXPECT_NE(runChain(lbc, {c1, apart}), 0);
+  EXPECT_EQ(count, 2);
+}
+
+TEST_F(LbcMarkerChainTest, WithoutAVectorRowTheSecondSymbol) {
+  const int c1 = line({0, 0, 0}, {1, 0, 0});
+  const int lbc = makeLbc("general", lbctest::kTypePressure, 2);
+  input(lbc, 1, {1, 0, 0});
+  input(lbc, 6, {1, 2, 3});
+  ASSERT_EQ(runChain(lbc, {c1}), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(markers[0].vectorType, static_cast<char>(LBC_SYMBOL_GEN_FIELD_B));
+  EXPECT_EQ(loc(0), (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(vec(0), (std::vector<float>{0, 0, 0}));
 }
 
 }  // namespace
