@@ -68,9 +68,9 @@ TEST_F(LbcVectorTextTest, ComponentsFieldsAndErrors) {
 
 // A list processor that evaluates every text to one Field sublist whose
 // value is the text itself.
-const char* g_vecTextFieldName = "";
+std::string* g_vecTextFieldName = nullptr;
 int vecTextFakeEval(const char* text, int, int* handle) {
-  g_vecTextFieldName = text;
+  *g_vecTextFieldName = text;
   *handle = 7;
   return 0;
 }
@@ -86,8 +86,8 @@ int vecTextFakeCount(int, int, int* count) {
 }
 int vecTextFakeAttribute(int, int code, int type, int size, void* buffer, int* length) {
   if (code != 29 || type != 3) return 14000013;
-  std::snprintf(static_cast<char*>(buffer), static_cast<std::size_t>(size), "%s", g_vecTextFieldName);
-  *length = static_cast<int>(std::strlen(g_vecTextFieldName));
+  std::snprintf(static_cast<char*>(buffer), static_cast<std::size_t>(size), "%s", g_vecTextFieldName->c_str());
+  *length = static_cast<int>(g_vecTextFieldName->size());
   return 0;
 }
 
@@ -95,6 +95,8 @@ TEST_F(LbcVectorTextTest, FieldSublistsNameVectorFields) {
   const AppListServices fake{vecTextFakeEval,  vecTextFakeCleanup,   vecTextFakeNext, vecTextFakeType,
                              vecTextFakeCount, vecTextFakeAttribute, nullptr,         nullptr,
                              nullptr};
+  std::string evaluated;
+  g_vecTextFieldName = &evaluated;
   AppSetListServices(&fake);
   int fields[3], flags[3];
   float reals[3];
@@ -104,6 +106,7 @@ TEST_F(LbcVectorTextTest, FieldSublistsNameVectorFields) {
   EXPECT_EQ(LbcParseVectorText("field5", 6, fields, flags, reals), LBC_STS_FIELD_NOT_VECTOR);
   EXPECT_NE(LbcParseVectorText("nofield", 7, fields, flags, reals), 0);
   EXPECT_EQ(std::vector<int>(flags, flags + 3), (std::vector<int>{-1, -1, -1}));
+  g_vecTextFieldName = nullptr;
 }
 
 }  // namespace
