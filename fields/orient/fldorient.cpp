@@ -100,12 +100,8 @@ int fldCurveOrientation(int curveId, int divisions, int* pointCount, float* poin
   int regionId = 0;
   if (int st = dbLookupNoTransaction(FA_KIND_CURVE, curveId, &regionId)) return st;
   if (regionId == 0) return FLD_STS_NO_ORIENTATION;
-  int kind = 0, intValue = 0, cid = 0, nodeId = 0, fieldId = 0;
-  float reals[3] = {0.0f, 0.0f, 0.0f};
-  if (int st = fldOrientDefinition(regionId, &kind, &intValue, reals, &cid, &nodeId, &fieldId)) return st;
-  bool defined = false;
-  if (int st = fldOrientVectors(kind, intValue, reals, cid, nodeId, fieldId, sampled, points, vectors, &defined))
-    return st;
+  int kind = 0, defined = 0;
+  if (int st = FldRegionOrientVectors(regionId, sampled, points, vectors, &kind, &defined)) return st;
   if (!defined) {
     *pointCount = 0;
     return 0;
@@ -118,6 +114,17 @@ int fldCurveOrientation(int curveId, int divisions, int* pointCount, float* poin
 }
 
 }  // namespace
+
+int FldRegionOrientVectors(int regionId, int n, const float* points, float* vectors, int* kind, int* defined) {
+  *defined = 0;
+  int intValue = 0, cid = 0, nodeId = 0, fieldId = 0;
+  float reals[3] = {0.0f, 0.0f, 0.0f};
+  if (int st = fldOrientDefinition(regionId, kind, &intValue, reals, &cid, &nodeId, &fieldId)) return st;
+  bool gives = false;
+  if (int st = fldOrientVectors(*kind, intValue, reals, cid, nodeId, fieldId, n, points, vectors, &gives)) return st;
+  *defined = gives ? 1 : 0;
+  return 0;
+}
 
 bool FldTriadFromAxis(const float x[3], const float v[3], float triad[9]) {
   float* ex = triad;

@@ -15,6 +15,13 @@ constexpr float FLD_PARAM_UNMAPPED = -12345.6f;
 // parallel to x.
 bool FldTriadFromAxis(const float x[3], const float v[3], float triad[9]);
 
+// Orientation vectors (three reals a point) at n points from the orientation
+// definition of property region regionId (word 6, else 4101) as
+// FLD_CURVE_ORIENTATION takes them; *kind the definition's kind, *defined 0
+// for a kind that gives no vectors (nothing written). 29002030 when the
+// region has neither word, else 0 or the status of a failed read.
+int FldRegionOrientVectors(int regionId, int n, const float* points, float* vectors, int* kind, int* defined);
+
 // *divisions + 2 points of curve *curveId and a triad at each: the x axes are
 // the unit tangents, the orientation is the definition of the property region
 // assigned to the curve (word 6, else 4101): a vector (kind 2) or frame x

@@ -90,3 +90,7 @@ int GM_c2pViewportFitView() { return neverExecutedFramed("GM_c2pViewportFitView"
 
 int DataRegisterValidate() { return 0; }
 void GetElemFaceEdge() {}
+
+int SGM_PDES_DB_GET_EDGE_USE(const int*, const int*, const int*, int*, int*, int*) {
+  return UtlStubInvalidCall("SGM_PDES_DB_GET_EDGE_USE");
+}

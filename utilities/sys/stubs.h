@@ -55,3 +55,8 @@ int GM_c2pViewportFitView();
 // Nothing is posted, so there is nothing to unpost: 0.
 int DataRegisterValidate();
 void GetElemFaceEdge();
+// The uses of edges in the loops of a face (face id, the two values of the
+// loop-count query; loop data, edge ids and senses out, one word a loop):
+// writes none of its outputs and answers as UtlStubInvalidCall.
+int SGM_PDES_DB_GET_EDGE_USE(const int* faceId, const int* loopValue1, const int* loopValue2, int* loopData,
+                             int* edgeIds, int* senses);
