@@ -26,7 +26,7 @@ bool dbiFvIsUndefined(float x) {
   return b == UTL_UNDEFINED_REAL_BITS;
 }
 
-struct FrameToGlobalCase {
+struct DbiFrameToGlobalCase {
   int type;
   float point[3];
   float vec[3];
@@ -38,7 +38,7 @@ TEST(DbiFrameToGlobal, LocalBasisAtThePointThenTheRotation) {
   const float origin[3] = {1.0f, 2.0f, 0.0f};
   const float rotation[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
   const float r = std::sqrt(0.5f);
-  const FrameToGlobalCase cases[] = {
+  const DbiFrameToGlobalCase cases[] = {
       {1, {7, 7, 7}, {1, 0, 0}, {0, 1, 0}},
       {1, {7, 7, 7}, {1, 2, 3}, {-2, 1, 3}},
       // Cylindrical at local (0, 1, 0): radial is local y, global -x.
@@ -52,7 +52,7 @@ TEST(DbiFrameToGlobal, LocalBasisAtThePointThenTheRotation) {
       {3, {1, 3, 0}, {0, 1, 0}, {0, 0, -1}},
       {3, {1, 3, 0}, {0, 0, 1}, {-1, 0, 0}},
   };
-  for (const FrameToGlobalCase& c : cases) {
+  for (const DbiFrameToGlobalCase& c : cases) {
     float v[3] = {c.vec[0], c.vec[1], c.vec[2]};
     EXPECT_EQ(LBC_VEC_FRAME_TO_GLOBAL(&c.type, origin, rotation, c.point, v), 0);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[k], c.global[k], 1e-5) << "type " << c.type << " component " << k;
