@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "db/geometry/geomlabel.h"
 #include "db/geometry/geomrec.h"
 #include "db/geometry/geomtopo.h"
 #include "db/util/dbcad.h"
@@ -121,6 +122,46 @@ int geomDelLabelHide(int kind, int32_t id) {
   return DbEmbGeomAssocAdd(kind, id);
 }
 
+// Whether a point is volatile, and whether a labelled curve uses it, or a
+// labelled surface of one of its curves, or a labelled solid of such a
+// surface.
+int geomDelLabelVolatileHeld(int32_t point, bool* isVolatile, bool* labelledUser) {
+  *isVolatile = false;
+  *labelledUser = false;
+  {
+    void* address = nullptr;
+    if (const int st = mDbGetPointReadKeyId(point, &address)) return st;
+    *isVolatile = static_cast<const DbPointRecord*>(address)->volatility == 1;
+  }
+  std::vector<int32_t> curves, surfaces, solids;
+  if (const int st = geomDelLabelUsers(0, point, &curves)) return st;
+  for (int32_t curve : curves) {
+    int32_t label = 0;
+    if (const int st = geomDelLabelOf(1, curve, &label)) return st;
+    if (label > 0) {
+      *labelledUser = true;
+      return 0;
+    }
+    if (const int st = geomDelLabelUsers(1, curve, &surfaces)) return st;
+    for (int32_t surface : surfaces) {
+      if (const int st = geomDelLabelOf(2, surface, &label)) return st;
+      if (label > 0) {
+        *labelledUser = true;
+        return 0;
+      }
+      if (const int st = geomDelLabelUsers(2, surface, &solids)) return st;
+      for (int32_t solid : solids) {
+        if (const int st = geomDelLabelOf(3, solid, &label)) return st;
+        if (label > 0) {
+          *labelledUser = true;
+          return 0;
+        }
+      }
+    }
+  }
+  return 0;
+}
+
 int geomDelLabelEntity(int kind, int32_t id) {
   const GeomDelLabelKind& k = geomDelLabelKinds[kind];
   std::vector<int32_t> users;
@@ -135,16 +176,26 @@ int geomDelLabelEntity(int kind, int32_t id) {
     if (geomDelLabelExists(kind - 1, part))
       if (const int st = dbGeomListEdit(kind - 1, part, below.usersCount, below.usersKey, id, false)) return st;
   if (const int st = k.deleteAndAssoc(id)) return st;
-  // Unlabelled parts that nothing uses any more go with it.
+  // Unlabelled parts, and volatile vertices that no labelled geometry uses,
+  // go with it when nothing uses them any more and are unlabelled otherwise.
   for (int32_t part : parts) {
     if (!geomDelLabelExists(kind - 1, part)) continue;
     int32_t label = 0;
     if (const int st = geomDelLabelOf(kind - 1, part, &label)) return st;
-    if (label > 0) continue;
+    bool loose = label <= 0;
+    if (!loose && kind - 1 == 0) {
+      bool labelledUser = true;
+      if (const int st = geomDelLabelVolatileHeld(part, &loose, &labelledUser)) return st;
+      loose = loose && !labelledUser;
+    }
+    if (!loose) continue;
     std::vector<int32_t> partUsers;
     if (const int st = geomDelLabelUsers(kind - 1, part, &partUsers)) return st;
-    if (partUsers.empty())
+    if (partUsers.empty()) {
       if (const int st = geomDelLabelEntity(kind - 1, part)) return st;
+    } else if (label > 0) {
+      if (const int st = geomDelLabelHide(kind - 1, part)) return st;
+    }
   }
   return 0;
 }

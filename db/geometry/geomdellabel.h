@@ -8,7 +8,9 @@
 // - otherwise it leaves the upward lists of its parts (vertices, edges,
 //   faces) and is deleted with its associations and group memberships, and
 //   each of its parts that is unlabelled and no longer used is deleted the
-//   same way. Labelled parts stay.
+//   same way. Labelled parts stay, except a volatile vertex that no
+//   labelled curve, surface or solid uses any more: it goes too when
+//   unused, else it is unlabelled as above.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "db/geometry/geomlabel.h"
 #include "db/geometry/geomtopo.h"
 #include "db/util/dbembed.h"
 #include "tests/db/geometry/geomlisttest.h"
@@ -120,15 +121,21 @@ void geomDelExpectNoDanglingRows() {
     EXPECT_TRUE(geomDelExists(k, id)) << "mark " << k << "/" << id;
 }
 
-// Points 1 (label 11), 2 (label 12), 3 (unlabelled); curve 1 (label 21) from
+// Points 1 (label 11), 2 (label 12), both volatile, 3 (unlabelled); curve 1 (label 21) from
 // point 1 to point 3, curve 2 (label 22) from point 1 to point 2; surface 1
 // (label 31) bounded by curve 2. Curve 1 is in groups 1 and 2 and in CAD
 // tag 1, surface 1 in group 3, point 1 in group 1.
 void geomDelModel() {
   ASSERT_EQ(makeCadModel("m"), 1);
   ASSERT_EQ(makeTag(1, 10), 1);
-  ASSERT_EQ(makePoint(0, 0, 0, 11), 1);
-  ASSERT_EQ(makePoint(1, 0, 0, 12), 2);
+  RecordKey p1{0, 0}, p2{0, 0};
+  ASSERT_EQ(makePoint(0, 0, 0, 11, &p1), 1);
+  ASSERT_EQ(makePoint(1, 0, 0, 12, &p2), 2);
+  for (RecordKey p : {p1, p2}) {
+    DbPointRecord* record = nullptr;
+    ASSERT_EQ(dbAddressForWrite(p, &record), 0);
+    record->volatility = 1;
+  }
   ASSERT_EQ(makePoint(0, 1, 0, -1), 3);
   ASSERT_EQ(makeCurve(21), 1);
   ASSERT_EQ(makeCurve(22), 2);
@@ -197,11 +204,24 @@ TEST_F(GeomDelLabelTest, RowsOfEveryRelationBeforeAndAfter) {
        {{DbDeleteSurfaceByLabel, 31}},
        with({{"surfaces", 0}, {"group members", 3}, {"group rows", 3}}),
        {{2, 1, -999}, {1, 2, 22}}},
-      // The unlabelled edge then goes with the surface; its labelled vertices stay.
+      // The unlabelled edge then goes with the surface, and with it its
+      // volatile vertex 2 that no labelled geometry uses; vertex 1 stays
+      // for labelled curve 21.
       {"surface after its edge",
        {{DbDeleteCurveByLabel, 22}, {DbDeleteSurfaceByLabel, 31}},
-       with({{"curves", 1}, {"surfaces", 0}, {"group members", 3}, {"group rows", 3}}),
-       {{1, 2, -999}, {0, 1, 11}, {0, 2, 12}}},
+       with({{"points", 2}, {"curves", 1}, {"surfaces", 0}, {"group members", 3}, {"group rows", 3}}),
+       {{1, 2, -999}, {0, 1, 11}, {0, 2, -999}}},
+      // Vertex 1 of deleted curve 21 stays: its other, unlabelled curve bounds
+      // labelled surface 31.
+      {"vertex held by a labelled surface",
+       {{DbDeleteCurveByLabel, 22}, {DbDeleteCurveByLabel, 21}},
+       with({{"points", 2},
+             {"curves", 1},
+             {"group members", 2},
+             {"group rows", 2},
+             {"entity tags", 0},
+             {"tag rows", 0}}),
+       {{1, 1, -999}, {1, 2, -1}, {0, 1, 11}, {0, 3, -999}}},
       // A vertex of curves: unlabelled, out of its group.
       {"used point",
        {{DbDeletePointByLabel, 11}},
