@@ -13,6 +13,8 @@
 #include "sgm/sgmcurve.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmdbread.h"
+#include "sgm/sgmsurface.h"
+#include "utilities/memory/mempool.h"
 #include "utilities/math/mathvec.h"
 #include "utilities/strings/utltime.h"
 
@@ -40,6 +42,7 @@ void frameNumEval(const FemElemMap& map, float u, float v, float w, float* pos, 
 }
 
 constexpr int kFrameKindCurve = 2;
+constexpr int kFrameKindSurface = 3;
 constexpr int kFrameCheckOnEntity = 3;
 
 // The stored curve's blob copied into record: 0, the read's status, or
@@ -55,6 +58,43 @@ int frameNumReadCurve(int id, std::vector<int32_t>* record) {
   }
   SGM_DB_GET_CURVE(&id, &size, record->data(), &status);
   return status;
+}
+
+// Parameters (u, v, -1) of points on the stored surface id: the nearest
+// point within its trimming, found from the surface's property record, then
+// the surface evaluated there.
+int frameNumSurfaceParams(int id, int check, int npts, float* pts) {
+  int size = 0, status = 0;
+  SGM_DB_GET_BLOB_SIZE(&kFrameKindSurface, &id, &size, &status);
+  if (status != 0) return status;
+  std::vector<int32_t> record;
+  try {
+    record.assign(static_cast<std::size_t>(size), 0);
+  } catch (const std::bad_alloc&) {
+    return EP_STS_GEOM_NO_MEMORY;
+  }
+  SGM_DB_GET_SURFACE(&id, &size, record.data(), &status);
+  if (status != 0) return status;
+  MemWordIndex handle = 0;
+  SgmGenSrfPrp(record.data(), &handle, &status);
+  if (status != 0) return status;
+  float tol = SGM_GEO_TOL_DEFAULT;
+  if (SgmGetGeoTol(&tol) != 0) tol = SGM_GEO_TOL_DEFAULT;
+  for (int i = 0; i < npts; ++i) {
+    float* p = pts + 3 * static_cast<std::size_t>(i);
+    float params[3] = {-1.0f, -1.0f, -1.0f}, near[12], at[3];
+    SGM_MDPTSGX(p, record.data(), &handle, &params[0], &params[1], near);
+    const int order = 0;
+    SGM_SURFACE_EVALUATE(record.data(), &params[0], &params[1], &order, at, &status);
+    if (status > 0) {
+      p[0] = EP_GEO_PARAM_FAILED;
+      continue;
+    }
+    if (check == kFrameCheckOnEntity && !POINTS_EQUAL_TOL(p, at, &tol)) params[0] = EP_GEO_PARAM_FAILED;
+    std::copy(params, params + 3, p);
+  }
+  MEM_FREE_REAL(&handle);
+  return 0;
 }
 
 }  // namespace
@@ -181,6 +221,7 @@ int EP_GET_ELEM_VECS(const int* ETOP, const void*, const int* NODEIDX, const flo
 }
 
 int GEO_POINTS_TO_PARAMS(const int* GEOID, const int* KIND, const int* CHECK, const int* NPTS, float* PTS) {
+  if (*KIND == kFrameKindSurface) return frameNumSurfaceParams(*GEOID, *CHECK, *NPTS, PTS);
   if (*KIND != kFrameKindCurve) return SGM_STS_NO_BLOB;
   std::vector<int32_t> record;
   if (int st = frameNumReadCurve(*GEOID, &record)) return st;

@@ -139,8 +139,9 @@ int FLD_CURVE_ORIENTATION(const int* curveId, const int* divisions, int* pointCo
 
 int FLD_POINTS_TO_PARAMETRIC(const int* entityId, const int* entityType, const int* option, const int* count,
                              float* points) {
-  const int st = *entityType == FA_KIND_CURVE ? GEO_POINTS_TO_PARAMS(entityId, entityType, option, count, points)
-                                              : SGM_STS_NO_BLOB;
+  const int st = *entityType == FA_KIND_CURVE || *entityType == FA_KIND_SURFACE
+                     ? GEO_POINTS_TO_PARAMS(entityId, entityType, option, count, points)
+                     : SGM_STS_NO_BLOB;
   if (st != 0)
     for (int i = 0; i < *count; ++i) points[3 * static_cast<std::size_t>(i)] = FLD_PARAM_UNMAPPED;
   return st;

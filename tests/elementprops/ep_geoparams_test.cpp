@@ -10,6 +10,7 @@
 #include "elementprops/EpFrameNumerics.h"
 #include "sgm/sgmcurve.h"
 #include "sgm/sgmdbread.h"
+#include "sgm/sgmsurface.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 
 namespace {
@@ -39,7 +40,94 @@ class EpGeoParams : public geomtest::GeomSession {
     std::copy(blob.begin(), blob.end(), stored);
     return id;
   }
+  // A stored surface holding the blob (28-word header first); its id.
+  int32_t storeSurface(const std::vector<int32_t>& blob) {
+    RecordKey key{0, 0};
+    const std::vector<int32_t> body(blob.size() > 28 ? blob.size() - 28 : 0, 0);
+    const int32_t id = geomtest::makeGeom(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 0, blob[0], body, &key);
+    int32_t* stored = nullptr;
+    if (id == 0 || dbAddressForWrite(geomtest::blockKey(key, DB_SURFACE_GEOM_KEY), &stored) != 0) return 0;
+    std::copy(blob.begin(), blob.end(), stored);
+    return id;
+  }
 };
+
+// A surface blob: unit placement, orientation 0, ranges [0, a1] x [0, b1].
+std::vector<int32_t> geoParamsSurface(int32_t form, float a1, float b1, const std::vector<int32_t>& data = {}) {
+  std::vector<int32_t> b(27, 0);
+  b[0] = form;
+  b[5] = SGM_SURFACE_HEADER_LENGTH;
+  b[6] = b[11] = b[16] = geoParamsReal(1.0f);
+  b[19] = geoParamsReal(a1), b[21] = geoParamsReal(b1);
+  b[26] = geoParamsReal(-1.0f);
+  b.insert(b.end(), data.begin(), data.end());
+  b[1] = static_cast<int32_t>(b.size());
+  return b;
+}
+
+TEST_F(EpGeoParams, PointsOnSurfacesBecomeParameters) {
+  const int plane = storeSurface(geoParamsSurface(SGM_SURFACE_FORM_PLANE, 10, 5));
+  ASSERT_NE(plane, 0);
+  // On the plane, within the tolerance above it, 1 above it, and beyond
+  // its edge.
+  std::vector<float> pts = {2.5f, 1, 0, 5, 4, 0.004f, 5, 1, 1, 12, 1, 0};
+  const int kind = 3, npts = 4, check = 3;
+  ASSERT_EQ(GEO_POINTS_TO_PARAMS(&plane, &kind, &check, &npts, pts.data()), 0);
+  const float want[12] = {0.25f, 0.2f, -1, 0.5f, 0.8f, -1, EP_GEO_PARAM_FAILED, 0.2f, -1, EP_GEO_PARAM_FAILED,
+                          0.2f,  -1};
+  for (int k = 0; k < 12; ++k) EXPECT_NEAR(pts[k], want[k], 1e-5f) << k;
+  std::vector<float> unchecked = {5, 1, 1, 12, 1, 0};
+  const int two = 2, noCheck = 0;
+  ASSERT_EQ(GEO_POINTS_TO_PARAMS(&plane, &kind, &noCheck, &two, unchecked.data()), 0);
+  EXPECT_NEAR(unchecked[0], 0.5f, 1e-5f);
+  EXPECT_NEAR(unchecked[3], 1.0f, 1e-5f);
+  // A cylinder of radius 2 over a half turn and height 4.
+  const float pi = static_cast<float>(std::acos(-1.0));
+  const int cyl = storeSurface(geoParamsSurface(SGM_SURFACE_FORM_CYLINDER, pi, 4, {geoParamsReal(2.0f)}));
+  std::vector<float> onCyl = {0, 2, 1, 0, 3, 1};
+  ASSERT_EQ(GEO_POINTS_TO_PARAMS(&cyl, &kind, &check, &two, onCyl.data()), 0);
+  EXPECT_NEAR(onCyl[0], 0.5f, 1e-5f);
+  EXPECT_NEAR(onCyl[1], 0.25f, 1e-5f);
+  EXPECT_EQ(onCyl[3], EP_GEO_PARAM_FAILED);
+  EXPECT_NEAR(onCyl[4], 0.25f, 1e-5f);
+  // Missing surfaces report the lookup; solids have no evaluator.
+  const int missing = 4711, solid = 4, one = 1;
+  float p[3] = {1, 2, 3};
+  EXPECT_EQ(GEO_POINTS_TO_PARAMS(&missing, &kind, &check, &one, p), DB_STS_SURFACE_NOT_FOUND);
+  EXPECT_EQ(GEO_POINTS_TO_PARAMS(&missing, &solid, &check, &one, p), SGM_STS_NO_BLOB);
+  EXPECT_EQ(p[0], 1.0f);
+}
+
+TEST_F(EpGeoParams, PointsOverATrimmedHoleGoToItsBoundary) {
+  // Plane [0, 1]^2 trimmed to the square [0.25, 0.75]^2 of one loop.
+  std::vector<int32_t> loop = {4};
+  const float pts[5][2] = {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.75f, 0.75f}, {0.25f, 0.75f}, {0.25f, 0.25f}};
+  for (int s = 0; s < 4; ++s) {
+    const float u0 = pts[s][0], v0 = pts[s][1], u1 = pts[s + 1][0], v1 = pts[s + 1][1];
+    for (float f : {u0, u1, u1 - u0, u1 - u0, v0, v1, v1 - v0, v1 - v0, std::fmin(u0, u1), std::fmax(u0, u1),
+                    std::fmin(v0, v1), std::fmax(v0, v1)})
+      loop.push_back(geoParamsReal(f));
+  }
+  std::vector<int32_t> data = {1, static_cast<int32_t>(6 + loop.size() + 1)};
+  for (float f : {0.0f, 1.0f, 0.0f, 1.0f}) data.push_back(geoParamsReal(f));
+  data.insert(data.end(), loop.begin(), loop.end());
+  const std::vector<int32_t> parent = geoParamsSurface(SGM_SURFACE_FORM_PLANE, 1, 1);
+  data.insert(data.end(), parent.begin(), parent.end());
+  for (int32_t w : {4, 1, 1, 1, 1}) data.push_back(w);
+  const int trimmed = storeSurface(geoParamsSurface(SGM_SURFACE_FORM_TRIMMED, 1, 1, data));
+  ASSERT_NE(trimmed, 0);
+  std::vector<float> p = {0.5f, 0.5f, 0, 0.1f, 0.5f, 0};
+  const int kind = 3, two = 2, check = 3, noCheck = 0;
+  std::vector<float> q = p;
+  ASSERT_EQ(GEO_POINTS_TO_PARAMS(&trimmed, &kind, &check, &two, p.data()), 0);
+  EXPECT_NEAR(p[0], 0.5f, 1e-5f);
+  EXPECT_NEAR(p[1], 0.5f, 1e-5f);
+  EXPECT_EQ(p[3], EP_GEO_PARAM_FAILED);
+  EXPECT_NEAR(p[4], 0.5f, 1e-5f);
+  ASSERT_EQ(GEO_POINTS_TO_PARAMS(&trimmed, &kind, &noCheck, &two, q.data()), 0);
+  EXPECT_NEAR(q[3], 0.25f, 1e-5f);
+  EXPECT_NEAR(q[4], 0.5f, 1e-5f);
+}
 
 TEST_F(EpGeoParams, PointsOnALineBecomeParameters) {
   const int id = storeCurve(SGM_CURVE_FORM_LINE, {0, 0, 0, 10, 0, 0});
@@ -73,8 +161,8 @@ TEST_F(EpGeoParams, FailuresOfTheRecordAndOfTheEvaluation) {
   const int missing = 4711;
   float p[3] = {1, 2, 3};
   EXPECT_EQ(GEO_POINTS_TO_PARAMS(&missing, &kind, &check, &one, p), DB_STS_CURVE_NOT_FOUND);
-  const int surface = 3;
-  EXPECT_EQ(GEO_POINTS_TO_PARAMS(&missing, &surface, &check, &one, p), SGM_STS_NO_BLOB);
+  const int solid = 4;
+  EXPECT_EQ(GEO_POINTS_TO_PARAMS(&missing, &solid, &check, &one, p), SGM_STS_NO_BLOB);
   EXPECT_EQ(p[0], 1.0f);
   // A curve form without an evaluator: each point keeps its coordinates
   // with the marker first, and the call succeeds.

@@ -185,10 +185,13 @@ TEST_F(FldOrientTest, PointsToCurveParameters) {
   ASSERT_EQ(FLD_POINTS_TO_PARAMETRIC(&curve, &type, &check, &two, pts.data()), 0);
   EXPECT_NEAR(pts[0], 0.25f, 1e-5f);
   EXPECT_EQ(pts[3], FLD_PARAM_UNMAPPED);  // off the curve
-  // Surfaces, solids and curves that cannot be read: every point is marked.
+  // Solids, surfaces and curves that cannot be read: every point is marked.
   for (int kind : {3, 4}) {
     std::vector<float> p = {1, 2, 3, 4, 5, 6};
-    EXPECT_EQ(FLD_POINTS_TO_PARAMETRIC(&curve, &kind, &check, &two, p.data()), SGM_STS_NO_BLOB);
+    const int missingOfKind = 4711;
+    const int st = FLD_POINTS_TO_PARAMETRIC(&missingOfKind, &kind, &check, &two, p.data());
+    if (kind == 4) EXPECT_EQ(st, SGM_STS_NO_BLOB);
+    EXPECT_NE(st, 0);
     EXPECT_EQ(p[0], FLD_PARAM_UNMAPPED);
     EXPECT_EQ(p[3], FLD_PARAM_UNMAPPED);
     EXPECT_EQ(p[1], 2.0f);
@@ -198,6 +201,29 @@ TEST_F(FldOrientTest, PointsToCurveParameters) {
   const int one = 1;
   EXPECT_NE(FLD_POINTS_TO_PARAMETRIC(&missing, &type, &check, &one, p.data()), 0);
   EXPECT_EQ(p[0], FLD_PARAM_UNMAPPED);
+}
+
+TEST_F(FldOrientTest, PointsOnASurfaceBecomeParameters) {
+  // A plane over [0, 4] x [0, 2].
+  std::vector<int32_t> blob(27, 0);
+  blob[0] = 1013;
+  blob[5] = 28;
+  blob[6] = blob[11] = blob[16] = fldOrientWord(1.0f);
+  blob[19] = fldOrientWord(4.0f), blob[21] = fldOrientWord(2.0f), blob[26] = fldOrientWord(-1.0f);
+  blob[1] = 27;
+  RecordKey key{0, 0};
+  const int32_t surface = geomtest::makeGeom(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 0, 1013, {}, &key);
+  ASSERT_NE(surface, 0);
+  int32_t* stored = nullptr;
+  ASSERT_EQ(dbAddressForWrite(geomtest::blockKey(key, DB_SURFACE_GEOM_KEY), &stored), 0);
+  std::copy(blob.begin(), blob.end(), stored);
+  const int type = FA_KIND_SURFACE, check = 3, two = 2;
+  std::vector<float> pts = {1, 1.5f, 0, 1, 1.5f, 2};
+  ASSERT_EQ(FLD_POINTS_TO_PARAMETRIC(&surface, &type, &check, &two, pts.data()), 0);
+  EXPECT_NEAR(pts[0], 0.25f, 1e-5f);
+  EXPECT_NEAR(pts[1], 0.75f, 1e-5f);
+  EXPECT_EQ(pts[2], -1.0f);
+  EXPECT_EQ(pts[3], FLD_PARAM_UNMAPPED);  // off the surface
 }
 
 TEST_F(FldOrientTest, ParametricFieldOnACurveTakesGlobalPoints) {

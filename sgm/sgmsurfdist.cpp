@@ -1,0 +1,230 @@
+// Surface property records, the nearest point of a surface, the sampled box
+// and the classification of parameter pairs.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "sgm/sgmsurface.h"
+#include "sgm/sgmsurftrim.h"
+#include "utilities/memory/mempool.h"
+
+namespace {
+
+constexpr int kSrfPrpSteps = 11;
+
+float srfdReal(const int32_t* words, int i) {
+  float f;
+  std::memcpy(&f, words + i, sizeof f);
+  return f;
+}
+
+void srfdPut(int32_t* words, int i, float f) { std::memcpy(words + i, &f, sizeof f); }
+
+float srfdGeoTol() {
+  float tol = SGM_GEO_TOL_DEFAULT;
+  if (SgmGetGeoTol(&tol) != 0) tol = SGM_GEO_TOL_DEFAULT;
+  return tol;
+}
+
+// Collapsed boundary edges: direction 1 for an edge u = 0 or 1, 2 for v = 0
+// or 1, with the start and end flags; false when an evaluation fails.
+bool srfdEdgeScan(const int32_t* blob, float tol, int* direction, int flags[2]) {
+  *direction = 0;
+  flags[0] = flags[1] = 0;
+  // Edges: fixed parameter (0 u, 1 v), its value.
+  const struct {
+    int fixed;
+    float value;
+  } edges[4] = {{0, 0.0f}, {0, 1.0f}, {1, 0.0f}, {1, 1.0f}};
+  for (int e = 0; e < 4; ++e) {
+    float p[3][3];
+    for (int k = 0; k < 3; ++k) {
+      const float free = 0.5f * static_cast<float>(k);
+      const float u = edges[e].fixed == 0 ? edges[e].value : free, v = edges[e].fixed == 0 ? free : edges[e].value;
+      int st = 0;
+      SgmSurfaceEvaluate(blob, u, v, 0, p[k], &st);
+      if (st == 1) return false;
+    }
+    const auto dist = [](const float* a, const float* b) {
+      return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+    };
+    if (dist(p[0], p[2]) <= tol && dist(p[0], p[1]) + dist(p[1], p[2]) <= tol) {
+      *direction = edges[e].fixed + 1;
+      flags[e % 2] = 1;
+    }
+  }
+  return true;
+}
+
+// Loop count of a trimmed blob's own trimming data; 0 for other forms.
+int srfdLoopCount(const int32_t* blob) {
+  return blob[0] == SGM_SURFACE_FORM_TRIMMED ? std::max(0, blob[blob[5] - 1]) : 0;
+}
+
+// Boundary vertices: 4 for a surface that is not trimmed, the trimming
+// segments of a trimmed surface's own loops, 0 where the loops are held
+// elsewhere (CAD faces, composite trim surfaces).
+int srfdVertexCount(const int32_t* blob) {
+  if (!SgmBlobIsTrimmed(blob)) return 4;
+  if (blob[0] != SGM_SURFACE_FORM_TRIMMED) return 0;
+  SgmTrimData trim;
+  if (!SgmTrimDataOf(blob, &trim)) return 0;
+  int count = 0;
+  for (int l = 0; l < trim.loops; ++l) count += std::max(0, trim.loop[l].count);
+  return count;
+}
+
+}  // namespace
+
+void SgmGenSrfPrp(const int32_t* blob, MemWordIndex* handle, int* status) {
+  *handle = 0;
+  *status = 0;
+  const float tol = srfdGeoTol();
+  int direction = 0, flags[2] = {0, 0};
+  const bool scanned = srfdEdgeScan(blob, tol, &direction, flags);
+  if (!scanned) direction = 0, flags[0] = flags[1] = 0;
+  std::vector<float> lists[2];
+  for (std::vector<float>& list : lists)
+    for (int k = 0; k < kSrfPrpSteps; ++k) list.push_back(static_cast<float>(k) * 0.1f);
+  if (direction == 1 || direction == 2) {
+    std::vector<float>& list = lists[direction - 1];
+    if (flags[0]) list.front() = list[1] * 0.5f;
+    if (flags[1]) list.back() = (list[list.size() - 2] + 1.0f) * 0.5f;
+  }
+  for (std::vector<float>& list : lists) {
+    const size_t n = list.size();
+    for (size_t k = 0; k < n; ++k) {
+      if (list[k] == 0.0f && k + 1 < n) list[k] = std::min(0.01f, list[k + 1] * 0.5f);
+      if (list[k] == 1.0f && k > 0) list[k] = std::max(0.99f, (list[k - 1] + 1.0f) * 0.5f);
+    }
+  }
+  const int nu = static_cast<int>(lists[0].size()), nv = static_cast<int>(lists[1].size());
+  const int loops = srfdLoopCount(blob);
+  const int vertices = srfdVertexCount(blob);
+  const int words = 6 + nu + nv + 9 * nu * nv + 4 * loops;
+  const int zero = 1;
+  MemWordIndex index = 0;
+  if (MEM_ALLOC_REAL(&words, &zero, &index) != 0) {
+    *status = 1;
+    return;
+  }
+  int32_t* rec = MemElementAddress(index);
+  rec[0] = direction, rec[1] = flags[0], rec[2] = flags[1], rec[3] = nu, rec[4] = nv;
+  for (int i = 0; i < nu; ++i) srfdPut(rec, 5 + i, lists[0][i]);
+  for (int j = 0; j < nv; ++j) srfdPut(rec, 5 + nu + j, lists[1][j]);
+  int32_t* grid = rec + 5 + nu + nv;
+  for (int j = 0; j < nv; ++j)
+    for (int i = 0; i < nu; ++i) {
+      float r[12];
+      int st = 0;
+      SgmSurfaceEvaluate(blob, lists[0][i], lists[1][j], 1, r, &st);
+      if (st == 1) {
+        MEM_FREE_REAL(&index);
+        *status = 1;
+        return;
+      }
+      int32_t* g = grid + 9 * (j * nu + i);
+      for (int k = 0; k < 3; ++k) srfdPut(g, k, r[k]), srfdPut(g, 3 + k, r[6 + k]), srfdPut(g, 6 + k, r[9 + k]);
+    }
+  int32_t* boxes = grid + 9 * nu * nv;
+  if (loops > 0) {
+    SgmTrimData trim;
+    const bool have = SgmTrimDataOf(blob, &trim);
+    for (int l = 0; l < loops; ++l) {
+      float box[4] = {10000.0f, -10000.0f, 10000.0f, -10000.0f};
+      if (have && l < trim.loops)
+        for (int s = 0; s < trim.loop[l].count; ++s) {
+          const int32_t* seg = trim.loop[l].segments + 12 * s;
+          box[0] = std::min(box[0], srfdReal(seg, 8)), box[1] = std::max(box[1], srfdReal(seg, 9));
+          box[2] = std::min(box[2], srfdReal(seg, 10)), box[3] = std::max(box[3], srfdReal(seg, 11));
+        }
+      for (int k = 0; k < 4; ++k) srfdPut(boxes, 4 * l + k, box[k]);
+    }
+  }
+  boxes[4 * loops] = vertices;
+  *handle = index;
+}
+
+void SGM_GEN_SRF_PRP(const int32_t* blob, MemWordIndex* handle, int* status) { SgmGenSrfPrp(blob, handle, status); }
+
+double SgmBlobSurfaceArea(const int32_t* blob) {
+  const float cached = srfdReal(blob, 26);
+  if (cached >= 0.0f) return cached;
+  // 3 x 3 Gauss points in each of 4 x 4 cells of the unit square.
+  const double g = std::sqrt(0.6), nodes[3] = {-g, 0.0, g}, weights[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
+  const int cells = 4;
+  const double h = 1.0 / cells;
+  double area = 0.0;
+  for (int cj = 0; cj < cells; ++cj)
+    for (int ci = 0; ci < cells; ++ci)
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+          const double u = (ci + 0.5 + 0.5 * nodes[i]) * h, v = (cj + 0.5 + 0.5 * nodes[j]) * h;
+          double r[SGM_SURFACE_RESULT_DOUBLES];
+          int st = 0;
+          SrfevlDbl(blob, u, v, 1, r, &st);
+          if (st == 1) return -1.0;
+          area += weights[i] * weights[j] * 0.25 * h * h * std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
+        }
+  return area;
+}
+
+void SgmBoxsrf2(const int32_t* blob, int nu, int nv, float* box) {
+  const float tol = srfdGeoTol();
+  for (int k = 0; k < 3; ++k) box[k] = 1e10f, box[3 + k] = -1e10f;
+  const float du = 1.0f / static_cast<float>(nu - 1), dv = 1.0f / static_cast<float>(nv - 1);
+  const bool trimmed = blob[0] == SGM_SURFACE_FORM_TRIMMED;
+  const auto fold = [box](const float* p) {
+    for (int k = 0; k < 3; ++k) {
+      if (!(box[k] <= p[k])) box[k] = p[k];
+      if (!(box[3 + k] >= p[k])) box[3 + k] = p[k];
+    }
+  };
+  bool any = false;
+  for (int j = 1; j <= nv; ++j)
+    for (int i = 1; i <= nu; ++i) {
+      double u = static_cast<float>(i - 1) * du, v = static_cast<float>(j - 1) * dv;
+      if (trimmed) SgmTrimOuterLoopPoint(blob, &u, &v);
+      float p[3];
+      int st = 0;
+      SgmSurfaceEvaluate(blob, static_cast<float>(u), static_cast<float>(v), 0, p, &st);
+      if (st > 0) continue;
+      fold(p);
+      any = true;
+    }
+  if (trimmed) {
+    std::vector<float> vertices;
+    SgmTrimLoopVertices(blob, &vertices);
+    for (size_t k = 0; k + 5 <= vertices.size(); k += 5) fold(vertices.data() + k);
+  }
+  if (!any) {
+    for (int k = 0; k < 6; ++k) box[k] = 0.0f;
+    return;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const float m = std::max(0.05f * (box[3 + k] - box[k]), tol);
+    box[k] -= m, box[3 + k] += m;
+  }
+}
+
+void SGM_BOXSRF2(const int32_t* blob, const int* nu, const int* nv, float* box) { SgmBoxsrf2(blob, *nu, *nv, box); }
+
+void SgmClassifyUvOnSurface(const int32_t* blob, double u, double v, int* result) {
+  if (SgmBlobIsTrimmed(blob)) {
+    if (blob[0] == SGM_SURFACE_FORM_CAD_FACE) {
+      *result = -1;
+      return;
+    }
+    int code = 1;
+    IN_OUT_ON_DBL_SHIM(blob, u, v, &code);
+    *result = code == 0 ? 0 : (code == -10 ? 1 : -1);
+    return;
+  }
+  if (u < -0.0001 || u > 1.0001 || v < -0.0001 || v > 1.0001)
+    *result = -1;
+  else if (u > 0.0001 && u < 0.9999 && v > 0.0001 && v < 0.9999)
+    *result = 0;
+  else
+    *result = 1;
+}

@@ -1,0 +1,438 @@
+// Minimum-distance kernel of surfaces: a damped Gauss-Newton iteration on
+// the foot-point condition with secant extrapolation, step limits, seam
+// wrapping, clamping to the parameter square, a restart from a searched
+// start and a record of the best point seen.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "sgm/sgmsurface.h"
+
+namespace {
+
+constexpr int kKernelPassIterations = 51;
+constexpr int kKernelEdgeFlips = 8;
+constexpr int kKernelStartSteps = 11;
+
+float kernelReal(const int32_t* words, int i) {
+  float f;
+  std::memcpy(&f, words + i, sizeof f);
+  return f;
+}
+
+double kernelDot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double kernelLen(const double* a) { return std::sqrt(kernelDot(a, a)); }
+void kernelCross(const double* a, const double* b, double* out) {
+  const double x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
+  out[0] = x, out[1] = y, out[2] = z;
+}
+
+// Evaluation at a parameter pair: point, normal, dS/du, dS/dv; the unit
+// plane stands in for a failed evaluation.
+struct KernelEval {
+  double u = 0.0, v = 0.0;
+  double r[12] = {};
+  const double* p() const { return r; }
+  const double* n() const { return r + 3; }
+  const double* su() const { return r + 6; }
+  const double* sv() const { return r + 9; }
+};
+
+KernelEval kernelEvaluate(const int32_t* blob, double u, double v) {
+  KernelEval e;
+  e.u = u, e.v = v;
+  double w[SGM_SURFACE_RESULT_DOUBLES] = {};
+  int st = 0;
+  SrfevlDbl(blob, u, v, 1, w, &st);
+  if (st == 1) {
+    const double plane[12] = {0.5, 0.5, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0};
+    std::copy(plane, plane + 12, e.r);
+  } else {
+    std::copy(w, w + 12, e.r);
+  }
+  return e;
+}
+
+double kernelDistance(const double* point, const KernelEval& e) {
+  const double d[3] = {point[0] - e.r[0], point[1] - e.r[1], point[2] - e.r[2]};
+  return kernelLen(d);
+}
+
+enum class KernelSet { Standard, Scaled };
+
+struct KernelTols {
+  double T, E, A;
+  bool scaled;
+  double param(double len) const {
+    if (len <= 1.0) return 1e-6;
+    return scaled ? std::max(std::min(0.1 * A / len, 1e-4), 1e-10) : std::max(1e-6 / len, 1e-10);
+  }
+};
+
+float kernelGeoTol() {
+  float g = SGM_GEO_TOL_DEFAULT;
+  if (SgmGetGeoTol(&g) != 0) g = SGM_GEO_TOL_DEFAULT;
+  return g;
+}
+
+KernelTols kernelTolsOf(KernelSet set, const double* point, const int32_t* blob) {
+  const float g = kernelGeoTol();
+  if (set == KernelSet::Standard) return {g, 1e-6, 1e-6, false};
+  const float area = static_cast<float>(std::max(0.0, SgmBlobSurfaceArea(blob)));
+  const float root = std::sqrt(area);
+  const double t = std::max(std::min(1e-7 * kernelLen(point) + 1e-7 * root + 1e-4 * g, 0.1 * root), 1e-12);
+  return {t, t, 100.0 * t, true};
+}
+
+// Start by sampling the surface: the nearest of an 11 x 11 grid; (0.5,
+// 0.5) when no sample evaluates.
+void kernelStartPoints(const double* point, const int32_t* blob, double* u, double* v) {
+  *u = *v = 0.5;
+  double best = HUGE_VAL;
+  for (int j = 0; j < kKernelStartSteps; ++j)
+    for (int i = 0; i < kKernelStartSteps; ++i) {
+      const double su = i / 10.0, sv = j / 10.0;
+      double w[SGM_SURFACE_RESULT_DOUBLES];
+      int st = 0;
+      SrfevlDbl(blob, su, sv, 0, w, &st);
+      if (st == 1) continue;
+      const double d[3] = {point[0] - w[0], point[1] - w[1], point[2] - w[2]};
+      const double dist = kernelDot(d, d);
+      if (dist < best) best = dist, *u = su, *v = sv;
+    }
+}
+
+// Start from a property record: the grid node nearest to the point, moved
+// by one projection step on the node's tangents and kept within the node's
+// cell. (0.5, 0.5) when the record is empty.
+void kernelInitialGuess(const double* point, MemWordIndex handle, double* u, double* v) {
+  *u = *v = 0.5;
+  const int32_t* rec = MemElementAddress(handle);
+  const int nu = rec[3], nv = rec[4];
+  if (nu <= 0 || nv <= 0) return;
+  const auto param = [rec](int k) { return kernelReal(rec, 5 + k); };
+  const int32_t* grid = rec + 5 + nu + nv;
+  float best = 1e36f;
+  int bi = 0, bj = 0;
+  const float p[3] = {static_cast<float>(point[0]), static_cast<float>(point[1]), static_cast<float>(point[2])};
+  for (int j = 0; j < nv; ++j)
+    for (int i = 0; i < nu; ++i) {
+      const int32_t* g = grid + 9 * (j * nu + i);
+      float d = 0.0f;
+      for (int c = 0; c < 3; ++c) d += (p[c] - kernelReal(g, c)) * (p[c] - kernelReal(g, c));
+      if (d < best) best = d, bi = i, bj = j;
+    }
+  const int32_t* g = grid + 9 * (bj * nu + bi);
+  float d[3], su[3], sv[3];
+  for (int c = 0; c < 3; ++c)
+    d[c] = p[c] - kernelReal(g, c), su[c] = kernelReal(g, 3 + c), sv[c] = kernelReal(g, 6 + c);
+  const float a = su[0] * su[0] + su[1] * su[1] + su[2] * su[2], b = su[0] * sv[0] + su[1] * sv[1] + su[2] * sv[2];
+  const float c = sv[0] * sv[0] + sv[1] * sv[1] + sv[2] * sv[2];
+  const float ru = su[0] * d[0] + su[1] * d[1] + su[2] * d[2], rv = sv[0] * d[0] + sv[1] * d[1] + sv[2] * d[2];
+  const float det = a * c - b * b;
+  float du = 0.0f, dv = 0.0f;
+  if (det > 0.0f) du = (ru * c - rv * b) / det, dv = (rv * a - ru * b) / det;
+  const float u0 = param(bi), v0 = param(nu + bj);
+  const float ulo = bi > 0 ? param(bi - 1) : u0, uhi = bi + 1 < nu ? param(bi + 1) : u0;
+  const float vlo = bj > 0 ? param(nu + bj - 1) : v0, vhi = bj + 1 < nv ? param(nu + bj + 1) : v0;
+  *u = std::clamp(u0 + du, ulo, uhi);
+  *v = std::clamp(v0 + dv, vlo, vhi);
+}
+
+// One-parameter Newton step towards the foot point in direction 1 (u) or 2
+// (v) from differences at the parameter -h and +h; false when an evaluation
+// fails.
+bool kernelNewtonStep(const double* point, const int32_t* blob, double u, double v, double h, int direction,
+                      double* step) {
+  double g[2];
+  for (int k = 0; k < 2; ++k) {
+    const double off = k == 0 ? -h : h;
+    double w[SGM_SURFACE_RESULT_DOUBLES];
+    int st = 0;
+    SrfevlDbl(blob, direction == 1 ? u + off : u, direction == 1 ? v : v + off, 1, w, &st);
+    if (st == 1) return false;
+    const double d[3] = {w[0] - point[0], w[1] - point[1], w[2] - point[2]};
+    g[k] = kernelDot(direction == 1 ? w + 6 : w + 9, d);
+  }
+  const double slope = (g[1] - g[0]) / (2.0 * h);
+  if (!(std::fabs(slope) > 0.0)) return false;
+  *step = -0.5 * (g[0] + g[1]) / slope;
+  return true;
+}
+
+// Seam side of a parameter s near the seam of a closed direction: the side
+// towards which the point lies in the tangent plane at the seam.
+void kernelSeamSide(const double* point, const int32_t* blob, int direction, double other, double* s) {
+  const double t0 = *s > 0.9f ? 1.0 : 0.0;
+  const KernelEval e = direction == 1 ? kernelEvaluate(blob, t0, other) : kernelEvaluate(blob, other, t0);
+  const double d[3] = {point[0] - e.r[0], point[1] - e.r[1], point[2] - e.r[2]};
+  double w[3], vt[3], m[3];
+  kernelCross(d, e.n(), w);
+  kernelCross(e.n(), w, vt);
+  const double lv = kernelLen(vt);
+  if (!(lv > 0.0)) return;
+  for (double& c : vt) c /= lv;
+  kernelCross(e.su(), e.sv(), m);
+  if (kernelDot(m, m) <= 1e-20) std::copy(e.n(), e.n() + 3, m);
+  double x[3];
+  if (direction == 1)
+    kernelCross(vt, e.sv(), x);
+  else
+    kernelCross(e.su(), vt, x);
+  const double l = kernelDot(m, x) / kernelDot(m, m);
+  if (std::fabs(l) > 1e-6f) {
+    if (t0 == 0.0 && l < 0.0) *s = 1.0;
+    if (t0 == 1.0 && l > 0.0) *s = 0.0;
+  }
+}
+
+class SrfKernel {
+ public:
+  SrfKernel(const double* point, const int32_t* blob, MemWordIndex grid, KernelSet set)
+      : point_(point), blob_(blob), grid_(grid), tols_(kernelTolsOf(set, point, blob)) {
+    closed_[0] = blob[22] == 1, closed_[1] = blob[23] == 1;
+    unbounded_ = blob[24] == 1;
+    smax_ = unbounded_ ? 0.25 : 0.1;
+  }
+
+  // Runs the search from (u, v) and leaves the parameters found in u, v and
+  // the 12-real evaluation in result.
+  void run(double* u, double* v, double* result) {
+    const bool usable = unbounded_ ? (*u != -1.0 && *v != -1.0) : (*u >= -0.1 && *u <= 1.1 && *v >= -0.1 && *v <= 1.1);
+    KernelEval out;
+    if (!usable)
+      out = searchedPass();
+    else
+      out = callerPass(*u, *v);
+    *u = out.u, *v = out.v;
+    std::copy(out.r, out.r + 12, result);
+  }
+
+ private:
+  enum class PassEnd { Done, Ended };
+
+  bool nearSeam(int k, double s) const { return closed_[k] && !(s > 0.1 && s < 0.9); }
+
+  void noteBest(const KernelEval& e, double d) {
+    if (d < bestDist_) bestDist_ = d, best_ = e;
+  }
+
+  KernelEval callerPass(double u, double v) {
+    if (nearSeam(0, u) || nearSeam(1, v)) {
+      if (nearSeam(0, u))
+        kernelSeamSide(point_, blob_, 1, v, &u);
+      else
+        kernelSeamSide(point_, blob_, 2, u, &v);
+      const KernelEval e = kernelEvaluate(blob_, u, v);
+      const double d = kernelDistance(point_, e);
+      if (d <= tols_.A) return e;
+      noteBest(e, d);
+      return afterPass(iterate(e), true);
+    }
+    const KernelEval e = kernelEvaluate(blob_, u, v);
+    const double d = kernelDistance(point_, e);
+    if (d <= tols_.A) return e;
+    const double lu = kernelLen(e.su()), lv = kernelLen(e.sv());
+    if (lu <= tols_.T || lv <= tols_.T) return searchedPass();
+    double cross[3];
+    kernelCross(e.su(), e.sv(), cross);
+    if (kernelLen(cross) / (lu * lv) <= 0.01) return searchedPass();
+    const double ln = kernelLen(e.n());
+    if (d <= 1000.0 * tols_.A && ln > 0.0) {
+      double off[3];
+      for (int c = 0; c < 3; ++c) off[c] = point_[c] - e.r[c] - d * e.r[3 + c] / ln;
+      if (kernelLen(off) <= tols_.A) return e;
+    }
+    if (blob_[0] == SGM_SURFACE_FORM_COMPOSITE_TRIM || blob_[0] == 1034) {
+      const double s = 0.05f * std::sqrt(ln);
+      const double dn[3] = {point_[0] - e.r[0], point_[1] - e.r[1], point_[2] - e.r[2]};
+      if (ln < tols_.T || d > s || (std::fabs(kernelDot(dn, e.n())) / ln > 0.2f * d && d > 0.001f * s))
+        return searchedPass();
+    }
+    if (d < 1e10) noteBest(e, d);
+    return afterPass(iterate(e), true);
+  }
+
+  KernelEval searchedPass() {
+    searched_ = true;
+    double u = 0.5, v = 0.5;
+    if (grid_ != 0)
+      kernelInitialGuess(point_, grid_, &u, &v);
+    else
+      kernelStartPoints(point_, blob_, &u, &v);
+    const KernelEval e = kernelEvaluate(blob_, u, v);
+    const double d = kernelDistance(point_, e);
+    if (d <= tols_.A) return e;
+    noteBest(e, d);
+    return afterPass(iterate(e), false);
+  }
+
+  KernelEval afterPass(PassEnd end, bool fromCaller) {
+    if (end == PassEnd::Done) return done_;
+    if (fromCaller && !searched_) return searchedPass();
+    for (int flips = 0; edge_ != 0 && flips < kKernelEdgeFlips; ++flips) {
+      double u = current_.u, v = current_.v;
+      if (edge_ == 1 || edge_ == -1) u = edge_ == 1 ? 1.0 : 0.0;
+      if (edge_ == 2 || edge_ == -2) v = edge_ == 2 ? 1.0 : 0.0;
+      const KernelEval e = kernelEvaluate(blob_, u, v);
+      const double d = kernelDistance(point_, e);
+      if (!(d < kernelDistance(point_, current_))) break;
+      if (d <= tols_.A) return e;
+      noteBest(e, d);
+      if (iterate(e) == PassEnd::Done) return done_;
+    }
+    return betterOfCurrentAndBest();
+  }
+
+  KernelEval betterOfCurrentAndBest() {
+    KernelEval out = current_;
+    const double ln = kernelLen(out.n());
+    if (ln > tols_.T)
+      for (int c = 3; c < 6; ++c) out.r[c] /= ln;
+    if (bestDist_ < kernelDistance(point_, current_)) out = best_;
+    return out;
+  }
+
+  // One pass of the iteration from the evaluation e. Done leaves the answer
+  // in done_; Ended leaves the last evaluation in current_ and the edge
+  // marker in edge_.
+  PassEnd iterate(const KernelEval& start) {
+    double u = start.u, v = start.v;
+    if (!unbounded_) u = std::clamp(u, 0.0, 1.0), v = std::clamp(v, 0.0, 1.0);
+    double prevU = 0.0, prevV = 0.0, prevDu = 0.0, prevDv = 0.0;
+    edge_ = 0;
+    KernelEval e = start;
+    for (int i = 1; i <= kKernelPassIterations; ++i) {
+      if (i >= 2) {
+        edge_ = 0;
+        if (!unbounded_) {
+          const int x = u == 0.0 && prevDu == 0.0 ? 1 : (u == 1.0 && prevDu == 0.0 ? -1 : 0);
+          const int y = v == 0.0 && prevDv == 0.0 ? 2 : (v == 1.0 && prevDv == 0.0 ? -2 : 0);
+          edge_ = x != 0 && y != 0 ? 0 : (y != 0 ? y : x);
+        }
+        e = kernelEvaluate(blob_, u, v);
+      }
+      current_ = e;
+      const double dvec[3] = {point_[0] - e.r[0], point_[1] - e.r[1], point_[2] - e.r[2]};
+      const double d = kernelLen(dvec);
+      noteBest(e, d);
+      if (d <= tols_.A) {
+        done_ = e;
+        return PassEnd::Done;
+      }
+      double lu = kernelLen(e.su()), lv = kernelLen(e.sv());
+      const double tu = tols_.param(lu), tv = tols_.param(lv);
+      double pu, pv;
+      const double e2 = 1e6 * tols_.E * tols_.E;
+      if (lu < tols_.E) {
+        if (d * d <= e2) return PassEnd::Ended;
+        if (lv < tols_.E) {
+          done_ = betterOfCurrentAndBest();
+          return PassEnd::Done;
+        }
+        pu = 0.0, lu = tols_.E;
+        pv = kernelDot(e.sv(), dvec) / lv;
+      } else if (lv < tols_.E) {
+        if (d * d <= e2) return PassEnd::Ended;
+        pv = 0.0, lv = tols_.E;
+        pu = kernelDot(e.su(), dvec) / lu;
+      } else {
+        pu = kernelDot(e.su(), dvec) / lu;
+        pv = kernelDot(e.sv(), dvec) / lv;
+      }
+      const double c = kernelDot(e.su(), e.sv()) / (lu * lv);
+      const double den = std::max(1.0 - c * c, 1e-6);
+      const double a = (pu - c * pv) / den;
+      double du = a / lu, dv = (pv - c * a) / lv;
+      double stepU = du, stepV = dv;
+      if (i >= 2) {
+        struct Dir {
+          double* raw;
+          double* step;
+          double prevRaw, at, prevAt, tol;
+          int direction;
+        } dirs[2] = {{&du, &stepU, prevDu, u, prevU, tu, 1}, {&dv, &stepV, prevDv, v, prevV, tv, 2}};
+        for (Dir& k : dirs) {
+          if (i >= 11 && i <= 20 && *k.raw * k.prevRaw < 0.0 && std::fabs(*k.raw) > 0.01) {
+            double s = *k.raw;
+            if (kernelNewtonStep(point_, blob_, u, v, 1e-4, k.direction, &s)) *k.raw = s;
+          }
+          const double r = k.prevRaw - *k.raw, s = k.at - k.prevAt;
+          if (std::fabs(r) >= k.tol && std::fabs(s) >= k.tol) {
+            const double q = s / r;
+            if (q > 1e-6 && q < 2.5) {
+              const double to = k.at + q * *k.raw;
+              if (unbounded_ || (to > 0.0 && to < 1.0)) *k.step = q * *k.raw;
+            }
+          }
+        }
+      }
+      for (double* step : {&stepU, &stepV})
+        if (std::fabs(*step) > smax_) {
+          *step = std::copysign(smax_, *step);
+          if (unbounded_) smax_ = std::max(1.25 * smax_, 0.5);
+        }
+      const double ui = u, vi = v;
+      prevU = ui, prevV = vi, prevDu = du, prevDv = dv;
+      u = ui + stepU, v = vi + stepV;
+      if (!unbounded_) {
+        if (closed_[0] && u < 0.0 && stepU < 0.0) u += 1.0;
+        if (closed_[0] && u > 1.0 && stepU > 0.0) u -= 1.0;
+        if (closed_[1] && v < 0.0 && stepV < 0.0) v += 1.0;
+        if (closed_[1] && v > 1.0 && stepV > 0.0) v -= 1.0;
+        u = std::clamp(u, 0.0, 1.0), v = std::clamp(v, 0.0, 1.0);
+      }
+      if (std::fabs(u - ui) <= tu && std::fabs(v - vi) <= tv) {
+        const double limit = (nearSeam(0, ui) || nearSeam(1, vi) ? 400.0 : 200.0) * tols_.A;
+        if (d < limit) {
+          done_ = e;
+          return PassEnd::Done;
+        }
+        return PassEnd::Ended;
+      }
+    }
+    return PassEnd::Ended;
+  }
+
+  const double* point_;
+  const int32_t* blob_;
+  MemWordIndex grid_;
+  KernelTols tols_;
+  bool closed_[2] = {false, false};
+  bool unbounded_ = false;
+  bool searched_ = false;
+  double smax_ = 0.1;
+  int edge_ = 0;
+  double bestDist_ = 1e10;
+  KernelEval best_, current_, done_;
+};
+
+}  // namespace
+
+void MDPTSF_KERNEL_E3(const double* point, const int32_t* blob, const MemWordIndex* handle, double* u, double* v,
+                      double* result) {
+  SrfKernel(point, blob, *handle, KernelSet::Scaled).run(u, v, result);
+}
+
+void MDPTSF_KERNEL_E4(const double* point, const int32_t* blob, double* u, double* v, double* result) {
+  SrfKernel(point, blob, 0, KernelSet::Scaled).run(u, v, result);
+}
+
+void MDPTSF_KERNEL_E9(const double* point, const int32_t* blob, const MemWordIndex* handle, double* u, double* v,
+                      double* result) {
+  SrfKernel(point, blob, *handle, KernelSet::Standard).run(u, v, result);
+}
+
+void MDPTSF_KERNEL_E10(const double* point, const int32_t* blob, double* u, double* v, double* result) {
+  SrfKernel(point, blob, 0, KernelSet::Standard).run(u, v, result);
+}
+
+int MDPTSF_KERNEL_E10_SHIM(const double* point, const int32_t* blob, double* u, double* v, double* result) {
+  MDPTSF_KERNEL_E10(point, blob, u, v, result);
+  return 0;
+}
+
+void SgmPointProjectToSurface(const double* point, const int32_t* blob, MemWordIndex genSrf, double* u, double* v,
+                              double* result) {
+  MDPTSF_KERNEL_E9(point, blob, &genSrf, u, v, result);
+}
