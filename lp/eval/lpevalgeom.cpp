@@ -11,6 +11,7 @@
 #include "db/fem/coord/dbframevec.h"
 #include "lp/decoder/lpkeywords.h"
 #include "lp/eval/lpevalfem.h"
+#include "lp/eval/lpevalgeoment.h"
 #include "lp/eval/lpevalitems.h"
 #include "lp/eval/lpevalops.h"
 #include "lp/eval/lpstore.h"
@@ -138,6 +139,17 @@ int geomEvalSublist(LpEvalStore* store, int attribute, LpNode* sublist, LpNode**
   if (code == 0) {
     const int femClass = LpKeywordCode(name, LP_ROW_FEM);
     if (femClass != 0) return LpEvalFemSublist(store, attribute, femClass, sublist, replacement);
+  }
+  switch (code) {
+    case LP_GEO_POINT:
+    case LP_GEO_CURVE:
+    case LP_GEO_SURFACE:
+    case LP_GEO_SOLID:
+    case LP_GEO_VECTOR:
+    case LP_GEO_PLANE:
+      return LpEvalGeometryEntitySublist(store, attribute, code, sublist);
+    default:
+      break;
   }
   if (code == LP_GEO_COORD) {
     if (geometric) return geomCoordGeometry(store, sublist, replacement);
