@@ -44,6 +44,10 @@ constexpr int32_t DB_SOLID_SURFACES_COUNT = 44, DB_SOLID_SURFACES_KEY = 48;  // 
 constexpr int32_t DB_POINT_MEMBER_BYTE = 9;
 constexpr int32_t DB_GEOM_MEMBER_BYTE = 8;
 
+// Body length in words of an entity-heap block (a stored geometry), from
+// its header.
+int dbGeomBlockWords(const void* block);
+
 // Installs the relation methods (allocate, insert, remove, release and the
 // delete cascades) of the geometry, CAD-model and mesh-control relations.
 // Done once at start-up; call again after dbRelResetMethods.

@@ -11,8 +11,6 @@
 // the probe's. 13000213 at the end or outside the prefix.
 int dbGeomWalkFrom(DbRelWalk* walk, int relation, const char* indexName, int prefix, const void* probe, void* keyOut,
                    void* dataOut);
-// Body length in words of an entity-heap block, from its header.
-int dbGeomBlockWords(const void* block);
 // Record methods (slots 0 to 3) of relations 0 to 3, 27 and 28, and of 4, 5
 // and 22; the triggers are left null.
 RelationMethods dbGeomRecordMethods(int relation);

@@ -28,9 +28,13 @@ constexpr int LP_STS_MERGE_NOT_A_LIST = 14000307;
 int LpEvalOpPickList(LpEvalStore* store, LpNode* arguments, LpNode** result);
 // Evaluate Id (1), Label (2), GeometryDefinition (3) or Location (11) of
 // each sublist of arguments, appending it (or its replacement) to the
-// result: coordinate frames (Coord, c.k as an Axis), Axis, PointImmediate,
-// VectorImmediate (with an optional frame label) and ScreenPick. Another
-// class stops the verb with 14000009; the evaluators' statuses are returned.
+// result: nodes, elements, MPCs and connectors, coordinate frames (Coord,
+// c.k as an Axis), Axis, PointImmediate, VectorImmediate (with an optional
+// frame label) and ScreenPick. Another class stops the verb with 14000009.
+// Id and Label answer 0 whatever the evaluators found (failures stay in the
+// sublists as Error attributes); GeometryDefinition and Location stop at a
+// failure that came with a replacement and otherwise answer the first
+// failure after evaluating every sublist.
 int LpEvalOpEntities(LpEvalStore* store, int attribute, LpNode* arguments, LpNode** result);
 
 // Decimal text to a 32-bit integer: blanks before a sign, the sign, digits;

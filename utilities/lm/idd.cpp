@@ -102,6 +102,8 @@ int IDD_Init() {
   return 0;
 }
 
+int IDD_Ready() { return checkState(); }
+
 int IDD_Exit() {
   IddState& s = D();
   if (!s.init) return IDD_NOT_INIT;

@@ -39,6 +39,8 @@ struct IddChunkRec {
 
 // Starts the facility (and the list manager when it is not running).
 int IDD_Init();
+// 0 when the facility is started and has not failed, else its status.
+int IDD_Ready();
 // Ends it: every pool is removed, and the list manager ended when started here.
 int IDD_Exit();
 // A new pool with one chunk for ids 1 to 1024. Names have 1 to 32 characters.

@@ -58,7 +58,7 @@ TEST_F(LpEvalGeom, ImmediatesFramesAndAxes) {
       {"Coord 5.4", geometry, {"(Coord (Label 5.4) (Error (GeometryDefinition 14000037)))"}},
       {"Coord 9", id, {"(Coord (Label 9) (Error (Id 13000056)))"}},
       {"[1 2 3 Coord 9]", geometry, {"14000032"}},
-      {"Node 1", id, {"14000009"}},
+      {"Grid 1", id, {"14000009"}},
       {"<1 2 3>", id, {"14000009"}},
   };
   for (const Case& c : cases) EXPECT_EQ(evaluate(c.text, c.mode), c.expect) << c.text << " mode " << c.mode;

@@ -1,0 +1,215 @@
+// Evaluate GeometryDefinition, Location, Label and Id of points, curves,
+// surfaces, solids, vectors and planes, with faces, edges and vertices.
+#include "lp/eval/lpevalgeoment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lp/eval/lpevalitems.h"
+#include "lp/eval/lpstore.h"
+#include "sgm/sgmcurve.h"
+#include "tests/db/geometry/geomlisttest.h"
+#include "tests/db/util/geom/geomTestUtil.h"
+
+namespace {
+
+int32_t geoWord(float f) {
+  int32_t w = 0;
+  std::memcpy(&w, &f, 4);
+  return w;
+}
+
+class LpEvalGeoEntities : public geomtest::GeomSession {
+ protected:
+  void SetUp() override {
+    geomtest::GeomSession::SetUp();
+    RecordKey key{0, 0};
+    point = geomtest::makePoint(1, 2, 3, 7, &key);
+    setHeader(key, DB_POINT_GEOM_KEY, {10, 6, 52054});
+    // A line from (0, 0, 0) to (2, 4, 6) with its two vertices.
+    v1 = geomtest::makePoint(0, 0, 0, -1);
+    v2 = geomtest::makePoint(2, 4, 6, -1);
+    line = geomtest::makeGeom(DB_REL_CURVE, DB_CURVE_GEOM_KEY, 4, SGM_CURVE_FORM_LINE, {}, &key);
+    std::vector<int32_t> lineWords(21, 0);
+    lineWords[0] = SGM_CURVE_FORM_LINE;
+    lineWords[2] = 52054;
+    lineWords[5] = SGM_CURVE_HEADER_LENGTH;
+    lineWords[18] = geoWord(0.0f), lineWords[19] = geoWord(1.0f), lineWords[20] = geoWord(-1.0f);
+    for (float f : {0.f, 0.f, 0.f, 2.f, 4.f, 6.f}) lineWords.push_back(geoWord(f));
+    lineWords[1] = static_cast<int32_t>(lineWords.size());
+    setBlob(key, DB_CURVE_GEOM_KEY, lineWords);
+    geomtest::setList(1, line, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, {v1, v2});
+    // Two four-sided faces of a solid; the second has curves edges[0..3].
+    const int p[4] = {geomtest::makePoint(0, 0, 0, -1), geomtest::makePoint(1, 0, 0, -1),
+                      geomtest::makePoint(1, 1, 0, -1), geomtest::makePoint(0, 1, 0, -1)};
+    const int senses[4] = {0, 0, 0, 0};
+    face1 = geomtest::quadFace(p, senses, 1040);
+    face2 = geomtest::quadFace(p, senses, 1001, edges);
+    solid = geomtest::makeGeom(DB_REL_SOLID, DB_SOLID_GEOM_KEY, 5, 2001, {}, &key);
+    geomtest::setItems(key, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, {face1, 1, 0, face2, 1, 0});
+    ASSERT_TRUE(point && line && face1 && face2 && solid);
+  }
+  // Words 0 to 2 of an entity's stored geometry.
+  static void setHeader(RecordKey key, int32_t geomKey, std::vector<int32_t> words) {
+    int32_t* blob = nullptr;
+    ASSERT_EQ(dbAddressForWrite(geomtest::blockKey(key, geomKey), &blob), 0);
+    for (size_t i = 0; i < words.size(); ++i) blob[i] = words[i];
+  }
+  static void setBlob(RecordKey key, int32_t geomKey, const std::vector<int32_t>& words) {
+    setHeader(key, geomKey, words);
+  }
+  // Evaluates the verb on one sublist text; the status and the result's
+  // first sublist.
+  LpNode* evaluate(const char* verb, const std::string& sublist, int* status) {
+    if (!store_) store_ = LpEvalUtil();
+    const std::string text = std::string("(Evaluate ") + verb + " (" + sublist + "))";
+    LpNode* expression = nullptr;
+    EXPECT_EQ(LpEvalParseText(store_, text.c_str(), &expression), 0) << text;
+    LpNode* result = nullptr;
+    *status = LpEvalExpression(store_, expression, &result);
+    return result && result->kind == LP_NODE_PAIR ? static_cast<LpNode*>(result->value) : nullptr;
+  }
+  void TearDown() override {
+    if (store_) LpEvalCleanup(store_);
+    geomtest::GeomSession::TearDown();
+  }
+  static std::string cls(LpNode* s) { return LpItemText(static_cast<const LpNode*>(s->value)); }
+  static std::string value(LpNode* s, int attribute) {
+    const char* v = LpItemFirstValue(LpItemFind(s, attribute));
+    return v ? v : "";
+  }
+  static std::vector<std::string> values(LpNode* s, int attribute) {
+    std::vector<std::string> out;
+    LpNode* item = LpItemFind(s, attribute);
+    for (LpNode* p = item ? item->next : nullptr; p && p->kind == LP_NODE_PAIR; p = p->next)
+      out.push_back(LpItemText(static_cast<const LpNode*>(p->value)));
+    return out;
+  }
+  static std::vector<float> reals(LpNode* s, int attribute) {
+    LpNode* item = LpItemFind(s, attribute);
+    if (!item || !item->next) return {};
+    const auto* atom = static_cast<const LpNode*>(item->next->value);
+    const auto* array = static_cast<const LpArrayValue*>(atom->value);
+    std::vector<float> out(static_cast<size_t>(array->bytes / 4));
+    std::memcpy(out.data(), array->words, out.size() * 4);
+    return out;
+  }
+  static std::string error(LpNode* s, int attribute) {
+    for (LpNode* p = s->next; p && p->kind == LP_NODE_PAIR; p = p->next) {
+      auto* item = static_cast<LpNode*>(p->value);
+      if (std::string(LpItemText(static_cast<const LpNode*>(item->value))) != "Error") continue;
+      auto* inner = static_cast<LpNode*>(item->next->value);
+      if (LpItemText(static_cast<const LpNode*>(inner->value)) == std::string(LpKeywordTextOf(attribute)))
+        return LpItemFirstValue(inner);
+    }
+    return "";
+  }
+  static const char* LpKeywordTextOf(int attribute);
+
+  LpEvalStore* store_ = nullptr;
+  int point = 0, v1 = 0, v2 = 0, line = 0, face1 = 0, face2 = 0, solid = 0;
+  int edges[4] = {};
+};
+
+const char* LpEvalGeoEntities::LpKeywordTextOf(int attribute) {
+  switch (attribute) {
+    case 1:
+      return "Id";
+    case 2:
+      return "Label";
+    case 3:
+      return "GeometryDefinition";
+    default:
+      return "GeometryInNativeForm";
+  }
+}
+
+constexpr int kId = 1, kLabel = 2, kType = 4, kCompany = 6, kNative = 27, kEvaluated = 32, kParseClass = 23,
+              kParseSubclass = 24, kParseSubclassId = 25, kContext = 26;
+
+TEST_F(LpEvalGeoEntities, PointsGainTheirStoredGeometry) {
+  int status = -1;
+  LpNode* s = evaluate("GeometryDefinition", "(Point (Id " + std::to_string(point) + "))", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(value(s, kLabel), "7");
+  EXPECT_EQ(reals(s, kNative).size(), 6u);
+  EXPECT_EQ(value(s, kType), "CartesianPoint");
+  EXPECT_EQ(value(s, kCompany), "KORVIN");
+  EXPECT_EQ(reals(s, kEvaluated), (std::vector<float>{1, 2, 3}));
+  // By label the id is added; a second evaluation adds nothing.
+  s = evaluate("Location", "(Point (Label 7))", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(value(s, kId), std::to_string(point));
+  const int before = LpListLength(s);
+  LpaEvalGeometryPoint(store_, s);
+  EXPECT_EQ(LpListLength(s), before);
+  // Unknown form and company codes.
+  s = evaluate("GeometryDefinition", "(Surface (Id " + std::to_string(face1) + "))", &status);
+  EXPECT_EQ(value(s, kType), "UnknownGeometryType");
+  EXPECT_EQ(value(s, kCompany), "UnknownCompanyOfOrigin");
+  // Nothing names the point, or nothing has its id.
+  s = evaluate("GeometryDefinition", "(Point)", &status);
+  EXPECT_EQ(error(s, kNative), "14000020");
+  EXPECT_EQ(error(s, 3), "14000020");
+  s = evaluate("GeometryDefinition", "(Point (Id 999))", &status);
+  EXPECT_NE(error(s, 3), "");
+}
+
+TEST_F(LpEvalGeoEntities, CurvesAtAParameterAndTheirVertices) {
+  int status = -1;
+  const std::string c = std::to_string(line);
+  LpNode* s = evaluate("GeometryDefinition", "(Curve (Id " + c + ") (u 0.5))", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(reals(s, kEvaluated), (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(value(s, kLabel), "4");
+  s = evaluate("GeometryDefinition", "(Curve (Id " + c + "))", &status);
+  EXPECT_TRUE(reals(s, kEvaluated).empty());
+  // The second vertex: the sublist becomes that point's.
+  s = evaluate("GeometryDefinition", "(Curve (Id " + c + ".2))", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(cls(s), "Point");
+  EXPECT_EQ(value(s, kId), std::to_string(v2));
+  EXPECT_EQ(reals(s, kEvaluated), (std::vector<float>{2, 4, 6}));
+  s = evaluate("GeometryDefinition", "(Curve (Id " + c + ".3))", &status);
+  EXPECT_EQ(status, 14000022);
+  EXPECT_EQ(error(s, kNative), "14000022");
+  EXPECT_EQ(error(s, 3), "14000022");
+}
+
+TEST_F(LpEvalGeoEntities, FacesAndEdgesOfSolids) {
+  int status = -1;
+  const std::string sid = std::to_string(solid);
+  LpNode* s = evaluate("Location", "(Solid (Id " + sid + ".2))", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(cls(s), "Surface");
+  EXPECT_EQ(value(s, kId), std::to_string(face2));
+  EXPECT_FALSE(reals(s, kNative).empty());
+  s = evaluate("Location", "(Solid (Id " + sid + ".9))", &status);
+  EXPECT_EQ(error(s, kNative), "14000026");
+  // Under Id: a face's edge ends as the curve with its parse context.
+  s = evaluate("Id", "(Solid (Id " + sid + ".2.1))", &status);
+  EXPECT_EQ(cls(s), "Curve");
+  EXPECT_EQ(value(s, kId), std::to_string(edges[0]));
+  EXPECT_EQ(value(s, kParseClass), "3");
+  EXPECT_EQ(value(s, kParseSubclass), "7");
+  EXPECT_EQ(value(s, kParseSubclassId), sid);
+  EXPECT_EQ(values(s, kContext), (std::vector<std::string>{"2", "1"}));
+  // Under Label the face number stops at 6 whatever the face count.
+  s = evaluate("Label", "(Solid (Id " + sid + ".7))", &status);
+  EXPECT_EQ(error(s, kLabel), "14000195");
+  s = evaluate("Label", "(Solid (Id " + sid + "))", &status);
+  EXPECT_EQ(value(s, kLabel), "5");
+}
+
+TEST_F(LpEvalGeoEntities, UnsupportedClassesStopTheVerb) {
+  int status = -1;
+  evaluate("Location", "(Plane (Id 1))", &status);
+  EXPECT_EQ(status, LP_STS_UNKNOWN_CLASS);
+  evaluate("Id", "(Grid (Id 1))", &status);
+  EXPECT_EQ(status, LP_STS_UNKNOWN_CLASS);
+}
+
+}  // namespace
