@@ -7,6 +7,7 @@
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemsubnodes.h"
 #include "db/fem/node/dbnode.h"
+#include "fem/femgridpatch.h"
 #include "loadsbcs/femeval/LbcElemData.h"
 #include "loadsbcs/femeval/LbcFemRegion.h"
 #include "loadsbcs/util/LbcReport.h"
@@ -26,19 +27,8 @@ constexpr int kEvalSupportNoGeometry = -1;
 
 // Basis values of one direction at t for 2, 3 or 4 points.
 void evalSupportBasis(float t, int n, float* b) {
-  const float t2 = t * t, t3 = t2 * t;
-  if (n == 2) {
-    b[0] = 1.0f - t;
-    b[1] = t;
-  } else if (n == 3) {
-    b[0] = 1.0f - t2;
-    b[1] = t2;
-    b[2] = t - t2;
-  } else if (n == 4) {
-    b[0] = 2.0f * t3 - 3.0f * t2 + 1.0f;
-    b[1] = 3.0f * t2 - 2.0f * t3;
-    b[2] = t3 - 2.0f * t2 + t;
-    b[3] = t3 - t2;
+  if (n >= 2 && n <= 4) {
+    FemGridBasis(t, n, b);
   } else {
     for (int i = 0; i < n; ++i) b[i] = 0.0f;
   }
