@@ -6,7 +6,10 @@ int FldElemGeometry(int topology, int nodeCount, const int* useFlags, const floa
                     const float* natural, float* xyz, float* derivatives) {
   if (nodeCount < 0 || nodeCount > FEM_ELEM_MAP_MAX_GRID) return 1;
   double nodes[3 * FEM_ELEM_MAP_MAX_GRID];
-  for (int k = 0; k < 3 * nodeCount; ++k) nodes[k] = coords[k];
+  for (int k = 0; k < nodeCount; ++k) {
+    if (useFlags && useFlags[k] == 0) continue;
+    for (int c = 0; c < 3; ++c) nodes[3 * k + c] = coords[3 * k + c];
+  }
   FemElemMap map;
   const int status = FemElemMapBuildTopology(topology, nodeCount, nodes, useFlags, &map);
   if (status != 0) return status;

@@ -13,22 +13,23 @@ namespace {
 
 constexpr float kEvalLocsUnitTolerance = 1.0e-6f;
 
-// The element's data and its locations in natural coordinates.
+// The element's data and its locations in natural coordinates; every array
+// is written before it is read, as far as the element's counts reach.
 struct EvalLocsElement {
   int nodeCount = 0;
-  int nodeIds[LBC_ELEM_MAX_NODES] = {};
-  float coords[LBC_ELEM_NATURAL_WORDS] = {};
+  int nodeIds[LBC_ELEM_MAX_NODES];
+  float coords[LBC_ELEM_NATURAL_WORDS];
   int naturalCount = 0;
-  float natural[LBC_ELEM_NATURAL_WORDS] = {};
-  int useFlags[LBC_ELEM_MAX_NODES] = {};
-  float given[3 * LBC_EVAL_MAX_GIVEN] = {};
+  float natural[LBC_ELEM_NATURAL_WORDS];
+  int useFlags[LBC_ELEM_MAX_NODES];
+  float given[3 * LBC_EVAL_MAX_GIVEN];
   int locationCount = 0;
-  float locationNatural[LBC_ELEM_NATURAL_WORDS] = {};
-  int locationPositions[LBC_ELEM_MAX_NODES] = {};
-  int locationIds[LBC_ELEM_MAX_NODES] = {};
-  float xyz[LBC_ELEM_NATURAL_WORDS] = {};
-  float columns[9 * LBC_ELEM_MAX_NODES] = {};
-  float vectors[LBC_ELEM_NATURAL_WORDS] = {};
+  float locationNatural[LBC_ELEM_NATURAL_WORDS];
+  int locationPositions[LBC_ELEM_MAX_NODES];
+  int locationIds[LBC_ELEM_MAX_NODES];
+  float xyz[LBC_ELEM_NATURAL_WORDS];
+  float columns[9 * LBC_ELEM_MAX_NODES];
+  float vectors[LBC_ELEM_NATURAL_WORDS];
 };
 
 // Unit direction from the centroid of the element's used nodes to that of
