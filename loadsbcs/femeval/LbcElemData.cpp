@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kLbcNodeMissing = 13000020;
+constexpr int kLbcElemMissing = 13000021;
 constexpr float kLbcTwoThirds = 0.6666667f;
 constexpr float kLbcCentreFraction = 0.66667f;
 constexpr float kLbcUnitTolerance = 1.0e-6f;
@@ -175,12 +176,14 @@ int LBC_GET_ELEM_DATA(const int* elemId, const int* topologyId, int* nodeCount, 
   *naturalCount = cache.naturalCount;
   std::memcpy(natural, cache.natural, sizeof cache.natural);
   int topology = 0, geometryType = 0, geometryId = 0;
-  if (int st = DbFGetElems(1, cache.nodeCount, elemId, &topology, &geometryType, &geometryId, nodeIds)) {
+  int st = DbFGetElems(1, cache.nodeCount, elemId, &topology, &geometryType, &geometryId, nodeIds);
+  if (st == 0 && topology == 0) st = kLbcElemMissing;  // a missing element reads as zeros
+  if (st != 0) {
     LbcReportCallStatus("DB_GET_ELEMS", "LBC_GET_ELEM_DATA", st, *elemId);
     return -1;
   }
   int references[LBC_ELEM_MAX_NODES], analysis[LBC_ELEM_MAX_NODES];
-  const int st = DbFGetNodes(cache.nodeCount, nodeIds, references, analysis, coords);
+  st = DbFGetNodes(cache.nodeCount, nodeIds, references, analysis, coords);
   if (st == 0) return 0;
   if (st == kLbcNodeMissing)
     for (int i = 0; i < cache.nodeCount; ++i)
