@@ -2,6 +2,7 @@
 #include "sgm/sgmdbread.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "db/geometry/geomlabel.h"
@@ -9,6 +10,7 @@
 
 namespace {
 
+constexpr int32_t kReadCadFace = 1010, kReadCadParent = 1035;
 constexpr int kReadCurve = 2, kReadSurface = 3, kReadSolid = 4, kReadPlane = 174, kReadVector = 175;
 
 // Words of a stored blob: its word 1, checked against the length of the
@@ -61,6 +63,28 @@ void SgmDbGetCurve(int id, int size, int32_t* buffer, int* status) {
   std::memcpy(buffer, blob, static_cast<size_t>(words) * 4);
 }
 
+void SgmDbGetSurface(int id, int size, int32_t* buffer, int* status) {
+  const int32_t* blob = nullptr;
+  int32_t words = 0;
+  if ((*status = DbGetSurfaceBlob(id, &blob)) != 0) return;
+  if ((*status = readBlobWords(blob, &words)) != 0) return;
+  if (size < words) {
+    *status = SGM_STS_BUFFER_TOO_SMALL;
+    return;
+  }
+  const bool misaligned = reinterpret_cast<uintptr_t>(buffer) % 8 == 4;
+  const int32_t form = blob[0], h = blob[5];
+  if (misaligned && size != words && form != kReadCadFace && form != kReadCadParent && h >= 2 && h <= words) {
+    // One pad word before the data part keeps its 8-byte reals aligned.
+    std::memcpy(buffer, blob, static_cast<size_t>(h - 1) * 4);
+    buffer[5] += 1;
+    buffer[1] += 1;
+    std::memcpy(buffer + h, blob + h - 1, static_cast<size_t>(words - h + 1) * 4);
+    return;
+  }
+  std::memcpy(buffer, blob, static_cast<size_t>(words) * 4);
+}
+
 int SgmGetGeoTol(float* tolerance) { return DbFGetRealPref(SGM_GEO_TOL_PREF, tolerance); }
 
 int POINTS_EQUAL_TOL(const float* a, const float* b, const float* tol) {
@@ -75,4 +99,8 @@ void SGM_DB_GET_BLOB_SIZE(const int* entityType, const int* id, int* size, int* 
 
 void SGM_DB_GET_CURVE(const int* id, const int* size, int32_t* buffer, int* status) {
   SgmDbGetCurve(*id, *size, buffer, status);
+}
+
+void SGM_DB_GET_SURFACE(const int* id, const int* size, int32_t* buffer, int* status) {
+  SgmDbGetSurface(*id, *size, buffer, status);
 }

@@ -7,6 +7,9 @@
 #include "db/fa/lbc/lbc.h"
 #include "db/pref/dbpref.h"
 #include "db/util/dbsession.h"
+#include "lp/main/lppick.h"
+#include "lp/util/lpstrcreate.h"
+#include "regions/eval/RegnCloseNodes.h"
 
 namespace {
 
@@ -21,6 +24,11 @@ void regnWriteStatusMessage(int status) {
 }
 
 std::string& regnIncongruentLastDbName() {
+  static std::string name;
+  return name;
+}
+
+std::string& regnUnassocNodesLastDbName() {
   static std::string name;
   return name;
 }
@@ -144,6 +152,31 @@ RegnFaceByProximityMsg::RegnFaceByProximityMsg(const RegnRegionInfo& region, int
   addReal(angle);
   addOwnerPair(region);
   addInteger(faceCount);
+}
+
+RegnUnassocNodesFndMsg::RegnUnassocNodesFndMsg(const RegnRegionInfo& region, const RegnCloseNodes& found, int code)
+    : RegnMessage(code) {
+  const bool curve = found.getGeometryType() == 2;
+  LpPickRecord record{};
+  record.parseClass = 3;
+  record.parseSubclass = curve ? 3 : 5;
+  record.parseSubclassId = -found.getGeometryId();
+  char text[128];
+  int written = 0;
+  if (LpPicklistStringCreator(&record, 1, 0, static_cast<int>(sizeof text), text, &written) == 0)
+    text[written < static_cast<int>(sizeof text) ? written : static_cast<int>(sizeof text) - 1] = '\0';
+  else
+    std::strcpy(text, "*****");
+  addOwnerPair(region);
+  addString(text);
+  addInteger(found.getCount());
+  addReal(found.getTolerance());
+  addString(curve ? "Curve" : "Surface");
+}
+
+int RegnUnassocNodesFndMsg::display(int type, int applCode) const {
+  if (type == 0) type = RegnTypeForDatabase(&regnUnassocNodesLastDbName(), 1, "*****");
+  return RegnMessage::display(type, applCode);
 }
 
 int RegnTypeForDatabase(std::string* lastName, int laterType, const char* unknownName) {

@@ -251,6 +251,19 @@ class RegnFaceByProximityMsg : public RegnMessage {
   ~RegnFaceByProximityMsg() override = default;
 };
 
+class RegnCloseNodes;
+
+// S: owner pair; S: pick-list text of the curve or surface ("*****" when it
+// cannot be made); I: nodes found; R: tolerance; S: "Curve" or "Surface".
+// Shown with type 0, it chooses its type: 3 for the first message of this
+// class for the open database, 1 after that.
+class RegnUnassocNodesFndMsg : public RegnMessage {
+ public:
+  RegnUnassocNodesFndMsg(const RegnRegionInfo& region, const RegnCloseNodes& found, int code);
+  ~RegnUnassocNodesFndMsg() override = default;
+  int display(int type, int applCode) const override;
+};
+
 #define REGN_TEXT_MESSAGE(Name)                                                      \
   class Name : public RegnMessage {                                                  \
    public:                                                                           \

@@ -1,0 +1,134 @@
+// Surface evaluation: the double-precision dispatcher over surface forms
+// 1001 to 1050, the analytic per-form evaluators, the single-precision
+// front, the trimmed test, the surface property record, the projection of a
+// point onto a surface, the sampled box and the classification of a
+// parameter pair against the surface's domain.
+//
+// A surface blob holds its form in word 0, its length in word 1, the
+// placement flag in word 3, the orientation code (0..7) in word 4, the
+// header length h in word 5 (28), the 3 x 4 placement matrix in words 6 to
+// 17, the ranges of its two internal parameters in words 18 to 21, the
+// closed flags in words 22 and 23, the extrapolation flag in word 24 and the
+// cached area in word 26; its form data D start at word h - 1.
+#pragma once
+
+#include <cstdint>
+
+#include "sgm/sgmdbread.h"
+#include "utilities/memory/membase.h"
+
+constexpr int32_t SGM_SURFACE_FORM_FIRST = 1001;
+constexpr int32_t SGM_SURFACE_FORM_LAST = 1050;
+constexpr int32_t SGM_SURFACE_FORM_TRIMMED = 1002;
+constexpr int32_t SGM_SURFACE_FORM_TABULATED = 1006;
+constexpr int32_t SGM_SURFACE_FORM_CAD_FACE = 1010;
+constexpr int32_t SGM_SURFACE_FORM_OFFSET = 1012;
+constexpr int32_t SGM_SURFACE_FORM_PLANE = 1013;
+constexpr int32_t SGM_SURFACE_FORM_CYLINDER = 1014;
+constexpr int32_t SGM_SURFACE_FORM_CONE = 1015;
+constexpr int32_t SGM_SURFACE_FORM_TORUS = 1016;
+constexpr int32_t SGM_SURFACE_FORM_VISION = 1021;
+constexpr int32_t SGM_SURFACE_FORM_COMPOSITE_TRIM = 1030;
+constexpr int32_t SGM_SURFACE_FORM_REFERENCE = 1031;
+constexpr int32_t SGM_SURFACE_FORM_SPHERE = 1032;
+constexpr int32_t SGM_SURFACE_FORM_ELLIPSOID = 1038;
+constexpr int32_t SGM_SURFACE_FORM_FRAME_CONE = 1039;
+constexpr int32_t SGM_SURFACE_FORM_FRAME_SPHERE = 1040;
+constexpr int32_t SGM_SURFACE_FORM_FRAME_TORUS = 1041;
+constexpr int SGM_SURFACE_HEADER_LENGTH = 28;
+
+// Result layout of SrfevlDbl and of the per-form work arrays: seven
+// 3-vectors, point, normal (dP/du x dP/dv, not normalised), dP/du, dP/dv,
+// d2P/du2, d2P/dv2, d2P/dudv.
+constexpr int SGM_SURFACE_RESULT_DOUBLES = 21;
+
+// Point and derivatives of a surface blob at (u, v). order <= 0 fills the
+// point, 1 the point, normal and first derivatives, 2 adds the pure second
+// derivatives, 3 or more the mixed one. status: 0; 1 (nothing written) for a
+// bad form or orientation, a reference that cannot be followed, a form
+// without an evaluator or a failed evaluation; 2 for a degenerate normal
+// (result written).
+void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* result, int* status);
+// Normal through the cofactor matrix of the linear part of a 3 x 4
+// placement matrix (12 single-precision reals); returns 0.
+int SrfevlDblTransformNormal(const int32_t* matrix, double* normal);
+
+// Per-form evaluators: form data, S, T in the form's own parameters, order,
+// degeneracy tolerance, 21-double work array, status.
+void SrfevlDblForm1006(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
+void SrfevlDblForm1012(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
+void SrfevlDblForm1014(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
+void SrfevlDblForm1015(const int32_t* data, double s, double t, int order, double* work, int* status);
+void SrfevlDblForm1016(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
+void SrfevlDblForm1032(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
+void SrfevlDblForm1038(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
+void SrfevlDblForm1039(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
+void SrfevlDblForm1040(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
+void SrfevlDblForm1041(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
+// Trimmed surface: the sub-rectangle of the base surface; the two no-clamp
+// flags are accepted and not used.
+void SrfevlDblForm1002(const int32_t* data, double s, double t, int order, int flag1, int flag2, double* work,
+                       int* status);
+
+// Single-precision front: 3, 12, 18 or 21 floats for orders 0, 1, 2, 3 or
+// more; nothing written on status 1.
+void SgmSurfaceEvaluate(const int32_t* blob, float u, float v, int order, float* result, int* status);
+// By-reference entries.
+void SGM_SURFACE_EVALUATE(const int32_t* blob, const float* u, const float* v, const int* order, float* result,
+                          int* status);
+int SRFEVL_DBL(const int32_t* blob, const double* u, const double* v, const int* order, double* result, int* status);
+
+// 1 when the blob, after its references, is a trimmed surface, a CAD face or
+// a composite trim surface (forms 1002, 1010, 1030); 0 otherwise or when a
+// reference cannot be followed.
+int SgmBlobIsTrimmed(const int32_t* blob);
+
+// Surface property record in the by-reference memory pool: words (1-based
+// at the handle) collapsed-edge direction, start flag, end flag, nu, nv, the
+// nu u and nv v parameters, the 9 nu nv grid reals (for each v, for each u:
+// P, dP/du, dP/dv), 4 reals per trimming loop (its parameter box) and the
+// boundary vertex count. Released with MEM_FREE_REAL. status 0, or 1 (handle
+// 0, nothing held) when memory or a grid evaluation fails.
+void SgmGenSrfPrp(const int32_t* blob, MemWordIndex* handle, int* status);
+void SGM_GEN_SRF_PRP(const int32_t* blob, MemWordIndex* handle, int* status);
+
+// Nearest point of a surface to point (3 doubles) by Newton iteration on the
+// squared distance. (u, v) in [-0.1, 1.1] serve as the start (for a surface
+// that extrapolates, any pair but one holding -1); otherwise the start is
+// the nearest sample of the property record at handle (E9) or of the
+// kernel's own grid (E10). On return u and v are the parameters found and
+// result holds the order-1 evaluation there (12 doubles).
+void MDPTSF_KERNEL_E9(const double* point, const int32_t* blob, const MemWordIndex* handle, double* u, double* v,
+                      double* result);
+void MDPTSF_KERNEL_E10(const double* point, const int32_t* blob, double* u, double* v, double* result);
+int MDPTSF_KERNEL_E10_SHIM(const double* point, const int32_t* blob, double* u, double* v, double* result);
+// Projection with the property record from SgmGenSrfPrp (0: none).
+void SgmPointProjectToSurface(const double* point, const int32_t* blob, MemWordIndex genSrf, double* u, double* v,
+                              double* result);
+
+// Box of the surface (min x, y, z, max x, y, z) from nu x nv samples of its
+// clamped parameter square, widened per axis by max(5 % of the extent, the
+// geometry tolerance); all zero when no sample evaluates. nu, nv >= 2.
+void SgmBoxsrf2(const int32_t* blob, int nu, int nv, float* box);
+void SGM_BOXSRF2(const int32_t* blob, const int* nu, const int* nv, float* box);
+
+// Parameter pair against the domain: 0 inside, 1 on the boundary, -1
+// outside. Trimmed surfaces through their trimming loops (a CAD face, whose
+// loops are held by the solid modeller, gives -1); others against the unit
+// square with tolerance 0.0001.
+void SgmClassifyUvOnSurface(const int32_t* blob, double u, double v, int* result);
+
+// Trimmed surfaces (form 1002). The parameter pair, clamped to [0, 1], is
+// classified against the trimming loops: code 0 inside, -10 on the boundary
+// (within 0.00005 of the trim box's sides in each direction), -20 outside, 1
+// when the blob holds no trimming data.
+void IN_OUT_ON_DBL(const int32_t* blob, const double* u, const double* v, int* code);
+int IN_OUT_ON_DBL_SHIM(const int32_t* blob, double u, double v, int* code);
+// Nearest point (uo, vo) of the trimming boundary to (u, v), with the local
+// parameter on its segment and the 1-based loop and segment; without
+// trimming data the nearest side of the unit square (loop 1, sides 1 to 4:
+// v = 0, u = 1, v = 1, u = 0).
+void CLOSEST_POINT_TO_BOUNDARY_DBL(const int32_t* blob, const double* u, const double* v, double* uo, double* vo,
+                                   double* t, int* loop, int* segment);
+int CLOSEST_POINT_TO_BOUNDARY_SHIM(const int32_t* blob, double u, double v, double* uo, double* vo, double* t,
+                                   int* loop, int* segment);

@@ -1,0 +1,29 @@
+// Trimming data of a trimmed surface (form 1002): loops of 12-word Hermite
+// segments in the base surface's parameters (u values P0, P1, T0, T1, then
+// v values, then the segment's u and v range), inside the trim box.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct SgmTrimLoopData {
+  int count = 0;                      // segments
+  const int32_t* segments = nullptr;  // 12 words each
+};
+
+struct SgmTrimData {
+  int loops = 0;
+  double umin = 0.0, umax = 1.0, vmin = 0.0, vmax = 1.0;
+  std::vector<SgmTrimLoopData> loop;
+  const int32_t* edges = nullptr;  // per loop: edge count, then segments per edge
+};
+
+// The trimming data of a form-1002 blob; false for another form or data
+// that do not fit the blob's length.
+bool SgmTrimDataOf(const int32_t* blob, SgmTrimData* trim);
+// Moves (u, v), first clamped to [0, 1], to the nearest point of the outer
+// loop when it lies outside that loop (holes are not considered).
+void SgmTrimOuterLoopPoint(const int32_t* blob, double* u, double* v);
+// Loop vertices of a trimmed surface: the start of each trimming edge, five
+// floats each (x, y, z, u, v).
+void SgmTrimLoopVertices(const int32_t* blob, std::vector<float>* out);
