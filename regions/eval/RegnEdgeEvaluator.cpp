@@ -12,6 +12,7 @@
 #include "db/fem/node/nodeelemcache.h"
 #include "db/geometry/geomtopo.h"
 #include "db/util/dbgeom.h"
+#include "regions/eval/RegnCloseNodes.h"
 #include "regions/eval/RegnFaceEvaluator.h"
 #include "regions/eval/RegnGeomAssoc.h"
 #include "regions/util/RegnException.h"
@@ -159,10 +160,12 @@ void RegnEdgeEvaluator::getEntities(int unevaluatedOnly, int* count, int* topolo
 }
 
 void RegnEdgeEvaluator::initialise() {
+  const float tolerance = RegnGetModelTolerance();
   const RegnPairedEntityList surfaceEdges(getAppRegion(), REGN_ITEM_SURFACE_EDGE);
   RegnIntList nodes, elems;
   std::vector<int32_t> edgeTable;
-  int previousSurface = 0;
+  RegnUnassocNodes unassociated;
+  int previousSurface = 0, surfaceLabel = 0;
   for (int k = 0; k < surfaceEdges.getCount(); ++k) {
     const int surfaceId = surfaceEdges.getPairs()[2 * k], edgeNumber = surfaceEdges.getPairs()[2 * k + 1];
     if (k == 0 || surfaceId != previousSurface) {
@@ -175,6 +178,10 @@ void RegnEdgeEvaluator::initialise() {
       RegnCheckDbStatus(mDbInitElemGeomIter(&cursor, REGN_ITEM_SURFACE, surfaceId), "mDbInitElemGeomIter", __FILE__,
                         __LINE__);
       while (const DbElemRecord* rec = mDbNextElemGeom(&cursor)) elems.add(rec->id);
+      void* record = nullptr;
+      RegnCheckDbStatus(mDbGetSurfaceReadKeyId(surfaceId, &record), "mDbGetSurfaceReadKeyId", __FILE__, __LINE__);
+      surfaceLabel = static_cast<const int32_t*>(record)[1];
+      unassociated = RegnUnassocNodes(REGN_ITEM_SURFACE, surfaceId);
     }
     if (edgeNumber < 1 || static_cast<size_t>(3 * edgeNumber) > edgeTable.size())
       RegnCheckDbStatus(kEdgeEvalStatusNoSuchEdge, "dbAddressForRead", __FILE__, __LINE__);
@@ -190,6 +197,16 @@ void RegnEdgeEvaluator::initialise() {
         nodes.add(curveId);
         nodes.add(node->id);
       }
+    }
+    if (unassociated.RegnListCount() == 0) continue;
+    const RegnCloseNodes close(unassociated, REGN_ITEM_CURVE, curveId, tolerance, 20.0f * tolerance);
+    if (close.getCount() < close.getSearchCount() || close.getMaxDeviation() > tolerance / 100.0f)
+      RegnIncongSurfCurveMsg(getAppRegion(), surfaceLabel, edgeNumber, close.getCount(), tolerance, 67001006)
+          .display(0, 67000000);
+    for (int c = 0; c < close.getCount(); ++c) {
+      nodes.add(surfaceId);
+      nodes.add(curveId);
+      nodes.add(close.getIds()[c]);
     }
   }
   nodes.sortTriples();

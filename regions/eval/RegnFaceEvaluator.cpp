@@ -14,6 +14,7 @@
 #include "db/fem/node/nodeelemcache.h"
 #include "db/geometry/geomtopo.h"
 #include "db/util/dbgeom.h"
+#include "regions/eval/RegnCloseNodes.h"
 #include "regions/eval/RegnGeomAssoc.h"
 #include "regions/eval/RegnUniqElemFaces.h"
 #include "regions/util/RegnException.h"
@@ -46,6 +47,13 @@ bool faceEvalNeighborOn(int elemIndex, int face, int type, int id) {
   int neighbor = -1;
   if (FEMConnectGetFaceNeighbor(elemIndex, face, &neighbor) < 0 || neighbor < 0) return false;
   return faceEvalSameGeometry(neighbor, type, id);
+}
+
+// Word 1 of a solid or surface record.
+int faceEvalLabel(int (*read)(int32_t, void**), int id, const char* routine) {
+  void* address = nullptr;
+  RegnCheckDbStatus(read(id, &address), routine, __FILE__, __LINE__);
+  return static_cast<const int32_t*>(address)[1];
 }
 
 bool faceEvalContains(const IntList& sorted, int value) {
@@ -170,10 +178,12 @@ void RegnFaceEvaluator::addSolidElements(int solidId) {
 }
 
 void RegnFaceEvaluator::initialise() {
+  const float tolerance = RegnGetModelTolerance();
   FEMConnectBuild();
   const RegnPairedEntityList solidFaces(getAppRegion(), REGN_ITEM_SOLID_FACE);
   RegnIntList nodes;
   std::vector<int32_t> faceTable;
+  RegnUnassocNodes unassociated;
   int previousSolid = 0;
   for (int k = 0; k < solidFaces.getCount(); ++k) {
     const int solidId = solidFaces.getPairs()[2 * k], faceNumber = solidFaces.getPairs()[2 * k + 1];
@@ -184,6 +194,7 @@ void RegnFaceEvaluator::initialise() {
                                           3, &faceTable),
                         "mDbGetSolidReadKeyId", __FILE__, __LINE__);
       addSolidElements(solidId);
+      unassociated = RegnUnassocNodes(REGN_ITEM_SOLID, solidId);
     }
     if (faceNumber < 1 || static_cast<size_t>(3 * faceNumber) > faceTable.size())
       RegnCheckDbStatus(kFaceEvalStatusNoSuchFace, "dbAddressForRead", __FILE__, __LINE__);
@@ -199,6 +210,18 @@ void RegnFaceEvaluator::initialise() {
         nodes.add(surfaceId);
         nodes.add(node->id);
       }
+    }
+    if (unassociated.RegnListCount() == 0) continue;
+    const RegnCloseNodes close(unassociated, REGN_ITEM_SURFACE, surfaceId, tolerance, 20.0f * tolerance);
+    if (close.getCount() < close.getSearchCount() || close.getMaxDeviation() > tolerance / 100.0f) {
+      const int label = faceEvalLabel(mDbGetSolidReadKeyId, solidId, "mDbGetSolidReadKeyId");
+      RegnIncongSolidSurfMsg(getAppRegion(), label, faceNumber, close.getCount(), tolerance, 67001006)
+          .display(0, 67000000);
+    }
+    for (int c = 0; c < close.getCount(); ++c) {
+      nodes.add(solidId);
+      nodes.add(surfaceId);
+      nodes.add(close.getIds()[c]);
     }
   }
   nodes.sortTriples();

@@ -2,12 +2,15 @@
 // directly.
 #include "regions/eval/RegnEdgeEvaluator.h"
 
+#include "db/fem/node/nodeelemcache.h"
+
 #include <gtest/gtest.h>
 
 #include <tuple>
 #include <vector>
 
 #include "tests/regions/eval/RegnFaceEvaluatorFixture.h"
+#include "tests/regions/eval/regnclosenodes_fixture.h"
 #include "tests/regions/util/apptest_forms.h"
 
 namespace {
@@ -140,6 +143,44 @@ TEST_F(RegnEdgeEvaluatorTest, CapacityAndMissingElement) {
     EXPECT_EQ(e.getStatus(), 67001029);
   }
   testing::internal::GetCapturedStderr();
+}
+
+// The same mesh on a surface bounded by stored straight curves, with node 2
+// (on the side y = 0) left without association: within the model tolerance
+// of the curve it counts as on it; further off, but within 20 times the
+// tolerance, it is left out and the surface and its curve are reported as
+// incongruent.
+TEST_F(RegnEdgeEvaluatorTest, UnassociatedNodesOnTheCurve) {
+  const struct {
+    double offset;
+    bool found;
+  } cases[] = {{0.0, true}, {0.02, false}};
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    const int line = regntest::storeLine({0, 0, 0, 4, 0, 0});
+    geomtest::setList(1, line, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, {p_[0], p_[1]});
+    RecordKey key{0, 0};
+    const int surface = geomtest::makeGeom(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 7 + run, 1001, {}, &key);
+    geomtest::setItems(key, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY,
+                       {line, 1, 0, curves_[1], 1, 0, curves_[2], 1, 0, curves_[3], 1, 0});
+    const int elems[4] = {1, 2, 3, 4}, types[4] = {3, 3, 3, 3}, geo[4] = {surface, surface, surface, surface};
+    ASSERT_EQ(DbFSetElemsGeometry(4, geo, types, elems), 0);
+    const int loose = 2;
+    ASSERT_EQ(DbFUnassocNodesFromGeo(1, &loose), 0);
+    for (int node : {1, 3}) associate(node, 1, p_[node == 1 ? 0 : 1]);
+    for (int node : {4, 6, 8}) associate(node, 2, curves_[node == 4 ? 3 : node == 6 ? 1 : 2]);
+    associate(5, 3, surface);
+    for (int node : {7, 9}) associate(node, 1, p_[node == 7 ? 3 : 2]);
+    double xyz[3] = {2, c.offset, 0};
+    ASSERT_EQ(DbFModifyNodeCoordsVec(1, &loose, xyz), 0);
+    const int lbc = lbcWith(("near" + std::to_string(run++)).c_str(), {149}, {surface}, {1});
+    apptest::FormCapture forms;
+    RegnEdgeEvaluator eval{RegnAppRegion(lbc, 1)};
+    const std::vector<EdgeRow> expected = {{1, 1, surface, line, 1, 2}, {2, 1, surface, line, 2, 3}};
+    EXPECT_EQ(evaluate(eval), c.found ? expected : std::vector<EdgeRow>{});
+    EXPECT_EQ(apptest::FormCapture::shown().size(), c.found ? 0u : 1u);
+  }
 }
 
 }  // namespace

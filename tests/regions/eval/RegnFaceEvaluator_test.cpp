@@ -158,9 +158,18 @@ TEST_F(RegnFaceEvaluatorTest, FacesBetweenTwoSolids) {
   for (int i = 0; i < 4; ++i) p[i] = geomtest::makePoint(corners[i][0], corners[i][1], corners[i][2]);
   const int senses[4] = {0, 0, 0, 0};
   const int shared = geomtest::quadFace(p, senses);
-  const int a = makeSolidOf({shared}), b = makeSolidOf({shared}), c = makeSolidOf({shared});
+  // The far side of each element lies on a surface of its own solid.
+  int q[4];
+  for (int i = 0; i < 4; ++i) q[i] = geomtest::makePoint(0, corners[i][1], corners[i][2]);
+  const int outerA = geomtest::quadFace(q, senses);
+  for (int i = 0; i < 4; ++i) q[i] = geomtest::makePoint(2, corners[i][1], corners[i][2]);
+  const int outerB = geomtest::quadFace(q, senses);
+  const int a = makeSolidOf({shared, outerA}), b = makeSolidOf({shared, outerB});
+  const int c = makeSolidOf({shared, outerA, outerB});
   makeBlockMesh(2, 1, 1, 1, 1, a, nullptr);
   for (int node : {2, 5, 8, 11}) associate(node, 3, shared);
+  for (int node : {1, 4, 7, 10}) associate(node, 3, outerA);
+  for (int node : {3, 6, 9, 12}) associate(node, 3, outerB);
   const int elem2 = 2, typeSolid = 4;
   ASSERT_EQ(DbFSetElemsGeometry(1, &b, &typeSolid, &elem2), 0);
   const int lbc = lbcWith("between", {146, 146}, {a, b}, {1, 1});
