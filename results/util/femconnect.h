@@ -1,12 +1,13 @@
 // Element face connectivity of the model: the table of element ids and, for
 // each face of an element, the element of the same dimensionality across it.
-// The neighbours come from the database's node-element lists when asked, so
-// they follow every change to the mesh; the element table is read again by
-// each build.
+// The neighbours come from the database's node-element lists when asked; the
+// element table, and the node ids and face definitions read while answering,
+// stand for the mesh as it was at the last build.
 #pragma once
 
-// Reads the element table of the current database (ids ascending) and brings
-// the node-element lists up to date; 0, or the status of the failing read.
+// Reads the element table of the current database (ids ascending), forgets
+// what was read since the last build and brings the node-element lists up to
+// date; 0, or the status of the failing read.
 int FEMConnectBuild();
 // Number of elements in the table.
 int FEMConnectElemCount();
@@ -17,5 +18,5 @@ int FEMConnectGetElemIndex(int elemId);
 // node of that face (the lowest id when several do). Its id, also in
 // *neighborId, or -1 when there is none (or the index or face is not valid).
 int FEMConnectGetFaceNeighbor(int elemIndex, int faceIndex, int* neighborId);
-// Frees the table.
+// Frees the table and what was read with it.
 void FEMConnectFree();
