@@ -10,7 +10,7 @@
 #include "regions/eval/RegnGeomAssoc.h"
 #include "regions/eval/RegnNodeOnGeom.h"
 #include "regions/util/RegnException.h"
-#include "tests/regions/eval/regnclosenodes_fixture.h"
+#include "tests/regions/eval/regneval_fixture.h"
 
 namespace {
 

@@ -5,98 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "db/fa/region/namedregion.h"
-#include "db/fem/elem/dbelem.h"
-#include "pref/env/env_pref.h"
 #include "regions/eval/RegnNodeEvaluator.h"
 #include "regions/util/RegnException.h"
-#include "tests/regions/eval/regnclosenodes_fixture.h"
+#include "tests/regions/eval/regneval_fixture.h"
 #include "tests/regions/util/apptest_forms.h"
 
 namespace {
 
-using geomtest::setList;
-
-// A 2 x 2 quad mesh of nodes 1..9 on a square surface 0..4 in x and y whose
-// four edges are straight curves; node 4 (on the left edge) may be moved off
-// the curve. Vertices, edges and the surface carry the other nodes.
-class RegnNodeEvaluatorTest : public femtest::FemSession {
- protected:
-  void SetUp() override {
-    FemSession::SetUp();
-    const int edges[] = {1, 2, 2, 3, 3, 4, 4, 1};
-    ASSERT_EQ(DbFCreateElemTopology(kQuad, "QUAD4E", 2, 1, 4, 4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 4, 4, edges, nullptr,
-                                    nullptr, nullptr, nullptr),
-              0);
-    const float corner[4][2] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
-    for (int i = 0; i < 4; ++i) p_[i] = geomtest::makePoint(corner[i][0], corner[i][1], 0);
-    const int ends[4][2] = {{0, 1}, {1, 2}, {3, 2}, {0, 3}};
-    std::vector<int32_t> items;
-    for (int i = 0; i < 4; ++i) {
-      const float* a = corner[ends[i][0]];
-      const float* b = corner[ends[i][1]];
-      c_[i] = regntest::storeLine({a[0], a[1], 0, b[0], b[1], 0});
-      ASSERT_NE(c_[i], 0);
-      setList(1, c_[i], DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, {p_[ends[i][0]], p_[ends[i][1]]});
-      items.insert(items.end(), {c_[i], 1, 0});
-    }
-    RecordKey key{0, 0};
-    surface_ = geomtest::makeGeom(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 0, 1001, {}, &key);
-    geomtest::setItems(key, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, items);
-    for (int i = 0; i < 4; ++i) setList(1, c_[i], DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, {surface_});
-  }
-  void TearDown() override {
-    EnvPrefDelete("fem_geo_lbc_adj_geo_check");
-    FemSession::TearDown();
-  }
-
-  // The mesh, node 4 at x = leftX.
-  void mesh(double leftX) {
-    std::vector<double> xyz;
-    for (int k = 0; k < 9; ++k) xyz.insert(xyz.end(), {(k % 3) * 2.0, (k / 3) * 2.0, 0.0});
-    xyz[9] = leftX;
-    ASSERT_EQ(regntest::makeNodesAt(1, xyz), 0);
-    elements({1, 2, 3, 4}, {1, 2, 5, 4, 2, 3, 6, 5, 4, 5, 8, 7, 5, 6, 9, 8}, surface_);
-    const int vertexNode[4] = {1, 3, 9, 7};
-    for (int i = 0; i < 4; ++i) associate(vertexNode[i], 1, p_[i]);
-    associate(2, 2, c_[0]);
-    associate(6, 2, c_[1]);
-    associate(8, 2, c_[2]);
-    associate(5, 3, surface_);
-  }
-  void elements(std::vector<int> ids, std::vector<int> nodes, int onSurface) {
-    const int n = static_cast<int>(ids.size());
-    std::vector<int> tops(n, kQuad), types(n, 3), geo(n, onSurface);
-    int conflict = 0;
-    ASSERT_EQ(DbFCreateElems(n, 4, tops.data(), types.data(), geo.data(), nodes.data(), -1, ids.data(), &conflict), 0);
-  }
-  void associate(int node, int type, int id) {
-    const float at[3] = {0, 0, 0};
-    ASSERT_EQ(mDbReplaceNodeGeometry(node, type, id, at), 0);
-  }
-  void adjacencyCheck(int on) {
-    EnvPref* pref = EnvPrefFind("fem_geo_lbc_adj_geo_check");
-    if (!pref) pref = EnvPrefCreate("fem_geo_lbc_adj_geo_check", ENV_PREF_LOGICAL, 0);
-    ASSERT_NE(pref, nullptr);
-    pref->value.i = on;
-  }
-  // The nodes of a named node region of the items.
-  static std::vector<int> evaluate(const std::vector<int>& types, const std::vector<int>& ids) {
-    static int serial = 0;
-    const std::string name = "nodes_" + std::to_string(++serial);
-    const std::vector<int> subIds(types.size(), 0);
-    EXPECT_EQ(DbCreateNamedAppRegion(name.c_str(), 123, 0, static_cast<int>(types.size()), 0, types.data(), ids.data(),
-                                     subIds.data()),
-              0);
-    const RegnNodeEvaluator eval{RegnAppRegion(name.c_str())};
-    return std::vector<int>(eval.getNodeIds(), eval.getNodeIds() + eval.getNodeCount());
-  }
-
-  static constexpr int kQuad = 40;
-  int p_[4] = {};
-  int c_[4] = {};
-  int surface_ = 0;
-};
+using RegnNodeEvaluatorTest = regntest::MeshOnSquare;
 
 TEST_F(RegnNodeEvaluatorTest, NodeAndElementItemsAndItemsWithoutNodes) {
   mesh(0.0);
@@ -146,6 +62,36 @@ TEST_F(RegnNodeEvaluatorTest, SurfaceDropsBoundaryNodesOnlyOnANeighbour) {
   elements({5}, {6, 10, 11, 9}, neighbour);
   associate(10, 2, c_[1]);
   EXPECT_EQ(evaluate({3}, {surface_}), (std::vector<int>{1, 2, 3, 5, 6, 7, 8, 9}));
+}
+
+TEST_F(RegnNodeEvaluatorTest, SurfaceTakesUnassociatedNodesOnItWithTheCheckOn) {
+  mesh(0.0);
+  struct Case {
+    int check;
+    std::vector<int> expect;
+  } cases[] = {{1, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {0, {1, 2, 3, 5, 6, 7, 8, 9}}};
+  for (const Case& c : cases) {
+    adjacencyCheck(c.check);
+    apptest::FormCapture forms;
+    EXPECT_EQ(evaluate({3}, {surface_}), c.expect) << c.check;
+    EXPECT_TRUE(forms.shown().empty()) << c.check;
+  }
+}
+
+TEST_F(RegnNodeEvaluatorTest, SolidTakesItsFacesEdgesAndVertices) {
+  mesh(0.0);
+  RecordKey key{0, 0};
+  const int solid = geomtest::makeGeom(DB_REL_SOLID, DB_SOLID_GEOM_KEY, 0, 2002, {}, &key);
+  geomtest::setItems(key, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, {surface_, 1, 0});
+  geomtest::setList(2, surface_, DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY, {solid});
+  struct Case {
+    int check;
+    std::vector<int> expect;
+  } cases[] = {{0, {1, 2, 3, 5, 6, 7, 8, 9}}, {1, {1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+  for (const Case& c : cases) {
+    adjacencyCheck(c.check);
+    EXPECT_EQ(evaluate({4}, {solid}), c.expect) << c.check;
+  }
 }
 
 TEST_F(RegnNodeEvaluatorTest, FrameworkAnswersAndCopiesShareTheResult) {
