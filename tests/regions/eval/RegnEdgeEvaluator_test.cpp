@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/regions/eval/RegnFaceEvaluatorFixture.h"
-#include "tests/regions/eval/regnclosenodes_fixture.h"
+#include "tests/regions/eval/regneval_fixture.h"
 #include "tests/regions/util/apptest_forms.h"
 
 namespace {
