@@ -2,6 +2,8 @@
 #include "regions/eval/RegnFaceEvaluator.h"
 
 #include <algorithm>
+#include <cmath>
+#include <array>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -13,9 +15,11 @@
 #include "db/fem/node/dbnode.h"
 #include "db/fem/node/nodeelemcache.h"
 #include "db/geometry/geomtopo.h"
+#include "db/pref/dbpref.h"
 #include "db/util/dbgeom.h"
 #include "regions/eval/RegnCloseNodes.h"
 #include "regions/eval/RegnGeomAssoc.h"
+#include "regions/eval/RegnNodeOnGeom.h"
 #include "regions/eval/RegnUniqElemFaces.h"
 #include "regions/util/RegnException.h"
 #include "regions/util/RegnUtilities.h"
@@ -28,9 +32,83 @@ constexpr int kFaceEvalStatusElemMissing = 13000021;
 constexpr int kFaceEvalStatusNoSuchFace = 13000122;
 
 // Words of a candidate record: (solid, surface, topology, element, position,
-// node).
+// node); in the proximity layout (solid, element, topology, surface,
+// position, node).
 constexpr int kFaceEvalSolid = 0, kFaceEvalSurface = 1, kFaceEvalTopology = 2, kFaceEvalElement = 3,
               kFaceEvalPosition = 4, kFaceEvalNode = 5, kFaceEvalWords = 6;
+constexpr int kFaceEvalProxElement = 1, kFaceEvalProxSurface = 3;
+
+// Settings of the proximity search, read at each call.
+struct FaceEvalProximity {
+  float fraction = 0.2f;  // of the mean edge length: the probe distance
+  float cosine = 0.0f;    // of the largest angle between a face's normal and its offset from the surface
+  float tolerance = 0.005f;
+};
+
+FaceEvalProximity faceEvalProximity() {
+  FaceEvalProximity p;
+  float percentage = 0.0f, angle = 0.0f, tolerance = 0.0f;
+  if (DbFGetRealPref(1107, &percentage) != 0 || percentage < 0.0f || percentage > 100.0f) percentage = 20.0f;
+  if (DbFGetRealPref(1108, &angle) != 0 || angle < 0.0f || angle > 90.0f) angle = 30.0f;
+  if (DbFGetRealPref(303, &tolerance) != 0) tolerance = 0.005f;
+  p.fraction = percentage / 100.0f;
+  p.cosine = static_cast<float>(std::cos(static_cast<double>(angle) * 3.14159265358979323846 / 180.0));
+  p.tolerance = tolerance;
+  return p;
+}
+
+void faceEvalNodeXyz(int node, float xyz[3]) {
+  RegnCheckDbStatus(DbFGetNode(node, xyz), "DbFGetNode", __FILE__, __LINE__);
+}
+
+// The perimeter of the polygon through the nodes, closed, over their number.
+float faceEvalMeanEdge(const int* nodes, int n) {
+  float first[3], a[3], b[3];
+  faceEvalNodeXyz(nodes[0], first);
+  std::copy(first, first + 3, a);
+  double perimeter = 0.0;
+  for (int k = 0; k < n; ++k) {
+    if (k + 1 < n)
+      faceEvalNodeXyz(nodes[k + 1], b);
+    else
+      std::copy(first, first + 3, b);
+    perimeter += std::sqrt(double(b[0] - a[0]) * (b[0] - a[0]) + double(b[1] - a[1]) * (b[1] - a[1]) +
+                           double(b[2] - a[2]) * (b[2] - a[2]));
+    std::copy(b, b + 3, a);
+  }
+  return static_cast<float>(perimeter / n);
+}
+
+// Centroid of the corners and unit normal of the polygon through them (the
+// sum of the cross products of its edges); false when the normal has no
+// length.
+bool faceEvalCentroidNormal(const int* nodes, int n, float centroid[3], float normal[3]) {
+  std::vector<std::array<float, 3>> xyz(static_cast<size_t>(n));
+  double c[3] = {0, 0, 0}, m[3] = {0, 0, 0};
+  for (int k = 0; k < n; ++k) {
+    faceEvalNodeXyz(nodes[k], xyz[k].data());
+    for (int i = 0; i < 3; ++i) c[i] += xyz[k][i];
+  }
+  for (int k = 0; k < n; ++k) {
+    const std::array<float, 3>& p = xyz[k];
+    const std::array<float, 3>& q = xyz[(k + 1) % n];
+    m[0] += double(p[1] - q[1]) * (p[2] + q[2]);
+    m[1] += double(p[2] - q[2]) * (p[0] + q[0]);
+    m[2] += double(p[0] - q[0]) * (p[1] + q[1]);
+  }
+  const double length = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+  for (int i = 0; i < 3; ++i) centroid[i] = static_cast<float>(c[i] / n);
+  if (!(length > 0.0)) return false;
+  for (int i = 0; i < 3; ++i) normal[i] = static_cast<float>(m[i] / length);
+  return true;
+}
+
+// The point lies on the surface within the tolerance; its projection into
+// nearest. A failing projection counts as off the surface.
+bool faceEvalOnSurface(float tolerance, int surfaceId, const float point[3], float nearest[3]) {
+  int flag = 0;
+  return RegnPointOnSurfaceEntry(tolerance, surfaceId, 1, point, nearest, &flag) == 0 && flag == 1;
+}
 
 void faceEvalFreeList(IntList* list) {
   if (list->items) MEM_FREE(MEM_APPL_DB, list->items);
@@ -231,7 +309,7 @@ void RegnFaceEvaluator::initialise() {
   if (direct.getCount() > 0) explicitFaces_ = direct;
 }
 
-void RegnFaceEvaluator::collectCandidates(const RegnIntList& excluded, RegnIntList& records) const {
+void RegnFaceEvaluator::collectCandidates(const RegnIntList& excluded, bool proximity, RegnIntList& records) const {
   const int* triples = surfaceNodes_.items;
   for (int i = 0; i + 2 < surfaceNodes_.count; i += 3) {
     const int solidId = triples[i], surfaceId = triples[i + 1], nodeId = triples[i + 2];
@@ -243,7 +321,11 @@ void RegnFaceEvaluator::collectCandidates(const RegnIntList& excluded, RegnIntLi
       if (!faceEvalContains(solidElems_, elemId) || faceEvalContains(excluded, elemId)) continue;
       int type = 0, geometryId = 0;
       if (mDbGetElementGeometry(elemId, &type, &geometryId) != 0 || geometryId != solidId) continue;
-      for (int word : {solidId, surfaceId, topology, elemId, position, nodeId}) records.add(word);
+      if (proximity) {
+        for (int word : {solidId, elemId, topology, surfaceId, position, nodeId}) records.add(word);
+      } else {
+        for (int word : {solidId, surfaceId, topology, elemId, position, nodeId}) records.add(word);
+      }
     }
   }
   records.sortSextets();
@@ -252,7 +334,7 @@ void RegnFaceEvaluator::collectCandidates(const RegnIntList& excluded, RegnIntLi
 void RegnFaceEvaluator::facesByAssociation(const RegnIntList& excluded, Output& out) {
   FEMConnectBuild();
   RegnIntList records;
-  collectCandidates(excluded, records);
+  collectCandidates(excluded, false, records);
   const int n = records.getCount() / kFaceEvalWords;
   const int* words = records.getItems();
   const auto rec = [words](int i, int word) { return words[kFaceEvalWords * i + word]; };
@@ -287,6 +369,107 @@ void RegnFaceEvaluator::facesByAssociation(const RegnIntList& excluded, Output& 
       for (int c = 0; c < matched; ++c) out.addNode(rec(found[c], kFaceEvalNode), rec(found[c], kFaceEvalPosition));
     }
   }
+}
+
+void RegnFaceEvaluator::facesByProximity(const RegnIntList& excluded, Output& out) {
+  const FaceEvalProximity settings = faceEvalProximity();
+  FEMConnectBuild();
+  RegnIntList records;
+  collectCandidates(excluded, true, records);
+  const int n = records.getCount() / kFaceEvalWords;
+  const int* words = records.getItems();
+  const auto rec = [words](int i, int word) { return words[kFaceEvalWords * i + word]; };
+  int lastTopology = 0, faces = 0, byProximity = 0;
+  int corners[6][8], cornerCounts[6];
+  std::vector<std::pair<int, int>> pairs;
+  std::vector<int> surfaces, elemNodes;
+  for (int first = 0, end = 0; first < n; first = end) {
+    const int elemId = rec(first, kFaceEvalProxElement);
+    for (end = first + 1; end < n && rec(end, kFaceEvalProxElement) == elemId;) ++end;
+    const DbElemRecord* element = nullptr;
+    if (mDbGetElement(elemId, &element) != 0 || !element) throw RegnInvalidElemIdExcept(elemId, 67001011);
+    int geometryType = 0, geometryId = 0;
+    RegnCheckDbStatus(mDbGetElementGeometry(elemId, &geometryType, &geometryId), "mDbGetElementGeometry", __FILE__,
+                      __LINE__);
+    if (rec(first, kFaceEvalTopology) != lastTopology) {
+      lastTopology = rec(first, kFaceEvalTopology);
+      RegnGetElemFaceCornerNodes(lastTopology, corners, cornerCounts, &faces);
+    }
+    const int index = FEMConnectGetElemIndex(elemId);
+    elemNodes.clear();
+    for (int f = 0; f < faces; ++f) {
+      if (faceEvalNeighborOn(index, f, geometryType, geometryId)) continue;
+      const int cornerCount = cornerCounts[f];
+      int nodes[8] = {}, matched = 0;
+      bool isMatched[8] = {};
+      pairs.clear();
+      for (int k = 0; k < cornerCount; ++k) {
+        for (int r = first; r < end; ++r) {
+          if (rec(r, kFaceEvalPosition) != corners[f][k]) continue;
+          pairs.emplace_back(rec(r, kFaceEvalProxSurface), k);
+          if (!isMatched[k]) nodes[k] = rec(r, kFaceEvalNode);
+          isMatched[k] = true;
+        }
+        matched += isMatched[k];
+      }
+      if (matched == 0) continue;
+      std::sort(pairs.begin(), pairs.end());
+      surfaces.clear();
+      for (const auto& pair : pairs)
+        if (surfaces.empty() || surfaces.back() != pair.first) surfaces.push_back(pair.first);
+      int chosen = 0;
+      if (matched == cornerCount) {
+        for (size_t at = 0; at < pairs.size() && chosen == 0;) {
+          const int surfaceId = pairs[at].first;
+          int next = 0;
+          for (; at < pairs.size() && pairs[at].first == surfaceId; ++at)
+            if (pairs[at].second == next) ++next;
+          if (next == cornerCount) chosen = surfaceId;
+        }
+      }
+      float probe = -1.0f;
+      if (matched < cornerCount) {
+        if (elemNodes.empty()) {
+          int count = 0;
+          elemNodes.assign(DB_ELEM_MAX_NODES, 0);
+          RegnCheckDbStatus(DbFGetElemNodes(elemId, &count, elemNodes.data()), "DbFGetElemNodes", __FILE__, __LINE__);
+        }
+        for (int k = 0; k < cornerCount; ++k)
+          if (!isMatched[k]) nodes[k] = elemNodes[static_cast<size_t>(corners[f][k] - 1)];
+        probe = faceEvalMeanEdge(nodes, cornerCount) * settings.fraction;
+        bool rejected = false;
+        for (int k = 0; k < cornerCount && !rejected; ++k) {
+          if (isMatched[k]) continue;
+          float xyz[3], nearest[3];
+          faceEvalNodeXyz(nodes[k], xyz);
+          rejected = std::none_of(surfaces.begin(), surfaces.end(),
+                                  [&](int surfaceId) { return faceEvalOnSurface(probe, surfaceId, xyz, nearest); });
+        }
+        if (rejected) continue;
+      }
+      if (chosen == 0) {
+        if (probe < 0.0f) probe = faceEvalMeanEdge(nodes, cornerCount) * settings.fraction;
+        float centroid[3], normal[3];
+        if (!faceEvalCentroidNormal(nodes, cornerCount, centroid, normal)) continue;
+        for (int surfaceId : surfaces) {
+          float projection[3];
+          if (!faceEvalOnSurface(probe, surfaceId, centroid, projection)) continue;
+          const double v[3] = {projection[0] - centroid[0], projection[1] - centroid[1], projection[2] - centroid[2]};
+          const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+          if (length < 0.5 * settings.fraction * settings.tolerance ||
+              std::fabs((v[0] * normal[0] + v[1] * normal[1] + v[2] * normal[2]) / length) > settings.cosine) {
+            chosen = surfaceId;
+            break;
+          }
+        }
+        if (chosen == 0) continue;
+        ++byProximity;
+      }
+      out.addFace(lastTopology, elemId, f + 1, cornerCount, rec(first, kFaceEvalSolid), chosen);
+      for (int k = 0; k < cornerCount; ++k) out.addNode(nodes[k], corners[f][k]);
+    }
+  }
+  if (byProximity > 0) RegnFaceByProximityMsg(getAppRegion(), byProximity, 67001007).display(2, 67000000);
 }
 
 void RegnFaceEvaluator::explicitFaces(const RegnIntList& excluded, Output& out) const {
@@ -367,16 +550,39 @@ void RegnFaceEvaluator::writeFaces(const char* routine, int capacity, int option
 void RegnFaceEvaluator::getElementFaces(int unevaluatedOnly, int* count, int* topologies, int* elemIds,
                                         int* faceNumbers, int* nodeCounts, int* nodeIds, int* nodePositions,
                                         int* solidIds, int* surfaceIds, int option) {
-  static constexpr const char* kRoutine = "RegnFaceEvaluator::getElementFaces";
+  int proximity = 0;
+  RegnGetProxCheckFlag(&proximity);
+  if (proximity) {
+    getElementFacesByProx(unevaluatedOnly, count, topologies, elemIds, faceNumbers, nodeCounts, nodeIds, nodePositions,
+                          solidIds, surfaceIds, option);
+    return;
+  }
+  evaluateFaces("RegnFaceEvaluator::getElementFaces", false, unevaluatedOnly, count, topologies, elemIds, faceNumbers,
+                nodeCounts, nodeIds, nodePositions, solidIds, surfaceIds, option);
+}
+
+void RegnFaceEvaluator::getElementFacesByProx(int unevaluatedOnly, int* count, int* topologies, int* elemIds,
+                                              int* faceNumbers, int* nodeCounts, int* nodeIds, int* nodePositions,
+                                              int* solidIds, int* surfaceIds, int option) {
+  evaluateFaces("RegnFaceEvaluator::getElementFacesByProx", true, unevaluatedOnly, count, topologies, elemIds,
+                faceNumbers, nodeCounts, nodeIds, nodePositions, solidIds, surfaceIds, option);
+}
+
+void RegnFaceEvaluator::evaluateFaces(const char* routine, bool proximity, int unevaluatedOnly, int* count,
+                                      int* topologies, int* elemIds, int* faceNumbers, int* nodeCounts, int* nodeIds,
+                                      int* nodePositions, int* solidIds, int* surfaceIds, int option) {
   const int capacity = *count;
-  if (capacity < getCount()) throw RegnArrayTooSmallExcept(kRoutine, capacity, getCount(), 67001014);
+  if (capacity < getCount()) throw RegnArrayTooSmallExcept(routine, capacity, getCount(), 67001014);
   *count = 0;
   if (getCount() == 0) return;
   RegnIntList excluded;
   if (unevaluatedOnly) RegnCollectEvaluatedElems(getAppRegion(), REGN_TARGET_FACE, 156, excluded);
   Output out;
-  facesByAssociation(excluded, out);
+  if (proximity)
+    facesByProximity(excluded, out);
+  else
+    facesByAssociation(excluded, out);
   explicitFaces(excluded, out);
-  writeFaces(kRoutine, capacity, option, out, count, topologies, elemIds, faceNumbers, nodeCounts, nodeIds,
+  writeFaces(routine, capacity, option, out, count, topologies, elemIds, faceNumbers, nodeCounts, nodeIds,
              nodePositions, solidIds, surfaceIds);
 }

@@ -44,8 +44,18 @@ class RegnFaceEvaluator : public RegnEntityEvaluator {
   // elements already in the load/BC's FEM region for this region; option 0
   // orders by solid, surface, topology, element and face when duplicates were
   // merged, a set option by element and face.
+  // With the proximity check on, getElementFacesByProx answers.
   void getElementFaces(int unevaluatedOnly, int* count, int* topologies, int* elemIds, int* faceNumbers,
                        int* nodeCounts, int* nodeIds, int* nodePositions, int* solidIds, int* surfaceIds, int option);
+  // As getElementFaces; a face of a solid's element is also taken when some
+  // of its corners are associated with the solid's face and the others lie
+  // on one of those corners' surfaces within the probe distance (a fraction,
+  // preference 1107, of the face's mean edge length), its surface being one
+  // that holds all its corners or else one near its centroid along its
+  // normal (preference 1108 the largest angle).
+  void getElementFacesByProx(int unevaluatedOnly, int* count, int* topologies, int* elemIds, int* faceNumbers,
+                             int* nodeCounts, int* nodeIds, int* nodePositions, int* solidIds, int* surfaceIds,
+                             int option);
 
   int getBoundaryFaceCount() const { return boundaryFaceCount_; }
 
@@ -54,8 +64,12 @@ class RegnFaceEvaluator : public RegnEntityEvaluator {
   void initialise();
   void addSolidElements(int solidId);
   int faceCountOf(int topology);
-  void collectCandidates(const RegnIntList& excluded, RegnIntList& records) const;
+  void collectCandidates(const RegnIntList& excluded, bool proximity, RegnIntList& records) const;
   void facesByAssociation(const RegnIntList& excluded, Output& out);
+  void facesByProximity(const RegnIntList& excluded, Output& out);
+  void evaluateFaces(const char* routine, bool proximity, int unevaluatedOnly, int* count, int* topologies,
+                     int* elemIds, int* faceNumbers, int* nodeCounts, int* nodeIds, int* nodePositions, int* solidIds,
+                     int* surfaceIds, int option);
   void explicitFaces(const RegnIntList& excluded, Output& out) const;
   void writeFaces(const char* routine, int capacity, int option, Output& out, int* count, int* topologies, int* elemIds,
                   int* faceNumbers, int* nodeCounts, int* nodeIds, int* nodePositions, int* solidIds,

@@ -56,6 +56,7 @@ struct BlockGeometry {
   int points[8] = {};
   int curves[12] = {};
   int surfaces[6] = {};
+  RecordKey surfaceKeys[6] = {};
 };
 
 class RegnMeshTest : public lbctest::LbcDbTest {
@@ -115,10 +116,20 @@ class RegnMeshTest : public lbctest::LbcDbTest {
         }
       RecordKey key{0, 0};
       g.surfaces[f] = geomtest::makeGeom(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 0, 1001, {}, &key);
+      g.surfaceKeys[f] = key;
       geomtest::setItems(key, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, items);
     }
     g.solid = makeSolidOf(std::vector<int>(g.surfaces, g.surfaces + 6));
     return g;
+  }
+
+  // Replaces the shape of a surface made by makeBlockGeometry (28 words at
+  // most).
+  static void setSurfaceBlob(RecordKey surface, const std::vector<int32_t>& blob) {
+    ASSERT_LE(blob.size(), 28u);
+    int32_t* stored = nullptr;
+    ASSERT_EQ(dbAddressForWrite(geomtest::blockKey(surface, DB_SURFACE_GEOM_KEY), &stored), 0);
+    std::copy(blob.begin(), blob.end(), stored);
   }
 
   static int makeSolidOf(const std::vector<int>& surfaces) {

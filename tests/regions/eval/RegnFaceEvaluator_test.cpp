@@ -7,7 +7,10 @@
 #include <tuple>
 #include <vector>
 
+#include "db/fem/node/nodeelemcache.h"
+#include "pref/env/env_pref.h"
 #include "tests/regions/eval/RegnFaceEvaluatorFixture.h"
+#include "tests/regions/eval/regneval_fixture.h"
 #include "tests/regions/util/apptest_forms.h"
 
 namespace {
@@ -225,6 +228,52 @@ TEST_F(RegnFaceEvaluatorTest, CapacityEmptyRegionAndMissingElement) {
     EXPECT_EQ(e.getStatus(), 67001029);
   }
   testing::internal::GetCapturedStderr();
+}
+
+// With the centre node of the bottom face left unassociated: on the plane it
+// counts as associated (the faces around it are found with the proximity
+// check off or on); lifted off the plane but within the probe distance (a
+// fifth of the edge length) the four faces are found only by proximity, and
+// beyond it not at all.
+TEST_F(RegnFaceEvaluatorTest, UnassociatedNodesAndFacesByProximity) {
+  makeBlock();
+  setSurfaceBlob(g_.surfaceKeys[0], regntest::planeBlob(0, 2, 0, 2));
+  struct Switch {
+    Switch() { EnvPrefCreate("fem_geo_lbc_prox_check", ENV_PREF_LOGICAL, 0)->value.i = 1; }
+    ~Switch() { EnvPrefDelete("fem_geo_lbc_prox_check"); }
+  };
+  const auto formsOf = [](int code) {
+    int n = 0;
+    for (const apptest::ShownForm& f : apptest::FormCapture::shown()) n += f.code == code;
+    return n;
+  };
+  const int centre = 5;
+  ASSERT_EQ(DbFUnassocNodesFromGeo(1, &centre), 0);
+  const std::vector<std::pair<int, int>> bottom = {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, none;
+  const struct {
+    double lift;
+    bool byAssociation, byProximity;
+  } cases[] = {{0.0, true, false}, {0.05, false, true}, {0.5, false, false}};
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lift);
+    const double xyz[3] = {1, 1, c.lift};
+    ASSERT_EQ(DbFModifyNodeCoordsVec(1, &centre, xyz), 0);
+    const int lbc = lbcWith(("lifted" + std::to_string(run++)).c_str(), {146}, {g_.solid}, {1});
+    apptest::FormCapture forms;
+    RegnFaceEvaluator eval{RegnAppRegion(lbc, 1)};
+    EXPECT_EQ(formsOf(67001006), c.lift == 0.05 ? 1 : 0);
+    EXPECT_EQ(elemFaces(evaluate(eval)), c.byAssociation ? bottom : none);
+    const Switch on;
+    const std::vector<FaceOut> faces = evaluate(eval);
+    EXPECT_EQ(elemFaces(faces), c.byAssociation || c.byProximity ? bottom : none);
+    for (const FaceOut& f : faces) {
+      EXPECT_EQ(f.surface, g_.surfaces[0]);
+      EXPECT_EQ(f.solid, g_.solid);
+      EXPECT_NE(std::find(f.nodes.begin(), f.nodes.end(), centre), f.nodes.end()) << f.elem;
+    }
+    EXPECT_EQ(formsOf(67001007), c.byProximity ? 1 : 0);
+  }
 }
 
 }  // namespace
