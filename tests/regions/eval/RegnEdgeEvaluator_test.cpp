@@ -18,7 +18,7 @@ namespace {
 // (element, edge, surface, curve, first node, second node).
 using EdgeRow = std::tuple<int, int, int, int, int, int>;
 
-std::vector<EdgeRow> evaluate(RegnEdgeEvaluator& eval, int unevaluatedOnly = 0, int option = 0) {
+std::vector<EdgeRow> edgeEvaluate(RegnEdgeEvaluator& eval, int unevaluatedOnly = 0, int option = 0) {
   const int room = eval.getCount();
   std::vector<int> tops(room), elems(room), edges(room), counts(room), surfaces(room), curves(room);
   std::vector<int> nodes(2 * room), positions(2 * room);
@@ -84,7 +84,7 @@ TEST_F(RegnEdgeEvaluatorTest, EachEdgeOfTheSurfaceGivesTheElementEdgesAlongIt) {
     std::vector<EdgeRow> expected;
     for (const auto& [elem, edge, first, second] : c.found)
       expected.emplace_back(elem, edge, face_, curves_[c.edge - 1], first, second);
-    EXPECT_EQ(evaluate(eval), expected);
+    EXPECT_EQ(edgeEvaluate(eval), expected);
   }
 }
 
@@ -96,14 +96,14 @@ TEST_F(RegnEdgeEvaluatorTest, DirectEdgesMergedAndMadeUnique) {
   RegnEdgeEvaluator eval{RegnAppRegion(lbc, 1)};
   EXPECT_EQ(eval.getCount(), 18);
   const std::vector<EdgeRow> bySurface = {{1, 1, 0, 0, 1, 2}, {4, 2, 0, 0, 6, 9}, {2, 1, face_, curves_[0], 2, 3}};
-  EXPECT_EQ(evaluate(eval), bySurface);
+  EXPECT_EQ(edgeEvaluate(eval), bySurface);
   const std::vector<EdgeRow> byElement = {{1, 1, 0, 0, 1, 2}, {2, 1, face_, curves_[0], 2, 3}, {4, 2, 0, 0, 6, 9}};
-  EXPECT_EQ(evaluate(eval, 0, 1), byElement);
+  EXPECT_EQ(edgeEvaluate(eval, 0, 1), byElement);
   // Direct edges alone keep their order and are not merged.
   const int direct = lbcWith("direct", {154, 154}, {3, 2}, {4, 1});
   RegnEdgeEvaluator only{RegnAppRegion(direct, 1)};
   const std::vector<EdgeRow> generated = {{2, 1, 0, 0, 2, 3}, {3, 4, 0, 0, 4, 7}};
-  EXPECT_EQ(evaluate(only), generated);
+  EXPECT_EQ(edgeEvaluate(only), generated);
 }
 
 TEST_F(RegnEdgeEvaluatorTest, UnevaluatedOnlyLeavesOutStoredElements) {
@@ -112,9 +112,9 @@ TEST_F(RegnEdgeEvaluatorTest, UnevaluatedOnlyLeavesOutStoredElements) {
   storeFemRow(lbc, 157, 4, 3);
   storeFemRow(lbc, 153, 2, 1);  // a face row: element 2 stays
   RegnEdgeEvaluator eval{RegnAppRegion(lbc, 1)};
-  EXPECT_EQ(evaluate(eval, 0, 1).size(), 4u);
+  EXPECT_EQ(edgeEvaluate(eval, 0, 1).size(), 4u);
   const std::vector<EdgeRow> left = {{2, 1, face_, curves_[0], 2, 3}, {3, 4, 0, 0, 4, 7}};
-  EXPECT_EQ(evaluate(eval, 1, 1), left);
+  EXPECT_EQ(edgeEvaluate(eval, 1, 1), left);
 }
 
 TEST_F(RegnEdgeEvaluatorTest, CapacityAndMissingElement) {
@@ -131,13 +131,13 @@ TEST_F(RegnEdgeEvaluatorTest, CapacityAndMissingElement) {
     EXPECT_EQ(e.getStatus(), 67001014);
   }
   EXPECT_EQ(n, 15);
-  EXPECT_EQ(evaluate(copy).size(), 2u);
+  EXPECT_EQ(edgeEvaluate(copy).size(), 2u);
   const int gone = lbcWith("gone", {154}, {99}, {1});
   RegnEdgeEvaluator missing{RegnAppRegion(gone, 1)};
   apptest::FormCapture forms;
   testing::internal::CaptureStderr();
   try {
-    evaluate(missing);
+    edgeEvaluate(missing);
     ADD_FAILURE() << "no throw";
   } catch (const RegnDbException& e) {
     EXPECT_EQ(e.getStatus(), 67001029);
@@ -178,7 +178,7 @@ TEST_F(RegnEdgeEvaluatorTest, UnassociatedNodesOnTheCurve) {
     apptest::FormCapture forms;
     RegnEdgeEvaluator eval{RegnAppRegion(lbc, 1)};
     const std::vector<EdgeRow> expected = {{1, 1, surface, line, 1, 2}, {2, 1, surface, line, 2, 3}};
-    EXPECT_EQ(evaluate(eval), c.found ? expected : std::vector<EdgeRow>{});
+    EXPECT_EQ(edgeEvaluate(eval), c.found ? expected : std::vector<EdgeRow>{});
     EXPECT_EQ(apptest::FormCapture::shown().size(), c.found ? 0u : 1u);
   }
 }

@@ -23,7 +23,7 @@ struct FaceOut {
   std::vector<int> nodes, positions;
 };
 
-std::vector<FaceOut> evaluate(RegnFaceEvaluator& eval, int unevaluatedOnly = 0, int option = 0) {
+std::vector<FaceOut> faceEvaluate(RegnFaceEvaluator& eval, int unevaluatedOnly = 0, int option = 0) {
   const int room = eval.getCount();
   std::vector<int> tops(room), elems(room), faces(room), counts(room), solids(room), surfaces(room);
   std::vector<int> nodes(4 * room), positions(4 * room);
@@ -72,7 +72,7 @@ TEST_F(RegnFaceEvaluatorTest, EachFaceOfTheSolidGivesTheElementFacesOnIt) {
     RegnFaceEvaluator eval{RegnAppRegion(lbc, 1)};
     EXPECT_EQ(eval.getBoundaryFaceCount(), 24);
     EXPECT_EQ(eval.getCount(), 144);
-    const std::vector<FaceOut> faces = evaluate(eval);
+    const std::vector<FaceOut> faces = faceEvaluate(eval);
     ASSERT_EQ(faces.size(), 4u);
     for (size_t k = 0; k < faces.size(); ++k) {
       const FaceOut& f = faces[k];
@@ -101,7 +101,7 @@ TEST_F(RegnFaceEvaluatorTest, WholeSkinWithoutInteriorFaces) {
   const int s = g_.solid;
   const int lbc = lbcWith("skin", {146, 146, 146, 146, 146, 146}, {s, s, s, s, s, s}, {6, 5, 4, 3, 2, 1});
   RegnFaceEvaluator eval{RegnAppRegion(lbc, 1)};
-  const std::vector<FaceOut> faces = evaluate(eval);
+  const std::vector<FaceOut> faces = faceEvaluate(eval);
   ASSERT_EQ(faces.size(), 24u);
   std::vector<std::pair<int, int>> pairs = elemFaces(faces);
   std::sort(pairs.begin(), pairs.end());
@@ -117,7 +117,7 @@ TEST_F(RegnFaceEvaluatorTest, DirectFacesMergedAndMadeUnique) {
   const int lbc = lbcWith("mixed", {153, 146, 153}, {8, g_.solid, 1}, {2, 1, 1});
   RegnFaceEvaluator eval{RegnAppRegion(lbc, 1)};
   EXPECT_EQ(eval.getCount(), 6 * 24 + 2);
-  const std::vector<FaceOut> bySolid = evaluate(eval, 0, 0);
+  const std::vector<FaceOut> bySolid = faceEvaluate(eval, 0, 0);
   const std::vector<std::pair<int, int>> expected = {{1, 1}, {8, 2}, {2, 1}, {3, 1}, {4, 1}};
   EXPECT_EQ(elemFaces(bySolid), expected);
   EXPECT_EQ(bySolid[0].solid, 0);
@@ -125,7 +125,7 @@ TEST_F(RegnFaceEvaluatorTest, DirectFacesMergedAndMadeUnique) {
   EXPECT_EQ(bySolid[0].nodes, (std::vector<int>{1, 2, 5, 4}));
   EXPECT_EQ(bySolid[1].nodes, (std::vector<int>{23, 24, 27, 26}));
   EXPECT_EQ(bySolid[2].solid, g_.solid);
-  const std::vector<FaceOut> byElement = evaluate(eval, 0, 1);
+  const std::vector<FaceOut> byElement = faceEvaluate(eval, 0, 1);
   const std::vector<std::pair<int, int>> ordered = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {8, 2}};
   EXPECT_EQ(elemFaces(byElement), ordered);
   EXPECT_EQ(byElement[0].solid, 0);
@@ -134,7 +134,7 @@ TEST_F(RegnFaceEvaluatorTest, DirectFacesMergedAndMadeUnique) {
   const int lbc2 = lbcWith("direct", {153, 153}, {7, 3}, {1, 6});
   RegnFaceEvaluator direct{RegnAppRegion(lbc2, 1)};
   EXPECT_EQ(direct.getCount(), 2);
-  EXPECT_EQ(elemFaces(evaluate(direct)), (std::vector<std::pair<int, int>>{{3, 6}, {7, 1}}));
+  EXPECT_EQ(elemFaces(faceEvaluate(direct)), (std::vector<std::pair<int, int>>{{3, 6}, {7, 1}}));
 }
 
 // Elements with stored face rows of the region (types 153 and 156) are left
@@ -146,9 +146,9 @@ TEST_F(RegnFaceEvaluatorTest, UnevaluatedOnlyLeavesOutStoredElements) {
   storeFemRow(lbc, 156, 8, 5);
   storeFemRow(lbc, 154, 3, 1);  // an edge row: element 3 stays
   RegnFaceEvaluator eval{RegnAppRegion(lbc, 1)};
-  EXPECT_EQ(elemFaces(evaluate(eval, 0, 1)),
+  EXPECT_EQ(elemFaces(faceEvaluate(eval, 0, 1)),
             (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {2, 3}, {3, 1}, {4, 1}, {8, 2}}));
-  EXPECT_EQ(elemFaces(evaluate(eval, 1, 1)), (std::vector<std::pair<int, int>>{{1, 1}, {3, 1}, {4, 1}}));
+  EXPECT_EQ(elemFaces(faceEvaluate(eval, 1, 1)), (std::vector<std::pair<int, int>>{{1, 1}, {3, 1}, {4, 1}}));
 }
 
 // Two elements side by side: with one on each of two solids that share the
@@ -178,7 +178,7 @@ TEST_F(RegnFaceEvaluatorTest, FacesBetweenTwoSolids) {
   const int lbc = lbcWith("between", {146, 146}, {a, b}, {1, 1});
   RegnFaceEvaluator eval{RegnAppRegion(lbc, 1)};
   EXPECT_EQ(eval.getBoundaryFaceCount(), 12);
-  const std::vector<FaceOut> faces = evaluate(eval, 0, 1);
+  const std::vector<FaceOut> faces = faceEvaluate(eval, 0, 1);
   ASSERT_EQ(faces.size(), 2u);
   EXPECT_EQ(std::make_tuple(faces[0].elem, faces[0].face, faces[0].solid, faces[0].surface),
             std::make_tuple(1, 4, a, shared));
@@ -189,7 +189,7 @@ TEST_F(RegnFaceEvaluatorTest, FacesBetweenTwoSolids) {
   const int lbc2 = lbcWith("inside", {146}, {c}, {1});
   RegnFaceEvaluator one{RegnAppRegion(lbc2, 1)};
   EXPECT_EQ(one.getBoundaryFaceCount(), 10);
-  EXPECT_TRUE(evaluate(one).empty());
+  EXPECT_TRUE(faceEvaluate(one).empty());
 }
 
 TEST_F(RegnFaceEvaluatorTest, CapacityEmptyRegionAndMissingElement) {
@@ -216,13 +216,13 @@ TEST_F(RegnFaceEvaluatorTest, CapacityEmptyRegionAndMissingElement) {
   RegnFaceEvaluator copy(eval);
   RegnFaceEvaluator assigned;
   assigned = copy;
-  EXPECT_EQ(evaluate(assigned).size(), 4u);
+  EXPECT_EQ(faceEvaluate(assigned).size(), 4u);
   const int gone = lbcWith("gone", {153}, {99}, {1});
   RegnFaceEvaluator missing{RegnAppRegion(gone, 1)};
   apptest::FormCapture forms;
   testing::internal::CaptureStderr();
   try {
-    evaluate(missing);
+    faceEvaluate(missing);
     ADD_FAILURE() << "no throw";
   } catch (const RegnDbException& e) {
     EXPECT_EQ(e.getStatus(), 67001029);
@@ -263,9 +263,9 @@ TEST_F(RegnFaceEvaluatorTest, UnassociatedNodesAndFacesByProximity) {
     apptest::FormCapture forms;
     RegnFaceEvaluator eval{RegnAppRegion(lbc, 1)};
     EXPECT_EQ(formsOf(67001006), c.lift == 0.05 ? 1 : 0);
-    EXPECT_EQ(elemFaces(evaluate(eval)), c.byAssociation ? bottom : none);
+    EXPECT_EQ(elemFaces(faceEvaluate(eval)), c.byAssociation ? bottom : none);
     const Switch on;
-    const std::vector<FaceOut> faces = evaluate(eval);
+    const std::vector<FaceOut> faces = faceEvaluate(eval);
     EXPECT_EQ(elemFaces(faces), c.byAssociation || c.byProximity ? bottom : none);
     for (const FaceOut& f : faces) {
       EXPECT_EQ(f.surface, g_.surfaces[0]);
