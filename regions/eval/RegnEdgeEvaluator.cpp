@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <tuple>
 #include <vector>
 
@@ -32,6 +33,16 @@ constexpr int kEdgeEvalSurface = 0, kEdgeEvalCurve = 1, kEdgeEvalTopology = 2, k
 void edgeEvalFreeList(IntList* list) {
   if (list->items) MEM_FREE(MEM_APPL_DB, list->items);
   std::memset(list, 0, sizeof *list);
+}
+
+// Appends, doubling the list's room when it is full (its own growth is a
+// fixed step).
+void edgeEvalAppend(RegnIntList& list, std::initializer_list<int> values) {
+  IntList& raw = list.getIntList();
+  const int need = raw.count + static_cast<int>(values.size());
+  if (need > raw.capacity && listReserve(&raw, std::max(need, 2 * raw.capacity)) != 0)
+    throw RegnBadAllocExcept(__FILE__, __LINE__, 67001002);
+  for (int value : values) list.add(value);
 }
 
 bool edgeEvalContains(const IntList& sorted, int value) {
@@ -177,7 +188,7 @@ void RegnEdgeEvaluator::initialise() {
       DbElemCursor cursor;
       RegnCheckDbStatus(mDbInitElemGeomIter(&cursor, REGN_ITEM_SURFACE, surfaceId), "mDbInitElemGeomIter", __FILE__,
                         __LINE__);
-      while (const DbElemRecord* rec = mDbNextElemGeom(&cursor)) elems.add(rec->id);
+      while (const DbElemRecord* rec = mDbNextElemGeom(&cursor)) edgeEvalAppend(elems, {rec->id});
       void* record = nullptr;
       RegnCheckDbStatus(mDbGetSurfaceReadKeyId(surfaceId, &record), "mDbGetSurfaceReadKeyId", __FILE__, __LINE__);
       surfaceLabel = static_cast<const int32_t*>(record)[1];
@@ -192,22 +203,14 @@ void RegnEdgeEvaluator::initialise() {
     for (int g = 0; g + 1 < geometry.getCount(); g += 2) {
       DbNodeCursor cursor;
       if (mDbInitNodeGeomIter(&cursor, geometry.getItems()[g], geometry.getItems()[g + 1]) != 0) continue;
-      while (const DbNodeRecord* node = mDbNextNodeGeom(&cursor)) {
-        nodes.add(surfaceId);
-        nodes.add(curveId);
-        nodes.add(node->id);
-      }
+      while (const DbNodeRecord* node = mDbNextNodeGeom(&cursor)) edgeEvalAppend(nodes, {surfaceId, curveId, node->id});
     }
     if (unassociated.RegnListCount() == 0) continue;
     const RegnCloseNodes close(unassociated, REGN_ITEM_CURVE, curveId, tolerance, 20.0f * tolerance);
     if (close.getCount() < close.getSearchCount() || close.getMaxDeviation() > tolerance / 100.0f)
       RegnIncongSurfCurveMsg(getAppRegion(), surfaceLabel, edgeNumber, close.getCount(), tolerance, 67001006)
           .display(0, 67000000);
-    for (int c = 0; c < close.getCount(); ++c) {
-      nodes.add(surfaceId);
-      nodes.add(curveId);
-      nodes.add(close.getIds()[c]);
-    }
+    for (int c = 0; c < close.getCount(); ++c) edgeEvalAppend(nodes, {surfaceId, curveId, close.getIds()[c]});
   }
   nodes.sortTriples();
   elems.sort();
@@ -230,7 +233,7 @@ void RegnEdgeEvaluator::collectCandidates(const RegnIntList& excluded, RegnIntLi
       if (excluded.getCount() > 0 && excluded.find(elemId)) continue;
       int type = 0, geometryId = 0;
       if (mDbGetElementGeometry(elemId, &type, &geometryId) != 0 || geometryId != surfaceId) continue;
-      for (int word : {surfaceId, curveId, topology, elemId, position, nodeId}) records.add(word);
+      edgeEvalAppend(records, {surfaceId, curveId, topology, elemId, position, nodeId});
     }
   }
   records.sortSextets();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <tuple>
 #include <vector>
 
@@ -134,6 +135,19 @@ int faceEvalLabel(int (*read)(int32_t, void**), int id, const char* routine) {
   return static_cast<const int32_t*>(address)[1];
 }
 
+// Makes room for n more items, doubling the list's room when it is full (its
+// own growth is a fixed step).
+void faceEvalRoomFor(IntList& list, int n) {
+  const int need = list.count + n;
+  if (need > list.capacity && listReserve(&list, std::max(need, 2 * list.capacity)) != 0)
+    throw RegnBadAllocExcept(__FILE__, __LINE__, 67001002);
+}
+
+void faceEvalAppend(RegnIntList& list, std::initializer_list<int> values) {
+  faceEvalRoomFor(list.getIntList(), static_cast<int>(values.size()));
+  for (int value : values) list.add(value);
+}
+
 bool faceEvalContains(const IntList& sorted, int value) {
   return sorted.count > 0 && std::binary_search(sorted.items, sorted.items + sorted.count, value);
 }
@@ -150,7 +164,7 @@ void RegnCollectEvaluatedElems(const RegnAppRegion& region, int entityType, int 
   RegnCheckDbStatus(DbInitLbcFemRegionByLbc(region.getLbcId()), "DbInitLbcFemRegionByLbc", __FILE__, __LINE__);
   while (const DbLbcFemRegionRecord* row = DbGetNextLbcFemRegion()) {
     if (row->appRegionId != region.getRegionId()) continue;
-    if (row->entityType == entityType || row->entityType == otherType) elems.add(row->entityId);
+    if (row->entityType == entityType || row->entityType == otherType) faceEvalAppend(elems, {row->entityId});
   }
   elems.unique();
 }
@@ -247,6 +261,7 @@ void RegnFaceEvaluator::addSolidElements(int solidId) {
   RegnCheckDbStatus(mDbInitElemGeomIter(&cursor, REGN_ITEM_SOLID, solidId), "mDbInitElemGeomIter", __FILE__, __LINE__);
   while (const DbElemRecord* rec = mDbNextElemGeom(&cursor)) elems.emplace_back(rec->id, rec->topology);
   for (const auto& [elemId, topology] : elems) {
+    faceEvalRoomFor(solidElems_, 1);
     if (listAdd(&solidElems_, elemId) != 0) throw RegnBadAllocExcept(__FILE__, __LINE__, 67001002);
     const int faces = faceCountOf(topology);
     const int index = FEMConnectGetElemIndex(elemId);
@@ -283,11 +298,7 @@ void RegnFaceEvaluator::initialise() {
     for (int g = 0; g + 1 < geometry.getCount(); g += 2) {
       DbNodeCursor cursor;
       if (mDbInitNodeGeomIter(&cursor, geometry.getItems()[g], geometry.getItems()[g + 1]) != 0) continue;
-      while (const DbNodeRecord* node = mDbNextNodeGeom(&cursor)) {
-        nodes.add(solidId);
-        nodes.add(surfaceId);
-        nodes.add(node->id);
-      }
+      while (const DbNodeRecord* node = mDbNextNodeGeom(&cursor)) faceEvalAppend(nodes, {solidId, surfaceId, node->id});
     }
     if (unassociated.RegnListCount() == 0) continue;
     const RegnCloseNodes close(unassociated, REGN_ITEM_SURFACE, surfaceId, tolerance, 20.0f * tolerance);
@@ -296,11 +307,7 @@ void RegnFaceEvaluator::initialise() {
       RegnIncongSolidSurfMsg(getAppRegion(), label, faceNumber, close.getCount(), tolerance, 67001006)
           .display(0, 67000000);
     }
-    for (int c = 0; c < close.getCount(); ++c) {
-      nodes.add(solidId);
-      nodes.add(surfaceId);
-      nodes.add(close.getIds()[c]);
-    }
+    for (int c = 0; c < close.getCount(); ++c) faceEvalAppend(nodes, {solidId, surfaceId, close.getIds()[c]});
   }
   nodes.sortTriples();
   nodes.detach(&surfaceNodes_);
@@ -321,11 +328,10 @@ void RegnFaceEvaluator::collectCandidates(const RegnIntList& excluded, bool prox
       if (!faceEvalContains(solidElems_, elemId) || faceEvalContains(excluded, elemId)) continue;
       int type = 0, geometryId = 0;
       if (mDbGetElementGeometry(elemId, &type, &geometryId) != 0 || geometryId != solidId) continue;
-      if (proximity) {
-        for (int word : {solidId, elemId, topology, surfaceId, position, nodeId}) records.add(word);
-      } else {
-        for (int word : {solidId, surfaceId, topology, elemId, position, nodeId}) records.add(word);
-      }
+      if (proximity)
+        faceEvalAppend(records, {solidId, elemId, topology, surfaceId, position, nodeId});
+      else
+        faceEvalAppend(records, {solidId, surfaceId, topology, elemId, position, nodeId});
     }
   }
   records.sortSextets();

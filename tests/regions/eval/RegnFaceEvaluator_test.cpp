@@ -226,6 +226,8 @@ TEST_F(RegnFaceEvaluatorTest, CapacityEmptyRegionAndMissingElement) {
     ADD_FAILURE() << "no throw";
   } catch (const RegnDbException& e) {
     EXPECT_EQ(e.getStatus(), 67001029);
+    ASSERT_EQ(e.getArguments().getIntegerCount(), 1);
+    EXPECT_EQ(e.getArguments().getInteger(0), 13000021);
   }
   testing::internal::GetCapturedStderr();
 }
