@@ -2,8 +2,6 @@
 #include "regions/eval/RegnGeomAssoc.h"
 
 #include <algorithm>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "db/fem/elem/dbelem.h"
@@ -24,6 +22,14 @@ constexpr int kAssocSurfaceRelation = 2;
 constexpr int kAssocHardPoint = 0;
 constexpr int kAssocHardCurve = 1;
 constexpr int kAssocMaxFaceNodes = 64;
+
+// Appends a node, doubling the list's room when it is full.
+void assocAddNode(RegnIntList& list, int node) {
+  IntList& raw = list.getIntList();
+  if (raw.count >= raw.capacity && listReserve(&raw, std::max(256, 2 * raw.capacity)) != 0)
+    throw RegnBadAllocExcept(__FILE__, __LINE__, 67001002);
+  list.add(node);
+}
 
 void assocAdd(IntList* list, int type, int id) {
   listAdd(list, type);
@@ -190,9 +196,10 @@ int* RegnUnassocNodes::RegnListDetach() {
 
 void RegnUnassocNodes::collectSolidCandidates(RegnIntList& candidates, RegnIntList& reference) {
   // The faces of the solid's elements by their node sets: a face that two
-  // elements of the solid share is interior to it.
-  std::unordered_map<std::string, int> uses;
-  std::vector<std::string> keys;
+  // elements of the solid share is interior to it. Each face keeps its nodes
+  // and, beside them, the same nodes sorted as its key.
+  std::vector<int> faceNodes, faceKeys;
+  std::vector<std::pair<int, int>> faces;  // (first node entry, node count)
   DbElemCursor cursor;
   RegnCheckDbStatus(mDbInitElemGeomIter(&cursor, 4, geometryId_), "mDbInitElemGeomIter", __FILE__, __LINE__);
   int lastTopology = -1, faceCount = 0;
@@ -200,7 +207,6 @@ void RegnUnassocNodes::collectSolidCandidates(RegnIntList& candidates, RegnIntLi
   int nodes[kAssocMaxFaceNodes];
   float natural[3 * kAssocMaxFaceNodes];
   int positions[kAssocMaxFaceNodes];
-  std::vector<std::vector<int>> faceNodes;
   while (const DbElemRecord* rec = mDbNextElemGeom(&cursor)) {
     const int element = rec->id;
     if (rec->topology != lastTopology) {
@@ -211,18 +217,33 @@ void RegnUnassocNodes::collectSolidCandidates(RegnIntList& candidates, RegnIntLi
       int n = 0;
       RegnCheckDbStatus(DbFGetAllFaceNodes(1, &element, &f, &n, nodes, natural, positions), "DbFGetAllFaceNodes",
                         __FILE__, __LINE__);
-      std::vector<int> sorted(nodes, nodes + n);
-      std::sort(sorted.begin(), sorted.end());
-      std::string key(reinterpret_cast<const char*>(sorted.data()), sorted.size() * sizeof(int));
-      ++uses[key];
-      keys.push_back(std::move(key));
-      faceNodes.emplace_back(nodes, nodes + n);
+      const int first = static_cast<int>(faceNodes.size());
+      faceNodes.insert(faceNodes.end(), nodes, nodes + n);
+      faceKeys.insert(faceKeys.end(), nodes, nodes + n);
+      std::sort(faceKeys.begin() + first, faceKeys.end());
+      faces.emplace_back(first, n);
     }
   }
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (uses[keys[i]] > 1) continue;
-    for (int node : faceNodes[i]) candidates.add(node);
+  const auto keyLess = [&faceKeys](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+    if (a.second != b.second) return a.second < b.second;
+    return std::lexicographical_compare(faceKeys.begin() + a.first, faceKeys.begin() + a.first + a.second,
+                                        faceKeys.begin() + b.first, faceKeys.begin() + b.first + b.second);
+  };
+  const auto keyEqual = [&keyLess](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+    return !keyLess(a, b) && !keyLess(b, a);
+  };
+  std::vector<std::pair<int, int>> byKey(faces);
+  std::sort(byKey.begin(), byKey.end(), keyLess);
+  std::vector<int> boundary;
+  for (size_t i = 0, end = 0; i < byKey.size(); i = end) {
+    for (end = i + 1; end < byKey.size() && keyEqual(byKey[i], byKey[end]);) ++end;
+    if (end - i > 1) continue;
+    const auto from = faceNodes.begin() + byKey[i].first;
+    boundary.insert(boundary.end(), from, from + byKey[i].second);
   }
+  if (!boundary.empty() && listReserve(&candidates.getIntList(), static_cast<int32_t>(boundary.size())) != 0)
+    throw RegnBadAllocExcept(__FILE__, __LINE__, 67001002);
+  for (int node : boundary) candidates.add(node);
   if (candidates.getCount() == 0) return;
   std::vector<int32_t> solidFaces;
   const int st = DbGeomRecordItems(mDbGetSolidReadKeyId, geometryId_, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, 3,
@@ -251,7 +272,7 @@ void RegnUnassocNodes::collectSurfaceCandidates(RegnIntList& candidates, RegnInt
       int n = 0;
       RegnCheckDbStatus(DbFGetAllElemEdgeNodes(1, &element, &e, &n, nodes, natural, positions),
                         "DbFGetAllElemEdgeNodes", __FILE__, __LINE__);
-      for (int k = 0; k < std::min(n, kAssocMaxFaceNodes); ++k) candidates.add(nodes[k]);
+      for (int k = 0; k < std::min(n, kAssocMaxFaceNodes); ++k) assocAddNode(candidates, nodes[k]);
     }
   }
   if (candidates.getCount() == 0) return;
