@@ -9,6 +9,7 @@
 #include "db/fa/lbc/lbcvarquery.h"
 #include "loadsbcs/femeval/LbcElemData.h"
 #include "loadsbcs/util/LbcReport.h"
+#include "regions/eval/RegnEntryPoints.h"
 #include "regions/util/LbcException.h"
 #include "sm/interface/smvalue.h"
 #include "utilities/memory/mem.h"
@@ -228,4 +229,9 @@ int lbcDisplTypeCheck(int lbcTypeId, int category, int elemDimension, int* resul
     }
   }
   return 0;
+}
+
+int LbcResetRegionEvaluation() {
+  mDbResetLbcAppRegionIter();
+  return RegnResetAllEvaluators();
 }

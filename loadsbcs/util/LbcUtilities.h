@@ -1,8 +1,8 @@
 // Load/BC utilities: the entity types that the application regions of a
 // load/BC type admit, paired with the FEM types they evaluate to; the types a
 // stored region was built from; status checks and allocations that throw
-// load/BC exceptions; the script-string setter; and the vector-display test
-// of a load/BC type.
+// load/BC exceptions; the script-string setter; the reset of region
+// evaluation; and the vector-display test of a load/BC type.
 #pragma once
 
 struct SmValue;
@@ -42,6 +42,10 @@ void LbcFree2DChars(char*** rows);
 
 // The text (null: empty) into a script string value; 0.
 int LbcSetScriptString(const char* text, SmValue* value);
+
+// Restarts the database layer's application-region walk and empties every
+// cached region evaluator; the first failure of the caches, else 0.
+int LbcResetRegionEvaluation();
 
 // 1 in *result when the values of the load/BC type are shown as vectors:
 // types 6, 71, 72, 73 and 79, or a variable that is a vector with its null
