@@ -86,7 +86,12 @@ TEST_F(E2EPlate, ReverseAndForwardKeepEveryNodeElementAndRegionMember) {
   std::map<int, int> numberOfElement, geonoOfNumber;
   std::map<int, double> thicknessOfGeono;
   for (const E2ECard& c : out) {
-    if (c.keyword == "GNODE") idOfNumber[int(c.values[1])] = int(c.values[0]);
+    if (c.keyword == "GNODE") {
+      idOfNumber[int(c.values[1])] = int(c.values[0]);
+      // Degrees of freedom come from the shells that use the node.
+      EXPECT_EQ(c.values[2], 6) << c.values[0];
+      EXPECT_EQ(c.values[3], 123456) << c.values[0];
+    }
     if (c.keyword == "GCOORD") xyzOfNumber[int(c.values[0])] = {c.values[1], c.values[2], c.values[3]};
     if (c.keyword == "GELMNT1") {
       numberOfElement[int(c.values[0])] = int(c.values[1]);

@@ -400,10 +400,10 @@ int DbLbcFemRegionSetAttributes(KdbRef<LbcFemRegion>& region, int lbcId, int app
     region->set_nodePosition(static_cast<std::uint8_t>(nodePosition));
     region->set_appRegionSet(appRegionSet);
     region->set_femSet(femSet);
-    DbLbcRecord* rec = nullptr;
-    if (int st = DbGetLbc(lbcId, &rec)) return st;
+    int lbcTypeId = 0;
+    if (int st = DbGetLbcTypeId(lbcId, &lbcTypeId)) return st;
     KdbRef<LbcType> type;
-    KdbResult r = LbcType::lookup(type, static_cast<std::int32_t>(rec->lbcTypeId));
+    KdbResult r = LbcType::lookup(type, static_cast<std::int32_t>(lbcTypeId));
     KdbRef<ApplicationRegion> definition;
     if (r.isOk()) r = ApplicationRegion::lookup(definition, type, static_cast<std::int32_t>(appRegionId));
     if (r.isOk()) r = region->set_appRegion(definition);

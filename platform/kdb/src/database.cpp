@@ -256,7 +256,7 @@ bool kdbDbMetaGet(sqlite3* db, const char* key, std::string& out, int* rcOut) {
 
 void kdbDbPragmas(sqlite3* db) {
   sqlite3_busy_timeout(db, 5000);
-  sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
 }
 

@@ -91,6 +91,14 @@ class EndCard : public TestCard {
   bool inRead_;
 };
 
+// A card whose post-process pass needs it after the store pass.
+class PostCard : public TestCard {
+ public:
+  explicit PostCard(const char* kw) : TestCard(kw) {}
+  TDeckCard* clone() const override { return new PostCard(*this); }
+  bool postProcesses() const override { return true; }
+};
+
 using TestDeck = TDeck<ListCursor, TDeckCard<ListCursor, PassLog>, PassLog>;
 
 std::vector<std::string> runPasses(TestDeck& deck) {
@@ -200,6 +208,38 @@ TEST(DeckFactory, DependentsAreCreatedAndHandedOverRightAfterRead) {
   ASSERT_EQ(deck.factory().instances("A")->entries(), 1u);
   EXPECT_EQ(parent->attached[0], (*deck.factory().instances("A"))[0]);
   EXPECT_EQ(parent->attached[1], nullptr);  // unknown dependent keyword
+}
+
+// Storing and releasing stores what store stores, in the same order, and leaves only the cards
+// that post-process; a deck with a card holding dependents keeps every card (a dependent, made
+// without a read, has id 0).
+TEST(DeckFactory, StoreAndReleaseKeepsOnlyCardsStillNeeded) {
+  struct Case {
+    std::vector<std::string> keywords;
+    std::vector<std::string> stored;
+    size_t keptA, keptQ, keptP;
+    std::vector<std::string> postProcessed;
+  } cases[] = {
+      {{"Q", "A", "A", "Q"}, {"SA2", "SA3", "SQ1", "SQ4"}, 0u, 2u, 0u, {"QQ1", "QQ4"}},
+      {{"A", "P"}, {"SA1", "SA0", "SP2"}, 2u, 0u, 1u, {"QA1", "QA0", "QP2"}},
+      {{}, {}, 0u, 0u, 0u, {}},
+  };
+  for (const Case& c : cases) {
+    TestDeck deck;
+    deck.addPrototype(new TestCard("A"));
+    deck.addPrototype(new PostCard("Q"));
+    deck.addPrototype(new ParentCard());
+    ListCursor cur{c.keywords};
+    deck.read(cur);
+    PassLog stored, post;
+    deck.storeAndRelease(stored);
+    EXPECT_EQ(stored.visits, c.stored);
+    EXPECT_EQ(deck.factory().instances("A")->entries(), c.keptA);
+    EXPECT_EQ(deck.factory().instances("Q")->entries(), c.keptQ);
+    EXPECT_EQ(deck.factory().instances("P")->entries(), c.keptP);
+    deck.postProcess(post);
+    EXPECT_EQ(post.visits, c.postProcessed);
+  }
 }
 
 TEST(DeckCard, EqualityNeedsSameKeywordBytesAndId) {

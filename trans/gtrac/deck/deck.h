@@ -46,14 +46,18 @@ class TDeck {
   // An exception thrown by one card's store ends that card's store only;
   // the end of the run (CRunEnd) goes on to the caller.
   virtual void store(Model& model) {
-    forEachCard([&model](Card& c) {
-      try {
-        c.store(model);
-      } catch (const CRunEnd&) {
-        throw;
-      } catch (...) {
-      }
-    });
+    forEachCard([&model](Card& c) { storeCard(c, model); });
+  }
+
+  // The store pass, deleting each prototype's cards once they are stored, except the cards
+  // that post-process. A deck in which a card holds dependents keeps every card: the holder
+  // stores its dependents itself.
+  void storeAndRelease(Model& model) {
+    for (std::size_t p = 0; p < factory_.numPrototypes(); ++p) {
+      auto& cards = factory_.instancesAt(p);
+      for (std::size_t i = 0; i < cards.entries(); ++i) storeCard(*cards[i], model);
+      if (!holdsDependents_ && !factory_.prototype(p)->postProcesses()) factory_.releaseInstancesAt(p);
+    }
   }
 
   virtual void postProcess(Model& model) {
@@ -74,6 +78,7 @@ class TDeck {
  protected:
   // Creates and hands over the dependent cards that a card declares.
   void attachDependents(Card& card) {
+    if (card.numDependents() > 0) holdsDependents_ = true;
     for (int i = 0; i < card.numDependents(); ++i) card.attachDependent(factory_.newCard(card.dependentName(i)), i);
   }
 
@@ -88,4 +93,16 @@ class TDeck {
 
   Factory factory_;
   CMessageLog log_;
+
+ private:
+  static void storeCard(Card& c, Model& model) {
+    try {
+      c.store(model);
+    } catch (const CRunEnd&) {
+      throw;
+    } catch (...) {
+    }
+  }
+
+  bool holdsDependents_ = false;  // a card read so far declares dependents
 };

@@ -35,6 +35,9 @@ class TDeckCard {
   virtual int userHook2(void*, void*) { return 0; }
   virtual int preProcess(Model&) { return 0; }
   virtual int postProcess(Model&) { return 0; }
+  // True when postProcess does anything: a deck that frees its cards as it stores them keeps
+  // these to the post-process pass.
+  virtual bool postProcesses() const { return false; }
   virtual int numDependents() const { return 0; }
   // Keyword of dependent card `index`.
   virtual RWCString dependentName(int /*index*/) const { return RWCString(); }

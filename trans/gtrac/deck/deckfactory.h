@@ -63,10 +63,14 @@ class TDeckFactory {
 
   // Deletes every card cloned so far; the prototypes stay registered.
   void releaseInstances() {
-    for (Entry& e : entries_) {
-      for (Card* c : *e.instances) delete c;
-      e.instances->clear();
-    }
+    for (std::size_t i = 0; i < entries_.size(); ++i) releaseInstancesAt(i);
+  }
+
+  // Deletes the cards cloned from prototype i (registration order); the prototype stays.
+  void releaseInstancesAt(std::size_t i) {
+    InstanceVector& v = *entries_[i].instances;
+    for (Card* c : v) delete c;
+    v.clear();
   }
 
   // Prototypes in registration order with their cards.

@@ -3,6 +3,7 @@
 
 #include "trans/gtrac/model/db_object.h"
 #include "trans/gtrac/model/model_util.h"
+#include "trans/gtrac/model/ptr_list.h"
 
 #include <vector>
 
@@ -89,7 +90,7 @@ class Element : public DbObject {
   void attachNodes(int nodeCount, const int nodeIds[]);
 
   int shape_ = 0;
-  std::vector<Node*> nodes_;
+  InlinePtrList<Node, 4> nodes_;
   PropertySet* propertySet_ = nullptr;
   // Orientation kind, its vector and second integer: filled by the reader.
   int orientationKind_ = 0;

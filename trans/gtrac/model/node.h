@@ -7,6 +7,7 @@
 #include "platform/rw/rwerr.h"
 #include "trans/gtrac/model/db_object.h"
 #include "trans/gtrac/model/model_util.h"
+#include "trans/gtrac/model/ptr_list.h"
 
 namespace GTraC {
 
@@ -79,7 +80,7 @@ class Node : public DbObject {
   float x_, y_, z_;
   CoordFrame* refFrame_;
   CoordFrame* analyFrame_;
-  std::vector<Element*> elements_;  // room grows with the elements that use the node
+  InlinePtrList<Element, 4> elements_;  // grows with the elements that use the node
   int dofCount_ = -1;
   int dofCode_ = 0;
   int externalNumber_ = 0;

@@ -24,6 +24,7 @@ class CZepTEXTCard : public CZepCard {
   int store(CZepFEM& model) override;
   // Type 16: makes the frame and orients the element's property set.
   int postProcess(CZepFEM& model) override;
+  bool postProcesses() const override { return true; }
   RWCString keyword() const override;
   int id() const override;
 

@@ -12,7 +12,7 @@ class ZepReverseModel : public CZepReverseModel {
   void setJobName(const char* name) override { fem_.setJobName(name); }
   void read(CZepDeck& deck, CZepCursor& cursor) override { deck.read(cursor, fem_); }
   void preProcess(CZepDeck& deck) override { deck.preProcess(fem_); }
-  void store(CZepDeck& deck) override { deck.store(fem_); }
+  void store(CZepDeck& deck) override { deck.storeAndRelease(fem_); }
   void postProcess(CZepDeck& deck) override { deck.postProcess(fem_); }
   void transferFieldPoints() override { fieldStore().transferFieldPoints(); }
   void processPropertySets() override { fem_.processPropertySets(); }

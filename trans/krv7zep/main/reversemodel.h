@@ -15,6 +15,7 @@ class CZepReverseModel {
   // The deck read from the cursor into this model.
   virtual void read(CZepDeck& deck, CZepCursor& cursor) = 0;
   virtual void preProcess(CZepDeck& deck) = 0;
+  // Stores the cards, deleting those that the post-process pass does not need.
   virtual void store(CZepDeck& deck) = 0;
   virtual void postProcess(CZepDeck& deck) = 0;
   // Moves every field's point records into its value arrays.

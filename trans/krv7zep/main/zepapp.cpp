@@ -1,5 +1,9 @@
 #include "trans/krv7zep/main/zepapp.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -13,6 +17,14 @@
 #include "trans/krv7zep/writer/femwriter.h"
 
 namespace {
+
+// Hands the free pages of the heap back to the system once the cards are deleted: the database
+// work allocates its pages elsewhere and would otherwise run on top of the cards' memory.
+void zepappReturnFreeMemory() {
+#if defined(__GLIBC__)
+  (void)malloc_trim(0);
+#endif
+}
 
 // The message log's error lines, copied into the .err file (standard output
 // has them already).
@@ -98,11 +110,13 @@ int CZepApp::reverse() {
   model->preProcess(deck);
   zepappStepLine("Finished pre-processing the cards", stepClock);
   model->store(deck);
+  zepappReturnFreeMemory();
   infoStream << std::endl;
   zepappStepLine("Finished storing the cards", stepClock);
   model->postProcess(deck);
   // The model holds everything the cards gave it: their memory is free for the database work.
   deck.releaseCards();
+  zepappReturnFreeMemory();
   zepappStepLine("Finished post-processing the cards", stepClock);
   model->transferFieldPoints();
   zepappStepLine("Finished transferring FieldPoint data to arrays", stepClock);
