@@ -61,7 +61,7 @@ std::vector<int32_t> stepTestTrimmedPlane(float lo, float hi, bool hole) {
   return t;
 }
 
-struct StepCase {
+struct FldStepLimitCase {
   const char* name;
   float u, v;
   float step[3];
@@ -71,7 +71,7 @@ struct StepCase {
   int boundary;
 };
 
-void stepTestRun(const std::vector<int32_t>& blob, const StepCase& c) {
+void stepTestRun(const std::vector<int32_t>& blob, const FldStepLimitCase& c) {
   float factor = -1.0f, uv[2] = {-1.0f, -1.0f};
   int boundary = -1;
   ASSERT_EQ(FLD_SURFACE_STEP_LIMIT(blob.data(), &c.u, &c.v, c.step, &c.limit, &factor, uv, &boundary), 0) << c.name;
@@ -84,7 +84,7 @@ void stepTestRun(const std::vector<int32_t>& blob, const StepCase& c) {
 TEST(FldSurfaceStepLimit, PlaneSquareEdgesAndLimit) {
   // P(u, v) = (2u, 4v, 0): a 3-D step (x, y, z) is (x / 2, y / 4) in (u, v).
   const std::vector<int32_t> plane = stepTestBlob(SGM_SURFACE_FORM_PLANE, 0, 2, 0, 4);
-  const StepCase cases[] = {
+  const FldStepLimitCase cases[] = {
       {"+u to the edge", 0.75f, 0.5f, {1, 0, 0}, 2.0f, 0.5f, {1.0f, 0.5f}, 1},
       {"limit before the edge", 0.75f, 0.5f, {1, 0, 0}, 0.25f, 0.25f, {0.875f, 0.5f}, 0},
       {"limit equal to the edge factor", 0.75f, 0.5f, {1, 0, 0}, 0.5f, 0.5f, {1.0f, 0.5f}, 1},
@@ -94,7 +94,7 @@ TEST(FldSurfaceStepLimit, PlaneSquareEdgesAndLimit) {
       {"zero step takes the limit", 0.3f, 0.4f, {0, 0, 0}, 3.0f, 3.0f, {0.3f, 0.4f}, 0},
       {"start on the edge stepping out", 1.0f, 0.5f, {1, 0, 0}, 2.0f, 0.0f, {1.0f, 0.5f}, 1},
   };
-  for (const StepCase& c : cases) stepTestRun(plane, c);
+  for (const FldStepLimitCase& c : cases) stepTestRun(plane, c);
 }
 
 TEST(FldSurfaceStepLimit, DegenerateTangentsReturnOne) {
@@ -113,23 +113,23 @@ TEST(FldSurfaceStepLimit, DegenerateTangentsReturnOne) {
 TEST(FldSurfaceStepLimit, TrimmedSurfaceStopsAtTheNearestLoopCrossing) {
   const std::vector<int32_t> outer = stepTestTrimmedPlane(0.25f, 0.75f, false);
   const std::vector<int32_t> holed = stepTestTrimmedPlane(0.25f, 0.75f, true);
-  const StepCase outerCases[] = {
+  const FldStepLimitCase outerCases[] = {
       {"+u leaves through the outer loop", 0.3f, 0.5f, {1, 0, 0}, 2.0f, 0.45f, {0.75f, 0.5f}, 1},
       {"diagonal leaves through a side", 0.5f, 0.6f, {1, 1, 0}, 2.0f, 0.15f, {0.65f, 0.75f}, 1},
       {"step inside keeps its limit", 0.3f, 0.5f, {1, 0, 0}, 0.1f, 0.1f, {0.4f, 0.5f}, 0},
       {"start on the loop stepping inwards", 0.25f, 0.3f, {1, 0, 0}, 0.2f, 0.2f, {0.45f, 0.3f}, 0},
   };
-  for (const StepCase& c : outerCases) stepTestRun(outer, c);
-  const StepCase holeCases[] = {
+  for (const FldStepLimitCase& c : outerCases) stepTestRun(outer, c);
+  const FldStepLimitCase holeCases[] = {
       {"+u stops at the hole", 0.3f, 0.5f, {1, 0, 0}, 2.0f, 0.15f, {0.45f, 0.5f}, 1},
       {"+v stops at the hole", 0.5f, 0.3f, {0, 1, 0}, 2.0f, 0.15f, {0.5f, 0.45f}, 1},
       {"-u from the hole's far side", 0.7f, 0.52f, {-1, 0, 0}, 2.0f, 0.15f, {0.55f, 0.52f}, 1},
       {"passing beside the hole", 0.3f, 0.6f, {1, 0, 0}, 2.0f, 0.45f, {0.75f, 0.6f}, 1},
   };
-  for (const StepCase& c : holeCases) stepTestRun(holed, c);
+  for (const FldStepLimitCase& c : holeCases) stepTestRun(holed, c);
 
   // Every flagged stop lies on the trimming boundary.
-  for (const StepCase& c : holeCases) {
+  for (const FldStepLimitCase& c : holeCases) {
     float factor, uv[2];
     int boundary;
     ASSERT_EQ(FLD_SURFACE_STEP_LIMIT(holed.data(), &c.u, &c.v, c.step, &c.limit, &factor, uv, &boundary), 0);
