@@ -18,6 +18,7 @@
 #include "lp/eval/lpstore.h"
 #include "sgm/sgmcurve.h"
 #include "sgm/sgmcurvedist.h"
+#include "sgm/sgmintersect.h"
 #include "sgm/sgmprojdir.h"
 #include "sgm/sgmsurface.h"
 #include "utilities/math/mathvec.h"
@@ -420,6 +421,41 @@ int lpConPointSurfacePoint(LpEvalStore* store, LpNode* arguments, LpNode** resul
   return lpConAppendReferenceList(store, s, spec, in, {LP_GEO_POINT, LP_GEO_SURFACE});
 }
 
+int lpCon2CurvePoint(LpEvalStore* store, LpNode* arguments, LpNode** result) {
+  static constexpr LpConSpec spec{2,
+                                  14000079,
+                                  14000080,
+                                  {lpConEntity(LP_GEO_CURVE, 14000081, 14000083, 14000095),
+                                   lpConEntity(LP_GEO_CURVE, 14000082, 14000084, 14000096)}};
+  LpConInputs in;
+  if (int st = lpConGather(store, spec, arguments, &in)) return st;
+  float distance = 0, t1 = 0, t2 = 0, p1[3], p2[3];
+  SgmIntersectCurves(in.in[0].native, in.in[1].native, &distance, &t1, &t2, p1, p2);
+  LpNode* s = nullptr;
+  if (int st = lpConPointResult(store, p1, &s, result)) return st;
+  return lpConAppendReferenceList(store, s, spec, in, {LP_GEO_CURVE});
+}
+
+int lpConCurveSurfacePoint(LpEvalStore* store, LpNode* arguments, LpNode** result) {
+  static constexpr LpConSpec spec{2,
+                                  14000264,
+                                  14000265,
+                                  {lpConEntity(LP_GEO_CURVE, 14000266, 14000268, 14000270),
+                                   lpConEntity(LP_GEO_SURFACE, 14000267, 14000269, 14000271)}};
+  LpConInputs in;
+  if (int st = lpConGather(store, spec, arguments, &in)) return st;
+  int found = 0;
+  float t = 0, at[3], r[12];
+  IntersectCurveCurveL1(in.in[0].native, in.in[1].native, 0.005f, 1, &found, &t, at);
+  if (found < 1) return 14000272;
+  int status = 1;
+  SgmCurveEvaluate(in.in[0].native, t, 0, r, &status);
+  if (status != 0) return 14000272;
+  LpNode* s = nullptr;
+  if (int st = lpConPointResult(store, r, &s, result)) return st;
+  return lpConAppendReferenceList(store, s, spec, in, {LP_GEO_CURVE, LP_GEO_SURFACE});
+}
+
 // The curve or surface itself with the parameters of the point nearest to
 // the given point.
 int lpConOnEntity(LpEvalStore* store, const LpConSpec& spec, LpConInputs& in, int noNameStatus, const float* params,
@@ -647,6 +683,8 @@ int lpConPlaneVector(LpEvalStore* store, LpNode* arguments, LpNode** result) {
 
 int LpConstruct(LpEvalStore* store, int construction, LpNode* arguments, LpNode** result) {
   switch (construction) {
+    case 2:
+      return lpCon2CurvePoint(store, arguments, result);
     case 6:
       return lpCon2PointVector(store, arguments, result);
     case 7:
@@ -659,6 +697,8 @@ int LpConstruct(LpEvalStore* store, int construction, LpNode* arguments, LpNode*
       return lpConPointCurvePoint(store, arguments, result);
     case 11:
       return lpConPointSurfacePoint(store, arguments, result);
+    case 12:
+      return lpConCurveSurfacePoint(store, arguments, result);
     case 13:
       return lpConUCurvePoint(store, arguments, result);
     case 14:

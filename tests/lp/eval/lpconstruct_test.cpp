@@ -140,6 +140,25 @@ TEST_F(LpConstructTest, PointsFromPickLists) {
       {"(Construct PointCurvePoint " + point(-5, 0, 0, 9) + lineArg() + ")", {0, 0, 0}, {9}, {line}, {}},
       // The point without an id still gives the point, without point references.
       {"(Construct PointCurvePoint " + point(3, 1, 3) + lineArg() + ")", {1, 2, 3}, {}, {line}, {}},
+      // The line meets a segment through (1, 2, 3) and crosses the plane at
+      // its start.
+      {"(Construct 2CurvePoint " + lineArg() +
+           entity("Curve", " (Id 77)",
+                  sgmtest::lineBlob(std::vector<float>{0, 2, 3}.data(), std::vector<float>{2, 2, 3}.data())) +
+           ")",
+       {1, 2, 3},
+       {},
+       {line, 77},
+       {}},
+      {"(Construct CurveSurfacePoint " +
+           entity(
+               "Curve", " (Id 78)",
+               sgmtest::lineBlob(std::vector<float>{0.2f, 0.3f, -1}.data(), std::vector<float>{0.6f, 0.7f, 1}.data())) +
+           planeArg() + ")",
+       {0.4f, 0.5f, 0},
+       {},
+       {78},
+       {plane}},
       // A stored curve named by label through an Evaluate expression.
       {"(Construct UCurvePoint (Evaluate GeometryDefinition ((Curve (Label 4)))) (u 0.25))",
        {0.5f, 1, 1.5f},
@@ -331,6 +350,10 @@ TEST_F(LpConstructTest, Statuses) {
       {"(Construct 3PointPlane " + p + p + noData + ")", 14000379},
       {"(Construct PlaneVector ((Vector (GeometryDefinition 0 0 0 0 0 1))))", 14000388},
       {"(Construct PlaneVector ((Plane (GeometryDefinition 0 0 0))))", 14000389},
+      {"(Construct CurveSurfacePoint " + entity("Curve", "", sgmtest::lineBlob(c, c)) + planeArg() + ")", 14000272},
+      {"(Construct CurveSurfacePoint " + lineArg() + lineArg() + ")", 14000269},
+      {"(Construct 2CurvePoint " + lineArg() + "((Curve (Id 3))))", 14000096},
+      {"(Construct 2CurvePoint " + lineArg() + ")", 14000079},
       {"(Construct 2PointCurve " + p + p + ")", LP_STS_EXPR_BAD_CONSTRUCTION},
       {"(Construct NoSuchThing " + p + ")", LP_STS_EXPR_BAD_CONSTRUCTION},
   };
