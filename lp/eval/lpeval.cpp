@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "lp/decoder/lpkeywords.h"
+#include "lp/eval/lpconstruct.h"
 #include "lp/eval/lpevalops.h"
 #include "lp/eval/lpevalread.h"
 #include "lp/eval/lpstore.h"
@@ -77,7 +78,8 @@ int LpEvalExpression(LpEvalStore* store, LpNode* expression, LpNode** result) {
       }
       break;
     case 2:
-      st = LP_STS_EXPR_BAD_CONSTRUCTION;
+      st = LpConstruct(store, LpKeywordCode(lpEvalAtomText(operation), LP_ROW_CONSTRUCTION), expression->next->next,
+                       result);
       break;
     default:
       st = LP_STS_EXPR_BAD_VERB;

@@ -3,56 +3,22 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "sgm/sgmsurface.h"
+#include "tests/sgm/sgmtestblobs.h"
 #include "utilities/memory/mempool.h"
 
 namespace {
 
-int32_t srfnWord(float f) {
-  int32_t w;
-  std::memcpy(&w, &f, 4);
-  return w;
-}
+int32_t srfnWord(float f) { return sgmtest::word(f); }
 
 std::vector<int32_t> srfnBlob(int32_t form, float a1 = 1, float b1 = 1, std::vector<int32_t> data = {}) {
-  std::vector<int32_t> b(27, 0);
-  b[0] = form;
-  b[5] = SGM_SURFACE_HEADER_LENGTH;
-  b[6] = b[11] = b[16] = srfnWord(1.0f);
-  b[19] = srfnWord(a1), b[21] = srfnWord(b1);
-  b[26] = srfnWord(-1.0f);
-  b.insert(b.end(), data.begin(), data.end());
-  b[1] = static_cast<int32_t>(b.size());
-  return b;
+  return sgmtest::surfaceBlob(form, a1, b1, std::move(data));
 }
 
-// A plane with a square hole [0.45, 0.55]^2 inside the loop [0.25, 0.75]^2.
-std::vector<int32_t> srfnHoledPlane() {
-  std::vector<int32_t> loops;
-  // The outer loop counter-clockwise, the hole clockwise.
-  const float squares[2][2] = {{0.25f, 0.75f}, {0.45f, 0.55f}};
-  for (const auto& sq : squares) {
-    const float a = sq[0], b = sq[1];
-    const bool hole = &sq != &squares[0];
-    const float pts[5][2] = {{a, a}, {hole ? a : b, hole ? b : a}, {b, b}, {hole ? b : a, hole ? a : b}, {a, a}};
-    loops.push_back(4);
-    for (int s = 0; s < 4; ++s) {
-      const float u0 = pts[s][0], v0 = pts[s][1], u1 = pts[s + 1][0], v1 = pts[s + 1][1];
-      for (float f : {u0, u1, u1 - u0, u1 - u0, v0, v1, v1 - v0, v1 - v0, std::fmin(u0, u1), std::fmax(u0, u1),
-                      std::fmin(v0, v1), std::fmax(v0, v1)})
-        loops.push_back(srfnWord(f));
-    }
-  }
-  std::vector<int32_t> data = {2, static_cast<int32_t>(6 + loops.size() + 1)};
-  for (float f : {0.0f, 1.0f, 0.0f, 1.0f}) data.push_back(srfnWord(f));
-  data.insert(data.end(), loops.begin(), loops.end());
-  const std::vector<int32_t> parent = srfnBlob(SGM_SURFACE_FORM_PLANE);
-  data.insert(data.end(), parent.begin(), parent.end());
-  for (int32_t w : {4, 1, 1, 1, 1, 4, 1, 1, 1, 1}) data.push_back(w);
-  return srfnBlob(SGM_SURFACE_FORM_TRIMMED, 1, 1, data);
-}
+std::vector<int32_t> srfnHoledPlane() { return sgmtest::holedPlane(); }
 
 using SrfnPlain = void (*)(const float*, const int32_t*, float*, float*, float*);
 using SrfnHandle = void (*)(const float*, const int32_t*, const MemWordIndex*, float*, float*, float*);

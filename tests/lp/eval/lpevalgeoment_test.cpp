@@ -12,15 +12,11 @@
 #include "lp/eval/lpstore.h"
 #include "sgm/sgmcurve.h"
 #include "tests/db/geometry/geomlisttest.h"
+#include "tests/lp/eval/lptestlist.h"
 #include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/sgm/sgmtestblobs.h"
 
 namespace {
-
-int32_t geoWord(float f) {
-  int32_t w = 0;
-  std::memcpy(&w, &f, 4);
-  return w;
-}
 
 class LpEvalGeoEntities : public geomtest::GeomSession {
  protected:
@@ -33,14 +29,8 @@ class LpEvalGeoEntities : public geomtest::GeomSession {
     v1 = geomtest::makePoint(0, 0, 0, -1);
     v2 = geomtest::makePoint(2, 4, 6, -1);
     line = geomtest::makeGeom(DB_REL_CURVE, DB_CURVE_GEOM_KEY, 4, SGM_CURVE_FORM_LINE, {}, &key);
-    std::vector<int32_t> lineWords(21, 0);
-    lineWords[0] = SGM_CURVE_FORM_LINE;
-    lineWords[2] = 52054;
-    lineWords[5] = SGM_CURVE_HEADER_LENGTH;
-    lineWords[18] = geoWord(0.0f), lineWords[19] = geoWord(1.0f), lineWords[20] = geoWord(-1.0f);
-    for (float f : {0.f, 0.f, 0.f, 2.f, 4.f, 6.f}) lineWords.push_back(geoWord(f));
-    lineWords[1] = static_cast<int32_t>(lineWords.size());
-    setBlob(key, DB_CURVE_GEOM_KEY, lineWords);
+    const float lineStart[3] = {0, 0, 0}, lineEnd[3] = {2, 4, 6};
+    setBlob(key, DB_CURVE_GEOM_KEY, sgmtest::lineBlob(lineStart, lineEnd));
     geomtest::setList(1, line, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, {v1, v2});
     // Two four-sided faces of a solid; the second has curves edges[0..3].
     const int p[4] = {geomtest::makePoint(0, 0, 0, -1), geomtest::makePoint(1, 0, 0, -1),
@@ -77,10 +67,7 @@ class LpEvalGeoEntities : public geomtest::GeomSession {
     geomtest::GeomSession::TearDown();
   }
   static std::string cls(LpNode* s) { return LpItemText(static_cast<const LpNode*>(s->value)); }
-  static std::string value(LpNode* s, int attribute) {
-    const char* v = LpItemFirstValue(LpItemFind(s, attribute));
-    return v ? v : "";
-  }
+  static std::string value(LpNode* s, int attribute) { return lptest::itemValue(s, attribute); }
   static std::vector<std::string> values(LpNode* s, int attribute) {
     std::vector<std::string> out;
     LpNode* item = LpItemFind(s, attribute);
@@ -88,15 +75,7 @@ class LpEvalGeoEntities : public geomtest::GeomSession {
       out.push_back(LpItemText(static_cast<const LpNode*>(p->value)));
     return out;
   }
-  static std::vector<float> reals(LpNode* s, int attribute) {
-    LpNode* item = LpItemFind(s, attribute);
-    if (!item || !item->next) return {};
-    const auto* atom = static_cast<const LpNode*>(item->next->value);
-    const auto* array = static_cast<const LpArrayValue*>(atom->value);
-    std::vector<float> out(static_cast<size_t>(array->bytes / 4));
-    std::memcpy(out.data(), array->words, out.size() * 4);
-    return out;
-  }
+  static std::vector<float> reals(LpNode* s, int attribute) { return lptest::itemReals(s, attribute); }
   static std::string error(LpNode* s, int attribute) {
     for (LpNode* p = s->next; p && p->kind == LP_NODE_PAIR; p = p->next) {
       auto* item = static_cast<LpNode*>(p->value);

@@ -1,9 +1,12 @@
-// Helpers of the evaluation tests: the sublists of a store as texts.
+// Helpers of the evaluation tests: the sublists of a store as texts and the
+// values of a sublist's attribute items.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "lp/eval/lpevalitems.h"
 #include "lp/eval/lpstore.h"
 
 namespace lptest {
@@ -21,6 +24,24 @@ inline std::vector<std::string> sublistTexts(LpEvalStore* store) {
     }
     if (LpSublistNext(store) != 0) break;
   }
+  return out;
+}
+
+// The first value of an attribute item as text; empty without one.
+inline std::string itemValue(LpNode* s, int attribute) {
+  const char* v = LpItemFirstValue(LpItemFind(s, attribute));
+  return v ? v : "";
+}
+
+// The words of an attribute item's array value as reals; empty without one.
+inline std::vector<float> itemReals(LpNode* s, int attribute) {
+  LpNode* item = LpItemFind(s, attribute);
+  if (!item || !item->next) return {};
+  const auto* atom = static_cast<const LpNode*>(item->next->value);
+  if (!atom || atom->kind != LP_NODE_ATOM || atom->type != LP_ATOM_ARRAY) return {};
+  const auto* array = static_cast<const LpArrayValue*>(atom->value);
+  std::vector<float> out(static_cast<size_t>(array->bytes / 4));
+  std::memcpy(out.data(), array->words, out.size() * 4);
   return out;
 }
 

@@ -1,0 +1,427 @@
+// Construct expressions: points, vectors, axes and planes built from pick
+// lists, with the count, expression, class and data statuses.
+#include "lp/eval/lpconstruct.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/pref/dbaccess.h"
+#include "lp/eval/lpevalitems.h"
+#include "lp/eval/lpstore.h"
+#include "platform/kdb/kdb.h"
+#include "tests/db/geometry/geomlisttest.h"
+#include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/lp/eval/lptestlist.h"
+#include "tests/sgm/sgmtestblobs.h"
+
+namespace {
+
+constexpr int kConTestId = 1, kConTestLabel = 2, kConTestGeometry = 3, kConTestType = 4, kConTestCompany = 6,
+              kConTestDisplacement = 12, kConTestBase = 13, kConTestTip = 14, kConTestNative = 27, kConTestU = 28,
+              kConTestV = 29, kConTestEvaluated = 32, kConTestPointCount = 33, kConTestCurveCount = 34,
+              kConTestSurfaceCount = 35, kConTestPointList = 37, kConTestCurveList = 38, kConTestSurfaceList = 39,
+              kConTestNormal = 42, kConTestPlaneCount = 43, kConTestPlaneList = 44, kConTestVectorCount = 45,
+              kConTestVectorList = 46;
+
+// The words of a blob as list text.
+std::string conTestWords(const std::vector<int32_t>& words) {
+  std::string text;
+  for (int32_t w : words) text += " " + std::to_string(w);
+  return text;
+}
+
+// The words of an array item as integers.
+std::vector<int32_t> conTestInts(LpNode* s, int attribute) {
+  const std::vector<float> r = lptest::itemReals(s, attribute);
+  std::vector<int32_t> out(r.size());
+  if (!r.empty()) std::memcpy(out.data(), r.data(), r.size() * 4);
+  return out;
+}
+
+// A point (x, y, z) of the native form of a constructed point.
+std::vector<float> conTestNativePoint(LpNode* s) {
+  std::vector<float> r = lptest::itemReals(s, kConTestNative);
+  return r.size() == 6 ? std::vector<float>(r.begin() + 3, r.end()) : std::vector<float>{};
+}
+
+void conTestNear(const std::vector<float>& got, std::vector<float> want, const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 2e-4f) << what << " [" << i << "]";
+}
+
+class LpConstructTest : public geomtest::GeomSession {
+ protected:
+  void SetUp() override {
+    geomtest::GeomSession::SetUp();
+    const float a[3] = {0, 0, 0}, b[3] = {2, 4, 6};
+    lineWords = sgmtest::lineBlob(a, b);
+    planeWords = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE);
+    line = store(DB_REL_CURVE, DB_CURVE_GEOM_KEY, 4, lineWords);
+    plane = store(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 6, planeWords);
+    ASSERT_TRUE(line && plane);
+  }
+  void TearDown() override {
+    if (store_) LpEvalCleanup(store_);
+    geomtest::GeomSession::TearDown();
+  }
+  // A curve or surface with the label whose stored geometry is the blob.
+  static int store(int relation, int32_t geomKey, int32_t label, const std::vector<int32_t>& words) {
+    RecordKey key{0, 0};
+    const std::vector<int32_t> body(words.size() > 28 ? words.size() - 28 : 0, 0);
+    const int id = geomtest::makeGeom(relation, geomKey, label, words[0], body, &key);
+    int32_t* blob = nullptr;
+    EXPECT_EQ(dbAddressForWrite(geomtest::blockKey(key, geomKey), &blob), 0);
+    std::memcpy(blob, words.data(), words.size() * 4);
+    return id;
+  }
+  // Runs an expression text; the status and the result's first sublist.
+  LpNode* run(const std::string& text, int* status) {
+    if (!store_) store_ = LpEvalUtil();
+    LpNode* expression = nullptr;
+    EXPECT_EQ(LpEvalParseText(store_, text.c_str(), &expression), 0) << text;
+    definitionsToArrays(expression);
+    LpNode* result = nullptr;
+    *status = LpEvalExpression(store_, expression, &result);
+    return *status == 0 && result && result->kind == LP_NODE_PAIR ? static_cast<LpNode*>(result->value) : nullptr;
+  }
+  // Every (GeometryDefinition x y z ...) item of the tree holds its reals as
+  // one array value, as the evaluators and the pick-list reader give them.
+  void definitionsToArrays(LpNode* n) {
+    if (!n || n->kind != LP_NODE_PAIR) return;
+    const char* head = LpItemText(static_cast<const LpNode*>(n->value));
+    if (head && std::string(head) == "GeometryDefinition") {
+      std::vector<float> reals;
+      for (LpNode* p = n->next; p && p->kind == LP_NODE_PAIR; p = p->next)
+        reals.push_back(std::stof(LpItemText(static_cast<const LpNode*>(p->value))));
+      LpNode* item = nullptr;
+      ASSERT_EQ(LpItemBlock(store_, kConTestGeometry, reals.data(), static_cast<int>(reals.size()), &item), 0);
+      n->next = item->next;
+      return;
+    }
+    for (LpNode* p = n; p && p->kind == LP_NODE_PAIR; p = p->next) definitionsToArrays(static_cast<LpNode*>(p->value));
+  }
+  static std::string cls(LpNode* s) { return LpItemText(static_cast<const LpNode*>(s->value)); }
+
+  // Argument texts.
+  static std::string point(float x, float y, float z, int id = 0) {
+    char text[128];
+    std::snprintf(text, sizeof text, "((Point%s (GeometryDefinition %g %g %g)))",
+                  id ? (" (Id " + std::to_string(id) + ")").c_str() : "", x, y, z);
+    return text;
+  }
+  static std::string entity(const char* name, const std::string& naming, const std::vector<int32_t>& words) {
+    return std::string("((") + name + naming + " (GeometryInNativeForm" + conTestWords(words) + ")))";
+  }
+  std::string lineArg() const { return entity("Curve", " (Id " + std::to_string(line) + ")", lineWords); }
+  std::string planeArg() const { return entity("Surface", " (Id " + std::to_string(plane) + ")", planeWords); }
+
+  LpEvalStore* store_ = nullptr;
+  std::vector<int32_t> lineWords, planeWords;
+  int line = 0, plane = 0;
+};
+
+// The line runs from (0, 0, 0) to (2, 4, 6); the plane is z = 0 over the
+// unit square (x = u, y = v). (3, 1, 3) lies off the line's middle (1, 2, 3)
+// along (2, -1, 0), which is perpendicular to the line.
+TEST_F(LpConstructTest, PointsFromPickLists) {
+  struct Case {
+    std::string text;
+    std::vector<float> point;
+    std::vector<int> points, curves, surfaces;
+  } cases[] = {
+      {"(Construct UCurvePoint " + lineArg() + " (u 0.5))", {1, 2, 3}, {}, {line}, {}},
+      {"(Construct UCurvePoint " + lineArg() + " (u 1))", {2, 4, 6}, {}, {line}, {}},
+      {"(Construct UVSurfacePoint " + planeArg() + " (u 0.25) (v 0.5))", {0.25f, 0.5f, 0}, {}, {}, {plane}},
+      {"(Construct PointCurvePoint " + point(3, 1, 3, 9) + lineArg() + ")", {1, 2, 3}, {9}, {line}, {}},
+      {"(Construct PointCurvePoint " + point(-5, 0, 0, 9) + lineArg() + ")", {0, 0, 0}, {9}, {line}, {}},
+      // The point without an id still gives the point, without point references.
+      {"(Construct PointCurvePoint " + point(3, 1, 3) + lineArg() + ")", {1, 2, 3}, {}, {line}, {}},
+      // The line meets a segment through (1, 2, 3) and crosses the plane at
+      // its start.
+      {"(Construct 2CurvePoint " + lineArg() +
+           entity("Curve", " (Id 77)",
+                  sgmtest::lineBlob(std::vector<float>{0, 2, 3}.data(), std::vector<float>{2, 2, 3}.data())) +
+           ")",
+       {1, 2, 3},
+       {},
+       {line, 77},
+       {}},
+      {"(Construct CurveSurfacePoint " +
+           entity(
+               "Curve", " (Id 78)",
+               sgmtest::lineBlob(std::vector<float>{0.2f, 0.3f, -1}.data(), std::vector<float>{0.6f, 0.7f, 1}.data())) +
+           planeArg() + ")",
+       {0.4f, 0.5f, 0},
+       {},
+       {78},
+       {plane}},
+      // A stored curve named by label through an Evaluate expression.
+      {"(Construct UCurvePoint (Evaluate GeometryDefinition ((Curve (Label 4)))) (u 0.25))",
+       {0.5f, 1, 1.5f},
+       {},
+       {line},
+       {}},
+  };
+  for (const Case& c : cases) {
+    int status = -1;
+    LpNode* s = run(c.text, &status);
+    ASSERT_EQ(status, 0) << c.text;
+    EXPECT_EQ(cls(s), "Point") << c.text;
+    const std::vector<int32_t> header = conTestInts(s, kConTestNative);
+    ASSERT_EQ(header.size(), 6u) << c.text;
+    EXPECT_EQ(header[0], 10);
+    EXPECT_EQ(header[1], 6);
+    EXPECT_EQ(header[2], 52054);
+    conTestNear(conTestNativePoint(s), c.point, c.text);
+    EXPECT_EQ(LpItemFind(s, kConTestType), nullptr) << c.text;
+    const struct {
+      int count, list;
+      const std::vector<int>& ids;
+    } refs[] = {{kConTestPointCount, kConTestPointList, c.points},
+                {kConTestCurveCount, kConTestCurveList, c.curves},
+                {kConTestSurfaceCount, kConTestSurfaceList, c.surfaces}};
+    for (const auto& r : refs) {
+      if (r.ids.empty()) {
+        EXPECT_EQ(LpItemFind(s, r.count), nullptr) << c.text;
+        EXPECT_EQ(LpItemFind(s, r.list), nullptr) << c.text;
+        continue;
+      }
+      EXPECT_EQ(lptest::itemValue(s, r.count), std::to_string(r.ids.size())) << c.text;
+      EXPECT_EQ(conTestInts(s, r.list), std::vector<int32_t>(r.ids.begin(), r.ids.end())) << c.text;
+    }
+  }
+}
+
+TEST_F(LpConstructTest, ParameterItemsOfPointsOnCurvesAndSurfaces) {
+  int status = -1;
+  LpNode* s = run("(Construct UVSurfacePoint " + planeArg() + " (u 0.25) (v 0.5))", &status);
+  ASSERT_EQ(status, 0);
+  conTestNear(lptest::itemReals(s, kConTestU), {0.25f}, "u");
+  conTestNear(lptest::itemReals(s, kConTestV), {0.5f}, "v");
+}
+
+TEST_F(LpConstructTest, CurveAndSurfaceAnnotatedWithTheNearestParameters) {
+  // The curve carries only a label: the result gains its id as well.
+  int status = -1;
+  LpNode* s = run("(Construct PointCurveUOnCurve " + point(3, 1, 3, 9) + entity("Curve", " (Label 4)", lineWords) + ")",
+                  &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(cls(s), "Curve");
+  EXPECT_EQ(lptest::itemValue(s, kConTestId), std::to_string(line));
+  EXPECT_EQ(lptest::itemValue(s, kConTestLabel), "4");
+  // The curve's own native form item is carried over.
+  EXPECT_EQ(lptest::itemValue(s, kConTestNative), std::to_string(SGM_CURVE_FORM_LINE));
+  EXPECT_EQ(lptest::itemValue(s, kConTestU), "0.500000");
+  conTestNear(lptest::itemReals(s, kConTestEvaluated), {1, 2, 3}, "evaluated");
+  EXPECT_EQ(conTestInts(s, kConTestPointList), std::vector<int32_t>{9});
+  EXPECT_EQ(conTestInts(s, kConTestCurveList), std::vector<int32_t>{line});
+
+  s = run("(Construct PointSurfaceUVOnSurface " + point(0.25f, 0.75f, 2) + planeArg() + ")", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(cls(s), "Surface");
+  EXPECT_EQ(lptest::itemValue(s, kConTestId), std::to_string(plane));
+  EXPECT_EQ(lptest::itemValue(s, kConTestLabel), "6");
+  EXPECT_NEAR(std::stof(lptest::itemValue(s, kConTestU)), 0.25f, 1e-4f);
+  EXPECT_NEAR(std::stof(lptest::itemValue(s, kConTestV)), 0.75f, 1e-4f);
+  conTestNear(lptest::itemReals(s, kConTestEvaluated), {0.25f, 0.75f, 0}, "evaluated");
+  EXPECT_EQ(LpItemFind(s, kConTestPointCount), nullptr);
+  EXPECT_EQ(conTestInts(s, kConTestSurfaceList), std::vector<int32_t>{plane});
+}
+
+TEST_F(LpConstructTest, VectorsAxesAndPlanes) {
+  int status = -1;
+  LpNode* s = run("(Construct 2PointVector " + point(0, 0, 0, 1) + point(1, 2, 3, 2) + ")", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(cls(s), "Vector");
+  conTestNear(lptest::itemReals(s, kConTestBase), {0, 0, 0}, "base");
+  conTestNear(lptest::itemReals(s, kConTestTip), {1, 2, 3}, "tip");
+  conTestNear(lptest::itemReals(s, kConTestDisplacement), {1, 2, 3}, "displacement");
+  EXPECT_EQ(lptest::itemValue(s, kConTestPointCount), "2");
+  EXPECT_EQ(conTestInts(s, kConTestPointList), (std::vector<int32_t>{1, 2}));
+
+  s = run("(Construct 2PointAxis " + point(1, 1, 1) + point(1, 1, 4) + ")", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(cls(s), "Axis");
+  conTestNear(lptest::itemReals(s, kConTestDisplacement), {0, 0, 3}, "axis displacement");
+  EXPECT_EQ(LpItemFind(s, kConTestPointCount), nullptr);
+
+  const float r14 = 1.0f / std::sqrt(14.0f);
+  s = run("(Construct CurvePointTangent " + lineArg() + point(3, 1, 3, 9) + ")", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(cls(s), "Vector");
+  const std::vector<int32_t> def = conTestInts(s, kConTestGeometry);
+  ASSERT_EQ(def.size(), 9u);
+  EXPECT_EQ((std::vector<int32_t>(def.begin(), def.begin() + 3)), (std::vector<int32_t>{30, 9, 52054}));
+  const std::vector<float> defReals = lptest::itemReals(s, kConTestGeometry);
+  conTestNear(std::vector<float>(defReals.begin() + 3, defReals.end()), {1, 2, 3, r14, 2 * r14, 3 * r14},
+              "tangent definition");
+  conTestNear(lptest::itemReals(s, kConTestDisplacement), {r14, 2 * r14, 3 * r14}, "tangent");
+  conTestNear(lptest::itemReals(s, kConTestBase), {1, 2, 3}, "tangent base");
+  conTestNear(lptest::itemReals(s, kConTestTip), {1 + r14, 2 + 2 * r14, 3 + 3 * r14}, "tangent tip");
+  EXPECT_EQ(conTestInts(s, kConTestCurveList), std::vector<int32_t>{line});
+  EXPECT_EQ(conTestInts(s, kConTestPointList), std::vector<int32_t>{9});
+
+  s = run("(Construct SurfacePointNormal " + planeArg() + point(0.25f, 0.75f, 2) + ")", &status);
+  ASSERT_EQ(status, 0);
+  conTestNear(lptest::itemReals(s, kConTestBase), {0.25f, 0.75f, 0}, "normal base");
+  conTestNear(lptest::itemReals(s, kConTestDisplacement), {0, 0, 1}, "normal");
+  EXPECT_EQ(conTestInts(s, kConTestSurfaceList), std::vector<int32_t>{plane});
+
+  s = run("(Construct 3PointPlane " + point(0, 0, 0, 1) + point(1, 0, 0, 2) + point(0, 1, 0, 3) + ")", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(cls(s), "Plane");
+  const std::vector<float> native = lptest::itemReals(s, kConTestNative);
+  ASSERT_EQ(native.size(), 10u);
+  conTestNear(std::vector<float>(native.begin(), native.begin() + 6), {0, 0, 0, 0, 0, 1}, "plane native");
+  EXPECT_EQ(lptest::itemValue(s, kConTestType), "SgmPlane");
+  EXPECT_EQ(lptest::itemValue(s, kConTestCompany), "KORVIN");
+  EXPECT_EQ(conTestInts(s, kConTestPointList), (std::vector<int32_t>{1, 2, 3}));
+  conTestNear(lptest::itemReals(s, kConTestNormal), {0, 0, 1}, "plane normal");
+  conTestNear(lptest::itemReals(s, kConTestTip), {0, 0, 1}, "plane tip");
+
+  s = run("(Construct VectorPlane ((Vector (Id 12) (GeometryDefinition 1 1 1 0 0 2))))", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(cls(s), "Plane");
+  EXPECT_EQ(lptest::itemReals(s, kConTestNative).size(), 9u);
+  conTestNear(lptest::itemReals(s, kConTestNormal), {0, 0, 1}, "vector plane normal");
+  conTestNear(lptest::itemReals(s, kConTestBase), {1, 1, 1}, "vector plane base");
+  conTestNear(lptest::itemReals(s, kConTestTip), {1, 1, 2}, "vector plane tip");
+  EXPECT_EQ(lptest::itemValue(s, kConTestVectorCount), "1");
+  EXPECT_EQ(conTestInts(s, kConTestVectorList), std::vector<int32_t>{12});
+
+  s = run("(Construct PlaneVector ((Plane (Id 5) (GeometryDefinition 0 0 0 0 0 3))))", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(cls(s), "Vector");
+  EXPECT_EQ(lptest::itemValue(s, kConTestType), "SgmVector");
+  conTestNear(lptest::itemReals(s, kConTestNormal), {0, 0, 3}, "plane vector normal");
+  conTestNear(lptest::itemReals(s, kConTestDisplacement), {0, 0, 3}, "plane vector displacement");
+  conTestNear(lptest::itemReals(s, kConTestTip), {0, 0, 3}, "plane vector tip");
+  EXPECT_EQ(lptest::itemValue(s, kConTestPlaneCount), "1");
+  EXPECT_EQ(conTestInts(s, kConTestPlaneList), std::vector<int32_t>{5});
+}
+
+// A constructed vector (with its header words) feeds a plane construction.
+TEST_F(LpConstructTest, ConstructionsNest) {
+  int status = -1;
+  LpNode* s = run("(Construct VectorPlane (Construct CurvePointTangent " + lineArg() + point(3, 1, 3) + "))", &status);
+  ASSERT_EQ(status, 0);
+  const float r14 = 1.0f / std::sqrt(14.0f);
+  conTestNear(lptest::itemReals(s, kConTestBase), {1, 2, 3}, "base");
+  conTestNear(lptest::itemReals(s, kConTestNormal), {r14, 2 * r14, 3 * r14}, "normal");
+}
+
+TEST_F(LpConstructTest, Statuses) {
+  const std::string p = point(1, 2, 3, 9);
+  const std::string noData = "((Point (Id 9)))";
+  const float c[3] = {1, 1, 1};
+  const std::string cusp = entity("Curve", "", sgmtest::lineBlob(c, c));
+  const struct {
+    std::string text;
+    int status;
+  } cases[] = {
+      // Counts come before any argument is looked at.
+      {"(Construct UCurvePoint " + lineArg() + " (u 0.5) junk)", 14000316},
+      {"(Construct UCurvePoint " + lineArg() + ")", 14000315},
+      {"(Construct VectorPlane ((Vector (GeometryDefinition 0 0 0 0 0 1))) ((Vector)))", 14000381},
+      {"(Construct UCurvePoint (Evaluate Id ()) (u 0.5))", 14000317},
+      {"(Construct UCurvePoint (Frobnicate Id ()) (u 0.5))", LP_STS_EXPR_BAD_VERB},
+      {"(Construct UCurvePoint " + planeArg() + " (u 0.5))", 14000318},
+      {"(Construct UCurvePoint " + lineArg() + " (v 0.5))", 14000319},
+      {"(Construct UCurvePoint " + lineArg() + " (u))", 14000319},
+      {"(Construct UCurvePoint " + lineArg() + " (u 1.5))", 14000320},
+      {"(Construct UCurvePoint ((Curve (Id 3))) (u 0.5))", 14000321},
+      {"(Construct UCurvePoint " + entity("Curve", "", {999, 27}) + " (u 0.5))", 14000322},
+      {"(Construct UVSurfacePoint " + planeArg() + " (u 0.5) (v -0.5))", 14000330},
+      {"(Construct UVSurfacePoint " + planeArg() + " (u 0.5) (u 0.5))", 14000329},
+      {"(Construct PointCurvePoint " + lineArg() + p + ")", 14000251},
+      {"(Construct PointCurvePoint " + p + p + ")", 14000252},
+      {"(Construct PointCurvePoint " + noData + lineArg() + ")", 14000253},
+      {"(Construct PointCurvePoint " + p + "((Curve (Id 3))))", 14000254},
+      {"(Construct PointCurveUOnCurve " + p + entity("Curve", "", lineWords) + ")", 14000259},
+      {"(Construct PointSurfaceUVOnSurface " + p + entity("Surface", "", planeWords) + ")", 14000260},
+      {"(Construct 2PointVector " + p + noData + ")", 14000126},
+      {"(Construct 2PointAxis " + p + lineArg() + ")", 14000134},
+      {"(Construct CurvePointTangent " + cusp + p + ")", 14000341},
+      {"(Construct SurfacePointNormal " + p + p + ")", 14000346},
+      {"(Construct 3PointPlane " + p + p + noData + ")", 14000379},
+      {"(Construct PlaneVector ((Vector (GeometryDefinition 0 0 0 0 0 1))))", 14000388},
+      {"(Construct PlaneVector ((Plane (GeometryDefinition 0 0 0))))", 14000389},
+      {"(Construct CurveSurfacePoint " + entity("Curve", "", sgmtest::lineBlob(c, c)) + planeArg() + ")", 14000272},
+      {"(Construct CurveSurfacePoint " + lineArg() + lineArg() + ")", 14000269},
+      {"(Construct 2CurvePoint " + lineArg() + "((Curve (Id 3))))", 14000096},
+      {"(Construct 2CurvePoint " + lineArg() + ")", 14000079},
+      {"(Construct 2PointCurve " + p + p + ")", LP_STS_EXPR_BAD_CONSTRUCTION},
+      {"(Construct NoSuchThing " + p + ")", LP_STS_EXPR_BAD_CONSTRUCTION},
+  };
+  for (const auto& k : cases) {
+    int status = -1;
+    run(k.text, &status);
+    EXPECT_EQ(status, k.status) << k.text;
+  }
+}
+
+class LpConstructViewTest : public LpConstructTest {
+ protected:
+  void setView(float nx, float ny, float nz) {
+    KdbRef<View> view;
+    ASSERT_TRUE(View::insert(view, 11).isOk());
+    ASSERT_TRUE(view->planeNormal().set(0, nx).isOk());
+    ASSERT_TRUE(view->planeNormal().set(1, ny).isOk());
+    ASSERT_TRUE(view->planeNormal().set(2, nz).isOk());
+    ASSERT_TRUE(view.update().isOk());
+    KdbRef<Viewport> vp;
+    ASSERT_TRUE(Viewport::insert(vp, 1).isOk());
+    ASSERT_TRUE(vp->set_currentView(view).isOk());
+    ASSERT_TRUE(vp.update().isOk());
+    KdbRef<ControlInfo> info;
+    ASSERT_TRUE(Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity).isOk());
+    ASSERT_TRUE(info->set_currentVp(vp).isOk());
+    ASSERT_TRUE(info.update().isOk());
+  }
+  std::vector<float> project(const std::string& surface, const std::string& pointText) {
+    int status = -1;
+    LpNode* s = run("(Construct PointSurfacePoint " + pointText + surface + ")", &status);
+    EXPECT_EQ(status, 0) << pointText;
+    return s ? conTestNativePoint(s) : std::vector<float>{};
+  }
+};
+
+TEST_F(LpConstructViewTest, PointSurfacePointWithoutAViewGivesTheViewStatus) {
+  int status = -1;
+  run("(Construct PointSurfacePoint " + point(0.3f, 0.6f, 5) + planeArg() + ")", &status);
+  EXPECT_EQ(status, 13000014);
+}
+
+TEST_F(LpConstructViewTest, PointSurfacePointProjectsAlongTheViewNormal) {
+  const float h = std::sqrt(0.5f);
+  setView(0, h, h);
+  // From (0.3, 0.6, 0.2) along -(0, 1, 1) the plane z = 0 is met at y = 0.4;
+  // the point below the plane is met along +(0, 1, 1).
+  conTestNear(project(planeArg(), point(0.3f, 0.6f, 0.2f)), {0.3f, 0.4f, 0}, "above");
+  conTestNear(project(planeArg(), point(0.3f, 0.4f, -0.2f)), {0.3f, 0.6f, 0}, "below");
+  int status = -1;
+  LpNode* s = run("(Construct PointSurfacePoint " + point(0.3f, 0.6f, 0.2f, 9) + planeArg() + ")", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(conTestInts(s, kConTestPointList), std::vector<int32_t>{9});
+  EXPECT_EQ(conTestInts(s, kConTestSurfaceList), std::vector<int32_t>{plane});
+}
+
+TEST_F(LpConstructViewTest, PointSurfacePointOutsideTheTrimmingGivesTheNearestBoundaryPoint) {
+  setView(0, 0, 1);
+  const std::string holed = entity("Surface", "", sgmtest::holedPlane());
+  const struct {
+    float x, y;
+    std::vector<float> want;
+  } cases[] = {
+      {0.35f, 0.3f, {0.35f, 0.3f, 0}},  // inside the trimming
+      {0.5f, 0.47f, {0.5f, 0.45f, 0}},  // in the hole
+      {0.9f, 0.5f, {0.75f, 0.5f, 0}},   // beyond the outer loop
+  };
+  for (const auto& c : cases) conTestNear(project(holed, point(c.x, c.y, 1)), c.want, std::to_string(c.x));
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// Geometry blobs shared by the curve, surface and list-processor tests: a
+// straight line, a surface header around form data, and a trimmed plane
+// with a hole.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "sgm/sgmcurve.h"
+#include "sgm/sgmsurface.h"
+
+namespace sgmtest {
+
+inline int32_t word(float f) {
+  int32_t w;
+  std::memcpy(&w, &f, 4);
+  return w;
+}
+
+// A line curve (form 101, company 52054) from a to b over t in [0, 1].
+inline std::vector<int32_t> lineBlob(const float a[3], const float b[3]) {
+  std::vector<int32_t> w(21, 0);
+  w[0] = SGM_CURVE_FORM_LINE;
+  w[2] = 52054;
+  w[5] = SGM_CURVE_HEADER_LENGTH;
+  w[18] = word(0.0f), w[19] = word(1.0f), w[20] = word(-1.0f);
+  for (int c = 0; c < 3; ++c) w.push_back(word(a[c]));
+  for (int c = 0; c < 3; ++c) w.push_back(word(b[c]));
+  w[1] = static_cast<int32_t>(w.size());
+  return w;
+}
+
+// A surface of the form with the identity placement, parameter ranges
+// [0, a1] and [0, b1], no cached area, and the form data.
+inline std::vector<int32_t> surfaceBlob(int32_t form, float a1 = 1, float b1 = 1, std::vector<int32_t> data = {}) {
+  std::vector<int32_t> b(27, 0);
+  b[0] = form;
+  b[5] = SGM_SURFACE_HEADER_LENGTH;
+  b[6] = b[11] = b[16] = word(1.0f);
+  b[19] = word(a1), b[21] = word(b1);
+  b[26] = word(-1.0f);
+  b.insert(b.end(), data.begin(), data.end());
+  b[1] = static_cast<int32_t>(b.size());
+  return b;
+}
+
+// A plane with a square hole [0.45, 0.55]^2 inside the loop [0.25, 0.75]^2.
+inline std::vector<int32_t> holedPlane() {
+  std::vector<int32_t> loops;
+  // The outer loop counter-clockwise, the hole clockwise.
+  const float squares[2][2] = {{0.25f, 0.75f}, {0.45f, 0.55f}};
+  for (const auto& sq : squares) {
+    const float a = sq[0], b = sq[1];
+    const bool hole = &sq != &squares[0];
+    const float pts[5][2] = {{a, a}, {hole ? a : b, hole ? b : a}, {b, b}, {hole ? b : a, hole ? a : b}, {a, a}};
+    loops.push_back(4);
+    for (int s = 0; s < 4; ++s) {
+      const float u0 = pts[s][0], v0 = pts[s][1], u1 = pts[s + 1][0], v1 = pts[s + 1][1];
+      for (float f : {u0, u1, u1 - u0, u1 - u0, v0, v1, v1 - v0, v1 - v0, std::fmin(u0, u1), std::fmax(u0, u1),
+                      std::fmin(v0, v1), std::fmax(v0, v1)})
+        loops.push_back(word(f));
+    }
+  }
+  std::vector<int32_t> data = {2, static_cast<int32_t>(6 + loops.size() + 1)};
+  for (float f : {0.0f, 1.0f, 0.0f, 1.0f}) data.push_back(word(f));
+  data.insert(data.end(), loops.begin(), loops.end());
+  const std::vector<int32_t> parent = surfaceBlob(SGM_SURFACE_FORM_PLANE);
+  data.insert(data.end(), parent.begin(), parent.end());
+  for (int32_t w : {4, 1, 1, 1, 1, 4, 1, 1, 1, 1}) data.push_back(w);
+  return surfaceBlob(SGM_SURFACE_FORM_TRIMMED, 1, 1, data);
+}
+
+}  // namespace sgmtest
