@@ -22,7 +22,6 @@ struct GeomDelLabelKind {
   DbGeomReadById read;
   int (*removeLabel)(int32_t, int32_t);
   int (*addLabel)(int32_t, int32_t, RecordKey);
-  int (*maxLabel)(int32_t*);
   int (*firstGroup)(int32_t, int32_t*);
   int (*removeFromGroup)(int32_t, int32_t);
   int (*deleteAndAssoc)(int32_t);
@@ -34,17 +33,17 @@ struct GeomDelLabelKind {
 
 const GeomDelLabelKind geomDelLabelKinds[4] = {
     {mDbFindPointByLabel, mDbFindPoint, mDbGetPointReadKeyId, mDbRemovePointLabel, mDbAddPointLabel,
-     mDbGetMaxPointLabel, mDbGetFirstGroupOfPoint, mDbRemovePointFromGroup, DbDeletePointAndAssoc,
-     DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY, -1, -1, 0},
+     mDbGetFirstGroupOfPoint, mDbRemovePointFromGroup, DbDeletePointAndAssoc, DB_POINT_CURVES_COUNT,
+     DB_POINT_CURVES_KEY, -1, -1, 0},
     {mDbFindCurveByLabel, mDbFindCurve, mDbGetCurveReadKeyId, mDbRemoveCurveLabel, mDbAddCurveLabel,
-     mDbGetMaxCurveLabel, mDbGetFirstGroupOfCurve, mDbRemoveCurveFromGroup, DbDeleteCurveAndAssoc,
-     DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, 1},
+     mDbGetFirstGroupOfCurve, mDbRemoveCurveFromGroup, DbDeleteCurveAndAssoc, DB_CURVE_SURFACES_COUNT,
+     DB_CURVE_SURFACES_KEY, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, 1},
     {mDbFindSurfaceByLabel, mDbFindSurface, mDbGetSurfaceReadKeyId, mDbRemoveSurfaceLabel, mDbAddSurfaceLabel,
-     mDbGetMaxSurfaceLabel, mDbGetFirstGroupOfSurface, mDbRemoveSurfaceFromGroup, DbDeleteSurfaceAndAssoc,
-     DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, 3},
+     mDbGetFirstGroupOfSurface, mDbRemoveSurfaceFromGroup, DbDeleteSurfaceAndAssoc, DB_SURFACE_SOLIDS_COUNT,
+     DB_SURFACE_SOLIDS_KEY, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, 3},
     {mDbFindSolidByLabel, mDbFindSolid, mDbGetSolidReadKeyId, mDbRemoveSolidLabel, mDbAddSolidLabel,
-     mDbGetMaxSolidLabel, mDbGetFirstGroupOfSolid, mDbRemoveSolidFromGroup, DbDeleteSolidAndAssoc, -1, -1,
-     DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, 3},
+     mDbGetFirstGroupOfSolid, mDbRemoveSolidFromGroup, DbDeleteSolidAndAssoc, -1, -1, DB_SOLID_SURFACES_COUNT,
+     DB_SOLID_SURFACES_KEY, 3},
 };
 
 bool geomDelLabelExists(int kind, int32_t id) {
@@ -108,10 +107,6 @@ int geomDelLabelHide(int kind, int32_t id) {
     const int32_t hidden = -1;
     std::memcpy(static_cast<char*>(address) + 4, &hidden, sizeof hidden);
     if (kind > 0) {
-      // The largest label is known again before the entry under -1: the
-      // index appends an entry whose label equals the cached largest one.
-      int32_t largest = 0;
-      if (const int st = k.maxLabel(&largest)) return st;
       RecordKey key{0, 0};
       if (const int st = k.find(id, &key)) return st;
       if (const int st = k.addLabel(hidden, id, key)) return st;
@@ -169,12 +164,7 @@ int geomDelLabelEntity(int kind, int32_t id) {
   if (!users.empty()) return geomDelLabelHide(kind, id);
   std::vector<int32_t> parts;
   if (const int st = geomDelLabelParts(kind, id, &parts)) return st;
-  // Every occurrence leaves the parts' upward lists (a closed curve lists
-  // its vertex twice).
-  const GeomDelLabelKind& below = geomDelLabelKinds[kind > 0 ? kind - 1 : 0];
-  for (int32_t part : parts)
-    if (geomDelLabelExists(kind - 1, part))
-      if (const int st = dbGeomListEdit(kind - 1, part, below.usersCount, below.usersKey, id, false)) return st;
+  // The deletion takes the entity out of its parts' upward lists.
   if (const int st = k.deleteAndAssoc(id)) return st;
   // Unlabelled parts, and volatile vertices that no labelled geometry uses,
   // go with it when nothing uses them any more and are unlabelled otherwise.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "db/geometry/geomtopo.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbembed.h"
 #include "db/util/dbgeom.h"
@@ -32,6 +33,23 @@ const GeomRecKind geomRecKinds[4] = {
     {DB_REL_SOLID, mDbFindSolid, mDbGetFirstGroupOfSolid, mDbRemoveSolidFromGroup},
 };
 
+// A kind's parts (downward list, items of `stride` words) and the upward
+// list of the kind below that names its users.
+struct GeomRecParts {
+  DbGeomReadById read;
+  int32_t count, key, stride;
+  int32_t usersCount, usersKey;
+};
+
+const GeomRecParts geomRecParts[4] = {
+    {mDbGetPointReadKeyId, -1, -1, 0, -1, -1},
+    {mDbGetCurveReadKeyId, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, 1, DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY},
+    {mDbGetSurfaceReadKeyId, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, 3, DB_CURVE_SURFACES_COUNT,
+     DB_CURVE_SURFACES_KEY},
+    {mDbGetSolidReadKeyId, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, 3, DB_SURFACE_SOLIDS_COUNT,
+     DB_SURFACE_SOLIDS_KEY},
+};
+
 int geomRecDelete(int kind, int32_t id) {
   const GeomRecKind& k = geomRecKinds[kind];
   RecordKey key;
@@ -42,6 +60,7 @@ int geomRecDelete(int kind, int32_t id) {
 }
 
 int geomRecDeleteCascade(int kind, int32_t id) {
+  if (int st = dbGeomLeaveParts(kind, id)) return st;
   const GeomRecKind& k = geomRecKinds[kind];
   int32_t group = 0;
   while (k.firstGroup(id, &group) == 0)
@@ -54,6 +73,26 @@ int geomRecDeleteCascade(int kind, int32_t id) {
 }
 
 }  // namespace
+
+int dbGeomLeaveParts(int kind, int32_t id) {
+  if (kind < 0 || kind > 3) return DB_STS_REL_BAD_ARGUMENT;
+  const GeomRecParts& k = geomRecParts[kind];
+  if (k.count < 0) {
+    RecordKey key{0, 0};
+    return geomRecKinds[kind].find(id, &key);
+  }
+  std::vector<int32_t> words;
+  if (int st = DbGeomRecordItems(k.read, id, k.count, k.key, k.stride, &words)) return st;
+  std::vector<int32_t> parts;
+  for (std::size_t i = 0; i < words.size(); i += static_cast<std::size_t>(k.stride))
+    if (std::find(parts.begin(), parts.end(), words[i]) == parts.end()) parts.push_back(words[i]);
+  for (int32_t part : parts) {
+    RecordKey key{0, 0};
+    if (geomRecKinds[kind - 1].find(part, &key) != 0) continue;
+    if (int st = dbGeomListEdit(kind - 1, part, k.usersCount, k.usersKey, id, false)) return st;
+  }
+  return 0;
+}
 
 int DbDeletePoint(int32_t id) { return geomRecDelete(0, id); }
 int DbDeleteCurve(int32_t id) { return geomRecDelete(1, id); }

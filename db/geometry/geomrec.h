@@ -57,6 +57,14 @@ int dbRemoveMissingSurfaceBodies(int32_t surface, int32_t solid);
 int DbAddPointToLabelIndex(int32_t point, int32_t curve);
 int DbAddSurfaceToLabelIndex(int32_t surface, int32_t solid);
 
+// Removes every occurrence of the entity (kind 0 point .. 3 solid) from the
+// upward lists of its existing parts: a curve from its vertices' curves, a
+// surface from its edges' surfaces, a solid from its faces' solids. The
+// deletions with associations and the clean-up cascades run it before the
+// record goes. 0 (a point has no parts), the kind's not-found status, or the
+// first failing status.
+int dbGeomLeaveParts(int kind, int32_t id);
+
 // Rewrites a 4-byte id list of a geometry record (kind 0 point .. 3 solid):
 // adds `value` when absent (add) or removes every occurrence (remove).
 int dbGeomListEdit(int kind, int32_t id, int32_t countOffset, int32_t keyOffset, int32_t value, bool add);

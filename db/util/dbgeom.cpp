@@ -175,11 +175,20 @@ int geomAddId(int k, int32_t id, RecordKey key) {
   return id == geomRel(k)->highestId ? bTreeAppend(ix, &id, &key) : bTreeInsert(ix, &id, &key);
 }
 
+// Appends the (label, id) pair only when its label is larger than every
+// label in the index, so that the index stays sorted whatever the cached
+// largest label says; a label above a known cached largest label raises it.
 int geomAddLabel(int k, int32_t label, int32_t id, RecordKey key) {
   Relation* rel = geomRel(k);
   const int32_t pair[2] = {label, id};
   BTreeIndex* ix = geomIndex(k, "label");
-  return label == rel->highestLabel && id == rel->highestId ? bTreeAppend(ix, pair, &key) : bTreeInsert(ix, pair, &key);
+  int32_t last[2] = {0, 0};
+  const int lastSt = bTreeLast(ix, last, nullptr);
+  if (lastSt != 0 && lastSt != DB_STS_REL_NO_RECORD) return lastSt;
+  const bool largest = lastSt == DB_STS_REL_NO_RECORD || label > last[0];
+  if (int st = largest ? bTreeAppend(ix, pair, &key) : bTreeInsert(ix, pair, &key)) return st;
+  if (rel->highestLabel >= 0 && label > rel->highestLabel) rel->highestLabel = label;
+  return 0;
 }
 
 int geomRemoveId(int k, int32_t id) {
