@@ -7,6 +7,7 @@
 #include "sgm/sgmcurve.h"
 #include "sgm/sgmcurveforms.h"
 #include "sgm/sgmsurface.h"
+#include "utilities/memory/membase.h"
 
 namespace {
 
@@ -84,6 +85,13 @@ int SgmBlobResolveBaseF(const int32_t* blob, const int32_t** base) {
     s = data + data[0];
   *base = s;
   return 0;
+}
+
+int SgmBlobResolveBaseShim(const int32_t* blob, int* index) {
+  const int32_t* base = nullptr;
+  const int st = SgmBlobResolveBaseF(blob, &base);
+  if (st == 0 && index != nullptr) *index = static_cast<int>(MemWordIndexOf(base, MemBaseAddress()));
+  return st;
 }
 
 void CrvevlDblForm110(int32_t* data, double t, int order, double* result, int* status) {

@@ -253,13 +253,7 @@ class SgmCurveRecords : public geomtest::GeomSession {
  protected:
   // A stored curve holding the blob; its id.
   int32_t storeCurve(const std::vector<int32_t>& blob) {
-    RecordKey key{0, 0};
-    const std::vector<int32_t> body(blob.size() > 28 ? blob.size() - 28 : 0, 0);
-    const int32_t id = geomtest::makeGeom(DB_REL_CURVE, DB_CURVE_GEOM_KEY, 0, blob[0], body, &key);
-    int32_t* stored = nullptr;
-    if (id == 0 || dbAddressForWrite(geomtest::blockKey(key, DB_CURVE_GEOM_KEY), &stored) != 0) return 0;
-    std::copy(blob.begin(), blob.end(), stored);
-    return id;
+    return sgmcurvetest::storeGeomBlob(DB_REL_CURVE, DB_CURVE_GEOM_KEY, blob);
   }
 };
 

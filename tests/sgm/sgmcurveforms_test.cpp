@@ -13,12 +13,14 @@
 #include "sgm/sgmcurve.h"
 #include "sgm/sgmsurface.h"
 #include "tests/sgm/sgmcurvetestutil.h"
+#include "utilities/memory/membase.h"
 
 namespace {
 
 using sgmcurvetest::curveBlob;
 using sgmcurvetest::curveBlobOfWords;
 using sgmcurvetest::realWord;
+using sgmcurvetest::storeGeomBlob;
 
 const double kFormsPi = std::acos(-1.0);
 const float kFormsHalfRoot2 = static_cast<float>(std::sqrt(0.5));
@@ -359,6 +361,78 @@ TEST(SgmCurveForms, CurveOnSurface) {
   auto bad = formsOnSurface(1, 1, 0.25f, plane);
   bad[21] = 3;
   EXPECT_EQ(formsAt(bad, 0.5).status, 1);
+}
+
+class SgmCurveFormsStored : public geomtest::GeomSession {};
+
+TEST_F(SgmCurveFormsStored, SurfacesAndCurvesNamedById) {
+  const int32_t plane = storeGeomBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, formsSurface(SGM_SURFACE_FORM_PLANE, 2, 3));
+  ASSERT_NE(plane, 0);
+  // Kind 11: iso-line in v at u 0.25 of the stored plane (id at word j - 1).
+  const auto iso =
+      curveBlobOfWords(SGM_CURVE_FORM_ON_SURFACE, FormWords().ints({11, 5, 1}).reals({0.25f}).ints({plane}).w);
+  // Kind 12: u = s^2, v = 0.5 on the stored plane.
+  const auto uv = curveBlobOfWords(
+      SGM_CURVE_FORM_ON_SURFACE,
+      FormWords().ints({12, 14, 1}).reals({0, 1}).reals({0, 1, 0, 2, 0.5f, 0.5f, 0, 0}).ints({plane}).w);
+  formsCheck(
+      {{"iso-line by id", iso, {0.6}, 2, [](double t) { return std::vector<double>{0.5, 3 * t, 0, 0, 3, 0, 0, 0, 0}; }},
+       {"parameter curve by id",
+        uv,
+        {0.5},
+        2,
+        [](double t) { return std::vector<double>{2 * t * t, 1.5, 0, 4 * t, 0, 0, 4, 0, 0}; }}},
+      1e-6);
+  auto missing = iso;
+  missing[21 + 4] = 4711;
+  const FormsEval e = formsAt(missing, 0.5);
+  EXPECT_NE(e.status, 0);
+  // A reference to a stored involute takes the involute's data with its own
+  // range: t = 1 over 0..0.5 is the involute at T = 0.5.
+  const int32_t involute =
+      storeGeomBlob(DB_REL_CURVE, DB_CURVE_GEOM_KEY, curveBlob(SGM_CURVE_FORM_INVOLUTE, {1, 0, 1}));
+  ASSERT_NE(involute, 0);
+  auto ref = curveBlob(SGM_CURVE_FORM_REFERENCE, {}, {0, involute});
+  ref[19] = realWord(0.5f);
+  const FormsEval r = formsAt(ref, 1.0, 1);
+  ASSERT_EQ(r.status, 0);
+  const double c = std::cos(0.5), s = std::sin(0.5);
+  EXPECT_NEAR(r.r[0], c + 0.5 * s, 1e-6);
+  EXPECT_NEAR(r.r[1], s - 0.5 * c, 1e-6);
+  EXPECT_NEAR(r.r[3], 0.5 * 0.5 * c, 1e-6);  // halved by the range
+}
+
+TEST_F(SgmCurveFormsStored, SurfaceResolution) {
+  const auto plane = formsSurface(SGM_SURFACE_FORM_PLANE, 2, 3);
+  const int32_t id = storeGeomBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, plane);
+  ASSERT_NE(id, 0);
+  const int32_t* base = nullptr;
+  EXPECT_EQ(SgmBlobResolveBaseF(nullptr, &base), 1);
+  EXPECT_EQ(SgmBlobResolveBaseF(plane.data(), nullptr), 1);
+  EXPECT_EQ(SgmBlobResolveBaseF(plane.data(), &base), 0);
+  EXPECT_EQ(base, plane.data());
+  // A trimmed surface gives the surface at data word (data word 1 - 1).
+  std::vector<int32_t> trimmed = formsSurface(SGM_SURFACE_FORM_TRIMMED, 1, 1, {});
+  trimmed.push_back(0);
+  trimmed.push_back(4);  // 1-based: the parent starts at data word 3
+  trimmed.push_back(0);
+  const size_t parentAt = trimmed.size();
+  trimmed.insert(trimmed.end(), plane.begin(), plane.end());
+  ASSERT_EQ(SgmBlobResolveBaseF(trimmed.data(), &base), 0);
+  EXPECT_EQ(base, trimmed.data() + parentAt);
+  // A reference gives the stored surface; its pool position leads back to it.
+  std::vector<int32_t> ref = formsSurface(SGM_SURFACE_FORM_REFERENCE, 1, 1);
+  ref.push_back(0);
+  ref.push_back(id);
+  ASSERT_EQ(SgmBlobResolveBaseF(ref.data(), &base), 0);
+  EXPECT_EQ(base[0], SGM_SURFACE_FORM_PLANE);
+  int index = -1;
+  ASSERT_EQ(SgmBlobResolveBaseShim(ref.data(), &index), 0);
+  EXPECT_EQ(MemWordAddress(index, MemBaseAddress()), static_cast<const void*>(base));
+  ref.back() = 4711;
+  index = -1;
+  EXPECT_NE(SgmBlobResolveBaseShim(ref.data(), &index), 0);
+  EXPECT_EQ(index, -1);
 }
 
 TEST(SgmCurveForms, OffsetCurves) {

@@ -1,12 +1,14 @@
 // Blob builders shared by the curve evaluation tests.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
 
 #include "sgm/sgmcurve.h"
+#include "tests/db/util/geom/geomTestUtil.h"
 
 namespace sgmcurvetest {
 
@@ -38,6 +40,18 @@ inline std::vector<int32_t> curveBlobOfWords(int32_t form, const std::vector<int
   b.insert(b.end(), words.begin(), words.end());
   b[1] = static_cast<int32_t>(b.size());
   return b;
+}
+
+// Stores a curve (relation DB_REL_CURVE, block DB_CURVE_GEOM_KEY) or a
+// surface whose stored blob is `blob`; its id, 0 on failure.
+inline int32_t storeGeomBlob(int relation, int blockKey, const std::vector<int32_t>& blob) {
+  RecordKey key{0, 0};
+  const std::vector<int32_t> body(blob.size() > 28 ? blob.size() - 28 : 0, 0);
+  const int32_t id = geomtest::makeGeom(relation, blockKey, 0, blob[0], body, &key);
+  int32_t* stored = nullptr;
+  if (id == 0 || dbAddressForWrite(geomtest::blockKey(key, blockKey), &stored) != 0) return 0;
+  std::copy(blob.begin(), blob.end(), stored);
+  return id;
 }
 
 }  // namespace sgmcurvetest
