@@ -314,15 +314,9 @@ void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* st
     case SGM_CURVE_FORM_COMPOSITE:
       CrvevlDblForm105(data, T, order, result, status);
       if (*status == 0 && order > 3) {
-        // A bundle member writes one block per member curve asked for.
-        int i = data[0];
-        for (int k = 1; k <= data[0]; ++k)
-          if (T <= curveReal(data, k + 1)) {
-            i = k;
-            break;
-          }
-        const int32_t* member = data + data[data[0] + 1 + i] - 1;
-        if (member[0] == SGM_CURVE_FORM_BUNDLE) blocks = std::min(order / 10 + 1, curveData(member)[1]);
+        const int32_t* member = nullptr;
+        CrvevlDblForm105Member(data, T, &member);
+        blocks = CrvevlDblBlocks(member, order);
       }
       break;
     case SGM_CURVE_FORM_LINE:
@@ -356,7 +350,7 @@ void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* st
     case SGM_CURVE_FORM_BUNDLE: {
       const int code = order > 3 ? 10 * (order / 10) + m : m;
       CURVE_BUNDLE_EVAL_DBL(data, &T, &code, result, status);
-      if (order > 3) blocks = std::min(order / 10 + 1, data[1]);
+      blocks = CrvevlDblBlocks(base, order);
       break;
     }
     case SGM_CURVE_FORM_PROJECTED:
@@ -388,6 +382,11 @@ void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* st
       for (int c = 0; c < 3; ++c) r[3 * k + c] = v[c];
     }
   }
+}
+
+int CrvevlDblBlocks(const int32_t* blob, int order) {
+  if (blob[0] != SGM_CURVE_FORM_BUNDLE || order <= 3) return 1;
+  return std::min(order / 10 + 1, curveData(blob)[1]);
 }
 
 void SgmCurveEvaluate(const int32_t* blob, float t, int order, float* result, int* status) {

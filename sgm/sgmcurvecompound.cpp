@@ -22,20 +22,24 @@ int compoundDerivatives(int order) {
   return m < 0 ? 0 : (m > 3 ? 3 : m);
 }
 
-// Blocks a dispatch of `member` with `order` writes.
-int compoundBlocks(const int32_t* member, int order) {
-  if (member[0] != SGM_CURVE_FORM_BUNDLE || order <= 3) return 1;
-  const int count = (member + member[5] - 1)[1];
-  const int asked = order / 10 + 1;
-  return asked < count ? asked : count;
-}
-
 constexpr int32_t kCompoundSurfaceFormCarrier1008 = 1008;
 constexpr int32_t kCompoundSurfaceFormCarrier1037 = 1037;
 constexpr int32_t kCompoundSurfaceFormPointOnly1036 = 1036;
 constexpr int32_t kCompoundSurfaceFormPointOnly1042 = 1042;
 
 }  // namespace
+
+int CrvevlDblForm105Member(const int32_t* data, double t, const int32_t** member) {
+  const int n = data[0];
+  int i = n;
+  for (int k = 1; k <= n; ++k)
+    if (t <= compoundReal(data, k + 1)) {
+      i = k;
+      break;
+    }
+  *member = data + data[n + 1 + i] - 1;
+  return i;
+}
 
 void CrvevlDblForm105(const int32_t* data, double t, int order, double* result, int* status) {
   *status = 0;
@@ -44,18 +48,13 @@ void CrvevlDblForm105(const int32_t* data, double t, int order, double* result, 
     *status = 1;
     return;
   }
-  int i = n;
-  for (int k = 1; k <= n; ++k)
-    if (t <= compoundReal(data, k + 1)) {
-      i = k;
-      break;
-    }
+  const int32_t* member = nullptr;
+  const int i = CrvevlDblForm105Member(data, t, &member);
   const double b = compoundReal(data, i), h = compoundReal(data, i + 1) - b;
   if (h == 0.0) {
     *status = 1;
     return;
   }
-  const int32_t* member = data + data[n + 1 + i] - 1;
   if (member[0] == SGM_CURVE_FORM_BUNDLE && (member + member[5] - 1)[1] < order / 10 + 1) {
     *status = 1;
     return;
@@ -63,7 +62,7 @@ void CrvevlDblForm105(const int32_t* data, double t, int order, double* result, 
   CrvevlDbl(member, (t - b) / h, order, result, status);
   if (*status != 0) return;
   const int m = compoundDerivatives(order);
-  const int blocks = compoundBlocks(member, order);
+  const int blocks = CrvevlDblBlocks(member, order);
   for (int blk = 0; blk < blocks; ++blk) {
     double f = 1.0;
     for (int k = 1; k <= m; ++k) {

@@ -47,6 +47,9 @@ void DOUBLE_POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n
 // Composite: member count n, n + 1 breakpoints, n 1-based member positions;
 // each member a complete curve blob.
 void CrvevlDblForm105(const int32_t* data, double t, int order, double* result, int* status);
+// The member a composite evaluates at t: the first i with t <= breakpoint
+// i + 1, else the last; its blob through *member.
+int CrvevlDblForm105Member(const int32_t* data, double t, const int32_t** member);
 // Curve on a surface: an iso-parameter line (kind 1 carried, 11 by id) or a
 // parameter-plane Hermite curve (kind 2 carried, 12 by id). Evaluating
 // outside 0..1 sets the extrapolation flag of the carried surface.
