@@ -7,7 +7,6 @@
 #include "sgm/sgmcurve.h"
 #include "sgm/sgmcurveforms.h"
 #include "sgm/sgmsurface.h"
-#include "utilities/memory/membase.h"
 
 namespace {
 
@@ -86,10 +85,10 @@ int SgmBlobResolveBaseF(const int32_t* blob, const int32_t** base) {
   return 0;
 }
 
-int SgmBlobResolveBaseShim(const int32_t* blob, int* index) {
+int SgmBlobResolveBaseShim(const int32_t* blob, MemWordIndex* index) {
   const int32_t* base = nullptr;
   const int st = SgmBlobResolveBaseF(blob, &base);
-  if (st == 0 && index != nullptr) *index = static_cast<int>(MemWordIndexOf(base, MemBaseAddress()));
+  if (st == 0 && index != nullptr) *index = MemWordIndexOf(base, MemBaseAddress());
   return st;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "utilities/memory/membase.h"
+
 constexpr int32_t SGM_CURVE_FORM_NURBS = 102;
 constexpr int32_t SGM_CURVE_FORM_COMPOSITE = 105;
 constexpr int32_t SGM_CURVE_FORM_RATIONAL_BEZIER = 109;
@@ -84,6 +86,8 @@ void CURVE_BUNDLE_EVAL_DBL(const int32_t* data, const double* t, const int* code
 // surface replaced by the one it trims, forms 1008 and 1037 by the surface
 // they carry. Returns 0, 1 for a null argument, or the resolution status.
 int SgmBlobResolveBaseF(const int32_t* blob, const int32_t** base);
-// The resolved surface as a 1-based word index in the shared memory pool;
-// returns the status of SgmBlobResolveBaseF (index untouched on failure).
-int SgmBlobResolveBaseShim(const int32_t* blob, int* index);
+// The resolved surface as a 1-based word index in the shared memory pool
+// (64-bit: a heap address can lie further from the pool base than an int
+// reaches); returns the status of SgmBlobResolveBaseF (index untouched on
+// failure).
+int SgmBlobResolveBaseShim(const int32_t* blob, MemWordIndex* index);

@@ -426,7 +426,7 @@ TEST_F(SgmCurveFormsStored, SurfaceResolution) {
   ref.push_back(id);
   ASSERT_EQ(SgmBlobResolveBaseF(ref.data(), &base), 0);
   EXPECT_EQ(base[0], SGM_SURFACE_FORM_PLANE);
-  int index = -1;
+  MemWordIndex index = -1;
   ASSERT_EQ(SgmBlobResolveBaseShim(ref.data(), &index), 0);
   EXPECT_EQ(MemWordAddress(index, MemBaseAddress()), static_cast<const void*>(base));
   ref.back() = 4711;
