@@ -148,7 +148,8 @@ void CrvevlDblForm110(int32_t* data, double t, int order, double* result, int* s
   int surfaceOrder = m >= 2 ? 3 : m;
   const int32_t* resolved = nullptr;
   if (const int rs = SgmBlobResolveBaseF(surface, &resolved)) {
-    *status = rs;
+    // A carried reference that cannot be followed is a plain failure.
+    *status = carried && surface[0] == SGM_SURFACE_FORM_REFERENCE ? 1 : rs;
     return;
   }
   const bool byDifferences =

@@ -387,6 +387,20 @@ TEST_F(SgmCurveFormsStored, SurfacesAndCurvesNamedById) {
   missing[21 + 4] = 4711;
   const FormsEval e = formsAt(missing, 0.5);
   EXPECT_NE(e.status, 0);
+  EXPECT_NE(e.status, 1);  // the reading status, passed up
+  // A carried reference to the stored plane, and one to no surface.
+  std::vector<int32_t> surfaceRef = formsSurface(SGM_SURFACE_FORM_REFERENCE, 1, 1);
+  surfaceRef.push_back(0);
+  surfaceRef.push_back(plane);
+  auto viaRef = curveBlobOfWords(
+      SGM_CURVE_FORM_ON_SURFACE,
+      FormWords().ints({2, 14, 1}).reals({0, 1}).reals({0, 1, 0, 2, 0.5f, 0.5f, 0, 0}).words(surfaceRef).w);
+  const FormsEval followed = formsAt(viaRef, 0.5, 1);
+  ASSERT_EQ(followed.status, 0);
+  EXPECT_NEAR(followed.r[0], 0.5, 1e-6);
+  EXPECT_NEAR(followed.r[3], 2.0, 1e-6);
+  viaRef.back() = 4711;
+  EXPECT_EQ(formsAt(viaRef, 0.5, 1).status, 1);
   // A reference to a stored involute takes the involute's data with its own
   // range: t = 1 over 0..0.5 is the involute at T = 0.5.
   const int32_t involute =
