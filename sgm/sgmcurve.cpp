@@ -2,10 +2,12 @@
 // front.
 #include "sgm/sgmcurve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "db/geometry/geomlabel.h"
+#include "sgm/sgmcurveforms.h"
 
 namespace {
 
@@ -216,6 +218,58 @@ void POWER_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, doub
   *status = 0;
 }
 
+void UV_HERMITE_CURVE_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status) {
+  const int m = data[2];
+  if ((data[0] != 2 && data[0] != 12) || m < 1) {
+    *status = 1;
+    return;
+  }
+  int i = curveSpan(data, 3, m, *t);
+  while (i <= m && !(std::fabs(curveReal(data, 3 + i) - curveReal(data, 2 + i)) > 1e-20)) ++i;
+  if (i > m) {
+    *status = 1;
+    return;
+  }
+  *status = 0;
+  const int nd = *n < 0 ? 0 : (*n > 3 ? 3 : *n);
+  for (int k = 0; k <= 2 * nd + 1; ++k) out[k] = 0.0;
+  const double bi = curveReal(data, 2 + i), delta = curveReal(data, 3 + i) - bi;
+  double rows[4][4];
+  curveHermiteRows((*t - bi) / delta, rows);
+  const int32_t* segment = data + m + 4 + 8 * (i - 1);
+  double f = 1.0;
+  for (int k = 0; k <= nd; ++k) {
+    for (int c = 0; c < 2; ++c) {
+      double v = 0.0;
+      for (int j = 0; j < 4; ++j) v += rows[k][j] * curveReal(segment, 4 * c + j);
+      out[2 * k + c] = v / f;
+    }
+    f *= delta;
+  }
+}
+
+void CURVE_BUNDLE_EVAL_DBL(const int32_t* data, const double* t, const int* code, double* out, int* status) {
+  const int m = data[0], members = data[1];
+  if (m < 1 || members < 1) {
+    *status = 1;
+    return;
+  }
+  const int asked = *code / 10 + 1;
+  const int count = asked < members ? asked : members;
+  const int nd = *code % 10 > 3 ? 3 : (*code % 10 < 0 ? 0 : *code % 10);
+  const int i = curveSpan(data, 2, m, *t);
+  const double bi = curveReal(data, 1 + i), delta = curveReal(data, 2 + i) - bi;
+  if (!(std::fabs(delta) >= 1e-10)) {
+    *status = 1;
+    return;
+  }
+  double rows[4][4];
+  curveHermiteRows((*t - bi) / delta, rows);
+  const int32_t* span = data + m + 3 + 12 * members * (i - 1);
+  for (int k = 0; k < count; ++k) curveCombine(span + 12 * k, rows, nd, 1.0 / delta, out + 12 * k);
+  *status = 0;
+}
+
 void BEZIER_SEGMENT_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out) {
   double rows[4][4];
   curveBernsteinRows(*t, rows);
@@ -239,21 +293,34 @@ void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* st
   }
   const int m = order % 10 < 0 ? 0 : (order % 10 > 3 ? 3 : order % 10);
   const int32_t* data = curveData(base);
+  int blocks = 1;
   switch (base[0]) {
     case SGM_CURVE_FORM_HERMITE:
       HERMITE_PWC_EVAL_DBL(data, &T, &m, result, status);
       break;
+    case SGM_CURVE_FORM_NURBS:
+      // The result holds three coordinates a derivative.
+      if (data[2] != 3)
+        *status = 1;
+      else
+        NURBS_CURVE_EVAL_DBL(data, &T, &m, result, status);
+      break;
     case SGM_CURVE_FORM_POWER:
       POWER_PWC_EVAL_DBL(data, &T, &m, result, status);
       break;
-    case SGM_CURVE_FORM_BEZIER:
-      BEZIER_SEGMENT_EVAL_DBL(data, &T, &m, result);
+    case SGM_CURVE_FORM_ARC:
+      ARC_CURVE_EVAL_DBL(data, &T, &m, result, status);
+      break;
+    case SGM_CURVE_FORM_COMPOSITE:
+      CrvevlDblForm105(data, T, order, result, status);
+      if (*status == 0 && order > 3) {
+        const int32_t* member = nullptr;
+        CrvevlDblForm105Member(data, T, &member);
+        blocks = CrvevlDblBlocks(member, order);
+      }
       break;
     case SGM_CURVE_FORM_LINE:
       LINE_CURVE_EVAL_DBL(data, &T, &m, result, status);
-      break;
-    case SGM_CURVE_FORM_ARC:
-      ARC_CURVE_EVAL_DBL(data, &T, &m, result, status);
       break;
     case SGM_CURVE_FORM_CONIC:
       CONIC_CURVE_EVAL_DBL(data, &T, &m, result, status);
@@ -261,26 +328,65 @@ void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* st
     case SGM_CURVE_FORM_POLYLINE:
       POLYLINE_CURVE_EVAL_DBL(data, &T, &m, result, status);
       break;
+    case SGM_CURVE_FORM_RATIONAL_BEZIER:
+      RATIONAL_BEZIER_PWC_EVAL_DBL(data, &T, &m, result, status);
+      break;
+    case SGM_CURVE_FORM_ON_SURFACE:
+      // The carried surface's extrapolation flag is the one word written.
+      CrvevlDblForm110(const_cast<int32_t*>(data), T, m, result, status);
+      break;
+    case SGM_CURVE_FORM_BEZIER:
+      BEZIER_SEGMENT_EVAL_DBL(data, &T, &m, result);
+      break;
+    case SGM_CURVE_FORM_OFFSET:
+      CrvevlDblForm113(data, T, m, result, status);
+      break;
+    case SGM_CURVE_FORM_DOUBLE_POLY:
+      DOUBLE_POLY_PWC_EVAL_DBL(data, &T, &m, result, status);
+      break;
+    case SGM_CURVE_FORM_POLY:
+      POLY_PWC_EVAL_DBL(data, &T, &m, result, status);
+      break;
+    case SGM_CURVE_FORM_BUNDLE: {
+      const int code = order > 3 ? 10 * (order / 10) + m : m;
+      CURVE_BUNDLE_EVAL_DBL(data, &T, &code, result, status);
+      blocks = CrvevlDblBlocks(base, order);
+      break;
+    }
+    case SGM_CURVE_FORM_PROJECTED:
+      CrvevlDblForm120(data, T, m, result, status);
+      break;
+    case SGM_CURVE_FORM_INVOLUTE:
+      CrvevlDblForm121(data, T, m, result, status);
+      break;
     default:
       *status = 1;
   }
   if (*status == 1) return;
-  double scale = 1.0;
-  for (int k = 1; k <= m; ++k) {
-    scale *= d;
-    for (int c = 0; c < 3; ++c) result[3 * k + c] *= scale;
-  }
-  if (blob[3] == 0) return;
-  for (int k = 0; k <= m; ++k) {
-    double v[3];
-    for (int row = 0; row < 3; ++row) {
-      const int w = 6 + 4 * row;
-      v[row] = curveReal(blob, w) * result[3 * k] + curveReal(blob, w + 1) * result[3 * k + 1] +
-               curveReal(blob, w + 2) * result[3 * k + 2];
-      if (k == 0) v[row] += curveReal(blob, w + 3);
+  for (int blk = 0; blk < blocks; ++blk) {
+    double* r = result + 12 * blk;
+    double scale = 1.0;
+    for (int k = 1; k <= m; ++k) {
+      scale *= d;
+      for (int c = 0; c < 3; ++c) r[3 * k + c] *= scale;
     }
-    for (int c = 0; c < 3; ++c) result[3 * k + c] = v[c];
+    if (blob[3] == 0) continue;
+    for (int k = 0; k <= m; ++k) {
+      double v[3];
+      for (int row = 0; row < 3; ++row) {
+        const int w = 6 + 4 * row;
+        v[row] = curveReal(blob, w) * r[3 * k] + curveReal(blob, w + 1) * r[3 * k + 1] +
+                 curveReal(blob, w + 2) * r[3 * k + 2];
+        if (k == 0 && blk == 0) v[row] += curveReal(blob, w + 3);
+      }
+      for (int c = 0; c < 3; ++c) r[3 * k + c] = v[c];
+    }
   }
+}
+
+int CrvevlDblBlocks(const int32_t* blob, int order) {
+  if (blob[0] != SGM_CURVE_FORM_BUNDLE || order <= 3) return 1;
+  return std::min(order / 10 + 1, curveData(blob)[1]);
 }
 
 void SgmCurveEvaluate(const int32_t* blob, float t, int order, float* result, int* status) {

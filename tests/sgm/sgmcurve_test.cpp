@@ -12,29 +12,12 @@
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmdbread.h"
 #include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/sgm/sgmcurvetestutil.h"
 
 namespace {
 
-int32_t realWord(float f) {
-  int32_t w;
-  std::memcpy(&w, &f, 4);
-  return w;
-}
-
-// A curve blob of the given form and data: 22-word header, range 0..1,
-// direction 0, no placement.
-std::vector<int32_t> curveBlob(int32_t form, std::initializer_list<float> reals, std::vector<int32_t> ints = {}) {
-  std::vector<int32_t> b(21, 0);
-  b[0] = form;
-  b[5] = SGM_CURVE_HEADER_LENGTH;
-  b[18] = realWord(0.0f);
-  b[19] = realWord(1.0f);
-  b[20] = realWord(-1.0f);
-  for (int32_t i : ints) b.push_back(i);
-  for (float f : reals) b.push_back(realWord(f));
-  b[1] = static_cast<int32_t>(b.size());
-  return b;
-}
+using sgmcurvetest::curveBlob;
+using sgmcurvetest::realWord;
 
 void evalD(const std::vector<int32_t>& blob, double t, int order, double* out, int* status) {
   CrvevlDbl(blob.data(), t, order, out, status);
@@ -270,13 +253,7 @@ class SgmCurveRecords : public geomtest::GeomSession {
  protected:
   // A stored curve holding the blob; its id.
   int32_t storeCurve(const std::vector<int32_t>& blob) {
-    RecordKey key{0, 0};
-    const std::vector<int32_t> body(blob.size() > 28 ? blob.size() - 28 : 0, 0);
-    const int32_t id = geomtest::makeGeom(DB_REL_CURVE, DB_CURVE_GEOM_KEY, 0, blob[0], body, &key);
-    int32_t* stored = nullptr;
-    if (id == 0 || dbAddressForWrite(geomtest::blockKey(key, DB_CURVE_GEOM_KEY), &stored) != 0) return 0;
-    std::copy(blob.begin(), blob.end(), stored);
-    return id;
+    return sgmcurvetest::storeGeomBlob(DB_REL_CURVE, DB_CURVE_GEOM_KEY, blob);
   }
 };
 

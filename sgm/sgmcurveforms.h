@@ -1,0 +1,93 @@
+// Curve forms beyond the analytic and cubic ones: the spline forms (rational
+// B-spline 102, rational Bezier segments 109, double-precision polynomial
+// segments 114, weighted monomial segments 116) and the forms built from
+// other geometry (composite 105, curve on a surface 110, offset 113,
+// projected 120) and the involute of a circle (121).
+#pragma once
+
+#include <cstdint>
+
+#include "utilities/memory/membase.h"
+
+constexpr int32_t SGM_CURVE_FORM_NURBS = 102;
+constexpr int32_t SGM_CURVE_FORM_COMPOSITE = 105;
+constexpr int32_t SGM_CURVE_FORM_RATIONAL_BEZIER = 109;
+constexpr int32_t SGM_CURVE_FORM_ON_SURFACE = 110;
+constexpr int32_t SGM_CURVE_FORM_OFFSET = 113;
+constexpr int32_t SGM_CURVE_FORM_DOUBLE_POLY = 114;
+constexpr int32_t SGM_CURVE_FORM_POLY = 116;
+constexpr int32_t SGM_CURVE_FORM_BUNDLE = 117;
+constexpr int32_t SGM_CURVE_FORM_PROJECTED = 120;
+constexpr int32_t SGM_CURVE_FORM_INVOLUTE = 121;
+
+// Spline forms: form data, parameter, derivative order n (0..3), out
+// (point, then derivatives, three doubles each), status.
+//
+// Rational B-spline: control-point count n, order k, coordinate count d,
+// rational flag w, n + k knots, n weights when w = 1, n control points of d
+// coordinates. out holds d doubles per derivative. Status 1 for an order
+// below 1, fewer control points than the order or no knot span of non-zero
+// length in the curve's domain.
+void NURBS_CURVE_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status);
+// Rational Bezier segments: order k, segment count m, rational flag w,
+// m + 1 breakpoints, k scaling coefficients, (k - 1)m + 1 control points of
+// 3 + w reals shared at segment ends. Status 1 for k(n + 1) > 100 or a zero
+// weight sum.
+void RATIONAL_BEZIER_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status);
+// Monomial segments: coefficient count k, breakpoint count N, rational flag
+// w, N breakpoints, then per segment (3 + w) x k coefficients. Status 0.
+void POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status);
+// Double-precision monomial segments over equal parts of 0..1: segment
+// count m, then per segment its 1-based position in doubles and its
+// coefficient count. Status 0.
+void DOUBLE_POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status);
+
+// Plain form evaluators called by CrvevlDbl: form data, mapped parameter,
+// order (order % 10 the derivative order), result blocks of 12 doubles,
+// status (0; 1 for a failure; inner statuses are passed up).
+//
+// Composite: member count n, n + 1 breakpoints, n 1-based member positions;
+// each member a complete curve blob.
+void CrvevlDblForm105(const int32_t* data, double t, int order, double* result, int* status);
+// The member a composite evaluates at t: the first i with t <= breakpoint
+// i + 1, else the last; its blob through *member.
+int CrvevlDblForm105Member(const int32_t* data, double t, const int32_t** member);
+// Curve on a surface: an iso-parameter line (kind 1 carried, 11 by id) or a
+// parameter-plane Hermite curve (kind 2 carried, 12 by id). Evaluating
+// outside 0..1 sets the extrapolation flag of the carried surface.
+void CrvevlDblForm110(int32_t* data, double t, int order, double* result, int* status);
+// Offset curve: word 0 the 1-based position of the base curve, the rest read
+// by OFFSET_CURVE_EVAL_DBL.
+void CrvevlDblForm113(const int32_t* data, double t, int order, double* result, int* status);
+// Projection of an embedded curve onto the plane n . x = d, along the normal
+// (kind 1) or along a direction (other kinds; status 1 when the direction is
+// parallel to the plane).
+void CrvevlDblForm120(const int32_t* data, double t, int order, double* result, int* status);
+// Involute of a circle of radius A from angle theta0 over span B.
+void CrvevlDblForm121(const int32_t* data, double t, int order, double* result, int* status);
+
+// Offset of a base curve (point and three derivatives in base) by a
+// distance law in the direction axis x tangent. Status 1 for a tangent of
+// zero length or parallel to the axis, else the law curve's status.
+void OFFSET_CURVE_EVAL_DBL(const int32_t* data, const double* t, const double* base, const int* n, double* out,
+                           int* status);
+
+// Parameter-plane Hermite curve of form 110: word 0 the coordinate count
+// (2; the form-110 kinds 2 and 12 are accepted), segment count in word 2,
+// breakpoints from word 3, then 8 reals a segment. out: u, v and their
+// derivatives, two doubles each. Status 1 for bad data.
+void UV_HERMITE_CURVE_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status);
+// Bundle of Hermite curves on shared breakpoints: segment count, member
+// count M, breakpoints, then M form-101 segments per span. code: 10(K - 1) +
+// derivative order; min(K, M) blocks of 12 doubles are written.
+void CURVE_BUNDLE_EVAL_DBL(const int32_t* data, const double* t, const int* code, double* out, int* status);
+
+// The surface a surface blob stands for: references followed, a trimmed
+// surface replaced by the one it trims, forms 1008 and 1037 by the surface
+// they carry. Returns 0, 1 for a null argument, or the resolution status.
+int SgmBlobResolveBaseF(const int32_t* blob, const int32_t** base);
+// The resolved surface as a 1-based word index in the shared memory pool
+// (64-bit: a heap address can lie further from the pool base than an int
+// reaches); returns the status of SgmBlobResolveBaseF (index untouched on
+// failure).
+int SgmBlobResolveBaseShim(const int32_t* blob, MemWordIndex* index);

@@ -1,0 +1,265 @@
+// Spline curve forms: rational B-spline, rational Bezier segments and
+// monomial polynomial segments.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "sgm/sgmcurveforms.h"
+
+namespace {
+
+double splineReal(const int32_t* words, int i) {
+  float f;
+  std::memcpy(&f, words + i, sizeof f);
+  return f;
+}
+
+int splineOrder(const int* n) { return *n < 0 ? 0 : (*n > 3 ? 3 : *n); }
+
+// Scratch of the rational B-spline kernel: grows to the largest need and is
+// kept for later evaluations.
+std::vector<double>& splineNurbsScratch() {
+  static std::vector<double> scratch(2000);
+  return scratch;
+}
+
+// r-th derivative of x^e.
+double splinePowerDerivative(double x, int e, int r) {
+  if (r > e) return 0.0;
+  double f = 1.0;
+  for (int q = 0; q < r; ++q) f *= e - q;
+  return f * std::pow(x, e - r);
+}
+
+// Quotient rule for P = A / W up to the third derivative, in place over
+// a[4] given w[4].
+void splineQuotient(double* a, const double* w, int n) {
+  const double p0 = a[0] / w[0];
+  const double p1 = n >= 1 ? (a[1] - w[1] * p0) / w[0] : 0.0;
+  const double p2 = n >= 2 ? (a[2] - 2.0 * w[1] * p1 - w[2] * p0) / w[0] : 0.0;
+  const double p3 = n >= 3 ? (a[3] - 3.0 * w[1] * p2 - 3.0 * w[2] * p1 - w[3] * p0) / w[0] : 0.0;
+  a[0] = p0, a[1] = p1, a[2] = p2, a[3] = p3;
+}
+
+}  // namespace
+
+void NURBS_CURVE_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status) {
+  *status = 0;
+  const int nc = data[0], k = data[1], d = data[2], w = data[3] == 1 ? 1 : 0;
+  const int nd = splineOrder(n);
+  if (k < 1 || nc < k || d < 1) {
+    *status = 1;
+    return;
+  }
+  auto knot = [data](int j) { return splineReal(data, 3 + j); };  // 1-based
+  // Span: the first non-empty [t_i, t_i+1) of the domain i = k..n that
+  // holds t (t before it extrapolates the first, after it the last).
+  const double tf = static_cast<float>(*t);
+  int span = 0;
+  for (int i = k; i <= nc; ++i) {
+    if (!(knot(i + 1) - knot(i) > 0.0)) continue;
+    span = i;
+    if (tf < knot(i + 1)) break;
+  }
+  if (span == 0) {
+    *status = 1;
+    return;
+  }
+  const int o = span - k;
+  const size_t need = static_cast<size_t>(k) * k + 8u * k + 8u;
+  std::vector<double>& scratch = splineNurbsScratch();
+  if (scratch.size() < need) {
+    try {
+      scratch.assign(need + 10, 0.0);
+    } catch (const std::bad_alloc&) {
+      *status = 1;
+      return;
+    }
+  }
+  // basis[(r - 1) k + q]: B-spline of order r, N_{span - r + 1 + q}(t).
+  double* basis = scratch.data();
+  double* left = basis + k * k;
+  double* right = left + k + 1;
+  double* table = right + k + 1;  // 4 rows of k values
+  double* wtab = table + 4 * k;   // 4 rows of k weights (not both needed at once)
+  std::fill(basis, basis + k * k, 0.0);
+  basis[0] = 1.0;
+  for (int r = 1; r < k; ++r) {
+    left[r] = *t - knot(span + 1 - r);
+    right[r] = knot(span + r) - *t;
+    double saved = 0.0;
+    const double* prev = basis + (r - 1) * k;
+    double* cur = basis + r * k;
+    for (int q = 0; q < r; ++q) {
+      const double den = right[q + 1] + left[r - q];
+      const double term = std::fabs(den) <= 1e-6 ? 0.0 : prev[q] / den;
+      double v = saved + right[q + 1] * term;
+      cur[q] = std::fabs(v) < 1e-6 ? 0.0 : v;
+      saved = left[r - q] * term;
+    }
+    cur[r] = std::fabs(saved) < 1e-6 ? 0.0 : saved;
+  }
+  const int32_t* weights = data + 4 + nc + k;
+  const int32_t* points = weights + w * nc;
+  const int lmax = std::min(k, nd + 1);
+  // Derivative coefficient tables: row l - 1 for l = 1..lmax.
+  auto differences = [&](double* tab) {
+    for (int l = 2; l <= lmax; ++l) {
+      const double* prev = tab + (l - 2) * k;
+      double* cur = tab + (l - 1) * k;
+      for (int u = 0; u < k; ++u) {
+        cur[u] = 0.0;
+        if (u < l - 1) continue;
+        const double den = knot(o + 1 + u + k - l + 1) - knot(o + 1 + u);
+        if (std::fabs(den) <= 1e-6) continue;
+        cur[u] = (k - l + 1) * (prev[u] - prev[u - 1]) / den;
+      }
+    }
+  };
+  // Sum of row l - 1 against the basis of order k - l + 1.
+  auto sum = [&](const double* tab, int l) {
+    if (l > k) return 0.0;
+    const int r = k - l + 1;
+    double s = 0.0;
+    for (int u = l - 1; u < k; ++u) s += tab[(l - 1) * k + u] * basis[(r - 1) * k + (u - (k - r))];
+    return s;
+  };
+  double wsum[4] = {1.0, 0.0, 0.0, 0.0};
+  if (w == 1) {
+    for (int u = 0; u < k; ++u) wtab[u] = splineReal(weights, o + u);
+    differences(wtab);
+    for (int l = 1; l <= nd + 1; ++l) wsum[l - 1] = sum(wtab, l);
+    if (!(std::fabs(wsum[0]) > 1e-20)) return;
+  }
+  for (int c = 0; c < d; ++c) {
+    for (int u = 0; u < k; ++u) {
+      const double p = splineReal(points, (o + u) * d + c);
+      table[u] = w == 1 ? p * splineReal(weights, o + u) : p;
+    }
+    differences(table);
+    double a[4] = {};
+    for (int l = 1; l <= nd + 1; ++l) a[l - 1] = sum(table, l);
+    if (w == 1) splineQuotient(a, wsum, nd);
+    for (int l = 0; l <= nd; ++l) out[d * l + c] = a[l];
+  }
+}
+
+void RATIONAL_BEZIER_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status) {
+  const int k = data[0], m = data[1], w = data[2] == 1 ? 1 : 0;
+  if (k < 1 || m < 1 || k * (*n + 1) > 100) {
+    *status = 1;
+    return;
+  }
+  *status = 0;
+  const int nd = splineOrder(n);
+  int j = m;
+  for (int i = 1; i <= m; ++i)
+    if (*t <= splineReal(data, 3 + i)) {
+      j = i;
+      break;
+    }
+  const double bj = splineReal(data, 2 + j), delta = splineReal(data, 3 + j) - bj;
+  const double s = (*t - bj) / delta;
+  const int32_t* beta = data + m + 4;
+  const int stride = 3 + w;
+  const int32_t* pts = data + m + k + 4 + stride * (k - 1) * (j - 1);
+  double sums[4][4] = {};  // row r: x, y, z, weight
+  const int deg = k - 1;
+  for (int i = 0; i < k; ++i) {
+    const double b = splineReal(beta, i);
+    for (int r = 0; r <= nd; ++r) {
+      // d^r/ds^r [s^i (1 - s)^(deg - i)]
+      double v = 0.0, binom = 1.0;
+      for (int q = 0; q <= r; ++q) {
+        const double sign = (r - q) % 2 == 0 ? 1.0 : -1.0;
+        v += binom * splinePowerDerivative(s, i, q) * sign * splinePowerDerivative(1.0 - s, deg - i, r - q);
+        binom = binom * (r - q) / (q + 1);
+      }
+      const double basis = b * v;
+      const double wt = w == 1 ? splineReal(pts, stride * i + 3) : 1.0;
+      for (int c = 0; c < 3; ++c) sums[r][c] += basis * wt * splineReal(pts, stride * i + c);
+      sums[r][3] += basis * wt;
+    }
+  }
+  double a[3][4], wv[4];
+  for (int r = 0; r < 4; ++r) {
+    wv[r] = sums[r][3];
+    for (int c = 0; c < 3; ++c) a[c][r] = sums[r][c];
+  }
+  if (w == 1) {
+    if (wv[0] == 0.0) {
+      *status = 1;
+      return;
+    }
+    for (int c = 0; c < 3; ++c) splineQuotient(a[c], wv, nd);
+  }
+  double scale = 1.0;
+  for (int r = 0; r <= nd; ++r) {
+    for (int c = 0; c < 3; ++c) out[3 * r + c] = a[c][r] / scale;
+    scale *= delta;
+  }
+}
+
+void POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status) {
+  *status = 0;
+  const int k = data[0], nb = data[1], w = data[2] == 1 ? 1 : 0;
+  const int nd = splineOrder(n);
+  if (k < 1 || nb < 2) {
+    *status = 1;
+    return;
+  }
+  int j = nb - 1;
+  for (int i = 1; i <= nb - 1; ++i)
+    if (*t < splineReal(data, 3 + i)) {
+      j = i;
+      break;
+    }
+  const double bj = splineReal(data, 2 + j), delta = splineReal(data, 3 + j) - bj;
+  const double s = (*t - bj) / delta;
+  const int32_t* coef = data + nb + 3 + (3 + w) * k * (j - 1);
+  double a[4][4] = {};  // component, derivative
+  for (int c = 0; c < 3 + w; ++c)
+    for (int r = 0; r <= nd; ++r)
+      for (int i = 0; i < k; ++i) a[c][r] += splinePowerDerivative(s, i, r) * splineReal(coef, c * k + i);
+  if (w == 1 && a[3][0] != 0.0)
+    for (int c = 0; c < 3; ++c) splineQuotient(a[c], a[3], nd);
+  double scale = 1.0;
+  for (int r = 0; r <= nd; ++r) {
+    for (int c = 0; c < 3; ++c) out[3 * r + c] = a[c][r] / scale;
+    scale *= delta;
+  }
+}
+
+void DOUBLE_POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status) {
+  *status = 0;
+  const int m = data[0];
+  const int nd = splineOrder(n);
+  if (m < 1) {
+    *status = 1;
+    return;
+  }
+  int j = static_cast<int>(std::trunc(*t * m)) + 1;
+  j = std::max(1, std::min(m, j));
+  const double s = *t * m + 1 - j;
+  const int pos = data[2 * j], k = data[2 * j + 1];
+  if (pos < 1 || k < 1) {
+    *status = 1;
+    return;
+  }
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data) + 8 * static_cast<size_t>(pos - 1);
+  double scale = 1.0;
+  for (int r = 0; r <= nd; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      double v = 0.0;
+      for (int i = 0; i < k; ++i) {
+        double coefficient;
+        std::memcpy(&coefficient, bytes + 8 * static_cast<size_t>(c * k + i), sizeof coefficient);
+        v += splinePowerDerivative(s, i, r) * coefficient;
+      }
+      out[3 * r + c] = v * scale;
+    }
+    scale *= m;
+  }
+}
