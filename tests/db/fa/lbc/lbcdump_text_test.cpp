@@ -157,25 +157,27 @@ constexpr int kLdtRows = 53;
 TEST_F(LbcDumpTextTest, MarkerEntityLinesRepeatTheColumnHeaderAfter51Rows) {
   std::vector<float> loc(3 * kLdtRows), nor(3 * kLdtRows);
   std::vector<int> kinds(kLdtRows, 123), ids(kLdtRows);
-  std::vector<std::string> rows;
   for (int i = 0; i < kLdtRows; ++i) {
     ids[i] = 100 + i;
     loc[3 * i] = 0.5f * static_cast<float>(i);
     nor[3 * i + 2] = 1;
-    char row[160];
-    std::snprintf(row, sizeof row,
-                  "  1 123 %5d   0   0   0   0   0   1   0   0   0  0 0 0 0 0 \n    [%7g       0       0] <      0 "
-                  "      0       1>\n",
-                  100 + i, 0.5 * i);
-    rows.push_back(row);
   }
   int marker = 0;
   ASSERT_EQ(DbMarkerCreate("arrows", 0, 0, kLdtRows, kinds.data(), ids.data(), loc.data(), nor.data(), nullptr, nullptr,
                            nullptr, nullptr, &marker),
             0);
-  ASSERT_EQ(marker, 1);
-  EXPECT_EQ(rows[3],
-            "  1 123   103   0   0   0   0   0   1   0   0   0  0 0 0 0 0 \n"
+  // Marker ids come from a process-wide counter.
+  std::vector<std::string> rows;
+  for (int i = 0; i < kLdtRows; ++i) {
+    char row[160];
+    std::snprintf(row, sizeof row,
+                  "%3d 123 %5d   0   0   0   0   0   1   0   0   0  0 0 0 0 0 \n    [%7g       0       0] <      0 "
+                  "      0       1>\n",
+                  marker, 100 + i, 0.5 * i);
+    rows.push_back(row);
+  }
+  EXPECT_EQ(rows[3].substr(3),
+            " 123   103   0   0   0   0   0   1   0   0   0  0 0 0 0 0 \n"
             "    [    1.5       0       0] <      0       0       1>\n");
   const char* columns =
       "\nTab Ent Ent   Sub FA  Vec Anc     Lab InH         CRes\n"
@@ -183,10 +185,14 @@ TEST_F(LbcDumpTextTest, MarkerEntityLinesRepeatTheColumnHeaderAfter51Rows) {
       "--- --- ----- --- --- --- --- --- --- --- --- --- ---------- -----\n";
   EXPECT_EQ(ldtOut(DbDumpMarkerEntity2),
             ldtLines("\n==================== MarkerEntity Table (53) ====================\n\n", columns, rows));
-  EXPECT_EQ(ldtOut(DbDumpMarker),
-            "\n==================== Marker Table (1) ====================\n\n    Id     Name\n"
-            "---------- ---------------------------------------------------\n         1 arrows\n");
-  EXPECT_EQ(ldtOut([] { DbDumpMarkerById(2); }), "The MARKER table is empty\n");
+  char line[32];
+  std::snprintf(line, sizeof line, "%10d arrows\n", marker);
+  const std::string markerHeader =
+      "\n==================== Marker Table (1) ====================\n\n    Id     Name\n"
+      "---------- ---------------------------------------------------\n";
+  EXPECT_EQ(ldtOut(DbDumpMarker), markerHeader + line);
+  EXPECT_EQ(ldtOut([marker] { DbDumpMarkerById(marker); }), markerHeader + line);
+  EXPECT_EQ(ldtOut([marker] { DbDumpMarkerById(marker + 1); }), "The MARKER table is empty\n");
 }
 
 TEST_F(LbcDumpTextTest, LbcMarkerEntityLinesRepeatTheColumnHeaderAfter51Rows) {
