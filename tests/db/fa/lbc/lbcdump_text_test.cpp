@@ -14,6 +14,7 @@
 #include "db/fa/lbc/lbcfem.h"
 #include "db/fa/lbc/lbcfemregion.h"
 #include "db/fa/lbc/marker.h"
+#include "db/fem/group/groupresdisp.h"
 #include "db/util/dbrel.h"
 #include "tests/db/fa/lbc/lbctest.h"
 
@@ -248,6 +249,25 @@ TEST_F(LbcDumpTextTest, LbcMarkerEntityLinesRepeatTheColumnHeaderAfter51Rows) {
             "   Disp. DOF ........ 3\n   Label ............ L52\n   Label Style ...... 0\n   CID .............. 6\n"
             "   Inhibit Alt. CID . 0\n   Conf. Res. Flag .. 0\n   Conf. Res. ....... 0 0 0 0 7\n");
   EXPECT_EQ(ldtOut([] { DbDumpLbcMarkerEntityById(3); }), "The LBC_MARKER_ENTITY table is empty\n");
+}
+
+TEST_F(LbcDumpTextTest, MarkerLinksInKeyOrder) {
+  const int kinds[1] = {123}, ids[1] = {4};
+  int first = 0, second = 0;
+  ASSERT_EQ(DbMarkerCreate("m1", 0, 0, 1, kinds, ids, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &first), 0);
+  ASSERT_EQ(DbMarkerCreate("m2", 0, 0, 1, kinds, ids, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &second),
+            0);
+  EXPECT_EQ(ldtOut(DbDumpLbcMarkerInMarker), "The LBC_MARKER_IN_MARKER table is empty\n");
+  const int lbcs[2] = {b_, a_};
+  ASSERT_EQ(DbInsertLbcMarkerInMarker(second, 1, &a_), 0);
+  ASSERT_EQ(DbInsertLbcMarkerInMarker(first, 2, lbcs), 0);
+  char rows[128];
+  std::snprintf(rows, sizeof rows, "%15d  %19d\n%15d  %19d\n%15d  %19d\n", first, a_, first, b_, second, a_);
+  EXPECT_EQ(ldtOut(DbDumpLbcMarkerInMarker),
+            std::string("\n==================== LbcMarkerInMarker Table (3) ====================\n\n"
+                        "                    Marker Tbl\nMarker Table ID  LBC Marker Table ID\n"
+                        "---------------  -------------------\n") +
+                rows);
 }
 
 }  // namespace
