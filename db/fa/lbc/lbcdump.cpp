@@ -17,7 +17,7 @@
 #include "db/fa/lbc/marker.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
-#include "utilities/memory/mem.h"
+#include "platform/kdb/kdb.h"
 
 namespace {
 
@@ -59,6 +59,19 @@ void ldDump(std::vector<LdRow<Row>> rows, int keyWords, LdKey start, const char*
 }
 
 LdKey ldKey(long long a = 0, long long b = 0, long long c = 0) { return LdKey{a, b, c}; }
+
+// Calls visit on every row of a schema entity, in one walk.
+template <class Visit>
+void ldWalkAll(const Entity& entity, Visit visit) {
+  if (!Db::m_current) return;
+  try {
+    BaseIter it;
+    if (!Db::m_current->getAll(it, entity).isOk()) return;
+    InstanceHandle h;
+    while (it.next(h).isOk()) visit(h);
+  } catch (const KdbException&) {
+  }
+}
 
 // ---- rows of each table ------------------------------------------------------------------------
 
@@ -362,10 +375,11 @@ void ldLbcTable(int keyWords, LdKey start) {
 
 void ldLbcDataTable(int keyWords, LdKey start) {
   std::vector<DbLbcDataRecord> rows;
-  for (const DbLbcRecord& lbc : ldLbcs()) {
-    if (mDbInitLbcDataByLbc(lbc.id, 0) != 0) continue;
-    while (DbLbcDataRecord* row = mDbNextLbcData()) rows.push_back(*row);
-  }
+  ldWalkAll(LbcData::entity, [&rows](InstanceHandle& h) {
+    DbLbcDataRecord rec{};
+    DbLbcDataFillRecord(KdbRef<LbcData>(h), &rec);
+    rows.push_back(rec);
+  });
   ldDump<DbLbcDataRecord>(ldKeyed(rows, [](const DbLbcDataRecord& r) { return ldKey(r.lbcId, r.lbcVariableId); }),
                           keyWords, start, "The LBC_DATA table is empty\n", kLdLbcDataHeader, ldLbcDataBlock);
 }
@@ -414,13 +428,11 @@ void DbDumpLbcMarkerEntityByEnt(int entityType, int entityId) {
 
 void DbDumpLbcMarkerInMarker() {
   std::vector<LdLink> links;
-  for (const DbMarkerRecord& marker : ldMarkers()) {
-    int count = 0;
-    int* lbcs = nullptr;
-    if (DbGetLbcsOfMarker(marker.id, &count, &lbcs) == 0)
-      for (int i = 0; i < count; ++i) links.push_back({marker.id, lbcs[i]});
-    if (lbcs) MemFree(7, lbcs, __FILE__, __LINE__);
-  }
+  ldWalkAll(LbcMarkerInMarker::entity, [&links](InstanceHandle& h) {
+    KdbRef<LbcMarkerInMarker> link(h);
+    KdbRef<Marker> marker = link->marker();
+    if (!marker.isNull()) links.push_back({marker->id(), link->lbcId()});
+  });
   ldDump<LdLink>(ldKeyed(links, [](const LdLink& r) { return ldKey(r.markerId, r.lbcMarkerId); }), 0, ldKey(),
                  "The LBC_MARKER_IN_MARKER table is empty\n", kLdLinkHeader, ldLinkLine);
 }
