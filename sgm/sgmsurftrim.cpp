@@ -360,6 +360,12 @@ bool SgmTrimDataOf(const int32_t* blob, SgmTrimData* trim) {
   return true;
 }
 
+void SgmTrimUvToBox(const int32_t* blob, double u, double v, double* c, double* d) {
+  trimToBox(blob[4], u, v, c, d);
+  const double w18 = trimReal(blob, 18), w19 = trimReal(blob, 19), w20 = trimReal(blob, 20), w21 = trimReal(blob, 21);
+  *c = w18 + *c * (w19 - w18), *d = w20 + *d * (w21 - w20);
+}
+
 void IN_OUT_ON_DBL(const int32_t* blob, const double* u, const double* v, int* code) {
   SgmTrimData trim;
   if (!SgmTrimDataOf(blob, &trim)) {
@@ -367,9 +373,7 @@ void IN_OUT_ON_DBL(const int32_t* blob, const double* u, const double* v, int* c
     return;
   }
   double c, d;
-  trimToBox(blob[4], std::clamp(*u, 0.0, 1.0), std::clamp(*v, 0.0, 1.0), &c, &d);
-  const double w18 = trimReal(blob, 18), w19 = trimReal(blob, 19), w20 = trimReal(blob, 20), w21 = trimReal(blob, 21);
-  c = w18 + c * (w19 - w18), d = w20 + d * (w21 - w20);
+  SgmTrimUvToBox(blob, std::clamp(*u, 0.0, 1.0), std::clamp(*v, 0.0, 1.0), &c, &d);
   const TrimNearest near = trimNearest(trim, 0, trim.loops, c, d);
   const float tol = 0.00005f * static_cast<float>(std::max(trim.umax - trim.umin, trim.vmax - trim.vmin));
   const float dx = static_cast<float>(near.u) - static_cast<float>(c);

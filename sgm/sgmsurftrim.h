@@ -21,6 +21,9 @@ struct SgmTrimData {
 // The trimming data of a form-1002 blob; false for another form or data
 // that do not fit the blob's length.
 bool SgmTrimDataOf(const int32_t* blob, SgmTrimData* trim);
+// (u, v) of the surface in the internal parameters of its trimming: the
+// blob's orientation code (word 4) applied, then the ranges of words 18 to 21.
+void SgmTrimUvToBox(const int32_t* blob, double u, double v, double* c, double* d);
 // Moves (u, v), first clamped to [0, 1], to the nearest point of the outer
 // loop when it lies outside that loop (holes are not considered).
 void SgmTrimOuterLoopPoint(const int32_t* blob, double* u, double* v);

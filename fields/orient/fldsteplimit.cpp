@@ -30,39 +30,6 @@ void stepLimitCross(const double a[3], const double b[3], double c[3]) {
 
 double stepLimitDot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-// Surface parameters to fractions of the trimming box: the orientation code
-// of the blob (0..7, others as 0) and the ranges of its internal parameters.
-void stepLimitToBox(const int32_t* blob, double u, double v, double* c, double* d) {
-  switch (blob[4]) {
-    case 1:
-      *c = v, *d = u;
-      break;
-    case 2:
-      *c = u, *d = 1 - v;
-      break;
-    case 3:
-      *c = v, *d = 1 - u;
-      break;
-    case 4:
-      *c = 1 - u, *d = 1 - v;
-      break;
-    case 5:
-      *c = 1 - v, *d = 1 - u;
-      break;
-    case 6:
-      *c = 1 - v, *d = u;
-      break;
-    case 7:
-      *c = 1 - u, *d = v;
-      break;
-    default:
-      *c = u, *d = v;
-  }
-  const double a0 = stepLimitReal(blob, 18), a1 = stepLimitReal(blob, 19);
-  const double b0 = stepLimitReal(blob, 20), b1 = stepLimitReal(blob, 21);
-  *c = a0 + *c * (a1 - a0), *d = b0 + *d * (b1 - b0);
-}
-
 // Power-basis coefficients (t^3, t^2, t, 1) of a Hermite coordinate (words
 // P0 P1 T0 T1).
 void stepLimitHermite(const int32_t* w, double k[4]) {
@@ -185,8 +152,8 @@ int stepLimit(const int32_t* surface, double u, double v, const float* step, dou
   SgmTrimData trim;
   if (SgmBlobIsTrimmed(surface) && DbGetBaseSurfaceDefn(surface, &base) == 0 && SgmTrimDataOf(base, &trim)) {
     double a[2], b[2];
-    stepLimitToBox(base, u, v, &a[0], &a[1]);
-    stepLimitToBox(base, u + f * du, v + f * dv, &b[0], &b[1]);
+    SgmTrimUvToBox(base, u, v, &a[0], &a[1]);
+    SgmTrimUvToBox(base, u + f * du, v + f * dv, &b[0], &b[1]);
     const double along = stepLimitTrimCrossing(trim, a, b);
     if (along <= 1.0) f *= along, *boundary = 1;
   }

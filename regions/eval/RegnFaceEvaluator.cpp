@@ -122,6 +122,15 @@ bool faceEvalSameGeometry(int elemId, int type, int id) {
 }
 
 // True when the element across face f (0-based) lies on the given geometry.
+// The geometry an existing element is associated with;
+// RegnInvalidElemIdExcept for a missing element.
+void faceEvalElementGeometry(int elemId, int* geometryType, int* geometryId) {
+  const DbElemRecord* element = nullptr;
+  if (mDbGetElement(elemId, &element) != 0 || !element) throw RegnInvalidElemIdExcept(elemId, 67001011);
+  RegnCheckDbStatus(mDbGetElementGeometry(elemId, geometryType, geometryId), "mDbGetElementGeometry", __FILE__,
+                    __LINE__);
+}
+
 bool faceEvalNeighborOn(int elemIndex, int face, int type, int id) {
   int neighbor = -1;
   if (FEMConnectGetFaceNeighbor(elemIndex, face, &neighbor) < 0 || neighbor < 0) return false;
@@ -350,11 +359,8 @@ void RegnFaceEvaluator::facesByAssociation(const RegnIntList& excluded, Output& 
     const int elemId = rec(first, kFaceEvalElement), surfaceId = rec(first, kFaceEvalSurface);
     for (end = first + 1; end < n && rec(end, kFaceEvalElement) == elemId && rec(end, kFaceEvalSurface) == surfaceId;)
       ++end;
-    const DbElemRecord* element = nullptr;
-    if (mDbGetElement(elemId, &element) != 0 || !element) throw RegnInvalidElemIdExcept(elemId, 67001011);
     int geometryType = 0, geometryId = 0;
-    RegnCheckDbStatus(mDbGetElementGeometry(elemId, &geometryType, &geometryId), "mDbGetElementGeometry", __FILE__,
-                      __LINE__);
+    faceEvalElementGeometry(elemId, &geometryType, &geometryId);
     if (rec(first, kFaceEvalTopology) != lastTopology) {
       lastTopology = rec(first, kFaceEvalTopology);
       RegnGetElemFaceCornerNodes(lastTopology, corners, cornerCounts, &faces);
@@ -392,11 +398,8 @@ void RegnFaceEvaluator::facesByProximity(const RegnIntList& excluded, Output& ou
   for (int first = 0, end = 0; first < n; first = end) {
     const int elemId = rec(first, kFaceEvalProxElement);
     for (end = first + 1; end < n && rec(end, kFaceEvalProxElement) == elemId;) ++end;
-    const DbElemRecord* element = nullptr;
-    if (mDbGetElement(elemId, &element) != 0 || !element) throw RegnInvalidElemIdExcept(elemId, 67001011);
     int geometryType = 0, geometryId = 0;
-    RegnCheckDbStatus(mDbGetElementGeometry(elemId, &geometryType, &geometryId), "mDbGetElementGeometry", __FILE__,
-                      __LINE__);
+    faceEvalElementGeometry(elemId, &geometryType, &geometryId);
     if (rec(first, kFaceEvalTopology) != lastTopology) {
       lastTopology = rec(first, kFaceEvalTopology);
       RegnGetElemFaceCornerNodes(lastTopology, corners, cornerCounts, &faces);
