@@ -1,0 +1,222 @@
+#include "loadsbcs/femeval/LbcEvalUneval.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "db/fa/lbc/lbcappregion.h"
+#include "db/fa/lc/dblcquery.h"
+#include "loadsbcs/femeval/LbcEvalFemLbc.h"
+#include "loadsbcs/util/LbcReport.h"
+#include "regions/eval/RegnEntryPoints.h"
+#include "regions/util/AppException.h"
+#include "utilities/message/message.h"
+
+namespace {
+
+constexpr int kLbcUnevalNoEntities = 13000119;
+constexpr int kLbcUnevalNoLoadCase = 13000052;
+constexpr int kLbcUnevalLcApplCode = 3000000;
+
+// Capacity and most nodes per entity of the region's evaluator of the kind.
+template <class Evaluator>
+int lbcUnevalSizes(Evaluator& (*get)(int, int), int lbcId, int regionId, int* capacity, int* maxNodes) {
+  return AppRunCatching(LBC_APPL_CODE, [&] {
+    Evaluator& e = get(lbcId, regionId);
+    *capacity = e.getCount();
+    *maxNodes = e.getMaxNodesPerEntity();
+  });
+}
+
+const char* lbcUnevalEntryName(int allFem, int targetType) {
+  if (allFem == 1) return "LBC_BULK_GET_UNEVAL_LBC_FEM";
+  switch (targetType) {
+    case 153:
+      return "LBC_BULK_GET_UNEVAL_LBC_FACES";
+    case 154:
+      return "LBC_BULK_GET_UNEVAL_LBC_EDGES";
+    case 124:
+      return "LBC_BULK_GET_UNEVAL_LBC_ELEMS";
+    default:
+      return "LBC_BULK_GET_UNEVAL_LBC_NODES";
+  }
+}
+
+}  // namespace
+
+int LbcFetchUnevaluated(int lbcId, int regionId, int allFem, int targetType, int capacity, int* fetched, int* ids,
+                        int* subIds, int* topologies) {
+  *fetched = 0;
+  if (allFem != 1 && targetType != 123 && targetType != 124 && targetType != 153 && targetType != 154) return 0;
+  int room = 0, maxNodes = 0, st = 0;
+  if (allFem == 1)
+    st = lbcUnevalSizes(&RegnGetFemEvaluator, lbcId, regionId, &room, &maxNodes);
+  else if (targetType == 153)
+    st = lbcUnevalSizes(&RegnGetFaceEvaluator, lbcId, regionId, &room, &maxNodes);
+  else if (targetType == 154)
+    st = lbcUnevalSizes(&RegnGetEdgeEvaluator, lbcId, regionId, &room, &maxNodes);
+  else if (targetType == 124)
+    st = lbcUnevalSizes(&RegnGetElemEvaluator, lbcId, regionId, &room, &maxNodes);
+  else
+    st = lbcUnevalSizes(&RegnGetNodeEvaluator, lbcId, regionId, &room, &maxNodes);
+  const char* entry = lbcUnevalEntryName(allFem, targetType);
+  if (st != 0) {
+    RegnResetAllEvaluators();
+    LbcReportCallStatus(entry, "LBC_DB_GET_UNEVAL", st, 0);
+    return -1;
+  }
+  const size_t n = static_cast<size_t>(std::max(room, 1));
+  const size_t nodes = n * static_cast<size_t>(std::max(maxNodes, 1));
+  std::vector<int> outIds(n), outSubs(n), outTops(n), nodeCounts(n), geometry(n), extra(n);
+  std::vector<int> nodeIds(nodes), positions(nodes);
+  int count = room;
+  if (allFem == 1)
+    st = RegnGetFemEntities(lbcId, regionId, 1, &count, outTops.data(), outIds.data(), outSubs.data());
+  else if (targetType == 153)
+    st = RegnGetElementFaces(lbcId, regionId, 1, &count, outTops.data(), outIds.data(), outSubs.data(),
+                             nodeCounts.data(), nodeIds.data(), positions.data(), geometry.data(), extra.data());
+  else if (targetType == 154)
+    st = RegnGetElementEdges(lbcId, regionId, 1, &count, outTops.data(), outIds.data(), outSubs.data(),
+                             nodeCounts.data(), nodeIds.data(), positions.data(), geometry.data(), extra.data());
+  else if (targetType == 124)
+    st = RegnGetElements(lbcId, regionId, 1, &count, outTops.data(), outIds.data(), nodeCounts.data(), nodeIds.data(),
+                         positions.data(), geometry.data());
+  else
+    st = RegnGetNodes(lbcId, regionId, 1, &count, outIds.data());
+  if (st != 0) {
+    LbcReportCallStatus(entry, "LBC_DB_GET_UNEVAL", st, 0);
+    return -1;
+  }
+  count = std::min(count, capacity);
+  if (ids) std::copy_n(outIds.begin(), count, ids);
+  if (subIds) std::copy_n(outSubs.begin(), count, subIds);
+  if (topologies) std::copy_n(outTops.begin(), count, topologies);
+  *fetched = count;
+  return 0;
+}
+
+int LBC_DB_GET_UNEVAL(const int* lbcId, const int* regionId, const int* allFem, const int* targetType, int* count,
+                      int* ids, int* subIds, int* topologies) {
+  int regionIds[2] = {0, 0}, counts[2] = {0, 0};
+  const int capacity = *count;
+  *count = 0;
+  const int st = DbFCountLbcApplRegionEntity(*lbcId, regionIds, counts);
+  if (st != 0) {
+    LbcReportCallStatus("DB_COUNT_LBC_APPL_REGION_ENTITY", "LBC_DB_GET_UNEVAL", st, 0);
+    return -1;
+  }
+  const int slot = regionIds[0] == *regionId ? 0 : regionIds[1] == *regionId ? 1 : -1;
+  if (slot < 0) {
+    LbcReportCallStatus("DB_COUNT_LBC_APPL_REGION_ENTITY", "LBC_DB_GET_UNEVAL", 0, 0);
+    return -1;
+  }
+  return LbcFetchUnevaluated(*lbcId, *regionId, allFem[slot], *targetType, capacity, count, ids, subIds, topologies);
+}
+
+int LBC_DB_COUNT_UNEVAL(const int* lbcId, const int* regionId, const int* targetType, const void*, int* size) {
+  *size = 0;
+  int (*count)(int, int, int*) = nullptr;
+  const char* entry = nullptr;
+  int factor = 1;
+  switch (*targetType) {
+    case 153:
+      count = RegnCountElementFaces, entry = "LBC_COUNT_UNEVAL_LBC_FACES", factor = 6;
+      break;
+    case 154:
+      count = RegnCountElementEdges, entry = "LBC_COUNT_UNEVAL_LBC_EDGES", factor = 4;
+      break;
+    case 124:
+      count = RegnCountElements, entry = "DB_COUNT_UNEVAL_LBC_ELEMS";
+      break;
+    case 123:
+      count = RegnCountNodes, entry = "LBC_COUNT_UNEVAL_LBC_NODES";
+      break;
+    default:
+      return 0;
+  }
+  int n = 0;
+  const int st = count(*lbcId, *regionId, &n);
+  if (st != 0) {
+    LbcReportCallStatus(entry, "LBC_DB_COUNT_UNEVAL", st, 0);
+    return -1;
+  }
+  *size = n * factor;
+  return 0;
+}
+
+int LBC_SIZE_FEM_BY_AR(const int* lbcId, const int* dataLocation, const int* targetDim, const int* targetType,
+                       const int* regionIndex, int* rowCount) {
+  *rowCount = 0;
+  if (*regionIndex > 2 || *regionIndex < 1) return 0;
+  int regionIds[2] = {0, 0}, counts[2] = {0, 0};
+  const int st = DbFCountLbcApplRegionEntity(*lbcId, regionIds, counts);
+  if (st == kLbcUnevalNoEntities) return st;
+  if (st != 0) {
+    LbcReportCallStatus("DB_COUNT_LBC_APPL_REGION_ENTITY", "LBC_SIZE_FEM_BY_AR", st, 0);
+    return -1;
+  }
+  int factor = 1;
+  if (*dataLocation == 3) {
+    switch (*targetDim) {
+      case 1:
+        factor = 4;
+        break;
+      case 2:
+        factor = *targetType == 154 ? 4 : 16;
+        break;
+      case 3:
+        factor = *targetType == 153 ? 16 : 64;
+        break;
+      default:
+        factor = 1;
+    }
+  }
+  *rowCount = counts[*regionIndex - 1] * factor;
+  return 0;
+}
+
+int LBC_EVAL_FEM_LIST(const int* count, const int* lbcIds) {
+  for (int i = 0; i < *count; ++i) {
+    const int st = LbcEvalFemLbcDefault(lbcIds[i]);
+    if (st != 0 && st != kLbcUnevalNoEntities) return -1;
+  }
+  return 0;
+}
+
+int LBC_EVAL_FEM_BY_LC(const char* name, int nameLength) {
+  std::string lc(name, static_cast<size_t>(std::max(nameLength, 0)));
+  lc.erase(lc.find_last_not_of(' ') + 1);
+  int n = 0;
+  int st = DbFCountLBCByLoadCase(lc.c_str(), &n);
+  if (st == kLbcUnevalNoLoadCase) {
+    const int ints[1] = {0};
+    const float reals[1] = {0.0f};
+    const char* texts[1] = {lc.c_str()};
+    MsgToFormC(LBC_MSG_NO_LOAD_CASE, 4, kLbcUnevalLcApplCode, ints, reals, 1, texts);
+    return -1;
+  }
+  if (st != 0) {
+    LbcReportCallStatus("DB_COUNT_LBC_BY_LOAD_CASE", "LBC_EVAL_FEM_BY_LC", st, 0);
+    return -1;
+  }
+  if (n == 0) return LBC_STS_EMPTY_LOAD_CASE;
+  std::vector<int> block(2 * static_cast<size_t>(n));
+  int id = 0, type = 0, got = n;
+  char description[257] = {0}, dynamicName[33] = {0};
+  float mapVariable = 0.0f;
+  st = DbFGetLoadCase(lc.c_str(), &id, &type, description, &got, block.data(), dynamicName, &mapVariable,
+                      block.data() + n);
+  if (st != 0) {
+    LbcReportCallStatus("DB_GET_LOAD_CASE", "LBC_EVAL_FEM_BY_LC", st, 0);
+    return -1;
+  }
+  got = std::min(got, n);
+  return LBC_EVAL_FEM_LIST(&got, block.data()) == 0 ? 0 : -1;
+}
+
+int lbc_eval_fem_by_lc(const char* name) {
+  return LBC_EVAL_FEM_BY_LC(name, name ? static_cast<int>(std::strlen(name)) : 0);
+}
+
+int LBC_EVAL_FEM_LBC(const int* lbcId) { return LbcEvalFemLbcDefault(*lbcId); }
