@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kLbcEvalUtlNoVariables = 13000101;
+constexpr int kLbcEvalUtlMoreVariables = 13000093;
 constexpr int kLbcEvalUtlWalkEnd = 13000117;
 
 int* lbcEvalUtlInts(long count) {
@@ -115,13 +115,14 @@ int LbcEvalReadHeader(int lbcId, const char* caller, LbcEvalHeader* h) {
 int LbcEvalVariablesAndRegions(const char* caller, LbcEvalHeader* h, int* hasVariables) {
   *hasVariables = 0;
   if (h->rowCount == 0) {
-    int variableId = 0;
-    const int st = DbFGetLbcVarDefn(h->typeId, h->category, h->targetDims[0], "", &variableId);
-    if (st == kLbcEvalUtlNoVariables) return 0;
-    if (st != 0) {
-      LbcReportCallStatus("DbFGetLbcVarDefn", caller, st, 0);
+    // Any variable definition of the type for the category and dimension.
+    int count = 1, variableId = 0;
+    const int st = DbFGetValidLbcVarIds(h->typeId, h->category, h->targetDims[0], &count, &variableId);
+    if (st != 0 && st != kLbcEvalUtlMoreVariables) {
+      LbcReportCallStatus("DbFGetValidLbcVarIds", caller, st, 0);
       return st;
     }
+    if (st == 0 && count == 0) return 0;
   }
   *hasVariables = 1;
   int st = DbFGetAllApplGeoRegionDefns(h->typeId);

@@ -79,8 +79,8 @@ struct LbcEvalHeader {
 };
 // 0 or the first failing status, reported with caller as the caller.
 int LbcEvalReadHeader(int lbcId, const char* caller, LbcEvalHeader* header);
-// With no input data: 0 and *hasVariables 1 when the load/BC type defines
-// variables for the record's category and first target dimension, 0 when
-// it defines none, or the failing status. Then the type's region
+// *hasVariables 1 with input data, or without when the load/BC type
+// defines variables for the record's category and first target dimension;
+// 0 when it defines none (status 0). A failure returns its status. Then the type's region
 // definitions replace the region ids. Failures reported for caller.
 int LbcEvalVariablesAndRegions(const char* caller, LbcEvalHeader* header, int* hasVariables);

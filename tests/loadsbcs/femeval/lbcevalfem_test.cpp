@@ -15,6 +15,7 @@
 #include "db/fa/lbc/lbcfem.h"
 #include "db/fa/lbc/lbcfemregion.h"
 #include "db/fa/lbc/lbctype.h"
+#include "db/fa/lbc/lbctypecreate.h"
 #include "db/fa/lc/dbloadcase.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
@@ -341,6 +342,90 @@ TEST_F(LbcEvalFemDb, LoadCaseEvaluatesOnlyItsUnevaluatedLoads) {
   EXPECT_EQ(lbc_eval_fem_by_lc("no_such_case"), -1);
   const int list[2] = {fresh, 999}, two = 2;
   EXPECT_EQ(LBC_EVAL_FEM_LIST(&two, list), -1);
+}
+
+TEST_F(LbcEvalFemDb, VariablesWithoutDataStoreTheRegionsOnly) {
+  const int dims[3] = {0, 0, 0};
+  int lbc = -1;
+  ASSERT_EQ(DbCreateLbcNew("bare", 1, lbctest::kTypeForce, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &lbc), 0);
+  const int types[1] = {1}, ids[1] = {point_}, subs[1] = {0};
+  ASSERT_EQ(DbCreateBulkLbcAppRegion_new(lbc, 1, 1, types, ids, subs), 0);
+  // The type defines no variable: nothing happens.
+  ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
+  EXPECT_EQ(evaluatedFlag(lbc), 0);
+  EXPECT_TRUE(stored(lbc).empty());
+  const int zero3[3] = {0, 0, 0}, zero4[4] = {0, 0, 0, 0};
+  ASSERT_EQ(DbCreateLbcVarDefn(lbctest::kTypeForce, 1, 0, "Force", 1, 1, 2, 1, 0, 0, zero3, zero4, zero3, 0, zero3, 1),
+            0);
+  ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
+  EXPECT_EQ(evaluatedFlag(lbc), 1);
+  const std::vector<Stored> rows = stored(lbc);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const Stored& r : rows) EXPECT_EQ(r.variable, 0) << "a region without data";
+}
+
+TEST_F(LbcEvalFemDb, FramesOfTheRegionsByVariable) {
+  // Category 2 variables of the face pressure type: 1 a scalar along the
+  // normal shown with symbol 3 on region 1; 2 a vector; 3 a plain scalar.
+  const int zero4[4] = {0, 0, 0, 0}, zero3[3] = {0, 0, 0}, symbols[3] = {3, 0, 0};
+  ASSERT_EQ(
+      DbCreateLbcVarDefn(kTypeFacePressure, 2, 3, "Pressure", 1, 1, 2, 0, 0, 1, symbols, zero4, zero3, 0, zero3, 1), 0);
+  ASSERT_EQ(DbCreateLbcVarDefn(kTypeFacePressure, 2, 3, "Traction", 2, 2, 2, 1, 0, 0, zero3, zero4, zero3, 0, zero3, 1),
+            0);
+  ASSERT_EQ(DbCreateLbcVarDefn(kTypeFacePressure, 2, 3, "Plain", 3, 3, 2, 0, 0, 0, zero3, zero4, zero3, 0, zero3, 1),
+            0);
+  struct Case {
+    int category, count;
+    std::vector<int> variables;
+    int regions, frame, first, second;
+  };
+  const Case cases[] = {
+      {1, 1, {1}, 2, 4, 4, 4},     // nodal: the load's frame
+      {2, 1, {1}, 2, 4, -1, 4},    // along the normal on region 1 only
+      {2, 1, {1}, 0, 4, 4, 4},     // no region to act on
+      {2, 1, {2}, 2, -1, -1, -1},  // vector without a frame
+      {2, 1, {3}, 2, -1, 0, 0},    // scalar without a frame: global
+      {2, 2, {3, 2}, 1, 4, 4, 4},  // the load's frame
+  };
+  for (const Case& c : cases) {
+    int frames[2] = {-7, -7};
+    ASSERT_EQ(
+        LbcLocalCidCheck(kTypeFacePressure, c.category, 3, c.count, c.variables.data(), c.regions, c.frame, frames), 0);
+    EXPECT_EQ(frames[0], c.first) << c.category << " " << c.variables[0] << " " << c.frame;
+    EXPECT_EQ(frames[1], c.second) << c.category << " " << c.variables[0] << " " << c.frame;
+  }
+}
+
+TEST_F(LbcEvalFemDb, TwoRegionsDiscardAStaleEvaluation) {
+  ASSERT_EQ(DbCreateLbcSelectDatatype(lbctest::kTypeTwoRegion, 1, 0, 1, "GEO_NODAL", "FEM_NODAL"), 0);
+  ASSERT_EQ(DbCreateLbcSelectDatatype(lbctest::kTypeTwoRegion, 1, 0, 2, "GEO_NODAL", "FEM_NODAL"), 0);
+  const int dims[3] = {0, 0, 0};
+  int lbc = -1;
+  ASSERT_EQ(DbCreateLbcNew("pair", 1, lbctest::kTypeTwoRegion, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &lbc), 0);
+  const float reals[3] = {1, 0, 0};
+  const int none[3] = {0, 0, 0};
+  ASSERT_EQ(DbCreateLbcInputData(lbc, 1, 1, 1, 0, 1, 0, "", reals, none, none, none, 0), 0);
+  const int nodeTypes[1] = {123}, subs[1] = {0}, first[1] = {1}, second[1] = {3};
+  ASSERT_EQ(DbCreateBulkLbcAppRegion_new(lbc, 1, 1, nodeTypes, first, subs), 0);
+  ASSERT_EQ(DbCreateBulkLbcAppRegion_new(lbc, 2, 1, nodeTypes, second, subs), 0);
+  ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
+  const std::vector<Stored> rows = stored(lbc);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].id, 1);
+  EXPECT_EQ(rows[0].appRegion, 1);
+  EXPECT_EQ(rows[1].id, 3);
+  EXPECT_EQ(rows[1].appRegion, 2);
+  // Every entity stored: the check leaves the evaluation alone.
+  ASSERT_EQ(LbcCheck2AppEval(lbc), 0);
+  EXPECT_EQ(stored(lbc).size(), 2u);
+  // A new entity in region 2: the stored evaluation is discarded, and the
+  // next evaluation stores both regions whole.
+  ASSERT_EQ(DbCreateLbcAppRegion(lbc, 2, 123, 9, 0), 0);
+  ASSERT_EQ(LbcCheck2AppEval(lbc), 0);
+  EXPECT_TRUE(stored(lbc).empty());
+  ASSERT_EQ(DbLbcSetEvaluated(lbc, 0), 0);
+  ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
+  EXPECT_EQ(stored(lbc).size(), 3u);
 }
 
 TEST_F(LbcEvalFemDb, ElementNormalsAndSlowFields) {
