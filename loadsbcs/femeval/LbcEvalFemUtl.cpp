@@ -242,3 +242,36 @@ int LbcNormalDirFlagCheck(int lbcId, int* flag) {
   }
   return 0;
 }
+
+int LbcGeoElemTransOffSet(int variableCount, const int* localFrameFlags, const int* dataKinds, const int* flags,
+                          int locationCount, int dataLocation, int targetType, const float* referenceDirections,
+                          const float* frameData, const float* testDirections, const float* frameMatrices,
+                          float* values, int offset, int stride) {
+  int flagged = 0;
+  for (int v = 0; v < variableCount; ++v) flagged += flags[v] != 0;
+  if (flagged == 0 || locationCount <= 0) return 0;
+  const size_t blockLength = 3 * static_cast<size_t>(locationCount);
+  float* gathered = static_cast<float*>(MEM_ALLOC(2, static_cast<unsigned>(blockLength * flagged * sizeof(float))));
+  int* kinds = lbcEvalUtlInts(2L * flagged);
+  if (!gathered || !kinds) {
+    if (gathered) MEM_FREE(2, gathered);
+    if (kinds) MEM_FREE(MEM_APPL_LBC, kinds);
+    LbcShowMessage(LBC_STS_NO_MEMORY, 0);
+    return LBC_STS_NO_MEMORY;
+  }
+  int* local = kinds + flagged;
+  const auto at = [&](int v) { return values + 3 * (static_cast<size_t>(v) * stride + offset); };
+  for (int v = 0, k = 0; v < variableCount; ++v) {
+    if (!flags[v]) continue;
+    std::memcpy(gathered + blockLength * k, at(v), blockLength * sizeof(float));
+    kinds[k] = dataKinds[v];
+    local[k++] = localFrameFlags[v];
+  }
+  LBC_SCALE_UNEVAL_VECTORS2(&flagged, local, kinds, &locationCount, &dataLocation, &targetType, referenceDirections,
+                            frameData, testDirections, frameMatrices, gathered);
+  for (int v = 0, k = 0; v < variableCount; ++v)
+    if (flags[v]) std::memcpy(at(v), gathered + blockLength * k++, blockLength * sizeof(float));
+  MEM_FREE(2, gathered);
+  MEM_FREE(MEM_APPL_LBC, kinds);
+  return 0;
+}

@@ -84,3 +84,15 @@ int LbcEvalReadHeader(int lbcId, const char* caller, LbcEvalHeader* header);
 // 0 when it defines none (status 0). A failure returns its status. Then the type's region
 // definitions replace the region ids. Failures reported for caller.
 int LbcEvalVariablesAndRegions(const char* caller, LbcEvalHeader* header, int* hasVariables);
+
+// The vector values of one region, in place: values holds, per variable, a
+// block of stride locations of three reals; the region's locationCount
+// locations start at location offset of each block. The blocks of the
+// variables whose flag is set are gathered, given to
+// LBC_SCALE_UNEVAL_VECTORS2 with the per-variable local-frame flags and
+// data kinds of those variables and the region's directions and frames,
+// and put back. 0, or 26006004 after its message.
+int LbcGeoElemTransOffSet(int variableCount, const int* localFrameFlags, const int* dataKinds, const int* flags,
+                          int locationCount, int dataLocation, int targetType, const float* referenceDirections,
+                          const float* frameData, const float* testDirections, const float* frameMatrices,
+                          float* values, int offset, int stride);

@@ -8,6 +8,7 @@
 #include "db/fa/lbc/lbcappregion.h"
 #include "db/fa/lc/dblcquery.h"
 #include "loadsbcs/femeval/LbcEvalFemLbc.h"
+#include "loadsbcs/femeval/LbcEvalSupport.h"
 #include "loadsbcs/util/LbcReport.h"
 #include "regions/eval/RegnEntryPoints.h"
 #include "regions/util/AppException.h"
@@ -220,3 +221,40 @@ int lbc_eval_fem_by_lc(const char* name) {
 }
 
 int LBC_EVAL_FEM_LBC(const int* lbcId) { return LbcEvalFemLbcDefault(*lbcId); }
+
+namespace {
+
+void lbcUnevalScale(int variableCount, const int* localFrameFlags, const int* dataKinds, int pointCount, bool orient,
+                    const float* reference, const float* frameData, const float* test, const float* frameMatrices,
+                    float* values) {
+  const int one = 1;
+  float* block = values;
+  for (int v = 0; v < variableCount; ++v) {
+    if (dataKinds[v] == 0) continue;
+    if (dataKinds[v] == 2) {
+      if (localFrameFlags[v])
+        LBC_VALUES_TO_FRAMES(&one, &pointCount, frameData, frameMatrices, block);
+      else if (orient)
+        LBC_ORIENT_VALUES(&one, &pointCount, test, reference, block);
+    }
+    block += 3 * static_cast<size_t>(pointCount);
+  }
+}
+
+}  // namespace
+
+void LBC_SCALE_UNEVAL_VECTORS(const int* variableCount, const int* localFrameFlags, const int* dataKinds,
+                              const int* pointCount, const int* dataLocation, const float* referenceDirections,
+                              const float* frameData, const float* testDirections, const float* frameMatrices,
+                              float* values) {
+  lbcUnevalScale(*variableCount, localFrameFlags, dataKinds, *pointCount, *dataLocation != 3, referenceDirections,
+                 frameData, testDirections, frameMatrices, values);
+}
+
+void LBC_SCALE_UNEVAL_VECTORS2(const int* variableCount, const int* localFrameFlags, const int* dataKinds,
+                               const int* pointCount, const int* dataLocation, const int* targetType,
+                               const float* referenceDirections, const float* frameData, const float* testDirections,
+                               const float* frameMatrices, float* values) {
+  lbcUnevalScale(*variableCount, localFrameFlags, dataKinds, *pointCount, *dataLocation != 3 && *targetType != 154,
+                 referenceDirections, frameData, testDirections, frameMatrices, values);
+}

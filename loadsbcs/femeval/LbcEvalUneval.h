@@ -40,3 +40,20 @@ int LBC_EVAL_FEM_BY_LC(const char* name, int nameLength);
 int lbc_eval_fem_by_lc(const char* name);
 // LbcEvalFemLbcDefault of the load/BC.
 int LBC_EVAL_FEM_LBC(const int* lbcId);
+
+// Values of variables with a data kind (0: no values) in blocks of three
+// reals per point, variable after variable. A variable of data kind 2 given
+// in local frames is turned by LBC_VALUES_TO_FRAMES (target frameData,
+// source frameMatrices, nine reals per point); one without, unless the
+// data location code is 3, is oriented by LBC_ORIENT_VALUES (test against
+// reference directions). Other kinds are left as they are.
+void LBC_SCALE_UNEVAL_VECTORS(const int* variableCount, const int* localFrameFlags, const int* dataKinds,
+                              const int* pointCount, const int* dataLocation, const float* referenceDirections,
+                              const float* frameData, const float* testDirections, const float* frameMatrices,
+                              float* values);
+// As LBC_SCALE_UNEVAL_VECTORS; element edges (target type 154) are not
+// oriented.
+void LBC_SCALE_UNEVAL_VECTORS2(const int* variableCount, const int* localFrameFlags, const int* dataKinds,
+                               const int* pointCount, const int* dataLocation, const int* targetType,
+                               const float* referenceDirections, const float* frameData, const float* testDirections,
+                               const float* frameMatrices, float* values);

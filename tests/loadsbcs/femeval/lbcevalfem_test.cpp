@@ -25,6 +25,7 @@
 #include "fields/eval/fldexpr.h"
 #include "loadsbcs/femeval/LbcEvalFemLbc.h"
 #include "loadsbcs/femeval/LbcEvalFemUtl.h"
+#include "loadsbcs/femeval/LbcEvalSupport.h"
 #include "loadsbcs/femeval/LbcEvalUneval.h"
 #include "loadsbcs/main/LbcEntity.h"
 #include "regions/eval/RegnEntryPoints.h"
@@ -76,6 +77,50 @@ TEST(LbcEvalEntityArrays, RowTables) {
   EXPECT_STREQ(table[1], "");
   LbcFemFree2D(&table);
   EXPECT_EQ(table, nullptr);
+}
+
+// Two points; the test direction of point 0 opposes its reference.
+struct LbcEvalScaleInput {
+  const float reference[6] = {0, 0, 1, 0, 0, 1};
+  const float test[6] = {0, 0, -1, 0, 0, 1};
+  const float identity[18] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const float quarter[18] = {0, -1, 0, 1, 0, 0, 0, 0, 1, 0, -1, 0, 1, 0, 0, 0, 0, 1};
+};
+
+TEST(LbcEvalScaleVectors, LocalFramesOrientationAndSkippedKinds) {
+  const LbcEvalScaleInput in;
+  // Variables: 0 kind 2 in local frames; 1 kind 0 (no block); 2 kind 2
+  // oriented; 3 kind 1 left alone.
+  const int variables = 4, local[4] = {1, 0, 0, 0}, kinds[4] = {2, 0, 2, 1}, points = 2;
+  const std::vector<float> given = {1, 0, 0, 0, 2, 0, 5, 1, 1, 6, 1, 1, 7, 0, 0, 8, 0, 0};
+  std::vector<float> turned(given.begin(), given.begin() + 6);
+  const int one = 1;
+  LBC_VALUES_TO_FRAMES(&one, &points, in.quarter, in.identity, turned.data());
+  struct Case {
+    int location, target;
+    bool oriented;
+  };
+  for (const Case c : {Case{1, 153, true}, Case{3, 153, false}, Case{1, 154, false}}) {
+    std::vector<float> values = given;
+    LBC_SCALE_UNEVAL_VECTORS2(&variables, local, kinds, &points, &c.location, &c.target, in.reference, in.quarter,
+                              in.test, in.identity, values.data());
+    std::vector<float> want = given;
+    std::copy(turned.begin(), turned.end(), want.begin());
+    if (c.oriented) want[6] = -5;
+    EXPECT_EQ(values, want) << c.location << " " << c.target;
+  }
+  EXPECT_NE(turned, std::vector<float>(given.begin(), given.begin() + 6)) << "the frames turn the values";
+}
+
+TEST(LbcEvalScaleVectors, RegionSliceOfFlaggedVariables) {
+  const LbcEvalScaleInput in;
+  // Two variables of stride 3 locations; the region holds locations 1 and 2.
+  const int local[2] = {0, 0}, kinds[2] = {2, 2}, flags[2] = {1, 0};
+  std::vector<float> values = {9, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0};
+  ASSERT_EQ(LbcGeoElemTransOffSet(2, local, kinds, flags, 2, 1, 153, in.reference, in.quarter, in.test, in.identity,
+                                  values.data(), 1, 3),
+            0);
+  EXPECT_EQ(values, (std::vector<float>{9, 0, 0, -1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0}));
 }
 
 class LbcEvalFemDb : public lbctest::LbcDbTest {
