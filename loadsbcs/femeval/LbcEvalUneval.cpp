@@ -258,3 +258,28 @@ void LBC_SCALE_UNEVAL_VECTORS2(const int* variableCount, const int* localFrameFl
   lbcUnevalScale(*variableCount, localFrameFlags, dataKinds, *pointCount, *dataLocation != 3 && *targetType != 154,
                  referenceDirections, frameData, testDirections, frameMatrices, values);
 }
+
+namespace {
+
+int lbcUnevalUnassoc(int kind, int geometryId, int* count, int** nodeIds) {
+  *count = 0;
+  *nodeIds = nullptr;
+  return AppRunCatching(LBC_APPL_CODE, [&] {
+    alignas(RegnUnassocNodes) unsigned char storage[sizeof(RegnUnassocNodes)];
+    RegnUnassocNodes* query = RegnMakeUnassocNodes(storage, kind, geometryId);
+    const int n = query->RegnListCount();
+    if (n > 0) {
+      *nodeIds = query->RegnListDetach();
+      *count = n;
+    }
+    query->~RegnUnassocNodes();
+  });
+}
+
+}  // namespace
+
+int LbcUnassocNodes(int surfaceId, int* count, int** nodeIds) { return lbcUnevalUnassoc(3, surfaceId, count, nodeIds); }
+
+int LbcUnassocNodesSolid(int solidId, int* count, int** nodeIds) {
+  return lbcUnevalUnassoc(4, solidId, count, nodeIds);
+}

@@ -57,3 +57,10 @@ void LBC_SCALE_UNEVAL_VECTORS2(const int* variableCount, const int* localFrameFl
                                const int* pointCount, const int* dataLocation, const int* targetType,
                                const float* referenceDirections, const float* frameData, const float* testDirections,
                                const float* frameMatrices, float* values);
+
+// The mesh-boundary nodes of the surface (or of the solid) that are not
+// associated with its own geometry: *count their number and *nodeIds, when
+// there are any, an array the caller frees with RegnFreeArray (else null).
+// 0 or the status of a region exception (shown).
+int LbcUnassocNodes(int surfaceId, int* count, int** nodeIds);
+int LbcUnassocNodesSolid(int solidId, int* count, int** nodeIds);

@@ -29,7 +29,9 @@
 #include "loadsbcs/femeval/LbcEvalUneval.h"
 #include "loadsbcs/main/LbcEntity.h"
 #include "regions/eval/RegnEntryPoints.h"
+#include "regions/eval/RegnGeomAssoc.h"
 #include "regions/eval/RegnLbcRegions.h"
+#include "regions/util/RegnUtilities.h"
 #include "tests/db/fa/lbc/lbctest.h"
 #include "tests/db/fem/node/femtest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
@@ -471,6 +473,36 @@ TEST_F(LbcEvalFemDb, TwoRegionsDiscardAStaleEvaluation) {
   ASSERT_EQ(DbLbcSetEvaluated(lbc, 0), 0);
   ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
   EXPECT_EQ(stored(lbc).size(), 3u);
+}
+
+TEST_F(LbcEvalFemDb, UnassociatedBoundaryNodesOfASurface) {
+  const int surface = geomtest::makeSurface();
+  ASSERT_NE(surface, 0);
+  int count = -1;
+  int* ids = reinterpret_cast<int*>(&count);
+  // No element on the surface: nothing found.
+  ASSERT_EQ(LbcUnassocNodes(surface, &count, &ids), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(ids, nullptr);
+  // Four quads on it, none of their nodes associated with the surface: the
+  // region query's nodes are handed over.
+  const int edges[] = {1, 2, 2, 3, 3, 4, 4, 1};
+  ASSERT_EQ(DbFCreateElemTopology(40, "QUAD4E", 2, 1, 4, 4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 4, 4, edges, nullptr, nullptr,
+                                  nullptr, nullptr),
+            0);
+  std::vector<int> elems = {21, 22, 23, 24}, tops(4, 40), types(4, 3), geo(4, surface);
+  const std::vector<int> nodes = {1, 2, 5, 4, 2, 3, 6, 5, 4, 5, 8, 7, 5, 6, 9, 8};
+  int conflict = 0;
+  ASSERT_EQ(DbFCreateElems(4, 4, tops.data(), types.data(), geo.data(), nodes.data(), -1, elems.data(), &conflict), 0);
+  const RegnUnassocNodes query(3, surface);
+  ASSERT_GT(query.RegnListCount(), 0);
+  ASSERT_EQ(LbcUnassocNodes(surface, &count, &ids), 0);
+  ASSERT_EQ(count, query.RegnListCount());
+  EXPECT_EQ(std::vector<int>(ids, ids + count), std::vector<int>(query.getIds(), query.getIds() + count));
+  RegnFreeArray(&ids);
+  // The surface is no solid.
+  ASSERT_EQ(LbcUnassocNodesSolid(surface, &count, &ids), 0);
+  EXPECT_EQ(count, 0);
 }
 
 TEST_F(LbcEvalFemDb, ElementNormalsAndSlowFields) {
