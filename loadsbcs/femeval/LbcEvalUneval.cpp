@@ -10,7 +10,12 @@
 #include "loadsbcs/femeval/LbcEvalFemLbc.h"
 #include "loadsbcs/femeval/LbcEvalSupport.h"
 #include "loadsbcs/util/LbcReport.h"
+#include "db/fem/node/dbnode.h"
+#include "db/util/dbintlist.h"
 #include "regions/eval/RegnEntryPoints.h"
+#include "regions/eval/RegnGeomAssoc.h"
+#include "sm/interface/smvalue.h"
+#include "utilities/memory/mem.h"
 #include "regions/util/AppException.h"
 #include "utilities/message/message.h"
 
@@ -282,4 +287,44 @@ int LbcUnassocNodes(int surfaceId, int* count, int** nodeIds) { return lbcUneval
 
 int LbcUnassocNodesSolid(int solidId, int* count, int** nodeIds) {
   return lbcUnevalUnassoc(4, solidId, count, nodeIds);
+}
+
+namespace {
+
+int lbcUnevalGeomNodes(int (*associated)(int, IntList*), int geometryId, int* count, SmValue* value) {
+  *count = 0;
+  int type = 0, dimensions = 0;
+  SmSymbGetInfo(value, &type, nullptr, &dimensions);
+  SmValue* cell = SmSymbResolve(value);
+  if (type != SM_TYPE_INTEGER || dimensions != 0 || !cell || !cell->bounds || cell->bounds[0] < SM_VIRTUAL_DIMS)
+    return LBC_STS_NOT_INT_ARRAY;
+  IntList pairs{}, nodes{};
+  int st = associated(geometryId, &pairs);
+  for (int i = 0; st == 0 && i + 1 < pairs.count; i += 2) {
+    DbNodeCursor cursor;
+    if ((st = mDbInitNodeGeomIter(&cursor, pairs.items[i], pairs.items[i + 1])) != 0) break;
+    while (const DbNodeRecord* node = mDbNextNodeGeom(&cursor))
+      if ((st = listAdd(&nodes, node->id)) != 0) break;
+  }
+  if (st == 0 && nodes.count > 0) {
+    std::sort(nodes.items, nodes.items + nodes.count);
+    const int bounds[2] = {1, nodes.count};
+    if ((st = SmVirtualAllocate(cell, 1, bounds)) == 0) {
+      std::memcpy(SmSymbDataPtr(cell), nodes.items, sizeof(int32_t) * static_cast<size_t>(nodes.count));
+      *count = nodes.count;
+    }
+  }
+  if (pairs.items) MEM_FREE(7, pairs.items);
+  if (nodes.items) MEM_FREE(7, nodes.items);
+  return st;
+}
+
+}  // namespace
+
+int LbcUnevalLbcEdges(int curveId, int* count, SmValue* value) {
+  return lbcUnevalGeomNodes(LbcGetGeomAssocToCurve, curveId, count, value);
+}
+
+int LbcUnevalLbcFaces(int surfaceId, int* count, SmValue* value) {
+  return lbcUnevalGeomNodes(LbcGetGeomAssocToSurface, surfaceId, count, value);
 }

@@ -64,3 +64,14 @@ void LBC_SCALE_UNEVAL_VECTORS2(const int* variableCount, const int* localFrameFl
 // 0 or the status of a region exception (shown).
 int LbcUnassocNodes(int surfaceId, int* count, int** nodeIds);
 int LbcUnassocNodesSolid(int solidId, int* count, int** nodeIds);
+
+struct SmValue;
+// Status of a script value that is not an unsized integer array.
+constexpr int LBC_STS_NOT_INT_ARRAY = 16000105;
+// The nodes associated with the curve (or the surface) and the geometry
+// that belongs to it, ascending (a node on two of them appears twice),
+// into the script value, which must be a virtual integer array without
+// dimensions yet: it receives bounds 1..*count (nothing for no node).
+// 0, LBC_STS_NOT_INT_ARRAY, or the status of a failed read or allocation.
+int LbcUnevalLbcEdges(int curveId, int* count, SmValue* value);
+int LbcUnevalLbcFaces(int surfaceId, int* count, SmValue* value);

@@ -32,6 +32,7 @@
 #include "regions/eval/RegnGeomAssoc.h"
 #include "regions/eval/RegnLbcRegions.h"
 #include "regions/util/RegnUtilities.h"
+#include "sm/interface/smvalue.h"
 #include "tests/db/fa/lbc/lbctest.h"
 #include "tests/db/fem/node/femtest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
@@ -503,6 +504,35 @@ TEST_F(LbcEvalFemDb, UnassociatedBoundaryNodesOfASurface) {
   // The surface is no solid.
   ASSERT_EQ(LbcUnassocNodesSolid(surface, &count, &ids), 0);
   EXPECT_EQ(count, 0);
+}
+
+TEST_F(LbcEvalFemDb, NodesOfACurveIntoAScriptArray) {
+  const int curve = geomtest::makeCurve();
+  ASSERT_NE(curve, 0);
+  for (int node : {9, 3, 1}) ASSERT_EQ(mDbReplaceNodeGeometry(node, 2, curve, at_), 0);
+  std::int32_t bounds[9] = {SM_VIRTUAL_DIMS};
+  SmValue array;
+  SmSymbInit(&array);
+  array.storageClass = static_cast<std::uint8_t>(SM_CLASS_GLOBAL);
+  array.dataType = static_cast<std::uint8_t>(SM_TYPE_INTEGER);
+  array.bounds = bounds;
+  int count = -1;
+  ASSERT_EQ(LbcUnevalLbcEdges(curve, &count, &array), 0);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(bounds[1], 1);
+  EXPECT_EQ(bounds[2], 3);
+  const int* ids = static_cast<const int*>(array.value.p);
+  EXPECT_EQ(std::vector<int>(ids, ids + 3), (std::vector<int>{1, 3, 9}));
+  SmVirtualFree(&array, 1);
+  // A plain integer is no array: nothing is read or allocated.
+  SmValue scalar;
+  SmSymbInit(&scalar);
+  scalar.storageClass = static_cast<std::uint8_t>(SM_CLASS_GLOBAL);
+  scalar.dataType = static_cast<std::uint8_t>(SM_TYPE_INTEGER);
+  count = -1;
+  EXPECT_EQ(LbcUnevalLbcEdges(curve, &count, &scalar), LBC_STS_NOT_INT_ARRAY);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(LbcUnevalLbcFaces(geomtest::makeSurface(), &count, &scalar), LBC_STS_NOT_INT_ARRAY);
 }
 
 TEST_F(LbcEvalFemDb, ElementNormalsAndSlowFields) {
