@@ -1,0 +1,354 @@
+#include "loadsbcs/femeval/LbcEvalFemLbc.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "db/dbinit/dbanalysis.h"
+#include "db/fa/field/dbfield.h"
+#include "db/fa/lbc/lbc.h"
+#include "db/fa/lbc/lbcappdefn.h"
+#include "db/fa/lbc/lbcdata.h"
+#include "db/fa/lbc/lbcfemregion.h"
+#include "db/fa/lbc/lbcvarquery.h"
+#include "loadsbcs/femeval/LbcElemData.h"
+#include "loadsbcs/femeval/LbcEvalFemUtl.h"
+#include "loadsbcs/femeval/LbcEvalSupport.h"
+#include "loadsbcs/femeval/LbcEvalUneval.h"
+#include "loadsbcs/femeval/LbcFemLocs.h"
+#include "loadsbcs/femeval/LbcVarValues.h"
+#include "loadsbcs/util/LbcReport.h"
+#include "loadsbcs/util/LbcUtilities.h"
+#include "utilities/strings/utltime.h"
+
+namespace {
+
+constexpr const char* kLbcEvalFemCaller = "LbcEvalFemLbc";
+constexpr int kLbcEvalFemDataEnd = 13000006;
+constexpr int kLbcEvalFemTotalFlag = 3;
+
+// Input data of the load/BC, one entry per row (or one empty slot).
+struct LbcEvalVariables {
+  int count = 0;
+  std::vector<int> ids, dataTypes, vectorFlags, dynamicFlags, evalFlags, integers, nodeIds;
+  std::vector<float> reals;                                        // 3 per variable
+  std::vector<int> fields, dynFields, appRegions, componentFlags;  // 3 per variable
+  std::vector<int> dynamicFieldFlags;
+
+  void resize(int n) {
+    count = n;
+    for (auto* v : {&ids, &dataTypes, &vectorFlags, &dynamicFlags, &evalFlags, &integers, &nodeIds, &dynamicFieldFlags})
+      v->assign(n, 0);
+    reals.assign(3 * static_cast<size_t>(n), 0.0f);
+    for (auto* v : {&fields, &dynFields, &appRegions, &componentFlags}) v->assign(3 * static_cast<size_t>(n), 0);
+  }
+};
+
+int lbcEvalFemReadRows(int lbcId, LbcEvalVariables& vars) {
+  int n = vars.count;
+  const int st = DbGetBulkLbcInputData(
+      lbcId, &n, vars.ids.data(), vars.dataTypes.data(), vars.vectorFlags.data(), vars.dynamicFlags.data(),
+      vars.evalFlags.data(), vars.integers.data(), nullptr, reinterpret_cast<float(*)[3]>(vars.reals.data()),
+      reinterpret_cast<int(*)[3]>(vars.fields.data()), reinterpret_cast<int(*)[3]>(vars.dynFields.data()),
+      reinterpret_cast<int(*)[3]>(vars.appRegions.data()), vars.nodeIds.data());
+  if (st != 0) {
+    LbcReportCallStatus("DbGetBulkLbcInputData", kLbcEvalFemCaller, st, 0);
+    return st;
+  }
+  if (n < vars.count) vars.count = n;
+  return 0;
+}
+
+// The per-entity block of the evaluation, freed on every exit.
+struct LbcEvalEntityBlock {
+  int* block = nullptr;
+  int* eight = nullptr;
+  int* arrays[LBC_FEM_ENT_ARRAYS] = {};
+  ~LbcEvalEntityBlock() {
+    LbcFemFreeBlock(&block);
+    LbcFemFreeBlock(&eight);
+  }
+};
+
+int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgument) {
+  int evaluated = 0;
+  int st = DbLbcGetEvaluated(lbcId, &evaluated);
+  if (st != 0) {
+    LbcReportCallStatus("DbLbcGetEvaluated", kLbcEvalFemCaller, st, 0);
+    return st;
+  }
+  if (evaluated == 1) return 0;
+  LbcEvalHeader h;
+  if ((st = LbcEvalReadHeader(lbcId, kLbcEvalFemCaller, &h)) != 0) return st;
+  const int regions = h.regionCount;
+  if (regions == 0) return 0;
+  int hasVariables = 0;
+  if ((st = LbcEvalVariablesAndRegions(kLbcEvalFemCaller, &h, &hasVariables)) != 0 || !hasVariables) return st;
+  if (regions > 1 && (st = LbcCheck2AppEval(lbcId)) != 0) return st;
+
+  // Input data, read at once; rows of total values discard the stored
+  // evaluation.
+  LbcEvalVariables vars;
+  vars.resize(h.rowCount > 0 ? h.rowCount : 1);
+  if (h.rowCount == 0) vars.count = 1;
+  bool totals = false;
+  if (h.rowCount > 0) {
+    if ((st = lbcEvalFemReadRows(lbcId, vars)) != 0) return st;
+    for (int v = 0; v < vars.count; ++v)
+      if (vars.evalFlags[v] == kLbcEvalFemTotalFlag) totals = true;
+    if (totals) DbDeleteLbcFemRegionByLbc(lbcId);
+  }
+
+  // The FEM entities of each region not yet stored, region after region.
+  LbcEvalEntityBlock ent;
+  int counts[2] = {0, 0}, targets[2] = {0, 0}, geoTypes[2] = {0, 0};
+  int announced = 0, total = 0, before = 0;
+  for (int j = 0; j < regions; ++j) {
+    int pairs = 0, geo[LBC_MAX_TYPE_PAIRS], fem[LBC_MAX_TYPE_PAIRS];
+    if ((st = LbcValidAppRegDbTypes(lbcId, h.typeId, h.category, h.targetDims[0], h.regionIds[j], &pairs, geo, fem)) !=
+        0)
+      return st;
+    int count = 0;
+    if ((st = LbcAppRegionEvalInfo(lbcId, h.regionIds[j], &count, &targets[j], &geoTypes[j])) != 0) return st;
+    announced += count;
+    if (count == 0) continue;
+    counts[j] = count;
+    if ((st = LbcFemGrowEntityArrays(j, 0, targets[j], counts, &total, &before, &ent.block, ent.arrays, &ent.eight)) !=
+        0)
+      return st;
+    int fetched = 0;
+    if ((st = LbcFetchUnevaluated(lbcId, h.regionIds[j], h.allFem[j], targets[j], count, &fetched,
+                                  ent.arrays[LBC_FEM_ENT_IDS] + before, ent.arrays[LBC_FEM_ENT_SUBIDS] + before,
+                                  ent.arrays[LBC_FEM_ENT_TOPOLOGIES] + before)) != 0)
+      return st;
+    counts[j] = fetched;
+    total = before + fetched;
+  }
+  if (total == 0) {
+    if (announced > 0) {
+      if ((st = DbLbcSetEvaluated(lbcId, 1)) != 0) LbcReportCallStatus("DbLbcSetEvaluated", kLbcEvalFemCaller, st, 0);
+      return st;
+    }
+    DbDeleteLbcFemRegionByLbc(lbcId);
+    return 0;
+  }
+  int* types = ent.arrays[LBC_FEM_ENT_TYPES];
+  int* ids = ent.arrays[LBC_FEM_ENT_IDS];
+  int* subIds = ent.arrays[LBC_FEM_ENT_SUBIDS];
+  int* topologies = ent.arrays[LBC_FEM_ENT_TOPOLOGIES];
+  int* locationCounts = ent.arrays[LBC_FEM_ENT_LOCCOUNTS];
+
+  int frames[2] = {h.frameId, h.frameId};
+  if (h.rowCount > 0 && LbcLocalCidCheck(h.typeId, h.category, h.targetDims[0], vars.count, vars.ids.data(), regions,
+                                         h.frameId, frames) != 0)
+    return -1;
+
+  // Locations per entity: one for element values, else up to the most
+  // nodes of the elements reached.
+  int maxNodes = 1;
+  if (h.category != 2) {
+    int at = 0;
+    for (int j = 0; j < regions; at += counts[j], ++j) {
+      if (targets[j] == LBC_ENTITY_NODE || counts[j] == 0) continue;
+      int m = 0;
+      if (LBC_ETOP_LIST_MAX_NODES(&counts[j], topologies + at, &m) != 0) return -1;
+      if (m > maxNodes) maxNodes = m;
+    }
+  }
+  const size_t room = static_cast<size_t>(total) * maxNodes;
+  std::vector<float> coords(3 * room), vectors(3 * room), derivatives(9 * room);
+  std::vector<int> positions(room, 0), locationNodes(room, 0), subCodes(total, 0);
+  std::vector<float> natural(total, 0.0f);
+
+  int normalFlag = 0;
+  if ((st = LbcNormalDirFlagCheck(lbcId, &normalFlag)) != 0) {
+    LbcReportCallStatus("LbcNormalDirFlagCheck", kLbcEvalFemCaller, st, 0);
+    return st;
+  }
+  if (normalFlag)
+    for (int i = 0; i < total; ++i)
+      if (types[i] == 154) types[i] = 1154;
+  LBC_FACE_EDGE_TYPE_CODES(&total, types, subCodes.data());
+
+  int locations = 0;
+  {
+    int at = 0;
+    const int zero = 0;
+    for (int j = 0; j < regions; at += counts[j], ++j) {
+      if (counts[j] == 0) continue;
+      if (LBC_FEM_LOCS(&h.category, &frames[j], &counts[j], types + at, ids + at, subIds + at, locationCounts + at,
+                       coords.data() + 3L * locations, vectors.data() + 3L * locations, positions.data() + locations,
+                       locationNodes.data() + locations, derivatives.data() + 9L * locations, &zero) != 0)
+        return -1;
+      for (int i = at; i < at + counts[j]; ++i) locations += locationCounts[i];
+    }
+  }
+  if (locations == 0) return 0;
+
+  // Null components of the variables that may leave components out.
+  for (int v = 0; v < vars.count && h.rowCount > 0; ++v) {
+    int nullVector = 0;
+    DbGetLbcVarDisplayDefn(h.typeId, h.category, h.targetDims[0], vars.ids[v], nullptr, nullptr, &nullVector, nullptr,
+                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (nullVector) LBC_NULL_COMPONENT_FLAGS(&vars.reals[3 * v], &vars.componentFlags[3 * v]);
+  }
+  int dynamicCount = 0;
+  if (dynamicFlag) {
+    for (int v = 0; v < vars.count; ++v) {
+      if (vars.dynFields[3 * v] <= 0) continue;
+      int object = 0, method = 0;
+      if ((st = DbFGetFieldObjMth(vars.dynFields[3 * v], &object, &method)) != 0) {
+        LbcReportCallStatus("DbFGetFieldObjMth", kLbcEvalFemCaller, st, 0);
+        return st;
+      }
+      if (method == 3) {
+        vars.evalFlags[v] = 1;
+        vars.dynamicFieldFlags[v] = 1;
+        ++dynamicCount;
+      }
+    }
+  }
+
+  int valued = 0;
+  for (int v = 0; v < vars.count; ++v) valued += vars.evalFlags[v] != 0;
+  std::vector<float> values(3 * static_cast<size_t>(locations) * valued, 0.0f);
+  const int unused = 0;
+  if (valued > 0) {
+    if (LBC_EVAL_VAR_VALUES(&vars.count, vars.vectorFlags.data(), &unused, vars.componentFlags.data(),
+                            vars.fields.data(), vars.reals.data(), vars.evalFlags.data(), &unused, &regions, counts,
+                            locationCounts, types, ids, natural.data(), subCodes.data(), evaluationArgument,
+                            coords.data(), nullptr, values.data()) != 0)
+      return -1;
+    if (dynamicCount > 0) {
+      // Dynamic values of the dynamic variables; a component without a
+      // dynamic field keeps its static value.
+      std::vector<float> scale(3 * static_cast<size_t>(locations) * dynamicCount, 0.0f);
+      std::vector<float> ones(3 * static_cast<size_t>(vars.count), 1.0f);
+      std::vector<int> flags(3 * static_cast<size_t>(vars.count), 0);
+      if (LBC_EVAL_VAR_VALUES(&vars.count, vars.vectorFlags.data(), &unused, flags.data(), vars.dynFields.data(),
+                              ones.data(), vars.dynamicFieldFlags.data(), &unused, &regions, counts, locationCounts,
+                              types, ids, natural.data(), subCodes.data(), evaluationArgument, coords.data(), nullptr,
+                              scale.data()) != 0)
+        return -1;
+      const size_t blockLength = 3 * static_cast<size_t>(locations);
+      for (int v = 0, block = 0, dyn = 0; v < vars.count; ++v) {
+        if (!vars.evalFlags[v]) continue;
+        if (vars.dynamicFieldFlags[v]) {
+          float* out = values.data() + blockLength * block;
+          const float* by = scale.data() + blockLength * dyn++;
+          for (size_t i = 0; i < blockLength; ++i)
+            if (!UtlIsNullReal(out[i]) && !UtlIsNullReal(by[i])) out[i] *= by[i];
+        }
+        ++block;
+      }
+    }
+  }
+
+  for (int i = 0; i < total; ++i)
+    if (types[i] == 1154) types[i] = 154;
+  const int modeRecord[2] = {0, 0};
+  if (LBC_FEM_REGION(&lbcId, nullptr, modeRecord, &regions, h.regionIds, counts, locationCounts, types, ids, subIds,
+                     positions.data(), &vars.count, vars.ids.data(), vars.vectorFlags.data(), nullptr, nullptr, nullptr,
+                     values.data(), vars.fields.data(), vars.evalFlags.data(), nullptr, &valued) != 0)
+    return -1;
+  if ((st = DbLbcSetEvaluated(lbcId, 1)) != 0) {
+    LbcReportCallStatus("DbLbcSetEvaluated", kLbcEvalFemCaller, st, 0);
+    return st;
+  }
+
+  // Nodes of a nodal load/BC in a frame take that frame as analysis frame.
+  if (mode != LBC_EVAL_MODE_NO_ACID && h.category == 1 && h.frameId != -1) {
+    int vectorShown = 0;
+    if (lbcDisplTypeCheck(h.typeId, 1, h.targetDims[0], &vectorShown) != 0) return -1;
+    int analysisCode = 1;
+    if (vectorShown == 1 && (st = DbFGetDefaultAnalysisCodeId(&analysisCode)) != 0) {
+      LbcReportCallStatus("DbFGetDefaultAnalysisCodeId", kLbcEvalFemCaller, st, 0);
+      return st;
+    }
+    if (vectorShown == 1 && analysisCode != 1) {
+      std::vector<int> nodes;
+      for (int i = 0; i < total; ++i)
+        if (types[i] == LBC_ENTITY_NODE) nodes.push_back(ids[i]);
+      const int n = static_cast<int>(nodes.size());
+      if (n > 0 &&
+          LBC_UPDATE_NODE_ACID(&n, nodes.data(), &h.frameId, h.name, static_cast<int>(std::strlen(h.name))) != 0)
+        return -1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int LbcEvalFemLbc(int lbcId, int mode, int dynamicFlag, float* evaluationArgument) {
+  try {
+    return lbcEvalFemRun(lbcId, mode, dynamicFlag, evaluationArgument);
+  } catch (const std::bad_alloc&) {
+    LbcShowMessage(LBC_STS_NO_MEMORY, 0);
+    return LBC_STS_NO_MEMORY;
+  }
+}
+
+int LbcEvalFemLbcDefault(int lbcId) {
+  float argument = 0.0f;
+  return LbcEvalFemLbc(lbcId, 0, 0, &argument);
+}
+
+int LbcUsesSlowField(const DbLbcRecord* lbc, int* result) {
+  *result = 0;
+  int st = DbGetAllLbcInputData(lbc->id);
+  if (st != 0 && st != kLbcEvalFemDataEnd) {
+    LbcReportCallStatus("DbGetAllLbcInputData", "LbcUsesSlowField", st, 0);
+    return -1;
+  }
+  std::vector<int> fields;
+  while (DbLbcDataRecord* row = DbGetNextLbcData())
+    for (int k = 0; k < 3; ++k)
+      if (row->fieldId[k] > 0) fields.push_back(row->fieldId[k]);
+  for (int field : fields) {
+    int object = 0, method = 0;
+    if ((st = DbFGetFieldObjMth(field, &object, &method)) != 0) {
+      LbcReportCallStatus("DbFGetFieldObjMth", "LbcUsesSlowField", st, 0);
+      return -1;
+    }
+    if (method == 2 || method == 5) {
+      *result = 1;
+      return 0;
+    }
+  }
+  return 0;
+}
+
+int LbcRequiresElemNormals(const DbLbcRecord* lbc, int* result) {
+  *result = 0;
+  if (lbc->category != 2 && lbc->category != 3) return 0;
+  int regions = 0;
+  int st = DbGetNumAppRegions(lbc->lbcTypeId, &regions);
+  if (st != 0) {
+    LbcReportCallStatus("DbGetNumAppRegions", "LbcRequiresElemNormals", st, 0);
+    return -1;
+  }
+  if ((st = DbGetAllLbcInputData(lbc->id)) != 0 && st != kLbcEvalFemDataEnd) {
+    LbcReportCallStatus("DbGetAllLbcInputData", "LbcRequiresElemNormals", st, 0);
+    return -1;
+  }
+  std::vector<int> variables;
+  while (DbLbcDataRecord* row = DbGetNextLbcData()) variables.push_back(row->lbcVariableId);
+  int vectors = 0;
+  for (int variable : variables) {
+    int scalarOrVector = 0, normalDir = 0, symbols[3] = {0, 0, 0};
+    DbGetLbcVarDisplayDefn(lbc->lbcTypeId, lbc->category, lbc->targetElemDim[0], variable, nullptr, &scalarOrVector,
+                           nullptr, &normalDir, symbols, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (scalarOrVector) {
+      ++vectors;
+      continue;
+    }
+    for (int k = 0; k < 2 && k < regions; ++k)
+      if (symbols[k] >= 1 && symbols[k] <= 9 && normalDir != 0) {
+        *result = -1;
+        return 0;
+      }
+  }
+  if (lbc->cFrameId == -1 && vectors > 0) *result = -1;
+  return 0;
+}

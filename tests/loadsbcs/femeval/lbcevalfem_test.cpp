@@ -1,0 +1,549 @@
+// FEM evaluation of loads/BCs: the entity arrays, the evaluation of one
+// load/BC into FEM regions and data, the unevaluated-only fetch and the
+// evaluation by load case.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "db/fem/coord/dbcoord.h"
+#include "db/fa/field/dbfield.h"
+#include "db/fa/field/dbfieldeval.h"
+#include "db/fa/lbc/lbcappregion.h"
+#include "db/fa/lbc/lbcdata.h"
+#include "db/fa/lbc/lbcfem.h"
+#include "db/fa/lbc/lbcfemregion.h"
+#include "db/fa/lbc/lbctype.h"
+#include "db/fa/lbc/lbctypecreate.h"
+#include "db/fa/lc/dbloadcase.h"
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/elem/elemtopcache.h"
+#include "db/fem/node/dbnode.h"
+#include "db/fem/node/nodeelemcache.h"
+#include "fields/eval/fldeval.h"
+#include "fields/eval/fldexpr.h"
+#include "loadsbcs/femeval/LbcEvalFemLbc.h"
+#include "loadsbcs/femeval/LbcEvalFemUtl.h"
+#include "loadsbcs/femeval/LbcEvalSupport.h"
+#include "loadsbcs/femeval/LbcEvalUneval.h"
+#include "loadsbcs/main/LbcEntity.h"
+#include "regions/eval/RegnEntryPoints.h"
+#include "regions/eval/RegnGeomAssoc.h"
+#include "regions/eval/RegnLbcRegions.h"
+#include "regions/util/RegnUtilities.h"
+#include "sm/interface/smvalue.h"
+#include "tests/db/fa/lbc/lbctest.h"
+#include "tests/db/fem/node/femtest.h"
+#include "tests/db/util/geom/geomTestUtil.h"
+
+namespace {
+
+TEST(LbcEvalEntityArrays, SecondRegionKeepsTheFirstAndStartsZeroed) {
+  int counts[2] = {10, 5}, total = 0, before = 0;
+  int* block = nullptr;
+  int* eight = nullptr;
+  int* arrays[LBC_FEM_ENT_ARRAYS] = {};
+  ASSERT_EQ(LbcFemGrowEntityArrays(0, 0, 123, counts, &total, &before, &block, arrays, &eight), 0);
+  EXPECT_EQ(total, 10);
+  EXPECT_EQ(before, 0);
+  for (int a = 0; a < LBC_FEM_ENT_ARRAYS; ++a)
+    for (int i = 0; i < 10; ++i) arrays[a][i] = 100 * a + i;
+  ASSERT_EQ(LbcFemGrowEntityArrays(1, 1, 153, counts, &total, &before, &block, arrays, &eight), 0);
+  EXPECT_EQ(total, 15);
+  EXPECT_EQ(before, 10);
+  for (int a = 0; a < LBC_FEM_ENT_ARRAYS; ++a) {
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(arrays[a][i], 100 * a + i) << a;
+    for (int i = 10; i < 15; ++i) {
+      if (a == LBC_FEM_ENT_TYPES) {
+        EXPECT_EQ(arrays[a][i], 153);
+      } else if (a >= LBC_FEM_ENT_TOPOLOGIES) {
+        EXPECT_EQ(arrays[a][i], 0) << a;
+      }
+    }
+  }
+  ASSERT_NE(eight, nullptr);
+  for (int i = 0; i < 16 * 5; ++i) EXPECT_EQ(eight[i], 0);
+  LbcFemFreeBlock(&block);
+  LbcFemFreeBlock(&eight);
+  EXPECT_EQ(block, nullptr);
+}
+
+TEST(LbcEvalEntityArrays, RowTables) {
+  char** table = reinterpret_cast<char**>(&table);
+  EXPECT_EQ(LbcFemAlloc2D(0, 33, &table), 1);
+  EXPECT_EQ(table, nullptr);
+  EXPECT_EQ(LbcFemAlloc2D(3, 0, &table), 1);
+  ASSERT_EQ(LbcFemAlloc2D(3, 33, &table), 0);
+  std::strcpy(table[2], "third");
+  EXPECT_EQ(table[2] - table[0], 66);
+  EXPECT_STREQ(table[1], "");
+  LbcFemFree2D(&table);
+  EXPECT_EQ(table, nullptr);
+}
+
+// Two points; the test direction of point 0 opposes its reference.
+struct LbcEvalScaleInput {
+  const float reference[6] = {0, 0, 1, 0, 0, 1};
+  const float test[6] = {0, 0, -1, 0, 0, 1};
+  const float identity[18] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const float quarter[18] = {0, -1, 0, 1, 0, 0, 0, 0, 1, 0, -1, 0, 1, 0, 0, 0, 0, 1};
+};
+
+TEST(LbcEvalScaleVectors, LocalFramesOrientationAndSkippedKinds) {
+  const LbcEvalScaleInput in;
+  // Variables: 0 kind 2 in local frames; 1 kind 0 (no block); 2 kind 2
+  // oriented; 3 kind 1 left alone.
+  const int variables = 4, local[4] = {1, 0, 0, 0}, kinds[4] = {2, 0, 2, 1}, points = 2;
+  const std::vector<float> given = {1, 0, 0, 0, 2, 0, 5, 1, 1, 6, 1, 1, 7, 0, 0, 8, 0, 0};
+  std::vector<float> turned(given.begin(), given.begin() + 6);
+  const int one = 1;
+  LBC_VALUES_TO_FRAMES(&one, &points, in.quarter, in.identity, turned.data());
+  struct Case {
+    int location, target;
+    bool oriented;
+  };
+  for (const Case c : {Case{1, 153, true}, Case{3, 153, false}, Case{1, 154, false}}) {
+    std::vector<float> values = given;
+    LBC_SCALE_UNEVAL_VECTORS2(&variables, local, kinds, &points, &c.location, &c.target, in.reference, in.quarter,
+                              in.test, in.identity, values.data());
+    std::vector<float> want = given;
+    std::copy(turned.begin(), turned.end(), want.begin());
+    if (c.oriented) want[6] = -5;
+    EXPECT_EQ(values, want) << c.location << " " << c.target;
+  }
+  EXPECT_NE(turned, std::vector<float>(given.begin(), given.begin() + 6)) << "the frames turn the values";
+}
+
+TEST(LbcEvalScaleVectors, RegionSliceOfFlaggedVariables) {
+  const LbcEvalScaleInput in;
+  // Two variables of stride 3 locations; the region holds locations 1 and 2.
+  const int local[2] = {0, 0}, kinds[2] = {2, 2}, flags[2] = {1, 0};
+  std::vector<float> values = {9, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0};
+  ASSERT_EQ(LbcGeoElemTransOffSet(2, local, kinds, flags, 2, 1, 153, in.reference, in.quarter, in.test, in.identity,
+                                  values.data(), 1, 3),
+            0);
+  EXPECT_EQ(values, (std::vector<float>{9, 0, 0, -1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0}));
+}
+
+class LbcEvalFemDb : public lbctest::LbcDbTest {
+ protected:
+  void SetUp() override {
+    LbcDbTest::SetUp();
+    previous_ = DbFieldSetGeneralEvaluator(nullptr);
+    FldInstallEvaluator();
+    LbcRegisterRegionSource();
+    DbElemTopCacheReset();
+    ASSERT_EQ(DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr),
+              0);
+    // Nodes k = 1..9 at x = 2 ((k - 1) % 3), y = 2 ((k - 1) / 3).
+    ASSERT_EQ(femtest::makeGridNodes(), 0);
+    std::vector<int> ids = {1, 2, 3, 4}, tops(4, 4), zero(4, 0);
+    std::vector<int> nodes = {1, 2, 5, 4, 2, 3, 6, 5, 4, 5, 8, 7, 5, 6, 9, 8};
+    int conflict = 0;
+    ASSERT_EQ(DbFCreateElems(4, 4, tops.data(), zero.data(), zero.data(), nodes.data(), -1, ids.data(), &conflict), 0);
+    ASSERT_EQ(DbCreateLbcSelectDatatype(lbctest::kTypeForce, 1, 0, 1, "GEO_NODAL", "FEM_NODAL"), 0);
+    addType(kTypeFacePressure, "Face Pressure", {1});
+    ASSERT_EQ(DbCreateLbcSelectDatatype(kTypeFacePressure, 2, 3, 1, "GEO_SOLID_BNDRY", "FEM_SOLID_BNDRY"), 0);
+    point_ = geomtest::makePoint(2, 0, 0, 0);
+    ASSERT_NE(point_, 0);
+    for (int node : {7, 2}) ASSERT_EQ(mDbReplaceNodeGeometry(node, 1, point_, at_), 0);
+  }
+  void TearDown() override {
+    RegnResetAllEvaluators();
+    RegnSetLbcRegionsFactory(nullptr);
+    DbElemTopCacheReset();
+    DbFieldSetGeneralEvaluator(previous_);
+    LbcDbTest::TearDown();
+  }
+  // An lbc with one input-data row and its first application region.
+  int lbcWith(const char* name, int type, int category, int dim, int frame, int vector, std::vector<float> reals,
+              int field, std::vector<int> types, std::vector<int> ids, std::vector<int> subIds) {
+    const int dims[3] = {dim, 0, 0};
+    int lbc = -1;
+    EXPECT_EQ(DbCreateLbcNew(name, category, type, dims, 0, frame, 1.0, nullptr, 0, 0, 0, 0, &lbc), 0);
+    const int fields[3] = {field, 0, 0}, none[3] = {0, 0, 0};
+    EXPECT_EQ(DbCreateLbcInputData(lbc, 1, 1, vector, 0, 1, 0, "", reals.data(), fields, none, none, 0), 0);
+    EXPECT_EQ(
+        DbCreateBulkLbcAppRegion_new(lbc, 1, static_cast<int>(types.size()), types.data(), ids.data(), subIds.data()),
+        0);
+    return lbc;
+  }
+  int force(const char* name, int frame = -1) {
+    return lbcWith(name, lbctest::kTypeForce, 1, 0, frame, 1, {10, 0, 5}, 0, {1}, {point_}, {0});
+  }
+  // A cylindrical frame about global z through (1, 0, 0).
+  int cylinder() {
+    const float origin[3] = {1, 0, 0}, axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    int label = 0, next = 0;
+    EXPECT_EQ(DbFCreateCoordinateFrame(&label, 2, origin, axes, &next), 0);
+    return label;
+  }
+  struct Stored {
+    int kind, id, sub, position, appRegion, variable;
+    float values[3];
+  };
+  // One entry per FEM data row (or per FEM region without data), in row order.
+  static std::vector<Stored> stored(int lbc) {
+    std::vector<Stored> regions;
+    std::vector<int> femIds;
+    if (DbInitLbcFemRegionByLbc(lbc) != 0) return regions;
+    while (DbLbcFemRegionRecord* r = DbGetNextLbcFemRegion()) {
+      regions.push_back({r->entityType, r->entityId, r->entitySubId, r->nodePosition, r->appRegionId, 0, {0, 0, 0}});
+      femIds.push_back(r->femRegionId);
+    }
+    std::vector<Stored> out;
+    for (size_t i = 0; i < regions.size(); ++i) {
+      bool any = false;
+      if (DbInitLbcFemDataByRegion(femIds[i]) == 0)
+        while (DbLbcFemDataRecord* d = DbGetLbcFemDataRows()) {
+          Stored s = regions[i];
+          s.variable = d->lbcVariableId;
+          std::memcpy(s.values, d->realValue, sizeof s.values);
+          out.push_back(s);
+          any = true;
+        }
+      if (!any) out.push_back(regions[i]);
+    }
+    return out;
+  }
+  static int evaluatedFlag(int lbc) {
+    int flag = -1;
+    EXPECT_EQ(DbLbcGetEvaluated(lbc, &flag), 0);
+    return flag;
+  }
+  static constexpr int kTypeFacePressure = 20;
+  int point_ = 0;
+  const float at_[3] = {0, 0, 0};
+  DbFieldGeneralEvaluator previous_ = nullptr;
+};
+
+TEST_F(LbcEvalFemDb, ForceInACylindricalFrameOnAPointIsStoredPerNode) {
+  const int frame = cylinder();
+  const int lbc = force("point_force", frame);
+  ASSERT_EQ(evaluatedFlag(lbc), 0);
+  ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
+  EXPECT_EQ(evaluatedFlag(lbc), 1);
+  // The components stay those of the load's frame (radial 10, axial 5); the
+  // frame goes with the load.
+  const std::vector<Stored> rows = stored(lbc);
+  ASSERT_EQ(rows.size(), 2u);
+  const int nodes[2] = {2, 7};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(rows[i].kind, 123);
+    EXPECT_EQ(rows[i].id, nodes[i]);
+    EXPECT_EQ(rows[i].appRegion, 1);
+    EXPECT_EQ(rows[i].variable, 1);
+    EXPECT_FLOAT_EQ(rows[i].values[0], 10);
+    EXPECT_FLOAT_EQ(rows[i].values[1], 0);
+    EXPECT_FLOAT_EQ(rows[i].values[2], 5);
+  }
+  int frames[2] = {0, 0};
+  const int variable = 1;
+  ASSERT_EQ(LbcLocalCidCheck(lbctest::kTypeForce, 1, 0, 1, &variable, 1, frame, frames), 0);
+  EXPECT_EQ(frames[0], frame);
+  EXPECT_EQ(frames[1], frame);
+  // Evaluated: a second request stores nothing more.
+  ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
+  EXPECT_EQ(stored(lbc).size(), 2u);
+}
+
+TEST_F(LbcEvalFemDb, OnlyTheUnevaluatedEntitiesAreAdded) {
+  const int lbc = force("grows");
+  ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
+  ASSERT_EQ(stored(lbc).size(), 2u);
+  // A third node on the point; the load is marked for evaluation again.
+  ASSERT_EQ(mDbReplaceNodeGeometry(5, 1, point_, at_), 0);
+  ASSERT_EQ(DbLbcSetEvaluated(lbc, 0), 0);
+  int count = 9, target = 0;
+  const int region = 1, allFem[2] = {0, 0}, nodeType = 123;
+  std::vector<int> ids(3, 0);
+  ASSERT_EQ(LBC_DB_GET_UNEVAL(&lbc, &region, allFem, &nodeType, &count, ids.data(), nullptr, nullptr), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(ids[0], 5);
+  ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
+  const std::vector<Stored> rows = stored(lbc);
+  ASSERT_EQ(rows.size(), 3u);
+  std::vector<int> nodes;
+  for (const Stored& r : rows) nodes.push_back(r.id);
+  std::sort(nodes.begin(), nodes.end());
+  EXPECT_EQ(nodes, (std::vector<int>{2, 5, 7}));
+  // Nothing left to fetch: the load is marked evaluated without new rows.
+  ASSERT_EQ(DbLbcSetEvaluated(lbc, 0), 0);
+  ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
+  EXPECT_EQ(evaluatedFlag(lbc), 1);
+  EXPECT_EQ(stored(lbc).size(), 3u);
+  (void)target;
+}
+
+TEST_F(LbcEvalFemDb, PressureFromASpatialFieldAtFaceCentres) {
+  // p = 10 X between X = 0 and X = 10.
+  int field = 0;
+  const float x[2] = {0, 10}, vals[2] = {0, 100};
+  ASSERT_EQ(dbCreateField(&field, "pressure_x", 0, 0, 0, 0, 1, 0, -1, DB_FIELD_DEFN_TABLE, 1, FLD_VAR_X, 0, 0, 0, 0, 0,
+                          "", "", "", 0, 0, 0, 2, 0, 0, nullptr, x, nullptr, nullptr, vals),
+            0);
+  // Two bricks over the grid, 2 deep: 11 from X = 0 to 2, 12 from 2 to 4.
+  const float hexNat[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+  const int hexEdges[] = {1, 2, 2, 3, 3, 4, 4, 1, 5, 6, 6, 7, 7, 8, 8, 5, 1, 5, 2, 6, 3, 7, 4, 8};
+  const int hexLeading[] = {4, 4, 4, 4, 4, 4};
+  const int hexFaces[] = {1, 2, 3, 4, 5, 6, 7, 8, 1, 10, 5, 9, 2, 11, 6, 10, 3, 12, 7, 11, 4, 9, 8, 12};
+  ASSERT_EQ(DbFCreateElemTopology(45, "HEX8N", 3, 1, 8, 8, 0, 0, 0, 12, 6, 4, 0, 0, 3, 8, 8, hexEdges, hexLeading,
+                                  hexFaces, nullptr, hexNat),
+            0);
+  int upper[9], frames[9] = {}, dup = 0;
+  double xyz[27];
+  for (int k = 0; k < 9; ++k) {
+    upper[k] = 10 + k;
+    xyz[3 * k] = (k % 3) * 2.0;
+    xyz[3 * k + 1] = (k / 3) * 2.0;
+    xyz[3 * k + 2] = 2.0;
+  }
+  ASSERT_EQ(DbCreateNodes(9, frames, frames, xyz, 0, upper, &dup), 0);
+  int hexIds[2] = {11, 12};
+  const int hexTops[2] = {45, 45}, zeros[2] = {0, 0};
+  const int hexNodes[16] = {1, 2, 5, 4, 10, 11, 14, 13, 2, 3, 6, 5, 11, 12, 15, 14};
+  int conflict = 0;
+  ASSERT_EQ(DbFCreateElems(2, 8, hexTops, zeros, zeros, hexNodes, -1, hexIds, &conflict), 0);
+  const int lbc = lbcWith("face_pressure", kTypeFacePressure, 2, 3, -1, 0, {0, 0, 0}, field, {153, 153, 153},
+                          {12, 11, 12}, {2, 3, 1});
+  ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
+  const std::vector<Stored> rows = stored(lbc);
+  ASSERT_EQ(rows.size(), 3u);
+  // One location at each face centre: face 3 of brick 11 (Y = 0) at X = 1,
+  // faces 1 (Z = 0) and 2 (Z = 2) of brick 12 at X = 3.
+  struct Want {
+    int elem, face;
+    float pressure;
+  };
+  const Want want[3] = {{11, 3, 10}, {12, 1, 30}, {12, 2, 30}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(rows[i].kind, 153);
+    EXPECT_EQ(rows[i].id, want[i].elem);
+    EXPECT_EQ(rows[i].sub, want[i].face);
+    EXPECT_EQ(rows[i].position, 0);
+    EXPECT_EQ(rows[i].variable, 1);
+    EXPECT_NEAR(rows[i].values[0], want[i].pressure, 1e-4) << want[i].elem << "." << want[i].face;
+  }
+}
+
+TEST_F(LbcEvalFemDb, NothingToEvaluate) {
+  // No application region entity: nothing stored, not marked evaluated.
+  const int dims[3] = {0, 0, 0};
+  int empty = -1;
+  ASSERT_EQ(DbCreateLbcNew("empty", 1, lbctest::kTypeForce, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &empty), 0);
+  EXPECT_EQ(LbcEvalFemLbcDefault(empty), 0);
+  EXPECT_EQ(evaluatedFlag(empty), 0);
+  int count = -1, target = -1, geo = -1;
+  EXPECT_EQ(LbcAppRegionEvalInfo(empty, 1, &count, &target, &geo), 0);
+  EXPECT_EQ(count + target + geo, 0);
+  // A missing load/BC fails with the database status.
+  EXPECT_NE(LbcEvalFemLbcDefault(999), 0);
+  // A region the load/BC has not.
+  const int lbc = force("some");
+  int n = 4, ids[4];
+  const int region = 7, allFem[2] = {0, 0}, nodeType = 123;
+  EXPECT_EQ(LBC_DB_GET_UNEVAL(&lbc, &region, allFem, &nodeType, &n, ids, nullptr, nullptr), -1);
+}
+
+TEST_F(LbcEvalFemDb, CountsAndSizesOfARegion) {
+  const int faces = lbcWith("faces", kTypeFacePressure, 2, 3, -1, 0, {5, 0, 0}, 0, {153, 153}, {1, 3}, {1, 1});
+  const int nodal = force("nodal");
+  const int region = 1;
+  struct Case {
+    int lbc, type, size;
+  };
+  for (const Case c : {Case{nodal, 123, 2}, Case{nodal, 999, 0}}) {
+    int size = -1;
+    EXPECT_EQ(LBC_DB_COUNT_UNEVAL(&c.lbc, &region, &c.type, nullptr, &size), 0) << c.type;
+    EXPECT_EQ(size, c.size) << c.type;
+  }
+  struct SizeCase {
+    int location, dim, type, index, rows;
+  };
+  const SizeCase sizes[] = {{1, 3, 153, 1, 2}, {3, 3, 153, 1, 32}, {3, 3, 124, 1, 128},
+                            {3, 2, 154, 1, 8}, {3, 2, 124, 1, 32}, {3, 1, 124, 1, 8},
+                            {3, 0, 124, 1, 2}, {3, 3, 153, 3, 0},  {3, 3, 153, 2, 0}};
+  for (const SizeCase& s : sizes) {
+    int rows = -1;
+    EXPECT_EQ(LBC_SIZE_FEM_BY_AR(&faces, &s.location, &s.dim, &s.type, &s.index, &rows), 0);
+    EXPECT_EQ(rows, s.rows) << s.location << " " << s.dim << " " << s.type << " " << s.index;
+  }
+}
+
+TEST_F(LbcEvalFemDb, LoadCaseEvaluatesOnlyItsUnevaluatedLoads) {
+  const int done = force("done");
+  const int fresh = force("fresh");
+  const int outside = force("outside");
+  ASSERT_EQ(DbLbcSetEvaluated(done, 1), 0);
+  const int lbcs[2] = {done, fresh}, priorities[2] = {0, 0};
+  int id = 0;
+  ASSERT_EQ(DbCreateLoadCase("case1", 0, "", 2, lbcs, "", 0.0f, priorities, &id), 0);
+  ASSERT_EQ(DbCreateLoadCase("empty_case", 0, "", 0, lbcs, "", 0.0f, priorities, &id), 0);
+  EXPECT_EQ(LBC_EVAL_FEM_BY_LC("case1   ", 8), 0);
+  EXPECT_TRUE(stored(done).empty()) << "already evaluated: left alone";
+  EXPECT_EQ(stored(fresh).size(), 2u);
+  EXPECT_TRUE(stored(outside).empty());
+  EXPECT_EQ(evaluatedFlag(outside), 0);
+  EXPECT_EQ(lbc_eval_fem_by_lc("empty_case"), LBC_STS_EMPTY_LOAD_CASE);
+  EXPECT_EQ(lbc_eval_fem_by_lc("no_such_case"), -1);
+  const int list[2] = {fresh, 999}, two = 2;
+  EXPECT_EQ(LBC_EVAL_FEM_LIST(&two, list), -1);
+}
+
+TEST_F(LbcEvalFemDb, VariablesWithoutDataStoreTheRegionsOnly) {
+  const int dims[3] = {0, 0, 0};
+  int lbc = -1;
+  ASSERT_EQ(DbCreateLbcNew("bare", 1, lbctest::kTypeForce, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &lbc), 0);
+  const int types[1] = {1}, ids[1] = {point_}, subs[1] = {0};
+  ASSERT_EQ(DbCreateBulkLbcAppRegion_new(lbc, 1, 1, types, ids, subs), 0);
+  // The type defines no variable: nothing happens.
+  ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
+  EXPECT_EQ(evaluatedFlag(lbc), 0);
+  EXPECT_TRUE(stored(lbc).empty());
+  const int zero3[3] = {0, 0, 0}, zero4[4] = {0, 0, 0, 0};
+  ASSERT_EQ(DbCreateLbcVarDefn(lbctest::kTypeForce, 1, 0, "Force", 1, 1, 2, 1, 0, 0, zero3, zero4, zero3, 0, zero3, 1),
+            0);
+  ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
+  EXPECT_EQ(evaluatedFlag(lbc), 1);
+  const std::vector<Stored> rows = stored(lbc);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const Stored& r : rows) EXPECT_EQ(r.variable, 0) << "a region without data";
+}
+
+TEST_F(LbcEvalFemDb, FramesOfTheRegionsByVariable) {
+  // Category 2 variables of the face pressure type: 1 a scalar along the
+  // normal shown with symbol 3 on region 1; 2 a vector; 3 a plain scalar.
+  const int zero4[4] = {0, 0, 0, 0}, zero3[3] = {0, 0, 0}, symbols[3] = {3, 0, 0};
+  ASSERT_EQ(
+      DbCreateLbcVarDefn(kTypeFacePressure, 2, 3, "Pressure", 1, 1, 2, 0, 0, 1, symbols, zero4, zero3, 0, zero3, 1), 0);
+  ASSERT_EQ(DbCreateLbcVarDefn(kTypeFacePressure, 2, 3, "Traction", 2, 2, 2, 1, 0, 0, zero3, zero4, zero3, 0, zero3, 1),
+            0);
+  ASSERT_EQ(DbCreateLbcVarDefn(kTypeFacePressure, 2, 3, "Plain", 3, 3, 2, 0, 0, 0, zero3, zero4, zero3, 0, zero3, 1),
+            0);
+  struct Case {
+    int category, count;
+    std::vector<int> variables;
+    int regions, frame, first, second;
+  };
+  const Case cases[] = {
+      {1, 1, {1}, 2, 4, 4, 4},     // nodal: the load's frame
+      {2, 1, {1}, 2, 4, -1, 4},    // along the normal on region 1 only
+      {2, 1, {1}, 0, 4, 4, 4},     // no region to act on
+      {2, 1, {2}, 2, -1, -1, -1},  // vector without a frame
+      {2, 1, {3}, 2, -1, 0, 0},    // scalar without a frame: global
+      {2, 2, {3, 2}, 1, 4, 4, 4},  // the load's frame
+  };
+  for (const Case& c : cases) {
+    int frames[2] = {-7, -7};
+    ASSERT_EQ(
+        LbcLocalCidCheck(kTypeFacePressure, c.category, 3, c.count, c.variables.data(), c.regions, c.frame, frames), 0);
+    EXPECT_EQ(frames[0], c.first) << c.category << " " << c.variables[0] << " " << c.frame;
+    EXPECT_EQ(frames[1], c.second) << c.category << " " << c.variables[0] << " " << c.frame;
+  }
+}
+
+TEST_F(LbcEvalFemDb, TwoRegionsDiscardAStaleEvaluation) {
+  ASSERT_EQ(DbCreateLbcSelectDatatype(lbctest::kTypeTwoRegion, 1, 0, 1, "GEO_NODAL", "FEM_NODAL"), 0);
+  ASSERT_EQ(DbCreateLbcSelectDatatype(lbctest::kTypeTwoRegion, 1, 0, 2, "GEO_NODAL", "FEM_NODAL"), 0);
+  const int dims[3] = {0, 0, 0};
+  int lbc = -1;
+  ASSERT_EQ(DbCreateLbcNew("pair", 1, lbctest::kTypeTwoRegion, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &lbc), 0);
+  const float reals[3] = {1, 0, 0};
+  const int none[3] = {0, 0, 0};
+  ASSERT_EQ(DbCreateLbcInputData(lbc, 1, 1, 1, 0, 1, 0, "", reals, none, none, none, 0), 0);
+  const int nodeTypes[1] = {123}, subs[1] = {0}, first[1] = {1}, second[1] = {3};
+  ASSERT_EQ(DbCreateBulkLbcAppRegion_new(lbc, 1, 1, nodeTypes, first, subs), 0);
+  ASSERT_EQ(DbCreateBulkLbcAppRegion_new(lbc, 2, 1, nodeTypes, second, subs), 0);
+  ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
+  const std::vector<Stored> rows = stored(lbc);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].id, 1);
+  EXPECT_EQ(rows[0].appRegion, 1);
+  EXPECT_EQ(rows[1].id, 3);
+  EXPECT_EQ(rows[1].appRegion, 2);
+  // Every entity stored: the check leaves the evaluation alone.
+  ASSERT_EQ(LbcCheck2AppEval(lbc), 0);
+  EXPECT_EQ(stored(lbc).size(), 2u);
+  // A new entity in region 2: the stored evaluation is discarded, and the
+  // next evaluation stores both regions whole.
+  ASSERT_EQ(DbCreateLbcAppRegion(lbc, 2, 123, 9, 0), 0);
+  ASSERT_EQ(LbcCheck2AppEval(lbc), 0);
+  EXPECT_TRUE(stored(lbc).empty());
+  ASSERT_EQ(DbLbcSetEvaluated(lbc, 0), 0);
+  ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
+  EXPECT_EQ(stored(lbc).size(), 3u);
+}
+
+TEST_F(LbcEvalFemDb, UnassociatedBoundaryNodesOfASurface) {
+  const int surface = geomtest::makeSurface();
+  ASSERT_NE(surface, 0);
+  int count = -1;
+  int* ids = reinterpret_cast<int*>(&count);
+  // No element on the surface: nothing found.
+  ASSERT_EQ(LbcUnassocNodes(surface, &count, &ids), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(ids, nullptr);
+  // Four quads on it, none of their nodes associated with the surface: the
+  // region query's nodes are handed over.
+  const int edges[] = {1, 2, 2, 3, 3, 4, 4, 1};
+  ASSERT_EQ(DbFCreateElemTopology(40, "QUAD4E", 2, 1, 4, 4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 4, 4, edges, nullptr, nullptr,
+                                  nullptr, nullptr),
+            0);
+  std::vector<int> elems = {21, 22, 23, 24}, tops(4, 40), types(4, 3), geo(4, surface);
+  const std::vector<int> nodes = {1, 2, 5, 4, 2, 3, 6, 5, 4, 5, 8, 7, 5, 6, 9, 8};
+  int conflict = 0;
+  ASSERT_EQ(DbFCreateElems(4, 4, tops.data(), types.data(), geo.data(), nodes.data(), -1, elems.data(), &conflict), 0);
+  const RegnUnassocNodes query(3, surface);
+  ASSERT_GT(query.RegnListCount(), 0);
+  ASSERT_EQ(LbcUnassocNodes(surface, &count, &ids), 0);
+  ASSERT_EQ(count, query.RegnListCount());
+  EXPECT_EQ(std::vector<int>(ids, ids + count), std::vector<int>(query.getIds(), query.getIds() + count));
+  RegnFreeArray(&ids);
+  // The surface is no solid.
+  ASSERT_EQ(LbcUnassocNodesSolid(surface, &count, &ids), 0);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(LbcEvalFemDb, NodesOfACurveIntoAScriptArray) {
+  const int curve = geomtest::makeCurve();
+  ASSERT_NE(curve, 0);
+  for (int node : {9, 3, 1}) ASSERT_EQ(mDbReplaceNodeGeometry(node, 2, curve, at_), 0);
+  std::int32_t bounds[9] = {SM_VIRTUAL_DIMS};
+  SmValue array;
+  SmSymbInit(&array);
+  array.storageClass = static_cast<std::uint8_t>(SM_CLASS_GLOBAL);
+  array.dataType = static_cast<std::uint8_t>(SM_TYPE_INTEGER);
+  array.bounds = bounds;
+  int count = -1;
+  ASSERT_EQ(LbcUnevalLbcEdges(curve, &count, &array), 0);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(bounds[1], 1);
+  EXPECT_EQ(bounds[2], 3);
+  const int* ids = static_cast<const int*>(array.value.p);
+  EXPECT_EQ(std::vector<int>(ids, ids + 3), (std::vector<int>{1, 3, 9}));
+  SmVirtualFree(&array, 1);
+  // A plain integer is no array: nothing is read or allocated.
+  SmValue scalar;
+  SmSymbInit(&scalar);
+  scalar.storageClass = static_cast<std::uint8_t>(SM_CLASS_GLOBAL);
+  scalar.dataType = static_cast<std::uint8_t>(SM_TYPE_INTEGER);
+  count = -1;
+  EXPECT_EQ(LbcUnevalLbcEdges(curve, &count, &scalar), LBC_STS_NOT_INT_ARRAY);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(LbcUnevalLbcFaces(geomtest::makeSurface(), &count, &scalar), LBC_STS_NOT_INT_ARRAY);
+}
+
+TEST_F(LbcEvalFemDb, ElementNormalsAndSlowFields) {
+  const int lbc = force("nodal");
+  DbLbcRecord* record = nullptr;
+  ASSERT_EQ(DbGetLbc(lbc, &record), 0);
+  int result = 7;
+  EXPECT_EQ(LbcRequiresElemNormals(record, &result), 0);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(LbcUsesSlowField(record, &result), 0);
+  EXPECT_EQ(result, 0);
+}
+
+}  // namespace
