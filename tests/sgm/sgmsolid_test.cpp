@@ -94,7 +94,8 @@ TEST(SgmSolid, BezierCellThroughEveryParametrizationCode) {
   const float ranges[6] = {0.25f, 0.75f, 0.0f, 0.5f, 0.2f, 1.0f};
   for (int code : {0, 1, 24, 25}) {
     const std::vector<int32_t> blob = solidOf(SGM_SOLID_FORM_BEZIER_CELL, net, code, ranges);
-    for (const double* at : {(const double[3]){0.1, 0.7, 0.4}, (const double[3]){0.9, 0.3, 0.85}}) {
+    const double points[2][3] = {{0.1, 0.7, 0.4}, {0.9, 0.3, 0.85}};
+    for (const double* at : points) {
       double r[33];
       int st = -1;
       SolevlDbl(blob.data(), at[0], at[1], at[2], 4, r, &st);
@@ -228,7 +229,8 @@ TEST(SgmSolid, SixFaceSolidReproducesAParallelepiped) {
   const std::vector<int32_t> data = boxFacesData(O, A, B, C);
   const std::vector<int32_t> blob = solidOf(SGM_SOLID_FORM_SIX_FACES, data);
   for (int order : {0, 1, 2, 3, 4}) {
-    for (const double* at : {(const double[3]){0.2, 0.6, 0.9}, (const double[3]){0, 1, 0.5}}) {
+    const double points[2][3] = {{0.2, 0.6, 0.9}, {0, 1, 0.5}};
+    for (const double* at : points) {
       double r[33];
       int st = -1;
       SolevlDbl(blob.data(), at[0], at[1], at[2], order, r, &st);
@@ -338,4 +340,133 @@ TEST(SgmSolid, XyzToUvwThroughACollapsedFace) {
   EXPECT_NEAR(u, 0.25f, 1e-3);
   EXPECT_NEAR(v, 0.5f, 1e-3);
   EXPECT_NEAR(w, 0.4f, 1e-3);
+}
+
+namespace {
+
+// A bundle of two Hermite curves on [0, 1]: the path from p0 to p1 with
+// tangents t0, t1, and the up curve from a0 to a1 with tangents s0, s1.
+std::vector<int32_t> pathBundle(const float p0[3], const float p1[3], const float t0[3], const float t1[3],
+                                const float a0[3], const float a1[3], const float s0[3], const float s1[3]) {
+  std::vector<int32_t> words = {1, 2, word(0.0f), word(1.0f)};
+  const float* const members[2][4] = {{p0, p1, t0, t1}, {a0, a1, s0, s1}};
+  for (const auto& m : members)
+    for (int c = 0; c < 3; ++c)
+      for (int k = 0; k < 4; ++k) words.push_back(word(m[k][c]));
+  std::vector<int32_t> b(21, 0);
+  b[0] = 117;
+  b[5] = SGM_CURVE_HEADER_LENGTH;
+  b[18] = word(0.0f), b[19] = word(1.0f), b[20] = word(-1.0f);
+  b.insert(b.end(), words.begin(), words.end());
+  b[1] = static_cast<int32_t>(b.size());
+  return b;
+}
+
+std::vector<int32_t> frameSweepData(const std::vector<int32_t>& path, float k) {
+  // Profile axes: the square's x along the path's normal, its y along the
+  // binormal.
+  std::vector<int32_t> data = {0, word(0), word(0), word(0)};
+  for (float f : {0.f, 0.f, 1.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) data.push_back(word(f));
+  data.push_back(word(k));
+  const std::vector<int32_t> square = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE);
+  data.insert(data.end(), square.begin(), square.end());
+  data.insert(data.end(), path.begin(), path.end());
+  return data;
+}
+
+}  // namespace
+
+// Moving-frame sweep along a straight path with the up direction z: the
+// square (u, v) goes to (6 w, s u, s v).
+TEST(SgmSolid, FrameSweepAlongAStraightPath) {
+  const float p0[3] = {0, 0, 0}, p1[3] = {6, 0, 0}, t[3] = {6, 0, 0}, up[3] = {0, 0, 1}, zero[3] = {0, 0, 0};
+  for (const bool upCollapsed : {false, true}) {
+    const std::vector<int32_t> path =
+        pathBundle(p0, p1, t, t, upCollapsed ? zero : up, upCollapsed ? zero : up, zero, zero);
+    const std::vector<int32_t> blob = solidOf(SGM_SOLID_FORM_SWEEP, frameSweepData(path, 3.0f));
+    double r[33];
+    int st = -1;
+    const double u = 0.25, v = 0.5, w = 0.5, s = 1 + 2 * w;
+    SolevlDbl(blob.data(), u, v, w, 1, r, &st);
+    ASSERT_EQ(st, 0);
+    if (!upCollapsed) {
+      const double want[4][3] = {{6 * w, s * u, s * v}, {0, s, 0}, {0, 0, s}, {6, 2 * u, 2 * v}};
+      for (int sl = 0; sl < 4; ++sl)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(r[3 * sl + c], want[sl][c], 1e-6) << sl;
+    } else {
+      // The fixed up vector (0.1234567, 0.9876543, 0.2468975) gives the frame.
+      const double A[3] = {0.1234567, 0.9876543, 0.2468975};
+      const double len = std::hypot(A[1], A[2]);
+      const double N[3] = {0, A[2] / len, -A[1] / len}, B[3] = {0, A[1] / len, A[2] / len};
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(r[c], (c == 0 ? 6 * w : 0.0) + s * (u * N[c] + v * B[c]), 1e-6) << c;
+    }
+  }
+  // A path of zero tangent has no frame.
+  const std::vector<int32_t> still = pathBundle(p0, p0, zero, zero, up, up, zero, zero);
+  const std::vector<int32_t> bad = solidOf(SGM_SOLID_FORM_SWEEP, frameSweepData(still, 1.0f));
+  double r[33];
+  int st = 0;
+  SolevlDbl(bad.data(), 0.5, 0.5, 0.5, 1, r, &st);
+  EXPECT_EQ(st, 1);
+}
+
+namespace {
+
+// Every derivative vector of the blob at `at` against central differences
+// of the vector it derives from.
+void expectDerivativesMatchDifferences(const std::vector<int32_t>& blob, const double at[3]) {
+  // Slot derived from, and the direction of the difference.
+  const int from[11][2] = {{0, 0}, {0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}, {1, 0}, {2, 1}, {3, 2}, {4, 2}};
+  const double h = 1e-5;
+  double r[33];
+  int st = -1;
+  SolevlDbl(blob.data(), at[0], at[1], at[2], 4, r, &st);
+  ASSERT_EQ(st, 0);
+  for (int s = 1; s < 11; ++s) {
+    double lo[33], hi[33], a[3] = {at[0], at[1], at[2]}, b[3] = {at[0], at[1], at[2]};
+    a[from[s][1]] -= h, b[from[s][1]] += h;
+    SolevlDbl(blob.data(), a[0], a[1], a[2], 4, lo, &st);
+    SolevlDbl(blob.data(), b[0], b[1], b[2], 4, hi, &st);
+    for (int c = 0; c < 3; ++c) {
+      const int src = 3 * from[s][0] + c;
+      EXPECT_NEAR(r[3 * s + c], (hi[src] - lo[src]) / (2 * h), 1e-4 * (1 + std::fabs(r[3 * s + c]))) << s;
+    }
+  }
+}
+
+}  // namespace
+
+// A moving-frame sweep along a bent path with a turning up curve.
+TEST(SgmSolid, FrameSweepDerivativesMatchDifferences) {
+  const float p0[3] = {0, 0, 0}, p1[3] = {4, 3, 1}, t0[3] = {5, 0, 0}, t1[3] = {0, 5, 2};
+  const float a0[3] = {0, 0, 1}, a1[3] = {1, 0, 1}, s0[3] = {0.5f, 0, 0}, s1[3] = {0, 0.5f, 0};
+  const std::vector<int32_t> blob =
+      solidOf(SGM_SOLID_FORM_SWEEP, frameSweepData(pathBundle(p0, p1, t0, t1, a0, a1, s0, s1), 1.5f));
+  const double at[3] = {0.3, 0.6, 0.45};
+  expectDerivativesMatchDifferences(blob, at);
+}
+
+// Faces taken from six different parallelepipeds and corners of a seventh:
+// the blend is no longer affine and its mixed derivatives come from the
+// edge and corner terms.
+TEST(SgmSolid, SixFaceBlendDerivativesMatchDifferences) {
+  const double A[3] = {2, 0, 0.5}, B[3] = {0.25, 3, 0}, C[3] = {0, 0.5, 4};
+  std::vector<int32_t> data;
+  for (int f = 0; f < 7; ++f) {
+    const double O[3] = {0.1 * f, -0.2 * f * f, 0.05 * f};
+    const double Af[3] = {A[0] + 0.1 * f, A[1], A[2]}, Cf[3] = {C[0], C[1] - 0.1 * f, C[2]};
+    const std::vector<int32_t> box = boxFacesData(O, Af, B, Cf);
+    if (f < 6) {
+      // Face f of this box.
+      std::size_t at = 0;
+      for (int k = 0; k < f; ++k) at += static_cast<std::size_t>(box[at + 1]);
+      data.insert(data.end(), box.begin() + static_cast<std::ptrdiff_t>(at),
+                  box.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(box[at + 1])));
+    } else {
+      data.insert(data.end(), box.end() - 24, box.end());
+    }
+  }
+  const std::vector<int32_t> blob = solidOf(SGM_SOLID_FORM_SIX_FACES, data);
+  const double at[3] = {0.35, 0.7, 0.2};
+  expectDerivativesMatchDifferences(blob, at);
 }
