@@ -7,6 +7,7 @@
 #include "db/geometry/geomlabel.h"
 #include "sgm/sgmcurve.h"
 #include "sgm/sgmdbread.h"
+#include "sgm/sgmhermseq.h"
 #include "sgm/sgmsurface.h"
 
 namespace {
@@ -132,6 +133,8 @@ void solidUnit(const double* V, const double* V1, const double* V2, double* n, d
   for (int c = 0; c < 3; ++c) n2[c] = (V2[c] - 2.0 * a * n1[c] - b * n[c]) / len;
 }
 
+constexpr int kSolidLoftMaxSections = 25;
+
 }  // namespace
 
 void SolevlDblForm2001(const int32_t* data, double u, double v, double w, int order, double* result, int* status) {
@@ -162,6 +165,77 @@ void SolevlDblForm2001(const int32_t* data, double u, double v, double w, int or
       result[3 * s + c] = sum;
     }
   }
+}
+
+void SolevlDblForm2004(const int32_t* data, double u, double v, double w, int order, double* result, int* status) {
+  *status = 0;
+  const int n = data[0];
+  if (n < 2 || n > kSolidLoftMaxSections) return void(*status = 1);
+  const int32_t* sections[kSolidLoftMaxSections];
+  double params[kSolidLoftMaxSections];
+  const int32_t* at = data + 1 + n;
+  for (int i = 0; i < n; ++i) {
+    params[i] = solidReal(data, 1 + i);
+    sections[i] = at;
+    at += at[1];
+  }
+  // Span l: sections l - 1 and l bound w.
+  int l = 1;
+  while (l < n - 1 && w > params[l]) ++l;
+  const double delta = params[l] - params[l - 1];
+  const double t = delta != 0.0 ? (w - params[l - 1]) / delta : 0.0;
+  const int surfaceOrder = order > 1 ? 3 : order;
+  double s[kSolidLoftMaxSections][SGM_SURFACE_RESULT_DOUBLES];
+  int st = 0;
+  if (order <= 0 && (std::fabs(t) < 0.00001 || std::fabs(1.0 - t) < 0.00001)) {
+    const int at0 = std::fabs(t) < 0.00001 ? l - 1 : l;
+    SrfevlDbl(sections[at0], u, v, 0, s[0], &st);
+    if (st == 1) return void(*status = 1);
+    std::memcpy(result, s[0], sizeof(double) * 3);
+    return;
+  }
+  double points[3 * kSolidLoftMaxSections];
+  for (int i = 0; i < n; ++i) {
+    const bool bounding = i == l - 1 || i == l;
+    std::memset(s[i], 0, sizeof s[i]);
+    SrfevlDbl(sections[i], u, v, bounding ? surfaceOrder : 0, s[i], &st);
+    if (st == 1) return void(*status = 1);
+    std::memcpy(points + 3 * i, s[i], sizeof(double) * 3);
+  }
+  double given[3 * kSolidLoftMaxSections] = {}, tangents[3 * kSolidLoftMaxSections];
+  double work[7 * kSolidLoftMaxSections];
+  int flags[kSolidLoftMaxSections] = {};
+  PointSequenceTangentsShim(points, given, tangents, flags, n, work);
+  double matrix[12];
+  HermiteSegmentFromEndsShim(points + 3 * (l - 1), tangents + 3 * (l - 1), points + 3 * l, tangents + 3 * l, matrix);
+  // Cubic Hermite basis and its first two derivatives at t.
+  const double h[3][4] = {
+      {2 * t * t * t - 3 * t * t + 1, -2 * t * t * t + 3 * t * t, t * t * t - 2 * t * t + t, t * t * t - t * t},
+      {6 * t * t - 6 * t, -6 * t * t + 6 * t, 3 * t * t - 4 * t + 1, 3 * t * t - 2 * t},
+      {12 * t - 6, -12 * t + 6, 6 * t - 4, 6 * t - 2}};
+  const double* a = s[l - 1];
+  const double* b = s[l];
+  const int nv = solidVectorCount(order);
+  double out[33] = {};
+  for (int c = 0; c < 3; ++c) {
+    double hv[3];
+    for (int k = 0; k < 3; ++k)
+      hv[k] = h[k][0] * matrix[4 * c] + h[k][1] * matrix[4 * c + 1] + h[k][2] * matrix[4 * c + 2] +
+              h[k][3] * matrix[4 * c + 3];
+    const double dw = delta != 0.0 ? delta : 1.0;
+    out[c] = hv[0];
+    out[9 + c] = hv[1] / dw;                            // w
+    out[27 + c] = hv[2] / (dw * dw);                    // ww
+    out[3 + c] = (1 - t) * a[6 + c] + t * b[6 + c];     // u
+    out[6 + c] = (1 - t) * a[9 + c] + t * b[9 + c];     // v
+    out[12 + c] = (1 - t) * a[18 + c] + t * b[18 + c];  // uv
+    out[21 + c] = (1 - t) * a[12 + c] + t * b[12 + c];  // uu
+    out[24 + c] = (1 - t) * a[15 + c] + t * b[15 + c];  // vv
+    out[15 + c] = (b[6 + c] - a[6 + c]) / dw;           // uw
+    out[18 + c] = (b[9 + c] - a[9 + c]) / dw;           // vw
+    out[30 + c] = (b[18 + c] - a[18 + c]) / dw;         // uvw
+  }
+  std::memcpy(result, out, sizeof(double) * 3 * nv);
 }
 
 void SolevlDblForm2006(const int32_t* data, double u, double v, double w, int order, double* result, int* status) {
@@ -344,6 +418,9 @@ void SolevlDbl(const int32_t* blob, double u, double v, double w, int order, dou
   switch (base[0]) {
     case SGM_SOLID_FORM_BEZIER_CELL:
       SolevlDblForm2001(data, q1, q2, q3, order, local, status);
+      break;
+    case SGM_SOLID_FORM_LOFT:
+      SolevlDblForm2004(data, q1, q2, q3, order, local, status);
       break;
     case SGM_SOLID_FORM_SIX_FACES:
       SolevlDblForm2006(data, q1, q2, q3, order, local, status);

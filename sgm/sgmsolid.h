@@ -1,6 +1,7 @@
 // Solid evaluation: the double-precision dispatcher over solid forms 2001 to
 // 2020, the per-form evaluators of the tricubic Bezier cell (2001), the
-// solid bounded by six faces (2006) and the swept surface (2008), and the
+// solid lofted through sections (2004), the solid bounded by six faces
+// (2006) and the swept surface (2008), and the
 // inverse map from a point to the solid's natural coordinates.
 //
 // A solid blob holds its form in word 0, its length in word 1, the
@@ -43,6 +44,11 @@ void SolevlDbl(const int32_t* blob, double u, double v, double w, int order, dou
 // Bernstein basis of each direction is kept between calls and reused while
 // the parameter stays within 5e-6 of the one it was computed for.
 void SolevlDblForm2001(const int32_t* data, double u, double v, double w, int order, double* result, int* status);
+// 2004: section count n (2 to 25, else status 1), the ascending section
+// parameters, the n section surfaces: a cubic Hermite blend across the
+// sections in w through tangents of the section points; the derivatives in
+// u and v blend the two sections that bound w linearly.
+void SolevlDblForm2004(const int32_t* data, double u, double v, double w, int order, double* result, int* status);
 // 2006: six face surfaces (u = 0, u = 1 over (v, w); v = 0, v = 1 over
 // (w, u); w = 0, w = 1 over (u, v)), then eight corners (0,0,0), (0,1,0),
 // (1,1,0), (1,0,0), (0,0,1), (0,1,1), (1,1,1), (1,0,1): the trilinearly

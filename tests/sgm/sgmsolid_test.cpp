@@ -470,3 +470,70 @@ TEST(SgmSolid, SixFaceBlendDerivativesMatchDifferences) {
   const double at[3] = {0.35, 0.7, 0.2};
   expectDerivativesMatchDifferences(blob, at);
 }
+
+namespace {
+
+// Loft data: squares scaled by scale[i] at height z[i], section parameters
+// w[i]; a section of form 999 where broken says so.
+std::vector<int32_t> loftData(const std::vector<float>& w, const std::vector<float>& z, const std::vector<float>& scale,
+                              int broken = -1) {
+  std::vector<int32_t> data = {static_cast<int32_t>(w.size())};
+  for (float f : w) data.push_back(word(f));
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    std::vector<int32_t> f = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE);
+    f[3] = 1;
+    f[6] = f[11] = word(scale[i]);
+    f[17] = word(z[i]);
+    if (static_cast<int>(i) == broken) f[0] = 999;
+    data.insert(data.end(), f.begin(), f.end());
+  }
+  return data;
+}
+
+}  // namespace
+
+TEST(SgmSolid, LoftThroughSections) {
+  // Equal squares at z = 0, 1, 2: the block (u, v, 2 w).
+  const std::vector<int32_t> block = solidOf(SGM_SOLID_FORM_LOFT, loftData({0, 0.5f, 1}, {0, 1, 2}, {1, 1, 1}));
+  double r[33];
+  int st = -1;
+  SolevlDbl(block.data(), 0.3, 0.7, 0.65, 4, r, &st);
+  ASSERT_EQ(st, 0);
+  const double want[11][3] = {{0.3, 0.7, 1.3}, {1, 0, 0}, {0, 1, 0}, {0, 0, 2}, {0, 0, 0}, {0, 0, 0},
+                              {0, 0, 0},       {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  for (int s = 0; s < 11; ++s)
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(r[3 * s + c], want[s][c], 1e-9) << s;
+
+  // Growing squares: the u and v derivatives blend the bounding sections,
+  // their w derivatives are the sections' differences over the span.
+  const std::vector<int32_t> grow = solidOf(SGM_SOLID_FORM_LOFT, loftData({0, 0.5f, 1}, {0, 1, 2}, {1, 2, 4}));
+  SolevlDbl(grow.data(), 0.5, 0.5, 0.75, 4, r, &st);
+  ASSERT_EQ(st, 0);
+  EXPECT_NEAR(r[3], 3.0, 1e-9);   // x_u halfway between 2 and 4
+  EXPECT_NEAR(r[7], 3.0, 1e-9);   // y_v
+  EXPECT_NEAR(r[15], 4.0, 1e-9);  // x_uw = (4 - 2) / 0.5
+  EXPECT_NEAR(r[19], 4.0, 1e-9);  // y_vw
+  // The w derivative is that of the point along w.
+  double lo[33], hi[33];
+  SolevlDbl(grow.data(), 0.5, 0.5, 0.75 - 1e-6, 0, lo, &st);
+  SolevlDbl(grow.data(), 0.5, 0.5, 0.75 + 1e-6, 0, hi, &st);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(r[9 + c], (hi[c] - lo[c]) / 2e-6, 1e-5) << c;
+
+  // Order 0 on a section evaluates that section only.
+  const std::vector<int32_t> broken = solidOf(SGM_SOLID_FORM_LOFT, loftData({0, 0.5f, 1}, {0, 1, 2}, {1, 1, 1}, 2));
+  SolevlDbl(broken.data(), 0.2, 0.4, 0.5, 0, r, &st);
+  ASSERT_EQ(st, 0);
+  EXPECT_NEAR(r[0], 0.2, 1e-9);
+  EXPECT_NEAR(r[2], 1.0, 1e-9);
+  SolevlDbl(broken.data(), 0.2, 0.4, 0.25, 0, r, &st);
+  EXPECT_EQ(st, 1);
+  SolevlDbl(broken.data(), 0.2, 0.4, 0.5, 1, r, &st);
+  EXPECT_EQ(st, 1);
+
+  // More than 25 sections are refused.
+  std::vector<float> w, z, s;
+  for (int i = 0; i < 26; ++i) w.push_back(i / 25.0f), z.push_back(static_cast<float>(i)), s.push_back(1);
+  const std::vector<int32_t> many = solidOf(SGM_SOLID_FORM_LOFT, loftData(w, z, s));
+  SolevlDbl(many.data(), 0.5, 0.5, 0.5, 1, r, &st);
+  EXPECT_EQ(st, 1);
+}
