@@ -135,6 +135,16 @@ void solidUnit(const double* V, const double* V1, const double* V2, double* n, d
 
 constexpr int kSolidLoftMaxSections = 25;
 
+// Span of x among n ascending breakpoints read by `at`: the i (0 to n - 2)
+// with b(i) <= x < b(i + 1); x on an inner breakpoint starts the span there,
+// x at or beyond the last gives the last span, x below the first the first.
+template <typename Breaks>
+int solidFindSpan(Breaks at, int n, double x) {
+  int i = 0;
+  while (i < n - 2 && x >= at(i + 1)) ++i;
+  return i;
+}
+
 }  // namespace
 
 void SolevlDblForm2001(const int32_t* data, double u, double v, double w, int order, double* result, int* status) {
@@ -180,8 +190,7 @@ void SolevlDblForm2004(const int32_t* data, double u, double v, double w, int or
     at += at[1];
   }
   // Span l: sections l - 1 and l bound w.
-  int l = 1;
-  while (l < n - 1 && w > params[l]) ++l;
+  const int l = 1 + solidFindSpan([&](int i) { return params[i]; }, n, w);
   const double delta = params[l] - params[l - 1];
   const double t = delta != 0.0 ? (w - params[l - 1]) / delta : 0.0;
   const int surfaceOrder = order > 1 ? 3 : order;
@@ -396,6 +405,44 @@ void SolevlDblForm2008(const int32_t* data, double u, double v, double w, int or
   }
 }
 
+void BLOCK_SOLID_EVAL_DBL(const int32_t* data, const double* u, const double* v, const double* w, const int* n,
+                          double* out, int* status) {
+  const double a = solidReal(data, 0), b = solidReal(data, 1), c = solidReal(data, 2);
+  const int nv = solidVectorCount(*n);
+  std::memset(out, 0, sizeof(double) * 3 * nv);
+  out[0] = *u * a, out[1] = *v * b, out[2] = *w * c;
+  if (nv > 1) out[3] = a, out[7] = b, out[11] = c;
+  *status = 0;
+}
+
+void TRICUBIC_GRID_EVAL_DBL(const int32_t* data, const double* u, const double* v, const double* w, const int* n,
+                            double* out, int* status) {
+  const int count[3] = {data[0], data[1], data[2]};
+  const double x[3] = {*u, *v, *w};
+  int cell[3];
+  double delta[3], local[3];
+  int first = 3;
+  for (int d = 0; d < 3; ++d) {
+    if (count[d] < 2) return void(*status = 1);
+    cell[d] = solidFindSpan([&](int i) { return solidReal(data, first + i); }, count[d], x[d]);
+    const double b0 = solidReal(data, first + cell[d]);
+    delta[d] = solidReal(data, first + cell[d] + 1) - b0;
+    if (std::fabs(delta[d]) <= 1e-20) return void(*status = 1);
+    local[d] = (x[d] - b0) / delta[d];
+    first += count[d];
+  }
+  const int index = cell[0] + (count[0] - 1) * (cell[1] + (count[1] - 1) * cell[2]);
+  SolevlDblForm2001(data + first + 192 * index, local[0], local[1], local[2], *n, out, status);
+  if (*status != 0) return;
+  const int nv = solidVectorCount(*n);
+  for (int s = 1; s < nv; ++s) {
+    double f = 1.0;
+    for (int d = 0; d < 3; ++d)
+      for (int k = 0; k < kSolidSlotIndex[s][d]; ++k) f *= delta[d];
+    for (int c = 0; c < 3; ++c) out[3 * s + c] /= f;
+  }
+}
+
 void SolevlDbl(const int32_t* blob, double u, double v, double w, int order, double* result, int* status) {
   *status = 0;
   u = solidClamp01(u), v = solidClamp01(v), w = solidClamp01(w);
@@ -419,6 +466,16 @@ void SolevlDbl(const int32_t* blob, double u, double v, double w, int order, dou
     case SGM_SOLID_FORM_BEZIER_CELL:
       SolevlDblForm2001(data, q1, q2, q3, order, local, status);
       break;
+    case SGM_SOLID_FORM_BLOCK: {
+      const double x1 = q1, x2 = q2, x3 = q3;
+      BLOCK_SOLID_EVAL_DBL(data, &x1, &x2, &x3, &order, local, status);
+      break;
+    }
+    case SGM_SOLID_FORM_CELL_GRID: {
+      const double x1 = q1, x2 = q2, x3 = q3;
+      TRICUBIC_GRID_EVAL_DBL(data, &x1, &x2, &x3, &order, local, status);
+      break;
+    }
     case SGM_SOLID_FORM_LOFT:
       SolevlDblForm2004(data, q1, q2, q3, order, local, status);
       break;

@@ -1,8 +1,9 @@
 // Solid evaluation: the double-precision dispatcher over solid forms 2001 to
 // 2020, the per-form evaluators of the tricubic Bezier cell (2001), the
-// solid lofted through sections (2004), the solid bounded by six faces
-// (2006) and the swept surface (2008), and the
-// inverse map from a point to the solid's natural coordinates.
+// scaled block (2003), the solid lofted through sections (2004), the solid
+// bounded by six faces (2006), the swept surface (2008) and the grid of
+// Bezier cells (2013), and the inverse map from a point to the solid's
+// natural coordinates.
 //
 // A solid blob holds its form in word 0, its length in word 1, the
 // placement flag in word 3, the parametrization code (0, 1, 24, 25) in word
@@ -16,9 +17,11 @@
 constexpr int32_t SGM_SOLID_FORM_FIRST = 2001;
 constexpr int32_t SGM_SOLID_FORM_LAST = 2020;
 constexpr int32_t SGM_SOLID_FORM_BEZIER_CELL = 2001;
+constexpr int32_t SGM_SOLID_FORM_BLOCK = 2003;
 constexpr int32_t SGM_SOLID_FORM_LOFT = 2004;
 constexpr int32_t SGM_SOLID_FORM_SIX_FACES = 2006;
 constexpr int32_t SGM_SOLID_FORM_SWEEP = 2008;
+constexpr int32_t SGM_SOLID_FORM_CELL_GRID = 2013;
 constexpr int32_t SGM_SOLID_FORM_PRIMITIVE = 2018;
 constexpr int SGM_SOLID_HEADER_LENGTH = 25;
 
@@ -49,6 +52,17 @@ void SolevlDblForm2001(const int32_t* data, double u, double v, double w, int or
 // sections in w through tangents of the section points; the derivatives in
 // u and v blend the two sections that bound w linearly.
 void SolevlDblForm2004(const int32_t* data, double u, double v, double w, int order, double* result, int* status);
+// 2003 (by reference): extents a, b, c; the box (u a, v b, w c).
+void BLOCK_SOLID_EVAL_DBL(const int32_t* data, const double* u, const double* v, const double* w, const int* n,
+                          double* out, int* status);
+// 2013 (by reference): breakpoint counts nu, nv, nw, the u, v and w
+// breakpoints, then (nu - 1)(nv - 1)(nw - 1) Bezier cells of 192 reals, u
+// fastest. The cell holding (u, v, w) (a point on an inner breakpoint
+// belongs to the cell starting there) is evaluated at its local parameters
+// and the derivatives are scaled to (u, v, w). Status 1 for a cell edge of
+// length at most 1e-20 or fewer than two breakpoints, nothing written.
+void TRICUBIC_GRID_EVAL_DBL(const int32_t* data, const double* u, const double* v, const double* w, const int* n,
+                            double* out, int* status);
 // 2006: six face surfaces (u = 0, u = 1 over (v, w); v = 0, v = 1 over
 // (w, u); w = 0, w = 1 over (u, v)), then eight corners (0,0,0), (0,1,0),
 // (1,1,0), (1,0,0), (0,0,1), (0,1,1), (1,1,1), (1,0,1): the trilinearly

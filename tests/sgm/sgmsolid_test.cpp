@@ -537,3 +537,60 @@ TEST(SgmSolid, LoftThroughSections) {
   SolevlDbl(many.data(), 0.5, 0.5, 0.5, 1, r, &st);
   EXPECT_EQ(st, 1);
 }
+
+TEST(SgmSolid, ScaledBlock) {
+  const std::vector<int32_t> blob = solidOf(SGM_SOLID_FORM_BLOCK, {word(2), word(3), word(4)});
+  double r[33];
+  for (double& x : r) x = 99.0;
+  int st = -1;
+  SolevlDbl(blob.data(), 0.5, 0.25, 1.0, 4, r, &st);
+  ASSERT_EQ(st, 0);
+  const double want[12] = {1, 0.75, 4, 2, 0, 0, 0, 3, 0, 0, 0, 4};
+  for (int i = 0; i < 33; ++i) EXPECT_EQ(r[i], i < 12 ? want[i] : 0.0) << i;
+}
+
+// Two cells along u over the breakpoints 0, 0.5, 2, each the cubic map;
+// derivatives are those of the cell at its local parameters over the cell's
+// extents.
+TEST(SgmSolid, GridOfBezierCells) {
+  const std::vector<int32_t> net = cubicMapNet();
+  std::vector<int32_t> data = {3, 2, 2};
+  for (float f : {0.0f, 0.5f, 2.0f, 0.0f, 1.0f, 0.25f, 0.75f}) data.push_back(word(f));
+  std::vector<int32_t> degenerate = data;
+  for (int c = 0; c < 2; ++c) data.insert(data.end(), net.begin(), net.end());
+  const float ranges[6] = {0, 2, 0, 1, 0, 1};
+  const std::vector<int32_t> blob = solidOf(SGM_SOLID_FORM_CELL_GRID, data, 0, ranges);
+  struct Case {
+    double u, local, du;
+  };
+  // u = 0.5 lies on the inner breakpoint: the second cell at its start.
+  for (const Case& k : {Case{0.25, 0.5, 0.5}, Case{0.5, 0.0, 1.5}, Case{1.25, 0.5, 1.5}, Case{2.0, 1.0, 1.5}}) {
+    double r[33];
+    int st = -1;
+    SolevlDbl(blob.data(), k.u / 2, 0.3, 0.4, 4, r, &st);
+    ASSERT_EQ(st, 0);
+    const double q[3] = {k.local, 0.3, (0.4 - 0.25) / 0.5};
+    const double ext[3] = {k.du, 1.0, 0.5}, range[3] = {2.0, 1.0, 1.0};
+    for (int s = 0; s < 11; ++s) {
+      double scale = 1.0;
+      for (int d = 0; d < 3; ++d) scale *= std::pow(range[d] / ext[d], kSlot[s][d]);
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(r[3 * s + c], scale * cubicMapDerivative(c, q, kSlot[s]), 1e-5) << k.u << " " << s;
+    }
+  }
+  // Order 2 leaves the pure second derivatives alone.
+  double r[33];
+  for (double& x : r) x = 99.0;
+  int st = -1;
+  SolevlDbl(blob.data(), 0.6, 0.3, 0.4, 2, r, &st);
+  ASSERT_EQ(st, 0);
+  for (int i = 21; i < 33; ++i) EXPECT_EQ(r[i], 99.0);
+  // A last cell of zero length along u.
+  degenerate[5] = word(0.5f);
+  for (int c = 0; c < 2; ++c) degenerate.insert(degenerate.end(), net.begin(), net.end());
+  const std::vector<int32_t> flat = solidOf(SGM_SOLID_FORM_CELL_GRID, degenerate);
+  for (double& x : r) x = 99.0;
+  SolevlDbl(flat.data(), 1.0, 0.3, 0.4, 1, r, &st);
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(r[0], 99.0);
+}
