@@ -13,6 +13,7 @@
 #include "sgm/sgmcurve.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmdbread.h"
+#include "sgm/sgmsolid.h"
 #include "sgm/sgmsurface.h"
 #include "utilities/memory/mempool.h"
 #include "utilities/math/mathvec.h"
@@ -43,6 +44,7 @@ void frameNumEval(const FemElemMap& map, float u, float v, float w, float* pos, 
 
 constexpr int kFrameKindCurve = 2;
 constexpr int kFrameKindSurface = 3;
+constexpr int kFrameKindSolid = 4;
 constexpr int kFrameCheckOnEntity = 3;
 
 // The stored curve's blob copied into record: 0, the read's status, or
@@ -94,6 +96,40 @@ int frameNumSurfaceParams(int id, int check, int npts, float* pts) {
     std::copy(params, params + 3, p);
   }
   MEM_FREE_REAL(&handle);
+  return 0;
+}
+
+// Parameters (u, v, w) of points in the stored solid id: its inverse map,
+// then the solid evaluated there.
+int frameNumSolidParams(int id, int check, int npts, float* pts) {
+  int size = 0, status = 0;
+  SGM_DB_GET_BLOB_SIZE(&kFrameKindSolid, &id, &size, &status);
+  if (status != 0) return status;
+  std::vector<int32_t> record;
+  try {
+    record.assign(static_cast<std::size_t>(size), 0);
+  } catch (const std::bad_alloc&) {
+    return EP_STS_GEOM_NO_MEMORY;
+  }
+  SGM_DB_GET_SOLID(&id, &size, record.data(), &status);
+  if (status != 0) return status;
+  float tol = SGM_GEO_TOL_DEFAULT;
+  if (SgmGetGeoTol(&tol) != 0) tol = SGM_GEO_TOL_DEFAULT;
+  for (int i = 0; i < npts; ++i) {
+    float* p = pts + 3 * static_cast<std::size_t>(i);
+    float params[3] = {-1.0f, -1.0f, -1.0f}, near[3];
+    SOLID_XYZ_TO_UVW(p, record.data(), &params[0], &params[1], &params[2], near);
+    double at[SGM_SOLID_RESULT_DOUBLES];
+    SolevlDbl(record.data(), params[0], params[1], params[2], 0, at, &status);
+    if (status > 0) {
+      p[0] = EP_GEO_PARAM_FAILED;
+      status = 0;
+      continue;
+    }
+    const float atf[3] = {static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2])};
+    if (check == kFrameCheckOnEntity && !POINTS_EQUAL_TOL(p, atf, &tol)) params[0] = EP_GEO_PARAM_FAILED;
+    std::copy(params, params + 3, p);
+  }
   return 0;
 }
 
@@ -222,6 +258,7 @@ int EP_GET_ELEM_VECS(const int* ETOP, const void*, const int* NODEIDX, const flo
 
 int GEO_POINTS_TO_PARAMS(const int* GEOID, const int* KIND, const int* CHECK, const int* NPTS, float* PTS) {
   if (*KIND == kFrameKindSurface) return frameNumSurfaceParams(*GEOID, *CHECK, *NPTS, PTS);
+  if (*KIND == kFrameKindSolid) return frameNumSolidParams(*GEOID, *CHECK, *NPTS, PTS);
   if (*KIND != kFrameKindCurve) return SGM_STS_NO_BLOB;
   std::vector<int32_t> record;
   if (int st = frameNumReadCurve(*GEOID, &record)) return st;

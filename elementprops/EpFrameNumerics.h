@@ -37,14 +37,14 @@ int EP_GET_ELEM_VECS(const int* ETOP, const void* A2, const int* NODEIDX, const 
                      const float* UVW, const void* A7, const int* MODE, float* POS, float* FRAMES);
 
 // Parametric coordinates of NPTS points PTS(3, NPTS) on the stored curve
-// (KIND 2) or surface (KIND 3) GEOID, written over the coordinates: (u, -1,
-// -1) from the nearest point of the curve, (u, v, -1) from the nearest point
-// of the surface within its trimming. A point whose evaluation fails keeps
-// its coordinates with -12345.6 as first value; with CHECK 3 a point farther
+// (KIND 2), surface (KIND 3) or solid (KIND 4) GEOID, written over the
+// coordinates: (u, -1, -1) from the nearest point of the curve, (u, v, -1)
+// from the nearest point of the surface within its trimming, (u, v, w) from
+// the solid's inverse map. A point whose evaluation fails keeps its
+// coordinates with -12345.6 as first value; with CHECK 3 a point farther
 // than the geometry tolerance from the entity gets u = -12345.6. Statuses of
 // the record reads and of the surface's property record (38000003 for
-// solids, whose records have no evaluator here); 30001401 when no record
-// buffer can be had.
+// another kind); 30001401 when no record buffer can be had.
 int GEO_POINTS_TO_PARAMS(const int* GEOID, const int* KIND, const int* CHECK, const int* NPTS, float* PTS);
 // NOUT = NSEG + 2 points and unit tangents of the curve at t = i / (NSEG + 1),
 // i = 0..NSEG + 1; t goes into PARAMS(1, i + 1). 30001428 when the curve

@@ -63,6 +63,18 @@ void SgmDbGetCurve(int id, int size, int32_t* buffer, int* status) {
   std::memcpy(buffer, blob, static_cast<size_t>(words) * 4);
 }
 
+void SgmDbGetSolid(int id, int size, int32_t* buffer, int* status) {
+  const int32_t* blob = nullptr;
+  int32_t words = 0;
+  if ((*status = DbGetSolidBlob(id, &blob)) != 0) return;
+  if ((*status = readBlobWords(blob, &words)) != 0) return;
+  if (size < words) {
+    *status = SGM_STS_BUFFER_TOO_SMALL;
+    return;
+  }
+  std::memcpy(buffer, blob, static_cast<size_t>(words) * 4);
+}
+
 void SgmDbGetSurface(int id, int size, int32_t* buffer, int* status) {
   const int32_t* blob = nullptr;
   int32_t words = 0;
@@ -103,4 +115,8 @@ void SGM_DB_GET_CURVE(const int* id, const int* size, int32_t* buffer, int* stat
 
 void SGM_DB_GET_SURFACE(const int* id, const int* size, int32_t* buffer, int* status) {
   SgmDbGetSurface(*id, *size, buffer, status);
+}
+
+void SGM_DB_GET_SOLID(const int* id, const int* size, int32_t* buffer, int* status) {
+  SgmDbGetSolid(*id, *size, buffer, status);
 }

@@ -16,6 +16,9 @@ void SgmDbGetBlobSize(int entityType, int id, int* size, int* status);
 // Copies the stored curve blob into buffer (size words); 38000001 when the
 // blob is longer than the buffer (nothing copied).
 void SgmDbGetCurve(int id, int size, int32_t* buffer, int* status);
+// Copies the stored solid blob into buffer (size words); 38000001 when the
+// blob is longer than the buffer (nothing copied).
+void SgmDbGetSolid(int id, int size, int32_t* buffer, int* status);
 // Copies the stored surface blob into buffer (size words); 38000001 when the
 // blob is longer than the buffer (nothing copied). A buffer at an address 4
 // modulo 8 with room to spare receives, for a form other than 1010 and 1035,
@@ -32,3 +35,4 @@ int POINTS_EQUAL_TOL(const float* a, const float* b, const float* tol);
 void SGM_DB_GET_BLOB_SIZE(const int* entityType, const int* id, int* size, int* status);
 void SGM_DB_GET_CURVE(const int* id, const int* size, int32_t* buffer, int* status);
 void SGM_DB_GET_SURFACE(const int* id, const int* size, int32_t* buffer, int* status);
+void SGM_DB_GET_SOLID(const int* id, const int* size, int32_t* buffer, int* status);

@@ -146,7 +146,7 @@ int FLD_CURVE_ORIENTATION(const int* curveId, const int* divisions, int* pointCo
 
 int FLD_POINTS_TO_PARAMETRIC(const int* entityId, const int* entityType, const int* option, const int* count,
                              float* points) {
-  const int st = *entityType == FA_KIND_CURVE || *entityType == FA_KIND_SURFACE
+  const int st = *entityType == FA_KIND_CURVE || *entityType == FA_KIND_SURFACE || *entityType == FA_KIND_SOLID
                      ? GEO_POINTS_TO_PARAMS(entityId, entityType, option, count, points)
                      : SGM_STS_NO_BLOB;
   if (st != 0)

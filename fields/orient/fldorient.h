@@ -35,10 +35,10 @@ int FLD_CURVE_ORIENTATION(const int* curveId, const int* divisions, int* pointCo
 
 // Points (*count triples) on entity *entityId of *entityType (2 curve, 3
 // surface, 4 solid) replaced by their parametric coordinates (u, -1, -1 on a
-// curve, u, v, -1 on a surface). A point that cannot be mapped, and with
-// *option 3 a point farther than the geometry tolerance from the entity,
-// gets FLD_PARAM_UNMAPPED as its first coordinate. Solids have no evaluator
-// here: 38000003.
+// curve, u, v, -1 on a surface, u, v, w in a solid). A point that cannot be
+// mapped, and with *option 3 a point farther than the geometry tolerance
+// from the entity, gets FLD_PARAM_UNMAPPED as its first coordinate; another
+// entity type gives 38000003.
 // On a non-zero status (a curve that cannot be read included) every point is
 // marked.
 int FLD_POINTS_TO_PARAMETRIC(const int* entityId, const int* entityType, const int* option, const int* count,

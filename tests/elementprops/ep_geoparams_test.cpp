@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "db/pref/dbpref.h"
+#include "db/util/dbgeom.h"
 #include "elementprops/EpFrameNumerics.h"
 #include "sgm/sgmcurve.h"
 #include "sgm/sgmdbread.h"
+#include "sgm/sgmsolid.h"
 #include "sgm/sgmsurface.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 
@@ -50,7 +52,28 @@ class EpGeoParams : public geomtest::GeomSession {
     std::copy(blob.begin(), blob.end(), stored);
     return id;
   }
+  // A stored solid holding the blob; its id.
+  int32_t storeSolid(const std::vector<int32_t>& blob) {
+    RecordKey key{0, 0};
+    const std::vector<int32_t> body(blob.size() > 28 ? blob.size() - 28 : 0, 0);
+    const int32_t id = geomtest::makeGeom(DB_REL_SOLID, DB_SOLID_GEOM_KEY, 0, blob[0], body, &key);
+    int32_t* stored = nullptr;
+    if (id == 0 || dbAddressForWrite(geomtest::blockKey(key, DB_SOLID_GEOM_KEY), &stored) != 0) return 0;
+    std::copy(blob.begin(), blob.end(), stored);
+    return id;
+  }
 };
+
+// A solid of the form over [0, 1]^3 with identity placement and the data.
+std::vector<int32_t> geoParamsSolid(int32_t form, const std::vector<int32_t>& data) {
+  std::vector<int32_t> b(SGM_SOLID_HEADER_LENGTH - 1, 0);
+  b[0] = form;
+  b[5] = SGM_SOLID_HEADER_LENGTH;
+  for (int i = 0; i < 3; ++i) b[19 + 2 * i] = geoParamsReal(1.0f);
+  b.insert(b.end(), data.begin(), data.end());
+  b[1] = static_cast<int32_t>(b.size());
+  return b;
+}
 
 // A surface blob: unit placement, orientation 0, ranges [0, a1] x [0, b1].
 std::vector<int32_t> geoParamsSurface(int32_t form, float a1, float b1, const std::vector<int32_t>& data = {}) {
@@ -94,7 +117,9 @@ TEST_F(EpGeoParams, PointsOnSurfacesBecomeParameters) {
   const int missing = 4711, solid = 4, one = 1;
   float p[3] = {1, 2, 3};
   EXPECT_EQ(GEO_POINTS_TO_PARAMS(&missing, &kind, &check, &one, p), DB_STS_SURFACE_NOT_FOUND);
-  EXPECT_EQ(GEO_POINTS_TO_PARAMS(&missing, &solid, &check, &one, p), SGM_STS_NO_BLOB);
+  EXPECT_EQ(GEO_POINTS_TO_PARAMS(&missing, &solid, &check, &one, p), DB_STS_SOLID_NOT_FOUND);
+  const int other = 5;
+  EXPECT_EQ(GEO_POINTS_TO_PARAMS(&missing, &other, &check, &one, p), SGM_STS_NO_BLOB);
   EXPECT_EQ(p[0], 1.0f);
 }
 
@@ -162,7 +187,9 @@ TEST_F(EpGeoParams, FailuresOfTheRecordAndOfTheEvaluation) {
   float p[3] = {1, 2, 3};
   EXPECT_EQ(GEO_POINTS_TO_PARAMS(&missing, &kind, &check, &one, p), DB_STS_CURVE_NOT_FOUND);
   const int solid = 4;
-  EXPECT_EQ(GEO_POINTS_TO_PARAMS(&missing, &solid, &check, &one, p), SGM_STS_NO_BLOB);
+  EXPECT_EQ(GEO_POINTS_TO_PARAMS(&missing, &solid, &check, &one, p), DB_STS_SOLID_NOT_FOUND);
+  const int other = 5;
+  EXPECT_EQ(GEO_POINTS_TO_PARAMS(&missing, &other, &check, &one, p), SGM_STS_NO_BLOB);
   EXPECT_EQ(p[0], 1.0f);
   // A curve form without an evaluator: each point keeps its coordinates
   // with the marker first, and the call succeeds.
@@ -215,3 +242,35 @@ TEST_F(EpGeoParams, SampleTangentsFailures) {
 }
 
 }  // namespace
+
+// A Bezier cell filling the box [0, 10] x [0, 5] x [0, 2]: points inside get
+// their natural coordinates, a point outside is marked when it must lie in
+// the solid, and a solid form without an evaluator marks every point.
+TEST_F(EpGeoParams, PointsInSolidsBecomeParameters) {
+  std::vector<int32_t> net(192);
+  const float size[3] = {10, 5, 2};
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i) {
+        const int at[3] = {i, j, k};
+        for (int c = 0; c < 3; ++c) net[64 * c + 16 * k + 4 * j + i] = geoParamsReal(size[c] * at[c] / 3.0f);
+      }
+  const int box = storeSolid(geoParamsSolid(SGM_SOLID_FORM_BEZIER_CELL, net));
+  ASSERT_NE(box, 0);
+  std::vector<float> pts = {2.5f, 1, 1.5f, 10, 5, 0, 5, 2, 3};
+  const int kind = 4, three = 3, check = 3, noCheck = 0;
+  std::vector<float> unchecked = pts;
+  ASSERT_EQ(GEO_POINTS_TO_PARAMS(&box, &kind, &check, &three, pts.data()), 0);
+  const float want[9] = {0.25f, 0.2f, 0.75f, 1, 1, 0, EP_GEO_PARAM_FAILED, 0.4f, 1};
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(pts[k], want[k], 1e-4f) << k;
+  ASSERT_EQ(GEO_POINTS_TO_PARAMS(&box, &kind, &noCheck, &three, unchecked.data()), 0);
+  EXPECT_NEAR(unchecked[6], 0.5f, 1e-4f);
+  EXPECT_NEAR(unchecked[8], 1.0f, 1e-4f);
+
+  const int faceBounded = storeSolid(geoParamsSolid(2010, net));
+  std::vector<float> q = {1, 2, 3};
+  const int one = 1;
+  ASSERT_EQ(GEO_POINTS_TO_PARAMS(&faceBounded, &kind, &check, &one, q.data()), 0);
+  EXPECT_EQ(q[0], EP_GEO_PARAM_FAILED);
+  EXPECT_EQ(q[1], 2.0f);
+}

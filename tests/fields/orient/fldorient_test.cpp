@@ -14,6 +14,7 @@
 #include "db/fa/pp/propvalue.h"
 #include "db/fa/region/appregion.h"
 #include "db/fem/node/dbnode.h"
+#include "db/util/dbgeom.h"
 #include "fields/eval/fldexpr.h"
 #include "sgm/sgmcurve.h"
 #include "sgm/sgmdbread.h"
@@ -191,7 +192,7 @@ TEST_F(FldOrientTest, PointsToCurveParameters) {
     const int missingOfKind = 4711;
     const int st = FLD_POINTS_TO_PARAMETRIC(&missingOfKind, &kind, &check, &two, p.data());
     if (kind == 4) {
-      EXPECT_EQ(st, SGM_STS_NO_BLOB);
+      EXPECT_EQ(st, DB_STS_SOLID_NOT_FOUND);
     }
     EXPECT_NE(st, 0);
     EXPECT_EQ(p[0], FLD_PARAM_UNMAPPED);
