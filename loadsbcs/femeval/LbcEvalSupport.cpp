@@ -13,6 +13,7 @@
 #include "loadsbcs/util/LbcReport.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmdbread.h"
+#include "sgm/sgmsolid.h"
 #include "sgm/sgmsurface.h"
 #include "utilities/memory/mempool.h"
 #include "utilities/strings/utltime.h"
@@ -73,9 +74,8 @@ int LBC_ELEM_ENTITY_NODES(const int* kind, const int* entityId, const int* subCo
 int LBC_GET_GEO_BLOB(const int* kind, const int* id, MemWordIndex* poolIndex, MemWordIndex* propertyIndex) {
   *poolIndex = 0;
   *propertyIndex = 0;
-  if (*kind != kEvalSupportCurve && *kind != kEvalSupportSurface) {
-    LbcReportCallStatus(*kind == kEvalSupportSolid ? "SGM_DB_GET_SOLID" : "LBC_GET_GEO_BLOB", "LBC_GET_GEO_BLOB",
-                        SGM_STS_NO_BLOB, *id);
+  if (*kind != kEvalSupportCurve && *kind != kEvalSupportSurface && *kind != kEvalSupportSolid) {
+    LbcReportCallStatus("LBC_GET_GEO_BLOB", "LBC_GET_GEO_BLOB", SGM_STS_NO_BLOB, *id);
     return -1;
   }
   int size = 0, st = 0;
@@ -93,6 +93,9 @@ int LBC_GET_GEO_BLOB(const int* kind, const int* id, MemWordIndex* poolIndex, Me
   const char* callee = "SGM_DB_GET_CURVE";
   if (*kind == kEvalSupportCurve) {
     SGM_DB_GET_CURVE(id, &size, blob, &st);
+  } else if (*kind == kEvalSupportSolid) {
+    callee = "SGM_DB_GET_SOLID";
+    SGM_DB_GET_SOLID(id, &size, blob, &st);
   } else {
     callee = "SGM_DB_GET_SURFACE";
     SGM_DB_GET_SURFACE(id, &size, blob, &st);
@@ -116,10 +119,6 @@ int LBC_NODE_UVW_ON_GEO(const int* kind, const MemWordIndex*, const int* blob, c
   if (n <= 0) return 0;
   std::memset(uvw, 0, sizeof(float) * 3 * std::size_t(n));
   if (*kind < kEvalSupportCurve || *kind > kEvalSupportSolid) return 0;
-  if (*kind == kEvalSupportSolid) {
-    LbcReportCallStatus("SOLID_XYZ_TO_UVW", "LBC_NODE_UVW_ON_GEO", SGM_STS_NO_BLOB, 0);
-    return -1;
-  }
   std::vector<int> refFrames(static_cast<std::size_t>(n)), anaFrames(static_cast<std::size_t>(n));
   std::vector<float> xyz(3 * static_cast<std::size_t>(n));
   if (int st = DbFGetNodes(n, nodeIds, refFrames.data(), anaFrames.data(), xyz.data())) {
@@ -133,6 +132,12 @@ int LBC_NODE_UVW_ON_GEO(const int* kind, const MemWordIndex*, const int* blob, c
     if (*kind == kEvalSupportCurve) {
       SGM_NEAREST_POINT_ON_CURVE(point, blob, &u, result);
       uvw[3 * i] = u;
+    } else if (*kind == kEvalSupportSolid) {
+      float w = u;
+      SOLID_XYZ_TO_UVW(point, blob, &u, &v, &w, result);
+      uvw[3 * i] = u;
+      uvw[3 * i + 1] = v;
+      uvw[3 * i + 2] = w;
     } else {
       SGM_MDPTSGQ(point, blob, &u, &v, result);
       uvw[3 * i] = u;

@@ -8,6 +8,7 @@
 #include "db/fem/elem/dbelem.h"
 #include "loadsbcs/femeval/LbcEvalSupport.h"
 #include "sgm/sgmcurve.h"
+#include "sgm/sgmsolid.h"
 #include "tests/db/fem/node/femtest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "utilities/memory/mempool.h"
@@ -150,6 +151,31 @@ TEST_F(LbcEvalSupportDb, NaturalCoordinatesOfNodesOnALine) {
   EXPECT_EQ(LBC_GET_GEO_BLOB(&solid, &curve, &pool, &prop), -1);
   EXPECT_EQ(LBC_GET_GEO_BLOB(&kind, &missing, &pool, &prop), -1);
   EXPECT_EQ(pool, 0);
+}
+
+TEST_F(LbcEvalSupportDb, NaturalCoordinatesOfNodesInASolid) {
+  // A block of 4 x 4 x 2 at the origin: nodes at (x, y, 0) lie at (x / 4, y / 4, 0).
+  std::vector<std::int32_t> blob(SGM_SOLID_HEADER_LENGTH - 1, 0);
+  blob[0] = SGM_SOLID_FORM_BLOCK;
+  blob[5] = SGM_SOLID_HEADER_LENGTH;
+  const float ranges[6] = {0, 1, 0, 1, 0, 1};
+  for (int i = 0; i < 6; ++i) blob[18 + static_cast<std::size_t>(i)] = supportWord(ranges[i]);
+  for (float size : {4.0f, 4.0f, 2.0f}) blob.push_back(supportWord(size));
+  blob[1] = static_cast<std::int32_t>(blob.size());
+  RecordKey key{0, 0};
+  const std::int32_t solid = geomtest::makeGeom(DB_REL_SOLID, DB_SOLID_GEOM_KEY, 0, blob[0], {}, &key);
+  ASSERT_NE(solid, 0);
+  std::int32_t* stored = nullptr;
+  ASSERT_EQ(dbAddressForWrite(geomtest::blockKey(key, DB_SOLID_GEOM_KEY), &stored), 0);
+  std::copy(blob.begin(), blob.end(), stored);
+  const int kind = 4;
+  MemWordIndex pool = 0, prop = 0;
+  ASSERT_EQ(LBC_GET_GEO_BLOB(&kind, &solid, &pool, &prop), 0);
+  const int n = 3, nodes[3] = {1, 5, 9};
+  float uvw[9];
+  ASSERT_EQ(LBC_NODE_UVW_ON_GEO(&kind, &pool, MemElementAddress(pool), &n, nodes, uvw), 0);
+  supportNear(std::vector<float>(uvw, uvw + 9), {0, 0, 0, 0.5f, 0.5f, 0, 1, 1, 0}, 1e-4f);
+  MEM_FREE_REAL(&pool);
 }
 
 }  // namespace
