@@ -5,7 +5,8 @@
 # code of the tree and the minutes per 10,000 lines.
 #   KRV_MEASURE_CPUS  processors the runs are pinned to (default: 0,1)
 #   KRV_MEASURE_KEEP  1 keeps the clones and the cache (default: only the logs are kept)
-#   TMPDIR            where the work directory is made (default: /tmp)
+#   TMPDIR            where the work directory is made (default: /tmp); each clone's build trees
+#                     take a few GB while it runs
 # The packages .ci/run needs must be installed or installable (tools/deps.sh installs nothing
 # when they are all there, so the runs need no network then).
 set -euo pipefail
@@ -19,6 +20,10 @@ fi
 work="$(mktemp -d "${TMPDIR:-/tmp}/krvm.XXXXXX")"
 chmod 755 "$work"
 cache="$work/ccache"
+free_kb="$(df -Pk "$work" | awk 'NR == 2 { print $4 }')"
+if ((free_kb < 6 * 1024 * 1024)); then
+  echo "ci-measure: $((free_kb / 1024)) MB free under $work; a run's build trees take about 4 GB" >&2
+fi
 mkdir -p "$cache"
 
 lines=0
@@ -38,13 +43,14 @@ run_ci() {
     taskset -c "$cpus" .ci/run) >"$log" 2>&1 || status=$?
   wall="$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')"
   grep -E '^(ci|check\.sh|fuzz\.sh|ccache):' "$log" || true
+  # The clone's build trees take gigabytes: they go whether the run passed or not.
+  if [ "${KRV_MEASURE_KEEP:-0}" != 1 ]; then
+    rm -rf "$tree"
+  fi
   if ((status)); then
     echo "ci-measure: the $name run failed (exit status $status); the end of its log:" >&2
     tail -n 40 "$log" >&2
     exit "$status"
-  fi
-  if [ "${KRV_MEASURE_KEEP:-0}" != 1 ]; then
-    rm -rf "$tree"
   fi
 }
 
