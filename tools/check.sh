@@ -28,7 +28,10 @@ hits=$((hits1 - hits0)) misses=$((misses1 - misses0))
 if ((hits + misses)); then
   echo "ccache: $hits hits, $misses misses, hit rate $((100 * hits / (hits + misses)))%"
 fi
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+# The database layers allocate page buffers zeroed and free them by the megabyte: with
+# AddressSanitizer's default 256 MB quarantine each lands on fresh pages, and the page faults and
+# the zeroing double the tests' CPU time. The last 32 MB freed stay poisoned; leak checks stay on.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=32}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 TIMEFORMAT="check.sh: tests took %0R s, CPU %0U s user + %0S s system"
 time ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 --no-tests=error

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -65,12 +66,21 @@ inline RunResult e2eRun(const std::vector<std::string>& args, const std::vector<
 }
 
 #ifdef KDBINIT_EXE
-// A fresh database from kdbinit; empty when it could not be made.
+// A fresh database from kdbinit; empty when it could not be made. kdbinit writes the same file
+// every time, so it runs once per test process and later databases are copies of its file.
 inline std::string e2eNewDatabase(const std::string& name) {
+  static const std::string made = [] {
+    const std::string path = e2eTmp() + "/kdbinit_" + std::to_string(getpid()) + ".db";
+    std::remove(path.c_str());
+    RunResult r = e2eRun({KDBINIT_EXE, path});
+    return r.status == 0 ? path : std::string();
+  }();
   const std::string db = e2eTmp() + "/" + name;
   std::remove(db.c_str());
-  RunResult r = e2eRun({KDBINIT_EXE, db});
-  return r.status == 0 ? db : std::string();
+  if (made.empty()) return made;
+  std::error_code ec;
+  std::filesystem::copy_file(made, db, ec);
+  return ec ? std::string() : db;
 }
 #endif
 

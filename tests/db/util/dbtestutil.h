@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -67,9 +68,8 @@ inline std::string scratchPath(const std::string& suffix) {
   return path;
 }
 
-// A model database of the current schema, written and closed.
-inline void createModelDb(const std::string& path, const char* productVersion = "2008 r2",
-                          const char* schemaVersion = "3.9") {
+// Writes a model database of the current schema through the engine and closes it.
+inline void writeModelDb(const std::string& path, const char* productVersion, const char* schemaVersion) {
   Database db;
   ASSERT_TRUE(db.create(path.c_str(), productVersion).isOk()) << path;
   InstanceHandle h;
@@ -79,6 +79,61 @@ inline void createModelDb(const std::string& path, const char* productVersion = 
   ASSERT_TRUE(h.update().isOk());
   ASSERT_TRUE(db.commit().isOk());
   ASSERT_TRUE(db.close().isOk());
+}
+
+// The model databases a test process has written once, by product and schema version; the
+// process that wrote them removes their files when it ends (a forked child leaves them).
+class ModelDbTemplates {
+ public:
+  static ModelDbTemplates& instance() {
+    static ModelDbTemplates templates;
+    return templates;
+  }
+  ModelDbTemplates(const ModelDbTemplates&) = delete;
+  ModelDbTemplates& operator=(const ModelDbTemplates&) = delete;
+  ~ModelDbTemplates() {
+    std::error_code ec;
+    for (const auto& t : files_)
+      if (t.writer == ::getpid()) std::filesystem::remove(t.path, ec);
+  }
+  // The file of the versions' database, written on first use; "" when it could not be written.
+  std::string file(const char* productVersion, const char* schemaVersion) {
+    for (const auto& t : files_)
+      if (t.product == productVersion && t.schema == schemaVersion) return t.path;
+    const std::string path =
+        scratchDir() + "/model_" + std::to_string(::getpid()) + "_" + std::to_string(files_.size()) + ".db";
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    bool written = false;
+    [&] {
+      writeModelDb(path, productVersion, schemaVersion);
+      written = true;
+    }();
+    if (!written) {
+      std::filesystem::remove(path, ec);
+      return "";
+    }
+    files_.push_back({productVersion, schemaVersion, path, ::getpid()});
+    return path;
+  }
+
+ private:
+  ModelDbTemplates() = default;
+  struct Entry {
+    std::string product, schema, path;
+    pid_t writer;
+  };
+  std::vector<Entry> files_;
+};
+
+// A model database of the current schema, written and closed. Every database of the same
+// versions is alike, so a process writes each once through the engine and copies that file.
+inline void createModelDb(const std::string& path, const char* productVersion = "2008 r2",
+                          const char* schemaVersion = "3.9") {
+  const std::string made = ModelDbTemplates::instance().file(productVersion, schemaVersion);
+  ASSERT_FALSE(made.empty()) << "the model database of " << productVersion << " / " << schemaVersion;
+  std::error_code ec;
+  ASSERT_TRUE(std::filesystem::copy_file(made, path, ec)) << path << ": " << ec.message();
 }
 
 // Inserts a test item into the session's database (not committed).
