@@ -47,35 +47,34 @@ constexpr int kFrameKindSurface = 3;
 constexpr int kFrameKindSolid = 4;
 constexpr int kFrameCheckOnEntity = 3;
 
-// The stored curve's blob copied into record: 0, the read's status, or
-// 30001401 when the buffer cannot be had.
-int frameNumReadCurve(int id, std::vector<int32_t>* record) {
+// The stored curve's, surface's or solid's blob copied into record: 0, the
+// read's status, or 30001401 when the buffer cannot be had.
+int frameNumReadBlob(int kind, int id, std::vector<int32_t>* record) {
   int size = 0, status = 0;
-  SGM_DB_GET_BLOB_SIZE(&kFrameKindCurve, &id, &size, &status);
+  SGM_DB_GET_BLOB_SIZE(&kind, &id, &size, &status);
   if (status != 0) return status;
   try {
     record->assign(static_cast<std::size_t>(size), 0);
   } catch (const std::bad_alloc&) {
     return EP_STS_GEOM_NO_MEMORY;
   }
-  SGM_DB_GET_CURVE(&id, &size, record->data(), &status);
+  if (kind == kFrameKindCurve)
+    SGM_DB_GET_CURVE(&id, &size, record->data(), &status);
+  else if (kind == kFrameKindSurface)
+    SGM_DB_GET_SURFACE(&id, &size, record->data(), &status);
+  else
+    SGM_DB_GET_SOLID(&id, &size, record->data(), &status);
   return status;
 }
+
+int frameNumReadCurve(int id, std::vector<int32_t>* record) { return frameNumReadBlob(kFrameKindCurve, id, record); }
 
 // Parameters (u, v, -1) of points on the stored surface id: the nearest
 // point within its trimming, found from the surface's property record, then
 // the surface evaluated there.
 int frameNumSurfaceParams(int id, int check, int npts, float* pts) {
-  int size = 0, status = 0;
-  SGM_DB_GET_BLOB_SIZE(&kFrameKindSurface, &id, &size, &status);
-  if (status != 0) return status;
   std::vector<int32_t> record;
-  try {
-    record.assign(static_cast<std::size_t>(size), 0);
-  } catch (const std::bad_alloc&) {
-    return EP_STS_GEOM_NO_MEMORY;
-  }
-  SGM_DB_GET_SURFACE(&id, &size, record.data(), &status);
+  int status = frameNumReadBlob(kFrameKindSurface, id, &record);
   if (status != 0) return status;
   MemWordIndex handle = 0;
   SgmGenSrfPrp(record.data(), &handle, &status);
@@ -102,16 +101,8 @@ int frameNumSurfaceParams(int id, int check, int npts, float* pts) {
 // Parameters (u, v, w) of points in the stored solid id: its inverse map,
 // then the solid evaluated there.
 int frameNumSolidParams(int id, int check, int npts, float* pts) {
-  int size = 0, status = 0;
-  SGM_DB_GET_BLOB_SIZE(&kFrameKindSolid, &id, &size, &status);
-  if (status != 0) return status;
   std::vector<int32_t> record;
-  try {
-    record.assign(static_cast<std::size_t>(size), 0);
-  } catch (const std::bad_alloc&) {
-    return EP_STS_GEOM_NO_MEMORY;
-  }
-  SGM_DB_GET_SOLID(&id, &size, record.data(), &status);
+  int status = frameNumReadBlob(kFrameKindSolid, id, &record);
   if (status != 0) return status;
   float tol = SGM_GEO_TOL_DEFAULT;
   if (SgmGetGeoTol(&tol) != 0) tol = SGM_GEO_TOL_DEFAULT;

@@ -44,23 +44,11 @@ class EpGeoParams : public geomtest::GeomSession {
   }
   // A stored surface holding the blob (28-word header first); its id.
   int32_t storeSurface(const std::vector<int32_t>& blob) {
-    RecordKey key{0, 0};
-    const std::vector<int32_t> body(blob.size() > 28 ? blob.size() - 28 : 0, 0);
-    const int32_t id = geomtest::makeGeom(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 0, blob[0], body, &key);
-    int32_t* stored = nullptr;
-    if (id == 0 || dbAddressForWrite(geomtest::blockKey(key, DB_SURFACE_GEOM_KEY), &stored) != 0) return 0;
-    std::copy(blob.begin(), blob.end(), stored);
-    return id;
+    return geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, blob);
   }
   // A stored solid holding the blob; its id.
   int32_t storeSolid(const std::vector<int32_t>& blob) {
-    RecordKey key{0, 0};
-    const std::vector<int32_t> body(blob.size() > 28 ? blob.size() - 28 : 0, 0);
-    const int32_t id = geomtest::makeGeom(DB_REL_SOLID, DB_SOLID_GEOM_KEY, 0, blob[0], body, &key);
-    int32_t* stored = nullptr;
-    if (id == 0 || dbAddressForWrite(geomtest::blockKey(key, DB_SOLID_GEOM_KEY), &stored) != 0) return 0;
-    std::copy(blob.begin(), blob.end(), stored);
-    return id;
+    return geomtest::storeBlob(DB_REL_SOLID, DB_SOLID_GEOM_KEY, blob);
   }
 };
 

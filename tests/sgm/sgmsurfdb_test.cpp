@@ -33,13 +33,7 @@ std::vector<int32_t> srfDbBlob(int32_t form, std::vector<int32_t> data = {}) {
 class SgmSurfaceRecords : public geomtest::GeomSession {
  protected:
   int32_t storeSurface(const std::vector<int32_t>& blob) {
-    RecordKey key{0, 0};
-    const std::vector<int32_t> body(blob.size() > 28 ? blob.size() - 28 : 0, 0);
-    const int32_t id = geomtest::makeGeom(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 0, blob[0], body, &key);
-    int32_t* stored = nullptr;
-    if (id == 0 || dbAddressForWrite(geomtest::blockKey(key, DB_SURFACE_GEOM_KEY), &stored) != 0) return 0;
-    std::copy(blob.begin(), blob.end(), stored);
-    return id;
+    return geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, blob);
   }
 };
 

@@ -3,6 +3,7 @@
 // follow the method protocol (allocate, fill, allocate blocks, insert).
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -88,6 +89,17 @@ inline int32_t makeGeom(int relation, int32_t geomKey, int32_t label, int32_t fo
   if (m->insert(&key) != 0) return 0;
   if (out) *out = key;
   return recordWord(key, 0);
+}
+// A stored curve, surface or solid (relation and geometry key) whose stored
+// geometry is the blob, its 28-word header first; its id, or 0.
+inline int32_t storeBlob(int relation, int32_t geomKey, const std::vector<int32_t>& blob) {
+  RecordKey key{0, 0};
+  const std::vector<int32_t> body(blob.size() > 28 ? blob.size() - 28 : 0, 0);
+  const int32_t id = makeGeom(relation, geomKey, 0, blob[0], body, &key);
+  int32_t* stored = nullptr;
+  if (id == 0 || dbAddressForWrite(blockKey(key, geomKey), &stored) != 0) return 0;
+  std::copy(blob.begin(), blob.end(), stored);
+  return id;
 }
 inline int32_t makeCurve(int32_t label = 0, int32_t form = 0, const std::vector<int32_t>& body = {}) {
   return makeGeom(DB_REL_CURVE, DB_CURVE_GEOM_KEY, label, form, body);
