@@ -39,13 +39,9 @@ std::string e2eBindRun(const std::string& text) {
 TEST_F(E2EBindingsScript, NodesElementsAndFramesMadeThroughTheBindingsAreWritten) {
   const PlateDeck plate{1, 1};
   const std::string dir = e2eTmp() + "/e2e_bindscript";
-  mkdir(dir.c_str(), 0755);
-  const std::string db = e2eNewDatabase("e2e_bindscript/bind.db");
-  ASSERT_FALSE(db.empty());
-  const std::string deck = dir + "/bind.fem";
-  ASSERT_TRUE(writePlateDeck(plate, deck));
-  RunResult rev = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck});
-  ASSERT_EQ(rev.status, 0) << rev.out;
+  std::string why;
+  const std::string db = e2eReadPlateIntoNewDatabase(plate, "e2e_bindscript", "bind", &why);
+  ASSERT_FALSE(db.empty()) << why;
 
   ASSERT_EQ(open(db), 0);
   // The plate's group and region take the new entities.

@@ -42,13 +42,9 @@ std::string e2eScriptModelRun(const std::string& text) {
 TEST_F(E2EScriptModel, AModelMadeByAScriptIsWritten) {
   const PlateDeck plate{2, 1};
   const std::string dir = e2eTmp() + "/e2e_scriptmodel";
-  mkdir(dir.c_str(), 0755);
-  const std::string db = e2eNewDatabase("e2e_scriptmodel/model.db");
-  ASSERT_FALSE(db.empty());
-  const std::string deck = dir + "/model.fem";
-  ASSERT_TRUE(writePlateDeck(plate, deck, false));
-  RunResult rev = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck});
-  ASSERT_EQ(rev.status, 0) << rev.out;
+  std::string why;
+  const std::string db = e2eReadPlateIntoNewDatabase(plate, "e2e_scriptmodel", "model", &why, false);
+  ASSERT_FALSE(db.empty()) << why;
 
   ASSERT_EQ(open(db), 0);
   SmInit();

@@ -64,3 +64,21 @@ inline bool writePlateDeck(const PlateDeck& p, const std::string& path, bool pro
   const bool ok = std::ferror(f) == 0;
   return std::fclose(f) == 0 && ok;
 }
+
+#ifdef KDBINIT_EXE
+#include "tests/e2e/e2e_util.h"
+
+// A new database e2eTmp()/dir/stem.db holding what the translator read from
+// the plate's deck dir/stem.fem; "" when a step fails, *why saying which.
+inline std::string e2eReadPlateIntoNewDatabase(const PlateDeck& p, const std::string& dir, const std::string& stem,
+                                               std::string* why, bool properties = true) {
+  mkdir((e2eTmp() + "/" + dir).c_str(), 0755);
+  const std::string db = e2eNewDatabase(dir + "/" + stem + ".db");
+  if (db.empty()) return *why = "no new database", "";
+  const std::string deck = e2eTmp() + "/" + dir + "/" + stem + ".fem";
+  if (!writePlateDeck(p, deck, properties)) return *why = "deck not written: " + deck, "";
+  const RunResult rev = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck});
+  if (rev.status != 0) return *why = rev.out, "";
+  return db;
+}
+#endif
