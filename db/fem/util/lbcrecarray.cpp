@@ -1,7 +1,11 @@
 // Paged LBC record array with in-memory and external sorts.
 #include "db/fem/util/lbcrecarray.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -111,7 +115,27 @@ void LbcRecordArray::nameScratchFile() {
   std::memcpy(fileName_ + used, tail, static_cast<std::size_t>(written) + 1);
 }
 
-void LbcRecordArray::openScratch() { file_ = std::fopen(fileName_, "wb+"); }
+void LbcRecordArray::openScratch() {
+  // A file of the name that already exists (another process's scratch file,
+  // or a user's) is left alone: the next serial number is taken instead.
+  constexpr int kTries = 1000;
+  for (int k = 0; k < kTries; ++k) {
+    const int fd = ::open(fileName_, O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) {
+      file_ = ::fdopen(fd, "w+b");
+      if (!file_) {
+        ::close(fd);
+        std::remove(fileName_);
+      }
+      return;
+    }
+    if (errno != EEXIST) return;
+    char* tail = std::strstr(fileName_, "KV8Dump.");
+    if (!tail) return;
+    *tail = '\0';
+    nameScratchFile();
+  }
+}
 
 void LbcRecordArray::setMemoryLimit(long long bytes) { memoryLimit_ = bytes < 0 ? 0 : bytes; }
 

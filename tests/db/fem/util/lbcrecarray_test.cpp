@@ -89,6 +89,34 @@ TEST(LbcRecordArray, ScratchFilesAreNumberedAndRemoved) {
   EXPECT_STREQ(m.fileName(), "");
 }
 
+TEST(LbcRecordArray, AScratchNameThatExistsIsLeftAlone) {
+  // The next two serial numbers' files exist (another process's scratch
+  // files): the array takes a later number and leaves them as they were.
+  const int n = LbcNextSequenceNumber();
+  const std::string taken[2] = {"KV8Dump." + std::to_string(n + 1), "KV8Dump." + std::to_string(n + 2)};
+  for (const std::string& name : taken) {
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("keep", f);
+    std::fclose(f);
+  }
+  {
+    LbcRecordArray a('F', 3);
+    EXPECT_NE(a.fileName(), taken[0]);
+    EXPECT_NE(a.fileName(), taken[1]);
+    EXPECT_TRUE(lbcTestExists(a.fileName()));
+  }
+  for (const std::string& name : taken) {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << name;
+    char text[8] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text, f), 4u) << name;
+    std::fclose(f);
+    EXPECT_STREQ(text, "keep") << name;
+    std::remove(name.c_str());
+  }
+}
+
 TEST(LbcRecordArray, AccessOutsideTheRecords) {
   for (char mode : {'M', 'F'}) {
     LbcRecordArray a(mode, 5);
