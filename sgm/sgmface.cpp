@@ -7,6 +7,7 @@
 
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
+#include "sgm/sgmdb.h"
 
 int SgmDbGetNumEdgesFace(int faceId, int* count) {
   void* address = nullptr;
@@ -32,4 +33,8 @@ int SgmDbGetFaceEdgeUses(SgmFaceEdgeUses* query) {
     query->orientations[i] = items[3 * i + 2];
   }
   return 0;
+}
+
+int SgmBlobGetNumEdgesFace(const int32_t* blob, int* count) {
+  return SgmDbGetNumEdgesFace(blob[blob[SGM_BLOB_HEADER_LENGTH]], count);
 }

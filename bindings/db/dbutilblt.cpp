@@ -11,6 +11,7 @@
 #include "db/geometry/geomflag.h"
 #include "db/util/btree/bTreePageStore.h"
 #include "db/util/dbcad.h"
+#include "db/util/dbcheckgeom.h"
 #include "db/util/dbembed.h"
 #include "db/util/dbidlabel.h"
 #include "db/util/dbsession.h"
@@ -47,6 +48,9 @@ DB_BLT_STATUS(utlBltStartTransaction, "", DbStartTransactionRaw())
 DB_BLT_STATUS(utlBltSetKv8Version, "s", DbSetKv8Version(a.s(0)))
 DB_BLT_STATUS(utlBltKv8Version, "S", DbGetKv8Version(a.S(0), a.maxLen(0)))
 DB_BLT_STATUS(utlBltDbVersion, "S", DbGetDbVersion(a.S(0), a.maxLen(0)))
+DB_BLT_STATUS(utlBltLastProduct, "S", DbGetLastProductUsingDb(a.S(0), a.maxLen(0) + 1))
+DB_BLT_STATUS(utlBltCurrProduct, "S", DbGetCurrProductUsingDb(a.S(0), a.maxLen(0) + 1))
+DB_BLT_STATUS(utlBltSetCurrProduct, "s", DbSetCurrProductUsingDb(a.s(0)))
 DB_BLT_STATUS(utlBltDeleteUnassociated, "", DbDeleteUnassociatedGeometry())
 DB_BLT_NONE(utlBltPostponeDelete, "i", (DbSetPostponeDeleteUnassoc(a.i(0)), 0))
 DB_BLT_NONE(utlBltNextIdLabel, "s I", utlNextIdLabel(a))
@@ -64,6 +68,9 @@ const DbBltRow kDbUtilBltRows[] = {
     {"db_set_kv8_version", utlBltSetKv8Version},
     {"db_get_kv8_version", utlBltKv8Version},
     {"db_get_db_version", utlBltDbVersion},
+    {"db_get_last_product_using_db", utlBltLastProduct},
+    {"db_get_curr_product_using_db", utlBltCurrProduct},
+    {"db_set_curr_product_using_db", utlBltSetCurrProduct},
     {"db_delete_unassociated_geometry", utlBltDeleteUnassociated},
     {"db_set_postpone_delete_unassoc", utlBltPostponeDelete},
     {"db_get_next_id_label", utlBltNextIdLabel},
@@ -96,3 +103,4 @@ int DB_GENERATE_ID_LIST(const char* word, int wordLen, const int* check, const i
   DbRefFixedText<32> w(word, wordLen);
   return DbAssignNewIds(w.c_str(), *check, *givenCount, givenIds, *position, *base, *deriveStep, *step, *wanted, ids);
 }
+int DB_CHECK_SOLID_FACES(const int* print, const int* repair) { return DbCheckSolidFaces(*print, *repair); }

@@ -29,3 +29,6 @@ int DB_DELETE_UNASSOCIATED_GEOMETRY();
 int DB_GENERATE_ID_LIST(const char* word, int wordLen, const int* check, const int* givenCount, const int* givenIds,
                         const int* position, const int* base, const int* deriveStep, const int* step, const int* wanted,
                         int* ids);
+// The consistency check of the solids and their faces: print the findings
+// (non-zero), repair what can be repaired (non-zero).
+int DB_CHECK_SOLID_FACES(const int* print, const int* repair);

@@ -58,6 +58,13 @@ int glMinLabel(int (*first)(int32_t*), int notFound, int* label) {
   return 0;
 }
 
+int glNextLabel(int (*largest)(int32_t*), int* label) {
+  int32_t value = 0;
+  if (const int st = largest(&value)) return st;
+  *label = value + 1;
+  return 0;
+}
+
 int glSolidForm(int solidId, int (*test)(int)) {
   const int32_t* blob = nullptr;
   if (DbGetSolidBlob(solidId, &blob) != 0) return 1;
@@ -97,12 +104,9 @@ int DbGetMinSurfaceLabel(int* label) { return glMinLabel(mDbGetFirstSurfaceLabel
 void DbGetLastCurveLabel(int* label) { *label = dbRel(DB_REL_CURVE)->latestLabel; }
 void DbGetLastSurfaceLabel(int* label) { *label = dbRel(DB_REL_SURFACE)->latestLabel; }
 
-int DbGetNextSolidLabel(int* label) {
-  int32_t largest = 0;
-  if (const int st = mDbGetMaxSolidLabel(&largest)) return st;
-  *label = largest + 1;
-  return 0;
-}
+int DbGetNextSolidLabel(int* label) { return glNextLabel(mDbGetMaxSolidLabel, label); }
+int DbQueryNextCurveLabel(int* label) { return glNextLabel(mDbGetMaxCurveLabel, label); }
+int DbQueryNextSurfaceLabel(int* label) { return glNextLabel(mDbGetMaxSurfaceLabel, label); }
 
 int DbGetSurfaceShellMeshFlag(int id) {
   void* address = nullptr;

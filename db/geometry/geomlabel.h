@@ -42,12 +42,14 @@ int DbGetSolidLabelFromId(int id, int* label);
 // Copies the stored record of the point whose label the record holds.
 int DbGetPointRecordByLabel(DbPointRecord* record);
 // Smallest label in use (0 when none); the last label handed out; the
-// largest solid label + 1 (unchanged on failure).
+// largest solid (curve, surface) label + 1 (unchanged on failure).
 int DbGetMinCurveLabel(int* label);
 int DbGetMinSurfaceLabel(int* label);
 void DbGetLastCurveLabel(int* label);
 void DbGetLastSurfaceLabel(int* label);
 int DbGetNextSolidLabel(int* label);
+int DbQueryNextCurveLabel(int* label);
+int DbQueryNextSurfaceLabel(int* label);
 // 1 when the surface's shell-mesh flag is set; 0 otherwise or when unreadable.
 int DbGetSurfaceShellMeshFlag(int id);
 // The blob behind reference curves (form 119), reference surfaces (1031,

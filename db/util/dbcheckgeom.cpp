@@ -435,3 +435,10 @@ int dbcheckgeometry(int print, int repair) {
 }
 
 int DbCheckGeometryPrint() { return dbcheckgeometry(1, 0); }
+
+int DbCheckSolidFaces(int print, int repair) {
+  ChkRun run{print, repair};
+  chkSolids(run, chkOrientationWanted());
+  if (print) std::fflush(stdout);
+  return run.status;
+}

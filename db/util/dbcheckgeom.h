@@ -11,6 +11,10 @@
 // finding's code or failing status.
 int dbcheckgeometry(int print, int repair);
 int DbCheckGeometryPrint();
+// The same check of the solids and their faces alone (each face's surface
+// must list the solid back; the face orientations when the environment
+// setting "CHECK_SOLID_FACES" is "yes").
+int DbCheckSolidFaces(int print, int repair);
 
 // Every host (respectively every embedded entity) of (kind, id) of kind 0 to
 // 3 must exist as a point, curve, surface or solid record. Returns the number

@@ -1,5 +1,6 @@
 // Opening the database session: engine open, platform, schema and version
 // checks, conversion helpers, modeller start and the version stamp.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -138,7 +139,41 @@ int dbOpenSetControlText(const char* attribute, const char* text) {
   DbLastSqlCode = r.SQLCode();
   return DbLastSqlCode;
 }
+constexpr int kDbOpenNoControlRecord = 13000009;
+
+int dbOpenProductText(const char* attribute, char* buffer, int len) {
+  std::string value;
+  try {
+    if (!dbControlGet(attribute, value).isOk()) return kDbOpenNoControlRecord;
+  } catch (...) {
+    (void)DbCatchReturnZero();
+    return kDbOpenNoControlRecord;
+  }
+  if (buffer && len > 0) {
+    const size_t n = std::min(value.size(), static_cast<size_t>(len) - 1);
+    std::memcpy(buffer, value.data(), n);
+    buffer[n] = '\0';
+  }
+  return 0;
+}
 }  // namespace
+
+int DbGetLastProductUsingDb(char* buffer, int len) { return dbOpenProductText("lastProductUsingDb", buffer, len); }
+int DbGetCurrProductUsingDb(char* buffer, int len) { return dbOpenProductText("currProductUsingDb", buffer, len); }
+int DbSetCurrProductUsingDb(const char* text) {
+  const std::string name = text ? text : "";
+  try {
+    std::string current;
+    if (!dbControlGet("currProductUsingDb", current).isOk()) return kDbOpenNoControlRecord;
+    if (current == name) return 0;
+    if (!current.empty() && !dbControlSet("lastProductUsingDb", current.c_str()).isOk()) return kDbOpenNoControlRecord;
+    if (!dbControlSet("currProductUsingDb", name.c_str()).isOk()) return kDbOpenNoControlRecord;
+  } catch (...) {
+    (void)DbCatchReturnZero();
+    return kDbOpenNoControlRecord;
+  }
+  return 0;
+}
 
 int DbGetKv8Version(char* buffer, int len) { return dbOpenGetControlText("kv8Version", buffer, len); }
 int DbGetDbVersion(char* buffer, int len) { return dbOpenGetControlText("databaseVersion", buffer, len); }

@@ -44,6 +44,13 @@ int DbGetKv8Version(char* buffer, int len);
 int DbGetDbVersion(char* buffer, int len);
 int DbSetKv8Version(const char* text);
 int DbSetDbVersion(const char* text);
+// Names of the last and the current product that used the database: at most
+// len characters including the terminator; 0, or 13000009 when the control
+// record cannot be read. Setting a current product that differs from the
+// stored one makes the stored one the last product.
+int DbGetLastProductUsingDb(char* buffer, int len);
+int DbGetCurrProductUsingDb(char* buffer, int len);
+int DbSetCurrProductUsingDb(const char* text);
 
 // Running version value minus database version value ("%d r%d%c").
 int dbCompareVersion(const char* running, const char* database);

@@ -21,3 +21,6 @@ int LpMaxSurfaceLabel(int* label) { return lpMaxLabelOf(mDbGetMaxSurfaceLabel, l
 int LpMaxSolidLabel(int* label) { return lpMaxLabelOf(mDbGetMaxSolidLabel, label); }
 int LpMaxPlaneLabel(int* label) { return lpMaxLabelOf(mDbGetMaxPlaneLabel, label); }
 int LpMaxVectorLabel(int* label) { return lpMaxLabelOf(mDbGetMaxVectorLabel, label); }
+
+int LpDecoderMaxId(int* label) { return LpMaxSurfaceLabel(label); }
+int LpDecoderMaxId2(int* label) { return LpMaxCurveLabel(label); }

@@ -40,3 +40,6 @@ int LpMaxSurfaceLabel(int* label);
 int LpMaxSolidLabel(int* label);
 int LpMaxPlaneLabel(int* label);
 int LpMaxVectorLabel(int* label);
+// The decoder's largest surface (curve) label.
+int LpDecoderMaxId(int* label);
+int LpDecoderMaxId2(int* label);

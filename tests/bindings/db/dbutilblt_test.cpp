@@ -33,6 +33,9 @@ const DbUtlBuiltin kDbUtlBuiltins[] = {
     {"db_set_kv8_version", 1, -1},
     {"db_get_kv8_version", 1, 0},
     {"db_get_db_version", 1, 0},
+    {"db_get_last_product_using_db", 1, 0},
+    {"db_get_curr_product_using_db", 1, 0},
+    {"db_set_curr_product_using_db", 1, -1},
     {"db_delete_unassociated_geometry", 0, -1},
     {"db_set_postpone_delete_unassoc", 1, -1},
     {"db_get_next_id_label", 2, 1},
@@ -61,7 +64,7 @@ class DbUtlBlt : public dbmodeltest::ModelDbTest {
 }  // namespace
 
 TEST_F(DbUtlBlt, EveryBuiltinIsRegisteredAndChecksItsArguments) {
-  ASSERT_EQ(std::size(kDbUtlBuiltins), 15u);
+  ASSERT_EQ(std::size(kDbUtlBuiltins), 18u);
   bindingtest::checkArgumentCountsAndKinds(kDbUtlBuiltins, run);
 }
 

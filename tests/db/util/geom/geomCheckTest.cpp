@@ -193,3 +193,25 @@ TEST_F(GeomCheck, MissingHostIsReportedWithTheAssociation) {
 }
 
 }  // namespace
+
+TEST_F(GeomCheck, SolidFacesAloneAreCheckedAndRepaired) {
+  // A face that does not list its solid, and a curve that does not list its
+  // surface: only the first is the solid check's finding.
+  ASSERT_EQ(point(1, {1}), 1);
+  ASSERT_EQ(point(2, {1}), 2);
+  ASSERT_EQ(curve(1, {1, 2}, {}), 1);
+  ASSERT_EQ(surface(1, {1}, {}), 1);
+  ASSERT_EQ(solid(1, {1}), 1);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(DbCheckSolidFaces(1, 0), 13000137);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Face 1 does not refer back to solid 1\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Edge 1"), std::string::npos) << out;
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(DbCheckSolidFaces(0, 1), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(listOf(2, 1, DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY), std::vector<int32_t>{1});
+  EXPECT_TRUE(listOf(1, 1, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY).empty());
+  EXPECT_EQ(DbCheckSolidFaces(0, 0), 0);
+}
