@@ -1,15 +1,18 @@
-// Values of a load variable by region from an LBC that the loads evaluation
-// evaluates on request, checked against the FE data worked out by hand.
+// Script-facing LBC functions with the loads evaluation installed: values of
+// a load variable by region from an LBC evaluated on request, checked against
+// the FE data worked out by hand, and node equivalencing from scripts.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <ostream>
 #include <vector>
 
+#include "bindings/lbc/dbflbcbltrecords.h"
 #include "bindings/lbc/lbcscript.h"
 #include "db/fa/field/dbfieldeval.h"
 #include "db/fa/lbc/lbcappregion.h"
 #include "db/fa/lbc/lbcdata.h"
+#include "db/fa/lbc/lbcequiv.h"
 #include "db/fa/lbc/lbcfemregion.h"
 #include "db/fa/lbc/lbctype.h"
 #include "db/util/dbhooks.h"
@@ -18,11 +21,15 @@
 #include "loadsbcs/main/LbcEntity.h"
 #include "regions/eval/RegnEntryPoints.h"
 #include "regions/eval/RegnLbcRegions.h"
+#include "sm/interface/smblt.h"
+#include "tests/bindings/db/bindingtest.h"
 #include "tests/db/fa/lbc/lbctest.h"
 #include "tests/db/fem/node/femtest.h"
 #include "utilities/memory/mem.h"
 
 namespace {
+
+const char* const kVvGlobals[] = {"st", "n", "t", "i", "f", "p", "v", "olds", "news", "opts"};
 
 struct VvEntry {
   int type, id, sub, position;
@@ -54,11 +61,16 @@ class LbcVarValueEvalTest : public lbctest::LbcDbTest {
     v->set_nullVectorFlag(std::int16_t{0});
     for (int region : {1, 2})
       ASSERT_EQ(DbCreateLbcSelectDatatype(lbctest::kTypeTwoRegion, 1, 0, region, "GEO_NODAL", "FEM_NODAL"), 0);
+    SmInit();
+    if (!SmBltFind("db_get_lbc_var_value")) DbFlbcBltRegisterRecords();
+    bindingtest::cleanScript(kVvGlobals);
   }
   void TearDown() override {
+    bindingtest::cleanScript(kVvGlobals);
     RegnResetAllEvaluators();
     RegnSetLbcRegionsFactory(nullptr);
     DbResetLayerHooks();
+    DbResetLbcEquivHooks();
     DbFieldSetGeneralEvaluator(previous_);
     LbcDbTest::TearDown();
   }
@@ -114,6 +126,25 @@ TEST_F(LbcVarValueEvalTest, AnUnevaluatedLbcIsEvaluatedAndFilteredByRegion) {
   EXPECT_EQ(got, (std::vector<VvEntry>{{123, 3, 0, 0, 5.0}, {123, 1, 0, 0, 5.0}}));
   ASSERT_EQ(values(2, "3", &got), 0);
   EXPECT_TRUE(got.empty()) << "no region 3";
+}
+
+TEST_F(LbcVarValueEvalTest, ValuesAndEquivalencingFromScripts) {
+  pins();
+  const std::string values = bindingtest::runScript(
+      kVvGlobals, "INTEGER st, n, t(VIRTUAL), i(VIRTUAL), f(VIRTUAL), p(VIRTUAL)\nREAL v(VIRTUAL)\n",
+      "st = db_get_lbc_var_value(\"pins\", \"Pins\", 3, 0.0, 0.0, \"2\", n, t, i, f, p, v)\n"
+      "write(st, n, t, i, f, p, v)");
+  EXPECT_EQ(values, "0 1 123 5 0 0 5.");
+  // Pins is no displacement: the vector option applies, and 3 is refused.
+  const std::string options = "INTEGER st, olds(1), news(1), opts(6)\nolds(1) = 3\nnews(1) = 4\n";
+  EXPECT_EQ(bindingtest::runScript(kVvGlobals, options,
+                                   "opts = [1, 1, 0, 3, 2, 2]\nwrite(db_equiv_lbc_node_attr_and_vals(1, olds, news, "
+                                   "opts))"),
+            "0");
+  EXPECT_EQ(bindingtest::runScript(kVvGlobals, options,
+                                   "opts = [1, 1, 0, 2, 3, 2]\nwrite(db_equiv_lbc_node_attr_and_vals(1, olds, news, "
+                                   "opts))"),
+            "1");
 }
 
 }  // namespace
