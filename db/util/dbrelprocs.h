@@ -28,11 +28,13 @@ int DbLabelledEnter(RecordKey* key);
 int DbLabelledRemove(RecordKey* key);
 int DbLabelledFree(RecordKey* key);
 
-// Info records: n bytes; the id at byte 88, the entry count at byte 104 and
-// entries of 88 bytes from byte 108, the first two words of each its key.
-// Enter: id = largest id + 1 into the id index, then (key, id, entry index)
-// of every entry into the info index. Remove: every entry's key, then the id;
-// the count is lowered once the id is out.
+// Info records: n bytes; the id at byte 88 (stored by the writer as the
+// largest id + 1), the entry count at byte 104 and entries of 88 bytes from
+// byte 108, the first two words of each its key. Enter: the largest id + 1
+// into the id index, then (key, id, entry index) of every entry into the
+// info index. Remove: every entry's key, then the record's id; the count is
+// lowered once the id is out. The before-delete trigger refuses a record that
+// a group shows.
 int DbInfoAlloc(int32_t n, RecordKey* key);
 int DbInfoEnter(RecordKey* key);
 int DbInfoRemove(RecordKey* key);
