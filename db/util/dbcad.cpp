@@ -6,6 +6,7 @@
 #include "db/util/dbgeomint.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
+#include "db/util/dbrelprocs.h"
 
 namespace {
 
@@ -83,10 +84,6 @@ int cadTagAllocate(int32_t n, RecordKey* key) {
   return cadAllocateWithBlock(DB_REL_CAD_MODEL_TAG, DB_CAD_TAG_RECORD_BYTES, DB_CAD_TAG_COUNT, DB_CAD_TAG_BLOCK, n,
                               key);
 }
-int cadMeshAllocate(int32_t n, RecordKey* key) {
-  if (!key || n < 0) return DB_STS_REL_BAD_ARGUMENT;
-  return dbAllocRecord(DB_REL_MESH_CONTROL, key, nullptr, n + DB_MESH_CONTROL_HEADER_BYTES);
-}
 
 // Numbers a record of a relation with ids only: id = highest + 1.
 int cadNumber(int relation, int32_t* record) {
@@ -163,39 +160,46 @@ int cadTagRemove(RecordKey* key) {
   return m->afterDelete(record);
 }
 
-int cadMeshInsert(RecordKey* key) {
+}  // namespace
+
+// ---- procedures of the labelled-entity relation (mesh controls) ------------------------------
+
+int DbLabelledAlloc(int32_t n, RecordKey* key) {
+  if (!key || n < 0) return DB_STS_REL_BAD_ARGUMENT;
+  return dbAllocRecord(DB_REL_LABELLED, key, nullptr, n + DB_MESH_CONTROL_HEADER_BYTES);
+}
+
+int DbLabelledEnter(RecordKey* key) {
   if (!key) return DB_STS_REL_BAD_ARGUMENT;
   int32_t* record = nullptr;
   if (int st = dbAddressForWrite(*key, &record)) return st;
-  if (int st = dbRelAssignIdLabel(DB_REL_MESH_CONTROL, record)) return st;
-  ++dbRel(DB_REL_MESH_CONTROL)->recordCount;
+  if (int st = dbRelAssignIdLabel(DB_REL_LABELLED, record)) return st;
+  ++dbRel(DB_REL_LABELLED)->recordCount;
   const int32_t id = record[0], label = record[1];
-  if (int st = dbRelMethods(DB_REL_MESH_CONTROL)->beforeInsert(record)) return st;
+  if (int st = dbRelMethods(DB_REL_LABELLED)->beforeInsert(record)) return st;
   if (int st = mDbAddMeshControlId(id, *key)) return st;
   return mDbAddMeshControlLabel(label, id, *key);
 }
 
-int cadMeshRemove(RecordKey* key) {
+int DbLabelledRemove(RecordKey* key) {
   if (!key) return DB_STS_REL_BAD_ARGUMENT;
   int32_t* record = nullptr;
   if (int st = dbAddressForRead(*key, &record)) return st;
   const int32_t id = record[0], label = record[1];
-  const RelationMethods* m = dbRelMethods(DB_REL_MESH_CONTROL);
+  const RelationMethods* m = dbRelMethods(DB_REL_LABELLED);
   if (int st = m->beforeDelete(record)) return st;
   if (int st = mDbRemoveMeshControlId(id)) return st;
   if (int st = mDbRemoveMeshControlLabel(label, id)) return st;
-  Relation* rel = dbRel(DB_REL_MESH_CONTROL);
+  Relation* rel = dbRel(DB_REL_LABELLED);
   --rel->recordCount;
   if (rel->highestLabel == label) rel->highestLabel = -1;
   return m->afterDelete(record);
 }
 
-int cadMeshRelease(RecordKey* key) {
+int DbLabelledFree(RecordKey* key) {
   if (!key) return DB_STS_REL_BAD_ARGUMENT;
   return dbFree(DB_HEAP_ENTITY, *key);
 }
-
-}  // namespace
 
 RelationMethods dbCadRecordMethods(int relation) {
   RelationMethods m{};
@@ -213,10 +217,10 @@ RelationMethods dbCadRecordMethods(int relation) {
       m.release = cadTagRelease;
       break;
     case DB_REL_MESH_CONTROL:
-      m.allocate = cadMeshAllocate;
-      m.insert = cadMeshInsert;
-      m.remove = cadMeshRemove;
-      m.release = cadMeshRelease;
+      m.allocate = DbLabelledAlloc;
+      m.insert = DbLabelledEnter;
+      m.remove = DbLabelledRemove;
+      m.release = DbLabelledFree;
       break;
     default:
       break;

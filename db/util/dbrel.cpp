@@ -5,6 +5,10 @@
 #include <cstring>
 
 #include "db/util/dbheap.h"
+#include "db/util/dbrelprocs.h"
+
+int DbRelNoOp(RecordKey*) { return 0; }
+int DbRelNoHook(void*) { return 0; }
 
 namespace {
 
@@ -39,8 +43,6 @@ const BTreeCompare relCompareByType[] = {relCompare1, relCompare2,       relComp
 
 // ---- methods -----------------------------------------------------------------
 
-int relNoRecordMethod(RecordKey*) { return 0; }
-int relNoTrigger(void*) { return 0; }
 int relNoAllocate(int32_t, RecordKey*) { return 0; }
 
 template <int R>
@@ -60,9 +62,9 @@ struct RelMakeAllocators<0, R...> : RelDefaultAllocators<R...> {};
 RelationMethods relDefaultMethods(int relation) {
   RelationMethods m;
   m.allocate = relation == DB_REL_EMBEDDINGS ? relNoAllocate : RelMakeAllocators<DB_RELATION_COUNT>::table[relation];
-  m.insert = m.remove = m.release = relNoRecordMethod;
-  m.afterInsert = m.beforeInsert = m.afterDelete = m.beforeDelete = relNoTrigger;
-  m.reserved8 = m.reserved9 = relNoTrigger;
+  m.insert = m.remove = m.release = DbRelNoOp;
+  m.afterInsert = m.beforeInsert = m.afterDelete = m.beforeDelete = DbRelNoHook;
+  m.reserved8 = m.reserved9 = DbRelNoHook;
   return m;
 }
 

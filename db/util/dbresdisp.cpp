@@ -5,6 +5,7 @@
 
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
+#include "db/util/dbrelprocs.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 
@@ -117,7 +118,7 @@ int resDispInsert(int relation, RecordKey* key) {
   const int32_t id = highest + 1;
   rel->highestId = id;
   if (int st = resDispAddId(relation, id, *key)) return st;
-  if (relation == DB_REL_GRAPHICS_VECTOR) return resDispInsertInfo(*key, id);
+  if (relation == DB_REL_INFO) return resDispInsertInfo(*key, id);
   return 0;
 }
 
@@ -126,7 +127,7 @@ int resDispRemove(int relation, RecordKey* key) {
   char* record = nullptr;
   if (int st = dbAddressForRead(*key, &record)) return st;
   const int32_t id = resDispReadInt(record, DB_RESDISP_ID_OFFSET);
-  if (relation == DB_REL_GRAPHICS_VECTOR) {
+  if (relation == DB_REL_INFO) {
     const int32_t count = resDispReadInt(record, DB_RESDISP_VECTOR_COUNT_OFFSET);
     for (int32_t i = 0; i < count; ++i) {
       const char* entry = record + DB_RESDISP_VECTOR_ENTRY_OFFSET + i * DB_RESDISP_VECTOR_ENTRY_BYTES;
@@ -150,22 +151,34 @@ int resDispRemoveOf(RecordKey* key) {
 }
 
 template <int R>
-void resDispInstallOne(RelTriggerMethod beforeDelete) {
+void resDispInstallOne() {
   RelationMethods m{};
   m.allocate = resDispAllocate;
   m.insert = resDispInsertOf<R>;
   m.remove = resDispRemoveOf<R>;
   m.release = resDispRelease;
-  m.beforeDelete = beforeDelete;
   dbRelSetMethods(R, m);
 }
 
 }  // namespace
 
+// ---- procedures of the info relation (graphics vectors) -------------------------------------
+
+int DbInfoAlloc(int32_t n, RecordKey* key) { return resDispAllocate(n, key); }
+int DbInfoEnter(RecordKey* key) { return resDispInsert(DB_REL_INFO, key); }
+int DbInfoRemove(RecordKey* key) { return resDispRemove(DB_REL_INFO, key); }
+int DbInfoFree(RecordKey* key) { return resDispRelease(key); }
+
 void dbResDispInstallMethods() {
-  resDispInstallOne<DB_REL_GRAPHICS_ELEM_SCALAR>(nullptr);
-  resDispInstallOne<DB_REL_GRAPHICS_NODE_DEFORM>(nullptr);
-  resDispInstallOne<DB_REL_GRAPHICS_VECTOR>(dbGraphicsVectorInUse);
+  resDispInstallOne<DB_REL_GRAPHICS_ELEM_SCALAR>();
+  resDispInstallOne<DB_REL_GRAPHICS_NODE_DEFORM>();
+  RelationMethods info{};
+  info.allocate = DbInfoAlloc;
+  info.insert = DbInfoEnter;
+  info.remove = DbInfoRemove;
+  info.release = DbInfoFree;
+  info.beforeDelete = dbGraphicsVectorInUse;
+  dbRelSetMethods(DB_REL_INFO, info);
 }
 
 // ---- graphics_elem_scalar -----------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "fem/connector/conndbhooks.h"
 #include "fem/paramlayout.h"
 #include "fields/eval/fldeval.h"
+#include "loadsbcs/main/LbcDbHooks.h"
 #include "loadsbcs/main/LbcEntity.h"
 #include "lp/eval/lpepservice.h"
 #include "lp/eval/lphandle.h"
@@ -45,6 +46,7 @@ void zepStartUp() {
   FemRegisterConnectorHooks();
   LpRegisterHandleTable();
   LbcRegisterRegionSource();
+  LbcRegisterDbHooks();
   LpRegisterElementPropsService();
   LpRegisterAppListServices();
   initSolverChoice();

@@ -248,6 +248,39 @@ TEST_F(RegionConsistTest, ReversedSolidFacesSwapForTheirKind) {
   }
 }
 
+TEST_F(RegionConsistTest, ReversedElementFacesSwapByShape) {
+  // A tetrahedron (shape 5), a wedge (7) and a hexahedron (8) on the grid nodes.
+  struct Solid {
+    int code;
+    const char* name;
+    int nodes, shape;
+  };
+  const Solid solids[3] = {{30, "TET4", 4, 5}, {31, "WEDGE6", 6, 7}, {32, "HEX8", 8, 8}};
+  for (const Solid& t : solids)
+    ASSERT_EQ(DbFCreateElemTopology(t.code, t.name, 3, 1, t.nodes, t.nodes, 0, 0, 0, 0, 0, 0, 0, 0, 0, t.shape, 0,
+                                    nullptr, nullptr, nullptr, nullptr, nullptr),
+              0);
+  std::vector<int> ids = {11, 12, 13}, tops = {30, 31, 32}, zero(3, 0);
+  std::vector<int> nodes = {1, 2, 4, 5, 0, 0, 0, 0, 1, 2, 4, 5, 6, 8, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+  int conflict = 0;
+  ASSERT_EQ(DbFCreateElems(3, 8, tops.data(), zero.data(), zero.data(), nodes.data(), -1, ids.data(), &conflict), 0);
+  struct Case {
+    int element, old, want;
+  };
+  const Case cases[] = {{11, 2, 4}, {11, 4, 2}, {11, 1, 1}, {11, 3, 3}, {12, 3, 4}, {12, 4, 3}, {12, 1, 1}, {12, 5, 5},
+                        {13, 1, 6}, {13, 6, 1}, {13, 2, 4}, {13, 4, 2}, {13, 3, 3}, {13, 5, 5}, {1, 2, 2},  {99, 2, 2}};
+  for (const Case& c : cases) {
+    int sub = -1;
+    ASSERT_EQ(DbReversedFaceSubId(153, c.element, c.old, &sub), 0);
+    EXPECT_EQ(sub, c.want) << c.element << " " << c.old;
+  }
+  // The hexahedron's face items follow: faces 1 and 6 and faces 2 and 4
+  // exchange numbers without one item overwriting the other.
+  const int lbc = lbcOn("hex faces", {153, 153, 153, 153}, {13, 13, 13, 13}, {1, 2, 6, 3});
+  ASSERT_EQ(DbRegionRenumberElemSubIds(13), 0);
+  EXPECT_EQ(region(lbc), (std::vector<int>{153, 13, 6, 153, 13, 4, 153, 13, 1, 153, 13, 3}));
+}
+
 TEST_F(RegionConsistTest, ReversedSurfaceRenumbersItsEdgeItems) {
   makeSurface(7, {10, 10, 10, 20, 20});
   makeSurface(9, {10, 10});
