@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <vector>
 
 #include "db/geometry/geomtopo.h"
@@ -81,7 +82,13 @@ int geomRecLowerSolidEdges(int32_t id) {
   if (DbGetMeshCount(3, id, &meshCount) != 0 || meshCount <= 0) return 0;
   DbBodyEdgeList list{id, 0, nullptr, nullptr};
   if (int st = DbGetNumberEdgesOnSolid(id, &list.count)) return st;
-  std::vector<int> edges(static_cast<std::size_t>(std::max(list.count, 0))), senses(edges.size());
+  std::vector<int> edges, senses;
+  try {
+    edges.assign(static_cast<std::size_t>(std::max(list.count, 0)), 0);
+    senses.assign(edges.size(), 0);
+  } catch (const std::bad_alloc&) {
+    return DB_STS_HEAP_NO_MEMORY;
+  }
   list.edges = edges.data();
   list.senses = senses.data();
   if (int st = DbGetBodyEdge(&list)) return st;

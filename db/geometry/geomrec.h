@@ -30,7 +30,8 @@ int DbDeleteVector(int32_t id);
 // Deletion with the entity's embedded-geometry associations and group
 // memberships; used by the clean-up of unassociated geometry. A solid whose
 // mesh count is above 0 first lowers the mesh count of its edge curves,
-// from the last edge to the first.
+// from the last edge to the first (13000211 when the room for its edges
+// cannot be had).
 int DbDeletePointCascade(int32_t id);
 int DbDeleteCurveCascade(int32_t id);
 int DbDeleteSurfaceCascade(int32_t id);
