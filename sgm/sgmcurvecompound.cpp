@@ -2,6 +2,7 @@
 // offset and projected curves; the involute of a circle.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "db/geometry/geomlabel.h"
 #include "sgm/sgmcurve.h"
@@ -38,6 +39,27 @@ int CrvevlDblForm105Member(const int32_t* data, double t, const int32_t** member
     }
   *member = data + data[n + 1 + i] - 1;
   return i;
+}
+
+int SgmCurveCompositeMembers(const int32_t* blob, std::vector<const int32_t*>* members) {
+  members->clear();
+  if (!blob || blob[0] != SGM_CURVE_FORM_COMPOSITE) return 0;
+  const long long length = blob[1], start = static_cast<long long>(blob[5]) - 1;
+  if (start < SGM_CURVE_HEADER_LENGTH - 1 || start >= length) return 1;
+  const int32_t* data = blob + start;
+  const long long n = data[0];
+  // The count, n + 1 breakpoints and n member positions.
+  if (n < 1 || start + 2 * n + 2 > length) return 1;
+  std::vector<const int32_t*> found;
+  for (long long i = 1; i <= n; ++i) {
+    const long long at = start + data[n + 1 + i] - 1;
+    if (data[n + 1 + i] < 1 || at + SGM_CURVE_HEADER_LENGTH > length) return 1;
+    const int32_t* member = blob + at;
+    if (member[1] < SGM_CURVE_HEADER_LENGTH || at + member[1] > length) return 1;
+    found.push_back(member);
+  }
+  members->swap(found);
+  return 1;
 }
 
 void CrvevlDblForm105(const int32_t* data, double t, int order, double* result, int* status) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "utilities/memory/membase.h"
 
@@ -52,6 +53,11 @@ void CrvevlDblForm105(const int32_t* data, double t, int order, double* result, 
 // The member a composite evaluates at t: the first i with t <= breakpoint
 // i + 1, else the last; its blob through *member.
 int CrvevlDblForm105Member(const int32_t* data, double t, const int32_t** member);
+// The members of a composite curve blob (form 105), in order, when the
+// blob is one: 1, with every member's blob inside the composite's length
+// (word 1); 1 with no members when its data do not fit. 0 (no members) for
+// any other form.
+int SgmCurveCompositeMembers(const int32_t* blob, std::vector<const int32_t*>* members);
 // Curve on a surface: an iso-parameter line (kind 1 carried, 11 by id) or a
 // parameter-plane Hermite curve (kind 2 carried, 12 by id). Evaluating
 // outside 0..1 sets the extrapolation flag of the carried surface.

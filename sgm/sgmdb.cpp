@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "db/geometry/geomrec.h"
 #include "db/util/dbcad.h"
@@ -59,12 +60,17 @@ int SgmDbRemoveEntityTags(int type, int32_t id) {
     if ((st = sgmRemoveOrphanTag(tag))) return st;
   }
   if (!dbCadModelPurgeActive() || !sgmNoGeometryLeft()) return 0;
+  // One walk over the models: a model that stays (the embedded-geometry
+  // model) must not be met again, and one that an earlier deletion took
+  // already is passed over.
+  std::vector<int32_t> models;
   int32_t model = 0;
-  int st = 0;
-  while (mDbGetFirstCadModel(&model) == 0) {
-    if ((st = DbDeleteCadModelById(model))) return st;
+  for (int st = mDbGetFirstCadModel(&model); st == 0; st = mDbGetNextCadModel(&model)) models.push_back(model);
+  for (int32_t m : models) {
+    const int st = DbDeleteCadModelById(m);
+    if (st && st != DB_STS_CAD_MODEL_NOT_FOUND) return st;
   }
-  return st;
+  return 0;
 }
 
 int SgmDbIsHardGeometry(int type, int32_t id, int* flag) {

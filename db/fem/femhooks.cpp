@@ -27,10 +27,17 @@ void femGeometryDeleted(int entityType, int32_t id) {
   if (entityType == 2) (void)DbRemoveCurveMeshSeed(id);
 }
 
+int femCountElemsOnGeometry(int entityType, int32_t id, int* count) {
+  *count = 0;
+  const int st = DbFCountElemsForGeometry(entityType, id, count);
+  return st == DB_STS_ETOP_NOT_FOUND ? 0 : st;
+}
+
 }  // namespace
 
 void DbFemRegisterHooks() {
   DbGeometrySetDeletedListener(femGeometryDeleted);
+  DbGeometrySetElemCounter(femCountElemsOnGeometry);
   (void)DbSessionListenerAdd(DB_SESSION_NODE_ELEM_FREE, femFreeNodeElemCache);
   (void)DbSessionListenerAdd(DB_SESSION_GROUP_ROW_CACHE, femDropGroupRow);
   (void)DbSessionListenerAdd(DB_SESSION_ELEM_TOP_CACHE, femResetElemTopCache);

@@ -99,6 +99,7 @@ int geomDelLabelHide(int kind, int32_t id) {
   int32_t label = 0;
   if (const int st = geomDelLabelOf(kind, id, &label)) return st;
   if (label != -1) {
+    if (const int st = dbGeomLowerPartsMeshCount(kind, id)) return st;
     if (const int st = k.removeLabel(label, id)) return st;
     void* address = nullptr;
     static int (*const writeKey[4])(int32_t, void**) = {mDbGetPointWriteKeyId, mDbGetCurveWriteKeyId,

@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <vector>
 
 #include "db/geometry/geomtopo.h"
+#include "db/geometry/meshstate.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbembed.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbhooks.h"
 #include "db/util/dbrel.h"
+#include "db/util/dbsession.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 
@@ -50,16 +53,55 @@ const GeomRecParts geomRecParts[4] = {
      DB_SURFACE_SOLIDS_KEY},
 };
 
-int geomRecDelete(int kind, int32_t id) {
+DbGeometryElemCounter geomRecElemCounter = nullptr;
+
+bool geomRecCarriesElems(int kind, int32_t id) {
+  int count = 0;
+  return geomRecElemCounter && geomRecElemCounter(kind + 1, id, &count) == 0 && count > 0;
+}
+
+// The record deletion: a surface or solid that carries elements first
+// lowers the mesh count of its edge curves or face surfaces.
+int geomRecDelete(int kind, int32_t id, bool lowerParts) {
   const GeomRecKind& k = geomRecKinds[kind];
   RecordKey key;
   if (int st = k.find(id, &key)) return st;
+  if (lowerParts) {
+    if (int st = dbGeomLowerPartsMeshCount(kind, id)) return st;
+    if (int st = k.find(id, &key)) return st;
+  }
   const RelationMethods* m = dbRelMethods(k.relation);
   if (int st = m->remove(&key)) return st;
   return m->release(&key);
 }
 
-int geomRecDeleteCascade(int kind, int32_t id) {
+// A meshed solid that goes in the clean-up lowers the mesh count of its
+// edge curves, from the last edge to the first.
+int geomRecLowerSolidEdges(int32_t id) {
+  int meshCount = 0;
+  if (DbGetMeshCount(3, id, &meshCount) != 0 || meshCount <= 0) return 0;
+  DbBodyEdgeList list{id, 0, nullptr, nullptr};
+  if (int st = DbGetNumberEdgesOnSolid(id, &list.count)) return st;
+  std::vector<int> edges, senses;
+  try {
+    edges.assign(static_cast<std::size_t>(std::max(list.count, 0)), 0);
+    senses.assign(edges.size(), 0);
+  } catch (const std::bad_alloc&) {
+    return DB_STS_HEAP_NO_MEMORY;
+  }
+  list.edges = edges.data();
+  list.senses = senses.data();
+  if (int st = DbGetBodyEdge(&list)) return st;
+  for (int i = std::min(list.count, static_cast<int>(edges.size())) - 1; i >= 0; --i) DbDecrCurveMeshCount(edges[i]);
+  return 0;
+}
+
+// Deletion with associations and group memberships. A record deletion
+// lowers the mesh counts of the parts of an entity that carries elements;
+// the clean-up cascade those of a meshed solid's edges.
+int geomRecDeleteCascade(int kind, int32_t id, bool recordDeletion) {
+  if (!recordDeletion && kind == 3)
+    if (int st = geomRecLowerSolidEdges(id)) return st;
   if (int st = dbGeomLeaveParts(kind, id)) return st;
   const GeomRecKind& k = geomRecKinds[kind];
   int32_t group = 0;
@@ -69,7 +111,7 @@ int geomRecDeleteCascade(int kind, int32_t id) {
   int32_t hostKind = 0, hostId = 0;
   while (mDbGetFirstEntityAssoc(kind, id, &hostKind, &hostId) == 0)
     if (int st = mDbRemoveEntityAssoc(hostKind, hostId, kind, id)) return st;
-  return geomRecDelete(kind, id);
+  return geomRecDelete(kind, id, recordDeletion);
 }
 
 }  // namespace
@@ -94,10 +136,27 @@ int dbGeomLeaveParts(int kind, int32_t id) {
   return 0;
 }
 
-int DbDeletePoint(int32_t id) { return geomRecDelete(0, id); }
-int DbDeleteCurve(int32_t id) { return geomRecDelete(1, id); }
-int DbDeleteSurface(int32_t id) { return geomRecDelete(2, id); }
-int DbDeleteSolidById(int32_t id) { return geomRecDelete(3, id); }
+int dbGeomLowerPartsMeshCount(int kind, int32_t id) {
+  if (kind != 2 && kind != 3) return 0;
+  if (!geomRecCarriesElems(kind, id)) return 0;
+  const GeomRecParts& k = geomRecParts[kind];
+  std::vector<int32_t> words;
+  if (int st = DbGeomRecordItems(k.read, id, k.count, k.key, k.stride, &words)) return st;
+  for (std::size_t i = 0; i < words.size(); i += static_cast<std::size_t>(k.stride)) {
+    if (kind == 2)
+      DbDecrCurveMeshCount(words[i]);
+    else
+      DbDecrSurfaceMeshCount(words[i]);
+  }
+  return 0;
+}
+
+void DbGeometrySetElemCounter(DbGeometryElemCounter counter) { geomRecElemCounter = counter; }
+
+int DbDeletePoint(int32_t id) { return geomRecDelete(0, id, true); }
+int DbDeleteCurve(int32_t id) { return geomRecDelete(1, id, true); }
+int DbDeleteSurface(int32_t id) { return geomRecDelete(2, id, true); }
+int DbDeleteSolidById(int32_t id) { return geomRecDelete(3, id, true); }
 
 namespace {
 
@@ -152,10 +211,10 @@ int DbDeleteVector(int32_t id) {
   return geomRecDeleteFlat(geomRecVectors, found, key);
 }
 
-int DbDeletePointCascade(int32_t id) { return geomRecDeleteCascade(0, id); }
-int DbDeleteCurveCascade(int32_t id) { return geomRecDeleteCascade(1, id); }
-int DbDeleteSurfaceCascade(int32_t id) { return geomRecDeleteCascade(2, id); }
-int DbDeleteSolid(int32_t id) { return geomRecDeleteCascade(3, id); }
+int DbDeletePointCascade(int32_t id) { return geomRecDeleteCascade(0, id, false); }
+int DbDeleteCurveCascade(int32_t id) { return geomRecDeleteCascade(1, id, false); }
+int DbDeleteSurfaceCascade(int32_t id) { return geomRecDeleteCascade(2, id, false); }
+int DbDeleteSolid(int32_t id) { return geomRecDeleteCascade(3, id, false); }
 
 namespace {
 
@@ -196,6 +255,8 @@ int DbFieldsSurfaceDeleted(int32_t id) { return geomRecFieldsForget(3, id); }
 int DbFieldsSolidDeleted(int32_t id) { return geomRecFieldsForget(4, id); }
 
 int DbDeleteCadModelById(int32_t id) {
+  // The model of embedded geometry outlives its tags and geometry.
+  if (id == DbGetEmbeddedModelId()) return 0;
   RecordKey modelKey;
   if (int st = mDbFindCadModel(id, &modelKey)) return st;
   std::vector<int32_t> tags;
@@ -225,10 +286,10 @@ int DbDeleteCadModelById(int32_t id) {
   return 0;
 }
 
-int DbDeletePointAndAssoc(int32_t id) { return geomRecDeleteCascade(0, id); }
-int DbDeleteCurveAndAssoc(int32_t id) { return geomRecDeleteCascade(1, id); }
-int DbDeleteSurfaceAndAssoc(int32_t id) { return geomRecDeleteCascade(2, id); }
-int DbDeleteSolidAndAssoc(int32_t id) { return geomRecDeleteCascade(3, id); }
+int DbDeletePointAndAssoc(int32_t id) { return geomRecDeleteCascade(0, id, true); }
+int DbDeleteCurveAndAssoc(int32_t id) { return geomRecDeleteCascade(1, id, true); }
+int DbDeleteSurfaceAndAssoc(int32_t id) { return geomRecDeleteCascade(2, id, true); }
+int DbDeleteSolidAndAssoc(int32_t id) { return geomRecDeleteCascade(3, id, true); }
 
 int dbGeomListRewrite(int kind, int32_t id, int32_t countOffset, int32_t keyOffset,
                       const std::function<bool(std::vector<int32_t>&)>& edit) {
@@ -306,11 +367,15 @@ int geomRecFieldsDeleted(int kind, int32_t id) {
 }
 
 int geomRecDeleteEntity(int kind, int32_t id) {
-  return kind >= 0 && kind <= 3 ? geomRecDelete(kind, id) : DB_STS_REL_BAD_ARGUMENT;
+  return kind >= 0 && kind <= 3 ? geomRecDelete(kind, id, true) : DB_STS_REL_BAD_ARGUMENT;
+}
+
+int geomRecDeleteInCleanUp(int kind, int32_t id) {
+  return kind >= 0 && kind <= 3 ? geomRecDeleteCascade(kind, id, false) : DB_STS_REL_BAD_ARGUMENT;
 }
 
 int geomRecDeleteWithAssoc(int kind, int32_t id) {
-  return kind >= 0 && kind <= 3 ? geomRecDeleteCascade(kind, id) : DB_STS_REL_BAD_ARGUMENT;
+  return kind >= 0 && kind <= 3 ? geomRecDeleteCascade(kind, id, true) : DB_STS_REL_BAD_ARGUMENT;
 }
 
 }  // namespace
@@ -318,7 +383,7 @@ int geomRecDeleteWithAssoc(int kind, int32_t id) {
 void DbGeometryRegisterHooks() {
   DbGeomRecordHooks hooks{};
   hooks.deleteEntity = geomRecDeleteEntity;
-  hooks.deleteCascade = geomRecDeleteWithAssoc;
+  hooks.deleteCascade = geomRecDeleteInCleanUp;
   hooks.deleteAndAssoc = geomRecDeleteWithAssoc;
   hooks.fieldsEntityDeleted = geomRecFieldsDeleted;
   hooks.deleteCadModel = DbDeleteCadModelById;

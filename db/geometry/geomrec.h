@@ -7,13 +7,16 @@
 #include <vector>
 
 // Delete the entity with that id through its relation's remove and release
-// methods, so that its delete triggers run. 0 or a status.
+// methods, so that its delete triggers run; a surface or solid that carries
+// elements first lowers its parts' mesh counts (below). 0 or a status.
 int DbDeletePoint(int32_t id);
 int DbDeleteCurve(int32_t id);
 int DbDeleteSurface(int32_t id);
 int DbDeleteSolidById(int32_t id);
-// Deletes a CAD model (its cascade deletes the geometry of its tags), then
-// its tag records. 13000133 when there is no such model.
+// Deletes a CAD model (its cascade deletes the geometry of its tags with
+// their associations, leaving their parts' upward lists), then its tag
+// records. 0 with nothing deleted for the embedded-geometry model; 13000133
+// when there is no such model.
 int DbDeleteCadModelById(int32_t id);
 
 // Plane and vector deletion by label or id: the record leaves its relation
@@ -25,7 +28,10 @@ int DbDeleteVectorByLabel(int32_t label);
 int DbDeleteVector(int32_t id);
 
 // Deletion with the entity's embedded-geometry associations and group
-// memberships; used by the clean-up of unassociated geometry.
+// memberships; used by the clean-up of unassociated geometry. A solid whose
+// mesh count is above 0 first lowers the mesh count of its edge curves,
+// from the last edge to the first (13000211 when the room for its edges
+// cannot be had).
 int DbDeletePointCascade(int32_t id);
 int DbDeleteCurveCascade(int32_t id);
 int DbDeleteSurfaceCascade(int32_t id);
@@ -42,7 +48,7 @@ int DbFieldsSurfaceDeleted(int32_t id);
 int DbFieldsSolidDeleted(int32_t id);
 
 // Deletion with the entity's embedded-geometry association, as the geometry
-// check's repair asks for.
+// check's repair asks for; parts' mesh counts as for the record deletion.
 int DbDeletePointAndAssoc(int32_t id);
 int DbDeleteCurveAndAssoc(int32_t id);
 int DbDeleteSurfaceAndAssoc(int32_t id);
@@ -72,6 +78,18 @@ int dbGeomListEdit(int kind, int32_t id, int32_t countOffset, int32_t keyOffset,
 // answers whether it changed anything (nothing is written otherwise).
 int dbGeomListRewrite(int kind, int32_t id, int32_t countOffset, int32_t keyOffset,
                       const std::function<bool(std::vector<int32_t>&)>& edit);
+
+// Counts the elements associated with a geometric entity (Entity type code
+// 1 point .. 4 solid); installed by the FEM layer. Without it no entity
+// carries elements.
+using DbGeometryElemCounter = int (*)(int entityType, int32_t id, int* count);
+void DbGeometrySetElemCounter(DbGeometryElemCounter counter);
+// A surface (kind 2) or solid (kind 3) that carries elements lowers the
+// mesh count of each item of its edge or face list, in order (a curve or
+// surface listed twice is lowered twice). The record deletions above run it
+// before the record goes; the deletions that leave the entity in place
+// unlabelled run it when they take its label. 0 or the read's status.
+int dbGeomLowerPartsMeshCount(int kind, int32_t id);
 
 // Called with the Entity type code (1 point .. 4 solid) and the id of a
 // deleted geometric entity; installed by the FEM layer.

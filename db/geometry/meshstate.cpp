@@ -93,6 +93,18 @@ int DbDeleteMeshRecord(int meshRecordId) {
   return msDeleteMeshRecordKey(key);
 }
 
+int DbGetMeshCount(int kind, int id, int* count) {
+  *count = 0;
+  void* address = nullptr;
+  int st = DB_STS_REL_BAD_ARGUMENT;
+  if (kind == 1) st = mDbGetCurveReadKeyId(id, &address);
+  if (kind == 2) st = mDbGetSurfaceReadKeyId(id, &address);
+  if (kind == 3) st = mDbGetSolidReadKeyId(id, &address);
+  if (st) return st;
+  *count = msGet(static_cast<const char*>(address), kind, msCount);
+  return 0;
+}
+
 int dbDecrCurveMeshCount(void* curveRecord) { return msDecr(static_cast<char*>(curveRecord), 1); }
 int dbDecrSurfaceMeshCount(void* surfaceRecord) { return msDecr(static_cast<char*>(surfaceRecord), 2); }
 

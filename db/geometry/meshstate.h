@@ -15,6 +15,9 @@ constexpr uint16_t DB_MESH_FLAG_NODE_MOVED = 8;
 constexpr uint16_t DB_MESH_FLAG_HARD = 16;
 constexpr uint16_t DB_MESH_FLAG_KEEP_RECORDS = 32;  // surfaces
 
+// Mesh count of a curve, surface or solid (kinds 1-3); 0 or the record
+// lookup's status (count 0).
+int DbGetMeshCount(int kind, int id, int* count);
 // Removes the curve's seed (and those of the curves that are its hard
 // geometry) and lowers its mesh count; 13000033 for a missing curve,
 // 13000100 when it has no seed.

@@ -106,22 +106,9 @@ int dbCadModelDeleteCascade(void* record) {
     if (st) return st;
     int32_t kind = 0, id = 0;
     while ((st = mDbGetFirstEntityOfModelTag(tag, &kind, &id)) == 0) {
-      switch (kind) {
-        case 1:
-          (void)dbGeomRecordHooks().deleteEntity(0, id);
-          break;
-        case 2:
-          (void)dbGeomRecordHooks().deleteEntity(1, id);
-          break;
-        case 3:
-          (void)dbGeomRecordHooks().deleteEntity(2, id);
-          break;
-        case 4:
-          (void)dbGeomRecordHooks().deleteEntity(3, id);
-          break;
-        default:
-          break;
-      }
+      // With its associations: the entity leaves its parts' upward lists
+      // and its groups.
+      if (kind >= 1 && kind <= 4) (void)dbGeomRecordHooks().deleteAndAssoc(kind - 1, id);
       // The deletion's own cascade normally took the association already;
       // one that can be neither found nor removed would never end the walk.
       const int removed = mDbRemoveEntityModelTag(kind, id, tag);

@@ -414,6 +414,8 @@ int memDbOpen() {
 }
 
 int dbFindEmbeddedModel() {
+  // The id belongs to the database being opened: a previous one's is gone.
+  dbState().embeddedModelId = 0;
   int id = 0;
   int rc = pdmFindCadModelByName(DB_EMBEDDED_MODEL_NAME, &id);
   if (rc == 0) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <vector>
 
 #include "db/fa/field/dbfield.h"
@@ -97,15 +98,17 @@ int markerChainCurves(LbcDisplayEntity* entities, int count, bool reverse) {
     const RgPointRecord& p = RgPointsTable()[point];
     const RgCurveUse* use = nullptr;
     float parameter = 0.0f;
-    if (p.use1.geometry && !visited[static_cast<std::size_t>(p.use1.words[0])]) {
+    // A member of a composite curve carries its entity's position negated.
+    const auto entityOf = [](const RgCurveUse& u) { return static_cast<std::size_t>(std::abs(u.words[0])); };
+    if (p.use1.geometry && !visited[entityOf(p.use1)]) {
       use = &p.use1;
       parameter = p.parameter1;
-    } else if (p.use2.geometry && !visited[static_cast<std::size_t>(p.use2.words[0])]) {
+    } else if (p.use2.geometry && !visited[entityOf(p.use2)]) {
       use = &p.use2;
       parameter = p.parameter2;
     }
     if (!use) break;
-    const int e = use->words[0];
+    const int e = static_cast<int>(entityOf(*use));
     visited[static_cast<std::size_t>(e)] = 1;
     entities[e].chainFlag = static_cast<std::int16_t>(parameter >= 0.5f ? 0 : 1);
     ++walked;

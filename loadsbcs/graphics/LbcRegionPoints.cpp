@@ -2,8 +2,10 @@
 #include "loadsbcs/graphics/LbcRegionPoints.h"
 
 #include <cstring>
+#include <vector>
 
 #include "sgm/sgmcurve.h"
+#include "sgm/sgmcurveforms.h"
 #include "sgm/sgmdbread.h"
 #include "utilities/math/mathvec.h"
 #include "utilities/memory/mem.h"
@@ -39,6 +41,24 @@ bool rgPointsMakeRoom() {
   return true;
 }
 
+// Composites nest at most this deep.
+constexpr int kRgPointsCompositeDepth = 16;
+
+void rgPointsAddCurveAt(const RgCurveUse* use, int depth) {
+  if (!use || !use->geometry) return;
+  std::vector<const std::int32_t*> members;
+  if (SgmCurveCompositeMembers(use->geometry, &members) == 0) {
+    RgPointsAddCurveEnd(use, 0.0f);
+    RgPointsAddCurveEnd(use, 1.0f);
+    return;
+  }
+  if (depth >= kRgPointsCompositeDepth) return;
+  for (const std::int32_t* member : members) {
+    const RgCurveUse memberUse{{-use->words[0], -use->words[1]}, member};
+    rgPointsAddCurveAt(&memberUse, depth + 1);
+  }
+}
+
 }  // namespace
 
 int RgPointsReset() {
@@ -62,10 +82,7 @@ int RgPointsCount() { return rgPoints().count; }
 const RgPointRecord* RgPointsTable() { return rgPoints().records; }
 int RgPointsCapacity() { return rgPoints().capacity; }
 
-void RgPointsAddCurve(const RgCurveUse* use) {
-  RgPointsAddCurveEnd(use, 0.0f);
-  RgPointsAddCurveEnd(use, 1.0f);
-}
+void RgPointsAddCurve(const RgCurveUse* use) { rgPointsAddCurveAt(use, 0); }
 
 void RgPointsAddCurveEnd(const RgCurveUse* use, float parameter) {
   if (!use || !use->geometry || !rgPointsMakeRoom()) return;

@@ -29,7 +29,9 @@ int RgPointsCount();
 const RgPointRecord* RgPointsTable();
 int RgPointsCapacity();
 
-// The ends of a curve, at parameters 0 and 1.
+// The ends of a curve, at parameters 0 and 1; of a composite curve the ends
+// of each member instead (members of members alike), each member's use
+// carrying the two words of the composite's use negated.
 void RgPointsAddCurve(const RgCurveUse* use);
 // The point of the curve at the parameter: a new point, or the second use of
 // the first point within the tolerance. Nothing when the curve cannot be

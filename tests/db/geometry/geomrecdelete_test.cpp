@@ -109,6 +109,19 @@ TEST_F(GeomRecDeleteTest, TheEntityLeavesItsPartsUpwardLists) {
   }
 }
 
+TEST_F(GeomRecDeleteTest, DeletingACadModelLeavesNoUpwardReferenceToItsGeometry) {
+  geomDelModel();
+  // Curve 1 is the only entity of the model's tag; its vertices are not.
+  ASSERT_EQ(DbDeleteCadModelById(1), 0);
+  EXPECT_FALSE(geomDelExists(1, 1));
+  EXPECT_EQ(geomDelList(0, 1, DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY), (std::vector<int32_t>{2}));
+  EXPECT_EQ(geomDelList(0, 3, DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY), std::vector<int32_t>{});
+  const GeomDelCounts after = geomDelCounts();
+  EXPECT_EQ(after.at("group members"), 2);
+  EXPECT_EQ(after.at("group rows"), 2);
+  geomDelExpectNoDanglingRows();
+}
+
 TEST_F(GeomRecDeleteTest, AClosedCurveLeavesItsVertexOnce) {
   geomDelModel();
   // Curve 3 starts and ends at point 2, which lists it twice.

@@ -14,6 +14,7 @@
 #include "loadsbcs/graphics/LbcNoRegionDisplay.h"
 #include "loadsbcs/graphics/LbcRegionPoints.h"
 #include "sgm/sgmcurve.h"
+#include "sgm/sgmcurveforms.h"
 #include "tests/db/fa/lbc/lbctest.h"
 #include "utilities/strings/utltime.h"
 #include "utilities/sys/graphics.h"
@@ -120,6 +121,96 @@ TEST_F(RgPointsTest, SharedEndWithinToleranceHasTwoUses) {
   EXPECT_EQ(RgPointsFindOtherEnd(0.0f, a.data()), 1);
   EXPECT_EQ(RgPointsFindOtherEnd(0.0f, b.data()), 2);
   EXPECT_EQ(RgPointsFindOtherEnd(0.0f, nullptr), 3) << "no point has a use without a curve";
+}
+
+// A composite curve blob over the given member blobs (equal parameter
+// spans); `shift` moves the last member's position past the blob.
+std::vector<std::int32_t> noRegionComposite(const std::vector<std::vector<std::int32_t>>& members, int shift = 0) {
+  std::vector<std::int32_t> blob(21, 0);
+  blob[0] = SGM_CURVE_FORM_COMPOSITE;
+  blob[5] = SGM_CURVE_HEADER_LENGTH;
+  blob[18] = noRegionWord(0.0f);
+  blob[19] = noRegionWord(1.0f);
+  const int n = static_cast<int>(members.size());
+  blob.push_back(n);
+  for (int i = 0; i <= n; ++i) blob.push_back(noRegionWord(static_cast<float>(i) / static_cast<float>(n)));
+  int at = 1 + (n + 1) + n + 1;
+  for (const auto& m : members) {
+    blob.push_back(at);
+    at += static_cast<int>(m.size());
+  }
+  blob.back() += shift;
+  for (const auto& m : members) blob.insert(blob.end(), m.begin(), m.end());
+  blob[1] = static_cast<std::int32_t>(blob.size());
+  return blob;
+}
+
+TEST_F(RgPointsTest, ACompositeCurveAddsTheEndsOfItsMembersWithItsUseNegated) {
+  const auto first = noRegionLine({0, 0, 0}, {1, 0, 0}), second = noRegionLine({1, 0, 0}, {1, 2, 0});
+  const auto composite = noRegionComposite({first, second});
+  const auto after = noRegionLine({1, 2, 0}, {5, 2, 0});
+  const RgCurveUse uc{{3, 30}, composite.data()}, ul{{4, 40}, after.data()};
+  RgPointsAddCurve(&uc);
+  RgPointsAddCurve(&ul);
+  ASSERT_EQ(RgPointsCount(), 4);
+  const RgPointRecord* t = RgPointsTable();
+  const std::int32_t* member0 = composite.data() + 21 + 6;
+  const std::int32_t* member1 = member0 + first.size();
+  struct Expect {
+    float x, y;
+    const std::int32_t* geometry1;
+    int words1;
+    float parameter1;
+    const std::int32_t* geometry2;
+    int words2;
+    float parameter2;
+  };
+  const Expect expected[] = {{0, 0, member0, -3, 0.0f, nullptr, 0, 0.0f},
+                             {1, 0, member0, -3, 1.0f, member1, -3, 0.0f},
+                             {1, 2, member1, -3, 1.0f, after.data(), 4, 0.0f},
+                             {5, 2, after.data(), 4, 1.0f, nullptr, 0, 0.0f}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const Expect& e = expected[i];
+    EXPECT_EQ(t[i].position[0], e.x);
+    EXPECT_EQ(t[i].position[1], e.y);
+    EXPECT_EQ(t[i].use1.geometry, e.geometry1);
+    EXPECT_EQ(t[i].use1.words[0], e.words1);
+    EXPECT_EQ(t[i].parameter1, e.parameter1);
+    EXPECT_EQ(t[i].use2.geometry, e.geometry2);
+    if (e.geometry2) {
+      EXPECT_EQ(t[i].use2.words[0], e.words2);
+      EXPECT_EQ(t[i].parameter2, e.parameter2);
+    }
+  }
+  EXPECT_EQ(t[0].use1.words[1], -30);
+}
+
+TEST_F(RgPointsTest, NestedAndMalformedComposites) {
+  const auto a = noRegionLine({0, 0, 0}, {1, 0, 0}), b = noRegionLine({1, 0, 0}, {1, 1, 0});
+  const auto c = noRegionLine({1, 1, 0}, {0, 1, 0});
+  // A member that is itself composite negates the words again.
+  const auto inner = noRegionComposite({b, c});
+  const auto outer = noRegionComposite({a, inner});
+  const RgCurveUse uo{{5, 50}, outer.data()};
+  RgPointsAddCurve(&uo);
+  ASSERT_EQ(RgPointsCount(), 4);
+  const RgPointRecord* t = RgPointsTable();
+  EXPECT_EQ(t[0].use1.words[0], -5);
+  EXPECT_EQ(t[1].use1.words[0], -5);
+  EXPECT_EQ(t[1].use2.words[0], 5);
+  EXPECT_EQ(t[1].use2.words[1], 50);
+  EXPECT_EQ(t[3].position[0], 0.0f);
+  EXPECT_EQ(t[3].position[1], 1.0f);
+
+  // Member data outside the composite's length add no point.
+  RgPointsReset();
+  for (int shift : {1000, -1000}) {
+    const auto broken = noRegionComposite({a, b}, shift);
+    const RgCurveUse ub{{6, 60}, broken.data()};
+    RgPointsAddCurve(&ub);
+    EXPECT_EQ(RgPointsCount(), 0) << shift;
+  }
 }
 
 TEST_F(RgPointsTest, TableGrowsFromTwentyToSixty) {

@@ -1,4 +1,5 @@
 // CAD models, tags, embeddings and mesh controls, and the delete cascades.
+#include <string>
 #include <vector>
 
 #include "db/geometry/geomrec.h"
@@ -262,6 +263,43 @@ TEST_F(GeomCad, DeletingTheLastGeometryPurgesCadModelsOnlyWhilePurgeIsEnabled) {
   ASSERT_EQ(deleteRecord(DB_REL_POINT, p3), 0);
   EXPECT_EQ(cadModels(), std::vector<int32_t>{});
   EXPECT_EQ(dbRel(DB_REL_CAD_MODEL_TAG)->recordCount, 0);
+}
+
+TEST_F(GeomCad, TheEmbeddedGeometryModelIsNeverDeleted) {
+  ASSERT_EQ(makeCadModel("m1"), 1);
+  ASSERT_EQ(makeCadModel(DB_EMBEDDED_MODEL_NAME), 2);
+  ASSERT_EQ(makeTag(2, 10), 1);
+  ASSERT_EQ(makePoint(1, 1, 1), 1);
+  ASSERT_EQ(mDbAddEntityModelTag(1, 1, 1), 0);
+  ASSERT_EQ(dbFindEmbeddedModel(), 0);
+  ASSERT_EQ(DbGetEmbeddedModelId(), 2);
+  ASSERT_EQ(DbDeleteCadModelById(2), 0);
+  EXPECT_EQ(cadModels(), (std::vector<int32_t>{1, 2}));
+  RecordKey key;
+  EXPECT_EQ(mDbFindPoint(1, &key), 0);
+  int32_t k = 0, id = 0;
+  ASSERT_EQ(mDbGetFirstEntityOfModelTag(1, &k, &id), 0);
+  EXPECT_EQ(k * 100 + id, 101);
+  // The purge after the last geometry entity takes every other model and
+  // ends although the embedded one stays.
+  ASSERT_EQ(DbDeletePoint(1), 0);
+  EXPECT_EQ(cadModels(), (std::vector<int32_t>{2}));
+}
+
+TEST_F(GeomCad, TheEmbeddedModelIdBelongsToTheOpenDatabase) {
+  ASSERT_EQ(makeCadModel(DB_EMBEDDED_MODEL_NAME), 1);
+  ASSERT_EQ(dbFindEmbeddedModel(), 0);
+  ASSERT_EQ(DbGetEmbeddedModelId(), 1);
+  // A database without the model, opened next in the same process.
+  ASSERT_EQ(DbCloseDatabase(), 0);
+  const std::string other = dbtest::scratchPath("other.db");
+  dbtest::createModelDb(other);
+  ASSERT_EQ(open(other), 0);
+  dbInstallGeometryMethods();
+  EXPECT_EQ(DbGetEmbeddedModelId(), 0);
+  ASSERT_EQ(makeCadModel("m1"), 1);
+  ASSERT_EQ(DbDeleteCadModelById(1), 0);
+  EXPECT_EQ(cadModels(), std::vector<int32_t>{});
 }
 
 TEST_F(GeomCad, OrphanTagsGoWhenTheirModelAsksForIt) {
