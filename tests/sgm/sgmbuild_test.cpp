@@ -1,0 +1,100 @@
+// Ruled surfaces through two curves and solids through section surfaces.
+#include "sgm/sgmbuild.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "sgm/sgmsolid.h"
+#include "sgm/sgmsurface.h"
+#include "tests/sgm/sgmtestblobs.h"
+
+namespace {
+
+std::vector<int32_t> sgmBuildTestJoin(const std::vector<int32_t>& a, const std::vector<int32_t>& b) {
+  std::vector<int32_t> out(a);
+  out.insert(out.end(), b.begin(), b.end());
+  return out;
+}
+
+float sgmBuildTestReal(const std::vector<int32_t>& w, size_t i) {
+  float f;
+  std::memcpy(&f, &w[i], 4);
+  return f;
+}
+
+// C1 runs from (0, 0, 0) to (2, 0, 0), C2 from (0, 2, 1) to (4, 2, 1):
+// P(S, T) = C1(S) + T (C2(S) - C1(S)), P_S = (2 + 2T, 0, 0), P_T = (2S, 2, 1).
+TEST(SgmBuild, RuledSurfaceThroughTwoCurves) {
+  const float a0[3] = {0, 0, 0}, a1[3] = {2, 0, 0}, b0[3] = {0, 2, 1}, b1[3] = {4, 2, 1};
+  const std::vector<int32_t> input = sgmBuildTestJoin(sgmtest::lineBlob(a0, a1), sgmtest::lineBlob(b0, b1));
+  std::vector<int32_t> out(200, 0);
+  int status = -1;
+  SURFACE_FROM_CURVES_SHIM(2, input.data(), static_cast<int>(input.size()), 52054, out.data(), 200, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(out[0], SGM_SURFACE_FORM_RULED);
+  EXPECT_EQ(out[1], static_cast<int32_t>(SGM_SURFACE_HEADER_LENGTH + input.size()));
+  EXPECT_EQ(out[2], 52054);
+  float r[12] = {};
+  SgmSurfaceEvaluate(out.data(), 0.25f, 0.5f, 1, r, &status);
+  ASSERT_EQ(status, 0);
+  const float want[12] = {0.75f, 1, 0.5f, 0, -3, 6, 3, 0, 0, 0.5f, 2, 1};
+  for (int k = 0; k < 12; ++k) EXPECT_NEAR(r[k], want[k], 1e-5f) << k;
+}
+
+TEST(SgmBuild, FailuresLeaveStatusOne) {
+  const float a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
+  const std::vector<int32_t> line = sgmtest::lineBlob(a, b);
+  const std::vector<int32_t> two = sgmBuildTestJoin(line, line);
+  std::vector<int32_t> longer(two);
+  longer[line.size() + 1] += 1;  // the second curve runs past the input
+  std::vector<int32_t> out(200, 0);
+  const int n = static_cast<int>(two.size());
+  const struct {
+    int count;
+    const std::vector<int32_t>* input;
+    int room;
+  } cases[] = {{3, &two, 200}, {1, &two, 200}, {2, &longer, 200}, {2, &two, SGM_SURFACE_HEADER_LENGTH + n - 1}};
+  for (const auto& c : cases) {
+    int status = 0;
+    SURFACE_FROM_CURVES_SHIM(c.count, c.input->data(), n, 52054, out.data(), c.room, &status);
+    EXPECT_EQ(status, 1) << c.count << " " << c.room;
+  }
+  int status = 1;
+  SURFACE_FROM_CURVES_SHIM(2, two.data(), n, 52054, out.data(), SGM_SURFACE_HEADER_LENGTH + n, &status);
+  EXPECT_EQ(status, 0);
+  const std::vector<int32_t> plane = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE);
+  SOLID_FROM_SURFACES_SHIM(1, plane.data(), static_cast<int>(plane.size()), 52054, out.data(), 200, &status);
+  EXPECT_EQ(status, 1);
+}
+
+// Three planes z = 0, 1, 3 as sections at w = 0, 1/2, 1.
+TEST(SgmBuild, SolidThroughSections) {
+  std::vector<int32_t> input;
+  for (float z : {0.0f, 1.0f, 3.0f}) {
+    std::vector<int32_t> plane = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE);
+    plane[3] = 1;
+    plane[17] = sgmtest::word(z);
+    input.insert(input.end(), plane.begin(), plane.end());
+  }
+  std::vector<int32_t> out(400, 0);
+  int status = -1;
+  SOLID_FROM_SURFACES_SHIM(3, input.data(), static_cast<int>(input.size()), 52054, out.data(), 400, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(out[0], SGM_SOLID_FORM_LOFT);
+  EXPECT_EQ(out[1], static_cast<int32_t>(SGM_SOLID_HEADER_LENGTH + 3 + input.size()));
+  EXPECT_EQ(out[SGM_SOLID_HEADER_LENGTH - 1], 3);
+  EXPECT_FLOAT_EQ(sgmBuildTestReal(out, SGM_SOLID_HEADER_LENGTH + 1), 0.5f);
+  for (const auto& [w, z] : {std::pair<double, double>{0, 0}, {0.5, 1}, {1, 3}}) {
+    double r[SGM_SOLID_RESULT_DOUBLES] = {};
+    SolevlDbl(out.data(), 0.25, 0.75, w, 0, r, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NEAR(r[0], 0.25, 1e-6);
+    EXPECT_NEAR(r[1], 0.75, 1e-6);
+    EXPECT_NEAR(r[2], z, 1e-6) << w;
+  }
+}
+
+}  // namespace
