@@ -1,4 +1,5 @@
-// Ruled surfaces through two curves and solids through section surfaces.
+// Ruled surfaces through two curves, solids through section surfaces and
+// the intersection curve of two surfaces.
 #include "sgm/sgmbuild.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "sgm/sgmcurve.h"
 #include "sgm/sgmsolid.h"
+#include "sgm/sgmsurfint.h"
 #include "sgm/sgmsurface.h"
 #include "tests/sgm/sgmtestblobs.h"
 
@@ -95,6 +98,41 @@ TEST(SgmBuild, SolidThroughSections) {
     EXPECT_NEAR(r[1], 0.75, 1e-6);
     EXPECT_NEAR(r[2], z, 1e-6) << w;
   }
+}
+
+// The plane z = 0 and the plane z = x - 1/4 over the unit square meet along
+// x = 1/4, z = 0; a curve of one segment needs 21 + 1 + 2 + 12 words.
+TEST(SgmBuild, IntersectionOfTwoPlanes) {
+  const std::vector<int32_t> flat = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE);
+  std::vector<int32_t> tilted(flat);
+  tilted[3] = 1;
+  tilted[14] = sgmtest::word(1.0f);
+  tilted[17] = sgmtest::word(-0.25f);
+  std::vector<int32_t> out(100, 0);
+  int count = -1, status = -1;
+  IntersectCurvesByFitShim(flat.data(), tilted.data(), 0.001f, 0.001f, 52054, 100, &count, out.data(), &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(out[0], SGM_CURVE_FORM_HERMITE);
+  EXPECT_EQ(out[1], 36);
+  EXPECT_EQ(out[2], 52054);
+  for (float t : {0.0f, 0.3f, 1.0f}) {
+    float r[12] = {};
+    SgmCurveEvaluate(out.data(), t, 0, r, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NEAR(r[0], 0.25f, 1e-3f) << t;
+    EXPECT_NEAR(r[2], 0.0f, 1e-3f) << t;
+  }
+  // Too little room for the curve.
+  IntersectCurvesByFitShim(flat.data(), tilted.data(), 0.001f, 0.001f, 52054, 35, &count, out.data(), &status);
+  EXPECT_EQ(status, 1);
+  // Parallel planes have no common point.
+  std::vector<int32_t> above(flat);
+  above[3] = 1;
+  above[17] = sgmtest::word(1.0f);
+  IntersectCurvesByFitShim(flat.data(), above.data(), 0.001f, 0.001f, 52054, 100, &count, out.data(), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(count, 0);
 }
 
 }  // namespace
