@@ -610,6 +610,7 @@ int LpConstruct(LpEvalStore* store, int construction, LpNode* arguments, LpNode*
   switch (construction) {
     case 1:
     case 3:
+    case 4:
     case 5:
     case 17:
       return LpConstructGeometry(store, construction, arguments, result);

@@ -2,6 +2,7 @@
 #include "lp/eval/lpconstructgeo.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "sgm/sgmcurve.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmsolid.h"
+#include "sgm/sgmsurfint.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -23,6 +25,7 @@ constexpr int kConGeoNoConstruction = 14000044;
 constexpr int kConGeoSolidEvaluation = 38000452;
 constexpr int kConGeoCurveHeader = SGM_CURVE_HEADER_LENGTH;
 constexpr float kConGeoSolidTolerance = 0.005f;
+constexpr float kConGeoFitTolerance = 0.005f;
 
 // A work buffer of the tracked allocator, released on every way out.
 struct LpConGeoBuffer {
@@ -142,6 +145,31 @@ int lpConGeoJoin(const LpConSpec& spec, const LpConInputs& in, LpConGeoBuffer* j
   return 0;
 }
 
+int lpCon2SurfaceCurve(LpEvalStore* store, LpNode* arguments, LpNode** result) {
+  static constexpr LpConSpec spec{2,
+                                  14000099,
+                                  14000100,
+                                  {lpConEntity(LP_GEO_SURFACE, 14000101, 14000103, 14000105),
+                                   lpConEntity(LP_GEO_SURFACE, 14000102, 14000104, 14000106)}};
+  LpConInputs in;
+  if (int st = lpConGather(store, spec, arguments, &in)) return st;
+  const int n1 = lpConGeoBlobWords(in.in[0]);
+  if (n1 == 0) return spec.args[0].data;
+  const int n2 = lpConGeoBlobWords(in.in[1]);
+  if (n2 == 0) return spec.args[1].data;
+  // Twice the larger native form.
+  LpConGeoBuffer output;
+  if (!output.take(2 * std::max(n1, n2))) return LP_STS_NO_MEMORY;
+  int count = 0, status = 1;
+  IntersectCurvesByFitShim(in.in[0].native, in.in[1].native, kConGeoFitTolerance, kConGeoFitTolerance,
+                           kConCompanyKorvin, output.count, &count, output.words, &status);
+  if (status != 0) return 14000257;
+  if (count <= 0) return 14000258;
+  LpNode* s = nullptr;
+  if (int st = lpConGeoResult(store, LP_GEO_CURVE, output.words, &s, result)) return st;
+  return lpConAppendReferenceList(store, s, spec, in, {LP_GEO_SURFACE});
+}
+
 int lpCon2CurveSurface(LpEvalStore* store, LpNode* arguments, LpNode** result) {
   static constexpr LpConSpec spec{2,
                                   14000089,
@@ -226,6 +254,8 @@ int LpConstructGeometry(LpEvalStore* store, int construction, LpNode* arguments,
       return lpCon2PointCurve(store, arguments, result);
     case 3:
       return lpCon2CurveSurface(store, arguments, result);
+    case 4:
+      return lpCon2SurfaceCurve(store, arguments, result);
     case 5:
       return lpCon2SurfaceSolid(store, arguments, result);
     case 17:

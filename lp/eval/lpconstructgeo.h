@@ -1,6 +1,7 @@
 // Construct operations that yield curves, surfaces and solids: the straight
 // curve between two points, the piece of a curve between two points, the
-// surface through two curves and the solid between two surfaces.
+// intersection curve of two surfaces, the surface through two curves and
+// the solid between two surfaces.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,8 @@
 struct LpEvalStore;
 struct LpNode;
 
-// Runs the construction of keyword row 2 with the given code (1, 3, 5 or
-// 17) on the list of arguments; on success *result is the new sublist list.
+// Runs the construction of keyword row 2 with the given code (1, 3, 4, 5
+// or 17) on the list of arguments; on success *result is the new sublist list.
 // 14000044 for another code.
 int LpConstructGeometry(LpEvalStore* store, int construction, LpNode* arguments, LpNode** result);
 

@@ -356,7 +356,7 @@ TEST_F(LpConstructTest, Statuses) {
       {"(Construct CurveSurfacePoint " + lineArg() + lineArg() + ")", 14000269},
       {"(Construct 2CurvePoint " + lineArg() + "((Curve (Id 3))))", 14000096},
       {"(Construct 2CurvePoint " + lineArg() + ")", 14000079},
-      {"(Construct 2SurfaceCurve " + planeArg() + planeArg() + ")", LP_STS_EXPR_BAD_CONSTRUCTION},
+      {"(Construct 2SurfaceCurve " + planeArg() + planeArg() + ")", 14000258},
       {"(Construct NoSuchThing " + p + ")", LP_STS_EXPR_BAD_CONSTRUCTION},
   };
   for (const auto& k : cases) {
@@ -609,6 +609,10 @@ TEST_F(LpConstructTest, CurveSurfaceAndSolidStatuses) {
       {"(Construct 2CurveSurface " + curve + curve + curve + ")", 14000090},
       {"(Construct 2CurveSurface " + curve + surface + ")", 14000094},
       {"(Construct 2CurveSurface " + curve + overlong + ")", 14000096},
+      {"(Construct 2SurfaceCurve " + surface + ")", 14000099},
+      {"(Construct 2SurfaceCurve " + surface + surface + surface + ")", 14000100},
+      {"(Construct 2SurfaceCurve " + surface + curve + ")", 14000104},
+      {"(Construct 2SurfaceCurve " + surface + entity("Surface", "", conTestPlaneAt(1)) + ")", 14000258},
       {"(Construct 2SurfaceSolid " + surface + ")", 14000109},
       {"(Construct 2SurfaceSolid " + surface + surface + surface + ")", 14000110},
       {"(Construct 2SurfaceSolid " + curve + surface + ")", 14000113},
@@ -617,6 +621,36 @@ TEST_F(LpConstructTest, CurveSurfaceAndSolidStatuses) {
     int status = -1;
     run(c.text, &status);
     EXPECT_EQ(status, c.status) << c.text;
+  }
+}
+
+// The plane z = 0 meets the upright plane x = 1/2 (y = u, z = v - 1/2) along
+// the line from (1/2, 0, 0) to (1/2, 1, 0).
+TEST_F(LpConstructTest, SurfaceCurveFollowsTheIntersection) {
+  std::vector<int32_t> upright = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE);
+  upright[3] = 1;
+  for (int k = 6; k <= 17; ++k) upright[k] = 0;
+  upright[9] = sgmtest::word(0.5f);
+  upright[10] = upright[15] = sgmtest::word(1.0f);
+  upright[17] = sgmtest::word(-0.5f);
+  int status = -1;
+  LpNode* s = run("(Construct 2SurfaceCurve " + planeArg() + entity("Surface", " (Id 41)", upright) + ")", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(cls(s), "Curve");
+  const std::vector<int32_t> blob = conTestInts(s, kConTestNative);
+  ASSERT_GE(blob.size(), 2u);
+  EXPECT_EQ(blob[1], static_cast<int32_t>(blob.size()));
+  EXPECT_EQ(lptest::itemValue(s, kConTestCompany), "KORVIN");
+  EXPECT_EQ(conTestInts(s, kConTestSurfaceList), (std::vector<int32_t>{plane, 41}));
+  const std::vector<float> start = conTestCurveAt(blob, 0), end = conTestCurveAt(blob, 1);
+  const bool forward = start[1] < end[1];
+  conTestNear(forward ? start : end, {0.5f, 0, 0}, "first end");
+  conTestNear(forward ? end : start, {0.5f, 1, 0}, "second end");
+  for (float t : {0.2f, 0.5f, 0.9f}) {
+    const std::vector<float> p = conTestCurveAt(blob, t);
+    EXPECT_NEAR(p[0], 0.5f, 0.005f) << t;
+    EXPECT_NEAR(p[2], 0.0f, 0.005f) << t;
+    EXPECT_NEAR(p[1], forward ? t : 1 - t, 0.01f) << t;
   }
 }
 
