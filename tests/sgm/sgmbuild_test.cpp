@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -133,6 +134,37 @@ TEST(SgmBuild, IntersectionOfTwoPlanes) {
   IntersectCurvesByFitShim(flat.data(), above.data(), 0.001f, 0.001f, 52054, 100, &count, out.data(), &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(count, 0);
+}
+
+// The plane z = 1/2 cuts the half cylinder of radius 1 about the z axis
+// (angle 0 to pi, height 0 to 1) along the half circle from (1, 0, 1/2) to
+// (-1, 0, 1/2).
+TEST(SgmBuild, IntersectionOfPlaneAndCylinder) {
+  std::vector<int32_t> plane = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE, 2, 2);
+  plane[3] = 1;
+  plane[9] = sgmtest::word(-1.0f);
+  plane[17] = sgmtest::word(0.5f);
+  const std::vector<int32_t> cylinder =
+      sgmtest::surfaceBlob(SGM_SURFACE_FORM_CYLINDER, 3.14159265f, 1, {sgmtest::word(1.0f)});
+  std::vector<int32_t> out(1000, 0);
+  int count = -1, status = -1;
+  IntersectCurvesByFitShim(plane.data(), cylinder.data(), 0.001f, 0.002f, 52054, 1000, &count, out.data(), &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_GT(out[SGM_CURVE_HEADER_LENGTH - 1], 1) << "a half circle takes several cubic segments";
+  float ends[2][12] = {};
+  SgmCurveEvaluate(out.data(), 0.0f, 0, ends[0], &status);
+  SgmCurveEvaluate(out.data(), 1.0f, 0, ends[1], &status);
+  EXPECT_NEAR(std::fabs(ends[0][0]), 1.0f, 0.01f);
+  EXPECT_NEAR(ends[0][0] + ends[1][0], 0.0f, 0.02f);
+  for (int k = 0; k <= 20; ++k) {
+    float r[12] = {};
+    SgmCurveEvaluate(out.data(), k / 20.0f, 0, r, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NEAR(std::hypot(r[0], r[1]), 1.0f, 0.005f) << k;
+    EXPECT_GE(r[1], -0.005f) << k;
+    EXPECT_NEAR(r[2], 0.5f, 0.002f) << k;
+  }
 }
 
 }  // namespace
