@@ -20,6 +20,7 @@
 constexpr int32_t SGM_SURFACE_FORM_FIRST = 1001;
 constexpr int32_t SGM_SURFACE_FORM_LAST = 1050;
 constexpr int32_t SGM_SURFACE_FORM_TRIMMED = 1002;
+constexpr int32_t SGM_SURFACE_FORM_RULED = 1005;
 constexpr int32_t SGM_SURFACE_FORM_TABULATED = 1006;
 constexpr int32_t SGM_SURFACE_FORM_CAD_FACE = 1010;
 constexpr int32_t SGM_SURFACE_FORM_OFFSET = 1012;
@@ -55,6 +56,12 @@ int SrfevlDblTransformNormal(const int32_t* matrix, double* normal);
 
 // Per-form evaluators: form data, S, T in the form's own parameters, order,
 // degeneracy tolerance, 21-double work array, status.
+// Ruled surface: a flag word (nonzero: both curves run with S), then the
+// two curve blobs one after the other; P = C1(S) + T (C2(S) - C1(S)). Status
+// 1 for a zero flag or a failed curve; S and T are clamped to [0, 1] unless
+// extrapolate is set.
+void SrfevlDblForm1005(const int32_t* data, double s, double t, int order, int extrapolate, float tol, double* work,
+                       int* status);
 void SrfevlDblForm1006(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
 void SrfevlDblForm1012(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
 void SrfevlDblForm1014(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);

@@ -3,6 +3,9 @@
 // of points, vectors, axes and planes.
 #include "lp/eval/lpconstruct.h"
 
+#include "lp/eval/lpconstructgeo.h"
+#include "lp/eval/lpconstructproto.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -25,82 +28,6 @@
 #include "utilities/memory/mem.h"
 
 namespace {
-
-// Attribute keywords (row 6).
-enum : int {
-  kConAttrId = 1,
-  kConAttrLabel = 2,
-  kConAttrGeometry = 3,
-  kConAttrType = 4,
-  kConAttrCompany = 6,
-  kConAttrDisplacement = 12,
-  kConAttrBase = 13,
-  kConAttrTip = 14,
-  kConAttrNative = 27,
-  kConAttrU = 28,
-  kConAttrV = 29,
-  kConAttrEvaluated = 32,
-  kConAttrPointCount = 33,
-  kConAttrCurveCount = 34,
-  kConAttrSurfaceCount = 35,
-  kConAttrPointList = 37,
-  kConAttrCurveList = 38,
-  kConAttrSurfaceList = 39,
-  kConAttrNormal = 42,
-  kConAttrPlaneCount = 43,
-  kConAttrPlaneList = 44,
-  kConAttrVectorCount = 45,
-  kConAttrVectorList = 46,
-};
-
-// Codes of the attribute reads (LpSublistAttributeGet).
-constexpr int kConReadId = 1;
-constexpr int kConReadGeometry = 3;
-constexpr int kConReadNative = 26;
-
-constexpr int32_t kConCompanyKorvin = 52054;
-constexpr int32_t kConTypePoint = 10;
-constexpr int32_t kConTypePlane = 20;
-constexpr int32_t kConTypeVector = 30;
-
-// An argument: an entity of a class of keyword row 3, or a (u value) or
-// (v value) item.
-enum LpConArgKind { kConArgEntity, kConArgU, kConArgV };
-
-struct LpConArgSpec {
-  LpConArgKind kind;
-  int geometryClass;  // entities
-  int expression;     // entities: expression status; values: item status
-  int cls;            // entities: class status; values: range status
-  int data;           // entities: data status
-};
-
-struct LpConSpec {
-  int count;
-  int tooFew, tooMany;
-  LpConArgSpec args[3];
-};
-
-struct LpConInput {
-  LpNode* holder = nullptr;  // the list whose first item is the sublist
-  LpNode* sublist = nullptr;
-  float reals[24] = {};
-  int realCount = 0;
-  int32_t* native = nullptr;
-  int nativeWords = 0;
-  bool hasId = false;
-  int id = 0;
-  float value = 0;  // u or v
-};
-
-// The inputs of one construction; the native-form buffers are released on
-// every way out.
-struct LpConInputs {
-  LpConInput in[3];
-  ~LpConInputs() {
-    for (LpConInput& i : in) MEM_FREE(MEM_APPL_LP, i.native);
-  }
-};
 
 bool lpConIsAtom(const LpNode* n) { return n && n->kind == LP_NODE_ATOM; }
 
@@ -167,6 +94,8 @@ int lpConReadData(LpEvalStore* store, const LpConArgSpec& a, LpConInput* in) {
     }
   }
 }
+
+}  // namespace
 
 // Steps 1 to 5 of the protocol.
 int lpConGather(LpEvalStore* store, const LpConSpec& spec, LpNode* arguments, LpConInputs* inputs) {
@@ -309,6 +238,8 @@ int lpConAppendTypeAndCompany(LpEvalStore* store, LpNode* sublist, int type) {
   return lpConAppendText(store, sublist, kConAttrCompany, LpKeywordText(kConCompanyKorvin, LP_ROW_COMPANY));
 }
 
+namespace {
+
 // The base and direction of a vector or plane definition: its first six
 // reals, after the three header words when the definition carries them
 // (type 20 or 30, its word count, the company of origin).
@@ -321,12 +252,6 @@ void lpConBaseAndDirection(const LpConInput& in, float base[3], float direction[
 }
 
 // ---- points ---------------------------------------------------------------------------------------
-
-constexpr LpConArgSpec lpConEntity(int geometryClass, int expression, int cls, int data) {
-  return {kConArgEntity, geometryClass, expression, cls, data};
-}
-constexpr LpConArgSpec lpConU(int item, int range) { return {kConArgU, 0, item, range, 0}; }
-constexpr LpConArgSpec lpConV(int item, int range) { return {kConArgV, 0, item, range, 0}; }
 
 int lpConUCurvePoint(LpEvalStore* store, LpNode* arguments, LpNode** result) {
   static constexpr LpConSpec spec{
@@ -683,6 +608,12 @@ int lpConPlaneVector(LpEvalStore* store, LpNode* arguments, LpNode** result) {
 
 int LpConstruct(LpEvalStore* store, int construction, LpNode* arguments, LpNode** result) {
   switch (construction) {
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 17:
+      return LpConstructGeometry(store, construction, arguments, result);
     case 2:
       return lpCon2CurvePoint(store, arguments, result);
     case 6:

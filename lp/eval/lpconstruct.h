@@ -1,8 +1,8 @@
-// Construct operations of evaluation expressions: new points, vectors, axes
-// and planes built in the evaluation store from the entities named by the
-// arguments. Nothing is written to the database; the result is a list whose
-// first item is the new sublist, with the ids of the argument entities it
-// was built from.
+// Construct operations of evaluation expressions: new points, curves,
+// surfaces, solids, vectors, axes and planes built in the evaluation store
+// from the entities named by the arguments. Nothing is written to the
+// database; the result is a list whose first item is the new sublist, with
+// the ids of the argument entities it was built from.
 #pragma once
 
 struct LpEvalStore;

@@ -1,6 +1,7 @@
-// Construct expressions: points, vectors, axes and planes built from pick
-// lists, with the count, expression, class and data statuses.
+// Construct expressions: points, curves, surfaces, solids, vectors, axes
+// and planes built from pick lists, with the count, expression, class and data statuses.
 #include "lp/eval/lpconstruct.h"
+#include "lp/eval/lpconstructgeo.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/lp/eval/lptestlist.h"
+#include "sgm/sgmsolid.h"
 #include "tests/sgm/sgmtestblobs.h"
 
 namespace {
@@ -354,7 +356,7 @@ TEST_F(LpConstructTest, Statuses) {
       {"(Construct CurveSurfacePoint " + lineArg() + lineArg() + ")", 14000269},
       {"(Construct 2CurvePoint " + lineArg() + "((Curve (Id 3))))", 14000096},
       {"(Construct 2CurvePoint " + lineArg() + ")", 14000079},
-      {"(Construct 2PointCurve " + p + p + ")", LP_STS_EXPR_BAD_CONSTRUCTION},
+      {"(Construct 2SurfaceCurve " + planeArg() + planeArg() + ")", 14000258},
       {"(Construct NoSuchThing " + p + ")", LP_STS_EXPR_BAD_CONSTRUCTION},
   };
   for (const auto& k : cases) {
@@ -422,6 +424,234 @@ TEST_F(LpConstructViewTest, PointSurfacePointOutsideTheTrimmingGivesTheNearestBo
       {0.9f, 0.5f, {0.75f, 0.5f, 0}},   // beyond the outer loop
   };
   for (const auto& c : cases) conTestNear(project(holed, point(c.x, c.y, 1)), c.want, std::to_string(c.x));
+}
+
+// ---- curves, surfaces and solids ------------------------------------------------------------------
+
+// A plane z = height over the unit square (x = u, y = v).
+std::vector<int32_t> conTestPlaneAt(float height) {
+  std::vector<int32_t> w = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE);
+  w[3] = 1;
+  w[17] = sgmtest::word(height);
+  return w;
+}
+
+std::vector<float> conTestCurveAt(const std::vector<int32_t>& blob, float t) {
+  float r[12] = {};
+  int status = 1;
+  SgmCurveEvaluate(blob.data(), t, 0, r, &status);
+  EXPECT_EQ(status, 0);
+  return {r[0], r[1], r[2]};
+}
+
+std::vector<float> conTestSurfaceAt(const std::vector<int32_t>& blob, float u, float v) {
+  float r[21] = {};
+  int status = 1;
+  SgmSurfaceEvaluate(blob.data(), u, v, 0, r, &status);
+  EXPECT_EQ(status, 0);
+  return {r[0], r[1], r[2]};
+}
+
+std::vector<float> conTestSolidAt(const std::vector<int32_t>& blob, double u, double v, double w) {
+  double r[SGM_SOLID_RESULT_DOUBLES] = {};
+  int status = 1;
+  SolevlDbl(blob.data(), u, v, w, 0, r, &status);
+  EXPECT_EQ(status, 0);
+  return {float(r[0]), float(r[1]), float(r[2])};
+}
+
+// Each construction evaluated at a few parameters, against points worked by
+// hand: the line of the fixture runs from (0, 0, 0) to (2, 4, 6).
+TEST_F(LpConstructTest, CurvesSurfacesAndSolidsFromPickLists) {
+  const float a0[3] = {0, 0, 0}, a1[3] = {2, 0, 0}, b0[3] = {0, 1, 1}, b1[3] = {2, 1, 1};
+  const std::string lower = entity("Curve", " (Id 21)", sgmtest::lineBlob(a0, a1));
+  const std::string upper = entity("Curve", " (Id 22)", sgmtest::lineBlob(b0, b1));
+  const std::string floor = entity("Surface", " (Id 31)", conTestPlaneAt(0));
+  const std::string roof = entity("Surface", " (Id 32)", conTestPlaneAt(2));
+  const std::string cellar = entity("Surface", " (Id 33)", conTestPlaneAt(-2));
+  enum Kind { kCurve, kSurface, kSolid };
+  struct Sample {
+    float u, v, w;
+    std::vector<float> point;
+  };
+  struct Case {
+    std::string text;
+    Kind kind;
+    const char* type;
+    std::vector<Sample> samples;
+    std::vector<int> points, curves, surfaces;
+  } cases[] = {
+      {"(Construct 2PointCurve " + point(1, 2, 3, 9) + point(3, 6, 9, 10) + ")",
+       kCurve,
+       "ParametricCubic",
+       {{0, 0, 0, {1, 2, 3}}, {0.25f, 0, 0, {1.5f, 3, 4.5f}}, {1, 0, 0, {3, 6, 9}}},
+       {9, 10},
+       {},
+       {}},
+      {"(Construct 2PointOnCurve " + lineArg() + point(0.5f, 1, 1.5f, 9) + point(1.5f, 3, 4.5f, 10) + ")",
+       kCurve,
+       "StraightLine",
+       {{0, 0, 0, {0.5f, 1, 1.5f}}, {0.5f, 0, 0, {1, 2, 3}}, {1, 0, 0, {1.5f, 3, 4.5f}}},
+       {9, 10},
+       {line},
+       {}},
+      // The points in the other order give the same piece.
+      {"(Construct 2PointOnCurve " + lineArg() + point(1.5f, 3, 4.5f) + point(0.5f, 1, 1.5f) + ")",
+       kCurve,
+       "StraightLine",
+       {{0, 0, 0, {0.5f, 1, 1.5f}}, {1, 0, 0, {1.5f, 3, 4.5f}}},
+       {},
+       {line},
+       {}},
+      {"(Construct 2CurveSurface " + lower + upper + ")",
+       kSurface,
+       "RuledSurface",
+       {{0.5f, 0.5f, 0, {1, 0.5f, 0.5f}}, {1, 0, 0, {2, 0, 0}}, {0.25f, 1, 0, {0.5f, 1, 1}}},
+       {},
+       {21, 22},
+       {}},
+      {"(Construct 2SurfaceSolid " + floor + roof + ")",
+       kSolid,
+       "SurfaceInterpolatingSolid",
+       {{0.25f, 0.5f, 0.5f, {0.25f, 0.5f, 1}}, {1, 0, 1, {1, 0, 2}}},
+       {},
+       {},
+       {31, 32}},
+      // Below the first surface the solid comes out left-handed: its
+      // parameters u and v exchange.
+      {"(Construct 2SurfaceSolid " + floor + cellar + ")",
+       kSolid,
+       "SurfaceInterpolatingSolid",
+       {{0.25f, 0.5f, 0.5f, {0.5f, 0.25f, -1}}, {1, 0, 1, {0, 1, -2}}},
+       {},
+       {},
+       {31, 33}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int status = -1;
+    LpNode* s = run(c.text, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(cls(s), c.kind == kCurve ? "Curve" : c.kind == kSurface ? "Surface" : "Solid");
+    const std::vector<int32_t> blob = conTestInts(s, kConTestNative);
+    ASSERT_GE(blob.size(), 2u);
+    EXPECT_EQ(blob[1], static_cast<int32_t>(blob.size()));
+    EXPECT_EQ(lptest::itemValue(s, kConTestType), c.type);
+    EXPECT_EQ(lptest::itemValue(s, kConTestCompany), "KORVIN");
+    for (const Sample& p : c.samples) {
+      const std::vector<float> got = c.kind == kCurve     ? conTestCurveAt(blob, p.u)
+                                     : c.kind == kSurface ? conTestSurfaceAt(blob, p.u, p.v)
+                                                          : conTestSolidAt(blob, p.u, p.v, p.w);
+      conTestNear(got, p.point, "at " + std::to_string(p.u) + " " + std::to_string(p.v) + " " + std::to_string(p.w));
+    }
+    const auto ids = [&](int attribute, const std::vector<int>& want) {
+      std::vector<int32_t> w(want.begin(), want.end());
+      EXPECT_EQ(conTestInts(s, attribute), w) << attribute;
+    };
+    ids(kConTestPointList, c.points);
+    ids(kConTestCurveList, c.curves);
+    ids(kConTestSurfaceList, c.surfaces);
+    if (c.kind == kSolid) {
+      int inverted = -1;
+      EXPECT_EQ(LpSolidIsInverted(blob.data(), 0.005f, &inverted), 0);
+      EXPECT_EQ(inverted, 0) << "the result's parametrization is right-handed";
+    }
+  }
+}
+
+TEST_F(LpConstructTest, CurveConstructionWordsAndRanges) {
+  int status = -1;
+  // Two equal points still give a curve: 22 header words and 12 of data.
+  LpNode* s = run("(Construct 2PointCurve " + point(1, 1, 1) + point(1, 1, 1) + ")", &status);
+  ASSERT_EQ(status, 0);
+  std::vector<int32_t> blob = conTestInts(s, kConTestNative);
+  ASSERT_EQ(blob.size(), 34u);
+  EXPECT_EQ(blob[1], 34);
+  EXPECT_EQ(blob[0], SGM_CURVE_FORM_BEZIER);
+  conTestNear(conTestCurveAt(blob, 0.7f), {1, 1, 1}, "degenerate");
+  EXPECT_EQ(LpItemFind(s, kConTestPointList), nullptr);
+  // Points at parameters 0.25 and 0.75 of a curve over 0 to 1.
+  s = run("(Construct 2PointOnCurve " + lineArg() + point(1.5f, 3, 4.5f) + point(0.5f, 1, 1.5f) + ")", &status);
+  ASSERT_EQ(status, 0);
+  blob = conTestInts(s, kConTestNative);
+  ASSERT_EQ(blob.size(), lineWords.size());
+  float range[3];
+  std::memcpy(range, blob.data() + 18, sizeof range);
+  EXPECT_NEAR(range[0], 0.25f, 1e-4f);
+  EXPECT_NEAR(range[1], 0.75f, 1e-4f);
+  EXPECT_EQ(range[2], -1.0f);
+}
+
+TEST_F(LpConstructTest, CurveSurfaceAndSolidStatuses) {
+  const float a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
+  const std::string curve = entity("Curve", "", sgmtest::lineBlob(a, b));
+  std::vector<int32_t> longWords = sgmtest::lineBlob(a, b);
+  longWords[1] = static_cast<int32_t>(longWords.size()) + 5;
+  const std::string overlong = entity("Curve", "", longWords);
+  const std::string surface = planeArg();
+  const std::string p = point(1, 2, 3);
+  const std::string nothing = "(Evaluate ((Point (Id 999999))))";
+  const struct {
+    std::string text;
+    int status;
+  } cases[] = {
+      {"(Construct 2PointCurve " + p + ")", 14000069},
+      {"(Construct 2PointCurve " + p + p + p + ")", 14000070},
+      {"(Construct 2PointCurve " + p + curve + ")", 14000074},
+      {"(Construct 2PointCurve " + curve + p + ")", 14000073},
+      {"(Construct 2PointOnCurve " + curve + p + ")", 14000359},
+      {"(Construct 2PointOnCurve " + curve + p + p + p + ")", 14000358},
+      {"(Construct 2PointOnCurve " + p + p + p + ")", 14000361},
+      {"(Construct 2PointOnCurve " + curve + p + curve + ")", 14000367},
+      {"(Construct 2PointOnCurve " + overlong + p + p + ")", 14000362},
+      {"(Construct 2CurveSurface " + curve + ")", 14000089},
+      {"(Construct 2CurveSurface " + curve + curve + curve + ")", 14000090},
+      {"(Construct 2CurveSurface " + curve + surface + ")", 14000094},
+      {"(Construct 2CurveSurface " + curve + overlong + ")", 14000096},
+      {"(Construct 2SurfaceCurve " + surface + ")", 14000099},
+      {"(Construct 2SurfaceCurve " + surface + surface + surface + ")", 14000100},
+      {"(Construct 2SurfaceCurve " + surface + curve + ")", 14000104},
+      {"(Construct 2SurfaceCurve " + surface + entity("Surface", "", conTestPlaneAt(1)) + ")", 14000258},
+      {"(Construct 2SurfaceSolid " + surface + ")", 14000109},
+      {"(Construct 2SurfaceSolid " + surface + surface + surface + ")", 14000110},
+      {"(Construct 2SurfaceSolid " + curve + surface + ")", 14000113},
+  };
+  for (const auto& c : cases) {
+    int status = -1;
+    run(c.text, &status);
+    EXPECT_EQ(status, c.status) << c.text;
+  }
+}
+
+// The plane z = 0 meets the upright plane x = 1/2 (y = u, z = v - 1/2) along
+// the line from (1/2, 0, 0) to (1/2, 1, 0).
+TEST_F(LpConstructTest, SurfaceCurveFollowsTheIntersection) {
+  std::vector<int32_t> upright = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE);
+  upright[3] = 1;
+  for (int k = 6; k <= 17; ++k) upright[k] = 0;
+  upright[9] = sgmtest::word(0.5f);
+  upright[10] = upright[15] = sgmtest::word(1.0f);
+  upright[17] = sgmtest::word(-0.5f);
+  int status = -1;
+  LpNode* s = run("(Construct 2SurfaceCurve " + planeArg() + entity("Surface", " (Id 41)", upright) + ")", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(cls(s), "Curve");
+  const std::vector<int32_t> blob = conTestInts(s, kConTestNative);
+  ASSERT_GE(blob.size(), 2u);
+  EXPECT_EQ(blob[1], static_cast<int32_t>(blob.size()));
+  EXPECT_EQ(lptest::itemValue(s, kConTestCompany), "KORVIN");
+  EXPECT_EQ(conTestInts(s, kConTestSurfaceList), (std::vector<int32_t>{plane, 41}));
+  const std::vector<float> start = conTestCurveAt(blob, 0), end = conTestCurveAt(blob, 1);
+  const bool forward = start[1] < end[1];
+  conTestNear(forward ? start : end, {0.5f, 0, 0}, "first end");
+  conTestNear(forward ? end : start, {0.5f, 1, 0}, "second end");
+  for (float t : {0.2f, 0.5f, 0.9f}) {
+    const std::vector<float> p = conTestCurveAt(blob, t);
+    EXPECT_NEAR(p[0], 0.5f, 0.005f) << t;
+    EXPECT_NEAR(p[2], 0.0f, 0.005f) << t;
+    EXPECT_NEAR(p[1], forward ? t : 1 - t, 0.01f) << t;
+  }
 }
 
 }  // namespace
