@@ -220,7 +220,7 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
     if (LBC_EVAL_VAR_VALUES(&vars.count, vars.vectorFlags.data(), &unused, vars.componentFlags.data(),
                             vars.fields.data(), vars.reals.data(), vars.evalFlags.data(), &unused, &regions, counts,
                             locationCounts, types, ids, natural.data(), subCodes.data(), evaluationArgument,
-                            coords.data(), nullptr, values.data()) != 0)
+                            coords.data(), positions.data(), values.data()) != 0)
       return -1;
     if (dynamicCount > 0) {
       // Dynamic values of the dynamic variables; a component without a
@@ -230,8 +230,8 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
       std::vector<int> flags(3 * static_cast<size_t>(vars.count), 0);
       if (LBC_EVAL_VAR_VALUES(&vars.count, vars.vectorFlags.data(), &unused, flags.data(), vars.dynFields.data(),
                               ones.data(), vars.dynamicFieldFlags.data(), &unused, &regions, counts, locationCounts,
-                              types, ids, natural.data(), subCodes.data(), evaluationArgument, coords.data(), nullptr,
-                              scale.data()) != 0)
+                              types, ids, natural.data(), subCodes.data(), evaluationArgument, coords.data(),
+                              positions.data(), scale.data()) != 0)
         return -1;
       const size_t blockLength = 3 * static_cast<size_t>(locations);
       for (int v = 0, block = 0, dyn = 0; v < vars.count; ++v) {

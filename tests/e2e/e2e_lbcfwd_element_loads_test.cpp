@@ -1,6 +1,7 @@
-// The element, gravity and rigid-body loads of a deck read into a new
-// database come back from a plain forward run: the run evaluates the loads
-// that the reverse run stored on their application regions.
+// The element, gravity and rigid-body loads and the element temperatures of
+// a deck read into a new database come back from a plain forward run: the
+// run evaluates the loads that the reverse run stored on their application
+// regions.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -79,6 +80,13 @@ TEST(E2ELbcfwdElementLoads, PlainForwardRunWritesTheDeckLoadsBack) {
     components = components || (c.keyword == "BEUSLO" && c.values[1] == 2 && c.values.size() > 4 &&
                                 c.values[4] == fileElement.at(deckElement.at(3)));
   EXPECT_TRUE(components) << "BEUSLO by components on element 3";
+  // Element temperatures: the shell's uniform 20, and the solid's eight
+  // temperatures from the field the reverse run made of them, written in the
+  // varying form (2).
+  EXPECT_TRUE(inFile({"BEISTE", {1, 1, 0, 1, fileElement.at(deckElement.at(2)), 4, 0, 20}}));
+  EXPECT_TRUE(inFile({"BEISTE", {1, 1, 0, 2, fileElement.at(deckElement.at(1)), 8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0}}));
+  const std::string err = e2eSlurp(dir + "/Reader_JobT1.FEM.err");
+  EXPECT_EQ(err.find("Temperature_lc1"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "loadsbcs/femeval/LbcEvalFemLbc.h"
 #include "loadsbcs/femeval/LbcEvalFemUtl.h"
 #include "loadsbcs/femeval/LbcEvalSupport.h"
+#include "loadsbcs/femeval/LbcVarValues.h"
 #include "loadsbcs/femeval/LbcEvalUneval.h"
 #include "loadsbcs/main/LbcEntity.h"
 #include "regions/eval/RegnEntryPoints.h"
@@ -37,6 +38,7 @@
 #include "tests/db/fa/lbc/lbctest.h"
 #include "tests/db/fem/node/femtest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
+#include "utilities/strings/utltime.h"
 
 namespace {
 
@@ -376,6 +378,33 @@ TEST_F(LbcEvalFemDb, TotalValuesAreDividedByTheRegionMeasure) {
   ASSERT_EQ(DbCreateLbcInputData(onNodes, 1, 1, 1, 0, 3, 0, "", reals, none, none, none, 0), 0);
   EXPECT_EQ(LbcEvalFemLbcDefault(onNodes), LBC_STS_MEASURE_NO_DIMENSION);
   EXPECT_EQ(evaluatedFlag(onNodes), 0);
+}
+
+// A field of values on elements gives each point the value of its element
+// at its node position, else the element's own value, else the null value.
+TEST_F(LbcEvalFemDb, ElementFieldValuesByNodePosition) {
+  const int elements[4] = {1, 1, 1, 2}, zero[4] = {0, 0, 0, 0}, positions[4] = {1, 2, 0, 3};
+  const float rows[4] = {11, 12, 10, 23};
+  int field = 0;
+  ASSERT_EQ(DbFCreateFieldDFemElem(&field, "by_position", 0, 0, 124, 4, elements, zero, zero, positions, rows), 0);
+  const int n = 5, stride = 3, kind = 124, subCode = 0;
+  const int ids[5] = {1, 1, 1, 2, 2}, at[5] = {2, 1, 4, 3, 1};
+  const float coords[15] = {}, natural[5] = {}, constant = 0;
+  float values[5] = {-1, -1, -1, -1, -1};
+  ASSERT_EQ(
+      LBC_GET_SCALAR_VALUES(&n, &stride, coords, &constant, &field, &kind, ids, natural, &subCode, nullptr, at, values),
+      0);
+  EXPECT_FLOAT_EQ(values[0], 12);
+  EXPECT_FLOAT_EQ(values[1], 11);
+  EXPECT_FLOAT_EQ(values[2], 10) << "no row at position 4: the element's own value";
+  EXPECT_FLOAT_EQ(values[3], 23);
+  EXPECT_TRUE(UtlIsNullReal(values[4])) << "element 2 has neither";
+  // Without positions every point takes its element's own value.
+  ASSERT_EQ(LBC_GET_SCALAR_VALUES(&n, &stride, coords, &constant, &field, &kind, ids, natural, &subCode, nullptr,
+                                  nullptr, values),
+            0);
+  EXPECT_FLOAT_EQ(values[0], 10);
+  EXPECT_TRUE(UtlIsNullReal(values[3]));
 }
 
 TEST_F(LbcEvalFemDb, NothingToEvaluate) {
