@@ -15,6 +15,7 @@
 #include "db/fa/lbc/lbcfemregion.h"
 #include "db/fa/lc/dblcquery.h"
 #include "db/fa/lc/dbloadcase.h"
+#include "db/fa/region/namedregion.h"
 #include "db/util/dbsession.h"
 #include "tests/db/util/dbtestutil.h"
 #include "tests/e2e/plate_deck.h"
@@ -37,6 +38,9 @@ struct LbcfwdLoad {
   std::map<int, std::vector<float>> inputs;
   std::vector<LbcfwdEntity> region;
   int field = 0;
+  // A named region (a group of the region's entities) that stands for the
+  // region in the LBC.
+  const char* group = nullptr;
 };
 
 class E2ELbcfwdRegions : public dbtest::SessionTest {
@@ -76,9 +80,18 @@ class E2ELbcfwdRegions : public dbtest::SessionTest {
       ids.push_back(e.id);
       subs.push_back(e.sub);
     }
-    EXPECT_EQ(DbCreateBulkLbcAppRegion_new(id, 1, static_cast<int>(ids.size()), kinds.data(), ids.data(), subs.data()),
-              0)
-        << load.name;
+    if (load.group) {
+      EXPECT_EQ(DbCreateNamedAppRegion(load.group, kinds[0], load.dim, static_cast<int>(ids.size()), 1, kinds.data(),
+                                       ids.data(), subs.data()),
+                0)
+          << load.group;
+      char* names[1] = {const_cast<char*>(load.group)};
+      EXPECT_EQ(DbSetLbcAppRegionNamedRegions(id, 1, 1, names), 0) << load.name;
+    } else {
+      EXPECT_EQ(
+          DbCreateBulkLbcAppRegion_new(id, 1, static_cast<int>(ids.size()), kinds.data(), ids.data(), subs.data()), 0)
+          << load.name;
+    }
     if (!evaluated) return id;
     for (const LbcfwdEntity& e : femEntities.empty() ? load.region : femEntities) {
       KdbRef<LbcFemRegion> fem;
@@ -144,13 +157,14 @@ class E2ELbcfwdRegions : public dbtest::SessionTest {
   std::string dir_;
 };
 
-// Nodes, elements and element edges: the cards of loads evaluated by the
-// forward run equal those of loads stored evaluated.
+// Nodes, elements, element edges and a group: the cards of loads evaluated
+// by the forward run equal those of loads stored evaluated.
 TEST_F(E2ELbcfwdRegions, EvaluatedFromTheRegionWritesTheCardsOfStoredFeData) {
   const std::vector<LbcfwdLoad> loads = {
       {"FwdPress", 8, 2, 2, {{1, {250.0f}}}, {{kLbcfwdElement, 1, 0}, {kLbcfwdElement, 2, 0}}},
       {"FwdTemp", 9, 1, 0, {{1, {50.0f}}}, {{kLbcfwdNode, 5, 0}, {kLbcfwdNode, 6, 0}}},
       {"FwdEdge", 1046, 2, 2, {{1, {0.0f, 10.0f, 0.0f}}, {2, {0.0f, 0.0f, 4.0f}}}, {{kLbcfwdEdge, 3, 2}}},
+      {"FwdGroup", 8, 2, 2, {{1, {40.0f}}}, {{kLbcfwdElement, 5, 0}, {kLbcfwdElement, 6, 0}}, 0, "FwdGroupShells"},
   };
   std::vector<E2ECard> written[2];
   for (int evaluated = 0; evaluated < 2; ++evaluated) {
@@ -182,10 +196,10 @@ TEST_F(E2ELbcfwdRegions, EvaluatedFromTheRegionWritesTheCardsOfStoredFeData) {
     EXPECT_EQ(written[0][i].values, written[1][i].values) << written[1][i].keyword;
   }
   const std::map<int, std::vector<double>> pressures = lbcfwdPressures(written[0]);
-  ASSERT_EQ(pressures.size(), 2u);
-  for (int e : {1, 2}) {
+  ASSERT_EQ(pressures.size(), 4u);
+  for (const auto& [e, value] : std::map<int, double>{{1, -250.0}, {2, -250.0}, {5, -40.0}, {6, -40.0}}) {
     ASSERT_TRUE(pressures.count(e)) << e;
-    EXPECT_EQ(pressures.at(e), std::vector<double>(4, -250.0)) << e;
+    EXPECT_EQ(pressures.at(e), std::vector<double>(4, value)) << e;
   }
   int edgeCards = 0;
   for (const E2ECard& c : written[0]) edgeCards += c.keyword == "BELLO2" && c.values.size() > 4 && c.values[4] == 3;
