@@ -11,6 +11,7 @@
 #include "db/fa/lbc/lbcdata.h"
 #include "db/fa/lbc/lbcfemregion.h"
 #include "db/fa/lbc/lbcvarquery.h"
+#include "fem/elemmeasure.h"
 #include "loadsbcs/femeval/LbcElemData.h"
 #include "loadsbcs/femeval/LbcEvalFemUtl.h"
 #include "loadsbcs/femeval/LbcEvalSupport.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr const char* kLbcEvalFemCaller = "LbcEvalFemLbc";
 constexpr int kLbcEvalFemDataEnd = 13000006;
 constexpr int kLbcEvalFemTotalFlag = 3;
+// Measuring status that leaves this and every later region at measure 1.
+constexpr int kLbcEvalFemUnitMeasures = -3;
 
 // Input data of the load/BC, one entry per row (or one empty slot).
 struct LbcEvalVariables {
@@ -217,7 +220,7 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
     if (LBC_EVAL_VAR_VALUES(&vars.count, vars.vectorFlags.data(), &unused, vars.componentFlags.data(),
                             vars.fields.data(), vars.reals.data(), vars.evalFlags.data(), &unused, &regions, counts,
                             locationCounts, types, ids, natural.data(), subCodes.data(), evaluationArgument,
-                            coords.data(), nullptr, values.data()) != 0)
+                            coords.data(), positions.data(), values.data()) != 0)
       return -1;
     if (dynamicCount > 0) {
       // Dynamic values of the dynamic variables; a component without a
@@ -227,8 +230,8 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
       std::vector<int> flags(3 * static_cast<size_t>(vars.count), 0);
       if (LBC_EVAL_VAR_VALUES(&vars.count, vars.vectorFlags.data(), &unused, flags.data(), vars.dynFields.data(),
                               ones.data(), vars.dynamicFieldFlags.data(), &unused, &regions, counts, locationCounts,
-                              types, ids, natural.data(), subCodes.data(), evaluationArgument, coords.data(), nullptr,
-                              scale.data()) != 0)
+                              types, ids, natural.data(), subCodes.data(), evaluationArgument, coords.data(),
+                              positions.data(), scale.data()) != 0)
         return -1;
       const size_t blockLength = 3 * static_cast<size_t>(locations);
       for (int v = 0, block = 0, dyn = 0; v < vars.count; ++v) {
@@ -246,6 +249,37 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
 
   for (int i = 0; i < total; ++i)
     if (types[i] == 1154) types[i] = 154;
+
+  // Total values are spread over the measure of their region: each
+  // non-null component at the region's locations is divided by it.
+  if (totals && valued > 0) {
+    std::vector<float> measures(static_cast<size_t>(regions), 1.0f);
+    std::vector<int> firstLocation(static_cast<size_t>(regions) + 1, 0);
+    for (int j = 0, at = 0; j < regions; at += counts[j], ++j) {
+      int n = 0;
+      for (int i = at; i < at + counts[j]; ++i) n += locationCounts[i];
+      firstLocation[static_cast<size_t>(j) + 1] = firstLocation[static_cast<size_t>(j)] + n;
+    }
+    for (int j = 0, at = 0; j < regions; at += counts[j], ++j) {
+      if (counts[j] == 0) continue;
+      float measure = 0.0f;
+      st = LbcEntityMeasures(counts[j], types + at, ids + at, subIds + at, &measure);
+      if (st == kLbcEvalFemUnitMeasures) break;
+      if (st != 0) return st;
+      if (measure > 0.0f) measures[static_cast<size_t>(j)] = measure;
+    }
+    for (int v = 0, block = 0; v < vars.count; ++v) {
+      if (!vars.evalFlags[v]) continue;
+      float* out = values.data() + 3 * static_cast<size_t>(locations) * block++;
+      if (vars.evalFlags[v] != kLbcEvalFemTotalFlag) continue;
+      for (int j = 0; j < regions; ++j)
+        for (int l = firstLocation[static_cast<size_t>(j)]; l < firstLocation[static_cast<size_t>(j) + 1]; ++l)
+          for (int k = 0; k < 3; ++k) {
+            float& value = out[3 * static_cast<size_t>(l) + k];
+            if (!UtlIsNullReal(value)) value /= measures[static_cast<size_t>(j)];
+          }
+    }
+  }
   const int modeRecord[2] = {0, 0};
   if (LBC_FEM_REGION(&lbcId, nullptr, modeRecord, &regions, h.regionIds, counts, locationCounts, types, ids, subIds,
                      positions.data(), &vars.count, vars.ids.data(), vars.vectorFlags.data(), nullptr, nullptr, nullptr,
@@ -350,5 +384,21 @@ int LbcRequiresElemNormals(const DbLbcRecord* lbc, int* result) {
       }
   }
   if (lbc->cFrameId == -1 && vectors > 0) *result = -1;
+  return 0;
+}
+
+int LbcEntityMeasures(int count, const int* types, const int* ids, const int* subIds, float* total) {
+  *total = 0.0f;
+  int first = 0;
+  for (int i = 0; i < count; ++i) {
+    int dimension = 0;
+    if (int st = FemElemMeasureDimension(types[i], ids[i], &dimension)) return st;
+    if (dimension < 1 || dimension > 3) return LBC_STS_MEASURE_NO_DIMENSION;
+    if (i == 0) first = dimension;
+    if (dimension != first) return LBC_STS_MEASURE_MIXED_DIMENSIONS;
+    double measure = 0.0;
+    if (int st = FemElemMeasure(types[i], ids[i], subIds[i], &measure)) return st;
+    *total += static_cast<float>(measure);
+  }
   return 0;
 }

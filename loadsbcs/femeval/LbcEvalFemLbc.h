@@ -26,3 +26,13 @@ int LbcUsesSlowField(const DbLbcRecord* lbc, int* result);
 // 3 with a scalar variable along the normal on a region, or vector
 // variables without a frame), else 0. 0, or -1 after a report.
 int LbcRequiresElemNormals(const DbLbcRecord* lbc, int* result);
+
+// Statuses of LbcEntityMeasures: an entity without a length, area or
+// volume (a node), and entities of different dimensions.
+constexpr int LBC_STS_MEASURE_NO_DIMENSION = -5;
+constexpr int LBC_STS_MEASURE_MIXED_DIMENSIONS = -4;
+// The summed lengths, areas or volumes of the FEM entities (elements 124,
+// element faces 153 with their face numbers in subIds, element edges 154
+// with their edge numbers) into *total. 0, LBC_STS_MEASURE_NO_DIMENSION,
+// LBC_STS_MEASURE_MIXED_DIMENSIONS, or the status of the measure.
+int LbcEntityMeasures(int count, const int* types, const int* ids, const int* subIds, float* total);

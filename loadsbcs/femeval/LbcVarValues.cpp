@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "db/fa/field/dbfield.h"
@@ -64,6 +65,51 @@ void lbcVarFieldFailure(int status) {
 
 int lbcVarNormalisedKind(int kind) { return kind == 124 || (kind >= 153 && kind <= 157) ? 124 : kind; }
 
+// Key of an element field row: element id and node position (0: the
+// element's own value).
+long long lbcVarFemKey(int elementId, int position) { return static_cast<long long>(elementId) * 256 + position; }
+
+// Values of field fieldId at the points when it is defined by values on
+// elements (definition type 3, entity type 124): each element point takes
+// the row of its element and node position (positions, one per point, or
+// none: position 0), else the element's own row; a point without either
+// gets the null value. *handled 0 for any other field, which is left to the
+// field evaluation. 0, or the status of a failed read.
+int lbcVarElementFieldValues(int fieldId, int n, int kind, const int* entityIds, const int* positions, float* values,
+                             bool* handled) {
+  *handled = false;
+  char name[64];
+  int object = 0, valueType = 0, entityType = 0, entityId = 0, extrapolation = 0, cidType = 0, cid = 0, defn = 0,
+      nvar = 0, iv1 = 0, iv2 = 0, iv3 = 0, k1 = 0, k2 = 0, k3 = 0, linear = 0, nx = 0, ny = 0, nz = 0;
+  if (int st = DbFGetField(fieldId, name, &object, &valueType, &entityType, &entityId, &extrapolation, &cidType, &cid,
+                           &defn, &nvar, &iv1, &iv2, &iv3, &k1, &k2, &k3, &linear, &nx, &ny, &nz))
+    return st;
+  if (defn != kLbcVarFemDefinition || entityType != 124 || kind != 124) return 0;
+  *handled = true;
+  int rows = nvar > 0 ? nvar : 0;
+  std::vector<int> elements(static_cast<size_t>(rows) + 1), faces(elements.size()), edges(elements.size()),
+      nodePositions(elements.size());
+  std::vector<float> rowValues(elements.size());
+  if (rows > 0) {
+    if (int st = DbFGetFieldLbc(fieldId, &rows, elements.data(), faces.data(), edges.data(), nodePositions.data(),
+                                rowValues.data()))
+      return st;
+  }
+  std::unordered_map<long long, float> byKey;
+  byKey.reserve(static_cast<size_t>(rows));
+  for (int r = 0; r < rows; ++r) byKey.emplace(lbcVarFemKey(elements[r], nodePositions[r]), rowValues[r]);
+  for (int i = 0; i < n; ++i) {
+    const int position = positions ? positions[i] : 0;
+    auto at = byKey.find(lbcVarFemKey(entityIds[i], position));
+    if (at == byKey.end() && position != 0) at = byKey.find(lbcVarFemKey(entityIds[i], 0));
+    if (at != byKey.end())
+      values[i] = at->second;
+    else
+      UTL_GET_NULL_REAL(&values[i]);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int LBC_VEC_LOCAL_TO_GLOBAL2(const int* frameId, const int* n, const float* points, float* vectors) {
@@ -112,14 +158,23 @@ void LBC_RECT_TO_CURVILINEAR(const float* points, const int* type, const int* n,
 }
 
 int LBC_GET_SCALAR_VALUES(const int* n, const int* stride, const float* coords, const float* constant,
-                          const int* fieldId, const int*, const int*, const float*, const int*, const void*,
-                          const void*, float* values) {
+                          const int* fieldId, const int* kind, const int* entityIds, const float*, const int*,
+                          const void*, const void* passB, float* values) {
   for (int i = 0; i < *n; ++i) values[i] = 0.0f;
   if (*fieldId == 0) {
     for (int i = 0; i < *n; ++i) values[i] = *constant;
     return 0;
   }
   if (*n <= 0) return 0;
+  if (kind && entityIds) {
+    bool handled = false;
+    if (int st = lbcVarElementFieldValues(*fieldId, *n, *kind, entityIds, static_cast<const int*>(passB), values,
+                                          &handled)) {
+      LbcReportCallStatus("DB_GET_FIELD", "LBC_GET_SCALAR_VALUES", st, *fieldId);
+      return -1;
+    }
+    if (handled) return 0;
+  }
   const int one = 1;
   if (int st = FLD_EVAL_LBC_VALUES(fieldId, n, stride, &one, coords, values)) {
     lbcVarFieldFailure(st);

@@ -18,8 +18,11 @@ void LBC_RECT_TO_CURVILINEAR(const float* points, const int* type, const int* n,
 
 // One value per point: the constant for field id 0, else the field at the
 // points' coordinates. The entity arguments describe the points for fields
-// defined on FEM entities; the two pass-through arguments go to the field
-// evaluation.
+// defined on FEM entities: a field of values on elements gives each element
+// point the value of its element at its node position, which the second
+// pass-through argument holds per point when it is not null (else the
+// element's own value; the null value where the field has none). The two
+// pass-through arguments go to the field evaluation.
 int LBC_GET_SCALAR_VALUES(const int* n, const int* stride, const float* coords, const float* constant,
                           const int* fieldId, const int* kind, const int* entityIds, const float* natural,
                           const int* subCode, const void* passA, const void* passB, float* values);

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "db/fa/lbc/lbc.h"
+#include "db/fa/lbc/lbcfemregion.h"
 #include "db/fa/lbc/lbcstatus.h"
+#include "db/fa/lbc/lbcupdate.h"
 #include "db/fem/group/currentgroup.h"
 #include "db/util/dbfatal.h"
 #include "db/util/dbstatus.h"
@@ -410,8 +412,13 @@ int DbUpdateLbcDataForNodes(int fieldId) {
       for (int i = 0; i < 3; ++i) uses = uses || row->fieldId[i] == fieldId || row->dynFieldId[i] == fieldId;
     if (uses) users.push_back(lbc->id);
   }
-  for (int id : users)
+  // Each user leaves evaluation: its marker tables and FE regions go, so the
+  // next evaluation derives every value anew.
+  for (int id : users) {
+    if (int st = DbRemoveLbcMarkerTables(id)) return st;
+    if (int st = DbDeleteLbcFemRegionByLbc(id)) return st;
     if (int st = DbLbcSetEvaluated(id, 0)) return st;
+  }
   return 0;
 }
 

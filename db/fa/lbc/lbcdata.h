@@ -48,8 +48,9 @@ int DbGetLbcInputData(int lbcId, int lbcVariableId, int* dataType, int* scalarOr
 // 13000184 when an LBC row names the field in its first field or dynamic field slot.
 int DbIsFieldUsedByLbc(int fieldId);
 // After a field changed: every LBC whose data rows use the field (any field or
-// dynamic field slot) is marked not evaluated, so that its FE data is derived
-// anew. 0 or the status of the walk or of the update.
+// dynamic field slot) leaves evaluation (its marker tables and FE regions are
+// deleted and it is marked not evaluated), so that its FE data is derived
+// anew. 0 or the status of the walk or of the first failing step.
 int DbUpdateLbcDataForNodes(int fieldId);
 
 // ---- deletion and node maintenance ---------------------------------------------------------

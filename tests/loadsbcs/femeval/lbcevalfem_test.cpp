@@ -21,11 +21,13 @@
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/node/dbnode.h"
 #include "db/fem/node/nodeelemcache.h"
+#include "fem/paramlayout.h"
 #include "fields/eval/fldeval.h"
 #include "fields/eval/fldexpr.h"
 #include "loadsbcs/femeval/LbcEvalFemLbc.h"
 #include "loadsbcs/femeval/LbcEvalFemUtl.h"
 #include "loadsbcs/femeval/LbcEvalSupport.h"
+#include "loadsbcs/femeval/LbcVarValues.h"
 #include "loadsbcs/femeval/LbcEvalUneval.h"
 #include "loadsbcs/main/LbcEntity.h"
 #include "regions/eval/RegnEntryPoints.h"
@@ -36,6 +38,7 @@
 #include "tests/db/fa/lbc/lbctest.h"
 #include "tests/db/fem/node/femtest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
+#include "utilities/strings/utltime.h"
 
 namespace {
 
@@ -326,6 +329,82 @@ TEST_F(LbcEvalFemDb, PressureFromASpatialFieldAtFaceCentres) {
     EXPECT_EQ(rows[i].variable, 1);
     EXPECT_NEAR(rows[i].values[0], want[i].pressure, 1e-4) << want[i].elem << "." << want[i].face;
   }
+}
+
+// Total values are spread over the measure of their region: 100 over
+// two shells of area 4 gives 12.5 on each; a total over nodes has
+// no measure and fails.
+TEST_F(LbcEvalFemDb, TotalValuesAreDividedByTheRegionMeasure) {
+  constexpr int kTypeShellPressure = 21;
+  addType(kTypeShellPressure, "Shell Pressure", {1});
+  ASSERT_EQ(DbCreateLbcSelectDatatype(kTypeShellPressure, 2, 2, 1, "GEO_SHELL", "ELEM2D"), 0);
+  const int dims[3] = {2, 0, 0};
+  int lbc = -1;
+  ASSERT_EQ(DbCreateLbcNew("total", 2, kTypeShellPressure, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &lbc), 0);
+  const float reals[3] = {100, 0, 0};
+  const int none[3] = {0, 0, 0};
+  ASSERT_EQ(DbCreateLbcInputData(lbc, 1, 1, 0, 0, 3, 0, "", reals, none, none, none, 0), 0);
+  // Shells 21 and 22 over grid cells of side 2, on a quadrilateral with
+  // natural node coordinates.
+  const int quadEdges[] = {1, 2, 2, 3, 3, 4, 4, 1};
+  const float quadNat[] = {0, 0, 1, 0, 1, 1, 0, 1};
+  ASSERT_EQ(DbFCreateElemTopology(47, "QUAD4N", 2, 1, 4, 4, 0, 0, 0, 4, 0, 0, 0, 0, 2, 4, 47, quadEdges, nullptr,
+                                  nullptr, nullptr, quadNat),
+            0);
+  // The parametric layouts are listed when first asked for: again, with
+  // the new topology.
+  FemParamLayoutReset();
+  int shellIds[2] = {21, 22}, conflict = 0;
+  const int shellTops[2] = {47, 47}, zeros[2] = {0, 0}, shellNodes[8] = {1, 2, 5, 4, 2, 3, 6, 5};
+  ASSERT_EQ(DbFCreateElems(2, 4, shellTops, zeros, zeros, shellNodes, -1, shellIds, &conflict), 0);
+  const int kinds[2] = {124, 124}, subs[2] = {0, 0};
+  ASSERT_EQ(DbCreateBulkLbcAppRegion_new(lbc, 1, 2, kinds, shellIds, subs), 0);
+  ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
+  const std::vector<Stored> rows = stored(lbc);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const Stored& row : rows) EXPECT_NEAR(row.values[0], 12.5f, 1e-5) << row.id;
+
+  float total = -1.0f;
+  const int quads[2] = {3, 4}, none2[2] = {0, 0}, elements[2] = {124, 124};
+  EXPECT_EQ(LbcEntityMeasures(2, elements, quads, none2, &total), 0);
+  EXPECT_FLOAT_EQ(total, 8.0f);
+  const int mixed[2] = {124, 154}, edge[2] = {0, 1};
+  EXPECT_EQ(LbcEntityMeasures(2, mixed, quads, edge, &total), LBC_STS_MEASURE_MIXED_DIMENSIONS);
+  const int nodes[2] = {123, 123};
+  EXPECT_EQ(LbcEntityMeasures(2, nodes, quads, none2, &total), LBC_STS_MEASURE_NO_DIMENSION);
+
+  const int onNodes = lbcWith("total_nodes", lbctest::kTypeForce, 1, 0, -1, 1, {10, 0, 0}, 0, {123}, {5}, {0});
+  DbDeleteLbcInputData(onNodes);
+  ASSERT_EQ(DbCreateLbcInputData(onNodes, 1, 1, 1, 0, 3, 0, "", reals, none, none, none, 0), 0);
+  EXPECT_EQ(LbcEvalFemLbcDefault(onNodes), LBC_STS_MEASURE_NO_DIMENSION);
+  EXPECT_EQ(evaluatedFlag(onNodes), 0);
+}
+
+// A field of values on elements gives each point the value of its element
+// at its node position, else the element's own value, else the null value.
+TEST_F(LbcEvalFemDb, ElementFieldValuesByNodePosition) {
+  const int elements[4] = {1, 1, 1, 2}, zero[4] = {0, 0, 0, 0}, positions[4] = {1, 2, 0, 3};
+  const float rows[4] = {11, 12, 10, 23};
+  int field = 0;
+  ASSERT_EQ(DbFCreateFieldDFemElem(&field, "by_position", 0, 0, 124, 4, elements, zero, zero, positions, rows), 0);
+  const int n = 5, stride = 3, kind = 124, subCode = 0;
+  const int ids[5] = {1, 1, 1, 2, 2}, at[5] = {2, 1, 4, 3, 1};
+  const float coords[15] = {}, natural[5] = {}, constant = 0;
+  float values[5] = {-1, -1, -1, -1, -1};
+  ASSERT_EQ(
+      LBC_GET_SCALAR_VALUES(&n, &stride, coords, &constant, &field, &kind, ids, natural, &subCode, nullptr, at, values),
+      0);
+  EXPECT_FLOAT_EQ(values[0], 12);
+  EXPECT_FLOAT_EQ(values[1], 11);
+  EXPECT_FLOAT_EQ(values[2], 10) << "no row at position 4: the element's own value";
+  EXPECT_FLOAT_EQ(values[3], 23);
+  EXPECT_TRUE(UtlIsNullReal(values[4])) << "element 2 has neither";
+  // Without positions every point takes its element's own value.
+  ASSERT_EQ(LBC_GET_SCALAR_VALUES(&n, &stride, coords, &constant, &field, &kind, ids, natural, &subCode, nullptr,
+                                  nullptr, values),
+            0);
+  EXPECT_FLOAT_EQ(values[0], 10);
+  EXPECT_TRUE(UtlIsNullReal(values[3]));
 }
 
 TEST_F(LbcEvalFemDb, NothingToEvaluate) {

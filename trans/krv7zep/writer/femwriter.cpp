@@ -33,6 +33,7 @@
 #include "trans/krv7zep/writer/clientdatatext.h"
 #include "trans/krv7zep/writer/groupwriter.h"
 #include "trans/krv7zep/writer/headerwriter.h"
+#include "trans/krv7zep/writer/lbcevaluation.h"
 #include "trans/krv7zep/writer/loadwriter.h"
 #include "trans/krv7zep/cards/materialcollections.h"
 #include "trans/krv7zep/writer/materialwriter.h"
@@ -257,6 +258,15 @@ int writeFemFile(const char* jobName) {
   const int cloned = cloneSharedMaterials();
   infoStream << cloned << std::endl;
 
+  infoStream << " .... evaluating the LBCs of the load cases " << std::endl;
+  {
+    std::vector<std::string> failures;
+    writerEvaluateLoadCaseLbcs(loadCaseStore(), &failures);
+    for (const std::string& failure : failures) {
+      errorStream << failure << std::endl;
+      std::cout << failure << std::endl;
+    }
+  }
   infoStream << " .... reading referenced LBCs " << std::endl;
   GTraC::Lbc::dbGetReferenced(lbcStore());
   infoStream << " .... reading referenced fields " << std::endl;

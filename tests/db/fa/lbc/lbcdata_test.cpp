@@ -7,6 +7,8 @@
 #include "db/fa/field/dbfield.h"
 #include "db/fa/lbc/lbc.h"
 #include "db/fa/lbc/lbcdata.h"
+#include "db/fa/lbc/lbcfem.h"
+#include "db/fa/lbc/lbcfemregion.h"
 #include "db/util/dbsession.h"
 #include "tests/db/fa/lbc/lbctest.h"
 
@@ -127,6 +129,48 @@ TEST_F(LbcDbTest, FieldChangeMarksTheLbcsUsingItNotEvaluated) {
   EXPECT_EQ(evaluated(third), 1);
   EXPECT_EQ(evaluated(dynamic), 1);
   EXPECT_EQ(evaluated(other), 1);
+}
+
+// The LBCs that use a changed field lose their stored FE regions and data
+// with the flag: a later evaluation fetches every entity again instead of
+// finding them stored with the old values.
+TEST_F(LbcDbTest, FieldChangeDeletesTheFeRegionsOfTheLbcsUsingIt) {
+  const int user = makeLbc("user");
+  const int other = makeLbc("other");
+  const int usesField[3] = {12, 0, 0}, unrelated[3] = {5, 0, 0};
+  ASSERT_EQ(addRow(user, 1, 1, usesField), 0);
+  ASSERT_EQ(addRow(other, 1, 1, unrelated), 0);
+  for (int lbc : {user, other}) {
+    for (int node : {4, 5}) {
+      KdbRef<LbcFemRegion> region;
+      ASSERT_EQ(DbCreateLbcFemRegionForEntity(lbc, 123, node, 0, region), 0);
+      const float value[3] = {7.0f, 0.0f, 0.0f};
+      const int noDynamic[3] = {0, 0, 0};
+      ASSERT_EQ(DbCreateLbcFemDataRow(lbc, region->id(), 1, 3, 0, 0, 0, value, noDynamic), 0);
+    }
+    ASSERT_EQ(DbLbcSetEvaluated(lbc, 1), 0);
+  }
+  const auto regions = [](int lbc) {
+    int count = -1;
+    EXPECT_EQ(DbCountLbcFemRegions(lbc, &count), 0);
+    return count;
+  };
+  const auto evaluated = [](int lbc) {
+    int flag = -1;
+    EXPECT_EQ(DbLbcGetEvaluated(lbc, &flag), 0);
+    return flag;
+  };
+
+  ASSERT_EQ(DbUpdateLbcDataForNodes(12), 0);
+  EXPECT_EQ(regions(user), 0);
+  EXPECT_EQ(evaluated(user), 0);
+  EXPECT_EQ(regions(other), 2);
+  EXPECT_EQ(evaluated(other), 1);
+
+  // An evaluated LBC without FE regions is marked as well.
+  ASSERT_EQ(DbLbcSetEvaluated(user, 1), 0);
+  ASSERT_EQ(DbUpdateLbcDataForNodes(12), 0);
+  EXPECT_EQ(evaluated(user), 0);
 }
 
 TEST_F(LbcDbTest, StaticVectorInputMarksAbsentComponents) {
