@@ -53,7 +53,7 @@ class LbcDisplayDb : public lbctest::LbcDbTest {
     v->anchorStyleArray().set(0, 1);
   }
   // A row of the load/BC; evaluated rows are given per location.
-  static void row(int lbc, int variable, int vector, std::vector<float> reals, int evalFlag = 0, int dataType = 1,
+  static void row(int lbc, int variable, int vector, std::vector<float> reals, int evalFlag = 0, int dataType = 2,
                   int integer = 0) {
     const int none[3] = {0, 0, 0};
     ASSERT_EQ(DbCreateLbcInputData(lbc, variable, dataType, vector, 0, evalFlag, integer, "", reals.data(), none, none,
