@@ -117,30 +117,33 @@ TEST_F(LbcSetDisplayTest, ForceOnNodesMakesOneMarkerPerNodeAndDisplayedRow) {
 }
 
 TEST_F(LbcSetDisplayTest, HiddenRowsSkipTheirValueBlockOnlyWhenEvaluated) {
-  // Per location: variable 1 evaluated, 3 (hidden) evaluated or not, then
-  // variable 2 evaluated; the values of variable 2 come after the hidden
-  // row's block only when that row is evaluated.
-  for (int hiddenEvaluated : {1, 0}) {
-    const std::string name = "skip" + std::to_string(hiddenEvaluated);
+  // Rows in variable order 1 (shown, evaluated), 3 (hidden, evaluated or
+  // not), 4 (shown, evaluated): the values of variable 4 come after the
+  // hidden row's block only when that row is evaluated.
+  variable(lbctest::kTypeForce, 1, 0, 4, 0, 1, 3);
+  struct Case {
+    int hiddenEvaluated;
+    std::vector<float> values;
+  };
+  const Case cases[] = {{1, {1, 1, 1, 9, 9, 9, 7, 0, 0}}, {0, {1, 1, 1, 7, 0, 0}}};
+  for (const Case& c : cases) {
+    const std::string name = "skip" + std::to_string(c.hiddenEvaluated);
     const int lbc = makeLbc(name.c_str());
     row(lbc, 1, 1, {0, 0, 0}, 1);
-    row(lbc, 2, 0, {0, 0, 0}, 1);
-    row(lbc, 3, 1, {0, 0, 0}, hiddenEvaluated);
+    row(lbc, 3, 1, {0, 0, 0}, c.hiddenEvaluated);
+    row(lbc, 4, 0, {0, 0, 0}, 1);
     onNodes(lbc, {2});
-    // Variable order 1, 2, 3: blocks of one location each.
-    const std::vector<float> values = {1, 1, 1, 7, 0, 0, 9, 9, 9};
     MEM_FREE(27, markers);
     markers = nullptr;
     count = 0;
     MEM_FREE(27, flat.block);
     flat.block = nullptr;
-    ASSERT_EQ(setUp(lbc, {2}, values, 1.0f), 0);
+    ASSERT_EQ(setUp(lbc, {2}, c.values, 1.0f), 0);
     ASSERT_EQ(count, 2) << name;
-    EXPECT_EQ(vec(0), (std::vector<float>{1, 1, 1}));
-    EXPECT_EQ(vec(1), (std::vector<float>{7, 0, 0}));
+    EXPECT_EQ(markers[1].variableId, 4);
+    EXPECT_EQ(vec(0), (std::vector<float>{1, 1, 1})) << name;
+    EXPECT_EQ(vec(1), (std::vector<float>{7, 0, 0})) << name;
   }
-  // The hidden row last: it takes no markers, and the order of variables
-  // decides the blocks.
 }
 
 TEST_F(LbcSetDisplayTest, VariableWithoutDisplayDefinitionMakesNoMarkers) {
