@@ -8,6 +8,7 @@
 #include <new>
 
 #include "loadsbcs/graphics/MarkerPagedArray.h"
+#include "loadsbcs/graphics/lbcSetDisplay.h"
 #include "loadsbcs/util/LbcReport.h"
 #include "utilities/hash/hash.h"
 #include "utilities/strings/utltime.h"
@@ -21,26 +22,6 @@ constexpr int kDispStep = 5000;
 constexpr int kDispStoreChunk = 2048;
 
 bool dispIsD(const MarkerRecord& m) { return m.vectorType == LBC_DISP_MARKER; }
-
-// value = marker component x scale x factor; without replace it is added to
-// a slot component that holds a value.
-void dispApplyComponents(const MarkerRecord& m, bool replace, float scale, const float factors[3], float* slot) {
-  for (int k = 0; k < 3; ++k) {
-    float value = m.vector[k] * scale * factors[k];
-    if (!replace && !UtlIsNullReal(slot[k])) value += slot[k];
-    slot[k] = value;
-  }
-}
-
-// The marker's label characters replace the slot's, up to the slot label's
-// length, where whole is set or the character is not a blank.
-void dispOverlayLabel(char* slotLabel, const MarkerRecord& m, bool whole) {
-  const std::size_t length = strnlen(slotLabel, 32);
-  for (std::size_t i = 0; i < length; ++i) {
-    const char c = m.label[i];
-    if (whole || c != ' ') slotLabel[i] = c;
-  }
-}
 
 void dispKey(const MarkerRecord& first, int attribute, int* key) {
   const bool d = dispIsD(first);
@@ -159,10 +140,11 @@ int LbcMergeDispMarkerGroups(HashUnique* mergeHash, const LbcMergeInput& in, int
     int fieldId = 0;
     for (int j = 0; j < s; ++j) {
       const MarkerRecord& m = group[j];
-      if (overlay) dispOverlayLabel(set.label(slot), m, !fresh && in.precedence != 0);
-      float factors[3] = {1.0f, 1.0f, 1.0f};
-      if (in.loadCaseType == 2) LbcLoadCaseFactors(in.loadCaseFactors, m.lbcId, m.variableId, factors, &fieldId);
-      dispApplyComponents(m, replace, in.scale, factors, set.vector(slot));
+      if (overlay) LbcOverlayDispLabel(set.label(slot), &m, !fresh && in.precedence != 0 ? 1 : 0);
+      float factorRecord[6] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+      if (in.loadCaseType == 2)
+        LbcLoadCaseFactors(in.loadCaseFactors, m.lbcId, m.variableId, factorRecord + 3, &fieldId);
+      LbcApplyDispComponents(&m, replace ? 1 : 0, in.scale, factorRecord, set.vector(slot));
     }
     if (fresh || in.precedence != 0) {
       set.records[si] = first;

@@ -88,6 +88,11 @@ void LbcLoadCaseFactors(HashUnique* table, int lbcId, int variableId, float fact
   for (int k = 0; k < 3; ++k) factors[k] = std::bit_cast<float>(tuple[3 + k]);
 }
 
+float LbcMergeScale(float globalScale, float scaleFactor, float ownScaleFactor) {
+  if (globalScale == 0.0f || scaleFactor == 0.0f || ownScaleFactor == 0.0f) return 1.0f;
+  return globalScale * scaleFactor;
+}
+
 bool LbcResolvedSet::reserve(int newCapacity) {
   if (newCapacity <= capacity) return true;
   const std::size_t n = static_cast<std::size_t>(newCapacity) + 1;

@@ -83,6 +83,31 @@ struct LbcMergeInput {
   int varAttrCount = 0;
 };
 
+// The loads/BCs of one group and the group-wide settings that every
+// resolution path takes (arrays of n entries, in group order).
+struct LbcGroupResolveInput {
+  int mode = 1;      // table mode: 1, 2 database table; 3, 4 records for the caller
+  int forceFem = 0;  // markers from FEM evaluation only
+  int n = 0;
+  const int* lbcIds = nullptr;
+  const int* dataRows = nullptr;  // input-data rows of each load/BC
+  const int* precedences = nullptr;
+  const float* scaleFactors = nullptr;
+  const int* displacementAttributes = nullptr;
+  int* markerCounts = nullptr;  // out, may be null
+  float globalScale = 1.0f;
+  int loadCaseType = 0;
+  HashUnique* loadCaseFactors = nullptr;
+  int useLoadCase = 0;
+  float* evaluationArgument = nullptr;
+  const LbcVarAttr* varAttrs = nullptr;
+  int varAttrCount = 0;
+};
+
+// Merge scale of load/BC i: 1 when the global scale, its scale factor or
+// its own scale factor is 0, else the product of the first two.
+float LbcMergeScale(float globalScale, float scaleFactor, float ownScaleFactor);
+
 // Merges the groups of one load/BC's sorted markers into the resolved set
 // through the merge hash (9 integers per entry, 8 in the key: entityType,
 // entityId, entitySubId, position, group size, vectorType, variableId,

@@ -1,0 +1,155 @@
+// Marker tables resolved entity by entity on the stored FEM data of loads.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include <string>
+
+#include "db/fa/field/dbfieldeval.h"
+#include "db/fa/lbc/lbctype.h"
+#include "db/fa/lbc/marker.h"
+#include "db/fem/node/dbnode.h"
+#include "fields/eval/fldeval.h"
+#include "loadsbcs/graphics/LbcDisplayCache.h"
+#include "loadsbcs/main/LbcEntity.h"
+#include "regions/eval/RegnEntryPoints.h"
+#include "regions/eval/RegnLbcRegions.h"
+#include "loadsbcs/graphics/LbeResolveMTable.h"
+#include "loadsbcs/graphics/MarkerPagedArray.h"
+#include "tests/loadsbcs/graphics/lbcdisplaytest.h"
+
+namespace {
+
+class LbeResolveTest : public lbcdisplaytest::LbcDisplayDb {
+ protected:
+  void SetUp() override {
+    LbcDisplayDb::SetUp();
+    previous_ = DbFieldSetGeneralEvaluator(nullptr);
+    FldInstallEvaluator();
+    LbcRegisterRegionSource();
+    ASSERT_EQ(DbCreateLbcSelectDatatype(lbctest::kTypeForce, 1, 0, 1, "GEO_NODAL", "FEM_NODAL"), 0);
+  }
+  void TearDown() override {
+    LbcDisplayCacheFree();
+    RegnResetAllEvaluators();
+    RegnSetLbcRegionsFactory(nullptr);
+    DbFieldSetGeneralEvaluator(previous_);
+    LbcDisplayDb::TearDown();
+  }
+  // A force of variable 1 with value x on the nodes.
+  int force(const char* name, float x, std::vector<int> nodes) {
+    const int lbc = makeLbc(name);
+    row(lbc, 1, 1, {x, 0, 0}, 1);
+    onNodes(lbc, nodes);
+    return lbc;
+  }
+  // Resolves the loads in mode `mode`; the records kept (modes 3, 4).
+  std::vector<MarkerEntityRecord> resolve(const std::vector<int>& lbcs, const std::vector<int>& precedences,
+                                          int mode = 3, int* tableId = nullptr, LbeResolveStats* stats = nullptr) {
+    EXPECT_EQ(LbcDisplayCacheInit(), 0);
+    for (std::size_t i = 0; i < lbcs.size(); ++i) EXPECT_EQ(LbcDisplayCacheAdd(lbcs[i], static_cast<int>(i)), 0);
+    std::vector<int> rows(lbcs.size(), 1);
+    std::vector<float> scales(lbcs.size(), 1.0f);
+    std::vector<int> counts(lbcs.size(), 0);
+    LbcGroupResolveInput in;
+    in.mode = mode;
+    in.n = static_cast<int>(lbcs.size());
+    in.lbcIds = lbcs.data();
+    in.dataRows = rows.data();
+    in.precedences = precedences.data();
+    in.scaleFactors = scales.data();
+    in.markerCounts = counts.data();
+    MarkerPagedArray array;
+    int stored = -1;
+    int table = 0;
+    EXPECT_EQ(LBE_LbcResolveMTable(in, 0, &stored, tableId ? tableId : &table, nullptr, array, stats), 0);
+    std::vector<MarkerEntityRecord> out;
+    if (mode == 3 || mode == 4)
+      for (int i = 0; i < stored; ++i) out.push_back(*array.at(i));
+    LbcDisplayCacheFree();
+    return out;
+  }
+  DbFieldGeneralEvaluator previous_ = nullptr;
+};
+
+TEST_F(LbeResolveTest, OnlyTheWinningPrecedenceIsDrawnAndCountsTheSkipped) {
+  const int a = force("a", 1, {4});
+  const int b = force("b", 2, {4});
+  const int c = force("c", 4, {4, 5});
+  const std::vector<MarkerEntityRecord> alone = resolve({c}, {1});
+  ASSERT_EQ(alone.size(), 2u);
+  EXPECT_GT(alone[0].normal[0], 0.0f);
+  const std::vector<MarkerEntityRecord> out = resolve({a, b, c}, {0, 3, 1});
+  ASSERT_EQ(out.size(), 2u);
+  for (const MarkerEntityRecord& r : out) EXPECT_EQ(r.lbcId, c);
+  const int at4 = out[0].entityId == 4 ? 0 : 1;
+  EXPECT_EQ(out[at4].entityId, 4);
+  EXPECT_EQ(out[at4].conflictResolution[4], 3);      // its own and the two skipped
+  EXPECT_EQ(out[1 - at4].conflictResolution[4], 1);  // node 5 has c only
+  EXPECT_FLOAT_EQ(out[at4].normal[0], alone[at4].normal[0]);
+}
+
+TEST_F(LbeResolveTest, AllAtPrecedenceZeroAreMerged) {
+  const int a = force("a", 1, {4});
+  const int b = force("b", 2, {4});
+  const std::vector<MarkerEntityRecord> one = resolve({a}, {0});
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_GT(one[0].normal[0], 0.0f);
+  const std::vector<MarkerEntityRecord> out = resolve({a, b}, {0, 0});
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].conflictResolution[4], 2);
+  EXPECT_FLOAT_EQ(out[0].normal[0], 3 * one[0].normal[0]);
+}
+
+TEST_F(LbeResolveTest, ModeOneCreatesTheTableOnceAndAdds) {
+  const int a = force("a", 1, {4, 5, 6});
+  int table = 0;
+  resolve({a}, {0}, 1, &table);
+  ASSERT_GT(table, 0);
+  char name[64] = {};
+  ASSERT_EQ(DbGetMarkerName(table, name), 0);
+  EXPECT_STREQ(name, "LBC Vectors");
+  int count = 0;
+  ASSERT_EQ(DbCountMarkerVectors(table, &count), 0);
+  EXPECT_EQ(count, 3);
+  // Mode 2 adds to the given table.
+  const int b = force("b", 1, {7});
+  int same = table;
+  resolve({b}, {0}, 2, &same);
+  EXPECT_EQ(same, table);
+  ASSERT_EQ(DbCountMarkerVectors(table, &count), 0);
+  EXPECT_EQ(count, 4);
+}
+
+TEST_F(LbeResolveTest, NoFemEntitiesGiveNothing) { EXPECT_TRUE(resolve({}, {}).empty()); }
+
+// The working storage follows the busiest entity, not the group.
+TEST_F(LbeResolveTest, WorkingStorageFollowsTheBusiestEntity) {
+  std::vector<int> ids, frames;
+  std::vector<double> xyz;
+  for (int i = 0; i < 300; ++i) {
+    ids.push_back(101 + i);
+    frames.push_back(0);
+    xyz.insert(xyz.end(), {static_cast<double>(i), 10.0, 0.0});
+  }
+  int dup = 0;
+  ASSERT_EQ(DbCreateNodes(300, frames.data(), frames.data(), xyz.data(), 0, ids.data(), &dup), 0);
+  const int wide = force("wide", 1, ids);
+  LbeResolveStats spread;
+  EXPECT_EQ(resolve({wide}, {0}, 3, nullptr, &spread).size(), 300u);
+  EXPECT_EQ(spread.entities, 300);
+  EXPECT_EQ(spread.slotCapacity, 64);
+  EXPECT_EQ(spread.itemCapacity, 64);
+  EXPECT_LE(spread.markerCapacity, 64);
+
+  std::vector<int> group = {wide};
+  for (int i = 0; i < 80; ++i) group.push_back(force(("busy" + std::to_string(i)).c_str(), 1, {5}));
+  LbeResolveStats busy;
+  const std::vector<MarkerEntityRecord> out = resolve(group, std::vector<int>(group.size(), 0), 3, nullptr, &busy);
+  EXPECT_EQ(out.size(), 301u);
+  EXPECT_GE(busy.itemCapacity, 80);
+  EXPECT_LT(busy.itemCapacity, 200) << "sized by node 5's 80 loads, not the group's 380 records";
+  EXPECT_EQ(busy.slotCapacity, 64);
+}
+
+}  // namespace
