@@ -25,3 +25,26 @@ using LbcGenFieldVarReader = int (*)(int fieldId, int paramId, int* integerValue
 // Installs the reader of general-field variables (null: none, the
 // general-field case is then left as read).
 void LbcSetGenFieldVarReader(LbcGenFieldVarReader reader);
+
+// The markers of the load/BC on the geometry of its application regions
+// (region selector as above): the points of the geometry display services
+// with the values of its variables there. 0 (also for a load/BC without
+// entities or without a variable of its type, with no markers) or a status;
+// -1 after a reported failure. *markers is a new block (allocator id 27)
+// that the caller frees; null with 0 markers on a failure.
+int LbcCreateGeoMTable(int lbcId, float scale, int regionSelector, int* markerCount, MarkerRecord** markers);
+
+// Evaluates the load/BC onto the FEM entities of its application regions
+// and makes their markers without storing anything. With useLoadCase set,
+// rows whose dynamic field is time dependent are scaled by that field at
+// evaluationArgument. Mode 3 leaves the nodes' analysis frames alone.
+// Results as LbcCreateGeoMTable.
+int LbcEvalFemLbcGraphics(int lbcId, float scale, int mode, int regionSelector, int useLoadCase,
+                          float* evaluationArgument, int* markerCount, MarkerRecord** markers);
+int LbcEvalFemLbcGraphicsDefault(int lbcId, float scale, int regionSelector, int useLoadCase, float* evaluationArgument,
+                                 int* markerCount, MarkerRecord** markers);
+
+// The markers of the FEM data stored for the load/BC: its FEM regions give
+// the entities and locations, their data rows the values (null where a row
+// has none). Results as LbcCreateGeoMTable.
+int LbcCreateFemMTable(int lbcId, float scale, int* markerCount, MarkerRecord** markers);
