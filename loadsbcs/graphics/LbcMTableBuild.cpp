@@ -22,6 +22,7 @@
 #include "loadsbcs/femeval/LbcFemLocs.h"
 #include "loadsbcs/femeval/LbcVarValues.h"
 #include "loadsbcs/graphics/lbcGetLbcData.h"
+#include "loadsbcs/main/LbcEntity.h"
 #include "loadsbcs/graphics/lbcSetDisplay.h"
 #include "loadsbcs/util/LbcReport.h"
 #include "loadsbcs/util/LbcUtilities.h"
@@ -501,6 +502,115 @@ int LbcEvalFemLbcGraphicsDefault(int lbcId, float scale, int regionSelector, int
 int LbcCreateFemMTable(int lbcId, float scale, int* markerCount, MarkerRecord** markers) {
   try {
     return mtableStored(lbcId, scale, markerCount, markers);
+  } catch (const std::bad_alloc&) {
+    *markerCount = 0;
+    *markers = nullptr;
+    LbcShowMessage(LBC_STS_NO_MEMORY, 0);
+    return LBC_STS_NO_MEMORY;
+  }
+}
+
+namespace {
+
+constexpr int kMTableGeoClass = 102;
+
+int mtableNoHandle(int, const int*, const int*, const int*, int* handle, int* pointCount) {
+  *handle = 0;
+  *pointCount = 0;
+  return 0;
+}
+int mtableNoPoints(int, int, int n, int, float*, float*, int* counts, int* pointCount) {
+  for (int i = 0; i < n; ++i) counts[i] = 0;
+  *pointCount = 0;
+  return 0;
+}
+int mtableNoCoordinates(int, int, int, int, float*) { return 0; }
+
+const LbcGeoDisplayServices kMTableNoDisplay = {mtableNoHandle, mtableNoPoints, mtableNoCoordinates};
+LbcGeoDisplayServices mtableGeoDisplay = kMTableNoDisplay;
+
+int mtableGeo(int lbcId, float scale, int regionSelector, int* markerCount, MarkerRecord** markers) {
+  MTableWork w("LbcCreateGeoMTable");
+  int st = mtableRead(lbcId, w);
+  if (st != 0 || w.noVariable) return mtableFinish(w, st, markerCount, markers);
+  if ((st = LbcNormalDirFlagCheck(lbcId, &w.normalFlag)) != 0)
+    return mtableFinish(w, mtableReport(w, "LbcNormalDirFlagCheck", st), markerCount, markers);
+  int counts[2] = {w.regionCounts[0], w.regionCounts[1]};
+  if (regionSelector == LBC_REGION_FIRST) counts[1] = 0;
+  if (regionSelector == LBC_REGION_SECOND) counts[0] = 0;
+  if (counts[0] + counts[1] == 0) return mtableFinish(w, 0, markerCount, markers);
+  if (LbcLocalCidCheck(w.lbc.lbcTypeId, w.lbc.category, w.lbc.targetElemDim[0], w.rowCount, w.flat.variableIds,
+                       w.source.regionCount, w.lbc.cFrameId, w.frames) != 0)
+    return mtableFinish(w, -1, markerCount, markers);
+
+  // The geometric entities of the selected regions, region after region.
+  for (int k = 0; k < 2; ++k) {
+    if (counts[k] == 0) continue;
+    int n = counts[k];
+    std::vector<int> types(static_cast<std::size_t>(n)), ids(static_cast<std::size_t>(n)),
+        subs(static_cast<std::size_t>(n));
+    if ((st = LbcGetAppRegionEntities(lbcId, w.regionIds[k], kMTableGeoClass, nullptr, &n, types.data(), ids.data(),
+                                      subs.data())) != 0)
+      return mtableFinish(w, st, markerCount, markers);
+    w.types.insert(w.types.end(), types.begin(), types.begin() + n);
+    w.ids.insert(w.ids.end(), ids.begin(), ids.begin() + n);
+    w.subIds.insert(w.subIds.end(), subs.begin(), subs.begin() + n);
+    w.entityCounts[k] = n;
+  }
+  const int total = static_cast<int>(w.ids.size());
+  if (total == 0) return mtableFinish(w, 0, markerCount, markers);
+
+  // Their display points.
+  const LbcGeoDisplayServices& display = mtableGeoDisplay;
+  int handle = 0, points = 0;
+  if ((st = display.entityHandle(total, w.types.data(), w.ids.data(), w.subIds.data(), &handle, &points)) != 0)
+    return mtableFinish(w, mtableReport(w, "LbcGeoDisplayEntityHandle", st), markerCount, markers);
+  const std::size_t room = static_cast<std::size_t>(points > 0 ? points : 1);
+  w.coords.assign(3 * room, 0.0f);
+  w.normals.assign(3 * room, 0.0f);
+  std::vector<float> natural(3 * room, 0.0f);
+  w.locationCounts.assign(static_cast<std::size_t>(total), 0);
+  int located = 0;
+  for (int k = 0, first = 0; k < 2; first += w.entityCounts[k], ++k) {
+    if (w.entityCounts[k] == 0) continue;
+    int got = 0;
+    const int capacity = points - located;
+    if ((st = display.regionPoints(handle, first, w.entityCounts[k], capacity, w.coords.data() + 3L * located,
+                                   w.normals.data() + 3L * located, w.locationCounts.data() + first, &got)) != 0 ||
+        (st = display.regionCoordinates(handle, first, w.entityCounts[k], capacity, natural.data() + 3L * located)) !=
+            0)
+      return mtableFinish(w, mtableReport(w, "LbcGeoDisplayRegionPoints", st), markerCount, markers);
+    located += got > capacity ? capacity : got;
+  }
+  w.locationTotal = located;
+
+  // The values at the points; a placeholder row takes none.
+  const std::size_t blockLength = 3 * static_cast<std::size_t>(located);
+  std::vector<float> values(blockLength * static_cast<std::size_t>(w.evaluatedRows > 0 ? w.evaluatedRows : 1), 0.0f);
+  if (located > 0 && w.evaluatedRows > 0) {
+    std::vector<int> componentFlags(3 * static_cast<std::size_t>(w.rowCount), 0), subCodes(w.ids.size(), 0);
+    const int unused = 0, regions = 2;
+    if (LBC_EVAL_VAR_VALUES(&w.rowCount, w.flat.scalarOrVector, &unused, componentFlags.data(), w.flat.fieldIds,
+                            w.flat.realValues, w.flat.evalFlags, &unused, &regions, w.entityCounts,
+                            w.locationCounts.data(), w.types.data(), w.ids.data(), natural.data(), subCodes.data(),
+                            nullptr, w.coords.data(), nullptr, values.data()) != 0)
+      return mtableFinish(w, -1, markerCount, markers);
+  }
+  st = mtableSetUp(w, scale, LBC_APP_MODE_GEOMETRY, regionSelector, values.data());
+  return mtableFinish(w, st, markerCount, markers);
+}
+
+}  // namespace
+
+const LbcGeoDisplayServices& LbcGeoDisplay() { return mtableGeoDisplay; }
+
+void LbcSetGeoDisplayServices(const LbcGeoDisplayServices* services) {
+  mtableGeoDisplay = services ? *services : kMTableNoDisplay;
+}
+
+int LbcCreateGeoMTable(int lbcId, float scale, int regionSelector, int* markerCount, MarkerRecord** markers) {
+  try {
+    return mtableGeo(lbcId, scale, regionSelector, markerCount, markers);
   } catch (const std::bad_alloc&) {
     *markerCount = 0;
     *markers = nullptr;

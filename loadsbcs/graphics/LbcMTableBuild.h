@@ -48,3 +48,25 @@ int LbcEvalFemLbcGraphicsDefault(int lbcId, float scale, int regionSelector, int
 // the entities and locations, their data rows the values (null where a row
 // has none). Results as LbcCreateGeoMTable.
 int LbcCreateFemMTable(int lbcId, float scale, int* markerCount, MarkerRecord** markers);
+
+// The geometry display services of the geometric builder: the display
+// points of geometric entities with their normals. This program carries
+// no display: its services answer 0 and give no points, so the geometric
+// builder makes markers only for rows shown without a location. A display
+// layer installs its own table.
+struct LbcGeoDisplayServices {
+  // A handle to the display points of n geometric entities and their
+  // number.
+  int (*entityHandle)(int n, const int* types, const int* ids, const int* subIds, int* handle, int* pointCount);
+  // The points of entities first..first + n - 1 of the handle, at most
+  // capacity: locations and normals (3 reals each), the count of each
+  // entity and their sum.
+  int (*regionPoints)(int handle, int first, int n, int capacity, float* locations, float* normals, int* counts,
+                      int* pointCount);
+  // Surface coordinates (3 reals per point) of the same points.
+  int (*regionCoordinates)(int handle, int first, int n, int capacity, float* coordinates);
+};
+
+const LbcGeoDisplayServices& LbcGeoDisplay();
+// Installs a table (copied); null restores the services without display.
+void LbcSetGeoDisplayServices(const LbcGeoDisplayServices* services);

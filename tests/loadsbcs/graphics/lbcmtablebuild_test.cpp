@@ -23,6 +23,7 @@
 #include "loadsbcs/main/LbcEntity.h"
 #include "regions/eval/RegnEntryPoints.h"
 #include "regions/eval/RegnLbcRegions.h"
+#include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/loadsbcs/graphics/lbcdisplaytest.h"
 #include "utilities/memory/mem.h"
 
@@ -192,6 +193,9 @@ TEST_F(LbcMTableTest, NoMarkersWithoutEntitiesDataOrTheSelectedRegion) {
   EXPECT_EQ(markers, nullptr);
 }
 
+// Entity ids of the last display handle of the geometric builder's tests.
+const std::vector<int>* g_mtableHandleIds = nullptr;
+
 // General-field variables by (field, variable).
 std::map<std::pair<int, int>, int> g_mtableGenField;
 
@@ -262,3 +266,61 @@ TEST_F(LbcMTableTest, LocalFrameOfEachRegion) {
 }
 
 }  // namespace
+
+// Display points of the geometric builder's tests: one per entity at
+// (10 x id, 1, 0).
+int mtableTestHandle(int n, const int*, const int* ids, const int*, int* handle, int* points) {
+  static std::vector<int> kept;
+  kept.assign(ids, ids + n);
+  *handle = 1;
+  *points = n;
+  g_mtableHandleIds = &kept;
+  return 0;
+}
+int mtableTestPoints(int, int first, int n, int capacity, float* locations, float* normals, int* counts, int* got) {
+  *got = 0;
+  for (int i = 0; i < n && i < capacity; ++i) {
+    const float at[3] = {10.0f * (*g_mtableHandleIds)[static_cast<std::size_t>(first + i)], 1, 0};
+    std::memcpy(locations + 3 * i, at, sizeof at);
+    normals[3 * i] = normals[3 * i + 1] = 0;
+    normals[3 * i + 2] = 1;
+    counts[i] = 1;
+    ++*got;
+  }
+  return 0;
+}
+int mtableTestCoordinates(int, int, int n, int, float* coordinates) {
+  std::fill(coordinates, coordinates + 3 * n, 0.0f);
+  return 0;
+}
+
+TEST_F(LbcMTableTest, GeometricBuilderPlacesMarkersAtTheDisplayPoints) {
+  const int a = geomtest::makePoint(2, 0, 0), b = geomtest::makePoint(3, 5, 0);
+  ASSERT_NE(a, 0);
+  ASSERT_NE(b, 0);
+  const int lbc = makeLbc("on_points");
+  row(lbc, 1, 1, {1, 0, 2}, 1);
+  const int types[2] = {1, 1}, ids[2] = {a, b}, subs[2] = {0, 0};
+  ASSERT_EQ(DbCreateBulkLbcAppRegion_new(lbc, 1, 2, types, ids, subs), 0);
+  int count = -1;
+  MarkerRecord* markers = nullptr;
+  // Without a display: no points, no markers.
+  ASSERT_EQ(LbcCreateGeoMTable(lbc, 2.0f, LBC_REGIONS_BOTH, &count, &markers), 0);
+  take(count, markers);
+  EXPECT_EQ(count, 0);
+  const LbcGeoDisplayServices display = {mtableTestHandle, mtableTestPoints, mtableTestCoordinates};
+  LbcSetGeoDisplayServices(&display);
+  ASSERT_EQ(LbcCreateGeoMTable(lbc, 2.0f, LBC_REGIONS_BOTH, &count, &markers), 0);
+  const std::vector<MarkerRecord> shown = take(count, markers);
+  LbcSetGeoDisplayServices(nullptr);
+  ASSERT_EQ(shown.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(shown[i].entityId, ids[i]);
+    EXPECT_EQ(shown[i].useLocationFlag, 1);
+    EXPECT_EQ(loc(shown[i]), (std::vector<float>{10.0f * ids[i], 1, 0}));
+    EXPECT_EQ(vec(shown[i]), (std::vector<float>{2, 0, 4}));
+  }
+  ASSERT_EQ(LbcCreateGeoMTable(lbc, 2.0f, LBC_REGION_SECOND, &count, &markers), 0);
+  take(count, markers);
+  EXPECT_EQ(count, 0) << "the second region holds nothing";
+}
