@@ -1,6 +1,9 @@
-// Marker tables resolved entity by entity on the stored FEM data of loads.
+// Marker tables of groups: resolved entity by entity on the stored FEM data
+// of loads, through the builders of each load, and in the four table modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include <string>
@@ -11,6 +14,8 @@
 #include "db/fem/node/dbnode.h"
 #include "fields/eval/fldeval.h"
 #include "loadsbcs/graphics/LbcDisplayCache.h"
+#include "loadsbcs/graphics/LbcGroupMTable.h"
+#include "loadsbcs/graphics/LbcResolveMTable.h"
 #include "loadsbcs/main/LbcEntity.h"
 #include "regions/eval/RegnEntryPoints.h"
 #include "regions/eval/RegnLbcRegions.h"
@@ -150,6 +155,150 @@ TEST_F(LbeResolveTest, WorkingStorageFollowsTheBusiestEntity) {
   EXPECT_GE(busy.itemCapacity, 80);
   EXPECT_LT(busy.itemCapacity, 200) << "sized by node 5's 80 loads, not the group's 380 records";
   EXPECT_EQ(busy.slotCapacity, 64);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- group marker tables --------------------------------------------------
+
+class LbcGroupTableTest : public LbeResolveTest {
+ protected:
+  // Two groups: a on nodes 4 and 5, b on node 6.
+  int build(int mode, int* tableId, int* total, MarkerPagedArray& array) {
+    const int lbcs[2] = {a_, b_};
+    const int sizes[2] = {1, 1};
+    const int precedences[2] = {0, 0};
+    const int attributes[2] = {0, 0};
+    const float scales[2] = {1.0f, 1.0f};
+    int counts[2] = {-1, -1};
+    const int st = LbcCreateGrpMTable(mode, 1.0f, 2, 2, sizes, lbcs, precedences, attributes, scales, counts, tableId,
+                                      0, nullptr, total, array);
+    return st;
+  }
+  void SetUp() override {
+    LbeResolveTest::SetUp();
+    a_ = force("a", 1, {4, 5});
+    b_ = force("b", 2, {6});
+  }
+  static int markerTables() {
+    int count = 0;
+    EXPECT_EQ(DbGetMarkerCount(&count), 0);
+    return count;
+  }
+  int a_ = 0;
+  int b_ = 0;
+};
+
+TEST_F(LbcGroupTableTest, ModeOneMakesOneTableForAllGroups) {
+  MarkerPagedArray array;
+  int table = 77, total = -1;
+  ASSERT_EQ(build(LBC_GRP_NEW_TABLE, &table, &total, array), 0);
+  ASSERT_GT(table, 0);
+  EXPECT_NE(table, 77);
+  EXPECT_EQ(total, 0);
+  EXPECT_TRUE(array.isEmpty(0));
+  char name[64] = {};
+  ASSERT_EQ(DbGetMarkerName(table, name), 0);
+  EXPECT_STREQ(name, LBC_VECTORS_TABLE);
+  EXPECT_EQ(markerTables(), 1);
+  int count = 0;
+  ASSERT_EQ(DbCountMarkerVectors(table, &count), 0);
+  EXPECT_EQ(count, 3);
+}
+
+TEST_F(LbcGroupTableTest, ModeTwoAddsToTheGivenTable) {
+  MarkerPagedArray array;
+  int table = 0, total = 0;
+  ASSERT_EQ(build(LBC_GRP_NEW_TABLE, &table, &total, array), 0);
+  const int first = table;
+  ASSERT_EQ(DbDeleteMarkerEntities(first), 0);
+  ASSERT_EQ(build(LBC_GRP_ADD_TABLE, &table, &total, array), 0);
+  EXPECT_EQ(table, first);
+  EXPECT_EQ(markerTables(), 1);
+  int count = 0;
+  ASSERT_EQ(DbCountMarkerVectors(table, &count), 0);
+  EXPECT_EQ(count, 3);
+}
+
+TEST_F(LbcGroupTableTest, ModesThreeAndFourKeepEveryGroupsRecords) {
+  for (int mode : {LBC_GRP_RECORDS, LBC_GRP_RECORDS_FLAGS}) {
+    MarkerPagedArray array;
+    int table = 5, total = -1;
+    ASSERT_EQ(build(mode, &table, &total, array), 0) << mode;
+    EXPECT_EQ(table, 0);
+    ASSERT_EQ(total, 3) << mode;
+    EXPECT_EQ(markerTables(), 0);
+    std::vector<int> owners, nodes;
+    for (int i = 0; i < total; ++i) {
+      const MarkerEntityRecord* r = array.at(i);
+      owners.push_back(r->lbcId);
+      nodes.push_back(r->entityId);
+      std::int32_t locationId = -1, flag = -1;
+      std::memcpy(&locationId, reinterpret_cast<const char*>(r) + 48, 4);
+      std::memcpy(&flag, reinterpret_cast<const char*>(r) + 52, 4);
+      EXPECT_EQ(locationId, 0);
+      if (mode == LBC_GRP_RECORDS_FLAGS) EXPECT_EQ(flag, 0);  // variable 1's normalDirFlag
+      if (mode == LBC_GRP_RECORDS) EXPECT_EQ(r->faType, 0);
+      EXPECT_GT(r->normal[0], 0.0f);
+    }
+    EXPECT_EQ(owners, (std::vector<int>{a_, a_, b_})) << "groups one after the other";
+    std::sort(nodes.begin(), nodes.begin() + 2);
+    EXPECT_EQ(nodes, (std::vector<int>{4, 5, 6}));
+  }
+}
+
+TEST_F(LbcGroupTableTest, GroupsOfStoredFemDataGoEntityByEntity) {
+  ASSERT_EQ(LbcDisplayCacheInit(), 0);
+  ASSERT_EQ(LbcDisplayCacheAdd(a_, 0), 0);
+  EXPECT_TRUE(LbcGroupUsesFemEntities(1));
+  LbcDisplayCacheFree();
+  const int bare = makeLbc("bare");
+  onNodes(bare, {7});
+  ASSERT_EQ(LbcDisplayCacheInit(), 0);
+  ASSERT_EQ(LbcDisplayCacheAdd(a_, 0), 0);
+  ASSERT_EQ(LbcDisplayCacheAdd(bare, 1), 0);
+  EXPECT_FALSE(LbcGroupUsesFemEntities(1)) << "a load/BC without input data";
+  LbcDisplayCacheFree();
+}
+
+}  // namespace
+
+namespace {
+
+// The builders' path: each load/BC evaluated for display, then merged.
+TEST_F(LbeResolveTest, BuilderPathMergesTheLoadsOfTheGroup) {
+  const int a = force("a", 1, {4, 5});
+  const int b = force("b", 2, {4});
+  const int lbcs[2] = {a, b};
+  const int rows[2] = {1, 1};
+  const int precedences[2] = {0, 0};
+  const float scales[2] = {1.0f, 1.0f};
+  int counts[2] = {0, 0};
+  LbcGroupResolveInput in;
+  in.n = 2;
+  in.lbcIds = lbcs;
+  in.dataRows = rows;
+  in.precedences = precedences;
+  in.scaleFactors = scales;
+  in.markerCounts = counts;
+  MarkerPagedArray array;
+  int stored = 0;
+  ASSERT_EQ(lbcResolveMTable(in, 0, &stored, nullptr, array), 0);
+  EXPECT_EQ(counts[0], 2);
+  EXPECT_EQ(counts[1], 1);
+  ASSERT_EQ(stored, 2);
+  const MarkerEntityRecord at4 = array.at(0)->entityId == 4 ? *array.at(0) : *array.at(1);
+  const MarkerEntityRecord at5 = array.at(0)->entityId == 4 ? *array.at(1) : *array.at(0);
+  EXPECT_EQ(at4.conflictResolution[4], 2);
+  EXPECT_EQ(at5.conflictResolution[4], 1);
+  EXPECT_FLOAT_EQ(at4.normal[0], 3 * at5.normal[0]);
+  // The displacement path keeps the same markers apart per component symbol.
+  int dispStored = 0;
+  MarkerPagedArray disp;
+  ASSERT_EQ(lbcResolveDispMTable(in, 0, &dispStored, nullptr, disp), 0);
+  EXPECT_EQ(dispStored, 2);
 }
 
 }  // namespace
