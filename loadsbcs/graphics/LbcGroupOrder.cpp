@@ -1,9 +1,11 @@
 // Grouping and display order of loads/BCs.
 #include "loadsbcs/graphics/LbcGroupOrder.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "loadsbcs/util/LbcParams.h"
+#include "utilities/array/sort.h"
 
 int LbcGroupLbcs(const int* n, const int* sortedTypes, const int* order, const int* categories, const int* targetDims,
                  int* groupCount, int* members, int* keys, int* groupOf) {
@@ -37,4 +39,22 @@ int LbcOrderLbcs3(const int* n, const int* lbcIds, const int* priorities, const 
   LBC_ORDER_GROUPS(n, lbcIds, priorities, places.data(), groupCount, members, groupOf, outLbcIds, outPriorities,
                    outPlaces, scratch, scratch + *n, scratch + 2 * *n, scratch + 3 * *n);
   return 0;
+}
+
+int LbcGroupByParams(const int* n, const int* lbcIds, int* typeIds, int* categories, int* targetDims, int* frameIds,
+                     int* dynamicFlags, int* groupCount, int* groupSizes, int* groupOf, int* pool) {
+  *groupCount = 0;
+  if (*n <= 0) return 0;
+  if (LBC_GET_LBC_PARAMS_NEW(n, lbcIds, typeIds, categories, targetDims, frameIds, dynamicFlags) != 0) return -1;
+  int* sorted = pool;
+  int* order = pool + *n;
+  int* keys = pool + 2 * *n;
+  if (*n == 1) {
+    sorted[0] = typeIds[0];
+    order[0] = 1;
+  } else {
+    std::copy(typeIds, typeIds + *n, sorted);
+    SortIntQuick(sorted, order, n);
+  }
+  return LbcGroupLbcs(n, sorted, order, categories, targetDims, groupCount, groupSizes, keys, groupOf);
 }

@@ -18,3 +18,9 @@ int LbcOrderLbcs(const int* n, const int* lbcIds, const int* priorities, const i
 // The same without attributes.
 int LbcOrderLbcs3(const int* n, const int* lbcIds, const int* priorities, const int* groupCount, const int* members,
                   const int* groupOf, int* outLbcIds, int* outPriorities, int* outPlaces, int* scratch);
+
+// Reads the parameters of the n loads/BCs (type, category, 3 target
+// dimensions, frame, dynamic flag), sorts their types and groups them
+// (LbcGroupLbcs). pool holds 5 x n words. 0 or -1.
+int LbcGroupByParams(const int* n, const int* lbcIds, int* typeIds, int* categories, int* targetDims, int* frameIds,
+                     int* dynamicFlags, int* groupCount, int* groupSizes, int* groupOf, int* pool);

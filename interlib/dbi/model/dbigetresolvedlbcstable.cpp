@@ -11,9 +11,7 @@
 #include "loadsbcs/graphics/LbcGroupMTable.h"
 #include "loadsbcs/graphics/LbcGroupOrder.h"
 #include "loadsbcs/graphics/MarkerPagedArray.h"
-#include "loadsbcs/util/LbcParams.h"
 #include "loadsbcs/util/LbcReport.h"
-#include "utilities/array/sort.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -27,24 +25,6 @@ int* rltPool(long long words) {
   return static_cast<int*>(block);
 }
 
-// Parameters, sorted types with their order, and the groups; pool holds
-// 9 x n words: sorted copy (n), order (n), keys (3n), scratch (4n).
-int rltPrepare(const int* n, const int* lbcIds, int* typeIds, int* categories, int* targetDims, int* frameIds,
-               int* dynamicFlags, int* groupCount, int* groupSizes, int* groupOf, int* pool) {
-  if (LBC_GET_LBC_PARAMS_NEW(n, lbcIds, typeIds, categories, targetDims, frameIds, dynamicFlags) != 0) return -1;
-  int* sorted = pool;
-  int* order = pool + *n;
-  int* keys = pool + 2 * *n;
-  if (*n == 1) {
-    sorted[0] = typeIds[0];
-    order[0] = 1;
-  } else {
-    std::copy(typeIds, typeIds + *n, sorted);
-    SortIntQuick(sorted, order, n);
-  }
-  return LbcGroupLbcs(n, sorted, order, categories, targetDims, groupCount, groupSizes, keys, groupOf);
-}
-
 }  // namespace
 
 int LBC_ORDER_LBCS2(const int* n, const int* lbcIds, const int* priorities, const int* attributes, int* typeIds,
@@ -55,8 +35,8 @@ int LBC_ORDER_LBCS2(const int* n, const int* lbcIds, const int* priorities, cons
   if (*n <= 0) return 0;
   int* pool = rltPool(9LL * *n);
   if (!pool) return -1;
-  int st = rltPrepare(n, lbcIds, typeIds, categories, targetDims, frameIds, dynamicFlags, groupCount, groupSizes,
-                      groupOf, pool);
+  int st = LbcGroupByParams(n, lbcIds, typeIds, categories, targetDims, frameIds, dynamicFlags, groupCount, groupSizes,
+                            groupOf, pool);
   if (st == 0)
     st = LbcOrderLbcs(n, lbcIds, priorities, attributes, groupCount, groupSizes, groupOf, outLbcIds, outPriorities,
                       outAttributes, outPlaces, pool + 5 * *n);
@@ -71,8 +51,8 @@ int LBC_ORDER_LBCS(const int* n, const int* lbcIds, const int* priorities, int* 
   if (*n <= 0) return 0;
   int* pool = rltPool(9LL * *n);
   if (!pool) return -1;
-  int st = rltPrepare(n, lbcIds, typeIds, categories, targetDims, frameIds, dynamicFlags, groupCount, groupSizes,
-                      groupOf, pool);
+  int st = LbcGroupByParams(n, lbcIds, typeIds, categories, targetDims, frameIds, dynamicFlags, groupCount, groupSizes,
+                            groupOf, pool);
   if (st == 0)
     st = LbcOrderLbcs3(n, lbcIds, priorities, groupCount, groupSizes, groupOf, outLbcIds, outPriorities, outPlaces,
                        pool + 5 * *n);

@@ -10,10 +10,14 @@
 
 #include "db/fa/field/dbfieldeval.h"
 #include "db/fa/lbc/lbctype.h"
+#include "db/fa/lbc/lbcupdate.h"
 #include "db/fa/lbc/marker.h"
+#include "db/fa/lc/dbloadcase.h"
+#include "utilities/memory/mem.h"
 #include "db/fem/node/dbnode.h"
 #include "fields/eval/fldeval.h"
 #include "loadsbcs/graphics/LbcDisplayCache.h"
+#include "loadsbcs/graphics/LbcGroupDisplay.h"
 #include "loadsbcs/graphics/LbcGroupMTable.h"
 #include "loadsbcs/graphics/LbcResolveMTable.h"
 #include "loadsbcs/main/LbcEntity.h"
@@ -239,8 +243,12 @@ TEST_F(LbcGroupTableTest, ModesThreeAndFourKeepEveryGroupsRecords) {
       std::memcpy(&locationId, reinterpret_cast<const char*>(r) + 48, 4);
       std::memcpy(&flag, reinterpret_cast<const char*>(r) + 52, 4);
       EXPECT_EQ(locationId, 0);
-      if (mode == LBC_GRP_RECORDS_FLAGS) EXPECT_EQ(flag, 0);  // variable 1's normalDirFlag
-      if (mode == LBC_GRP_RECORDS) EXPECT_EQ(r->faType, 0);
+      if (mode == LBC_GRP_RECORDS_FLAGS) {
+        EXPECT_EQ(flag, 0);  // variable 1 has normalDirFlag 0
+      }
+      if (mode == LBC_GRP_RECORDS) {
+        EXPECT_EQ(r->faType, 0);
+      }
       EXPECT_GT(r->normal[0], 0.0f);
     }
     EXPECT_EQ(owners, (std::vector<int>{a_, a_, b_})) << "groups one after the other";
@@ -299,6 +307,112 @@ TEST_F(LbeResolveTest, BuilderPathMergesTheLoadsOfTheGroup) {
   MarkerPagedArray disp;
   ASSERT_EQ(lbcResolveDispMTable(in, 0, &dispStored, nullptr, disp), 0);
   EXPECT_EQ(dispStored, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- display on groups ----------------------------------------------------
+
+class LbcGroupDisplayTest : public LbeResolveTest {
+ protected:
+  // The load case "Static" of the loads, made active.
+  static void activeCase(const std::vector<int>& lbcs) {
+    std::vector<float> scales(lbcs.size(), 1.0f);
+    std::vector<int> priorities(lbcs.size(), 0);
+    int id = 0;
+    ASSERT_EQ(DbCreateLoadCase2("Static", 1.0f, 0, "", static_cast<int>(lbcs.size()), lbcs.data(), scales.data(),
+                                priorities.data(), "", 0.0f, &id),
+              0);
+    KdbRef<LoadCase> lc;
+    ASSERT_TRUE(LoadCase::lookup(lc, id).isOk());
+    KdbRef<ControlInfo> info;
+    ASSERT_TRUE(Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity).isOk());
+    ASSERT_TRUE(info->set_activeLoadCase(lc).isOk());
+    ASSERT_TRUE(info.update().isOk());
+  }
+  static int tables() {
+    int count = 0;
+    EXPECT_EQ(DbGetMarkerCount(&count), 0);
+    return count;
+  }
+  // The table group 1 shows (0 when none).
+  static int shownOnGroupOne() {
+    int n = 0, groups[8] = {}, markers[8] = {};
+    EXPECT_EQ(DbGetMarkerIdsInUse(&n, groups, markers), 0);
+    for (int i = 0; i < n; ++i)
+      if (groups[i] == 1) return markers[i];
+    return 0;
+  }
+};
+
+TEST_F(LbcGroupDisplayTest, ActiveLoadCaseIsPostedOnTheGroupsWithItsLoads) {
+  const int a = force("a", 1, {4, 5});
+  const int b = force("b", 2, {6});
+  activeCase({a, b});
+  ASSERT_EQ(LbcGm(), 0);
+  ASSERT_EQ(tables(), 1);
+  const int table = shownOnGroupOne();
+  ASSERT_GT(table, 0);
+  int count = 0;
+  ASSERT_EQ(DbCountMarkerEntities(table, &count), 0);
+  EXPECT_EQ(count, 3);
+  int n = 0;
+  int* ids = nullptr;
+  ASSERT_EQ(DbGetLbcsOfMarker(table, &n, &ids), 0);
+  std::vector<int> recorded(ids, ids + n);
+  MEM_FREE(7, ids);
+  std::sort(recorded.begin(), recorded.end());
+  EXPECT_EQ(recorded, (std::vector<int>{a, b}));
+  // Shown again: the old table goes, one new one is posted.
+  ASSERT_EQ(LbcGm(), 0);
+  EXPECT_EQ(tables(), 1);
+  EXPECT_NE(shownOnGroupOne(), 0);
+  // Without loads/BCs the load/BC tables are deleted and unposted; a marker
+  // table of another kind stays.
+  int other = 0;
+  ASSERT_EQ(DbCreateMarkerTable("Result Markers", 0, nullptr, &other), 0);
+  const int group = 1;
+  ASSERT_EQ(lbcPlotMarkersOnGroups(LBC_PLOT_NEW, 0, nullptr, 1, &group, 0, nullptr), 0);
+  EXPECT_EQ(tables(), 1);
+  EXPECT_EQ(shownOnGroupOne(), 0);
+  ASSERT_EQ(DbCountMarkerEntities(other, &count), 0);
+  EXPECT_EQ(lbcDeleteGroupMTable(0, nullptr), 0);
+  EXPECT_EQ(DbCountMarkerEntities(table, &count) != 0, true) << "deleted";
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(LbcGroupDisplayTest, ReplaceWithoutCurrentGroupMakesANewTable) {
+  const int a = force("a", 1, {4});
+  activeCase({a});
+  int table = 0;
+  const int group = 1;
+  ASSERT_EQ(lbcPlotMarkersOnGroups(LBC_PLOT_REPLACE, 1, &a, 1, &group, 0, nullptr, &table), 0);
+  EXPECT_GT(table, 0);
+  EXPECT_EQ(shownOnGroupOne(), table);
+  // Build only: a table that is not posted.
+  int built = 0;
+  ASSERT_EQ(lbcPlotMarkersOnGroups(LBC_PLOT_BUILD, 1, &a, 1, &group, 0, nullptr, &built), 0);
+  EXPECT_GT(built, 0);
+  EXPECT_EQ(shownOnGroupOne(), table);
+}
+
+TEST_F(LbcGroupDisplayTest, GroupsLoadsWithoutRegionsAndEmptyCases) {
+  int count = -1, ids[4] = {};
+  ASSERT_EQ(LbcGetGroups(1, &count, ids), 0);
+  EXPECT_EQ(count, 0) << "nothing posted to the viewport";
+  ASSERT_EQ(LbcGetGroups(0, &count, ids), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(ids[0], 1);
+  const int a = force("a", 1, {4});
+  int result = -1;
+  ASSERT_EQ(LbcNoAppRegDisplay(a, &result), 0);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(lbcDeleteGroupMTable(0, nullptr), 0);
+  int none = 0;
+  EXPECT_NE(DbCountMarkerEntities(12345, &none), 0);
+  EXPECT_EQ(none, 0);
 }
 
 }  // namespace
