@@ -398,6 +398,8 @@ const LbcDisplayObject* LbcDisplayObjectsFind(const LbcDisplayObject* objects, i
 
 int LbcDisplayCacheInit() {
   dispCacheStatus = 0;
+  // The settings are read anew with the first object of each group.
+  dispCacheSettings.read = false;
   if (!dispCacheTree) {
     try {
       dispCacheTree = new OM_Tree();

@@ -48,7 +48,7 @@ class LbcDisplayObject {
   int timeDependent() const { return timeDependent_; }
   int displayVariableCount() const { return static_cast<int>(displayVariables_.size()); }
   const std::int32_t* displayVariables() const { return displayVariables_.data(); }
-  // Settings read with the first object of the process.
+  // Settings read with the first object after LbcDisplayCacheInit.
   int markerDisplayPropertyId() const { return displayPropertyId_; }
   float modelTolerance() const { return modelTolerance_; }
   int analysisCode() const { return analysisCode_; }

@@ -254,6 +254,7 @@ int mtableFetchRegion(int lbcId, int regionId, int targetType, MTableWork& w, in
   std::vector<int> tops, ids, subs;
   int count = 0;
   const int st = AppRunCatching(LBC_APPL_CODE, [&] {
+    RegnResetAllEvaluators();
     RegnEntityEvaluator& e = RegnGetEvaluatorByType(lbcId, regionId);
     count = e.getCount();
     const std::size_t n = static_cast<std::size_t>(count > 0 ? count : 1);
@@ -294,10 +295,13 @@ int mtableEvalGraphics(int lbcId, float scale, int mode, int regionSelector, int
   if (regions > 1 && (st = LbcCheck2AppEval(lbcId)) != 0) return mtableFinish(w, st, markerCount, markers);
   for (int j = 0; j < regions; ++j) {
     if ((regionSelector == LBC_REGION_FIRST && j != 0) || (regionSelector == LBC_REGION_SECOND && j != 1)) continue;
-    int count = 0, target = 0, geoType = 0;
-    if ((st = LbcAppRegionEvalInfo(lbcId, w.regionIds[j], &count, &target, &geoType)) != 0)
-      return mtableFinish(w, st, markerCount, markers);
-    if (count == 0) continue;
+    // The region is evaluated once: its size and target type first, then
+    // its entities.
+    int announced = 0, target = 0;
+    if ((st = RegnAppRegionCountC(lbcId, w.regionIds[j], &announced)) != 0 ||
+        (announced != 0 && (st = RegnAppRegionTargetTypeC(lbcId, w.regionIds[j], &target)) != 0))
+      return mtableFinish(w, mtableReport(w, "LbcAppRegionEvalInfo", st), markerCount, markers);
+    if (announced == 0) continue;
     if ((st = mtableFetchRegion(lbcId, w.regionIds[j], target, w, j)) != 0)
       return mtableFinish(w, st, markerCount, markers);
   }

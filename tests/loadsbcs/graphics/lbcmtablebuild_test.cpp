@@ -17,6 +17,7 @@
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/node/dbnode.h"
+#include "fem/paramlayout.h"
 #include "loadsbcs/femeval/LbcEvalFemLbc.h"
 #include "loadsbcs/femeval/LbcEvalFemUtl.h"
 #include "loadsbcs/graphics/LbcMTableBuild.h"
@@ -38,6 +39,7 @@ class LbcMTableTest : public lbcdisplaytest::LbcDisplayDb {
     LbcDisplayDb::SetUp();
     LbcRegisterRegionSource();
     DbElemTopCacheReset();
+    FemParamLayoutReset();
     ASSERT_EQ(DbCreateLbcSelectDatatype(lbctest::kTypeForce, 1, 0, 1, "GEO_NODAL", "FEM_NODAL"), 0);
   }
   void TearDown() override {
@@ -323,4 +325,55 @@ TEST_F(LbcMTableTest, GeometricBuilderPlacesMarkersAtTheDisplayPoints) {
   ASSERT_EQ(LbcCreateGeoMTable(lbc, 2.0f, LBC_REGION_SECOND, &count, &markers), 0);
   take(count, markers);
   EXPECT_EQ(count, 0) << "the second region holds nothing";
+}
+
+TEST_F(LbcMTableTest, NormalsReversedForType500UnderAnalysisCode20) {
+  // Four quads over the grid; a scalar along the normal (flag 3) on two of
+  // their edges.
+  const int quadEdges[] = {1, 2, 2, 3, 3, 4, 4, 1};
+  const float quadNat[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+  ASSERT_EQ(DbFCreateElemTopology(4, "QUAD4", 2, 1, 4, 4, 0, 0, 0, 4, 0, 0, 0, 0, 3, 4, 4, quadEdges, nullptr, nullptr,
+                                  nullptr, quadNat),
+            0);
+  std::vector<int> elemIds = {1, 2, 3, 4}, tops(4, 4), zero(4, 0);
+  std::vector<int> nodes = {1, 2, 5, 4, 2, 3, 6, 5, 4, 5, 8, 7, 5, 6, 9, 8};
+  int conflict = 0;
+  ASSERT_EQ(DbFCreateElems(4, 4, tops.data(), zero.data(), zero.data(), nodes.data(), -1, elemIds.data(), &conflict),
+            0);
+  constexpr int kEdgeType = 500;
+  addType(kEdgeType, "Edge Load", {1});
+  ASSERT_EQ(DbCreateLbcSelectDatatype(kEdgeType, 2, 2, 1, "SURFACE_EDGE", "ELEM_EDGE_2D"), 0);
+  variable(kEdgeType, 2, 2, 1, 0, 1, 5, 3);
+  const int dims[3] = {2, 0, 0};
+  int lbc = -1;
+  ASSERT_EQ(DbCreateLbcNew("edges", 2, kEdgeType, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &lbc), 0);
+  row(lbc, 1, 0, {5, 0, 0}, 1);
+  const int types[2] = {154, 154}, ids[2] = {1, 4}, subs[2] = {1, 2};
+  ASSERT_EQ(DbCreateBulkLbcAppRegion_new(lbc, 1, 2, types, ids, subs), 0);
+  KdbRef<ControlInfo> info;
+  ASSERT_TRUE(Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity).isOk());
+  for (int code : {1, 20}) {
+    KdbRef<AnalysisCode> ac;
+    ASSERT_TRUE(AnalysisCode::lookup(ac, code).isOk() || AnalysisCode::insert(ac, code).isOk());
+  }
+  std::vector<MarkerRecord> byCode[2];
+  for (int k = 0; k < 2; ++k) {
+    KdbRef<AnalysisCode> ac;
+    ASSERT_TRUE(AnalysisCode::lookup(ac, k == 0 ? 1 : 20).isOk());
+    ASSERT_TRUE(info->set_defaultAnalCode(ac).isOk());
+    ASSERT_TRUE(info.update().isOk());
+    byCode[k] = evaluated(lbc, 1.0f);
+  }
+  ASSERT_EQ(byCode[0].size(), 2u);
+  ASSERT_EQ(byCode[1].size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(byCode[1][i].entityType, 154) << "edges of 2-D elements are shown as edges";
+    EXPECT_EQ(byCode[1][i].entitySubId, byCode[0][i].entitySubId);
+    float length = 0;
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(byCode[1][i].vector[c], -byCode[0][i].vector[c], 1e-6) << i << " " << c;
+      length += byCode[0][i].vector[c] * byCode[0][i].vector[c];
+    }
+    EXPECT_NEAR(std::sqrt(length), 0.01f, 1e-6) << "5 x 0.002 along the edge normal";
+  }
 }
