@@ -257,6 +257,45 @@ TEST_F(LbcGroupTableTest, ModesThreeAndFourKeepEveryGroupsRecords) {
   }
 }
 
+// A load case of another type than 2 brings no factors, and a load/BC
+// without input data is accepted.
+TEST_F(LbcGroupTableTest, LoadCaseOfOtherTypeAndLoadWithoutRows) {
+  MarkerPagedArray plain;
+  int table = 0, total = 0;
+  ASSERT_EQ(build(LBC_GRP_RECORDS, &table, &total, plain), 0);
+  std::vector<float> expected;
+  for (int i = 0; i < total; ++i) expected.push_back(plain.at(i)->normal[0]);
+  const int lbcs[2] = {a_, b_};
+  std::vector<float> ones(2, 1.0f);
+  std::vector<int> priorities(2, 0);
+  int lc = 0;
+  ASSERT_EQ(DbCreateLoadCase2("Static", 1.0f, 0, "", 2, lbcs, ones.data(), priorities.data(), "", 0.0f, &lc), 0);
+  KdbRef<LoadCase> lcRef;
+  ASSERT_TRUE(LoadCase::lookup(lcRef, lc).isOk());
+  KdbRef<ControlInfo> info;
+  ASSERT_TRUE(Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity).isOk());
+  ASSERT_TRUE(info->set_activeLoadCase(lcRef).isOk());
+  ASSERT_TRUE(info.update().isOk());
+  const int sizes[2] = {1, 1};
+  const int zeros[2] = {0, 0};
+  MarkerPagedArray withCase;
+  ASSERT_EQ(LbcCreateGrpMTable(LBC_GRP_RECORDS, 1.0f, 2, 2, sizes, lbcs, zeros, zeros, ones.data(), nullptr, &table, 1,
+                               nullptr, &total, withCase),
+            0);
+  ASSERT_EQ(total, static_cast<int>(expected.size()));
+  for (int i = 0; i < total; ++i) EXPECT_FLOAT_EQ(withCase.at(i)->normal[0], expected[static_cast<std::size_t>(i)]);
+
+  const int bare = makeLbc("bare");
+  onNodes(bare, {7});
+  const int group[2] = {a_, bare};
+  const int one[1] = {2};
+  MarkerPagedArray mixed;
+  EXPECT_EQ(LbcCreateGrpMTable(LBC_GRP_NEW_TABLE, 1.0f, 2, 1, one, group, zeros, zeros, ones.data(), nullptr, &table, 0,
+                               nullptr, &total, mixed),
+            0);
+  EXPECT_GT(table, 0);
+}
+
 TEST_F(LbcGroupTableTest, GroupsOfStoredFemDataGoEntityByEntity) {
   ASSERT_EQ(LbcDisplayCacheInit(), 0);
   ASSERT_EQ(LbcDisplayCacheAdd(a_, 0), 0);
