@@ -7,6 +7,7 @@
 
 #include "db/geometry/geomlabel.h"
 #include "sgm/sgmcurve.h"
+#include "sgm/sgmsurfforms.h"
 
 namespace {
 
@@ -376,6 +377,15 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
   }
   const int32_t* data = base + base[5] - 1;
   switch (base[0]) {
+    case SGM_SURFACE_FORM_BSPLINE:
+      SrfevlDblForm1001(data, S, T, order, tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_BEZIER_NET:
+      SrfevlDblForm1007(data, S, T, order, tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_POWER_SPLINE:
+      SrfevlDblForm1022(data, S, T, order, tol, w, &st);
+      break;
     case SGM_SURFACE_FORM_TRIMMED:
       SrfevlDblForm1002(data, S, T, order, flag1, flag2, w, &st);
       break;
