@@ -128,6 +128,10 @@ int SrfevlDblTransformNormal(const int32_t* matrix, double* normal) {
   return 0;
 }
 
+void SrfevlDblRecoverNormal(double* work, double s, double t, float tol, int* status) {
+  srfRecoverNormal(work, s, t, tol, status);
+}
+
 void SrfevlDblForm1006(const int32_t* data, double s, double t, int order, float tol, double* work, int* status) {
   double c[12] = {};
   int cst = 0;
@@ -385,6 +389,21 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
       break;
     case SGM_SURFACE_FORM_POWER_SPLINE:
       SrfevlDblForm1022(data, S, T, order, tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_PATCH_NETWORK:
+      SrfevlDblForm1003(data, S, T, order, tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_REVOLUTION:
+      SrfevlDblForm1004(data, S, T, order, blob[24], tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_RULED:
+      SrfevlDblForm1005(data, S, T, order, blob[24], tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_BEZIER_PATCH:
+      SrfevlDblForm1009(data, S, T, order, tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_COONS:
+      SrfevlDblForm1011(data, S, T, order, w, &st);
       break;
     case SGM_SURFACE_FORM_TRIMMED:
       SrfevlDblForm1002(data, S, T, order, flag1, flag2, w, &st);

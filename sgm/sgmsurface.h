@@ -61,6 +61,13 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
 // placement matrix (12 single-precision reals); returns 0.
 int SrfevlDblTransformNormal(const int32_t* matrix, double* normal);
 
+// The degenerate-normal recovery shared by the analytic forms: the normal
+// of a full work array (vectors 2 to 6 set) is formed, and where it is
+// shorter than tol replaced by a substitute from the second derivatives
+// toward the collapsed edge, scaled to length 0.0001; status 0, or 2 when
+// no substitute can be formed.
+void SrfevlDblRecoverNormal(double* work, double s, double t, float tol, int* status);
+
 // Per-form evaluators: form data, S, T in the form's own parameters, order,
 // degeneracy tolerance, 21-double work array, status.
 void SrfevlDblForm1006(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);

@@ -73,13 +73,18 @@ void BICUBIC_BEZIER_PATCH_EVAL_DBL(const int32_t* patch, const double* u, const 
                                    const float* tol, double* out, int* status);
 // Form 1009: one bicubic Bezier patch over the unit square.
 void SrfevlDblForm1009(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
-// Form 1003, kinds 1 to 3: kind, knot counts nu, nv, the knots, 48 reals a
-// knot rectangle (u fastest). The unit square spans the knot range. Kind 1
-// reads power coefficients in the offsets from the knot (c(4 r + k + 1)
-// multiplies s^k t^r), kind 2 a Hermite patch, kind 3 a power patch in the
-// local parameters. Any other kind: status 1.
+// Form 1003, kinds 1 to 4: kind, knot counts nu, nv, the knots, then for
+// kinds 1 to 3 48 reals a knot rectangle (u fastest), the unit square
+// spanning the knot range. Kind 1 reads power coefficients in the offsets
+// from the knot (c(4 r + k + 1) multiplies s^k t^r), kind 2 a Hermite patch,
+// kind 3 a power patch in the local parameters. Kind 4 holds a node per
+// knot pair (u fastest; per coordinate value, d/du, d/dv, d2/dudv) and takes
+// knot parameters. Any other kind, or a span of zero width: status 1.
 void BICUBIC_GRID_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double* v, const int* n,
                                    const float* tol, double* out, int* status);
+// Kind 4 with the kind word stripped.
+void BICUBIC_GRID_KIND4_EVAL_DBL(const int32_t* data, const double* u, const double* v, const int* n, const float* tol,
+                                 double* out, int* status);
 void SrfevlDblForm1003(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
 
 // Form 1004: axis point, unit axis direction, start and end angle, then the
