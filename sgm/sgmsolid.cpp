@@ -479,6 +479,18 @@ void SolevlDbl(const int32_t* blob, double u, double v, double w, int order, dou
     case SGM_SOLID_FORM_LOFT:
       SolevlDblForm2004(data, q1, q2, q3, order, local, status);
       break;
+    case SGM_SOLID_FORM_REVOLVED:
+      SolevlDblForm2005(data, q1, q2, q3, order, local, status);
+      break;
+    case SGM_SOLID_FORM_SCREW:
+      SolevlDblForm2007(data, q1, q2, q3, order, local, status);
+      break;
+    case SGM_SOLID_FORM_THICKENED:
+      SolevlDblForm2009(data, q1, q2, q3, order, local, status);
+      break;
+    case SGM_SOLID_FORM_SURFACE_BY_ID:
+      SolevlDblForm2014(data, q1, q2, q3, order, local, status);
+      break;
     case SGM_SOLID_FORM_SIX_FACES:
       SolevlDblForm2006(data, q1, q2, q3, order, local, status);
       break;
