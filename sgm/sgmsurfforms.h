@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "sgm/sgmbasis.h"
+
 // Form 1001: control-point counts a, b, orders d, c, rational flag e, the
 // a + d u knots, the b + c v knots, a b weights (e = 1), 3 a b control
 // point coordinates, u index fastest. (u, v) are knot parameters. A
@@ -25,20 +27,6 @@
 void BSPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double* v, const int* n, const float* tol,
                               double* out, int* status);
 void SrfevlDblForm1001(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
-
-// Span of t among n breakpoints (single reals): the first i with
-// b(i) != b(i + 1) and t < b(i + 1), else n - 1; 0 for n < 2. A value on an
-// inner breakpoint belongs to the span that starts there.
-int FIND_SPAN(const int* n, const int32_t* breaks, const float* t);
-
-// Power basis: rows 0..min(m, 3) of the k monomials 1, t, t^2, ... and
-// their derivatives, row r at table[r k .. r k + k - 1]; nothing for k < 1.
-void POWER_BASIS_DBL(const int* k, const double* t, const int* m, double* table);
-// Cubic Hermite blending functions h1..h4 (value 1 at 0, value 1 at 1,
-// slope at 0, slope at 1) and their derivatives: row r at table[4 r]; row 0
-// always, rows 1..3 when rows is at least 2..4, the zero row 4 when rows is
-// 5 or more.
-void HermiteBasisDbl(double t, int rows, double* table);
 
 // Form 1022: u order ku, v order kv, breakpoint counts mu, mv, rational
 // flag, the breakpoints, then per span rectangle (u fastest) (flag + 3) kv

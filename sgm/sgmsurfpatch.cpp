@@ -20,14 +20,9 @@ void patchBasis(int kind, double x, double* rows) {
   if (kind == kPatchHermite) {
     HermiteBasisDbl(x, 3, rows);
   } else if (kind == kPatchPower) {
-    const double r[12] = {x * x * x, x * x, x, 1.0, 3 * x * x, 2 * x, 1.0, 0.0, 6 * x, 2.0, 0.0, 0.0};
-    std::copy(r, r + 12, rows);
+    CubicPowerTermsDbl(x, 3, rows);
   } else {
-    const double y = 1.0 - x;
-    const double r[12] = {y * y * y,  3 * x * y * y,       3 * x * x * y,       x * x * x,
-                          -3 * y * y, 3 * y * (y - 2 * x), 3 * x * (2 * y - x), 3 * x * x,
-                          6 * y,      6 * (3 * x - 2),     6 * (1 - 3 * x),     6 * x};
-    std::copy(r, r + 12, rows);
+    BezierBasisDbl(x, 3, rows);
   }
 }
 
