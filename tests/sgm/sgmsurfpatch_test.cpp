@@ -179,6 +179,17 @@ TEST(SgmSurfacePatchNetwork, KindsAndSpans) {
   bad.w[0] = 7;
   SrfevlDblForm1003(bad.data(), 0.5, 0.5, 0, 1e-10f, r, &st);
   EXPECT_EQ(st, 1);
+  // The shared basis cache follows the entry: a Bezier patch evaluated at
+  // the same local parameters first does not leak its basis into the
+  // Hermite and power patches.
+  const Words bz = bezierPatch(bezierZ);
+  for (int kind : {2, 3}) {
+    const Words g = network(kind, {0, 1}, {0, 1});
+    double q[21];
+    SrfevlDblForm1009(bz.data(), 0.3, 0.6, 0, 1e-10f, q, &st);
+    SrfevlDblForm1003(g.data(), 0.3, 0.6, 0, 1e-10f, q, &st);
+    EXPECT_NEAR(q[2], 0.3 * 0.3 * 0.6, 1e-6) << kind;
+  }
   // Uniform knots: Pu is the local derivative times the number of spans.
   const Words one = network(2, {0, 1}, {0, 1}), two = network(2, {0, 1, 2}, {0, 1});
   double a[21], b[21];
