@@ -1,9 +1,10 @@
 // Solid evaluation: the double-precision dispatcher over solid forms 2001 to
 // 2020, the per-form evaluators of the tricubic Bezier cell (2001), the
 // scaled block (2003), the solid lofted through sections (2004), the solid
-// bounded by six faces (2006), the swept surface (2008) and the grid of
-// Bezier cells (2013), and the inverse map from a point to the solid's
-// natural coordinates.
+// bounded by six faces (2006), the swept surface (2008), the grid of
+// Bezier cells (2013) and the solids built on one surface (2005, 2007, 2009,
+// 2014), and the inverse map from a point to the solid's natural
+// coordinates.
 //
 // A solid blob holds its form in word 0, its length in word 1, the
 // placement flag in word 3, the parametrization code (0, 1, 24, 25) in word

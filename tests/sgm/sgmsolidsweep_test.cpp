@@ -19,13 +19,13 @@ using sgmformtest::Words;
 const double kSweepTestPi = std::acos(-1.0);
 
 // The plane rectangle [1, 2] x [0, 1] (z = 0) as a surface blob.
-std::vector<int32_t> rectangle() {
+std::vector<int32_t> sweepRectangle() {
   std::vector<int32_t> b = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE, 2, 1);
   b[18] = sgmtest::word(1.0f);
   return b;
 }
 
-std::vector<int32_t> solidBlob(int32_t form, const Words& data) {
+std::vector<int32_t> sweepSolidBlob(int32_t form, const Words& data) {
   std::vector<int32_t> b(SGM_SOLID_HEADER_LENGTH - 1, 0);
   b[0] = form;
   b[5] = SGM_SOLID_HEADER_LENGTH;
@@ -35,10 +35,10 @@ std::vector<int32_t> solidBlob(int32_t form, const Words& data) {
   return b;
 }
 
-using SolidFn = void (*)(const int32_t*, double, double, double, int, double*, int*);
+using SweepSolidFn = void (*)(const int32_t*, double, double, double, int, double*, int*);
 
 // Every derivative of the solid record against central differences.
-void expectSolidDifferences(SolidFn fn, const Words& data, double u, double v, double w, double tol = 1e-5) {
+void sweepExpectDifferences(SweepSolidFn fn, const Words& data, double u, double v, double w, double tol = 1e-5) {
   const double h = 1e-5;
   auto at = [&](double a, double b, double c, double* r) {
     int st = -1;
@@ -61,14 +61,14 @@ void expectSolidDifferences(SolidFn fn, const Words& data, double u, double v, d
 }
 
 // Revolution about the y axis through a quarter turn.
-Words revolved() {
+Words sweepRevolved() {
   Words w;
-  w.f({0, 0, 0, 0, 1, 0, 0, kSweepTestPi / 2}).words(rectangle());
+  w.f({0, 0, 0, 0, 1, 0, 0, kSweepTestPi / 2}).words(sweepRectangle());
   return w;
 }
 
 TEST(SgmSolidRevolved, CornersAndInsideOfTheTurnedRectangle) {
-  const std::vector<int32_t> blob = solidBlob(SGM_SOLID_FORM_REVOLVED, revolved());
+  const std::vector<int32_t> blob = sweepSolidBlob(SGM_SOLID_FORM_REVOLVED, sweepRevolved());
   for (double u : {0.0, 0.5, 1.0})
     for (double v : {0.0, 0.5, 1.0})
       for (double w : {0.0, 0.5, 1.0}) {
@@ -84,28 +84,28 @@ TEST(SgmSolidRevolved, CornersAndInsideOfTheTurnedRectangle) {
         sgmformtest::expectVec(r + 3, pu, 1e-6, "Pu");
         sgmformtest::expectVec(r + 9, pw, 1e-5, "Pw");
       }
-  expectSolidDifferences(SolevlDblForm2005, revolved(), 0.4, 0.3, 0.6);
+  sweepExpectDifferences(SolevlDblForm2005, sweepRevolved(), 0.4, 0.3, 0.6);
   // w is clamped to [0, 1] in place.
   double s[21] = {}, out[33];
   int st = -1;
-  SrfevlDbl(rectangle().data(), 0.5, 0.5, 3, s, &st);
+  SrfevlDbl(sweepRectangle().data(), 0.5, 0.5, 3, s, &st);
   double w = 1.5, offset = 0;
   const int n = 1;
-  REVOLVED_SOLID_EVAL_DBL(revolved().data(), &offset, s, &w, &n, out, &st);
+  REVOLVED_SOLID_EVAL_DBL(sweepRevolved().data(), &offset, s, &w, &n, out, &st);
   EXPECT_EQ(w, 1.0);
   EXPECT_NEAR(out[2], -1.5, 1e-6);
 }
 
 // Screw sweep about the z axis through (0, 0, 0): axis vector D, end scale
 // k, angle theta, then the rectangle.
-Words screw(double dz, double k, double theta) {
+Words sweepScrew(double dz, double k, double theta) {
   Words w;
-  w.f({0, 0, 0, 0, 0, dz, k, theta}).words(rectangle());
+  w.f({0, 0, 0, 0, 0, dz, k, theta}).words(sweepRectangle());
   return w;
 }
 
 TEST(SgmSolidScrew, StraightExtrusionCornersAndInside) {
-  const std::vector<int32_t> blob = solidBlob(SGM_SOLID_FORM_SCREW, screw(3, 1, 0));
+  const std::vector<int32_t> blob = sweepSolidBlob(SGM_SOLID_FORM_SCREW, sweepScrew(3, 1, 0));
   for (double u : {0.0, 0.5, 1.0})
     for (double v : {0.0, 1.0})
       for (double w : {0.0, 0.25, 1.0}) {
@@ -121,7 +121,7 @@ TEST(SgmSolidScrew, StraightExtrusionCornersAndInside) {
 }
 
 TEST(SgmSolidScrew, TwistedScaledSweepAndDegenerateAxis) {
-  const Words w = screw(2, 0.5, kSweepTestPi / 3);
+  const Words w = sweepScrew(2, 0.5, kSweepTestPi / 3);
   // At w = 1 the point is turned by the angle, scaled by k and lifted by D.
   double r[33] = {};
   int st = -1;
@@ -129,14 +129,14 @@ TEST(SgmSolidScrew, TwistedScaledSweepAndDegenerateAxis) {
   ASSERT_EQ(st, 0);
   const double th = kSweepTestPi / 3, p[3] = {0.5 * 2 * std::cos(th), 0.5 * 2 * std::sin(th), 2};
   sgmformtest::expectVec(r, p, 1e-6, "end point");
-  expectSolidDifferences(SolevlDblForm2007, w, 0.3, 0.7, 0.4);
-  SolevlDblForm2007(screw(0, 1, 0).data(), 0.5, 0.5, 0.5, 1, r, &st);
+  sweepExpectDifferences(SolevlDblForm2007, w, 0.3, 0.7, 0.4);
+  SolevlDblForm2007(sweepScrew(0, 1, 0).data(), 0.5, 0.5, 0.5, 1, r, &st);
   EXPECT_EQ(st, 1);
 }
 
 TEST(SgmSolidThickened, ConstantAndVaryingThickness) {
   Words flat;
-  flat.f({2, 2, 2, 2}).words(rectangle());
+  flat.f({2, 2, 2, 2}).words(sweepRectangle());
   double r[33] = {};
   int st = -1;
   SolevlDblForm2009(flat.data(), 0.5, 0.5, 0.5, 4, r, &st);
@@ -174,7 +174,7 @@ TEST(SgmSolidThickened, ConstantAndVaryingThickness) {
 class SgmSolidSurfaceById : public geomtest::GeomSession {};
 
 TEST_F(SgmSolidSurfaceById, SweepsAndRevolvesAStoredSurface) {
-  const int32_t id = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, rectangle());
+  const int32_t id = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, sweepRectangle());
   ASSERT_NE(id, 0);
   for (int32_t kind : {SGM_SOLID_FORM_SCREW, SGM_SOLID_FORM_REVOLVED}) {
     Words w;
@@ -185,7 +185,7 @@ TEST_F(SgmSolidSurfaceById, SweepsAndRevolvesAStoredSurface) {
       w.f({0, 0, 0, 0, 1, 0, 0, kSweepTestPi / 2});
     double r[33] = {};
     int st = -1;
-    SolevlDbl(solidBlob(SGM_SOLID_FORM_SURFACE_BY_ID, w).data(), 1.0, 0.5, 1.0, 1, r, &st);
+    SolevlDbl(sweepSolidBlob(SGM_SOLID_FORM_SURFACE_BY_ID, w).data(), 1.0, 0.5, 1.0, 1, r, &st);
     ASSERT_EQ(st, 0) << kind;
     const double p[3] = {kind == SGM_SOLID_FORM_SCREW ? 2.0 : 0.0, 0.5, kind == SGM_SOLID_FORM_SCREW ? 3.0 : -2.0};
     sgmformtest::expectVec(r, p, 1e-6, "point");

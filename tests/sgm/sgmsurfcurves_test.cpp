@@ -15,31 +15,31 @@ using sgmformtest::Words;
 
 const double kCrvSrfPi = std::acos(-1.0);
 
-std::vector<int32_t> line(float ax, float ay, float az, float bx, float by, float bz) {
+std::vector<int32_t> crvsrfLine(float ax, float ay, float az, float bx, float by, float bz) {
   const float a[3] = {ax, ay, az}, b[3] = {bx, by, bz};
   return sgmtest::lineBlob(a, b);
 }
 
 // Revolution of a generatrix about the z axis through the origin over the
 // angles [t0, t1].
-Words revolution(const std::vector<int32_t>& gen, double t0, double t1) {
+Words crvsrfRevolution(const std::vector<int32_t>& gen, double t0, double t1) {
   Words w;
   w.f({0, 0, 0, 0, 0, 1, t0, t1}).words(gen);
   return w;
 }
 
-void evalForm1004(const Words& w, double u, double v, int n, double* r, int* st) {
+void crvsrfEval1004(const Words& w, double u, double v, int n, double* r, int* st) {
   SrfevlDblForm1004(w.data(), u, v, n, 0, 1e-10f, r, st);
 }
 
 TEST(SgmSurfaceRevolution, LineAboutTheAxisGivesACone) {
   const double dth = kCrvSrfPi / 2;
-  const Words w = revolution(line(0, 0, 0, 1, 0, 1), 0, dth);
+  const Words w = crvsrfRevolution(crvsrfLine(0, 0, 0, 1, 0, 1), 0, dth);
   for (double u : {0.25, 0.5, 1.0})
     for (double v : {0.0, 0.3, 1.0}) {
       double r[21] = {};
       int st = -1;
-      evalForm1004(w, u, v, 3, r, &st);
+      crvsrfEval1004(w, u, v, 3, r, &st);
       ASSERT_EQ(st, 0);
       const double th = v * dth, c = std::cos(th), s = std::sin(th);
       const double p[3] = {u * c, u * s, u}, pu[3] = {c, s, 1}, pv[3] = {-dth * u * s, dth * u * c, 0};
@@ -50,7 +50,7 @@ TEST(SgmSurfaceRevolution, LineAboutTheAxisGivesACone) {
   sgmformtest::expectSurfaceDifferences(
       [&w](double u, double v, double* r) {
         int st = 0;
-        evalForm1004(w, u, v, 3, r, &st);
+        crvsrfEval1004(w, u, v, 3, r, &st);
       },
       0.6, 0.4);
 }
@@ -58,18 +58,18 @@ TEST(SgmSurfaceRevolution, LineAboutTheAxisGivesACone) {
 TEST(SgmSurfaceRevolution, PolesAndFullTurns) {
   const double dth = kCrvSrfPi / 2;
   // The apex at u = 0: N = Pu x W scaled by 1e-6, status 0.
-  const Words cone = revolution(line(0, 0, 0, 1, 0, 1), 0, dth);
+  const Words cone = crvsrfRevolution(crvsrfLine(0, 0, 0, 1, 0, 1), 0, dth);
   double r[21] = {};
   int st = -1;
-  evalForm1004(cone, 0.0, 0.5, 1, r, &st);
+  crvsrfEval1004(cone, 0.0, 0.5, 1, r, &st);
   EXPECT_EQ(st, 0);
   const double c = std::cos(dth / 2), s = std::sin(dth / 2);
   // Pu = (c, s, 1), W = dth (-s, c, 0): Pu x W = dth (-c, -s, c^2 + s^2).
   const double n[3] = {-dth * c * 1e-6, -dth * s * 1e-6, dth * 1e-6};
   sgmformtest::expectVec(r + 3, n, 1e-12, "pole normal");
   // The generatrix crosses the axis at u = 0.5: no normal there.
-  const Words cross = revolution(line(-1, 0, 0, 1, 0, 1), 0, dth);
-  evalForm1004(cross, 0.5, 0.5, 1, r, &st);
+  const Words cross = crvsrfRevolution(crvsrfLine(-1, 0, 0, 1, 0, 1), 0, dth);
+  crvsrfEval1004(cross, 0.5, 0.5, 1, r, &st);
   EXPECT_EQ(st, 2);
   EXPECT_EQ(r[3], 0.0);
   EXPECT_EQ(r[5], 0.0);
@@ -79,20 +79,20 @@ TEST(SgmSurfaceRevolution, PolesAndFullTurns) {
   EXPECT_EQ(st, 2);
   EXPECT_EQ(r[5], 0.001);
   // More than a full turn stops at 2 pi; Pv keeps the full range.
-  const Words over = revolution(line(1, 0, 0, 1, 0, 1), 0, 7);
-  evalForm1004(over, 0.5, 1.0, 1, r, &st);
+  const Words over = crvsrfRevolution(crvsrfLine(1, 0, 0, 1, 0, 1), 0, 7);
+  crvsrfEval1004(over, 0.5, 1.0, 1, r, &st);
   EXPECT_NEAR(r[0], 1.0, 1e-6);
   EXPECT_NEAR(r[1], 0.0, 1e-6);
   EXPECT_NEAR(r[10], 7.0, 1e-5);
   // A generatrix that cannot be evaluated.
-  Words bad = revolution(line(1, 0, 0, 1, 0, 1), 0, 1);
+  Words bad = crvsrfRevolution(crvsrfLine(1, 0, 0, 1, 0, 1), 0, 1);
   bad.w[8] = 0;
-  evalForm1004(bad, 0.5, 0.5, 1, r, &st);
+  crvsrfEval1004(bad, 0.5, 0.5, 1, r, &st);
   EXPECT_EQ(st, 1);
 }
 
 TEST(SgmSurfaceRuled, BetweenTwoLinesWithAndWithoutMaps) {
-  const auto c1 = line(0, 0, 0, 1, 0, 0), c2 = line(0, 1, 1, 2, 1, 1);
+  const auto c1 = crvsrfLine(0, 0, 0, 1, 0, 0), c2 = crvsrfLine(0, 1, 1, 2, 1, 1);
   Words same;
   same.i({1}).words(c1).words(c2);
   // Map 1 the identity, map 2 sigma = u^2 (Hermite values 0, 1, 0, 2).
@@ -141,7 +141,7 @@ TEST(SgmSurfaceRuled, BetweenTwoLinesWithAndWithoutMaps) {
 
 // Coons surface of four boundary curves and the corner block P00, P01,
 // P11, P10.
-Words coons(const std::vector<std::vector<int32_t>>& curves, const double corners[4][3]) {
+Words crvsrfCoons(const std::vector<std::vector<int32_t>>& curves, const double corners[4][3]) {
   Words w;
   w.i({0, 0, 0, 0, 0});
   for (int k = 0; k < 4; ++k) {
@@ -156,9 +156,9 @@ Words coons(const std::vector<std::vector<int32_t>>& curves, const double corner
 TEST(SgmSurfaceCoons, StraightBoundariesGiveTheBilinearPatch) {
   // Corners P00, P01, P11, P10 of a twisted bilinear patch.
   const double k[4][3] = {{0, 0, 0}, {0, 3, 1}, {2, 3, 4}, {2, 0, 0.5}};
-  auto seg = [](const double* a, const double* b) { return line(a[0], a[1], a[2], b[0], b[1], b[2]); };
+  auto seg = [](const double* a, const double* b) { return crvsrfLine(a[0], a[1], a[2], b[0], b[1], b[2]); };
   // u = 0 (P00 -> P01), v = 1 (P01 -> P11), u = 1 (P10 -> P11), v = 0 (P00 -> P10).
-  const Words w = coons({seg(k[0], k[1]), seg(k[1], k[2]), seg(k[3], k[2]), seg(k[0], k[3])}, k);
+  const Words w = crvsrfCoons({seg(k[0], k[1]), seg(k[1], k[2]), seg(k[3], k[2]), seg(k[0], k[3])}, k);
   for (double u : {0.0, 0.3, 1.0})
     for (double v : {0.0, 0.8, 1.0}) {
       double r[21] = {};
@@ -180,7 +180,7 @@ TEST(SgmSurfaceCoons, StraightBoundariesGiveTheBilinearPatch) {
       0.35, 0.65);
   // The unit square: P = (u, v, 0), normal (0, 0, 1), via the dispatcher.
   const double q[4][3] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
-  const Words sq = coons({seg(q[0], q[1]), seg(q[1], q[2]), seg(q[3], q[2]), seg(q[0], q[3])}, q);
+  const Words sq = crvsrfCoons({seg(q[0], q[1]), seg(q[1], q[2]), seg(q[3], q[2]), seg(q[0], q[3])}, q);
   const auto blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_COONS, 1, 1, sq.w);
   double r[21] = {};
   int st = -1;
@@ -193,8 +193,8 @@ TEST(SgmSurfaceCoons, StraightBoundariesGiveTheBilinearPatch) {
 
 TEST(SgmSurfaceCoons, OrderZeroAndFailingCurve) {
   const double q[4][3] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
-  auto seg = [](const double* a, const double* b) { return line(a[0], a[1], a[2], b[0], b[1], b[2]); };
-  Words w = coons({seg(q[0], q[1]), seg(q[1], q[2]), seg(q[3], q[2]), seg(q[0], q[3])}, q);
+  auto seg = [](const double* a, const double* b) { return crvsrfLine(a[0], a[1], a[2], b[0], b[1], b[2]); };
+  Words w = crvsrfCoons({seg(q[0], q[1]), seg(q[1], q[2]), seg(q[3], q[2]), seg(q[0], q[3])}, q);
   double r[21];
   for (double& d : r) d = -5;
   int st = -1;

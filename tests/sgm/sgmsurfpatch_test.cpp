@@ -15,7 +15,7 @@ namespace {
 using sgmformtest::Words;
 
 // Bezier control values: x = k / 3, y = m / 3, z = g(k, m).
-Words bezierPatch(double (*g)(int, int)) {
+Words patchBezierData(double (*g)(int, int)) {
   Words w;
   for (int c = 0; c < 3; ++c)
     for (int m = 0; m < 4; ++m)
@@ -23,14 +23,14 @@ Words bezierPatch(double (*g)(int, int)) {
   return w;
 }
 
-double bezierZ(int k, int m) { return std::sin(1.0 + k) + 0.5 * m * m; }
+double patchBezierZ(int k, int m) { return std::sin(1.0 + k) + 0.5 * m * m; }
 
-void evalPatch(const Words& w, double u, double v, int n, double* r, int* st) {
+void patchEvalBezier(const Words& w, double u, double v, int n, double* r, int* st) {
   SrfevlDblForm1009(w.data(), u, v, n, 1e-10f, r, st);
 }
 
 TEST(SgmSurfaceBezierPatch, CornersTangentsAndDifferences) {
-  const Words w = bezierPatch(bezierZ);
+  const Words w = patchBezierData(patchBezierZ);
   const struct {
     double u, v;
     int k, m;
@@ -38,16 +38,16 @@ TEST(SgmSurfaceBezierPatch, CornersTangentsAndDifferences) {
   for (const auto& c : corners) {
     double r[21];
     int st = -1;
-    evalPatch(w, c.u, c.v, 0, r, &st);
+    patchEvalBezier(w, c.u, c.v, 0, r, &st);
     EXPECT_EQ(st, 0);
-    EXPECT_NEAR(r[2], bezierZ(c.k, c.m), 1e-6);
+    EXPECT_NEAR(r[2], patchBezierZ(c.k, c.m), 1e-6);
   }
   double r[21];
   int st = -1;
-  evalPatch(w, 0, 0, 1, r, &st);
-  EXPECT_NEAR(r[8], 3 * (bezierZ(1, 0) - bezierZ(0, 0)), 1e-5);
+  patchEvalBezier(w, 0, 0, 1, r, &st);
+  EXPECT_NEAR(r[8], 3 * (patchBezierZ(1, 0) - patchBezierZ(0, 0)), 1e-5);
   // The x and y nets are linear: P = (u, v, ...) and Pu = (1, 0, ...).
-  evalPatch(w, 0.3, 0.7, 1, r, &st);
+  patchEvalBezier(w, 0.3, 0.7, 1, r, &st);
   EXPECT_NEAR(r[0], 0.3, 1e-6);
   EXPECT_NEAR(r[1], 0.7, 1e-6);
   EXPECT_NEAR(r[6], 1.0, 1e-6);
@@ -55,7 +55,7 @@ TEST(SgmSurfaceBezierPatch, CornersTangentsAndDifferences) {
     sgmformtest::expectSurfaceDifferences(
         [&w](double uu, double vv, double* o) {
           int s = 0;
-          evalPatch(w, uu, vv, 3, o, &s);
+          patchEvalBezier(w, uu, vv, 3, o, &s);
         },
         u, 0.45);
 }
@@ -68,7 +68,7 @@ TEST(SgmSurfaceBezierPatch, DegenerateNormals) {
       for (int k = 0; k < 4; ++k) w.fl(m == 0 ? 0.0 : (c == 0 ? k / 3.0 : (c == 1 ? m / 3.0 : 0.0)));
   double r[21] = {};
   int st = -1;
-  evalPatch(w, 0.5, 0.0, 1, r, &st);
+  patchEvalBezier(w, 0.5, 0.0, 1, r, &st);
   EXPECT_EQ(st, 0);
   // Puv points along +x, Pv along +y: W x Pv along +z, scaled to 1e-4.
   EXPECT_NEAR(r[5], 0.0001, 1e-12);
@@ -76,7 +76,7 @@ TEST(SgmSurfaceBezierPatch, DegenerateNormals) {
   // A flat patch with every derivative zero: no normal, the point kept.
   Words flat;
   for (int c = 0; c < 48; ++c) flat.fl(c < 16 ? 2.0 : 0.0);
-  evalPatch(flat, 0.3, 0.3, 1, r, &st);
+  patchEvalBezier(flat, 0.3, 0.3, 1, r, &st);
   EXPECT_EQ(st, 2);
   EXPECT_EQ(r[3], 0.0);
   EXPECT_EQ(r[5], 0.0);
@@ -86,12 +86,12 @@ TEST(SgmSurfaceBezierPatch, DegenerateNormals) {
 // Patch network of x = U, y = V, z = U^2 V over u knots 0, 1, 2.5 and v
 // knots 0, 2 in each of the four kinds.
 // Factor polynomials of x, y, z: f(U) g(V).
-double polyF(int c, double U, int d) {
+double patchPolyF(int c, double U, int d) {
   if (c == 1) return d == 0 ? 1.0 : 0.0;
   if (c == 0) return d == 0 ? U : (d == 1 ? 1.0 : 0.0);
   return d == 0 ? U * U : (d == 1 ? 2 * U : 2.0);
 }
-double polyG(int c, double V, int d) {
+double patchPolyG(int c, double V, int d) {
   if (c == 0) return d == 0 ? 1.0 : 0.0;
   return d == 0 ? V : (d == 1 ? 1.0 : 0.0);
 }
@@ -99,15 +99,15 @@ double polyG(int c, double V, int d) {
 // The four coefficients of a factor on [a, a + w] in a kind's basis:
 // kind 1 ascending powers of the offset, kind 2 Hermite in the local
 // parameter, kind 3 powers t^3, t^2, t, 1 of the local parameter.
-std::array<double, 4> factor(int kind, bool isU, int c, double a, double w) {
-  auto F = [&](double x, int d) { return isU ? polyF(c, x, d) : polyG(c, x, d); };
+std::array<double, 4> patchFactor(int kind, bool isU, int c, double a, double w) {
+  auto F = [&](double x, int d) { return isU ? patchPolyF(c, x, d) : patchPolyG(c, x, d); };
   const double f0 = F(a, 0), f1 = F(a, 1), f2 = F(a, 2);
   if (kind == 1) return {f0, f1, f2 / 2, 0};
   if (kind == 2) return {f0, F(a + w, 0), w * f1, w * F(a + w, 1)};
   return {0, w * w * f2 / 2, w * f1, f0};
 }
 
-Words network(int kind, const std::vector<double>& uk, const std::vector<double>& vk) {
+Words patchNetwork(int kind, const std::vector<double>& uk, const std::vector<double>& vk) {
   Words w;
   w.i({kind, static_cast<int>(uk.size()), static_cast<int>(vk.size())});
   for (double k : uk) w.fl(k);
@@ -116,15 +116,15 @@ Words network(int kind, const std::vector<double>& uk, const std::vector<double>
     for (double V : vk)
       for (double U : uk)
         for (int c = 0; c < 3; ++c)
-          w.f({polyF(c, U, 0) * polyG(c, V, 0), polyF(c, U, 1) * polyG(c, V, 0), polyF(c, U, 0) * polyG(c, V, 1),
-               polyF(c, U, 1) * polyG(c, V, 1)});
+          w.f({patchPolyF(c, U, 0) * patchPolyG(c, V, 0), patchPolyF(c, U, 1) * patchPolyG(c, V, 0),
+               patchPolyF(c, U, 0) * patchPolyG(c, V, 1), patchPolyF(c, U, 1) * patchPolyG(c, V, 1)});
     return w;
   }
   for (size_t j = 0; j + 1 < vk.size(); ++j)
     for (size_t i = 0; i + 1 < uk.size(); ++i)
       for (int c = 0; c < 3; ++c) {
-        const auto fu = factor(kind, true, c, uk[i], uk[i + 1] - uk[i]);
-        const auto gv = factor(kind, false, c, vk[j], vk[j + 1] - vk[j]);
+        const auto fu = patchFactor(kind, true, c, uk[i], uk[i + 1] - uk[i]);
+        const auto gv = patchFactor(kind, false, c, vk[j], vk[j + 1] - vk[j]);
         for (int m = 0; m < 4; ++m)
           for (int k = 0; k < 4; ++k) w.fl(gv[m] * fu[k]);
       }
@@ -134,7 +134,7 @@ Words network(int kind, const std::vector<double>& uk, const std::vector<double>
 TEST(SgmSurfacePatchNetwork, EveryKindReproducesPolynomials) {
   const std::vector<double> uk = {0, 1, 2.5}, vk = {0, 2};
   for (int kind : {1, 2, 3, 4}) {
-    const Words w = network(kind, uk, vk);
+    const Words w = patchNetwork(kind, uk, vk);
     // Kinds 1 to 3 map the unit square onto the knot range; kind 4 takes
     // knot parameters.
     const double eu = kind == 4 ? 1.0 : 2.5, ev = kind == 4 ? 1.0 : 2.0;
@@ -158,7 +158,7 @@ TEST(SgmSurfacePatchNetwork, EveryKindReproducesPolynomials) {
                                           0.3 * (kind == 4 ? 2.5 : 1), 0.6, 2e-4);
   }
   // Through the dispatcher with the kind-3 grid.
-  const Words w3 = network(3, uk, vk);
+  const Words w3 = patchNetwork(3, uk, vk);
   const auto blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PATCH_NETWORK, 1, 1, w3.w);
   double r[21];
   int st = -1;
@@ -168,7 +168,7 @@ TEST(SgmSurfacePatchNetwork, EveryKindReproducesPolynomials) {
 }
 
 TEST(SgmSurfacePatchNetwork, KindsAndSpans) {
-  const Words w = network(3, {0, 2, 4}, {0, 1});
+  const Words w = patchNetwork(3, {0, 2, 4}, {0, 1});
   double r[21] = {};
   int st = -1;
   // u = 0.5 maps to U = 2, the start of span 2 (local s = 0).
@@ -182,16 +182,16 @@ TEST(SgmSurfacePatchNetwork, KindsAndSpans) {
   // The shared basis cache follows the entry: a Bezier patch evaluated at
   // the same local parameters first does not leak its basis into the
   // Hermite and power patches.
-  const Words bz = bezierPatch(bezierZ);
+  const Words bz = patchBezierData(patchBezierZ);
   for (int kind : {2, 3}) {
-    const Words g = network(kind, {0, 1}, {0, 1});
+    const Words g = patchNetwork(kind, {0, 1}, {0, 1});
     double q[21];
     SrfevlDblForm1009(bz.data(), 0.3, 0.6, 0, 1e-10f, q, &st);
     SrfevlDblForm1003(g.data(), 0.3, 0.6, 0, 1e-10f, q, &st);
     EXPECT_NEAR(q[2], 0.3 * 0.3 * 0.6, 1e-6) << kind;
   }
   // Uniform knots: Pu is the local derivative times the number of spans.
-  const Words one = network(2, {0, 1}, {0, 1}), two = network(2, {0, 1, 2}, {0, 1});
+  const Words one = patchNetwork(2, {0, 1}, {0, 1}), two = patchNetwork(2, {0, 1, 2}, {0, 1});
   double a[21], b[21];
   SrfevlDblForm1003(one.data(), 0.5, 0.5, 1, 1e-10f, a, &st);
   SrfevlDblForm1003(two.data(), 0.25, 0.5, 1, 1e-10f, b, &st);

@@ -14,53 +14,53 @@ namespace {
 
 using sgmformtest::Words;
 
-struct P3 {
+struct SplP3 {
   double x, y, z;
 };
 
 // B-spline surface data: counts, orders, knots, optional weights, points.
-Words splineData(int a, int b, int d, int c, const std::vector<double>& uk, const std::vector<double>& vk,
-                 const std::vector<double>& weights, const std::vector<P3>& pts) {
+Words splData(int a, int b, int d, int c, const std::vector<double>& uk, const std::vector<double>& vk,
+              const std::vector<double>& weights, const std::vector<SplP3>& pts) {
   Words w;
   w.i({a, b, d, c, weights.empty() ? 0 : 1});
   for (double k : uk) w.fl(k);
   for (double k : vk) w.fl(k);
   for (double k : weights) w.fl(k);
-  for (const P3& p : pts) w.f({p.x, p.y, p.z});
+  for (const SplP3& p : pts) w.f({p.x, p.y, p.z});
   return w;
 }
 
-void evalSpline(const Words& w, double u, double v, int n, double* out, int* status, float tol = 1e-10f) {
+void splEval(const Words& w, double u, double v, int n, double* out, int* status, float tol = 1e-10f) {
   BSPLINE_SURFACE_EVAL_DBL(w.data(), &u, &v, &n, &tol, out, status);
 }
 
-sgmformtest::SurfaceFn splineFn(const Words& w) {
+sgmformtest::SurfaceFn splFn(const Words& w) {
   return [&w](double u, double v, double* r) {
     int st = 0;
-    evalSpline(w, u, v, 3, r, &st);
+    splEval(w, u, v, 3, r, &st);
   };
 }
 
 // Bilinear patch corners P00, P10, P01, P11 (u index fastest).
-const std::vector<P3> kBilinear = {{0, 0, 0}, {2, 0, 0.5}, {0, 3, 1}, {2, 3, 4}};
+const std::vector<SplP3> kSplBilinear = {{0, 0, 0}, {2, 0, 0.5}, {0, 3, 1}, {2, 3, 4}};
 
-P3 bilinearAt(double u, double v) {
-  auto mix = [&](double P3::*m) {
-    return (1 - u) * (1 - v) * kBilinear[0].*m + u * (1 - v) * kBilinear[1].*m + (1 - u) * v * kBilinear[2].*m +
-           u * v * kBilinear[3].*m;
+SplP3 splBilinearAt(double u, double v) {
+  auto mix = [&](double SplP3::*m) {
+    return (1 - u) * (1 - v) * kSplBilinear[0].*m + u * (1 - v) * kSplBilinear[1].*m +
+           (1 - u) * v * kSplBilinear[2].*m + u * v * kSplBilinear[3].*m;
   };
-  return {mix(&P3::x), mix(&P3::y), mix(&P3::z)};
+  return {mix(&SplP3::x), mix(&SplP3::y), mix(&SplP3::z)};
 }
 
 TEST(SgmSurfaceBspline, OrderTwoReproducesBilinearPatch) {
-  const Words w = splineData(2, 2, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, {}, kBilinear);
+  const Words w = splData(2, 2, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, {}, kSplBilinear);
   for (double u : {0.0, 0.25, 0.5, 1.0})
     for (double v : {0.0, 0.4, 1.0}) {
       double r[21] = {};
       int st = -1;
-      evalSpline(w, u, v, 3, r, &st);
+      splEval(w, u, v, 3, r, &st);
       ASSERT_EQ(st, 0);
-      const P3 p = bilinearAt(u, v);
+      const SplP3 p = splBilinearAt(u, v);
       const double want[3] = {p.x, p.y, p.z};
       sgmformtest::expectVec(r, want, 1e-6, "point");
       // Pu = (1 - v)(P10 - P00) + v (P11 - P01); Puv = P11 - P10 - P01 + P00.
@@ -70,50 +70,50 @@ TEST(SgmSurfaceBspline, OrderTwoReproducesBilinearPatch) {
       sgmformtest::expectVec(r + 18, puv, 1e-6, "Puv");
       EXPECT_EQ(r[12], 0.0);
     }
-  sgmformtest::expectSurfaceDifferences(splineFn(w), 0.3, 0.6);
+  sgmformtest::expectSurfaceDifferences(splFn(w), 0.3, 0.6);
 }
 
 TEST(SgmSurfaceBspline, ClampedBicubicEndsAndDerivatives) {
-  std::vector<P3> pts;
+  std::vector<SplP3> pts;
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 4; ++i) pts.push_back({i * 1.0, j * 1.5, std::sin(i + 2.0 * j)});
   const std::vector<double> k = {0, 0, 0, 0, 1, 1, 1, 1};
-  const Words w = splineData(4, 4, 4, 4, k, k, {}, pts);
+  const Words w = splData(4, 4, 4, 4, k, k, {}, pts);
   double r[21];
   int st = -1;
-  evalSpline(w, 0, 0, 0, r, &st);
+  splEval(w, 0, 0, 0, r, &st);
   EXPECT_EQ(st, 0);
   EXPECT_NEAR(r[2], pts[0].z, 1e-6);
-  evalSpline(w, 1, 1, 0, r, &st);
+  splEval(w, 1, 1, 0, r, &st);
   EXPECT_NEAR(r[0], 3.0, 1e-6);
   EXPECT_NEAR(r[2], pts[15].z, 1e-6);
   // Pu at (0, 0) is 3 (P10 - P00) for a clamped cubic.
-  evalSpline(w, 0, 0, 1, r, &st);
+  splEval(w, 0, 0, 1, r, &st);
   EXPECT_NEAR(r[8], 3 * (pts[1].z - pts[0].z), 1e-5);
-  for (double u : {0.2, 0.55, 0.9}) sgmformtest::expectSurfaceDifferences(splineFn(w), u, 0.35, 2e-4);
+  for (double u : {0.2, 0.55, 0.9}) sgmformtest::expectSurfaceDifferences(splFn(w), u, 0.35, 2e-4);
   // Interior knots: two spans in u, a value on the inner knot starts the
   // second span and the surface is continuous there.
-  std::vector<P3> pts5;
+  std::vector<SplP3> pts5;
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 5; ++i) pts5.push_back({i * 1.0, j * 1.0, std::cos(i * j + 0.5)});
-  const Words w5 = splineData(5, 4, 4, 4, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}, k, {}, pts5);
+  const Words w5 = splData(5, 4, 4, 4, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}, k, {}, pts5);
   double a[21], b[21];
-  evalSpline(w5, 0.5, 0.3, 1, a, &st);
-  evalSpline(w5, 0.5 - 1e-9, 0.3, 1, b, &st);
+  splEval(w5, 0.5, 0.3, 1, a, &st);
+  splEval(w5, 0.5 - 1e-9, 0.3, 1, b, &st);
   sgmformtest::expectVec(a, b, 1e-7, "continuity at the inner knot");
   sgmformtest::expectVec(a + 6, b + 6, 1e-5, "C2 spline tangent at the inner knot");
-  sgmformtest::expectSurfaceDifferences(splineFn(w5), 0.45, 0.7, 2e-4);
+  sgmformtest::expectSurfaceDifferences(splFn(w5), 0.45, 0.7, 2e-4);
 }
 
 TEST(SgmSurfaceBspline, RationalQuarterCylinder) {
   const double s = std::sqrt(0.5);
-  const std::vector<P3> pts = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}};
-  const Words w = splineData(3, 2, 3, 2, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1}, {1, s, 1, 1, s, 1}, pts);
+  const std::vector<SplP3> pts = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}};
+  const Words w = splData(3, 2, 3, 2, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1}, {1, s, 1, 1, s, 1}, pts);
   for (double u : {0.0, 0.2, 0.5, 0.8, 1.0})
     for (double v : {0.0, 0.5, 1.0}) {
       double r[21];
       int st = -1;
-      evalSpline(w, u, v, 3, r, &st);
+      splEval(w, u, v, 3, r, &st);
       ASSERT_EQ(st, 0);
       EXPECT_NEAR(std::hypot(r[0], r[1]), 1.0, 1e-6) << u;
       EXPECT_NEAR(r[2], 2.0 * v, 1e-6);
@@ -122,26 +122,26 @@ TEST(SgmSurfaceBspline, RationalQuarterCylinder) {
     }
   double r[21];
   int st = -1;
-  evalSpline(w, 0.5, 0.5, 0, r, &st);
+  splEval(w, 0.5, 0.5, 0, r, &st);
   EXPECT_NEAR(r[0], s, 1e-6);
   EXPECT_NEAR(r[1], s, 1e-6);
-  sgmformtest::expectSurfaceDifferences(splineFn(w), 0.3, 0.4, 1e-4);
+  sgmformtest::expectSurfaceDifferences(splFn(w), 0.3, 0.4, 1e-4);
   // Unit weights give the polynomial surface.
-  const Words rat = splineData(2, 2, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}, kBilinear);
-  const Words poly = splineData(2, 2, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, {}, kBilinear);
+  const Words rat = splData(2, 2, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}, kSplBilinear);
+  const Words poly = splData(2, 2, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, {}, kSplBilinear);
   double a[21], b[21];
-  evalSpline(rat, 0.3, 0.7, 3, a, &st);
-  evalSpline(poly, 0.3, 0.7, 3, b, &st);
+  splEval(rat, 0.3, 0.7, 3, a, &st);
+  splEval(poly, 0.3, 0.7, 3, b, &st);
   for (int i = 0; i < 21; ++i) EXPECT_NEAR(a[i], b[i], 1e-12) << i;
 }
 
 TEST(SgmSurfaceBspline, CollapsedEdgeNormalAndBadCounts) {
   // The edge u = 0 collapses to the origin: Pv vanishes there, Puv does not.
-  const std::vector<P3> pts = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 1, 0}};
-  const Words w = splineData(2, 2, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, {}, pts);
+  const std::vector<SplP3> pts = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 1, 0}};
+  const Words w = splData(2, 2, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, {}, pts);
   double r[21] = {};
   int st = -1;
-  evalSpline(w, 0, 0.5, 1, r, &st);
+  splEval(w, 0, 0.5, 1, r, &st);
   EXPECT_EQ(st, 0);
   // Pu = (1 - v) P10 + v P11 = (1, 0.5, 0); Puv = (0, 1, 0); Pu x Puv = +z.
   EXPECT_NEAR(r[3], 0.0, 1e-12);
@@ -155,38 +155,38 @@ TEST(SgmSurfaceBspline, CollapsedEdgeNormalAndBadCounts) {
   EXPECT_EQ(st, 0);
   EXPECT_NEAR(d[5], 0.0001, 1e-12);
   // Orders larger than the control-point count cannot be evaluated.
-  Words bad = splineData(2, 2, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, {}, kBilinear);
+  Words bad = splData(2, 2, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, {}, kSplBilinear);
   bad.w[2] = 3;
-  evalSpline(bad, 0.5, 0.5, 0, r, &st);
+  splEval(bad, 0.5, 0.5, 0, r, &st);
   EXPECT_EQ(st, 1);
 }
 
 TEST(SgmSurfaceBspline, ScratchServesSurfacesOfDifferentSizes) {
-  std::vector<P3> big;
+  std::vector<SplP3> big;
   for (int j = 0; j < 30; ++j)
     for (int i = 0; i < 30; ++i) big.push_back({i * 1.0, j * 1.0, 0.1 * i * j});
   std::vector<double> k(30 + 20);
   for (int i = 0; i < 50; ++i) k[i] = i < 20 ? 0.0 : (i >= 30 ? 1.0 : (i - 19) / 11.0);
-  const Words large = splineData(30, 30, 20, 20, k, k, {}, big);
-  const Words small = splineData(2, 2, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, {}, kBilinear);
+  const Words large = splData(30, 30, 20, 20, k, k, {}, big);
+  const Words small = splData(2, 2, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, {}, kSplBilinear);
   for (int pass = 0; pass < 2; ++pass) {
     double r[21];
     int st = -1;
-    evalSpline(large, 0, 0, 0, r, &st);
+    splEval(large, 0, 0, 0, r, &st);
     ASSERT_EQ(st, 0);
     EXPECT_NEAR(r[2], 0.0, 1e-6);
-    evalSpline(large, 1, 1, 0, r, &st);
+    splEval(large, 1, 1, 0, r, &st);
     EXPECT_NEAR(r[2], 0.1 * 29 * 29, 1e-3);
-    evalSpline(small, 0.5, 0.5, 0, r, &st);
-    const P3 p = bilinearAt(0.5, 0.5);
+    splEval(small, 0.5, 0.5, 0, r, &st);
+    const SplP3 p = splBilinearAt(0.5, 0.5);
     EXPECT_NEAR(r[2], p.z, 1e-9);
   }
 }
 
 // Local power coefficients of the global polynomial sum g[p][q] u^p v^q on
 // the span rectangle [u0, u0 + du] x [v0, v0 + dv], orders ku, kv.
-std::vector<double> powerBlock(const std::vector<std::vector<double>>& g, int ku, int kv, double u0, double du,
-                               double v0, double dv) {
+std::vector<double> splPowerBlock(const std::vector<std::vector<double>>& g, int ku, int kv, double u0, double du,
+                                  double v0, double dv) {
   auto binom = [](int n, int k) {
     double r = 1;
     for (int i = 1; i <= k; ++i) r = r * (n - k + i) / i;
@@ -202,7 +202,7 @@ std::vector<double> powerBlock(const std::vector<std::vector<double>>& g, int ku
   return c;
 }
 
-double polyAt(const std::vector<std::vector<double>>& g, double u, double v) {
+double splPolyAt(const std::vector<std::vector<double>>& g, double u, double v) {
   double s = 0;
   for (size_t p = 0; p < g.size(); ++p)
     for (size_t q = 0; q < g[p].size(); ++q) s += g[p][q] * std::pow(u, p) * std::pow(v, q);
@@ -210,26 +210,26 @@ double polyAt(const std::vector<std::vector<double>>& g, double u, double v) {
 }
 
 // Three polynomials x, y, z of degree 2 in u and 1 in v.
-const std::vector<std::vector<double>> kPolyX = {{0, 0}, {1, 0.5}, {0.25, 0}};
-const std::vector<std::vector<double>> kPolyY = {{0, 2}, {0, 0}, {0, 0}};
-const std::vector<std::vector<double>> kPolyZ = {{1, 0}, {0, 1}, {-0.5, 0.2}};
+const std::vector<std::vector<double>> kSplPolyX = {{0, 0}, {1, 0.5}, {0.25, 0}};
+const std::vector<std::vector<double>> kSplPolyY = {{0, 2}, {0, 0}, {0, 0}};
+const std::vector<std::vector<double>> kSplPolyZ = {{1, 0}, {0, 1}, {-0.5, 0.2}};
 
-Words powerSurface(const std::vector<double>& ub, const std::vector<double>& vb, bool rational) {
+Words splPowerSurface(const std::vector<double>& ub, const std::vector<double>& vb, bool rational) {
   Words w;
   w.i({3, 2, static_cast<int>(ub.size()), static_cast<int>(vb.size()), rational ? 1 : 0});
   for (double b : ub) w.fl(b);
   for (double b : vb) w.fl(b);
   for (size_t j = 0; j + 1 < vb.size(); ++j)
     for (size_t i = 0; i + 1 < ub.size(); ++i) {
-      for (const auto* g : {&kPolyX, &kPolyY, &kPolyZ})
-        for (double c : powerBlock(*g, 3, 2, ub[i], ub[i + 1] - ub[i], vb[j], vb[j + 1] - vb[j])) w.fl(c);
+      for (const auto* g : {&kSplPolyX, &kSplPolyY, &kSplPolyZ})
+        for (double c : splPowerBlock(*g, 3, 2, ub[i], ub[i + 1] - ub[i], vb[j], vb[j + 1] - vb[j])) w.fl(c);
       if (rational)
         for (double c : {1.0, 0.0, 0.0, 0.0, 0.0, 0.0}) w.fl(c);
     }
   return w;
 }
 
-sgmformtest::SurfaceFn powerFn(const Words& w) {
+sgmformtest::SurfaceFn splPowerFn(const Words& w) {
   return [&w](double u, double v, double* r) {
     int st = 0, n = 3;
     float tol = 1e-10f;
@@ -239,7 +239,7 @@ sgmformtest::SurfaceFn powerFn(const Words& w) {
 
 TEST(SgmSurfacePowerSpline, ReproducesPolynomialsAcrossSpans) {
   for (bool rational : {false, true}) {
-    const Words w = powerSurface({0, 1, 3}, {0, 0.5, 2}, rational);
+    const Words w = splPowerSurface({0, 1, 3}, {0, 0.5, 2}, rational);
     for (double u : {0.0, 0.5, 1.0, 2.0, 3.0, 3.5})
       for (double v : {0.0, 0.5, 1.2, 2.0}) {
         double r[21];
@@ -247,18 +247,18 @@ TEST(SgmSurfacePowerSpline, ReproducesPolynomialsAcrossSpans) {
         float tol = 1e-10f;
         POWER_SPLINE_SURFACE_EVAL_DBL(w.data(), &u, &v, &n, &tol, r, &st);
         ASSERT_EQ(st, 0);
-        EXPECT_NEAR(r[0], polyAt(kPolyX, u, v), 1e-5) << u << "," << v;
-        EXPECT_NEAR(r[1], polyAt(kPolyY, u, v), 1e-5);
-        EXPECT_NEAR(r[2], polyAt(kPolyZ, u, v), 1e-5);
+        EXPECT_NEAR(r[0], splPolyAt(kSplPolyX, u, v), 1e-5) << u << "," << v;
+        EXPECT_NEAR(r[1], splPolyAt(kSplPolyY, u, v), 1e-5);
+        EXPECT_NEAR(r[2], splPolyAt(kSplPolyZ, u, v), 1e-5);
         // z = 1 + u v - 0.5 u^2 + 0.2 u^2 v.
         EXPECT_NEAR(r[8], v - u + 0.4 * u * v, 1e-4);
       }
-    sgmformtest::expectSurfaceDifferences(powerFn(w), 1.7, 0.8, 1e-4);
+    sgmformtest::expectSurfaceDifferences(splPowerFn(w), 1.7, 0.8, 1e-4);
   }
 }
 
 TEST(SgmSurfacePowerSpline, ZeroWidthSpanAndCollapsedEdge) {
-  Words w = powerSurface({0, 1, 1}, {0, 1}, false);
+  Words w = splPowerSurface({0, 1, 1}, {0, 1}, false);
   double r[21] = {};
   int st = -1, n = 1;
   float tol = 1e-10f;
@@ -282,7 +282,7 @@ TEST(SgmSurfacePowerSpline, ZeroWidthSpanAndCollapsedEdge) {
 
 // Bezier net: f = 3 (quadratic) in u over two spans, h = 2 in v, control
 // points on the plane z = x + 2 y except the middle ones.
-Words bezierNet(bool rational, double weight = 1.0) {
+Words splBezierNet(bool rational, double weight = 1.0) {
   Words w;
   w.i({3, 2, 2, 1, rational ? 1 : 0}).f({0, 1, 3}).f({0, 2}).f({1, 2, 1}).f({1, 1});
   for (int row = 0; row < 2; ++row)
@@ -294,7 +294,7 @@ Words bezierNet(bool rational, double weight = 1.0) {
   return w;
 }
 
-sgmformtest::SurfaceFn bezierFn(const Words& w) {
+sgmformtest::SurfaceFn splBezierFn(const Words& w) {
   return [&w](double u, double v, double* r) {
     int st = 0, n = 3;
     float tol = 1e-10f;
@@ -303,7 +303,7 @@ sgmformtest::SurfaceFn bezierFn(const Words& w) {
 }
 
 TEST(SgmSurfaceBezierNet, CornersSharedEdgesAndUnitWeights) {
-  const Words poly = bezierNet(false), rat = bezierNet(true);
+  const Words poly = splBezierNet(false), rat = splBezierNet(true);
   auto at = [](const Words& w, double u, double v, double* r) {
     int st = -1, n = 3;
     float tol = 1e-10f;
@@ -329,9 +329,9 @@ TEST(SgmSurfaceBezierNet, CornersSharedEdgesAndUnitWeights) {
     at(poly, u, 1.1, a), at(rat, u, 1.1, b);
     for (int i = 0; i < 21; ++i) EXPECT_NEAR(a[i], b[i], 1e-9) << i;
   }
-  sgmformtest::expectSurfaceDifferences(bezierFn(poly), 0.4, 1.3, 1e-4);
-  const Words heavy = bezierNet(true, 3.0);
-  sgmformtest::expectSurfaceDifferences(bezierFn(heavy), 0.4, 1.3, 1e-4);
+  sgmformtest::expectSurfaceDifferences(splBezierFn(poly), 0.4, 1.3, 1e-4);
+  const Words heavy = splBezierNet(true, 3.0);
+  sgmformtest::expectSurfaceDifferences(splBezierFn(heavy), 0.4, 1.3, 1e-4);
 }
 
 TEST(SgmSurfaceBezierNet, RationalQuarterCircleAndLimits) {
@@ -377,16 +377,16 @@ TEST(SgmSurfaceBezierNet, RationalQuarterCircleAndLimits) {
 
 TEST(SgmSurfaceSplineDispatch, FormsReachTheirEvaluators) {
   // The dispatcher maps the unit square onto the header ranges.
-  const Words bs = splineData(2, 2, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, {}, kBilinear);
-  const Words pw = powerSurface({0, 1, 3}, {0, 0.5, 2}, false);
-  const Words bz = bezierNet(false);
+  const Words bs = splData(2, 2, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, {}, kSplBilinear);
+  const Words pw = splPowerSurface({0, 1, 3}, {0, 0.5, 2}, false);
+  const Words bz = splBezierNet(false);
   struct Case {
     int32_t form;
     const Words* data;
     float a1, b1;
     double u, v, x;
-  } cases[] = {{SGM_SURFACE_FORM_BSPLINE, &bs, 1, 1, 0.5, 0.5, bilinearAt(0.5, 0.5).x},
-               {SGM_SURFACE_FORM_POWER_SPLINE, &pw, 3, 2, 0.5, 0.5, polyAt(kPolyX, 1.5, 1.0)},
+  } cases[] = {{SGM_SURFACE_FORM_BSPLINE, &bs, 1, 1, 0.5, 0.5, splBilinearAt(0.5, 0.5).x},
+               {SGM_SURFACE_FORM_POWER_SPLINE, &pw, 3, 2, 0.5, 0.5, splPolyAt(kSplPolyX, 1.5, 1.0)},
                {SGM_SURFACE_FORM_BEZIER_NET, &bz, 3, 2, 0.0, 0.0, 0.0}};
   for (const Case& c : cases) {
     const auto blob = sgmtest::surfaceBlob(c.form, c.a1, c.b1, c.data->w);
