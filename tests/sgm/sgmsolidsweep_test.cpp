@@ -94,6 +94,12 @@ TEST(SgmSolidRevolved, CornersAndInsideOfTheTurnedRectangle) {
   REVOLVED_SOLID_EVAL_DBL(sweepRevolved().data(), &offset, s, &w, &n, out, &st);
   EXPECT_EQ(w, 1.0);
   EXPECT_NEAR(out[2], -1.5, 1e-6);
+  // A full turn returns to the surface.
+  Words full;
+  full.f({0, 0, 0, 0, 1, 0, 0, 2 * kSweepTestPi});
+  w = 1.0;
+  REVOLVED_SOLID_EVAL_DBL(full.data(), &offset, s, &w, &n, out, &st);
+  sgmformtest::expectVec(out, s, 1e-6, "full turn");
 }
 
 // Screw sweep about the z axis through (0, 0, 0): axis vector D, end scale

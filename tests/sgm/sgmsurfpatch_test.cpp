@@ -198,4 +198,23 @@ TEST(SgmSurfacePatchNetwork, KindsAndSpans) {
   EXPECT_NEAR(b[6], 2 * a[6], 1e-6);
 }
 
+TEST(SgmSurfacePatchNetwork, KindOneDegenerateNormals) {
+  // x = s + t + s t, y = 1e-7 s^2 in the knot offsets: the tangents are
+  // nearly parallel everywhere while the twist is long.
+  Words w;
+  w.i({1, 2, 2}).f({0, 1, 0, 1});
+  for (int c = 0; c < 48; ++c) w.fl(c == 1 || c == 4 || c == 5 ? 1.0 : (c == 18 ? 1e-7 : 0.0));
+  double r[21] = {};
+  int st = -1;
+  // Inside the patch: status 2 and the normal left as computed.
+  SrfevlDblForm1003(w.data(), 0.3, 0.4, 1, 1e-10f, r, &st);
+  EXPECT_EQ(st, 2);
+  EXPECT_NEAR(r[5], -1.3 * 0.6e-7, 1e-12);
+  // At the corner the first-order step gives the substitute, scaled.
+  SrfevlDblForm1003(w.data(), 0.0, 0.0, 1, 1e-10f, r, &st);
+  EXPECT_EQ(st, 0);
+  EXPECT_NEAR(r[5], -0.0001, 1e-12);
+  EXPECT_NEAR(r[3], 0.0, 1e-12);
+}
+
 }  // namespace

@@ -105,6 +105,20 @@ TEST(SgmSurfaceBspline, ClampedBicubicEndsAndDerivatives) {
   sgmformtest::expectSurfaceDifferences(splFn(w5), 0.45, 0.7, 2e-4);
 }
 
+TEST(SgmSurfaceBspline, BelowTheFirstKnotExtrapolatesTheFirstSpan) {
+  // Linear in u over the knots 0, 1, 2, 3: the domain is [1, 2], where
+  // x = 4 (2 - u) + 10 (u - 1).
+  const Words w = splData(2, 2, 2, 2, {0, 1, 2, 3}, {0, 0, 1, 1}, {}, {{4, 0, 0}, {10, 0, 0}, {4, 1, 0}, {10, 1, 0}});
+  for (double u : {0.5, 1.0, 1.5, 2.0, 2.5}) {
+    double r[21] = {};
+    int st = -1;
+    splEval(w, u, 0.5, 1, r, &st);
+    EXPECT_EQ(st, 0);
+    EXPECT_NEAR(r[0], 4 * (2 - u) + 10 * (u - 1), 1e-6) << u;
+    EXPECT_NEAR(r[6], 6.0, 1e-6) << u;
+  }
+}
+
 TEST(SgmSurfaceBspline, RationalQuarterCylinder) {
   const double s = std::sqrt(0.5);
   const std::vector<SplP3> pts = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}};
