@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "db/geometry/geomlabel.h"
+#include "sgm/sgmbasis.h"
 #include "sgm/sgmcurveforms.h"
 
 namespace {
@@ -23,31 +24,11 @@ void curveZeroFrom(double* out, int first, int n) {
 
 // Rows 0..3 of the cubic bases at s: value, first, second, third
 // derivative of each of the four functions.
-void curveHermiteRows(double s, double rows[4][4]) {
-  const double s2 = s * s, s3 = s2 * s;
-  const double r[4][4] = {{2 * s3 - 3 * s2 + 1, -2 * s3 + 3 * s2, s3 - 2 * s2 + s, s3 - s2},
-                          {6 * s2 - 6 * s, -6 * s2 + 6 * s, 3 * s2 - 4 * s + 1, 3 * s2 - 2 * s},
-                          {12 * s - 6, -12 * s + 6, 6 * s - 4, 6 * s - 2},
-                          {12, -12, 6, 6}};
-  for (int k = 0; k < 4; ++k)
-    for (int j = 0; j < 4; ++j) rows[k][j] = r[k][j];
-}
+void curveHermiteRows(double s, double rows[4][4]) { HermiteBasisDbl(s, 4, &rows[0][0]); }
 
-void curveBernsteinRows(double s, double rows[4][4]) {
-  const double u = 1.0 - s;
-  const double r[4][4] = {{u * u * u, 3 * s * u * u, 3 * s * s * u, s * s * s},
-                          {-3 * u * u, 3 * u * u - 6 * s * u, 6 * s * u - 3 * s * s, 3 * s * s},
-                          {6 * u, 6 * s - 12 * u, 6 * u - 12 * s, 6 * s},
-                          {-6, 18, -18, 6}};
-  for (int k = 0; k < 4; ++k)
-    for (int j = 0; j < 4; ++j) rows[k][j] = r[k][j];
-}
+void curveBernsteinRows(double s, double rows[4][4]) { BezierBasisDbl(s, 4, &rows[0][0]); }
 
-void curvePowerRows(double s, double rows[4][4]) {
-  const double r[4][4] = {{s * s * s, s * s, s, 1}, {3 * s * s, 2 * s, 1, 0}, {6 * s, 2, 0, 0}, {6, 0, 0, 0}};
-  for (int k = 0; k < 4; ++k)
-    for (int j = 0; j < 4; ++j) rows[k][j] = r[k][j];
-}
+void curvePowerRows(double s, double rows[4][4]) { CubicPowerTermsDbl(s, 4, &rows[0][0]); }
 
 // out[3k + c] = scale^k * sum_j rows[k][j] * segment[4c + j] for k = 0..n.
 void curveCombine(const int32_t* segment, const double rows[4][4], int n, double scale, double* out) {

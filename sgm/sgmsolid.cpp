@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "db/geometry/geomlabel.h"
+#include "sgm/sgmbasis.h"
 #include "sgm/sgmcurve.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmhermseq.h"
@@ -39,14 +40,7 @@ int solidSlotOf(int a, int b, int c) {
 }
 
 // Cubic Bernstein values and their first three derivatives at s.
-void solidBernstein(double s, double rows[4][4]) {
-  const double t = 1.0 - s;
-  const double r[4][4] = {{t * t * t, 3 * s * t * t, 3 * s * s * t, s * s * s},
-                          {-3 * t * t, 3 * t * t - 6 * s * t, 6 * s * t - 3 * s * s, 3 * s * s},
-                          {6 * t, 6 * s - 12 * t, 6 * t - 12 * s, 6 * s},
-                          {-6, 18, -18, 6}};
-  std::memcpy(rows, r, sizeof r);
-}
+void solidBernstein(double s, double rows[4][4]) { BezierBasisDbl(s, 4, &rows[0][0]); }
 
 // Basis cache of the Bezier cell: per direction the parameter the basis was
 // computed for, the derivative count it holds and the basis.
@@ -478,6 +472,18 @@ void SolevlDbl(const int32_t* blob, double u, double v, double w, int order, dou
     }
     case SGM_SOLID_FORM_LOFT:
       SolevlDblForm2004(data, q1, q2, q3, order, local, status);
+      break;
+    case SGM_SOLID_FORM_REVOLVED:
+      SolevlDblForm2005(data, q1, q2, q3, order, local, status);
+      break;
+    case SGM_SOLID_FORM_SCREW:
+      SolevlDblForm2007(data, q1, q2, q3, order, local, status);
+      break;
+    case SGM_SOLID_FORM_THICKENED:
+      SolevlDblForm2009(data, q1, q2, q3, order, local, status);
+      break;
+    case SGM_SOLID_FORM_SURFACE_BY_ID:
+      SolevlDblForm2014(data, q1, q2, q3, order, local, status);
       break;
     case SGM_SOLID_FORM_SIX_FACES:
       SolevlDblForm2006(data, q1, q2, q3, order, local, status);

@@ -1,9 +1,10 @@
 // Solid evaluation: the double-precision dispatcher over solid forms 2001 to
 // 2020, the per-form evaluators of the tricubic Bezier cell (2001), the
 // scaled block (2003), the solid lofted through sections (2004), the solid
-// bounded by six faces (2006), the swept surface (2008) and the grid of
-// Bezier cells (2013), and the inverse map from a point to the solid's
-// natural coordinates.
+// bounded by six faces (2006), the swept surface (2008), the grid of
+// Bezier cells (2013) and the solids built on one surface (2005, 2007, 2009,
+// 2014), and the inverse map from a point to the solid's natural
+// coordinates.
 //
 // A solid blob holds its form in word 0, its length in word 1, the
 // placement flag in word 3, the parametrization code (0, 1, 24, 25) in word
@@ -19,9 +20,13 @@ constexpr int32_t SGM_SOLID_FORM_LAST = 2020;
 constexpr int32_t SGM_SOLID_FORM_BEZIER_CELL = 2001;
 constexpr int32_t SGM_SOLID_FORM_BLOCK = 2003;
 constexpr int32_t SGM_SOLID_FORM_LOFT = 2004;
+constexpr int32_t SGM_SOLID_FORM_REVOLVED = 2005;
 constexpr int32_t SGM_SOLID_FORM_SIX_FACES = 2006;
+constexpr int32_t SGM_SOLID_FORM_SCREW = 2007;
 constexpr int32_t SGM_SOLID_FORM_SWEEP = 2008;
+constexpr int32_t SGM_SOLID_FORM_THICKENED = 2009;
 constexpr int32_t SGM_SOLID_FORM_CELL_GRID = 2013;
+constexpr int32_t SGM_SOLID_FORM_SURFACE_BY_ID = 2014;
 constexpr int32_t SGM_SOLID_FORM_PRIMITIVE = 2018;
 constexpr int SGM_SOLID_HEADER_LENGTH = 25;
 
@@ -74,6 +79,37 @@ void SolevlDblForm2006(const int32_t* data, double u, double v, double w, int or
 // point S(u, v) relative to O is scaled by 1 + w (k - 1) and carried along
 // the path, in the path's frame for kind 0.
 void SolevlDblForm2008(const int32_t* data, double u, double v, double w, int order, double* result, int* status);
+
+// Solids built on one surface, evaluated at (q1, q2) with order 3 whatever
+// the order asked.
+//
+// 2005: axis point A, unit axis direction D, start and end angle, then the
+// surface blob: the surface turned about the axis through the angle range
+// in w.
+void SolevlDblForm2005(const int32_t* data, double u, double v, double w, int order, double* result, int* status);
+// 2007: axis point A, axis vector D (direction and the translation at
+// w = 1), end scale k, total angle, then the surface blob: the surface's
+// radial part about the axis scaled by 1 + w (k - 1) and turned through w
+// times the angle, moved by w D. Status 1 for |D| < 1e-10.
+void SolevlDblForm2007(const int32_t* data, double u, double v, double w, int order, double* result, int* status);
+// 2009: the thicknesses at the surface's parameter corners (0, 0), (0, 1),
+// (1, 1), (1, 0), then the surface blob: S + w t(u, v) n with the unit
+// normal n. Status 1 for a surface normal shorter than 1e-10.
+void SolevlDblForm2009(const int32_t* data, double u, double v, double w, int order, double* result, int* status);
+// 2014: word 3 the kind (2005 or 2007), word 4 the surface id, then from
+// word 5 the kind's axis data; other kinds status 1.
+void SolevlDblForm2014(const int32_t* data, double u, double v, double w, int order, double* result, int* status);
+// The revolved solid (by reference) from the axis data and the surface
+// record (21 doubles) at (u, v): w is clamped to [0, 1] in place and the
+// angle is taken at w - offset. Status 0.
+void REVOLVED_SOLID_EVAL_DBL(const int32_t* data, const double* offset, const double* surface, double* w, const int* n,
+                             double* out, int* status);
+// The screw sweep body of form 2007 at sweep parameter b - a.
+void SolidSweepSurfaceEvalDbl(const int32_t* data, double a, const double* surface, double b, int order, double* out,
+                              int* status);
+// The stored surface of an id evaluated by SrfevlDbl; a failed read
+// returns its status.
+void SgmEvalSurfaceById(int id, double u, double v, int order, double* result, int* status);
 
 // Natural coordinates of a point in a solid, every argument by reference:
 // point[3], the blob, u, v, w (in: the start when all lie in [0, 1], else

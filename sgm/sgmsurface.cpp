@@ -7,6 +7,7 @@
 
 #include "db/geometry/geomlabel.h"
 #include "sgm/sgmcurve.h"
+#include "sgm/sgmsurfforms.h"
 
 namespace {
 
@@ -127,6 +128,10 @@ int SrfevlDblTransformNormal(const int32_t* matrix, double* normal) {
   return 0;
 }
 
+void SrfevlDblRecoverNormal(double* work, double s, double t, float tol, int* status) {
+  srfRecoverNormal(work, s, t, tol, status);
+}
+
 void SrfevlDblForm1006(const int32_t* data, double s, double t, int order, float tol, double* work, int* status) {
   double c[12] = {};
   int cst = 0;
@@ -141,38 +146,6 @@ void SrfevlDblForm1006(const int32_t* data, double s, double t, int order, float
     work[6 + k] = c[3 + k];
     work[9 + k] = d[k];
     work[12 + k] = c[6 + k];
-  }
-  srfCross(srfVec(work, 2), srfVec(work, 3), srfVec(work, 1));
-  *status = order >= 1 && srfDot(srfVec(work, 1), srfVec(work, 1)) <= 0.01 * tol ? 2 : 0;
-}
-
-void SrfevlDblForm1005(const int32_t* data, double s, double t, int order, int extrapolate, float tol, double* work,
-                       int* status) {
-  // The curves share the parameter S (word 0 nonzero): the first at word 1,
-  // the second after it.
-  if (data[0] == 0 || data[2] <= 0) {
-    *status = 1;
-    return;
-  }
-  if (extrapolate == 0) s = srfClamp01(s), t = srfClamp01(t);
-  const int32_t* first = data + 1;
-  const int32_t* second = first + first[1];
-  const int curveOrder = order <= 0 ? 0 : 2;
-  double a[12] = {}, b[12] = {};
-  int ast = 0, bst = 0;
-  CrvevlDbl(first, s, curveOrder, a, &ast);
-  CrvevlDbl(second, s, curveOrder, b, &bst);
-  if (ast != 0 || bst != 0) {
-    *status = 1;
-    return;
-  }
-  for (int k = 0; k < 3; ++k) {
-    work[k] = a[k] + t * (b[k] - a[k]);
-    work[6 + k] = (1.0 - t) * a[3 + k] + t * b[3 + k];
-    work[9 + k] = b[k] - a[k];
-    work[12 + k] = (1.0 - t) * a[6 + k] + t * b[6 + k];
-    work[15 + k] = 0.0;
-    work[18 + k] = b[3 + k] - a[3 + k];
   }
   srfCross(srfVec(work, 2), srfVec(work, 3), srfVec(work, 1));
   *status = order >= 1 && srfDot(srfVec(work, 1), srfVec(work, 1)) <= 0.01 * tol ? 2 : 0;
@@ -408,11 +381,32 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
   }
   const int32_t* data = base + base[5] - 1;
   switch (base[0]) {
-    case SGM_SURFACE_FORM_TRIMMED:
-      SrfevlDblForm1002(data, S, T, order, flag1, flag2, w, &st);
+    case SGM_SURFACE_FORM_BSPLINE:
+      SrfevlDblForm1001(data, S, T, order, tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_BEZIER_NET:
+      SrfevlDblForm1007(data, S, T, order, tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_POWER_SPLINE:
+      SrfevlDblForm1022(data, S, T, order, tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_PATCH_NETWORK:
+      SrfevlDblForm1003(data, S, T, order, tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_REVOLUTION:
+      SrfevlDblForm1004(data, S, T, order, blob[24], tol, w, &st);
       break;
     case SGM_SURFACE_FORM_RULED:
       SrfevlDblForm1005(data, S, T, order, blob[24], tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_BEZIER_PATCH:
+      SrfevlDblForm1009(data, S, T, order, tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_COONS:
+      SrfevlDblForm1011(data, S, T, order, w, &st);
+      break;
+    case SGM_SURFACE_FORM_TRIMMED:
+      SrfevlDblForm1002(data, S, T, order, flag1, flag2, w, &st);
       break;
     case SGM_SURFACE_FORM_TABULATED:
       SrfevlDblForm1006(data, S, T, order, tol, w, &st);

@@ -19,16 +19,23 @@
 
 constexpr int32_t SGM_SURFACE_FORM_FIRST = 1001;
 constexpr int32_t SGM_SURFACE_FORM_LAST = 1050;
+constexpr int32_t SGM_SURFACE_FORM_BSPLINE = 1001;
 constexpr int32_t SGM_SURFACE_FORM_TRIMMED = 1002;
+constexpr int32_t SGM_SURFACE_FORM_PATCH_NETWORK = 1003;
+constexpr int32_t SGM_SURFACE_FORM_REVOLUTION = 1004;
 constexpr int32_t SGM_SURFACE_FORM_RULED = 1005;
 constexpr int32_t SGM_SURFACE_FORM_TABULATED = 1006;
+constexpr int32_t SGM_SURFACE_FORM_BEZIER_NET = 1007;
+constexpr int32_t SGM_SURFACE_FORM_BEZIER_PATCH = 1009;
 constexpr int32_t SGM_SURFACE_FORM_CAD_FACE = 1010;
+constexpr int32_t SGM_SURFACE_FORM_COONS = 1011;
 constexpr int32_t SGM_SURFACE_FORM_OFFSET = 1012;
 constexpr int32_t SGM_SURFACE_FORM_PLANE = 1013;
 constexpr int32_t SGM_SURFACE_FORM_CYLINDER = 1014;
 constexpr int32_t SGM_SURFACE_FORM_CONE = 1015;
 constexpr int32_t SGM_SURFACE_FORM_TORUS = 1016;
 constexpr int32_t SGM_SURFACE_FORM_VISION = 1021;
+constexpr int32_t SGM_SURFACE_FORM_POWER_SPLINE = 1022;
 constexpr int32_t SGM_SURFACE_FORM_COMPOSITE_TRIM = 1030;
 constexpr int32_t SGM_SURFACE_FORM_REFERENCE = 1031;
 constexpr int32_t SGM_SURFACE_FORM_SPHERE = 1032;
@@ -54,14 +61,15 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
 // placement matrix (12 single-precision reals); returns 0.
 int SrfevlDblTransformNormal(const int32_t* matrix, double* normal);
 
+// The degenerate-normal recovery shared by the analytic forms: the normal
+// of a full work array (vectors 2 to 6 set) is formed, and where it is
+// shorter than tol replaced by a substitute from the second derivatives
+// toward the collapsed edge, scaled to length 0.0001; status 0, or 2 when
+// no substitute can be formed.
+void SrfevlDblRecoverNormal(double* work, double s, double t, float tol, int* status);
+
 // Per-form evaluators: form data, S, T in the form's own parameters, order,
 // degeneracy tolerance, 21-double work array, status.
-// Ruled surface: a flag word (nonzero: both curves run with S), then the
-// two curve blobs one after the other; P = C1(S) + T (C2(S) - C1(S)). Status
-// 1 for a zero flag or a failed curve; S and T are clamped to [0, 1] unless
-// extrapolate is set.
-void SrfevlDblForm1005(const int32_t* data, double s, double t, int order, int extrapolate, float tol, double* work,
-                       int* status);
 void SrfevlDblForm1006(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
 void SrfevlDblForm1012(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
 void SrfevlDblForm1014(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);

@@ -1,0 +1,503 @@
+// Spline surface forms: the tensor-product B-spline surface, the piecewise
+// rational power-basis surface and the piecewise rational Bezier net, with
+// the span search and the power and Hermite basis tables they share.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "sgm/sgmsurface.h"
+#include "sgm/sgmsurfforms.h"
+#include "sgm/sgmsurfutil.h"
+
+namespace {
+
+using sgmsrf::real;
+
+// x^e for a small non-negative integer e, by running products.
+double splsrfPow(double x, int e) {
+  double r = 1.0;
+  for (int i = 0; i < e; ++i) r *= x;
+  return r;
+}
+
+// e! / (e - r)!, 0 when r > e.
+double splsrfFalling(int e, int r) {
+  if (r > e) return 0.0;
+  double f = 1.0;
+  for (int q = 0; q < r; ++q) f *= e - q;
+  return f;
+}
+
+// Division that skips a knot difference of magnitude at most 1e-8.
+double splsrfDiv(double x, double den) { return std::fabs(den) <= 1e-8 ? 0.0 : x / den; }
+
+double splsrfZap(double x) { return std::fabs(x) < 1e-8 ? 0.0 : x; }
+
+// Scratch of the B-spline surface: grows to the largest surface seen and is
+// kept for the run.
+std::vector<double>& splsrfScratch() {
+  static std::vector<double> scratch(2000);
+  return scratch;
+}
+
+// Span of a B-spline direction (1-based, knots t(1..count + order)): the
+// k in 1..count - 1 with t(k) != t(k + 1) and t(k) <= x < t(k + 1) (or
+// k = 1 and x < t(1)), else count; brought into the domain [order, count]
+// so that the span's basis functions are control points of the surface.
+int splsrfSpan(const int32_t* knots, int count, int order, double x) {
+  const float xf = static_cast<float>(x);
+  int span = count;
+  for (int k = 1; k <= count - 1; ++k) {
+    const double a = real(knots, k - 1), b = real(knots, k);
+    if (a == b) continue;
+    if ((k == 1 && xf < a) || (a <= xf && xf < b)) {
+      span = k;
+      break;
+    }
+  }
+  return std::clamp(span, order, count);
+}
+
+// Basis functions of the span (1-based) and their derivatives up to
+// min(order - 1, 2): ders[r * order + q] is the r-th derivative of the q-th
+// non-zero function. work holds order * order + 4 * order doubles.
+void splsrfBasis(const int32_t* knots, int span, int order, double x, double* ders, double* work) {
+  const int p = order - 1, i = span - 1;
+  auto U = [knots](int j) { return real(knots, j); };
+  double* ndu = work;  // ndu[j * order + r]
+  double* left = ndu + order * order;
+  double* right = left + order;
+  double* a0 = right + order;
+  double* a1 = a0 + order;
+  std::fill(ndu, ndu + order * order, 0.0);
+  std::fill(ders, ders + 3 * order, 0.0);
+  ndu[0] = 1.0;
+  for (int j = 1; j <= p; ++j) {
+    left[j] = x - U(i + 1 - j);
+    right[j] = U(i + j) - x;
+    double saved = 0.0;
+    for (int r = 0; r < j; ++r) {
+      ndu[j * order + r] = right[r + 1] + left[j - r];
+      const double temp = splsrfDiv(ndu[r * order + j - 1], ndu[j * order + r]);
+      ndu[r * order + j] = splsrfZap(saved + right[r + 1] * temp);
+      saved = left[j - r] * temp;
+    }
+    ndu[j * order + j] = splsrfZap(saved);
+  }
+  for (int q = 0; q <= p; ++q) ders[q] = ndu[q * order + p];
+  const int nd = std::min(p, 2);
+  for (int r = 0; r <= p; ++r) {
+    double* s1 = a0;
+    double* s2 = a1;
+    s1[0] = 1.0;
+    for (int k = 1; k <= nd; ++k) {
+      double d = 0.0;
+      const int rk = r - k, pk = p - k;
+      if (r >= k) {
+        s2[0] = splsrfDiv(s1[0], ndu[(pk + 1) * order + rk]);
+        d = s2[0] * ndu[rk * order + pk];
+      }
+      const int j1 = rk >= -1 ? 1 : -rk, j2 = r - 1 <= pk ? k - 1 : p - r;
+      for (int j = j1; j <= j2; ++j) {
+        s2[j] = splsrfDiv(s1[j] - s1[j - 1], ndu[(pk + 1) * order + rk + j]);
+        d += s2[j] * ndu[(rk + j) * order + pk];
+      }
+      if (r <= pk) {
+        s2[k] = splsrfDiv(-s1[k - 1], ndu[(pk + 1) * order + r]);
+        d += s2[k] * ndu[r * order + pk];
+      }
+      ders[k * order + r] = d;
+      std::swap(s1, s2);
+    }
+  }
+  for (int k = 1; k <= nd; ++k)
+    for (int q = 0; q <= p; ++q) ders[k * order + q] = splsrfZap(ders[k * order + q] * splsrfFalling(p, k));
+}
+
+// Derivative pairs (u order, v order) of the tensor sums, in the order of
+// the record's vectors 0, 2, 3, 4, 5, 6.
+constexpr int kSplsrfPairs[6][2] = {{0, 0}, {1, 0}, {0, 1}, {2, 0}, {0, 2}, {1, 1}};
+constexpr int kSplsrfSlot[6] = {0, 2, 3, 4, 5, 6};
+
+// Quotient rule of a rational surface for one coordinate: x and w hold the
+// six sums of kSplsrfPairs; p receives P, Pu, Pv, Puu, Pvv, Puv.
+void splsrfQuotient(const double* x, const double* w, double* p) {
+  p[0] = x[0] / w[0];
+  p[1] = (x[1] - w[1] * p[0]) / w[0];
+  p[2] = (x[2] - w[2] * p[0]) / w[0];
+  p[3] = (x[3] - 2.0 * w[1] * p[1] - w[3] * p[0]) / w[0];
+  p[4] = (x[4] - 2.0 * w[2] * p[2] - w[4] * p[0]) / w[0];
+  p[5] = (x[5] - w[1] * p[2] - w[2] * p[1] - w[5] * p[0]) / w[0];
+}
+
+// Writes the vectors of full that order n asks for into out.
+void splsrfStore(const double* full, int n, double* out) { sgmsrf::copyRecord(full, n, out); }
+
+int splsrfClampOrder(int n) { return n < 0 ? 0 : (n > 3 ? 3 : n); }
+
+// Power basis table of one direction kept between calls.
+struct SplsrfPowerTable {
+  int order = -1;
+  double param = -100.0;
+  std::vector<double> rows;
+};
+
+// Fills (or reuses) a three-row power basis of order k at x.
+const double* splsrfPowerRows(SplsrfPowerTable& t, int k, double x) {
+  if (t.order != k || std::fabs(x - t.param) > 1e-7) {
+    t.rows.assign(static_cast<size_t>(4) * k, 0.0);
+    const int m = 2;
+    POWER_BASIS_DBL(&k, &x, &m, t.rows.data());
+    t.order = k, t.param = x;
+  }
+  return t.rows.data();
+}
+
+SplsrfPowerTable& splsrfPowerU() {
+  static SplsrfPowerTable t;
+  return t;
+}
+SplsrfPowerTable& splsrfPowerV() {
+  static SplsrfPowerTable t;
+  return t;
+}
+
+// Point and derivatives (full 21-double record, normal not formed) of a
+// power-basis patch with d coordinates (x, y, z homogeneous and w when d is
+// 4) from two three-row basis tables.
+void splsrfPowerSums(int ku, int kv, int d, const int32_t* coeffs, const double* bu, const double* bv, double* full) {
+  double sums[4][6] = {};
+  for (int c = 0; c < d; ++c)
+    for (int j = 0; j < kv; ++j)
+      for (int i = 0; i < ku; ++i) {
+        const double x = real(coeffs, c * ku * kv + j * ku + i);
+        for (int q = 0; q < 6; ++q) sums[c][q] += bu[kSplsrfPairs[q][0] * ku + i] * bv[kSplsrfPairs[q][1] * kv + j] * x;
+      }
+  for (int c = 0; c < 3; ++c) {
+    double p[6];
+    if (d == 4 && std::fabs(sums[3][0]) > 1e-20)
+      splsrfQuotient(sums[c], sums[3], p);
+    else
+      std::copy(sums[c], sums[c] + 6, p);
+    for (int q = 0; q < 6; ++q) full[3 * kSplsrfSlot[q] + c] = p[q];
+  }
+}
+
+// Unscaled Bernstein functions t^(k-1) (1 - t)^(f-k), k = 1..f, with three
+// derivative rows: rows[r * f + k - 1].
+void splsrfBernstein(int f, double t, double* rows) {
+  for (int k = 1; k <= f; ++k) {
+    const int a = k - 1, b = f - k;
+    for (int r = 0; r <= 3; ++r) {
+      double sum = 0.0, binom = 1.0;
+      for (int i = 0; i <= r; ++i) {
+        const int j = r - i;
+        if (i <= a && j <= b) {
+          const double dt = splsrfFalling(a, i) * splsrfPow(t, a - i);
+          const double ds = splsrfFalling(b, j) * splsrfPow(1.0 - t, b - j) * (j % 2 == 0 ? 1.0 : -1.0);
+          sum += binom * dt * ds;
+        }
+        binom = binom * (r - i) / (i + 1);
+      }
+      rows[r * f + k - 1] = sum;
+    }
+  }
+}
+
+struct SplsrfBezierTable {
+  int order = -1;
+  double param = -100.0;
+  double rows[400] = {};
+};
+
+SplsrfBezierTable& splsrfBezierU() {
+  static SplsrfBezierTable t;
+  return t;
+}
+SplsrfBezierTable& splsrfBezierV() {
+  static SplsrfBezierTable t;
+  return t;
+}
+
+const double* splsrfBezierRows(SplsrfBezierTable& t, int f, double x) {
+  if (t.order != f || !(std::fabs(x - t.param) < 1e-7)) {
+    splsrfBernstein(f, x, t.rows);
+    t.order = f, t.param = x;
+  }
+  return t.rows;
+}
+
+}  // namespace
+
+void BSPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double* v, const int* n, const float* tol,
+                              double* out, int* status) {
+  const int a = data[0], b = data[1], d = data[2], c = data[3], e = data[4] == 1 ? 1 : 0;
+  if (d < 1 || c < 1 || a < d || b < c) {
+    *status = 1;
+    return;
+  }
+  const int order = splsrfClampOrder(*n);
+  const int32_t* uk = data + 5;
+  const int32_t* vk = uk + a + d;
+  const int32_t* weights = vk + b + c;
+  const int32_t* points = weights + e * a * b;
+  const size_t need = 3u * (d + c) + static_cast<size_t>(d) * d + 4u * d + static_cast<size_t>(c) * c + 4u * c;
+  std::vector<double>& scratch = splsrfScratch();
+  if (scratch.size() < need) {
+    try {
+      scratch.assign(need + 10, 0.0);
+    } catch (const std::bad_alloc&) {
+      *status = 1;
+      return;
+    }
+  }
+  *status = 0;
+  double* nu = scratch.data();
+  double* nv = nu + 3 * d;
+  double* work = nv + 3 * c;
+  const int su = splsrfSpan(uk, a, d, *u), sv = splsrfSpan(vk, b, c, *v);
+  splsrfBasis(uk, su, d, *u, nu, work);
+  splsrfBasis(vk, sv, c, *v, nv, work);
+  const int ou = su - d, ov = sv - c;
+  double x[3][6] = {}, w[6] = {};
+  for (int j = 0; j < c; ++j)
+    for (int i = 0; i < d; ++i) {
+      const int idx = (ou + i) + a * (ov + j);
+      const double wt = e == 1 ? real(weights, idx) : 1.0;
+      for (int q = 0; q < 6; ++q) {
+        const double f = nu[kSplsrfPairs[q][0] * d + i] * nv[kSplsrfPairs[q][1] * c + j] * wt;
+        for (int k = 0; k < 3; ++k) x[k][q] += f * real(points, 3 * idx + k);
+        w[q] += f;
+      }
+    }
+  double full[SGM_SURFACE_RESULT_DOUBLES];
+  std::copy(out, out + SGM_SURFACE_RESULT_DOUBLES, full);
+  for (int k = 0; k < 3; ++k) {
+    double p[6];
+    if (e == 0) {
+      std::copy(x[k], x[k] + 6, p);
+    } else {
+      if (!(std::fabs(w[0]) > 1e-20)) continue;
+      splsrfQuotient(x[k], w, p);
+    }
+    for (int q = 0; q < 6; ++q) full[3 * kSplsrfSlot[q] + k] = p[q];
+  }
+  if (order >= 1) {
+    double* N = full + 3;
+    const double *pu = full + 6, *pv = full + 9, *puu = full + 12, *pvv = full + 15, *puv = full + 18;
+    sgmsrf::cross(pu, pv, N);
+    if (static_cast<float>(sgmsrf::dot(N, N)) < *tol) {
+      const float S = 0.01f * *tol;
+      const double pu2 = sgmsrf::dot(pu, pu), pv2 = sgmsrf::dot(pv, pv), w2 = sgmsrf::dot(puv, puv);
+      bool changed = true;
+      if (pu2 >= S && pv2 >= S)
+        changed = false;
+      else if (pu2 >= S)
+        w2 >= S ? sgmsrf::crossScaled(pu, puv, 1.0 - 2.0 * *u, N) : sgmsrf::crossScaled(pu, pvv, 1.0 - 2.0 * *v, N);
+      else
+        w2 >= S ? sgmsrf::crossScaled(puv, pv, 1.0 - 2.0 * *v, N) : sgmsrf::crossScaled(puu, pv, 1.0 - 2.0 * *u, N);
+      if (changed && sgmsrf::dot(N, N) > S) sgmsrf::scaleTo(N, 0.0001, 0.0);
+    }
+  }
+  splsrfStore(full, order, out);
+}
+
+void SrfevlDblForm1001(const int32_t* data, double s, double t, int order, float tol, double* work, int* status) {
+  BSPLINE_SURFACE_EVAL_DBL(data, &s, &t, &order, &tol, work, status);
+}
+
+void RATIONAL_POWER_PATCH_EVAL_DBL(const int* ku, const int* kv, const int* rational, const int32_t* coeffs, double* s,
+                                   double* t, const int* n, const float* tol, double* out, int* status) {
+  *status = 0;
+  const int order = splsrfClampOrder(*n), d = *rational == 1 ? 4 : 3;
+  const double* bu = splsrfPowerRows(splsrfPowerU(), *ku, *s);
+  const double* bv = splsrfPowerRows(splsrfPowerV(), *kv, *t);
+  double full[SGM_SURFACE_RESULT_DOUBLES] = {};
+  splsrfPowerSums(*ku, *kv, d, coeffs, bu, bv, full);
+  if (order >= 1) {
+    double* N = full + 3;
+    const double *pu = full + 6, *pv = full + 9, *puu = full + 12, *pvv = full + 15, *puv = full + 18;
+    sgmsrf::cross(pu, pv, N);
+    if (!(sgmsrf::dot(N, N) > *tol)) {
+      const float S = 0.01f * *tol;
+      const double pu2 = sgmsrf::dot(pu, pu), pv2 = sgmsrf::dot(pv, pv), w2 = sgmsrf::dot(puv, puv);
+      bool step = false, zero = false;
+      if (w2 > S && pu2 < S && *t <= 1e-6)
+        sgmsrf::cross(puv, pv, N);
+      else if (w2 > S && pu2 < S && 1.0 - *t <= 1e-6)
+        sgmsrf::cross(pv, puv, N);
+      else if (w2 > S && pu2 >= S && pv2 <= S && *s <= 1e-6)
+        sgmsrf::cross(pu, puv, N);
+      else if (w2 > S && pu2 >= S && pv2 <= S && 1.0 - *s <= 1e-6)
+        sgmsrf::cross(puv, pu, N);
+      else if (w2 <= S && (pu2 <= S || pv2 <= S)) {
+        // The far edge across the vanishing direction.
+        const bool alongU = pu2 <= S;
+        const double x = alongU ? *s : *t;
+        const double edge = x > 0.5 ? 0.0 : 1.0;
+        const int k = alongU ? *ku : *kv, m = 2;
+        std::vector<double> etab(static_cast<size_t>(4) * k, 0.0);
+        POWER_BASIS_DBL(&k, &edge, &m, etab.data());
+        double far[SGM_SURFACE_RESULT_DOUBLES] = {};
+        splsrfPowerSums(*ku, *kv, d, coeffs, alongU ? etab.data() : bu, alongU ? bv : etab.data(), far);
+        const double sign = x > 0.5 ? -1.0 : 1.0;
+        const double* T = alongU ? pv : pu;
+        const double* F = alongU ? far + 6 : far + 9;
+        sgmsrf::crossScaled(T, F, sign, N);
+        if (alongU)
+          *s = edge;
+        else
+          *t = edge;
+      } else if (w2 <= S)
+        zero = true;
+      else
+        step = true;
+      if (step) {
+        const double du = *s < 0.99 ? 0.01 : -0.01, dv = *t < 0.99 ? 0.01 : -0.01;
+        double a[3], b[3];
+        sgmsrf::crossSum(puu, pv, pu, puv, a);
+        sgmsrf::crossSum(puv, pv, pu, pvv, b);
+        sgmsrf::set(N, du * a[0] + dv * b[0], du * a[1] + dv * b[1], du * a[2] + dv * b[2]);
+      }
+      if (zero || !sgmsrf::scaleTo(N, 0.0001, 1e-20)) {
+        sgmsrf::set(N, 0.0, 0.0, 0.0);
+        *status = 2;
+      }
+    }
+  }
+  splsrfStore(full, order, out);
+}
+
+void POWER_SPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double* v, const int* n,
+                                   const float* tol, double* out, int* status) {
+  const int ku = data[0], kv = data[1], mu = data[2], mv = data[3], rational = data[4] == 1 ? 1 : 0;
+  if (ku < 1 || kv < 1 || mu < 2 || mv < 2) {
+    *status = 1;
+    return;
+  }
+  const int32_t* ub = data + 5;
+  const int32_t* vb = ub + mu;
+  const int32_t* coeffs = vb + mv;
+  int i = 1, j = 1;
+  while (i < mu - 1 && *u >= real(ub, i)) ++i;
+  while (j < mv - 1 && *v >= real(vb, j)) ++j;
+  const double du = real(ub, i) - real(ub, i - 1), dv = real(vb, j) - real(vb, j - 1);
+  if (std::fabs(du) <= 1e-20 || std::fabs(dv) <= 1e-20) {
+    *status = 1;
+    return;
+  }
+  double s = (*u - real(ub, i - 1)) / du, t = (*v - real(vb, j - 1)) / dv;
+  const int block = (rational + 3) * ku * kv;
+  *status = 0;
+  RATIONAL_POWER_PATCH_EVAL_DBL(&ku, &kv, &rational, coeffs + block * ((i - 1) + (mu - 1) * (j - 1)), &s, &t, n, tol,
+                                out, status);
+  const int order = splsrfClampOrder(*n);
+  const double scale[7] = {1.0, 1.0 / (du * dv), 1.0 / du, 1.0 / dv, 1.0 / (du * du), 1.0 / (dv * dv), 1.0 / (du * dv)};
+  for (int k = 1; k < sgmsrf::surfaceVectors(order); ++k)
+    for (int c = 0; c < 3; ++c) out[3 * k + c] *= scale[k];
+}
+
+void SrfevlDblForm1022(const int32_t* data, double s, double t, int order, float tol, double* work, int* status) {
+  POWER_SPLINE_SURFACE_EVAL_DBL(data, &s, &t, &order, &tol, work, status);
+}
+
+void BEZIER_NET_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double* v, const int* n, const float* tol,
+                                 double* out, int* status) {
+  const int f = data[0], h = data[1], g = data[2], l = data[3], rational = data[4] == 1 ? 1 : 0;
+  const int order = splsrfClampOrder(*n);
+  if (f < 1 || h < 1 || g < 1 || l < 1 || f * (order + 1) > 100 || h * (order + 1) > 100) {
+    *status = 1;
+    return;
+  }
+  const int32_t* ub = data + 5;
+  const int32_t* vb = ub + g + 1;
+  const int32_t* uscale = vb + l + 1;
+  const int32_t* vscale = uscale + f;
+  const int32_t* net = vscale + h;
+  const int nbu = g + 1, nbv = l + 1;
+  const float uf = static_cast<float>(*u), vf = static_cast<float>(*v);
+  const int i = FIND_SPAN(&nbu, ub, &uf), j = FIND_SPAN(&nbv, vb, &vf);
+  const double du = real(ub, i) - real(ub, i - 1), dv = real(vb, j) - real(vb, j - 1);
+  if (!(std::fabs(du) >= 1e-20) || !(std::fabs(dv) >= 1e-20)) {
+    *status = 1;
+    return;
+  }
+  const double s = (*u - real(ub, i - 1)) / du, t = (*v - real(vb, j - 1)) / dv;
+  const double* bu = splsrfBezierRows(splsrfBezierU(), f, s);
+  const double* bv = splsrfBezierRows(splsrfBezierV(), h, t);
+  const int stride = rational + 3, row = g * (f - 1) + 1;
+  const int c0 = (f - 1) * (i - 1), r0 = (h - 1) * (j - 1);
+  double x[4][6] = {};
+  for (int m = 0; m < h; ++m)
+    for (int k = 0; k < f; ++k) {
+      const int32_t* pt = net + stride * ((r0 + m) * row + c0 + k);
+      const double w = rational == 1 ? real(pt, 3) : 1.0;
+      const double fu = real(uscale, k), fv = real(vscale, m);
+      for (int q = 0; q < 6; ++q) {
+        const double b = fu * bu[kSplsrfPairs[q][0] * f + k] * fv * bv[kSplsrfPairs[q][1] * h + m];
+        for (int c = 0; c < 3; ++c) x[c][q] += b * w * real(pt, c);
+        x[3][q] += b * w;
+      }
+    }
+  if (rational == 1 && !(std::fabs(x[3][0]) > 1e-20)) {
+    *status = 1;
+    return;
+  }
+  *status = 0;
+  double full[SGM_SURFACE_RESULT_DOUBLES] = {};
+  const double scale[6] = {1.0, 1.0 / du, 1.0 / dv, 1.0 / (du * du), 1.0 / (dv * dv), 1.0 / (du * dv)};
+  for (int c = 0; c < 3; ++c) {
+    double p[6];
+    if (rational == 1)
+      splsrfQuotient(x[c], x[3], p);
+    else
+      std::copy(x[c], x[c] + 6, p);
+    for (int q = 0; q < 6; ++q) full[3 * kSplsrfSlot[q] + c] = p[q] * scale[q];
+  }
+  if (order >= 1) {
+    double* N = full + 3;
+    const double *pu = full + 6, *pv = full + 9, *puu = full + 12, *pvv = full + 15, *puv = full + 18;
+    sgmsrf::cross(pu, pv, N);
+    const float S = 0.01f * *tol;
+    const double w2 = sgmsrf::dot(puv, puv);
+    if (!(sgmsrf::dot(N, N) > *tol) && w2 > S) {
+      const double pu2 = sgmsrf::dot(pu, pu), pv2 = sgmsrf::dot(pv, pv);
+      const double edge = 1e-6f;
+      bool step = false;
+      if (pu2 >= S && pv2 >= S)
+        step = true;
+      else if (pu2 >= S) {
+        if (s <= edge)
+          sgmsrf::cross(pu, puv, N);
+        else if (1.0 - s <= edge)
+          sgmsrf::cross(puv, pu, N);
+        else
+          step = true;
+      } else {
+        if (t <= edge)
+          sgmsrf::cross(puv, pv, N);
+        else if (1.0 - t <= edge)
+          sgmsrf::cross(pv, puv, N);
+        else
+          step = true;
+      }
+      if (step) {
+        const double ds = s < 0.5 ? 0.01f : -0.01f, dt = t < 0.5 ? 0.01f : -0.01f;
+        double a[3], b[3];
+        sgmsrf::crossSum(puu, pv, pu, puv, a);
+        sgmsrf::crossSum(puv, pv, pu, pvv, b);
+        sgmsrf::set(N, ds * a[0] + dt * b[0], ds * a[1] + dt * b[1], ds * a[2] + dt * b[2]);
+      }
+      if (sgmsrf::dot(N, N) > *tol)
+        sgmsrf::scaleTo(N, 0.0001, 0.0);
+      else
+        *status = 2;
+    }
+  }
+  splsrfStore(full, order, out);
+}
+
+void SrfevlDblForm1007(const int32_t* data, double s, double t, int order, float tol, double* work, int* status) {
+  BEZIER_NET_SURFACE_EVAL_DBL(data, &s, &t, &order, &tol, work, status);
+}
