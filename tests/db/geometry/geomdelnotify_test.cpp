@@ -11,8 +11,6 @@
 
 namespace {
 
-using namespace geomtest;
-
 using GeomDelNotice = std::pair<int, int32_t>;
 
 std::vector<GeomDelNotice>& geomDelNotices() {
@@ -22,10 +20,10 @@ std::vector<GeomDelNotice>& geomDelNotices() {
 
 void geomDelNoticeRecord(int entityType, int32_t id) { geomDelNotices().emplace_back(entityType, id); }
 
-class GeomDelNotifyTest : public GeomSession {
+class GeomDelNotifyTest : public geomtest::GeomSession {
  protected:
   void SetUp() override {
-    GeomSession::SetUp();
+    geomtest::GeomSession::SetUp();
     DbGeometryRegisterHooks();
     geomDelNotices().clear();
     DbGeometrySetDeletedListener(geomDelNoticeRecord);
@@ -33,7 +31,7 @@ class GeomDelNotifyTest : public GeomSession {
   void TearDown() override {
     DbGeometrySetDeletedListener(nullptr);
     geomDelNotices().clear();
-    GeomSession::TearDown();
+    geomtest::GeomSession::TearDown();
   }
 };
 
@@ -46,21 +44,21 @@ struct GeomDelNotifyModel {
 
 GeomDelNotifyModel geomDelNotifyModel(int32_t base, bool surfaceLabelled) {
   GeomDelNotifyModel m{};
-  m.p0 = makePoint(0, 0, static_cast<float>(base), -1);
-  m.p1 = makePoint(1, 0, static_cast<float>(base), -1);
-  m.c1 = makeCurve(base + 21);
-  m.c2 = makeCurve(-1);
-  setList(1, m.c1, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, {m.p0, m.p1});
-  setList(1, m.c2, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, {m.p1, m.p0});
-  setList(0, m.p0, DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY, {m.c1, m.c2});
-  setList(0, m.p1, DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY, {m.c1, m.c2});
+  m.p0 = geomtest::makePoint(0, 0, static_cast<float>(base), -1);
+  m.p1 = geomtest::makePoint(1, 0, static_cast<float>(base), -1);
+  m.c1 = geomtest::makeCurve(base + 21);
+  m.c2 = geomtest::makeCurve(-1);
+  geomtest::setList(1, m.c1, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, {m.p0, m.p1});
+  geomtest::setList(1, m.c2, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, {m.p1, m.p0});
+  geomtest::setList(0, m.p0, DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY, {m.c1, m.c2});
+  geomtest::setList(0, m.p1, DB_POINT_CURVES_COUNT, DB_POINT_CURVES_KEY, {m.c1, m.c2});
   RecordKey key{0, 0};
-  m.surface = makeGeom(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, surfaceLabelled ? base + 31 : -1, 0, {}, &key);
-  setItems(key, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, {m.c1, 1, 0, m.c2, 1, 0});
-  setList(1, m.c1, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, {m.surface});
-  setList(1, m.c2, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, {m.surface});
-  m.model = makeCadModel("notify");
-  const int32_t tag = makeTag(m.model, base);
+  m.surface = geomtest::makeGeom(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, surfaceLabelled ? base + 31 : -1, 0, {}, &key);
+  geomtest::setItems(key, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, {m.c1, 1, 0, m.c2, 1, 0});
+  geomtest::setList(1, m.c1, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, {m.surface});
+  geomtest::setList(1, m.c2, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, {m.surface});
+  m.model = geomtest::makeCadModel("notify");
+  const int32_t tag = geomtest::makeTag(m.model, base);
   EXPECT_EQ(mDbAddEntityModelTag(3, m.surface, tag), 0);
   EXPECT_EQ(mDbAddEntityModelTag(2, m.c2, tag), 0);
   return m;
@@ -103,10 +101,10 @@ TEST_F(GeomDelNotifyTest, EachDeletedEntityIsToldOfOnce) {
     std::sort(want.begin(), want.end());
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, want);
-    EXPECT_FALSE(geomDelExists(2, m.surface));
-    EXPECT_EQ(geomDelExists(1, m.c2), !c.curveGoes);
-    for (int32_t kept : {m.p0, m.p1}) EXPECT_TRUE(geomDelExists(0, kept));
-    EXPECT_TRUE(geomDelExists(1, m.c1));
+    EXPECT_FALSE(geomtest::geomDelExists(2, m.surface));
+    EXPECT_EQ(geomtest::geomDelExists(1, m.c2), !c.curveGoes);
+    for (int32_t kept : {m.p0, m.p1}) EXPECT_TRUE(geomtest::geomDelExists(0, kept));
+    EXPECT_TRUE(geomtest::geomDelExists(1, m.c1));
   }
 }
 
