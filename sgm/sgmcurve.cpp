@@ -293,7 +293,7 @@ void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* st
       ARC_CURVE_EVAL_DBL(data, &T, &m, result, status);
       break;
     case SGM_CURVE_FORM_COMPOSITE:
-      CrvevlDblForm105(data, T, order, result, status);
+      CrvevlDblForm105(data, SgmCurveDataWords(base), T, order, result, status);
       if (*status == 0 && order > 3) {
         const int32_t* member = nullptr;
         CrvevlDblForm105Member(data, T, &member);

@@ -41,31 +41,44 @@ int CrvevlDblForm105Member(const int32_t* data, double t, const int32_t** member
   return i;
 }
 
+long long SgmCurveDataWords(const int32_t* blob) {
+  const long long length = blob[1], start = static_cast<long long>(blob[5]) - 1;
+  if (start < SGM_CURVE_HEADER_LENGTH - 1 || start >= length) return 0;
+  return length - start;
+}
+
+bool SgmCompositeDataFits(const int32_t* data, long long words) {
+  if (words < 1) return false;
+  const long long n = data[0];
+  // The count, n + 1 breakpoints and n member positions.
+  if (n < 1 || 2 * n + 2 > words) return false;
+  for (long long i = 1; i <= n; ++i) {
+    const long long at = static_cast<long long>(data[n + 1 + i]) - 1;
+    if (at < 0 || at + SGM_CURVE_HEADER_LENGTH > words) return false;
+    const int32_t* member = data + at;
+    if (member[1] < SGM_CURVE_HEADER_LENGTH || at + member[1] > words) return false;
+    // The member's own data: at least its first two words.
+    if (SgmCurveDataWords(member) < 2) return false;
+  }
+  return true;
+}
+
 int SgmCurveCompositeMembers(const int32_t* blob, std::vector<const int32_t*>* members) {
   members->clear();
   if (!blob || blob[0] != SGM_CURVE_FORM_COMPOSITE) return 0;
-  const long long length = blob[1], start = static_cast<long long>(blob[5]) - 1;
-  if (start < SGM_CURVE_HEADER_LENGTH - 1 || start >= length) return 1;
-  const int32_t* data = blob + start;
-  const long long n = data[0];
-  // The count, n + 1 breakpoints and n member positions.
-  if (n < 1 || start + 2 * n + 2 > length) return 1;
-  std::vector<const int32_t*> found;
-  for (long long i = 1; i <= n; ++i) {
-    const long long at = start + data[n + 1 + i] - 1;
-    if (data[n + 1 + i] < 1 || at + SGM_CURVE_HEADER_LENGTH > length) return 1;
-    const int32_t* member = blob + at;
-    if (member[1] < SGM_CURVE_HEADER_LENGTH || at + member[1] > length) return 1;
-    found.push_back(member);
-  }
-  members->swap(found);
+  const long long words = SgmCurveDataWords(blob);
+  if (words == 0) return 1;
+  const int32_t* data = blob + blob[5] - 1;
+  if (!SgmCompositeDataFits(data, words)) return 1;
+  const int n = data[0];
+  members->reserve(static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i) members->push_back(data + data[n + 1 + i] - 1);
   return 1;
 }
 
-void CrvevlDblForm105(const int32_t* data, double t, int order, double* result, int* status) {
+void CrvevlDblForm105(const int32_t* data, long long words, double t, int order, double* result, int* status) {
   *status = 0;
-  const int n = data[0];
-  if (n < 1) {
+  if (!SgmCompositeDataFits(data, words)) {
     *status = 1;
     return;
   }

@@ -48,11 +48,22 @@ void DOUBLE_POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n
 // status (0; 1 for a failure; inner statuses are passed up).
 //
 // Composite: member count n, n + 1 breakpoints, n 1-based member positions;
-// each member a complete curve blob.
-void CrvevlDblForm105(const int32_t* data, double t, int order, double* result, int* status);
+// each member a complete curve blob. `words` is the number of words from
+// `data` to the end of the composite blob; status 1 when the data do not
+// fit in them (SgmCompositeDataFits).
+void CrvevlDblForm105(const int32_t* data, long long words, double t, int order, double* result, int* status);
 // The member a composite evaluates at t: the first i with t <= breakpoint
 // i + 1, else the last; its blob through *member.
 int CrvevlDblForm105Member(const int32_t* data, double t, const int32_t** member);
+// Words of a curve blob's form data, from its data start (word 5, 1-based)
+// to its stated length (word 1); 0 when the start lies inside the header or
+// not before the length.
+long long SgmCurveDataWords(const int32_t* blob);
+// Whether composite form data of `words` words hold at least one member and
+// their count, breakpoints and member positions, with every member a blob
+// that lies wholly inside them (its stated length at least a header's) and
+// whose own form data start inside it with at least two words.
+bool SgmCompositeDataFits(const int32_t* data, long long words);
 // The members of a composite curve blob (form 105), in order, when the
 // blob is one: 1, with every member's blob inside the composite's length
 // (word 1); 1 with no members when its data do not fit. 0 (no members) for

@@ -60,14 +60,21 @@ bool geomRecCarriesElems(int kind, int32_t id) {
   return geomRecElemCounter && geomRecElemCounter(kind + 1, id, &count) == 0 && count > 0;
 }
 
+int geomRecFieldsDeleted(int kind, int32_t id);
+
 // The record deletion: a surface or solid that carries elements first
-// lowers the mesh count of its edge curves or face surfaces.
-int geomRecDelete(int kind, int32_t id, bool lowerParts) {
+// lowers the mesh count of its edge curves or face surfaces; then the
+// elements, nodes and fields on the entity forget it, and it leaves the
+// clean-up's candidates, so that neither reaches an entity given its id
+// later. The clean-up (no record deletion) tells them itself.
+int geomRecDelete(int kind, int32_t id, bool recordDeletion) {
   const GeomRecKind& k = geomRecKinds[kind];
   RecordKey key;
   if (int st = k.find(id, &key)) return st;
-  if (lowerParts) {
+  if (recordDeletion) {
     if (int st = dbGeomLowerPartsMeshCount(kind, id)) return st;
+    (void)geomRecFieldsDeleted(kind, id);
+    if (int st = DbEmbGeomAssocRemove(kind, id); st && st != DB_STS_REL_NO_RECORD) return st;
     if (int st = k.find(id, &key)) return st;
   }
   const RelationMethods* m = dbRelMethods(k.relation);

@@ -8,7 +8,10 @@
 
 // Delete the entity with that id through its relation's remove and release
 // methods, so that its delete triggers run; a surface or solid that carries
-// elements first lowers its parts' mesh counts (below). 0 or a status.
+// elements first lowers its parts' mesh counts (below). Before the record
+// goes, the entity's notice below (DbFields*Deleted) runs and the entity
+// leaves the clean-up's candidates, as for every deletion here but the
+// clean-up's own cascades. 0 or a status.
 int DbDeletePoint(int32_t id);
 int DbDeleteCurve(int32_t id);
 int DbDeleteSurface(int32_t id);
@@ -28,7 +31,8 @@ int DbDeleteVectorByLabel(int32_t label);
 int DbDeleteVector(int32_t id);
 
 // Deletion with the entity's embedded-geometry associations and group
-// memberships; used by the clean-up of unassociated geometry. A solid whose
+// memberships; used by the clean-up of unassociated geometry, which gives
+// the entity's notice itself. A solid whose
 // mesh count is above 0 first lowers the mesh count of its edge curves,
 // from the last edge to the first (13000211 when the room for its edges
 // cannot be had).

@@ -2,6 +2,7 @@
 #include "db/util/dbhooks.h"
 #include "db/util/dbembed.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -338,8 +339,12 @@ int DbDeleteUnassociatedGeometry() {
   if (embPostpone || !embCleanupNeeded) return 0;
   embCleanupNeeded = 0;
   if (!embCandidates) return 0;
+  std::vector<EmbEntity> notified;
   for (const EmbEntity& e : embMembers(embCandidates))
-    if (embHiddenUpward(e.first, e.second)) embNotify(e.first, e.second);
+    if (embHiddenUpward(e.first, e.second)) {
+      embNotify(e.first, e.second);
+      notified.push_back(e);
+    }
   embCleanupHook();
   bTree* second = nullptr;
   if (embCreate(&second) == 0) {
@@ -361,9 +366,16 @@ int DbDeleteUnassociatedGeometry() {
       }
   }
   const std::vector<EmbEntity> doomed = embMembers(embCandidates);
+  // Entities that join the candidates above, or were not hidden when the
+  // notices went out, are told of before they go; none is told twice.
   for (int kind = 3; kind >= 0; --kind)
-    for (const EmbEntity& e : doomed)
-      if (e.first == kind) embDelete(kind, e.second);
+    for (const EmbEntity& e : doomed) {
+      if (e.first != kind) continue;
+      int32_t label = 0;
+      if (!std::binary_search(notified.begin(), notified.end(), e) && embLabel(kind, e.second, &label) == 0)
+        embNotify(kind, e.second);
+      embDelete(kind, e.second);
+    }
   DbEmbGeomCandidatesDrop();
   return 0;
 }

@@ -28,7 +28,9 @@ void DbEmbGeomSetCleanupNeeded();
 void DbSetPostponeDeleteUnassoc(int flag);
 
 // ---- work -------------------------------------------------------------------------
-// The clean-up; always 0.
+// The clean-up; always 0. Fields, elements and nodes are told of each
+// entity it deletes once (the geometry layer's fieldsEntityDeleted), and of
+// the candidates hidden all the way up when it starts.
 int DbDeleteUnassociatedGeometry();
 // Releases one entity from its CAD model tags and, when it is hidden and
 // unused, from its groups and the database. 13000215 without a candidate set.

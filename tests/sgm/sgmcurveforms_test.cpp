@@ -280,6 +280,47 @@ TEST(SgmCurveForms, CompositeOfTwoLines) {
   EXPECT_EQ(formsAt(stuck, 0.7).status, 1);
 }
 
+TEST(SgmCurveForms, CompositeMembersOutsideTheBlobFail) {
+  const auto first = formsLine(0, 0, 0, 1, 0, 0), second = formsLine(1, 0, 0, 1, 2, 0);
+  const int firstAt = 7, secondAt = firstAt + static_cast<int>(first.size());
+  // Data start of the composite blob (0-based) and of its second member.
+  const int dataAt = SGM_CURVE_HEADER_LENGTH - 1, secondWord = dataAt + secondAt - 1;
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<int32_t>&)> spoil;
+  };
+  const Case cases[] = {
+      {"sound", [](std::vector<int32_t>&) {}},
+      {"position 0", [&](std::vector<int32_t>& b) { b[dataAt + 4] = 0; }},
+      {"negative position", [&](std::vector<int32_t>& b) { b[dataAt + 5] = -40; }},
+      {"position past the end", [&](std::vector<int32_t>& b) { b[dataAt + 5] = 1000000; }},
+      {"header past the end", [&](std::vector<int32_t>& b) { b[dataAt + 5] = secondAt + 10; }},
+      {"member longer than the rest",
+       [&](std::vector<int32_t>& b) { b[secondWord + 1] = static_cast<int32_t>(second.size()) + 1; }},
+      {"member shorter than a header", [&](std::vector<int32_t>& b) { b[secondWord + 1] = 5; }},
+      {"member data start past its end", [&](std::vector<int32_t>& b) { b[secondWord + 5] = 100000; }},
+      {"member data start in its header", [&](std::vector<int32_t>& b) { b[secondWord + 5] = -3; }},
+      {"count beyond the blob", [&](std::vector<int32_t>& b) { b[dataAt] = 1000000; }},
+      {"no members", [&](std::vector<int32_t>& b) { b[dataAt] = 0; }},
+      {"data start past the end", [&](std::vector<int32_t>& b) { b[5] = 100000; }},
+      {"stated length cut", [&](std::vector<int32_t>& b) { b[1] = secondWord + 10; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto composite = curveBlobOfWords(
+        SGM_CURVE_FORM_COMPOSITE,
+        FormWords().ints({2}).reals({0, 0.5f, 1}).ints({firstAt, secondAt}).words(first).words(second).w);
+    const bool sound = std::string(c.what) == "sound";
+    c.spoil(composite);
+    // The blob alone, so that any read past it is one past its storage.
+    composite.shrink_to_fit();
+    for (double t : {0.25, 0.75}) EXPECT_EQ(formsAt(composite, t).status, sound ? 0 : 1) << t;
+    std::vector<const int32_t*> members;
+    EXPECT_EQ(SgmCurveCompositeMembers(composite.data(), &members), 1);
+    EXPECT_EQ(members.size(), sound ? 2u : 0u);
+  }
+}
+
 // Form-110 data carrying a surface: header words then the surface at j = 5.
 std::vector<int32_t> formsOnSurface(int kind, int direction, float fixed, const std::vector<int32_t>& surface,
                                     const std::vector<int32_t>& uvCurve = {}) {

@@ -1,10 +1,15 @@
 // Deleting a surface that carries elements, with the FEM layer's hooks
-// registered: its edge curves' mesh counts are lowered.
+// registered: its edge curves' mesh counts are lowered, and whatever path
+// deletes it, its elements and fields forget it.
+#include <ostream>
+#include <utility>
 #include <vector>
 
+#include "db/fa/field/dbfield.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/femhooks.h"
+#include "db/geometry/geomdellabel.h"
 #include "db/geometry/geomrec.h"
 #include "db/geometry/meshstate.h"
 #include "tests/db/fem/node/femtest.h"
@@ -70,5 +75,113 @@ TEST_F(ElemGeomDeleteTest, TheElementsOnTheSurfaceDecideWhetherItsEdgesAreLowere
     ASSERT_EQ(DbDeleteCurveAndAssoc(c2_), 0);
   }
 }
+
+// The surface (carrying quads 1 and 2 and field "onSurface") and what
+// else a deletion path needs: its solid, its CAD model.
+struct ElemGeomDeleteModel {
+  int32_t surface = 0, solid = 0, model = 0;
+};
+
+struct ElemGeomDeletePath {
+  const char* name;
+  // Surface label (31, or -1 unlabelled) and that of the solid bounded by
+  // it (0: no solid; -1 unlabelled).
+  int32_t surfaceLabel, solidLabel;
+  int (*remove)(const ElemGeomDeleteModel&);
+};
+
+void PrintTo(const ElemGeomDeletePath& path, std::ostream* os) { *os << path.name; }
+
+int elemGeomCleanUp(int kind, int32_t id) {
+  if (int st = DbEmbGeomAssocAdd(kind, id)) return st;
+  DbEmbGeomSetCleanupNeeded();
+  return DbDeleteUnassociatedGeometry();
+}
+
+const ElemGeomDeletePath elemGeomDeletePaths[] = {
+    {"ByIdWithAssociations", 31, 0, [](const ElemGeomDeleteModel& m) { return DbDeleteSurfaceAndAssoc(m.surface); }},
+    {"RecordDeletion", 31, 0, [](const ElemGeomDeleteModel& m) { return DbDeleteSurface(m.surface); }},
+    {"ByLabel", 31, 0, [](const ElemGeomDeleteModel&) { return DbDeleteSurfaceByLabel(31); }},
+    // Unlabelled while its solid holds it, deleted with the solid.
+    {"ByLabelThenItsSolidByLabel", 31, 41,
+     [](const ElemGeomDeleteModel&) {
+       if (int st = DbDeleteSurfaceByLabel(31)) return st;
+       return DbDeleteSolidByLabel(41);
+     }},
+    {"CadModel", 31, 0, [](const ElemGeomDeleteModel& m) { return DbDeleteCadModelById(m.model); }},
+    {"CleanUp", -1, 0, [](const ElemGeomDeleteModel& m) { return elemGeomCleanUp(2, m.surface); }},
+    // The surface joins the clean-up as an unused face of its solid.
+    {"CleanUpOfItsSolid", -1, -1, [](const ElemGeomDeleteModel& m) { return elemGeomCleanUp(3, m.solid); }},
+};
+
+class ElemGeomDeletePathTest : public ElemGeomDeleteTest, public ::testing::WithParamInterface<ElemGeomDeletePath> {
+ protected:
+  void SetUp() override {
+    ElemGeomDeleteTest::SetUp();
+    DbGeometryRegisterHooks();
+    dbEnableCadModelPurge();
+    DbSetPostponeDeleteUnassoc(0);
+    DbEmbGeomCandidatesDrop();
+  }
+  void TearDown() override {
+    DbEmbGeomCandidatesDrop();
+    ElemGeomDeleteTest::TearDown();
+  }
+  static std::pair<int, int> fieldEntity(int id) {
+    KdbRef<Field> f;
+    EXPECT_TRUE(Field::lookup(f, id).isOk());
+    return {f->entityType(), f->entityId()};
+  }
+};
+
+TEST_P(ElemGeomDeletePathTest, ASurfaceTakingTheIdOfADeletedOneInheritsNothing) {
+  const ElemGeomDeletePath& path = GetParam();
+  makeSurface(true);
+  ElemGeomDeleteModel m;
+  m.surface = surface_;
+  if (path.surfaceLabel != 31) {
+    ASSERT_EQ(mDbRemoveSurfaceLabel(31, surface_), 0);
+    RecordKey key{0, 0};
+    ASSERT_EQ(mDbFindSurface(surface_, &key), 0);
+    geomtest::setWord(key, 4, path.surfaceLabel);
+    ASSERT_EQ(mDbAddSurfaceLabel(path.surfaceLabel, surface_, key), 0);
+  }
+  if (path.solidLabel != 0) {
+    RecordKey key{0, 0};
+    m.solid = geomtest::makeGeom(DB_REL_SOLID, DB_SOLID_GEOM_KEY, path.solidLabel, 0, {}, &key);
+    geomtest::setItems(key, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, {surface_, 1, 0});
+    geomtest::setList(2, surface_, DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY, {m.solid});
+  }
+  m.model = geomtest::makeCadModel("bracket");
+  const int32_t tag = geomtest::makeTag(m.model, 10);
+  ASSERT_EQ(mDbAddEntityModelTag(3, surface_, tag), 0);
+  int field = 0;
+  ASSERT_EQ(DbFCreateField(&field, "onSurface", 0, 0, 3, surface_, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, "", "", "", 0, 0,
+                           0, 0, nullptr, nullptr, nullptr, nullptr),
+            0);
+
+  ASSERT_EQ(path.remove(m), 0);
+  RecordKey key{0, 0};
+  ASSERT_NE(mDbFindSurface(surface_, &key), 0);
+  const int32_t next = geomtest::makeGeom(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 32, 0, {}, &key);
+  ASSERT_EQ(next, surface_) << "the id of the deleted surface is given out again";
+
+  int count = -1;
+  const int st = DbFCountElemsForGeometry(3, next, &count);
+  EXPECT_TRUE(st == DB_STS_ETOP_NOT_FOUND || (st == 0 && count == 0)) << st << " " << count;
+  for (int elem : {1, 2}) {
+    int type = -1, geometry = -1;
+    ASSERT_EQ(mDbGetElementGeometry(elem, &type, &geometry), 0);
+    EXPECT_EQ(std::make_pair(type, geometry), std::make_pair(0, 0)) << "element " << elem;
+  }
+  EXPECT_EQ(fieldEntity(field), std::make_pair(-1, -1));
+  // A later clean-up leaves the new surface alone.
+  DbEmbGeomSetCleanupNeeded();
+  ASSERT_EQ(DbDeleteUnassociatedGeometry(), 0);
+  EXPECT_EQ(mDbFindSurface(next, &key), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDeletionPath, ElemGeomDeletePathTest, ::testing::ValuesIn(elemGeomDeletePaths),
+                         [](const ::testing::TestParamInfo<ElemGeomDeletePath>& info) { return info.param.name; });
 
 }  // namespace
