@@ -30,6 +30,9 @@ class CZepReverseModel {
   virtual void insertMpcs() = 0;
   virtual void createJob() = 0;
   virtual void addClientData() = 0;
+  // Deletes the model's nodes and elements and empties their stores: once the database holds
+  // them, the memory is free for the commit.
+  virtual void releaseNodesAndElements() = 0;
 };
 
 // A new reverse-translation model over the process-wide stores.

@@ -141,6 +141,9 @@ int CZepApp::reverse() {
   model->addClientData();
   zepappStepLine("Added client data to database", stepClock);
 
+  // The database holds the nodes and elements now: their memory goes to the commit.
+  model->releaseNodesAndElements();
+
   // One commit for the model, the job and its client data: the database
   // holds all of the translation or none of it.
   if (const int rc = DbCloseDatabase(); rc != 0) {
