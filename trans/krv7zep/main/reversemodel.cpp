@@ -40,6 +40,7 @@ class ZepReverseModel : public CZepReverseModel {
   void insertMpcs() override { fem_.insertMpcs(); }
   void createJob() override { fem_.createJob(); }
   void addClientData() override { fem_.addClientData(); }
+  void releaseCardRecords() override { fem_.releaseCardRecords(); }
   void releaseNodesAndElements() override {
     reversemodelDeleteAll(fem_.elements());
     reversemodelDeleteAll(fem_.nodes());

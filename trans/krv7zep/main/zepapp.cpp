@@ -116,6 +116,7 @@ int CZepApp::reverse() {
   model->postProcess(deck);
   // The model holds everything the cards gave it: their memory is free for the database work.
   deck.releaseCards();
+  model->releaseCardRecords();
   zepappReturnFreeMemory();
   zepappStepLine("Finished post-processing the cards", stepClock);
   model->transferFieldPoints();
