@@ -244,11 +244,11 @@ TEST(DeckFactory, StoreAndReleaseKeepsOnlyCardsStillNeeded) {
 
 // A card whose copies live in the factory's arena; it owns heap memory (its name) and counts the
 // copies alive, so that a copy left undestroyed shows in the count and in the leak check.
-class ArenaCard final : public TArenaCard<ArenaCard, TestCard> {
+class DeckArenaCard final : public TArenaCard<DeckArenaCard, TestCard> {
  public:
-  explicit ArenaCard(const char* kw) : TArenaCard(kw), text_(std::string(64, 'x') + kw) { ++alive; }
-  ArenaCard(const ArenaCard& o) : TArenaCard(o), text_(o.text_) { ++alive; }
-  ~ArenaCard() override { --alive; }
+  explicit DeckArenaCard(const char* kw) : TArenaCard(kw), text_(std::string(64, 'x') + kw) { ++alive; }
+  DeckArenaCard(const DeckArenaCard& o) : TArenaCard(o), text_(o.text_) { ++alive; }
+  ~DeckArenaCard() override { --alive; }
   const std::string& text() const { return text_; }
   static inline int alive = 0;
 
@@ -259,21 +259,21 @@ class ArenaCard final : public TArenaCard<ArenaCard, TestCard> {
 // Cards of an arena prototype are whole copies that keep creation order beside cards copied one
 // by one; releasing a prototype's cards, or ending the factory, destroys each of them.
 TEST(DeckFactory, ArenaCardsAreWholeCopiesDestroyedOnRelease) {
-  ArenaCard::alive = 0;
+  DeckArenaCard::alive = 0;
   {
     TestDeck deck;
-    deck.addPrototype(new ArenaCard("R"));
+    deck.addPrototype(new DeckArenaCard("R"));
     deck.addPrototype(new TestCard("A"));
-    EXPECT_EQ(ArenaCard::alive, 1);
+    EXPECT_EQ(DeckArenaCard::alive, 1);
     std::vector<std::string> keywords;
     for (int i = 0; i < 3000; ++i) keywords.push_back(i % 3 == 0 ? "A" : "R");
     ListCursor cur{keywords};
     deck.read(cur);
     auto& rs = *deck.factory().instances("R");
     ASSERT_EQ(rs.entries(), 2000u);
-    EXPECT_EQ(ArenaCard::alive, 2001);
+    EXPECT_EQ(DeckArenaCard::alive, 2001);
     for (size_t i = 0; i < rs.entries(); ++i) {
-      auto* r = static_cast<ArenaCard*>(rs[i]);
+      auto* r = static_cast<DeckArenaCard*>(rs[i]);
       ASSERT_EQ(r->text(), std::string(64, 'x') + "R") << i;
       // Read gave each card its place in the deck: R cards are at positions 2, 3, 5, 6, ...
       ASSERT_EQ(r->id(), static_cast<int>(i / 2 * 3 + i % 2 + 2)) << i;
@@ -285,13 +285,13 @@ TEST(DeckFactory, ArenaCardsAreWholeCopiesDestroyedOnRelease) {
     EXPECT_EQ(stored.visits[1999], "SR3000");
     EXPECT_EQ(stored.visits[2000], "SA1");
     EXPECT_EQ(rs.entries(), 0u);
-    EXPECT_EQ(ArenaCard::alive, 1);  // the prototype
+    EXPECT_EQ(DeckArenaCard::alive, 1);  // the prototype
     // Cards read after a release take the arena again; the factory's end destroys them.
     ListCursor more{{"R", "R"}};
     deck.read(more);
-    EXPECT_EQ(ArenaCard::alive, 3);
+    EXPECT_EQ(DeckArenaCard::alive, 3);
   }
-  EXPECT_EQ(ArenaCard::alive, 0);
+  EXPECT_EQ(DeckArenaCard::alive, 0);
 }
 
 TEST(DeckCard, EqualityNeedsSameKeywordBytesAndId) {

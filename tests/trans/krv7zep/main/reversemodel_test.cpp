@@ -10,14 +10,14 @@ namespace {
 
 int reversemodelTestDeleted = 0;
 
-struct CountedNode : CZepNode {
-  CountedNode(int id, float x) : CZepNode(id, x, 0.0f, 0.0f) {}
-  ~CountedNode() override { ++reversemodelTestDeleted; }
+struct RevModelCountedNode : CZepNode {
+  RevModelCountedNode(int id, float x) : CZepNode(id, x, 0.0f, 0.0f) {}
+  ~RevModelCountedNode() override { ++reversemodelTestDeleted; }
 };
 
-struct CountedElem : CZepElem {
-  CountedElem(int id, const int ids[4]) : CZepElem(id, 4, 4, ids) {}
-  ~CountedElem() override { ++reversemodelTestDeleted; }
+struct RevModelCountedElem : CZepElem {
+  RevModelCountedElem(int id, const int ids[4]) : CZepElem(id, 4, 4, ids) {}
+  ~RevModelCountedElem() override { ++reversemodelTestDeleted; }
 };
 
 // Every node and element is deleted (the nodes after the elements that point at them), the
@@ -28,10 +28,10 @@ TEST(ZepReverseModel, ReleaseDeletesNodesAndElementsAndEmptiesTheirStores) {
   ElementStore& elements = elementStore();
   model->releaseNodesAndElements();
   reversemodelTestDeleted = 0;
-  for (int id = 1; id <= 6; ++id) nodes.insert(new CountedNode(id, 0.5f * id));
+  for (int id = 1; id <= 6; ++id) nodes.insert(new RevModelCountedNode(id, 0.5f * id));
   const int first[4] = {1, 2, 5, 4}, second[4] = {2, 3, 6, 5};
-  elements.insert(new CountedElem(10, first));
-  elements.insert(new CountedElem(11, second));
+  elements.insert(new RevModelCountedElem(10, first));
+  elements.insert(new RevModelCountedElem(11, second));
   ASSERT_EQ(nodes.entries(), 6);
   ASSERT_EQ(nodes.find(2)->numElements(), 2);
 
@@ -42,7 +42,7 @@ TEST(ZepReverseModel, ReleaseDeletesNodesAndElementsAndEmptiesTheirStores) {
   EXPECT_EQ(nodes.find(2), nullptr);
   EXPECT_EQ(elements.find(10), nullptr);
 
-  nodes.insert(new CountedNode(3, 1.0f));
+  nodes.insert(new RevModelCountedNode(3, 1.0f));
   ASSERT_NE(nodes.find(3), nullptr);
   EXPECT_EQ(nodes.find(3)->x(), 1.0f);
   model->releaseNodesAndElements();
