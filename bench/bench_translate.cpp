@@ -316,5 +316,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   summary();
+  // The decks, databases and FEM files of every size are large: none is left behind.
+  for (const auto& [elements, state] : sizes()) fs::remove_all(state.dir);
   return 0;
 }

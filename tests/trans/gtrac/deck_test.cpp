@@ -242,6 +242,58 @@ TEST(DeckFactory, StoreAndReleaseKeepsOnlyCardsStillNeeded) {
   }
 }
 
+// A card whose copies live in the factory's arena; it owns heap memory (its name) and counts the
+// copies alive, so that a copy left undestroyed shows in the count and in the leak check.
+class DeckArenaCard final : public TArenaCard<DeckArenaCard, TestCard> {
+ public:
+  explicit DeckArenaCard(const char* kw) : TArenaCard(kw), text_(std::string(64, 'x') + kw) { ++alive; }
+  DeckArenaCard(const DeckArenaCard& o) : TArenaCard(o), text_(o.text_) { ++alive; }
+  ~DeckArenaCard() override { --alive; }
+  const std::string& text() const { return text_; }
+  static inline int alive = 0;
+
+ private:
+  std::string text_;
+};
+
+// Cards of an arena prototype are whole copies that keep creation order beside cards copied one
+// by one; releasing a prototype's cards, or ending the factory, destroys each of them.
+TEST(DeckFactory, ArenaCardsAreWholeCopiesDestroyedOnRelease) {
+  DeckArenaCard::alive = 0;
+  {
+    TestDeck deck;
+    deck.addPrototype(new DeckArenaCard("R"));
+    deck.addPrototype(new TestCard("A"));
+    EXPECT_EQ(DeckArenaCard::alive, 1);
+    std::vector<std::string> keywords;
+    for (int i = 0; i < 3000; ++i) keywords.push_back(i % 3 == 0 ? "A" : "R");
+    ListCursor cur{keywords};
+    deck.read(cur);
+    auto& rs = *deck.factory().instances("R");
+    ASSERT_EQ(rs.entries(), 2000u);
+    EXPECT_EQ(DeckArenaCard::alive, 2001);
+    for (size_t i = 0; i < rs.entries(); ++i) {
+      auto* r = static_cast<DeckArenaCard*>(rs[i]);
+      ASSERT_EQ(r->text(), std::string(64, 'x') + "R") << i;
+      // Read gave each card its place in the deck: R cards are at positions 2, 3, 5, 6, ...
+      ASSERT_EQ(r->id(), static_cast<int>(i / 2 * 3 + i % 2 + 2)) << i;
+    }
+    PassLog stored;
+    deck.storeAndRelease(stored);
+    ASSERT_EQ(stored.visits.size(), 3000u);
+    EXPECT_EQ(stored.visits[0], "SR2");
+    EXPECT_EQ(stored.visits[1999], "SR3000");
+    EXPECT_EQ(stored.visits[2000], "SA1");
+    EXPECT_EQ(rs.entries(), 0u);
+    EXPECT_EQ(DeckArenaCard::alive, 1);  // the prototype
+    // Cards read after a release take the arena again; the factory's end destroys them.
+    ListCursor more{{"R", "R"}};
+    deck.read(more);
+    EXPECT_EQ(DeckArenaCard::alive, 3);
+  }
+  EXPECT_EQ(DeckArenaCard::alive, 0);
+}
+
 TEST(DeckCard, EqualityNeedsSameKeywordBytesAndId) {
   TestCard a("GNODE   ");
   CSelector same("GNODE   ", 0), shorter("GNODE", 0), other("GNODE   ", 1);

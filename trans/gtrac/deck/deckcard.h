@@ -1,7 +1,9 @@
 // Card base of the deck framework and the factory's search probe.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <new>
 #include <utility>
 
 #include "platform/rw/rwcstring.h"
@@ -25,6 +27,13 @@ class TDeckCard {
   virtual ~TDeckCard() = default;
 
   virtual TDeckCard* clone() const = 0;
+  // Size and alignment of the card object and a copy of the card made at place (room of
+  // cardSize() bytes aligned to cardAlign()). A card type read in large numbers answers these
+  // (see TArenaCard) so that its factory keeps its copies side by side in one arena; 0 and
+  // null for a card type copied one by one through clone().
+  virtual std::size_t cardSize() const { return 0; }
+  virtual std::size_t cardAlign() const { return alignof(std::max_align_t); }
+  virtual TDeckCard* cloneAt(void* /*place*/) const { return nullptr; }
   // 0 on success; any other value stops the deck read.
   virtual int read(Cursor& cursor) = 0;
   // Reads the card into the deck that model receives: a card that hands
@@ -58,7 +67,24 @@ class TDeckCard {
   CMessageLog& log() { return log_; }
 
  protected:
-  CMessageLog log_;
+  // A log holds no messages, only where its lines go: every card writes through the same one,
+  // so that a card carries no log of its own.
+  static inline CMessageLog log_;
+};
+
+// Base of a card type read in large numbers (Derived, whose base is Base): its copies are made
+// in the factory's arena for the type. Derived is final: a type derived from it would be copied
+// as a Derived.
+template <class Derived, class Base>
+class TArenaCard : public Base {
+ public:
+  using Base::Base;
+  using Card = TDeckCard<typename Base::CursorType, typename Base::ModelType>;
+
+  Card* clone() const override { return new Derived(static_cast<const Derived&>(*this)); }
+  std::size_t cardSize() const override { return sizeof(Derived); }
+  std::size_t cardAlign() const override { return alignof(Derived); }
+  Card* cloneAt(void* place) const override { return ::new (place) Derived(static_cast<const Derived&>(*this)); }
 };
 
 // Two cards are equal when their keywords match byte for byte and their ids

@@ -1,11 +1,14 @@
 // Registry of card prototypes: clones a prototype for every keyword met in a
-// deck and keeps every clone, prototype by prototype in creation order.
+// deck and keeps every clone, prototype by prototype in creation order. The
+// clones of a prototype with a card size share one arena, released with them.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "platform/rw/rwordvec.h"
+#include "utilities/memory/chunkarena.h"
 
 #include "trans/gtrac/deck/deckcard.h"
 
@@ -22,7 +25,7 @@ class TDeckFactory {
   // Deletes every prototype and every card cloned from them.
   virtual ~TDeckFactory() {
     for (Entry& e : entries_) {
-      for (Card* c : *e.instances) delete c;
+      for (Card* c : *e.instances) destroy(e, c);
       delete e.instances;
       delete e.prototype;
     }
@@ -31,7 +34,9 @@ class TDeckFactory {
   // Takes ownership of the prototype, whose id must be 0.
   virtual void registerPrototype(Card* prototype) {
     auto* instances = new InstanceVector(64);
-    entries_.push_back(Entry{prototype, instances, prototype->keyword()});
+    const std::size_t size = prototype->cardSize();
+    entries_.push_back(Entry{prototype, instances, prototype->keyword(), size, prototype->cardAlign(),
+                             size > 0 ? std::make_unique<ChunkArena>() : nullptr});
     buckets_[prototype->hash() % kBuckets].push_back(entries_.size() - 1);
   }
 
@@ -40,8 +45,19 @@ class TDeckFactory {
   virtual Card* newCard(const RWCString& keyword) {
     Entry* e = find(keyword);
     if (!e) return nullptr;
-    Card* card = static_cast<Card*>(e->prototype->clone());
-    e->instances->append(card);
+    Card* card = nullptr;
+    if (e->arena) {
+      void* place = e->arena->allocate(e->cardSize, e->cardAlign);
+      card = static_cast<Card*>(e->prototype->cloneAt(place));
+    } else {
+      card = static_cast<Card*>(e->prototype->clone());
+    }
+    try {
+      e->instances->append(card);
+    } catch (...) {
+      destroy(*e, card);
+      throw;
+    }
     return card;
   }
 
@@ -68,9 +84,11 @@ class TDeckFactory {
 
   // Deletes the cards cloned from prototype i (registration order); the prototype stays.
   void releaseInstancesAt(std::size_t i) {
-    InstanceVector& v = *entries_[i].instances;
-    for (Card* c : v) delete c;
+    Entry& e = entries_[i];
+    InstanceVector& v = *e.instances;
+    for (Card* c : v) destroy(e, c);
     v.clear();
+    if (e.arena) e.arena->release();
   }
 
   // Prototypes in registration order with their cards.
@@ -83,7 +101,19 @@ class TDeckFactory {
     Card* prototype;
     InstanceVector* instances;
     RWCString keyword;
+    std::size_t cardSize;
+    std::size_t cardAlign;
+    std::unique_ptr<ChunkArena> arena;  // where the clones live, for a prototype with a card size
   };
+
+  // Ends a clone of the entry's prototype: an arena clone is destroyed in place, its room given
+  // back with the arena.
+  static void destroy(Entry& e, Card* c) {
+    if (e.arena)
+      c->~Card();
+    else
+      delete c;
+  }
 
   // The prototype equal to a probe of the keyword and id 0, compared by the
   // keyword kept at registration.

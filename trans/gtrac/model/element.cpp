@@ -1,4 +1,5 @@
 #include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/model_pool.h"
 
 #include "trans/gtrac/model/node.h"
 
@@ -24,7 +25,46 @@ void Element::attachNodes(int nodeCount, const int nodeIds[]) {
   }
 }
 
+Element::Element(const Element& other)
+    : DbObject(other),
+      shape_(other.shape_),
+      nodes_(other.nodes_),
+      propertySet_(other.propertySet_),
+      orientation_(other.orientation_ ? std::make_unique<Orientation>(*other.orientation_) : nullptr),
+      externalNumber_(other.externalNumber_),
+      elementType_(other.elementType_),
+      eltyad_(other.eltyad_) {}
+
+Element& Element::operator=(const Element& other) {
+  if (this != &other) {
+    Element copy(other);
+    DbObject::operator=(copy);
+    shape_ = copy.shape_;
+    nodes_ = copy.nodes_;
+    propertySet_ = copy.propertySet_;
+    orientation_ = std::move(copy.orientation_);
+    externalNumber_ = copy.externalNumber_;
+    elementType_ = copy.elementType_;
+    eltyad_ = copy.eltyad_;
+  }
+  return *this;
+}
+
 Element::~Element() = default;
+
+void* Element::operator new(std::size_t bytes) { return gtracModelPool().allocate(bytes); }
+
+void Element::operator delete(void* p, std::size_t bytes) { gtracModelPool().deallocate(p, bytes); }
+
+const Vector& Element::orientationVector() const {
+  static const Vector none;
+  return orientation_ ? orientation_->vector : none;
+}
+
+Element::Orientation& Element::orientation() {
+  if (!orientation_) orientation_ = std::make_unique<Orientation>();
+  return *orientation_;
+}
 
 Node* Element::node(int i) const {
   if (i < 0 || i >= numNodes()) return nullptr;
@@ -186,13 +226,15 @@ int Element::faceNumber(const int faceNodeIds[4]) const {
 }
 
 void Element::setOrientationAngle(float angle) {
-  orientationKind_ = 1;
-  orientationVector_.set(angle, 0.0f, 0.0f);
+  Orientation& o = orientation();
+  o.kind = 1;
+  o.vector.set(angle, 0.0f, 0.0f);
 }
 
 void Element::setOrientationFrame(CoordFrame* frame) {
-  orientationKind_ = 9;
-  orientationFrame_ = frame;
+  Orientation& o = orientation();
+  o.kind = 9;
+  o.frame = frame;
 }
 
 }  // namespace GTraC

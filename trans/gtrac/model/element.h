@@ -1,10 +1,13 @@
 // Finite elements of the neutral model.
 #pragma once
 
+#include <cstddef>
+
 #include "trans/gtrac/model/db_object.h"
 #include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/ptr_list.h"
 
+#include <memory>
 #include <vector>
 
 class PropertySet;
@@ -27,9 +30,13 @@ class Element : public DbObject {
   // Nodes are found or created in the node store; the element registers
   // itself with each of them, once per entry.
   Element(int id, int shape, int nodeCount, const int nodeIds[]);
-  Element(const Element&) = default;
-  Element& operator=(const Element&) = default;
+  Element(const Element& other);
+  Element& operator=(const Element& other);
   ~Element() override;
+
+  // Elements are made in the model's pool: millions of them, with no header per block.
+  static void* operator new(std::size_t bytes);
+  static void operator delete(void* p, std::size_t bytes);
 
   // 1 point, 2 bar, 3 triangle, 4 quadrilateral, 5 tetrahedron,
   // 6 pyramid, 7 wedge, 8 hexahedron.
@@ -73,30 +80,37 @@ class Element : public DbObject {
   int faceNumber(const int faceNodeIds[4]) const;
 
   // Orientation: kind 0 none, 1 an angle, 9 a coordinate frame.
-  int orientationKind() const { return orientationKind_; }
-  float orientationAngle() const { return orientationVector_.x(); }
-  CoordFrame* orientationFrame() const { return orientationFrame_; }
-  const Vector& orientationVector() const { return orientationVector_; }
+  int orientationKind() const { return orientation_ ? orientation_->kind : 0; }
+  float orientationAngle() const { return orientationVector().x(); }
+  CoordFrame* orientationFrame() const { return orientation_ ? orientation_->frame : nullptr; }
+  const Vector& orientationVector() const;
   // Orientation kind 3: a direction of the element's own.
   void setOrientationVector(const Vector& v) {
-    orientationKind_ = 3;
-    orientationVector_ = v;
+    Orientation& o = orientation();
+    o.kind = 3;
+    o.vector = v;
   }
   void setOrientationAngle(float angle);
   void setOrientationFrame(CoordFrame* frame);
 
  private:
+  // Orientation kind, its vector and frame: filled by the reader for the few elements that
+  // have one, and kept beside the element.
+  struct Orientation {
+    int kind = 0;
+    Vector vector;
+    CoordFrame* frame = nullptr;
+  };
+
   // Finds or creates the nodes and registers with each of them.
   void attachNodes(int nodeCount, const int nodeIds[]);
+  // The element's orientation, made (kind 0) on first use.
+  Orientation& orientation();
 
   int shape_ = 0;
   InlinePtrList<Node, 4> nodes_;
   PropertySet* propertySet_ = nullptr;
-  // Orientation kind, its vector and second integer: filled by the reader.
-  int orientationKind_ = 0;
-  Vector orientationVector_;
-  int orientationInt_ = 0;
-  CoordFrame* orientationFrame_ = nullptr;
+  std::unique_ptr<Orientation> orientation_;  // null: kind 0
   int externalNumber_ = 0;
   int elementType_ = 0;
   int eltyad_ = 0;

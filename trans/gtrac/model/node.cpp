@@ -1,4 +1,5 @@
 #include "trans/gtrac/model/node.h"
+#include "trans/gtrac/model/model_pool.h"
 
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
@@ -31,6 +32,20 @@ Node::Node(int id, const float xyz[3], int refFrameId, int analyFrameId)
     : Node(id, xyz[0], xyz[1], xyz[2], refFrameId, analyFrameId) {}
 
 Node::~Node() = default;
+
+void* Node::operator new(std::size_t bytes) { return gtracModelPool().allocate(bytes); }
+
+void Node::operator delete(void* p, std::size_t bytes) { gtracModelPool().deallocate(p, bytes); }
+
+}  // namespace GTraC
+
+SizedPool& gtracModelPool() {
+  // Never destroyed: nodes and elements may outlive every static object.
+  static SizedPool& pool = *new SizedPool;
+  return pool;
+}
+
+namespace GTraC {
 
 void Node::computeDofs() {
   int request = 0;

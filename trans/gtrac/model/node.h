@@ -1,6 +1,8 @@
 // Finite-element nodes of the neutral model.
 #pragma once
 
+#include <cstddef>
+
 #include <algorithm>
 #include <vector>
 
@@ -29,6 +31,10 @@ class Node : public DbObject {
   Node(const Node&) = default;
   Node& operator=(const Node&) = default;
   ~Node() override;
+
+  // Nodes are made in the model's pool: millions of them, with no header per block.
+  static void* operator new(std::size_t bytes);
+  static void operator delete(void* p, std::size_t bytes);
 
   float x() const { return x_; }
   float y() const { return y_; }

@@ -8,8 +8,6 @@
 
 const char* const CZepGCOORDCard::kKeyword = "GCOORD  ";
 
-CZepCard* CZepGCOORDCard::clone() const { return new CZepGCOORDCard(*this); }
-
 int CZepGCOORDCard::read(CZepCursor& cursor) {
   zepReadFourReals(cursor, nodeNumber_, x_, y_, z_);
   CZepCardCheck check(cursor, kKeyword);

@@ -3,11 +3,10 @@
 
 #include "trans/krv7zep/cards/zepcard.h"
 
-class CZepGCOORDCard : public CZepCard {
+class CZepGCOORDCard final : public TArenaCard<CZepGCOORDCard, CZepCard> {
  public:
   static const char* const kKeyword;
 
-  CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;
   // Moves the node of that number or creates it as a reader node.
   int store(CZepFEM& model) override;

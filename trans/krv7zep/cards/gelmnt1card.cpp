@@ -133,8 +133,6 @@ int CZepGELMNT1Card::typeInfo(int type, TypeInfo& info) {
   }
 }
 
-CZepCard* CZepGELMNT1Card::clone() const { return new CZepGELMNT1Card(*this); }
-
 int CZepGELMNT1Card::read(CZepCursor& cursor) {
   for (float& n : nodes_) n = 0.0f;
   CZepCardCheck check(cursor, kKeyword);

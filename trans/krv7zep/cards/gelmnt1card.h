@@ -4,7 +4,7 @@
 
 #include "trans/krv7zep/cards/zepcard.h"
 
-class CZepGELMNT1Card : public CZepCard {
+class CZepGELMNT1Card final : public TArenaCard<CZepGELMNT1Card, CZepCard> {
  public:
   static const char* const kKeyword;
   static constexpr int kMaxNodes = 20;
@@ -22,7 +22,6 @@ class CZepGELMNT1Card : public CZepCard {
   // that the file format does not know.
   static int typeInfo(int elementType, TypeInfo& info);
 
-  CZepCard* clone() const override;
   // -1 for an unsupported or unrecognised element type, else 0.
   int read(CZepCursor& cursor) override;
   // Records the element type of the element number.

@@ -191,8 +191,6 @@ int CZepGELREF1Card::propertyClass(int condensationOption) {
   }
 }
 
-CZepCard* CZepGELREF1Card::clone() const { return new CZepGELREF1Card(*this); }
-
 int CZepGELREF1Card::read(CZepCursor& cursor) {
   CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);

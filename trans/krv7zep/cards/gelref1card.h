@@ -6,7 +6,7 @@
 
 class PropertySet;
 
-class CZepGELREF1Card : public CZepCard {
+class CZepGELREF1Card final : public TArenaCard<CZepGELREF1Card, CZepCard> {
  public:
   static const char* const kKeyword;
   static constexpr int kMaxValues = 80;
@@ -14,7 +14,6 @@ class CZepGELREF1Card : public CZepCard {
   static constexpr int kMaxEcc = 4;
   static constexpr int kMaxFix = 2;
 
-  CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;
   // Records the thickness and material associations of the element.
   int preProcess(CZepFEM& model) override;

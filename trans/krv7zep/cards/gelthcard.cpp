@@ -37,8 +37,6 @@ int zepElementType(CElemMatStore& store, int elementNumber) {
   return r ? r->elementType() : 0;
 }
 
-CZepCard* CZepGELTHCard::clone() const { return new CZepGELTHCard(*this); }
-
 int CZepGELTHCard::read(CZepCursor& cursor) {
   CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);

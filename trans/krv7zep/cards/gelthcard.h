@@ -6,11 +6,10 @@
 class CMatGeonoStore;
 class CElemMatStore;
 
-class CZepGELTHCard : public CZepCard {
+class CZepGELTHCard final : public TArenaCard<CZepGELTHCard, CZepCard> {
  public:
   static const char* const kKeyword;
 
-  CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;
   // Leaves the thickness record of the stiffened-plate cards.
   int preProcess(CZepFEM& model) override;

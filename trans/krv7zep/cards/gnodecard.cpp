@@ -8,8 +8,6 @@
 
 const char* const CZepGNODECard::kKeyword = "GNODE   ";
 
-CZepCard* CZepGNODECard::clone() const { return new CZepGNODECard(*this); }
-
 int CZepGNODECard::read(CZepCursor& cursor) {
   zepReadLead(cursor);
   CZepCardCheck check(cursor, kKeyword);

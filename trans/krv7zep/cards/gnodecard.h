@@ -3,11 +3,10 @@
 
 #include "trans/krv7zep/cards/zepcard.h"
 
-class CZepGNODECard : public CZepCard {
+class CZepGNODECard final : public TArenaCard<CZepGNODECard, CZepCard> {
  public:
   static const char* const kKeyword;
 
-  CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;
   // Changes a reader node made by GCOORD; never creates a node.
   int store(CZepFEM& model) override;

@@ -2,6 +2,8 @@
 // the fields that the FEM cards carry besides the geometry.
 #pragma once
 
+#include <memory>
+
 #include "platform/rw/rwcstring.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/node.h"
@@ -26,6 +28,8 @@ class CZepNode : public GTraC::Node {
 class CZepElem : public GTraC::Element {
  public:
   CZepElem(int id, int shape, int nodeCount, const int nodeIds[]);
+  CZepElem(const CZepElem& other);
+  CZepElem& operator=(const CZepElem& other);
   ~CZepElem() override;
 
   // "Yes" for ELTYAD 1, "No" for 0, empty otherwise.
@@ -35,29 +39,30 @@ class CZepElem : public GTraC::Element {
   void setGeometryNumber(int n) { geometryNumber_ = n; }
   int materialNumber() const { return materialNumber_; }
   void setMaterialNumber(int n) { materialNumber_ = n; }
-  int transformationNumber() const { return transformationNumber_; }
-  void setTransformationNumber(int n) { transformationNumber_ = n; }
+  int transformationNumber() const { return links_ ? links_->transformation : 0; }
+  void setTransformationNumber(int n);
   // Pin codes of beam ends 1 and 2 (end 0 or 1).
-  int pinCode(int end) const { return pins_[end & 1]; }
+  int pinCode(int end) const { return links_ ? links_->pins[end & 1] : 0; }
   // 1 when the pin code of end 1 is n, else 2 when that of end 2 is, else 0.
-  int fixEnd(int n) const { return pins_[0] == n ? 1 : pins_[1] == n ? 2 : 0; }
-  void setPinCodes(int end1, int end2) {
-    pins_[0] = end1;
-    pins_[1] = end2;
-  }
+  int fixEnd(int n) const { return pinCode(0) == n ? 1 : pinCode(1) == n ? 2 : 0; }
+  void setPinCodes(int end1, int end2);
   // Eccentricity numbers: 0 start, 1 end, 2 middle.
   enum { EccStart = 0, EccEnd = 1, EccMiddle = 2 };
-  int eccentricityNumber(int where) const { return (where >= 0 && where < 3) ? ecc_[where] : 0; }
-  void setEccentricityNumbers(int start, int end, int middle) {
-    ecc_[EccStart] = start;
-    ecc_[EccEnd] = end;
-    ecc_[EccMiddle] = middle;
-  }
+  int eccentricityNumber(int where) const { return (links_ && where >= 0 && where < 3) ? links_->ecc[where] : 0; }
+  void setEccentricityNumbers(int start, int end, int middle);
 
  private:
+  // Transformation, pin and eccentricity numbers: kept beside the element once one is not 0,
+  // as beams have them and most elements do not.
+  struct Links {
+    int transformation = 0;
+    int pins[2] = {0, 0};
+    int ecc[3] = {0, 0, 0};
+  };
+  // The element's links, made (all 0) on first use.
+  Links& links();
+
   int geometryNumber_ = 0;
   int materialNumber_ = 0;
-  int transformationNumber_ = 0;
-  int pins_[2] = {0, 0};
-  int ecc_[3] = {0, 0, 0};
+  std::unique_ptr<Links> links_;  // null: all 0
 };

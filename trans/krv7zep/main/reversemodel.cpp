@@ -1,10 +1,25 @@
 #include "trans/krv7zep/main/reversemodel.h"
 
+#include <vector>
+
+#include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
+#include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/main/zepdeck.h"
 #include "trans/krv7zep/reader/zepfem.h"
 
 namespace {
+
+// Deletes every object of the store and leaves it empty, its room given back.
+template <class T>
+void reversemodelDeleteAll(DbObjectStore<T>& store) {
+  std::vector<T*> all;
+  all.reserve(static_cast<std::size_t>(store.entries()));
+  DbObjectStoreIterator<T> it(store);
+  while (T* o = it()) all.push_back(o);
+  store.resize(0);
+  for (T* o : all) delete o;
+}
 
 // The driver's view of the reverse-translation model.
 class ZepReverseModel : public CZepReverseModel {
@@ -25,6 +40,11 @@ class ZepReverseModel : public CZepReverseModel {
   void insertMpcs() override { fem_.insertMpcs(); }
   void createJob() override { fem_.createJob(); }
   void addClientData() override { fem_.addClientData(); }
+  void releaseCardRecords() override { fem_.releaseCardRecords(); }
+  void releaseNodesAndElements() override {
+    reversemodelDeleteAll(fem_.elements());
+    reversemodelDeleteAll(fem_.nodes());
+  }
 
  private:
   CZepFEM fem_;

@@ -30,6 +30,11 @@ class CZepReverseModel {
   virtual void insertMpcs() = 0;
   virtual void createJob() = 0;
   virtual void addClientData() = 0;
+  // Deletes the model's nodes and elements and empties their stores: once the database holds
+  // them, the memory is free for the commit.
+  // Deletes the records that only the cards read, once the deck's cards are gone.
+  virtual void releaseCardRecords() = 0;
+  virtual void releaseNodesAndElements() = 0;
 };
 
 // A new reverse-translation model over the process-wide stores.

@@ -116,6 +116,7 @@ int CZepApp::reverse() {
   model->postProcess(deck);
   // The model holds everything the cards gave it: their memory is free for the database work.
   deck.releaseCards();
+  model->releaseCardRecords();
   zepappReturnFreeMemory();
   zepappStepLine("Finished post-processing the cards", stepClock);
   model->transferFieldPoints();
@@ -140,6 +141,9 @@ int CZepApp::reverse() {
   zepappStepLine("Updated job info. in database", stepClock);
   model->addClientData();
   zepappStepLine("Added client data to database", stepClock);
+
+  // The database holds the nodes and elements now: their memory goes to the commit.
+  model->releaseNodesAndElements();
 
   // One commit for the model, the job and its client data: the database
   // holds all of the translation or none of it.

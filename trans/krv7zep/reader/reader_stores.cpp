@@ -36,6 +36,11 @@ CZepReaderStores::~CZepReaderStores() {
   rdrDeleteRecords(gslSpacingStore_);
 }
 
+void CZepReaderStores::releaseCardRecords() {
+  rdrDeleteRecords(thickGeonoStore_);
+  rdrDeleteRecords(elemMatStore_);
+}
+
 void CZepReaderStores::addMatAngle(int materialNumber, const Vector& direction) {
   matAngleStore_.insert(new Mat_Angle(materialNumber, direction, 0));
 }

@@ -22,6 +22,9 @@ class CZepReaderStores {
   CThickGeonoStore& thickGeonoStore() { return thickGeonoStore_; }
   CMatThickStore& matThickStore() { return matThickStore_; }
   CSortedNumberList<int>& geometryNumbers() { return geometryNumbers_; }
+  // Deletes the records kept per element for the card passes alone (element types, thickness
+  // users): once the cards are gone nothing reads them.
+  void releaseCardRecords();
 
   // Copies: new stores over the same records. Destroying a copy leaves the
   // member and its records alone.

@@ -1,0 +1,106 @@
+// A reader element's orientation and beam numbers, kept beside the element: values, defaults
+// and copies.
+#include <gtest/gtest.h>
+
+#include "trans/gtrac/model/model_util.h"
+#include "trans/krv7zep/cards/zepnode.h"
+
+namespace {
+
+struct ZepElemValues {
+  int kind;
+  float x, y, z;
+  const void* frame;
+  int transformation, pin1, pin2, ecc1, ecc2, ecc3;
+};
+
+ZepElemValues zepelemValues(const CZepElem& e) {
+  const Vector& v = e.orientationVector();
+  return {e.orientationKind(),
+          v.x(),
+          v.y(),
+          v.z(),
+          e.orientationFrame(),
+          e.transformationNumber(),
+          e.pinCode(0),
+          e.pinCode(1),
+          e.eccentricityNumber(CZepElem::EccStart),
+          e.eccentricityNumber(CZepElem::EccEnd),
+          e.eccentricityNumber(CZepElem::EccMiddle)};
+}
+
+void zepelemExpect(const CZepElem& e, const ZepElemValues& w, const char* what) {
+  const ZepElemValues g = zepelemValues(e);
+  EXPECT_EQ(g.kind, w.kind) << what;
+  EXPECT_EQ(g.x, w.x) << what;
+  EXPECT_EQ(g.y, w.y) << what;
+  EXPECT_EQ(g.z, w.z) << what;
+  EXPECT_EQ(g.frame, w.frame) << what;
+  EXPECT_EQ(g.transformation, w.transformation) << what;
+  EXPECT_EQ(g.pin1, w.pin1) << what;
+  EXPECT_EQ(g.pin2, w.pin2) << what;
+  EXPECT_EQ(g.ecc1, w.ecc1) << what;
+  EXPECT_EQ(g.ecc2, w.ecc2) << what;
+  EXPECT_EQ(g.ecc3, w.ecc3) << what;
+}
+
+// Each setter keeps what the others set; setting zeros on an element without numbers, or
+// setting numbers back to zero, reads as zero; out-of-range eccentricity positions read 0.
+TEST(ZepElem, OrientationAndBeamNumbersKeepTheirValues) {
+  CZepElem e(1, 2, 0, nullptr);
+  zepelemExpect(e, {0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0}, "new");
+  e.setPinCodes(0, 0);
+  e.setEccentricityNumbers(0, 0, 0);
+  e.setTransformationNumber(0);
+  zepelemExpect(e, {0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0}, "zeros");
+
+  e.setOrientationAngle(30.0f);
+  e.setPinCodes(1, 2);
+  e.setEccentricityNumbers(5, 6, 7);
+  e.setTransformationNumber(9);
+  zepelemExpect(e, {1, 30.0f, 0, 0, nullptr, 9, 1, 2, 5, 6, 7}, "set");
+  EXPECT_EQ(e.orientationAngle(), 30.0f);
+  EXPECT_EQ(e.fixEnd(2), 2);
+  EXPECT_EQ(e.eccentricityNumber(3), 0);
+  EXPECT_EQ(e.eccentricityNumber(-1), 0);
+
+  // A frame keeps the angle's vector; a vector of its own replaces it.
+  int frameStandIn = 0;
+  auto* frame = reinterpret_cast<GTraC::CoordFrame*>(&frameStandIn);
+  e.setOrientationFrame(frame);
+  zepelemExpect(e, {9, 30.0f, 0, 0, frame, 9, 1, 2, 5, 6, 7}, "frame");
+  e.setOrientationVector(Vector(0.0f, 1.0f, 0.5f));
+  e.setPinCodes(0, 0);
+  e.setTransformationNumber(0);
+  zepelemExpect(e, {3, 0, 1.0f, 0.5f, frame, 0, 0, 0, 5, 6, 7}, "vector");
+}
+
+// Copies are deep: changing the original or the copy afterwards leaves the other as it was.
+TEST(ZepElem, CopiesOwnTheirOrientationAndBeamNumbers) {
+  CZepElem a(1, 2, 0, nullptr);
+  a.setOrientationAngle(45.0f);
+  a.setPinCodes(3, 4);
+  a.setEccentricityNumbers(1, 2, 0);
+  a.setGeometryNumber(8);
+  CZepElem b(a);
+  CZepElem c(2, 2, 0, nullptr);
+  c = a;
+  a.setOrientationAngle(10.0f);
+  a.setPinCodes(0, 6);
+  a.setEccentricityNumbers(0, 0, 0);
+  for (const CZepElem* copy : {&b, &c}) {
+    zepelemExpect(*copy, {1, 45.0f, 0, 0, nullptr, 0, 3, 4, 1, 2, 0}, "copy");
+    EXPECT_EQ(copy->geometryNumber(), 8);
+  }
+  EXPECT_EQ(c.id(), 1);
+  zepelemExpect(a, {1, 10.0f, 0, 0, nullptr, 0, 0, 6, 0, 0, 0}, "original");
+  // A copy of an element without them has none; assigning it clears the target's.
+  CZepElem plain(3, 2, 0, nullptr);
+  c = plain;
+  zepelemExpect(c, {0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0}, "cleared");
+  const CZepElem& alias = c;
+  c = alias;
+  zepelemExpect(c, {0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0}, "self");
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// Arena of small blocks handed out from large chunks and given back together.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "utilities/memory/chunkarena.h"
+
+namespace {
+
+// Blocks of every size and alignment are aligned, lie inside the arena's chunks without
+// overlapping, and keep what is written to them until release.
+TEST(ChunkArena, BlocksAreAlignedDistinctAndKeepTheirBytes) {
+  struct Case {
+    std::size_t bytes, align;
+  } cases[] = {{1, 1}, {3, 2}, {12, 4}, {20, 8}, {24, 8}, {40, 16}, {7, 16}};
+  for (const Case& c : cases) {
+    ChunkArena arena(1024);
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 500; ++i) {
+      auto* p = static_cast<unsigned char*>(arena.allocate(c.bytes, c.align));
+      ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % c.align, 0u) << c.bytes << " " << c.align;
+      std::memset(p, i & 0xff, c.bytes);
+      blocks.push_back(p);
+    }
+    for (int i = 0; i < 500; ++i)
+      for (std::size_t b = 0; b < c.bytes; ++b) ASSERT_EQ(blocks[i][b], i & 0xff) << c.bytes << " block " << i;
+    EXPECT_EQ(arena.bytesInUse(), 500 * c.bytes);
+    // Chunks of 1024 bytes hold blocks one aligned stride apart.
+    const std::size_t stride = (c.bytes + c.align - 1) / c.align * c.align;
+    const std::size_t perChunk = (1024 - c.bytes) / stride + 1;
+    EXPECT_EQ(arena.chunks(), (500 + perChunk - 1) / perChunk) << c.bytes << " " << c.align;
+  }
+}
+
+TEST(ChunkArena, LargeRequestsGetAChunkOfTheirOwnAndReleaseStartsOver) {
+  ChunkArena arena(256);
+  void* small = arena.allocate(16);
+  auto* big = static_cast<char*>(arena.allocate(4000));
+  std::memset(big, 1, 4000);
+  EXPECT_EQ(arena.chunks(), 2u);
+  void* after = arena.allocate(16);
+  EXPECT_EQ(arena.chunks(), 3u);  // the large chunk has no room left
+  EXPECT_NE(after, small);
+  EXPECT_EQ(arena.bytesInUse(), 4032u);
+  arena.release();
+  EXPECT_EQ(arena.chunks(), 0u);
+  EXPECT_EQ(arena.bytesInUse(), 0u);
+  // Zero bytes still give a distinct block.
+  void* a = arena.allocate(0, 1);
+  void* b = arena.allocate(0, 1);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(arena.chunks(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// Memory for many small objects that are freed together: blocks handed out in order from large
+// chunks, with no header per block and no hole left between blocks, and every chunk given back
+// at once by release(). The arena runs no destructors: its user destroys what it placed.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+class ChunkArena {
+ public:
+  static constexpr std::size_t kDefaultChunkBytes = 256 * 1024;
+
+  explicit ChunkArena(std::size_t chunkBytes = kDefaultChunkBytes) : chunkBytes_(chunkBytes) {}
+  ChunkArena(const ChunkArena&) = delete;
+  ChunkArena& operator=(const ChunkArena&) = delete;
+  ~ChunkArena() { release(); }
+
+  // Room for bytes (at least 1) aligned to align, a power of two no larger than that of
+  // std::max_align_t. A request larger than a chunk gets a chunk of its own.
+  void* allocate(std::size_t bytes, std::size_t align = alignof(std::max_align_t)) {
+    if (bytes == 0) bytes = 1;
+    std::size_t at = (used_ + align - 1) & ~(align - 1);
+    if (chunks_.empty() || at + bytes > room_) {
+      newChunk(bytes);
+      at = 0;
+    }
+    used_ = at + bytes;
+    inUse_ += bytes;
+    return static_cast<char*>(chunks_.back()) + at;
+  }
+
+  // Gives back every chunk; blocks handed out before are invalid.
+  void release() {
+    for (void* c : chunks_) ::operator delete(c);
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    used_ = room_ = inUse_ = 0;
+  }
+
+  // Bytes handed out since the last release, and the chunks holding them.
+  std::size_t bytesInUse() const { return inUse_; }
+  std::size_t chunks() const { return chunks_.size(); }
+
+ private:
+  void newChunk(std::size_t bytes) {
+    const std::size_t room = bytes > chunkBytes_ ? bytes : chunkBytes_;
+    chunks_.reserve(chunks_.size() + 1);
+    chunks_.push_back(::operator new(room));
+    room_ = room;
+    used_ = 0;
+  }
+
+  std::size_t chunkBytes_;
+  std::vector<void*> chunks_;
+  std::size_t used_ = 0;  // bytes of the last chunk handed out or skipped
+  std::size_t room_ = 0;  // size of the last chunk
+  std::size_t inUse_ = 0;
+};
