@@ -11,6 +11,7 @@
 #include "db/util/dbrel.h"
 #include "db/util/dbstate.h"
 #include "platform/kdb/kdb.h"
+#include "platform/kdb/kdb_pagememory.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -21,6 +22,8 @@ DbFillRegion heapFill{-1, 0, 0};
 DbHeapStats heapStats{};
 BTreePosition heapCurrent{-1, 0};
 bool heapDescriptorsReady = false;
+int heapAddressUses = 0;
+constexpr int kHeapAddressUsesReported = 256;
 
 BTreeIndex& heapEntitySize() { return heapDescriptors[0].index[0]; }
 BTreeIndex& heapEntityAddress() { return heapDescriptors[0].index[1]; }
@@ -346,6 +349,11 @@ int dbAddress(int32_t page, int32_t offset, int forWrite, char** address) {
     e->cachePage = cp;
     e->stored = 0;
     e->address = a;
+  } else if (++heapAddressUses == kHeapAddressUsesReported) {
+    // Addresses of mapped pages come from the page table: the page cache learns of their use in
+    // batches, so that it can keep the pages' resident bytes within its budget.
+    heapAddressUses = 0;
+    kdbPageMemoryUse(Db::getCurrent(), kHeapAddressUsesReported);
   }
   if (forWrite) e->dirty = 1;
   *address = e->address + offset;

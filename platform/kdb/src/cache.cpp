@@ -1,6 +1,7 @@
-// Page cache of the write file: pages live in table _kdb_page, are held in memory once touched,
-// written back at commit and restored by rollback. Buffers of pages that existed at the last
-// commit keep their address across a rollback.
+// Page cache of the write file: pages live in table _kdb_page, are held in the page store once
+// touched, written back at commit and restored by rollback. A page's buffer keeps its address for
+// as long as the page lives (buffers of pages that existed at the last commit also across a
+// rollback); the store drops the bytes of pages not handed out lately from memory.
 #include <cstring>
 
 #include "platform/kdb/kdb.h"
@@ -25,9 +26,14 @@ int kdbCacheRead(KdbDbImpl* d, int id, KdbPage& p) {
     int n = sqlite3_column_bytes(st, 4);
     if (cap < n) cap = n;
     if (!p.buf || p.cap != cap) {
-      p.buf.reset(new char[cap > 0 ? cap : 1]);
+      p.buf = d->pageStore.alloc(static_cast<std::size_t>(cap > 0 ? cap : 1));
+      if (!p.buf) {
+        sqlite3_reset(st);
+        return SQLITE_NOMEM;
+      }
       p.cap = cap;
     }
+    d->pageStore.touch(p.buf);
     std::memset(p.buf.get(), 0, static_cast<std::size_t>(cap > 0 ? cap : 1));
     if (data && n > 0) std::memcpy(p.buf.get(), data, static_cast<std::size_t>(n));
     p.cur = n;
@@ -42,13 +48,15 @@ int kdbCacheRead(KdbDbImpl* d, int id, KdbPage& p) {
   return rc;
 }
 
-KdfResult kdbCachePage(KdbDbImpl* d, int id, KdbPage*& out) {
+// The page `id` (read from the file when not held). `use`: its buffer is handed out.
+KdfResult kdbCachePage(KdbDbImpl* d, int id, KdbPage*& out, bool use = false) {
   out = nullptr;
   if (!d) return kdfNotOpen;
   if (id <= 0) return kdfNoSuchPage;
   auto it = d->pages.find(id);
   if (it != d->pages.end()) {
     out = &it->second;
+    if (use) d->pageStore.touch(out->buf);
     return kdfOk;
   }
   KdbPage p;
@@ -78,9 +86,12 @@ KdfResult CacheFile::allocPage(int* cachePage, int bytes, int owner, int tag, in
     for (const auto& kv : d->pages)
       if (kv.first >= d->nextPage) d->nextPage = kv.first + 1;
   }
+  KdbPageBuf buf = d->pageStore.alloc(static_cast<std::size_t>(bytes > 0 ? bytes : 1));
+  if (!buf) return kdfIoError;
+  d->pageStore.touch(buf);
   const int id = d->nextPage++;
   KdbPage& p = d->pages[id];
-  p.buf.reset(new char[bytes > 0 ? bytes : 1]());
+  p.buf = std::move(buf);
   p.cap = bytes;
   p.cur = bytes;
   p.owner = owner;
@@ -97,7 +108,7 @@ KdfResult CacheFile::allocPage(int* cachePage, int bytes, int owner, int tag, in
 KdfResult CacheFile::addrRead(int cachePage, void** addr, int) {
   if (addr) *addr = nullptr;
   KdbPage* p = nullptr;
-  KdfResult r = kdbCachePage(kdbCacheDb(m_db), cachePage, p);
+  KdfResult r = kdbCachePage(kdbCacheDb(m_db), cachePage, p, true);
   if (r != kdfOk) return r;
   if (addr) *addr = p->buf.get();
   return kdfOk;
@@ -108,7 +119,7 @@ KdfResult CacheFile::addrWrite(int cachePage, void** addr) {
   KdbDbImpl* d = kdbCacheDb(m_db);
   if (d && d->mode != kdbModeReadWrite) return kdfReadOnly;
   KdbPage* p = nullptr;
-  KdfResult r = kdbCachePage(d, cachePage, p);
+  KdfResult r = kdbCachePage(d, cachePage, p, true);
   if (r != kdfOk) return r;
   p->written = true;
   d->changed = true;
@@ -149,6 +160,23 @@ KdfResult CacheFile::deletePage(int cachePage, int, int) {
   if (rc != SQLITE_DONE) return kdfIoError;
   d->changed = true;
   return known || sqlite3_changes(d->db) > 0 ? kdfOk : kdfNoSuchPage;
+}
+
+KdfResult kdbSetPageResidentBudget(Database* db, std::int64_t bytes) {
+  KdbDbImpl* d = kdbCacheDb(db);
+  if (!d || !d->db) return kdfNotOpen;
+  d->pageStore.setBudget(bytes);
+  return kdfOk;
+}
+
+void kdbPageMemoryUse(Database* db, int uses) {
+  KdbDbImpl* d = kdbCacheDb(db);
+  if (d && uses > 0) d->pageStore.use(uses);
+}
+
+KdfMemoryStats kdbPageMemoryStats(Database* db) {
+  KdbDbImpl* d = kdbCacheDb(db);
+  return d ? d->pageStore.stats() : KdfMemoryStats{};
 }
 
 KdfResult CacheFile::getPageCurrentSize(int cachePage, int* size) {
@@ -195,6 +223,7 @@ KdbResult KdbDbImpl::commitPages() {
     sqlite3_bind_int(st, 3, p.owner);
     sqlite3_bind_int(st, 4, p.tag);
     sqlite3_bind_int(st, 5, p.flag);
+    pageStore.touch(p.buf);
     sqlite3_bind_blob(st, 6, p.buf.get(), p.cur, SQLITE_STATIC);
     int rc = sqlite3_step(st);
     sqlite3_reset(st);

@@ -393,6 +393,7 @@ KdbResult Database::close() {
   d->db = nullptr;
   kdbDbSlotRelease(d);
   d->pages.clear();
+  d->pageStore.reset();
   d->maxRowid.clear();
   d->aggKnown.clear();
   d->nextPage = 0;

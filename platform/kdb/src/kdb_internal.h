@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/kdb/kdb_engine.h"
+#include "platform/kdb/kdb_pagememory.h"
 
 // ---------------------------------------------------------------------------------------------
 // Static schema tables (generated in schema_gen.cpp)
@@ -110,8 +112,88 @@ int kdbElemSize(KdbKind k);
 // ---------------------------------------------------------------------------------------------
 // Open database
 
+// Buffers of the page cache. Where the system allows, they are spans of one shared mapping of an
+// unlinked scratch file: a span stays at its address for as long as its page lives, and the bytes
+// of spans touched beyond the resident budget are handed back to the system (dropped from the
+// process, kept in the scratch file, read back on the next touch of their addresses). Without a
+// scratch file, buffers are process memory that stays resident.
+class KdbPageStore;
+
+// One page buffer (move-only; returned to its store when destroyed).
+class KdbPageBuf {
+ public:
+  KdbPageBuf() = default;
+  KdbPageBuf(KdbPageBuf&& o) noexcept { swap(o); }
+  KdbPageBuf& operator=(KdbPageBuf&& o) noexcept {
+    KdbPageBuf t(std::move(o));
+    swap(t);
+    return *this;
+  }
+  KdbPageBuf(const KdbPageBuf&) = delete;
+  KdbPageBuf& operator=(const KdbPageBuf&) = delete;
+  ~KdbPageBuf();
+  char* get() const { return m_p; }
+  explicit operator bool() const { return m_p != nullptr; }
+
+ private:
+  friend class KdbPageStore;
+  void swap(KdbPageBuf& o) noexcept {
+    std::swap(m_store, o.m_store);
+    std::swap(m_p, o.m_p);
+    std::swap(m_span, o.m_span);
+    std::swap(m_off, o.m_off);
+  }
+  KdbPageStore* m_store = nullptr;
+  char* m_p = nullptr;
+  std::size_t m_span = 0;  // bytes of the span (whole system pages); 0 for process memory
+  std::uint64_t m_off = 0;
+};
+
+class KdbPageStore {
+ public:
+  KdbPageStore() = default;
+  KdbPageStore(const KdbPageStore&) = delete;
+  KdbPageStore& operator=(const KdbPageStore&) = delete;
+  ~KdbPageStore() { reset(); }
+  // A zero-filled buffer of `bytes` bytes (at least one); empty when no memory is left.
+  KdbPageBuf alloc(std::size_t bytes);
+  // Notes that the buffer's bytes are in use; beyond the budget, every span leaves memory.
+  void touch(const KdbPageBuf& b);
+  // Notes a use of an address handed out earlier: now and then, when the process's resident file
+  // pages grew by more than the budget since the last sweep, every span leaves memory.
+  void use(int uses);
+  void check();
+  void setBudget(std::int64_t bytes);
+  KdfMemoryStats stats() const;
+  // Unmaps and closes the scratch file (every buffer must have been returned).
+  void reset();
+
+ private:
+  friend class KdbPageBuf;
+  void release(KdbPageBuf& b);
+  bool ensureMapping();
+  void sweep();
+  static std::int64_t fileResident();
+
+  int m_fd = -1;
+  bool m_tried = false;  // a mapping was attempted (not retried after a failure)
+  char* m_base = nullptr;
+  std::size_t m_reserve = 0;   // bytes of address space mapped
+  std::size_t m_fileSize = 0;  // bytes of the scratch file (spans below it may be handed out)
+  std::size_t m_top = 0;       // end of the spans handed out so far
+  std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_free;  // returned spans by size
+  std::unordered_set<std::uint64_t> m_resident;  // offsets of the spans handed out since the last sweep
+  std::int64_t m_residentBytes = 0;
+  std::int64_t m_budget = kKdfDefaultResidentBudget;
+  std::int64_t m_sweeps = 0;
+  int m_uses = 0;                // uses since the last look
+  std::int64_t m_baseline = -1;  // resident file bytes after the last sweep
+  std::int64_t m_spanBytes = 0;  // bytes of the spans in use
+  std::int64_t m_heapBytes = 0;  // bytes of the buffers in process memory
+};
+
 struct KdbPage {
-  std::unique_ptr<char[]> buf;
+  KdbPageBuf buf;
   int cap = 0;
   int cur = 0;
   int owner = 0, tag = 0, flag = 0;
@@ -160,6 +242,7 @@ struct KdbDbImpl {
   std::unordered_map<KdbAggOwner, KdbAggKnown, KdbAggOwnerHash> aggKnown;
   // Forgets what is known of the aggregates whose side table holds member m of attribute a.
   void forgetAggsOfMember(int a, std::int64_t m);
+  KdbPageStore pageStore;  // before pages: outlives their buffers
   std::unordered_map<int, KdbPage> pages;
   int nextPage = 0;  // 0 = not yet known
   DbFile file;

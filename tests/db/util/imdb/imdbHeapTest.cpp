@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "db/util/dbfatal.h"
+#include "platform/kdb/kdb.h"
+#include "platform/kdb/kdb_pagememory.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
 
 using imdbtest::blockBody;
@@ -287,3 +289,41 @@ TEST_F(ImdbHeap, ReportPrintsHeapsAndRelations) {
 }
 
 }  // namespace
+
+// Records of far more pages than the page cache keeps in memory: the heap's addresses stay
+// valid through the sweeps, repeated uses of mapped pages reach the page cache, and the
+// records come back from the file after a commit and a reopen.
+TEST_F(ImdbHeap, RecordsOutliveSweepsOfThePageCache) {
+  Database* db = Db::getCurrent();
+  ASSERT_EQ(kdbSetPageResidentBudget(db, 256 * 1024), kdfOk);
+  const int n = 6000;  // 1000-byte records: about 46 entity pages
+  std::vector<RecordKey> keys(n);
+  std::vector<char*> bodies(n);
+  for (int i = 0; i < n; ++i) {
+    keys[i] = alloc(1000);
+    ASSERT_EQ(dbAddressForWrite(keys[i], &bodies[i]), 0);
+    std::snprintf(bodies[i], 1000, "record %d", i);
+  }
+  if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+  const long long sweeps = kdbPageMemoryStats(db).sweeps;
+  EXPECT_GT(sweeps, 0);
+  char want[32];
+  // Uses of addresses of mapped pages: counted, and now and then a look at the memory.
+  for (int round = 0; round < 40; ++round)
+    for (int i = 0; i < n; i += 7) {
+      char* body = nullptr;
+      ASSERT_EQ(dbAddressForRead(keys[i], &body), 0);
+      ASSERT_EQ(body, bodies[i]);
+      std::snprintf(want, sizeof want, "record %d", i);
+      ASSERT_STREQ(body, want);
+    }
+  EXPECT_GT(kdbPageMemoryStats(db).sweeps, sweeps);
+  ASSERT_EQ(DbCommit(), 0);
+  reopen();
+  for (int i = 0; i < n; ++i) {
+    char* body = nullptr;
+    ASSERT_EQ(dbAddressForRead(keys[i], &body), 0);
+    std::snprintf(want, sizeof want, "record %d", i);
+    EXPECT_STREQ(body, want) << i;
+  }
+}

@@ -1,0 +1,31 @@
+// Memory of the page cache of an open database. A page's buffer keeps its address for as long as
+// the page lives, but its bytes need not stay in the process's memory: they live in a scratch
+// file, and a sweep takes every page out of memory (a later touch of an address reads its bytes
+// back). A sweep comes once pages of more than the resident budget were handed out, or when the
+// process's resident file pages grew by more than the budget through addresses handed out
+// earlier (looked at every few thousand uses; see kdbPageMemoryUse). Where no scratch file can be
+// made, pages stay resident (`scratch` false).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kdb/kdb_types.h"
+
+class Database;
+
+struct KdfMemoryStats {
+  std::int64_t residentBytes = 0;  // bytes of pages handed out since the last sweep
+  std::int64_t budgetBytes = 0;
+  std::int64_t sweeps = 0;     // passes taking every page out of the process's memory
+  std::int64_t pageBytes = 0;  // bytes of every live page buffer
+  bool scratch = false;
+};
+
+constexpr std::int64_t kKdfDefaultResidentBudget = std::int64_t{64} << 20;
+
+// Sets the budget of `db`'s page cache (at least one system page); kdfNotOpen without a database.
+KdfResult kdbSetPageResidentBudget(Database* db, std::int64_t bytes);
+KdfMemoryStats kdbPageMemoryStats(Database* db);
+// Notes `uses` uses of page addresses that `db` handed out earlier (a count; every few thousand
+// uses a look at the process's resident memory, and a sweep when it grew by more than the budget).
+void kdbPageMemoryUse(Database* db, int uses);

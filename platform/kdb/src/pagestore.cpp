@@ -1,0 +1,221 @@
+// Page buffers of the page cache: spans of a shared mapping of an unlinked scratch file, so that
+// the bytes of pages not used lately can leave the process's memory while their addresses stay
+// valid; process memory where no scratch file can be made.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/kdb/src/kdb_internal.h"
+
+namespace {
+
+std::size_t kdbPageStoreSystemPage() {
+  static const std::size_t page = [] {
+    const long p = ::sysconf(_SC_PAGESIZE);
+    return p > 0 ? static_cast<std::size_t>(p) : std::size_t{4096};
+  }();
+  return page;
+}
+
+// Uses of page addresses between two looks at the process's resident file pages.
+constexpr int kKdbPageStoreCheckEvery = 4096;
+
+// The scratch file grows by at least this much at a time.
+constexpr std::size_t kKdbPageStoreGrowth = std::size_t{64} << 20;
+
+// An unlinked scratch file in the temporary directory, or -1.
+int kdbPageStoreScratchFile() {
+  const char* env = std::getenv("TMPDIR");
+  const std::string dir = env && *env ? env : "/tmp";
+#ifdef O_TMPFILE
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+#endif
+  std::string name = dir + "/kdbpagesXXXXXX";
+  fd = ::mkstemp(name.data());
+  if (fd < 0) return -1;
+  ::unlink(name.c_str());
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
+}
+
+}  // namespace
+
+KdbPageBuf::~KdbPageBuf() {
+  if (!m_p) return;
+  if (m_store)
+    m_store->release(*this);
+  else
+    delete[] m_p;
+}
+
+bool KdbPageStore::ensureMapping() {
+  if (m_base) return true;
+  if (m_tried) return false;
+  m_tried = true;
+  m_fd = kdbPageStoreScratchFile();
+  if (m_fd < 0) return false;
+  // Address space only: a shared file mapping is not charged to memory, and only spans below the
+  // file's size are ever handed out.
+  for (std::size_t reserve = std::size_t{1} << 35; reserve >= (std::size_t{1} << 30); reserve >>= 1) {
+    void* a = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, m_fd, 0);
+    if (a != MAP_FAILED) {
+      m_base = static_cast<char*>(a);
+      m_reserve = reserve;
+      m_baseline = fileResident();
+      return true;
+    }
+  }
+  ::close(m_fd);
+  m_fd = -1;
+  return false;
+}
+
+KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
+  KdbPageBuf b;
+  if (bytes == 0) bytes = 1;
+  const std::size_t sys = kdbPageStoreSystemPage();
+  const std::size_t span = (bytes + sys - 1) / sys * sys;
+  if (ensureMapping()) {
+    auto f = m_free.find(span);
+    if (f != m_free.end() && !f->second.empty()) {
+      b.m_off = f->second.back();
+      f->second.pop_back();
+      b.m_p = m_base + b.m_off;
+      std::memset(b.m_p, 0, span);
+    } else if (m_top + span <= m_reserve) {
+      bool room = m_top + span <= m_fileSize;
+      if (!room) {
+        std::size_t size = m_fileSize + kKdbPageStoreGrowth;
+        if (size < m_top + span) size = m_top + span;
+        if (size > m_reserve) size = m_reserve;
+        // Blocks are reserved for the whole span: a write through a mapped address can never
+        // find the disk full (which would be a fault, not an error to report).
+        if (::fallocate(m_fd, 0, static_cast<off_t>(m_fileSize), static_cast<off_t>(size - m_fileSize)) == 0) {
+          m_fileSize = size;
+          room = true;
+        }
+      }
+      if (room) {
+        b.m_off = m_top;
+        b.m_p = m_base + m_top;
+        m_top += span;
+      }
+    }
+    if (b.m_p) {
+      b.m_store = this;
+      b.m_span = span;
+      m_spanBytes += static_cast<std::int64_t>(span);
+      return b;
+    }
+  }
+  // Process memory (zero filled); the size is kept in m_off.
+  b.m_p = new (std::nothrow) char[bytes]();
+  if (!b.m_p) return b;
+  b.m_store = this;
+  b.m_span = 0;
+  b.m_off = bytes;
+  m_heapBytes += static_cast<std::int64_t>(bytes);
+  return b;
+}
+
+// Resident bytes of file pages of this process (the scratch mapping among them); -1 when unknown.
+std::int64_t KdbPageStore::fileResident() {
+  char buf[128];
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (n <= 0) return -1;
+  buf[n] = '\0';
+  long long size = 0, resident = 0, shared = 0;
+  if (std::sscanf(buf, "%lld %lld %lld", &size, &resident, &shared) != 3) return -1;
+  return shared * static_cast<std::int64_t>(kdbPageStoreSystemPage());
+}
+
+void KdbPageStore::sweep() {
+  // The bytes stay in the scratch file (written there by the system when changed); the next touch
+  // of an address reads them back.
+  if (m_top > 0) ::madvise(m_base, m_top, MADV_DONTNEED);
+  m_resident.clear();
+  m_residentBytes = 0;
+  m_uses = 0;
+  ++m_sweeps;
+  m_baseline = fileResident();
+}
+
+void KdbPageStore::check() {
+  m_uses = 0;
+  if (!m_base) return;
+  const std::int64_t now = fileResident();
+  if (now >= 0 && m_baseline >= 0 && now - m_baseline > m_budget) sweep();
+}
+
+void KdbPageStore::use(int uses) {
+  m_uses += uses;
+  if (m_uses >= kKdbPageStoreCheckEvery) check();
+}
+
+void KdbPageStore::touch(const KdbPageBuf& b) {
+  if (!b.m_p || b.m_span == 0) return;
+  if (m_resident.insert(b.m_off).second) m_residentBytes += static_cast<std::int64_t>(b.m_span);
+  if (m_residentBytes > m_budget)
+    sweep();
+  else
+    use(1);
+}
+
+void KdbPageStore::release(KdbPageBuf& b) {
+  if (b.m_span == 0) {
+    m_heapBytes -= static_cast<std::int64_t>(b.m_off);
+    delete[] b.m_p;
+  } else {
+    if (m_resident.erase(b.m_off) > 0) m_residentBytes -= static_cast<std::int64_t>(b.m_span);
+    // The span leaves memory and keeps its blocks for the next buffer of its size.
+    ::madvise(b.m_p, b.m_span, MADV_DONTNEED);
+    m_free[b.m_span].push_back(b.m_off);
+    m_spanBytes -= static_cast<std::int64_t>(b.m_span);
+  }
+  b.m_p = nullptr;
+  b.m_store = nullptr;
+  b.m_span = 0;
+  b.m_off = 0;
+}
+
+void KdbPageStore::setBudget(std::int64_t bytes) {
+  const auto sys = static_cast<std::int64_t>(kdbPageStoreSystemPage());
+  m_budget = bytes < sys ? sys : bytes;
+  if (m_residentBytes > m_budget) sweep();
+}
+
+KdfMemoryStats KdbPageStore::stats() const {
+  KdfMemoryStats s;
+  s.residentBytes = m_residentBytes + m_heapBytes;
+  s.budgetBytes = m_budget;
+  s.sweeps = m_sweeps;
+  s.pageBytes = m_spanBytes + m_heapBytes;
+  s.scratch = m_base != nullptr;
+  return s;
+}
+
+void KdbPageStore::reset() {
+  if (m_base) ::munmap(m_base, m_reserve);
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+  m_base = nullptr;
+  m_tried = false;
+  m_reserve = m_fileSize = m_top = 0;
+  m_free.clear();
+  m_resident.clear();
+  m_residentBytes = m_sweeps = m_spanBytes = m_heapBytes = 0;
+  m_uses = 0;
+  m_baseline = -1;
+}

@@ -1,0 +1,159 @@
+// Page cache memory: pages beyond the resident budget leave the process's memory while their
+// addresses and bytes stay valid; they are saved at commit and restored by rollback.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/kdb/kdb_pagememory.h"
+#include "tests/platform/kdb/test_kdb_fixture.h"
+
+namespace {
+
+constexpr int kPageStorePage = 131072;
+
+// Resident bytes of this process (0 when unknown).
+long long pageStoreRss() {
+  long long size = 0, resident = 0;
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  if (std::fscanf(f, "%lld %lld", &size, &resident) != 2) resident = 0;
+  std::fclose(f);
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+void pageStoreFill(char* a, int page, int bytes) {
+  for (int i = 0; i < bytes; i += 512) std::snprintf(a + i, 16, "p%d@%d", page, i);
+}
+
+bool pageStoreHolds(const char* a, int page, int bytes) {
+  char want[16];
+  for (int i = 0; i < bytes; i += 512) {
+    std::snprintf(want, sizeof want, "p%d@%d", page, i);
+    if (std::strcmp(a + i, want) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(KdbTest, PagesBeyondTheBudgetLeaveMemoryAndKeepAddressAndBytes) {
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  ASSERT_EQ(kdbSetPageResidentBudget(db, 1 << 20), kdfOk);
+  const int n = 256;  // 32 MB of pages
+  std::vector<int> ids(n);
+  std::vector<char*> addr(n);
+  const long long rss0 = pageStoreRss();
+  for (int i = 0; i < n; ++i) {
+    ASSERT_EQ(cf->allocPage(&ids[i], kPageStorePage, 108, 999, 0), kdfOk);
+    ASSERT_EQ(cf->addrForWrite(ids[i], &addr[i]), kdfOk);
+    pageStoreFill(addr[i], i, kPageStorePage);
+  }
+  KdfMemoryStats s = kdbPageMemoryStats(db);
+  if (!s.scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+  EXPECT_EQ(s.budgetBytes, 1 << 20);
+  EXPECT_LE(s.residentBytes, (1 << 20) + kPageStorePage);
+  EXPECT_GE(s.sweeps, n / 9);
+  EXPECT_EQ(s.pageBytes, static_cast<long long>(n) * kPageStorePage);
+  EXPECT_LT(pageStoreRss() - rss0, 16LL << 20);
+
+  // Addresses handed out before a sweep still read the bytes written through them.
+  char* again = nullptr;
+  ASSERT_EQ(cf->addrForRead(ids[3], &again, 0), kdfOk);
+  EXPECT_EQ(again, addr[3]);
+  for (int i = 0; i < n; ++i) EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
+
+  // Those reads brought the pages back into memory: the look that follows enough noted uses of
+  // old addresses takes them out again, and so does a budget of pages handed out.
+  long long rssRead = pageStoreRss();
+  long long sweeps = kdbPageMemoryStats(db).sweeps;
+  kdbPageMemoryUse(db, 4096);
+  EXPECT_EQ(kdbPageMemoryStats(db).sweeps, sweeps + 1);
+  EXPECT_LT(pageStoreRss(), rssRead - (16LL << 20));
+  for (int i = 0; i < n; ++i) EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
+  rssRead = pageStoreRss();
+  sweeps = kdbPageMemoryStats(db).sweeps;
+  for (int i = 0; i < 9; ++i) {
+    int id = 0;
+    ASSERT_EQ(cf->allocPage(&id, kPageStorePage, 108, 999, 0), kdfOk);
+  }
+  EXPECT_GT(kdbPageMemoryStats(db).sweeps, sweeps);
+  EXPECT_LT(pageStoreRss(), rssRead - (16LL << 20));
+
+  // Pages changed before a sweep are saved by the commit.
+  ASSERT_TRUE(db->commit().isOk());
+  reopen();
+  cf = db->getWriteFile()->getCacheFile();
+  ASSERT_EQ(kdbSetPageResidentBudget(db, 1 << 20), kdfOk);
+  for (int i = 0; i < n; ++i) {
+    char* r = nullptr;
+    ASSERT_EQ(cf->addrForRead(ids[i], &r, 0), kdfOk);
+    EXPECT_TRUE(pageStoreHolds(r, i, kPageStorePage)) << i;
+  }
+  EXPECT_LE(kdbPageMemoryStats(db).residentBytes, (1 << 20) + kPageStorePage);
+}
+
+TEST_F(KdbTest, RollbackRestoresSweptPagesAtTheirAddresses) {
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  const int n = 32;
+  std::vector<int> ids(n);
+  std::vector<char*> addr(n);
+  for (int i = 0; i < n; ++i) {
+    ASSERT_EQ(cf->allocPage(&ids[i], kPageStorePage, 108, 999, 0), kdfOk);
+    ASSERT_EQ(cf->addrForWrite(ids[i], &addr[i]), kdfOk);
+    pageStoreFill(addr[i], i, kPageStorePage);
+  }
+  ASSERT_TRUE(db->commit().isOk());
+  ASSERT_EQ(kdbSetPageResidentBudget(db, 2 * kPageStorePage), kdfOk);
+  // Changes after the commit, swept out of memory as they go; one page more that the rollback
+  // forgets.
+  for (int i = 0; i < n; ++i) {
+    char* w = nullptr;
+    ASSERT_EQ(cf->addrForWrite(ids[i], &w), kdfOk);
+    ASSERT_EQ(w, addr[i]);
+    pageStoreFill(w, i + 1000, kPageStorePage);
+  }
+  int fresh = 0;
+  ASSERT_EQ(cf->allocPage(&fresh, kPageStorePage, 108, 999, 0), kdfOk);
+  if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+  EXPECT_GE(kdbPageMemoryStats(db).sweeps, n / 3);
+  ASSERT_TRUE(db->rollback().isOk());
+  for (int i = 0; i < n; ++i) {
+    char* r = nullptr;
+    ASSERT_EQ(cf->addrForRead(ids[i], &r, 0), kdfOk);
+    EXPECT_EQ(r, addr[i]);
+    EXPECT_TRUE(pageStoreHolds(r, i, kPageStorePage)) << i;
+  }
+  char* r = nullptr;
+  EXPECT_EQ(cf->addrForRead(fresh, &r, 0), kdfNoSuchPage);
+  EXPECT_EQ(kdbPageMemoryStats(db).pageBytes, static_cast<long long>(n) * kPageStorePage);
+}
+
+TEST_F(KdbTest, DeletedPagesGiveBackTheirMemoryAndNewPagesStartEmpty) {
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  std::vector<int> ids(8);
+  for (int i = 0; i < 8; ++i) {
+    char* a = nullptr;
+    ASSERT_EQ(cf->allocPage(&ids[i], kPageStorePage, 108, 999, 0), kdfOk);
+    ASSERT_EQ(cf->addrForWrite(ids[i], &a), kdfOk);
+    std::memset(a, 0x5a, kPageStorePage);
+  }
+  const KdfMemoryStats before = kdbPageMemoryStats(db);
+  EXPECT_EQ(before.pageBytes, 8LL * kPageStorePage);
+  for (int i = 0; i < 8; i += 2) ASSERT_EQ(cf->deletePage(ids[i]), kdfOk);
+  const KdfMemoryStats after = kdbPageMemoryStats(db);
+  EXPECT_EQ(after.pageBytes, 4LL * kPageStorePage);
+  EXPECT_EQ(after.residentBytes, before.residentBytes - 4LL * kPageStorePage);
+  // Sizes not a multiple of the system page, and the buffers of deleted pages used again.
+  for (int bytes : {kPageStorePage, 100, kPageStorePage + 1, 4096}) {
+    int id = 0;
+    char* a = nullptr;
+    ASSERT_EQ(cf->allocPage(&id, bytes, 108, 999, 0), kdfOk);
+    ASSERT_EQ(cf->addrForRead(id, &a, 0), kdfOk);
+    std::vector<char> zeros(static_cast<size_t>(bytes), 0);
+    EXPECT_EQ(std::memcmp(a, zeros.data(), zeros.size()), 0) << bytes;
+  }
+  db->close();
+  EXPECT_EQ(kdbPageMemoryStats(db).pageBytes, 0);
+}
