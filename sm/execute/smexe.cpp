@@ -557,6 +557,20 @@ void smExeArithmetic(int opcode) {
   return true;
 }
 
+// The commonest assignment, checked first: a plain number to a writable
+// local scalar of its own type, which takes its bits. False when it is
+// another case.
+[[gnu::always_inline]] inline bool smExeAssignSameLocal(const SmStackSlot* target) {
+  const int kind = target[1].kind;
+  if (target->kind != SM_ENTRY_SYMBOL || static_cast<unsigned>(kind - SM_ENTRY_INT) > SM_ENTRY_REAL - SM_ENTRY_INT)
+    return false;
+  SmValue* to = target->v.symbol;
+  if (to->storageClass != SM_CLASS_LOCAL || to->dataType != kind || to->bounds || (to->flags & SM_FLAG_READONLY))
+    return false;
+  to->value.i = target[1].v.i;
+  return true;
+}
+
 inline bool smExeAssignDirect() {
   SmExeState& e = smExe();
   if (e.top - e.base < 2 || !smExeAssignSlots(e, &e.slots[e.top - 2])) return false;
@@ -1585,12 +1599,12 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     SM_EXE_PLAIN_NEXT(1);
   }
   assign:
-    if (sp - base < 2 || !smExeAssignSlots(e, sp - 2)) goto leave;
+    if (sp - base < 2 || !(smExeAssignSameLocal(sp - 2) || smExeAssignSlots(e, sp - 2))) goto leave;
     sp -= 2;
     SM_EXE_PLAIN_NEXT(1);
   equal:
     // EQUAL leaves the target's reference, in its slot, as its value.
-    if (sp - base < 2 || !smExeAssignSlots(e, sp - 2)) goto leave;
+    if (sp - base < 2 || !(smExeAssignSameLocal(sp - 2) || smExeAssignSlots(e, sp - 2))) goto leave;
     --sp;
     SM_EXE_PLAIN_NEXT(1);
   compound:
