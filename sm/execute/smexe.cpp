@@ -1681,9 +1681,19 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         SmBltNumber numbers[SM_EXE_NUMBER_ARGS];
         SmBltNumber answer;
         const SmStackSlot* const first = sp - n;
-        int i = 0;
-        while (i < n && smExeSlotNumber(e, first + i, &numbers[i].type, &numbers[i].i)) ++i;
-        if (i == n && number(n, numbers, &answer)) {
+        // One or two arguments, the common calls, are read without a loop.
+        bool all;
+        if (n == 1) {
+          all = smExeSlotNumber(e, first, &numbers[0].type, &numbers[0].i);
+        } else if (n == 2) {
+          all = smExeSlotNumber(e, first, &numbers[0].type, &numbers[0].i) &&
+                smExeSlotNumber(e, first + 1, &numbers[1].type, &numbers[1].i);
+        } else {
+          int i = 0;
+          while (i < n && smExeSlotNumber(e, first + i, &numbers[i].type, &numbers[i].i)) ++i;
+          all = i == n;
+        }
+        if (all && number(n, numbers, &answer)) {
           sp -= n + 1;
           // The answer's bits are its INTEGER or REAL value.
           sp->kind = answer.type == SM_TYPE_INTEGER ? SM_ENTRY_INT : SM_ENTRY_REAL;
