@@ -1,7 +1,8 @@
-// Assignment on the executor's plain loop: a number stored in a local of
-// its own type, the conversions of the other cases, the value an
-// assignment leaves, READONLY targets, and a run-time error in the middle
-// of a loop reported with the message and line of the statement.
+// Assignment and built-in calls on the executor's plain loop: a number
+// stored in a local of its own type, the conversions of the other cases,
+// the value an assignment leaves, READONLY targets, numbers forms of one
+// and two arguments, and run-time errors in the middle of a loop reported
+// with the message and line of the statement.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,6 +54,24 @@ const char* const kSmExeAssignScript =
     "  END IF\n"
     "END FOR\n"
     "RETURN k * 100 + r\n"
+    "END FUNCTION\n"
+    "FUNCTION smexeassign_calls(which)\n"
+    "INTEGER which, i, k = 0\n"
+    "REAL r = 0.0\n"
+    "FOR (i = 1 TO 10)\n"
+    "  IF (which == 1) THEN\n"
+    "    k = k + mod(i, 4) + abs(3 - i)\n"
+    "  ELSE IF (which == 2) THEN\n"
+    "    r = r + mod(i * 1.5, 2) + abs(0.25 - i)\n"
+    "  ELSE IF (which == 3) THEN\n"
+    "    k = k + mod(i, i - 5)\n"
+    "  ELSE IF (which == 4) THEN\n"
+    "    k = k + mod(i)\n"
+    "  ELSE IF (which == 5) THEN\n"
+    "    k = k + mod(i, 2, 3)\n"
+    "  END IF\n"
+    "END FOR\n"
+    "RETURN k * 1000 + r\n"
     "END FUNCTION\n"
     "FUNCTION smexeassign_readonly(n)\n"
     "READONLY INTEGER n\n"
@@ -142,6 +161,15 @@ TEST_F(SmExeAssign, ErrorsInALoopGiveTheirStatementsMessageAndLine) {
        "END FUNCTION\n"
        "smexeassign_zero(5)\n",
        7000033, "Division by zero.\nCall traceback...\n  Function SMEXEASSIGN_ZERO, Line Number 6\n"},
+      // A built-in's numbers form declines; the built-in reports on the general path.
+      {"smexeassign_calls(3)", 7000033,
+       "Division by zero.\nCall traceback...\n  Function MOD\n  Function SMEXEASSIGN_CALLS, Line Number 10\n"},
+      {"smexeassign_calls(4)", 7000018,
+       "Wrong number of arguments: [ 2 , 1 ]\nCall traceback...\n  Function MOD\n"
+       "  Function SMEXEASSIGN_CALLS, Line Number 12\n"},
+      {"smexeassign_calls(5)", 7000018,
+       "Wrong number of arguments: [ 2 , 3 ]\nCall traceback...\n  Function MOD\n"
+       "  Function SMEXEASSIGN_CALLS, Line Number 14\n"},
   };
   for (const auto& c : cases) {
     SmMsgLastClear();
