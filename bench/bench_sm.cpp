@@ -65,8 +65,13 @@ void smBenchScript(benchmark::State& state, const char* call) {
   }
 }
 
-void BM_SmArithmeticLoop(benchmark::State& state) { smBenchScript(state, "bench_arith(10000000)"); }
-void BM_SmStringLoop(benchmark::State& state) { smBenchScript(state, "bench_string(20000)"); }
+// The script's call with the benchmark's count as its one argument.
+std::string smBenchCall(const char* function, const benchmark::State& state) {
+  return std::string(function) + "(" + std::to_string(state.range(0)) + ")";
+}
+
+void BM_SmArithmeticLoop(benchmark::State& state) { smBenchScript(state, smBenchCall("bench_arith", state).c_str()); }
+void BM_SmStringLoop(benchmark::State& state) { smBenchScript(state, smBenchCall("bench_string", state).c_str()); }
 
 // Runs a fixed command of another interpreter and times it by hand.
 void smBenchProcess(benchmark::State& state, const std::string& command) {
@@ -82,31 +87,63 @@ void smBenchProcess(benchmark::State& state, const std::string& command) {
   }
 }
 
-const std::string kSmBenchLuaArith = "lua5.4 -e 'local k, s = 0, 0.0 for i = 1, " +
-                                     std::to_string(kSmBenchArithIterations) +
-                                     " do k = k + i % 7 * 3 - 1; s = s + 0.5 * i - k / 4.0 end' > /dev/null 2>&1";
-const std::string kSmBenchLuaString = "lua5.4 -e 'local s = \"\" for i = 1, " +
-                                      std::to_string(kSmBenchStringIterations) +
-                                      " do s = s .. \"ab\" end' > /dev/null 2>&1";
-const std::string kSmBenchPyArith = "python3 -c 'k = 0\ns = 0.0\nfor i in range(1, " +
-                                    std::to_string(kSmBenchArithIterations + 1) +
-                                    "):\n  k = k + i % 7 * 3 - 1\n  s = s + 0.5 * i - k / 4.0' > /dev/null 2>&1";
-const std::string kSmBenchPyString = "python3 -c 's = \"\"\nfor i in range(" +
-                                     std::to_string(kSmBenchStringIterations) +
-                                     "):\n  s = s + \"ab\"' > /dev/null 2>&1";
+std::string smBenchLuaArith(long n) {
+  return "lua5.4 -e 'local k, s = 0, 0.0 for i = 1, " + std::to_string(n) +
+         " do k = k + i % 7 * 3 - 1; s = s + 0.5 * i - k / 4.0 end' > /dev/null 2>&1";
+}
+std::string smBenchLuaString(long n) {
+  return "lua5.4 -e 'local s = \"\" for i = 1, " + std::to_string(n) + " do s = s .. \"ab\" end' > /dev/null 2>&1";
+}
+std::string smBenchPyArith(long n) {
+  return "python3 -c 'k = 0\ns = 0.0\nfor i in range(1, " + std::to_string(n + 1) +
+         "):\n  k = k + i % 7 * 3 - 1\n  s = s + 0.5 * i - k / 4.0' > /dev/null 2>&1";
+}
+std::string smBenchPyString(long n) {
+  return "python3 -c 's = \"\"\nfor i in range(" + std::to_string(n) + "):\n  s = s + \"ab\"' > /dev/null 2>&1";
+}
 
-void BM_LuaArithmeticLoop(benchmark::State& state) { smBenchProcess(state, kSmBenchLuaArith); }
-void BM_LuaStringLoop(benchmark::State& state) { smBenchProcess(state, kSmBenchLuaString); }
-void BM_PythonArithmeticLoop(benchmark::State& state) { smBenchProcess(state, kSmBenchPyArith); }
-void BM_PythonStringLoop(benchmark::State& state) { smBenchProcess(state, kSmBenchPyString); }
+void BM_LuaArithmeticLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaArith(state.range(0))); }
+void BM_LuaStringLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaString(state.range(0))); }
+void BM_PythonArithmeticLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyArith(state.range(0))); }
+void BM_PythonStringLoop(benchmark::State& state) { smBenchProcess(state, smBenchPyString(state.range(0))); }
 
 }  // namespace
 
-BENCHMARK(BM_SmArithmeticLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LuaArithmeticLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_PythonArithmeticLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_SmStringLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LuaStringLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_PythonStringLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+// Both loops at two sizes, ten times apart: the cost per iteration stays
+// the same.
+BENCHMARK(BM_SmArithmeticLoop)
+    ->Arg(kSmBenchArithIterations / 10)
+    ->Arg(kSmBenchArithIterations)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_LuaArithmeticLoop)
+    ->Arg(kSmBenchArithIterations / 10)
+    ->Arg(kSmBenchArithIterations)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK(BM_PythonArithmeticLoop)
+    ->Arg(kSmBenchArithIterations / 10)
+    ->Arg(kSmBenchArithIterations)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK(BM_SmStringLoop)
+    ->Arg(kSmBenchStringIterations / 10)
+    ->Arg(kSmBenchStringIterations)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_LuaStringLoop)
+    ->Arg(kSmBenchStringIterations / 10)
+    ->Arg(kSmBenchStringIterations)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+BENCHMARK(BM_PythonStringLoop)
+    ->Arg(kSmBenchStringIterations / 10)
+    ->Arg(kSmBenchStringIterations)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -557,6 +557,20 @@ void smExeArithmetic(int opcode) {
   return true;
 }
 
+// The commonest assignment, checked first: a plain number to a writable
+// local scalar of its own type, which takes its bits. False when it is
+// another case.
+[[gnu::always_inline]] inline bool smExeAssignSameLocal(const SmStackSlot* target) {
+  const int kind = target[1].kind;
+  if (target->kind != SM_ENTRY_SYMBOL || static_cast<unsigned>(kind - SM_ENTRY_INT) > SM_ENTRY_REAL - SM_ENTRY_INT)
+    return false;
+  SmValue* to = target->v.symbol;
+  if (to->storageClass != SM_CLASS_LOCAL || to->dataType != kind || to->bounds || (to->flags & SM_FLAG_READONLY))
+    return false;
+  to->value.i = target[1].v.i;
+  return true;
+}
+
 inline bool smExeAssignDirect() {
   SmExeState& e = smExe();
   if (e.top - e.base < 2 || !smExeAssignSlots(e, &e.slots[e.top - 2])) return false;
@@ -1314,6 +1328,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   SmExeState& e = smExe();
   SmStackSlot* const slots = e.slots;
   SmStackSlot* sp = slots + e.top;
+  SmPlainInsn* ip = nullptr;
   if (!f.plain) {
     const int symbols = f.cells ? function->symbolCount : 0;
     bool found = false;
@@ -1370,12 +1385,15 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
 #define SM_EXE_PLAIN_STOPPED() (*abort || *interrupts >= runLimit || *secondInterrupts >= secondLimit)
 #define SM_EXE_PLAIN_NEXT(bytes) \
   do {                           \
-    pc += (bytes);               \
-    goto* insns[pc].handler;     \
+    ip += (bytes);               \
+    goto * ip->handler;          \
   } while (0)
+    // The instruction running: the entry of its offset.
+    ip = insns + pc;
     SM_EXE_PLAIN_NEXT(0);
   decode : {
-    SmPlainInsn& d = insns[pc];
+    pc = static_cast<int>(ip - insns);
+    SmPlainInsn& d = *ip;
     d.handler = &&leave;
     if (pc < 0 || pc >= safeEnd) {
       d.general = 1;
@@ -1509,31 +1527,31 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   pushIdByte:
     if (sp == full) goto leave;
     sp->kind = SM_ENTRY_SYMBOL;
-    sp->v.symbol = smExePlainSymbol(cells, insns[pc].v.i);
+    sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
     ++sp;
     SM_EXE_PLAIN_NEXT(2);
   pushId:
     if (sp == full) goto leave;
     sp->kind = SM_ENTRY_SYMBOL;
-    sp->v.symbol = smExePlainSymbol(cells, insns[pc].v.i);
+    sp->v.symbol = smExePlainSymbol(cells, ip->v.i);
     ++sp;
     SM_EXE_PLAIN_NEXT(3);
   pushIntByte:
     if (sp == full) goto leave;
-    smExeSetInt(sp++, insns[pc].v.i);
+    smExeSetInt(sp++, ip->v.i);
     SM_EXE_PLAIN_NEXT(2);
   pushInt:
     if (sp == full) goto leave;
-    smExeSetInt(sp++, insns[pc].v.i);
+    smExeSetInt(sp++, ip->v.i);
     SM_EXE_PLAIN_NEXT(5);
   pushReal:
     if (sp == full) goto leave;
-    smExeSetReal(sp++, insns[pc].v.r);
+    smExeSetReal(sp++, ip->v.r);
     SM_EXE_PLAIN_NEXT(5);
 #define SM_EXE_PLAIN_JOINED(constantLabel, variableLabel, opcode)                                               \
   constantLabel : {                                                                                             \
     /* The push and the operator: the constant is the right operand. */                                         \
-    const SmPlainInsn& d = insns[pc];                                                                           \
+    const SmPlainInsn& d = *ip;                                                                                 \
     int lt;                                                                                                     \
     std::int32_t l;                                                                                             \
     if (sp == base || !smExeSlotNumber(e, sp - 1, &lt, &l)) goto leave;                                         \
@@ -1542,7 +1560,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   }                                                                                                             \
   variableLabel : {                                                                                             \
     /* The push and the operator: the variable's value is the right operand. */                                 \
-    const SmPlainInsn& d = insns[pc];                                                                           \
+    const SmPlainInsn& d = *ip;                                                                                 \
     const SmStackSlot right{SM_ENTRY_SYMBOL, {.symbol = smExePlainSymbol(cells, d.v.i)}};                       \
     int lt, rt;                                                                                                 \
     std::int32_t l, r;                                                                                          \
@@ -1574,31 +1592,31 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     if (sp - base < 2 || !smExeSlotNumber(e, sp - 1, &rt, &r) || rt != SM_TYPE_INTEGER ||
         !smExeSlotNumber(e, sp - 2, &lt, &l) || lt != SM_TYPE_INTEGER)
       goto leave;
-    const bool v = smExeCompareInts(insns[pc].v.i, l, r);
+    const bool v = smExeCompareInts(ip->v.i, l, r);
     --sp;
     sp[-1].kind = SM_ENTRY_LOGICAL;
     sp[-1].v.i = v ? 1 : 0;
     SM_EXE_PLAIN_NEXT(1);
   }
   assign:
-    if (sp - base < 2 || !smExeAssignSlots(e, sp - 2)) goto leave;
+    if (sp - base < 2 || !(smExeAssignSameLocal(sp - 2) || smExeAssignSlots(e, sp - 2))) goto leave;
     sp -= 2;
     SM_EXE_PLAIN_NEXT(1);
   equal:
     // EQUAL leaves the target's reference, in its slot, as its value.
-    if (sp - base < 2 || !smExeAssignSlots(e, sp - 2)) goto leave;
+    if (sp - base < 2 || !(smExeAssignSameLocal(sp - 2) || smExeAssignSlots(e, sp - 2))) goto leave;
     --sp;
     SM_EXE_PLAIN_NEXT(1);
   compound:
     // The target's reference stays, in its slot, as the value.
-    if (sp - base < 2 || !smExeCompoundSlots(e, sp - 2, insns[pc].v.i)) goto leave;
+    if (sp - base < 2 || !smExeCompoundSlots(e, sp - 2, ip->v.i)) goto leave;
     --sp;
     SM_EXE_PLAIN_NEXT(1);
   element : {
     // An element of an array named by a variable, with every subscript a
     // plain number in its bounds; slices and out-of-range subscripts take
     // the general path, which reports them.
-    const int n = insns[pc].v.i;
+    const int n = ip->v.i;
     if (f.rangeCount || sp - base < n + 1 || sp[-n - 1].kind != SM_ENTRY_SYMBOL) goto leave;
     SmValue* array = sp[-n - 1].v.symbol;
     // Elements of a READONLY argument take the general path, which refuses
@@ -1636,13 +1654,14 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   }
   stmt:
     if (tempsPending) goto leave;
-    function->statement = insns[pc].v.i;
+    function->statement = ip->v.i;
     sp = base;
     SM_EXE_PLAIN_NEXT(5);
   funcCall : {
     // A built-in with a form for plain numbers, called with plain numbers:
     // its result goes straight to the stack.
-    const int n = insns[pc].v.i;
+    pc = static_cast<int>(ip - insns);
+    const int n = ip->v.i;
     if (n >= 0 && n <= SM_EXE_NUMBER_ARGS && sp - base >= n + 1 && !f.member[0]) {
       const SmStackSlot& nameSlot = sp[-n - 1];
       const char* name = nameSlot.kind == SM_ENTRY_SYMBOL ? nameSlot.v.symbol->name
@@ -1662,9 +1681,19 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
         SmBltNumber numbers[SM_EXE_NUMBER_ARGS];
         SmBltNumber answer;
         const SmStackSlot* const first = sp - n;
-        int i = 0;
-        while (i < n && smExeSlotNumber(e, first + i, &numbers[i].type, &numbers[i].i)) ++i;
-        if (i == n && number(n, numbers, &answer)) {
+        // One or two arguments, the common calls, are read without a loop.
+        bool all;
+        if (n == 1) {
+          all = smExeSlotNumber(e, first, &numbers[0].type, &numbers[0].i);
+        } else if (n == 2) {
+          all = smExeSlotNumber(e, first, &numbers[0].type, &numbers[0].i) &&
+                smExeSlotNumber(e, first + 1, &numbers[1].type, &numbers[1].i);
+        } else {
+          int i = 0;
+          while (i < n && smExeSlotNumber(e, first + i, &numbers[i].type, &numbers[i].i)) ++i;
+          all = i == n;
+        }
+        if (all && number(n, numbers, &answer)) {
           sp -= n + 1;
           // The answer's bits are its INTEGER or REAL value.
           sp->kind = answer.type == SM_TYPE_INTEGER ? SM_ENTRY_INT : SM_ENTRY_REAL;
@@ -1677,9 +1706,9 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
   }
     e.top = static_cast<int>(sp - slots);
     function->codeOffset = pc;
-    if (!smExeCallBuiltinDirect(f, pc, insns[pc].v.i, args)) goto leave;
+    if (!smExeCallBuiltinDirect(f, pc, ip->v.i, args)) goto leave;
     sp = slots + e.top;
-    pc += 3;
+    ip = insns + pc + 3;
     // The built-in may have changed the registry, a loop variable's type
     // and left temporaries.
     siteCount = 0;
@@ -1688,23 +1717,25 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     if (SM_EXE_PLAIN_STOPPED()) goto leave;
     SM_EXE_PLAIN_NEXT(0);
   forTest : {
+    pc = static_cast<int>(ip - insns);
     if (forTest.pc != pc) smExePlainForFind(f, pc, &forTest);
     SmControl* c = forTest.control;
     SmValue* variable = forTest.variable;
     if (!variable) goto leave;
-    const int target = insns[pc].v.i;
+    const int target = ip->v.i;
     if (c->end != target + 5) {
       c->end = target + 5;
       // A record found before may no longer be the innermost.
       forTest.pc = endFor.pc = -1;
     }
     if (smExeForDone(*c, variable->value.i)) {
-      pc = target + 5;
+      ip = insns + target + 5;
       SM_EXE_PLAIN_NEXT(0);
     }
     SM_EXE_PLAIN_NEXT(5);
   }
   endFor : {
+    pc = static_cast<int>(ip - insns);
     if (endFor.pc != pc) smExePlainForFind(f, pc, &endFor);
     SmControl* c = endFor.control;
     SmValue* variable = endFor.variable;
@@ -1717,7 +1748,7 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
       variable->value.r = variable->value.r + smExeBitsReal(c->step);
     else
       variable->value.i = smExeWrap(static_cast<std::int64_t>(variable->value.i) + c->step);
-    pc = insns[pc].v.i;
+    ip = insns + ip->v.i;
     SM_EXE_PLAIN_NEXT(0);
   }
   branchFalse:
@@ -1725,12 +1756,12 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
     if (sp == base || sp[-1].kind != SM_ENTRY_LOGICAL) goto leave;
     --sp;
     if (!sp->v.i) {
-      pc = insns[pc].v.i;
+      ip = insns + ip->v.i;
       SM_EXE_PLAIN_NEXT(0);
     }
     SM_EXE_PLAIN_NEXT(5);
   jump:
-    pc = insns[pc].v.i;
+    ip = insns + ip->v.i;
     SM_EXE_PLAIN_NEXT(0);
   loopJump:
     // A jump back to a loop's head: the run may stop here.
@@ -1738,14 +1769,15 @@ constexpr int SM_PLAIN_STOP_PERIOD = 4096;
       stopCountdown = SM_PLAIN_STOP_PERIOD;
       if (SM_EXE_PLAIN_STOPPED()) goto leave;
     }
-    pc = insns[pc].v.i;
+    ip = insns + ip->v.i;
     SM_EXE_PLAIN_NEXT(0);
   nothing:
-    SM_EXE_PLAIN_NEXT(insns[pc].length);
+    SM_EXE_PLAIN_NEXT(ip->length);
 #undef SM_EXE_PLAIN_NEXT
 #undef SM_EXE_PLAIN_STOPPED
   }
 leave:
+  pc = static_cast<int>(ip - f.plain);
   e.top = static_cast<int>(sp - slots);
   function->codeOffset = pc;
   return pc;
