@@ -57,3 +57,22 @@ struct LbcVarDisplayDefn {
   char resolveConflict;
   char normalDirFlag;  // 1, 3: direction sign -1; 2, 4: +1
 };
+
+// Most evaluation locations of one FEM entity.
+constexpr int LBE_MAX_ENTITY_LOCATIONS = 64;
+
+// One FEM entity of the entity-by-entity marker path: what it is, its
+// element topology and node count (1 for a node), its element sub-entity
+// code (17 face, 18 edge, 1018 edge of a load/BC whose values act along the
+// normal, 0 otherwise) and its evaluation locations with their normals.
+struct LbeEntitySetupRecord {
+  std::int32_t entityType;  // 123 node, 124 element, 153 face, 154 edge
+  std::int32_t topologyId;
+  std::int32_t nodeCount;
+  std::int32_t entityId;
+  std::int32_t entitySubId;
+  std::int32_t subCode;
+  std::int32_t locationCount;
+  float locations[3 * LBE_MAX_ENTITY_LOCATIONS];
+  float normals[3 * LBE_MAX_ENTITY_LOCATIONS];
+};

@@ -10,6 +10,7 @@
 #include "db/pref/dbpref.h"
 #include "db/util/dbstatus.h"
 #include "loadsbcs/femeval/LbcElemData.h"
+#include "loadsbcs/graphics/LbcDisplayCache.h"
 #include "loadsbcs/graphics/LbcNoRegionDisplay.h"
 #include "loadsbcs/graphics/LbcRegionPoints.h"
 #include "loadsbcs/util/LbcParams.h"
@@ -410,4 +411,79 @@ int lbcCreateMarkersDefault(const LbcDisplaySetup* setup, int appMode, const Lbc
                             const LbcVarDisplayDefn* defn, MarkerRecord** markers, int* markerCount) {
   return lbcCreateMarkers(setup, appMode, row, values, valuePosition, entitiesPerRegion, entities, locations, normals,
                           frames, 0, defn, markers, markerCount);
+}
+
+int LBE_lbcCreateMarkers(int variableIndex, const LbcDisplaySetup* setup, const LbcDisplayRow* row, const float* values,
+                         int* valuePosition, const LbeEntitySetupRecord* entity, const float* normals,
+                         const float* locations, const float* frames, const LbcVarDisplayDefn* defn,
+                         MarkerRecord** markers, int* markerCount, int* capacity, const LbcDisplayObject* object) {
+  const int type = setup->lbcTypeId;
+  float genSign = 1.0f;
+  if (type == kMarkerGenFieldType && row->variableId == 1 &&
+      (setup->targetElemDims[0] == 1 || setup->targetElemDims[0] == 2)) {
+    const int signRow = object->rowOfVariable(kMarkerGenFieldRowSign);
+    if (signRow >= 0 && object->integerValue(signRow) == 1) genSign = -1.0f;
+  }
+  const int locationCount = entity->locationCount > 0 ? entity->locationCount : 0;
+  if (*markerCount + locationCount > *capacity) {
+    if (!markerReserve(markers, *markerCount, locationCount)) return LBC_STS_NO_MEMORY;
+    *capacity = *markerCount + locationCount;
+  }
+  int displayType = defn->displayType[0];
+  if (defn->evalFlag == 2 && (displayType == 1 || displayType == 4)) displayType = 2;
+  const float dirSign = defn->normalDirFlag == 1 || defn->normalDirFlag == 3   ? -1.0f
+                        : defn->normalDirFlag == 2 || defn->normalDirFlag == 4 ? 1.0f
+                                                                               : 0.0f;
+  const float lengthFactor = object->modelTolerance() * kMarkerLengthScale * dirSign * genSign;
+  const int frame = setup->frameIds[0];
+  const LbcMarkerVectorDisplay vectorDisplay{setup->scale,
+                                             {frame == -1 ? -1 : 0, frame == -1 ? -1 : 0, frame == -1 ? -1 : 0}};
+  const int shape = entity->subCode == LBC_SUB_EDGE_2D ? 1154 : entity->entityType;
+  const int labelKind = object->labelKind(variableIndex);
+  const char* label = object->label(variableIndex);
+  static const float kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  for (int p = 0; p < locationCount; ++p) {
+    float value[3];
+    if (row->evalFlag == 1) {
+      std::memcpy(value, values + *valuePosition, sizeof value);
+      *valuePosition += 3;
+    } else if (row->dataType == 1) {
+      value[0] = static_cast<float>(row->integerValue);
+      value[1] = value[2] = 0.0f;
+    } else {
+      std::memcpy(value, row->values, sizeof value);
+    }
+    if (markerUnitVectorType(type)) value[0] = 1.0f, value[1] = value[2] = 0.0f;
+    if (displayType == 0) continue;
+    if (row->scalarOrVector == 1 ? LbcAllNullReals(value, 3) == 1 : UtlIsNullReal(value[0]) != 0) continue;
+    MarkerRecord m{};
+    m.lbcId = setup->lbcId;
+    m.entityType = markerEntityType(shape);
+    m.entityId = entity->entityId;
+    m.entitySubId = static_cast<std::uint16_t>(entity->entitySubId);
+    m.position = static_cast<std::int16_t>(p);
+    m.useLocationFlag = static_cast<char>(shape == 123 ? 0 : shape == 124 ? (setup->category == 3 ? 1 : 0) : 1);
+    std::memcpy(m.location, locations + 3 * p, sizeof m.location);
+    m.faType = defn->colorboxId;
+    m.vectorType = static_cast<char>(defn->graphSymbol[0]);
+    m.anchorStyle = static_cast<char>(defn->anchorStyle[0]);
+    m.variableId = row->variableId;
+    m.conflictResolutionFlag = defn->resolveConflict;
+    m.conflictResolution[0] = type;
+    m.conflictResolution[1] = row->variableId;
+    m.conflictResolution[2] = setup->category;
+    m.conflictResolution[3] = setup->targetElemDims[0];
+    if (label) markerCopyLabel(m.label, label);
+    m.labelStyle = static_cast<char>(labelKind);
+    if (row->dataType == 1 && labelKind == 1) {
+      m.labelStyle = 2;
+      std::snprintf(m.label, sizeof m.label, "%d", row->integerValue);
+    }
+    m.cFrame = frame;
+    LbcMarkerVector(0, &vectorDisplay, row->scalarOrVector, lengthFactor, value, normals + 3 * p,
+                    frames ? frames + 9 * p : kIdentity, nullptr, &m);
+    m.markerIndex = *markerCount;
+    (*markers)[(*markerCount)++] = m;
+  }
+  return 0;
 }

@@ -34,3 +34,16 @@ int lbcCreateMarkersDefault(const LbcDisplaySetup* setup, int appMode, const Lbc
                             int* valuePosition, const int* entitiesPerRegion, LbcDisplayEntity* entities,
                             const float* locations, const float* normals, const float* frames,
                             const LbcVarDisplayDefn* defn, MarkerRecord** markers, int* markerCount);
+
+class LbcDisplayObject;
+
+// The markers of one variable (row variableIndex of the display object) at
+// one FEM entity: one per location of the entity whose value is not null,
+// when the variable shows in the first region. Labels, the general-field
+// sign and the model tolerance come from the display object; the frame is
+// the set-up's first. *markers grows by the entity's location count when
+// *capacity is short (*capacity then becomes the new size). 0 or 26006004.
+int LBE_lbcCreateMarkers(int variableIndex, const LbcDisplaySetup* setup, const LbcDisplayRow* row, const float* values,
+                         int* valuePosition, const LbeEntitySetupRecord* entity, const float* normals,
+                         const float* locations, const float* frames, const LbcVarDisplayDefn* defn,
+                         MarkerRecord** markers, int* markerCount, int* capacity, const LbcDisplayObject* object);
