@@ -280,10 +280,18 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
           }
     }
   }
-  const int modeRecord[2] = {0, 0};
+  // A dynamic load/BC stores dynamic rows (mode 1) that carry the dynamic
+  // field of each component, for the readers to evaluate at the values of
+  // their independent variables; a field the evaluation applied above is
+  // not stored again.
+  const int modeRecord[2] = {h.dynamicFlag != 0 ? 1 : 0, 0};
+  std::vector<int> rowFields(vars.dynFields);
+  for (int v = 0; v < vars.count; ++v)
+    if (vars.dynamicFieldFlags[v])
+      for (int k = 0; k < 3; ++k) rowFields[3 * static_cast<size_t>(v) + k] = 0;
   if (LBC_FEM_REGION(&lbcId, nullptr, modeRecord, &regions, h.regionIds, counts, locationCounts, types, ids, subIds,
                      positions.data(), &vars.count, vars.ids.data(), vars.vectorFlags.data(), nullptr, nullptr, nullptr,
-                     values.data(), vars.fields.data(), vars.evalFlags.data(), nullptr, &valued) != 0)
+                     values.data(), rowFields.data(), vars.evalFlags.data(), nullptr, &valued) != 0)
     return -1;
   if ((st = DbLbcSetEvaluated(lbcId, 1)) != 0) {
     LbcReportCallStatus("DbLbcSetEvaluated", kLbcEvalFemCaller, st, 0);
