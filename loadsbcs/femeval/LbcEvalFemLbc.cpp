@@ -1,5 +1,6 @@
 #include "loadsbcs/femeval/LbcEvalFemLbc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "db/dbinit/dbanalysis.h"
 #include "db/fa/field/dbfield.h"
 #include "db/fa/lbc/lbc.h"
+#include "db/fa/lbc/lbcappregion.h"
 #include "db/fa/lbc/lbcappdefn.h"
 #include "db/fa/lbc/lbcdata.h"
 #include "db/fa/lbc/lbcfemregion.h"
@@ -14,6 +16,7 @@
 #include "fem/elemmeasure.h"
 #include "loadsbcs/femeval/LbcElemData.h"
 #include "loadsbcs/femeval/LbcEvalFemUtl.h"
+#include "loadsbcs/femeval/LbcEvalFrames.h"
 #include "loadsbcs/femeval/LbcEvalSupport.h"
 #include "loadsbcs/femeval/LbcEvalUneval.h"
 #include "loadsbcs/femeval/LbcFemLocs.h"
@@ -102,6 +105,12 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
     if (totals) DbDeleteLbcFemRegionByLbc(lbcId);
   }
 
+  // Values of evaluation flag 2 follow the geometry their entities were
+  // found on.
+  bool byGeometry = false;
+  for (int v = 0; v < vars.count && h.rowCount > 0; ++v) byGeometry = byGeometry || vars.evalFlags[v] == 2;
+  LbcUnevalGeometry found[2];
+
   // The FEM entities of each region not yet stored, region after region.
   LbcEvalEntityBlock ent;
   int counts[2] = {0, 0}, targets[2] = {0, 0}, geoTypes[2] = {0, 0};
@@ -122,7 +131,7 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
     int fetched = 0;
     if ((st = LbcFetchUnevaluated(lbcId, h.regionIds[j], h.allFem[j], targets[j], count, &fetched,
                                   ent.arrays[LBC_FEM_ENT_IDS] + before, ent.arrays[LBC_FEM_ENT_SUBIDS] + before,
-                                  ent.arrays[LBC_FEM_ENT_TOPOLOGIES] + before)) != 0)
+                                  ent.arrays[LBC_FEM_ENT_TOPOLOGIES] + before, byGeometry ? &found[j] : nullptr)) != 0)
       return st;
     counts[j] = fetched;
     total = before + fetched;
@@ -244,6 +253,52 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
         }
         ++block;
       }
+    }
+  }
+
+  std::vector<int> regionLocations(static_cast<size_t>(regions), 0);
+  for (int j = 0, at = 0; j < regions; at += counts[j], ++j)
+    for (int i = at; i < at + counts[j]; ++i) regionLocations[static_cast<size_t>(j)] += locationCounts[i];
+
+  // Regions on geometry without a frame of their own: the geometry's frames
+  // and directions at the locations orient the values of evaluation flag 2
+  // (FEM items keep the element's own frame and normal).
+  if (byGeometry && announced > 0 && valued > 0) {
+    std::vector<int> localFlags, kinds, flagged;
+    for (int v = 0; v < vars.count; ++v) {
+      if (!vars.evalFlags[v]) continue;
+      localFlags.push_back(vars.vectorFlags[v]);
+      kinds.push_back(vars.evalFlags[v]);
+      flagged.push_back(vars.evalFlags[v] == 2 ? 1 : 0);
+    }
+    std::vector<float> geoFrames(9 * static_cast<size_t>(locations), 0.0f);
+    std::vector<float> geoDirections(3 * static_cast<size_t>(locations), 0.0f);
+    const int geoMode[2] = {h.category == 2 ? 2 : 1, 0};
+    for (int j = 0, at = 0, first = 0; j < regions;
+         at += counts[j], first += regionLocations[static_cast<size_t>(j)], ++j) {
+      if (geoTypes[j] == 0 || geoTypes[j] == 1 || counts[j] == 0 || frames[j] != -1) continue;
+      const int n = regionLocations[static_cast<size_t>(j)];
+      const size_t from = static_cast<size_t>(first);
+      int allGeo = 0;
+      if ((st = DbIsLbcAppRegionAllGeo(lbcId, h.regionIds[j], &allGeo)) != 0) {
+        LbcReportCallStatus("DbIsLbcAppRegionAllGeo", kLbcEvalFemCaller, st, 0);
+        return st;
+      }
+      if (!allGeo) {
+        std::copy_n(derivatives.begin() + 9 * from, 9 * static_cast<size_t>(n), geoFrames.begin() + 9 * from);
+        std::copy_n(vectors.begin() + 3 * from, 3 * static_cast<size_t>(n), geoDirections.begin() + 3 * from);
+      }
+      const LbcUnevalGeometry& g = found[j];
+      if (LBC_UNEVAL_GET_LOCS(geoMode, &targets[j], &counts[j], nullptr, ids + at, subIds + at, g.nodeCounts.data(),
+                              g.nodeIds.data(), locationCounts + at, coords.data() + 3 * from, &geoTypes[j],
+                              g.geometryIds.data(), g.subGeometryIds.data(), geoFrames.data() + 9 * from,
+                              geoDirections.data() + 3 * from) != 0)
+        return -1;
+      if ((st = LbcGeoElemTransOffSet(valued, localFlags.data(), kinds.data(), flagged.data(), n, h.category,
+                                      targets[j], geoDirections.data() + 3 * from, geoFrames.data() + 9 * from,
+                                      vectors.data() + 3 * from, derivatives.data() + 9 * from, values.data(), first,
+                                      locations)) != 0)
+        return st;
     }
   }
 
