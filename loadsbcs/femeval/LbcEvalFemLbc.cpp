@@ -271,33 +271,24 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
       kinds.push_back(vars.evalFlags[v]);
       flagged.push_back(vars.evalFlags[v] == 2 ? 1 : 0);
     }
-    std::vector<float> geoFrames(9 * static_cast<size_t>(locations), 0.0f);
-    std::vector<float> geoDirections(3 * static_cast<size_t>(locations), 0.0f);
-    const int geoMode[2] = {h.category == 2 ? 2 : 1, 0};
     for (int j = 0, at = 0, first = 0; j < regions;
          at += counts[j], first += regionLocations[static_cast<size_t>(j)], ++j) {
-      if (geoTypes[j] == 0 || geoTypes[j] == 1 || counts[j] == 0 || frames[j] != -1) continue;
-      const int n = regionLocations[static_cast<size_t>(j)];
-      const size_t from = static_cast<size_t>(first);
-      int allGeo = 0;
-      if ((st = DbIsLbcAppRegionAllGeo(lbcId, h.regionIds[j], &allGeo)) != 0) {
-        LbcReportCallStatus("DbIsLbcAppRegionAllGeo", kLbcEvalFemCaller, st, 0);
-        return st;
-      }
-      if (!allGeo) {
-        std::copy_n(derivatives.begin() + 9 * from, 9 * static_cast<size_t>(n), geoFrames.begin() + 9 * from);
-        std::copy_n(vectors.begin() + 3 * from, 3 * static_cast<size_t>(n), geoDirections.begin() + 3 * from);
-      }
-      const LbcUnevalGeometry& g = found[j];
-      if (LBC_UNEVAL_GET_LOCS(geoMode, &targets[j], &counts[j], nullptr, ids + at, subIds + at, g.nodeCounts.data(),
-                              g.nodeIds.data(), locationCounts + at, coords.data() + 3 * from, &geoTypes[j],
-                              g.geometryIds.data(), g.subGeometryIds.data(), geoFrames.data() + 9 * from,
-                              geoDirections.data() + 3 * from) != 0)
-        return -1;
-      if ((st = LbcGeoElemTransOffSet(valued, localFlags.data(), kinds.data(), flagged.data(), n, h.category,
-                                      targets[j], geoDirections.data() + 3 * from, geoFrames.data() + 9 * from,
-                                      vectors.data() + 3 * from, derivatives.data() + 9 * from, values.data(), first,
-                                      locations)) != 0)
+      const LbcGeoRegionSlice slice{lbcId,
+                                    h.regionIds[j],
+                                    h.category,
+                                    targets[j],
+                                    geoTypes[j],
+                                    frames[j],
+                                    counts[j],
+                                    ids + at,
+                                    subIds + at,
+                                    locationCounts + at,
+                                    &found[j],
+                                    first,
+                                    regionLocations[static_cast<size_t>(j)]};
+      if ((st = LbcOrientGeometricValues(slice, valued, localFlags.data(), kinds.data(), flagged.data(), locations,
+                                         coords.data(), vectors.data(), derivatives.data(), values.data(),
+                                         kLbcEvalFemCaller)) != 0)
         return st;
     }
   }
@@ -464,4 +455,32 @@ int LbcEntityMeasures(int count, const int* types, const int* ids, const int* su
     *total += static_cast<float>(measure);
   }
   return 0;
+}
+
+int LbcOrientGeometricValues(const LbcGeoRegionSlice& r, int variableCount, const int* localFrameFlags,
+                             const int* evalFlags, const int* oriented, int locations, const float* coords,
+                             const float* normals, const float* derivatives, float* values, const char* caller) {
+  if (r.geoType == 0 || r.geoType == 1 || r.entityCount == 0 || r.frame != -1 || r.locationCount == 0) return 0;
+  const size_t from = static_cast<size_t>(r.firstLocation), n = static_cast<size_t>(r.locationCount);
+  int allGeo = 0;
+  if (int st = DbIsLbcAppRegionAllGeo(r.lbcId, r.appRegionId, &allGeo)) {
+    LbcReportCallStatus("DbIsLbcAppRegionAllGeo", caller, st, 0);
+    return st;
+  }
+  // Locations on FEM items keep their own frames and normals.
+  std::vector<float> frames(9 * n, 0.0f), directions(3 * n, 0.0f);
+  if (!allGeo) {
+    std::copy_n(derivatives + 9 * from, 9 * n, frames.begin());
+    std::copy_n(normals + 3 * from, 3 * n, directions.begin());
+  }
+  const LbcUnevalGeometry& g = *r.found;
+  if (g.geometryIds.size() < static_cast<size_t>(r.entityCount)) return -1;
+  const int mode[2] = {r.category == 2 ? 2 : 1, 0};
+  if (LBC_UNEVAL_GET_LOCS(mode, &r.targetType, &r.entityCount, nullptr, r.ids, r.subIds, g.nodeCounts.data(),
+                          g.nodeIds.data(), r.locationCounts, coords + 3 * from, &r.geoType, g.geometryIds.data(),
+                          g.subGeometryIds.data(), frames.data(), directions.data()) != 0)
+    return -1;
+  return LbcGeoElemTransOffSet(variableCount, localFrameFlags, evalFlags, oriented, r.locationCount, r.category,
+                               r.targetType, directions.data(), frames.data(), normals + 3 * from,
+                               derivatives + 9 * from, values, r.firstLocation, locations);
 }
