@@ -1,5 +1,6 @@
 #include "loadsbcs/femeval/LbcEvalFemLbc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "db/dbinit/dbanalysis.h"
 #include "db/fa/field/dbfield.h"
 #include "db/fa/lbc/lbc.h"
+#include "db/fa/lbc/lbcappregion.h"
 #include "db/fa/lbc/lbcappdefn.h"
 #include "db/fa/lbc/lbcdata.h"
 #include "db/fa/lbc/lbcfemregion.h"
@@ -14,6 +16,7 @@
 #include "fem/elemmeasure.h"
 #include "loadsbcs/femeval/LbcElemData.h"
 #include "loadsbcs/femeval/LbcEvalFemUtl.h"
+#include "loadsbcs/femeval/LbcEvalFrames.h"
 #include "loadsbcs/femeval/LbcEvalSupport.h"
 #include "loadsbcs/femeval/LbcEvalUneval.h"
 #include "loadsbcs/femeval/LbcFemLocs.h"
@@ -102,6 +105,12 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
     if (totals) DbDeleteLbcFemRegionByLbc(lbcId);
   }
 
+  // Values of evaluation flag 2 follow the geometry their entities were
+  // found on.
+  bool byGeometry = false;
+  for (int v = 0; v < vars.count && h.rowCount > 0; ++v) byGeometry = byGeometry || vars.evalFlags[v] == 2;
+  LbcUnevalGeometry found[2];
+
   // The FEM entities of each region not yet stored, region after region.
   LbcEvalEntityBlock ent;
   int counts[2] = {0, 0}, targets[2] = {0, 0}, geoTypes[2] = {0, 0};
@@ -122,7 +131,7 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
     int fetched = 0;
     if ((st = LbcFetchUnevaluated(lbcId, h.regionIds[j], h.allFem[j], targets[j], count, &fetched,
                                   ent.arrays[LBC_FEM_ENT_IDS] + before, ent.arrays[LBC_FEM_ENT_SUBIDS] + before,
-                                  ent.arrays[LBC_FEM_ENT_TOPOLOGIES] + before)) != 0)
+                                  ent.arrays[LBC_FEM_ENT_TOPOLOGIES] + before, byGeometry ? &found[j] : nullptr)) != 0)
       return st;
     counts[j] = fetched;
     total = before + fetched;
@@ -247,6 +256,43 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
     }
   }
 
+  std::vector<int> regionLocations(static_cast<size_t>(regions), 0);
+  for (int j = 0, at = 0; j < regions; at += counts[j], ++j)
+    for (int i = at; i < at + counts[j]; ++i) regionLocations[static_cast<size_t>(j)] += locationCounts[i];
+
+  // Regions on geometry without a frame of their own: the geometry's frames
+  // and directions at the locations orient the values of evaluation flag 2
+  // (FEM items keep the element's own frame and normal).
+  if (byGeometry && announced > 0 && valued > 0) {
+    std::vector<int> localFlags, kinds, flagged;
+    for (int v = 0; v < vars.count; ++v) {
+      if (!vars.evalFlags[v]) continue;
+      localFlags.push_back(vars.vectorFlags[v]);
+      kinds.push_back(vars.evalFlags[v]);
+      flagged.push_back(vars.evalFlags[v] == 2 ? 1 : 0);
+    }
+    for (int j = 0, at = 0, first = 0; j < regions;
+         at += counts[j], first += regionLocations[static_cast<size_t>(j)], ++j) {
+      const LbcGeoRegionSlice slice{lbcId,
+                                    h.regionIds[j],
+                                    h.category,
+                                    targets[j],
+                                    geoTypes[j],
+                                    frames[j],
+                                    counts[j],
+                                    ids + at,
+                                    subIds + at,
+                                    locationCounts + at,
+                                    &found[j],
+                                    first,
+                                    regionLocations[static_cast<size_t>(j)]};
+      if ((st = LbcOrientGeometricValues(slice, valued, localFlags.data(), kinds.data(), flagged.data(), locations,
+                                         coords.data(), vectors.data(), derivatives.data(), values.data(),
+                                         kLbcEvalFemCaller)) != 0)
+        return st;
+    }
+  }
+
   for (int i = 0; i < total; ++i)
     if (types[i] == 1154) types[i] = 154;
 
@@ -280,10 +326,18 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
           }
     }
   }
-  const int modeRecord[2] = {0, 0};
+  // A dynamic load/BC stores dynamic rows (mode 1) that carry the dynamic
+  // field of each component, for the readers to evaluate at the values of
+  // their independent variables; a field the evaluation applied above is
+  // not stored again.
+  const int modeRecord[2] = {h.dynamicFlag != 0 ? 1 : 0, 0};
+  std::vector<int> rowFields(vars.dynFields);
+  for (int v = 0; v < vars.count; ++v)
+    if (vars.dynamicFieldFlags[v])
+      for (int k = 0; k < 3; ++k) rowFields[3 * static_cast<size_t>(v) + k] = 0;
   if (LBC_FEM_REGION(&lbcId, nullptr, modeRecord, &regions, h.regionIds, counts, locationCounts, types, ids, subIds,
                      positions.data(), &vars.count, vars.ids.data(), vars.vectorFlags.data(), nullptr, nullptr, nullptr,
-                     values.data(), vars.fields.data(), vars.evalFlags.data(), nullptr, &valued) != 0)
+                     values.data(), rowFields.data(), vars.evalFlags.data(), nullptr, &valued) != 0)
     return -1;
   if ((st = DbLbcSetEvaluated(lbcId, 1)) != 0) {
     LbcReportCallStatus("DbLbcSetEvaluated", kLbcEvalFemCaller, st, 0);
@@ -401,4 +455,32 @@ int LbcEntityMeasures(int count, const int* types, const int* ids, const int* su
     *total += static_cast<float>(measure);
   }
   return 0;
+}
+
+int LbcOrientGeometricValues(const LbcGeoRegionSlice& r, int variableCount, const int* localFrameFlags,
+                             const int* evalFlags, const int* oriented, int locations, const float* coords,
+                             const float* normals, const float* derivatives, float* values, const char* caller) {
+  if (r.geoType == 0 || r.geoType == 1 || r.entityCount == 0 || r.frame != -1 || r.locationCount == 0) return 0;
+  const size_t from = static_cast<size_t>(r.firstLocation), n = static_cast<size_t>(r.locationCount);
+  int allGeo = 0;
+  if (int st = DbIsLbcAppRegionAllGeo(r.lbcId, r.appRegionId, &allGeo)) {
+    LbcReportCallStatus("DbIsLbcAppRegionAllGeo", caller, st, 0);
+    return st;
+  }
+  // Locations on FEM items keep their own frames and normals.
+  std::vector<float> frames(9 * n, 0.0f), directions(3 * n, 0.0f);
+  if (!allGeo) {
+    std::copy_n(derivatives + 9 * from, 9 * n, frames.begin());
+    std::copy_n(normals + 3 * from, 3 * n, directions.begin());
+  }
+  const LbcUnevalGeometry& g = *r.found;
+  if (g.geometryIds.size() < static_cast<size_t>(r.entityCount)) return -1;
+  const int mode[2] = {r.category == 2 ? 2 : 1, 0};
+  if (LBC_UNEVAL_GET_LOCS(mode, &r.targetType, &r.entityCount, nullptr, r.ids, r.subIds, g.nodeCounts.data(),
+                          g.nodeIds.data(), r.locationCounts, coords + 3 * from, &r.geoType, g.geometryIds.data(),
+                          g.subGeometryIds.data(), frames.data(), directions.data()) != 0)
+    return -1;
+  return LbcGeoElemTransOffSet(variableCount, localFrameFlags, evalFlags, oriented, r.locationCount, r.category,
+                               r.targetType, directions.data(), frames.data(), normals + 3 * from,
+                               derivatives + 9 * from, values, r.firstLocation, locations);
 }

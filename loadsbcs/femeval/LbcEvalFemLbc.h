@@ -6,6 +6,7 @@
 #pragma once
 
 #include "db/fa/lbc/lbcrecords.h"
+#include "loadsbcs/femeval/LbcEvalUneval.h"
 
 // Mode that leaves the nodes' analysis frames alone.
 constexpr int LBC_EVAL_MODE_NO_ACID = 3;
@@ -36,3 +37,27 @@ constexpr int LBC_STS_MEASURE_MIXED_DIMENSIONS = -4;
 // with their edge numbers) into *total. 0, LBC_STS_MEASURE_NO_DIMENSION,
 // LBC_STS_MEASURE_MIXED_DIMENSIONS, or the status of the measure.
 int LbcEntityMeasures(int count, const int* types, const int* ids, const int* subIds, float* total);
+
+// One region of a load/BC's evaluation locations: its entities (a slice of
+// the evaluation's entity arrays), the geometry they were found on, and its
+// locations, from firstLocation on, in the evaluation's location arrays.
+struct LbcGeoRegionSlice {
+  int lbcId, appRegionId, category, targetType, geoType, frame;
+  int entityCount;
+  const int* ids;
+  const int* subIds;
+  const int* locationCounts;
+  const LbcUnevalGeometry* found;
+  int firstLocation, locationCount;
+};
+// Values of evaluation flag 2 on a region of geometry without a frame of its
+// own follow the geometry each entity was found on: its frames and value
+// directions at the locations orient the values (FEM items keep their own
+// frames and normals). values holds one block of `locations` locations
+// (3 reals each) per evaluated variable; the variables' local-frame flags,
+// evaluation flags and whether each is oriented come one per block. Regions
+// that do not qualify are left alone. 0, a reported database status, -1, or
+// 26006004.
+int LbcOrientGeometricValues(const LbcGeoRegionSlice& region, int variableCount, const int* localFrameFlags,
+                             const int* evalFlags, const int* oriented, int locations, const float* coords,
+                             const float* normals, const float* derivatives, float* values, const char* caller);

@@ -52,7 +52,7 @@ const char* lbcUnevalEntryName(int allFem, int targetType) {
 }  // namespace
 
 int LbcFetchUnevaluated(int lbcId, int regionId, int allFem, int targetType, int capacity, int* fetched, int* ids,
-                        int* subIds, int* topologies) {
+                        int* subIds, int* topologies, LbcUnevalGeometry* found) {
   *fetched = 0;
   if (allFem != 1 && targetType != 123 && targetType != 124 && targetType != 153 && targetType != 154) return 0;
   int room = 0, maxNodes = 0, st = 0;
@@ -98,6 +98,19 @@ int LbcFetchUnevaluated(int lbcId, int regionId, int allFem, int targetType, int
   if (ids) std::copy_n(outIds.begin(), count, ids);
   if (subIds) std::copy_n(outSubs.begin(), count, subIds);
   if (topologies) std::copy_n(outTops.begin(), count, topologies);
+  if (found) {
+    const bool withNodes = allFem != 1 && targetType != 123;
+    found->geometryIds.assign(geometry.begin(), geometry.begin() + count);
+    found->subGeometryIds.assign(extra.begin(), extra.begin() + count);
+    found->nodeCounts.assign(static_cast<size_t>(count), 0);
+    found->nodeIds.clear();
+    if (withNodes) {
+      std::copy_n(nodeCounts.begin(), count, found->nodeCounts.begin());
+      size_t taken = 0;
+      for (int i = 0; i < count; ++i) taken += static_cast<size_t>(std::max(nodeCounts[i], 0));
+      found->nodeIds.assign(nodeIds.begin(), nodeIds.begin() + static_cast<std::ptrdiff_t>(std::min(taken, nodes)));
+    }
+  }
   *fetched = count;
   return 0;
 }

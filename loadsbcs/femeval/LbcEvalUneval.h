@@ -4,6 +4,8 @@
 // address.
 #pragma once
 
+#include <vector>
+
 // Status of a load case that holds no load/BC.
 constexpr int LBC_STS_EMPTY_LOAD_CASE = 3001301;
 // Message of an unknown load case (application code 3000000).
@@ -14,8 +16,16 @@ constexpr int LBC_MSG_NO_LOAD_CASE = 3001101;
 // edges (154), elements (124) or nodes (123); other types fetch nothing.
 // At most capacity entities go to the arrays (each may be null), *fetched
 // the number written. 0, or -1 after a reported failure.
+// With `found`, also the geometry each entity was found on, as region
+// evaluation gives it, one entry per entity fetched: the geometry id
+// (elements: their geometric entity; faces: the solid; edges: the surface;
+// 0 for FEM items), the further word of faces and edges, and the entity's
+// nodes (their count, then the ids entity after entity).
+struct LbcUnevalGeometry {
+  std::vector<int> geometryIds, subGeometryIds, nodeCounts, nodeIds;
+};
 int LbcFetchUnevaluated(int lbcId, int regionId, int allFem, int targetType, int capacity, int* fetched, int* ids,
-                        int* subIds, int* topologies);
+                        int* subIds, int* topologies, LbcUnevalGeometry* found = nullptr);
 
 // LbcFetchUnevaluated for the application region regionId of the load/BC,
 // which must be one of its first two regions, with the all-FEM flags of

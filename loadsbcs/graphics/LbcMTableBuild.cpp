@@ -1,6 +1,7 @@
 // Marker tables of one load/BC and the display definitions of its variables.
 #include "loadsbcs/graphics/LbcMTableBuild.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <new>
@@ -18,6 +19,7 @@
 #include "db/fem/elem/dbelem.h"
 #include "db/util/dbstatus.h"
 #include "loadsbcs/femeval/LbcElemData.h"
+#include "loadsbcs/femeval/LbcEvalFemLbc.h"
 #include "loadsbcs/femeval/LbcEvalFemUtl.h"
 #include "loadsbcs/femeval/LbcFemLocs.h"
 #include "loadsbcs/femeval/LbcVarValues.h"
@@ -126,6 +128,10 @@ struct MTableWork {
   std::vector<int> types, ids, subIds, topologies, locationCounts, positions, nodeIds;
   std::vector<float> coords, normals, derivatives;
   int locationTotal = 0;
+  // Per region: its target and geometric types and the geometry its
+  // entities were found on.
+  int targets[2] = {0, 0}, geoTypes[2] = {0, 0};
+  LbcUnevalGeometry found[2];
   int frames[2] = {-1, -1};
   int normalFlag = 0;
   MarkerRecord* markers = nullptr;
@@ -265,6 +271,14 @@ int mtableFetchRegion(int lbcId, int regionId, int targetType, MTableWork& w, in
     std::vector<int> nodeCounts(n), geometry(n), extraData(n), nodes(m), positions(m);
     e.getEntities(0, &count, tops.data(), ids.data(), subs.data(), nodeCounts.data(), nodes.data(), positions.data(),
                   geometry.data(), extraData.data(), 0);
+    LbcUnevalGeometry& g = w.found[region];
+    g.geometryIds.assign(geometry.begin(), geometry.begin() + count);
+    g.subGeometryIds.assign(extraData.begin(), extraData.begin() + count);
+    g.nodeCounts.assign(nodeCounts.begin(), nodeCounts.begin() + count);
+    std::size_t taken = 0;
+    for (int i = 0; i < count; ++i)
+      taken += static_cast<std::size_t>(std::max(nodeCounts[static_cast<std::size_t>(i)], 0));
+    g.nodeIds.assign(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(std::min(taken, m)));
   });
   RegnResetAllEvaluators();
   if (st != 0) return mtableReport(w, "LbcGetAppRegionFemEntities", st);
@@ -302,6 +316,9 @@ int mtableEvalGraphics(int lbcId, float scale, int mode, int regionSelector, int
         (announced != 0 && (st = RegnAppRegionTargetTypeC(lbcId, w.regionIds[j], &target)) != 0))
       return mtableFinish(w, mtableReport(w, "LbcAppRegionEvalInfo", st), markerCount, markers);
     if (announced == 0) continue;
+    w.targets[j] = target;
+    if ((st = RegnAppRegionGeoTypeC(lbcId, w.regionIds[j], &w.geoTypes[j])) != 0)
+      return mtableFinish(w, mtableReport(w, "LbcAppRegionEvalInfo", st), markerCount, markers);
     if ((st = mtableFetchRegion(lbcId, w.regionIds[j], target, w, j)) != 0)
       return mtableFinish(w, st, markerCount, markers);
   }
@@ -364,6 +381,51 @@ int mtableEvalGraphics(int lbcId, float scale, int mode, int regionSelector, int
         }
         ++block;
       }
+    }
+  }
+
+  // Rows of value kind 2 follow the geometry their entities were found on;
+  // the flat rows keep only whether a row is evaluated, so the kinds are
+  // read from the input data, in the same row order.
+  std::vector<int> valueKinds;
+  if (w.evaluatedRows > 0) {
+    if ((st = mDbInitLbcDataByLbc(lbcId, 0)) != 0)
+      return mtableFinish(w, mtableReport(w, "mDbInitLbcDataByLbc", st), markerCount, markers);
+    for (DbLbcDataRecord* r = mDbNextLbcData(); r && static_cast<int>(valueKinds.size()) < rows; r = mDbNextLbcData())
+      valueKinds.push_back(r->evalFlag);
+  }
+  bool byGeometry = false;
+  for (int kind : valueKinds) byGeometry = byGeometry || kind == 2;
+  if (byGeometry) {
+    std::vector<int> localFlags, kinds, oriented;
+    for (int v = 0; v < rows; ++v) {
+      if (!w.flat.evalFlags[v]) continue;
+      const int kind = v < static_cast<int>(valueKinds.size()) ? valueKinds[static_cast<std::size_t>(v)] : 1;
+      localFlags.push_back(w.flat.scalarOrVector[v]);
+      kinds.push_back(kind);
+      oriented.push_back(kind == 2 ? 1 : 0);
+    }
+    for (int j = 0, at = 0, first = 0; j < 2; at += w.entityCounts[j], ++j) {
+      int n = 0;
+      for (int i = at; i < at + w.entityCounts[j]; ++i) n += w.locationCounts[static_cast<std::size_t>(i)];
+      const LbcGeoRegionSlice slice{lbcId,
+                                    w.regionIds[j],
+                                    w.lbc.category,
+                                    w.targets[j],
+                                    w.geoTypes[j],
+                                    w.frames[j],
+                                    w.entityCounts[j],
+                                    w.ids.data() + at,
+                                    w.subIds.data() + at,
+                                    w.locationCounts.data() + at,
+                                    &w.found[j],
+                                    first,
+                                    n};
+      if ((st = LbcOrientGeometricValues(slice, static_cast<int>(kinds.size()), localFlags.data(), kinds.data(),
+                                         oriented.data(), w.locationTotal, w.coords.data(), w.normals.data(),
+                                         w.derivatives.data(), values.data(), w.caller)) != 0)
+        return mtableFinish(w, st, markerCount, markers);
+      first += n;
     }
   }
 

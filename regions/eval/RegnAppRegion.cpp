@@ -9,8 +9,12 @@
 #include "db/fa/region/namedregion.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/node/dbnode.h"
+#include "db/geometry/geomtopo.h"
+#include "fem/elemmeasure.h"
 #include "regions/eval/RegnLbcRegions.h"
 #include "regions/util/RegnUtilities.h"
+#include "sgm/sgmdbread.h"
+#include "sgm/sgmmeasure.h"
 
 namespace {
 
@@ -141,6 +145,79 @@ int RegnAppRegion::keepEntity(int filterMode, void* filterArgument, int targetTy
     RegnCheckDbStatus(DbFCountElemsForGeometry(itemType, itemId, &associated), "DbFCountElemsForGeometry", __FILE__,
                       __LINE__);
   return associated == 0 ? 1 : 0;
+}
+
+namespace {
+
+// The surface of face `face` (from 1) of a solid; 0 or the database status.
+int regnMeasureSolidFace(int solidId, int face, int* surfaceId) {
+  int faces = 0;
+  if (int st = DbGetSolidFaceCount(solidId, &faces)) return st;
+  if (face < 1 || face > faces) return SGM_STS_NO_BLOB;
+  std::vector<int> words(2 * static_cast<std::size_t>(faces), 0);
+  DbSolidFaceList list{solidId, faces, words.data(), words.data() + faces, nullptr};
+  if (int st = DbGetSolidFaceIds(&list)) return st;
+  *surfaceId = list.surfaceIds[face - 1];
+  return 0;
+}
+
+// The measure of one item; throws RegnLenAreaVolExcept with a failing status.
+float regnMeasureItem(int type, int id, int subId) {
+  float measure = 0.0f;
+  int st = 0;
+  switch (type) {
+    case 2:
+      st = SgmGetCurveLength(id, &measure);
+      break;
+    case 3:
+      st = SgmGetSurfaceArea(id, &measure);
+      break;
+    case 4:
+      st = SgmGetSolidVolume(id, &measure);
+      break;
+    case 146: {
+      int surface = 0;
+      if ((st = regnMeasureSolidFace(id, subId, &surface)) == 0) st = SgmGetSurfaceArea(surface, &measure);
+      break;
+    }
+    case 149: {
+      int curve = 0;
+      if ((st = RegnGetGeomEntityAttr(id, subId, &curve)) == 0) st = SgmGetCurveLength(curve, &measure);
+      break;
+    }
+    case 124:
+    case 153:
+    case 154: {
+      double value = 0.0;
+      st = FemElemMeasure(type, id, subId, &value);
+      measure = static_cast<float>(value);
+      break;
+    }
+    default:
+      break;
+  }
+  if (st != 0) throw RegnLenAreaVolExcept(st);
+  return measure;
+}
+
+}  // namespace
+
+float RegnAppRegion::totalMeasure() const {
+  if (count_ == 0) return 0.0f;
+  const RegnEntityList items(*this, RegnEntityList::kAllEntities, nullptr, 0);
+  if (items.getCount() != count_)
+    throw RegnDbCountExcept("DbFCountLbcApplRegionEntity", "DbFGetNextApplGeoRegion", 67001015);
+  float total = 0.0f;
+  int first = 0;
+  for (int i = 0; i < items.getCount(); ++i) {
+    const int type = items.getTypes()[i], id = items.getIds()[i], subId = items.getSubIds()[i];
+    const int dimension = RegnElemDimFromGeoType(id, type);
+    if (dimension < 1 || dimension > 3) throw RegnLenAreaVolExcept(-5);
+    if (i == 0) first = dimension;
+    if (dimension != first) throw RegnLenAreaVolExcept(-4);
+    total += regnMeasureItem(type, id, subId);
+  }
+  return total;
 }
 
 RegnEntityList* RegnAppRegion::makeEntityList(void* storage, int filterMode, void* filterArgument, int borrowed) const {

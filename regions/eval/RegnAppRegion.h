@@ -37,6 +37,14 @@ class RegnAppRegion : public RegnRegionInfo {
   void filterEntities(int filterMode, void* filterArgument, int* count, int* types, int* ids, int* subIds) const;
   static int keepEntity(int filterMode, void* filterArgument, int targetType, int itemType, int itemId);
 
+  // The sum of the lengths, areas or volumes of the region's items: curves,
+  // surfaces, solids, faces of solids, edges of surfaces, elements and their
+  // faces and edges. RegnLenAreaVolExcept with -5 for an item without such a
+  // measure, -4 for items of different dimensions, or the status of a
+  // measure that fails; RegnDbCountExcept when fewer items come back than
+  // the region counts.
+  float totalMeasure() const;
+
   RegnEntityList* makeEntityList(void* storage, int filterMode, void* filterArgument, int borrowed) const;
   RegnPairedEntityList* makePairedList(void* storage, int entityType) const;
 

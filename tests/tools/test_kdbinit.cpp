@@ -174,14 +174,20 @@ TEST_F(KdbinitTest, LbcTypesOfTheFemCodeHaveVariablesAndSelectionTypes) {
       InstanceHandle v;
       while (vars.next(v).isOk()) {
         const int dim = KdbRef<LbcVariable>(v)->elementDimensionality();
-        KdbRef<LbcSelectDatatype> select;
-        ASSERT_TRUE(LbcSelectDatatype::lookup(select, type, static_cast<std::int16_t>(category), dim, first).isOk())
-            << "dimensionality " << dim;
-        const std::string fem = select->femSelectDatatype().c_str();
-        if (category == 1) {
-          EXPECT_EQ(fem, "FEM_NODAL");
-        } else {
-          EXPECT_TRUE(fem == "BEAMELEM" || fem == "ELEM2D" || fem == "ELEM3D") << fem;
+        // Every application region of the type selects its entities; a
+        // second region holds the nodes of the first region's elements.
+        for (int r = 1; r <= type->numAppRegions(); ++r) {
+          KdbRef<ApplicationRegion> region;
+          ASSERT_TRUE(ApplicationRegion::lookup(region, type, r).isOk()) << "region " << r;
+          KdbRef<LbcSelectDatatype> select;
+          ASSERT_TRUE(LbcSelectDatatype::lookup(select, type, static_cast<std::int16_t>(category), dim, region).isOk())
+              << "dimensionality " << dim << " region " << r;
+          const std::string fem = select->femSelectDatatype().c_str();
+          if (category == 1 || r > 1) {
+            EXPECT_EQ(fem, "FEM_NODAL");
+          } else {
+            EXPECT_TRUE(fem == "BEAMELEM" || fem == "ELEM2D" || fem == "ELEM3D") << fem;
+          }
         }
         target |= dim == 0 ? 1 : 2 << dim;
       }

@@ -13,6 +13,14 @@
 #include "db/fa/lbc/lbcfem.h"
 #include "db/fa/lbc/lbcfemregion.h"
 #include "db/fa/lbc/lbcfemwalk.h"
+#include "db/fa/lbc/lbcappregion.h"
+#include "db/fa/lbc/lbctype.h"
+#include "db/util/dbhooks.h"
+#include "loadsbcs/femeval/LbcEvalFemLbc.h"
+#include "loadsbcs/main/LbcEntity.h"
+#include "regions/eval/RegnEntryPoints.h"
+#include "regions/eval/RegnLbcRegions.h"
+#include "tests/db/fem/node/femtest.h"
 #include "fields/eval/fldeval.h"
 #include "fields/eval/fldexpr.h"
 #include "sm/interface/smvalue.h"
@@ -226,6 +234,55 @@ TEST_F(LbcScriptTest, DynamicValuesTakeOneFieldAtTheIndependentValues) {
   dbtest::MessageCapture capture;
   EXPECT_EQ(values("two", "Magnitude", 1, "1", &got, 4.0), -1);
   EXPECT_EQ(capture.count("More than 1 field evaluation needed"), 1);
+}
+
+// The values of a dynamic load evaluated on request from its region: each
+// stored value is the constant magnitude, scaled and multiplied by its
+// dynamic field at the independent value.
+TEST_F(LbcScriptTest, DynamicLoadEvaluatedOnRequestGivesItsValuesByRegion) {
+  const DbLbcEvalHooks saved = dbLbcEvalHooks();
+  DbSetLbcEvalHooks({nullptr, [](int lbcId) { return LbcEvalFemLbcDefault(lbcId); }});
+  LbcRegisterRegionSource();
+  ASSERT_EQ(femtest::makeGridNodes(), 0);
+  ASSERT_EQ(DbCreateLbcSelectDatatype(lbctest::kTypeForce, 1, 0, 1, "GEO_NODAL", "FEM_NODAL"), 0);
+  const int twice = timeField("twice", 2.0f);
+  const int dims[3] = {0, 0, 0};
+  int id = -1;
+  ASSERT_EQ(DbCreateLbcNew("pulse", 1, lbctest::kTypeForce, dims, 1, -1, 2.0, nullptr, 0, 0, 0, 0, &id), 0);
+  const float reals[3] = {1.5f, 0, 0};
+  const int none[3] = {0, 0, 0}, dynamicFields[3] = {twice, 0, 0};
+  ASSERT_EQ(DbCreateLbcInputData(id, 1, 3, 0, 1, 1, 0, "", reals, none, dynamicFields, none, 0), 0);
+  const int types[2] = {123, 123}, nodes[2] = {3, 5}, subs[2] = {0, 0};
+  ASSERT_EQ(DbCreateBulkLbcAppRegion_new(id, 1, 2, types, nodes, subs), 0);
+
+  struct Case {
+    const char* filter;
+    double t;
+    std::vector<LsEntry> want;
+  };
+  // 1.5 x scale 2 x twice(t) = 6 t.
+  const Case cases[] = {
+      {"1", 4.0, {{123, 3, 0, 0, 24.0}, {123, 5, 0, 0, 24.0}}},
+      {"0123", 0.5, {{123, 3, 0, 0, 3.0}, {123, 5, 0, 0, 3.0}}},
+      {"2", 4.0, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<LsEntry> got;
+    EXPECT_EQ(values("pulse", "Magnitude", 1, c.filter, &got, c.t), 0) << c.filter;
+    ASSERT_EQ(got.size(), c.want.size()) << c.filter;
+    for (size_t i = 0; i < got.size(); ++i) {
+      LsEntry near = got[i];
+      EXPECT_NEAR(near.value, c.want[i].value, 1e-5) << c.filter << " at " << c.t;
+      near.value = c.want[i].value;
+      EXPECT_EQ(near, c.want[i]) << c.filter << " entry " << i;
+    }
+  }
+  int evaluated = 0;
+  EXPECT_EQ(DbLbcGetEvaluated(id, &evaluated), 0);
+  EXPECT_EQ(evaluated, 1);
+  RegnResetAllEvaluators();
+  RegnSetLbcRegionsFactory(nullptr);
+  DbSetLbcEvalHooks(saved);
 }
 
 TEST_F(LbcScriptTest, ScriptArraysOfTheValues) {

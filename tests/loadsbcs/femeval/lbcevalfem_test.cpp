@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <vector>
 
@@ -38,6 +39,7 @@
 #include "tests/db/fa/lbc/lbctest.h"
 #include "tests/db/fem/node/femtest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/regions/eval/regneval_fixture.h"
 #include "utilities/strings/utltime.h"
 
 namespace {
@@ -378,6 +380,63 @@ TEST_F(LbcEvalFemDb, TotalValuesAreDividedByTheRegionMeasure) {
   ASSERT_EQ(DbCreateLbcInputData(onNodes, 1, 1, 1, 0, 3, 0, "", reals, none, none, none, 0), 0);
   EXPECT_EQ(LbcEvalFemLbcDefault(onNodes), LBC_STS_MEASURE_NO_DIMENSION);
   EXPECT_EQ(evaluatedFlag(onNodes), 0);
+}
+
+// A pressure of evaluation flag 2 on a surface follows the surface's
+// normal: a shell whose own normal points against it takes the negated
+// value; a shell in the same region named as an element keeps its own.
+TEST_F(LbcEvalFemDb, GeometricValuesFollowTheSurfaceTheyWereFoundOn) {
+  constexpr int kTypeGeoPressure = 23;
+  addType(kTypeGeoPressure, "Geo Pressure", {1});
+  ASSERT_EQ(DbCreateLbcSelectDatatype(kTypeGeoPressure, 2, 2, 1, "GEO_SHELL", "ELEM2D"), 0);
+  // A scalar along the normal, shown with symbol 3 on its region.
+  const int zero4[4] = {0, 0, 0, 0}, zero3[3] = {0, 0, 0}, symbols[3] = {3, 0, 0};
+  ASSERT_EQ(
+      DbCreateLbcVarDefn(kTypeGeoPressure, 2, 2, "Pressure", 1, 1, 2, 0, 0, 1, symbols, zero4, zero3, 0, zero3, 1), 0);
+  const int quadEdges[] = {1, 2, 2, 3, 3, 4, 4, 1};
+  const float quadNat[] = {0, 0, 1, 0, 1, 1, 0, 1};
+  ASSERT_EQ(DbFCreateElemTopology(47, "QUAD4N", 2, 1, 4, 4, 0, 0, 0, 4, 0, 0, 0, 0, 2, 4, 47, quadEdges, nullptr,
+                                  nullptr, nullptr, quadNat),
+            0);
+  FemParamLayoutReset();
+  // The plane z = 0 over [0, 4] x [0, 4], normal +z. On it: shell 31 over
+  // the first grid cell (normal +z) and shell 32 over the second, its nodes
+  // turning the other way (normal -z). Shell 33, over the third cell turned
+  // the other way too, is not on the plane.
+  const int plane = regntest::storeSurface(regntest::planeBlob(0, 4, 0, 4));
+  ASSERT_NE(plane, 0);
+  int onPlane[2] = {31, 32}, conflict = 0;
+  const int tops[2] = {47, 47}, geoTypes[2] = {3, 3}, geoIds[2] = {plane, plane};
+  const int planeNodes[8] = {1, 2, 5, 4, 2, 5, 6, 3};
+  ASSERT_EQ(DbFCreateElems(2, 4, tops, geoTypes, geoIds, planeNodes, -1, onPlane, &conflict), 0);
+  int loose[1] = {33};
+  const int looseTop[1] = {47}, zero[1] = {0}, looseNodes[4] = {4, 7, 8, 5};
+  ASSERT_EQ(DbFCreateElems(1, 4, looseTop, zero, zero, looseNodes, -1, loose, &conflict), 0);
+
+  const int dims[3] = {2, 0, 0};
+  const float reals[3] = {10, 0, 0};
+  const int none[3] = {0, 0, 0};
+  struct Case {
+    const char* name;
+    int evalFlag;
+    std::map<int, float> want;  // element -> pressure
+  };
+  const Case cases[] = {
+      {"geo_pressure", 2, {{31, 10.0f}, {32, -10.0f}, {33, 10.0f}}},
+      {"plain_pressure", 1, {{31, 10.0f}, {32, 10.0f}, {33, 10.0f}}},
+  };
+  for (const Case& c : cases) {
+    int lbc = -1;
+    ASSERT_EQ(DbCreateLbcNew(c.name, 2, kTypeGeoPressure, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &lbc), 0);
+    ASSERT_EQ(DbCreateLbcInputData(lbc, 1, 3, 0, 0, c.evalFlag, 0, "", reals, none, none, none, 0), 0);
+    const int kinds[2] = {3, 124}, items[2] = {plane, 33}, subs[2] = {0, 0};
+    ASSERT_EQ(DbCreateBulkLbcAppRegion_new(lbc, 1, 2, kinds, items, subs), 0);
+    ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0) << c.name;
+    std::map<int, float> got;
+    for (const Stored& row : stored(lbc)) got[row.id] = row.values[0];
+    EXPECT_EQ(got, c.want) << c.name;
+    RegnResetAllEvaluators();
+  }
 }
 
 // A field of values on elements gives each point the value of its element

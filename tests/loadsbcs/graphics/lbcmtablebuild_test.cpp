@@ -9,6 +9,7 @@
 #include <tuple>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "db/fa/lbc/lbcdata.h"
@@ -25,6 +26,7 @@
 #include "regions/eval/RegnEntryPoints.h"
 #include "regions/eval/RegnLbcRegions.h"
 #include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/regions/eval/regneval_fixture.h"
 #include "tests/loadsbcs/graphics/lbcdisplaytest.h"
 #include "utilities/memory/mem.h"
 
@@ -174,6 +176,52 @@ TEST_F(LbcMTableTest, PressureOnElementFacesAlongTheNormals) {
   }
   ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
   sameMarkers(stored(lbc, 1.0f), live);
+}
+
+// A pressure of value kind 2 on a plane follows the plane's normal: the
+// shell turned against it shows its marker as the shell along it does;
+// with value kind 1 each shell shows it along its own normal. The stored
+// evaluation gives the same markers.
+TEST_F(LbcMTableTest, ValueKind2FollowsTheSurfaceOfTheShells) {
+  constexpr int kMTableShellPressure = 24;
+  const int quadEdges[] = {1, 2, 2, 3, 3, 4, 4, 1};
+  const float quadNat[] = {0, 0, 1, 0, 1, 1, 0, 1};
+  ASSERT_EQ(DbFCreateElemTopology(47, "QUAD4N", 2, 1, 4, 4, 0, 0, 0, 4, 0, 0, 0, 0, 2, 4, 47, quadEdges, nullptr,
+                                  nullptr, nullptr, quadNat),
+            0);
+  FemParamLayoutReset();
+  const int plane = regntest::storeSurface(regntest::planeBlob(0, 4, 0, 4));
+  ASSERT_NE(plane, 0);
+  // Shell 31 with normal +z, shell 32 with normal -z, both on the plane.
+  int shells[2] = {31, 32}, conflict = 0;
+  const int tops[2] = {47, 47}, geoTypes[2] = {3, 3}, geoIds[2] = {plane, plane};
+  const int nodes[8] = {1, 2, 5, 4, 2, 5, 6, 3};
+  ASSERT_EQ(DbFCreateElems(2, 4, tops, geoTypes, geoIds, nodes, -1, shells, &conflict), 0);
+  addType(kMTableShellPressure, "Shell Pressure", {1});
+  ASSERT_EQ(DbCreateLbcSelectDatatype(kMTableShellPressure, 2, 2, 1, "GEO_SHELL", "ELEM2D"), 0);
+  variable(kMTableShellPressure, 2, 2, 1, 0, 1, 5, 1);
+  const int dims[3] = {2, 0, 0};
+  for (int kind : {2, 1}) {
+    const std::string name = "shell_pressure_" + std::to_string(kind);
+    int lbc = -1;
+    ASSERT_EQ(DbCreateLbcNew(name.c_str(), 2, kMTableShellPressure, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &lbc), 0);
+    row(lbc, 1, 0, {10, 0, 0}, kind, 3);
+    const int types[1] = {3}, items[1] = {plane}, subs[1] = {0};
+    ASSERT_EQ(DbCreateBulkLbcAppRegion_new(lbc, 1, 1, types, items, subs), 0);
+    const std::vector<MarkerRecord> live = evaluated(lbc, 1.0f);
+    ASSERT_EQ(live.size(), 2u) << kind;
+    std::map<int, std::vector<float>> byShell;
+    for (const MarkerRecord& m : live) byShell[m.entityId] = vec(m);
+    ASSERT_EQ(byShell.size(), 2u);
+    EXPECT_EQ(byShell[31][0], 0.0f);
+    EXPECT_EQ(byShell[31][1], 0.0f);
+    EXPECT_NE(byShell[31][2], 0.0f);
+    const float along = kind == 2 ? 1.0f : -1.0f;
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(byShell[32][k], along * byShell[31][k]) << "kind " << kind;
+    RegnResetAllEvaluators();
+    ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
+    sameMarkers(stored(lbc, 1.0f), live);
+  }
 }
 
 TEST_F(LbcMTableTest, NoMarkersWithoutEntitiesDataOrTheSelectedRegion) {
