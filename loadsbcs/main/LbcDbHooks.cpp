@@ -5,6 +5,7 @@
 #include "db/fa/lbc/lbcequiv.h"
 #include "db/util/dbhooks.h"
 #include "loadsbcs/femeval/LbcEvalFemLbc.h"
+#include "loadsbcs/graphics/LbcGroupDisplay.h"
 #include "loadsbcs/util/LbcUtilities.h"
 #include "loadsbcs/util/lbcAreNodesInAppRgn.h"
 
@@ -12,6 +13,7 @@ int LbcEvalFemLbcGraphicsById(int lbcId) { return LbcEvalFemLbcDefault(lbcId); }
 
 void LbcRegisterDbHooks() {
   DbLbcEvalHooks eval{};
+  eval.rebuildGroupMarkers = LbcGm;
   eval.evaluateForGraphics = LbcEvalFemLbcGraphicsById;
   DbSetLbcEvalHooks(eval);
   DbLbcEquivHooks equiv{};

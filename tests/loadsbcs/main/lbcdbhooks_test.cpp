@@ -15,6 +15,7 @@
 #include "db/fa/lbc/lbcdelete.h"
 #include "db/fa/lbc/lbcequiv.h"
 #include "db/util/dbhooks.h"
+#include "loadsbcs/graphics/LbcGroupDisplay.h"
 #include "tests/db/fa/lbc/lbctest.h"
 #include "tests/db/fem/node/femtest.h"
 
@@ -148,3 +149,11 @@ TEST_F(LbcDbHooksTest, EquivalencingOntoANodeOfAnotherLbc) {
 }
 
 }  // namespace
+
+TEST_F(LbcDbHooksTest, DeletingALoadTypeRebuildsTheGroupMarkersThroughTheGroupDisplay) {
+  EXPECT_EQ(dbLbcEvalHooks().rebuildGroupMarkers, &LbcGm);
+  // A type with one load: the load goes, and the rebuild (no group is
+  // posted) succeeds.
+  (void)nodeLbc("Held", kHkTypeDisplacement, {1, 2});
+  EXPECT_EQ(DbDeleteLbcDefn(kHkTypeDisplacement), -1);
+}
