@@ -226,10 +226,12 @@ int DbDeleteSolid(int32_t id) { return geomRecDeleteCascade(3, id, false); }
 namespace {
 
 DbGeometryDeletedListener geomRecDeletedListener = nullptr;
+DbGeometryDeletedListener geomRecRegionListener = nullptr;
 
 // Field rows defined on the entity get entity (-1, -1).
 int geomRecFieldsForget(int entityType, int32_t id) {
   if (geomRecDeletedListener) geomRecDeletedListener(entityType, id);
+  if (geomRecRegionListener) geomRecRegionListener(entityType, id);
   try {
     KdbIter<Field> it;
     KdbResult r = Field::getAll(it);
@@ -255,6 +257,7 @@ int geomRecFieldsForget(int entityType, int32_t id) {
 }  // namespace
 
 void DbGeometrySetDeletedListener(DbGeometryDeletedListener listener) { geomRecDeletedListener = listener; }
+void DbGeometrySetRegionListener(DbGeometryDeletedListener listener) { geomRecRegionListener = listener; }
 
 int DbFieldsPointDeleted(int32_t id) { return geomRecFieldsForget(1, id); }
 int DbFieldsCurveDeleted(int32_t id) { return geomRecFieldsForget(2, id); }

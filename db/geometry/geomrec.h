@@ -99,6 +99,9 @@ int dbGeomLowerPartsMeshCount(int kind, int32_t id);
 // deleted geometric entity; installed by the FEM layer.
 using DbGeometryDeletedListener = void (*)(int entityType, int32_t id);
 void DbGeometrySetDeletedListener(DbGeometryDeletedListener listener);
+// Called after that listener with the same arguments; installed by the
+// application-region layer, whose regions drop the entity.
+void DbGeometrySetRegionListener(DbGeometryDeletedListener listener);
 
 // Hands the geometry record deletion and repairs above to the engine's
 // cascades, clean-up and geometry check.

@@ -1,11 +1,13 @@
 // Node and element id events reaching the application regions and LBCs.
 #include "db/fa/lbc/lbcidevents.h"
 
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "db/fa/region/regionconsist.h"
+#include "db/geometry/geomrec.h"
 #include "db/util/dbevents.h"
 #include "platform/kdb/kdb.h"
 
@@ -35,6 +37,15 @@ void lbcIdResolveChains(int n, const int* removed, const int* retained, std::vec
 }
 
 int lbcIdListener(void* event, void*) { return DbLbcOnIdEvent(event); }
+
+// A deleted point, curve, surface or solid (entity types 1 to 4, the region
+// kinds of the same numbers) leaves the application regions; the LBCs that
+// held it are taken out of evaluation.
+void lbcGeometryDeleted(int entityType, int32_t id) {
+  if (!Db::m_current) return;
+  const int ids[1] = {id};
+  (void)DbRegionEntitiesDeleted(entityType, 1, ids);
+}
 
 }  // namespace
 
@@ -67,4 +78,5 @@ void DbLbcRegisterIdListeners() {
   static DbEventListenerItem* const elements = DbEventListenerAdd(DB_EVENT_TYPE_ELEMENT, lbcIdListener, nullptr);
   (void)nodes;
   (void)elements;
+  DbGeometrySetRegionListener(lbcGeometryDeleted);
 }

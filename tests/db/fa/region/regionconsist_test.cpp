@@ -14,7 +14,11 @@
 #include "db/fa/lbc/lbcupdate.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
+#include "db/fa/lbc/lbcidevents.h"
+#include "db/geometry/geomdellabel.h"
+#include "db/geometry/geomrec.h"
 #include "tests/db/fa/lbc/lbctest.h"
+#include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/db/fem/node/femtest.h"
 
 namespace {
@@ -291,6 +295,36 @@ TEST_F(RegionConsistTest, ReversedSurfaceRenumbersItsEdgeItems) {
   EXPECT_EQ(region(lbc), (std::vector<int>{149, 7, 3, 149, 7, 1, 149, 7, 5, 149, 7, 9, 149, 9, 2}));
   lbcOn("lost surface", {149}, {99}, {1});
   EXPECT_NE(DbRegionRenumberSurfaceSubIds(99), 0) << "a missing surface is a failure";
+}
+
+}  // namespace
+
+namespace {
+
+// A deleted surface leaves the regions that held it, with its edge items,
+// and the LBCs on it lose their evaluation, whichever way it is deleted; a
+// surface given its id later is on no LBC.
+TEST_F(RegionConsistTest, DeletedGeometryLeavesTheApplicationRegions) {
+  DbLbcRegisterIdListeners();
+  dbInstallGeometryMethods();
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way);
+    const int label = 40 + way;
+    const int surface = geomtest::makeSurface(label);
+    ASSERT_GT(surface, 0);
+    const int on = lbcOn(way == 0 ? "onA" : way == 1 ? "onB" : "onC", {3, 149, 123}, {surface, surface, 5}, {0, 2, 0});
+    evaluate(on, 123, 5);
+    ASSERT_EQ(femRegions(on), 1);
+    const int st = way == 0   ? DbDeleteSurfaceAndAssoc(surface)
+                   : way == 1 ? DbDeleteSurfaceByLabel(label)
+                              : DbDeleteSurface(surface);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(region(on), (std::vector<int>{123, 5, 0}));
+    EXPECT_EQ(femRegions(on), 0);
+    int items = -1;
+    ASSERT_EQ(DbCountAppRegionItemsOfEntity(3, surface, &items), 0);
+    EXPECT_EQ(items, 0);
+  }
 }
 
 }  // namespace
