@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_sides.h"
 #include "bench/fem_bench_model.h"
 #include "db/fa/lbc/lbc.h"
 #include "db/fa/lbc/lbcappregion.h"
@@ -206,27 +207,12 @@ void BM_RegnFacesPlainWalk(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args;
-  bool million = false;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--regn_faces_million") == 0)
-      million = true;
-    else
-      args.push_back(argv[i]);
-  }
-  std::vector<long> sides = {100, 316};
-  if (million) sides.push_back(1000);
-  for (long side : sides) {
+  return benchSquareSidesMain(argc, argv, "--regn_faces_million", [](long side) {
     benchmark::RegisterBenchmark("BM_RegnFaceEvaluatorSolidFace", BM_RegnFaceEvaluatorSolidFace)
         ->Arg(side)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_RegnFacesPlainWalk", BM_RegnFacesPlainWalk)
         ->Arg(side)
         ->Unit(benchmark::kMillisecond);
-  }
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  });
 }

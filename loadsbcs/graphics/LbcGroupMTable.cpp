@@ -34,6 +34,18 @@ constexpr int kGmtFieldOutOfRange = 30001404;
 constexpr int kGmtChunk = 1024;
 constexpr int kGmtDataEnd = 13000006;
 
+// One input-data row of the walk started by DbGetAllLbcInputData.
+struct GmtInputRow {
+  int variableId = 0, dataType = 0, sv = 0, dynamic = 0, evalFlag = 0, integer = 0, appRegion[3] = {0, 0, 0}, node = 0;
+  char text[DB_LBC_CHAR_VALUE_BYTES + 1] = {};
+  float reals[3] = {0, 0, 0};
+  int fields[3] = {0, 0, 0}, dynFields[3] = {0, 0, 0};
+};
+int gmtNextRow(GmtInputRow& r) {
+  return DbGetNextLbcInputData(&r.variableId, &r.dataType, &r.sv, &r.dynamic, &r.evalFlag, &r.integer, r.text, r.reals,
+                               r.fields, r.dynFields, r.appRegion, &r.node);
+}
+
 // Load-case factors of every input-data row: (load/BC, variable) keyed
 // entries with the field of the first component and three factors.
 int gmtBuildFactors(int n, const int* lbcIds, int rowTotal, float* evaluationArgument, HashUnique** table) {
@@ -45,13 +57,10 @@ int gmtBuildFactors(int n, const int* lbcIds, int rowTotal, float* evaluationArg
   for (int i = 0; i < n; ++i) {
     if (DbGetAllLbcInputData(lbcIds[i]) != 0) continue;
     for (;;) {
-      int variableId = 0, dataType = 0, sv = 0, dynamic = 0, evalFlag = 0, integer = 0, appRegion[3] = {0, 0, 0},
-          node = 0;
-      char text[DB_LBC_CHAR_VALUE_BYTES + 1] = {};
-      float reals[3] = {0, 0, 0};
-      int fields[3] = {0, 0, 0}, dynFields[3] = {0, 0, 0};
-      const int st = DbGetNextLbcInputData(&variableId, &dataType, &sv, &dynamic, &evalFlag, &integer, text, reals,
-                                           fields, dynFields, appRegion, &node);
+      GmtInputRow row;
+      const int st = gmtNextRow(row);
+      const int sv = row.sv, variableId = row.variableId;
+      int* fields = row.fields;
       if (st == kGmtDataEnd) break;
       if (st != 0) {
         LbcReportCallStatus("DbGetNextLbcInputData", kGmtCaller, st, lbcIds[i]);
@@ -233,19 +242,14 @@ int LbcBuildVarAttrTable(int n, const int* lbcIds, std::vector<LbcVarAttr>& tabl
     }
     std::vector<int> variables;
     for (;;) {
-      int variableId = 0, dataType = 0, sv = 0, dynamic = 0, evalFlag = 0, integer = 0, appRegion[3] = {0, 0, 0},
-          node = 0;
-      char text[DB_LBC_CHAR_VALUE_BYTES + 1] = {};
-      float reals[3] = {0, 0, 0};
-      int fields[3] = {0, 0, 0}, dynFields[3] = {0, 0, 0};
-      const int st = DbGetNextLbcInputData(&variableId, &dataType, &sv, &dynamic, &evalFlag, &integer, text, reals,
-                                           fields, dynFields, appRegion, &node);
+      GmtInputRow row;
+      const int st = gmtNextRow(row);
       if (st == kGmtDataEnd) break;
       if (st != 0) {
         LbcReportCallStatus("DbGetNextLbcInputData", kGmtCaller, st, lbcIds[i]);
         return -1;
       }
-      variables.push_back(variableId);
+      variables.push_back(row.variableId);
     }
     for (int variableId : variables) {
       int databox = 0, sv = 0, nullVector = 0, normalDir = 0, resolve = 1, evalFlag = 0;

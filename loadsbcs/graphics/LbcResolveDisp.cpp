@@ -19,7 +19,6 @@ constexpr int kDispKeyWords = 9;
 constexpr int kDispTupleWords = 10;
 constexpr int kDispHashSize = 5000;
 constexpr int kDispStep = 5000;
-constexpr int kDispStoreChunk = 2048;
 
 bool dispIsD(const MarkerRecord& m) { return m.vectorType == LBC_DISP_MARKER; }
 
@@ -236,21 +235,9 @@ int LbcResolveDispDof(int slotCount, const MarkerRecord* records, int* contribut
 
 int LbcStoreDispMarkers(int mode, const LbcResolvedSet& set, int* stored, MarkerPagedArray& array, int start,
                         std::vector<int>* factorFields) {
-  *stored = 0;
-  std::vector<MarkerEntityRecord> chunk;
-  chunk.reserve(kDispStoreChunk);
-  int written = 0;
-  const auto flushChunk = [&]() {
-    if (chunk.empty()) return true;
-    if (!array.writeBlock(chunk.data(), static_cast<int>(chunk.size()), start + written)) return false;
-    written += static_cast<int>(chunk.size());
-    chunk.clear();
-    return true;
-  };
-  for (int s = 0; s < set.slotCount; ++s) {
+  return LbcStoreResolvedSlots(set, stored, array, start, factorFields, [&set, mode](int s) {
     const std::size_t si = static_cast<std::size_t>(s);
     const int verdict = set.contributions[si];
-    if (verdict == 0) continue;
     const MarkerRecord& rec = set.records[si];
     MarkerEntityRecord r = LbcMarkerEntityFromRecord(rec);
     for (int k = 0; k < 3; ++k) r.normal[k] = set.vectors[3 * si + static_cast<std::size_t>(k)];
@@ -276,17 +263,8 @@ int LbcStoreDispMarkers(int mode, const LbcResolvedSet& set, int* stored, Marker
         if (k != keep) UtlSetNullReal(&r.normal[k]);
     }
     r.conflictResolution[4] = verdict;
-    if (factorFields && !set.factorFields.empty()) {
-      const std::size_t at = static_cast<std::size_t>(start + written) + chunk.size();
-      if (factorFields->size() <= at) factorFields->resize(at + 1, 0);
-      (*factorFields)[at] = set.factorFields[si];
-    }
-    chunk.push_back(r);
-    if (static_cast<int>(chunk.size()) == kDispStoreChunk && !flushChunk()) return -1;
-  }
-  if (!flushChunk()) return -1;
-  *stored = written;
-  return 0;
+    return r;
+  });
 }
 
 LbcDispMarkerResolver::LbcDispMarkerResolver(int loadCaseType) {

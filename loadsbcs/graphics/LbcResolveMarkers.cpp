@@ -350,8 +350,8 @@ MarkerEntityRecord lbcResolveEntity(const LbcResolvedSet& set, int slot) {
 
 }  // namespace
 
-int LbcStoreResolvedMarkers(const LbcResolvedSet& set, int* stored, MarkerPagedArray& array, int start,
-                            std::vector<int>* factorFields) {
+int LbcStoreResolvedSlots(const LbcResolvedSet& set, int* stored, MarkerPagedArray& array, int start,
+                          std::vector<int>* factorFields, const std::function<MarkerEntityRecord(int slot)>& record) {
   *stored = 0;
   std::vector<MarkerEntityRecord> chunk;
   chunk.reserve(kLbcResolveStoreChunk);
@@ -370,12 +370,18 @@ int LbcStoreResolvedMarkers(const LbcResolvedSet& set, int* stored, MarkerPagedA
       if (factorFields->size() <= at) factorFields->resize(at + 1, 0);
       (*factorFields)[at] = set.factorFields[static_cast<std::size_t>(s)];
     }
-    chunk.push_back(lbcResolveEntity(set, s));
+    chunk.push_back(record(s));
     if (static_cast<int>(chunk.size()) == kLbcResolveStoreChunk && !flushChunk()) return -1;
   }
   if (!flushChunk()) return -1;
   *stored = written;
   return 0;
+}
+
+int LbcStoreResolvedMarkers(const LbcResolvedSet& set, int* stored, MarkerPagedArray& array, int start,
+                            std::vector<int>* factorFields) {
+  return LbcStoreResolvedSlots(set, stored, array, start, factorFields,
+                               [&set](int s) { return lbcResolveEntity(set, s); });
 }
 
 void LbcCopyResolvedMarkers(const LbcResolvedSet& set, std::vector<MarkerEntityRecord>& out,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "loadsbcs/graphics/LbcMarkerRecords.h"
@@ -123,6 +124,11 @@ int LbcMergeMarkerGroups(HashUnique* mergeHash, const LbcMergeInput& input, int 
 int LbcResolveVarId(int slotCount, const MarkerRecord* records, int* contributions, const int* precedences,
                     const int* dataRows);
 
+// Writes the record that `record` makes of every slot with a verdict into
+// the paged array from `start`, in chunks; with factorFields, the slot's
+// factor field at the same position. -1 when the array refuses a chunk.
+int LbcStoreResolvedSlots(const LbcResolvedSet& set, int* stored, MarkerPagedArray& array, int start,
+                          std::vector<int>* factorFields, const std::function<MarkerEntityRecord(int slot)>& record);
 // Stores the slots whose verdict is not 0 into the paged array from index
 // start (which must hold them), normal = the slot vector, cFrame = the slot
 // frame, conflictResolution[4] = the verdict. With factorFields, the slots'
