@@ -6,7 +6,9 @@
 // that come back ascending, a check of their order). The plain connection has
 // the engine's page cache and temporary store, so that both sides run SQLite
 // alike; each side makes one untimed pass first, so that neither is timed
-// while the process's heap first grows to the size of the work.
+// while the process's heap first grows to the size of the work. SQLite runs
+// on the engine's allocator in the whole process (set at its start), so the
+// plain connections, too, take the pages that a closed database freed.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>

@@ -29,3 +29,20 @@ KdfMemoryStats kdbPageMemoryStats(Database* db);
 // Notes `uses` uses of page addresses that `db` handed out earlier (a count; every few thousand
 // uses a look at the process's resident memory, and a sweep when it grew by more than the budget).
 void kdbPageMemoryUse(Database* db, int uses);
+
+// SQLite's page cache of a connection, KiB.
+constexpr int kKdbSqliteCacheKib = 16384;
+
+// Pages that SQLite's page caches free are kept, up to the pages of one connection's cache, for
+// the next page of their size (so that a database opened after another reuses its memory).
+struct KdbSqlitePageStats {
+  bool active = false;         // SQLite runs on the kept pages
+  std::int64_t keptBytes = 0;  // bytes of freed pages held for reuse
+  std::int64_t capBytes = 0;   // the most bytes held
+  std::int64_t reused = 0;     // pages handed out again
+};
+
+// Wraps SQLite's allocator once, before SQLite starts (a no-op once SQLite runs; opening or
+// creating a database calls it).
+void kdbSqlitePagesStart();
+KdbSqlitePageStats kdbSqlitePageStats();

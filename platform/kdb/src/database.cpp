@@ -256,7 +256,8 @@ bool kdbDbMetaGet(sqlite3* db, const char* key, std::string& out, int* rcOut) {
 
 void kdbDbPragmas(sqlite3* db) {
   sqlite3_busy_timeout(db, 5000);
-  sqlite3_exec(db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
+  const std::string cache = "PRAGMA cache_size=-" + std::to_string(kKdbSqliteCacheKib);
+  sqlite3_exec(db, cache.c_str(), nullptr, nullptr, nullptr);
   sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
 }
 
@@ -273,6 +274,7 @@ KdbResult Database::open(const char* path, int mode, bool checkSchema) {
     return KdbResult(kdbOpenFailed, -40, "cannot open the file");
   }
   int flags = (mode == kdbModeReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+  kdbSqlitePagesStart();
   int rc = sqlite3_open_v2(path, &d->db, flags, nullptr);
   if (rc != SQLITE_OK) return kdbDbOpenFail(d, KdbResult(kdbOpenFailed, -40, "cannot open the file"));
   sqlite3_extended_result_codes(d->db, 1);
@@ -332,6 +334,7 @@ KdbResult Database::create(const char* path, const char* productVersion) {
   if (!path || !*path) return KdbResult(kdbBadArgument, -14, "bad path");
   struct stat st;
   if (::stat(path, &st) == 0) return KdbResult(kdbOpenFailed, -40, "file exists");
+  kdbSqlitePagesStart();
   int rc = sqlite3_open_v2(path, &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     kdbDbOpenFail(d, KdbResult());
