@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -27,33 +28,55 @@ class ChunkArena {
     }
     used_ = at + bytes;
     inUse_ += bytes;
-    return static_cast<char*>(chunks_.back()) + at;
+    return static_cast<char*>(chunks_.back().base) + at;
   }
 
   // Gives back every chunk; blocks handed out before are invalid.
   void release() {
-    for (void* c : chunks_) ::operator delete(c);
+    for (std::size_t i = firstLive_; i < chunks_.size(); ++i) ::operator delete(chunks_[i].base);
     chunks_.clear();
     chunks_.shrink_to_fit();
+    firstLive_ = 0;
     used_ = room_ = inUse_ = 0;
   }
 
-  // Bytes handed out since the last release, and the chunks holding them.
+  // Gives back the chunks handed out before the one holding p (a block of this arena): blocks
+  // in them are invalid; p and the blocks after it stay. Linear in the chunks given back.
+  void releaseBefore(const void* p) {
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    while (firstLive_ + 1 < chunks_.size()) {
+      const Chunk& c = chunks_[firstLive_];
+      const auto base = reinterpret_cast<std::uintptr_t>(c.base);
+      if (at >= base && at < base + c.bytes) break;
+      ::operator delete(c.base);
+      chunks_[firstLive_].base = nullptr;
+      ++firstLive_;
+    }
+  }
+
+  // Bytes handed out since the last release (those of chunks given back by releaseBefore among
+  // them), and the chunks not given back.
   std::size_t bytesInUse() const { return inUse_; }
-  std::size_t chunks() const { return chunks_.size(); }
+  std::size_t chunks() const { return chunks_.size() - firstLive_; }
 
  private:
   void newChunk(std::size_t bytes) {
     const std::size_t room = bytes > chunkBytes_ ? bytes : chunkBytes_;
     chunks_.reserve(chunks_.size() + 1);
-    chunks_.push_back(::operator new(room));
+    chunks_.push_back(Chunk{::operator new(room), room});
     room_ = room;
     used_ = 0;
   }
 
+  struct Chunk {
+    void* base;
+    std::size_t bytes;
+  };
+
   std::size_t chunkBytes_;
-  std::vector<void*> chunks_;
-  std::size_t used_ = 0;  // bytes of the last chunk handed out or skipped
-  std::size_t room_ = 0;  // size of the last chunk
+  std::vector<Chunk> chunks_;  // in the order handed out
+  std::size_t firstLive_ = 0;  // chunks before it are given back
+  std::size_t used_ = 0;       // bytes of the last chunk handed out or skipped
+  std::size_t room_ = 0;       // size of the last chunk
   std::size_t inUse_ = 0;
 };

@@ -25,7 +25,8 @@ class SizedPool {
  public:
   static constexpr std::size_t kGranule = 16;
   static constexpr std::size_t kLargest = 256;
-  static constexpr std::size_t kChunkBytes = 1 << 20;
+  // The size of other arenas' chunks: room such an arena gives back can take the pool's next chunk.
+  static constexpr std::size_t kChunkBytes = ChunkArena::kDefaultChunkBytes;
 
   SizedPool() = default;
   SizedPool(const SizedPool&) = delete;

@@ -294,6 +294,79 @@ TEST(DeckFactory, ArenaCardsAreWholeCopiesDestroyedOnRelease) {
   EXPECT_EQ(DeckArenaCard::alive, 0);
 }
 
+// An arena card that checks in its store that its own bytes are whole and records how many cards
+// of its kind are alive at that moment.
+class DeckCountingCard final : public TArenaCard<DeckCountingCard, TestCard> {
+ public:
+  explicit DeckCountingCard(const char* kw) : TArenaCard(kw), text_(std::string(40, 'y') + kw) { ++alive; }
+  DeckCountingCard(const DeckCountingCard& o) : TArenaCard(o), text_(o.text_) { ++alive; }
+  ~DeckCountingCard() override { --alive; }
+  int store(PassLog& m) override {
+    if (text_ != std::string(40, 'y') + "C") m.visits.push_back("broken " + name());
+    aliveAtStore.push_back(alive);
+    return TestCard::store(m);
+  }
+  static inline int alive = 0;
+  static inline std::vector<int> aliveAtStore;
+
+ private:
+  std::string text_;
+};
+
+// Storing and releasing ends a prototype's stored cards while its later cards are still being
+// stored: every card is stored whole, in order, and the cards alive while storing shrink with the
+// cards stored, while a prototype whose cards post-process keeps them all.
+TEST(DeckFactory, StoreAndReleaseEndsStoredCardsWhileStoring) {
+  DeckCountingCard::alive = 0;
+  DeckCountingCard::aliveAtStore.clear();
+  {
+    TestDeck deck;
+    deck.addPrototype(new DeckCountingCard("C"));
+    ListCursor cur{std::vector<std::string>(10000, "C")};
+    deck.read(cur);
+    PassLog stored;
+    deck.storeAndRelease(stored);
+    ASSERT_EQ(stored.visits.size(), 10000u);
+    for (size_t i = 0; i < stored.visits.size(); ++i) ASSERT_EQ(stored.visits[i], "SC" + std::to_string(i + 1));
+    const std::vector<int>& seen = DeckCountingCard::aliveAtStore;
+    ASSERT_EQ(seen.size(), 10000u);
+    EXPECT_EQ(seen.front(), 10001);    // the prototype and every card
+    EXPECT_LE(seen.back(), 1024 + 1);  // at most the cards since the last release
+    for (size_t i = 1; i < seen.size(); ++i) ASSERT_LE(seen[i], seen[i - 1]) << i;
+    EXPECT_EQ(DeckCountingCard::alive, 1);
+  }
+  EXPECT_EQ(DeckCountingCard::alive, 0);
+}
+
+// The leading cards of a prototype can be ended on their own; the cards after them stay whole, and
+// a later release or the factory's end destroys each remaining card once.
+TEST(DeckFactory, LeadingCardsEndBeforeTheRest) {
+  for (const bool releaseRest : {true, false}) {
+    DeckArenaCard::alive = 0;
+    {
+      TestDeck deck;
+      deck.addPrototype(new DeckArenaCard("R"));
+      ListCursor cur{std::vector<std::string>(3000, "R")};
+      deck.read(cur);
+      auto& rs = *deck.factory().instances("R");
+      deck.factory().releaseLeadingInstancesAt(0, 1000);
+      EXPECT_EQ(DeckArenaCard::alive, 2001);
+      deck.factory().releaseLeadingInstancesAt(0, 600);  // ended already
+      EXPECT_EQ(DeckArenaCard::alive, 2001);
+      for (size_t i = 1000; i < rs.entries(); ++i)
+        ASSERT_EQ(static_cast<DeckArenaCard*>(rs[i])->text(), std::string(64, 'x') + "R") << i;
+      deck.factory().releaseLeadingInstancesAt(0, 5000);  // past the end: every card
+      EXPECT_EQ(DeckArenaCard::alive, 1);
+      if (releaseRest) {
+        deck.factory().releaseInstancesAt(0);
+        EXPECT_EQ(rs.entries(), 0u);
+        EXPECT_EQ(DeckArenaCard::alive, 1);
+      }
+    }
+    EXPECT_EQ(DeckArenaCard::alive, 0) << releaseRest;
+  }
+}
+
 TEST(DeckCard, EqualityNeedsSameKeywordBytesAndId) {
   TestCard a("GNODE   ");
   CSelector same("GNODE   ", 0), shorter("GNODE", 0), other("GNODE   ", 1);

@@ -54,4 +54,33 @@ TEST(ChunkArena, LargeRequestsGetAChunkOfTheirOwnAndReleaseStartsOver) {
   EXPECT_EQ(arena.chunks(), 1u);
 }
 
+// Giving back the chunks before a block leaves that block's chunk and every later one with their
+// bytes, whatever chunk the block lies in; a later full release frees the rest once.
+TEST(ChunkArena, ReleaseBeforeGivesBackOnlyEarlierChunks) {
+  struct Case {
+    int block;  // 32-byte blocks, 8 to a 256-byte chunk, 40 in all
+    std::size_t chunksLeft;
+  } cases[] = {{0, 5}, {7, 5}, {8, 4}, {20, 3}, {39, 1}};
+  for (const Case& c : cases) {
+    ChunkArena arena(256);
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 40; ++i) {
+      auto* p = static_cast<unsigned char*>(arena.allocate(32, 8));
+      std::memset(p, i, 32);
+      blocks.push_back(p);
+    }
+    ASSERT_EQ(arena.chunks(), 5u);
+    arena.releaseBefore(blocks[c.block]);
+    EXPECT_EQ(arena.chunks(), c.chunksLeft) << c.block;
+    arena.releaseBefore(blocks[c.block]);  // nothing more to give back
+    EXPECT_EQ(arena.chunks(), c.chunksLeft) << c.block;
+    for (int i = c.block / 8 * 8; i < 40; ++i)
+      for (int b = 0; b < 32; ++b) ASSERT_EQ(blocks[i][b], i) << "block " << i << " after " << c.block;
+    // New blocks go on in the live chunks.
+    std::memset(arena.allocate(32, 8), 1, 32);
+    arena.release();
+    EXPECT_EQ(arena.chunks(), 0u);
+  }
+}
+
 }  // namespace

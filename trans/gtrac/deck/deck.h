@@ -55,8 +55,13 @@ class TDeck {
   void storeAndRelease(Model& model) {
     for (std::size_t p = 0; p < factory_.numPrototypes(); ++p) {
       auto& cards = factory_.instancesAt(p);
-      for (std::size_t i = 0; i < cards.entries(); ++i) storeCard(*cards[i], model);
-      if (!holdsDependents_ && !factory_.prototype(p)->postProcesses()) factory_.releaseInstancesAt(p);
+      const bool release = !holdsDependents_ && !factory_.prototype(p)->postProcesses();
+      for (std::size_t i = 0; i < cards.entries(); ++i) {
+        storeCard(*cards[i], model);
+        // The cards stored so far go as the model grows, their room taken by what they stored.
+        if (release && (i + 1) % kReleaseStride == 0) factory_.releaseLeadingInstancesAt(p, i + 1);
+      }
+      if (release) factory_.releaseInstancesAt(p);
     }
   }
 
@@ -95,6 +100,9 @@ class TDeck {
   CMessageLog log_;
 
  private:
+  // Cards stored between two releases of the stored cards of a prototype.
+  static constexpr std::size_t kReleaseStride = 1024;
+
   static void storeCard(Card& c, Model& model) {
     try {
       c.store(model);

@@ -25,7 +25,7 @@ class TDeckFactory {
   // Deletes every prototype and every card cloned from them.
   virtual ~TDeckFactory() {
     for (Entry& e : entries_) {
-      for (Card* c : *e.instances) destroy(e, c);
+      for (std::size_t k = e.released; k < e.instances->entries(); ++k) destroy(e, (*e.instances)[k]);
       delete e.instances;
       delete e.prototype;
     }
@@ -36,7 +36,7 @@ class TDeckFactory {
     auto* instances = new InstanceVector(64);
     const std::size_t size = prototype->cardSize();
     entries_.push_back(Entry{prototype, instances, prototype->keyword(), size, prototype->cardAlign(),
-                             size > 0 ? std::make_unique<ChunkArena>() : nullptr});
+                             size > 0 ? std::make_unique<ChunkArena>() : nullptr, 0});
     buckets_[prototype->hash() % kBuckets].push_back(entries_.size() - 1);
   }
 
@@ -86,9 +86,21 @@ class TDeckFactory {
   void releaseInstancesAt(std::size_t i) {
     Entry& e = entries_[i];
     InstanceVector& v = *e.instances;
-    for (Card* c : v) destroy(e, c);
+    for (std::size_t k = e.released; k < v.entries(); ++k) destroy(e, v[k]);
     v.clear();
+    e.released = 0;
     if (e.arena) e.arena->release();
+  }
+
+  // Deletes the first n cards cloned from prototype i and gives back the arena room that only
+  // they held, while the cards after them stay. Their slots in instancesAt(i) must not be used
+  // again; releaseInstancesAt(i) ends the rest.
+  void releaseLeadingInstancesAt(std::size_t i, std::size_t n) {
+    Entry& e = entries_[i];
+    InstanceVector& v = *e.instances;
+    if (n > v.entries()) n = v.entries();
+    for (; e.released < n; ++e.released) destroy(e, v[e.released]);
+    if (e.arena && n < v.entries()) e.arena->releaseBefore(v[n]);
   }
 
   // Prototypes in registration order with their cards.
@@ -104,6 +116,7 @@ class TDeckFactory {
     std::size_t cardSize;
     std::size_t cardAlign;
     std::unique_ptr<ChunkArena> arena;  // where the clones live, for a prototype with a card size
+    std::size_t released = 0;           // leading clones deleted already
   };
 
   // Ends a clone of the entry's prototype: an arena clone is destroyed in place, its room given
