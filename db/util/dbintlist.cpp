@@ -56,6 +56,11 @@ int cmpFloat(const void* a, const void* b) {
 
 // ---- IntList -------------------------------------------------------------------
 
+void listFree(IntList* list) {
+  if (list->items) MEM_FREE(MEM_APPL_DB, list->items);
+  std::memset(list, 0, sizeof *list);
+}
+
 int listReserve(IntList* list, int32_t n) {
   if (!list) return DB_STS_LIST_NO_MEMORY;
   if (list->items) return list->capacity >= n ? 0 : intListGrowTo(list, n);

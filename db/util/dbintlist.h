@@ -16,6 +16,8 @@ struct IntList {
 
 constexpr int DB_STS_LIST_NO_MEMORY = 13000210;
 
+// Frees the items and leaves the list zeroed.
+void listFree(IntList* list);
 // Room for at least n entries; 0 or 13000210.
 int listReserve(IntList* list, int32_t n);
 // Append; unless already present (linear search); at its place in an

@@ -13,6 +13,7 @@
 #include "db/fem/node/nodeelemcache.h"
 #include "db/geometry/geomtopo.h"
 #include "db/util/dbgeom.h"
+#include "db/util/dbintlist.h"
 #include "regions/eval/RegnCloseNodes.h"
 #include "regions/eval/RegnFaceEvaluator.h"
 #include "regions/eval/RegnGeomAssoc.h"
@@ -29,11 +30,6 @@ constexpr int kEdgeEvalStatusNoSuchEdge = 13000097;
 // node).
 constexpr int kEdgeEvalSurface = 0, kEdgeEvalCurve = 1, kEdgeEvalTopology = 2, kEdgeEvalElement = 3,
               kEdgeEvalPosition = 4, kEdgeEvalNode = 5, kEdgeEvalWords = 6;
-
-void edgeEvalFreeList(IntList* list) {
-  if (list->items) MEM_FREE(MEM_APPL_DB, list->items);
-  std::memset(list, 0, sizeof *list);
-}
 
 // Appends, doubling the list's room when it is full (its own growth is a
 // fixed step).
@@ -157,8 +153,8 @@ RegnEdgeEvaluator::~RegnEdgeEvaluator() {
 }
 
 void RegnEdgeEvaluator::release() {
-  edgeEvalFreeList(&curveNodes_);
-  edgeEvalFreeList(&surfaceElems_);
+  listFree(&curveNodes_);
+  listFree(&surfaceElems_);
 }
 
 int RegnEdgeEvaluator::getCount() const { return 4 * surfaceElems_.count + explicitEdges_.getCount(); }

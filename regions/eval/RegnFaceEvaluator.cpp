@@ -18,6 +18,7 @@
 #include "db/geometry/geomtopo.h"
 #include "db/pref/dbpref.h"
 #include "db/util/dbgeom.h"
+#include "db/util/dbintlist.h"
 #include "regions/eval/RegnCloseNodes.h"
 #include "regions/eval/RegnGeomAssoc.h"
 #include "regions/eval/RegnNodeOnGeom.h"
@@ -109,11 +110,6 @@ bool faceEvalCentroidNormal(const int* nodes, int n, float centroid[3], float no
 bool faceEvalOnSurface(float tolerance, int surfaceId, const float point[3], float nearest[3]) {
   int flag = 0;
   return RegnPointOnSurfaceEntry(tolerance, surfaceId, 1, point, nearest, &flag) == 0 && flag == 1;
-}
-
-void faceEvalFreeList(IntList* list) {
-  if (list->items) MEM_FREE(MEM_APPL_DB, list->items);
-  std::memset(list, 0, sizeof *list);
 }
 
 bool faceEvalSameGeometry(int elemId, int type, int id) {
@@ -240,8 +236,8 @@ RegnFaceEvaluator::~RegnFaceEvaluator() {
 }
 
 void RegnFaceEvaluator::release() {
-  faceEvalFreeList(&solidElems_);
-  faceEvalFreeList(&surfaceNodes_);
+  listFree(&solidElems_);
+  listFree(&surfaceNodes_);
   boundaryFaceCount_ = 0;
 }
 
