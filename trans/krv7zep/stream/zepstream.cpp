@@ -20,6 +20,9 @@ zepstream::~zepstream() {
 int zepstream::open(const char* name, std::ios_base::openmode mode, int /*prot*/) {
   if (file_.is_open()) file_.close();
   file_.clear();
+  // A buffer of its own, given to the file before it opens: a large file goes out in few writes.
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  file_.rdbuf()->pubsetbuf(buffer_.get(), static_cast<std::streamsize>(kBufferSize));
   file_.open(name, mode | std::ios::out);
   if (!file_.is_open()) {
     file_.clear();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -69,6 +70,8 @@ class zepstream {
   int pending_;  // 0: none
   int intWidth_;
   unsigned char echo_;
+  static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
+  std::unique_ptr<char[]> buffer_;
   std::ofstream file_;
 };
 

@@ -35,6 +35,9 @@ struct ElwRun {
   int looseGeometry = 0;  // G0
   bool looseThicknessWritten = false;
   ElwThickness thicknessKind = ElwThickness::PerElement;
+  // Scratch of the cards, reused from element to element.
+  std::vector<float> values;
+  std::vector<float> thickness;
 };
 
 // Reference values of one property set.
@@ -181,18 +184,24 @@ bool elwNodeValues(const GTraC::Element* e, int type, const int list[kElwListSiz
 
 // "KEYWORD " and the values, four to a line, continuation lines opened by
 // eight blanks; no line end. The text is held by the writer and reused by the next card.
-const std::string& elwCardText(const char* keyword, const std::vector<float>& values) {
+const std::string& elwCardText(const char* keyword, const float* values, size_t count) {
   static std::string text;
   text.assign(keyword);
-  for (size_t i = 0; i < values.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     if (i > 0 && i % 4 == 0) text += "\n        ";
     zepstream::appendReal(text, static_cast<double>(values[i]));
   }
   return text;
 }
 
+// The card and its line end.
+void elwWriteCard(zepstream& stream, const char* keyword, const std::vector<float>& values) {
+  stream << elwCardText(keyword, values.data(), values.size()) << '\n';
+}
+
 void elwGelth(zepstream& stream, int number, float thickness) {
-  stream << elwCardText("GELTH   ", {static_cast<float>(number), thickness, 0.0f, 0.0f}) << '\n';
+  const float values[4] = {static_cast<float>(number), thickness, 0.0f, 0.0f};
+  stream << elwCardText("GELTH   ", values, 4) << '\n';
 }
 
 void elwFillList(const GTraC::Element* e, PropertySet* set, int list[kElwListSize]) {
@@ -217,18 +226,60 @@ bool elwRegionHoldsNode(const GTraC::Lbc* lbc, const GTraC::Node* node) {
   return false;
 }
 
+// The pin LBCs (type 1045) of the LBC store in store order, each with the sorted ids of its
+// elements and nodes: the pin of an element found without walking every LBC's entities.
+class ElwPins {
+ public:
+  ElwPins() {
+    DbObjectStoreIterator<GTraC::Lbc> lbcs(lbcStore());
+    while (GTraC::Lbc* lbc = lbcs()) {
+      if (lbc->type() != 1045) continue;
+      Pin pin{lbc, entityIds(lbc, 0), entityIds(lbc, 1)};
+      pins_.push_back(std::move(pin));
+    }
+  }
+  // The first pin LBC holding the element (and the node, when given).
+  GTraC::Lbc* find(const GTraC::Element* element, const GTraC::Node* node = nullptr) const {
+    if (pins_.empty() || !element) return nullptr;
+    for (const Pin& pin : pins_)
+      if (std::binary_search(pin.elements.begin(), pin.elements.end(), element->id()) &&
+          (!node || std::binary_search(pin.nodes.begin(), pin.nodes.end(), node->id())))
+        return pin.lbc;
+    return nullptr;
+  }
+
+ private:
+  struct Pin {
+    GTraC::Lbc* lbc;
+    std::vector<int> elements;
+    std::vector<int> nodes;
+  };
+  static std::vector<int> entityIds(const GTraC::Lbc* lbc, int kind) {
+    std::vector<int> ids;
+    for (int j = 0; j < lbc->numEntities(kind); ++j) {
+      const LoadEntity* entity = lbc->entityAt(kind, j);
+      if (!entity) continue;
+      if (kind == 0 && entity->element()) ids.push_back(entity->element()->id());
+      if (kind == 1 && entity->node()) ids.push_back(entity->node()->id());
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+  std::vector<Pin> pins_;
+};
+
 void elwPinWarning() { errorStream << "Warning : Pin-dof is defined for 3-noded beam" << std::endl; }
 
-int elwPinNumber(const GTraC::Element* e, const GTraC::Node* node) {
-  const GTraC::Lbc* pin = node ? findPinLbcAtNode(e, node) : nullptr;
+int elwPinNumber(const ElwPins& pins, const GTraC::Element* e, const GTraC::Node* node) {
+  const GTraC::Lbc* pin = node ? pins.find(e, node) : nullptr;
   return pin ? 2 * pin->id() : 0;
 }
 
-void elwWriteSetReference(zepstream& stream, GTraC::Element* e, const ElwSet& s, ElwRun& run, CZepBNTRCOSCard& spring,
-                          const GTraC::CoordFrame& global) {
+void elwWriteSetReference(zepstream& stream, GTraC::Element* e, const ElwSet& s, ElwRun& run, const ElwPins& pins,
+                          CZepBNTRCOSCard& spring, const GTraC::CoordFrame& global) {
   const int n = e->numNodes();
   const int k = e->altID();
-  const GTraC::Lbc* pin = findPinLbc(e);
+  const GTraC::Lbc* pin = pins.find(e);
   int p = 0;
   if (pin) {
     if (n == 2 && s.cond == 42)
@@ -256,27 +307,18 @@ void elwWriteSetReference(zepstream& stream, GTraC::Element* e, const ElwSet& s,
     spring.setNumber(static_cast<float>(k));
   }
 
-  std::vector<float> values = {static_cast<float>(k),
-                               static_cast<float>(s.material),
-                               0,
-                               0,
-                               0,
-                               0,
-                               0,
-                               0,
-                               static_cast<float>(geometry),
-                               static_cast<float>(p),
-                               static_cast<float>(s.eccentricity),
-                               static_cast<float>(transformation)};
+  std::vector<float>& values = run.values;
+  values.assign({static_cast<float>(k), static_cast<float>(s.material), 0, 0, 0, 0, 0, 0, static_cast<float>(geometry),
+                 static_cast<float>(p), static_cast<float>(s.eccentricity), static_cast<float>(transformation)});
   if (geometry == -1)
     for (int i = 0; i < n; ++i) values.push_back(static_cast<float>(run.nextGeometry + i));
   if (s.cond == 42) {
     const int a1 = s.has2081 ? 3 * k - 2 : 0;
     const int a2 = s.has2082 ? 3 * k : 0;
     if (n == 2 && pin) {
-      values.insert(values.end(),
-                    {static_cast<float>(elwPinNumber(e, e->node(0))), static_cast<float>(elwPinNumber(e, e->node(1))),
-                     static_cast<float>(a1), static_cast<float>(a2)});
+      values.insert(values.end(), {static_cast<float>(elwPinNumber(pins, e, e->node(0))),
+                                   static_cast<float>(elwPinNumber(pins, e, e->node(1))), static_cast<float>(a1),
+                                   static_cast<float>(a2)});
     } else if (n == 2) {
       if (a1 != 0 || a2 != 0) values.insert(values.end(), {static_cast<float>(a1), static_cast<float>(a2), 0.0f, 0.0f});
     } else {
@@ -287,13 +329,14 @@ void elwWriteSetReference(zepstream& stream, GTraC::Element* e, const ElwSet& s,
         values.insert(values.end(), {static_cast<float>(b1), static_cast<float>(b2), static_cast<float>(b3), 0.0f});
     }
   }
-  stream << elwCardText("GELREF1 ", values) << '\n';
+  elwWriteCard(stream, "GELREF1 ", values);
 
   if (s.thickness) {
     // The field's values held for the element or its nodes, else the
     // field evaluated there.
     const int comps = std::max(1, s.thickness->components());
-    std::vector<float> t(static_cast<size_t>(std::max(1, e->numNodes()) * comps), 0.0f);
+    std::vector<float>& t = run.thickness;
+    t.assign(static_cast<size_t>(std::max(1, e->numNodes()) * comps), 0.0f);
     if (run.thicknessKind == ElwThickness::PerElement) {
       s.thickness->evaluateOnElement(e, t.data(), 0);
       elwGelth(stream, run.nextGeometry, t[0]);
@@ -315,9 +358,9 @@ void elwWriteSetReference(zepstream& stream, GTraC::Element* e, const ElwSet& s,
   }
 }
 
-void elwWriteLooseReference(zepstream& stream, GTraC::Element* e, ElwRun& run) {
+void elwWriteLooseReference(zepstream& stream, GTraC::Element* e, ElwRun& run, const ElwPins& pins) {
   const int n = e->numNodes();
-  const GTraC::Lbc* pin = findPinLbc(e);
+  const GTraC::Lbc* pin = pins.find(e);
   int p = 0;
   if (pin) {
     if (n == 2 && e->shape() == 2)
@@ -326,16 +369,51 @@ void elwWriteLooseReference(zepstream& stream, GTraC::Element* e, ElwRun& run) {
       elwPinWarning();
   }
   const bool shell = e->shape() == 3 || e->shape() == 4;
-  std::vector<float> values = {
-      static_cast<float>(e->altID()), 0, 0, 0, 0, 0, 0, 0, static_cast<float>(shell ? run.looseGeometry : 0),
-      static_cast<float>(p),          0, 0};
+  std::vector<float>& values = run.values;
+  values.assign({static_cast<float>(e->altID()), 0, 0, 0, 0, 0, 0, 0, static_cast<float>(shell ? run.looseGeometry : 0),
+                 static_cast<float>(p), 0, 0});
   if (p == -1)
-    values.insert(values.end(), {static_cast<float>(elwPinNumber(e, e->node(0))),
-                                 static_cast<float>(elwPinNumber(e, e->node(1))), 0.0f, 0.0f});
-  stream << elwCardText("GELREF1 ", values) << '\n';
+    values.insert(values.end(), {static_cast<float>(elwPinNumber(pins, e, e->node(0))),
+                                 static_cast<float>(elwPinNumber(pins, e, e->node(1))), 0.0f, 0.0f});
+  elwWriteCard(stream, "GELREF1 ", values);
   if (shell && !run.looseThicknessWritten) {
     elwGelth(stream, run.looseGeometry, 0.0f);
     run.looseThicknessWritten = true;
+  }
+}
+
+// Calls f with the element store's element of each member of the set, in id order; members
+// the store lacks are passed over. The store is walked once beside the set's ascending ids,
+// galloping over the elements of other sets.
+template <class F>
+void elwForStoreMembers(PropertySet& set, F f) {
+  auto& store = elementStore();
+  store.flush();
+  const int n = store.entries();
+  auto idAt = [&store](int i) { return store.at(i)->id(); };
+  int at = 0;
+  DbObjectStoreIterator<GTraC::Element> members(set);
+  while (GTraC::Element* m = members()) {
+    const int id = m->id();
+    if (at < n && idAt(at) < id) {
+      // idAt(low) < id; the first slot at or above id lies in (low, high].
+      int low = at, step = 1, high = at + 1;
+      while (high < n && idAt(high) < id) {
+        low = high;
+        step *= 2;
+        high = low + step;
+      }
+      if (high > n) high = n;
+      while (high - low > 1) {
+        const int mid = low + (high - low) / 2;
+        if (idAt(mid) < id)
+          low = mid;
+        else
+          high = mid;
+      }
+      at = high;
+    }
+    if (at < n && idAt(at) == id) f(store.at(at));
   }
 }
 
@@ -381,38 +459,39 @@ void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable
     }
   } else {
     infoStream << "Writing whole model" << std::endl;
+    ids.reserve(static_cast<size_t>(elementStore().entries()));
     DbObjectStoreIterator<GTraC::Element> all(elementStore());
     while (GTraC::Element* e = all()) ids.push_back(e->id());
   }
   table.addIds(static_cast<int>(ids.size()), ids.data());
+  std::vector<int32_t>().swap(ids);
+  const ElwPins pins;
 
   int j = 1;
   int list[kElwListSize];
+  std::vector<float>& card = run.values;
   DbObjectStoreIterator<PropertySet> setIt(sets);
   while (PropertySet* set = setIt()) {
     if (set->incomplete()) continue;
     const ElwSet values = elwSetValues(set, run);
-    std::vector<GTraC::Element*> members;
-    DbObjectStoreIterator<GTraC::Element> memberIt(*set);
-    while (GTraC::Element* m = memberIt())
-      if (GTraC::Element* e = elementStore().find(m->id())) members.push_back(e);
-    for (GTraC::Element* e : members) {
+    elwForStoreMembers(*set, [&](GTraC::Element* e) {
       elwFillList(e, set, list);
       const int type = zepraElementType(e, set);
-      std::vector<float> card = {static_cast<float>(e->id()), static_cast<float>(j), static_cast<float>(type),
-                                 static_cast<float>(values.eltyad)};
+      card.assign({static_cast<float>(e->id()), static_cast<float>(j), static_cast<float>(type),
+                   static_cast<float>(values.eltyad)});
       if (!elwNodeValues(e, type, list, true, card)) {
         std::printf("Unknown element type: %d (on element %d)", type, e->id());
         std::fflush(stdout);
       }
-      stream << elwCardText("GELMNT1 ", card) << '\n';
+      elwWriteCard(stream, "GELMNT1 ", card);
       table.setNumber(e->id(), j);
       e->setAltID(j);
       ++j;
-    }
+    });
     CZepBNTRCOSCard spring;
     spring.setNumber(0.0f);
-    for (GTraC::Element* e : members) elwWriteSetReference(stream, e, values, run, spring, global);
+    elwForStoreMembers(*set,
+                       [&](GTraC::Element* e) { elwWriteSetReference(stream, e, values, run, pins, spring, global); });
   }
 
   DbObjectStoreIterator<GTraC::Element> looseIt(elementStore());
@@ -423,7 +502,8 @@ void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable
     elwFillList(e, nullptr, list);
     stream << "GELMNT1 " << static_cast<double>(e->id()) << static_cast<double>(j) << static_cast<double>(type) << 0.0
            << '\n';
-    std::vector<float> nodeValues;
+    std::vector<float>& nodeValues = run.values;
+    nodeValues.clear();
     elwNodeValues(e, type, list, false, nodeValues);
     for (size_t i = 0; i < nodeValues.size(); ++i) {
       if (i % 4 == 0) stream << "        ";
@@ -432,7 +512,7 @@ void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable
     }
     table.setNumber(e->id(), j);
     e->setAltID(j);
-    elwWriteLooseReference(stream, e, run);
+    elwWriteLooseReference(stream, e, run, pins);
     ++j;
   }
   writerCommit();

@@ -1,5 +1,6 @@
 #include "trans/krv7zep/writer/femwriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,23 @@ bool femCopyName(char* out, const std::string& name) {
   return true;
 }
 
+// Calls add with the store's object of each id that the store holds, in the order of the ids.
+// Ascending ids are found by one walk of the store beside them, others by a search each.
+template <class T, class Add>
+void femAddHeld(DbObjectStore<T>& store, const std::vector<int>& ids, Add add) {
+  if (!std::is_sorted(ids.begin(), ids.end())) {
+    for (int id : ids)
+      if (T* held = store.find(id)) add(held);
+    return;
+  }
+  DbObjectStoreIterator<T> walk(store);
+  T* held = walk();
+  for (int id : ids) {
+    while (held && held->id() < id) held = walk();
+    if (held && held->id() == id) add(held);
+  }
+}
+
 // A group of the analysis with the members that the stores hold.
 void femReadGroup(int id, const char* name) {
   // A result group that is also the analysis group is read once.
@@ -62,15 +80,13 @@ void femReadGroup(int id, const char* name) {
   if (DbFCountNodesInGroup(id, &count) == 0 && count > 0) {
     std::vector<int> ids(static_cast<size_t>(count));
     if (DbFGetAllNodeIdsInGroup(count, id, ids.data()) == 0)
-      for (int nodeId : ids)
-        if (GTraC::Node* n = nodeStore().find(nodeId)) group->addNode(n);
+      femAddHeld(nodeStore(), ids, [group](GTraC::Node* n) { group->addNode(n); });
   }
   count = 0;
   if (DbFCountElemsInGroup(id, &count) == 0 && count > 0) {
     std::vector<int> ids(static_cast<size_t>(count));
     if (DbFGetElemIdsInGroup(count, id, ids.data()) == 0)
-      for (int elementId : ids)
-        if (GTraC::Element* e = elementStore().find(elementId)) group->addElement(e);
+      femAddHeld(elementStore(), ids, [group](GTraC::Element* e) { group->addElement(e); });
   }
   group->setIncomplete(false);
   groupStore().insert(group);

@@ -73,7 +73,8 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
   const std::string setName = writerAnalysisSetName();
   const bool whole = writerIsWholeModel(setName);
 
-  // Numbering pass: the table's ids, degrees of freedom and numbers.
+  // Numbering pass: the table's ids, degrees of freedom and numbers. For an analysis group,
+  // its node ids in ascending order, kept for the writing pass.
   std::vector<int32_t> ids;
   if (!whole) {
     GTraC::Group* group = groupByName(groupStore(), setName.c_str());
@@ -83,12 +84,15 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
       std::sort(ids.begin(), ids.end());
       ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     }
+    table.addIds(static_cast<int>(ids.size()), ids.data());
   } else {
     infoStream << "Writing whole model" << std::endl;
+    ids.reserve(static_cast<size_t>(nodeStore().entries()));
     DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
     while (GTraC::Node* n = nodes()) ids.push_back(n->id());
+    table.addIds(static_cast<int>(ids.size()), ids.data());
+    std::vector<int32_t>().swap(ids);
   }
-  table.addIds(static_cast<int>(ids.size()), ids.data());
 
   nodeWriterSetElements([&](GTraC::Element* e) {
     const bool solid = nodeWriterSolidPair(e);
@@ -112,16 +116,17 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
   }
 
   // Writing pass. The table follows the numbers actually written, so that
-  // later sections refer to the nodes as the file numbers them.
+  // later sections refer to the nodes as the file numbers them. Of an analysis
+  // group's nodes only the group's members are complete: one walk of the store
+  // beside the group's sorted ids.
   if (!whole) {
+    auto member = ids.cbegin();
     DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
-    while (GTraC::Node* n = nodes()) n->setIncomplete(true);
-    if (GTraC::Group* group = groupByName(groupStore(), setName.c_str())) {
-      std::vector<int> groupIds(static_cast<size_t>(group->numNodes()));
-      group->nodeIds(groupIds.data());
-      for (int id : groupIds)
-        if (GTraC::Node* n = nodeStore().find(id)) n->setIncomplete(false);
+    while (GTraC::Node* n = nodes()) {
+      while (member != ids.cend() && *member < n->id()) ++member;
+      n->setIncomplete(member == ids.cend() || *member != n->id());
     }
+    std::vector<int32_t>().swap(ids);
   } else {
     infoStream << "Writing whole model" << std::endl;
   }

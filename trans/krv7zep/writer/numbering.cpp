@@ -1,67 +1,167 @@
 #include "trans/krv7zep/writer/numbering.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
-int numberingSearch(const std::vector<int32_t>& ids, int count, int32_t id) {
-  auto end = ids.begin() + count;
-  auto it = std::lower_bound(ids.begin(), end, id);
-  if (it == end || *it != id) return -1;
-  return static_cast<int>(it - ids.begin());
-}
+// Ids are held by id when their range is at most this many times their count (plus a little):
+// one number and one presence bit per id of the range against an id and a number per id.
+constexpr int64_t kNumberingDenseFactor = 2;
+constexpr int64_t kNumberingDenseSlack = 64;
 
-int numberingAppend(std::vector<int32_t>& ids, int count, int n, const int32_t* values) {
-  int room = static_cast<int>(ids.size()) - count;
-  int take = std::max(0, std::min(n, room));
-  std::copy(values, values + take, ids.begin() + count);
-  return count + take;
+bool numberingStrictlyAscending(int n, const int32_t* ids) {
+  for (int i = 1; i < n; ++i)
+    if (ids[i] <= ids[i - 1]) return false;
+  return true;
 }
 
 }  // namespace
 
-NumberingTable::NumberingTable(int capacity) : ids_(std::max(0, capacity), 0), numbers_(ids_.size(), 0) {}
+NumberingTable::NumberingTable(int capacity) : capacity_(std::max(0, capacity)) {}
 
-void NumberingTable::append(int n, const int32_t* ids) { count_ = numberingAppend(ids_, count_, n, ids); }
+int NumberingTable::searchSlot(int32_t id) const {
+  auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
+  if (it == ids_.end() || *it != id) return -1;
+  return static_cast<int>(it - ids_.begin());
+}
 
-int NumberingTable::indexOf(int32_t id) const { return numberingSearch(ids_, count_, id); }
+void NumberingTable::append(int n, const int32_t* ids) {
+  const int take = std::max(0, std::min(n, capacity_ - count_));
+  if (take == 0) return;
+  std::vector<int> oldSlotOfNew;
+  if (count_ == 0 && numberingStrictlyAscending(take, ids)) {
+    const int64_t span = static_cast<int64_t>(ids[take - 1]) - ids[0] + 1;
+    if (span <= kNumberingDenseFactor * take + kNumberingDenseSlack) {
+      dense_ = true;
+      full_ = span == take;
+      base_ = ids[0];
+      numbers_.assign(static_cast<size_t>(span), 0);
+      present_.clear();
+      if (!full_) {
+        present_.assign(static_cast<size_t>((span + 63) / 64), 0);
+        for (int i = 0; i < take; ++i) {
+          const int64_t slot = ids[i] - base_;
+          present_[static_cast<size_t>(slot) >> 6] |= uint64_t{1} << (slot & 63);
+        }
+      }
+      count_ = take;
+      oldSlotOfNew.assign(numbers_.size(), -1);
+      slotsChanged(oldSlotOfNew);
+      return;
+    }
+  }
+  if (dense_) {
+    oldSlotOfNew = makeSparse();
+  } else {
+    oldSlotOfNew.resize(ids_.size());
+    std::iota(oldSlotOfNew.begin(), oldSlotOfNew.end(), 0);
+  }
+  ids_.insert(ids_.end(), ids, ids + take);
+  numbers_.resize(ids_.size(), 0);
+  oldSlotOfNew.resize(ids_.size(), -1);
+  count_ += take;
+  slotsChanged(oldSlotOfNew);
+}
+
+std::vector<int> NumberingTable::makeSparse() {
+  std::vector<int32_t> numbers;
+  std::vector<int> oldSlotOfNew;
+  ids_.clear();
+  ids_.reserve(static_cast<size_t>(count_));
+  numbers.reserve(static_cast<size_t>(count_));
+  oldSlotOfNew.reserve(static_cast<size_t>(count_));
+  for (int slot = 0; slot < slotCount(); ++slot) {
+    if (!slotPresent(slot)) continue;
+    ids_.push_back(static_cast<int32_t>(base_ + slot));
+    numbers.push_back(numbers_[static_cast<size_t>(slot)]);
+    oldSlotOfNew.push_back(slot);
+  }
+  numbers_.swap(numbers);
+  present_.clear();
+  present_.shrink_to_fit();
+  dense_ = false;
+  full_ = false;
+  base_ = 0;
+  return oldSlotOfNew;
+}
 
 void NumberingTable::setNumber(int32_t id, int32_t number) {
-  int i = indexOf(id);
-  if (i >= 0) numbers_[i] = number;
+  const int slot = slotOf(id);
+  if (slot >= 0) numbers_[static_cast<size_t>(slot)] = number;
 }
 
 int32_t NumberingTable::number(int32_t id) const {
-  int i = indexOf(id);
-  return i < 0 ? 0 : numbers_[i];
+  const int slot = slotOf(id);
+  return slot < 0 ? 0 : numbers_[static_cast<size_t>(slot)];
 }
 
-NodeTable::NodeTable(int capacity)
-    : NumberingTable(capacity), dofCounts_(ids_.size(), -1), dofCodes_(ids_.size(), -1) {}
-
 bool NodeTable::isNumberedOrAbsent(int32_t id) const {
-  int i = indexOf(id);
-  return i < 0 || numbers_[i] != 0;
+  const int slot = slotOf(id);
+  return slot < 0 || numbers_[static_cast<size_t>(slot)] != 0;
+}
+
+std::pair<int32_t, int32_t> NodeTable::dofPair(int slot) const {
+  const size_t k = static_cast<size_t>(slot);
+  return wide_ ? widePairs_[k] : pairs_[pairIndex_[k]];
+}
+
+void NodeTable::storeDofPair(int slot, int32_t count, int32_t code) {
+  const size_t k = static_cast<size_t>(slot);
+  const std::pair<int32_t, int32_t> pair{count, code};
+  if (!wide_) {
+    const auto it = std::find(pairs_.begin(), pairs_.end(), pair);
+    if (it != pairs_.end()) {
+      pairIndex_[k] = static_cast<uint8_t>(it - pairs_.begin());
+      return;
+    }
+    if (pairs_.size() <= UINT8_MAX) {
+      pairIndex_[k] = static_cast<uint8_t>(pairs_.size());
+      pairs_.push_back(pair);
+      return;
+    }
+    widePairs_.resize(pairIndex_.size());
+    for (size_t i = 0; i < pairIndex_.size(); ++i) widePairs_[i] = pairs_[pairIndex_[i]];
+    pairIndex_.clear();
+    pairIndex_.shrink_to_fit();
+    wide_ = true;
+  }
+  widePairs_[k] = pair;
+}
+
+void NodeTable::slotsChanged(const std::vector<int>& oldSlotOfNew) {
+  if (!wide_) {
+    std::vector<uint8_t> index(oldSlotOfNew.size(), 0);
+    for (size_t k = 0; k < index.size(); ++k)
+      if (oldSlotOfNew[k] >= 0) index[k] = pairIndex_[static_cast<size_t>(oldSlotOfNew[k])];
+    pairIndex_.swap(index);
+  } else {
+    std::vector<std::pair<int32_t, int32_t>> wide(oldSlotOfNew.size(), pairs_[0]);
+    for (size_t k = 0; k < wide.size(); ++k)
+      if (oldSlotOfNew[k] >= 0) wide[k] = widePairs_[static_cast<size_t>(oldSlotOfNew[k])];
+    widePairs_.swap(wide);
+  }
 }
 
 int NodeTable::raiseDofs(int32_t id, int32_t count, int32_t code) {
-  int i = indexOf(id);
-  if (i < 0) return -1;
-  if (dofCounts_[i] < count) {
-    dofCounts_[i] = count;
-    dofCodes_[i] = code;
-  }
+  const int slot = slotOf(id);
+  if (slot < 0) return -1;
+  if (dofPair(slot).first < count) storeDofPair(slot, count, code);
   return 0;
 }
 
 int NodeTable::dofs(int32_t id, int32_t& count, int32_t& code) const {
-  int i = indexOf(id);
-  if (i < 0) return -1;
-  count = dofCounts_[i] < 0 ? 6 : dofCounts_[i];
-  code = dofCodes_[i];
+  const int slot = slotOf(id);
+  if (slot < 0) return -1;
+  const std::pair<int32_t, int32_t> pair = dofPair(slot);
+  count = pair.first < 0 ? 6 : pair.first;
+  code = pair.second;
   return 0;
 }
 
 int NodeTable::countUnnumbered() const {
-  return static_cast<int>(std::count(numbers_.begin(), numbers_.begin() + count_, 0));
+  int unnumbered = 0;
+  for (int slot = 0; slot < slotCount(); ++slot)
+    if (numbers_[static_cast<size_t>(slot)] == 0 && slotPresent(slot)) ++unnumbered;
+  return unnumbered;
 }

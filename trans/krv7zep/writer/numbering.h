@@ -1,9 +1,12 @@
 // Numbering tables of the forward writer: the FEM numbers given to the nodes and elements
-// written, looked up by database id. Each table is sized once, when it is built, to the
-// store it numbers; ids are appended in ascending order and found by binary search.
+// written, looked up by database id. A table takes its ids, in ascending order, up to the
+// capacity it is built with. Ids that fill most of their range are held in a table indexed
+// by id, other ids in a sorted array that is searched.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // Ids in ascending order, each with the FEM number given to it.
@@ -12,47 +15,84 @@ class NumberingTable {
   explicit NumberingTable(int capacity);
 
   int count() const { return count_; }
-  int capacity() const { return static_cast<int>(ids_.size()); }
+  int capacity() const { return capacity_; }
+  // True when the ids are held in the table indexed by id.
+  bool isDense() const { return dense_; }
 
-  // Copies n ids into the next slots; ids beyond the capacity are dropped.
+  // Takes n ids, in ascending order, into the next slots; ids beyond the capacity are dropped.
   void append(int n, const int32_t* ids);
   void addIds(int n, const int32_t* ids) { append(n, ids); }
-  int indexOf(int32_t id) const;
-  bool contains(int32_t id) const { return indexOf(id) >= 0; }
+  bool contains(int32_t id) const { return slotOf(id) >= 0; }
   void setNumber(int32_t id, int32_t number);
   // FEM number of the id, 0 when not numbered or absent.
   int32_t number(int32_t id) const;
 
-  int32_t idAt(int slot) const { return ids_[slot]; }
-  int32_t numberAt(int slot) const { return numbers_[slot]; }
-
  protected:
+  // The slot of the id, -1 when absent.
+  int slotOf(int32_t id) const {
+    if (dense_) {
+      const int64_t slot = static_cast<int64_t>(id) - base_;
+      if (slot < 0 || slot >= static_cast<int64_t>(numbers_.size())) return -1;
+      if (!full_ && !(present_[static_cast<std::size_t>(slot) >> 6] >> (slot & 63) & 1u)) return -1;
+      return static_cast<int>(slot);
+    }
+    return searchSlot(id);
+  }
+  int slotCount() const { return static_cast<int>(numbers_.size()); }
+  bool slotPresent(int slot) const {
+    return !dense_ || full_ || (present_[static_cast<std::size_t>(slot) >> 6] >> (slot & 63) & 1u);
+  }
+  // Called whenever the slots are laid out anew, with the old slot of each new slot (-1: new).
+  virtual void slotsChanged(const std::vector<int>& oldSlotOfNew) = 0;
+
+  std::vector<int32_t> numbers_;  // per slot
+
+ private:
+  int searchSlot(int32_t id) const;
+  // Lays the dense slots out as sorted ids; the old slot of each new one.
+  std::vector<int> makeSparse();
+
   int count_ = 0;
-  std::vector<int32_t> ids_;
-  std::vector<int32_t> numbers_;
+  int capacity_ = 0;
+  bool dense_ = false;
+  bool full_ = false;  // dense and every id of the range present
+  int64_t base_ = 0;
+  std::vector<int32_t> ids_;       // sparse: the ids
+  std::vector<uint64_t> present_;  // dense: one bit per id of the range
 };
 
 // Node numbers, with each node's dof count and code.
 class NodeTable : public NumberingTable {
  public:
-  explicit NodeTable(int capacity);
+  explicit NodeTable(int capacity) : NumberingTable(capacity) {}
 
   bool isNumberedOrAbsent(int32_t id) const;
   // Stores count and code when the stored count is below count; -1 for an absent id.
   int raiseDofs(int32_t id, int32_t count, int32_t code);
   int setDofs(int32_t id, int32_t count, int32_t code) { return raiseDofs(id, count, code); }
-  // Count (6 while unset) and code; -1 for an absent id.
+  // Count (6 while unset) and code (-1 while unset); -1 for an absent id.
   int dofs(int32_t id, int32_t& count, int32_t& code) const;
   int countUnnumbered() const;
 
  private:
-  std::vector<int32_t> dofCounts_;
-  std::vector<int32_t> dofCodes_;
+  void slotsChanged(const std::vector<int>& oldSlotOfNew) override;
+  std::pair<int32_t, int32_t> dofPair(int slot) const;
+  void storeDofPair(int slot, int32_t count, int32_t code);
+
+  // The few distinct (count, code) pairs, each slot holding the index of its own (0: unset);
+  // past 255 pairs every slot holds its pair itself.
+  std::vector<std::pair<int32_t, int32_t>> pairs_{{-1, -1}};
+  std::vector<uint8_t> pairIndex_;
+  std::vector<std::pair<int32_t, int32_t>> widePairs_;
+  bool wide_ = false;
 };
 
 class ElementTable : public NumberingTable {
  public:
   explicit ElementTable(int capacity) : NumberingTable(capacity) {}
+
+ private:
+  void slotsChanged(const std::vector<int>&) override {}
 };
 
 using NodeNumberTable = NodeTable;
