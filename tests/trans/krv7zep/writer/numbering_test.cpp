@@ -1,0 +1,164 @@
+// The numbering tables: ids held by id where dense and searched where sparse, with the same
+// numbers, dofs and answers for unknown ids either way.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "trans/krv7zep/writer/numbering.h"
+
+namespace {
+
+struct NumberingCase {
+  const char* name;
+  std::vector<int32_t> ids;
+  bool dense;
+  std::vector<int32_t> unknown;  // ids the table must not hold
+};
+
+const std::vector<NumberingCase>& numberingCases() {
+  static const std::vector<NumberingCase> cases = {
+      {"contiguous", {1, 2, 3, 4, 5, 6}, true, {0, 7, -1, 1000}},
+      {"contiguous from a large id", {900001, 900002, 900003}, true, {900000, 900004, 1}},
+      {"gaps", {10, 12, 13, 17, 20, 21, 40}, true, {9, 11, 14, 19, 22, 39, 41}},
+      {"sparse", {1, 1000, 50000, 2000000}, false, {0, 2, 999, 1001, 49999, 2000001}},
+      {"negative and large", {-5, 3, 2147483647}, false, {-6, 0, 4, 2147483646}},
+      {"not ascending", {5, 3, 4}, false, {1, 2, 6}},
+      {"duplicates", {3, 3, 4}, false, {2, 5}},
+      {"one id", {42}, true, {41, 43}},
+  };
+  return cases;
+}
+
+TEST(NumberingTable, NumbersEveryIdAndNoUnknownOne) {
+  for (const NumberingCase& c : numberingCases()) {
+    ElementTable table(static_cast<int>(c.ids.size()));
+    table.addIds(static_cast<int>(c.ids.size()), c.ids.data());
+    EXPECT_EQ(table.isDense(), c.dense) << c.name;
+    if (c.name == std::string("not ascending")) continue;  // found by search: ascending ids only
+    EXPECT_EQ(table.count(), static_cast<int>(c.ids.size())) << c.name;
+    for (int32_t id : c.ids) {
+      EXPECT_TRUE(table.contains(id)) << c.name << " " << id;
+      EXPECT_EQ(table.number(id), 0) << c.name << " " << id;
+    }
+    int32_t next = 7;
+    for (int32_t id : c.ids) table.setNumber(id, next++);
+    next = 7;
+    for (size_t i = 0; i < c.ids.size(); ++i, ++next) {
+      // Of equal ids the last number given holds.
+      if (i + 1 == c.ids.size() || c.ids[i + 1] != c.ids[i]) {
+        EXPECT_EQ(table.number(c.ids[i]), next) << c.name;
+      }
+    }
+    for (int32_t id : c.unknown) {
+      EXPECT_FALSE(table.contains(id)) << c.name << " " << id;
+      EXPECT_EQ(table.number(id), 0) << c.name << " " << id;
+      table.setNumber(id, 99);
+      EXPECT_EQ(table.number(id), 0) << c.name << " " << id;
+    }
+  }
+}
+
+TEST(NumberingTable, IdsBeyondTheCapacityAreDropped) {
+  const std::vector<int32_t> ids = {1, 2, 3, 4, 5};
+  ElementTable table(3);
+  table.addIds(5, ids.data());
+  EXPECT_EQ(table.count(), 3);
+  EXPECT_TRUE(table.contains(3));
+  EXPECT_FALSE(table.contains(4));
+  table.addIds(1, ids.data() + 4);
+  EXPECT_EQ(table.count(), 3);
+  EXPECT_FALSE(table.contains(5));
+
+  ElementTable none(0);
+  none.addIds(5, ids.data());
+  EXPECT_EQ(none.count(), 0);
+  EXPECT_FALSE(none.contains(1));
+  EXPECT_EQ(none.number(1), 0);
+}
+
+// Ids taken in a second call go into a searched table that keeps the numbers and dofs given.
+TEST(NumberingTable, SecondCallKeepsWhatTheFirstIdsHold) {
+  const std::vector<int32_t> first = {10, 11, 13}, second = {50, 90};
+  NodeTable table(10);
+  table.addIds(3, first.data());
+  ASSERT_TRUE(table.isDense());
+  table.setNumber(11, 4);
+  table.setNumber(13, 5);
+  EXPECT_EQ(table.raiseDofs(13, 3, 123), 0);
+  table.addIds(2, second.data());
+  EXPECT_FALSE(table.isDense());
+  EXPECT_EQ(table.count(), 5);
+  EXPECT_EQ(table.number(10), 0);
+  EXPECT_EQ(table.number(11), 4);
+  EXPECT_EQ(table.number(13), 5);
+  EXPECT_FALSE(table.contains(12));
+  EXPECT_TRUE(table.contains(90));
+  int32_t count = 0, code = 0;
+  ASSERT_EQ(table.dofs(13, count, code), 0);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(code, 123);
+  ASSERT_EQ(table.dofs(50, count, code), 0);
+  EXPECT_EQ(count, 6);
+  EXPECT_EQ(code, -1);
+  EXPECT_EQ(table.countUnnumbered(), 3);
+}
+
+TEST(NodeTable, DofsRiseOnlyAndUnknownIdsFail) {
+  for (const NumberingCase& c : numberingCases()) {
+    if (c.name == std::string("not ascending") || c.name == std::string("duplicates")) continue;
+    NodeTable table(static_cast<int>(c.ids.size()));
+    table.addIds(static_cast<int>(c.ids.size()), c.ids.data());
+    const int32_t id = c.ids.back();
+    int32_t count = 0, code = 0;
+    ASSERT_EQ(table.dofs(id, count, code), 0) << c.name;
+    EXPECT_EQ(count, 6) << c.name;  // unset
+    EXPECT_EQ(code, -1) << c.name;
+    EXPECT_EQ(table.raiseDofs(id, 3, 123), 0);
+    EXPECT_EQ(table.raiseDofs(id, 2, 12), 0);  // lower: kept
+    table.dofs(id, count, code);
+    EXPECT_EQ(count, 3) << c.name;
+    EXPECT_EQ(code, 123) << c.name;
+    EXPECT_EQ(table.setDofs(id, 6, 123456), 0);
+    table.dofs(id, count, code);
+    EXPECT_EQ(count, 6) << c.name;
+    EXPECT_EQ(code, 123456) << c.name;
+    for (int32_t unknown : c.unknown) {
+      EXPECT_EQ(table.raiseDofs(unknown, 6, 123456), -1) << c.name << " " << unknown;
+      EXPECT_EQ(table.dofs(unknown, count, code), -1) << c.name << " " << unknown;
+      EXPECT_TRUE(table.isNumberedOrAbsent(unknown)) << c.name << " " << unknown;
+    }
+    EXPECT_FALSE(table.isNumberedOrAbsent(id)) << c.name;
+    EXPECT_EQ(table.countUnnumbered(), static_cast<int>(c.ids.size())) << c.name;
+    table.setNumber(id, 1);
+    EXPECT_TRUE(table.isNumberedOrAbsent(id)) << c.name;
+    EXPECT_EQ(table.countUnnumbered(), static_cast<int>(c.ids.size()) - 1) << c.name;
+  }
+}
+
+// More distinct (count, code) pairs than a byte can index: every node keeps its own.
+TEST(NodeTable, ManyDistinctDofPairsAreKept) {
+  std::vector<int32_t> ids;
+  for (int32_t id = 1; id <= 600; ++id) ids.push_back(id);
+  for (bool dense : {true, false}) {
+    std::vector<int32_t> given = ids;
+    if (!dense)
+      for (int32_t& id : given) id *= 1000;
+    NodeTable table(static_cast<int>(given.size()) + 1);
+    table.addIds(static_cast<int>(given.size()), given.data());
+    ASSERT_EQ(table.isDense(), dense);
+    for (size_t i = 0; i < given.size(); ++i)
+      ASSERT_EQ(table.raiseDofs(given[i], static_cast<int32_t>(i % 7), static_cast<int32_t>(1000 + i)), 0);
+    const int32_t later = given.back() + 5000;
+    table.addIds(1, &later);
+    ASSERT_TRUE(table.contains(later));
+    for (size_t i = 0; i < given.size(); ++i) {
+      int32_t count = 0, code = 0;
+      ASSERT_EQ(table.dofs(given[i], count, code), 0);
+      EXPECT_EQ(count, static_cast<int32_t>(i % 7)) << i;
+      EXPECT_EQ(code, 1000 + static_cast<int32_t>(i)) << i;
+    }
+  }
+}
+
+}  // namespace
