@@ -1,5 +1,6 @@
 #include "trans/krv7zep/stream/zepstream.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -87,6 +88,115 @@ std::size_t zepstreamIntegralText(double value, char* out) {
   return static_cast<std::size_t>(p - out);
 }
 
+constexpr std::uint64_t kZepstreamPow10[20] = {1u,
+                                               10u,
+                                               100u,
+                                               1000u,
+                                               10000u,
+                                               100000u,
+                                               1000000u,
+                                               10000000u,
+                                               100000000u,
+                                               1000000000u,
+                                               10000000000u,
+                                               100000000000u,
+                                               1000000000000u,
+                                               10000000000000u,
+                                               100000000000000u,
+                                               1000000000000000u,
+                                               10000000000000000u,
+                                               100000000000000000u,
+                                               1000000000000000000u,
+                                               10000000000000000000u};
+
+// The nine significant digits of m * 2^e / 10^(exponent - 8), truncated, and how the rest
+// compares with one half (-1 below, 0 equal, 1 above); false when the numbers leave 128 bits.
+bool zepstreamScaled(std::uint64_t m, int e, int exponent, unsigned __int128& digits, int& rest) {
+  using u128 = unsigned __int128;
+  const int k = 8 - exponent;
+  if (k >= 0) {
+    if (k > 19) return false;
+    const u128 n = static_cast<u128>(m) * kZepstreamPow10[k];  // below 2^88
+    if (e >= 0) {
+      if (e > 32) return false;
+      digits = n << e;
+      rest = -1;
+      return true;
+    }
+    const int shift = -e;
+    if (shift > 120) return false;
+    digits = n >> shift;
+    const u128 r = n - (digits << shift);
+    const u128 half = static_cast<u128>(1) << (shift - 1);
+    rest = r < half ? -1 : r == half ? 0 : 1;
+    return true;
+  }
+  const int d = -k;
+  if (d > 19 || e < 0 || e > 100) return false;
+  const u128 n = static_cast<u128>(m) << e;  // below 2^124
+  const u128 divisor = kZepstreamPow10[d];
+  digits = n / divisor;
+  const u128 r2 = 2 * (n - digits * divisor);
+  rest = r2 < divisor ? -1 : r2 == divisor ? 0 : 1;
+  return true;
+}
+
+// The text of "%.8e" with a three-digit exponent for a finite value that a float holds exactly
+// (a mantissa of at most 24 bits), from exact integer arithmetic: nine significant digits
+// rounded half to even, as the C library rounds. Returns the length (15 or 16), 0 when the
+// value is not such a value or lies outside the range done here.
+std::size_t zepstreamFloatText(double value, char* out) {
+  if (value == 0.0 || !std::isfinite(value)) return 0;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>(bits >> 52 & 0x7ff);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int e = -1074;
+  if (biased != 0) {
+    m |= std::uint64_t{1} << 52;
+    e = biased - 1075;
+  }
+  const int zeros = std::countr_zero(m);
+  m >>= zeros;
+  e += zeros;
+  if (m >= (std::uint64_t{1} << 24)) return 0;
+  // The decimal exponent: floor(log10(2) * (binary exponent)) at first (78913 / 2^18 is
+  // log10(2) closely enough), then set so that the digits number nine.
+  const int binary = std::bit_width(m) - 1 + e;
+  int exponent = (binary * 78913) >> 18;
+  unsigned __int128 digits = 0;
+  int rest = 0;
+  for (int tries = 0;; ++tries) {
+    if (tries == 4 || !zepstreamScaled(m, e, exponent, digits, rest)) return 0;
+    if (digits >= kZepstreamPow10[9])
+      ++exponent;
+    else if (digits < kZepstreamPow10[8])
+      --exponent;
+    else
+      break;
+  }
+  if (rest > 0 || (rest == 0 && (digits & 1) != 0)) ++digits;
+  if (digits == kZepstreamPow10[9]) {
+    digits = kZepstreamPow10[8];
+    ++exponent;
+  }
+  char* p = out;
+  if (value < 0) *p++ = '-';
+  char text[9];
+  std::uint32_t n = static_cast<std::uint32_t>(digits);
+  for (int i = 8; i >= 0; --i, n /= 10) text[i] = static_cast<char>('0' + n % 10);
+  *p++ = text[0];
+  *p++ = '.';
+  std::memcpy(p, text + 1, 8);
+  p += 8;
+  *p++ = 'e';
+  *p++ = exponent < 0 ? '-' : '+';
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  *p++ = static_cast<char>('0' + magnitude / 100);
+  *p++ = static_cast<char>('0' + magnitude / 10 % 10);
+  *p++ = static_cast<char>('0' + magnitude % 10);
+  return static_cast<std::size_t>(p - out);
+}
+
 }  // namespace
 
 std::size_t zepstream::formatReal(double value, char* out) {
@@ -99,6 +209,16 @@ std::size_t zepstream::formatReal(double value, char* out) {
     std::memset(out, ' ', pad);
     std::memcpy(out + pad, text, n);
     return kRealWidth;
+  }
+  {
+    // Coordinates and other single-precision values.
+    char text[kRealTextMax];
+    if (const std::size_t n = zepstreamFloatText(value, text)) {
+      const std::size_t pad = kRealWidth - n;
+      std::memset(out, ' ', pad);
+      std::memcpy(out + pad, text, n);
+      return kRealWidth;
+    }
   }
   // The text of "%.8e": correctly rounded, as the C library writes it.
   char buf[kRealTextMax];

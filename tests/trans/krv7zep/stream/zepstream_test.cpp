@@ -54,7 +54,18 @@ INSTANTIATE_TEST_SUITE_P(
                     RealCase{std::numeric_limits<double>::max(), " 1.79769313e+308"},
                     RealCase{-std::numeric_limits<double>::denorm_min(), "-4.94065646e-324"},
                     RealCase{std::numeric_limits<double>::infinity(), "             inf"},
-                    RealCase{-std::numeric_limits<double>::infinity(), "            -inf"}));
+                    RealCase{-std::numeric_limits<double>::infinity(), "            -inf"},
+                    // Single-precision values, as the cards hold them.
+                    RealCase{static_cast<double>(0.1f), " 1.00000001e-001"},
+                    RealCase{static_cast<double>(-0.3f), "-3.00000012e-001"},
+                    RealCase{static_cast<double>(0.099999994f), " 9.99999940e-002"},
+                    RealCase{static_cast<double>(12345.678f), " 1.23456777e+004"},
+                    RealCase{static_cast<double>(1e9f + 64.0f), " 1.00000006e+009"},
+                    RealCase{static_cast<double>(1e10f), " 1.00000000e+010"},
+                    RealCase{static_cast<double>(1e-20f), " 9.99999968e-021"},
+                    RealCase{static_cast<double>(std::numeric_limits<float>::max()), " 3.40282347e+038"},
+                    RealCase{static_cast<double>(std::numeric_limits<float>::denorm_min()), " 1.40129846e-045"},
+                    RealCase{-static_cast<double>(std::numeric_limits<float>::denorm_min()), "-1.40129846e-045"}));
 
 // Every float the writer may meet gives the text of "%.8e" with a three-digit exponent, right
 // aligned in 16 columns: exact ties (powers of two), integers, tenths and random bit patterns.
@@ -85,7 +96,12 @@ TEST(Zepstream, RealTextIsTheCLibraryTextWithAThreeDigitExponent) {
   for (int i = -5000; i <= 5000; ++i) {
     values.push_back(static_cast<float>(i));
     values.push_back(static_cast<float>(i * 0.1));
+    values.push_back(static_cast<float>(i * 0.001));
+    values.push_back(static_cast<float>(i) * 1.0e6f);
   }
+  // Every mantissa of a few bits at every float exponent: exact ties among them.
+  for (int e = -149; e < 105; ++e)
+    for (int m = 1; m < 256; m += 2) values.push_back(std::ldexp(static_cast<double>(m), e));
   std::mt19937 bits(7);
   while (values.size() < 200000) {
     const std::uint32_t u = bits();
