@@ -181,6 +181,31 @@ TEST_F(ElementWriterTest, GroundedSpringWithoutFrameGetsTheGlobalFrame) {
             "Warning: The grounded spring on element (KorvinID=3) has no defined frame, will use the global instead\n");
 }
 
+// Sets whose ids interleave are each written in id order; a set's member that the element store
+// does not hold is passed over.
+TEST_F(ElementWriterTest, InterleavedSetsAndAMemberTheStoreLacks) {
+  nodes(4);
+  PropertySet* a = propertySet(1, 37);
+  PropertySet* b = propertySet(2, 37);
+  element(1, 2, {1, 2}, a);
+  element(2, 2, {2, 3}, b);
+  element(3, 2, {3, 4}, a);
+  element(4, 2, {1, 4}, b);
+  const int ghostNodes[2] = {1, 3};
+  auto ghost = std::make_unique<GTraC::Element>(5, 2, 2, ghostNodes);
+  a->insert(ghost.get());
+  ghost->setPropertySet(a);
+  std::vector<std::string> gelmnt;  // first lines: id, number, type
+  for (const std::string& line : lines(write()))
+    if (line.rfind("GELMNT1 ", 0) == 0) gelmnt.push_back(line);
+  a->remove(ghost.get());
+  EXPECT_EQ(gelmnt, (std::vector<std::string>{card("GELMNT1 ", {1, 1, 10, 0}), card("GELMNT1 ", {3, 2, 10, 0}),
+                                              card("GELMNT1 ", {2, 3, 10, 0}), card("GELMNT1 ", {4, 4, 10, 0})}));
+  EXPECT_EQ(table_->number(3), 2);
+  EXPECT_EQ(table_->number(2), 3);
+  EXPECT_EQ(ghost->altID(), 0);
+}
+
 TEST_F(ElementWriterTest, NamedAnalysisSetFillsTheTableOnlyWithItsElements) {
   nodes(3);
   element(1, 2, {1, 2});
