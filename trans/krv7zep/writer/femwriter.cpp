@@ -203,9 +203,11 @@ int writeFemFile(const char* jobName) {
     infoStream << " .... reading elements from group: " << analysisSet << std::endl;
     GTraC::Element::dbGetGroup(elementStore(), groupId);
     infoStream << " .... reading analysis group.: " << analysisSet << std::endl;
-    if (status == 0) femReadGroup(groupId, analysisSet.c_str());
     infoStream << " .... reading referenced property sets. " << std::endl;
+    // The property sets first: their reading's passing peak of memory and the group's member
+    // lists are not held at once. Neither reading changes what the other finds.
     PropertySet::dbGetReferenced(propertySetStore());
+    if (status == 0) femReadGroup(groupId, analysisSet.c_str());
 
     int resultGroups = 0;
     if (!params->getInteger("NUM_RESULT_GROUPS", resultGroups)) {

@@ -29,7 +29,6 @@ int NumberingTable::searchSlot(int32_t id) const {
 void NumberingTable::append(int n, const int32_t* ids) {
   const int take = std::max(0, std::min(n, capacity_ - count_));
   if (take == 0) return;
-  std::vector<int> oldSlotOfNew;
   if (count_ == 0 && numberingStrictlyAscending(take, ids)) {
     const int64_t span = static_cast<int64_t>(ids[take - 1]) - ids[0] + 1;
     if (span <= kNumberingDenseFactor * take + kNumberingDenseSlack) {
@@ -46,22 +45,28 @@ void NumberingTable::append(int n, const int32_t* ids) {
         }
       }
       count_ = take;
-      oldSlotOfNew.assign(numbers_.size(), -1);
-      slotsChanged(oldSlotOfNew);
+      slotsChanged(nullptr);
       return;
     }
   }
+  // Searched ids; the slots held so far keep their numbers and dofs.
+  const bool fresh = count_ == 0;
+  std::vector<int> oldSlotOfNew;
   if (dense_) {
     oldSlotOfNew = makeSparse();
-  } else {
+  } else if (!fresh) {
     oldSlotOfNew.resize(ids_.size());
     std::iota(oldSlotOfNew.begin(), oldSlotOfNew.end(), 0);
   }
   ids_.insert(ids_.end(), ids, ids + take);
   numbers_.resize(ids_.size(), 0);
-  oldSlotOfNew.resize(ids_.size(), -1);
   count_ += take;
-  slotsChanged(oldSlotOfNew);
+  if (fresh) {
+    slotsChanged(nullptr);
+  } else {
+    oldSlotOfNew.resize(ids_.size(), -1);
+    slotsChanged(&oldSlotOfNew);
+  }
 }
 
 std::vector<int> NumberingTable::makeSparse() {
@@ -129,16 +134,19 @@ void NodeTable::storeDofPair(int slot, int32_t count, int32_t code) {
   widePairs_[k] = pair;
 }
 
-void NodeTable::slotsChanged(const std::vector<int>& oldSlotOfNew) {
+void NodeTable::slotsChanged(const std::vector<int>* oldSlotOfNew) {
+  const size_t slots = static_cast<size_t>(slotCount());
   if (!wide_) {
-    std::vector<uint8_t> index(oldSlotOfNew.size(), 0);
-    for (size_t k = 0; k < index.size(); ++k)
-      if (oldSlotOfNew[k] >= 0) index[k] = pairIndex_[static_cast<size_t>(oldSlotOfNew[k])];
+    std::vector<uint8_t> index(slots, 0);
+    if (oldSlotOfNew)
+      for (size_t k = 0; k < slots; ++k)
+        if ((*oldSlotOfNew)[k] >= 0) index[k] = pairIndex_[static_cast<size_t>((*oldSlotOfNew)[k])];
     pairIndex_.swap(index);
   } else {
-    std::vector<std::pair<int32_t, int32_t>> wide(oldSlotOfNew.size(), pairs_[0]);
-    for (size_t k = 0; k < wide.size(); ++k)
-      if (oldSlotOfNew[k] >= 0) wide[k] = widePairs_[static_cast<size_t>(oldSlotOfNew[k])];
+    std::vector<std::pair<int32_t, int32_t>> wide(slots, pairs_[0]);
+    if (oldSlotOfNew)
+      for (size_t k = 0; k < slots; ++k)
+        if ((*oldSlotOfNew)[k] >= 0) wide[k] = widePairs_[static_cast<size_t>((*oldSlotOfNew)[k])];
     widePairs_.swap(wide);
   }
 }

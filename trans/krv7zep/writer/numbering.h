@@ -42,8 +42,9 @@ class NumberingTable {
   bool slotPresent(int slot) const {
     return !dense_ || full_ || (present_[static_cast<std::size_t>(slot) >> 6] >> (slot & 63) & 1u);
   }
-  // Called whenever the slots are laid out anew, with the old slot of each new slot (-1: new).
-  virtual void slotsChanged(const std::vector<int>& oldSlotOfNew) = 0;
+  // Called whenever the slots are laid out anew, with the old slot of each new slot (-1: new);
+  // null when every slot is new.
+  virtual void slotsChanged(const std::vector<int>* oldSlotOfNew) = 0;
 
   std::vector<int32_t> numbers_;  // per slot
 
@@ -75,7 +76,7 @@ class NodeTable : public NumberingTable {
   int countUnnumbered() const;
 
  private:
-  void slotsChanged(const std::vector<int>& oldSlotOfNew) override;
+  void slotsChanged(const std::vector<int>* oldSlotOfNew) override;
   std::pair<int32_t, int32_t> dofPair(int slot) const;
   void storeDofPair(int slot, int32_t count, int32_t code);
 
@@ -92,7 +93,7 @@ class ElementTable : public NumberingTable {
   explicit ElementTable(int capacity) : NumberingTable(capacity) {}
 
  private:
-  void slotsChanged(const std::vector<int>&) override {}
+  void slotsChanged(const std::vector<int>*) override {}
 };
 
 using NodeNumberTable = NodeTable;
