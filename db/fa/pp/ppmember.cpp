@@ -450,9 +450,15 @@ int DbGetRegionIdsForElements(int n, const int* ids, int* regionIds) {
   if (n <= 0) return 0;
   std::fill(regionIds, regionIds + n, 0);
   try {
-    std::unordered_map<int, int> found;  // element id -> region, 0 while none
-    found.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) found.emplace(ids[i], 0);
+    // The distinct ids asked, sorted, beside their regions (0 while none).
+    std::vector<int> uniq(ids, ids + n);
+    std::sort(uniq.begin(), uniq.end());
+    uniq.erase(std::unique(uniq.begin(), uniq.end()), uniq.end());
+    std::vector<int> found(uniq.size(), 0);
+    auto slotOf = [&uniq](int id) -> std::ptrdiff_t {
+      auto at = std::lower_bound(uniq.begin(), uniq.end(), id);
+      return at != uniq.end() && *at == id ? at - uniq.begin() : -1;
+    };
     // An item's lists are searched in row order; the first list with a region decides.
     struct RegionList {
       std::int64_t row;
@@ -475,14 +481,11 @@ int DbGetRegionIdsForElements(int n, const int* ids, int* regionIds) {
     std::vector<DbAppRegionRun> runs;
     for (RegionList& l : lists) {
       if (int st = DbGetAppRegionListRuns(l.list, runs)) return st;
-      if (!runs.empty()) {
-        std::sort(runs.begin(), runs.end(),
-                  [](const DbAppRegionRun& a, const DbAppRegionRun& b) { return a.first < b.first; });
-        for (auto& [id, region] : found) {
-          if (region != 0) continue;
-          auto at = std::upper_bound(runs.begin(), runs.end(), id,
-                                     [](int v, const DbAppRegionRun& r) { return v < r.first; });
-          if (at != runs.begin() && id <= std::prev(at)->last) region = l.region;
+      for (const DbAppRegionRun& run : runs) {
+        auto at = std::lower_bound(uniq.begin(), uniq.end(), run.first);
+        for (; at != uniq.end() && *at <= run.last; ++at) {
+          int& region = found[static_cast<std::size_t>(at - uniq.begin())];
+          if (region == 0) region = l.region;
         }
       }
       BaseIter items;
@@ -490,11 +493,11 @@ int DbGetRegionIdsForElements(int n, const int* ids, int* regionIds) {
       KdbRef<AppRegionItem> item;
       while (items.next(item).isOk()) {
         if (item->entityType() != FA_KIND_ELEMENT || item->entitySubId() != 0) continue;
-        auto at = found.find(item->entityId());
-        if (at != found.end() && at->second == 0) at->second = l.region;
+        const std::ptrdiff_t at = slotOf(item->entityId());
+        if (at >= 0 && found[static_cast<std::size_t>(at)] == 0) found[static_cast<std::size_t>(at)] = l.region;
       }
     }
-    for (int i = 0; i < n; ++i) regionIds[i] = found[ids[i]];
+    for (int i = 0; i < n; ++i) regionIds[i] = found[static_cast<std::size_t>(slotOf(ids[i]))];
   }
   DB_CATCH_RETURN_ZERO
   return 0;
