@@ -36,3 +36,9 @@ float CZepCursor::nextReal() {
   const size_t n = takeField(col);
   return n != 0 ? deckFieldReal(currentLine_.data() + col, n) : 0.0f;
 }
+
+void CZepCursor::readToken(RWCString& value) {
+  size_t col = 0;
+  const size_t n = takeField(col);
+  value.remove(0).append(currentLine_.data() + col, n);
+}
