@@ -1,5 +1,6 @@
 #include "trans/gtrac/deck/deckcursor.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -65,25 +66,52 @@ inline bool deckcurIsDigit(char c) { return static_cast<unsigned char>(c - '0') 
 constexpr double deckcurPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The value of eight digits whose bytes are v, or a value above 99999999 when one of the bytes
+// is no digit.
+inline std::uint64_t deckcurEightDigits(std::uint64_t v) {
+  // Every byte from '0' to '9': its high nibble is 3, and adding 6 to it keeps it 3.
+  if (((v & 0xF0F0F0F0F0F0F0F0ull) | (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) !=
+      0x3333333333333333ull)
+    return ~std::uint64_t{0};
+  v -= 0x3030303030303030ull;
+  // Pairs, then fours, then the eight digits: the first byte is the most significant digit.
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+      32;
+  return v & 0xFFFFFFFFull;
+}
+
 // The value of the unsigned decimal number at p (digits with an optional point, then an optional
 // exponent) when at most 19 significant digits make a mantissa below 2^53 and the power of ten is
 // within 1e22: then one multiplication or division of two exact doubles rounds it correctly,
 // as from_chars does. False for any other text, which from_chars reads.
 bool deckcurSimpleDecimal(const char* p, const char* end, double& value) {
+  // Below this a mantissa takes one more digit; at or above it has 19 significant digits.
+  constexpr std::uint64_t kNineteenDigits = 1000000000000000000ull;
   std::uint64_t mantissa = 0;
-  int digits = 0;  // significant digits in the mantissa
-  int scale = 0;   // power of ten of the mantissa's last digit
+  int scale = 0;  // power of ten of the mantissa's last digit
   bool any = false;
   bool point = false;
-  for (; p < end; ++p) {
+  while (p < end) {
     const char c = *p;
     if (deckcurIsDigit(c)) {
       any = true;
-      if (mantissa == 0 && c == '0') {
-        if (point) --scale;
-        continue;
+      // Eight digits at a time while the mantissa has room for them.
+      if constexpr (std::endian::native == std::endian::little) {
+        if (end - p >= 8 && mantissa < 10000000000ull) {
+          std::uint64_t bytes;
+          std::memcpy(&bytes, p, sizeof bytes);
+          const std::uint64_t eight = deckcurEightDigits(bytes);
+          if (eight <= 99999999ull) {
+            mantissa = mantissa * 100000000ull + eight;
+            if (point) scale -= 8;
+            p += 8;
+            continue;
+          }
+        }
       }
-      if (++digits > 19) return false;
+      if (mantissa >= kNineteenDigits) return false;
       mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
       if (point) --scale;
     } else if (c == '.' && !point) {
@@ -91,6 +119,7 @@ bool deckcurSimpleDecimal(const char* p, const char* end, double& value) {
     } else {
       break;
     }
+    ++p;
   }
   if (!any) return false;
   if (p < end && (*p == 'e' || *p == 'E')) {
