@@ -14,7 +14,14 @@
 
 namespace {
 
-const char* const deckcurStringMarker = "GSSL_STR";
+constexpr char deckcurStringMarker[] = "GSSL_STR";
+constexpr std::size_t deckcurStringMarkerLength = sizeof deckcurStringMarker - 1;
+
+// True when the text is the marker, byte for byte.
+bool deckcurIsStringMarker(const RWCString& text) {
+  return text.length() == deckcurStringMarkerLength &&
+         std::memcmp(text.data(), deckcurStringMarker, deckcurStringMarkerLength) == 0;
+}
 
 }  // namespace
 
@@ -337,7 +344,7 @@ CDeckCursorR& CDeckCursorR::readString(RWCString& value) {
     return *this;
   }
   readToken(value);
-  if (value == deckcurStringMarker) {
+  if (deckcurIsStringMarker(value)) {
     value = "0";
   } else if (tokenCount_ == 0) {
     firstToken_ = value;
