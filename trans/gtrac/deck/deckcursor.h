@@ -89,6 +89,8 @@ class CDeckCursorR : public CDeckCursor {
   virtual float nextReal();
   // The next token into value, as readString takes it (by default nextToken()).
   virtual void readToken(RWCString& value);
+  // Counts a field read as the readers count theirs.
+  void countToken() { ++tokenCount_; }
 
   int column_;
 

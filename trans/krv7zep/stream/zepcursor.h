@@ -51,6 +51,14 @@ class CZepCursor : public CDeckCursorR {
   void readToken(RWCString& value) override;
 
  public:
+  // The next field as readReal reads and counts it, converted in place.
+  float readRealField() {
+    size_t col = 0;
+    const size_t n = takeField(col);
+    countToken();
+    return n != 0 ? deckFieldReal(currentLine_.data() + col, n) : 0.0f;
+  }
+
   void setFieldWidth(int width) { fieldWidth_ = width; }
   void setWidth(int width) { setFieldWidth(width); }
   int fieldWidth() const { return fieldWidth_; }
@@ -61,7 +69,14 @@ class CZepCursor : public CDeckCursorR {
 
  private:
   // Moves past the next field: its length, and its column in col.
-  size_t takeField(size_t& col);
+  size_t takeField(size_t& col) {
+    const size_t len = currentLine_.length();
+    col = static_cast<size_t>(column_);
+    size_t n = col < len ? len - col : 0;
+    if (fieldWidth_ >= 0 && static_cast<size_t>(fieldWidth_) < n) n = static_cast<size_t>(fieldWidth_);
+    column_ += static_cast<int>(n);
+    return n;
+  }
 
   int fieldWidth_;
   RWCString deckName_;
