@@ -159,6 +159,109 @@ TEST(DeckCursor, CarriageReturnBeforeLineEndIsDropped) {
   EXPECT_EQ(c.currentLine(), "IEND 1");
 }
 
+// The cards a cursor gives for a deck's text: each as "<line number>:<text>", then "end" or
+// "too long" with the line number where reading ended.
+std::string cursorCards(const std::string& name, const std::string& text) {
+  CDeckCursorR c(cursorWrite(name, text).c_str());
+  std::string out;
+  for (c.nextCard(); c.good(); c.nextCard()) out += std::to_string(c.lineNumber()) + ":" + c.currentLine().std() + "|";
+  out += c.lineTooLong() ? "too long " : "end ";
+  out += std::to_string(c.lineNumber());
+  return out;
+}
+
+TEST(DeckCursor, LineShapesGiveTheirCards) {
+  const std::string nul("A\0B\n", 4);
+  const struct {
+    std::string text;
+    std::string cards;
+  } cases[] = {
+      {"", "end 1"},
+      {"\n", "1:|end 2"},
+      {"A", "1:A|end 2"},
+      {"A\nB", "1:A|2:B|end 3"},
+      {"A\nB\n", "1:A|2:B|end 3"},
+      {"A\r\nB\r\n", "1:A|2:B|end 3"},
+      {"A\r\nB\r", "1:A|2:B|end 3"},
+      {"A\r\r\n", "1:A\r|end 2"},
+      {"A\rB\n", "1:A\rB|end 2"},
+      {"\r\n\r\nC", "1:|2:|3:C|end 4"},
+      {"  \n\t\n!--/\nX 1\n", "4:X 1|end 5"},
+      {"\tA\tB\t\n", "1:\tA\tB\t|end 2"},
+      {"GNODE   \n        1\n", "1:GNODE   |2:        1|end 3"},
+      {"IEND", "1:IEND|end 2"},
+      {nul, "1:" + nul.substr(0, 3) + "|end 2"},
+      {std::string(254, 'a') + "\r\nB", "1:" + std::string(254, 'a') + "|2:B|end 3"},
+      {std::string(255, 'a') + "\r\nB", "too long 1"},
+      {"A\n" + std::string(255, 'a'), "1:A|too long 2"},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    std::string got = cursorCards("shape" + std::to_string(k++) + ".fem", c.text);
+    EXPECT_EQ(got, c.cards) << k;
+  }
+}
+
+// Lines read as std::getline reads them, the cursor's rules applied after.
+std::string cursorReferenceCards(const std::string& path) {
+  std::ifstream in(path);
+  std::string out;
+  std::string line;
+  int number = 0;
+  for (;;) {
+    ++number;
+    if (!std::getline(in, line)) return out + "end " + std::to_string(number);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 254) return out + "too long " + std::to_string(number);
+    bool card = line.empty();
+    for (unsigned char ch : line) card = card || ch == 0 || ch >= '0';
+    if (card) out += std::to_string(number) + ":" + line + "|";
+  }
+}
+
+// Decks of several read blocks, lines across every block boundary: the cards are the lines
+// that getline reads.
+TEST(DeckCursor, LargeDecksReadAsGetlineReadsThem) {
+  std::mt19937 random(5);
+  for (int deck = 0; deck < 4; ++deck) {
+    std::string text;
+    while (text.size() < 700000) {
+      const int shape = static_cast<int>(random() % 10);
+      const std::size_t length = random() % (shape == 0 ? 255 : 90);
+      std::string line;
+      for (std::size_t i = 0; i < length; ++i) line += "GCOR 0123456789.E+-\t!/"[random() % 23];
+      if (shape == 1) line.clear();
+      if (shape == 2) line = "   ";
+      text += line;
+      text += shape == 3 ? "\r\n" : "\n";
+    }
+    if (deck == 1) text += "LAST";  // no final line end
+    if (deck == 2) text += std::string(300, 'z') + "\nAFTER\n";
+    const std::string path = cursorWrite("large" + std::to_string(deck) + ".fem", text);
+    CDeckCursorR c(path.c_str());
+    std::string out;
+    for (c.nextCard(); c.good(); c.nextCard())
+      out += std::to_string(c.lineNumber()) + ":" + c.currentLine().std() + "|";
+    out += (c.lineTooLong() ? "too long " : "end ") + std::to_string(c.lineNumber());
+    EXPECT_EQ(out, cursorReferenceCards(path)) << deck;
+    std::remove(path.c_str());
+  }
+}
+
+// A line longer than a read block ends the reading with its first 254 characters.
+TEST(DeckCursor, LineLongerThanTheReadBlockIsTooLong) {
+  const std::string path = cursorWrite("huge.fem", "A\n" + std::string(600000, 'h') + "\nB\n");
+  CDeckCursorR c(path.c_str());
+  c.nextCard();
+  EXPECT_EQ(c.currentLine(), "A");
+  c.nextCard();
+  EXPECT_FALSE(c.good());
+  EXPECT_TRUE(c.lineTooLong());
+  EXPECT_EQ(c.lineNumber(), 2);
+  EXPECT_EQ(c.currentLine(), std::string(254, 'h'));
+  std::remove(path.c_str());
+}
+
 // Field texts convert exactly as atof followed by rounding to single precision: blank and
 // short fields, signs, exponents, rounding at the float boundaries, out-of-range values,
 // hexadecimal, infinities and NaN, Fortran exponents, embedded blanks and NULs.
@@ -214,6 +317,34 @@ TEST(DeckCursor, FieldTextsConvertAsAtofRoundedToFloat) {
       "9007199254740993",
       "18014398509481985e-1",
       "1e22",
+      "1e-22",
+      "1e+022",
+      "9007199254740992e22",
+      "9007199254740992e-22",
+      "9007199254740993e-1",
+      "1234567890123456789e-22",
+      "1234567890123456789e-23",
+      "0.0000000000000000000001",
+      "1.0000000000000000000",
+      "1.00000000000000000000",
+      "  1.23456000E+05",
+      "-0.00000000E+00",
+      "\t-3.5e-3",
+      "1.5e9999",
+      "0.e5",
+      "1.5.5",
+      "1.234567\xff"
+      "9",
+      "12345678\xfa",
+      "1234567\xfa"
+      "8",
+      "1.2345678/9",
+      "1.2345678:9",
+      "999999999999999999",
+      "9999999999999999999",
+      "99999999999999999999",
+      "0.00000000000000000000000000000000012345678",
+      "1234567890123456.7e-3",
       "1e23",
       "1.5e-22",
       "1.5e-23",
@@ -262,6 +393,33 @@ TEST(DeckCursor, FieldTextsConvertAsAtofRoundedToFloat) {
     const float expected = static_cast<float>(std::atof(text));
     const float got = deckFieldReal(text, static_cast<std::size_t>(n));
     if (std::memcmp(&got, &expected, sizeof got) != 0 && ++wrong <= 5) ADD_FAILURE() << '"' << text << '"';
+  }
+  EXPECT_EQ(wrong, 0);
+  // Decimal texts of up to 21 digits with the point anywhere and exponents around the range of
+  // exact powers of ten, in the shapes of 16-column fields.
+  for (int i = 0; i < 300000; ++i) {
+    std::string t;
+    const int lead = static_cast<int>(bits() % 3);
+    t.append(static_cast<std::size_t>(lead), ' ');
+    if (bits() % 3 == 0) t += bits() % 2 ? '-' : '+';
+    const int digits = 1 + static_cast<int>(bits() % 21);
+    const int point = static_cast<int>(bits() % static_cast<unsigned>(digits + 2)) - 1;
+    for (int k = 0; k < digits; ++k) {
+      if (k == point) t += '.';
+      t += static_cast<char>('0' + (k < 3 && bits() % 4 == 0 ? 0 : bits() % 10));
+    }
+    if (point == digits) t += '.';
+    if (bits() % 4 != 0) {
+      t += bits() % 2 ? 'E' : 'e';
+      const int sign = static_cast<int>(bits() % 3);
+      if (sign != 0) t += sign == 1 ? '+' : '-';
+      const int exponent = static_cast<int>(bits() % 40);
+      if (bits() % 2) t += '0';
+      t += std::to_string(exponent);
+    }
+    const float expected = static_cast<float>(std::atof(t.c_str()));
+    const float got = deckFieldReal(t.data(), t.size());
+    if (std::memcmp(&got, &expected, sizeof got) != 0 && ++wrong <= 10) ADD_FAILURE() << '"' << t << '"';
   }
   EXPECT_EQ(wrong, 0);
   // A field cut from a longer line stops at its length.

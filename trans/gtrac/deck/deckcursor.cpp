@@ -1,7 +1,8 @@
 #include "trans/gtrac/deck/deckcursor.h"
 
-#include <cctype>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,14 @@
 
 namespace {
 
-const char* const deckcurStringMarker = "GSSL_STR";
+constexpr char deckcurStringMarker[] = "GSSL_STR";
+constexpr std::size_t deckcurStringMarkerLength = sizeof deckcurStringMarker - 1;
+
+// True when the text is the marker, byte for byte.
+bool deckcurIsStringMarker(const RWCString& text) {
+  return text.length() == deckcurStringMarkerLength &&
+         std::memcmp(text.data(), deckcurStringMarker, deckcurStringMarkerLength) == 0;
+}
 
 }  // namespace
 
@@ -54,10 +62,102 @@ float deckcurLibraryReal(const char* text, std::size_t length) {
 
 }  // namespace
 
+namespace {
+
+// White space as isspace takes it in the C locale.
+inline bool deckcurIsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+inline bool deckcurIsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Exact powers of ten of a double.
+constexpr double deckcurPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The value of eight digits whose bytes are v, or a value above 99999999 when one of the bytes
+// is no digit.
+inline std::uint64_t deckcurEightDigits(std::uint64_t v) {
+  // Every byte from '0' to '9': its high nibble is 3, and adding 6 to it keeps it 3.
+  if (((v & 0xF0F0F0F0F0F0F0F0ull) | (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) !=
+      0x3333333333333333ull)
+    return ~std::uint64_t{0};
+  v -= 0x3030303030303030ull;
+  // Pairs, then fours, then the eight digits: the first byte is the most significant digit.
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+      32;
+  return v & 0xFFFFFFFFull;
+}
+
+// The value of the unsigned decimal number at p (digits with an optional point, then an optional
+// exponent) when at most 19 significant digits make a mantissa below 2^53 and the power of ten is
+// within 1e22: then one multiplication or division of two exact doubles rounds it correctly,
+// as from_chars does. False for any other text, which from_chars reads.
+bool deckcurSimpleDecimal(const char* p, const char* end, double& value) {
+  // Below this a mantissa takes one more digit; at or above it has 19 significant digits.
+  constexpr std::uint64_t kNineteenDigits = 1000000000000000000ull;
+  std::uint64_t mantissa = 0;
+  int scale = 0;  // power of ten of the mantissa's last digit
+  bool any = false;
+  bool point = false;
+  while (p < end) {
+    const char c = *p;
+    if (deckcurIsDigit(c)) {
+      any = true;
+      // Eight digits at a time while the mantissa has room for them.
+      if constexpr (std::endian::native == std::endian::little) {
+        if (end - p >= 8 && mantissa < 10000000000ull) {
+          std::uint64_t bytes;
+          std::memcpy(&bytes, p, sizeof bytes);
+          const std::uint64_t eight = deckcurEightDigits(bytes);
+          if (eight <= 99999999ull) {
+            mantissa = mantissa * 100000000ull + eight;
+            if (point) scale -= 8;
+            p += 8;
+            continue;
+          }
+        }
+      }
+      if (mantissa >= kNineteenDigits) return false;
+      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+      if (point) --scale;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+    ++p;
+  }
+  if (!any) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    bool negative = false;
+    if (q < end && (*q == '+' || *q == '-')) negative = *q++ == '-';
+    if (q < end && deckcurIsDigit(*q)) {
+      int exponent = 0;
+      for (; q < end && deckcurIsDigit(*q); ++q) {
+        if (exponent > 999) return false;
+        exponent = exponent * 10 + (*q - '0');
+      }
+      scale += negative ? -exponent : exponent;
+    }
+  }
+  if (mantissa == 0) {
+    value = 0.0;
+    return true;
+  }
+  if (mantissa > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) return false;
+  const double m = static_cast<double>(mantissa);
+  value = scale < 0 ? m / deckcurPowers[-scale] : m * deckcurPowers[scale];
+  return true;
+}
+
+}  // namespace
+
 float deckFieldReal(const char* text, std::size_t length) {
   const char* p = text;
   const char* end = text + length;
-  while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  while (p < end && deckcurIsSpace(*p)) ++p;
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) {
     negative = *p == '-';
@@ -66,9 +166,11 @@ float deckFieldReal(const char* text, std::size_t length) {
   }
   if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return deckcurLibraryReal(text, length);
   double v = 0.0;
-  const std::from_chars_result r = std::from_chars(p, end, v, std::chars_format::general);
-  if (r.ec == std::errc::invalid_argument) return 0.0f;
-  if (r.ec != std::errc()) return deckcurLibraryReal(text, length);
+  if (!deckcurSimpleDecimal(p, end, v)) {
+    const std::from_chars_result r = std::from_chars(p, end, v, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument) return 0.0f;
+    if (r.ec != std::errc()) return deckcurLibraryReal(text, length);
+  }
   return static_cast<float>(negative ? -v : v);
 }
 
@@ -81,6 +183,9 @@ CDeckCursorR::CDeckCursorR(const char* name) : CDeckCursorR(name, kDefaultBlankP
 CDeckCursorR::CDeckCursorR(const char* name, const char* blankPattern)
     : column_(0),
       buffer_(),
+      blockBegin_(0),
+      blockEnd_(0),
+      streamDone_(false),
       blankPattern_(blankPattern),
       defaultBlankPattern_(std::strcmp(blankPattern, kDefaultBlankPattern) == 0),
       tokenizerStale_(false),
@@ -158,6 +263,37 @@ RWCString CDeckCursorR::keyword() {
 
 bool CDeckCursorR::userQuery(const char*) { return false; }
 
+bool CDeckCursorR::nextLine(const char*& text, std::size_t& length) {
+  if (!block_) block_ = std::make_unique<char[]>(kBlockSize);
+  for (;;) {
+    const char* begin = block_.get() + blockBegin_;
+    const std::size_t available = blockEnd_ - blockBegin_;
+    if (const void* lineEnd = std::memchr(begin, '\n', available)) {
+      text = begin;
+      length = static_cast<std::size_t>(static_cast<const char*>(lineEnd) - begin);
+      blockBegin_ += length + 1;
+      return true;
+    }
+    // The rest of the block is a line without its end: the last line of the file, or a line
+    // too long for any card.
+    if (streamDone_ || available == kBlockSize) {
+      if (available == 0) return false;
+      text = begin;
+      length = available;
+      blockBegin_ = blockEnd_;
+      return true;
+    }
+    // The line's start moves to the front, the file fills the rest of the block.
+    std::memmove(block_.get(), begin, available);
+    blockBegin_ = 0;
+    blockEnd_ = available;
+    stream_.read(block_.get() + available, static_cast<std::streamsize>(kBlockSize - available));
+    const std::streamsize got = stream_.gcount();
+    if (got > 0) blockEnd_ += static_cast<std::size_t>(got);
+    if (got <= 0 || !stream_) streamDone_ = true;
+  }
+}
+
 void CDeckCursorR::nextCard() {
   if (pushedBack_) {
     pushedBack_ = false;
@@ -166,8 +302,9 @@ void CDeckCursorR::nextCard() {
   tokenCount_ = 0;
   for (;;) {
     if (ended_) return;
-    std::string& line = lineBuffer_;
-    bool got = static_cast<bool>(std::getline(stream_, line));
+    const char* text = nullptr;
+    std::size_t length = 0;
+    const bool got = nextLine(text, length);
     ++lineNumber_;
     if (!got) {
       // End of file or a read failure: nothing more to read.
@@ -175,15 +312,16 @@ void CDeckCursorR::nextCard() {
       ended_ = true;
       return;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > static_cast<size_t>(kMaxLine)) {
-      currentLine_ = RWCString(line.data(), kMaxLine);
+    if (length > 0 && text[length - 1] == '\r') --length;
+    if (length > static_cast<std::size_t>(kMaxLine)) {
+      currentLine_ = RWCString(text, kMaxLine);
       ended_ = true;
       lineTooLong_ = true;
       return;
     }
-    currentLine_ = line;
-    if (currentLine_.length() == 0 || matchesBlankPattern()) break;
+    // In place: the line's room is reused from card to card.
+    currentLine_.remove(0).append(text, length);
+    if (length == 0 || matchesBlankPattern()) break;
   }
   column_ = 0;
   firstTokenPending_ = false;
@@ -196,6 +334,8 @@ void CDeckCursorR::pushBack() {
   firstTokenPending_ = true;
 }
 
+void CDeckCursorR::readToken(RWCString& value) { value = nextToken(); }
+
 CDeckCursorR& CDeckCursorR::readString(RWCString& value) {
   if (firstTokenPending_) {
     value = firstToken_;
@@ -203,12 +343,11 @@ CDeckCursorR& CDeckCursorR::readString(RWCString& value) {
     tokenCount_ = 1;
     return *this;
   }
-  RWCString token = nextToken();
-  if (token == deckcurStringMarker) {
+  readToken(value);
+  if (deckcurIsStringMarker(value)) {
     value = "0";
-  } else {
-    value = token;
-    if (tokenCount_ == 0) firstToken_ = token;
+  } else if (tokenCount_ == 0) {
+    firstToken_ = value;
   }
   ++tokenCount_;
   return *this;

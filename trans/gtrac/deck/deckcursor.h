@@ -87,17 +87,31 @@ class CDeckCursorR : public CDeckCursor {
   // The next field converted as readReal takes it (by default the next token through
   // deckFieldReal).
   virtual float nextReal();
+  // The next token into value, as readString takes it (by default nextToken()).
+  virtual void readToken(RWCString& value);
+  // Counts a field read as the readers count theirs.
+  void countToken() { ++tokenCount_; }
 
   int column_;
 
  private:
+  // Bytes read from the file at a time.
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 18;
+
   void open(const char* name);
+  // The next line of the file without its line end, valid until the next call: a line in the
+  // block, or its first kBlockSize characters when it is longer. False at the end of the file.
+  bool nextLine(const char*& text, std::size_t& length);
 
   // True when the line holds a character that the blank pattern matches.
   bool matchesBlankPattern() const;
 
   char buffer_[256];
-  std::string lineBuffer_;
+  // The part of the file read and not yet taken as lines: [blockBegin_, blockEnd_) of block_.
+  std::unique_ptr<char[]> block_;
+  std::size_t blockBegin_;
+  std::size_t blockEnd_;
+  bool streamDone_;  // the file has no more bytes to give
   RWCRegexp blankPattern_;
   bool defaultBlankPattern_;
   std::unique_ptr<RWCTokenizer> tokenizer_;

@@ -44,7 +44,19 @@ class TDeckFactory {
   // null for an unknown keyword.
   virtual Card* newCard(const RWCString& keyword) {
     Entry* e = find(keyword);
-    if (!e) return nullptr;
+    return e ? newCardAt(static_cast<std::size_t>(e - entries_.data())) : nullptr;
+  }
+
+  // The index (registration order) of the prototype that newCard clones for this keyword, or
+  // numPrototypes() for an unknown keyword.
+  std::size_t prototypeIndex(const RWCString& keyword) {
+    Entry* e = find(keyword);
+    return e ? static_cast<std::size_t>(e - entries_.data()) : entries_.size();
+  }
+
+  // A clone of prototype i (registration order), appended to its instances.
+  Card* newCardAt(std::size_t i) {
+    Entry* e = &entries_[i];
     Card* card = nullptr;
     if (e->arena) {
       void* place = e->arena->allocate(e->cardSize, e->cardAlign);

@@ -97,11 +97,7 @@ bool zepNextContinuation(CZepCursor& cursor) {
   return true;
 }
 
-float zepReadReal(CZepCursor& cursor) {
-  float v = 0.0f;
-  cursor.readReal(v);
-  return v;
-}
+float zepReadReal(CZepCursor& cursor) { return cursor.readRealField(); }
 
 RWCString zepReadText(CZepCursor& cursor) {
   RWCString text;

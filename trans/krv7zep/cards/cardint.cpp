@@ -9,19 +9,8 @@
 CZepCardCheck::CZepCardCheck(CZepCursor& cursor, const char* keyword)
     : cursor_(cursor), keyword_(keyword), firstLine_(cursor.lineNumber()) {}
 
-float CZepCardCheck::operator()(const char* field, float value) {
-  if (!zepFitsInt(value)) fail(cursor_.lineNumber(), field, "is not an integer in range", value);
-  return value;
-}
-
-float CZepCardCheck::head(const char* field, float value) {
-  if (!zepFitsInt(value) || value < -1.0f) fail(firstLine_, field, "is not an id from -1 up", value);
-  return value;
-}
-
-float CZepCardCheck::modelId(const char* field, float value) {
-  if (!zepFitsInt(value) || value < -1.0f) fail(cursor_.lineNumber(), field, "is not an id from -1 up", value);
-  return value;
+void CZepCardCheck::failHere(const char* field, const char* what, double value) {
+  fail(cursor_.lineNumber(), field, what, value);
 }
 
 void CZepCardCheck::missingLines(const char* field, double declared, int present) {

@@ -19,12 +19,21 @@ class CZepCardCheck {
 
   // An integer-valued field just read on the cursor's current line: it must
   // be finite and fit an int. Answers the value.
-  float operator()(const char* field, float value);
+  float operator()(const char* field, float value) {
+    if (!zepFitsInt(value)) failHere(field, "is not an integer in range", value);
+    return value;
+  }
   // A model id of the card's first line, checked after later lines were
   // read: as modelId.
-  float head(const char* field, float value);
+  float head(const char* field, float value) {
+    if (!zepFitsInt(value) || value < -1.0f) fail(firstLine_, field, kNotAnId, value);
+    return value;
+  }
   // An id the model stores: it must fit an int and be -1 or above.
-  float modelId(const char* field, float value);
+  float modelId(const char* field, float value) {
+    if (!zepFitsInt(value) || value < -1.0f) failHere(field, kNotAnId, value);
+    return value;
+  }
   // The declared count exceeds the entries (records, fields, values) that
   // are present before the next keyword or the end of the deck.
   void missingLines(const char* field, double declared, int present);
@@ -33,7 +42,11 @@ class CZepCardCheck {
   int status() const { return status_; }
 
  private:
+  static constexpr const char* kNotAnId = "is not an id from -1 up";
+
   void fail(int line, const char* field, const char* what, double value);
+  // fail at the cursor's current line.
+  void failHere(const char* field, const char* what, double value);
 
   CZepCursor& cursor_;
   const char* keyword_;

@@ -24,6 +24,41 @@ CZepDeck::CZepDeck() : status_(0) {
 
 CZepDeck::~CZepDeck() = default;
 
+namespace {
+
+// The slot of a keyword's eight bytes in a table of mask + 1 slots.
+std::size_t zepdeckSlot(std::uint64_t key, std::size_t mask) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+}  // namespace
+
+void CZepDeck::indexKeywords() {
+  std::size_t size = 16;
+  while (size < 2 * factory_.numPrototypes()) size *= 2;
+  keywordSlots_.assign(size, KeywordSlot{});
+  const std::size_t mask = size - 1;
+  for (std::size_t i = 0; i < factory_.numPrototypes(); ++i) {
+    // The cursor's keyword has eight bytes: a prototype's keyword of another length never matches.
+    const RWCString keyword = factory_.prototype(i)->keyword();
+    if (keyword.length() != static_cast<std::size_t>(CZepCursor::kKeywordWidth)) continue;
+    const std::size_t prototype = factory_.prototypeIndex(keyword);
+    if (prototype >= factory_.numPrototypes()) continue;
+    const std::uint64_t key = CZepCursor::keywordKey(keyword.data(), keyword.length());
+    std::size_t slot = zepdeckSlot(key, mask);
+    while (keywordSlots_[slot].prototype != kNoPrototype && keywordSlots_[slot].key != key) slot = (slot + 1) & mask;
+    keywordSlots_[slot] = KeywordSlot{key, prototype};
+  }
+}
+
+std::size_t CZepDeck::prototypeOf(std::uint64_t key) const {
+  const std::size_t mask = keywordSlots_.size() - 1;
+  for (std::size_t slot = zepdeckSlot(key, mask);; slot = (slot + 1) & mask) {
+    const KeywordSlot& s = keywordSlots_[slot];
+    if (s.prototype == kNoPrototype || s.key == key) return s.prototype;
+  }
+}
+
 RWCString CZepDeck::rejectedLine(int lineNumber, const RWCString& keyword, const RWCString& line) {
   char number[32];
   std::snprintf(number, sizeof number, "%6d", lineNumber);
@@ -60,25 +95,28 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
   int processed = 0;
   int thisSecond = 0;
   long progress = zepProcessMillis();
+  // Keywords are looked up by their eight bytes: the prototypes registered now.
+  indexKeywords();
   cursor.nextCard();
   // The first line of the card being read, kept for the reject file in a buffer that every card
   // reuses.
   std::string cardLine;
 
   while (cursor.good() && status == 0) {
-    RWCString keyword;
+    std::uint64_t key = 0;
     try {
-      keyword = cursor.keyword();
-      CZepCard* card = newCard(keyword);
+      key = cursor.keywordKey();
+      const std::size_t prototype = prototypeOf(key);
+      CZepCard* card = prototype != kNoPrototype ? factory_.newCardAt(prototype) : nullptr;
       if (card) {
         const int line = cursor.lineNumber();
         const RWCString& current = cursor.currentLineText();
         cardLine.assign(current.data(), current.length());
         status = card->readInto(cursor, model);
-        if (status != 0) rej << rejectedLine(line, keyword, RWCString(cardLine)) << std::endl;
+        if (status != 0) rej << rejectedLine(line, cursor.keywordText(key), RWCString(cardLine)) << std::endl;
         attachDependents(*card);
       } else {
-        rej << rejectedLine(cursor.lineNumber(), keyword, cursor.currentLine()) << std::endl;
+        rej << rejectedLine(cursor.lineNumber(), cursor.keywordText(key), cursor.currentLine()) << std::endl;
       }
     } catch (const CRunEnd&) {
       throw;
@@ -93,7 +131,7 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
     const long now = zepProcessMillis();
     if (now - progress > 1000) {
       progress = now;
-      infoStream << " read " << thisSecond << " lines (in 1s) " << keyword.data() << std::endl;
+      infoStream << " read " << thisSecond << " lines (in 1s) " << CZepCursor::keywordText(key).data() << std::endl;
       thisSecond = 0;
     }
   }

@@ -2,6 +2,10 @@
 // deck line by line and writes the .mlg, .err and .rej files beside it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "trans/gtrac/deck/deck.h"
 #include "trans/krv7zep/cards/zepcard.h"
 #include "trans/krv7zep/stream/zepcursor.h"
@@ -27,7 +31,22 @@ class CZepDeck : public TDeck<CZepCursor, CZepCard, CZepFEM> {
   static RWCString rejectedLine(int lineNumber, const RWCString& keyword, const RWCString& line);
 
  private:
+  // A keyword's eight bytes (CZepCursor::keywordKey) and the index of the prototype that the
+  // factory clones for it.
+  struct KeywordSlot {
+    std::uint64_t key = 0;
+    std::size_t prototype = kNoPrototype;
+  };
+  static constexpr std::size_t kNoPrototype = ~std::size_t{0};
+
+  // Fills the keyword table from the prototypes registered.
+  void indexKeywords();
+  // The prototype for a keyword's eight bytes, or kNoPrototype.
+  std::size_t prototypeOf(std::uint64_t key) const;
+
   int status_;
+  // Open addressing with linear probing; the size is a power of two, at most half full.
+  std::vector<KeywordSlot> keywordSlots_;
 };
 
 // Process clock in milliseconds.

@@ -3,6 +3,10 @@
 // carries the deck name for the message files.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 #include "platform/rw/rwcstring.h"
 #include "trans/gtrac/deck/deckcursor.h"
 
@@ -15,6 +19,24 @@ class CZepCursor : public CDeckCursorR {
 
   // Columns 1-8 of the current line; a shorter line is padded with blanks.
   RWCString keyword() override;
+  // The eight bytes of keyword() as one number.
+  std::uint64_t keywordKey() const { return keywordKey(currentLine_.data(), currentLine_.length()); }
+  // The number of a keyword's first eight bytes, padded with blanks.
+  static std::uint64_t keywordKey(const char* text, std::size_t length) {
+    char bytes[kKeywordWidth];
+    const std::size_t n = length < sizeof bytes ? length : sizeof bytes;
+    std::memcpy(bytes, text, n);
+    std::memset(bytes + n, ' ', sizeof bytes - n);
+    std::uint64_t key;
+    std::memcpy(&key, bytes, sizeof key);
+    return key;
+  }
+  // The keyword of a keywordKey number.
+  static RWCString keywordText(std::uint64_t key) {
+    char bytes[kKeywordWidth];
+    std::memcpy(bytes, &key, sizeof bytes);
+    return RWCString(bytes, sizeof bytes);
+  }
   // The fixed-width field reader behind readString/readInt/readReal.
   RWCString nextToken() override { return readField(); }
 
@@ -25,8 +47,18 @@ class CZepCursor : public CDeckCursorR {
  protected:
   // The next field converted in place (deckFieldReal), without making its text.
   float nextReal() override;
+  // The next field's text into value, reusing its room.
+  void readToken(RWCString& value) override;
 
  public:
+  // The next field as readReal reads and counts it, converted in place.
+  float readRealField() {
+    size_t col = 0;
+    const size_t n = takeField(col);
+    countToken();
+    return n != 0 ? deckFieldReal(currentLine_.data() + col, n) : 0.0f;
+  }
+
   void setFieldWidth(int width) { fieldWidth_ = width; }
   void setWidth(int width) { setFieldWidth(width); }
   int fieldWidth() const { return fieldWidth_; }
@@ -37,9 +69,18 @@ class CZepCursor : public CDeckCursorR {
 
  private:
   // Moves past the next field: its length, and its column in col.
-  size_t takeField(size_t& col);
+  size_t takeField(size_t& col) {
+    const size_t len = currentLine_.length();
+    col = static_cast<size_t>(column_);
+    size_t n = col < len ? len - col : 0;
+    if (fieldWidth_ >= 0 && static_cast<size_t>(fieldWidth_) < n) n = static_cast<size_t>(fieldWidth_);
+    column_ += static_cast<int>(n);
+    return n;
+  }
 
   int fieldWidth_;
   RWCString deckName_;
   RWCString lastField_;
 };
+
+static_assert(CZepCursor::kKeywordWidth == sizeof(std::uint64_t), "a keyword's bytes make one 64-bit key");

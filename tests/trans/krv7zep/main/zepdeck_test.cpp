@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -12,7 +13,9 @@
 
 #include "trans/krv7zep/cards/bnmasscard.h"
 #include "trans/krv7zep/cards/cardtable.h"
+#include "trans/krv7zep/cards/gcoordcard.h"
 #include "trans/krv7zep/cards/gelmnt1card.h"
+#include "trans/krv7zep/cards/gnodecard.h"
 #include "trans/gtrac/deck/runend.h"
 #include "trans/gtrac/model/group.h"
 #include "trans/gtrac/model/mpc.h"
@@ -218,6 +221,76 @@ TEST(ZepDeck, DeckWithoutDotIsReadAsDatWithMessageFilesOnTheGivenName) {
   EXPECT_EQ(stat((deckName + ".mlg").c_str(), &st), 0);
   EXPECT_EQ(stat((deckName + ".err").c_str(), &st), 0);
   EXPECT_EQ(stat((deckName + ".rej").c_str(), &st), 0);
+}
+
+// The GCOORD, GNODE and GELMNT1 cards of a deck read, as "C<node>(x,y,z)", "N<node>(external,
+// dofs)" and "E<element>(<nodes>)", then the lines of the reject file after its header.
+std::string zdCards(const std::string& name, const std::string& text) {
+  const std::string deckName = zdTmp() + "/" + name;
+  std::ofstream(deckName, std::ios::binary) << text;
+  DeckRun run(deckName);
+  std::string out;
+  char item[160];
+  for (CZepCard* c : *run.deck.factory().instances("GCOORD  ")) {
+    auto* g = static_cast<CZepGCOORDCard*>(c);
+    std::snprintf(item, sizeof item, "C%g(%g,%g,%g) ", g->nodeNumber(), g->x(), g->y(), g->z());
+    out += item;
+  }
+  for (CZepCard* c : *run.deck.factory().instances("GNODE   ")) {
+    auto* g = static_cast<CZepGNODECard*>(c);
+    std::snprintf(item, sizeof item, "N%g(%g,%g) ", g->nodeNumber(), g->externalNumber(), g->numDofs());
+    out += item;
+  }
+  for (CZepCard* c : *run.deck.factory().instances("GELMNT1 ")) {
+    const CZepCardFields fields = static_cast<CZepGELMNT1Card*>(c)->fields();
+    std::snprintf(item, sizeof item, "E%g(", fields.value(1));
+    out += item;
+    for (int i = 4; i < fields.numValues(); ++i) {
+      std::snprintf(item, sizeof item, i > 4 ? ",%g" : "%g", fields.value(i));
+      out += item;
+    }
+    out += ") ";
+  }
+  const std::string rej = zdRead(deckName + ".rej");
+  out += "rej:" + rej.substr(rej.find('\n') + 1);
+  return out;
+}
+
+// Line ends, short lines, tabs, skipped lines and continuations read into the same cards.
+TEST(ZepDeck, LineShapesReadIntoCards) {
+  const std::string c1 = "GCOORD    1.00000000E+00  2.50000000E-01 -3.00000000E+00  1.00000000E+01";
+  const std::string n7 = "GNODE     7.00000000E+00  1.00000000E+00  6.00000000E+00  1.23456000E+05";
+  const std::string e5 = "GELMNT1   1.00000000E+00  5.00000000E+00  8.00000000E+00  0.00000000E+00";
+  const std::string e5a = "          1.00000000E+00  2.00000000E+00  3.00000000E+00  4.00000000E+00";
+  const std::string e5b = "          5.00000000E+00  6.00000000E+00  7.00000000E+00  8.00000000E+00";
+  const std::string cards = "C1(0.25,-3,10) N1(7,6) E5(1,2,3,4,5,6,7,8) rej:";
+  const struct {
+    std::string text;
+    std::string cards;
+  } cases[] = {
+      {c1 + "\n" + n7 + "\n" + e5 + "\n" + e5a + "\n" + e5b + "\nIEND\n", cards},
+      {c1 + "\r\n" + n7 + "\r\n" + e5 + "\r\n" + e5a + "\r\n" + e5b + "\r\nIEND\r\n", cards},
+      {c1 + "\n" + n7 + "\n" + e5 + "\n" + e5a + "\n" + e5b, cards},
+      {c1 + "\r\n" + n7 + "\r\n" + e5 + "\r\n" + e5a + "\r\n" + e5b + "\r", cards},
+      // Blank lines and lines of signs only are skipped, inside a card too; an empty line is not.
+      {"\n---- ! /\n" + c1 + "\n  \n" + n7 + "\n" + e5 + "\n\t\n" + e5a + "\n--\n" + e5b + "\n",
+       cards + "[     1][        ] \n"},
+      // Text past the fourth field and lines of odd length.
+      {c1 + " 9.0\n" + n7 + "X\n" + e5 + "\n" + e5a + "12345\n" + e5b + "1\n", cards},
+      // Short lines: missing and short fields read as 0, fields of blanks and tabs.
+      {"GCOORD    2.00000000E+00     0.5\nGCOORD    3.0\t\t\t\nGCOORD  \t4.0            \t 4.5\n",
+       "C2(0.5,0,0) C3(0,0,0) C4(4.5,0,0) rej:"},
+      // A continuation line that ends early leaves the element's remaining nodes 0.
+      {e5 + "\n          1.0\n          5.0             6.0\n", "E5(1,0,0,0,5,6,0,0) rej:"},
+      // An empty line is a card of its own, rejected.
+      {c1 + "\n\n" + n7 + "\n", "C1(0.25,-3,10) N1(7,6) rej:[     2][        ] \n"},
+      {c1 + "\r\n\r\n" + n7, "C1(0.25,-3,10) N1(7,6) rej:[     2][        ] \n"},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(zdCards("shape" + std::to_string(k) + ".fem", c.text), c.cards) << k;
+    ++k;
+  }
 }
 
 TEST(ZepDeck, RejectedLineNumberWidensPastSixDigits) {

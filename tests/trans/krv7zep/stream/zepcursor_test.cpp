@@ -63,6 +63,29 @@ TEST(ZepCursor, FrameworkReadersConvertFixedFields) {
   EXPECT_EQ(i, 7);
 }
 
+TEST(ZepCursor, RealFieldsReadInPlaceAsReadRealReadsThem) {
+  const std::string line = "GCOORD    1.00000000E+00 -2.50000000E-01\t7        1e3     ";
+  std::string path = zcWrite("inplace.fem", line + "\n" + line + "\n");
+  CZepCursor c(path.c_str(), 8);
+  c.nextCard();
+  RWCString lead;
+  c.readString(lead);
+  c.setWidth(16);
+  float byReader[5];
+  for (float& v : byReader) c.readReal(v);
+  c.nextCard();
+  c.setWidth(8);
+  c.readString(lead);
+  c.setWidth(16);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(c.readRealField(), byReader[i]) << i;
+  EXPECT_EQ(byReader[0], 1.0f);
+  EXPECT_EQ(byReader[1], -0.25f);
+  EXPECT_EQ(byReader[2], 7.0f);
+  EXPECT_EQ(byReader[3], 0.0f);  // the rest of the line is blank
+  EXPECT_EQ(byReader[4], 0.0f);  // past the line
+  EXPECT_EQ(c.column(), static_cast<int>(line.size()));
+}
+
 TEST(ZepCursor, ShortLineKeywordIsPaddedToEightColumns) {
   std::string path = zcWrite("short.fem", "IEND\n");
   CZepCursor c(path.c_str(), 8);
