@@ -24,26 +24,32 @@
 class SizedPool {
  public:
   static constexpr std::size_t kGranule = 16;
+  // The finest granule a pool may use: blocks stay aligned for pointers.
+  static constexpr std::size_t kFinestGranule = 8;
   static constexpr std::size_t kLargest = 256;
   // The size of other arenas' chunks: room such an arena gives back can take the pool's next chunk.
   static constexpr std::size_t kChunkBytes = ChunkArena::kDefaultChunkBytes;
 
-  SizedPool() = default;
+  // Block sizes are multiples of granule (a power of two from kFinestGranule to kGranule), and
+  // blocks are aligned to it.
+  explicit SizedPool(std::size_t granule = kGranule) : granule_(granule) {
+    if (granule_ < kFinestGranule || granule_ > kGranule || (granule_ & (granule_ - 1)) != 0) granule_ = kGranule;
+  }
   SizedPool(const SizedPool&) = delete;
   SizedPool& operator=(const SizedPool&) = delete;
 
-  // Room for bytes, aligned to kGranule.
+  // Room for bytes, aligned to the pool's granule.
   void* allocate(std::size_t bytes) {
     if (bytes == 0 || bytes > kLargest) return ::operator new(bytes);
     std::lock_guard<std::mutex> lock(mutex_);
     SizeClass& c = classes_[classOf(bytes)];
-    const std::size_t block = classOf(bytes) * kGranule;
+    const std::size_t block = classOf(bytes) * granule_;
     void* p = c.free;
     if (p) {
       unpoison(p, block);
       std::memcpy(&c.free, static_cast<char*>(p) + block - sizeof(void*), sizeof(void*));
     } else {
-      p = c.arena.allocate(block, kGranule);
+      p = c.arena.allocate(block, granule_);
     }
     ++c.inUse;
     return p;
@@ -64,7 +70,7 @@ class SizedPool {
       return;
     }
     // The link to the next free block goes last, so that the object's first bytes stay poisoned.
-    const std::size_t block = classOf(bytes) * kGranule;
+    const std::size_t block = classOf(bytes) * granule_;
     std::memcpy(static_cast<char*>(p) + block - sizeof(void*), &c.free, sizeof(void*));
     c.free = p;
     poison(p, block - sizeof(void*));
@@ -87,7 +93,7 @@ class SizedPool {
     std::size_t inUse = 0;
   };
 
-  static std::size_t classOf(std::size_t bytes) { return (bytes + kGranule - 1) / kGranule; }
+  std::size_t classOf(std::size_t bytes) const { return (bytes + granule_ - 1) / granule_; }
 
   static void poison([[maybe_unused]] void* p, [[maybe_unused]] std::size_t n) {
 #if defined(KRV_SIZEDPOOL_ASAN)
@@ -100,6 +106,7 @@ class SizedPool {
 #endif
   }
 
+  std::size_t granule_;
   mutable std::mutex mutex_;
-  SizeClass classes_[kLargest / kGranule + 1];
+  SizeClass classes_[kLargest / kFinestGranule + 1];
 };

@@ -41,6 +41,35 @@ TEST(SizedPool, DeletedBlocksAreReusedWithinTheirSizeOnly) {
   }
 }
 
+// A pool of granule 8: sizes in steps of 8 bytes, blocks aligned to 8; other granules fall back
+// to the default.
+TEST(SizedPool, FinerGranuleKeepsSizesApart) {
+  SizedPool pool(SizedPool::kFinestGranule);
+  void* a = pool.allocate(56);
+  void* b = pool.allocate(64);
+  ASSERT_EQ(reinterpret_cast<std::uintptr_t>(a) % 8, 0u);
+  EXPECT_EQ(pool.blocksInUse(56), 1u);
+  EXPECT_EQ(pool.blocksInUse(64), 1u);
+  EXPECT_EQ(pool.blocksInUse(49), 1u);
+  EXPECT_EQ(pool.blocksInUse(48), 0u);
+  std::vector<char*> run;
+  for (int i = 0; i < 3; ++i) run.push_back(static_cast<char*>(pool.allocate(56)));
+  EXPECT_EQ(run[1] - run[0], 56);
+  EXPECT_EQ(run[2] - run[1], 56);
+  pool.deallocate(a, 56);
+  EXPECT_EQ(pool.allocate(50), a);
+  pool.deallocate(a, 50);
+  for (char* p : run) pool.deallocate(p, 56);
+  pool.deallocate(b, 64);
+  EXPECT_EQ(pool.chunks(56), 0u);
+
+  SizedPool odd(12);
+  void* c = odd.allocate(1);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(c) % SizedPool::kGranule, 0u);
+  EXPECT_EQ(odd.blocksInUse(16), 1u);
+  odd.deallocate(c, 1);
+}
+
 TEST(SizedPool, ChunksGoBackOnceASizeIsUnusedAndLargeBlocksBypassThePool) {
   SizedPool pool;
   // Three full chunks of 112-byte blocks and one more block.

@@ -124,6 +124,11 @@ void DbObjectStoreBase::insert(DbObject* x) {
   if (count_ + cacheCount_ > capacity_) throw RWxmsg(" DbObjectStoreBase size error");
   if (count_ + cacheCount_ == capacity_) resize(capacity_ + growthStep(capacity_));
   if (cacheCount_ >= cacheCapacity_) mergeCache();
+  // Ids mostly arrive ascending: an id above the cache's goes to its end without a search.
+  if (cacheCount_ == 0 || x->id() > cache_[cacheCount_ - 1]->id()) {
+    cache_[cacheCount_++] = x;
+    return;
+  }
   const SearchResult r = search(cache_, 0, cacheCount_ - 1, x->id());
   std::memmove(cache_ + r.slot + 1, cache_ + r.slot,
                static_cast<std::size_t>(cacheCount_ - r.slot) * sizeof(DbObject*));
@@ -138,6 +143,13 @@ int DbObjectStoreBase::append(DbObject* x) {
 }
 
 void DbObjectStoreBase::mergeCache() {
+  // A cache wholly above the main array goes to its end as it is.
+  if (cacheCount_ > 0 && (count_ == 0 || cache_[0]->id() > main_[count_ - 1]->id())) {
+    std::memcpy(main_ + count_, cache_, static_cast<std::size_t>(cacheCount_) * sizeof(DbObject*));
+    count_ += cacheCount_;
+    cacheCount_ = 0;
+    return;
+  }
   int upper = count_ - 1;
   while (cacheCount_ > 0) {
     DbObject* y = cache_[cacheCount_ - 1];

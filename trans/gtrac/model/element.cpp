@@ -3,83 +3,149 @@
 
 #include "trans/gtrac/model/node.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <unordered_map>
 
 namespace GTraC {
 
 Element::Element(int id) : DbObject(id) {}
 
-Element::Element(int id, int shape, int nodeCount, const int nodeIds[]) : DbObject(id), shape_(shape) {
+Element::Element(int id, int shape, int nodeCount, const int nodeIds[])
+    : DbObject(id), shape_(static_cast<std::int16_t>(shape)) {
   attachNodes(nodeCount, nodeIds);
   setIncomplete(false);
 }
 
 void Element::attachNodes(int nodeCount, const int nodeIds[]) {
-  nodes_.clear();
-  nodes_.reserve(nodeCount > 0 ? static_cast<size_t>(nodeCount) : 0);
-  for (int i = 0; i < nodeCount; ++i) {
-    Node* n = nodeStore().findOrCreate(nodeIds[i]);
-    nodes_.push_back(n);
-    n->addElement(this);
+  if (nodeCount > 0xFFFF) raiseError("Element %d has %d nodes.", id(), nodeCount);
+  const int n = nodeCount > 0 ? nodeCount : 0;
+  std::uint32_t inPlace[kInPlace];
+  std::unique_ptr<std::uint32_t[]> onHeap;
+  std::uint32_t* handles = inPlace;
+  if (n > kInPlace) {
+    onHeap = std::make_unique<std::uint32_t[]>(static_cast<size_t>(n));
+    handles = onHeap.get();
   }
+  NodeStore& nodes = nodeStore();
+  for (int i = 0; i < n; ++i) handles[i] = nodes.findOrCreate(nodeIds[i])->handle();
+  // The element moves to the end of the registry: it took its nodes last.
+  releaseNodes();
+  setNodeHandles(n, handles);
+  if (n > 0) slot_ = modelindex::registerElement(this);
+}
+
+void Element::setNodeHandles(int count, const std::uint32_t* handles) {
+  const bool held = nodeCount_ > 0;
+  if (nodeCount_ > kInPlace) delete[] nodes_.heap;
+  nodeCount_ = static_cast<std::uint16_t>(count);
+  if (count > kInPlace) nodes_.heap = new std::uint32_t[static_cast<size_t>(count)];
+  std::copy(handles, handles + count, count > kInPlace ? nodes_.heap : nodes_.inPlace);
+  if (held != (count > 0)) modelindex::countHandleHolder(count > 0 ? 1 : -1);
+  if (slot_ != 0) modelindex::nodesChanged();
+}
+
+void Element::releaseNodes() {
+  if (slot_ != 0) modelindex::unregisterElement(slot_);
+  slot_ = 0;
+  setNodeHandles(0, nullptr);
 }
 
 Element::Element(const Element& other)
     : DbObject(other),
       shape_(other.shape_),
-      nodes_(other.nodes_),
-      propertySet_(other.propertySet_),
-      orientation_(other.orientation_ ? std::make_unique<Orientation>(*other.orientation_) : nullptr),
       externalNumber_(other.externalNumber_),
       elementType_(other.elementType_),
-      eltyad_(other.eltyad_) {}
+      eltyad_(other.eltyad_),
+      propertySet_(other.propertySet_) {
+  setNodeHandles(other.nodeCount_, other.nodeHandles());
+  if (other.hasOrientation_) orientation() = *orientationEntry(&other, false);
+}
 
 Element& Element::operator=(const Element& other) {
   if (this != &other) {
-    Element copy(other);
-    DbObject::operator=(copy);
-    shape_ = copy.shape_;
-    nodes_ = copy.nodes_;
-    propertySet_ = copy.propertySet_;
-    orientation_ = std::move(copy.orientation_);
-    externalNumber_ = copy.externalNumber_;
-    elementType_ = copy.elementType_;
-    eltyad_ = copy.eltyad_;
+    DbObject::operator=(other);
+    shape_ = other.shape_;
+    setNodeHandles(other.nodeCount_, other.nodeHandles());
+    if (nodeCount_ == 0 && slot_ != 0) {
+      modelindex::unregisterElement(slot_);
+      slot_ = 0;
+    }
+    propertySet_ = other.propertySet_;
+    if (other.hasOrientation_) {
+      orientation() = *orientationEntry(&other, false);
+    } else if (hasOrientation_) {
+      dropOrientationEntry(this);
+      hasOrientation_ = false;
+    }
+    externalNumber_ = other.externalNumber_;
+    elementType_ = other.elementType_;
+    eltyad_ = other.eltyad_;
   }
   return *this;
 }
 
-Element::~Element() = default;
+Element::~Element() {
+  releaseNodes();
+  if (hasOrientation_) dropOrientationEntry(this);
+}
 
 void* Element::operator new(std::size_t bytes) { return gtracModelPool().allocate(bytes); }
 
 void Element::operator delete(void* p, std::size_t bytes) { gtracModelPool().deallocate(p, bytes); }
 
+namespace {
+
+template <class T>
+std::unordered_map<const Element*, T>& elemOrientationTable() {
+  // Never destroyed: elements may outlive every static object.
+  static auto& table = *new std::unordered_map<const Element*, T>;
+  return table;
+}
+
+}  // namespace
+
+Element::Orientation* Element::orientationEntry(const Element* e, bool make) {
+  auto& table = elemOrientationTable<Orientation>();
+  if (make) return &table[e];
+  const auto at = table.find(e);
+  return at == table.end() ? nullptr : &at->second;
+}
+
+void Element::dropOrientationEntry(const Element* e) { elemOrientationTable<Orientation>().erase(e); }
+
+int Element::orientationKind() const { return hasOrientation_ ? orientationEntry(this, false)->kind : 0; }
+
+CoordFrame* Element::orientationFrame() const {
+  return hasOrientation_ ? orientationEntry(this, false)->frame : nullptr;
+}
+
 const Vector& Element::orientationVector() const {
   static const Vector none;
-  return orientation_ ? orientation_->vector : none;
+  return hasOrientation_ ? orientationEntry(this, false)->vector : none;
 }
 
 Element::Orientation& Element::orientation() {
-  if (!orientation_) orientation_ = std::make_unique<Orientation>();
-  return *orientation_;
+  Orientation* o = orientationEntry(this, true);
+  hasOrientation_ = true;
+  return *o;
 }
 
 Node* Element::node(int i) const {
   if (i < 0 || i >= numNodes()) return nullptr;
-  return nodes_[static_cast<size_t>(i)];
+  return modelindex::nodeAt(nodeHandles()[i]);
 }
 
 Vector Element::centroid() const {
   Vector sum(0.0f, 0.0f, 0.0f);
-  for (const Node* n : nodes_) sum += n->position();
-  return nodes_.empty() ? sum : sum / static_cast<float>(nodes_.size());
+  for (int i = 0; i < numNodes(); ++i) sum += node(i)->position();
+  return numNodes() == 0 ? sum : sum / static_cast<float>(numNodes());
 }
 
 Vector Element::normal() const {
-  if (nodes_.size() < 3) return Vector(0.0f, 0.0f, 0.0f);
-  const Vector p0 = nodes_[0]->position(), p1 = nodes_[1]->position(), p2 = nodes_[2]->position();
+  if (numNodes() < 3) return Vector(0.0f, 0.0f, 0.0f);
+  const Vector p0 = node(0)->position(), p1 = node(1)->position(), p2 = node(2)->position();
   const Vector n = (p1 - p0).cross(p2 - p1);
   return n / n.length();
 }
@@ -155,12 +221,12 @@ int Element::faceNumber(const int faceNodeIds[4]) const {
   }
   if (numNodes() < corners) return -2;
   for (int i = 0; i < corners; ++i)
-    if (!nodes_[static_cast<size_t>(i)]) return -2;
+    if (!node(i)) return -2;
   const int faceNodes = faceNodeIds[3] == faceNodeIds[2] ? 3 : 4;
   int index[4] = {0, 0, 0, 0};
   for (int k = 0; k < faceNodes; ++k)
     for (int i = 0; i < corners; ++i)
-      if (nodes_[static_cast<size_t>(i)]->id() == faceNodeIds[k]) {
+      if (node(i)->id() == faceNodeIds[k]) {
         index[k] = i;
         break;
       }

@@ -2,10 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "trans/gtrac/model/db_object.h"
 #include "trans/gtrac/model/model_util.h"
-#include "trans/gtrac/model/ptr_list.h"
 
 #include <memory>
 #include <vector>
@@ -30,6 +30,7 @@ class Element : public DbObject {
   // Nodes are found or created in the node store; the element registers
   // itself with each of them, once per entry.
   Element(int id, int shape, int nodeCount, const int nodeIds[]);
+  // A copy has the source's nodes; the nodes do not list it.
   Element(const Element& other);
   Element& operator=(const Element& other);
   ~Element() override;
@@ -41,9 +42,11 @@ class Element : public DbObject {
   // 1 point, 2 bar, 3 triangle, 4 quadrilateral, 5 tetrahedron,
   // 6 pyramid, 7 wedge, 8 hexahedron.
   int shape() const { return shape_; }
-  int numNodes() const { return static_cast<int>(nodes_.size()); }
-  // The i-th node, null outside 0 to numNodes() - 1.
+  int numNodes() const { return nodeCount_; }
+  // The i-th node, null outside 0 to numNodes() - 1 (and for a deleted node).
   Node* node(int i) const;
+  // The handles of the nodes in the model's node table.
+  const std::uint32_t* nodeHandles() const { return nodeCount_ > kInPlace ? nodes_.heap : nodes_.inPlace; }
   PropertySet* propertySet() const { return propertySet_; }
   void setPropertySet(PropertySet* set) { propertySet_ = set; }
   // The element's number outside the analysis (0 when not given), its
@@ -80,9 +83,9 @@ class Element : public DbObject {
   int faceNumber(const int faceNodeIds[4]) const;
 
   // Orientation: kind 0 none, 1 an angle, 9 a coordinate frame.
-  int orientationKind() const { return orientation_ ? orientation_->kind : 0; }
+  int orientationKind() const;
   float orientationAngle() const { return orientationVector().x(); }
-  CoordFrame* orientationFrame() const { return orientation_ ? orientation_->frame : nullptr; }
+  CoordFrame* orientationFrame() const;
   const Vector& orientationVector() const;
   // Orientation kind 3: a direction of the element's own.
   void setOrientationVector(const Vector& v) {
@@ -95,25 +98,38 @@ class Element : public DbObject {
 
  private:
   // Orientation kind, its vector and frame: filled by the reader for the few elements that
-  // have one, and kept beside the element.
+  // have one, and kept in a model-wide table beside the element.
   struct Orientation {
     int kind = 0;
     Vector vector;
     CoordFrame* frame = nullptr;
   };
+  static constexpr int kInPlace = 4;
 
   // Finds or creates the nodes and registers with each of them.
   void attachNodes(int nodeCount, const int nodeIds[]);
+  // Takes the node handles; the element keeps its registry slot.
+  void setNodeHandles(int count, const std::uint32_t* handles);
+  // Gives up the node handles and the registry slot.
+  void releaseNodes();
   // The element's orientation, made (kind 0) on first use.
   Orientation& orientation();
+  // The element's entry in the orientation table: null when it has none; made when make.
+  static Orientation* orientationEntry(const Element* e, bool make);
+  static void dropOrientationEntry(const Element* e);
 
-  int shape_ = 0;
-  InlinePtrList<Node, 4> nodes_;
-  PropertySet* propertySet_ = nullptr;
-  std::unique_ptr<Orientation> orientation_;  // null: kind 0
+  bool hasOrientation_ = false;  // an entry in the orientation table
+  std::int16_t shape_ = 0;
   int externalNumber_ = 0;
   int elementType_ = 0;
   int eltyad_ = 0;
+  PropertySet* propertySet_ = nullptr;
+  std::uint32_t slot_ = 0;  // registry slot; 0: the nodes do not list the element
+  std::uint16_t nodeCount_ = 0;
+  union {
+    std::uint32_t inPlace[kInPlace];
+    std::uint32_t* heap;  // nodeCount_ > kInPlace
+  } nodes_ = {};
 };
 
 }  // namespace GTraC

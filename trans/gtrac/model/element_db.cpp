@@ -78,7 +78,7 @@ int Element::dbGetGroup(ElementStore& store, int groupId) {
     if (held) {
       // Completed in place: whatever already points at the placeholder
       // sees the element's data.
-      held->shape_ = rows.shapes[k];
+      held->shape_ = static_cast<std::int16_t>(rows.shapes[k]);
       held->attachNodes(rows.nodeCounts[k], nodeIds);
       held->setIncomplete(false);
     } else {

@@ -15,23 +15,55 @@ Node::Node(int id)
       x_(1.0e28f),
       y_(1.0e28f),
       z_(1.0e28f),
-      refFrame_(coordFrameStore().frame(0)),
-      analyFrame_(coordFrameStore().frame(0)) {}
+      frames_(modelindex::framePair(coordFrameStore().frame(0), coordFrameStore().frame(0))) {}
 
 Node::Node(int id, float x, float y, float z, int refFrameId, int analyFrameId)
     : DbObject(id),
       x_(x),
       y_(y),
       z_(z),
-      refFrame_(coordFrameStore().frameOrCreate(refFrameId)),
-      analyFrame_(coordFrameStore().frameOrCreate(analyFrameId)) {
+      frames_(modelindex::framePair(coordFrameStore().frameOrCreate(refFrameId),
+                                    coordFrameStore().frameOrCreate(analyFrameId))) {
   setIncomplete(false);
 }
 
 Node::Node(int id, const float xyz[3], int refFrameId, int analyFrameId)
     : Node(id, xyz[0], xyz[1], xyz[2], refFrameId, analyFrameId) {}
 
-Node::~Node() = default;
+Node::Node(const Node& other)
+    : DbObject(other),
+      dofCount_(other.dofCount_),
+      x_(other.x_),
+      y_(other.y_),
+      z_(other.z_),
+      frames_(other.frames_),
+      dofCode_(other.dofCode_),
+      externalNumber_(other.externalNumber_),
+      bndofFrame_(other.bndofFrame_) {}
+
+Node& Node::operator=(const Node& other) {
+  if (this != &other) {
+    DbObject::operator=(other);
+    dofCount_ = other.dofCount_;
+    x_ = other.x_;
+    y_ = other.y_;
+    z_ = other.z_;
+    frames_ = other.frames_;
+    dofCode_ = other.dofCode_;
+    externalNumber_ = other.externalNumber_;
+    bndofFrame_ = other.bndofFrame_;
+  }
+  return *this;
+}
+
+Node::~Node() { modelindex::dropNode(handle_); }
+
+int Node::hasElement(const Element* e) const {
+  const modelindex::ElementRow row = modelindex::elementsOf(handle_);
+  for (std::uint32_t i = 0; i < row.size; ++i)
+    if (modelindex::registeredElement(row.first[i]) == e) return 1;
+  return 0;
+}
 
 void* Node::operator new(std::size_t bytes) { return gtracModelPool().allocate(bytes); }
 
@@ -41,7 +73,10 @@ void Node::operator delete(void* p, std::size_t bytes) { gtracModelPool().deallo
 
 SizedPool& gtracModelPool() {
   // Never destroyed: nodes and elements may outlive every static object.
-  static SizedPool& pool = *new SizedPool;
+  // Blocks in steps of 8 bytes: the objects hold nothing aligned beyond a pointer.
+  static_assert(alignof(GTraC::Node) <= SizedPool::kFinestGranule &&
+                alignof(GTraC::Element) <= SizedPool::kFinestGranule);
+  static SizedPool& pool = *new SizedPool(SizedPool::kFinestGranule);
   return pool;
 }
 
@@ -50,7 +85,9 @@ namespace GTraC {
 void Node::computeDofs() {
   int request = 0;
   int propType = 0;
-  for (const Element* e : elements_) {
+  const modelindex::ElementRow row = modelindex::elementsOf(handle_);
+  for (std::uint32_t i = 0; i < row.size; ++i) {
+    const Element* e = modelindex::registeredElement(row.first[i]);
     if (!e) continue;
     // An element without a property set keeps the last type seen.
     if (e->propertySet()) propType = e->propertySet()->propType();
@@ -79,7 +116,7 @@ int Node::dofCode() {
 
 void Node::reduceDofs(int count, int code) {
   if (count < dofCount_) {
-    dofCount_ = count;
+    dofCount_ = static_cast<std::int8_t>(count < 0 ? -1 : count);
     dofCode_ = code;
   }
 }

@@ -2,14 +2,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/rw/rwerr.h"
 #include "trans/gtrac/model/db_object.h"
+#include "trans/gtrac/model/model_index.h"
 #include "trans/gtrac/model/model_util.h"
-#include "trans/gtrac/model/ptr_list.h"
 
 namespace GTraC {
 
@@ -28,8 +29,9 @@ class Node : public DbObject {
   explicit Node(int id);
   Node(int id, float x, float y, float z, int refFrameId, int analyFrameId);
   Node(int id, const float xyz[3], int refFrameId, int analyFrameId);
-  Node(const Node&) = default;
-  Node& operator=(const Node&) = default;
+  // A copy has the source's data and no elements of its own.
+  Node(const Node& other);
+  Node& operator=(const Node& other);
   ~Node() override;
 
   // Nodes are made in the model's pool: millions of them, with no header per block.
@@ -45,9 +47,9 @@ class Node : public DbObject {
     y_ = y;
     z_ = z;
   }
-  CoordFrame* refFrame() const { return refFrame_; }
-  CoordFrame* analyFrame() const { return analyFrame_; }
-  void setAnalyFrame(CoordFrame* f) { analyFrame_ = f; }
+  CoordFrame* refFrame() const { return modelindex::refFrameOf(frames_); }
+  CoordFrame* analyFrame() const { return modelindex::analyFrameOf(frames_); }
+  void setAnalyFrame(CoordFrame* f) { frames_ = modelindex::framePair(refFrame(), f); }
   // The node's number outside the analysis (0 when not given).
   int externalNumber() const { return externalNumber_; }
   void setExternalNumber(int n) { externalNumber_ = n; }
@@ -55,16 +57,18 @@ class Node : public DbObject {
   int bndofFrame() const { return bndofFrame_; }
   void setBndofFrame(int frameId) { bndofFrame_ = frameId; }
 
-  void addElement(Element* e) { elements_.push_back(e); }
-  int numElements() const { return static_cast<int>(elements_.size()); }
+  // The elements that use the node, in the order they took their nodes, an element once per
+  // use of the node.
+  int numElements() const { return static_cast<int>(modelindex::elementsOf(handle_).size); }
   // Bounds-checked (RWBoundsErr).
   Element* element(int i) const {
-    if (static_cast<size_t>(i) >= elements_.size()) rw_detail::throwBounds(static_cast<size_t>(i), elements_.size());
-    return elements_[static_cast<size_t>(i)];
+    const modelindex::ElementRow row = modelindex::elementsOf(handle_);
+    if (static_cast<size_t>(i) >= row.size) rw_detail::throwBounds(static_cast<size_t>(i), row.size);
+    return modelindex::registeredElement(row.first[i]);
   }
-  int hasElement(Element* e) const {
-    return std::find(elements_.begin(), elements_.end(), e) != elements_.end() ? 1 : 0;
-  }
+  int hasElement(const Element* e) const;
+  // The node's handle in the model's node table, made when it has none.
+  std::uint32_t handle() { return modelindex::nodeHandle(this, handle_); }
 
   void computeDofs();
   int numDofs();
@@ -83,14 +87,13 @@ class Node : public DbObject {
   static int dbPut(NodeStore& store);
 
  private:
+  std::int8_t dofCount_ = -1;  // -1: not computed
   float x_, y_, z_;
-  CoordFrame* refFrame_;
-  CoordFrame* analyFrame_;
-  InlinePtrList<Element, 4> elements_;  // grows with the elements that use the node
-  int dofCount_ = -1;
+  std::uint32_t frames_;  // reference and analysis frame pair
   int dofCode_ = 0;
   int externalNumber_ = 0;
   int bndofFrame_ = 0;
+  std::uint32_t handle_ = 0;  // 0: no element has used the node
 };
 
 // Debug printer: the DbObject block, coordinates and frame ids, indented.

@@ -64,8 +64,8 @@ int Node::dbGetGroup(NodeStore& store, int groupId) {
       // Completed in place: whatever already points at the placeholder
       // sees the node's data.
       held->setPosition(xyz[3 * k], xyz[3 * k + 1], xyz[3 * k + 2]);
-      held->refFrame_ = coordFrameStore().frameOrCreate(refFrames[k]);
-      held->analyFrame_ = coordFrameStore().frameOrCreate(analyFrames[k]);
+      held->frames_ = modelindex::framePair(coordFrameStore().frameOrCreate(refFrames[k]),
+                                            coordFrameStore().frameOrCreate(analyFrames[k]));
       held->setIncomplete(false);
     } else {
       store.insert(new Node(ids[k], &xyz[3 * k], refFrames[k], analyFrames[k]));

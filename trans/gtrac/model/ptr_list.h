@@ -1,6 +1,6 @@
-// A list of object pointers that keeps up to N of them inside itself and more on the heap,
-// for the many short lists of the neutral model (an element's nodes, a node's elements): no
-// heap block for a short list, and no room kept beyond what the list grew to.
+// A list of object pointers that keeps up to N of them inside itself and more on the heap, for
+// many short lists: no heap block for a short list, and no room kept beyond what the list grew
+// to.
 #pragma once
 
 #include <algorithm>

@@ -99,6 +99,22 @@ TEST(DbObjectStoreTest, AscendingInsertsGrowAndStayFindable) {
   for (int i = 0; i < 1000; ++i) EXPECT_EQ(ids[static_cast<size_t>(i)], i + 1);
 }
 
+// Ids above every held id go straight to the main array, others to the cache; both stay
+// findable and iterate in order, a repeated id included.
+TEST(DbObjectStoreTest, AscendingRunsMixWithLowerIds) {
+  StoreFixture f(8);
+  const int ids[] = {10, 20, 30, 15, 40, 12, 50, 50, 5, 60, 35, 70};
+  for (int id : ids) f.add(id);
+  for (int id : ids) ASSERT_NE(f.store.find(id), nullptr) << id;
+  EXPECT_EQ(f.store.find(11), nullptr);
+  EXPECT_EQ(f.store.maxId(), 70);
+  EXPECT_EQ(f.store.entries(), 12);
+  EXPECT_EQ(f.ids(), (std::vector<int>{5, 10, 12, 15, 20, 30, 35, 40, 50, 50, 60, 70}));
+  EXPECT_EQ(f.store.indexOf(35), 6);
+  f.add(80);
+  EXPECT_EQ(f.store.at(12)->id(), 80);
+}
+
 TEST(DbObjectStoreTest, InsertOrderDoesNotMatter) {
   StoreFixture up(8), down(8), mixed(8);
   const int scattered[] = {50, 3, 77, 12, 9, 100, 1, 64, 33, 2, 88, 41, 5, 19, 70, 26};

@@ -7,6 +7,10 @@
 
 namespace {
 
+// The reader makes one of each per node and element of the deck.
+static_assert(sizeof(CZepNode) <= 56, "a reader node stays within 56 bytes");
+static_assert(sizeof(CZepElem) <= 80, "a reader element stays within 80 bytes");
+
 struct ZepElemValues {
   int kind;
   float x, y, z;

@@ -1,0 +1,157 @@
+// Compact nodes and elements: their sizes, the model-wide node-to-element adjacency and the
+// frame pairs of nodes.
+#include "trans/gtrac/model/coord_frame.h"
+#include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/model_index.h"
+#include "trans/gtrac/model/node.h"
+
+#include "platform/rw/rwerr.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// The global stores are process-wide; every test uses its own id range (9000 up).
+
+namespace {
+
+// Millions of each are held at once: the pool gives them blocks in steps of 8 bytes.
+static_assert(sizeof(GTraC::Node) <= 56, "a node stays within 56 bytes");
+static_assert(sizeof(GTraC::Element) <= 64, "an element stays within 64 bytes");
+
+std::vector<int> nelElementIds(const GTraC::Node* n) {
+  std::vector<int> ids;
+  for (int i = 0; i < n->numElements(); ++i) ids.push_back(n->element(i) ? n->element(i)->id() : -1);
+  return ids;
+}
+
+GTraC::Node* nelNode(int id) { return nodeStore().find(id); }
+
+TEST(NodeElementsTest, ElementsOfANodeFollowAddsDeletesAndCompletions) {
+  const int a[4] = {9001, 9002, 9003, 9004}, b[4] = {9002, 9005, 9006, 9003}, c[3] = {9002, 9007, 9002};
+  auto* e1 = new GTraC::Element(9001, 4, 4, a);
+  auto* e2 = new GTraC::Element(9002, 4, 4, b);
+  EXPECT_EQ(nelElementIds(nelNode(9002)), (std::vector<int>{9001, 9002}));
+  EXPECT_EQ(nelElementIds(nelNode(9005)), (std::vector<int>{9002}));
+  EXPECT_EQ(nelNode(9002)->hasElement(e2), 1);
+
+  // Added after a query: the answer follows; a node used twice lists the element twice.
+  auto* e3 = new GTraC::Element(9003, 2, 3, c);
+  EXPECT_EQ(nelElementIds(nelNode(9002)), (std::vector<int>{9001, 9002, 9003, 9003}));
+  EXPECT_EQ(e3->node(0), e3->node(2));
+
+  // Deleted: no node lists it any more.
+  delete e2;
+  EXPECT_EQ(nelElementIds(nelNode(9002)), (std::vector<int>{9001, 9003, 9003}));
+  EXPECT_EQ(nelNode(9005)->numElements(), 0);
+  EXPECT_EQ(nelNode(9005)->hasElement(e1), 0);
+  EXPECT_THROW(nelNode(9005)->element(0), RWBoundsErr);
+
+  // Renumbered elements and nodes keep their links.
+  e1->setId(9010);
+  nelNode(9001)->setId(9011);
+  nodeStore().sort();
+  ASSERT_NE(nelNode(9011), nullptr);
+  EXPECT_EQ(nelElementIds(nelNode(9011)), (std::vector<int>{9010}));
+  EXPECT_EQ(e1->node(0), nelNode(9011));
+
+  // A copy has the nodes, but the nodes do not list it.
+  GTraC::Element copy(*e1);
+  EXPECT_EQ(copy.numNodes(), 4);
+  EXPECT_EQ(copy.node(1), e1->node(1));
+  EXPECT_EQ(nelElementIds(nelNode(9011)), (std::vector<int>{9010}));
+
+  delete e1;
+  delete e3;
+  EXPECT_EQ(nelNode(9002)->numElements(), 0);
+  EXPECT_EQ(copy.node(1), nelNode(9002));
+}
+
+// A placeholder completed later, as the database reader does with elements that a group named
+// first, is listed by its nodes from then on, after the elements that took their nodes before.
+TEST(NodeElementsTest, CompletedPlaceholderJoinsItsNodes) {
+  GTraC::Element* placeholder = elementStore().findOrCreate(9101);
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_EQ(placeholder->numNodes(), 0);
+  const int ids[2] = {9101, 9102};
+  auto* first = new GTraC::Element(9100, 2, 2, ids);
+  *placeholder = GTraC::Element(9101, 2, 2, ids);
+  // Assignment gives the nodes but, like a copy, no place in the nodes' lists.
+  EXPECT_EQ(placeholder->node(1), nelNode(9102));
+  EXPECT_EQ(nelElementIds(nelNode(9102)), (std::vector<int>{9100}));
+  elementStore().remove(placeholder);
+  delete placeholder;
+  delete first;
+  EXPECT_EQ(nelNode(9101)->numElements(), 0);
+}
+
+TEST(NodeElementsTest, DeletedNodeIsAnsweredAsNull) {
+  const int ids[4] = {9201, 9202, 9203, 9204};
+  auto* e = new GTraC::Element(9201, 4, 4, ids);
+  GTraC::Node* gone = nelNode(9203);
+  nodeStore().remove(gone);
+  delete gone;
+  EXPECT_EQ(e->node(2), nullptr);
+  EXPECT_EQ(e->node(3), nelNode(9204));
+  EXPECT_EQ(e->faceNumber(ids), -2);
+  delete e;
+}
+
+// Elements of more nodes than an element holds in place.
+TEST(NodeElementsTest, LargeElementsAndTheirCopies) {
+  std::vector<int> ids;
+  for (int i = 0; i < 20; ++i) ids.push_back(9301 + i);
+  GTraC::Element hex20(9301, 8, 20, ids.data());
+  ASSERT_EQ(hex20.numNodes(), 20);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(hex20.node(i), nelNode(9301 + i)) << i;
+  EXPECT_EQ(hex20.node(20), nullptr);
+  EXPECT_EQ(nelNode(9320)->numDofs(), 3);
+  GTraC::Element copy(hex20);
+  EXPECT_EQ(copy.node(19), nelNode(9320));
+  const int tri[3] = {9301, 9302, 9303};
+  copy = GTraC::Element(9302, 3, 3, tri);
+  EXPECT_EQ(copy.numNodes(), 3);
+  EXPECT_EQ(copy.node(2), nelNode(9303));
+  EXPECT_EQ(hex20.node(19), nelNode(9320));
+}
+
+// The nodes' elements are found in one pass over the registry however many nodes ask.
+TEST(NodeElementsTest, ManyNodesShareTheAdjacency) {
+  constexpr int kSide = 100;
+  auto nodeId = [](int i, int j) { return 100000 + i * (kSide + 1) + j; };
+  std::vector<std::unique_ptr<GTraC::Element>> quads;
+  for (int i = 0; i < kSide; ++i)
+    for (int j = 0; j < kSide; ++j) {
+      const int ids[4] = {nodeId(i, j), nodeId(i + 1, j), nodeId(i + 1, j + 1), nodeId(i, j + 1)};
+      quads.push_back(std::make_unique<GTraC::Element>(200000 + i * kSide + j, 4, 4, ids));
+    }
+  for (int i = 0; i <= kSide; ++i)
+    for (int j = 0; j <= kSide; ++j) {
+      const int inner = (i > 0 && i < kSide ? 2 : 1) * (j > 0 && j < kSide ? 2 : 1);
+      ASSERT_EQ(nelNode(nodeId(i, j))->numElements(), inner) << i << " " << j;
+    }
+  const GTraC::Node* centre = nelNode(nodeId(50, 50));
+  EXPECT_EQ(nelElementIds(centre), (std::vector<int>{200000 + 49 * kSide + 49, 200000 + 49 * kSide + 50,
+                                                     200000 + 50 * kSide + 49, 200000 + 50 * kSide + 50}));
+}
+
+TEST(NodeElementsTest, FramesOfANode) {
+  CoordFrameStore& frames = coordFrameStore();
+  GTraC::Node n(9401, 1.0f, 2.0f, 3.0f, 9401, 9402);
+  ASSERT_NE(n.refFrame(), nullptr);
+  EXPECT_EQ(n.refFrame(), frames.frame(9401));
+  EXPECT_EQ(n.analyFrame(), frames.frame(9402));
+  n.setAnalyFrame(frames.frame(0));
+  EXPECT_EQ(n.refFrame(), frames.frame(9401));
+  EXPECT_EQ(n.analyFrame(), frames.frame(0));
+  n.setAnalyFrame(nullptr);
+  EXPECT_EQ(n.analyFrame(), nullptr);
+  EXPECT_EQ(n.refFrame(), frames.frame(9401));
+  GTraC::Node same(9402, 0.0f, 0.0f, 0.0f, 9401, 9402);
+  EXPECT_EQ(same.analyFrame(), frames.frame(9402));
+  EXPECT_EQ(same.x(), 0.0f);
+  EXPECT_EQ(n.z(), 3.0f);
+}
+
+}  // namespace
