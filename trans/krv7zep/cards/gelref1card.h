@@ -33,35 +33,46 @@ class CZepGELREF1Card final : public TArenaCard<CZepGELREF1Card, CZepCard> {
   // 2 shell, 3 solid.
   static int propertyClass(int condensationOption);
 
+  CZepGELREF1Card() = default;
+  CZepGELREF1Card(const CZepGELREF1Card& other);
+  CZepGELREF1Card& operator=(const CZepGELREF1Card& other);
+  ~CZepGELREF1Card() override;
+
   float elementNumber() const { return elementNumber_; }
   float materialNumber() const { return materialNumber_; }
   float geonoOption() const { return geonoOption_; }
   float fixationOption() const { return fixationOption_; }
   float eccentricityOption() const { return eccentricityOption_; }
   float transformationOption() const { return transformationOption_; }
-  // 0-based list entries.
-  float geono(int i) const { return (i >= 0 && i < kMaxGeono) ? geono_[i] : 0.0f; }
-  float eccentricity(int i) const { return (i >= 0 && i < kMaxEcc) ? ecc_[i] : 0.0f; }
-  float fixation(int i) const { return (i >= 0 && i < kMaxFix) ? fix_[i] : 0.0f; }
+  // 0-based list entries: the node-wise values of an option of -1, an option above 0 spread
+  // (GEONO: first entry; eccentricity: all four; fixation: both), else 0.
+  float geono(int i) const;
+  float eccentricity(int i) const;
+  float fixation(int i) const;
   int nodeCount() const { return nodeCount_; }
   int readComplete() const { return readComplete_; }
 
  private:
+  // The node-wise lists, kept only by a card with a GEONO, fixation or eccentricity option of -1.
+  struct Lists {
+    float geono[kMaxGeono] = {};
+    float ecc[kMaxEcc] = {};
+    float fix[kMaxFix] = {};
+  };
+
+  // Exchanges the card's own fields (not those of its bases) with other's.
+  void swapWith(CZepGELREF1Card& other) noexcept;
   void giveThickness(CZepFEM& model, PropertySet* set, int elementType, int& status);
 
   float elementNumber_ = 0.0f;
   float materialNumber_ = 0.0f;
-  float field3_ = 0.0f;
-  float field4_ = 0.0f;
   float geonoOption_ = 0.0f;
   float fixationOption_ = 0.0f;
   float eccentricityOption_ = 0.0f;
   float transformationOption_ = 0.0f;
-  float geono_[kMaxGeono] = {};
-  float ecc_[kMaxEcc] = {};
-  float fix_[kMaxFix] = {};
-  int nodeCount_ = 0;
-  int readComplete_ = 1;
+  Lists* lists_ = nullptr;  // owned
+  unsigned char nodeCount_ = 0;
+  unsigned char readComplete_ = 1;
 };
 
 // The property set of an id for an element of a material and formulation,
