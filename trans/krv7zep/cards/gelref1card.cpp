@@ -200,9 +200,7 @@ CZepGELREF1Card::CZepGELREF1Card(const CZepGELREF1Card& other)
       fixationOption_(other.fixationOption_),
       eccentricityOption_(other.eccentricityOption_),
       transformationOption_(other.transformationOption_),
-      lists_(other.lists_ ? new Lists(*other.lists_) : nullptr),
-      nodeCount_(other.nodeCount_),
-      readComplete_(other.readComplete_) {}
+      lists_(other.ownsLists() ? new Lists(*other.lists_) : other.lists_) {}
 
 CZepGELREF1Card& CZepGELREF1Card::operator=(const CZepGELREF1Card& other) {
   if (this == &other) return *this;
@@ -220,27 +218,33 @@ void CZepGELREF1Card::swapWith(CZepGELREF1Card& other) noexcept {
   std::swap(eccentricityOption_, other.eccentricityOption_);
   std::swap(transformationOption_, other.transformationOption_);
   std::swap(lists_, other.lists_);
-  std::swap(nodeCount_, other.nodeCount_);
-  std::swap(readComplete_, other.readComplete_);
 }
 
-CZepGELREF1Card::~CZepGELREF1Card() { delete lists_; }
+CZepGELREF1Card::~CZepGELREF1Card() { dropLists(1); }
+
+const CZepGELREF1Card::Lists CZepGELREF1Card::kUnread{};
+const CZepGELREF1Card::Lists CZepGELREF1Card::kRead{{}, {}, {}, 0, 0};
+
+void CZepGELREF1Card::dropLists(int readComplete) {
+  if (ownsLists()) delete lists_;
+  lists_ = readComplete == 0 ? &kRead : &kUnread;
+}
 
 float CZepGELREF1Card::geono(int i) const {
   if (i < 0 || i >= kMaxGeono) return 0.0f;
-  if (geonoOption_ == -1.0f) return lists_ ? lists_->geono[i] : 0.0f;
+  if (geonoOption_ == -1.0f) return lists_->geono[i];
   return geonoOption_ > 0.0f && i == 0 ? geonoOption_ : 0.0f;
 }
 
 float CZepGELREF1Card::eccentricity(int i) const {
   if (i < 0 || i >= kMaxEcc) return 0.0f;
-  if (eccentricityOption_ == -1.0f) return lists_ ? lists_->ecc[i] : 0.0f;
+  if (eccentricityOption_ == -1.0f) return lists_->ecc[i];
   return eccentricityOption_ > 0.0f ? eccentricityOption_ : 0.0f;
 }
 
 float CZepGELREF1Card::fixation(int i) const {
   if (i < 0 || i >= kMaxFix) return 0.0f;
-  if (fixationOption_ == -1.0f) return lists_ ? lists_->fix[i] : 0.0f;
+  if (fixationOption_ == -1.0f) return lists_->fix[i];
   return fixationOption_ > 0.0f ? fixationOption_ : 0.0f;
 }
 
@@ -261,9 +265,9 @@ int CZepGELREF1Card::read(CZepCursor& cursor) {
   eccentricityOption_ = check.modelId("eccentricity option", zepReadReal(cursor));
   transformationOption_ = check.modelId("transformation option", zepReadReal(cursor));
 
-  delete lists_;
-  lists_ = nullptr;
-  nodeCount_ = 0;
+  const int wasComplete = readComplete();
+  dropLists(wasComplete);
+  Lists* lists = nullptr;  // made by this read
 
   float* options[4] = {&geonoOption_, &fixationOption_, &eccentricityOption_, &transformationOption_};
   int perNode = 0;
@@ -289,17 +293,18 @@ int CZepGELREF1Card::read(CZepCursor& cursor) {
     for (int i = 0; i < count; ++i)
       if (values[i] != 0.0f) last = i + 1;
     const int nodes = last / perNode;
-    nodeCount_ = static_cast<unsigned char>(nodes);
-
-    if (geonoOption_ == -1.0f || fixationOption_ == -1.0f || eccentricityOption_ == -1.0f) lists_ = new Lists;
+    lists = new Lists;
+    lists->nodeCount = nodes;
+    lists->readComplete = wasComplete;
+    lists_ = lists;
     int next = 0;
     auto handOut = [&](float* list, int room) {
       for (int i = 0; i < nodes; ++i, ++next)
         if (i < room && next < count) list[i] = values[next];
     };
-    if (geonoOption_ == -1.0f) handOut(lists_->geono, kMaxGeono);
-    if (fixationOption_ == -1.0f) handOut(lists_->fix, kMaxFix);
-    if (eccentricityOption_ == -1.0f) handOut(lists_->ecc, kMaxEcc);
+    if (geonoOption_ == -1.0f) handOut(lists->geono, kMaxGeono);
+    if (fixationOption_ == -1.0f) handOut(lists->fix, kMaxFix);
+    if (eccentricityOption_ == -1.0f) handOut(lists->ecc, kMaxEcc);
     if (transformationOption_ == -1.0f) {
       transformationOption_ = (nodes > 0 && next < count) ? values[next] : 0.0f;
       next += nodes;
@@ -308,7 +313,10 @@ int CZepGELREF1Card::read(CZepCursor& cursor) {
 
   cursor.setWidth(8);
   if (check.failed()) return check.status();
-  readComplete_ = 0;
+  if (lists)
+    lists->readComplete = 0;
+  else
+    lists_ = &kRead;
   return 0;
 }
 
@@ -316,10 +324,7 @@ int CZepGELREF1Card::setFromMass(int elementNumber, int propertySetNumber) {
   elementNumber_ = static_cast<float>(elementNumber);
   materialNumber_ = static_cast<float>(propertySetNumber);
   geonoOption_ = fixationOption_ = eccentricityOption_ = transformationOption_ = 0.0f;
-  delete lists_;
-  lists_ = nullptr;
-  nodeCount_ = 0;
-  readComplete_ = 0;
+  dropLists(0);
   return 0;
 }
 
@@ -335,7 +340,7 @@ int CZepGELREF1Card::preProcess(CZepFEM& model) {
       model.matGeonoStore().insert(new CMatGeono(material, geono, element));
   }
 
-  const int listed = nodeCount_ < kMaxGeono ? nodeCount_ : kMaxGeono;
+  const int listed = nodeCount() < kMaxGeono ? nodeCount() : kMaxGeono;
   CThickGeonoStore& thick = model.thickGeonoStore();
   if (geono > 0) {
     thick.findOrCreate(geono)->addUser(element, 0);
@@ -416,7 +421,7 @@ void CZepGELREF1Card::giveThickness(CZepFEM& model, PropertySet* set, int elemen
 }
 
 int CZepGELREF1Card::store(CZepFEM& model) {
-  if (readComplete_ == 1) return 0;
+  if (readComplete() == 1) return 0;
   const int elementNumber = id();
   const int material = zepInt(materialNumber_);
   int geono = zepInt(geonoOption_);

@@ -49,16 +49,26 @@ class CZepGELREF1Card final : public TArenaCard<CZepGELREF1Card, CZepCard> {
   float geono(int i) const;
   float eccentricity(int i) const;
   float fixation(int i) const;
-  int nodeCount() const { return nodeCount_; }
-  int readComplete() const { return readComplete_; }
+  int nodeCount() const { return lists_->nodeCount; }
+  int readComplete() const { return lists_->readComplete; }
 
  private:
-  // The node-wise lists, kept only by a card with a GEONO, fixation or eccentricity option of -1.
+  // The node-wise lists with their node count and the read-complete flag. A card read with an
+  // option of -1 owns its own; any other card refers to one of two shared states without lists,
+  // read or not.
   struct Lists {
     float geono[kMaxGeono] = {};
     float ecc[kMaxEcc] = {};
     float fix[kMaxFix] = {};
+    int nodeCount = 0;
+    int readComplete = 1;
   };
+  static const Lists kUnread;
+  static const Lists kRead;
+
+  bool ownsLists() const { return lists_ != &kUnread && lists_ != &kRead; }
+  // Ends owned lists and refers to the shared state of that read-complete flag.
+  void dropLists(int readComplete);
 
   // Exchanges the card's own fields (not those of its bases) with other's.
   void swapWith(CZepGELREF1Card& other) noexcept;
@@ -70,9 +80,7 @@ class CZepGELREF1Card final : public TArenaCard<CZepGELREF1Card, CZepCard> {
   float fixationOption_ = 0.0f;
   float eccentricityOption_ = 0.0f;
   float transformationOption_ = 0.0f;
-  Lists* lists_ = nullptr;  // owned
-  unsigned char nodeCount_ = 0;
-  unsigned char readComplete_ = 1;
+  const Lists* lists_ = &kUnread;  // owned when ownsLists()
 };
 
 // The property set of an id for an element of a material and formulation,

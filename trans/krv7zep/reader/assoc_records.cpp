@@ -114,39 +114,72 @@ CElemMat::CElemMat(int elementNumber, int elementType) : DbObject(elementNumber)
 CElemMat::~CElemMat() = default;
 
 void CElemMatStore::insert(int elementNumber, int elementType) {
-  const bool ascending = sorted_ == pairs_.size() && (pairs_.empty() || pairs_.back().element <= elementNumber);
-  pairs_.push_back(Pair{elementNumber, elementType});
-  if (ascending) sorted_ = pairs_.size();
+  ++entries_;
+  if (!runs_.empty()) {
+    Run& last = runs_.back();
+    if (last.type == elementType && last.end() == elementNumber) {
+      ++last.count;
+      return;
+    }
+  }
+  const bool ascending = sorted_ == runs_.size() && (runs_.empty() || runs_.back().end() <= elementNumber);
+  runs_.push_back(Run{elementNumber, 1, elementType});
+  if (ascending) sorted_ = runs_.size();
 }
 
-void CElemMatStore::sortPairs() const {
-  // The array takes no more room than its pairs once the inserts are over.
-  if (pairs_.capacity() > pairs_.size() + pairs_.size() / 4) pairs_.shrink_to_fit();
-  if (sorted_ == pairs_.size()) return;
-  const auto byElement = [](const Pair& a, const Pair& b) { return a.element < b.element; };
-  const auto middle = pairs_.begin() + static_cast<std::ptrdiff_t>(sorted_);
-  std::stable_sort(middle, pairs_.end(), byElement);
-  std::inplace_merge(pairs_.begin(), middle, pairs_.end(), byElement);
-  sorted_ = pairs_.size();
+void CElemMatStore::sortRuns() const {
+  if (sorted_ != runs_.size()) {
+    // Sorted by first element, runs lie apart unless a number was given twice. The runs before
+    // sorted_ were inserted before the others and hold each number once: in the present order
+    // the earlier of two pairs of a number is the one inserted first.
+    const auto byFirst = [](const Run& a, const Run& b) { return a.first < b.first; };
+    std::vector<Run> sorted(runs_);
+    std::stable_sort(sorted.begin(), sorted.end(), byFirst);
+    bool overlap = false;
+    for (std::size_t r = 1; r < sorted.size() && !overlap; ++r) overlap = sorted[r - 1].end() > sorted[r].first;
+    if (!overlap) {
+      runs_.swap(sorted);
+    } else {
+      // The pairs one by one in the present order, sorted by number, the first of each kept.
+      sorted.clear();
+      for (const Run& r : runs_)
+        for (int k = 0; k < r.count; ++k) sorted.push_back(Run{r.first + k, 1, r.type});
+      std::stable_sort(sorted.begin(), sorted.end(), byFirst);
+      runs_.clear();
+      for (const Run& p : sorted) {
+        if (!runs_.empty() && runs_.back().end() > p.first) continue;
+        if (!runs_.empty() && runs_.back().type == p.type && runs_.back().end() == p.first)
+          ++runs_.back().count;
+        else
+          runs_.push_back(p);
+      }
+    }
+    sorted_ = runs_.size();
+  }
+  // The array takes no more room than its runs once the inserts are over.
+  if (runs_.capacity() > runs_.size() + runs_.size() / 4) runs_.shrink_to_fit();
 }
 
-const CElemMatStore::Pair* CElemMatStore::lookup(int elementNumber) const {
-  sortPairs();
-  const auto at = std::lower_bound(pairs_.begin(), pairs_.end(), elementNumber,
-                                   [](const Pair& p, int element) { return p.element < element; });
-  return at != pairs_.end() && at->element == elementNumber ? &*at : nullptr;
+const CElemMatStore::Run* CElemMatStore::lookup(int elementNumber) const {
+  sortRuns();
+  const auto after = std::upper_bound(runs_.begin(), runs_.end(), elementNumber,
+                                      [](int element, const Run& r) { return element < r.first; });
+  if (after == runs_.begin()) return nullptr;
+  const Run& run = *(after - 1);
+  return elementNumber < run.end() ? &run : nullptr;
 }
 
 int CElemMatStore::elementType(int elementNumber) const {
-  const Pair* p = lookup(elementNumber);
-  return p ? p->type : 0;
+  const Run* r = lookup(elementNumber);
+  return r ? r->type : 0;
 }
 
 bool CElemMatStore::contains(int elementNumber) const { return lookup(elementNumber) != nullptr; }
 
 void CElemMatStore::clear() {
-  std::vector<Pair>().swap(pairs_);
+  std::vector<Run>().swap(runs_);
   sorted_ = 0;
+  entries_ = 0;
 }
 
 Mat_Angle::Mat_Angle(int materialNumber) : DbObject(materialNumber) {}

@@ -148,9 +148,9 @@ class CElemMat : public DbObject {
   int elementType_;
 };
 
-// The element type of each element number: one (element number, type) pair per element in a
-// flat array, put in element-number order when first looked up after an insert (at once when
-// the numbers come in ascending order). A lookup answers the type inserted first.
+// The element type of each element number, kept as runs of consecutive element numbers of one
+// type (a run grows while the numbers come one after the other), put in element-number order
+// when first looked up after an insert. A lookup answers the type inserted first.
 class CElemMatStore {
  public:
   // Records the element type of the element number.
@@ -158,21 +158,26 @@ class CElemMatStore {
   // The element type recorded for the element number, 0 when none is.
   int elementType(int elementNumber) const;
   bool contains(int elementNumber) const;
-  int entries() const { return static_cast<int>(pairs_.size()); }
+  // Pairs inserted.
+  int entries() const { return entries_; }
   // Forgets every pair and gives back their room.
   void clear();
 
  private:
-  struct Pair {
-    int element;
+  // Elements first, first + 1, ..., first + count - 1, all of one type.
+  struct Run {
+    int first;
+    int count;
     int type;
+    long long end() const { return static_cast<long long>(first) + count; }
   };
-  // The first pair of the element number, or null.
-  const Pair* lookup(int elementNumber) const;
-  void sortPairs() const;
+  // The run holding the element number, or null.
+  const Run* lookup(int elementNumber) const;
+  void sortRuns() const;
 
-  mutable std::vector<Pair> pairs_;
-  mutable std::size_t sorted_ = 0;  // leading pairs in ascending element order
+  mutable std::vector<Run> runs_;   // in insertion order, then in element order
+  mutable std::size_t sorted_ = 0;  // leading runs in ascending element order, apart
+  int entries_ = 0;
 };
 
 // The material direction of one material number: a vector, or a frame.

@@ -327,7 +327,7 @@ TEST_F(CardDeckTest, ReferenceListsFollowEachOption) {
 }
 
 // A card keeps room for its lists only when an option asks for them.
-static_assert(sizeof(CZepGELREF1Card) <= 48);
+static_assert(sizeof(CZepGELREF1Card) <= 40);
 
 TEST(ZepGelref1, ElementAndPropertyClasses) {
   const struct {
