@@ -37,7 +37,6 @@ class TDeckInstances {
   };
 
   std::size_t entries() const { return count_; }
-  bool isEmpty() const { return count_ == 0; }
   // Card i (below entries()).
   Card* operator[](std::size_t i) const {
     if (!arena_) return cards_[i];
@@ -91,11 +90,12 @@ class TDeckFactory {
 
   // Takes ownership of the prototype, whose id must be 0.
   virtual void registerPrototype(Card* prototype) {
-    const std::size_t size = prototype->cardSize();
+    // Arena cards lie one stride apart: the card size rounded up to the card's alignment.
+    const std::size_t align = prototype->cardAlign();
+    const std::size_t size = (prototype->cardSize() + align - 1) / align * align;
     std::unique_ptr<ChunkArena> arena = size > 0 ? std::make_unique<ChunkArena>() : nullptr;
     std::unique_ptr<InstanceVector> instances(arena ? new InstanceVector(arena.get(), size) : new InstanceVector());
-    entries_.push_back(Entry{prototype, std::move(instances), prototype->keyword(), size, prototype->cardAlign(),
-                             std::move(arena), 0});
+    entries_.push_back(Entry{prototype, std::move(instances), prototype->keyword(), size, align, std::move(arena), 0});
     buckets_[prototype->hash() % kBuckets].push_back(entries_.size() - 1);
   }
 
@@ -182,7 +182,7 @@ class TDeckFactory {
     Card* prototype;
     std::unique_ptr<InstanceVector> instances;
     RWCString keyword;
-    std::size_t cardSize;
+    std::size_t cardSize;  // bytes a clone takes in the arena (0: no arena)
     std::size_t cardAlign;
     std::unique_ptr<ChunkArena> arena;  // where the clones live, for a prototype with a card size
     std::size_t released = 0;           // leading clones deleted already
