@@ -54,6 +54,35 @@ class ChunkArena {
     }
   }
 
+  // Gives back the block p of bytes when it is the last one handed out, so that the next block
+  // takes its place; any other block stays handed out.
+  void giveBackLast(const void* p, std::size_t bytes) {
+    if (bytes == 0) bytes = 1;
+    if (chunks_.empty() || used_ < bytes) return;
+    if (static_cast<const char*>(chunks_.back().base) + (used_ - bytes) != p) return;
+    used_ -= bytes;
+    inUse_ -= bytes;
+  }
+
+  // Gives back the chunks before the one of index `index` (chunks counted in the order handed out
+  // since the last release, those given back included): blocks in them are invalid.
+  void releaseChunksBefore(std::size_t index) {
+    if (index >= chunks_.size()) index = chunks_.size() == 0 ? 0 : chunks_.size() - 1;
+    for (; firstLive_ < index; ++firstLive_) {
+      ::operator delete(chunks_[firstLive_].base);
+      chunks_[firstLive_].base = nullptr;
+    }
+  }
+
+  // Start of the chunk of that index (counted as for releaseChunksBefore), null for a chunk given
+  // back or not handed out. Blocks of one size b (a multiple of their alignment) lie side by side
+  // from the start of each chunk, blocksPerChunk(b) to a chunk, the last chunk filled in part.
+  void* chunkBase(std::size_t index) const { return index < chunks_.size() ? chunks_[index].base : nullptr; }
+  std::size_t blocksPerChunk(std::size_t bytes) const {
+    if (bytes == 0) bytes = 1;
+    return bytes >= chunkBytes_ ? 1 : chunkBytes_ / bytes;
+  }
+
   // Bytes handed out since the last release (those of chunks given back by releaseBefore among
   // them), and the chunks not given back.
   std::size_t bytesInUse() const { return inUse_; }

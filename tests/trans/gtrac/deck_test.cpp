@@ -367,6 +367,53 @@ TEST(DeckFactory, LeadingCardsEndBeforeTheRest) {
   }
 }
 
+// An arena card of some hundred bytes whose copy fails now and then.
+class DeckFailingCard final : public TArenaCard<DeckFailingCard, TestCard> {
+ public:
+  explicit DeckFailingCard(const char* kw) : TArenaCard(kw) { ++alive; }
+  DeckFailingCard(const DeckFailingCard& o) : TArenaCard(o), text_(o.text_) {
+    if (++copies % 7 == 0) throw std::runtime_error("copy");
+    ++alive;
+  }
+  ~DeckFailingCard() override { --alive; }
+  const std::string& text() const { return text_; }
+  static inline int alive = 0;
+  static inline int copies = 0;
+
+ private:
+  std::string text_ = std::string(48, 'z');
+  char room_[200] = {};
+};
+
+// A card whose copy failed is lost and takes no place: the cards after it, over many arena
+// chunks, are found at their indexes whole and in reading order, and each ends once.
+TEST(DeckFactory, ArenaCardsLostInTheirCopyLeaveNoHole) {
+  DeckFailingCard::alive = 0;
+  DeckFailingCard::copies = 0;
+  {
+    TestDeck deck;
+    deck.addPrototype(new DeckFailingCard("F"));
+    ListCursor cur{std::vector<std::string>(7000, "F")};
+    deck.read(cur);
+    auto& fs = *deck.factory().instances("F");
+    ASSERT_EQ(fs.entries(), 6000u);
+    EXPECT_EQ(DeckFailingCard::alive, 6001);
+    std::size_t i = 0;
+    for (auto* card : fs) {
+      auto* f = static_cast<DeckFailingCard*>(card);
+      ASSERT_EQ(f->text(), std::string(48, 'z')) << i;
+      // Positions 7, 14, ... failed: card i was read at position i + i / 6 + 1.
+      ASSERT_EQ(f->id(), static_cast<int>(i + i / 6 + 1)) << i;
+      ASSERT_EQ(fs[i], card) << i;
+      ++i;
+    }
+    EXPECT_EQ(i, 6000u);
+    EXPECT_EQ(deck.factory().findInstance("F", 13), fs[11]);
+    EXPECT_EQ(deck.factory().findInstance("F", 14), nullptr);
+  }
+  EXPECT_EQ(DeckFailingCard::alive, 0);
+}
+
 TEST(DeckCard, EqualityNeedsSameKeywordBytesAndId) {
   TestCard a("GNODE   ");
   CSelector same("GNODE   ", 0), shorter("GNODE", 0), other("GNODE   ", 1);

@@ -1,6 +1,7 @@
 // Arena of small blocks handed out from large chunks and given back together.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -80,6 +81,49 @@ TEST(ChunkArena, ReleaseBeforeGivesBackOnlyEarlierChunks) {
     std::memset(arena.allocate(32, 8), 1, 32);
     arena.release();
     EXPECT_EQ(arena.chunks(), 0u);
+  }
+}
+
+// Blocks of one size are found again from their index: the chunk of index i / blocksPerChunk at
+// offset i % blocksPerChunk strides, for sizes below, at and above a chunk; a block given back at
+// once is taken by the next block, so the indexes still hold; giving back the chunks before a
+// chunk index leaves that chunk and the later ones.
+TEST(ChunkArena, BlocksOfOneSizeAreFoundFromTheirIndex) {
+  struct Case {
+    std::size_t bytes;
+    int blocks;
+    int giveBackEvery;     // every n-th block is given back at once (0: none)
+    std::size_t keepFrom;  // chunk index given to releaseChunksBefore
+  } cases[] = {{24, 100, 0, 3}, {24, 100, 5, 2}, {40, 33, 4, 0}, {256, 6, 0, 4}, {300, 5, 2, 1}, {1000, 4, 0, 9}};
+  for (const Case& c : cases) {
+    ChunkArena arena(256);
+    std::vector<unsigned char*> kept;
+    for (int i = 0; i < c.blocks; ++i) {
+      auto* p = static_cast<unsigned char*>(arena.allocate(c.bytes, 8));
+      if (c.giveBackEvery != 0 && i % c.giveBackEvery == 0) {
+        arena.giveBackLast(p, c.bytes);
+        p = static_cast<unsigned char*>(arena.allocate(c.bytes, 8));
+      }
+      std::memset(p, static_cast<int>(kept.size()), c.bytes);
+      kept.push_back(p);
+    }
+    const std::size_t per = arena.blocksPerChunk(c.bytes);
+    EXPECT_EQ(per, c.bytes >= 256 ? 1u : 256 / c.bytes) << c.bytes;
+    EXPECT_EQ(arena.bytesInUse(), kept.size() * c.bytes) << c.bytes;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      auto* base = static_cast<unsigned char*>(arena.chunkBase(i / per));
+      ASSERT_EQ(base + (i % per) * c.bytes, kept[i]) << c.bytes << " block " << i;
+    }
+    const std::size_t chunks = arena.chunks();
+    arena.releaseChunksBefore(c.keepFrom);
+    const std::size_t from = std::min(c.keepFrom, chunks - 1);
+    EXPECT_EQ(arena.chunks(), chunks - from) << c.bytes;
+    for (std::size_t k = 0; k < from; ++k) EXPECT_EQ(arena.chunkBase(k), nullptr) << k;
+    for (std::size_t i = from * per; i < kept.size(); ++i)
+      for (std::size_t b = 0; b < c.bytes; ++b) ASSERT_EQ(kept[i][b], static_cast<unsigned char>(i)) << i;
+    // A block that is not the last one stays handed out.
+    arena.giveBackLast(kept.back() - 1, c.bytes);
+    EXPECT_EQ(arena.bytesInUse(), kept.size() * c.bytes);
   }
 }
 

@@ -1,21 +1,79 @@
 // Registry of card prototypes: clones a prototype for every keyword met in a
 // deck and keeps every clone, prototype by prototype in creation order. The
-// clones of a prototype with a card size share one arena, released with them.
+// clones of a prototype with a card size share one arena, released with them,
+// and are found there by their index: no pointer is kept per clone.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <vector>
 
-#include "platform/rw/rwordvec.h"
 #include "utilities/memory/chunkarena.h"
 
 #include "trans/gtrac/deck/deckcard.h"
 
 template <class Card>
+class TDeckFactory;
+
+// The cards of one prototype in creation order. Cards copied one by one are held by pointer;
+// cards copied into the prototype's arena lie there side by side, each found from its index.
+template <class Card>
+class TDeckInstances {
+ public:
+  class iterator {
+   public:
+    iterator(const TDeckInstances* list, std::size_t at) : list_(list), at_(at) {}
+    Card* operator*() const { return (*list_)[at_]; }
+    iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator!=(const iterator& o) const { return at_ != o.at_; }
+    bool operator==(const iterator& o) const { return at_ == o.at_; }
+
+   private:
+    const TDeckInstances* list_;
+    std::size_t at_;
+  };
+
+  std::size_t entries() const { return count_; }
+  // Card i (below entries()).
+  Card* operator[](std::size_t i) const {
+    if (!arena_) return cards_[i];
+    char* chunk = static_cast<char*>(arena_->chunkBase(i / perChunk_));
+    return reinterpret_cast<Card*>(chunk + (i % perChunk_) * stride_ + offset_);
+  }
+  iterator begin() const { return iterator(this, 0); }
+  iterator end() const { return iterator(this, count_); }
+
+ private:
+  friend class TDeckFactory<Card>;
+
+  TDeckInstances() = default;
+  // Over an arena holding blocks of `stride` bytes.
+  TDeckInstances(const ChunkArena* arena, std::size_t stride)
+      : arena_(arena), stride_(stride), perChunk_(arena->blocksPerChunk(stride)) {}
+
+  // Index of the arena chunk that holds card i.
+  std::size_t chunkOf(std::size_t i) const { return i / perChunk_; }
+  void clear() {
+    cards_.clear();
+    cards_.shrink_to_fit();
+    count_ = 0;
+  }
+
+  std::vector<Card*> cards_;           // cards copied one by one
+  const ChunkArena* arena_ = nullptr;  // where the cards lie, for an arena prototype
+  std::size_t stride_ = 0;             // bytes per arena card
+  std::size_t perChunk_ = 1;           // arena cards per chunk
+  std::ptrdiff_t offset_ = 0;          // from a card's block to its Card part
+  std::size_t count_ = 0;
+};
+
+template <class Card>
 class TDeckFactory {
  public:
-  using InstanceVector = RWTPtrOrderedVector<Card>;
+  using InstanceVector = TDeckInstances<Card>;
   static constexpr unsigned kBuckets = 64;
 
   TDeckFactory() = default;
@@ -26,17 +84,18 @@ class TDeckFactory {
   virtual ~TDeckFactory() {
     for (Entry& e : entries_) {
       for (std::size_t k = e.released; k < e.instances->entries(); ++k) destroy(e, (*e.instances)[k]);
-      delete e.instances;
       delete e.prototype;
     }
   }
 
   // Takes ownership of the prototype, whose id must be 0.
   virtual void registerPrototype(Card* prototype) {
-    auto* instances = new InstanceVector(64);
-    const std::size_t size = prototype->cardSize();
-    entries_.push_back(Entry{prototype, instances, prototype->keyword(), size, prototype->cardAlign(),
-                             size > 0 ? std::make_unique<ChunkArena>() : nullptr, 0});
+    // Arena cards lie one stride apart: the card size rounded up to the card's alignment.
+    const std::size_t align = prototype->cardAlign();
+    const std::size_t size = (prototype->cardSize() + align - 1) / align * align;
+    std::unique_ptr<ChunkArena> arena = size > 0 ? std::make_unique<ChunkArena>() : nullptr;
+    std::unique_ptr<InstanceVector> instances(arena ? new InstanceVector(arena.get(), size) : new InstanceVector());
+    entries_.push_back(Entry{prototype, std::move(instances), prototype->keyword(), size, align, std::move(arena), 0});
     buckets_[prototype->hash() % kBuckets].push_back(entries_.size() - 1);
   }
 
@@ -57,35 +116,45 @@ class TDeckFactory {
   // A clone of prototype i (registration order), appended to its instances.
   Card* newCardAt(std::size_t i) {
     Entry* e = &entries_[i];
-    Card* card = nullptr;
+    InstanceVector& v = *e->instances;
     if (e->arena) {
       void* place = e->arena->allocate(e->cardSize, e->cardAlign);
-      card = static_cast<Card*>(e->prototype->cloneAt(place));
-    } else {
-      card = static_cast<Card*>(e->prototype->clone());
+      Card* card = nullptr;
+      try {
+        card = static_cast<Card*>(e->prototype->cloneAt(place));
+      } catch (...) {
+        e->arena->giveBackLast(place, e->cardSize);
+        throw;
+      }
+      v.offset_ = reinterpret_cast<char*>(card) - static_cast<char*>(place);
+      ++v.count_;
+      return card;
     }
+    Card* card = static_cast<Card*>(e->prototype->clone());
     try {
-      e->instances->append(card);
+      v.cards_.push_back(card);
     } catch (...) {
       destroy(*e, card);
       throw;
     }
+    ++v.count_;
     return card;
   }
 
   // The cards cloned from the prototype with this keyword, or null.
   virtual InstanceVector* instances(const RWCString& keyword) {
     Entry* e = find(keyword);
-    return e ? e->instances : nullptr;
+    return e ? e->instances.get() : nullptr;
   }
 
   // The first card, in creation order, with this keyword and id, or null.
   virtual Card* findInstance(const RWCString& keyword, int id) {
-    InstanceVector* v = instances(keyword);
-    if (!v) return nullptr;
+    Entry* e = find(keyword);
+    if (!e) return nullptr;
     CSelector probe(keyword, id);
-    for (Card* c : *v)
-      if (*c == probe) return c;
+    const InstanceVector& v = *e->instances;
+    for (std::size_t k = e->released; k < v.entries(); ++k)
+      if (*v[k] == probe) return v[k];
     return nullptr;
   }
 
@@ -112,7 +181,7 @@ class TDeckFactory {
     InstanceVector& v = *e.instances;
     if (n > v.entries()) n = v.entries();
     for (; e.released < n; ++e.released) destroy(e, v[e.released]);
-    if (e.arena && n < v.entries()) e.arena->releaseBefore(v[n]);
+    if (e.arena && n < v.entries()) e.arena->releaseChunksBefore(v.chunkOf(n));
   }
 
   // Prototypes in registration order with their cards.
@@ -123,9 +192,9 @@ class TDeckFactory {
  private:
   struct Entry {
     Card* prototype;
-    InstanceVector* instances;
+    std::unique_ptr<InstanceVector> instances;
     RWCString keyword;
-    std::size_t cardSize;
+    std::size_t cardSize;  // bytes a clone takes in the arena (0: no arena)
     std::size_t cardAlign;
     std::unique_ptr<ChunkArena> arena;  // where the clones live, for a prototype with a card size
     std::size_t released = 0;           // leading clones deleted already

@@ -181,7 +181,7 @@ int CZepGELMNT1Card::read(CZepCursor& cursor) {
 int CZepGELMNT1Card::preProcess(CZepFEM& model) {
   // The model holds no ids below -1; store skips such an element too.
   if (id() < -1) return 0;
-  model.elemMatStore().insert(new CElemMat(id(), zepInt(elementType_)));
+  model.elemMatStore().insert(id(), zepInt(elementType_));
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
@@ -191,13 +192,70 @@ int CZepGELREF1Card::propertyClass(int condensationOption) {
   }
 }
 
+CZepGELREF1Card::CZepGELREF1Card(const CZepGELREF1Card& other)
+    : TArenaCard(other),
+      elementNumber_(other.elementNumber_),
+      materialNumber_(other.materialNumber_),
+      geonoOption_(other.geonoOption_),
+      fixationOption_(other.fixationOption_),
+      eccentricityOption_(other.eccentricityOption_),
+      transformationOption_(other.transformationOption_),
+      lists_(other.ownsLists() ? new Lists(*other.lists_) : other.lists_) {}
+
+CZepGELREF1Card& CZepGELREF1Card::operator=(const CZepGELREF1Card& other) {
+  if (this == &other) return *this;
+  CZepGELREF1Card copy(other);
+  TArenaCard::operator=(other);
+  swapWith(copy);
+  return *this;
+}
+
+void CZepGELREF1Card::swapWith(CZepGELREF1Card& other) noexcept {
+  std::swap(elementNumber_, other.elementNumber_);
+  std::swap(materialNumber_, other.materialNumber_);
+  std::swap(geonoOption_, other.geonoOption_);
+  std::swap(fixationOption_, other.fixationOption_);
+  std::swap(eccentricityOption_, other.eccentricityOption_);
+  std::swap(transformationOption_, other.transformationOption_);
+  std::swap(lists_, other.lists_);
+}
+
+CZepGELREF1Card::~CZepGELREF1Card() { dropLists(1); }
+
+const CZepGELREF1Card::Lists CZepGELREF1Card::kUnread{};
+const CZepGELREF1Card::Lists CZepGELREF1Card::kRead{{}, {}, {}, 0, 0};
+
+void CZepGELREF1Card::dropLists(int readComplete) {
+  if (ownsLists()) delete lists_;
+  lists_ = readComplete == 0 ? &kRead : &kUnread;
+}
+
+float CZepGELREF1Card::geono(int i) const {
+  if (i < 0 || i >= kMaxGeono) return 0.0f;
+  if (geonoOption_ == -1.0f) return lists_->geono[i];
+  return geonoOption_ > 0.0f && i == 0 ? geonoOption_ : 0.0f;
+}
+
+float CZepGELREF1Card::eccentricity(int i) const {
+  if (i < 0 || i >= kMaxEcc) return 0.0f;
+  if (eccentricityOption_ == -1.0f) return lists_->ecc[i];
+  return eccentricityOption_ > 0.0f ? eccentricityOption_ : 0.0f;
+}
+
+float CZepGELREF1Card::fixation(int i) const {
+  if (i < 0 || i >= kMaxFix) return 0.0f;
+  if (fixationOption_ == -1.0f) return lists_->fix[i];
+  return fixationOption_ > 0.0f ? fixationOption_ : 0.0f;
+}
+
 int CZepGELREF1Card::read(CZepCursor& cursor) {
   CZepCardCheck check(cursor, kKeyword);
   zepReadLead(cursor);
   elementNumber_ = check("element number", zepReadReal(cursor));
   materialNumber_ = check.modelId("material number", zepReadReal(cursor));
-  field3_ = zepReadReal(cursor);
-  field4_ = zepReadReal(cursor);
+  // Fields 3 and 4 are read and not used.
+  zepReadReal(cursor);
+  zepReadReal(cursor);
 
   // Line 2 is skipped unread.
   cursor.nextCard();
@@ -207,10 +265,9 @@ int CZepGELREF1Card::read(CZepCursor& cursor) {
   eccentricityOption_ = check.modelId("eccentricity option", zepReadReal(cursor));
   transformationOption_ = check.modelId("transformation option", zepReadReal(cursor));
 
-  for (float& v : geono_) v = 0.0f;
-  for (float& v : ecc_) v = 0.0f;
-  for (float& v : fix_) v = 0.0f;
-  nodeCount_ = 0;
+  const int wasComplete = readComplete();
+  dropLists(wasComplete);
+  Lists* lists = nullptr;  // made by this read
 
   float* options[4] = {&geonoOption_, &fixationOption_, &eccentricityOption_, &transformationOption_};
   int perNode = 0;
@@ -235,30 +292,31 @@ int CZepGELREF1Card::read(CZepCursor& cursor) {
     int last = 0;
     for (int i = 0; i < count; ++i)
       if (values[i] != 0.0f) last = i + 1;
-    nodeCount_ = last / perNode;
-
+    const int nodes = last / perNode;
+    lists = new Lists;
+    lists->nodeCount = nodes;
+    lists->readComplete = wasComplete;
+    lists_ = lists;
     int next = 0;
     auto handOut = [&](float* list, int room) {
-      for (int i = 0; i < nodeCount_; ++i, ++next)
+      for (int i = 0; i < nodes; ++i, ++next)
         if (i < room && next < count) list[i] = values[next];
     };
-    if (geonoOption_ == -1.0f) handOut(geono_, kMaxGeono);
-    if (fixationOption_ == -1.0f) handOut(fix_, kMaxFix);
-    if (eccentricityOption_ == -1.0f) handOut(ecc_, kMaxEcc);
+    if (geonoOption_ == -1.0f) handOut(lists->geono, kMaxGeono);
+    if (fixationOption_ == -1.0f) handOut(lists->fix, kMaxFix);
+    if (eccentricityOption_ == -1.0f) handOut(lists->ecc, kMaxEcc);
     if (transformationOption_ == -1.0f) {
-      transformationOption_ = (nodeCount_ > 0 && next < count) ? values[next] : 0.0f;
-      next += nodeCount_;
+      transformationOption_ = (nodes > 0 && next < count) ? values[next] : 0.0f;
+      next += nodes;
     }
   }
 
-  if (fixationOption_ > 0.0f) fix_[0] = fix_[1] = fixationOption_;
-  if (eccentricityOption_ > 0.0f)
-    for (float& v : ecc_) v = eccentricityOption_;
-  if (geonoOption_ > 0.0f) geono_[0] = geonoOption_;
-
   cursor.setWidth(8);
   if (check.failed()) return check.status();
-  readComplete_ = 0;
+  if (lists)
+    lists->readComplete = 0;
+  else
+    lists_ = &kRead;
   return 0;
 }
 
@@ -266,7 +324,7 @@ int CZepGELREF1Card::setFromMass(int elementNumber, int propertySetNumber) {
   elementNumber_ = static_cast<float>(elementNumber);
   materialNumber_ = static_cast<float>(propertySetNumber);
   geonoOption_ = fixationOption_ = eccentricityOption_ = transformationOption_ = 0.0f;
-  readComplete_ = 0;
+  dropLists(0);
   return 0;
 }
 
@@ -282,19 +340,19 @@ int CZepGELREF1Card::preProcess(CZepFEM& model) {
       model.matGeonoStore().insert(new CMatGeono(material, geono, element));
   }
 
-  const int listed = nodeCount_ < kMaxGeono ? nodeCount_ : kMaxGeono;
+  const int listed = nodeCount() < kMaxGeono ? nodeCount() : kMaxGeono;
   CThickGeonoStore& thick = model.thickGeonoStore();
   if (geono > 0) {
     thick.findOrCreate(geono)->addUser(element, 0);
   } else {
-    for (int i = 1; i <= listed; ++i) thick.findOrCreate(zepInt(geono_[i - 1]))->addUser(element, i);
+    for (int i = 1; i <= listed; ++i) thick.findOrCreate(zepInt(this->geono(i - 1)))->addUser(element, i);
   }
 
   CMatThick* matThick = model.matThickStore().findOrCreate(material);
   if (geono > 0) {
     matThick->addGeometry(geono);
   } else {
-    for (int i = 0; i < listed; ++i) matThick->addGeometry(zepInt(geono_[i]));
+    for (int i = 0; i < listed; ++i) matThick->addGeometry(zepInt(this->geono(i)));
   }
   return 0;
 }
@@ -363,7 +421,7 @@ void CZepGELREF1Card::giveThickness(CZepFEM& model, PropertySet* set, int elemen
 }
 
 int CZepGELREF1Card::store(CZepFEM& model) {
-  if (readComplete_ == 1) return 0;
+  if (readComplete() == 1) return 0;
   const int elementNumber = id();
   const int material = zepInt(materialNumber_);
   int geono = zepInt(geonoOption_);
@@ -381,16 +439,18 @@ int CZepGELREF1Card::store(CZepFEM& model) {
   const int shape = element->shape();
 
   // Beam end pins.
+  const float fix1 = fixation(0);
+  const float fix2 = fixation(1);
   if (nodes == 2) {
-    if (reader) reader->setPinCodes(zepInt(fix_[0]), zepInt(fix_[1]));
-  } else if (nodes == 3 && (fix_[0] != 0.0f || fix_[1] != 0.0f)) {
+    if (reader) reader->setPinCodes(zepInt(fix1), zepInt(fix2));
+  } else if (nodes == 3 && (fix1 != 0.0f || fix2 != 0.0f)) {
     std::cout << "Pin joint Ignored - specified for 3 noded beam : " << element->id() << std::endl;
   }
 
   // Eccentricities.
-  const int e1 = zepInt(ecc_[0]);
-  const int e2 = zepInt(ecc_[1]);
-  const int e3 = zepInt(ecc_[2]);
+  const int e1 = zepInt(eccentricity(0));
+  const int e2 = zepInt(eccentricity(1));
+  const int e3 = zepInt(eccentricity(2));
   if (nodes == 2) {
     if (reader) reader->setEccentricityNumbers(e1, e2, 0);
     addGECCENAssoc(geccenStartStore(), e1, element->id());
@@ -438,13 +498,13 @@ int CZepGELREF1Card::store(CZepFEM& model) {
     if (!set) {
       CZepPropSet* created = nullptr;
       if (marked) {
-        const int setId = geono == -1 ? zepInt(geono_[0]) : geono;
+        const int setId = geono == -1 ? zepInt(this->geono(0)) : geono;
         created = new CZepPropSet(setId, 2, 51, 25, 35, formulation, 1, 20);
         created->setName(gelref1Name("GELTH.%d", setId).data());
       } else {
         created = new CZepPropSet(geono, 2, 51, 25, 35, formulation, 1, 20);
         created->setName(gelref1Name("GELTH_variable_M%d_F%d", material, formulation).data());
-        created->setAltID(zepInt(geono_[0]));
+        created->setAltID(zepInt(this->geono(0)));
       }
       gelref1GiveMaterial(created, materialObject);
       sets.insert(created);

@@ -33,35 +33,54 @@ class CZepGELREF1Card final : public TArenaCard<CZepGELREF1Card, CZepCard> {
   // 2 shell, 3 solid.
   static int propertyClass(int condensationOption);
 
+  CZepGELREF1Card() = default;
+  CZepGELREF1Card(const CZepGELREF1Card& other);
+  CZepGELREF1Card& operator=(const CZepGELREF1Card& other);
+  ~CZepGELREF1Card() override;
+
   float elementNumber() const { return elementNumber_; }
   float materialNumber() const { return materialNumber_; }
   float geonoOption() const { return geonoOption_; }
   float fixationOption() const { return fixationOption_; }
   float eccentricityOption() const { return eccentricityOption_; }
   float transformationOption() const { return transformationOption_; }
-  // 0-based list entries.
-  float geono(int i) const { return (i >= 0 && i < kMaxGeono) ? geono_[i] : 0.0f; }
-  float eccentricity(int i) const { return (i >= 0 && i < kMaxEcc) ? ecc_[i] : 0.0f; }
-  float fixation(int i) const { return (i >= 0 && i < kMaxFix) ? fix_[i] : 0.0f; }
-  int nodeCount() const { return nodeCount_; }
-  int readComplete() const { return readComplete_; }
+  // 0-based list entries: the node-wise values of an option of -1, an option above 0 spread
+  // (GEONO: first entry; eccentricity: all four; fixation: both), else 0.
+  float geono(int i) const;
+  float eccentricity(int i) const;
+  float fixation(int i) const;
+  int nodeCount() const { return lists_->nodeCount; }
+  int readComplete() const { return lists_->readComplete; }
 
  private:
+  // The node-wise lists with their node count and the read-complete flag. A card read with an
+  // option of -1 owns its own; any other card refers to one of two shared states without lists,
+  // read or not.
+  struct Lists {
+    float geono[kMaxGeono] = {};
+    float ecc[kMaxEcc] = {};
+    float fix[kMaxFix] = {};
+    int nodeCount = 0;
+    int readComplete = 1;
+  };
+  static const Lists kUnread;
+  static const Lists kRead;
+
+  bool ownsLists() const { return lists_ != &kUnread && lists_ != &kRead; }
+  // Ends owned lists and refers to the shared state of that read-complete flag.
+  void dropLists(int readComplete);
+
+  // Exchanges the card's own fields (not those of its bases) with other's.
+  void swapWith(CZepGELREF1Card& other) noexcept;
   void giveThickness(CZepFEM& model, PropertySet* set, int elementType, int& status);
 
   float elementNumber_ = 0.0f;
   float materialNumber_ = 0.0f;
-  float field3_ = 0.0f;
-  float field4_ = 0.0f;
   float geonoOption_ = 0.0f;
   float fixationOption_ = 0.0f;
   float eccentricityOption_ = 0.0f;
   float transformationOption_ = 0.0f;
-  float geono_[kMaxGeono] = {};
-  float ecc_[kMaxEcc] = {};
-  float fix_[kMaxFix] = {};
-  int nodeCount_ = 0;
-  int readComplete_ = 1;
+  const Lists* lists_ = &kUnread;  // owned when ownsLists()
 };
 
 // The property set of an id for an element of a material and formulation,

@@ -32,10 +32,7 @@ int zepElementForGeono(CMatGeonoStore& store, int geometryNumber) {
   return a ? a->elementNumber() : 0;
 }
 
-int zepElementType(CElemMatStore& store, int elementNumber) {
-  const CElemMat* r = store.find(elementNumber);
-  return r ? r->elementType() : 0;
-}
+int zepElementType(CElemMatStore& store, int elementNumber) { return store.elementType(elementNumber); }
 
 int CZepGELTHCard::read(CZepCursor& cursor) {
   CZepCardCheck check(cursor, kKeyword);

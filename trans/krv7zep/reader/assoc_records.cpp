@@ -1,5 +1,7 @@
 #include "trans/krv7zep/reader/assoc_records.h"
 
+#include <algorithm>
+
 #include "platform/rw/rwerr.h"
 
 GECCENAssoc::GECCENAssoc(int eccentricityNumber) : DbObject(eccentricityNumber) {}
@@ -25,36 +27,84 @@ int rdrComparePairs(const CThickGeono::User& a, const CThickGeono::User& b) {
 
 }  // namespace
 
+bool CThickGeono::extend(Run& run, const User& u) {
+  const User last = run.at(run.size() - 1);
+  const bool nextMaterial = u.position == last.position && static_cast<long long>(last.material) + 1 == u.material;
+  const bool nextPosition = u.material == last.material && static_cast<long long>(last.position) + 1 == u.position;
+  if (run.count == 1 && nextPosition) {
+    run.count = -2;
+    return true;
+  }
+  if (run.count > 0 && nextMaterial) {
+    ++run.count;
+    return true;
+  }
+  if (run.count < 0 && nextPosition) {
+    --run.count;
+    return true;
+  }
+  return false;
+}
+
 int CThickGeono::addUser(int materialNumber, int position) {
-  User u;
-  u.material = materialNumber;
-  u.position = position;
-  const int n = static_cast<int>(geometryUserList_.entries());
-  if (n == 0 || rdrComparePairs(geometryUserList_[static_cast<size_t>(n - 1)], u) <= 0) {
-    geometryUserList_.append(u);
+  const User u{materialNumber, position};
+  ++users_;
+  startsValid_ = false;
+  if (runs_.empty() || rdrComparePairs(runs_.back().at(runs_.back().size() - 1), u) <= 0) {
+    if (runs_.empty() || !extend(runs_.back(), u)) runs_.push_back(Run{materialNumber, position, 1});
     return 0;
   }
-  int low = 0, high = n - 1, at = -1;
-  while (low <= high) {
+  // The last run whose first pair is not above u takes u at its end or is split around it.
+  const auto after = std::upper_bound(runs_.begin(), runs_.end(), u,
+                                      [](const User& x, const Run& r) { return rdrComparePairs(x, r.at(0)) < 0; });
+  if (after == runs_.begin()) {
+    runs_.insert(runs_.begin(), Run{materialNumber, position, 1});
+    return 0;
+  }
+  const auto at = static_cast<std::size_t>(after - runs_.begin()) - 1;
+  Run& run = runs_[at];
+  // Pairs of the run not above u.
+  int low = 1, high = run.size();
+  while (low < high) {
     const int mid = (low + high) / 2;
-    const int c = rdrComparePairs(geometryUserList_[static_cast<size_t>(mid)], u);
-    if (c == 0) {
-      at = mid;
-      break;
-    }
-    if (c < 0)
+    if (rdrComparePairs(run.at(mid), u) <= 0)
       low = mid + 1;
     else
-      high = mid - 1;
+      high = mid;
   }
-  if (at < 0) at = low;
-  geometryUserList_.insertAt(static_cast<size_t>(at), u);
+  const int before = low;
+  if (before == run.size()) {
+    if (!extend(run, u))
+      runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(at) + 1, Run{materialNumber, position, 1});
+    return 0;
+  }
+  const User rest = run.at(before);
+  const int restSize = run.size() - before;
+  const Run tail{rest.material, rest.position, run.count < 0 ? -restSize : restSize};
+  run.count = run.count < 0 ? -before : before;
+  if (run.count == -1) run.count = 1;
+  const Run single{materialNumber, position, 1};
+  const Run restRun{tail.material, tail.position, tail.count == -1 ? 1 : tail.count};
+  const auto place = runs_.begin() + static_cast<std::ptrdiff_t>(at) + 1;
+  runs_.insert(place, {single, restRun});
   return 0;
 }
 
-const CThickGeono::User& CThickGeono::user(int i) const {
-  if (i == -1) return geometryUserList_.last();
-  return geometryUserList_[static_cast<size_t>(i)];
+CThickGeono::User CThickGeono::user(int i) const {
+  if (i == -1) i = users_ - 1;
+  if (i < 0 || i >= users_) throw RWBoundsErr("geometry user index out of range");
+  if (runs_.size() == 1) return runs_.front().at(i);
+  if (!startsValid_) {
+    starts_.resize(runs_.size());
+    int next = 0;
+    for (std::size_t r = 0; r < runs_.size(); ++r) {
+      starts_[r] = next;
+      next += runs_[r].size();
+    }
+    startsValid_ = true;
+  }
+  const auto r = static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
+  return runs_[r].at(i - starts_[r]);
 }
 
 CMatThick::CMatThick(int materialNumber) : DbObject(materialNumber) {}
@@ -62,6 +112,75 @@ CMatThick::~CMatThick() = default;
 
 CElemMat::CElemMat(int elementNumber, int elementType) : DbObject(elementNumber), elementType_(elementType) {}
 CElemMat::~CElemMat() = default;
+
+void CElemMatStore::insert(int elementNumber, int elementType) {
+  ++entries_;
+  if (!runs_.empty()) {
+    Run& last = runs_.back();
+    if (last.type == elementType && last.end() == elementNumber) {
+      ++last.count;
+      return;
+    }
+  }
+  const bool ascending = sorted_ == runs_.size() && (runs_.empty() || runs_.back().end() <= elementNumber);
+  runs_.push_back(Run{elementNumber, 1, elementType});
+  if (ascending) sorted_ = runs_.size();
+}
+
+void CElemMatStore::sortRuns() const {
+  if (sorted_ != runs_.size()) {
+    // Sorted by first element, runs lie apart unless a number was given twice. The runs before
+    // sorted_ were inserted before the others and hold each number once: in the present order
+    // the earlier of two pairs of a number is the one inserted first.
+    const auto byFirst = [](const Run& a, const Run& b) { return a.first < b.first; };
+    std::vector<Run> sorted(runs_);
+    std::stable_sort(sorted.begin(), sorted.end(), byFirst);
+    bool overlap = false;
+    for (std::size_t r = 1; r < sorted.size() && !overlap; ++r) overlap = sorted[r - 1].end() > sorted[r].first;
+    if (!overlap) {
+      runs_.swap(sorted);
+    } else {
+      // The pairs one by one in the present order, sorted by number, the first of each kept.
+      sorted.clear();
+      for (const Run& r : runs_)
+        for (int k = 0; k < r.count; ++k) sorted.push_back(Run{r.first + k, 1, r.type});
+      std::stable_sort(sorted.begin(), sorted.end(), byFirst);
+      runs_.clear();
+      for (const Run& p : sorted) {
+        if (!runs_.empty() && runs_.back().end() > p.first) continue;
+        if (!runs_.empty() && runs_.back().type == p.type && runs_.back().end() == p.first)
+          ++runs_.back().count;
+        else
+          runs_.push_back(p);
+      }
+    }
+    sorted_ = runs_.size();
+  }
+  // The array takes no more room than its runs once the inserts are over.
+  if (runs_.capacity() > runs_.size() + runs_.size() / 4) runs_.shrink_to_fit();
+}
+
+const CElemMatStore::Run* CElemMatStore::lookup(int elementNumber) const {
+  sortRuns();
+  const auto after = std::upper_bound(runs_.begin(), runs_.end(), elementNumber,
+                                      [](int element, const Run& r) { return element < r.first; });
+  if (after == runs_.begin()) return nullptr;
+  const Run& run = *(after - 1);
+  return elementNumber < run.end() ? &run : nullptr;
+}
+
+int CElemMatStore::elementType(int elementNumber) const {
+  const Run* r = lookup(elementNumber);
+  return r ? r->type : 0;
+}
+
+bool CElemMatStore::contains(int elementNumber) const { return lookup(elementNumber) != nullptr; }
+
+void CElemMatStore::clear() {
+  std::vector<Run>().swap(runs_);
+  sorted_ = 0;
+  entries_ = 0;
+}
 
 Mat_Angle::Mat_Angle(int materialNumber) : DbObject(materialNumber) {}
 Mat_Angle::Mat_Angle(int materialNumber, const Vector& direction, int frameId)

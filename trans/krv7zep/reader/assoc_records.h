@@ -3,6 +3,9 @@
 // the defining card is stored or when the property sets are processed.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "platform/rw/rwordvec.h"
 #include "trans/gtrac/model/db_object.h"
 #include "trans/gtrac/model/model_util.h"
@@ -72,7 +75,7 @@ class CThickGeono : public DbObject {
 
   // Inserts the pair in ascending order; returns 0.
   int addUser(int materialNumber, int position);
-  int numUsers() const { return static_cast<int>(geometryUserList_.entries()); }
+  int numUsers() const { return users_; }
   // The i-th pair's values; i = -1 names the last pair. Bounds-checked.
   int userMaterial(int i) const { return user(i).material; }
   int userPosition(int i) const { return user(i).position; }
@@ -84,11 +87,26 @@ class CThickGeono : public DbObject {
   };
 
  private:
-  const User& user(int i) const;
+  // Pairs that follow one another: |count| pairs from (material, position) on, the material
+  // counting up (count > 0) or the position counting up (count < 0). A run of one pair has
+  // count 1.
+  struct Run {
+    int material;
+    int position;
+    int count;
+    int size() const { return count < 0 ? -count : count; }
+    User at(int k) const { return count < 0 ? User{material, position + k} : User{material + k, position}; }
+  };
+  User user(int i) const;
+  // Adds u after the last pair of the run when it follows that pair; answers whether it did.
+  static bool extend(Run& run, const User& u);
 
   float thickness_ = 0.0f;
   int integrationPoints_ = 1;
-  RWTValOrderedVector<User> geometryUserList_;
+  std::vector<Run> runs_;            // in ascending pair order
+  int users_ = 0;                    // pairs in all runs
+  mutable std::vector<int> starts_;  // index of each run's first pair, made on demand
+  mutable bool startsValid_ = true;
 };
 
 // The geometry numbers used with one material number, and the thickness
@@ -128,6 +146,38 @@ class CElemMat : public DbObject {
 
  private:
   int elementType_;
+};
+
+// The element type of each element number, kept as runs of consecutive element numbers of one
+// type (a run grows while the numbers come one after the other), put in element-number order
+// when first looked up after an insert. A lookup answers the type inserted first.
+class CElemMatStore {
+ public:
+  // Records the element type of the element number.
+  void insert(int elementNumber, int elementType);
+  // The element type recorded for the element number, 0 when none is.
+  int elementType(int elementNumber) const;
+  bool contains(int elementNumber) const;
+  // Pairs inserted.
+  int entries() const { return entries_; }
+  // Forgets every pair and gives back their room.
+  void clear();
+
+ private:
+  // Elements first, first + 1, ..., first + count - 1, all of one type.
+  struct Run {
+    int first;
+    int count;
+    int type;
+    long long end() const { return static_cast<long long>(first) + count; }
+  };
+  // The run holding the element number, or null.
+  const Run* lookup(int elementNumber) const;
+  void sortRuns() const;
+
+  mutable std::vector<Run> runs_;   // in insertion order, then in element order
+  mutable std::size_t sorted_ = 0;  // leading runs in ascending element order, apart
+  int entries_ = 0;
 };
 
 // The material direction of one material number: a vector, or a frame.
@@ -173,7 +223,6 @@ KRV_READER_STORE(TRANSNOAssocStore, TRANSNOAssoc);
 KRV_READER_STORE(CMatGeonoStore, CMatGeono);
 KRV_READER_STORE(CThickGeonoStore, CThickGeono);
 KRV_READER_STORE(CMatThickStore, CMatThick);
-KRV_READER_STORE(CElemMatStore, CElemMat);
 KRV_READER_STORE(Mat_AngleStore, Mat_Angle);
 KRV_READER_STORE(Prop_AngleStore, Prop_Angle);
 

@@ -24,7 +24,6 @@ void rdrDeleteRecords(DbObjectStore<T>& store) {
 CZepReaderStores::~CZepReaderStores() {
   rdrDeleteRecords(matThickStore_);
   rdrDeleteRecords(thickGeonoStore_);
-  rdrDeleteRecords(elemMatStore_);
   rdrDeleteRecords(matGeonoStore_);
   rdrDeleteRecords(propAngleStore_);
   rdrDeleteRecords(matAngleStore_);
@@ -38,7 +37,7 @@ CZepReaderStores::~CZepReaderStores() {
 
 void CZepReaderStores::releaseCardRecords() {
   rdrDeleteRecords(thickGeonoStore_);
-  rdrDeleteRecords(elemMatStore_);
+  elemMatStore_.clear();
 }
 
 void CZepReaderStores::addMatAngle(int materialNumber, const Vector& direction) {

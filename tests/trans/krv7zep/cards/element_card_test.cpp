@@ -44,8 +44,8 @@ TEST_F(CardDeckTest, ElementsTakeShapeNodeOrderAndNumbers) {
     EXPECT_EQ(elementNodes(c.id), c.nodes);
     EXPECT_EQ(e->externalNumber(), 1000 + c.id);
     EXPECT_EQ(e->altID(), 1000 + c.id);
-    ASSERT_NE(model_->elemMatStore().find(c.id), nullptr);
-    EXPECT_EQ(model_->elemMatStore().find(c.id)->elementType(), c.type);
+    ASSERT_TRUE(model_->elemMatStore().contains(c.id));
+    EXPECT_EQ(model_->elemMatStore().elementType(c.id), c.type);
   }
   EXPECT_EQ(dynamic_cast<CZepElem*>(elementStore().find(1))->eltyadText(), "No");
   EXPECT_EQ(dynamic_cast<CZepElem*>(elementStore().find(2))->eltyadText(), "Yes");
@@ -127,7 +127,7 @@ TEST_F(CardDeckTest, UnfilledMassElementCardStoresNothing) {
   unfilled.preProcess(*model_);
   EXPECT_EQ(unfilled.store(*model_), 0);
   EXPECT_EQ(elementStore().entries(), 0);
-  ASSERT_NE(model_->elemMatStore().find(0), nullptr);
+  ASSERT_TRUE(model_->elemMatStore().contains(0));
 
   CZepGELMNT1Card mass;
   mass.setFromMass(40, 2);

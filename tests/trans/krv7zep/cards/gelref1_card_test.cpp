@@ -193,6 +193,142 @@ TEST_F(CardDeckTest, ShellReferencesFindOrMakeSetsAndThickness) {
   EXPECT_NE(log.find("GELREF: reusing field for thickness in GELTH_variable_M5_F1\n"), std::string::npos);
 }
 
+// One GELREF1 card per list option: -1 with node-wise values (more than the lists hold, fewer
+// than the options share, a transformation taking its first value), 0, and positive options
+// spread over their lists. Each card reads, pre-processes and stores its lists as such.
+TEST_F(CardDeckTest, ReferenceListsFollowEachOption) {
+  struct Case {
+    int element, type;          // 15: two-node beam, 23: three-node beam
+    float options[4];           // GEONO, fixation, eccentricity, transformation
+    std::vector<float> values;  // node-wise values
+    int nodeCount;
+    float geono[8], ecc[4], fix[2];
+    float transformation;
+    int stored[6];  // element's pins 1 and 2, eccentricities start, end, middle, transformation
+  } cases[] = {
+      {1,
+       15,
+       {-1, -1, -1, -1},
+       {21, 22, 1, 2, 31, 32, 41, 42},
+       2,
+       {21, 22},
+       {31, 32},
+       {1, 2},
+       41,
+       {1, 2, 31, 32, 0, 41}},
+      {2, 15, {0, 0, 0, 0}, {}, 0, {}, {}, {}, 0, {0, 0, 0, 0, 0, 0}},
+      {3, 15, {7, 3, 5, 9}, {}, 0, {7}, {5, 5, 5, 5}, {3, 3}, 9, {3, 3, 5, 5, 0, 9}},
+      // Four values over two options with the last one 0: one node, the rest ignored.
+      {4, 15, {6, 0, -1, -1}, {4, 5, 88, 0}, 1, {6}, {4}, {}, 5, {0, 0, 4, 0, 0, 5}},
+      {5, 23, {0, 0, -1, 0}, {11, 12, 13}, 3, {}, {11, 12, 13}, {}, 0, {0, 0, 11, 13, 12, 0}},
+      // Ten GEONOs: the list keeps eight, the node count all ten.
+      {6,
+       15,
+       {-1, 0, 0, 0},
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+       10,
+       {1, 2, 3, 4, 5, 6, 7, 8},
+       {},
+       {},
+       0,
+       {0, 0, 0, 0, 0, 0}},
+  };
+  auto line = [](const char* lead, const std::vector<float>& v) {
+    std::string text = lead;
+    for (float x : v) {
+      char field[32];
+      std::snprintf(field, sizeof field, "%16.8E", static_cast<double>(x));
+      text += field;
+    }
+    return text + "\n";
+  };
+  std::string deck = line("GCOORD  ", {1, 0, 0, 0}) + line("GCOORD  ", {2, 1, 0, 0}) + line("GCOORD  ", {3, 2, 0, 0});
+  for (const Case& c : cases) {
+    deck += line("GELMNT1 ",
+                 {static_cast<float>(1000 + c.element), static_cast<float>(c.element), static_cast<float>(c.type), 0});
+    deck += line("        ", c.type == 15 ? std::vector<float>{1, 2} : std::vector<float>{1, 2, 3});
+  }
+  // The references after the elements, in an order of their own.
+  for (int k : {3, 0, 5, 1, 4, 2}) {
+    const Case& c = cases[k];
+    deck += line("GELREF1 ", {static_cast<float>(c.element), 3, 0, 0});
+    deck += line("        ", {99, 99, 99, 99});
+    deck += line("        ", {c.options[0], c.options[1], c.options[2], c.options[3]});
+    for (size_t i = 0; i < c.values.size(); i += 4)
+      deck +=
+          line("        ", std::vector<float>(c.values.begin() + static_cast<long>(i),
+                                              c.values.begin() + static_cast<long>(std::min(i + 4, c.values.size()))));
+  }
+  deck += line("IEND    ", {0, 0, 0, 0});
+  readDeckText("lists.fem", deck);
+  ASSERT_EQ(deck_->status(), 0);
+  ASSERT_EQ(count("GELREF1 "), 6u);
+  passes();
+
+  for (size_t k = 0; k < 6; ++k) {
+    auto* card = this->card<CZepGELREF1Card>("GELREF1 ", k);
+    const auto found =
+        std::find_if(std::begin(cases), std::end(cases), [card](const Case& c) { return c.element == card->id(); });
+    ASSERT_NE(found, std::end(cases)) << card->id();
+    const Case& c = *found;
+    SCOPED_TRACE(c.element);
+    EXPECT_EQ(card->geonoOption(), c.options[0]);
+    EXPECT_EQ(card->fixationOption(), c.options[1]);
+    EXPECT_EQ(card->eccentricityOption(), c.options[2]);
+    EXPECT_EQ(card->transformationOption(), c.transformation);
+    EXPECT_EQ(card->nodeCount(), c.nodeCount);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(card->geono(i), c.geono[i]) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(card->eccentricity(i), c.ecc[i]) << i;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(card->fixation(i), c.fix[i]) << i;
+    EXPECT_EQ(card->geono(-1), 0.0f);
+    EXPECT_EQ(card->geono(8), 0.0f);
+    EXPECT_EQ(card->eccentricity(4), 0.0f);
+    EXPECT_EQ(card->fixation(2), 0.0f);
+
+    // Pre-process: the element uses each GEONO of its list at its node position, or its GEONO
+    // option as a whole.
+    const int listed = c.options[0] > 0 ? 1 : std::min(c.nodeCount, 8);
+    for (int i = 0; i < listed; ++i) {
+      const int geono = static_cast<int>(c.geono[i]);
+      const int position = c.options[0] > 0 ? 0 : i + 1;
+      CThickGeono* t = model_->thickGeonoStore().find(geono);
+      ASSERT_NE(t, nullptr) << geono;
+      bool used = false;
+      for (int u = 0; u < t->numUsers(); ++u)
+        used = used || (t->userMaterial(u) == c.element && t->userPosition(u) == position);
+      EXPECT_TRUE(used) << geono << " at " << position;
+    }
+
+    CZepElem* e = zepElem(c.element);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->pinCode(0), c.stored[0]);
+    EXPECT_EQ(e->pinCode(1), c.stored[1]);
+    EXPECT_EQ(e->eccentricityNumber(CZepElem::EccStart), c.stored[2]);
+    EXPECT_EQ(e->eccentricityNumber(CZepElem::EccEnd), c.stored[3]);
+    EXPECT_EQ(e->eccentricityNumber(CZepElem::EccMiddle), c.stored[4]);
+    EXPECT_EQ(e->transformationNumber(), c.stored[5]);
+    EXPECT_EQ(e->geometryNumber(), static_cast<int>(c.options[0]));
+  }
+
+  // A copy of a card keeps its lists; the copy and the card end on their own.
+  auto* listed = card<CZepGELREF1Card>("GELREF1 ", 1);
+  ASSERT_EQ(listed->id(), 1);
+  {
+    CZepGELREF1Card copy(*listed);
+    CZepGELREF1Card assigned;
+    assigned = copy;
+    const CZepGELREF1Card& same = assigned;
+    assigned = same;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(assigned.geono(i), listed->geono(i)) << i;
+    EXPECT_EQ(copy.fixation(1), 2.0f);
+    EXPECT_EQ(assigned.eccentricity(1), 32.0f);
+  }
+  EXPECT_EQ(listed->eccentricity(1), 32.0f);
+}
+
+// A card keeps room for its lists only when an option asks for them.
+static_assert(sizeof(CZepGELREF1Card) <= 40);
+
 TEST(ZepGelref1, ElementAndPropertyClasses) {
   const struct {
     int type, dim, formulation;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -110,6 +113,59 @@ TEST(AssocRecordsTest, MaterialThicknessCollectsGeometryNumbers) {
   EXPECT_EQ(m.integrationPointsField(), nullptr);
 }
 
+// Whatever the order of the pairs (element numbers up at one position, positions up within an
+// element, falling, repeated, shuffled), the users read back as the sorted list of every pair
+// added, also when read between two adds.
+TEST(AssocRecordsTest, GeometryUsersReadAsTheSortedPairs) {
+  std::vector<std::pair<int, int>> shuffled;
+  std::mt19937 random(18);
+  for (int i = 0; i < 400; ++i) shuffled.emplace_back(static_cast<int>(random() % 60), static_cast<int>(random() % 5));
+  std::vector<std::pair<int, int>> upWithGaps, perNode, falling, splitInside;
+  for (int e = 1; e <= 300; ++e) upWithGaps.emplace_back(e % 100 == 0 ? e + 1000 : e, 0);
+  for (int e = 1; e <= 100; ++e)
+    for (int p = 1; p <= 4; ++p) perNode.emplace_back(e, p);
+  for (int e = 200; e >= 1; --e) falling.emplace_back(e, e % 2);
+  for (int e = 1; e <= 50; ++e) splitInside.emplace_back(2 * e, 0);  // then the odd numbers
+  for (int e = 1; e <= 50; ++e) splitInside.emplace_back(2 * e - 1, 0);
+  for (int p = 8; p >= 1; --p) splitInside.emplace_back(7, p);
+  splitInside.emplace_back(INT_MAX, 0);
+  splitInside.emplace_back(INT_MAX, 0);
+  splitInside.emplace_back(INT_MIN, 3);
+  const struct {
+    const char* name;
+    const std::vector<std::pair<int, int>>& pairs;
+  } cases[] = {{"up with gaps", upWithGaps},
+               {"per node", perNode},
+               {"falling", falling},
+               {"split inside", splitInside},
+               {"shuffled", shuffled}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CThickGeono g(1);
+    std::vector<std::pair<int, int>> sorted;
+    for (size_t k = 0; k < c.pairs.size(); ++k) {
+      g.addUser(c.pairs[k].first, c.pairs[k].second);
+      sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), c.pairs[k]), c.pairs[k]);
+      if (k % 37 == 0) {
+        const int probe = static_cast<int>(k / 2);
+        ASSERT_EQ(g.userMaterial(probe), sorted[static_cast<size_t>(probe)].first) << k;
+        ASSERT_EQ(g.userPosition(probe), sorted[static_cast<size_t>(probe)].second) << k;
+      }
+    }
+    ASSERT_EQ(g.numUsers(), static_cast<int>(sorted.size()));
+    for (int i = 0; i < g.numUsers(); ++i) {
+      ASSERT_EQ(g.userMaterial(i), sorted[static_cast<size_t>(i)].first) << i;
+      ASSERT_EQ(g.userPosition(i), sorted[static_cast<size_t>(i)].second) << i;
+    }
+    EXPECT_EQ(g.userMaterial(-1), sorted.back().first);
+    EXPECT_EQ(g.userPosition(-1), sorted.back().second);
+    EXPECT_THROW(g.userMaterial(g.numUsers()), RWBoundsErr);
+    EXPECT_THROW(g.userPosition(-2), RWBoundsErr);
+  }
+  const CThickGeono none(2);
+  EXPECT_THROW(none.userMaterial(-1), RWBoundsErr);
+}
+
 TEST(AssocRecordsTest, RecordDefaults) {
   const CElemMat em(7, 24);
   EXPECT_EQ(em.elementType(), 24);
@@ -120,9 +176,56 @@ TEST(AssocRecordsTest, RecordDefaults) {
   const Mat_Angle ma(3);
   EXPECT_EQ(ma.frameId(), 0);
   EXPECT_EQ(ma.direction().length(), 0.0f);
-  CElemMatStore store;
-  EXPECT_EQ(store.findOrCreate(8)->elementType(), 0);
-  deleteRecords(store);
+  const CElemMatStore store;
+  EXPECT_EQ(store.elementType(8), 0);
+  EXPECT_FALSE(store.contains(8));
+}
+
+// The element-type store answers by element number whatever the order of the inserts, the type
+// inserted first for a number given twice, and 0 for a number never inserted; inserts after a
+// lookup are found too.
+TEST(AssocRecordsTest, ElementTypesAreFoundByElementNumber) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> first, second;  // inserted before and after the first lookup
+    std::vector<std::pair<int, int>> expected;       // element number, type (0: absent)
+  } cases[] = {
+      {"ascending", {{1, 24}, {2, 25}, {3, 28}}, {}, {{1, 24}, {2, 25}, {3, 28}, {4, 0}, {0, 0}}},
+      {"descending", {{9, 24}, {5, 25}, {-1, 11}}, {}, {{-1, 11}, {5, 25}, {9, 24}, {7, 0}}},
+      {"repeated", {{4, 24}, {2, 15}, {4, 28}, {2, 20}, {4, 30}}, {}, {{2, 15}, {4, 24}, {3, 0}}},
+      {"after a lookup",
+       {{10, 24}, {30, 25}},
+       {{20, 26}, {5, 15}, {30, 99}, {40, 11}},
+       {{5, 15}, {10, 24}, {20, 26}, {30, 25}, {40, 11}, {15, 0}}},
+      {"empty", {}, {}, {{0, 0}, {1, 0}}},
+      {"runs of types",
+       {{1, 24}, {2, 24}, {3, 24}, {4, 25}, {5, 25}, {7, 25}, {8, 24}, {9, 24}},
+       {{INT_MAX - 1, 11}, {INT_MAX, 11}},
+       {{0, 0}, {1, 24}, {3, 24}, {4, 25}, {5, 25}, {6, 0}, {7, 25}, {8, 24}, {9, 24}, {10, 0}, {INT_MAX, 11}}},
+      {"overlapping runs",
+       {{1, 24}, {2, 24}, {3, 24}, {4, 24}, {5, 24}},
+       {{3, 25}, {4, 25}, {5, 25}, {6, 25}, {7, 25}, {0, 15}, {1, 15}, {6, 28}},
+       {{0, 15}, {1, 24}, {5, 24}, {6, 25}, {7, 25}, {8, 0}}},
+      {"overlapping before the first lookup",
+       {{10, 24}, {11, 24}, {12, 24}, {11, 25}, {12, 25}, {13, 25}, {9, 26}, {10, 26}},
+       {},
+       {{9, 26}, {10, 24}, {11, 24}, {12, 24}, {13, 25}, {14, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CElemMatStore store;
+    for (const auto& [element, type] : c.first) store.insert(element, type);
+    EXPECT_EQ(store.elementType(-12345), 0);
+    for (const auto& [element, type] : c.second) store.insert(element, type);
+    EXPECT_EQ(store.entries(), static_cast<int>(c.first.size() + c.second.size()));
+    for (const auto& [element, type] : c.expected) {
+      EXPECT_EQ(store.elementType(element), type) << element;
+      EXPECT_EQ(store.contains(element), type != 0) << element;
+    }
+    store.clear();
+    EXPECT_EQ(store.entries(), 0);
+    for (const auto& [element, type] : c.expected) EXPECT_FALSE(store.contains(element)) << element;
+  }
 }
 
 TEST(ReaderStoresTest, CopiesShareRecordsAndLeaveTheMemberAlone) {
@@ -142,8 +245,8 @@ TEST(ReaderStoresTest, CopiesShareRecordsAndLeaveTheMemberAlone) {
   EXPECT_EQ(again.find(3)->direction().x(), 1.0f);
 
   // The member getters give the stores themselves.
-  model.elemMatStore().insert(new CElemMat(5, 25));
-  EXPECT_EQ(model.elemMatStore().find(5)->elementType(), 25);
+  model.elemMatStore().insert(5, 25);
+  EXPECT_EQ(model.elemMatStore().elementType(5), 25);
   model.geometryNumbers().add(8);
   EXPECT_TRUE(model.geometryNumbers().contains(8));
 

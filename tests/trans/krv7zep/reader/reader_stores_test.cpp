@@ -10,7 +10,7 @@ namespace {
 TEST(ZepReaderStores, ReleaseCardRecordsEmptiesThePerElementStoresOnly) {
   CZepReaderStores stores;
   for (int e = 1; e <= 50; ++e) {
-    stores.elemMatStore().insert(new CElemMat(e, 24));
+    stores.elemMatStore().insert(e, 24);
     stores.thickGeonoStore().findOrCreate(e % 3 + 1)->addUser(e, 0);
   }
   stores.matGeonoStore().insert(new CMatGeono(1, 5, 1));
@@ -21,13 +21,13 @@ TEST(ZepReaderStores, ReleaseCardRecordsEmptiesThePerElementStoresOnly) {
   stores.releaseCardRecords();
   EXPECT_EQ(stores.elemMatStore().entries(), 0);
   EXPECT_EQ(stores.thickGeonoStore().entries(), 0);
-  EXPECT_EQ(stores.elemMatStore().find(7), nullptr);
+  EXPECT_FALSE(stores.elemMatStore().contains(7));
   EXPECT_EQ(stores.matGeonoStore().entries(), 1);
   EXPECT_EQ(stores.matThickStore().entries(), 1);
 
-  stores.elemMatStore().insert(new CElemMat(3, 15));
-  ASSERT_NE(stores.elemMatStore().find(3), nullptr);
-  EXPECT_EQ(stores.elemMatStore().find(3)->elementType(), 15);
+  stores.elemMatStore().insert(3, 15);
+  ASSERT_TRUE(stores.elemMatStore().contains(3));
+  EXPECT_EQ(stores.elemMatStore().elementType(3), 15);
   stores.releaseCardRecords();
   EXPECT_EQ(stores.elemMatStore().entries(), 0);
 }
