@@ -515,8 +515,8 @@ int CZepGELREF1Card::store(CZepFEM& model) {
     set = zepLookupPropertySet(carries, geono, material, formulation);
   }
 
-  const Prop_AngleStore propAngles = model.propAngleStore();
-  const Mat_AngleStore matAngles = model.matAngleStore();
+  const Prop_AngleStore& propAngles = model.propAngles();
+  const Mat_AngleStore& matAngles = model.matAngles();
 
   if (set) {
     if (propertyClass(set->condensationOption()) != dimensionality) {

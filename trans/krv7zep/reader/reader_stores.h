@@ -30,6 +30,9 @@ class CZepReaderStores {
   // member and its records alone.
   Mat_AngleStore matAngleStore() { return matAngleStore_; }
   Prop_AngleStore propAngleStore() { return propAngleStore_; }
+  // The members themselves, for readers that look records up once per card.
+  const Mat_AngleStore& matAngles() const { return matAngleStore_; }
+  const Prop_AngleStore& propAngles() const { return propAngleStore_; }
   StiffenedPlateStore stiffenedPlateStore() { return stiffenedPlateStore_; }
   GSL_SpacingStore gslSpacingStore() { return gslSpacingStore_; }
   GSL_StiffStore gslStiffStore() { return gslStiffStore_; }
