@@ -2,7 +2,9 @@
 // 256), then each group of eight bytes as a mask of its non-zero bytes followed by those bytes.
 // Records and index entries of one kind lie at a fixed distance, so most of their bytes repeat
 // and become zero; the stride is the one of a few candidates that leaves the most zero bytes in
-// a sample of the page (0: the bytes themselves).
+// a sample of the page (0: the bytes themselves). Groups are handled eight bytes at a time.
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/kdb/src/kdb_internal.h"
@@ -10,15 +12,35 @@
 namespace {
 
 constexpr unsigned char kKdbCodecStrides[] = {0, 4, 8, 12, 16, 20, 24, 32, 40, 48, 56, 64, 72, 80, 96, 112, 128};
-constexpr std::size_t kKdbCodecSample = 512;
+constexpr std::size_t kKdbCodecSample = 256;
 constexpr std::size_t kKdbCodecHeader = 5;  // stride, then the page's length (4 bytes, little-endian)
+constexpr std::uint64_t kKdbCodecHigh = 0x8080808080808080ull;
 
-// Zero bytes left in [from, to) of `p` by the stride `s`.
-std::size_t kdbCodecZeros(const unsigned char* p, std::size_t from, std::size_t to, std::size_t s) {
-  std::size_t zeros = 0;
-  for (std::size_t i = from; i < to; ++i)
-    zeros += static_cast<unsigned char>(p[i] - (s != 0 && i >= s ? p[i - s] : 0)) == 0;
-  return zeros;
+std::uint64_t kdbCodecLoad(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Byte-wise x - y and x + y (modulo 256 in each byte).
+std::uint64_t kdbCodecSub(std::uint64_t x, std::uint64_t y) {
+  return ((x | kKdbCodecHigh) - (y & ~kKdbCodecHigh)) ^ ((x ^ ~y) & kKdbCodecHigh);
+}
+std::uint64_t kdbCodecAdd(std::uint64_t x, std::uint64_t y) {
+  return ((x & ~kKdbCodecHigh) + (y & ~kKdbCodecHigh)) ^ ((x ^ y) & kKdbCodecHigh);
+}
+
+// The high bit of each non-zero byte of v.
+std::uint64_t kdbCodecNonZero(std::uint64_t v) { return (((v & ~kKdbCodecHigh) + ~kKdbCodecHigh) | v) & kKdbCodecHigh; }
+
+// The eight bytes at g less the bytes a stride earlier (g + 8 <= bytes).
+std::uint64_t kdbCodecDelta(const unsigned char* p, std::size_t g, std::size_t s) {
+  const std::uint64_t x = kdbCodecLoad(p + g);
+  if (s == 0) return x;
+  if (g >= s) return kdbCodecSub(x, kdbCodecLoad(p + g - s));
+  unsigned char d[8];
+  for (std::size_t k = 0; k < 8; ++k) d[k] = static_cast<unsigned char>(p[g + k] - (g + k >= s ? p[g + k - s] : 0));
+  return kdbCodecLoad(d);
 }
 
 }  // namespace
@@ -27,33 +49,50 @@ bool kdbPageEncode(const char* page, std::size_t bytes, std::vector<char>& out) 
   out.clear();
   if (bytes < 64 || bytes > 0x7fffffffu) return false;
   const auto* p = reinterpret_cast<const unsigned char*>(page);
-  const std::size_t from = bytes > kKdbCodecSample ? (bytes - kKdbCodecSample) / 2 : 0;
-  const std::size_t to = from + (bytes > kKdbCodecSample ? kKdbCodecSample : bytes);
+  const std::size_t sample = bytes > kKdbCodecSample ? kKdbCodecSample : bytes / 8 * 8;
+  const std::size_t from = (bytes - sample) / 2 / 8 * 8;
   std::size_t stride = 0, best = 0;
   for (unsigned char s : kKdbCodecStrides) {
-    const std::size_t z = kdbCodecZeros(p, from, to, s);
-    if (z > best) {
-      best = z;
+    std::size_t zeros = 0;
+    for (std::size_t g = from; g < from + sample; g += 8)
+      zeros += 8 - static_cast<std::size_t>(std::popcount(kdbCodecNonZero(kdbCodecDelta(p, g, s))));
+    if (zeros > best) {
+      best = zeros;
       stride = s;
     }
   }
-  // Worth storing compact only when at least a fifth of the bytes is saved.
-  if (best * 5 < (to - from) * 2) return false;
-  out.resize(kKdbCodecHeader + bytes + (bytes + 7) / 8);
+  // Worth storing compact only when at least two fifths of the bytes become zero.
+  if (best * 5 < sample * 2) return false;
+  out.resize(kKdbCodecHeader + bytes + (bytes + 7) / 8 + 8);
   auto* o = reinterpret_cast<unsigned char*>(out.data());
   o[0] = static_cast<unsigned char>(stride);
   for (int k = 0; k < 4; ++k) o[1 + k] = static_cast<unsigned char>((bytes >> (8 * k)) & 0xffu);
   std::size_t w = kKdbCodecHeader;
-  for (std::size_t g = 0; g < bytes; g += 8) {
-    const std::size_t end = g + 8 < bytes ? g + 8 : bytes;
+  const std::size_t whole = bytes / 8 * 8;
+  for (std::size_t g = 0; g < whole; g += 8) {
+    const std::uint64_t d = kdbCodecDelta(p, g, stride);
+    if (d == 0) {
+      o[w++] = 0;
+      continue;
+    }
+    const std::uint64_t nz = kdbCodecNonZero(d);
+    // The mask: bit k for byte k (the high bits of the bytes gathered into one byte).
+    o[w++] = static_cast<unsigned char>(((nz >> 7) * 0x0102040810204080ull) >> 56);
+    for (int k = 0; k < 8; ++k) {
+      const auto b = static_cast<unsigned char>(d >> (8 * k));
+      o[w] = b;
+      w += b != 0;
+    }
+  }
+  if (whole < bytes) {
     const std::size_t maskAt = w++;
     unsigned mask = 0;
-    for (std::size_t i = g; i < end; ++i) {
-      const auto d = static_cast<unsigned char>(p[i] - (stride != 0 && i >= stride ? p[i - stride] : 0));
-      o[w] = d;
-      const unsigned nz = d != 0;
+    for (std::size_t i = whole; i < bytes; ++i) {
+      const auto b = static_cast<unsigned char>(p[i] - (stride != 0 && i >= stride ? p[i - stride] : 0));
+      o[w] = b;
+      const unsigned nz = b != 0;
       w += nz;
-      mask |= nz << (i - g);
+      mask |= nz << (i - whole);
     }
     o[maskAt] = static_cast<unsigned char>(mask);
   }
@@ -79,13 +118,17 @@ bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap,
     const unsigned mask = in[r++];
     const std::size_t end = g + 8 < len ? g + 8 : len;
     if (mask >> (end - g)) return false;
-    for (std::size_t i = g; i < end; ++i) {
-      unsigned char d = 0;
-      if (mask >> (i - g) & 1u) {
-        if (r >= n) return false;
-        d = in[r++];
-      }
-      p[i] = static_cast<unsigned char>(d + (stride != 0 && i >= stride ? p[i - stride] : 0));
+    const auto count = static_cast<std::size_t>(std::popcount(mask));
+    if (n - r < count) return false;
+    unsigned char d[8] = {};
+    for (std::size_t k = 0; k < end - g; ++k)
+      if (mask >> k & 1u) d[k] = in[r++];
+    if (stride >= 8 && end - g == 8 && g >= stride) {
+      const std::uint64_t x = kdbCodecAdd(kdbCodecLoad(d), kdbCodecLoad(p + g - stride));
+      std::memcpy(p + g, &x, sizeof x);
+    } else {
+      for (std::size_t i = g; i < end; ++i)
+        p[i] = static_cast<unsigned char>(d[i - g] + (stride != 0 && i >= stride ? p[i - stride] : 0));
     }
   }
   if (r != n) return false;

@@ -91,12 +91,13 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
   const std::size_t sys = kdbPageStoreSystemPage();
   const std::size_t span = (bytes + sys - 1) / sys * sys;
   if (ensureMapping()) {
+    bool reused = false;
     auto f = m_free.find(span);
     if (f != m_free.end() && !f->second.empty()) {
       b.m_off = f->second.back();
       f->second.pop_back();
       b.m_p = m_base + b.m_off;
-      std::memset(b.m_p, 0, span);
+      reused = true;
     } else if (m_top + span <= m_reserve) {
       bool room = m_top + span <= m_fileSize;
       if (!room) {
@@ -117,6 +118,12 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
       }
     }
     if (b.m_p) {
+      // The span is written next (zeros or the page's bytes): its pages enter memory in one call
+      // rather than a fault each.
+#ifdef MADV_POPULATE_WRITE
+      if (span > sys) (void)::madvise(b.m_p, span, MADV_POPULATE_WRITE);
+#endif
+      if (reused) std::memset(b.m_p, 0, span);
       b.m_store = this;
       b.m_span = span;
       m_spanBytes += static_cast<std::int64_t>(span);
