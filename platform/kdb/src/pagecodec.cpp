@@ -78,11 +78,8 @@ bool kdbPageEncode(const char* page, std::size_t bytes, std::vector<char>& out) 
     const std::uint64_t nz = kdbCodecNonZero(d);
     // The mask: bit k for byte k (the high bits of the bytes gathered into one byte).
     o[w++] = static_cast<unsigned char>(((nz >> 7) * 0x0102040810204080ull) >> 56);
-    for (int k = 0; k < 8; ++k) {
-      const auto b = static_cast<unsigned char>(d >> (8 * k));
-      o[w] = b;
-      w += b != 0;
-    }
+    for (std::uint64_t bits = nz; bits != 0; bits &= bits - 1)
+      o[w++] = static_cast<unsigned char>(d >> (std::countr_zero(bits) & ~7));
   }
   if (whole < bytes) {
     const std::size_t maskAt = w++;
@@ -121,8 +118,7 @@ bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap,
     const auto count = static_cast<std::size_t>(std::popcount(mask));
     if (n - r < count) return false;
     unsigned char d[8] = {};
-    for (std::size_t k = 0; k < end - g; ++k)
-      if (mask >> k & 1u) d[k] = in[r++];
+    for (unsigned bits = mask; bits != 0; bits &= bits - 1) d[std::countr_zero(bits)] = in[r++];
     if (stride >= 8 && end - g == 8 && g >= stride) {
       const std::uint64_t x = kdbCodecAdd(kdbCodecLoad(d), kdbCodecLoad(p + g - stride));
       std::memcpy(p + g, &x, sizeof x);

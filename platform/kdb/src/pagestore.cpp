@@ -74,7 +74,7 @@ bool KdbPageStore::ensureMapping() {
       m_base = static_cast<char*>(a);
       m_reserve = reserve;
       // A fault maps the one page touched, not its neighbours as well: the resident pages are
-      // the pages used, which the looks every few thousand uses keep within the budget.
+      // the pages used, which the looks every thousand uses keep within the budget.
       (void)::madvise(m_base, m_reserve, MADV_RANDOM);
       m_baseline = fileResident();
       return true;
