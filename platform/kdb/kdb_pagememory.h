@@ -21,7 +21,7 @@ struct KdfMemoryStats {
   bool scratch = false;
 };
 
-constexpr std::int64_t kKdfDefaultResidentBudget = std::int64_t{32} << 20;
+constexpr std::int64_t kKdfDefaultResidentBudget = std::int64_t{64} << 20;
 
 // Sets the budget of `db`'s page cache (at least one system page); kdfNotOpen without a database.
 KdfResult kdbSetPageResidentBudget(Database* db, std::int64_t bytes);
