@@ -78,8 +78,11 @@ bool kdbPageEncode(const char* page, std::size_t bytes, std::vector<char>& out) 
     const std::uint64_t nz = kdbCodecNonZero(d);
     // The mask: bit k for byte k (the high bits of the bytes gathered into one byte).
     o[w++] = static_cast<unsigned char>(((nz >> 7) * 0x0102040810204080ull) >> 56);
-    for (std::uint64_t bits = nz; bits != 0; bits &= bits - 1)
-      o[w++] = static_cast<unsigned char>(d >> (std::countr_zero(bits) & ~7));
+    for (int k = 0; k < 8; ++k) {
+      const auto b = static_cast<unsigned char>(d >> (8 * k));
+      o[w] = b;
+      w += b != 0;
+    }
   }
   if (whole < bytes) {
     const std::size_t maskAt = w++;
