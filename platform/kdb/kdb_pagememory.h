@@ -3,7 +3,7 @@
 // file, and a sweep takes every page out of memory (a later touch of an address reads its bytes
 // back). A sweep comes once pages of more than the resident budget were handed out, or when the
 // process's resident file pages grew by more than the budget through addresses handed out
-// earlier (looked at every few thousand uses; see kdbPageMemoryUse). Where no scratch file can be
+// earlier (looked at every thousand uses; see kdbPageMemoryUse). Where no scratch file can be
 // made, pages stay resident (`scratch` false).
 #pragma once
 
@@ -27,7 +27,7 @@ constexpr std::int64_t kKdfDefaultResidentBudget = std::int64_t{64} << 20;
 KdfResult kdbSetPageResidentBudget(Database* db, std::int64_t bytes);
 KdfMemoryStats kdbPageMemoryStats(Database* db);
 // Notes `uses` uses of page addresses that `db` handed out earlier (a count; every few thousand
-// uses a look at the process's resident memory, and a sweep when it grew by more than the budget).
+// uses a look at the process's resident memory, and a sweep when it came near the budget).
 void kdbPageMemoryUse(Database* db, int uses);
 
 // SQLite's page cache of a connection, KiB.

@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
@@ -14,7 +15,8 @@
 
 // Workers of the element relation (elemrel.cpp).
 int dbElemCreateRecord(int32_t id, bool append, RecordKey* key, DbElemRecord** address);
-int dbElemAddToGroup(RecordKey element, int32_t id, int visible, int32_t groupId, bool append);
+// memberAppend: the membership's key (group, id) sorts after every key of its member index.
+int dbElemAddToGroup(RecordKey element, int32_t id, int visible, int32_t groupId, bool append, bool memberAppend);
 void dbElemWarnMpcConflict(int32_t id, bool shareIds, bool warn);
 void dbElemReadIdPrefs(bool* shareIds, bool* warn);
 
@@ -69,6 +71,33 @@ int elemLoadTopology(int code) {
   return 0;
 }
 
+// Node references of recently used node ids, by id modulo the table's size: the elements of a
+// mesh share their nodes with their neighbours, so most lookups of one batch find the node here
+// rather than in the "id" index.
+class ElemNodeRefCache {
+ public:
+  explicit ElemNodeRefCache(BTreeIndex* ids) : m_ids(ids), m_slots(kSlots, Slot{0, {0, 0}}) {}
+  int find(int32_t id, RecordKey* node) {
+    Slot& s = m_slots[static_cast<uint32_t>(id) & (kSlots - 1)];
+    if (s.id == id && id != 0) {
+      *node = s.node;
+      return 0;
+    }
+    if (int st = bTreeFetch(m_ids, &id, node)) return st;
+    s = Slot{id, *node};
+    return 0;
+  }
+
+ private:
+  static constexpr uint32_t kSlots = 8192;
+  struct Slot {
+    int32_t id;
+    RecordKey node;
+  };
+  BTreeIndex* m_ids;
+  std::vector<Slot> m_slots;
+};
+
 // Removes the elements created by an interrupted call.
 void elemUndoBatch(const int* elemIds, int count) {
   for (int k = 0; k < count; ++k) {
@@ -92,7 +121,9 @@ int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geomet
   if (int st = elemResolveGroup(groupId, &group)) return st;
 
   Relation* rel = dbRel(DB_REL_ELEMENT);
-  BTreeIndex* nodeIds_ = &dbRel(DB_REL_NODE)->index[DB_NODE_IX_ID];
+  ElemNodeRefCache nodeRefs(&dbRel(DB_REL_NODE)->index[DB_NODE_IX_ID]);
+  // New elements are visible: their memberships go into "group_element".
+  FemMemberTail members(&rel->index[DB_ELEM_IX_GROUP_ELEMENT]);
   const bool generate = n > 0 && elemIds[0] == 0;
   const int32_t savedLastCreated = rel->latestLabel;
   int32_t largestElem = 0;
@@ -151,7 +182,7 @@ int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geomet
     for (int i = 0; i < slots; ++i) {
       if (row[i] == 0 && i >= corners) continue;
       RecordKey node;
-      if (int st = bTreeFetch(nodeIds_, &row[i], &node)) {
+      if (int st = nodeRefs.find(row[i], &node)) {
         (void)dbFree(DB_HEAP_ENTITY, slotArray);
         return st;
       }
@@ -191,7 +222,7 @@ int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geomet
       for (int c = 0; c < 3; ++c) record->centre[c] = sum[c] / static_cast<float>(corners);
 
     for (int d = distinctCount - 1; d >= 0; --d) (void)dbNodeAddElemRef(distinct[d], key);
-    (void)dbElemAddToGroup(key, elemId, 1, group, append);
+    (void)dbElemAddToGroup(key, elemId, 1, group, append, members.appends(group, elemId));
     if (geometryTypes && geometryTypes[p] != 0)
       if (int st = mDbAssocElemGeometry(elemId, geometryTypes[p], geometryIds[p], key)) return st;
     elemCreatePosition = p + 1;

@@ -108,19 +108,20 @@ int mDbCreateElement(int32_t id, RecordKey* key) {
   return dbElemCreateRecord(id, false, key, nullptr);
 }
 
-int dbElemAddToGroup(RecordKey element, int32_t id, int visible, int32_t groupId, bool append) {
+int dbElemAddToGroup(RecordKey element, int32_t id, int visible, int32_t groupId, bool append, bool memberAppend) {
   const int32_t elemGroup[2] = {id, groupId};
   int st = append ? bTreeAppend(elemIx(DB_ELEM_IX_ELEMENT_GROUP), elemGroup, elemNoData)
                   : bTreeInsert(elemIx(DB_ELEM_IX_ELEMENT_GROUP), elemGroup, elemNoData);
   if (st) return st;
   const int32_t groupElem[2] = {groupId, id};
-  return bTreeInsert(elemMemberIndex(visible), groupElem, &element);
+  BTreeIndex* members = elemMemberIndex(visible);
+  return memberAppend ? bTreeAppend(members, groupElem, &element) : bTreeInsert(members, groupElem, &element);
 }
 
 int mDbAddElemToGroupIndex(RecordKey element, int32_t groupId) {
   const DbElemRecord* e = nullptr;
   if (int st = dbAddressForRead(element, &e)) return st;
-  return dbElemAddToGroup(element, e->id, e->visible, groupId, false);
+  return dbElemAddToGroup(element, e->id, e->visible, groupId, false, false);
 }
 
 int mDbAssocElemGeometry(int32_t id, int32_t type, int32_t geometryId, RecordKey element) {

@@ -9,7 +9,8 @@
 
 // Workers of the node relation (noderel.cpp).
 DbNodeRecord* dbNodeCreateRecord(int32_t id, bool append, RecordKey* keyOut, int* status);
-int dbNodeInsertGroup(RecordKey node, const DbNodeRecord* record, int32_t groupId, bool append);
+// memberAppend: the membership's key (group, id) sorts after every key of its member index.
+int dbNodeInsertGroup(RecordKey node, const DbNodeRecord* record, int32_t groupId, bool append, bool memberAppend);
 
 namespace {
 
@@ -47,6 +48,8 @@ int dbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, 
   int64_t largest = nextFree - 1;
   nodeCreatePosition = 0;
   const bool generate = n > 0 && ids[0] == 0;
+  // New nodes are visible: their memberships go into "group_node".
+  FemMemberTail members(&rel->index[DB_NODE_IX_GROUP_NODE]);
   for (int i = 0; i < n; ++i) {
     if (i % 20000 == 19000 && nodeContinueCheck() == 0) {
       for (int k = 0; k < nodeCreatePosition; ++k) {
@@ -90,7 +93,7 @@ int dbCreateNodes(int n, const int* referenceFrames, const int* analysisFrames, 
     record->z = static_cast<double>(xyz[3 * i + 2]);
     record->visible = 1;
     if ((st = mDbSetNodeAnalysisIds(nodeId, analysisFrames[i], referenceFrames[i])) != 0) return st;
-    (void)dbNodeInsertGroup(key, record, group, append);
+    (void)dbNodeInsertGroup(key, record, group, append, members.appends(group, nodeId));
     if (append) largest = id;
     nodeCreatePosition = i + 1;
   }

@@ -2,6 +2,7 @@
 #include "db/fem/node/femgroup.h"
 
 #include "db/pref/dbaccess.h"
+#include "db/util/btree/bTreeEngine.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 
@@ -53,4 +54,21 @@ int dbFemLookupGroup(int32_t groupId, int32_t* group, int reportNotFound) {
   }
   DB_CATCH_RETURN_ZERO
   return 0;
+}
+
+FemMemberTail::FemMemberTail(BTreeIndex* members) {
+  int32_t last[2] = {0, 0};
+  if (bTreeLast(members, last, nullptr) == 0) {
+    m_empty = false;
+    m_group = last[0];
+    m_id = last[1];
+  }
+}
+
+bool FemMemberTail::appends(int32_t group, int32_t id) {
+  if (!m_empty && (group < m_group || (group == m_group && id <= m_id))) return false;
+  m_empty = false;
+  m_group = group;
+  m_id = id;
+  return true;
 }

@@ -173,19 +173,20 @@ int DbGetLastNodeId(int* id) {
 
 // ---- group memberships -------------------------------------------------------------------
 
-int dbNodeInsertGroup(RecordKey node, const DbNodeRecord* record, int32_t groupId, bool append) {
+int dbNodeInsertGroup(RecordKey node, const DbNodeRecord* record, int32_t groupId, bool append, bool memberAppend) {
   const int32_t nodeGroup[2] = {record->id, groupId};
   int st = append ? bTreeAppend(nodeIx(DB_NODE_IX_NODE_GROUP), nodeGroup, nodeNoData)
                   : bTreeInsert(nodeIx(DB_NODE_IX_NODE_GROUP), nodeGroup, nodeNoData);
   if (st) return st;
   const int32_t groupNode[2] = {groupId, record->id};
-  return bTreeInsert(nodeMemberIndex(record->visible), groupNode, &node);
+  BTreeIndex* members = nodeMemberIndex(record->visible);
+  return memberAppend ? bTreeAppend(members, groupNode, &node) : bTreeInsert(members, groupNode, &node);
 }
 
 int mDbInsertNodeGroup(RecordKey node, int32_t groupId) {
   DbNodeRecord* record = nullptr;
   if (int st = nodeReadRecord(node, &record)) return st;
-  return dbNodeInsertGroup(node, record, groupId, false);
+  return dbNodeInsertGroup(node, record, groupId, false, false);
 }
 
 int mDbAddNodeToGroupById(int32_t nodeId, int32_t groupId) {

@@ -2,6 +2,7 @@
 // touched, written back at commit and restored by rollback. A page's buffer keeps its address for
 // as long as the page lives (buffers of pages that existed at the last commit also across a
 // rollback); the store drops the bytes of pages not handed out lately from memory.
+#include <climits>
 #include <cstring>
 
 #include "platform/kdb/kdb.h"
@@ -24,7 +25,13 @@ int kdbCacheRead(KdbDbImpl* d, int id, KdbPage& p) {
     int cap = sqlite3_column_int(st, 0);
     const void* data = sqlite3_column_blob(st, 4);
     int n = sqlite3_column_bytes(st, 4);
-    if (cap < n) cap = n;
+    // A negated capacity: the page is stored in its compact form.
+    const bool compact = cap < 0;
+    if (compact) {
+      cap = cap == INT_MIN ? 0 : -cap;
+    } else if (cap < n) {
+      cap = n;
+    }
     if (!p.buf || p.cap != cap) {
       p.buf = d->pageStore.alloc(static_cast<std::size_t>(cap > 0 ? cap : 1));
       if (!p.buf) {
@@ -34,8 +41,18 @@ int kdbCacheRead(KdbDbImpl* d, int id, KdbPage& p) {
       p.cap = cap;
     }
     d->pageStore.touch(p.buf);
-    std::memset(p.buf.get(), 0, static_cast<std::size_t>(cap > 0 ? cap : 1));
-    if (data && n > 0) std::memcpy(p.buf.get(), data, static_cast<std::size_t>(n));
+    if (compact) {
+      std::size_t bytes = 0;
+      if (!data || !kdbPageDecode(static_cast<const char*>(data), static_cast<std::size_t>(n), p.buf.get(),
+                                  static_cast<std::size_t>(cap), &bytes)) {
+        sqlite3_reset(st);
+        return SQLITE_CORRUPT;
+      }
+      n = static_cast<int>(bytes);
+    } else {
+      std::memset(p.buf.get(), 0, static_cast<std::size_t>(cap > 0 ? cap : 1));
+      if (data && n > 0) std::memcpy(p.buf.get(), data, static_cast<std::size_t>(n));
+    }
     p.cur = n;
     p.owner = sqlite3_column_int(st, 1);
     p.tag = sqlite3_column_int(st, 2);
@@ -215,16 +232,21 @@ KdbResult KdbDbImpl::commitPages() {
                "VALUES(?1,?2,?3,?4,?5,?6)",
                &r);
   if (!st) return r;
+  std::vector<char> compact;
   for (auto& kv : pages) {
     KdbPage& p = kv.second;
     if (!p.written) continue;
+    pageStore.touch(p.buf);
+    const bool small = p.cap > 0 && kdbPageEncode(p.buf.get(), static_cast<std::size_t>(p.cur), compact);
     sqlite3_bind_int(st, 1, kv.first);
-    sqlite3_bind_int(st, 2, p.cap);
+    sqlite3_bind_int(st, 2, small ? -p.cap : p.cap);
     sqlite3_bind_int(st, 3, p.owner);
     sqlite3_bind_int(st, 4, p.tag);
     sqlite3_bind_int(st, 5, p.flag);
-    pageStore.touch(p.buf);
-    sqlite3_bind_blob(st, 6, p.buf.get(), p.cur, SQLITE_STATIC);
+    if (small)
+      sqlite3_bind_blob(st, 6, compact.data(), static_cast<int>(compact.size()), SQLITE_STATIC);
+    else
+      sqlite3_bind_blob(st, 6, p.buf.get(), p.cur, SQLITE_STATIC);
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) {

@@ -109,6 +109,13 @@ inline bool kdbIsIntKind(KdbKind k) { return k <= KdbKind::I64 || k == KdbKind::
 inline bool kdbIsRealKind(KdbKind k) { return k == KdbKind::F32 || k == KdbKind::F64; }
 int kdbElemSize(KdbKind k);
 
+// Compact form of a stored page of the page cache (pagecodec.cpp). A page is stored compact when
+// that saves bytes; its row then holds the negated capacity. kdbPageEncode: false (and `out`
+// empty) when the page is better stored as it is. kdbPageDecode: the page's bytes into `page`
+// (cap bytes, zero beyond the stored length, which goes to *bytes); false for a malformed form.
+bool kdbPageEncode(const char* page, std::size_t bytes, std::vector<char>& out);
+bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap, std::size_t* bytes);
+
 // ---------------------------------------------------------------------------------------------
 // Open database
 
@@ -173,9 +180,10 @@ class KdbPageStore {
   void release(KdbPageBuf& b);
   bool ensureMapping();
   void sweep();
-  static std::int64_t fileResident();
+  std::int64_t fileResident();
 
   int m_fd = -1;
+  int m_statm = -1;      // /proc/self/statm, kept open for the looks
   bool m_tried = false;  // a mapping was attempted (not retried after a failure)
   char* m_base = nullptr;
   std::size_t m_reserve = 0;   // bytes of address space mapped

@@ -25,8 +25,11 @@ std::size_t kdbPageStoreSystemPage() {
   return page;
 }
 
-// Uses of page addresses between two looks at the process's resident file pages.
-constexpr int kKdbPageStoreCheckEvery = 4096;
+// Uses of page addresses between two looks at the process's resident file pages. A use maps at
+// most two system pages (a record across a page boundary; a fault maps only the page touched), so
+// a sweep comes once the resident file pages grew to within that many pages of the budget.
+constexpr int kKdbPageStoreCheckEvery = 1024;
+constexpr int kKdbPageStorePagesPerUse = 2;
 
 // The scratch file grows by at least this much at a time.
 constexpr std::size_t kKdbPageStoreGrowth = std::size_t{64} << 20;
@@ -70,6 +73,9 @@ bool KdbPageStore::ensureMapping() {
     if (a != MAP_FAILED) {
       m_base = static_cast<char*>(a);
       m_reserve = reserve;
+      // A fault maps the one page touched, not its neighbours as well: the resident pages are
+      // the pages used, which the looks every thousand uses keep within the budget.
+      (void)::madvise(m_base, m_reserve, MADV_RANDOM);
       m_baseline = fileResident();
       return true;
     }
@@ -85,12 +91,13 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
   const std::size_t sys = kdbPageStoreSystemPage();
   const std::size_t span = (bytes + sys - 1) / sys * sys;
   if (ensureMapping()) {
+    bool reused = false;
     auto f = m_free.find(span);
     if (f != m_free.end() && !f->second.empty()) {
       b.m_off = f->second.back();
       f->second.pop_back();
       b.m_p = m_base + b.m_off;
-      std::memset(b.m_p, 0, span);
+      reused = true;
     } else if (m_top + span <= m_reserve) {
       bool room = m_top + span <= m_fileSize;
       if (!room) {
@@ -111,6 +118,12 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
       }
     }
     if (b.m_p) {
+      // The span is written next (zeros or the page's bytes): its pages enter memory in one call
+      // rather than a fault each.
+#ifdef MADV_POPULATE_WRITE
+      if (span > sys) (void)::madvise(b.m_p, span, MADV_POPULATE_WRITE);
+#endif
+      if (reused) std::memset(b.m_p, 0, span);
       b.m_store = this;
       b.m_span = span;
       m_spanBytes += static_cast<std::int64_t>(span);
@@ -130,10 +143,9 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
 // Resident bytes of file pages of this process (the scratch mapping among them); -1 when unknown.
 std::int64_t KdbPageStore::fileResident() {
   char buf[128];
-  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  const ssize_t n = ::read(fd, buf, sizeof buf - 1);
-  ::close(fd);
+  if (m_statm < 0) m_statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (m_statm < 0) return -1;
+  const ssize_t n = ::pread(m_statm, buf, sizeof buf - 1, 0);
   if (n <= 0) return -1;
   buf[n] = '\0';
   long long size = 0, resident = 0, shared = 0;
@@ -156,7 +168,10 @@ void KdbPageStore::check() {
   m_uses = 0;
   if (!m_base) return;
   const std::int64_t now = fileResident();
-  if (now >= 0 && m_baseline >= 0 && now - m_baseline > m_budget) sweep();
+  const std::int64_t margin = static_cast<std::int64_t>(kKdbPageStoreCheckEvery) * kKdbPageStorePagesPerUse *
+                              static_cast<std::int64_t>(kdbPageStoreSystemPage());
+  const std::int64_t limit = m_budget > 2 * margin ? m_budget - margin : m_budget / 2;
+  if (now >= 0 && m_baseline >= 0 && now - m_baseline > limit) sweep();
 }
 
 void KdbPageStore::use(int uses) {
@@ -167,10 +182,11 @@ void KdbPageStore::use(int uses) {
 void KdbPageStore::touch(const KdbPageBuf& b) {
   if (!b.m_p || b.m_span == 0) return;
   if (m_resident.insert(b.m_off).second) m_residentBytes += static_cast<std::int64_t>(b.m_span);
+  // The buffer's bytes may all be used: a use for each of its pages.
   if (m_residentBytes > m_budget)
     sweep();
   else
-    use(1);
+    use(static_cast<int>(b.m_span / kdbPageStoreSystemPage()));
 }
 
 void KdbPageStore::release(KdbPageBuf& b) {
@@ -209,7 +225,9 @@ KdfMemoryStats KdbPageStore::stats() const {
 void KdbPageStore::reset() {
   if (m_base) ::munmap(m_base, m_reserve);
   if (m_fd >= 0) ::close(m_fd);
+  if (m_statm >= 0) ::close(m_statm);
   m_fd = -1;
+  m_statm = -1;
   m_base = nullptr;
   m_tried = false;
   m_reserve = m_fileSize = m_top = 0;

@@ -36,6 +36,16 @@ bool pageStoreHolds(const char* a, int page, int bytes) {
   return true;
 }
 
+// Resident bytes of file pages of this process (0 when unknown).
+long long pageStoreFileRss() {
+  long long size = 0, resident = 0, shared = 0;
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  if (std::fscanf(f, "%lld %lld %lld", &size, &resident, &shared) != 3) shared = 0;
+  std::fclose(f);
+  return shared * ::sysconf(_SC_PAGESIZE);
+}
+
 }  // namespace
 
 TEST_F(KdbTest, PagesBeyondTheBudgetLeaveMemoryAndKeepAddressAndBytes) {
@@ -156,4 +166,48 @@ TEST_F(KdbTest, DeletedPagesGiveBackTheirMemoryAndNewPagesStartEmpty) {
   }
   db->close();
   EXPECT_EQ(kdbPageMemoryStats(db).pageBytes, 0);
+}
+
+TEST_F(KdbTest, ResidentFilePagesStayWithinTheBudgetWhilePagesAreReadAndSaved) {
+  // Pages saved and read again after a sweep: each address handed out again is read through in
+  // full (as a commit or a walk of the records does). The page store's resident file pages never
+  // grow by more than its budget.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  constexpr long long kBudget = 8LL << 20;
+  ASSERT_EQ(kdbSetPageResidentBudget(db, kBudget), kdfOk);
+  const int n = 384;  // 48 MB of pages
+  std::vector<int> ids(n);
+  long long peak = 0;
+  const long long base = pageStoreFileRss();
+  for (int i = 0; i < n; ++i) {
+    char* a = nullptr;
+    ASSERT_EQ(cf->allocPage(&ids[i], kPageStorePage, 108, 999, 0), kdfOk);
+    ASSERT_EQ(cf->addrForWrite(ids[i], &a), kdfOk);
+    pageStoreFill(a, i, kPageStorePage);
+    const long long grown = pageStoreFileRss() - base;
+    if (grown > peak) peak = grown;
+  }
+  if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+  EXPECT_LE(peak, kBudget);
+  ASSERT_TRUE(db->commit().isOk());
+  EXPECT_LE(pageStoreFileRss() - base, kBudget);
+
+  // The same pages read again through their addresses, twice over.
+  peak = 0;
+  long long sum = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < n; ++i) {
+      char* r = nullptr;
+      ASSERT_EQ(cf->addrForRead(ids[i], &r, 0), kdfOk);
+      for (int k = 0; k < kPageStorePage; k += 512) sum += r[k];
+      const long long grown = pageStoreFileRss() - base;
+      if (grown > peak) peak = grown;
+    }
+  EXPECT_NE(sum, 0);
+  EXPECT_LE(peak, kBudget);
+  for (int i = 0; i < n; i += 37) {
+    char* r = nullptr;
+    ASSERT_EQ(cf->addrForRead(ids[i], &r, 0), kdfOk);
+    EXPECT_TRUE(pageStoreHolds(r, i, kPageStorePage)) << i;
+  }
 }

@@ -1,4 +1,5 @@
 // Element relation, node-element relation and batch element creation.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -218,3 +219,58 @@ TEST_F(ElemTest, LargeModelRoundTrip) {
 }
 
 }  // namespace
+
+TEST_F(ElemTest, BatchMembershipsMatchOneByOneInsertsInEveryOrder) {
+  // Batches append the memberships of ascending ids at the end of "group_element"; ids below a
+  // group's largest member, and groups below the largest group, go to their places instead.
+  makeGrid();
+  struct Step {
+    std::vector<int> ids;
+    int group;
+  };
+  std::vector<int> big(5000);
+  for (int i = 0; i < 5000; ++i) big[static_cast<size_t>(i)] = 10000 + 2 * i;  // leaves split as they fill
+  const Step steps[] = {
+      {big, 2},
+      {{500, 501, 502}, 1},        // a smaller group after a larger one
+      {{9999, 10001, 20001}, 2},   // below, between and above the group's members
+      {{20003, 20002, 20004}, 3},  // not ascending
+      {{7, 8}, 2},
+  };
+  std::vector<int> expected[4];
+  for (const Step& s : steps) {
+    std::vector<int> nodes;
+    for (size_t k = 0; k < s.ids.size(); ++k) nodes.insert(nodes.end(), {1, 2, 5, 4});
+    ASSERT_EQ(create(s.ids, nodes, 4, 4, s.group), 0);
+    expected[s.group].insert(expected[s.group].end(), s.ids.begin(), s.ids.end());
+  }
+  // The same memberships made one element a call, in group 3 under other ids.
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(create({30000 + 3 * (i % 100) + i / 100}, {1, 2, 5, 4}, 4, 4, 3), 0);
+  for (int i = 0; i < 300; ++i) expected[3].push_back(30000 + i);
+  for (int g = 1; g <= 3; ++g) {
+    std::sort(expected[g].begin(), expected[g].end());
+    DbElemCursor c;
+    ASSERT_EQ(mDbInitGroupElemIter(&c, g), 0);
+    std::vector<int> walked;
+    int id;
+    while (mDbNextGroupElem(&c, &id) == 0) walked.push_back(id);
+    EXPECT_EQ(walked, expected[g]) << g;
+    int count = 0;
+    ASSERT_EQ(DbFCountElemsInGroup(g, &count), 0);
+    EXPECT_EQ(count, static_cast<int>(expected[g].size())) << g;
+    std::vector<int> ids(expected[g].size());
+    ASSERT_EQ(DbFGetElemIdsInGroup(count, g, ids.data()), 0);
+    EXPECT_EQ(ids, expected[g]) << g;
+  }
+  // Each member still finds its group, and a removal and a new member land in order.
+  ASSERT_EQ(mDbRemoveElemFromGroup(10002, 2), 0);
+  ASSERT_EQ(create({10003}, {1, 2, 5, 4}, 4, 4, 2), 0);
+  DbElemCursor c;
+  ASSERT_EQ(mDbInitGroupElemIter(&c, 2), 0);
+  std::vector<int> walked;
+  int id;
+  while (mDbNextGroupElem(&c, &id) == 0) walked.push_back(id);
+  expected[2].erase(std::find(expected[2].begin(), expected[2].end(), 10002));
+  expected[2].insert(std::lower_bound(expected[2].begin(), expected[2].end(), 10003), 10003);
+  EXPECT_EQ(walked, expected[2]);
+}

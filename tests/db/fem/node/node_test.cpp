@@ -1,5 +1,7 @@
 // Node relation and batch node creation.
+#include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "db/fem/node/dbnode.h"
@@ -245,3 +247,42 @@ TEST(NodeConvert, DoubleToFloat) {
 }
 
 }  // namespace
+
+TEST_F(NodeTest, BatchMembershipsMatchOneByOneInsertsInEveryOrder) {
+  // Batches append the memberships of ascending ids at the end of "group_node"; ids below a
+  // group's largest member, and groups below the largest group, go to their places instead.
+  auto create = [](std::vector<int> ids, int group) {
+    const int n = static_cast<int>(ids.size());
+    std::vector<int> frames(ids.size(), 0);
+    std::vector<double> xyz(3 * ids.size(), 1.0);
+    int dup = 0;
+    return DbCreateNodes(n, frames.data(), frames.data(), xyz.data(), group, ids.data(), &dup);
+  };
+  std::vector<int> big(4000);
+  for (int i = 0; i < 4000; ++i) big[static_cast<size_t>(i)] = 10000 + 2 * i;
+  const std::pair<std::vector<int>, int> steps[] = {
+      {big, 2}, {{500, 501, 502}, 1}, {{9999, 10001, 20001}, 2}, {{20003, 20002, 20004}, 3}, {{7, 8}, 2},
+  };
+  std::vector<int> expected[4];
+  for (const auto& [ids, group] : steps) {
+    ASSERT_EQ(create(ids, group), 0);
+    expected[group].insert(expected[group].end(), ids.begin(), ids.end());
+  }
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(create({30000 + 3 * (i % 100) + i / 100}, 3), 0);
+  for (int i = 0; i < 300; ++i) expected[3].push_back(30000 + i);
+  for (int g = 1; g <= 3; ++g) {
+    std::sort(expected[g].begin(), expected[g].end());
+    EXPECT_EQ(groupNodes(g), expected[g]) << g;
+    int count = 0;
+    ASSERT_EQ(DbFCountNodesInGroup(g, &count), 0);
+    ASSERT_EQ(count, static_cast<int>(expected[g].size())) << g;
+    std::vector<int> ids(expected[g].size());
+    ASSERT_EQ(DbFGetAllNodeIdsInGroup(count, g, ids.data()), 0);
+    EXPECT_EQ(ids, expected[g]) << g;
+  }
+  ASSERT_EQ(mDbRemoveNodeFromGroup(10002, 2), 0);
+  ASSERT_EQ(create({10003}, 2), 0);
+  expected[2].erase(std::find(expected[2].begin(), expected[2].end(), 10002));
+  expected[2].insert(std::lower_bound(expected[2].begin(), expected[2].end(), 10003), 10003);
+  EXPECT_EQ(groupNodes(2), expected[2]);
+}

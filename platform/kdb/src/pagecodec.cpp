@@ -1,0 +1,137 @@
+// Compact form of a stored page: the bytes less the bytes one stride earlier (byte-wise, modulo
+// 256), then each group of eight bytes as a mask of its non-zero bytes followed by those bytes.
+// Records and index entries of one kind lie at a fixed distance, so most of their bytes repeat
+// and become zero; the stride is the one of a few candidates that leaves the most zero bytes in
+// a sample of the page (0: the bytes themselves). Groups are handled eight bytes at a time.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/kdb/src/kdb_internal.h"
+
+namespace {
+
+constexpr unsigned char kKdbCodecStrides[] = {0, 4, 8, 12, 16, 20, 24, 32, 40, 48, 56, 64, 72, 80, 96, 112, 128};
+constexpr std::size_t kKdbCodecSample = 256;
+constexpr std::size_t kKdbCodecHeader = 5;  // stride, then the page's length (4 bytes, little-endian)
+constexpr std::uint64_t kKdbCodecHigh = 0x8080808080808080ull;
+
+std::uint64_t kdbCodecLoad(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Byte-wise x - y and x + y (modulo 256 in each byte).
+std::uint64_t kdbCodecSub(std::uint64_t x, std::uint64_t y) {
+  return ((x | kKdbCodecHigh) - (y & ~kKdbCodecHigh)) ^ ((x ^ ~y) & kKdbCodecHigh);
+}
+std::uint64_t kdbCodecAdd(std::uint64_t x, std::uint64_t y) {
+  return ((x & ~kKdbCodecHigh) + (y & ~kKdbCodecHigh)) ^ ((x ^ y) & kKdbCodecHigh);
+}
+
+// The high bit of each non-zero byte of v.
+std::uint64_t kdbCodecNonZero(std::uint64_t v) { return (((v & ~kKdbCodecHigh) + ~kKdbCodecHigh) | v) & kKdbCodecHigh; }
+
+// The eight bytes at g less the bytes a stride earlier (g + 8 <= bytes).
+std::uint64_t kdbCodecDelta(const unsigned char* p, std::size_t g, std::size_t s) {
+  const std::uint64_t x = kdbCodecLoad(p + g);
+  if (s == 0) return x;
+  if (g >= s) return kdbCodecSub(x, kdbCodecLoad(p + g - s));
+  unsigned char d[8];
+  for (std::size_t k = 0; k < 8; ++k) d[k] = static_cast<unsigned char>(p[g + k] - (g + k >= s ? p[g + k - s] : 0));
+  return kdbCodecLoad(d);
+}
+
+}  // namespace
+
+bool kdbPageEncode(const char* page, std::size_t bytes, std::vector<char>& out) {
+  out.clear();
+  if (bytes < 64 || bytes > 0x7fffffffu) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(page);
+  const std::size_t sample = bytes > kKdbCodecSample ? kKdbCodecSample : bytes / 8 * 8;
+  const std::size_t from = (bytes - sample) / 2 / 8 * 8;
+  std::size_t stride = 0, best = 0;
+  for (unsigned char s : kKdbCodecStrides) {
+    std::size_t zeros = 0;
+    for (std::size_t g = from; g < from + sample; g += 8)
+      zeros += 8 - static_cast<std::size_t>(std::popcount(kdbCodecNonZero(kdbCodecDelta(p, g, s))));
+    if (zeros > best) {
+      best = zeros;
+      stride = s;
+    }
+  }
+  // Worth storing compact only when at least two fifths of the bytes become zero.
+  if (best * 5 < sample * 2) return false;
+  out.resize(kKdbCodecHeader + bytes + (bytes + 7) / 8 + 8);
+  auto* o = reinterpret_cast<unsigned char*>(out.data());
+  o[0] = static_cast<unsigned char>(stride);
+  for (int k = 0; k < 4; ++k) o[1 + k] = static_cast<unsigned char>((bytes >> (8 * k)) & 0xffu);
+  std::size_t w = kKdbCodecHeader;
+  const std::size_t whole = bytes / 8 * 8;
+  for (std::size_t g = 0; g < whole; g += 8) {
+    const std::uint64_t d = kdbCodecDelta(p, g, stride);
+    if (d == 0) {
+      o[w++] = 0;
+      continue;
+    }
+    const std::uint64_t nz = kdbCodecNonZero(d);
+    // The mask: bit k for byte k (the high bits of the bytes gathered into one byte).
+    o[w++] = static_cast<unsigned char>(((nz >> 7) * 0x0102040810204080ull) >> 56);
+    for (int k = 0; k < 8; ++k) {
+      const auto b = static_cast<unsigned char>(d >> (8 * k));
+      o[w] = b;
+      w += b != 0;
+    }
+  }
+  if (whole < bytes) {
+    const std::size_t maskAt = w++;
+    unsigned mask = 0;
+    for (std::size_t i = whole; i < bytes; ++i) {
+      const auto b = static_cast<unsigned char>(p[i] - (stride != 0 && i >= stride ? p[i - stride] : 0));
+      o[w] = b;
+      const unsigned nz = b != 0;
+      w += nz;
+      mask |= nz << (i - whole);
+    }
+    o[maskAt] = static_cast<unsigned char>(mask);
+  }
+  if (w * 10 > bytes * 9) {
+    out.clear();
+    return false;
+  }
+  out.resize(w);
+  return true;
+}
+
+bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap, std::size_t* bytes) {
+  const auto* in = reinterpret_cast<const unsigned char*>(data);
+  if (n < kKdbCodecHeader) return false;
+  const std::size_t stride = in[0];
+  std::size_t len = 0;
+  for (int k = 0; k < 4; ++k) len |= static_cast<std::size_t>(in[1 + k]) << (8 * k);
+  if (len > cap) return false;
+  auto* p = reinterpret_cast<unsigned char*>(page);
+  std::size_t r = kKdbCodecHeader;
+  for (std::size_t g = 0; g < len; g += 8) {
+    if (r >= n) return false;
+    const unsigned mask = in[r++];
+    const std::size_t end = g + 8 < len ? g + 8 : len;
+    if (mask >> (end - g)) return false;
+    const auto count = static_cast<std::size_t>(std::popcount(mask));
+    if (n - r < count) return false;
+    unsigned char d[8] = {};
+    for (unsigned bits = mask; bits != 0; bits &= bits - 1) d[std::countr_zero(bits)] = in[r++];
+    if (stride >= 8 && end - g == 8 && g >= stride) {
+      const std::uint64_t x = kdbCodecAdd(kdbCodecLoad(d), kdbCodecLoad(p + g - stride));
+      std::memcpy(p + g, &x, sizeof x);
+    } else {
+      for (std::size_t i = g; i < end; ++i)
+        p[i] = static_cast<unsigned char>(d[i - g] + (stride != 0 && i >= stride ? p[i - stride] : 0));
+    }
+  }
+  if (r != n) return false;
+  if (len < cap) std::memset(page + len, 0, cap - len);
+  *bytes = len;
+  return true;
+}
