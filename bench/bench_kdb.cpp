@@ -1,8 +1,8 @@
 // kdb against plain SQLite prepared statements: bulk insert, key lookup and full iteration of
-// 1,000,000 instances (id key, a string, a double and an integer each), all in one transaction;
-// and the aggregates: adding 1,000,000 members to one list and one set (with the count asked
-// before every add, as the application-region code does), counting and walking them, beside the
-// same work on plain SQLite side tables (a list and a set).
+// 100,000 and 1,000,000 instances (id key, a string, a double and an integer each), all in one
+// transaction; and the aggregates: adding as many members to one list and one set (with the count
+// asked before every add, as the application-region code does), counting and walking them, beside
+// the same work on plain SQLite side tables (a list and a set).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr int kBenchN = 1000000;
+// Each benchmark runs at 100,000 and 1,000,000 instances or members.
+int benchN(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
 std::string benchPath(const char* name) {
   std::filesystem::path p = std::filesystem::temp_directory_path() / (std::string("krv_bench_") + name);
@@ -57,34 +58,34 @@ void BM_KdbBulkInsert(benchmark::State& state) {
     {
       KdbFixture f;
       state.ResumeTiming();
-      kdbFill(kBenchN);
+      kdbFill(benchN(state));
       f.db.commit();
       state.PauseTiming();
     }
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kBenchN);
+  state.SetItemsProcessed(state.iterations() * benchN(state));
 }
 
 void BM_KdbKeyLookup(benchmark::State& state) {
   KdbFixture f;
-  kdbFill(kBenchN);
+  kdbFill(benchN(state));
   f.db.commit();
   KdbRef<KdbBenchItem> r;
   std::int64_t sum = 0;
   for (auto _ : state) {
-    for (int i = 1; i <= kBenchN; ++i) {
-      KdbBenchItem::lookup(r, static_cast<int>((static_cast<std::int64_t>(i) * 7919) % kBenchN + 1));
+    for (int i = 1; i <= benchN(state); ++i) {
+      KdbBenchItem::lookup(r, static_cast<int>((static_cast<std::int64_t>(i) * 7919) % benchN(state) + 1));
       sum += r->count();
     }
   }
   benchmark::DoNotOptimize(sum);
-  state.SetItemsProcessed(state.iterations() * kBenchN);
+  state.SetItemsProcessed(state.iterations() * benchN(state));
 }
 
 void BM_KdbIterate(benchmark::State& state) {
   KdbFixture f;
-  kdbFill(kBenchN);
+  kdbFill(benchN(state));
   f.db.commit();
   KdbRef<KdbBenchItem> r;
   double sum = 0;
@@ -99,7 +100,7 @@ void BM_KdbIterate(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(sum);
   benchmark::DoNotOptimize(chars);
-  state.SetItemsProcessed(state.iterations() * kBenchN);
+  state.SetItemsProcessed(state.iterations() * benchN(state));
 }
 
 // ----- plain SQLite
@@ -146,37 +147,37 @@ void BM_SqliteBulkInsert(benchmark::State& state) {
     {
       SqlFixture f;
       state.ResumeTiming();
-      f.fill(kBenchN);
+      f.fill(benchN(state));
       f.commit();
       state.PauseTiming();
     }
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kBenchN);
+  state.SetItemsProcessed(state.iterations() * benchN(state));
 }
 
 void BM_SqliteKeyLookup(benchmark::State& state) {
   SqlFixture f;
-  f.fill(kBenchN);
+  f.fill(benchN(state));
   f.commit();
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(f.db, "SELECT id, name, value, count FROM item WHERE id=?1", -1, &s, nullptr);
   std::int64_t sum = 0;
   for (auto _ : state) {
-    for (int i = 1; i <= kBenchN; ++i) {
-      sqlite3_bind_int(s, 1, static_cast<int>((static_cast<std::int64_t>(i) * 7919) % kBenchN + 1));
+    for (int i = 1; i <= benchN(state); ++i) {
+      sqlite3_bind_int(s, 1, static_cast<int>((static_cast<std::int64_t>(i) * 7919) % benchN(state) + 1));
       if (sqlite3_step(s) == SQLITE_ROW) sum += sqlite3_column_int(s, 3);
       sqlite3_reset(s);
     }
   }
   sqlite3_finalize(s);
   benchmark::DoNotOptimize(sum);
-  state.SetItemsProcessed(state.iterations() * kBenchN);
+  state.SetItemsProcessed(state.iterations() * benchN(state));
 }
 
 void BM_SqliteIterate(benchmark::State& state) {
   SqlFixture f;
-  f.fill(kBenchN);
+  f.fill(benchN(state));
   f.commit();
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(f.db, "SELECT id, name, value, count FROM item ORDER BY id", -1, &s, nullptr);
@@ -192,10 +193,10 @@ void BM_SqliteIterate(benchmark::State& state) {
   sqlite3_finalize(s);
   benchmark::DoNotOptimize(sum);
   benchmark::DoNotOptimize(chars);
-  state.SetItemsProcessed(state.iterations() * kBenchN);
+  state.SetItemsProcessed(state.iterations() * benchN(state));
 }
 
-// ----- aggregates: one owner with 1,000,000 members
+// ----- aggregates: one owner with 100,000 or 1,000,000 members
 
 // Owner 0 and members 1..n, committed.
 struct KdbAggFixture : KdbFixture {
@@ -220,7 +221,7 @@ void kdbAggInsert(benchmark::State& state, bool list) {
   for (auto _ : state) {
     state.PauseTiming();
     {
-      KdbAggFixture f(kBenchN);
+      KdbAggFixture f(benchN(state));
       state.ResumeTiming();
       f.fill(list);
       f.db.commit();
@@ -228,13 +229,13 @@ void kdbAggInsert(benchmark::State& state, bool list) {
     }
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kBenchN);
+  state.SetItemsProcessed(state.iterations() * benchN(state));
 }
 void BM_KdbListInsertCounted(benchmark::State& state) { kdbAggInsert(state, true); }
 void BM_KdbSetInsertCounted(benchmark::State& state) { kdbAggInsert(state, false); }
 
 void kdbAggWalk(benchmark::State& state, bool list) {
-  KdbAggFixture f(kBenchN);
+  KdbAggFixture f(benchN(state));
   f.fill(list);
   f.db.commit();
   AggregateHandle agg = list ? AggregateHandle(f.owner->sequence()) : AggregateHandle(f.owner->members());
@@ -246,14 +247,14 @@ void kdbAggWalk(benchmark::State& state, bool list) {
     while (it.next(h).isOk()) sum += h.getAutoId();
   }
   benchmark::DoNotOptimize(sum);
-  state.SetItemsProcessed(state.iterations() * kBenchN);
+  state.SetItemsProcessed(state.iterations() * benchN(state));
 }
 void BM_KdbListWalk(benchmark::State& state) { kdbAggWalk(state, true); }
 void BM_KdbSetWalk(benchmark::State& state) { kdbAggWalk(state, false); }
 
 // The first count of a reopened database reads the side table; the others are known.
 void kdbAggCount(benchmark::State& state, bool list) {
-  KdbAggFixture f(kBenchN);
+  KdbAggFixture f(benchN(state));
   f.fill(list);
   f.db.commit();
   f.db.close();
@@ -302,22 +303,22 @@ void sqlAggInsert(benchmark::State& state, bool list) {
   for (auto _ : state) {
     state.PauseTiming();
     {
-      SqlAggFixture f(kBenchN, list);
+      SqlAggFixture f(benchN(state), list);
       state.ResumeTiming();
-      f.fillAgg(kBenchN);
+      f.fillAgg(benchN(state));
       f.commit();
       state.PauseTiming();
     }
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kBenchN);
+  state.SetItemsProcessed(state.iterations() * benchN(state));
 }
 void BM_SqliteListInsert(benchmark::State& state) { sqlAggInsert(state, true); }
 void BM_SqliteSetInsert(benchmark::State& state) { sqlAggInsert(state, false); }
 
 void sqlAggWalk(benchmark::State& state, bool list) {
-  SqlAggFixture f(kBenchN, list);
-  f.fillAgg(kBenchN);
+  SqlAggFixture f(benchN(state), list);
+  f.fillAgg(benchN(state));
   f.commit();
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(f.db,
@@ -330,14 +331,14 @@ void sqlAggWalk(benchmark::State& state, bool list) {
   }
   sqlite3_finalize(s);
   benchmark::DoNotOptimize(sum);
-  state.SetItemsProcessed(state.iterations() * kBenchN);
+  state.SetItemsProcessed(state.iterations() * benchN(state));
 }
 void BM_SqliteListWalk(benchmark::State& state) { sqlAggWalk(state, true); }
 void BM_SqliteSetWalk(benchmark::State& state) { sqlAggWalk(state, false); }
 
 void sqlAggCount(benchmark::State& state, bool list) {
-  SqlAggFixture f(kBenchN, list);
-  f.fillAgg(kBenchN);
+  SqlAggFixture f(benchN(state), list);
+  f.fillAgg(benchN(state));
   f.commit();
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(f.db, list ? "SELECT count(*) FROM list WHERE o=0" : "SELECT count(*) FROM members WHERE o=0", -1,
@@ -355,23 +356,23 @@ void BM_SqliteSetCount(benchmark::State& state) { sqlAggCount(state, false); }
 
 }  // namespace
 
-BENCHMARK(BM_KdbListInsertCounted)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_KdbSetInsertCounted)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SqliteListInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SqliteSetInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_KdbListWalk)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_KdbSetWalk)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_SqliteListWalk)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_SqliteSetWalk)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_KdbListCount)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KdbSetCount)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SqliteListCount)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SqliteSetCount)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KdbBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_SqliteBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_KdbKeyLookup)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_SqliteKeyLookup)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_KdbIterate)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SqliteIterate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_KdbListInsertCounted)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KdbSetInsertCounted)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SqliteListInsert)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SqliteSetInsert)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KdbListWalk)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_KdbSetWalk)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SqliteListWalk)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SqliteSetWalk)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_KdbListCount)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KdbSetCount)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqliteListCount)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqliteSetCount)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KdbBulkInsert)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SqliteBulkInsert)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_KdbKeyLookup)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SqliteKeyLookup)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_KdbIterate)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SqliteIterate)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();
