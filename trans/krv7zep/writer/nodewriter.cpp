@@ -131,6 +131,8 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
     infoStream << "Writing whole model" << std::endl;
   }
 
+  // The written degrees of freedom of every node at once, without the node-to-element lists.
+  GTraC::Node::computeAllDofs();
   c = 1;
   auto writeNode = [&](GTraC::Node* n, int count, int code) {
     writeNodeCards(stream, n, c, static_cast<float>(count), static_cast<float>(code));
