@@ -41,8 +41,11 @@ class Group : public DbObject {
   // Member i in the order added.
   Node* node(int i) const;
   Element* element(int i) const;
-  // Whether the group keeps member ids (see MemberIds).
+  // Whether the group keeps member ids (see MemberIds), and those ids in the order added (empty
+  // for a group that keeps the objects).
   bool keepsMemberIds() const { return memberIds_; }
+  const std::vector<int>& keptNodeIds() const { return nodeIds_; }
+  const std::vector<int>& keptElementIds() const { return elementIds_; }
   // Turns a group that keeps member ids into one that keeps the objects: one walk of each store
   // for ascending ids. Members the stores no longer hold are dropped.
   void holdMemberObjects();
