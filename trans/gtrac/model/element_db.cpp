@@ -36,6 +36,23 @@ void elemDbRead(int n, const int* ids, ElemDbRows& rows) {
   }
 }
 
+// Elements read per batch: the rows of a batch, not of the whole model, are held at once.
+constexpr int kElemDbBatch = 1 << 16;
+
+// Calls f(id, shape, node count, node ids) for each listed element, reading them in batches.
+template <class F>
+void elemDbForEach(int n, const int* ids, F f) {
+  ElemDbRows rows;
+  for (int first = 0; first < n; first += kElemDbBatch) {
+    const int count = std::min(kElemDbBatch, n - first);
+    elemDbRead(count, ids + first, rows);
+    for (int i = 0; i < count; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      f(ids[first + i], rows.shapes[k], rows.nodeCounts[k], &rows.nodeIds[k * static_cast<size_t>(rows.maxNodes)]);
+    }
+  }
+}
+
 }  // namespace
 
 int Element::dbGetAll(ElementStore& store) {
@@ -46,14 +63,10 @@ int Element::dbGetAll(ElementStore& store) {
     const int st = DbFGetElemIds(n, ids.data());
     if (st) raiseError("Error code %d returned from DbFGetElemIds.", st);
   }
-  ElemDbRows rows;
-  elemDbRead(n, ids.data(), rows);
   store.resize(n);
-  for (int i = 0; i < n; ++i) {
-    const size_t k = static_cast<size_t>(i);
-    store.insert(
-        new Element(ids[k], rows.shapes[k], rows.nodeCounts[k], &rows.nodeIds[k * static_cast<size_t>(rows.maxNodes)]));
-  }
+  elemDbForEach(n, ids.data(), [&store](int id, int shape, int nodeCount, const int* nodeIds) {
+    store.insert(new Element(id, shape, nodeCount, nodeIds));
+  });
   return n;
 }
 
@@ -66,26 +79,22 @@ int Element::dbGetGroup(ElementStore& store, int groupId) {
     const int st = DbFGetElemIdsInGroup(m, groupId, ids.data());
     if (st) raiseError("Error code %d returned from DbFGetElemIdsInGroup.", st);
   }
-  ElemDbRows rows;
-  elemDbRead(m, ids.data(), rows);
   store.resize(total);
   int read = 0;
-  for (int i = 0; i < m; ++i) {
-    const size_t k = static_cast<size_t>(i);
-    const int* nodeIds = &rows.nodeIds[k * static_cast<size_t>(rows.maxNodes)];
-    Element* held = store.find(ids[k]);
-    if (held && !held->incomplete()) continue;
+  elemDbForEach(m, ids.data(), [&store, &read](int id, int shape, int nodeCount, const int* nodeIds) {
+    Element* held = store.find(id);
+    if (held && !held->incomplete()) return;
     if (held) {
       // Completed in place: whatever already points at the placeholder
       // sees the element's data.
-      held->shape_ = static_cast<std::int16_t>(rows.shapes[k]);
-      held->attachNodes(rows.nodeCounts[k], nodeIds);
+      held->shape_ = static_cast<std::int16_t>(shape);
+      held->attachNodes(nodeCount, nodeIds);
       held->setIncomplete(false);
     } else {
-      store.insert(new Element(ids[k], rows.shapes[k], rows.nodeCounts[k], nodeIds));
+      store.insert(new Element(id, shape, nodeCount, nodeIds));
     }
     ++read;
-  }
+  });
   return read;
 }
 

@@ -1,5 +1,6 @@
 #include "trans/gtrac/model/group.h"
 
+#include <algorithm>
 #include <iostream>
 #include <unordered_set>
 
@@ -23,21 +24,102 @@ Group::Group(int id, const char* name) : Group(id) {
   setIncomplete(false);
 }
 
+Group::Group(int id, const char* name, MemberIds) : DbObject(id), name_(name), memberIds_(true) {
+  setIncomplete(false);
+}
+
 Group::~Group() = default;
 
+void Group::addNode(Node* n) {
+  if (memberIds_)
+    nodeIds_.push_back(n->id());
+  else
+    nodes_.push_back(n);
+}
+
+void Group::addElement(Element* e) {
+  if (memberIds_)
+    elementIds_.push_back(e->id());
+  else
+    elements_.push_back(e);
+}
+
+void Group::reserve(int nodes, int elements) {
+  if (memberIds_) {
+    nodeIds_.reserve(nodeIds_.size() + static_cast<size_t>(std::max(nodes, 0)));
+    elementIds_.reserve(elementIds_.size() + static_cast<size_t>(std::max(elements, 0)));
+  } else {
+    nodes_.reserve(nodes_.size() + static_cast<size_t>(std::max(nodes, 0)));
+    elements_.reserve(elements_.size() + static_cast<size_t>(std::max(elements, 0)));
+  }
+}
+
+Node* Group::node(int i) const {
+  return memberIds_ ? nodeStore().find(nodeIds_.at(static_cast<size_t>(i))) : nodes_.at(static_cast<size_t>(i));
+}
+
+Element* Group::element(int i) const {
+  return memberIds_ ? elementStore().find(elementIds_.at(static_cast<size_t>(i)))
+                    : elements_.at(static_cast<size_t>(i));
+}
+
+namespace {
+
+// The store's objects of the ids, in the order of the ids, skipping ids it does not hold.
+// Ascending ids are found by one walk of the store beside them, others by a search each.
+template <class T>
+std::vector<T*> groupObjectsOf(DbObjectStore<T>& store, const std::vector<int>& ids) {
+  std::vector<T*> held;
+  held.reserve(ids.size());
+  if (!std::is_sorted(ids.begin(), ids.end())) {
+    for (int id : ids)
+      if (T* t = store.find(id)) held.push_back(t);
+    return held;
+  }
+  DbObjectStoreIterator<T> walk(store);
+  T* t = walk();
+  for (int id : ids) {
+    while (t && t->id() < id) t = walk();
+    if (t && t->id() == id) held.push_back(t);
+  }
+  return held;
+}
+
+}  // namespace
+
+void Group::holdMemberObjects() {
+  if (!memberIds_) return;
+  nodes_ = groupObjectsOf(nodeStore(), nodeIds_);
+  std::vector<int>().swap(nodeIds_);
+  elements_ = groupObjectsOf(elementStore(), elementIds_);
+  std::vector<int>().swap(elementIds_);
+  memberIds_ = false;
+}
+
 int Group::nodeIds(int ids[]) const {
+  if (memberIds_) {
+    std::copy(nodeIds_.begin(), nodeIds_.end(), ids);
+    return 0;
+  }
   for (size_t i = 0; i < nodes_.size(); ++i) ids[i] = nodes_[i]->id();
   return 0;
 }
 
 int Group::elementIds(int ids[]) const {
+  if (memberIds_) {
+    std::copy(elementIds_.begin(), elementIds_.end(), ids);
+    return 0;
+  }
   for (size_t i = 0; i < elements_.size(); ++i) ids[i] = elements_[i]->id();
   return 0;
 }
 
 void Group::addElementsOfNodes() {
   std::unordered_set<int> members;
-  for (const Node* n : nodes_) members.insert(n->id());
+  if (memberIds_)
+    members.insert(nodeIds_.begin(), nodeIds_.end());
+  else
+    for (const Node* n : nodes_) members.insert(n->id());
   DbObjectStoreIterator<Element> it(elementStore());
   while (Element* e = it()) {
     const int count = e->numNodes();
@@ -47,17 +129,21 @@ void Group::addElementsOfNodes() {
       const Node* n = e->node(i);
       all = n && members.count(n->id()) != 0;
     }
-    if (all) elements_.push_back(e);
+    if (all) addElement(e);
   }
 }
 
 void Group::print() const {
   std::cout << "DbObjID: " << id() << "  Name: " << name_.data() << "\n";
+  std::vector<int> ids(static_cast<size_t>(numNodes()));
+  nodeIds(ids.data());
   std::cout << "Node ID :\n";
-  for (const Node* n : nodes_) std::cout << n->id() << " ";
+  for (int id : ids) std::cout << id << " ";
   std::cout << "\n";
+  ids.assign(static_cast<size_t>(numElements()), 0);
+  elementIds(ids.data());
   std::cout << "Element ID :\n";
-  for (const Element* e : elements_) std::cout << e->id() << " ";
+  for (int id : ids) std::cout << id << " ";
   std::cout << "\n";
 }
 

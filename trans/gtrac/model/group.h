@@ -19,6 +19,10 @@ class Group : public DbObject {
   explicit Group(int id);
   // A complete group without members.
   Group(int id, const char* name);
+  // A complete group without members that keeps the ids of the members it is given, in half the
+  // room of pointers: node(i) and element(i) look the id up in the node and element stores.
+  struct MemberIds {};
+  Group(int id, const char* name, MemberIds);
   Group(const Group&) = default;
   Group& operator=(const Group&) = default;
   ~Group() override;
@@ -28,13 +32,23 @@ class Group : public DbObject {
   const RWCString& description() const { return description_; }
   void setDescription(const char* text) { description_ = text; }
 
-  void addNode(Node* n) { nodes_.push_back(n); }
-  void addElement(Element* e) { elements_.push_back(e); }
-  int numNodes() const { return static_cast<int>(nodes_.size()); }
-  int numElements() const { return static_cast<int>(elements_.size()); }
+  void addNode(Node* n);
+  void addElement(Element* e);
+  // Room for this many members more.
+  void reserve(int nodes, int elements);
+  int numNodes() const { return static_cast<int>(memberIds_ ? nodeIds_.size() : nodes_.size()); }
+  int numElements() const { return static_cast<int>(memberIds_ ? elementIds_.size() : elements_.size()); }
   // Member i in the order added.
-  Node* node(int i) const { return nodes_[static_cast<size_t>(i)]; }
-  Element* element(int i) const { return elements_[static_cast<size_t>(i)]; }
+  Node* node(int i) const;
+  Element* element(int i) const;
+  // Whether the group keeps member ids (see MemberIds), and those ids in the order added (empty
+  // for a group that keeps the objects).
+  bool keepsMemberIds() const { return memberIds_; }
+  const std::vector<int>& keptNodeIds() const { return nodeIds_; }
+  const std::vector<int>& keptElementIds() const { return elementIds_; }
+  // Turns a group that keeps member ids into one that keeps the objects: one walk of each store
+  // for ascending ids. Members the stores no longer hold are dropped.
+  void holdMemberObjects();
   // Member ids in the order added; the arrays must hold every member.
   int nodeIds(int ids[]) const;
   int elementIds(int ids[]) const;
@@ -61,6 +75,9 @@ class Group : public DbObject {
   RWCString description_;
   std::vector<Node*> nodes_;
   std::vector<Element*> elements_;
+  bool memberIds_ = false;
+  std::vector<int> nodeIds_;
+  std::vector<int> elementIds_;
 };
 
 }  // namespace GTraC

@@ -164,6 +164,8 @@ Element* registeredElement(std::uint32_t slot) {
   return slot != 0 && slot < x.elements.size() ? static_cast<Element*>(x.elements.get(slot)) : nullptr;
 }
 
+bool adjacencyBuilt() { return miIndex().built; }
+
 namespace {
 
 struct MiFramePairs {

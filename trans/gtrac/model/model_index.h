@@ -44,13 +44,16 @@ struct ElementRow {
 };
 ElementRow elementsOf(std::uint32_t nodeHandle);
 Element* registeredElement(std::uint32_t slot);
+// Whether the adjacency is built (it is dropped on every change).
+bool adjacencyBuilt();
 
 // ---- frame pairs ----
 std::uint32_t framePair(CoordFrame* ref, CoordFrame* analy);
 CoordFrame* refFrameOf(std::uint32_t pair);
 CoordFrame* analyFrameOf(std::uint32_t pair);
 
-// Sizes, for tests: handles and registry slots given out since the tables were last emptied.
+// Handles and registry slots given out since the tables were last emptied (entry 0 included
+// once any is given): the bounds of a walk over nodeAt and registeredElement.
 std::uint32_t nodeHandlesInUse();
 std::uint32_t registrySlotsInUse();
 

@@ -104,6 +104,36 @@ void Node::computeDofs() {
   }
 }
 
+void Node::computeAllDofs() {
+  // Per node handle, what computeDofs gathers over the node's elements in registry order.
+  constexpr std::uint8_t kWants3 = 1, kWants6 = 2, kLastType37 = 4;
+  const std::uint32_t handles = modelindex::nodeHandlesInUse();
+  if (handles == 0) return;
+  std::vector<std::uint8_t> state(handles, 0);
+  const std::uint32_t slots = modelindex::registrySlotsInUse();
+  for (std::uint32_t s = 1; s < slots; ++s) {
+    const Element* e = modelindex::registeredElement(s);
+    if (!e) continue;
+    const PropertySet* set = e->propertySet();
+    const int shape = e->shape();
+    const bool solid = shape == 5 || shape == 7 || shape == 8;
+    const std::uint32_t* h = e->nodeHandles();
+    for (int i = 0, n = e->numNodes(); i < n; ++i) {
+      if (h[i] == 0 || h[i] >= handles) continue;
+      std::uint8_t& st = state[h[i]];
+      if (set) st = set->propType() == 37 ? (st | kLastType37) : (st & ~kLastType37);
+      st |= (solid || (st & kLastType37)) ? kWants3 : kWants6;
+    }
+  }
+  for (std::uint32_t h = 1; h < handles; ++h) {
+    Node* n = modelindex::nodeAt(h);
+    if (!n || n->dofCount_ >= 0) continue;
+    const bool three = (state[h] & kWants3) && !(state[h] & kWants6);
+    n->dofCount_ = three ? 3 : 6;
+    n->dofCode_ = three ? 123 : 123456;
+  }
+}
+
 int Node::numDofs() {
   if (dofCount_ < 0) computeDofs();
   return dofCount_;

@@ -70,7 +70,13 @@ class Node : public DbObject {
   // The node's handle in the model's node table, made when it has none.
   std::uint32_t handle() { return modelindex::nodeHandle(this, handle_); }
 
+  // The degrees of freedom from the elements that use the node: 3 (code 123) when every one is a
+  // solid or has property type 37 (an element without a property set takes the type of the one
+  // before it at the node), else 6 (code 123456).
   void computeDofs();
+  // computeDofs for every node that an element uses and whose degrees of freedom are not yet
+  // computed, in one pass over the elements: the node-to-element adjacency is not built.
+  static void computeAllDofs();
   int numDofs();
   int dofCode();
   void reduceDofs(int count, int code);

@@ -397,6 +397,8 @@ int PropertySet::dbGetReferenced(PropertySetStore& store) {
       std::cout << "Warning: some elements have no property set." << std::endl;
     }
   }
+  // The index holds every element id of the database: a later request reads it anew.
+  psetResetRegionIndex();
   return read;
 }
 

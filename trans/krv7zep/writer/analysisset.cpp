@@ -1,5 +1,9 @@
 #include "trans/krv7zep/writer/analysisset.h"
 
+#include <algorithm>
+#include <functional>
+
+#include "trans/gtrac/model/group.h"
 #include "trans/gtrac/model/param_set.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
@@ -21,3 +25,17 @@ std::string writerAnalysisSetName() {
 bool writerIsWholeModel(const std::string& name) { return name.empty() || name == "Analyse Whole Model"; }
 
 std::string writerField(float value) { return zepstream::formatReal(static_cast<double>(value)); }
+
+std::span<const int32_t> writerSortedMemberIds(const GTraC::Group& group, bool nodes, std::vector<int32_t>& copy) {
+  const std::vector<int>& kept = nodes ? group.keptNodeIds() : group.keptElementIds();
+  if (group.keepsMemberIds() && std::adjacent_find(kept.begin(), kept.end(), std::greater_equal<>()) == kept.end())
+    return {kept.data(), kept.size()};
+  copy.assign(static_cast<size_t>(nodes ? group.numNodes() : group.numElements()), 0);
+  if (nodes)
+    group.nodeIds(copy.data());
+  else
+    group.elementIds(copy.data());
+  std::sort(copy.begin(), copy.end());
+  copy.erase(std::unique(copy.begin(), copy.end()), copy.end());
+  return {copy.data(), copy.size()};
+}

@@ -448,12 +448,10 @@ void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable
 
   const std::string setName = writerAnalysisSetName();
   std::vector<int32_t> ids;
+  std::span<const int32_t> members;
   if (!writerIsWholeModel(setName)) {
     if (GTraC::Group* group = groupByName(groupStore(), setName.c_str())) {
-      ids.assign(static_cast<size_t>(group->numElements()), 0);
-      group->elementIds(ids.data());
-      std::sort(ids.begin(), ids.end());
-      ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+      members = writerSortedMemberIds(*group, false, ids);
     } else {
       errorStream << "Analysis set group " << setName << " not found." << '\n';
     }
@@ -462,8 +460,10 @@ void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable
     ids.reserve(static_cast<size_t>(elementStore().entries()));
     DbObjectStoreIterator<GTraC::Element> all(elementStore());
     while (GTraC::Element* e = all()) ids.push_back(e->id());
+    members = ids;
   }
-  table.addIds(static_cast<int>(ids.size()), ids.data());
+  table.addIds(static_cast<int>(members.size()), members.data());
+  members = {};
   std::vector<int32_t>().swap(ids);
   const ElwPins pins;
 

@@ -71,19 +71,25 @@ void femAddHeld(DbObjectStore<T>& store, const std::vector<int>& ids, Add add) {
   }
 }
 
-// A group of the analysis with the members that the stores hold.
-void femReadGroup(int id, const char* name) {
+// A group of the analysis with the members that the stores hold. Of the analysis group the
+// writers need only the member ids; a result group's members are written by their numbers.
+void femReadGroup(int id, const char* name, bool resultGroup) {
   // A result group that is also the analysis group is read once.
-  if (groupStore().find(id)) return;
-  auto* group = new GTraC::Group(id, name);
+  if (GTraC::Group* held = groupStore().find(id)) {
+    if (resultGroup) held->holdMemberObjects();
+    return;
+  }
+  auto* group = resultGroup ? new GTraC::Group(id, name) : new GTraC::Group(id, name, GTraC::Group::MemberIds{});
   int count = 0;
   if (DbFCountNodesInGroup(id, &count) == 0 && count > 0) {
+    group->reserve(count, 0);
     std::vector<int> ids(static_cast<size_t>(count));
     if (DbFGetAllNodeIdsInGroup(count, id, ids.data()) == 0)
       femAddHeld(nodeStore(), ids, [group](GTraC::Node* n) { group->addNode(n); });
   }
   count = 0;
   if (DbFCountElemsInGroup(id, &count) == 0 && count > 0) {
+    group->reserve(0, count);
     std::vector<int> ids(static_cast<size_t>(count));
     if (DbFGetElemIdsInGroup(count, id, ids.data()) == 0)
       femAddHeld(elementStore(), ids, [group](GTraC::Element* e) { group->addElement(e); });
@@ -207,7 +213,7 @@ int writeFemFile(const char* jobName) {
     // The property sets first: their reading's passing peak of memory and the group's member
     // lists are not held at once. Neither reading changes what the other finds.
     PropertySet::dbGetReferenced(propertySetStore());
-    if (status == 0) femReadGroup(groupId, analysisSet.c_str());
+    if (status == 0) femReadGroup(groupId, analysisSet.c_str(), false);
 
     int resultGroups = 0;
     if (!params->getInteger("NUM_RESULT_GROUPS", resultGroups)) {
@@ -223,7 +229,7 @@ int writeFemFile(const char* jobName) {
         continue;
       }
       int id = 0;
-      if (DbFGetGroupId(name, &id) == 0) femReadGroup(id, name);
+      if (DbFGetGroupId(name, &id) == 0) femReadGroup(id, name, true);
       infoStream << "   .... read group [" << name << "]. " << std::endl;
     }
   }

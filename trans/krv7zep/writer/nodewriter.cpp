@@ -76,15 +76,11 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
   // Numbering pass: the table's ids, degrees of freedom and numbers. For an analysis group,
   // its node ids in ascending order, kept for the writing pass.
   std::vector<int32_t> ids;
+  std::span<const int32_t> members;
   if (!whole) {
     GTraC::Group* group = groupByName(groupStore(), setName.c_str());
-    if (group && group->numNodes() >= 1) {
-      ids.assign(static_cast<size_t>(group->numNodes()), 0);
-      if (group->nodeIds(ids.data()) != 0) errorStream << "Problem with node_ids()" << std::endl;
-      std::sort(ids.begin(), ids.end());
-      ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    }
-    table.addIds(static_cast<int>(ids.size()), ids.data());
+    if (group && group->numNodes() >= 1) members = writerSortedMemberIds(*group, true, ids);
+    table.addIds(static_cast<int>(members.size()), members.data());
   } else {
     infoStream << "Writing whole model" << std::endl;
     ids.reserve(static_cast<size_t>(nodeStore().entries()));
@@ -120,17 +116,20 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
   // group's nodes only the group's members are complete: one walk of the store
   // beside the group's sorted ids.
   if (!whole) {
-    auto member = ids.cbegin();
+    auto member = members.begin();
     DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
     while (GTraC::Node* n = nodes()) {
-      while (member != ids.cend() && *member < n->id()) ++member;
-      n->setIncomplete(member == ids.cend() || *member != n->id());
+      while (member != members.end() && *member < n->id()) ++member;
+      n->setIncomplete(member == members.end() || *member != n->id());
     }
+    members = {};
     std::vector<int32_t>().swap(ids);
   } else {
     infoStream << "Writing whole model" << std::endl;
   }
 
+  // The written degrees of freedom of every node at once, without the node-to-element lists.
+  GTraC::Node::computeAllDofs();
   c = 1;
   auto writeNode = [&](GTraC::Node* n, int count, int code) {
     writeNodeCards(stream, n, c, static_cast<float>(count), static_cast<float>(code));

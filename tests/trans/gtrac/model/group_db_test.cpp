@@ -1,4 +1,5 @@
 // Groups of the neutral model read from and put into the database.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -161,4 +162,75 @@ TEST(GroupModel, ElementsOfNodesNeedEveryNode) {
   testing::internal::CaptureStdout();
   three.print();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "DbObjID: 1  Name: three\nNode ID :\n2 3 4 \nElement ID :\n10 \n");
+}
+
+// A group that keeps member ids answers as one that keeps the objects, and turns into one.
+TEST(GroupModel, MemberIdsAnswerAsTheObjects) {
+  ztest::IsolatedStore<Node> nodes{nodeStore()};
+  ztest::IsolatedStore<Element> elements{elementStore()};
+  const int quad[4] = {1, 2, 3, 4}, tri[3] = {2, 3, 4};
+  auto* q = new Element(20, 4, 4, quad);
+  auto* t = new Element(10, 3, 3, tri);
+  elementStore().insert(q);
+  elementStore().insert(t);
+  Node outside(99);  // not in the store
+  struct Case {
+    std::vector<int> nodes;  // 99: the node outside the store
+    std::vector<Element*> elements;
+  };
+  const std::vector<Case> cases = {
+      {{1, 2, 3, 4}, {t, q}},      // ascending
+      {{4, 2, 99, 3}, {q, t, q}},  // unsorted, repeated, one not held
+      {{}, {}},
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    GGroup objects(1, "g"), ids(1, "g", GGroup::MemberIds{});
+    EXPECT_TRUE(ids.keepsMemberIds());
+    EXPECT_FALSE(objects.keepsMemberIds());
+    ids.reserve(static_cast<int>(cases[c].nodes.size()), static_cast<int>(cases[c].elements.size()));
+    for (int id : cases[c].nodes) {
+      Node* n = id == 99 ? &outside : nodeStore().find(id);
+      objects.addNode(n);
+      ids.addNode(n);
+    }
+    for (Element* e : cases[c].elements) {
+      objects.addElement(e);
+      ids.addElement(e);
+    }
+    ids.addElementsOfNodes();
+    objects.addElementsOfNodes();
+    ASSERT_EQ(ids.numNodes(), objects.numNodes()) << c;
+    ASSERT_EQ(ids.numElements(), objects.numElements()) << c;
+    std::vector<int> a(static_cast<size_t>(ids.numNodes())), b(static_cast<size_t>(objects.numNodes()));
+    ids.nodeIds(a.data());
+    objects.nodeIds(b.data());
+    EXPECT_EQ(a, b) << c;
+    a.assign(static_cast<size_t>(ids.numElements()), 0);
+    b.assign(static_cast<size_t>(objects.numElements()), 0);
+    ids.elementIds(a.data());
+    objects.elementIds(b.data());
+    EXPECT_EQ(a, b) << c;
+    for (int i = 0; i < ids.numNodes(); ++i)
+      EXPECT_EQ(ids.node(i), cases[c].nodes[static_cast<size_t>(i)] == 99 ? nullptr : objects.node(i)) << c << " " << i;
+    for (int i = 0; i < ids.numElements(); ++i) EXPECT_EQ(ids.element(i), objects.element(i)) << c << " " << i;
+    EXPECT_THROW(ids.node(ids.numNodes()), std::out_of_range);
+    testing::internal::CaptureStdout();
+    objects.print();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    ids.print();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), printed) << c;
+
+    // Turned into objects: the same members in the same order, less the one the store lacks.
+    ids.holdMemberObjects();
+    EXPECT_FALSE(ids.keepsMemberIds());
+    std::vector<Node*> expected;
+    for (int i = 0; i < objects.numNodes(); ++i)
+      if (objects.node(i) != &outside) expected.push_back(objects.node(i));
+    std::vector<Node*> held;
+    for (int i = 0; i < ids.numNodes(); ++i) held.push_back(ids.node(i));
+    EXPECT_EQ(held, expected) << c;
+    ASSERT_EQ(ids.numElements(), objects.numElements()) << c;
+    for (int i = 0; i < ids.numElements(); ++i) EXPECT_EQ(ids.element(i), objects.element(i)) << c << " " << i;
+  }
 }

@@ -4,11 +4,13 @@
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/model_index.h"
 #include "trans/gtrac/model/node.h"
+#include "trans/gtrac/model/property_set.h"
 
 #include "platform/rw/rwerr.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -134,6 +136,71 @@ TEST(NodeElementsTest, ManyNodesShareTheAdjacency) {
   const GTraC::Node* centre = nelNode(nodeId(50, 50));
   EXPECT_EQ(nelElementIds(centre), (std::vector<int>{200000 + 49 * kSide + 49, 200000 + 49 * kSide + 50,
                                                      200000 + 50 * kSide + 49, 200000 + 50 * kSide + 50}));
+}
+
+// The degrees of freedom of all nodes in one pass equal those of each node from its own elements:
+// solids and property type 37 ask for 3, anything else for 6; an element without a property set
+// takes the type of the element before it at the node; deleted elements do not count.
+TEST(NodeElementsTest, AllDofsInOnePassEqualEachNodesOwn) {
+  PropertySet shellSet(9500, 2, 0, 0, 0, 0, 0, 0), type37Set(9501, 2, 0, 0, 37, 0, 0, 0);
+  struct Shape {
+    int id, shape;
+    std::vector<int> nodes;
+    PropertySet* set;
+  };
+  const std::vector<Shape> shapes = {
+      {9501, 8, {9501, 9502, 9503, 9504, 9505, 9506, 9507, 9508}, nullptr},  // hexahedron
+      {9502, 4, {9505, 9506, 9509, 9510}, &shellSet},                        // shares 9505, 9506
+      {9503, 4, {9511, 9512, 9513, 9514}, &type37Set},
+      {9504, 3, {9513, 9514, 9515}, nullptr},  // after a type-37 element at 9513, 9514 only
+      {9505, 4, {9516, 9517, 9518, 9519}, &type37Set},
+      {9506, 2, {9516, 9520}, &shellSet},
+      {9507, 2, {9517, 9517}, nullptr},                // uses its node twice
+      {9508, 5, {9521, 9522, 9523, 9524}, &shellSet},  // tetrahedron with a shell's set
+      {9509, 4, {9521, 9525, 9526, 9527}, nullptr},    // deleted below
+  };
+  std::vector<std::unique_ptr<GTraC::Element>> elements;
+  for (const Shape& s : shapes) {
+    elements.push_back(
+        std::make_unique<GTraC::Element>(s.id, s.shape, static_cast<int>(s.nodes.size()), s.nodes.data()));
+    elements.back()->setPropertySet(s.set);
+  }
+  elements.pop_back();
+  // 9528: a node without elements.
+  nodeStore().findOrCreate(9528);
+  const std::map<int, int> expected = {{9501, 3}, {9502, 3}, {9503, 3}, {9504, 3}, {9505, 6}, {9506, 6}, {9507, 3},
+                                       {9508, 3}, {9509, 6}, {9510, 6}, {9511, 3}, {9512, 3}, {9513, 3}, {9514, 3},
+                                       {9515, 6}, {9516, 6}, {9517, 3}, {9518, 3}, {9519, 3}, {9520, 6}, {9521, 3},
+                                       {9522, 3}, {9523, 3}, {9524, 3}, {9525, 6}, {9526, 6}, {9527, 6}, {9528, 6}};
+  auto clearDofs = [&expected] {
+    for (const auto& [id, count] : expected) nelNode(id)->reduceDofs(-1, 0);
+  };
+
+  clearDofs();
+  GTraC::Node::computeAllDofs();
+  EXPECT_FALSE(GTraC::modelindex::adjacencyBuilt());
+  std::map<int, int> onePass, codes;
+  for (const auto& [id, count] : expected) {
+    onePass[id] = nelNode(id)->numDofs();
+    codes[id] = nelNode(id)->dofCode();
+  }
+  // Degrees of freedom computed before are kept.
+  nelNode(9502)->reduceDofs(2, 15);
+  GTraC::Node::computeAllDofs();
+  EXPECT_EQ(nelNode(9502)->numDofs(), 2);
+  EXPECT_EQ(nelNode(9502)->dofCode(), 15);
+  EXPECT_FALSE(GTraC::modelindex::adjacencyBuilt());
+
+  clearDofs();
+  for (const auto& [id, count] : expected) {
+    GTraC::Node* n = nelNode(id);
+    n->computeDofs();
+    EXPECT_EQ(onePass[id], n->numDofs()) << id;
+    EXPECT_EQ(codes[id], n->dofCode()) << id;
+    EXPECT_EQ(n->numDofs(), count) << id;
+    EXPECT_EQ(n->dofCode(), count == 3 ? 123 : 123456) << id;
+  }
+  EXPECT_TRUE(GTraC::modelindex::adjacencyBuilt());
 }
 
 TEST(NodeElementsTest, FramesOfANode) {

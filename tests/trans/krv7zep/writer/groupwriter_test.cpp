@@ -15,8 +15,9 @@ using wtest::lines;
 
 class GroupWriterTest : public wtest::WriterTest {
  protected:
-  GTraC::Group* group(int id, const char* name, int nodes, int elements, const char* description = "") {
-    auto* g = new GTraC::Group(id, name);
+  GTraC::Group* group(int id, const char* name, int nodes, int elements, const char* description = "",
+                      bool keepIds = false) {
+    auto* g = keepIds ? new GTraC::Group(id, name, GTraC::Group::MemberIds{}) : new GTraC::Group(id, name);
     g->setDescription(description);
     for (int i = 1; i <= nodes; ++i) {
       GTraC::Node* n = node(id * 10000 + i);
@@ -65,6 +66,23 @@ TEST_F(GroupWriterTest, MemberCardsHoldAtMost1019) {
     // Every card fills whole lines: a full card is 256 lines.
     EXPECT_EQ(out.size(), c.nodes == 1019 ? 256u : 258u) << c.nodes;
   }
+}
+
+// A group that keeps its member ids, as the analysis group is read, writes the same cards.
+TEST_F(GroupWriterTest, AGroupKeepingIdsWritesTheSameMembers) {
+  std::vector<std::string> written;
+  for (bool keepIds : {false, true}) {
+    ztest::IsolatedStore<GTraC::Group> groups{groupStore()};
+    ztest::IsolatedStore<GTraC::Node> nodes{nodeStore()};
+    ztest::IsolatedStore<GTraC::Element> elements{elementStore()};
+    ASSERT_EQ(fem_.open(femPath_.c_str()), 0);
+    GTraC::Group* g = group(1, "G", 6, 3, "", keepIds);
+    ASSERT_EQ(g->keepsMemberIds(), keepIds);
+    writeSetMembers(fem_, 1, *g);
+    written.push_back(femText());
+  }
+  EXPECT_EQ(written[1], written[0]);
+  EXPECT_EQ(lines(written[0]).back(), "        " + line4(0, 101, 102, 103));
 }
 
 TEST_F(GroupWriterTest, SetsOfTheResultGroups) {

@@ -2,6 +2,12 @@
 
 #include "writer_fixture.h"
 
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "trans/krv7zep/writer/analysisset.h"
+
 namespace {
 
 using wtest::card;
@@ -74,6 +80,38 @@ TEST_F(NodeWriterTest, NamedSetFillsTheTableWithItsNodesOnlyButEveryNodeIsWritte
   EXPECT_EQ(table.number(2), 1);
   EXPECT_EQ(table.number(1), 2);
   EXPECT_NE(text.find(card("GNODE   ", {3, 3, 6, 123456})), std::string::npos) << text;
+}
+
+// The analysis group's ids for the numbering tables: the group's own list when it keeps ascending
+// ids, else a sorted copy without repeats.
+TEST_F(NodeWriterTest, SortedMemberIdsOfTheAnalysisGroup) {
+  for (int id : {1, 2, 3, 5, 9}) node(id);
+  element(7, 2, {1, 2});
+  element(8, 2, {2, 3});
+  struct Case {
+    bool keepIds;
+    std::vector<int> nodes, elements;
+    bool own;  // the group's list answered, no copy
+  };
+  const std::vector<Case> cases = {
+      {true, {3, 5, 9}, {7, 8}, true}, {true, {5, 3, 5}, {8, 7}, false}, {true, {1, 1}, {7, 7}, false},
+      {false, {2, 1}, {8, 7}, false},  {false, {1, 2}, {7, 8}, false},   {true, {}, {}, true},
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    GTraC::Group group = cases[c].keepIds ? GTraC::Group(1, "g", GTraC::Group::MemberIds{}) : GTraC::Group(1, "g");
+    for (int id : cases[c].nodes) group.addNode(nodeStore().find(id));
+    for (int id : cases[c].elements) group.addElement(elementStore().find(id));
+    for (bool nodes : {true, false}) {
+      std::vector<int> expected = nodes ? cases[c].nodes : cases[c].elements;
+      std::sort(expected.begin(), expected.end());
+      expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+      std::vector<int32_t> copy;
+      const std::span<const int32_t> ids = writerSortedMemberIds(group, nodes, copy);
+      EXPECT_EQ(std::vector<int>(ids.begin(), ids.end()), expected) << c << nodes;
+      const std::vector<int>& kept = nodes ? group.keptNodeIds() : group.keptElementIds();
+      EXPECT_EQ(ids.data() == kept.data() && copy.empty(), cases[c].own) << c << nodes;
+    }
+  }
 }
 
 TEST_F(NodeWriterTest, MissingAnalysisSetIsReportedAndTheWholeModelWritten) {
