@@ -114,6 +114,8 @@ int kdbElemSize(KdbKind k);
 // empty) when the page is better stored as it is. kdbPageDecode: the page's bytes into `page`
 // (cap bytes, zero beyond the stored length, which goes to *bytes); false for a malformed form.
 bool kdbPageEncode(const char* page, std::size_t bytes, std::vector<char>& out);
+// kdbPageEncode without the processor's vector instructions: the same result on every processor.
+bool kdbPageEncodePortable(const char* page, std::size_t bytes, std::vector<char>& out);
 bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap, std::size_t* bytes);
 
 // ---------------------------------------------------------------------------------------------
