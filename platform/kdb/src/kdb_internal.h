@@ -174,6 +174,8 @@ class KdbPageStore {
   void check();
   void setBudget(std::int64_t bytes);
   KdfMemoryStats stats() const;
+  // The buffers returned from now until reset() leave with the mapping: no one call each.
+  void discardAll() { m_discarding = true; }
   // Unmaps and closes the scratch file (every buffer must have been returned).
   void reset();
 
@@ -185,8 +187,9 @@ class KdbPageStore {
   std::int64_t fileResident();
 
   int m_fd = -1;
-  int m_statm = -1;      // /proc/self/statm, kept open for the looks
-  bool m_tried = false;  // a mapping was attempted (not retried after a failure)
+  int m_statm = -1;           // /proc/self/statm, kept open for the looks
+  bool m_tried = false;       // a mapping was attempted (not retried after a failure)
+  bool m_discarding = false;  // returned spans are neither dropped nor kept for reuse
   char* m_base = nullptr;
   std::size_t m_reserve = 0;   // bytes of address space mapped
   std::size_t m_fileSize = 0;  // bytes of the scratch file (spans below it may be handed out)

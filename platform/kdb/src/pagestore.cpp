@@ -195,9 +195,12 @@ void KdbPageStore::release(KdbPageBuf& b) {
     delete[] b.m_p;
   } else {
     if (m_resident.erase(b.m_off) > 0) m_residentBytes -= static_cast<std::int64_t>(b.m_span);
-    // The span leaves memory and keeps its blocks for the next buffer of its size.
-    ::madvise(b.m_p, b.m_span, MADV_DONTNEED);
-    m_free[b.m_span].push_back(b.m_off);
+    // The span leaves memory and keeps its blocks for the next buffer of its size (unless the
+    // whole mapping goes next).
+    if (!m_discarding) {
+      ::madvise(b.m_p, b.m_span, MADV_DONTNEED);
+      m_free[b.m_span].push_back(b.m_off);
+    }
     m_spanBytes -= static_cast<std::int64_t>(b.m_span);
   }
   b.m_p = nullptr;
@@ -230,6 +233,7 @@ void KdbPageStore::reset() {
   m_statm = -1;
   m_base = nullptr;
   m_tried = false;
+  m_discarding = false;
   m_reserve = m_fileSize = m_top = 0;
   m_free.clear();
   m_resident.clear();
