@@ -191,9 +191,10 @@ class KdbPageStore {
   bool m_tried = false;       // a mapping was attempted (not retried after a failure)
   bool m_discarding = false;  // returned spans are neither dropped nor kept for reuse
   char* m_base = nullptr;
-  std::size_t m_reserve = 0;   // bytes of address space mapped
-  std::size_t m_fileSize = 0;  // bytes of the scratch file (spans below it may be handed out)
-  std::size_t m_top = 0;       // end of the spans handed out so far
+  std::size_t m_reserve = 0;    // bytes of address space mapped
+  std::size_t m_fileSize = 0;   // bytes of the scratch file (spans below it may be handed out)
+  std::size_t m_top = 0;        // end of the spans handed out so far
+  std::size_t m_populated = 0;  // end of the file's pages entered into memory ahead of m_top
   std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_free;  // returned spans by size
   std::unordered_set<std::uint64_t> m_resident;  // offsets of the spans handed out since the last sweep
   std::int64_t m_residentBytes = 0;

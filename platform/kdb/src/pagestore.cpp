@@ -34,6 +34,10 @@ constexpr int kKdbPageStorePagesPerUse = 2;
 // The scratch file grows by at least this much at a time.
 constexpr std::size_t kKdbPageStoreGrowth = std::size_t{64} << 20;
 
+// New spans enter memory this much at a time, ahead of their use: one call for many small spans
+// rather than a fault each.
+constexpr std::size_t kKdbPageStoreAhead = std::size_t{256} << 10;
+
 // An unlinked scratch file in the temporary directory, or -1.
 int kdbPageStoreScratchFile() {
   const char* env = std::getenv("TMPDIR");
@@ -119,9 +123,16 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
     }
     if (b.m_p) {
       // The span is written next (zeros or the page's bytes): its pages enter memory in one call
-      // rather than a fault each.
+      // rather than a fault each; a new span's pages with those of the next new spans.
 #ifdef MADV_POPULATE_WRITE
-      if (span > sys) (void)::madvise(b.m_p, span, MADV_POPULATE_WRITE);
+      if (reused) {
+        if (span > sys) (void)::madvise(b.m_p, span, MADV_POPULATE_WRITE);
+      } else if (b.m_off + span > m_populated) {
+        const std::size_t from = std::max<std::size_t>(b.m_off, m_populated);
+        const std::size_t to = std::min(std::max(b.m_off + span, from + kKdbPageStoreAhead), m_fileSize);
+        (void)::madvise(m_base + from, to - from, MADV_POPULATE_WRITE);
+        m_populated = to;
+      }
 #endif
       if (reused) std::memset(b.m_p, 0, span);
       b.m_store = this;
@@ -234,7 +245,7 @@ void KdbPageStore::reset() {
   m_base = nullptr;
   m_tried = false;
   m_discarding = false;
-  m_reserve = m_fileSize = m_top = 0;
+  m_reserve = m_fileSize = m_top = m_populated = 0;
   m_free.clear();
   m_resident.clear();
   m_residentBytes = m_sweeps = m_spanBytes = m_heapBytes = 0;
