@@ -395,6 +395,7 @@ KdbResult Database::close() {
   sqlite3_close_v2(d->db);
   d->db = nullptr;
   kdbDbSlotRelease(d);
+  d->pageStore.discardAll();
   d->pages.clear();
   d->pageStore.reset();
   d->maxRowid.clear();

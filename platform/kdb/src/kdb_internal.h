@@ -114,6 +114,8 @@ int kdbElemSize(KdbKind k);
 // empty) when the page is better stored as it is. kdbPageDecode: the page's bytes into `page`
 // (cap bytes, zero beyond the stored length, which goes to *bytes); false for a malformed form.
 bool kdbPageEncode(const char* page, std::size_t bytes, std::vector<char>& out);
+// kdbPageEncode without the processor's vector instructions: the same result on every processor.
+bool kdbPageEncodePortable(const char* page, std::size_t bytes, std::vector<char>& out);
 bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap, std::size_t* bytes);
 
 // ---------------------------------------------------------------------------------------------
@@ -172,6 +174,8 @@ class KdbPageStore {
   void check();
   void setBudget(std::int64_t bytes);
   KdfMemoryStats stats() const;
+  // The buffers returned from now until reset() leave with the mapping: no one call each.
+  void discardAll() { m_discarding = true; }
   // Unmaps and closes the scratch file (every buffer must have been returned).
   void reset();
 
@@ -183,12 +187,14 @@ class KdbPageStore {
   std::int64_t fileResident();
 
   int m_fd = -1;
-  int m_statm = -1;      // /proc/self/statm, kept open for the looks
-  bool m_tried = false;  // a mapping was attempted (not retried after a failure)
+  int m_statm = -1;           // /proc/self/statm, kept open for the looks
+  bool m_tried = false;       // a mapping was attempted (not retried after a failure)
+  bool m_discarding = false;  // returned spans are neither dropped nor kept for reuse
   char* m_base = nullptr;
-  std::size_t m_reserve = 0;   // bytes of address space mapped
-  std::size_t m_fileSize = 0;  // bytes of the scratch file (spans below it may be handed out)
-  std::size_t m_top = 0;       // end of the spans handed out so far
+  std::size_t m_reserve = 0;    // bytes of address space mapped
+  std::size_t m_fileSize = 0;   // bytes of the scratch file (spans below it may be handed out)
+  std::size_t m_top = 0;        // end of the spans handed out so far
+  std::size_t m_populated = 0;  // end of the file's pages entered into memory ahead of m_top
   std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_free;  // returned spans by size
   std::unordered_set<std::uint64_t> m_resident;  // offsets of the spans handed out since the last sweep
   std::int64_t m_residentBytes = 0;

@@ -2,10 +2,18 @@
 // 256), then each group of eight bytes as a mask of its non-zero bytes followed by those bytes.
 // Records and index entries of one kind lie at a fixed distance, so most of their bytes repeat
 // and become zero; the stride is the one of a few candidates that leaves the most zero bytes in
-// a sample of the page (0: the bytes themselves). Groups are handled eight bytes at a time.
+// a sample of the page (0: the bytes themselves). Where the processor has byte shuffles, groups
+// are encoded sixteen bytes at a time with them; elsewhere eight at a time with word arithmetic.
+// Both give the same bytes.
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KDB_CODEC_VECTOR 1
+#endif
 
 #include "platform/kdb/src/kdb_internal.h"
 
@@ -33,6 +41,19 @@ std::uint64_t kdbCodecAdd(std::uint64_t x, std::uint64_t y) {
 // The high bit of each non-zero byte of v.
 std::uint64_t kdbCodecNonZero(std::uint64_t v) { return (((v & ~kKdbCodecHigh) + ~kKdbCodecHigh) | v) & kKdbCodecHigh; }
 
+// The number of non-zero bytes, from their high bits (kdbCodecNonZero).
+std::size_t kdbCodecCount(std::uint64_t nz) {
+  return static_cast<std::size_t>(((nz >> 7) * 0x0101010101010101ull) >> 56);
+}
+
+// The number of bits set in each byte value.
+constexpr std::array<unsigned char, 256> kKdbCodecOnes = [] {
+  std::array<unsigned char, 256> t{};
+  for (unsigned m = 0; m < 256; ++m)
+    for (unsigned b = m; b != 0; b &= b - 1) ++t[m];
+  return t;
+}();
+
 // The eight bytes at g less the bytes a stride earlier (g + 8 <= bytes).
 std::uint64_t kdbCodecDelta(const unsigned char* p, std::size_t g, std::size_t s) {
   const std::uint64_t x = kdbCodecLoad(p + g);
@@ -43,33 +64,30 @@ std::uint64_t kdbCodecDelta(const unsigned char* p, std::size_t g, std::size_t s
   return kdbCodecLoad(d);
 }
 
-}  // namespace
-
-bool kdbPageEncode(const char* page, std::size_t bytes, std::vector<char>& out) {
-  out.clear();
-  if (bytes < 64 || bytes > 0x7fffffffu) return false;
-  const auto* p = reinterpret_cast<const unsigned char*>(page);
-  const std::size_t sample = bytes > kKdbCodecSample ? kKdbCodecSample : bytes / 8 * 8;
+// The stride that leaves the most zero bytes in the sample of the page (the first of equals), and
+// that count of zero bytes and the sample's length.
+std::size_t kdbCodecStride(const unsigned char* p, std::size_t bytes, std::size_t& best, std::size_t& sample) {
+  sample = bytes > kKdbCodecSample ? kKdbCodecSample : bytes / 8 * 8;
   const std::size_t from = (bytes - sample) / 2 / 8 * 8;
-  std::size_t stride = 0, best = 0;
+  std::size_t stride = 0;
+  best = 0;
   for (unsigned char s : kKdbCodecStrides) {
-    std::size_t zeros = 0;
+    std::size_t nonZero = 0;
     for (std::size_t g = from; g < from + sample; g += 8)
-      zeros += 8 - static_cast<std::size_t>(std::popcount(kdbCodecNonZero(kdbCodecDelta(p, g, s))));
+      nonZero += kdbCodecCount(kdbCodecNonZero(kdbCodecDelta(p, g, s)));
+    const std::size_t zeros = sample - nonZero;
     if (zeros > best) {
       best = zeros;
       stride = s;
     }
   }
-  // Worth storing compact only when at least two fifths of the bytes become zero.
-  if (best * 5 < sample * 2) return false;
-  out.resize(kKdbCodecHeader + bytes + (bytes + 7) / 8 + 8);
-  auto* o = reinterpret_cast<unsigned char*>(out.data());
-  o[0] = static_cast<unsigned char>(stride);
-  for (int k = 0; k < 4; ++k) o[1 + k] = static_cast<unsigned char>((bytes >> (8 * k)) & 0xffu);
-  std::size_t w = kKdbCodecHeader;
-  const std::size_t whole = bytes / 8 * 8;
-  for (std::size_t g = 0; g < whole; g += 8) {
+  return stride;
+}
+
+// The groups of eight bytes from g to `to` in compact form at o + w; the new end of the output.
+std::size_t kdbCodecGroups(const unsigned char* p, std::size_t g, std::size_t to, std::size_t stride, unsigned char* o,
+                           std::size_t w) {
+  for (; g < to; g += 8) {
     const std::uint64_t d = kdbCodecDelta(p, g, stride);
     if (d == 0) {
       o[w++] = 0;
@@ -84,6 +102,82 @@ bool kdbPageEncode(const char* page, std::size_t bytes, std::vector<char>& out) 
       w += b != 0;
     }
   }
+  return w;
+}
+
+#ifdef KDB_CODEC_VECTOR
+// For each mask of non-zero bytes, the positions of those bytes in order (a byte shuffle).
+constexpr std::array<std::array<unsigned char, 8>, 256> kKdbCodecGather = [] {
+  std::array<std::array<unsigned char, 8>, 256> t{};
+  for (unsigned m = 0; m < 256; ++m) {
+    unsigned n = 0;
+    for (unsigned k = 0; k < 8; ++k)
+      if (m >> k & 1u) t[m][n++] = static_cast<unsigned char>(k);
+    for (; n < 8; ++n) t[m][n] = 0x80;
+  }
+  return t;
+}();
+
+// kdbCodecGroups sixteen bytes at a time with byte shuffles, for g >= stride; each group's bytes
+// are written as eight bytes of which the next group's output overwrites those past its count
+// (the output has room for eight bytes past its longest form).
+__attribute__((target("ssse3,popcnt"))) std::size_t kdbCodecGroupsVector(const unsigned char* p, std::size_t g,
+                                                                         std::size_t to, std::size_t stride,
+                                                                         unsigned char* o, std::size_t w) {
+  const __m128i zero = _mm_setzero_si128();
+  for (; g + 16 <= to; g += 16) {
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + g));
+    if (stride != 0) d = _mm_sub_epi8(d, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + g - stride)));
+    const unsigned nz = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(d, zero))) & 0xffffu;
+    if (nz == 0) {
+      o[w] = 0;
+      o[w + 1] = 0;
+      w += 2;
+      continue;
+    }
+    const unsigned lo = nz & 0xffu, hi = nz >> 8;
+    o[w++] = static_cast<unsigned char>(lo);
+    const __m128i gatherLo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKdbCodecGather[lo].data()));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + w), _mm_shuffle_epi8(d, gatherLo));
+    w += static_cast<std::size_t>(__builtin_popcount(lo));
+    o[w++] = static_cast<unsigned char>(hi);
+    const __m128i gatherHi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKdbCodecGather[hi].data()));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + w), _mm_shuffle_epi8(_mm_unpackhi_epi64(d, d), gatherHi));
+    w += static_cast<std::size_t>(__builtin_popcount(hi));
+  }
+  return kdbCodecGroups(p, g, to, stride, o, w);
+}
+
+bool kdbCodecHasVector() {
+  static const bool has = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+  return has;
+}
+#endif
+
+bool kdbCodecEncode(const char* page, std::size_t bytes, std::vector<char>& out, bool vector) {
+  out.clear();
+  if (bytes < 64 || bytes > 0x7fffffffu) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(page);
+  std::size_t best = 0, sample = 0;
+  const std::size_t stride = kdbCodecStride(p, bytes, best, sample);
+  // Worth storing compact only when at least two fifths of the bytes become zero.
+  if (best * 5 < sample * 2) return false;
+  out.resize(kKdbCodecHeader + bytes + (bytes + 7) / 8 + 8);
+  auto* o = reinterpret_cast<unsigned char*>(out.data());
+  o[0] = static_cast<unsigned char>(stride);
+  for (int k = 0; k < 4; ++k) o[1 + k] = static_cast<unsigned char>((bytes >> (8 * k)) & 0xffu);
+  std::size_t w = kKdbCodecHeader;
+  const std::size_t whole = bytes / 8 * 8;
+  // The groups that reach before the page's start, then the rest.
+  const std::size_t head = (stride + 7) / 8 * 8 < whole ? (stride + 7) / 8 * 8 : whole;
+  w = kdbCodecGroups(p, 0, head, stride, o, w);
+#ifdef KDB_CODEC_VECTOR
+  if (vector)
+    w = kdbCodecGroupsVector(p, head, whole, stride, o, w);
+  else
+#endif
+    w = kdbCodecGroups(p, head, whole, stride, o, w);
+  (void)vector;
   if (whole < bytes) {
     const std::size_t maskAt = w++;
     unsigned mask = 0;
@@ -104,6 +198,20 @@ bool kdbPageEncode(const char* page, std::size_t bytes, std::vector<char>& out) 
   return true;
 }
 
+}  // namespace
+
+bool kdbPageEncode(const char* page, std::size_t bytes, std::vector<char>& out) {
+#ifdef KDB_CODEC_VECTOR
+  return kdbCodecEncode(page, bytes, out, kdbCodecHasVector());
+#else
+  return kdbCodecEncode(page, bytes, out, false);
+#endif
+}
+
+bool kdbPageEncodePortable(const char* page, std::size_t bytes, std::vector<char>& out) {
+  return kdbCodecEncode(page, bytes, out, false);
+}
+
 bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap, std::size_t* bytes) {
   const auto* in = reinterpret_cast<const unsigned char*>(data);
   if (n < kKdbCodecHeader) return false;
@@ -118,7 +226,7 @@ bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap,
     const unsigned mask = in[r++];
     const std::size_t end = g + 8 < len ? g + 8 : len;
     if (mask >> (end - g)) return false;
-    const auto count = static_cast<std::size_t>(std::popcount(mask));
+    const auto count = static_cast<std::size_t>(kKdbCodecOnes[mask]);
     if (n - r < count) return false;
     unsigned char d[8] = {};
     for (unsigned bits = mask; bits != 0; bits &= bits - 1) d[std::countr_zero(bits)] = in[r++];

@@ -34,6 +34,10 @@ constexpr int kKdbPageStorePagesPerUse = 2;
 // The scratch file grows by at least this much at a time.
 constexpr std::size_t kKdbPageStoreGrowth = std::size_t{64} << 20;
 
+// New spans enter memory this much at a time, ahead of their use: one call for many small spans
+// rather than a fault each.
+constexpr std::size_t kKdbPageStoreAhead = std::size_t{256} << 10;
+
 // An unlinked scratch file in the temporary directory, or -1.
 int kdbPageStoreScratchFile() {
   const char* env = std::getenv("TMPDIR");
@@ -119,9 +123,16 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
     }
     if (b.m_p) {
       // The span is written next (zeros or the page's bytes): its pages enter memory in one call
-      // rather than a fault each.
+      // rather than a fault each; a new span's pages with those of the next new spans.
 #ifdef MADV_POPULATE_WRITE
-      if (span > sys) (void)::madvise(b.m_p, span, MADV_POPULATE_WRITE);
+      if (reused) {
+        if (span > sys) (void)::madvise(b.m_p, span, MADV_POPULATE_WRITE);
+      } else if (b.m_off + span > m_populated) {
+        const std::size_t from = std::max<std::size_t>(b.m_off, m_populated);
+        const std::size_t to = std::min(std::max(b.m_off + span, from + kKdbPageStoreAhead), m_fileSize);
+        (void)::madvise(m_base + from, to - from, MADV_POPULATE_WRITE);
+        m_populated = to;
+      }
 #endif
       if (reused) std::memset(b.m_p, 0, span);
       b.m_store = this;
@@ -195,9 +206,12 @@ void KdbPageStore::release(KdbPageBuf& b) {
     delete[] b.m_p;
   } else {
     if (m_resident.erase(b.m_off) > 0) m_residentBytes -= static_cast<std::int64_t>(b.m_span);
-    // The span leaves memory and keeps its blocks for the next buffer of its size.
-    ::madvise(b.m_p, b.m_span, MADV_DONTNEED);
-    m_free[b.m_span].push_back(b.m_off);
+    // The span leaves memory and keeps its blocks for the next buffer of its size (unless the
+    // whole mapping goes next).
+    if (!m_discarding) {
+      ::madvise(b.m_p, b.m_span, MADV_DONTNEED);
+      m_free[b.m_span].push_back(b.m_off);
+    }
     m_spanBytes -= static_cast<std::int64_t>(b.m_span);
   }
   b.m_p = nullptr;
@@ -230,7 +244,8 @@ void KdbPageStore::reset() {
   m_statm = -1;
   m_base = nullptr;
   m_tried = false;
-  m_reserve = m_fileSize = m_top = 0;
+  m_discarding = false;
+  m_reserve = m_fileSize = m_top = m_populated = 0;
   m_free.clear();
   m_resident.clear();
   m_residentBytes = m_sweeps = m_spanBytes = m_heapBytes = 0;

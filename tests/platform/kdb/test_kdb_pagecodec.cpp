@@ -2,14 +2,112 @@
 // are (every database written before the compact form) read as before.
 #include <sqlite3.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/kdb/src/kdb_internal.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
+
+// The encoder as it was first written (one group of eight bytes at a time): every encoder must
+// give its bytes, which stored databases hold.
+namespace pagecodec_reference {
+
+constexpr unsigned char kKdbCodecStrides[] = {0, 4, 8, 12, 16, 20, 24, 32, 40, 48, 56, 64, 72, 80, 96, 112, 128};
+constexpr std::size_t kKdbCodecSample = 256;
+constexpr std::size_t kKdbCodecHeader = 5;  // stride, then the page's length (4 bytes, little-endian)
+constexpr std::uint64_t kKdbCodecHigh = 0x8080808080808080ull;
+
+std::uint64_t kdbCodecLoad(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Byte-wise x - y and x + y (modulo 256 in each byte).
+std::uint64_t kdbCodecSub(std::uint64_t x, std::uint64_t y) {
+  return ((x | kKdbCodecHigh) - (y & ~kKdbCodecHigh)) ^ ((x ^ ~y) & kKdbCodecHigh);
+}
+std::uint64_t kdbCodecAdd(std::uint64_t x, std::uint64_t y) {
+  return ((x & ~kKdbCodecHigh) + (y & ~kKdbCodecHigh)) ^ ((x ^ y) & kKdbCodecHigh);
+}
+
+// The high bit of each non-zero byte of v.
+std::uint64_t kdbCodecNonZero(std::uint64_t v) { return (((v & ~kKdbCodecHigh) + ~kKdbCodecHigh) | v) & kKdbCodecHigh; }
+
+// The eight bytes at g less the bytes a stride earlier (g + 8 <= bytes).
+std::uint64_t kdbCodecDelta(const unsigned char* p, std::size_t g, std::size_t s) {
+  const std::uint64_t x = kdbCodecLoad(p + g);
+  if (s == 0) return x;
+  if (g >= s) return kdbCodecSub(x, kdbCodecLoad(p + g - s));
+  unsigned char d[8];
+  for (std::size_t k = 0; k < 8; ++k) d[k] = static_cast<unsigned char>(p[g + k] - (g + k >= s ? p[g + k - s] : 0));
+  return kdbCodecLoad(d);
+}
+
+bool referenceEncode(const char* page, std::size_t bytes, std::vector<char>& out) {
+  out.clear();
+  if (bytes < 64 || bytes > 0x7fffffffu) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(page);
+  const std::size_t sample = bytes > kKdbCodecSample ? kKdbCodecSample : bytes / 8 * 8;
+  const std::size_t from = (bytes - sample) / 2 / 8 * 8;
+  std::size_t stride = 0, best = 0;
+  for (unsigned char s : kKdbCodecStrides) {
+    std::size_t zeros = 0;
+    for (std::size_t g = from; g < from + sample; g += 8)
+      zeros += 8 - static_cast<std::size_t>(std::popcount(kdbCodecNonZero(kdbCodecDelta(p, g, s))));
+    if (zeros > best) {
+      best = zeros;
+      stride = s;
+    }
+  }
+  // Worth storing compact only when at least two fifths of the bytes become zero.
+  if (best * 5 < sample * 2) return false;
+  out.resize(kKdbCodecHeader + bytes + (bytes + 7) / 8 + 8);
+  auto* o = reinterpret_cast<unsigned char*>(out.data());
+  o[0] = static_cast<unsigned char>(stride);
+  for (int k = 0; k < 4; ++k) o[1 + k] = static_cast<unsigned char>((bytes >> (8 * k)) & 0xffu);
+  std::size_t w = kKdbCodecHeader;
+  const std::size_t whole = bytes / 8 * 8;
+  for (std::size_t g = 0; g < whole; g += 8) {
+    const std::uint64_t d = kdbCodecDelta(p, g, stride);
+    if (d == 0) {
+      o[w++] = 0;
+      continue;
+    }
+    const std::uint64_t nz = kdbCodecNonZero(d);
+    // The mask: bit k for byte k (the high bits of the bytes gathered into one byte).
+    o[w++] = static_cast<unsigned char>(((nz >> 7) * 0x0102040810204080ull) >> 56);
+    for (int k = 0; k < 8; ++k) {
+      const auto b = static_cast<unsigned char>(d >> (8 * k));
+      o[w] = b;
+      w += b != 0;
+    }
+  }
+  if (whole < bytes) {
+    const std::size_t maskAt = w++;
+    unsigned mask = 0;
+    for (std::size_t i = whole; i < bytes; ++i) {
+      const auto b = static_cast<unsigned char>(p[i] - (stride != 0 && i >= stride ? p[i - stride] : 0));
+      o[w] = b;
+      const unsigned nz = b != 0;
+      w += nz;
+      mask |= nz << (i - whole);
+    }
+    o[maskAt] = static_cast<unsigned char>(mask);
+  }
+  if (w * 10 > bytes * 9) {
+    out.clear();
+    return false;
+  }
+  out.resize(w);
+  return true;
+}
+}  // namespace pagecodec_reference
 
 namespace {
 
@@ -51,7 +149,85 @@ std::vector<char> pagecodecSparsePage(std::size_t bytes) {
   return p;
 }
 
+// Records of `period` bytes: a few fields that change from record to record among bytes that
+// repeat, so that the period is the stride that leaves the most zeros.
+std::vector<char> pagecodecPeriodicPage(std::size_t bytes, std::size_t period, unsigned seed) {
+  std::vector<char> p(bytes);
+  std::mt19937 g(seed);
+  std::vector<char> record(period);
+  for (char& c : record) c = static_cast<char>(g() & 0xff);
+  for (std::size_t i = 0; i < bytes; ++i) {
+    const std::size_t k = i % period;
+    p[i] = record[k];
+    if (k < 4) p[i] = static_cast<char>(record[k] + static_cast<char>((i / period) >> (8 * k)));
+    if (k == period / 2 && g() % 3 == 0) p[i] = static_cast<char>(g() & 0xff);
+  }
+  return p;
+}
+
 }  // namespace
+
+TEST(KdbPageCodec, EncodersGiveTheReferenceBytes) {
+  struct Case {
+    std::string name;
+    std::vector<char> page;
+  };
+  std::vector<Case> cases;
+  const std::size_t lengths[] = {64, 65, 71, 100, 127, 128, 129, 255, 263, 300, 1000, 4093, 4096, 65536 + 5};
+  const std::size_t periods[] = {4, 8, 12, 16, 20, 24, 32, 40, 48, 56, 64, 72, 80, 96, 112, 128, 6, 200};
+  unsigned seed = 1;
+  for (std::size_t n : lengths)
+    for (std::size_t period : periods)
+      cases.push_back({"period " + std::to_string(period) + ", " + std::to_string(n) + " bytes",
+                       pagecodecPeriodicPage(n, period, seed++)});
+  for (std::size_t n : lengths) {
+    cases.push_back({"zeros, " + std::to_string(n), std::vector<char>(n, 0)});
+    cases.push_back({"random, " + std::to_string(n), pagecodecRandomPage(n)});
+    cases.push_back({"sparse, " + std::to_string(n), pagecodecSparsePage(n)});
+    cases.push_back({"index entries, " + std::to_string(n), pagecodecIndexPage(n)});
+    cases.push_back({"records, " + std::to_string(n), pagecodecRecordPage(n)});
+  }
+  // A page whose middle (the sample) repeats while the rest does not: chosen for the compact form,
+  // then stored as it is; and the other way round.
+  std::vector<char> middle = pagecodecRandomPage(8192);
+  std::fill(middle.begin() + 3000, middle.begin() + 5000, '\0');
+  cases.push_back({"repeating middle only", middle});
+  std::vector<char> outside = pagecodecPeriodicPage(8192, 24, 99);
+  const std::vector<char> noise = pagecodecRandomPage(1024);
+  std::copy(noise.begin(), noise.end(), outside.begin() + 3584);
+  cases.push_back({"random middle only", outside});
+  // Every byte value in every position of a group, at a stride of 8 (the delta is the value).
+  std::vector<char> masks(8 * 256 * 2);
+  for (std::size_t m = 0; m < 256; ++m)
+    for (std::size_t k = 0; k < 8; ++k) masks[8 * 256 + 8 * m + k] = static_cast<char>(m >> k & 1u ? 0x80 + k : 0);
+  cases.push_back({"every mask", masks});
+
+  std::size_t compact = 0;
+  std::set<int> strides;
+  for (const Case& c : cases) {
+    // The page behind bytes that are not zero: an encoder reading before the page's start shows.
+    std::vector<char> guarded(256, '\x5a');
+    guarded.insert(guarded.end(), c.page.begin(), c.page.end());
+    const char* page = guarded.data() + 256;
+    std::vector<char> want, got, portable;
+    const bool wantCompact = pagecodec_reference::referenceEncode(c.page.data(), c.page.size(), want);
+    EXPECT_EQ(kdbPageEncode(page, c.page.size(), got), wantCompact) << c.name;
+    EXPECT_EQ(got, want) << c.name;
+    EXPECT_EQ(kdbPageEncodePortable(page, c.page.size(), portable), wantCompact) << c.name;
+    EXPECT_EQ(portable, want) << c.name;
+    if (!wantCompact) continue;
+    ++compact;
+    strides.insert(static_cast<unsigned char>(got[0]));
+    std::vector<char> back(c.page.size());
+    std::size_t bytes = 0;
+    ASSERT_TRUE(kdbPageDecode(got.data(), got.size(), back.data(), back.size(), &bytes)) << c.name;
+    EXPECT_EQ(back, c.page) << c.name;
+  }
+  // Both outcomes are covered, and every candidate stride is chosen somewhere.
+  EXPECT_GT(compact, cases.size() / 2);
+  EXPECT_LT(compact, cases.size());
+  EXPECT_EQ(strides.size(), std::size(pagecodec_reference::kKdbCodecStrides));
+}
 
 TEST(KdbPageCodec, CompactFormGivesBackEveryByte) {
   struct Case {
