@@ -17,28 +17,9 @@
 #ifdef KDBINIT_EXE
 namespace {
 
-// The lines of the text without the DATE card and its lines.
-std::vector<std::string> fwdFilesLines(const std::string& text) {
-  std::vector<std::string> out;
-  bool inDate = false;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t eol = text.find('\n', at);
-    eol = eol == std::string::npos ? text.size() : eol + 1;
-    const std::string line = text.substr(at, eol - at);
-    at = eol;
-    if (line.rfind("DATE    ", 0) == 0)
-      inDate = true;
-    else if (!line.empty() && line[0] != ' ')
-      inDate = false;
-    if (!inDate) out.push_back(line);
-  }
-  return out;
-}
-
 // Every line the same, but for GBEAMG lines whose numbers agree to single precision.
 void fwdFilesExpectSame(const std::string& written, const std::string& expected) {
-  const std::vector<std::string> a = fwdFilesLines(written), b = fwdFilesLines(expected);
+  const std::vector<std::string> a = e2eLinesWithoutDate(written), b = e2eLinesWithoutDate(expected);
   ASSERT_EQ(a.size(), b.size());
   std::string keyword;
   for (size_t i = 0; i < a.size(); ++i) {

@@ -189,19 +189,7 @@ class E2ELoads : public dbtest::SessionTest {
 // The file without the DATE card, whose lines hold the date, the host and the user.
 std::string loadsWithoutDate(const std::string& text) {
   std::string out;
-  bool inDate = false;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t eol = text.find('\n', at);
-    eol = eol == std::string::npos ? text.size() : eol + 1;
-    const std::string line = text.substr(at, eol - at);
-    at = eol;
-    if (line.rfind("DATE    ", 0) == 0)
-      inDate = true;
-    else if (!line.empty() && line[0] != ' ')
-      inDate = false;
-    if (!inDate) out += line;
-  }
+  for (const std::string& line : e2eLinesWithoutDate(text)) out += line;
   return out;
 }
 

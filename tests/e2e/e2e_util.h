@@ -89,6 +89,26 @@ inline std::string e2eSlurp(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The lines of a FEM file (each with its newline) without the DATE card and its continuation
+// lines, which hold the date, the host and the user.
+inline std::vector<std::string> e2eLinesWithoutDate(const std::string& text) {
+  std::vector<std::string> out;
+  bool inDate = false;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t eol = text.find('\n', at);
+    eol = eol == std::string::npos ? text.size() : eol + 1;
+    std::string line = text.substr(at, eol - at);
+    at = eol;
+    if (line.rfind("DATE    ", 0) == 0)
+      inDate = true;
+    else if (!line.empty() && line[0] != ' ')
+      inDate = false;
+    if (!inDate) out.push_back(std::move(line));
+  }
+  return out;
+}
+
 // Numbers of a FEM file line after its keyword; numbers may touch ("1.0e+000-1.0e+000").
 inline std::vector<double> e2eNumbers(const std::string& line) {
   std::vector<double> out;
