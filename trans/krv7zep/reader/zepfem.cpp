@@ -36,6 +36,7 @@ namespace {
 template <class T>
 std::vector<T*> zepfemSnapshot(DbObjectStore<T>& store) {
   std::vector<T*> all;
+  all.reserve(static_cast<std::size_t>(store.entries()));
   DbObjectStoreIterator<T> it(store);
   while (T* o = it()) all.push_back(o);
   return all;
