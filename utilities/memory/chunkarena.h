@@ -15,8 +15,8 @@
 class ChunkArena {
  public:
   static constexpr std::size_t kDefaultChunkBytes = 256 * 1024;
-  // Spare chunks kept at most (32 MB of kDefaultChunkBytes).
-  static constexpr std::size_t kSpareChunkLimit = 128;
+  // Spare chunks kept at most (4 MB of kDefaultChunkBytes).
+  static constexpr std::size_t kSpareChunkLimit = 16;
 
   explicit ChunkArena(std::size_t chunkBytes = kDefaultChunkBytes) : chunkBytes_(chunkBytes) {}
   ChunkArena(const ChunkArena&) = delete;
