@@ -81,6 +81,8 @@ void ChunkArena::giveChunk(void* base, std::size_t bytes) {
     ChunkArenaSpares& s = chunkArenaSpares();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.count < kSpareChunkLimit) {
+      // The chunk's user may have poisoned parts of it (a pool's deleted blocks).
+      chunkArenaUnpoison(base, bytes);
       *static_cast<void**>(base) = s.first;
       s.first = base;
       ++s.count;
