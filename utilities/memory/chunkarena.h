@@ -1,6 +1,10 @@
 // Memory for many small objects that are freed together: blocks handed out in order from large
 // chunks, with no header per block and no hole left between blocks, and every chunk given back
 // at once by release(). The arena runs no destructors: its user destroys what it placed.
+//
+// Chunks of kDefaultChunkBytes that an arena gives back are kept, up to kSpareChunkLimit of them,
+// for the next arena that needs a chunk of that size: memory the process has written already is
+// used again instead of being returned to the system and faulted in anew.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +15,8 @@
 class ChunkArena {
  public:
   static constexpr std::size_t kDefaultChunkBytes = 256 * 1024;
+  // Spare chunks kept at most (4 MB of kDefaultChunkBytes).
+  static constexpr std::size_t kSpareChunkLimit = 16;
 
   explicit ChunkArena(std::size_t chunkBytes = kDefaultChunkBytes) : chunkBytes_(chunkBytes) {}
   ChunkArena(const ChunkArena&) = delete;
@@ -33,7 +39,7 @@ class ChunkArena {
 
   // Gives back every chunk; blocks handed out before are invalid.
   void release() {
-    for (std::size_t i = firstLive_; i < chunks_.size(); ++i) ::operator delete(chunks_[i].base);
+    for (std::size_t i = firstLive_; i < chunks_.size(); ++i) giveChunk(chunks_[i].base, chunks_[i].bytes);
     chunks_.clear();
     chunks_.shrink_to_fit();
     firstLive_ = 0;
@@ -48,7 +54,7 @@ class ChunkArena {
       const Chunk& c = chunks_[firstLive_];
       const auto base = reinterpret_cast<std::uintptr_t>(c.base);
       if (at >= base && at < base + c.bytes) break;
-      ::operator delete(c.base);
+      giveChunk(c.base, c.bytes);
       chunks_[firstLive_].base = nullptr;
       ++firstLive_;
     }
@@ -69,7 +75,7 @@ class ChunkArena {
   void releaseChunksBefore(std::size_t index) {
     if (index >= chunks_.size()) index = chunks_.size() == 0 ? 0 : chunks_.size() - 1;
     for (; firstLive_ < index; ++firstLive_) {
-      ::operator delete(chunks_[firstLive_].base);
+      giveChunk(chunks_[firstLive_].base, chunks_[firstLive_].bytes);
       chunks_[firstLive_].base = nullptr;
     }
   }
@@ -88,14 +94,24 @@ class ChunkArena {
   std::size_t bytesInUse() const { return inUse_; }
   std::size_t chunks() const { return chunks_.size() - firstLive_; }
 
+  // Spare chunks kept for the next arena, and giving them all back to the system (when the
+  // process turns to work that allocates elsewhere).
+  static std::size_t spareChunks();
+  static void dropSpareChunks();
+
  private:
   void newChunk(std::size_t bytes) {
     const std::size_t room = bytes > chunkBytes_ ? bytes : chunkBytes_;
     chunks_.reserve(chunks_.size() + 1);
-    chunks_.push_back(Chunk{::operator new(room), room});
+    chunks_.push_back(Chunk{takeChunk(room), room});  // the room is reserved: no throw after the take
     room_ = room;
     used_ = 0;
   }
+
+  // A chunk of room bytes: a spare one when room is kDefaultChunkBytes and one is kept.
+  static void* takeChunk(std::size_t room);
+  // Ends a chunk of takeChunk(bytes): kept as a spare or given back to the system.
+  static void giveChunk(void* base, std::size_t bytes);
 
   struct Chunk {
     void* base;

@@ -127,4 +127,56 @@ TEST(ChunkArena, BlocksOfOneSizeAreFoundFromTheirIndex) {
   }
 }
 
+// Chunks of the default size that one arena gives back, by any of its ways of giving back, are
+// the next chunks another arena takes, with room for writing all of their bytes; other sizes are
+// not kept, nor more than the limit, and dropping the spares empties the list.
+TEST(ChunkArena, DefaultChunksGivenBackAreTakenByTheNextArena) {
+  constexpr std::size_t kChunk = ChunkArena::kDefaultChunkBytes;
+  ChunkArena::dropSpareChunks();
+  {
+    ChunkArena cards;
+    std::vector<void*> bases;
+    for (int c = 0; c < 4; ++c) {
+      std::memset(cards.allocate(kChunk), c, kChunk);
+      bases.push_back(cards.chunkBase(static_cast<std::size_t>(c)));
+    }
+    cards.releaseChunksBefore(1);
+    EXPECT_EQ(ChunkArena::spareChunks(), 1u);
+    cards.releaseBefore(cards.chunkBase(2));
+    EXPECT_EQ(ChunkArena::spareChunks(), 2u);
+    cards.release();
+    EXPECT_EQ(ChunkArena::spareChunks(), 4u);
+
+    ChunkArena model;
+    std::vector<void*> taken;
+    for (int c = 0; c < 5; ++c) {
+      auto* p = static_cast<unsigned char*>(model.allocate(kChunk));
+      std::memset(p, 0x5a, kChunk);
+      taken.push_back(p);
+    }
+    EXPECT_EQ(ChunkArena::spareChunks(), 0u);
+    // The last given back goes first; the fifth chunk is a new one.
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NE(std::find(taken.begin(), taken.begin() + 4, bases[static_cast<std::size_t>(c)]), taken.begin() + 4)
+          << c;
+    EXPECT_EQ(std::find(bases.begin(), bases.end(), taken[4]), bases.end());
+    for (void* p : taken) EXPECT_EQ(static_cast<unsigned char*>(p)[kChunk - 1], 0x5a);
+  }
+  EXPECT_EQ(ChunkArena::spareChunks(), 5u);
+
+  {
+    ChunkArena other(kChunk / 2);
+    std::memset(other.allocate(100), 1, 100);
+    other.release();
+    EXPECT_EQ(ChunkArena::spareChunks(), 5u);  // not of the default size
+  }
+  {
+    ChunkArena many;
+    for (std::size_t c = 0; c < ChunkArena::kSpareChunkLimit + 10; ++c) many.allocate(kChunk);
+  }
+  EXPECT_EQ(ChunkArena::spareChunks(), ChunkArena::kSpareChunkLimit);
+  ChunkArena::dropSpareChunks();
+  EXPECT_EQ(ChunkArena::spareChunks(), 0u);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Pool of small blocks by size: reuse of deleted blocks, chunks given back when a size is unused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -92,6 +93,31 @@ TEST(SizedPool, ChunksGoBackOnceASizeIsUnusedAndLargeBlocksBypassThePool) {
   EXPECT_EQ(pool.chunks(SizedPool::kLargest + 1), 0u);
   pool.deallocate(large, SizedPool::kLargest + 1);
   pool.deallocate(nullptr, 16);
+}
+
+// The room a card arena gives back as it is freed takes the pool's next chunks: no new memory.
+TEST(SizedPool, TakesTheChunksAnArenaGaveBack) {
+  ChunkArena::dropSpareChunks();
+  ChunkArena cards;
+  std::vector<void*> bases;
+  for (int c = 0; c < 3; ++c) {
+    cards.allocate(SizedPool::kChunkBytes);
+    bases.push_back(cards.chunkBase(static_cast<std::size_t>(c)));
+  }
+  cards.release();
+
+  SizedPool pool;
+  const std::size_t perChunk = SizedPool::kChunkBytes / 112;
+  std::vector<void*> blocks;
+  for (std::size_t i = 0; i < 3 * perChunk; ++i) blocks.push_back(pool.allocate(112));
+  EXPECT_EQ(pool.chunks(112), 3u);
+  EXPECT_EQ(ChunkArena::spareChunks(), 0u);
+  for (std::size_t c = 0; c < 3; ++c)
+    EXPECT_NE(std::find(bases.begin(), bases.end(), blocks[c * perChunk]), bases.end()) << c;
+  // Freed to the last block, the pool gives its chunks back for the next arena.
+  for (void* b : blocks) pool.deallocate(b, 112);
+  EXPECT_EQ(ChunkArena::spareChunks(), 3u);
+  ChunkArena::dropSpareChunks();
 }
 
 }  // namespace

@@ -102,9 +102,11 @@ DbObjectStoreBase::SearchResult DbObjectStoreBase::search(DbObject* const* arr, 
   int gid = 0;
   for (;;) {
     const std::int64_t g = static_cast<std::int64_t>(first) + (static_cast<std::int64_t>(id) - arr[first]->id());
-    if (g > last)
+    if (g > last) {
+      // An id above the last one (the common case of a new id) is absent without a search.
+      if (id > arr[last]->id()) return {false, last + 1};
       guess = first + (last - first) / 2;
-    else if (g < first)
+    } else if (g < first)
       guess = first;
     else
       guess = static_cast<int>(g);
@@ -231,6 +233,10 @@ DbObject* DbObjectStoreBase::baseFindRun(int id, int& count, int& position) {
 
 void DbObjectStoreBase::baseSort() {
   flush();
+  // Ids strictly ascending already (the common case): nothing to sort and no duplicate to report.
+  if (std::adjacent_find(main_, main_ + count_,
+                         [](const DbObject* a, const DbObject* b) { return a->id() >= b->id(); }) == main_ + count_)
+    return;
   std::sort(main_, main_ + count_, [](const DbObject* a, const DbObject* b) {
     if (a != b && a->id() == b->id()) std::printf("Warning - duplicates found in DbOjectStore!!!\n");
     return a->id() < b->id();

@@ -430,7 +430,7 @@ int CZepGELREF1Card::store(CZepFEM& model) {
 
   GTraC::Element* element = model.elements().find(elementNumber);
   if (!element) return -1;
-  auto* reader = dynamic_cast<CZepElem*>(element);
+  CZepElem* reader = zepElemOf(element);
   const int elementType = element->elementType();
   int dimensionality = 0;
   int formulation = 1;

@@ -22,7 +22,7 @@ int CZepGNODECard::read(CZepCursor& cursor) {
 }
 
 int CZepGNODECard::store(CZepFEM& model) {
-  auto* node = dynamic_cast<CZepNode*>(model.nodes().find(id()));
+  CZepNode* node = zepNodeOf(model.nodes().find(id()));
   if (!node) return 0;
   node->setNumDofsRead(static_cast<float>(zepInt(numDofs_)));
   node->setExternalNumber(zepInt(externalNumber_));

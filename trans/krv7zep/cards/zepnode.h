@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <typeinfo>
 
 #include "platform/rw/rwcstring.h"
 #include "trans/gtrac/model/element.h"
@@ -66,3 +67,14 @@ class CZepElem : public GTraC::Element {
   int materialNumber_ = 0;
   std::unique_ptr<Links> links_;  // null: all 0
 };
+
+// The reader node or element that n is, or null, as dynamic_cast answers: an object of exactly
+// the reader's type (the reader makes no other) is known by its type alone.
+inline CZepNode* zepNodeOf(GTraC::Node* n) {
+  if (n && typeid(*n) == typeid(CZepNode)) return static_cast<CZepNode*>(n);
+  return dynamic_cast<CZepNode*>(n);
+}
+inline CZepElem* zepElemOf(GTraC::Element* e) {
+  if (e && typeid(*e) == typeid(CZepElem)) return static_cast<CZepElem*>(e);
+  return dynamic_cast<CZepElem*>(e);
+}

@@ -15,12 +15,15 @@
 #include "trans/krv7zep/stream/zepcursor.h"
 #include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/femwriter.h"
+#include "utilities/memory/chunkarena.h"
 
 namespace {
 
-// Hands the free pages of the heap back to the system once the cards are deleted: the database
-// work allocates its pages elsewhere and would otherwise run on top of the cards' memory.
+// Hands the free pages of the heap and the arenas' spare chunks back to the system once the cards
+// are deleted: the database work allocates its pages elsewhere and would otherwise run on top of
+// the cards' memory.
 void zepappReturnFreeMemory() {
+  ChunkArena::dropSpareChunks();
 #if defined(__GLIBC__)
   (void)malloc_trim(0);
 #endif

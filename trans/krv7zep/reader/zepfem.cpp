@@ -36,9 +36,17 @@ namespace {
 template <class T>
 std::vector<T*> zepfemSnapshot(DbObjectStore<T>& store) {
   std::vector<T*> all;
+  all.reserve(static_cast<std::size_t>(store.entries()));
   DbObjectStoreIterator<T> it(store);
   while (T* o = it()) all.push_back(o);
   return all;
+}
+
+// Calls f for each object of a store in id order; f leaves the store's membership as it is.
+template <class T, class F>
+void zepfemForEach(DbObjectStore<T>& store, F f) {
+  DbObjectStoreIterator<T> it(store);
+  while (T* o = it()) f(o);
 }
 
 bool zepfemIsOneD(int genericElemType) {
@@ -373,15 +381,14 @@ void CZepFEM::processLbcs() {
 
 void CZepFEM::processNodes() {
   NodeStore& store = nodes();
-  const std::vector<GTraC::Node*> all = zepfemSnapshot<GTraC::Node>(store);
   // A node without an external number is numbered after the largest one.
   int next = 0;
-  for (GTraC::Node* n : all) next = std::max(next, n->externalNumber());
-  for (GTraC::Node* n : all) {
-    if (n->externalNumber() > 0) continue;
+  zepfemForEach(store, [&next](GTraC::Node* n) { next = std::max(next, n->externalNumber()); });
+  zepfemForEach(store, [&next](GTraC::Node* n) {
+    if (n->externalNumber() > 0) return;
     if (next == INT_MAX) raiseError("No external node number is left above %d", INT_MAX);
     n->setExternalNumber(++next);
-  }
+  });
 
   for (GTraC::Field* f : zepfemSnapshot<GTraC::Field>(fieldStore())) {
     if (f->entityType() != 123) continue;
@@ -392,20 +399,20 @@ void CZepFEM::processNodes() {
       if (GTraC::Node* n = store.find(p->entityId())) p->setEntityId(n->externalNumber());
     }
   }
-  for (GTraC::Node* n : all) n->setId(n->externalNumber());
+  // Ids change in place: the store's order is mended by the sort.
+  zepfemForEach(store, [](GTraC::Node* n) { n->setId(n->externalNumber()); });
   store.sort();
 }
 
 void CZepFEM::processElements() {
   ElementStore& store = elements();
-  const std::vector<GTraC::Element*> all = zepfemSnapshot<GTraC::Element>(store);
   int next = 0;
-  for (GTraC::Element* e : all) next = std::max(next, e->externalNumber());
-  for (GTraC::Element* e : all) {
-    if (e->externalNumber() > 0) continue;
+  zepfemForEach(store, [&next](GTraC::Element* e) { next = std::max(next, e->externalNumber()); });
+  zepfemForEach(store, [&next](GTraC::Element* e) {
+    if (e->externalNumber() > 0) return;
     if (next == INT_MAX) raiseError("No external element number is left above %d", INT_MAX);
     e->setExternalNumber(++next);
-  }
+  });
 
   for (GTraC::Field* f : zepfemSnapshot<GTraC::Field>(fieldStore())) {
     if (f->entityType() != 124) continue;
@@ -417,7 +424,7 @@ void CZepFEM::processElements() {
       if (GTraC::Element* e = store.find(p->entityId())) p->setEntityId(e->externalNumber());
     }
   }
-  for (GTraC::Element* e : all) e->setId(e->externalNumber());
+  zepfemForEach(store, [](GTraC::Element* e) { e->setId(e->externalNumber()); });
   store.sort();
 }
 

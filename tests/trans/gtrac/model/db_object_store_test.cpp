@@ -232,6 +232,78 @@ TEST(DbObjectStoreTest, SortWarnsAboutDuplicates) {
   EXPECT_NE(out.find("Warning - duplicates found in DbOjectStore!!!\n"), std::string::npos);
 }
 
+// Lookups of present and absent ids, with the ids in the main array, in the cache or split
+// between them: ids above the largest, below the smallest and in the gaps are absent, present ids
+// are found, and inserting an absent id keeps the store in order.
+TEST(DbObjectStoreTest, LookupsOfAbsentIdsAboveBelowAndBetween) {
+  struct Case {
+    const char* what;
+    std::vector<int> ids;  // inserted in this order
+    bool flush;
+  } cases[] = {
+      {"ascending, all merged", {2, 4, 6, 8, 10, 12, 14, 16, 18, 20}, true},
+      {"ascending, in the cache", {2, 4, 6, 8, 10, 12, 14, 16, 18, 20}, false},
+      {"descending", {20, 18, 16, 14, 12, 10, 8, 6, 4, 2}, false},
+      {"mixed", {10, 2, 20, 6, 14, 4, 18, 8, 16, 12}, false},
+      {"sparse", {2, 4, 6, 1000, 2000, 5000, 90000, 90002, 90004, 1000000}, false},
+  };
+  for (const Case& c : cases) {
+    StoreFixture f(8);  // a small cache: the ids spill into the main array
+    for (int id : c.ids) f.add(id);
+    if (c.flush) f.store.flush();
+    std::vector<int> sorted = c.ids;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(f.ids(), sorted) << c.what;
+    for (int id : c.ids) {
+      ASSERT_NE(f.store.find(id), nullptr) << c.what << " " << id;
+      EXPECT_EQ(f.store.find(id)->id(), id) << c.what;
+      EXPECT_GE(f.store.indexOf(id), 0) << c.what << " " << id;
+    }
+    const int absent[] = {-1, 0, 1, 3, 7, 21, 999, 90001, 1000001, 2000000000};
+    for (int id : absent) {
+      if (std::find(c.ids.begin(), c.ids.end(), id) != c.ids.end()) continue;
+      EXPECT_EQ(f.store.find(id), nullptr) << c.what << " " << id;
+      EXPECT_EQ(f.store.indexOf(id), -1) << c.what << " " << id;
+      EXPECT_FALSE(f.store.contains(id)) << c.what << " " << id;
+    }
+    // New ids above, below and between the others go to their places.
+    for (int id : {3000000, 3, -1, 7}) {
+      if (std::find(c.ids.begin(), c.ids.end(), id) != c.ids.end()) continue;
+      f.add(id);
+      sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), id), id);
+    }
+    EXPECT_EQ(f.ids(), sorted) << c.what;
+    for (int id : sorted) EXPECT_EQ(f.store.find(id)->id(), id) << c.what;
+  }
+}
+
+// Sorting a store whose ids ascend already keeps its order and prints nothing; a store whose
+// ids came out of order by their changes, or holds duplicates, is sorted as before.
+TEST(DbObjectStoreTest, SortOfAnOrderedStoreChangesNothing) {
+  StoreFixture f(16);
+  for (int id = 1; id <= 40; ++id) f.add(id * 3);
+  std::vector<StoreTestObject*> before;
+  for (int i = 0; i < 40; ++i) before.push_back(f.store.at(i));
+  testing::internal::CaptureStdout();
+  f.store.sort();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(f.store.at(i), before[static_cast<std::size_t>(i)]) << i;
+
+  // One id moved below its neighbour: the store is sorted again.
+  before[30]->setId(4);
+  f.store.sort();
+  std::vector<int> ids = f.ids();
+  EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+  EXPECT_EQ(ids[1], 4);
+  EXPECT_EQ(f.store.find(4), before[30]);
+
+  // Two equal ids side by side are still reported.
+  before[10]->setId(before[11]->id());
+  testing::internal::CaptureStdout();
+  f.store.sort();
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Warning - duplicates found"), std::string::npos);
+}
+
 TEST(DbObjectStoreTest, CopySharesObjectsButNotArrays) {
   auto f = std::make_unique<StoreFixture>(64);
   for (int id = 1; id <= 30; ++id) f->add(id);

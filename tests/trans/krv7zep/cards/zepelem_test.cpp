@@ -107,4 +107,33 @@ TEST(ZepElem, CopiesOwnTheirOrientationAndBeamNumbers) {
   zepelemExpect(c, {0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0}, "self");
 }
 
+// The reader node and element, and types derived from them, are told from the model's other
+// nodes and elements as by dynamic_cast.
+struct ZepElemDerivedNode : CZepNode {
+  ZepElemDerivedNode() : CZepNode(3, 0.0f, 0.0f, 0.0f) {}
+};
+struct ZepElemDerivedElem : CZepElem {
+  explicit ZepElemDerivedElem(const int* ids) : CZepElem(3, 4, 4, ids) {}
+};
+
+TEST(ZepElem, ReaderNodesAndElementsAreToldFromOthers) {
+  const int ids[4] = {1, 2, 3, 4};
+  CZepNode zepNode(1, 0.0f, 0.0f, 0.0f);
+  GTraC::Node plainNode(2);
+  ZepElemDerivedNode derivedNode;
+  CZepElem zepElem(1, 4, 4, ids);
+  GTraC::Element plainElem(2, 4, 4, ids);
+  ZepElemDerivedElem derivedElem(ids);
+  GTraC::Node* nodes[] = {&zepNode, &plainNode, &derivedNode, nullptr};
+  GTraC::Element* elems[] = {&zepElem, &plainElem, &derivedElem, nullptr};
+  for (GTraC::Node* n : nodes) EXPECT_EQ(zepNodeOf(n), dynamic_cast<CZepNode*>(n));
+  for (GTraC::Element* e : elems) EXPECT_EQ(zepElemOf(e), dynamic_cast<CZepElem*>(e));
+  EXPECT_EQ(zepNodeOf(&zepNode), &zepNode);
+  EXPECT_EQ(zepElemOf(&zepElem), &zepElem);
+  EXPECT_EQ(zepNodeOf(&derivedNode), &derivedNode);
+  EXPECT_EQ(zepElemOf(&derivedElem), &derivedElem);
+  EXPECT_EQ(zepNodeOf(&plainNode), nullptr);
+  EXPECT_EQ(zepElemOf(&plainElem), nullptr);
+}
+
 }  // namespace
