@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kDispKeyWords = 9;
-constexpr int kDispTupleWords = 10;
+constexpr int kDispTupleWords = kLbcMergeTupleWords;
 constexpr int kDispHashSize = 5000;
 constexpr int kDispStep = 5000;
 
@@ -100,14 +100,7 @@ int LbcMergeDispMarkerGroups(HashUnique* mergeHash, const LbcMergeInput& in, int
     const bool overlay = dispIsD(first) || first.component == 0;
     int tuple[kDispTupleWords];
     dispKey(first, attribute, tuple);
-    if (in.precedence == 0 && !allowed) {
-      int probe[kDispTupleWords];
-      for (;;) {
-        std::memcpy(probe, tuple, sizeof probe);
-        if (HashUniqueFind(mergeHash, probe) != 0) break;
-        ++tuple[8];
-      }
-    }
+    if (in.precedence == 0 && !allowed) LbcMergeFreeKey(mergeHash, tuple, 8);
     tuple[9] = *lastSlot + 1;
     const int added = HashUniqueAdd(mergeHash, tuple);
     if (added < 0) {

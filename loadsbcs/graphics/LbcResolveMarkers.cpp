@@ -19,7 +19,7 @@ namespace {
 
 // Merge-hash entry: the 8 key words, the first slot and the slot count.
 constexpr int kLbcResolveKeyWords = 8;
-constexpr int kLbcResolveTupleWords = 10;
+constexpr int kLbcResolveTupleWords = kLbcMergeTupleWords;
 constexpr int kLbcResolveHashSize = 5000;
 constexpr int kLbcResolveStep = 5000;
 constexpr int kLbcResolveStoreChunk = 2048;
@@ -164,14 +164,7 @@ int LbcMergeMarkerGroups(HashUnique* mergeHash, const LbcMergeInput& in, int mar
 
     int tuple[kLbcResolveTupleWords];
     lbcResolveKey(first, s, tuple);
-    if (in.precedence == 0 && !allowed) {
-      int probe[kLbcResolveTupleWords];
-      for (;;) {
-        std::memcpy(probe, tuple, sizeof probe);
-        if (HashUniqueFind(mergeHash, probe) != 0) break;
-        ++tuple[7];
-      }
-    }
+    if (in.precedence == 0 && !allowed) LbcMergeFreeKey(mergeHash, tuple, 7);
     tuple[8] = *lastSlot + 1;
     tuple[9] = slotsNeeded;
     const int added = HashUniqueAdd(mergeHash, tuple);
@@ -442,6 +435,15 @@ int LbcPairTieMarkers(int lbcId, int countA, int countB, MarkerRecord* markersA,
   }
   LbcPairTieMarkersRows(rows, countA, countB, markersA, markersB);
   return 0;
+}
+
+void LbcMergeFreeKey(HashUnique* hash, int tuple[kLbcMergeTupleWords], int counterWord) {
+  int probe[kLbcMergeTupleWords];
+  for (;;) {
+    std::memcpy(probe, tuple, sizeof probe);
+    if (HashUniqueFind(hash, probe) != 0) return;
+    ++tuple[counterWord];
+  }
 }
 
 bool LbcGrowMergeHash(HashUnique** hash, int tupleWords, int keyWords, int* buckets, long long expected) {

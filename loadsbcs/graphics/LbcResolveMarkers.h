@@ -178,6 +178,13 @@ class LbcMarkerResolver {
   bool ok_ = false;
 };
 
+// Words of a merge-hash entry of the force and displacement resolvers.
+constexpr int kLbcMergeTupleWords = 10;
+
+// Raises tuple[counterWord] until the key the tuple holds is new to the merge hash, so that a
+// group that may not merge gets an entry of its own.
+void LbcMergeFreeKey(HashUnique* hash, int tuple[kLbcMergeTupleWords], int counterWord);
+
 // Rebuilds the merge hash with more buckets when it would hold more than
 // two entries per bucket after `expected` entries, so that its lookups stay
 // short however many entities a group covers. *buckets: in and out. False
