@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,6 +30,29 @@ int lbcTestCompare(const void* a, const void* b) {
   }
   return 0;
 }
+
+// Runs a test in a directory of its own, so that scratch files other test processes make in the
+// shared working directory at the same time take no serial number the test counts on.
+class LbcTestPrivateDir {
+ public:
+  LbcTestPrivateDir() {
+    const char* env = std::getenv("TMPDIR");
+    std::string pattern = std::string(env && *env ? env : "/tmp") + "/lbcrecarrayXXXXXX";
+    if (::getcwd(previous_, sizeof previous_) && ::mkdtemp(pattern.data()) && ::chdir(pattern.c_str()) == 0)
+      dir_ = pattern;
+  }
+  ~LbcTestPrivateDir() {
+    if (dir_.empty()) return;
+    if (::chdir(previous_) == 0) ::rmdir(dir_.c_str());
+  }
+  LbcTestPrivateDir(const LbcTestPrivateDir&) = delete;
+  LbcTestPrivateDir& operator=(const LbcTestPrivateDir&) = delete;
+  bool ok() const { return !dir_.empty(); }
+
+ private:
+  char previous_[4096] = {};
+  std::string dir_;
+};
 
 bool lbcTestExists(const std::string& name) {
   std::FILE* f = std::fopen(name.c_str(), "rb");
@@ -69,6 +95,8 @@ void lbcTestCheckSorted(LbcRecordArray& array, int n, bool ascending) {
 }
 
 TEST(LbcRecordArray, ScratchFilesAreNumberedAndRemoved) {
+  LbcTestPrivateDir dir;
+  ASSERT_TRUE(dir.ok());
   std::string first, second;
   {
     LbcRecordArray a('F', 3);
@@ -92,6 +120,8 @@ TEST(LbcRecordArray, ScratchFilesAreNumberedAndRemoved) {
 TEST(LbcRecordArray, AScratchNameThatExistsIsLeftAlone) {
   // The next two serial numbers' files exist (another process's scratch
   // files): the array takes a later number and leaves them as they were.
+  LbcTestPrivateDir dir;
+  ASSERT_TRUE(dir.ok());
   const int n = LbcNextSequenceNumber();
   const std::string taken[2] = {"KV8Dump." + std::to_string(n + 1), "KV8Dump." + std::to_string(n + 2)};
   for (const std::string& name : taken) {
