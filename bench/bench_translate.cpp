@@ -5,7 +5,9 @@
 //   Reverse     the translator reading the deck into a new database (krv7zep -i);
 //   FloorWrite  reading those rows back and writing the same cards with snprintf;
 //   Forward     the translator writing the job that the reverse run made (krv7zep -j).
-// The translator runs as a child process; its peak resident memory is reported with its time.
+// The translator runs as a child process; its peak resident memory is reported with its time and
+// as a multiple of the raw size of the model's nodes and elements (a node's id and three
+// single-precision coordinates, 16 bytes; an element's id, type and four node ids, 24 bytes).
 // After the benchmarks a table gives each time beside its floor and the growth from 100,000 to
 // 1,000,000 elements. A quick run skips the largest deck:
 //   bench_translate --benchmark_filter='/(10000|100000)/'
@@ -291,14 +293,17 @@ BENCHMARK(BM_Reverse)->Apply(sizesOf);
 BENCHMARK(BM_FloorWrite)->Apply(sizesOf);
 BENCHMARK(BM_Forward)->Apply(sizesOf);
 
+// The raw size of the plate's nodes and elements in MB.
+double rawMb(const PlateDeck& p) { return (16.0 * p.nodes() + 24.0 * p.elements()) / (1024.0 * 1024.0); }
+
 void summary() {
-  std::printf("\n%10s %10s %10s %7s %9s | %10s %10s %7s %9s\n", "elements", "reverse", "floor(c)", "ratio", "peak MB",
-              "forward", "floor(d)", "ratio", "peak MB");
+  std::printf("\n%10s %10s %10s %7s %9s %6s | %10s %10s %7s %9s %6s\n", "elements", "reverse", "floor(c)", "ratio",
+              "peak MB", "x raw", "forward", "floor(d)", "ratio", "peak MB", "x raw");
   auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
   for (const auto& [n, s] : sizes())
-    std::printf("%10d %9.2fs %9.2fs %7.2f %9.0f | %9.2fs %9.2fs %7.2f %9.0f\n", n, s.reverse, s.floorRead,
-                ratio(s.reverse, s.floorRead), s.reversePeakMb, s.forward, s.floorWrite, ratio(s.forward, s.floorWrite),
-                s.forwardPeakMb);
+    std::printf("%10d %9.2fs %9.2fs %7.2f %9.0f %6.1f | %9.2fs %9.2fs %7.2f %9.0f %6.1f\n", n, s.reverse, s.floorRead,
+                ratio(s.reverse, s.floorRead), s.reversePeakMb, ratio(s.reversePeakMb, rawMb(s.plate)), s.forward,
+                s.floorWrite, ratio(s.forward, s.floorWrite), s.forwardPeakMb, ratio(s.forwardPeakMb, rawMb(s.plate)));
   auto& all = sizes();
   if (all.count(100000) && all.count(1000000)) {
     const SizeState &a = all[100000], &b = all[1000000];
