@@ -204,7 +204,7 @@ TEST(CardRecords, RunsShareOneHeadAndEveryCardComesBack) {
     deck.read(cur);
     auto& rs = *deck.factory().instances("R");
     ASSERT_EQ(rs.entries(), 5000u);
-    // The last card is the card being read, not yet a record.
+    // The last card is the card being read, outside the records.
     EXPECT_LE(rs.recordWords(), c.maxWords) << c.counting << c.payload;
     size_t i = 0;
     for (RecBase* card : rs) {

@@ -27,7 +27,7 @@ template <class Card>
 class TDeckInstances {
  public:
   // Visits the cards in order. A card kept as a record is loaded into a card object of the
-  // iterator's own, valid until the iterator moves or ends; changes to it are not kept.
+  // iterator's own, valid while the iterator stays on it; changes to it are not kept.
   class iterator {
    public:
     iterator(const TDeckInstances* list, std::size_t at) : list_(list), at_(at) {
@@ -42,7 +42,7 @@ class TDeckInstances {
     }
     Card* operator*() const {
       if (!list_->records_) return (*list_)[at_];
-      if (at_ >= list_->records_->size()) return list_->reading_;
+      if (at_ >= list_->records_->size()) return list_->reading_.get();
       if (Card* held = list_->records_->heldAt(place_)) return held;
       if (!view_) view_.reset(static_cast<Card*>(list_->prototype_->clone()));
       return list_->records_->load(place_, *view_);
@@ -62,14 +62,9 @@ class TDeckInstances {
     mutable std::unique_ptr<Card> view_;  // a record's card
   };
 
-  ~TDeckInstances() {
-    if (reading_ && readingRoom_) reading_->~Card();
-    if (readingRoom_) ::operator delete(readingRoom_);
-  }
-
   std::size_t entries() const { return records_ ? records_->size() + (pending_ ? 1 : 0) : count_; }
-  // Card i (below entries()). A card kept as a record is made once for its index and kept until
-  // the list is released; changes to it are not kept in the record. Walking the list by index
+  // Card i (below entries()). A card kept as a record is made once for its index and kept as long
+  // as the list's cards; changes to it are not kept in the record. Walking the list by index
   // costs a search per card: passes use the iterator.
   Card* operator[](std::size_t i) const {
     if (records_) return recordCard(i);
@@ -115,22 +110,12 @@ class TDeckInstances {
   // goes to the records.
   Card* startReading() {
     settle();
-    if (!reading_) {
-      if (!readingRoom_) readingRoom_ = ::operator new(prototype_->cardSize() > 0 ? prototype_->cardSize() : 1);
-      if (prototype_->cardSize() > 0) {
-        reading_ = static_cast<Card*>(prototype_->cloneAt(readingRoom_));
-      } else {
-        // A record type without a card size: the reading card lives on the heap.
-        ::operator delete(readingRoom_);
-        readingRoom_ = nullptr;
-        heapReading_.reset(static_cast<Card*>(prototype_->clone()));
-        reading_ = heapReading_.get();
-      }
-    } else {
+    if (!reading_)
+      reading_.reset(static_cast<Card*>(prototype_->clone()));
+    else
       reading_->loadRecord(fresh_);
-    }
     pending_ = true;
-    return reading_;
+    return reading_.get();
   }
 
   // The card read last goes to the records.
@@ -157,7 +142,7 @@ class TDeckInstances {
   }
 
   Card* recordCard(std::size_t i) const {
-    if (i >= records_->size()) return reading_;
+    if (i >= records_->size()) return reading_.get();
     const auto place = records_->placeOf(i);
     if (Card* held = records_->heldAt(place)) return held;
     std::unique_ptr<Card>& view = views_[i];
@@ -175,15 +160,13 @@ class TDeckInstances {
   std::ptrdiff_t offset_ = 0;          // from a card's block to its Card part
   std::size_t count_ = 0;
 
-  // Cards kept as records: the records, the card being read (not yet among them) and the cards
+  // Cards kept as records: the records, the card being read (outside them) and the cards
   // made for operator[].
   std::unique_ptr<TCardRecordList<Card>> records_;
   const Card* prototype_ = nullptr;
-  CCardRecord fresh_;  // the prototype's record
-  void* readingRoom_ = nullptr;
-  Card* reading_ = nullptr;
-  std::unique_ptr<Card> heapReading_;
-  bool pending_ = false;  // reading_ is the last card
+  CCardRecord fresh_;              // the prototype's record
+  std::unique_ptr<Card> reading_;  // one object serves every card read
+  bool pending_ = false;           // reading_ is the last card
   mutable std::unordered_map<std::size_t, std::unique_ptr<Card>> views_;
 };
 
@@ -222,7 +205,7 @@ class TDeckFactory {
   }
 
   // A clone of the prototype with this keyword, appended to its instances, that stays where it is
-  // until its instances are released (for a prototype with a record format too); null for an
+  // as long as its instances (for a prototype with a record format too); null for an
   // unknown keyword.
   virtual Card* newCard(const RWCString& keyword) {
     Entry* e = find(keyword);
@@ -244,8 +227,8 @@ class TDeckFactory {
 
   // A clone of prototype i (registration order), appended to its instances, to be read. For a
   // prototype with a record format the card goes to the records when the next card of the
-  // prototype is made or its cards are released: until then the card is the last of its
-  // instances, and the same object serves every card read.
+  // prototype is made: before that the card is the last of its instances, and the same object
+  // serves every card read.
   Card* newCardAt(std::size_t i) {
     Entry* e = &entries_[i];
     InstanceVector& v = *e->instances;
