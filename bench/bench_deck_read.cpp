@@ -4,7 +4,9 @@
 //   Cursor    by the read cursor alone: every line, its leading field and four real fields;
 //   Deck      by the deck reader into the cards of a model, as the reverse translation reads.
 // Cursor and Deck report their time as a multiple of the floor's (x_floor) and the growth from
-// 100,000 to 1,000,000 elements shows in the times.
+// 100,000 to 1,000,000 elements shows in the times. Deck reports the megabytes its node and element
+// cards keep as records (cards_MB) beside the megabytes of the values they hold as plain floats
+// (values_MB: GNODE 3, GCOORD 4, GELMNT1 8, GELREF1 6 a card).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -111,6 +113,7 @@ void BM_DeckReadDeck(benchmark::State& state) {
   const int elements = static_cast<int>(state.range(0));
   const std::string path = deckReadDeck(elements);
   double total = 0;
+  double cardBytes = 0;
   for (auto _ : state) {
     // The reader echoes its progress lines: they go nowhere here.
     std::ostringstream sink;
@@ -126,7 +129,10 @@ void BM_DeckReadDeck(benchmark::State& state) {
       CZepFEM model(groups, mpcs, clientData);
       deck.read(cursor, model);
       if (deck.status() != 0) state.SkipWithError("the deck did not read");
-      benchmark::DoNotOptimize(deck.factory().numPrototypes());
+      std::size_t words = 0;
+      for (std::size_t p = 0; p < deck.factory().numPrototypes(); ++p)
+        words += deck.factory().instancesAt(p).recordWords();
+      cardBytes = 4.0 * static_cast<double>(words);
       infoStream.close();
       errorStream.close();
       infoStream.setEcho(0);
@@ -136,6 +142,9 @@ void BM_DeckReadDeck(benchmark::State& state) {
     std::cout.rdbuf(out);
   }
   deckReadRatio(state, elements, total / static_cast<double>(state.iterations()));
+  const PlateDeck plate{1000, elements / 1000};
+  state.counters["cards_MB"] = cardBytes / 1e6;
+  state.counters["values_MB"] = 4.0 * (7.0 * plate.nodes() + 14.0 * plate.elements()) / 1e6;
 }
 
 void deckReadSizes(benchmark::internal::Benchmark* b) {

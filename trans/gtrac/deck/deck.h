@@ -24,7 +24,8 @@ class TDeck {
     int status = 0;
     while (cursor.good() && status == 0) {
       try {
-        Card* card = factory_.newCard(cursor.keyword());
+        const std::size_t prototype = factory_.prototypeIndex(cursor.keyword());
+        Card* card = prototype < factory_.numPrototypes() ? factory_.newCardAt(prototype) : nullptr;
         if (card) {
           status = card->read(cursor);
           if (Cursor* sub = card->subDeck()) read(*sub);
@@ -56,8 +57,9 @@ class TDeck {
     for (std::size_t p = 0; p < factory_.numPrototypes(); ++p) {
       auto& cards = factory_.instancesAt(p);
       const bool release = !holdsDependents_ && !factory_.prototype(p)->postProcesses();
-      for (std::size_t i = 0; i < cards.entries(); ++i) {
-        storeCard(*cards[i], model);
+      std::size_t i = 0;
+      for (auto it = cards.begin(); it != cards.end(); ++it, ++i) {
+        storeCard(**it, model);
         // The cards stored so far go as the model grows, their room taken by what they stored.
         if (release && (i + 1) % kReleaseStride == 0) factory_.releaseLeadingInstancesAt(p, i + 1);
       }
@@ -92,7 +94,7 @@ class TDeck {
   void forEachCard(F f) {
     for (std::size_t p = 0; p < factory_.numPrototypes(); ++p) {
       auto& cards = factory_.instancesAt(p);
-      for (std::size_t i = 0; i < cards.entries(); ++i) f(*cards[i]);
+      for (auto it = cards.begin(); it != cards.end(); ++it) f(**it);
     }
   }
 

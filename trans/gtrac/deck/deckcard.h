@@ -8,6 +8,7 @@
 
 #include "platform/rw/rwcstring.h"
 
+#include "trans/gtrac/deck/cardrecord.h"
 #include "trans/gtrac/deck/messagelog.h"
 
 class CDeckCursor;
@@ -34,6 +35,12 @@ class TDeckCard {
   virtual std::size_t cardSize() const { return 0; }
   virtual std::size_t cardAlign() const { return alignof(std::max_align_t); }
   virtual TDeckCard* cloneAt(void* /*place*/) const { return nullptr; }
+  // A card type whose cards its factory keeps as records answers its record format, gives its
+  // values to a record and takes every value back from one, so that a card loaded from the record
+  // of another is that card again. Such a type declares no dependents and no sub-deck.
+  virtual const CCardRecordFormat* recordFormat() const { return nullptr; }
+  virtual void saveRecord(CCardRecord& /*record*/) const {}
+  virtual void loadRecord(const CCardRecord& /*record*/) {}
   // 0 on success; any other value stops the deck read.
   virtual int read(Cursor& cursor) = 0;
   // Reads the card into the deck that model receives: a card that hands

@@ -33,3 +33,23 @@ int CZepGCOORDCard::store(CZepFEM& model) {
 RWCString CZepGCOORDCard::keyword() const { return kKeyword; }
 
 int CZepGCOORDCard::id() const { return zepInt(nodeNumber_); }
+
+const CCardRecordFormat* CZepGCOORDCard::recordFormat() const {
+  static const CCardRecordFormat format{1, 0x1};
+  return &format;
+}
+
+void CZepGCOORDCard::saveRecord(CCardRecord& record) const {
+  record.head[0] = CCardRecord::word(nodeNumber_);
+  record.payloadWords = 0;
+  record.put(x_);
+  record.put(y_);
+  record.put(z_);
+}
+
+void CZepGCOORDCard::loadRecord(const CCardRecord& record) {
+  nodeNumber_ = CCardRecord::real(record.head[0]);
+  x_ = CCardRecord::real(record.payload[0]);
+  y_ = CCardRecord::real(record.payload[1]);
+  z_ = CCardRecord::real(record.payload[2]);
+}

@@ -12,6 +12,10 @@ class CZepGCOORDCard final : public TArenaCard<CZepGCOORDCard, CZepCard> {
   int store(CZepFEM& model) override;
   RWCString keyword() const override;
   int id() const override;
+  // Kept as records: the node number (counting), then x, y, z.
+  const CCardRecordFormat* recordFormat() const override;
+  void saveRecord(CCardRecord& record) const override;
+  void loadRecord(const CCardRecord& record) override;
 
   float nodeNumber() const { return nodeNumber_; }
   float x() const { return x_; }

@@ -238,6 +238,45 @@ CZepCardFields CZepGELMNT1Card::fields() const {
   return f;
 }
 
+const CCardRecordFormat* CZepGELMNT1Card::recordFormat() const {
+  static const CCardRecordFormat format{6, 0x3};
+  return &format;
+}
+
+void CZepGELMNT1Card::saveRecord(CCardRecord& record) const {
+  record.head[0] = CCardRecord::word(externalNumber_);
+  record.head[1] = CCardRecord::word(elementNumber_);
+  record.head[2] = CCardRecord::word(elementType_);
+  record.head[3] = CCardRecord::word(eltyad_);
+  record.head[4] = static_cast<std::uint32_t>(nodes_.size());
+  record.head[5] = readComplete_;
+  record.payloadWords = 0;
+  for (int i = 0; i < nodes_.size(); ++i) record.put(nodes_.at(i));
+}
+
+void CZepGELMNT1Card::loadRecord(const CCardRecord& record) {
+  externalNumber_ = CCardRecord::real(record.head[0]);
+  elementNumber_ = CCardRecord::real(record.head[1]);
+  elementType_ = CCardRecord::real(record.head[2]);
+  eltyad_ = CCardRecord::real(record.head[3]);
+  readComplete_ = static_cast<unsigned char>(record.head[5]);
+  float nodes[kMaxNodes];
+  const int n = std::min(static_cast<int>(record.head[4]), kMaxNodes);
+  for (int i = 0; i < n; ++i) nodes[i] = CCardRecord::real(record.payload[i]);
+  nodes_.assign(nodes, n);
+}
+
+void CZepGELMNT1Card::NodeList::assign(const float* values, int n) {
+  if (n > kInPlace) {
+    if (size_ <= kInPlace) heap_ = new float[kMaxNodes]();
+  } else if (size_ > kInPlace) {
+    delete[] heap_;
+    for (float& v : inPlace_) v = 0.0f;
+  }
+  size_ = static_cast<unsigned char>(n);
+  std::copy(values, values + n, data());
+}
+
 CZepGELMNT1Card::NodeList::NodeList(const NodeList& other) { *this = other; }
 
 CZepGELMNT1Card::NodeList& CZepGELMNT1Card::NodeList::operator=(const NodeList& other) {

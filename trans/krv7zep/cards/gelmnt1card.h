@@ -30,6 +30,11 @@ class CZepGELMNT1Card final : public TArenaCard<CZepGELMNT1Card, CZepCard> {
   int store(CZepFEM& model) override;
   RWCString keyword() const override;
   int id() const override;
+  // Kept as records: the external and element numbers (counting), type, ELTYAD,
+  // node count and read flag, then the node numbers.
+  const CCardRecordFormat* recordFormat() const override;
+  void saveRecord(CCardRecord& record) const override;
+  void loadRecord(const CCardRecord& record) override;
 
   // A one-node mass element (type 11, ELTYAD 1) of the given element number
   // on the mass node; its external number is minus the element number.
@@ -65,6 +70,8 @@ class CZepGELMNT1Card final : public TArenaCard<CZepGELMNT1Card, CZepCard> {
     int size() const { return size_; }
     float* begin() { return data(); }
     float* end() { return data() + size_; }
+    // Exactly the n values (n up to kMaxNodes).
+    void assign(const float* values, int n);
     const float* data() const { return size_ > kInPlace ? heap_ : inPlace_; }
     float* data() { return size_ > kInPlace ? heap_ : inPlace_; }
 

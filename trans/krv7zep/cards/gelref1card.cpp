@@ -1,6 +1,8 @@
 #include "trans/krv7zep/cards/gelref1card.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -599,3 +601,57 @@ int CZepGELREF1Card::store(CZepFEM& model) {
 RWCString CZepGELREF1Card::keyword() const { return kKeyword; }
 
 int CZepGELREF1Card::id() const { return zepInt(elementNumber_); }
+
+namespace {
+
+// The state of a card's node-wise lists in its record.
+enum Gelref1ListState : std::uint32_t { gelref1Unread = 0, gelref1Read = 1, gelref1Owned = 2 };
+
+}  // namespace
+
+const CCardRecordFormat* CZepGELREF1Card::recordFormat() const {
+  static const CCardRecordFormat format{7, 0x1};
+  return &format;
+}
+
+void CZepGELREF1Card::saveRecord(CCardRecord& record) const {
+  record.head[0] = CCardRecord::word(elementNumber_);
+  record.head[1] = CCardRecord::word(materialNumber_);
+  record.head[2] = CCardRecord::word(geonoOption_);
+  record.head[3] = CCardRecord::word(fixationOption_);
+  record.head[4] = CCardRecord::word(eccentricityOption_);
+  record.head[5] = CCardRecord::word(transformationOption_);
+  record.payloadWords = 0;
+  if (!ownsLists()) {
+    record.head[6] = lists_ == &kRead ? gelref1Read : gelref1Unread;
+    return;
+  }
+  record.head[6] = gelref1Owned;
+  for (float v : lists_->geono) record.put(v);
+  for (float v : lists_->ecc) record.put(v);
+  for (float v : lists_->fix) record.put(v);
+  record.payload[record.payloadWords++] = static_cast<std::uint32_t>(lists_->nodeCount);
+  record.payload[record.payloadWords++] = static_cast<std::uint32_t>(lists_->readComplete);
+}
+
+void CZepGELREF1Card::loadRecord(const CCardRecord& record) {
+  elementNumber_ = CCardRecord::real(record.head[0]);
+  materialNumber_ = CCardRecord::real(record.head[1]);
+  geonoOption_ = CCardRecord::real(record.head[2]);
+  fixationOption_ = CCardRecord::real(record.head[3]);
+  eccentricityOption_ = CCardRecord::real(record.head[4]);
+  transformationOption_ = CCardRecord::real(record.head[5]);
+  if (record.head[6] != gelref1Owned) {
+    dropLists(record.head[6] == gelref1Read ? 0 : 1);
+    return;
+  }
+  auto lists = std::make_unique<Lists>();
+  int at = 0;
+  for (float& v : lists->geono) v = CCardRecord::real(record.payload[at++]);
+  for (float& v : lists->ecc) v = CCardRecord::real(record.payload[at++]);
+  for (float& v : lists->fix) v = CCardRecord::real(record.payload[at++]);
+  lists->nodeCount = static_cast<int>(record.payload[at++]);
+  lists->readComplete = static_cast<int>(record.payload[at]);
+  dropLists(1);
+  lists_ = lists.release();
+}

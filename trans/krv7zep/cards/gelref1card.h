@@ -21,6 +21,11 @@ class CZepGELREF1Card final : public TArenaCard<CZepGELREF1Card, CZepCard> {
   int store(CZepFEM& model) override;
   RWCString keyword() const override;
   int id() const override;
+  // Kept as records: the element number (counting), material, the four options and
+  // the node-wise lists' state, then lists read with an option of -1.
+  const CCardRecordFormat* recordFormat() const override;
+  void saveRecord(CCardRecord& record) const override;
+  void loadRecord(const CCardRecord& record) override;
 
   // A card for a point-mass element: the element number and the set number
   // (as material number), all options 0.

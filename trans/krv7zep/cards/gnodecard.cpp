@@ -32,3 +32,21 @@ int CZepGNODECard::store(CZepFEM& model) {
 RWCString CZepGNODECard::keyword() const { return kKeyword; }
 
 int CZepGNODECard::id() const { return zepInt(nodeNumber_); }
+
+const CCardRecordFormat* CZepGNODECard::recordFormat() const {
+  static const CCardRecordFormat format{3, 0x3};
+  return &format;
+}
+
+void CZepGNODECard::saveRecord(CCardRecord& record) const {
+  record.head[0] = CCardRecord::word(externalNumber_);
+  record.head[1] = CCardRecord::word(nodeNumber_);
+  record.head[2] = CCardRecord::word(numDofs_);
+  record.payloadWords = 0;
+}
+
+void CZepGNODECard::loadRecord(const CCardRecord& record) {
+  externalNumber_ = CCardRecord::real(record.head[0]);
+  nodeNumber_ = CCardRecord::real(record.head[1]);
+  numDofs_ = CCardRecord::real(record.head[2]);
+}

@@ -12,6 +12,10 @@ class CZepGNODECard final : public TArenaCard<CZepGNODECard, CZepCard> {
   int store(CZepFEM& model) override;
   RWCString keyword() const override;
   int id() const override;
+  // Kept as records: the external and node numbers (counting) and the dof count.
+  const CCardRecordFormat* recordFormat() const override;
+  void saveRecord(CCardRecord& record) const override;
+  void loadRecord(const CCardRecord& record) override;
 
   float externalNumber() const { return externalNumber_; }
   float nodeNumber() const { return nodeNumber_; }
