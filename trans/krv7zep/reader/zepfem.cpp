@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "db/fa/lbc/lbc.h"
@@ -71,6 +72,9 @@ bool zepfemIsOneD(int genericElemType) {
 void zepfemNonStructural(const GTraC::Element* e) {
   infoStream << "1D Element [" << e->id() << "] is non-structural." << std::endl;
 }
+
+// The two end node ids of a bar, the smaller first.
+std::pair<int, int> zepfemEnds(int a, int b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); }
 
 // Rows given to the database per call: the buffers hold one batch of rows, not a copy of the
 // whole store. A batch never starts at an id of 0, which would ask the database to number the
@@ -179,19 +183,26 @@ std::string CZepFEM::splitSetName(const std::string& name, int id) {
 }
 
 bool CZepFEM::splitByEltyad(PropertySet* set) {
-  const std::vector<GTraC::Element*> elements = zepfemSnapshot<GTraC::Element>(*set);
-  if (elements.empty()) return false;
-  const int first = elements.front()->eltyad();
+  // The set's elements are copied only when the set is split.
   const bool oneD = zepfemIsOneD(set->genericElemType());
-  bool differs = false;
-  for (GTraC::Element* e : elements) {
-    if (e->eltyad() != first) {
-      differs = true;
-      break;
+  bool any = false, differs = false;
+  int first = 0;
+  {
+    DbObjectStoreIterator<GTraC::Element> it(*set);
+    while (GTraC::Element* e = it()) {
+      if (!any) {
+        any = true;
+        first = e->eltyad();
+      }
+      if (e->eltyad() != first) {
+        differs = true;
+        break;
+      }
+      if (e->eltyad() == 1 && oneD) zepfemNonStructural(e);
     }
-    if (e->eltyad() == 1 && oneD) zepfemNonStructural(e);
   }
   if (!differs) return false;
+  const std::vector<GTraC::Element*> elements = zepfemSnapshot<GTraC::Element>(*set);
 
   const std::string name = set->name().std();
   infoStream << "Property set " << name << " contains elements that have "
@@ -293,23 +304,25 @@ void CZepFEM::addMidEccentricity(PropertySet* set) {
     char name[64];
     std::snprintf(name, sizeof name, "eccn_field_mid_%d", set->id());
     f->setName(name);
-    const std::vector<GTraC::Element*> elements = zepfemSnapshot<GTraC::Element>(*set);
+    // The first three-node element of the set, in set order, whose end nodes are the pair of
+    // node ids (either way round), by the ordered pair.
+    std::map<std::pair<int, int>, const GTraC::Element*> byEnds;
+    zepfemForEach(*set, [&byEnds](GTraC::Element* e) {
+      if (e->numNodes() != 3 || !e->node(0) || !e->node(1) || !e->node(2)) return;
+      const int n0 = e->node(0)->id(), n1 = e->node(1)->id();
+      byEnds.emplace(zepfemEnds(n0, n1), e);
+    });
     int put = 0;
     for (int i = 0; i < f1->numPoints(); ++i) {
       const GTraC::FieldPoint* p1 = f1->point(i);
       const GTraC::FieldPoint* p2 = f2->point(i);
       if (!p1 || !p2) break;
-      const int a = p1->entityId(), b = p2->entityId();
-      for (GTraC::Element* e : elements) {
-        if (e->numNodes() != 3 || !e->node(0) || !e->node(1) || !e->node(2)) continue;
-        const int n0 = e->node(0)->id(), n1 = e->node(1)->id();
-        if (n0 + n1 != a + b || std::abs(n0 - n1) != std::abs(a - b)) continue;
-        const float avg[3] = {(p1->value(0) + p2->value(0)) / 2.0f, (p1->value(1) + p2->value(1)) / 2.0f,
-                              (p1->value(2) + p2->value(2)) / 2.0f};
-        f->addFieldPoint(e->node(2)->id(), avg);
-        ++put;
-        break;
-      }
+      const auto found = byEnds.find(zepfemEnds(p1->entityId(), p2->entityId()));
+      if (found == byEnds.end()) continue;
+      const float avg[3] = {(p1->value(0) + p2->value(0)) / 2.0f, (p1->value(1) + p2->value(1)) / 2.0f,
+                            (p1->value(2) + p2->value(2)) / 2.0f};
+      f->addFieldPoint(found->second->node(2)->id(), avg);
+      ++put;
     }
     if (put > 0) {
       f->pointsToArrays();
