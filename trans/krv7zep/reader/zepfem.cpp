@@ -162,7 +162,9 @@ int zepfemPutElements(ElementStore& store) {
     topologies.push_back(GTraC::Element::topologyCode(e->shape(), e->numNodes()));
     const std::size_t row = nodeIds.size();
     nodeIds.resize(row + width, 0);
-    for (int j = 0; j < e->numNodes(); ++j) nodeIds[row + static_cast<std::size_t>(j)] = e->node(j)->id();
+    // A node the element lost leaves its slot at 0, which the database refuses for a corner.
+    for (int j = 0; j < e->numNodes(); ++j)
+      if (const GTraC::Node* n = e->node(j)) nodeIds[row + static_cast<std::size_t>(j)] = n->id();
   }
   flush();
   return put;

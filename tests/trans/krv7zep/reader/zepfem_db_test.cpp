@@ -3,12 +3,14 @@
 
 #include <array>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "db/fem/coord/dbcoord.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/node/dbnode.h"
 #include "db/fem/node/nodeelemcache.h"
+#include "platform/rw/rwerr.h"
 #include "tests/trans/gtrac/model/model_db_fixture.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
@@ -126,6 +128,30 @@ TEST_F(ZepFemDb, FramesAreRenumberedFromTheDatabasesNextLabel) {
   float xyz[3];
   ASSERT_EQ(DbFGetNodes(1, &node, &ref, &analysis, xyz), 0);
   EXPECT_EQ(ref, 9);
+}
+
+// An element whose node was deleted after the nodes went in is refused with the database's
+// status rather than read through the missing node.
+TEST_F(ZepFemDb, AnElementThatLostANodeIsRefused) {
+  for (int i = 1; i <= 4; ++i) nodeStore().insert(new GTraC::Node(i, static_cast<float>(i), 0.0f, 0.0f, 0, 0));
+  const int quad[4] = {1, 2, 3, 4};
+  elementStore().insert(new GTraC::Element(1, 4, 4, quad));
+  openFresh("lost");
+  CZepFEM fem;
+  fem.insertNodes();
+  GTraC::Node* lost = nodeStore().find(3);
+  nodeStore().remove(lost);
+  delete lost;
+  ASSERT_EQ(elementStore().find(1)->node(2), nullptr);
+  try {
+    fem.insertElements();
+    ADD_FAILURE() << "an element without its node is refused";
+  } catch (const RWxmsg& e) {
+    EXPECT_NE(std::string(e.why()).find("returned from DbFCreateElems."), std::string::npos) << e.why();
+  }
+  int count = -1;
+  EXPECT_EQ(DbFCountElems(&count), 0);
+  EXPECT_EQ(count, 0);
 }
 
 }  // namespace
