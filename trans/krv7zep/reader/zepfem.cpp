@@ -5,19 +5,26 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "db/fa/lbc/lbc.h"
-#include "db/util/dbsession.h"
 #include "db/fa/lc/dbjob.h"
 #include "db/fa/lc/dbparamset.h"
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/group/currentgroup.h"
+#include "db/fem/node/dbnode.h"
+#include "db/util/dbsession.h"
+#include "elementprops/results/EpGetElemProps.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/group.h"
 #include "trans/gtrac/model/gtrac_db.h"
+#include "trans/gtrac/model/gtrac_fem.h"
 #include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/material.h"
@@ -66,6 +73,103 @@ void zepfemNonStructural(const GTraC::Element* e) {
   infoStream << "1D Element [" << e->id() << "] is non-structural." << std::endl;
 }
 
+// The two end node ids of a bar, the smaller first.
+std::pair<int, int> zepfemEnds(int a, int b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); }
+
+// Rows given to the database per call: the buffers hold one batch of rows, not a copy of the
+// whole store. A batch never starts at an id of 0, which would ask the database to number the
+// batch itself.
+constexpr std::size_t kZepfemPutBatch = 16384;
+
+// Creates the complete nodes of the store, in store order, in the current group; the number
+// created.
+int zepfemPutNodes(NodeStore& store) {
+  if (store.entries() == 0) return 0;
+  int group = 0;
+  if (const int st = DbGetCurrentGroupId(&group)) raiseError("Error code %d returned from DbGetCurrentGroupId.", st);
+  std::vector<int> ids, refFrames, analyFrames;
+  std::vector<float> xyz;
+  ids.reserve(kZepfemPutBatch);
+  refFrames.reserve(kZepfemPutBatch);
+  analyFrames.reserve(kZepfemPutBatch);
+  xyz.reserve(3 * kZepfemPutBatch);
+  int put = 0;
+  bool called = false;
+  const auto flush = [&]() {
+    int existing = 0;
+    const int st = DbFCreateNodes(static_cast<int>(ids.size()), refFrames.data(), analyFrames.data(), xyz.data(), group,
+                                  ids.data(), &existing);
+    if (st) raiseError("Error code %d returned from DbFCreateNodes.", st);
+    if (existing != 0) raiseError("Attempt to put nodes that already exist in database.");
+    put += static_cast<int>(ids.size());
+    called = true;
+    ids.clear();
+    refFrames.clear();
+    analyFrames.clear();
+    xyz.clear();
+  };
+  DbObjectStoreIterator<GTraC::Node> it(store);
+  while (GTraC::Node* n = it()) {
+    if (n->incomplete()) continue;
+    if (ids.size() >= kZepfemPutBatch && n->id() != 0) flush();
+    ids.push_back(n->id());
+    refFrames.push_back(n->refFrame() ? n->refFrame()->id() : 0);
+    analyFrames.push_back(n->analyFrame() ? n->analyFrame()->id() : 0);
+    xyz.push_back(n->x());
+    xyz.push_back(n->y());
+    xyz.push_back(n->z());
+  }
+  if (!ids.empty() || !called) flush();
+  return put;
+}
+
+// Creates every element of the store, in store order, in the current group; the number
+// created.
+int zepfemPutElements(ElementStore& store) {
+  if (store.entries() == 0) return 0;
+  int maxNodes = 1;
+  zepfemForEach(store, [&maxNodes](GTraC::Element* e) { maxNodes = std::max(maxNodes, e->numNodes()); });
+  const std::size_t width = static_cast<std::size_t>(maxNodes);
+  std::vector<int> ids, topologies, nodeIds;
+  ids.reserve(kZepfemPutBatch);
+  topologies.reserve(kZepfemPutBatch);
+  nodeIds.reserve(kZepfemPutBatch * width);
+  const std::vector<int> zeros(kZepfemPutBatch, 0);
+  int put = 0;
+  const auto flush = [&]() {
+    int existing = 0;
+    // The geometry rows are all 0: a batch larger than the zero row keeps to it.
+    std::vector<int> moreZeros;
+    const int* none = zeros.data();
+    if (ids.size() > zeros.size()) {
+      moreZeros.assign(ids.size(), 0);
+      none = moreZeros.data();
+    }
+    const int st = DbFCreateElems(static_cast<int>(ids.size()), maxNodes, topologies.data(), none, none, nodeIds.data(),
+                                  0, ids.data(), &existing);
+    if (st && existing == 0) raiseError("Error code %d returned from DbFCreateElems.", st);
+    if (existing != 0) raiseError("Attempt to overwrite elements in database.");
+    put += static_cast<int>(ids.size());
+    ids.clear();
+    topologies.clear();
+    nodeIds.clear();
+  };
+  EpElemPropsCacheInvalidate();
+  DbObjectStoreIterator<GTraC::Element> it(store);
+  while (GTraC::Element* e = it()) {
+    if (ids.size() >= kZepfemPutBatch && e->id() != 0) flush();
+    ids.push_back(e->id());
+    topologies.push_back(GTraC::Element::topologyCode(e->shape(), e->numNodes()));
+    const std::size_t row = nodeIds.size();
+    nodeIds.resize(row + width, 0);
+    // A node the element lost leaves its slot at 0, which the database refuses for a corner.
+    for (int j = 0; j < e->numNodes(); ++j)
+      if (const GTraC::Node* n = e->node(j)) nodeIds[row + static_cast<std::size_t>(j)] = n->id();
+  }
+  flush();
+  return put;
+}
+
 }  // namespace
 
 CZepFEM::CZepFEM() : CZepFEM(groupStore(), mpcStore(), cdataStore()) {}
@@ -81,19 +185,26 @@ std::string CZepFEM::splitSetName(const std::string& name, int id) {
 }
 
 bool CZepFEM::splitByEltyad(PropertySet* set) {
-  const std::vector<GTraC::Element*> elements = zepfemSnapshot<GTraC::Element>(*set);
-  if (elements.empty()) return false;
-  const int first = elements.front()->eltyad();
+  // The set's elements are copied only when the set is split.
   const bool oneD = zepfemIsOneD(set->genericElemType());
-  bool differs = false;
-  for (GTraC::Element* e : elements) {
-    if (e->eltyad() != first) {
-      differs = true;
-      break;
+  bool any = false, differs = false;
+  int first = 0;
+  {
+    DbObjectStoreIterator<GTraC::Element> it(*set);
+    while (GTraC::Element* e = it()) {
+      if (!any) {
+        any = true;
+        first = e->eltyad();
+      }
+      if (e->eltyad() != first) {
+        differs = true;
+        break;
+      }
+      if (e->eltyad() == 1 && oneD) zepfemNonStructural(e);
     }
-    if (e->eltyad() == 1 && oneD) zepfemNonStructural(e);
   }
   if (!differs) return false;
+  const std::vector<GTraC::Element*> elements = zepfemSnapshot<GTraC::Element>(*set);
 
   const std::string name = set->name().std();
   infoStream << "Property set " << name << " contains elements that have "
@@ -195,23 +306,25 @@ void CZepFEM::addMidEccentricity(PropertySet* set) {
     char name[64];
     std::snprintf(name, sizeof name, "eccn_field_mid_%d", set->id());
     f->setName(name);
-    const std::vector<GTraC::Element*> elements = zepfemSnapshot<GTraC::Element>(*set);
+    // The first three-node element of the set, in set order, whose end nodes are the pair of
+    // node ids (either way round), by the ordered pair.
+    std::map<std::pair<int, int>, const GTraC::Element*> byEnds;
+    zepfemForEach(*set, [&byEnds](GTraC::Element* e) {
+      if (e->numNodes() != 3 || !e->node(0) || !e->node(1) || !e->node(2)) return;
+      const int n0 = e->node(0)->id(), n1 = e->node(1)->id();
+      byEnds.emplace(zepfemEnds(n0, n1), e);
+    });
     int put = 0;
     for (int i = 0; i < f1->numPoints(); ++i) {
       const GTraC::FieldPoint* p1 = f1->point(i);
       const GTraC::FieldPoint* p2 = f2->point(i);
       if (!p1 || !p2) break;
-      const int a = p1->entityId(), b = p2->entityId();
-      for (GTraC::Element* e : elements) {
-        if (e->numNodes() != 3 || !e->node(0) || !e->node(1) || !e->node(2)) continue;
-        const int n0 = e->node(0)->id(), n1 = e->node(1)->id();
-        if (n0 + n1 != a + b || std::abs(n0 - n1) != std::abs(a - b)) continue;
-        const float avg[3] = {(p1->value(0) + p2->value(0)) / 2.0f, (p1->value(1) + p2->value(1)) / 2.0f,
-                              (p1->value(2) + p2->value(2)) / 2.0f};
-        f->addFieldPoint(e->node(2)->id(), avg);
-        ++put;
-        break;
-      }
+      const auto found = byEnds.find(zepfemEnds(p1->entityId(), p2->entityId()));
+      if (found == byEnds.end()) continue;
+      const float avg[3] = {(p1->value(0) + p2->value(0)) / 2.0f, (p1->value(1) + p2->value(1)) / 2.0f,
+                            (p1->value(2) + p2->value(2)) / 2.0f};
+      f->addFieldPoint(found->second->node(2)->id(), avg);
+      ++put;
     }
     if (put > 0) {
       f->pointsToArrays();
@@ -488,6 +601,53 @@ void CZepFEM::insertFrames() {
   }
   infoStream << "inserting " << frames.entries() << " frames ..." << std::endl;
   gtracDbPutFrames(frames);
+}
+
+void CZepFEM::insertNodes() {
+  if (!DbIsOpen()) {
+    CGtracFEM::insertNodes();
+    return;
+  }
+  NodeStore& store = nodes();
+  zepfemForEach(store, [this](GTraC::Node* n) {
+    if (!n->incomplete()) return;
+    char text[256];
+    std::snprintf(text, sizeof text, "Warning: Node %i is referenced but not defined", n->id());
+    log().warning(text);
+  });
+  zepfemForEach(store, [](GTraC::Node* n) {
+    const GTraC::CoordFrame* f = n->refFrame();
+    if (!f || f->id() == 0 || n->incomplete()) return;
+    float axes[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) axes[i][j] = f->axis(i, j);
+    const Vector o = f->origin();
+    const float origin[3] = {o.x(), o.y(), o.z()};
+    const float local[3] = {n->x(), n->y(), n->z()};
+    float global[3];
+    toGlobal(f->type(), axes, origin, local, global);
+    n->setPosition(global[0], global[1], global[2]);
+  });
+  const int next = gtracDbNextNodeId();
+  std::vector<int> oldIds;
+  if (gtracRenumberFrom(store, next, "Renumbering nodes from ", &oldIds))
+    gtracRenumberFieldEntities(fieldStore(), 123, oldIds, next);
+  std::cout << "inserting " << store.entries() << " nodes ..." << std::endl;
+  zepfemPutNodes(store);
+}
+
+void CZepFEM::insertElements() {
+  if (!DbIsOpen()) {
+    CGtracFEM::insertElements();
+    return;
+  }
+  ElementStore& store = elements();
+  const int next = gtracDbNextElementId();
+  std::vector<int> oldIds;
+  if (gtracRenumberFrom(store, next, "Renumbering elements from ", &oldIds))
+    gtracRenumberFieldEntities(fieldStore(), 124, oldIds, next);
+  std::cout << "inserting " << store.entries() << " elements ..." << std::endl;
+  zepfemPutElements(store);
 }
 
 void CZepFEM::insertMpcs() {

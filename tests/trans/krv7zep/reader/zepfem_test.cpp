@@ -115,6 +115,67 @@ TEST_F(ReverseTest, BarSetsBecomeBeamsWithMidEccentricity) {
             std::string::npos);
 }
 
+// Start and end eccentricity fields over node pairs give a mid field at the third node of the
+// first three-node element of the set (in set order) whose end nodes are the pair, either way
+// round; a pair without such an element gives no point.
+TEST_F(ReverseTest, MidEccentricityFieldGoesToTheMiddleNodeOfTheBarWithThoseEnds) {
+  CZepFEM fem;
+  auto* set = new CZepPropSet(3, 1, 13, 0, 0, 0, 0, 0);
+  set->setName("beams");
+  propertySetStore().insert(set);
+  const int bars[][4] = {
+      // element id, end, end, middle
+      {1, 12, 13, 99},  // the sum of the ends of (11, 14), another difference
+      {2, 21, 22, 23}, {3, 32, 31, 33}, {4, 41, 42, 43}, {5, 42, 41, 44},  // the ends of element 4, later in the set
+  };
+  for (const auto& b : bars) {
+    const int nodes[3] = {b[1], b[2], b[3]};
+    auto* e = new GTraC::Element(b[0], 2, 3, nodes);
+    e->setElementType(15);
+    elementStore().insert(e);
+    set->insert(e);
+    e->setPropertySet(set);
+  }
+  {  // a two-node bar does not count
+    const int nodes[2] = {51, 52};
+    auto* e = new GTraC::Element(6, 2, 2, nodes);
+    elementStore().insert(e);
+    set->insert(e);
+    e->setPropertySet(set);
+  }
+  struct Pair {
+    int a, b;
+    float start, end;
+  };
+  // A field keeps its points in node id order: both lists ascend, so the pairs stay together.
+  const Pair pairs[] = {{11, 14, 1, 1}, {21, 22, 1, 3}, {31, 32, 2, 6}, {42, 41, 0, 8}, {51, 52, 1, 1}, {61, 62, 1, 1}};
+  auto* f1 = new GTraC::Field(1);
+  auto* f2 = new GTraC::Field(2);
+  for (GTraC::Field* f : {f1, f2}) {
+    f->setDimensions(123, 3);
+    fieldStore().insert(f);
+  }
+  for (const Pair& p : pairs) {
+    const float v1[3] = {0, 0, p.start}, v2[3] = {0, 0, p.end};
+    f1->addFieldPoint(p.a, v1);
+    f2->addFieldPoint(p.b, v2);
+  }
+  PropertyWord start(2081, 2, Vector(0, 0, 0)), end(2082, 2, Vector(0, 0, 0));
+  start.setField(f1);
+  end.setField(f2);
+  set->setWord(start);
+  set->setWord(end);
+
+  fem.processPropertySets();
+  PropertyWord w;
+  ASSERT_TRUE(set->getWord(7613, w));
+  const GTraC::Field* mid = w.field();
+  ASSERT_NE(mid, nullptr);
+  EXPECT_EQ(mid->name().std(), "eccn_field_mid_3");
+  EXPECT_EQ(mid->entityIds(), (std::vector<int>{23, 33, 43}));
+  EXPECT_EQ(mid->values(), (std::vector<float>{0, 0, 2, 0, 0, 4, 0, 0, 4}));
+}
+
 TEST_F(ReverseTest, OneFieldOneValueEccentricityLeavesTheSet) {
   CZepFEM fem;
   PropertySet* set = makeSet(3, "bars", 13, {0}, 40);
