@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "db/fa/lc/dbjob.h"
+#include "db/fa/lc/dbparamset.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/group/dbgroup.h"
 #include "db/fem/group/dbgroupmember.h"
@@ -65,6 +69,47 @@ TEST_F(E2EGroups, SetsOfTheDeckAreGroupsWithTheirMembers) {
   EXPECT_EQ(record.displayPropertyId, 1);
   EXPECT_EQ(record.vectorLoadFlag, 1);
   EXPECT_EQ(record.matrix[0], 1.0f);
+}
+
+// A named analysis group that is also a result group: the forward writes the group's elements
+// only, and the group's set holds all its members by their FEM numbers. A result group whose
+// members lie outside the analysis group is written without them.
+TEST_F(E2EGroups, TheAnalysisGroupAsAResultGroupKeepsItsMembers) {
+  std::string db;
+  ASSERT_EQ(reverse("e2e_groups_fwd", db), 0);
+  const std::string job = "e2e_groups_fwd_e2e_groups_fwd";
+  ASSERT_EQ(open(db), 0);
+  int jobId = 0, paramSet = 0, status = 0;
+  char jobName[256], description[256];
+  ASSERT_EQ(DbGetIdGivenJobNameCode(32, job.c_str(), &jobId), 0);
+  ASSERT_EQ(DbGetJobInfo(32, jobId, jobName, description, &paramSet, &status), 0);
+  for (const char* entry : {"ANALYSIS_SET", "NUM_RESULT_GROUPS", "RESULT_GROUP_1", "RESULT_GROUP_2", "RESULT_GROUP_3"})
+    (void)DbFDeleteParamSetEntry(paramSet, entry);
+  ASSERT_EQ(DbCreateParamSetEntryF(paramSet, "ANALYSIS_SET", 4, 0.0, "LEFTSET_1", 0), 0);
+  ASSERT_EQ(DbCreateParamSetEntryF(paramSet, "NUM_RESULT_GROUPS", 1, 0.0, "", 2), 0);
+  ASSERT_EQ(DbCreateParamSetEntryF(paramSet, "RESULT_GROUP_1", 4, 0.0, "RIGHTSET_2", 0), 0);
+  ASSERT_EQ(DbCreateParamSetEntryF(paramSet, "RESULT_GROUP_2", 4, 0.0, "LEFTSET_1", 0), 0);
+  ASSERT_EQ(DbCloseDatabase(), 0);
+
+  const std::string dir = e2eTmp() + "/e2e_groups_fwd";
+  const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", job});
+  ASSERT_EQ(fwd.status, 0) << fwd.out;
+  std::vector<double> elements;
+  std::map<std::pair<int, int>, std::vector<double>> members;  // (set, type) -> members
+  int gnodes = 0;
+  for (const E2ECard& c : e2eCards(e2eSlurp(dir + "/Reader_JobT1.FEM"))) {
+    if (c.keyword == "GNODE") ++gnodes;
+    if (c.keyword == "GELMNT1") elements.push_back(c.values.at(0));
+    if (c.keyword != "GSETMEMB") continue;
+    const size_t count = static_cast<size_t>(c.values.at(0)) - 5;
+    members[{static_cast<int>(c.values.at(1)), static_cast<int>(c.values.at(3))}].assign(
+        c.values.begin() + 5, c.values.begin() + 5 + static_cast<std::ptrdiff_t>(count));
+  }
+  EXPECT_EQ(elements, (std::vector<double>{1001}));
+  EXPECT_EQ(gnodes, 4);
+  // Set 1 is RIGHTSET_2, none of whose members the analysis group reads; set 2 is LEFTSET_1.
+  EXPECT_EQ(members, (std::map<std::pair<int, int>, std::vector<double>>{{{2, 1}, {1, 2, 3, 4}}, {{2, 2}, {1}}}));
+  EXPECT_NE(e2eSlurp(dir + "/Reader_JobT1.FEM.err").find("No nodes in Group \"RIGHTSET_2\""), std::string::npos);
 }
 
 }  // namespace
