@@ -115,27 +115,18 @@ int32_t NumberingTable::runNumber(int slot) const {
   return (after - 1)->first + (slot - (after - 1)->slot);
 }
 
-void NumberingTable::setSlotNumber(int slot, int32_t number) {
-  if (numbers_.empty()) {
-    const bool beyondRuns = runs_.empty() || slot - runs_.back().slot >= runs_.back().length;
-    if (beyondRuns) {
-      if (number == 0) return;
-      if (!runs_.empty()) {
-        NumberRun& last = runs_.back();
-        if (slot - last.slot == last.length && static_cast<int64_t>(last.first) + last.length == number) {
-          ++last.length;
-          return;
-        }
-      }
-      if (runs_.size() < std::max(kNumberingFewRuns, static_cast<size_t>(slots_ / kNumberingSlotsPerRun))) {
-        runs_.push_back({slot, number, 1});
-        return;
-      }
-    } else if (runNumber(slot) == number) {
+void NumberingTable::setRunNumber(int slot, int32_t number) {
+  const bool beyondRuns = runs_.empty() || slot - runs_.back().slot >= runs_.back().length;
+  if (beyondRuns) {
+    if (number == 0) return;
+    if (runs_.size() < std::max(kNumberingFewRuns, static_cast<size_t>(slots_ / kNumberingSlotsPerRun))) {
+      runs_.push_back({slot, number, 1});
       return;
     }
-    spreadRuns();
+  } else if (runNumber(slot) == number) {
+    return;
   }
+  spreadRuns();
   numbers_[static_cast<size_t>(slot)] = number;
 }
 
@@ -159,16 +150,6 @@ int NumberingTable::unnumberedCount() const {
   for (int slot = 0; slot < slotCount(); ++slot)
     if (slotPresent(slot) && numbers_[static_cast<size_t>(slot)] == 0) ++unnumbered;
   return unnumbered;
-}
-
-void NumberingTable::setNumber(int32_t id, int32_t number) {
-  const int slot = slotOf(id);
-  if (slot >= 0) setSlotNumber(slot, number);
-}
-
-int32_t NumberingTable::number(int32_t id) const {
-  const int slot = slotOf(id);
-  return slot < 0 ? 0 : slotNumber(slot);
 }
 
 bool NodeTable::isNumberedOrAbsent(int32_t id) const {

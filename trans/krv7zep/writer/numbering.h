@@ -24,9 +24,28 @@ class NumberingTable {
   void append(int n, const int32_t* ids);
   void addIds(int n, const int32_t* ids) { append(n, ids); }
   bool contains(int32_t id) const { return slotOf(id) >= 0; }
-  void setNumber(int32_t id, int32_t number);
+  void setNumber(int32_t id, int32_t number) {
+    const int slot = slotOf(id);
+    if (slot < 0) return;
+    if (!numbers_.empty()) {
+      numbers_[static_cast<std::size_t>(slot)] = number;
+      return;
+    }
+    // Numbering in slot order goes on with the last run.
+    if (!runs_.empty()) {
+      NumberRun& last = runs_.back();
+      if (slot - last.slot == last.length && number != 0 && static_cast<int64_t>(last.first) + last.length == number) {
+        ++last.length;
+        return;
+      }
+    }
+    setRunNumber(slot, number);
+  }
   // FEM number of the id, 0 when not numbered or absent.
-  int32_t number(int32_t id) const;
+  int32_t number(int32_t id) const {
+    const int slot = slotOf(id);
+    return slot < 0 ? 0 : slotNumber(slot);
+  }
 
  protected:
   // The slot of the id, -1 when absent.
@@ -46,7 +65,12 @@ class NumberingTable {
   // Held ids without a number.
   int unnumberedCount() const;
   int32_t slotNumber(int slot) const {
-    return numbers_.empty() ? runNumber(slot) : numbers_[static_cast<std::size_t>(slot)];
+    if (!numbers_.empty()) return numbers_[static_cast<std::size_t>(slot)];
+    if (runHint_ < runs_.size()) {
+      const NumberRun& r = runs_[runHint_];
+      if (slot >= r.slot && slot - r.slot < r.length) return r.first + (slot - r.slot);
+    }
+    return runNumber(slot);
   }
   // Called whenever the slots are laid out anew, with the old slot of each new slot (-1: new);
   // null when every slot is new.
@@ -64,7 +88,7 @@ class NumberingTable {
   // Lays the dense slots out as sorted ids; the old slot of each new one.
   std::vector<int> makeSparse();
   int32_t runNumber(int slot) const;
-  void setSlotNumber(int slot, int32_t number);
+  void setRunNumber(int slot, int32_t number);
   // Holds the numbers one a slot from here on.
   void spreadRuns();
 
