@@ -7,11 +7,13 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "db/fem/elem/dbelem.h"
+#include "db/fem/group/dbgroup.h"
 #include "db/fem/group/dbgroupid.h"
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbsession.h"
@@ -85,14 +87,8 @@ std::vector<int> femHeldIds(DbObjectStore<T>& store, std::vector<int> ids) {
   return ids;
 }
 
-// A result group with the member objects that the stores hold.
-void femReadResultGroup(int id, const char* name) {
-  GTraC::Group* group = groupStore().find(id);
-  // A group held without members is the analysis group, whose member ids went to the numbering
-  // tables: its member objects are read here.
-  if (group && (group->numNodes() != 0 || group->numElements() != 0)) return;
-  const bool fresh = group == nullptr;
-  if (fresh) group = new GTraC::Group(id, name);
+// Adds the member objects of database group id that the stores hold to the group.
+void femAddMembers(GTraC::Group* group, int id) {
   int count = 0;
   if (DbFCountNodesInGroup(id, &count) == 0 && count > 0) {
     group->reserve(count, 0);
@@ -107,8 +103,42 @@ void femReadResultGroup(int id, const char* name) {
     if (DbFGetElemIdsInGroup(count, id, ids.data()) == 0)
       femAddHeld(elementStore(), ids, [group](GTraC::Element* e) { group->addElement(e); });
   }
+}
+
+// A result group with the member objects that the stores hold.
+void femReadResultGroup(int id, const char* name) {
+  GTraC::Group* group = groupStore().find(id);
+  // A group held without members is the analysis group, whose member ids went to the numbering
+  // tables: its member objects are read here.
+  if (group && (group->numNodes() != 0 || group->numElements() != 0)) return;
+  const bool fresh = group == nullptr;
+  if (fresh) group = new GTraC::Group(id, name);
+  femAddMembers(group, id);
   if (fresh) {
     group->setIncomplete(false);
+    groupStore().insert(group);
+  }
+}
+
+// Every group of the database that the store lacks, in name order, with its members only when
+// the job names it a result group: of all groups the writers write the result groups' members.
+void femReadAllGroups(GTraC::ParamSet& params) {
+  std::set<std::string> results;
+  int n = 0;
+  if (params.getInteger("NUM_RESULT_GROUPS", n))
+    for (int k = 1; k <= n; ++k) {
+      char value[256] = {};
+      if (params.getString(("RESULT_GROUP_" + std::to_string(k)).c_str(), value))
+        results.insert(std::string(value).substr(0, 35));
+    }
+  int count = 0;
+  if (DbCountGroupIds(&count) != 0 || count == 0 || DbCountGroupNames() != 0) return;
+  char name[32];
+  while (DbGetNextGroupName(name) == 0) {
+    int id = 0;
+    if (DbFGetGroupId(name, &id) != 0 || id == 0 || groupStore().find(id)) continue;
+    auto* group = new GTraC::Group(id, name);
+    if (results.count(name) != 0) femAddMembers(group, id);
     groupStore().insert(group);
   }
 }
@@ -243,7 +273,7 @@ int writeFemFile(const char* jobName) {
     infoStream << " .... reading all property sets " << std::endl;
     PropertySet::dbGet(propertySetStore());
     infoStream << " .... reading all groups. " << std::endl;
-    GTraC::Group::dbGetAll(groupStore());
+    femReadAllGroups(*params);
   } else {
     int groupId = 0;
     const int status = DbFGetGroupId(analysisSet.c_str(), &groupId);
