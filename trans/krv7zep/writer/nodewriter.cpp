@@ -116,14 +116,21 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
   // later sections refer to the nodes as the file numbers them. Of an analysis
   // group's nodes only the group's members are complete: one walk of the store
   // beside the group's sorted ids.
-  if (!whole) {
+  if (given) {
+    DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
+    GTraC::Node* n = nodes();
+    table.forEachId([&](int32_t id) {
+      for (; n && n->id() < id; n = nodes()) n->setIncomplete(true);
+      if (n && n->id() == id) {
+        n->setIncomplete(false);
+        n = nodes();
+      }
+    });
+    for (; n; n = nodes()) n->setIncomplete(true);
+  } else if (!whole) {
     auto member = members.begin();
     DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
     while (GTraC::Node* n = nodes()) {
-      if (given) {
-        n->setIncomplete(!table.contains(n->id()));
-        continue;
-      }
       while (member != members.end() && *member < n->id()) ++member;
       n->setIncomplete(member == members.end() || *member != n->id());
     }

@@ -24,6 +24,12 @@ class NumberingTable {
   void append(int n, const int32_t* ids);
   void addIds(int n, const int32_t* ids) { append(n, ids); }
   bool contains(int32_t id) const { return slotOf(id) >= 0; }
+  // Calls f(id) for every id held, in ascending order.
+  template <class F>
+  void forEachId(F f) const {
+    for (int slot = 0; slot < slots_; ++slot)
+      if (slotPresent(slot)) f(dense_ ? static_cast<int32_t>(base_ + slot) : ids_[static_cast<std::size_t>(slot)]);
+  }
   void setNumber(int32_t id, int32_t number) {
     const int slot = slotOf(id);
     if (slot < 0) return;
