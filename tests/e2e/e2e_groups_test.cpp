@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "db/fa/lc/dbjob.h"
+#include "db/fa/lc/dbparamset.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/group/dbgroup.h"
 #include "db/fem/group/dbgroupmember.h"
@@ -65,6 +69,76 @@ TEST_F(E2EGroups, SetsOfTheDeckAreGroupsWithTheirMembers) {
   EXPECT_EQ(record.displayPropertyId, 1);
   EXPECT_EQ(record.vectorLoadFlag, 1);
   EXPECT_EQ(record.matrix[0], 1.0f);
+}
+
+// The result groups' sets hold their members by FEM number, whatever the analysis set: a named
+// analysis group that is also a result group, a result group whose members lie outside the
+// analysis group (written without them), and the whole model, whose other groups are not written.
+TEST_F(E2EGroups, ResultGroupsKeepTheirMembersWhateverTheAnalysisSet) {
+  using Members = std::map<std::pair<int, int>, std::vector<double>>;  // (set, 1 nodes / 2 elements)
+  struct Case {
+    const char* name;
+    const char* analysisSet;
+    std::vector<const char*> resultGroups;
+    std::vector<double> elements;
+    int nodes;
+    Members members;
+    const char* err;
+  };
+  const std::vector<Case> cases = {
+      {"named",
+       "LEFTSET_1",
+       {"RIGHTSET_2", "LEFTSET_1"},
+       {1001},
+       4,
+       {{{2, 1}, {1, 2, 3, 4}}, {{2, 2}, {1}}},
+       "No nodes in Group \"RIGHTSET_2\""},
+      {"whole", "Analyse Whole Model", {"RIGHTSET_2"}, {1001, 1002}, 6, {{{1, 1}, {5, 6}}, {{1, 2}, {2}}}, ""},
+      {"whole without results", "Analyse Whole Model", {}, {1001, 1002}, 6, {}, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string("e2e_groups_fwd_") + (c.name[0] == 'n'         ? "n"
+                                                               : c.resultGroups.empty() ? "w0"
+                                                                                        : "w");
+    std::string db;
+    ASSERT_EQ(reverse(name, db), 0) << c.name;
+    const std::string job = name + "_" + name;
+    ASSERT_EQ(open(db), 0);
+    int jobId = 0, paramSet = 0, status = 0;
+    char jobName[256], description[256];
+    ASSERT_EQ(DbGetIdGivenJobNameCode(32, job.c_str(), &jobId), 0) << c.name;
+    ASSERT_EQ(DbGetJobInfo(32, jobId, jobName, description, &paramSet, &status), 0);
+    for (const char* entry :
+         {"ANALYSIS_SET", "NUM_RESULT_GROUPS", "RESULT_GROUP_1", "RESULT_GROUP_2", "RESULT_GROUP_3"})
+      (void)DbFDeleteParamSetEntry(paramSet, entry);
+    ASSERT_EQ(DbCreateParamSetEntryF(paramSet, "ANALYSIS_SET", 4, 0.0, c.analysisSet, 0), 0);
+    ASSERT_EQ(
+        DbCreateParamSetEntryF(paramSet, "NUM_RESULT_GROUPS", 1, 0.0, "", static_cast<int>(c.resultGroups.size())), 0);
+    for (size_t k = 0; k < c.resultGroups.size(); ++k)
+      ASSERT_EQ(DbCreateParamSetEntryF(paramSet, ("RESULT_GROUP_" + std::to_string(k + 1)).c_str(), 4, 0.0,
+                                       c.resultGroups[k], 0),
+                0);
+    ASSERT_EQ(DbCloseDatabase(), 0);
+
+    const std::string dir = e2eTmp() + "/" + name;
+    const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", job});
+    ASSERT_EQ(fwd.status, 0) << c.name << fwd.out;
+    std::vector<double> elements;
+    Members members;
+    int nodes = 0;
+    for (const E2ECard& card : e2eCards(e2eSlurp(dir + "/Reader_JobT1.FEM"))) {
+      if (card.keyword == "GNODE") ++nodes;
+      if (card.keyword == "GELMNT1") elements.push_back(card.values.at(0));
+      if (card.keyword != "GSETMEMB") continue;
+      const size_t count = static_cast<size_t>(card.values.at(0)) - 5;
+      members[{static_cast<int>(card.values.at(1)), static_cast<int>(card.values.at(3))}].assign(
+          card.values.begin() + 5, card.values.begin() + 5 + static_cast<std::ptrdiff_t>(count));
+    }
+    EXPECT_EQ(elements, c.elements) << c.name;
+    EXPECT_EQ(nodes, c.nodes) << c.name;
+    EXPECT_EQ(members, c.members) << c.name;
+    EXPECT_NE(e2eSlurp(dir + "/Reader_JobT1.FEM.err").find(c.err), std::string::npos) << c.name;
+  }
 }
 
 }  // namespace

@@ -83,7 +83,10 @@ RWCString CZepApp::reverseJobName(const RWCString& dbName, const RWCString& deck
 
 int CZepApp::forward() {
   std::cout << "Running the forward translator [writing]" << std::endl;
+  // The model's reading leaves free heap pages behind that the writing does not reuse.
+  setFemModelReadListener(&zepappReturnFreeMemory);
   const int status = writeFemFile(jobName_.data());
+  setFemModelReadListener(nullptr);
   std::cout << "Forward translation completed [written]" << std::endl;
   return status;
 }

@@ -450,8 +450,9 @@ void writeElements(zepstream& stream, int& status, int /*unused3*/, ElementTable
   std::vector<int32_t> ids;
   std::span<const int32_t> members;
   if (!writerIsWholeModel(setName)) {
+    // A table that holds ids holds the group's members already.
     if (GTraC::Group* group = groupByName(groupStore(), setName.c_str())) {
-      members = writerSortedMemberIds(*group, false, ids);
+      if (table.count() == 0) members = writerSortedMemberIds(*group, false, ids);
     } else {
       errorStream << "Analysis set group " << setName << " not found." << '\n';
     }

@@ -16,8 +16,9 @@ class Node;
 // Numbers elements 1, 2, 3 ... property set by property set (all GELMNT1
 // of a set, then their GELREF1), then the elements without a set. Each
 // written element takes its number as alternative id; the table receives
-// the analysis set's elements. status is set to 1; the third and sixth
-// arguments are not used.
+// the analysis set's elements; for an analysis group, a table that holds
+// ids already is taken to hold the group's member elements. status is set
+// to 1; the third and sixth arguments are not used.
 void writeElements(zepstream& stream, int& status, int unused3, ElementTable& elements, NodeTable& nodes, int unused6);
 
 // The first pin LBC (type 1045) whose first region holds the element; the

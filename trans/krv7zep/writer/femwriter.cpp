@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "db/fem/elem/dbelem.h"
+#include "db/fem/group/dbgroup.h"
 #include "db/fem/group/dbgroupid.h"
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbsession.h"
@@ -48,6 +51,8 @@ namespace {
 
 constexpr int kFemNameSize = 512;
 
+void (*gFemModelRead)() = nullptr;
+
 bool femCopyName(char* out, const std::string& name) {
   if (name.size() >= static_cast<size_t>(kFemNameSize)) return false;
   std::memcpy(out, name.c_str(), name.size() + 1);
@@ -71,15 +76,19 @@ void femAddHeld(DbObjectStore<T>& store, const std::vector<int>& ids, Add add) {
   }
 }
 
-// A group of the analysis with the members that the stores hold. Of the analysis group the
-// writers need only the member ids; a result group's members are written by their numbers.
-void femReadGroup(int id, const char* name, bool resultGroup) {
-  // A result group that is also the analysis group is read once.
-  if (GTraC::Group* held = groupStore().find(id)) {
-    if (resultGroup) held->holdMemberObjects();
-    return;
-  }
-  auto* group = resultGroup ? new GTraC::Group(id, name) : new GTraC::Group(id, name, GTraC::Group::MemberIds{});
+// The ids of the store's objects among the ids, ascending and without repeats.
+template <class T>
+std::vector<int> femHeldIds(DbObjectStore<T>& store, std::vector<int> ids) {
+  if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  size_t kept = 0;
+  femAddHeld(store, ids, [&ids, &kept](T* held) { ids[kept++] = held->id(); });
+  ids.resize(kept);
+  return ids;
+}
+
+// Adds the member objects of database group id that the stores hold to the group.
+void femAddMembers(GTraC::Group* group, int id) {
   int count = 0;
   if (DbFCountNodesInGroup(id, &count) == 0 && count > 0) {
     group->reserve(count, 0);
@@ -94,11 +103,71 @@ void femReadGroup(int id, const char* name, bool resultGroup) {
     if (DbFGetElemIdsInGroup(count, id, ids.data()) == 0)
       femAddHeld(elementStore(), ids, [group](GTraC::Element* e) { group->addElement(e); });
   }
-  group->setIncomplete(false);
-  groupStore().insert(group);
+}
+
+// A result group with the member objects that the stores hold.
+void femReadResultGroup(int id, const char* name) {
+  GTraC::Group* group = groupStore().find(id);
+  // A group held without members is the analysis group, whose member ids went to the numbering
+  // tables: its member objects are read here.
+  if (group && (group->numNodes() != 0 || group->numElements() != 0)) return;
+  const bool fresh = group == nullptr;
+  if (fresh) group = new GTraC::Group(id, name);
+  femAddMembers(group, id);
+  if (fresh) {
+    group->setIncomplete(false);
+    groupStore().insert(group);
+  }
+}
+
+// Every group of the database that the store lacks, in name order, with its members only when
+// the job names it a result group: of all groups the writers write the result groups' members.
+void femReadAllGroups(GTraC::ParamSet& params) {
+  std::set<std::string> results;
+  int n = 0;
+  if (params.getInteger("NUM_RESULT_GROUPS", n))
+    for (int k = 1; k <= n; ++k) {
+      char value[256] = {};
+      if (params.getString(("RESULT_GROUP_" + std::to_string(k)).c_str(), value))
+        results.insert(std::string(value).substr(0, 35));
+    }
+  int count = 0;
+  if (DbCountGroupIds(&count) != 0 || count == 0 || DbCountGroupNames() != 0) return;
+  char name[32];
+  while (DbGetNextGroupName(name) == 0) {
+    int id = 0;
+    if (DbFGetGroupId(name, &id) != 0 || id == 0 || groupStore().find(id)) continue;
+    auto* group = new GTraC::Group(id, name);
+    if (results.count(name) != 0) femAddMembers(group, id);
+    groupStore().insert(group);
+  }
+}
+
+// The analysis group, held without members: its member ids that the stores hold go straight
+// into the numbering tables, which are all that the writers need of them.
+void femReadAnalysisGroup(int id, const char* name, NodeTable& nodes, ElementTable& elements) {
+  int count = 0;
+  if (DbFCountNodesInGroup(id, &count) == 0 && count > 0) {
+    std::vector<int> ids(static_cast<size_t>(count));
+    if (DbFGetAllNodeIdsInGroup(count, id, ids.data()) == 0) {
+      ids = femHeldIds(nodeStore(), std::move(ids));
+      nodes.addIds(static_cast<int>(ids.size()), ids.data());
+    }
+  }
+  count = 0;
+  if (DbFCountElemsInGroup(id, &count) == 0 && count > 0) {
+    std::vector<int> ids(static_cast<size_t>(count));
+    if (DbFGetElemIdsInGroup(count, id, ids.data()) == 0) {
+      ids = femHeldIds(elementStore(), std::move(ids));
+      elements.addIds(static_cast<int>(ids.size()), ids.data());
+    }
+  }
+  if (!groupStore().find(id)) groupStore().insert(new GTraC::Group(id, name));
 }
 
 }  // namespace
+
+void setFemModelReadListener(void (*listener)()) { gFemModelRead = listener; }
 
 int femFileNamesFor(const char* databaseName, const char* superElement, char* femName, char* errorName,
                     char* infoName) {
@@ -190,6 +259,10 @@ int writeFemFile(const char* jobName) {
     params->setDescription(text.data());
   }
 
+  // The FEM numbers of the analysis group's nodes and elements; every id given is taken.
+  NodeTable nodes(std::numeric_limits<int>::max());
+  ElementTable elements(std::numeric_limits<int>::max());
+
   // Analysis group: the whole model or one named group with the result groups.
   const std::string analysisSet = writerAnalysisSetName();
   if (writerIsWholeModel(analysisSet)) {
@@ -200,7 +273,7 @@ int writeFemFile(const char* jobName) {
     infoStream << " .... reading all property sets " << std::endl;
     PropertySet::dbGet(propertySetStore());
     infoStream << " .... reading all groups. " << std::endl;
-    GTraC::Group::dbGetAll(groupStore());
+    femReadAllGroups(*params);
   } else {
     int groupId = 0;
     const int status = DbFGetGroupId(analysisSet.c_str(), &groupId);
@@ -210,10 +283,10 @@ int writeFemFile(const char* jobName) {
     GTraC::Element::dbGetGroup(elementStore(), groupId);
     infoStream << " .... reading analysis group.: " << analysisSet << std::endl;
     infoStream << " .... reading referenced property sets. " << std::endl;
-    // The property sets first: their reading's passing peak of memory and the group's member
-    // lists are not held at once. Neither reading changes what the other finds.
+    // The property sets first: their reading's passing peak of memory and the numbering tables
+    // are not held at once. Neither reading changes what the other finds.
     PropertySet::dbGetReferenced(propertySetStore());
-    if (status == 0) femReadGroup(groupId, analysisSet.c_str(), false);
+    if (status == 0) femReadAnalysisGroup(groupId, analysisSet.c_str(), nodes, elements);
 
     int resultGroups = 0;
     if (!params->getInteger("NUM_RESULT_GROUPS", resultGroups)) {
@@ -229,7 +302,7 @@ int writeFemFile(const char* jobName) {
         continue;
       }
       int id = 0;
-      if (DbFGetGroupId(name, &id) == 0) femReadGroup(id, name, true);
+      if (DbFGetGroupId(name, &id) == 0) femReadResultGroup(id, name);
       infoStream << "   .... read group [" << name << "]. " << std::endl;
     }
   }
@@ -298,6 +371,8 @@ int writeFemFile(const char* jobName) {
   infoStream << " .... reading referenced coordinate frames " << std::endl;
   GTraC::CoordFrame::dbGetReferenced(coordFrameStore());
 
+  if (gFemModelRead) gFemModelRead();
+
   // Sections in file order.
   infoStream << "Writing SuperElement information" << std::endl;
   writeIdent(*fem, femName);
@@ -305,9 +380,6 @@ int writeFemFile(const char* jobName) {
   infoStream << "Writing job information" << std::endl;
   writeJobInformation(job, *fem);
   infoStream << " ... job information transfer completed" << std::endl;
-
-  NodeTable nodes(nodeStore().entries());
-  ElementTable elements(elementStore().entries());
 
   infoStream << "Writing Nodes" << std::endl;
   writeNodes(*fem, nodes, 0);

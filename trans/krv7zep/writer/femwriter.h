@@ -4,6 +4,9 @@
 // 0, or CDeckApp::kCommitFailed when the database did not commit or close
 // (the FEM file is written; the .err file and standard output say so).
 int writeFemFile(const char* jobName);
+// Called by writeFemFile once the model is read, before the first section is written: the
+// reading's passing memory is free then (null: none).
+void setFemModelReadListener(void (*listener)());
 
 // Names of the FEM file and its two message files (buffers of 512) in the
 // open database's directory, from the current job's SUPERELEMENT. 0 when

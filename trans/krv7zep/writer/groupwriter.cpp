@@ -17,10 +17,11 @@ constexpr int kMembersPerCard = 1019;
 constexpr size_t kTextRoom = 319;
 constexpr size_t kPiece = 64;
 
-// The members of one list as FEM numbers, on cards of kMembersPerCard.
-void writeMemberList(zepstream& stream, int setNumber, int type, const std::vector<int>& members) {
-  const int m = static_cast<int>(members.size());
-  if (m == 0) return;
+// The m members of one list as FEM numbers, member(i) the number of member i, on cards of
+// kMembersPerCard.
+template <class Member>
+void writeMemberList(zepstream& stream, int setNumber, int type, int m, Member member) {
+  if (m <= 0) return;
   const int cards = m / kMembersPerCard + 1;
   int onLine = 0;
   for (int j = 1, next = 0; next < m; ++j) {
@@ -34,7 +35,7 @@ void writeMemberList(zepstream& stream, int setNumber, int type, const std::vect
         stream << "        ";
         onLine = 0;
       }
-      stream << static_cast<double>(members[static_cast<size_t>(next)]);
+      stream << static_cast<double>(member(next));
       if (++onLine == 4) stream << '\n';
     }
   }
@@ -62,14 +63,16 @@ void writeSetName(zepstream& stream, int setNumber, const std::string& name, con
 }
 
 void writeSetMembers(zepstream& stream, int setNumber, const GTraC::Group& group) {
-  std::vector<int> members;
-  for (int i = 0; i < group.numNodes(); ++i) members.push_back(group.node(i) ? group.node(i)->altID() : 0);
-  writeMemberList(stream, setNumber, 1, members);
+  writeMemberList(stream, setNumber, 1, group.numNodes(), [&group](int i) {
+    const GTraC::Node* n = group.node(i);
+    return n ? n->altID() : 0;
+  });
   if (group.numNodes() == 0)
     errorStream << "Warning: No nodes in Group \"" << group.name().data() << "\"." << std::endl;
-  members.clear();
-  for (int i = 0; i < group.numElements(); ++i) members.push_back(group.element(i) ? group.element(i)->altID() : 0);
-  writeMemberList(stream, setNumber, 2, members);
+  writeMemberList(stream, setNumber, 2, group.numElements(), [&group](int i) {
+    const GTraC::Element* e = group.element(i);
+    return e ? e->altID() : 0;
+  });
 }
 
 int writeGroups(zepstream& stream, NodeTable&, ElementTable&, int) {

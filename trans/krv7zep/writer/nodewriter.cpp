@@ -74,20 +74,21 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
   const bool whole = writerIsWholeModel(setName);
 
   // Numbering pass: the table's ids, degrees of freedom and numbers. For an analysis group,
-  // its node ids in ascending order, kept for the writing pass.
+  // its node ids in ascending order, kept for the writing pass, unless the table holds them.
   std::vector<int32_t> ids;
   std::span<const int32_t> members;
-  if (!whole) {
-    GTraC::Group* group = groupByName(groupStore(), setName.c_str());
-    if (group && group->numNodes() >= 1) members = writerSortedMemberIds(*group, true, ids);
-    table.addIds(static_cast<int>(members.size()), members.data());
-  } else {
+  const bool given = !whole && table.count() > 0;
+  if (whole) {
     infoStream << "Writing whole model" << std::endl;
     ids.reserve(static_cast<size_t>(nodeStore().entries()));
     DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
     while (GTraC::Node* n = nodes()) ids.push_back(n->id());
     table.addIds(static_cast<int>(ids.size()), ids.data());
     std::vector<int32_t>().swap(ids);
+  } else if (!given) {
+    GTraC::Group* group = groupByName(groupStore(), setName.c_str());
+    if (group && group->numNodes() >= 1) members = writerSortedMemberIds(*group, true, ids);
+    table.addIds(static_cast<int>(members.size()), members.data());
   }
 
   nodeWriterSetElements([&](GTraC::Element* e) {
@@ -115,7 +116,18 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
   // later sections refer to the nodes as the file numbers them. Of an analysis
   // group's nodes only the group's members are complete: one walk of the store
   // beside the group's sorted ids.
-  if (!whole) {
+  if (given) {
+    DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
+    GTraC::Node* n = nodes();
+    table.forEachId([&](int32_t id) {
+      for (; n && n->id() < id; n = nodes()) n->setIncomplete(true);
+      if (n && n->id() == id) {
+        n->setIncomplete(false);
+        n = nodes();
+      }
+    });
+    for (; n; n = nodes()) n->setIncomplete(true);
+  } else if (!whole) {
     auto member = members.begin();
     DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
     while (GTraC::Node* n = nodes()) {

@@ -14,7 +14,9 @@ class Node;
 
 // Numbers and writes all nodes; the table receives the analysis set's
 // nodes with their degrees of freedom and FEM numbers, each written node
-// its FEM number as alternative id. The third argument is not used.
+// its FEM number as alternative id. For an analysis group, a table that
+// holds ids already is taken to hold the group's member nodes. The third
+// argument is not used.
 // Returns the status of the closing commit.
 int writeNodes(zepstream& stream, NodeTable& table, int unused);
 // The GNODE and GCOORD lines of one node; 0.

@@ -10,6 +10,11 @@ namespace {
 constexpr int64_t kNumberingDenseFactor = 2;
 constexpr int64_t kNumberingDenseSlack = 64;
 
+// Runs are given up for numbers one a slot past one run for every this many slots: runs then
+// take at most about a tenth of the room of the numbers they stand for.
+constexpr int kNumberingSlotsPerRun = 32;
+constexpr std::size_t kNumberingFewRuns = 16;
+
 bool numberingStrictlyAscending(int n, const int32_t* ids) {
   for (int i = 1; i < n; ++i)
     if (ids[i] <= ids[i - 1]) return false;
@@ -35,7 +40,9 @@ void NumberingTable::append(int n, const int32_t* ids) {
       dense_ = true;
       full_ = span == take;
       base_ = ids[0];
-      numbers_.assign(static_cast<size_t>(span), 0);
+      slots_ = static_cast<int>(span);
+      runs_.clear();
+      numbers_.clear();
       present_.clear();
       if (!full_) {
         present_.assign(static_cast<size_t>((span + 63) / 64), 0);
@@ -51,6 +58,7 @@ void NumberingTable::append(int n, const int32_t* ids) {
   }
   // Searched ids; the slots held so far keep their numbers and dofs.
   const bool fresh = count_ == 0;
+  if (!fresh) spreadRuns();
   std::vector<int> oldSlotOfNew;
   if (dense_) {
     oldSlotOfNew = makeSparse();
@@ -59,7 +67,8 @@ void NumberingTable::append(int n, const int32_t* ids) {
     std::iota(oldSlotOfNew.begin(), oldSlotOfNew.end(), 0);
   }
   ids_.insert(ids_.end(), ids, ids + take);
-  numbers_.resize(ids_.size(), 0);
+  slots_ = static_cast<int>(ids_.size());
+  if (!fresh) numbers_.resize(ids_.size(), 0);
   count_ += take;
   if (fresh) {
     slotsChanged(nullptr);
@@ -91,19 +100,61 @@ std::vector<int> NumberingTable::makeSparse() {
   return oldSlotOfNew;
 }
 
-void NumberingTable::setNumber(int32_t id, int32_t number) {
-  const int slot = slotOf(id);
-  if (slot >= 0) numbers_[static_cast<size_t>(slot)] = number;
+int32_t NumberingTable::runNumber(int slot) const {
+  if (runs_.empty()) return 0;
+  auto within = [slot](const NumberRun& r) { return slot >= r.slot && slot - r.slot < r.length; };
+  // Slots looked up in order stay in the run of the last one or go on to the next.
+  for (size_t k = runHint_; k < runs_.size() && k <= runHint_ + 1; ++k)
+    if (within(runs_[k])) {
+      runHint_ = k;
+      return runs_[k].first + (slot - runs_[k].slot);
+    }
+  auto after = std::upper_bound(runs_.begin(), runs_.end(), slot, [](int s, const NumberRun& r) { return s < r.slot; });
+  if (after == runs_.begin() || !within(*(after - 1))) return 0;
+  runHint_ = static_cast<size_t>(after - 1 - runs_.begin());
+  return (after - 1)->first + (slot - (after - 1)->slot);
 }
 
-int32_t NumberingTable::number(int32_t id) const {
-  const int slot = slotOf(id);
-  return slot < 0 ? 0 : numbers_[static_cast<size_t>(slot)];
+void NumberingTable::setRunNumber(int slot, int32_t number) {
+  const bool beyondRuns = runs_.empty() || slot - runs_.back().slot >= runs_.back().length;
+  if (beyondRuns) {
+    if (number == 0) return;
+    if (runs_.size() < std::max(kNumberingFewRuns, static_cast<size_t>(slots_ / kNumberingSlotsPerRun))) {
+      runs_.push_back({slot, number, 1});
+      return;
+    }
+  } else if (runNumber(slot) == number) {
+    return;
+  }
+  spreadRuns();
+  numbers_[static_cast<size_t>(slot)] = number;
+}
+
+void NumberingTable::spreadRuns() {
+  if (!numbers_.empty() || slots_ == 0) return;
+  numbers_.assign(static_cast<size_t>(slots_), 0);
+  for (const NumberRun& r : runs_)
+    for (int32_t i = 0; i < r.length; ++i) numbers_[static_cast<size_t>(r.slot + i)] = r.first + i;
+  std::vector<NumberRun>().swap(runs_);
+  runHint_ = 0;
+}
+
+int NumberingTable::unnumberedCount() const {
+  int unnumbered = 0;
+  if (numbers_.empty()) {
+    // Runs hold numbered slots only, each held slot once.
+    unnumbered = count_;
+    for (const NumberRun& r : runs_) unnumbered -= r.length;
+    return unnumbered;
+  }
+  for (int slot = 0; slot < slotCount(); ++slot)
+    if (slotPresent(slot) && numbers_[static_cast<size_t>(slot)] == 0) ++unnumbered;
+  return unnumbered;
 }
 
 bool NodeTable::isNumberedOrAbsent(int32_t id) const {
   const int slot = slotOf(id);
-  return slot < 0 || numbers_[static_cast<size_t>(slot)] != 0;
+  return slot < 0 || slotNumber(slot) != 0;
 }
 
 std::pair<int32_t, int32_t> NodeTable::dofPair(int slot) const {
@@ -167,9 +218,4 @@ int NodeTable::dofs(int32_t id, int32_t& count, int32_t& code) const {
   return 0;
 }
 
-int NodeTable::countUnnumbered() const {
-  int unnumbered = 0;
-  for (int slot = 0; slot < slotCount(); ++slot)
-    if (numbers_[static_cast<size_t>(slot)] == 0 && slotPresent(slot)) ++unnumbered;
-  return unnumbered;
-}
+int NodeTable::countUnnumbered() const { return unnumberedCount(); }

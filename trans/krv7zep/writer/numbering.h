@@ -1,7 +1,8 @@
 // Numbering tables of the forward writer: the FEM numbers given to the nodes and elements
 // written, looked up by database id. A table takes its ids, in ascending order, up to the
 // capacity it is built with. Ids that fill most of their range are held in a table indexed
-// by id, other ids in a sorted array that is searched.
+// by id, other ids in a sorted array that is searched. Numbers that rise by one from slot to
+// slot, as elements numbered in id order, are held as runs of slots; other numbers one a slot.
 #pragma once
 
 #include <cstddef>
@@ -23,36 +24,85 @@ class NumberingTable {
   void append(int n, const int32_t* ids);
   void addIds(int n, const int32_t* ids) { append(n, ids); }
   bool contains(int32_t id) const { return slotOf(id) >= 0; }
-  void setNumber(int32_t id, int32_t number);
+  // Calls f(id) for every id held, in ascending order.
+  template <class F>
+  void forEachId(F f) const {
+    for (int slot = 0; slot < slots_; ++slot)
+      if (slotPresent(slot)) f(dense_ ? static_cast<int32_t>(base_ + slot) : ids_[static_cast<std::size_t>(slot)]);
+  }
+  void setNumber(int32_t id, int32_t number) {
+    const int slot = slotOf(id);
+    if (slot < 0) return;
+    if (!numbers_.empty()) {
+      numbers_[static_cast<std::size_t>(slot)] = number;
+      return;
+    }
+    // Numbering in slot order goes on with the last run.
+    if (!runs_.empty()) {
+      NumberRun& last = runs_.back();
+      if (slot - last.slot == last.length && number != 0 && static_cast<int64_t>(last.first) + last.length == number) {
+        ++last.length;
+        return;
+      }
+    }
+    setRunNumber(slot, number);
+  }
   // FEM number of the id, 0 when not numbered or absent.
-  int32_t number(int32_t id) const;
+  int32_t number(int32_t id) const {
+    const int slot = slotOf(id);
+    return slot < 0 ? 0 : slotNumber(slot);
+  }
 
  protected:
   // The slot of the id, -1 when absent.
   int slotOf(int32_t id) const {
     if (dense_) {
       const int64_t slot = static_cast<int64_t>(id) - base_;
-      if (slot < 0 || slot >= static_cast<int64_t>(numbers_.size())) return -1;
+      if (slot < 0 || slot >= slots_) return -1;
       if (!full_ && !(present_[static_cast<std::size_t>(slot) >> 6] >> (slot & 63) & 1u)) return -1;
       return static_cast<int>(slot);
     }
     return searchSlot(id);
   }
-  int slotCount() const { return static_cast<int>(numbers_.size()); }
+  int slotCount() const { return slots_; }
   bool slotPresent(int slot) const {
     return !dense_ || full_ || (present_[static_cast<std::size_t>(slot) >> 6] >> (slot & 63) & 1u);
+  }
+  // Held ids without a number.
+  int unnumberedCount() const;
+  int32_t slotNumber(int slot) const {
+    if (!numbers_.empty()) return numbers_[static_cast<std::size_t>(slot)];
+    if (runHint_ < runs_.size()) {
+      const NumberRun& r = runs_[runHint_];
+      if (slot >= r.slot && slot - r.slot < r.length) return r.first + (slot - r.slot);
+    }
+    return runNumber(slot);
   }
   // Called whenever the slots are laid out anew, with the old slot of each new slot (-1: new);
   // null when every slot is new.
   virtual void slotsChanged(const std::vector<int>* oldSlotOfNew) = 0;
 
-  std::vector<int32_t> numbers_;  // per slot
-
  private:
+  // Slots slot .. slot + length - 1 numbered first .. first + length - 1 (never 0).
+  struct NumberRun {
+    int32_t slot;
+    int32_t first;
+    int32_t length;
+  };
+
   int searchSlot(int32_t id) const;
   // Lays the dense slots out as sorted ids; the old slot of each new one.
   std::vector<int> makeSparse();
+  int32_t runNumber(int slot) const;
+  void setRunNumber(int slot, int32_t number);
+  // Holds the numbers one a slot from here on.
+  void spreadRuns();
 
+  int slots_ = 0;
+  // The numbers: runs while numbers_ is empty, else one a slot.
+  std::vector<NumberRun> runs_;
+  mutable std::size_t runHint_ = 0;  // the run last looked up
+  std::vector<int32_t> numbers_;
   int count_ = 0;
   int capacity_ = 0;
   bool dense_ = false;

@@ -219,4 +219,26 @@ TEST_F(ElementWriterTest, NamedAnalysisSetFillsTheTableOnlyWithItsElements) {
   EXPECT_EQ(elementStore().find(1)->altID(), 1);
 }
 
+// A table that holds ids already holds the analysis group's members: they are neither taken
+// from the group nor added again, and they receive their numbers.
+TEST_F(ElementWriterTest, ATableHoldingTheGroupsMembersIsKept) {
+  nodes(3);
+  element(1, 2, {1, 2});
+  element(2, 2, {2, 3});
+  element(3, 2, {1, 3});
+  groupStore().insert(new GTraC::Group(1, "Beams"));
+  addString("ANALYSIS_SET", "Beams");
+  ElementTable table(elementStore().entries());
+  const std::vector<int32_t> members = {1, 3};
+  table.addIds(2, members.data());
+  NodeTable nodeTable(nodeStore().entries());
+  int status = 0;
+  writeElements(fem_, status, 0, table, nodeTable, 0);
+  EXPECT_EQ(table.count(), 2);
+  EXPECT_FALSE(table.contains(2));
+  EXPECT_EQ(table.number(1), 1);
+  EXPECT_EQ(table.number(3), 3);
+  EXPECT_EQ(errText(), "");
+}
+
 }  // namespace

@@ -82,6 +82,90 @@ TEST_F(NodeWriterTest, NamedSetFillsTheTableWithItsNodesOnlyButEveryNodeIsWritte
   EXPECT_NE(text.find(card("GNODE   ", {3, 3, 6, 123456})), std::string::npos) << text;
 }
 
+// A table that holds the analysis group's member ids stands for the group's own members: the same
+// file, numbers and completeness as from a group that holds them, without reading the group's,
+// whether the table holds its ids by id or searches them.
+TEST_F(NodeWriterTest, AnalysisGroupMembersGivenInTheTableWriteAsTheGroupsOwn) {
+  const std::vector<int> stored = {1, 2, 3, 4, 5, 6, 7, 900};
+  for (int id : stored) node(id, float(id), 0.0f, 1.0f);
+  PropertySet* shell = propertySet(2, 35, 1);
+  element(10, 3, {3, 2, 1}, shell);
+  element(11, 2, {4, 5});
+  addString("ANALYSIS_SET", "Part");
+  const std::vector<int> looked = {1, 2, 3, 4, 5, 6, 7, 8, 900};
+
+  struct Variant {
+    std::vector<int> members;
+    bool dense;
+    std::vector<bool> inTable;     // of the looked-up ids
+    std::vector<bool> incomplete;  // of the stored nodes
+  };
+  const std::vector<Variant> variants = {
+      {{5, 1, 2},
+       true,
+       {true, true, false, false, true, false, false, false, false},
+       {false, false, true, true, false, true, true, true}},
+      {{900, 5, 1, 2},
+       false,
+       {true, true, false, false, true, false, false, false, true},
+       {false, false, true, true, false, true, true, false}},
+  };
+  struct Written {
+    std::string text;
+    std::vector<int> numbers, altIds;
+    std::vector<bool> incomplete, inTable;
+  };
+  for (size_t v = 0; v < variants.size(); ++v) {
+    const Variant& variant = variants[v];
+    auto* group = new GTraC::Group(static_cast<int>(v) + 5, "Part");
+    groupStore().insert(group);
+    auto run = [&](bool given) {
+      for (int id : stored) {
+        nodeStore().find(id)->setAltID(0);
+        nodeStore().find(id)->setIncomplete(false);
+      }
+      NodeTable table(nodeStore().entries());
+      if (given) {
+        std::vector<int32_t> sorted(variant.members.begin(), variant.members.end());
+        std::sort(sorted.begin(), sorted.end());
+        table.addIds(static_cast<int>(sorted.size()), sorted.data());
+        EXPECT_EQ(table.isDense(), variant.dense) << v;
+      } else {
+        for (int id : variant.members) group->addNode(nodeStore().find(id));
+      }
+      const std::string path = wtest::scratch(std::to_string(v) + (given ? "given" : "group"));
+      fem_.close();
+      EXPECT_EQ(fem_.open(path.c_str()), 0);
+      EXPECT_EQ(writeNodes(fem_, table, 0), 0);
+      fem_.close();
+      Written w;
+      w.text = wtest::slurp(path);
+      for (int id : looked) {
+        w.numbers.push_back(table.number(id));
+        w.inTable.push_back(table.contains(id));
+      }
+      for (int id : stored) {
+        w.altIds.push_back(nodeStore().find(id)->altID());
+        w.incomplete.push_back(nodeStore().find(id)->incomplete());
+      }
+      return w;
+    };
+    const Written given = run(true);
+    EXPECT_EQ(group->numNodes(), 0);
+    const Written own = run(false);
+    EXPECT_EQ(given.text, own.text) << v;
+    EXPECT_EQ(given.numbers, own.numbers) << v;
+    EXPECT_EQ(given.altIds, own.altIds) << v;
+    EXPECT_EQ(given.incomplete, own.incomplete) << v;
+    EXPECT_EQ(given.inTable, own.inTable) << v;
+    EXPECT_EQ(own.inTable, variant.inTable) << v;
+    EXPECT_EQ(own.incomplete, variant.incomplete) << v;
+    // The set's complete nodes first, then the rest in element and store order.
+    EXPECT_EQ(own.altIds, (std::vector<int>{2, 1, 5, 3, 4, 6, 7, 8})) << v;
+    group->setName("Used");
+  }
+}
+
 // The analysis group's ids for the numbering tables: the group's own list when it keeps ascending
 // ids, else a sorted copy without repeats.
 TEST_F(NodeWriterTest, SortedMemberIdsOfTheAnalysisGroup) {

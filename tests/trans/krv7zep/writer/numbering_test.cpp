@@ -2,7 +2,13 @@
 // numbers, dofs and answers for unknown ids either way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "trans/krv7zep/writer/numbering.h"
@@ -157,6 +163,116 @@ TEST(NodeTable, ManyDistinctDofPairsAreKept) {
       ASSERT_EQ(table.dofs(given[i], count, code), 0);
       EXPECT_EQ(count, static_cast<int32_t>(i % 7)) << i;
       EXPECT_EQ(code, 1000 + static_cast<int32_t>(i)) << i;
+    }
+  }
+}
+
+// Numbers given in any order: rising runs, jumps, rewrites, zeros and ids taken later. Every
+// table answers as a plain map of the number last given to each id it holds.
+TEST(NumberingTable, NumbersAnswerAsAMapOfTheLastGiven) {
+  struct Layout {
+    const char* name;
+    std::vector<int32_t> ids;
+  };
+  std::vector<Layout> layouts = {{"full", {}}, {"gaps", {}}, {"sparse", {}}};
+  for (int32_t id = 1; id <= 2000; ++id) layouts[0].ids.push_back(id);
+  for (int32_t id = 1; id <= 3000; ++id)
+    if (id % 3 != 0) layouts[1].ids.push_back(id);
+  for (int32_t i = 0; i < 2000; ++i) layouts[2].ids.push_back(i * 1000 + 7);
+
+  using Ops = std::vector<std::pair<size_t, int32_t>>;  // (index of the id, number)
+  const std::vector<std::pair<const char*, std::function<Ops(size_t)>>> sequences = {
+      {"one rising run",
+       [](size_t n) {
+         Ops ops;
+         for (size_t i = 0; i < n; ++i) ops.push_back({i, static_cast<int32_t>(i + 1)});
+         return ops;
+       }},
+      {"runs with jumps and gaps",
+       [](size_t n) {
+         Ops ops;
+         for (size_t i = 0; i < n; ++i)
+           if (i % 97 < 90) ops.push_back({i, static_cast<int32_t>(i + 1 + (i / 97) * 5)});
+         return ops;
+       }},
+      {"rewrites and zeros after a run",
+       [](size_t n) {
+         Ops ops;
+         for (size_t i = 0; i < n; ++i) ops.push_back({i, static_cast<int32_t>(i + 1)});
+         ops.push_back({n / 2, static_cast<int32_t>(n / 2 + 1)});  // the number it has
+         ops.push_back({n / 3, 0});
+         ops.push_back({n / 4, -7});
+         ops.push_back({n - 1, 1});
+         return ops;
+       }},
+      {"runs of two",
+       [](size_t n) {
+         Ops ops;
+         for (size_t i = 0; i < n; ++i) ops.push_back({i, static_cast<int32_t>((i / 2) * 10 + i % 2 + 1)});
+         return ops;
+       }},
+      {"descending",
+       [](size_t n) {
+         Ops ops;
+         for (size_t i = n; i-- > 0;) ops.push_back({i, static_cast<int32_t>(n - i)});
+         return ops;
+       }},
+      {"shuffled",
+       [](size_t n) {
+         Ops ops;
+         std::vector<size_t> order(n);
+         for (size_t i = 0; i < n; ++i) order[i] = i;
+         std::shuffle(order.begin(), order.end(), std::mt19937(7));
+         for (size_t i = 0; i < n; ++i) ops.push_back({order[i], static_cast<int32_t>(i + 1)});
+         return ops;
+       }},
+      {"random",
+       [](size_t n) {
+         Ops ops;
+         std::mt19937 random(11);
+         for (size_t k = 0; k < 3 * n; ++k) ops.push_back({random() % n, static_cast<int32_t>(random() % 9) - 2});
+         return ops;
+       }},
+  };
+
+  for (const Layout& layout : layouts) {
+    for (const auto& [sequence, make] : sequences) {
+      const std::string where = std::string(layout.name) + " / " + sequence;
+      const std::vector<int32_t>& ids = layout.ids;
+      NodeTable table(static_cast<int>(ids.size()) + 10);
+      table.addIds(static_cast<int>(ids.size()), ids.data());
+      std::map<int32_t, int32_t> expected;
+      for (int32_t id : ids) expected[id] = 0;
+      auto check = [&](const std::string& stage) {
+        int unnumbered = 0;
+        for (const auto& [id, number] : expected) {
+          ASSERT_EQ(table.number(id), number) << where << ", " << stage << ": id " << id;
+          ASSERT_EQ(table.isNumberedOrAbsent(id), number != 0) << where << ", " << stage << ": id " << id;
+          if (number == 0) ++unnumbered;
+        }
+        EXPECT_EQ(table.countUnnumbered(), unnumbered) << where << ", " << stage;
+        for (int32_t unknown : {0, ids.front() - 1, ids.back() + 1, ids.back() + 2000}) {
+          EXPECT_EQ(table.number(unknown), 0) << where << ", " << stage << ": id " << unknown;
+          table.setNumber(unknown, 5);
+          EXPECT_EQ(table.number(unknown), 0) << where << ", " << stage << ": id " << unknown;
+        }
+      };
+      for (const auto& [at, number] : make(ids.size())) {
+        table.setNumber(ids[at], number);
+        expected[ids[at]] = number;
+        // Looked up between the numbers given, as the writers do.
+        ASSERT_EQ(table.number(ids[at]), number) << where << ": id " << ids[at];
+      }
+      check("numbered");
+
+      // Ids taken later keep what the first ones hold and take numbers of their own.
+      const std::vector<int32_t> later = {ids.back() + 3, ids.back() + 500};
+      table.addIds(2, later.data());
+      for (int32_t id : later) expected[id] = 0;
+      check("ids taken later");
+      table.setNumber(later[1], 42);
+      expected[later[1]] = 42;
+      check("later ids numbered");
     }
   }
 }
