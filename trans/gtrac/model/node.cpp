@@ -144,9 +144,9 @@ int Node::hasElement(const Element* e) const {
   return 0;
 }
 
-void* Node::operator new(std::size_t bytes) { return gtracModelPool().allocate(bytes); }
+void* Node::operator new(std::size_t bytes) { return modelindex::allocateNode(bytes); }
 
-void Node::operator delete(void* p, std::size_t bytes) { gtracModelPool().deallocate(p, bytes); }
+void Node::operator delete(void* p, std::size_t bytes) { modelindex::freeNode(p, bytes); }
 
 }  // namespace GTraC
 
@@ -181,9 +181,9 @@ void Node::computeDofs() {
 void Node::computeAllDofs() {
   // Per node handle, what computeDofs gathers over the node's elements in registry order.
   constexpr std::uint8_t kWants3 = 1, kWants6 = 2, kLastType37 = 4;
-  const std::uint32_t handles = modelindex::nodeHandlesInUse();
-  if (handles == 0) return;
-  std::vector<std::uint8_t> state(handles, 0);
+  const std::uint32_t positions = modelindex::nodeHandlePositions();
+  if (positions == 0) return;
+  std::vector<std::uint8_t> state(positions, 0);
   const std::uint32_t slots = modelindex::registrySlotsInUse();
   for (std::uint32_t s = 1; s < slots; ++s) {
     const Element* e = modelindex::registeredElement(s);
@@ -193,16 +193,17 @@ void Node::computeAllDofs() {
     const bool solid = shape == 5 || shape == 7 || shape == 8;
     const std::uint32_t* h = e->nodeHandles();
     for (int i = 0, n = e->numNodes(); i < n; ++i) {
-      if (h[i] == 0 || h[i] >= handles) continue;
-      std::uint8_t& st = state[h[i]];
+      const std::uint32_t at = modelindex::nodeHandlePosition(h[i]);
+      if (h[i] == 0 || at >= positions) continue;
+      std::uint8_t& st = state[at];
       if (set) st = set->propType() == 37 ? (st | kLastType37) : (st & ~kLastType37);
       st |= (solid || (st & kLastType37)) ? kWants3 : kWants6;
     }
   }
-  for (std::uint32_t h = 1; h < handles; ++h) {
-    Node* n = modelindex::nodeAt(h);
+  for (std::uint32_t at = 1; at < positions; ++at) {
+    Node* n = modelindex::nodeAt(modelindex::nodeHandleAtPosition(at));
     if (!n || n->dofCount_ >= 0) continue;
-    const bool three = (state[h] & kWants3) && !(state[h] & kWants6);
+    const bool three = (state[at] & kWants3) && !(state[at] & kWants6);
     n->dofCount_ = three ? 3 : 6;
     n->setDofCode(three ? 123 : 123456);
   }
