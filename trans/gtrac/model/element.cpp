@@ -1,5 +1,5 @@
 #include "trans/gtrac/model/element.h"
-#include "trans/gtrac/model/model_pool.h"
+#include "trans/gtrac/model/model_index.h"
 
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/value_table.h"
@@ -155,9 +155,9 @@ Element::~Element() {
   if (flags_ & kHasOrientation) dropOrientationEntry(this);
 }
 
-void* Element::operator new(std::size_t bytes) { return gtracModelPool().allocate(bytes); }
+void* Element::operator new(std::size_t bytes) { return modelindex::allocateObject(bytes); }
 
-void Element::operator delete(void* p, std::size_t bytes) { gtracModelPool().deallocate(p, bytes); }
+void Element::operator delete(void* p, std::size_t bytes) { modelindex::freeObject(p, bytes); }
 
 namespace {
 

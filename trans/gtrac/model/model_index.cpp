@@ -20,17 +20,18 @@ namespace modelindex {
 
 namespace {
 
-// Pointers in chunks of fixed size: growing never copies or over-allocates by more than a chunk.
-class MiChunkedTable {
+// Values in chunks of fixed size: growing never copies or over-allocates by more than a chunk.
+template <class T>
+class MiChunked {
  public:
   static constexpr std::uint32_t kChunk = 1u << 14;
 
   std::uint32_t size() const { return size_; }
-  void* get(std::uint32_t i) const { return chunks_[i / kChunk][i % kChunk]; }
-  void set(std::uint32_t i, void* p) { chunks_[i / kChunk][i % kChunk] = p; }
-  std::uint32_t push(void* p) {
-    if (size_ % kChunk == 0) chunks_.push_back(std::make_unique<void*[]>(kChunk));
-    set(size_, p);
+  T get(std::uint32_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+  void set(std::uint32_t i, T v) { chunks_[i / kChunk][i % kChunk] = v; }
+  std::uint32_t push(T v) {
+    if (size_ % kChunk == 0) chunks_.push_back(std::make_unique<T[]>(kChunk));
+    set(size_, v);
     return size_++;
   }
   void clear() {
@@ -39,9 +40,10 @@ class MiChunkedTable {
   }
 
  private:
-  std::vector<std::unique_ptr<void*[]>> chunks_;
+  std::vector<std::unique_ptr<T[]>> chunks_;
   std::uint32_t size_ = 0;
 };
+using MiChunkedTable = MiChunked<void*>;
 
 // Under AddressSanitizer a given-back node block stays poisoned until handed out again.
 void miPoison(void* p, std::size_t bytes) {
@@ -224,14 +226,20 @@ class MiBits {
 
 constexpr std::uint32_t kMiTableHandle = 0x80000000u;  // a node outside the arena
 
+// Blocks are aligned to the granule: the objects hold nothing aligned beyond a pointer.
+static_assert(alignof(Node) <= MiNodeArena::kGranule && alignof(Element) <= MiNodeArena::kGranule);
+
 struct MiIndex {
   MiNodeArena arena;
   // Nodes in the arena whose block number is their handle: live, and given a handle since the
   // tables were last emptied.
   MiBits live;
   MiBits handed;
-  MiChunkedTable nodes;     // (handle - kMiTableHandle) -> node outside the arena; entry 0 unused
-  MiChunkedTable elements;  // slot -> element; entry 0 unused
+  MiChunkedTable nodes;  // (handle - kMiTableHandle) -> node outside the arena; entry 0 unused
+  // slot -> the element's block number, or kMiTableHandle + its entry in elementsOutside for an
+  // element outside the arena; 0: empty. Entry 0 unused.
+  MiChunked<std::uint32_t> elements;
+  MiChunkedTable elementsOutside;  // entry 0 unused
   std::uint32_t liveNodes = 0;
   std::uint32_t liveElements = 0;
   std::int64_t holders = 0;
@@ -252,6 +260,7 @@ struct MiIndex {
     invalidate();
     nodes.clear();
     elements.clear();
+    elementsOutside.clear();
     liveElements = 0;
     live.clear();
     handed.clear();
@@ -274,6 +283,12 @@ struct MiIndex {
     }
     return live.get(handle) ? static_cast<Node*>(arena.blockAt(handle)) : nullptr;
   }
+  Element* element(std::uint32_t slot) const {
+    if (slot == 0 || slot >= elements.size()) return nullptr;
+    const std::uint32_t at = elements.get(slot);
+    if (at & kMiTableHandle) return static_cast<Element*>(elementsOutside.get(at & ~kMiTableHandle));
+    return at == 0 ? nullptr : static_cast<Element*>(arena.blockAt(at));
+  }
   void build();
 };
 
@@ -289,7 +304,7 @@ void MiIndex::build() {
   std::size_t total = 0;
   const std::uint32_t slots = elements.size();
   for (std::uint32_t s = 1; s < slots; ++s) {
-    const auto* e = static_cast<const Element*>(elements.get(s));
+    const Element* e = element(s);
     if (!e) continue;
     const std::uint32_t* h = e->nodeHandles();
     for (int i = 0, n = e->numNodes(); i < n; ++i) {
@@ -303,7 +318,7 @@ void MiIndex::build() {
   entries.resize(total);
   std::vector<std::uint32_t> fill(rowStart.begin(), rowStart.end() - 1);
   for (std::uint32_t s = 1; s < slots; ++s) {
-    const auto* e = static_cast<const Element*>(elements.get(s));
+    const Element* e = element(s);
     if (!e) continue;
     const std::uint32_t* h = e->nodeHandles();
     for (int i = 0, n = e->numNodes(); i < n; ++i) {
@@ -317,12 +332,12 @@ void MiIndex::build() {
 
 }  // namespace
 
-void* allocateNode(std::size_t bytes) {
+void* allocateObject(std::size_t bytes) {
   void* p = miIndex().arena.allocate(bytes);
   return p ? p : ::operator new(bytes);
 }
 
-void freeNode(void* p, std::size_t bytes) {
+void freeObject(void* p, std::size_t bytes) {
   if (!p) return;
   MiIndex& x = miIndex();
   const std::uint32_t number = bytes <= MiNodeArena::kLargest ? x.arena.numberOf(p) : 0;
@@ -366,16 +381,23 @@ void dropNode(std::uint32_t handle) {
 
 std::uint32_t registerElement(Element* e) {
   MiIndex& x = miIndex();
-  if (x.elements.size() == 0) x.elements.push(nullptr);
+  if (x.elements.size() == 0) x.elements.push(0);
   ++x.liveElements;
   x.invalidate();
-  return x.elements.push(e);
+  std::uint32_t at = x.arena.numberOf(e);
+  if (at == 0) {
+    if (x.elementsOutside.size() == 0) x.elementsOutside.push(nullptr);
+    at = kMiTableHandle | x.elementsOutside.push(e);
+  }
+  return x.elements.push(at);
 }
 
 void unregisterElement(std::uint32_t slot) {
   MiIndex& x = miIndex();
-  if (slot == 0 || slot >= x.elements.size() || !x.elements.get(slot)) return;
-  x.elements.set(slot, nullptr);
+  if (!x.element(slot)) return;
+  const std::uint32_t at = x.elements.get(slot);
+  if (at & kMiTableHandle) x.elementsOutside.set(at & ~kMiTableHandle, nullptr);
+  x.elements.set(slot, 0);
   --x.liveElements;
   x.invalidate();
 }
@@ -397,10 +419,7 @@ ElementRow elementsOf(std::uint32_t nodeHandle) {
   return {x.entries.data() + first, x.rowStart[at + 1] - first};
 }
 
-Element* registeredElement(std::uint32_t slot) {
-  MiIndex& x = miIndex();
-  return slot != 0 && slot < x.elements.size() ? static_cast<Element*>(x.elements.get(slot)) : nullptr;
-}
+Element* registeredElement(std::uint32_t slot) { return miIndex().element(slot); }
 
 bool adjacencyBuilt() { return miIndex().built; }
 

@@ -6,7 +6,8 @@
 //   address follows from it without a table; a node made elsewhere (on the stack, or larger than
 //   a block may be) has its handle in a table of pointers.
 // - Element registry: every element with nodes holds a slot, in the order the elements took
-//   their nodes; a deleted element leaves its slot empty.
+//   their nodes; a deleted element leaves its slot empty. Elements are made in the nodes' chunks
+//   of blocks, and a slot holds the element's 32-bit block number.
 // - Adjacency: the elements of each node, in registry order (an element once per use of the
 //   node), built in one pass over the registry when first asked for after a change.
 // - Frame pairs: a node's reference and analysis frames as one 32-bit index into a table of the
@@ -24,11 +25,12 @@ class Node;
 
 namespace modelindex {
 
-// ---- node blocks ----
-// Room for a node of bytes, and its return. A block that held a node with a handle is not
-// handed out again until no node and no element holds a handle: no handle names another node.
-void* allocateNode(std::size_t bytes);
-void freeNode(void* p, std::size_t bytes);
+// ---- blocks of nodes and elements ----
+// Room for a node or element of bytes, and its return. A block that held a node with a handle
+// is not handed out again until no node and no element holds a handle: no handle names another
+// node.
+void* allocateObject(std::size_t bytes);
+void freeObject(void* p, std::size_t bytes);
 
 // ---- node handles (0: none) ----
 // The node's handle, made when it has none.

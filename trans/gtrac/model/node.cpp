@@ -1,5 +1,4 @@
 #include "trans/gtrac/model/node.h"
-#include "trans/gtrac/model/model_pool.h"
 
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
@@ -144,22 +143,9 @@ int Node::hasElement(const Element* e) const {
   return 0;
 }
 
-void* Node::operator new(std::size_t bytes) { return modelindex::allocateNode(bytes); }
+void* Node::operator new(std::size_t bytes) { return modelindex::allocateObject(bytes); }
 
-void Node::operator delete(void* p, std::size_t bytes) { modelindex::freeNode(p, bytes); }
-
-}  // namespace GTraC
-
-SizedPool& gtracModelPool() {
-  // Never destroyed: nodes and elements may outlive every static object.
-  // Blocks in steps of 8 bytes: the objects hold nothing aligned beyond a pointer.
-  static_assert(alignof(GTraC::Node) <= SizedPool::kFinestGranule &&
-                alignof(GTraC::Element) <= SizedPool::kFinestGranule);
-  static SizedPool& pool = *new SizedPool(SizedPool::kFinestGranule);
-  return pool;
-}
-
-namespace GTraC {
+void Node::operator delete(void* p, std::size_t bytes) { modelindex::freeObject(p, bytes); }
 
 void Node::computeDofs() {
   int request = 0;

@@ -91,6 +91,37 @@ TEST(NodeHandles, NodesMadeAnywhereResolveAcrossChunks) {
   EXPECT_EQ(late.node(0), nullptr);
 }
 
+// A too large element, made outside the pooled blocks.
+struct HandleBigElement : GTraC::Element {
+  HandleBigElement(int id, const int* ids) : GTraC::Element(id, 2, 2, ids) {}
+  char payload[400] = {};
+};
+
+// Elements made by new, on the stack and of a too large class are listed by their nodes in the
+// order they took their nodes; a deleted one is listed no more.
+TEST(NodeHandles, ElementsMadeAnywhereKeepTheirOrder) {
+  const int ids[2] = {420000, 420001};
+  auto* first = new GTraC::Element(420000, 2, 2, ids);
+  GTraC::Element second(420001, 2, 2, ids);
+  auto* third = new HandleBigElement(420002, ids);
+  auto* fourth = new GTraC::Element(420003, 2, 2, ids);
+  const GTraC::Node* n = nodeStore().find(420001);
+  ASSERT_EQ(n->numElements(), 4);
+  const GTraC::Element* expected[] = {first, &second, third, fourth};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(n->element(i), expected[i]) << i;
+  delete third;
+  delete first;
+  ASSERT_EQ(n->numElements(), 2);
+  EXPECT_EQ(n->element(0), &second);
+  EXPECT_EQ(n->element(1), fourth);
+  // A new element, perhaps in a deleted one's block, comes last.
+  auto* fifth = new GTraC::Element(420004, 2, 2, ids);
+  ASSERT_EQ(n->numElements(), 3);
+  EXPECT_EQ(n->element(2), fifth);
+  delete fifth;
+  delete fourth;
+}
+
 // A node that no element used gives its block to the next node at once.
 TEST(NodeHandles, BlockOfANodeWithoutHandleIsUsedAgain) {
   auto* a = new GTraC::Node(410000);
