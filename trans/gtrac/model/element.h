@@ -45,7 +45,7 @@ class Element : public DbObject {
   int numNodes() const { return nodeCount_; }
   // The i-th node, null outside 0 to numNodes() - 1 (and for a deleted node).
   Node* node(int i) const;
-  // The handles of the nodes in the model's node table.
+  // The nodes' handles (modelindex::nodeAt answers the node of a handle).
   const std::uint32_t* nodeHandles() const { return nodeCount_ > kInPlace ? nodes_.heap : nodes_.inPlace; }
   PropertySet* propertySet() const;
   void setPropertySet(PropertySet* set);
