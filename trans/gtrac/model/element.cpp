@@ -1,7 +1,8 @@
 #include "trans/gtrac/model/element.h"
-#include "trans/gtrac/model/model_pool.h"
+#include "trans/gtrac/model/model_index.h"
 
 #include "trans/gtrac/model/node.h"
+#include "trans/gtrac/model/value_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +11,79 @@
 
 namespace GTraC {
 
+namespace {
+
+// The fields that elements share in a few combinations.
+struct ElemKind {
+  std::int16_t shape = 0;
+  int elementType = 0;
+  int eltyad = 0;
+  PropertySet* propertySet = nullptr;
+  std::uint32_t extra = 0;
+  bool operator==(const ElemKind&) const = default;
+};
+
+struct ElemKindHash {
+  std::size_t operator()(const ElemKind& k) const {
+    std::size_t h = valueTableMix(0, static_cast<std::uint64_t>(k.shape));
+    h = valueTableMix(h, static_cast<std::uint32_t>(k.elementType));
+    h = valueTableMix(h, static_cast<std::uint32_t>(k.eltyad));
+    h = valueTableMix(h, reinterpret_cast<std::uintptr_t>(k.propertySet));
+    return valueTableMix(h, k.extra);
+  }
+};
+
+enum ElemKindField : std::uint32_t { kElemShape, kElemType, kElemEltyad, kElemPropertySet, kElemExtra };
+
+ValueTable<ElemKind, ElemKindHash>& elemKinds() {
+  // Never destroyed: elements may outlive every static object.
+  static auto& table = *new ValueTable<ElemKind, ElemKindHash>;
+  return table;
+}
+
+}  // namespace
+
+int Element::shape() const { return elemKinds().at(kind_).shape; }
+
+void Element::setShape(int shape) {
+  const auto v = static_cast<std::int16_t>(shape);
+  if (v == elemKinds().at(kind_).shape) return;
+  kind_ = elemKinds().with(kind_, kElemShape, static_cast<std::uint16_t>(v), [v](ElemKind& k) { k.shape = v; });
+}
+
+PropertySet* Element::propertySet() const { return elemKinds().at(kind_).propertySet; }
+
+void Element::setPropertySet(PropertySet* set) {
+  if (set == elemKinds().at(kind_).propertySet) return;
+  kind_ = elemKinds().with(kind_, kElemPropertySet, reinterpret_cast<std::uintptr_t>(set),
+                           [set](ElemKind& k) { k.propertySet = set; });
+}
+
+int Element::elementType() const { return elemKinds().at(kind_).elementType; }
+
+void Element::setElementType(int t) {
+  if (t == elemKinds().at(kind_).elementType) return;
+  kind_ = elemKinds().with(kind_, kElemType, static_cast<std::uint32_t>(t), [t](ElemKind& k) { k.elementType = t; });
+}
+
+int Element::eltyad() const { return elemKinds().at(kind_).eltyad; }
+
+void Element::setEltyad(int v) {
+  if (v == elemKinds().at(kind_).eltyad) return;
+  kind_ = elemKinds().with(kind_, kElemEltyad, static_cast<std::uint32_t>(v), [v](ElemKind& k) { k.eltyad = v; });
+}
+
+std::uint32_t Element::kindExtra() const { return elemKinds().at(kind_).extra; }
+
+void Element::setKindExtra(std::uint32_t extra) {
+  if (extra == elemKinds().at(kind_).extra) return;
+  kind_ = elemKinds().with(kind_, kElemExtra, extra, [extra](ElemKind& k) { k.extra = extra; });
+}
+
 Element::Element(int id) : DbObject(id) {}
 
-Element::Element(int id, int shape, int nodeCount, const int nodeIds[])
-    : DbObject(id), shape_(static_cast<std::int16_t>(shape)) {
+Element::Element(int id, int shape, int nodeCount, const int nodeIds[]) : DbObject(id) {
+  setShape(shape);
   attachNodes(nodeCount, nodeIds);
   setIncomplete(false);
 }
@@ -52,48 +122,42 @@ void Element::releaseNodes() {
   setNodeHandles(0, nullptr);
 }
 
-Element::Element(const Element& other)
-    : DbObject(other),
-      shape_(other.shape_),
-      externalNumber_(other.externalNumber_),
-      elementType_(other.elementType_),
-      eltyad_(other.eltyad_),
-      propertySet_(other.propertySet_) {
+Element::Element(const Element& other) : DbObject(other), externalNumber_(other.externalNumber_), kind_(other.kind_) {
   setNodeHandles(other.nodeCount_, other.nodeHandles());
-  if (other.hasOrientation_) orientation() = *orientationEntry(&other, false);
+  if (other.flags_ & kHasOrientation) orientation() = *orientationEntry(&other, false);
 }
 
 Element& Element::operator=(const Element& other) {
   if (this != &other) {
     DbObject::operator=(other);
-    shape_ = other.shape_;
     setNodeHandles(other.nodeCount_, other.nodeHandles());
     if (nodeCount_ == 0 && slot_ != 0) {
       modelindex::unregisterElement(slot_);
       slot_ = 0;
     }
-    propertySet_ = other.propertySet_;
-    if (other.hasOrientation_) {
+    if (other.flags_ & kHasOrientation) {
       orientation() = *orientationEntry(&other, false);
-    } else if (hasOrientation_) {
+    } else if (flags_ & kHasOrientation) {
       dropOrientationEntry(this);
-      hasOrientation_ = false;
+      flags_ &= static_cast<std::uint8_t>(~kHasOrientation);
     }
     externalNumber_ = other.externalNumber_;
-    elementType_ = other.elementType_;
-    eltyad_ = other.eltyad_;
+    // The derived class's value stays this element's own.
+    const std::uint32_t extra = kindExtra();
+    kind_ = other.kind_;
+    setKindExtra(extra);
   }
   return *this;
 }
 
 Element::~Element() {
   releaseNodes();
-  if (hasOrientation_) dropOrientationEntry(this);
+  if (flags_ & kHasOrientation) dropOrientationEntry(this);
 }
 
-void* Element::operator new(std::size_t bytes) { return gtracModelPool().allocate(bytes); }
+void* Element::operator new(std::size_t bytes) { return modelindex::allocateObject(bytes); }
 
-void Element::operator delete(void* p, std::size_t bytes) { gtracModelPool().deallocate(p, bytes); }
+void Element::operator delete(void* p, std::size_t bytes) { modelindex::freeObject(p, bytes); }
 
 namespace {
 
@@ -115,20 +179,20 @@ Element::Orientation* Element::orientationEntry(const Element* e, bool make) {
 
 void Element::dropOrientationEntry(const Element* e) { elemOrientationTable<Orientation>().erase(e); }
 
-int Element::orientationKind() const { return hasOrientation_ ? orientationEntry(this, false)->kind : 0; }
+int Element::orientationKind() const { return (flags_ & kHasOrientation) ? orientationEntry(this, false)->kind : 0; }
 
 CoordFrame* Element::orientationFrame() const {
-  return hasOrientation_ ? orientationEntry(this, false)->frame : nullptr;
+  return (flags_ & kHasOrientation) ? orientationEntry(this, false)->frame : nullptr;
 }
 
 const Vector& Element::orientationVector() const {
   static const Vector none;
-  return hasOrientation_ ? orientationEntry(this, false)->vector : none;
+  return (flags_ & kHasOrientation) ? orientationEntry(this, false)->vector : none;
 }
 
 Element::Orientation& Element::orientation() {
   Orientation* o = orientationEntry(this, true);
-  hasOrientation_ = true;
+  flags_ |= kHasOrientation;
   return *o;
 }
 
@@ -198,8 +262,9 @@ float Element::referenceAxes(const Vector& reference, const Vector& direction) c
 }
 
 int Element::faceNumber(const int faceNodeIds[4]) const {
+  const int shape = this->shape();
   int corners;
-  switch (shape_) {
+  switch (shape) {
     case 1:
     case 2:
       return 0;
@@ -231,19 +296,19 @@ int Element::faceNumber(const int faceNodeIds[4]) const {
         break;
       }
   const int step = index[1] - index[0];
-  if (shape_ == 3) {
+  if (shape == 3) {
     if (step == 1 || step == -2) return 1;
     if (step == 2 || step == -1) return 2;
     return -3;
   }
-  if (shape_ == 4) {
+  if (shape == 4) {
     if (step == 1 || step == -3) return 1;
     if (step == 3 || step == -1) return 2;
     return -4;
   }
   int bits = 0;
   for (int k = 0; k < faceNodes; ++k) bits += 1 << index[k];
-  if (shape_ == 5) {
+  if (shape == 5) {
     switch (bits) {
       case 7:
         return 1;
@@ -257,7 +322,7 @@ int Element::faceNumber(const int faceNodeIds[4]) const {
         return -5;
     }
   }
-  if (shape_ == 7) {
+  if (shape == 7) {
     switch (bits) {
       case 7:
         return 1;

@@ -41,22 +41,22 @@ class Element : public DbObject {
 
   // 1 point, 2 bar, 3 triangle, 4 quadrilateral, 5 tetrahedron,
   // 6 pyramid, 7 wedge, 8 hexahedron.
-  int shape() const { return shape_; }
+  int shape() const;
   int numNodes() const { return nodeCount_; }
   // The i-th node, null outside 0 to numNodes() - 1 (and for a deleted node).
   Node* node(int i) const;
-  // The handles of the nodes in the model's node table.
+  // The nodes' handles (modelindex::nodeAt answers the node of a handle).
   const std::uint32_t* nodeHandles() const { return nodeCount_ > kInPlace ? nodes_.heap : nodes_.inPlace; }
-  PropertySet* propertySet() const { return propertySet_; }
-  void setPropertySet(PropertySet* set) { propertySet_ = set; }
+  PropertySet* propertySet() const;
+  void setPropertySet(PropertySet* set);
   // The element's number outside the analysis (0 when not given), its
   // element type code and additional type code (ELTYAD) from the deck.
   int externalNumber() const { return externalNumber_; }
   void setExternalNumber(int n) { externalNumber_ = n; }
-  int elementType() const { return elementType_; }
-  void setElementType(int t) { elementType_ = t; }
-  int eltyad() const { return eltyad_; }
-  void setEltyad(int v) { eltyad_ = v; }
+  int elementType() const;
+  void setElementType(int t);
+  int eltyad() const;
+  void setEltyad(int v);
 
   // Reads every element of the database, or the elements of one group,
   // into the store; the number of elements read.
@@ -96,6 +96,11 @@ class Element : public DbObject {
   void setOrientationAngle(float angle);
   void setOrientationFrame(CoordFrame* frame);
 
+ protected:
+  // A value of a derived class's own, kept with the element's kind: 0 until set.
+  std::uint32_t kindExtra() const;
+  void setKindExtra(std::uint32_t extra);
+
  private:
   // Orientation kind, its vector and frame: filled by the reader for the few elements that
   // have one, and kept in a model-wide table beside the element.
@@ -118,14 +123,18 @@ class Element : public DbObject {
   static Orientation* orientationEntry(const Element* e, bool make);
   static void dropOrientationEntry(const Element* e);
 
-  bool hasOrientation_ = false;  // an entry in the orientation table
-  std::int16_t shape_ = 0;
-  int externalNumber_ = 0;
-  int elementType_ = 0;
-  int eltyad_ = 0;
-  PropertySet* propertySet_ = nullptr;
-  std::uint32_t slot_ = 0;  // registry slot; 0: the nodes do not list the element
+  void setShape(int shape);
+
+  // flags_: an entry in the orientation table. It and the node count fill the room after
+  // DbObject's members.
+  static constexpr std::uint8_t kHasOrientation = 0x01;
+  std::uint8_t flags_ = 0;
   std::uint16_t nodeCount_ = 0;
+  int externalNumber_ = 0;
+  // Shape, element type, ELTYAD, property set and the derived class's value: the index of the
+  // combination in a model-wide table (0: all zero), as elements share a few of them.
+  std::uint32_t kind_ = 0;
+  std::uint32_t slot_ = 0;  // registry slot; 0: the nodes do not list the element
   union {
     std::uint32_t inPlace[kInPlace];
     std::uint32_t* heap;  // nodeCount_ > kInPlace

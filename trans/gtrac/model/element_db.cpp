@@ -87,7 +87,7 @@ int Element::dbGetGroup(ElementStore& store, int groupId) {
     if (held) {
       // Completed in place: whatever already points at the placeholder
       // sees the element's data.
-      held->shape_ = static_cast<std::int16_t>(shape);
+      held->setShape(shape);
       held->attachNodes(nodeCount, nodeIds);
       held->setIncomplete(false);
     } else {

@@ -2,8 +2,14 @@
 
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/node.h"
+#include "utilities/memory/sizedpool.h"
 
+#include <sys/mman.h>
+
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -14,17 +20,18 @@ namespace modelindex {
 
 namespace {
 
-// Pointers in chunks of fixed size: growing never copies or over-allocates by more than a chunk.
-class MiChunkedTable {
+// Values in chunks of fixed size: growing never copies or over-allocates by more than a chunk.
+template <class T>
+class MiChunked {
  public:
   static constexpr std::uint32_t kChunk = 1u << 14;
 
   std::uint32_t size() const { return size_; }
-  void* get(std::uint32_t i) const { return chunks_[i / kChunk][i % kChunk]; }
-  void set(std::uint32_t i, void* p) { chunks_[i / kChunk][i % kChunk] = p; }
-  std::uint32_t push(void* p) {
-    if (size_ % kChunk == 0) chunks_.push_back(std::make_unique<void*[]>(kChunk));
-    set(size_, p);
+  T get(std::uint32_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+  void set(std::uint32_t i, T v) { chunks_[i / kChunk][i % kChunk] = v; }
+  std::uint32_t push(T v) {
+    if (size_ % kChunk == 0) chunks_.push_back(std::make_unique<T[]>(kChunk));
+    set(size_, v);
     return size_++;
   }
   void clear() {
@@ -33,13 +40,206 @@ class MiChunkedTable {
   }
 
  private:
-  std::vector<std::unique_ptr<void*[]>> chunks_;
+  std::vector<std::unique_ptr<T[]>> chunks_;
   std::uint32_t size_ = 0;
 };
+using MiChunkedTable = MiChunked<void*>;
+
+// Under AddressSanitizer a given-back node block stays poisoned until handed out again.
+void miPoison(void* p, std::size_t bytes) {
+#if defined(KRV_SIZEDPOOL_ASAN)
+  ASAN_POISON_MEMORY_REGION(p, bytes);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
+void miUnpoison(void* p, std::size_t bytes) {
+#if defined(KRV_SIZEDPOOL_ASAN)
+  ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
+// Node blocks in chunks of kBlocksPerChunk blocks of one size, each chunk starting at a multiple
+// of kChunkAlign: a block's number is its chunk's number and its place in the chunk, and the
+// block's address follows from the number. Numbers keep bit 31 clear.
+class MiNodeArena {
+ public:
+  static constexpr unsigned kPlaceBits = 14;
+  static constexpr std::uint32_t kBlocksPerChunk = 1u << kPlaceBits;
+  static constexpr std::size_t kGranule = 8;
+  static constexpr std::size_t kLargest = 256;
+  static constexpr std::size_t kChunkAlign = kBlocksPerChunk * kLargest;
+  static constexpr std::uint32_t kMaxChunks = 1u << (31 - kPlaceBits);
+
+  MiNodeArena() { chunks_.emplace_back(); }
+
+  // Null when bytes is above kLargest or every chunk number is taken.
+  void* allocate(std::size_t bytes) {
+    if (bytes == 0 || bytes > kLargest) return nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    SizeClass& c = classes_[(bytes + kGranule - 1) / kGranule];
+    const std::size_t block = ((bytes + kGranule - 1) / kGranule) * kGranule;
+    void* p = c.free;
+    if (p) {
+      miUnpoison(p, block);
+      std::memcpy(&c.free, static_cast<char*>(p) + block - sizeof(void*), sizeof(void*));
+    } else {
+      if (c.cut == kBlocksPerChunk && !newChunk(c, block)) return nullptr;
+      p = chunks_[c.chunk].base + static_cast<std::size_t>(c.cut++) * block;
+    }
+    ++c.inUse;
+    return p;
+  }
+
+  // Gives back a block of allocate(bytes); reusable: it may be handed out again.
+  void free(void* p, std::size_t bytes, bool reusable) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    SizeClass& c = classes_[(bytes + kGranule - 1) / kGranule];
+    if (--c.inUse == 0) {
+      releaseChunks(c);
+      return;
+    }
+    const std::size_t block = ((bytes + kGranule - 1) / kGranule) * kGranule;
+    if (!reusable) {
+      miPoison(p, block);
+      return;
+    }
+    // The link to the next free block goes last, so that the object's first bytes stay poisoned.
+    std::memcpy(static_cast<char*>(p) + block - sizeof(void*), &c.free, sizeof(void*));
+    c.free = p;
+    miPoison(p, block - sizeof(void*));
+  }
+
+  // The block's number, 0 when p is no block of the arena.
+  std::uint32_t numberOf(const void* p) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const auto found = byBase_.find(at & ~(kChunkAlign - 1));
+    if (found == byBase_.end()) return 0;
+    const Chunk& c = chunks_[found->second];
+    // Past the chunk's blocks the address is another mapping's.
+    const std::size_t place = (at - reinterpret_cast<std::uintptr_t>(c.base)) / c.block;
+    if (place >= kBlocksPerChunk) return 0;
+    return (found->second << kPlaceBits) | static_cast<std::uint32_t>(place);
+  }
+
+  void* blockAt(std::uint32_t number) const {
+    const std::uint32_t n = number >> kPlaceBits;
+    if (n >= chunks_.size() || !chunks_[n].base) return nullptr;
+    return chunks_[n].base + static_cast<std::size_t>(number & (kBlocksPerChunk - 1)) * chunks_[n].block;
+  }
+
+  // One above the highest number a block may have.
+  std::uint32_t numbersInUse() const { return static_cast<std::uint32_t>(chunks_.size()) << kPlaceBits; }
+
+  // The numbers of chunks given back may name blocks again: no handle names their blocks.
+  void recycleNumbers() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    spare_.insert(spare_.end(), retired_.begin(), retired_.end());
+    retired_.clear();
+  }
+
+ private:
+  struct Chunk {
+    char* base = nullptr;
+    std::size_t block = 0;
+  };
+  struct SizeClass {
+    std::uint32_t chunk = 0;              // the chunk blocks are cut from
+    std::uint32_t cut = kBlocksPerChunk;  // blocks cut from it
+    void* free = nullptr;
+    std::size_t inUse = 0;
+    std::vector<std::uint32_t> chunks;
+  };
+
+  bool newChunk(SizeClass& c, std::size_t block) {
+    std::uint32_t n = 0;
+    if (!spare_.empty()) {
+      n = spare_.back();
+      spare_.pop_back();
+    } else if (chunks_.size() < kMaxChunks) {
+      n = static_cast<std::uint32_t>(chunks_.size());
+      chunks_.emplace_back();
+    } else {
+      return false;
+    }
+    // Mapped with room to start at a multiple of kChunkAlign; the rest is unmapped again.
+    const std::size_t bytes = block * kBlocksPerChunk;
+    const std::size_t span = bytes + kChunkAlign;
+    void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) {
+      spare_.push_back(n);
+      throw std::bad_alloc();
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(m);
+    const std::uintptr_t base = (start + kChunkAlign - 1) & ~(kChunkAlign - 1);
+    if (base > start) munmap(m, base - start);
+    if (start + span > base + bytes) munmap(reinterpret_cast<void*>(base + bytes), start + span - (base + bytes));
+    chunks_[n] = Chunk{reinterpret_cast<char*>(base), block};
+    byBase_[base] = n;
+    c.chunks.push_back(n);
+    c.chunk = n;
+    c.cut = 0;
+    return true;
+  }
+
+  void releaseChunks(SizeClass& c) {
+    for (const std::uint32_t n : c.chunks) {
+      miUnpoison(chunks_[n].base, chunks_[n].block * kBlocksPerChunk);
+      munmap(chunks_[n].base, chunks_[n].block * kBlocksPerChunk);
+      byBase_.erase(reinterpret_cast<std::uintptr_t>(chunks_[n].base));
+      chunks_[n] = Chunk{};
+      retired_.push_back(n);
+    }
+    c = SizeClass{};
+  }
+
+  std::vector<Chunk> chunks_;  // by number; entry 0 unused
+  std::unordered_map<std::uintptr_t, std::uint32_t> byBase_;
+  SizeClass classes_[kLargest / kGranule + 1];
+  std::vector<std::uint32_t> retired_;  // given back, numbers not yet free
+  std::vector<std::uint32_t> spare_;    // free numbers
+  std::mutex mutex_;
+};
+
+// Bits by number, grown on demand.
+class MiBits {
+ public:
+  bool get(std::uint32_t i) const { return i / 64 < words_.size() && ((words_[i / 64] >> (i % 64)) & 1u); }
+  void set(std::uint32_t i, bool on) {
+    if (i / 64 >= words_.size()) {
+      if (!on) return;
+      words_.resize(i / 64 + 1, 0);
+    }
+    if (on)
+      words_[i / 64] |= std::uint64_t{1} << (i % 64);
+    else
+      words_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
+  }
+  void clear() { std::vector<std::uint64_t>().swap(words_); }
+
+ private:
+  std::vector<std::uint64_t> words_;
+};
+
+constexpr std::uint32_t kMiTableHandle = 0x80000000u;  // a node outside the arena
+
+// Blocks are aligned to the granule: the objects hold nothing aligned beyond a pointer.
+static_assert(alignof(Node) <= MiNodeArena::kGranule && alignof(Element) <= MiNodeArena::kGranule);
 
 struct MiIndex {
-  MiChunkedTable nodes;     // handle -> node; entry 0 unused
-  MiChunkedTable elements;  // slot -> element; entry 0 unused
+  MiNodeArena arena;
+  // Nodes in the arena whose block number is their handle: live, and given a handle since the
+  // tables were last emptied.
+  MiBits live;
+  MiBits handed;
+  MiChunkedTable nodes;  // (handle - kMiTableHandle) -> node outside the arena; entry 0 unused
+  // slot -> the element's block number, or kMiTableHandle + its entry in elementsOutside for an
+  // element outside the arena; 0: empty. Entry 0 unused.
+  MiChunked<std::uint32_t> elements;
+  MiChunkedTable elementsOutside;  // entry 0 unused
   std::uint32_t liveNodes = 0;
   std::uint32_t liveElements = 0;
   std::int64_t holders = 0;
@@ -60,7 +260,34 @@ struct MiIndex {
     invalidate();
     nodes.clear();
     elements.clear();
+    elementsOutside.clear();
     liveElements = 0;
+    live.clear();
+    handed.clear();
+    arena.recycleNumbers();
+  }
+  // Positions of the handles in use, 0 to handlePositions() - 1: the arena's numbers, then the
+  // table's entries.
+  std::uint32_t handlePositions() const { return arena.numbersInUse() + nodes.size(); }
+  std::uint32_t positionOf(std::uint32_t handle) const {
+    return (handle & kMiTableHandle) ? arena.numbersInUse() + (handle & ~kMiTableHandle) : handle;
+  }
+  std::uint32_t handleAt(std::uint32_t position) const {
+    const std::uint32_t a = arena.numbersInUse();
+    return position < a ? position : (kMiTableHandle | (position - a));
+  }
+  Node* node(std::uint32_t handle) const {
+    if (handle & kMiTableHandle) {
+      const std::uint32_t i = handle & ~kMiTableHandle;
+      return i != 0 && i < nodes.size() ? static_cast<Node*>(nodes.get(i)) : nullptr;
+    }
+    return live.get(handle) ? static_cast<Node*>(arena.blockAt(handle)) : nullptr;
+  }
+  Element* element(std::uint32_t slot) const {
+    if (slot == 0 || slot >= elements.size()) return nullptr;
+    const std::uint32_t at = elements.get(slot);
+    if (at & kMiTableHandle) return static_cast<Element*>(elementsOutside.get(at & ~kMiTableHandle));
+    return at == 0 ? nullptr : static_cast<Element*>(arena.blockAt(at));
   }
   void build();
 };
@@ -72,17 +299,18 @@ MiIndex& miIndex() {
 }
 
 void MiIndex::build() {
-  const std::uint32_t handles = nodes.size();
+  const std::uint32_t handles = handlePositions();
   rowStart.assign(static_cast<std::size_t>(handles) + 1, 0);
   std::size_t total = 0;
   const std::uint32_t slots = elements.size();
   for (std::uint32_t s = 1; s < slots; ++s) {
-    const auto* e = static_cast<const Element*>(elements.get(s));
+    const Element* e = element(s);
     if (!e) continue;
     const std::uint32_t* h = e->nodeHandles();
     for (int i = 0, n = e->numNodes(); i < n; ++i) {
-      if (h[i] == 0 || h[i] >= handles) continue;
-      ++rowStart[h[i] + 1];
+      const std::uint32_t at = positionOf(h[i]);
+      if (at == 0 || at >= handles) continue;
+      ++rowStart[at + 1];
       ++total;
     }
   }
@@ -90,12 +318,13 @@ void MiIndex::build() {
   entries.resize(total);
   std::vector<std::uint32_t> fill(rowStart.begin(), rowStart.end() - 1);
   for (std::uint32_t s = 1; s < slots; ++s) {
-    const auto* e = static_cast<const Element*>(elements.get(s));
+    const Element* e = element(s);
     if (!e) continue;
     const std::uint32_t* h = e->nodeHandles();
     for (int i = 0, n = e->numNodes(); i < n; ++i) {
-      if (h[i] == 0 || h[i] >= handles) continue;
-      entries[fill[h[i]]++] = s;
+      const std::uint32_t at = positionOf(h[i]);
+      if (at == 0 || at >= handles) continue;
+      entries[fill[at]++] = s;
     }
   }
   built = true;
@@ -103,25 +332,48 @@ void MiIndex::build() {
 
 }  // namespace
 
+void* allocateObject(std::size_t bytes) {
+  void* p = miIndex().arena.allocate(bytes);
+  return p ? p : ::operator new(bytes);
+}
+
+void freeObject(void* p, std::size_t bytes) {
+  if (!p) return;
+  MiIndex& x = miIndex();
+  const std::uint32_t number = bytes <= MiNodeArena::kLargest ? x.arena.numberOf(p) : 0;
+  if (number == 0) {
+    ::operator delete(p);
+    return;
+  }
+  x.arena.free(p, bytes, !x.handed.get(number));
+}
+
 std::uint32_t nodeHandle(Node* n, std::uint32_t& held) {
   if (held != 0) return held;
   MiIndex& x = miIndex();
-  if (x.nodes.size() == 0) x.nodes.push(nullptr);
-  held = x.nodes.push(n);
+  const std::uint32_t number = x.arena.numberOf(n);
+  if (number != 0) {
+    x.live.set(number, true);
+    x.handed.set(number, true);
+    held = number;
+  } else {
+    if (x.nodes.size() == 0) x.nodes.push(nullptr);
+    held = kMiTableHandle | x.nodes.push(n);
+  }
   ++x.liveNodes;
   x.invalidate();
   return held;
 }
 
-Node* nodeAt(std::uint32_t handle) {
-  MiIndex& x = miIndex();
-  return handle != 0 && handle < x.nodes.size() ? static_cast<Node*>(x.nodes.get(handle)) : nullptr;
-}
+Node* nodeAt(std::uint32_t handle) { return miIndex().node(handle); }
 
 void dropNode(std::uint32_t handle) {
   MiIndex& x = miIndex();
-  if (handle == 0 || handle >= x.nodes.size() || !x.nodes.get(handle)) return;
-  x.nodes.set(handle, nullptr);
+  if (handle == 0 || !x.node(handle)) return;
+  if (handle & kMiTableHandle)
+    x.nodes.set(handle & ~kMiTableHandle, nullptr);
+  else
+    x.live.set(handle, false);
   --x.liveNodes;
   x.invalidate();
   x.resetWhenUnused();
@@ -129,16 +381,23 @@ void dropNode(std::uint32_t handle) {
 
 std::uint32_t registerElement(Element* e) {
   MiIndex& x = miIndex();
-  if (x.elements.size() == 0) x.elements.push(nullptr);
+  if (x.elements.size() == 0) x.elements.push(0);
   ++x.liveElements;
   x.invalidate();
-  return x.elements.push(e);
+  std::uint32_t at = x.arena.numberOf(e);
+  if (at == 0) {
+    if (x.elementsOutside.size() == 0) x.elementsOutside.push(nullptr);
+    at = kMiTableHandle | x.elementsOutside.push(e);
+  }
+  return x.elements.push(at);
 }
 
 void unregisterElement(std::uint32_t slot) {
   MiIndex& x = miIndex();
-  if (slot == 0 || slot >= x.elements.size() || !x.elements.get(slot)) return;
-  x.elements.set(slot, nullptr);
+  if (!x.element(slot)) return;
+  const std::uint32_t at = x.elements.get(slot);
+  if (at & kMiTableHandle) x.elementsOutside.set(at & ~kMiTableHandle, nullptr);
+  x.elements.set(slot, 0);
   --x.liveElements;
   x.invalidate();
 }
@@ -153,16 +412,14 @@ void nodesChanged() { miIndex().invalidate(); }
 
 ElementRow elementsOf(std::uint32_t nodeHandle) {
   MiIndex& x = miIndex();
-  if (nodeHandle == 0 || nodeHandle >= x.nodes.size()) return {};
+  const std::uint32_t at = x.positionOf(nodeHandle);
+  if (nodeHandle == 0 || at >= x.handlePositions()) return {};
   if (!x.built) x.build();
-  const std::uint32_t first = x.rowStart[nodeHandle];
-  return {x.entries.data() + first, x.rowStart[nodeHandle + 1] - first};
+  const std::uint32_t first = x.rowStart[at];
+  return {x.entries.data() + first, x.rowStart[at + 1] - first};
 }
 
-Element* registeredElement(std::uint32_t slot) {
-  MiIndex& x = miIndex();
-  return slot != 0 && slot < x.elements.size() ? static_cast<Element*>(x.elements.get(slot)) : nullptr;
-}
+Element* registeredElement(std::uint32_t slot) { return miIndex().element(slot); }
 
 bool adjacencyBuilt() { return miIndex().built; }
 
@@ -197,7 +454,11 @@ CoordFrame* refFrameOf(std::uint32_t pair) { return miFramePairs().pairs[pair].f
 
 CoordFrame* analyFrameOf(std::uint32_t pair) { return miFramePairs().pairs[pair].second; }
 
-std::uint32_t nodeHandlesInUse() { return miIndex().nodes.size(); }
+std::uint32_t nodeHandlePositions() { return miIndex().handlePositions(); }
+
+std::uint32_t nodeHandlePosition(std::uint32_t handle) { return miIndex().positionOf(handle); }
+
+std::uint32_t nodeHandleAtPosition(std::uint32_t position) { return miIndex().handleAt(position); }
 
 std::uint32_t registrySlotsInUse() { return miIndex().elements.size(); }
 

@@ -1,15 +1,20 @@
 // Model-wide tables behind the compact nodes and elements of the neutral model.
 //
 // - Node handles: a node that an element uses gets a 32-bit handle on first use; elements keep
-//   handles instead of pointers. A deleted node's handle answers null.
+//   handles instead of pointers. A deleted node's handle answers null. Nodes are made in chunks
+//   of a fixed number of blocks, so that a node's handle is its block's number and the node's
+//   address follows from it without a table; a node made elsewhere (on the stack, or larger than
+//   a block may be) has its handle in a table of pointers.
 // - Element registry: every element with nodes holds a slot, in the order the elements took
-//   their nodes; a deleted element leaves its slot empty.
+//   their nodes; a deleted element leaves its slot empty. Elements are made in the nodes' chunks
+//   of blocks, and a slot holds the element's 32-bit block number.
 // - Adjacency: the elements of each node, in registry order (an element once per use of the
 //   node), built in one pass over the registry when first asked for after a change.
 // - Frame pairs: a node's reference and analysis frames as one 32-bit index into a table of the
 //   distinct pairs in use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace GTraC {
@@ -19,6 +24,13 @@ class Element;
 class Node;
 
 namespace modelindex {
+
+// ---- blocks of nodes and elements ----
+// Room for a node or element of bytes, and its return. A block that held a node with a handle
+// is not handed out again until no node and no element holds a handle: no handle names another
+// node.
+void* allocateObject(std::size_t bytes);
+void freeObject(void* p, std::size_t bytes);
 
 // ---- node handles (0: none) ----
 // The node's handle, made when it has none.
@@ -52,9 +64,14 @@ std::uint32_t framePair(CoordFrame* ref, CoordFrame* analy);
 CoordFrame* refFrameOf(std::uint32_t pair);
 CoordFrame* analyFrameOf(std::uint32_t pair);
 
-// Handles and registry slots given out since the tables were last emptied (entry 0 included
-// once any is given): the bounds of a walk over nodeAt and registeredElement.
-std::uint32_t nodeHandlesInUse();
+// Every handle has a position below nodeHandlePositions(), and positions are few more than the
+// handles in use: a walk over the positions, or a table by position, reaches every node with a
+// handle. Position 0 has none.
+std::uint32_t nodeHandlePositions();
+std::uint32_t nodeHandlePosition(std::uint32_t handle);
+std::uint32_t nodeHandleAtPosition(std::uint32_t position);
+// Registry slots given out since the tables were last emptied (entry 0 included once any is
+// given): the bound of a walk over registeredElement.
 std::uint32_t registrySlotsInUse();
 
 }  // namespace modelindex

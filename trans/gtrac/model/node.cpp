@@ -1,5 +1,4 @@
 #include "trans/gtrac/model/node.h"
-#include "trans/gtrac/model/model_pool.h"
 
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
@@ -7,6 +6,7 @@
 
 #include <cstdio>
 #include <ostream>
+#include <unordered_map>
 
 namespace GTraC {
 
@@ -37,9 +37,9 @@ Node::Node(const Node& other)
       y_(other.y_),
       z_(other.z_),
       frames_(other.frames_),
-      dofCode_(other.dofCode_),
-      externalNumber_(other.externalNumber_),
-      bndofFrame_(other.bndofFrame_) {}
+      externalNumber_(other.externalNumber_) {
+  copyPackedFrom(other);
+}
 
 Node& Node::operator=(const Node& other) {
   if (this != &other) {
@@ -49,14 +49,92 @@ Node& Node::operator=(const Node& other) {
     y_ = other.y_;
     z_ = other.z_;
     frames_ = other.frames_;
-    dofCode_ = other.dofCode_;
     externalNumber_ = other.externalNumber_;
-    bndofFrame_ = other.bndofFrame_;
+    copyPackedFrom(other);
   }
   return *this;
 }
 
-Node::~Node() { modelindex::dropNode(handle_); }
+Node::~Node() {
+  dropAside();
+  modelindex::dropNode(handle_);
+}
+
+namespace {
+
+// Degree-of-freedom codes that are not rising digits, and BNDOF frames, of the nodes that have one.
+struct NodeAsideTables {
+  std::unordered_map<const Node*, int> dofCodes;
+  std::unordered_map<const Node*, int> bndofFrames;
+};
+
+NodeAsideTables& nodeAside() {
+  // Never destroyed: nodes may outlive every static object.
+  static NodeAsideTables& tables = *new NodeAsideTables;
+  return tables;
+}
+
+// The digit bits of code, or kNodeNotDigits when its digits do not rise from 1 to 6.
+constexpr int kNodeNotDigits = -1;
+int nodeDigitBits(int code) {
+  if (code < 0) return kNodeNotDigits;
+  int bits = 0;
+  int above = 7;  // the digit to the right must be below this
+  for (int rest = code; rest > 0; rest /= 10) {
+    const int d = rest % 10;
+    if (d < 1 || d >= above) return kNodeNotDigits;
+    bits |= 1 << (d - 1);
+    above = d;
+  }
+  return bits;
+}
+
+int nodeCodeOfBits(int bits) {
+  int code = 0;
+  for (int d = 1; d <= 6; ++d)
+    if (bits & (1 << (d - 1))) code = code * 10 + d;
+  return code;
+}
+
+}  // namespace
+
+void Node::setDofCode(int code) {
+  const int bits = nodeDigitBits(code);
+  if (bits != kNodeNotDigits) {
+    if (dofDigits_ & kDofCodeAside) nodeAside().dofCodes.erase(this);
+    dofDigits_ = static_cast<std::uint8_t>(bits);
+    return;
+  }
+  nodeAside().dofCodes[this] = code;
+  dofDigits_ = kDofCodeAside;
+}
+
+void Node::setBndofFrame(int frameId) {
+  if (frameId != 0) {
+    nodeAside().bndofFrames[this] = frameId;
+    flags_ |= kBndofAside;
+  } else if (flags_ & kBndofAside) {
+    nodeAside().bndofFrames.erase(this);
+    flags_ &= static_cast<std::uint8_t>(~kBndofAside);
+  }
+}
+
+int Node::asideBndofFrame() const { return nodeAside().bndofFrames.at(this); }
+
+void Node::copyPackedFrom(const Node& other) {
+  if (other.dofDigits_ & kDofCodeAside)
+    setDofCode(nodeAside().dofCodes.at(&other));
+  else
+    setDofCode(nodeCodeOfBits(other.dofDigits_));
+  setBndofFrame(other.bndofFrame());
+}
+
+void Node::dropAside() {
+  if (dofDigits_ & kDofCodeAside) nodeAside().dofCodes.erase(this);
+  if (flags_ & kBndofAside) nodeAside().bndofFrames.erase(this);
+  dofDigits_ = 0;
+  flags_ = 0;
+}
 
 int Node::hasElement(const Element* e) const {
   const modelindex::ElementRow row = modelindex::elementsOf(handle_);
@@ -65,22 +143,9 @@ int Node::hasElement(const Element* e) const {
   return 0;
 }
 
-void* Node::operator new(std::size_t bytes) { return gtracModelPool().allocate(bytes); }
+void* Node::operator new(std::size_t bytes) { return modelindex::allocateObject(bytes); }
 
-void Node::operator delete(void* p, std::size_t bytes) { gtracModelPool().deallocate(p, bytes); }
-
-}  // namespace GTraC
-
-SizedPool& gtracModelPool() {
-  // Never destroyed: nodes and elements may outlive every static object.
-  // Blocks in steps of 8 bytes: the objects hold nothing aligned beyond a pointer.
-  static_assert(alignof(GTraC::Node) <= SizedPool::kFinestGranule &&
-                alignof(GTraC::Element) <= SizedPool::kFinestGranule);
-  static SizedPool& pool = *new SizedPool(SizedPool::kFinestGranule);
-  return pool;
-}
-
-namespace GTraC {
+void Node::operator delete(void* p, std::size_t bytes) { modelindex::freeObject(p, bytes); }
 
 void Node::computeDofs() {
   int request = 0;
@@ -95,21 +160,16 @@ void Node::computeDofs() {
     const int want = (shape == 5 || shape == 7 || shape == 8 || propType == 37) ? 3 : 6;
     if (want > request) request = want;
   }
-  if (request == 3) {
-    dofCount_ = 3;
-    dofCode_ = 123;
-  } else {
-    dofCount_ = 6;
-    dofCode_ = 123456;
-  }
+  dofCount_ = request == 3 ? 3 : 6;
+  setDofCode(request == 3 ? 123 : 123456);
 }
 
 void Node::computeAllDofs() {
   // Per node handle, what computeDofs gathers over the node's elements in registry order.
   constexpr std::uint8_t kWants3 = 1, kWants6 = 2, kLastType37 = 4;
-  const std::uint32_t handles = modelindex::nodeHandlesInUse();
-  if (handles == 0) return;
-  std::vector<std::uint8_t> state(handles, 0);
+  const std::uint32_t positions = modelindex::nodeHandlePositions();
+  if (positions == 0) return;
+  std::vector<std::uint8_t> state(positions, 0);
   const std::uint32_t slots = modelindex::registrySlotsInUse();
   for (std::uint32_t s = 1; s < slots; ++s) {
     const Element* e = modelindex::registeredElement(s);
@@ -119,18 +179,19 @@ void Node::computeAllDofs() {
     const bool solid = shape == 5 || shape == 7 || shape == 8;
     const std::uint32_t* h = e->nodeHandles();
     for (int i = 0, n = e->numNodes(); i < n; ++i) {
-      if (h[i] == 0 || h[i] >= handles) continue;
-      std::uint8_t& st = state[h[i]];
+      const std::uint32_t at = modelindex::nodeHandlePosition(h[i]);
+      if (h[i] == 0 || at >= positions) continue;
+      std::uint8_t& st = state[at];
       if (set) st = set->propType() == 37 ? (st | kLastType37) : (st & ~kLastType37);
       st |= (solid || (st & kLastType37)) ? kWants3 : kWants6;
     }
   }
-  for (std::uint32_t h = 1; h < handles; ++h) {
-    Node* n = modelindex::nodeAt(h);
+  for (std::uint32_t at = 1; at < positions; ++at) {
+    Node* n = modelindex::nodeAt(modelindex::nodeHandleAtPosition(at));
     if (!n || n->dofCount_ >= 0) continue;
-    const bool three = (state[h] & kWants3) && !(state[h] & kWants6);
+    const bool three = (state[at] & kWants3) && !(state[at] & kWants6);
     n->dofCount_ = three ? 3 : 6;
-    n->dofCode_ = three ? 123 : 123456;
+    n->setDofCode(three ? 123 : 123456);
   }
 }
 
@@ -141,13 +202,13 @@ int Node::numDofs() {
 
 int Node::dofCode() {
   if (dofCount_ < 0) computeDofs();
-  return dofCode_;
+  return (dofDigits_ & kDofCodeAside) ? nodeAside().dofCodes.at(this) : nodeCodeOfBits(dofDigits_);
 }
 
 void Node::reduceDofs(int count, int code) {
   if (count < dofCount_) {
     dofCount_ = static_cast<std::int8_t>(count < 0 ? -1 : count);
-    dofCode_ = code;
+    setDofCode(code);
   }
 }
 

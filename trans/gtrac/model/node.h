@@ -54,8 +54,8 @@ class Node : public DbObject {
   int externalNumber() const { return externalNumber_; }
   void setExternalNumber(int n) { externalNumber_ = n; }
   // The transformation number written on the node's BNDOF card; 0 before.
-  int bndofFrame() const { return bndofFrame_; }
-  void setBndofFrame(int frameId) { bndofFrame_ = frameId; }
+  int bndofFrame() const { return (flags_ & kBndofAside) ? asideBndofFrame() : 0; }
+  void setBndofFrame(int frameId);
 
   // The elements that use the node, in the order they took their nodes, an element once per
   // use of the node.
@@ -93,13 +93,26 @@ class Node : public DbObject {
   static int dbPut(NodeStore& store);
 
  private:
+  // dofDigits_: bit d - 1 set for each digit d of the degree-of-freedom code, when the code's
+  // digits rise from 1 to 6 (123, 123456, 15); other codes are kept in a model-wide table.
+  static constexpr std::uint8_t kDofCodeAside = 0x80;
+  // flags_: a BNDOF frame is kept in a model-wide table (few nodes have one).
+  static constexpr std::uint8_t kBndofAside = 0x01;
+
+  void setDofCode(int code);
+  int asideBndofFrame() const;
+  // Copies other's degree-of-freedom code and BNDOF frame, with their table entries.
+  void copyPackedFrom(const Node& other);
+  void dropAside();
+
+  // The first three fill the room after DbObject's members.
   std::int8_t dofCount_ = -1;  // -1: not computed
+  std::uint8_t dofDigits_ = 0;
+  std::uint8_t flags_ = 0;
   float x_, y_, z_;
-  std::uint32_t frames_;  // reference and analysis frame pair
-  int dofCode_ = 0;
-  int externalNumber_ = 0;
-  int bndofFrame_ = 0;
+  std::uint32_t frames_;      // reference and analysis frame pair
   std::uint32_t handle_ = 0;  // 0: no element has used the node
+  int externalNumber_ = 0;
 };
 
 // Debug printer: the DbObject block, coordinates and frame ids, indented.

@@ -1,5 +1,7 @@
 #include "trans/krv7zep/cards/zepnode.h"
 
+#include "trans/gtrac/model/value_table.h"
+
 CZepNode::CZepNode(int id, float x, float y, float z) : GTraC::Node(id, x, y, z, 0, 0) {}
 
 CZepNode::~CZepNode() = default;
@@ -7,47 +9,108 @@ CZepNode::~CZepNode() = default;
 CZepElem::CZepElem(int id, int shape, int nodeCount, const int nodeIds[])
     : GTraC::Element(id, shape, nodeCount, nodeIds) {}
 
-CZepElem::CZepElem(const CZepElem& other)
-    : GTraC::Element(other),
-      geometryNumber_(other.geometryNumber_),
-      materialNumber_(other.materialNumber_),
-      links_(other.links_ ? std::make_unique<Links>(*other.links_) : nullptr) {}
+CZepElem::CZepElem(const CZepElem& other) = default;
 
 CZepElem& CZepElem::operator=(const CZepElem& other) {
   if (this != &other) {
-    CZepElem copy(other);
-    GTraC::Element::operator=(copy);
-    geometryNumber_ = copy.geometryNumber_;
-    materialNumber_ = copy.materialNumber_;
-    links_ = std::move(copy.links_);
+    GTraC::Element::operator=(other);
+    setKindExtra(other.kindExtra());
   }
   return *this;
 }
 
 CZepElem::~CZepElem() = default;
 
-CZepElem::Links& CZepElem::links() {
-  if (!links_) links_ = std::make_unique<Links>();
-  return *links_;
+namespace {
+
+// Geometry, material, transformation, pin and eccentricity numbers of a reader element.
+struct ZepElemRefs {
+  int geometry = 0;
+  int material = 0;
+  int transformation = 0;
+  int pins[2] = {0, 0};
+  int ecc[3] = {0, 0, 0};
+  bool operator==(const ZepElemRefs&) const = default;
+};
+
+struct ZepElemRefsHash {
+  std::size_t operator()(const ZepElemRefs& r) const {
+    std::size_t h = valueTableMix(0, static_cast<std::uint32_t>(r.geometry));
+    h = valueTableMix(h, static_cast<std::uint32_t>(r.material));
+    h = valueTableMix(h, static_cast<std::uint32_t>(r.transformation));
+    for (int p : r.pins) h = valueTableMix(h, static_cast<std::uint32_t>(p));
+    for (int e : r.ecc) h = valueTableMix(h, static_cast<std::uint32_t>(e));
+    return h;
+  }
+};
+
+enum ZepElemRefsField : std::uint32_t { kZepGeometry, kZepMaterial, kZepTransformation, kZepPins };
+
+ValueTable<ZepElemRefs, ZepElemRefsHash>& zepElemRefs() {
+  // Never destroyed: elements may outlive every static object.
+  static auto& table = *new ValueTable<ZepElemRefs, ZepElemRefsHash>;
+  return table;
 }
+
+std::uint64_t zepPack(int a, int b) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
+}
+
+}  // namespace
+
+int CZepElem::geometryNumber() const { return zepElemRefs().at(kindExtra()).geometry; }
+
+void CZepElem::setGeometryNumber(int n) {
+  const std::uint32_t from = kindExtra();
+  if (zepElemRefs().at(from).geometry == n) return;
+  setKindExtra(
+      zepElemRefs().with(from, kZepGeometry, static_cast<std::uint32_t>(n), [n](ZepElemRefs& r) { r.geometry = n; }));
+}
+
+int CZepElem::materialNumber() const { return zepElemRefs().at(kindExtra()).material; }
+
+void CZepElem::setMaterialNumber(int n) {
+  const std::uint32_t from = kindExtra();
+  if (zepElemRefs().at(from).material == n) return;
+  setKindExtra(
+      zepElemRefs().with(from, kZepMaterial, static_cast<std::uint32_t>(n), [n](ZepElemRefs& r) { r.material = n; }));
+}
+
+int CZepElem::transformationNumber() const { return zepElemRefs().at(kindExtra()).transformation; }
 
 void CZepElem::setTransformationNumber(int n) {
-  if (n != 0 || links_) links().transformation = n;
+  const std::uint32_t from = kindExtra();
+  if (zepElemRefs().at(from).transformation == n) return;
+  setKindExtra(zepElemRefs().with(from, kZepTransformation, static_cast<std::uint32_t>(n),
+                                  [n](ZepElemRefs& r) { r.transformation = n; }));
 }
 
+int CZepElem::pinCode(int end) const { return zepElemRefs().at(kindExtra()).pins[end & 1]; }
+
 void CZepElem::setPinCodes(int end1, int end2) {
-  if (end1 == 0 && end2 == 0 && !links_) return;
-  Links& l = links();
-  l.pins[0] = end1;
-  l.pins[1] = end2;
+  const std::uint32_t from = kindExtra();
+  const ZepElemRefs& r = zepElemRefs().at(from);
+  if (r.pins[0] == end1 && r.pins[1] == end2) return;
+  setKindExtra(zepElemRefs().with(from, kZepPins, zepPack(end1, end2), [end1, end2](ZepElemRefs& v) {
+    v.pins[0] = end1;
+    v.pins[1] = end2;
+  }));
+}
+
+int CZepElem::eccentricityNumber(int where) const {
+  return (where >= 0 && where < 3) ? zepElemRefs().at(kindExtra()).ecc[where] : 0;
 }
 
 void CZepElem::setEccentricityNumbers(int start, int end, int middle) {
-  if (start == 0 && end == 0 && middle == 0 && !links_) return;
-  Links& l = links();
-  l.ecc[EccStart] = start;
-  l.ecc[EccEnd] = end;
-  l.ecc[EccMiddle] = middle;
+  const std::uint32_t from = kindExtra();
+  const ZepElemRefs& r = zepElemRefs().at(from);
+  if (r.ecc[EccStart] == start && r.ecc[EccEnd] == end && r.ecc[EccMiddle] == middle) return;
+  ZepElemRefs to = r;
+  to.ecc[EccStart] = start;
+  to.ecc[EccEnd] = end;
+  to.ecc[EccMiddle] = middle;
+  // Three numbers do not fit one transition key: the combination is looked up whole.
+  setKindExtra(zepElemRefs().indexOf(to));
 }
 
 const RWCString& CZepElem::eltyadText() const {

@@ -2,7 +2,6 @@
 // the fields that the FEM cards carry besides the geometry.
 #pragma once
 
-#include <memory>
 #include <typeinfo>
 
 #include "platform/rw/rwcstring.h"
@@ -25,7 +24,9 @@ class CZepNode : public GTraC::Node {
 };
 
 // An element made by a GELMNT1 card. The external number, element type and
-// ELTYAD are kept in the element's own fields; GELREF1 sets the rest.
+// ELTYAD are kept in the element's own fields; GELREF1 sets the rest, which
+// elements share in a few combinations: the element keeps the combination's
+// index as its kind's extra value, and no member of its own.
 class CZepElem : public GTraC::Element {
  public:
   CZepElem(int id, int shape, int nodeCount, const int nodeIds[]);
@@ -36,36 +37,21 @@ class CZepElem : public GTraC::Element {
   // "Yes" for ELTYAD 1, "No" for 0, empty otherwise.
   const RWCString& eltyadText() const;
 
-  int geometryNumber() const { return geometryNumber_; }
-  void setGeometryNumber(int n) { geometryNumber_ = n; }
-  int materialNumber() const { return materialNumber_; }
-  void setMaterialNumber(int n) { materialNumber_ = n; }
-  int transformationNumber() const { return links_ ? links_->transformation : 0; }
+  int geometryNumber() const;
+  void setGeometryNumber(int n);
+  int materialNumber() const;
+  void setMaterialNumber(int n);
+  int transformationNumber() const;
   void setTransformationNumber(int n);
   // Pin codes of beam ends 1 and 2 (end 0 or 1).
-  int pinCode(int end) const { return links_ ? links_->pins[end & 1] : 0; }
+  int pinCode(int end) const;
   // 1 when the pin code of end 1 is n, else 2 when that of end 2 is, else 0.
   int fixEnd(int n) const { return pinCode(0) == n ? 1 : pinCode(1) == n ? 2 : 0; }
   void setPinCodes(int end1, int end2);
   // Eccentricity numbers: 0 start, 1 end, 2 middle.
   enum { EccStart = 0, EccEnd = 1, EccMiddle = 2 };
-  int eccentricityNumber(int where) const { return (links_ && where >= 0 && where < 3) ? links_->ecc[where] : 0; }
+  int eccentricityNumber(int where) const;
   void setEccentricityNumbers(int start, int end, int middle);
-
- private:
-  // Transformation, pin and eccentricity numbers: kept beside the element once one is not 0,
-  // as beams have them and most elements do not.
-  struct Links {
-    int transformation = 0;
-    int pins[2] = {0, 0};
-    int ecc[3] = {0, 0, 0};
-  };
-  // The element's links, made (all 0) on first use.
-  Links& links();
-
-  int geometryNumber_ = 0;
-  int materialNumber_ = 0;
-  std::unique_ptr<Links> links_;  // null: all 0
 };
 
 // The reader node or element that n is, or null, as dynamic_cast answers: an object of exactly

@@ -8,8 +8,8 @@
 namespace {
 
 // The reader makes one of each per node and element of the deck.
-static_assert(sizeof(CZepNode) <= 56, "a reader node stays within 56 bytes");
-static_assert(sizeof(CZepElem) <= 80, "a reader element stays within 80 bytes");
+static_assert(sizeof(CZepNode) <= 48, "a reader node stays within 48 bytes");
+static_assert(sizeof(CZepElem) <= sizeof(GTraC::Element), "a reader element is no larger than an element");
 
 struct ZepElemValues {
   int kind;
@@ -105,6 +105,33 @@ TEST(ZepElem, CopiesOwnTheirOrientationAndBeamNumbers) {
   const CZepElem& alias = c;
   c = alias;
   zepelemExpect(c, {0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0}, "self");
+}
+
+// Elements that took the same numbers share them: a change on one shows on no other, and an
+// assignment through the model's element class leaves the reader's numbers as they were.
+TEST(ZepElem, SharedNumbersChangeOnOneElementAlone) {
+  CZepElem a(11, 2, 0, nullptr), b(12, 2, 0, nullptr);
+  for (CZepElem* e : {&a, &b}) {
+    e->setGeometryNumber(3);
+    e->setMaterialNumber(4);
+    e->setTransformationNumber(5);
+  }
+  b.setGeometryNumber(6);
+  b.setPinCodes(1, 0);
+  EXPECT_EQ(a.geometryNumber(), 3);
+  EXPECT_EQ(a.pinCode(0), 0);
+  EXPECT_EQ(b.geometryNumber(), 6);
+  EXPECT_EQ(b.materialNumber(), 4);
+  EXPECT_EQ(b.transformationNumber(), 5);
+  EXPECT_EQ(b.pinCode(0), 1);
+
+  GTraC::Element plain(13);
+  plain.setElementType(24);
+  static_cast<GTraC::Element&>(a) = plain;
+  EXPECT_EQ(a.elementType(), 24);
+  EXPECT_EQ(a.geometryNumber(), 3);
+  EXPECT_EQ(a.materialNumber(), 4);
+  EXPECT_EQ(a.transformationNumber(), 5);
 }
 
 // The reader node and element, and types derived from them, are told from the model's other

@@ -1,0 +1,171 @@
+// Fields that nodes and elements keep packed or shared: a node's degree-of-freedom code and
+// BNDOF frame, an element's shape, type codes and property set. Each reads back what was set,
+// through copies, assignments and deletions, and an object's change never shows on another.
+#include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/node.h"
+#include "trans/gtrac/model/property_set.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The global stores are process-wide; every test uses its own id range (9600 up).
+
+namespace {
+
+struct PackedDofCase {
+  int code;
+  int count;
+  int digits;  // dofDigits' answer
+  bool rotations;
+};
+
+// Codes with rising digits 1-6 are packed; the others (zero, falling or repeated digits, digits
+// above 6, more than six digits, negative) are kept aside; each reads back exactly.
+TEST(PackedNodeFields, EveryDofCodeReadsBack) {
+  const PackedDofCase cases[] = {
+      {123, 3, 3, false},    {123456, 6, 6, true}, {15, 2, 2, true},          {4, 1, 1, true},
+      {0, 0, 1, false},      {321, 3, 3, false},   {1123, 4, 4, true},        {17, 2, 2, true},
+      {1234567, 5, 7, true}, {-5, 1, 2, true},     {2147483647, 5, 10, true}, {120, 2, 3, false},
+  };
+  int id = 9600;
+  for (const PackedDofCase& c : cases) {
+    GTraC::Node n(++id);
+    ASSERT_EQ(n.numDofs(), 6);  // computed: no elements
+    n.reduceDofs(c.count, c.code);
+    EXPECT_EQ(n.dofCode(), c.code) << c.code;
+    EXPECT_EQ(n.numDofs(), c.count) << c.code;
+    int digits[6];
+    EXPECT_EQ(n.dofDigits(digits), c.digits) << c.code;
+    EXPECT_EQ(n.hasRotationalDofs(), c.rotations) << c.code;
+    // A copy reads the same; the code is the copy's own afterwards.
+    GTraC::Node copy(n);
+    n.reduceDofs(c.count - 1, 135);
+    EXPECT_EQ(copy.dofCode(), c.code) << c.code;
+    // Reduced below 0 the count is computed again, from no elements.
+    EXPECT_EQ(n.dofCode(), c.count > 0 ? 135 : 123456) << c.code;
+  }
+}
+
+// Codes kept aside follow their node through assignment and deletion: a node made where a
+// deleted one was reads no code or frame of the deleted one's.
+TEST(PackedNodeFields, AsideValuesFollowTheirNode) {
+  auto* a = new GTraC::Node(9650);
+  a->numDofs();
+  a->reduceDofs(3, 321);
+  a->setBndofFrame(7);
+  GTraC::Node b(9651);
+  b.numDofs();
+  b.reduceDofs(4, 1246);
+  b.setBndofFrame(2);
+  GTraC::Node c(9652);
+  c = *a;
+  EXPECT_EQ(c.dofCode(), 321);
+  EXPECT_EQ(c.bndofFrame(), 7);
+  c = b;
+  EXPECT_EQ(c.dofCode(), 1246);
+  EXPECT_EQ(c.bndofFrame(), 2);
+  const GTraC::Node& self = c;
+  c = self;
+  EXPECT_EQ(c.dofCode(), 1246);
+  EXPECT_EQ(c.bndofFrame(), 2);
+
+  GTraC::Node d(*a);
+  delete a;
+  EXPECT_EQ(d.dofCode(), 321);
+  EXPECT_EQ(d.bndofFrame(), 7);
+  alignas(GTraC::Node) unsigned char room[sizeof(GTraC::Node)];
+  auto* first = ::new (room) GTraC::Node(9653);
+  first->numDofs();
+  first->reduceDofs(3, 531);
+  first->setBndofFrame(9);
+  first->~Node();
+  auto* second = ::new (room) GTraC::Node(9653);
+  EXPECT_EQ(second->bndofFrame(), 0);
+  EXPECT_EQ(second->dofCode(), 123456);
+  second->reduceDofs(2, 12);
+  EXPECT_EQ(second->dofCode(), 12);
+  second->reduceDofs(1, 2);
+  EXPECT_EQ(second->dofCode(), 2);
+  second->~Node();
+
+  // Setting the frame back to 0 removes it; setting it again keeps the latest.
+  b.setBndofFrame(0);
+  EXPECT_EQ(b.bndofFrame(), 0);
+  b.setBndofFrame(4);
+  b.setBndofFrame(5);
+  EXPECT_EQ(b.bndofFrame(), 5);
+  EXPECT_EQ(c.bndofFrame(), 2);
+}
+
+struct PackedElemValues {
+  int shape, type, eltyad;
+  const PropertySet* set;
+};
+
+PackedElemValues packedElemValues(const GTraC::Element& e) {
+  return {e.shape(), e.elementType(), e.eltyad(), e.propertySet()};
+}
+
+void packedExpect(const GTraC::Element& e, const PackedElemValues& w, const char* what) {
+  const PackedElemValues g = packedElemValues(e);
+  EXPECT_EQ(g.shape, w.shape) << what << " " << e.id();
+  EXPECT_EQ(g.type, w.type) << what << " " << e.id();
+  EXPECT_EQ(g.eltyad, w.eltyad) << what << " " << e.id();
+  EXPECT_EQ(g.set, w.set) << what << " " << e.id();
+}
+
+// Elements that share every value share them by index: changing one field of one element, in
+// any order and back and forth, changes nothing on the others.
+TEST(PackedElementFields, ElementsSharingValuesChangeAlone) {
+  PropertySet p1(9701, 2, 20, 1, 35, 1, 1, 6), p2(9702, 2, 20, 1, 35, 1, 1, 6);
+  std::unique_ptr<GTraC::Element> e[4];
+  for (int i = 0; i < 4; ++i) {
+    e[i] = std::make_unique<GTraC::Element>(9701 + i);
+    e[i]->setElementType(24);
+    e[i]->setPropertySet(&p1);
+  }
+  packedExpect(*e[0], {0, 24, 0, &p1}, "shared");
+  e[1]->setPropertySet(&p2);
+  e[2]->setEltyad(1);
+  e[3]->setElementType(-3);
+  packedExpect(*e[0], {0, 24, 0, &p1}, "untouched");
+  packedExpect(*e[1], {0, 24, 0, &p2}, "set");
+  packedExpect(*e[2], {0, 24, 1, &p1}, "eltyad");
+  packedExpect(*e[3], {0, -3, 0, &p1}, "type");
+  // The same steps again take the same values; undoing one gives the first values back.
+  e[0]->setPropertySet(&p2);
+  packedExpect(*e[0], {0, 24, 0, &p2}, "again");
+  e[0]->setPropertySet(&p1);
+  e[2]->setEltyad(0);
+  packedExpect(*e[0], {0, 24, 0, &p1}, "undone");
+  packedExpect(*e[2], {0, 24, 0, &p1}, "undone");
+  e[1]->setPropertySet(nullptr);
+  packedExpect(*e[1], {0, 24, 0, nullptr}, "none");
+}
+
+// The shape given to the constructor, with copies and assignment taking every value.
+TEST(PackedElementFields, CopiesAndAssignmentTakeEveryValue) {
+  PropertySet p(9711, 2, 20, 1, 35, 1, 1, 6);
+  const int nodes[4] = {9711, 9712, 9713, 9714};
+  GTraC::Element a(9711, 4, 4, nodes);
+  a.setElementType(24);
+  a.setEltyad(2);
+  a.setPropertySet(&p);
+  a.setExternalNumber(77);
+  GTraC::Element b(a);
+  GTraC::Element c(9712);
+  c = a;
+  a.setElementType(28);
+  for (const GTraC::Element* x : {&b, &c}) {
+    packedExpect(*x, {4, 24, 2, &p}, "copy");
+    EXPECT_EQ(x->externalNumber(), 77);
+    EXPECT_EQ(x->numNodes(), 4);
+  }
+  packedExpect(a, {4, 28, 2, &p}, "original");
+  GTraC::Element plain(9713);
+  c = plain;
+  packedExpect(c, {0, 0, 0, nullptr}, "cleared");
+}
+
+}  // namespace
