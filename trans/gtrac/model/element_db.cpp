@@ -4,6 +4,7 @@
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "elementprops/results/EpGetElemProps.h"
+#include "trans/gtrac/model/gtrac_db.h"
 #include "trans/gtrac/model/node.h"
 
 #include <algorithm>
@@ -117,26 +118,41 @@ int Element::dbPut(ElementStore& store) {
     DbObjectStoreIterator<Element> it(store);
     while (Element* e = it()) maxNodes = std::max(maxNodes, e->numNodes());
   }
-  const size_t size = static_cast<size_t>(store.entries());
-  std::vector<int> ids(size), topologies(size), zeros(size, 0);
-  std::vector<int> nodeIds(size * static_cast<size_t>(maxNodes), 0);
-  int k = 0;
+  const size_t width = static_cast<size_t>(maxNodes);
+  // One batch of rows at a time, not a copy of the whole store.
+  std::vector<int> ids, topologies, nodeIds;
+  ids.reserve(static_cast<size_t>(kGtracDbPutBatch));
+  topologies.reserve(static_cast<size_t>(kGtracDbPutBatch));
+  nodeIds.reserve(static_cast<size_t>(kGtracDbPutBatch) * width);
+  std::vector<int> zeros;  // the geometry rows: all 0
+  int put = 0;
+  const auto flush = [&]() {
+    if (zeros.size() < ids.size()) zeros.assign(ids.size(), 0);
+    int existing = 0;
+    const int st = DbFCreateElems(static_cast<int>(ids.size()), maxNodes, topologies.data(), zeros.data(), zeros.data(),
+                                  nodeIds.data(), 0, ids.data(), &existing);
+    if (st && existing == 0) raiseError("Error code %d returned from DbFCreateElems.", st);
+    if (existing != 0) raiseError("Attempt to overwrite elements in database.");
+    put += static_cast<int>(ids.size());
+    ids.clear();
+    topologies.clear();
+    nodeIds.clear();
+  };
+  EpElemPropsCacheInvalidate();
   DbObjectStoreIterator<Element> it(store);
   while (Element* e = it()) {
-    const size_t s = static_cast<size_t>(k);
-    ids[s] = e->id();
-    topologies[s] = topologyCode(e->shape(), e->numNodes());
+    // A batch never starts at id 0, which asks the database to number the batch itself.
+    if (ids.size() >= static_cast<size_t>(kGtracDbPutBatch) && e->id() != 0) flush();
+    ids.push_back(e->id());
+    topologies.push_back(topologyCode(e->shape(), e->numNodes()));
+    const size_t row = nodeIds.size();
+    nodeIds.resize(row + width, 0);
+    // A node the element lost leaves its slot at 0, which the database refuses for a corner.
     for (int j = 0; j < e->numNodes(); ++j)
-      nodeIds[s * static_cast<size_t>(maxNodes) + static_cast<size_t>(j)] = e->node(j)->id();
-    ++k;
+      if (const Node* n = e->node(j)) nodeIds[row + static_cast<size_t>(j)] = n->id();
   }
-  int existing = 0;
-  EpElemPropsCacheInvalidate();
-  const int st = DbFCreateElems(k, maxNodes, topologies.data(), zeros.data(), zeros.data(), nodeIds.data(), 0,
-                                ids.data(), &existing);
-  if (st && existing == 0) raiseError("Error code %d returned from DbFCreateElems.", st);
-  if (existing != 0) raiseError("Attempt to overwrite elements in database.");
-  return k;
+  flush();
+  return put;
 }
 
 }  // namespace GTraC

@@ -24,6 +24,10 @@ int gtracDbNextNodeId();
 int gtracDbNextElementId();
 int gtracDbNextCoordFrameLabel();
 
+// Rows that the node and element puts give the database per call: they hold one batch, not a
+// copy of the whole store.
+constexpr int kGtracDbPutBatch = 16384;
+
 // Puts: the number of objects written, or -1 when no database is open.
 int gtracDbPutNodes(NodeStore& store);
 int gtracDbPutElements(ElementStore& store);

@@ -4,6 +4,7 @@
 #include "db/fem/group/currentgroup.h"
 #include "db/fem/node/dbnode.h"
 #include "trans/gtrac/model/coord_frame.h"
+#include "trans/gtrac/model/gtrac_db.h"
 
 #include <vector>
 
@@ -77,29 +78,44 @@ int Node::dbGetGroup(NodeStore& store, int groupId) {
 
 int Node::dbPut(NodeStore& store) {
   if (store.entries() == 0) return 0;
-  const size_t size = static_cast<size_t>(store.entries());
-  std::vector<int> ids(size), refFrames(size), analyFrames(size);
-  std::vector<float> xyz(3 * size);
-  int k = 0;
+  int group = 0;
+  if (const int st = DbGetCurrentGroupId(&group)) raiseError("Error code %d returned from DbGetCurrentGroupId.", st);
+  // One batch of rows at a time, not a copy of the whole store.
+  std::vector<int> ids, refFrames, analyFrames;
+  std::vector<float> xyz;
+  ids.reserve(static_cast<size_t>(kGtracDbPutBatch));
+  refFrames.reserve(static_cast<size_t>(kGtracDbPutBatch));
+  analyFrames.reserve(static_cast<size_t>(kGtracDbPutBatch));
+  xyz.reserve(3 * static_cast<size_t>(kGtracDbPutBatch));
+  int put = 0;
+  bool called = false;
+  const auto flush = [&]() {
+    int existing = 0;
+    const int st = DbFCreateNodes(static_cast<int>(ids.size()), refFrames.data(), analyFrames.data(), xyz.data(), group,
+                                  ids.data(), &existing);
+    if (st) raiseError("Error code %d returned from DbFCreateNodes.", st);
+    if (existing != 0) raiseError("Attempt to put nodes that already exist in database.");
+    put += static_cast<int>(ids.size());
+    called = true;
+    ids.clear();
+    refFrames.clear();
+    analyFrames.clear();
+    xyz.clear();
+  };
   DbObjectStoreIterator<Node> it(store);
   while (Node* n = it()) {
     if (n->incomplete()) continue;
-    const size_t s = static_cast<size_t>(k);
-    ids[s] = n->id();
-    refFrames[s] = n->refFrame() ? n->refFrame()->id() : 0;
-    analyFrames[s] = n->analyFrame() ? n->analyFrame()->id() : 0;
-    xyz[3 * s] = n->x();
-    xyz[3 * s + 1] = n->y();
-    xyz[3 * s + 2] = n->z();
-    ++k;
+    // A batch never starts at id 0, which asks the database to number the batch itself.
+    if (ids.size() >= static_cast<size_t>(kGtracDbPutBatch) && n->id() != 0) flush();
+    ids.push_back(n->id());
+    refFrames.push_back(n->refFrame() ? n->refFrame()->id() : 0);
+    analyFrames.push_back(n->analyFrame() ? n->analyFrame()->id() : 0);
+    xyz.push_back(n->x());
+    xyz.push_back(n->y());
+    xyz.push_back(n->z());
   }
-  int group = 0;
-  if (const int st = DbGetCurrentGroupId(&group)) raiseError("Error code %d returned from DbGetCurrentGroupId.", st);
-  int existing = 0;
-  const int st = DbFCreateNodes(k, refFrames.data(), analyFrames.data(), xyz.data(), group, ids.data(), &existing);
-  if (st) raiseError("Error code %d returned from DbFCreateNodes.", st);
-  if (existing != 0) raiseError("Attempt to put nodes that already exist in database.");
-  return k;
+  if (!ids.empty() || !called) flush();
+  return put;
 }
 
 }  // namespace GTraC

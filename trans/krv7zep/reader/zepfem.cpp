@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -14,17 +13,12 @@
 #include "db/fa/lbc/lbc.h"
 #include "db/fa/lc/dbjob.h"
 #include "db/fa/lc/dbparamset.h"
-#include "db/fem/elem/dbelem.h"
-#include "db/fem/group/currentgroup.h"
-#include "db/fem/node/dbnode.h"
 #include "db/util/dbsession.h"
-#include "elementprops/results/EpGetElemProps.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/group.h"
 #include "trans/gtrac/model/gtrac_db.h"
-#include "trans/gtrac/model/gtrac_fem.h"
 #include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/material.h"
@@ -75,100 +69,6 @@ void zepfemNonStructural(const GTraC::Element* e) {
 
 // The two end node ids of a bar, the smaller first.
 std::pair<int, int> zepfemEnds(int a, int b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); }
-
-// Rows given to the database per call: the buffers hold one batch of rows, not a copy of the
-// whole store. A batch never starts at an id of 0, which would ask the database to number the
-// batch itself.
-constexpr std::size_t kZepfemPutBatch = 16384;
-
-// Creates the complete nodes of the store, in store order, in the current group; the number
-// created.
-int zepfemPutNodes(NodeStore& store) {
-  if (store.entries() == 0) return 0;
-  int group = 0;
-  if (const int st = DbGetCurrentGroupId(&group)) raiseError("Error code %d returned from DbGetCurrentGroupId.", st);
-  std::vector<int> ids, refFrames, analyFrames;
-  std::vector<float> xyz;
-  ids.reserve(kZepfemPutBatch);
-  refFrames.reserve(kZepfemPutBatch);
-  analyFrames.reserve(kZepfemPutBatch);
-  xyz.reserve(3 * kZepfemPutBatch);
-  int put = 0;
-  bool called = false;
-  const auto flush = [&]() {
-    int existing = 0;
-    const int st = DbFCreateNodes(static_cast<int>(ids.size()), refFrames.data(), analyFrames.data(), xyz.data(), group,
-                                  ids.data(), &existing);
-    if (st) raiseError("Error code %d returned from DbFCreateNodes.", st);
-    if (existing != 0) raiseError("Attempt to put nodes that already exist in database.");
-    put += static_cast<int>(ids.size());
-    called = true;
-    ids.clear();
-    refFrames.clear();
-    analyFrames.clear();
-    xyz.clear();
-  };
-  DbObjectStoreIterator<GTraC::Node> it(store);
-  while (GTraC::Node* n = it()) {
-    if (n->incomplete()) continue;
-    if (ids.size() >= kZepfemPutBatch && n->id() != 0) flush();
-    ids.push_back(n->id());
-    refFrames.push_back(n->refFrame() ? n->refFrame()->id() : 0);
-    analyFrames.push_back(n->analyFrame() ? n->analyFrame()->id() : 0);
-    xyz.push_back(n->x());
-    xyz.push_back(n->y());
-    xyz.push_back(n->z());
-  }
-  if (!ids.empty() || !called) flush();
-  return put;
-}
-
-// Creates every element of the store, in store order, in the current group; the number
-// created.
-int zepfemPutElements(ElementStore& store) {
-  if (store.entries() == 0) return 0;
-  int maxNodes = 1;
-  zepfemForEach(store, [&maxNodes](GTraC::Element* e) { maxNodes = std::max(maxNodes, e->numNodes()); });
-  const std::size_t width = static_cast<std::size_t>(maxNodes);
-  std::vector<int> ids, topologies, nodeIds;
-  ids.reserve(kZepfemPutBatch);
-  topologies.reserve(kZepfemPutBatch);
-  nodeIds.reserve(kZepfemPutBatch * width);
-  const std::vector<int> zeros(kZepfemPutBatch, 0);
-  int put = 0;
-  const auto flush = [&]() {
-    int existing = 0;
-    // The geometry rows are all 0: a batch larger than the zero row keeps to it.
-    std::vector<int> moreZeros;
-    const int* none = zeros.data();
-    if (ids.size() > zeros.size()) {
-      moreZeros.assign(ids.size(), 0);
-      none = moreZeros.data();
-    }
-    const int st = DbFCreateElems(static_cast<int>(ids.size()), maxNodes, topologies.data(), none, none, nodeIds.data(),
-                                  0, ids.data(), &existing);
-    if (st && existing == 0) raiseError("Error code %d returned from DbFCreateElems.", st);
-    if (existing != 0) raiseError("Attempt to overwrite elements in database.");
-    put += static_cast<int>(ids.size());
-    ids.clear();
-    topologies.clear();
-    nodeIds.clear();
-  };
-  EpElemPropsCacheInvalidate();
-  DbObjectStoreIterator<GTraC::Element> it(store);
-  while (GTraC::Element* e = it()) {
-    if (ids.size() >= kZepfemPutBatch && e->id() != 0) flush();
-    ids.push_back(e->id());
-    topologies.push_back(GTraC::Element::topologyCode(e->shape(), e->numNodes()));
-    const std::size_t row = nodeIds.size();
-    nodeIds.resize(row + width, 0);
-    // A node the element lost leaves its slot at 0, which the database refuses for a corner.
-    for (int j = 0; j < e->numNodes(); ++j)
-      if (const GTraC::Node* n = e->node(j)) nodeIds[row + static_cast<std::size_t>(j)] = n->id();
-  }
-  flush();
-  return put;
-}
 
 }  // namespace
 
@@ -601,53 +501,6 @@ void CZepFEM::insertFrames() {
   }
   infoStream << "inserting " << frames.entries() << " frames ..." << std::endl;
   gtracDbPutFrames(frames);
-}
-
-void CZepFEM::insertNodes() {
-  if (!DbIsOpen()) {
-    CGtracFEM::insertNodes();
-    return;
-  }
-  NodeStore& store = nodes();
-  zepfemForEach(store, [this](GTraC::Node* n) {
-    if (!n->incomplete()) return;
-    char text[256];
-    std::snprintf(text, sizeof text, "Warning: Node %i is referenced but not defined", n->id());
-    log().warning(text);
-  });
-  zepfemForEach(store, [](GTraC::Node* n) {
-    const GTraC::CoordFrame* f = n->refFrame();
-    if (!f || f->id() == 0 || n->incomplete()) return;
-    float axes[3][3];
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) axes[i][j] = f->axis(i, j);
-    const Vector o = f->origin();
-    const float origin[3] = {o.x(), o.y(), o.z()};
-    const float local[3] = {n->x(), n->y(), n->z()};
-    float global[3];
-    toGlobal(f->type(), axes, origin, local, global);
-    n->setPosition(global[0], global[1], global[2]);
-  });
-  const int next = gtracDbNextNodeId();
-  std::vector<int> oldIds;
-  if (gtracRenumberFrom(store, next, "Renumbering nodes from ", &oldIds))
-    gtracRenumberFieldEntities(fieldStore(), 123, oldIds, next);
-  std::cout << "inserting " << store.entries() << " nodes ..." << std::endl;
-  zepfemPutNodes(store);
-}
-
-void CZepFEM::insertElements() {
-  if (!DbIsOpen()) {
-    CGtracFEM::insertElements();
-    return;
-  }
-  ElementStore& store = elements();
-  const int next = gtracDbNextElementId();
-  std::vector<int> oldIds;
-  if (gtracRenumberFrom(store, next, "Renumbering elements from ", &oldIds))
-    gtracRenumberFieldEntities(fieldStore(), 124, oldIds, next);
-  std::cout << "inserting " << store.entries() << " elements ..." << std::endl;
-  zepfemPutElements(store);
 }
 
 void CZepFEM::insertMpcs() {

@@ -83,12 +83,6 @@ class CZepFEM : public CGtracFEM, public CZepReaderStores {
   // Renumbers every frame from the database's next free label when the
   // database holds frames; the ids read are kept otherwise.
   void insertFrames() override;
-  // As the neutral model's steps (undefined-node warnings, global
-  // coordinates, renumbering after the ids in use), but the rows go to the
-  // database in batches of a bounded size rather than as one copy of the
-  // whole store.
-  void insertNodes() override;
-  void insertElements() override;
   void insertMpcs() override;
   void updateGroups();
   // A job for analysis code 32 with its parameter-set entries.

@@ -8,6 +8,7 @@
 
 #include "db/fem/coord/dbcoord.h"
 #include "db/fem/elem/dbelem.h"
+#include "db/fem/group/currentgroup.h"
 #include "db/fem/node/dbnode.h"
 #include "db/fem/node/nodeelemcache.h"
 #include "platform/rw/rwerr.h"
@@ -59,9 +60,9 @@ ZepFemDbMesh zepFemDbMesh() {
   return m;
 }
 
-// A strip of quadrilaterals and triangles of more nodes and elements than the reverse model puts
-// in one call, and a node referenced but not defined: the reverse model's insertion leaves the
-// database as putting each whole store at once does.
+// A strip of quadrilaterals and triangles of more nodes and elements than the model puts in one
+// call, and a node referenced but not defined: the reverse model's insertion leaves the database
+// as putting all the rows in one call each does.
 TEST_F(ZepFemDb, NodesAndElementsInBatchesGiveWhatTheWholeStoresGive) {
   constexpr int kColumns = 20000;
   for (int i = 0; i <= kColumns; ++i) {
@@ -81,9 +82,33 @@ TEST_F(ZepFemDb, NodesAndElementsInBatchesGiveWhatTheWholeStoresGive) {
   fem.insertElements();
   const ZepFemDbMesh batched = zepFemDbMesh();
 
+  // The same rows in one call each.
   openFresh("whole");
-  EXPECT_EQ(gtracDbPutNodes(nodeStore()), 2 * (kColumns + 1));
-  EXPECT_EQ(gtracDbPutElements(elementStore()), kColumns);
+  std::vector<int> ids, frames, topologies, nodeIds;
+  std::vector<float> xyz;
+  DbObjectStoreIterator<GTraC::Node> nit(nodeStore());
+  while (GTraC::Node* n = nit()) {
+    if (n->incomplete()) continue;
+    ids.push_back(n->id());
+    frames.push_back(0);
+    xyz.insert(xyz.end(), {n->x(), n->y(), n->z()});
+  }
+  int group = 0, existing = 0;
+  ASSERT_EQ(DbGetCurrentGroupId(&group), 0);
+  ASSERT_EQ(DbFCreateNodes(static_cast<int>(ids.size()), frames.data(), frames.data(), xyz.data(), group, ids.data(),
+                           &existing),
+            0);
+  ids.clear();
+  DbObjectStoreIterator<GTraC::Element> eit(elementStore());
+  while (GTraC::Element* e = eit()) {
+    ids.push_back(e->id());
+    topologies.push_back(GTraC::Element::topologyCode(e->shape(), e->numNodes()));
+    for (int j = 0; j < 4; ++j) nodeIds.push_back(j < e->numNodes() ? e->node(j)->id() : 0);
+  }
+  const std::vector<int> zeros(ids.size(), 0);
+  ASSERT_EQ(DbFCreateElems(static_cast<int>(ids.size()), 4, topologies.data(), zeros.data(), zeros.data(),
+                           nodeIds.data(), 0, ids.data(), &existing),
+            0);
   const ZepFemDbMesh whole = zepFemDbMesh();
 
   EXPECT_EQ(batched.nodes.size(), static_cast<size_t>(2 * (kColumns + 1)));
