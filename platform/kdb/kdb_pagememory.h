@@ -1,10 +1,11 @@
 // Memory of the page cache of an open database. A page's buffer keeps its address for as long as
 // the page lives, but its bytes need not stay in the process's memory: they live in a scratch
-// file, and a sweep takes every page out of memory (a later touch of an address reads its bytes
-// back). A sweep comes once pages of more than the resident budget were handed out, or when the
-// process's resident file pages grew by more than the budget through addresses handed out
-// earlier (looked at every thousand uses; see kdbPageMemoryUse). Where no scratch file can be
-// made, pages stay resident (`scratch` false).
+// file, and a sweep takes system pages out of memory (a later touch of an address reads its bytes
+// back), the pages used least lately first, until the pages in memory are a quarter below the
+// level that called for it. A sweep comes once pages of more than the resident budget were handed
+// out, or when the process's resident file pages grew by more than the budget through addresses
+// handed out earlier (looked at every thousand uses; see kdbPageMemoryUse). Where no scratch file
+// can be made, pages stay resident (`scratch` false).
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,9 @@
 class Database;
 
 struct KdfMemoryStats {
-  std::int64_t residentBytes = 0;  // bytes of pages handed out since the last sweep
+  std::int64_t residentBytes = 0;  // bytes of pages in memory: kept by the last sweep, handed out since
   std::int64_t budgetBytes = 0;
-  std::int64_t sweeps = 0;     // passes taking every page out of the process's memory
+  std::int64_t sweeps = 0;     // passes taking pages out of the process's memory
   std::int64_t pageBytes = 0;  // bytes of every live page buffer
   bool scratch = false;
 };

@@ -25,11 +25,27 @@ std::size_t kdbPageStoreSystemPage() {
   return page;
 }
 
-// Uses of page addresses between two looks at the process's resident file pages. A use maps at
-// most two system pages (a record across a page boundary; a fault maps only the page touched), so
-// a sweep comes once the resident file pages grew to within that many pages of the budget.
-constexpr int kKdbPageStoreCheckEvery = 1024;
-constexpr int kKdbPageStorePagesPerUse = 2;
+// Uses of page addresses between two looks at the process's resident file pages: as many as map
+// the margin left below the budget at the rate seen since the last look (a read fault may map
+// neighbouring pages of the scratch file as well as the page touched), within these bounds.
+constexpr int kKdbPageStoreCheckMost = 1024;
+constexpr int kKdbPageStoreCheckLeast = 16;
+
+// Room below the budget for the pages mapped between two looks (at most half the budget).
+constexpr std::int64_t kKdbPageStoreMargin = std::int64_t{8} << 20;
+
+// A sweep takes system pages out of memory until the spans' resident pages are this part of the
+// level that calls for a sweep below it: a fraction, so that the pages in use stay.
+constexpr std::int64_t kKdbPageStoreSweepShare = 4;
+
+// System pages of one look at the page table.
+constexpr std::size_t kKdbPageStoreScanPages = 512;
+
+// The state of a system page in the sweeps' clock: taken out of memory by the hand, and the passes
+// of the hand it stays through (a page back in memory after the hand took it out is in use and
+// stays through the most; a page handed out, through the next).
+constexpr std::uint8_t kKdbPageDropped = 1;
+constexpr std::uint8_t kKdbPageStays = 7;
 
 // The scratch file grows by at least this much at a time.
 constexpr std::size_t kKdbPageStoreGrowth = std::size_t{64} << 20;
@@ -77,8 +93,7 @@ bool KdbPageStore::ensureMapping() {
     if (a != MAP_FAILED) {
       m_base = static_cast<char*>(a);
       m_reserve = reserve;
-      // A fault maps the one page touched, not its neighbours as well: the resident pages are
-      // the pages used, which the looks every thousand uses keep within the budget.
+      // No read-ahead: a fault reads back only pages of the file near the page touched.
       (void)::madvise(m_base, m_reserve, MADV_RANDOM);
       m_baseline = fileResident();
       return true;
@@ -135,6 +150,7 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
       }
 #endif
       if (reused) std::memset(b.m_p, 0, span);
+      markFresh(b.m_off, span);
       b.m_store = this;
       b.m_span = span;
       m_spanBytes += static_cast<std::int64_t>(span);
@@ -164,40 +180,159 @@ std::int64_t KdbPageStore::fileResident() {
   return shared * static_cast<std::int64_t>(kdbPageStoreSystemPage());
 }
 
-void KdbPageStore::sweep() {
+void KdbPageStore::markFresh(std::uint64_t off, std::size_t span) {
+  const std::size_t sys = kdbPageStoreSystemPage();
+  if (m_pageState.size() < m_top / sys) m_pageState.resize(m_top / sys, 0);
+  std::fill_n(m_pageState.begin() + static_cast<std::ptrdiff_t>(off / sys), span / sys, std::uint8_t{0});
+}
+
+bool KdbPageStore::pagesPresent(std::size_t first, std::size_t count) {
+  if (m_pagemap == -1) {
+    m_pagemap = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (m_pagemap < 0) m_pagemap = -2;
+  }
+  if (m_pagemap < 0) return false;
+  const std::size_t sys = kdbPageStoreSystemPage();
+  m_present.resize(count);
+  const std::size_t bytes = count * sizeof(std::uint64_t);
+  const auto at = static_cast<off_t>((reinterpret_cast<std::uintptr_t>(m_base) / sys + first) * sizeof(std::uint64_t));
+  return ::pread(m_pagemap, m_present.data(), bytes, at) == static_cast<ssize_t>(bytes);
+}
+
+std::int64_t KdbPageStore::sweepMargin() const { return std::min(kKdbPageStoreMargin, m_budget / 2); }
+
+std::int64_t KdbPageStore::sweepLimit() const { return m_budget - sweepMargin(); }
+
+// The spans' resident bytes: from the process's resident file pages where the system tells them,
+// else the bytes kept at the last sweep and handed out since.
+std::int64_t KdbPageStore::residentNow() {
+  if (m_base && m_baseline >= 0) {
+    const std::int64_t now = fileResident();
+    if (now >= 0) return now > m_baseline ? now - m_baseline : 0;
+  }
+  return m_residentBytes;
+}
+
+void KdbPageStore::sweep(std::int64_t resident) {
   // The bytes stay in the scratch file (written there by the system when changed); the next touch
   // of an address reads them back.
-  if (m_top > 0) ::madvise(m_base, m_top, MADV_DONTNEED);
+  const std::size_t sys = kdbPageStoreSystemPage();
+  const std::int64_t limit = sweepLimit();
+  const std::int64_t excess = resident - (limit - limit / kKdbPageStoreSweepShare);
   m_resident.clear();
-  m_residentBytes = 0;
   m_uses = 0;
+  m_residentBytes = resident > 0 ? resident : 0;
+  m_lastResident = m_residentBytes;
+  if (excess <= 0 || m_top == 0) return;
   ++m_sweeps;
-  m_baseline = fileResident();
+  const std::size_t pages = m_top / sys;
+  if (m_pageState.size() < pages) m_pageState.resize(pages, 0);
+  if (!pagesPresent(0, 0)) {
+    // Which pages are in memory is not known: every page leaves.
+    ::madvise(m_base, m_top, MADV_DONTNEED);
+    std::fill(m_pageState.begin(), m_pageState.end(), std::uint8_t{0});
+    m_hand = 0;
+    m_residentBytes = 0;
+    m_lastResident = 0;
+    m_baseline = fileResident();
+    return;
+  }
+  // The clock: the hand goes round the pages in memory and takes out those whose passes to stay
+  // are used up. A whole round that leaves too many is followed by one that takes out every page.
+  std::int64_t dropped = 0;
+  std::size_t scanned = 0;
+  bool force = false;
+  bool emptied = false;
+  while (dropped < excess) {
+    if (scanned >= pages) {
+      if (force) {
+        emptied = true;
+        break;
+      }
+      force = true;
+      scanned = 0;
+    }
+    if (m_hand >= pages) m_hand = 0;
+    const std::size_t count = std::min({kKdbPageStoreScanPages, pages - m_hand, pages - scanned});
+    const bool known = pagesPresent(m_hand, count);
+    std::size_t runFrom = 0, runLen = 0;
+    auto flush = [&] {
+      if (runLen) ::madvise(m_base + runFrom * sys, runLen * sys, MADV_DONTNEED);
+      runLen = 0;
+    };
+    std::size_t i = 0;
+    for (; i < count && dropped < excess; ++i) {
+      const std::size_t p = m_hand + i;
+      std::uint8_t& st = m_pageState[p];
+      if (known && !(m_present[i] >> 63)) continue;
+      if (!force && known && (st & kKdbPageDropped)) {
+        st = static_cast<std::uint8_t>(kKdbPageStays << 1);
+        flush();
+        continue;
+      }
+      if (!force && st >> 1) {
+        st = static_cast<std::uint8_t>(st - 2);
+        flush();
+        continue;
+      }
+      st = kKdbPageDropped;
+      // Pages out of memory between two taken out go with them: no call of their own.
+      if (runLen == 0) runFrom = p;
+      runLen = p + 1 - runFrom;
+      dropped += static_cast<std::int64_t>(sys);
+    }
+    flush();
+    m_hand += i;
+    scanned += i;
+  }
+  if (emptied) {
+    // No span's page is left in memory: the rest of the resident file pages are the process's
+    // other pages.
+    m_residentBytes = 0;
+    m_baseline = fileResident();
+  } else {
+    m_residentBytes = resident - dropped > 0 ? resident - dropped : 0;
+  }
+  m_lastResident = m_residentBytes;
 }
 
 void KdbPageStore::check() {
+  const int uses = m_uses;
   m_uses = 0;
   if (!m_base) return;
   const std::int64_t now = fileResident();
-  const std::int64_t margin = static_cast<std::int64_t>(kKdbPageStoreCheckEvery) * kKdbPageStorePagesPerUse *
-                              static_cast<std::int64_t>(kdbPageStoreSystemPage());
-  const std::int64_t limit = m_budget > 2 * margin ? m_budget - margin : m_budget / 2;
-  if (now >= 0 && m_baseline >= 0 && now - m_baseline > limit) sweep();
+  if (now < 0 || m_baseline < 0) return;
+  const std::int64_t resident = now > m_baseline ? now - m_baseline : 0;
+  if (m_lastResident >= 0 && uses > 0) {
+    const std::int64_t grown = resident - m_lastResident;
+    std::int64_t every = kKdbPageStoreCheckMost;
+    if (grown > 0) every = std::clamp<std::int64_t>(uses * sweepMargin() / grown, kKdbPageStoreCheckLeast, every);
+    m_checkEvery = static_cast<int>(every);
+  }
+  if (resident > sweepLimit())
+    sweep(resident);
+  else
+    m_lastResident = resident;
 }
 
 void KdbPageStore::use(int uses) {
   m_uses += uses;
-  if (m_uses >= kKdbPageStoreCheckEvery) check();
+  if (m_uses >= m_checkEvery) check();
 }
 
 void KdbPageStore::touch(const KdbPageBuf& b) {
   if (!b.m_p || b.m_span == 0) return;
+  const std::size_t sys = kdbPageStoreSystemPage();
   if (m_resident.insert(b.m_off).second) m_residentBytes += static_cast<std::int64_t>(b.m_span);
+  // The buffer's pages are in use: they stay through the hand's next pass.
+  if (m_pageState.size() < m_top / sys) m_pageState.resize(m_top / sys, 0);
+  for (std::size_t p = b.m_off / sys, e = p + b.m_span / sys; p < e; ++p)
+    if (m_pageState[p] >> 1 == 0) m_pageState[p] = static_cast<std::uint8_t>(m_pageState[p] | 2);
   // The buffer's bytes may all be used: a use for each of its pages.
   if (m_residentBytes > m_budget)
-    sweep();
+    sweep(residentNow());
   else
-    use(static_cast<int>(b.m_span / kdbPageStoreSystemPage()));
+    use(static_cast<int>(b.m_span / sys));
 }
 
 void KdbPageStore::release(KdbPageBuf& b) {
@@ -223,7 +358,12 @@ void KdbPageStore::release(KdbPageBuf& b) {
 void KdbPageStore::setBudget(std::int64_t bytes) {
   const auto sys = static_cast<std::int64_t>(kdbPageStoreSystemPage());
   m_budget = bytes < sys ? sys : bytes;
-  if (m_residentBytes > m_budget) sweep();
+  if (m_residentBytes > m_budget) {
+    sweep(residentNow());
+  } else if (m_base) {
+    const std::int64_t resident = residentNow();
+    if (resident > sweepLimit()) sweep(resident);
+  }
 }
 
 KdfMemoryStats KdbPageStore::stats() const {
@@ -240,8 +380,10 @@ void KdbPageStore::reset() {
   if (m_base) ::munmap(m_base, m_reserve);
   if (m_fd >= 0) ::close(m_fd);
   if (m_statm >= 0) ::close(m_statm);
+  if (m_pagemap >= 0) ::close(m_pagemap);
   m_fd = -1;
   m_statm = -1;
+  m_pagemap = -1;
   m_base = nullptr;
   m_tried = false;
   m_discarding = false;
@@ -251,4 +393,9 @@ void KdbPageStore::reset() {
   m_residentBytes = m_sweeps = m_spanBytes = m_heapBytes = 0;
   m_uses = 0;
   m_baseline = -1;
+  m_hand = 0;
+  m_checkEvery = kKdbPageStoreCheckLeast;
+  m_lastResident = -1;
+  m_pageState.clear();
+  m_present.clear();
 }
