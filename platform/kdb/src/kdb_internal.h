@@ -191,9 +191,10 @@ class KdbPageStore {
   std::int64_t sweepLimit() const;   // the spans' resident bytes that call for a sweep
   std::int64_t residentNow();
   std::int64_t fileResident();
-  // Which of `count` system pages from `first` on are in the process's memory (1 each); false
-  // when the system does not tell.
-  bool pagesPresent(std::size_t first, std::size_t count);
+  // The runs of system pages in the process's memory (first, count) from page `from` on, below
+  // `to`, in order, into m_runs: at least `want` pages unless `to` comes first; *end: the page
+  // where the look ended. False when the system does not tell.
+  bool presentRuns(std::size_t from, std::size_t to, std::size_t want, std::size_t* end);
   void markFresh(std::uint64_t off, std::size_t span);
 
   int m_fd = -1;
@@ -221,7 +222,9 @@ class KdbPageStore {
   // the hand took it out of memory, and the passes of the hand it stays through).
   std::size_t m_hand = 0;
   std::vector<std::uint8_t> m_pageState;
-  std::vector<std::uint64_t> m_present;  // one look at the page table: an entry per system page
+  std::vector<std::pair<std::size_t, std::size_t>> m_runs;  // the last look's runs in memory
+  std::vector<std::uint64_t> m_entries;                     // page table entries, where the system lists no runs
+  bool m_scanRuns = true;                                   // the system lists the runs in memory
 };
 
 struct KdbPage {

@@ -2,6 +2,7 @@
 // the bytes of pages not used lately can leave the process's memory while their addresses stay
 // valid; process memory where no scratch file can be made.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -34,12 +35,30 @@ constexpr int kKdbPageStoreCheckLeast = 16;
 // Room below the budget for the pages mapped between two looks (at most half the budget).
 constexpr std::int64_t kKdbPageStoreMargin = std::int64_t{8} << 20;
 
-// A sweep takes system pages out of memory until the spans' resident pages are this part of the
-// level that calls for a sweep below it: a fraction, so that the pages in use stay.
-constexpr std::int64_t kKdbPageStoreSweepShare = 4;
+// A sweep takes system pages out of memory until the spans' resident pages are at this part of
+// the level that calls for a sweep: a part, so that the pages in use stay, and a large one, so
+// that the sweeps (their looks at the page table and calls to the system) are few.
+constexpr std::int64_t kKdbPageStoreSweepShare = 2;
 
-// System pages of one look at the page table.
+// System pages of one read of the page table's entries.
 constexpr std::size_t kKdbPageStoreScanPages = 512;
+
+// Runs of pages in memory of one scan of the page table.
+constexpr std::size_t kKdbPageStoreScanRuns = 256;
+
+// Pages out of memory between two pages taken out that one call takes out with them.
+constexpr std::size_t kKdbPageStoreDropGap = 1024;
+
+// The system's scan of a range of the page table for pages in memory (its ioctl on the page map).
+struct KdbPageMapRegion {
+  std::uint64_t start, end, categories;
+};
+struct KdbPageMapScan {
+  std::uint64_t size, flags, start, end, walkEnd, vec, vecLen, maxPages, categoryInverted, categoryMask,
+      categoryAnyofMask, returnMask;
+};
+constexpr unsigned long kKdbPageMapScan = _IOWR('f', 16, KdbPageMapScan);
+constexpr std::uint64_t kKdbPageMapPresent = 1u << 3;
 
 // The state of a system page in the sweeps' clock: taken out of memory by the hand, and the passes
 // of the hand it stays through (a page back in memory after the hand took it out is in use and
@@ -186,17 +205,73 @@ void KdbPageStore::markFresh(std::uint64_t off, std::size_t span) {
   std::fill_n(m_pageState.begin() + static_cast<std::ptrdiff_t>(off / sys), span / sys, std::uint8_t{0});
 }
 
-bool KdbPageStore::pagesPresent(std::size_t first, std::size_t count) {
+bool KdbPageStore::presentRuns(std::size_t from, std::size_t to, std::size_t want, std::size_t* end) {
+  m_runs.clear();
+  *end = from;
   if (m_pagemap == -1) {
     m_pagemap = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
     if (m_pagemap < 0) m_pagemap = -2;
   }
   if (m_pagemap < 0) return false;
   const std::size_t sys = kdbPageStoreSystemPage();
-  m_present.resize(count);
-  const std::size_t bytes = count * sizeof(std::uint64_t);
-  const auto at = static_cast<off_t>((reinterpret_cast<std::uintptr_t>(m_base) / sys + first) * sizeof(std::uint64_t));
-  return ::pread(m_pagemap, m_present.data(), bytes, at) == static_cast<ssize_t>(bytes);
+  const auto base = reinterpret_cast<std::uintptr_t>(m_base);
+  std::size_t at = from, got = 0;
+  if (m_scanRuns) {
+    // The system lists the runs in memory: the pages out of memory cost next to nothing.
+    KdbPageMapRegion regions[kKdbPageStoreScanRuns];
+    while (at < to && got < want) {
+      KdbPageMapScan a{};
+      a.size = sizeof a;
+      a.start = base + at * sys;
+      a.end = base + to * sys;
+      a.vec = reinterpret_cast<std::uintptr_t>(regions);
+      a.vecLen = kKdbPageStoreScanRuns;
+      a.categoryMask = kKdbPageMapPresent;
+      a.returnMask = kKdbPageMapPresent;
+      const int n = ::ioctl(m_pagemap, kKdbPageMapScan, &a);
+      if (n < 0) {
+        if (at != from) return false;
+        m_scanRuns = false;
+        break;
+      }
+      if (n == 0) {
+        at = to;
+        break;
+      }
+      for (int i = 0; i < n; ++i) {
+        const std::size_t first = std::max<std::size_t>(at, (regions[i].start - base) / sys);
+        const std::size_t last = std::min<std::size_t>(to, (regions[i].end - base) / sys);
+        if (last <= first) continue;
+        m_runs.emplace_back(first, last - first);
+        got += last - first;
+        at = last;
+      }
+    }
+    if (m_scanRuns) {
+      *end = std::min(at, to);
+      return true;
+    }
+  }
+  // The page table's entries, a page at a time.
+  m_entries.resize(kKdbPageStoreScanPages);
+  while (at < to && got < want) {
+    const std::size_t count = std::min(kKdbPageStoreScanPages, to - at);
+    const std::size_t bytes = count * sizeof(std::uint64_t);
+    if (::pread(m_pagemap, m_entries.data(), bytes, static_cast<off_t>((base / sys + at) * sizeof(std::uint64_t))) !=
+        static_cast<ssize_t>(bytes))
+      return false;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!(m_entries[i] >> 63)) continue;
+      if (!m_runs.empty() && m_runs.back().first + m_runs.back().second == at + i)
+        ++m_runs.back().second;
+      else
+        m_runs.emplace_back(at + i, 1);
+      ++got;
+    }
+    at += count;
+  }
+  *end = at;
+  return true;
 }
 
 std::int64_t KdbPageStore::sweepMargin() const { return std::min(kKdbPageStoreMargin, m_budget / 2); }
@@ -227,22 +302,17 @@ void KdbPageStore::sweep(std::int64_t resident) {
   ++m_sweeps;
   const std::size_t pages = m_top / sys;
   if (m_pageState.size() < pages) m_pageState.resize(pages, 0);
-  if (!pagesPresent(0, 0)) {
-    // Which pages are in memory is not known: every page leaves.
-    ::madvise(m_base, m_top, MADV_DONTNEED);
-    std::fill(m_pageState.begin(), m_pageState.end(), std::uint8_t{0});
-    m_hand = 0;
-    m_residentBytes = 0;
-    m_lastResident = 0;
-    m_baseline = fileResident();
-    return;
-  }
   // The clock: the hand goes round the pages in memory and takes out those whose passes to stay
   // are used up. A whole round that leaves too many is followed by one that takes out every page.
   std::int64_t dropped = 0;
   std::size_t scanned = 0;
   bool force = false;
   bool emptied = false;
+  std::size_t runFrom = 0, runLen = 0;
+  auto flush = [&] {
+    if (runLen) ::madvise(m_base + runFrom * sys, runLen * sys, MADV_DONTNEED);
+    runLen = 0;
+  };
   while (dropped < excess) {
     if (scanned >= pages) {
       if (force) {
@@ -253,38 +323,48 @@ void KdbPageStore::sweep(std::int64_t resident) {
       scanned = 0;
     }
     if (m_hand >= pages) m_hand = 0;
-    const std::size_t count = std::min({kKdbPageStoreScanPages, pages - m_hand, pages - scanned});
-    const bool known = pagesPresent(m_hand, count);
-    std::size_t runFrom = 0, runLen = 0;
-    auto flush = [&] {
-      if (runLen) ::madvise(m_base + runFrom * sys, runLen * sys, MADV_DONTNEED);
-      runLen = 0;
-    };
-    std::size_t i = 0;
-    for (; i < count && dropped < excess; ++i) {
-      const std::size_t p = m_hand + i;
-      std::uint8_t& st = m_pageState[p];
-      if (known && !(m_present[i] >> 63)) continue;
-      if (!force && known && (st & kKdbPageDropped)) {
-        st = static_cast<std::uint8_t>(kKdbPageStays << 1);
-        flush();
-        continue;
-      }
-      if (!force && st >> 1) {
-        st = static_cast<std::uint8_t>(st - 2);
-        flush();
-        continue;
-      }
-      st = kKdbPageDropped;
-      // Pages out of memory between two taken out go with them: no call of their own.
-      if (runLen == 0) runFrom = p;
-      runLen = p + 1 - runFrom;
-      dropped += static_cast<std::int64_t>(sys);
+    const std::size_t to = std::min(pages, m_hand + (pages - scanned));
+    const auto want = static_cast<std::size_t>((excess - dropped) / static_cast<std::int64_t>(sys)) + 1;
+    std::size_t stop = to;
+    if (!presentRuns(m_hand, to, want, &stop)) {
+      // Which pages are in memory is not known: every page leaves.
+      flush();
+      ::madvise(m_base, m_top, MADV_DONTNEED);
+      std::fill(m_pageState.begin(), m_pageState.end(), std::uint8_t{0});
+      m_hand = 0;
+      m_residentBytes = 0;
+      m_lastResident = 0;
+      m_baseline = fileResident();
+      return;
     }
-    flush();
-    m_hand += i;
-    scanned += i;
+    for (const auto& [first, count] : m_runs) {
+      for (std::size_t p = first; p < first + count && dropped < excess; ++p) {
+        std::uint8_t& st = m_pageState[p];
+        if (!force && (st & kKdbPageDropped)) {
+          // Back in memory since the hand took it out: in use.
+          st = static_cast<std::uint8_t>(kKdbPageStays << 1);
+          flush();
+          continue;
+        }
+        if (!force && st >> 1) {
+          st = static_cast<std::uint8_t>(st - 2);
+          flush();
+          continue;
+        }
+        st = kKdbPageDropped;
+        // Pages out of memory between two taken out go with them unless the gap is wide.
+        if (runLen && p - (runFrom + runLen) > kKdbPageStoreDropGap) flush();
+        if (runLen == 0) runFrom = p;
+        runLen = p + 1 - runFrom;
+        dropped += static_cast<std::int64_t>(sys);
+        if (dropped >= excess) stop = p + 1;
+      }
+      if (dropped >= excess) break;
+    }
+    scanned += stop - m_hand;
+    m_hand = stop;
   }
+  flush();
   if (emptied) {
     // No span's page is left in memory: the rest of the resident file pages are the process's
     // other pages.
@@ -397,5 +477,7 @@ void KdbPageStore::reset() {
   m_checkEvery = kKdbPageStoreCheckLeast;
   m_lastResident = -1;
   m_pageState.clear();
-  m_present.clear();
+  m_runs.clear();
+  m_entries.clear();
+  m_scanRuns = true;
 }
