@@ -2,10 +2,10 @@
 // the page lives, but its bytes need not stay in the process's memory: they live in a scratch
 // file, and a sweep takes system pages out of memory (a later touch of an address reads its bytes
 // back), the pages used least lately first, until the pages in memory are half the level that
-// called for it. A sweep comes once pages of more than the resident budget were handed
-// out, or when the process's resident file pages grew by more than the budget through addresses
-// handed out earlier (looked at every few to a thousand uses, as often as the uses map pages; see kdbPageMemoryUse).
-// Where no scratch file can be made, pages stay resident (`scratch` false).
+// called for it. A sweep comes once pages of more than the resident budget were handed out, or
+// when the process's resident file pages grew by more than the budget through addresses handed
+// out earlier (looked at every few to a thousand uses, as often as the uses map pages; see
+// kdbPageMemoryUse). Where no scratch file can be made, pages stay resident (`scratch` false).
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,9 @@ struct KdfMemoryStats {
   bool scratch = false;
 };
 
-constexpr std::int64_t kKdfDefaultResidentBudget = std::int64_t{24} << 20;
+// The default budget keeps in memory the pages of a walk in random order over a million records
+// of the record heap (at 48 MB such a walk faults its pages in again and again).
+constexpr std::int64_t kKdfDefaultResidentBudget = std::int64_t{64} << 20;
 
 // Sets the budget of `db`'s page cache (at least one system page); kdfNotOpen without a database.
 KdfResult kdbSetPageResidentBudget(Database* db, std::int64_t bytes);

@@ -218,8 +218,8 @@ class KdbPageStore {
   std::int64_t m_baseline = -1;      // resident file bytes of the process other than the spans' pages
   std::int64_t m_spanBytes = 0;      // bytes of the spans in use
   std::int64_t m_heapBytes = 0;      // bytes of the buffers in process memory
-  // The sweeps' clock over the system pages below m_top: the hand, and each page's state (whether
-  // the hand took it out of memory, and the passes of the hand it stays through).
+  // The sweeps' clock over the system pages below m_top: the hand, and the state of each block of
+  // pages (whether the hand took it out of memory, and the passes of the hand it stays through).
   std::size_t m_hand = 0;
   std::vector<std::uint8_t> m_pageState;
   std::vector<std::pair<std::size_t, std::size_t>> m_runs;  // the last look's runs in memory

@@ -60,9 +60,13 @@ struct KdbPageMapScan {
 constexpr unsigned long kKdbPageMapScan = _IOWR('f', 16, KdbPageMapScan);
 constexpr std::uint64_t kKdbPageMapPresent = 1u << 3;
 
-// The state of a system page in the sweeps' clock: taken out of memory by the hand, and the passes
-// of the hand it stays through (a page back in memory after the hand took it out is in use and
-// stays through the most; a page handed out, through the next).
+// System pages of a block of the sweeps' clock: the most pages a read fault maps (the pages around
+// the page touched that are in the system's cache).
+constexpr std::size_t kKdbPageStoreBlock = 16;
+
+// The state of a block in the sweeps' clock: taken out of memory by the hand, and the passes of
+// the hand it stays through (a block back in memory after the hand took it out is in use and stays
+// through the most; a block of a buffer handed out, through the next).
 constexpr std::uint8_t kKdbPageDropped = 1;
 constexpr std::uint8_t kKdbPageStays = 7;
 
@@ -201,8 +205,10 @@ std::int64_t KdbPageStore::fileResident() {
 
 void KdbPageStore::markFresh(std::uint64_t off, std::size_t span) {
   const std::size_t sys = kdbPageStoreSystemPage();
-  if (m_pageState.size() < m_top / sys) m_pageState.resize(m_top / sys, 0);
-  std::fill_n(m_pageState.begin() + static_cast<std::ptrdiff_t>(off / sys), span / sys, std::uint8_t{0});
+  const std::size_t blockBytes = kKdbPageStoreBlock * sys;
+  if (m_pageState.size() < (m_top + blockBytes - 1) / blockBytes)
+    m_pageState.resize((m_top + blockBytes - 1) / blockBytes, 0);
+  for (std::size_t b = off / blockBytes, e = (off + span + blockBytes - 1) / blockBytes; b < e; ++b) m_pageState[b] = 0;
 }
 
 bool KdbPageStore::presentRuns(std::size_t from, std::size_t to, std::size_t want, std::size_t* end) {
@@ -301,7 +307,8 @@ void KdbPageStore::sweep(std::int64_t resident) {
   if (excess <= 0 || m_top == 0) return;
   ++m_sweeps;
   const std::size_t pages = m_top / sys;
-  if (m_pageState.size() < pages) m_pageState.resize(pages, 0);
+  if (m_pageState.size() < (pages + kKdbPageStoreBlock - 1) / kKdbPageStoreBlock)
+    m_pageState.resize((pages + kKdbPageStoreBlock - 1) / kKdbPageStoreBlock, 0);
   // The clock: the hand goes round the pages in memory and takes out those whose passes to stay
   // are used up. A whole round that leaves too many is followed by one that takes out every page.
   std::int64_t dropped = 0;
@@ -337,29 +344,40 @@ void KdbPageStore::sweep(std::int64_t resident) {
       m_baseline = fileResident();
       return;
     }
+    // Pages are judged a block at a time: a read fault maps the pages of its block that are in
+    // the system's cache, so the block's pages come back together.
+    std::size_t block = static_cast<std::size_t>(-1);
+    bool drop = false, done = false;
     for (const auto& [first, count] : m_runs) {
-      for (std::size_t p = first; p < first + count && dropped < excess; ++p) {
-        std::uint8_t& st = m_pageState[p];
-        if (!force && (st & kKdbPageDropped)) {
-          // Back in memory since the hand took it out: in use.
-          st = static_cast<std::uint8_t>(kKdbPageStays << 1);
-          flush();
-          continue;
+      for (std::size_t p = first; p < first + count; ++p) {
+        if (p / kKdbPageStoreBlock != block) {
+          if (dropped >= excess) {
+            stop = p;
+            done = true;
+            break;
+          }
+          block = p / kKdbPageStoreBlock;
+          std::uint8_t& st = m_pageState[block];
+          drop = false;
+          if (!force && (st & kKdbPageDropped)) {
+            // Back in memory since the hand took it out: in use.
+            st = static_cast<std::uint8_t>(kKdbPageStays << 1);
+          } else if (!force && st >> 1) {
+            st = static_cast<std::uint8_t>(st - 2);
+          } else {
+            st = kKdbPageDropped;
+            drop = true;
+          }
+          if (!drop) flush();
         }
-        if (!force && st >> 1) {
-          st = static_cast<std::uint8_t>(st - 2);
-          flush();
-          continue;
-        }
-        st = kKdbPageDropped;
+        if (!drop) continue;
         // Pages out of memory between two taken out go with them unless the gap is wide.
         if (runLen && p - (runFrom + runLen) > kKdbPageStoreDropGap) flush();
         if (runLen == 0) runFrom = p;
         runLen = p + 1 - runFrom;
         dropped += static_cast<std::int64_t>(sys);
-        if (dropped >= excess) stop = p + 1;
       }
-      if (dropped >= excess) break;
+      if (done) break;
     }
     scanned += stop - m_hand;
     m_hand = stop;
@@ -405,9 +423,11 @@ void KdbPageStore::touch(const KdbPageBuf& b) {
   const std::size_t sys = kdbPageStoreSystemPage();
   if (m_resident.insert(b.m_off).second) m_residentBytes += static_cast<std::int64_t>(b.m_span);
   // The buffer's pages are in use: they stay through the hand's next pass.
-  if (m_pageState.size() < m_top / sys) m_pageState.resize(m_top / sys, 0);
-  for (std::size_t p = b.m_off / sys, e = p + b.m_span / sys; p < e; ++p)
-    if (m_pageState[p] >> 1 == 0) m_pageState[p] = static_cast<std::uint8_t>(m_pageState[p] | 2);
+  const std::size_t blockBytes = kKdbPageStoreBlock * sys;
+  if (m_pageState.size() < (m_top + blockBytes - 1) / blockBytes)
+    m_pageState.resize((m_top + blockBytes - 1) / blockBytes, 0);
+  for (std::size_t k = b.m_off / blockBytes, e = (b.m_off + b.m_span + blockBytes - 1) / blockBytes; k < e; ++k)
+    if (m_pageState[k] >> 1 == 0) m_pageState[k] = static_cast<std::uint8_t>(m_pageState[k] | 2);
   // The buffer's bytes may all be used: a use for each of its pages.
   if (m_residentBytes > m_budget)
     sweep(residentNow());
