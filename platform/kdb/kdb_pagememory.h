@@ -29,8 +29,8 @@ constexpr std::int64_t kKdfDefaultResidentBudget = std::int64_t{64} << 20;
 // Sets the budget of `db`'s page cache (at least one system page); kdfNotOpen without a database.
 KdfResult kdbSetPageResidentBudget(Database* db, std::int64_t bytes);
 KdfMemoryStats kdbPageMemoryStats(Database* db);
-// Notes `uses` uses of page addresses that `db` handed out earlier (a count; every few thousand
-// uses a look at the process's resident memory, and a sweep when it came near the budget).
+// Notes `uses` uses of page addresses that `db` handed out earlier (a count; every few to a
+// thousand uses a look at the process's resident memory, and a sweep when it came near the budget).
 void kdbPageMemoryUse(Database* db, int uses);
 
 // SQLite's page cache of a connection, KiB.
