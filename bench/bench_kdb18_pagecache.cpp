@@ -1,14 +1,20 @@
 // Page cache at 256 and 2,048 pages of 128 KB (32 and 256 MB): pages allocated, filled through
 // their addresses and committed, beside the same bytes in process memory saved as blobs with a
 // plain prepared statement in one transaction. The page cache side reports the resident bytes
-// that its budget leaves and the sweeps that kept them.
+// that its budget leaves and the sweeps that kept them. Then reads at random places of the same
+// pages, 63 of 64 within 4 MB of them (the pages in use) and the others anywhere, beside
+// the same reads of process memory, with a resident budget of 24 MB: the sweeps keep the pages in
+// use (page faults and sweeps reported).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -96,8 +102,87 @@ void BM_PlainBuffersWriteCommit(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(n) * kPageCacheBenchPage);
 }
 
+// Reads per iteration of the random read benchmarks; the pages in use are the first of the pages.
+constexpr int kPageCacheBenchReads = 1 << 20;
+constexpr int kPageCacheBenchHotPages = 32;
+constexpr std::int64_t kPageCacheBenchBudget = std::int64_t{24} << 20;
+
+long pageCacheBenchFaults() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt + u.ru_majflt;
+}
+
+// Reads at random places of `pages`, 63 of 64 among the hot pages; `uses` is called after
+// every 256 reads with their count.
+template <class Uses>
+std::int64_t pageCacheBenchRead(const std::vector<char*>& pages, std::mt19937& rng, Uses uses) {
+  std::int64_t sum = 0;
+  const auto n = static_cast<std::uint32_t>(pages.size());
+  for (int i = 0; i < kPageCacheBenchReads; ++i) {
+    const std::uint32_t r = rng();
+    const std::uint32_t page = (r & 63) != 0 ? (r >> 6) % kPageCacheBenchHotPages : (r >> 6) % n;
+    sum += pages[page][rng() % kPageCacheBenchPage];
+    if ((i & 255) == 255) uses(256);
+  }
+  return sum;
+}
+
+void BM_PageCacheHotReads(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string path = pageCacheBenchPath("hot");
+  std::remove(path.c_str());
+  auto db = std::make_unique<Database>();
+  db->create(path.c_str(), "bench");
+  kdbSetPageResidentBudget(db.get(), kPageCacheBenchBudget);
+  CacheFile* cache = db->getWriteFile()->getCacheFile();
+  std::vector<char*> pages(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    int id = 0;
+    if (cache->allocPage(&id, kPageCacheBenchPage, 1, 1, 0) != kdfOk || cache->addrForWrite(id, &pages[i]) != kdfOk) {
+      state.SkipWithError("page cache failed");
+      return;
+    }
+    pageCacheBenchFill(pages[i], i);
+  }
+  std::mt19937 rng(18);
+  Database* d = db.get();
+  std::int64_t sum = 0;
+  const std::int64_t sweeps = kdbPageMemoryStats(d).sweeps;
+  const long faults = pageCacheBenchFaults();
+  for (auto _ : state) sum += pageCacheBenchRead(pages, rng, [d](int uses) { kdbPageMemoryUse(d, uses); });
+  const KdfMemoryStats s = kdbPageMemoryStats(d);
+  benchmark::DoNotOptimize(sum);
+  state.counters["faults"] =
+      static_cast<double>(pageCacheBenchFaults() - faults) / static_cast<double>(state.iterations());
+  state.counters["sweeps"] = static_cast<double>(s.sweeps - sweeps) / static_cast<double>(state.iterations());
+  state.counters["resident_MB"] = static_cast<double>(s.residentBytes) / (1 << 20);
+  state.SetItemsProcessed(state.iterations() * kPageCacheBenchReads);
+  db->close();
+  db.reset();
+  std::remove(path.c_str());
+}
+
+void BM_PlainBuffersHotReads(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<std::unique_ptr<char[]>> buffers(static_cast<std::size_t>(n));
+  std::vector<char*> pages(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    buffers[i].reset(new char[kPageCacheBenchPage]());
+    pages[i] = buffers[i].get();
+    pageCacheBenchFill(pages[i], i);
+  }
+  std::mt19937 rng(18);
+  std::int64_t sum = 0;
+  for (auto _ : state) sum += pageCacheBenchRead(pages, rng, [](int) {});
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * kPageCacheBenchReads);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PageCacheWriteCommit)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainBuffersWriteCommit)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PageCacheHotReads)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_PlainBuffersHotReads)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK_MAIN();

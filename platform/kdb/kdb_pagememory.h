@@ -1,10 +1,11 @@
 // Memory of the page cache of an open database. A page's buffer keeps its address for as long as
 // the page lives, but its bytes need not stay in the process's memory: they live in a scratch
-// file, and a sweep takes every page out of memory (a later touch of an address reads its bytes
-// back). A sweep comes once pages of more than the resident budget were handed out, or when the
-// process's resident file pages grew by more than the budget through addresses handed out
-// earlier (looked at every thousand uses; see kdbPageMemoryUse). Where no scratch file can be
-// made, pages stay resident (`scratch` false).
+// file, and a sweep takes system pages out of memory (a later touch of an address reads its bytes
+// back), the pages used least lately first, until the pages in memory are half the level that
+// called for it. A sweep comes once pages of more than the resident budget were handed out, or
+// when the process's resident file pages grew by more than the budget through addresses handed
+// out earlier (looked at every few to a thousand uses, as often as the uses map pages; see
+// kdbPageMemoryUse). Where no scratch file can be made, pages stay resident (`scratch` false).
 #pragma once
 
 #include <cstdint>
@@ -14,20 +15,22 @@
 class Database;
 
 struct KdfMemoryStats {
-  std::int64_t residentBytes = 0;  // bytes of pages handed out since the last sweep
+  std::int64_t residentBytes = 0;  // bytes of pages in memory: kept by the last sweep, handed out since
   std::int64_t budgetBytes = 0;
-  std::int64_t sweeps = 0;     // passes taking every page out of the process's memory
+  std::int64_t sweeps = 0;     // passes taking pages out of the process's memory
   std::int64_t pageBytes = 0;  // bytes of every live page buffer
   bool scratch = false;
 };
 
+// The default budget keeps in memory the pages of a walk in random order over a million records
+// of the record heap (at 48 MB such a walk faults its pages in again and again).
 constexpr std::int64_t kKdfDefaultResidentBudget = std::int64_t{64} << 20;
 
 // Sets the budget of `db`'s page cache (at least one system page); kdfNotOpen without a database.
 KdfResult kdbSetPageResidentBudget(Database* db, std::int64_t bytes);
 KdfMemoryStats kdbPageMemoryStats(Database* db);
-// Notes `uses` uses of page addresses that `db` handed out earlier (a count; every few thousand
-// uses a look at the process's resident memory, and a sweep when it came near the budget).
+// Notes `uses` uses of page addresses that `db` handed out earlier (a count; every few to a
+// thousand uses a look at the process's resident memory, and a sweep when it came near the budget).
 void kdbPageMemoryUse(Database* db, int uses);
 
 // SQLite's page cache of a connection, KiB.

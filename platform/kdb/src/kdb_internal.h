@@ -123,9 +123,10 @@ bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap,
 
 // Buffers of the page cache. Where the system allows, they are spans of one shared mapping of an
 // unlinked scratch file: a span stays at its address for as long as its page lives, and the bytes
-// of spans touched beyond the resident budget are handed back to the system (dropped from the
-// process, kept in the scratch file, read back on the next touch of their addresses). Without a
-// scratch file, buffers are process memory that stays resident.
+// of system pages beyond the resident budget are handed back to the system (dropped from the
+// process, kept in the scratch file, read back on the next touch of their addresses), the pages
+// used least lately first. Without a scratch file, buffers are process memory that stays
+// resident.
 class KdbPageStore;
 
 // One page buffer (move-only; returned to its store when destroyed).
@@ -166,10 +167,10 @@ class KdbPageStore {
   ~KdbPageStore() { reset(); }
   // A zero-filled buffer of `bytes` bytes (at least one); empty when no memory is left.
   KdbPageBuf alloc(std::size_t bytes);
-  // Notes that the buffer's bytes are in use; beyond the budget, every span leaves memory.
+  // Notes that the buffer's bytes are in use; beyond the budget, a sweep.
   void touch(const KdbPageBuf& b);
   // Notes a use of an address handed out earlier: now and then, when the process's resident file
-  // pages grew by more than the budget since the last sweep, every span leaves memory.
+  // pages grew by more than the budget, a sweep.
   void use(int uses);
   void check();
   void setBudget(std::int64_t bytes);
@@ -183,11 +184,22 @@ class KdbPageStore {
   friend class KdbPageBuf;
   void release(KdbPageBuf& b);
   bool ensureMapping();
-  void sweep();
+  // Takes system pages out of memory until about `resident` (the bytes of the spans' pages in
+  // memory) is back at a quarter below the level that calls for a sweep.
+  void sweep(std::int64_t resident);
+  std::int64_t sweepMargin() const;  // room below the budget for the pages mapped between two looks
+  std::int64_t sweepLimit() const;   // the spans' resident bytes that call for a sweep
+  std::int64_t residentNow();
   std::int64_t fileResident();
+  // The runs of system pages in the process's memory (first, count) from page `from` on, below
+  // `to`, in order, into m_runs: at least `want` pages unless `to` comes first; *end: the page
+  // where the look ended. False when the system does not tell.
+  bool presentRuns(std::size_t from, std::size_t to, std::size_t want, std::size_t* end);
+  void markFresh(std::uint64_t off, std::size_t span);
 
   int m_fd = -1;
   int m_statm = -1;           // /proc/self/statm, kept open for the looks
+  int m_pagemap = -1;         // /proc/self/pagemap, kept open for the sweeps
   bool m_tried = false;       // a mapping was attempted (not retried after a failure)
   bool m_discarding = false;  // returned spans are neither dropped nor kept for reuse
   char* m_base = nullptr;
@@ -197,13 +209,22 @@ class KdbPageStore {
   std::size_t m_populated = 0;  // end of the file's pages entered into memory ahead of m_top
   std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_free;  // returned spans by size
   std::unordered_set<std::uint64_t> m_resident;  // offsets of the spans handed out since the last sweep
-  std::int64_t m_residentBytes = 0;
+  std::int64_t m_residentBytes = 0;              // bytes kept at the last sweep and of the spans handed out since
   std::int64_t m_budget = kKdfDefaultResidentBudget;
   std::int64_t m_sweeps = 0;
-  int m_uses = 0;                // uses since the last look
-  std::int64_t m_baseline = -1;  // resident file bytes after the last sweep
-  std::int64_t m_spanBytes = 0;  // bytes of the spans in use
-  std::int64_t m_heapBytes = 0;  // bytes of the buffers in process memory
+  int m_uses = 0;                    // uses since the last look
+  int m_checkEvery = 16;             // uses between two looks (few until the rate is seen)
+  std::int64_t m_lastResident = -1;  // the spans' resident bytes at the last look, -1 when unknown
+  std::int64_t m_baseline = -1;      // resident file bytes of the process other than the spans' pages
+  std::int64_t m_spanBytes = 0;      // bytes of the spans in use
+  std::int64_t m_heapBytes = 0;      // bytes of the buffers in process memory
+  // The sweeps' clock over the system pages below m_top: the hand, and the state of each block of
+  // pages (whether the hand took it out of memory, and the passes of the hand it stays through).
+  std::size_t m_hand = 0;
+  std::vector<std::uint8_t> m_pageState;
+  std::vector<std::pair<std::size_t, std::size_t>> m_runs;  // the last look's runs in memory
+  std::vector<std::uint64_t> m_entries;                     // page table entries, where the system lists no runs
+  bool m_scanRuns = true;                                   // the system lists the runs in memory
 };
 
 struct KdbPage {

@@ -2,6 +2,7 @@
 // the bytes of pages not used lately can leave the process's memory while their addresses stay
 // valid; process memory where no scratch file can be made.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -25,11 +26,49 @@ std::size_t kdbPageStoreSystemPage() {
   return page;
 }
 
-// Uses of page addresses between two looks at the process's resident file pages. A use maps at
-// most two system pages (a record across a page boundary; a fault maps only the page touched), so
-// a sweep comes once the resident file pages grew to within that many pages of the budget.
-constexpr int kKdbPageStoreCheckEvery = 1024;
-constexpr int kKdbPageStorePagesPerUse = 2;
+// Uses of page addresses between two looks at the process's resident file pages: as many as map
+// the margin left below the budget at the rate seen since the last look (a read fault may map
+// neighbouring pages of the scratch file as well as the page touched), within these bounds.
+constexpr int kKdbPageStoreCheckMost = 1024;
+constexpr int kKdbPageStoreCheckLeast = 16;
+
+// Room below the budget for the pages mapped between two looks (at most half the budget).
+constexpr std::int64_t kKdbPageStoreMargin = std::int64_t{8} << 20;
+
+// A sweep takes system pages out of memory until the spans' resident pages are at this part of
+// the level that calls for a sweep: a part, so that the pages in use stay, and a large one, so
+// that the sweeps (their looks at the page table and calls to the system) are few.
+constexpr std::int64_t kKdbPageStoreSweepShare = 2;
+
+// System pages of one read of the page table's entries.
+constexpr std::size_t kKdbPageStoreScanPages = 512;
+
+// Runs of pages in memory of one scan of the page table.
+constexpr std::size_t kKdbPageStoreScanRuns = 256;
+
+// Pages out of memory between two pages taken out that one call takes out with them.
+constexpr std::size_t kKdbPageStoreDropGap = 1024;
+
+// The system's scan of a range of the page table for pages in memory (its ioctl on the page map).
+struct KdbPageMapRegion {
+  std::uint64_t start, end, categories;
+};
+struct KdbPageMapScan {
+  std::uint64_t size, flags, start, end, walkEnd, vec, vecLen, maxPages, categoryInverted, categoryMask,
+      categoryAnyofMask, returnMask;
+};
+constexpr unsigned long kKdbPageMapScan = _IOWR('f', 16, KdbPageMapScan);
+constexpr std::uint64_t kKdbPageMapPresent = 1u << 3;
+
+// System pages of a block of the sweeps' clock: the most pages a read fault maps (the pages around
+// the page touched that are in the system's cache).
+constexpr std::size_t kKdbPageStoreBlock = 16;
+
+// The state of a block in the sweeps' clock: taken out of memory by the hand, and the passes of
+// the hand it stays through (a block back in memory after the hand took it out is in use and stays
+// through the most; a block of a buffer handed out, through the next).
+constexpr std::uint8_t kKdbPageDropped = 1;
+constexpr std::uint8_t kKdbPageStays = 7;
 
 // The scratch file grows by at least this much at a time.
 constexpr std::size_t kKdbPageStoreGrowth = std::size_t{64} << 20;
@@ -77,8 +116,7 @@ bool KdbPageStore::ensureMapping() {
     if (a != MAP_FAILED) {
       m_base = static_cast<char*>(a);
       m_reserve = reserve;
-      // A fault maps the one page touched, not its neighbours as well: the resident pages are
-      // the pages used, which the looks every thousand uses keep within the budget.
+      // No read-ahead: a fault reads back only pages of the file near the page touched.
       (void)::madvise(m_base, m_reserve, MADV_RANDOM);
       m_baseline = fileResident();
       return true;
@@ -135,6 +173,7 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
       }
 #endif
       if (reused) std::memset(b.m_p, 0, span);
+      markFresh(b.m_off, span);
       b.m_store = this;
       b.m_span = span;
       m_spanBytes += static_cast<std::int64_t>(span);
@@ -164,40 +203,236 @@ std::int64_t KdbPageStore::fileResident() {
   return shared * static_cast<std::int64_t>(kdbPageStoreSystemPage());
 }
 
-void KdbPageStore::sweep() {
+void KdbPageStore::markFresh(std::uint64_t off, std::size_t span) {
+  const std::size_t sys = kdbPageStoreSystemPage();
+  const std::size_t blockBytes = kKdbPageStoreBlock * sys;
+  if (m_pageState.size() < (m_top + blockBytes - 1) / blockBytes)
+    m_pageState.resize((m_top + blockBytes - 1) / blockBytes, 0);
+  for (std::size_t b = off / blockBytes, e = (off + span + blockBytes - 1) / blockBytes; b < e; ++b) m_pageState[b] = 0;
+}
+
+bool KdbPageStore::presentRuns(std::size_t from, std::size_t to, std::size_t want, std::size_t* end) {
+  m_runs.clear();
+  *end = from;
+  if (m_pagemap == -1) {
+    m_pagemap = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (m_pagemap < 0) m_pagemap = -2;
+  }
+  if (m_pagemap < 0) return false;
+  const std::size_t sys = kdbPageStoreSystemPage();
+  const auto base = reinterpret_cast<std::uintptr_t>(m_base);
+  std::size_t at = from, got = 0;
+  if (m_scanRuns) {
+    // The system lists the runs in memory: the pages out of memory cost next to nothing.
+    KdbPageMapRegion regions[kKdbPageStoreScanRuns];
+    while (at < to && got < want) {
+      KdbPageMapScan a{};
+      a.size = sizeof a;
+      a.start = base + at * sys;
+      a.end = base + to * sys;
+      a.vec = reinterpret_cast<std::uintptr_t>(regions);
+      a.vecLen = kKdbPageStoreScanRuns;
+      a.categoryMask = kKdbPageMapPresent;
+      a.returnMask = kKdbPageMapPresent;
+      const int n = ::ioctl(m_pagemap, kKdbPageMapScan, &a);
+      if (n < 0) {
+        if (at != from) return false;
+        m_scanRuns = false;
+        break;
+      }
+      if (n == 0) {
+        at = to;
+        break;
+      }
+      for (int i = 0; i < n; ++i) {
+        const std::size_t first = std::max<std::size_t>(at, (regions[i].start - base) / sys);
+        const std::size_t last = std::min<std::size_t>(to, (regions[i].end - base) / sys);
+        if (last <= first) continue;
+        m_runs.emplace_back(first, last - first);
+        got += last - first;
+        at = last;
+      }
+    }
+    if (m_scanRuns) {
+      *end = std::min(at, to);
+      return true;
+    }
+  }
+  // The page table's entries, a page at a time.
+  m_entries.resize(kKdbPageStoreScanPages);
+  while (at < to && got < want) {
+    const std::size_t count = std::min(kKdbPageStoreScanPages, to - at);
+    const std::size_t bytes = count * sizeof(std::uint64_t);
+    if (::pread(m_pagemap, m_entries.data(), bytes, static_cast<off_t>((base / sys + at) * sizeof(std::uint64_t))) !=
+        static_cast<ssize_t>(bytes))
+      return false;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!(m_entries[i] >> 63)) continue;
+      if (!m_runs.empty() && m_runs.back().first + m_runs.back().second == at + i)
+        ++m_runs.back().second;
+      else
+        m_runs.emplace_back(at + i, 1);
+      ++got;
+    }
+    at += count;
+  }
+  *end = at;
+  return true;
+}
+
+std::int64_t KdbPageStore::sweepMargin() const { return std::min(kKdbPageStoreMargin, m_budget / 2); }
+
+std::int64_t KdbPageStore::sweepLimit() const { return m_budget - sweepMargin(); }
+
+// The spans' resident bytes: from the process's resident file pages where the system tells them,
+// else the bytes kept at the last sweep and handed out since.
+std::int64_t KdbPageStore::residentNow() {
+  if (m_base && m_baseline >= 0) {
+    const std::int64_t now = fileResident();
+    if (now >= 0) return now > m_baseline ? now - m_baseline : 0;
+  }
+  return m_residentBytes;
+}
+
+void KdbPageStore::sweep(std::int64_t resident) {
   // The bytes stay in the scratch file (written there by the system when changed); the next touch
   // of an address reads them back.
-  if (m_top > 0) ::madvise(m_base, m_top, MADV_DONTNEED);
+  const std::size_t sys = kdbPageStoreSystemPage();
+  const std::int64_t limit = sweepLimit();
+  const std::int64_t excess = resident - (limit - limit / kKdbPageStoreSweepShare);
   m_resident.clear();
-  m_residentBytes = 0;
   m_uses = 0;
+  m_residentBytes = resident > 0 ? resident : 0;
+  m_lastResident = m_residentBytes;
+  if (excess <= 0 || m_top == 0) return;
   ++m_sweeps;
-  m_baseline = fileResident();
+  const std::size_t pages = m_top / sys;
+  if (m_pageState.size() < (pages + kKdbPageStoreBlock - 1) / kKdbPageStoreBlock)
+    m_pageState.resize((pages + kKdbPageStoreBlock - 1) / kKdbPageStoreBlock, 0);
+  // The clock: the hand goes round the pages in memory and takes out those whose passes to stay
+  // are used up. A whole round that leaves too many is followed by one that takes out every page.
+  std::int64_t dropped = 0;
+  std::size_t scanned = 0;
+  bool force = false;
+  bool emptied = false;
+  std::size_t runFrom = 0, runLen = 0;
+  auto flush = [&] {
+    if (runLen) ::madvise(m_base + runFrom * sys, runLen * sys, MADV_DONTNEED);
+    runLen = 0;
+  };
+  while (dropped < excess) {
+    if (scanned >= pages) {
+      if (force) {
+        emptied = true;
+        break;
+      }
+      force = true;
+      scanned = 0;
+    }
+    if (m_hand >= pages) m_hand = 0;
+    const std::size_t to = std::min(pages, m_hand + (pages - scanned));
+    const auto want = static_cast<std::size_t>((excess - dropped) / static_cast<std::int64_t>(sys)) + 1;
+    std::size_t stop = to;
+    if (!presentRuns(m_hand, to, want, &stop)) {
+      // Which pages are in memory is not known: every page leaves.
+      flush();
+      ::madvise(m_base, m_top, MADV_DONTNEED);
+      std::fill(m_pageState.begin(), m_pageState.end(), std::uint8_t{0});
+      m_hand = 0;
+      m_residentBytes = 0;
+      m_lastResident = 0;
+      m_baseline = fileResident();
+      return;
+    }
+    // Pages are judged a block at a time: a read fault maps the pages of its block that are in
+    // the system's cache, so the block's pages come back together.
+    std::size_t block = static_cast<std::size_t>(-1);
+    bool drop = false, done = false;
+    for (const auto& [first, count] : m_runs) {
+      for (std::size_t p = first; p < first + count; ++p) {
+        if (p / kKdbPageStoreBlock != block) {
+          if (dropped >= excess) {
+            stop = p;
+            done = true;
+            break;
+          }
+          block = p / kKdbPageStoreBlock;
+          std::uint8_t& st = m_pageState[block];
+          drop = false;
+          if (!force && (st & kKdbPageDropped)) {
+            // Back in memory since the hand took it out: in use.
+            st = static_cast<std::uint8_t>(kKdbPageStays << 1);
+          } else if (!force && st >> 1) {
+            st = static_cast<std::uint8_t>(st - 2);
+          } else {
+            st = kKdbPageDropped;
+            drop = true;
+          }
+          if (!drop) flush();
+        }
+        if (!drop) continue;
+        // Pages out of memory between two taken out go with them unless the gap is wide.
+        if (runLen && p - (runFrom + runLen) > kKdbPageStoreDropGap) flush();
+        if (runLen == 0) runFrom = p;
+        runLen = p + 1 - runFrom;
+        dropped += static_cast<std::int64_t>(sys);
+      }
+      if (done) break;
+    }
+    scanned += stop - m_hand;
+    m_hand = stop;
+  }
+  flush();
+  if (emptied) {
+    // No span's page is left in memory: the rest of the resident file pages are the process's
+    // other pages.
+    m_residentBytes = 0;
+    m_baseline = fileResident();
+  } else {
+    m_residentBytes = resident - dropped > 0 ? resident - dropped : 0;
+  }
+  m_lastResident = m_residentBytes;
 }
 
 void KdbPageStore::check() {
+  const int uses = m_uses;
   m_uses = 0;
   if (!m_base) return;
   const std::int64_t now = fileResident();
-  const std::int64_t margin = static_cast<std::int64_t>(kKdbPageStoreCheckEvery) * kKdbPageStorePagesPerUse *
-                              static_cast<std::int64_t>(kdbPageStoreSystemPage());
-  const std::int64_t limit = m_budget > 2 * margin ? m_budget - margin : m_budget / 2;
-  if (now >= 0 && m_baseline >= 0 && now - m_baseline > limit) sweep();
+  if (now < 0 || m_baseline < 0) return;
+  const std::int64_t resident = now > m_baseline ? now - m_baseline : 0;
+  if (m_lastResident >= 0 && uses > 0) {
+    const std::int64_t grown = resident - m_lastResident;
+    std::int64_t every = kKdbPageStoreCheckMost;
+    if (grown > 0) every = std::clamp<std::int64_t>(uses * sweepMargin() / grown, kKdbPageStoreCheckLeast, every);
+    m_checkEvery = static_cast<int>(every);
+  }
+  if (resident > sweepLimit())
+    sweep(resident);
+  else
+    m_lastResident = resident;
 }
 
 void KdbPageStore::use(int uses) {
   m_uses += uses;
-  if (m_uses >= kKdbPageStoreCheckEvery) check();
+  if (m_uses >= m_checkEvery) check();
 }
 
 void KdbPageStore::touch(const KdbPageBuf& b) {
   if (!b.m_p || b.m_span == 0) return;
+  const std::size_t sys = kdbPageStoreSystemPage();
   if (m_resident.insert(b.m_off).second) m_residentBytes += static_cast<std::int64_t>(b.m_span);
+  // The buffer's pages are in use: they stay through the hand's next pass.
+  const std::size_t blockBytes = kKdbPageStoreBlock * sys;
+  if (m_pageState.size() < (m_top + blockBytes - 1) / blockBytes)
+    m_pageState.resize((m_top + blockBytes - 1) / blockBytes, 0);
+  for (std::size_t k = b.m_off / blockBytes, e = (b.m_off + b.m_span + blockBytes - 1) / blockBytes; k < e; ++k)
+    if (m_pageState[k] >> 1 == 0) m_pageState[k] = static_cast<std::uint8_t>(m_pageState[k] | 2);
   // The buffer's bytes may all be used: a use for each of its pages.
   if (m_residentBytes > m_budget)
-    sweep();
+    sweep(residentNow());
   else
-    use(static_cast<int>(b.m_span / kdbPageStoreSystemPage()));
+    use(static_cast<int>(b.m_span / sys));
 }
 
 void KdbPageStore::release(KdbPageBuf& b) {
@@ -223,7 +458,12 @@ void KdbPageStore::release(KdbPageBuf& b) {
 void KdbPageStore::setBudget(std::int64_t bytes) {
   const auto sys = static_cast<std::int64_t>(kdbPageStoreSystemPage());
   m_budget = bytes < sys ? sys : bytes;
-  if (m_residentBytes > m_budget) sweep();
+  if (m_residentBytes > m_budget) {
+    sweep(residentNow());
+  } else if (m_base) {
+    const std::int64_t resident = residentNow();
+    if (resident > sweepLimit()) sweep(resident);
+  }
 }
 
 KdfMemoryStats KdbPageStore::stats() const {
@@ -240,8 +480,10 @@ void KdbPageStore::reset() {
   if (m_base) ::munmap(m_base, m_reserve);
   if (m_fd >= 0) ::close(m_fd);
   if (m_statm >= 0) ::close(m_statm);
+  if (m_pagemap >= 0) ::close(m_pagemap);
   m_fd = -1;
   m_statm = -1;
+  m_pagemap = -1;
   m_base = nullptr;
   m_tried = false;
   m_discarding = false;
@@ -251,4 +493,11 @@ void KdbPageStore::reset() {
   m_residentBytes = m_sweeps = m_spanBytes = m_heapBytes = 0;
   m_uses = 0;
   m_baseline = -1;
+  m_hand = 0;
+  m_checkEvery = kKdbPageStoreCheckLeast;
+  m_lastResident = -1;
+  m_pageState.clear();
+  m_runs.clear();
+  m_entries.clear();
+  m_scanRuns = true;
 }

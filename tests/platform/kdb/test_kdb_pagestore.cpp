@@ -1,9 +1,15 @@
 // Page cache memory: pages beyond the resident budget leave the process's memory while their
 // addresses and bytes stay valid; they are saved at commit and restored by rollback.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/kdb/kdb_pagememory.h"
@@ -44,6 +50,22 @@ long long pageStoreFileRss() {
   if (std::fscanf(f, "%lld %lld %lld", &size, &resident, &shared) != 3) shared = 0;
   std::fclose(f);
   return shared * ::sysconf(_SC_PAGESIZE);
+}
+
+// System pages of [a, a + bytes) in this process's memory, from its page table; -1 when the
+// system does not tell.
+long long pageStorePresent(const char* a, long long bytes) {
+  const long sys = ::sysconf(_SC_PAGESIZE);
+  const int fd = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  std::vector<std::uint64_t> e(static_cast<std::size_t>(bytes / sys));
+  const auto at = static_cast<off_t>(reinterpret_cast<std::uintptr_t>(a) / sys * sizeof(std::uint64_t));
+  const ssize_t n = ::pread(fd, e.data(), e.size() * sizeof e[0], at);
+  ::close(fd);
+  if (n != static_cast<ssize_t>(e.size() * sizeof e[0])) return -1;
+  long long present = 0;
+  for (std::uint64_t x : e) present += static_cast<long long>(x >> 63);
+  return present;
 }
 
 }  // namespace
@@ -210,4 +232,120 @@ TEST_F(KdbTest, ResidentFilePagesStayWithinTheBudgetWhilePagesAreReadAndSaved) {
     ASSERT_EQ(cf->addrForRead(ids[i], &r, 0), kdfOk);
     EXPECT_TRUE(pageStoreHolds(r, i, kPageStorePage)) << i;
   }
+}
+
+TEST_F(KdbTest, RandomReadsAndWritesOverFourTimesTheBudgetKeepEveryValue) {
+  // Values written and read at random places of 32 MB of pages through their addresses (one use
+  // noted per access, as the record heap does), beside a map of what was written; reads compare
+  // with the map as they go. A read may map neighbouring pages of the scratch file as well: once
+  // the looks have seen the rate at which the uses map pages, the resident file pages stay within
+  // the budget.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  constexpr long long kBudget = 8LL << 20;
+  constexpr int kBytes = 16384;
+  constexpr int kSlots = kBytes / 8;
+  const int n = 2048;
+  ASSERT_EQ(kdbSetPageResidentBudget(db, kBudget), kdfOk);
+  const long long base = pageStoreFileRss();
+  std::vector<int> ids(n);
+  std::vector<char*> addr(n);
+  for (int i = 0; i < n; ++i) {
+    ASSERT_EQ(cf->allocPage(&ids[i], kBytes, 108, 999, 0), kdfOk);
+    ASSERT_EQ(cf->addrForWrite(ids[i], &addr[i]), kdfOk);
+  }
+  if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+  std::map<std::pair<int, int>, std::uint64_t> want;
+  std::mt19937_64 rng(18);
+  long long peak = 0;
+  int wrong = 0;
+  for (int op = 0; op < 200000; ++op) {
+    const int page = static_cast<int>(rng() % n);
+    const int slot = static_cast<int>(rng() % kSlots);
+    char* at = addr[page] + slot * 8;
+    if (rng() % 2) {
+      const std::uint64_t v = rng() | 1;
+      std::memcpy(at, &v, sizeof v);
+      want[{page, slot}] = v;
+    } else {
+      std::uint64_t got = 0;
+      std::memcpy(&got, at, sizeof got);
+      auto it = want.find({page, slot});
+      if (got != (it == want.end() ? 0 : it->second)) ++wrong;
+    }
+    kdbPageMemoryUse(db, 1);
+    if (op >= 4096 && op % 256 == 0) peak = std::max(peak, pageStoreFileRss() - base);
+  }
+  EXPECT_EQ(wrong, 0);
+  const KdfMemoryStats s = kdbPageMemoryStats(db);
+  EXPECT_GT(s.sweeps, 20);
+  EXPECT_LE(peak, kBudget);
+  EXPECT_LE(s.residentBytes, kBudget);
+
+  ASSERT_TRUE(db->commit().isOk());
+  reopen();
+  cf = db->getWriteFile()->getCacheFile();
+  ASSERT_EQ(kdbSetPageResidentBudget(db, kBudget), kdfOk);
+  wrong = 0;
+  std::vector<bool> seen(n, false);
+  for (const auto& [where, v] : want) {
+    char* a = nullptr;
+    ASSERT_EQ(cf->addrForRead(ids[where.first], &a, 0), kdfOk);
+    std::uint64_t got = 0;
+    std::memcpy(&got, a + where.second * 8, sizeof got);
+    if (got != v) ++wrong;
+    seen[where.first] = true;
+  }
+  EXPECT_EQ(wrong, 0);
+  // Pages never written read as zeros.
+  for (int i = 0; i < n; ++i) {
+    if (seen[i]) continue;
+    char* a = nullptr;
+    ASSERT_EQ(cf->addrForRead(ids[i], &a, 0), kdfOk);
+    std::vector<char> zeros(kBytes, 0);
+    EXPECT_EQ(std::memcmp(a, zeros.data(), kBytes), 0) << i;
+  }
+}
+
+TEST_F(KdbTest, HotPagesStayInMemoryThroughSweepsWhileColdPagesLeave) {
+  // One megabyte of pages read again and again while 30 MB of other pages are read once each:
+  // the sweeps take out the pages read once and leave the pages in use, which a look at the page
+  // table right after each sweep finds in memory.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  constexpr long long kBudget = 8LL << 20;
+  const int hot = 8, cold = 240;
+  std::vector<char*> addr(hot + cold);
+  for (int i = 0; i < hot + cold; ++i) {
+    int id = 0;
+    ASSERT_EQ(cf->allocPage(&id, kPageStorePage, 108, 999, 0), kdfOk);
+    ASSERT_EQ(cf->addrForWrite(id, &addr[i]), kdfOk);
+    pageStoreFill(addr[i], i, kPageStorePage);
+  }
+  ASSERT_EQ(kdbSetPageResidentBudget(db, kBudget), kdfOk);
+  if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+  if (pageStorePresent(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
+  const long sys = ::sysconf(_SC_PAGESIZE);
+  const long long hotPages = hot * (kPageStorePage / sys);
+  int sweeps = 0, hotKept = 0;
+  long long coldLeft = 0, sum = 0;
+  for (int round = 0; round < 3; ++round)
+    for (int c = hot; c < hot + cold; ++c) {
+      for (int k = 0; k < kPageStorePage; k += 512) sum += addr[c][k];
+      for (int h = 0; h < hot; ++h)
+        for (int k = 0; k < kPageStorePage; k += 512) sum += addr[h][k];
+      const long long before = kdbPageMemoryStats(db).sweeps;
+      kdbPageMemoryUse(db, static_cast<int>((hot + 1) * kPageStorePage / sys));
+      if (kdbPageMemoryStats(db).sweeps == before) continue;
+      ++sweeps;
+      long long present = 0;
+      for (int h = 0; h < hot; ++h) present += pageStorePresent(addr[h], kPageStorePage);
+      if (present == hotPages) ++hotKept;
+      // Cold pages read more than the budget ago are out of memory.
+      const int from = c - static_cast<int>(kBudget / kPageStorePage);
+      for (int o = hot; o < from; ++o) coldLeft += pageStorePresent(addr[o], kPageStorePage);
+    }
+  EXPECT_NE(sum, 0);
+  EXPECT_GT(sweeps, 30);
+  EXPECT_GE(hotKept, sweeps * 3 / 4) << "sweeps " << sweeps;
+  EXPECT_EQ(coldLeft, 0);
+  for (int i = 0; i < hot + cold; i += 7) EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
 }
