@@ -16,6 +16,7 @@
 #include "db/util/dbstatus.h"
 #include "db/util/pdm.h"
 #include "platform/kdb/kdb_engine.h"
+#include "platform/kdb/kdb_pagememory.h"
 #include "utilities/message/message.h"
 #include "utilities/sys/app.h"
 
@@ -82,6 +83,11 @@ DbSessionState& dbState() {
 bool dbSessionExists() { return dbState().db != nullptr; }
 
 int DbIsOpen() { return dbSessionExists() ? 1 : 0; }
+
+int DbSetPageCacheBudget(long long bytes) {
+  if (!dbSessionExists()) return 1;
+  return kdbSetPageResidentBudget(dbState().db, bytes) == kdfOk ? 0 : 1;
+}
 
 void DbNameSet(const char* text) {
   DbSessionState& s = dbState();

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "db/util/dbfatal.h"
+#include "db/util/dbstate.h"
+#include "platform/kdb/kdb_pagememory.h"
 #include "tests/db/util/dbtestutil.h"
 
 using dbtest::MessageCapture;
@@ -52,6 +54,19 @@ TEST_F(DbOpenTest, OpensStampsAndCloses) {
   EXPECT_STREQ(stamp, "2008 r2 KRV7ZEP test build");
   EXPECT_EQ(DbCloseDatabase(), 0);
   EXPECT_EQ(dbtest::fileKv8Version(path), "2008 r2 KRV7ZEP test build");
+}
+
+// The budget goes to the open database's page cache only.
+TEST_F(DbOpenTest, PageCacheBudgetOfTheOpenDatabase) {
+  EXPECT_EQ(DbSetPageCacheBudget(8ll << 20), 1);
+  const std::string path = dbtest::scratchPath("budget.db");
+  dbtest::createModelDb(path);
+  ASSERT_EQ(open(path), 0);
+  EXPECT_EQ(kdbPageMemoryStats(dbState().db).budgetBytes, kKdfDefaultResidentBudget);
+  EXPECT_EQ(DbSetPageCacheBudget(8ll << 20), 0);
+  EXPECT_EQ(kdbPageMemoryStats(dbState().db).budgetBytes, 8ll << 20);
+  EXPECT_EQ(DbCloseDatabase(), 0);
+  EXPECT_EQ(DbSetPageCacheBudget(8ll << 20), 1);
 }
 
 TEST_F(DbOpenTest, SecondOpenLeavesTheFirstSession) {

@@ -12,6 +12,8 @@
 namespace {
 
 constexpr size_t deckappMaxLine = 1023;
+// Resident bytes of the database's page cache during a translation.
+constexpr long long kTranslationPageCacheBytes = 24ll << 20;
 
 std::string deckappStrip(const std::string& s) {
   size_t b = s.find_first_not_of(' ');
@@ -93,6 +95,8 @@ int CDeckApp::run() {
     }
     log_.fatal(("Unable to open database " + dbName_ + "\n").data());
   }
+  // A translation goes through the database's pages about once: few need to stay in memory.
+  (void)DbSetPageCacheBudget(kTranslationPageCacheBytes);
   std::printf("Translator is working on database : [ %s ]\n", dbName_.data());
   std::fflush(stdout);
   int status = 0;
