@@ -169,6 +169,55 @@ TEST_F(ModelDb, GroupReadKeepsCompleteNodesAndCompletesPlaceholders) {
   EXPECT_EQ(Element::dbGetGroup(elementStore(), 2), 0);
 }
 
+// More nodes than one read takes: each keeps its own coordinates and frames across the batches, and
+// a placeholder past the first batch is completed in place.
+TEST_F(ModelDb, ManyNodesReadWholeAndByGroup) {
+  openFresh("manynodes");
+  writeMesh();
+  const int n = 70000, first = 1001;
+  std::vector<int> ids(static_cast<size_t>(n)), ref(ids.size()), an(ids.size());
+  std::vector<float> xyz(3 * ids.size());
+  for (int i = 0; i < n; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    ids[k] = first + i;
+    ref[k] = i % 3 == 0 ? 5 : 0;
+    an[k] = i % 7 == 0 ? 8 : 0;
+    xyz[3 * k] = static_cast<float>(i);
+    xyz[3 * k + 1] = 0.5f * static_cast<float>(i);
+    xyz[3 * k + 2] = -static_cast<float>(i);
+  }
+  int existing = 0;
+  ASSERT_EQ(DbFCreateNodes(n, ref.data(), an.data(), xyz.data(), 0, ids.data(), &existing), 0);
+  for (int id : ids) ASSERT_EQ(mDbAddNodeToGroupById(id, 2), 0);
+  auto check = [&](const char* how) {
+    SCOPED_TRACE(how);
+    for (int i : {0, 1, 65535, 65536, 65537, n - 1}) {
+      const Node* node = nodeStore().find(first + i);
+      ASSERT_NE(node, nullptr) << i;
+      EXPECT_FALSE(node->incomplete()) << i;
+      EXPECT_EQ(node->x(), static_cast<float>(i)) << i;
+      EXPECT_EQ(node->y(), 0.5f * static_cast<float>(i)) << i;
+      EXPECT_EQ(node->z(), -static_cast<float>(i)) << i;
+      EXPECT_EQ(node->refFrame() ? node->refFrame()->id() : 0, i % 3 == 0 ? 5 : 0) << i;
+      EXPECT_EQ(node->analyFrame() ? node->analyFrame()->id() : 0, i % 7 == 0 ? 8 : 0) << i;
+    }
+  };
+  EXPECT_EQ(Node::dbGetAll(nodeStore()), n + 6);
+  check("whole");
+
+  resetModel();
+  // A placeholder made by an element that names a node of the second batch before it is read.
+  const int late = first + 65537;
+  const int conn[2] = {late, first};
+  elementStore().insert(new Element(50, 2, 2, conn));
+  Node* placeholder = nodeStore().find(late);
+  ASSERT_TRUE(placeholder->incomplete());
+  EXPECT_EQ(Node::dbGetGroup(nodeStore(), 2), n);
+  EXPECT_EQ(nodeStore().find(late), placeholder);
+  EXPECT_EQ(nodeStore().entries(), n);
+  check("group");
+}
+
 TEST_F(ModelDb, PutErrorsAreRaised) {
   openFresh("errors");
   writeMesh();
