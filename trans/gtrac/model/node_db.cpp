@@ -6,6 +6,7 @@
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/gtrac_db.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace GTraC {
@@ -23,6 +24,25 @@ void nodeDbRead(int n, const int* ids, std::vector<int>& refFrames, std::vector<
   if (st) raiseError("Error code %d returned from DbFGetNodes.", st);
 }
 
+// Nodes read per batch: the rows of a batch, not of the whole model, are held at once.
+constexpr int kNodeDbBatch = 1 << 16;
+
+// Calls f(id, coordinates, reference frame, analysis frame) for each listed node, reading them in
+// batches.
+template <class F>
+void nodeDbForEach(int n, const int* ids, F f) {
+  std::vector<int> refFrames, analyFrames;
+  std::vector<float> xyz;
+  for (int first = 0; first < n; first += kNodeDbBatch) {
+    const int count = std::min(kNodeDbBatch, n - first);
+    nodeDbRead(count, ids + first, refFrames, analyFrames, xyz);
+    for (int i = 0; i < count; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      f(ids[first + i], &xyz[3 * k], refFrames[k], analyFrames[k]);
+    }
+  }
+}
+
 }  // namespace
 
 int Node::dbGetAll(NodeStore& store) {
@@ -33,13 +53,10 @@ int Node::dbGetAll(NodeStore& store) {
     const int st = DbFGetNodeIds(n, ids.data());
     if (st) raiseError("Error code %d returned from DbFGetNodeIds.", st);
   }
-  std::vector<int> refFrames, analyFrames;
-  std::vector<float> xyz;
-  nodeDbRead(n, ids.data(), refFrames, analyFrames, xyz);
   store.resize(n);
-  for (int i = 0; i < n; ++i)
-    store.insert(new Node(ids[static_cast<size_t>(i)], &xyz[static_cast<size_t>(3 * i)],
-                          refFrames[static_cast<size_t>(i)], analyFrames[static_cast<size_t>(i)]));
+  nodeDbForEach(n, ids.data(), [&store](int id, const float* xyz, int refFrame, int analyFrame) {
+    store.insert(new Node(id, xyz, refFrame, analyFrame));
+  });
   return n;
 }
 
@@ -52,27 +69,23 @@ int Node::dbGetGroup(NodeStore& store, int groupId) {
     const int st = DbFGetAllNodeIdsInGroup(m, groupId, ids.data());
     if (st) raiseError("Error code %d returned from DbFGetNodeIds.", st);
   }
-  std::vector<int> refFrames, analyFrames;
-  std::vector<float> xyz;
-  nodeDbRead(m, ids.data(), refFrames, analyFrames, xyz);
   store.resize(total);
   int read = 0;
-  for (int i = 0; i < m; ++i) {
-    const size_t k = static_cast<size_t>(i);
-    Node* held = store.find(ids[k]);
-    if (held && !held->incomplete()) continue;
+  nodeDbForEach(m, ids.data(), [&store, &read](int id, const float* xyz, int refFrame, int analyFrame) {
+    Node* held = store.find(id);
+    if (held && !held->incomplete()) return;
     if (held) {
       // Completed in place: whatever already points at the placeholder
       // sees the node's data.
-      held->setPosition(xyz[3 * k], xyz[3 * k + 1], xyz[3 * k + 2]);
-      held->frames_ = modelindex::framePair(coordFrameStore().frameOrCreate(refFrames[k]),
-                                            coordFrameStore().frameOrCreate(analyFrames[k]));
+      held->setPosition(xyz[0], xyz[1], xyz[2]);
+      held->frames_ =
+          modelindex::framePair(coordFrameStore().frameOrCreate(refFrame), coordFrameStore().frameOrCreate(analyFrame));
       held->setIncomplete(false);
     } else {
-      store.insert(new Node(ids[k], &xyz[3 * k], refFrames[k], analyFrames[k]));
+      store.insert(new Node(id, xyz, refFrame, analyFrame));
     }
     ++read;
-  }
+  });
   return read;
 }
 

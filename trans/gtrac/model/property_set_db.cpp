@@ -41,21 +41,103 @@ struct PsetRegionIndex {
   std::vector<int> ids;       // element ids grouped by position
 };
 
-// Regions of many elements: those assigned through items of their own from one walk of the region
-// lists, the others (by their geometry, or failing) one by one.
+// Number of elements whose regions are asked at once: the passing memory of a request stays within
+// an eighth of the ids asked (and 64K), and the region lists are walked at most eight times.
+int psetRegionBatch(int n) { return std::max(1 << 16, n / 8 + 1); }
+
+// Regions of many elements, in batches: those assigned through items of their own from one walk of
+// the region lists, the others (by their geometry, or failing) one by one.
 void psetRegionsOfElements(int n, const int* ids, int* regions) {
   if (n <= 0) return;
-  (void)DbGetRegionIdsForElements(n, ids, regions);
-  std::vector<int> rest, at;
-  for (int i = 0; i < n; ++i)
-    if (regions[i] == 0) {
-      rest.push_back(ids[i]);
-      at.push_back(i);
-    }
-  if (rest.empty()) return;
-  std::vector<int> of(rest.size(), 0);
-  (void)DbFGetElemPropRegions(static_cast<int>(rest.size()), rest.data(), of.data());
-  for (size_t k = 0; k < rest.size(); ++k) regions[at[k]] = of[k];
+  const int batch = psetRegionBatch(n);
+  std::vector<int> rest, at, of;
+  for (int first = 0; first < n; first += batch) {
+    const int k = std::min(batch, n - first);
+    (void)DbGetRegionIdsForElements(k, ids + first, regions + first);
+    rest.clear();
+    at.clear();
+    for (int i = first; i < first + k; ++i)
+      if (regions[i] == 0) {
+        rest.push_back(ids[i]);
+        at.push_back(i);
+      }
+    if (rest.empty()) continue;
+    of.assign(rest.size(), 0);
+    (void)DbFGetElemPropRegions(static_cast<int>(rest.size()), rest.data(), of.data());
+    for (size_t j = 0; j < rest.size(); ++j) regions[at[j]] = of[j];
+  }
+}
+
+// Sorted distinct regions of the elements of a store, from batches of their ids.
+std::vector<int> psetStoreRegions(ElementStore& store) {
+  const int batch = psetRegionBatch(store.entries());
+  std::vector<int> found, ids, regions;
+  ids.reserve(static_cast<size_t>(std::min(batch, store.entries())));
+  auto take = [&] {
+    regions.assign(ids.size(), 0);
+    psetRegionsOfElements(static_cast<int>(ids.size()), ids.data(), regions.data());
+    int count = static_cast<int>(regions.size());
+    sortUniqueIds(count, regions.data());
+    found.insert(found.end(), regions.begin(), regions.begin() + count);
+    count = static_cast<int>(found.size());
+    sortUniqueIds(count, found.data());
+    found.resize(static_cast<size_t>(count));
+    ids.clear();
+  };
+  DbObjectStoreIterator<GTraC::Element> it(store);
+  while (GTraC::Element* e = it()) {
+    ids.push_back(e->id());
+    if (static_cast<int>(ids.size()) == batch) take();
+  }
+  if (!ids.empty()) take();
+  return found;
+}
+
+// Regions of the elements of a store, gathered while the index is built from the regions of the
+// database's elements: done stays false when they could not be taken from there.
+struct PsetReferenced {
+  ElementStore* store = nullptr;
+  std::vector<int> regions;  // sorted, distinct
+  bool done = false;
+};
+
+// Fills referenced from the database's element ids (ascending) and their regions: one merge with
+// the store, whose elements the database does not hold asked for on their own.
+void psetCollectReferenced(const std::vector<int>& elems, const std::vector<int>& of, const std::vector<int>& groups,
+                           const std::vector<int>& position, PsetReferenced& referenced) {
+  if (!std::is_sorted(elems.begin(), elems.end())) return;
+  const int largest = static_cast<int>(position.size()) - 1;
+  std::vector<char> held(groups.size() + 1, 0);
+  std::vector<int> others, rest;
+  auto mark = [&](int region) {
+    const int g = region > 0 && region <= largest ? position[static_cast<size_t>(region)] : 0;
+    if (g > 0)
+      held[static_cast<size_t>(g)] = 1;
+    else if (others.empty() || others.back() != region)
+      others.push_back(region);
+  };
+  size_t i = 0;
+  DbObjectStoreIterator<GTraC::Element> it(*referenced.store);
+  while (GTraC::Element* e = it()) {
+    const int id = e->id();
+    while (i < elems.size() && elems[i] < id) ++i;
+    if (i < elems.size() && elems[i] == id)
+      mark(of[i]);
+    else
+      rest.push_back(id);
+  }
+  if (!rest.empty()) {
+    std::vector<int> regions(rest.size(), 0);
+    psetRegionsOfElements(static_cast<int>(rest.size()), rest.data(), regions.data());
+    for (int r : regions) mark(r);
+  }
+  referenced.regions = std::move(others);
+  for (size_t g = 1; g < held.size(); ++g)
+    if (held[g]) referenced.regions.push_back(groups[g - 1]);
+  int count = static_cast<int>(referenced.regions.size());
+  sortUniqueIds(count, referenced.regions.data());
+  referenced.regions.resize(static_cast<size_t>(count));
+  referenced.done = true;
 }
 
 PsetRegionIndex& psetRegionIndex() {
@@ -63,7 +145,9 @@ PsetRegionIndex& psetRegionIndex() {
   return index;
 }
 
-int psetBuildRegionIndex(PsetRegionIndex& x) {
+// Builds the index; with referenced, also the regions of that store's elements. The element ids are
+// grouped in place when the database's order already groups them.
+int psetBuildRegionIndex(PsetRegionIndex& x, PsetReferenced* referenced = nullptr) {
   int n = 0, m = 0;
   int st = DbFCountElems(&n);
   if (st) return st;
@@ -78,20 +162,33 @@ int psetBuildRegionIndex(PsetRegionIndex& x) {
     if (regions[static_cast<size_t>(k)] >= 0) x.position[static_cast<size_t>(regions[static_cast<size_t>(k)])] = k + 1;
   std::vector<int> of(static_cast<size_t>(n), 0);
   psetRegionsOfElements(n, elems.data(), of.data());
+  if (referenced) psetCollectReferenced(elems, of, regions, x.position, *referenced);
+  // of becomes the group of each element.
+  bool grouped = true;
+  int last = 0;
   x.count.assign(static_cast<size_t>(m) + 1, 0);
-  auto groupOf = [&](int region) {
-    if (region <= 0 || region > largest) return 0;
-    return x.position[static_cast<size_t>(region)];
-  };
-  for (int r : of)
-    if (int g = groupOf(r)) ++x.count[static_cast<size_t>(g)];
+  for (int& r : of) {
+    r = r > 0 && r <= largest ? x.position[static_cast<size_t>(r)] : 0;
+    if (r == 0) continue;
+    ++x.count[static_cast<size_t>(r)];
+    grouped = grouped && r >= last;
+    last = r;
+  }
   x.start.assign(static_cast<size_t>(m) + 1, 0);
   for (int g = 1; g <= m; ++g)
     x.start[static_cast<size_t>(g)] = x.start[static_cast<size_t>(g) - 1] + x.count[static_cast<size_t>(g) - 1];
-  x.ids.assign(static_cast<size_t>(n), 0);
-  std::vector<int> fill(x.start);
-  for (size_t i = 0; i < of.size(); ++i)
-    if (int g = groupOf(of[i])) x.ids[static_cast<size_t>(fill[static_cast<size_t>(g)]++)] = elems[i];
+  if (grouped) {
+    size_t k = 0;
+    for (size_t i = 0; i < of.size(); ++i)
+      if (of[i]) elems[k++] = elems[i];
+    elems.resize(k);
+    x.ids = std::move(elems);
+  } else {
+    x.ids.assign(static_cast<size_t>(x.start[static_cast<size_t>(m)] + x.count[static_cast<size_t>(m)]), 0);
+    std::vector<int> fill(x.start);
+    for (size_t i = 0; i < of.size(); ++i)
+      if (int g = of[i]) x.ids[static_cast<size_t>(fill[static_cast<size_t>(g)]++)] = elems[i];
+  }
   x.built = true;
   return 0;
 }
@@ -375,16 +472,15 @@ int PropertySet::dbGetReferenced(PropertySetStore& store) {
   ElementStore& elements = elementStore();
   if (elements.entries() == 0) return 0;
   psetResetRegionIndex();
-  std::vector<int> ids;
-  DbObjectStoreIterator<GTraC::Element> it(elements);
-  while (GTraC::Element* e = it()) ids.push_back(e->id());
-  std::vector<int> regions(ids.size(), 0);
-  psetRegionsOfElements(static_cast<int>(ids.size()), ids.data(), regions.data());
-  int count = static_cast<int>(regions.size());
-  sortUniqueIds(count, regions.data());
+  // The index of the database's regions serves the reading of every set; the regions of the
+  // store's elements come from the same pass over the database's elements.
+  PsetReferenced referenced;
+  referenced.store = &elements;
+  PsetRegionIndex& index = psetRegionIndex();
+  if (psetBuildRegionIndex(index, &referenced) != 0) index = PsetRegionIndex();
+  if (!referenced.done) referenced.regions = psetStoreRegions(elements);
   int read = 0;
-  for (int i = 0; i < count; ++i) {
-    const int r = regions[static_cast<size_t>(i)];
+  for (const int r : referenced.regions) {
     if (PropertySet* held = store.find(r)) {
       held->dbGetRegion();
       ++read;

@@ -169,6 +169,55 @@ TEST_F(ModelDb, GroupReadKeepsCompleteNodesAndCompletesPlaceholders) {
   EXPECT_EQ(Element::dbGetGroup(elementStore(), 2), 0);
 }
 
+// More nodes than one read takes: each keeps its own coordinates and frames across the batches, and
+// a placeholder past the first batch is completed in place.
+TEST_F(ModelDb, ManyNodesReadWholeAndByGroup) {
+  openFresh("manynodes");
+  writeMesh();
+  const int n = 70000, first = 1001;
+  std::vector<int> ids(static_cast<size_t>(n)), ref(ids.size()), an(ids.size());
+  std::vector<float> xyz(3 * ids.size());
+  for (int i = 0; i < n; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    ids[k] = first + i;
+    ref[k] = i % 3 == 0 ? 5 : 0;
+    an[k] = i % 7 == 0 ? 8 : 0;
+    xyz[3 * k] = static_cast<float>(i);
+    xyz[3 * k + 1] = 0.5f * static_cast<float>(i);
+    xyz[3 * k + 2] = -static_cast<float>(i);
+  }
+  int existing = 0;
+  ASSERT_EQ(DbFCreateNodes(n, ref.data(), an.data(), xyz.data(), 0, ids.data(), &existing), 0);
+  for (int id : ids) ASSERT_EQ(mDbAddNodeToGroupById(id, 2), 0);
+  auto check = [&](const char* how) {
+    SCOPED_TRACE(how);
+    for (int i : {0, 1, 65535, 65536, 65537, n - 1}) {
+      const Node* node = nodeStore().find(first + i);
+      ASSERT_NE(node, nullptr) << i;
+      EXPECT_FALSE(node->incomplete()) << i;
+      EXPECT_EQ(node->x(), static_cast<float>(i)) << i;
+      EXPECT_EQ(node->y(), 0.5f * static_cast<float>(i)) << i;
+      EXPECT_EQ(node->z(), -static_cast<float>(i)) << i;
+      EXPECT_EQ(node->refFrame() ? node->refFrame()->id() : 0, i % 3 == 0 ? 5 : 0) << i;
+      EXPECT_EQ(node->analyFrame() ? node->analyFrame()->id() : 0, i % 7 == 0 ? 8 : 0) << i;
+    }
+  };
+  EXPECT_EQ(Node::dbGetAll(nodeStore()), n + 6);
+  check("whole");
+
+  resetModel();
+  // A placeholder made by an element that names a node of the second batch before it is read.
+  const int late = first + 65537;
+  const int conn[2] = {late, first};
+  elementStore().insert(new Element(50, 2, 2, conn));
+  Node* placeholder = nodeStore().find(late);
+  ASSERT_TRUE(placeholder->incomplete());
+  EXPECT_EQ(Node::dbGetGroup(nodeStore(), 2), n);
+  EXPECT_EQ(nodeStore().find(late), placeholder);
+  EXPECT_EQ(nodeStore().entries(), n);
+  check("group");
+}
+
 TEST_F(ModelDb, PutErrorsAreRaised) {
   openFresh("errors");
   writeMesh();
@@ -595,4 +644,123 @@ TEST_F(ModelDb, RealWordKeepsItsIntegerThroughTheDatabase) {
   got.dbGet(3);
   EXPECT_EQ(got.dataType(), 1);
   EXPECT_EQ(got.intValue(), 5);
+}
+
+namespace {
+
+// Bars 1..n on nodes 1 and 2, with element i + 1 in region regionOf[i] (0: none) of regions 3 and 7.
+void writeBarsInRegions(const std::vector<int>& regionOf) {
+  const int n = static_cast<int>(regionOf.size());
+  int nodeIds[2] = {1, 2};
+  const int ref[2] = {0, 0};
+  const float xyz[6] = {0, 0, 0, 1, 0, 0};
+  int existing = 0;
+  ASSERT_EQ(DbFCreateNodes(2, ref, ref, xyz, 0, nodeIds, &existing), 0);
+  std::vector<int> ids(static_cast<size_t>(n)), topo(ids.size(), 2), zeros(ids.size(), 0), conn;
+  for (int i = 0; i < n; ++i) {
+    ids[static_cast<size_t>(i)] = i + 1;
+    conn.push_back(1);
+    conn.push_back(2);
+  }
+  ASSERT_EQ(DbFCreateElems(n, 2, topo.data(), zeros.data(), zeros.data(), conn.data(), 0, ids.data(), &existing), 0);
+  ASSERT_EQ(DbCreatePhysPropRegion(3, "a", 20, 1, 35, 1, 1, 6), 0);
+  ASSERT_EQ(DbCreatePhysPropRegion(7, "b", 20, 1, 35, 1, 1, 6), 0);
+  DbStartElementAssociationCache();
+  for (int i = 0; i < n; ++i)
+    if (regionOf[static_cast<size_t>(i)])
+      ASSERT_EQ(DbAssociateElementToRegion(i + 1, regionOf[static_cast<size_t>(i)]), 0);
+  DbStopElementAssociationCache();
+}
+
+std::vector<int> setMembers(PropertySet& set) {
+  std::vector<int> ids;
+  DbObjectStoreIterator<Element> it(set);
+  while (Element* e = it()) ids.push_back(e->id());
+  return ids;
+}
+
+}  // namespace
+
+// The regions' elements grouped in database order (the ids kept where they are), against it, and
+// interleaved; a set already held reads every element of its region, a new one only the model's.
+TEST_F(ModelDb, ReferencedRegionsFollowEveryLayoutOfTheirElements) {
+  struct Case {
+    const char* layout;
+    std::vector<int> regionOf;
+    std::vector<int> model;  // element ids in the element store
+    int held;                // a set held before the read (0: none)
+  };
+  const Case cases[] = {
+      {"grouped", {3, 3, 3, 0, 7, 7, 7, 7}, {1, 3, 5, 7, 8}, 0},
+      {"reversed", {7, 7, 7, 3, 3, 0, 3, 3}, {2, 4, 7}, 0},
+      {"interleaved", {3, 7, 3, 7, 0, 7, 3, 7}, {1, 2, 4, 5}, 7},
+      {"one region, model without it", {0, 0, 3, 3, 3, 0, 0, 0}, {1, 2, 6}, 0},
+  };
+  int caseNo = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    resetModel();
+    openFresh("layout" + std::to_string(caseNo++));
+    writeBarsInRegions(c.regionOf);
+    const int conn[2] = {1, 2};
+    for (int id : c.model) elementStore().insert(new Element(id, 2, 2, conn));
+    if (c.held) propertySetStore().insert(propertySetStore().newObject(c.held));
+
+    std::map<int, std::vector<int>> inDb, inModel;
+    bool unassigned = false;
+    for (size_t i = 0; i < c.regionOf.size(); ++i)
+      if (c.regionOf[i]) inDb[c.regionOf[i]].push_back(static_cast<int>(i) + 1);
+    for (int id : c.model) {
+      const int r = c.regionOf[static_cast<size_t>(id) - 1];
+      if (r)
+        inModel[r].push_back(id);
+      else
+        unassigned = true;
+    }
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PropertySet::dbGetReferenced(propertySetStore()), static_cast<int>(inModel.size()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              unassigned ? "Warning: some elements have no property set.\n" : "");
+    for (int r : {3, 7}) {
+      SCOPED_TRACE(r);
+      PropertySet* s = propertySetStore().find(r);
+      if (!inModel.count(r) && r != c.held) {
+        EXPECT_EQ(s, nullptr);
+        continue;
+      }
+      ASSERT_NE(s, nullptr);
+      EXPECT_FALSE(s->incomplete());
+      EXPECT_EQ(setMembers(*s), r == c.held ? inDb[r] : inModel[r]);
+      int count = 0;
+      const int* members = nullptr;
+      ASSERT_EQ(PropertySetStore::regionElements(r, count, members), 0);
+      EXPECT_EQ(std::vector<int>(members, members + count), inDb[r]);
+    }
+  }
+}
+
+// More elements than one request of their regions takes: every element keeps its region across
+// the batches.
+TEST_F(ModelDb, ReferencedRegionsOfManyElements) {
+  openFresh("many");
+  const int n = 70000, split = 66000;
+  std::vector<int> regionOf(static_cast<size_t>(n), 3);
+  for (int i = split; i < n; ++i) regionOf[static_cast<size_t>(i)] = 7;
+  regionOf[100] = 7;
+  writeBarsInRegions(regionOf);
+  const int conn[2] = {1, 2};
+  for (int id = 1; id <= n; ++id) elementStore().insert(new Element(id, 2, 2, conn));
+  EXPECT_EQ(PropertySet::dbGetReferenced(propertySetStore()), 2);
+  PropertySet* a = propertySetStore().find(3);
+  PropertySet* b = propertySetStore().find(7);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->entries(), split - 1);
+  EXPECT_EQ(b->entries(), n - split + 1);
+  EXPECT_NE(b->find(101), nullptr);
+  EXPECT_EQ(a->find(101), nullptr);
+  EXPECT_NE(b->find(n), nullptr);
+  EXPECT_NE(a->find(split), nullptr);
+  EXPECT_EQ(elementStore().find(split + 1)->propertySet(), b);
 }
