@@ -4,6 +4,10 @@
 #include "trans/gtrac/model/node.h"
 #include "utilities/memory/sizedpool.h"
 
+#if defined(KRV_SIZEDPOOL_ASAN)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <sys/mman.h>
 
 #include <cstring>
@@ -57,6 +61,24 @@ void miPoison(void* p, std::size_t bytes) {
 void miUnpoison(void* p, std::size_t bytes) {
 #if defined(KRV_SIZEDPOOL_ASAN)
   ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
+// Under LeakSanitizer the arena's chunks are searched for pointers like the heap: an object in a
+// block may be the only holder of its heap memory.
+void miWatchChunk(const void* p, std::size_t bytes) {
+#if defined(KRV_SIZEDPOOL_ASAN)
+  __lsan_register_root_region(p, bytes);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
+void miUnwatchChunk(const void* p, std::size_t bytes) {
+#if defined(KRV_SIZEDPOOL_ASAN)
+  __lsan_unregister_root_region(p, bytes);
 #else
   (void)p, (void)bytes;
 #endif
@@ -178,6 +200,7 @@ class MiNodeArena {
     if (base > start) munmap(m, base - start);
     if (start + span > base + bytes) munmap(reinterpret_cast<void*>(base + bytes), start + span - (base + bytes));
     chunks_[n] = Chunk{reinterpret_cast<char*>(base), block};
+    miWatchChunk(chunks_[n].base, bytes);
     byBase_[base] = n;
     c.chunks.push_back(n);
     c.chunk = n;
@@ -188,6 +211,7 @@ class MiNodeArena {
   void releaseChunks(SizeClass& c) {
     for (const std::uint32_t n : c.chunks) {
       miUnpoison(chunks_[n].base, chunks_[n].block * kBlocksPerChunk);
+      miUnwatchChunk(chunks_[n].base, chunks_[n].block * kBlocksPerChunk);
       munmap(chunks_[n].base, chunks_[n].block * kBlocksPerChunk);
       byBase_.erase(reinterpret_cast<std::uintptr_t>(chunks_[n].base));
       chunks_[n] = Chunk{};
