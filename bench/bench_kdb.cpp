@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kdb/kdb_pagememory.h"
 #include "tests/platform/kdb/schema/test_schema.h"
 
 namespace {
@@ -110,7 +111,9 @@ struct SqlFixture {
   sqlite3* db = nullptr;
   SqlFixture() {
     sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    // The same page cache as the engine's connection has.
+    const std::string cache = "PRAGMA cache_size=-" + std::to_string(kKdbSqliteCacheKib);
+    sqlite3_exec(db, cache.c_str(), nullptr, nullptr, nullptr);
     sqlite3_exec(db, "CREATE TABLE item(id INTEGER PRIMARY KEY, name TEXT, value REAL, count INTEGER)", nullptr,
                  nullptr, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
