@@ -375,7 +375,7 @@ namespace {
 
 // The two kinds of entries: object pointers, and block numbers of the model's arena (nodes),
 // with some nodes made outside the arena (too large for a block) among them.
-struct PointerEntries {
+struct StoreTestPointerEntries {
   using T = StoreTestObject;
   static constexpr const char* kName = "pointer entries";
   std::vector<std::unique_ptr<T>> owned;
@@ -391,7 +391,7 @@ class StoreLargeNode : public GTraC::Node {
   char pad[320] = {};
 };
 
-struct BlockEntries {
+struct StoreTestBlockEntries {
   using T = GTraC::Node;
   static constexpr const char* kName = "block entries";
   std::vector<std::unique_ptr<T>> owned;
@@ -401,13 +401,13 @@ struct BlockEntries {
   }
 };
 
-struct StoreOp {
+struct StoreTestOp {
   enum Kind { kInsert, kAppend, kRemove, kResize, kShrink, kCopy } kind;
   int value;  // the id, or the size of a resize
 };
 
 // A small generator of repeatable pseudo-random numbers.
-struct StoreLcg {
+struct StoreTestLcg {
   std::uint32_t state;
   int below(int n) {
     state = state * 1664525u + 1013904223u;
@@ -418,76 +418,76 @@ struct StoreLcg {
 std::vector<int> storeShuffled(int count, int step, std::uint32_t seed) {
   std::vector<int> ids;
   for (int i = 1; i <= count; ++i) ids.push_back(i * step);
-  StoreLcg r{seed};
+  StoreTestLcg r{seed};
   for (int i = count - 1; i > 0; --i) std::swap(ids[static_cast<size_t>(i)], ids[static_cast<size_t>(r.below(i + 1))]);
   return ids;
 }
 
-struct StoreScript {
+struct StoreTestScript {
   const char* name;
-  std::vector<StoreOp> ops;
+  std::vector<StoreTestOp> ops;
 };
 
-std::vector<StoreScript> storeScripts() {
-  std::vector<StoreScript> out;
-  auto add = [&out](const char* name, const std::function<void(std::vector<StoreOp>&)>& fill) {
+std::vector<StoreTestScript> storeScripts() {
+  std::vector<StoreTestScript> out;
+  auto add = [&out](const char* name, const std::function<void(std::vector<StoreTestOp>&)>& fill) {
     out.push_back({name, {}});
     fill(out.back().ops);
   };
   add("ascending inserts", [](auto& ops) {
-    for (int id = 1; id <= 2500; ++id) ops.push_back({StoreOp::kInsert, id});
+    for (int id = 1; id <= 2500; ++id) ops.push_back({StoreTestOp::kInsert, id});
   });
   add("descending inserts", [](auto& ops) {
-    for (int id = 2500; id >= 1; --id) ops.push_back({StoreOp::kInsert, id * 2});
+    for (int id = 2500; id >= 1; --id) ops.push_back({StoreTestOp::kInsert, id * 2});
   });
   add("shuffled inserts with gaps", [](auto& ops) {
-    for (int id : storeShuffled(3000, 3, 7)) ops.push_back({StoreOp::kInsert, id});
+    for (int id : storeShuffled(3000, 3, 7)) ops.push_back({StoreTestOp::kInsert, id});
   });
   add("appends, lower ids refused", [](auto& ops) {
-    StoreLcg r{11};
+    StoreTestLcg r{11};
     int top = 0;
     for (int i = 0; i < 2000; ++i) {
       const int id = r.below(4) == 0 ? std::max(1, top - r.below(50)) : top + 1 + r.below(3);
       top = std::max(top, id);
-      ops.push_back({StoreOp::kAppend, id});
+      ops.push_back({StoreTestOp::kAppend, id});
     }
   });
   add("removes between inserts", [](auto& ops) {
     const std::vector<int> ids = storeShuffled(2000, 2, 3);
     for (size_t i = 0; i < ids.size(); ++i) {
-      ops.push_back({StoreOp::kInsert, ids[i]});
-      if (i % 3 == 2) ops.push_back({StoreOp::kRemove, ids[i - 1]});
+      ops.push_back({StoreTestOp::kInsert, ids[i]});
+      if (i % 3 == 2) ops.push_back({StoreTestOp::kRemove, ids[i - 1]});
     }
-    for (int id : storeShuffled(500, 8, 5)) ops.push_back({StoreOp::kRemove, id});
-    for (int id : storeShuffled(700, 5, 9)) ops.push_back({StoreOp::kInsert, id + 1});
+    for (int id : storeShuffled(500, 8, 5)) ops.push_back({StoreTestOp::kRemove, id});
+    for (int id : storeShuffled(700, 5, 9)) ops.push_back({StoreTestOp::kInsert, id + 1});
   });
   add("resize down, up and to the count", [](auto& ops) {
-    for (int id : storeShuffled(2000, 1, 13)) ops.push_back({StoreOp::kInsert, id});
-    ops.push_back({StoreOp::kResize, 700});
-    for (int id : storeShuffled(900, 4, 17)) ops.push_back({StoreOp::kInsert, 700 + id});
-    ops.push_back({StoreOp::kShrink, 0});
-    for (int id = 1; id <= 40; ++id) ops.push_back({StoreOp::kInsert, 100000 - id});
-    ops.push_back({StoreOp::kResize, 5000});
-    ops.push_back({StoreOp::kResize, 0});
-    for (int id : storeShuffled(300, 2, 19)) ops.push_back({StoreOp::kInsert, id});
+    for (int id : storeShuffled(2000, 1, 13)) ops.push_back({StoreTestOp::kInsert, id});
+    ops.push_back({StoreTestOp::kResize, 700});
+    for (int id : storeShuffled(900, 4, 17)) ops.push_back({StoreTestOp::kInsert, 700 + id});
+    ops.push_back({StoreTestOp::kShrink, 0});
+    for (int id = 1; id <= 40; ++id) ops.push_back({StoreTestOp::kInsert, 100000 - id});
+    ops.push_back({StoreTestOp::kResize, 5000});
+    ops.push_back({StoreTestOp::kResize, 0});
+    for (int id : storeShuffled(300, 2, 19)) ops.push_back({StoreTestOp::kInsert, id});
   });
   add("random mix with copies", [](auto& ops) {
-    StoreLcg r{23};
+    StoreTestLcg r{23};
     for (int i = 0; i < 6000; ++i) {
       const int pick = r.below(100);
       const int id = 1 + r.below(4000);
       if (pick < 55)
-        ops.push_back({StoreOp::kInsert, id});
+        ops.push_back({StoreTestOp::kInsert, id});
       else if (pick < 70)
-        ops.push_back({StoreOp::kAppend, id});
+        ops.push_back({StoreTestOp::kAppend, id});
       else if (pick < 95)
-        ops.push_back({StoreOp::kRemove, id});
+        ops.push_back({StoreTestOp::kRemove, id});
       else if (pick < 97)
-        ops.push_back({StoreOp::kCopy, 0});
+        ops.push_back({StoreTestOp::kCopy, 0});
       else if (pick < 99)
-        ops.push_back({StoreOp::kShrink, 0});
+        ops.push_back({StoreTestOp::kShrink, 0});
       else
-        ops.push_back({StoreOp::kResize, r.below(3000)});
+        ops.push_back({StoreTestOp::kResize, r.below(3000)});
     }
   });
   return out;
@@ -518,22 +518,22 @@ void storeExpectLike(DbObjectStore<T>& store, const std::map<int, T*>& model, co
 }
 
 template <class Entries>
-void storeRunScript(const StoreScript& script) {
+void storeRunScript(const StoreTestScript& script) {
   using T = typename Entries::T;
   Entries objects;
   DbObjectStore<T> store;
   std::map<int, T*> model;
   const std::string name = std::string(Entries::kName) + ", " + script.name;
   int step = 0;
-  for (const StoreOp& op : script.ops) {
+  for (const StoreTestOp& op : script.ops) {
     const std::string where = name + ", step " + std::to_string(step++);
     switch (op.kind) {
-      case StoreOp::kInsert:
+      case StoreTestOp::kInsert:
         if (model.count(op.value)) continue;  // the model keeps one object an id
         model[op.value] = objects.make(op.value);
         store.insert(model[op.value]);
         break;
-      case StoreOp::kAppend: {
+      case StoreTestOp::kAppend: {
         if (model.count(op.value)) continue;
         T* o = objects.make(op.value);
         const bool above = model.empty() || op.value > model.rbegin()->first;
@@ -541,7 +541,7 @@ void storeRunScript(const StoreScript& script) {
         if (above) model[op.value] = o;
         break;
       }
-      case StoreOp::kRemove: {
+      case StoreTestOp::kRemove: {
         const auto at = model.find(op.value);
         if (at == model.end()) {
           T* stranger = objects.make(op.value);
@@ -552,16 +552,16 @@ void storeRunScript(const StoreScript& script) {
         }
         break;
       }
-      case StoreOp::kResize:
+      case StoreTestOp::kResize:
         store.resize(op.value);
         while (static_cast<int>(model.size()) > op.value) model.erase(std::prev(model.end()));
         ASSERT_EQ(store.capacity(), op.value) << where;
         break;
-      case StoreOp::kShrink:
+      case StoreTestOp::kShrink:
         store.resize(store.entries());
         ASSERT_EQ(store.capacity(), static_cast<int>(model.size())) << where;
         break;
-      case StoreOp::kCopy: {
+      case StoreTestOp::kCopy: {
         DbObjectStore<T> copy(store);
         storeExpectLike(copy, model, where + " (copy)");
         // The copy's own changes leave the store as it was.
@@ -589,9 +589,9 @@ TEST(DbObjectStoreEntriesTest, StoresOfNodesAndElementsKeepBlockNumbers) {
 }
 
 TEST(DbObjectStoreEntriesTest, OperationsAnswerAsAnOrderedMapForBothEntryKinds) {
-  for (const StoreScript& script : storeScripts()) {
-    storeRunScript<PointerEntries>(script);
-    storeRunScript<BlockEntries>(script);
+  for (const StoreTestScript& script : storeScripts()) {
+    storeRunScript<StoreTestPointerEntries>(script);
+    storeRunScript<StoreTestBlockEntries>(script);
     if (HasFailure()) return;
   }
 }
