@@ -1,6 +1,7 @@
 #include "trans/gtrac/model/db_object.h"
 
 #include "platform/rw/rwerr.h"
+#include "trans/gtrac/model/model_index.h"
 #include "trans/gtrac/model/model_util.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <vector>
 
 // ---- DbObject ----
 
@@ -35,18 +37,27 @@ void DbObject::setId(int newId) {
 
 namespace {
 
-DbObject** dbstoreAlloc(DbObject** old, int n) {
-  const std::size_t bytes = static_cast<std::size_t>(n > 0 ? n : 0) * sizeof(DbObject*);
+void* dbstoreAlloc(void* old, int n, int entryBytes) {
+  const std::size_t bytes = static_cast<std::size_t>(n > 0 ? n : 0) * static_cast<std::size_t>(entryBytes);
   void* p = std::realloc(old, bytes > 0 ? bytes : 1);
   if (!p) throw RWxmsg("Out of memory");
-  return static_cast<DbObject**>(p);
+  return p;
 }
+
+// A block entry with this bit names a place in the store's table of objects outside the arena.
+constexpr std::uint32_t kDbstoreOutside = 0x80000000u;
 
 }  // namespace
 
+// The objects of a block-entry store that have no block of their own; freed places are reused.
+struct DbObjectStoreBase::Outside {
+  std::vector<DbObject*> objects;
+  std::vector<std::uint32_t> freed;
+};
+
 int DbObjectStoreBase::growthStep(int capacity) {
   // Small stores grow by their cache's room; from kGeometricFrom on by half their room, so that
-  // filling a large store copies its pointers a bounded number of times.
+  // filling a large store copies its entries a bounded number of times.
   constexpr int kGeometricFrom = 1024;
   const int cache = cacheCapacityFor(capacity);
   return capacity < kGeometricFrom ? cache : std::max(cache, capacity / 2);
@@ -57,12 +68,12 @@ int DbObjectStoreBase::cacheCapacityFor(int capacity) {
   return static_cast<int>(1.3 * static_cast<double>(root)) + 4;
 }
 
-DbObjectStoreBase::DbObjectStoreBase(int capacity) {
+DbObjectStoreBase::DbObjectStoreBase(int capacity, bool blockEntries) : blocks_(blockEntries) {
   if (capacity < 0) capacity = 0;
   capacity_ = capacity;
   cacheCapacity_ = cacheCapacityFor(capacity);
-  main_ = dbstoreAlloc(nullptr, capacity_);
-  cache_ = dbstoreAlloc(nullptr, cacheCapacity_);
+  main_ = dbstoreAlloc(nullptr, capacity_, entryBytes());
+  cache_ = dbstoreAlloc(nullptr, cacheCapacity_, entryBytes());
 }
 
 DbObjectStoreBase::DbObjectStoreBase(const DbObjectStoreBase& other) { copyFrom(other); }
@@ -80,37 +91,78 @@ DbObjectStoreBase::~DbObjectStoreBase() { release(); }
 void DbObjectStoreBase::release() {
   std::free(main_);
   std::free(cache_);
+  delete outside_;
   main_ = cache_ = nullptr;
+  outside_ = nullptr;
   count_ = cacheCount_ = 0;
 }
 
 void DbObjectStoreBase::copyFrom(const DbObjectStoreBase& other) {
   // The source merges its cache first; the objects are shared.
   const_cast<DbObjectStoreBase&>(other).flush();
+  blocks_ = other.blocks_;
   capacity_ = other.capacity_;
   count_ = other.count_;
   cacheCapacity_ = other.cacheCapacity_;
   cacheCount_ = 0;
-  main_ = dbstoreAlloc(nullptr, capacity_);
-  cache_ = dbstoreAlloc(nullptr, cacheCapacity_);
-  if (count_ > 0) std::memcpy(main_, other.main_, static_cast<std::size_t>(count_) * sizeof(DbObject*));
+  main_ = dbstoreAlloc(nullptr, capacity_, entryBytes());
+  cache_ = dbstoreAlloc(nullptr, cacheCapacity_, entryBytes());
+  if (count_ > 0) std::memcpy(main_, other.main_, static_cast<std::size_t>(count_) * entryBytes());
+  if (other.outside_) outside_ = new Outside(*other.outside_);
 }
 
-DbObjectStoreBase::SearchResult DbObjectStoreBase::search(DbObject* const* arr, int first, int last, int id) {
+DbObject* DbObjectStoreBase::blockEntry(std::uint32_t e) const {
+  if (e & kDbstoreOutside) return outside_->objects[e & ~kDbstoreOutside];
+  return static_cast<DbObject*>(GTraC::modelindex::blockAt(e));
+}
+
+void DbObjectStoreBase::put(void* arr, int i, DbObject* x) {
+  if (!blocks_) {
+    static_cast<DbObject**>(arr)[i] = x;
+    return;
+  }
+  // Only an object that starts its block is named by the block's number.
+  std::uint32_t e = GTraC::modelindex::blockNumberOf(x);
+  if (e == 0 || GTraC::modelindex::blockAt(e) != static_cast<void*>(x)) {
+    if (!outside_) outside_ = new Outside;
+    std::uint32_t at = 0;
+    if (!outside_->freed.empty()) {
+      at = outside_->freed.back();
+      outside_->freed.pop_back();
+      outside_->objects[at] = x;
+    } else {
+      if (outside_->objects.size() >= kDbstoreOutside) throw RWxmsg("Out of memory");
+      at = static_cast<std::uint32_t>(outside_->objects.size());
+      outside_->objects.push_back(x);
+    }
+    e = kDbstoreOutside | at;
+  }
+  static_cast<std::uint32_t*>(arr)[i] = e;
+}
+
+void DbObjectStoreBase::dropEntry(const void* arr, int i) {
+  if (!blocks_) return;
+  const std::uint32_t e = static_cast<const std::uint32_t*>(arr)[i];
+  if (!(e & kDbstoreOutside)) return;
+  outside_->objects[e & ~kDbstoreOutside] = nullptr;
+  outside_->freed.push_back(e & ~kDbstoreOutside);
+}
+
+DbObjectStoreBase::SearchResult DbObjectStoreBase::search(const void* arr, int first, int last, int id) const {
   if (first > last) return {false, first};
   int guess = first;
   int gid = 0;
   for (;;) {
-    const std::int64_t g = static_cast<std::int64_t>(first) + (static_cast<std::int64_t>(id) - arr[first]->id());
+    const std::int64_t g = static_cast<std::int64_t>(first) + (static_cast<std::int64_t>(id) - entry(arr, first)->id());
     if (g > last) {
       // An id above the last one (the common case of a new id) is absent without a search.
-      if (id > arr[last]->id()) return {false, last + 1};
+      if (id > entry(arr, last)->id()) return {false, last + 1};
       guess = first + (last - first) / 2;
     } else if (g < first)
       guess = first;
     else
       guess = static_cast<int>(g);
-    gid = arr[guess]->id();
+    gid = entry(arr, guess)->id();
     if (id < gid)
       last = guess - 1;
     else
@@ -127,14 +179,14 @@ void DbObjectStoreBase::insert(DbObject* x) {
   if (count_ + cacheCount_ == capacity_) resize(capacity_ + growthStep(capacity_));
   if (cacheCount_ >= cacheCapacity_) mergeCache();
   // Ids mostly arrive ascending: an id above the cache's goes to its end without a search.
-  if (cacheCount_ == 0 || x->id() > cache_[cacheCount_ - 1]->id()) {
-    cache_[cacheCount_++] = x;
+  if (cacheCount_ == 0 || x->id() > entry(cache_, cacheCount_ - 1)->id()) {
+    put(cache_, cacheCount_++, x);
     return;
   }
   const SearchResult r = search(cache_, 0, cacheCount_ - 1, x->id());
-  std::memmove(cache_ + r.slot + 1, cache_ + r.slot,
-               static_cast<std::size_t>(cacheCount_ - r.slot) * sizeof(DbObject*));
-  cache_[r.slot] = x;
+  std::memmove(place(cache_, r.slot + 1), place(cache_, r.slot),
+               static_cast<std::size_t>(cacheCount_ - r.slot) * entryBytes());
+  put(cache_, r.slot, x);
   ++cacheCount_;
 }
 
@@ -145,21 +197,24 @@ int DbObjectStoreBase::append(DbObject* x) {
 }
 
 void DbObjectStoreBase::mergeCache() {
+  const std::size_t bytes = static_cast<std::size_t>(entryBytes());
   // A cache wholly above the main array goes to its end as it is.
-  if (cacheCount_ > 0 && (count_ == 0 || cache_[0]->id() > main_[count_ - 1]->id())) {
-    std::memcpy(main_ + count_, cache_, static_cast<std::size_t>(cacheCount_) * sizeof(DbObject*));
+  if (cacheCount_ > 0 && (count_ == 0 || entry(cache_, 0)->id() > entry(main_, count_ - 1)->id())) {
+    std::memcpy(place(main_, count_), cache_, static_cast<std::size_t>(cacheCount_) * bytes);
     count_ += cacheCount_;
     cacheCount_ = 0;
     return;
   }
+  // From the top down, each cache entry goes in place and the main entries above it move up
+  // once, within the main array's own room.
   int upper = count_ - 1;
   while (cacheCount_ > 0) {
-    DbObject* y = cache_[cacheCount_ - 1];
-    const SearchResult r = search(main_, 0, upper, y->id());
+    const int y = cacheCount_ - 1;
+    const SearchResult r = search(main_, 0, upper, entry(cache_, y)->id());
     const int slot = r.slot;
-    std::memmove(main_ + slot + cacheCount_, main_ + slot,
-                 static_cast<std::size_t>(upper - slot + 1) * sizeof(DbObject*));
-    main_[slot + cacheCount_ - 1] = y;
+    std::memmove(place(main_, slot + cacheCount_), place(main_, slot),
+                 static_cast<std::size_t>(upper - slot + 1) * bytes);
+    std::memcpy(place(main_, slot + cacheCount_ - 1), place(cache_, y), bytes);
     --cacheCount_;
     ++count_;
     upper = slot - 1;
@@ -173,47 +228,56 @@ void DbObjectStoreBase::flush() {
 void DbObjectStoreBase::resize(int n) {
   if (n < 0) n = 0;
   mergeCache();
-  if (count_ > n) count_ = n;
+  if (count_ > n) {
+    for (int i = n; i < count_; ++i) dropEntry(main_, i);
+    count_ = n;
+  }
+  if (count_ == 0 && outside_) {
+    delete outside_;
+    outside_ = nullptr;
+  }
   capacity_ = n;
   cacheCapacity_ = cacheCapacityFor(n);
-  main_ = dbstoreAlloc(main_, capacity_);
-  cache_ = dbstoreAlloc(cache_, cacheCapacity_);
+  main_ = dbstoreAlloc(main_, capacity_, entryBytes());
+  cache_ = dbstoreAlloc(cache_, cacheCapacity_, entryBytes());
 }
 
 void DbObjectStoreBase::remove(DbObject* x) {
   mergeCache();
   const SearchResult r = search(main_, 0, count_ - 1, x->id());
   if (!r.found) return;
-  std::memmove(main_ + r.slot, main_ + r.slot + 1, static_cast<std::size_t>(count_ - r.slot - 1) * sizeof(DbObject*));
+  dropEntry(main_, r.slot);
+  std::memmove(place(main_, r.slot), place(main_, r.slot + 1),
+               static_cast<std::size_t>(count_ - r.slot - 1) * entryBytes());
   --count_;
 }
 
 DbObject* DbObjectStoreBase::find(int id) const {
   SearchResult r = search(main_, 0, count_ - 1, id);
-  if (r.found) return main_[r.slot];
+  if (r.found) return entry(main_, r.slot);
   r = search(cache_, 0, cacheCount_ - 1, id);
-  return r.found ? cache_[r.slot] : nullptr;
+  return r.found ? entry(cache_, r.slot) : nullptr;
 }
 
 int DbObjectStoreBase::indexOf(int id) const {
   const SearchResult r = search(main_, 0, count_ - 1, id);
   if (!r.found) return -1;
   int p = r.slot;
-  while (p > 0 && main_[p - 1]->id() == id) --p;
+  while (p > 0 && entry(main_, p - 1)->id() == id) --p;
   return p;
 }
 
 int DbObjectStoreBase::maxId() const {
   int result = 0;
-  if (count_ > 0 && main_[count_ - 1]->id() > 0) result = main_[count_ - 1]->id();
-  if (cacheCount_ > 0 && cache_[cacheCount_ - 1]->id() > result) result = cache_[cacheCount_ - 1]->id();
+  if (count_ > 0 && entry(main_, count_ - 1)->id() > 0) result = entry(main_, count_ - 1)->id();
+  if (cacheCount_ > 0 && entry(cache_, cacheCount_ - 1)->id() > result) result = entry(cache_, cacheCount_ - 1)->id();
   return result;
 }
 
 DbObject* DbObjectStoreBase::baseAt(int i) {
   flush();
   if (i < 0 || i >= count_) return nullptr;
-  return main_[i];
+  return entry(main_, i);
 }
 
 DbObject* DbObjectStoreBase::baseFindRun(int id, int& count, int& position) {
@@ -224,21 +288,37 @@ DbObject* DbObjectStoreBase::baseFindRun(int id, int& count, int& position) {
     position = -1;
     return nullptr;
   }
+  const DbObject* first = entry(main_, p);
   int n = 1;
-  while (p + n < count_ && main_[p + n]->id() == main_[p]->id()) ++n;
+  while (p + n < count_ && entry(main_, p + n)->id() == first->id()) ++n;
   count = n;
   position = p;
-  return main_[p];
+  return entry(main_, p);
 }
+
+namespace {
+
+// Sorts entries of type E by their objects' ids; of equal ids, warns of the duplicates.
+template <class E, class Get>
+void dbstoreSortEntries(E* first, int count, Get get) {
+  // Ids strictly ascending already (the common case): nothing to sort and no duplicate to report.
+  if (std::adjacent_find(first, first + count, [&get](E a, E b) { return get(a)->id() >= get(b)->id(); }) ==
+      first + count)
+    return;
+  std::sort(first, first + count, [&get](E a, E b) {
+    const DbObject* x = get(a);
+    const DbObject* y = get(b);
+    if (x != y && x->id() == y->id()) std::printf("Warning - duplicates found in DbOjectStore!!!\n");
+    return x->id() < y->id();
+  });
+}
+
+}  // namespace
 
 void DbObjectStoreBase::baseSort() {
   flush();
-  // Ids strictly ascending already (the common case): nothing to sort and no duplicate to report.
-  if (std::adjacent_find(main_, main_ + count_,
-                         [](const DbObject* a, const DbObject* b) { return a->id() >= b->id(); }) == main_ + count_)
-    return;
-  std::sort(main_, main_ + count_, [](const DbObject* a, const DbObject* b) {
-    if (a != b && a->id() == b->id()) std::printf("Warning - duplicates found in DbOjectStore!!!\n");
-    return a->id() < b->id();
-  });
+  if (blocks_)
+    dbstoreSortEntries(static_cast<std::uint32_t*>(main_), count_, [this](std::uint32_t e) { return blockEntry(e); });
+  else
+    dbstoreSortEntries(static_cast<DbObject**>(main_), count_, [](DbObject* p) { return p; });
 }

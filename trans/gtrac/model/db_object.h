@@ -1,10 +1,16 @@
 // Base of every neutral-model object and its id-sorted store.
 //
-// A store keeps object pointers in a sorted main array and a small sorted
+// A store keeps its objects in a sorted main array and a small sorted
 // insertion cache that is merged into the main array when it fills. It never
 // deletes the objects it holds.
+//
+// An entry is the object's pointer, or, for a store of objects whose class says
+// kStoreByBlockNumber, 4 bytes: the number of the object's block in the model's
+// block arena, or the place of an object made elsewhere in a table of the store.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <type_traits>
 
@@ -37,7 +43,7 @@ std::ostream& operator<<(std::ostream& os, const DbObject& o);
 
 class DbObjectStoreBase {
  public:
-  explicit DbObjectStoreBase(int capacity);
+  explicit DbObjectStoreBase(int capacity, bool blockEntries = false);
   DbObjectStoreBase(const DbObjectStoreBase& other);
   DbObjectStoreBase& operator=(const DbObjectStoreBase& other);
   virtual ~DbObjectStoreBase();
@@ -56,6 +62,8 @@ class DbObjectStoreBase {
 
   int capacity() const { return capacity_; }
   int cacheCapacity() const { return cacheCapacity_; }
+  // Bytes of one entry of the arrays: 4 for block numbers, else a pointer's.
+  int entryBytes() const { return blocks_ ? 4 : static_cast<int>(sizeof(DbObject*)); }
 
   static int cacheCapacityFor(int capacity);
   // Room added when a full store takes one more object.
@@ -65,23 +73,41 @@ class DbObjectStoreBase {
   DbObject* baseAt(int i);
   DbObject* baseFindRun(int id, int& count, int& position);
   void baseSort();
+  // The i-th object of the main array, 0 <= i < its count.
+  DbObject* mainAt(int i) const {
+    return blocks_ ? blockEntry(static_cast<const std::uint32_t*>(main_)[i]) : static_cast<DbObject* const*>(main_)[i];
+  }
 
  private:
   struct SearchResult {
     bool found;
     int slot;
   };
-  static SearchResult search(DbObject* const* arr, int first, int last, int id);
+  struct Outside;
+  DbObject* entry(const void* arr, int i) const {
+    return blocks_ ? blockEntry(static_cast<const std::uint32_t*>(arr)[i]) : static_cast<DbObject* const*>(arr)[i];
+  }
+  DbObject* blockEntry(std::uint32_t e) const;
+  // Writes x's entry at place i of arr.
+  void put(void* arr, int i, DbObject* x);
+  // The entry at place i of arr is gone from the store.
+  void dropEntry(const void* arr, int i);
+  char* place(void* arr, int i) const {
+    return static_cast<char*>(arr) + static_cast<std::ptrdiff_t>(i) * entryBytes();
+  }
+  SearchResult search(const void* arr, int first, int last, int id) const;
   void mergeCache();
   void release();
   void copyFrom(const DbObjectStoreBase& other);
 
-  DbObject** main_ = nullptr;
+  void* main_ = nullptr;
   int count_ = 0;
   int capacity_ = 0;
-  DbObject** cache_ = nullptr;
+  void* cache_ = nullptr;
   int cacheCount_ = 0;
   int cacheCapacity_ = 0;
+  bool blocks_ = false;
+  Outside* outside_ = nullptr;  // block entries: the objects outside the arena
 
   template <class T>
   friend class DbObjectStoreIterator;
@@ -90,7 +116,7 @@ class DbObjectStoreBase {
 template <class T>
 class DbObjectStore : public DbObjectStoreBase {
  public:
-  explicit DbObjectStore(int capacity = 64) : DbObjectStoreBase(capacity) {}
+  explicit DbObjectStore(int capacity = 64) : DbObjectStoreBase(capacity, byBlockNumber()) {}
   DbObjectStore(const DbObjectStore&) = default;
   DbObjectStore& operator=(const DbObjectStore&) = default;
 
@@ -117,6 +143,14 @@ class DbObjectStore : public DbObjectStoreBase {
   // Merges the cache and sorts by id, after ids were changed in place.
   void sort() { baseSort(); }
   void sortById() { baseSort(); }
+
+ private:
+  static constexpr bool byBlockNumber() {
+    if constexpr (requires { T::kStoreByBlockNumber; })
+      return T::kStoreByBlockNumber;
+    else
+      return false;
+  }
 };
 
 template <class T>
@@ -135,7 +169,7 @@ class DbObjectStoreIterator {
       return nullptr;
     }
     ++pos_;
-    return static_cast<T*>(store_->main_[pos_]);
+    return static_cast<T*>(store_->mainAt(pos_));
   }
 
  private:

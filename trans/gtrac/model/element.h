@@ -38,6 +38,8 @@ class Element : public DbObject {
   // Elements are made in the model's pool: millions of them, with no header per block.
   static void* operator new(std::size_t bytes);
   static void operator delete(void* p, std::size_t bytes);
+  // Stores keep 4-byte block numbers of the model's arena for them.
+  static constexpr bool kStoreByBlockNumber = true;
 
   // 1 point, 2 bar, 3 triangle, 4 quadrilateral, 5 tetrahedron,
   // 6 pyramid, 7 wedge, 8 hexahedron.

@@ -372,6 +372,10 @@ void freeObject(void* p, std::size_t bytes) {
   x.arena.free(p, bytes, !x.handed.get(number));
 }
 
+std::uint32_t blockNumberOf(const void* p) { return miIndex().arena.numberOf(p); }
+
+void* blockAt(std::uint32_t number) { return number == 0 ? nullptr : miIndex().arena.blockAt(number); }
+
 std::uint32_t nodeHandle(Node* n, std::uint32_t& held) {
   if (held != 0) return held;
   MiIndex& x = miIndex();

@@ -31,6 +31,10 @@ namespace modelindex {
 // node.
 void* allocateObject(std::size_t bytes);
 void freeObject(void* p, std::size_t bytes);
+// The number of the arena block that holds p (0: p is in no block), and the block of a number
+// (null when its chunk is given back). Numbers keep bit 31 clear.
+std::uint32_t blockNumberOf(const void* p);
+void* blockAt(std::uint32_t number);
 
 // ---- node handles (0: none) ----
 // The node's handle, made when it has none.

@@ -37,6 +37,8 @@ class Node : public DbObject {
   // Nodes are made in the model's pool: millions of them, with no header per block.
   static void* operator new(std::size_t bytes);
   static void operator delete(void* p, std::size_t bytes);
+  // Stores keep 4-byte block numbers of the model's arena for them.
+  static constexpr bool kStoreByBlockNumber = true;
 
   float x() const { return x_; }
   float y() const { return y_; }

@@ -415,6 +415,8 @@ void CZepFEM::processNodes() {
   // Ids change in place: the store's order is mended by the sort.
   zepfemForEach(store, [](GTraC::Node* n) { n->setId(n->externalNumber()); });
   store.sort();
+  // Every node is made: the store's room shrinks to its entries.
+  store.resize(store.entries());
 }
 
 void CZepFEM::processElements() {
@@ -439,6 +441,7 @@ void CZepFEM::processElements() {
   }
   zepfemForEach(store, [](GTraC::Element* e) { e->setId(e->externalNumber()); });
   store.sort();
+  store.resize(store.entries());
 }
 
 void CZepFEM::renameLbcsInUse() {

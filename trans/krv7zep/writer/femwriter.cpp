@@ -281,6 +281,9 @@ int writeFemFile(const char* jobName) {
     GTraC::Node::dbGetGroup(nodeStore(), groupId);
     infoStream << " .... reading elements from group: " << analysisSet << std::endl;
     GTraC::Element::dbGetGroup(elementStore(), groupId);
+    // The stores were given room for the whole model; the group may be less.
+    nodeStore().resize(nodeStore().entries());
+    elementStore().resize(elementStore().entries());
     infoStream << " .... reading analysis group.: " << analysisSet << std::endl;
     infoStream << " .... reading referenced property sets. " << std::endl;
     // The property sets first: their reading's passing peak of memory and the numbering tables

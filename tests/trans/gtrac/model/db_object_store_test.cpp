@@ -1,10 +1,16 @@
 #include "trans/gtrac/model/db_object.h"
 
 #include "platform/rw/rwerr.h"
+#include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/node.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -364,3 +370,267 @@ TEST(DbObjectStoreTest, OneMillionShuffledInsertsFindAndIterateInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The two kinds of entries: object pointers, and block numbers of the model's arena (nodes),
+// with some nodes made outside the arena (too large for a block) among them.
+struct StoreTestPointerEntries {
+  using T = StoreTestObject;
+  static constexpr const char* kName = "pointer entries";
+  std::vector<std::unique_ptr<T>> owned;
+  T* make(int id) {
+    owned.push_back(std::make_unique<T>(id));
+    return owned.back().get();
+  }
+};
+
+class StoreLargeNode : public GTraC::Node {
+ public:
+  explicit StoreLargeNode(int id) : GTraC::Node(id) {}
+  char pad[320] = {};
+};
+
+struct StoreTestBlockEntries {
+  using T = GTraC::Node;
+  static constexpr const char* kName = "block entries";
+  std::vector<std::unique_ptr<T>> owned;
+  T* make(int id) {
+    owned.push_back(owned.size() % 5 == 3 ? std::make_unique<StoreLargeNode>(id) : std::make_unique<T>(id));
+    return owned.back().get();
+  }
+};
+
+struct StoreTestOp {
+  enum Kind { kInsert, kAppend, kRemove, kResize, kShrink, kCopy } kind;
+  int value;  // the id, or the size of a resize
+};
+
+// A small generator of repeatable pseudo-random numbers.
+struct StoreTestLcg {
+  std::uint32_t state;
+  int below(int n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+  }
+};
+
+std::vector<int> storeShuffled(int count, int step, std::uint32_t seed) {
+  std::vector<int> ids;
+  for (int i = 1; i <= count; ++i) ids.push_back(i * step);
+  StoreTestLcg r{seed};
+  for (int i = count - 1; i > 0; --i) std::swap(ids[static_cast<size_t>(i)], ids[static_cast<size_t>(r.below(i + 1))]);
+  return ids;
+}
+
+struct StoreTestScript {
+  const char* name;
+  std::vector<StoreTestOp> ops;
+};
+
+std::vector<StoreTestScript> storeScripts() {
+  std::vector<StoreTestScript> out;
+  auto add = [&out](const char* name, const std::function<void(std::vector<StoreTestOp>&)>& fill) {
+    out.push_back({name, {}});
+    fill(out.back().ops);
+  };
+  add("ascending inserts", [](auto& ops) {
+    for (int id = 1; id <= 2500; ++id) ops.push_back({StoreTestOp::kInsert, id});
+  });
+  add("descending inserts", [](auto& ops) {
+    for (int id = 2500; id >= 1; --id) ops.push_back({StoreTestOp::kInsert, id * 2});
+  });
+  add("shuffled inserts with gaps", [](auto& ops) {
+    for (int id : storeShuffled(3000, 3, 7)) ops.push_back({StoreTestOp::kInsert, id});
+  });
+  add("appends, lower ids refused", [](auto& ops) {
+    StoreTestLcg r{11};
+    int top = 0;
+    for (int i = 0; i < 2000; ++i) {
+      const int id = r.below(4) == 0 ? std::max(1, top - r.below(50)) : top + 1 + r.below(3);
+      top = std::max(top, id);
+      ops.push_back({StoreTestOp::kAppend, id});
+    }
+  });
+  add("removes between inserts", [](auto& ops) {
+    const std::vector<int> ids = storeShuffled(2000, 2, 3);
+    for (size_t i = 0; i < ids.size(); ++i) {
+      ops.push_back({StoreTestOp::kInsert, ids[i]});
+      if (i % 3 == 2) ops.push_back({StoreTestOp::kRemove, ids[i - 1]});
+    }
+    for (int id : storeShuffled(500, 8, 5)) ops.push_back({StoreTestOp::kRemove, id});
+    for (int id : storeShuffled(700, 5, 9)) ops.push_back({StoreTestOp::kInsert, id + 1});
+  });
+  add("resize down, up and to the count", [](auto& ops) {
+    for (int id : storeShuffled(2000, 1, 13)) ops.push_back({StoreTestOp::kInsert, id});
+    ops.push_back({StoreTestOp::kResize, 700});
+    for (int id : storeShuffled(900, 4, 17)) ops.push_back({StoreTestOp::kInsert, 700 + id});
+    ops.push_back({StoreTestOp::kShrink, 0});
+    for (int id = 1; id <= 40; ++id) ops.push_back({StoreTestOp::kInsert, 100000 - id});
+    ops.push_back({StoreTestOp::kResize, 5000});
+    ops.push_back({StoreTestOp::kResize, 0});
+    for (int id : storeShuffled(300, 2, 19)) ops.push_back({StoreTestOp::kInsert, id});
+  });
+  add("random mix with copies", [](auto& ops) {
+    StoreTestLcg r{23};
+    for (int i = 0; i < 6000; ++i) {
+      const int pick = r.below(100);
+      const int id = 1 + r.below(4000);
+      if (pick < 55)
+        ops.push_back({StoreTestOp::kInsert, id});
+      else if (pick < 70)
+        ops.push_back({StoreTestOp::kAppend, id});
+      else if (pick < 95)
+        ops.push_back({StoreTestOp::kRemove, id});
+      else if (pick < 97)
+        ops.push_back({StoreTestOp::kCopy, 0});
+      else if (pick < 99)
+        ops.push_back({StoreTestOp::kShrink, 0});
+      else
+        ops.push_back({StoreTestOp::kResize, r.below(3000)});
+    }
+  });
+  return out;
+}
+
+// Every id of the model is found at its rank, absent ids are not, and iteration gives the
+// model's objects in order.
+template <class T>
+void storeExpectLike(DbObjectStore<T>& store, const std::map<int, T*>& model, const std::string& where) {
+  ASSERT_EQ(store.entries(), static_cast<int>(model.size())) << where;
+  std::vector<T*> walked;
+  DbObjectStoreIterator<T> it(store);
+  while (T* o = it()) walked.push_back(o);
+  std::vector<T*> expected;
+  for (const auto& [id, o] : model) expected.push_back(o);
+  ASSERT_EQ(walked, expected) << where;
+  int rank = 0;
+  for (const auto& [id, o] : model) {
+    EXPECT_EQ(store.find(id), o) << where << " id " << id;
+    EXPECT_EQ(store.indexOf(id), rank) << where << " id " << id;
+    EXPECT_EQ(store.at(rank), o) << where << " id " << id;
+    if (!model.count(id + 1)) EXPECT_EQ(store.find(id + 1), nullptr) << where << " id " << id + 1;
+    ++rank;
+  }
+  EXPECT_EQ(store.find(0), nullptr) << where;
+  EXPECT_EQ(store.maxId(), model.empty() ? 0 : model.rbegin()->first) << where;
+  EXPECT_GE(store.capacity(), store.entries()) << where;
+}
+
+template <class Entries>
+void storeRunScript(const StoreTestScript& script) {
+  using T = typename Entries::T;
+  Entries objects;
+  DbObjectStore<T> store;
+  std::map<int, T*> model;
+  const std::string name = std::string(Entries::kName) + ", " + script.name;
+  int step = 0;
+  for (const StoreTestOp& op : script.ops) {
+    const std::string where = name + ", step " + std::to_string(step++);
+    switch (op.kind) {
+      case StoreTestOp::kInsert:
+        if (model.count(op.value)) continue;  // the model keeps one object an id
+        model[op.value] = objects.make(op.value);
+        store.insert(model[op.value]);
+        break;
+      case StoreTestOp::kAppend: {
+        if (model.count(op.value)) continue;
+        T* o = objects.make(op.value);
+        const bool above = model.empty() || op.value > model.rbegin()->first;
+        ASSERT_EQ(store.append(o), above ? 0 : 1) << where;
+        if (above) model[op.value] = o;
+        break;
+      }
+      case StoreTestOp::kRemove: {
+        const auto at = model.find(op.value);
+        if (at == model.end()) {
+          T* stranger = objects.make(op.value);
+          store.remove(stranger);
+        } else {
+          store.remove(at->second);
+          model.erase(at);
+        }
+        break;
+      }
+      case StoreTestOp::kResize:
+        store.resize(op.value);
+        while (static_cast<int>(model.size()) > op.value) model.erase(std::prev(model.end()));
+        ASSERT_EQ(store.capacity(), op.value) << where;
+        break;
+      case StoreTestOp::kShrink:
+        store.resize(store.entries());
+        ASSERT_EQ(store.capacity(), static_cast<int>(model.size())) << where;
+        break;
+      case StoreTestOp::kCopy: {
+        DbObjectStore<T> copy(store);
+        storeExpectLike(copy, model, where + " (copy)");
+        // The copy's own changes leave the store as it was.
+        if (!model.empty()) copy.remove(model.begin()->second);
+        copy.insert(objects.make(model.empty() ? 1 : model.rbegin()->first + 1));
+        break;
+      }
+    }
+    ASSERT_EQ(store.entries(), static_cast<int>(model.size())) << where;
+    const auto at = model.find(op.value);
+    ASSERT_EQ(store.find(op.value), at == model.end() ? nullptr : at->second) << where;
+    if (step % 211 == 0) storeExpectLike(store, model, where);
+    if (::testing::Test::HasFailure()) return;
+  }
+  storeExpectLike(store, model, name + ", end");
+}
+
+}  // namespace
+
+TEST(DbObjectStoreEntriesTest, StoresOfNodesAndElementsKeepBlockNumbers) {
+  EXPECT_EQ(NodeStore().entryBytes(), 4);
+  EXPECT_EQ(ElementStore().entryBytes(), 4);
+  EXPECT_EQ(DbObjectStore<GTraC::Element>().entryBytes(), 4);
+  EXPECT_EQ(DbObjectStore<StoreTestObject>().entryBytes(), static_cast<int>(sizeof(void*)));
+}
+
+TEST(DbObjectStoreEntriesTest, OperationsAnswerAsAnOrderedMapForBothEntryKinds) {
+  for (const StoreTestScript& script : storeScripts()) {
+    storeRunScript<StoreTestPointerEntries>(script);
+    storeRunScript<StoreTestBlockEntries>(script);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(DbObjectStoreEntriesTest, NodesMadeOnTheStackAndElementsMixInOneStore) {
+  // Objects outside the arena take places in the store's own table, reused after a removal.
+  GTraC::Node onStack(5);
+  std::vector<std::unique_ptr<GTraC::Node>> inArena;
+  NodeStore nodes;
+  for (int id : {9, 1, 7, 3}) {
+    inArena.push_back(std::make_unique<GTraC::Node>(id));
+    nodes.insert(inArena.back().get());
+  }
+  nodes.insert(&onStack);
+  EXPECT_EQ(nodes.find(5), &onStack);
+  EXPECT_EQ(nodes.at(2), &onStack);
+  EXPECT_EQ(nodes.indexOf(5), 2);
+  nodes.remove(&onStack);
+  EXPECT_EQ(nodes.find(5), nullptr);
+  GTraC::Node again(6);
+  nodes.insert(&again);
+  EXPECT_EQ(nodes.find(6), &again);
+  EXPECT_EQ(nodes.find(9), inArena[0].get());
+  // Ids changed in place are found again after the sort.
+  inArena[0]->setId(2);
+  again.setId(10);
+  nodes.sortById();
+  std::vector<int> ids;
+  DbObjectStoreIterator<GTraC::Node> it(nodes);
+  while (GTraC::Node* n = it()) ids.push_back(n->id());
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 7, 10}));
+  EXPECT_EQ(nodes.find(10), &again);
+  EXPECT_EQ(nodes.find(2), inArena[0].get());
+
+  ElementStore elements;
+  GTraC::Element local(4);
+  auto made = std::make_unique<GTraC::Element>(2);
+  elements.insert(&local);
+  elements.insert(made.get());
+  EXPECT_EQ(elements.at(0), made.get());
+  EXPECT_EQ(elements.at(1), &local);
+}
