@@ -238,6 +238,9 @@ CZepCardFields CZepGELMNT1Card::fields() const {
   return f;
 }
 
+// A record's payload holds every node of the longest list.
+static_assert(CZepGELMNT1Card::kMaxNodes <= CCardRecord::kMaxPayload);
+
 const CCardRecordFormat* CZepGELMNT1Card::recordFormat() const {
   static const CCardRecordFormat format{6, 0x3};
   return &format;

@@ -609,6 +609,10 @@ enum Gelref1ListState : std::uint32_t { gelref1Unread = 0, gelref1Read = 1, gelr
 
 }  // namespace
 
+// A record's payload holds an owned card's lists, node count and read-complete flag.
+static_assert(CZepGELREF1Card::kMaxGeono + CZepGELREF1Card::kMaxEcc + CZepGELREF1Card::kMaxFix + 2 <=
+              CCardRecord::kMaxPayload);
+
 const CCardRecordFormat* CZepGELREF1Card::recordFormat() const {
   static const CCardRecordFormat format{7, 0x1};
   return &format;
