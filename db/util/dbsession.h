@@ -32,6 +32,9 @@ int DbIsOpen();
 // Bytes of the open database's page cache kept in memory (at least one system page): a program
 // that goes through its pages once can keep few. 0, or 1 when no database is open.
 int DbSetPageCacheBudget(long long bytes);
+// KiB of SQLite's page cache of the open database's connection (at least 64). 0, or 1 when no
+// database is open.
+int DbSetSqlCacheSize(int kib);
 // Copies at most len characters of the database name; 1 when none is open.
 int DbNameGet(int len, char* buffer);
 void DbNameSet(const char* text);

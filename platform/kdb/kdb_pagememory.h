@@ -20,6 +20,7 @@ struct KdfMemoryStats {
   std::int64_t sweeps = 0;     // passes taking pages out of the process's memory
   std::int64_t pageBytes = 0;  // bytes of every live page buffer
   bool scratch = false;
+  int sqliteCacheKib = 0;  // SQLite's page cache of the connection, KiB
 };
 
 // The default budget keeps in memory the pages of a walk in random order over a million records
@@ -35,6 +36,8 @@ void kdbPageMemoryUse(Database* db, int uses);
 
 // SQLite's page cache of a connection, KiB.
 constexpr int kKdbSqliteCacheKib = 16384;
+// Sets SQLite's page cache of `db`'s connection (at least 64 KiB); kdfNotOpen without a database.
+KdfResult kdbSetSqliteCacheKib(Database* db, int kib);
 
 // Pages that SQLite's page caches free are kept, up to the pages of one connection's cache, for
 // the next page of their size (so that a database opened after another reuses its memory).

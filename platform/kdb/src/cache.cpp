@@ -2,8 +2,10 @@
 // touched, written back at commit and restored by rollback. A page's buffer keeps its address for
 // as long as the page lives (buffers of pages that existed at the last commit also across a
 // rollback); the store drops the bytes of pages not handed out lately from memory.
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "platform/kdb/kdb.h"
 #include "platform/kdb/src/kdb_internal.h"
@@ -186,14 +188,41 @@ KdfResult kdbSetPageResidentBudget(Database* db, std::int64_t bytes) {
   return kdfOk;
 }
 
+KdfResult kdbSetSqliteCacheKib(Database* db, int kib) {
+  KdbDbImpl* d = kdbCacheDb(db);
+  if (!d || !d->db) return kdfNotOpen;
+  const std::string sql = "PRAGMA cache_size=-" + std::to_string(std::max(kib, 64));
+  return sqlite3_exec(d->db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK ? kdfOk : kdfIoError;
+}
+
 void kdbPageMemoryUse(Database* db, int uses) {
   KdbDbImpl* d = kdbCacheDb(db);
   if (d && uses > 0) d->pageStore.use(uses);
 }
 
+namespace {
+
+std::int64_t kdbCachePragmaInt(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  std::int64_t v = 0;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    v = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return v;
+}
+
+}  // namespace
+
 KdfMemoryStats kdbPageMemoryStats(Database* db) {
   KdbDbImpl* d = kdbCacheDb(db);
-  return d ? d->pageStore.stats() : KdfMemoryStats{};
+  if (!d) return KdfMemoryStats{};
+  KdfMemoryStats s = d->pageStore.stats();
+  if (d->db) {
+    // A negative cache size is in KiB, a positive one in pages.
+    const std::int64_t size = kdbCachePragmaInt(d->db, "PRAGMA cache_size");
+    s.sqliteCacheKib = static_cast<int>(size < 0 ? -size : size * kdbCachePragmaInt(d->db, "PRAGMA page_size") / 1024);
+  }
+  return s;
 }
 
 KdfResult CacheFile::getPageCurrentSize(int cachePage, int* size) {

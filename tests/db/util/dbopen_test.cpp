@@ -56,17 +56,24 @@ TEST_F(DbOpenTest, OpensStampsAndCloses) {
   EXPECT_EQ(dbtest::fileKv8Version(path), "2008 r2 KRV7ZEP test build");
 }
 
-// The budget goes to the open database's page cache only.
+// The budget and SQLite's cache size go to the open database only.
 TEST_F(DbOpenTest, PageCacheBudgetOfTheOpenDatabase) {
   EXPECT_EQ(DbSetPageCacheBudget(8ll << 20), 1);
+  EXPECT_EQ(DbSetSqlCacheSize(2048), 1);
   const std::string path = dbtest::scratchPath("budget.db");
   dbtest::createModelDb(path);
   ASSERT_EQ(open(path), 0);
   EXPECT_EQ(kdbPageMemoryStats(dbState().db).budgetBytes, kKdfDefaultResidentBudget);
+  EXPECT_EQ(kdbPageMemoryStats(dbState().db).sqliteCacheKib, kKdbSqliteCacheKib);
   EXPECT_EQ(DbSetPageCacheBudget(8ll << 20), 0);
+  EXPECT_EQ(DbSetSqlCacheSize(2048), 0);
   EXPECT_EQ(kdbPageMemoryStats(dbState().db).budgetBytes, 8ll << 20);
+  EXPECT_EQ(kdbPageMemoryStats(dbState().db).sqliteCacheKib, 2048);
+  EXPECT_EQ(DbSetSqlCacheSize(1), 0);
+  EXPECT_EQ(kdbPageMemoryStats(dbState().db).sqliteCacheKib, 64);
   EXPECT_EQ(DbCloseDatabase(), 0);
   EXPECT_EQ(DbSetPageCacheBudget(8ll << 20), 1);
+  EXPECT_EQ(DbSetSqlCacheSize(2048), 1);
 }
 
 TEST_F(DbOpenTest, SecondOpenLeavesTheFirstSession) {

@@ -12,8 +12,9 @@
 namespace {
 
 constexpr size_t deckappMaxLine = 1023;
-// Resident bytes of the database's page cache during a translation.
+// Resident bytes of the database's page cache, and KiB of SQLite's, during a translation.
 constexpr long long kTranslationPageCacheBytes = 24ll << 20;
+constexpr int kTranslationSqlCacheKib = 4096;
 
 std::string deckappStrip(const std::string& s) {
   size_t b = s.find_first_not_of(' ');
@@ -97,6 +98,7 @@ int CDeckApp::run() {
   }
   // A translation goes through the database's pages about once: few need to stay in memory.
   (void)DbSetPageCacheBudget(kTranslationPageCacheBytes);
+  (void)DbSetSqlCacheSize(kTranslationSqlCacheKib);
   std::printf("Translator is working on database : [ %s ]\n", dbName_.data());
   std::fflush(stdout);
   int status = 0;
