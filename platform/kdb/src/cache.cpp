@@ -200,27 +200,14 @@ void kdbPageMemoryUse(Database* db, int uses) {
   if (d && uses > 0) d->pageStore.use(uses);
 }
 
-namespace {
-
-std::int64_t kdbCachePragmaInt(sqlite3* db, const char* sql) {
-  sqlite3_stmt* st = nullptr;
-  std::int64_t v = 0;
-  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-    v = sqlite3_column_int64(st, 0);
-  sqlite3_finalize(st);
-  return v;
-}
-
-}  // namespace
-
 KdfMemoryStats kdbPageMemoryStats(Database* db) {
   KdbDbImpl* d = kdbCacheDb(db);
   if (!d) return KdfMemoryStats{};
   KdfMemoryStats s = d->pageStore.stats();
   if (d->db) {
     // A negative cache size is in KiB, a positive one in pages.
-    const std::int64_t size = kdbCachePragmaInt(d->db, "PRAGMA cache_size");
-    s.sqliteCacheKib = static_cast<int>(size < 0 ? -size : size * kdbCachePragmaInt(d->db, "PRAGMA page_size") / 1024);
+    const std::int64_t size = kdbDbPragmaInt(d->db, "PRAGMA cache_size");
+    s.sqliteCacheKib = static_cast<int>(size < 0 ? -size : size * kdbDbPragmaInt(d->db, "PRAGMA page_size") / 1024);
   }
   return s;
 }

@@ -479,7 +479,6 @@ std::uint64_t Database::getChangeStamp() const {
   return (static_cast<std::uint64_t>(m_impl->serial) << 40) ^ m_impl->gen;
 }
 
-namespace {
 std::int64_t kdbDbPragmaInt(sqlite3* db, const char* sql) {
   sqlite3_stmt* s = nullptr;
   std::int64_t v = -1;
@@ -488,7 +487,6 @@ std::int64_t kdbDbPragmaInt(sqlite3* db, const char* sql) {
   sqlite3_finalize(s);
   return v;
 }
-}  // namespace
 
 KdbResult Database::getFileSize(std::int64_t& bytes) {
   bytes = 0;

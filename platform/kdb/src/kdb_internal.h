@@ -321,6 +321,8 @@ inline KdbDbImpl* kdbResolve(int slot, std::uint32_t serial) {
   return g_kdbSlotTab[slot].db;
 }
 KdbDbImpl* kdbImplOf(Database* db);
+// The integer that a PRAGMA statement answers, -1 when it answers none.
+std::int64_t kdbDbPragmaInt(sqlite3* db, const char* sql);
 
 #define KDB_STMT(d, key, sql, err) (d)->stmtOr((key), [&]() -> std::string { return sql; }, (err))
 
