@@ -11,6 +11,9 @@
 // After the benchmarks a table gives each time beside its floor and the growth from 100,000 to
 // 1,000,000 elements. A quick run skips the largest deck:
 //   bench_translate --benchmark_filter='/(10000|100000)/'
+// With repetitions the table gives the median of each time and the largest peak; interleaved
+// repetitions spread the machine's swings over the translations and their floors alike:
+//   bench_translate --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -18,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,8 +41,20 @@ struct SizeState {
   PlateDeck plate;
   std::string dir, deck, db, fem, job;
   bool deckMade = false, reversed = false;
-  double floorRead = 0, reverse = 0, floorWrite = 0, forward = 0;
+  // Every run's time, in seconds.
+  std::vector<double> floorReads, reverses, floorWrites, forwards;
   double reversePeakMb = 0, forwardPeakMb = 0;
+  double floorRead() const { return median(floorReads); }
+  double reverse() const { return median(reverses); }
+  double floorWrite() const { return median(floorWrites); }
+  double forward() const { return median(forwards); }
+
+  static double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+  }
 };
 
 std::map<int, SizeState>& sizes() {
@@ -232,9 +248,13 @@ double floorWrite(SizeState& s) {
 void BM_FloorRead(benchmark::State& state) {
   SizeState& s = sizeState(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    s.floorRead = floorRead(s);
-    if (s.floorRead < 0) state.SkipWithError("floor read failed");
-    state.SetIterationTime(s.floorRead);
+    const double t = floorRead(s);
+    if (t < 0) {
+      state.SkipWithError("floor read failed");
+      break;
+    }
+    s.floorReads.push_back(t);
+    state.SetIterationTime(t);
   }
 }
 
@@ -246,20 +266,24 @@ void BM_Reverse(benchmark::State& state) {
       state.SkipWithError("reverse translation failed");
       break;
     }
-    s.reverse = run.wall;
-    s.reversePeakMb = run.peakMb;
+    s.reverses.push_back(run.wall);
+    s.reversePeakMb = std::max(s.reversePeakMb, run.peakMb);
     state.SetIterationTime(run.wall);
   }
   state.counters["peak_MB"] = s.reversePeakMb;
-  if (s.floorRead > 0) state.counters["x_floor"] = s.reverse / s.floorRead;
+  if (!s.floorReads.empty() && !s.reverses.empty()) state.counters["x_floor"] = s.reverses.back() / s.floorReads.back();
 }
 
 void BM_FloorWrite(benchmark::State& state) {
   SizeState& s = sizeState(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    s.floorWrite = floorWrite(s);
-    if (s.floorWrite < 0) state.SkipWithError("floor write failed");
-    state.SetIterationTime(s.floorWrite);
+    const double t = floorWrite(s);
+    if (t < 0) {
+      state.SkipWithError("floor write failed");
+      break;
+    }
+    s.floorWrites.push_back(t);
+    state.SetIterationTime(t);
   }
 }
 
@@ -276,12 +300,13 @@ void BM_Forward(benchmark::State& state) {
       state.SkipWithError("forward translation failed");
       break;
     }
-    s.forward = run.wall;
-    s.forwardPeakMb = run.peakMb;
+    s.forwards.push_back(run.wall);
+    s.forwardPeakMb = std::max(s.forwardPeakMb, run.peakMb);
     state.SetIterationTime(run.wall);
   }
   state.counters["peak_MB"] = s.forwardPeakMb;
-  if (s.floorWrite > 0) state.counters["x_floor"] = s.forward / s.floorWrite;
+  if (!s.floorWrites.empty() && !s.forwards.empty())
+    state.counters["x_floor"] = s.forwards.back() / s.floorWrites.back();
 }
 
 void sizesOf(benchmark::internal::Benchmark* b) {
@@ -301,15 +326,16 @@ void summary() {
               "peak MB", "x raw", "forward", "floor(d)", "ratio", "peak MB", "x raw");
   auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
   for (const auto& [n, s] : sizes())
-    std::printf("%10d %9.2fs %9.2fs %7.2f %9.0f %6.1f | %9.2fs %9.2fs %7.2f %9.0f %6.1f\n", n, s.reverse, s.floorRead,
-                ratio(s.reverse, s.floorRead), s.reversePeakMb, ratio(s.reversePeakMb, rawMb(s.plate)), s.forward,
-                s.floorWrite, ratio(s.forward, s.floorWrite), s.forwardPeakMb, ratio(s.forwardPeakMb, rawMb(s.plate)));
+    std::printf("%10d %9.2fs %9.2fs %7.2f %9.0f %6.1f | %9.2fs %9.2fs %7.2f %9.0f %6.1f\n", n, s.reverse(),
+                s.floorRead(), ratio(s.reverse(), s.floorRead()), s.reversePeakMb,
+                ratio(s.reversePeakMb, rawMb(s.plate)), s.forward(), s.floorWrite(), ratio(s.forward(), s.floorWrite()),
+                s.forwardPeakMb, ratio(s.forwardPeakMb, rawMb(s.plate)));
   auto& all = sizes();
   if (all.count(100000) && all.count(1000000)) {
     const SizeState &a = all[100000], &b = all[1000000];
     std::printf("1,000,000 / 100,000: reverse %.2fx, forward %.2fx (floors %.2fx, %.2fx)\n",
-                ratio(b.reverse, a.reverse), ratio(b.forward, a.forward), ratio(b.floorRead, a.floorRead),
-                ratio(b.floorWrite, a.floorWrite));
+                ratio(b.reverse(), a.reverse()), ratio(b.forward(), a.forward()), ratio(b.floorRead(), a.floorRead()),
+                ratio(b.floorWrite(), a.floorWrite()));
   }
 }
 
