@@ -14,6 +14,9 @@ constexpr int64_t kNumberingDenseSlack = 64;
 // take at most about a tenth of the room of the numbers they stand for.
 constexpr int kNumberingSlotsPerRun = 32;
 constexpr std::size_t kNumberingFewRuns = 16;
+// Runs are given up for numbers one a slot once runs put before others have moved this many runs
+// for every slot: the work of keeping the runs in slot order stays linear in the slots.
+constexpr int64_t kNumberingMovesPerSlot = 8;
 
 bool numberingStrictlyAscending(int n, const int32_t* ids) {
   for (int i = 1; i < n; ++i)
@@ -42,6 +45,7 @@ void NumberingTable::append(int n, const int32_t* ids) {
       base_ = ids[0];
       slots_ = static_cast<int>(span);
       runs_.clear();
+      runsMoved_ = 0;
       numbers_.clear();
       present_.clear();
       if (!full_) {
@@ -116,15 +120,44 @@ int32_t NumberingTable::runNumber(int slot) const {
 }
 
 void NumberingTable::setRunNumber(int slot, int32_t number) {
-  const bool beyondRuns = runs_.empty() || slot - runs_.back().slot >= runs_.back().length;
-  if (beyondRuns) {
-    if (number == 0) return;
-    if (runs_.size() < std::max(kNumberingFewRuns, static_cast<size_t>(slots_ / kNumberingSlotsPerRun))) {
-      runs_.push_back({slot, number, 1});
+  // The run at or before the slot and the run after it.
+  const auto after =
+      std::upper_bound(runs_.begin(), runs_.end(), slot, [](int s, const NumberRun& r) { return s < r.slot; });
+  const auto before = after == runs_.begin() ? runs_.end() : after - 1;
+  const bool hasBefore = before != runs_.end();
+  if (hasBefore && slot - before->slot < before->length) {
+    if (before->first + (slot - before->slot) == number) return;
+  } else if (number == 0) {
+    return;
+  } else {
+    const bool joinsBefore = hasBefore && slot - before->slot == before->length &&
+                             static_cast<int64_t>(before->first) + before->length == number;
+    const bool joinsAfter =
+        after != runs_.end() && after->slot == slot + 1 && static_cast<int64_t>(number) + 1 == after->first;
+    const int64_t moves = static_cast<int64_t>(runs_.end() - after);
+    const bool withinMoves = runsMoved_ + moves <= kNumberingMovesPerSlot * static_cast<int64_t>(slots_);
+    if (joinsBefore && joinsAfter && withinMoves) {
+      before->length += 1 + after->length;
+      runsMoved_ += moves;
+      runs_.erase(after);
       return;
     }
-  } else if (runNumber(slot) == number) {
-    return;
+    if (joinsBefore) {
+      ++before->length;
+      return;
+    }
+    if (joinsAfter) {
+      --after->slot;
+      --after->first;
+      ++after->length;
+      return;
+    }
+    if (withinMoves &&
+        runs_.size() < std::max(kNumberingFewRuns, static_cast<size_t>(slots_ / kNumberingSlotsPerRun))) {
+      runsMoved_ += moves;
+      runs_.insert(after, {slot, number, 1});
+      return;
+    }
   }
   spreadRuns();
   numbers_[static_cast<size_t>(slot)] = number;
@@ -137,6 +170,7 @@ void NumberingTable::spreadRuns() {
     for (int32_t i = 0; i < r.length; ++i) numbers_[static_cast<size_t>(r.slot + i)] = r.first + i;
   std::vector<NumberRun>().swap(runs_);
   runHint_ = 0;
+  runsMoved_ = 0;
 }
 
 int NumberingTable::unnumberedCount() const {

@@ -2,7 +2,8 @@
 // written, looked up by database id. A table takes its ids, in ascending order, up to the
 // capacity it is built with. Ids that fill most of their range are held in a table indexed
 // by id, other ids in a sorted array that is searched. Numbers that rise by one from slot to
-// slot, as elements numbered in id order, are held as runs of slots; other numbers one a slot.
+// slot, as elements numbered in id order, are held as runs of slots, given in any order of the
+// slots (nodes numbered in the order of the elements that use them); other numbers one a slot.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +38,7 @@ class NumberingTable {
       numbers_[static_cast<std::size_t>(slot)] = number;
       return;
     }
-    // Numbering in slot order goes on with the last run.
+    // Numbering in slot order goes on with the last run: no run follows it.
     if (!runs_.empty()) {
       NumberRun& last = runs_.back();
       if (slot - last.slot == last.length && number != 0 && static_cast<int64_t>(last.first) + last.length == number) {
@@ -83,7 +84,8 @@ class NumberingTable {
   virtual void slotsChanged(const std::vector<int>* oldSlotOfNew) = 0;
 
  private:
-  // Slots slot .. slot + length - 1 numbered first .. first + length - 1 (never 0).
+  // Slots slot .. slot + length - 1 numbered first .. first + length - 1 (never 0); the runs
+  // are kept in slot order.
   struct NumberRun {
     int32_t slot;
     int32_t first;
@@ -102,6 +104,8 @@ class NumberingTable {
   // The numbers: runs while numbers_ is empty, else one a slot.
   std::vector<NumberRun> runs_;
   mutable std::size_t runHint_ = 0;  // the run last looked up
+  // Runs moved by runs put or taken out before others: bounded by a few per slot.
+  int64_t runsMoved_ = 0;
   std::vector<int32_t> numbers_;
   int count_ = 0;
   int capacity_ = 0;

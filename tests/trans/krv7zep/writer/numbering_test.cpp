@@ -226,6 +226,57 @@ TEST(NumberingTable, NumbersAnswerAsAMapOfTheLastGiven) {
          for (size_t i = 0; i < n; ++i) ops.push_back({order[i], static_cast<int32_t>(i + 1)});
          return ops;
        }},
+      {"in the order of a plate's elements",
+       [](size_t n) {
+         // Corners a, a + 1, a + w + 1, a + w of the quads of a grid w slots wide, each slot
+         // numbered when first met: runs begin and grow out of slot order.
+         Ops ops;
+         const size_t w = 40;
+         std::vector<bool> met(n, false);
+         int32_t next = 1;
+         for (size_t row = 0; (row + 1) * w < n; ++row)
+           for (size_t col = 0; col + 1 < w; ++col) {
+             const size_t a = row * w + col;
+             for (size_t corner : {a, a + 1, a + w + 1, a + w})
+               if (corner < n && !met[corner]) {
+                 met[corner] = true;
+                 ops.push_back({corner, next++});
+               }
+           }
+         for (size_t i = 0; i < n; ++i)
+           if (!met[i]) ops.push_back({i, next++});
+         return ops;
+       }},
+      {"runs joined from both sides",
+       [](size_t n) {
+         // Each block of 64 slots: its ends first, then its middle from the front or from the
+         // back, whose last slot joins the two runs; the numbers held given once more.
+         Ops ops;
+         for (size_t first = 0; first < n; first += 64) {
+           const size_t last = std::min(n, first + 64);
+           auto give = [&ops](size_t i) { ops.push_back({i, static_cast<int32_t>(i + 1)}); };
+           for (size_t i = first; i < last; ++i)
+             if (i - first < 21 || i - first >= 40) give(i);
+           if ((first / 64) % 2 == 0)
+             for (size_t i = first + 21; i < std::min(last, first + 40); ++i) give(i);
+           else
+             for (size_t i = std::min(last, first + 40); i-- > first + 21;) give(i);
+         }
+         for (size_t i = 0; i < n; i += 5) ops.push_back({i, static_cast<int32_t>(i + 1)});
+         return ops;
+       }},
+      {"blocks numbered backwards",
+       [](size_t n) {
+         // Rising runs given from the last block to the first: each run goes before the others.
+         Ops ops;
+         const size_t block = 7;
+         for (size_t first = (n - 1) / block * block;; first -= block) {
+           for (size_t i = first; i < std::min(n, first + block); ++i)
+             ops.push_back({i, static_cast<int32_t>(i + 1 + (first / block) % 3)});
+           if (first == 0) break;
+         }
+         return ops;
+       }},
       {"random",
        [](size_t n) {
          Ops ops;
