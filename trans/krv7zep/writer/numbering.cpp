@@ -34,31 +34,34 @@ int NumberingTable::searchSlot(int32_t id) const {
   return static_cast<int>(it - ids_.begin());
 }
 
+bool NumberingTable::denseSpan(int n, int32_t first, int32_t last) {
+  const int64_t span = static_cast<int64_t>(last) - first + 1;
+  return span <= kNumberingDenseFactor * n + kNumberingDenseSlack;
+}
+
+void NumberingTable::beginDense(int n, int32_t first, int32_t last) {
+  const int64_t span = static_cast<int64_t>(last) - first + 1;
+  dense_ = true;
+  full_ = span == n;
+  base_ = first;
+  slots_ = static_cast<int>(span);
+  runs_.clear();
+  runsMoved_ = 0;
+  numbers_.clear();
+  present_.clear();
+  if (!full_) present_.assign(static_cast<size_t>((span + 63) / 64), 0);
+  count_ = n;
+}
+
 void NumberingTable::append(int n, const int32_t* ids) {
   const int take = std::max(0, std::min(n, capacity_ - count_));
   if (take == 0) return;
-  if (count_ == 0 && numberingStrictlyAscending(take, ids)) {
-    const int64_t span = static_cast<int64_t>(ids[take - 1]) - ids[0] + 1;
-    if (span <= kNumberingDenseFactor * take + kNumberingDenseSlack) {
-      dense_ = true;
-      full_ = span == take;
-      base_ = ids[0];
-      slots_ = static_cast<int>(span);
-      runs_.clear();
-      runsMoved_ = 0;
-      numbers_.clear();
-      present_.clear();
-      if (!full_) {
-        present_.assign(static_cast<size_t>((span + 63) / 64), 0);
-        for (int i = 0; i < take; ++i) {
-          const int64_t slot = ids[i] - base_;
-          present_[static_cast<size_t>(slot) >> 6] |= uint64_t{1} << (slot & 63);
-        }
-      }
-      count_ = take;
-      slotsChanged(nullptr);
-      return;
-    }
+  if (count_ == 0 && numberingStrictlyAscending(take, ids) && denseSpan(take, ids[0], ids[take - 1])) {
+    beginDense(take, ids[0], ids[take - 1]);
+    if (!full_)
+      for (int i = 0; i < take; ++i) markPresent(ids[i]);
+    slotsChanged(nullptr);
+    return;
   }
   // Searched ids; the slots held so far keep their numbers and dofs.
   const bool fresh = count_ == 0;

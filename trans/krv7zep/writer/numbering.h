@@ -24,6 +24,30 @@ class NumberingTable {
   // Takes n ids, in ascending order, into the next slots; ids beyond the capacity are dropped.
   void append(int n, const int32_t* ids);
   void addIds(int n, const int32_t* ids) { append(n, ids); }
+  // As addIds with the ids that walk(f) gives f one by one, the same each time it is called: ids
+  // that fill most of their range are taken without a copy of them.
+  template <class Walk>
+  void addIdsFrom(Walk walk) {
+    int n = 0;
+    int32_t first = 0, last = 0;
+    bool ascending = true;
+    walk([&](int32_t id) {
+      if (n == 0) first = id;
+      ascending = ascending && (n == 0 || id > last);
+      last = id;
+      ++n;
+    });
+    if (count_ == 0 && ascending && n > 0 && n <= capacity_ && denseSpan(n, first, last)) {
+      beginDense(n, first, last);
+      if (!full_) walk([this](int32_t id) { markPresent(id); });
+      slotsChanged(nullptr);
+      return;
+    }
+    std::vector<int32_t> ids;
+    ids.reserve(static_cast<std::size_t>(n));
+    walk([&ids](int32_t id) { ids.push_back(id); });
+    append(static_cast<int>(ids.size()), ids.data());
+  }
   bool contains(int32_t id) const { return slotOf(id) >= 0; }
   // Calls f(id) for every id held, in ascending order.
   template <class F>
@@ -93,6 +117,14 @@ class NumberingTable {
   };
 
   int searchSlot(int32_t id) const;
+  // True when n ascending ids from first to last are held by id.
+  static bool denseSpan(int n, int32_t first, int32_t last);
+  // Lays out the slots of n ascending ids from first to last, held by id, none of them marked.
+  void beginDense(int n, int32_t first, int32_t last);
+  void markPresent(int32_t id) {
+    const int64_t slot = static_cast<int64_t>(id) - base_;
+    present_[static_cast<std::size_t>(slot) >> 6] |= uint64_t{1} << (slot & 63);
+  }
   // Lays the dense slots out as sorted ids; the old slot of each new one.
   std::vector<int> makeSparse();
   int32_t runNumber(int slot) const;

@@ -36,37 +36,58 @@ const std::vector<NumberingCase>& numberingCases() {
   return cases;
 }
 
+// The ids given as an array or one by one from a walk of them.
+void addNumberingIds(NumberingTable& table, const std::vector<int32_t>& ids, bool walked) {
+  if (walked)
+    table.addIdsFrom([&ids](auto f) {
+      for (int32_t id : ids) f(id);
+    });
+  else
+    table.addIds(static_cast<int>(ids.size()), ids.data());
+}
+
 TEST(NumberingTable, NumbersEveryIdAndNoUnknownOne) {
-  for (const NumberingCase& c : numberingCases()) {
-    ElementTable table(static_cast<int>(c.ids.size()));
-    table.addIds(static_cast<int>(c.ids.size()), c.ids.data());
-    EXPECT_EQ(table.isDense(), c.dense) << c.name;
-    if (c.name == std::string("not ascending")) continue;  // found by search: ascending ids only
-    EXPECT_EQ(table.count(), static_cast<int>(c.ids.size())) << c.name;
-    for (int32_t id : c.ids) {
-      EXPECT_TRUE(table.contains(id)) << c.name << " " << id;
-      EXPECT_EQ(table.number(id), 0) << c.name << " " << id;
-    }
-    int32_t next = 7;
-    for (int32_t id : c.ids) table.setNumber(id, next++);
-    next = 7;
-    for (size_t i = 0; i < c.ids.size(); ++i, ++next) {
-      // Of equal ids the last number given holds.
-      if (i + 1 == c.ids.size() || c.ids[i + 1] != c.ids[i]) {
-        EXPECT_EQ(table.number(c.ids[i]), next) << c.name;
+  for (bool walked : {false, true})
+    for (const NumberingCase& c : numberingCases()) {
+      SCOPED_TRACE(walked ? "walked" : "array");
+      NodeTable table(static_cast<int>(c.ids.size()));
+      addNumberingIds(table, c.ids, walked);
+      EXPECT_EQ(table.isDense(), c.dense) << c.name;
+      if (c.name == std::string("not ascending")) continue;  // found by search: ascending ids only
+      EXPECT_EQ(table.count(), static_cast<int>(c.ids.size())) << c.name;
+      for (int32_t id : c.ids) {
+        EXPECT_TRUE(table.contains(id)) << c.name << " " << id;
+        EXPECT_EQ(table.number(id), 0) << c.name << " " << id;
+        int32_t count = 0, code = 0;
+        EXPECT_EQ(table.dofs(id, count, code), 0) << c.name << " " << id;
+        EXPECT_EQ(count, 6) << c.name << " " << id;
+      }
+      int32_t next = 7;
+      for (int32_t id : c.ids) table.setNumber(id, next++);
+      next = 7;
+      for (size_t i = 0; i < c.ids.size(); ++i, ++next) {
+        // Of equal ids the last number given holds.
+        if (i + 1 == c.ids.size() || c.ids[i + 1] != c.ids[i]) {
+          EXPECT_EQ(table.number(c.ids[i]), next) << c.name;
+        }
+      }
+      for (int32_t id : c.unknown) {
+        EXPECT_FALSE(table.contains(id)) << c.name << " " << id;
+        EXPECT_EQ(table.number(id), 0) << c.name << " " << id;
+        table.setNumber(id, 99);
+        EXPECT_EQ(table.number(id), 0) << c.name << " " << id;
       }
     }
-    for (int32_t id : c.unknown) {
-      EXPECT_FALSE(table.contains(id)) << c.name << " " << id;
-      EXPECT_EQ(table.number(id), 0) << c.name << " " << id;
-      table.setNumber(id, 99);
-      EXPECT_EQ(table.number(id), 0) << c.name << " " << id;
-    }
-  }
 }
 
 TEST(NumberingTable, IdsBeyondTheCapacityAreDropped) {
   const std::vector<int32_t> ids = {1, 2, 3, 4, 5};
+  ElementTable walked(3);
+  addNumberingIds(walked, ids, true);
+  EXPECT_EQ(walked.count(), 3);
+  EXPECT_TRUE(walked.contains(3));
+  EXPECT_FALSE(walked.contains(4));
+
   ElementTable table(3);
   table.addIds(5, ids.data());
   EXPECT_EQ(table.count(), 3);
