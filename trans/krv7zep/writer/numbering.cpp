@@ -196,12 +196,29 @@ bool NodeTable::isNumberedOrAbsent(int32_t id) const {
 
 std::pair<int32_t, int32_t> NodeTable::dofPair(int slot) const {
   const size_t k = static_cast<size_t>(slot);
+  if (single_) return pairs_[(singleBits_[k >> 6] >> (k & 63) & 1u) != 0 ? singleIndex_ : 0];
   return wide_ ? widePairs_[k] : pairs_[pairIndex_[k]];
 }
 
 void NodeTable::storeDofPair(int slot, int32_t count, int32_t code) {
   const size_t k = static_cast<size_t>(slot);
   const std::pair<int32_t, int32_t> pair{count, code};
+  if (single_) {
+    if (singleIndex_ == 0 && pair != pairs_[0]) {
+      pairs_.push_back(pair);
+      singleIndex_ = 1;
+    }
+    if (singleIndex_ != 0 && pair == pairs_[singleIndex_]) {
+      singleBits_[k >> 6] |= uint64_t{1} << (k & 63);
+      return;
+    }
+    // A second pair: every slot holds the index of its own from here on.
+    pairIndex_.assign(static_cast<size_t>(slotCount()), 0);
+    for (size_t i = 0; i < pairIndex_.size(); ++i)
+      if ((singleBits_[i >> 6] >> (i & 63) & 1u) != 0) pairIndex_[i] = singleIndex_;
+    std::vector<uint64_t>().swap(singleBits_);
+    single_ = false;
+  }
   if (!wide_) {
     const auto it = std::find(pairs_.begin(), pairs_.end(), pair);
     if (it != pairs_.end()) {
@@ -224,7 +241,16 @@ void NodeTable::storeDofPair(int slot, int32_t count, int32_t code) {
 
 void NodeTable::slotsChanged(const std::vector<int>* oldSlotOfNew) {
   const size_t slots = static_cast<size_t>(slotCount());
-  if (!wide_) {
+  if (single_) {
+    std::vector<uint64_t> bits((slots + 63) / 64, 0);
+    if (oldSlotOfNew)
+      for (size_t k = 0; k < slots; ++k) {
+        const int old = (*oldSlotOfNew)[k];
+        if (old >= 0 && (singleBits_[static_cast<size_t>(old) >> 6] >> (old & 63) & 1u) != 0)
+          bits[k >> 6] |= uint64_t{1} << (k & 63);
+      }
+    singleBits_.swap(bits);
+  } else if (!wide_) {
     std::vector<uint8_t> index(slots, 0);
     if (oldSlotOfNew)
       for (size_t k = 0; k < slots; ++k)

@@ -166,9 +166,13 @@ class NodeTable : public NumberingTable {
   std::pair<int32_t, int32_t> dofPair(int slot) const;
   void storeDofPair(int slot, int32_t count, int32_t code);
 
-  // The few distinct (count, code) pairs, each slot holding the index of its own (0: unset);
-  // past 255 pairs every slot holds its pair itself.
+  // The distinct (count, code) pairs (0: unset). While every slot given a pair has the same one,
+  // a bit a slot tells which slots have it; else each slot holds the index of its own, and past
+  // 255 pairs the pair itself.
   std::vector<std::pair<int32_t, int32_t>> pairs_{{-1, -1}};
+  bool single_ = true;
+  uint8_t singleIndex_ = 0;  // the one pair given, 0 while none
+  std::vector<uint64_t> singleBits_;
   std::vector<uint8_t> pairIndex_;
   std::vector<std::pair<int32_t, int32_t>> widePairs_;
   bool wide_ = false;

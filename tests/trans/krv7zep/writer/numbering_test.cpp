@@ -163,6 +163,43 @@ TEST(NodeTable, DofsRiseOnlyAndUnknownIdsFail) {
   }
 }
 
+// One pair given to many nodes, then other ids taken and a second pair given to some: every
+// node keeps the pair it was given, in either order of the two.
+TEST(NodeTable, OnePairForManyNodesThenASecond) {
+  for (bool secondFirst : {false, true}) {
+    SCOPED_TRACE(secondFirst ? "second pair given before ids are taken" : "second pair given after");
+    std::vector<int32_t> ids;
+    for (int32_t id = 1; id <= 300; ++id) ids.push_back(id * 2);
+    NodeTable table(400);
+    table.addIds(static_cast<int>(ids.size()), ids.data());
+    std::map<int32_t, std::pair<int32_t, int32_t>> expected;
+    for (int32_t id : ids) expected[id] = {6, -1};
+    for (int32_t id : ids)
+      if (id % 3 != 0) {
+        ASSERT_EQ(table.setDofs(id, 6, 123456), 0);
+        expected[id] = {6, 123456};
+      }
+    auto giveSecond = [&] {
+      for (int32_t id : {4, 8, 9, 600})
+        if (expected.count(id)) {
+          ASSERT_EQ(table.raiseDofs(id, 7, 1234567), 0);
+          expected[id] = {7, 1234567};
+        }
+    };
+    const std::vector<int32_t> later = {601, 700, 777};
+    if (secondFirst) giveSecond();
+    table.addIds(static_cast<int>(later.size()), later.data());
+    for (int32_t id : later) expected[id] = {6, -1};
+    if (!secondFirst) giveSecond();
+    for (const auto& [id, pair] : expected) {
+      int32_t count = 0, code = 0;
+      ASSERT_EQ(table.dofs(id, count, code), 0) << id;
+      EXPECT_EQ(count, pair.first) << id;
+      EXPECT_EQ(code, pair.second) << id;
+    }
+  }
+}
+
 // More distinct (count, code) pairs than a byte can index: every node keeps its own.
 TEST(NodeTable, ManyDistinctDofPairsAreKept) {
   std::vector<int32_t> ids;
