@@ -220,7 +220,7 @@ class PropertySet : public DbObject, public DbObjectStore<GTraC::Element> {
   // Dimensionality and property set definition from the element type of the region's first element.
   void readElementKind(int firstElementId);
   // dbGetReferenced when the element store holds every element of the database and the set store
-  // is empty: the sets' element lists are filled from one walk of the element store. False, with
+  // is empty: the sets' element lists are filled from two walks of the element store. False, with
   // nothing read, when the regions cannot be had that way.
   static bool readRegionsOfAllElements(PropertySetStore& store, int& read);
 

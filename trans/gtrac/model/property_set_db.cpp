@@ -513,8 +513,8 @@ bool PropertySet::readRegionsOfAllElements(PropertySetStore& store, int& read) {
   if (DbFCountRegionIds(&m) != 0) return false;
   std::vector<int> regionIds(static_cast<size_t>(m));
   if (m > 0 && DbFGetAllRegionIds(m, regionIds.data()) != 0) return false;
-  // Code of an element: the position of its region among the database's regions (1 .. m), else
-  // m + 1 + the place of its region among the others met.
+  // Code of an element: the position of its region among the database's regions (1 .. m), else 0
+  // with its region kept among the others met.
   const int largest = m > 0 ? std::max(0, regionIds.back()) : 0;
   std::vector<int> position(static_cast<size_t>(largest) + 1, 0);
   for (int k = 0; k < m; ++k)
@@ -531,7 +531,7 @@ bool PropertySet::readRegionsOfAllElements(PropertySetStore& store, int& read) {
       if (at == others.end()) {
         others.push_back(region);
       } else {
-        std::iter_swap(at, others.end() - 1);  // the last one met is asked first
+        std::iter_swap(at, others.end() - 1);  // the region met last is compared first
       }
     }
     return 0;
