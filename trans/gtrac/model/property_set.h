@@ -215,6 +215,14 @@ class PropertySet : public DbObject, public DbObjectStore<GTraC::Element> {
   RWTValOrderedVector<float> elementValues_;
   int prop_set_defn_id_ = 0;
   void readRegion(bool knownElementsOnly);
+  // The region's name, options and words.
+  void readDefinition();
+  // Dimensionality and property set definition from the element type of the region's first element.
+  void readElementKind(int firstElementId);
+  // dbGetReferenced when the element store holds every element of the database and the set store
+  // is empty: the sets' element lists are filled from two walks of the element store. False, with
+  // nothing read, when the regions cannot be had that way.
+  static bool readRegionsOfAllElements(PropertySetStore& store, int& read);
 
   int needPropSetEveryElem_ = 0;
   int orientationFromText_ = 0;

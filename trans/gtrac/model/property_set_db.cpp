@@ -18,6 +18,7 @@
 #include "trans/gtrac/model/node.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,6 +140,34 @@ void psetCollectReferenced(const std::vector<int>& elems, const std::vector<int>
   referenced.regions.resize(static_cast<size_t>(count));
   referenced.done = true;
 }
+
+// Small codes, one a position, each held in the fewest bytes that the largest code given needs.
+class PsetCodes {
+ public:
+  explicit PsetCodes(size_t n) : narrow_(n, 0) {}
+  void set(size_t i, uint32_t code) {
+    if (code > UINT8_MAX && !narrow_.empty()) {
+      mid_.assign(narrow_.begin(), narrow_.end());
+      std::vector<uint8_t>().swap(narrow_);
+    }
+    if (code > UINT16_MAX && !mid_.empty()) {
+      wide_.assign(mid_.begin(), mid_.end());
+      std::vector<uint16_t>().swap(mid_);
+    }
+    if (!narrow_.empty())
+      narrow_[i] = static_cast<uint8_t>(code);
+    else if (!mid_.empty())
+      mid_[i] = static_cast<uint16_t>(code);
+    else
+      wide_[i] = code;
+  }
+  uint32_t get(size_t i) const { return !narrow_.empty() ? narrow_[i] : !mid_.empty() ? mid_[i] : wide_[i]; }
+
+ private:
+  std::vector<uint8_t> narrow_;
+  std::vector<uint16_t> mid_;
+  std::vector<uint32_t> wide_;
+};
 
 PsetRegionIndex& psetRegionIndex() {
   static PsetRegionIndex index;
@@ -361,7 +390,7 @@ void PropertySet::setIdFromName() {
   if (!text.empty()) setId(std::atoi(text.c_str()));
 }
 
-void PropertySet::readRegion(bool knownElementsOnly) {
+void PropertySet::readDefinition() {
   const int r = id();
   char name[256] = {0};
   int elementType = 0, dof = 0, condense = 0, geometric = 0, formulation = 0, laminate = 0;
@@ -394,7 +423,24 @@ void PropertySet::readRegion(bool knownElementsOnly) {
     words_.append(w);
   }
   if (GTraC::Material* m = material()) m->addPropertySet(this);
+}
 
+void PropertySet::readElementKind(int firstElementId) {
+  int topology = 0, dimension = 0;
+  (void)DbFGetElemEtop(1, &firstElementId, &topology);
+  if (DbFGetElemDimens(topology, &dimension) == 0) dimensionality_ = dimension;
+  char codeName[256] = {0}, typeName[256] = {0};
+  int codeId = 0, typeId = 0;
+  (void)DbFGetDefaultAnalysisCode(codeName);
+  (void)DbFGetDefaultAnalysisType(typeName);
+  (void)DbFGetAnalysisCodeId(codeName, &codeId);
+  (void)DbFGetAnalysisTypeId(typeName, &typeId);
+  (void)DbFGetSelectedPropSet(typeId, codeId, geometricOption_, condensationOption_, formulationOption_,
+                              laminationOption_, topology, dofOption_, &prop_set_defn_id_);
+}
+
+void PropertySet::readRegion(bool knownElementsOnly) {
+  readDefinition();
   int k = 0;
   const int* ids = nullptr;
   if (elementIds(k, ids) == 0 && k > 0) {
@@ -405,17 +451,7 @@ void PropertySet::readRegion(bool knownElementsOnly) {
       e->setPropertySet(this);
       insert(e);
     }
-    int topology = 0, dimension = 0;
-    (void)DbFGetElemEtop(1, ids, &topology);
-    if (DbFGetElemDimens(topology, &dimension) == 0) dimensionality_ = dimension;
-    char codeName[256] = {0}, typeName[256] = {0};
-    int codeId = 0, typeId = 0;
-    (void)DbFGetDefaultAnalysisCode(codeName);
-    (void)DbFGetDefaultAnalysisType(typeName);
-    (void)DbFGetAnalysisCodeId(codeName, &codeId);
-    (void)DbFGetAnalysisTypeId(typeName, &typeId);
-    (void)DbFGetSelectedPropSet(typeId, codeId, geometric, condense, formulation, laminate, topology, dof,
-                                &prop_set_defn_id_);
+    readElementKind(ids[0]);
   }
   if (!knownElementsOnly)
     for (size_t i = 0; i < words_.entries(); ++i) words_[i].evaluateField();
@@ -468,10 +504,111 @@ int PropertySet::dbPut() {
 
 int PropertySet::dbGet(PropertySetStore& store) { return store.dbGetAllRegions(); }
 
+bool PropertySet::readRegionsOfAllElements(PropertySetStore& store, int& read) {
+  read = 0;
+  ElementStore& elements = elementStore();
+  const int n = elements.entries();
+  int held = 0, m = 0;
+  if (store.entries() != 0 || n == 0 || DbFCountElems(&held) != 0 || held != n) return false;
+  if (DbFCountRegionIds(&m) != 0) return false;
+  std::vector<int> regionIds(static_cast<size_t>(m));
+  if (m > 0 && DbFGetAllRegionIds(m, regionIds.data()) != 0) return false;
+  // Code of an element: the position of its region among the database's regions (1 .. m), else 0
+  // with its region kept among the others met.
+  const int largest = m > 0 ? std::max(0, regionIds.back()) : 0;
+  std::vector<int> position(static_cast<size_t>(largest) + 1, 0);
+  for (int k = 0; k < m; ++k)
+    if (regionIds[static_cast<size_t>(k)] >= 0 && regionIds[static_cast<size_t>(k)] <= largest)
+      position[static_cast<size_t>(regionIds[static_cast<size_t>(k)])] = k + 1;
+  std::vector<int> others;
+  std::vector<int> count(static_cast<size_t>(m) + 1, 0);
+  std::vector<int> firstId(static_cast<size_t>(m) + 1, 0);
+  auto codeOf = [&](int region) -> uint32_t {
+    if (region > 0 && region <= largest && position[static_cast<size_t>(region)] > 0)
+      return static_cast<uint32_t>(position[static_cast<size_t>(region)]);
+    if (others.empty() || others.back() != region) {
+      const auto at = std::find(others.begin(), others.end(), region);
+      if (at == others.end()) {
+        others.push_back(region);
+      } else {
+        std::iter_swap(at, others.end() - 1);  // the region met last is compared first
+      }
+    }
+    return 0;
+  };
+
+  // One walk of the store: the codes of its elements, their regions asked in batches.
+  PsetCodes codes(static_cast<size_t>(n));
+  const int batch = psetRegionBatch(n);
+  std::vector<int> ids, regions;
+  ids.reserve(static_cast<size_t>(std::min(batch, n)));
+  size_t at = 0;
+  auto take = [&] {
+    regions.assign(ids.size(), 0);
+    psetRegionsOfElements(static_cast<int>(ids.size()), ids.data(), regions.data());
+    for (size_t k = 0; k < ids.size(); ++k, ++at) {
+      const uint32_t g = codeOf(regions[k]);
+      codes.set(at, g);
+      if (g > 0 && count[g]++ == 0) firstId[g] = ids[k];
+    }
+    ids.clear();
+  };
+  DbObjectStoreIterator<GTraC::Element> it(elements);
+  while (GTraC::Element* e = it()) {
+    ids.push_back(e->id());
+    if (static_cast<int>(ids.size()) == batch) take();
+  }
+  if (!ids.empty()) take();
+  std::vector<int>().swap(ids);
+  std::vector<int>().swap(regions);
+
+  // The sets of the regions met, in the order of their ids.
+  std::vector<int> referenced = others;
+  for (int g = 1; g <= m; ++g)
+    if (count[static_cast<size_t>(g)] > 0) referenced.push_back(regionIds[static_cast<size_t>(g) - 1]);
+  int distinct = static_cast<int>(referenced.size());
+  sortUniqueIds(distinct, referenced.data());
+  referenced.resize(static_cast<size_t>(distinct));
+  std::vector<PropertySet*> setOf(static_cast<size_t>(m) + 1, nullptr);
+  std::vector<PropertySet*> made;
+  for (const int r : referenced) {
+    if (r == 0) {
+      std::cout << "Warning: some elements have no property set." << std::endl;
+      continue;
+    }
+    PropertySet* s = store.newObject(r);
+    s->readDefinition();
+    store.insert(s);
+    made.push_back(s);
+    ++read;
+    const int g = r > 0 && r <= largest ? position[static_cast<size_t>(r)] : 0;
+    if (g > 0) {
+      setOf[static_cast<size_t>(g)] = s;
+      s->resize(count[static_cast<size_t>(g)]);
+    }
+  }
+
+  // A second walk gives each element to the set of its region.
+  at = 0;
+  DbObjectStoreIterator<GTraC::Element> again(elements);
+  while (GTraC::Element* e = again()) {
+    if (PropertySet* s = setOf[codes.get(at++)]) {
+      e->setPropertySet(s);
+      s->insert(e);
+    }
+  }
+  for (int g = 1; g <= m; ++g)
+    if (PropertySet* s = setOf[static_cast<size_t>(g)]) s->readElementKind(firstId[static_cast<size_t>(g)]);
+  for (PropertySet* s : made) s->setIncomplete(false);
+  return true;
+}
+
 int PropertySet::dbGetReferenced(PropertySetStore& store) {
   ElementStore& elements = elementStore();
   if (elements.entries() == 0) return 0;
   psetResetRegionIndex();
+  int read = 0;
+  if (readRegionsOfAllElements(store, read)) return read;
   // The index of the database's regions serves the reading of every set; the regions of the
   // store's elements come from the same pass over the database's elements.
   PsetReferenced referenced;
@@ -479,7 +616,6 @@ int PropertySet::dbGetReferenced(PropertySetStore& store) {
   PsetRegionIndex& index = psetRegionIndex();
   if (psetBuildRegionIndex(index, &referenced) != 0) index = PsetRegionIndex();
   if (!referenced.done) referenced.regions = psetStoreRegions(elements);
-  int read = 0;
   for (const int r : referenced.regions) {
     if (PropertySet* held = store.find(r)) {
       held->dbGetRegion();

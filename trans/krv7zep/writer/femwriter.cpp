@@ -143,11 +143,24 @@ void femReadAllGroups(GTraC::ParamSet& params) {
   }
 }
 
+// The ids of the objects of a store, ascending, given one by one to f.
+template <class T>
+auto femStoreIds(DbObjectStore<T>& store) {
+  return [&store](auto f) {
+    DbObjectStoreIterator<T> walk(store);
+    while (T* held = walk()) f(held->id());
+  };
+}
+
 // The analysis group, held without members: its member ids that the stores hold go straight
-// into the numbering tables, which are all that the writers need of them.
-void femReadAnalysisGroup(int id, const char* name, NodeTable& nodes, ElementTable& elements) {
+// into the numbering tables, which are all that the writers need of them. A store that holds
+// members only (read from the group alone) gives its own ids.
+void femReadAnalysisGroup(int id, const char* name, NodeTable& nodes, ElementTable& elements, bool nodesMembersOnly,
+                          bool elementsMembersOnly) {
   int count = 0;
-  if (DbFCountNodesInGroup(id, &count) == 0 && count > 0) {
+  if (nodesMembersOnly) {
+    nodes.addIdsFrom(femStoreIds(nodeStore()));
+  } else if (DbFCountNodesInGroup(id, &count) == 0 && count > 0) {
     std::vector<int> ids(static_cast<size_t>(count));
     if (DbFGetAllNodeIdsInGroup(count, id, ids.data()) == 0) {
       ids = femHeldIds(nodeStore(), std::move(ids));
@@ -155,7 +168,9 @@ void femReadAnalysisGroup(int id, const char* name, NodeTable& nodes, ElementTab
     }
   }
   count = 0;
-  if (DbFCountElemsInGroup(id, &count) == 0 && count > 0) {
+  if (elementsMembersOnly) {
+    elements.addIdsFrom(femStoreIds(elementStore()));
+  } else if (DbFCountElemsInGroup(id, &count) == 0 && count > 0) {
     std::vector<int> ids(static_cast<size_t>(count));
     if (DbFGetElemIdsInGroup(count, id, ids.data()) == 0) {
       ids = femHeldIds(elementStore(), std::move(ids));
@@ -278,9 +293,14 @@ int writeFemFile(const char* jobName) {
     int groupId = 0;
     const int status = DbFGetGroupId(analysisSet.c_str(), &groupId);
     infoStream << " .... reading nodes from group: " << analysisSet << " id [ " << groupId << "]." << std::endl;
+    // Stores empty before the group is read hold its members only while they take nothing else
+    // (elements add the nodes they use).
+    const bool nodesEmpty = nodeStore().entries() == 0, elementsEmpty = elementStore().entries() == 0;
     GTraC::Node::dbGetGroup(nodeStore(), groupId);
+    const int nodesRead = nodeStore().entries();
     infoStream << " .... reading elements from group: " << analysisSet << std::endl;
     GTraC::Element::dbGetGroup(elementStore(), groupId);
+    const int elementsRead = elementStore().entries();
     // The stores were given room for the whole model; the group may be less.
     nodeStore().resize(nodeStore().entries());
     elementStore().resize(elementStore().entries());
@@ -289,7 +309,10 @@ int writeFemFile(const char* jobName) {
     // The property sets first: their reading's passing peak of memory and the numbering tables
     // are not held at once. Neither reading changes what the other finds.
     PropertySet::dbGetReferenced(propertySetStore());
-    if (status == 0) femReadAnalysisGroup(groupId, analysisSet.c_str(), nodes, elements);
+    if (status == 0)
+      femReadAnalysisGroup(groupId, analysisSet.c_str(), nodes, elements,
+                           nodesEmpty && nodeStore().entries() == nodesRead,
+                           elementsEmpty && elementStore().entries() == elementsRead);
 
     int resultGroups = 0;
     if (!params->getInteger("NUM_RESULT_GROUPS", resultGroups)) {

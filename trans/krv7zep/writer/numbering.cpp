@@ -14,6 +14,9 @@ constexpr int64_t kNumberingDenseSlack = 64;
 // take at most about a tenth of the room of the numbers they stand for.
 constexpr int kNumberingSlotsPerRun = 32;
 constexpr std::size_t kNumberingFewRuns = 16;
+// Runs are given up for numbers one a slot once runs put before others have moved this many runs
+// for every slot: the work of keeping the runs in slot order stays linear in the slots.
+constexpr int64_t kNumberingMovesPerSlot = 8;
 
 bool numberingStrictlyAscending(int n, const int32_t* ids) {
   for (int i = 1; i < n; ++i)
@@ -31,30 +34,34 @@ int NumberingTable::searchSlot(int32_t id) const {
   return static_cast<int>(it - ids_.begin());
 }
 
+bool NumberingTable::denseSpan(int n, int32_t first, int32_t last) {
+  const int64_t span = static_cast<int64_t>(last) - first + 1;
+  return span <= kNumberingDenseFactor * n + kNumberingDenseSlack;
+}
+
+void NumberingTable::beginDense(int n, int32_t first, int32_t last) {
+  const int64_t span = static_cast<int64_t>(last) - first + 1;
+  dense_ = true;
+  full_ = span == n;
+  base_ = first;
+  slots_ = static_cast<int>(span);
+  runs_.clear();
+  runsMoved_ = 0;
+  numbers_.clear();
+  present_.clear();
+  if (!full_) present_.assign(static_cast<size_t>((span + 63) / 64), 0);
+  count_ = n;
+}
+
 void NumberingTable::append(int n, const int32_t* ids) {
   const int take = std::max(0, std::min(n, capacity_ - count_));
   if (take == 0) return;
-  if (count_ == 0 && numberingStrictlyAscending(take, ids)) {
-    const int64_t span = static_cast<int64_t>(ids[take - 1]) - ids[0] + 1;
-    if (span <= kNumberingDenseFactor * take + kNumberingDenseSlack) {
-      dense_ = true;
-      full_ = span == take;
-      base_ = ids[0];
-      slots_ = static_cast<int>(span);
-      runs_.clear();
-      numbers_.clear();
-      present_.clear();
-      if (!full_) {
-        present_.assign(static_cast<size_t>((span + 63) / 64), 0);
-        for (int i = 0; i < take; ++i) {
-          const int64_t slot = ids[i] - base_;
-          present_[static_cast<size_t>(slot) >> 6] |= uint64_t{1} << (slot & 63);
-        }
-      }
-      count_ = take;
-      slotsChanged(nullptr);
-      return;
-    }
+  if (count_ == 0 && numberingStrictlyAscending(take, ids) && denseSpan(take, ids[0], ids[take - 1])) {
+    beginDense(take, ids[0], ids[take - 1]);
+    if (!full_)
+      for (int i = 0; i < take; ++i) markPresent(ids[i]);
+    slotsChanged(nullptr);
+    return;
   }
   // Searched ids; the slots held so far keep their numbers and dofs.
   const bool fresh = count_ == 0;
@@ -116,15 +123,44 @@ int32_t NumberingTable::runNumber(int slot) const {
 }
 
 void NumberingTable::setRunNumber(int slot, int32_t number) {
-  const bool beyondRuns = runs_.empty() || slot - runs_.back().slot >= runs_.back().length;
-  if (beyondRuns) {
-    if (number == 0) return;
-    if (runs_.size() < std::max(kNumberingFewRuns, static_cast<size_t>(slots_ / kNumberingSlotsPerRun))) {
-      runs_.push_back({slot, number, 1});
+  // The run at or before the slot and the run after it.
+  const auto after =
+      std::upper_bound(runs_.begin(), runs_.end(), slot, [](int s, const NumberRun& r) { return s < r.slot; });
+  const auto before = after == runs_.begin() ? runs_.end() : after - 1;
+  const bool hasBefore = before != runs_.end();
+  if (hasBefore && slot - before->slot < before->length) {
+    if (before->first + (slot - before->slot) == number) return;
+  } else if (number == 0) {
+    return;
+  } else {
+    const bool joinsBefore = hasBefore && slot - before->slot == before->length &&
+                             static_cast<int64_t>(before->first) + before->length == number;
+    const bool joinsAfter =
+        after != runs_.end() && after->slot == slot + 1 && static_cast<int64_t>(number) + 1 == after->first;
+    const int64_t moves = static_cast<int64_t>(runs_.end() - after);
+    const bool withinMoves = runsMoved_ + moves <= kNumberingMovesPerSlot * static_cast<int64_t>(slots_);
+    if (joinsBefore && joinsAfter && withinMoves) {
+      before->length += 1 + after->length;
+      runsMoved_ += moves;
+      runs_.erase(after);
       return;
     }
-  } else if (runNumber(slot) == number) {
-    return;
+    if (joinsBefore) {
+      ++before->length;
+      return;
+    }
+    if (joinsAfter) {
+      --after->slot;
+      --after->first;
+      ++after->length;
+      return;
+    }
+    if (withinMoves &&
+        runs_.size() < std::max(kNumberingFewRuns, static_cast<size_t>(slots_ / kNumberingSlotsPerRun))) {
+      runsMoved_ += moves;
+      runs_.insert(after, {slot, number, 1});
+      return;
+    }
   }
   spreadRuns();
   numbers_[static_cast<size_t>(slot)] = number;
@@ -137,6 +173,7 @@ void NumberingTable::spreadRuns() {
     for (int32_t i = 0; i < r.length; ++i) numbers_[static_cast<size_t>(r.slot + i)] = r.first + i;
   std::vector<NumberRun>().swap(runs_);
   runHint_ = 0;
+  runsMoved_ = 0;
 }
 
 int NumberingTable::unnumberedCount() const {
@@ -159,12 +196,29 @@ bool NodeTable::isNumberedOrAbsent(int32_t id) const {
 
 std::pair<int32_t, int32_t> NodeTable::dofPair(int slot) const {
   const size_t k = static_cast<size_t>(slot);
+  if (single_) return pairs_[(singleBits_[k >> 6] >> (k & 63) & 1u) != 0 ? singleIndex_ : 0];
   return wide_ ? widePairs_[k] : pairs_[pairIndex_[k]];
 }
 
 void NodeTable::storeDofPair(int slot, int32_t count, int32_t code) {
   const size_t k = static_cast<size_t>(slot);
   const std::pair<int32_t, int32_t> pair{count, code};
+  if (single_) {
+    if (singleIndex_ == 0 && pair != pairs_[0]) {
+      pairs_.push_back(pair);
+      singleIndex_ = 1;
+    }
+    if (singleIndex_ != 0 && pair == pairs_[singleIndex_]) {
+      singleBits_[k >> 6] |= uint64_t{1} << (k & 63);
+      return;
+    }
+    // A second pair: every slot holds the index of its own from here on.
+    pairIndex_.assign(static_cast<size_t>(slotCount()), 0);
+    for (size_t i = 0; i < pairIndex_.size(); ++i)
+      if ((singleBits_[i >> 6] >> (i & 63) & 1u) != 0) pairIndex_[i] = singleIndex_;
+    std::vector<uint64_t>().swap(singleBits_);
+    single_ = false;
+  }
   if (!wide_) {
     const auto it = std::find(pairs_.begin(), pairs_.end(), pair);
     if (it != pairs_.end()) {
@@ -187,7 +241,16 @@ void NodeTable::storeDofPair(int slot, int32_t count, int32_t code) {
 
 void NodeTable::slotsChanged(const std::vector<int>* oldSlotOfNew) {
   const size_t slots = static_cast<size_t>(slotCount());
-  if (!wide_) {
+  if (single_) {
+    std::vector<uint64_t> bits((slots + 63) / 64, 0);
+    if (oldSlotOfNew)
+      for (size_t k = 0; k < slots; ++k) {
+        const int old = (*oldSlotOfNew)[k];
+        if (old >= 0 && (singleBits_[static_cast<size_t>(old) >> 6] >> (old & 63) & 1u) != 0)
+          bits[k >> 6] |= uint64_t{1} << (k & 63);
+      }
+    singleBits_.swap(bits);
+  } else if (!wide_) {
     std::vector<uint8_t> index(slots, 0);
     if (oldSlotOfNew)
       for (size_t k = 0; k < slots; ++k)

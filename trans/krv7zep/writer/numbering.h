@@ -2,7 +2,8 @@
 // written, looked up by database id. A table takes its ids, in ascending order, up to the
 // capacity it is built with. Ids that fill most of their range are held in a table indexed
 // by id, other ids in a sorted array that is searched. Numbers that rise by one from slot to
-// slot, as elements numbered in id order, are held as runs of slots; other numbers one a slot.
+// slot, as elements numbered in id order, are held as runs of slots, given in any order of the
+// slots (nodes numbered in the order of the elements that use them); other numbers one a slot.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,30 @@ class NumberingTable {
   // Takes n ids, in ascending order, into the next slots; ids beyond the capacity are dropped.
   void append(int n, const int32_t* ids);
   void addIds(int n, const int32_t* ids) { append(n, ids); }
+  // As addIds with the ids that walk(f) gives f one by one, the same each time it is called: ids
+  // that fill most of their range are taken without a copy of them.
+  template <class Walk>
+  void addIdsFrom(Walk walk) {
+    int n = 0;
+    int32_t first = 0, last = 0;
+    bool ascending = true;
+    walk([&](int32_t id) {
+      if (n == 0) first = id;
+      ascending = ascending && (n == 0 || id > last);
+      last = id;
+      ++n;
+    });
+    if (count_ == 0 && ascending && n > 0 && n <= capacity_ && denseSpan(n, first, last)) {
+      beginDense(n, first, last);
+      if (!full_) walk([this](int32_t id) { markPresent(id); });
+      slotsChanged(nullptr);
+      return;
+    }
+    std::vector<int32_t> ids;
+    ids.reserve(static_cast<std::size_t>(n));
+    walk([&ids](int32_t id) { ids.push_back(id); });
+    append(static_cast<int>(ids.size()), ids.data());
+  }
   bool contains(int32_t id) const { return slotOf(id) >= 0; }
   // Calls f(id) for every id held, in ascending order.
   template <class F>
@@ -37,7 +62,7 @@ class NumberingTable {
       numbers_[static_cast<std::size_t>(slot)] = number;
       return;
     }
-    // Numbering in slot order goes on with the last run.
+    // Numbering in slot order goes on with the last run: no run follows it.
     if (!runs_.empty()) {
       NumberRun& last = runs_.back();
       if (slot - last.slot == last.length && number != 0 && static_cast<int64_t>(last.first) + last.length == number) {
@@ -83,7 +108,8 @@ class NumberingTable {
   virtual void slotsChanged(const std::vector<int>* oldSlotOfNew) = 0;
 
  private:
-  // Slots slot .. slot + length - 1 numbered first .. first + length - 1 (never 0).
+  // Slots slot .. slot + length - 1 numbered first .. first + length - 1 (never 0); the runs
+  // are kept in slot order.
   struct NumberRun {
     int32_t slot;
     int32_t first;
@@ -91,6 +117,14 @@ class NumberingTable {
   };
 
   int searchSlot(int32_t id) const;
+  // True when n ascending ids from first to last are held by id.
+  static bool denseSpan(int n, int32_t first, int32_t last);
+  // Lays out the slots of n ascending ids from first to last, held by id, none of them marked.
+  void beginDense(int n, int32_t first, int32_t last);
+  void markPresent(int32_t id) {
+    const int64_t slot = static_cast<int64_t>(id) - base_;
+    present_[static_cast<std::size_t>(slot) >> 6] |= uint64_t{1} << (slot & 63);
+  }
   // Lays the dense slots out as sorted ids; the old slot of each new one.
   std::vector<int> makeSparse();
   int32_t runNumber(int slot) const;
@@ -102,6 +136,8 @@ class NumberingTable {
   // The numbers: runs while numbers_ is empty, else one a slot.
   std::vector<NumberRun> runs_;
   mutable std::size_t runHint_ = 0;  // the run last looked up
+  // Runs moved by runs put or taken out before others: bounded by a few per slot.
+  int64_t runsMoved_ = 0;
   std::vector<int32_t> numbers_;
   int count_ = 0;
   int capacity_ = 0;
@@ -130,9 +166,13 @@ class NodeTable : public NumberingTable {
   std::pair<int32_t, int32_t> dofPair(int slot) const;
   void storeDofPair(int slot, int32_t count, int32_t code);
 
-  // The few distinct (count, code) pairs, each slot holding the index of its own (0: unset);
-  // past 255 pairs every slot holds its pair itself.
+  // The distinct (count, code) pairs (0: unset). While every slot given a pair has the same one,
+  // a bit a slot tells which slots have it; else each slot holds the index of its own, and past
+  // 255 pairs the pair itself.
   std::vector<std::pair<int32_t, int32_t>> pairs_{{-1, -1}};
+  bool single_ = true;
+  uint8_t singleIndex_ = 0;  // the one pair given, 0 while none
+  std::vector<uint64_t> singleBits_;
   std::vector<uint8_t> pairIndex_;
   std::vector<std::pair<int32_t, int32_t>> widePairs_;
   bool wide_ = false;

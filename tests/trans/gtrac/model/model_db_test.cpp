@@ -695,7 +695,15 @@ TEST_F(ModelDb, ReferencedRegionsFollowEveryLayoutOfTheirElements) {
       {"reversed", {7, 7, 7, 3, 3, 0, 3, 3}, {2, 4, 7}, 0},
       {"interleaved", {3, 7, 3, 7, 0, 7, 3, 7}, {1, 2, 4, 5}, 7},
       {"one region, model without it", {0, 0, 3, 3, 3, 0, 0, 0}, {1, 2, 6}, 0},
+      // The model holds every element of the database.
+      {"grouped, whole model", {3, 3, 3, 0, 7, 7, 7, 7}, {1, 2, 3, 4, 5, 6, 7, 8}, 0},
+      {"reversed, whole model", {7, 7, 7, 3, 3, 0, 3, 3}, {1, 2, 3, 4, 5, 6, 7, 8}, 0},
+      {"interleaved, whole model", {3, 7, 3, 7, 0, 7, 3, 7}, {1, 2, 3, 4, 5, 6, 7, 8}, 0},
+      {"interleaved, whole model, a set held", {3, 7, 3, 7, 0, 7, 3, 7}, {1, 2, 3, 4, 5, 6, 7, 8}, 7},
+      {"one region, whole model", {3, 3, 3, 3, 3, 3, 3, 3}, {1, 2, 3, 4, 5, 6, 7, 8}, 0},
   };
+  // Every set read with elements has the element kind of the bars, whichever way it was read.
+  int dimensionality = 0, definition = -1;
   int caseNo = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layout);
@@ -731,13 +739,25 @@ TEST_F(ModelDb, ReferencedRegionsFollowEveryLayoutOfTheirElements) {
       }
       ASSERT_NE(s, nullptr);
       EXPECT_FALSE(s->incomplete());
+      EXPECT_EQ(s->name(), r == 3 ? "a" : "b");
       EXPECT_EQ(setMembers(*s), r == c.held ? inDb[r] : inModel[r]);
+      if (dimensionality == 0) {
+        dimensionality = s->dimensionality();
+        definition = s->propSetDefnId();
+      }
+      EXPECT_EQ(s->dimensionality(), dimensionality);
+      EXPECT_EQ(s->propSetDefnId(), definition);
       int count = 0;
       const int* members = nullptr;
       ASSERT_EQ(PropertySetStore::regionElements(r, count, members), 0);
       EXPECT_EQ(std::vector<int>(members, members + count), inDb[r]);
     }
+    for (int id : c.model) {
+      const int r = c.regionOf[static_cast<size_t>(id) - 1];
+      EXPECT_EQ(elementStore().find(id)->propertySet(), r ? propertySetStore().find(r) : nullptr) << "element " << id;
+    }
   }
+  EXPECT_NE(dimensionality, 27);
 }
 
 // More elements than one request of their regions takes: every element keeps its region across

@@ -36,37 +36,58 @@ const std::vector<NumberingCase>& numberingCases() {
   return cases;
 }
 
+// The ids given as an array or one by one from a walk of them.
+void addNumberingIds(NumberingTable& table, const std::vector<int32_t>& ids, bool walked) {
+  if (walked)
+    table.addIdsFrom([&ids](auto f) {
+      for (int32_t id : ids) f(id);
+    });
+  else
+    table.addIds(static_cast<int>(ids.size()), ids.data());
+}
+
 TEST(NumberingTable, NumbersEveryIdAndNoUnknownOne) {
-  for (const NumberingCase& c : numberingCases()) {
-    ElementTable table(static_cast<int>(c.ids.size()));
-    table.addIds(static_cast<int>(c.ids.size()), c.ids.data());
-    EXPECT_EQ(table.isDense(), c.dense) << c.name;
-    if (c.name == std::string("not ascending")) continue;  // found by search: ascending ids only
-    EXPECT_EQ(table.count(), static_cast<int>(c.ids.size())) << c.name;
-    for (int32_t id : c.ids) {
-      EXPECT_TRUE(table.contains(id)) << c.name << " " << id;
-      EXPECT_EQ(table.number(id), 0) << c.name << " " << id;
-    }
-    int32_t next = 7;
-    for (int32_t id : c.ids) table.setNumber(id, next++);
-    next = 7;
-    for (size_t i = 0; i < c.ids.size(); ++i, ++next) {
-      // Of equal ids the last number given holds.
-      if (i + 1 == c.ids.size() || c.ids[i + 1] != c.ids[i]) {
-        EXPECT_EQ(table.number(c.ids[i]), next) << c.name;
+  for (bool walked : {false, true})
+    for (const NumberingCase& c : numberingCases()) {
+      SCOPED_TRACE(walked ? "walked" : "array");
+      NodeTable table(static_cast<int>(c.ids.size()));
+      addNumberingIds(table, c.ids, walked);
+      EXPECT_EQ(table.isDense(), c.dense) << c.name;
+      if (c.name == std::string("not ascending")) continue;  // found by search: ascending ids only
+      EXPECT_EQ(table.count(), static_cast<int>(c.ids.size())) << c.name;
+      for (int32_t id : c.ids) {
+        EXPECT_TRUE(table.contains(id)) << c.name << " " << id;
+        EXPECT_EQ(table.number(id), 0) << c.name << " " << id;
+        int32_t count = 0, code = 0;
+        EXPECT_EQ(table.dofs(id, count, code), 0) << c.name << " " << id;
+        EXPECT_EQ(count, 6) << c.name << " " << id;
+      }
+      int32_t next = 7;
+      for (int32_t id : c.ids) table.setNumber(id, next++);
+      next = 7;
+      for (size_t i = 0; i < c.ids.size(); ++i, ++next) {
+        // Of equal ids the last number given holds.
+        if (i + 1 == c.ids.size() || c.ids[i + 1] != c.ids[i]) {
+          EXPECT_EQ(table.number(c.ids[i]), next) << c.name;
+        }
+      }
+      for (int32_t id : c.unknown) {
+        EXPECT_FALSE(table.contains(id)) << c.name << " " << id;
+        EXPECT_EQ(table.number(id), 0) << c.name << " " << id;
+        table.setNumber(id, 99);
+        EXPECT_EQ(table.number(id), 0) << c.name << " " << id;
       }
     }
-    for (int32_t id : c.unknown) {
-      EXPECT_FALSE(table.contains(id)) << c.name << " " << id;
-      EXPECT_EQ(table.number(id), 0) << c.name << " " << id;
-      table.setNumber(id, 99);
-      EXPECT_EQ(table.number(id), 0) << c.name << " " << id;
-    }
-  }
 }
 
 TEST(NumberingTable, IdsBeyondTheCapacityAreDropped) {
   const std::vector<int32_t> ids = {1, 2, 3, 4, 5};
+  ElementTable walked(3);
+  addNumberingIds(walked, ids, true);
+  EXPECT_EQ(walked.count(), 3);
+  EXPECT_TRUE(walked.contains(3));
+  EXPECT_FALSE(walked.contains(4));
+
   ElementTable table(3);
   table.addIds(5, ids.data());
   EXPECT_EQ(table.count(), 3);
@@ -139,6 +160,43 @@ TEST(NodeTable, DofsRiseOnlyAndUnknownIdsFail) {
     table.setNumber(id, 1);
     EXPECT_TRUE(table.isNumberedOrAbsent(id)) << c.name;
     EXPECT_EQ(table.countUnnumbered(), static_cast<int>(c.ids.size()) - 1) << c.name;
+  }
+}
+
+// One pair given to many nodes, then other ids taken and a second pair given to some: every
+// node keeps the pair it was given, in either order of the two.
+TEST(NodeTable, OnePairForManyNodesThenASecond) {
+  for (bool secondFirst : {false, true}) {
+    SCOPED_TRACE(secondFirst ? "second pair given before ids are taken" : "second pair given after");
+    std::vector<int32_t> ids;
+    for (int32_t id = 1; id <= 300; ++id) ids.push_back(id * 2);
+    NodeTable table(400);
+    table.addIds(static_cast<int>(ids.size()), ids.data());
+    std::map<int32_t, std::pair<int32_t, int32_t>> expected;
+    for (int32_t id : ids) expected[id] = {6, -1};
+    for (int32_t id : ids)
+      if (id % 3 != 0) {
+        ASSERT_EQ(table.setDofs(id, 6, 123456), 0);
+        expected[id] = {6, 123456};
+      }
+    auto giveSecond = [&] {
+      for (int32_t id : {4, 8, 9, 600})
+        if (expected.count(id)) {
+          ASSERT_EQ(table.raiseDofs(id, 7, 1234567), 0);
+          expected[id] = {7, 1234567};
+        }
+    };
+    const std::vector<int32_t> later = {601, 700, 777};
+    if (secondFirst) giveSecond();
+    table.addIds(static_cast<int>(later.size()), later.data());
+    for (int32_t id : later) expected[id] = {6, -1};
+    if (!secondFirst) giveSecond();
+    for (const auto& [id, pair] : expected) {
+      int32_t count = 0, code = 0;
+      ASSERT_EQ(table.dofs(id, count, code), 0) << id;
+      EXPECT_EQ(count, pair.first) << id;
+      EXPECT_EQ(code, pair.second) << id;
+    }
   }
 }
 
@@ -224,6 +282,57 @@ TEST(NumberingTable, NumbersAnswerAsAMapOfTheLastGiven) {
          for (size_t i = 0; i < n; ++i) order[i] = i;
          std::shuffle(order.begin(), order.end(), std::mt19937(7));
          for (size_t i = 0; i < n; ++i) ops.push_back({order[i], static_cast<int32_t>(i + 1)});
+         return ops;
+       }},
+      {"in the order of a plate's elements",
+       [](size_t n) {
+         // Corners a, a + 1, a + w + 1, a + w of the quads of a grid w slots wide, each slot
+         // numbered when first met: runs begin and grow out of slot order.
+         Ops ops;
+         const size_t w = 40;
+         std::vector<bool> met(n, false);
+         int32_t next = 1;
+         for (size_t row = 0; (row + 1) * w < n; ++row)
+           for (size_t col = 0; col + 1 < w; ++col) {
+             const size_t a = row * w + col;
+             for (size_t corner : {a, a + 1, a + w + 1, a + w})
+               if (corner < n && !met[corner]) {
+                 met[corner] = true;
+                 ops.push_back({corner, next++});
+               }
+           }
+         for (size_t i = 0; i < n; ++i)
+           if (!met[i]) ops.push_back({i, next++});
+         return ops;
+       }},
+      {"runs joined from both sides",
+       [](size_t n) {
+         // Each block of 64 slots: its ends first, then its middle from the front or from the
+         // back, whose last slot joins the two runs; the numbers held given once more.
+         Ops ops;
+         for (size_t first = 0; first < n; first += 64) {
+           const size_t last = std::min(n, first + 64);
+           auto give = [&ops](size_t i) { ops.push_back({i, static_cast<int32_t>(i + 1)}); };
+           for (size_t i = first; i < last; ++i)
+             if (i - first < 21 || i - first >= 40) give(i);
+           if ((first / 64) % 2 == 0)
+             for (size_t i = first + 21; i < std::min(last, first + 40); ++i) give(i);
+           else
+             for (size_t i = std::min(last, first + 40); i-- > first + 21;) give(i);
+         }
+         for (size_t i = 0; i < n; i += 5) ops.push_back({i, static_cast<int32_t>(i + 1)});
+         return ops;
+       }},
+      {"blocks numbered backwards",
+       [](size_t n) {
+         // Rising runs given from the last block to the first: each run goes before the others.
+         Ops ops;
+         const size_t block = 7;
+         for (size_t first = (n - 1) / block * block;; first -= block) {
+           for (size_t i = first; i < std::min(n, first + block); ++i)
+             ops.push_back({i, static_cast<int32_t>(i + 1 + (first / block) % 3)});
+           if (first == 0) break;
+         }
          return ops;
        }},
       {"random",
