@@ -666,9 +666,11 @@ void writeBarsInRegions(const std::vector<int>& regionOf) {
   ASSERT_EQ(DbCreatePhysPropRegion(3, "a", 20, 1, 35, 1, 1, 6), 0);
   ASSERT_EQ(DbCreatePhysPropRegion(7, "b", 20, 1, 35, 1, 1, 6), 0);
   DbStartElementAssociationCache();
-  for (int i = 0; i < n; ++i)
-    if (regionOf[static_cast<size_t>(i)])
+  for (int i = 0; i < n; ++i) {
+    if (regionOf[static_cast<size_t>(i)]) {
       ASSERT_EQ(DbAssociateElementToRegion(i + 1, regionOf[static_cast<size_t>(i)]), 0);
+    }
+  }
   DbStopElementAssociationCache();
 }
 
