@@ -152,6 +152,33 @@ bool deckcurSimpleDecimal(const char* p, const char* end, double& value) {
   return true;
 }
 
+// The value of the text at p when it has the form of a field written with eight decimals in
+// exponent form: a digit, a point, eight digits, 'E' or 'e', a sign and two digits, and no digit
+// after them; the value deckcurSimpleDecimal gives for the text. False for any other text.
+inline bool deckcurExponentForm(const char* p, const char* end, double& value) {
+  constexpr std::ptrdiff_t kLength = 14;
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (end - p < kLength) return false;
+  if (!deckcurIsDigit(p[0]) || p[1] != '.' || (p[10] != 'E' && p[10] != 'e') || (p[11] != '+' && p[11] != '-') ||
+      !deckcurIsDigit(p[12]) || !deckcurIsDigit(p[13]) || (end - p > kLength && deckcurIsDigit(p[kLength])))
+    return false;
+  std::uint64_t bytes;
+  std::memcpy(&bytes, p + 2, sizeof bytes);
+  const std::uint64_t fraction = deckcurEightDigits(bytes);
+  if (fraction > 99999999ull) return false;
+  const std::uint64_t mantissa = static_cast<std::uint64_t>(p[0] - '0') * 100000000ull + fraction;
+  const int exponent = (p[12] - '0') * 10 + (p[13] - '0');
+  const int scale = (p[11] == '-' ? -exponent : exponent) - 8;
+  if (mantissa == 0) {
+    value = 0.0;
+    return true;
+  }
+  if (scale < -22 || scale > 22) return false;
+  const double m = static_cast<double>(mantissa);
+  value = scale < 0 ? m / deckcurPowers[-scale] : m * deckcurPowers[scale];
+  return true;
+}
+
 }  // namespace
 
 float deckFieldReal(const char* text, std::size_t length) {
@@ -166,7 +193,7 @@ float deckFieldReal(const char* text, std::size_t length) {
   }
   if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return deckcurLibraryReal(text, length);
   double v = 0.0;
-  if (!deckcurSimpleDecimal(p, end, v)) {
+  if (!deckcurExponentForm(p, end, v) && !deckcurSimpleDecimal(p, end, v)) {
     const std::from_chars_result r = std::from_chars(p, end, v, std::chars_format::general);
     if (r.ec == std::errc::invalid_argument) return 0.0f;
     if (r.ec != std::errc()) return deckcurLibraryReal(text, length);
