@@ -181,7 +181,10 @@ inline bool deckcurExponentForm(const char* p, const char* end, double& value) {
 
 }  // namespace
 
-float deckFieldReal(const char* text, std::size_t length) {
+namespace {
+
+// deckFieldReal of any text: white space, a sign, then the number as atof reads it.
+[[gnu::noinline]] float deckcurAnyFieldReal(const char* text, std::size_t length) {
   const char* p = text;
   const char* end = text + length;
   while (p < end && deckcurIsSpace(*p)) ++p;
@@ -193,12 +196,29 @@ float deckFieldReal(const char* text, std::size_t length) {
   }
   if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return deckcurLibraryReal(text, length);
   double v = 0.0;
-  if (!deckcurExponentForm(p, end, v) && !deckcurSimpleDecimal(p, end, v)) {
+  if (!deckcurSimpleDecimal(p, end, v)) {
     const std::from_chars_result r = std::from_chars(p, end, v, std::chars_format::general);
     if (r.ec == std::errc::invalid_argument) return 0.0f;
     if (r.ec != std::errc()) return deckcurLibraryReal(text, length);
   }
   return static_cast<float>(negative ? -v : v);
+}
+
+}  // namespace
+
+float deckFieldReal(const char* text, std::size_t length) {
+  // Blanks and a sign before the exponent form: the field as deck writers give it.
+  const char* p = text;
+  const char* end = text + length;
+  while (p < end && *p == ' ') ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  double v;
+  if (deckcurExponentForm(p, end, v)) return static_cast<float>(negative ? -v : v);
+  return deckcurAnyFieldReal(text, length);
 }
 
 // ---- CDeckCursorR ------------------------------------------------------------
