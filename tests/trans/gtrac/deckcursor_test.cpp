@@ -106,6 +106,48 @@ TEST(DeckCursor, TokensConvertAndPushBackRepeatsFirstToken) {
   EXPECT_DOUBLE_EQ(d, 7.0);
 }
 
+// Skipping a token leaves the cursor as reading it does: the token count, the first token that a
+// push-back repeats (kept from an earlier line when the line starts with GSSL_STR) and the
+// tokens after it.
+TEST(DeckCursor, SkippedTokensLeaveTheCursorAsReadTokensDo) {
+  std::string path = cursorWrite("skips.fem", "CARD 12 x\nGSSL_STR 5 6\nNEXT 7\n\n  A  B\nLAST GSSL_STR\n");
+  // Each line: its first token read or skipped, then the line pushed back and read again.
+  auto run = [&path](bool skip) {
+    std::vector<std::string> seen;
+    CDeckCursorR c(path.c_str());
+    RWCString s;
+    for (c.nextCard(); c.good(); c.nextCard()) {
+      if (skip)
+        c.skipString();
+      else
+        c.readString(s);
+      c.readString(s);
+      seen.push_back(s.std());
+      c.pushBack();
+      c.nextCard();
+      for (int i = 0; i < 3; ++i) {
+        c.readString(s);
+        seen.push_back(s.std());
+      }
+      // Twice skipped after the push-back: the first token again, then the tokenizer's next.
+      c.pushBack();
+      c.nextCard();
+      if (skip)
+        c.skipString().skipString();
+      else
+        c.readString(s).readString(s);
+      c.readString(s);
+      seen.push_back(s.std());
+    }
+    return seen;
+  };
+  const std::vector<std::string> read = run(false);
+  EXPECT_EQ(run(true), read);
+  EXPECT_EQ(read,
+            (std::vector<std::string>{"12", "CARD", "x", "", "", "5", "CARD", "6", "", "", "7", "NEXT", "", "", "",
+                                      "",   "",     "",  "", "", "B", "A",    "",  "", "", "0", "LAST", "", "", ""}));
+}
+
 TEST(DeckCursor, GsslStrReadsAsZeroEverywhere) {
   std::string path = cursorWrite("gssl.fem", "GSSL_STR GSSL_STR GSSL_STR GSSL_STR\n");
   CDeckCursorR c(path.c_str());

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "platform/rw/rwtokenizer.h"
 
@@ -396,6 +397,19 @@ CDeckCursorR& CDeckCursorR::readString(RWCString& value) {
   } else if (tokenCount_ == 0) {
     firstToken_ = value;
   }
+  ++tokenCount_;
+  return *this;
+}
+
+CDeckCursorR& CDeckCursorR::skipString() {
+  if (firstTokenPending_) {
+    firstTokenPending_ = false;
+    tokenCount_ = 1;
+    return *this;
+  }
+  readToken(skipped_);
+  // The line's first token moves to firstToken_, as readString copies it there.
+  if (tokenCount_ == 0 && !deckcurIsStringMarker(skipped_)) std::swap(firstToken_, skipped_);
   ++tokenCount_;
   return *this;
 }

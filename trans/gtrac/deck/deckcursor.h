@@ -79,6 +79,8 @@ class CDeckCursorR : public CDeckCursor {
   void pushBack();
 
   CDeckCursorR& readString(RWCString& value);
+  // Takes the next token as readString does, without handing it out.
+  CDeckCursorR& skipString();
   CDeckCursorR& readInt(int& value);
   CDeckCursorR& readReal(float& value);
   CDeckCursorR& readDouble(double& value);
@@ -119,6 +121,7 @@ class CDeckCursorR : public CDeckCursor {
   bool pushedBack_;
   bool firstTokenPending_;
   RWCString firstToken_;
+  RWCString skipped_;  // the token skipString takes
   int tokenCount_;
   bool ended_;
   bool lineTooLong_;
