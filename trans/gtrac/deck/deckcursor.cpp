@@ -9,7 +9,6 @@
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <utility>
 
 #include "platform/rw/rwtokenizer.h"
 
@@ -386,7 +385,7 @@ void CDeckCursorR::readToken(RWCString& value) { value = nextToken(); }
 
 CDeckCursorR& CDeckCursorR::readString(RWCString& value) {
   if (firstTokenPending_) {
-    value = firstToken_;
+    value = firstTokens_[firstToken_];
     firstTokenPending_ = false;
     tokenCount_ = 1;
     return *this;
@@ -395,7 +394,7 @@ CDeckCursorR& CDeckCursorR::readString(RWCString& value) {
   if (deckcurIsStringMarker(value)) {
     value = "0";
   } else if (tokenCount_ == 0) {
-    firstToken_ = value;
+    firstTokens_[firstToken_] = value;
   }
   ++tokenCount_;
   return *this;
@@ -407,9 +406,14 @@ CDeckCursorR& CDeckCursorR::skipString() {
     tokenCount_ = 1;
     return *this;
   }
-  readToken(skipped_);
-  // The line's first token moves to firstToken_, as readString copies it there.
-  if (tokenCount_ == 0 && !deckcurIsStringMarker(skipped_)) std::swap(firstToken_, skipped_);
+  if (tokenCount_ == 0) {
+    // The line's first token, kept as readString keeps it.
+    RWCString& next = firstTokens_[1 - firstToken_];
+    readToken(next);
+    if (!deckcurIsStringMarker(next)) firstToken_ = 1 - firstToken_;
+  } else {
+    readToken(skipped_);
+  }
   ++tokenCount_;
   return *this;
 }

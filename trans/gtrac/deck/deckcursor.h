@@ -120,8 +120,11 @@ class CDeckCursorR : public CDeckCursor {
   bool tokenizerStale_;
   bool pushedBack_;
   bool firstTokenPending_;
-  RWCString firstToken_;
-  RWCString skipped_;  // the token skipString takes
+  // The first token of the line that pushBack repeats: firstTokens_[firstToken_]. skipString
+  // takes a line's first token into the other one and makes it the first token.
+  RWCString firstTokens_[2];
+  int firstToken_ = 0;
+  RWCString skipped_;  // a later token that skipString takes
   int tokenCount_;
   bool ended_;
   bool lineTooLong_;
