@@ -99,6 +99,14 @@ class PostCard : public TestCard {
   bool postProcesses() const override { return true; }
 };
 
+// A card type that declares no pre-processing: its preProcess, logged here, is not called.
+class NoPreCard : public TestCard {
+ public:
+  explicit NoPreCard(const char* kw) : TestCard(kw) {}
+  TDeckCard* clone() const override { return new NoPreCard(*this); }
+  bool preProcesses() const override { return false; }
+};
+
 using TestDeck = TDeck<ListCursor, TDeckCard<ListCursor, PassLog>, PassLog>;
 
 std::vector<std::string> runPasses(TestDeck& deck) {
@@ -126,6 +134,17 @@ TEST(DeckFactory, PassesVisitPrototypesInRegistrationOrderThenCreationOrder) {
   ListCursor cur{{"B", "A", "B"}};
   deck.read(cur);
   EXPECT_EQ(runPasses(deck), (std::vector<std::string>{"PA2", "PB1", "PB3", "SA2", "SB1", "SB3", "QA2", "QB1", "QB3"}));
+}
+
+TEST(DeckFactory, PreProcessPassesOverTypesThatDoNotPreProcess) {
+  TestDeck deck;
+  deck.addPrototype(new TestCard("A"));
+  deck.addPrototype(new NoPreCard("N"));
+  deck.addPrototype(new TestCard("B"));
+  ListCursor cur{{"N", "B", "A", "N", "B"}};
+  deck.read(cur);
+  EXPECT_EQ(runPasses(deck), (std::vector<std::string>{"PA3", "PB2", "PB5", "SA3", "SN1", "SN4", "SB2", "SB5", "QA3",
+                                                       "QN1", "QN4", "QB2", "QB5"}));
 }
 
 TEST(DeckFactory, EmptyFactoryPassesDoNothing) {

@@ -106,6 +106,48 @@ TEST(DeckCursor, TokensConvertAndPushBackRepeatsFirstToken) {
   EXPECT_DOUBLE_EQ(d, 7.0);
 }
 
+// Skipping a token leaves the cursor as reading it does: the token count, the first token that a
+// push-back repeats (kept from an earlier line when the line starts with GSSL_STR) and the
+// tokens after it.
+TEST(DeckCursor, SkippedTokensLeaveTheCursorAsReadTokensDo) {
+  std::string path = cursorWrite("skips.fem", "CARD 12 x\nGSSL_STR 5 6\nNEXT 7\n\n  A  B\nLAST GSSL_STR\n");
+  // Each line: its first token read or skipped, then the line pushed back and read again.
+  auto run = [&path](bool skip) {
+    std::vector<std::string> seen;
+    CDeckCursorR c(path.c_str());
+    RWCString s;
+    for (c.nextCard(); c.good(); c.nextCard()) {
+      if (skip)
+        c.skipString();
+      else
+        c.readString(s);
+      c.readString(s);
+      seen.push_back(s.std());
+      c.pushBack();
+      c.nextCard();
+      for (int i = 0; i < 3; ++i) {
+        c.readString(s);
+        seen.push_back(s.std());
+      }
+      // Twice skipped after the push-back: the first token again, then the tokenizer's next.
+      c.pushBack();
+      c.nextCard();
+      if (skip)
+        c.skipString().skipString();
+      else
+        c.readString(s).readString(s);
+      c.readString(s);
+      seen.push_back(s.std());
+    }
+    return seen;
+  };
+  const std::vector<std::string> read = run(false);
+  EXPECT_EQ(run(true), read);
+  EXPECT_EQ(read,
+            (std::vector<std::string>{"12", "CARD", "x", "", "", "5", "CARD", "6", "", "", "7", "NEXT", "", "", "",
+                                      "",   "",     "",  "", "", "B", "A",    "",  "", "", "0", "LAST", "", "", ""}));
+}
+
 TEST(DeckCursor, GsslStrReadsAsZeroEverywhere) {
   std::string path = cursorWrite("gssl.fem", "GSSL_STR GSSL_STR GSSL_STR GSSL_STR\n");
   CDeckCursorR c(path.c_str());
@@ -360,6 +402,43 @@ TEST(DeckCursor, FieldTextsConvertAsAtofRoundedToFloat) {
       "1e0000000000000000000000000001",
       "1e-99999999999999999999",
       "0e999",
+      // Fields of a digit, a point, eight digits and a two-digit exponent, and their near misses.
+      "1.00000000E+00",
+      "  1.23456000E+05",
+      "  1.23456789E+08",
+      "  1.67772170E+07",
+      "  1.67772190e+07",
+      " -6.10351562E-05",
+      "+9.87654321e-01",
+      "-0.00000000E+00",
+      "  0.00000000E-99",
+      "  9.99999999E+30",
+      "  1.00000000E+31",
+      "  1.00000000E-14",
+      "  1.00000000E-15",
+      "  3.40282347E+38",
+      "  3.40282357E+38",
+      "  1.40129846E-45",
+      "  7.00000000E-46",
+      "  1.00000000E+005",
+      "1.00000000E+0012",
+      "  1.00000000E+00x",
+      "  1.00000000E+00.5",
+      "  1.00000000E+0",
+      "  1.00000000E00",
+      "  1.00000000E 00",
+      "  1.00000000D+00",
+      "  1.0000000xE+00",
+      "  1.000000000E+00",
+      "  1.0000000E+00",
+      " 12.00000000E+00",
+      "  1,00000000E+00",
+      "  1.00000000E+0a",
+      "  1.00000000E++0",
+      "--1.00000000E+00",
+      "  .100000000E+01",
+      "  1.2345678901234567",
+      "  1234567890123456",
   };
   for (const std::string& t : texts) {
     const float expected = static_cast<float>(std::atof(t.c_str()));

@@ -159,12 +159,11 @@ class TCardRecordList {
     std::copy(payload, payload + p.payloadWords, r.payload);
   }
 
-  // The held card at the place, or the record loaded into `into`.
-  Card* load(const Place& p, Card& into) const {
+  // The held card at the place, or the record loaded into `into` through `scratch`.
+  Card* load(const Place& p, Card& into, CCardRecord& scratch) const {
     if (Card* card = heldAt(p)) return card;
-    CCardRecord r;
-    recordAt(p, r);
-    into.loadRecord(r);
+    recordAt(p, scratch);
+    into.loadRecord(scratch);
     return &into;
   }
 

@@ -40,8 +40,13 @@ class TDeck {
     }
   }
 
+  // Visits the cards of the prototypes that pre-process.
   virtual void preProcess(Model& model) {
-    forEachCard([&model](Card& c) { c.preProcess(model); });
+    for (std::size_t p = 0; p < factory_.numPrototypes(); ++p) {
+      if (!factory_.prototype(p)->preProcesses()) continue;
+      auto& cards = factory_.instancesAt(p);
+      for (auto it = cards.begin(); it != cards.end(); ++it) (*it)->preProcess(model);
+    }
   }
 
   // An exception thrown by one card's store ends that card's store only;

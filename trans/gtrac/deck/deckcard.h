@@ -37,7 +37,9 @@ class TDeckCard {
   virtual TDeckCard* cloneAt(void* /*place*/) const { return nullptr; }
   // A card type whose cards its factory keeps as records answers its record format, gives its
   // values to a record and takes every value back from one, so that a card loaded from the record
-  // of another is that card again. Such a type declares no dependents and no sub-deck.
+  // of another is that card again. Such a type declares no dependents and no sub-deck. A record
+  // passed on is reused from card to card: saveRecord sets every head word of the format, the
+  // payload length and that many payload words, and loadRecord reads no other words.
   virtual const CCardRecordFormat* recordFormat() const { return nullptr; }
   virtual void saveRecord(CCardRecord& /*record*/) const {}
   virtual void loadRecord(const CCardRecord& /*record*/) {}
@@ -50,6 +52,8 @@ class TDeckCard {
   virtual int store(Model& model) = 0;
   virtual int userHook2(void*, void*) { return 0; }
   virtual int preProcess(Model&) { return 0; }
+  // False when preProcess does nothing: the pre-process pass then passes over the type's cards.
+  virtual bool preProcesses() const { return true; }
   virtual int postProcess(Model&) { return 0; }
   // True when postProcess does anything: a deck that frees its cards as it stores them keeps
   // these to the post-process pass.

@@ -152,9 +152,39 @@ bool deckcurSimpleDecimal(const char* p, const char* end, double& value) {
   return true;
 }
 
+// The value of the text at p when it has the form of a field written with eight decimals in
+// exponent form: a digit, a point, eight digits, 'E' or 'e', a sign and two digits, and no digit
+// after them; the value deckcurSimpleDecimal gives for the text. False for any other text.
+inline bool deckcurExponentForm(const char* p, const char* end, double& value) {
+  constexpr std::ptrdiff_t kLength = 14;
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (end - p < kLength) return false;
+  if (!deckcurIsDigit(p[0]) || p[1] != '.' || (p[10] != 'E' && p[10] != 'e') || (p[11] != '+' && p[11] != '-') ||
+      !deckcurIsDigit(p[12]) || !deckcurIsDigit(p[13]) || (end - p > kLength && deckcurIsDigit(p[kLength])))
+    return false;
+  std::uint64_t bytes;
+  std::memcpy(&bytes, p + 2, sizeof bytes);
+  const std::uint64_t fraction = deckcurEightDigits(bytes);
+  if (fraction > 99999999ull) return false;
+  const std::uint64_t mantissa = static_cast<std::uint64_t>(p[0] - '0') * 100000000ull + fraction;
+  const int exponent = (p[12] - '0') * 10 + (p[13] - '0');
+  const int scale = (p[11] == '-' ? -exponent : exponent) - 8;
+  if (mantissa == 0) {
+    value = 0.0;
+    return true;
+  }
+  if (scale < -22 || scale > 22) return false;
+  const double m = static_cast<double>(mantissa);
+  value = scale < 0 ? m / deckcurPowers[-scale] : m * deckcurPowers[scale];
+  return true;
+}
+
 }  // namespace
 
-float deckFieldReal(const char* text, std::size_t length) {
+namespace {
+
+// deckFieldReal of any text: white space, a sign, then the number as atof reads it.
+[[gnu::noinline]] float deckcurAnyFieldReal(const char* text, std::size_t length) {
   const char* p = text;
   const char* end = text + length;
   while (p < end && deckcurIsSpace(*p)) ++p;
@@ -172,6 +202,23 @@ float deckFieldReal(const char* text, std::size_t length) {
     if (r.ec != std::errc()) return deckcurLibraryReal(text, length);
   }
   return static_cast<float>(negative ? -v : v);
+}
+
+}  // namespace
+
+float deckFieldReal(const char* text, std::size_t length) {
+  // Blanks and a sign before the exponent form: the field as deck writers give it.
+  const char* p = text;
+  const char* end = text + length;
+  while (p < end && *p == ' ') ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  double v;
+  if (deckcurExponentForm(p, end, v)) return static_cast<float>(negative ? -v : v);
+  return deckcurAnyFieldReal(text, length);
 }
 
 // ---- CDeckCursorR ------------------------------------------------------------
@@ -338,7 +385,7 @@ void CDeckCursorR::readToken(RWCString& value) { value = nextToken(); }
 
 CDeckCursorR& CDeckCursorR::readString(RWCString& value) {
   if (firstTokenPending_) {
-    value = firstToken_;
+    value = firstTokens_[firstToken_];
     firstTokenPending_ = false;
     tokenCount_ = 1;
     return *this;
@@ -347,7 +394,25 @@ CDeckCursorR& CDeckCursorR::readString(RWCString& value) {
   if (deckcurIsStringMarker(value)) {
     value = "0";
   } else if (tokenCount_ == 0) {
-    firstToken_ = value;
+    firstTokens_[firstToken_] = value;
+  }
+  ++tokenCount_;
+  return *this;
+}
+
+CDeckCursorR& CDeckCursorR::skipString() {
+  if (firstTokenPending_) {
+    firstTokenPending_ = false;
+    tokenCount_ = 1;
+    return *this;
+  }
+  if (tokenCount_ == 0) {
+    // The line's first token, kept as readString keeps it.
+    RWCString& next = firstTokens_[1 - firstToken_];
+    readToken(next);
+    if (!deckcurIsStringMarker(next)) firstToken_ = 1 - firstToken_;
+  } else {
+    readToken(skipped_);
   }
   ++tokenCount_;
   return *this;

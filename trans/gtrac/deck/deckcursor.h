@@ -79,6 +79,8 @@ class CDeckCursorR : public CDeckCursor {
   void pushBack();
 
   CDeckCursorR& readString(RWCString& value);
+  // Takes the next token as readString does, without handing it out.
+  CDeckCursorR& skipString();
   CDeckCursorR& readInt(int& value);
   CDeckCursorR& readReal(float& value);
   CDeckCursorR& readDouble(double& value);
@@ -118,7 +120,11 @@ class CDeckCursorR : public CDeckCursor {
   bool tokenizerStale_;
   bool pushedBack_;
   bool firstTokenPending_;
-  RWCString firstToken_;
+  // The first token of the line that pushBack repeats: firstTokens_[firstToken_]. skipString
+  // takes a line's first token into the other one and makes it the first token.
+  RWCString firstTokens_[2];
+  int firstToken_ = 0;
+  RWCString skipped_;  // a later token that skipString takes
   int tokenCount_;
   bool ended_;
   bool lineTooLong_;

@@ -45,7 +45,7 @@ class TDeckInstances {
       if (at_ >= list_->records_->size()) return list_->reading_.get();
       if (Card* held = list_->records_->heldAt(place_)) return held;
       if (!view_) view_.reset(static_cast<Card*>(list_->prototype_->clone()));
-      return list_->records_->load(place_, *view_);
+      return list_->records_->load(place_, *view_, record_);
     }
     iterator& operator++() {
       ++at_;
@@ -60,6 +60,7 @@ class TDeckInstances {
     std::size_t at_;
     typename TCardRecordList<Card>::Place place_;
     mutable std::unique_ptr<Card> view_;  // a record's card
+    mutable CCardRecord record_;          // the record of the card visited
   };
 
   std::size_t entries() const { return records_ ? records_->size() + (pending_ ? 1 : 0) : count_; }
@@ -122,9 +123,8 @@ class TDeckInstances {
   void settle() {
     if (!pending_) return;
     pending_ = false;
-    CCardRecord r;
-    reading_->saveRecord(r);
-    records_->append(r);
+    reading_->saveRecord(saved_);
+    records_->append(saved_);
   }
 
   // Appends a card object kept as it is.
@@ -148,7 +148,8 @@ class TDeckInstances {
     std::unique_ptr<Card>& view = views_[i];
     if (!view) {
       view.reset(static_cast<Card*>(prototype_->clone()));
-      records_->load(place, *view);
+      CCardRecord r;
+      records_->load(place, *view, r);
     }
     return view.get();
   }
@@ -165,6 +166,7 @@ class TDeckInstances {
   std::unique_ptr<TCardRecordList<Card>> records_;
   const Card* prototype_ = nullptr;
   CCardRecord fresh_;              // the prototype's record
+  CCardRecord saved_;              // the record of the card read last, on its way to the records
   std::unique_ptr<Card> reading_;  // one object serves every card read
   bool pending_ = false;           // reading_ is the last card
   mutable std::unordered_map<std::size_t, std::unique_ptr<Card>> views_;

@@ -87,6 +87,17 @@ RWCString zepNextLine(CZepCursor& cursor) {
   return zepReadLead(cursor);
 }
 
+void zepSkipLead(CZepCursor& cursor) {
+  cursor.setWidth(8);
+  cursor.skipString();
+  cursor.setWidth(16);
+}
+
+void zepSkipToNextLine(CZepCursor& cursor) {
+  cursor.nextCard();
+  zepSkipLead(cursor);
+}
+
 bool zepNextContinuation(CZepCursor& cursor) {
   cursor.nextCard();
   if (!cursor.good()) return false;
@@ -106,7 +117,7 @@ RWCString zepReadText(CZepCursor& cursor) {
 }
 
 void zepReadFourReals(CZepCursor& cursor, float& first, float& second, float& third, float& fourth) {
-  zepReadLead(cursor);
+  zepSkipLead(cursor);
   first = zepReadReal(cursor);
   second = zepReadReal(cursor);
   third = zepReadReal(cursor);

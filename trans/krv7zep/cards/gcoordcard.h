@@ -10,6 +10,7 @@ class CZepGCOORDCard final : public TArenaCard<CZepGCOORDCard, CZepCard> {
   int read(CZepCursor& cursor) override;
   // Moves the node of that number or creates it as a reader node.
   int store(CZepFEM& model) override;
+  bool preProcesses() const override { return false; }
   RWCString keyword() const override;
   int id() const override;
   // Kept as records: the node number (counting), then x, y, z.

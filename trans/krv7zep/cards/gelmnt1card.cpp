@@ -136,7 +136,7 @@ int CZepGELMNT1Card::typeInfo(int type, TypeInfo& info) {
 int CZepGELMNT1Card::read(CZepCursor& cursor) {
   for (float& n : nodes_) n = 0.0f;
   CZepCardCheck check(cursor, kKeyword);
-  zepReadLead(cursor);
+  zepSkipLead(cursor);
   externalNumber_ = check("external element number", zepReadReal(cursor));
   elementNumber_ = check("internal element number", zepReadReal(cursor));
   elementType_ = check("element type", zepReadReal(cursor));
@@ -163,7 +163,7 @@ int CZepGELMNT1Card::read(CZepCursor& cursor) {
   }
 
   const int n = info.read < kMaxNodes ? info.read : kMaxNodes;
-  if (n > 0) zepNextLine(cursor);
+  if (n > 0) zepSkipToNextLine(cursor);
   for (int i = 0; i < n; ++i) {
     if (i > 0 && i % 4 == 0) {
       const RWCString lead = zepNextLine(cursor);

@@ -252,7 +252,7 @@ float CZepGELREF1Card::fixation(int i) const {
 
 int CZepGELREF1Card::read(CZepCursor& cursor) {
   CZepCardCheck check(cursor, kKeyword);
-  zepReadLead(cursor);
+  zepSkipLead(cursor);
   elementNumber_ = check("element number", zepReadReal(cursor));
   materialNumber_ = check.modelId("material number", zepReadReal(cursor));
   // Fields 3 and 4 are read and not used.
@@ -261,7 +261,7 @@ int CZepGELREF1Card::read(CZepCursor& cursor) {
 
   // Line 2 is skipped unread.
   cursor.nextCard();
-  zepNextLine(cursor);
+  zepSkipToNextLine(cursor);
   geonoOption_ = check.modelId("GEONO option", zepReadReal(cursor));
   fixationOption_ = check.modelId("fixation option", zepReadReal(cursor));
   eccentricityOption_ = check.modelId("eccentricity option", zepReadReal(cursor));

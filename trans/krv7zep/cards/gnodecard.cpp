@@ -9,7 +9,7 @@
 const char* const CZepGNODECard::kKeyword = "GNODE   ";
 
 int CZepGNODECard::read(CZepCursor& cursor) {
-  zepReadLead(cursor);
+  zepSkipLead(cursor);
   CZepCardCheck check(cursor, kKeyword);
   externalNumber_ = check("external node number", zepReadReal(cursor));
   nodeNumber_ = check("internal node number", zepReadReal(cursor));

@@ -10,6 +10,7 @@ class CZepGNODECard final : public TArenaCard<CZepGNODECard, CZepCard> {
   int read(CZepCursor& cursor) override;
   // Changes a reader node made by GCOORD; never creates a node.
   int store(CZepFEM& model) override;
+  bool preProcesses() const override { return false; }
   RWCString keyword() const override;
   int id() const override;
   // Kept as records: the external and node numbers (counting) and the dof count.

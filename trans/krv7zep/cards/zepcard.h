@@ -56,6 +56,9 @@ class CZepCardFields {
 RWCString zepReadLead(CZepCursor& cursor);
 // Moves to the next line and reads its leading field (width 8, then 16).
 RWCString zepNextLine(CZepCursor& cursor);
+// zepReadLead and zepNextLine for a card that does not look at the leading field.
+void zepSkipLead(CZepCursor& cursor);
+void zepSkipToNextLine(CZepCursor& cursor);
 // Moves to the next line when it continues the card (its leading field
 // blank) and reads its leading field; at the end of the deck, or on a line
 // led by a keyword, which stays for the deck, answers false.

@@ -97,6 +97,13 @@ class CardRecordsTest : public CardDeckTest {
         Card other(*cards[b]);
         other.loadRecord(record);
         EXPECT_EQ(stateOf(other), stateOf(*cards[a])) << keyword << " " << a << " over " << b;
+        // A record that held another card's values first gives the card back the same.
+        CCardRecord reused;
+        cards[b]->saveRecord(reused);
+        cards[a]->saveRecord(reused);
+        Card again;
+        again.loadRecord(reused);
+        EXPECT_EQ(stateOf(again), stateOf(*cards[a])) << keyword << " " << a << " saved over " << b;
       }
     }
   }
