@@ -190,6 +190,13 @@ KdfResult CacheFile::deletePage(int cachePage, int, int) {
   if (cachePage <= 0) return kdfNoSuchPage;
   auto it = d->pages.find(cachePage);
   bool known = it != d->pages.end();
+  if (known && it->second.fresh) {
+    // Allocated since the last commit: the page has no row.
+    kdbCacheKeepSpare(d, it->second);
+    d->pages.erase(it);
+    d->changed = true;
+    return kdfOk;
+  }
   if (known) d->pages.erase(it);
   KdbResult r;
   sqlite3_stmt* st = KDB_STMT(d, kdbKey(kdbOpPage, 3), "DELETE FROM \"_kdb_page\" WHERE \"id\"=?1", &r);
