@@ -134,7 +134,8 @@ int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geomet
   bool shareIds = false, warnConflicts = false;
   dbElemReadIdPrefs(&shareIds, &warnConflicts);
   elemCreatePosition = 0;
-  // With the node-element lists built, an element's record key goes into its nodes' lists.
+  // Without the node-element lists an element's nodes only count it, which is done as each node is
+  // found; with the lists, the element's record key goes into them once the record exists.
   const bool countEarly = DbNodeElemCacheBuilt() == 0;
 
   for (int p = 0; p < n; ++p) {
