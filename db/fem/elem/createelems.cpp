@@ -1,4 +1,5 @@
 // Batch element creation.
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -133,6 +134,9 @@ int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geomet
   bool shareIds = false, warnConflicts = false;
   dbElemReadIdPrefs(&shareIds, &warnConflicts);
   elemCreatePosition = 0;
+  // Without the node-element lists an element's nodes only count it, which is done as each node is
+  // found; with the lists, the element's record key goes into them once the record exists.
+  const bool countEarly = DbNodeElemCacheBuilt() == 0;
 
   for (int p = 0; p < n; ++p) {
     if (p % 20000 == 19000 && elemContinueCheck() == 0) {
@@ -175,28 +179,41 @@ int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geomet
       if (int st = dbAddressForWrite(slotArray, &slot)) return st;
       std::memset(slot, 0, static_cast<size_t>(slots) * 8u);
     }
+    // The distinct nodes of the element and their records. Without the node-element lists, a node
+    // is counted as soon as it is found, and its count is written before its coordinates are read:
+    // a node page that left memory comes back writable in one fault rather than a read fault and
+    // then a write fault. A failure before the element's record exists takes the counts back.
     RecordKey distinct[DB_ELEM_MAX_NODES];
+    DbNodeRecord* distinctRecord[DB_ELEM_MAX_NODES];
     int distinctCount = 0;
+    auto giveBack = [&](int st) {
+      if (countEarly)
+        for (int d = 0; d < distinctCount; ++d) --distinctRecord[d]->elemCount;
+      if (slots > 0) (void)dbFree(DB_HEAP_ENTITY, slotArray);
+      return st;
+    };
     float sum[3] = {0.0f, 0.0f, 0.0f};
     const int* row = nodeIds + static_cast<int64_t>(p) * maxNodes;
     for (int i = 0; i < slots; ++i) {
       if (row[i] == 0 && i >= corners) continue;
       RecordKey node;
-      if (int st = nodeRefs.find(row[i], &node)) {
-        (void)dbFree(DB_HEAP_ENTITY, slotArray);
-        return st;
-      }
+      if (int st = nodeRefs.find(row[i], &node)) return giveBack(st);
       slot[i] = node;
-      bool seen = false;
-      for (int d = 0; d < distinctCount && !seen; ++d)
-        seen = distinct[d].page == node.page && distinct[d].offset == node.offset;
-      if (!seen) distinct[distinctCount++] = node;
-      if (i < corners) {
-        const DbNodeRecord* record = nullptr;
-        if (int st = dbAddressForRead(node, &record)) {
-          (void)dbFree(DB_HEAP_ENTITY, slotArray);
-          return st;
+      int at = 0;
+      while (at < distinctCount && !(distinct[at].page == node.page && distinct[at].offset == node.offset)) ++at;
+      if (at == distinctCount) {
+        DbNodeRecord* record = nullptr;
+        if (int st = dbAddressForWrite(node, &record)) return giveBack(st);
+        if (countEarly) {
+          ++record->elemCount;
+          std::atomic_signal_fence(std::memory_order_seq_cst);  // the count's write comes first
         }
+        distinct[at] = node;
+        distinctRecord[at] = record;
+        ++distinctCount;
+      }
+      if (i < corners) {
+        const DbNodeRecord* record = distinctRecord[at];
         sum[0] += DbDoubleToFloat(record->x);
         sum[1] += DbDoubleToFloat(record->y);
         sum[2] += DbDoubleToFloat(record->z);
@@ -208,9 +225,8 @@ int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geomet
     DbElemRecord* record = nullptr;
     const bool append = id > largest;
     if (int st = dbElemCreateRecord(elemId, append, &key, &record)) {
-      if (slots > 0) (void)dbFree(DB_HEAP_ENTITY, slotArray);
       if (st == DB_STS_DUPLICATE) *conflictId = elemId;
-      return st;
+      return giveBack(st);
     }
     if (append) largest = id;
     record->nodeCount = static_cast<uint8_t>(slots);
@@ -221,7 +237,8 @@ int DbFCreateElems(int n, int maxNodes, const int* topologies, const int* geomet
     if (corners != 0)
       for (int c = 0; c < 3; ++c) record->centre[c] = sum[c] / static_cast<float>(corners);
 
-    for (int d = distinctCount - 1; d >= 0; --d) (void)dbNodeAddElemRef(distinct[d], key);
+    if (!countEarly)
+      for (int d = distinctCount - 1; d >= 0; --d) (void)dbNodeAddElemRef(distinct[d], key);
     (void)dbElemAddToGroup(key, elemId, 1, group, append, members.appends(group, elemId));
     if (geometryTypes && geometryTypes[p] != 0)
       if (int st = mDbAssocElemGeometry(elemId, geometryTypes[p], geometryIds[p], key)) return st;

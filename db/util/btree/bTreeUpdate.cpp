@@ -451,12 +451,34 @@ int bTreeAppend(BTreeIndex* index, const void* key, const void* data) {
   using namespace btree_work;
   if (int st = selectIndex(index, true)) return st;
   if (!key) return BTREE_STS_BAD_ARGUMENT;
-  btreeFillSlot(key, data);
   const bool newRoot = index->rootPage == -1;
+  PageTableEntry* e;
+  if (!newRoot) {
+    // Room in the rightmost leaf: the entry goes straight to its end.
+    if (int st = work.store->getPage(index->rightmostLeaf, &e)) return st;
+    if (!isLeaf(e->address)) return BTREE_STS_BAD_ARGUMENT;
+    if (e->size - e->used >= work.entrySize) {
+      work.append = true;
+      char* at = e->address + e->used;
+      std::memcpy(at, key, static_cast<size_t>(work.keyLength));
+      const auto dataLength = static_cast<size_t>(work.entrySize - work.keyLength);
+      if (data)
+        std::memcpy(at + work.keyLength, data, dataLength);
+      else
+        std::memset(at + work.keyLength, 0, dataLength);
+      work.recorded = false;
+      btreeRecord(index->rightmostLeaf, e->used, true);
+      e->used += work.entrySize;
+      e->dirty = 1;
+      ++index->runCounter;
+      btreeFinishInsert(index);
+      return 0;
+    }
+  }
+  btreeFillSlot(key, data);
   if (newRoot)
     if (int st = btreeCreateRoot(index)) return st;
   work.append = true;
-  PageTableEntry* e;
   if (int st = work.store->getPage(index->rightmostLeaf, &e)) return st;
   if (!isLeaf(e->address)) return BTREE_STS_BAD_ARGUMENT;
   int st = 0;

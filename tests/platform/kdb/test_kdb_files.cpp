@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kdb/kdb_pagememory.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
 
 namespace {
@@ -152,4 +153,65 @@ TEST_F(KdbTest, CompactAndFileQueries) {
   KdbRef<KdbTestItem> x;
   ASSERT_TRUE(KdbTestItem::lookup(x, 1).isOk());
   EXPECT_STREQ(x->name(), "after");
+}
+
+TEST_F(KdbTest, PagesDeletedBeforeTheirFirstCommitLeaveNoRowAndTheNextPagesStartEmpty) {
+  // A page made and deleted again and again within one transaction (as the root of an index that
+  // empties and fills): every page gets a new id, starts zero-filled, and no deleted one is saved.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  int kept = 0;
+  char* a = nullptr;
+  ASSERT_EQ(cf->allocPage(&kept, 4096, 108, 999, 0), kdfOk);
+  ASSERT_EQ(cf->addrForWrite(kept, &a), kdfOk);
+  std::strcpy(a, "committed");
+  ASSERT_TRUE(db->commit().isOk());
+  const long long pageBytes = kdbPageMemoryStats(db).pageBytes;
+
+  std::vector<int> deleted;
+  int last = kept;
+  for (int round = 0; round < 40; ++round) {
+    const int bytes = round % 3 == 2 ? 100 : 4096;
+    int id = 0;
+    ASSERT_EQ(cf->allocPage(&id, bytes, 108, 999, 0), kdfOk);
+    EXPECT_GT(id, last);
+    last = id;
+    ASSERT_EQ(cf->addrForWrite(id, &a), kdfOk);
+    const std::vector<char> zeros(static_cast<size_t>(bytes), 0);
+    EXPECT_EQ(std::memcmp(a, zeros.data(), zeros.size()), 0) << "round " << round;
+    std::memset(a, 0x5a, static_cast<size_t>(bytes));
+    ASSERT_EQ(cf->deletePage(id), kdfOk);
+    EXPECT_EQ(cf->addrForRead(id, &a, 0), kdfNoSuchPage);
+    deleted.push_back(id);
+  }
+  // The memory of the deleted pages does not pile up.
+  EXPECT_LE(kdbPageMemoryStats(db).pageBytes, pageBytes + 16 * 4096);
+  int live = 0;
+  ASSERT_EQ(cf->allocPage(&live, 4096, 108, 999, 0), kdfOk);
+  ASSERT_EQ(cf->addrForWrite(live, &a), kdfOk);
+  EXPECT_EQ(a[0], 0);
+  std::strcpy(a, "live");
+  // One made and deleted, then rolled back with the transaction.
+  ASSERT_TRUE(db->commit().isOk());
+  int gone = 0;
+  ASSERT_EQ(cf->allocPage(&gone, 4096, 108, 999, 0), kdfOk);
+  ASSERT_EQ(cf->deletePage(gone), kdfOk);
+  ASSERT_EQ(cf->deletePage(kept), kdfOk);
+  ASSERT_TRUE(db->rollback().isOk());
+
+  reopen();
+  cf = db->getWriteFile()->getCacheFile();
+  ASSERT_EQ(cf->addrForRead(kept, &a, 0), kdfOk);
+  EXPECT_STREQ(a, "committed");
+  ASSERT_EQ(cf->addrForRead(live, &a, 0), kdfOk);
+  EXPECT_STREQ(a, "live");
+  for (int id : deleted) EXPECT_EQ(cf->addrForRead(id, &a, 0), kdfNoSuchPage) << id;
+  EXPECT_EQ(cf->addrForRead(gone, &a, 0), kdfNoSuchPage);
+  // A committed page deleted: its row goes with the next commit.
+  ASSERT_EQ(cf->deletePage(kept), kdfOk);
+  ASSERT_TRUE(db->commit().isOk());
+  reopen();
+  cf = db->getWriteFile()->getCacheFile();
+  EXPECT_EQ(cf->addrForRead(kept, &a, 0), kdfNoSuchPage);
+  ASSERT_EQ(cf->addrForRead(live, &a, 0), kdfOk);
+  EXPECT_STREQ(a, "live");
 }

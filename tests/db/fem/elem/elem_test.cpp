@@ -153,6 +153,87 @@ TEST_F(ElemTest, DeleteDetachesNodesAndCacheSurvivesCommit) {
   EXPECT_EQ(next, 10);
 }
 
+// The element counts that a batch stores in its nodes' records are the counts that the node-element
+// lists find again from the elements' slots, whether or not the lists were built when the batch ran.
+TEST_F(ElemTest, BatchNodeCountsMatchTheCountsFoundFromTheSlots) {
+  makeGrid();
+  for (bool listsBuilt : {false, true}) {
+    SCOPED_TRACE(listsBuilt);
+    if (listsBuilt) ASSERT_EQ(mDbBuildNodeElemCache(), 0);
+    int before[9];
+    for (int k = 0; k < 9; ++k) DbCountElemsUsingNode(k + 1, &before[k]);
+    // Quads, one with a repeated node (counted once), a QUAD8 with mid-side nodes and an empty slot.
+    ASSERT_EQ(create({0, 0, 0}, {1, 2, 5, 4, 2, 3, 6, 5, 5, 5, 9, 8}), 0);
+    ASSERT_EQ(create({0}, {1, 3, 9, 7, 2, 6, 0, 4}, 8, 8), 0);
+    const int added[9] = {2, 3, 2, 2, 3, 2, 1, 1, 2};
+    int stored[9];
+    for (int k = 0; k < 9; ++k) {
+      DbCountElemsUsingNode(k + 1, &stored[k]);
+      EXPECT_EQ(stored[k], before[k] + added[k]) << "node " << k + 1;
+    }
+    // The lists are built from the elements' slots and count every node again.
+    ASSERT_EQ(DbFreeNodeElemCache(), 0);
+    for (int k = 0; k < 9; ++k) {
+      EXPECT_EQ(nodeElems(k + 1).size(), static_cast<size_t>(stored[k])) << "node " << k + 1;
+      int count = -1;
+      DbCountElemsUsingNode(k + 1, &count);
+      EXPECT_EQ(count, stored[k]) << "node " << k + 1;
+    }
+    ASSERT_EQ(DbFreeNodeElemCache(), 0);
+  }
+}
+
+// An element that fails on one of its nodes leaves every node's count and list as it was, and the
+// elements before it in the batch stay.
+TEST_F(ElemTest, ElementFailingOnALaterNodeLeavesTheNodesAsTheyWere) {
+  makeGrid();
+  struct Case {
+    std::vector<int> nodes;
+    int maxNodes;
+    int topology;
+  };
+  const Case cases[] = {
+      {{1, 2, 5, 99}, 4, 4},              // the last corner is missing
+      {{5, 5, 6, 98}, 4, 4},              // after a repeated node
+      {{1, 2, 5, 4, 2, 97, 0, 0}, 8, 8},  // a mid-side node is missing
+      {{0, 2, 5, 4}, 4, 4},               // a corner is 0
+  };
+  for (bool listsBuilt : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "lists " << listsBuilt << " first node " << c.nodes[0]);
+      if (listsBuilt) ASSERT_EQ(mDbBuildNodeElemCache(), 0);
+      int before[9];
+      for (int k = 0; k < 9; ++k) DbCountElemsUsingNode(k + 1, &before[k]);
+      int elemsBefore = 0;
+      DbFCountElems(&elemsBefore);
+      // A good element, then the failing one.
+      std::vector<int> nodes(static_cast<size_t>(c.maxNodes), 0);
+      const int good[4] = {4, 5, 8, 7};
+      std::copy(good, good + 4, nodes.begin());
+      nodes.insert(nodes.end(), c.nodes.begin(), c.nodes.end());
+      const int n = 2;
+      std::vector<int> ids(n, 0), tops = {4, c.topology};
+      int conflict = 0;
+      EXPECT_EQ(DbFCreateElems(n, c.maxNodes, tops.data(), nullptr, nullptr, nodes.data(), 0, ids.data(), &conflict),
+                13000213);
+      int position = 0;
+      EXPECT_EQ(DbGetNextElemId(&position), 0);
+      EXPECT_EQ(position, 2);
+      int elems = 0;
+      DbFCountElems(&elems);
+      EXPECT_EQ(elems, elemsBefore + 1);
+      for (int k = 0; k < 9; ++k) {
+        const int usesGood = (k + 1 == 4 || k + 1 == 5 || k + 1 == 8 || k + 1 == 7) ? 1 : 0;
+        int count = -1;
+        DbCountElemsUsingNode(k + 1, &count);
+        EXPECT_EQ(count, before[k] + usesGood) << "node " << k + 1;
+        EXPECT_EQ(nodeElems(k + 1).size(), static_cast<size_t>(before[k] + usesGood)) << "node " << k + 1;
+      }
+      if (!listsBuilt) ASSERT_EQ(DbFreeNodeElemCache(), 0);
+    }
+  }
+}
+
 // One large model: nodes and four-node elements created in batches,
 // committed, reopened and read back.
 TEST_F(ElemTest, LargeModelRoundTrip) {

@@ -124,6 +124,30 @@ TEST_P(BTreeUpdate, AppendLoadsAscendingKeys) {
   }
 }
 
+TEST_P(BTreeUpdate, AppendsKeepTheirDataAndLeaveTheCursorOnTheNewEntry) {
+  // Appends with and without data (zeros), into the rightmost leaf and through splits: after each
+  // one the current entry is the new one, and every entry is found with its data.
+  const std::vector<unsigned char> zeros(static_cast<size_t>(GetParam().dataLength), 0);
+  for (int32_t k = 1; k <= 1500; ++k) {
+    const bool withData = k % 5 != 0;
+    ASSERT_EQ(0, bTreeAppend(&index, &k, withData ? dataFor(k) : nullptr)) << k;
+    void* current = nullptr;
+    ASSERT_EQ(0, bTreeCurrent(&index, &current)) << k;
+    const auto* got = static_cast<const unsigned char*>(current);
+    ASSERT_EQ(std::vector<unsigned char>(got, got + GetParam().dataLength), withData ? (dataFor(k), data) : zeros) << k;
+    int32_t below = k - 1;
+    if (k > 1) ASSERT_EQ(0, bTreeFetch(&index, &below, nullptr)) << k;
+  }
+  expectShape(1500);
+  std::vector<unsigned char> got(static_cast<size_t>(GetParam().dataLength));
+  for (int32_t k = 1; k <= 1500; ++k) {
+    ASSERT_EQ(0, bTreeFetch(&index, &k, got.data())) << k;
+    ASSERT_EQ(got, k % 5 != 0 ? (dataFor(k), data) : zeros) << k;
+  }
+  int32_t k = 700;
+  EXPECT_EQ(BTREE_STS_DUPLICATE, bTreeInsert(&index, &k, dataFor(k)));
+}
+
 TEST_P(BTreeUpdate, DeletesRebalanceDownToAnEmptyIndex) {
   std::vector<int32_t> keys(2500);
   std::iota(keys.begin(), keys.end(), 0);
