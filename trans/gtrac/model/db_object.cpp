@@ -12,11 +12,40 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <unordered_map>
 #include <vector>
 
 // ---- DbObject ----
 
 DbObject::DbObject(int id) : id_(id) { assert(id > -2); }
+
+namespace {
+
+// The alternative and external numbers of the objects that hold one other than their id or 0.
+std::unordered_map<const DbObject*, int>& dbobjectAsideNumbers(unsigned kind) {
+  // Never destroyed: objects may outlive every static object.
+  static auto* tables = new std::unordered_map<const DbObject*, int>[2];
+  return tables[kind];
+}
+
+}  // namespace
+
+DbObject::DbObject(const DbObject& other) : id_(other.id_), bits_(other.bits_ & kIncomplete) {
+  setNumber(kAltNumber, other.altID());
+  setNumber(kExternalNumber, other.externalNumberValue());
+}
+
+DbObject& DbObject::operator=(const DbObject& other) {
+  if (this != &other) {
+    const int alt = other.altID();
+    const int external = other.externalNumberValue();
+    id_ = other.id_;
+    setIncomplete(other.incomplete());
+    setNumber(kAltNumber, alt);
+    setNumber(kExternalNumber, external);
+  }
+  return *this;
+}
 
 std::ostream& operator<<(std::ostream& os, const DbObject& o) {
   os << "class DbObject {";
@@ -26,11 +55,37 @@ std::ostream& operator<<(std::ostream& os, const DbObject& o) {
   return os << newlineIndent << "}" << std::flush;
 }
 
-DbObject::~DbObject() = default;
+DbObject::~DbObject() { dropAsideNumbers(); }
 
 void DbObject::setId(int newId) {
   assert(newId > -1);
+  const int alt = altID();
+  const int external = externalNumberValue();
   id_ = newId;
+  setNumber(kAltNumber, alt);
+  setNumber(kExternalNumber, external);
+}
+
+void DbObject::setNumber(NumberKind k, int value) {
+  const std::uint8_t isId = numberIsId(k);
+  const std::uint8_t aside = numberAside(k);
+  if (value != 0 && value != id_) {
+    dbobjectAsideNumbers(k)[this] = value;
+    bits_ = static_cast<std::uint8_t>((bits_ & ~isId) | aside);
+    return;
+  }
+  if (bits_ & aside) dbobjectAsideNumbers(k).erase(this);
+  bits_ = static_cast<std::uint8_t>(bits_ & ~(isId | aside));
+  // An id of 0 with the number 0 reads as 0 either way.
+  if (value != 0) bits_ |= isId;
+}
+
+int DbObject::asideNumber(NumberKind k) const { return dbobjectAsideNumbers(k).at(this); }
+
+void DbObject::dropAsideNumbers() {
+  for (const NumberKind k : {kAltNumber, kExternalNumber})
+    if (bits_ & numberAside(k)) dbobjectAsideNumbers(k).erase(this);
+  bits_ &= kIncomplete;
 }
 
 // ---- DbObjectStoreBase ----

@@ -11,6 +11,9 @@
 
 namespace GTraC {
 
+// Millions of elements are made: each takes a 40-byte block of the model's arena.
+static_assert(sizeof(Element) <= 40, "an element fits a 40-byte block");
+
 namespace {
 
 // The fields that elements share in a few combinations.
@@ -122,7 +125,7 @@ void Element::releaseNodes() {
   setNodeHandles(0, nullptr);
 }
 
-Element::Element(const Element& other) : DbObject(other), externalNumber_(other.externalNumber_), kind_(other.kind_) {
+Element::Element(const Element& other) : DbObject(other), kind_(other.kind_) {
   setNodeHandles(other.nodeCount_, other.nodeHandles());
   if (other.flags_ & kHasOrientation) orientation() = *orientationEntry(&other, false);
 }
@@ -141,7 +144,6 @@ Element& Element::operator=(const Element& other) {
       dropOrientationEntry(this);
       flags_ &= static_cast<std::uint8_t>(~kHasOrientation);
     }
-    externalNumber_ = other.externalNumber_;
     // The derived class's value stays this element's own.
     const std::uint32_t extra = kindExtra();
     kind_ = other.kind_;

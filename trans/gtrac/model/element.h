@@ -53,8 +53,8 @@ class Element : public DbObject {
   void setPropertySet(PropertySet* set);
   // The element's number outside the analysis (0 when not given), its
   // element type code and additional type code (ELTYAD) from the deck.
-  int externalNumber() const { return externalNumber_; }
-  void setExternalNumber(int n) { externalNumber_ = n; }
+  int externalNumber() const { return externalNumberValue(); }
+  void setExternalNumber(int n) { setExternalNumberValue(n); }
   int elementType() const;
   void setElementType(int t);
   int eltyad() const;
@@ -132,7 +132,6 @@ class Element : public DbObject {
   static constexpr std::uint8_t kHasOrientation = 0x01;
   std::uint8_t flags_ = 0;
   std::uint16_t nodeCount_ = 0;
-  int externalNumber_ = 0;
   // Shape, element type, ELTYAD, property set and the derived class's value: the index of the
   // combination in a model-wide table (0: all zero), as elements share a few of them.
   std::uint32_t kind_ = 0;

@@ -84,12 +84,29 @@ void miUnwatchChunk(const void* p, std::size_t bytes) {
 #endif
 }
 
+// A chunk's memory enters in bulk: its whole 2 MB stretches as huge pages where the system gives
+// them on request, and the rest a stretch of pages in one call rather than a fault each.
+void miAdviseHuge([[maybe_unused]] char* base, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+  const auto from = reinterpret_cast<std::uintptr_t>(base);
+  const std::uintptr_t to = (from + bytes) & ~(kHuge - 1);
+  if (to > from) (void)madvise(base, to - from, MADV_HUGEPAGE);
+#endif
+}
+
+void miPopulate([[maybe_unused]] char* from, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  (void)madvise(from, bytes, MADV_POPULATE_WRITE);
+#endif
+}
+
 // Node blocks in chunks of kBlocksPerChunk blocks of one size, each chunk starting at a multiple
 // of kChunkAlign: a block's number is its chunk's number and its place in the chunk, and the
 // block's address follows from the number. Numbers keep bit 31 clear.
 class MiNodeArena {
  public:
-  static constexpr unsigned kPlaceBits = 14;
+  static constexpr unsigned kPlaceBits = 16;
   static constexpr std::uint32_t kBlocksPerChunk = 1u << kPlaceBits;
   static constexpr std::size_t kGranule = 8;
   static constexpr std::size_t kLargest = 256;
@@ -110,6 +127,7 @@ class MiNodeArena {
       std::memcpy(&c.free, static_cast<char*>(p) + block - sizeof(void*), sizeof(void*));
     } else {
       if (c.cut == kBlocksPerChunk && !newChunk(c, block)) return nullptr;
+      if (c.cut == c.ready) populateAhead(c, block);
       p = chunks_[c.chunk].base + static_cast<std::size_t>(c.cut++) * block;
     }
     ++c.inUse;
@@ -171,10 +189,25 @@ class MiNodeArena {
   struct SizeClass {
     std::uint32_t chunk = 0;              // the chunk blocks are cut from
     std::uint32_t cut = kBlocksPerChunk;  // blocks cut from it
+    std::uint32_t ready = 0;              // blocks of it whose pages are in memory
     void* free = nullptr;
     std::size_t inUse = 0;
     std::vector<std::uint32_t> chunks;
   };
+
+  // Brings the pages of the next kPopulateBytes of the chunk into memory, up to the last whole
+  // page: the chunk's partial last page faults in as usual.
+  static constexpr std::size_t kPopulateBytes = std::size_t{1} << 19;
+  void populateAhead(SizeClass& c, std::size_t block) {
+    constexpr std::uintptr_t kPage = 4096;
+    const std::uint32_t stride = static_cast<std::uint32_t>(kPopulateBytes / block);
+    const std::uint32_t next = c.ready + stride < kBlocksPerChunk ? c.ready + stride : kBlocksPerChunk;
+    char* const base = chunks_[c.chunk].base;
+    const auto from = reinterpret_cast<std::uintptr_t>(base + c.ready * block) & ~(kPage - 1);
+    const auto to = reinterpret_cast<std::uintptr_t>(base + next * block) & ~(kPage - 1);
+    if (to > from) miPopulate(reinterpret_cast<char*>(from), to - from);
+    c.ready = next;
+  }
 
   bool newChunk(SizeClass& c, std::size_t block) {
     std::uint32_t n = 0;
@@ -200,11 +233,13 @@ class MiNodeArena {
     if (base > start) munmap(m, base - start);
     if (start + span > base + bytes) munmap(reinterpret_cast<void*>(base + bytes), start + span - (base + bytes));
     chunks_[n] = Chunk{reinterpret_cast<char*>(base), block};
+    miAdviseHuge(chunks_[n].base, bytes);
     miWatchChunk(chunks_[n].base, bytes);
     byBase_[base] = n;
     c.chunks.push_back(n);
     c.chunk = n;
     c.cut = 0;
+    c.ready = 0;
     return true;
   }
 

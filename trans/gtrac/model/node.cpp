@@ -10,6 +10,9 @@
 
 namespace GTraC {
 
+// Millions of nodes are made: each takes a 40-byte block of the model's arena.
+static_assert(sizeof(Node) <= 40, "a node fits a 40-byte block");
+
 Node::Node(int id)
     : DbObject(id),
       x_(1.0e28f),
@@ -31,13 +34,7 @@ Node::Node(int id, const float xyz[3], int refFrameId, int analyFrameId)
     : Node(id, xyz[0], xyz[1], xyz[2], refFrameId, analyFrameId) {}
 
 Node::Node(const Node& other)
-    : DbObject(other),
-      dofCount_(other.dofCount_),
-      x_(other.x_),
-      y_(other.y_),
-      z_(other.z_),
-      frames_(other.frames_),
-      externalNumber_(other.externalNumber_) {
+    : DbObject(other), dofCount_(other.dofCount_), x_(other.x_), y_(other.y_), z_(other.z_), frames_(other.frames_) {
   copyPackedFrom(other);
 }
 
@@ -49,7 +46,6 @@ Node& Node::operator=(const Node& other) {
     y_ = other.y_;
     z_ = other.z_;
     frames_ = other.frames_;
-    externalNumber_ = other.externalNumber_;
     copyPackedFrom(other);
   }
   return *this;

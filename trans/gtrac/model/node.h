@@ -53,8 +53,8 @@ class Node : public DbObject {
   CoordFrame* analyFrame() const { return modelindex::analyFrameOf(frames_); }
   void setAnalyFrame(CoordFrame* f) { frames_ = modelindex::framePair(refFrame(), f); }
   // The node's number outside the analysis (0 when not given).
-  int externalNumber() const { return externalNumber_; }
-  void setExternalNumber(int n) { externalNumber_ = n; }
+  int externalNumber() const { return externalNumberValue(); }
+  void setExternalNumber(int n) { setExternalNumberValue(n); }
   // The transformation number written on the node's BNDOF card; 0 before.
   int bndofFrame() const { return (flags_ & kBndofAside) ? asideBndofFrame() : 0; }
   void setBndofFrame(int frameId);
@@ -114,7 +114,6 @@ class Node : public DbObject {
   float x_, y_, z_;
   std::uint32_t frames_;      // reference and analysis frame pair
   std::uint32_t handle_ = 0;  // 0: no element has used the node
-  int externalNumber_ = 0;
 };
 
 // Debug printer: the DbObject block, coordinates and frame ids, indented.

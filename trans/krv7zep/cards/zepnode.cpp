@@ -2,6 +2,10 @@
 
 #include "trans/gtrac/model/value_table.h"
 
+// The reader's nodes and elements take the blocks of the neutral model's.
+static_assert(sizeof(CZepNode) <= 40, "a reader node fits a 40-byte block");
+static_assert(sizeof(CZepElem) <= 40, "a reader element fits a 40-byte block");
+
 CZepNode::CZepNode(int id, float x, float y, float z) : GTraC::Node(id, x, y, z, 0, 0) {}
 
 CZepNode::~CZepNode() = default;

@@ -8,7 +8,7 @@
 namespace {
 
 // The reader makes one of each per node and element of the deck.
-static_assert(sizeof(CZepNode) <= 48, "a reader node stays within 48 bytes");
+static_assert(sizeof(CZepNode) <= 40, "a reader node stays within 40 bytes");
 static_assert(sizeof(CZepElem) <= sizeof(GTraC::Element), "a reader element is no larger than an element");
 
 struct ZepElemValues {
