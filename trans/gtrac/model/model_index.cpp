@@ -84,17 +84,7 @@ void miUnwatchChunk(const void* p, std::size_t bytes) {
 #endif
 }
 
-// A chunk's memory enters in bulk: its whole 2 MB stretches as huge pages where the system gives
-// them on request, and the rest a stretch of pages in one call rather than a fault each.
-void miAdviseHuge([[maybe_unused]] char* base, [[maybe_unused]] std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
-  const auto from = reinterpret_cast<std::uintptr_t>(base);
-  const std::uintptr_t to = (from + bytes) & ~(kHuge - 1);
-  if (to > from) (void)madvise(base, to - from, MADV_HUGEPAGE);
-#endif
-}
-
+// A chunk's pages enter memory a stretch at a time, in one call rather than a fault each.
 void miPopulate([[maybe_unused]] char* from, [[maybe_unused]] std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
   (void)madvise(from, bytes, MADV_POPULATE_WRITE);
@@ -106,7 +96,7 @@ void miPopulate([[maybe_unused]] char* from, [[maybe_unused]] std::size_t bytes)
 // block's address follows from the number. Numbers keep bit 31 clear.
 class MiNodeArena {
  public:
-  static constexpr unsigned kPlaceBits = 16;
+  static constexpr unsigned kPlaceBits = 14;
   static constexpr std::uint32_t kBlocksPerChunk = 1u << kPlaceBits;
   static constexpr std::size_t kGranule = 8;
   static constexpr std::size_t kLargest = 256;
@@ -233,7 +223,6 @@ class MiNodeArena {
     if (base > start) munmap(m, base - start);
     if (start + span > base + bytes) munmap(reinterpret_cast<void*>(base + bytes), start + span - (base + bytes));
     chunks_[n] = Chunk{reinterpret_cast<char*>(base), block};
-    miAdviseHuge(chunks_[n].base, bytes);
     miWatchChunk(chunks_[n].base, bytes);
     byBase_[base] = n;
     c.chunks.push_back(n);
@@ -295,6 +284,7 @@ struct MiIndex {
   MiBits live;
   MiBits handed;
   MiChunkedTable nodes;  // (handle - kMiTableHandle) -> node outside the arena; entry 0 unused
+  std::unordered_map<const Node*, std::uint32_t> outsideHandles;  // the inverse of nodes
   // slot -> the element's block number, or kMiTableHandle + its entry in elementsOutside for an
   // element outside the arena; 0: empty. Entry 0 unused.
   MiChunked<std::uint32_t> elements;
@@ -318,6 +308,7 @@ struct MiIndex {
     if (liveNodes != 0 || holders != 0) return;
     invalidate();
     nodes.clear();
+    outsideHandles.clear();
     elements.clear();
     elementsOutside.clear();
     liveElements = 0;
@@ -411,21 +402,26 @@ std::uint32_t blockNumberOf(const void* p) { return miIndex().arena.numberOf(p);
 
 void* blockAt(std::uint32_t number) { return number == 0 ? nullptr : miIndex().arena.blockAt(number); }
 
-std::uint32_t nodeHandle(Node* n, std::uint32_t& held) {
-  if (held != 0) return held;
+std::uint32_t makeNodeHandle(Node* n) {
   MiIndex& x = miIndex();
-  const std::uint32_t number = x.arena.numberOf(n);
-  if (number != 0) {
-    x.live.set(number, true);
-    x.handed.set(number, true);
-    held = number;
+  std::uint32_t made = x.arena.numberOf(n);
+  if (made != 0) {
+    x.live.set(made, true);
+    x.handed.set(made, true);
   } else {
     if (x.nodes.size() == 0) x.nodes.push(nullptr);
-    held = kMiTableHandle | x.nodes.push(n);
+    made = kMiTableHandle | x.nodes.push(n);
+    x.outsideHandles[n] = made;
   }
   ++x.liveNodes;
   x.invalidate();
-  return held;
+  return made;
+}
+
+std::uint32_t heldNodeHandle(const Node* n) {
+  const MiIndex& x = miIndex();
+  const std::uint32_t number = x.arena.numberOf(n);
+  return number != 0 ? number : x.outsideHandles.at(n);
 }
 
 Node* nodeAt(std::uint32_t handle) { return miIndex().node(handle); }
@@ -433,9 +429,10 @@ Node* nodeAt(std::uint32_t handle) { return miIndex().node(handle); }
 void dropNode(std::uint32_t handle) {
   MiIndex& x = miIndex();
   if (handle == 0 || !x.node(handle)) return;
-  if (handle & kMiTableHandle)
+  if (handle & kMiTableHandle) {
+    x.outsideHandles.erase(x.node(handle));
     x.nodes.set(handle & ~kMiTableHandle, nullptr);
-  else
+  } else
     x.live.set(handle, false);
   --x.liveNodes;
   x.invalidate();

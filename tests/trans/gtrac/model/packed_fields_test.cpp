@@ -168,4 +168,88 @@ TEST(PackedElementFields, CopiesAndAssignmentTakeEveryValue) {
   packedExpect(c, {0, 0, 0, nullptr}, "cleared");
 }
 
+struct PackedNumbersCase {
+  int alt;
+  int external;
+};
+
+// The alternative and external numbers of nodes and elements: equal to the id, 0 or any other
+// value (kept aside), each reads back through copies, assignments and id changes.
+TEST(PackedNumbers, AltAndExternalNumbersReadBack) {
+  const PackedNumbersCase cases[] = {
+      {0, 0}, {-1, -1}, {17, 0}, {0, 17}, {-3, 2147483647}, {-2147483647 - 1, 5}, {1, 1},
+  };
+  int id = 9800;
+  for (const PackedNumbersCase& c : cases) {
+    ++id;
+    // The case's numbers, and the same with the alternative or the external number the id.
+    for (int variant = 0; variant < 3; ++variant) {
+      const int alt = variant == 1 ? id : c.alt;
+      const int ext = variant == 2 ? id : c.external;
+      GTraC::Node n(id);
+      const int nodeIds[2] = {id, id + 1};
+      GTraC::Element e(id, 2, 2, nodeIds);
+      n.setAltID(alt);
+      n.setExternalNumber(ext);
+      e.setAltID(alt);
+      e.setExternalNumber(ext);
+      const auto expect = [&](const DbObject& o, int a, int x, int wantId, const char* what) {
+        EXPECT_EQ(o.id(), wantId) << what << " case " << id << "/" << variant;
+        EXPECT_EQ(o.altID(), a) << what << " case " << id << "/" << variant;
+        const auto* asNode = dynamic_cast<const GTraC::Node*>(&o);
+        const int got = asNode ? asNode->externalNumber() : dynamic_cast<const GTraC::Element&>(o).externalNumber();
+        EXPECT_EQ(got, x) << what << " case " << id << "/" << variant;
+      };
+      expect(n, alt, ext, id, "node");
+      expect(e, alt, ext, id, "element");
+      // Copies, and assignments over objects that hold other values aside.
+      GTraC::Node nc(n);
+      GTraC::Element ec(e);
+      GTraC::Node na(id + 50);
+      na.setAltID(99);
+      na.setExternalNumber(98);
+      na = n;
+      GTraC::Element ea(id + 50);
+      ea.setAltID(99);
+      ea.setExternalNumber(98);
+      ea = e;
+      n.setAltID(12345);
+      e.setExternalNumber(12345);
+      for (const DbObject* o : {static_cast<const DbObject*>(&nc), static_cast<const DbObject*>(&na)})
+        expect(*o, alt, ext, id, "node copy");
+      for (const DbObject* o : {static_cast<const DbObject*>(&ec), static_cast<const DbObject*>(&ea)})
+        expect(*o, alt, ext, id, "element copy");
+      // A new id, and then the id that one of the numbers has, leave the numbers as they were.
+      nc.setId(id + 100);
+      expect(nc, alt, ext, id + 100, "node renumbered");
+      if (alt > 0) {
+        nc.setId(alt);
+        expect(nc, alt, ext, alt, "node given its alternative number");
+      }
+      if (ext > 0) {
+        ec.setId(ext);
+        expect(ec, alt, ext, ext, "element given its external number");
+      }
+    }
+  }
+}
+
+// An object made where a deleted one was reads none of the deleted one's numbers.
+TEST(PackedNumbers, DeletedObjectsLeaveNoNumbers) {
+  alignas(GTraC::Node) unsigned char room[sizeof(GTraC::Node)];
+  auto* first = ::new (room) GTraC::Node(9890);
+  first->setAltID(4);
+  first->setExternalNumber(5);
+  first->~Node();
+  auto* second = ::new (room) GTraC::Node(9891);
+  EXPECT_EQ(second->altID(), 0);
+  EXPECT_EQ(second->externalNumber(), 0);
+  second->setAltID(9891);
+  second->~Node();
+  auto* third = ::new (room) GTraC::Node(9892);
+  EXPECT_EQ(third->altID(), 0);
+  EXPECT_EQ(third->externalNumber(), 0);
+  third->~Node();
+}
+
 }  // namespace
