@@ -91,17 +91,31 @@ void miPopulate([[maybe_unused]] char* from, [[maybe_unused]] std::size_t bytes)
 #endif
 }
 
-// Node blocks in chunks of kBlocksPerChunk blocks of one size, each chunk starting at a multiple
-// of kChunkAlign: a block's number is its chunk's number and its place in the chunk, and the
-// block's address follows from the number. Numbers keep bit 31 clear.
+// Room for many chunks, in huge pages where the system gives them on request.
+void miAdviseHuge([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  (void)madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+}
+
+// Node blocks in chunks of kBlocksPerChunk blocks of one size: a block's number is its chunk's
+// number and its place in the chunk, and the block's address follows from the number. Numbers
+// keep bit 31 clear. A chunk is a whole number of kUnit bytes and starts at a multiple of kUnit;
+// the chunks of a size are cut one after the other from mappings of kRoomBytes, so that their
+// memory lies in long runs that the system may give as huge pages.
 class MiNodeArena {
  public:
   static constexpr unsigned kPlaceBits = 14;
   static constexpr std::uint32_t kBlocksPerChunk = 1u << kPlaceBits;
   static constexpr std::size_t kGranule = 8;
   static constexpr std::size_t kLargest = 256;
-  static constexpr std::size_t kChunkAlign = kBlocksPerChunk * kLargest;
   static constexpr std::uint32_t kMaxChunks = 1u << (31 - kPlaceBits);
+  static constexpr unsigned kUnitBits = 17;
+  static constexpr std::size_t kUnit = std::size_t{1} << kUnitBits;
+  static constexpr std::size_t kRoomAlign = std::size_t{1} << 21;
+  static constexpr std::size_t kRoomBytes = std::size_t{32} << 20;
+  static_assert(kBlocksPerChunk * kGranule == kUnit, "every chunk is whole units");
+  static_assert(kRoomBytes % kRoomAlign == 0 && kRoomBytes >= kBlocksPerChunk * kLargest);
 
   MiNodeArena() { chunks_.emplace_back(); }
 
@@ -146,10 +160,9 @@ class MiNodeArena {
   // The block's number, 0 when p is no block of the arena.
   std::uint32_t numberOf(const void* p) const {
     const auto at = reinterpret_cast<std::uintptr_t>(p);
-    const auto found = byBase_.find(at & ~(kChunkAlign - 1));
-    if (found == byBase_.end()) return 0;
+    const auto found = byUnit_.find(at >> kUnitBits);
+    if (found == byUnit_.end()) return 0;
     const Chunk& c = chunks_[found->second];
-    // Past the chunk's blocks the address is another mapping's.
     const std::size_t place = (at - reinterpret_cast<std::uintptr_t>(c.base)) / c.block;
     if (place >= kBlocksPerChunk) return 0;
     return (found->second << kPlaceBits) | static_cast<std::uint32_t>(place);
@@ -183,6 +196,9 @@ class MiNodeArena {
     void* free = nullptr;
     std::size_t inUse = 0;
     std::vector<std::uint32_t> chunks;
+    char* room = nullptr;  // where the next chunk goes
+    std::size_t roomLeft = 0;
+    std::vector<char*> rooms;  // the mappings, kRoomBytes each
   };
 
   // Brings the pages of the next kPopulateBytes of the chunk into memory, up to the last whole
@@ -210,21 +226,18 @@ class MiNodeArena {
     } else {
       return false;
     }
-    // Mapped with room to start at a multiple of kChunkAlign; the rest is unmapped again.
     const std::size_t bytes = block * kBlocksPerChunk;
-    const std::size_t span = bytes + kChunkAlign;
-    void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) {
+    if (c.roomLeft < bytes && !newRoom(c)) {
       spare_.push_back(n);
       throw std::bad_alloc();
     }
-    const auto start = reinterpret_cast<std::uintptr_t>(m);
-    const std::uintptr_t base = (start + kChunkAlign - 1) & ~(kChunkAlign - 1);
-    if (base > start) munmap(m, base - start);
-    if (start + span > base + bytes) munmap(reinterpret_cast<void*>(base + bytes), start + span - (base + bytes));
-    chunks_[n] = Chunk{reinterpret_cast<char*>(base), block};
-    miWatchChunk(chunks_[n].base, bytes);
-    byBase_[base] = n;
+    char* const base = c.room;
+    c.room += bytes;
+    c.roomLeft -= bytes;
+    chunks_[n] = Chunk{base, block};
+    miWatchChunk(base, bytes);
+    const auto unit = reinterpret_cast<std::uintptr_t>(base) >> kUnitBits;
+    for (std::size_t u = 0; u < bytes / kUnit; ++u) byUnit_[unit + u] = n;
     c.chunks.push_back(n);
     c.chunk = n;
     c.cut = 0;
@@ -232,20 +245,39 @@ class MiNodeArena {
     return true;
   }
 
+  // A mapping of kRoomBytes starting at a multiple of kRoomAlign, for the class's next chunks.
+  bool newRoom(SizeClass& c) {
+    const std::size_t span = kRoomBytes + kRoomAlign;
+    void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (m == MAP_FAILED) return false;
+    const auto start = reinterpret_cast<std::uintptr_t>(m);
+    const std::uintptr_t base = (start + kRoomAlign - 1) & ~(kRoomAlign - 1);
+    if (base > start) munmap(m, base - start);
+    if (start + span > base + kRoomBytes)
+      munmap(reinterpret_cast<void*>(base + kRoomBytes), start + span - (base + kRoomBytes));
+    c.room = reinterpret_cast<char*>(base);
+    c.roomLeft = kRoomBytes;
+    c.rooms.push_back(c.room);
+    miAdviseHuge(c.room, kRoomBytes);
+    return true;
+  }
+
   void releaseChunks(SizeClass& c) {
     for (const std::uint32_t n : c.chunks) {
-      miUnpoison(chunks_[n].base, chunks_[n].block * kBlocksPerChunk);
-      miUnwatchChunk(chunks_[n].base, chunks_[n].block * kBlocksPerChunk);
-      munmap(chunks_[n].base, chunks_[n].block * kBlocksPerChunk);
-      byBase_.erase(reinterpret_cast<std::uintptr_t>(chunks_[n].base));
+      const std::size_t bytes = chunks_[n].block * kBlocksPerChunk;
+      miUnpoison(chunks_[n].base, bytes);
+      miUnwatchChunk(chunks_[n].base, bytes);
+      const auto unit = reinterpret_cast<std::uintptr_t>(chunks_[n].base) >> kUnitBits;
+      for (std::size_t u = 0; u < bytes / kUnit; ++u) byUnit_.erase(unit + u);
       chunks_[n] = Chunk{};
       retired_.push_back(n);
     }
+    for (char* room : c.rooms) munmap(room, kRoomBytes);
     c = SizeClass{};
   }
 
-  std::vector<Chunk> chunks_;  // by number; entry 0 unused
-  std::unordered_map<std::uintptr_t, std::uint32_t> byBase_;
+  std::vector<Chunk> chunks_;                                 // by number; entry 0 unused
+  std::unordered_map<std::uintptr_t, std::uint32_t> byUnit_;  // unit of the address -> chunk
   SizeClass classes_[kLargest / kGranule + 1];
   std::vector<std::uint32_t> retired_;  // given back, numbers not yet free
   std::vector<std::uint32_t> spare_;    // free numbers

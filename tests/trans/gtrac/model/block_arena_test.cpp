@@ -17,42 +17,54 @@ namespace {
 
 namespace mi = GTraC::modelindex;
 
-// A block size that no model object has, so that these blocks are the only ones of their size.
+// Block sizes that no model object has, so that these blocks are the only ones of their sizes.
 constexpr std::size_t kArenaTestBytes = 16;
+constexpr std::size_t kArenaOtherBytes = 24;
 
 struct ArenaTestBlocks {
+  std::size_t bytes;
   std::vector<void*> blocks;
   ~ArenaTestBlocks() {
-    for (void* p : blocks) mi::freeObject(p, kArenaTestBytes);
+    for (void* p : blocks) mi::freeObject(p, bytes);
   }
 };
 
+// Blocks of two sizes cut by turns, so that their chunks take turns at the chunk numbers: where a
+// size's next block starts a new chunk its number jumps, and its address may follow on all the
+// same.
 TEST(BlockArena, NumbersNameTheirBlocksAcrossChunks) {
-  ArenaTestBlocks t;
+  ArenaTestBlocks sizes[2] = {{kArenaTestBytes, {}}, {kArenaOtherBytes, {}}};
   constexpr int kCount = 40000;  // more than two chunks of blocks
   std::set<std::uint32_t> numbers;
-  int boundaries = 0;
+  int boundaries[2] = {0, 0};
   for (int i = 0; i < kCount; ++i) {
-    void* p = mi::allocateObject(kArenaTestBytes);
-    ASSERT_NE(p, nullptr);
-    t.blocks.push_back(p);
-    const std::uint32_t n = mi::blockNumberOf(p);
-    ASSERT_NE(n, 0u) << i;
-    ASSERT_EQ(n & 0x80000000u, 0u) << i;
-    ASSERT_EQ(mi::blockAt(n), p) << i;
-    // A pointer into the block names the same block.
-    ASSERT_EQ(mi::blockNumberOf(static_cast<char*>(p) + kArenaTestBytes - 1), n) << i;
-    ASSERT_TRUE(numbers.insert(n).second) << "number given twice: " << n;
-    if (i > 0) {
-      // Within a chunk the next block has the next number; a new chunk's first block is elsewhere.
+    for (int k = 0; k < 2; ++k) {
+      ArenaTestBlocks& t = sizes[k];
+      void* p = mi::allocateObject(t.bytes);
+      ASSERT_NE(p, nullptr);
+      t.blocks.push_back(p);
+      const std::uint32_t n = mi::blockNumberOf(p);
+      ASSERT_NE(n, 0u) << i;
+      ASSERT_EQ(n & 0x80000000u, 0u) << i;
+      ASSERT_EQ(mi::blockAt(n), p) << i;
+      // A pointer into the block names the same block.
+      ASSERT_EQ(mi::blockNumberOf(static_cast<char*>(p) + t.bytes - 1), n) << i;
+      ASSERT_TRUE(numbers.insert(n).second) << "number given twice: " << n;
+      if (i == 0) continue;
+      // Within a chunk the next block has the next number and follows the one before.
       const std::uint32_t before = mi::blockNumberOf(t.blocks[i - 1]);
-      if (p == static_cast<char*>(t.blocks[i - 1]) + kArenaTestBytes)
-        ASSERT_EQ(n, before + 1) << i;
+      if (n == before + 1)
+        ASSERT_EQ(p, static_cast<char*>(t.blocks[i - 1]) + t.bytes) << i;
       else
-        ++boundaries;
+        ++boundaries[k];
     }
   }
-  EXPECT_GE(boundaries, 2);
+  EXPECT_GE(boundaries[0], 2);
+  EXPECT_GE(boundaries[1], 2);
+  // Every block still answers its number after the others were cut.
+  for (const ArenaTestBlocks& t : sizes)
+    for (std::size_t i = 0; i < t.blocks.size(); i += 997)
+      ASSERT_EQ(mi::blockAt(mi::blockNumberOf(t.blocks[i])), t.blocks[i]) << i;
   // Memory of the heap and of the stack is in no block.
   int local = 0;
   std::vector<char> heap(64);
