@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <unordered_map>
 #include <vector>
@@ -21,10 +22,62 @@ DbObject::DbObject(int id) : id_(id) { assert(id > -2); }
 
 namespace {
 
-// The alternative and external numbers of the objects that hold one other than their id or 0.
-std::unordered_map<const DbObject*, int>& dbobjectAsideNumbers(unsigned kind) {
+// Numbers of the objects that hold one other than their id or 0. An object that starts a block
+// of the model's arena has its number in pages by block number, made as values arrive and freed
+// when the last goes: however many objects hold one, a number takes 4 bytes. Other objects have
+// theirs in a map.
+class DbobjectAsideTable {
+ public:
+  // Sets the number of o; held: o holds one already.
+  void set(const DbObject* o, int value, bool held) {
+    const std::uint32_t n = blockOf(o);
+    if (n == 0) {
+      outside_[o] = value;
+      return;
+    }
+    const std::size_t at = n >> kPageBits;
+    if (at >= pages_.size()) pages_.resize(at + 1);
+    Page& page = pages_[at];
+    if (!page.values) page.values = std::make_unique<int[]>(kPageSize);
+    if (!held) ++page.held;
+    page.values[n & (kPageSize - 1)] = value;
+  }
+  // The number of an object that holds one.
+  int get(const DbObject* o) const {
+    const std::uint32_t n = blockOf(o);
+    return n == 0 ? outside_.at(o) : pages_[n >> kPageBits].values[n & (kPageSize - 1)];
+  }
+  // o, which holds a number, holds none.
+  void erase(const DbObject* o) {
+    const std::uint32_t n = blockOf(o);
+    if (n == 0) {
+      outside_.erase(o);
+      return;
+    }
+    Page& page = pages_[n >> kPageBits];
+    if (--page.held == 0) page.values.reset();
+  }
+
+ private:
+  static constexpr unsigned kPageBits = 10;
+  static constexpr std::size_t kPageSize = std::size_t{1} << kPageBits;
+  struct Page {
+    std::unique_ptr<int[]> values;
+    std::uint32_t held = 0;
+  };
+
+  static std::uint32_t blockOf(const DbObject* o) {
+    const std::uint32_t n = GTraC::modelindex::blockNumberOf(o);
+    return n != 0 && GTraC::modelindex::blockAt(n) == static_cast<const void*>(o) ? n : 0;
+  }
+
+  std::vector<Page> pages_;
+  std::unordered_map<const DbObject*, int> outside_;
+};
+
+DbobjectAsideTable& dbobjectAsideNumbers(unsigned kind) {
   // Never destroyed: objects may outlive every static object.
-  static auto* tables = new std::unordered_map<const DbObject*, int>[2];
+  static auto* tables = new DbobjectAsideTable[2];
   return tables[kind];
 }
 
@@ -70,7 +123,7 @@ void DbObject::setNumber(NumberKind k, int value) {
   const std::uint8_t isId = numberIsId(k);
   const std::uint8_t aside = numberAside(k);
   if (value != 0 && value != id_) {
-    dbobjectAsideNumbers(k)[this] = value;
+    dbobjectAsideNumbers(k).set(this, value, (bits_ & aside) != 0);
     bits_ = static_cast<std::uint8_t>((bits_ & ~isId) | aside);
     return;
   }
@@ -80,7 +133,7 @@ void DbObject::setNumber(NumberKind k, int value) {
   if (value != 0) bits_ |= isId;
 }
 
-int DbObject::asideNumber(NumberKind k) const { return dbobjectAsideNumbers(k).at(this); }
+int DbObject::asideNumber(NumberKind k) const { return dbobjectAsideNumbers(k).get(this); }
 
 void DbObject::dropAsideNumbers() {
   for (const NumberKind k : {kAltNumber, kExternalNumber})

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 // The global stores are process-wide; every test uses its own id range (9600 up).
 
@@ -250,6 +251,50 @@ TEST(PackedNumbers, DeletedObjectsLeaveNoNumbers) {
   EXPECT_EQ(third->altID(), 0);
   EXPECT_EQ(third->externalNumber(), 0);
   third->~Node();
+}
+
+// Numbers other than the id on every one of many nodes and elements made by new (in the model's
+// blocks): each reads its own, through id changes and copies; new objects in their blocks read 0.
+TEST(PackedNumbers, ManyObjectsHoldOtherNumbers) {
+  constexpr int kCount = 40000;
+  std::vector<GTraC::Node*> nodes;
+  std::vector<GTraC::Element*> elements;
+  for (int i = 1; i <= kCount; ++i) {
+    auto* n = new GTraC::Node(i);
+    n->setAltID(3 * i + 1);
+    n->setExternalNumber(-i);
+    nodes.push_back(n);
+    auto* e = new GTraC::Element(i);
+    e->setAltID(i % 2 ? i : 5 * i);
+    e->setExternalNumber(kCount + i);
+    elements.push_back(e);
+  }
+  for (int i = 1; i <= kCount; ++i) {
+    GTraC::Node* n = nodes[static_cast<std::size_t>(i - 1)];
+    GTraC::Element* e = elements[static_cast<std::size_t>(i - 1)];
+    if (i % 3 == 0) {
+      n->setId(i + 1);
+      e->setId(kCount + i);
+    }
+    ASSERT_EQ(n->altID(), 3 * i + 1) << i;
+    ASSERT_EQ(n->externalNumber(), -i) << i;
+    ASSERT_EQ(e->altID(), i % 2 ? i : 5 * i) << i;
+    ASSERT_EQ(e->externalNumber(), kCount + i) << i;
+  }
+  const GTraC::Node copy(*nodes[100]);
+  EXPECT_EQ(copy.altID(), 304);
+  EXPECT_EQ(copy.externalNumber(), -101);
+  for (GTraC::Node* n : nodes) delete n;
+  for (GTraC::Element* e : elements) delete e;
+  EXPECT_EQ(copy.altID(), 304);
+  for (int i = 0; i < 100; ++i) {
+    auto fresh = std::make_unique<GTraC::Node>(i + 1);
+    ASSERT_EQ(fresh->altID(), 0) << i;
+    ASSERT_EQ(fresh->externalNumber(), 0) << i;
+    // Numbers set again once every other has gone read back.
+    fresh->setAltID(7 * i + 2);
+    ASSERT_EQ(fresh->altID(), 7 * i + 2) << i;
+  }
 }
 
 }  // namespace
