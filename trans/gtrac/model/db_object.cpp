@@ -138,7 +138,8 @@ int DbObject::asideNumber(NumberKind k) const { return dbobjectAsideNumbers(k).g
 void DbObject::dropAsideNumbers() {
   for (const NumberKind k : {kAltNumber, kExternalNumber})
     if (bits_ & numberAside(k)) dbobjectAsideNumbers(k).erase(this);
-  bits_ &= kIncomplete;
+  bits_ &= static_cast<std::uint8_t>(
+      ~(numberIsId(kAltNumber) | numberAside(kAltNumber) | numberIsId(kExternalNumber) | numberAside(kExternalNumber)));
 }
 
 // ---- DbObjectStoreBase ----

@@ -36,6 +36,13 @@ class DbObject {
   bool operator==(const DbObject& o) const { return id_ == o.id_; }
 
  protected:
+  // Three bits of a derived class's own: 0 in a new object; a copy or an assignment leaves them to
+  // the derived class.
+  static constexpr unsigned kClassBitsMax = 0x07;
+  unsigned classBits() const { return static_cast<unsigned>(bits_ >> kClassShift); }
+  void setClassBits(unsigned v) {
+    bits_ = static_cast<std::uint8_t>((bits_ & ~kClassMask) | ((v << kClassShift) & kClassMask));
+  }
   // The object's number outside the analysis, for the classes that have one (0 when not given).
   int externalNumberValue() const { return number(kExternalNumber); }
   void setExternalNumberValue(int n) { setNumber(kExternalNumber, n); }
@@ -45,6 +52,8 @@ class DbObject {
   // as two bits each; any other value is kept in a model-wide table beside the object.
   enum NumberKind : unsigned { kAltNumber = 0, kExternalNumber = 1 };
   static constexpr std::uint8_t kIncomplete = 0x01;
+  static constexpr unsigned kClassShift = 5;
+  static constexpr std::uint8_t kClassMask = kClassBitsMax << kClassShift;
   static constexpr std::uint8_t numberIsId(NumberKind k) { return static_cast<std::uint8_t>(0x02u << (2 * k)); }
   static constexpr std::uint8_t numberAside(NumberKind k) { return static_cast<std::uint8_t>(0x04u << (2 * k)); }
 

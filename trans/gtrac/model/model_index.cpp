@@ -321,6 +321,11 @@ struct MiIndex {
   // element outside the arena; 0: empty. Entry 0 unused.
   MiChunked<std::uint32_t> elements;
   MiChunkedTable elementsOutside;  // entry 0 unused
+  // The slot of each registered element: by block number in pages made on demand, or for an
+  // element outside the arena in a map.
+  std::vector<std::unique_ptr<std::uint32_t[]>> slotPages;
+  std::unordered_map<const Element*, std::uint32_t> outsideSlots;
+  static constexpr unsigned kSlotPageBits = 10;
   std::uint32_t liveNodes = 0;
   std::uint32_t liveElements = 0;
   std::int64_t holders = 0;
@@ -343,6 +348,8 @@ struct MiIndex {
     outsideHandles.clear();
     elements.clear();
     elementsOutside.clear();
+    std::vector<std::unique_ptr<std::uint32_t[]>>().swap(slotPages);
+    outsideSlots.clear();
     liveElements = 0;
     live.clear();
     handed.clear();
@@ -481,14 +488,34 @@ std::uint32_t registerElement(Element* e) {
     if (x.elementsOutside.size() == 0) x.elementsOutside.push(nullptr);
     at = kMiTableHandle | x.elementsOutside.push(e);
   }
-  return x.elements.push(at);
+  const std::uint32_t slot = x.elements.push(at);
+  if (at & kMiTableHandle) {
+    x.outsideSlots[e] = slot;
+  } else {
+    const std::size_t page = at >> MiIndex::kSlotPageBits;
+    if (page >= x.slotPages.size()) x.slotPages.resize(page + 1);
+    if (!x.slotPages[page])
+      x.slotPages[page] = std::make_unique<std::uint32_t[]>(std::size_t{1} << MiIndex::kSlotPageBits);
+    x.slotPages[page][at & ((1u << MiIndex::kSlotPageBits) - 1)] = slot;
+  }
+  return slot;
+}
+
+std::uint32_t registeredSlot(const Element* e) {
+  const MiIndex& x = miIndex();
+  const std::uint32_t at = x.arena.numberOf(e);
+  if (at == 0) return x.outsideSlots.at(e);
+  return x.slotPages[at >> MiIndex::kSlotPageBits][at & ((1u << MiIndex::kSlotPageBits) - 1)];
 }
 
 void unregisterElement(std::uint32_t slot) {
   MiIndex& x = miIndex();
   if (!x.element(slot)) return;
   const std::uint32_t at = x.elements.get(slot);
-  if (at & kMiTableHandle) x.elementsOutside.set(at & ~kMiTableHandle, nullptr);
+  if (at & kMiTableHandle) {
+    x.outsideSlots.erase(static_cast<const Element*>(x.elementsOutside.get(at & ~kMiTableHandle)));
+    x.elementsOutside.set(at & ~kMiTableHandle, nullptr);
+  }
   x.elements.set(slot, 0);
   --x.liveElements;
   x.invalidate();

@@ -48,6 +48,8 @@ void dropNode(std::uint32_t handle);
 // ---- element registry (slot 0: not registered) ----
 // Registers e at the end of the registry; its slot.
 std::uint32_t registerElement(Element* e);
+// The slot of a registered element.
+std::uint32_t registeredSlot(const Element* e);
 // Empties the slot (the element is deleted or gives up its nodes).
 void unregisterElement(std::uint32_t slot);
 // An element holding node handles is made (+1) or deleted (-1).

@@ -7,7 +7,7 @@
 
 // The reader's nodes and elements take the blocks of the neutral model's.
 static_assert(sizeof(CZepNode) <= 32, "a reader node fits a 32-byte block");
-static_assert(sizeof(CZepElem) <= 40, "a reader element fits a 40-byte block");
+static_assert(sizeof(CZepElem) <= 32, "a reader element fits a 32-byte block");
 
 namespace {
 

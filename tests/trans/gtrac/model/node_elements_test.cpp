@@ -20,7 +20,7 @@ namespace {
 
 // Millions of each are held at once: the pool gives them blocks in steps of 8 bytes.
 static_assert(sizeof(GTraC::Node) <= 32, "a node stays within 32 bytes");
-static_assert(sizeof(GTraC::Element) <= 40, "an element stays within 40 bytes");
+static_assert(sizeof(GTraC::Element) <= 32, "an element stays within 32 bytes");
 
 std::vector<int> nelElementIds(const GTraC::Node* n) {
   std::vector<int> ids;

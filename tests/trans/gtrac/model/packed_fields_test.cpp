@@ -297,4 +297,51 @@ TEST(PackedNumbers, ManyObjectsHoldOtherNumbers) {
   }
 }
 
+struct PackedCountCase {
+  int shape;
+  int count;
+};
+
+// An element's node count is kept with its other shared values: elements of every count keep
+// their nodes, values and listing by the nodes through copies and assignments.
+TEST(PackedElementFields, NodeCountsThroughCopiesAndAssignments) {
+  const PackedCountCase cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {4, 8}, {5, 10}, {8, 20}, {8, 27}};
+  std::vector<int> ids;
+  for (int i = 0; i < 27; ++i) ids.push_back(9730 + i);
+  const GTraC::Node* first = nodeStore().findOrCreate(9730);
+  for (const PackedCountCase& c : cases) {
+    auto e = std::make_unique<GTraC::Element>(9730, c.shape, c.count, ids.data());
+    e->setElementType(c.count);
+    e->setOrientationAngle(1.5f * static_cast<float>(c.count));
+    const int listed = first->numElements();
+    const GTraC::Element copy(*e);
+    // A 4-node element takes e's values by assignment, and is listed by e's nodes after.
+    const int quad[4] = {9760, 9761, 9762, 9763};
+    GTraC::Element assigned(9731, 4, 4, quad);
+    assigned = *e;
+    for (const GTraC::Element* x :
+         {static_cast<const GTraC::Element*>(e.get()), &copy, static_cast<const GTraC::Element*>(&assigned)}) {
+      ASSERT_EQ(x->numNodes(), c.count) << c.count;
+      EXPECT_EQ(x->shape(), c.shape) << c.count;
+      EXPECT_EQ(x->elementType(), c.count) << c.count;
+      EXPECT_EQ(x->orientationAngle(), 1.5f * static_cast<float>(c.count)) << c.count;
+      for (int i = 0; i < c.count; ++i) EXPECT_EQ(x->node(i)->id(), 9730 + i) << c.count << " node " << i;
+      EXPECT_EQ(x->node(c.count), nullptr) << c.count;
+    }
+    // e and the assigned element are listed by their first node; the copy is not.
+    EXPECT_EQ(first->numElements(), listed + 1) << c.count;
+    EXPECT_EQ(first->hasElement(&assigned), 1) << c.count;
+    EXPECT_EQ(first->hasElement(&copy), 0) << c.count;
+    EXPECT_EQ(nodeStore().find(9760)->hasElement(&assigned), 0) << c.count;
+    // Assigned a placeholder, the element has no nodes and is listed no more.
+    assigned = GTraC::Element(9732);
+    EXPECT_EQ(assigned.numNodes(), 0) << c.count;
+    EXPECT_EQ(assigned.orientationKind(), 0) << c.count;
+    EXPECT_EQ(first->hasElement(&assigned), 0) << c.count;
+    e.reset();
+    EXPECT_EQ(first->numElements(), listed - 1) << c.count;
+    EXPECT_EQ(copy.numNodes(), c.count) << c.count;
+  }
+}
+
 }  // namespace
