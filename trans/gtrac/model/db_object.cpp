@@ -11,12 +11,94 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <ostream>
+#include <unordered_map>
 #include <vector>
 
 // ---- DbObject ----
 
 DbObject::DbObject(int id) : id_(id) { assert(id > -2); }
+
+namespace {
+
+// Numbers of the objects that hold one other than their id or 0. An object that starts a block
+// of the model's arena has its number in pages by block number, made as values arrive and freed
+// when the last goes: however many objects hold one, a number takes 4 bytes. Other objects have
+// theirs in a map.
+class DbobjectAsideTable {
+ public:
+  // Sets the number of o; held: o holds one already.
+  void set(const DbObject* o, int value, bool held) {
+    const std::uint32_t n = blockOf(o);
+    if (n == 0) {
+      outside_[o] = value;
+      return;
+    }
+    const std::size_t at = n >> kPageBits;
+    if (at >= pages_.size()) pages_.resize(at + 1);
+    Page& page = pages_[at];
+    if (!page.values) page.values = std::make_unique<int[]>(kPageSize);
+    if (!held) ++page.held;
+    page.values[n & (kPageSize - 1)] = value;
+  }
+  // The number of an object that holds one.
+  int get(const DbObject* o) const {
+    const std::uint32_t n = blockOf(o);
+    return n == 0 ? outside_.at(o) : pages_[n >> kPageBits].values[n & (kPageSize - 1)];
+  }
+  // o, which holds a number, holds none.
+  void erase(const DbObject* o) {
+    const std::uint32_t n = blockOf(o);
+    if (n == 0) {
+      outside_.erase(o);
+      return;
+    }
+    Page& page = pages_[n >> kPageBits];
+    if (--page.held == 0) page.values.reset();
+  }
+
+ private:
+  static constexpr unsigned kPageBits = 10;
+  static constexpr std::size_t kPageSize = std::size_t{1} << kPageBits;
+  struct Page {
+    std::unique_ptr<int[]> values;
+    std::uint32_t held = 0;
+  };
+
+  static std::uint32_t blockOf(const DbObject* o) {
+    const std::uint32_t n = GTraC::modelindex::blockNumberOf(o);
+    return n != 0 && GTraC::modelindex::blockAt(n) == static_cast<const void*>(o) ? n : 0;
+  }
+
+  std::vector<Page> pages_;
+  std::unordered_map<const DbObject*, int> outside_;
+};
+
+DbobjectAsideTable& dbobjectAsideNumbers(unsigned kind) {
+  // Never destroyed: objects may outlive every static object.
+  static auto* tables = new DbobjectAsideTable[2];
+  return tables[kind];
+}
+
+}  // namespace
+
+DbObject::DbObject(const DbObject& other) : id_(other.id_), bits_(other.bits_ & kIncomplete) {
+  setNumber(kAltNumber, other.altID());
+  setNumber(kExternalNumber, other.externalNumberValue());
+}
+
+DbObject& DbObject::operator=(const DbObject& other) {
+  if (this != &other) {
+    const int alt = other.altID();
+    const int external = other.externalNumberValue();
+    id_ = other.id_;
+    setIncomplete(other.incomplete());
+    setNumber(kAltNumber, alt);
+    setNumber(kExternalNumber, external);
+  }
+  return *this;
+}
 
 std::ostream& operator<<(std::ostream& os, const DbObject& o) {
   os << "class DbObject {";
@@ -26,11 +108,38 @@ std::ostream& operator<<(std::ostream& os, const DbObject& o) {
   return os << newlineIndent << "}" << std::flush;
 }
 
-DbObject::~DbObject() = default;
+DbObject::~DbObject() { dropAsideNumbers(); }
 
 void DbObject::setId(int newId) {
   assert(newId > -1);
+  const int alt = altID();
+  const int external = externalNumberValue();
   id_ = newId;
+  setNumber(kAltNumber, alt);
+  setNumber(kExternalNumber, external);
+}
+
+void DbObject::setNumber(NumberKind k, int value) {
+  const std::uint8_t isId = numberIsId(k);
+  const std::uint8_t aside = numberAside(k);
+  if (value != 0 && value != id_) {
+    dbobjectAsideNumbers(k).set(this, value, (bits_ & aside) != 0);
+    bits_ = static_cast<std::uint8_t>((bits_ & ~isId) | aside);
+    return;
+  }
+  if (bits_ & aside) dbobjectAsideNumbers(k).erase(this);
+  bits_ = static_cast<std::uint8_t>(bits_ & ~(isId | aside));
+  // An id of 0 with the number 0 reads as 0 either way.
+  if (value != 0) bits_ |= isId;
+}
+
+int DbObject::asideNumber(NumberKind k) const { return dbobjectAsideNumbers(k).get(this); }
+
+void DbObject::dropAsideNumbers() {
+  for (const NumberKind k : {kAltNumber, kExternalNumber})
+    if (bits_ & numberAside(k)) dbobjectAsideNumbers(k).erase(this);
+  bits_ &= static_cast<std::uint8_t>(
+      ~(numberIsId(kAltNumber) | numberAside(kAltNumber) | numberIsId(kExternalNumber) | numberAside(kExternalNumber)));
 }
 
 // ---- DbObjectStoreBase ----

@@ -17,25 +17,57 @@
 class DbObject {
  public:
   explicit DbObject(int id);
-  DbObject(const DbObject&) = default;
-  DbObject& operator=(const DbObject&) = default;
+  DbObject(const DbObject& other);
+  DbObject& operator=(const DbObject& other);
   virtual ~DbObject();
 
   int id() const { return id_; }
+  // Changes the id; the alternative and external numbers keep their values.
   void setId(int newId);
-  int altID() const { return altID_; }
-  void setAltID(int altId) { altID_ = altId; }
-  bool incomplete() const { return incomplete_ != 0; }
-  void setIncomplete(bool flag = true) { incomplete_ = flag ? 1 : 0; }
+  int altID() const { return number(kAltNumber); }
+  void setAltID(int altId) { setNumber(kAltNumber, altId); }
+  bool incomplete() const { return (bits_ & kIncomplete) != 0; }
+  void setIncomplete(bool flag = true) {
+    bits_ = static_cast<std::uint8_t>(flag ? (bits_ | kIncomplete) : (bits_ & ~kIncomplete));
+  }
 
   int idAsKey() const { return id_; }
   static bool sameId(const DbObject& a, const DbObject& b) { return a.id_ == b.id_; }
   bool operator==(const DbObject& o) const { return id_ == o.id_; }
 
+ protected:
+  // Three bits of a derived class's own: 0 in a new object; a copy or an assignment leaves them to
+  // the derived class.
+  static constexpr unsigned kClassBitsMax = 0x07;
+  unsigned classBits() const { return static_cast<unsigned>(bits_ >> kClassShift); }
+  void setClassBits(unsigned v) {
+    bits_ = static_cast<std::uint8_t>((bits_ & ~kClassMask) | ((v << kClassShift) & kClassMask));
+  }
+  // The object's number outside the analysis, for the classes that have one (0 when not given).
+  int externalNumberValue() const { return number(kExternalNumber); }
+  void setExternalNumberValue(int n) { setNumber(kExternalNumber, n); }
+
  private:
+  // The alternative and the external number: most objects hold one equal to their id or 0, kept
+  // as two bits each; any other value is kept in a model-wide table beside the object.
+  enum NumberKind : unsigned { kAltNumber = 0, kExternalNumber = 1 };
+  static constexpr std::uint8_t kIncomplete = 0x01;
+  static constexpr unsigned kClassShift = 5;
+  static constexpr std::uint8_t kClassMask = kClassBitsMax << kClassShift;
+  static constexpr std::uint8_t numberIsId(NumberKind k) { return static_cast<std::uint8_t>(0x02u << (2 * k)); }
+  static constexpr std::uint8_t numberAside(NumberKind k) { return static_cast<std::uint8_t>(0x04u << (2 * k)); }
+
+  int number(NumberKind k) const {
+    if (bits_ & numberIsId(k)) return id_;
+    return (bits_ & numberAside(k)) ? asideNumber(k) : 0;
+  }
+  void setNumber(NumberKind k, int value);
+  int asideNumber(NumberKind k) const;
+  void dropAsideNumbers();
+
   int id_;
-  int altID_ = 0;
-  unsigned char incomplete_ = 1;
+  // Derived classes place their first small members in the room after this byte.
+  std::uint8_t bits_ = kIncomplete;
 };
 
 // Debug printer: the class line, id and incomplete flag, indented.

@@ -11,10 +11,14 @@
 
 namespace GTraC {
 
+// Millions of elements are made: each takes a 32-byte block of the model's arena.
+static_assert(sizeof(Element) <= 32, "an element fits a 32-byte block");
+
 namespace {
 
 // The fields that elements share in a few combinations.
 struct ElemKind {
+  std::uint16_t nodeCount = 0;
   std::int16_t shape = 0;
   int elementType = 0;
   int eltyad = 0;
@@ -25,7 +29,7 @@ struct ElemKind {
 
 struct ElemKindHash {
   std::size_t operator()(const ElemKind& k) const {
-    std::size_t h = valueTableMix(0, static_cast<std::uint64_t>(k.shape));
+    std::size_t h = valueTableMix(k.nodeCount, static_cast<std::uint64_t>(k.shape));
     h = valueTableMix(h, static_cast<std::uint32_t>(k.elementType));
     h = valueTableMix(h, static_cast<std::uint32_t>(k.eltyad));
     h = valueTableMix(h, reinterpret_cast<std::uintptr_t>(k.propertySet));
@@ -33,7 +37,7 @@ struct ElemKindHash {
   }
 };
 
-enum ElemKindField : std::uint32_t { kElemShape, kElemType, kElemEltyad, kElemPropertySet, kElemExtra };
+enum ElemKindField : std::uint32_t { kElemShape, kElemType, kElemEltyad, kElemPropertySet, kElemExtra, kElemNodeCount };
 
 ValueTable<ElemKind, ElemKindHash>& elemKinds() {
   // Never destroyed: elements may outlive every static object.
@@ -43,41 +47,73 @@ ValueTable<ElemKind, ElemKindHash>& elemKinds() {
 
 }  // namespace
 
-int Element::shape() const { return elemKinds().at(kind_).shape; }
+namespace {
+
+// Kind indexes of the elements whose index needs more than 24 bits.
+std::unordered_map<const Element*, std::uint32_t>& elemKindsAside() {
+  // Never destroyed: elements may outlive every static object.
+  static auto& table = *new std::unordered_map<const Element*, std::uint32_t>;
+  return table;
+}
+
+constexpr std::uint32_t kElemKindInPlace = 0xFFFFFFu;
+
+}  // namespace
+
+std::uint32_t Element::kind() const {
+  if (hasFlag(kKindAside)) return elemKindsAside().at(this);
+  return (static_cast<std::uint32_t>(kindHigh_) << 16) | kindLow_;
+}
+
+void Element::setKind(std::uint32_t index) {
+  if (index <= kElemKindInPlace) {
+    if (hasFlag(kKindAside)) elemKindsAside().erase(this);
+    setFlag(kKindAside, false);
+    kindHigh_ = static_cast<std::uint8_t>(index >> 16);
+    kindLow_ = static_cast<std::uint16_t>(index);
+    return;
+  }
+  elemKindsAside()[this] = index;
+  setFlag(kKindAside, true);
+}
+
+int Element::numNodes() const { return elemKinds().at(kind()).nodeCount; }
+
+int Element::shape() const { return elemKinds().at(kind()).shape; }
 
 void Element::setShape(int shape) {
   const auto v = static_cast<std::int16_t>(shape);
-  if (v == elemKinds().at(kind_).shape) return;
-  kind_ = elemKinds().with(kind_, kElemShape, static_cast<std::uint16_t>(v), [v](ElemKind& k) { k.shape = v; });
+  if (v == elemKinds().at(kind()).shape) return;
+  setKind(elemKinds().with(kind(), kElemShape, static_cast<std::uint16_t>(v), [v](ElemKind& k) { k.shape = v; }));
 }
 
-PropertySet* Element::propertySet() const { return elemKinds().at(kind_).propertySet; }
+PropertySet* Element::propertySet() const { return elemKinds().at(kind()).propertySet; }
 
 void Element::setPropertySet(PropertySet* set) {
-  if (set == elemKinds().at(kind_).propertySet) return;
-  kind_ = elemKinds().with(kind_, kElemPropertySet, reinterpret_cast<std::uintptr_t>(set),
-                           [set](ElemKind& k) { k.propertySet = set; });
+  if (set == elemKinds().at(kind()).propertySet) return;
+  setKind(elemKinds().with(kind(), kElemPropertySet, reinterpret_cast<std::uintptr_t>(set),
+                           [set](ElemKind& k) { k.propertySet = set; }));
 }
 
-int Element::elementType() const { return elemKinds().at(kind_).elementType; }
+int Element::elementType() const { return elemKinds().at(kind()).elementType; }
 
 void Element::setElementType(int t) {
-  if (t == elemKinds().at(kind_).elementType) return;
-  kind_ = elemKinds().with(kind_, kElemType, static_cast<std::uint32_t>(t), [t](ElemKind& k) { k.elementType = t; });
+  if (t == elemKinds().at(kind()).elementType) return;
+  setKind(elemKinds().with(kind(), kElemType, static_cast<std::uint32_t>(t), [t](ElemKind& k) { k.elementType = t; }));
 }
 
-int Element::eltyad() const { return elemKinds().at(kind_).eltyad; }
+int Element::eltyad() const { return elemKinds().at(kind()).eltyad; }
 
 void Element::setEltyad(int v) {
-  if (v == elemKinds().at(kind_).eltyad) return;
-  kind_ = elemKinds().with(kind_, kElemEltyad, static_cast<std::uint32_t>(v), [v](ElemKind& k) { k.eltyad = v; });
+  if (v == elemKinds().at(kind()).eltyad) return;
+  setKind(elemKinds().with(kind(), kElemEltyad, static_cast<std::uint32_t>(v), [v](ElemKind& k) { k.eltyad = v; }));
 }
 
-std::uint32_t Element::kindExtra() const { return elemKinds().at(kind_).extra; }
+std::uint32_t Element::kindExtra() const { return elemKinds().at(kind()).extra; }
 
 void Element::setKindExtra(std::uint32_t extra) {
-  if (extra == elemKinds().at(kind_).extra) return;
-  kind_ = elemKinds().with(kind_, kElemExtra, extra, [extra](ElemKind& k) { k.extra = extra; });
+  if (extra == elemKinds().at(kind()).extra) return;
+  setKind(elemKinds().with(kind(), kElemExtra, extra, [extra](ElemKind& k) { k.extra = extra; }));
 }
 
 Element::Element(int id) : DbObject(id) {}
@@ -103,56 +139,69 @@ void Element::attachNodes(int nodeCount, const int nodeIds[]) {
   // The element moves to the end of the registry: it took its nodes last.
   releaseNodes();
   setNodeHandles(n, handles);
-  if (n > 0) slot_ = modelindex::registerElement(this);
+  if (n > 0) {
+    modelindex::registerElement(this);
+    setFlag(kRegistered, true);
+  }
 }
 
 void Element::setNodeHandles(int count, const std::uint32_t* handles) {
-  const bool held = nodeCount_ > 0;
-  if (nodeCount_ > kInPlace) delete[] nodes_.heap;
-  nodeCount_ = static_cast<std::uint16_t>(count);
+  const int had = numNodes();
+  if (had > kInPlace) delete[] nodes_.heap;
+  const auto n = static_cast<std::uint16_t>(count);
+  if (n != had) setKind(elemKinds().with(kind(), kElemNodeCount, n, [n](ElemKind& k) { k.nodeCount = n; }));
   if (count > kInPlace) nodes_.heap = new std::uint32_t[static_cast<size_t>(count)];
   std::copy(handles, handles + count, count > kInPlace ? nodes_.heap : nodes_.inPlace);
-  if (held != (count > 0)) modelindex::countHandleHolder(count > 0 ? 1 : -1);
-  if (slot_ != 0) modelindex::nodesChanged();
+  if ((had > 0) != (count > 0)) modelindex::countHandleHolder(count > 0 ? 1 : -1);
+  if (hasFlag(kRegistered)) modelindex::nodesChanged();
+}
+
+void Element::unregister() {
+  if (!hasFlag(kRegistered)) return;
+  modelindex::unregisterElement(modelindex::registeredSlot(this));
+  setFlag(kRegistered, false);
 }
 
 void Element::releaseNodes() {
-  if (slot_ != 0) modelindex::unregisterElement(slot_);
-  slot_ = 0;
+  unregister();
   setNodeHandles(0, nullptr);
 }
 
-Element::Element(const Element& other) : DbObject(other), externalNumber_(other.externalNumber_), kind_(other.kind_) {
-  setNodeHandles(other.nodeCount_, other.nodeHandles());
-  if (other.flags_ & kHasOrientation) orientation() = *orientationEntry(&other, false);
+Element::Element(const Element& other) : DbObject(other) {
+  setKind(other.kind());
+  // The kind holds the node count: the copy starts without nodes and takes the source's.
+  const std::uint32_t* handles = other.nodeHandles();
+  const int count = other.numNodes();
+  setKind(elemKinds().with(kind(), kElemNodeCount, 0, [](ElemKind& k) { k.nodeCount = 0; }));
+  setNodeHandles(count, handles);
+  if (other.hasFlag(kHasOrientation)) orientation() = *orientationEntry(&other, false);
 }
 
 Element& Element::operator=(const Element& other) {
   if (this != &other) {
     DbObject::operator=(other);
-    setNodeHandles(other.nodeCount_, other.nodeHandles());
-    if (nodeCount_ == 0 && slot_ != 0) {
-      modelindex::unregisterElement(slot_);
-      slot_ = 0;
-    }
-    if (other.flags_ & kHasOrientation) {
+    setNodeHandles(other.numNodes(), other.nodeHandles());
+    if (numNodes() == 0) unregister();
+    if (other.hasFlag(kHasOrientation)) {
       orientation() = *orientationEntry(&other, false);
-    } else if (flags_ & kHasOrientation) {
+    } else if (hasFlag(kHasOrientation)) {
       dropOrientationEntry(this);
-      flags_ &= static_cast<std::uint8_t>(~kHasOrientation);
+      setFlag(kHasOrientation, false);
     }
-    externalNumber_ = other.externalNumber_;
-    // The derived class's value stays this element's own.
+    // The derived class's value stays this element's own; the node count is this element's.
     const std::uint32_t extra = kindExtra();
-    kind_ = other.kind_;
+    const auto n = static_cast<std::uint16_t>(numNodes());
+    setKind(other.kind());
     setKindExtra(extra);
+    if (numNodes() != n) setKind(elemKinds().with(kind(), kElemNodeCount, n, [n](ElemKind& k) { k.nodeCount = n; }));
   }
   return *this;
 }
 
 Element::~Element() {
   releaseNodes();
-  if (flags_ & kHasOrientation) dropOrientationEntry(this);
+  if (hasFlag(kHasOrientation)) dropOrientationEntry(this);
+  if (hasFlag(kKindAside)) elemKindsAside().erase(this);
 }
 
 void* Element::operator new(std::size_t bytes) { return modelindex::allocateObject(bytes); }
@@ -179,20 +228,20 @@ Element::Orientation* Element::orientationEntry(const Element* e, bool make) {
 
 void Element::dropOrientationEntry(const Element* e) { elemOrientationTable<Orientation>().erase(e); }
 
-int Element::orientationKind() const { return (flags_ & kHasOrientation) ? orientationEntry(this, false)->kind : 0; }
+int Element::orientationKind() const { return hasFlag(kHasOrientation) ? orientationEntry(this, false)->kind : 0; }
 
 CoordFrame* Element::orientationFrame() const {
-  return (flags_ & kHasOrientation) ? orientationEntry(this, false)->frame : nullptr;
+  return hasFlag(kHasOrientation) ? orientationEntry(this, false)->frame : nullptr;
 }
 
 const Vector& Element::orientationVector() const {
   static const Vector none;
-  return (flags_ & kHasOrientation) ? orientationEntry(this, false)->vector : none;
+  return hasFlag(kHasOrientation) ? orientationEntry(this, false)->vector : none;
 }
 
 Element::Orientation& Element::orientation() {
   Orientation* o = orientationEntry(this, true);
-  flags_ |= kHasOrientation;
+  setFlag(kHasOrientation, true);
   return *o;
 }
 

@@ -44,17 +44,17 @@ class Element : public DbObject {
   // 1 point, 2 bar, 3 triangle, 4 quadrilateral, 5 tetrahedron,
   // 6 pyramid, 7 wedge, 8 hexahedron.
   int shape() const;
-  int numNodes() const { return nodeCount_; }
+  int numNodes() const;
   // The i-th node, null outside 0 to numNodes() - 1 (and for a deleted node).
   Node* node(int i) const;
   // The nodes' handles (modelindex::nodeAt answers the node of a handle).
-  const std::uint32_t* nodeHandles() const { return nodeCount_ > kInPlace ? nodes_.heap : nodes_.inPlace; }
+  const std::uint32_t* nodeHandles() const { return numNodes() > kInPlace ? nodes_.heap : nodes_.inPlace; }
   PropertySet* propertySet() const;
   void setPropertySet(PropertySet* set);
   // The element's number outside the analysis (0 when not given), its
   // element type code and additional type code (ELTYAD) from the deck.
-  int externalNumber() const { return externalNumber_; }
-  void setExternalNumber(int n) { externalNumber_ = n; }
+  int externalNumber() const { return externalNumberValue(); }
+  void setExternalNumber(int n) { setExternalNumberValue(n); }
   int elementType() const;
   void setElementType(int t);
   int eltyad() const;
@@ -117,7 +117,8 @@ class Element : public DbObject {
   void attachNodes(int nodeCount, const int nodeIds[]);
   // Takes the node handles; the element keeps its registry slot.
   void setNodeHandles(int count, const std::uint32_t* handles);
-  // Gives up the node handles and the registry slot.
+  // Gives up the registry slot, and with releaseNodes the node handles too.
+  void unregister();
   void releaseNodes();
   // The element's orientation, made (kind 0) on first use.
   Orientation& orientation();
@@ -127,19 +128,24 @@ class Element : public DbObject {
 
   void setShape(int shape);
 
-  // flags_: an entry in the orientation table. It and the node count fill the room after
-  // DbObject's members.
-  static constexpr std::uint8_t kHasOrientation = 0x01;
-  std::uint8_t flags_ = 0;
-  std::uint16_t nodeCount_ = 0;
-  int externalNumber_ = 0;
-  // Shape, element type, ELTYAD, property set and the derived class's value: the index of the
-  // combination in a model-wide table (0: all zero), as elements share a few of them.
-  std::uint32_t kind_ = 0;
-  std::uint32_t slot_ = 0;  // registry slot; 0: the nodes do not list the element
+  // The class bits of DbObject: an entry in the orientation table; a registry slot (the nodes
+  // list the element); the kind's index is kept in a model-wide table.
+  static constexpr unsigned kHasOrientation = 0x1;
+  static constexpr unsigned kRegistered = 0x2;
+  static constexpr unsigned kKindAside = 0x4;
+  bool hasFlag(unsigned f) const { return (classBits() & f) != 0; }
+  void setFlag(unsigned f, bool on) { setClassBits(on ? (classBits() | f) : (classBits() & ~f)); }
+
+  // Node count, shape, element type, ELTYAD, property set and the derived class's value: the
+  // index of the combination in a model-wide table (0: all zero), as elements share a few of
+  // them. Its 24 bits fill the room after DbObject's members; a larger index is kept aside.
+  std::uint32_t kind() const;
+  void setKind(std::uint32_t index);
+  std::uint8_t kindHigh_ = 0;
+  std::uint16_t kindLow_ = 0;
   union {
     std::uint32_t inPlace[kInPlace];
-    std::uint32_t* heap;  // nodeCount_ > kInPlace
+    std::uint32_t* heap;  // more than kInPlace nodes
   } nodes_ = {};
 };
 

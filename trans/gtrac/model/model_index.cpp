@@ -84,17 +84,38 @@ void miUnwatchChunk(const void* p, std::size_t bytes) {
 #endif
 }
 
-// Node blocks in chunks of kBlocksPerChunk blocks of one size, each chunk starting at a multiple
-// of kChunkAlign: a block's number is its chunk's number and its place in the chunk, and the
-// block's address follows from the number. Numbers keep bit 31 clear.
+// A chunk's pages enter memory a stretch at a time, in one call rather than a fault each.
+void miPopulate([[maybe_unused]] char* from, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  (void)madvise(from, bytes, MADV_POPULATE_WRITE);
+#endif
+}
+
+// Room for many chunks, in huge pages where the system gives them on request.
+void miAdviseHuge([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  (void)madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+}
+
+// Node blocks in chunks of kBlocksPerChunk blocks of one size: a block's number is its chunk's
+// number and its place in the chunk, and the block's address follows from the number. Numbers
+// keep bit 31 clear. A chunk is a whole number of kUnit bytes and starts at a multiple of kUnit;
+// the chunks of a size are cut one after the other from mappings of kRoomBytes, so that their
+// memory lies in long runs that the system may give as huge pages.
 class MiNodeArena {
  public:
   static constexpr unsigned kPlaceBits = 14;
   static constexpr std::uint32_t kBlocksPerChunk = 1u << kPlaceBits;
   static constexpr std::size_t kGranule = 8;
   static constexpr std::size_t kLargest = 256;
-  static constexpr std::size_t kChunkAlign = kBlocksPerChunk * kLargest;
   static constexpr std::uint32_t kMaxChunks = 1u << (31 - kPlaceBits);
+  static constexpr unsigned kUnitBits = 17;
+  static constexpr std::size_t kUnit = std::size_t{1} << kUnitBits;
+  static constexpr std::size_t kRoomAlign = std::size_t{1} << 21;
+  static constexpr std::size_t kRoomBytes = std::size_t{32} << 20;
+  static_assert(kBlocksPerChunk * kGranule == kUnit, "every chunk is whole units");
+  static_assert(kRoomBytes % kRoomAlign == 0 && kRoomBytes >= kBlocksPerChunk * kLargest);
 
   MiNodeArena() { chunks_.emplace_back(); }
 
@@ -110,6 +131,7 @@ class MiNodeArena {
       std::memcpy(&c.free, static_cast<char*>(p) + block - sizeof(void*), sizeof(void*));
     } else {
       if (c.cut == kBlocksPerChunk && !newChunk(c, block)) return nullptr;
+      if (c.cut == c.ready) populateAhead(c, block);
       p = chunks_[c.chunk].base + static_cast<std::size_t>(c.cut++) * block;
     }
     ++c.inUse;
@@ -138,10 +160,9 @@ class MiNodeArena {
   // The block's number, 0 when p is no block of the arena.
   std::uint32_t numberOf(const void* p) const {
     const auto at = reinterpret_cast<std::uintptr_t>(p);
-    const auto found = byBase_.find(at & ~(kChunkAlign - 1));
-    if (found == byBase_.end()) return 0;
+    const auto found = byUnit_.find(at >> kUnitBits);
+    if (found == byUnit_.end()) return 0;
     const Chunk& c = chunks_[found->second];
-    // Past the chunk's blocks the address is another mapping's.
     const std::size_t place = (at - reinterpret_cast<std::uintptr_t>(c.base)) / c.block;
     if (place >= kBlocksPerChunk) return 0;
     return (found->second << kPlaceBits) | static_cast<std::uint32_t>(place);
@@ -171,10 +192,28 @@ class MiNodeArena {
   struct SizeClass {
     std::uint32_t chunk = 0;              // the chunk blocks are cut from
     std::uint32_t cut = kBlocksPerChunk;  // blocks cut from it
+    std::uint32_t ready = 0;              // blocks of it whose pages are in memory
     void* free = nullptr;
     std::size_t inUse = 0;
     std::vector<std::uint32_t> chunks;
+    char* room = nullptr;  // where the next chunk goes
+    std::size_t roomLeft = 0;
+    std::vector<char*> rooms;  // the mappings, kRoomBytes each
   };
+
+  // Brings the pages of the next kPopulateBytes of the chunk into memory, up to the last whole
+  // page: the chunk's partial last page faults in as usual.
+  static constexpr std::size_t kPopulateBytes = std::size_t{1} << 19;
+  void populateAhead(SizeClass& c, std::size_t block) {
+    constexpr std::uintptr_t kPage = 4096;
+    const std::uint32_t stride = static_cast<std::uint32_t>(kPopulateBytes / block);
+    const std::uint32_t next = c.ready + stride < kBlocksPerChunk ? c.ready + stride : kBlocksPerChunk;
+    char* const base = chunks_[c.chunk].base;
+    const auto from = reinterpret_cast<std::uintptr_t>(base + c.ready * block) & ~(kPage - 1);
+    const auto to = reinterpret_cast<std::uintptr_t>(base + next * block) & ~(kPage - 1);
+    if (to > from) miPopulate(reinterpret_cast<char*>(from), to - from);
+    c.ready = next;
+  }
 
   bool newChunk(SizeClass& c, std::size_t block) {
     std::uint32_t n = 0;
@@ -187,41 +226,58 @@ class MiNodeArena {
     } else {
       return false;
     }
-    // Mapped with room to start at a multiple of kChunkAlign; the rest is unmapped again.
     const std::size_t bytes = block * kBlocksPerChunk;
-    const std::size_t span = bytes + kChunkAlign;
-    void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) {
+    if (c.roomLeft < bytes && !newRoom(c)) {
       spare_.push_back(n);
       throw std::bad_alloc();
     }
-    const auto start = reinterpret_cast<std::uintptr_t>(m);
-    const std::uintptr_t base = (start + kChunkAlign - 1) & ~(kChunkAlign - 1);
-    if (base > start) munmap(m, base - start);
-    if (start + span > base + bytes) munmap(reinterpret_cast<void*>(base + bytes), start + span - (base + bytes));
-    chunks_[n] = Chunk{reinterpret_cast<char*>(base), block};
-    miWatchChunk(chunks_[n].base, bytes);
-    byBase_[base] = n;
+    char* const base = c.room;
+    c.room += bytes;
+    c.roomLeft -= bytes;
+    chunks_[n] = Chunk{base, block};
+    miWatchChunk(base, bytes);
+    const auto unit = reinterpret_cast<std::uintptr_t>(base) >> kUnitBits;
+    for (std::size_t u = 0; u < bytes / kUnit; ++u) byUnit_[unit + u] = n;
     c.chunks.push_back(n);
     c.chunk = n;
     c.cut = 0;
+    c.ready = 0;
+    return true;
+  }
+
+  // A mapping of kRoomBytes starting at a multiple of kRoomAlign, for the class's next chunks.
+  bool newRoom(SizeClass& c) {
+    const std::size_t span = kRoomBytes + kRoomAlign;
+    void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (m == MAP_FAILED) return false;
+    const auto start = reinterpret_cast<std::uintptr_t>(m);
+    const std::uintptr_t base = (start + kRoomAlign - 1) & ~(kRoomAlign - 1);
+    if (base > start) munmap(m, base - start);
+    if (start + span > base + kRoomBytes)
+      munmap(reinterpret_cast<void*>(base + kRoomBytes), start + span - (base + kRoomBytes));
+    c.room = reinterpret_cast<char*>(base);
+    c.roomLeft = kRoomBytes;
+    c.rooms.push_back(c.room);
+    miAdviseHuge(c.room, kRoomBytes);
     return true;
   }
 
   void releaseChunks(SizeClass& c) {
     for (const std::uint32_t n : c.chunks) {
-      miUnpoison(chunks_[n].base, chunks_[n].block * kBlocksPerChunk);
-      miUnwatchChunk(chunks_[n].base, chunks_[n].block * kBlocksPerChunk);
-      munmap(chunks_[n].base, chunks_[n].block * kBlocksPerChunk);
-      byBase_.erase(reinterpret_cast<std::uintptr_t>(chunks_[n].base));
+      const std::size_t bytes = chunks_[n].block * kBlocksPerChunk;
+      miUnpoison(chunks_[n].base, bytes);
+      miUnwatchChunk(chunks_[n].base, bytes);
+      const auto unit = reinterpret_cast<std::uintptr_t>(chunks_[n].base) >> kUnitBits;
+      for (std::size_t u = 0; u < bytes / kUnit; ++u) byUnit_.erase(unit + u);
       chunks_[n] = Chunk{};
       retired_.push_back(n);
     }
+    for (char* room : c.rooms) munmap(room, kRoomBytes);
     c = SizeClass{};
   }
 
-  std::vector<Chunk> chunks_;  // by number; entry 0 unused
-  std::unordered_map<std::uintptr_t, std::uint32_t> byBase_;
+  std::vector<Chunk> chunks_;                                 // by number; entry 0 unused
+  std::unordered_map<std::uintptr_t, std::uint32_t> byUnit_;  // unit of the address -> chunk
   SizeClass classes_[kLargest / kGranule + 1];
   std::vector<std::uint32_t> retired_;  // given back, numbers not yet free
   std::vector<std::uint32_t> spare_;    // free numbers
@@ -260,10 +316,16 @@ struct MiIndex {
   MiBits live;
   MiBits handed;
   MiChunkedTable nodes;  // (handle - kMiTableHandle) -> node outside the arena; entry 0 unused
+  std::unordered_map<const Node*, std::uint32_t> outsideHandles;  // the inverse of nodes
   // slot -> the element's block number, or kMiTableHandle + its entry in elementsOutside for an
   // element outside the arena; 0: empty. Entry 0 unused.
   MiChunked<std::uint32_t> elements;
   MiChunkedTable elementsOutside;  // entry 0 unused
+  // The slot of each registered element: by block number in pages made on demand, or for an
+  // element outside the arena in a map.
+  std::vector<std::unique_ptr<std::uint32_t[]>> slotPages;
+  std::unordered_map<const Element*, std::uint32_t> outsideSlots;
+  static constexpr unsigned kSlotPageBits = 10;
   std::uint32_t liveNodes = 0;
   std::uint32_t liveElements = 0;
   std::int64_t holders = 0;
@@ -283,8 +345,11 @@ struct MiIndex {
     if (liveNodes != 0 || holders != 0) return;
     invalidate();
     nodes.clear();
+    outsideHandles.clear();
     elements.clear();
     elementsOutside.clear();
+    std::vector<std::unique_ptr<std::uint32_t[]>>().swap(slotPages);
+    outsideSlots.clear();
     liveElements = 0;
     live.clear();
     handed.clear();
@@ -376,21 +441,26 @@ std::uint32_t blockNumberOf(const void* p) { return miIndex().arena.numberOf(p);
 
 void* blockAt(std::uint32_t number) { return number == 0 ? nullptr : miIndex().arena.blockAt(number); }
 
-std::uint32_t nodeHandle(Node* n, std::uint32_t& held) {
-  if (held != 0) return held;
+std::uint32_t makeNodeHandle(Node* n) {
   MiIndex& x = miIndex();
-  const std::uint32_t number = x.arena.numberOf(n);
-  if (number != 0) {
-    x.live.set(number, true);
-    x.handed.set(number, true);
-    held = number;
+  std::uint32_t made = x.arena.numberOf(n);
+  if (made != 0) {
+    x.live.set(made, true);
+    x.handed.set(made, true);
   } else {
     if (x.nodes.size() == 0) x.nodes.push(nullptr);
-    held = kMiTableHandle | x.nodes.push(n);
+    made = kMiTableHandle | x.nodes.push(n);
+    x.outsideHandles[n] = made;
   }
   ++x.liveNodes;
   x.invalidate();
-  return held;
+  return made;
+}
+
+std::uint32_t heldNodeHandle(const Node* n) {
+  const MiIndex& x = miIndex();
+  const std::uint32_t number = x.arena.numberOf(n);
+  return number != 0 ? number : x.outsideHandles.at(n);
 }
 
 Node* nodeAt(std::uint32_t handle) { return miIndex().node(handle); }
@@ -398,9 +468,10 @@ Node* nodeAt(std::uint32_t handle) { return miIndex().node(handle); }
 void dropNode(std::uint32_t handle) {
   MiIndex& x = miIndex();
   if (handle == 0 || !x.node(handle)) return;
-  if (handle & kMiTableHandle)
+  if (handle & kMiTableHandle) {
+    x.outsideHandles.erase(x.node(handle));
     x.nodes.set(handle & ~kMiTableHandle, nullptr);
-  else
+  } else
     x.live.set(handle, false);
   --x.liveNodes;
   x.invalidate();
@@ -417,14 +488,34 @@ std::uint32_t registerElement(Element* e) {
     if (x.elementsOutside.size() == 0) x.elementsOutside.push(nullptr);
     at = kMiTableHandle | x.elementsOutside.push(e);
   }
-  return x.elements.push(at);
+  const std::uint32_t slot = x.elements.push(at);
+  if (at & kMiTableHandle) {
+    x.outsideSlots[e] = slot;
+  } else {
+    const std::size_t page = at >> MiIndex::kSlotPageBits;
+    if (page >= x.slotPages.size()) x.slotPages.resize(page + 1);
+    if (!x.slotPages[page])
+      x.slotPages[page] = std::make_unique<std::uint32_t[]>(std::size_t{1} << MiIndex::kSlotPageBits);
+    x.slotPages[page][at & ((1u << MiIndex::kSlotPageBits) - 1)] = slot;
+  }
+  return slot;
+}
+
+std::uint32_t registeredSlot(const Element* e) {
+  const MiIndex& x = miIndex();
+  const std::uint32_t at = x.arena.numberOf(e);
+  if (at == 0) return x.outsideSlots.at(e);
+  return x.slotPages[at >> MiIndex::kSlotPageBits][at & ((1u << MiIndex::kSlotPageBits) - 1)];
 }
 
 void unregisterElement(std::uint32_t slot) {
   MiIndex& x = miIndex();
   if (!x.element(slot)) return;
   const std::uint32_t at = x.elements.get(slot);
-  if (at & kMiTableHandle) x.elementsOutside.set(at & ~kMiTableHandle, nullptr);
+  if (at & kMiTableHandle) {
+    x.outsideSlots.erase(static_cast<const Element*>(x.elementsOutside.get(at & ~kMiTableHandle)));
+    x.elementsOutside.set(at & ~kMiTableHandle, nullptr);
+  }
   x.elements.set(slot, 0);
   --x.liveElements;
   x.invalidate();

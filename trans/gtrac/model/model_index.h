@@ -37,8 +37,10 @@ std::uint32_t blockNumberOf(const void* p);
 void* blockAt(std::uint32_t number);
 
 // ---- node handles (0: none) ----
-// The node's handle, made when it has none.
-std::uint32_t nodeHandle(Node* n, std::uint32_t& held);
+// A new handle for a node that has none, and the handle of a node that has one: a node in the
+// arena has its block's number, so only the nodes made elsewhere are kept in a table.
+std::uint32_t makeNodeHandle(Node* n);
+std::uint32_t heldNodeHandle(const Node* n);
 Node* nodeAt(std::uint32_t handle);
 // The node with this handle is being deleted.
 void dropNode(std::uint32_t handle);
@@ -46,6 +48,8 @@ void dropNode(std::uint32_t handle);
 // ---- element registry (slot 0: not registered) ----
 // Registers e at the end of the registry; its slot.
 std::uint32_t registerElement(Element* e);
+// The slot of a registered element.
+std::uint32_t registeredSlot(const Element* e);
 // Empties the slot (the element is deleted or gives up its nodes).
 void unregisterElement(std::uint32_t slot);
 // An element holding node handles is made (+1) or deleted (-1).

@@ -10,6 +10,9 @@
 
 namespace GTraC {
 
+// Millions of nodes are made: each takes a 32-byte block of the model's arena.
+static_assert(sizeof(Node) <= 32, "a node fits a 32-byte block");
+
 Node::Node(int id)
     : DbObject(id),
       x_(1.0e28f),
@@ -31,13 +34,7 @@ Node::Node(int id, const float xyz[3], int refFrameId, int analyFrameId)
     : Node(id, xyz[0], xyz[1], xyz[2], refFrameId, analyFrameId) {}
 
 Node::Node(const Node& other)
-    : DbObject(other),
-      dofCount_(other.dofCount_),
-      x_(other.x_),
-      y_(other.y_),
-      z_(other.z_),
-      frames_(other.frames_),
-      externalNumber_(other.externalNumber_) {
+    : DbObject(other), dofCount_(other.dofCount_), x_(other.x_), y_(other.y_), z_(other.z_), frames_(other.frames_) {
   copyPackedFrom(other);
 }
 
@@ -49,7 +46,6 @@ Node& Node::operator=(const Node& other) {
     y_ = other.y_;
     z_ = other.z_;
     frames_ = other.frames_;
-    externalNumber_ = other.externalNumber_;
     copyPackedFrom(other);
   }
   return *this;
@@ -57,7 +53,7 @@ Node& Node::operator=(const Node& other) {
 
 Node::~Node() {
   dropAside();
-  modelindex::dropNode(handle_);
+  if (flags_ & kHasHandle) modelindex::dropNode(heldHandle());
 }
 
 namespace {
@@ -133,11 +129,11 @@ void Node::dropAside() {
   if (dofDigits_ & kDofCodeAside) nodeAside().dofCodes.erase(this);
   if (flags_ & kBndofAside) nodeAside().bndofFrames.erase(this);
   dofDigits_ = 0;
-  flags_ = 0;
+  flags_ &= static_cast<std::uint8_t>(~kBndofAside);
 }
 
 int Node::hasElement(const Element* e) const {
-  const modelindex::ElementRow row = modelindex::elementsOf(handle_);
+  const modelindex::ElementRow row = modelindex::elementsOf(heldHandle());
   for (std::uint32_t i = 0; i < row.size; ++i)
     if (modelindex::registeredElement(row.first[i]) == e) return 1;
   return 0;
@@ -150,7 +146,7 @@ void Node::operator delete(void* p, std::size_t bytes) { modelindex::freeObject(
 void Node::computeDofs() {
   int request = 0;
   int propType = 0;
-  const modelindex::ElementRow row = modelindex::elementsOf(handle_);
+  const modelindex::ElementRow row = modelindex::elementsOf(heldHandle());
   for (std::uint32_t i = 0; i < row.size; ++i) {
     const Element* e = modelindex::registeredElement(row.first[i]);
     if (!e) continue;

@@ -53,24 +53,28 @@ class Node : public DbObject {
   CoordFrame* analyFrame() const { return modelindex::analyFrameOf(frames_); }
   void setAnalyFrame(CoordFrame* f) { frames_ = modelindex::framePair(refFrame(), f); }
   // The node's number outside the analysis (0 when not given).
-  int externalNumber() const { return externalNumber_; }
-  void setExternalNumber(int n) { externalNumber_ = n; }
+  int externalNumber() const { return externalNumberValue(); }
+  void setExternalNumber(int n) { setExternalNumberValue(n); }
   // The transformation number written on the node's BNDOF card; 0 before.
   int bndofFrame() const { return (flags_ & kBndofAside) ? asideBndofFrame() : 0; }
   void setBndofFrame(int frameId);
 
   // The elements that use the node, in the order they took their nodes, an element once per
   // use of the node.
-  int numElements() const { return static_cast<int>(modelindex::elementsOf(handle_).size); }
+  int numElements() const { return static_cast<int>(modelindex::elementsOf(heldHandle()).size); }
   // Bounds-checked (RWBoundsErr).
   Element* element(int i) const {
-    const modelindex::ElementRow row = modelindex::elementsOf(handle_);
+    const modelindex::ElementRow row = modelindex::elementsOf(heldHandle());
     if (static_cast<size_t>(i) >= row.size) rw_detail::throwBounds(static_cast<size_t>(i), row.size);
     return modelindex::registeredElement(row.first[i]);
   }
   int hasElement(const Element* e) const;
   // The node's handle in the model's node table, made when it has none.
-  std::uint32_t handle() { return modelindex::nodeHandle(this, handle_); }
+  std::uint32_t handle() {
+    if (flags_ & kHasHandle) return modelindex::heldNodeHandle(this);
+    flags_ |= kHasHandle;
+    return modelindex::makeNodeHandle(this);
+  }
 
   // The degrees of freedom from the elements that use the node: 3 (code 123) when every one is a
   // solid or has property type 37 (an element without a property set takes the type of the one
@@ -94,12 +98,29 @@ class Node : public DbObject {
   // database; the number created.
   static int dbPut(NodeStore& store);
 
+ protected:
+  // Six bits of a derived class's own, 0 in a new node; a copy or an assignment leaves them to the
+  // derived class.
+  static constexpr unsigned kDerivedBitsMax = 0x3F;
+  unsigned derivedBits() const { return static_cast<unsigned>(flags_ >> kDerivedShift); }
+  void setDerivedBits(unsigned bits) {
+    flags_ = static_cast<std::uint8_t>((flags_ & ~kDerivedMask) | ((bits << kDerivedShift) & kDerivedMask));
+  }
+
  private:
   // dofDigits_: bit d - 1 set for each digit d of the degree-of-freedom code, when the code's
   // digits rise from 1 to 6 (123, 123456, 15); other codes are kept in a model-wide table.
   static constexpr std::uint8_t kDofCodeAside = 0x80;
-  // flags_: a BNDOF frame is kept in a model-wide table (few nodes have one).
+  // flags_: a BNDOF frame is kept in a model-wide table (few nodes have one); the node has a
+  // handle (its block's number, or for a node outside the arena an entry of the node table); the
+  // derived class's bits.
   static constexpr std::uint8_t kBndofAside = 0x01;
+  static constexpr std::uint8_t kHasHandle = 0x02;
+  static constexpr unsigned kDerivedShift = 2;
+  static constexpr std::uint8_t kDerivedMask = kDerivedBitsMax << kDerivedShift;
+
+  // The handle, 0 when no element has used the node.
+  std::uint32_t heldHandle() const { return (flags_ & kHasHandle) ? modelindex::heldNodeHandle(this) : 0; }
 
   void setDofCode(int code);
   int asideBndofFrame() const;
@@ -112,9 +133,7 @@ class Node : public DbObject {
   std::uint8_t dofDigits_ = 0;
   std::uint8_t flags_ = 0;
   float x_, y_, z_;
-  std::uint32_t frames_;      // reference and analysis frame pair
-  std::uint32_t handle_ = 0;  // 0: no element has used the node
-  int externalNumber_ = 0;
+  std::uint32_t frames_;  // reference and analysis frame pair
 };
 
 // Debug printer: the DbObject block, coordinates and frame ids, indented.

@@ -2,9 +2,53 @@
 
 #include "trans/gtrac/model/value_table.h"
 
+#include <cmath>
+#include <unordered_map>
+
+// The reader's nodes and elements take the blocks of the neutral model's.
+static_assert(sizeof(CZepNode) <= 32, "a reader node fits a 32-byte block");
+static_assert(sizeof(CZepElem) <= 32, "a reader element fits a 32-byte block");
+
+namespace {
+
+// The degree-of-freedom counts read for the reader nodes whose count is no small whole number.
+std::unordered_map<const CZepNode*, float>& zepAsideDofs() {
+  // Never destroyed: nodes may outlive every static object.
+  static auto& table = *new std::unordered_map<const CZepNode*, float>;
+  return table;
+}
+
+}  // namespace
+
 CZepNode::CZepNode(int id, float x, float y, float z) : GTraC::Node(id, x, y, z, 0, 0) {}
 
-CZepNode::~CZepNode() = default;
+CZepNode::CZepNode(const CZepNode& other) : GTraC::Node(other) { setNumDofsRead(other.numDofsRead()); }
+
+CZepNode& CZepNode::operator=(const CZepNode& other) {
+  if (this != &other) {
+    GTraC::Node::operator=(other);
+    setNumDofsRead(other.numDofsRead());
+  }
+  return *this;
+}
+
+CZepNode::~CZepNode() {
+  if (derivedBits() == kDofsAside) zepAsideDofs().erase(this);
+}
+
+void CZepNode::setNumDofsRead(float n) {
+  // A whole number below kDofsAside, not -0: its value is the bits.
+  const bool inBits = n >= 0.0f && n < static_cast<float>(kDofsAside) && n == std::floor(n) && !std::signbit(n);
+  if (inBits) {
+    if (derivedBits() == kDofsAside) zepAsideDofs().erase(this);
+    setDerivedBits(static_cast<unsigned>(n));
+    return;
+  }
+  zepAsideDofs()[this] = n;
+  setDerivedBits(kDofsAside);
+}
+
+float CZepNode::asideNumDofsRead() const { return zepAsideDofs().at(this); }
 
 CZepElem::CZepElem(int id, int shape, int nodeCount, const int nodeIds[])
     : GTraC::Element(id, shape, nodeCount, nodeIds) {}

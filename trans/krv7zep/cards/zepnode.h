@@ -14,13 +14,21 @@ class CZepNode : public GTraC::Node {
  public:
   // Global frames, 0 degrees of freedom, external number 0.
   CZepNode(int id, float x, float y, float z);
+  CZepNode(const CZepNode& other);
+  CZepNode& operator=(const CZepNode& other);
   ~CZepNode() override;
 
-  float numDofsRead() const { return numDofsRead_; }
-  void setNumDofsRead(float n) { numDofsRead_ = n; }
+  // The count is kept in the node's derived bits when it is a whole number that they hold, else
+  // in a model-wide table beside the node.
+  float numDofsRead() const {
+    const unsigned bits = derivedBits();
+    return bits != kDofsAside ? static_cast<float>(bits) : asideNumDofsRead();
+  }
+  void setNumDofsRead(float n);
 
  private:
-  float numDofsRead_ = 0.0f;
+  static constexpr unsigned kDofsAside = kDerivedBitsMax;
+  float asideNumDofsRead() const;
 };
 
 // An element made by a GELMNT1 card. The external number, element type and

@@ -1,7 +1,5 @@
 #include "trans/krv7zep/main/reversemodel.h"
 
-#include <vector>
-
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/node.h"
@@ -10,15 +8,13 @@
 
 namespace {
 
-// Deletes every object of the store and leaves it empty, its room given back.
+// Deletes every object of the store and leaves it empty, its room given back. The walk reads
+// only the store's entries, never a deleted object, so no list of the objects is made.
 template <class T>
 void reversemodelDeleteAll(DbObjectStore<T>& store) {
-  std::vector<T*> all;
-  all.reserve(static_cast<std::size_t>(store.entries()));
   DbObjectStoreIterator<T> it(store);
-  while (T* o = it()) all.push_back(o);
+  while (T* o = it()) delete o;
   store.resize(0);
-  for (T* o : all) delete o;
 }
 
 // The driver's view of the reverse-translation model.

@@ -19,8 +19,8 @@
 namespace {
 
 // Millions of each are held at once: the pool gives them blocks in steps of 8 bytes.
-static_assert(sizeof(GTraC::Node) <= 48, "a node stays within 48 bytes");
-static_assert(sizeof(GTraC::Element) <= 48, "an element stays within 48 bytes");
+static_assert(sizeof(GTraC::Node) <= 32, "a node stays within 32 bytes");
+static_assert(sizeof(GTraC::Element) <= 32, "an element stays within 32 bytes");
 
 std::vector<int> nelElementIds(const GTraC::Node* n) {
   std::vector<int> ids;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 // The global stores are process-wide; every test uses its own id range (9600 up).
 
@@ -166,6 +167,181 @@ TEST(PackedElementFields, CopiesAndAssignmentTakeEveryValue) {
   GTraC::Element plain(9713);
   c = plain;
   packedExpect(c, {0, 0, 0, nullptr}, "cleared");
+}
+
+struct PackedNumbersCase {
+  int alt;
+  int external;
+};
+
+// The alternative and external numbers of nodes and elements: equal to the id, 0 or any other
+// value (kept aside), each reads back through copies, assignments and id changes.
+TEST(PackedNumbers, AltAndExternalNumbersReadBack) {
+  const PackedNumbersCase cases[] = {
+      {0, 0}, {-1, -1}, {17, 0}, {0, 17}, {-3, 2147483647}, {-2147483647 - 1, 5}, {1, 1},
+  };
+  int id = 9800;
+  for (const PackedNumbersCase& c : cases) {
+    ++id;
+    // The case's numbers, and the same with the alternative or the external number the id.
+    for (int variant = 0; variant < 3; ++variant) {
+      const int alt = variant == 1 ? id : c.alt;
+      const int ext = variant == 2 ? id : c.external;
+      GTraC::Node n(id);
+      const int nodeIds[2] = {id, id + 1};
+      GTraC::Element e(id, 2, 2, nodeIds);
+      n.setAltID(alt);
+      n.setExternalNumber(ext);
+      e.setAltID(alt);
+      e.setExternalNumber(ext);
+      const auto expect = [&](const DbObject& o, int a, int x, int wantId, const char* what) {
+        EXPECT_EQ(o.id(), wantId) << what << " case " << id << "/" << variant;
+        EXPECT_EQ(o.altID(), a) << what << " case " << id << "/" << variant;
+        const auto* asNode = dynamic_cast<const GTraC::Node*>(&o);
+        const int got = asNode ? asNode->externalNumber() : dynamic_cast<const GTraC::Element&>(o).externalNumber();
+        EXPECT_EQ(got, x) << what << " case " << id << "/" << variant;
+      };
+      expect(n, alt, ext, id, "node");
+      expect(e, alt, ext, id, "element");
+      // Copies, and assignments over objects that hold other values aside.
+      GTraC::Node nc(n);
+      GTraC::Element ec(e);
+      GTraC::Node na(id + 50);
+      na.setAltID(99);
+      na.setExternalNumber(98);
+      na = n;
+      GTraC::Element ea(id + 50);
+      ea.setAltID(99);
+      ea.setExternalNumber(98);
+      ea = e;
+      n.setAltID(12345);
+      e.setExternalNumber(12345);
+      for (const DbObject* o : {static_cast<const DbObject*>(&nc), static_cast<const DbObject*>(&na)})
+        expect(*o, alt, ext, id, "node copy");
+      for (const DbObject* o : {static_cast<const DbObject*>(&ec), static_cast<const DbObject*>(&ea)})
+        expect(*o, alt, ext, id, "element copy");
+      // A new id, and then the id that one of the numbers has, leave the numbers as they were.
+      nc.setId(id + 100);
+      expect(nc, alt, ext, id + 100, "node renumbered");
+      if (alt > 0) {
+        nc.setId(alt);
+        expect(nc, alt, ext, alt, "node given its alternative number");
+      }
+      if (ext > 0) {
+        ec.setId(ext);
+        expect(ec, alt, ext, ext, "element given its external number");
+      }
+    }
+  }
+}
+
+// An object made where a deleted one was reads none of the deleted one's numbers.
+TEST(PackedNumbers, DeletedObjectsLeaveNoNumbers) {
+  alignas(GTraC::Node) unsigned char room[sizeof(GTraC::Node)];
+  auto* first = ::new (room) GTraC::Node(9890);
+  first->setAltID(4);
+  first->setExternalNumber(5);
+  first->~Node();
+  auto* second = ::new (room) GTraC::Node(9891);
+  EXPECT_EQ(second->altID(), 0);
+  EXPECT_EQ(second->externalNumber(), 0);
+  second->setAltID(9891);
+  second->~Node();
+  auto* third = ::new (room) GTraC::Node(9892);
+  EXPECT_EQ(third->altID(), 0);
+  EXPECT_EQ(third->externalNumber(), 0);
+  third->~Node();
+}
+
+// Numbers other than the id on every one of many nodes and elements made by new (in the model's
+// blocks): each reads its own, through id changes and copies; new objects in their blocks read 0.
+TEST(PackedNumbers, ManyObjectsHoldOtherNumbers) {
+  constexpr int kCount = 40000;
+  std::vector<GTraC::Node*> nodes;
+  std::vector<GTraC::Element*> elements;
+  for (int i = 1; i <= kCount; ++i) {
+    auto* n = new GTraC::Node(i);
+    n->setAltID(3 * i + 1);
+    n->setExternalNumber(-i);
+    nodes.push_back(n);
+    auto* e = new GTraC::Element(i);
+    e->setAltID(i % 2 ? i : 5 * i);
+    e->setExternalNumber(kCount + i);
+    elements.push_back(e);
+  }
+  for (int i = 1; i <= kCount; ++i) {
+    GTraC::Node* n = nodes[static_cast<std::size_t>(i - 1)];
+    GTraC::Element* e = elements[static_cast<std::size_t>(i - 1)];
+    if (i % 3 == 0) {
+      n->setId(i + 1);
+      e->setId(kCount + i);
+    }
+    ASSERT_EQ(n->altID(), 3 * i + 1) << i;
+    ASSERT_EQ(n->externalNumber(), -i) << i;
+    ASSERT_EQ(e->altID(), i % 2 ? i : 5 * i) << i;
+    ASSERT_EQ(e->externalNumber(), kCount + i) << i;
+  }
+  const GTraC::Node copy(*nodes[100]);
+  EXPECT_EQ(copy.altID(), 304);
+  EXPECT_EQ(copy.externalNumber(), -101);
+  for (GTraC::Node* n : nodes) delete n;
+  for (GTraC::Element* e : elements) delete e;
+  EXPECT_EQ(copy.altID(), 304);
+  for (int i = 0; i < 100; ++i) {
+    auto fresh = std::make_unique<GTraC::Node>(i + 1);
+    ASSERT_EQ(fresh->altID(), 0) << i;
+    ASSERT_EQ(fresh->externalNumber(), 0) << i;
+    // Numbers set again once every other has gone read back.
+    fresh->setAltID(7 * i + 2);
+    ASSERT_EQ(fresh->altID(), 7 * i + 2) << i;
+  }
+}
+
+struct PackedCountCase {
+  int shape;
+  int count;
+};
+
+// An element's node count is kept with its other shared values: elements of every count keep
+// their nodes, values and listing by the nodes through copies and assignments.
+TEST(PackedElementFields, NodeCountsThroughCopiesAndAssignments) {
+  const PackedCountCase cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {4, 8}, {5, 10}, {8, 20}, {8, 27}};
+  std::vector<int> ids;
+  for (int i = 0; i < 27; ++i) ids.push_back(9730 + i);
+  const GTraC::Node* first = nodeStore().findOrCreate(9730);
+  for (const PackedCountCase& c : cases) {
+    auto e = std::make_unique<GTraC::Element>(9730, c.shape, c.count, ids.data());
+    e->setElementType(c.count);
+    e->setOrientationAngle(1.5f * static_cast<float>(c.count));
+    const int listed = first->numElements();
+    const GTraC::Element copy(*e);
+    // A 4-node element takes e's values by assignment, and is listed by e's nodes after.
+    const int quad[4] = {9760, 9761, 9762, 9763};
+    GTraC::Element assigned(9731, 4, 4, quad);
+    assigned = *e;
+    for (const GTraC::Element* x :
+         {static_cast<const GTraC::Element*>(e.get()), &copy, static_cast<const GTraC::Element*>(&assigned)}) {
+      ASSERT_EQ(x->numNodes(), c.count) << c.count;
+      EXPECT_EQ(x->shape(), c.shape) << c.count;
+      EXPECT_EQ(x->elementType(), c.count) << c.count;
+      EXPECT_EQ(x->orientationAngle(), 1.5f * static_cast<float>(c.count)) << c.count;
+      for (int i = 0; i < c.count; ++i) EXPECT_EQ(x->node(i)->id(), 9730 + i) << c.count << " node " << i;
+      EXPECT_EQ(x->node(c.count), nullptr) << c.count;
+    }
+    // e and the assigned element are listed by their first node; the copy is not.
+    EXPECT_EQ(first->numElements(), listed + 1) << c.count;
+    EXPECT_EQ(first->hasElement(&assigned), 1) << c.count;
+    EXPECT_EQ(first->hasElement(&copy), 0) << c.count;
+    EXPECT_EQ(nodeStore().find(9760)->hasElement(&assigned), 0) << c.count;
+    // Assigned a placeholder, the element has no nodes and is listed no more.
+    assigned = GTraC::Element(9732);
+    EXPECT_EQ(assigned.numNodes(), 0) << c.count;
+    EXPECT_EQ(assigned.orientationKind(), 0) << c.count;
+    EXPECT_EQ(first->hasElement(&assigned), 0) << c.count;
+    e.reset();
+    EXPECT_EQ(first->numElements(), listed - 1) << c.count;
+    EXPECT_EQ(copy.numNodes(), c.count) << c.count;
+  }
 }
 
 }  // namespace

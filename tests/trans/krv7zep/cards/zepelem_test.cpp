@@ -2,13 +2,16 @@
 // and copies.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "trans/gtrac/model/model_util.h"
 #include "trans/krv7zep/cards/zepnode.h"
+#include "tests/trans/krv7zep/isolated_store.h"
 
 namespace {
 
 // The reader makes one of each per node and element of the deck.
-static_assert(sizeof(CZepNode) <= 48, "a reader node stays within 48 bytes");
+static_assert(sizeof(CZepNode) <= 32, "a reader node stays within 32 bytes");
 static_assert(sizeof(CZepElem) <= sizeof(GTraC::Element), "a reader element is no larger than an element");
 
 struct ZepElemValues {
@@ -161,6 +164,74 @@ TEST(ZepElem, ReaderNodesAndElementsAreToldFromOthers) {
   EXPECT_EQ(zepElemOf(&derivedElem), &derivedElem);
   EXPECT_EQ(zepNodeOf(&plainNode), nullptr);
   EXPECT_EQ(zepElemOf(&plainElem), nullptr);
+}
+
+// Degree-of-freedom counts read from GNODE: small whole numbers are kept in the node's bits,
+// any other value beside it; each reads back exactly through copies, assignments and the
+// node's other packed fields.
+TEST(ZepNode, DofCountsReadBack) {
+  const float cases[] = {0.0f, 1.0f, 3.0f, 6.0f, 62.0f, 63.0f, 64.0f, 2.5f, -1.0f, -0.0f, 1.0e30f, 1.0e-40f};
+  int id = 500;
+  for (const float c : cases) {
+    ++id;
+    CZepNode n(id, 1.0f, 2.0f, 3.0f);
+    n.setNumDofsRead(c);
+    n.setBndofFrame(7);
+    n.setExternalNumber(id + 1);
+    const auto same = [](float a, float b) { return a == b && std::signbit(a) == std::signbit(b); };
+    EXPECT_TRUE(same(n.numDofsRead(), c)) << c << " read " << n.numDofsRead();
+    CZepNode copy(n);
+    CZepNode assigned(id + 1000, 0.0f, 0.0f, 0.0f);
+    assigned.setNumDofsRead(4.25f);
+    assigned = n;
+    n.setNumDofsRead(c == 6.0f ? 5.0f : 6.0f);
+    EXPECT_TRUE(same(copy.numDofsRead(), c)) << c << " copy " << copy.numDofsRead();
+    EXPECT_TRUE(same(assigned.numDofsRead(), c)) << c << " assigned " << assigned.numDofsRead();
+    EXPECT_EQ(n.numDofsRead(), c == 6.0f ? 5.0f : 6.0f);
+    EXPECT_EQ(copy.bndofFrame(), 7);
+    EXPECT_EQ(copy.externalNumber(), id + 1);
+    EXPECT_EQ(copy.x(), 1.0f);
+  }
+  // A NaN count reads back as NaN.
+  CZepNode nan(600, 0.0f, 0.0f, 0.0f);
+  nan.setNumDofsRead(std::nanf(""));
+  EXPECT_TRUE(std::isnan(nan.numDofsRead()));
+  nan.setNumDofsRead(3.0f);
+  EXPECT_EQ(nan.numDofsRead(), 3.0f);
+}
+
+// The count stays with its node while elements give the node a handle, and a node made where a
+// deleted one was reads none of the deleted one's count.
+TEST(ZepNode, DofCountsBesideHandlesAndDeletion) {
+  ztest::IsolatedStore<GTraC::Node> isolated(nodeStore());
+  auto* n = new CZepNode(610, 0.0f, 0.0f, 0.0f);
+  nodeStore().insert(n);
+  n->setNumDofsRead(6.0f);
+  const int ids[2] = {610, 611};
+  GTraC::Element bar(610, 2, 2, ids);
+  EXPECT_EQ(bar.node(0), n);
+  EXPECT_EQ(n->numElements(), 1);
+  EXPECT_EQ(n->numDofsRead(), 6.0f);
+  n->setNumDofsRead(2.5f);
+  EXPECT_EQ(n->numElements(), 1);
+  EXPECT_EQ(n->element(0), &bar);
+  n->setNumDofsRead(63.0f);
+  n->setBndofFrame(3);
+  n->setBndofFrame(0);
+  EXPECT_EQ(n->numDofsRead(), 63.0f);
+  EXPECT_EQ(bar.node(0), n);
+  nodeStore().remove(n);
+  delete n;
+  EXPECT_EQ(bar.node(0), nullptr);
+  EXPECT_NE(bar.node(1), nullptr);
+
+  alignas(CZepNode) unsigned char room[sizeof(CZepNode)];
+  auto* first = ::new (room) CZepNode(612, 0.0f, 0.0f, 0.0f);
+  first->setNumDofsRead(7.5f);
+  first->~CZepNode();
+  auto* second = ::new (room) CZepNode(613, 0.0f, 0.0f, 0.0f);
+  EXPECT_EQ(second->numDofsRead(), 0.0f);
+  second->~CZepNode();
 }
 
 }  // namespace

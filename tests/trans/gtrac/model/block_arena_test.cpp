@@ -1,0 +1,132 @@
+// The model's block arena: every block has a number that names it back, blocks of one size are
+// cut in chunks whose numbers and addresses agree across the chunk boundaries, a given-back block
+// is handed out again, and a size's chunks go back when its last block does.
+#include "trans/gtrac/model/element.h"
+#include "trans/gtrac/model/model_index.h"
+#include "trans/gtrac/model/node.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+// The global stores are process-wide; every test uses its own id range (430000 up).
+
+namespace {
+
+namespace mi = GTraC::modelindex;
+
+// Block sizes that no model object has, so that these blocks are the only ones of their sizes.
+constexpr std::size_t kArenaTestBytes = 16;
+constexpr std::size_t kArenaOtherBytes = 24;
+
+struct ArenaTestBlocks {
+  std::size_t bytes;
+  std::vector<void*> blocks;
+  ~ArenaTestBlocks() {
+    for (void* p : blocks) mi::freeObject(p, bytes);
+  }
+};
+
+// Blocks of two sizes cut by turns, so that their chunks take turns at the chunk numbers: where a
+// size's next block starts a new chunk its number jumps, and its address may follow on all the
+// same.
+TEST(BlockArena, NumbersNameTheirBlocksAcrossChunks) {
+  ArenaTestBlocks sizes[2] = {{kArenaTestBytes, {}}, {kArenaOtherBytes, {}}};
+  constexpr int kCount = 40000;  // more than two chunks of blocks
+  std::set<std::uint32_t> numbers;
+  int boundaries[2] = {0, 0};
+  for (int i = 0; i < kCount; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      ArenaTestBlocks& t = sizes[k];
+      void* p = mi::allocateObject(t.bytes);
+      ASSERT_NE(p, nullptr);
+      t.blocks.push_back(p);
+      const std::uint32_t n = mi::blockNumberOf(p);
+      ASSERT_NE(n, 0u) << i;
+      ASSERT_EQ(n & 0x80000000u, 0u) << i;
+      ASSERT_EQ(mi::blockAt(n), p) << i;
+      // A pointer into the block names the same block.
+      ASSERT_EQ(mi::blockNumberOf(static_cast<char*>(p) + t.bytes - 1), n) << i;
+      ASSERT_TRUE(numbers.insert(n).second) << "number given twice: " << n;
+      if (i == 0) continue;
+      // Within a chunk the next block has the next number and follows the one before.
+      const std::uint32_t before = mi::blockNumberOf(t.blocks[i - 1]);
+      if (n == before + 1)
+        ASSERT_EQ(p, static_cast<char*>(t.blocks[i - 1]) + t.bytes) << i;
+      else
+        ++boundaries[k];
+    }
+  }
+  EXPECT_GE(boundaries[0], 2);
+  EXPECT_GE(boundaries[1], 2);
+  // Every block still answers its number after the others were cut.
+  for (const ArenaTestBlocks& t : sizes)
+    for (std::size_t i = 0; i < t.blocks.size(); i += 997)
+      ASSERT_EQ(mi::blockAt(mi::blockNumberOf(t.blocks[i])), t.blocks[i]) << i;
+  // Memory of the heap and of the stack is in no block.
+  int local = 0;
+  std::vector<char> heap(64);
+  EXPECT_EQ(mi::blockNumberOf(&local), 0u);
+  EXPECT_EQ(mi::blockNumberOf(heap.data()), 0u);
+  EXPECT_EQ(mi::blockAt(0), nullptr);
+}
+
+TEST(BlockArena, GivenBackBlocksAreReusedAndChunksReturned) {
+  std::vector<void*> blocks;
+  for (int i = 0; i < 20000; ++i) blocks.push_back(mi::allocateObject(kArenaTestBytes));
+  // The blocks given back come out again, the last given first, with their numbers.
+  const std::uint32_t n10 = mi::blockNumberOf(blocks[10]);
+  const std::uint32_t n19000 = mi::blockNumberOf(blocks[19000]);
+  mi::freeObject(blocks[10], kArenaTestBytes);
+  mi::freeObject(blocks[19000], kArenaTestBytes);
+  void* again = mi::allocateObject(kArenaTestBytes);
+  EXPECT_EQ(again, blocks[19000]);
+  EXPECT_EQ(mi::blockNumberOf(again), n19000);
+  void* again2 = mi::allocateObject(kArenaTestBytes);
+  EXPECT_EQ(again2, blocks[10]);
+  EXPECT_EQ(mi::blockNumberOf(again2), n10);
+  // Blocks reused keep their memory writable to their last byte.
+  std::fill_n(static_cast<char*>(again), kArenaTestBytes, 'x');
+  // When the last block of the size goes back, so do its chunks: their numbers name nothing.
+  const std::uint32_t first = mi::blockNumberOf(blocks.front());
+  const std::uint32_t last = mi::blockNumberOf(blocks.back());
+  for (void* p : blocks) mi::freeObject(p, kArenaTestBytes);
+  EXPECT_EQ(mi::blockAt(first), nullptr);
+  EXPECT_EQ(mi::blockAt(last), nullptr);
+  // A new block of the size is cut from a new chunk.
+  void* fresh = mi::allocateObject(kArenaTestBytes);
+  EXPECT_NE(mi::blockNumberOf(fresh), 0u);
+  EXPECT_EQ(mi::blockAt(mi::blockNumberOf(fresh)), fresh);
+  mi::freeObject(fresh, kArenaTestBytes);
+}
+
+// Nodes and elements take blocks of the arena, and a node's handle is its block's number.
+TEST(BlockArena, NodesAndElementsLiveInBlocksNamedByTheirNumbers) {
+  std::vector<GTraC::Node*> nodes;
+  for (int i = 0; i < 4; ++i) {
+    auto* n = new GTraC::Node(430000 + i, 1.0f * i, 0.0f, 0.0f, 0, 0);
+    nodeStore().insert(n);
+    nodes.push_back(n);
+  }
+  const int ids[4] = {430000, 430001, 430002, 430003};
+  auto* e = new GTraC::Element(430000, 4, 4, ids);
+  const std::uint32_t en = mi::blockNumberOf(e);
+  ASSERT_NE(en, 0u);
+  EXPECT_EQ(mi::blockAt(en), static_cast<void*>(e));
+  for (int i = 0; i < 4; ++i) {
+    const std::uint32_t nn = mi::blockNumberOf(nodes[i]);
+    ASSERT_NE(nn, 0u) << i;
+    EXPECT_EQ(e->nodeHandles()[i], nn) << i;
+    EXPECT_EQ(mi::nodeAt(nn), nodes[i]) << i;
+    EXPECT_EQ(e->node(i), nodes[i]) << i;
+  }
+  delete e;
+  for (GTraC::Node* n : nodes) {
+    nodeStore().remove(n);
+    delete n;
+  }
+}
+
+}  // namespace
