@@ -159,7 +159,9 @@ TEST_F(ElemTest, BatchNodeCountsMatchTheCountsFoundFromTheSlots) {
   makeGrid();
   for (bool listsBuilt : {false, true}) {
     SCOPED_TRACE(listsBuilt);
-    if (listsBuilt) ASSERT_EQ(mDbBuildNodeElemCache(), 0);
+    if (listsBuilt) {
+      ASSERT_EQ(mDbBuildNodeElemCache(), 0);
+    }
     int before[9];
     for (int k = 0; k < 9; ++k) DbCountElemsUsingNode(k + 1, &before[k]);
     // Quads, one with a repeated node (counted once), a QUAD8 with mid-side nodes and an empty slot.
@@ -201,7 +203,9 @@ TEST_F(ElemTest, ElementFailingOnALaterNodeLeavesTheNodesAsTheyWere) {
   for (bool listsBuilt : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message() << "lists " << listsBuilt << " first node " << c.nodes[0]);
-      if (listsBuilt) ASSERT_EQ(mDbBuildNodeElemCache(), 0);
+      if (listsBuilt) {
+        ASSERT_EQ(mDbBuildNodeElemCache(), 0);
+      }
       int before[9];
       for (int k = 0; k < 9; ++k) DbCountElemsUsingNode(k + 1, &before[k]);
       int elemsBefore = 0;
@@ -229,7 +233,9 @@ TEST_F(ElemTest, ElementFailingOnALaterNodeLeavesTheNodesAsTheyWere) {
         EXPECT_EQ(count, before[k] + usesGood) << "node " << k + 1;
         EXPECT_EQ(nodeElems(k + 1).size(), static_cast<size_t>(before[k] + usesGood)) << "node " << k + 1;
       }
-      if (!listsBuilt) ASSERT_EQ(DbFreeNodeElemCache(), 0);
+      if (!listsBuilt) {
+        ASSERT_EQ(DbFreeNodeElemCache(), 0);
+      }
     }
   }
 }

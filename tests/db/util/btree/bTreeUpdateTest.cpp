@@ -136,7 +136,9 @@ TEST_P(BTreeUpdate, AppendsKeepTheirDataAndLeaveTheCursorOnTheNewEntry) {
     const auto* got = static_cast<const unsigned char*>(current);
     ASSERT_EQ(std::vector<unsigned char>(got, got + GetParam().dataLength), withData ? (dataFor(k), data) : zeros) << k;
     int32_t below = k - 1;
-    if (k > 1) ASSERT_EQ(0, bTreeFetch(&index, &below, nullptr)) << k;
+    if (k > 1) {
+      ASSERT_EQ(0, bTreeFetch(&index, &below, nullptr)) << k;
+    }
   }
   expectShape(1500);
   std::vector<unsigned char> got(static_cast<size_t>(GetParam().dataLength));
