@@ -196,6 +196,12 @@ class KdbPageStore {
   // where the look ended. False when the system does not tell.
   bool presentRuns(std::size_t from, std::size_t to, std::size_t want, std::size_t* end);
   void markFresh(std::uint64_t off, std::size_t span);
+  // Before the clock: the runs of blocks read back into memory since the hand took them out, one
+  // after the other, become streams (or move streams on); false when the system does not tell
+  // which pages are in memory.
+  bool followStreams(std::size_t pages);
+  // After the clock: the blocks ahead of each stream enter memory in one call; the bytes entered.
+  std::int64_t readAhead(std::size_t pages);
 
   int m_fd = -1;
   int m_statm = -1;           // /proc/self/statm, kept open for the looks
@@ -225,6 +231,18 @@ class KdbPageStore {
   std::vector<std::pair<std::size_t, std::size_t>> m_runs;  // the last look's runs in memory
   std::vector<std::uint64_t> m_entries;                     // page table entries, where the system lists no runs
   bool m_scanRuns = true;                                   // the system lists the runs in memory
+  // A pass over pages taken out of memory, block after block: the block after the last it was
+  // seen to read back and the sweep that saw it, the blocks it goes on by between two sweeps, and
+  // the end of the blocks read ahead for it; whether it was seen going on (read ahead only then).
+  struct Stream {
+    std::size_t seen = 0;
+    std::int64_t seenSweep = 0;
+    std::size_t rate = 0;
+    std::size_t next = 0;
+    bool goesOn = false;
+  };
+  std::vector<Stream> m_streams;
+  std::vector<std::uint8_t> m_blockIn;  // blocks with a page in memory, at the sweep's look
 };
 
 struct KdbPage {

@@ -70,6 +70,18 @@ constexpr std::size_t kKdbPageStoreBlock = 16;
 constexpr std::uint8_t kKdbPageDropped = 1;
 constexpr std::uint8_t kKdbPageStays = 7;
 
+// Passes over pages taken out of memory: a run of at least this many blocks read back one after
+// the other starts one; at most this many are followed; one not seen to read a block back
+// through this many sweeps is dropped (it ended, or the read-ahead keeps up with it: it is found
+// again when it goes on).
+constexpr std::size_t kKdbPageStoreStreamLeast = 2;
+constexpr std::size_t kKdbPageStoreStreams = 4;
+constexpr int kKdbPageStoreStreamIdle = 8;
+
+// The blocks read ahead of the streams at a sweep are at most this part of the level that calls
+// for a sweep.
+constexpr std::int64_t kKdbPageStoreAheadShare = 4;
+
 // The scratch file grows by at least this much at a time.
 constexpr std::size_t kKdbPageStoreGrowth = std::size_t{64} << 20;
 
@@ -294,6 +306,93 @@ std::int64_t KdbPageStore::residentNow() {
   return m_residentBytes;
 }
 
+bool KdbPageStore::followStreams(std::size_t pages) {
+  const std::size_t blocks = (pages + kKdbPageStoreBlock - 1) / kKdbPageStoreBlock;
+  std::size_t end = 0;
+  if (!presentRuns(0, pages, static_cast<std::size_t>(-1), &end)) return false;
+  m_blockIn.assign(blocks, 0);
+  for (const auto& [first, count] : m_runs)
+    for (std::size_t b = first / kKdbPageStoreBlock, e = (first + count - 1) / kKdbPageStoreBlock; b <= e; ++b)
+      m_blockIn[b] = 1;
+  auto readBack = [&](std::size_t b) { return m_blockIn[b] && (m_pageState[b] & kKdbPageDropped); };
+  for (std::size_t b = 0; b < blocks;) {
+    if (!readBack(b)) {
+      ++b;
+      continue;
+    }
+    std::size_t e = b;
+    while (e < blocks && readBack(e)) ++e;
+    // [b, e) came back one block after the other: a stream that went past the blocks read ahead
+    // for it (or read them after the hand took them out again), or a new one when the blocks
+    // after it are out of memory too.
+    Stream* s = nullptr;
+    bool known = false;
+    for (Stream& t : m_streams) {
+      if (b <= t.next + 1 && e > t.seen && (!s || t.seen > s->seen)) s = &t;
+      known = known || t.seen == e;
+    }
+    if (s) {
+      // Past the read-ahead: the rate seen since the last sight. Within it: the hand took blocks
+      // read ahead out before the stream came to them, read ahead less.
+      const auto sweeps = static_cast<std::size_t>(std::max<std::int64_t>(1, m_sweeps - s->seenSweep));
+      if (e >= s->next)
+        s->rate = std::max<std::size_t>(1, (e - s->seen) / sweeps);
+      else
+        s->rate = std::max<std::size_t>(1, s->rate / 2);
+      s->seen = e;
+      s->seenSweep = m_sweeps;
+      s->next = std::max(s->next, e);
+      s->goesOn = true;
+    } else if (!known && e - b >= kKdbPageStoreStreamLeast && e < blocks && !m_blockIn[e] &&
+               (m_pageState[e] & kKdbPageDropped) && m_streams.size() < kKdbPageStoreStreams) {
+      m_streams.push_back(Stream{e, m_sweeps, e - b, e, false});
+    }
+    // Seen: back in memory, in use (as the hand finds them).
+    std::fill(m_pageState.begin() + static_cast<std::ptrdiff_t>(b),
+              m_pageState.begin() + static_cast<std::ptrdiff_t>(e), static_cast<std::uint8_t>(kKdbPageStays << 1));
+    b = e;
+  }
+  std::erase_if(m_streams,
+                [&](const Stream& s) { return m_sweeps - s.seenSweep > kKdbPageStoreStreamIdle || s.next >= blocks; });
+  return true;
+}
+
+std::int64_t KdbPageStore::readAhead(std::size_t pages) {
+  std::int64_t entered = 0;
+#ifdef MADV_POPULATE_WRITE
+  const std::size_t sys = kdbPageStoreSystemPage();
+  const std::size_t blockBytes = kKdbPageStoreBlock * sys;
+  const std::size_t blocks = (pages + kKdbPageStoreBlock - 1) / kKdbPageStoreBlock;
+  auto room = static_cast<std::size_t>(sweepLimit() / kKdbPageStoreAheadShare) / blockBytes;
+  for (Stream& s : m_streams) {
+    if (!s.goesOn) continue;
+    // Where the stream is by its rate, and one sweep's blocks beyond.
+    const auto sweeps = static_cast<std::size_t>(m_sweeps - s.seenSweep);
+    const std::size_t want = std::min(blocks, s.seen + s.rate * (sweeps + 1));
+    if (want <= s.next) continue;
+    const std::size_t n = std::min(want - s.next, room);
+    if (n == 0) break;
+    const std::size_t from = s.next * blockBytes;
+    const std::size_t to = std::min((s.next + n) * blockBytes, pages * sys);
+    // The stream writes as well as reads: the pages enter memory ready for both.
+    if (::madvise(m_base + from, to - from, MADV_POPULATE_WRITE) != 0) {
+      m_streams.clear();
+      break;
+    }
+    // Read ahead: they stay through the hand's next two passes.
+    std::fill(m_pageState.begin() + static_cast<std::ptrdiff_t>(s.next),
+              m_pageState.begin() + static_cast<std::ptrdiff_t>(s.next + n), std::uint8_t{4});
+    s.next += n;
+    room -= n;
+    entered += static_cast<std::int64_t>(to - from);
+  }
+#else
+  (void)pages;
+  m_streams.clear();
+#endif
+  return entered;
+}
+
 void KdbPageStore::sweep(std::int64_t resident) {
   // The bytes stay in the scratch file (written there by the system when changed); the next touch
   // of an address reads them back.
@@ -309,6 +408,7 @@ void KdbPageStore::sweep(std::int64_t resident) {
   const std::size_t pages = m_top / sys;
   if (m_pageState.size() < (pages + kKdbPageStoreBlock - 1) / kKdbPageStoreBlock)
     m_pageState.resize((pages + kKdbPageStoreBlock - 1) / kKdbPageStoreBlock, 0);
+  const bool streams = followStreams(pages);
   // The clock: the hand goes round the pages in memory and takes out those whose passes to stay
   // are used up. A whole round that leaves too many is followed by one that takes out every page.
   std::int64_t dropped = 0;
@@ -342,6 +442,7 @@ void KdbPageStore::sweep(std::int64_t resident) {
       m_residentBytes = 0;
       m_lastResident = 0;
       m_baseline = fileResident();
+      m_streams.clear();
       return;
     }
     // Pages are judged a block at a time: a read fault maps the pages of its block that are in
@@ -391,6 +492,7 @@ void KdbPageStore::sweep(std::int64_t resident) {
   } else {
     m_residentBytes = resident - dropped > 0 ? resident - dropped : 0;
   }
+  if (streams) m_residentBytes += readAhead(pages);
   m_lastResident = m_residentBytes;
 }
 
@@ -422,12 +524,29 @@ void KdbPageStore::touch(const KdbPageBuf& b) {
   if (!b.m_p || b.m_span == 0) return;
   const std::size_t sys = kdbPageStoreSystemPage();
   if (m_resident.insert(b.m_off).second) m_residentBytes += static_cast<std::int64_t>(b.m_span);
-  // The buffer's pages are in use: they stay through the hand's next pass.
+  // The buffer's pages are in use: they stay through the hand's next pass. Blocks the hand took
+  // out are read through next: they enter memory in one call rather than a fault or more each,
+  // and stay through the most passes, as blocks back in memory do.
   const std::size_t blockBytes = kKdbPageStoreBlock * sys;
   if (m_pageState.size() < (m_top + blockBytes - 1) / blockBytes)
     m_pageState.resize((m_top + blockBytes - 1) / blockBytes, 0);
-  for (std::size_t k = b.m_off / blockBytes, e = (b.m_off + b.m_span + blockBytes - 1) / blockBytes; k < e; ++k)
-    if (m_pageState[k] >> 1 == 0) m_pageState[k] = static_cast<std::uint8_t>(m_pageState[k] | 2);
+  std::size_t outFrom = 0, outTo = 0;
+  for (std::size_t k = b.m_off / blockBytes, e = (b.m_off + b.m_span + blockBytes - 1) / blockBytes; k < e; ++k) {
+    if (m_pageState[k] & kKdbPageDropped) {
+      if (outTo == 0) outFrom = k;
+      outTo = k + 1;
+      m_pageState[k] = static_cast<std::uint8_t>(kKdbPageStays << 1);
+    } else if (m_pageState[k] >> 1 == 0) {
+      m_pageState[k] = static_cast<std::uint8_t>(m_pageState[k] | 2);
+    }
+  }
+#ifdef MADV_POPULATE_READ
+  if (outTo != 0) {
+    const std::size_t from = std::max<std::size_t>(outFrom * blockBytes, b.m_off);
+    const std::size_t to = std::min<std::size_t>(outTo * blockBytes, b.m_off + b.m_span);
+    (void)::madvise(m_base + from, to - from, MADV_POPULATE_READ);
+  }
+#endif
   // The buffer's bytes may all be used: a use for each of its pages.
   if (m_residentBytes > m_budget)
     sweep(residentNow());
@@ -500,4 +619,6 @@ void KdbPageStore::reset() {
   m_runs.clear();
   m_entries.clear();
   m_scanRuns = true;
+  m_streams.clear();
+  m_blockIn.clear();
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -348,4 +349,79 @@ TEST_F(KdbTest, HotPagesStayInMemoryThroughSweepsWhileColdPagesLeave) {
   EXPECT_GE(hotKept, sweeps * 3 / 4) << "sweeps " << sweeps;
   EXPECT_EQ(coldLeft, 0);
   for (int i = 0; i < hot + cold; i += 7) EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
+}
+
+TEST_F(KdbTest, LoweredBudgetTakesPagesOutAtOnceAndKeepsTheirBytes) {
+  // 16 MB of pages written within the default budget stay in memory; a budget lowered to 2 MB
+  // takes them out before it returns, and every byte reads back afterwards.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  const int n = 128;
+  std::vector<char*> addr(n);
+  for (int i = 0; i < n; ++i) {
+    int id = 0;
+    ASSERT_EQ(cf->allocPage(&id, kPageStorePage, 108, 999, 0), kdfOk);
+    ASSERT_EQ(cf->addrForWrite(id, &addr[i]), kdfOk);
+    pageStoreFill(addr[i], i, kPageStorePage);
+  }
+  if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+  auto present = [&] {
+    long long pages = 0;
+    for (char* a : addr) pages += pageStorePresent(a, kPageStorePage);
+    return pages;
+  };
+  if (pageStorePresent(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
+  const long long sys = ::sysconf(_SC_PAGESIZE);
+  EXPECT_GT(present() * sys, 12LL << 20);
+  for (long long budget : {8LL << 20, 2LL << 20, 256LL << 10}) {
+    ASSERT_EQ(kdbSetPageResidentBudget(db, budget), kdfOk);
+    EXPECT_LE(present() * sys, budget) << budget;
+    EXPECT_LE(kdbPageMemoryStats(db).residentBytes, budget) << budget;
+  }
+  for (int i = 0; i < n; ++i) EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
+}
+
+TEST_F(KdbTest, PassOverPagesTakenOutFindsThemBackInMemoryAhead) {
+  // 32 MB of pages taken out of memory behind an 8 MB budget, then changed one after the other
+  // through their addresses (one use noted per system page, as the record heap does): once the
+  // sweeps have seen the pass, pages ahead of it are back in memory before the pass reaches them
+  // (a fifth of them at least; each would be a fault of its own otherwise), and the pages behind
+  // it leave. Every change is kept.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  constexpr long long kBudget = 8LL << 20;
+  ASSERT_EQ(kdbSetPageResidentBudget(db, kBudget), kdfOk);
+  const int n = 256;
+  std::vector<char*> addr(n);
+  for (int i = 0; i < n; ++i) {
+    int id = 0;
+    ASSERT_EQ(cf->allocPage(&id, kPageStorePage, 108, 999, 0), kdfOk);
+    ASSERT_EQ(cf->addrForWrite(id, &addr[i]), kdfOk);
+    pageStoreFill(addr[i], i, kPageStorePage);
+    kdbPageMemoryUse(db, kPageStorePage / 4096);
+  }
+  if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+  if (pageStorePresent(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
+  const long sys = ::sysconf(_SC_PAGESIZE);
+  const int perPage = static_cast<int>(kPageStorePage / sys);
+  long long passed = 0, found = 0;
+  long long peak = 0;
+  const long long base = pageStoreFileRss();
+  for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < perPage; ++k) {
+      char* at = addr[i] + static_cast<std::ptrdiff_t>(k) * sys;
+      if (i >= n / 4) {
+        ++passed;
+        found += pageStorePresent(at, sys);
+      }
+      for (long off = 0; off < sys; off += 512) std::snprintf(at + off, 16, "p%d@%ld", i + 1000, k * sys + off);
+      kdbPageMemoryUse(db, 1);
+    }
+    peak = std::max(peak, pageStoreFileRss() - base);
+  }
+  EXPECT_GE(found, passed / 5) << found << " of " << passed;
+  EXPECT_LE(peak, kBudget);
+  // The first quarter, behind the pass, is out of memory.
+  long long behind = 0;
+  for (int i = 0; i < n / 4; ++i) behind += pageStorePresent(addr[i], kPageStorePage);
+  EXPECT_EQ(behind, 0);
+  for (int i = 0; i < n; ++i) EXPECT_TRUE(pageStoreHolds(addr[i], i + 1000, kPageStorePage)) << i;
 }
