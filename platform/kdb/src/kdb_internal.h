@@ -200,8 +200,11 @@ class KdbPageStore {
   // after the other, become streams (or move streams on); false when the system does not tell
   // which pages are in memory.
   bool followStreams(std::size_t pages);
-  // After the clock: the blocks ahead of each stream enter memory in one call; the bytes entered.
-  std::int64_t readAhead(std::size_t pages);
+  // The blocks ahead of each stream, by its rate, up to the uses of the next look, enter memory
+  // in one call, at most `room` bytes; the bytes entered.
+  std::int64_t readAhead(std::int64_t room);
+  // Looks often enough that each read-ahead keeps to its share of the level that calls for a sweep.
+  void paceStreams();
 
   int m_fd = -1;
   int m_statm = -1;           // /proc/self/statm, kept open for the looks
@@ -219,6 +222,7 @@ class KdbPageStore {
   std::int64_t m_budget = kKdfDefaultResidentBudget;
   std::int64_t m_sweeps = 0;
   int m_uses = 0;                    // uses since the last look
+  std::int64_t m_useCount = 0;       // uses noted in all
   int m_checkEvery = 16;             // uses between two looks (few until the rate is seen)
   std::int64_t m_lastResident = -1;  // the spans' resident bytes at the last look, -1 when unknown
   std::int64_t m_baseline = -1;      // resident file bytes of the process other than the spans' pages
@@ -232,12 +236,14 @@ class KdbPageStore {
   std::vector<std::uint64_t> m_entries;                     // page table entries, where the system lists no runs
   bool m_scanRuns = true;                                   // the system lists the runs in memory
   // A pass over pages taken out of memory, block after block: the block after the last it was
-  // seen to read back and the sweep that saw it, the blocks it goes on by between two sweeps, and
-  // the end of the blocks read ahead for it; whether it was seen going on (read ahead only then).
+  // seen to read back, the sweep and the count of uses then, the blocks it goes on by per use,
+  // and the end of the blocks read ahead for it; whether it was seen going on (read ahead only
+  // then).
   struct Stream {
     std::size_t seen = 0;
     std::int64_t seenSweep = 0;
-    std::size_t rate = 0;
+    std::int64_t seenUse = 0;
+    double rate = 0;
     std::size_t next = 0;
     bool goesOn = false;
   };

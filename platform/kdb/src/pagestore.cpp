@@ -74,12 +74,12 @@ constexpr std::uint8_t kKdbPageStays = 7;
 // the other starts one; at most this many are followed; one not seen to read a block back
 // through this many sweeps is dropped (it ended, or the read-ahead keeps up with it: it is found
 // again when it goes on).
-constexpr std::size_t kKdbPageStoreStreamLeast = 2;
+constexpr std::size_t kKdbPageStoreStreamLeast = 8;
 constexpr std::size_t kKdbPageStoreStreams = 4;
 constexpr int kKdbPageStoreStreamIdle = 8;
 
-// The blocks read ahead of the streams at a sweep are at most this part of the level that calls
-// for a sweep.
+// The blocks read ahead of the streams at a sweep or a look are at most this part of the level
+// that calls for a sweep.
 constexpr std::int64_t kKdbPageStoreAheadShare = 4;
 
 // The scratch file grows by at least this much at a time.
@@ -328,24 +328,26 @@ bool KdbPageStore::followStreams(std::size_t pages) {
     Stream* s = nullptr;
     bool known = false;
     for (Stream& t : m_streams) {
-      if (b <= t.next + 1 && e > t.seen && (!s || t.seen > s->seen)) s = &t;
+      if (b >= t.seen && b <= t.next + 1 && (!s || t.seen > s->seen)) s = &t;
       known = known || t.seen == e;
     }
     if (s) {
-      // Past the read-ahead: the rate seen since the last sight. Within it: the hand took blocks
-      // read ahead out before the stream came to them, read ahead less.
-      const auto sweeps = static_cast<std::size_t>(std::max<std::int64_t>(1, m_sweeps - s->seenSweep));
-      if (e >= s->next)
-        s->rate = std::max<std::size_t>(1, (e - s->seen) / sweeps);
-      else
-        s->rate = std::max<std::size_t>(1, s->rate / 2);
+      // The stream is at e: its blocks per use since the last sight.
+      const std::int64_t uses = m_useCount - s->seenUse;
+      if (uses > 0) {
+        // Past the read-ahead it went faster than the rate; within it, slower (the hand took
+        // blocks out before it came to them): one sight slower lowers the rate by a part only.
+        const double seen = static_cast<double>(e - std::min(e, s->seen)) / static_cast<double>(uses);
+        s->rate = e >= s->next || !s->goesOn ? std::max(seen, s->rate) : std::max(seen, s->rate * 3 / 4);
+        s->goesOn = true;
+      }
       s->seen = e;
       s->seenSweep = m_sweeps;
+      s->seenUse = m_useCount;
       s->next = std::max(s->next, e);
-      s->goesOn = true;
     } else if (!known && e - b >= kKdbPageStoreStreamLeast && e < blocks && !m_blockIn[e] &&
                (m_pageState[e] & kKdbPageDropped) && m_streams.size() < kKdbPageStoreStreams) {
-      m_streams.push_back(Stream{e, m_sweeps, e - b, e, false});
+      m_streams.push_back(Stream{e, m_sweeps, m_useCount, 0, e, false});
     }
     // Seen: back in memory, in use (as the hand finds them).
     std::fill(m_pageState.begin() + static_cast<std::ptrdiff_t>(b),
@@ -357,25 +359,27 @@ bool KdbPageStore::followStreams(std::size_t pages) {
   return true;
 }
 
-std::int64_t KdbPageStore::readAhead(std::size_t pages) {
+std::int64_t KdbPageStore::readAhead(std::int64_t room) {
   std::int64_t entered = 0;
 #ifdef MADV_POPULATE_WRITE
   const std::size_t sys = kdbPageStoreSystemPage();
   const std::size_t blockBytes = kKdbPageStoreBlock * sys;
+  const std::size_t pages = m_top / sys;
   const std::size_t blocks = (pages + kKdbPageStoreBlock - 1) / kKdbPageStoreBlock;
-  auto room = static_cast<std::size_t>(sweepLimit() / kKdbPageStoreAheadShare) / blockBytes;
+  const std::int64_t most = std::clamp<std::int64_t>(room, 0, sweepLimit() / kKdbPageStoreAheadShare);
+  auto blocksLeft = static_cast<std::size_t>(most) / blockBytes;
   for (Stream& s : m_streams) {
-    if (!s.goesOn) continue;
-    // Where the stream is by its rate, and one sweep's blocks beyond.
-    const auto sweeps = static_cast<std::size_t>(m_sweeps - s.seenSweep);
-    const std::size_t want = std::min(blocks, s.seen + s.rate * (sweeps + 1));
-    if (want <= s.next) continue;
-    const std::size_t n = std::min(want - s.next, room);
-    if (n == 0) break;
+    if (!s.goesOn || blocksLeft == 0) continue;
+    // Where the stream is by its rate, and the blocks it reads until the look after next.
+    const auto at = static_cast<double>(s.seen) + s.rate * static_cast<double>(m_useCount - s.seenUse);
+    const double want = at + std::max(static_cast<double>(kKdbPageStoreStreamLeast), s.rate * 2 * m_checkEvery);
+    const std::size_t to = want >= static_cast<double>(blocks) ? blocks : static_cast<std::size_t>(want);
+    if (to <= s.next) continue;
+    const std::size_t n = std::min(to - s.next, blocksLeft);
     const std::size_t from = s.next * blockBytes;
-    const std::size_t to = std::min((s.next + n) * blockBytes, pages * sys);
+    const std::size_t end = std::min((s.next + n) * blockBytes, pages * sys);
     // The stream writes as well as reads: the pages enter memory ready for both.
-    if (::madvise(m_base + from, to - from, MADV_POPULATE_WRITE) != 0) {
+    if (::madvise(m_base + from, end - from, MADV_POPULATE_WRITE) != 0) {
       m_streams.clear();
       break;
     }
@@ -383,14 +387,24 @@ std::int64_t KdbPageStore::readAhead(std::size_t pages) {
     std::fill(m_pageState.begin() + static_cast<std::ptrdiff_t>(s.next),
               m_pageState.begin() + static_cast<std::ptrdiff_t>(s.next + n), std::uint8_t{4});
     s.next += n;
-    room -= n;
-    entered += static_cast<std::int64_t>(to - from);
+    blocksLeft -= n;
+    entered += static_cast<std::int64_t>(end - from);
   }
 #else
-  (void)pages;
   m_streams.clear();
 #endif
   return entered;
+}
+
+void KdbPageStore::paceStreams() {
+  double rate = 0;
+  for (const Stream& s : m_streams)
+    if (s.goesOn) rate += s.rate;
+  if (rate <= 0) return;
+  const double blocks = static_cast<double>(sweepLimit() / kKdbPageStoreAheadShare) /
+                        static_cast<double>(kKdbPageStoreBlock * kdbPageStoreSystemPage());
+  const double every = blocks / (2 * rate);
+  if (every < m_checkEvery) m_checkEvery = std::max(kKdbPageStoreCheckLeast, static_cast<int>(every));
 }
 
 void KdbPageStore::sweep(std::int64_t resident) {
@@ -492,7 +506,10 @@ void KdbPageStore::sweep(std::int64_t resident) {
   } else {
     m_residentBytes = resident - dropped > 0 ? resident - dropped : 0;
   }
-  if (streams) m_residentBytes += readAhead(pages);
+  if (streams) {
+    m_residentBytes += readAhead(limit - m_residentBytes);
+    paceStreams();
+  }
   m_lastResident = m_residentBytes;
 }
 
@@ -508,15 +525,19 @@ void KdbPageStore::check() {
     std::int64_t every = kKdbPageStoreCheckMost;
     if (grown > 0) every = std::clamp<std::int64_t>(uses * sweepMargin() / grown, kKdbPageStoreCheckLeast, every);
     m_checkEvery = static_cast<int>(every);
+    paceStreams();
   }
-  if (resident > sweepLimit())
-    sweep(resident);
+  // Blocks read ahead stay within the level that calls for a sweep.
+  const std::int64_t level = resident + (m_streams.empty() ? 0 : readAhead(sweepLimit() - resident));
+  if (level > sweepLimit())
+    sweep(level);
   else
-    m_lastResident = resident;
+    m_lastResident = level;
 }
 
 void KdbPageStore::use(int uses) {
   m_uses += uses;
+  m_useCount += uses;
   if (m_uses >= m_checkEvery) check();
 }
 
@@ -611,6 +632,7 @@ void KdbPageStore::reset() {
   m_resident.clear();
   m_residentBytes = m_sweeps = m_spanBytes = m_heapBytes = 0;
   m_uses = 0;
+  m_useCount = 0;
   m_baseline = -1;
   m_hand = 0;
   m_checkEvery = kKdbPageStoreCheckLeast;

@@ -383,9 +383,8 @@ TEST_F(KdbTest, LoweredBudgetTakesPagesOutAtOnceAndKeepsTheirBytes) {
 TEST_F(KdbTest, PassOverPagesTakenOutFindsThemBackInMemoryAhead) {
   // 32 MB of pages taken out of memory behind an 8 MB budget, then changed one after the other
   // through their addresses (one use noted per system page, as the record heap does): once the
-  // sweeps have seen the pass, pages ahead of it are back in memory before the pass reaches them
-  // (a fifth of them at least; each would be a fault of its own otherwise), and the pages behind
-  // it leave. Every change is kept.
+  // sweeps have seen the pass, most pages are back in memory before the pass reaches them (each
+  // would be a fault of its own otherwise), and the pages behind it leave. Every change is kept.
   CacheFile* cf = db->getWriteFile()->getCacheFile();
   constexpr long long kBudget = 8LL << 20;
   ASSERT_EQ(kdbSetPageResidentBudget(db, kBudget), kdfOk);
@@ -412,12 +411,13 @@ TEST_F(KdbTest, PassOverPagesTakenOutFindsThemBackInMemoryAhead) {
         ++passed;
         found += pageStorePresent(at, sys);
       }
-      for (long off = 0; off < sys; off += 512) std::snprintf(at + off, 16, "p%d@%ld", i + 1000, k * sys + off);
+      for (long off = 0; off < sys; off += 512)
+        std::snprintf(at + off, 16, "p%d@%d", i + 1000, static_cast<int>(k * sys + off));
       kdbPageMemoryUse(db, 1);
     }
     peak = std::max(peak, pageStoreFileRss() - base);
   }
-  EXPECT_GE(found, passed / 5) << found << " of " << passed;
+  EXPECT_GE(found, passed / 2) << found << " of " << passed;
   EXPECT_LE(peak, kBudget);
   // The first quarter, behind the pass, is out of memory.
   long long behind = 0;
