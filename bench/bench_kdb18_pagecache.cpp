@@ -6,7 +6,7 @@
 // the same reads of process memory, with a resident budget of 24 MB: the sweeps keep the pages in
 // use (page faults and sweeps reported). Then passes over the same pages in order, changing a
 // word in every 512 bytes, beside the same passes over process memory: the pages the sweeps took
-// out come back ahead of the pass (fault traps reported).
+// out are read back as the pass reaches them (fault traps reported).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <linux/perf_event.h>

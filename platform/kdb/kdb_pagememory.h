@@ -5,10 +5,8 @@
 // called for it. A sweep comes once pages of more than the resident budget were handed out, or
 // when the process's resident file pages grew by more than the budget through addresses handed
 // out earlier (looked at every few to a thousand uses, as often as the uses map pages; see
-// kdbPageMemoryUse). A sweep that finds pages read back into memory one block after the other
-// brings the blocks that follow into memory in one call, ahead of the pass; a buffer handed out
-// brings in its pages taken out in one call. A lowered budget sweeps at once. Where no scratch file
-// can be made, pages stay resident (`scratch` false).
+// kdbPageMemoryUse). A lowered budget sweeps at once. Where no scratch file can be made, pages
+// stay resident (`scratch` false).
 #pragma once
 
 #include <cstdint>

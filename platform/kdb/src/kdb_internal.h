@@ -196,15 +196,6 @@ class KdbPageStore {
   // where the look ended. False when the system does not tell.
   bool presentRuns(std::size_t from, std::size_t to, std::size_t want, std::size_t* end);
   void markFresh(std::uint64_t off, std::size_t span);
-  // Before the clock: the runs of blocks read back into memory since the hand took them out, one
-  // after the other, become streams (or move streams on); false when the system does not tell
-  // which pages are in memory.
-  bool followStreams(std::size_t pages);
-  // The blocks ahead of each stream, by its rate, up to the uses of the next look, enter memory
-  // in one call, at most `room` bytes; the bytes entered.
-  std::int64_t readAhead(std::int64_t room);
-  // Looks often enough that each read-ahead keeps to its share of the level that calls for a sweep.
-  void paceStreams();
 
   int m_fd = -1;
   int m_statm = -1;           // /proc/self/statm, kept open for the looks
@@ -217,12 +208,13 @@ class KdbPageStore {
   std::size_t m_top = 0;        // end of the spans handed out so far
   std::size_t m_populated = 0;  // end of the file's pages entered into memory ahead of m_top
   std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_free;  // returned spans by size
+  std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_kept;  // returned small spans left in memory
+  std::int64_t m_keptBytes = 0;                                        // bytes of the spans in m_kept
   std::unordered_set<std::uint64_t> m_resident;  // offsets of the spans handed out since the last sweep
   std::int64_t m_residentBytes = 0;              // bytes kept at the last sweep and of the spans handed out since
   std::int64_t m_budget = kKdfDefaultResidentBudget;
   std::int64_t m_sweeps = 0;
   int m_uses = 0;                    // uses since the last look
-  std::int64_t m_useCount = 0;       // uses noted in all
   int m_checkEvery = 16;             // uses between two looks (few until the rate is seen)
   std::int64_t m_lastResident = -1;  // the spans' resident bytes at the last look, -1 when unknown
   std::int64_t m_baseline = -1;      // resident file bytes of the process other than the spans' pages
@@ -235,20 +227,6 @@ class KdbPageStore {
   std::vector<std::pair<std::size_t, std::size_t>> m_runs;  // the last look's runs in memory
   std::vector<std::uint64_t> m_entries;                     // page table entries, where the system lists no runs
   bool m_scanRuns = true;                                   // the system lists the runs in memory
-  // A pass over pages taken out of memory, block after block: the block after the last it was
-  // seen to read back, the sweep and the count of uses then, the blocks it goes on by per use,
-  // and the end of the blocks read ahead for it; whether it was seen going on (read ahead only
-  // then).
-  struct Stream {
-    std::size_t seen = 0;
-    std::int64_t seenSweep = 0;
-    std::int64_t seenUse = 0;
-    double rate = 0;
-    std::size_t next = 0;
-    bool goesOn = false;
-  };
-  std::vector<Stream> m_streams;
-  std::vector<std::uint8_t> m_blockIn;  // blocks with a page in memory, at the sweep's look
 };
 
 struct KdbPage {

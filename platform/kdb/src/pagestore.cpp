@@ -70,17 +70,11 @@ constexpr std::size_t kKdbPageStoreBlock = 16;
 constexpr std::uint8_t kKdbPageDropped = 1;
 constexpr std::uint8_t kKdbPageStays = 7;
 
-// Passes over pages taken out of memory: a run of at least this many blocks read back one after
-// the other starts one; at most this many are followed; one not seen to read a block back
-// through this many sweeps is dropped (it ended, or the read-ahead keeps up with it: it is found
-// again when it goes on).
-constexpr std::size_t kKdbPageStoreStreamLeast = 8;
-constexpr std::size_t kKdbPageStoreStreams = 4;
-constexpr int kKdbPageStoreStreamIdle = 8;
-
-// The blocks read ahead of the streams at a sweep or a look are at most this part of the level
-// that calls for a sweep.
-constexpr std::int64_t kKdbPageStoreAheadShare = 4;
+// Returned spans of at most this many bytes stay in memory for the next buffer of their size (a
+// deleted index page is soon followed by a new one), up to the second count of bytes in all:
+// taking them out and bringing them back costs a call and a fault each.
+constexpr std::size_t kKdbPageStoreKeptSpan = std::size_t{16} << 10;
+constexpr std::int64_t kKdbPageStoreKeptMost = std::int64_t{1} << 20;
 
 // The scratch file grows by at least this much at a time.
 constexpr std::size_t kKdbPageStoreGrowth = std::size_t{64} << 20;
@@ -145,9 +139,16 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
   const std::size_t sys = kdbPageStoreSystemPage();
   const std::size_t span = (bytes + sys - 1) / sys * sys;
   if (ensureMapping()) {
-    bool reused = false;
+    bool reused = false, kept = false;
+    auto k = m_kept.find(span);
     auto f = m_free.find(span);
-    if (f != m_free.end() && !f->second.empty()) {
+    if (k != m_kept.end() && !k->second.empty()) {
+      b.m_off = k->second.back();
+      k->second.pop_back();
+      b.m_p = m_base + b.m_off;
+      m_keptBytes -= static_cast<std::int64_t>(span);
+      reused = kept = true;
+    } else if (f != m_free.end() && !f->second.empty()) {
       b.m_off = f->second.back();
       f->second.pop_back();
       b.m_p = m_base + b.m_off;
@@ -176,7 +177,7 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
       // rather than a fault each; a new span's pages with those of the next new spans.
 #ifdef MADV_POPULATE_WRITE
       if (reused) {
-        if (span > sys) (void)::madvise(b.m_p, span, MADV_POPULATE_WRITE);
+        if (span > sys && !kept) (void)::madvise(b.m_p, span, MADV_POPULATE_WRITE);
       } else if (b.m_off + span > m_populated) {
         const std::size_t from = std::max<std::size_t>(b.m_off, m_populated);
         const std::size_t to = std::min(std::max(b.m_off + span, from + kKdbPageStoreAhead), m_fileSize);
@@ -306,107 +307,6 @@ std::int64_t KdbPageStore::residentNow() {
   return m_residentBytes;
 }
 
-bool KdbPageStore::followStreams(std::size_t pages) {
-  const std::size_t blocks = (pages + kKdbPageStoreBlock - 1) / kKdbPageStoreBlock;
-  std::size_t end = 0;
-  if (!presentRuns(0, pages, static_cast<std::size_t>(-1), &end)) return false;
-  m_blockIn.assign(blocks, 0);
-  for (const auto& [first, count] : m_runs)
-    for (std::size_t b = first / kKdbPageStoreBlock, e = (first + count - 1) / kKdbPageStoreBlock; b <= e; ++b)
-      m_blockIn[b] = 1;
-  auto readBack = [&](std::size_t b) { return m_blockIn[b] && (m_pageState[b] & kKdbPageDropped); };
-  for (std::size_t b = 0; b < blocks;) {
-    if (!readBack(b)) {
-      ++b;
-      continue;
-    }
-    std::size_t e = b;
-    while (e < blocks && readBack(e)) ++e;
-    // [b, e) came back one block after the other: a stream that went past the blocks read ahead
-    // for it (or read them after the hand took them out again), or a new one when the blocks
-    // after it are out of memory too.
-    Stream* s = nullptr;
-    bool known = false;
-    for (Stream& t : m_streams) {
-      if (b >= t.seen && b <= t.next + 1 && (!s || t.seen > s->seen)) s = &t;
-      known = known || t.seen == e;
-    }
-    if (s) {
-      // The stream is at e: its blocks per use since the last sight.
-      const std::int64_t uses = m_useCount - s->seenUse;
-      if (uses > 0) {
-        // Past the read-ahead it went faster than the rate; within it, slower (the hand took
-        // blocks out before it came to them): one sight slower lowers the rate by a part only.
-        const double seen = static_cast<double>(e - std::min(e, s->seen)) / static_cast<double>(uses);
-        s->rate = e >= s->next || !s->goesOn ? std::max(seen, s->rate) : std::max(seen, s->rate * 3 / 4);
-        s->goesOn = true;
-      }
-      s->seen = e;
-      s->seenSweep = m_sweeps;
-      s->seenUse = m_useCount;
-      s->next = std::max(s->next, e);
-    } else if (!known && e - b >= kKdbPageStoreStreamLeast && e < blocks && !m_blockIn[e] &&
-               (m_pageState[e] & kKdbPageDropped) && m_streams.size() < kKdbPageStoreStreams) {
-      m_streams.push_back(Stream{e, m_sweeps, m_useCount, 0, e, false});
-    }
-    // Seen: back in memory, in use (as the hand finds them).
-    std::fill(m_pageState.begin() + static_cast<std::ptrdiff_t>(b),
-              m_pageState.begin() + static_cast<std::ptrdiff_t>(e), static_cast<std::uint8_t>(kKdbPageStays << 1));
-    b = e;
-  }
-  std::erase_if(m_streams,
-                [&](const Stream& s) { return m_sweeps - s.seenSweep > kKdbPageStoreStreamIdle || s.next >= blocks; });
-  return true;
-}
-
-std::int64_t KdbPageStore::readAhead(std::int64_t room) {
-  std::int64_t entered = 0;
-#ifdef MADV_POPULATE_WRITE
-  const std::size_t sys = kdbPageStoreSystemPage();
-  const std::size_t blockBytes = kKdbPageStoreBlock * sys;
-  const std::size_t pages = m_top / sys;
-  const std::size_t blocks = (pages + kKdbPageStoreBlock - 1) / kKdbPageStoreBlock;
-  const std::int64_t most = std::clamp<std::int64_t>(room, 0, sweepLimit() / kKdbPageStoreAheadShare);
-  auto blocksLeft = static_cast<std::size_t>(most) / blockBytes;
-  for (Stream& s : m_streams) {
-    if (!s.goesOn || blocksLeft == 0) continue;
-    // Where the stream is by its rate, and the blocks it reads until the look after next.
-    const auto at = static_cast<double>(s.seen) + s.rate * static_cast<double>(m_useCount - s.seenUse);
-    const double want = at + std::max(static_cast<double>(kKdbPageStoreStreamLeast), s.rate * 2 * m_checkEvery);
-    const std::size_t to = want >= static_cast<double>(blocks) ? blocks : static_cast<std::size_t>(want);
-    if (to <= s.next) continue;
-    const std::size_t n = std::min(to - s.next, blocksLeft);
-    const std::size_t from = s.next * blockBytes;
-    const std::size_t end = std::min((s.next + n) * blockBytes, pages * sys);
-    // The stream writes as well as reads: the pages enter memory ready for both.
-    if (::madvise(m_base + from, end - from, MADV_POPULATE_WRITE) != 0) {
-      m_streams.clear();
-      break;
-    }
-    // Read ahead: they stay through the hand's next two passes.
-    std::fill(m_pageState.begin() + static_cast<std::ptrdiff_t>(s.next),
-              m_pageState.begin() + static_cast<std::ptrdiff_t>(s.next + n), std::uint8_t{4});
-    s.next += n;
-    blocksLeft -= n;
-    entered += static_cast<std::int64_t>(end - from);
-  }
-#else
-  m_streams.clear();
-#endif
-  return entered;
-}
-
-void KdbPageStore::paceStreams() {
-  double rate = 0;
-  for (const Stream& s : m_streams)
-    if (s.goesOn) rate += s.rate;
-  if (rate <= 0) return;
-  const double blocks = static_cast<double>(sweepLimit() / kKdbPageStoreAheadShare) /
-                        static_cast<double>(kKdbPageStoreBlock * kdbPageStoreSystemPage());
-  const double every = blocks / (2 * rate);
-  if (every < m_checkEvery) m_checkEvery = std::max(kKdbPageStoreCheckLeast, static_cast<int>(every));
-}
-
 void KdbPageStore::sweep(std::int64_t resident) {
   // The bytes stay in the scratch file (written there by the system when changed); the next touch
   // of an address reads them back.
@@ -422,7 +322,6 @@ void KdbPageStore::sweep(std::int64_t resident) {
   const std::size_t pages = m_top / sys;
   if (m_pageState.size() < (pages + kKdbPageStoreBlock - 1) / kKdbPageStoreBlock)
     m_pageState.resize((pages + kKdbPageStoreBlock - 1) / kKdbPageStoreBlock, 0);
-  const bool streams = followStreams(pages);
   // The clock: the hand goes round the pages in memory and takes out those whose passes to stay
   // are used up. A whole round that leaves too many is followed by one that takes out every page.
   std::int64_t dropped = 0;
@@ -456,7 +355,6 @@ void KdbPageStore::sweep(std::int64_t resident) {
       m_residentBytes = 0;
       m_lastResident = 0;
       m_baseline = fileResident();
-      m_streams.clear();
       return;
     }
     // Pages are judged a block at a time: a read fault maps the pages of its block that are in
@@ -506,10 +404,6 @@ void KdbPageStore::sweep(std::int64_t resident) {
   } else {
     m_residentBytes = resident - dropped > 0 ? resident - dropped : 0;
   }
-  if (streams) {
-    m_residentBytes += readAhead(limit - m_residentBytes);
-    paceStreams();
-  }
   m_lastResident = m_residentBytes;
 }
 
@@ -525,19 +419,15 @@ void KdbPageStore::check() {
     std::int64_t every = kKdbPageStoreCheckMost;
     if (grown > 0) every = std::clamp<std::int64_t>(uses * sweepMargin() / grown, kKdbPageStoreCheckLeast, every);
     m_checkEvery = static_cast<int>(every);
-    paceStreams();
   }
-  // Blocks read ahead stay within the level that calls for a sweep.
-  const std::int64_t level = resident + (m_streams.empty() ? 0 : readAhead(sweepLimit() - resident));
-  if (level > sweepLimit())
-    sweep(level);
+  if (resident > sweepLimit())
+    sweep(resident);
   else
-    m_lastResident = level;
+    m_lastResident = resident;
 }
 
 void KdbPageStore::use(int uses) {
   m_uses += uses;
-  m_useCount += uses;
   if (m_uses >= m_checkEvery) check();
 }
 
@@ -545,29 +435,12 @@ void KdbPageStore::touch(const KdbPageBuf& b) {
   if (!b.m_p || b.m_span == 0) return;
   const std::size_t sys = kdbPageStoreSystemPage();
   if (m_resident.insert(b.m_off).second) m_residentBytes += static_cast<std::int64_t>(b.m_span);
-  // The buffer's pages are in use: they stay through the hand's next pass. Blocks the hand took
-  // out are read through next: they enter memory in one call rather than a fault or more each,
-  // and stay through the most passes, as blocks back in memory do.
+  // The buffer's pages are in use: they stay through the hand's next pass.
   const std::size_t blockBytes = kKdbPageStoreBlock * sys;
   if (m_pageState.size() < (m_top + blockBytes - 1) / blockBytes)
     m_pageState.resize((m_top + blockBytes - 1) / blockBytes, 0);
-  std::size_t outFrom = 0, outTo = 0;
-  for (std::size_t k = b.m_off / blockBytes, e = (b.m_off + b.m_span + blockBytes - 1) / blockBytes; k < e; ++k) {
-    if (m_pageState[k] & kKdbPageDropped) {
-      if (outTo == 0) outFrom = k;
-      outTo = k + 1;
-      m_pageState[k] = static_cast<std::uint8_t>(kKdbPageStays << 1);
-    } else if (m_pageState[k] >> 1 == 0) {
-      m_pageState[k] = static_cast<std::uint8_t>(m_pageState[k] | 2);
-    }
-  }
-#ifdef MADV_POPULATE_READ
-  if (outTo != 0) {
-    const std::size_t from = std::max<std::size_t>(outFrom * blockBytes, b.m_off);
-    const std::size_t to = std::min<std::size_t>(outTo * blockBytes, b.m_off + b.m_span);
-    (void)::madvise(m_base + from, to - from, MADV_POPULATE_READ);
-  }
-#endif
+  for (std::size_t k = b.m_off / blockBytes, e = (b.m_off + b.m_span + blockBytes - 1) / blockBytes; k < e; ++k)
+    if (m_pageState[k] >> 1 == 0) m_pageState[k] = static_cast<std::uint8_t>(m_pageState[k] | 2);
   // The buffer's bytes may all be used: a use for each of its pages.
   if (m_residentBytes > m_budget)
     sweep(residentNow());
@@ -581,11 +454,17 @@ void KdbPageStore::release(KdbPageBuf& b) {
     delete[] b.m_p;
   } else {
     if (m_resident.erase(b.m_off) > 0) m_residentBytes -= static_cast<std::int64_t>(b.m_span);
-    // The span leaves memory and keeps its blocks for the next buffer of its size (unless the
-    // whole mapping goes next).
+    // The span keeps its blocks for the next buffer of its size (unless the whole mapping goes
+    // next); it leaves memory unless it is small and few bytes of small spans are kept.
     if (!m_discarding) {
-      ::madvise(b.m_p, b.m_span, MADV_DONTNEED);
-      m_free[b.m_span].push_back(b.m_off);
+      if (b.m_span <= kKdbPageStoreKeptSpan &&
+          m_keptBytes + static_cast<std::int64_t>(b.m_span) <= kKdbPageStoreKeptMost) {
+        m_kept[b.m_span].push_back(b.m_off);
+        m_keptBytes += static_cast<std::int64_t>(b.m_span);
+      } else {
+        ::madvise(b.m_p, b.m_span, MADV_DONTNEED);
+        m_free[b.m_span].push_back(b.m_off);
+      }
     }
     m_spanBytes -= static_cast<std::int64_t>(b.m_span);
   }
@@ -629,10 +508,11 @@ void KdbPageStore::reset() {
   m_discarding = false;
   m_reserve = m_fileSize = m_top = m_populated = 0;
   m_free.clear();
+  m_kept.clear();
+  m_keptBytes = 0;
   m_resident.clear();
   m_residentBytes = m_sweeps = m_spanBytes = m_heapBytes = 0;
   m_uses = 0;
-  m_useCount = 0;
   m_baseline = -1;
   m_hand = 0;
   m_checkEvery = kKdbPageStoreCheckLeast;
@@ -641,6 +521,4 @@ void KdbPageStore::reset() {
   m_runs.clear();
   m_entries.clear();
   m_scanRuns = true;
-  m_streams.clear();
-  m_blockIn.clear();
 }

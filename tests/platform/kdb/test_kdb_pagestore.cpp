@@ -380,48 +380,30 @@ TEST_F(KdbTest, LoweredBudgetTakesPagesOutAtOnceAndKeepsTheirBytes) {
   for (int i = 0; i < n; ++i) EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
 }
 
-TEST_F(KdbTest, PassOverPagesTakenOutFindsThemBackInMemoryAhead) {
-  // 32 MB of pages taken out of memory behind an 8 MB budget, then changed one after the other
-  // through their addresses (one use noted per system page, as the record heap does): once the
-  // sweeps have seen the pass, most pages are back in memory before the pass reaches them (each
-  // would be a fault of its own otherwise), and the pages behind it leave. Every change is kept.
+TEST_F(KdbTest, PagesMadeAfterSmallPagesWereDeletedStartEmpty) {
+  // Small pages written, deleted and made again, a few rounds over: the buffers of deleted pages
+  // serve the new ones, which read as zeros and keep what is written to them.
   CacheFile* cf = db->getWriteFile()->getCacheFile();
-  constexpr long long kBudget = 8LL << 20;
-  ASSERT_EQ(kdbSetPageResidentBudget(db, kBudget), kdfOk);
-  const int n = 256;
-  std::vector<char*> addr(n);
-  for (int i = 0; i < n; ++i) {
-    int id = 0;
-    ASSERT_EQ(cf->allocPage(&id, kPageStorePage, 108, 999, 0), kdfOk);
-    ASSERT_EQ(cf->addrForWrite(id, &addr[i]), kdfOk);
-    pageStoreFill(addr[i], i, kPageStorePage);
-    kdbPageMemoryUse(db, kPageStorePage / 4096);
-  }
-  if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
-  if (pageStorePresent(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
-  const long sys = ::sysconf(_SC_PAGESIZE);
-  const int perPage = static_cast<int>(kPageStorePage / sys);
-  long long passed = 0, found = 0;
-  long long peak = 0;
-  const long long base = pageStoreFileRss();
-  for (int i = 0; i < n; ++i) {
-    for (int k = 0; k < perPage; ++k) {
-      char* at = addr[i] + static_cast<std::ptrdiff_t>(k) * sys;
-      if (i >= n / 4) {
-        ++passed;
-        found += pageStorePresent(at, sys);
+  for (int round = 0; round < 3; ++round) {
+    for (int bytes : {4096, 100, 16384, 20000}) {
+      std::vector<int> ids(96);
+      for (int i = 0; i < 96; ++i) {
+        char* a = nullptr;
+        ASSERT_EQ(cf->allocPage(&ids[i], bytes, 108, 999, 0), kdfOk);
+        ASSERT_EQ(cf->addrForWrite(ids[i], &a), kdfOk);
+        const std::vector<char> zeros(static_cast<size_t>(bytes), 0);
+        EXPECT_EQ(std::memcmp(a, zeros.data(), zeros.size()), 0) << round << " " << bytes << " " << i;
+        std::memset(a, 0x5a + i, static_cast<size_t>(bytes));
       }
-      for (long off = 0; off < sys; off += 512)
-        std::snprintf(at + off, 16, "p%d@%d", i + 1000, static_cast<int>(k * sys + off));
-      kdbPageMemoryUse(db, 1);
+      for (int i = 0; i < 96; i += 2) ASSERT_EQ(cf->deletePage(ids[i]), kdfOk);
+      for (int i = 1; i < 96; i += 2) {
+        char* a = nullptr;
+        ASSERT_EQ(cf->addrForRead(ids[i], &a, 0), kdfOk);
+        EXPECT_EQ(a[0], static_cast<char>(0x5a + i));
+        EXPECT_EQ(a[bytes - 1], static_cast<char>(0x5a + i));
+        ASSERT_EQ(cf->deletePage(ids[i]), kdfOk);
+      }
     }
-    peak = std::max(peak, pageStoreFileRss() - base);
   }
-  EXPECT_GE(found, passed / 2) << found << " of " << passed;
-  EXPECT_LE(peak, kBudget);
-  // The first quarter, behind the pass, is out of memory.
-  long long behind = 0;
-  for (int i = 0; i < n / 4; ++i) behind += pageStorePresent(addr[i], kPageStorePage);
-  EXPECT_EQ(behind, 0);
-  for (int i = 0; i < n; ++i) EXPECT_TRUE(pageStoreHolds(addr[i], i + 1000, kPageStorePage)) << i;
+  EXPECT_EQ(kdbPageMemoryStats(db).pageBytes, 0);
 }
