@@ -4,10 +4,14 @@
 // that its budget leaves and the sweeps that kept them. Then reads at random places of the same
 // pages, 63 of 64 within 4 MB of them (the pages in use) and the others anywhere, beside
 // the same reads of process memory, with a resident budget of 24 MB: the sweeps keep the pages in
-// use (page faults and sweeps reported).
+// use (page faults and sweeps reported). Then passes over the same pages in order, changing a
+// word in every 512 bytes, beside the same passes over process memory: the pages the sweeps took
+// out are read back as the pass reaches them (fault traps reported).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <linux/perf_event.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -179,10 +183,93 @@ void BM_PlainBuffersHotReads(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPageCacheBenchReads);
 }
 
+// Page faults taken by this thread (the system's count of fault traps: pages a call brought into
+// memory ahead of use are not among them); -1 when the system does not count them.
+class PageCacheBenchTraps {
+ public:
+  PageCacheBenchTraps() {
+    perf_event_attr a{};
+    a.size = sizeof a;
+    a.type = PERF_TYPE_SOFTWARE;
+    a.config = PERF_COUNT_SW_PAGE_FAULTS;
+    a.exclude_kernel = 0;
+    m_fd = static_cast<int>(::syscall(SYS_perf_event_open, &a, 0, -1, -1, 0));
+  }
+  ~PageCacheBenchTraps() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  long long count() const {
+    long long v = 0;
+    return m_fd >= 0 && ::read(m_fd, &v, sizeof v) == static_cast<ssize_t>(sizeof v) ? v : -1;
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+// One pass over the pages, in order, changing a word in every 512 bytes (as a step over records
+// that counts something in each does); `uses` is called after every system page with 1.
+template <class Uses>
+void pageCacheBenchPass(const std::vector<char*>& pages, Uses uses) {
+  const long sys = ::sysconf(_SC_PAGESIZE);
+  for (char* page : pages)
+    for (long at = 0; at < kPageCacheBenchPage; at += sys) {
+      for (long k = 0; k < sys; k += 512) ++*reinterpret_cast<std::int32_t*>(page + at + k);
+      uses(1);
+    }
+}
+
+void BM_PageCachePassOverSweptPages(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string path = pageCacheBenchPath("pass");
+  std::remove(path.c_str());
+  auto db = std::make_unique<Database>();
+  db->create(path.c_str(), "bench");
+  kdbSetPageResidentBudget(db.get(), kPageCacheBenchBudget);
+  CacheFile* cache = db->getWriteFile()->getCacheFile();
+  std::vector<char*> pages(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    int id = 0;
+    if (cache->allocPage(&id, kPageCacheBenchPage, 1, 1, 0) != kdfOk || cache->addrForWrite(id, &pages[i]) != kdfOk) {
+      state.SkipWithError("page cache failed");
+      return;
+    }
+    pageCacheBenchFill(pages[i], i);
+  }
+  Database* d = db.get();
+  const PageCacheBenchTraps traps;
+  const long long traps0 = traps.count();
+  for (auto _ : state) pageCacheBenchPass(pages, [d](int uses) { kdbPageMemoryUse(d, uses); });
+  const KdfMemoryStats s = kdbPageMemoryStats(d);
+  state.counters["fault_traps"] =
+      traps0 < 0 ? -1.0 : static_cast<double>(traps.count() - traps0) / static_cast<double>(state.iterations());
+  state.counters["resident_MB"] = static_cast<double>(s.residentBytes) / (1 << 20);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(n) * kPageCacheBenchPage);
+  db->close();
+  db.reset();
+  std::remove(path.c_str());
+}
+
+void BM_PlainBuffersPass(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<std::unique_ptr<char[]>> buffers(static_cast<std::size_t>(n));
+  std::vector<char*> pages(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    buffers[i].reset(new char[kPageCacheBenchPage]());
+    pages[i] = buffers[i].get();
+    pageCacheBenchFill(pages[i], i);
+  }
+  for (auto _ : state) pageCacheBenchPass(pages, [](int) {});
+  benchmark::DoNotOptimize(pages[0][0]);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(n) * kPageCacheBenchPage);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PageCacheWriteCommit)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainBuffersWriteCommit)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PageCacheHotReads)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PlainBuffersHotReads)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_PageCachePassOverSweptPages)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_PlainBuffersPass)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK_MAIN();

@@ -5,7 +5,8 @@
 // called for it. A sweep comes once pages of more than the resident budget were handed out, or
 // when the process's resident file pages grew by more than the budget through addresses handed
 // out earlier (looked at every few to a thousand uses, as often as the uses map pages; see
-// kdbPageMemoryUse). Where no scratch file can be made, pages stay resident (`scratch` false).
+// kdbPageMemoryUse). A lowered budget sweeps at once. Where no scratch file can be made, pages
+// stay resident (`scratch` false).
 #pragma once
 
 #include <cstdint>

@@ -208,6 +208,8 @@ class KdbPageStore {
   std::size_t m_top = 0;        // end of the spans handed out so far
   std::size_t m_populated = 0;  // end of the file's pages entered into memory ahead of m_top
   std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_free;  // returned spans by size
+  std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_kept;  // returned small spans left in memory
+  std::int64_t m_keptBytes = 0;                                        // bytes of the spans in m_kept
   std::unordered_set<std::uint64_t> m_resident;  // offsets of the spans handed out since the last sweep
   std::int64_t m_residentBytes = 0;              // bytes kept at the last sweep and of the spans handed out since
   std::int64_t m_budget = kKdfDefaultResidentBudget;

@@ -70,6 +70,12 @@ constexpr std::size_t kKdbPageStoreBlock = 16;
 constexpr std::uint8_t kKdbPageDropped = 1;
 constexpr std::uint8_t kKdbPageStays = 7;
 
+// Returned spans of at most this many bytes stay in memory for the next buffer of their size (a
+// deleted index page is soon followed by a new one), up to the second count of bytes in all:
+// taking them out and bringing them back costs a call and a fault each.
+constexpr std::size_t kKdbPageStoreKeptSpan = std::size_t{16} << 10;
+constexpr std::int64_t kKdbPageStoreKeptMost = std::int64_t{1} << 20;
+
 // The scratch file grows by at least this much at a time.
 constexpr std::size_t kKdbPageStoreGrowth = std::size_t{64} << 20;
 
@@ -133,9 +139,16 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
   const std::size_t sys = kdbPageStoreSystemPage();
   const std::size_t span = (bytes + sys - 1) / sys * sys;
   if (ensureMapping()) {
-    bool reused = false;
+    bool reused = false, kept = false;
+    auto k = m_kept.find(span);
     auto f = m_free.find(span);
-    if (f != m_free.end() && !f->second.empty()) {
+    if (k != m_kept.end() && !k->second.empty()) {
+      b.m_off = k->second.back();
+      k->second.pop_back();
+      b.m_p = m_base + b.m_off;
+      m_keptBytes -= static_cast<std::int64_t>(span);
+      reused = kept = true;
+    } else if (f != m_free.end() && !f->second.empty()) {
       b.m_off = f->second.back();
       f->second.pop_back();
       b.m_p = m_base + b.m_off;
@@ -164,7 +177,7 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
       // rather than a fault each; a new span's pages with those of the next new spans.
 #ifdef MADV_POPULATE_WRITE
       if (reused) {
-        if (span > sys) (void)::madvise(b.m_p, span, MADV_POPULATE_WRITE);
+        if (span > sys && !kept) (void)::madvise(b.m_p, span, MADV_POPULATE_WRITE);
       } else if (b.m_off + span > m_populated) {
         const std::size_t from = std::max<std::size_t>(b.m_off, m_populated);
         const std::size_t to = std::min(std::max(b.m_off + span, from + kKdbPageStoreAhead), m_fileSize);
@@ -441,11 +454,17 @@ void KdbPageStore::release(KdbPageBuf& b) {
     delete[] b.m_p;
   } else {
     if (m_resident.erase(b.m_off) > 0) m_residentBytes -= static_cast<std::int64_t>(b.m_span);
-    // The span leaves memory and keeps its blocks for the next buffer of its size (unless the
-    // whole mapping goes next).
+    // The span keeps its blocks for the next buffer of its size (unless the whole mapping goes
+    // next); it leaves memory unless it is small and few bytes of small spans are kept.
     if (!m_discarding) {
-      ::madvise(b.m_p, b.m_span, MADV_DONTNEED);
-      m_free[b.m_span].push_back(b.m_off);
+      if (b.m_span <= kKdbPageStoreKeptSpan &&
+          m_keptBytes + static_cast<std::int64_t>(b.m_span) <= kKdbPageStoreKeptMost) {
+        m_kept[b.m_span].push_back(b.m_off);
+        m_keptBytes += static_cast<std::int64_t>(b.m_span);
+      } else {
+        ::madvise(b.m_p, b.m_span, MADV_DONTNEED);
+        m_free[b.m_span].push_back(b.m_off);
+      }
     }
     m_spanBytes -= static_cast<std::int64_t>(b.m_span);
   }
@@ -489,6 +508,8 @@ void KdbPageStore::reset() {
   m_discarding = false;
   m_reserve = m_fileSize = m_top = m_populated = 0;
   m_free.clear();
+  m_kept.clear();
+  m_keptBytes = 0;
   m_resident.clear();
   m_residentBytes = m_sweeps = m_spanBytes = m_heapBytes = 0;
   m_uses = 0;

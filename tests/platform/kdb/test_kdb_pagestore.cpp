@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -348,4 +349,61 @@ TEST_F(KdbTest, HotPagesStayInMemoryThroughSweepsWhileColdPagesLeave) {
   EXPECT_GE(hotKept, sweeps * 3 / 4) << "sweeps " << sweeps;
   EXPECT_EQ(coldLeft, 0);
   for (int i = 0; i < hot + cold; i += 7) EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
+}
+
+TEST_F(KdbTest, LoweredBudgetTakesPagesOutAtOnceAndKeepsTheirBytes) {
+  // 16 MB of pages written within the default budget stay in memory; a budget lowered to 2 MB
+  // takes them out before it returns, and every byte reads back afterwards.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  const int n = 128;
+  std::vector<char*> addr(n);
+  for (int i = 0; i < n; ++i) {
+    int id = 0;
+    ASSERT_EQ(cf->allocPage(&id, kPageStorePage, 108, 999, 0), kdfOk);
+    ASSERT_EQ(cf->addrForWrite(id, &addr[i]), kdfOk);
+    pageStoreFill(addr[i], i, kPageStorePage);
+  }
+  if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+  auto present = [&] {
+    long long pages = 0;
+    for (char* a : addr) pages += pageStorePresent(a, kPageStorePage);
+    return pages;
+  };
+  if (pageStorePresent(addr[0], kPageStorePage) < 0) GTEST_SKIP() << "no page table to look at";
+  const long long sys = ::sysconf(_SC_PAGESIZE);
+  EXPECT_GT(present() * sys, 12LL << 20);
+  for (long long budget : {8LL << 20, 2LL << 20, 256LL << 10}) {
+    ASSERT_EQ(kdbSetPageResidentBudget(db, budget), kdfOk);
+    EXPECT_LE(present() * sys, budget) << budget;
+    EXPECT_LE(kdbPageMemoryStats(db).residentBytes, budget) << budget;
+  }
+  for (int i = 0; i < n; ++i) EXPECT_TRUE(pageStoreHolds(addr[i], i, kPageStorePage)) << i;
+}
+
+TEST_F(KdbTest, PagesMadeAfterSmallPagesWereDeletedStartEmpty) {
+  // Small pages written, deleted and made again, a few rounds over: the buffers of deleted pages
+  // serve the new ones, which read as zeros and keep what is written to them.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  for (int round = 0; round < 3; ++round) {
+    for (int bytes : {4096, 100, 16384, 20000}) {
+      std::vector<int> ids(96);
+      for (int i = 0; i < 96; ++i) {
+        char* a = nullptr;
+        ASSERT_EQ(cf->allocPage(&ids[i], bytes, 108, 999, 0), kdfOk);
+        ASSERT_EQ(cf->addrForWrite(ids[i], &a), kdfOk);
+        const std::vector<char> zeros(static_cast<size_t>(bytes), 0);
+        EXPECT_EQ(std::memcmp(a, zeros.data(), zeros.size()), 0) << round << " " << bytes << " " << i;
+        std::memset(a, 0x5a + i, static_cast<size_t>(bytes));
+      }
+      for (int i = 0; i < 96; i += 2) ASSERT_EQ(cf->deletePage(ids[i]), kdfOk);
+      for (int i = 1; i < 96; i += 2) {
+        char* a = nullptr;
+        ASSERT_EQ(cf->addrForRead(ids[i], &a, 0), kdfOk);
+        EXPECT_EQ(a[0], static_cast<char>(0x5a + i));
+        EXPECT_EQ(a[bytes - 1], static_cast<char>(0x5a + i));
+        ASSERT_EQ(cf->deletePage(ids[i]), kdfOk);
+      }
+    }
+  }
+  EXPECT_EQ(kdbPageMemoryStats(db).pageBytes, 0);
 }

@@ -13,8 +13,8 @@ namespace {
 
 constexpr size_t deckappMaxLine = 1023;
 // Resident bytes of the database's page cache, and KiB of SQLite's, during a translation.
-constexpr long long kTranslationPageCacheBytes = 24ll << 20;
-constexpr int kTranslationSqlCacheKib = 4096;
+constexpr long long kTranslationPageCacheBytes = 16ll << 20;
+constexpr int kTranslationSqlCacheKib = 2048;
 
 std::string deckappStrip(const std::string& s) {
   size_t b = s.find_first_not_of(' ');

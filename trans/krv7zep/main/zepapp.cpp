@@ -29,6 +29,17 @@ void zepappReturnFreeMemory() {
 #endif
 }
 
+// Bytes of the database's page cache kept in memory while the forward writes the cards: the model
+// read, its pages are hardly used again.
+constexpr long long kZepWritingPageCacheBytes = 1ll << 20;
+
+// The forward's model is read: the heap's free pages and the page cache's pages go back to the
+// system.
+void zepappModelRead() {
+  zepappReturnFreeMemory();
+  (void)DbSetPageCacheBudget(kZepWritingPageCacheBytes);
+}
+
 // The message log's error lines, copied into the .err file (standard output
 // has them already).
 void zepappCopyError(const char* line) {
@@ -83,8 +94,9 @@ RWCString CZepApp::reverseJobName(const RWCString& dbName, const RWCString& deck
 
 int CZepApp::forward() {
   std::cout << "Running the forward translator [writing]" << std::endl;
-  // The model's reading leaves free heap pages behind that the writing does not reuse.
-  setFemModelReadListener(&zepappReturnFreeMemory);
+  // The model's reading leaves free heap pages and page cache pages behind that the writing does
+  // not use.
+  setFemModelReadListener(&zepappModelRead);
   const int status = writeFemFile(jobName_.data());
   setFemModelReadListener(nullptr);
   std::cout << "Forward translation completed [written]" << std::endl;
