@@ -86,27 +86,6 @@ KdfResult kdbCachePage(KdbDbImpl* d, int id, KdbPage*& out, bool use = false) {
   return kdfOk;
 }
 
-// Deleted pages' buffers kept for reuse: a few, of small pages.
-constexpr std::size_t kKdbSpareBufs = 8;
-constexpr int kKdbSpareBufMost = 16 << 10;
-
-void kdbCacheKeepSpare(KdbDbImpl* d, KdbPage& p) {
-  if (!p.buf || p.cap <= 0 || p.cap > kKdbSpareBufMost || d->spareBufs.size() >= kKdbSpareBufs) return;
-  d->spareBufs.push_back({std::move(p.buf), p.cap});
-}
-
-// A kept buffer of `bytes` bytes, zero-filled; empty when none is kept.
-KdbPageBuf kdbCacheTakeSpare(KdbDbImpl* d, int bytes) {
-  for (std::size_t i = d->spareBufs.size(); i-- > 0;) {
-    if (d->spareBufs[i].cap != bytes) continue;
-    KdbPageBuf buf = std::move(d->spareBufs[i].buf);
-    d->spareBufs.erase(d->spareBufs.begin() + static_cast<std::ptrdiff_t>(i));
-    std::memset(buf.get(), 0, static_cast<std::size_t>(bytes));
-    return buf;
-  }
-  return KdbPageBuf();
-}
-
 }  // namespace
 
 KdfResult CacheFile::allocPage(int* cachePage, int bytes, int owner, int tag, int flag) {
@@ -126,8 +105,7 @@ KdfResult CacheFile::allocPage(int* cachePage, int bytes, int owner, int tag, in
     for (const auto& kv : d->pages)
       if (kv.first >= d->nextPage) d->nextPage = kv.first + 1;
   }
-  KdbPageBuf buf = kdbCacheTakeSpare(d, bytes);
-  if (!buf) buf = d->pageStore.alloc(static_cast<std::size_t>(bytes > 0 ? bytes : 1));
+  KdbPageBuf buf = d->pageStore.alloc(static_cast<std::size_t>(bytes > 0 ? bytes : 1));
   if (!buf) return kdfIoError;
   d->pageStore.touch(buf);
   const int id = d->nextPage++;
@@ -191,8 +169,8 @@ KdfResult CacheFile::deletePage(int cachePage, int, int) {
   auto it = d->pages.find(cachePage);
   bool known = it != d->pages.end();
   if (known && it->second.fresh) {
-    // Allocated since the last commit: the page has no row.
-    kdbCacheKeepSpare(d, it->second);
+    // Allocated since the last commit: the page has no row. Its buffer goes back to the page
+    // store, which keeps small spans in memory for the next page of their size.
     d->pages.erase(it);
     d->changed = true;
     return kdfOk;

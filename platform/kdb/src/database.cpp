@@ -397,7 +397,6 @@ KdbResult Database::close() {
   kdbDbSlotRelease(d);
   d->pageStore.discardAll();
   d->pages.clear();
-  d->spareBufs.clear();
   d->pageStore.reset();
   d->maxRowid.clear();
   d->aggKnown.clear();

@@ -282,14 +282,6 @@ struct KdbDbImpl {
   KdbPageStore pageStore;  // before pages: outlives their buffers
   std::unordered_map<int, KdbPage> pages;
   int nextPage = 0;  // 0 = not yet known
-  // Buffers of small pages deleted before they were ever stored, for the next pages of their size:
-  // a page made and deleted again and again (the root of an index that empties and fills) keeps
-  // one buffer instead of a buffer from the store and back each time.
-  struct SpareBuf {
-    KdbPageBuf buf;
-    int cap = 0;
-  };
-  std::vector<SpareBuf> spareBufs;
   DbFile file;
   DbFileTransaction trans;
 
