@@ -13,7 +13,7 @@
 const char* const CZepDeck::kRejectHeader = "[ Line ][KEYWORD8] line from file ->";
 
 namespace {
-constexpr int kProgressStride = 256;
+constexpr int kProgressStride = 4096;
 }  // namespace
 
 long zepProcessMillis() { return static_cast<long>(static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC); }
