@@ -132,22 +132,32 @@ std::int64_t pageCacheBenchRead(const std::vector<char*>& pages, std::mt19937& r
   return sum;
 }
 
-void BM_PageCacheHotReads(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const std::string path = pageCacheBenchPath("hot");
+// A new database at path with the benchmarks' budget and n filled pages, whose addresses go to
+// pages; null when the page cache fails.
+std::unique_ptr<Database> pageCacheBenchDatabase(const std::string& path, int n, std::vector<char*>& pages) {
   std::remove(path.c_str());
   auto db = std::make_unique<Database>();
   db->create(path.c_str(), "bench");
   kdbSetPageResidentBudget(db.get(), kPageCacheBenchBudget);
   CacheFile* cache = db->getWriteFile()->getCacheFile();
-  std::vector<char*> pages(static_cast<std::size_t>(n));
+  pages.assign(static_cast<std::size_t>(n), nullptr);
   for (int i = 0; i < n; ++i) {
     int id = 0;
-    if (cache->allocPage(&id, kPageCacheBenchPage, 1, 1, 0) != kdfOk || cache->addrForWrite(id, &pages[i]) != kdfOk) {
-      state.SkipWithError("page cache failed");
-      return;
-    }
+    if (cache->allocPage(&id, kPageCacheBenchPage, 1, 1, 0) != kdfOk || cache->addrForWrite(id, &pages[i]) != kdfOk)
+      return nullptr;
     pageCacheBenchFill(pages[i], i);
+  }
+  return db;
+}
+
+void BM_PageCacheHotReads(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string path = pageCacheBenchPath("hot");
+  std::vector<char*> pages;
+  std::unique_ptr<Database> db = pageCacheBenchDatabase(path, n, pages);
+  if (!db) {
+    state.SkipWithError("page cache failed");
+    return;
   }
   std::mt19937 rng(18);
   Database* d = db.get();
@@ -222,19 +232,11 @@ void pageCacheBenchPass(const std::vector<char*>& pages, Uses uses) {
 void BM_PageCachePassOverSweptPages(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::string path = pageCacheBenchPath("pass");
-  std::remove(path.c_str());
-  auto db = std::make_unique<Database>();
-  db->create(path.c_str(), "bench");
-  kdbSetPageResidentBudget(db.get(), kPageCacheBenchBudget);
-  CacheFile* cache = db->getWriteFile()->getCacheFile();
-  std::vector<char*> pages(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    int id = 0;
-    if (cache->allocPage(&id, kPageCacheBenchPage, 1, 1, 0) != kdfOk || cache->addrForWrite(id, &pages[i]) != kdfOk) {
-      state.SkipWithError("page cache failed");
-      return;
-    }
-    pageCacheBenchFill(pages[i], i);
+  std::vector<char*> pages;
+  std::unique_ptr<Database> db = pageCacheBenchDatabase(path, n, pages);
+  if (!db) {
+    state.SkipWithError("page cache failed");
+    return;
   }
   Database* d = db.get();
   const PageCacheBenchTraps traps;
