@@ -5,9 +5,10 @@
 //   Reverse     the translator reading the deck into a new database (krv7zep -i);
 //   FloorWrite  reading those rows back and writing the same cards with snprintf;
 //   Forward     the translator writing the job that the reverse run made (krv7zep -j).
-// The translator runs as a child process; its peak resident memory is reported with its time and
-// as a multiple of the raw size of the model's nodes and elements (a node's id and three
-// single-precision coordinates, 16 bytes; an element's id, type and four node ids, 24 bytes).
+// The translator runs as a child process; its CPU time (cpu_s) and peak resident memory are reported
+// with its time, the peak also as a multiple of the raw size of the model's nodes and elements (a
+// node's id and three single-precision coordinates, 16 bytes; an element's id, type and four node
+// ids, 24 bytes).
 // After the benchmarks a table gives each time beside its floor and the growth from 100,000 to
 // 1,000,000 elements. A quick run skips the largest deck:
 //   bench_translate --benchmark_filter='/(10000|100000)/'
@@ -98,6 +99,7 @@ double seconds(std::chrono::steady_clock::time_point t0) {
 struct ChildRun {
   int status = -1;
   double wall = 0;
+  double cpu = 0;  // user and system seconds
   double peakMb = 0;
 };
 
@@ -120,6 +122,8 @@ ChildRun runChild(const std::vector<std::string>& args, const std::string& log) 
   r.wall = seconds(t0);
   r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 1000 + WTERMSIG(ws);
   r.peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  r.cpu = sec(ru.ru_utime) + sec(ru.ru_stime);
   return r;
 }
 
@@ -269,6 +273,7 @@ void BM_Reverse(benchmark::State& state) {
     s.reverses.push_back(run.wall);
     s.reversePeakMb = std::max(s.reversePeakMb, run.peakMb);
     state.SetIterationTime(run.wall);
+    state.counters["cpu_s"] = run.cpu;
   }
   state.counters["peak_MB"] = s.reversePeakMb;
   if (!s.floorReads.empty() && !s.reverses.empty()) state.counters["x_floor"] = s.reverses.back() / s.floorReads.back();
@@ -303,6 +308,7 @@ void BM_Forward(benchmark::State& state) {
     s.forwards.push_back(run.wall);
     s.forwardPeakMb = std::max(s.forwardPeakMb, run.peakMb);
     state.SetIterationTime(run.wall);
+    state.counters["cpu_s"] = run.cpu;
   }
   state.counters["peak_MB"] = s.forwardPeakMb;
   if (!s.floorWrites.empty() && !s.forwards.empty())
