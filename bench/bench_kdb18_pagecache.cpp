@@ -132,6 +132,18 @@ std::int64_t pageCacheBenchRead(const std::vector<char*>& pages, std::mt19937& r
   return sum;
 }
 
+// n filled pages of plain memory, held by buffers.
+std::vector<char*> pageCacheBenchPlainPages(int n, std::vector<std::unique_ptr<char[]>>& buffers) {
+  buffers.resize(static_cast<std::size_t>(n));
+  std::vector<char*> pages(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    buffers[i].reset(new char[kPageCacheBenchPage]());
+    pages[i] = buffers[i].get();
+    pageCacheBenchFill(pages[i], i);
+  }
+  return pages;
+}
+
 // A new database at path with the benchmarks' budget and n filled pages, whose addresses go to
 // pages; null when the page cache fails.
 std::unique_ptr<Database> pageCacheBenchDatabase(const std::string& path, int n, std::vector<char*>& pages) {
@@ -179,13 +191,8 @@ void BM_PageCacheHotReads(benchmark::State& state) {
 
 void BM_PlainBuffersHotReads(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  std::vector<std::unique_ptr<char[]>> buffers(static_cast<std::size_t>(n));
-  std::vector<char*> pages(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    buffers[i].reset(new char[kPageCacheBenchPage]());
-    pages[i] = buffers[i].get();
-    pageCacheBenchFill(pages[i], i);
-  }
+  std::vector<std::unique_ptr<char[]>> buffers;
+  const std::vector<char*> pages = pageCacheBenchPlainPages(n, buffers);
   std::mt19937 rng(18);
   std::int64_t sum = 0;
   for (auto _ : state) sum += pageCacheBenchRead(pages, rng, [](int) {});
@@ -254,13 +261,8 @@ void BM_PageCachePassOverSweptPages(benchmark::State& state) {
 
 void BM_PlainBuffersPass(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  std::vector<std::unique_ptr<char[]>> buffers(static_cast<std::size_t>(n));
-  std::vector<char*> pages(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    buffers[i].reset(new char[kPageCacheBenchPage]());
-    pages[i] = buffers[i].get();
-    pageCacheBenchFill(pages[i], i);
-  }
+  std::vector<std::unique_ptr<char[]>> buffers;
+  const std::vector<char*> pages = pageCacheBenchPlainPages(n, buffers);
   for (auto _ : state) pageCacheBenchPass(pages, [](int) {});
   benchmark::DoNotOptimize(pages[0][0]);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(n) * kPageCacheBenchPage);
