@@ -69,20 +69,18 @@ void psetRegionsOfElements(int n, const int* ids, int* regions) {
   }
 }
 
-// Sorted distinct regions of the elements of a store, from batches of their ids.
-std::vector<int> psetStoreRegions(ElementStore& store) {
-  const int batch = psetRegionBatch(store.entries());
-  std::vector<int> found, ids, regions;
-  ids.reserve(static_cast<size_t>(std::min(batch, store.entries())));
+// Walks the elements of a store in batches of their ids: f(ids, regions) for each batch, with the
+// region of each element (0 for none) in a vector that f may change.
+template <class F>
+void psetForRegionBatches(ElementStore& store, F f) {
+  const int n = store.entries();
+  const int batch = psetRegionBatch(n);
+  std::vector<int> ids, regions;
+  ids.reserve(static_cast<size_t>(std::min(batch, n)));
   auto take = [&] {
     regions.assign(ids.size(), 0);
     psetRegionsOfElements(static_cast<int>(ids.size()), ids.data(), regions.data());
-    int count = static_cast<int>(regions.size());
-    sortUniqueIds(count, regions.data());
-    found.insert(found.end(), regions.begin(), regions.begin() + count);
-    count = static_cast<int>(found.size());
-    sortUniqueIds(count, found.data());
-    found.resize(static_cast<size_t>(count));
+    f(static_cast<const std::vector<int>&>(ids), regions);
     ids.clear();
   };
   DbObjectStoreIterator<GTraC::Element> it(store);
@@ -91,6 +89,19 @@ std::vector<int> psetStoreRegions(ElementStore& store) {
     if (static_cast<int>(ids.size()) == batch) take();
   }
   if (!ids.empty()) take();
+}
+
+// Sorted distinct regions of the elements of a store, from batches of their ids.
+std::vector<int> psetStoreRegions(ElementStore& store) {
+  std::vector<int> found;
+  psetForRegionBatches(store, [&](const std::vector<int>&, std::vector<int>& regions) {
+    int count = static_cast<int>(regions.size());
+    sortUniqueIds(count, regions.data());
+    found.insert(found.end(), regions.begin(), regions.begin() + count);
+    count = static_cast<int>(found.size());
+    sortUniqueIds(count, found.data());
+    found.resize(static_cast<size_t>(count));
+  });
   return found;
 }
 
@@ -539,28 +550,14 @@ bool PropertySet::readRegionsOfAllElements(PropertySetStore& store, int& read) {
 
   // One walk of the store: the codes of its elements, their regions asked in batches.
   PsetCodes codes(static_cast<size_t>(n));
-  const int batch = psetRegionBatch(n);
-  std::vector<int> ids, regions;
-  ids.reserve(static_cast<size_t>(std::min(batch, n)));
   size_t at = 0;
-  auto take = [&] {
-    regions.assign(ids.size(), 0);
-    psetRegionsOfElements(static_cast<int>(ids.size()), ids.data(), regions.data());
+  psetForRegionBatches(elements, [&](const std::vector<int>& ids, std::vector<int>& regions) {
     for (size_t k = 0; k < ids.size(); ++k, ++at) {
       const uint32_t g = codeOf(regions[k]);
       codes.set(at, g);
       if (g > 0 && count[g]++ == 0) firstId[g] = ids[k];
     }
-    ids.clear();
-  };
-  DbObjectStoreIterator<GTraC::Element> it(elements);
-  while (GTraC::Element* e = it()) {
-    ids.push_back(e->id());
-    if (static_cast<int>(ids.size()) == batch) take();
-  }
-  if (!ids.empty()) take();
-  std::vector<int>().swap(ids);
-  std::vector<int>().swap(regions);
+  });
 
   // The sets of the regions met, in the order of their ids.
   std::vector<int> referenced = others;

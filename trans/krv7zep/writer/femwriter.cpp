@@ -152,31 +152,34 @@ auto femStoreIds(DbObjectStore<T>& store) {
   };
 }
 
+// The ids of a group's members that a store holds into a numbering table: from the store itself
+// when it holds members only (read from the group alone), else from the group's ids that count
+// and get give.
+template <class T, class Table, class Count, class Get>
+void femGroupIdsInto(Table& table, DbObjectStore<T>& store, bool membersOnly, Count count, Get get) {
+  if (membersOnly) {
+    table.addIdsFrom(femStoreIds(store));
+    return;
+  }
+  int n = 0;
+  if (count(&n) != 0 || n <= 0) return;
+  std::vector<int> ids(static_cast<size_t>(n));
+  if (get(n, ids.data()) != 0) return;
+  ids = femHeldIds(store, std::move(ids));
+  table.addIds(static_cast<int>(ids.size()), ids.data());
+}
+
 // The analysis group, held without members: its member ids that the stores hold go straight
 // into the numbering tables, which are all that the writers need of them. A store that holds
 // members only (read from the group alone) gives its own ids.
 void femReadAnalysisGroup(int id, const char* name, NodeTable& nodes, ElementTable& elements, bool nodesMembersOnly,
                           bool elementsMembersOnly) {
-  int count = 0;
-  if (nodesMembersOnly) {
-    nodes.addIdsFrom(femStoreIds(nodeStore()));
-  } else if (DbFCountNodesInGroup(id, &count) == 0 && count > 0) {
-    std::vector<int> ids(static_cast<size_t>(count));
-    if (DbFGetAllNodeIdsInGroup(count, id, ids.data()) == 0) {
-      ids = femHeldIds(nodeStore(), std::move(ids));
-      nodes.addIds(static_cast<int>(ids.size()), ids.data());
-    }
-  }
-  count = 0;
-  if (elementsMembersOnly) {
-    elements.addIdsFrom(femStoreIds(elementStore()));
-  } else if (DbFCountElemsInGroup(id, &count) == 0 && count > 0) {
-    std::vector<int> ids(static_cast<size_t>(count));
-    if (DbFGetElemIdsInGroup(count, id, ids.data()) == 0) {
-      ids = femHeldIds(elementStore(), std::move(ids));
-      elements.addIds(static_cast<int>(ids.size()), ids.data());
-    }
-  }
+  femGroupIdsInto(
+      nodes, nodeStore(), nodesMembersOnly, [id](int* n) { return DbFCountNodesInGroup(id, n); },
+      [id](int n, int* ids) { return DbFGetAllNodeIdsInGroup(n, id, ids); });
+  femGroupIdsInto(
+      elements, elementStore(), elementsMembersOnly, [id](int* n) { return DbFCountElemsInGroup(id, n); },
+      [id](int n, int* ids) { return DbFGetElemIdsInGroup(n, id, ids); });
   if (!groupStore().find(id)) groupStore().insert(new GTraC::Group(id, name));
 }
 
