@@ -3,7 +3,8 @@
 # package installation holds apt's lock (up to KRV_APT_WAIT seconds, default 1800).
 # Arguments name further packages a caller needs (CI's checks: clang-format, python3).
 set -euo pipefail
-pkgs=(cmake g++ ninja-build ccache libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev "$@")
+pkgs=(cmake g++ ninja-build ccache libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libocct-visualization-dev "$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

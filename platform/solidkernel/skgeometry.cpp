@@ -1,0 +1,634 @@
+// Geometry of the session: evaluation, parameters, projection, point
+// classification, mass properties, boxes and facets.
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepGProp.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <GCPnts_TangentialDeflection.hxx>
+#include <GProp_GProps.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <GeomLProp_SLProps.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Poly_Triangulation.hxx>
+#include <Precision.hxx>
+#include <Standard_Failure.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <BRep_Builder.hxx>
+#include <gp_Vec.hxx>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/solidkernel/skimpl.h"
+
+using namespace sk;
+
+namespace {
+
+void put(const gp_XYZ& p, double* out) {
+  out[0] = p.X();
+  out[1] = p.Y();
+  out[2] = p.Z();
+}
+
+// The surface's derivatives d^(i+j)/du^i dv^j for i <= nu, j <= nv.
+int evalSurf(const Handle(Geom_Surface) & s, double u, double v, int nu, int nv, double* out) {
+  if (nu < 0 || nv < 0 || nu > 3 || nv > 3 || !out) return fail(SK_ERR_BAD_ARGUMENT);
+  const int stride = nu + 1;
+  auto slot = [&](int i, int j) { return out + 3 * (j * stride + i); };
+  try {
+    gp_Pnt p;
+    gp_Vec du, dv, duu, dvv, duv;
+    const int order = nu + nv;
+    if (order == 0) {
+      s->D0(u, v, p);
+    } else if (nu <= 1 && nv <= 1 && order == 1) {
+      s->D1(u, v, p, du, dv);
+    } else {
+      s->D2(u, v, p, du, dv, duu, dvv, duv);
+    }
+    put(p.XYZ(), slot(0, 0));
+    for (int j = 0; j <= nv; ++j)
+      for (int i = 0; i <= nu; ++i) {
+        const int k = i + j;
+        if (k == 0) continue;
+        gp_Vec d;
+        if (i == 1 && j == 0)
+          d = du;
+        else if (i == 0 && j == 1)
+          d = dv;
+        else if (i == 2 && j == 0)
+          d = duu;
+        else if (i == 0 && j == 2)
+          d = dvv;
+        else if (i == 1 && j == 1)
+          d = duv;
+        else
+          d = s->DN(u, v, i, j);
+        put(d.XYZ(), slot(i, j));
+      }
+  } catch (const Standard_Failure&) {
+    return fail(SK_ERR_EVAL_FAILED);
+  }
+  return SK_ERR_NONE;
+}
+
+// The surface's bounds, with infinite directions limited to the span of its
+// faces' boxes (or +-1e6 without faces).
+void searchBounds(const Entity& s, double& u0, double& u1, double& v0, double& v1) {
+  s.surf->Bounds(u0, u1, v0, v1);
+  double fu0 = 1e300, fu1 = -1e300, fv0 = 1e300, fv1 = -1e300;
+  for (int f : s.faces) {
+    const double* b = find(f)->uvbox;
+    fu0 = std::min(fu0, b[0]), fv0 = std::min(fv0, b[1]), fu1 = std::max(fu1, b[2]), fv1 = std::max(fv1, b[3]);
+  }
+  if (s.faces.empty()) fu0 = fv0 = -1e6, fu1 = fv1 = 1e6;
+  const double pu = 10.0 * std::max(1.0, fu1 - fu0), pv = 10.0 * std::max(1.0, fv1 - fv0);
+  if (Precision::IsInfinite(u0)) u0 = fu0 - pu;
+  if (Precision::IsInfinite(u1)) u1 = fu1 + pu;
+  if (Precision::IsInfinite(v0)) v0 = fv0 - pv;
+  if (Precision::IsInfinite(v1)) v1 = fv1 + pv;
+}
+
+int curveBounds(const Entity& c, double& t0, double& t1) {
+  t0 = c.range[0];
+  t1 = c.range[1];
+  if (Precision::IsInfinite(t0) || Precision::IsInfinite(t1)) {
+    double e0 = 1e300, e1 = -1e300;
+    for (int e : c.edges) e0 = std::min(e0, find(e)->range[0]), e1 = std::max(e1, find(e)->range[1]);
+    if (c.edges.empty()) e0 = -1e6, e1 = 1e6;
+    const double pad = 10.0 * std::max(1.0, e1 - e0);
+    if (Precision::IsInfinite(t0)) t0 = e0 - pad;
+    if (Precision::IsInfinite(t1)) t1 = e1 + pad;
+  }
+  return SK_ERR_NONE;
+}
+
+// The shape of a topological entity for distance and box queries.
+int topolShape(int tag, TopoDS_Shape& shape) {
+  Entity* e = nullptr;
+  if (int rc = get(tag, 0, e)) return rc;
+  if (e->cls != SK_CLASS_BODY && e->cls != SK_CLASS_FACE && e->cls != SK_CLASS_EDGE && e->cls != SK_CLASS_VERTEX &&
+      e->cls != SK_CLASS_SHELL)
+    return fail(SK_ERR_WRONG_CLASS);
+  shape = e->shape;
+  return SK_ERR_NONE;
+}
+
+int closestOnShape(const TopoDS_Shape& shape, const gp_Pnt& p, double* distance, gp_Pnt& closest,
+                   BRepExtrema_DistShapeShape* keep = nullptr) {
+  try {
+    BRepExtrema_DistShapeShape local;
+    BRepExtrema_DistShapeShape& d = keep ? *keep : local;
+    d.LoadS1(BRepBuilderAPI_MakeVertex(p).Vertex());
+    d.LoadS2(shape);
+    if (!d.Perform() || !d.IsDone() || d.NbSolution() < 1) return fail(SK_ERR_EVAL_FAILED);
+    closest = d.PointOnShape2(1);
+    if (distance) *distance = d.Value();
+  } catch (const Standard_Failure&) {
+    return fail(SK_ERR_EVAL_FAILED);
+  }
+  return SK_ERR_NONE;
+}
+
+}  // namespace
+
+int PK_POINT_create(const double xyz[3], int* point) {
+  if (!session().started) return fail(SK_ERR_NOT_STARTED);
+  if (!xyz || !point) return fail(SK_ERR_BAD_ARGUMENT);
+  *point = newEntity(SK_CLASS_POINT);
+  find(*point)->point = gp_Pnt(xyz[0], xyz[1], xyz[2]);
+  return SK_ERR_NONE;
+}
+
+int PK_CURVE_ask_interval(int curve, double interval[2]) {
+  Entity* e = nullptr;
+  if (!interval) return fail(SK_ERR_BAD_ARGUMENT);
+  if (int rc = getCurve(curve, e)) return rc;
+  interval[0] = e->range[0];
+  interval[1] = e->range[1];
+  return SK_ERR_NONE;
+}
+
+int PK_CURVE_ask_param(int curve, const double xyz[3], double* t) {
+  Entity* e = nullptr;
+  if (!xyz || !t) return fail(SK_ERR_BAD_ARGUMENT);
+  if (int rc = getCurve(curve, e)) return rc;
+  double t0 = 0.0, t1 = 0.0;
+  curveBounds(*e, t0, t1);
+  try {
+    GeomAPI_ProjectPointOnCurve proj(gp_Pnt(xyz[0], xyz[1], xyz[2]), e->curve, t0, t1);
+    if (proj.NbPoints() < 1) return fail(SK_ERR_EVAL_FAILED);
+    *t = proj.LowerDistanceParameter();
+  } catch (const Standard_Failure&) {
+    return fail(SK_ERR_EVAL_FAILED);
+  }
+  return SK_ERR_NONE;
+}
+
+int PK_SURF_ask_params(int surf, double ranges[4], int periodic[2]) {
+  Entity* e = nullptr;
+  if (!ranges) return fail(SK_ERR_BAD_ARGUMENT);
+  if (int rc = getSurf(surf, e)) return rc;
+  e->surf->Bounds(ranges[0], ranges[1], ranges[2], ranges[3]);
+  if (periodic) {
+    periodic[0] = e->surf->IsUPeriodic() ? 1 : 0;
+    periodic[1] = e->surf->IsVPeriodic() ? 1 : 0;
+  }
+  return SK_ERR_NONE;
+}
+
+int PK_SURF_eval(int surf, double u, double v, int nu, int nv, double* out) {
+  Entity* e = nullptr;
+  if (int rc = getSurf(surf, e)) return rc;
+  return evalSurf(e->surf, u, v, nu, nv, out);
+}
+
+int PK_SURF_eval_with_normal(int surf, double u, double v, int nu, int nv, double* out, double normal[3]) {
+  Entity* e = nullptr;
+  if (!normal) return fail(SK_ERR_BAD_ARGUMENT);
+  if (int rc = getSurf(surf, e)) return rc;
+  if (int rc = evalSurf(e->surf, u, v, nu, nv, out)) return rc;
+  try {
+    GeomLProp_SLProps props(e->surf, u, v, 1, Precision::Confusion());
+    if (!props.IsNormalDefined()) return fail(SK_ERR_EVAL_FAILED);
+    put(props.Normal().XYZ(), normal);
+  } catch (const Standard_Failure&) {
+    return fail(SK_ERR_EVAL_FAILED);
+  }
+  return SK_ERR_NONE;
+}
+
+int PK_SURF_parameterise_vector(int surf, const double xyz[3], double uv[2]) {
+  Entity* e = nullptr;
+  if (!xyz || !uv) return fail(SK_ERR_BAD_ARGUMENT);
+  if (int rc = getSurf(surf, e)) return rc;
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  searchBounds(*e, u0, u1, v0, v1);
+  try {
+    GeomAPI_ProjectPointOnSurf proj(gp_Pnt(xyz[0], xyz[1], xyz[2]), e->surf, u0, u1, v0, v1);
+    if (proj.NbPoints() < 1) return fail(SK_ERR_EVAL_FAILED);
+    proj.LowerDistanceParameters(uv[0], uv[1]);
+  } catch (const Standard_Failure&) {
+    return fail(SK_ERR_EVAL_FAILED);
+  }
+  return SK_ERR_NONE;
+}
+
+int PK_SPHERE_ask(int surf, double centre[3], double axis[3], double* radius) {
+  Entity* e = nullptr;
+  if (!centre || !axis || !radius) return fail(SK_ERR_BAD_ARGUMENT);
+  if (int rc = get(surf, SK_CLASS_SPHERE, e)) return rc;
+  Handle(Geom_Surface) s = e->surf;
+  while (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) s = t->BasisSurface();
+  const gp_Sphere sp = Handle(Geom_SphericalSurface)::DownCast(s)->Sphere();
+  put(sp.Location().XYZ(), centre);
+  put(sp.Position().Direction().XYZ(), axis);
+  *radius = sp.Radius();
+  return SK_ERR_NONE;
+}
+
+int PK_FIN_ask_geometry(int fin, int* curve, double interval[2]) {
+  Entity* e = nullptr;
+  if (!curve || !interval) return fail(SK_ERR_BAD_ARGUMENT);
+  if (int rc = get(fin, SK_CLASS_FIN, e)) return rc;
+  const Entity* edge = find(e->edge);
+  *curve = edge->geom;
+  interval[0] = edge->range[0];
+  interval[1] = edge->range[1];
+  return edge->geom ? SK_ERR_NONE : fail(SK_ERR_NO_GEOMETRY);
+}
+
+int PK_FIN_find_surf_parameters(int fin, double t, double uv[2]) {
+  Entity* e = nullptr;
+  if (!uv) return fail(SK_ERR_BAD_ARGUMENT);
+  if (int rc = get(fin, SK_CLASS_FIN, e)) return rc;
+  const Entity* face = find(find(e->parent)->parent);
+  try {
+    double f = 0.0, l = 0.0;
+    const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(TopoDS::Edge(e->shape), TopoDS::Face(face->shape), f, l);
+    if (pc.IsNull()) return fail(SK_ERR_NO_GEOMETRY);
+    const gp_Pnt2d p = pc->Value(t);
+    uv[0] = p.X();
+    uv[1] = p.Y();
+  } catch (const Standard_Failure&) {
+    return fail(SK_ERR_EVAL_FAILED);
+  }
+  return SK_ERR_NONE;
+}
+
+int PK_TOPOL_range_vector(int topol, const double xyz[3], double* distance, double closest[3]) {
+  TopoDS_Shape shape;
+  if (!xyz || !closest) return fail(SK_ERR_BAD_ARGUMENT);
+  if (int rc = topolShape(topol, shape)) return rc;
+  gp_Pnt c;
+  if (int rc = closestOnShape(shape, gp_Pnt(xyz[0], xyz[1], xyz[2]), distance, c)) return rc;
+  put(c.XYZ(), closest);
+  return SK_ERR_NONE;
+}
+
+int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, double* amount, double* mass, double cog[3],
+                             double inertia[9], double* periphery) {
+  if (!session().started) return fail(SK_ERR_NOT_STARTED);
+  if (n < 1 || !topols) return fail(SK_ERR_BAD_ARGUMENT);
+  GProp_GProps total, rim;
+  bool faces = false, bodies = false;
+  try {
+    for (int i = 0; i < n; ++i) {
+      Entity* e = nullptr;
+      if (int rc = get(topols[i], 0, e)) return rc;
+      GProp_GProps g, r;
+      if (e->cls == SK_CLASS_FACE) {
+        faces = true;
+        if (accuracy > 0.0)
+          BRepGProp::SurfaceProperties(e->shape, g, accuracy);
+        else
+          BRepGProp::SurfaceProperties(e->shape, g);
+        if (periphery) BRepGProp::LinearProperties(e->shape, r);
+      } else if (e->cls == SK_CLASS_BODY) {
+        bodies = true;
+        if (accuracy > 0.0)
+          BRepGProp::VolumeProperties(e->shape, g, accuracy);
+        else
+          BRepGProp::VolumeProperties(e->shape, g);
+        if (periphery) BRepGProp::SurfaceProperties(e->shape, r);
+      } else {
+        return fail(SK_ERR_WRONG_CLASS);
+      }
+      total.Add(g);
+      rim.Add(r);
+    }
+  } catch (const Standard_Failure&) {
+    return fail(SK_ERR_EVAL_FAILED);
+  }
+  if (faces && bodies) return fail(SK_ERR_BAD_ARGUMENT);
+  if (amount) *amount = total.Mass();
+  if (mass) *mass = total.Mass();
+  if (cog) put(total.CentreOfMass().XYZ(), cog);
+  if (inertia) {
+    const gp_Mat m = total.MatrixOfInertia();
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) inertia[3 * r + c] = m(r + 1, c + 1);
+  }
+  if (periphery) *periphery = rim.Mass();
+  return SK_ERR_NONE;
+}
+
+int PK_TOPOL_render_facet(int n, const int* topols, double chordTol, double angleTol, SkFacetOutput output,
+                          void* data) {
+  if (!session().started) return fail(SK_ERR_NOT_STARTED);
+  if (n < 0 || (n > 0 && !topols) || !output || !(chordTol > 0.0) || !(angleTol > 0.0))
+    return fail(SK_ERR_BAD_ARGUMENT);
+  for (int i = 0; i < n; ++i) {
+    Entity* e = nullptr;
+    if (int rc = get(topols[i], SK_CLASS_FACE, e)) return rc;
+    try {
+      const TopoDS_Face face = TopoDS::Face(e->shape);
+      BRepMesh_IncrementalMesh mesh(face, chordTol, Standard_False, angleTol, Standard_False);
+      TopLoc_Location loc;
+      const Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, loc);
+      if (tri.IsNull()) return fail(SK_ERR_EVAL_FAILED);
+      const bool reversed = face.Orientation() == TopAbs_REVERSED;
+      const Handle(Geom_Surface) surf = BRep_Tool::Surface(face);
+      for (int t = 1; t <= tri->NbTriangles(); ++t) {
+        int nodes[3];
+        tri->Triangle(t).Get(nodes[0], nodes[1], nodes[2]);
+        if (reversed) std::swap(nodes[1], nodes[2]);
+        double pos[9], nor[9];
+        for (int k = 0; k < 3; ++k) {
+          put(tri->Node(nodes[k]).Transformed(loc.Transformation()).XYZ(), pos + 3 * k);
+          gp_Dir nd(0, 0, 1);
+          if (tri->HasUVNodes()) {
+            const gp_Pnt2d uv = tri->UVNode(nodes[k]);
+            GeomLProp_SLProps props(surf, uv.X(), uv.Y(), 1, Precision::Confusion());
+            if (props.IsNormalDefined()) nd = props.Normal();
+          }
+          if (reversed) nd.Reverse();
+          put(nd.XYZ(), nor + 3 * k);
+        }
+        if (int rc = output(data, topols[i], pos, nor)) return fail(rc);
+      }
+    } catch (const Standard_Failure&) {
+      return fail(SK_ERR_EVAL_FAILED);
+    }
+  }
+  return SK_ERR_NONE;
+}
+
+// ---- The older interface ----------------------------------------------------------
+
+void OUTPOI(const int* point, double xyz[3], int* ifail) {
+  Entity* e = nullptr;
+  if (!point || !xyz) return setFail(ifail, SK_ERR_BAD_ARGUMENT);
+  if (int rc = get(*point, SK_CLASS_POINT, e)) return setFail(ifail, rc);
+  put(e->point.XYZ(), xyz);
+  if (ifail) *ifail = 0;
+}
+
+void OUTLEN(const int* entity, double* length, int* ifail) {
+  Entity* e = nullptr;
+  if (!entity || !length) return setFail(ifail, SK_ERR_BAD_ARGUMENT);
+  if (int rc = get(*entity, 0, e)) return setFail(ifail, rc);
+  try {
+    if (e->cls == SK_CLASS_LIST) {
+      *length = static_cast<double>(e->listType == SK_LIST_REAL ? e->reals.size() : e->ints.size());
+    } else if (e->cls == SK_CLASS_EDGE) {
+      *length = GCPnts_AbscissaPoint::Length(BRepAdaptor_Curve(TopoDS::Edge(e->shape)));
+    } else if (isCurveClass(e->cls) && !Precision::IsInfinite(e->range[0]) && !Precision::IsInfinite(e->range[1])) {
+      *length = GCPnts_AbscissaPoint::Length(GeomAdaptor_Curve(e->curve));
+    } else {
+      return setFail(ifail, SK_ERR_WRONG_CLASS);
+    }
+  } catch (const Standard_Failure&) {
+    return setFail(ifail, SK_ERR_EVAL_FAILED);
+  }
+  if (ifail) *ifail = 0;
+}
+
+void ENBXEN(const int* entity, double box[6], int* ifail) {
+  TopoDS_Shape shape;
+  if (!entity || !box) return setFail(ifail, SK_ERR_BAD_ARGUMENT);
+  if (int rc = topolShape(*entity, shape)) return setFail(ifail, rc);
+  Bnd_Box b;
+  BRepBndLib::Add(shape, b, Standard_False);
+  if (b.IsVoid()) return setFail(ifail, SK_ERR_NO_GEOMETRY);
+  b.SetGap(0.0);
+  b.Get(box[0], box[1], box[2], box[3], box[4], box[5]);
+  if (ifail) *ifail = 0;
+}
+
+void OUGEEF(const int* entity, const int* option, int* curve, double interval[2], int* sense, char* closed,
+            int* ifail) {
+  Entity* e = nullptr;
+  if (!entity || !option || !curve || !interval || !sense) return setFail(ifail, SK_ERR_BAD_ARGUMENT);
+  if (int rc = get(*entity, 0, e)) return setFail(ifail, rc);
+  const Entity* c = nullptr;
+  if (e->cls == SK_CLASS_EDGE) {
+    if (!e->geom) return setFail(ifail, SK_ERR_NO_GEOMETRY);
+    c = find(e->geom);
+    *curve = e->geom;
+    interval[0] = e->range[0];
+    interval[1] = e->range[1];
+    *sense = 1;  // an edge runs along its curve
+  } else if (isCurveClass(e->cls)) {
+    c = e;
+    *curve = *entity;
+    interval[0] = e->range[0];
+    interval[1] = e->range[1];
+    *sense = 1;
+  } else {
+    return setFail(ifail, SK_ERR_WRONG_CLASS);
+  }
+  if (*option == 1 && closed) *closed = c->curve->IsClosed() ? 1 : 0;
+  if (ifail) *ifail = 0;
+}
+
+void ENPOPC(const int* curve, const double* t, const int* nDerivs, double* out, int* ifail) {
+  Entity* e = nullptr;
+  if (!curve || !t || !nDerivs || !out || *nDerivs < 0 || *nDerivs > 3) return setFail(ifail, SK_ERR_BAD_ARGUMENT);
+  if (int rc = getCurve(*curve, e)) return setFail(ifail, rc);
+  if (*t < e->range[0] - Precision::PConfusion() || *t > e->range[1] + Precision::PConfusion())
+    return setFail(ifail, SK_ERR_BAD_ARGUMENT);
+  try {
+    gp_Pnt p;
+    gp_Vec d1, d2, d3;
+    e->curve->D3(*t, p, d1, d2, d3);
+    put(p.XYZ(), out);
+    const gp_Vec* d[3] = {&d1, &d2, &d3};
+    for (int k = 0; k < *nDerivs; ++k) put(d[k]->XYZ(), out + 3 * (k + 1));
+  } catch (const Standard_Failure&) {
+    return setFail(ifail, SK_ERR_EVAL_FAILED);
+  }
+  if (ifail) *ifail = 0;
+}
+
+void ENCUPA(const int* curve, double interval[2], int* kind, int* ifail) {
+  Entity* e = nullptr;
+  if (!curve || !interval || !kind) return setFail(ifail, SK_ERR_BAD_ARGUMENT);
+  if (int rc = getCurve(*curve, e)) return setFail(ifail, rc);
+  interval[0] = e->range[0];
+  interval[1] = e->range[1];
+  *kind = e->curve->IsPeriodic() ? SK_PARAM_PERIODIC : e->curve->IsClosed() ? SK_PARAM_CLOSED : SK_PARAM_BOUNDED;
+  if (ifail) *ifail = 0;
+}
+
+void ENSUPA(const int* surf, int* uList, int* vList, int* ifail) {
+  Entity* e = nullptr;
+  if (!surf || !uList || !vList) return setFail(ifail, SK_ERR_BAD_ARGUMENT);
+  if (int rc = getSurf(*surf, e)) return setFail(ifail, rc);
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  e->surf->Bounds(u0, u1, v0, v1);
+  std::vector<int> props[2];
+  const bool periodic[2] = {e->surf->IsUPeriodic() != 0, e->surf->IsVPeriodic() != 0};
+  const bool closedDir[2] = {e->surf->IsUClosed() != 0, e->surf->IsVClosed() != 0};
+  const bool bounded[2] = {!Precision::IsInfinite(u0) && !Precision::IsInfinite(u1),
+                           !Precision::IsInfinite(v0) && !Precision::IsInfinite(v1)};
+  for (int k = 0; k < 2; ++k) {
+    if (periodic[k]) props[k].push_back(SK_PARAM_PERIODIC);
+    if (closedDir[k] && !periodic[k]) props[k].push_back(SK_PARAM_CLOSED);
+    if (bounded[k]) props[k].push_back(SK_PARAM_BOUNDED);
+  }
+  // A direction degenerates at an end where the other direction's iso line is a point.
+  if (bounded[0] && bounded[1]) {
+    try {
+      const double ends[2][2] = {{v0, v1}, {u0, u1}};
+      for (int k = 0; k < 2; ++k)
+        for (int s = 0; s < 2; ++s) {
+          const gp_Pnt a = k == 0 ? e->surf->Value(u0, ends[0][s]) : e->surf->Value(ends[1][s], v0);
+          const gp_Pnt m =
+              k == 0 ? e->surf->Value(0.5 * (u0 + u1), ends[0][s]) : e->surf->Value(ends[1][s], 0.5 * (v0 + v1));
+          const gp_Pnt b = k == 0 ? e->surf->Value(u1, ends[0][s]) : e->surf->Value(ends[1][s], v1);
+          if (a.Distance(m) < Precision::Confusion() && b.Distance(m) < Precision::Confusion())
+            props[1 - k].push_back(s == 0 ? SK_PARAM_DEGENERATE_LOW : SK_PARAM_DEGENERATE_HIGH);
+        }
+    } catch (const Standard_Failure&) {
+      return setFail(ifail, SK_ERR_EVAL_FAILED);
+    }
+  }
+  int* lists[2] = {uList, vList};
+  for (int k = 0; k < 2; ++k) {
+    *lists[k] = newEntity(SK_CLASS_LIST);
+    find(*lists[k])->listType = SK_LIST_INT;
+    find(*lists[k])->ints = props[k];
+  }
+  if (ifail) *ifail = 0;
+}
+
+void ENFAPR(const int* face, int* flag, int* ifail) {
+  Entity* e = nullptr;
+  if (!face || !flag) return setFail(ifail, SK_ERR_BAD_ARGUMENT);
+  if (int rc = get(*face, SK_CLASS_FACE, e)) return setFail(ifail, rc);
+  if (!e->geom) return setFail(ifail, SK_ERR_NO_GEOMETRY);
+  const Handle(Geom_Surface)& s = find(e->geom)->surf;
+  *flag = s->IsUClosed() || s->IsVClosed() ? 1 : 0;
+  if (ifail) *ifail = 0;
+}
+
+void OUCOCU(const int* curve, const double interval[2], const double* chordTol, int* list, int* ifail) {
+  Entity* e = nullptr;
+  if (!curve || !interval || !chordTol || !list || !(*chordTol > 0.0) || !(interval[1] > interval[0]))
+    return setFail(ifail, SK_ERR_BAD_ARGUMENT);
+  if (int rc = getCurve(*curve, e)) return setFail(ifail, rc);
+  std::vector<double> pts;
+  try {
+    GeomAdaptor_Curve ac(e->curve, interval[0], interval[1]);
+    GCPnts_TangentialDeflection d(ac, interval[0], interval[1], 0.5, *chordTol);
+    for (int i = 1; i <= d.NbPoints(); ++i) {
+      const gp_Pnt p = d.Value(i);
+      pts.insert(pts.end(), {p.X(), p.Y(), p.Z()});
+    }
+  } catch (const Standard_Failure&) {
+    return setFail(ifail, SK_ERR_EVAL_FAILED);
+  }
+  *list = newEntity(SK_CLASS_LIST);
+  find(*list)->listType = SK_LIST_REAL;
+  find(*list)->reals = std::move(pts);
+  if (ifail) *ifail = 0;
+}
+
+void CLPTFA(const int* pointList, const int* face, const int* nHints, const int* hintKinds, const int* hintLists,
+            double closest[3], double uv[2], int* ifail) {
+  (void)nHints;
+  (void)hintKinds;
+  (void)hintLists;
+  Entity* l = nullptr;
+  Entity* f = nullptr;
+  if (!pointList || !face || !closest || !uv) return setFail(ifail, SK_ERR_BAD_ARGUMENT);
+  if (int rc = get(*pointList, SK_CLASS_LIST, l)) return setFail(ifail, rc);
+  if (l->listType != SK_LIST_REAL || l->reals.size() < 3) return setFail(ifail, SK_ERR_BAD_ARGUMENT);
+  const gp_Pnt p(l->reals[0], l->reals[1], l->reals[2]);
+  if (int rc = get(*face, SK_CLASS_FACE, f)) return setFail(ifail, rc);
+  BRepExtrema_DistShapeShape d;
+  gp_Pnt c;
+  if (int rc = closestOnShape(f->shape, p, nullptr, c, &d)) return setFail(ifail, rc);
+  put(c.XYZ(), closest);
+  try {
+    if (d.SupportTypeShape2(1) == BRepExtrema_IsInFace) {
+      d.ParOnFaceS2(1, uv[0], uv[1]);
+    } else {
+      GeomAPI_ProjectPointOnSurf proj(c, find(f->geom)->surf, f->uvbox[0], f->uvbox[2], f->uvbox[1], f->uvbox[3]);
+      if (proj.NbPoints() < 1) return setFail(ifail, SK_ERR_EVAL_FAILED);
+      proj.LowerDistanceParameters(uv[0], uv[1]);
+    }
+  } catch (const Standard_Failure&) {
+    return setFail(ifail, SK_ERR_EVAL_FAILED);
+  }
+  if (ifail) *ifail = 0;
+}
+
+void CLPTEN(const double xyz[3], const int* tagList, const int* hint, int* found, double closest[3], double* t,
+            int* ifail) {
+  (void)hint;
+  Entity* l = nullptr;
+  if (!xyz || !tagList || !found || !closest || !t) return setFail(ifail, SK_ERR_BAD_ARGUMENT);
+  if (int rc = get(*tagList, SK_CLASS_LIST, l)) return setFail(ifail, rc);
+  if (l->listType != SK_LIST_TAG || l->ints.empty()) return setFail(ifail, SK_ERR_BAD_ARGUMENT);
+  const std::vector<int> tags = l->ints;
+  const gp_Pnt p(xyz[0], xyz[1], xyz[2]);
+  double best = 1e300;
+  int bestTag = 0;
+  gp_Pnt bestPoint;
+  for (int tag : tags) {
+    TopoDS_Shape shape;
+    if (int rc = topolShape(tag, shape)) return setFail(ifail, rc);
+    double dist = 0.0;
+    gp_Pnt c;
+    if (int rc = closestOnShape(shape, p, &dist, c)) return setFail(ifail, rc);
+    if (dist < best) best = dist, bestTag = tag, bestPoint = c;
+  }
+  *t = 0.0;
+  const Entity* e = find(bestTag);
+  if (e->cls == SK_CLASS_EDGE && e->geom) {
+    const Entity* c = find(e->geom);
+    GeomAPI_ProjectPointOnCurve proj(bestPoint, c->curve, e->range[0], e->range[1]);
+    if (proj.NbPoints() > 0) *t = proj.LowerDistanceParameter();
+  }
+  put(bestPoint.XYZ(), closest);
+  *found = newEntity(SK_CLASS_LIST);
+  find(*found)->listType = SK_LIST_TAG;
+  find(*found)->ints = {bestTag};
+  if (ifail) *ifail = 0;
+}
+
+void ENPIFA(const int* face, const int* n, const double* uv, int* tokens, int* ifail) {
+  Entity* f = nullptr;
+  if (!face || !n || *n < 0 || (*n > 0 && (!uv || !tokens))) return setFail(ifail, SK_ERR_BAD_ARGUMENT);
+  if (int rc = get(*face, SK_CLASS_FACE, f)) return setFail(ifail, rc);
+  try {
+    const TopoDS_Face fwd = TopoDS::Face(f->shape.Oriented(TopAbs_FORWARD));
+    for (int i = 0; i < *n; ++i) {
+      BRepClass_FaceClassifier c(fwd, gp_Pnt2d(uv[2 * i], uv[2 * i + 1]), Precision::PConfusion());
+      const TopAbs_State s = c.State();
+      tokens[i] = s == TopAbs_IN ? SK_PIF_INSIDE : s == TopAbs_ON ? SK_PIF_ON_BOUNDARY : SK_PIF_OUTSIDE;
+    }
+  } catch (const Standard_Failure&) {
+    return setFail(ifail, SK_ERR_EVAL_FAILED);
+  }
+  if (ifail) *ifail = 0;
+}
+
+void MASSPR(const int* n, const int* entities, const double* accuracy, int lists[5], int* ifail) {
+  if (!n || !entities || !lists) return setFail(ifail, SK_ERR_BAD_ARGUMENT);
+  double amount = 0, mass = 0, cog[3], inertia[9], periphery = 0;
+  if (int rc =
+          PK_TOPOL_eval_mass_props(*n, entities, accuracy ? *accuracy : 0.0, &amount, &mass, cog, inertia, &periphery))
+    return setFail(ifail, rc);
+  const std::vector<double> values[5] = {
+      {amount}, {mass}, {cog[0], cog[1], cog[2]}, std::vector<double>(inertia, inertia + 9), {periphery}};
+  for (int k = 0; k < 5; ++k) {
+    lists[k] = newEntity(SK_CLASS_LIST);
+    find(lists[k])->listType = SK_LIST_REAL;
+    find(lists[k])->reals = values[k];
+  }
+  if (ifail) *ifail = 0;
+}
