@@ -1,0 +1,291 @@
+// Transmit files, attributes and marks: parts written with their attributes
+// come back in a new session answering every query alike; bad files give
+// error codes; a roll-back to a mark brings back the parts, tags and
+// attributes of the mark.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "tests/platform/solidkernel/solidkernel_fixture.h"
+
+namespace sktest {
+namespace {
+
+using KernelTransmit = Session;
+
+std::string scratch(const std::string& name) {
+  return ::testing::TempDir() + "sk_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A value to 10 significant digits; the B-rep text keeps reals to about 15,
+// so values near 0 only agree to the rounding of the others.
+std::string num(double x) {
+  if (std::fabs(x) < 1e-9) return "0";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.10g", x);
+  return buf;
+}
+
+// Everything the queries say about a part, with tags as offsets from the body's.
+std::string describe(int body) {
+  std::ostringstream d;
+  auto rel = [&](int tag) { return tag ? tag - body : -1; };
+  double amount = 0, cog[3], inertia[9];
+  EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &body, 0.0, &amount, nullptr, cog, inertia, nullptr), 0);
+  d << "volume " << num(amount) << " cog " << num(cog[0]) << ' ' << num(cog[1]) << ' ' << num(cog[2]) << '\n';
+  for (int f : faces(body)) {
+    int surf = 0, orient = 0, cls = 0;
+    double box[4];
+    PK_FACE_ask_oriented_surf(f, &surf, &orient);
+    PK_ENTITY_ask_class(surf, &cls);
+    PK_FACE_find_uvbox(f, box);
+    double p[12];  // position, d/du, d/dv, d2/dudv
+    PK_SURF_eval(surf, 0.5 * (box[0] + box[2]), 0.5 * (box[1] + box[3]), 1, 1, p);
+    d << "face " << rel(f) << " surf " << rel(surf) << ' ' << cls << ' ' << orient << " box " << num(box[0]) << ' '
+      << num(box[1]) << ' ' << num(box[2]) << ' ' << num(box[3]) << " mid " << num(p[0]) << ' ' << num(p[1]) << ' '
+      << num(p[2]) << " du " << num(p[3]) << ' ' << num(p[4]) << ' ' << num(p[5]) << '\n';
+    for (int l : loops(f)) {
+      d << " loop " << rel(l) << ':';
+      for (int fin : fins(l)) {
+        int positive = 0;
+        PK_FIN_is_positive(fin, &positive);
+        d << ' ' << rel(fin) << '/' << rel(finEdge(fin)) << (positive ? '+' : '-');
+      }
+      d << '\n';
+    }
+  }
+  for (int v : vertices(body)) {
+    const std::vector<double> p = vertexPoint(v);
+    d << "vertex " << rel(v) << ' ' << num(p[0]) << ' ' << num(p[1]) << ' ' << num(p[2]) << '\n';
+  }
+  // Attributes of every entity of the part.
+  const char* names[] = {"TEST/NAME", "TEST/DENSITY"};
+  for (const char* name : names) {
+    int def = 0;
+    PK_ATTDEF_find(name, &def);
+    if (!def) continue;
+    const std::vector<int> all = [&] {
+      std::vector<int> tags{body};
+      for (int f : faces(body)) tags.push_back(f);
+      for (int e : connected(body, SK_CLASS_EDGE)) tags.push_back(e);
+      return tags;
+    }();
+    for (int t : all) {
+      int a = 0;
+      PK_ENTITY_ask_first_attrib(t, def, &a);
+      if (!a) continue;
+      d << "attrib " << name << " on " << rel(t) << ':';
+      int n = 0;
+      int* ints = nullptr;
+      double* dbl = nullptr;
+      char* text = nullptr;
+      if (PK_ATTRIB_ask_string(a, 0, &text) == 0) {
+        d << " s=" << text;
+        PK_MEMORY_free(text);
+      }
+      if (PK_ATTRIB_ask_ints(a, 1, &n, &ints) == 0) {
+        for (int k = 0; k < n; ++k) d << " i=" << ints[k];
+        PK_MEMORY_free(ints);
+      }
+      if (PK_ATTRIB_ask_doubles(a, 0, &n, &dbl) == 0) {
+        for (int k = 0; k < n; ++k) d << " d=" << std::hexfloat << dbl[k] << std::defaultfloat;
+        PK_MEMORY_free(dbl);
+      }
+      d << '\n';
+    }
+  }
+  return d.str();
+}
+
+// Definitions: a name with a layer, a density.
+void defineAttributes(int& nameDef, int& densityDef) {
+  const int nameFields[] = {SK_FIELD_STRING, SK_FIELD_INT};
+  const int densityFields[] = {SK_FIELD_DOUBLE};
+  ASSERT_EQ(PK_ATTDEF_create("TEST/NAME", 2, nameFields, &nameDef), 0);
+  ASSERT_EQ(PK_ATTDEF_create("TEST/DENSITY", 1, densityFields, &densityDef), 0);
+}
+
+void restart() {
+  int ifail = -1;
+  STOMOD(&ifail);
+  ASSERT_EQ(ifail, 0);
+  const int journal = 0, len = 6;
+  STAMOD(&journal, "KORVIN", &len, &ifail);
+  ASSERT_EQ(ifail, 0);
+}
+
+TEST_F(KernelTransmit, PartsWithAttributesComeBackAlikeInANewSession) {
+  int nameDef = 0, densityDef = 0;
+  defineAttributes(nameDef, densityDef);
+  const int cut = makePart(Shape::BlockMinusCylinder);
+  const int tube = makePart(Shape::RevolvedProfile);
+  int a = 0;
+  ASSERT_EQ(PK_ATTRIB_create_empty(cut, nameDef, &a), 0);
+  ASSERT_EQ(PK_ATTRIB_set_string(a, 0, "bracket with a bore"), 0);
+  const int layer[] = {7, -1};
+  ASSERT_EQ(PK_ATTRIB_set_ints(a, 1, 2, layer), 0);
+  const int face = faces(cut)[3];
+  ASSERT_EQ(PK_ATTRIB_create_empty(face, densityDef, &a), 0);
+  const double rho[] = {7.85e-9, 1.0 / 3.0};
+  ASSERT_EQ(PK_ATTRIB_set_doubles(a, 0, 2, rho), 0);
+  const int edge = connected(tube, SK_CLASS_EDGE)[1];
+  ASSERT_EQ(PK_ATTRIB_create_empty(edge, nameDef, &a), 0);
+  ASSERT_EQ(PK_ATTRIB_set_string(a, 0, "line 1\nline 2 with  spaces"), 0);
+  EXPECT_EQ(PK_ATTRIB_set_doubles(a, 0, 2, rho), SK_ERR_FIELD_TYPE);
+
+  const std::string cutBefore = describe(cut), tubeBefore = describe(tube);
+  const std::string key = scratch("two-parts");
+  const int parts[] = {cut, tube};
+  ASSERT_EQ(PK_PART_transmit(2, parts, key.c_str()), 0);
+  restart();
+
+  int n = 0;
+  int* got = nullptr;
+  ASSERT_EQ(PK_PART_receive((key + ".xmt_txt").c_str(), &n, &got), 0);
+  const std::vector<int> back = take(n, got);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(describe(back[0]), cutBefore);
+  EXPECT_EQ(describe(back[1]), tubeBefore);
+  EXPECT_NE(cutBefore.find("bracket with a bore"), std::string::npos);
+  EXPECT_NE(tubeBefore.find("line 2 with  spaces"), std::string::npos);
+
+  // The older interface receives by key length and key, into a list of parts.
+  const int len = static_cast<int>(key.size());
+  int list = 0, ifail = -1;
+  GETMOD(&len, key.c_str(), &list, &ifail);
+  ASSERT_EQ(ifail, 0);
+  double count = 0;
+  OUTLEN(&list, &count, &ifail);
+  EXPECT_EQ(count, 2.0);
+  std::remove((key + ".xmt_txt").c_str());
+}
+
+TEST_F(KernelTransmit, MissingTruncatedOrForeignFilesGiveErrorCodes) {
+  const int body = makePart(Shape::FilletedBlock);
+  int def = 0;
+  const int types[] = {SK_FIELD_INT};
+  ASSERT_EQ(PK_ATTDEF_create("TEST/LAYER", 1, types, &def), 0);
+  int a = 0;
+  ASSERT_EQ(PK_ATTRIB_create_empty(body, def, &a), 0);
+  const int layer = 3;
+  ASSERT_EQ(PK_ATTRIB_set_ints(a, 0, 1, &layer), 0);
+  const std::string key = scratch("filleted"), path = key + ".xmt_txt";
+  ASSERT_EQ(PK_PART_transmit(1, &body, key.c_str()), 0);
+  const std::string whole = readFile(path);
+  ASSERT_GT(whole.size(), 100u);
+  int n = 0;
+  int* got = nullptr;
+  EXPECT_EQ(PK_PART_receive(scratch("no-such-part").c_str(), &n, &got), SK_ERR_FILE_NOT_FOUND);
+  const std::size_t cuts[] = {0, 10, whole.size() / 2, whole.size() - 40, whole.size() - 6};
+  for (std::size_t cut : cuts) {
+    writeFile(path, whole.substr(0, cut));
+    EXPECT_EQ(PK_PART_receive(key.c_str(), &n, &got), SK_ERR_FILE_CORRUPT) << "cut at " << cut;
+  }
+  writeFile(path, "GNODE   1 0.0 0.0 0.0\nnot a part at all\n");
+  EXPECT_EQ(PK_PART_receive(key.c_str(), &n, &got), SK_ERR_FILE_CORRUPT);
+  // A trailer that names a byte length other than the B-rep's.
+  std::string wrongLength = whole;
+  const std::size_t at = wrongLength.rfind("@solidkernel-part 1 1 ");
+  ASSERT_NE(at, std::string::npos);
+  wrongLength.insert(at + 22, "9");
+  writeFile(path, wrongLength);
+  EXPECT_EQ(PK_PART_receive(key.c_str(), &n, &got), SK_ERR_FILE_CORRUPT);
+  // A failed receive leaves no part behind; the whole file still comes back.
+  writeFile(path, whole);
+  ASSERT_EQ(PK_PART_receive(key.c_str(), &n, &got), 0);
+  const std::vector<int> back = take(n, got);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(describe(back[0]), describe(body));
+  int b = 0;
+  EXPECT_EQ(PK_FACE_ask_body(back[0] + 1, &b), SK_ERR_WRONG_CLASS);  // its first tag after the body is a region
+  std::remove(path.c_str());
+}
+
+TEST_F(KernelTransmit, RollingBackToAMarkRestoresPartsTagsAndAttributes) {
+  int nameDef = 0, densityDef = 0;
+  defineAttributes(nameDef, densityDef);
+  const int block = makePart(Shape::Block);
+  int a = 0;
+  ASSERT_EQ(PK_ATTRIB_create_empty(block, nameDef, &a), 0);
+  ASSERT_EQ(PK_ATTRIB_set_string(a, 0, "before"), 0);
+  const std::string atMark = describe(block);
+  const std::vector<int> blockFaces = faces(block);
+
+  int mark = 0;
+  ASSERT_EQ(PK_MARK_create(&mark), 0);
+  // After the mark: a new part, a changed attribute, a deleted attribute, a new definition.
+  const int cyl = makePart(Shape::Cylinder);
+  ASSERT_EQ(PK_ATTRIB_set_string(a, 0, "after"), 0);
+  int deleted = 0;
+  ASSERT_EQ(PK_ENTITY_delete_attribs(block, nameDef, &deleted), 0);
+  EXPECT_EQ(deleted, 1);
+  int later = 0;
+  const int types[] = {SK_FIELD_INT};
+  ASSERT_EQ(PK_ATTDEF_create("TEST/LATER", 1, types, &later), 0);
+  int later2 = 0;
+  ASSERT_EQ(PK_MARK_create(&later2), 0);
+
+  ASSERT_EQ(PK_MARK_goto(mark), 0);
+  EXPECT_EQ(describe(block), atMark);
+  EXPECT_EQ(faces(block), blockFaces);
+  int cls = 0;
+  EXPECT_EQ(PK_ENTITY_ask_class(cyl, &cls), SK_ERR_BAD_TAG);
+  int found = -1;
+  ASSERT_EQ(PK_ATTDEF_find("TEST/LATER", &found), 0);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(PK_MARK_goto(later2), SK_ERR_BAD_MARK);  // marks made after it are gone
+  // New tags never reuse those the roll-back dropped.
+  const int again = makePart(Shape::Cylinder);
+  EXPECT_GT(again, cyl);
+  // The mark stays until deleted; going back twice works.
+  ASSERT_EQ(PK_MARK_goto(mark), 0);
+  EXPECT_EQ(PK_ENTITY_ask_class(again, &cls), SK_ERR_BAD_TAG);
+  ASSERT_EQ(PK_MARK_delete(mark), 0);
+  EXPECT_EQ(PK_MARK_goto(mark), SK_ERR_BAD_MARK);
+  EXPECT_EQ(PK_MARK_delete(mark), SK_ERR_BAD_MARK);
+}
+
+TEST_F(KernelTransmit, ListsOfTheOlderInterface) {
+  int list = 0, ifail = -1;
+  const int realType = SK_LIST_REAL, start = 1, three = 3, two = 2;
+  CRLIST(&realType, &list, &ifail);
+  ASSERT_EQ(ifail, 0);
+  const double v[3] = {1.5, -2.0, 3.25};
+  PTRLLI(&list, &start, &three, v, &ifail);
+  ASSERT_EQ(ifail, 0);
+  double len = 0, back[3] = {};
+  OUTLEN(&list, &len, &ifail);
+  EXPECT_EQ(len, 3.0);
+  const int second = 2;
+  GTRLLI(&list, &second, &two, back, &ifail);
+  ASSERT_EQ(ifail, 0);
+  EXPECT_EQ(back[0], -2.0);
+  EXPECT_EQ(back[1], 3.25);
+  GTRLLI(&list, &second, &three, back, &ifail);  // past the end
+  EXPECT_EQ(ifail, SK_ERR_BAD_ARGUMENT);
+  int tags[1];
+  const int one = 1;
+  GTTGLI(&list, &start, &one, tags, &ifail);  // a real list is not a tag list
+  EXPECT_EQ(ifail, SK_ERR_WRONG_CLASS);
+  DELIST(&list, &ifail);
+  EXPECT_EQ(ifail, 0);
+  DELIST(&list, &ifail);
+  EXPECT_EQ(ifail, SK_ERR_BAD_TAG);
+}
+
+}  // namespace
+}  // namespace sktest
