@@ -13,14 +13,49 @@ int SgmPsSetRollbackMark();
 int SgmPsHasRollbackMark();
 int SgmPsRollbackToMark();
 
-// Older kernel interface: start, interface parameters, stop.
-void STAMOD(const int* journal, const char* appText, const int* appTextLen, int* ifail);
-void SEINTP(const int* param, const int* ivalue, const double* rvalue, int* ifail);
-void STOMOD(int* ifail);
+// Sets the mark to 0 without deleting it in the kernel.
+void SgmPsForgetRollbackMark();
+
+// Error pass-throughs: the argument unchanged. Kernel failures are passed on
+// as statuses, not printed.
+int SgmPsErrorPassThrough(int code);
+int SgmPsFailCodePassThrough(int code);
+// Asks the kernel for its last error (clearing it) and returns value.
+int SgmPsClearLastError(int value);
+
+// The curve's parameter interval, low then high (the older interface's
+// enquiry, or the kernel's interval when an end lies beyond 1e6); the fail
+// or error code.
+int SgmPsCurveInterval(int curve, double interval[2]);
+// Keeps the parameter inside the curve's interval and caches the interval:
+// raised to low sets flag 1, lowered to high sets -1, else flag unchanged.
+int SgmPsClampToCurveInterval(int curve, double* param, int* flag);
+// The cached interval of the curve, when the last clamp was for it: 1.
+int SgmPsCachedCurveInterval(int curve, double interval[2]);
+
+// Thin kernel-call wrappers.
+// The fin of a curve: 0; -1 with fin 0 on failure or when there is none.
+int SgmPsCurveFin(int curve, int* fin);
+// The edges of a curve (freed by the caller with the kernel's free call): 0;
+// -1 with count 0 and no array on failure or when there are none.
+int SgmPsCurveEdges(int curve, int* n, int** edges);
+int SgmPsEdgeFaces(int edge, int* n, int** faces);
+int SgmPsEdgeFins(int edge, int* n, int** fins);
+// Count 0 to 2 and the non-null vertices in order into the caller's array.
+int SgmPsEdgeVertices(int edge, int* n, int vertices[2]);
+// The curve of an edge; the fail code.
+int SgmPsEdgeCurve(int edge, int* curve);
+// Whether the entity's curve closes (the enquiry's logical result); the fail code.
+int SgmPsEntityGeomFlag(int entity, char* flag);
+// The length of an edge, curve or list; the fail code.
+int SgmPsEntityLength(int entity, double* length);
+// The mass (second result list) of the entity; the fail code.
+int SgmPsMassProperty(int entity, double* mass);
 // Database open: clears the cached curve interval, registers the file
-// frustrum and the partition-delta callbacks, starts the kernel (STAMOD with
-// journal 0 and the application text "KORVIN") and sets interface parameters
-// 2 to 0 and 6 to 2. The kernel's failure codes are not acted upon: 0.
+// frustrum and the partition-delta callbacks, starts the solid-modelling
+// kernel (STAMOD with journal 0 and the application text "KORVIN") and sets
+// interface parameters 2 to 0 and 6 to 2. The kernel's failure codes are not
+// acted upon: 0.
 int SgmPsStartModeller();
 // Database close: stops the kernel, then finishes the delta bookkeeping;
 // the kernel's failure code.
