@@ -176,6 +176,37 @@ int PK_CURVE_ask_param(int curve, const double xyz[3], double* t) {
   return SK_ERR_NONE;
 }
 
+int PK_CURVE_ask_parm_different(int curve, int* different) {
+  Entity* e = nullptr;
+  if (!different) return fail(SK_ERR_BAD_ARGUMENT);
+  if (int rc = getCurve(curve, e)) return rc;
+  *different = 0;
+  return SK_ERR_NONE;
+}
+
+int PK_CURVE_convert_parm_to_pk(int curve, double oldParam, double* param) {
+  Entity* e = nullptr;
+  if (!param) return fail(SK_ERR_BAD_ARGUMENT);
+  if (int rc = getCurve(curve, e)) return rc;
+  *param = oldParam;
+  return SK_ERR_NONE;
+}
+
+int PK_GEOM_is_coincident(int geom1, int geom2, int* coincident) {
+  Entity* a = nullptr;
+  Entity* b = nullptr;
+  if (!coincident) return fail(SK_ERR_BAD_ARGUMENT);
+  if (int rc = get(geom1, 0, a)) return rc;
+  if (int rc = get(geom2, 0, b)) return rc;
+  auto isGeom = [](int cls) { return cls == SK_CLASS_POINT || isCurveClass(cls) || isSurfClass(cls); };
+  if (!isGeom(a->cls) || !isGeom(b->cls)) return fail(SK_ERR_WRONG_CLASS);
+  if (a->cls == SK_CLASS_POINT && b->cls == SK_CLASS_POINT)
+    *coincident = a->point.Distance(b->point) <= 1e-8 ? 1 : 0;
+  else
+    *coincident = geom1 == geom2 ? 1 : 0;
+  return SK_ERR_NONE;
+}
+
 int PK_SURF_ask_params(int surf, double ranges[4], int periodic[2]) {
   Entity* e = nullptr;
   if (!ranges) return fail(SK_ERR_BAD_ARGUMENT);

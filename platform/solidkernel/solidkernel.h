@@ -195,6 +195,14 @@ int PK_CURVE_ask_fin(int curve, int* fin);
 int PK_CURVE_ask_interval(int curve, double interval[2]);
 // The parameter of the point of the curve nearest to xyz.
 int PK_CURVE_ask_param(int curve, const double xyz[3], double* t);
+// Whether the older interface's parameter of the curve differs from this
+// interface's; both use the curve's own parameter here, so 0.
+int PK_CURVE_ask_parm_different(int curve, int* different);
+// The parameter of this interface for one of the older interface's.
+int PK_CURVE_convert_parm_to_pk(int curve, double oldParam, double* param);
+// 1 when two points lie within 1e-8 of each other, or when two curves or
+// surfaces are the same entity.
+int PK_GEOM_is_coincident(int geom1, int geom2, int* coincident);
 int PK_SURF_ask_faces(int surf, int* n, int** faces);
 // Ranges u low, u high, v low, v high; periodic 1 in a direction that is.
 int PK_SURF_ask_params(int surf, double ranges[4], int periodic[2]);

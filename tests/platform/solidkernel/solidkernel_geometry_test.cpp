@@ -135,7 +135,33 @@ TEST_F(KernelGeometry, ClosestPointsAndParametersOnFacesAndCurves) {
     double tp = 0;
     ASSERT_EQ(PK_CURVE_ask_param(curve, d, &tp), 0);
     EXPECT_NEAR(tp, 1.0, 1e-9);
+    int different = 1;
+    ASSERT_EQ(PK_CURVE_ask_parm_different(curve, &different), 0);
+    EXPECT_EQ(different, 0);
+    double pk = 0;
+    ASSERT_EQ(PK_CURVE_convert_parm_to_pk(curve, 2.5, &pk), 0);
+    EXPECT_EQ(pk, 2.5);
   }
+}
+
+TEST_F(KernelGeometry, PointsCoincideWithinTheirTolerance) {
+  const double a[3] = {1, 2, 3}, b[3] = {1, 2, 3 + 5e-9}, c[3] = {1, 2, 3 + 1e-6};
+  int pa = 0, pb = 0, pc = 0, same = -1;
+  ASSERT_EQ(PK_POINT_create(a, &pa), 0);
+  ASSERT_EQ(PK_POINT_create(b, &pb), 0);
+  ASSERT_EQ(PK_POINT_create(c, &pc), 0);
+  ASSERT_EQ(PK_GEOM_is_coincident(pa, pb, &same), 0);
+  EXPECT_EQ(same, 1);
+  ASSERT_EQ(PK_GEOM_is_coincident(pa, pc, &same), 0);
+  EXPECT_EQ(same, 0);
+  int part = -1, ifail = -1;
+  ASSERT_EQ(PK_POINT_ask_part(pa, &part), 0);
+  EXPECT_EQ(part, 0);  // a free point
+  double xyz[3];
+  OUTPOI(&pc, xyz, &ifail);
+  EXPECT_EQ(xyz[2], 3 + 1e-6);
+  const int body = makePart(Shape::Block);
+  EXPECT_EQ(PK_GEOM_is_coincident(pa, body, &same), SK_ERR_WRONG_CLASS);
 }
 
 TEST_F(KernelGeometry, PointsClassifyInsideOutsideAndOnTheHoleOfAFace) {
