@@ -578,6 +578,46 @@ inline bool smExeAssignDirect() {
   return true;
 }
 
+// The data cell of a stack slot that refers to a variable; null for any
+// other entry.
+SmValue* smExeSlotVariable(SmExeState& e, int at) {
+  const SmStackSlot& slot = e.slots[at];
+  if (slot.kind == SM_ENTRY_SYMBOL) return SmSymbResolve(slot.v.symbol);
+  if (slot.kind == SM_ENTRY_REF) return SmSymbResolve(&e.cells[at]);
+  return nullptr;
+}
+
+// `v = v // text` on a single virtual string v: the text is appended in
+// place, with the result of the concatenation and assignment. The target,
+// the left operand and the right one are the top three slots. False, with
+// the stack untouched, when the general path must run.
+bool smExeAppendAssign() {
+  SmExeState& e = smExe();
+  const int at = e.top - 3;
+  if (at < e.base || (e.slots[at].kind != SM_ENTRY_SYMBOL && e.slots[at].kind != SM_ENTRY_REF)) return false;
+  SmValue* left = smExeSlotVariable(e, at + 1);
+  if (!left || left->dataType != SM_TYPE_STRING || left->bounds || !(left->flags & SM_FLAG_VIRTUAL_STRING) ||
+      !left->value.p)
+    return false;
+  SmValue target;
+  smStackCellAt(at, &target);
+  if (SmSymbFindTarget(&target) != left) return false;
+  SmValue rightCell;
+  const int kind = smStackCellAt(at + 2, &rightCell);
+  SmValue* right = kind == SM_ENTRY_REF ? SmSymbResolve(&rightCell) : &rightCell;
+  if (!right || right == left || right->dataType != SM_TYPE_STRING || right->bounds) return false;
+  const char* tail = static_cast<const char*>(SmSymbDataPtr(right));
+  if (!tail) tail = "";
+  const size_t la = std::strlen(static_cast<const char*>(left->value.p)), lb = std::strlen(tail);
+  const size_t n = la + lb;
+  if (n > static_cast<size_t>(left->maxLen)) {
+    if (n > static_cast<size_t>(SM_VSTR_MAX_LENGTH) || SmVirtStrResize(left, static_cast<int>(n), 1) != 0) return false;
+  }
+  std::memcpy(static_cast<char*>(left->value.p) + la, tail, lb + 1);
+  e.top = at;
+  return true;
+}
+
 void smExeUnary(int opcode) {
   SmStackEntry entry;
   smStackPop(&entry);
@@ -981,6 +1021,7 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
   for (int i = 0; i < n; ++i) {
     SmValue& c = f.cells[i];
     c = *fn->symbols[i];
+    c.flags &= static_cast<std::uint16_t>(~SM_FLAG_VSTR_ROOM);
     switch (c.storageClass) {
       case SM_CLASS_LOCAL: {
         const bool isVirtualArray = c.bounds && c.bounds[0] >= SM_VIRTUAL_DIMS;
@@ -1908,6 +1949,10 @@ void smExeRun(SmFrame& f, SmValue* b) {
         break;
       }
       case SM_OPR_CONCATONATE: {
+        if (pc < length && code[pc] == SM_OPR_ASSIGN && operandSizes[SM_OPR_ASSIGN] == 0 && smExeAppendAssign()) {
+          ++pc;
+          break;
+        }
         SmStackEntry right, leftEntry;
         smStackPop(&right);
         smStackPop(&leftEntry);

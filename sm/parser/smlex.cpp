@@ -357,7 +357,25 @@ int SmInputPushFile(const char* path) {
 
 const char* SmInputFileName() {
   const SmInputLevel& level = smLex().levels[smLex().top];
-  return level.mode == 2 ? level.fileName : nullptr;
+  return level.mode == 2 || level.fileName[0] ? level.fileName : nullptr;
+}
+
+void SmLineMarker(const char* line) {
+  if (!line || *line != '#') return;
+  const char* p = line + 1;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (!std::isdigit(static_cast<unsigned char>(*p))) return;
+  char* end = nullptr;
+  const long n = std::strtol(p, &end, 10);
+  p = end;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p != '"' || n < 1 || n > 0x7fffffff) return;
+  const char* close = std::strchr(p + 1, '"');
+  if (!close) return;
+  SmInputLevel& level = smLex().levels[smLex().top];
+  const int length = static_cast<int>(close - p - 1);
+  std::snprintf(level.fileName, sizeof level.fileName, "%.*s", length, p + 1);
+  level.lineCount = static_cast<int>(n - 1);
 }
 
 int SmGetNextLine() {
@@ -369,9 +387,13 @@ int SmGetNextLine() {
       s.pos = nullptr;
       return -1;
     }
-    // A stop request (an aborted compilation) ends string and file levels.
-    const bool ended =
-        s.stopRequest || (level.mode == 0 ? (level.handedOut && level.next > level.length) : !smLexReadFileLine(level));
+    // An aborted compilation stops a file at once; a stop request (an
+    // aborted statement) stops the input when the level it came from ends.
+    if (level.mode == 2 && SmMsgCompileAbort()) {
+      s.pos = nullptr;
+      return -1;
+    }
+    const bool ended = level.mode == 0 ? (level.handedOut && level.next > level.length) : !smLexReadFileLine(level);
     if (ended) {
       const int stop = level.flags & 1;
       smLexEndLevel();
@@ -399,7 +421,11 @@ int SmGetNextLine() {
     ++level.lineCount;
     char* const lineBegin = p;
     while (*p == ' ' || *p == '\t') ++p;
-    if (!s.inComment && (*p == '$' || *p == '#')) continue;  // comment and marker lines
+    if (!s.inComment && *p == '$') continue;  // comment line
+    if (!s.inComment && *p == '#') {
+      SmLineMarker(p);
+      continue;
+    }
     s.uiText = nullptr;
     s.directiveText = nullptr;
     if (!s.inComment && p[0] == '!' && p[1] != '!') s.uiText = ++p;

@@ -99,6 +99,7 @@ SmValue* smFuncCopySymbol(SmValue* from) {
   SmValue* cell = static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, sizeof(SmValue)));
   if (!cell) return nullptr;
   *cell = *from;
+  cell->flags &= static_cast<std::uint16_t>(~SM_FLAG_VSTR_ROOM);
   cell->name = nullptr;
   cell->bounds = nullptr;
   if (from->name) {

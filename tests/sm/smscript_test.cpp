@@ -30,12 +30,21 @@ std::vector<std::string> smScriptExpected(const std::string& name) {
   return lines;
 }
 
-// Runs a script file and returns the lines it wrote.
-std::vector<std::string> smScriptRun(const std::string& name) {
+void smScriptCaptureTitled(const char*, const char* text) { smScriptCapture(text); }
+
+// Runs a script file and returns the lines it wrote; with `messages`, its
+// information and error lines too.
+std::vector<std::string> smScriptRun(const std::string& name, bool messages = false) {
   std::vector<std::string> lines;
   smScriptLines = &lines;
   UiTextHook old = UiSetMessageHook(smScriptCapture);
+  UiTextHook oldInfo = messages ? UiSetInfoHook(smScriptCapture) : nullptr;
+  if (messages) UiSetErrorHooks(smScriptCaptureTitled, smScriptCaptureTitled, nullptr);
   SmExecFile(smScriptPath(name).c_str());
+  if (messages) {
+    UiSetErrorHooks(nullptr, nullptr, nullptr);
+    UiSetInfoHook(oldInfo);
+  }
   UiSetMessageHook(old);
   smScriptLines = nullptr;
   return lines;
@@ -43,7 +52,8 @@ std::vector<std::string> smScriptRun(const std::string& name) {
 
 TEST(SmScript, EachScriptWritesItsExpectedOutput) {
   SmInit();
-  const char* const scripts[] = {"declarations", "functions", "loops", "strings", "format", "classes", "builtins"};
+  const char* const scripts[] = {"declarations", "functions", "loops",    "strings",
+                                 "format",       "classes",   "builtins", "appends"};
   for (const char* script : scripts) {
     const int errors = SmGetErrCounts(0);
     const std::vector<std::string> got = smScriptRun(std::string(script) + ".kvs");
@@ -51,6 +61,19 @@ TEST(SmScript, EachScriptWritesItsExpectedOutput) {
     ASSERT_FALSE(want.empty()) << script;
     EXPECT_EQ(got, want) << script;
     EXPECT_EQ(SmGetErrCounts(0), errors) << script;
+  }
+}
+
+// Scripts that report errors: their .out files hold the messages too, and
+// every statement after a statement with an error still runs.
+TEST(SmScript, ScriptsWithErrorsWriteTheirMessagesAndGoOn) {
+  SmInit();
+  const char* const scripts[] = {"markers"};
+  for (const char* script : scripts) {
+    const std::vector<std::string> got = smScriptRun(std::string(script) + ".kvs", true);
+    const std::vector<std::string> want = smScriptExpected(std::string(script) + ".out");
+    ASSERT_FALSE(want.empty()) << script;
+    EXPECT_EQ(got, want) << script;
   }
 }
 
