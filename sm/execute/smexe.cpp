@@ -2,10 +2,12 @@
 // instruction loop of compiled code.
 #include "sm/execute/smexe.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "sm/execute/smarray.h"
 #include "sm/interface/smblt.h"
@@ -999,9 +1001,24 @@ bool smExeCheckArguments(SmFunction* function, int argc, SmValue* args) {
 // Builds the running copy of a function's symbols: local storage, global
 // references bound, arguments referring to the caller's values. False
 // after a reported failure.
+// A global of the type, length and bounds a GLOBAL declaration gives.
+bool smExeGlobalMatches(const SmValue* global, const SmValue* symbol) {
+  const int type = symbol->dataType & SM_TYPE_MASK;
+  if ((global->dataType & SM_TYPE_MASK) != type) return false;
+  if (type == SM_TYPE_STRING && !(symbol->flags & SM_FLAG_VIRTUAL_STRING) && global->maxLen != symbol->maxLen)
+    return false;
+  if (!global->bounds || !symbol->bounds) return !global->bounds && !symbol->bounds;
+  if (global->bounds[0] >= SM_VIRTUAL_DIMS && symbol->bounds[0] >= SM_VIRTUAL_DIMS) return true;
+  if (global->bounds[0] != symbol->bounds[0] || symbol->bounds[0] < 0 || symbol->bounds[0] > 20) return false;
+  for (int k = 1; k <= 2 * symbol->bounds[0]; ++k)
+    if (global->bounds[k] != symbol->bounds[k]) return false;
+  return true;
+}
+
 bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
   SmFunction* fn = f.function;
   const int n = fn->symbolCount;
+  bool resolved = true;
   if (n > 0) {
     f.cells = static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(n * sizeof(SmValue))));
     if (!f.cells) {
@@ -1052,6 +1069,22 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
       }
       case SM_CLASS_GLOBAL_REF: {
         SmValue* global = SmSymbFindGlobal(c.name);
+        if (global && !smExeGlobalMatches(global, &c)) {
+          // Another declaration of the global: redefined unless a function
+          // that has run uses the one there is.
+          if (SmFuncGlobalUsedElsewhere(c.name, fn)) {
+            SmMsgCodeName(104, 7000106, c.name);
+            c.value.ref = nullptr;
+            c.storageClass = SM_CLASS_DEAD;
+            resolved = false;
+            break;
+          }
+          std::string line = "Overwriting global variable ";
+          for (const char* p = c.name; *p; ++p) line += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+          SmOutInfo(line.c_str());
+          SmSymbDeleteGlobal(c.name);
+          global = nullptr;
+        }
         if (!global) {
           // Created when missing, with the declared type, length and bounds.
           int lower[20], upper[20];
@@ -1074,6 +1107,7 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
           SmMsgCodeName(104, 7000106, c.name);
           c.value.ref = nullptr;
           c.storageClass = SM_CLASS_DEAD;
+          resolved = false;
         } else {
           c.value.ref = global;
         }
@@ -1094,6 +1128,7 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
         break;
     }
   }
+  if (resolved) fn->stateFlags |= SM_FUNC_RESOLVED;
   return true;
 }
 

@@ -750,7 +750,9 @@ int SmCompileFunction() {
   } else {
     record->symbols = cells;
     record->symbolCount = count;
-    // While compiling into a file, the function goes to the file instead.
+    // While compiling into a file, the function goes to the file instead;
+    // otherwise the one of that name held in memory gives way to it.
+    if (!SmCompileIntoActive()) SmClearMemoryFunction(name);
     if (SmCompileIntoActive() ? SmCompileIntoWrite(record) != 0 : !SmFuncInstall(1, record)) {
       SmMsgSetCompileAbort(1);
       aborted = true;
