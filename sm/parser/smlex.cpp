@@ -12,6 +12,7 @@
 #include "sm/interface/sminit.h"
 #include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
+#include "sm/misc/smsupport.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -120,6 +121,34 @@ bool smLexReadFileLine(SmInputLevel& level) {
   }
   while (used > 0 && (level.line[used - 1] == '\n' || level.line[used - 1] == '\r')) level.line[--used] = '\0';
   return true;
+}
+
+// Reads one line of the terminal level through the host's line reader
+// (standard input when the host has none), growing the buffer by 402 bytes
+// while the reader finds it too small; false at the end of input.
+bool smLexReadTerminalLine(SmInputLevel& level) {
+  if (!level.line) {
+    level.line = static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, 1024));
+    if (!level.line) {
+      SmMsgCode(204, 7000065);
+      return false;
+    }
+    level.capacity = 1024;
+  }
+  for (;;) {
+    level.line[0] = '\0';
+    const int status = SmInReadLine(level.capacity - 1, level.line);
+    if (status == 0) return true;
+    if (status != -2) return false;
+    const int capacity = (level.capacity + 402 + 255) / 256 * 256;
+    void* grown = MEM_REALLOC(MEM_APPL_SM, level.line, static_cast<unsigned>(capacity));
+    if (!grown) {
+      SmMsgCode(204, 7000065);
+      return false;
+    }
+    level.line = static_cast<char*>(grown);
+    level.capacity = capacity;
+  }
 }
 
 // Ends the current level: checks, buffer freed, level popped.
@@ -382,10 +411,15 @@ int SmGetNextLine() {
   SmLexState& s = smLex();
   for (;;) {
     SmInputLevel& level = s.levels[s.top];
-    if (level.mode != 0 && level.mode != 2) {
-      // The terminal is read by the host's own loop, not here.
-      s.pos = nullptr;
-      return -1;
+    if (level.mode == 3) {
+      if (!smLexReadTerminalLine(level)) {
+        s.pos = nullptr;
+        return -1;
+      }
+    } else if (level.mode != 0 && level.mode != 2) {
+      SmErrorOut("Unsupported input mode in getnextline", nullptr);
+      level.mode = 3;
+      continue;
     }
     // An aborted compilation stops a file at once; a stop request (an
     // aborted statement) stops the input when the level it came from ends.
@@ -393,7 +427,9 @@ int SmGetNextLine() {
       s.pos = nullptr;
       return -1;
     }
-    const bool ended = level.mode == 0 ? (level.handedOut && level.next > level.length) : !smLexReadFileLine(level);
+    const bool ended = level.mode == 0   ? (level.handedOut && level.next > level.length)
+                       : level.mode == 2 ? !smLexReadFileLine(level)
+                                         : false;
     if (ended) {
       const int stop = level.flags & 1;
       smLexEndLevel();
