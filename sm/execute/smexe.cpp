@@ -3,10 +3,12 @@
 #include "sm/execute/smexe.h"
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "sm/execute/smarray.h"
@@ -797,6 +799,10 @@ struct SmPlainInsn {
 
 struct SmFrame {
   SmFunction* function;
+  // The source line a DebugLine instruction gave for the statement trace;
+  // null when none is pending.
+  const unsigned char* debugText;
+  int debugLength;
   SmValue* cells;  // the running copy of the symbols; null for the global record
   char* local;
   SmControl* controls;
@@ -1161,6 +1167,48 @@ void smExeFrameLeave(SmFrame& f) {
 
 // Runs one call of a function at a new call level. The result goes to out:
 // as a temporary of the caller's level (hostOwned 0) or owned by the host.
+constexpr int SM_TRACE_CALLS = 1;
+constexpr int SM_TRACE_LINES = 4;
+constexpr int SM_TRACE_EXITS = 8;
+constexpr int SM_TRACE_TIMESTAMP = 64;
+
+// Trace indentation: one blank per traced call running, 0 to 99.
+int smExeTraceDepth = 0;
+
+// Milliseconds since local midnight.
+long smExeTraceClock() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const long ms =
+      static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  return ((local.tm_hour * 60L + local.tm_min) * 60L + local.tm_sec) * 1000L + ms;
+}
+
+// The call (entering) or exit trace line of a script function; the
+// indentation grows by one blank after a call and shrinks before an exit.
+void smExeTraceCall(const char* name, int entering) {
+  const int mask = SmTraceMask();
+  if (!entering) smExeTraceDepth = smExeTraceDepth > 0 ? smExeTraceDepth - 1 : 0;
+  const std::string indent(static_cast<size_t>(smExeTraceDepth), ' ');
+  const int shown = entering ? SM_TRACE_CALLS : SM_TRACE_EXITS;
+  const char* form = entering ? "%s[Call to   %s]" : "%s[Exit from %s]";
+  char line[200];
+  line[0] = '\0';
+  if ((mask & shown) && (mask & SM_TRACE_TIMESTAMP)) {
+    const int n = std::snprintf(line, sizeof line, form, indent.c_str(), name);
+    if (n > 0 && n < static_cast<int>(sizeof line))
+      std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "; Timestamp: %ld", smExeTraceClock());
+  } else if (mask & shown) {
+    std::snprintf(line, sizeof line, form, indent.c_str(), name);
+  } else {
+    std::snprintf(line, sizeof line, "%s Timestamp: %ld", entering ? "Call" : "Exit", smExeTraceClock());
+  }
+  SmTraceWrite(line);
+  if (entering) smExeTraceDepth = smExeTraceDepth + 1 >= 100 ? 0 : smExeTraceDepth + 1;
+}
+
 void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOwned) {
   SmExeState& e = smExe();
   if (out) SmSymbInit(out);
@@ -1182,6 +1230,8 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
   // The range forms and call sites are read only below their counts.
   SmFrame f;
   f.function = fn;
+  f.debugText = nullptr;
+  f.debugLength = 0;
   f.cells = nullptr;
   f.local = nullptr;
   f.controls = nullptr;
@@ -1209,6 +1259,8 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
   SmValue b;
   SmSymbInit(&b);
   if (ready) {
+    const bool traced = fn->name[0] != '*' && fn->name[0] != '\0';
+    if (traced && (SmTraceMask() & (SM_TRACE_CALLS | SM_TRACE_TIMESTAMP))) smExeTraceCall(fn->name, 1);
     ++fn->spare1;
     fn->stateFlags |= SM_FUNC_RUNNING;
     smExeRun(f, &b);
@@ -1216,6 +1268,7 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
       fn->spare1 = 0;
       fn->stateFlags &= ~SM_FUNC_RUNNING;
     }
+    if (traced && (SmTraceMask() & (SM_TRACE_EXITS | SM_TRACE_TIMESTAMP))) smExeTraceCall(fn->name, 0);
   }
   if (out && (b.dataType & SM_TYPE_MASK) != SM_TYPE_NONE) {
     if (hostOwned)
@@ -1891,7 +1944,8 @@ void smExeRun(SmFrame& f, SmValue* b) {
       return;
     }
     // An instruction decoded for the general path goes there at once.
-    const bool general = f.plain && f.plainCode == code && pc <= f.plainLength && f.plain[pc].general;
+    // A statement after a source line of the statement trace runs here.
+    const bool general = f.debugText || (f.plain && f.plainCode == code && pc <= f.plainLength && f.plain[pc].general);
     const int plainEnd = general ? pc : smExePlainRun(f, pc, args, stops);
     if (plainEnd != pc) {
       pc = plainEnd;
@@ -2163,7 +2217,10 @@ void smExeRun(SmFrame& f, SmValue* b) {
       case SM_OPR_REPEAT:
       case SM_OPR_END_REPEAT:
       case SM_OPR_END_FUNCTION:
+        break;
       case SM_OPR_DEBUG_LINE:
+        f.debugText = operand + 2;
+        f.debugLength = SmCodeReadInt16(operand);
         break;
       case SM_OPR_FUNC_SF_ARG:
         SmRecResetArgOpt(SmCodeReadInt16(operand));
@@ -2283,6 +2340,16 @@ void smExeRun(SmFrame& f, SmValue* b) {
       }
       case SM_OPR_STMT_NUMBER: {
         function->statement = SmCodeReadInt32(operand);
+        if (f.debugText) {
+          if ((SmTraceMask() & SM_TRACE_LINES) && function->name[0]) {
+            const int n = f.debugLength < 0 ? 0 : (f.debugLength > 199 ? 199 : f.debugLength);
+            const std::string text(reinterpret_cast<const char*>(f.debugText), static_cast<size_t>(n));
+            char line[240];
+            std::snprintf(line, sizeof line, "[%4d:%s]", function->statement / 256, text.c_str());
+            SmTraceWrite(line);
+          }
+          f.debugText = nullptr;
+        }
         SmExeState& e = smExe();
         e.top = e.base;
         if (e.depth >= 0 && e.calls[e.depth].temps) smExeFreeTemps(e.calls[e.depth].temps);

@@ -13,6 +13,9 @@
 #include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
 #include "sm/misc/smsupport.h"
+#include "sm/parser/smcode.h"
+#include "sm/parser/smdirective.h"
+#include "sm/symfunc/smsymtab.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -469,6 +472,12 @@ int SmGetNextLine() {
     s.pos = p;
     s.lineStart = lineBegin;
     s.statementCounter = 0;
+    // With DEBUG on, a function's source lines go into its code for the
+    // statement trace.
+    if (!s.directiveText && SmDirDebugFlag() && SmSymbInFunction()) {
+      const size_t n = std::strlen(lineBegin);
+      SmCodeEmitText16(SM_OPR_DEBUG_LINE, static_cast<int>(n < 199 ? n : 199), lineBegin);
+    }
     return 0;
   }
 }
