@@ -2,7 +2,8 @@
 // programs: a loop of 10,000,000 arithmetic iterations and a loop that
 // builds a string. The goal is within 2x of Lua. The other interpreters run
 // as child processes (their start-up is included, a few milliseconds); a
-// missing interpreter skips its benchmark.
+// missing interpreter skips its benchmark. Python is the system's own
+// (/usr/bin/python3), not whichever comes first on the search path.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr int kSmBenchArithIterations = 10000000;
-constexpr int kSmBenchStringIterations = 20000;
+constexpr int kSmBenchStringIterations = 80000;
 
 const char* const kSmBenchScript =
     "FUNCTION bench_arith(n)\n"
@@ -95,11 +96,12 @@ std::string smBenchLuaString(long n) {
   return "lua5.4 -e 'local s = \"\" for i = 1, " + std::to_string(n) + " do s = s .. \"ab\" end' > /dev/null 2>&1";
 }
 std::string smBenchPyArith(long n) {
-  return "python3 -c 'k = 0\ns = 0.0\nfor i in range(1, " + std::to_string(n + 1) +
+  return "/usr/bin/python3 -c 'k = 0\ns = 0.0\nfor i in range(1, " + std::to_string(n + 1) +
          "):\n  k = k + i % 7 * 3 - 1\n  s = s + 0.5 * i - k / 4.0' > /dev/null 2>&1";
 }
 std::string smBenchPyString(long n) {
-  return "python3 -c 's = \"\"\nfor i in range(" + std::to_string(n) + "):\n  s = s + \"ab\"' > /dev/null 2>&1";
+  return "/usr/bin/python3 -c 's = \"\"\nfor i in range(" + std::to_string(n) +
+         "):\n  s = s + \"ab\"' > /dev/null 2>&1";
 }
 
 void BM_LuaArithmeticLoop(benchmark::State& state) { smBenchProcess(state, smBenchLuaArith(state.range(0))); }
@@ -109,8 +111,8 @@ void BM_PythonStringLoop(benchmark::State& state) { smBenchProcess(state, smBenc
 
 }  // namespace
 
-// Both loops at two sizes, ten times apart: the cost per iteration stays
-// the same.
+// Both loops at two sizes (ten and four times apart): the cost per
+// iteration stays the same.
 BENCHMARK(BM_SmArithmeticLoop)
     ->Arg(kSmBenchArithIterations / 10)
     ->Arg(kSmBenchArithIterations)
@@ -129,18 +131,18 @@ BENCHMARK(BM_PythonArithmeticLoop)
     ->Iterations(3)
     ->UseManualTime();
 BENCHMARK(BM_SmStringLoop)
-    ->Arg(kSmBenchStringIterations / 10)
+    ->Arg(kSmBenchStringIterations / 4)
     ->Arg(kSmBenchStringIterations)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_LuaStringLoop)
-    ->Arg(kSmBenchStringIterations / 10)
+    ->Arg(kSmBenchStringIterations / 4)
     ->Arg(kSmBenchStringIterations)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseManualTime();
 BENCHMARK(BM_PythonStringLoop)
-    ->Arg(kSmBenchStringIterations / 10)
+    ->Arg(kSmBenchStringIterations / 4)
     ->Arg(kSmBenchStringIterations)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)

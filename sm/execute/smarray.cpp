@@ -136,6 +136,12 @@ int SmValueCopy(SmValue* target, SmValue* source) {
     const char* text = static_cast<const char*>(SmSymbDataPtr(from));
     if (!text) text = "";
     const size_t n = std::strlen(text);
+    if ((to->flags & SM_FLAG_VIRTUAL_STRING) && n > static_cast<size_t>(to->maxLen) &&
+        SmVirtStrHasRoom(to, static_cast<int>(n)) && SmVirtStrResize(to, static_cast<int>(n), 1) == 0) {
+      // Grown in place: the source, shorter than the old length or elsewhere, stays where it is.
+      std::memmove(to->value.p, text, n + 1);
+      return 0;
+    }
     if ((to->flags & SM_FLAG_VIRTUAL_STRING) && n > static_cast<size_t>(to->maxLen)) {
       // Copy first: the source may be the target's own text.
       char* copy = static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(n + 1)));

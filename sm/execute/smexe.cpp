@@ -2,10 +2,14 @@
 // instruction loop of compiled code.
 #include "sm/execute/smexe.h"
 
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 #include "sm/execute/smarray.h"
 #include "sm/interface/smblt.h"
@@ -578,6 +582,46 @@ inline bool smExeAssignDirect() {
   return true;
 }
 
+// The data cell of a stack slot that refers to a variable; null for any
+// other entry.
+SmValue* smExeSlotVariable(SmExeState& e, int at) {
+  const SmStackSlot& slot = e.slots[at];
+  if (slot.kind == SM_ENTRY_SYMBOL) return SmSymbResolve(slot.v.symbol);
+  if (slot.kind == SM_ENTRY_REF) return SmSymbResolve(&e.cells[at]);
+  return nullptr;
+}
+
+// `v = v // text` on a single virtual string v: the text is appended in
+// place, with the result of the concatenation and assignment. The target,
+// the left operand and the right one are the top three slots. False, with
+// the stack untouched, when the general path must run.
+bool smExeAppendAssign() {
+  SmExeState& e = smExe();
+  const int at = e.top - 3;
+  if (at < e.base || (e.slots[at].kind != SM_ENTRY_SYMBOL && e.slots[at].kind != SM_ENTRY_REF)) return false;
+  SmValue* left = smExeSlotVariable(e, at + 1);
+  if (!left || left->dataType != SM_TYPE_STRING || left->bounds || !(left->flags & SM_FLAG_VIRTUAL_STRING) ||
+      !left->value.p)
+    return false;
+  SmValue target;
+  smStackCellAt(at, &target);
+  if (SmSymbFindTarget(&target) != left) return false;
+  SmValue rightCell;
+  const int kind = smStackCellAt(at + 2, &rightCell);
+  SmValue* right = kind == SM_ENTRY_REF ? SmSymbResolve(&rightCell) : &rightCell;
+  if (!right || right == left || right->dataType != SM_TYPE_STRING || right->bounds) return false;
+  const char* tail = static_cast<const char*>(SmSymbDataPtr(right));
+  if (!tail) tail = "";
+  const size_t la = std::strlen(static_cast<const char*>(left->value.p)), lb = std::strlen(tail);
+  const size_t n = la + lb;
+  if (n > static_cast<size_t>(left->maxLen)) {
+    if (n > static_cast<size_t>(SM_VSTR_MAX_LENGTH) || SmVirtStrResize(left, static_cast<int>(n), 1) != 0) return false;
+  }
+  std::memcpy(static_cast<char*>(left->value.p) + la, tail, lb + 1);
+  e.top = at;
+  return true;
+}
+
 void smExeUnary(int opcode) {
   SmStackEntry entry;
   smStackPop(&entry);
@@ -755,6 +799,10 @@ struct SmPlainInsn {
 
 struct SmFrame {
   SmFunction* function;
+  // The source line a DebugLine instruction gave for the statement trace;
+  // null when none is pending.
+  const unsigned char* debugText;
+  int debugLength;
   SmValue* cells;  // the running copy of the symbols; null for the global record
   char* local;
   SmControl* controls;
@@ -959,9 +1007,24 @@ bool smExeCheckArguments(SmFunction* function, int argc, SmValue* args) {
 // Builds the running copy of a function's symbols: local storage, global
 // references bound, arguments referring to the caller's values. False
 // after a reported failure.
+// A global of the type, length and bounds a GLOBAL declaration gives.
+bool smExeGlobalMatches(const SmValue* global, const SmValue* symbol) {
+  const int type = symbol->dataType & SM_TYPE_MASK;
+  if ((global->dataType & SM_TYPE_MASK) != type) return false;
+  if (type == SM_TYPE_STRING && !(symbol->flags & SM_FLAG_VIRTUAL_STRING) && global->maxLen != symbol->maxLen)
+    return false;
+  if (!global->bounds || !symbol->bounds) return !global->bounds && !symbol->bounds;
+  if (global->bounds[0] >= SM_VIRTUAL_DIMS && symbol->bounds[0] >= SM_VIRTUAL_DIMS) return true;
+  if (global->bounds[0] != symbol->bounds[0] || symbol->bounds[0] < 0 || symbol->bounds[0] > 20) return false;
+  for (int k = 1; k <= 2 * symbol->bounds[0]; ++k)
+    if (global->bounds[k] != symbol->bounds[k]) return false;
+  return true;
+}
+
 bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
   SmFunction* fn = f.function;
   const int n = fn->symbolCount;
+  bool resolved = true;
   if (n > 0) {
     f.cells = static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(n * sizeof(SmValue))));
     if (!f.cells) {
@@ -981,6 +1044,7 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
   for (int i = 0; i < n; ++i) {
     SmValue& c = f.cells[i];
     c = *fn->symbols[i];
+    c.flags &= static_cast<std::uint16_t>(~SM_FLAG_VSTR_ROOM);
     switch (c.storageClass) {
       case SM_CLASS_LOCAL: {
         const bool isVirtualArray = c.bounds && c.bounds[0] >= SM_VIRTUAL_DIMS;
@@ -1011,6 +1075,22 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
       }
       case SM_CLASS_GLOBAL_REF: {
         SmValue* global = SmSymbFindGlobal(c.name);
+        if (global && !smExeGlobalMatches(global, &c)) {
+          // Another declaration of the global: redefined unless a function
+          // that has run uses the one there is.
+          if (SmFuncGlobalUsedElsewhere(c.name, fn)) {
+            SmMsgCodeName(104, 7000106, c.name);
+            c.value.ref = nullptr;
+            c.storageClass = SM_CLASS_DEAD;
+            resolved = false;
+            break;
+          }
+          std::string line = "Overwriting global variable ";
+          for (const char* p = c.name; *p; ++p) line += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+          SmOutInfo(line.c_str());
+          SmSymbDeleteGlobal(c.name);
+          global = nullptr;
+        }
         if (!global) {
           // Created when missing, with the declared type, length and bounds.
           int lower[20], upper[20];
@@ -1033,6 +1113,7 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
           SmMsgCodeName(104, 7000106, c.name);
           c.value.ref = nullptr;
           c.storageClass = SM_CLASS_DEAD;
+          resolved = false;
         } else {
           c.value.ref = global;
         }
@@ -1053,6 +1134,7 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
         break;
     }
   }
+  if (resolved) fn->stateFlags |= SM_FUNC_RESOLVED;
   return true;
 }
 
@@ -1085,6 +1167,48 @@ void smExeFrameLeave(SmFrame& f) {
 
 // Runs one call of a function at a new call level. The result goes to out:
 // as a temporary of the caller's level (hostOwned 0) or owned by the host.
+constexpr int SM_TRACE_CALLS = 1;
+constexpr int SM_TRACE_LINES = 4;
+constexpr int SM_TRACE_EXITS = 8;
+constexpr int SM_TRACE_TIMESTAMP = 64;
+
+// Trace indentation: one blank per traced call running, 0 to 99.
+int smExeTraceDepth = 0;
+
+// Milliseconds since local midnight.
+long smExeTraceClock() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const long ms =
+      static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  return ((local.tm_hour * 60L + local.tm_min) * 60L + local.tm_sec) * 1000L + ms;
+}
+
+// The call (entering) or exit trace line of a script function; the
+// indentation grows by one blank after a call and shrinks before an exit.
+void smExeTraceCall(const char* name, int entering) {
+  const int mask = SmTraceMask();
+  if (!entering) smExeTraceDepth = smExeTraceDepth > 0 ? smExeTraceDepth - 1 : 0;
+  const std::string indent(static_cast<size_t>(smExeTraceDepth), ' ');
+  const int shown = entering ? SM_TRACE_CALLS : SM_TRACE_EXITS;
+  const char* form = entering ? "%s[Call to   %s]" : "%s[Exit from %s]";
+  char line[200];
+  line[0] = '\0';
+  if ((mask & shown) && (mask & SM_TRACE_TIMESTAMP)) {
+    const int n = std::snprintf(line, sizeof line, form, indent.c_str(), name);
+    if (n > 0 && n < static_cast<int>(sizeof line))
+      std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "; Timestamp: %ld", smExeTraceClock());
+  } else if (mask & shown) {
+    std::snprintf(line, sizeof line, form, indent.c_str(), name);
+  } else {
+    std::snprintf(line, sizeof line, "%s Timestamp: %ld", entering ? "Call" : "Exit", smExeTraceClock());
+  }
+  SmTraceWrite(line);
+  if (entering) smExeTraceDepth = smExeTraceDepth + 1 >= 100 ? 0 : smExeTraceDepth + 1;
+}
+
 void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOwned) {
   SmExeState& e = smExe();
   if (out) SmSymbInit(out);
@@ -1106,6 +1230,8 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
   // The range forms and call sites are read only below their counts.
   SmFrame f;
   f.function = fn;
+  f.debugText = nullptr;
+  f.debugLength = 0;
   f.cells = nullptr;
   f.local = nullptr;
   f.controls = nullptr;
@@ -1133,6 +1259,8 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
   SmValue b;
   SmSymbInit(&b);
   if (ready) {
+    const bool traced = fn->name[0] != '*' && fn->name[0] != '\0';
+    if (traced && (SmTraceMask() & (SM_TRACE_CALLS | SM_TRACE_TIMESTAMP))) smExeTraceCall(fn->name, 1);
     ++fn->spare1;
     fn->stateFlags |= SM_FUNC_RUNNING;
     smExeRun(f, &b);
@@ -1140,6 +1268,7 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
       fn->spare1 = 0;
       fn->stateFlags &= ~SM_FUNC_RUNNING;
     }
+    if (traced && (SmTraceMask() & (SM_TRACE_EXITS | SM_TRACE_TIMESTAMP))) smExeTraceCall(fn->name, 0);
   }
   if (out && (b.dataType & SM_TYPE_MASK) != SM_TYPE_NONE) {
     if (hostOwned)
@@ -1815,7 +1944,8 @@ void smExeRun(SmFrame& f, SmValue* b) {
       return;
     }
     // An instruction decoded for the general path goes there at once.
-    const bool general = f.plain && f.plainCode == code && pc <= f.plainLength && f.plain[pc].general;
+    // A statement after a source line of the statement trace runs here.
+    const bool general = f.debugText || (f.plain && f.plainCode == code && pc <= f.plainLength && f.plain[pc].general);
     const int plainEnd = general ? pc : smExePlainRun(f, pc, args, stops);
     if (plainEnd != pc) {
       pc = plainEnd;
@@ -1908,6 +2038,10 @@ void smExeRun(SmFrame& f, SmValue* b) {
         break;
       }
       case SM_OPR_CONCATONATE: {
+        if (pc < length && code[pc] == SM_OPR_ASSIGN && operandSizes[SM_OPR_ASSIGN] == 0 && smExeAppendAssign()) {
+          ++pc;
+          break;
+        }
         SmStackEntry right, leftEntry;
         smStackPop(&right);
         smStackPop(&leftEntry);
@@ -2083,7 +2217,10 @@ void smExeRun(SmFrame& f, SmValue* b) {
       case SM_OPR_REPEAT:
       case SM_OPR_END_REPEAT:
       case SM_OPR_END_FUNCTION:
+        break;
       case SM_OPR_DEBUG_LINE:
+        f.debugText = operand + 2;
+        f.debugLength = SmCodeReadInt16(operand);
         break;
       case SM_OPR_FUNC_SF_ARG:
         SmRecResetArgOpt(SmCodeReadInt16(operand));
@@ -2203,6 +2340,16 @@ void smExeRun(SmFrame& f, SmValue* b) {
       }
       case SM_OPR_STMT_NUMBER: {
         function->statement = SmCodeReadInt32(operand);
+        if (f.debugText) {
+          if ((SmTraceMask() & SM_TRACE_LINES) && function->name[0]) {
+            const int n = f.debugLength < 0 ? 0 : (f.debugLength > 199 ? 199 : f.debugLength);
+            const std::string text(reinterpret_cast<const char*>(f.debugText), static_cast<size_t>(n));
+            char line[240];
+            std::snprintf(line, sizeof line, "[%4d:%s]", function->statement / 256, text.c_str());
+            SmTraceWrite(line);
+          }
+          f.debugText = nullptr;
+        }
         SmExeState& e = smExe();
         e.top = e.base;
         if (e.depth >= 0 && e.calls[e.depth].temps) smExeFreeTemps(e.calls[e.depth].temps);

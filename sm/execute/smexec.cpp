@@ -164,7 +164,9 @@ void SmCallScript(const char* name, const SmCallArg* args, SmCallResult* result)
     }
   }
   bool ok = true;
-  for (int i = 0; i < count; ++i) {
+  // Cells set up so far: the only ones freed and handed back after a failure.
+  int ready = 0;
+  for (int i = 0; i < count; ++i, ready = i) {
     const SmCallArg& a = args[i];
     SmValue& c = cells[i];
     SmSymbInit(&c);
@@ -179,6 +181,7 @@ void SmCallScript(const char* name, const SmCallArg* args, SmCallResult* result)
       if (!c.bounds) {
         SmMsgCode(103, 7000065);
         ok = false;
+        ready = i;
         break;
       }
       c.bounds[0] = 1;
@@ -214,7 +217,7 @@ void SmCallScript(const char* name, const SmCallArg* args, SmCallResult* result)
       }
     }
   }
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < ready; ++i) {
     if (args[i].type == 6)
       *static_cast<SmValue*>(args[i].pointer) = cells[i];
     else if (cells[i].bounds)

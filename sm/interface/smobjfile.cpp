@@ -170,7 +170,7 @@ void smObjPackCell(const SmValue* c, unsigned char* out) {
   out[2] = c->storageClass;
   out[3] = c->dataType;
   smObjPutInt(out + 4, c->name ? 1 : 0);
-  const std::uint16_t flags = c->flags;
+  const std::uint16_t flags = c->flags & static_cast<std::uint16_t>(~SM_FLAG_VSTR_ROOM);
   std::memcpy(out + 8, &flags, 2);
   smObjPutInt(out + 12, c->maxLen);
   smObjPutInt(out + 16, c->bounds ? 1 : 0);
@@ -848,7 +848,7 @@ int SmFuncRead(SmLibrary* lib, int index, int size, SmFunction* record) {
     hasName[static_cast<size_t>(i)] = smObjGetInt(p + 4);
     std::uint16_t flags = 0;
     std::memcpy(&flags, p + 8, 2);
-    c->flags = flags;
+    c->flags = flags & static_cast<std::uint16_t>(~SM_FLAG_VSTR_ROOM);
     if (revision == 112) {
       c->maxLen = smObjGetShort(p + 10);
       hasBounds[static_cast<size_t>(i)] = smObjGetInt(p + 12);
@@ -892,7 +892,7 @@ int SmFuncRead(SmLibrary* lib, int index, int size, SmFunction* record) {
       storage->storageClass = SM_CLASS_STATIC_CELL;
       storage->dataType = c->dataType;
       storage->maxLen = c->maxLen;
-      storage->flags = c->flags;
+      storage->flags = c->flags & static_cast<std::uint16_t>(~SM_FLAG_VSTR_ROOM);
       c->value.ref = storage;
       if (c->bounds) {
         const int n = SmBoundsSize(c);

@@ -50,6 +50,11 @@ constexpr std::uint16_t SM_FLAG_REFERENCED = 0x10;
 // A reference through which the value may not be assigned (a READONLY
 // argument of a running function).
 constexpr std::uint16_t SM_FLAG_READONLY = 0x20;
+// A virtual string whose block holds the next power of two at or above
+// maxLen + 1 bytes: it grows in place up to that size. Set and honoured
+// only by the virtual-string functions; a copy of the cell with a block of
+// its own leaves it out.
+constexpr std::uint16_t SM_FLAG_VSTR_ROOM = 0x40;
 
 // Bytes before a guarded data block's first byte.
 constexpr int SM_GUARD_BYTES = 16;
@@ -140,6 +145,9 @@ int SmVirtStrAllocate(SmValue* cell, int length);
 // length); SmVirtStrAllocate empties it.
 int SmVirtStrReallocate(SmValue* cell, int length);
 int SmVirtStrResize(SmValue* cell, int length, int keep);
+// True when SmVirtStrReallocate(cell, length) grows the string in place:
+// a single virtual string whose block has room for `length` characters.
+bool SmVirtStrHasRoom(SmValue* cell, int length);
 // Frees a virtual string's storage: an empty text (release 0) or none.
 int SmVirtStrFree(SmValue* cell, int release);
 // Virtual arrays: dims 1 to 4 and (lower, upper) pairs. 0; 7000129 bad

@@ -12,7 +12,15 @@ void smVstrFreeData(SmValue* cell) {
   if (cell->flags & SM_FLAG_GUARDED) block -= SM_GUARD_BYTES;
   MEM_FREE(MEM_APPL_SM, block);
   cell->value.p = nullptr;
-  cell->flags &= static_cast<std::uint16_t>(~SM_FLAG_GUARDED);
+  cell->flags &= static_cast<std::uint16_t>(~(SM_FLAG_GUARDED | SM_FLAG_VSTR_ROOM));
+}
+
+// Bytes of a single string's block for a text of `length` characters: the
+// next power of two at or above length + 1, at least 4.
+long long smVstrRoom(long long length) {
+  long long room = 4;
+  while (room < length + 1) room *= 2;
+  return room;
 }
 
 void* smVstrZeroed(long long size) {
@@ -24,6 +32,12 @@ void* smVstrZeroed(long long size) {
 
 }  // namespace
 
+bool SmVirtStrHasRoom(SmValue* cell, int length) {
+  cell = SmSymbResolve(cell);
+  return cell && !cell->bounds && cell->value.p && (cell->flags & SM_FLAG_VSTR_ROOM) &&
+         !(cell->flags & SM_FLAG_GUARDED) && length >= cell->maxLen && length + 1LL <= smVstrRoom(cell->maxLen);
+}
+
 int SmVirtStrAllocate(SmValue* cell, int length) { return SmVirtStrResize(cell, length, 0); }
 
 int SmVirtStrReallocate(SmValue* cell, int length) { return SmVirtStrResize(cell, length, 1); }
@@ -32,11 +46,19 @@ int SmVirtStrResize(SmValue* cell, int length, int keep) {
   if (length < 1 || length > SM_VSTR_MAX_LENGTH) return SM_STS_VSTR_BAD_LENGTH;
   cell = SmSymbResolve(cell);
   if (!cell || !(cell->flags & SM_FLAG_VIRTUAL_STRING)) return SM_STS_VSTR_NOT_VIRTUAL;
-  long long elements = SmBltArrayCount(cell);
-  if (elements < 1) elements = 1;
-  const long long size = (elements * (length + 1LL) + 3) / 4 * 4;
   char* old = static_cast<char*>(cell->value.p);
   const int oldLen = cell->maxLen;
+  // A single string grows in place while its block has room: the bytes past
+  // the old length read as zeros, as in a new block.
+  const bool single = !cell->bounds;
+  if (keep && SmVirtStrHasRoom(cell, length)) {
+    std::memset(old + oldLen, 0, static_cast<size_t>(length - oldLen) + 1);
+    cell->maxLen = length;
+    return 0;
+  }
+  long long elements = SmBltArrayCount(cell);
+  if (elements < 1) elements = 1;
+  const long long size = single ? smVstrRoom(length) : (elements * (length + 1LL) + 3) / 4 * 4;
   if (!keep || !old) {
     smVstrFreeData(cell);
     old = nullptr;
@@ -60,6 +82,7 @@ int SmVirtStrResize(SmValue* cell, int length, int keep) {
   }
   cell->value.p = block;
   cell->maxLen = length;
+  if (single) cell->flags |= SM_FLAG_VSTR_ROOM;
   return 0;
 }
 
@@ -69,6 +92,7 @@ int SmVirtStrFree(SmValue* cell, int release) {
   smVstrFreeData(cell);
   cell->value.p = release ? nullptr : smVstrZeroed(4);
   cell->maxLen = 1;
+  if (cell->value.p && !cell->bounds) cell->flags |= SM_FLAG_VSTR_ROOM;
   return 0;
 }
 

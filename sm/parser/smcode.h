@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 enum SmOpcode : std::uint8_t {
   SM_OPR_PUSH_ID = 1,
@@ -176,3 +177,11 @@ inline float SmCodeReadReal32(const unsigned char* p) {
   std::memcpy(&value, &bits, sizeof value);
   return value;
 }
+
+// One listing line of the instruction at `offset`: offset, opcode name
+// without its common prefix, operands.
+std::string SmDumpInstruction(int offset, const unsigned char* instruction);
+struct SmFunction;
+// The listing of a compiled function through the trace output: its name,
+// its symbols and every instruction.
+void SmFuncDump(const SmFunction* record);

@@ -365,7 +365,7 @@ int SmDeclare(const char* name, int storageClass, int type, int maxLen, int flag
       storage->storageClass = SM_CLASS_STATIC_CELL;
       storage->dataType = symbol->dataType;
       storage->maxLen = symbol->maxLen;
-      storage->flags = symbol->flags;
+      storage->flags = symbol->flags & static_cast<std::uint16_t>(~SM_FLAG_VSTR_ROOM);
       storage->name = symbol->name;
       if (symbol->bounds) {
         const int n = SmBoundsSize(symbol);

@@ -12,6 +12,7 @@
 
 #include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
+#include "sm/interface/smvalue.h"
 #include "sm/misc/smout.h"
 #include "sm/misc/smutil.h"
 #include "sm/parser/smcode.h"
@@ -83,7 +84,7 @@ void smDirClear(const std::vector<SmDirWord>& w) {
     return;
   }
   if (smDirIs(w[1], "GLOBAL", 2)) {
-    for (size_t i = 2; i < w.size(); ++i) SmSymbDeleteGlobal(w[i].text.c_str());
+    for (size_t i = 2; i < w.size(); ++i) SmClearGlobals(w[i].text.c_str(), 0);
   } else if (smDirIs(w[1], "FUNCTION", 2)) {
     for (size_t i = 2; i < w.size(); ++i) SmClearMemoryFunction(w[i].text.c_str());
   } else if (smDirIs(w[1], "ALL", 3)) {
@@ -322,6 +323,23 @@ void smDirPathCommand(const char* sub, const char* operands) { SmSetPath(sub, op
 int SmDirOptionsWord() { return smDir().options; }
 int SmDirDebugFlag() { return smDir().debug; }
 const SmIdebugSettings& SmDirIdebug() { return smDir().idebug; }
+
+void SmClearGlobals(const char* name, int quiet) {
+  if (name) {
+    SmValue* global = SmSymbFindGlobal(name);
+    std::string line = global ? "Cleared global " : "Did not find global ";
+    line += global && global->name ? global->name : name;
+    if (!quiet) SmOutInfo(line.c_str());
+    if (global) SmSymbDeleteGlobal(name);
+    return;
+  }
+  while (const char* first = SmSymbFirstGlobalName()) {
+    std::string line = "Freeing global variable ";
+    line += first;
+    if (!quiet) SmOutInfo(line.c_str());
+    if (!SmSymbDeleteGlobal(std::string(first).c_str())) break;
+  }
+}
 
 void SmClearMemoryFunction(const char* name) {
   SmFunction* f = SmFuncFind(name);

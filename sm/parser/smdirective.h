@@ -7,6 +7,10 @@
 void SmDirective();
 // Frees the functions of that name held in the function table.
 void SmClearMemoryFunction(const char* name);
+// Deletes the named global ("Cleared global %s", or "Did not find global
+// %s" when there is none) or, without a name, every global variable
+// ("Freeing global variable %s" for each); quiet writes nothing.
+void SmClearGlobals(const char* name, int quiet);
 
 // Settings changed by directives.
 int SmDirOptionsWord();  // bit 1: WARNINGS

@@ -12,6 +12,10 @@
 #include "sm/interface/sminit.h"
 #include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
+#include "sm/misc/smsupport.h"
+#include "sm/parser/smcode.h"
+#include "sm/parser/smdirective.h"
+#include "sm/symfunc/smsymtab.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -120,6 +124,34 @@ bool smLexReadFileLine(SmInputLevel& level) {
   }
   while (used > 0 && (level.line[used - 1] == '\n' || level.line[used - 1] == '\r')) level.line[--used] = '\0';
   return true;
+}
+
+// Reads one line of the terminal level through the host's line reader
+// (standard input when the host has none), growing the buffer by 402 bytes
+// while the reader finds it too small; false at the end of input.
+bool smLexReadTerminalLine(SmInputLevel& level) {
+  if (!level.line) {
+    level.line = static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, 1024));
+    if (!level.line) {
+      SmMsgCode(204, 7000065);
+      return false;
+    }
+    level.capacity = 1024;
+  }
+  for (;;) {
+    level.line[0] = '\0';
+    const int status = SmInReadLine(level.capacity - 1, level.line);
+    if (status == 0) return true;
+    if (status != -2) return false;
+    const int capacity = (level.capacity + 402 + 255) / 256 * 256;
+    void* grown = MEM_REALLOC(MEM_APPL_SM, level.line, static_cast<unsigned>(capacity));
+    if (!grown) {
+      SmMsgCode(204, 7000065);
+      return false;
+    }
+    level.line = static_cast<char*>(grown);
+    level.capacity = capacity;
+  }
 }
 
 // Ends the current level: checks, buffer freed, level popped.
@@ -357,21 +389,50 @@ int SmInputPushFile(const char* path) {
 
 const char* SmInputFileName() {
   const SmInputLevel& level = smLex().levels[smLex().top];
-  return level.mode == 2 ? level.fileName : nullptr;
+  return level.mode == 2 || level.fileName[0] ? level.fileName : nullptr;
+}
+
+void SmLineMarker(const char* line) {
+  if (!line || *line != '#') return;
+  const char* p = line + 1;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (!std::isdigit(static_cast<unsigned char>(*p))) return;
+  char* end = nullptr;
+  const long n = std::strtol(p, &end, 10);
+  p = end;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p != '"' || n < 1 || n > 0x7fffffff) return;
+  const char* close = std::strchr(p + 1, '"');
+  if (!close) return;
+  SmInputLevel& level = smLex().levels[smLex().top];
+  const int length = static_cast<int>(close - p - 1);
+  std::snprintf(level.fileName, sizeof level.fileName, "%.*s", length, p + 1);
+  level.lineCount = static_cast<int>(n - 1);
 }
 
 int SmGetNextLine() {
   SmLexState& s = smLex();
   for (;;) {
     SmInputLevel& level = s.levels[s.top];
-    if (level.mode != 0 && level.mode != 2) {
-      // The terminal is read by the host's own loop, not here.
+    if (level.mode == 3) {
+      if (!smLexReadTerminalLine(level)) {
+        s.pos = nullptr;
+        return -1;
+      }
+    } else if (level.mode != 0 && level.mode != 2) {
+      SmErrorOut("Unsupported input mode in getnextline", nullptr);
+      level.mode = 3;
+      continue;
+    }
+    // An aborted compilation stops a file at once; a stop request (an
+    // aborted statement) stops the input when the level it came from ends.
+    if (level.mode == 2 && SmMsgCompileAbort()) {
       s.pos = nullptr;
       return -1;
     }
-    // A stop request (an aborted compilation) ends string and file levels.
-    const bool ended =
-        s.stopRequest || (level.mode == 0 ? (level.handedOut && level.next > level.length) : !smLexReadFileLine(level));
+    const bool ended = level.mode == 0   ? (level.handedOut && level.next > level.length)
+                       : level.mode == 2 ? !smLexReadFileLine(level)
+                                         : false;
     if (ended) {
       const int stop = level.flags & 1;
       smLexEndLevel();
@@ -399,7 +460,11 @@ int SmGetNextLine() {
     ++level.lineCount;
     char* const lineBegin = p;
     while (*p == ' ' || *p == '\t') ++p;
-    if (!s.inComment && (*p == '$' || *p == '#')) continue;  // comment and marker lines
+    if (!s.inComment && *p == '$') continue;  // comment line
+    if (!s.inComment && *p == '#') {
+      SmLineMarker(p);
+      continue;
+    }
     s.uiText = nullptr;
     s.directiveText = nullptr;
     if (!s.inComment && p[0] == '!' && p[1] != '!') s.uiText = ++p;
@@ -407,6 +472,12 @@ int SmGetNextLine() {
     s.pos = p;
     s.lineStart = lineBegin;
     s.statementCounter = 0;
+    // With DEBUG on, a function's source lines go into its code for the
+    // statement trace.
+    if (!s.directiveText && SmDirDebugFlag() && SmSymbInFunction()) {
+      const size_t n = std::strlen(lineBegin);
+      SmCodeEmitText16(SM_OPR_DEBUG_LINE, static_cast<int>(n < 199 ? n : 199), lineBegin);
+    }
     return 0;
   }
 }

@@ -115,8 +115,13 @@ int SmInputPushString(int length, const char* text);
 // Pushes a file level reading the named file; 0, or -1 after 7000045 or
 // 7000027 (the file cannot be opened).
 int SmInputPushFile(const char* path);
-// The file name of the current level when it reads a file, else null.
+// The file name of the current level when it reads a file or a marker line
+// named one, else null.
 const char* SmInputFileName();
+// A marker line ("#" n "name"): the current level's file name becomes name
+// and its next line is line n. "#" with a number alone, or anything else,
+// changes nothing.
+void SmLineMarker(const char* line);
 // Sets flags of the current level: 1 stops the input when the level ends.
 void SmInputSetFlags(int flags);
 // Reads the next line of the current level: 0, or -1 at the end of input.

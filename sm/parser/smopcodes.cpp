@@ -1,7 +1,12 @@
 // The instruction set: names and operand layouts of the 83 opcodes.
 #include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "sm/interface/smlib.h"
+#include "sm/interface/smvalue.h"
 #include "sm/parser/smcode.h"
+#include "sm/symfunc/smfunc.h"
 
 namespace {
 
@@ -118,4 +123,73 @@ void SmOpcodeName(int opcode, char* buffer, int size) {
     std::snprintf(buffer, static_cast<size_t>(size), "%s", info->name);
   else
     std::snprintf(buffer, static_cast<size_t>(size), "Unknown message code %d", opcode);
+}
+
+std::string SmDumpInstruction(int offset, const unsigned char* instruction) {
+  char name[64];
+  SmOpcodeName(instruction[0], name, sizeof name);
+  // Every name shares the five-letter prefix of the table.
+  const char* shown = std::strlen(name) > 5 && std::strncmp(name, "SmOpr", 5) == 0 ? name + 5 : name;
+  const SmOpcodeInfo* info = smOpcodeInfo(instruction[0]);
+  const unsigned char* operand = instruction + 1;
+  char line[200];
+  switch (info ? info->operand : 0) {
+    case 1:
+      std::snprintf(line, sizeof line, "   %4.4d %s [ %d ]", offset, shown, operand[0]);
+      break;
+    case 2:
+      std::snprintf(line, sizeof line, "   %4.4d %s [ %d ]", offset, shown, SmCodeReadInt16(operand));
+      break;
+    case 4:
+      if (instruction[0] == SM_OPR_PUSH_REAL) {
+        char real[40];
+        std::snprintf(real, sizeof real - 1, "%0.8G", static_cast<double>(SmCodeReadReal32(operand)));
+        if (!std::strpbrk(real, ".Ee")) std::strcat(real, ".");
+        std::snprintf(line, sizeof line, "   %4.4d %s [ %s ]", offset, shown, real);
+      } else {
+        std::snprintf(line, sizeof line, "   %4.4d %s [ %d ]", offset, shown, SmCodeReadInt32(operand));
+      }
+      break;
+    case 16:
+    case 32: {
+      const int length = info->operand == 16 ? SmCodeReadInt16(operand) : SmCodeReadInt32(operand);
+      const char* text = reinterpret_cast<const char*>(operand + (info->operand == 16 ? 2 : 4));
+      const int shownLength = length < 0 ? 0 : (length > 70 ? 70 : length);
+      std::snprintf(line, sizeof line, "   %4.4d %s [ %d \"%.*s%s\" ]", offset, shown, length, shownLength, text,
+                    length > 70 ? "..." : "");
+      break;
+    }
+    default:
+      std::snprintf(line, sizeof line, "   %4.4d %s", offset, shown);
+      break;
+  }
+  return line;
+}
+
+void SmFuncDump(const SmFunction* record) {
+  if (!record) return;
+  char line[300];
+  std::snprintf(line, sizeof line, "Function defined is %s", record->name);
+  SmTraceWrite(line);
+  for (int i = 0; record->symbols && i < record->symbolCount; ++i) {
+    const SmValue* c = record->symbols[i];
+    if (!c) continue;
+    std::snprintf(line, sizeof line, "Index=%d, storage=%d, datatype=%d, array=%d", i, c->storageClass, c->dataType,
+                  c->bounds ? static_cast<int>(reinterpret_cast<std::uintptr_t>(c->bounds)) : 0);
+    SmTraceWrite(line);
+    std::snprintf(line, sizeof line, "   Name=%s, data=%d, flag=%d strmax=%d", c->name ? c->name : "", c->value.i,
+                  c->flags, c->maxLen);
+    SmTraceWrite(line);
+  }
+  for (int pc = 0; record->code && pc < record->codeLength;) {
+    const unsigned char* at = record->code + pc;
+    const int bytes = SmCodeOperandBytes(at);
+    if (bytes < 0 || pc + 1 + bytes > record->codeLength) {
+      std::snprintf(line, sizeof line, "   %4.4d Unknown message code %d", pc, at[0]);
+      SmTraceWrite(line);
+      break;
+    }
+    SmTraceWrite(SmDumpInstruction(pc, at).c_str());
+    pc += 1 + bytes;
+  }
 }

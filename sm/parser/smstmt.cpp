@@ -750,11 +750,15 @@ int SmCompileFunction() {
   } else {
     record->symbols = cells;
     record->symbolCount = count;
-    // While compiling into a file, the function goes to the file instead.
-    if (SmCompileIntoActive() ? SmCompileIntoWrite(record) != 0 : !SmFuncInstall(1, record)) {
+    // While compiling into a file, the function goes to the file instead;
+    // otherwise the one of that name held in memory gives way to it.
+    if (!SmCompileIntoActive()) SmClearMemoryFunction(name);
+    SmFunction* installed = nullptr;
+    if (SmCompileIntoActive() ? SmCompileIntoWrite(record) != 0 : !(installed = SmFuncInstall(1, record))) {
       SmMsgSetCompileAbort(1);
       aborted = true;
     } else {
+      if (installed && SmDirIdebug().fdump) SmFuncDump(installed);
       std::snprintf(line, sizeof line, "  Compiled: %s", name);
       SmOutInfo(line);
     }

@@ -3,9 +3,11 @@
 #include "sm/symfunc/smfunctab.h"
 
 #include <cstring>
+#include <string>
 
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
+#include "sm/misc/smout.h"
 #include "sm/symfunc/smfunc.h"
 #include "utilities/memory/mem.h"
 #include "utilities/strings/str.h"
@@ -99,6 +101,7 @@ SmValue* smFuncCopySymbol(SmValue* from) {
   SmValue* cell = static_cast<SmValue*>(MEM_ALLOC(MEM_APPL_SM, sizeof(SmValue)));
   if (!cell) return nullptr;
   *cell = *from;
+  cell->flags &= static_cast<std::uint16_t>(~SM_FLAG_VSTR_ROOM);
   cell->name = nullptr;
   cell->bounds = nullptr;
   if (from->name) {
@@ -147,6 +150,9 @@ SmFunction* SmFuncInstall(int replace, SmFunction* record) {
       continue;
     }
     if (replace && !t.retired[i] && StrCmpNoCase(f.name, record->name) == 0) {
+      std::string line = "Replacing function ";
+      line += f.name;
+      SmOutInfo(line.c_str());
       if (SmFuncInUse(&f)) {
         t.retired[i] = 1;
         continue;
@@ -222,6 +228,18 @@ int SmFuncClear(const char* name) {
 }
 
 unsigned SmFuncGeneration() { return smFuncTable().generation; }
+
+int SmFuncGlobalUsedElsewhere(const char* name, const SmFunction* except) {
+  if (!name) return 0;
+  for (SmFunction& f : smFuncTable().slots) {
+    if (&f == except || !smFuncOccupied(f) || !(f.stateFlags & SM_FUNC_RESOLVED)) continue;
+    for (int i = 0; f.symbols && i < f.symbolCount; ++i) {
+      const SmValue* cell = f.symbols[i];
+      if (cell && cell->storageClass == SM_CLASS_GLOBAL_REF && cell->name && smFuncSameName(cell->name, name)) return 1;
+    }
+  }
+  return 0;
+}
 
 int SmFuncCount() {
   SmFuncTable& t = smFuncTable();

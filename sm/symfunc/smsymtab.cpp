@@ -152,6 +152,13 @@ SmValue* SmSymbFindGlobal(const char* name) {
 
 int SmSymbGlobalGeneration() { return smSymtab().generation; }
 
+const char* SmSymbFirstGlobalName() {
+  const SmSymtabArray& a = smSymtab().main;
+  for (int i = 0; i < a.count; ++i)
+    if (a.cells[i] && a.cells[i]->name && a.cells[i]->storageClass == SM_CLASS_GLOBAL) return a.cells[i]->name;
+  return nullptr;
+}
+
 int SmSymbDeleteGlobal(const char* name) {
   SmValue* cell = SmSymbFindGlobal(name);
   if (!cell) return 0;

@@ -31,6 +31,8 @@ SmValue** SmSymbCompileCells();
 SmValue* SmSymbFindGlobal(const char* name);
 // Frees the global variable of that name; 1 when there was one.
 int SmSymbDeleteGlobal(const char* name);
+// The name of the first global variable held, or null when there is none.
+const char* SmSymbFirstGlobalName();
 // Changes whenever a global variable is created or removed.
 int SmSymbGlobalGeneration();
 

@@ -177,9 +177,9 @@ TEST(SmLang, ArgumentCountMessagesSayWhichWay) {
   }
 }
 
-TEST(SmLang, AnAbortedCompilationStopsTheInputAndTheNextRunStartsClean) {
+TEST(SmLang, AnAbortedStatementLeavesTheRestOfTheInputAndTheNextRunStartsClean) {
   smLangClean();
-  EXPECT_EQ(smLangRun("write(1)\n2 * )\nwrite(3)"), std::vector<std::string>{"1"});
+  EXPECT_EQ(smLangRun("write(1)\n2 * )\nwrite(3)"), (std::vector<std::string>{"1", "3"}));
   EXPECT_EQ(smLangRun("write(4)"), std::vector<std::string>{"4"});
 }
 

@@ -3,6 +3,9 @@
 // without any message.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,6 +14,9 @@
 #include "sm/interface/smexec.h"
 #include "sm/interface/sminit.h"
 #include "sm/interface/smmsg.h"
+#include "sm/interface/smvalue.h"
+#include "sm/parser/smlex.h"
+#include "sm/symfunc/smsymb.h"
 #include "utilities/message/message.h"
 
 namespace {
@@ -30,12 +36,21 @@ std::vector<std::string> smScriptExpected(const std::string& name) {
   return lines;
 }
 
-// Runs a script file and returns the lines it wrote.
-std::vector<std::string> smScriptRun(const std::string& name) {
+void smScriptCaptureTitled(const char*, const char* text) { smScriptCapture(text); }
+
+// Runs a script file and returns the lines it wrote; with `messages`, its
+// information and error lines too.
+std::vector<std::string> smScriptRun(const std::string& name, bool messages = false) {
   std::vector<std::string> lines;
   smScriptLines = &lines;
   UiTextHook old = UiSetMessageHook(smScriptCapture);
+  UiTextHook oldInfo = messages ? UiSetInfoHook(smScriptCapture) : nullptr;
+  if (messages) UiSetErrorHooks(smScriptCaptureTitled, smScriptCaptureTitled, nullptr);
   SmExecFile(smScriptPath(name).c_str());
+  if (messages) {
+    UiSetErrorHooks(nullptr, nullptr, nullptr);
+    UiSetInfoHook(oldInfo);
+  }
   UiSetMessageHook(old);
   smScriptLines = nullptr;
   return lines;
@@ -43,7 +58,8 @@ std::vector<std::string> smScriptRun(const std::string& name) {
 
 TEST(SmScript, EachScriptWritesItsExpectedOutput) {
   SmInit();
-  const char* const scripts[] = {"declarations", "functions", "loops", "strings", "format", "classes", "builtins"};
+  const char* const scripts[] = {"declarations", "functions", "loops",    "strings",
+                                 "format",       "classes",   "builtins", "appends"};
   for (const char* script : scripts) {
     const int errors = SmGetErrCounts(0);
     const std::vector<std::string> got = smScriptRun(std::string(script) + ".kvs");
@@ -52,6 +68,54 @@ TEST(SmScript, EachScriptWritesItsExpectedOutput) {
     EXPECT_EQ(got, want) << script;
     EXPECT_EQ(SmGetErrCounts(0), errors) << script;
   }
+}
+
+// Scripts that report errors: their .out files hold the messages too, and
+// every statement after a statement with an error still runs.
+TEST(SmScript, ScriptsWithErrorsWriteTheirMessagesAndGoOn) {
+  SmInit();
+  const char* const scripts[] = {"markers", "globals", "traces", "fdump"};
+  for (const char* script : scripts) {
+    const std::vector<std::string> got = smScriptRun(std::string(script) + ".kvs", true);
+    const std::vector<std::string> want = smScriptExpected(std::string(script) + ".out");
+    ASSERT_FALSE(want.empty()) << script;
+    EXPECT_EQ(got, want) << script;
+  }
+}
+
+// The terminal level reads its statements from standard input, here a
+// pipe, until the input ends.
+TEST(SmScript, TheTerminalLevelReadsStandardInput) {
+  SmInit();
+  ASSERT_EQ(SmInputCurrentLevel(), 0);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string text = "write_line(\"first line\")\nINTEGER tin = 2; write_line(tin * 21)\n";
+  ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fds[1]);
+  std::fflush(stdin);
+  const int saved = dup(0);
+  dup2(fds[0], 0);
+  close(fds[0]);
+  std::clearerr(stdin);
+  std::vector<std::string> lines;
+  smScriptLines = &lines;
+  UiTextHook old = UiSetMessageHook(smScriptCapture);
+  SmValue cell;
+  SmSymbInit(&cell);
+  *SmLexNeedToken() = 1;
+  *SmLexEndOfInput() = 0;
+  for (int statements = 0; !*SmLexEndOfInput() && statements < 20; ++statements) SmExecStatement(&cell);
+  UiSetMessageHook(old);
+  smScriptLines = nullptr;
+  SmSymbFree(&cell);
+  dup2(saved, 0);
+  close(saved);
+  std::clearerr(stdin);
+  *SmLexNeedToken() = 1;
+  *SmLexEndOfInput() = 0;
+  EXPECT_EQ(lines, (std::vector<std::string>{"first line", "42"}));
+  EXPECT_EQ(SmInputLineNumber(), 2);
 }
 
 }  // namespace
