@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -50,6 +51,8 @@ struct SizeState {
   bool deckMade = false, reversed = false;
   // Every run's time, in seconds.
   std::vector<double> floorReads, reverses, floorWrites, forwards;
+  // The CPU seconds of every run (the floors' in this process, the translator's as a child).
+  std::vector<double> floorReadCpus, reverseCpus, floorWriteCpus, forwardCpus;
   double reversePeakMb = 0, forwardPeakMb = 0;
   // Bytes written to the file system by the last runs and the database's growth, in MB.
   double reverseFsMb = 0, forwardFsMb = 0, floorReadFsMb = 0, dbGrowthMb = 0, floorDbMb = 0;
@@ -97,6 +100,13 @@ SizeState& sizeState(int elements) {
     s.deckMade = true;
   }
   return s;
+}
+
+// CPU seconds of this process so far.
+double processCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 double seconds(std::chrono::steady_clock::time_point t0) {
@@ -185,6 +195,7 @@ double floorRead(SizeState& s) {
   const std::string path = s.dir + "/floor.db";
   fs::remove(path);
   const double writtenBefore = writtenMbOf("self");
+  const double cpu0 = processCpu();
   const auto t0 = std::chrono::steady_clock::now();
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
@@ -237,6 +248,7 @@ double floorRead(SizeState& s) {
   sqlite3_close(db);
   const double t = seconds(t0);
   s.floorReadFsMb = writtenMbOf("self") - writtenBefore;
+  s.floorReadCpus.push_back(processCpu() - cpu0);
   std::error_code ec;
   s.floorDbMb = static_cast<double>(fs::file_size(path, ec)) / (1024.0 * 1024.0);
   return ok ? t : -1;
@@ -282,6 +294,7 @@ char* floorCard(char* out, const char* keyword, std::initializer_list<double> va
 double floorWrite(SizeState& s) {
   const std::string path = s.dir + "/floor.db";
   if (!fs::exists(path)) floorRead(s);
+  const double cpu0 = processCpu();
   const auto t0 = std::chrono::steady_clock::now();
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
@@ -308,6 +321,7 @@ double floorWrite(SizeState& s) {
   sqlite3_close(db);
   const bool ok = std::fclose(f) == 0;
   const double t = seconds(t0);
+  s.floorWriteCpus.push_back(processCpu() - cpu0);
   return ok ? t : -1;
 }
 
@@ -335,6 +349,7 @@ void BM_Reverse(benchmark::State& state) {
       break;
     }
     s.reverses.push_back(run.wall);
+    s.reverseCpus.push_back(run.cpu);
     s.reversePeakMb = std::max(s.reversePeakMb, run.peakMb);
     s.reverseFsMb = run.writtenMb;
     state.SetIterationTime(run.wall);
@@ -373,6 +388,7 @@ void BM_Forward(benchmark::State& state) {
       break;
     }
     s.forwards.push_back(run.wall);
+    s.forwardCpus.push_back(run.cpu);
     s.forwardPeakMb = std::max(s.forwardPeakMb, run.peakMb);
     s.forwardFsMb = run.writtenMb;
     state.SetIterationTime(run.wall);
@@ -405,6 +421,14 @@ void summary() {
                 s.floorRead(), ratio(s.reverse(), s.floorRead()), s.reversePeakMb,
                 ratio(s.reversePeakMb, rawMb(s.plate)), s.forward(), s.floorWrite(), ratio(s.forward(), s.floorWrite()),
                 s.forwardPeakMb, ratio(s.forwardPeakMb, rawMb(s.plate)));
+  // CPU seconds: on a machine shared with other work they swing less than the wall times.
+  std::printf("\n%10s %10s %10s %7s | %10s %10s %7s   (CPU seconds)\n", "elements", "reverse", "floor(c)", "ratio",
+              "forward", "floor(d)", "ratio");
+  for (const auto& [n, s] : sizes()) {
+    const double rc = SizeState::median(s.reverseCpus), fc = SizeState::median(s.floorReadCpus),
+                 wc = SizeState::median(s.forwardCpus), dc = SizeState::median(s.floorWriteCpus);
+    std::printf("%10d %9.2fs %9.2fs %7.2f | %9.2fs %9.2fs %7.2f\n", n, rc, fc, ratio(rc, fc), wc, dc, ratio(wc, dc));
+  }
   std::printf("\n%10s %12s %12s %7s %12s %12s | %12s\n", "elements", "reverse fs", "db growth", "ratio", "floor(c) fs",
               "floor db", "forward fs");
   for (const auto& [n, s] : sizes())
