@@ -31,14 +31,12 @@
 #include "trans/krv7zep/reader/cdata.h"
 #include "trans/krv7zep/reader/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
+#include "trans/krv7zep/stream/zepstream.h"
 
 namespace {
 
-std::string loadBenchField(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%16.8E", v);
-  return text;
-}
+// A field as the FEM stream writes it.
+std::string loadBenchField(double v) { return zepstream::formatReal(v); }
 
 std::string loadBenchCard(const char* keyword, const std::vector<std::vector<double>>& lines) {
   std::string out;

@@ -3,9 +3,12 @@
 //   FloorRead   parsing every 16-column field of the deck and inserting its nodes and elements
 //               into plain SQLite with prepared statements in one transaction;
 //   Reverse     the translator reading the deck into a new database (krv7zep -i);
-//   FloorWrite  reading those rows back and writing the same cards with snprintf;
+//   FloorWrite  reading those rows back and writing the same cards with std::to_chars (the exact
+//               text of "%16.8e" with three-digit exponents, as the FEM stream writes it);
 //   Forward     the translator writing the job that the reverse run made (krv7zep -j).
-// The translator runs as a child process; its CPU time (cpu_s) and peak resident memory are reported
+// The decks are written as the FEM stream writes them (three-digit exponents).
+// The translator runs as a child process; its CPU time (cpu_s), peak resident memory and the bytes
+// it wrote to the file system (fs_MB; the reverse also the database's growth, db_MB) are reported
 // with its time, the peak also as a multiple of the raw size of the model's nodes and elements (a
 // node's id and three single-precision coordinates, 16 bytes; an element's id, type and four node
 // ids, 24 bytes).
@@ -23,11 +26,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,7 +51,11 @@ struct SizeState {
   bool deckMade = false, reversed = false;
   // Every run's time, in seconds.
   std::vector<double> floorReads, reverses, floorWrites, forwards;
+  // The CPU seconds of every run (the floors' in this process, the translator's as a child).
+  std::vector<double> floorReadCpus, reverseCpus, floorWriteCpus, forwardCpus;
   double reversePeakMb = 0, forwardPeakMb = 0;
+  // Bytes written to the file system by the last runs and the database's growth, in MB.
+  double reverseFsMb = 0, forwardFsMb = 0, floorReadFsMb = 0, dbGrowthMb = 0, floorDbMb = 0;
   double floorRead() const { return median(floorReads); }
   double reverse() const { return median(reverses); }
   double floorWrite() const { return median(floorWrites); }
@@ -91,6 +102,13 @@ SizeState& sizeState(int elements) {
   return s;
 }
 
+// CPU seconds of this process so far.
+double processCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -101,7 +119,18 @@ struct ChildRun {
   double wall = 0;
   double cpu = 0;  // user and system seconds
   double peakMb = 0;
+  double writtenMb = 0;  // bytes the child wrote to the file system (write_bytes of its io counts)
 };
+
+// write_bytes of a process's io counts in MB; 0 when they cannot be read.
+double writtenMbOf(const std::string& pid) {
+  std::ifstream io("/proc/" + pid + "/io");
+  std::string key;
+  double value = 0;
+  while (io >> key >> value)
+    if (key == "write_bytes:") return value / (1024.0 * 1024.0);
+  return 0;
+}
 
 ChildRun runChild(const std::vector<std::string>& args, const std::string& log) {
   ChildRun r;
@@ -116,6 +145,10 @@ ChildRun runChild(const std::vector<std::string>& args, const std::string& log) 
     execv(argv[0], argv.data());
     _exit(127);
   }
+  // The ended child's io counts are read before it is reaped.
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == 0)
+    r.writtenMb = writtenMbOf(std::to_string(pid));
   int ws = 0;
   rusage ru{};
   wait4(pid, &ws, 0, &ru);
@@ -135,8 +168,12 @@ bool newDatabase(const SizeState& s) {
 // Reverse translation of the deck into a new database; false when the run failed.
 bool reverseRun(SizeState& s, ChildRun& run) {
   if (!newDatabase(s)) return false;
+  std::error_code ec;
+  const double before = static_cast<double>(fs::file_size(s.db, ec));
   run = runChild({KRV7ZEP_EXE, "-d", s.db, "-i", s.deck}, s.dir + "/reverse.log");
   s.reversed = run.status == 0;
+  const double after = static_cast<double>(fs::file_size(s.db, ec));
+  if (s.reversed) s.dbGrowthMb = (after - before) / (1024.0 * 1024.0);
   return s.reversed;
 }
 
@@ -157,6 +194,8 @@ bool sqlOk(int rc) { return rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE
 double floorRead(SizeState& s) {
   const std::string path = s.dir + "/floor.db";
   fs::remove(path);
+  const double writtenBefore = writtenMbOf("self");
+  const double cpu0 = processCpu();
   const auto t0 = std::chrono::steady_clock::now();
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
@@ -208,42 +247,81 @@ double floorRead(SizeState& s) {
   ok = sqlOk(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) && ok;
   sqlite3_close(db);
   const double t = seconds(t0);
+  s.floorReadFsMb = writtenMbOf("self") - writtenBefore;
+  s.floorReadCpus.push_back(processCpu() - cpu0);
+  std::error_code ec;
+  s.floorDbMb = static_cast<double>(fs::file_size(path, ec)) / (1024.0 * 1024.0);
   return ok ? t : -1;
+}
+
+// The 16 columns of "%16.8e" with an exponent of at least three digits, from std::to_chars.
+char* floorField(char* out, double v) {
+  char text[32];
+  char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 8).ptr;
+  char* e = static_cast<char*>(std::memchr(text, 'e', static_cast<std::size_t>(end - text)));
+  const std::size_t digits = static_cast<std::size_t>(end - (e + 2));
+  if (digits < 3) {
+    std::memmove(e + 2 + (3 - digits), e + 2, digits);
+    std::memset(e + 2, '0', 3 - digits);
+    end += 3 - digits;
+  }
+  const std::size_t n = static_cast<std::size_t>(end - text);
+  const std::size_t pad = n < 16 ? 16 - n : 0;
+  std::memset(out, ' ', pad);
+  std::memcpy(out + pad, text, n);
+  return out + pad + n;
+}
+
+// A card of a keyword and its fields, four to a line.
+char* floorCard(char* out, const char* keyword, std::initializer_list<double> values) {
+  std::memset(out, ' ', 8);
+  std::memcpy(out, keyword, std::strlen(keyword));
+  out += 8;
+  int i = 0;
+  for (double v : values) {
+    if (i > 0 && i % 4 == 0) {
+      *out++ = '\n';
+      std::memset(out, ' ', 8);
+      out += 8;
+    }
+    out = floorField(out, v);
+    ++i;
+  }
+  *out++ = '\n';
+  return out;
 }
 
 double floorWrite(SizeState& s) {
   const std::string path = s.dir + "/floor.db";
   if (!fs::exists(path)) floorRead(s);
+  const double cpu0 = processCpu();
   const auto t0 = std::chrono::steady_clock::now();
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
   std::FILE* f = std::fopen((s.dir + "/floor.FEM").c_str(), "w");
   char buf[512];
-  auto put = [&](int n) { std::fwrite(buf, 1, static_cast<std::size_t>(n), f); };
+  auto put = [&](const char* end) { std::fwrite(buf, 1, static_cast<std::size_t>(end - buf), f); };
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, "SELECT id,x,y,z FROM node ORDER BY id", -1, &st, nullptr);
   while (sqlite3_step(st) == SQLITE_ROW) {
     const double id = static_cast<double>(sqlite3_column_int64(st, 0));
-    put(std::snprintf(buf, sizeof buf, "GNODE   %16.8e%16.8e%16.8e%16.8e\n", id, id, 6.0, 123456.0));
-    put(std::snprintf(buf, sizeof buf, "GCOORD  %16.8e%16.8e%16.8e%16.8e\n", id, sqlite3_column_double(st, 1),
-                      sqlite3_column_double(st, 2), sqlite3_column_double(st, 3)));
+    char* p = floorCard(buf, "GNODE", {id, id, 6.0, 123456.0});
+    put(floorCard(p, "GCOORD",
+                  {id, sqlite3_column_double(st, 1), sqlite3_column_double(st, 2), sqlite3_column_double(st, 3)}));
   }
   sqlite3_finalize(st);
   sqlite3_prepare_v2(db, "SELECT id,type,n1,n2,n3,n4 FROM element ORDER BY id", -1, &st, nullptr);
   while (sqlite3_step(st) == SQLITE_ROW) {
     double c[6];
     for (int i = 0; i < 6; ++i) c[i] = static_cast<double>(sqlite3_column_int64(st, i));
-    put(std::snprintf(buf, sizeof buf, "GELMNT1 %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n", c[0],
-                      c[0], c[1], 0.0, c[2], c[3], c[4], c[5]));
-    put(std::snprintf(buf, sizeof buf,
-                      "GELREF1 %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n"
-                      "        %16.8e%16.8e%16.8e%16.8e\n",
-                      c[0], 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0));
+    char* p = floorCard(buf, "GELMNT1", {c[0], c[0], c[1], 0.0, c[2], c[3], c[4], c[5]});
+    put(floorCard(p, "GELREF1", {c[0], 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0}));
   }
   sqlite3_finalize(st);
   sqlite3_close(db);
   const bool ok = std::fclose(f) == 0;
   const double t = seconds(t0);
+  s.floorWriteCpus.push_back(processCpu() - cpu0);
   return ok ? t : -1;
 }
 
@@ -271,11 +349,15 @@ void BM_Reverse(benchmark::State& state) {
       break;
     }
     s.reverses.push_back(run.wall);
+    s.reverseCpus.push_back(run.cpu);
     s.reversePeakMb = std::max(s.reversePeakMb, run.peakMb);
+    s.reverseFsMb = run.writtenMb;
     state.SetIterationTime(run.wall);
     state.counters["cpu_s"] = run.cpu;
   }
   state.counters["peak_MB"] = s.reversePeakMb;
+  state.counters["fs_MB"] = s.reverseFsMb;
+  state.counters["db_MB"] = s.dbGrowthMb;
   if (!s.floorReads.empty() && !s.reverses.empty()) state.counters["x_floor"] = s.reverses.back() / s.floorReads.back();
 }
 
@@ -306,11 +388,14 @@ void BM_Forward(benchmark::State& state) {
       break;
     }
     s.forwards.push_back(run.wall);
+    s.forwardCpus.push_back(run.cpu);
     s.forwardPeakMb = std::max(s.forwardPeakMb, run.peakMb);
+    s.forwardFsMb = run.writtenMb;
     state.SetIterationTime(run.wall);
     state.counters["cpu_s"] = run.cpu;
   }
   state.counters["peak_MB"] = s.forwardPeakMb;
+  state.counters["fs_MB"] = s.forwardFsMb;
   if (!s.floorWrites.empty() && !s.forwards.empty())
     state.counters["x_floor"] = s.forwards.back() / s.floorWrites.back();
 }
@@ -336,6 +421,19 @@ void summary() {
                 s.floorRead(), ratio(s.reverse(), s.floorRead()), s.reversePeakMb,
                 ratio(s.reversePeakMb, rawMb(s.plate)), s.forward(), s.floorWrite(), ratio(s.forward(), s.floorWrite()),
                 s.forwardPeakMb, ratio(s.forwardPeakMb, rawMb(s.plate)));
+  // CPU seconds: on a machine shared with other work they swing less than the wall times.
+  std::printf("\n%10s %10s %10s %7s | %10s %10s %7s   (CPU seconds)\n", "elements", "reverse", "floor(c)", "ratio",
+              "forward", "floor(d)", "ratio");
+  for (const auto& [n, s] : sizes()) {
+    const double rc = SizeState::median(s.reverseCpus), fc = SizeState::median(s.floorReadCpus),
+                 wc = SizeState::median(s.forwardCpus), dc = SizeState::median(s.floorWriteCpus);
+    std::printf("%10d %9.2fs %9.2fs %7.2f | %9.2fs %9.2fs %7.2f\n", n, rc, fc, ratio(rc, fc), wc, dc, ratio(wc, dc));
+  }
+  std::printf("\n%10s %12s %12s %7s %12s %12s | %12s\n", "elements", "reverse fs", "db growth", "ratio", "floor(c) fs",
+              "floor db", "forward fs");
+  for (const auto& [n, s] : sizes())
+    std::printf("%10d %10.0fMB %10.0fMB %7.2f %10.0fMB %10.0fMB | %10.0fMB\n", n, s.reverseFsMb, s.dbGrowthMb,
+                ratio(s.reverseFsMb, s.dbGrowthMb), s.floorReadFsMb, s.floorDbMb, s.forwardFsMb);
   auto& all = sizes();
   if (all.count(100000) && all.count(1000000)) {
     const SizeState &a = all[100000], &b = all[1000000];

@@ -143,6 +143,12 @@ int dbOpenGetControlText(const char* attribute, char* buffer, int len) {
 int dbOpenSetControlText(const char* attribute, const char* text) {
   KdbResult r;
   try {
+    // A value the database holds already is not written again: opening a database changes nothing.
+    std::string current;
+    if (dbControlGet(attribute, current).isOk() && current == (text ? text : "")) {
+      DbLastSqlCode = 0;
+      return 0;
+    }
     r = dbControlSet(attribute, text ? text : "");
   } catch (...) {
     r = KdbResult(kdbOk, DbCatchReturnZero());

@@ -375,7 +375,7 @@ int dbMapLastUsedPage() {
     const PageTableEntry& e = table.entries[i];
     if (e.size > 0 && e.used > 0) {
       void* address = nullptr;
-      return dbAddressForWrite(RecordKey{i, 0}, &address);
+      return dbAddressForRead(RecordKey{i, 0}, &address);
     }
   }
   return 0;

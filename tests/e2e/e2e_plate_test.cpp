@@ -2,6 +2,7 @@
 // its id, coordinates and connectivity, and every element its property region.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -122,6 +123,36 @@ TEST_F(E2EPlate, ReverseAndForwardKeepEveryNodeElementAndRegionMember) {
     const int geono = geonoOfNumber[numberOfElement[element]];
     ASSERT_TRUE(thicknessOfGeono.count(geono)) << element;
     ASSERT_NEAR(thicknessOfGeono[geono], 0.01, 1e-9) << element;
+  }
+}
+
+TEST_F(E2EPlate, ForwardRunLeavesTheDatabaseAsItWas) {
+  const PlateDeck plate{12, 9};
+  const std::string dir = e2eTmp() + "/e2e_plate_unchanged";
+  mkdir(dir.c_str(), 0755);
+  const std::string db = e2eNewDatabase("e2e_plate_unchanged/plate.db");
+  ASSERT_FALSE(db.empty());
+  const std::string deck = dir + "/plate.fem";
+  ASSERT_TRUE(writePlateDeck(plate, deck));
+  const RunResult rev = e2eRun({KRV7ZEP_EXE, "-d", db, "-i", deck});
+  ASSERT_EQ(rev.status, 0) << rev.out;
+  const std::string before = e2eSlurp(db);
+  ASSERT_FALSE(before.empty());
+  std::vector<std::string> written;
+  for (int run = 0; run < 2; ++run) {
+    std::remove((dir + "/Reader_JobT1.FEM").c_str());
+    const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", "plate_plate"});
+    ASSERT_EQ(fwd.status, 0) << fwd.out;
+    // Byte for byte: no page, control value or client record was written back.
+    EXPECT_TRUE(e2eSlurp(db) == before) << "run " << run;
+    const std::string fem = e2eSlurp(dir + "/Reader_JobT1.FEM");
+    int elements = 0;
+    for (const E2ECard& c : e2eCards(fem)) elements += c.keyword == "GELMNT1";
+    EXPECT_EQ(elements, plate.elements());
+    if (run == 0)
+      written = e2eLinesWithoutDate(fem);
+    else
+      EXPECT_TRUE(e2eLinesWithoutDate(fem) == written);
   }
 }
 

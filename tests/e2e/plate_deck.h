@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -25,6 +26,26 @@ struct PlateDeck {
   }
 };
 
+// The 16-column text of v as the FEM stream writes a field: "%16.8e" with an exponent of at least
+// three digits (1.50000000e+000).
+inline void plateDeckField(std::FILE* f, double v) {
+  char text[32];
+  const int n = std::snprintf(text, sizeof text, "%.8e", v);
+  if (n <= 0 || n >= static_cast<int>(sizeof text)) return;
+  char wide[40];
+  const char* e = static_cast<const char*>(std::memchr(text, 'e', static_cast<std::size_t>(n)));
+  const int digits = e ? n - static_cast<int>(e - text) - 2 : 3;
+  if (e && digits < 3) {
+    const int head = static_cast<int>(e - text) + 2;
+    std::memcpy(wide, text, static_cast<std::size_t>(head));
+    std::memset(wide + head, '0', static_cast<std::size_t>(3 - digits));
+    std::memcpy(wide + head + 3 - digits, e + 2, static_cast<std::size_t>(digits) + 1);
+  } else {
+    std::memcpy(wide, text, static_cast<std::size_t>(n) + 1);
+  }
+  std::fprintf(f, "%16s", wide);
+}
+
 // Writes the deck (without properties: nodes and elements only); false when
 // the file cannot be written.
 inline bool writePlateDeck(const PlateDeck& p, const std::string& path, bool properties = true) {
@@ -35,7 +56,7 @@ inline bool writePlateDeck(const PlateDeck& p, const std::string& path, bool pro
     int i = 0;
     for (double v : values) {
       if (i > 0 && i % 4 == 0) std::fputs("\n        ", f);
-      std::fprintf(f, "%16.8E", v);
+      plateDeckField(f, v);
       ++i;
     }
     std::fputc('\n', f);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "db/fem/util/dbmemberwalk.h"
 #include "db/util/dbrel.h"
@@ -135,6 +136,8 @@ int DbFGetNodesForElems(int n, int count, const int* ids, int* nodeIds);
 // Elements of a group (visible and hidden, increasing); 0.
 int DbFGetElemIdsInGroup(int count, int groupId, int* ids);
 int DbFCountElemsInGroup(int groupId, int* count);
+// The ids of the group's elements in one walk of its members (none for a group that does not exist).
+std::vector<int> DbGroupElemIds(int groupId);
 // Physical property region per element: its own assignment, else that of its
 // geometry when the region admits the element's topology, else 0; -1 with
 // the failure's status (13000021 for a missing element).

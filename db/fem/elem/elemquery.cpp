@@ -68,6 +68,16 @@ int DbFGetElemIdsInGroup(int count, int groupId, int* ids) {
   return 0;
 }
 
+std::vector<int> DbGroupElemIds(int groupId) {
+  DbFEndGroupElemWalk();
+  std::vector<int> ids;
+  DbElemCursor cursor;
+  if (mDbInitGroupElemIter(&cursor, groupId) != 0) return ids;
+  int elemId = 0;
+  while (mDbNextGroupElem(&cursor, &elemId) == 0) ids.push_back(elemId);
+  return ids;
+}
+
 int DbFCountElemsInGroup(int groupId, int* count) {
   *count = 0;
   DbElemCursor cursor;

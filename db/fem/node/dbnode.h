@@ -9,6 +9,7 @@ struct SmValue;
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "db/fem/util/dbmemberwalk.h"
 #include "db/util/dbrel.h"
@@ -49,6 +50,8 @@ static_assert(sizeof(DbNodeRecord) == 56 && offsetof(DbNodeRecord, x) == 8 && of
 // ---- records and ids -----------------------------------------------------------
 // Address of the node record (for writing), null when there is none.
 DbNodeRecord* DbGetNodeRecordPtr(int32_t id);
+// Address of the node record for reading (its page stays clean), null when there is none.
+const DbNodeRecord* DbReadNodeRecordPtr(int32_t id);
 // Record reference of a node: 0 or 13000213.
 int mDbFindNode(int32_t id, RecordKey* key);
 // New zeroed record with the id entered in "id"; null with *status set on
@@ -146,6 +149,8 @@ int DbFGetNodes(int n, const int* ids, int* referenceFrames, int* analysisFrames
 // Nodes of a group (visible and hidden, in id order); 0.
 int DbFCountNodesInGroup(int groupId, int* count);
 int DbFGetAllNodeIdsInGroup(int n, int groupId, int* ids);
+// The ids of the group's nodes in one walk of its members (none for a group that does not exist).
+std::vector<int> DbGroupNodeIds(int groupId);
 
 // ---- single nodes, all nodes, unreferenced nodes, nodes near a point ---------------------
 // Node record results: the id and its coordinates.

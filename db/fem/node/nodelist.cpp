@@ -58,7 +58,7 @@ void nlForAllNodes(F f) {
 
 template <class Real>
 int nlGetFull(int id, int* analysis, int* reference, Real* xyz, int* type, int* entity, float* params) {
-  const DbNodeRecord* record = DbGetNodeRecordPtr(id);
+  const DbNodeRecord* record = DbReadNodeRecordPtr(id);
   if (!record) return DB_STS_NODE_NOT_FOUND;
   nlPutXyz(record, xyz);
   if (analysis || reference) {
@@ -82,7 +82,7 @@ template <class Real>
 int nlGetNodes(int n, const int* ids, int* referenceFrames, int* analysisFrames, Real* xyz) {
   bool missing = false;
   for (int i = 0; i < n; ++i) {
-    const DbNodeRecord* record = DbGetNodeRecordPtr(ids[i]);
+    const DbNodeRecord* record = DbReadNodeRecordPtr(ids[i]);
     nlPutXyz(record, xyz + 3 * i);
     referenceFrames[i] = analysisFrames[i] = 0;
     if (!record) {

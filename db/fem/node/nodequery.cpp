@@ -18,7 +18,7 @@ int DbFGetNodeIds(int n, int* ids) {
 int DbFGetNodes(int n, const int* ids, int* referenceFrames, int* analysisFrames, float* xyz) {
   bool missing = false;
   for (int i = 0; i < n; ++i) {
-    const DbNodeRecord* record = DbGetNodeRecordPtr(ids[i]);
+    const DbNodeRecord* record = DbReadNodeRecordPtr(ids[i]);
     if (!record) {
       referenceFrames[i] = analysisFrames[i] = 0;
       xyz[3 * i] = xyz[3 * i + 1] = xyz[3 * i + 2] = 0.0f;
@@ -43,6 +43,15 @@ int DbFCountNodesInGroup(int groupId, int* count) {
   int nodeId = 0;
   while (mDbNextGroupNode(&cursor, &nodeId) == 0) ++*count;
   return 0;
+}
+
+std::vector<int> DbGroupNodeIds(int groupId) {
+  std::vector<int> ids;
+  DbNodeCursor cursor;
+  if (mDbInitGroupNodeIter(&cursor, groupId) != 0) return ids;
+  int nodeId = 0;
+  while (mDbNextGroupNode(&cursor, &nodeId) == 0) ids.push_back(nodeId);
+  return ids;
 }
 
 int DbFGetAllNodeIdsInGroup(int n, int groupId, int* ids) {

@@ -75,6 +75,14 @@ DbNodeRecord* DbGetNodeRecordPtr(int32_t id) {
   return record;
 }
 
+const DbNodeRecord* DbReadNodeRecordPtr(int32_t id) {
+  RecordKey key;
+  if (mDbFindNode(id, &key)) return nullptr;
+  void* address = nullptr;
+  if (dbAddressForRead(key, &address)) return nullptr;
+  return static_cast<const DbNodeRecord*>(address);
+}
+
 DbNodeRecord* dbNodeCreateRecord(int32_t id, bool append, RecordKey* keyOut, int* status) {
   RecordKey key{0, 0};
   void* address = nullptr;

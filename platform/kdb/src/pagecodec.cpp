@@ -5,6 +5,7 @@
 // a sample of the page (0: the bytes themselves). Where the processor has byte shuffles, groups
 // are encoded sixteen bytes at a time with them; elsewhere eight at a time with word arithmetic.
 // Both give the same bytes.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -212,19 +213,16 @@ bool kdbPageEncodePortable(const char* page, std::size_t bytes, std::vector<char
   return kdbCodecEncode(page, bytes, out, false);
 }
 
-bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap, std::size_t* bytes) {
-  const auto* in = reinterpret_cast<const unsigned char*>(data);
-  if (n < kKdbCodecHeader) return false;
-  const std::size_t stride = in[0];
-  std::size_t len = 0;
-  for (int k = 0; k < 4; ++k) len |= static_cast<std::size_t>(in[1 + k]) << (8 * k);
-  if (len > cap) return false;
-  auto* p = reinterpret_cast<unsigned char*>(page);
-  std::size_t r = kKdbCodecHeader;
-  for (std::size_t g = 0; g < len; g += 8) {
+namespace {
+
+// Decodes the groups of the page from g up to to (a multiple of eight, or the page's length) one
+// byte at a time; false when the compact form is malformed.
+bool kdbCodecDecodeGroups(const unsigned char* in, std::size_t n, std::size_t& r, unsigned char* p, std::size_t g,
+                          std::size_t to, std::size_t stride) {
+  for (; g < to; g += 8) {
     if (r >= n) return false;
     const unsigned mask = in[r++];
-    const std::size_t end = g + 8 < len ? g + 8 : len;
+    const std::size_t end = g + 8 < to ? g + 8 : to;
     if (mask >> (end - g)) return false;
     const auto count = static_cast<std::size_t>(kKdbCodecOnes[mask]);
     if (n - r < count) return false;
@@ -238,6 +236,80 @@ bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap,
         p[i] = static_cast<unsigned char>(d[i - g] + (stride != 0 && i >= stride ? p[i - stride] : 0));
     }
   }
+  return true;
+}
+
+#ifdef KDB_CODEC_VECTOR
+// For each mask of non-zero bytes, the byte shuffle that puts the bytes given in order at their
+// places and zeros elsewhere.
+constexpr std::array<std::array<unsigned char, 8>, 256> kKdbCodecExpand = [] {
+  std::array<std::array<unsigned char, 8>, 256> t{};
+  for (unsigned m = 0; m < 256; ++m) {
+    unsigned n = 0;
+    for (unsigned k = 0; k < 8; ++k) t[m][k] = m >> k & 1u ? static_cast<unsigned char>(n++) : 0x80;
+  }
+  return t;
+}();
+
+// Whole groups from g up to to with byte shuffles, while eight bytes of the input are left to
+// read (the bytes of a group are read as eight of which those past its count are not used), for
+// a stride of 0 or of at least eight with g >= stride; the place it stopped.
+__attribute__((target("ssse3,popcnt"))) std::size_t kdbCodecDecodeVector(const unsigned char* in, std::size_t n,
+                                                                         std::size_t& r, unsigned char* p,
+                                                                         std::size_t g, std::size_t to,
+                                                                         std::size_t stride) {
+  const __m128i zero = _mm_setzero_si128();
+  for (; g + 8 <= to && n - r >= 9; g += 8) {
+    // Sixteen groups without a non-zero byte (most of a page's groups): the bytes a stride earlier.
+    while (g + 128 <= to && n - r >= 16 + 9) {
+      const __m128i masks = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + r));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(masks, zero)) != 0xffff) break;
+      if (stride == 0) {
+        for (std::size_t k = 0; k < 128; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + g + k), zero);
+      } else {
+        for (std::size_t k = 0; k < 128; k += 8)
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(p + g + k),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + g + k - stride)));
+      }
+      g += 128;
+      r += 16;
+    }
+    if (g + 8 > to) break;
+    const unsigned mask = in[r];
+    const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + r + 1));
+    __m128i d =
+        _mm_shuffle_epi8(packed, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKdbCodecExpand[mask].data())));
+    if (stride != 0) d = _mm_add_epi8(d, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + g - stride)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + g), d);
+    r += 1 + static_cast<std::size_t>(__builtin_popcount(mask));
+  }
+  return g;
+}
+#endif
+
+}  // namespace
+
+bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap, std::size_t* bytes) {
+  const auto* in = reinterpret_cast<const unsigned char*>(data);
+  if (n < kKdbCodecHeader) return false;
+  const std::size_t stride = in[0];
+  std::size_t len = 0;
+  for (int k = 0; k < 4; ++k) len |= static_cast<std::size_t>(in[1 + k]) << (8 * k);
+  if (len > cap) return false;
+  auto* p = reinterpret_cast<unsigned char*>(page);
+  std::size_t r = kKdbCodecHeader;
+  std::size_t g = 0;
+#ifdef KDB_CODEC_VECTOR
+  if ((stride == 0 || stride >= 8) && kdbCodecHasVector()) {
+    // The groups that reach before the page's start one byte at a time, then whole groups.
+    const std::size_t whole = len / 8 * 8;
+    const std::size_t head = std::min((stride + 7) / 8 * 8, whole);
+    if (!kdbCodecDecodeGroups(in, n, r, p, 0, head, stride)) return false;
+    g = kdbCodecDecodeVector(in, n, r, p, head, whole, stride);
+    if (r > n) return false;
+  }
+#endif
+  if (!kdbCodecDecodeGroups(in, n, r, p, g, len, stride)) return false;
   if (r != n) return false;
   if (len < cap) std::memset(page + len, 0, cap - len);
   *bytes = len;

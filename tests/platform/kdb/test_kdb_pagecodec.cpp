@@ -279,6 +279,15 @@ TEST(KdbPageCodec, MalformedCompactFormsAreRefused) {
   EXPECT_FALSE(kdbPageDecode(longer.data(), longer.size(), back.data(), back.size(), &bytes));
   EXPECT_FALSE(kdbPageDecode(out.data(), out.size(), back.data(), 4095, &bytes));
   EXPECT_FALSE(kdbPageDecode(out.data(), 4, back.data(), back.size(), &bytes));
+  // Cut off in the middle, where whole groups are decoded many at a time.
+  EXPECT_FALSE(kdbPageDecode(out.data(), out.size() / 2, back.data(), back.size(), &bytes));
+  const std::vector<char> records = pagecodecRecordPage(65536);
+  ASSERT_TRUE(kdbPageEncode(records.data(), records.size(), out));
+  std::vector<char> large(65536);
+  EXPECT_FALSE(kdbPageDecode(out.data(), out.size() / 2, large.data(), large.size(), &bytes));
+  EXPECT_FALSE(kdbPageDecode(out.data(), out.size() - 9, large.data(), large.size(), &bytes));
+  ASSERT_TRUE(kdbPageDecode(out.data(), out.size(), large.data(), large.size(), &bytes));
+  EXPECT_EQ(large, records);
   const char tail[] = {0, 3, 0, 0, 0, '\x0f', 1, 2, 3, 4};  // a 3-byte page whose mask names 4 bytes
   EXPECT_FALSE(kdbPageDecode(tail, sizeof tail, back.data(), back.size(), &bytes));
 }

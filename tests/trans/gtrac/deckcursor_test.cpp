@@ -26,6 +26,16 @@ std::string cursorTmpDir() {
   return dir;
 }
 
+// "%16.8e" with the exponent widened to three digits, as the FEM stream writes a field.
+int threeDigitExponent(char* out, std::size_t size, double v) {
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "%.8e", v);
+  std::string t(text, static_cast<std::size_t>(n));
+  const std::size_t e = t.find('e');
+  if (e != std::string::npos && t.size() - (e + 2) < 3) t.insert(e + 2, 3 - (t.size() - (e + 2)), '0');
+  return std::snprintf(out, size, "%16s", t.c_str());
+}
+
 std::string cursorWrite(const std::string& name, const std::string& text) {
   std::string path = cursorTmpDir() + "/" + name;
   std::ofstream(path, std::ios::binary) << text;
@@ -420,6 +430,30 @@ TEST(DeckCursor, FieldTextsConvertAsAtofRoundedToFloat) {
       "  3.40282357E+38",
       "  1.40129846E-45",
       "  7.00000000E-46",
+      // The same with three-digit exponents, as the FEM stream writes them.
+      "  1.00000000e+000",
+      "  1.23456000e+005",
+      "  1.67772170e+007",
+      " -6.10351562e-005",
+      "+9.87654321E-001",
+      "-0.00000000e+000",
+      "  0.00000000e-999",
+      "  9.99999999e+030",
+      "  1.00000000e+031",
+      "  1.00000000e-014",
+      "  1.00000000e-015",
+      "  3.40282347e+038",
+      "  3.40282357e+038",
+      "  1.40129846e-045",
+      "  7.00000000e-046",
+      "  1.00000000e+308",
+      "  1.00000000e+309",
+      "  1.00000000e-999",
+      "  1.00000000e+999",
+      "  1.00000000e+0001",
+      "  1.00000000e+000x",
+      "  1.00000000e+000.5",
+      "  1.00000000e+00 1",
       "  1.00000000E+005",
       "1.00000000E+0012",
       "  1.00000000E+00x",
@@ -463,8 +497,10 @@ TEST(DeckCursor, FieldTextsConvertAsAtofRoundedToFloat) {
     std::memcpy(&f, &low, sizeof f);
     char text[64];
     int n = 0;
-    if (i % 3 == 0)
+    if (i % 3 == 0 && i % 2 == 0)
       n = std::snprintf(text, sizeof text, "%16.8E", static_cast<double>(f));
+    else if (i % 3 == 0)
+      n = threeDigitExponent(text, sizeof text, static_cast<double>(f));
     else if (i % 3 == 1)
       n = std::snprintf(text, sizeof text, "%.17g", d);
     else

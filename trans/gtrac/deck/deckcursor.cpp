@@ -153,21 +153,26 @@ bool deckcurSimpleDecimal(const char* p, const char* end, double& value) {
 }
 
 // The value of the text at p when it has the form of a field written with eight decimals in
-// exponent form: a digit, a point, eight digits, 'E' or 'e', a sign and two digits, and no digit
-// after them; the value deckcurSimpleDecimal gives for the text. False for any other text.
+// exponent form: a digit, a point, eight digits, 'E' or 'e', a sign and two or three digits, and
+// no digit after them; the value deckcurSimpleDecimal gives for the text. False for any other text.
 inline bool deckcurExponentForm(const char* p, const char* end, double& value) {
-  constexpr std::ptrdiff_t kLength = 14;
+  constexpr std::ptrdiff_t kShortest = 14;
   if constexpr (std::endian::native != std::endian::little) return false;
-  if (end - p < kLength) return false;
+  const std::ptrdiff_t available = end - p;
+  if (available < kShortest) return false;
   if (!deckcurIsDigit(p[0]) || p[1] != '.' || (p[10] != 'E' && p[10] != 'e') || (p[11] != '+' && p[11] != '-') ||
-      !deckcurIsDigit(p[12]) || !deckcurIsDigit(p[13]) || (end - p > kLength && deckcurIsDigit(p[kLength])))
+      !deckcurIsDigit(p[12]) || !deckcurIsDigit(p[13]))
     return false;
+  int exponent = (p[12] - '0') * 10 + (p[13] - '0');
+  if (available > kShortest && deckcurIsDigit(p[kShortest])) {
+    if (available > kShortest + 1 && deckcurIsDigit(p[kShortest + 1])) return false;
+    exponent = exponent * 10 + (p[kShortest] - '0');
+  }
   std::uint64_t bytes;
   std::memcpy(&bytes, p + 2, sizeof bytes);
   const std::uint64_t fraction = deckcurEightDigits(bytes);
   if (fraction > 99999999ull) return false;
   const std::uint64_t mantissa = static_cast<std::uint64_t>(p[0] - '0') * 100000000ull + fraction;
-  const int exponent = (p[12] - '0') * 10 + (p[13] - '0');
   const int scale = (p[11] == '-' ? -exponent : exponent) - 8;
   if (mantissa == 0) {
     value = 0.0;

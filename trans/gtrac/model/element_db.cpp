@@ -72,14 +72,10 @@ int Element::dbGetAll(ElementStore& store) {
 }
 
 int Element::dbGetGroup(ElementStore& store, int groupId) {
-  int total = 0, m = 0;
+  int total = 0;
   (void)DbFCountElems(&total);
-  (void)DbFCountElemsInGroup(groupId, &m);
-  std::vector<int> ids(static_cast<size_t>(m));
-  if (m > 0) {
-    const int st = DbFGetElemIdsInGroup(m, groupId, ids.data());
-    if (st) raiseError("Error code %d returned from DbFGetElemIdsInGroup.", st);
-  }
+  const std::vector<int> ids = DbGroupElemIds(groupId);
+  const int m = static_cast<int>(ids.size());
   store.resize(total);
   int read = 0;
   elemDbForEach(m, ids.data(), [&store, &read](int id, int shape, int nodeCount, const int* nodeIds) {

@@ -61,14 +61,10 @@ int Node::dbGetAll(NodeStore& store) {
 }
 
 int Node::dbGetGroup(NodeStore& store, int groupId) {
-  int total = 0, m = 0;
+  int total = 0;
   (void)DbFCountNodes(&total);
-  (void)DbFCountNodesInGroup(groupId, &m);
-  std::vector<int> ids(static_cast<size_t>(m));
-  if (m > 0) {
-    const int st = DbFGetAllNodeIdsInGroup(m, groupId, ids.data());
-    if (st) raiseError("Error code %d returned from DbFGetNodeIds.", st);
-  }
+  const std::vector<int> ids = DbGroupNodeIds(groupId);
+  const int m = static_cast<int>(ids.size());
   store.resize(total);
   int read = 0;
   nodeDbForEach(m, ids.data(), [&store, &read](int id, const float* xyz, int refFrame, int analyFrame) {

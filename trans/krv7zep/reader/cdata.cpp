@@ -92,42 +92,61 @@ void CData::resetIndexCache() {
   cdataTypeIndexLabel = 0;
 }
 
+namespace {
+
+// The label of the main index the database holds, or 0 with *freeType the first type from
+// CData::kMainIndexFirstType without records.
+int cdataFindMainIndex(int* freeType) {
+  for (int t = CData::kMainIndexFirstType;; ++t) {
+    int count = 0;
+    DbCountClientLabelsByType(t, &count);
+    if (count == 0) {
+      *freeType = t;
+      return 0;
+    }
+    std::vector<int> labels(static_cast<size_t>(count), 0);
+    DbGetClientLabelsByType(t, labels.data());
+    for (int label : labels) {
+      CdataRecord r;
+      const int status = cdataReadCounts(label, r);
+      if (status != 0) {
+        errorStream << "Problem with DbGetClientData: " << status << std::endl;
+        continue;
+      }
+      if (r.nInts == 0 || r.nInts != r.nStrings) continue;
+      if (cdataReadArrays(r) == 0 && !r.strings.empty() && r.strings.back() == kCdataMainName) return label;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 int CData::initIndex() {
   if (cdataMainIndexLabel != 0) return cdataMainIndexLabel;
   infoStream << " Initialising client data indexing ... ";
-  for (int t = kMainIndexFirstType;; ++t) {
-    int count = 0;
-    DbCountClientLabelsByType(t, &count);
-    if (count > 0) {
-      std::vector<int> labels(static_cast<size_t>(count), 0);
-      DbGetClientLabelsByType(t, labels.data());
-      for (int label : labels) {
-        CdataRecord r;
-        const int status = cdataReadCounts(label, r);
-        if (status != 0) {
-          errorStream << "Problem with DbGetClientData: " << status << std::endl;
-          continue;
-        }
-        if (r.nInts == 0 || r.nInts != r.nStrings) continue;
-        if (cdataReadArrays(r) == 0 && !r.strings.empty() && r.strings.back() == kCdataMainName) {
-          cdataMainIndexLabel = label;
-          infoStream << " ... main index found. [" << label << "]" << std::endl;
-          return cdataMainIndexLabel;
-        }
-        break;
-      }
-      continue;
-    }
-    infoStream << " ... main index does not exist - creating it ..." << std::endl;
-    int label = 0;
-    if (cdataCreate(&label, t, {0}, {0}, {0.0f}, {kCdataMainName}, 64) != 0) {
-      infoStream << std::endl;
-      return 0;
-    }
+  int freeType = 0;
+  if (const int label = cdataFindMainIndex(&freeType)) {
     cdataMainIndexLabel = label;
-    infoStream << " [" << label << "]" << std::endl;
+    infoStream << " ... main index found. [" << label << "]" << std::endl;
     return cdataMainIndexLabel;
   }
+  infoStream << " ... main index does not exist - creating it ..." << std::endl;
+  int label = 0;
+  if (cdataCreate(&label, freeType, {0}, {0}, {0.0f}, {kCdataMainName}, 64) != 0) {
+    infoStream << std::endl;
+    return 0;
+  }
+  cdataMainIndexLabel = label;
+  infoStream << " [" << label << "]" << std::endl;
+  return cdataMainIndexLabel;
+}
+
+int CData::existingIndex() {
+  if (cdataMainIndexLabel != 0) return cdataMainIndexLabel;
+  int freeType = 0;
+  cdataMainIndexLabel = cdataFindMainIndex(&freeType);
+  return cdataMainIndexLabel;
 }
 
 int CData::typeIndexLabel() {

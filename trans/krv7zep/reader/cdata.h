@@ -32,6 +32,8 @@ class CData : public DbObject {
 
   // The main index label, finding or creating the main index once.
   static int initIndex();
+  // The main index label when the database holds the main index, else 0 (nothing is created).
+  static int existingIndex();
   // The label of "client_type_index", 0 while there is none.
   static int typeIndexLabel();
   // The client type of a type name, registered on first use.

@@ -29,7 +29,8 @@ int cdtFetch(const CdtKind& kind, const char* name, char* text, int textSize) {
   const std::string owner = name ? name : "";
   CData dummy(10, "Dummy", "Dummy");
   int typeIndex = 0;
-  if (CData::FindbyIndexId(CData::initIndex(), kind.typeName, &typeIndex) != 0 || typeIndex == 0) {
+  const int mainIndex = CData::existingIndex();
+  if (mainIndex == 0 || CData::FindbyIndexId(mainIndex, kind.typeName, &typeIndex) != 0 || typeIndex == 0) {
     cdtCopy(text, textSize, owner + kind.noTypeText);
     return 1;
   }

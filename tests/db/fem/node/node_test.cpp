@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "db/fem/node/dbnode.h"
+#include "db/fem/group/currentgroup.h"
 #include "db/fem/node/nodeelemcache.h"
+#include "db/util/dbheap.h"
+#include "db/util/dbsession.h"
 #include "tests/db/fem/node/femtest.h"
 
 namespace {
@@ -147,6 +150,50 @@ TEST_F(NodeTest, GroupResolution) {
   int count = 0;
   DbCountNodes(&count);
   EXPECT_EQ(count, 1);
+}
+
+TEST_F(NodeTest, ReadingNodesLeavesEveryPageClean) {
+  makeNodes(500);
+  ASSERT_EQ(DbCommit(), 0);
+  auto dirtyPages = [] {
+    int dirty = 0;
+    for (int32_t i = 0; i < dbPageTable().count; ++i) dirty += dbPageTable().entries[i].dirty != 0;
+    return dirty;
+  };
+  ASSERT_EQ(dirtyPages(), 0);
+  std::vector<int> ids(500), reference(500), analysis(500);
+  std::vector<float> xyz(3 * 500);
+  for (int i = 0; i < 500; ++i) ids[i] = 500 - i;
+  ASSERT_EQ(DbFGetNodes(500, ids.data(), reference.data(), analysis.data(), xyz.data()), 0);
+  for (int i = 0; i < 500; ++i) {
+    EXPECT_EQ(xyz[3 * i], static_cast<float>(500 - i));
+    EXPECT_EQ(xyz[3 * i + 2], static_cast<float>(3 * (500 - i)));
+  }
+  const DbNodeRecord* r = DbReadNodeRecordPtr(250);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->id, 250);
+  EXPECT_EQ(r->y, 500.0);
+  EXPECT_EQ(DbReadNodeRecordPtr(501), nullptr);
+  EXPECT_EQ(dirtyPages(), 0);
+  // The write address marks its page.
+  ASSERT_NE(DbGetNodeRecordPtr(250), nullptr);
+  EXPECT_EQ(dirtyPages(), 1);
+}
+
+TEST_F(NodeTest, GroupNodeIdsAreTheGroupsMembersInOneWalk) {
+  makeNodes(40);
+  int ids[3] = {0, 0, 0}, frames[3] = {0, 0, 0}, dup = 0;
+  const float xyz[9] = {};
+  ASSERT_EQ(DbFCreateNodes(3, frames, frames, xyz, 2, ids, &dup), 0);
+  int current = 0;
+  ASSERT_EQ(DbGetCurrentGroupId(&current), 0);
+  std::vector<int> first40(40);
+  for (int i = 0; i < 40; ++i) first40[i] = i + 1;
+  ASSERT_NE(current, 2);
+  EXPECT_EQ(DbGroupNodeIds(current), first40);
+  EXPECT_EQ(DbGroupNodeIds(2), (std::vector<int>{41, 42, 43}));
+  EXPECT_EQ(DbGroupNodeIds(2), groupNodes(2));
+  EXPECT_TRUE(DbGroupNodeIds(99).empty());
 }
 
 TEST_F(NodeTest, FramesStoredOnlyWhenSet) {
