@@ -1,4 +1,4 @@
-#include "utilities/omtree/omtree.h"
+#include "db/omtree/omtree.h"
 
 #include <cstdio>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "utilities/omtree/omtree.h"
+#include "db/omtree/omtree.h"
 
 namespace omtree_test {
 
