@@ -1,4 +1,4 @@
-#include "utilities/kvs/arrsymb.h"
+#include "bindings/kvs/arrsymb.h"
 
 #include <cstring>
 

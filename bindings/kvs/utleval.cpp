@@ -1,4 +1,4 @@
-#include "utilities/kvs/utleval.h"
+#include "bindings/kvs/utleval.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "sm/interface/smvalue.h"
-#include "utilities/kvs/utleval.h"
+#include "bindings/kvs/utleval.h"
 #include "utilities/sys/applist.h"
 
 namespace {

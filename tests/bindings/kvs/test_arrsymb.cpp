@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sm/interface/smvalue.h"
-#include "utilities/kvs/arrsymb.h"
+#include "bindings/kvs/arrsymb.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "sm/interface/sminit.h"
-#include "utilities/kvs/utleval.h"
+#include "bindings/kvs/utleval.h"
 
 namespace {
 

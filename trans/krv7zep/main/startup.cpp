@@ -20,7 +20,7 @@
 #include "sm/interface/sminit.h"
 #include "sm/interface/smmatcalls.h"
 #include "trans/krv7zep/common/version.h"
-#include "utilities/kvs/arrsymb.h"
+#include "bindings/kvs/arrsymb.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/app.h"
 
