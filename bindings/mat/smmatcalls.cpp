@@ -1,4 +1,4 @@
-#include "sm/interface/smmatcalls.h"
+#include "bindings/mat/smmatcalls.h"
 
 #include <cstdint>
 

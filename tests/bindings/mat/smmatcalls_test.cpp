@@ -1,6 +1,6 @@
 // The composite failure routine reaches its script function through the
 // interpreter.
-#include "sm/interface/smmatcalls.h"
+#include "bindings/mat/smmatcalls.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,8 @@
 #include "sgm/sgmhooks.h"
 #include "sm/interface/smdbhooks.h"
 #include "sm/interface/sminit.h"
-#include "sm/interface/smmatcalls.h"
+#include "bindings/mat/smmatcalls.h"
+#include "bindings/sgm/sgmblt.h"
 #include "trans/krv7zep/common/version.h"
 #include "bindings/kvs/arrsymb.h"
 #include "utilities/memory/mem.h"
@@ -40,6 +41,7 @@ void zepStartUp() {
   MatInstallFieldHooks();
   MatInstallCompositeHooks();
   SmRegisterMaterialCalls();
+  SgmBltRegister();
   BLRegisterSectionPropHooks();
   EpRegisterDbHooks();
   FemRegisterDbSessionHooks();
