@@ -1,6 +1,5 @@
 #include "trans/krv7zep/main/startup.h"
 
-#include "db/fa/dbattrhooks.h"
 #include "elementprops/beams/BLSectionProps.h"
 #include "elementprops/results/EpGetElemProps.h"
 #include "fem/connector/conndbhooks.h"
@@ -30,7 +29,6 @@ void zepStartUp() {
   AppSetName("Korvin-Pre");
   MemInit();
   SmInit();
-  DbRegisterLayerHooks();
   SmRegisterDbHooks();
   ArrSymbRegisterDbHooks();
   EdsPsRegisterDbSessionHooks();
