@@ -1,4 +1,4 @@
-#include "trans/krv7zep/reader/assoc_records.h"
+#include "trans/krv7zep/deckmodel/assoc_records.h"
 
 #include <algorithm>
 

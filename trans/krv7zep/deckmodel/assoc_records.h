@@ -9,7 +9,7 @@
 #include "platform/rw/rwordvec.h"
 #include "trans/gtrac/model/db_object.h"
 #include "trans/gtrac/model/model_util.h"
-#include "trans/krv7zep/reader/sorted_list.h"
+#include "trans/krv7zep/deckmodel/sorted_list.h"
 
 namespace GTraC {
 class Element;

@@ -1,4 +1,4 @@
-#include "trans/krv7zep/reader/cdata.h"
+#include "trans/krv7zep/deckmodel/cdata.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "trans/krv7zep/reader/mpc_declaration.h"
+#include "trans/krv7zep/deckmodel/mpc_declaration.h"
 
 #include <cstddef>
 

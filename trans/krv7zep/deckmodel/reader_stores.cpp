@@ -1,4 +1,4 @@
-#include "trans/krv7zep/reader/reader_stores.h"
+#include "trans/krv7zep/deckmodel/reader_stores.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "trans/gtrac/model/model_util.h"
-#include "trans/krv7zep/reader/assoc_records.h"
-#include "trans/krv7zep/reader/sorted_list.h"
-#include "trans/krv7zep/reader/stiffened_plate.h"
+#include "trans/krv7zep/deckmodel/assoc_records.h"
+#include "trans/krv7zep/deckmodel/sorted_list.h"
+#include "trans/krv7zep/deckmodel/stiffened_plate.h"
 
 class CZepReaderStores {
  public:

@@ -1,9 +1,9 @@
-#include "trans/krv7zep/reader/stiffened_plate.h"
+#include "trans/krv7zep/deckmodel/stiffened_plate.h"
 
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/material.h"
 #include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/reader/reader_stores.h"
+#include "trans/krv7zep/deckmodel/reader_stores.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 
 #include <algorithm>
 #include <climits>
@@ -26,9 +26,9 @@
 #include "trans/gtrac/model/mpc.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/reader/cdata.h"
-#include "trans/krv7zep/reader/stiffened_plate.h"
-#include "trans/krv7zep/reader/zep_prop_set.h"
+#include "trans/krv7zep/deckmodel/cdata.h"
+#include "trans/krv7zep/deckmodel/stiffened_plate.h"
+#include "trans/krv7zep/deckmodel/zep_prop_set.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
 namespace {

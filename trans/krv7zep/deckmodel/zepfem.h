@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "trans/gtrac/model/gtrac_fem.h"
-#include "trans/krv7zep/reader/mpc_declaration.h"
-#include "trans/krv7zep/reader/reader_stores.h"
+#include "trans/krv7zep/deckmodel/mpc_declaration.h"
+#include "trans/krv7zep/deckmodel/reader_stores.h"
 
 class CDataStore;
 class GroupStore;

@@ -1,6 +1,6 @@
-#include "trans/krv7zep/reader/assoc_records.h"
-#include "trans/krv7zep/reader/reader_stores.h"
-#include "trans/krv7zep/reader/sorted_list.h"
+#include "trans/krv7zep/deckmodel/assoc_records.h"
+#include "trans/krv7zep/deckmodel/reader_stores.h"
+#include "trans/krv7zep/deckmodel/sorted_list.h"
 
 #include "platform/rw/rwerr.h"
 #include "trans/gtrac/model/element.h"

@@ -1,4 +1,4 @@
-#include "trans/krv7zep/reader/cdata.h"
+#include "trans/krv7zep/deckmodel/cdata.h"
 
 #include <cstring>
 
@@ -9,7 +9,7 @@
 #include "trans/gtrac/model/group.h"
 #include "trans/gtrac/model/mpc.h"
 #include "db/results/userdata/dbclientdata.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The MPC declaration that a TEXT card hands to the BLDEP cards after it.
 #include <gtest/gtest.h>
 
-#include "trans/krv7zep/reader/mpc_declaration.h"
+#include "trans/krv7zep/deckmodel/mpc_declaration.h"
 
 namespace {
 

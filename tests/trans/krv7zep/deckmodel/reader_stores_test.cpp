@@ -1,7 +1,7 @@
 // The reverse model's record stores: the release of the records only the cards read.
 #include <gtest/gtest.h>
 
-#include "trans/krv7zep/reader/reader_stores.h"
+#include "trans/krv7zep/deckmodel/reader_stores.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "trans/krv7zep/reader/zep_prop_set.h"
+#include "trans/krv7zep/deckmodel/zep_prop_set.h"
 
 #include "platform/rw/rwerr.h"
 #include "trans/gtrac/model/coord_frame.h"
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/material.h"
-#include "trans/krv7zep/reader/reader_stores.h"
+#include "trans/krv7zep/deckmodel/reader_stores.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/gtrac_db.h"
 #include "trans/gtrac/model/node.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 
 namespace {
 

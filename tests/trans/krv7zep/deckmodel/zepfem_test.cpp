@@ -1,7 +1,7 @@
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 
 #include "reverse_fixture.h"
-#include "trans/krv7zep/reader/zep_prop_set.h"
+#include "trans/krv7zep/deckmodel/zep_prop_set.h"
 
 namespace {
 
