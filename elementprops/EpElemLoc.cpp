@@ -12,7 +12,7 @@
 #include "elementprops/EpIntRoutines.h"
 #include "elementprops/results/EpGetElemProps.h"
 #include "fem/shapefnname.h"
-#include "pgm/pstools/elemevalpoints.h"
+#include "solidtools/pstools/elemevalpoints.h"
 #include "utilities/math/mathvec.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Transmit files and part tags of the solid-modeller tools. No geometry blob
 // registers a transmit file here, so the tables stay empty.
-#include "pgm/pstools/edsps.h"
+#include "solidtools/pstools/edsps.h"
 
 #include "db/util/dbevents.h"
 

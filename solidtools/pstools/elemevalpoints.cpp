@@ -1,4 +1,4 @@
-#include "pgm/pstools/elemevalpoints.h"
+#include "solidtools/pstools/elemevalpoints.h"
 
 #include <cstddef>
 
