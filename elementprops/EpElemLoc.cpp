@@ -13,7 +13,7 @@
 #include "elementprops/results/EpGetElemProps.h"
 #include "fem/shapefnname.h"
 #include "solidtools/pstools/elemevalpoints.h"
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 
 namespace {
 

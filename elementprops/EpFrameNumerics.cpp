@@ -16,7 +16,7 @@
 #include "sgm/sgmsolid.h"
 #include "sgm/sgmsurface.h"
 #include "utilities/memory/mempool.h"
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 #include "utilities/strings/utltime.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "utilities/math/mathfloat.h"
+#include "geom/math/mathfloat.h"
 
 #include <cmath>
 #include <limits>

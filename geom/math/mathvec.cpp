@@ -1,4 +1,4 @@
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 
 #include <cmath>
 #include <cstdio>

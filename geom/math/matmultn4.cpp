@@ -1,5 +1,5 @@
 // Four-column matrix product kernel.
-#include "db/geometry/matmultn4.h"
+#include "geom/math/matmultn4.h"
 
 void MATH_MAT_MULT_N4(const float* a, const float* b, float* c, const int* n, const int* ldb, const int* /*k*/) {
   const int rows = *n;

@@ -1,7 +1,7 @@
 // Blocks of points transformed by a 4 x 4 matrix.
-#include "sgm/numerics/matrix4.h"
+#include "geom/math/matrix4.h"
 
-#include "db/geometry/matmultn4.h"
+#include "geom/math/matmultn4.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sgm/numerics/matrixinvert.h"
+#include "geom/math/matrixinvert.h"
 
 #include <cmath>
 #include <cstddef>

@@ -10,7 +10,7 @@
 
 #include "db/fem/coord/dbcoord.h"
 #include "tests/fem/femtopotest.h"
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Four-column matrix product kernel.
-#include "db/geometry/matmultn4.h"
+#include "geom/math/matmultn4.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Blocks of points transformed by a 4 x 4 matrix.
-#include "sgm/numerics/matrix4.h"
+#include "geom/math/matrix4.h"
 
 #include <gtest/gtest.h>
 

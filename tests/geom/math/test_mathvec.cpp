@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 
 namespace mathvec_test {
 
