@@ -1,5 +1,5 @@
 // Basis tables shared by the curve, surface and solid evaluators.
-#include "sgm/sgmbasis.h"
+#include "geom/eval/sgmbasis.h"
 
 #include <algorithm>
 #include <cstring>

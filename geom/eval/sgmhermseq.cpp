@@ -1,4 +1,4 @@
-#include "sgm/sgmhermseq.h"
+#include "geom/eval/sgmhermseq.h"
 
 #include <cmath>
 #include <initializer_list>
