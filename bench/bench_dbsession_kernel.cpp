@@ -12,7 +12,7 @@
 #include "bench/fem_bench_model.h"
 #include "db/fa/dbattrhooks.h"
 #include "db/util/dbsession.h"
-#include "pgm/pstools/edsps.h"
+#include "solidtools/pstools/edsps.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmhooks.h"
 

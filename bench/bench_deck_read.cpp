@@ -24,8 +24,8 @@
 #include "trans/gtrac/model/group.h"
 #include "trans/gtrac/model/mpc.h"
 #include "trans/krv7zep/main/zepdeck.h"
-#include "trans/krv7zep/reader/cdata.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/cdata.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 #include "trans/krv7zep/stream/zepstream.h"
 

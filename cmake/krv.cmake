@@ -3,7 +3,7 @@
 set(KRV_UNITY_ALONE
   tests/utilities/test_message.cpp
   tests/trans/gtrac/model/model_objects_test.cpp
-  tests/trans/krv7zep/reader/zep_prop_set_test.cpp
+  tests/trans/krv7zep/deckmodel/zep_prop_set_test.cpp
   tests/trans/krv7zep/writer/mpcwriter_test.cpp
   # Compiled with a definition of its own (utilities/CMakeLists.txt).
   utilities/message/msg_lookup.cpp)

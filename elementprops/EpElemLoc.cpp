@@ -12,8 +12,8 @@
 #include "elementprops/EpIntRoutines.h"
 #include "elementprops/results/EpGetElemProps.h"
 #include "fem/shapefnname.h"
-#include "pgm/pstools/elemevalpoints.h"
-#include "utilities/math/mathvec.h"
+#include "solidtools/pstools/elemevalpoints.h"
+#include "geom/math/mathvec.h"
 
 namespace {
 

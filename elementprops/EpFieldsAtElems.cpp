@@ -9,7 +9,7 @@
 #include "elementprops/EpElemLoc.h"
 #include "elementprops/EpFrameNumerics.h"
 #include "elementprops/results/EpGetElemProps.h"
-#include "pgm/pstools/elemevalpoints.h"
+#include "solidtools/pstools/elemevalpoints.h"
 
 namespace {
 

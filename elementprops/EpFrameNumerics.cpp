@@ -16,7 +16,7 @@
 #include "sgm/sgmsolid.h"
 #include "sgm/sgmsurface.h"
 #include "utilities/memory/mempool.h"
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 #include "utilities/strings/utltime.h"
 
 namespace {
@@ -125,34 +125,6 @@ int frameNumSolidParams(int id, int check, int npts, float* pts) {
 }
 
 }  // namespace
-
-void MATH_VEC_CROSS_N(const int* N, const float* A, const float* B, float* C) {
-  const std::size_t n = *N > 0 ? static_cast<std::size_t>(*N) : 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const float ax = A[i], ay = A[n + i], az = A[2 * n + i];
-    const float bx = B[i], by = B[n + i], bz = B[2 * n + i];
-    C[i] = ay * bz - az * by;
-    C[n + i] = az * bx - ax * bz;
-    C[2 * n + i] = ax * by - ay * bx;
-  }
-}
-
-void MATH_VEC_CROSS_N_DBL(const int* N, const double* A, const double* B, double* C) {
-  const std::size_t n = *N > 0 ? static_cast<std::size_t>(*N) : 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double ax = A[i], ay = A[n + i], az = A[2 * n + i];
-    const double bx = B[i], by = B[n + i], bz = B[2 * n + i];
-    C[i] = ay * bz - az * by;
-    C[n + i] = az * bx - ax * bz;
-    C[2 * n + i] = ax * by - ay * bx;
-  }
-}
-
-int UTL_NULL_REALS_TO_ZERO(const int* N, float* A) {
-  for (int i = 0; i < *N; ++i)
-    if (UtlIsNullReal(A[i])) A[i] = 0.0f;
-  return 0;
-}
 
 int EP_GET_ORIENT_VECTOR(const int* N, const int* KIND, const int* CID, const float* XYZ, const float* TOL, float* VEC,
                          float* OUT, int* DEFINED, int* PERPOINT) {

@@ -5,18 +5,13 @@
 // interleaved (x, y, z), frames 3 x 3 per point, column after column.
 #pragma once
 
+#include "geom/math/mathblock.h"
+
 constexpr int EP_STS_ELEM_PATCH = 30001431;
 constexpr int EP_STS_GEOM_NO_MEMORY = 30001401;
 constexpr int EP_STS_CURVE_EVAL = 30001428;
 // First parametric coordinate of a point that could not be inverted.
 constexpr float EP_GEO_PARAM_FAILED = -12345.6f;
-
-// C = A x B for N vectors stored component-blocked (x(1..N), y(1..N),
-// z(1..N)); C shares no storage with A or B.
-void MATH_VEC_CROSS_N(const int* N, const float* A, const float* B, float* C);
-void MATH_VEC_CROSS_N_DBL(const int* N, const double* A, const double* B, double* C);
-// Every null real of A(1..N) becomes 0; 0.
-int UTL_NULL_REALS_TO_ZERO(const int* N, float* A);
 
 // Orientation vector from a definition kind: KIND 9 (frame CID): VEC =
 // (1, 0, 0) and OUT(:, i) its global components at XYZ(:, i); KIND 2 with

@@ -23,8 +23,8 @@
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/param_set.h"
 #include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/reader/assoc_records.h"
-#include "trans/krv7zep/reader/cdata.h"
+#include "trans/krv7zep/deckmodel/assoc_records.h"
+#include "trans/krv7zep/deckmodel/cdata.h"
 
 void fuzzStartUp() {
   std::fflush(stdout);

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "db/geometry/geomlabel.h"
-#include "sgm/sgmbasis.h"
+#include "geom/eval/sgmbasis.h"
 #include "sgm/sgmcurveforms.h"
 
 namespace {

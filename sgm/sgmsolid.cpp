@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "db/geometry/geomlabel.h"
-#include "sgm/sgmbasis.h"
+#include "geom/eval/sgmbasis.h"
 #include "sgm/sgmcurve.h"
 #include "sgm/sgmdbread.h"
-#include "sgm/sgmhermseq.h"
+#include "geom/eval/sgmhermseq.h"
 #include "sgm/sgmsurface.h"
 
 namespace {

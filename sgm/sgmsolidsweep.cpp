@@ -7,7 +7,7 @@
 #include "db/geometry/geomlabel.h"
 #include "sgm/sgmsolid.h"
 #include "sgm/sgmsurface.h"
-#include "sgm/sgmsurfutil.h"
+#include "geom/eval/sgmsurfutil.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "sgm/sgmbasis.h"
+#include "geom/eval/sgmbasis.h"
 
 // Form 1001: control-point counts a, b, orders d, c, rational flag e, the
 // a + d u knots, the b + c v knots, a b weights (e = 1), 3 a b control

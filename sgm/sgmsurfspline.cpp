@@ -8,7 +8,7 @@
 
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmsurfforms.h"
-#include "sgm/sgmsurfutil.h"
+#include "geom/eval/sgmsurfutil.h"
 
 namespace {
 

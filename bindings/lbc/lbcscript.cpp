@@ -11,7 +11,7 @@
 #include "db/util/dbhooks.h"
 #include "fields/eval/fldtable.h"
 #include "utilities/array/arr.h"
-#include "utilities/kvs/arrsymb.h"
+#include "bindings/kvs/arrsymb.h"
 #include "utilities/memory/mem.h"
 #include "utilities/message/message.h"
 #include "utilities/strings/strutil.h"

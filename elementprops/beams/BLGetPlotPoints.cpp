@@ -18,7 +18,7 @@
 #include "elementprops/beams/BLGetProp.h"
 #include "elementprops/beams/BLGetTypeInfo.h"
 #include "elementprops/beams/BLSectOutline.h"
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 
 namespace {
 

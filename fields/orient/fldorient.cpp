@@ -13,7 +13,7 @@
 #include "elementprops/EpFrameNumerics.h"
 #include "fields/eval/fldeval.h"
 #include "sgm/sgmdbread.h"
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 
 namespace {
 

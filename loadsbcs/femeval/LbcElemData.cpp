@@ -11,7 +11,7 @@
 #include "elementprops/EpIntRoutines.h"
 #include "fields/eval/fldnull.h"
 #include "loadsbcs/util/LbcReport.h"
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 #include "utilities/memory/mem.h"
 
 namespace {

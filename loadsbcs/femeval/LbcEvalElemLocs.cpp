@@ -7,7 +7,7 @@
 #include "fields/femeval/fldelemgeom.h"
 #include "loadsbcs/femeval/LbcElemData.h"
 #include "loadsbcs/util/LbcReport.h"
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "sgm/sgmcurve.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmsurface.h"
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 #include "utilities/memory/mempool.h"
 #include "utilities/sys/stubs.h"
 

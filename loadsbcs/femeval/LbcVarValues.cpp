@@ -11,7 +11,7 @@
 #include "fields/eval/fldeval.h"
 #include "fields/eval/fldnull.h"
 #include "loadsbcs/util/LbcReport.h"
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 #include "utilities/memory/mem.h"
 #include "utilities/message/message.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 // MATH_VEC_ZERO_SMALL and MATH_VEC_ZERO_SMALL_DBL clean the values.
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 
 // Vectors of a frame's components into global ones: LBC_VEC_LOCAL_TO_GLOBAL of
 // db/fem/coord/dbframevec.h. The second form takes the steps in the other

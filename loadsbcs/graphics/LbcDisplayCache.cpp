@@ -20,7 +20,7 @@
 #include "loadsbcs/util/LbcParams.h"
 #include "loadsbcs/util/LbcReport.h"
 #include "loadsbcs/util/LbcUtilities.h"
-#include "utilities/omtree/omtree.h"
+#include "db/omtree/omtree.h"
 
 namespace {
 

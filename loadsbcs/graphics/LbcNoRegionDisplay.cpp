@@ -18,7 +18,7 @@
 #include "db/pref/dbpref.h"
 #include "loadsbcs/util/LbcReport.h"
 #include "loadsbcs/util/LbcUtilities.h"
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 #include "utilities/message/message.h"
 #include "utilities/strings/utltime.h"
 #include "utilities/sys/graphics.h"

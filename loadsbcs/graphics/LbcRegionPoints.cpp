@@ -7,7 +7,7 @@
 #include "sgm/sgmcurve.h"
 #include "sgm/sgmcurveforms.h"
 #include "sgm/sgmdbread.h"
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 #include "utilities/memory/mem.h"
 
 namespace {

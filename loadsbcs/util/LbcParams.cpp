@@ -8,7 +8,7 @@
 #include "db/fa/lbc/lbc.h"
 #include "loadsbcs/util/LbcReport.h"
 #include "utilities/array/sort.h"
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 #include "utilities/sys/app.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "sgm/sgmintersect.h"
 #include "sgm/sgmprojdir.h"
 #include "sgm/sgmsurface.h"
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 #include "utilities/memory/mem.h"
 
 namespace {

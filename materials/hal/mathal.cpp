@@ -10,7 +10,7 @@
 #include "materials/util/comp/matmsg.h"
 #include "materials/util/comp/matnull.h"
 #include "materials/util/comp/matstiff.h"
-#include "sgm/numerics/matrixinvert.h"
+#include "geom/math/matrixinvert.h"
 #include "utilities/memory/mem.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 
 namespace {
 

@@ -7,8 +7,14 @@ struct SmValue;
 // Calling form of a built-in: argument count, argument cells, result cell.
 typedef void (*SmBltFunction)(int argc, SmValue* argv, SmValue* result);
 
-// Creates the registry once and registers the core built-ins.
+// Creates the registry once and registers the core built-ins, then those of
+// every registrar added.
 void SmBltInit();
+// A function of a higher layer that registers its built-ins. Added once (a
+// second add of the same function does nothing); it runs at once when the
+// registry exists and again each time SmBltInit makes the registry afresh.
+typedef void (*SmBltRegistrar)();
+void SmBltAddRegistrar(SmBltRegistrar registrar);
 // Names of 32 characters or more report 7000024; a name registered already
 // reports 7000138 and the first registration stays.
 void SmBltRegisterEx(const char* name, SmBltFunction function, void* data);

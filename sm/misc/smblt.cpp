@@ -18,6 +18,10 @@ namespace {
 HashTable* smBltTable = nullptr;
 // Changes whenever an entry is added or removed.
 unsigned smBltGeneration = 0;
+// The registrars of the higher layers' built-ins, in the order added.
+constexpr int smBltMaxRegistrars = 16;
+SmBltRegistrar smBltRegistrars[smBltMaxRegistrars];
+int smBltRegistrarCount = 0;
 
 int smBltHash(const void* item) {
   const char* name = static_cast<const SmBltEntry*>(item)->name;
@@ -52,6 +56,19 @@ void SmBltInit() {
     return;
   }
   SmBltSysRegister();
+  for (int i = 0; i < smBltRegistrarCount; ++i) smBltRegistrars[i]();
+}
+
+void SmBltAddRegistrar(SmBltRegistrar registrar) {
+  if (!registrar) return;
+  for (int i = 0; i < smBltRegistrarCount; ++i)
+    if (smBltRegistrars[i] == registrar) return;
+  if (smBltRegistrarCount == smBltMaxRegistrars) {
+    SmMsgCode(6, 7000043);
+    return;
+  }
+  smBltRegistrars[smBltRegistrarCount++] = registrar;
+  if (smBltTable) registrar();
 }
 
 void SmBltRegisterEx(const char* name, SmBltFunction function, void* data) {

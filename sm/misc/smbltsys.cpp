@@ -144,7 +144,6 @@ void SmBltSysRegister() {
       {"sys_sf_vwclear", SmBltSysSfVwclear},
       {"sys_sf_undo", SmBltSysSfUndo},
       {"sys_sf_commit", SmBltSysSfCommit},
-      {"sys_poll_option", SmBltSysPollOption},
       {"sys_trace", SmBltSysTrace},
       {"sys_traceback", SmBltSysTraceback},
       {"sys_input", SmBltSysInput},

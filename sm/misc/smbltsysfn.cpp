@@ -19,7 +19,6 @@
 #include "sm/symfunc/smsymb.h"
 #include "utilities/hash/hash.h"
 #include "utilities/memory/mem.h"
-#include "sgm/sgmps.h"
 #include "utilities/strings/str.h"
 #include "utilities/strings/utltime.h"
 #include "utilities/sys/app.h"
@@ -272,12 +271,6 @@ void SmBltSysPath(int argc, SmValue* argv, SmValue* result) {
   if (!SmBltCount(argc, 2) || !(operation = SmBltStringArg(argv, 0)) || !(names = SmBltStringArg(argv, 1))) return;
   const std::string op = operation, items = names;
   SmSetPath(op.c_str(), items.c_str());
-}
-
-void SmBltSysPollOption(int argc, SmValue* argv, SmValue* result) {
-  std::int32_t mode;
-  if (!SmBltCount(argc, 1) || !SmBltIntArg(argv, 0, &mode)) return;
-  SmBltResultInt(result, SgmSetProcessingMode(mode));
 }
 
 void SmBltSysErrorCounts(int argc, SmValue* argv, SmValue* result) {

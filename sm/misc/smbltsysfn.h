@@ -10,9 +10,6 @@ void SmBltSysMktgNamever(int argc, SmValue* argv, SmValue* result);
 void SmBltSysDate(int argc, SmValue* argv, SmValue* result);
 void SmBltSysTime(int argc, SmValue* argv, SmValue* result);
 void SmBltSysClock(int argc, SmValue* argv, SmValue* result);
-// sys_poll_option(mode): sets the geometry processing mode and answers the
-// mode before; -1 only asks.
-void SmBltSysPollOption(int argc, SmValue* argv, SmValue* result);
 void SmBltSysMoveRaw(int argc, SmValue* argv, SmValue* result);
 void SmBltSysArrayHbound(int argc, SmValue* argv, SmValue* result);
 void SmBltSysArrayLbound(int argc, SmValue* argv, SmValue* result);

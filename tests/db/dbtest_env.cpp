@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "db/fa/dbattrhooks.h"
-#include "pgm/pstools/edsps.h"
+#include "solidtools/pstools/edsps.h"
 #include "results/DirectAccess/drastore.h"
 #include "sgm/sgmhooks.h"
 #include "sm/interface/smdbhooks.h"

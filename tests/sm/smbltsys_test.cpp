@@ -10,7 +10,6 @@
 #include "sm/interface/smvalue.h"
 #include "sm/misc/smbltsysfn.h"
 #include "tests/sm/smtestrun.h"
-#include "sgm/sgmps.h"
 #include "utilities/sys/app.h"
 
 namespace {
@@ -103,16 +102,6 @@ TEST(SmBltSys, MembersGiveTheirResults) {
   smSysExpectLines(cases, std::size(cases));
 }
 
-// The geometry processing mode: each call answers the mode before it; -1
-// only asks.
-TEST(SmBltSys, PollOptionSetsTheProcessingMode) {
-  smtest::Clean({});
-  const int start = SgmSetProcessingMode(-1);
-  EXPECT_EQ(smtest::Run("write(sys_poll_option(2), sys_poll_option(-1), sys_poll_option(5), sys_poll_option(-1))"),
-            (std::vector<std::string>{std::to_string(start), "2", "2", "5"}));
-  EXPECT_EQ(SgmSetProcessingMode(start), 5);
-}
-
 TEST(SmBltSys, ParseCheckGivesTheMessage) {
   smtest::Clean({"msg", "n"});
   smtest::Run("STRING msg[20]\nINTEGER n\nn = sys_parse_check(\"write(1\", msg)");
@@ -161,7 +150,6 @@ TEST(SmBltSys, ErrorsGiveTheirCodes) {
       {"STRING s[4]\nsys_free_string(s)", 7000019},
       {"write(sys_eval(3))", 7000019},
       {"write(sys_error_counts())", 7000018},
-      {"write(sys_poll_option())", 7000018},
       {"INTEGER n\nwrite(sys_func_where(n))", 7000019},
       {"INTEGER n, t(VIRTUAL), ar(VIRTUAL)\nFUNCTION g(x)\nINTEGER x\nEND FUNCTION\n"
        "write(sys_get_func_info(\"g\", n, t, ar))",

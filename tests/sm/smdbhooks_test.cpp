@@ -14,7 +14,7 @@
 #include "db/util/dbhooks.h"
 #include "sm/interface/smvalue.h"
 #include "tests/db/fem/node/femtest.h"
-#include "utilities/kvs/arrsymb.h"
+#include "bindings/kvs/arrsymb.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // 32-bit sum overflow and a clamping double-to-single conversion.
 #pragma once
 
-#include "utilities/math/mathfloat.h"
+#include "geom/math/mathfloat.h"
 
 // Stores the null double (bits 0x7FFFFFFFFFFFFFFF) at x; returns x.
 double* UtlSetNullDouble(double* x);

@@ -5,7 +5,7 @@
 
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbevents.h"
-#include "utilities/math/mathfloat.h"
+#include "geom/math/mathfloat.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 
 namespace {
 

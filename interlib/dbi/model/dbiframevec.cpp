@@ -10,7 +10,7 @@
 #include "fields/eval/fldnull.h"
 #include "loadsbcs/femeval/LbcVarValues.h"
 #include "results/DataRegister/drcurvilinear.h"
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "elementprops/EpIntRoutines.h"
 #include "elementprops/beams/BLDbBeamSect.h"
 #include "results/DataRegister/drprincipal.h"
-#include "utilities/math/mathvec.h"
+#include "geom/math/mathvec.h"
 #include "utilities/memory/mem.h"
 #include "utilities/message/message.h"
 

@@ -5,7 +5,7 @@
 
 #include "materials/util/comp/matnull.h"
 #include "materials/util/comp/matstiff.h"
-#include "sgm/numerics/matrixinvert.h"
+#include "geom/math/matrixinvert.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "tests/db/fem/node/femtest.h"
 #include "tests/bindings/db/bindingtest.h"
 #include "tests/sm/smtestrun.h"
-#include "utilities/kvs/arrsymb.h"
+#include "bindings/kvs/arrsymb.h"
 #include "utilities/lm/lm.h"
 
 namespace {

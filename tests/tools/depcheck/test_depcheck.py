@@ -51,6 +51,17 @@ class DepcheckTest(unittest.TestCase):
         self.assertEqual(out, [])
         self.assertIn(":3: base is named twice", err)
 
+    def test_top_level_directory_split_in_two_bands_is_refused(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+            f.write("base\ncore/low\nmid\ncore app\n")
+        try:
+            rc, out, err = depcheck("clean", f.name)
+        finally:
+            os.unlink(f.name)
+        self.assertEqual(rc, 2)
+        self.assertEqual(out, [])
+        self.assertIn(":4: core splits the band of core", err)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -11,7 +11,7 @@
 #include "trans/gtrac/model/model_util.h"
 #include "trans/gtrac/model/mpc.h"
 #include "trans/gtrac/model/node.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/zepstream.h"
 #include "utilities/strings/utltime.h"
 

@@ -6,7 +6,7 @@
 #include "trans/krv7zep/cards/gelmnt1card.h"
 #include "trans/krv7zep/cards/gelref1card.h"
 #include "trans/krv7zep/cards/mgmasscard.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 
 const char* const CZepBNMASSCard::kKeyword = "BNMASS  ";

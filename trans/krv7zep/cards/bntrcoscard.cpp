@@ -12,7 +12,7 @@
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/nodeframes.h"
 #include "trans/krv7zep/conventions/zepra_elements.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepBNTRCOSCard::kKeyword = "BNTRCOS ";

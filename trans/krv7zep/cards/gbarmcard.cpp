@@ -6,7 +6,7 @@
 #include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/gbeamgcard.h"
 #include "trans/krv7zep/cards/sectioncard.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepGBARMCard::kKeyword = "GBARM   ";

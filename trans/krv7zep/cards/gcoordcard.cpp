@@ -3,7 +3,7 @@
 #include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/zepnode.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 
 const char* const CZepGCOORDCard::kKeyword = "GCOORD  ";

@@ -1,7 +1,7 @@
 #include "trans/krv7zep/cards/gecccard.h"
 
 #include "trans/krv7zep/cards/cardint.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 
 const char* const CZepGECCCard::kKeyword = "GECC    ";

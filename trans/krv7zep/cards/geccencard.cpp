@@ -4,9 +4,9 @@
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/zepnode.h"
-#include "trans/krv7zep/reader/assoc_records.h"
-#include "trans/krv7zep/reader/zep_prop_set.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/assoc_records.h"
+#include "trans/krv7zep/deckmodel/zep_prop_set.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 
 const char* const CZepGECCENCard::kKeyword = "GECCEN  ";

@@ -4,7 +4,7 @@
 #include "trans/gtrac/model/group.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/cards/cardint.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 #include "trans/krv7zep/stream/zepstream.h"
 

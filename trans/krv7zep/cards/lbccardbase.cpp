@@ -11,7 +11,7 @@
 #include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/load_case.h"
 #include "trans/gtrac/model/node.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/fieldint.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 #include "utilities/strings/utltime.h"

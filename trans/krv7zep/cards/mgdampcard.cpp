@@ -2,7 +2,7 @@
 
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/cardint.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 
 const char* const CZepMGDAMPCard::kKeyword = "MGDAMP  ";
 

@@ -9,8 +9,8 @@
 #include "trans/krv7zep/cards/bnmasscard.h"
 #include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/zepnode.h"
-#include "trans/krv7zep/reader/zep_prop_set.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zep_prop_set.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 
 const char* const CZepMGMASSCard::kKeyword = "MGMASS  ";

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "trans/gtrac/model/material.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
 const char* const CZepMISOSELCard::kKeyword = "MISOSEL ";

@@ -9,7 +9,7 @@
 #include "trans/krv7zep/cards/materialaxes.h"
 #include "trans/krv7zep/cards/materialcollections.h"
 #include "trans/krv7zep/cards/mtrselcard.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/fieldint.h"
 #include "trans/krv7zep/stream/zepstream.h"
 

@@ -13,7 +13,7 @@
 #include "trans/krv7zep/cards/materialaxes.h"
 #include "trans/krv7zep/cards/materialcollections.h"
 #include "trans/krv7zep/cards/mtrsolcard.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/fieldint.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 #include "trans/krv7zep/stream/zepstream.h"

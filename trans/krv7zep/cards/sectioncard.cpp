@@ -7,8 +7,8 @@
 #include "trans/gtrac/model/beam.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/cards/zepcard.h"
-#include "trans/krv7zep/reader/zep_prop_set.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zep_prop_set.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 
 const char* const kZepSectPositive = "Positive";

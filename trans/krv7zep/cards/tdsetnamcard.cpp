@@ -4,8 +4,8 @@
 
 #include "trans/gtrac/model/group.h"
 #include "trans/krv7zep/cards/cardint.h"
-#include "trans/krv7zep/reader/cdata.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/cdata.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 
 const char* const CZepTDSETNAMCard::kKeyword = "TDSETNAM";

@@ -4,7 +4,7 @@
 #include "trans/gtrac/model/field.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/main/zepdeck.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 
 namespace {
 

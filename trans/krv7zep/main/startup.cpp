@@ -1,6 +1,5 @@
 #include "trans/krv7zep/main/startup.h"
 
-#include "db/fa/dbattrhooks.h"
 #include "elementprops/beams/BLSectionProps.h"
 #include "elementprops/results/EpGetElemProps.h"
 #include "fem/connector/conndbhooks.h"
@@ -12,15 +11,16 @@
 #include "lp/eval/lphandle.h"
 #include "materials/matfieldupdate.h"
 #include "materials/util/comp/matcompupkeep.h"
-#include "pgm/pstools/edsps.h"
+#include "solidtools/pstools/edsps.h"
 #include "results/DataRegister/drservices.h"
 #include "results/DirectAccess/drastore.h"
 #include "sgm/sgmhooks.h"
 #include "sm/interface/smdbhooks.h"
 #include "sm/interface/sminit.h"
-#include "sm/interface/smmatcalls.h"
+#include "bindings/mat/smmatcalls.h"
+#include "bindings/sgm/sgmblt.h"
 #include "trans/krv7zep/common/version.h"
-#include "utilities/kvs/arrsymb.h"
+#include "bindings/kvs/arrsymb.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/app.h"
 
@@ -29,7 +29,6 @@ void zepStartUp() {
   AppSetName("Korvin-Pre");
   MemInit();
   SmInit();
-  DbRegisterLayerHooks();
   SmRegisterDbHooks();
   ArrSymbRegisterDbHooks();
   EdsPsRegisterDbSessionHooks();
@@ -40,6 +39,7 @@ void zepStartUp() {
   MatInstallFieldHooks();
   MatInstallCompositeHooks();
   SmRegisterMaterialCalls();
+  SgmBltRegister();
   BLRegisterSectionPropHooks();
   EpRegisterDbHooks();
   FemRegisterDbSessionHooks();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "trans/krv7zep/reader/cdata.h"
+#include "trans/krv7zep/deckmodel/cdata.h"
 #include "db/results/userdata/dbclientdata.h"
 #include "trans/krv7zep/stream/zepstream.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "materials/util/comp/matnull.h"
-#include "sgm/numerics/matrixinvert.h"
+#include "geom/math/matrixinvert.h"
 
 namespace {
 

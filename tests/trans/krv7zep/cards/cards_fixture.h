@@ -26,9 +26,9 @@
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/main/zepdeck.h"
-#include "trans/krv7zep/reader/assoc_records.h"
-#include "trans/krv7zep/reader/cdata.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/assoc_records.h"
+#include "trans/krv7zep/deckmodel/cdata.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 #include "trans/krv7zep/stream/zepstream.h"
 

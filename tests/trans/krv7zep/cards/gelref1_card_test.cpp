@@ -2,7 +2,7 @@
 #include "cards_fixture.h"
 #include "trans/krv7zep/cards/gelref1card.h"
 #include "trans/krv7zep/cards/zepnode.h"
-#include "trans/krv7zep/reader/zep_prop_set.h"
+#include "trans/krv7zep/deckmodel/zep_prop_set.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "trans/krv7zep/cards/mgmasscard.h"
 #include "trans/krv7zep/cards/mgsprngcard.h"
 #include "trans/krv7zep/cards/zepnode.h"
-#include "trans/krv7zep/reader/zep_prop_set.h"
+#include "trans/krv7zep/deckmodel/zep_prop_set.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "trans/krv7zep/cards/iendcard.h"
 #include "trans/krv7zep/cards/tdloadcard.h"
 #include "trans/krv7zep/cards/textcard.h"
-#include "trans/krv7zep/reader/zep_prop_set.h"
+#include "trans/krv7zep/deckmodel/zep_prop_set.h"
 
 namespace {
 
