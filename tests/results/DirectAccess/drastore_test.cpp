@@ -39,7 +39,8 @@ TEST_F(DraStoreTest, FreshStoreIsEmpty) {
 TEST_F(DraStoreTest, KindsOutsideTheStoreChangeNothing) {
   DraDataStoreFreeAll();
   const int dropped = DraDataStoreDropFileId();
-  for (int kind : {-1, DRA_KIND_COUNT, DRA_KIND_COUNT + 1000}) {
+  const int count = DRA_KIND_COUNT;
+  for (int kind : {-1, count, count + 1000}) {
     SCOPED_TRACE(kind);
     DraDataStoreAddUsed(kind);
     EXPECT_EQ(DraDataStoreUsedLength(kind), 0);
