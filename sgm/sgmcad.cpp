@@ -9,6 +9,10 @@ int SgmUnigraphicsGetTagOfHandle() { return SgmCadStubReport("SgmUnigraphicsGetT
 int SgmUnigraphicsGetBodyOfFace() { return SgmCadStubReport("SgmUnigraphicsGetBodyOfFace"); }
 int SgmUnigraphicsGetV9BodyEidFromFaceEid() { return SgmCadStubReport("SgmUnigraphicsGetV9BodyEidFromFaceEid"); }
 int SgmAskForNewUgModelName() { return SgmCadStubReport("SgmAskForNewUgModelName"); }
+int SgmUnigraphicsCloseModel() { return 0; }
+void SgmUnigraphicsQueryVersion(int* status) {
+  if (status) *status = SGM_CAD_NO_INTERFACE_VERSION;
+}
 int SgmUGGetBoxExtent() { return SgmCadStubReport("SgmUGGetBoxExtent"); }
 int SgmCadOpenDb() { return SgmCadStubReport("SgmCadOpenDb"); }
 int SgmCadOpenOldDb() { return SgmCadStubReport("SgmCadOpenOldDb"); }

@@ -11,6 +11,13 @@ int SgmUnigraphicsGetTagOfHandle();
 int SgmUnigraphicsGetBodyOfFace();
 int SgmUnigraphicsGetV9BodyEidFromFaceEid();
 int SgmAskForNewUgModelName();
+// The hook run before a model of this interface is deleted: nothing to
+// release here, 0.
+int SgmUnigraphicsCloseModel();
+// The interface's version query: without the interface, *status is
+// 21000001 (neither database state).
+constexpr int SGM_CAD_NO_INTERFACE_VERSION = 21000001;
+void SgmUnigraphicsQueryVersion(int* status);
 int SgmUGGetBoxExtent();
 int SgmCadOpenDb();
 int SgmCadOpenOldDb();

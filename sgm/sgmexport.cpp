@@ -31,7 +31,6 @@ int sgm_u_surface_reorient__() { return SgmStubReport("sgm_u_surface_reorient__"
 int sgm_pdes_db_get_edge_use() { return SgmStubReport("sgm_pdes_db_get_edge_use "); }
 int sgm_pdes_db_get_edge_use_() { return SgmStubReport("sgm_pdes_db_get_edge_use_"); }
 int sgm_pdes_db_get_edge_use__() { return SgmStubReport("sgm_pdes_db_get_edge_use__"); }
-int SGM_PDES_DB_GET_EDGE_USE() { return SgmStubReport("SGM_PDES_DB_GET_EDGE_USE "); }
 int srftes2() { return SgmStubReport("srftes2 "); }
 int srftes2_() { return SgmStubReport("srftes2_"); }
 int srftes2__() { return SgmStubReport("srftes2__"); }

@@ -34,7 +34,6 @@ int sgm_u_surface_reorient__();
 int sgm_pdes_db_get_edge_use();
 int sgm_pdes_db_get_edge_use_();
 int sgm_pdes_db_get_edge_use__();
-int SGM_PDES_DB_GET_EDGE_USE();
 int srftes2();
 int srftes2_();
 int srftes2__();

@@ -70,9 +70,16 @@ int flbcCreateFemDV(DbBltArgs& a) {
                        a.ia(8, 3 * n), a.ra(9, 1), a.ia(10, n), a.ia(11, n));
 }
 
-// Capacity readers: the output arrays hold `capacity` ids.
-int flbcNodesByLbc(DbBltArgs& a) { return DbFGetNodesByLbc(a.i(0), a.i(1), a.I(2), a.ia(3, flbcRoom(a.i(1)))); }
-int flbcElemsByLbc(DbBltArgs& a) { return DbFGetElemsByLbc(a.i(0), a.i(1), a.I(2), a.ia(3, flbcRoom(a.i(1)))); }
+// Capacity readers: the output arrays hold `capacity` ids. The node and
+// element queries copy what fits and answer 0 also when more ids exist.
+int flbcNodesByLbc(DbBltArgs& a) {
+  const int st = DbFGetNodesByLbc(a.i(0), a.i(1), a.I(2), a.ia(3, flbcRoom(a.i(1))));
+  return st == 13000048 ? 0 : st;
+}
+int flbcElemsByLbc(DbBltArgs& a) {
+  const int st = DbFGetElemsByLbc(a.i(0), a.i(1), a.I(2), a.ia(3, flbcRoom(a.i(1))));
+  return st == 13000132 ? 0 : st;
+}
 int flbcLbcForGeometry(DbBltArgs& a) {
   return DbGetLbcForGeometry(a.i(0), a.i(1), a.i(2), a.I(3), a.ia(4, flbcRoom(a.i(0))));
 }

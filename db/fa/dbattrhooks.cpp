@@ -1,8 +1,10 @@
 #include "db/fa/dbattrhooks.h"
 
 #include "db/fa/ep/etypecache.h"
+#include "db/fa/field/dbfield.h"
 #include "db/fa/lbc/dbfrag.h"
 #include "db/fa/lbc/lbcentitycache.h"
+#include "db/fa/lbc/lbcequiv.h"
 #include "db/fa/lbc/lbcequivmap.h"
 #include "db/fa/pp/ppmember.h"
 #include "db/fem/femhooks.h"
@@ -31,6 +33,8 @@ void DbAttrRegisterHooks() {
   hooks.fileFragmentation = DbGetFrag;
   hooks.equivMapElemPositions = DbEquivMapElemPositions;
   hooks.lbcEntityChanged = DbLbcEntityChanged;
+  hooks.equivNodeLoads = DbEquivNodeLbcs;
+  hooks.fieldNodeRowsChanged = DbFieldDFemAllocBuffers;
   DbSetAttrHooks(hooks);
 }
 

@@ -53,6 +53,8 @@ int noModellerFace(int32_t, int* count) {
 }
 
 void noLbcEntityChange(int, int) {}
+int noEquivNodeLoads(int, const int*, const int*) { return 0; }
+int noFieldNodeRows() { return 0; }
 void noElemPropCache() {}
 int noGroupMarkers() { return 0; }
 int storedLbcFemData(int) { return 0; }
@@ -61,8 +63,8 @@ constexpr DbGeomRecordHooks kAbsentGeomRecords{noGeomEntity, noGeomEntity, noGeo
                                                noListEdit,   noListEdit,   noListEdit,   noListEdit};
 constexpr DbGeomServiceHooks kAbsentGeomServices{noEntityTags, notHardGeometry, walkTopBlob,    noListEdit,
                                                  noListEdit,   noFaceProblem,   noModellerFace, noNearestPoint};
-constexpr DbAttrHooks kAbsentAttr{noRegionOfEntity, noRegionOfElement, noTopologies,
-                                  noFragmentation,  samePositions,     noLbcEntityChange};
+constexpr DbAttrHooks kAbsentAttr{noRegionOfEntity, noRegionOfElement, noTopologies,     noFragmentation,
+                                  samePositions,    noLbcEntityChange, noEquivNodeLoads, noFieldNodeRows};
 
 DbGeomRecordHooks geomRecordHooks = kAbsentGeomRecords;
 DbGeomServiceHooks geomServiceHooks = kAbsentGeomServices;
@@ -130,6 +132,8 @@ void DbSetAttrHooks(const DbAttrHooks& h) {
   setIf(t.fileFragmentation, h.fileFragmentation);
   setIf(t.equivMapElemPositions, h.equivMapElemPositions);
   setIf(t.lbcEntityChanged, h.lbcEntityChanged);
+  setIf(t.equivNodeLoads, h.equivNodeLoads);
+  setIf(t.fieldNodeRowsChanged, h.fieldNodeRowsChanged);
 }
 
 void DbSetElemPropHooks(const DbElemPropHooks& h) { setIf(elemPropHooks.cacheInvalidate, h.cacheInvalidate); }

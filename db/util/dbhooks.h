@@ -58,7 +58,9 @@ struct DbGeomServiceHooks {
 // entity (13000119), a region has no element topologies, the file's
 // fragmentation cannot be read (13000007, so nothing is compacted) and
 // element positions are carried over unchanged; a change of a geometric
-// entity (kind 1 point to 4 solid) marks no LBC for re-evaluation.
+// entity (kind 1 point to 4 solid) marks no LBC for re-evaluation; node
+// equivalencing merges no LBC data and the discrete field row counts stay
+// as they are (0).
 struct DbAttrHooks {
   int (*regionOfEntity)(int kind, int id, int subId, int* regionId);
   int (*regionOfElement)(int elementId, int* regionId);
@@ -67,6 +69,12 @@ struct DbAttrHooks {
   int (*equivMapElemPositions)(int32_t elemId, const int32_t* oldNodes, const int32_t* newNodes, int face, int edge,
                                int nodePosition, int* faceOut, int* edgeOut, int* nodePositionOut);
   void (*lbcEntityChanged)(int kind, int id);
+  // Merges the loads and boundary conditions of equivalenced nodes: n pairs
+  // (retained[i], removed[i]). 0 or the failing status.
+  int (*equivNodeLoads)(int n, const int* retained, const int* removed);
+  // Nodes and their field rows changed: the discrete fields' stored row
+  // counts are brought up to date. 0 or a status.
+  int (*fieldNodeRowsChanged)();
 };
 
 // Element property evaluation. Absent, there is no cache of evaluated

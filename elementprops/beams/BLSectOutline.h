@@ -11,6 +11,12 @@ int BLGetSectionOutlinePointCount(const char* type, float tolerance, int* count,
 // For a stored section: outline-defined sections give their stored counts;
 // statuses of the record read pass back.
 int BLGetSectionOutlinePointCountById(int sectionId, float tolerance, int* count, int* loops);
+// By the family of the section source code: sections kept in the database
+// and element-derived outlines (families 1, 2, 3) by BLGetSectionOutlinePointCountById
+// with the reference; converted sections (codes 1001 to 1009) by their own
+// count with the code and the region id (the negated reference); 1 for any
+// other code.
+int BLGetPlotPointCount(int sourceCode, int sectionRef, float tolerance, int* count, int* loops);
 // 1 also when count < 2 or loops < 1. loopCounts receives one count per loop.
 int BLGetSectionOutline(const char* type, const float* dims, int count, int loops, float* points, int* loopCounts);
 int BLCalcSectionPerimeter(const char* type, const float* dims, float* perimeter);

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +22,8 @@ namespace {
 constexpr int kLbcVarNoPointMemory = 26006003;
 constexpr int kLbcVarFieldNoTable = 8107002;
 constexpr int kLbcVarFemDefinition = 3;
+constexpr int kLbcVarFaceCode = 17;
+constexpr int kLbcVarEdgeCode = 18;
 constexpr float kLbcVarDegree = 0.017453292f;
 
 // A scratch block of the load code, released when the holder goes.
@@ -65,18 +69,32 @@ void lbcVarFieldFailure(int status) {
 
 int lbcVarNormalisedKind(int kind) { return kind == 124 || (kind >= 153 && kind <= 157) ? 124 : kind; }
 
-// Key of an element field row: element id and node position (0: the
-// element's own value).
-long long lbcVarFemKey(int elementId, int position) { return static_cast<long long>(elementId) * 256 + position; }
+// Key of an element field row: element id, face, edge and node position
+// (0 where the row is not of a face, an edge or a node position).
+struct LbcVarFemKey {
+  int element, face, edge, position;
+  bool operator==(const LbcVarFemKey&) const = default;
+};
+struct LbcVarFemKeyHash {
+  size_t operator()(const LbcVarFemKey& k) const {
+    const unsigned long long a = static_cast<unsigned int>(k.element);
+    const unsigned long long b = (static_cast<unsigned long long>(k.face & 0xffff) << 32) |
+                                 (static_cast<unsigned long long>(k.edge & 0xffff) << 16) |
+                                 static_cast<unsigned long long>(k.position & 0xffff);
+    return std::hash<unsigned long long>()(a * 0x9E3779B97F4A7C15ULL ^ b);
+  }
+};
 
 // Values of field fieldId at the points when it is defined by values on
 // elements (definition type 3, entity type 124): each element point takes
-// the row of its element and node position (positions, one per point, or
-// none: position 0), else the element's own row; a point without either
-// gets the null value. *handled 0 for any other field, which is left to the
-// field evaluation. 0, or the status of a failed read.
-int lbcVarElementFieldValues(int fieldId, int n, int kind, const int* entityIds, const int* positions, float* values,
-                             bool* handled) {
+// the row of its element, face, edge and node position (faces and edges one
+// per point, or none; positions one per point, or none: position 0); failing
+// that the row of its face or edge without position, then the element's row
+// at the position, then the element's own row; a point without any gets the
+// null value. *handled 0 for any other field, which is left to the field
+// evaluation. 0, or the status of a failed read.
+int lbcVarElementFieldValues(int fieldId, int n, int kind, const int* entityIds, const int* faces, const int* edges,
+                             const int* positions, float* values, bool* handled) {
   *handled = false;
   char name[64];
   int object = 0, valueType = 0, entityType = 0, entityId = 0, extrapolation = 0, cidType = 0, cid = 0, defn = 0,
@@ -87,21 +105,25 @@ int lbcVarElementFieldValues(int fieldId, int n, int kind, const int* entityIds,
   if (defn != kLbcVarFemDefinition || entityType != 124 || kind != 124) return 0;
   *handled = true;
   int rows = nvar > 0 ? nvar : 0;
-  std::vector<int> elements(static_cast<size_t>(rows) + 1), faces(elements.size()), edges(elements.size()),
+  std::vector<int> elements(static_cast<size_t>(rows) + 1), rowFaces(elements.size()), rowEdges(elements.size()),
       nodePositions(elements.size());
   std::vector<float> rowValues(elements.size());
   if (rows > 0) {
-    if (int st = DbFGetFieldLbc(fieldId, &rows, elements.data(), faces.data(), edges.data(), nodePositions.data(),
+    if (int st = DbFGetFieldLbc(fieldId, &rows, elements.data(), rowFaces.data(), rowEdges.data(), nodePositions.data(),
                                 rowValues.data()))
       return st;
   }
-  std::unordered_map<long long, float> byKey;
+  std::unordered_map<LbcVarFemKey, float, LbcVarFemKeyHash> byKey;
   byKey.reserve(static_cast<size_t>(rows));
-  for (int r = 0; r < rows; ++r) byKey.emplace(lbcVarFemKey(elements[r], nodePositions[r]), rowValues[r]);
+  for (int r = 0; r < rows; ++r)
+    byKey.emplace(LbcVarFemKey{elements[r], rowFaces[r], rowEdges[r], nodePositions[r]}, rowValues[r]);
   for (int i = 0; i < n; ++i) {
-    const int position = positions ? positions[i] : 0;
-    auto at = byKey.find(lbcVarFemKey(entityIds[i], position));
-    if (at == byKey.end() && position != 0) at = byKey.find(lbcVarFemKey(entityIds[i], 0));
+    const int e = entityIds[i];
+    const int face = faces ? faces[i] : 0, edge = edges ? edges[i] : 0, position = positions ? positions[i] : 0;
+    const LbcVarFemKey tries[4] = {{e, face, edge, position}, {e, face, edge, 0}, {e, 0, 0, position}, {e, 0, 0, 0}};
+    auto at = byKey.end();
+    for (const LbcVarFemKey& key : tries)
+      if ((at = byKey.find(key)) != byKey.end()) break;
     if (at != byKey.end())
       values[i] = at->second;
     else
@@ -158,18 +180,32 @@ void LBC_RECT_TO_CURVILINEAR(const float* points, const int* type, const int* n,
 }
 
 int LBC_GET_SCALAR_VALUES(const int* n, const int* stride, const float* coords, const float* constant,
-                          const int* fieldId, const int* kind, const int* entityIds, const float*, const int*,
-                          const void*, const void* passB, float* values) {
+                          const int* fieldId, const int* kind, const int* entityIds, const float* natural,
+                          const int* subCode, const void*, const void* passB, float* values) {
   for (int i = 0; i < *n; ++i) values[i] = 0.0f;
   if (*fieldId == 0) {
     for (int i = 0; i < *n; ++i) values[i] = *constant;
     return 0;
   }
   if (*n <= 0) return 0;
+  // The two natural-coordinate arrays: the given values in the first for
+  // element faces (code 17), in the second for element edges (code 18).
+  std::vector<int> halves;
+  try {
+    halves.assign(2 * static_cast<size_t>(*n), 0);
+  } catch (const std::bad_alloc&) {
+    LbcShowMessage(kLbcVarNoPointMemory, *n);
+    return -1;
+  }
+  const int code = subCode ? *subCode : 0;
+  if (natural && (code == kLbcVarFaceCode || code == kLbcVarEdgeCode)) {
+    int* half = halves.data() + (code == kLbcVarEdgeCode ? *n : 0);
+    for (int i = 0; i < *n; ++i) half[i] = static_cast<int>(std::lround(natural[i]));
+  }
   if (kind && entityIds) {
     bool handled = false;
-    if (int st = lbcVarElementFieldValues(*fieldId, *n, *kind, entityIds, static_cast<const int*>(passB), values,
-                                          &handled)) {
+    if (int st = lbcVarElementFieldValues(*fieldId, *n, *kind, entityIds, halves.data(), halves.data() + *n,
+                                          static_cast<const int*>(passB), values, &handled)) {
       LbcReportCallStatus("DB_GET_FIELD", "LBC_GET_SCALAR_VALUES", st, *fieldId);
       return -1;
     }

@@ -63,6 +63,7 @@ void mtableGenFieldSymbols(int lbcId, LbcVarDisplayDefn* defn) {
 }  // namespace
 
 void LbcSetGenFieldVarReader(LbcGenFieldVarReader reader) { mtableGenFieldReader = reader; }
+LbcGenFieldVarReader LbcGetGenFieldVarReader() { return mtableGenFieldReader; }
 
 int LbcGetVarDisplayDefns(const LbcDisplaySetup* setup, LbcVarDisplayDefn* defns) {
   int cidFlag = 0, colorbox = 0;

@@ -25,6 +25,8 @@ using LbcGenFieldVarReader = int (*)(int fieldId, int paramId, int* integerValue
 // Installs the reader of general-field variables (null: none, the
 // general-field case is then left as read).
 void LbcSetGenFieldVarReader(LbcGenFieldVarReader reader);
+// The installed reader (null when none is).
+LbcGenFieldVarReader LbcGetGenFieldVarReader();
 
 // The markers of the load/BC on the geometry of its application regions
 // (region selector as above): the points of the geometry display services

@@ -28,6 +28,8 @@ struct DraStoreState {
 
 DraStoreState draStore;
 
+bool draKnownKind(int kind) { return kind >= 0 && kind < DRA_KIND_COUNT; }
+
 bool draSlotFree(const void* slot) { return slot == nullptr || slot == DRA_DELETED; }
 
 // Position of the first free slot at or after `from`, or -1.
@@ -162,17 +164,20 @@ int DraDataStoreReset() {
 }
 
 int DraDataStoreReserve(int n, int kind) {
+  if (!draKnownKind(kind)) return 1;
   DraStoreKind& k = draStore.kinds[kind];
   k.array = draReserve(n, k.array, draKindFirstFree(k));
   k.slotCount = DraArrayCount(k.array);
   return 0;
 }
 
-void DraDataStoreAddUsed(int kind) { ++draStore.kinds[kind].usedLength; }
-int DraDataStoreUsedLength(int kind) { return draStore.kinds[kind].usedLength; }
-int DraDataStoreSortedLength(int kind) { return draStore.kinds[kind].sortedLength; }
-DraArray* DraDataStoreArray(int kind) { return draStore.kinds[kind].array; }
-int DraDataStoreSlotCount(int kind) { return draStore.kinds[kind].slotCount; }
+void DraDataStoreAddUsed(int kind) {
+  if (draKnownKind(kind)) ++draStore.kinds[kind].usedLength;
+}
+int DraDataStoreUsedLength(int kind) { return draKnownKind(kind) ? draStore.kinds[kind].usedLength : 0; }
+int DraDataStoreSortedLength(int kind) { return draKnownKind(kind) ? draStore.kinds[kind].sortedLength : 0; }
+DraArray* DraDataStoreArray(int kind) { return draKnownKind(kind) ? draStore.kinds[kind].array : nullptr; }
+int DraDataStoreSlotCount(int kind) { return draKnownKind(kind) ? draStore.kinds[kind].slotCount : 0; }
 
 DraArray* DraDataStoreGetView(int kind, int key) {
   if (kind != DRA_KIND_LOAD_CASE) return nullptr;
@@ -299,6 +304,7 @@ int DraDataStoreForEachSorted(int kind, int key, void (*visit)(void* record)) {
 }
 
 int DraDataStoreInsert(int kind, void* record) {
+  if (!draKnownKind(kind)) return 1;
   DraStoreKind& k = draStore.kinds[kind];
   const int at = draKindFirstFree(k);
   if (at < 0) {

@@ -62,7 +62,9 @@ int DraEntityRecordAddFile(DraEntityRecord* record, int fileId, int nativeId);
 // Empties the array references, slot counts and used lengths (frees nothing;
 // sorted lengths, views and the drop file id stay).
 int DraDataStoreReset();
-// Room for n more records of the kind; 0.
+// Room for n more records of the kind; 0 (1 for a kind outside
+// 0..DRA_KIND_COUNT - 1, which no entry below changes: its lengths and slot
+// count read 0 and its array null).
 int DraDataStoreReserve(int n, int kind);
 void DraDataStoreAddUsed(int kind);
 int DraDataStoreUsedLength(int kind);

@@ -92,5 +92,5 @@ int DataRegisterValidate() { return 0; }
 void GetElemFaceEdge() {}
 
 int SGM_PDES_DB_GET_EDGE_USE(const int*, const int*, const int*, int*, int*, int*) {
-  return UtlStubInvalidCall("SGM_PDES_DB_GET_EDGE_USE");
+  return UtlStubInvalidCall("SGM_PDES_DB_GET_EDGE_USE ");
 }

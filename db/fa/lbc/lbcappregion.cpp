@@ -732,7 +732,7 @@ int DbLbcAppRegionIter::loadNextRegion() {
   if (int st = DbCountLbcAppRegionEntities(lbc, def, &n)) return st;
   if (n == 0) return LBC_STS_END;
   block_ = static_cast<std::int32_t*>(MemAlloc(7, static_cast<unsigned>(n * 12), __FILE__, __LINE__));
-  if (!block_) return LBC_STS_NO_MEMORY;
+  if (!block_) return DB_LBC_STS_NO_MEMORY;
   types_ = block_;
   ids_ = block_ + n;
   subIds_ = block_ + 2 * n;

@@ -290,9 +290,20 @@ int DbEquivLbcNodeAttrAndVals(int pairCount, const int* oldNodeIds, const int* n
     result = eqRun(call);
   } catch (const std::bad_alloc&) {
     eqSay("No memory for intDataHeap");
-    return LBC_STS_NO_MEMORY;
+    return DB_LBC_STS_NO_MEMORY;
   }
   if (options.quiet == 0)
     for (const std::string& name : call.recorded) eqShow(kEqMsgRecordedLbc, 7, {name.c_str()});
   return result;
+}
+
+int DbEquivNodeLbcs(int n, const int* retained, const int* removed) {
+  DbEquivLbcOptions options;
+  options.quiet = 0;
+  options.attributes = 1;
+  options.mode = 1;
+  options.displacementOption = 1;
+  options.vectorOption = 1;
+  options.scalarOption = 1;
+  return DbEquivLbcNodeAttrAndVals(n, retained, removed, options);
 }

@@ -22,6 +22,11 @@ struct DbEquivLbcOptions {
 int DbEquivLbcNodeAttrAndVals(int pairCount, const int* oldNodeIds, const int* newNodeIds,
                               const DbEquivLbcOptions& options);
 
+// The LBC merge of node equivalencing: DbEquivLbcNodeAttrAndVals over the
+// pairs (retained[i], removed[i]) with the attributes flag, the node-state
+// pass and the options 1 for the three row kinds.
+int DbEquivNodeLbcs(int n, const int* retained, const int* removed);
+
 // Services of the loads and boundary conditions evaluation that node
 // equivalencing calls. Absent, no LBC is of displacement type, a node lies in
 // an LBC's regions when it is a node entity of them or a node of their

@@ -147,8 +147,10 @@ int DbInsertLbcFemData(int lbcId, const KdbRef<LbcFemRegion>& femRegion, KdbRef<
   }
 }
 
-int DbCreateLbcFemDataRow(int lbcId, int femRegionId, int lbcVariableId, int dataType, int scalarOrVector,
-                          int dynamicFlag, int integerValue, const float realValue[3], const int dynFieldId[3]) {
+namespace {
+
+int lfCreateRow(int lbcId, int femRegionId, int lbcVariableId, int dataType, int scalarOrVector, int dynamicFlag,
+                int integerValue, const float realValue[3], const int dynFieldId[3], bool reportMissing) {
   try {
     KdbRef<LbcFemRegion> region;
     KdbResult r = LbcFemRegion::lookup(region, static_cast<std::int32_t>(femRegionId));
@@ -174,10 +176,25 @@ int DbCreateLbcFemDataRow(int lbcId, int femRegionId, int lbcVariableId, int dat
         return r.value();
       last = r.value();
     }
-    return last;
+    return reportMissing ? last : 0;
   } catch (const KdbException& e) {
     return e.result().value();
   }
+}
+
+}  // namespace
+
+int DbCreateLbcFemDataRow(int lbcId, int femRegionId, int lbcVariableId, int dataType, int scalarOrVector,
+                          int dynamicFlag, int integerValue, const float realValue[3], const int dynFieldId[3]) {
+  return lfCreateRow(lbcId, femRegionId, lbcVariableId, dataType, scalarOrVector, dynamicFlag, integerValue, realValue,
+                     dynFieldId, true);
+}
+
+int dbCreateLbcFemDataRowSkipMissing(int lbcId, int femRegionId, int lbcVariableId, int dataType, int scalarOrVector,
+                                     int dynamicFlag, int integerValue, const float realValue[3],
+                                     const int dynFieldId[3]) {
+  return lfCreateRow(lbcId, femRegionId, lbcVariableId, dataType, scalarOrVector, dynamicFlag, integerValue, realValue,
+                     dynFieldId, false);
 }
 
 int DbCreateLbcFemDataFromRecord(const DbLbcFemDataRecord* row) {

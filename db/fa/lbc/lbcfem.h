@@ -16,6 +16,12 @@ int DbInsertLbcFemData(int lbcId, const KdbRef<LbcFemRegion>& femRegion, KdbRef<
 int DbCreateLbcFemDataRow(int lbcId, int femRegionId, int lbcVariableId, int dataType, int scalarOrVector,
                           int dynamicFlag, int integerValue, const float realValue[3], const int dynFieldId[3]);
 int DbCreateLbcFemDataFromRecord(const DbLbcFemDataRecord* row);
+// The row of DbCreateLbcFemDataRow where a field id that names no field
+// leaves its slot null and is no failure: 0 or the first failing step's
+// engine result kind.
+int dbCreateLbcFemDataRowSkipMissing(int lbcId, int femRegionId, int lbcVariableId, int dataType, int scalarOrVector,
+                                     int dynamicFlag, int integerValue, const float realValue[3],
+                                     const int dynFieldId[3]);
 int DbCountAllLbcFemData();
 int DbInitAllLbcFemData();
 DbLbcFemDataRecord* DbNextLbcFemData();

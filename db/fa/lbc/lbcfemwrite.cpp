@@ -103,10 +103,10 @@ int fwrGeneral(int lbcId, int n, const int* entityTypes, const int* entityIds, c
     for (int k = 0; k < rowCounts[i]; ++k, ++row) {
       const float* reals = realValues ? realValues + 3 * row : nullptr;
       const int* fields = dynFieldIds ? dynFieldIds + 3 * row : nullptr;
-      if (int st =
-              DbCreateLbcFemDataRow(lbcId, regionId, variableIds[row], static_cast<std::uint8_t>(dataTypes[row]),
-                                    static_cast<std::uint8_t>(scalarOrVectors[row]),
-                                    static_cast<std::uint8_t>(dynamicFlags[row]), integerValues[row], reals, fields))
+      if (int st = dbCreateLbcFemDataRowSkipMissing(
+              lbcId, regionId, variableIds[row], static_cast<std::uint8_t>(dataTypes[row]),
+              static_cast<std::uint8_t>(scalarOrVectors[row]), static_cast<std::uint8_t>(dynamicFlags[row]),
+              integerValues[row], reals, fields))
         return st;
     }
   }

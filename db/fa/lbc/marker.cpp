@@ -164,7 +164,7 @@ int mkLinkArray(const std::vector<int>& ids, int* count, int** out) {
   if (ids.empty()) return 0;
   auto* block =
       static_cast<int*>(MemAlloc(kMkApp, static_cast<unsigned>(ids.size() * sizeof(int)), __FILE__, __LINE__));
-  if (!block) return LBC_STS_NO_MEMORY;
+  if (!block) return DB_LBC_STS_NO_MEMORY;
   std::memcpy(block, ids.data(), ids.size() * sizeof(int));
   *out = block;
   *count = static_cast<int>(ids.size());
@@ -209,7 +209,7 @@ int DbLoadMarkerCreate(const char* name, int, int, int count, const int* entityT
   if (count <= 0) return 0;
   auto* records = static_cast<DbMarkerEntityRecord*>(
       MemAlloc(kMkApp, static_cast<unsigned>(count) * sizeof(DbMarkerEntityRecord), __FILE__, __LINE__));
-  if (!records) return LBC_STS_NO_MEMORY;
+  if (!records) return DB_LBC_STS_NO_MEMORY;
   const int length = labelLength > 32 ? 32 : labelLength;
   for (int i = 0; i < count; ++i) {
     DbMarkerEntityRecord& r = records[i];
@@ -364,7 +364,7 @@ int DbGetMarkerEntities(int markerId, char* name, int* count, DbMarkerEntityReco
     if (entities.empty()) return 0;
     auto* out = static_cast<DbMarkerEntityRecord*>(
         MemAlloc(kMkApp, static_cast<unsigned>(entities.size() * sizeof(DbMarkerEntityRecord)), __FILE__, __LINE__));
-    if (!out) return LBC_STS_NO_MEMORY;
+    if (!out) return DB_LBC_STS_NO_MEMORY;
     for (size_t i = 0; i < entities.size(); ++i) mkFillRecord(entities[i], &out[i]);
     if (records)
       *records = out;
@@ -392,7 +392,7 @@ int DbGetMarkerEntitiesOfEntity(int markerId, int entityType, int entityId, int*
     if (kept.empty()) return 0;
     auto* out = static_cast<DbMarkerEntityRecord*>(
         MemAlloc(kMkApp, static_cast<unsigned>(kept.size() * sizeof(DbMarkerEntityRecord)), __FILE__, __LINE__));
-    if (!out) return LBC_STS_NO_MEMORY;
+    if (!out) return DB_LBC_STS_NO_MEMORY;
     std::memcpy(out, kept.data(), kept.size() * sizeof(DbMarkerEntityRecord));
     *records = out;
     *count = static_cast<int>(kept.size());
@@ -430,6 +430,48 @@ int DbCountMarkerVectors(int markerId, int* count) {
     if (count) *count = n;
     return 0;
   });
+}
+
+int DbGetMarkerEntityArrays(int markerId, char** name, short* entityTypes, int* entityIds, short* entitySubIds,
+                            float* locations, float* normals, char* vectorTypes, short* faTypes, char* anchorStyles,
+                            int* cFrameIds) {
+  return mkGuard([&] {
+    KdbRef<Marker> marker;
+    KdbResult r = Marker::lookup(marker, markerId);
+    if (!r.isOk()) return r.value();
+    if (name && *name) DbLbcCopyText(*name, marker->name().c_str());
+    const std::vector<KdbRef<MarkerEntity>> entities = mkEntitiesOf(marker);
+    DbMarkerEntityRecord rec;
+    for (size_t i = 0; i < entities.size(); ++i) {
+      mkFillRecord(entities[i], &rec);
+      if (entityTypes) entityTypes[i] = static_cast<short>(rec.entityType);
+      if (entityIds) entityIds[i] = rec.entityId;
+      if (entitySubIds) entitySubIds[i] = static_cast<short>(rec.entitySubId);
+      if (locations) std::memcpy(locations + 3 * i, rec.location, sizeof rec.location);
+      if (normals) std::memcpy(normals + 3 * i, rec.normal, sizeof rec.normal);
+      if (vectorTypes) vectorTypes[i] = static_cast<char>(rec.vectorType);
+      if (faTypes) faTypes[i] = static_cast<short>(rec.faType);
+      if (anchorStyles) anchorStyles[i] = static_cast<char>(rec.anchorStyle);
+      if (cFrameIds) cFrameIds[i] = rec.cFrameId;
+    }
+    return 0;
+  });
+}
+
+int DbCountMarkerEntitiesOfEntity(int entityId) {
+  try {
+    if (!Db::m_current || MarkerEntity::getCount() == 0) return 0;
+    MarkerEntityxEntity key;
+    key.setAny(0, static_cast<std::int32_t>(entityId));
+    key.setAny(1, static_cast<std::int32_t>(0));
+    BaseIter it;
+    if (!Db::m_current->partialLookup(it, key, 2).isOk()) return 0;
+    const int count = it.getCount();
+    it.empty();
+    return count;
+  } catch (const KdbException&) {
+    return 0;
+  }
 }
 
 int DbGetLbcsOfMarker(int markerId, int* count, int** lbcIds) {

@@ -73,6 +73,16 @@ int DbGetMarkerEntities(int markerId, char* name, int* count, DbMarkerEntityReco
 int DbGetMarkerEntitiesOfEntity(int markerId, int entityType, int entityId, int* count, DbMarkerEntityRecord** records);
 int DbGetMarkerVectors(int markerId, int* entityTypes, int* entityIds, float* normals, int* entitySubIds);
 int DbCountMarkerVectors(int markerId, int* count);
+// The marker's name (into *name when both are given) and its entities as
+// side-by-side arrays sized by the caller (locations and normals three
+// floats each; frame -1 for none); a null array is skipped. The engine's
+// result kind of the marker's lookup, or 0.
+int DbGetMarkerEntityArrays(int markerId, char** name, short* entityTypes, int* entityIds, short* entitySubIds,
+                            float* locations, float* normals, char* vectorTypes, short* faTypes, char* anchorStyles,
+                            int* cFrameIds);
+// 0 when the database holds no marker entity; otherwise the number of marker
+// entities whose entity key is (entityId, 0).
+int DbCountMarkerEntitiesOfEntity(int entityId);
 // New arrays from the tracked allocator; none gives count 0 and null.
 int DbGetLbcsOfMarker(int markerId, int* count, int** lbcIds);
 int DbGetMarkersOfLbc(int lbcId, int* count, int** markerIds);

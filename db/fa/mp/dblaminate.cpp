@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -223,6 +224,7 @@ int lamLayerOrientation(int materialId, int id, double* orientation) {
 float getFPValueLocal(int code, int index, const char* label, double value, const KdbRef<LaminateLayer1>* layer) {
   if (code != lamOverflow && code != lamUnderflow) {
     std::cout << "Database logic error(db/fa/mp): getFPValueLocal function was used incorrectly." << std::endl;
+    if (std::fabs(value) > FLT_MAX) return std::copysign(std::numeric_limits<float>::infinity(), value);
     return static_cast<float>(value);
   }
   std::cout << "DbGetCompLamLocal Warning: " << (label ? label : "");
@@ -271,7 +273,9 @@ int DbGetCompLamLocal(const KdbRef<Material>& material, int count, int* layers, 
   const LamOut<float> out{componentIds, componentNames, thicknesses, orientations, globalPlyIds};
   double stored = 0.0;
   const int st = lamRead(material, count, layers, out, convention, &stored, offsetFlag);
-  if (offset) *offset = static_cast<float>(stored);
+  // Rounded to single precision; a value beyond its range stays as stored so
+  // that the float-range check of the readers sees it.
+  if (offset) *offset = std::fabs(stored) <= FLT_MAX ? static_cast<double>(static_cast<float>(stored)) : stored;
   return st;
 }
 

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/elem/elemtopcache.h"
+#include "db/fem/node/nodeelemcache.h"
 #include "utilities/sys/utlcontinue.h"
 
 namespace {
@@ -121,4 +123,40 @@ int DbFGetAllFaceNodes(int n, const int* elemIds, const int* faces, int* counts,
   for (int i = 0; i < n; ++i)
     if (faces[i] == 0) return DB_STS_FACE_NUMBER_ZERO;
   return subNodesCollect(n, elemIds, faces, true, counts, nodeIds, natural, positions);
+}
+
+int DbFGetEdgeNodesBetween(int a, int b, int c, int* nodeIds) {
+  if (a == b || c == 0) return 0;
+  std::vector<int> elems;
+  DbNodeElemWalk walk;
+  if (mDbInitNodeElemIter(&walk, a) == 0) {
+    int e = 0, position = 0, top = 0;
+    while (mDbNextNodeElem(&walk, &e, &position, &top) == 0) elems.push_back(e);
+  }
+  std::sort(elems.begin(), elems.end());
+  elems.erase(std::unique(elems.begin(), elems.end()), elems.end());
+  SubNodesTopology topology;
+  for (int elem : elems) {
+    int code = 0, slots = 0, nodes[kSubNodesMaxSlots];
+    if (DbFGetElemEtop(1, &elem, &code) != 0 || code == 0 || DbFGetElemNodes(elem, &slots, nodes) != 0) continue;
+    if (std::find(nodes, nodes + std::min(slots, kSubNodesMaxSlots), b) == nodes + std::min(slots, kSubNodesMaxSlots))
+      continue;
+    if (code != topology.code && subNodesLoad(code, false, &topology) != 0) {
+      topology.code = 0;
+      continue;
+    }
+    if (topology.nodesPerEdge != c) continue;
+    const auto node = [&](int slot) {
+      return slot >= 1 && slot <= std::min(slots, kSubNodesMaxSlots) ? nodes[slot - 1] : 0;
+    };
+    for (int edge = 0; edge < topology.edgeCount; ++edge) {
+      const int* row = topology.edgeTable + edge * topology.edgeStride;
+      const int first = node(row[0]), last = node(row[c - 1]);
+      const bool forward = first == a && last == b, backward = first == b && last == a;
+      if (!forward && !backward) continue;
+      for (int k = 0; k < c; ++k) nodeIds[k] = node(row[forward ? k : c - 1 - k]);
+      return 0;
+    }
+  }
+  return DB_STS_NO_EDGE_BETWEEN;
 }

@@ -16,3 +16,11 @@ int DbFGetAllElemEdgeNodes(int n, const int* elemIds, const int* edges, int* cou
                            int* positions);
 int DbFGetAllFaceNodes(int n, const int* elemIds, const int* faces, int* counts, int* nodeIds, float* natural,
                        int* positions);
+
+constexpr int DB_STS_NO_EDGE_BETWEEN = 13000033;
+// The edge of c nodes whose end nodes are a and b: among the elements using
+// node a, in increasing id, the first that also uses b and has such an edge
+// gives its node ids from a to b into nodeIds (c entries, 0 for an empty
+// slot). 0 (nothing written when a equals b or c is 0); 13000033 when no
+// element has such an edge.
+int DbFGetEdgeNodesBetween(int a, int b, int c, int* nodeIds);

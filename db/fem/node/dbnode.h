@@ -228,6 +228,10 @@ int DbEndNodeUpdate();
 // force: schema nodes and elements assumed present, 1; else recomputed,
 // the number of schema elements.
 int DbRefreshSimPresence(int force);
+// Brackets around a run of node moves for the layers that track node
+// locations; this system keeps no such state, so both change nothing.
+void DbBeginNodeLocationUpdates();
+void DbEndNodeLocationUpdates();
 // Delete batch: DbDeleteNode queues; the list is deleted at the close.
 int DbBeginNodeDelete();
 int DbFDeleteNodesInList();

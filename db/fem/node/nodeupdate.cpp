@@ -18,6 +18,7 @@
 #include "db/util/dbgeom.h"
 #include "db/util/dbhandle.h"
 #include "db/util/dbheap.h"
+#include "db/util/dbhooks.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 #include "utilities/message/message.h"
@@ -268,6 +269,7 @@ void nuFlushDeletes() {
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   nuNotify(DB_ID_EVENT_DELETED, ids, nullptr);
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) nuDeleteOne(*it);
+  if (!ids.empty()) (void)dbAttrHooks().fieldNodeRowsChanged();
 }
 
 }  // namespace
@@ -296,6 +298,9 @@ int DbRefreshSimPresence(int force) {
   nu.present.simElements = elements > 0;
   return elements;
 }
+
+void DbBeginNodeLocationUpdates() {}
+void DbEndNodeLocationUpdates() {}
 
 int DbBeginNodeDelete() {
   (void)DbBeginNodeUpdate();
@@ -378,7 +383,10 @@ int DbSetNodesGeometry(int n, const int* entityIds, const int* entityTypes, cons
 
 int DbFRenumberNodes(int n, int* oldIds, const int* newIds) {
   if (n <= 0) return 0;
-  if (INT_MAX - newIds[0] < n) {
+  // No node holds INT_MIN, the one id without a temporary -id.
+  for (int i = 0; i < n; ++i)
+    if (oldIds[i] == INT_MIN) return DB_STS_NODE_NOT_FOUND;
+  if (static_cast<long long>(INT_MAX) - newIds[0] < n) {
     const int args[2] = {n, newIds[0]};
     (void)MsgToUser(nuStsIdOverflow, 4, args, nullptr, 2, nullptr);
     return nuStsIdOverflow;
@@ -439,11 +447,21 @@ int dbEquivNodes(int n, const int* removed, const int* retained, int mergeLoads)
   if (n <= 0) return 0;
   if (const int st = mDbBuildNodeElemCache()) return st;
   (void)DbBeginNodeUpdate();
-  if (nu.present.fields)
+  if (mergeLoads)
+    if (const int st = dbAttrHooks().equivNodeLoads(n, retained, removed)) {
+      (void)DbEndNodeUpdate();
+      return st;
+    }
+  if (nu.present.fields) {
     for (int i = 0; i < n; ++i) {
       (void)mDbRenumberFieldNode(removed[i], retained[i]);
       (void)mDbRenumberFieldElemNode(removed[i], retained[i]);
     }
+    if (const int st = dbAttrHooks().fieldNodeRowsChanged()) {
+      (void)DbEndNodeUpdate();
+      return st;
+    }
+  }
   std::vector<int32_t> from, to;
   int result = 0;
   for (int i = 0; i < n; ++i) {
@@ -489,6 +507,7 @@ int DbDeleteNode(int id) {
   }
   nuNotify(DB_ID_EVENT_DELETED, std::vector<int32_t>{id}, nullptr);
   nuDeleteOne(id);
+  (void)dbAttrHooks().fieldNodeRowsChanged();
   return 0;
 }
 

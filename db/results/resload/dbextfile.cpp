@@ -164,6 +164,10 @@ int DbDeleteExternalResultsFile(int fileId, int paramSetId) {
     DbSetAbortPending();
     return DB_STS_ABORT;
   }
+  return DbValidateAfterResultsDeleted();
+}
+
+int DbValidateAfterResultsDeleted() {
   if (int st = extFileValidate(extFileToolValidator,
                                "Problem in RDMToolValidate during unposting of tools related to deleted result(s)"))
     return st;

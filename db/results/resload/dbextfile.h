@@ -35,3 +35,9 @@ int DbFreeExtResultsFileIds(DbExtFileIds* ids);
 // registered by the layer that holds the tools (0: valid).
 using DbResultsToolValidator = int (*)();
 void DbSetResultsToolValidator(DbResultsToolValidator validator);
+// After results were deleted: revalidates the display tools, then the data
+// registers. 0; a failure is reported ("Problem in RDMToolValidate during
+// unposting of tools related to deleted result(s)", or the same with
+// DataRegisterValidate) with the last SQL code, the abort flag is set and
+// 13000007 is returned.
+int DbValidateAfterResultsDeleted();

@@ -2,8 +2,10 @@
 #include <vector>
 
 #include "db/results/resaccess/sumresinfo.h"
+#include "db/results/resload/dbextfile.h"
 #include "db/results/resload/dbsubcase.h"
 #include "db/results/vki/dbvki.h"
+#include "db/util/dbsession.h"
 #include "db/util/dbstatus.h"
 #include "db/util/pdm.h"
 #include "platform/kdb/kdb.h"
@@ -79,24 +81,16 @@ int rcdVkiObjects(int resultCaseId) {
   return 0;
 }
 
-// The results file's registration and the file's other result cases.
-int rcdDetachFile(const KdbRef<SourceFile>& file, int resultCaseId) {
-  const int fileId = file->id();
-  std::vector<int> others;
-  BaseIter it;
-  KdbResult r = Db::m_current->getAll(it, SubCase::entity);
-  KdbRef<SubCase> sc;
-  while (r.isOk() && it.next(sc).isOk()) {
-    KdbRef<SourceFile> f = sc->sourceFile();
-    if (sc->id() != resultCaseId && !f.isNull() && f->id() == fileId) others.push_back(sc->id());
-  }
-  it.empty();
-  KdbRef<SourceFile> registered = file;
-  if (int st = rcdStatus(registered.remove())) return st;
-  return others.empty() ? 0 : DbDeleteResCases(static_cast<int>(others.size()), others.data());
+// Detaches the results file: its registration goes, with every other result
+// case read from it, and the database is committed.
+int rcdDetachFile(int fileId) {
+  if (int st = DbDeleteExternalResultsFile(fileId, 0)) return st;
+  return DbCommit();
 }
 
-int rcdOne(int resultCaseId) {
+// Deletes one result case; *stop is set when a failure ends the whole
+// deletion.
+int rcdOne(int resultCaseId, bool* stop) {
   KdbRef<SubCase> sc;
   if (!SubCase::lookup(sc, resultCaseId).isOk() || sc.isNull()) return 0;
   ResultsDataBulkrc_rt bulk;
@@ -106,12 +100,17 @@ int rcdOne(int resultCaseId) {
   info.setFieldRef(0, sc);
   if (int st = rcdRemoveAll(info)) return st;
   if (int st = rcdGlobalVariables(sc)) return st;
-  if (int st = rcdVkiObjects(resultCaseId)) return st;
+  if (int st = rcdVkiObjects(resultCaseId)) {
+    *stop = true;
+    return st;
+  }
   SumResInfoDeleteForResCase(resultCaseId);
   KdbRef<SourceFile> file = sc->sourceFile();
   if (!file.isNull()) {
-    sc->set_sourceFile_null();
-    if (int st = rcdDetachFile(file, resultCaseId)) return st;
+    const int fileId = file->id();
+    if (int st = rcdStatus(sc->set_sourceFile_null())) return st;
+    if (int st = rcdStatus(sc.update())) return st;
+    if (int st = rcdDetachFile(fileId)) return st;
   }
   return rcdStatus(sc.remove());
 }
@@ -121,16 +120,16 @@ int rcdOne(int resultCaseId) {
 int DbDeleteResCases(int n, const int* resultCaseIds) {
   int status = 0;
   try {
-    for (int i = 0; i < n; ++i) {
-      status = rcdOne(resultCaseIds[i]);
-      if (status != 0) break;
-    }
+    bool stop = false;
+    for (int i = 0; i < n && !stop; ++i) status = rcdOne(resultCaseIds[i], &stop);
   } catch (const DbFatalError&) {
     throw;
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
     status = 0;
   }
-  if (status != DB_STS_ABORT) LoadSubcaseNameRelease();
+  if (status == DB_STS_ABORT) return status;
+  LoadSubcaseNameRelease();
+  if (int st = DbValidateAfterResultsDeleted()) return st;
   return status;
 }

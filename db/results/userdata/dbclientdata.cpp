@@ -1,7 +1,9 @@
 #include "db/results/userdata/dbclientdata.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "db/pref/dbaccess.h"
 #include "db/util/dbstatus.h"
@@ -166,6 +168,46 @@ int DbGetAllClientData(int uniqueId, int numBools, int numInts, int numFloats, i
     }
   }
   DB_CATCH_RETURN_ZERO
+  return 0;
+}
+
+int DbCreateClientDataPadded(int* uniqueId, int* label, int clientType, int numBools, int numInts, int numFloats,
+                             int numStrings, int maxStrLen, const int* logicals, const int* integers,
+                             const float* reals, const char* padded) {
+  const size_t count = numStrings > 0 ? static_cast<size_t>(numStrings) : 0;
+  const size_t width = maxStrLen > 0 ? static_cast<size_t>(maxStrLen) : 0;
+  std::vector<std::string> fields(count);
+  std::vector<const char*> strings(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (padded) {
+      std::string& f = fields[i];
+      f.assign(padded + i * width, width);
+      const size_t end = f.find('\0');
+      if (end != std::string::npos) f.resize(end);
+      while (!f.empty() && f.back() == ' ') f.pop_back();
+    }
+    strings[i] = fields[i].c_str();
+  }
+  return DbCreateClientData(uniqueId, label, clientType, numBools, numInts, numFloats, numStrings, maxStrLen, logicals,
+                            integers, reals, strings.data());
+}
+
+int DbGetAllClientDataPadded(int uniqueId, int numBools, int numInts, int numFloats, int numStrings, int maxStrLen,
+                             int* logicals, int* integers, float* reals, char* padded) {
+  const size_t count = numStrings > 0 ? static_cast<size_t>(numStrings) : 0;
+  const size_t width = maxStrLen > 0 ? static_cast<size_t>(maxStrLen) : 0;
+  std::vector<std::string> fields(count, std::string(width + 1, '\0'));
+  std::vector<char*> strings(count);
+  for (size_t i = 0; i < count; ++i) strings[i] = fields[i].data();
+  const int st = DbGetAllClientData(uniqueId, numBools, numInts, numFloats, numStrings, maxStrLen, logicals, integers,
+                                    reals, padded ? strings.data() : nullptr);
+  if (st != 0 || !padded) return st;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t n = std::min(std::strlen(strings[i]), width);
+    std::memcpy(padded + i * width, strings[i], n);
+    std::memset(padded + i * width + n, ' ', width - n);
+  }
+  padded[count * width] = '\0';
   return 0;
 }
 

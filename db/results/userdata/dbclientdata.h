@@ -20,6 +20,16 @@ int DbGetClientData(int label, int* uniqueId, int* clientType, int* numBools, in
 // strings argument skips the strings.
 int DbGetAllClientData(int uniqueId, int numBools, int numInts, int numFloats, int numStrings, int maxStrLen,
                        int* logicals, int* integers, float* reals, char** strings);
+// The same with the strings in one buffer of numStrings fields of exactly
+// maxStrLen characters: trailing blanks of each field are not stored.
+int DbCreateClientDataPadded(int* uniqueId, int* label, int clientType, int numBools, int numInts, int numFloats,
+                             int numStrings, int maxStrLen, const int* logicals, const int* integers,
+                             const float* reals, const char* padded);
+// The same with the strings into one buffer of numStrings fields of exactly
+// maxStrLen characters (each left-justified, cut and blank-padded) and a
+// terminating zero: numStrings x maxStrLen + 1 characters.
+int DbGetAllClientDataPadded(int uniqueId, int numBools, int numInts, int numFloats, int numStrings, int maxStrLen,
+                             int* logicals, int* integers, float* reals, char* padded);
 // Number of records of the type; 13000126 when there are none.
 int DbCountClientLabelsByType(int clientType, int* count);
 // The labels of the type's records in label order; 13000126 when none.

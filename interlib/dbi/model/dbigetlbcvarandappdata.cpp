@@ -13,6 +13,7 @@
 #include "db/fa/lbc/lbcfemregion.h"
 #include "db/fa/lbc/lbcrecords.h"
 #include "db/fem/node/dbnode.h"
+#include "loadsbcs/graphics/LbcMTableBuild.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -446,6 +447,16 @@ int DbiGetLbcGenFieldVarValue(const DbiGenFieldVarRequest* rec) {
   DbiFreeContactData();
   return status;
 }
+
+int DbiReadLbcGenFieldVarInt(int fieldId, int paramId, int* integerValue) {
+  DbiLbcVariable variable{};
+  const DbiGenFieldVarRequest request{fieldId, paramId, &variable};
+  const int st = DbiGetLbcGenFieldVarValue(&request);
+  if (st == 0 && integerValue) *integerValue = variable.intValue;
+  return st;
+}
+
+void DbiInstallLbcGenFieldVarReader() { LbcSetGenFieldVarReader(DbiReadLbcGenFieldVarInt); }
 
 int DbiGetLbcVarAndAppData(int lbcId, int nNodes, const int* groupNodes, int nElems, const int* groupElems,
                            int* lbcType, int* nRegions, DbiLbcRegionEntry** regions, int* nVars, DbiLbcVariable** vars,

@@ -61,6 +61,12 @@ struct DbiGenFieldVarRequest {
   DbiLbcVariable* out;
 };
 int DbiGetLbcGenFieldVarValue(const DbiGenFieldVarRequest* rec);
+// The integer value of parameter paramId of general field fieldId through
+// DbiGetLbcGenFieldVarValue: 0 and *integerValue set, else its status.
+int DbiReadLbcGenFieldVarInt(int fieldId, int paramId, int* integerValue);
+// Installs DbiReadLbcGenFieldVarInt as the general-field variable reader of
+// the load/BC marker tables.
+void DbiInstallLbcGenFieldVarReader();
 
 // groupNodes, groupElems: the sorted ids of the current group.
 int DbiGetLbcVarAndAppData(int lbcId, int nNodes, const int* groupNodes, int nElems, const int* groupElems,

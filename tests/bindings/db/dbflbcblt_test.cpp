@@ -360,6 +360,14 @@ TEST_F(DbFlbcBlt, CapacitiesOfTheEntityQueries) {
             "13000093 9 " + flbcNum(a) + " " + flbcNum(b) + " 0");
   // A script array shorter than the capacity gets only what it holds.
   EXPECT_EQ(run("INTEGER one(1)\nwrite(db_get_lbc_for_geometry(3, 123, 4, n, one), n, one(1))"), "0 3 " + flbcNum(a));
+  // The nodes and elements of a load/BC over three of each, room for one:
+  // the smallest, count 1, result 0.
+  ASSERT_EQ(run("write(db_create_fem_ss(" + flbcNum(a) +
+                ", 4, [1, 1, 1, 1], [123, 123, 124, 124], [9, 5, 8, 6], [0, 0, 0, 0], [1.0, 1.0, 1.0, 1.0], "
+                "[1.0], [0, 0, 0, 0], [1, 1, 1, 1]))"),
+            "0");
+  EXPECT_EQ(run("write(db_get_nodes_by_lbc(" + flbcNum(a) + ", 1, n, ids), n, ids(1))"), "0 1 4");
+  EXPECT_EQ(run("write(db_get_elems_by_lbc(" + flbcNum(a) + ", 1, n, ids), n, ids(1))"), "0 1 6");
 }
 
 TEST_F(DbFlbcBlt, DefinitionArgumentChecks) {

@@ -10,9 +10,12 @@
 #include "db/results/resaccess/resdatabulk.h"
 #include "db/results/resaccess/restype.h"
 #include "db/results/resaccess/sumresinfo.h"
+#include "db/results/resload/dbextfile.h"
 #include "db/results/resload/dblcdelete.h"
 #include "db/results/resload/dbsubcase.h"
 #include "db/results/vki/dbvki.h"
+#include "db/util/dbevents.h"
+#include "db/util/dbsession.h"
 #include "tests/db/fa/lc/lctest.h"
 
 namespace {
@@ -156,6 +159,40 @@ TEST_F(DeleteTest, ResultCaseOfAFileTakesTheFileAndItsOtherResultCases) {
                                     {"GlobalVariable", 4},
                                     {"SumResInfo", 2},
                                     {"SourceFile", 1}}));
+}
+
+int deleteCommits = 0;
+int countCommit(void*) {
+  ++deleteCommits;
+  return 0;
+}
+int failingToolValidator() { return 5; }
+
+TEST_F(DeleteTest, ResultCaseOfAFileCommitsTheDetach) {
+  const int a = loadCase("A");
+  KdbRef<SourceFile> file;
+  ASSERT_TRUE(SourceFile::insert(file, 4).isOk());
+  const int first = resultCase(a, "A4:one", 4);
+  ASSERT_EQ(DbStartTransactionRaw(), 0);
+  deleteCommits = 0;
+  ASSERT_EQ(DbSessionListenerAdd(DB_SESSION_ROLLBACK_MARK, countCommit), 0);
+  const int st = DbDeleteResCases(1, &first);
+  DbSessionListenerRemove(DB_SESSION_ROLLBACK_MARK, countCommit);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(deleteCommits, 1);
+  EXPECT_EQ(SourceFile::getCount(), 0);
+}
+
+TEST_F(DeleteTest, DeletedResultCasesRevalidateTheDisplayTools) {
+  const int lc = loadCase("LC");
+  const int gone = resultCase(lc, "Gone");
+  DbSetResultsToolValidator(failingToolValidator);
+  dbtest::MessageCapture messages;
+  const int st = DbDeleteResCases(1, &gone);
+  DbSetResultsToolValidator(nullptr);
+  EXPECT_EQ(st, 13000007);
+  EXPECT_EQ(messages.count("Problem in RDMToolValidate during unposting of tools related to deleted result(s)"), 1);
+  EXPECT_EQ(DbIsAbortPending(), 1);
 }
 
 TEST_F(DeleteTest, LoadCaseTakesItsDependantsEntriesAndResultCases) {

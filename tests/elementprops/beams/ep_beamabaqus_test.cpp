@@ -114,4 +114,29 @@ TEST_F(BlPlotPointsTest, ConvertedSectionsAreHandedOverByRegion) {
   EXPECT_EQ(EpBeamAbaqusPointCount(1009, elem, 0.1f, &count, &loops), EP_STS_ABQ_WORDS);
 }
 
+TEST(BLPlotPointCount, DispatchesOnTheSourceFamily) {
+  // Converted section 1007 of region 3 (reference -3): 14 points in 2 loops.
+  int count = 0, loops = 0;
+  ASSERT_EQ(BLGetPlotPointCount(1007, -3, 0.1f, &count, &loops), 0);
+  EXPECT_EQ(count, 14);
+  EXPECT_EQ(loops, 2);
+  // 1008: 5 points in one loop.
+  ASSERT_EQ(BLGetPlotPointCount(1008, -3, 0.1f, &count, &loops), 0);
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(loops, 1);
+  // Codes of no family.
+  EXPECT_EQ(BLGetPlotPointCount(0, 1, 0.1f, &count, &loops), 1);
+  EXPECT_EQ(BLGetPlotPointCount(1010, 1, 0.1f, &count, &loops), 1);
+}
+
+TEST_F(BlPlotPointsTest, PlotPointCountOfAStoredSection) {
+  const int sect = section("BAR", {4, 6});
+  int count = 0, loops = 0;
+  for (int code : {1, 2}) {
+    ASSERT_EQ(BLGetPlotPointCount(code, sect, 0.1f, &count, &loops), 0) << code;
+    EXPECT_EQ(count, 5);  // a closed rectangle
+    EXPECT_EQ(loops, 1);
+  }
+}
+
 }  // namespace

@@ -466,6 +466,37 @@ TEST_F(LbcEvalFemDb, ElementFieldValuesByNodePosition) {
   EXPECT_TRUE(UtlIsNullReal(values[3]));
 }
 
+// A field with a row per face (and one per edge) gives each face (edge)
+// point its own row; a face without a row takes the element's own value.
+TEST_F(LbcEvalFemDb, ElementFieldValuesByFaceAndEdge) {
+  const int elements[5] = {1, 1, 1, 1, 1}, faces[5] = {0, 1, 2, 0, 0}, edges[5] = {0, 0, 0, 3, 4}, positions[5] = {};
+  const float rows[5] = {10, 31, 32, 43, 44};
+  int field = 0;
+  ASSERT_EQ(DbFCreateFieldDFemElem(&field, "by_face", 0, 0, 124, 5, elements, faces, edges, positions, rows), 0);
+  const int n = 3, stride = 3, kind = 124;
+  const int ids[3] = {1, 1, 1};
+  const float coords[9] = {}, constant = 0;
+  float values[3] = {-1, -1, -1};
+  const float faceNumbers[3] = {2, 1, 5};
+  const int faceCode = 17;
+  ASSERT_EQ(LBC_GET_SCALAR_VALUES(&n, &stride, coords, &constant, &field, &kind, ids, faceNumbers, &faceCode, nullptr,
+                                  nullptr, values),
+            0);
+  EXPECT_EQ(std::vector<float>(values, values + 3), (std::vector<float>{32, 31, 10}));
+  const float edgeNumbers[3] = {4, 3, 1};
+  const int edgeCode = 18;
+  ASSERT_EQ(LBC_GET_SCALAR_VALUES(&n, &stride, coords, &constant, &field, &kind, ids, edgeNumbers, &edgeCode, nullptr,
+                                  nullptr, values),
+            0);
+  EXPECT_EQ(std::vector<float>(values, values + 3), (std::vector<float>{44, 43, 10}));
+  // Another sub-entity code reads the element's own row.
+  const int noCode = 0;
+  ASSERT_EQ(LBC_GET_SCALAR_VALUES(&n, &stride, coords, &constant, &field, &kind, ids, faceNumbers, &noCode, nullptr,
+                                  nullptr, values),
+            0);
+  EXPECT_EQ(std::vector<float>(values, values + 3), (std::vector<float>{10, 10, 10}));
+}
+
 TEST_F(LbcEvalFemDb, NothingToEvaluate) {
   // No application region entity: nothing stored, not marked evaluated.
   const int dims[3] = {0, 0, 0};

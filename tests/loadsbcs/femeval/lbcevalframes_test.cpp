@@ -262,7 +262,7 @@ TEST_F(LbcEvalFramesTest, EdgesOfSurfacesHaveNoFrames) {
   float point[3], frame[9];
   testing::internal::CaptureStderr();
   EXPECT_EQ(LBC_SURFACE_EDGE_FRAMES(&surface, &edge, &count, at, point, frame), LBC_STS_SURFACE_FRAMES);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "invalid call to stub SGM_PDES_DB_GET_EDGE_USE!\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "invalid call to stub SGM_PDES_DB_GET_EDGE_USE !\n");
 }
 
 }  // namespace

@@ -36,6 +36,26 @@ TEST_F(DraStoreTest, FreshStoreIsEmpty) {
   EXPECT_EQ(DraDataStoreGetView(DRA_KIND_LOAD_CASE, 2), nullptr);
 }
 
+TEST_F(DraStoreTest, KindsOutsideTheStoreChangeNothing) {
+  DraDataStoreFreeAll();
+  const int dropped = DraDataStoreDropFileId();
+  const int count = DRA_KIND_COUNT;
+  for (int kind : {-1, count, count + 1000}) {
+    SCOPED_TRACE(kind);
+    DraDataStoreAddUsed(kind);
+    EXPECT_EQ(DraDataStoreUsedLength(kind), 0);
+    EXPECT_EQ(DraDataStoreSortedLength(kind), 0);
+    EXPECT_EQ(DraDataStoreSlotCount(kind), 0);
+    EXPECT_EQ(DraDataStoreArray(kind), nullptr);
+    EXPECT_EQ(DraDataStoreReserve(4, kind), 1);
+    EXPECT_EQ(DraDataStoreInsert(kind, nullptr), 1);
+  }
+  EXPECT_EQ(DraDataStoreGetView(DRA_KIND_LOAD_CASE, 1), nullptr);
+  EXPECT_EQ(DraDataStoreGetView(DRA_KIND_LOAD_CASE, 2), nullptr);
+  EXPECT_EQ(DraDataStoreDropFileId(), dropped);
+  for (int kind = 0; kind < DRA_KIND_COUNT; ++kind) EXPECT_EQ(DraDataStoreUsedLength(kind), 0) << kind;
+}
+
 TEST_F(DraStoreTest, ReservationSizes) {
   struct Case {
     int first, second, slots;

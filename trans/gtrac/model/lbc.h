@@ -145,6 +145,18 @@ class Lbc : public DbObject {
   // A vector given in the LBC frame at the node into global components;
   // unset components count as 0. Nothing changes for frame 0.
   void transformAtNode(int nodeId, float v[3]) const;
+  // A vector given in the LBC frame at the element's centroid into global
+  // components; unset components count as 0. Nothing changes for the global
+  // frame or a Cartesian one.
+  void transformAtElement(const Element& element, float v[3]) const;
+  // The values of entity k of region j become the constant value of every
+  // variable that has a field (three components of a vector variable, the
+  // first of a scalar one).
+  void loadEntityValues(int j, int k);
+  // Outside the global frame: the constant value and the stored entity
+  // values of every vector variable, taken as coordinates in the LBC frame,
+  // become global coordinates; the global frame becomes the LBC's frame.
+  void transformToGlobal();
 
   // Reads the LBC with this id from the database; an id the database does
   // not hold is reported and leaves the LBC incomplete.

@@ -5,16 +5,19 @@
 #include "fem/connector/conndbhooks.h"
 #include "fem/paramlayout.h"
 #include "fields/eval/fldeval.h"
+#include "interlib/dbi/model/dbigetlbcvarandappdata.h"
 #include "loadsbcs/main/LbcDbHooks.h"
 #include "loadsbcs/main/LbcEntity.h"
 #include "lp/eval/lpepservice.h"
 #include "lp/eval/lphandle.h"
 #include "materials/matfieldupdate.h"
 #include "materials/util/comp/matcompupkeep.h"
+#include "materials/util/comp/matservices.h"
 #include "solidtools/pstools/edsps.h"
 #include "results/DataRegister/drservices.h"
 #include "results/DirectAccess/drastore.h"
 #include "sgm/sgmhooks.h"
+#include "sgm/sgmservices.h"
 #include "sm/interface/smdbhooks.h"
 #include "sm/interface/sminit.h"
 #include "bindings/mat/smmatcalls.h"
@@ -35,6 +38,8 @@ void zepStartUp() {
   SgmRegisterDbSessionHooks();
   DraRegisterDbSessionHooks();
   DrRegisterServiceTables();
+  SgmRegisterServices();
+  CmRegisterServices();
   FldInstallEvaluator();
   MatInstallFieldHooks();
   MatInstallCompositeHooks();
@@ -47,6 +52,7 @@ void zepStartUp() {
   LpRegisterHandleTable();
   LbcRegisterRegionSource();
   LbcRegisterDbHooks();
+  DbiInstallLbcGenFieldVarReader();
   LpRegisterElementPropsService();
   LpRegisterAppListServices();
   initSolverChoice();

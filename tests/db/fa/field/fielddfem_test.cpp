@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "db/fa/field/dbfieldeval.h"
+#include "db/fem/node/dbnode.h"
 #include "db/util/dbfieldval.h"
 #include "tests/db/fa/field/fieldtest.h"
 
@@ -118,6 +119,30 @@ TEST_F(FieldDFemTest, ElementFieldsShareTheSequenceCounter) {
   ASSERT_EQ(DbFieldDFemAllocBuffers(), 0);
   EXPECT_EQ(rowsOf(b), 1);
   EXPECT_EQ(rowsOf(a), 2);
+}
+
+TEST_F(FieldDFemTest, RowCountsFollowNodeDeletionAndEquivalencing) {
+  int ids[] = {101, 102, 103, 104, 105}, frames[5] = {}, dup = 0;
+  const double xyz[15] = {};
+  ASSERT_EQ(DbCreateNodes(5, frames, frames, xyz, 0, ids, &dup), 0);
+  const int one = nodeField("one", {101, 102}, {1.0f, 2.0f});
+  const int batch = nodeField("batch", {103, 104, 105}, {3.0f, 4.0f, 5.0f});
+  ASSERT_EQ(rowsOf(one), 2);
+  // One node at once.
+  ASSERT_EQ(DbDeleteNode(102), 0);
+  EXPECT_EQ(rowsOf(one), 1);
+  // A list in one batch.
+  const int list[] = {104};
+  ASSERT_EQ(DbFDeleteNodes(1, list), 0);
+  EXPECT_EQ(rowsOf(batch), 2);
+  // Equivalencing node 105 onto node 101 moves its row onto node 101.
+  const int removed[] = {105}, retained[] = {101};
+  ASSERT_EQ(DbFEquivNodes2(1, removed, retained), 0);
+  int count = 0;
+  EXPECT_EQ(DbCountFieldDFemByEnt(batch, 101, &count), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(rowsOf(batch), 2);
+  EXPECT_EQ(rowsOf(one), 1);
 }
 
 TEST_F(FieldDFemTest, BadInputChangesNothing) {

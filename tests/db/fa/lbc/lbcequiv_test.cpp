@@ -9,6 +9,7 @@
 
 #include "db/fa/lbc/lbcappregion.h"
 #include "db/fa/lbc/lbcdata.h"
+#include "db/fem/node/dbnode.h"
 #include "tests/db/fa/lbc/lbctest.h"
 
 namespace {
@@ -158,6 +159,32 @@ TEST_F(LbcEquivTest, NodeStatePassMarksPairsTouchingLbcRegions) {
   EXPECT_EQ(equivSeen.nodeStateCalls, 1);
   // Pairs (5, 6), (7, 3), (8, 9).
   EXPECT_EQ(equivSeen.marks, (std::vector<int>{1, 0, 0, 1, 0, 1}));
+}
+
+TEST_F(LbcEquivTest, NodeEquivalencingMergesTheLbcsOfTheNodes) {
+  int ids[] = {5, 6, 7}, frames[] = {0, 0, 0}, dup = 0;
+  const double xyz[] = {0, 0, 0, 0, 0, 0, 1, 0, 0};
+  ASSERT_EQ(DbCreateNodes(3, frames, frames, xyz, 0, ids, &dup), 0);
+  const int lbc = nodeLbc("pin", {6}, 0, {});
+  // Without the LBC merge nothing reaches the LBC layer's node-state merge.
+  const int removed2[] = {7}, retained2[] = {5};
+  ASSERT_EQ(DbFEquivNodes2(1, removed2, retained2), 0);
+  EXPECT_EQ(equivSeen.nodeStateCalls, 0);
+  ASSERT_EQ(DbFEquivNodesOpt(0, removed2, retained2, 1), 0);
+  EXPECT_EQ(equivSeen.nodeStateCalls, 0);
+  // Node 6 of the LBC's region merges onto node 5: the pair (retained 5,
+  // removed 6) is marked on its removed side, and the region holds node 5.
+  const int removed[] = {6}, retained[] = {5};
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(DbFEquivNodes(1, removed, retained), 0);
+  (void)testing::internal::GetCapturedStdout();
+  EXPECT_EQ(equivSeen.nodeStateCalls, 1);
+  EXPECT_EQ(equivSeen.marks, (std::vector<int>{0, 1}));
+  int count = 0, types[2] = {}, entities[2] = {}, subs[2] = {};
+  ASSERT_EQ(DbGetBulkLbcAppRegion(lbc, 1, &count, types, entities, subs, nullptr, nullptr), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(types[0], 123);
+  EXPECT_EQ(entities[0], 5);
 }
 
 }  // namespace

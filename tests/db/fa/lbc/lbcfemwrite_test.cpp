@@ -1,4 +1,5 @@
 // FE data writers and bulk reads of LBC data.
+#include <map>
 #include <vector>
 
 #include "db/fa/lbc/lbcdata.h"
@@ -132,6 +133,38 @@ TEST_F(LbcDbTest, GeneralWritersCreateRegionsWithRowCounts) {
   EXPECT_EQ(DbCreateLbcFemData(999, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                nullptr, nullptr, nullptr, nullptr),
             13000213);
+}
+
+TEST_F(LbcDbTest, GeneralWritersLeaveMissingFieldsNullAndGoOn) {
+  // Field 5 exists, field 99 does not; each writer makes both regions and
+  // both rows, the slot of field 99 stays null.
+  const int types[2] = {123, 123}, ids[2] = {1, 2}, subs[2] = {0, 0}, pos[2] = {0, 0};
+  const int regions[2] = {1, 1}, counts[2] = {1, 1};
+  const int vars[2] = {1, 1}, dtypes[2] = {3, 3}, sov[2] = {0, 0}, dyn[2] = {1, 1}, ints[2] = {0, 0};
+  const float reals[6] = {1, 0, 0, 2, 0, 0};
+  const int fields[6] = {5, 99, 0, 99, 0, 0};
+  const int orders[2] = {0, 0}, sets[2] = {0, 0}, femSets[2] = {0, 0};
+  for (int twoRegions = 0; twoRegions < 2; ++twoRegions) {
+    SCOPED_TRACE(twoRegions);
+    const int lbc = makeLbc(twoRegions ? "dyn2" : "dyn1");
+    const int st = twoRegions ? DbCreateLbcFemData2Reg(lbc, 2, types, ids, subs, pos, regions, orders, sets, femSets,
+                                                       counts, vars, dtypes, sov, dyn, ints, reals, fields)
+                              : DbCreateLbcFemData(lbc, 2, types, ids, subs, pos, regions, counts, vars, dtypes, sov,
+                                                   dyn, ints, reals, fields);
+    EXPECT_EQ(st, 0);
+    int n = 0;
+    ASSERT_EQ(DbCountLbcFemRegions(lbc, &n), 0);
+    EXPECT_EQ(n, 2);
+    ASSERT_EQ(DbCountFemDataByLbcVar(lbc, 1, &n), 0);
+    EXPECT_EQ(n, 2);
+    std::map<int, std::vector<int>> slots;  // by FE region
+    ASSERT_EQ(DbInitAllLbcFemData(), 0);
+    while (DbLbcFemDataRecord* row = DbNextLbcFemData())
+      if (row->lbcId == lbc) slots[row->femRegionId] = {row->dynFieldId[0], row->dynFieldId[1], row->dynFieldId[2]};
+    ASSERT_EQ(slots.size(), 2u);
+    EXPECT_EQ(slots.begin()->second, (std::vector<int>{5, 0, 0}));
+    EXPECT_EQ(slots.rbegin()->second, (std::vector<int>{0, 0, 0}));
+  }
 }
 
 TEST_F(LbcDbTest, BulkInputReadsByKindWithinCapacity) {

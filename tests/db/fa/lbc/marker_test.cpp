@@ -1,4 +1,5 @@
 // Markers: creation, reads, LBC links and clean-up when entities change.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -74,6 +75,37 @@ TEST_F(LbcDbTest, MarkersCreatedWithConsecutiveIdsAndRecords) {
   EXPECT_EQ(DbGetMarker(second, &rec), 0);
   EXPECT_STREQ(rec->name, "m2");
   EXPECT_EQ(DbGetMarker(9999, &rec), 13000213);
+}
+
+TEST_F(LbcDbTest, MarkerEntitiesAsArraysAndCountedByEntityKey) {
+  // Entities (type, id): (123, 7) by location, (124, 8), (5, 0).
+  const int marker = create("arrays", {123, 124, 5}, {-7, 8, 0}, {1, 100, 2});
+  char buffer[64] = "";
+  char* name = buffer;
+  short types[3] = {}, subs[3] = {-1, -1, -1}, fa[3] = {-1, -1, -1};
+  int ids[3] = {}, frames[3] = {};
+  float locations[9], normals[9];
+  char vectors[3] = {}, anchors[3] = {9, 9, 9};
+  ASSERT_EQ(DbGetMarkerEntityArrays(marker, &name, types, ids, subs, locations, normals, vectors, fa, anchors, frames),
+            0);
+  EXPECT_STREQ(buffer, "arrays");
+  std::vector<std::vector<int>> got;
+  for (int i = 0; i < 3; ++i) got.push_back({types[i], ids[i], subs[i], vectors[i], fa[i], anchors[i], frames[i]});
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got,
+            (std::vector<std::vector<int>>{{5, 0, 0, 2, 0, 0, 0}, {123, 7, 0, 1, 0, 0, 0}, {124, 8, 0, 100, 0, 0, 0}}));
+  EXPECT_EQ(normals[4], 1.0f);
+  // A missing marker: the lookup's not-found kind, nothing written.
+  types[0] = -5;
+  EXPECT_EQ(DbGetMarkerEntityArrays(9999, &name, types, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr),
+            1);
+  EXPECT_EQ(types[0], -5);
+  // The entity key (id, 0): the entity of type 5 and id 0 is counted for 5.
+  EXPECT_EQ(DbCountMarkerEntitiesOfEntity(5), 1);
+  EXPECT_EQ(DbCountMarkerEntitiesOfEntity(123), 0);
+  ASSERT_EQ(DbDeleteMarkerTable(marker), 0);
+  EXPECT_EQ(DbCountMarkerEntitiesOfEntity(5), 0);
 }
 
 TEST_F(LbcDbTest, MarkerLinksAndDeletion) {

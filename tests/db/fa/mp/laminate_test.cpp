@@ -225,4 +225,32 @@ TEST_F(LaminateTest, SinglePrecisionRangeCheck) {
   EXPECT_NE(DbCreateLaminateLayer(lam, 2, 1.0, 42, 0.0, 0, 3, 0), 0);
 }
 
+TEST_F(LaminateTest, SinglePrecisionOffsetBeyondRangeIsReported) {
+  ASSERT_EQ(DbCreateLaminateLayer(lam, 2, 1.0, 0, 0.0, 0, 1, 0), 0);
+  KdbRef<Material> m;
+  ASSERT_TRUE(Material::lookup(m, lam).isOk());
+  KdbRef<Laminate1> row;
+  ASSERT_TRUE(Laminate1::insert(row, m).isOk());
+  ASSERT_TRUE(row->set_offset(-1.0e+39).isOk());
+  ASSERT_TRUE(row.update().isOk());
+  std::ostringstream captured;
+  auto* previous = std::cout.rdbuf(captured.rdbuf());
+  float th[1] = {0}, orient[1] = {0}, offset = 0;
+  int layers = 0, comps[1] = {0}, convention = 0, flag = 0;
+  char name[32];
+  const int st = DbGetCompLamIdsById(lam, 1, name, &layers, comps, th, orient, &convention, &offset, &flag);
+  std::cout.rdbuf(previous);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(offset, -FLT_MAX);
+  const std::string text = captured.str();
+  EXPECT_NE(text.find("DbGetCompLamLocal Warning: offset is out of float range, value = -1e+39 : overflow"),
+            std::string::npos)
+      << text;
+  // A stored value inside the range is rounded to single precision.
+  ASSERT_TRUE(row->set_offset(0.1).isOk());
+  ASSERT_TRUE(row.update().isOk());
+  ASSERT_EQ(DbGetCompLamIdsById(lam, 1, name, &layers, comps, th, orient, &convention, &offset, &flag), 0);
+  EXPECT_EQ(offset, 0.1f);
+}
+
 }  // namespace

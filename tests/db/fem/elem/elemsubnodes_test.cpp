@@ -49,4 +49,29 @@ TEST_F(ElemSubNodesTest, EdgeAndFaceNodesOfElements) {
   EXPECT_EQ(std::vector<int>(positions, positions + 3), (std::vector<int>{2, 3, 6}));
 }
 
+TEST_F(ElemSubNodesTest, EdgeNodesBetweenTwoNodes) {
+  makeElems(kHex, {1}, {1, 2, 5, 4, 3, 6, 9, 8}, 8);
+  makeElems(8, {2}, {1, 3, 9, 7, 2, 0, 8, 4}, 8);
+  struct Case {
+    int a, b, c, status;
+    std::vector<int> nodes;
+  } cases[] = {
+      {1, 3, 3, 0, {1, 2, 3}},            // QUAD8 edge 1 with its mid-side node 2
+      {3, 1, 3, 0, {3, 2, 1}},            // the same edge from the other end
+      {3, 9, 3, 0, {3, 0, 9}},            // its missing mid-side node gives 0
+      {1, 2, 2, 0, {1, 2}},               // HEX8 edge 1
+      {1, 9, 3, 13000033, {-1, -1, -1}},  // a diagonal is no edge
+      {1, 3, 2, 0, {1, 3}},               // HEX8 edge 9 (slots 1 and 5)
+      {1, 9, 2, 13000033, {-1, -1}},      // no edge of two nodes joins 1 and 9
+      {4, 4, 3, 0, {-1, -1, -1}},         // the same node: nothing written
+      {1, 3, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << "-" << c.b << " c=" << c.c);
+    std::vector<int> out(c.nodes.size(), -1);
+    EXPECT_EQ(DbFGetEdgeNodesBetween(c.a, c.b, c.c, out.data()), c.status);
+    EXPECT_EQ(out, c.nodes);
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/mpc/dbmpc.h"
+#include "db/fa/lbc/lbcequiv.h"
 #include "db/fem/node/dbnode.h"
 #include "db/fem/node/nodeelemcache.h"
 #include "db/util/dbevents.h"
@@ -38,6 +39,13 @@ int heardNodeEvent(void* event, void* user) {
   if (e->to) h.to.assign(e->to, e->to + e->count);
   h.mergeLoads = e->mergeLoads;
   heard->push_back(h);
+  return 0;
+}
+
+// The node pairs handed to the LBC layer's node-state merge.
+std::vector<std::vector<int>> mergedNodePairs;
+int recordNodeStates(int pairs, const int* oldIds, const int* newIds, const int*) {
+  for (int i = 0; i < pairs; ++i) mergedNodePairs.push_back({oldIds[i], newIds[i]});
   return 0;
 }
 
@@ -156,6 +164,17 @@ TEST_F(NodeUpdateTest, RenumberingRefusals) {
   // 999 ids from 2147483647 - 999 fit.
   std::vector<int> oldIds = {9}, newIds = {2147483647 - 999};
   EXPECT_EQ(DbFRenumberNodes(1, oldIds.data(), newIds.data()), 0);
+  // A first new id below 0 leaves room for every count.
+  oldIds = {2147483647 - 999};
+  newIds = {-5};
+  EXPECT_EQ(DbFRenumberNodes(1, oldIds.data(), newIds.data()), 0);
+  EXPECT_NE(DbGetNodeRecordPtr(-5), nullptr);
+  // No node has the id INT_MIN: nothing changes.
+  oldIds = {-2147483647 - 1, 1};
+  newIds = {30, 31};
+  EXPECT_EQ(DbFRenumberNodes(2, oldIds.data(), newIds.data()), 13000020);
+  EXPECT_NE(DbGetNodeRecordPtr(1), nullptr);
+  EXPECT_EQ(DbGetNodeRecordPtr(31), nullptr);
 }
 
 TEST_F(NodeUpdateTest, EquivalencingMergesOntoTheRetainedNode) {
@@ -168,8 +187,14 @@ TEST_F(NodeUpdateTest, EquivalencingMergesOntoTheRetainedNode) {
   ASSERT_EQ(DbFCreateElems(1, 4, tops, nullptr, nullptr, nodes, 1, elem, &conflict), 0);
   makeMpcOnNode(4, 10);
 
+  mergedNodePairs.clear();
+  DbSetLbcEquivHooks(DbLbcEquivHooks{nullptr, nullptr, nullptr, recordNodeStates});
   const int removed[] = {10}, retained[] = {2};
-  ASSERT_EQ(DbFEquivNodes(1, removed, retained), 0);
+  const int st = DbFEquivNodes(1, removed, retained);
+  DbResetLbcEquivHooks();
+  ASSERT_EQ(st, 0);
+  // The loads and boundary conditions merge the pair (retained, removed).
+  EXPECT_EQ(mergedNodePairs, (std::vector<std::vector<int>>{{2, 10}}));
   EXPECT_EQ(DbGetNodeRecordPtr(10), nullptr);
   EXPECT_EQ(elemNodes(3), (std::vector<int>{2, 7, 8, 4}));
   EXPECT_EQ(groupsOf(2), (std::vector<int>{1, 2}));
@@ -203,6 +228,17 @@ TEST_F(NodeUpdateTest, DeletionRefusesNodesInUse) {
   ASSERT_EQ(heard_.size(), 1u);
   EXPECT_EQ(heard_[0].action, DB_ID_EVENT_DELETED);
   EXPECT_EQ(heard_[0].from, (std::vector<int>{20, 21}));
+}
+
+TEST_F(NodeUpdateTest, NodeLocationBracketsLeaveMovesAsTheyAre) {
+  const int ids[] = {5};
+  const float xyz[] = {7, 4, 0};
+  DbBeginNodeLocationUpdates();
+  ASSERT_EQ(DbFModifyNodeCoords(1, ids, xyz), 0);
+  EXPECT_EQ(xOf(5), 7.0);
+  DbEndNodeLocationUpdates();
+  EXPECT_EQ(xOf(5), 7.0);
+  EXPECT_TRUE(heard_.empty());
 }
 
 TEST_F(NodeUpdateTest, MovingNodesMovesElementCentres) {

@@ -156,6 +156,13 @@ TEST_F(DbiLbcDataTest, GeneralFieldVariableValue) {
   EXPECT_EQ(DbiGetLbcGenFieldVarValue(&request), 1);
   request.fieldId = 0;
   EXPECT_EQ(DbiGetLbcGenFieldVarValue(&request), 1);
+  // The integer reader of the marker tables: parameter 12 holds 7.
+  int value = -1;
+  EXPECT_EQ(DbiReadLbcGenFieldVarInt(kContactField, 12, &value), 0);
+  EXPECT_EQ(value, 7);
+  value = -1;
+  EXPECT_EQ(DbiReadLbcGenFieldVarInt(kContactField, 99, &value), 1);
+  EXPECT_EQ(value, -1);
 }
 
 // Data rows and contact parameters become variables; the FE regions are

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -230,6 +231,15 @@ TEST_F(LoadDb, LoadCaseWithPressureAndNodalLbcReadsBackTheSame) {
   }
   std::set<int> nodes{force->entityAt(0, 0)->node()->id(), force->entityAt(0, 1)->node()->id()};
   EXPECT_EQ(nodes, (std::set<int>{1, 3}));
+  // A variable given a field takes the values read for an entity as its
+  // constant; a variable without a field keeps its own.
+  force->variable(0).setField(77);
+  ASSERT_TRUE(std::isnan(force->variableAt(0).vector(1)));
+  force->loadEntityValues(0, 1);
+  EXPECT_FLOAT_EQ(force->variableAt(0).vector(1), 2.0f);
+  EXPECT_FLOAT_EQ(force->variableAt(0).vector(2), 3.0f);
+  press->loadEntityValues(0, 0);
+  EXPECT_FLOAT_EQ(press->variableAt(0).real(), 5.5f);
 
   // The active load case holds both LBCs with priority 0.
   EXPECT_EQ(GTraC::LoadCase::dbGetActive(loadCaseStore()), 1);
