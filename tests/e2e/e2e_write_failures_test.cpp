@@ -57,7 +57,7 @@ class E2EWriteFailures : public ::testing::Test {
       const std::string name = e.path().filename().string();
       if (name.rfind("Reader_JobT1.FEM", 0) != 0 || name == "Reader_JobT1.FEM.err" || name == "Reader_JobT1.FEM.mlg")
         continue;
-      if (fs::is_symlink(e.symlink_status())) continue;
+      if (!fs::is_regular_file(e.symlink_status())) continue;
       out.push_back(name);
     }
     return out;
@@ -153,17 +153,28 @@ TEST_F(E2EWriteFailures, ForwardMessageFileThatCannotBeWrittenFailsTheRun) {
 }
 
 TEST_F(E2EWriteFailures, ReverseMessageFilesThatCannotBeWrittenFailTheRun) {
-  for (const char* file : {"h.fem.mlg", "h.fem.err", "h.fem.rej"}) {
-    SCOPED_TRACE(file);
+  // A full device takes no line; a folder in the file's place cannot be opened (the .err file of a
+  // run without errors gets no line, so only its open can fail).
+  struct Case {
+    const char* file;
+    bool folder;
+    const char* reason;
+  };
+  for (const Case& c :
+       {Case{"h.fem.mlg", false, "No space left on device"}, Case{"h.fem.rej", false, "No space left on device"},
+        Case{"h.fem.err", true, "Is a directory"}, Case{"h.fem.mlg", true, "Is a directory"}}) {
+    SCOPED_TRACE(c.file);
     fs::copy_file(dir_ + "/g.fem", dir_ + "/h.fem", fs::copy_options::overwrite_existing);
-    for (const char* f : {"h.fem.mlg", "h.fem.err", "h.fem.rej"}) fs::remove(dir_ + "/" + f);
-    ASSERT_EQ(symlink("/dev/full", (dir_ + "/" + file).c_str()), 0);
+    for (const char* f : {"h.fem.mlg", "h.fem.err", "h.fem.rej"}) fs::remove_all(dir_ + "/" + f);
+    if (c.folder)
+      ASSERT_TRUE(fs::create_directory(dir_ + "/" + c.file));
+    else
+      ASSERT_EQ(symlink("/dev/full", (dir_ + "/" + c.file).c_str()), 0);
     fs::remove(dir_ + "/r.db");
     fs::copy_file(db_, dir_ + "/r.db");
     const RunResult rev = e2eRun({KRV7ZEP_EXE, "-d", "r.db", "-i", "h.fem"}, {}, dir_);
     EXPECT_EQ(rev.status, 255) << rev.out;
-    EXPECT_NE(rev.out.find(std::string("ERROR - The message file h.fem") + (file + 5) +
-                           " cannot be written: No space left on device"),
+    EXPECT_NE(rev.out.find(std::string("ERROR - The message file ") + c.file + " cannot be written: " + c.reason),
               std::string::npos)
         << rev.out;
   }
