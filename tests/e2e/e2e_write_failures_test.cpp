@@ -141,6 +141,32 @@ TEST_F(E2EWriteFailures, FemFileInAReadOnlyFolderFailsTheRun) {
   EXPECT_TRUE(femLeftovers(dir_).empty());
 }
 
+TEST_F(E2EWriteFailures, DatabaseFolderThatCannotBeWrittenFailsTheRun) {
+  // A user who may write the database file but not its folder: no FEM file, no message files.
+  if (getuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "needs root and setpriv to run the program as another user";
+  fs::permissions(dir_ + "/m.db",
+                  fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  const RunResult fwd = e2eRun(
+      {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", KRV7ZEP_EXE, "-d", "m.db", "-j", "m_g"},
+      {}, dir_);
+  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+  if (fwd.out.find("Translator is working on database") == std::string::npos)
+    GTEST_SKIP() << "the program cannot run as another user here: " << fwd.out;
+  EXPECT_EQ(fwd.status, 255) << fwd.out;
+  EXPECT_NE(fwd.out.find("ERROR - The FEM file ./Reader_JobT1.FEM cannot be written: Permission denied"),
+            std::string::npos)
+      << fwd.out;
+  EXPECT_NE(fwd.out.find("ERROR - The message file ./Reader_JobT1.FEM.err cannot be written: Permission denied"),
+            std::string::npos)
+      << fwd.out;
+  EXPECT_EQ(fwd.out.find("Cannot allocate memory"), std::string::npos) << fwd.out;
+  EXPECT_EQ(fwd.out.find("Forward translation completed"), std::string::npos) << fwd.out;
+  EXPECT_TRUE(femLeftovers(dir_).empty());
+}
+
 TEST_F(E2EWriteFailures, ForwardMessageFileThatCannotBeWrittenFailsTheRun) {
   ASSERT_EQ(symlink("/dev/full", (dir_ + "/Reader_JobT1.FEM.mlg").c_str()), 0);
   const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-j", "m_g"}, {}, dir_);
