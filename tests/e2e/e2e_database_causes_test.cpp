@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/e2e/e2e_util.h"
@@ -38,6 +39,29 @@ TEST(E2EDatabaseCauses, FileCutShortIsNamedDamaged) {
   EXPECT_NE(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("cannot read file " + db + ": database disk image is malformed"), std::string::npos) << r.out;
   fs::remove(db);
+}
+
+TEST(E2EDatabaseCauses, FailedReverseLeavesNoJournal) {
+  // The deck ends inside an element card: the store fails and the run is undone.
+  const std::string dir = e2eTmp() + "/e2e_dbcause_journal_" + std::to_string(getpid());
+  fs::remove_all(dir);
+  ASSERT_TRUE(fs::create_directories(dir));
+  const std::string db = e2eNewDatabase(dir.substr(e2eTmp().size() + 1) + "/m.db");
+  ASSERT_FALSE(db.empty());
+  {
+    std::ofstream deck(dir + "/t.fem");
+    deck << "GCOORD    1.00000000E+00  0.00000000E+00\n"
+         << "GELMNT1   1.00000000E+00  1.00000000E+00  2.40000000E+01\n";
+  }
+  const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", "t.fem"}, {}, dir);
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_FALSE(fs::exists(dir + "/m.db-journal")) << r.out;
+  // The database takes a whole deck afterwards.
+  fs::copy_file(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/groups.fem", dir + "/g.fem");
+  const RunResult again = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", "g.fem"}, {}, dir);
+  EXPECT_EQ(again.status, 0) << again.out;
+  EXPECT_FALSE(fs::exists(dir + "/m.db-journal"));
+  fs::remove_all(dir);
 }
 
 }  // namespace
