@@ -291,7 +291,11 @@ KdbResult Database::open(const char* path, int mode, bool checkSchema) {
       KdbSession::message((std::string("file ") + path + " is not a model database").c_str(), kdbMsgError);
       return kdbDbOpenFail(d, KdbResult(kdbNotModelDb, -46, "not a model database"));
     }
-    return kdbDbOpenFail(d, KdbResult(kdbOpenFailed, -40, "cannot read the file"));
+    // Another connection's lock, a damaged file, a failing disk: named by the engine's text.
+    if (prim == SQLITE_BUSY || prim == SQLITE_LOCKED)
+      return kdbDbOpenFail(d, KdbResult(kdbBusy, -(1000 + prim), sqlite3_errstr(rc)));
+    KdbSession::message((std::string("cannot read file ") + path + ": " + sqlite3_errstr(rc)).c_str(), kdbMsgError);
+    return kdbDbOpenFail(d, KdbResult(kdbOpenFailed, -40, sqlite3_errstr(rc)));
   }
   if (magic != kKdbMagic) return kdbDbOpenFail(d, KdbResult(kdbNotModelDb, -46, "not a model database"));
   std::string platform, gen;

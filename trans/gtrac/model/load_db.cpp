@@ -315,14 +315,18 @@ void LoadCase::dbPut() {
     gtracDbPutLoadCase(*this);
     return;
   }
+  bool written = false;
   for (const LbcEntry& e : lbcs_) {
     int known = 0;
-    if (DbFGetLbcId(e.lbc->name().data(), &known) != 0) e.lbc->dbPut();
+    if (DbFGetLbcId(e.lbc->name().data(), &known) != 0) {
+      e.lbc->dbPut();
+      written = true;
+    }
   }
-  // Written LBCs carry their database ids now.
+  // Written LBCs carry their database ids now; the store's order changes only when one was written.
   std::stable_sort(lbcs_.begin(), lbcs_.end(),
                    [](const LbcEntry& a, const LbcEntry& b) { return a.lbc->id() < b.lbc->id(); });
-  lbcStore().sort();
+  if (written) lbcStore().sort();
 
   const int n = static_cast<int>(lbcs_.size());
   std::vector<int> lbcIds, priorities;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/results/userdata/dbclientdata.h"
@@ -73,7 +75,98 @@ int cdataCreateIndex(const char* indexName) {
   return status == 0 ? label : 0;
 }
 
+// An index record held in memory while a batch is open: its arrays, the value of each name (the
+// last entry of a name wins, the index's own name last is never matched) and whether it changed.
+struct CdataIndex {
+  CdataRecord record;
+  std::unordered_map<std::string, int> values;
+  int maxLen = 0;
+  bool dirty = false;
+};
+
+int cdataBatchDepth = 0;
+std::map<int, CdataIndex>& cdataIndexes() {
+  static std::map<int, CdataIndex> indexes;
+  return indexes;
+}
+
+// Reads an index record; 0, or the status of the failing call after its error line (named
+// after the caller, "FindbyIndexId()" or "AddIndexEntry()").
+int cdataReadIndex(int indexLabel, const char* caller, CdataRecord& r) {
+  int status = cdataReadCounts(indexLabel, r);
+  if (status != 0) {
+    errorStream << caller << ", DbGetClientData #1 " << status << std::endl;
+    return status;
+  }
+  if (r.nInts != r.nStrings) errorStream << "Consistency error in index client data " << std::endl;
+  status = cdataReadArrays(r);
+  if (status != 0) {
+    errorStream << caller << ", DbGetAllClientData #1 " << status << std::endl;
+    return status;
+  }
+  return 0;
+}
+
+// The index of a label as held by the open batch, read on first use; nullptr (status set) when
+// it cannot be read.
+CdataIndex* cdataBatchIndex(int indexLabel, const char* caller, int* status) {
+  auto& indexes = cdataIndexes();
+  if (auto it = indexes.find(indexLabel); it != indexes.end()) return &it->second;
+  CdataIndex index;
+  *status = cdataReadIndex(indexLabel, caller, index.record);
+  if (*status != 0) return nullptr;
+  const CdataRecord& r = index.record;
+  for (size_t i = 0; i + 1 < r.strings.size() && i < r.ints.size(); ++i) index.values[r.strings[i]] = r.ints[i];
+  index.maxLen = r.maxLen;
+  return &indexes.emplace(indexLabel, std::move(index)).first->second;
+}
+
+// Replaces every record of the index's client type with one record under indexLabel holding r.
+int cdataWriteIndex(int indexLabel, const CdataRecord& r, int maxLen) {
+  int count = 0;
+  DbCountClientLabelsByType(r.type, &count);
+  std::vector<int> labels(static_cast<size_t>(count), 0);
+  if (count > 0) DbGetClientLabelsByType(r.type, labels.data());
+  for (int label : labels) {
+    const int status = DbDeleteClientData(label);
+    if (status != 0) {
+      errorStream << "AddIndexEntry(), DbDeleteClientData #1 " << status << std::endl;
+      return -1;
+    }
+  }
+  int label = indexLabel;
+  const int status = cdataCreate(&label, r.type, r.bools, r.ints, r.reals, r.strings, maxLen);
+  if (status != 0) {
+    errorStream << "AddIndexEntry(), DbCreateClientData #1 " << status << std::endl;
+    return -1;
+  }
+  return 0;
+}
+
+// Adds (entry, value) just before the index's own name.
+void cdataAppendEntry(CdataRecord& r, const std::string& entry, int value) {
+  r.strings.insert(r.strings.end() - (r.strings.empty() ? 0 : 1), entry);
+  r.ints.insert(r.ints.end() - (r.ints.empty() ? 0 : 1), value);
+  r.bools.push_back(0);
+  r.reals.push_back(0.0f);
+}
+
 }  // namespace
+
+CData::IndexBatch::IndexBatch() { ++cdataBatchDepth; }
+
+CData::IndexBatch::~IndexBatch() { (void)finish(); }
+
+int CData::IndexBatch::finish() {
+  if (finished_) return 0;
+  finished_ = true;
+  if (--cdataBatchDepth > 0) return 0;
+  int status = 0;
+  for (auto& [label, index] : cdataIndexes())
+    if (index.dirty && cdataWriteIndex(label, index.record, index.maxLen) != 0) status = -1;
+  cdataIndexes().clear();
+  return status;
+}
 
 CData::CData(int id) : DbObject(id) { typeName_[0] = name_[0] = data_[0] = '\0'; }
 
@@ -90,6 +183,7 @@ void CData::setTypeName(const char* typeName) { cdataCopy(typeName_, sizeof type
 void CData::resetIndexCache() {
   cdataMainIndexLabel = 0;
   cdataTypeIndexLabel = 0;
+  cdataIndexes().clear();
 }
 
 namespace {
@@ -166,65 +260,43 @@ int CData::nextFreeClientType(int start) {
 
 int CData::FindbyIndexId(int indexLabel, const char* name, int* value) {
   *value = 0;
+  const std::string key(name ? name : "");
+  if (cdataBatchDepth > 0) {
+    int status = 0;
+    const CdataIndex* index = cdataBatchIndex(indexLabel, "FindbyIndexId()", &status);
+    if (!index) return status;
+    const auto it = index->values.find(key);
+    if (it == index->values.end()) return 1;
+    *value = it->second;
+    return 0;
+  }
   CdataRecord r;
-  int status = cdataReadCounts(indexLabel, r);
-  if (status != 0) {
-    errorStream << "FindbyIndexId(), DbGetClientData #1 " << status << std::endl;
-    return status;
-  }
-  if (r.nInts != r.nStrings) errorStream << "Consistency error in index client data " << std::endl;
-  status = cdataReadArrays(r);
-  if (status != 0) {
-    errorStream << "FindbyIndexId(), DbGetAllClientData #1 " << status << std::endl;
-    return status;
-  }
+  if (const int status = cdataReadIndex(indexLabel, "FindbyIndexId()", r); status != 0) return status;
   int found = -1;
   for (size_t i = 0; i + 1 < r.strings.size(); ++i)
-    if (r.strings[i] == (name ? name : "")) found = static_cast<int>(i);
+    if (r.strings[i] == key) found = static_cast<int>(i);
   if (found < 0 || found >= r.nInts) return 1;
   *value = r.ints[static_cast<size_t>(found)];
   return 0;
 }
 
 int CData::AddIndexEntry(int indexLabel, const char* name, int value) {
-  CdataRecord r;
-  int status = cdataReadCounts(indexLabel, r);
-  if (status != 0) {
-    errorStream << "AddIndexEntry(), DbGetClientData #1 " << status << std::endl;
-    return -1;
-  }
-  if (r.nInts != r.nStrings) errorStream << "Consistency error in index client data " << std::endl;
-  status = cdataReadArrays(r);
-  if (status != 0) {
-    errorStream << "AddIndexEntry(), DbGetAllClientData #1 " << status << std::endl;
-    return -1;
-  }
   const std::string entry(name ? name : "");
+  if (cdataBatchDepth > 0) {
+    int status = 0;
+    CdataIndex* index = cdataBatchIndex(indexLabel, "AddIndexEntry()", &status);
+    if (!index) return -1;
+    cdataAppendEntry(index->record, entry, value);
+    index->values[entry] = value;
+    index->maxLen = std::max(index->maxLen, static_cast<int>(entry.size()));
+    index->dirty = true;
+    return 0;
+  }
+  CdataRecord r;
+  if (cdataReadIndex(indexLabel, "AddIndexEntry()", r) != 0) return -1;
   const int maxLen = std::max(r.maxLen, static_cast<int>(entry.size()));
-  // The new entry goes just before the index's own name.
-  r.strings.insert(r.strings.end() - (r.strings.empty() ? 0 : 1), entry);
-  r.ints.insert(r.ints.end() - (r.ints.empty() ? 0 : 1), value);
-  r.bools.push_back(0);
-  r.reals.push_back(0.0f);
-
-  int count = 0;
-  DbCountClientLabelsByType(r.type, &count);
-  std::vector<int> labels(static_cast<size_t>(count), 0);
-  if (count > 0) DbGetClientLabelsByType(r.type, labels.data());
-  for (int label : labels) {
-    status = DbDeleteClientData(label);
-    if (status != 0) {
-      errorStream << "AddIndexEntry(), DbDeleteClientData #1 " << status << std::endl;
-      return -1;
-    }
-  }
-  int label = indexLabel;
-  status = cdataCreate(&label, r.type, r.bools, r.ints, r.reals, r.strings, maxLen);
-  if (status != 0) {
-    errorStream << "AddIndexEntry(), DbCreateClientData #1 " << status << std::endl;
-    return -1;
-  }
-  return 0;
+  cdataAppendEntry(r, entry, value);
+  return cdataWriteIndex(indexLabel, r, maxLen);
 }
 
 int CData::indexLabelFor(const char* indexName) {
@@ -282,8 +354,11 @@ int CData::dbPut() {
 
 void CDataStore::dbPutAll() {
   if (entries() == 0) return;
+  // The indexes are read once and written once for the whole store.
+  CData::IndexBatch batch;
   for (int i = 0; i < entries(); ++i)
     if (CData* d = at(i)) d->dbPut();
+  (void)batch.finish();
 }
 
 CDataStore& cdataStore() {

@@ -51,6 +51,22 @@ class CData : public DbObject {
   // Forgets the two cached labels (another database was opened).
   static void resetIndexCache();
 
+  // While a batch is open the indexes are read from the database once and held in memory:
+  // FindbyIndexId answers from memory and AddIndexEntry changes the copy. The last batch to
+  // finish writes each changed index back once.
+  class IndexBatch {
+   public:
+    IndexBatch();
+    ~IndexBatch();
+    IndexBatch(const IndexBatch&) = delete;
+    IndexBatch& operator=(const IndexBatch&) = delete;
+    // Writes the changed indexes (when no outer batch is open): 0, or -1 when one failed.
+    int finish();
+
+   private:
+    bool finished_ = false;
+  };
+
  private:
   // The label of the named index, created when absent; 0 on failure.
   static int indexLabelFor(const char* indexName);

@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "db/util/dbfatal.h"
+#include "db/util/dbsession.h"
+#include "db/util/dbstatus.h"
 #include "trans/gtrac/deck/runend.h"
 #include "trans/krv7zep/common/version.h"
 #include "trans/krv7zep/main/startup.h"
@@ -29,6 +31,12 @@ int main(int argc, char** argv) {
       zepReportTopLevelError(e.what());
     } catch (...) {
       zepReportTopLevelError(nullptr);
+    }
+    // A run ended by an exception undoes its unfinished work and closes the database: no journal
+    // is left beside it.
+    if (DbIsOpen()) {
+      if (DbTransactionActive()) DbSetAbortPending();
+      (void)DbCloseDatabase();
     }
     std::cout << " Executable finished tidy up." << std::endl;
   }

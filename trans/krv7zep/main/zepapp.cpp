@@ -19,6 +19,9 @@
 
 namespace {
 
+// Status of a run whose message files could not be written.
+constexpr int kZepRunFailed = -1;
+
 // Hands the free pages of the heap and the arenas' spare chunks back to the system once the cards
 // are deleted: the database work allocates its pages elsewhere and would otherwise run on top of
 // the cards' memory.
@@ -99,7 +102,10 @@ int CZepApp::forward() {
   setFemModelReadListener(&zepappModelRead);
   const int status = writeFemFile(jobName_.data());
   setFemModelReadListener(nullptr);
-  std::cout << "Forward translation completed [written]" << std::endl;
+  if (status == 0)
+    std::cout << "Forward translation completed [written]" << std::endl;
+  else
+    std::cout << "Forward translation failed [" << status << "]" << std::endl;
   return status;
 }
 
@@ -177,5 +183,7 @@ int CZepApp::reverse() {
              << versionBanner() << std::endl
              << buildStamp() << std::endl
              << bannerRule() << std::endl;
-  return 0;
+  // The database holds the translation; a message file that could not be written fails the run.
+  zepCheckMessageFiles((deckName_ + ".mlg").data(), (deckName_ + ".err").data());
+  return zepMessageFilesFailed() ? kZepRunFailed : 0;
 }

@@ -1,7 +1,12 @@
 #include "trans/krv7zep/main/zepdeck.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <iostream>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -15,6 +20,52 @@ const char* const CZepDeck::kRejectHeader = "[ Line ][KEYWORD8] line from file -
 namespace {
 constexpr int kProgressStride = 4096;
 }  // namespace
+
+namespace {
+
+std::string& zepdeckMessageFileFailures() {
+  static std::string failures;
+  return failures;
+}
+
+// Says on standard output that a message file cannot be written, once per file, and keeps it for
+// the run's status.
+void zepdeckNoteMessageFile(int error, const char* name) {
+  if (error == 0) return;
+  std::string& failures = zepdeckMessageFileFailures();
+  const std::string key = std::string("[") + name + "]";
+  if (failures.find(key) != std::string::npos) return;
+  failures += key;
+  std::cout << "ERROR - The message file " << name << " cannot be written: " << std::strerror(error) << std::endl;
+}
+
+// Why a deck gave no complete read, when the deck itself says: not a file, empty, a line too
+// long. Empty when the cause is in the cards.
+std::string zepdeckReadFailureCause(const CZepCursor& cursor, int processed) {
+  const std::string name = cursor.deckName().data();
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return "The deck " + name + " cannot be read: " + std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return "The deck " + name + " is not a file.";
+  if (cursor.lineTooLong())
+    return "Line " + std::to_string(cursor.lineNumber()) + " of the deck " + name + " is longer than " +
+           std::to_string(CDeckCursorR::kMaxLine) + " characters.";
+  if (processed == 0) {
+    if (st.st_size == 0) return "The deck " + name + " is empty.";
+    return "The deck " + name + " holds no card.";
+  }
+  return {};
+}
+
+}  // namespace
+
+bool zepMessageFilesFailed() { return !zepdeckMessageFileFailures().empty(); }
+
+void zepCheckMessageFiles(const char* mlgName, const char* errName) {
+  infoStream << std::flush;
+  errorStream << std::flush;
+  zepdeckNoteMessageFile(infoStream.errorNumber(), mlgName);
+  zepdeckNoteMessageFile(errorStream.errorNumber(), errName);
+}
 
 long zepProcessMillis() { return static_cast<long>(static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC); }
 
@@ -86,8 +137,13 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
   infoStream << "       error messages to file: " << errName.data() << std::endl;
 
   const RWCString rejName = deckName + ".rej";
+  errno = 0;
   std::ofstream rej(rejName.data(), std::ios::out | std::ios::trunc);
+  int rejError = rej.is_open() ? 0 : (errno != 0 ? errno : EIO);
   infoStream << "       rejected cards to file: " << rejName.data() << std::endl;
+  zepdeckNoteMessageFile(infoStream.errorNumber(), mlgName.data());
+  zepdeckNoteMessageFile(errorStream.errorNumber(), errName.data());
+  zepdeckNoteMessageFile(rejError, rejName.data());
   // Flushed at once: a run the error limit ends leaves the file complete.
   rej << kRejectHeader << std::endl;
 
@@ -141,11 +197,24 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
   if (status == 0 && cursor.lineTooLong()) status = 1;
 
   if (status != 0) {
-    rej << "Translation terminated prior to reading [Line " << cursor.lineNumber() << "]" << '\n'
-        << "Likely cause: unsupported data. "
-        << " Please check against krv7zep manual " << '\n';
+    const std::string cause = zepdeckReadFailureCause(cursor, processed);
+    rej << "Translation terminated prior to reading [Line " << cursor.lineNumber() << "]" << '\n';
+    if (cause.empty()) {
+      rej << "Likely cause: unsupported data. "
+          << " Please check against krv7zep manual " << '\n';
+    } else {
+      rej << "Cause: " << cause << '\n';
+      errorStream << "ERROR - " << cause << std::endl;
+    }
   }
-  rej.close();
+  if (rej.is_open()) {
+    rej.flush();
+    if (rejError == 0 && !rej.good()) rejError = errno != 0 ? errno : EIO;
+    errno = 0;
+    rej.close();
+    if (rejError == 0 && rej.fail()) rejError = errno != 0 ? errno : EIO;
+    zepdeckNoteMessageFile(rejError, rejName.data());
+  }
   setStatus(status);
   infoStream << "Finished reading the deck"
              << " (" << static_cast<int>((zepProcessMillis() - start) / 1000) << " seconds)" << std::endl;

@@ -51,3 +51,9 @@ class CZepDeck : public TDeck<CZepCursor, CZepCard, CZepFEM> {
 
 // Process clock in milliseconds.
 long zepProcessMillis();
+
+// Flushes the .mlg and .err streams and says on standard output when one of them (named) cannot be
+// written.
+void zepCheckMessageFiles(const char* mlgName, const char* errName);
+// True once a message file of the run could not be written (said on standard output).
+bool zepMessageFilesFailed();

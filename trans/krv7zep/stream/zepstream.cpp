@@ -1,7 +1,13 @@
 #include "trans/krv7zep/stream/zepstream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
 #include <charconv>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,35 +22,129 @@ zepstream::zepstream() : pending_(0), intWidth_(0), echo_(0) {}
 
 zepstream::~zepstream() {
   if (file_.is_open()) file_.close();
+  dropTemporary();
+}
+
+void zepstream::keepError() { error_ = errno != 0 ? errno : EIO; }
+
+void zepstream::dropTemporary() {
+  if (!target_.empty() && !writing_.empty()) (void)::unlink(writing_.c_str());
+  target_.clear();
 }
 
 int zepstream::open(const char* name, std::ios_base::openmode mode, int /*prot*/) {
   if (file_.is_open()) file_.close();
+  dropTemporary();
   file_.clear();
+  error_ = 0;
+  writing_ = name ? name : "";
   // A buffer of its own, given to the file before it opens: a large file goes out in few writes.
   if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
   file_.rdbuf()->pubsetbuf(buffer_.get(), static_cast<std::streamsize>(kBufferSize));
-  file_.open(name, mode | std::ios::out);
+  errno = 0;
+  file_.open(writing_, mode | std::ios::out);
   if (!file_.is_open()) {
+    error_ = errno != 0 ? errno : EIO;
     file_.clear();
     return 1;
   }
   return 0;
 }
 
-int zepstream::close() {
+int zepstream::openReplacing(const char* name) {
   if (file_.is_open()) file_.close();
+  dropTemporary();
+  file_.clear();
+  error_ = 0;
+  std::string target = name ? name : "";
+  // A symbolic link keeps pointing where it points: the file it names is replaced.
+  struct stat link {};
+  if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(target.c_str(), resolved)) {
+      target = resolved;
+    } else {
+      // A link to a file not made yet: the file it names, relative to the link's folder.
+      const ssize_t n = ::readlink(target.c_str(), resolved, sizeof resolved - 1);
+      if (n > 0) {
+        const std::string to(resolved, static_cast<std::size_t>(n));
+        const std::size_t slash = target.rfind('/');
+        target = to[0] == '/' || slash == std::string::npos ? to : target.substr(0, slash + 1) + to;
+      }
+    }
+  }
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return error_ = EISDIR;
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A device or pipe cannot be replaced: it is written itself.
+    if (open(target.c_str(), std::ios::out) != 0) return error_;
+    return 0;
+  }
+  if (exists && ::access(target.c_str(), W_OK) != 0) return error_ = errno != 0 ? errno : EACCES;
+  std::string temporary = target + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return error_ = errno != 0 ? errno : EIO;
+  // The mode a file created by the name would have.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  (void)::fchmod(fd, 0666 & ~mask);
+  ::close(fd);
+  target_ = target;
+  writing_ = temporary;
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  file_.rdbuf()->pubsetbuf(buffer_.get(), static_cast<std::streamsize>(kBufferSize));
+  errno = 0;
+  file_.open(writing_, std::ios::out | std::ios::trunc);
+  if (!file_.is_open()) {
+    error_ = errno != 0 ? errno : EIO;
+    file_.clear();
+    dropTemporary();
+    return error_;
+  }
+  return 0;
+}
+
+int zepstream::close() {
+  if (file_.is_open()) {
+    noteFailure();
+    errno = 0;
+    file_.close();
+    if (error_ == 0 && file_.fail()) keepError();
+  }
   file_.clear();
   return file_.is_open() ? 1 : 0;
 }
 
+int zepstream::commit() {
+  const bool wasOpen = file_.is_open();
+  close();
+  if (!wasOpen && error_ == 0) error_ = EBADF;
+  if (error_ == 0 && !target_.empty()) {
+    if (::rename(writing_.c_str(), target_.c_str()) != 0) {
+      error_ = errno != 0 ? errno : EIO;
+    } else {
+      writing_ = target_;
+      target_.clear();
+    }
+  }
+  if (error_ != 0) dropTemporary();
+  return error_;
+}
+
 void zepstream::text(const std::string& s) {
-  if (file_.is_open()) file_ << s;
+  if (file_.is_open()) {
+    file_ << s;
+    noteFailure();
+  }
   if (echo_) std::cout << s;
 }
 
 void zepstream::write(const char* data, std::size_t n) {
-  if (file_.is_open()) file_.write(data, static_cast<std::streamsize>(n));
+  if (file_.is_open()) {
+    file_.write(data, static_cast<std::streamsize>(n));
+    noteFailure();
+  }
   if (echo_) std::cout.write(data, static_cast<std::streamsize>(n));
 }
 
@@ -53,6 +153,7 @@ zepstream& zepstream::operator<<(int value) {
   if (file_.is_open()) {
     file_.width(pending_);
     file_ << value;
+    noteFailure();
   }
   if (echo_) {
     std::cout.width(8);
@@ -271,13 +372,19 @@ zepstream& zepstream::operator<<(const std::string& s) {
 }
 
 zepstream& zepstream::operator<<(char c) {
-  if (file_.is_open()) file_.put(c);
+  if (file_.is_open()) {
+    file_.put(c);
+    noteFailure();
+  }
   if (echo_) std::cout.put(c);
   return *this;
 }
 
 zepstream& zepstream::operator<<(std::ostream& (*manip)(std::ostream&)) {
-  if (file_.is_open()) manip(file_);
+  if (file_.is_open()) {
+    manip(file_);
+    noteFailure();
+  }
   if (echo_) manip(std::cout);
   return *this;
 }

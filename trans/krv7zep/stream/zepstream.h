@@ -18,11 +18,26 @@ class zepstream {
   zepstream& operator=(const zepstream&) = delete;
 
   // Opens (callers pass std::ios::out: create or truncate); prot is not
-  // used. 0 on success, 1 on failure.
+  // used. 0 on success, 1 on failure (errorNumber() says why).
   int open(const char* name, std::ios_base::openmode mode = std::ios::out, int prot = 436);
-  // 0 when the file is closed afterwards, 1 when it is still open.
+  // 0 when the file is closed afterwards, 1 when it is still open. A failed
+  // flush is kept in errorNumber().
   int close();
   bool isOpen() const { return file_.is_open(); }
+
+  // Opens a new file of its own beside `name` (in the folder of the file a
+  // symbolic link names); commit() gives it the name. A name that is a device
+  // or pipe is written itself. 0, or the system's error number.
+  int openReplacing(const char* name);
+  // Closes the file; one opened by openReplacing takes its name. 0 when the
+  // open, every write, the close and the rename succeeded; else the first
+  // system error number, and the file of its own is removed.
+  int commit();
+  // The first system error number of the open, a write or the close since
+  // the file was opened (0: none).
+  int errorNumber() const { return error_; }
+  // The name being written to (a temporary one until commit()).
+  const std::string& writingName() const { return writing_; }
 
   void setEcho(int flag) { echo_ = flag ? 1 : 0; }
   int echo() const { return echo_; }
@@ -66,6 +81,13 @@ class zepstream {
 
  private:
   void text(const std::string& s);
+  // Keeps the error of a write that failed.
+  void noteFailure() {
+    if (error_ == 0 && file_.is_open() && file_.bad()) keepError();
+  }
+  void keepError();
+  // Removes the file of openReplacing that has not taken its name.
+  void dropTemporary();
 
   int pending_;  // 0: none
   int intWidth_;
@@ -73,6 +95,9 @@ class zepstream {
   static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
   std::unique_ptr<char[]> buffer_;
   std::ofstream file_;
+  int error_ = 0;
+  std::string writing_;  // the file written
+  std::string target_;   // the name it takes at commit(); empty when written in place
 };
 
 // The process-wide information (.mlg) and error (.err) streams.

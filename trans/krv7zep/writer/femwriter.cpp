@@ -17,6 +17,7 @@
 #include "db/fem/group/dbgroupid.h"
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbsession.h"
+#include "db/util/dbstatus.h"
 #include "trans/gtrac/deck/deckapp.h"
 #include "trans/gtrac/model/beam.h"
 #include "trans/gtrac/model/coord_frame.h"
@@ -31,6 +32,7 @@
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/param_set.h"
 #include "trans/gtrac/model/property_set.h"
+#include "trans/krv7zep/reader/cdata.h"
 #include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/analysisset.h"
 #include "trans/krv7zep/writer/bcwriter.h"
@@ -213,6 +215,48 @@ int femFileNamesFor(const char* databaseName, const char* superElement, char* fe
   return 0;
 }
 
+namespace {
+
+// Status of a run that did not make its FEM file or its message files.
+constexpr int kFemRunFailed = -1;
+
+// "ERROR - The message file <name> cannot be written: <reason>" on standard output when the
+// stream met an error.
+void femReportMessageFile(const zepstream& stream, const char* name) {
+  if (stream.errorNumber() == 0) return;
+  std::cout << "ERROR - The message file " << name << " cannot be written: " << std::strerror(stream.errorNumber())
+            << std::endl;
+}
+
+// Closes the two message files; false (after saying so) when one of them could not be written.
+bool femCloseMessageFiles(const char* errorName, const char* infoName) {
+  // A file that could not be opened was reported then.
+  const bool errorOpened = errorStream.isOpen(), infoOpened = infoStream.isOpen();
+  const int errorBefore = errorStream.errorNumber(), infoBefore = infoStream.errorNumber();
+  errorStream.close();
+  infoStream.close();
+  if (errorOpened || errorBefore == 0) femReportMessageFile(errorStream, errorName);
+  if (infoOpened || infoBefore == 0) femReportMessageFile(infoStream, infoName);
+  return errorStream.errorNumber() == 0 && infoStream.errorNumber() == 0;
+}
+
+// "ERROR - The FEM file <name> cannot be written: <reason>" in the .err file and on standard output.
+void femReportFemFailure(const char* femName, int error) {
+  const std::string text =
+      std::string("ERROR - The FEM file ") + femName + " cannot be written: " + std::strerror(error);
+  errorStream << text << std::endl;
+  std::cout << text << std::endl;
+}
+
+// Ends a run whose FEM file was not made: the message files closed, the failed-run status.
+int femEndFailedRun(const char* errorName, const char* infoName) {
+  infoStream << "FEM file writing failed" << std::endl;
+  (void)femCloseMessageFiles(errorName, infoName);
+  return kFemRunFailed;
+}
+
+}  // namespace
+
 int femFileNames(char* femName, char* errorName, char* infoName) {
   char db[kFemNameSize] = {};
   if (DbNameGet(kFemNameSize - 1, db) != 0) return -1;
@@ -246,6 +290,8 @@ int writeFemFile(const char* jobName) {
   const int infoOpen = infoStream.open(infoName, std::ios::out);
   errorStream.setEcho(0);
   infoStream.setEcho(1);
+  femReportMessageFile(errorStream, errorName);
+  femReportMessageFile(infoStream, infoName);
   // The message streams belong to the application: their integer widths
   // are given back when the run ends, also through an error.
   struct FemStreamWidths {
@@ -267,7 +313,11 @@ int writeFemFile(const char* jobName) {
 
   auto femOwner = std::make_unique<zepstream>();
   zepstream* fem = femOwner.get();
-  fem->open(femName, std::ios::out);
+  // The file is written under a name of its own and takes the job's name once it is complete.
+  if (const int error = fem->openReplacing(femName); error != 0) {
+    femReportFemFailure(femName, error);
+    return femEndFailedRun(errorName, infoName);
+  }
   const char* echo = std::getenv("ZKP_ECHO_FEM_FILE");
   fem->setEcho(echo && std::strcmp(echo, "TRUE") == 0 ? 1 : 0);
 
@@ -345,6 +395,8 @@ int writeFemFile(const char* jobName) {
 
   infoStream << " .... searching for descriptions for " << groupStore().entries() << " groups." << std::endl;
   {
+    // The client-data indexes are read once for all the groups.
+    CData::IndexBatch batch;
     DbObjectStoreIterator<GTraC::Group> groups(groupStore());
     std::vector<char> text(10000, '\0');
     while (GTraC::Group* g = groups()) {
@@ -418,10 +470,12 @@ int writeFemFile(const char* jobName) {
   infoStream << " ... Element property transfer completed " << std::endl;
   infoStream << "Writing Group information" << std::endl;
   if (writeGroups(*fem, nodes, elements, 0) != 0) {
+    // The FEM file is not complete: it does not take the job's name.
     errorStream << "Analysis group is not selected, terminating the process" << '\n';
+    std::cout << "Analysis group is not selected, terminating the process" << std::endl;
     errorStream.close();
     infoStream.close();
-    return writerCommitStatus() != 0 ? CDeckApp::kCommitFailed : 0;
+    return writerCommitStatus() != 0 ? CDeckApp::kCommitFailed : kFemRunFailed;
   }
   infoStream << " ... Group transfer completed " << std::endl;
   infoStream << "Writing coordinate frame information" << std::endl;
@@ -460,17 +514,23 @@ int writeFemFile(const char* jobName) {
   char database[kFemNameSize] = {};
   DbNameGet(kFemNameSize - 1, database);
   *fem << "IEND    " << 0.0 << 0.0 << 0.0 << 0.0 << '\n';
+  // The FEM file is complete under its name before the database is saved: a file that could not
+  // be written leaves the database as it was.
+  if (const int error = fem->commit(); error != 0) {
+    femReportFemFailure(femName, error);
+    if (DbTransactionActive()) DbSetAbortPending();
+    (void)DbCloseDatabase();
+    return femEndFailedRun(errorName, infoName);
+  }
   writerCommit();
   if (const int rc = DbCloseDatabase(); rc != 0 && writerCommitStatus() == 0) {
     const std::string text = "ERROR - closing the database failed with status " + std::to_string(rc);
     errorStream << text << std::endl;
     std::cout << text << std::endl;
-    fem->close();
     errorStream.close();
     infoStream.close();
     return CDeckApp::kCommitFailed;
   }
-  fem->close();
   if (writerCommitStatus() != 0) {
     errorStream << "ERROR - The FEM file " << femName << " was written, but the database " << database
                 << " was not saved." << std::endl;
@@ -484,7 +544,6 @@ int writeFemFile(const char* jobName) {
   errorStream << "  information messages written to: " << infoName << std::endl;
   infoStream << "FEM file writing completed" << std::endl;
   infoStream << std::string(46, '=') << std::endl << std::endl;
-  errorStream.close();
-  infoStream.close();
+  if (!femCloseMessageFiles(errorName, infoName)) return kFemRunFailed;
   return 0;
 }

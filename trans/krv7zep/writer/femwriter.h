@@ -2,7 +2,10 @@
 #pragma once
 
 // 0, or CDeckApp::kCommitFailed when the database did not commit or close
-// (the FEM file is written; the .err file and standard output say so).
+// (the FEM file is written; the .err file and standard output say so), or
+// -1 when the FEM file or a message file could not be written (the FEM file
+// is then left as it was and the database is not saved, standard output
+// names the file and the system's reason).
 int writeFemFile(const char* jobName);
 // Called by writeFemFile once the model is read, before the first section is written: the
 // reading's passing memory is free then (null: none).

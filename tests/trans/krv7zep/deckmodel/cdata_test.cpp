@@ -1,6 +1,9 @@
 #include "trans/krv7zep/deckmodel/cdata.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "db/fa/lc/dbjob.h"
 #include "db/fa/lc/dbparamset.h"
@@ -243,6 +246,55 @@ TEST_F(ClientDataTest, JobListsEveryGroup) {
   EXPECT_EQ(integer, 2);
   ASSERT_EQ(DbFGetParamSetEntry(paramSet, "RESULT_GROUP_2", &type, &real, text, &integer), 0);
   EXPECT_STREQ(text, "right");
+}
+
+}  // namespace
+
+namespace {
+
+// The store's records written in one batch: the type index lists every name once in store order,
+// a repeated name replaces its record under the same label, and a later single put finds them.
+TEST_F(ClientDataTest, StoreOfManyRecordsKeepsOneIndexEntryPerName) {
+  CDataStore store;
+  std::vector<std::unique_ptr<CData>> owned;
+  const int n = 300;
+  for (int i = 0; i < n; ++i) {
+    const std::string name = "SET_" + std::to_string(i);
+    owned.push_back(std::make_unique<CData>(i + 1, name.c_str(), ("text " + std::to_string(i)).c_str()));
+    owned.back()->setTypeName("Group Description");
+    store.insert(owned.back().get());
+  }
+  owned.push_back(std::make_unique<CData>(n + 1, "SET_7", "replaced text"));
+  owned.back()->setTypeName("Group Description");
+  store.insert(owned.back().get());
+  GroupStore groups;
+  MpcStore mpcs;
+  CZepFEM fem(groups, mpcs, store);
+  fem.addClientData();
+
+  int typeIndex = 0;
+  ASSERT_EQ(CData::FindbyIndexId(CData::initIndex(), "Group Description", &typeIndex), 0);
+  std::vector<int> labels;
+  const std::vector<std::string> names = strings(typeIndex, &labels);
+  ASSERT_EQ(names.size(), static_cast<size_t>(n + 1));
+  for (int i = 0; i < n; ++i) EXPECT_EQ(names[static_cast<size_t>(i)], "SET_" + std::to_string(i));
+  EXPECT_EQ(names.back(), "Group Description");
+  int label = 0;
+  ASSERT_EQ(CData::FindbyIndexId(typeIndex, "SET_7", &label), 0);
+  EXPECT_EQ(label, labels[7]);
+  EXPECT_EQ(strings(label)[0], "replaced text");
+  ASSERT_EQ(CData::FindbyIndexId(typeIndex, "SET_299", &label), 0);
+  EXPECT_EQ(strings(label)[0], "text 299");
+  int count = 0;
+  DbCountClientLabelsByType(CData::clientTypeFor("Group Description"), &count);
+  EXPECT_EQ(count, n);
+
+  // A single put after the batch sees the batch's entries.
+  CData extra(1000, "SET_EXTRA", "extra");
+  extra.setTypeName("Group Description");
+  ASSERT_EQ(extra.dbPut(), 0);
+  EXPECT_EQ(strings(typeIndex).size(), static_cast<size_t>(n + 2));
+  for (auto& d : owned) store.remove(d.get());
 }
 
 }  // namespace

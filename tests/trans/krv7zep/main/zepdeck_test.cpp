@@ -164,7 +164,8 @@ TEST(ZepDeck, EmptyDeckGivesStatusOneAndTerminationLines) {
   EXPECT_EQ(zdRead(deckName + ".rej"),
             "[ Line ][KEYWORD8] line from file ->\n"
             "Translation terminated prior to reading [Line 1]\n"
-            "Likely cause: unsupported data.  Please check against krv7zep manual \n");
+            "Cause: The deck " +
+                deckName + " is empty.\n");
 }
 
 TEST(ZepDeck, CardReadErrorStopsReadingWithItsStatus) {

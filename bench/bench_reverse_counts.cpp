@@ -1,0 +1,161 @@
+// Reverse translation of decks whose size is in their count of sets or of load cases, not in
+// their mesh: 1,000 and 100,000 one-member sets (TDSETNAM + GSETMEMB), and 1,000 and 100,000
+// load cases of one nodal load each (BNLOAD). Each size runs the translator (krv7zep -i) as a child
+// process on a new database and reports its wall and CPU time and peak resident memory; beside it
+// a plain reference reads the same deck and inserts one row per set or load case into plain
+// SQLite in one transaction. The goal: the larger deck within 150 times the smaller, and the peak
+// memory growing at most linearly.
+//   bench_reverse_counts --benchmark_filter='/1000$'   (the small decks only)
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string brcField(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%16.8E", v);
+  return text;
+}
+
+// A deck of `count` sets (kind 's') or load cases (kind 'l') on at most 1,000 nodes for load cases.
+std::string brcDeck(char kind, int count) {
+  const std::string dir = (std::getenv("KRV_BENCH_TMP") ? std::getenv("KRV_BENCH_TMP") : "/tmp") +
+                          std::string("/bench_reverse_counts_") + std::to_string(getpid());
+  fs::create_directories(dir);
+  const std::string deck = dir + "/" + kind + std::to_string(count) + ".fem";
+  if (fs::exists(deck)) return deck;
+  std::ofstream out(deck);
+  const int nodes = kind == 's' ? count : std::min(count, 1000);
+  out << "IDENT   " << brcField(1) << brcField(1) << brcField(1) << "\n";
+  for (int i = 1; i <= nodes; ++i)
+    out << "GCOORD  " << brcField(i) << brcField(i) << brcField(0) << brcField(0) << "\n";
+  for (int i = 1; i <= count; ++i) {
+    if (kind == 's') {
+      const std::string name = "S" + std::to_string(i);
+      out << "TDSETNAM" << brcField(4) << brcField(i) << brcField(100 + static_cast<double>(name.size())) << brcField(0)
+          << "\n        " << name << "\n";
+      out << "GSETMEMB" << brcField(5) << brcField(i) << brcField(1) << brcField(1) << "\n        " << brcField(0)
+          << brcField(i) << "\n";
+    } else {
+      out << "BNLOAD  " << brcField(i) << brcField(1) << brcField(0) << brcField(0) << "\n        "
+          << brcField((i - 1) % nodes + 1) << brcField(3) << brcField(1) << brcField(2) << "\n        " << brcField(3)
+          << "\n";
+    }
+  }
+  out << "IEND    " << brcField(0) << brcField(0) << brcField(0) << brcField(0) << "\n";
+  return deck;
+}
+
+struct BrcRun {
+  int status = -1;
+  double cpu = 0, peakMb = 0;
+};
+
+BrcRun brcChild(const std::vector<std::string>& args, const std::string& log) {
+  BrcRun r;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::FILE* out = std::freopen(log.c_str(), "w", stdout);
+    if (!out || dup2(fileno(stdout), STDERR_FILENO) < 0) _exit(126);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int ws = 0;
+  rusage ru{};
+  wait4(pid, &ws, 0, &ru);
+  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 1000 + WTERMSIG(ws);
+  auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  r.cpu = sec(ru.ru_utime) + sec(ru.ru_stime);
+  r.peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  return r;
+}
+
+void brcReverse(benchmark::State& state, char kind) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string deck = brcDeck(kind, count);
+  const std::string db = deck + ".db";
+  double cpu = 0, peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(db);
+    if (brcChild({KDBINIT_EXE, db}, deck + ".kdbinit.log").status != 0) {
+      state.SkipWithError("kdbinit failed");
+      break;
+    }
+    state.ResumeTiming();
+    const BrcRun run = brcChild({KRV7ZEP_EXE, "-d", db, "-i", deck}, deck + ".log");
+    if (run.status != 0) {
+      state.SkipWithError("reverse translation failed");
+      break;
+    }
+    cpu += run.cpu;
+    peak = std::max(peak, run.peakMb);
+  }
+  state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+  state.counters["peak_mb"] = peak;
+  state.counters["count"] = count;
+}
+
+// The plain reference: the deck's lines read, one row per set or load case inserted with a
+// prepared statement in one transaction.
+void brcReference(benchmark::State& state, char kind) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string deck = brcDeck(kind, count);
+  const std::string db = deck + ".plain.db";
+  for (auto _ : state) {
+    fs::remove(db);
+    sqlite3* h = nullptr;
+    sqlite3_open(db.c_str(), &h);
+    sqlite3_exec(h, "CREATE TABLE item(id INTEGER PRIMARY KEY, name TEXT, value REAL); BEGIN", nullptr, nullptr,
+                 nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO item(id, name, value) VALUES(?, ?, ?)", -1, &insert, nullptr);
+    std::ifstream in(deck);
+    std::string line;
+    const char* keyword = kind == 's' ? "TDSETNAM" : "BNLOAD  ";
+    int id = 0;
+    while (std::getline(in, line)) {
+      if (line.compare(0, 8, keyword) != 0) continue;
+      sqlite3_bind_int(insert, 1, ++id);
+      sqlite3_bind_text(insert, 2, line.c_str(), 24, SQLITE_TRANSIENT);
+      sqlite3_bind_double(insert, 3, std::atof(line.c_str() + 8));
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    benchmark::DoNotOptimize(id);
+  }
+}
+
+void BM_ReverseSets(benchmark::State& state) { brcReverse(state, 's'); }
+void BM_ReverseLoadCases(benchmark::State& state) { brcReverse(state, 'l'); }
+void BM_PlainSets(benchmark::State& state) { brcReference(state, 's'); }
+void BM_PlainLoadCases(benchmark::State& state) { brcReference(state, 'l'); }
+
+BENCHMARK(BM_ReverseSets)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PlainSets)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ReverseLoadCases)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PlainLoadCases)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

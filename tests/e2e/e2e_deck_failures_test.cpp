@@ -1,0 +1,65 @@
+// Decks that cannot be read name their cause: an empty deck, a folder given as the deck, a line
+// too long for a card. The run ends with the unread-deck status (-1001, 23 to the shell) and the
+// .rej file says why.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/e2e_util.h"
+
+#ifdef KDBINIT_EXE
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DeckCase {
+  const char* name;
+  const char* deck;   // file name given with -i
+  const char* cause;  // expected on standard output and in the .rej file
+};
+
+class E2EDeckFailures : public ::testing::TestWithParam<DeckCase> {};
+
+TEST_P(E2EDeckFailures, CauseIsNamed) {
+  const DeckCase& c = GetParam();
+  const std::string dir = e2eTmp() + "/e2e_deckfail_" + c.name + "_" + std::to_string(getpid());
+  fs::remove_all(dir);
+  ASSERT_TRUE(fs::create_directories(dir));
+  const std::string deck = dir + "/" + c.deck;
+  const std::string kind = c.name;
+  if (kind == "empty") {
+    std::ofstream(deck).flush();
+  } else if (kind == "folder") {
+    ASSERT_TRUE(fs::create_directory(deck));
+  } else {
+    std::ofstream out(deck);
+    out << "GCOORD    1.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n";
+    out << "GCOORD  " << std::string(300, '1') << "\n";
+  }
+  const std::string db = e2eNewDatabase(dir.substr(e2eTmp().size() + 1) + "/m.db");
+  ASSERT_FALSE(db.empty());
+  const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", c.deck}, {}, dir);
+  EXPECT_EQ(r.status, 23) << r.out;
+  const std::string cause = std::string("ERROR - ") + c.cause;
+  EXPECT_NE(r.out.find(cause), std::string::npos) << r.out;
+  if (kind != "folder") {
+    const std::string rej = e2eSlurp(deck + ".rej");
+    EXPECT_NE(rej.find(std::string("Cause: ") + c.cause), std::string::npos) << rej;
+    EXPECT_EQ(rej.find("unsupported data"), std::string::npos) << rej;
+  }
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decks, E2EDeckFailures,
+                         ::testing::Values(DeckCase{"empty", "e.fem", "The deck e.fem is empty."},
+                                           DeckCase{"folder", "d.fem", "The deck d.fem is not a file."},
+                                           DeckCase{"longline", "l.fem",
+                                                    "Line 2 of the deck l.fem is longer than 254 characters."}),
+                         [](const ::testing::TestParamInfo<DeckCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+#endif
