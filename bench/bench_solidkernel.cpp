@@ -36,9 +36,9 @@ TopoDS_Shape plate(int n) {
   b.MakeCompound(bores);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
-      b.Add(bores, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt((i + 0.5) * cell, (j + 0.5) * cell, -1), gp_Dir(0, 0, 1)),
-                                            2.5, 7)
-                       .Shape());
+      b.Add(bores,
+            BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt((i + 0.5) * cell, (j + 0.5) * cell, -1), gp_Dir(0, 0, 1)), 2.5, 7)
+                .Shape());
   return BRepAlgoAPI_Cut(box, bores).Shape();
 }
 
@@ -197,7 +197,7 @@ void BM_SurfaceEvalDirect(benchmark::State& state) {
   gp_Pnt p;
   gp_Vec du, dv, duu, dvv, duv;
   for (auto _ : state) {
-    for (const Handle(Geom_Surface)& s : surfs)
+    for (const Handle(Geom_Surface) & s : surfs)
       for (int k = 0; k < 16; ++k) {
         s->D2(0.39 * k, 0.3 * k, p, du, dv, duu, dvv, duv);
         benchmark::DoNotOptimize(p);

@@ -32,7 +32,7 @@
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/param_set.h"
 #include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/reader/cdata.h"
+#include "trans/krv7zep/deckmodel/cdata.h"
 #include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/analysisset.h"
 #include "trans/krv7zep/writer/bcwriter.h"
