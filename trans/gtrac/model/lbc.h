@@ -167,7 +167,11 @@ class Lbc : public DbObject {
   float scaleFactor_ = 1.0f;
   int appRegionCouple_ = 0;
   int appRegionOrder_ = 0;
-  std::vector<LoadEntity*> regions_[2];
+  // Entities added out of order are appended and the region is sorted once
+  // when it is next read (stable: equal entities keep the order of adding).
+  void settle(int i) const;
+  mutable std::vector<LoadEntity*> regions_[2];
+  mutable bool unsorted_[2] = {false, false};
   int nVar_ = 0;
   LoadVariable variables_[20];
   int numRegions_ = 0;

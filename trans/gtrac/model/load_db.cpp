@@ -225,6 +225,7 @@ void Lbc::dbPut() {
   }
 
   for (int r = 1; r <= numRegions_ && r <= 2; ++r) {
+    settle(r - 1);
     const std::vector<LoadEntity*>& reg = regions_[r - 1];
     if (reg.empty()) continue;
     std::vector<int> types, ids, subIds;

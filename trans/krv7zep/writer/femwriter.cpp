@@ -385,9 +385,11 @@ int writeFemFile(const char* jobName) {
   infoStream << cloned << std::endl;
 
   infoStream << " .... evaluating the LBCs of the load cases " << std::endl;
+  // A load or support left out of the file fails the run once the file is written.
+  int lbcsLeftOut = 0;
   {
     std::vector<std::string> failures;
-    writerEvaluateLoadCaseLbcs(loadCaseStore(), &failures);
+    lbcsLeftOut = writerEvaluateLoadCaseLbcs(loadCaseStore(), &failures);
     for (const std::string& failure : failures) {
       errorStream << failure << std::endl;
       std::cout << failure << std::endl;
@@ -486,5 +488,5 @@ int writeFemFile(const char* jobName) {
   infoStream << std::string(46, '=') << std::endl << std::endl;
   errorStream.close();
   infoStream.close();
-  return 0;
+  return lbcsLeftOut > 0 ? -1 : 0;
 }
