@@ -137,6 +137,8 @@ void Lbc::clearRegion(int i) {
   for (LoadEntity* e : regions_[i]) delete e;
   regions_[i].clear();
   unsorted_[i] = false;
+  keyed_[i] = false;
+  keys_[i].clear();
 }
 
 void Lbc::setApplicRegion(int type, int applicType, int numRegions, int dim1, int dim2) {
@@ -240,6 +242,15 @@ void Lbc::addEntity(int r, LoadEntity* entity) {
   std::vector<LoadEntity*>& reg = regions_[i];
   if (!reg.empty() && LoadEntity::compare(*reg.back(), *entity) > 0) unsorted_[i] = true;
   reg.push_back(entity);
+  if (keyed_[i]) keys_[i].insert(entityKey(*entity));
+}
+
+Lbc::EntityKey Lbc::entityKey(const LoadEntity& e) {
+  EntityKey k;
+  k.high = static_cast<long long>(e.kind()) << 32 | static_cast<unsigned>(e.node() ? e.node()->id() : 0);
+  k.low = static_cast<long long>(e.element() ? e.element()->id() : 0) << 32 |
+          static_cast<unsigned>(e.subId() << 16 ^ e.nodePosition());
+  return k;
 }
 
 void Lbc::settle(int i) const {
@@ -247,6 +258,8 @@ void Lbc::settle(int i) const {
   std::stable_sort(regions_[i].begin(), regions_[i].end(),
                    [](const LoadEntity* a, const LoadEntity* b) { return LoadEntity::compare(*a, *b) < 0; });
   unsorted_[i] = false;
+  keyed_[i] = false;
+  keys_[i].clear();
 }
 
 int Lbc::numEntities(int i) const {
@@ -262,7 +275,16 @@ LoadEntity* Lbc::entityAt(int i, int j) const {
 }
 
 int Lbc::findEntity(const LoadEntity& entity, int i) const {
-  settle(i);
+  if (unsorted_[i]) {
+    // An entity the region does not hold is answered without sorting it.
+    if (!keyed_[i]) {
+      keys_[i].reserve(regions_[i].size());
+      for (const LoadEntity* e : regions_[i]) keys_[i].insert(entityKey(*e));
+      keyed_[i] = true;
+    }
+    if (keys_[i].count(entityKey(entity)) == 0) return -static_cast<int>(regions_[i].size());
+    settle(i);
+  }
   const std::vector<LoadEntity*>& reg = regions_[i];
   if (reg.empty()) return -2147483647;
   int lo = 0, hi = static_cast<int>(reg.size()) - 1;
