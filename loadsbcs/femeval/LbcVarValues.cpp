@@ -85,16 +85,19 @@ struct LbcVarFemKeyHash {
   }
 };
 
-// Values of field fieldId at the points when it is defined by values on
-// elements (definition type 3, entity type 124): each element point takes
-// the row of its element, face, edge and node position (faces and edges one
-// per point, or none; positions one per point, or none: position 0); failing
-// that the row of its face or edge without position, then the element's row
-// at the position, then the element's own row; a point without any gets the
-// null value. *handled 0 for any other field, which is left to the field
-// evaluation. 0, or the status of a failed read.
-int lbcVarElementFieldValues(int fieldId, int n, int kind, const int* entityIds, const int* faces, const int* edges,
-                             const int* positions, float* values, bool* handled) {
+// Values of field fieldId at the points when it is defined by values on FEM
+// entities (definition type 3): a node field gives each node point the row of
+// its node; an element field (entity type 124) gives each element point the
+// row of its element, face, edge and node position (faces and edges one per
+// point, or none; positions one per point, or none: position 0); failing that
+// the row of its face or edge without position, then the element's row at the
+// position, then the element's own row. A point without a row gets the null
+// value. `components` values per point (1 or 3): a vector field gives its
+// first value to a scalar request, a scalar field fills the first component of
+// a vector request. *handled false for any other field, which is left to the
+// field evaluation. 0, or the status of a failed read.
+int lbcVarDiscreteFieldValues(int fieldId, int n, int components, int kind, const int* entityIds, const int* faces,
+                              const int* edges, const int* positions, float* values, bool* handled) {
   *handled = false;
   char name[64];
   int object = 0, valueType = 0, entityType = 0, entityId = 0, extrapolation = 0, cidType = 0, cid = 0, defn = 0,
@@ -102,32 +105,47 @@ int lbcVarElementFieldValues(int fieldId, int n, int kind, const int* entityIds,
   if (int st = DbFGetField(fieldId, name, &object, &valueType, &entityType, &entityId, &extrapolation, &cidType, &cid,
                            &defn, &nvar, &iv1, &iv2, &iv3, &k1, &k2, &k3, &linear, &nx, &ny, &nz))
     return st;
-  if (defn != kLbcVarFemDefinition || entityType != 124 || kind != 124) return 0;
+  if (defn != kLbcVarFemDefinition) return 0;
+  const bool nodes = entityType == 123 && kind == 123;
+  const bool elements = entityType == 124 && kind == 124;
+  if (!nodes && !elements) return 0;
+  const int width = DbFieldDFemComponents(valueType);
+  if (width <= 0) return 0;
   *handled = true;
   int rows = nvar > 0 ? nvar : 0;
-  std::vector<int> elements(static_cast<size_t>(rows) + 1), rowFaces(elements.size()), rowEdges(elements.size()),
-      nodePositions(elements.size());
-  std::vector<float> rowValues(elements.size());
+  std::vector<int> ids(static_cast<size_t>(rows) + 1), rowFaces(ids.size()), rowEdges(ids.size()),
+      nodePositions(ids.size());
+  std::vector<float> rowValues(ids.size() * static_cast<size_t>(width));
   if (rows > 0) {
-    if (int st = DbFGetFieldLbc(fieldId, &rows, elements.data(), rowFaces.data(), rowEdges.data(), nodePositions.data(),
+    if (int st = DbFGetFieldLbc(fieldId, &rows, ids.data(), rowFaces.data(), rowEdges.data(), nodePositions.data(),
                                 rowValues.data()))
       return st;
   }
-  std::unordered_map<LbcVarFemKey, float, LbcVarFemKeyHash> byKey;
-  byKey.reserve(static_cast<size_t>(rows));
+  std::unordered_map<LbcVarFemKey, int, LbcVarFemKeyHash> rowOf;
+  rowOf.reserve(static_cast<size_t>(rows));
   for (int r = 0; r < rows; ++r)
-    byKey.emplace(LbcVarFemKey{elements[r], rowFaces[r], rowEdges[r], nodePositions[r]}, rowValues[r]);
+    rowOf.emplace(
+        nodes ? LbcVarFemKey{ids[r], 0, 0, 0} : LbcVarFemKey{ids[r], rowFaces[r], rowEdges[r], nodePositions[r]}, r);
+  const int copied = components < width ? components : width;
   for (int i = 0; i < n; ++i) {
+    float* out = values + static_cast<long>(i) * components;
+    for (int k = 0; k < components; ++k) out[k] = 0.0f;
+    auto at = rowOf.end();
     const int e = entityIds[i];
-    const int face = faces ? faces[i] : 0, edge = edges ? edges[i] : 0, position = positions ? positions[i] : 0;
-    const LbcVarFemKey tries[4] = {{e, face, edge, position}, {e, face, edge, 0}, {e, 0, 0, position}, {e, 0, 0, 0}};
-    auto at = byKey.end();
-    for (const LbcVarFemKey& key : tries)
-      if ((at = byKey.find(key)) != byKey.end()) break;
-    if (at != byKey.end())
-      values[i] = at->second;
-    else
-      UTL_GET_NULL_REAL(&values[i]);
+    if (nodes) {
+      at = rowOf.find(LbcVarFemKey{e, 0, 0, 0});
+    } else {
+      const int face = faces ? faces[i] : 0, edge = edges ? edges[i] : 0, position = positions ? positions[i] : 0;
+      const LbcVarFemKey tries[4] = {{e, face, edge, position}, {e, face, edge, 0}, {e, 0, 0, position}, {e, 0, 0, 0}};
+      for (const LbcVarFemKey& key : tries)
+        if ((at = rowOf.find(key)) != rowOf.end()) break;
+    }
+    if (at == rowOf.end()) {
+      for (int k = 0; k < components; ++k) UTL_GET_NULL_REAL(&out[k]);
+      continue;
+    }
+    const float* row = rowValues.data() + static_cast<size_t>(at->second) * width;
+    for (int k = 0; k < copied; ++k) out[k] = row[k];
   }
   return 0;
 }
@@ -204,8 +222,8 @@ int LBC_GET_SCALAR_VALUES(const int* n, const int* stride, const float* coords, 
   }
   if (kind && entityIds) {
     bool handled = false;
-    if (int st = lbcVarElementFieldValues(*fieldId, *n, *kind, entityIds, halves.data(), halves.data() + *n,
-                                          static_cast<const int*>(passB), values, &handled)) {
+    if (int st = lbcVarDiscreteFieldValues(*fieldId, *n, 1, *kind, entityIds, halves.data(), halves.data() + *n,
+                                           static_cast<const int*>(passB), values, &handled)) {
       LbcReportCallStatus("DB_GET_FIELD", "LBC_GET_SCALAR_VALUES", st, *fieldId);
       return -1;
     }
@@ -244,9 +262,19 @@ int LBC_GET_VEC_VALUES(const int* n, const int* stride, const float* coords, con
     if (valueType == 1) {
       const int three = 3;
       if (*n > 0) {
-        if (int st = FLD_EVAL_LBC_VALUES(&fieldIds[0], n, stride, &three, coords, values)) {
-          lbcVarFieldFailure(st);
-          return -1;
+        bool handled = false;
+        if (kind && entityIds) {
+          if (int st = lbcVarDiscreteFieldValues(fieldIds[0], *n, 3, *kind, entityIds, nullptr, nullptr,
+                                                 static_cast<const int*>(passB), values, &handled)) {
+            LbcReportCallStatus("DB_GET_FIELD", "LBC_GET_VEC_VALUES", st, fieldIds[0]);
+            return -1;
+          }
+        }
+        if (!handled) {
+          if (int st = FLD_EVAL_LBC_VALUES(&fieldIds[0], n, stride, &three, coords, values)) {
+            lbcVarFieldFailure(st);
+            return -1;
+          }
         }
         for (int k = 0; k < 3; ++k)
           if (UTL_IS_NULL_REAL(&values[k])) componentFlags[k] = -1;

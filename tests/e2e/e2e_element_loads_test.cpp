@@ -158,29 +158,16 @@ TEST_F(E2EElementLoads, ASecondReadLandsBesideTheFirst) {
 TEST_F(E2EElementLoads, ForwardRunWritesTheCardsBack) {
   const std::string db = reverse("e2e_element_loads_fwd");
   ASSERT_FALSE(db.empty());
-  // The FE regions of every LBC whose values are constants, as the
-  // pre-processor's evaluation makes them.
+  // The forward run evaluates the LBCs onto FE entities itself.
   ASSERT_EQ(open(db), 0);
-  for (const auto& [name, idType] : lbcs()) {
-    if (name == "Temperature_lc1_3de") continue;  // a varying field
-    const int lbc = idType.first;
-    for (int r = 1; r <= 2; ++r) {
-      int count = 0;
-      if (DbFCountLbcAppRegionEntities(lbc, r, &count) != 0 || count == 0) continue;
-      for (const ElementLoadsEntity& e : region(lbc, r)) {
-        KdbRef<LbcFemRegion> fem;
-        ASSERT_EQ(DbCreateLbcFemRegionForEntity(lbc, e.kind, e.id, e.sub, fem), 0) << name;
-        ASSERT_EQ(DbLbcFemRegionSetAttributes(fem, lbc, 1, 1, 0, r, 1, 1), 0) << name;
-      }
-    }
-    ASSERT_EQ(DbLbcSetEvaluated(lbc, 1), 0) << name;
-  }
   const int pinId = lbcs().at("pinjoint_lc1_1").first;
   ASSERT_EQ(DbCommit(), 0);
   ASSERT_EQ(DbCloseDatabase(), 0);
 
   RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", "el_el"});
   ASSERT_EQ(fwd.status, 0) << fwd.out;
+  const std::string err = e2eSlurp(dir_ + "/Reader_JobT1.FEM.err");
+  EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
   const std::vector<E2ECard> out = e2eCards(e2eSlurp(dir_ + "/Reader_JobT1.FEM"));
   ASSERT_FALSE(out.empty());
   std::multiset<std::pair<std::string, std::vector<double>>> written;

@@ -119,9 +119,10 @@ class E2ELbcfwdRegions : public dbtest::SessionTest {
 
   // The forward run of the plate's job; its load cards (keywords starting
   // with B), element numbers given as the database's element ids.
-  std::vector<E2ECard> forward(const std::string& db, std::string* err = nullptr) {
+  // A run that leaves out an LBC it could not evaluate ends with the failed status (255).
+  std::vector<E2ECard> forward(const std::string& db, std::string* err = nullptr, int status = 0) {
     const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", "plate_plate"}, {}, dir_);
-    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.status, status) << r.out;
     const std::vector<E2ECard> all = e2eCards(e2eSlurp(dir_ + "/Reader_JobT1.FEM"));
     if (err) *err = e2eSlurp(dir_ + "/Reader_JobT1.FEM.err");
     std::map<double, double> elementId;
@@ -278,7 +279,7 @@ TEST_F(E2ELbcfwdRegions, FailedEvaluationIsReportedAndWritesNoCard) {
   const int goodLbc = lbcfwdCreate(good, false);
   lbcfwdActivate({brokenLbc, goodLbc});
   std::string err;
-  const std::map<int, std::vector<double>> pressures = lbcfwdPressures(forward(db, &err));
+  const std::map<int, std::vector<double>> pressures = lbcfwdPressures(forward(db, &err, 255));
   EXPECT_NE(err.find("ERROR - LBC FwdBroken of load case "), std::string::npos) << err;
   EXPECT_NE(err.find("(status "), std::string::npos) << err;
   EXPECT_EQ(err.find("LBC FwdGood"), std::string::npos) << err;

@@ -203,9 +203,9 @@ size_t e2eFirst(const std::vector<E2ECard>& cards, const std::string& keyword) {
 
 // Read in and written back (the job is named after the database and the
 // deck): the frame card and BNDOF line of the constrained node, then the
-// materials, each card with its values. The LBCs that a reverse run puts
-// into the database carry no evaluated FE data, which the load section
-// reads, so no load card is written.
+// materials, each card with its values. The forward run evaluates the
+// LBCs of the reverse run onto FE entities, so the nodal loads and the
+// prescribed displacement come back with their values.
 TEST_F(E2EMaterialsLoads, WrittenBackInSectionOrderWithTheirValues) {
   std::string db;
   ASSERT_EQ(reverse("e2e_matloads_fwd", 1, db), std::vector<int>{0});
@@ -214,6 +214,8 @@ TEST_F(E2EMaterialsLoads, WrittenBackInSectionOrderWithTheirValues) {
   ASSERT_EQ(e2eRun({KRV7ZEP_EXE, "-d", db, "-j", job}).status, 0);
   const std::vector<E2ECard> cards = e2eCards(e2eSlurp(dir + "/Reader_JobT1.FEM"));
   ASSERT_FALSE(cards.empty());
+  const std::string err = e2eSlurp(dir + "/Reader_JobT1.FEM.err");
+  EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
 
   // The FEM number of each node by its coordinates.
   std::map<std::vector<double>, double> nodeAt;
@@ -240,6 +242,18 @@ TEST_F(E2EMaterialsLoads, WrittenBackInSectionOrderWithTheirValues) {
   EXPECT_EQ(cards[bndof - 1].keyword, "BNTRCOS");
   EXPECT_EQ(cards[bndof - 1].values, (std::vector<double>{5, 0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0}));
   EXPECT_EQ(cards[bndof].values[0], node4);
+  // Load and support cards by node: a vector of three values comes back
+  // with six, the moments 0.
+  const double node1 = nodeAt.at({0, 0, 0});
+  const auto card = [&](const std::string& keyword, size_t nodeAt, double node) {
+    for (const E2ECard& c : cards)
+      if (c.keyword == keyword && c.values.size() > nodeAt && c.values[nodeAt] == node) return c.values;
+    return std::vector<double>();
+  };
+  EXPECT_EQ(card("BNLOAD", 4, node1), (std::vector<double>{1, 1, 0, 0, node1, 6, 10, 20, 30, 0, 0, 0}));
+  EXPECT_EQ(card("BNDISPL", 4, node4), (std::vector<double>{1, 1, 0, 0, node4, 6, 0.5, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(card("BNBCD", 0, node4), (std::vector<double>{node4, 6, 2, 1, 1, 0, 0, 0}));
+
   size_t last = 0;
   for (const Expected& e : expected) {
     const size_t at = e2eFirst(cards, e.keyword);

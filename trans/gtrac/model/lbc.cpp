@@ -136,6 +136,9 @@ Lbc::~Lbc() {
 void Lbc::clearRegion(int i) {
   for (LoadEntity* e : regions_[i]) delete e;
   regions_[i].clear();
+  unsorted_[i] = false;
+  keyed_[i] = false;
+  keys_[i].clear();
 }
 
 void Lbc::setApplicRegion(int type, int applicType, int numRegions, int dim1, int dim2) {
@@ -237,13 +240,26 @@ void Lbc::addEntity(int r, LoadEntity* entity) {
     }
   }
   std::vector<LoadEntity*>& reg = regions_[i];
-  if (reg.empty() || LoadEntity::compare(*reg.back(), *entity) <= 0) {
-    reg.push_back(entity);
-    return;
-  }
-  int p = findEntity(*entity, i);
-  if (p < 0) p = (p == -2147483646) ? 0 : -p;
-  reg.insert(reg.begin() + p, entity);
+  if (!reg.empty() && LoadEntity::compare(*reg.back(), *entity) > 0) unsorted_[i] = true;
+  reg.push_back(entity);
+  if (keyed_[i]) keys_[i].insert(entityKey(*entity));
+}
+
+Lbc::EntityKey Lbc::entityKey(const LoadEntity& e) {
+  EntityKey k;
+  k.high = static_cast<long long>(e.kind()) << 32 | static_cast<unsigned>(e.node() ? e.node()->id() : 0);
+  k.low = static_cast<long long>(e.element() ? e.element()->id() : 0) << 32 |
+          static_cast<unsigned>(e.subId() << 16 ^ e.nodePosition());
+  return k;
+}
+
+void Lbc::settle(int i) const {
+  if (!unsorted_[i]) return;
+  std::stable_sort(regions_[i].begin(), regions_[i].end(),
+                   [](const LoadEntity* a, const LoadEntity* b) { return LoadEntity::compare(*a, *b) < 0; });
+  unsorted_[i] = false;
+  keyed_[i] = false;
+  keys_[i].clear();
 }
 
 int Lbc::numEntities(int i) const {
@@ -254,10 +270,21 @@ int Lbc::numEntities(int i) const {
 LoadEntity* Lbc::entityAt(int i, int j) const {
   LBC_CHECK(0 <= i && i <= 1 && 0 <= j && j <= numEntities(i));
   if (j >= numEntities(i)) return nullptr;
+  settle(i);
   return regions_[i][static_cast<size_t>(j)];
 }
 
 int Lbc::findEntity(const LoadEntity& entity, int i) const {
+  if (unsorted_[i]) {
+    // An entity the region does not hold is answered without sorting it.
+    if (!keyed_[i]) {
+      keys_[i].reserve(regions_[i].size());
+      for (const LoadEntity* e : regions_[i]) keys_[i].insert(entityKey(*e));
+      keyed_[i] = true;
+    }
+    if (keys_[i].count(entityKey(entity)) == 0) return -static_cast<int>(regions_[i].size());
+    settle(i);
+  }
   const std::vector<LoadEntity*>& reg = regions_[i];
   if (reg.empty()) return -2147483647;
   int lo = 0, hi = static_cast<int>(reg.size()) - 1;

@@ -6,6 +6,8 @@
 #include "trans/gtrac/model/db_object.h"
 #include "trans/gtrac/model/model_util.h"
 
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 class LbcStore;
@@ -179,7 +181,25 @@ class Lbc : public DbObject {
   float scaleFactor_ = 1.0f;
   int appRegionCouple_ = 0;
   int appRegionOrder_ = 0;
-  std::vector<LoadEntity*> regions_[2];
+  // Entities added out of order are appended and the region is sorted once
+  // when it is next read (stable: equal entities keep the order of adding).
+  // While a region is unsorted, lookups go through a hash set of the keys of
+  // its entities, made on the first lookup and kept up by later adds.
+  void settle(int i) const;
+  struct EntityKey {
+    long long high = 0, low = 0;  // kind and node id; element id, sub id and node position
+    bool operator==(const EntityKey& o) const { return high == o.high && low == o.low; }
+  };
+  struct EntityKeyHash {
+    size_t operator()(const EntityKey& k) const {
+      return std::hash<long long>()(k.high) ^ (std::hash<long long>()(k.low) * 1000003u);
+    }
+  };
+  static EntityKey entityKey(const LoadEntity& e);
+  mutable std::vector<LoadEntity*> regions_[2];
+  mutable bool unsorted_[2] = {false, false};
+  mutable bool keyed_[2] = {false, false};
+  mutable std::unordered_set<EntityKey, EntityKeyHash> keys_[2];
   int nVar_ = 0;
   LoadVariable variables_[20];
   int numRegions_ = 0;

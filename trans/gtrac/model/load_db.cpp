@@ -4,6 +4,7 @@
 #include "trans/gtrac/model/model_util.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,17 +111,11 @@ void Lbc::dbGet() {
     ++inRegion[r - 1];
   }
   const bool ordered = inRegion[0] > 0 && inRegion[1] == 0;
-
+  std::vector<LoadEntity*> entities(static_cast<size_t>(std::max(nRead, 0)), nullptr);
   for (int i = 0; i < nRead; ++i) {
     const size_t fi = static_cast<size_t>(i);
     auto entity = std::make_unique<LoadEntity>(entityTypes[fi], entityIds[fi], entitySubIds[fi], nodePositions[fi]);
-    for (int j = 0; j < nVar_; ++j) {
-      const size_t k = static_cast<size_t>(i * nVar_ + j);
-      if (scalarOrVectors[k] == 0)
-        entity->setReal(j, reals[3 * k]);
-      else
-        entity->setVector(j, Vector(&reals[3 * k]));
-    }
+    entities[fi] = entity.get();
     const int r = appRegionIds[fi];
     if (ordered) {
       addEntity(r, entity.get());
@@ -169,11 +164,35 @@ void Lbc::dbGet() {
   for (int r = 0; r < 2; ++r)
     for (int j = 0; j < nVar_; ++j)
       for (int l = 0; l < 3; ++l) values_[j][r][l].reserve(static_cast<size_t>(inRegion[r] + 10));
+  // The data rows of the regions follow one another without gaps; a region
+  // holds a row for each variable that has a value on its entity, and a
+  // variable without a row there keeps the unset value.
+  float unset = 0.0f;
+  {
+    const std::uint32_t bits = 0x7FFFFFFFu;
+    std::memcpy(&unset, &bits, sizeof unset);
+  }
+  size_t row = 0;
   for (int i = 0; i < nRead; ++i) {
-    const int r = appRegionIds[static_cast<size_t>(i)] - 1;
-    for (int j = 0; j < nVar_; ++j)
-      for (int l = 0; l < 3; ++l)
-        values_[j][r][l].push_back(reals[3 * static_cast<size_t>(i * nVar_ + j) + static_cast<size_t>(l)]);
+    const size_t fi = static_cast<size_t>(i);
+    const int r = appRegionIds[fi] - 1;
+    Vector valueOf[kLoadDbMaxVariables];
+    bool held[kLoadDbMaxVariables] = {};
+    const int rows = std::max(dataCounts[fi], 0);
+    for (int k = 0; k < rows && row < variableIds.size(); ++k, ++row) {
+      for (int j = 0; j < nVar_; ++j) {
+        if (variables_[j].id() != variableIds[row]) continue;
+        held[j] = true;
+        valueOf[j] = Vector(&reals[3 * row]);
+        if (scalarOrVectors[row] == 0) valueOf[j] = Vector(reals[3 * row], 0.0f, 0.0f);
+        break;
+      }
+    }
+    for (int j = 0; j < nVar_; ++j) {
+      if (!held[j]) valueOf[j] = Vector(unset, unset, unset);
+      entities[fi]->setVector(j, valueOf[j]);
+      for (int l = 0; l < 3; ++l) values_[j][r][l].push_back(valueOf[j][l]);
+    }
   }
   setIncomplete(false);
 }
@@ -206,6 +225,7 @@ void Lbc::dbPut() {
   }
 
   for (int r = 1; r <= numRegions_ && r <= 2; ++r) {
+    settle(r - 1);
     const std::vector<LoadEntity*>& reg = regions_[r - 1];
     if (reg.empty()) continue;
     std::vector<int> types, ids, subIds;

@@ -334,7 +334,9 @@ int PropertyWord::dbPut(int regionId) {
   if (GTraC::Field* fld = field()) {
     int components = 0;
     float constant[6] = {0, 0, 0, 0, 0, 0};
-    if (fld->constantValue(0.0001f, &components, constant) == 0) {
+    // A field-reference word (a table such as a stiffener's list) keeps its field however
+    // few values it holds; a real word whose field is constant stores the value.
+    if (dataType_ != 6 && fld->constantValue(0.0001f, &components, constant) == 0) {
       for (int i = 0; i < 3 && i < components; ++i) reals[i] = constant[i];
       if (components == 3)
         dataType_ = 2;

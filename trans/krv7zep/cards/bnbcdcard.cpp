@@ -12,6 +12,7 @@
 #include "trans/gtrac/model/mpc.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/deckmodel/zepfem.h"
+#include "trans/krv7zep/stream/fieldint.h"
 #include "trans/krv7zep/stream/zepstream.h"
 #include "utilities/strings/utltime.h"
 
@@ -46,7 +47,7 @@ namespace {
 
 bool bnbcdHas(const float codes[6], int c) {
   for (int i = 0; i < 6; ++i)
-    if (!std::isnan(codes[i]) && static_cast<int>(codes[i]) == c) return true;
+    if (!std::isnan(codes[i]) && zepInt(codes[i]) == c) return true;
   return false;
 }
 
@@ -122,9 +123,8 @@ void CZepBNBCDCard::addRetained(CZepFEM& model, int nodeNumber) {
   }
   GTraC::Node* node = model.nodes().find(nodeNumber);
   GTraC::CoordFrame* frame = node->analyFrame();
-  const CZepFEM::RetainedKey key = {static_cast<int>(t[0]),  static_cast<int>(t[1]), static_cast<int>(t[2]),
-                                    static_cast<int>(r[0]),  static_cast<int>(r[1]), static_cast<int>(r[2]),
-                                    frame ? frame->id() : -1};
+  const CZepFEM::RetainedKey key = {
+      zepInt(t[0]), zepInt(t[1]), zepInt(t[2]), zepInt(r[0]), zepInt(r[1]), zepInt(r[2]), frame ? frame->id() : -1};
   if (GTraC::Lbc* held = model.retainedLbc(key)) {
     held->addEntity(1, new LoadEntity(123, nodeNumber, 0, 0));
     return;
@@ -163,7 +163,7 @@ int CZepBNBCDCard::store(CZepFEM& model) {
   if (const int dof = dofWithCode(3)) {
     printWarning("BLDEP card missing for node %d for DOF %d.", n, dof);
     for (float& c : codes_)
-      if (!std::isnan(c) && static_cast<int>(c) == 3) c = -1.0f;
+      if (!std::isnan(c) && zepInt(c) == 3) c = -1.0f;
   }
   if (dofWithCode(-1)) return 0;
 
@@ -187,8 +187,8 @@ int CZepBNBCDCard::store(CZepFEM& model) {
     for (int k = 0; k < 6; ++k) {
       const int c = code(k);
       if (c == 0 || c == 1 || c == 2) codes_[k] = -1.0f;
-      if (static_cast<int>(kept[k]) == 4) codes_[k] = 4.0f;
-      if (static_cast<int>(kept[k]) == -1) codes_[k] = -1.0f;
+      if (zepInt(kept[k]) == 4) codes_[k] = 4.0f;
+      if (zepInt(kept[k]) == -1) codes_[k] = -1.0f;
     }
   }
 
@@ -196,12 +196,12 @@ int CZepBNBCDCard::store(CZepFEM& model) {
   for (int k = 0; k < 6; ++k) allTwo = allTwo && code(k) == 2;
   if (!allTwo)
     for (float& c : codes_)
-      if (!std::isnan(c) && static_cast<int>(c) == 2) c = -1.0f;
+      if (!std::isnan(c) && zepInt(c) == 2) c = -1.0f;
 
   if (bnbcdHas(codes_, 4) || bnbcdHas(codes_, 2)) {
     addRetained(model, n);
     for (float& c : codes_)
-      if (!std::isnan(c) && (static_cast<int>(c) == 2 || static_cast<int>(c) == 4)) c = -1.0f;
+      if (!std::isnan(c) && (zepInt(c) == 2 || zepInt(c) == 4)) c = -1.0f;
   }
   return 0;
 }

@@ -37,12 +37,9 @@ int CZepBNDISPLCard::write(zepstream& out) const {
     any = any || v[i] != 0.0;
   }
   if (!any) return 0;
-  char text[512];
-  std::snprintf(
-      text, sizeof text,
-      "BNDISPL %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n",
-      static_cast<double>(llc_), 1.0, 0.0, 0.0, static_cast<double>(entity_), static_cast<double>(count_), v[0], v[1],
-      v[2], v[3], v[4], v[5]);
-  out << text;
+  const auto r = [](double x) { return zepstream::formatReal(x); };
+  out << "BNDISPL " + r(static_cast<double>(llc_)) + r(1.0) + r(0.0) + r(0.0) + "\n        " +
+             r(static_cast<double>(entity_)) + r(static_cast<double>(count_)) + r(v[0]) + r(v[1]) + "\n        " +
+             r(v[2]) + r(v[3]) + r(v[4]) + r(v[5]) + "\n";
   return 0;
 }

@@ -67,6 +67,16 @@ bool CZepRigidBodyLbcCard::appendVariable(GTraC::Lbc& lbc, int id, const float v
                                     "] holds 20 variables - data dropped.");
     return false;
   }
+  // The database holds one row per variable of an LBC: a later card of the
+  // load case does not replace the values of an earlier one.
+  LoadVariable held;
+  int position = -1;
+  if (lbc.findVariable(id, held, position)) {
+    CMessageLog::instance().warning(keywordText() + " card of load case " + std::to_string(loadCase()) +
+                                    ": the Inertial Load LBC [" + lbc.name().std() + "] holds variable " +
+                                    std::to_string(id) + " already - data dropped.");
+    return false;
+  }
   lbc.setVariable(LoadVariable(id, LoadVariable::REAL_VAL, v, 1, 0));
   return true;
 }

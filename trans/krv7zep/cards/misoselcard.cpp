@@ -55,14 +55,12 @@ void CZepMISOSELCard::fromMaterial(const GTraC::Material& material) {
 }
 
 int CZepMISOSELCard::write(zepstream& stream) const {
-  char head[128];
-  std::snprintf(head, sizeof head, "TEXT    %16.8e%16.8e%16.8e%16.8e\n        ", 5.0, static_cast<double>(number_), 1.0,
-                72.0);
-  char card[160];
-  std::snprintf(card, sizeof card, "\nMISOSEL %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e\n",
-                static_cast<double>(number_), static_cast<double>(values_[0]), static_cast<double>(values_[1]),
-                static_cast<double>(values_[2]), static_cast<double>(values_[3]), static_cast<double>(values_[4]));
+  const auto r = [](double x) { return zepstream::formatReal(x); };
+  const std::string head = "TEXT    " + r(5.0) + r(static_cast<double>(number_)) + r(1.0) + r(72.0) + "\n        ";
+  const std::string card = "\nMISOSEL " + r(static_cast<double>(number_)) + r(static_cast<double>(values_[0])) +
+                           r(static_cast<double>(values_[1])) + r(static_cast<double>(values_[2])) + "\n        " +
+                           r(static_cast<double>(values_[3])) + r(static_cast<double>(values_[4])) + "\n";
   // The name is copied whole: no fixed buffer bounds it.
-  stream << std::string(head) + name_.data() + card;
+  stream << head + name_.data() + card;
   return 0;
 }

@@ -95,21 +95,20 @@ int CZepMORSMELCard::fromMaterial(const PropertySet* set, const GTraC::Material*
 }
 
 int CZepMORSMELCard::write(zepstream& stream) const {
-  char text[1024];
-  std::snprintf(text, sizeof text, "TEXT    %16.8e%16.8e%16.8e%16.8e\r\n        ", 5.0, static_cast<double>(values_[0]),
-                1.0, 72.0);
+  const auto r = [](double x) { return zepstream::formatReal(x); };
   // The name is written whole, without a bounding buffer.
-  stream << std::string(text) + name_.data() + "\r\n";
+  stream << "TEXT    " + r(5.0) + r(static_cast<double>(values_[0])) + r(1.0) + r(72.0) + "\r\n        " +
+                name_.data() + "\r\n";
   zepWriteAxisDefinition(stream, values_[0], "Axis definition for material used by element & property set:", set_,
                          frame_, localVector_);
   double v[kFields];
   for (int i = 0; i < kFields; ++i) v[i] = static_cast<double>(values_[i]);
   v[kMorsmelReserved] = 0.0;
-  std::snprintf(text, sizeof text,
-                "MORSMEL %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n        "
-                "%16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n        %16.8e\n",
-                v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13], v[14], v[15],
-                v[16]);
-  stream << text;
+  std::string card = "MORSMEL ";
+  for (int i = 0; i < kFields; ++i) {
+    if (i > 0 && i % 4 == 0) card += "\n        ";
+    card += r(v[i]);
+  }
+  stream << card + "\n";
   return 0;
 }

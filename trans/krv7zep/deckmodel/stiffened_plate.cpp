@@ -145,6 +145,13 @@ GTraC::Material* gslNewLaminate(int& counter, const char* prefix, int plateId, c
 }
 
 void gslAddTable(PropertySet* set, int wordId, const Stiffener& s, Stiffener::Table t) {
+  // A stiffener whose sections name no beam section has no values: the set gets no table
+  // rather than an empty one, which the database refuses.
+  if (s.numValues(t) == 0) {
+    std::cout << "No stiffener values for word " << wordId << " of property set " << set->id()
+              << " - table not written." << std::endl;
+    return;
+  }
   FieldStore& fields = fieldStore();
   auto* f = new GTraC::Field(fields.maxId() + 1);
   f->setTable1D(3, 1, 1, 1);

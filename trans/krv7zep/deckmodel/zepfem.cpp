@@ -297,12 +297,15 @@ void CZepFEM::processPropertySets() {
 }
 
 void CZepFEM::processPropertyAngles() {
+  // A set oriented by a material frame of a TEXT card keeps that frame.
   for (PropertySet* set : zepfemSnapshot<PropertySet>(propertySets()))
-    if (auto* zset = dynamic_cast<CZepPropSet*>(set)) zset->applyMaterialAngle(*this);
+    if (auto* zset = dynamic_cast<CZepPropSet*>(set); zset && set->orientationFromText() == 0)
+      zset->applyMaterialAngle(*this);
   // The material orientation cards, stored after the element references,
   // gave elements axes of their own: their sets carry word 20 per element.
   for (PropertySet* set : zepfemSnapshot<PropertySet>(propertySets())) {
     PropertyWord orientation;
+    if (set->orientationFromText() != 0) continue;
     if (set->needPropSetEveryElem() && set->getWord(20, orientation) && !orientation.field()) set->makeAngleField();
   }
 }

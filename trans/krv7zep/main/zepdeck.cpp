@@ -154,9 +154,6 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
   // Keywords are looked up by their eight bytes: the prototypes registered now.
   indexKeywords();
   cursor.nextCard();
-  // The first line of the card being read, kept for the reject file in a buffer that every card
-  // reuses.
-  std::string cardLine;
 
   while (cursor.good() && status == 0) {
     std::uint64_t key = 0;
@@ -165,11 +162,8 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
       const std::size_t prototype = prototypeOf(key);
       CZepCard* card = prototype != kNoPrototype ? factory_.newCardAt(prototype) : nullptr;
       if (card) {
-        const int line = cursor.lineNumber();
-        const RWCString& current = cursor.currentLineText();
-        cardLine.assign(current.data(), current.length());
+        // A card that cannot be read stops the read; the termination lines below name its line.
         status = card->readInto(cursor, model);
-        if (status != 0) rej << rejectedLine(line, cursor.keywordText(key), RWCString(cardLine)) << std::endl;
         attachDependents(*card);
       } else {
         rej << rejectedLine(cursor.lineNumber(), cursor.keywordText(key), cursor.currentLine()) << std::endl;

@@ -24,11 +24,9 @@ bool bcQualifies(const GTraC::Lbc& lbc) {
 
 void bcWriteBndof(zepstream& stream, GTraC::Node& node, int frameId) {
   if (node.bndofFrame() != 0) return;
-  char line[96];
   const double f = frameId;
-  std::snprintf(line, sizeof line, "BNDOF   %16.8e%16.8e%16.8e%16.8e\n", static_cast<double>(node.altID()), f,
-                node.hasRotations() ? f : 0.0, 0.0);
-  stream << line;
+  stream << "BNDOF   " + zepstream::formatReal(static_cast<double>(node.altID())) + zepstream::formatReal(f) +
+                zepstream::formatReal(node.hasRotations() ? f : 0.0) + zepstream::formatReal(0.0) + "\n";
   node.setBndofFrame(frameId);
 }
 

@@ -437,9 +437,11 @@ int writeFemFile(const char* jobName) {
   infoStream << cloned << std::endl;
 
   infoStream << " .... evaluating the LBCs of the load cases " << std::endl;
+  // A load or support left out of the file fails the run once the file is written.
+  int lbcsLeftOut = 0;
   {
     std::vector<std::string> failures;
-    writerEvaluateLoadCaseLbcs(loadCaseStore(), &failures);
+    lbcsLeftOut = writerEvaluateLoadCaseLbcs(loadCaseStore(), &failures);
     for (const std::string& failure : failures) {
       errorStream << failure << std::endl;
       std::cout << failure << std::endl;
@@ -545,5 +547,5 @@ int writeFemFile(const char* jobName) {
   infoStream << "FEM file writing completed" << std::endl;
   infoStream << std::string(46, '=') << std::endl << std::endl;
   if (!femCloseMessageFiles(errorName, infoName)) return kFemRunFailed;
-  return 0;
+  return lbcsLeftOut > 0 ? kFemRunFailed : 0;
 }

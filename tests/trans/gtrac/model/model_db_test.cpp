@@ -646,6 +646,24 @@ TEST_F(ModelDb, RealWordKeepsItsIntegerThroughTheDatabase) {
   EXPECT_EQ(got.intValue(), 5);
 }
 
+// A field-reference word (kind 6, a stiffener's table) keeps its field through the database,
+// also when the table holds one entry, whose value a real word would take instead.
+TEST_F(ModelDb, FieldWordOfOneEntryKeepsItsField) {
+  openFresh("field-word");
+  GTraC::Field* table = fieldStore().findOrCreate(3);
+  table->setName("PROP_FIELD_P7702R3");
+  table->setTable1D(3, 1, 1, 1);
+  table->addTableValue(250.0f, 250.0f);
+  PropertyWord put(7702, 6, static_cast<DbObject*>(table));
+  ASSERT_EQ(put.dbPut(3), 0);
+  ASSERT_TRUE(table->dbPut());
+  PropertyWord got(7702);
+  got.dbGet(3);
+  EXPECT_EQ(got.dataType(), 6);
+  ASSERT_NE(got.field(), nullptr);
+  EXPECT_EQ(got.field()->id(), table->id());
+}
+
 namespace {
 
 // Bars 1..n on nodes 1 and 2, with element i + 1 in region regionOf[i] (0: none) of regions 3 and 7.

@@ -194,13 +194,12 @@ TEST_F(ElementLbcCardTest, GravityAndRigidBodyLoads) {
   ASSERT_NE(inertia, nullptr);
   ASSERT_NE(inertia->frame(), nullptr);
   EXPECT_EQ(inertia->frame()->origin().y(), 2.0f);
-  // Variables 1 (first card), 1 (second card, every component set) and 2
-  // (the angular velocity); the first variable 1 is found by id.
-  ASSERT_EQ(inertia->numVariables(), 3);
+  // Variables 1 (first card) and 2 (the angular velocity): the second card's
+  // acceleration, every component set, would be a second variable 1, which
+  // the database refuses; it is dropped with a warning.
+  ASSERT_EQ(inertia->numVariables(), 2);
   elementLbcExpectValues(vectorOf(inertia, 1), {0, 0, 5}, "acceleration");
-  elementLbcExpectValues(
-      {inertia->variableAt(1).vector(0), inertia->variableAt(1).vector(1), inertia->variableAt(1).vector(2)}, {1, 1, 7},
-      "second acceleration");
+  EXPECT_NE(storeOut_.find("holds variable 1 already - data dropped."), std::string::npos) << storeOut_;
   elementLbcExpectValues(vectorOf(inertia, 2), {1, 2, 3}, "angular velocity");
   EXPECT_NE(storeOut_.find("BRIGVE entry for load combination 1 does not have the same origin as the BRIGAC in the "
                            "same load comnbination.  Data will not be written to the Inertial Load LBC "

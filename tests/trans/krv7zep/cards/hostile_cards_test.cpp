@@ -69,7 +69,8 @@ struct BadField {
 class BadFieldTest : public CardDeckTest, public ::testing::WithParamInterface<BadField> {};
 
 // Each bad field is the card's read error: the deck stops, .err names the
-// card, the line and the field, .rej holds the card's line.
+// card, the line and the field; .rej holds no line of the card (rejected
+// lines are those of unknown keywords) but the termination lines.
 TEST_P(BadFieldTest, IsTheCardsReadError) {
   const BadField& b = GetParam();
   readDeckText(std::string(b.name) + ".fem", b.deck);
@@ -79,7 +80,8 @@ TEST_P(BadFieldTest, IsTheCardsReadError) {
   EXPECT_NE(err().find(expect), std::string::npos) << err();
   char rejected[32];
   std::snprintf(rejected, sizeof rejected, "[%6d][%-8s] ", b.cardLine, b.keyword);
-  EXPECT_NE(rej().find(rejected), std::string::npos) << rej();
+  EXPECT_EQ(rej().find(rejected), std::string::npos) << rej();
+  EXPECT_NE(rej().find("Translation terminated prior to reading [Line "), std::string::npos) << rej();
 }
 
 const std::string kNode = cardLine("GCOORD", {"1.", "0.", "0.", "0."});

@@ -130,6 +130,13 @@ TEST_F(CardDeckTest, MaterialFrameTextOrientsTheElementSet) {
   // The store-wide angle-field pass leaves the set to its frame.
   EXPECT_EQ(set->orientationFromText(), 1);
   set->setElementOrientation();
+  // The reverse run's angle pass, which makes element-wise angle fields, keeps the frame too.
+  testing::internal::CaptureStdout();
+  model_->processPropertyAngles();
+  EXPECT_EQ(testing::internal::GetCapturedStdout().find("Overwriting property word [20]"), std::string::npos);
+  ASSERT_TRUE(set->getWord(20, word));
+  EXPECT_EQ(word.coordFrameRef(), frame);
+  EXPECT_EQ(word.field(), nullptr);
   EXPECT_EQ(propertySetStore().convertAllOrientations(), 0);
   ASSERT_TRUE(set->getWord(20, word));
   EXPECT_EQ(word.field(), nullptr);

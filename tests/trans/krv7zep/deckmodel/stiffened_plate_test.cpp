@@ -212,6 +212,9 @@ TEST(StiffenedPlateTest, MixedStiffenerMaterialsGetALaminatedStiffenerMaterial) 
   EXPECT_EQ(sm->category(), 4);
   EXPECT_EQ(sm->materialType(), 1);
   EXPECT_EQ(sm->numPlies(), 1);
+  // Sections that name no beam section give no values: no table, rather than an empty one
+  // that the database refuses.
+  for (int word = 7701; word <= 7705; ++word) EXPECT_FALSE(set->getWord(word, w)) << word;
 }
 
 TEST(StiffenedPlateTest, PropertySetChoice) {

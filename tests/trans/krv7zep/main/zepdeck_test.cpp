@@ -173,9 +173,9 @@ TEST(ZepDeck, CardReadErrorStopsReadingWithItsStatus) {
   DeckRun run(deckName, new FailCard());
   EXPECT_EQ(run.deck.status(), 7);
   EXPECT_EQ(run.count("GNODE   "), 1u);  // the card after the failing one is not read
+  // The card's line is no rejected line: the termination lines name where the read stopped.
   EXPECT_EQ(zdRead(deckName + ".rej"),
             "[ Line ][KEYWORD8] line from file ->\n"
-            "[     2][FAILCARD] FAILCARD  1.00000000E+00\n"
             "Translation terminated prior to reading [Line 3]\n"
             "Likely cause: unsupported data.  Please check against krv7zep manual \n");
 }

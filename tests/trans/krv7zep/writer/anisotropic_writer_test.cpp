@@ -64,14 +64,10 @@ TEST_F(AnisotropicWriterTest, MembraneAngleWordGivesOneMtrmelPerElement) {
   EXPECT_EQ(writeMaterials(fem_, set), 1);
   EXPECT_EQ(numMTRMEL(), 4);
   writeAllMTRMEL(fem_);
-  char expected[1024];
-  std::snprintf(expected, sizeof expected,
-                "TEXT    %16.8e%16.8e%16.8e%16.8e\r\n        mem\r\n"
-                "MORSMEL %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n        "
-                "%16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n        %16.8e\n",
-                5.0, 5.0, 1.0, 72.0, 5.0, 1.0, 0.0, 0.0, 7800.0, 11.0, 0.0, 0.0, 0.0, 0.0, 33.0, 0.0, 0.0, 0.0, 0.0,
-                0.0, static_cast<double>(2e-5f));
-  std::string want = expected;
+  std::string want = wtest::card("TEXT    ", {5.0, 5.0, 1.0, 72.0}) + "\r\n        mem\r\n" +
+                     wtest::card("MORSMEL ", {5.0, 1.0, 0.0, 0.0, 7800.0, 11.0, 0.0, 0.0, 0.0, 0.0, 33.0, 0.0, 0.0, 0.0,
+                                              0.0, 0.0, static_cast<double>(2e-5f)}) +
+                     "\n";
   for (int e = 1; e <= 4; ++e) want += "MTRMEL  " + f(e) + f(30) + "\n";
   EXPECT_EQ(femText(), want);
 }

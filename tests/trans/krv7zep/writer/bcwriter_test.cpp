@@ -16,10 +16,9 @@
 namespace {
 
 std::string bndof(int node, int frame, bool rotations) {
-  char line[96];
-  std::snprintf(line, sizeof line, "BNDOF   %16.8e%16.8e%16.8e%16.8e\n", static_cast<double>(node),
-                static_cast<double>(frame), rotations ? static_cast<double>(frame) : 0.0, 0.0);
-  return line;
+  return wtest::card("BNDOF   ", {static_cast<double>(node), static_cast<double>(frame),
+                                  rotations ? static_cast<double>(frame) : 0.0, 0.0}) +
+         "\n";
 }
 
 std::string bntrcos(const GTraC::CoordFrame* frame, int number = -1) {

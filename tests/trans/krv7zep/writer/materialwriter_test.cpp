@@ -43,13 +43,10 @@ class MaterialWriterTest : public wtest::WriterTest {
   ztest::IsolatedStore<GTraC::Field> fields_{fieldStore()};
 };
 
+// Both cards in the stream's real format.
 std::string misoselText(double number, const char* name, std::vector<double> values) {
-  char buffer[512];
-  std::snprintf(
-      buffer, sizeof buffer,
-      "TEXT    %16.8e%16.8e%16.8e%16.8e\n        %s\nMISOSEL %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e\n", 5.0,
-      number, 1.0, 72.0, name, number, values[0], values[1], values[2], values[3], values[4]);
-  return buffer;
+  return wtest::card("TEXT    ", {5.0, number, 1.0, 72.0}) + "\n        " + name + "\n" +
+         wtest::card("MISOSEL ", {number, values[0], values[1], values[2], values[3], values[4]}) + "\n";
 }
 
 TEST_F(MaterialWriterTest, ModelIdChoosesTheIsotropicCard) {

@@ -18,13 +18,9 @@ namespace {
 const float N = std::nanf("");
 
 std::string bndisplText(int llc, int node, int count, std::vector<double> v) {
-  char text[512];
-  std::snprintf(
-      text, sizeof text,
-      "BNDISPL %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n        %16.8e%16.8e%16.8e%16.8e\n",
-      static_cast<double>(llc), 1.0, 0.0, 0.0, static_cast<double>(node), static_cast<double>(count), v[0], v[1], v[2],
-      v[3], v[4], v[5]);
-  return text;
+  return wtest::card("BNDISPL ", {static_cast<double>(llc), 1.0, 0.0, 0.0, static_cast<double>(node),
+                                  static_cast<double>(count), v[0], v[1], v[2], v[3], v[4], v[5]}) +
+         "\n";
 }
 
 std::string bnbcdText(int node, int count, std::vector<double> c) {

@@ -1,0 +1,406 @@
+// Decks of loads and supports read into a new database and written back by
+// the forward run: every load and support card of the deck comes back with
+// its values, in the file's own numbering and with the rewrites the writer
+// documents, listed per deck.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e_util.h"
+
+#ifdef KDBINIT_EXE
+namespace {
+
+// One card of a deck in the fixed format: keyword, then four fields of 16 columns a line.
+std::string rtCard(const std::string& keyword, const std::vector<double>& values) {
+  std::string out = keyword;
+  out.resize(8, ' ');
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0 && i % 4 == 0) out += "\n        ";
+    char field[32];
+    std::snprintf(field, sizeof field, "%16.8E", values[i]);
+    out += field;
+  }
+  return out + "\n";
+}
+
+// A plate of 4 x 3 four-node shells (nodes 1 to 20, row by row; elements 1 to 12, external
+// ids 101 to 112) of one material and thickness.
+std::string rtPlate() {
+  std::string s = rtCard("IDENT", {1, 1, 1});
+  for (int j = 0, n = 1; j < 4; ++j)
+    for (int i = 0; i < 5; ++i, ++n) s += rtCard("GCOORD", {double(n), double(i), double(j), 0});
+  for (int j = 0, e = 1; j < 3; ++j)
+    for (int i = 0; i < 4; ++i, ++e) {
+      const double a = j * 5 + i + 1;
+      s += rtCard("GELMNT1", {100.0 + e, double(e), 24, 0, a, a + 1, a + 6, a + 5});
+    }
+  for (int e = 1; e <= 12; ++e) s += rtCard("GELREF1", {double(e), 3, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0});
+  s += rtCard("GELTH", {12, 0.01, 5});
+  s += rtCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0, 1.2e-5});
+  return s;
+}
+
+// A frame of four beams over five nodes; with pins, beams 1 and 2 refer to fixations 1 and 2.
+std::string rtFrame(bool pinned) {
+  std::string s = rtCard("IDENT", {1, 1, 1});
+  const double points[5][3] = {{0, 0, 0}, {0, 0, 3}, {4, 0, 3}, {8, 0, 3}, {8, 0, 0}};
+  for (int n = 0; n < 5; ++n) s += rtCard("GCOORD", {n + 1.0, points[n][0], points[n][1], points[n][2]});
+  for (int e = 1; e <= 4; ++e) s += rtCard("GELMNT1", {200.0 + e, double(e), 15, 0, double(e), e + 1.0});
+  for (int e = 1; e <= 4; ++e)
+    s += rtCard("GELREF1", {double(e), 3, 0, 0, 0, 0, 0, 0, 11, pinned && e < 3 ? double(e) : 0, 0, 7});
+  s += rtCard("GIORH", {11, 300, 10, 150, 20, 150, 20, 1, 1});
+  s += rtCard("GUNIVEC", {7, 0, 1, 0});
+  s += rtCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0, 1.2e-5});
+  return s;
+}
+
+const std::string kEnd = rtCard("IEND", {0, 0, 0, 0});
+
+// How the cards of one keyword compare: where the node or element number stands (-1: none)
+// and what the writer does to the card.
+enum class RtRef { None, Node, Element };
+struct RtKind {
+  RtRef ref;
+  size_t at;
+};
+const std::map<std::string, RtKind> kRtKinds = {
+    {"BNLOAD", {RtRef::Node, 4}},    {"BNDISPL", {RtRef::Node, 4}},   {"BNACCLO", {RtRef::Node, 4}},
+    {"BNBCD", {RtRef::Node, 0}},     {"BEUSLO", {RtRef::Element, 4}}, {"BELOAD1", {RtRef::Element, 4}},
+    {"BEISTE", {RtRef::Element, 4}}, {"BELFIX", {RtRef::None, 0}},    {"BRIGAC", {RtRef::None, 0}},
+    {"BRIGVE", {RtRef::None, 0}},    {"BGRAV", {RtRef::None, 0}}};
+
+using RtCards = std::vector<E2ECard>;
+// A documented rewrite: turns the deck's load cards into the cards the file holds.
+using RtRewrite = std::function<void(RtCards&)>;
+
+// A nodal vector of three values is written with six, the rotations 0.
+void rtSixValues(RtCards& cards) {
+  for (E2ECard& c : cards)
+    if ((c.keyword == "BNLOAD" || c.keyword == "BNDISPL" || c.keyword == "BNACCLO") && c.values[5] == 3) {
+      c.values[5] = 6;
+      c.values.resize(12, 0.0);
+    }
+}
+
+// A shell pressure of one value is written at each of the face's four nodes; the shell's side
+// 2 is written as side 3.
+void rtShellPressureAtNodes(RtCards& cards) {
+  for (E2ECard& c : cards) {
+    if (c.keyword != "BEUSLO" || c.values[1] != 1 || c.values[5] != 1) continue;
+    const double p = c.values[8];
+    if (c.values[7] == 2) c.values[7] = 3;
+    c.values[5] = 4;
+    c.values.resize(8);
+    c.values.insert(c.values.end(), 4, p);
+  }
+}
+
+// A prescribed displacement is written with the support of its node: code 2 where the
+// displacement is not 0, 1 where it is 0, and 0 for the free rotations.
+void rtDisplacementSupports(RtCards& cards) {
+  RtCards added;
+  for (const E2ECard& c : cards) {
+    if (c.keyword != "BNDISPL") continue;
+    std::vector<double> codes = {c.values[4], 6};
+    for (size_t k = 0; k < 6; ++k) {
+      const double v = 6 + k < c.values.size() ? c.values[6 + k] : 0.0;
+      codes.push_back(k < size_t(c.values[5]) ? (v != 0 ? 2 : 1) : 0);
+    }
+    added.push_back({"BNBCD", codes});
+  }
+  cards.insert(cards.end(), added.begin(), added.end());
+}
+
+// A fixation is written under the number twice its LBC's id, with option 1; the number is
+// compared through the beams that refer to it.
+void rtFixationNumbers(RtCards& cards) {
+  for (E2ECard& c : cards)
+    if (c.keyword == "BELFIX") {
+      c.values[0] = 0;
+      c.values[1] = 1;
+    }
+}
+
+// The second BRIGAC card of a load case that sets accelerations the first one set already is
+// dropped with a warning.
+void rtSecondRigidBodyCardDropped(RtCards& cards) {
+  std::set<double> cases;
+  RtCards kept;
+  for (const E2ECard& c : cards)
+    if (c.keyword != "BRIGAC" || cases.insert(c.values[0]).second) kept.push_back(c);
+  cards = kept;
+}
+
+// Nodal temperatures are written as element temperatures (BEISTE) at the nodes of every
+// element that holds a loaded node, 0 at its other nodes: the card is compared by
+// temperatures at nodes below, not card by card.
+struct RtTemperatures {
+  std::map<int, double> byDeckNode;
+};
+
+struct RtCase {
+  const char* name;
+  std::string deck;
+  std::vector<RtRewrite> rewrites;
+  const char* reverseWarning;  // a text the reverse run must print, or null
+};
+
+std::vector<RtCase> rtCases() {
+  std::vector<RtCase> cases;
+  // Constant values: each load and support on one node or element.
+  {
+    std::string d = rtPlate();
+    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    d += rtCard("BNLOAD", {1, 1, 0, 0, 20, 6, 1, 2, 3, 4, 5, 6});
+    d += rtCard("BNTEMP", {1, 1, 0, 0, 18, 1, 80});
+    d += rtCard("BEUSLO", {1, 1, 0, 0, 5, 1, 0, 1, -2000});
+    d += rtCard("BNACCLO", {1, 0, 0, 0, 15, 6, 0, 0, 0, 0, 0, 2});
+    d += rtCard("BNDISPL", {1, 1, 0, 0, 3, 3, 0.25, 0, 0});
+    cases.push_back(
+        {"plate_constant", d + kEnd, {rtDisplacementSupports, rtSixValues, rtShellPressureAtNodes}, nullptr});
+  }
+  // Values that vary by node and element (fields), vectors of three and six values, supports
+  // that mix fixed and free degrees of freedom, and pressures on both sides of the shell.
+  {
+    std::string d = rtPlate();
+    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 0, 0, 0});
+    d += rtCard("BNBCD", {2, 6, 1, 0, 1, 0, 1, 0});
+    d += rtCard("BNBCD", {3, 6, 1, 1, 1, 1, 1, 1});
+    const int loaded[4] = {16, 17, 18, 19};
+    for (int k = 0; k < 4; ++k) d += rtCard("BNLOAD", {1, 1, 0, 0, double(loaded[k]), 3, 10.0 * (k + 1), 20, 30.0 + k});
+    d += rtCard("BNLOAD", {1, 1, 0, 0, 20, 6, 1, 2, 3, 4, 5, 6});
+    for (int k = 0; k < 3; ++k) d += rtCard("BNTEMP", {1, 1, 0, 0, 6.0 + k, 1, 50.0 + k});
+    d += rtCard("BEUSLO", {1, 1, 0, 0, 5, 1, 0, 1, -2000});
+    d += rtCard("BEUSLO", {1, 1, 0, 0, 6, 1, 0, 2, 1500});
+    d += rtCard("BEUSLO", {1, 1, 0, 0, 7, 1, 0, 1, -2500});
+    for (int k = 0; k < 2; ++k) d += rtCard("BNACCLO", {1, 0, 0, 0, 11.0 + k, 6, 0, 0, k + 1.0, 0, 0, 2});
+    for (int k = 0; k < 2; ++k) d += rtCard("BNDISPL", {1, 1, 0, 0, 13.0 + k, 3, 0.5 * (k + 1), 0, 0});
+    cases.push_back({"plate_fields", d + kEnd, {rtDisplacementSupports, rtSixValues, rtShellPressureAtNodes}, nullptr});
+  }
+  // Beams: fixations, distributed beam loads that vary by element, nodal forces and supports.
+  {
+    std::string d = rtFrame(true);
+    d += rtCard("BELFIX", {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0});
+    d += rtCard("BELFIX", {2, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0});
+    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    d += rtCard("BNBCD", {5, 6, 1, 1, 1, 0, 0, 0});
+    d += rtCard("BNLOAD", {1, 1, 0, 0, 2, 3, 1000, 0, 0});
+    d += rtCard("BNLOAD", {1, 1, 0, 0, 3, 6, 0, 0, -500, 0, 10, 0});
+    d += rtCard("BNLOAD", {1, 1, 0, 0, 4, 3, 0, 0, -700});
+    d += rtCard("BELOAD1", {1, 1, 0, 0, 2, 0, 0, 6, 0, 1, 2, 3, 1, 2, 3, 0});
+    d += rtCard("BELOAD1", {1, 1, 0, 0, 3, 0, 0, 6, 0, 4, 5, 6, 4, 5, 6, 0});
+    d += rtCard("BNTEMP", {1, 1, 0, 0, 2, 1, 20});
+    d += rtCard("BNTEMP", {1, 1, 0, 0, 3, 1, 30});
+    cases.push_back({"frame", d + kEnd, {rtSixValues, rtFixationNumbers}, nullptr});
+  }
+  // Two BRIGAC cards of one load case, all accelerations set.
+  {
+    std::string d = rtFrame(false);
+    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    d += rtCard("BRIGAC", {1, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0.1, 0.2, 0.3, 0, 0});
+    d += rtCard("BRIGAC", {1, 0, 0, 0, 0, 0, 0, 0, 4, 5, 6, 0.4, 0.5, 0.6, 0, 0});
+    d += rtCard("BNLOAD", {1, 1, 0, 0, 3, 3, 0, 0, -500});
+    cases.push_back({"rigid_body",
+                     d + kEnd,
+                     {rtSixValues, rtSecondRigidBodyCardDropped},
+                     "holds variable 1 already - data dropped"});
+  }
+  return cases;
+}
+
+struct RtRun {
+  std::string dir, db, deckPath;
+  RunResult reverse, forward;
+  std::string written, err;
+};
+
+RtRun rtRun(const std::string& name, const std::string& deck) {
+  RtRun r;
+  r.dir = e2eTmp() + "/e2e_rt_" + name;
+  std::filesystem::remove_all(r.dir);
+  std::filesystem::create_directories(r.dir);
+  r.db = e2eNewDatabase("e2e_rt_" + name + "/" + name + ".db");
+  r.deckPath = r.dir + "/" + name + ".fem";
+  std::ofstream(r.deckPath) << deck;
+  r.reverse = e2eRun({KRV7ZEP_EXE, "-d", r.db, "-i", name + ".fem"}, {}, r.dir);
+  r.forward = e2eRun({KRV7ZEP_EXE, "-d", r.db, "-j", name + "_" + name}, {}, r.dir);
+  r.written = e2eSlurp(r.dir + "/Reader_JobT1.FEM");
+  r.err = e2eSlurp(r.dir + "/Reader_JobT1.FEM.err");
+  return r;
+}
+
+// Node and element numbers of the deck in the written file: nodes by their coordinates,
+// elements by their external ids.
+struct RtNumbers {
+  std::map<double, double> node, element;
+  RtNumbers(const RtCards& deck, const RtCards& out) {
+    std::map<std::vector<double>, double> nodeAt;
+    std::map<double, double> elementOf;
+    for (const E2ECard& c : out) {
+      if (c.keyword == "GCOORD") nodeAt[{c.values[1], c.values[2], c.values[3]}] = c.values[0];
+      if (c.keyword == "GELMNT1") elementOf[c.values[0]] = c.values[1];
+    }
+    for (const E2ECard& c : deck) {
+      if (c.keyword == "GCOORD" && nodeAt.count({c.values[1], c.values[2], c.values[3]}))
+        node[c.values[0]] = nodeAt.at({c.values[1], c.values[2], c.values[3]});
+      if (c.keyword == "GELMNT1" && elementOf.count(c.values[0])) element[c.values[1]] = elementOf.at(c.values[0]);
+    }
+  }
+};
+
+bool rtNear(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::fabs(a[i] - b[i]) > 1e-6 * std::max(1.0, std::fabs(b[i]))) return false;
+  return true;
+}
+
+std::string rtText(const std::string& keyword, const std::vector<double>& values) {
+  return keyword + " " + ::testing::PrintToString(values);
+}
+
+class E2ERoundTripLoads : public ::testing::TestWithParam<RtCase> {};
+
+TEST_P(E2ERoundTripLoads, EveryLoadAndSupportComesBackWithItsValues) {
+  const RtCase& c = GetParam();
+  const RtRun r = rtRun(c.name, c.deck);
+  ASSERT_EQ(r.reverse.status, 0) << r.reverse.out;
+  EXPECT_EQ(e2eSlurp(r.dir + "/" + c.name + ".fem.err"), "");
+  if (c.reverseWarning) EXPECT_NE(r.reverse.out.find(c.reverseWarning), std::string::npos) << r.reverse.out;
+  ASSERT_EQ(r.forward.status, 0) << r.forward.out;
+  // The error file holds the run's closing lines only.
+  EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("WARNING"), std::string::npos) << r.err;
+
+  const RtCards deck = e2eCards(c.deck), out = e2eCards(r.written);
+  ASSERT_FALSE(out.empty());
+  const RtNumbers numbers(deck, out);
+
+  // The deck's load cards after the rewrites, in the file's numbering; nodal temperatures
+  // apart.
+  RtCards want;
+  std::map<double, double> temperatureAt;  // written node -> temperature
+  for (const E2ECard& card : deck) {
+    if (card.keyword == "BNTEMP") {
+      temperatureAt[numbers.node.at(card.values[4])] = card.values[6];
+      continue;
+    }
+    if (kRtKinds.count(card.keyword)) want.push_back(card);
+  }
+  for (const RtRewrite& rewrite : c.rewrites) rewrite(want);
+  for (E2ECard& card : want) {
+    const RtKind kind = kRtKinds.at(card.keyword);
+    if (kind.ref == RtRef::Node) card.values[kind.at] = numbers.node.at(card.values[kind.at]);
+    if (kind.ref == RtRef::Element) card.values[kind.at] = numbers.element.at(card.values[kind.at]);
+  }
+
+  RtCards got;
+  std::map<double, std::vector<double>> nodesOf;  // written element -> its nodes in card order
+  for (const E2ECard& card : out)
+    if (card.keyword == "GELMNT1")
+      for (size_t k = 4; k < card.values.size(); ++k)
+        if (card.values[k] != 0) nodesOf[card.values[1]].push_back(card.values[k]);
+  std::map<double, double> temperatureGot;
+  for (const E2ECard& card : out) {
+    if (!kRtKinds.count(card.keyword)) continue;
+    if (card.keyword == "BEISTE" && !temperatureAt.empty()) {
+      // Element temperatures at the element's nodes (values 8 on), one per node.
+      const std::vector<double>& nodes = nodesOf[card.values[4]];
+      ASSERT_EQ(card.values[5], double(nodes.size())) << rtText(card.keyword, card.values);
+      for (size_t k = 0; k < nodes.size(); ++k) {
+        const double t = card.values[7 + k];
+        const auto given = temperatureAt.find(nodes[k]);
+        EXPECT_NEAR(t, given == temperatureAt.end() ? 0.0 : given->second, 1e-6)
+            << "node " << nodes[k] << " of " << rtText(card.keyword, card.values);
+        if (given != temperatureAt.end()) temperatureGot[nodes[k]] = t;
+      }
+      continue;
+    }
+    E2ECard g = card;
+    if (g.keyword == "BELFIX") g.values[0] = 0;
+    got.push_back(g);
+  }
+  EXPECT_EQ(temperatureGot.size(), temperatureAt.size()) << "nodes whose temperature came back";
+
+  // Card by card, value by value, in any order.
+  std::vector<bool> used(got.size(), false);
+  for (const E2ECard& w : want) {
+    bool found = false;
+    for (size_t i = 0; i < got.size() && !found; ++i)
+      if (!used[i] && got[i].keyword == w.keyword && rtNear(got[i].values, w.values)) used[i] = found = true;
+    EXPECT_TRUE(found) << "missing " << rtText(w.keyword, w.values);
+  }
+  for (size_t i = 0; i < got.size(); ++i)
+    EXPECT_TRUE(used[i]) << "not in the deck " << rtText(got[i].keyword, got[i].values);
+
+  // Beams refer to the fixations they referred to in the deck, by the written numbers.
+  std::map<double, std::vector<double>> deckFixation, writtenFixation;  // number -> release values
+  for (const E2ECard& card : deck)
+    if (card.keyword == "BELFIX") deckFixation[card.values[0]] = {card.values.begin() + 4, card.values.end()};
+  for (const E2ECard& card : out)
+    if (card.keyword == "BELFIX") writtenFixation[card.values[0]] = {card.values.begin() + 4, card.values.end()};
+  std::map<double, double> deckFixOf;
+  for (const E2ECard& card : deck)
+    if (card.keyword == "GELREF1" && card.values[9] != 0) deckFixOf[card.values[0]] = card.values[9];
+  for (const E2ECard& card : out) {
+    if (card.keyword != "GELREF1") continue;
+    for (const auto& [deckElement, fix] : deckFixOf) {
+      if (numbers.element.at(deckElement) != card.values[0]) continue;
+      ASSERT_GE(card.values.size(), 16u) << rtText(card.keyword, card.values);
+      // Option -1 in value 10, the fixation numbers of the two ends on the next line.
+      EXPECT_EQ(card.values[9], -1.0);
+      const double end1 = card.values[12];
+      ASSERT_TRUE(writtenFixation.count(end1)) << rtText(card.keyword, card.values);
+      EXPECT_TRUE(rtNear(writtenFixation.at(end1), deckFixation.at(fix))) << rtText(card.keyword, card.values);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decks, E2ERoundTripLoads, ::testing::ValuesIn(rtCases()),
+                         [](const ::testing::TestParamInfo<RtCase>& info) { return std::string(info.param.name); });
+
+// A forward run that leaves out a load of its job writes the rest and ends with the failed
+// status: here the database is made to lack what the nodal forces' region is selected by (as a
+// database whose catalogue lacks a row of an LBC type), so their evaluation fails.
+TEST(E2ERoundTripLoadsFailure, AForceLeftOutFailsTheRun) {
+  std::string d = rtPlate();
+  for (int k = 0; k < 2; ++k) d += rtCard("BNLOAD", {1, 1, 0, 0, 16.0 + k, 3, 10.0 * (k + 1), 0, 0});
+  d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+  const std::string name = "rt_left_out";
+  const std::string dir = e2eTmp() + "/e2e_rt_" + name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string db = e2eNewDatabase("e2e_rt_" + name + "/" + name + ".db");
+  ASSERT_FALSE(db.empty());
+  std::ofstream(dir + "/" + name + ".fem") << d + kEnd;
+  ASSERT_EQ(e2eRun({KRV7ZEP_EXE, "-d", db, "-i", name + ".fem"}, {}, dir).status, 0);
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(handle, "DELETE FROM LbcSelectDatatype WHERE lbcType = 7", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_GT(sqlite3_changes(handle), 0);
+  sqlite3_close(handle);
+  const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", name + "_" + name}, {}, dir);
+  EXPECT_EQ(fwd.status, 255) << fwd.out;
+  const std::string err = e2eSlurp(dir + "/Reader_JobT1.FEM.err");
+  EXPECT_NE(err.find("ERROR - LBC Force_lc1 of load case"), std::string::npos) << err;
+  const std::string written = e2eSlurp(dir + "/Reader_JobT1.FEM");
+  EXPECT_EQ(written.find("BNLOAD"), std::string::npos);
+  EXPECT_NE(written.find("BNBCD"), std::string::npos);
+  EXPECT_NE(written.find("IEND"), std::string::npos);
+}
+
+}  // namespace
+#endif
