@@ -30,7 +30,7 @@ unset KRV_SANITIZE
 drop_copy() { cd "$work" && rm -rf "$work/tree"; }
 
 tools/sample.sh >"$work/sample.log" 2>&1 || { cat "$work/sample.log"; drop_copy; exit 1; }
-grep -q "^FEM file written: $build-sample/sample/.*T1\\.FEM\$" "$work/sample.log" || {
+grep -q "^FEM file written: $build/sample/.*T1\\.FEM\$" "$work/sample.log" || {
   cat "$work/sample.log"
   echo "FAIL: sample.sh wrote no FEM file"
   drop_copy
