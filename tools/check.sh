@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs all tests; fails when a test fails or when no test ran.
+# Shares its build directory with tools/sample.sh, configured alike, so that the libraries are
+# built once for the two. A passing run empties the tests' scratch directories.
 #   KRV_BUILD_DIR  build directory (default: build)
 #   KRV_SANITIZE   ON for AddressSanitizer + UndefinedBehaviorSanitizer
-#   KRV_UNITY      ON for unity builds of the libraries and test programs
+#   KRV_UNITY      unity builds of the libraries and test programs (default: ON; OFF compiles
+#                  each source on its own, as developers editing one file may prefer)
+#   KRV_WERROR     ON treats compiler warnings as errors (CI)
 #   KRV_JOBS       parallel compile and test jobs (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,8 +16,8 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/krv7zep-ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 jobs="${KRV_JOBS:-$(nproc)}"
-cmake -S . -B "$build" -G Ninja -DKRV_TESTS=ON \
-  -DKRV_SANITIZE="${KRV_SANITIZE:-OFF}" -DKRV_UNITY="${KRV_UNITY:-OFF}" >/dev/null
+cmake -S . -B "$build" -G Ninja -DKRV_TESTS=ON -DKRV_SANITIZE="${KRV_SANITIZE:-OFF}" \
+  -DKRV_UNITY="${KRV_UNITY:-ON}" -DKRV_WERROR="${KRV_WERROR:-OFF}" >/dev/null
 # Compilations served from the cache: direct plus preprocessed hits, and misses.
 ccache_counts() {
   ccache --print-stats 2>/dev/null |
@@ -35,3 +39,6 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=32}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 TIMEFORMAT="check.sh: tests took %0R s, CPU %0U s user + %0S s system"
 time ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 --no-tests=error
+# The files the test processes left in their scratch directories (<dir>/tmp/<n>, hundreds of MB
+# after a run); the directories stay for the next run. A failed run keeps them to look at.
+(cd "$build" && find . -regextype posix-extended -regex '\./(.+/)?tmp/[0-9]+/.+' -delete)

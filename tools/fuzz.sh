@@ -5,6 +5,7 @@
 #   KRV_FUZZ_DIR     build directory (default: build-fuzz)
 #   KRV_FUZZ_SECONDS seconds of fuzzing per target (default: 60)
 #   KRV_JOBS         parallel compile jobs (default: the number of processors)
+#   KRV_WERROR       ON treats compiler warnings as errors (CI)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 pkgs=(clang libclang-rt-dev cmake ninja-build ccache libsqlite3-dev)
@@ -22,6 +23,7 @@ build="${KRV_FUZZ_DIR:-build-fuzz}"
 seconds="${KRV_FUZZ_SECONDS:-60}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/krv7zep-ccache}"
 cmake -S . -B "$build" -G Ninja -DKRV_FUZZ=ON -DKRV_TESTS=OFF -DKRV_BENCH=OFF -DKRV_UNITY=ON \
+  -DKRV_WERROR="${KRV_WERROR:-OFF}" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" >/dev/null

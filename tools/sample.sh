@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Builds the translator, creates a new database, reads the sample deck into it
 # (reverse direction) and writes the job it made back out as a FEM file
-# (forward direction). Builds in its own directory, <KRV_BUILD_DIR>-sample (default:
-# build-sample), so that it leaves the build of tools/check.sh as it is.
+# (forward direction). Builds only the two programs, in the build directory of tools/check.sh
+# (KRV_BUILD_DIR, default: build) configured as that script configures it, so that check.sh
+# afterwards compiles only the tests; the files go to <build>/sample.
+# KRV_SANITIZE, KRV_UNITY (default: ON), KRV_WERROR and KRV_JOBS as for tools/check.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
-build="${KRV_BUILD_DIR:-build}-sample"
+build="${KRV_BUILD_DIR:-build}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/krv7zep-ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
-cmake -S . -B "$build" -G Ninja -DKRV_TESTS=OFF -DKRV_BENCH=OFF \
-  -DKRV_SANITIZE="${KRV_SANITIZE:-OFF}" -DKRV_UNITY="${KRV_UNITY:-OFF}" >/dev/null
-cmake --build "$build" -j "${KRV_JOBS:-$(nproc)}" --target krv7zep kdbinit
+cmake -S . -B "$build" -G Ninja -DKRV_TESTS=ON -DKRV_SANITIZE="${KRV_SANITIZE:-OFF}" \
+  -DKRV_UNITY="${KRV_UNITY:-ON}" -DKRV_WERROR="${KRV_WERROR:-OFF}" >/dev/null
+TIMEFORMAT="sample.sh: build took %0R s, CPU %0U s user + %0S s system"
+time cmake --build "$build" -j "${KRV_JOBS:-$(nproc)}" --target krv7zep kdbinit
 out="$build/sample"
 rm -rf "$out" && mkdir -p "$out"
 cp examples/sample.fem "$out/"

@@ -90,6 +90,9 @@ class DbConnector : public DbBaseEntity {
   int addToGroup(int groupId, DbSimEntitiesSet& set);
   int removeFromGroup(int groupId, DbSimEntitiesSet& set);
   int getGroupIds(int index, int capacity, int* count, int* ids);
+  // Removes the connector from the groups in collection `index`, empties its collections and
+  // removes its record; the entity's own deleteConnector() stays callable beside it.
+  using DbBaseEntity::deleteConnector;
   int deleteConnector(int index);
 };
 

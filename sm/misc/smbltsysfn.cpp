@@ -297,9 +297,11 @@ void SmBltSysMemoryDump(int argc, SmValue* argv, SmValue* result) {
 }
 
 void SmBltSysGetFuncInfo(int argc, SmValue* argv, SmValue* result) {
-  const char* name;
-  std::int32_t* count;
-  if (!SmBltCount(argc, 4) || !(name = SmBltStringArg(argv, 0)) || !(count = SmBltIntVariable(argv, 1))) return;
+  if (!SmBltCount(argc, 4)) return;
+  const char* name = SmBltStringArg(argv, 0);
+  if (!name) return;
+  std::int32_t* count = SmBltIntVariable(argv, 1);
+  if (!count) return;
   *count = 0;
   std::string copy = name;
   int n = 0;

@@ -5,7 +5,9 @@
 # The copy goes to a new directory under TMPDIR (default /tmp): some tests bound the length of
 # the paths they report, so the copy's path stays short. A failed run keeps the logs there.
 # The copy takes the tracked and untracked files of the tree (not its build directories); the
-# scripts build in the directories KRV_BUILD_DIR names, as they would in the tree. Inside
+# two scripts share the one build directory KRV_BUILD_DIR names, as they would in the tree, and
+# the compiler cache of the run around this test, whose options (unity batches and the rest) they
+# take, so that the copy's compilations are served from the cache. Inside
 # the copy's own test run this test reports itself skipped (status 77) instead of recursing.
 set -euo pipefail
 if [ -n "${KRV_SCRIPT_TEST_NESTED:-}" ]; then
@@ -30,7 +32,7 @@ unset KRV_SANITIZE
 drop_copy() { cd "$work" && rm -rf "$work/tree"; }
 
 tools/sample.sh >"$work/sample.log" 2>&1 || { cat "$work/sample.log"; drop_copy; exit 1; }
-grep -q "^FEM file written: $build-sample/sample/.*T1\\.FEM\$" "$work/sample.log" || {
+grep -q "^FEM file written: $build/sample/.*T1\\.FEM\$" "$work/sample.log" || {
   cat "$work/sample.log"
   echo "FAIL: sample.sh wrote no FEM file"
   drop_copy

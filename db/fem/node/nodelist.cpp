@@ -434,7 +434,8 @@ int nlGeoCandidates(int type, int id, bool counting, std::vector<int32_t>* out) 
           for (int32_t e = 0; e < count; ++e) edges.push_back(items[3 * e]);
       }
     }
-    for (int32_t curve : counting ? edges : nlLastOccurrences(edges)) {
+    if (!counting) edges = nlLastOccurrences(edges);
+    for (int32_t curve : edges) {
       if (!counting) nlNodesOn(2, curve, out);
       nlHardNodes(2, curve, out, nullptr);
     }

@@ -150,7 +150,7 @@ int DbFCreateGlobalVariables(int count, int resultCaseId, const char* labels, co
     int frameId = 0;
     for (int i = 0; i < count && sql == 0; ++i) {
       std::string label = gvTrimmed(labels + static_cast<std::size_t>(i) * 80, 80);
-      if (label.empty()) label = " ";
+      if (label.empty()) label.push_back(' ');
       if (!haveFrame || cids[i] != frameId) {
         frameId = cids[i];
         haveFrame = true;

@@ -23,7 +23,7 @@ struct ByCaseKey {
   ByCaseKey(int lc, const char* title, int sc) {
     std::memset(bytes, 0, sizeof bytes);
     std::memcpy(bytes, &lc, 4);
-    std::strncpy(bytes + 4, title, kTitle);
+    std::memcpy(bytes + 4, title, strnlen(title, kTitle));
     std::memcpy(bytes + 36, &sc, 4);
   }
   ByCaseKey() { std::memset(bytes, 0, sizeof bytes); }
@@ -47,7 +47,7 @@ struct ByNameKey {
   char bytes[PDM_NAME_KEY_BYTES];
   ByNameKey(const char* title, int suffix, int lc) {
     std::memset(bytes, 0, sizeof bytes);
-    std::strncpy(bytes, title, kTitle);
+    std::memcpy(bytes, title, strnlen(title, kTitle));
     std::memcpy(bytes + 32, &suffix, 4);
     std::memcpy(bytes + 36, &lc, 4);
   }

@@ -174,14 +174,22 @@ TEST_F(ResDataBulkTest, InterleavedTypesAndClassesFillRowsOfTheirOwn) {
   ASSERT_GT(other, 0);
   const int n = RESULTS_BULK_ROW_ENTRIES + 3;
   for (int i = 0; i < n; ++i) {
-    if (i == RESULTS_BULK_ROW_ENTRIES) EXPECT_EQ(ResultsDataBulk::getCount(), 0);
+    if (i == RESULTS_BULK_ROW_ENTRIES) {
+      EXPECT_EQ(ResultsDataBulk::getCount(), 0);
+    }
     const float v[3] = {1.0f * i, 2.0f * i, 3.0f * i};
     ASSERT_EQ(ResultsDataBulkAddNodalScalar(type_, rc_, 1, i + 1, 0.5 * i), 0);
-    if (i == RESULTS_BULK_ROW_ENTRIES) EXPECT_EQ(ResultsDataBulk::getCount(), 1);
+    if (i == RESULTS_BULK_ROW_ENTRIES) {
+      EXPECT_EQ(ResultsDataBulk::getCount(), 1);
+    }
     ASSERT_EQ(ResultsDataBulkAddNodalScalar(other, rc_, 1, i + 1, -0.5 * i), 0);
-    if (i == RESULTS_BULK_ROW_ENTRIES) EXPECT_EQ(ResultsDataBulk::getCount(), 2);
+    if (i == RESULTS_BULK_ROW_ENTRIES) {
+      EXPECT_EQ(ResultsDataBulk::getCount(), 2);
+    }
     ASSERT_EQ(ResultsDataBulkAddNodalVector(type_, rc_, 1, i + 1, 4, 1, v), 0);
-    if (i == RESULTS_BULK_ROW_ENTRIES) EXPECT_EQ(ResultsDataBulk::getCount(), 3);
+    if (i == RESULTS_BULK_ROW_ENTRIES) {
+      EXPECT_EQ(ResultsDataBulk::getCount(), 3);
+    }
   }
   ASSERT_EQ(resultsDataBulkIO(), 0);
   EXPECT_EQ(ResultsDataBulk::getCount(), 6);
@@ -223,7 +231,9 @@ TEST_F(ResDataBulkTest, OnlyTheLayerAskedForIsRead) {
       ASSERT_EQ(r.positions[i], layer2[i] % 5);
       ASSERT_EQ(r.values[i], layer2[i] * 0.25f);
     }
-    if (c.capacity > 0) EXPECT_EQ(r.ids.size(), static_cast<size_t>(c.stored));
+    if (c.capacity > 0) {
+      EXPECT_EQ(r.ids.size(), static_cast<size_t>(c.stored));
+    }
   }
   const std::vector<int> filter = {4, 5, 6, 7, 28};
   EXPECT_EQ(read(11, 2, 10, &filter).ids, (std::vector<int>{4, 7, 28}));

@@ -110,7 +110,9 @@ TEST_F(EpExtract, VectorTextSplitIntoVectorAndFrame) {
     EXPECT_EQ(frame, c.frameId) << c.text;
     EXPECT_EQ(v[0], 1.0f) << c.text;  // Displacement
     EXPECT_EQ(fake_.modes[0], 6) << c.text;
-    if (fake_.modes.size() > 1) EXPECT_EQ(fake_.modes[1], 4) << c.text;
+    if (fake_.modes.size() > 1) {
+      EXPECT_EQ(fake_.modes[1], 4) << c.text;
+    }
   }
 }
 

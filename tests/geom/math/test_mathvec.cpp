@@ -134,7 +134,9 @@ TEST(MathVecCleanUnit, CasesOfTheCleanStep) {
     EXPECT_EQ(MATH_VEC_CLEAN_UNIT(&c.tol, v), c.status) << c.in[0] << " " << c.in[1] << " " << c.in[2];
     for (int i = 0; i < 3; ++i) {
       EXPECT_FLOAT_EQ(v[i], c.out[i]) << i;
-      if (c.out[i] == 0.0f) EXPECT_FALSE(std::signbit(v[i])) << i;
+      if (c.out[i] == 0.0f) {
+        EXPECT_FALSE(std::signbit(v[i])) << i;
+      }
     }
   }
 }

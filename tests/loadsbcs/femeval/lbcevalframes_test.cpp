@@ -128,7 +128,9 @@ TEST_F(LbcEvalFramesTest, OrientationDefinitionsWithoutFrames) {
   // Under the default analysis code 20 a beam region without a definition
   // takes e3 = -z and e2 = e1 x e3.
   KdbRef<AnalysisCode> code;
-  if (!AnalysisCode::lookup(code, 20).isOk() || code.isNull()) ASSERT_TRUE(AnalysisCode::insert(code, 20).isOk());
+  if (!AnalysisCode::lookup(code, 20).isOk() || code.isNull()) {
+    ASSERT_TRUE(AnalysisCode::insert(code, 20).isOk());
+  }
   KdbRef<ControlInfo> info;
   ASSERT_TRUE(Db::m_current->lookupByAutoId(info, 1, &ControlInfo::entity).isOk());
   ASSERT_TRUE(info->set_defaultAnalCode(code).isOk());

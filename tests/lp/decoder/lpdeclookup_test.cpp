@@ -69,7 +69,9 @@ TEST_F(LpLookupModel, KeepsOnlyEntitiesThatExist) {
 
 TEST_F(LpLookupModel, IdSetsFindTheNearestMember) {
   const bool started = LpIdSetReady() != 0;
-  if (started) ASSERT_EQ(LpIdSetInit(), 0);
+  if (started) {
+    ASSERT_EQ(LpIdSetInit(), 0);
+  }
   int set = 0;
   ASSERT_EQ(LpIdSetCreate("coord", &set), 0);
   for (int id : {3, 1500, 70000}) {

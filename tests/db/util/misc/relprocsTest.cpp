@@ -56,7 +56,9 @@ class RelProcsTest : public imdbtest::ImdbSession {
       std::memcpy(entry, &keys[static_cast<size_t>(i)].first, 4);
       std::memcpy(entry + 4, &keys[static_cast<size_t>(i)].second, 4);
     }
-    if (enter) EXPECT_EQ(DbInfoEnter(&key), 0);
+    if (enter) {
+      EXPECT_EQ(DbInfoEnter(&key), 0);
+    }
     return key;
   }
   // (owner id, entry index) of every info entry under the key.

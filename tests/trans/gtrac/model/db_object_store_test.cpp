@@ -509,7 +509,9 @@ void storeExpectLike(DbObjectStore<T>& store, const std::map<int, T*>& model, co
     EXPECT_EQ(store.find(id), o) << where << " id " << id;
     EXPECT_EQ(store.indexOf(id), rank) << where << " id " << id;
     EXPECT_EQ(store.at(rank), o) << where << " id " << id;
-    if (!model.count(id + 1)) EXPECT_EQ(store.find(id + 1), nullptr) << where << " id " << id + 1;
+    if (!model.count(id + 1)) {
+      EXPECT_EQ(store.find(id + 1), nullptr) << where << " id " << id + 1;
+    }
     ++rank;
   }
   EXPECT_EQ(store.find(0), nullptr) << where;
