@@ -44,7 +44,8 @@ int getSurf(int tag, Entity*& e) {
 
 int getCurve(int tag, Entity*& e) {
   if (int rc = get(tag, 0, e)) return rc;
-  return isCurveClass(e->cls) ? SK_ERR_NONE : fail(SK_ERR_WRONG_CLASS);
+  if (!isCurveClass(e->cls)) return fail(SK_ERR_WRONG_CLASS);
+  return e->curve.IsNull() ? fail(SK_ERR_NO_GEOMETRY) : SK_ERR_NONE;  // parameter-space curves have no model-space form
 }
 
 int newEntity(int cls) {

@@ -43,6 +43,7 @@ enum : int {
   SK_CLASS_CIRCLE = 3002,
   SK_CLASS_ELLIPSE = 3003,
   SK_CLASS_BCURVE = 3004,
+  SK_CLASS_SPCURVE = 3005,  // a curve in a surface's parameter space
   SK_CLASS_OTHER_CURVE = 3010,
   SK_CLASS_PLANE = 4001,
   SK_CLASS_CYL = 4002,
@@ -225,6 +226,64 @@ int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, double* 
 using SkFacetOutput = int (*)(void* data, int face, const double positions[9], const double normals[9]);
 int PK_TOPOL_render_facet(int n, const int* topols, double chordTol, double angleTol, SkFacetOutput output, void* data);
 
+// ---- Trimmed-surface output ------------------------------------------------------
+// Tokens of the trimmed-surface options.
+enum : int {
+  SK_TRIM_SURF_OWN = 18370,      // the face's own surface carries the trimming
+  SK_TRIM_CURVE_BCURVE = 13908,  // trimming curves as parameter-space B-curves
+  SK_TRIM_GEOM_EDGE = 13910      // model-space geometry as the edges' own curves
+};
+struct SkTrimOptions {
+  int version = 1;
+  int surfaceForm = SK_TRIM_SURF_OWN;
+  int wantGeoms = 0;   // 1: geoms holds the model-space curve of each SP-curve's edge
+  int wantTopols = 0;  // 1: fins and edges hold the fin and edge of each SP-curve
+  // Largest distance of an approximated parameter-space curve from the
+  // fin's own (curves without an exact B-curve form only).
+  double curveTolerance = 1e-5;
+  int spcurvesWanted = 1;  // the trimming as SP-curves; must be 1
+  int curveForm = SK_TRIM_CURVE_BCURVE;
+  double geomTolerance = 2.5e-5;  // must be positive; edges' curves are exact
+  int geomForm = SK_TRIM_GEOM_EDGE;
+  int flags[2] = {0, 0};  // must be 0
+};
+// The trimming of a face: one SP-curve a fin, loop by loop (outer loop
+// first) and fin by fin round each loop, each running as its fin does.
+// loops[i] is the 0-based loop of SP-curve i; sets[i] the connected loop set
+// (an outer loop with the holes inside it); intervals 2 doubles a curve.
+struct SkTrimData {
+  int nSpcurves = 0;
+  int* spcurves = nullptr;
+  double* intervals = nullptr;
+  int* loops = nullptr;
+  int* sets = nullptr;
+};
+// The face's surface, sense 1 when the face's normal is the surface's, and
+// its trimming. Every array is the caller's, freed with PK_MEMORY_free
+// (geoms, fins and edges stay null unless asked for).
+int PK_FACE_output_surf_trimmed(int face, const SkTrimOptions* options, int* surf, int* sense, SkTrimData* trim,
+                                int** geoms, int** fins, int** edges);
+// The surface of an SP-curve and its parameter-space B-curve.
+int PK_SPCURVE_ask(int spcurve, int* surf, int* bcurve);
+// Standard form of a B-curve, model-space or parameter-space. A rational
+// curve's vertices hold each coordinate times the weight, then the weight
+// (dimension 4 in model space, 3 in parameter space; else 3 and 2). A
+// periodic curve is given clamped over one period with periodic 1.
+struct SkBcurveForm {
+  int degree = 0;
+  int nVertices = 0;
+  int vertexDim = 0;
+  int rational = 0;
+  double* vertices = nullptr;  // nVertices * vertexDim
+  int nKnots = 0;              // distinct knots
+  double* knots = nullptr;
+  int* multiplicities = nullptr;
+  int periodic = 0;
+  int closed = 0;
+};
+// The arrays of the form are the caller's, freed with PK_MEMORY_free.
+int PK_BCURVE_ask(int bcurve, SkBcurveForm* form);
+
 // ---- The older interface ----------------------------------------------------------
 // Fail code 0 on success, else one of the SK_ERR_ codes.
 void STAMOD(const int* journal, const char* appText, const int* appTextLen, int* ifail);
@@ -285,6 +344,11 @@ void CLPTEN(const double xyz[3], const int* tagList, const int* hint, int* found
             int* ifail);
 // Classifies face parameters (u, v) pairs: one SK_PIF_ token a pair.
 void ENPIFA(const int* face, const int* n, const double* uv, int* tokens, int* ifail);
+// The surface of a face: its tag, sense (1 when the face's normal is the
+// surface's), class, the face's u and v parameter ranges, periodic flags (1
+// periodic) in u and v and the number of loops.
+void OUTSFA(const int* face, int* surf, int* sense, int* surfClass, double uRange[2], double vRange[2], int* uPeriodic,
+            int* vPeriodic, int* nLoops, int* ifail);
 // Mass properties of n entities into five real lists: amount, mass, centre
 // (3), inertia (9) and periphery.
 void MASSPR(const int* n, const int* entities, const double* accuracy, int lists[5], int* ifail);
