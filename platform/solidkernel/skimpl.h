@@ -75,6 +75,7 @@ struct Session {
   int nextTag = 1;
   State st;
   std::map<int, State> marks;
+  std::map<int, int> deltaKeys;  // mark -> key of its delta in the application's store
 };
 
 Session& session();

@@ -12,8 +12,9 @@
 // - Arrays handed out through `T**` results are allocated by the kernel and
 //   released by the caller with PK_MEMORY_free. A null `T**` asks for the
 //   count alone.
-// - The session must be started (STAMOD) before any call but STAMOD and
-//   PK_MEMORY_free; otherwise SK_ERR_NOT_STARTED.
+// - The session must be started (STAMOD) before any call but STAMOD,
+//   PK_MEMORY_free and the registrations of delta callbacks and of the
+//   frustrum; otherwise SK_ERR_NOT_STARTED.
 #pragma once
 
 // ---- Error codes ------------------------------------------------------------
@@ -32,6 +33,7 @@ enum : int {
   SK_ERR_FIELD_TYPE = 9011,      // the attribute field holds another type
   SK_ERR_EVAL_FAILED = 9012,     // evaluation, projection or meshing failed
   SK_ERR_NO_GEOMETRY = 9013,     // the entity has no geometry of that kind
+  SK_ERR_DELTA = 9014,           // a mark's delta could not be written, read back or deleted
 };
 
 // ---- Entity classes (PK_ENTITY_ask_class; generic classes also ENENTY) ------
@@ -105,6 +107,44 @@ int PK_MARK_create(int* mark);
 // marks made after it are gone.
 int PK_MARK_goto(int mark);
 int PK_MARK_delete(int mark);
+
+// ---- Delta callbacks and frustrum ----------------------------------------------
+// The store of mark deltas the application keeps. Each mark's delta (the
+// mark, the next tag and the live tags when it was made) is written through
+// open for writing, write and close when the mark is made, read back
+// through open for reading, read and close when the session goes back to
+// it (a delta that does not read back as written fails the roll-back with
+// SK_ERR_DELTA), and deleted when the mark goes (deleted, passed by a roll-
+// back, or the session stopped). Every callback returns 0 or an error code.
+struct SkDeltaCallbacks {
+  int (*openForWrite)(int mark, int* key) = nullptr;
+  int (*openForRead)(int key) = nullptr;
+  int (*close)(int key) = nullptr;
+  int (*write)(int key, int nBytes, const char* bytes) = nullptr;
+  int (*read)(int key, int nBytes, char* bytes) = nullptr;  // null bytes: skip
+  int (*remove)(int key) = nullptr;
+};
+// All six or none (null callbacks: marks keep no deltas); registered before
+// or during a session, forgotten when it stops.
+int PK_DELTA_register_callbacks(const SkDeltaCallbacks* callbacks);
+// 1 while delta callbacks are registered.
+int SkDeltaCallbacksRegistered();
+
+// The application's frustrum: 27 function slots. The kernel calls slot 1
+// (start) from STAMOD and slot 3 (stop) from STOMOD, each as a
+// void (*)(int* ifail): a start that fails fails STAMOD with its code. The
+// kernel keeps files and memory itself; the other slots are recorded.
+using SkFrustrumFn = void (*)();
+struct SkFrustrum {
+  SkFrustrumFn slots[27] = {};
+};
+using SkFrustrumSessionFn = void (*)(int* ifail);
+enum : int { SK_FRU_START = 0, SK_FRU_ABORT = 1, SK_FRU_STOP = 2 };  // indices into slots
+// Registered before the session starts, forgotten when it stops.
+int PK_SESSION_register_frustrum(const SkFrustrum* frustrum);
+// 1 while a frustrum is registered; its slot i (0-based) into fn.
+int SkFrustrumRegistered();
+SkFrustrumFn SkFrustrumSlot(int i);
 
 // ---- Parts and transmit files --------------------------------------------------
 // A transmit file is "<key>.xmt_txt" (the key as given when it ends so): the
