@@ -35,14 +35,14 @@ Handle(Geom2d_BSplineCurve) finBcurve(const TopoDS_Edge& use, const TopoDS_Face&
     basis = Handle(Geom2d_TrimmedCurve)::DownCast(basis)->BasisCurve();
   periodic = basis->IsPeriodic() && std::fabs((l - f) - basis->Period()) <= 1e-12 * std::max(1.0, basis->Period());
   Handle(Geom2d_BSplineCurve) bs;
-  const Handle(Geom2d_TrimmedCurve) piece = new Geom2d_TrimmedCurve(pc, f, l);
+  const Handle(Geom2d_TrimmedCurve) segment = new Geom2d_TrimmedCurve(pc, f, l);
   try {
-    bs = Geom2dConvert::CurveToBSplineCurve(piece);
+    bs = Geom2dConvert::CurveToBSplineCurve(segment);
   } catch (const Standard_Failure&) {
     bs.Nullify();
   }
   if (bs.IsNull()) {
-    Geom2dConvert_ApproxCurve approx(piece, tol, GeomAbs_C2, 200, 12);
+    Geom2dConvert_ApproxCurve approx(segment, tol, GeomAbs_C2, 200, 12);
     if (!approx.HasResult()) return nullptr;
     bs = approx.Curve();
   }
