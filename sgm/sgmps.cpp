@@ -3,13 +3,38 @@
 // kernel calls and the kernel's start and stop at database open and close.
 #include "sgm/sgmps.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
 #include "platform/solidkernel/solidkernel.h"
 
 namespace {
+
+// One partition delta: its mark, state flags and its bytes in 1024-byte
+// chunks.
+struct DeltaChunk {
+  int used = 0;
+  char data[1024] = {};
+};
+struct DeltaRecord {
+  int mark = 0;
+  int open = 0;
+  int reading = 0;
+  std::vector<std::unique_ptr<DeltaChunk>> chunks;
+  std::size_t current = 0;  // current chunk (index; chunks.size() when none)
+  int readPos = 0;
+};
+
+constexpr int kDeltaBadKey = 565;
+constexpr int kDeltaNoMemory = 901;
+constexpr int kDeltaReadPastEnd = 1082;
+
 struct SgmPsSession {
   int rollbackMark = 0;
-  int deltaOpen = 0;
-  int frustrumRegistered = 0;
+  bool deltaTable = false;
+  std::vector<std::unique_ptr<DeltaRecord>> deltas;  // slot i holds key i + 1
   int intervalCurve = 0;
   double interval[2] = {0.0, 0.0};
 };
@@ -17,20 +42,149 @@ SgmPsSession& sgmPsSession() {
   static SgmPsSession s;
   return s;
 }
+
+// The record of a key, or null when the key names no record.
+DeltaRecord* deltaRecord(int key) {
+  auto& d = sgmPsSession().deltas;
+  if (key <= 0 || key > static_cast<int>(d.size())) return nullptr;
+  return d[static_cast<std::size_t>(key - 1)].get();
+}
+
 }  // namespace
 
 void SgmIncongruentGeomCleanup() {}
 
-void SgmPsRegisterDeltaCallbacks() { sgmPsSession().deltaOpen = 1; }
+int SgmPsDeltaOpenForWrite(int mark, int* key) {
+  if (!key) return kDeltaBadKey;
+  *key = 0;
+  SgmPsSession& s = sgmPsSession();
+  if (!s.deltaTable) return kDeltaBadKey;
+  auto slot = std::find(s.deltas.begin(), s.deltas.end(), nullptr);
+  std::size_t index = static_cast<std::size_t>(slot - s.deltas.begin());
+  try {
+    if (slot == s.deltas.end()) s.deltas.resize(s.deltas.size() * 2);
+    auto rec = std::make_unique<DeltaRecord>();
+    rec->mark = mark;
+    rec->open = 1;
+    s.deltas[index] = std::move(rec);
+  } catch (const std::bad_alloc&) {
+    return kDeltaNoMemory;
+  }
+  *key = static_cast<int>(index) + 1;
+  return 0;
+}
 
-void SgmPsRegisterFrustrum() { sgmPsSession().frustrumRegistered = 1; }
+int SgmPsDeltaOpenForRead(int key) {
+  DeltaRecord* r = deltaRecord(key);
+  if (!r || r->open) return kDeltaBadKey;
+  r->open = 1;
+  r->reading = 1;
+  r->current = 0;
+  r->readPos = 0;
+  return 0;
+}
+
+int SgmPsDeltaClose(int key) {
+  DeltaRecord* r = deltaRecord(key);
+  if (!r || !r->open) return kDeltaBadKey;
+  r->open = 0;
+  return 0;
+}
+
+int SgmPsDeltaWrite(int key, int nBytes, const char* bytes) {
+  DeltaRecord* r = deltaRecord(key);
+  if (!r || !r->open || r->reading || nBytes < 0 || (nBytes > 0 && !bytes)) return kDeltaBadKey;
+  try {
+    if (r->chunks.empty()) {
+      r->chunks.push_back(std::make_unique<DeltaChunk>());
+      r->current = 0;
+    }
+    while (nBytes > 0) {
+      DeltaChunk& c = *r->chunks[r->current];
+      const int n = std::min(nBytes, 1024 - c.used);
+      std::memcpy(c.data + c.used, bytes, static_cast<std::size_t>(n));
+      c.used += n;
+      bytes += n;
+      nBytes -= n;
+      if (c.used == 1024) {
+        r->chunks.push_back(std::make_unique<DeltaChunk>());
+        r->current = r->chunks.size() - 1;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return kDeltaNoMemory;
+  }
+  return 0;
+}
+
+int SgmPsDeltaRead(int key, int nBytes, char* buffer) {
+  DeltaRecord* r = deltaRecord(key);
+  if (!r || !r->open || !r->reading || nBytes < 0) return kDeltaBadKey;
+  while (nBytes > 0) {
+    if (r->readPos == 1024) {
+      ++r->current;
+      r->readPos = 0;
+    }
+    if (r->current >= r->chunks.size()) return kDeltaReadPastEnd;
+    const int n = std::min(nBytes, 1024 - r->readPos);
+    if (buffer) {
+      std::memcpy(buffer, r->chunks[r->current]->data + r->readPos, static_cast<std::size_t>(n));
+      buffer += n;
+    }
+    r->readPos += n;
+    nBytes -= n;
+  }
+  return 0;
+}
+
+int SgmPsDeltaDelete(int key) {
+  DeltaRecord* r = deltaRecord(key);
+  if (!r || r->open) return kDeltaBadKey;
+  sgmPsSession().deltas[static_cast<std::size_t>(key - 1)].reset();
+  return 0;
+}
+
+int SgmPsRegisterDeltaCallbacks() {
+  SkDeltaCallbacks cb;
+  cb.openForWrite = SgmPsDeltaOpenForWrite;
+  cb.openForRead = SgmPsDeltaOpenForRead;
+  cb.close = SgmPsDeltaClose;
+  cb.write = SgmPsDeltaWrite;
+  cb.read = SgmPsDeltaRead;
+  cb.remove = SgmPsDeltaDelete;
+  (void)PK_DELTA_register_callbacks(&cb);
+  return SgmPsDeltaTable(1);
+}
+
+void SgmPsRegisterFrustrum() {
+  // The kernel keeps its files and memory itself and facets through its own
+  // output call: the record's slots stay empty.
+  const SkFrustrum frustrum;
+  (void)PK_SESSION_register_frustrum(&frustrum);
+}
 
 void SgmPsClearIntervalCache() { sgmPsSession().intervalCurve = 0; }
 
 int SgmPsDeltaTable(int mode) {
+  SgmPsSession& s = sgmPsSession();
+  if (mode == 1) {
+    if (s.deltaTable) return 0;
+    try {
+      s.deltas.clear();
+      s.deltas.resize(10);
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+    s.deltaTable = true;
+    return 1;
+  }
   if (mode == 2) {
-    sgmPsSession().deltaOpen = 0;
-    sgmPsSession().rollbackMark = 0;
+    if (!s.deltaTable) return 0;
+    s.deltas.clear();
+    s.deltas.shrink_to_fit();
+    s.deltaTable = false;
+    s.rollbackMark = 0;
+    return 1;
   }
   return 0;
 }
@@ -193,7 +347,7 @@ int SgmPsKernelStarted() { return SkSessionStarted(); }
 int SgmPsStartModeller() {
   SgmPsClearIntervalCache();
   SgmPsRegisterFrustrum();
-  SgmPsRegisterDeltaCallbacks();
+  (void)SgmPsRegisterDeltaCallbacks();
   const int journal = 0, appTextLen = 6;
   int ifail = 0;
   STAMOD(&journal, "KORVIN", &appTextLen, &ifail);

@@ -3,11 +3,26 @@
 #pragma once
 
 void SgmIncongruentGeomCleanup();
-void SgmPsRegisterDeltaCallbacks();
+// Registers the partition-delta callbacks below with the kernel and makes
+// the delta table (SgmPsDeltaTable(1)); its result.
+int SgmPsRegisterDeltaCallbacks();
+// Registers the session's frustrum with the kernel.
 void SgmPsRegisterFrustrum();
 void SgmPsClearIntervalCache();
-// Delta bookkeeping; mode 2 finishes it after the kernel is stopped.
+// Delta table: mode 1 makes it (1; 0 when it exists or memory fails), mode 2
+// releases every delta and forgets the roll-back mark (1; 0 without a table).
 int SgmPsDeltaTable(int mode);
+// The partition-delta store the kernel writes its mark deltas to, in memory
+// for the session: keys are 1-based slots. 565 for a bad key or a record in
+// the wrong open or reading state, 901 when memory fails, 1082 for a read
+// past the last chunk.
+int SgmPsDeltaOpenForWrite(int mark, int* key);
+int SgmPsDeltaOpenForRead(int key);
+int SgmPsDeltaClose(int key);
+int SgmPsDeltaWrite(int key, int nBytes, const char* bytes);
+// A null buffer skips the bytes.
+int SgmPsDeltaRead(int key, int nBytes, char* buffer);
+int SgmPsDeltaDelete(int key);
 // Roll-back mark of the modeller: replaced at every commit, used by undo.
 int SgmPsSetRollbackMark();
 int SgmPsHasRollbackMark();

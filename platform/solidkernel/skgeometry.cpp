@@ -415,7 +415,8 @@ void OUTLEN(const int* entity, double* length, int* ifail) {
       *length = static_cast<double>(e->listType == SK_LIST_REAL ? e->reals.size() : e->ints.size());
     } else if (e->cls == SK_CLASS_EDGE) {
       *length = GCPnts_AbscissaPoint::Length(BRepAdaptor_Curve(TopoDS::Edge(e->shape)));
-    } else if (isCurveClass(e->cls) && !Precision::IsInfinite(e->range[0]) && !Precision::IsInfinite(e->range[1])) {
+    } else if (isCurveClass(e->cls) && !e->curve.IsNull() && !Precision::IsInfinite(e->range[0]) &&
+               !Precision::IsInfinite(e->range[1])) {
       *length = GCPnts_AbscissaPoint::Length(GeomAdaptor_Curve(e->curve));
     } else {
       return setFail(ifail, SK_ERR_WRONG_CLASS);
@@ -451,7 +452,7 @@ void OUGEEF(const int* entity, const int* option, int* curve, double interval[2]
     interval[0] = e->range[0];
     interval[1] = e->range[1];
     *sense = 1;  // an edge runs along its curve
-  } else if (isCurveClass(e->cls)) {
+  } else if (isCurveClass(e->cls) && !e->curve.IsNull()) {
     c = e;
     *curve = *entity;
     interval[0] = e->range[0];
@@ -661,5 +662,26 @@ void MASSPR(const int* n, const int* entities, const double* accuracy, int lists
     find(lists[k])->listType = SK_LIST_REAL;
     find(lists[k])->reals = values[k];
   }
+  if (ifail) *ifail = 0;
+}
+
+void OUTSFA(const int* face, int* surf, int* sense, int* surfClass, double uRange[2], double vRange[2], int* uPeriodic,
+            int* vPeriodic, int* nLoops, int* ifail) {
+  Entity* e = nullptr;
+  if (!face || !surf || !sense || !surfClass || !uRange || !vRange || !uPeriodic || !vPeriodic || !nLoops)
+    return setFail(ifail, SK_ERR_BAD_ARGUMENT);
+  if (int rc = get(*face, SK_CLASS_FACE, e)) return setFail(ifail, rc);
+  const Entity* s = e->geom ? find(e->geom) : nullptr;
+  if (!s) return setFail(ifail, SK_ERR_NO_GEOMETRY);
+  *surf = e->geom;
+  *sense = e->shape.Orientation() == TopAbs_REVERSED ? 0 : 1;
+  *surfClass = s->cls;
+  uRange[0] = e->uvbox[0];
+  uRange[1] = e->uvbox[2];
+  vRange[0] = e->uvbox[1];
+  vRange[1] = e->uvbox[3];
+  *uPeriodic = s->surf->IsUPeriodic() ? 1 : 0;
+  *vPeriodic = s->surf->IsVPeriodic() ? 1 : 0;
+  *nLoops = static_cast<int>(e->loops.size());
   if (ifail) *ifail = 0;
 }

@@ -3,6 +3,7 @@
 // nothing outside the component includes it.
 #pragma once
 
+#include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <TopoDS_Shape.hxx>
@@ -33,12 +34,13 @@ struct Entity {
   TopoDS_Shape shape;
   Handle(Geom_Surface) surf;
   Handle(Geom_Curve) curve;
+  Handle(Geom2d_Curve) curve2d;  // parameter-space B-curve
   gp_Pnt point;
-  int parent = 0;                          // shell: region; face: shell; loop: face; fin: loop; region, shell: body
-  int edge = 0;                            // fin: its edge
-  int geom = 0;                            // face: surface; edge: curve; vertex: point
-  int positive = 0;                        // fin: runs along its edge
-  int loopType = 0;                        // loop: SK_LOOP_
+  int parent = 0;    // shell: region; face: shell; loop: face; fin: loop; region, shell: body; SP-curve: surface
+  int edge = 0;      // fin: its edge
+  int geom = 0;      // face: surface; edge: curve; vertex: point; SP-curve: its B-curve
+  int positive = 0;  // fin: runs along its edge; B-curve: periodic
+  int loopType = 0;  // loop: SK_LOOP_
   double range[2] = {0.0, 0.0};            // edge: parameter range; curve: its interval
   double uvbox[4] = {0.0, 0.0, 0.0, 0.0};  // face
   std::vector<int> faces;                  // body, shell, edge, surface
@@ -73,6 +75,7 @@ struct Session {
   int nextTag = 1;
   State st;
   std::map<int, State> marks;
+  std::map<int, int> deltaKeys;  // mark -> key of its delta in the application's store
 };
 
 Session& session();

@@ -44,7 +44,8 @@ int getSurf(int tag, Entity*& e) {
 
 int getCurve(int tag, Entity*& e) {
   if (int rc = get(tag, 0, e)) return rc;
-  return isCurveClass(e->cls) ? SK_ERR_NONE : fail(SK_ERR_WRONG_CLASS);
+  if (!isCurveClass(e->cls)) return fail(SK_ERR_WRONG_CLASS);
+  return e->curve.IsNull() ? fail(SK_ERR_NO_GEOMETRY) : SK_ERR_NONE;  // parameter-space curves have no model-space form
 }
 
 int newEntity(int cls) {
@@ -110,10 +111,103 @@ int PK_ERROR_ask_last(int* code) {
 
 void PK_MEMORY_free(void* array) { std::free(array); }
 
+namespace {
+
+struct Registrations {
+  SkDeltaCallbacks delta;
+  bool haveDelta = false;
+  SkFrustrum frustrum;
+  bool haveFrustrum = false;
+};
+Registrations& registrations() {
+  static Registrations r;
+  return r;
+}
+
+// The record of a mark as its delta carries it: the mark, the next tag and
+// the live tags of the state.
+std::vector<int> deltaRecord(int mark, int nextTag, const State& st) {
+  std::vector<int> rec{mark, nextTag, 0};
+  for (std::size_t t = 1; t < st.ents.size(); ++t)
+    if (st.ents[t].cls) rec.push_back(static_cast<int>(t));
+  rec[2] = static_cast<int>(rec.size()) - 3;
+  return rec;
+}
+
+int writeDelta(int mark, const std::vector<int>& rec, int* key) {
+  const SkDeltaCallbacks& cb = registrations().delta;
+  *key = 0;
+  if (cb.openForWrite(mark, key) || *key == 0) return SK_ERR_DELTA;
+  const int n = static_cast<int>(rec.size() * sizeof(int));
+  const int wrc = cb.write(*key, n, reinterpret_cast<const char*>(rec.data()));
+  const int crc = cb.close(*key);
+  if (wrc || crc) {
+    (void)cb.remove(*key);
+    return SK_ERR_DELTA;
+  }
+  return SK_ERR_NONE;
+}
+
+// Reads the delta back and checks it against the record it was written from.
+int readDelta(int key, const std::vector<int>& want) {
+  const SkDeltaCallbacks& cb = registrations().delta;
+  if (cb.openForRead(key)) return SK_ERR_DELTA;
+  std::vector<int> got(want.size());
+  const int rrc = cb.read(key, static_cast<int>(got.size() * sizeof(int)), reinterpret_cast<char*>(got.data()));
+  const int crc = cb.close(key);
+  return rrc || crc || got != want ? SK_ERR_DELTA : SK_ERR_NONE;
+}
+
+// Deletes the delta of the mark, when it has one.
+int dropDelta(int mark) {
+  Session& s = session();
+  const auto it = s.deltaKeys.find(mark);
+  if (it == s.deltaKeys.end()) return SK_ERR_NONE;
+  const int key = it->second;
+  s.deltaKeys.erase(it);
+  return registrations().haveDelta && registrations().delta.remove(key) ? SK_ERR_DELTA : SK_ERR_NONE;
+}
+
+}  // namespace
+
+int PK_DELTA_register_callbacks(const SkDeltaCallbacks* callbacks) {
+  if (!callbacks) return fail(SK_ERR_BAD_ARGUMENT);
+  const SkDeltaCallbacks& c = *callbacks;
+  const int given = !!c.openForWrite + !!c.openForRead + !!c.close + !!c.write + !!c.read + !!c.remove;
+  if (given != 0 && given != 6) return fail(SK_ERR_BAD_ARGUMENT);
+  if (session().started && !session().deltaKeys.empty()) return fail(SK_ERR_STARTED);  // deltas in the old store
+  registrations().delta = c;
+  registrations().haveDelta = given == 6;
+  return SK_ERR_NONE;
+}
+
+int SkDeltaCallbacksRegistered() { return registrations().haveDelta ? 1 : 0; }
+
+int PK_SESSION_register_frustrum(const SkFrustrum* frustrum) {
+  if (!frustrum) return fail(SK_ERR_BAD_ARGUMENT);
+  if (session().started) return fail(SK_ERR_STARTED);
+  registrations().frustrum = *frustrum;
+  registrations().haveFrustrum = true;
+  return SK_ERR_NONE;
+}
+
+int SkFrustrumRegistered() { return registrations().haveFrustrum ? 1 : 0; }
+
+SkFrustrumFn SkFrustrumSlot(int i) {
+  if (!registrations().haveFrustrum || i < 0 || i >= 27) return nullptr;
+  return registrations().frustrum.slots[i];
+}
+
 int PK_MARK_create(int* mark) {
   if (!started()) return notStarted();
   if (!mark) return fail(SK_ERR_BAD_ARGUMENT);
   Session& s = session();
+  const int tag = s.nextTag;
+  if (registrations().haveDelta) {
+    int key = 0;
+    if (int rc = writeDelta(tag, deltaRecord(tag, tag + 1, s.st), &key)) return fail(rc);
+    s.deltaKeys[tag] = key;
+  }
   *mark = s.nextTag++;
   s.marks.emplace(*mark, s.st);
   return SK_ERR_NONE;
@@ -124,14 +218,23 @@ int PK_MARK_goto(int mark) {
   Session& s = session();
   auto it = s.marks.find(mark);
   if (it == s.marks.end()) return fail(SK_ERR_BAD_MARK);
+  const auto key = s.deltaKeys.find(mark);
+  if (key != s.deltaKeys.end() && registrations().haveDelta) {
+    // The next tag is not rolled back: tags stay unique for the session.
+    if (int rc = readDelta(key->second, deltaRecord(mark, mark + 1, it->second))) return fail(rc);
+  }
   s.st = it->second;
+  int rc = SK_ERR_NONE;
+  for (auto later = std::next(it); later != s.marks.end(); ++later)
+    if (int d = dropDelta(later->first)) rc = d;
   s.marks.erase(std::next(it), s.marks.end());
-  return SK_ERR_NONE;
+  return rc ? fail(rc) : SK_ERR_NONE;
 }
 
 int PK_MARK_delete(int mark) {
   if (!started()) return notStarted();
-  return session().marks.erase(mark) ? SK_ERR_NONE : fail(SK_ERR_BAD_MARK);
+  if (!session().marks.erase(mark)) return fail(SK_ERR_BAD_MARK);
+  return dropDelta(mark) ? fail(SK_ERR_DELTA) : SK_ERR_NONE;
 }
 
 int PK_ENTITY_ask_class(int entity, int* cls) {
@@ -297,6 +400,11 @@ void STAMOD(const int* journal, const char* appText, const int* appTextLen, int*
   (void)appTextLen;
   Session& s = session();
   if (s.started) return setFail(ifail, SK_ERR_STARTED);
+  if (const auto start = reinterpret_cast<SkFrustrumSessionFn>(SkFrustrumSlot(SK_FRU_START))) {
+    int code = 0;
+    start(&code);
+    if (code) return setFail(ifail, code);
+  }
   s = Session{};
   s.started = true;
   if (ifail) *ifail = 0;
@@ -305,7 +413,17 @@ void STAMOD(const int* journal, const char* appText, const int* appTextLen, int*
 void STOMOD(int* ifail) {
   Session& s = session();
   if (!s.started) return setFail(ifail, SK_ERR_NOT_STARTED);
+  int rc = SK_ERR_NONE;
+  while (!s.deltaKeys.empty())
+    if (int d = dropDelta(s.deltaKeys.begin()->first)) rc = d;
   s = Session{};
+  if (const auto stop = reinterpret_cast<SkFrustrumSessionFn>(SkFrustrumSlot(SK_FRU_STOP))) {
+    int code = 0;
+    stop(&code);
+    if (code && !rc) rc = code;
+  }
+  registrations() = Registrations{};  // registrations last one session
+  if (rc) return setFail(ifail, rc);
   if (ifail) *ifail = 0;
 }
 

@@ -12,8 +12,9 @@
 // - Arrays handed out through `T**` results are allocated by the kernel and
 //   released by the caller with PK_MEMORY_free. A null `T**` asks for the
 //   count alone.
-// - The session must be started (STAMOD) before any call but STAMOD and
-//   PK_MEMORY_free; otherwise SK_ERR_NOT_STARTED.
+// - The session must be started (STAMOD) before any call but STAMOD,
+//   PK_MEMORY_free and the registrations of delta callbacks and of the
+//   frustrum; otherwise SK_ERR_NOT_STARTED.
 #pragma once
 
 // ---- Error codes ------------------------------------------------------------
@@ -32,6 +33,7 @@ enum : int {
   SK_ERR_FIELD_TYPE = 9011,      // the attribute field holds another type
   SK_ERR_EVAL_FAILED = 9012,     // evaluation, projection or meshing failed
   SK_ERR_NO_GEOMETRY = 9013,     // the entity has no geometry of that kind
+  SK_ERR_DELTA = 9014,           // a mark's delta could not be written, read back or deleted
 };
 
 // ---- Entity classes (PK_ENTITY_ask_class; generic classes also ENENTY) ------
@@ -43,6 +45,7 @@ enum : int {
   SK_CLASS_CIRCLE = 3002,
   SK_CLASS_ELLIPSE = 3003,
   SK_CLASS_BCURVE = 3004,
+  SK_CLASS_SPCURVE = 3005,  // a curve in a surface's parameter space
   SK_CLASS_OTHER_CURVE = 3010,
   SK_CLASS_PLANE = 4001,
   SK_CLASS_CYL = 4002,
@@ -104,6 +107,44 @@ int PK_MARK_create(int* mark);
 // marks made after it are gone.
 int PK_MARK_goto(int mark);
 int PK_MARK_delete(int mark);
+
+// ---- Delta callbacks and frustrum ----------------------------------------------
+// The store of mark deltas the application keeps. Each mark's delta (the
+// mark, the next tag and the live tags when it was made) is written through
+// open for writing, write and close when the mark is made, read back
+// through open for reading, read and close when the session goes back to
+// it (a delta that does not read back as written fails the roll-back with
+// SK_ERR_DELTA), and deleted when the mark goes (deleted, passed by a roll-
+// back, or the session stopped). Every callback returns 0 or an error code.
+struct SkDeltaCallbacks {
+  int (*openForWrite)(int mark, int* key) = nullptr;
+  int (*openForRead)(int key) = nullptr;
+  int (*close)(int key) = nullptr;
+  int (*write)(int key, int nBytes, const char* bytes) = nullptr;
+  int (*read)(int key, int nBytes, char* bytes) = nullptr;  // null bytes: skip
+  int (*remove)(int key) = nullptr;
+};
+// All six or none (null callbacks: marks keep no deltas); registered before
+// or during a session, forgotten when it stops.
+int PK_DELTA_register_callbacks(const SkDeltaCallbacks* callbacks);
+// 1 while delta callbacks are registered.
+int SkDeltaCallbacksRegistered();
+
+// The application's frustrum: 27 function slots. The kernel calls slot 1
+// (start) from STAMOD and slot 3 (stop) from STOMOD, each as a
+// void (*)(int* ifail): a start that fails fails STAMOD with its code. The
+// kernel keeps files and memory itself; the other slots are recorded.
+using SkFrustrumFn = void (*)();
+struct SkFrustrum {
+  SkFrustrumFn slots[27] = {};
+};
+using SkFrustrumSessionFn = void (*)(int* ifail);
+enum : int { SK_FRU_START = 0, SK_FRU_ABORT = 1, SK_FRU_STOP = 2 };  // indices into slots
+// Registered before the session starts, forgotten when it stops.
+int PK_SESSION_register_frustrum(const SkFrustrum* frustrum);
+// 1 while a frustrum is registered; its slot i (0-based) into fn.
+int SkFrustrumRegistered();
+SkFrustrumFn SkFrustrumSlot(int i);
 
 // ---- Parts and transmit files --------------------------------------------------
 // A transmit file is "<key>.xmt_txt" (the key as given when it ends so): the
@@ -225,6 +266,64 @@ int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, double* 
 using SkFacetOutput = int (*)(void* data, int face, const double positions[9], const double normals[9]);
 int PK_TOPOL_render_facet(int n, const int* topols, double chordTol, double angleTol, SkFacetOutput output, void* data);
 
+// ---- Trimmed-surface output ------------------------------------------------------
+// Tokens of the trimmed-surface options.
+enum : int {
+  SK_TRIM_SURF_OWN = 18370,      // the face's own surface carries the trimming
+  SK_TRIM_CURVE_BCURVE = 13908,  // trimming curves as parameter-space B-curves
+  SK_TRIM_GEOM_EDGE = 13910      // model-space geometry as the edges' own curves
+};
+struct SkTrimOptions {
+  int version = 1;
+  int surfaceForm = SK_TRIM_SURF_OWN;
+  int wantGeoms = 0;   // 1: geoms holds the model-space curve of each SP-curve's edge
+  int wantTopols = 0;  // 1: fins and edges hold the fin and edge of each SP-curve
+  // Largest distance of an approximated parameter-space curve from the
+  // fin's own (curves without an exact B-curve form only).
+  double curveTolerance = 1e-5;
+  int spcurvesWanted = 1;  // the trimming as SP-curves; must be 1
+  int curveForm = SK_TRIM_CURVE_BCURVE;
+  double geomTolerance = 2.5e-5;  // must be positive; edges' curves are exact
+  int geomForm = SK_TRIM_GEOM_EDGE;
+  int flags[2] = {0, 0};  // must be 0
+};
+// The trimming of a face: one SP-curve a fin, loop by loop (outer loop
+// first) and fin by fin round each loop, each running as its fin does.
+// loops[i] is the 0-based loop of SP-curve i; sets[i] the connected loop set
+// (an outer loop with the holes inside it); intervals 2 doubles a curve.
+struct SkTrimData {
+  int nSpcurves = 0;
+  int* spcurves = nullptr;
+  double* intervals = nullptr;
+  int* loops = nullptr;
+  int* sets = nullptr;
+};
+// The face's surface, sense 1 when the face's normal is the surface's, and
+// its trimming. Every array is the caller's, freed with PK_MEMORY_free
+// (geoms, fins and edges stay null unless asked for).
+int PK_FACE_output_surf_trimmed(int face, const SkTrimOptions* options, int* surf, int* sense, SkTrimData* trim,
+                                int** geoms, int** fins, int** edges);
+// The surface of an SP-curve and its parameter-space B-curve.
+int PK_SPCURVE_ask(int spcurve, int* surf, int* bcurve);
+// Standard form of a B-curve, model-space or parameter-space. A rational
+// curve's vertices hold each coordinate times the weight, then the weight
+// (dimension 4 in model space, 3 in parameter space; else 3 and 2). A
+// periodic curve is given clamped over one period with periodic 1.
+struct SkBcurveForm {
+  int degree = 0;
+  int nVertices = 0;
+  int vertexDim = 0;
+  int rational = 0;
+  double* vertices = nullptr;  // nVertices * vertexDim
+  int nKnots = 0;              // distinct knots
+  double* knots = nullptr;
+  int* multiplicities = nullptr;
+  int periodic = 0;
+  int closed = 0;
+};
+// The arrays of the form are the caller's, freed with PK_MEMORY_free.
+int PK_BCURVE_ask(int bcurve, SkBcurveForm* form);
+
 // ---- The older interface ----------------------------------------------------------
 // Fail code 0 on success, else one of the SK_ERR_ codes.
 void STAMOD(const int* journal, const char* appText, const int* appTextLen, int* ifail);
@@ -285,6 +384,11 @@ void CLPTEN(const double xyz[3], const int* tagList, const int* hint, int* found
             int* ifail);
 // Classifies face parameters (u, v) pairs: one SK_PIF_ token a pair.
 void ENPIFA(const int* face, const int* n, const double* uv, int* tokens, int* ifail);
+// The surface of a face: its tag, sense (1 when the face's normal is the
+// surface's), class, the face's u and v parameter ranges, periodic flags (1
+// periodic) in u and v and the number of loops.
+void OUTSFA(const int* face, int* surf, int* sense, int* surfClass, double uRange[2], double vRange[2], int* uPeriodic,
+            int* vPeriodic, int* nLoops, int* ifail);
 // Mass properties of n entities into five real lists: amount, mass, centre
 // (3), inertia (9) and periphery.
 void MASSPR(const int* n, const int* entities, const double* accuracy, int lists[5], int* ifail);

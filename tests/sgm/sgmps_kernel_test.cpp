@@ -2,6 +2,7 @@
 // received cylinder of radius 5 and height 10.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -161,6 +162,86 @@ TEST_F(SgmPsKernel, RollbackMarkUndoesWhatFollowedIt) {
   int last = -1;
   PK_ERROR_ask_last(&last);
   EXPECT_EQ(last, 0);
+}
+
+TEST_F(SgmPsKernel, RollbackMarkKeepsItsDeltaInTheStore) {
+  EXPECT_EQ(SkDeltaCallbacksRegistered(), 1);
+  EXPECT_EQ(SkFrustrumRegistered(), 1);
+  ASSERT_EQ(SgmPsSetRollbackMark(), 0);
+  // The kernel's delta for the mark is key 1 of the store, closed: it opens
+  // for reading, and the kernel reads it back itself on roll-back.
+  EXPECT_EQ(SgmPsDeltaDelete(2), 565);
+  EXPECT_EQ(SgmPsDeltaOpenForRead(1), 0);
+  char first[4];
+  EXPECT_EQ(SgmPsDeltaRead(1, 4, first), 0);
+  EXPECT_EQ(SgmPsDeltaClose(1), 0);
+  const double xyz[3] = {1, 2, 3};
+  int point = 0, cls = 0;
+  ASSERT_EQ(PK_POINT_create(xyz, &point), 0);
+  ASSERT_EQ(SgmPsRollbackToMark(), 0);
+  EXPECT_EQ(PK_ENTITY_ask_class(point, &cls), SK_ERR_BAD_TAG);
+  // The mark's deletion deleted its delta.
+  EXPECT_EQ(SgmPsDeltaOpenForRead(1), 565);
+}
+
+TEST(SgmPsDelta, StoreKeepsBytesInChunksAndChecksKeysAndStates) {
+  ASSERT_EQ(SgmPsDeltaTable(1), 1);
+  EXPECT_EQ(SgmPsDeltaTable(1), 0);  // exists
+  std::vector<char> bytes(2500);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+  int key = 0;
+  ASSERT_EQ(SgmPsDeltaOpenForWrite(42, &key), 0);
+  EXPECT_EQ(key, 1);
+  EXPECT_EQ(SgmPsDeltaOpenForRead(key), 565);  // open
+  EXPECT_EQ(SgmPsDeltaWrite(key, 1000, bytes.data()), 0);
+  EXPECT_EQ(SgmPsDeltaWrite(key, 1500, bytes.data() + 1000), 0);  // across two chunk ends
+  EXPECT_EQ(SgmPsDeltaRead(key, 10, nullptr), 565);               // not reading
+  EXPECT_EQ(SgmPsDeltaDelete(key), 565);                          // open
+  EXPECT_EQ(SgmPsDeltaClose(key), 0);
+  EXPECT_EQ(SgmPsDeltaClose(key), 565);  // closed
+  ASSERT_EQ(SgmPsDeltaOpenForRead(key), 0);
+  EXPECT_EQ(SgmPsDeltaWrite(key, 1, bytes.data()), 565);  // reading
+  std::vector<char> got(2500);
+  EXPECT_EQ(SgmPsDeltaRead(key, 1020, got.data()), 0);
+  EXPECT_EQ(SgmPsDeltaRead(key, 10, nullptr), 0);  // skipped
+  EXPECT_EQ(SgmPsDeltaRead(key, 1470, got.data() + 1030), 0);
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + 1020, bytes.begin()));
+  EXPECT_TRUE(std::equal(got.begin() + 1030, got.end(), bytes.begin() + 1030));
+  // Reads run to the end of the third and last chunk (its used count is not
+  // consulted); a read beyond it fails.
+  EXPECT_EQ(SgmPsDeltaRead(key, 3 * 1024 - 2500, nullptr), 0);
+  EXPECT_EQ(SgmPsDeltaRead(key, 1, nullptr), 1082);
+  EXPECT_EQ(SgmPsDeltaClose(key), 0);
+  // Reading again starts over.
+  ASSERT_EQ(SgmPsDeltaOpenForRead(key), 0);
+  char one = 0;
+  EXPECT_EQ(SgmPsDeltaRead(key, 1, &one), 0);
+  EXPECT_EQ(one, bytes[0]);
+  EXPECT_EQ(SgmPsDeltaClose(key), 0);
+  // The table grows past its ten slots; a deleted slot is taken again.
+  std::vector<int> keys;
+  for (int i = 0; i < 12; ++i) {
+    int k = 0;
+    ASSERT_EQ(SgmPsDeltaOpenForWrite(i, &k), 0);
+    ASSERT_EQ(SgmPsDeltaClose(k), 0);
+    keys.push_back(k);
+  }
+  EXPECT_EQ(keys.front(), 2);
+  EXPECT_EQ(keys.back(), 13);
+  EXPECT_EQ(SgmPsDeltaDelete(5), 0);
+  EXPECT_EQ(SgmPsDeltaDelete(5), 565);
+  int again = 0;
+  ASSERT_EQ(SgmPsDeltaOpenForWrite(99, &again), 0);
+  EXPECT_EQ(again, 5);
+  EXPECT_EQ(SgmPsDeltaOpenForRead(0), 565);
+  EXPECT_EQ(SgmPsDeltaOpenForRead(1000), 565);
+  EXPECT_EQ(SgmPsDeltaTable(2), 1);
+  EXPECT_EQ(SgmPsDeltaTable(2), 0);
+  EXPECT_EQ(SgmPsDeltaOpenForRead(key), 565);  // released with the table
+  int none = -1;
+  EXPECT_EQ(SgmPsDeltaOpenForWrite(1, &none), 565);
+  EXPECT_EQ(none, 0);
+  EXPECT_EQ(SgmPsDeltaTable(3), 0);
 }
 
 }  // namespace
