@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
@@ -166,6 +168,25 @@ bool smFuncHasStatics(const SmFunction& f) {
 
 }  // namespace
 
+void SmFuncTakeStatics(SmFunction* held, SmFunction* record) {
+  if (!held || !record || SmFuncInUse(held)) return;
+  SmFunction& old = *held;
+  std::vector<SmValue*> from, to;
+  for (int i = 0; old.symbols && i < old.symbolCount; ++i)
+    if (old.symbols[i] && old.symbols[i]->storageClass == SM_CLASS_STATIC_REF) from.push_back(old.symbols[i]);
+  for (int i = 0; record->symbols && i < record->symbolCount; ++i)
+    if (record->symbols[i] && record->symbols[i]->storageClass == SM_CLASS_STATIC_REF) to.push_back(record->symbols[i]);
+  if (from.empty() || from.size() != to.size()) return;
+  for (size_t k = 0; k < from.size(); ++k) {
+    const SmValue* a = from[k];
+    const SmValue* b = to[k];
+    if (!a->value.ref || !b->value.ref || a->dataType != b->dataType || a->maxLen != b->maxLen) return;
+    const int bytes = smFuncBoundsBytes(a->bounds);
+    if (bytes != smFuncBoundsBytes(b->bounds) || (bytes && std::memcmp(a->bounds, b->bounds, bytes) != 0)) return;
+  }
+  for (size_t k = 0; k < from.size(); ++k) std::swap(from[k]->value.ref, to[k]->value.ref);
+}
+
 int SmFuncMakeRoom() {
   SmFuncTable& t = smFuncTable();
   int victim = -1;
@@ -217,6 +238,7 @@ SmFunction* SmFuncInstall(int replace, SmFunction* record) {
         t.retired[i] = 1;
         continue;
       }
+      SmFuncTakeStatics(&f, record);
       smFuncRelease(f);
       slot = i;
     }

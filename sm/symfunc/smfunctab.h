@@ -18,6 +18,11 @@ SmFunction* SmFuncInstall(int replace, SmFunction* record);
 // string data. A function found in no library (or with STATIC variables)
 // is first written to the temporary library, from which a call loads it.
 int SmFuncMakeRoom();
+// A recompiled record takes over the STATIC storage of the held function
+// it replaces (which gets the record's fresh storage) when the held one is
+// not running and both declare the same statics in the same order, with
+// the same type, length and bounds: the values survive the recompilation.
+void SmFuncTakeStatics(SmFunction* held, SmFunction* record);
 // The function of that name (any letter case), or null.
 SmFunction* SmFuncFind(const char* name);
 // Changes whenever a function is installed, replaced or freed: a function

@@ -60,7 +60,7 @@ std::vector<std::string> smScriptRun(const std::string& name, bool messages = fa
 TEST(SmScript, EachScriptWritesItsExpectedOutput) {
   SmInit();
   const char* const scripts[] = {"declarations", "functions", "loops",    "strings",
-                                 "format",       "classes",   "builtins", "appends"};
+                                 "format",       "classes",   "builtins", "appends",     "statics"};
   for (const char* script : scripts) {
     const int errors = SmGetErrCounts(0);
     const std::vector<std::string> got = smScriptRun(std::string(script) + ".kvs");
