@@ -59,8 +59,8 @@ std::vector<std::string> smScriptRun(const std::string& name, bool messages = fa
 
 TEST(SmScript, EachScriptWritesItsExpectedOutput) {
   SmInit();
-  const char* const scripts[] = {"declarations", "functions", "loops",    "strings",
-                                 "format",       "classes",   "builtins", "appends",     "statics"};
+  const char* const scripts[] = {"declarations", "functions", "loops",   "strings", "format",
+                                 "classes",      "builtins",  "appends", "statics"};
   for (const char* script : scripts) {
     const int errors = SmGetErrCounts(0);
     const std::vector<std::string> got = smScriptRun(std::string(script) + ".kvs");
@@ -105,6 +105,22 @@ TEST(SmScript, EvictedFunctionsLoadAgainWhenCalled) {
   EXPECT_EQ(freed[0], "tally");
   EXPECT_EQ(SmGetErrCounts(0), errors);
   EXPECT_LE(SmFuncCount(), SM_FUNC_SLOTS);
+}
+
+// A function holding STATIC string data is never evicted: with all 100
+// slots held so, the next function finds no room and is not installed.
+TEST(SmScript, FunctionsHoldingStaticDataAreNotEvicted) {
+  SmInit();
+  SmFuncClear(nullptr);
+  const std::vector<std::string> lines = smScriptRun("fulltable.kvs", true);
+  int noRoom = 0;
+  for (const std::string& line : lines)
+    if (line.find("No free slot in the function table") != std::string::npos) ++noRoom;
+  EXPECT_EQ(noRoom, 1);
+  EXPECT_EQ(SmFuncFind("held101"), nullptr);
+  EXPECT_NE(SmFuncFind("held1"), nullptr);
+  EXPECT_EQ(SmFuncCount(), SM_FUNC_SLOTS);
+  SmFuncClear(nullptr);
 }
 
 // The terminal level reads its statements from standard input, here a
