@@ -42,7 +42,10 @@ unsigned SmBltGeneration();
 // SmBltInvoke on a found built-in.
 void SmBltInvokeEntry(SmBltEntry* entry, int argc, SmValue* cells, SmValue* result);
 // 1 for a registered built-in, 2 for a script function held in the
-// function table, else 0.
+// function table, 3 for one found in the temporary library or a library
+// of the search list (by their cached directories; mode 2 also reads the
+// directories again and tries a library or object file named after the
+// function along the script path), else 0.
 int SmFuncExists(const char* name, int mode);
 // 2 for a built-in; 1 when no script function of that name is held; 0 with
 // the argument count and two new arrays (free with MEM_FREE, application

@@ -77,9 +77,15 @@ int SmFuncRead(SmLibrary* lib, int index, int size, SmFunction* record);
 void SmFuncReadFree(SmFunction* record);
 int SmLibMerge(int noCheck, const char* source, const char* target);
 int SmLibSort(const char* name);
-// Installs the function of that name from the first library of the search
-// list that holds it; null when none does.
+// Installs the function of that name from the temporary library or else the
+// first library of the search list that holds it; null when none does.
 SmFunction* SmFuncLoad(const char* name);
+// Writes an evicted function into the temporary library, which is created
+// in the temporary directory on first need; 0, or -1 after a report
+// (7000118 when it cannot be created).
+int SmFuncSaveTemporary(const SmFunction* record);
+// The temporary library, or null while no function was evicted.
+SmLibrary* SmLibTemporary();
 
 // The library search list.
 int SmLibSearchCount();

@@ -209,6 +209,7 @@ SmLibrary* SmLibSearchEntry(int index) {
 
 void SmLibReleaseAll() {
   for (auto& entry : smCmd().search) SmLibRelease(&entry->lib);
+  if (SmLibrary* temporary = SmLibTemporary()) SmLibRelease(temporary);
 }
 
 void SmSetLibrary(const char* command, const char* arguments) {

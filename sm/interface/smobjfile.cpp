@@ -935,10 +935,62 @@ int SmFuncRead(SmLibrary* lib, int index, int size, SmFunction* record) {
   return 0;
 }
 
+namespace {
+
+// The library of evicted functions: created in the temporary directory on
+// the first eviction and removed when the program ends.
+struct SmTempLibrary {
+  SmLibrary lib;
+  int inUse = 0;
+  ~SmTempLibrary() {
+    smObjDropNames(&lib);
+    if (inUse) std::remove(lib.fileName);
+  }
+};
+
+SmTempLibrary& smTempLibrary() {
+  static SmTempLibrary temp;
+  return temp;
+}
+
+}  // namespace
+
+SmLibrary* SmLibTemporary() {
+  SmTempLibrary& t = smTempLibrary();
+  return t.inUse ? &t.lib : nullptr;
+}
+
+int SmFuncSaveTemporary(const SmFunction* record) {
+  SmTempLibrary& t = smTempLibrary();
+  SmLibrary& lib = t.lib;
+  if (!t.inUse) {
+    char name[256];
+    if (SmTempFileName("kvstmp", "plb", "S", sizeof name, name) != 0) {
+      SmMsgCodeText(203, 7000118, "kvstmp");
+      return -1;
+    }
+    SmLibInit(&lib, name, 0);
+  }
+  lib.flags |= SM_LIB_WRITING;
+  int created = 0;
+  if (SmLibOpenOrCreate(&lib, 512, &created) != 0) {
+    lib.flags &= ~SM_LIB_WRITING;
+    SmMsgCodeText(203, 7000118, lib.fileName);
+    return -1;
+  }
+  if (created) t.inUse = 1;
+  const int status = SmFuncWrite(&lib, record);
+  smObjCloseNow(&lib);
+  lib.flags &= ~SM_LIB_WRITING;
+  smObjDropNames(&lib);
+  return status ? -1 : 0;
+}
+
 SmFunction* SmFuncLoad(const char* name) {
   if (!name || !*name) return nullptr;
-  for (int i = 0; i < SmLibSearchCount(); ++i) {
-    SmLibrary* lib = SmLibSearchEntry(i);
+  SmLibrary* temporary = SmLibTemporary();
+  for (int i = temporary ? -1 : 0; i < SmLibSearchCount(); ++i) {
+    SmLibrary* lib = i < 0 ? temporary : SmLibSearchEntry(i);
     const int index = SmLibLookup(name, lib);
     if (index < 0) continue;
     std::int32_t pair[2] = {};

@@ -172,3 +172,40 @@ int SmValueCompare(SmValue* left, SmValue* right);
 // scalars, else 7000006); its data is listed as a temporary of the current
 // call level.
 void SmValueConcat(SmValue* left, SmValue* right, SmValue* result);
+
+// Pointer access for host code on the resolved cell of one data type: the
+// data pointer and the element count (1 for a scalar); 0 and null when the
+// type differs. Returns the pointer.
+void* SmSymbGetIntPtr(SmValue* cell, int* count, void** pointer);
+void* SmSymbGetRealPtr(SmValue* cell, int* count, void** pointer);
+void* SmSymbGetLogicalPtr(SmValue* cell, int* count, void** pointer);
+void* SmSymbGetWidgetPtr(SmValue* cell, int* count, void** pointer);
+
+// Virtual variables made and read by host code. Kinds: 1 string, 2 string
+// array, 3 integer array, 4 real array, 5 logical array.
+struct SmVirtualPSymDesc {
+  const char* name;
+  int kind;
+  int dims;
+  const int* extents;  // one per dimension
+  const void* data;    // kind 1 a text, 2 an array of texts, 3 to 5 32-bit values
+};
+// Declares a global virtual variable of that name and kind with bounds
+// (1, extent) per dimension (a logical array: one dimension, the first
+// extent) and fills it from the data; its cell, or null for an unknown
+// kind or when it cannot be declared.
+SmValue* SmVirtualPSymCreate(const SmVirtualPSymDesc* desc);
+struct SmVirtualPSymData {
+  SmValue* cell;
+  int kind;
+  int* count;   // element count written here (may be null)
+  void** data;  // null on entry; receives a new copy of the data
+};
+// Copies the variable's data into new memory (kind 2: an array of count
+// texts); 0, or -1 for a pointer that is not null, an unknown kind or
+// memory run out.
+int SmVirtualPSymGetData(const SmVirtualPSymData* desc);
+// Frees a copy of kinds 1, 3, 4 or 5 and nulls the pointer.
+void SmVirtualPSymFreeData(void** data);
+// Frees the count texts of a kind-2 copy and the array; nulls the pointer.
+void SmVirtualPSymFreeTexts(int count, char*** texts);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/misc/smbltentry.h"
@@ -173,7 +174,39 @@ int SmBltInvoke(const char* name, int argc, SmValue* cells, SmValue* result) {
   return 0;
 }
 
-int SmFuncExists(const char* name, int) {
+namespace {
+
+// 1 when the library or object file of the context holds the function,
+// read from its directory; the context is closed again.
+bool smBltLibraryHolds(SmLibrary* lib, const char* name) {
+  const bool wasOpen = (lib->flags & SM_LIB_OPEN) != 0;
+  if (!wasOpen && SmLibOpen(lib) != 0) return false;
+  const bool found = SmLibFindFunction(lib, name) >= 0;
+  if (!wasOpen) SmLibClose(lib);
+  return found;
+}
+
+}  // namespace
+
+int SmFuncExists(const char* name, int mode) {
+  if (!name || !*name) return 0;
   if (smBltLookup(name)) return 1;
-  return SmFuncFind(name) ? 2 : 0;
+  if (SmFuncFind(name)) return 2;
+  SmLibrary* temporary = SmLibTemporary();
+  for (int i = temporary ? -1 : 0; i < SmLibSearchCount(); ++i) {
+    SmLibrary* lib = i < 0 ? temporary : SmLibSearchEntry(i);
+    if (SmLibLookup(name, lib) >= 0) {
+      SmLibClose(lib);
+      return 3;
+    }
+  }
+  if (mode != 2) return 0;
+  // A search that trusts no cached directory: the files are read again.
+  if (temporary && smBltLibraryHolds(temporary, name)) return 3;
+  SmLibrary own;
+  SmLibInit(&own, name, 0);
+  if (smBltLibraryHolds(&own, name)) return 3;
+  for (int i = 0; i < SmLibSearchCount(); ++i)
+    if (smBltLibraryHolds(SmLibSearchEntry(i), name)) return 3;
+  return 0;
 }

@@ -29,7 +29,7 @@ void SmOutMessageLine(const char* text) {
   smOutBusy = 0;
 }
 
-void SmOutMessageEnd() {}
+void SmOutMessageEnd() { UiHookNotify(); }
 
 void SmOutWrite(const char* text) {
   if (smOutBusy) return smOutFallback("", text);

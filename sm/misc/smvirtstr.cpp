@@ -1,7 +1,11 @@
 // Virtual strings: STRING values whose storage is sized at run time.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "sm/interface/smvalue.h"
+#include "sm/parser/smcomp.h"
+#include "sm/symfunc/smsymtab.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -152,4 +156,158 @@ int SmVirtualFree(SmValue* cell, int release) {
   cell->value.p = release ? nullptr : smVstrZeroed(4);
   cell->bounds[0] = SM_VIRTUAL_DIMS;
   return 0;
+}
+
+namespace {
+
+void* smSymbTypedPtr(SmValue* cell, int type, int* count, void** pointer) {
+  if (count) *count = 0;
+  if (pointer) *pointer = nullptr;
+  cell = SmSymbResolve(cell);
+  if (!cell || (cell->dataType & SM_TYPE_MASK) != type) return nullptr;
+  void* data = SmSymbDataPtr(cell);
+  const int elements = SmBltArrayCount(cell);
+  if (count) *count = elements < 0 ? 1 : elements;
+  if (pointer) *pointer = data;
+  return data;
+}
+
+}  // namespace
+
+void* SmSymbGetIntPtr(SmValue* cell, int* count, void** pointer) {
+  return smSymbTypedPtr(cell, SM_TYPE_INTEGER, count, pointer);
+}
+void* SmSymbGetRealPtr(SmValue* cell, int* count, void** pointer) {
+  return smSymbTypedPtr(cell, SM_TYPE_REAL, count, pointer);
+}
+void* SmSymbGetLogicalPtr(SmValue* cell, int* count, void** pointer) {
+  return smSymbTypedPtr(cell, SM_TYPE_LOGICAL, count, pointer);
+}
+void* SmSymbGetWidgetPtr(SmValue* cell, int* count, void** pointer) {
+  return smSymbTypedPtr(cell, SM_TYPE_WIDGET, count, pointer);
+}
+
+SmValue* SmVirtualPSymCreate(const SmVirtualPSymDesc* desc) {
+  if (!desc || desc->kind < 1 || desc->kind > 5) {
+    std::fputs("\nSmVirtualPSymCreate: Unsupported virtual KVS type.\n", stdout);
+    return nullptr;
+  }
+  if (!desc->name || !*desc->name || SmSymbInFunction()) return nullptr;
+  static const int types[] = {0, SM_TYPE_STRING, SM_TYPE_STRING, SM_TYPE_INTEGER, SM_TYPE_REAL, SM_TYPE_LOGICAL};
+  const int kind = desc->kind;
+  const int type = types[kind];
+  const int flags = type == SM_TYPE_STRING ? SM_FLAG_VIRTUAL_STRING : 0;
+  const int dims = kind == 1 ? 0 : SM_VIRTUAL_DIMS;
+  if (SmDeclare(desc->name, SM_CLASS_GLOBAL, type, 1, flags, dims, nullptr, nullptr) < 0) return nullptr;
+  SmValue* cell = SmSymbFindGlobal(desc->name);
+  if (!cell || !desc->data) return cell;
+  if (kind == 1) {
+    const char* text = static_cast<const char*>(desc->data);
+    const size_t n = std::strlen(text);
+    if (n > 0 && SmVirtStrAllocate(cell, static_cast<int>(n)) == 0) std::memcpy(cell->value.p, text, n);
+    return cell;
+  }
+  const int count = kind == 5 ? 1 : desc->dims;
+  if (count < 1 || count > 4 || !desc->extents) return cell;
+  int bounds[8];
+  long long elements = 1;
+  for (int d = 0; d < count; ++d) {
+    bounds[2 * d] = 1;
+    bounds[2 * d + 1] = desc->extents[d];
+    elements *= desc->extents[d] > 0 ? desc->extents[d] : 0;
+  }
+  if (kind == 2) {
+    const char* const* texts = static_cast<const char* const*>(desc->data);
+    long long all = 1;
+    for (int d = 0; d < desc->dims && d < 4; ++d) all *= desc->extents[d] > 0 ? desc->extents[d] : 0;
+    size_t longest = 0;
+    for (long long i = 0; i < all; ++i)
+      if (texts[i]) longest = std::max(longest, std::strlen(texts[i]));
+    if (longest == 0 || SmVirtStrAllocate(cell, static_cast<int>(longest)) != 0 ||
+        SmVirtualAllocate(cell, count, bounds) != 0)
+      return cell;
+    char* data = static_cast<char*>(cell->value.p);
+    for (long long i = 0; i < elements && i < all; ++i)
+      if (texts[i]) std::memcpy(data + i * (cell->maxLen + 1), texts[i], std::strlen(texts[i]));
+    return cell;
+  }
+  if (SmVirtualAllocate(cell, count, bounds) == 0 && elements > 0)
+    std::memcpy(cell->value.p, desc->data, static_cast<size_t>(elements) * 4);
+  return cell;
+}
+
+int SmVirtualPSymGetData(const SmVirtualPSymData* desc) {
+  if (!desc) return -1;
+  if (desc->count) *desc->count = 0;
+  static const char* const unassignable[] = {"",
+                                             "\nSmVirtualPSymGetData: Unassignable string pointer.\n",
+                                             "\nSmVirtualPSymGetData: Unassignable string array pointer.\n",
+                                             "\nSmVirtualPSymGetData: Unassignable integer array pointer.\n",
+                                             "\nSmVirtualPSymGetData: Unassignable float array pointer.\n",
+                                             "\nSmVirtualPSymGetData: Unassignable logical array pointer.\n"};
+  if (desc->kind < 1 || desc->kind > 5) {
+    std::fputs("\nSmVirtualPSymGetData: Unsupported virtual KVS type.\n", stdout);
+    return -1;
+  }
+  if (!desc->data || *desc->data) {
+    std::fputs(unassignable[desc->kind], stdout);
+    return -1;
+  }
+  if (desc->kind <= 2) {
+    int maxLen = 0, count = 0;
+    char* text = nullptr;
+    SmSymbGetStrPtr(desc->cell, 0, &maxLen, &count, &text);
+    if (maxLen <= 0 || count <= 0 || !text) return 0;
+    if (desc->kind == 1) {
+      char* copy = static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(maxLen + 1)));
+      if (!copy) return -1;
+      std::memcpy(copy, text, static_cast<size_t>(maxLen));
+      copy[maxLen] = '\0';
+      *desc->data = copy;
+      return 0;
+    }
+    char** texts = static_cast<char**>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(count * sizeof(char*))));
+    if (!texts) return -1;
+    for (int i = 0; i < count; ++i) {
+      texts[i] = static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(maxLen + 1)));
+      if (!texts[i]) {
+        SmVirtualPSymFreeTexts(i, &texts);
+        return -1;
+      }
+      std::memcpy(texts[i], text + static_cast<long long>(i) * (maxLen + 1), static_cast<size_t>(maxLen));
+      texts[i][maxLen] = '\0';
+    }
+    *desc->data = texts;
+    if (desc->count) *desc->count = count;
+    return 0;
+  }
+  int count = 0;
+  void* from = nullptr;
+  if (desc->kind == 3)
+    SmSymbGetIntPtr(desc->cell, &count, &from);
+  else if (desc->kind == 4)
+    SmSymbGetRealPtr(desc->cell, &count, &from);
+  else
+    SmSymbGetLogicalPtr(desc->cell, &count, &from);
+  if (count <= 0 || !from) return 0;
+  void* copy = MEM_ALLOC(MEM_APPL_SM, static_cast<unsigned>(count * 4));
+  if (!copy) return -1;
+  std::memcpy(copy, from, static_cast<size_t>(count) * 4);
+  *desc->data = copy;
+  if (desc->count) *desc->count = count;
+  return 0;
+}
+
+void SmVirtualPSymFreeData(void** data) {
+  if (!data || !*data) return;
+  MEM_FREE(MEM_APPL_SM, *data);
+  *data = nullptr;
+}
+
+void SmVirtualPSymFreeTexts(int count, char*** texts) {
+  if (!texts || !*texts) return;
+  for (int i = 0; i < count; ++i)
+    if ((*texts)[i]) MEM_FREE(MEM_APPL_SM, (*texts)[i]);
+  MEM_FREE(MEM_APPL_SM, *texts);
+  *texts = nullptr;
 }

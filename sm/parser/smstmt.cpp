@@ -752,7 +752,10 @@ int SmCompileFunction() {
     record->symbolCount = count;
     // While compiling into a file, the function goes to the file instead;
     // otherwise the one of that name held in memory gives way to it.
-    if (!SmCompileIntoActive()) SmClearMemoryFunction(name);
+    if (!SmCompileIntoActive()) {
+      SmFuncTakeStatics(SmFuncFind(name), record);
+      SmClearMemoryFunction(name);
+    }
     SmFunction* installed = nullptr;
     if (SmCompileIntoActive() ? SmCompileIntoWrite(record) != 0 : !(installed = SmFuncInstall(1, record))) {
       SmMsgSetCompileAbort(1);

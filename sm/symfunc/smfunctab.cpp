@@ -4,10 +4,14 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/misc/smout.h"
+#include "sm/parser/smdirective.h"
 #include "sm/symfunc/smfunc.h"
 #include "utilities/memory/mem.h"
 #include "utilities/strings/str.h"
@@ -25,6 +29,7 @@ struct SmFuncTable {
   // function is installed, replaced or freed.
   short index[SM_FUNC_INDEX_SIZE];
   unsigned generation = 0;  // counts the rebuilds of the index
+  int nextVictim = 0;       // where the search for a slot to evict starts
   SmFuncTable() {
     for (short& at : index) at = -1;
   }
@@ -74,6 +79,11 @@ int smFuncBoundsBytes(const std::int32_t* bounds) {
 }
 
 void smFuncRelease(SmFunction& f) {
+  if (SmDirIdebug().ftable && f.name[0] && f.name[0] != '*') {
+    std::string line = "Freeing function: ";
+    line += f.name;
+    SmOutInfo(line.c_str());
+  }
   for (int i = 0; i < f.symbolCount; ++i) {
     SmValue* cell = f.symbols ? f.symbols[i] : nullptr;
     if (!cell) continue;
@@ -136,6 +146,77 @@ SmValue* smFuncCopySymbol(SmValue* from) {
 
 int SmFuncInUse(const SmFunction* record) { return record && (record->stateFlags & SM_FUNC_RUNNING) ? 1 : 0; }
 
+namespace {
+
+// A STATIC array or string whose storage holds data: its values would be
+// lost with the function.
+bool smFuncHoldsStaticData(const SmFunction& f) {
+  for (int i = 0; f.symbols && i < f.symbolCount; ++i) {
+    const SmValue* cell = f.symbols[i];
+    if (!cell || cell->storageClass != SM_CLASS_STATIC_REF || !cell->value.ref) continue;
+    const SmValue* storage = cell->value.ref;
+    if ((storage->bounds || (storage->dataType & SM_TYPE_MASK) == SM_TYPE_STRING) && storage->value.p) return true;
+  }
+  return false;
+}
+
+bool smFuncHasStatics(const SmFunction& f) {
+  for (int i = 0; f.symbols && i < f.symbolCount; ++i)
+    if (f.symbols[i] && f.symbols[i]->storageClass == SM_CLASS_STATIC_REF) return true;
+  return false;
+}
+
+}  // namespace
+
+void SmFuncTakeStatics(SmFunction* held, SmFunction* record) {
+  if (!held || !record || SmFuncInUse(held)) return;
+  SmFunction& old = *held;
+  std::vector<SmValue*> from, to;
+  for (int i = 0; old.symbols && i < old.symbolCount; ++i)
+    if (old.symbols[i] && old.symbols[i]->storageClass == SM_CLASS_STATIC_REF) from.push_back(old.symbols[i]);
+  for (int i = 0; record->symbols && i < record->symbolCount; ++i)
+    if (record->symbols[i] && record->symbols[i]->storageClass == SM_CLASS_STATIC_REF) to.push_back(record->symbols[i]);
+  if (from.empty() || from.size() != to.size()) return;
+  for (size_t k = 0; k < from.size(); ++k) {
+    const SmValue* a = from[k];
+    const SmValue* b = to[k];
+    if (!a->value.ref || !b->value.ref || a->dataType != b->dataType || a->maxLen != b->maxLen) return;
+    const int bytes = smFuncBoundsBytes(a->bounds);
+    if (bytes != smFuncBoundsBytes(b->bounds) || (bytes && std::memcmp(a->bounds, b->bounds, bytes) != 0)) return;
+  }
+  for (size_t k = 0; k < from.size(); ++k) std::swap(from[k]->value.ref, to[k]->value.ref);
+}
+
+int SmFuncMakeRoom() {
+  SmFuncTable& t = smFuncTable();
+  int victim = -1;
+  for (int tries = 0; tries < SM_FUNC_SLOTS && victim < 0; ++tries) {
+    const int i = t.nextVictim;
+    t.nextVictim = (t.nextVictim + 1) % SM_FUNC_SLOTS;
+    SmFunction& f = t.slots[i];
+    if (t.retired[i] && !SmFuncInUse(&f)) {
+      smFuncRelease(f);
+      t.retired[i] = 0;
+    }
+    if (!smFuncOccupied(f)) {
+      victim = i;
+    } else if (!t.retired[i] && !SmFuncInUse(&f) && !smFuncHoldsStaticData(f)) {
+      victim = i;
+    }
+  }
+  if (victim < 0) return -1;
+  SmFunction& f = t.slots[victim];
+  // A function found in no library, or one whose scalar STATIC values live
+  // in its record, is saved so that a later call loads it back as it was.
+  if (smFuncOccupied(f) && (!(f.stateFlags & SM_FUNC_IN_LIBRARY) || smFuncHasStatics(f)) &&
+      SmFuncSaveTemporary(&f) != 0)
+    return -1;
+  if (smFuncOccupied(f)) smFuncRelease(f);
+  f.stateFlags = 0;
+  smFuncIndexRebuild(t);
+  return victim;
+}
+
 SmFunction* SmFuncInstall(int replace, SmFunction* record) {
   SmFuncTable& t = smFuncTable();
   int slot = -1;
@@ -157,10 +238,12 @@ SmFunction* SmFuncInstall(int replace, SmFunction* record) {
         t.retired[i] = 1;
         continue;
       }
+      SmFuncTakeStatics(&f, record);
       smFuncRelease(f);
       slot = i;
     }
   }
+  if (slot < 0) slot = SmFuncMakeRoom();
   if (slot < 0) {
     smFuncIndexRebuild(t);
     SmMsgCodeName(204, 7000039, record->name);

@@ -10,8 +10,19 @@ constexpr int SM_FUNC_SLOTS = 100;
 // data, the code from the code buffer) into a free slot and returns the
 // slot's record. With replace, a function of the same name is replaced; one
 // that is running keeps its slot until it returns and is no longer found.
-// Null after 7000039 when every slot holds a function, or 7000065.
+// A full table makes room (SmFuncMakeRoom); null after 7000039 when it
+// cannot, or 7000065.
 SmFunction* SmFuncInstall(int replace, SmFunction* record);
+// Empties one slot and returns its index, or -1: a free slot, else the
+// next function in turn that is not running and holds no STATIC array or
+// string data. A function found in no library (or with STATIC variables)
+// is first written to the temporary library, from which a call loads it.
+int SmFuncMakeRoom();
+// A recompiled record takes over the STATIC storage of the held function
+// it replaces (which gets the record's fresh storage) when the held one is
+// not running and both declare the same statics in the same order, with
+// the same type, length and bounds: the values survive the recompilation.
+void SmFuncTakeStatics(SmFunction* held, SmFunction* record);
 // The function of that name (any letter case), or null.
 SmFunction* SmFuncFind(const char* name);
 // Changes whenever a function is installed, replaced or freed: a function

@@ -15,6 +15,7 @@
 
 #include "sm/interface/smexec.h"
 #include "sm/interface/sminit.h"
+#include "sm/interface/smblt.h"
 #include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
@@ -795,6 +796,37 @@ TEST_F(SmLibraryTest, ClearAndCompileDirectives) {
   smLibRun("!!library '" + dir + "outerlib'");
   ASSERT_EQ(SmLibSearchCount(), 1);
   EXPECT_EQ(smLibInt("outer()"), 6);
+}
+
+}  // namespace
+
+namespace {
+
+// A function is said to exist as a built-in (1), held in the function
+// table (2) or found in a library (3); mode 2 also reads a library named
+// after the function along the script path.
+TEST_F(SmLibraryTest, FunctionsFoundInLibrariesExistWithTheirOrigin) {
+  const std::string dir = smLibDir("exists");
+  smLibWriteFile(dir + "ex.kvs", "FUNCTION ex_lib()\n  RETURN 7\nEND FUNCTION\n");
+  smLibWriteFile(dir + "solo.kvs", "FUNCTION ex_solo()\n  RETURN 8\nEND FUNCTION\n");
+  std::remove((dir + "exlib.plb").c_str());
+  std::remove((dir + "ex_solo.plb").c_str());
+  smLibRun("!!compile '" + dir + "ex.kvs' into '" + dir + "exlib'");
+  smLibRun("!!compile '" + dir + "solo.kvs' into '" + dir + "ex_solo'");
+  ASSERT_TRUE(FileIsFile((dir + "ex_solo.plb").c_str()));
+  EXPECT_EQ(SmFuncExists("ex_lib", 0), 0);
+  smLibRun("!!library '" + dir + "exlib'");
+  EXPECT_EQ(SmFuncExists("EX_LIB", 0), 3);
+  EXPECT_EQ(smLibInt("sys_func_where(\"ex_lib\")"), 3);
+  EXPECT_EQ(SmFuncExists("ex_solo", 2), 0);
+  smLibRun("!!path add '" + dir + "'");
+  EXPECT_EQ(SmFuncExists("ex_solo", 0), 0);
+  EXPECT_EQ(SmFuncExists("ex_solo", 2), 3);
+  EXPECT_EQ(smLibInt("sys_func_where(\"ex_solo\", 2)"), 3);
+  EXPECT_EQ(smLibInt("ex_lib()"), 7);
+  EXPECT_EQ(SmFuncExists("ex_lib", 0), 2);
+  EXPECT_EQ(SmFuncExists("write_line", 2), 1);
+  EXPECT_EQ(SmFuncExists("ex_nowhere", 2), 0);
 }
 
 }  // namespace

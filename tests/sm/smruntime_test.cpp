@@ -18,6 +18,7 @@
 #include "sm/symfunc/smsymb.h"
 #include "sm/symfunc/smsymtab.h"
 #include "utilities/memory/mem.h"
+#include "utilities/message/message.h"
 
 namespace {
 
@@ -298,6 +299,115 @@ TEST(SmVirtual, StringsKeepTheirTextOnReallocation) {
   ASSERT_EQ(SmVirtStrAllocate(&s, 20), 0);
   EXPECT_STREQ(static_cast<char*>(s.value.p), "");
   EXPECT_EQ(SmVirtStrFree(&s, 1), 0);
+}
+
+int smRuntimeInt(const char* expression) {
+  SmValue result;
+  SmSymbInit(&result);
+  SmExecString(expression, &result);
+  const int value = (result.dataType & SM_TYPE_MASK) == SM_TYPE_INTEGER ? result.value.i : -999;
+  SmSymbFree(&result);
+  return value;
+}
+
+// Host code makes global virtual variables that scripts read, and reads
+// back copies of what scripts assigned.
+TEST(SmVirtual, HostVariablesAreMadeAndReadBack) {
+  SmInit();
+  for (const char* name : {"hv_text", "hv_texts", "hv_ints", "hv_reals", "hv_flags"}) SmSymbDeleteGlobal(name);
+  const SmVirtualPSymDesc text{"hv_text", 1, 0, nullptr, "hello"};
+  SmValue* cell = SmVirtualPSymCreate(&text);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->storageClass, SM_CLASS_GLOBAL);
+  EXPECT_EQ(smRuntimeInt("str_length(hv_text)"), 5);
+
+  const int twoByTwo[2] = {2, 2};
+  const char* const words[4] = {"a", "bcd", "ef", ""};
+  const SmVirtualPSymDesc texts{"hv_texts", 2, 2, twoByTwo, words};
+  SmValue* textCell = SmVirtualPSymCreate(&texts);
+  ASSERT_NE(textCell, nullptr);
+  EXPECT_EQ(textCell->maxLen, 3);
+  // Row by row: the last index runs fastest.
+  EXPECT_EQ(smRuntimeInt("str_length(hv_texts(1, 2))"), 3);
+  EXPECT_EQ(smRuntimeInt("str_length(hv_texts(2, 1))"), 2);
+
+  const int three[1] = {3};
+  const std::int32_t ints[3] = {4, 5, 6};
+  ASSERT_NE(SmVirtualPSymCreate(&(const SmVirtualPSymDesc&)SmVirtualPSymDesc{"hv_ints", 3, 1, three, ints}), nullptr);
+  EXPECT_EQ(smRuntimeInt("hv_ints(1) * 100 + hv_ints(3)"), 406);
+  const float reals[3] = {0.5F, 1.5F, 2.5F};
+  ASSERT_NE(SmVirtualPSymCreate(&(const SmVirtualPSymDesc&)SmVirtualPSymDesc{"hv_reals", 4, 1, three, reals}), nullptr);
+  SmExecString("GLOBAL INTEGER hv_k; hv_k = hv_reals(3) * 2.0", nullptr);
+  EXPECT_EQ(smRuntimeInt("hv_k"), 5);
+  // A logical array has one dimension, over the first extent.
+  const int twoByThree[2] = {2, 3};
+  const std::int32_t flags[2] = {1, 0};
+  SmValue* flagCell =
+      SmVirtualPSymCreate(&(const SmVirtualPSymDesc&)SmVirtualPSymDesc{"hv_flags", 5, 2, twoByThree, flags});
+  ASSERT_NE(flagCell, nullptr);
+  EXPECT_EQ(SmBltArrayCount(flagCell), 2);
+  EXPECT_EQ(flagCell->bounds[0], SM_VIRTUAL_DIMS + 1);
+  EXPECT_EQ(SmVirtualPSymCreate(&(const SmVirtualPSymDesc&)SmVirtualPSymDesc{"hv_bad", 6, 0, nullptr, nullptr}),
+            nullptr);
+
+  // Read back after the script changed them.
+  SmExecString("hv_ints(2) = 50; hv_texts(2, 1) = \"xyz\"", nullptr);
+  int count = -1;
+  void* copy = nullptr;
+  SmVirtualPSymData ask{SmSymbFindGlobal("hv_ints"), 3, &count, &copy};
+  ASSERT_EQ(SmVirtualPSymGetData(&ask), 0);
+  ASSERT_EQ(count, 3);
+  const std::int32_t* got = static_cast<std::int32_t*>(copy);
+  EXPECT_EQ(std::vector<std::int32_t>(got, got + 3), (std::vector<std::int32_t>{4, 50, 6}));
+  // A pointer that is not null is refused.
+  EXPECT_EQ(SmVirtualPSymGetData(&ask), -1);
+  SmVirtualPSymFreeData(&copy);
+  EXPECT_EQ(copy, nullptr);
+
+  SmVirtualPSymData askTexts{textCell, 2, &count, &copy};
+  ASSERT_EQ(SmVirtualPSymGetData(&askTexts), 0);
+  ASSERT_EQ(count, 4);
+  char** list = static_cast<char**>(copy);
+  EXPECT_EQ(std::vector<std::string>(list, list + 4), (std::vector<std::string>{"a", "bcd", "xyz", ""}));
+  SmVirtualPSymFreeTexts(count, &list);
+  EXPECT_EQ(list, nullptr);
+
+  copy = nullptr;
+  SmVirtualPSymData askText{cell, 1, &count, &copy};
+  ASSERT_EQ(SmVirtualPSymGetData(&askText), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_STREQ(static_cast<char*>(copy), "hello");
+  SmVirtualPSymFreeData(&copy);
+
+  // Typed pointers answer only for their own type.
+  void* pointer = nullptr;
+  EXPECT_NE(SmSymbGetLogicalPtr(flagCell, &count, &pointer), nullptr);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(static_cast<std::int32_t*>(pointer)[0], 1);
+  EXPECT_EQ(SmSymbGetWidgetPtr(flagCell, &count, &pointer), nullptr);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(pointer, nullptr);
+  EXPECT_EQ(SmSymbGetRealPtr(SmSymbFindGlobal("hv_reals"), &count, &pointer), pointer);
+  EXPECT_EQ(count, 3);
+  for (const char* name : {"hv_text", "hv_texts", "hv_ints", "hv_reals", "hv_flags", "hv_k"}) SmSymbDeleteGlobal(name);
+}
+
+int smNotified = 0;
+int smNotify() { return ++smNotified; }
+
+// Each error message the interpreter ends tells the host's notification hook.
+TEST(SmMessages, TheEndOfAnErrorMessageNotifiesTheHost) {
+  SmInit();
+  UiPollHook old = UiSetNotifyHook(smNotify);
+  UiTitledTextHook quiet = [](const char*, const char*) {};
+  UiSetErrorHooks(quiet, quiet, nullptr);
+  smNotified = 0;
+  SmExecString("write_line(3)", nullptr);
+  EXPECT_EQ(smNotified, 0);
+  SmExecString("hv_nowhere(1)", nullptr);
+  EXPECT_GE(smNotified, 1);
+  UiSetErrorHooks(nullptr, nullptr, nullptr);
+  UiSetNotifyHook(old);
 }
 
 TEST(SmCallScript, ByReferenceArgumentsSeeAssignments) {

@@ -16,6 +16,7 @@
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
 #include "sm/parser/smlex.h"
+#include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymb.h"
 #include "utilities/message/message.h"
 
@@ -58,8 +59,8 @@ std::vector<std::string> smScriptRun(const std::string& name, bool messages = fa
 
 TEST(SmScript, EachScriptWritesItsExpectedOutput) {
   SmInit();
-  const char* const scripts[] = {"declarations", "functions", "loops",    "strings",
-                                 "format",       "classes",   "builtins", "appends"};
+  const char* const scripts[] = {"declarations", "functions", "loops",   "strings", "format",
+                                 "classes",      "builtins",  "appends", "statics"};
   for (const char* script : scripts) {
     const int errors = SmGetErrCounts(0);
     const std::vector<std::string> got = smScriptRun(std::string(script) + ".kvs");
@@ -81,6 +82,45 @@ TEST(SmScript, ScriptsWithErrorsWriteTheirMessagesAndGoOn) {
     ASSERT_FALSE(want.empty()) << script;
     EXPECT_EQ(got, want) << script;
   }
+}
+
+// More functions than the table's slots: the functions evicted are saved
+// and load again, STATIC values kept, whenever a call needs them.
+TEST(SmScript, EvictedFunctionsLoadAgainWhenCalled) {
+  SmInit();
+  SmFuncClear(nullptr);
+  const int errors = SmGetErrCounts(0);
+  const std::vector<std::string> lines = smScriptRun("evictions.kvs", true);
+  // The function-table trace names each function evicted; tally, which
+  // took the last free slot, goes first.
+  std::vector<std::string> got, freed;
+  for (const std::string& line : lines) {
+    if (line.rfind("Freeing function: ", 0) == 0)
+      freed.push_back(line.substr(18));
+    else if (line.rfind("Compiling: ", 0) != 0 && line.rfind("  Compiled: ", 0) != 0)
+      got.push_back(line);
+  }
+  EXPECT_EQ(got, smScriptExpected("evictions.out"));
+  ASSERT_GT(freed.size(), 11u);
+  EXPECT_EQ(freed[0], "tally");
+  EXPECT_EQ(SmGetErrCounts(0), errors);
+  EXPECT_LE(SmFuncCount(), SM_FUNC_SLOTS);
+}
+
+// A function holding STATIC string data is never evicted: with all 100
+// slots held so, the next function finds no room and is not installed.
+TEST(SmScript, FunctionsHoldingStaticDataAreNotEvicted) {
+  SmInit();
+  SmFuncClear(nullptr);
+  const std::vector<std::string> lines = smScriptRun("fulltable.kvs", true);
+  int noRoom = 0;
+  for (const std::string& line : lines)
+    if (line.find("No free slot in the function table") != std::string::npos) ++noRoom;
+  EXPECT_EQ(noRoom, 1);
+  EXPECT_EQ(SmFuncFind("held101"), nullptr);
+  EXPECT_NE(SmFuncFind("held1"), nullptr);
+  EXPECT_EQ(SmFuncCount(), SM_FUNC_SLOTS);
+  SmFuncClear(nullptr);
 }
 
 // The terminal level reads its statements from standard input, here a

@@ -25,6 +25,7 @@ UiTextHook msgHookEchoB = nullptr;
 UiQueryHook msgHookQuery = nullptr;
 UiInputHook msgHookInput = nullptr;
 UiEventHook msgHookEvent = nullptr;
+UiPollHook msgHookNotify = nullptr;
 UiTitledTextHook msgHookUiText = nullptr;
 UiTitledTextHook msgHookError = nullptr;
 UiTitledTextHook msgHookErrorMore = nullptr;
@@ -72,6 +73,7 @@ UiTextHook UiSetEchoHookB(UiTextHook hook) { return msgSwap(msgHookEchoB, hook);
 UiQueryHook UiSetQueryHook(UiQueryHook hook) { return msgSwap(msgHookQuery, hook); }
 UiInputHook UiSetInputHook(UiInputHook hook) { return msgSwap(msgHookInput, hook); }
 UiEventHook UiSetEventHook(UiEventHook hook) { return msgSwap(msgHookEvent, hook); }
+UiPollHook UiSetNotifyHook(UiPollHook hook) { return msgSwap(msgHookNotify, hook); }
 UiTitledTextHook UiSetUiTextHook(UiTitledTextHook hook) { return msgSwap(msgHookUiText, hook); }
 UiFormHook UiSetFormHook(UiFormHook hook) { return msgSwap(msgHookForm, hook); }
 void UiSetErrorHooks(UiTitledTextHook error, UiTitledTextHook errorMore, UiPollHook poll) {
@@ -136,6 +138,8 @@ int UiGetLine(int size, char* buffer) {
   if (n > 0 && buffer[n - 1] == '\r') buffer[--n] = '\0';
   return 0;
 }
+
+int UiHookNotify() { return msgHookNotify ? msgHookNotify() : 0; }
 
 void UiHookForward(int code, void* first, void* second) {
   if (msgHookEvent) msgHookEvent(code, first, second);

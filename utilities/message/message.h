@@ -30,6 +30,7 @@ UiInputHook UiSetInputHook(UiInputHook hook);
 UiEventHook UiSetEventHook(UiEventHook hook);
 UiTitledTextHook UiSetUiTextHook(UiTitledTextHook hook);
 UiFormHook UiSetFormHook(UiFormHook hook);
+UiPollHook UiSetNotifyHook(UiPollHook hook);
 // Stores the error, error-continuation and poll hooks together.
 void UiSetErrorHooks(UiTitledTextHook error, UiTitledTextHook errorMore, UiPollHook poll);
 
@@ -57,6 +58,7 @@ void UiWriteUiText(const char* title, const char* text);  // hook, else general 
 void UiError(const char* title, const char* text);        // error hook, else error output of text
 void UiErrorMore(const char* title, const char* text);    // continuation hook, likewise
 int UiPoll();                                             // poll hook, else 0
+int UiHookNotify();                                       // notification hook (end of a message), else 0
 
 // Shows a message form through the form hook. Returns -1 without a hook,
 // -3 for a type whose low three bits are 0, 2 when the form has no buttons,
