@@ -213,8 +213,8 @@ int PK_SURF_ask_params(int surf, double ranges[4], int periodic[2]) {
   if (int rc = getSurf(surf, e)) return rc;
   e->surf->Bounds(ranges[0], ranges[1], ranges[2], ranges[3]);
   if (periodic) {
-    periodic[0] = e->surf->IsUPeriodic() ? 1 : 0;
-    periodic[1] = e->surf->IsVPeriodic() ? 1 : 0;
+    periodic[0] = e->surf->IsUPeriodic() ? SK_PERIODICITY_PERIODIC : SK_PERIODICITY_NONE;
+    periodic[1] = e->surf->IsVPeriodic() ? SK_PERIODICITY_PERIODIC : SK_PERIODICITY_NONE;
   }
   return SK_ERR_NONE;
 }

@@ -245,7 +245,10 @@ int PK_CURVE_convert_parm_to_pk(int curve, double oldParam, double* param);
 // surfaces are the same entity.
 int PK_GEOM_is_coincident(int geom1, int geom2, int* coincident);
 int PK_SURF_ask_faces(int surf, int* n, int** faces);
-// Ranges u low, u high, v low, v high; periodic 1 in a direction that is.
+// Periodicity tokens of a surface parameter.
+constexpr int SK_PERIODICITY_NONE = 18020;
+constexpr int SK_PERIODICITY_PERIODIC = 18021;
+// Ranges u low, u high, v low, v high; the periodicity token of each direction.
 int PK_SURF_ask_params(int surf, double ranges[4], int periodic[2]);
 // Position and derivatives: out[3 * (j * (nu + 1) + i) + c] is component c of
 // d^(i+j) S / du^i dv^j, i <= nu, j <= nv (each at most 3).

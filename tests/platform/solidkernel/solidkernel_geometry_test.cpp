@@ -43,8 +43,8 @@ TEST_F(KernelGeometry, CylinderSurfaceEvaluatesWithDerivativesAndNormal) {
   double ranges[4];
   int periodic[2];
   ASSERT_EQ(PK_SURF_ask_params(surf, ranges, periodic), 0);
-  EXPECT_EQ(periodic[0], 1);
-  EXPECT_EQ(periodic[1], 0);
+  EXPECT_EQ(periodic[0], SK_PERIODICITY_PERIODIC);
+  EXPECT_EQ(periodic[1], SK_PERIODICITY_NONE);
   EXPECT_NEAR(ranges[1] - ranges[0], 2 * kPi, 1e-12);
   const double r = 5.0;
   for (double u : {0.0, 0.7, 2.5, 5.9})
