@@ -25,8 +25,8 @@
 #include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/property_set.h"
 #include "trans/krv7zep/main/zepdeck.h"
-#include "trans/krv7zep/reader/cdata.h"
-#include "trans/krv7zep/reader/zepfem.h"
+#include "trans/krv7zep/deckmodel/cdata.h"
+#include "trans/krv7zep/deckmodel/zepfem.h"
 #include "trans/krv7zep/stream/zepcursor.h"
 
 namespace {

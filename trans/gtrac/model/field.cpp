@@ -55,6 +55,7 @@ Field::Field(int id) : DbObject(id) {
 
 Field::~Field() {
   for (FieldPoint* p : points_) delete p;
+  for (const PendingPoint& q : pending_) delete q.point;
 }
 
 void Field::clearLists() {
@@ -140,33 +141,57 @@ void Field::resizeLists(int n) {
 
 void Field::addTableValue(float x, float value) {
   if (kind_ != 1 || evalVars_ != 1) raiseError("Attempt to add 1:1 tabular value to wrong kind of Field");
-  FieldPoint* p = new FieldPoint(x, 0.0f, 0.0f, value);
-  auto pos = std::upper_bound(points_.begin(), points_.end(), p,
-                              [](const FieldPoint* a, const FieldPoint* b) { return FieldPoint::compare(*a, *b) < 0; });
-  points_.insert(pos, p);
+  putPoint(new FieldPoint(x, 0.0f, 0.0f, value), PointMode::Insert);
 }
 
-void Field::putPoint(FieldPoint* p, PointMode mode) {
-  auto pos = std::lower_bound(points_.begin(), points_.end(), p,
-                              [](const FieldPoint* a, const FieldPoint* b) { return FieldPoint::compare(*a, *b) < 0; });
-  if (pos != points_.end() && FieldPoint::compare(**pos, *p) == 0) {
-    FieldPoint* held = *pos;
-    float v[3] = {p->value(0), p->value(1), p->value(2)};
-    if (mode == PointMode::Set) {
+void Field::putPoint(FieldPoint* p, PointMode mode) { pending_.push_back({p, mode}); }
+
+namespace {
+
+bool pointBefore(const FieldPoint* a, const FieldPoint* b) { return FieldPoint::compare(*a, *b) < 0; }
+
+}  // namespace
+
+void Field::mergePending() const {
+  if (pending_.empty()) return;
+  // Stable: equal points keep their arrival order, so that each is applied
+  // to the held one in turn.
+  std::stable_sort(pending_.begin(), pending_.end(),
+                   [](const PendingPoint& a, const PendingPoint& b) { return pointBefore(a.point, b.point); });
+  std::vector<FieldPoint*> merged;
+  merged.reserve(points_.size() + pending_.size());
+  size_t groupStart = 0;  // first point in merged equal to the last one appended
+  auto append = [&](FieldPoint* p) {
+    if (merged.empty() || FieldPoint::compare(*merged.back(), *p) != 0) groupStart = merged.size();
+    merged.push_back(p);
+  };
+  auto held = points_.begin();
+  for (const PendingPoint& q : pending_) {
+    // Held points up to and including those equal to q come first.
+    while (held != points_.end() && !pointBefore(q.point, *held)) append(*held++);
+    FieldPoint* p = q.point;
+    if (q.mode == PointMode::Insert || merged.empty() || FieldPoint::compare(*merged[groupStart], *p) != 0) {
+      append(p);
+      continue;
+    }
+    FieldPoint* into = merged[groupStart];
+    const float v[3] = {p->value(0), p->value(1), p->value(2)};
+    if (q.mode == PointMode::Set) {
       if (p->count() == 3)
-        held->setValues(v);
+        into->setValues(v);
       else
-        held->setValue(v[0]);
-    } else if (mode == PointMode::Accumulate) {
+        into->setValue(v[0]);
+    } else if (q.mode == PointMode::Accumulate) {
       if (p->count() == 3)
-        held->addValues(v);
+        into->addValues(v);
       else
-        held->addValue(v[0]);
+        into->addValue(v[0]);
     }
     delete p;
-    return;
   }
-  points_.insert(pos, p);
+  while (held != points_.end()) append(*held++);
+  pending_.clear();
+  points_.swap(merged);
 }
 
 void Field::addValue(int id, int sub1, int sub2, int sub3, float value) {
@@ -194,11 +219,13 @@ void Field::accumulateVector(int id, int sub1, int sub2, int sub3, const float v
 }
 
 FieldPoint* Field::point(int i) const {
+  mergePending();
   if (i < 0 || i >= numPoints()) return nullptr;
   return points_[static_cast<size_t>(i)];
 }
 
 int Field::pointsToArrays() {
+  mergePending();
   if (points_.empty()) return 0;
   clearLists();
   for (const FieldPoint* p : points_) {

@@ -109,7 +109,10 @@ class Field : public DbObject {
   void accumulateVector(int id, const float v[3]) { accumulateVector(id, 0, 0, 0, v); }
   void accumulateVector(int id, int sub1, int sub2, int sub3, const float v[3]);
 
-  int numPoints() const { return static_cast<int>(points_.size()); }
+  int numPoints() const {
+    mergePending();
+    return static_cast<int>(points_.size());
+  }
   // The i-th point in list order, null outside 0 to numPoints() - 1.
   FieldPoint* point(int i) const;
 
@@ -139,13 +142,23 @@ class Field : public DbObject {
 
  private:
   int nodeMean(int nodeId, float* out);
-  enum class PointMode { Add, Set, Accumulate };
+  // Add, Set and Accumulate merge a point into an equal one already held
+  // (Add keeps the held values); Insert keeps both, the new one last.
+  enum class PointMode { Add, Set, Accumulate, Insert };
+  struct PendingPoint {
+    FieldPoint* point;
+    PointMode mode;
+  };
+  // Points are queued in arrival order and merged into the sorted list the
+  // next time the list is read: one sort per batch, whatever the order.
   void putPoint(FieldPoint* p, PointMode mode);
+  void mergePending() const;
   void clearLists();
 
   std::vector<float> xValues_, yValues_, zValues_, values_;
   std::vector<int> entityIds_, subIds1_, subIds2_, subIds3_;
-  std::vector<FieldPoint*> points_;  // sorted, owned
+  mutable std::vector<FieldPoint*> points_;    // sorted, owned
+  mutable std::vector<PendingPoint> pending_;  // arrival order, owned
   int components_ = 0;
   int evalVars_ = 0;
   int tableDim_ = 0;

@@ -220,7 +220,7 @@ bool Field::dbPut() {
       code = 2;
     else
       raiseError("Field has disallowed number of data dimensions");
-    if (!points_.empty()) pointsToArrays();
+    pointsToArrays();
     const int n = static_cast<int>(entityIds_.size());
     if (values_.size() < entityIds_.size() * static_cast<size_t>(components_))
       raiseError("Field [%s] holds %d values for %d entries of %d components", name_.data(),

@@ -286,6 +286,121 @@ TEST(FieldTest, AddSetAccumulate) {
   EXPECT_EQ(f.values(), (std::vector<float>{0.5f, 1.0f, 5.0f, 3.5f}));
 }
 
+// Each arrival order of points with repeated keys gives the sorted list in
+// which Add keeps the first value, Set the last and Accumulate the sum.
+TEST(FieldTest, PointsAreSortedAndMergedWhateverTheArrivalOrder) {
+  enum Mode { Add, Set, Acc };
+  struct Op {
+    Mode mode;
+    int id, sub1;
+    float v;
+  };
+  struct Entry {
+    int id, sub1;
+    float v;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Op> ops;
+    std::vector<Entry> expected;
+  };
+  const std::vector<Case> cases = {
+      {"descending",
+       {{Acc, 9, 0, 1},
+        {Set, 8, 0, 2},
+        {Acc, 7, 0, 3},
+        {Add, 9, 0, 4},
+        {Set, 8, 0, 5},
+        {Acc, 7, 0, 6},
+        {Add, 5, 1, 7},
+        {Add, 5, 0, 8},
+        {Acc, 7, 0, 1}},
+       {{5, 0, 8}, {5, 1, 7}, {7, 0, 10}, {8, 0, 5}, {9, 0, 1}}},
+      {"ascending",
+       {{Add, 5, 0, 8},
+        {Add, 5, 1, 7},
+        {Acc, 7, 0, 3},
+        {Set, 8, 0, 2},
+        {Add, 9, 0, 1},
+        {Acc, 7, 0, 6},
+        {Set, 8, 0, 5},
+        {Add, 9, 0, 4},
+        {Add, 5, 0, 2}},
+       {{5, 0, 8}, {5, 1, 7}, {7, 0, 9}, {8, 0, 5}, {9, 0, 1}}},
+      {"shuffled",
+       {{Set, 8, 0, 2},
+        {Add, 5, 1, 7},
+        {Acc, 7, 0, 3},
+        {Add, 9, 0, 1},
+        {Add, 5, 0, 8},
+        {Set, 8, 0, 5},
+        {Acc, 7, 0, 6},
+        {Add, 9, 0, 4},
+        {Set, 5, 1, 0.5f}},
+       {{5, 0, 8}, {5, 1, 0.5f}, {7, 0, 9}, {8, 0, 5}, {9, 0, 1}}},
+  };
+  int fieldId = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GTraC::Field f(fieldId++);
+    f.setDimensions(123, 1);
+    for (const Op& op : c.ops) {
+      if (op.mode == Add)
+        f.addValue(op.id, op.sub1, 0, 0, op.v);
+      else if (op.mode == Set)
+        f.setValue(op.id, op.sub1, 0, 0, op.v);
+      else
+        f.accumulateValue(op.id, op.sub1, 0, 0, op.v);
+    }
+    ASSERT_EQ(f.numPoints(), static_cast<int>(c.expected.size()));
+    std::vector<int> ids, subs;
+    std::vector<float> values;
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      const GTraC::FieldPoint* p = f.point(static_cast<int>(i));
+      EXPECT_EQ(p->entityId(), c.expected[i].id) << i;
+      EXPECT_EQ(p->subId(1), c.expected[i].sub1) << i;
+      EXPECT_EQ(p->value(), c.expected[i].v) << i;
+      ids.push_back(c.expected[i].id);
+      subs.push_back(c.expected[i].sub1);
+      values.push_back(c.expected[i].v);
+    }
+    EXPECT_EQ(f.pointsToArrays(), static_cast<int>(c.expected.size()));
+    EXPECT_EQ(f.entityIds(), ids);
+    EXPECT_EQ(f.subIds(1), subs);
+    EXPECT_EQ(f.values(), values);
+  }
+}
+
+TEST(FieldTest, PointsArrivingAfterAReadMergeIntoTheHeldOnes) {
+  GTraC::Field f(50);
+  f.setDimensions(123, 3);
+  const float a[3] = {1, 2, 3}, b[3] = {10, 20, 30}, c[3] = {-1, -1, -1};
+  f.setVector(6, a);
+  f.addFieldPoint(2, a);
+  ASSERT_EQ(f.numPoints(), 2);
+  f.accumulateVector(6, b);  // 11 22 33
+  f.addFieldPoint(2, b);     // held 1 2 3 stays
+  f.setVector(4, c);
+  f.accumulateVector(6, a);  // 12 24 36
+  f.setVector(2, c);         // -1 -1 -1
+  EXPECT_EQ(f.pointsToArrays(), 3);
+  EXPECT_EQ(f.entityIds(), (std::vector<int>{2, 4, 6}));
+  EXPECT_EQ(f.values(), (std::vector<float>{-1, -1, -1, -1, -1, -1, 12, 24, 36}));
+}
+
+TEST(FieldTest, EqualTableAbscissasAreAllKeptInArrivalOrder) {
+  GTraC::Field t(51);
+  t.setTable1D(3, 1, 1, 1);
+  const float xs[] = {3, 1, 3, 2, 1};
+  const float vs[] = {1, 2, 3, 4, 5};
+  for (int i = 0; i < 5; ++i) t.addTableValue(xs[i], vs[i]);
+  ASSERT_EQ(t.numPoints(), 5);
+  t.addTableValue(2, 6);
+  EXPECT_EQ(t.pointsToArrays(), 6);
+  EXPECT_EQ(t.xValues(), (std::vector<float>{1, 1, 2, 2, 3, 3}));
+  EXPECT_EQ(t.values(), (std::vector<float>{2, 5, 4, 6, 1, 3}));
+}
+
 TEST(FieldTest, PointsToArraysOnEmptyFieldKeepsTheLists) {
   GTraC::Field f(4);
   f.setDimensions(124, 3);
