@@ -1,5 +1,5 @@
 // A database that cannot be opened names the cause: another connection holding the exclusive
-// lock, a file cut short.
+// lock, a file cut short; a database that cannot be written names the full disk.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -61,6 +61,35 @@ TEST(E2EDatabaseCauses, FailedReverseLeavesNoJournal) {
   const RunResult again = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", "g.fem"}, {}, dir);
   EXPECT_EQ(again.status, 0) << again.out;
   EXPECT_FALSE(fs::exists(dir + "/m.db-journal"));
+  fs::remove_all(dir);
+}
+
+TEST(E2EDatabaseCauses, FullDiskDuringTheReverseRunIsNamed) {
+  const std::string dir = e2eTmp() + "/e2e_dbcause_full_" + std::to_string(getpid());
+  fs::remove_all(dir);
+  ASSERT_TRUE(fs::create_directories(dir));
+  const std::string db = e2eNewDatabase(dir.substr(e2eTmp().size() + 1) + "/m.db");
+  ASSERT_FALSE(db.empty());
+  fs::copy_file(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/groups.fem", dir + "/g.fem");
+  // File systems are mounted in a mount namespace of their own, which ends with the run.
+  const RunResult probe = e2eRun({"/bin/sh", "-c",
+                                  "command -v unshare >/dev/null && mkdir -p probe && "
+                                  "unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs probe' && rmdir probe"},
+                                 {}, dir);
+  if (probe.status != 0) {
+    fs::remove_all(dir);
+    GTEST_SKIP() << "no mount namespace with tmpfs here (unshare -m / mount refused)";
+  }
+  // The database on a file system that a filler fills; the deck and message files beside it.
+  const RunResult r = e2eRun({"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                              "mkdir full && mount -t tmpfs -o size=2400k tmpfs full && cp m.db full/ && "
+                              "(dd if=/dev/zero of=full/filler bs=4k 2>/dev/null; true) && " +
+                                  std::string(KRV7ZEP_EXE) + " -d full/m.db -i g.fem; echo \"status=$?\""},
+                             {}, dir);
+  EXPECT_NE(r.out.find("status=22"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("cannot write file full/m.db: database or disk is full"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("cannot rollback"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("The translation was not saved"), std::string::npos) << r.out;
   fs::remove_all(dir);
 }
 

@@ -1,6 +1,6 @@
 // Decks that cannot be read name their cause: an empty deck, a folder given as the deck, a line
-// too long for a card. The run ends with the unread-deck status (-1001, 23 to the shell) and the
-// .rej file says why.
+// too long for a card, a card whose lines the end of the deck cuts off. The run ends with the unread-deck status
+// (-1001, 23 to the shell) and the .rej file says why.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,9 +18,19 @@ namespace fs = std::filesystem;
 
 struct DeckCase {
   const char* name;
-  const char* deck;   // file name given with -i
-  const char* cause;  // expected on standard output and in the .rej file
+  const char* deck;            // file name given with -i
+  const char* cause;           // expected on standard output and in the .rej file
+  const char* text = nullptr;  // the deck's lines, for decks of cards
 };
+
+const char* const kNodeLine = "GCOORD    1.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n";
+// A quadrilateral shell element: its four nodes follow on the next line.
+const std::string kShellHead = "GELMNT1   1.00100000E+03  1.00000000E+00  2.40000000E+01  0.00000000E+00\n";
+// An eight-node shell element: its nodes take the next two lines.
+const std::string kCurvedShell = std::string(kNodeLine) +
+                                 "GELMNT1   1.00100000E+03  1.00000000E+00  2.80000000E+01  0.00000000E+00\n" +
+                                 "          1.00000000E+00  1.00000000E+00  1.00000000E+00  1.00000000E+00\n";
+const std::string kCutShell = kNodeLine + kShellHead;
 
 class E2EDeckFailures : public ::testing::TestWithParam<DeckCase> {};
 
@@ -35,6 +45,8 @@ TEST_P(E2EDeckFailures, CauseIsNamed) {
     std::ofstream(deck).flush();
   } else if (kind == "folder") {
     ASSERT_TRUE(fs::create_directory(deck));
+  } else if (c.text != nullptr) {
+    std::ofstream(deck) << c.text;
   } else {
     std::ofstream out(deck);
     out << "GCOORD    1.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n";
@@ -46,6 +58,7 @@ TEST_P(E2EDeckFailures, CauseIsNamed) {
   EXPECT_EQ(r.status, 23) << r.out;
   const std::string cause = std::string("ERROR - ") + c.cause;
   EXPECT_NE(r.out.find(cause), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("deck read successfully"), std::string::npos) << r.out;
   if (kind != "folder") {
     const std::string rej = e2eSlurp(deck + ".rej");
     EXPECT_NE(rej.find(std::string("Cause: ") + c.cause), std::string::npos) << rej;
@@ -58,8 +71,33 @@ INSTANTIATE_TEST_SUITE_P(Decks, E2EDeckFailures,
                          ::testing::Values(DeckCase{"empty", "e.fem", "The deck e.fem is empty."},
                                            DeckCase{"folder", "d.fem", "The deck d.fem is not a file."},
                                            DeckCase{"longline", "l.fem",
-                                                    "Line 2 of the deck l.fem is longer than 254 characters."}),
+                                                    "Line 2 of the deck l.fem is longer than 254 characters."},
+                                           DeckCase{"cutcard", "c.fem",
+                                                    "The deck c.fem ends inside the GELMNT1 card of line 2: lines of "
+                                                    "the card are missing.",
+                                                    kCutShell.c_str()},
+                                           DeckCase{"cutnodes", "n.fem",
+                                                    "The deck n.fem ends inside the GELMNT1 card of line 2: lines of "
+                                                    "the card are missing.",
+                                                    kCurvedShell.c_str()}),
                          [](const ::testing::TestParamInfo<DeckCase>& info) { return std::string(info.param.name); });
+
+// A card whose further lines may be left out ends the deck as well as any other card: a load case
+// without its name line is read and stored.
+TEST(E2EDeckEnd, CardWithoutItsOptionalLineEndsTheDeck) {
+  const std::string dir = e2eTmp() + "/e2e_deckend_" + std::to_string(getpid());
+  fs::remove_all(dir);
+  ASSERT_TRUE(fs::create_directories(dir));
+  std::ofstream(dir + "/o.fem") << kNodeLine
+                                << "TDLOAD    4.00000000E+00  1.00000000E+00  1.00000000E+00  0.00000000E+00\n";
+  const std::string db = e2eNewDatabase(dir.substr(e2eTmp().size() + 1) + "/m.db");
+  ASSERT_FALSE(db.empty());
+  const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", "o.fem"}, {}, dir);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("deck read successfully"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("ends inside"), std::string::npos) << r.out;
+  fs::remove_all(dir);
+}
 
 }  // namespace
 #endif

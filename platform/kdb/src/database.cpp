@@ -87,6 +87,12 @@ KdbResult KdbDbImpl::sqlFail(int rc) const {
   }
   if (prim == SQLITE_READONLY) return KdbResult(kdbReadOnlyDb, -(1000 + prim), sqlite3_errstr(rc));
   if (prim == SQLITE_BUSY || prim == SQLITE_LOCKED) return KdbResult(kdbBusy, -(1000 + prim), sqlite3_errstr(rc));
+  // A full disk or a failing one is named with the file, once per transaction: the statements
+  // after it fail for the same reason.
+  if ((prim == SQLITE_FULL || prim == SQLITE_IOERR) && !writeFailureNamed) {
+    writeFailureNamed = true;
+    KdbSession::message(("cannot write file " + path + ": " + sqlite3_errstr(rc)).c_str(), kdbMsgError);
+  }
   return KdbResult(kdbEngineError, -(1000 + prim), sqlite3_errstr(rc));
 }
 
@@ -394,8 +400,9 @@ KdbResult Database::close() {
   d->dirty = nullptr;
   while (d->live) kdbIterDetach(d->live);
   d->finalizeAll();
-  if (d->inTxn) d->exec("ROLLBACK");
+  if (d->inTxn && sqlite3_get_autocommit(d->db) == 0) d->exec("ROLLBACK");
   d->inTxn = false;
+  d->writeFailureNamed = false;
   sqlite3_close_v2(d->db);
   d->db = nullptr;
   kdbDbSlotRelease(d);
@@ -448,8 +455,13 @@ KdbResult Database::commit() {
   r = d->commitPages();
   if (!r.isOk()) return r;
   r = d->exec("COMMIT");
-  if (!r.isOk()) return r;
+  if (!r.isOk()) {
+    // A failed write may have ended the transaction already.
+    if (sqlite3_get_autocommit(d->db) != 0) d->inTxn = false;
+    return r;
+  }
   d->inTxn = false;
+  d->writeFailureNamed = false;
   r = d->exec("BEGIN");
   if (!r.isOk()) return r;
   d->inTxn = true;
@@ -465,8 +477,11 @@ KdbResult Database::rollback() {
   d->dirty = nullptr;
   d->deferred = KdbResult();
   d->materialiseAll();
-  KdbResult r = d->exec("ROLLBACK");
+  // A full disk or an I/O error may have undone the transaction already: nothing to roll back.
+  KdbResult r;
+  if (sqlite3_get_autocommit(d->db) == 0) r = d->exec("ROLLBACK");
   d->inTxn = false;
+  d->writeFailureNamed = false;
   KdbResult r2 = d->exec("BEGIN");
   if (r2.isOk()) d->inTxn = true;
   d->rollbackPages();

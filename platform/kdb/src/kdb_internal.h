@@ -265,6 +265,8 @@ struct KdbDbImpl {
   int slot = -1;
   std::uint32_t serial = 0;
   bool inTxn = false;
+  // A full disk or I/O error of the transaction was reported with the file's name.
+  mutable bool writeFailureNamed = false;
   bool changed = false;
   std::uint64_t gen = 1;
   InstanceHandle* dirty = nullptr;  // handle with unwritten changes

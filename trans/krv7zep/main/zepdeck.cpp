@@ -12,6 +12,7 @@
 #include <string>
 
 #include "trans/gtrac/deck/runend.h"
+#include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/cardtable.h"
 #include "trans/krv7zep/stream/zepstream.h"
 
@@ -39,9 +40,15 @@ void zepdeckNoteMessageFile(int error, const char* name) {
   std::cout << "ERROR - The message file " << name << " cannot be written: " << std::strerror(error) << std::endl;
 }
 
+// The card a deck ends inside: its keyword without trailing blanks and its first line.
+struct ZepCutCard {
+  std::string keyword;
+  int line = 0;
+};
+
 // Why a deck gave no complete read, when the deck itself says: not a file, empty, a line too
-// long. Empty when the cause is in the cards.
-std::string zepdeckReadFailureCause(const CZepCursor& cursor, int processed) {
+// long, a card cut short by the end of the deck. Empty when the cause is in the cards.
+std::string zepdeckReadFailureCause(const CZepCursor& cursor, int processed, const ZepCutCard& cut) {
   const std::string name = cursor.deckName().data();
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0) return "The deck " + name + " cannot be read: " + std::strerror(errno);
@@ -49,6 +56,9 @@ std::string zepdeckReadFailureCause(const CZepCursor& cursor, int processed) {
   if (cursor.lineTooLong())
     return "Line " + std::to_string(cursor.lineNumber()) + " of the deck " + name + " is longer than " +
            std::to_string(CDeckCursorR::kMaxLine) + " characters.";
+  if (!cut.keyword.empty())
+    return "The deck " + name + " ends inside the " + cut.keyword + " card of line " + std::to_string(cut.line) +
+           ": lines of the card are missing.";
   if (processed == 0) {
     if (st.st_size == 0) return "The deck " + name + " is empty.";
     return "The deck " + name + " holds no card.";
@@ -149,6 +159,7 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
 
   int status = 0;
   int processed = 0;
+  ZepCutCard cut;
   int thisSecond = 0;
   long progress = zepProcessMillis();
   // Keywords are looked up by their eight bytes: the prototypes registered now.
@@ -163,7 +174,15 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
       CZepCard* card = prototype != kNoPrototype ? factory_.newCardAt(prototype) : nullptr;
       if (card) {
         // A card that cannot be read stops the read; the termination lines below name its line.
+        const int line = cursor.lineNumber();
         status = card->readInto(cursor, model);
+        if (cursor.readPastEnd()) {
+          const RWCString text = CZepCursor::keywordText(key);
+          std::string keyword(text.data(), text.length());
+          while (!keyword.empty() && keyword.back() == ' ') keyword.pop_back();
+          cut = ZepCutCard{keyword, line};
+          if (status == 0) status = kZepCardReadError;
+        }
         attachDependents(*card);
       } else {
         rej << rejectedLine(cursor.lineNumber(), cursor.keywordText(key), cursor.currentLine()) << std::endl;
@@ -191,7 +210,7 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
   if (status == 0 && cursor.lineTooLong()) status = 1;
 
   if (status != 0) {
-    const std::string cause = zepdeckReadFailureCause(cursor, processed);
+    const std::string cause = zepdeckReadFailureCause(cursor, processed, cut);
     rej << "Translation terminated prior to reading [Line " << cursor.lineNumber() << "]" << '\n';
     if (cause.empty()) {
       rej << "Likely cause: unsupported data. "

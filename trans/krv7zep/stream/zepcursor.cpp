@@ -13,6 +13,7 @@ RWCString CZepCursor::keyword() {
 }
 
 RWCString CZepCursor::readField() {
+  notePastEnd();
   size_t col = 0;
   const size_t n = takeField(col);
   if (n != 0)
@@ -23,6 +24,7 @@ RWCString CZepCursor::readField() {
 }
 
 float CZepCursor::nextReal() {
+  notePastEnd();
   size_t col = 0;
   const size_t n = takeField(col);
   return n != 0 ? deckFieldReal(currentLine_.data() + col, n) : 0.0f;

@@ -53,6 +53,7 @@ class CZepCursor : public CDeckCursorR {
  public:
   // The next field as readReal reads and counts it, converted in place.
   float readRealField() {
+    notePastEnd();
     size_t col = 0;
     const size_t n = takeField(col);
     countToken();
@@ -67,7 +68,15 @@ class CZepCursor : public CDeckCursorR {
   void setDeckName(const char* name) { deckName_ = name; }
   RWCString deckName() const { return deckName_; }
 
+  // True once a number was asked for after the end of the deck: a card needed a line the deck
+  // does not have. Leads and texts read there are a card's look at what follows and do not count.
+  bool readPastEnd() const { return readPastEnd_; }
+
  private:
+  void notePastEnd() {
+    if (!good() && !lineTooLong()) readPastEnd_ = true;
+  }
+
   // Moves past the next field: its length, and its column in col.
   size_t takeField(size_t& col) {
     const size_t len = currentLine_.length();
@@ -81,6 +90,7 @@ class CZepCursor : public CDeckCursorR {
   int fieldWidth_;
   RWCString deckName_;
   RWCString lastField_;
+  bool readPastEnd_ = false;
 };
 
 static_assert(CZepCursor::kKeywordWidth == sizeof(std::uint64_t), "a keyword's bytes make one 64-bit key");
