@@ -88,7 +88,7 @@ TEST(RegnExceptionFamily, ArgumentsOfTheOtherClasses) {
       {RegnAlreadyExistsExcept("r1", 0, 67001051), 67001051, {"r1"}, {}},
   };
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("14000298"), std::string::npos) << err;  // the list-processor status's message
+  EXPECT_NE(err.find("The text is not a pick list."), std::string::npos) << err;  // the list-processor status's message
   for (const Case& c : cases) {
     const RegnMessage& m = c.e.getArguments();
     EXPECT_EQ(c.e.getStatus(), c.code);
