@@ -278,7 +278,9 @@ TEST_P(E2ERoundTripLoads, EveryLoadAndSupportComesBackWithItsValues) {
   const RtRun r = rtRun(c.name, c.deck);
   ASSERT_EQ(r.reverse.status, 0) << r.reverse.out;
   EXPECT_EQ(e2eSlurp(r.dir + "/" + c.name + ".fem.err"), "");
-  if (c.reverseWarning) EXPECT_NE(r.reverse.out.find(c.reverseWarning), std::string::npos) << r.reverse.out;
+  if (c.reverseWarning) {
+    EXPECT_NE(r.reverse.out.find(c.reverseWarning), std::string::npos) << r.reverse.out;
+  }
   ASSERT_EQ(r.forward.status, 0) << r.forward.out;
   // The error file holds the run's closing lines only.
   EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;

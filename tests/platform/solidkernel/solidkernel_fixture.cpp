@@ -77,6 +77,23 @@ std::vector<int> faces(int body) {
   return take(n, a);
 }
 
+int faceOfClass(int body, int cls, double atZ) {
+  for (int f : faces(body)) {
+    int surf = 0, c = 0;
+    PK_FACE_ask_surf(f, &surf);
+    PK_ENTITY_ask_class(surf, &c);
+    if (c != cls) continue;
+    if (!std::isnan(atZ)) {
+      double box[6];
+      int ifail = -1;
+      ENBXEN(&f, box, &ifail);
+      if (std::fabs(box[2] - atZ) > 1e-9 || std::fabs(box[5] - atZ) > 1e-9) continue;
+    }
+    return f;
+  }
+  return 0;
+}
+
 std::vector<int> loops(int face) {
   int n = 0;
   int* a = nullptr;

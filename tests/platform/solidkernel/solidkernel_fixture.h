@@ -32,6 +32,9 @@ int finStart(int fin);
 int finEnd(int fin);
 // The position of a vertex.
 std::vector<double> vertexPoint(int vertex);
+// The face of the body whose surface has the class (and, for planes, whose
+// box lies at the height); 0 when none.
+int faceOfClass(int body, int cls, double atZ = NAN);
 
 // A started session for each test, stopped after it.
 class Session : public ::testing::Test {

@@ -10,24 +10,6 @@ namespace {
 
 using KernelGeometry = Session;
 
-// The face of the body whose surface has the class.
-int faceOfClass(int body, int cls, double atZ = NAN) {
-  for (int f : faces(body)) {
-    int surf = 0, c = 0;
-    PK_FACE_ask_surf(f, &surf);
-    PK_ENTITY_ask_class(surf, &c);
-    if (c != cls) continue;
-    if (!std::isnan(atZ)) {
-      double box[6];
-      int ifail = -1;
-      ENBXEN(&f, box, &ifail);
-      if (std::fabs(box[2] - atZ) > 1e-9 || std::fabs(box[5] - atZ) > 1e-9) continue;
-    }
-    return f;
-  }
-  return 0;
-}
-
 TEST_F(KernelGeometry, CylinderSurfaceEvaluatesWithDerivativesAndNormal) {
   const int body = makePart(Shape::Cylinder);
   const int face = faceOfClass(body, SK_CLASS_CYL);

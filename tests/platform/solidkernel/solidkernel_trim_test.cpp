@@ -174,25 +174,6 @@ TEST_F(KernelTrim, EveryFinsCurveLiesOnItsEdgeAndRunsAsTheFinDoes) {
   }
 }
 
-// The face of the body whose surface has the class (and, for planes, whose
-// box lies at the height).
-int faceOfClass(int body, int cls, double atZ = NAN) {
-  for (int f : faces(body)) {
-    int surf = 0, c = 0;
-    PK_FACE_ask_surf(f, &surf);
-    PK_ENTITY_ask_class(surf, &c);
-    if (c != cls) continue;
-    if (!std::isnan(atZ)) {
-      double box[6];
-      int ifail = -1;
-      ENBXEN(&f, box, &ifail);
-      if (std::fabs(box[2] - atZ) > 1e-9 || std::fabs(box[5] - atZ) > 1e-9) continue;
-    }
-    return f;
-  }
-  return 0;
-}
-
 TEST_F(KernelTrim, CylinderSeamsAreStraightAndCapCirclesPeriodic) {
   const int body = makePart(Shape::Cylinder);
   // The side: one loop of two circles (straight in u) and the seam twice,

@@ -8,9 +8,11 @@
 #include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/node.h"
 
-using namespace GTraC;
-
 namespace {
+
+using GTraC::CoordFrame;
+using GTraC::Element;
+using GTraC::Node;
 
 class LbcTransform : public ::testing::Test {
  protected:
