@@ -13,21 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "tests/trans/krv7zep/isolated_store.h"
-#include "trans/gtrac/model/coord_frame.h"
-#include "trans/gtrac/model/element.h"
-#include "trans/gtrac/model/field.h"
-#include "trans/gtrac/model/group.h"
-#include "trans/gtrac/model/lbc.h"
-#include "trans/gtrac/model/load_case.h"
-#include "trans/gtrac/model/material.h"
-#include "trans/gtrac/model/mpc.h"
-#include "trans/gtrac/model/node.h"
-#include "trans/gtrac/model/property_set.h"
-#include "trans/krv7zep/main/zepdeck.h"
-#include "trans/krv7zep/deckmodel/cdata.h"
-#include "trans/krv7zep/deckmodel/zepfem.h"
-#include "trans/krv7zep/stream/zepcursor.h"
+#include "bench/bench_deck_passes.h"
 
 namespace {
 
@@ -58,47 +44,9 @@ std::string orderBenchDeck(int n, bool descending) {
   return path;
 }
 
-// The process-wide stores that a read fills, emptied for one run.
-struct OrderBenchStores {
-  ztest::IsolatedStore<GTraC::LoadCase> cases{loadCaseStore()};
-  ztest::IsolatedStore<GTraC::Lbc> lbcs{lbcStore()};
-  ztest::IsolatedStore<PropertySet> sets{propertySetStore()};
-  ztest::IsolatedStore<GTraC::Element> elements{elementStore()};
-  ztest::IsolatedStore<GTraC::Node> nodes{nodeStore()};
-  ztest::IsolatedStore<GTraC::Field> fields{fieldStore()};
-  ztest::IsolatedStore<GTraC::Material> materials{materialStore()};
-  ztest::IsolatedStore<GTraC::CoordFrame> frames{coordFrameStore()};
-  GroupStore groups;
-  MpcStore mpcs;
-  CDataStore clientData;
-};
-
-// Reads the deck (untimed) and times its store and post-process passes.
+// Times the passes of the deck in the order.
 void orderBenchRun(benchmark::State& state, bool descending) {
-  const std::string path = orderBenchDeck(static_cast<int>(state.range(0)), descending);
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto stores = std::make_unique<OrderBenchStores>();
-    auto cursor = std::make_unique<CZepCursor>(path.c_str(), 8);
-    cursor->setDeckName(path.c_str());
-    auto deck = std::make_unique<CZepDeck>();
-    auto model = std::make_unique<CZepFEM>(stores->groups, stores->mpcs, stores->clientData);
-    model->setJobName("bench");
-    std::streambuf* held = std::cout.rdbuf(nullptr);
-    deck->read(*cursor, *model);
-    state.ResumeTiming();
-    deck->preProcess(*model);
-    deck->store(*model);
-    deck->postProcess(*model);
-    state.PauseTiming();
-    std::cout.rdbuf(held);
-    deck.reset();
-    cursor.reset();
-    model.reset();
-    stores.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  benchDeckPasses(state, orderBenchDeck(static_cast<int>(state.range(0)), descending));
 }
 
 void BM_NodalLoadsAscending(benchmark::State& state) { orderBenchRun(state, false); }
