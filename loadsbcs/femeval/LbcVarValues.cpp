@@ -69,8 +69,8 @@ void lbcVarFieldFailure(int status) {
 
 int lbcVarNormalisedKind(int kind) { return kind == 124 || (kind >= 153 && kind <= 157) ? 124 : kind; }
 
-// Key of an element field row: element id, face, edge and node position
-// (0 where the row is not of a face, an edge or a node position).
+// Key of a field row: node or element id, face, edge and node position (0
+// where the row is not of a face, an edge or a node position).
 struct LbcVarFemKey {
   int element, face, edge, position;
   bool operator==(const LbcVarFemKey&) const = default;
