@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_child.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -60,33 +62,6 @@ std::string brcDeck(char kind, int count) {
   return deck;
 }
 
-struct BrcRun {
-  int status = -1;
-  double cpu = 0, peakMb = 0;
-};
-
-BrcRun brcChild(const std::vector<std::string>& args, const std::string& log) {
-  BrcRun r;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::FILE* out = std::freopen(log.c_str(), "w", stdout);
-    if (!out || dup2(fileno(stdout), STDERR_FILENO) < 0) _exit(126);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int ws = 0;
-  rusage ru{};
-  wait4(pid, &ws, 0, &ru);
-  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 1000 + WTERMSIG(ws);
-  auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-  r.cpu = sec(ru.ru_utime) + sec(ru.ru_stime);
-  r.peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
-  return r;
-}
-
 void brcReverse(benchmark::State& state, char kind) {
   const int count = static_cast<int>(state.range(0));
   const std::string deck = brcDeck(kind, count);
@@ -95,12 +70,12 @@ void brcReverse(benchmark::State& state, char kind) {
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(db);
-    if (brcChild({KDBINIT_EXE, db}, deck + ".kdbinit.log").status != 0) {
+    if (runChild({KDBINIT_EXE, db}, deck + ".kdbinit.log").status != 0) {
       state.SkipWithError("kdbinit failed");
       break;
     }
     state.ResumeTiming();
-    const BrcRun run = brcChild({KRV7ZEP_EXE, "-d", db, "-i", deck}, deck + ".log");
+    const ChildRun run = runChild({KRV7ZEP_EXE, "-d", db, "-i", deck}, deck + ".log");
     if (run.status != 0) {
       state.SkipWithError("reverse translation failed");
       break;

@@ -1,0 +1,60 @@
+// Runs a program as a child process and measures it: exit status, wall and
+// CPU time, peak resident memory and its file-system writes.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// Runs a program (output to log); wall time in seconds and the child's peak resident MB.
+struct ChildRun {
+  int status = -1;
+  double wall = 0;
+  double cpu = 0;  // user and system seconds
+  double peakMb = 0;
+  double writtenMb = 0;  // bytes the child wrote to the file system (write_bytes of its io counts)
+};
+
+// write_bytes of a process's io counts in MB; 0 when they cannot be read.
+inline double writtenMbOf(const std::string& pid) {
+  std::ifstream io("/proc/" + pid + "/io");
+  std::string key;
+  double value = 0;
+  while (io >> key >> value)
+    if (key == "write_bytes:") return value / (1024.0 * 1024.0);
+  return 0;
+}
+
+inline ChildRun runChild(const std::vector<std::string>& args, const std::string& log) {
+  ChildRun r;
+  const auto t0 = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::FILE* out = std::freopen(log.c_str(), "w", stdout);
+    if (!out || dup2(fileno(stdout), STDERR_FILENO) < 0) _exit(126);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  // The ended child's io counts are read before it is reaped.
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == 0)
+    r.writtenMb = writtenMbOf(std::to_string(pid));
+  int ws = 0;
+  rusage ru{};
+  wait4(pid, &ws, 0, &ru);
+  r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 1000 + WTERMSIG(ws);
+  r.peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  r.cpu = sec(ru.ru_utime) + sec(ru.ru_stime);
+  return r;
+}
