@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and runs all tests; fails when a test fails or when no test ran.
+# Builds the programs and the tests and runs all tests; fails when a test fails or when no test ran.
 # Shares its build directory with tools/sample.sh, configured alike, so that the libraries are
 # built once for the two. A passing run empties the tests' scratch directories.
 #   KRV_BUILD_DIR  build directory (default: build)
 #   KRV_SANITIZE   ON for AddressSanitizer + UndefinedBehaviorSanitizer
 #   KRV_UNITY      unity builds of the libraries and test programs (default: ON; OFF compiles
 #                  each source on its own, as developers editing one file may prefer)
+#   KRV_BENCH      ON builds the benchmark programs too (default: OFF; CI builds them)
 #   KRV_WERROR     ON treats compiler warnings as errors (CI)
 #   KRV_JOBS       parallel compile and test jobs (default: the number of processors)
 set -euo pipefail
@@ -17,7 +18,7 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 jobs="${KRV_JOBS:-$(nproc)}"
 cmake -S . -B "$build" -G Ninja -DKRV_TESTS=ON -DKRV_SANITIZE="${KRV_SANITIZE:-OFF}" \
-  -DKRV_UNITY="${KRV_UNITY:-ON}" -DKRV_WERROR="${KRV_WERROR:-OFF}" >/dev/null
+  -DKRV_UNITY="${KRV_UNITY:-ON}" -DKRV_BENCH="${KRV_BENCH:-OFF}" -DKRV_WERROR="${KRV_WERROR:-OFF}" >/dev/null
 # Compilations served from the cache: direct plus preprocessed hits, and misses.
 ccache_counts() {
   ccache --print-stats 2>/dev/null |

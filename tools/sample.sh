@@ -4,7 +4,8 @@
 # (forward direction). Builds only the two programs, in the build directory of tools/check.sh
 # (KRV_BUILD_DIR, default: build) configured as that script configures it, so that check.sh
 # afterwards compiles only the tests; the files go to <build>/sample.
-# KRV_SANITIZE, KRV_UNITY (default: ON), KRV_WERROR and KRV_JOBS as for tools/check.sh.
+# KRV_SANITIZE, KRV_UNITY (default: ON), KRV_BENCH (default: OFF), KRV_WERROR and KRV_JOBS as for
+# tools/check.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -13,7 +14,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/krv7zep-ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 cmake -S . -B "$build" -G Ninja -DKRV_TESTS=ON -DKRV_SANITIZE="${KRV_SANITIZE:-OFF}" \
-  -DKRV_UNITY="${KRV_UNITY:-ON}" -DKRV_WERROR="${KRV_WERROR:-OFF}" >/dev/null
+  -DKRV_UNITY="${KRV_UNITY:-ON}" -DKRV_BENCH="${KRV_BENCH:-OFF}" -DKRV_WERROR="${KRV_WERROR:-OFF}" >/dev/null
 TIMEFORMAT="sample.sh: build took %0R s, CPU %0U s user + %0S s system"
 time cmake --build "$build" -j "${KRV_JOBS:-$(nproc)}" --target krv7zep kdbinit
 out="$build/sample"
