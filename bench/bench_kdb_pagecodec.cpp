@@ -1,5 +1,6 @@
 // Compact page form at 64 and 1,024 record pages of 128 KB (8 and 128 MB), encoded with the
-// processor's byte shuffles and with word arithmetic only, beside a plain copy of the same bytes.
+// processor's byte shuffles and with word arithmetic only, and decoded back, beside a plain copy
+// of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -43,6 +44,27 @@ void BM_PageEncode(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+void BM_PageDecode(benchmark::State& state) {
+  const auto pages = static_cast<std::size_t>(state.range(0));
+  const std::vector<char> bytes = pageCodecBenchPages(pages);
+  std::vector<std::vector<char>> compact(pages);
+  for (std::size_t p = 0; p < pages; ++p)
+    if (!kdbPageEncode(bytes.data() + p * kPageCodecBenchPage, kPageCodecBenchPage, compact[p])) compact[p].clear();
+  std::vector<char> out(kPageCodecBenchPage);
+  std::size_t decoded = 0;
+  for (auto _ : state) {
+    for (std::size_t p = 0; p < pages; ++p) {
+      std::size_t n = 0;
+      if (!compact[p].empty() &&
+          kdbPageDecode(compact[p].data(), compact[p].size(), out.data(), kPageCodecBenchPage, &n))
+        decoded += n;
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  if (decoded != state.iterations() * bytes.size()) state.SkipWithError("a page did not decode");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
 void BM_PlainCopy(benchmark::State& state) {
   const auto pages = static_cast<std::size_t>(state.range(0));
   const std::vector<char> bytes = pageCodecBenchPages(pages);
@@ -60,5 +82,6 @@ void BM_PlainCopy(benchmark::State& state) {
 
 BENCHMARK(BM_PageEncode<kdbPageEncode>)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageEncode<kdbPageEncodePortable>)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDecode)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCopy)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
