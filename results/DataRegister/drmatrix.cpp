@@ -1,7 +1,7 @@
 #include "results/DataRegister/drmatrix.h"
 
-#include "db/fem/node/dbnode.h"
 #include "geom/math/mathvec.h"
+#include "results/DataRegister/drsingle.h"
 
 // Stored by columns, C = A B is, read by rows, C' = B' A'.
 void MathMatMultColsF(const float* a, const float* b, float* c, int rows, int inner, int columns) {
@@ -18,7 +18,7 @@ void MathMatMultRowsF(const float* a, const float* b, float* c, int rows, int in
       double sum = 0.0;
       for (int k = 0; k < inner; ++k)
         sum += double(a[static_cast<long>(i) * inner + k]) * b[static_cast<long>(k) * columns + j];
-      c[static_cast<long>(i) * columns + j] = DbDoubleToFloat(sum);
+      c[static_cast<long>(i) * columns + j] = DrSingle(sum);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "db/fem/node/dbnode.h"
+#include "results/DataRegister/drsingle.h"
 
 namespace {
 
@@ -14,7 +14,8 @@ constexpr int prMaxSweeps = 100;
 // identity. A pair is rotated so that the larger diagonal entry comes first,
 // so the diagonal ends in descending order.
 template <int N>
-void prJacobi(int n, double (&a)[N][N], float* rot) {
+void prJacobi(double (&a)[N][N], float* rot) {
+  constexpr int n = N;
   double big = prTiny;
   for (int i = 0; i < n; ++i) big = std::fmax(big, std::fabs(a[i][i]));
   const double t = prTiny * big, t2 = t * t;
@@ -101,7 +102,7 @@ void prHermitianResults(int n, double (&m)[N][N], const float* rot, DrComplex* v
                         int stride) {
   for (int k = 0; k < n; ++k) {
     const int p = 2 * k;
-    values[k] = DrComplex(DbDoubleToFloat(m[p][p]), 0.0f);
+    values[k] = DrComplex(DrSingle(m[p][p]), 0.0f);
     if (!directions) continue;
     for (int c = 0; c < stride; ++c)
       directions[stride * k + c] =
@@ -109,33 +110,54 @@ void prHermitianResults(int n, double (&m)[N][N], const float* rot, DrComplex* v
   }
 }
 
+// The Mohr circle of the in-plane tensor: centre plus and minus radius.
+inline void prMohr(const float* tensor, float* values) {
+  const double centre = 0.5 * (double(tensor[0]) + tensor[1]);
+  const double x = tensor[0] - centre, y = tensor[3];
+  const double radius = std::sqrt(x * x + y * y);
+  values[0] = DrSingle(centre + radius);
+  values[1] = DrSingle(centre - radius);
+}
+
+template <int N>
+void prJacobiFloat(const float* matrix, float* values, float* rotation) {
+  double a[N][N];
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j) a[i][j] = matrix[N * i + j];
+  prJacobi(a, rotation);
+  for (int k = 0; k < N; ++k) values[k] = DrSingle(a[k][k]);
+}
+
 }  // namespace
 
 void MathJacobi3(const float matrix[9], float values[3], float rotation[9]) {
-  double a[3][3];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) a[i][j] = matrix[3 * i + j];
-  prJacobi(3, a, rotation);
-  for (int k = 0; k < 3; ++k) values[k] = DbDoubleToFloat(a[k][k]);
+  prJacobiFloat<3>(matrix, values, rotation);
 }
 
 void MathJacobiN(const float* matrix, int n, float* values, float* rotation) {
   if (n < 1 || n > 6) return;
-  double a[6][6];
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) a[i][j] = matrix[n * i + j];
-  prJacobi(n, a, rotation);
-  for (int k = 0; k < n; ++k) values[k] = DbDoubleToFloat(a[k][k]);
+  switch (n) {
+    case 1:
+      return prJacobiFloat<1>(matrix, values, rotation);
+    case 2:
+      return prJacobiFloat<2>(matrix, values, rotation);
+    case 3:
+      return prJacobiFloat<3>(matrix, values, rotation);
+    case 4:
+      return prJacobiFloat<4>(matrix, values, rotation);
+    case 5:
+      return prJacobiFloat<5>(matrix, values, rotation);
+    default:
+      return prJacobiFloat<6>(matrix, values, rotation);
+  }
 }
 
 void MathPrincipal2D(const float tensor[6], float values[3], float directions[9]) {
-  const double centre = 0.5 * (double(tensor[0]) + tensor[1]);
-  const double x = tensor[0] - centre, y = tensor[3];
-  const double radius = std::sqrt(x * x + y * y);
-  values[0] = DbDoubleToFloat(centre + radius);
-  values[1] = DbDoubleToFloat(centre - radius);
+  prMohr(tensor, values);
   values[2] = tensor[2];
   if (!directions) return;
+  const double centre = 0.5 * (double(tensor[0]) + tensor[1]);
+  const double x = tensor[0] - centre, y = tensor[3];
   constexpr double flat = 1.1102230246251564e-13;
   const double angle = std::fabs(x) < flat && std::fabs(y) < flat ? 0.0 : 0.5 * std::atan2(y, x);
   const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
@@ -146,8 +168,8 @@ void MathPrincipal2D(const float tensor[6], float values[3], float directions[9]
 void MathPrincipal3D(const float tensor[6], float values[3], float directions[9]) {
   double a[3][3];
   prTensorMatrix(tensor, a);
-  prJacobi(3, a, directions);
-  for (int k = 0; k < 3; ++k) values[k] = DbDoubleToFloat(a[k][k]);
+  prJacobi(a, directions);
+  for (int k = 0; k < 3; ++k) values[k] = DrSingle(a[k][k]);
 }
 
 void MathPrincipalMatrix3(const float matrix[9], float values[3], float directions[9]) {
@@ -158,7 +180,7 @@ void MathPrincipal3DComplex(const float tensor[12], DrComplex values[3], DrCompl
   double m[6][6];
   prHermitianBlocks(tensor, 3, m);
   float rot[36];
-  prJacobi(6, m, directions ? rot : nullptr);
+  prJacobi(m, directions ? rot : nullptr);
   prHermitianResults(3, m, rot, values, directions, 3);
 }
 
@@ -166,17 +188,12 @@ void MathPrincipal2DComplex(const float tensor[12], DrComplex values[2], DrCompl
   double m[4][4];
   prHermitianBlocks(tensor, 2, m);
   float rot[16];
-  prJacobi(4, m, directions ? rot : nullptr);
+  prJacobi(m, directions ? rot : nullptr);
   prHermitianResults(2, m, rot, values, directions, 3);
 }
 
 void MathPrincipal2DValues(const float* tensor, int isComplex, float values[2], float imaginary[2]) {
-  if (!isComplex) {
-    float v[3];
-    MathPrincipal2D(tensor, v, nullptr);
-    values[0] = v[0], values[1] = v[1];
-    return;
-  }
+  if (!isComplex) return prMohr(tensor, values);
   DrComplex v[2];
   MathPrincipal2DComplex(tensor, v, nullptr);
   for (int k = 0; k < 2; ++k) {
