@@ -1,0 +1,157 @@
+#include "results/util/gmresutil.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "db/fem/node/dbnode.h"
+#include "results/DataRegister/drsingle.h"
+#include "sm/misc/smsupport.h"
+#include "utilities/strings/utltime.h"
+
+namespace {
+
+int gmResFlag = 0;
+
+template <class T>
+void gmSortByIndex(int count, int* permutation, T* values, int* sorted) {
+  *sorted = 0;
+  if (count < 2 || std::is_sorted(values, values + count)) return;
+  *sorted = 1;
+  const std::vector<T> copy(values, values + count);
+  std::stable_sort(permutation, permutation + count, [&](int a, int b) { return copy[a] < copy[b]; });
+  for (int k = 0; k < count; ++k) values[k] = copy[permutation[k]];
+}
+
+}  // namespace
+
+int GmResIdIndexLinear(const GmResIdIndex* index, int id) {
+  for (int i = 0; i < index->count; ++i)
+    if (index->ids[i] == id) return i;
+  return -1;
+}
+
+int GmResIdIndexArithmetic(const GmResIdIndex* index, int id) {
+  const long long position = (static_cast<long long>(id) - index->ids[0]) / index->step;
+  if (position < 0 || position >= index->count) return -1;
+  return index->ids[position] == id ? static_cast<int>(position) : -1;
+}
+
+int GmResIdIndexBinary(const GmResIdIndex* index, int id) {
+  int lo = 0, hi = index->count - 1;
+  while (hi >= lo) {
+    const int mid = lo + (hi - lo) / 2;
+    if (id < index->ids[mid])
+      hi = mid - 1;
+    else if (id > index->ids[mid])
+      lo = mid + 1;
+    else
+      return mid;
+  }
+  return -1;
+}
+
+void GmResIdIndexInit(GmResIdIndex* index, int count, int* ids, int owned) {
+  index->count = count;
+  index->ids = ids;
+  index->owned = owned;
+  index->step = 0;
+  if (count > 0) SortIntIfNeeded(count, ids);
+  if (count <= 8) {
+    index->search = GmResIdIndexLinear;
+    return;
+  }
+  const long long step = static_cast<long long>(ids[1]) - ids[0];
+  index->search = GmResIdIndexBinary;
+  if (step == 0 || step > 2147483647LL) return;
+  for (int i = 2; i < count; ++i)
+    if (static_cast<long long>(ids[i]) - ids[i - 1] != step) return;
+  index->step = static_cast<int>(step);
+  index->search = GmResIdIndexArithmetic;
+}
+
+GmResIdIndex* GmResIdIndexNew(int count, const int* ids) {
+  if (count <= 0) return nullptr;
+  int* copy = new int[count];
+  std::memcpy(copy, ids, sizeof(int) * static_cast<size_t>(count));
+  auto* index = new GmResIdIndex;
+  GmResIdIndexInit(index, count, copy, 1);
+  return index;
+}
+
+int GmResIdIndexFind(const GmResIdIndex* index, int id) {
+  return index && index->search ? index->search(index, id) : -1;
+}
+
+void GmResIdIndexRelease(GmResIdIndex* index) {
+  if (!index) return;
+  if (index->owned) delete[] index->ids;
+  *index = GmResIdIndex{};
+}
+
+void GmResIdIndexDelete(GmResIdIndex* index) {
+  GmResIdIndexRelease(index);
+  delete index;
+}
+
+void GmResSortRealsByIndex(int count, int* permutation, float* values, int* sorted) {
+  gmSortByIndex(count, permutation, values, sorted);
+}
+
+void GmResSortIntsByIndex(int count, int* permutation, int* values, int* sorted) {
+  gmSortByIndex(count, permutation, values, sorted);
+}
+
+void GmResPermuteRecords(int count, const int* permutation, void* records, int length) {
+  if (count <= 0 || length <= 0) return;
+  auto* bytes = static_cast<unsigned char*>(records);
+  const std::vector<unsigned char> copy(bytes, bytes + static_cast<size_t>(count) * length);
+  for (int k = 0; k < count; ++k)
+    std::memcpy(bytes + static_cast<size_t>(k) * length, copy.data() + static_cast<size_t>(permutation[k]) * length,
+                static_cast<size_t>(length));
+}
+
+int GmResFindInterval(float x, int count, const float* values) {
+  int lo = 0, hi = count - 1;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if (x < values[mid])
+      hi = mid;
+    else
+      lo = mid;
+  }
+  return x >= values[hi] ? hi : lo;
+}
+
+int GmResFindMinIndex(int count, const float* values, const int* hasData) {
+  float best = 3.4028235e38f;
+  int at = 0;
+  for (int i = 0; i < count; ++i)
+    if (hasData[i] && !UtlIsNullReal(values[i]) && values[i] < best) best = values[i], at = i;
+  return at;
+}
+
+int GmResFindMaxIndex(int count, const float* values, const int* hasData) {
+  float best = -3.4028235e38f;
+  int at = 0;
+  for (int i = 0; i < count; ++i)
+    if (hasData[i] && !UtlIsNullReal(values[i]) && values[i] > best) best = values[i], at = i;
+  return at;
+}
+
+void GmResClampToFloat(const DbNodeRecord* node, float point[3]) {
+  point[0] = DrSingle(node->x);
+  point[1] = DrSingle(node->y);
+  point[2] = DrSingle(node->z);
+}
+
+void GmResCopyNodeCoordsD(const DbNodeRecord* node, double point[3]) {
+  point[0] = node->x;
+  point[1] = node->y;
+  point[2] = node->z;
+}
+
+void GmResSetFlag() { gmResFlag = 1; }
+int GmResGetFlag() { return gmResFlag; }
+void GmResClearFlag() { gmResFlag = 0; }
