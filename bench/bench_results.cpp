@@ -4,14 +4,27 @@
 // inline (the Mohr circle; the same rotations and stopping rules; both with
 // the single-precision rule of the stored values), and, for
 // scale, the trigonometric solution of the cubic characteristic equation.
+//
+// The model entity index at 100,000 and 1,000,000 quadrilaterals: a rebuild
+// (marked modified, then validated) beside a plain walk of the same element
+// and node records that reads every element's node slots and node ids, the
+// reads that any index of the model must make.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "bench/fem_bench_model.h"
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/elem/elemtopcache.h"
+#include "db/fem/node/dbnode.h"
+#include "db/util/dbheap.h"
+#include "db/util/dbresdisp.h"
+#include "db/util/dbsession.h"
 #include "results/DataRegister/drprincipal.h"
 #include "results/DataRegister/drsingle.h"
+#include "results/util/femindex.h"
 
 namespace {
 
@@ -150,6 +163,86 @@ void BM_PlainMohr2D(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
+
+// An n x n mesh of QUAD4 elements (the topology that the fresh model gets)
+// on (n + 1)^2 nodes; the
+// model stays open until another size is asked for.
+bool brQuadModel(int n) {
+  static int current = -1;
+  if (current == n) return true;
+  current = -1;
+  FEMIndexFree();
+  if (DbIsOpen()) DbCloseDatabase();
+  if (!femBenchOpen("/tmp/bench_results_index_" + std::to_string(n) + ".db")) return false;
+  const int side = n + 1;
+  std::vector<int> ids(static_cast<size_t>(side) * side), frames(ids.size(), 0);
+  std::vector<double> xyz(3 * ids.size());
+  for (size_t k = 0; k < ids.size(); ++k) {
+    ids[k] = static_cast<int>(k) + 1;
+    xyz[3 * k] = static_cast<double>(k % side);
+    xyz[3 * k + 1] = static_cast<double>(k / side);
+  }
+  int dup = 0;
+  if (DbCreateNodes(static_cast<int>(ids.size()), frames.data(), frames.data(), xyz.data(), 0, ids.data(), &dup) != 0)
+    return false;
+  const size_t elems = static_cast<size_t>(n) * n;
+  std::vector<int> elemIds(elems), conn(4 * elems), tops(elems, 4), zero(elems, 0);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const size_t e = static_cast<size_t>(i) + static_cast<size_t>(n) * j;
+      elemIds[e] = static_cast<int>(e) + 1;
+      const int b = 1 + i + side * j;
+      conn[4 * e] = b, conn[4 * e + 1] = b + 1, conn[4 * e + 2] = b + 1 + side, conn[4 * e + 3] = b + side;
+    }
+  int conflict = 0;
+  if (DbFCreateElems(static_cast<int>(elems), 4, tops.data(), zero.data(), zero.data(), conn.data(), -1, elemIds.data(),
+                     &conflict) != 0)
+    return false;
+  current = n;
+  return true;
+}
+
+// Arguments: mesh side, then 0 for the index rebuild or 1 for the plain walk.
+void BM_EntityIndex(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  if (!brQuadModel(n)) {
+    state.SkipWithError("the model could not be made");
+    return;
+  }
+  const bool plain = state.range(1) == 1;
+  state.SetLabel(plain ? "plain walk" : "index rebuild");
+  for (auto _ : state) {
+    if (plain) {
+      long sum = 0;
+      DbMemCursor nodes{};
+      DbMemFirstRecord(&nodes);
+      while (void* a = DbMemNextRecord(&nodes)) sum += static_cast<const DbNodeRecord*>(a)->id;
+      DbElemCursor cursor{};
+      const DbElemRecord* e = nullptr;
+      for (int st = mDbFirstElement(&cursor, &e); st == 0 && e; st = mDbNextElement(&cursor, &e)) {
+        const RecordKey* slots = nullptr;
+        if (dbAddressForRead(e->nodes, &slots) != 0) continue;
+        for (int k = 0; k < e->nodeCount; ++k) {
+          const DbNodeRecord* node = nullptr;
+          if (dbAddressForRead(slots[k], &node) == 0) sum += node->id;
+        }
+      }
+      benchmark::DoNotOptimize(sum);
+    } else {
+      FEMIndexMarkModified(0);
+      if (FEMIndexValidate() != 0) state.SkipWithError("the index failed");
+      benchmark::DoNotOptimize(FEMIndexGet()->elemCount);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n) * n);
+}
+
+BENCHMARK(BM_EntityIndex)
+    ->Args({316, 0})
+    ->Args({316, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Principal3DValues)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainJacobi3D)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
