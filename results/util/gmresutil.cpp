@@ -5,8 +5,10 @@
 #include <numeric>
 #include <vector>
 
+#include "db/fa/pp/physpropregion.h"
 #include "db/fem/node/dbnode.h"
 #include "results/DataRegister/drsingle.h"
+#include "results/util/femindex.h"
 #include "sm/misc/smsupport.h"
 #include "utilities/strings/utltime.h"
 
@@ -150,6 +152,80 @@ void GmResCopyNodeCoordsD(const DbNodeRecord* node, double point[3]) {
   point[0] = node->x;
   point[1] = node->y;
   point[2] = node->z;
+}
+
+void GmResSortUniqueIds(GmResIdList* list, int* ids) {
+  if (list->count <= 0) return;
+  SortIntIfNeeded(list->count, ids);
+  list->count = static_cast<int>(std::unique(ids, ids + list->count) - ids);
+}
+
+int GmResGetPropRegionIds(GmResIdList* list) {
+  int count = 0;
+  if (const int st = DbFCountRegionIds(&count)) return st;
+  list->count = count > 0 ? count : 0;
+  if (list->count == 0) return 0;
+  int* ids = new int[list->count];
+  if (const int st = DbFGetAllRegionIds(list->count, ids)) {
+    delete[] ids;
+    list->count = 0;
+    return st;
+  }
+  list->ids = ids;
+  return 0;
+}
+
+int GmResGetRegionMaterialIds(GmResIdList* list) {
+  if (const int st = GmResGetPropRegionIds(list)) return st;
+  for (int i = 0; i < list->count; ++i) {
+    char name[32];
+    int elementType = 0, dofSet = 0, condense = 0, geometric = 0, formulation = 0, laminate = 0, reserved = 0;
+    int material = 0, linearity = 0, directionality = 0;
+    if (const int st =
+            DbFGetRegionDefinition(list->ids[i], name, &elementType, &dofSet, &condense, &geometric, &formulation,
+                                   &laminate, &reserved, &material, &linearity, &directionality)) {
+      GmResFreeIds(list->ids);
+      *list = GmResIdList{};
+      return st;
+    }
+    list->ids[i] = material;
+  }
+  GmResSortUniqueIds(list, list->ids);
+  return 0;
+}
+
+void GmResFreeIds(int* ids) { delete[] ids; }
+
+int GmResGetElementTopologies(GmResIdList* list) {
+  const int st = FEMIndexValidate();
+  list->count = 0;
+  if (st != 0 && st != FEM_INDEX_NO_ELEMS) return st;
+  constexpr int room = 100;
+  list->ids = new int[room];
+  const FEMIndex* x = FEMIndexGet();
+  int previous = -1;
+  for (int e = 0; e < x->elemCount; ++e) {
+    const int code = x->elemTopologies[e];
+    if (code == previous) continue;
+    previous = code;
+    if (std::find(list->ids, list->ids + list->count, code) == list->ids + list->count && list->count < room)
+      list->ids[list->count++] = code;
+  }
+  return 0;
+}
+
+int GmResModelHasEntities(int kind) {
+  if (FEMIndexValidate() != 0) return 0;
+  switch (kind) {
+    case 1:
+      return FEMIndexHasBars();
+    case 2:
+      return FEMIndexHasShells();
+    case 3:
+      return FEMIndexHasSolids();
+    default:
+      return 0;
+  }
 }
 
 void GmResSetFlag() { gmResFlag = 1; }

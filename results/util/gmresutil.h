@@ -55,6 +55,31 @@ int GmResFindMaxIndex(int count, const float* values, const int* hasData);
 void GmResClampToFloat(const DbNodeRecord* node, float point[3]);
 void GmResCopyNodeCoordsD(const DbNodeRecord* node, double point[3]);
 
+// An id list: count and the ids (freed with GmResFreeIds).
+struct GmResIdList {
+  int count = 0;
+  int* ids = nullptr;
+};
+
+// Sorts the ids ascending when they are not, drops adjacent repeats and
+// stores the new count in the list.
+void GmResSortUniqueIds(GmResIdList* list, int* ids);
+// All property region ids, ascending (list->ids left as it was when there is
+// none); the status of the database read, else 0.
+int GmResGetPropRegionIds(GmResIdList* list);
+// The distinct material ids that property regions reference, ascending; 0 is
+// among them when some region references none.
+int GmResGetRegionMaterialIds(GmResIdList* list);
+void GmResFreeIds(int* ids);
+// The distinct element topology codes of the entity index in index order, at
+// most 100 (connectors count as topology 2). The index is validated first;
+// its status (0 when only the elements are missing).
+int GmResGetElementTopologies(GmResIdList* list);
+// 0 when the entity index cannot be validated; else kind 1: bars; 2:
+// triangles or quadrilaterals; 3: tetrahedra, wedges or hexahedra; other
+// kinds 0.
+int GmResModelHasEntities(int kind);
+
 // One process-wide flag, 0 at start.
 void GmResSetFlag();
 int GmResGetFlag();

@@ -76,6 +76,23 @@ TEST_F(FemIndexConnTest, ConnectorsInterleaveWithElementsAndSwitchViews) {
   FEMIndexSetConnectorView(0, 9);
   EXPECT_EQ(FEMIndexElemNodeCount(0), 4);
   EXPECT_EQ(x->elemShapes[0], 1);
+  EXPECT_EQ(GmResModelHasEntities(1), 1);
+  GmResIdList tops;
+  ASSERT_EQ(GmResGetElementTopologies(&tops), 0);
+  EXPECT_EQ(std::vector<int>(tops.ids, tops.ids + tops.count), (std::vector<int>{4, 2}));
+  GmResFreeIds(tops.ids);
+}
+
+TEST_F(FemIndexConnTest, PropertyRegionsAndTheirMaterials) {
+  GmResIdList regions;
+  ASSERT_EQ(GmResGetPropRegionIds(&regions), 0);
+  EXPECT_EQ(std::vector<int>(regions.ids, regions.ids + regions.count), (std::vector<int>{1, 2, 3}));
+  GmResFreeIds(regions.ids);
+  // No region references a material: the list is the one id 0.
+  GmResIdList materials;
+  ASSERT_EQ(GmResGetRegionMaterialIds(&materials), 0);
+  EXPECT_EQ(std::vector<int>(materials.ids, materials.ids + materials.count), (std::vector<int>{0}));
+  GmResFreeIds(materials.ids);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ class FemIndexTest : public imdbtest::ImdbSession {
 
 TEST_F(FemIndexTest, EmptyModelAndNodesWithoutElements) {
   EXPECT_EQ(FEMIndexValidate(), FEM_INDEX_NO_NODES);
+  EXPECT_EQ(GmResModelHasEntities(2), 0);
   FEMIndexMarkModified(0);
   ASSERT_EQ(femtest::makeGridNodes(), 0);
   // Still marked from the empty build: the nodes are found.
@@ -79,6 +80,14 @@ TEST_F(FemIndexTest, PositionsNodesOfElementsAndCoordinates) {
   EXPECT_EQ(FEMIndexHasShells(), 1);
   EXPECT_EQ(FEMIndexHasBars(), 0);
   EXPECT_EQ(FEMIndexHasSolids(), 0);
+  EXPECT_EQ(GmResModelHasEntities(2), 1);
+  EXPECT_EQ(GmResModelHasEntities(1), 0);
+  EXPECT_EQ(GmResModelHasEntities(3), 0);
+  EXPECT_EQ(GmResModelHasEntities(7), 0);
+  GmResIdList tops;
+  ASSERT_EQ(GmResGetElementTopologies(&tops), 0);
+  EXPECT_EQ(std::vector<int>(tops.ids, tops.ids + tops.count), (std::vector<int>{8, 4}));
+  GmResFreeIds(tops.ids);
   // The QUAD8's eight points: corners (2,0) (4,0) (4,2) (2,2), the mid-side
   // ones completed at the edge midpoints.
   float p[24];

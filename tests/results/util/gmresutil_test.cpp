@@ -106,6 +106,15 @@ TEST(GmResSearch, IntervalsAndGuardedExtremes) {
   EXPECT_EQ(GmResFindMinIndex(3, withNull, all), 2);
 }
 
+TEST(GmResSortUniqueIds, SortsAndDropsRepeats) {
+  int ids[7] = {5, 3, 5, 1, 3, 3, 9};
+  GmResIdList list;
+  list.count = 7;
+  GmResSortUniqueIds(&list, ids);
+  EXPECT_EQ(list.count, 4);
+  EXPECT_EQ(std::vector<int>(ids, ids + 4), (std::vector<int>{1, 3, 5, 9}));
+}
+
 TEST(GmResNodeCoords, SinglePrecisionRule) {
   DbNodeRecord node{};
   node.x = 1e-40, node.y = 1e39, node.z = -1e39;
