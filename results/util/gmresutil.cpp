@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "db/fa/pp/physpropregion.h"
+#include "db/fem/elem/dbelem.h"
 #include "db/fem/node/dbnode.h"
+#include "db/util/dbheap.h"
+#include "fem/femutil.h"
 #include "results/DataRegister/drsingle.h"
 #include "results/util/femindex.h"
 #include "sm/misc/smsupport.h"
@@ -226,6 +229,55 @@ int GmResModelHasEntities(int kind) {
     default:
       return 0;
   }
+}
+
+namespace {
+
+// Points of every node slot: present nodes from their records (also as
+// doubles when asked), missing ones completed; the slot count.
+int gmElemPoints(const DbElemRecord* element, std::vector<float>& points, std::vector<double>* exact) {
+  const int slots = element->nodeCount;
+  std::vector<int> ids(static_cast<size_t>(slots), 0);
+  points.assign(3 * static_cast<size_t>(slots), 0.0f);
+  if (exact) exact->assign(3 * static_cast<size_t>(slots), 0.0);
+  const RecordKey* refs = nullptr;
+  if (slots > 0 && dbAddressForRead(element->nodes, &refs) != 0) refs = nullptr;
+  bool missing = false;
+  for (int k = 0; k < slots; ++k) {
+    const DbNodeRecord* node = nullptr;
+    if (!refs || (refs[k].page == 0 && refs[k].offset == 0) || dbAddressForRead(refs[k], &node) != 0 || !node) {
+      missing = true;
+      continue;
+    }
+    ids[k] = node->id;
+    GmResClampToFloat(node, &points[3 * static_cast<size_t>(k)]);
+    if (exact) GmResCopyNodeCoordsD(node, &(*exact)[3 * static_cast<size_t>(k)]);
+  }
+  if (missing) {
+    FemUGetMissingNodesC(ids.data(), points.data(), 3, element->topology);
+    if (exact)
+      for (int k = 0; k < slots; ++k)
+        if (ids[k] == 0)
+          for (int c = 0; c < 3; ++c) (*exact)[3 * k + c] = points[3 * k + c];
+  }
+  return slots;
+}
+
+}  // namespace
+
+int GmResGetElemNodeCoords(const DbElemRecord* element, int count, float* points) {
+  std::vector<float> all;
+  const int n = std::min(count, gmElemPoints(element, all, nullptr));
+  std::copy(all.begin(), all.begin() + 3 * n, points);
+  return n;
+}
+
+int GmResGetElemNodeCoordsD(const DbElemRecord* element, int count, double* points) {
+  std::vector<float> all;
+  std::vector<double> exact;
+  const int n = std::min(count, gmElemPoints(element, all, &exact));
+  std::copy(exact.begin(), exact.begin() + 3 * n, points);
+  return n;
 }
 
 void GmResSetFlag() { gmResFlag = 1; }

@@ -5,6 +5,7 @@
 #pragma once
 
 struct DbNodeRecord;
+struct DbElemRecord;
 
 // Id to position over an ascending id array. The search is chosen when the
 // index is filled: linear for at most 8 ids, arithmetic when the ids are
@@ -79,6 +80,13 @@ int GmResGetElementTopologies(GmResIdList* list);
 // triangles or quadrilaterals; 3: tetrahedra, wedges or hexahedra; other
 // kinds 0.
 int GmResModelHasEntities(int kind);
+
+// The coordinates of the element's nodes in record order, read from their
+// node records (single precision by the rule above, or as doubles); the
+// points of missing nodes are completed by the element library from the
+// others. At most min(count, node count) points; the number written.
+int GmResGetElemNodeCoords(const DbElemRecord* element, int count, float* points);
+int GmResGetElemNodeCoordsD(const DbElemRecord* element, int count, double* points);
 
 // One process-wide flag, 0 at start.
 void GmResSetFlag();

@@ -94,6 +94,17 @@ TEST_F(FemIndexTest, PositionsNodesOfElementsAndCoordinates) {
   ASSERT_EQ(FEMIndexElemNodeCoords(0, 8, p), 8);
   const float want[24] = {2, 0, 0, 4, 0, 0, 4, 2, 0, 2, 2, 0, 3, 0, 0, 4, 1, 0, 3, 2, 0, 2, 1, 0};
   for (int k = 0; k < 24; ++k) EXPECT_NEAR(p[k], want[k], 1e-6) << k;
+  // The same points read from the element's record.
+  const DbElemRecord* record = nullptr;
+  ASSERT_EQ(mDbGetElement(5, &record), 0);
+  float fromRecord[24];
+  ASSERT_EQ(GmResGetElemNodeCoords(record, 8, fromRecord), 8);
+  for (int k = 0; k < 24; ++k) EXPECT_NEAR(fromRecord[k], want[k], 1e-6) << k;
+  double fromRecordD[24];
+  ASSERT_EQ(mDbGetElement(5, &record), 0);
+  ASSERT_EQ(GmResGetElemNodeCoordsD(record, 30, fromRecordD), 8);
+  EXPECT_EQ(fromRecordD[3], 4.0);
+  EXPECT_NEAR(fromRecordD[12], 3.0, 1e-6);
   double d[24];
   ASSERT_EQ(FEMIndexElemNodeCoordsD(0, 3, d), 3);
   EXPECT_EQ(d[6], 4.0);
