@@ -37,7 +37,7 @@ char* rdAddress(RecordKey ref, bool forWrite, int* status) {
   *status = 0;
   if (rdIsMemory(ref)) {
     char* block = rdBlock(ref);
-    if (!block) *status = RES_DB_STS_NO_RECORD;
+    if (!block) *status = DB_STS_HEAP_BAD_PAGE;
     return block;
   }
   void* address = nullptr;
@@ -171,7 +171,7 @@ int ResDbInterface::Reallocate(int32_t oldLength, int32_t newLength, RecordKey* 
     return 0;
   }
   char* block = rdBlock(*ref);
-  if (!block) return RES_DB_STS_NO_RECORD;
+  if (!block) return DB_STS_HEAP_BAD_PAGE;
   char* grown = static_cast<char*>(std::realloc(block, static_cast<size_t>(newLength) + rdHeader));
   if (!grown) return RES_DB_STS_NO_MEMORY;
   if (newLength > oldLength) std::memset(grown + rdHeader + oldLength, 0, static_cast<size_t>(newLength - oldLength));

@@ -12,10 +12,10 @@
 #include <cstdint>
 
 #include "db/util/btree/bTreePageStore.h"
+#include "db/util/dbheap.h"
 
 constexpr int RES_DB_STS_NO_MEMORY = 4600501;
 constexpr int RES_DB_STS_READ_ONLY = 4600502;
-constexpr int RES_DB_STS_NO_RECORD = 4600503;
 
 constexpr RecordKey RES_DB_NO_RECORD{-1, -1};
 

@@ -55,7 +55,7 @@ TEST(ResDbRecord, MemoryRecordsShareAndRelease) {
   EXPECT_EQ(grown.offset, -1);
   ResDbFreeRecord(&grown);  // no record: nothing
   EXPECT_EQ(owner.GetData(grown, &status), nullptr);
-  EXPECT_EQ(status, RES_DB_STS_NO_RECORD);
+  EXPECT_EQ(status, DB_STS_HEAP_BAD_PAGE);
   *owner.refPtr() = RES_DB_NO_RECORD;  // freed above
 }
 
