@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "geom/eval/sgmsurfutil.h"
+#include "geom/eval/sgmuvcurve.h"
 #include "sgm/sgmdbread.h"
 #include "utilities/memory/membase.h"
 
@@ -44,11 +46,6 @@ constexpr int32_t SGM_SURFACE_FORM_FRAME_CONE = 1039;
 constexpr int32_t SGM_SURFACE_FORM_FRAME_SPHERE = 1040;
 constexpr int32_t SGM_SURFACE_FORM_FRAME_TORUS = 1041;
 constexpr int SGM_SURFACE_HEADER_LENGTH = 28;
-
-// Result layout of SrfevlDbl and of the per-form work arrays: seven
-// 3-vectors, point, normal (dP/du x dP/dv, not normalised), dP/du, dP/dv,
-// d2P/du2, d2P/dv2, d2P/dudv.
-constexpr int SGM_SURFACE_RESULT_DOUBLES = 21;
 
 // Point and derivatives of a surface blob at (u, v). order <= 0 fills the
 // point, 1 the point, normal and first derivatives, 2 adds the pure second
@@ -212,13 +209,3 @@ void SGM_MDPTSG_PT(const float* point, const int32_t* blob, float* u, float* v, 
 void SGM_MDPTSGX_PT(const float* point, const int32_t* blob, const MemWordIndex* handle, float* u, float* v,
                     float* result);
 void SGM_MDPTSGQ_PT(const float* point, const int32_t* blob, float* u, float* v, float* result);
-
-// Nearest point of a parameter-space curve (form 110 holding 2-coordinate
-// Hermite segments) to the surface parameters (u, v): (u, v) is carried
-// through the orientation code (0..7, others as 0) into the parameter box
-// (x0, x1, y0, y1) and the point found is carried back. Outputs (uo, vo),
-// the local parameter t on the segment and the 1-based segment, written on
-// status 0 only; status 1 for a curve that is not of that kind, 2 when no
-// segment comes within 10 of the point.
-void UV_CURVE_NEAREST_POINT_DBL(const int32_t* curve, const int* code, const float* box, const double* u,
-                                const double* v, double* uo, double* vo, double* t, int* segment, int* status);

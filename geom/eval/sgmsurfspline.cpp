@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "sgm/sgmsurface.h"
-#include "sgm/sgmsurfforms.h"
+#include "geom/eval/sgmsurfspline.h"
+#include "geom/eval/sgmbasis.h"
 #include "geom/eval/sgmsurfutil.h"
 
 namespace {
