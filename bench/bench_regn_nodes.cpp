@@ -14,7 +14,7 @@
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
 #include "regions/eval/RegnNodeOnGeom.h"
-#include "sgm/sgmcurve.h"
+#include "geom/eval/sgmcurve.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmdbread.h"
 

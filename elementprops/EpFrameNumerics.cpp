@@ -10,7 +10,7 @@
 #include "db/fem/coord/dbframevec.h"
 #include "db/fem/elem/elemtopcache.h"
 #include "fem/elemmap.h"
-#include "sgm/sgmcurve.h"
+#include "geom/eval/sgmcurve.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmsolid.h"

@@ -1,7 +1,7 @@
 // Sampled bounding box of a curve.
 #include "sgm/sgmboxcrv.h"
 
-#include "sgm/sgmcurve.h"
+#include "geom/eval/sgmcurve.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sgm/sgmcurve.h"
+#include "geom/eval/sgmcurve.h"
 
 namespace {
 

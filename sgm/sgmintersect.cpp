@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "sgm/sgmcurve.h"
+#include "geom/eval/sgmcurve.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmsurface.h"
 

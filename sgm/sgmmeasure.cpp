@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "sgm/sgmcurve.h"
+#include "geom/eval/sgmcurve.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmsolid.h"
 #include "sgm/sgmsurface.h"

@@ -6,7 +6,7 @@
 
 #include "db/geometry/geomlabel.h"
 #include "geom/eval/sgmbasis.h"
-#include "sgm/sgmcurve.h"
+#include "geom/eval/sgmcurve.h"
 #include "sgm/sgmdbread.h"
 #include "geom/eval/sgmhermseq.h"
 #include "sgm/sgmsurface.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sgm/sgmcurve.h"
+#include "geom/eval/sgmcurve.h"
 #include "sgm/sgmsurface.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "db/geometry/geomlabel.h"
 #include "db/geometry/geomtopo.h"
 #include "db/geometry/meshstate.h"
 #include "db/util/dbcad.h"
@@ -18,6 +19,7 @@
 #include "db/util/dbrel.h"
 #include "db/util/dbsession.h"
 #include "db/util/dbstatus.h"
+#include "geom/eval/evalrefhooks.h"
 #include "platform/kdb/kdb.h"
 
 namespace {
@@ -402,4 +404,14 @@ void DbGeometryRegisterHooks() {
   hooks.addPointToLabelIndex = DbAddPointToLabelIndex;
   hooks.addSurfaceToLabelIndex = DbAddSurfaceToLabelIndex;
   DbSetGeomRecordHooks(hooks);
+  DbGeometryRegisterEvalHooks();
+}
+
+void DbGeometryRegisterEvalHooks() {
+  GeomEvalRefHooks refs;
+  refs.baseCurve = DbGetBaseCurveDefn;
+  refs.baseSurface = DbGetBaseSurfaceDefn;
+  refs.baseSolid = DbGetBaseSolidDefn;
+  refs.surfaceById = DbGetSurfaceBlob;
+  GeomEvalSetRefHooks(refs);
 }

@@ -104,5 +104,9 @@ void DbGeometrySetDeletedListener(DbGeometryDeletedListener listener);
 void DbGeometrySetRegionListener(DbGeometryDeletedListener listener);
 
 // Hands the geometry record deletion and repairs above to the engine's
-// cascades, clean-up and geometry check.
+// cascades, clean-up and geometry check, and the lookups below to the
+// evaluators (DbGeometryRegisterEvalHooks).
 void DbGeometryRegisterHooks();
+// Hands the evaluators of geom/eval the stored geometry: references
+// followed to their base blobs and surfaces fetched by id.
+void DbGeometryRegisterEvalHooks();

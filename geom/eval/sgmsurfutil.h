@@ -1,9 +1,15 @@
-// Small vector helpers shared by the surface and solid form evaluators.
+// The result record of surface evaluation and small vector helpers shared
+// by the surface and solid form evaluators.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+// Result layout of SrfevlDbl and of the per-form work arrays: seven
+// 3-vectors, point, normal (dP/du x dP/dv, not normalised), dP/du, dP/dv,
+// d2P/du2, d2P/dv2, d2P/dudv.
+constexpr int SGM_SURFACE_RESULT_DOUBLES = 21;
 
 namespace sgmsrf {
 

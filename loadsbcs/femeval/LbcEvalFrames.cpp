@@ -15,7 +15,7 @@
 #include "fields/orient/fldorient.h"
 #include "loadsbcs/femeval/LbcElemData.h"
 #include "loadsbcs/femeval/LbcEvalSupport.h"
-#include "sgm/sgmcurve.h"
+#include "geom/eval/sgmcurve.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmsurface.h"
 #include "geom/math/mathvec.h"

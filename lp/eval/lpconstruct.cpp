@@ -19,7 +19,7 @@
 #include "lp/eval/lpevalitems.h"
 #include "lp/eval/lpevalops.h"
 #include "lp/eval/lpstore.h"
-#include "sgm/sgmcurve.h"
+#include "geom/eval/sgmcurve.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmintersect.h"
 #include "sgm/sgmprojdir.h"

@@ -13,7 +13,7 @@
 #include "lp/eval/lpevalops.h"
 #include "lp/eval/lpstore.h"
 #include "sgm/sgmbuild.h"
-#include "sgm/sgmcurve.h"
+#include "geom/eval/sgmcurve.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmsolid.h"
 #include "sgm/sgmsurfint.h"

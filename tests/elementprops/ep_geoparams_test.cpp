@@ -9,7 +9,7 @@
 #include "db/pref/dbpref.h"
 #include "db/util/dbgeom.h"
 #include "elementprops/EpFrameNumerics.h"
-#include "sgm/sgmcurve.h"
+#include "geom/eval/sgmcurve.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmsolid.h"
 #include "sgm/sgmsurface.h"

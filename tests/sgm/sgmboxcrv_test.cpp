@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sgm/sgmcurve.h"
+#include "geom/eval/sgmcurve.h"
 
 namespace {
 

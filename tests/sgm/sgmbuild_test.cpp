@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sgm/sgmcurve.h"
+#include "geom/eval/sgmcurve.h"
 #include "sgm/sgmsolid.h"
 #include "sgm/sgmsurfint.h"
 #include "sgm/sgmsurface.h"

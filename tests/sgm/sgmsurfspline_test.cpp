@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sgm/sgmsurface.h"
-#include "sgm/sgmsurfforms.h"
+#include "geom/eval/sgmsurfforms.h"
 #include "sgmsurfformtest.h"
 #include "sgmtestblobs.h"
 

@@ -10,7 +10,7 @@
 
 #include "lp/eval/lpevalitems.h"
 #include "lp/eval/lpstore.h"
-#include "sgm/sgmcurve.h"
+#include "geom/eval/sgmcurve.h"
 #include "tests/db/geometry/geomlisttest.h"
 #include "tests/lp/eval/lptestlist.h"
 #include "tests/db/util/geom/geomTestUtil.h"

@@ -7,11 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "sgm/sgmdb.h"
+#include "db/geometry/geomrec.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbcascade.h"
 #include "db/util/dbembed.h"
 #include "db/util/dbgeom.h"
+#include "sgm/sgmdb.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
 
 namespace geomtest {
@@ -21,6 +22,7 @@ class GeomSession : public imdbtest::ImdbSession {
   void SetUp() override {
     imdbtest::ImdbSession::SetUp();
     dbInstallGeometryMethods();
+    DbGeometryRegisterEvalHooks();
     dbEnableCadModelPurge();
     DbSetPostponeDeleteUnassoc(0);
     DbEmbGeomCandidatesDrop();

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "db/geometry/geomlabel.h"
-#include "sgm/sgmcurve.h"
-#include "sgm/sgmcurveforms.h"
-#include "sgm/sgmsurface.h"
+#include "geom/eval/evalrefhooks.h"
+#include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmcurveforms.h"
+#include "geom/eval/sgmsurface.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ void CrvevlDblForm105(const int32_t* data, long long words, double t, int order,
 int SgmBlobResolveBaseF(const int32_t* blob, const int32_t** base) {
   if (blob == nullptr || base == nullptr) return 1;
   const int32_t* s = blob;
-  if (const int st = DbGetBaseSurfaceDefn(blob, &s)) return st;
+  if (const int st = GeomEvalBaseSurface(blob, &s)) return st;
   if (s == nullptr) return 1;
   const int32_t* data = s + s[5] - 1;
   if (s[0] == SGM_SURFACE_FORM_TRIMMED)
@@ -139,7 +139,7 @@ void CrvevlDblForm110(int32_t* data, double t, int order, double* result, int* s
   if (carried && (t < 0.0 || t > 1.0)) data[j + 23] = 1;
   const int32_t* surface = data + j - 1;
   if (!carried) {
-    if (const int st = DbGetSurfaceBlob(data[j - 1], &surface)) {
+    if (const int st = GeomEvalSurfaceById(data[j - 1], &surface)) {
       *status = st;
       return;
     }

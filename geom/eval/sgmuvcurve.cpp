@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "sgm/sgmsurface.h"
+#include "geom/eval/sgmuvcurve.h"
 
 namespace {
 

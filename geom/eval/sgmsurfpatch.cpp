@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sgm/sgmsurface.h"
-#include "sgm/sgmsurfforms.h"
+#include "geom/eval/sgmsurfpatch.h"
+#include "geom/eval/sgmbasis.h"
 #include "geom/eval/sgmsurfutil.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sgm/sgmcurve.h"
-#include "sgm/sgmsurface.h"
-#include "sgm/sgmsurfforms.h"
+#include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmsurface.h"
+#include "geom/eval/sgmsurfforms.h"
 #include "geom/eval/sgmsurfutil.h"
 
 namespace {

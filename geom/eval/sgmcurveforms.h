@@ -1,47 +1,21 @@
-// Curve forms beyond the analytic and cubic ones: the spline forms (rational
-// B-spline 102, rational Bezier segments 109, double-precision polynomial
-// segments 114, weighted monomial segments 116) and the forms built from
-// other geometry (composite 105, curve on a surface 110, offset 113,
-// projected 120) and the involute of a circle (121).
+// Curve forms beyond the analytic and cubic ones: the spline forms (in
+// geom/eval/sgmcurvespline.h), the forms built from other geometry
+// (composite 105, curve on a surface 110, offset 113, projected 120) and the
+// involute of a circle (121).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "geom/eval/sgmcurvespline.h"
 #include "utilities/memory/membase.h"
 
-constexpr int32_t SGM_CURVE_FORM_NURBS = 102;
 constexpr int32_t SGM_CURVE_FORM_COMPOSITE = 105;
-constexpr int32_t SGM_CURVE_FORM_RATIONAL_BEZIER = 109;
 constexpr int32_t SGM_CURVE_FORM_ON_SURFACE = 110;
 constexpr int32_t SGM_CURVE_FORM_OFFSET = 113;
-constexpr int32_t SGM_CURVE_FORM_DOUBLE_POLY = 114;
-constexpr int32_t SGM_CURVE_FORM_POLY = 116;
 constexpr int32_t SGM_CURVE_FORM_BUNDLE = 117;
 constexpr int32_t SGM_CURVE_FORM_PROJECTED = 120;
 constexpr int32_t SGM_CURVE_FORM_INVOLUTE = 121;
-
-// Spline forms: form data, parameter, derivative order n (0..3), out
-// (point, then derivatives, three doubles each), status.
-//
-// Rational B-spline: control-point count n, order k, coordinate count d,
-// rational flag w, n + k knots, n weights when w = 1, n control points of d
-// coordinates. out holds d doubles per derivative. Status 1 for an order
-// below 1, fewer control points than the order or no knot span of non-zero
-// length in the curve's domain.
-void NURBS_CURVE_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status);
-// Rational Bezier segments: order k, segment count m, rational flag w,
-// m + 1 breakpoints, k scaling coefficients, (k - 1)m + 1 control points of
-// 3 + w reals shared at segment ends. Status 1 for k(n + 1) > 100 or a zero
-// weight sum.
-void RATIONAL_BEZIER_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status);
-// Monomial segments: coefficient count k, breakpoint count N, rational flag
-// w, N breakpoints, then per segment (3 + w) x k coefficients. Status 0.
-void POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status);
-// Double-precision monomial segments over equal parts of 0..1: segment
-// count m, then per segment its 1-based position in doubles and its
-// coefficient count. Status 0.
-void DOUBLE_POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status);
 
 // Plain form evaluators called by CrvevlDbl: form data, mapped parameter,
 // order (order % 10 the derivative order), result blocks of 12 doubles,

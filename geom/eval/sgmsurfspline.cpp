@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "sgm/sgmsurface.h"
-#include "sgm/sgmsurfforms.h"
+#include "geom/eval/sgmsurfspline.h"
+#include "geom/eval/sgmbasis.h"
 #include "geom/eval/sgmsurfutil.h"
 
 namespace {
@@ -61,7 +61,7 @@ int splsrfSpan(const int32_t* knots, int count, int order, double x) {
 
 // Basis functions of the span (1-based) and their derivatives up to
 // min(order - 1, 2): ders[r * order + q] is the r-th derivative of the q-th
-// non-zero function. work holds order * order + 4 * order doubles.
+// non-zero function. work holds 2 * order * order + 4 * order doubles.
 void splsrfBasis(const int32_t* knots, int span, int order, double x, double* ders, double* work) {
   const int p = order - 1, i = span - 1;
   auto U = [knots](int j) { return real(knots, j); };
@@ -70,6 +70,9 @@ void splsrfBasis(const int32_t* knots, int span, int order, double x, double* de
   double* right = left + order;
   double* a0 = right + order;
   double* a1 = a0 + order;
+  // inv[j * order + r]: the reciprocal of the knot difference ndu[j * order
+  // + r], 0 where splsrfDiv skips it.
+  double* inv = a1 + order;
   std::fill(ndu, ndu + order * order, 0.0);
   std::fill(ders, ders + 3 * order, 0.0);
   ndu[0] = 1.0;
@@ -79,7 +82,8 @@ void splsrfBasis(const int32_t* knots, int span, int order, double x, double* de
     double saved = 0.0;
     for (int r = 0; r < j; ++r) {
       ndu[j * order + r] = right[r + 1] + left[j - r];
-      const double temp = splsrfDiv(ndu[r * order + j - 1], ndu[j * order + r]);
+      inv[j * order + r] = splsrfDiv(1.0, ndu[j * order + r]);
+      const double temp = ndu[r * order + j - 1] * inv[j * order + r];
       ndu[r * order + j] = splsrfZap(saved + right[r + 1] * temp);
       saved = left[j - r] * temp;
     }
@@ -95,16 +99,16 @@ void splsrfBasis(const int32_t* knots, int span, int order, double x, double* de
       double d = 0.0;
       const int rk = r - k, pk = p - k;
       if (r >= k) {
-        s2[0] = splsrfDiv(s1[0], ndu[(pk + 1) * order + rk]);
+        s2[0] = s1[0] * inv[(pk + 1) * order + rk];
         d = s2[0] * ndu[rk * order + pk];
       }
       const int j1 = rk >= -1 ? 1 : -rk, j2 = r - 1 <= pk ? k - 1 : p - r;
       for (int j = j1; j <= j2; ++j) {
-        s2[j] = splsrfDiv(s1[j] - s1[j - 1], ndu[(pk + 1) * order + rk + j]);
+        s2[j] = (s1[j] - s1[j - 1]) * inv[(pk + 1) * order + rk + j];
         d += s2[j] * ndu[(rk + j) * order + pk];
       }
       if (r <= pk) {
-        s2[k] = splsrfDiv(-s1[k - 1], ndu[(pk + 1) * order + r]);
+        s2[k] = -s1[k - 1] * inv[(pk + 1) * order + r];
         d += s2[k] * ndu[r * order + pk];
       }
       ders[k * order + r] = d;
@@ -242,7 +246,7 @@ void BSPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double
   const int32_t* vk = uk + a + d;
   const int32_t* weights = vk + b + c;
   const int32_t* points = weights + e * a * b;
-  const size_t need = 3u * (d + c) + static_cast<size_t>(d) * d + 4u * d + static_cast<size_t>(c) * c + 4u * c;
+  const size_t need = 3u * (d + c) + 2u * (static_cast<size_t>(d) * d + static_cast<size_t>(c) * c) + 4u * d + 4u * c;
   std::vector<double>& scratch = splsrfScratch();
   if (scratch.size() < need) {
     try {
@@ -260,17 +264,29 @@ void BSPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double
   splsrfBasis(uk, su, d, *u, nu, work);
   splsrfBasis(vk, sv, c, *v, nv, work);
   const int ou = su - d, ov = sv - c;
+  // Tensor sums: along each row of the span the u-derivative rows 0..2 of
+  // the weighted points and weights, then across the rows with the v basis.
   double x[3][6] = {}, w[6] = {};
-  for (int j = 0; j < c; ++j)
+  for (int j = 0; j < c; ++j) {
+    double row[3][4] = {};
+    const int first = ou + a * (ov + j);
     for (int i = 0; i < d; ++i) {
-      const int idx = (ou + i) + a * (ov + j);
+      const int idx = first + i;
       const double wt = e == 1 ? real(weights, idx) : 1.0;
-      for (int q = 0; q < 6; ++q) {
-        const double f = nu[kSplsrfPairs[q][0] * d + i] * nv[kSplsrfPairs[q][1] * c + j] * wt;
-        for (int k = 0; k < 3; ++k) x[k][q] += f * real(points, 3 * idx + k);
-        w[q] += f;
+      const double px = real(points, 3 * idx) * wt, py = real(points, 3 * idx + 1) * wt,
+                   pz = real(points, 3 * idx + 2) * wt;
+      for (int r = 0; r < 3; ++r) {
+        const double f = nu[r * d + i];
+        row[r][0] += f * px, row[r][1] += f * py, row[r][2] += f * pz, row[r][3] += f * wt;
       }
     }
+    for (int q = 0; q < 6; ++q) {
+      const double g = nv[kSplsrfPairs[q][1] * c + j];
+      const double* rq = row[kSplsrfPairs[q][0]];
+      for (int k = 0; k < 3; ++k) x[k][q] += g * rq[k];
+      w[q] += g * rq[3];
+    }
+  }
   double full[SGM_SURFACE_RESULT_DOUBLES];
   std::copy(out, out + SGM_SURFACE_RESULT_DOUBLES, full);
   for (int k = 0; k < 3; ++k) {

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "sgm/sgmcurveforms.h"
+#include "geom/eval/sgmcurvespline.h"
 
 namespace {
 

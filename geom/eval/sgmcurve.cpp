@@ -1,14 +1,14 @@
 // Curve evaluation: dispatcher, analytic forms and the single-precision
 // front.
-#include "sgm/sgmcurve.h"
+#include "geom/eval/sgmcurve.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "db/geometry/geomlabel.h"
+#include "geom/eval/evalrefhooks.h"
 #include "geom/eval/sgmbasis.h"
-#include "sgm/sgmcurveforms.h"
+#include "geom/eval/sgmcurveforms.h"
 
 namespace {
 
@@ -268,7 +268,7 @@ void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* st
   const double d = blob[4] == 0 ? r1 - r0 : r0 - r1;
   const double T = blob[4] == 0 ? r0 + t * d : r1 + t * d;
   const int32_t* base = blob;
-  if (form == SGM_CURVE_FORM_REFERENCE && DbGetBaseCurveDefn(blob, &base) != 0) {
+  if (form == SGM_CURVE_FORM_REFERENCE && GeomEvalBaseCurve(blob, &base) != 0) {
     *status = 1;
     return;
   }

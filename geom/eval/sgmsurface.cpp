@@ -1,13 +1,13 @@
 // Surface evaluation: dispatcher, analytic forms, trimmed surfaces and the
 // single-precision front.
-#include "sgm/sgmsurface.h"
+#include "geom/eval/sgmsurface.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "db/geometry/geomlabel.h"
-#include "sgm/sgmcurve.h"
-#include "sgm/sgmsurfforms.h"
+#include "geom/eval/evalrefhooks.h"
+#include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmsurfforms.h"
 
 namespace {
 
@@ -375,7 +375,7 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
   const double area = srfReal(blob, 26);
   const float tol = area >= 0.0 ? static_cast<float>(area * 1e-10) : 1e-10f;
   const int32_t* base = blob;
-  if (DbGetBaseSurfaceDefn(blob, &base) != 0) {
+  if (GeomEvalBaseSurface(blob, &base) != 0) {
     *status = 1;
     return;
   }
@@ -508,7 +508,7 @@ int SRFEVL_DBL(const int32_t* blob, const double* u, const double* v, const int*
 
 int SgmBlobIsTrimmed(const int32_t* blob) {
   const int32_t* base = nullptr;
-  if (DbGetBaseSurfaceDefn(blob, &base) != 0) return 0;
+  if (GeomEvalBaseSurface(blob, &base) != 0) return 0;
   const int32_t form = base[0];
   return form == SGM_SURFACE_FORM_TRIMMED || form == SGM_SURFACE_FORM_CAD_FACE ||
                  form == SGM_SURFACE_FORM_COMPOSITE_TRIM

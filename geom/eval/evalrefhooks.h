@@ -1,0 +1,34 @@
+// Geometry that a blob names by id: the hook table through which the
+// evaluators follow reference curves, surfaces and solids and fetch the
+// surfaces that forms carry by id. The layer that holds the geometry
+// records fills it at start-up (DbGeometryRegisterHooks); an entry left
+// empty answers as if no geometry were stored.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t GEOM_EVAL_CURVE_FORM_REFERENCE = 119;
+constexpr int32_t GEOM_EVAL_SURFACE_FORM_REFERENCE = 1031;
+constexpr int32_t GEOM_EVAL_SOLID_FORM_REFERENCE = 2012;
+// Status of a reference or id that no filled entry could resolve.
+constexpr int GEOM_EVAL_STS_UNRESOLVED = 1;
+
+struct GeomEvalRefHooks {
+  // The blob behind a reference curve (surface, solid); a blob that is no
+  // reference is its own base. 0, or the status of the failed lookup.
+  int (*baseCurve)(const int32_t* blob, const int32_t** base) = nullptr;
+  int (*baseSurface)(const int32_t* blob, const int32_t** base) = nullptr;
+  int (*baseSolid)(const int32_t* blob, const int32_t** base) = nullptr;
+  // The stored blob of the surface with this id.
+  int (*surfaceById)(int id, const int32_t** blob) = nullptr;
+};
+
+void GeomEvalSetRefHooks(const GeomEvalRefHooks& hooks);
+
+// The entries of the table; an empty entry makes a blob that is no
+// reference its own base and answers GEOM_EVAL_STS_UNRESOLVED for a
+// reference or an id.
+int GeomEvalBaseCurve(const int32_t* blob, const int32_t** base);
+int GeomEvalBaseSurface(const int32_t* blob, const int32_t** base);
+int GeomEvalBaseSolid(const int32_t* blob, const int32_t** base);
+int GeomEvalSurfaceById(int id, const int32_t** blob);

@@ -1,0 +1,15 @@
+// Nearest point of a parameter-space Hermite curve to a surface's
+// parameter pair.
+#pragma once
+
+#include <cstdint>
+
+// Nearest point of a parameter-space curve (form 110 holding 2-coordinate
+// Hermite segments) to the surface parameters (u, v): (u, v) is carried
+// through the orientation code (0..7, others as 0) into the parameter box
+// (x0, x1, y0, y1) and the point found is carried back. Outputs (uo, vo),
+// the local parameter t on the segment and the 1-based segment, written on
+// status 0 only; status 1 for a curve that is not of that kind, 2 when no
+// segment comes within 10 of the point.
+void UV_CURVE_NEAREST_POINT_DBL(const int32_t* curve, const int* code, const float* box, const double* u,
+                                const double* v, double* uo, double* vo, double* t, int* segment, int* status);

@@ -1,0 +1,378 @@
+// Curve and surface forms evaluated through the dispatchers, against the
+// same geometry built in the modelling kernel (or closed forms): points and
+// first and second derivatives at a grid of parameters.
+#include <gtest/gtest.h>
+
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColStd_Array2OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmcurveforms.h"
+#include "geom/eval/sgmsurface.h"
+
+namespace {
+
+// Single-precision value as stored in a blob, and its word.
+double fl(double d) { return static_cast<float>(d); }
+int32_t word(double d) {
+  const float f = static_cast<float>(d);
+  int32_t w;
+  std::memcpy(&w, &f, 4);
+  return w;
+}
+
+struct Pt {
+  double x, y, z;
+};
+
+// A curve blob of the form around the form data, identity placement,
+// parameter range [0, 1].
+std::vector<int32_t> curveBlob(int32_t form, const std::vector<int32_t>& data) {
+  std::vector<int32_t> w(21, 0);
+  w[0] = form;
+  w[5] = SGM_CURVE_HEADER_LENGTH;
+  w[18] = word(0.0), w[19] = word(1.0), w[20] = word(-1.0);
+  w.insert(w.end(), data.begin(), data.end());
+  w[1] = static_cast<int32_t>(w.size());
+  return w;
+}
+
+// A surface blob of the form around the form data, identity placement,
+// parameter ranges [0, 1], no cached area.
+std::vector<int32_t> surfaceBlob(int32_t form, const std::vector<int32_t>& data) {
+  std::vector<int32_t> b(27, 0);
+  b[0] = form;
+  b[5] = SGM_SURFACE_HEADER_LENGTH;
+  b[6] = b[11] = b[16] = word(1.0);
+  b[19] = word(1.0), b[21] = word(1.0);
+  b[26] = word(-1.0);
+  b.insert(b.end(), data.begin(), data.end());
+  b[1] = static_cast<int32_t>(b.size());
+  return b;
+}
+
+// Distinct knots and multiplicities of a full knot vector.
+void splitKnots(const std::vector<double>& full, TColStd_Array1OfReal** knots, TColStd_Array1OfInteger** mults) {
+  std::vector<double> k;
+  std::vector<int> m;
+  for (double x : full) {
+    if (!k.empty() && x == k.back())
+      ++m.back();
+    else
+      k.push_back(x), m.push_back(1);
+  }
+  *knots = new TColStd_Array1OfReal(1, static_cast<int>(k.size()));
+  *mults = new TColStd_Array1OfInteger(1, static_cast<int>(k.size()));
+  for (size_t i = 0; i < k.size(); ++i)
+    (*knots)->SetValue(static_cast<int>(i) + 1, k[i]), (*mults)->SetValue(static_cast<int>(i) + 1, m[i]);
+}
+
+// A B-spline curve of order k in both representations: the form-102 data
+// and the kernel's curve.
+struct SplineCurve {
+  std::vector<int32_t> data;
+  Handle(Geom_BSplineCurve) occ;
+};
+
+SplineCurve splineCurve(int k, const std::vector<double>& knots, const std::vector<Pt>& pts,
+                        const std::vector<double>& weights) {
+  SplineCurve c;
+  const int n = static_cast<int>(pts.size());
+  c.data = {n, k, 3, weights.empty() ? 0 : 1};
+  for (double x : knots) c.data.push_back(word(x));
+  for (double x : weights) c.data.push_back(word(x));
+  for (const Pt& p : pts) c.data.insert(c.data.end(), {word(p.x), word(p.y), word(p.z)});
+  TColgp_Array1OfPnt poles(1, n);
+  TColStd_Array1OfReal w(1, n);
+  for (int i = 0; i < n; ++i) {
+    poles.SetValue(i + 1, gp_Pnt(fl(pts[i].x), fl(pts[i].y), fl(pts[i].z)));
+    w.SetValue(i + 1, weights.empty() ? 1.0 : fl(weights[i]));
+  }
+  std::vector<double> kf;
+  for (double x : knots) kf.push_back(fl(x));
+  TColStd_Array1OfReal* uk = nullptr;
+  TColStd_Array1OfInteger* um = nullptr;
+  splitKnots(kf, &uk, &um);
+  c.occ = weights.empty() ? new Geom_BSplineCurve(poles, *uk, *um, k - 1)
+                          : new Geom_BSplineCurve(poles, w, *uk, *um, k - 1);
+  delete uk;
+  delete um;
+  return c;
+}
+
+const std::vector<Pt> kCurvePts = {{0, 0, 0},    {1, 2, 0.5},    {2.5, 2.25, -1}, {4, 0.5, 0.25},
+                                   {5, -1, 1.5}, {6.5, 0.75, 2}, {7, 2, 1}};
+const std::vector<double> kCurveKnots = {0, 0, 0, 0, 0.25, 0.375, 0.75, 1, 1, 1, 1};
+const std::vector<double> kCurveWeights = {1, 0.5, 2, 1.25, 0.75, 1.5, 1};
+
+// Point and derivatives of a curve case: 12 doubles, P, P', P'', P'''.
+using CurveRef = std::function<void(double, double*)>;
+
+struct CurveCase {
+  std::string name;
+  std::vector<int32_t> blob;
+  CurveRef ref;
+  int order;  // derivatives compared
+};
+
+template <class C>
+CurveRef occCurve(const opencascade::handle<C>& c) {
+  return [c](double t, double* r) {
+    gp_Pnt p;
+    gp_Vec d1, d2, d3;
+    c->D3(t, p, d1, d2, d3);
+    const gp_XYZ v[4] = {p.XYZ(), d1.XYZ(), d2.XYZ(), d3.XYZ()};
+    for (int k = 0; k < 4; ++k) r[3 * k] = v[k].X(), r[3 * k + 1] = v[k].Y(), r[3 * k + 2] = v[k].Z();
+  };
+}
+
+std::vector<CurveCase> curveCases() {
+  std::vector<CurveCase> cases;
+  const SplineCurve poly = splineCurve(4, kCurveKnots, kCurvePts, {});
+  cases.push_back({"bspline-cubic", curveBlob(SGM_CURVE_FORM_NURBS, poly.data), occCurve(poly.occ), 3});
+  const SplineCurve rat = splineCurve(4, kCurveKnots, kCurvePts, kCurveWeights);
+  cases.push_back({"bspline-rational", curveBlob(SGM_CURVE_FORM_NURBS, rat.data), occCurve(rat.occ), 3});
+  {
+    const Pt q[4] = {{0, 0, 0}, {1, 3, -1}, {3, -2, 2}, {4, 1, 0.5}};
+    std::vector<int32_t> d;
+    for (int c = 0; c < 3; ++c)
+      for (const Pt& p : q) d.push_back(word(c == 0 ? p.x : (c == 1 ? p.y : p.z)));
+    TColgp_Array1OfPnt poles(1, 4);
+    for (int i = 0; i < 4; ++i) poles.SetValue(i + 1, gp_Pnt(q[i].x, q[i].y, q[i].z));
+    cases.push_back({"bezier-cubic", curveBlob(SGM_CURVE_FORM_BEZIER, d),
+                     occCurve(Handle(Geom_BezierCurve)(new Geom_BezierCurve(poles))), 3});
+  }
+  {
+    // Arc: z, centre x, y, radius, start and end angle.
+    const double z = 0.5, x0 = 1.25, y0 = -2, r = 3, t0 = fl(0.3), t1 = fl(2.2);
+    const std::vector<int32_t> d = {word(z), word(x0), word(y0), word(r), word(t0), word(t1)};
+    cases.push_back({"arc", curveBlob(SGM_CURVE_FORM_ARC, d),
+                     [=](double t, double* o) {
+                       const double a = t1 - t0, th = t0 + t * a, c = std::cos(th), s = std::sin(th);
+                       const double v[12] = {
+                           x0 + r * c,     y0 + r * s,     z, -r * a * s,        r * a * c,          0,
+                           -r * a * a * c, -r * a * a * s, 0, r * a * a * a * s, -r * a * a * a * c, 0};
+                       std::memcpy(o, v, sizeof v);
+                     },
+                     3});
+  }
+  {
+    const std::vector<int32_t> d = {word(1), word(2), word(3), word(-1), word(0.5), word(4)};
+    cases.push_back({"line", curveBlob(SGM_CURVE_FORM_LINE, d),
+                     [](double t, double* o) {
+                       const double v[12] = {1 - 2 * t, 2 - 1.5 * t, 3 + t, -2, -1.5, 1, 0, 0, 0, 0, 0, 0};
+                       std::memcpy(o, v, sizeof v);
+                     },
+                     3});
+  }
+  return cases;
+}
+
+double scaleOf(const double* v, int n) {
+  double s = 1.0;
+  for (int i = 0; i < n; ++i) s = std::max(s, std::fabs(v[i]));
+  return s;
+}
+
+TEST(GeomEvalFormsOcct, CurvesMatchKernelAndClosedForms) {
+  for (const CurveCase& c : curveCases()) {
+    for (int i = 0; i <= 20; ++i) {
+      const double t = (i + 0.3) / 20.7;
+      double got[12] = {}, want[12] = {};
+      int st = -1;
+      CrvevlDbl(c.blob.data(), t, 3, got, &st);
+      ASSERT_EQ(st, 0) << c.name << " t=" << t;
+      c.ref(t, want);
+      for (int k = 0; k <= c.order; ++k) {
+        const double s = scaleOf(want + 3 * k, 3);
+        for (int q = 0; q < 3; ++q)
+          EXPECT_NEAR(got[3 * k + q], want[3 * k + q], 1e-9 * s)
+              << c.name << " t=" << t << " d" << k << "[" << q << "]";
+      }
+    }
+  }
+}
+
+// Surface results in the kernel's terms: P, Pu, Pv, Puu, Pvv, Puv.
+using SurfaceRef = std::function<void(double, double, double*)>;
+
+struct SurfaceCase {
+  std::string name;
+  std::vector<int32_t> blob;
+  SurfaceRef ref;
+  int order;  // 1: point and first derivatives; 2: second derivatives too
+};
+
+void fromOcc(const gp_Pnt& p, const gp_Vec& u, const gp_Vec& v, const gp_Vec& uu, const gp_Vec& vv, const gp_Vec& uv,
+             double* r) {
+  const gp_XYZ x[6] = {p.XYZ(), u.XYZ(), v.XYZ(), uu.XYZ(), vv.XYZ(), uv.XYZ()};
+  for (int k = 0; k < 6; ++k) r[3 * k] = x[k].X(), r[3 * k + 1] = x[k].Y(), r[3 * k + 2] = x[k].Z();
+}
+
+template <class S>
+SurfaceRef occSurface(const opencascade::handle<S>& s) {
+  return [s](double u, double v, double* r) {
+    gp_Pnt p;
+    gp_Vec du, dv, duu, dvv, duv;
+    s->D2(u, v, p, du, dv, duu, dvv, duv);
+    fromOcc(p, du, dv, duu, dvv, duv, r);
+  };
+}
+
+// Form-1001 data and the kernel's surface for a net of a x b points.
+struct SplineSurface {
+  std::vector<int32_t> data;
+  Handle(Geom_BSplineSurface) occ;
+};
+
+SplineSurface splineSurface(int ku, int kv, const std::vector<double>& uk, const std::vector<double>& vk, int a, int b,
+                            bool rational) {
+  SplineSurface s;
+  s.data = {a, b, ku, kv, rational ? 1 : 0};
+  for (double x : uk) s.data.push_back(word(x));
+  for (double x : vk) s.data.push_back(word(x));
+  auto weight = [](int i, int j) { return 0.75 + 0.25 * ((i * 3 + j * 5) % 4); };
+  auto point = [](int i, int j) {
+    return Pt{i + 0.2 * j, j - 0.1 * i, std::sin(0.7 * i) * std::cos(0.4 * j) + 0.05 * i * j};
+  };
+  if (rational)
+    for (int j = 0; j < b; ++j)
+      for (int i = 0; i < a; ++i) s.data.push_back(word(weight(i, j)));
+  TColgp_Array2OfPnt poles(1, a, 1, b);
+  TColStd_Array2OfReal w(1, a, 1, b);
+  for (int j = 0; j < b; ++j)
+    for (int i = 0; i < a; ++i) {
+      const Pt p = point(i, j);
+      s.data.insert(s.data.end(), {word(p.x), word(p.y), word(p.z)});
+      poles.SetValue(i + 1, j + 1, gp_Pnt(fl(p.x), fl(p.y), fl(p.z)));
+      w.SetValue(i + 1, j + 1, fl(weight(i, j)));
+    }
+  std::vector<double> ukf, vkf;
+  for (double x : uk) ukf.push_back(fl(x));
+  for (double x : vk) vkf.push_back(fl(x));
+  TColStd_Array1OfReal *uks = nullptr, *vks = nullptr;
+  TColStd_Array1OfInteger *ums = nullptr, *vms = nullptr;
+  splitKnots(ukf, &uks, &ums);
+  splitKnots(vkf, &vks, &vms);
+  s.occ = rational ? new Geom_BSplineSurface(poles, w, *uks, *vks, *ums, *vms, ku - 1, kv - 1)
+                   : new Geom_BSplineSurface(poles, *uks, *vks, *ums, *vms, ku - 1, kv - 1);
+  delete uks, delete vks, delete ums, delete vms;
+  return s;
+}
+
+const std::vector<double> kSurfU = {0, 0, 0, 0, 0.3, 0.55, 1, 1, 1, 1};  // 6 points, order 4
+const std::vector<double> kSurfV = {0, 0, 0, 0.4, 1, 1, 1};              // 4 points, order 3
+
+std::vector<SurfaceCase> surfaceCases() {
+  std::vector<SurfaceCase> cases;
+  const SplineSurface poly = splineSurface(4, 3, kSurfU, kSurfV, 6, 4, false);
+  cases.push_back({"bspline", surfaceBlob(SGM_SURFACE_FORM_BSPLINE, poly.data), occSurface(poly.occ), 2});
+  const SplineSurface rat = splineSurface(4, 3, kSurfU, kSurfV, 6, 4, true);
+  cases.push_back({"bspline-rational", surfaceBlob(SGM_SURFACE_FORM_BSPLINE, rat.data), occSurface(rat.occ), 2});
+  {
+    // One bicubic Bezier patch: x, y, z blocks, v row major over u.
+    TColgp_Array2OfPnt poles(1, 4, 1, 4);
+    std::vector<int32_t> d(48);
+    for (int m = 0; m < 4; ++m)
+      for (int k = 0; k < 4; ++k) {
+        const Pt p = {k + 0.1 * m, m - 0.2 * k, std::cos(0.9 * k + 0.3 * m) + 0.25 * k * m};
+        d[4 * m + k] = word(p.x), d[16 + 4 * m + k] = word(p.y), d[32 + 4 * m + k] = word(p.z);
+        poles.SetValue(k + 1, m + 1, gp_Pnt(fl(p.x), fl(p.y), fl(p.z)));
+      }
+    cases.push_back({"bezier-patch", surfaceBlob(SGM_SURFACE_FORM_BEZIER_PATCH, d),
+                     occSurface(Handle(Geom_BezierSurface)(new Geom_BezierSurface(poles))), 2});
+  }
+  const SplineCurve gen = splineCurve(4, kCurveKnots, kCurvePts, kCurveWeights);
+  {
+    // Revolution about the axis through (0.5, -0.25, 0) along z from 0.2 to
+    // 4.5 radians: u runs along the generatrix, v over the angle.
+    const double t0 = fl(0.2), t1 = fl(4.5);
+    std::vector<int32_t> d = {word(0.5), word(-0.25), word(0), word(0), word(0), word(1), word(t0), word(t1)};
+    const std::vector<int32_t> g = curveBlob(SGM_CURVE_FORM_NURBS, gen.data);
+    d.insert(d.end(), g.begin(), g.end());
+    Handle(Geom_Surface) rev = new Geom_SurfaceOfRevolution(gen.occ, gp_Ax1(gp_Pnt(0.5, -0.25, 0), gp_Dir(0, 0, 1)));
+    cases.push_back({"revolution", surfaceBlob(SGM_SURFACE_FORM_REVOLUTION, d),
+                     [rev, t0, t1](double u, double v, double* r) {
+                       const double a = t1 - t0;
+                       gp_Pnt p;
+                       gp_Vec du, dv, duu, dvv, duv;
+                       rev->D2(t0 + v * a, u, p, du, dv, duu, dvv, duv);
+                       fromOcc(p, dv, du * a, dvv, duu * (a * a), duv * a, r);
+                     },
+                     2});
+  }
+  {
+    // Extrusion of the generatrix along (0, 0, 2).
+    std::vector<int32_t> d = {word(0), word(0), word(2)};
+    const std::vector<int32_t> g = curveBlob(SGM_CURVE_FORM_NURBS, gen.data);
+    d.insert(d.end(), g.begin(), g.end());
+    Handle(Geom_Surface) ext = new Geom_SurfaceOfLinearExtrusion(gen.occ, gp_Dir(0, 0, 1));
+    cases.push_back({"extrusion", surfaceBlob(SGM_SURFACE_FORM_TABULATED, d),
+                     [ext](double u, double v, double* r) {
+                       gp_Pnt p;
+                       gp_Vec du, dv, duu, dvv, duv;
+                       ext->D2(u, 2 * v, p, du, dv, duu, dvv, duv);
+                       fromOcc(p, du, dv * 2.0, duu, dvv * 4.0, duv * 2.0, r);
+                     },
+                     2});
+  }
+  {
+    // Offset by 0.375 of the polynomial B-spline surface: its second
+    // derivatives are those of the base, so points and first derivatives
+    // are compared.
+    std::vector<int32_t> d = {1, 4, word(0.375)};
+    const std::vector<int32_t> base = surfaceBlob(SGM_SURFACE_FORM_BSPLINE, poly.data);
+    d.insert(d.end(), base.begin(), base.end());
+    cases.push_back({"offset", surfaceBlob(SGM_SURFACE_FORM_OFFSET, d),
+                     occSurface(Handle(Geom_OffsetSurface)(new Geom_OffsetSurface(poly.occ, 0.375))), 1});
+  }
+  return cases;
+}
+
+TEST(GeomEvalFormsOcct, SurfacesMatchKernel) {
+  for (const SurfaceCase& c : surfaceCases()) {
+    for (int i = 0; i < 9; ++i)
+      for (int j = 0; j < 9; ++j) {
+        // Parameters clear of the knots: the spline forms set basis values
+        // below 1e-6 to zero, which moves points near a knot by up to that.
+        const double u = (i + 0.5) / 9, v = (j + 0.5) / 9;
+        double got[SGM_SURFACE_RESULT_DOUBLES] = {}, want[18] = {};
+        int st = -1;
+        SrfevlDbl(c.blob.data(), u, v, 3, got, &st);
+        ASSERT_EQ(st, 0) << c.name << " (" << u << ", " << v << ")";
+        c.ref(u, v, want);
+        // Our vectors 0, 2, 3, 4, 5, 6 against the kernel's 0..5.
+        const int ours[6] = {0, 2, 3, 4, 5, 6};
+        const int vectors = c.order == 1 ? 3 : 6;
+        for (int k = 0; k < vectors; ++k) {
+          const double s = scaleOf(want + 3 * k, 3);
+          for (int q = 0; q < 3; ++q)
+            EXPECT_NEAR(got[3 * ours[k] + q], want[3 * k + q], 1e-9 * s)
+                << c.name << " (" << u << ", " << v << ") vector " << ours[k] << "[" << q << "]";
+        }
+        // The normal is Pu x Pv of the same evaluation.
+        const double* pu = got + 6;
+        const double* pv = got + 9;
+        const double n[3] = {pu[1] * pv[2] - pu[2] * pv[1], pu[2] * pv[0] - pu[0] * pv[2],
+                             pu[0] * pv[1] - pu[1] * pv[0]};
+        for (int q = 0; q < 3; ++q) EXPECT_NEAR(got[3 + q], n[q], 1e-9 * scaleOf(n, 3)) << c.name;
+      }
+  }
+}
+
+}  // namespace
