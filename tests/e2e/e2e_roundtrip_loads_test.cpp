@@ -404,5 +404,51 @@ TEST(E2ERoundTripLoadsFailure, AForceLeftOutFailsTheRun) {
   EXPECT_NE(written.find("IEND"), std::string::npos);
 }
 
+// A forward run whose field-valued forces have lost their field (its row, or the row's
+// reference to it) leaves the forces out and fails, instead of writing them as 0.
+TEST(E2ERoundTripLoadsFailure, AForceWhoseFieldIsGoneFailsTheRun) {
+  struct Gone {
+    const char* name;
+    const char* sql;
+    const char* status;
+  };
+  const Gone cases[] = {
+      {"field_row", "DELETE FROM Field WHERE name = 'Force_lc1_lv1'", "(status -1)"},
+      {"field_link", "DELETE FROM \"LbcData.field\" WHERE m = (SELECT id FROM Field WHERE name = 'Force_lc1_lv1')",
+       "(status 13000127)"},
+  };
+  std::string d = rtPlate();
+  for (int k = 0; k < 2; ++k) d += rtCard("BNLOAD", {1, 1, 0, 0, 16.0 + k, 3, 10.0 * (k + 1), 0, 0});
+  d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+  for (const Gone& g : cases) {
+    SCOPED_TRACE(g.name);
+    const std::string name = std::string("rt_gone_") + g.name;
+    const std::string dir = e2eTmp() + "/e2e_rt_" + name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string db = e2eNewDatabase("e2e_rt_" + name + "/" + name + ".db");
+    ASSERT_FALSE(db.empty());
+    std::ofstream(dir + "/" + name + ".fem") << d + kEnd;
+    ASSERT_EQ(e2eRun({KRV7ZEP_EXE, "-d", db, "-i", name + ".fem"}, {}, dir).status, 0);
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(handle, g.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(handle), 1);
+    sqlite3_close(handle);
+    const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", name + "_" + name}, {}, dir);
+    EXPECT_EQ(fwd.status, 255) << fwd.out;
+    const std::string err = e2eSlurp(dir + "/Reader_JobT1.FEM.err");
+    EXPECT_NE(err.find(std::string("ERROR - LBC Force_lc1 of load case Default could not be evaluated onto FE "
+                                   "entities ") +
+                       g.status),
+              std::string::npos)
+        << err;
+    const std::string written = e2eSlurp(dir + "/Reader_JobT1.FEM");
+    EXPECT_EQ(written.find("BNLOAD"), std::string::npos);
+    EXPECT_NE(written.find("BNBCD"), std::string::npos);
+    EXPECT_NE(written.find("IEND"), std::string::npos);
+  }
+}
+
 }  // namespace
 #endif

@@ -516,6 +516,32 @@ TEST_F(LbcEvalFemDb, NothingToEvaluate) {
   EXPECT_EQ(LBC_DB_GET_UNEVAL(&lbc, &region, allFem, &nodeType, &n, ids, nullptr, nullptr), -1);
 }
 
+// A field-valued force whose field is gone has no values: the evaluation fails
+// with the field's status and stores nothing, instead of taking the row's
+// constants (0) for the field.
+TEST_F(LbcEvalFemDb, AFieldValuedRowWithoutItsFieldFails) {
+  int field = 0;
+  const float x[2] = {0, 10}, vals[2] = {0, 100};
+  ASSERT_EQ(dbCreateField(&field, "force_x", 0, 1, 0, 0, 1, 0, -1, DB_FIELD_DEFN_TABLE, 1, FLD_VAR_X, 0, 0, 0, 0, 0, "",
+                          "", "", 0, 0, 0, 2, 0, 0, nullptr, x, nullptr, nullptr, vals),
+            0);
+  const int dims[3] = {0, 0, 0};
+  int lbc = -1;
+  ASSERT_EQ(DbCreateLbcNew("field_force", 1, lbctest::kTypeForce, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &lbc), 0);
+  const float reals[3] = {0, 0, 0};
+  const int fields[3] = {field, 0, 0}, none[3] = {0, 0, 0};
+  ASSERT_EQ(DbCreateLbcInputData(lbc, 1, 7, 1, 0, 1, 0, "", reals, fields, none, none, 0), 0);
+  const int type = 1, sub = 0;
+  ASSERT_EQ(DbCreateBulkLbcAppRegion_new(lbc, 1, 1, &type, &point_, &sub), 0);
+  KdbRef<Field> gone;
+  ASSERT_TRUE(Field::lookup(gone, field).isOk());
+  ASSERT_TRUE(gone.remove().isOk());
+
+  EXPECT_EQ(LbcEvalFemLbcDefault(lbc), DB_STS_FIELD_NOT_FOUND);
+  EXPECT_EQ(evaluatedFlag(lbc), 0);
+  EXPECT_TRUE(stored(lbc).empty());
+}
+
 TEST_F(LbcEvalFemDb, CountsAndSizesOfARegion) {
   const int faces = lbcWith("faces", kTypeFacePressure, 2, 3, -1, 0, {5, 0, 0}, 0, {153, 153}, {1, 3}, {1, 1});
   const int nodal = force("nodal");
