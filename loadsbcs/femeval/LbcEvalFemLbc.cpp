@@ -190,6 +190,9 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
     for (int i = 0; i < total; ++i)
       if (types[i] == 154) types[i] = 1154;
   LBC_FACE_EDGE_TYPE_CODES(&total, types, subCodes.data());
+  // The face or edge number of each entity picks its row of a field defined on
+  // element faces and edges.
+  for (int i = 0; i < total; ++i) natural[i] = static_cast<float>(subIds[i]);
 
   int locations = 0;
   {

@@ -66,6 +66,24 @@ std::string rtFrame(bool pinned) {
   return s;
 }
 
+// Two eight-node bricks side by side (nodes 1 to 12, elements 1 and 2, external ids 301 and
+// 302) of one material.
+std::string rtBricks() {
+  std::string s = rtCard("IDENT", {1, 1, 1});
+  for (int k = 0, n = 1; k < 2; ++k)
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 3; ++i, ++n) s += rtCard("GCOORD", {double(n), double(i), double(j), double(k)});
+  const auto at = [](int i, int j, int k) { return double(k * 6 + j * 3 + i + 1); };
+  for (int e = 1; e <= 2; ++e) {
+    const int i = e - 1;
+    s += rtCard("GELMNT1", {300.0 + e, double(e), 21, 0, at(i, 0, 0), at(i + 1, 0, 0), at(i + 1, 1, 0), at(i, 1, 0),
+                            at(i, 0, 1), at(i + 1, 0, 1), at(i + 1, 1, 1), at(i, 1, 1)});
+  }
+  for (int e = 1; e <= 2; ++e) s += rtCard("GELREF1", {double(e), 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  s += rtCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0, 1.2e-5});
+  return s;
+}
+
 const std::string kEnd = rtCard("IEND", {0, 0, 0, 0});
 
 // How the cards of one keyword compare: where the node or element number stands (-1: none)
@@ -79,7 +97,7 @@ const std::map<std::string, RtKind> kRtKinds = {
     {"BNLOAD", {RtRef::Node, 4}},    {"BNDISPL", {RtRef::Node, 4}},   {"BNACCLO", {RtRef::Node, 4}},
     {"BNBCD", {RtRef::Node, 0}},     {"BEUSLO", {RtRef::Element, 4}}, {"BELOAD1", {RtRef::Element, 4}},
     {"BEISTE", {RtRef::Element, 4}}, {"BELFIX", {RtRef::None, 0}},    {"BRIGAC", {RtRef::None, 0}},
-    {"BRIGVE", {RtRef::None, 0}},    {"BGRAV", {RtRef::None, 0}}};
+    {"BRIGVE", {RtRef::None, 0}},    {"BGRAV", {RtRef::None, 0}},     {"BEUVLO", {RtRef::Element, 4}}};
 
 using RtCards = std::vector<E2ECard>;
 // A documented rewrite: turns the deck's load cards into the cards the file holds.
@@ -94,8 +112,8 @@ void rtSixValues(RtCards& cards) {
     }
 }
 
-// A shell pressure of one value is written at each of the face's four nodes; the shell's side
-// 2 is written as side 3.
+// A pressure of one value, on a shell or on the face of a solid, is written at each of the
+// face's four nodes; the shell's side 2 is written as side 3.
 void rtShellPressureAtNodes(RtCards& cards) {
   for (E2ECard& c : cards) {
     if (c.keyword != "BEUSLO" || c.values[1] != 1 || c.values[5] != 1) continue;
@@ -105,6 +123,20 @@ void rtShellPressureAtNodes(RtCards& cards) {
     c.values.resize(8);
     c.values.insert(c.values.end(), 4, p);
   }
+}
+
+// A load vector on an element's volume is read into an inertial LBC, whose cards are rigid-body
+// accelerations and velocities: the file holds no BEUVLO card, and the run warns in its
+// message file that the LBC has neither.
+void rtVolumeLoadsNotWritten(RtCards& cards) {
+  std::erase_if(cards, [](const E2ECard& c) { return c.keyword == "BEUVLO"; });
+}
+
+// A node of solids alone has three degrees of freedom: its support is written with three
+// codes (the deck's free rotations dropped).
+void rtSolidNodeSupports(RtCards& cards) {
+  for (E2ECard& c : cards)
+    if (c.keyword == "BNBCD") c.values[1] = 3;
 }
 
 // A prescribed displacement is written with the support of its node: code 2 where the
@@ -204,6 +236,32 @@ std::vector<RtCase> rtCases() {
     d += rtCard("BNTEMP", {1, 1, 0, 0, 2, 1, 20});
     d += rtCard("BNTEMP", {1, 1, 0, 0, 3, 1, 30});
     cases.push_back({"frame", d + kEnd, {rtSixValues, rtFixationNumbers}, nullptr});
+  }
+  // Pressures on the faces of solids (side codes 1 to 100000 name the faces): one value on
+  // every face, and values that vary by face (a field of the faces).
+  {
+    std::string d = rtBricks();
+    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 0, 0, 0});
+    d += rtCard("BEUSLO", {1, 1, 0, 0, 1, 1, 0, 100000, 1000});
+    d += rtCard("BEUSLO", {1, 1, 0, 0, 2, 1, 0, 100000, 1000});
+    cases.push_back({"solid_faces_constant", d + kEnd, {rtShellPressureAtNodes, rtSolidNodeSupports}, nullptr});
+  }
+  {
+    std::string d = rtBricks();
+    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 0, 0, 0});
+    d += rtCard("BEUSLO", {1, 1, 0, 0, 1, 1, 0, 1, 1000});
+    d += rtCard("BEUSLO", {1, 1, 0, 0, 1, 1, 0, 10, 1500});
+    d += rtCard("BEUSLO", {1, 1, 0, 0, 2, 4, 0, 100, 2000, 2000, 2000, 2000});
+    d += rtCard("BEUSLO", {1, 1, 0, 0, 2, 1, 0, 1000, -500});
+    cases.push_back({"solid_faces_fields", d + kEnd, {rtShellPressureAtNodes, rtSolidNodeSupports}, nullptr});
+  }
+  // Load vectors on the volume of shells, one element after another.
+  {
+    std::string d = rtPlate();
+    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    d += rtCard("BEUVLO", {1, 0, 0, 0, 3, 3, 0, 1.5, -2, 0.5});
+    d += rtCard("BEUVLO", {1, 0, 0, 0, 4, 3, 0, 2.5, -3, 1.5});
+    cases.push_back({"volume_loads", d + kEnd, {rtVolumeLoadsNotWritten}, nullptr});
   }
   // Two BRIGAC cards of one load case, all accelerations set.
   {
