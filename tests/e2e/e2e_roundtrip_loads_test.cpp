@@ -508,5 +508,139 @@ TEST(E2ERoundTripLoadsFailure, AForceWhoseFieldIsGoneFailsTheRun) {
   }
 }
 
+// A plate of 4 x 3 shells stiffened in one direction: shell number 50 of a plate ply (material
+// 3, thickness card 12) and a stiffener (material 4, eccentricity card 20, section card 30 or
+// a section that no card defines, spacing card 7, angle 90), with a support and a force.
+std::string rtStiffenedPlate(double section) {
+  std::string s = rtCard("IDENT", {1, 1, 1});
+  for (int j = 0, n = 1; j < 4; ++j)
+    for (int i = 0; i < 5; ++i, ++n) s += rtCard("GCOORD", {double(n), double(i), double(j), 0});
+  for (int j = 0, e = 1; j < 3; ++j)
+    for (int i = 0; i < 4; ++i, ++e) {
+      const double a = j * 5 + i + 1;
+      s += rtCard("GELMNT1", {100.0 + e, double(e), 24, 0, a, a + 1, a + 6, a + 5});
+    }
+  for (int e = 1; e <= 12; ++e) s += rtCard("GELREF1", {double(e), 3, 0, 0, 0, 0, 0, 0, 50, 0, 0, 0});
+  s += rtCard("GSLAYER", {50, 2, 1, 2});
+  s += rtCard("GSLPLATE", {1, 3, 1.2, 1, 0, 1, 12, 0});
+  s += rtCard("GELTH", {12, 0.01, 5});
+  s += rtCard("GSEPSPEC", {7, 0, 1, 0, 0.6});
+  s += rtCard("GSLSTIFF", {2, 4, 1.2, 1, 20, 1, section, 7, 90});
+  s += rtCard("GECC", {20, 1, 0.05});
+  s += rtCard("GBARM", {30, 0.2, 0.02, 0.02, 1, 1});
+  s += rtCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0});
+  s += rtCard("MISOSEL", {4, 7.0e10, 0.33, 2700, 0, 0});
+  s += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+  s += rtCard("BNLOAD", {1, 1, 0, 0, 20, 3, 0, 0, -100});
+  return s + kEnd;
+}
+
+// The one card of a keyword whose first value is the number.
+const E2ECard* rtCardNumbered(const RtCards& cards, const std::string& keyword, double number) {
+  const E2ECard* found = nullptr;
+  for (const E2ECard& c : cards)
+    if (c.keyword == keyword && !c.values.empty() && c.values[0] == number) {
+      if (found) return nullptr;
+      found = &c;
+    }
+  return found;
+}
+
+// The written file numbers the cards of a stiffened shell its own way: the shell by its
+// property set, the plate's thickness card by the plate number + 100000, the stiffener's
+// eccentricity card by the stiffener number + 10000000, sections and spacings by counters of
+// the run; the third value of GSLPLATE and GSLSTIFF is written 1.2, and the stiffener's
+// eccentricity card always has option 1. The cards are compared through those numbers.
+TEST(E2ERoundTripStiffenedShell, PlyStiffenerSectionSpacingAndMaterialsComeBack) {
+  const RtRun r = rtRun("stiffened", rtStiffenedPlate(30));
+  ASSERT_EQ(r.reverse.status, 0) << r.reverse.out;
+  EXPECT_EQ(e2eSlurp(r.dir + "/stiffened.fem.err"), "");
+  ASSERT_EQ(r.forward.status, 0) << r.forward.out;
+  EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+  const RtCards out = e2eCards(r.written);
+
+  std::map<double, double> materialOf;  // Young's modulus in GPa -> written material number
+  for (const E2ECard& c : out)
+    if (c.keyword == "MISOSEL") materialOf[std::round(c.values[1] / 1e9)] = c.values[0];
+  ASSERT_TRUE(materialOf.count(210)) << "plate material";
+  ASSERT_TRUE(materialOf.count(70)) << "stiffener material";
+  const E2ECard* stiffMaterial = rtCardNumbered(out, "MISOSEL", materialOf.at(70));
+  ASSERT_NE(stiffMaterial, nullptr);
+  EXPECT_TRUE(rtNear({stiffMaterial->values.begin(), stiffMaterial->values.begin() + 4},
+                     {materialOf.at(70), 7.0e10, 0.33, 2700}));
+
+  const E2ECard* layer = nullptr;
+  for (const E2ECard& c : out)
+    if (c.keyword == "GSLAYER") layer = &c;
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->values.size() >= 4 ? layer->values[1] : 0.0, 2.0) << rtText(layer->keyword, layer->values);
+  const double shell = layer->values[0], plateNo = layer->values[2], stiffNo = layer->values[3];
+  for (const E2ECard& c : out) {
+    if (c.keyword == "GELREF1") {
+      EXPECT_EQ(c.values[8], shell) << rtText(c.keyword, c.values);
+    }
+  }
+
+  const E2ECard* plate = rtCardNumbered(out, "GSLPLATE", plateNo);
+  ASSERT_NE(plate, nullptr);
+  EXPECT_TRUE(rtNear(plate->values, {plateNo, materialOf.at(210), 1.2, 1, 0, 1, plateNo + 100000, 0}))
+      << rtText(plate->keyword, plate->values);
+  const E2ECard* thickness = rtCardNumbered(out, "GELTH", plateNo + 100000);
+  ASSERT_NE(thickness, nullptr);
+  EXPECT_NEAR(thickness->values[1], 0.01, 1e-8);
+
+  const E2ECard* stiffener = rtCardNumbered(out, "GSLSTIFF", stiffNo);
+  ASSERT_NE(stiffener, nullptr);
+  ASSERT_EQ(stiffener->values.size(), 9u) << rtText(stiffener->keyword, stiffener->values);
+  const double eccentricity = stiffNo + 10000000, section = stiffener->values[6], spacing = stiffener->values[7];
+  EXPECT_TRUE(rtNear(stiffener->values, {stiffNo, materialOf.at(70), 1.2, 1, eccentricity, 1, section, spacing, 90}))
+      << rtText(stiffener->keyword, stiffener->values);
+  const E2ECard* gecc = rtCardNumbered(out, "GECC", eccentricity);
+  ASSERT_NE(gecc, nullptr);
+  EXPECT_TRUE(rtNear({gecc->values.begin(), gecc->values.begin() + 3}, {eccentricity, 1, 0.05}));
+  const E2ECard* bar = rtCardNumbered(out, "GBARM", section);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(rtNear({bar->values.begin(), bar->values.begin() + 6}, {section, 0.2, 0.02, 0.02, 1, 1}))
+      << rtText(bar->keyword, bar->values);
+  const E2ECard* spacingCard = rtCardNumbered(out, "GSEPSPEC", spacing);
+  ASSERT_NE(spacingCard, nullptr);
+  EXPECT_TRUE(rtNear({spacingCard->values.begin(), spacingCard->values.begin() + 5}, {spacing, 0, 1, 0, 0.6}));
+
+  // The force and the support of the plate come back.
+  const RtNumbers numbers(e2eCards(rtStiffenedPlate(30)), out);
+  const E2ECard* force = rtCardNumbered(out, "BNLOAD", 1);
+  ASSERT_NE(force, nullptr);
+  EXPECT_EQ(force->values[4], numbers.node.at(20));
+  EXPECT_NEAR(force->values[8], -100, 1e-6);
+}
+
+// A stiffener whose section no card defines loses the stiffener alone: the reverse run says
+// which tables it could not make and keeps the rest of the deck, which the forward run
+// writes.
+TEST(E2ERoundTripStiffenedShell, AStiffenerWithoutItsSectionLeavesTheRest) {
+  const RtRun r = rtRun("stiffened_missing", rtStiffenedPlate(31));
+  ASSERT_EQ(r.reverse.status, 0) << r.reverse.out;
+  EXPECT_NE(r.reverse.out.find("No stiffener values for word 7702 of property set 50 - table not written."),
+            std::string::npos)
+      << r.reverse.out;
+  ASSERT_EQ(r.forward.status, 0) << r.forward.out;
+  const RtCards out = e2eCards(r.written);
+  std::map<std::string, int> count;
+  for (const E2ECard& c : out) ++count[c.keyword];
+  EXPECT_EQ(count["GCOORD"], 20);
+  EXPECT_EQ(count["GELMNT1"], 12);
+  EXPECT_EQ(count["GSLPLATE"], 1);
+  EXPECT_EQ(count["GSLSTIFF"], 0);
+  EXPECT_EQ(count["BNLOAD"], 1);
+  EXPECT_EQ(count["BNBCD"], 1);
+  const E2ECard* plate = nullptr;
+  for (const E2ECard& c : out)
+    if (c.keyword == "GSLPLATE") plate = &c;
+  ASSERT_NE(plate, nullptr);
+  const E2ECard* thickness = rtCardNumbered(out, "GELTH", plate->values[0] + 100000);
+  ASSERT_NE(thickness, nullptr);
+  EXPECT_NEAR(thickness->values[1], 0.01, 1e-8);
+}
+
 }  // namespace
 #endif
