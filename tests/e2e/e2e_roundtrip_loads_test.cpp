@@ -642,5 +642,64 @@ TEST(E2ERoundTripStiffenedShell, AStiffenerWithoutItsSectionLeavesTheRest) {
   EXPECT_NEAR(thickness->values[1], 0.01, 1e-8);
 }
 
+// Two orthotropic shells of a named set (TEXT type 6) whose material axes follow a cylindrical
+// frame given by a TEXT type 16 block on the first element: the frame comes back as the
+// axis-definition block of the set's MORSMEL card, with the reference vector, the origin and
+// the three axes of the deck, and the set keeps it (its orientation word is not overwritten by
+// element angles).
+TEST(E2ERoundTripMaterialFrame, ACylindricalFrameOnAShellSetComesBack) {
+  std::string d = rtCard("IDENT", {1, 1, 1});
+  for (int j = 0, n = 1; j < 2; ++j)
+    for (int i = 0; i < 3; ++i, ++n) d += rtCard("GCOORD", {double(n), double(i), double(j), 0});
+  d += "TEXT      6.00000000E+00  2.10000000E+01  1.00000000E+00  7.20000000E+01\n        SHELL\n";
+  d += rtCard("GELMNT1", {1001, 1, 24, 0, 1, 2, 5, 4});
+  d += rtCard("GELMNT1", {1002, 2, 24, 0, 2, 3, 6, 5});
+  for (int e = 1; e <= 2; ++e) d += rtCard("GELREF1", {double(e), 5, 0, 0, 0, 0, 0, 0, 21, 0, 0, 0});
+  d += rtCard("GELTH", {21, 0.01, 5});
+  d += rtCard("MORSMEL", {5, 1, 0, 0, 7800, 11, 12, 22, 31, 32, 33, 0, 0, 1.2e-5, 0, 2.4e-5, 2.5e-5});
+  d += "TEXT      1.60000000E+01  5.00000000E+00  8.00000000E+00  7.20000000E+01\n"
+       "        Axis definition for material used by element & property set:\n"
+       "          1.00000000E+00  0.00000000E+00FRAMENAME       \n"
+       "        CYLINDRICAL     \n"
+       "        VECTOR            0.00000000E+00  1.00000000E+00  0.00000000E+00\n"
+       "        ORIGIN            1.00000000E+00  2.00000000E+00  3.00000000E+00\n"
+       "        R-AXIS            0.00000000E+00  1.00000000E+00  0.00000000E+00\n"
+       "        T-AXIS           -1.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+       "        Z-AXIS            0.00000000E+00  0.00000000E+00  1.00000000E+00\n";
+  d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+  d += kEnd;
+  const RtRun r = rtRun("shell_frame", d);
+  ASSERT_EQ(r.reverse.status, 0) << r.reverse.out;
+  EXPECT_EQ(e2eSlurp(r.dir + "/shell_frame.fem.err"), "");
+  EXPECT_EQ(e2eSlurp(r.dir + "/shell_frame.fem.mlg").find("Overwriting property word [20]"), std::string::npos);
+  ASSERT_EQ(r.forward.status, 0) << r.forward.out;
+  EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+
+  // The block's lines after its TEXT card: the title, element and set, kind, then four rows.
+  const size_t at = r.written.find("        Axis definition for material used by element & property set:\n");
+  ASSERT_NE(at, std::string::npos) << r.written;
+  std::vector<std::string> lines;
+  for (size_t from = at; lines.size() < 8 && from < r.written.size();) {
+    const size_t end = r.written.find('\n', from);
+    lines.push_back(r.written.substr(from, end - from));
+    from = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_NE(lines[1].find(" SHELL"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2], "        CYLINDRICAL");
+  const struct {
+    const char* label;
+    double x, y, z;
+  } rows[] = {{"VECTOR", 0, 1, 0}, {"ORIGIN", 1, 2, 3}, {"R-AXIS", 0, 1, 0}, {"T-AXIS", -1, 0, 0}, {"Z-AXIS", 0, 0, 1}};
+  for (size_t k = 0; k < 5; ++k) {
+    const std::string& line = lines[3 + k];
+    ASSERT_GE(line.size(), 72u) << line;
+    EXPECT_EQ(line.substr(8, 16).find(rows[k].label), 0u) << line;
+    EXPECT_NEAR(std::stod(line.substr(24, 16)), rows[k].x, 1e-6) << line;
+    EXPECT_NEAR(std::stod(line.substr(40, 16)), rows[k].y, 1e-6) << line;
+    EXPECT_NEAR(std::stod(line.substr(56, 16)), rows[k].z, 1e-6) << line;
+  }
+}
+
 }  // namespace
 #endif
