@@ -286,6 +286,8 @@ int Lbc::findEntity(const LoadEntity& entity, int i) const {
     // Added in strictly descending order: searched as it stands, answered by
     // the position the entity takes once the region is sorted.
     const std::vector<LoadEntity*>& reg = regions_[i];
+    // An entity before the last one added is before them all.
+    if (LoadEntity::compare(*reg.back(), entity) > 0) return -static_cast<int>(reg.size());
     int lo = 0, hi = static_cast<int>(reg.size()) - 1;
     while (lo <= hi) {
       const int mid = lo + (hi - lo) / 2;
@@ -310,6 +312,8 @@ int Lbc::findEntity(const LoadEntity& entity, int i) const {
   }
   const std::vector<LoadEntity*>& reg = regions_[i];
   if (reg.empty()) return -2147483647;
+  // An entity after the last one is after them all.
+  if (LoadEntity::compare(*reg.back(), entity) < 0) return -static_cast<int>(reg.size());
   int lo = 0, hi = static_cast<int>(reg.size()) - 1;
   while (lo <= hi) {
     const int mid = lo + (hi - lo) / 2;
