@@ -139,6 +139,19 @@ void rtSolidNodeSupports(RtCards& cards) {
     if (c.keyword == "BNBCD") c.values[1] = 3;
 }
 
+// An element temperature card is written with its write form in the fourth field of its first
+// line: 1 when every temperature equals the first (the card then holds that one), 2 otherwise,
+// its last line filled up with zeros.
+void rtTemperatureWriteForm(RtCards& cards) {
+  for (E2ECard& c : cards) {
+    if (c.keyword != "BEISTE") continue;
+    bool uniform = true;
+    for (size_t k = 8; k < c.values.size(); ++k) uniform = uniform && c.values[k] == c.values[7];
+    c.values[3] = uniform ? 1 : 2;
+    c.values.resize(uniform ? 8 : (c.values.size() + 3) / 4 * 4, 0.0);
+  }
+}
+
 // A prescribed displacement is written with the support of its node: code 2 where the
 // displacement is not 0, 1 where it is 0, and 0 for the free rotations.
 void rtDisplacementSupports(RtCards& cards) {
@@ -262,6 +275,24 @@ std::vector<RtCase> rtCases() {
     d += rtCard("BEUVLO", {1, 0, 0, 0, 3, 3, 0, 1.5, -2, 0.5});
     d += rtCard("BEUVLO", {1, 0, 0, 0, 4, 3, 0, 2.5, -3, 1.5});
     cases.push_back({"volume_loads", d + kEnd, {rtVolumeLoadsNotWritten}, nullptr});
+  }
+  // Gravity, rigid-body accelerations and angular velocities of one load case.
+  {
+    std::string d = rtFrame(false);
+    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    d += rtCard("BGRAV", {1, 0, 0, 0, 0, 0, -9.81, 0});
+    d += rtCard("BRIGAC", {1, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0.1, 0.2, 0.3, 0, 0});
+    d += rtCard("BRIGVE", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 5, 6, 0, 0});
+    cases.push_back({"rigid_body_motion", d + kEnd, {}, nullptr});
+  }
+  // Temperatures at the nodes of shells, element by element: varying, and one value for all.
+  {
+    std::string d = rtPlate();
+    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    d += rtCard("BEISTE", {1, 1, 0, 0, 5, 4, 0, 10, 20, 30, 40});
+    d += rtCard("BEISTE", {1, 1, 0, 0, 6, 4, 0, 15, 25, 35, 45});
+    d += rtCard("BEISTE", {1, 1, 0, 1, 7, 4, 0, 50});
+    cases.push_back({"element_temperatures", d + kEnd, {rtTemperatureWriteForm}, nullptr});
   }
   // Two BRIGAC cards of one load case, all accelerations set.
   {
