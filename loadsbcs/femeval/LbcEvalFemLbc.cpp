@@ -30,6 +30,8 @@ namespace {
 constexpr const char* kLbcEvalFemCaller = "LbcEvalFemLbc";
 constexpr int kLbcEvalFemDataEnd = 13000006;
 constexpr int kLbcEvalFemTotalFlag = 3;
+// Data type of an input row whose first component is a field.
+constexpr int kLbcEvalFemFieldData = 7;
 // Measuring status that leaves this and every later region at measure 1.
 constexpr int kLbcEvalFemUnitMeasures = -3;
 
@@ -62,6 +64,13 @@ int lbcEvalFemReadRows(int lbcId, LbcEvalVariables& vars) {
     return st;
   }
   if (n < vars.count) vars.count = n;
+  // A field-valued row whose field the database no longer holds has no value
+  // to evaluate: its constants are not a stand-in for the field.
+  for (int v = 0; v < vars.count; ++v)
+    if (vars.dataTypes[v] == kLbcEvalFemFieldData && vars.fields[3 * static_cast<size_t>(v)] <= 0) {
+      LbcReportCallStatus("DB_GET_FIELD", kLbcEvalFemCaller, DB_STS_FIELD_NOT_FOUND, vars.ids[v]);
+      return DB_STS_FIELD_NOT_FOUND;
+    }
   return 0;
 }
 
@@ -181,6 +190,9 @@ int lbcEvalFemRun(int lbcId, int mode, int dynamicFlag, float* evaluationArgumen
     for (int i = 0; i < total; ++i)
       if (types[i] == 154) types[i] = 1154;
   LBC_FACE_EDGE_TYPE_CODES(&total, types, subCodes.data());
+  // The face or edge number of each entity picks its row of a field defined on
+  // element faces and edges.
+  for (int i = 0; i < total; ++i) natural[i] = static_cast<float>(subIds[i]);
 
   int locations = 0;
   {

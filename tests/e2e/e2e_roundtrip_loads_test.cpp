@@ -66,6 +66,24 @@ std::string rtFrame(bool pinned) {
   return s;
 }
 
+// Two eight-node bricks side by side (nodes 1 to 12, elements 1 and 2, external ids 301 and
+// 302) of one material.
+std::string rtBricks() {
+  std::string s = rtCard("IDENT", {1, 1, 1});
+  for (int k = 0, n = 1; k < 2; ++k)
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 3; ++i, ++n) s += rtCard("GCOORD", {double(n), double(i), double(j), double(k)});
+  const auto at = [](int i, int j, int k) { return double(k * 6 + j * 3 + i + 1); };
+  for (int e = 1; e <= 2; ++e) {
+    const int i = e - 1;
+    s += rtCard("GELMNT1", {300.0 + e, double(e), 21, 0, at(i, 0, 0), at(i + 1, 0, 0), at(i + 1, 1, 0), at(i, 1, 0),
+                            at(i, 0, 1), at(i + 1, 0, 1), at(i + 1, 1, 1), at(i, 1, 1)});
+  }
+  for (int e = 1; e <= 2; ++e) s += rtCard("GELREF1", {double(e), 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  s += rtCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0, 1.2e-5});
+  return s;
+}
+
 const std::string kEnd = rtCard("IEND", {0, 0, 0, 0});
 
 // How the cards of one keyword compare: where the node or element number stands (-1: none)
@@ -79,7 +97,7 @@ const std::map<std::string, RtKind> kRtKinds = {
     {"BNLOAD", {RtRef::Node, 4}},    {"BNDISPL", {RtRef::Node, 4}},   {"BNACCLO", {RtRef::Node, 4}},
     {"BNBCD", {RtRef::Node, 0}},     {"BEUSLO", {RtRef::Element, 4}}, {"BELOAD1", {RtRef::Element, 4}},
     {"BEISTE", {RtRef::Element, 4}}, {"BELFIX", {RtRef::None, 0}},    {"BRIGAC", {RtRef::None, 0}},
-    {"BRIGVE", {RtRef::None, 0}},    {"BGRAV", {RtRef::None, 0}}};
+    {"BRIGVE", {RtRef::None, 0}},    {"BGRAV", {RtRef::None, 0}},     {"BEUVLO", {RtRef::Element, 4}}};
 
 using RtCards = std::vector<E2ECard>;
 // A documented rewrite: turns the deck's load cards into the cards the file holds.
@@ -94,8 +112,8 @@ void rtSixValues(RtCards& cards) {
     }
 }
 
-// A shell pressure of one value is written at each of the face's four nodes; the shell's side
-// 2 is written as side 3.
+// A pressure of one value, on a shell or on the face of a solid, is written at each of the
+// face's four nodes; the shell's side 2 is written as side 3.
 void rtShellPressureAtNodes(RtCards& cards) {
   for (E2ECard& c : cards) {
     if (c.keyword != "BEUSLO" || c.values[1] != 1 || c.values[5] != 1) continue;
@@ -104,6 +122,33 @@ void rtShellPressureAtNodes(RtCards& cards) {
     c.values[5] = 4;
     c.values.resize(8);
     c.values.insert(c.values.end(), 4, p);
+  }
+}
+
+// A load vector on an element's volume is read into an inertial LBC, whose cards are rigid-body
+// accelerations and velocities: the file holds no BEUVLO card, and the run warns in its
+// message file that the LBC has neither.
+void rtVolumeLoadsNotWritten(RtCards& cards) {
+  std::erase_if(cards, [](const E2ECard& c) { return c.keyword == "BEUVLO"; });
+}
+
+// A node of solids alone has three degrees of freedom: its support is written with three
+// codes (the deck's free rotations dropped).
+void rtSolidNodeSupports(RtCards& cards) {
+  for (E2ECard& c : cards)
+    if (c.keyword == "BNBCD") c.values[1] = 3;
+}
+
+// An element temperature card is written with its write form in the fourth field of its first
+// line: 1 when every temperature equals the first (the card then holds that one), 2 otherwise,
+// its last line filled up with zeros.
+void rtTemperatureWriteForm(RtCards& cards) {
+  for (E2ECard& c : cards) {
+    if (c.keyword != "BEISTE") continue;
+    bool uniform = true;
+    for (size_t k = 8; k < c.values.size(); ++k) uniform = uniform && c.values[k] == c.values[7];
+    c.values[3] = uniform ? 1 : 2;
+    c.values.resize(uniform ? 8 : (c.values.size() + 3) / 4 * 4, 0.0);
   }
 }
 
@@ -204,6 +249,50 @@ std::vector<RtCase> rtCases() {
     d += rtCard("BNTEMP", {1, 1, 0, 0, 2, 1, 20});
     d += rtCard("BNTEMP", {1, 1, 0, 0, 3, 1, 30});
     cases.push_back({"frame", d + kEnd, {rtSixValues, rtFixationNumbers}, nullptr});
+  }
+  // Pressures on the faces of solids (side codes 1 to 100000 name the faces): one value on
+  // every face, and values that vary by face (a field of the faces).
+  {
+    std::string d = rtBricks();
+    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 0, 0, 0});
+    d += rtCard("BEUSLO", {1, 1, 0, 0, 1, 1, 0, 100000, 1000});
+    d += rtCard("BEUSLO", {1, 1, 0, 0, 2, 1, 0, 100000, 1000});
+    cases.push_back({"solid_faces_constant", d + kEnd, {rtShellPressureAtNodes, rtSolidNodeSupports}, nullptr});
+  }
+  {
+    std::string d = rtBricks();
+    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 0, 0, 0});
+    d += rtCard("BEUSLO", {1, 1, 0, 0, 1, 1, 0, 1, 1000});
+    d += rtCard("BEUSLO", {1, 1, 0, 0, 1, 1, 0, 10, 1500});
+    d += rtCard("BEUSLO", {1, 1, 0, 0, 2, 4, 0, 100, 2000, 2000, 2000, 2000});
+    d += rtCard("BEUSLO", {1, 1, 0, 0, 2, 1, 0, 1000, -500});
+    cases.push_back({"solid_faces_fields", d + kEnd, {rtShellPressureAtNodes, rtSolidNodeSupports}, nullptr});
+  }
+  // Load vectors on the volume of shells, one element after another.
+  {
+    std::string d = rtPlate();
+    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    d += rtCard("BEUVLO", {1, 0, 0, 0, 3, 3, 0, 1.5, -2, 0.5});
+    d += rtCard("BEUVLO", {1, 0, 0, 0, 4, 3, 0, 2.5, -3, 1.5});
+    cases.push_back({"volume_loads", d + kEnd, {rtVolumeLoadsNotWritten}, nullptr});
+  }
+  // Gravity, rigid-body accelerations and angular velocities of one load case.
+  {
+    std::string d = rtFrame(false);
+    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    d += rtCard("BGRAV", {1, 0, 0, 0, 0, 0, -9.81, 0});
+    d += rtCard("BRIGAC", {1, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0.1, 0.2, 0.3, 0, 0});
+    d += rtCard("BRIGVE", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 5, 6, 0, 0});
+    cases.push_back({"rigid_body_motion", d + kEnd, {}, nullptr});
+  }
+  // Temperatures at the nodes of shells, element by element: varying, and one value for all.
+  {
+    std::string d = rtPlate();
+    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    d += rtCard("BEISTE", {1, 1, 0, 0, 5, 4, 0, 10, 20, 30, 40});
+    d += rtCard("BEISTE", {1, 1, 0, 0, 6, 4, 0, 15, 25, 35, 45});
+    d += rtCard("BEISTE", {1, 1, 0, 1, 7, 4, 0, 50});
+    cases.push_back({"element_temperatures", d + kEnd, {rtTemperatureWriteForm}, nullptr});
   }
   // Two BRIGAC cards of one load case, all accelerations set.
   {
@@ -402,6 +491,245 @@ TEST(E2ERoundTripLoadsFailure, AForceLeftOutFailsTheRun) {
   EXPECT_EQ(written.find("BNLOAD"), std::string::npos);
   EXPECT_NE(written.find("BNBCD"), std::string::npos);
   EXPECT_NE(written.find("IEND"), std::string::npos);
+}
+
+// A forward run whose field-valued forces have lost their field (its row, or the row's
+// reference to it) leaves the forces out and fails, instead of writing them as 0.
+TEST(E2ERoundTripLoadsFailure, AForceWhoseFieldIsGoneFailsTheRun) {
+  struct Gone {
+    const char* name;
+    const char* sql;
+    const char* status;
+  };
+  const Gone cases[] = {
+      {"field_row", "DELETE FROM Field WHERE name = 'Force_lc1_lv1'", "(status -1)"},
+      {"field_link", "DELETE FROM \"LbcData.field\" WHERE m = (SELECT id FROM Field WHERE name = 'Force_lc1_lv1')",
+       "(status 13000127)"},
+  };
+  std::string d = rtPlate();
+  for (int k = 0; k < 2; ++k) d += rtCard("BNLOAD", {1, 1, 0, 0, 16.0 + k, 3, 10.0 * (k + 1), 0, 0});
+  d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+  for (const Gone& g : cases) {
+    SCOPED_TRACE(g.name);
+    const std::string name = std::string("rt_gone_") + g.name;
+    const std::string dir = e2eTmp() + "/e2e_rt_" + name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string db = e2eNewDatabase("e2e_rt_" + name + "/" + name + ".db");
+    ASSERT_FALSE(db.empty());
+    std::ofstream(dir + "/" + name + ".fem") << d + kEnd;
+    ASSERT_EQ(e2eRun({KRV7ZEP_EXE, "-d", db, "-i", name + ".fem"}, {}, dir).status, 0);
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(handle, g.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(handle), 1);
+    sqlite3_close(handle);
+    const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", db, "-j", name + "_" + name}, {}, dir);
+    EXPECT_EQ(fwd.status, 255) << fwd.out;
+    const std::string err = e2eSlurp(dir + "/Reader_JobT1.FEM.err");
+    EXPECT_NE(err.find(std::string("ERROR - LBC Force_lc1 of load case Default could not be evaluated onto FE "
+                                   "entities ") +
+                       g.status),
+              std::string::npos)
+        << err;
+    const std::string written = e2eSlurp(dir + "/Reader_JobT1.FEM");
+    EXPECT_EQ(written.find("BNLOAD"), std::string::npos);
+    EXPECT_NE(written.find("BNBCD"), std::string::npos);
+    EXPECT_NE(written.find("IEND"), std::string::npos);
+  }
+}
+
+// A plate of 4 x 3 shells stiffened in one direction: shell number 50 of a plate ply (material
+// 3, thickness card 12) and a stiffener (material 4, eccentricity card 20, section card 30 or
+// a section that no card defines, spacing card 7, angle 90), with a support and a force.
+std::string rtStiffenedPlate(double section) {
+  std::string s = rtCard("IDENT", {1, 1, 1});
+  for (int j = 0, n = 1; j < 4; ++j)
+    for (int i = 0; i < 5; ++i, ++n) s += rtCard("GCOORD", {double(n), double(i), double(j), 0});
+  for (int j = 0, e = 1; j < 3; ++j)
+    for (int i = 0; i < 4; ++i, ++e) {
+      const double a = j * 5 + i + 1;
+      s += rtCard("GELMNT1", {100.0 + e, double(e), 24, 0, a, a + 1, a + 6, a + 5});
+    }
+  for (int e = 1; e <= 12; ++e) s += rtCard("GELREF1", {double(e), 3, 0, 0, 0, 0, 0, 0, 50, 0, 0, 0});
+  s += rtCard("GSLAYER", {50, 2, 1, 2});
+  s += rtCard("GSLPLATE", {1, 3, 1.2, 1, 0, 1, 12, 0});
+  s += rtCard("GELTH", {12, 0.01, 5});
+  s += rtCard("GSEPSPEC", {7, 0, 1, 0, 0.6});
+  s += rtCard("GSLSTIFF", {2, 4, 1.2, 1, 20, 1, section, 7, 90});
+  s += rtCard("GECC", {20, 1, 0.05});
+  s += rtCard("GBARM", {30, 0.2, 0.02, 0.02, 1, 1});
+  s += rtCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0});
+  s += rtCard("MISOSEL", {4, 7.0e10, 0.33, 2700, 0, 0});
+  s += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+  s += rtCard("BNLOAD", {1, 1, 0, 0, 20, 3, 0, 0, -100});
+  return s + kEnd;
+}
+
+// The one card of a keyword whose first value is the number.
+const E2ECard* rtCardNumbered(const RtCards& cards, const std::string& keyword, double number) {
+  const E2ECard* found = nullptr;
+  for (const E2ECard& c : cards)
+    if (c.keyword == keyword && !c.values.empty() && c.values[0] == number) {
+      if (found) return nullptr;
+      found = &c;
+    }
+  return found;
+}
+
+// The written file numbers the cards of a stiffened shell its own way: the shell by its
+// property set, the plate's thickness card by the plate number + 100000, the stiffener's
+// eccentricity card by the stiffener number + 10000000, sections and spacings by counters of
+// the run; the third value of GSLPLATE and GSLSTIFF is written 1.2, and the stiffener's
+// eccentricity card always has option 1. The cards are compared through those numbers.
+TEST(E2ERoundTripStiffenedShell, PlyStiffenerSectionSpacingAndMaterialsComeBack) {
+  const RtRun r = rtRun("stiffened", rtStiffenedPlate(30));
+  ASSERT_EQ(r.reverse.status, 0) << r.reverse.out;
+  EXPECT_EQ(e2eSlurp(r.dir + "/stiffened.fem.err"), "");
+  ASSERT_EQ(r.forward.status, 0) << r.forward.out;
+  EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+  const RtCards out = e2eCards(r.written);
+
+  std::map<double, double> materialOf;  // Young's modulus in GPa -> written material number
+  for (const E2ECard& c : out)
+    if (c.keyword == "MISOSEL") materialOf[std::round(c.values[1] / 1e9)] = c.values[0];
+  ASSERT_TRUE(materialOf.count(210)) << "plate material";
+  ASSERT_TRUE(materialOf.count(70)) << "stiffener material";
+  const E2ECard* stiffMaterial = rtCardNumbered(out, "MISOSEL", materialOf.at(70));
+  ASSERT_NE(stiffMaterial, nullptr);
+  EXPECT_TRUE(rtNear({stiffMaterial->values.begin(), stiffMaterial->values.begin() + 4},
+                     {materialOf.at(70), 7.0e10, 0.33, 2700}));
+
+  const E2ECard* layer = nullptr;
+  for (const E2ECard& c : out)
+    if (c.keyword == "GSLAYER") layer = &c;
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->values.size() >= 4 ? layer->values[1] : 0.0, 2.0) << rtText(layer->keyword, layer->values);
+  const double shell = layer->values[0], plateNo = layer->values[2], stiffNo = layer->values[3];
+  for (const E2ECard& c : out) {
+    if (c.keyword == "GELREF1") {
+      EXPECT_EQ(c.values[8], shell) << rtText(c.keyword, c.values);
+    }
+  }
+
+  const E2ECard* plate = rtCardNumbered(out, "GSLPLATE", plateNo);
+  ASSERT_NE(plate, nullptr);
+  EXPECT_TRUE(rtNear(plate->values, {plateNo, materialOf.at(210), 1.2, 1, 0, 1, plateNo + 100000, 0}))
+      << rtText(plate->keyword, plate->values);
+  const E2ECard* thickness = rtCardNumbered(out, "GELTH", plateNo + 100000);
+  ASSERT_NE(thickness, nullptr);
+  EXPECT_NEAR(thickness->values[1], 0.01, 1e-8);
+
+  const E2ECard* stiffener = rtCardNumbered(out, "GSLSTIFF", stiffNo);
+  ASSERT_NE(stiffener, nullptr);
+  ASSERT_EQ(stiffener->values.size(), 9u) << rtText(stiffener->keyword, stiffener->values);
+  const double eccentricity = stiffNo + 10000000, section = stiffener->values[6], spacing = stiffener->values[7];
+  EXPECT_TRUE(rtNear(stiffener->values, {stiffNo, materialOf.at(70), 1.2, 1, eccentricity, 1, section, spacing, 90}))
+      << rtText(stiffener->keyword, stiffener->values);
+  const E2ECard* gecc = rtCardNumbered(out, "GECC", eccentricity);
+  ASSERT_NE(gecc, nullptr);
+  EXPECT_TRUE(rtNear({gecc->values.begin(), gecc->values.begin() + 3}, {eccentricity, 1, 0.05}));
+  const E2ECard* bar = rtCardNumbered(out, "GBARM", section);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(rtNear({bar->values.begin(), bar->values.begin() + 6}, {section, 0.2, 0.02, 0.02, 1, 1}))
+      << rtText(bar->keyword, bar->values);
+  const E2ECard* spacingCard = rtCardNumbered(out, "GSEPSPEC", spacing);
+  ASSERT_NE(spacingCard, nullptr);
+  EXPECT_TRUE(rtNear({spacingCard->values.begin(), spacingCard->values.begin() + 5}, {spacing, 0, 1, 0, 0.6}));
+
+  // The force and the support of the plate come back.
+  const RtNumbers numbers(e2eCards(rtStiffenedPlate(30)), out);
+  const E2ECard* force = rtCardNumbered(out, "BNLOAD", 1);
+  ASSERT_NE(force, nullptr);
+  EXPECT_EQ(force->values[4], numbers.node.at(20));
+  EXPECT_NEAR(force->values[8], -100, 1e-6);
+}
+
+// A stiffener whose section no card defines loses the stiffener alone: the reverse run says
+// which tables it could not make and keeps the rest of the deck, which the forward run
+// writes.
+TEST(E2ERoundTripStiffenedShell, AStiffenerWithoutItsSectionLeavesTheRest) {
+  const RtRun r = rtRun("stiffened_missing", rtStiffenedPlate(31));
+  ASSERT_EQ(r.reverse.status, 0) << r.reverse.out;
+  EXPECT_NE(r.reverse.out.find("No stiffener values for word 7702 of property set 50 - table not written."),
+            std::string::npos)
+      << r.reverse.out;
+  ASSERT_EQ(r.forward.status, 0) << r.forward.out;
+  const RtCards out = e2eCards(r.written);
+  std::map<std::string, int> count;
+  for (const E2ECard& c : out) ++count[c.keyword];
+  EXPECT_EQ(count["GCOORD"], 20);
+  EXPECT_EQ(count["GELMNT1"], 12);
+  EXPECT_EQ(count["GSLPLATE"], 1);
+  EXPECT_EQ(count["GSLSTIFF"], 0);
+  EXPECT_EQ(count["BNLOAD"], 1);
+  EXPECT_EQ(count["BNBCD"], 1);
+  const E2ECard* plate = nullptr;
+  for (const E2ECard& c : out)
+    if (c.keyword == "GSLPLATE") plate = &c;
+  ASSERT_NE(plate, nullptr);
+  const E2ECard* thickness = rtCardNumbered(out, "GELTH", plate->values[0] + 100000);
+  ASSERT_NE(thickness, nullptr);
+  EXPECT_NEAR(thickness->values[1], 0.01, 1e-8);
+}
+
+// Two orthotropic shells of a named set (TEXT type 6) whose material axes follow a cylindrical
+// frame given by a TEXT type 16 block on the first element: the frame comes back as the
+// axis-definition block of the set's MORSMEL card, with the reference vector, the origin and
+// the three axes of the deck, and the set keeps it (its orientation word is not overwritten by
+// element angles).
+TEST(E2ERoundTripMaterialFrame, ACylindricalFrameOnAShellSetComesBack) {
+  std::string d = rtCard("IDENT", {1, 1, 1});
+  for (int j = 0, n = 1; j < 2; ++j)
+    for (int i = 0; i < 3; ++i, ++n) d += rtCard("GCOORD", {double(n), double(i), double(j), 0});
+  d += "TEXT      6.00000000E+00  2.10000000E+01  1.00000000E+00  7.20000000E+01\n        SHELL\n";
+  d += rtCard("GELMNT1", {1001, 1, 24, 0, 1, 2, 5, 4});
+  d += rtCard("GELMNT1", {1002, 2, 24, 0, 2, 3, 6, 5});
+  for (int e = 1; e <= 2; ++e) d += rtCard("GELREF1", {double(e), 5, 0, 0, 0, 0, 0, 0, 21, 0, 0, 0});
+  d += rtCard("GELTH", {21, 0.01, 5});
+  d += rtCard("MORSMEL", {5, 1, 0, 0, 7800, 11, 12, 22, 31, 32, 33, 0, 0, 1.2e-5, 0, 2.4e-5, 2.5e-5});
+  d += "TEXT      1.60000000E+01  5.00000000E+00  8.00000000E+00  7.20000000E+01\n"
+       "        Axis definition for material used by element & property set:\n"
+       "          1.00000000E+00  0.00000000E+00FRAMENAME       \n"
+       "        CYLINDRICAL     \n"
+       "        VECTOR            0.00000000E+00  1.00000000E+00  0.00000000E+00\n"
+       "        ORIGIN            1.00000000E+00  2.00000000E+00  3.00000000E+00\n"
+       "        R-AXIS            0.00000000E+00  1.00000000E+00  0.00000000E+00\n"
+       "        T-AXIS           -1.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+       "        Z-AXIS            0.00000000E+00  0.00000000E+00  1.00000000E+00\n";
+  d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+  d += kEnd;
+  const RtRun r = rtRun("shell_frame", d);
+  ASSERT_EQ(r.reverse.status, 0) << r.reverse.out;
+  EXPECT_EQ(e2eSlurp(r.dir + "/shell_frame.fem.err"), "");
+  EXPECT_EQ(e2eSlurp(r.dir + "/shell_frame.fem.mlg").find("Overwriting property word [20]"), std::string::npos);
+  ASSERT_EQ(r.forward.status, 0) << r.forward.out;
+  EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+
+  // The block's lines after its TEXT card: the title, element and set, kind, then four rows.
+  const size_t at = r.written.find("        Axis definition for material used by element & property set:\n");
+  ASSERT_NE(at, std::string::npos) << r.written;
+  std::vector<std::string> lines;
+  for (size_t from = at; lines.size() < 8 && from < r.written.size();) {
+    const size_t end = r.written.find('\n', from);
+    lines.push_back(r.written.substr(from, end - from));
+    from = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_NE(lines[1].find(" SHELL"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2], "        CYLINDRICAL");
+  const struct {
+    const char* label;
+    double x, y, z;
+  } rows[] = {{"VECTOR", 0, 1, 0}, {"ORIGIN", 1, 2, 3}, {"R-AXIS", 0, 1, 0}, {"T-AXIS", -1, 0, 0}, {"Z-AXIS", 0, 0, 1}};
+  for (size_t k = 0; k < 5; ++k) {
+    const std::string& line = lines[3 + k];
+    ASSERT_GE(line.size(), 72u) << line;
+    EXPECT_EQ(line.substr(8, 16).find(rows[k].label), 0u) << line;
+    EXPECT_NEAR(std::stod(line.substr(24, 16)), rows[k].x, 1e-6) << line;
+    EXPECT_NEAR(std::stod(line.substr(40, 16)), rows[k].y, 1e-6) << line;
+    EXPECT_NEAR(std::stod(line.substr(56, 16)), rows[k].z, 1e-6) << line;
+  }
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ namespace {
 constexpr const char* kLdTable = "LbcData";
 
 DbLbcDataRecord ldIterRecord;
+// Status of the cursor's last failed read (0: none); a failed read ends the walk.
+int ldIterStatus = 0;
 DbLbcDataRecord ldLookupRecord;
 
 // Kept for the life of the process (never destroyed: it may outlive the engine).
@@ -259,6 +261,21 @@ int DbCreateLbcSV(int lbcId, int n, const int* variableIds, const float (*values
   return 0;
 }
 
+namespace {
+
+// Id of a referenced field; a reference whose field row is gone keeps the id it was stored
+// with, so that reading that field reports it missing.
+int ldFieldRefId(const KdbRef<Field>& f) {
+  if (f.isNull()) return 0;
+  try {
+    return f->id();
+  } catch (const KdbException&) {
+    return static_cast<int>(f.getAutoId());
+  }
+}
+
+}  // namespace
+
 void DbLbcDataFillRecord(const KdbRef<LbcData>& row, DbLbcDataRecord* rec) {
   std::memset(rec, 0, sizeof *rec);
   KdbRef<Lbc> lbc = row->lbc();
@@ -276,10 +293,8 @@ void DbLbcDataFillRecord(const KdbRef<LbcData>& row, DbLbcDataRecord* rec) {
   KdbRefVarArray<ApplicationRegion> regions = row->appRegion();
   for (int i = 0; i < 3; ++i) {
     rec->realValue[i] = reals.get(i);
-    KdbRef<Field> f = fields[i];
-    rec->fieldId[i] = f.isNull() ? 0 : f->id();
-    KdbRef<Field> d = dynFields[i];
-    rec->dynFieldId[i] = d.isNull() ? 0 : d->id();
+    rec->fieldId[i] = ldFieldRefId(fields[i]);
+    rec->dynFieldId[i] = ldFieldRefId(dynFields[i]);
     KdbRef<ApplicationRegion> a = regions[i];
     rec->appRegionId[i] = a.isNull() ? 0 : a->id();
   }
@@ -311,6 +326,7 @@ int mDbInitLbcDataByLbc(int lbcId, int mode) {
   }
   BaseIter& it = ldCursor();
   it.empty();
+  ldIterStatus = 0;
   try {
     if (Db::m_current) (void)ldStartRows(it, lbcId);
   } catch (const KdbException&) {
@@ -325,7 +341,10 @@ DbLbcDataRecord* mDbNextLbcData() {
     if (!ldCursor().next(h).isOk()) return nullptr;
     DbLbcDataFillRecord(KdbRef<LbcData>(h), &ldIterRecord);
     return &ldIterRecord;
-  } catch (const KdbException&) {
+  } catch (const KdbException& e) {
+    ldIterStatus = ldStatus(e.result());
+    if (ldIterStatus == 0) ldIterStatus = LBC_STS_DATA_END;
+    ldCursor().empty();
     return nullptr;
   }
 }
@@ -338,7 +357,7 @@ int DbGetNextLbcInputData(int* lbcVariableId, int* dataType, int* scalarOrVector
                           int* integerValue, char* charValue, float* realValue, int* fieldId, int* dynFieldId,
                           int* appRegionId, int* nodeId) {
   const DbLbcDataRecord* rec = mDbNextLbcData();
-  if (!rec) return LBC_STS_DATA_END;
+  if (!rec) return ldIterStatus != 0 ? ldIterStatus : LBC_STS_DATA_END;
   if (lbcVariableId) *lbcVariableId = rec->lbcVariableId;
   ldRecordToArgs(rec, dataType, scalarOrVector, dynamicFlag, evalFlag, integerValue, charValue, realValue, fieldId,
                  dynFieldId, appRegionId, nodeId);
@@ -362,7 +381,7 @@ int DbGetBulkLbcInputData(int lbcId, int* count, int* variableIds, int* dataType
         appRegionIds ? appRegionIds[n] : nullptr, nodeIds ? nodeIds + n : nullptr);
   }
   *count = n;
-  return 0;
+  return ldIterStatus;
 }
 
 int DbGetLbcDataRow(int lbcId, int lbcVariableId, DbLbcDataRecord** record) {

@@ -333,6 +333,43 @@ TEST_F(LbcEvalFemDb, PressureFromASpatialFieldAtFaceCentres) {
   }
 }
 
+// A pressure from a field with a row per face of each brick gives each face of the load
+// its own row's value.
+TEST_F(LbcEvalFemDb, PressureFromAFieldOfFacesTakesEachFacesRow) {
+  const float hexNat[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+  const int hexEdges[] = {1, 2, 2, 3, 3, 4, 4, 1, 5, 6, 6, 7, 7, 8, 8, 5, 1, 5, 2, 6, 3, 7, 4, 8};
+  const int hexLeading[] = {4, 4, 4, 4, 4, 4};
+  const int hexFaces[] = {1, 2, 3, 4, 5, 6, 7, 8, 1, 10, 5, 9, 2, 11, 6, 10, 3, 12, 7, 11, 4, 9, 8, 12};
+  ASSERT_EQ(DbFCreateElemTopology(45, "HEX8N", 3, 1, 8, 8, 0, 0, 0, 12, 6, 4, 0, 0, 3, 8, 8, hexEdges, hexLeading,
+                                  hexFaces, nullptr, hexNat),
+            0);
+  int upper[9], frames[9] = {}, dup = 0;
+  double xyz[27];
+  for (int k = 0; k < 9; ++k) {
+    upper[k] = 10 + k;
+    xyz[3 * k] = (k % 3) * 2.0;
+    xyz[3 * k + 1] = (k / 3) * 2.0;
+    xyz[3 * k + 2] = 2.0;
+  }
+  ASSERT_EQ(DbCreateNodes(9, frames, frames, xyz, 0, upper, &dup), 0);
+  int hexIds[2] = {11, 12};
+  const int hexTops[2] = {45, 45}, zeros[2] = {0, 0};
+  const int hexNodes[16] = {1, 2, 5, 4, 10, 11, 14, 13, 2, 3, 6, 5, 11, 12, 15, 14};
+  int conflict = 0;
+  ASSERT_EQ(DbFCreateElems(2, 8, hexTops, zeros, zeros, hexNodes, -1, hexIds, &conflict), 0);
+  const int elements[3] = {11, 12, 12}, faces[3] = {3, 1, 2}, none[3] = {0, 0, 0};
+  const float rows[3] = {10, 30, 35};
+  int field = 0;
+  ASSERT_EQ(DbFCreateFieldDFemElem(&field, "by_face", 0, 0, 124, 3, elements, faces, none, none, rows), 0);
+  const int lbc = lbcWith("faces_by_field", kTypeFacePressure, 2, 3, -1, 0, {0, 0, 0}, field, {153, 153, 153},
+                          {12, 11, 12}, {2, 3, 1});
+  ASSERT_EQ(LbcEvalFemLbcDefault(lbc), 0);
+  std::map<std::pair<int, int>, float> got;
+  for (const Stored& row : stored(lbc)) got[{row.id, row.sub}] = row.values[0];
+  const std::map<std::pair<int, int>, float> want = {{{11, 3}, 10}, {{12, 1}, 30}, {{12, 2}, 35}};
+  EXPECT_EQ(got, want);
+}
+
 // Total values are spread over the measure of their region: 100 over
 // two shells of area 4 gives 12.5 on each; a total over nodes has
 // no measure and fails.
@@ -514,6 +551,32 @@ TEST_F(LbcEvalFemDb, NothingToEvaluate) {
   int n = 4, ids[4];
   const int region = 7, allFem[2] = {0, 0}, nodeType = 123;
   EXPECT_EQ(LBC_DB_GET_UNEVAL(&lbc, &region, allFem, &nodeType, &n, ids, nullptr, nullptr), -1);
+}
+
+// A field-valued force whose field is gone has no values: the evaluation fails
+// with the field's status and stores nothing, instead of taking the row's
+// constants (0) for the field.
+TEST_F(LbcEvalFemDb, AFieldValuedRowWithoutItsFieldFails) {
+  int field = 0;
+  const float x[2] = {0, 10}, vals[2] = {0, 100};
+  ASSERT_EQ(dbCreateField(&field, "force_x", 0, 1, 0, 0, 1, 0, -1, DB_FIELD_DEFN_TABLE, 1, FLD_VAR_X, 0, 0, 0, 0, 0, "",
+                          "", "", 0, 0, 0, 2, 0, 0, nullptr, x, nullptr, nullptr, vals),
+            0);
+  const int dims[3] = {0, 0, 0};
+  int lbc = -1;
+  ASSERT_EQ(DbCreateLbcNew("field_force", 1, lbctest::kTypeForce, dims, 0, -1, 1.0, nullptr, 0, 0, 0, 0, &lbc), 0);
+  const float reals[3] = {0, 0, 0};
+  const int fields[3] = {field, 0, 0}, none[3] = {0, 0, 0};
+  ASSERT_EQ(DbCreateLbcInputData(lbc, 1, 7, 1, 0, 1, 0, "", reals, fields, none, none, 0), 0);
+  const int type = 1, sub = 0;
+  ASSERT_EQ(DbCreateBulkLbcAppRegion_new(lbc, 1, 1, &type, &point_, &sub), 0);
+  KdbRef<Field> gone;
+  ASSERT_TRUE(Field::lookup(gone, field).isOk());
+  ASSERT_TRUE(gone.remove().isOk());
+
+  EXPECT_EQ(LbcEvalFemLbcDefault(lbc), DB_STS_FIELD_NOT_FOUND);
+  EXPECT_EQ(evaluatedFlag(lbc), 0);
+  EXPECT_TRUE(stored(lbc).empty());
 }
 
 TEST_F(LbcEvalFemDb, CountsAndSizesOfARegion) {

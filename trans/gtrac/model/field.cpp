@@ -156,8 +156,15 @@ void Field::mergePending() const {
   if (pending_.empty()) return;
   // Stable: equal points keep their arrival order, so that each is applied
   // to the held one in turn.
-  std::stable_sort(pending_.begin(), pending_.end(),
-                   [](const PendingPoint& a, const PendingPoint& b) { return pointBefore(a.point, b.point); });
+  // Points that arrived in strictly descending order are sorted by reversing them.
+  bool descending = true;
+  for (size_t i = 1; i < pending_.size() && descending; ++i)
+    descending = pointBefore(pending_[i].point, pending_[i - 1].point);
+  if (descending)
+    std::reverse(pending_.begin(), pending_.end());
+  else
+    std::stable_sort(pending_.begin(), pending_.end(),
+                     [](const PendingPoint& a, const PendingPoint& b) { return pointBefore(a.point, b.point); });
   std::vector<FieldPoint*> merged;
   merged.reserve(points_.size() + pending_.size());
   size_t groupStart = 0;  // first point in merged equal to the last one appended

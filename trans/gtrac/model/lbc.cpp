@@ -137,6 +137,7 @@ void Lbc::clearRegion(int i) {
   for (LoadEntity* e : regions_[i]) delete e;
   regions_[i].clear();
   unsorted_[i] = false;
+  descending_[i] = 0;
   keyed_[i] = false;
   keys_[i].clear();
 }
@@ -240,7 +241,9 @@ void Lbc::addEntity(int r, LoadEntity* entity) {
     }
   }
   std::vector<LoadEntity*>& reg = regions_[i];
-  if (!reg.empty() && LoadEntity::compare(*reg.back(), *entity) > 0) unsorted_[i] = true;
+  const bool before = reg.empty() || LoadEntity::compare(*reg.back(), *entity) > 0;
+  if (!reg.empty() && before) unsorted_[i] = true;
+  if (before && descending_[i] == reg.size()) descending_[i] = reg.size() + 1;
   reg.push_back(entity);
   if (keyed_[i]) keys_[i].insert(entityKey(*entity));
 }
@@ -255,8 +258,12 @@ Lbc::EntityKey Lbc::entityKey(const LoadEntity& e) {
 
 void Lbc::settle(int i) const {
   if (!unsorted_[i]) return;
-  std::stable_sort(regions_[i].begin(), regions_[i].end(),
-                   [](const LoadEntity* a, const LoadEntity* b) { return LoadEntity::compare(*a, *b) < 0; });
+  if (descending_[i] == regions_[i].size())
+    std::reverse(regions_[i].begin(), regions_[i].end());
+  else
+    std::stable_sort(regions_[i].begin(), regions_[i].end(),
+                     [](const LoadEntity* a, const LoadEntity* b) { return LoadEntity::compare(*a, *b) < 0; });
+  descending_[i] = std::min<size_t>(regions_[i].size(), 1);
   unsorted_[i] = false;
   keyed_[i] = false;
   keys_[i].clear();
@@ -275,6 +282,24 @@ LoadEntity* Lbc::entityAt(int i, int j) const {
 }
 
 int Lbc::findEntity(const LoadEntity& entity, int i) const {
+  if (unsorted_[i] && descending_[i] == regions_[i].size()) {
+    // Added in strictly descending order: searched as it stands, answered by
+    // the position the entity takes once the region is sorted.
+    const std::vector<LoadEntity*>& reg = regions_[i];
+    // An entity before the last one added is before them all.
+    if (LoadEntity::compare(*reg.back(), entity) > 0) return -static_cast<int>(reg.size());
+    int lo = 0, hi = static_cast<int>(reg.size()) - 1;
+    while (lo <= hi) {
+      const int mid = lo + (hi - lo) / 2;
+      const int c = LoadEntity::compare(*reg[static_cast<size_t>(mid)], entity);
+      if (c == 0) return static_cast<int>(reg.size()) - 1 - mid;
+      if (c > 0)
+        lo = mid + 1;
+      else
+        hi = mid - 1;
+    }
+    return -static_cast<int>(reg.size());
+  }
   if (unsorted_[i]) {
     // An entity the region does not hold is answered without sorting it.
     if (!keyed_[i]) {
@@ -287,6 +312,8 @@ int Lbc::findEntity(const LoadEntity& entity, int i) const {
   }
   const std::vector<LoadEntity*>& reg = regions_[i];
   if (reg.empty()) return -2147483647;
+  // An entity after the last one is after them all.
+  if (LoadEntity::compare(*reg.back(), entity) < 0) return -static_cast<int>(reg.size());
   int lo = 0, hi = static_cast<int>(reg.size()) - 1;
   while (lo <= hi) {
     const int mid = lo + (hi - lo) / 2;

@@ -198,6 +198,9 @@ class Lbc : public DbObject {
   static EntityKey entityKey(const LoadEntity& e);
   mutable std::vector<LoadEntity*> regions_[2];
   mutable bool unsorted_[2] = {false, false};
+  // Length of the region while every entity was added before the one added
+  // before it (strictly descending); sorting such a region reverses it.
+  mutable size_t descending_[2] = {0, 0};
   mutable bool keyed_[2] = {false, false};
   mutable std::unordered_set<EntityKey, EntityKeyHash> keys_[2];
   int nVar_ = 0;

@@ -365,7 +365,10 @@ void CZepGELREF1Card::giveThickness(CZepFEM& model, PropertySet* set, int elemen
   if (!record || record->numGeometries() == 0) return;
 
   if (record->numGeometries() == 1) {
-    if (CThickGeono* t = model.thickGeonoStore().find(record->geometry(0))) set->setRealWord(1080, 1, t->thickness());
+    // A geometry number without a thickness card gives no thickness: the set keeps the word
+    // free for the thickness its layers give it.
+    if (CThickGeono* t = model.thickGeonoStore().find(record->geometry(0)); t && t->thickness() > 0.0f)
+      set->setRealWord(1080, 1, t->thickness());
     return;
   }
   if (GTraC::Field* held = record->thicknessField()) {

@@ -492,8 +492,13 @@ int writeFemFile(const char* jobName) {
     DbObjectStoreIterator<PropertySet> sets(propertySetStore());
     while (PropertySet* set = sets()) {
       PropertyWord word;
-      if (!set->getWord(13, word) || !word.materialRef()) continue;
-      if (!writtenIdSet().insertIfAbsent(word.materialRef()->id())) writeMaterials(*fem, set);
+      if (set->getWord(13, word) && word.materialRef() && !writtenIdSet().insertIfAbsent(word.materialRef()->id()))
+        writeMaterials(*fem, set);
+      // The stiffeners' material of a stiffened shell, which its GSLSTIFF cards name.
+      PropertyWord stiffener;
+      if (set->getWord(7615, stiffener) && stiffener.materialRef() &&
+          !writtenIdSet().insertIfAbsent(stiffener.materialRef()->id()))
+        writeMaterialOfSet(*fem, *set, *stiffener.materialRef());
     }
   }
   infoStream << " ... Material transfer completed" << std::endl;

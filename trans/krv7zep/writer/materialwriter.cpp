@@ -83,6 +83,12 @@ int writeMaterials(zepstream& stream, PropertySet* set) {
   if (!set) return 0;
   const GTraC::Material* material = set->material();
   if (!material) return 0;
+  return writeMaterialOfSet(stream, *set, *material);
+}
+
+int writeMaterialOfSet(zepstream& stream, PropertySet& setRef, const GTraC::Material& materialRef) {
+  PropertySet* set = &setRef;
+  const GTraC::Material* material = &materialRef;
   if (material->constModel(0).id() == 0) {
     errorStream << "Material may be externally defined and was not written." << std::endl;
     return 0;

@@ -3,6 +3,9 @@
 
 class PropertySet;
 class zepstream;
+namespace GTraC {
+class Material;
+}
 
 // Writes the cards of the material that the property set refers to (word
 // 13): an isotropic material as MISOSEL (constitutive model 1) or MISOPL
@@ -13,3 +16,6 @@ class zepstream;
 // materials, each written once per run (the written-id set). Answers the
 // number of material cards written.
 int writeMaterials(zepstream& stream, PropertySet* set);
+// The cards of one material of the set (its own, or the stiffener's of a stiffened shell), as
+// writeMaterials writes the set's material.
+int writeMaterialOfSet(zepstream& stream, PropertySet& set, const GTraC::Material& material);

@@ -662,6 +662,29 @@ TEST(LbcTest, ApplicationRegionsAndEntities) {
   EXPECT_EQ(pressure.entityAt(0, 2)->elementId(), 2611);
 }
 
+// Nodes added in descending order are found where they stand once sorted, a node the region
+// lacks is not found, and the region reads in ascending order; one node out of that order
+// still leaves every node in its place.
+TEST(LbcTest, NodesAddedInDescendingOrder) {
+  GTraC::Lbc lbc(2801);
+  lbc.setApplicRegion(7, 1, 1, 0, 0);
+  for (int node : {50, 40, 30, 20, 10}) {
+    EXPECT_LT(lbc.findEntity(LoadEntity(123, node, 0, 0), 0), 0);
+    lbc.addEntity(1, new LoadEntity(123, node, 0, 0));
+  }
+  const std::pair<int, int> found[] = {{10, 0}, {20, 1}, {30, 2}, {40, 3}, {50, 4}};
+  for (const auto& [node, at] : found) EXPECT_EQ(lbc.findEntity(LoadEntity(123, node, 0, 0), 0), at) << node;
+  for (int missing : {5, 25, 55}) EXPECT_LT(lbc.findEntity(LoadEntity(123, missing, 0, 0), 0), 0) << missing;
+  for (int j = 0; j < 5; ++j) EXPECT_EQ(lbc.entityAt(0, j)->node()->id(), 10 * (j + 1));
+
+  GTraC::Lbc mixed(2802);
+  mixed.setApplicRegion(7, 1, 1, 0, 0);
+  for (int node : {30, 20, 25, 10}) mixed.addEntity(1, new LoadEntity(123, node, 0, 0));
+  EXPECT_EQ(mixed.findEntity(LoadEntity(123, 25, 0, 0), 0), 2);
+  const int order[4] = {10, 20, 25, 30};
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(mixed.entityAt(0, j)->node()->id(), order[j]);
+}
+
 TEST(LbcTest, VariablesAndTheirFields) {
   GTraC::Lbc lbc(2701);
   lbc.setApplicRegion(8, 2, 1, 2, 0);

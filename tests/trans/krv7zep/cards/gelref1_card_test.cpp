@@ -106,6 +106,27 @@ TEST_F(CardDeckTest, ShellOfTheMaterialOfASolidSetGetsAShellSet) {
   EXPECT_EQ(storeOut_.find("not imported"), std::string::npos) << storeOut_;
 }
 
+// A geometry number without a thickness card (thickness 0) gives its set no thickness word,
+// which leaves the word to the thickness a stiffened plate's layers give the set.
+TEST_F(CardDeckTest, AShellGeonoWithoutThicknessGivesNoThicknessWord) {
+  for (int m : {3, 4, 5}) materialStore().insert(new GTraC::Material(m, 1, 1, 1, 0));
+  readDeck("gelref1_shell.fem");
+  ASSERT_EQ(deck_->status(), 0);
+  preProcess();
+  ASSERT_NE(model_->thickGeonoStore().find(30), nullptr);
+  model_->thickGeonoStore().find(30)->setThickness(0.0f);
+  store();
+  postProcess();
+  PropertySet* single = elementStore().find(2)->propertySet();
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(single->id(), 30);
+  PropertyWord word;
+  EXPECT_FALSE(single->getWord(1080, word));
+  single->setRealWord(1080, 1, 0.04f);
+  ASSERT_TRUE(single->getWord(1080, word));
+  EXPECT_EQ(word.realValue(), 0.04f);
+}
+
 TEST_F(CardDeckTest, ShellReferencesFindOrMakeSetsAndThickness) {
   for (int m : {3, 4, 5}) materialStore().insert(new GTraC::Material(m, 1, 1, 1, 0));
   auto* beamSet = new CZepPropSet(40, 1, 20, 2, 37, 1, 1, 20);
