@@ -29,6 +29,19 @@ int DbGetSurfaceCooAndType(int surfaceId, int* company, int* form) {
   return gqCooAndType(DbGetSurfaceBlob, surfaceId, company, form);
 }
 
+int DbGetPointCooAndType(int pointId, int* company, int* form) {
+  return gqCooAndType(DbGetPointBlob, pointId, company, form);
+}
+int DbGetSolidCooAndType(int solidId, int* company, int* form) {
+  return gqCooAndType(DbGetSolidBlob, solidId, company, form);
+}
+int DbGetPlaneCooAndType(int planeId, int* company, int* form) {
+  return gqCooAndType(DbGetPlaneBlob, planeId, company, form);
+}
+int DbGetVectorCooAndType(int vectorId, int* company, int* form) {
+  return gqCooAndType(DbGetVectorBlob, vectorId, company, form);
+}
+
 int DbCountCurve(int* count) {
   *count = dbRel(DB_REL_CURVE)->recordCount;
   return 0;

@@ -15,3 +15,7 @@ int DbSurfaceFlagBit(int surfaceId);
 // Distinct surfaces bounded by the curves of the point, in the order first
 // met: *n holds the room and receives the count; 13000093 when they do not fit.
 int DbGetPointSurfaceIds(int pointId, int* n, int* ids);
+int DbGetPointCooAndType(int pointId, int* company, int* form);
+int DbGetSolidCooAndType(int solidId, int* company, int* form);
+int DbGetPlaneCooAndType(int planeId, int* company, int* form);
+int DbGetVectorCooAndType(int vectorId, int* company, int* form);
