@@ -170,3 +170,6 @@ void DbGetLastPointLabel(int* label) { *label = dbRel(DB_REL_POINT)->latestLabel
 void DbGetLastPlaneLabel(int* label) { *label = dbRel(DB_REL_PLANES)->latestLabel; }
 void DbGetLastSolidLabel(int* label) { *label = dbRel(DB_REL_SOLID)->latestLabel; }
 void DbGetLastVectorLabel(int* label) { *label = dbRel(DB_REL_VECTORS)->latestLabel; }
+
+int DbGetPlaneLabelFromId(int id, int* label) { return glLabelFromId(mDbGetPlaneReadKeyId, id, label); }
+int DbGetVectorLabelFromId(int id, int* label) { return glLabelFromId(mDbGetVectorReadKeyId, id, label); }

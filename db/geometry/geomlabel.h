@@ -84,3 +84,6 @@ void DbGetLastPointLabel(int* label);
 void DbGetLastPlaneLabel(int* label);
 void DbGetLastSolidLabel(int* label);
 void DbGetLastVectorLabel(int* label);
+// Word 1 of a plane or vector record; 13000126 (label given) when negative.
+int DbGetPlaneLabelFromId(int id, int* label);
+int DbGetVectorLabelFromId(int id, int* label);

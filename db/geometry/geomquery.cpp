@@ -46,6 +46,22 @@ int DbCountCurve(int* count) {
   *count = dbRel(DB_REL_CURVE)->recordCount;
   return 0;
 }
+int DbCountPoint(int* count) {
+  *count = dbRel(DB_REL_POINT)->recordCount;
+  return 0;
+}
+int DbCountSolid(int* count) {
+  *count = dbRel(DB_REL_SOLID)->recordCount;
+  return 0;
+}
+int DbCountPlane(int* count) {
+  *count = dbRel(DB_REL_PLANES)->recordCount;
+  return 0;
+}
+int DbCountVector(int* count) {
+  *count = dbRel(DB_REL_VECTORS)->recordCount;
+  return 0;
+}
 int DbCountSurface(int* count) {
   *count = dbRel(DB_REL_SURFACE)->recordCount;
   return 0;

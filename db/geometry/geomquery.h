@@ -10,6 +10,10 @@ int DbGetSurfaceCooAndType(int surfaceId, int* company, int* form);
 // The running count of curves (surfaces) the relation keeps; 0.
 int DbCountCurve(int* count);
 int DbCountSurface(int* count);
+int DbCountPoint(int* count);
+int DbCountSolid(int* count);
+int DbCountPlane(int* count);
+int DbCountVector(int* count);
 // Bit 2 of the surface record's flags; 0 when the record cannot be read.
 int DbSurfaceFlagBit(int surfaceId);
 // Distinct surfaces bounded by the curves of the point, in the order first
