@@ -31,17 +31,27 @@ struct BlobDataView {
 struct BlobWalk {
   SgmBlobVisitor visitor;
   void* context;
+  // Set when a sub-blob position or count points outside its parent.
+  mutable bool outside = false;
 };
+
+// Ends the walk of the current blob's sub-blobs: what lies outside a blob is
+// not visited, and the walk goes on with the parent's next sub-blob.
+constexpr int kBlobOutside = -38000003;
+int blobOutside(const BlobWalk& w) {
+  w.outside = true;
+  return kBlobOutside;
+}
 
 int blobWalkBlob(const BlobWalk& w, int32_t* blob, int32_t words);
 
 // Walks the sub-blob at word `offset` of the data part: it must lie whole
 // inside its parent. `next` receives the word after it.
 int blobWalkSub(const BlobWalk& w, BlobDataView& v, int64_t offset, int64_t* next = nullptr) {
-  if (!v.ok || offset < 0 || offset + 6 > v.size) return SGM_STS_BAD_INPUT;
+  if (!v.ok || offset < 0 || offset + 6 > v.size) return blobOutside(w);
   int32_t* sub = v.d + offset;
   const int32_t words = sub[SGM_BLOB_WORDS];
-  if (words < 6 || offset + words > v.size) return SGM_STS_BAD_INPUT;
+  if (words < 6 || offset + words > v.size) return blobOutside(w);
   if (next) *next = offset + words;
   return blobWalkBlob(w, sub, words);
 }
@@ -63,7 +73,7 @@ int blobWalkSubBlobs(const BlobWalk& w, BlobDataView& v, int32_t form) {
       const int64_t n = v.at(0);
       for (int64_t i = 0; i < n; ++i) {
         const int64_t p = v.at(n + 2 + i);
-        if (!v.ok) return SGM_STS_BAD_INPUT;
+        if (!v.ok) return blobOutside(w);
         if (int st = blobWalkSub(w, v, p - 1)) return st;
       }
       return 0;
@@ -75,13 +85,13 @@ int blobWalkSubBlobs(const BlobWalk& w, BlobDataView& v, int32_t form) {
     case 113: {
       if (int st = blobWalkSub(w, v, static_cast<int64_t>(v.at(0)) - 1)) return st;
       if (v.at(1) == 3) return blobWalkSub(w, v, static_cast<int64_t>(v.at(7)) - 1);
-      return v.ok ? 0 : SGM_STS_BAD_INPUT;
+      return v.ok ? 0 : blobOutside(w);
     }
     case 120: {
       const int32_t kind = v.at(0);
       if (kind == 1) return blobWalkSub(w, v, 5);
       if (kind == 2) return blobWalkSub(w, v, 8);
-      return v.ok ? 0 : SGM_STS_BAD_INPUT;
+      return v.ok ? 0 : blobOutside(w);
     }
     case 1004:
     case 1026:
@@ -108,10 +118,10 @@ int blobWalkSubBlobs(const BlobWalk& w, BlobDataView& v, int32_t form) {
       return blobWalkSequence(w, v, 96, 4);
     case 1024:
       if (v.at(0) < 10) return blobWalkSub(w, v, static_cast<int64_t>(v.at(2)) - 1);
-      return v.ok ? 0 : SGM_STS_BAD_INPUT;
+      return v.ok ? 0 : blobOutside(w);
     case 1025: {
       const int64_t n = v.at(0);
-      return n > 0 ? blobWalkSequence(w, v, n + 3, n, 2) : (v.ok ? 0 : SGM_STS_BAD_INPUT);
+      return n > 0 ? blobWalkSequence(w, v, n + 3, n, 2) : (v.ok ? 0 : blobOutside(w));
     }
     case 1027: {
       const int32_t kind = v.at(0);
@@ -123,7 +133,7 @@ int blobWalkSubBlobs(const BlobWalk& w, BlobDataView& v, int32_t form) {
         if (int st = blobWalkSub(w, v, second)) return st;
         return blobWalkSub(w, v, third);
       }
-      return v.ok ? 0 : SGM_STS_BAD_INPUT;
+      return v.ok ? 0 : blobOutside(w);
     }
     case 1028:
       return blobWalkSub(w, v, 2);
@@ -134,15 +144,15 @@ int blobWalkSubBlobs(const BlobWalk& w, BlobDataView& v, int32_t form) {
         const int64_t entry = table + 12 + 10 * k;
         const int32_t embedded = v.at(entry);
         const int64_t at = v.at(entry + 3);
-        if (!v.ok) return SGM_STS_BAD_INPUT;
+        if (!v.ok) return blobOutside(w);
         if (embedded)
           if (int st = blobWalkSub(w, v, at)) return st;
       }
-      return v.ok ? 0 : SGM_STS_BAD_INPUT;
+      return v.ok ? 0 : blobOutside(w);
     }
     case 2004: {
       const int64_t n = v.at(0);
-      return n > 0 ? blobWalkSequence(w, v, n + 1, n) : (v.ok ? 0 : SGM_STS_BAD_INPUT);
+      return n > 0 ? blobWalkSequence(w, v, n + 1, n) : (v.ok ? 0 : blobOutside(w));
     }
     case 2006:
       return blobWalkSequence(w, v, 0, 6);
@@ -150,7 +160,7 @@ int blobWalkSubBlobs(const BlobWalk& w, BlobDataView& v, int32_t form) {
       const int32_t kind = v.at(0);
       if (kind == 0) return blobWalkSequence(w, v, 14, 2);
       if (kind == 1) return blobWalkSequence(w, v, 5, 2);
-      return v.ok ? 0 : SGM_STS_BAD_INPUT;
+      return v.ok ? 0 : blobOutside(w);
     }
     case 2009:
       return blobWalkSub(w, v, 4);
@@ -171,9 +181,14 @@ int blobWalkBlob(const BlobWalk& w, int32_t* blob, int32_t words) {
     return 0;
   }
   const int32_t h = words > SGM_BLOB_HEADER_LENGTH ? blob[SGM_BLOB_HEADER_LENGTH] : 0;
-  if (h < 1 || h > words + 1) return SGM_STS_BAD_INPUT;
+  if (h < 1 || h > words + 1) return 0;
   BlobDataView v{blob, blob + h - 1, words - (h - 1)};
-  return blobWalkSubBlobs(w, v, form);
+  const int st = blobWalkSubBlobs(w, v, form);
+  if (st == kBlobOutside && w.outside) {
+    w.outside = false;
+    return 0;
+  }
+  return st;
 }
 
 }  // namespace

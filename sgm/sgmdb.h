@@ -39,8 +39,9 @@ using SgmBlobVisitor = DbBlobVisitor;
 // each of its sub-blobs (the walk's depth argument is 0 for the given blob).
 // The first non-zero visitor result ends the walk and is returned. A form
 // outside the curve, surface and solid ranges prints " SgmDbWalkGeometry -
-// Unknown Geometry Type <form>" and its walk gives 0; a sub-blob that does not
-// lie whole inside its parent gives 38000003.
+// Unknown Geometry Type <form>" and its walk gives 0. A sub-blob position or
+// count that points outside its parent ends the walk of that parent's
+// sub-blobs (nothing outside a blob is read); a null blob gives 38000003.
 int SgmDbWalkGeometry(int32_t* blob, int32_t words, SgmBlobVisitor visitor, void* context);
 // Header length (word 5) minus the standard 28 words.
 int SgmBlobExtraHeaderWords(const int32_t* blob);

@@ -284,7 +284,7 @@ TEST(SgmBlobWalk, FormOutsideTheRangesPrintsAndGivesZero) {
   EXPECT_EQ(v.forms.size(), 1u);
 }
 
-TEST(SgmBlobWalk, MalformedBlobsGiveBadInput) {
+TEST(SgmBlobWalk, WhatLiesOutsideABlobIsNotVisited) {
   struct Case {
     const char* name;
     std::vector<int32_t> blob;
@@ -301,13 +301,30 @@ TEST(SgmBlobWalk, MalformedBlobsGiveBadInput) {
       {"trimmed parent position negative", blobOf(1002, 28, {1, -30})},
       {"solid6face short", blobOf(2006, 29, {0, 0, 0})},
       {"composite trim table past the end", blobOf(1030, 28, {0, 0, 0, 0, 3, 900})},
+      {"header length past the end", blobOf(1002, 28, {1, 1})},
   };
+  cases.back().blob[5] = 400;
   for (Case& c : cases) {
     Visit v;
-    EXPECT_EQ(walk(c.blob, v), 38000003) << c.name;
+    EXPECT_EQ(walk(c.blob, v), 0) << c.name;
+    EXPECT_EQ(v.forms.size(), 1u) << c.name;
     EXPECT_EQ(SgmDbWalkDepth(), 0) << c.name;
   }
+  // A good second segment after a bad first one of a fillet: the first
+  // malformed sub-blob ends that blob's walk, the parent's walk goes on.
+  std::vector<int32_t> bad = surface(5);
+  bad[1] = 3;
+  std::vector<int32_t> d = bad;
+  append(d, surface(6));
+  std::vector<int32_t> inner = blobOf(1017, 28, d);
+  std::vector<int32_t> outer = {9};
+  append(outer, inner);
+  append(outer, surface(7));
+  std::vector<int32_t> b = blobOf(1005, 28, outer);
   Visit v;
+  EXPECT_EQ(walk(b, v), 0);
+  EXPECT_EQ(v.forms, (std::vector<int32_t>{1005, 1017, 1001}));
+  EXPECT_EQ(v.tags.back(), 7);
   EXPECT_EQ(SgmDbWalkGeometry(nullptr, 0, record, &v), 38000003);
 }
 
