@@ -17,8 +17,11 @@ constexpr int32_t SGM_CAD_MODEL_REMOVE_ORPHAN_TAGS = 520;
 // entity left, every CAD model is deleted. 0 or the first failing status.
 int SgmDbRemoveEntityTags(int type, int32_t id);
 
-// Sets `flag` non-zero when the entity is hard geometry (entities marked
-// with SgmDbSetHardGeometry); 0.
+// Sets `flag` to 1 when the entity (type 1 point to 4 solid) is hard
+// geometry: marked with SgmDbSetHardGeometry, or taking part in a
+// hard-geometry pair itself, through its vertices, edges or faces (a
+// surface's edges, not their vertices), or through a user one level up that
+// is a hard entity; else 0. Always 0.
 int SgmDbIsHardGeometry(int type, int32_t id, int* flag);
 void SgmDbSetHardGeometry(int type, int32_t id, int flag);
 void SgmDbClearHardGeometry();
@@ -32,8 +35,13 @@ constexpr int SGM_BLOB_STANDARD_HEADER = 28;
 // non-zero result ends the walk and is returned.
 using SgmBlobVisitor = DbBlobVisitor;
 
-// Walks a geometry blob of `words` words: the blob itself (its sub-blobs
-// are held by the geometry store, which keeps none here).
+// Runs the visitor on the blob of `words` words and then, depth first, on
+// each of its sub-blobs (the walk's depth argument is 0 for the given blob).
+// The first non-zero visitor result ends the walk and is returned. A form
+// outside the curve, surface and solid ranges prints " SgmDbWalkGeometry -
+// Unknown Geometry Type <form>" and its walk gives 0. A sub-blob position or
+// count that points outside its parent ends the walk of that parent's
+// sub-blobs (nothing outside a blob is read); a null blob gives 38000003.
 int SgmDbWalkGeometry(int32_t* blob, int32_t words, SgmBlobVisitor visitor, void* context);
 // Header length (word 5) minus the standard 28 words.
 int SgmBlobExtraHeaderWords(const int32_t* blob);

@@ -36,3 +36,48 @@ void SGM_DB_GET_BLOB_SIZE(const int* entityType, const int* id, int* size, int* 
 void SGM_DB_GET_CURVE(const int* id, const int* size, int32_t* buffer, int* status);
 void SGM_DB_GET_SURFACE(const int* id, const int* size, int32_t* buffer, int* status);
 void SGM_DB_GET_SOLID(const int* id, const int* size, int32_t* buffer, int* status);
+
+// ---- stored records by id ------------------------------------------------
+// The address of the stored blob (the caller neither frees nor changes it);
+// the lookup's status, reported.
+int SgmUGetCurveBlobById(int id, const int32_t** blob);
+int SgmUGetSurfaceBlobById(int id, const int32_t** blob);
+int SgmUGetSolidBlobById(int id, const int32_t** blob);
+// The address of the stored point's coordinates (word 3 of its block).
+int SgmUGetPointBlobById(int id, const float** xyz);
+// The three coordinates of a point; a plane's point (words 3-5) and normal
+// (words 6-8).
+void SgmDbGetPoint(int id, float xyz[3], int* status);
+void SgmDbGetPlane(int id, float point[3], float normal[3], int* status);
+
+// Company of origin (word 2) and form (word 0) of a point (1), curve (2),
+// surface (3), solid (4), plane (174) or vector (175); 13000134 for another
+// type.
+constexpr int SGM_STS_BAD_COO_TYPE = 13000134;
+void SgmDbGetCompanyOfOrigin(int type, int id, int* company, int* form, int* status);
+// The keyword text of a code in a row of the list processor's keyword table.
+using SgmKeywordTextFn = const char* (*)(int code, int row);
+void SgmSetKeywordTextFn(SgmKeywordTextFn fn);
+// Copies the text (at most size - 1 characters and a terminator) into the
+// buffer; 14000200 when the row has no such code.
+constexpr int SGM_STS_NO_KEYWORD = 14000200;
+int SgmGetTableRowText(int code, int row, int size, char* buffer);
+// The company-of-origin name of an entity: its keyword text; for an unknown
+// code the system version text of the CAD model of its first model tag;
+// "UnknownCompanyOfOrigin" when that is empty too.
+int SgmDbGetCompanyOfOriginName(int type, int id, int length, char* buffer);
+// The value of a key in a CAD model tag's tolerance list (first match);
+// 13000213 when no entry has the key.
+constexpr int SGM_STS_NO_LIST_ENTRY = 13000213;
+int SgmDbGetModelTagValue(int tag, int key, double* value);
+// The first value of the key over the entity's model tags; -1.0 and the
+// walk's status when none has it.
+int SgmDbGetEntityTagValue(int type, int id, int key, float* value);
+
+// Word 0 of the n-th (1-based) face entry of the solid; 13000213 for an n
+// outside the face list.
+int SgmDbGetSolidFaceId(int solid, int n, int* face);
+// Words 22 and 23 of a surface blob; 0.
+int SgmBlobGetClosedUV(const int32_t* blob, int* uClosed, int* vClosed);
+// MATRIX_INVERT with n and the tolerance passed by value.
+void SgmMatrixInvertByValue(float* matrix, int n, float tolerance, int* status);

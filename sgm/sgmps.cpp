@@ -374,3 +374,18 @@ int SgmSetProcessingMode(int mode) {
   if (mode != -1) sgmProcessingMode = mode;
   return before;
 }
+
+int SgmPsFaceClassifyPoint(const int32_t* blob, double u, double v, int* code) {
+  *code = -20;
+  if (!blob || (blob[0] != 1010 && blob[0] != 1035)) return 38000003;
+  const int face = blob[blob[5] - 1];
+  double box[4] = {0.0, 0.0, 1.0, 1.0};
+  if (int rc = PK_FACE_find_uvbox(face, box)) return SgmPsClearLastError(rc);
+  const double uv[2] = {box[0] + u * (box[2] - box[0]), box[1] + v * (box[3] - box[1])};
+  const int one = 1;
+  int token = 0, ifail = 0;
+  ENPIFA(&face, &one, uv, &token, &ifail);
+  if (ifail) return SgmPsErrorPassThrough(ifail);
+  *code = token == SK_PIF_INSIDE ? 0 : token == SK_PIF_ON_BOUNDARY ? -10 : -20;
+  return 0;
+}

@@ -2,6 +2,8 @@
 // database session uses them.
 #pragma once
 
+#include <cstdint>
+
 void SgmIncongruentGeomCleanup();
 // Registers the partition-delta callbacks below with the kernel and makes
 // the delta table (SgmPsDeltaTable(1)); its result.
@@ -81,3 +83,9 @@ int SgmPsKernelStarted();
 // Geometry processing mode of the session: stores mode and returns the mode
 // before; -1 (or the mode in force) only returns it.
 int SgmSetProcessingMode(int mode);
+
+// Classifies normalised (u, v) of a CAD face blob (its face tag in the first
+// data word) against the solid-modeller face, mapped onto the face's
+// parameter box: code 0 inside, -10 on the boundary, -20 outside. 0, or
+// 38000003 for a blob that is not a CAD face, or the kernel's code.
+int SgmPsFaceClassifyPoint(const int32_t* blob, double u, double v, int* code);

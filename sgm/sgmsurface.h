@@ -47,9 +47,9 @@ void SgmBoxsrf2(const int32_t* blob, int nu, int nv, float* box);
 void SGM_BOXSRF2(const int32_t* blob, const int* nu, const int* nv, float* box);
 
 // Parameter pair against the domain: 0 inside, 1 on the boundary, -1
-// outside. Trimmed surfaces through their trimming loops (a CAD face, whose
-// loops are held by the solid modeller, gives -1); others against the unit
-// square with tolerance 0.0001.
+// outside. Trimmed surfaces through their trimming loops (a CAD face through
+// the solid modeller; -1 when the modeller cannot classify it); others
+// against the unit square with tolerance 0.0001.
 void SgmClassifyUvOnSurface(const int32_t* blob, double u, double v, int* result);
 
 // Trimmed surfaces (form 1002), whose outer loop runs counter-clockwise

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "sgm/sgmps.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmsurftrim.h"
 #include "utilities/memory/mempool.h"
@@ -212,13 +213,10 @@ void SGM_BOXSRF2(const int32_t* blob, const int* nu, const int* nv, float* box) 
 
 void SgmClassifyUvOnSurface(const int32_t* blob, double u, double v, int* result) {
   if (SgmBlobIsTrimmed(blob)) {
-    if (blob[0] == SGM_SURFACE_FORM_CAD_FACE) {
-      *result = -1;
-      return;
-    }
     int code = 1;
-    IN_OUT_ON_DBL_SHIM(blob, u, v, &code);
-    *result = code == 0 ? 0 : (code == -10 ? 1 : -1);
+    const int st = blob[0] == SGM_SURFACE_FORM_CAD_FACE ? SgmPsFaceClassifyPoint(blob, u, v, &code)
+                                                        : IN_OUT_ON_DBL_SHIM(blob, u, v, &code);
+    *result = st ? -1 : code == 0 ? 0 : (code == -10 ? 1 : -1);
     return;
   }
   if (u < -0.0001 || u > 1.0001 || v < -0.0001 || v > 1.0001)

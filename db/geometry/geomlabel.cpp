@@ -155,3 +155,21 @@ int DbIsSolidForm2014(int form) { return form == DB_SOLID_FORM_2014 ? 1 : 0; }
 int DbIsSolidWithDefn(int solidId) { return glSolidForm(solidId, DbIsSolidFormWithDefn); }
 int DbIsFaceBoundedSolid(int solidId) { return glSolidForm(solidId, DbIsFaceBoundedSolidForm); }
 int DbIsSolid2014(int solidId) { return glSolidForm(solidId, DbIsSolidForm2014); }
+
+int DbGetPointBlob(int id, const int32_t** block) { return glBlob(mDbGetPointReadKeyId, DB_POINT_GEOM_KEY, id, block); }
+int DbGetPlaneBlob(int id, const int32_t** block) { return glBlob(mDbGetPlaneReadKeyId, DB_PLANE_GEOM_KEY, id, block); }
+int DbGetVectorBlob(int id, const int32_t** block) {
+  return glBlob(mDbGetVectorReadKeyId, DB_VECTOR_GEOM_KEY, id, block);
+}
+
+int DbQueryNextPointLabel(int* label) { return glNextLabel(mDbGetMaxPointLabel, label); }
+int DbQueryNextPlaneLabel(int* label) { return glNextLabel(mDbGetMaxPlaneLabel, label); }
+int DbQueryNextVectorLabel(int* label) { return glNextLabel(mDbGetMaxVectorLabel, label); }
+
+void DbGetLastPointLabel(int* label) { *label = dbRel(DB_REL_POINT)->latestLabel; }
+void DbGetLastPlaneLabel(int* label) { *label = dbRel(DB_REL_PLANES)->latestLabel; }
+void DbGetLastSolidLabel(int* label) { *label = dbRel(DB_REL_SOLID)->latestLabel; }
+void DbGetLastVectorLabel(int* label) { *label = dbRel(DB_REL_VECTORS)->latestLabel; }
+
+int DbGetPlaneLabelFromId(int id, int* label) { return glLabelFromId(mDbGetPlaneReadKeyId, id, label); }
+int DbGetVectorLabelFromId(int id, int* label) { return glLabelFromId(mDbGetVectorReadKeyId, id, label); }

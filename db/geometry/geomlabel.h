@@ -70,3 +70,20 @@ int DbIsSolid2014(int solidId);
 int DbGetCurveBlob(int id, const int32_t** blob);
 int DbGetSurfaceBlob(int id, const int32_t** blob);
 int DbGetSolidBlob(int id, const int32_t** blob);
+// The stored block of a point, plane or vector (form, words, company, then
+// the coordinates from word 3).
+int DbGetPointBlob(int id, const int32_t** block);
+int DbGetPlaneBlob(int id, const int32_t** block);
+int DbGetVectorBlob(int id, const int32_t** block);
+// The highest label of the relation plus 1.
+int DbQueryNextPointLabel(int* label);
+int DbQueryNextPlaneLabel(int* label);
+int DbQueryNextVectorLabel(int* label);
+// The label most recently given by an insert of the relation (0 before any).
+void DbGetLastPointLabel(int* label);
+void DbGetLastPlaneLabel(int* label);
+void DbGetLastSolidLabel(int* label);
+void DbGetLastVectorLabel(int* label);
+// Word 1 of a plane or vector record; 13000126 (label given) when negative.
+int DbGetPlaneLabelFromId(int id, int* label);
+int DbGetVectorLabelFromId(int id, int* label);

@@ -29,8 +29,37 @@ int DbGetSurfaceCooAndType(int surfaceId, int* company, int* form) {
   return gqCooAndType(DbGetSurfaceBlob, surfaceId, company, form);
 }
 
+int DbGetPointCooAndType(int pointId, int* company, int* form) {
+  return gqCooAndType(DbGetPointBlob, pointId, company, form);
+}
+int DbGetSolidCooAndType(int solidId, int* company, int* form) {
+  return gqCooAndType(DbGetSolidBlob, solidId, company, form);
+}
+int DbGetPlaneCooAndType(int planeId, int* company, int* form) {
+  return gqCooAndType(DbGetPlaneBlob, planeId, company, form);
+}
+int DbGetVectorCooAndType(int vectorId, int* company, int* form) {
+  return gqCooAndType(DbGetVectorBlob, vectorId, company, form);
+}
+
 int DbCountCurve(int* count) {
   *count = dbRel(DB_REL_CURVE)->recordCount;
+  return 0;
+}
+int DbCountPoint(int* count) {
+  *count = dbRel(DB_REL_POINT)->recordCount;
+  return 0;
+}
+int DbCountSolid(int* count) {
+  *count = dbRel(DB_REL_SOLID)->recordCount;
+  return 0;
+}
+int DbCountPlane(int* count) {
+  *count = dbRel(DB_REL_PLANES)->recordCount;
+  return 0;
+}
+int DbCountVector(int* count) {
+  *count = dbRel(DB_REL_VECTORS)->recordCount;
   return 0;
 }
 int DbCountSurface(int* count) {

@@ -9,6 +9,9 @@
 #include "db/geometry/geomtopo.h"
 #include "lp/main/lpgeomrec.h"
 #include "sgm/sgmface.h"
+#include "sgm/sgmdbread.h"
+#include "sgm/sgmstatus.h"
+#include "lp/decoder/lpkeywords.h"
 #include "utilities/message/message.h"
 
 namespace {
@@ -228,4 +231,9 @@ int LpIdsToPicklistText(const char* keyword, int count, const int* ids, int room
   }
   if (buffer && room > 0) buffer[at < room ? at : room - 1] = '\0';
   return needed;
+}
+
+void LpRegisterGeometryTextHooks() {
+  SgmSetPicklistTextBuilder(LpIdsToPicklistText);
+  SgmSetKeywordTextFn(LpKeywordText);
 }

@@ -32,3 +32,5 @@ int getPointIdFromVrtxPos(int parentType, int parentId, int count, const int* po
 // buffer (none when buffer is null); the length the whole text needs,
 // terminating zero included.
 int LpIdsToPicklistText(const char* keyword, int count, const int* ids, int room, char* buffer);
+// Hands the id text builder and the keyword texts to the geometry services.
+void LpRegisterGeometryTextHooks();

@@ -9,6 +9,7 @@
 
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmps.h"
+#include "sgm/sgmsurface.h"
 
 namespace {
 
@@ -242,6 +243,46 @@ TEST(SgmPsDelta, StoreKeepsBytesInChunksAndChecksKeysAndStates) {
   EXPECT_EQ(SgmPsDeltaOpenForWrite(1, &none), 565);
   EXPECT_EQ(none, 0);
   EXPECT_EQ(SgmPsDeltaTable(3), 0);
+}
+
+TEST_F(SgmPsKernel, CadFaceParametersClassifyAgainstTheFace) {
+  int n = 0;
+  int* faces = nullptr;
+  ASSERT_EQ(PK_BODY_ask_faces(body_, &n, &faces), 0);
+  int disc = 0, side = 0;
+  for (int i = 0; i < n; ++i) {
+    int surf = 0, cls = 0;
+    ASSERT_EQ(PK_FACE_ask_surf(faces[i], &surf), 0);
+    ASSERT_EQ(PK_ENTITY_ask_class(surf, &cls), 0);
+    (cls == SK_CLASS_PLANE ? disc : side) = faces[i];
+  }
+  PK_MEMORY_free(faces);
+  ASSERT_NE(disc, 0);
+  ASSERT_NE(side, 0);
+  // A CAD face blob: 28-word header, the face tag first in its data.
+  std::vector<int32_t> blob(31, 0);
+  blob[0] = 1010, blob[1] = 31, blob[5] = 28;
+  struct Case {
+    int face;
+    double u, v;
+    int result;
+  };
+  // The disc of radius 5 fills the middle of its parameter box; the box's
+  // corners lie 5 sqrt(2) from the centre, outside it. The side face fills
+  // its whole box.
+  const Case cases[] = {
+      {disc, 0.5, 0.5, 0}, {disc, 0.02, 0.02, -1}, {disc, 0.5, 0.0, 1}, {side, 0.5, 0.5, 0}, {side, 0.3, 1.0, 1}};
+  for (const Case& c : cases) {
+    blob[27] = c.face;
+    int result = 9;
+    SgmClassifyUvOnSurface(blob.data(), c.u, c.v, &result);
+    EXPECT_EQ(result, c.result) << c.face << " " << c.u << " " << c.v;
+  }
+  int code = 0;
+  blob[27] = body_;  // not a face
+  EXPECT_NE(SgmPsFaceClassifyPoint(blob.data(), 0.5, 0.5, &code), 0);
+  blob[0] = 1001;
+  EXPECT_EQ(SgmPsFaceClassifyPoint(blob.data(), 0.5, 0.5, &code), 38000003);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "loadsbcs/main/LbcEntity.h"
 #include "lp/eval/lpepservice.h"
 #include "lp/eval/lphandle.h"
+#include "lp/main/lpshape.h"
 #include "materials/matfieldupdate.h"
 #include "materials/util/comp/matcompupkeep.h"
 #include "materials/util/comp/matservices.h"
@@ -55,5 +56,6 @@ void zepStartUp() {
   DbiInstallLbcGenFieldVarReader();
   LpRegisterElementPropsService();
   LpRegisterAppListServices();
+  LpRegisterGeometryTextHooks();
   initSolverChoice();
 }
