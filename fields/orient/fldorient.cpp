@@ -150,6 +150,7 @@ int fldBarTriads(int elementId, int n, const float* pos, const float* frames, fl
     if (int st = DbFGetCoordFrameLabel(intValue, &label)) return st;
     if (int st = DbFGetCoordinateFrame(label, &id, &type, origin, axes)) return st;
     if (type == 2 || type == 3) {
+      if (n == 0) return 0;
       // The frame's own directions at the element's first point.
       float triad[9] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
       const int one = 1;

@@ -156,6 +156,8 @@ TEST_F(FldElemAxesTest, CylindricalFrameDirectionsAreTakenAtTheFirstPoint) {
   std::vector<float> triads;
   ASSERT_EQ(loads(20, {0, 0, 0, 1, 0, 0}, &triads), 0);
   expectTriad(&triads[9], {1, 0, 0, 0, 1, 0, 0, 0, 1});
+  // No points: nothing to write.
+  EXPECT_EQ(loads(20, {}, &triads), 0);
 }
 
 TEST_F(FldElemAxesTest, BarFailures) {
