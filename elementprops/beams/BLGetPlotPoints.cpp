@@ -19,11 +19,13 @@
 #include "elementprops/beams/BLGetTypeInfo.h"
 #include "elementprops/beams/BLSectOutline.h"
 #include "geom/math/mathvec.h"
+#include "utilities/memory/mem.h"
 
 namespace {
 
 constexpr int kPlotEntityElement = 124;
 constexpr int kPlotMaxNodes = 64;
+constexpr int kPlotMemApp = 28;
 constexpr int kPlotMaxProps = 32;
 constexpr int kPlotDimKindReal = 3;
 constexpr int kPlotDimKindField = 7;
@@ -347,6 +349,72 @@ int BLGetArbitraryPlotPointsShort(int sectionId, int kind, int entityType, int e
                                   nullptr);
 }
 
+namespace {
+
+BLElemOutlineService elemOutlineService = nullptr;
+float* elemOutlineBuffer = nullptr;
+std::size_t elemOutlineCapacity = 0;
+constexpr std::size_t kElemOutlineMinReals = 204;
+
+// The process-wide buffer of the element outline, at least `reals` long.
+bool elemOutlineRoom(std::size_t reals) {
+  reals = std::max(reals, kElemOutlineMinReals);
+  if (reals <= elemOutlineCapacity) return true;
+  const std::size_t bytes = reals * sizeof(float);
+  if (bytes > 0xffffffffu) return false;
+  void* grown = elemOutlineBuffer ? MEM_REALLOC(kPlotMemApp, elemOutlineBuffer, static_cast<unsigned>(bytes))
+                                  : MEM_ALLOC(kPlotMemApp, static_cast<unsigned>(bytes));
+  if (!grown) return false;
+  elemOutlineBuffer = static_cast<float*>(grown);
+  elemOutlineCapacity = reals;
+  return true;
+}
+
+int plotElemDerived(int entityType, int elementId, int stations, int pointCount, int loopCount, int option,
+                    float* points, int* loopCounts, float* firstAxis, float* secondAxis, float* stationPositions) {
+  if (entityType != kPlotEntityElement || stations < 2) return 1;
+  int regionId = 0;
+  if (EpGetElemRegion(elementId, &regionId) != 0 || regionId == 0) return 1;
+  const bool whole = option == 1 || option == 2;
+  const int p = whole ? pointCount : pointCount / 2;
+  const int q = p;
+  if (!elemOutlineRoom(8 * static_cast<std::size_t>(q))) return BL_STS_OUTLINE_NO_MEMORY;
+  if (!elemOutlineService) return 1;
+  float axes[2][3] = {};
+  if (int st = elemOutlineService(elementId, regionId, p, q, elemOutlineBuffer, axes[0], axes[1])) return st;
+  const std::size_t perStation = 2 * static_cast<std::size_t>(pointCount);
+  const std::size_t la = 2 * static_cast<std::size_t>(p), lb = 2 * static_cast<std::size_t>(q);
+  for (int s = 0; s < 2; ++s) {
+    const float* loopA = elemOutlineBuffer + s * (la + lb);
+    const float* loopB = loopA + la;
+    float* out = points + s * perStation;
+    if (option == 1) {
+      std::copy(loopB, loopB + lb, out);
+    } else if (option == 2) {
+      std::copy(loopA, loopA + la, out);
+    } else {
+      std::copy(loopA, loopA + la, out);
+      std::copy(loopB, loopB + lb, out + la);
+    }
+  }
+  loopCounts[0] = option == 1 ? q : p;
+  if (!whole && loopCount >= 2) loopCounts[1] = q;
+  std::fill(points + 2 * perStation, points + static_cast<std::size_t>(stations) * perStation, 0.0f);
+  for (int s = 0; s < stations; ++s) {
+    std::copy(axes[0], axes[0] + 3, firstAxis + 3 * static_cast<std::size_t>(s));
+    std::copy(axes[1], axes[1] + 3, secondAxis + 3 * static_cast<std::size_t>(s));
+  }
+  int count = 0, nodes[kPlotMaxNodes];
+  if (int st = DbFGetElemNodes(elementId, &count, nodes)) return st;
+  for (int k = 0; k < 2 && k < count; ++k)
+    if (int st = DbFGetNode(nodes[k], stationPositions + 3 * k)) return st;
+  return 0;
+}
+
+}  // namespace
+
+void BLSetElemOutlineService(BLElemOutlineService service) { elemOutlineService = service; }
+
 int BLGetPlotPointsFull(int sectionRef, int kind, int entityType, int elementId, int stations, const float* u,
                         int frameOption, int pointCount, int loopCount, int offsetFlag, int equivalentCode,
                         float* points, int* loopCounts, float* firstAxis, float* secondAxis, float* stationPositions,
@@ -356,6 +424,9 @@ int BLGetPlotPointsFull(int sectionRef, int kind, int entityType, int elementId,
   if (family == 1001)
     return EpBeamAbaqusPlotPoints(-sectionRef, kind, entityType, elementId, stations, u, frameOption, pointCount,
                                   loopCount, offsetFlag, points, loopCounts, firstAxis, secondAxis, stationPositions);
+  if (family == 3)
+    return plotElemDerived(entityType, elementId, stations, pointCount, loopCount, offsetFlag, points, loopCounts,
+                           firstAxis, secondAxis, stationPositions);
   if (family != 1 && family != 2) return 1;
   try {
     char type[40] = {}, name[40] = {};

@@ -16,6 +16,14 @@
 
 #include "elementprops/results/EpGetElemProps.h"
 
+// Kind 3 takes the outline of the element from the element outline service
+// (1 when none is installed, the element has no property region, the entity
+// is no element or there are fewer than two stations; 13000210 when its
+// buffer cannot be had). Option (the offset flag) 1: stations 1 and 2 get loop
+// b of N points; 2: loop a of N points; otherwise loop a then loop b of N / 2
+// points each. Later stations are zeros, every station's axes are the
+// service's two vectors, and station positions 1 and 2 are the element's first
+// two nodes.
 // equivalentCode 3 or 5: without a section, a bar from the region's area and
 // moments of inertia; 4 or 6: a square bar from the area. record: the
 // element's region record from offsetA on, or null (looked up when needed).
@@ -44,6 +52,17 @@ int BLGetArbitraryPlotPointsShort(int sectionId, int kind, int entityType, int e
 // centroid of the loops; no values are computed.
 int BLArbitraryCentresCached(int kind, int pointCount, int loopCount, const float* points, const int* loopCounts,
                              const float* header, float* values, int* valueCount, float centre[2]);
+
+// Outline service of element-derived sections (source code 3): for the
+// element and its property region, writes loop a (p points) and loop b (q
+// points) of station 1, then loop a and loop b of station 2, as (x, y) pairs
+// into lists (2 (p + q) reals a station), and the two section axes; 0 or a
+// failure status. The program installs none: without one an element-derived
+// section has no outline.
+using BLElemOutlineService = int (*)(int elementId, int regionId, int p, int q, float* lists, float firstAxis[3],
+                                     float secondAxis[3]);
+void BLSetElemOutlineService(BLElemOutlineService service);
+constexpr int BL_STS_OUTLINE_NO_MEMORY = 13000210;
 
 // Station positions (3 a station) and frames (9 a station: along the beam,
 // then across it) at the parametric u of the element, its nodes moved by the

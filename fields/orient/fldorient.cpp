@@ -9,6 +9,10 @@
 #include "db/fa/pp/ppstatus.h"
 #include "db/fa/pp/propvalue.h"
 #include "db/fa/region/appregion.h"
+#include "db/fem/coord/dbcoord.h"
+#include "db/fem/coord/dbframevec.h"
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/elem/elemtopcache.h"
 #include "db/fem/node/dbnode.h"
 #include "elementprops/EpFrameNumerics.h"
 #include "fields/eval/fldeval.h"
@@ -113,7 +117,115 @@ int fldCurveOrientation(int curveId, int divisions, int* pointCount, float* poin
   return 0;
 }
 
+// The element's orientation definition: the first of words 6, 4101, 4127
+// and 4174 of its property region that exists. 29002030 when the element
+// has no region or the region none of the words.
+int fldElemDefinition(int elementId, int* word, int* kind, int* intValue, float reals[3], int* cid, int* nodeId,
+                      int* fieldId) {
+  static constexpr int kWords[4] = {6, 4101, 4127, 4174};
+  int regionId = 0;
+  if (DbFGetElemPropRegions(1, &elementId, &regionId) != 0 || regionId <= 0) return FLD_STS_NO_ORIENTATION;
+  for (int w : kWords) {
+    int materialId = 0;
+    char text[32];
+    const int st = DbGetPropValue(regionId, w, &materialId, kind, intValue, reals, text, cid, nodeId, fieldId);
+    if (st == 0) {
+      *word = w;
+      return 0;
+    }
+    if (st != FA_STS_PROP_VALUE_MISSING) return st;
+  }
+  return FLD_STS_NO_ORIENTATION;
+}
+
+// Triads of a bar at n points (positions pos, tangents in column 1 of each
+// 3 x 3 frame).
+int fldBarTriads(int elementId, int n, const float* pos, const float* frames, float* triads) {
+  int word = 0, kind = 0, intValue = 0, cid = 0, nodeId = 0, fieldId = 0;
+  float reals[3] = {0.0f, 0.0f, 0.0f};
+  if (int st = fldElemDefinition(elementId, &word, &kind, &intValue, reals, &cid, &nodeId, &fieldId)) return st;
+  if (kind == kFldOrientKindFrameX && (word == 4127 || word == 4174)) {
+    int label = 0, id = 0, type = 0;
+    float origin[3], axes[9];
+    if (int st = DbFGetCoordFrameLabel(intValue, &label)) return st;
+    if (int st = DbFGetCoordinateFrame(label, &id, &type, origin, axes)) return st;
+    if (type == 2 || type == 3) {
+      if (n == 0) return 0;
+      // The frame's own directions at the element's first point.
+      float triad[9] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+      const int one = 1;
+      for (int k = 0; k < 3; ++k)
+        if (LBC_VEC_LOCAL_TO_GLOBAL(&intValue, &one, pos, triad + 3 * k) != 0) return FLD_STS_ELEM_AXES;
+      for (int i = 0; i < n; ++i) std::copy(triad, triad + 9, triads + 9 * static_cast<std::size_t>(i));
+      return 0;
+    }
+  }
+  std::vector<float> vectors(3 * static_cast<std::size_t>(n), 0.0f);
+  bool defined = false;
+  if (int st = fldOrientVectors(kind, intValue, reals, cid, nodeId, fieldId, n, pos, vectors.data(), &defined))
+    return st;
+  if (!defined) return FLD_STS_NO_ORIENTATION;
+  for (int i = 0; i < n; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    if (!FldTriadFromAxis(frames + 9 * at, vectors.data() + 3 * at, triads + 9 * at)) return FLD_STS_ELEM_AXES;
+  }
+  return 0;
+}
+
+// Triads of an element at its points, with their positions.
+int fldElemAxes(int elementId, int topology, const int* nodeIndex, const float* xyz, int n, const float* uvw,
+                float* triads, float* positions) {
+  if (n < 0) return FLD_STS_ELEM_AXES;
+  int dimension = 0;
+  if (int st = DbFGetElemDimens(topology, &dimension)) return st;
+  std::vector<float> frames(9 * static_cast<std::size_t>(n), 0.0f);
+  const int withFrames = 1;
+  if (int st =
+          EP_GET_ELEM_VECS(&topology, nullptr, nodeIndex, xyz, &n, uvw, nullptr, &withFrames, positions, frames.data()))
+    return st;
+  if (dimension == 1) return fldBarTriads(elementId, n, positions, frames.data(), triads);
+  if (dimension != 2) return 0;
+  for (int i = 0; i < n; ++i) {
+    const float* f = frames.data() + 9 * static_cast<std::size_t>(i);
+    if (!FldShellTriad(f, f + 3, 0, 0, 1, triads + 9 * static_cast<std::size_t>(i))) return FLD_STS_ELEM_AXES;
+  }
+  return 0;
+}
+
+int fldElemAxesStatus(int st) { return st == 0 || st == FLD_STS_NO_ORIENTATION ? st : FLD_STS_ELEM_AXES; }
+
 }  // namespace
+
+bool FldShellTriad(const float x[3], const float y[3], int code, int mode, int sign, float triad[9]) {
+  float* ex = triad;
+  float* ey = triad + 3;
+  float* ez = triad + 6;
+  std::copy(x, x + 3, ex);
+  fldOrientCross(x, y, ez);
+  if (MATH_VEC_CLEAN_UNIT(&kFldOrientUnitTol, ez) != 0) return false;
+  if (code != 0) {
+    if (mode == 2) std::copy(y, y + 3, ex);
+    if (sign == -1)
+      for (int k = 0; k < 3; ++k) ex[k] = -ex[k];
+  }
+  fldOrientCross(ez, ex, ey);
+  return MATH_VEC_CLEAN_UNIT(&kFldOrientUnitTol, ey) == 0;
+}
+
+int FLD_ELEM_AXES_FOR_LOADS(const int* ELEMID, const int* ETOP, const int* NODEIDX, const float* XYZ, const int* NPTS,
+                            const float* UVW, float* TRIADS) {
+  std::vector<float> positions(3 * static_cast<std::size_t>(std::max(*NPTS, 0)));
+  return fldElemAxesStatus(fldElemAxes(*ELEMID, *ETOP, NODEIDX, XYZ, *NPTS, UVW, TRIADS, positions.data()));
+}
+
+int FLD_ELEM_AXES_FOR_PLOTS(const int* MODE, const int* ELEMID, const int* ETOP, const int* NODEIDX, const float* XYZ,
+                            const int* NPTS, const float* UVW, float* TRIADS, float* POS) {
+  if (*MODE == 1)
+    if (int st = fldElemAxes(*ELEMID, *ETOP, NODEIDX, XYZ, *NPTS, UVW, TRIADS, POS)) return fldElemAxesStatus(st);
+  const int positionsOnly = 0;
+  return fldElemAxesStatus(
+      EP_GET_ELEM_VECS(ETOP, nullptr, NODEIDX, XYZ, NPTS, UVW, nullptr, &positionsOnly, POS, nullptr));
+}
 
 int FldRegionOrientVectors(int regionId, int n, const float* points, float* vectors, int* kind, int* defined) {
   *defined = 0;

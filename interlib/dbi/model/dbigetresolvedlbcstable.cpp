@@ -60,6 +60,35 @@ int LBC_ORDER_LBCS(const int* n, const int* lbcIds, const int* priorities, int* 
   return st == 0 ? 0 : -1;
 }
 
+int DBI_LBC_TABLE_A(const int* n, const int* lbcIds, const int* priorities, int* typeIds, int* categories,
+                    int* targetDims, int* frameIds, int* dynamicFlags, int* groupCount, int* groupSizes, int* outLbcIds,
+                    int* outPriorities, int* outPlaces, int* groupOf) {
+  return LBC_ORDER_LBCS(n, lbcIds, priorities, typeIds, categories, targetDims, frameIds, dynamicFlags, groupCount,
+                        groupSizes, outLbcIds, outPriorities, outPlaces, groupOf);
+}
+
+int DBI_LBC_TABLE_B(const int* n, const int* lbcIds, const int* priorities, const int* attributes, int* typeIds,
+                    int* categories, int* targetDims, int* frameIds, int* dynamicFlags, int* groupCount,
+                    int* groupSizes, int* outLbcIds, int* outPriorities, int* outAttributes, int* outPlaces,
+                    int* groupOf) {
+  return LBC_ORDER_LBCS2(n, lbcIds, priorities, attributes, typeIds, categories, targetDims, frameIds, dynamicFlags,
+                         groupCount, groupSizes, outLbcIds, outPriorities, outAttributes, outPlaces, groupOf);
+}
+
+int DbiLbcTableA(int n, const int* lbcIds, const int* priorities, int* typeIds, int* categories, int* targetDims,
+                 int* frameIds, int* dynamicFlags, int* groupCount, int* groupSizes, int* outLbcIds, int* outPriorities,
+                 int* outPlaces, int* groupOf) {
+  return DBI_LBC_TABLE_A(&n, lbcIds, priorities, typeIds, categories, targetDims, frameIds, dynamicFlags, groupCount,
+                         groupSizes, outLbcIds, outPriorities, outPlaces, groupOf);
+}
+
+int DbiLbcTableB(int n, const int* lbcIds, const int* priorities, const int* attributes, int* typeIds, int* categories,
+                 int* targetDims, int* frameIds, int* dynamicFlags, int* groupCount, int* groupSizes, int* outLbcIds,
+                 int* outPriorities, int* outAttributes, int* outPlaces, int* groupOf) {
+  return DBI_LBC_TABLE_B(&n, lbcIds, priorities, attributes, typeIds, categories, targetDims, frameIds, dynamicFlags,
+                         groupCount, groupSizes, outLbcIds, outPriorities, outAttributes, outPlaces, groupOf);
+}
+
 int DbiGetResolvedLbcsTable(int tableMode, float scale, int n, const int* lbcIds, const int* a, const int* b,
                             const float* c, const char*, int d, int* count, DbiResolvedLbc** table) {
   LbcRecordArray records('M', 0);
@@ -87,9 +116,9 @@ int DbiGetResolvedLbcsTable(int tableMode, float scale, int n, const int* lbcIds
   int* markerCounts = groupOf + un;
   int* zeros = markerCounts + un;  // priorities and attributes not given
   int groupCount = 0;
-  if (int st = LBC_ORDER_LBCS2(&n, lbcIds, a ? a : zeros, b ? b : zeros, typeIds, categories, targetDims, frameIds,
-                               dynamicFlags, &groupCount, groupSizes, orderedIds, orderedPriorities, orderedAttributes,
-                               places, groupOf))
+  if (int st =
+          DbiLbcTableB(n, lbcIds, a ? a : zeros, b ? b : zeros, typeIds, categories, targetDims, frameIds, dynamicFlags,
+                       &groupCount, groupSizes, orderedIds, orderedPriorities, orderedAttributes, places, groupOf))
     return st;
   std::vector<float> scales(un, 1.0f);
   if (c)

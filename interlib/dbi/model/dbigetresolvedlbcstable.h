@@ -29,3 +29,21 @@ int LBC_ORDER_LBCS2(const int* n, const int* lbcIds, const int* priorities, cons
 int LBC_ORDER_LBCS(const int* n, const int* lbcIds, const int* priorities, int* typeIds, int* categories,
                    int* targetDims, int* frameIds, int* dynamicFlags, int* groupCount, int* groupSizes, int* outLbcIds,
                    int* outPriorities, int* outPlaces, int* groupOf);
+
+// The ordering drivers under the model interface's names: DBI_LBC_TABLE_A is
+// LBC_ORDER_LBCS (fourteen arguments), DBI_LBC_TABLE_B LBC_ORDER_LBCS2
+// (sixteen).
+int DBI_LBC_TABLE_A(const int* n, const int* lbcIds, const int* priorities, int* typeIds, int* categories,
+                    int* targetDims, int* frameIds, int* dynamicFlags, int* groupCount, int* groupSizes, int* outLbcIds,
+                    int* outPriorities, int* outPlaces, int* groupOf);
+int DBI_LBC_TABLE_B(const int* n, const int* lbcIds, const int* priorities, const int* attributes, int* typeIds,
+                    int* categories, int* targetDims, int* frameIds, int* dynamicFlags, int* groupCount,
+                    int* groupSizes, int* outLbcIds, int* outPriorities, int* outAttributes, int* outPlaces,
+                    int* groupOf);
+// By-value entries: the count by value, the rest handed on as given.
+int DbiLbcTableA(int n, const int* lbcIds, const int* priorities, int* typeIds, int* categories, int* targetDims,
+                 int* frameIds, int* dynamicFlags, int* groupCount, int* groupSizes, int* outLbcIds, int* outPriorities,
+                 int* outPlaces, int* groupOf);
+int DbiLbcTableB(int n, const int* lbcIds, const int* priorities, const int* attributes, int* typeIds, int* categories,
+                 int* targetDims, int* frameIds, int* dynamicFlags, int* groupCount, int* groupSizes, int* outLbcIds,
+                 int* outPriorities, int* outAttributes, int* outPlaces, int* groupOf);

@@ -133,4 +133,41 @@ TEST_F(DbiResolvedTableTest, OrderGroupsByParametersAndPriority) {
             -1);
 }
 
+// The by-value entries take the count by value and order as the drivers do.
+TEST_F(DbiResolvedTableTest, ByValueTableEntriesOrderAsTheDrivers) {
+  const int p = makeLbc("p", lbctest::kTypePressure, 2);
+  const int f1 = makeLbc("f1");
+  const int f2 = makeLbc("f2");
+  const int ids[3] = {f1, p, f2};
+  const int priorities[3] = {0, 0, 5};
+  const int attributes[3] = {1, 2, 3};
+  std::vector<int> types(3), categories(3), dims(9), frames(3), dynamic(3), sizes(3), outIds(3), outPri(3), outAttr(3),
+      places(3), groupOf(3);
+  int groups = 0;
+  ASSERT_EQ(DbiLbcTableB(3, ids, priorities, attributes, types.data(), categories.data(), dims.data(), frames.data(),
+                         dynamic.data(), &groups, sizes.data(), outIds.data(), outPri.data(), outAttr.data(),
+                         places.data(), groupOf.data()),
+            0);
+  // Forces f1 and f2 form one group (priority 0 first), the pressure another.
+  ASSERT_EQ(groups, 2);
+  EXPECT_EQ(std::vector<int>(sizes.begin(), sizes.begin() + 2), (std::vector<int>{2, 1}));
+  EXPECT_EQ(outIds, (std::vector<int>{f1, f2, p}));
+  EXPECT_EQ(outAttr, (std::vector<int>{1, 3, 2}));
+  EXPECT_EQ(places, (std::vector<int>{0, 2, 1}));
+  std::vector<int> outIdsA(3), outPriA(3), placesA(3);
+  groups = 0;
+  ASSERT_EQ(
+      DbiLbcTableA(3, ids, priorities, types.data(), categories.data(), dims.data(), frames.data(), dynamic.data(),
+                   &groups, sizes.data(), outIdsA.data(), outPriA.data(), placesA.data(), groupOf.data()),
+      0);
+  EXPECT_EQ(groups, 2);
+  EXPECT_EQ(outIdsA, outIds);
+  EXPECT_EQ(placesA, places);
+  const int missing = 999;
+  EXPECT_EQ(
+      DbiLbcTableA(1, &missing, priorities, types.data(), categories.data(), dims.data(), frames.data(), dynamic.data(),
+                   &groups, sizes.data(), outIdsA.data(), outPriA.data(), placesA.data(), groupOf.data()),
+      -1);
+}
+
 }  // namespace
