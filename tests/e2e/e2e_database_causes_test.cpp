@@ -84,8 +84,13 @@ TEST(E2EDatabaseCauses, FullDiskDuringTheReverseRunIsNamed) {
   const RunResult r = e2eRun({"/usr/bin/unshare", "-m", "/bin/sh", "-c",
                               "mkdir full && mount -t tmpfs -o size=2400k tmpfs full && cp m.db full/ && "
                               "(dd if=/dev/zero of=full/filler bs=4k 2>/dev/null; true) && " +
-                                  std::string(KRV7ZEP_EXE) + " -d full/m.db -i g.fem; echo \"status=$?\""},
+                                  std::string(KRV7ZEP_EXE) +
+                                  " -d full/m.db -i g.fem; echo \"status=$?\"; "
+                                  "cmp -s m.db full/m.db && echo unchanged; ls full/m.db-journal 2>/dev/null"},
                              {}, dir);
+  // The file keeps its last commit: nothing of the run was committed piecemeal, no journal is left.
+  EXPECT_NE(r.out.find("unchanged"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("m.db-journal"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("status=22"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("cannot write file full/m.db: database or disk is full"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("cannot rollback"), std::string::npos) << r.out;
