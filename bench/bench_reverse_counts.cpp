@@ -7,7 +7,7 @@
 // resident memory; beside it a plain reference reads the same deck and inserts one row per counted
 // card into plain SQLite in one transaction. The goal: the larger deck within 150 times the
 // smaller, and the peak memory growing at most linearly.
-//   bench_reverse_counts --benchmark_filter='/1000$'   (the small decks only)
+//   bench_reverse_counts --benchmark_filter='/1000/'   (the small decks only)
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
