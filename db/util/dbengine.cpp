@@ -8,6 +8,7 @@
 #include "db/util/dbstate.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb_engine.h"
+#include "platform/kdb/kdb_txn.h"
 
 namespace {
 
@@ -75,6 +76,11 @@ KdbResult dbEngineCommit() {
 KdbResult dbEngineRollback() {
   Db* db = dbState().db;
   return db ? db->rollback() : KdbResult(kdbNoDatabase);
+}
+
+KdbResult dbEngineLostTransaction() {
+  Db* db = dbState().db;
+  return kdbLostTransaction(db);
 }
 
 KdbResult dbEngineRedo() {

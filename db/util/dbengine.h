@@ -17,6 +17,9 @@ KdbResult dbEngineClose();
 KdbResult dbEngineCommit();
 KdbResult dbEngineRollback();
 KdbResult dbEngineRedo();
+// The failure (full disk, I/O error) that cost the session's transaction; ok while it holds or
+// when no file is open. Once lost, nothing more of the session can be saved.
+KdbResult dbEngineLostTransaction();
 // Platform type of the session's file (0 when unknown).
 int dbEnginePlatform();
 // Platform type of a file opened read-only on a separate handle; -1 when it

@@ -393,6 +393,9 @@ int DbOpenInterbase(const char* path) {
   }
 
   if (status != 0) dbEngineDropSession();
+  // The engine's open began a transaction: the session's unit of work is active with it, even
+  // when the last unit of an earlier session ended in a failed commit.
+  if (status == 0 && r.isOk()) s.transactionActive = 1;
   if (status == DB_STS_FOREIGN_REFUSED || status == DB_STS_REFUSED || status == DB_STS_FOREIGN_PLATFORM ||
       status == DB_STS_SMALLER_WORD_SIZE || status == DB_STS_DATABASE_BUSY || status == DB_STS_DATABASE_READ_ONLY)
     return status;

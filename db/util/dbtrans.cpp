@@ -61,8 +61,11 @@ int DbCommitRaw() {
     (void)DbSessionNotify(DB_SESSION_ROLLBACK_MARK);
     (void)DbSessionNotify(DB_SESSION_NODE_ELEM_FREE);
     (void)DbSessionNotify(DB_SESSION_SOURCE_FILES_FREE);
-    dbCommit();
-    if (int rc = pdmReleasePages(); rc != 0) return rc;
+    // After a lost transaction nothing is rolled out: the commit below is refused with its cause.
+    if (dbEngineLostTransaction().isOk()) {
+      dbCommit();
+      if (int rc = pdmReleasePages(); rc != 0) return rc;
+    }
     KdbResult r;
     try {
       r = dbEngineCommit();

@@ -10,6 +10,7 @@
 #include "db/util/bTree.h"
 #include "db/util/dbevents.h"
 #include "db/util/dbfatal.h"
+#include "db/util/dbengine.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
@@ -384,7 +385,8 @@ int dbMapLastUsedPage() {
 // ---- close ---------------------------------------------------------------------------------
 
 int pdmCloseSave() {
-  dbCommit();
+  // After a lost transaction the file keeps its last commit: nothing is saved into it.
+  if (dbEngineLostTransaction().isOk()) dbCommit();
   dbPageTableFree();
   pdmRoot = -1;
   return 0;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/e2e/e2e_util.h"
@@ -42,7 +43,8 @@ TEST(E2EDatabaseCauses, FileCutShortIsNamedDamaged) {
 }
 
 TEST(E2EDatabaseCauses, FailedReverseLeavesNoJournal) {
-  // The deck ends inside an element card: the store fails and the run is undone.
+  // The deck reads whole; its element names a node that no card defines, so inserting the
+  // elements fails after the nodes went in, and the run is undone.
   const std::string dir = e2eTmp() + "/e2e_dbcause_journal_" + std::to_string(getpid());
   fs::remove_all(dir);
   ASSERT_TRUE(fs::create_directories(dir));
@@ -50,12 +52,26 @@ TEST(E2EDatabaseCauses, FailedReverseLeavesNoJournal) {
   ASSERT_FALSE(db.empty());
   {
     std::ofstream deck(dir + "/t.fem");
-    deck << "GCOORD    1.00000000E+00  0.00000000E+00\n"
-         << "GELMNT1   1.00000000E+00  1.00000000E+00  2.40000000E+01\n";
+    deck << "GCOORD    1.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+         << "GCOORD    2.00000000E+00  1.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+         << "GCOORD    3.00000000E+00  1.00000000E+00  1.00000000E+00  0.00000000E+00\n"
+         << "GELMNT1   1.00100000E+03  1.00000000E+00  2.40000000E+01  0.00000000E+00\n"
+         << "          1.00000000E+00  2.00000000E+00  3.00000000E+00  9.90000000E+01\n"
+         << "IEND      0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n";
   }
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string before = bytes(dir + "/m.db");
   const RunResult r = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", "t.fem"}, {}, dir);
   EXPECT_NE(r.status, 0) << r.out;
+  // The failure is in the store, not in the reading.
+  EXPECT_NE(r.out.find("deck read successfully"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("inserting 1 elements"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("The prior operation is being undone."), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(dir + "/m.db-journal")) << r.out;
+  EXPECT_TRUE(bytes(dir + "/m.db") == before) << "the failed run changed the database";
   // The database takes a whole deck afterwards.
   fs::copy_file(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/groups.fem", dir + "/g.fem");
   const RunResult again = e2eRun({KRV7ZEP_EXE, "-d", "m.db", "-i", "g.fem"}, {}, dir);
@@ -84,8 +100,13 @@ TEST(E2EDatabaseCauses, FullDiskDuringTheReverseRunIsNamed) {
   const RunResult r = e2eRun({"/usr/bin/unshare", "-m", "/bin/sh", "-c",
                               "mkdir full && mount -t tmpfs -o size=2400k tmpfs full && cp m.db full/ && "
                               "(dd if=/dev/zero of=full/filler bs=4k 2>/dev/null; true) && " +
-                                  std::string(KRV7ZEP_EXE) + " -d full/m.db -i g.fem; echo \"status=$?\""},
+                                  std::string(KRV7ZEP_EXE) +
+                                  " -d full/m.db -i g.fem; echo \"status=$?\"; "
+                                  "cmp -s m.db full/m.db && echo unchanged; ls full/m.db-journal 2>/dev/null"},
                              {}, dir);
+  // The file keeps its last commit: nothing of the run was committed piecemeal, no journal is left.
+  EXPECT_NE(r.out.find("unchanged"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("m.db-journal"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("status=22"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("cannot write file full/m.db: database or disk is full"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("cannot rollback"), std::string::npos) << r.out;

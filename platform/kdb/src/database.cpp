@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/kdb/kdb.h"
+#include "platform/kdb/kdb_txn.h"
 #include "platform/kdb/src/kdb_internal.h"
 
 void kdbIterMaterialise(KdbIterImpl* it);
@@ -79,6 +80,9 @@ KdbDbImpl* kdbImplOf(Database* db) {
 // KdbDbImpl
 
 KdbResult KdbDbImpl::sqlFail(int rc) const {
+  // After the transaction was lost every failure is that loss: the statements refused since then
+  // fail because of it.
+  if (!lost.isOk()) return lost;
   int prim = rc & 0xFF;
   if (prim == SQLITE_CONSTRAINT) {
     int ext = rc;
@@ -86,14 +90,32 @@ KdbResult KdbDbImpl::sqlFail(int rc) const {
       return KdbResult(kdbDuplicate);
   }
   if (prim == SQLITE_READONLY) return KdbResult(kdbReadOnlyDb, -(1000 + prim), sqlite3_errstr(rc));
-  if (prim == SQLITE_BUSY || prim == SQLITE_LOCKED) return KdbResult(kdbBusy, -(1000 + prim), sqlite3_errstr(rc));
   // A full disk or a failing one is named with the file, once per transaction: the statements
-  // after it fail for the same reason.
-  if ((prim == SQLITE_FULL || prim == SQLITE_IOERR) && !writeFailureNamed) {
-    writeFailureNamed = true;
-    KdbSession::message(("cannot write file " + path + ": " + sqlite3_errstr(rc)).c_str(), kdbMsgError);
+  // after it fail for the same reason. The engine may have undone the transaction or only the
+  // statement; either way the transaction no longer holds the run's work.
+  if (prim == SQLITE_FULL || prim == SQLITE_IOERR) {
+    if (!writeFailureNamed) {
+      writeFailureNamed = true;
+      KdbSession::message(("cannot write file " + path + ": " + sqlite3_errstr(rc)).c_str(), kdbMsgError);
+    }
+    KdbResult r(kdbEngineError, -(1000 + prim), sqlite3_errstr(rc));
+    if (mode == kdbModeReadWrite) loseTransaction(r);
+    return r;
   }
-  return KdbResult(kdbEngineError, -(1000 + prim), sqlite3_errstr(rc));
+  KdbResult r = prim == SQLITE_BUSY || prim == SQLITE_LOCKED
+                    ? KdbResult(kdbBusy, -(1000 + prim), sqlite3_errstr(rc))
+                    : KdbResult(kdbEngineError, -(1000 + prim), sqlite3_errstr(rc));
+  // Other failures (memory, interrupt, a lock) may end the transaction too.
+  if (inTxn && db && sqlite3_get_autocommit(db) != 0) loseTransaction(r);
+  return r;
+}
+
+void KdbDbImpl::loseTransaction(const KdbResult& r) const {
+  if (!lost.isOk() || !db) return;
+  lost = r;
+  // The engine itself refuses every write from now on: no statement can start and commit a
+  // transaction of its own.
+  sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
 }
 
 sqlite3_stmt* KdbDbImpl::stmt(std::uint64_t key, const std::string& sql, KdbResult* err) {
@@ -189,6 +211,19 @@ void KdbDbImpl::materialiseAll() {
 KdbResult KdbDbImpl::checkWritable() {
   if (!db) return KdbResult(kdbNoDatabase);
   if (mode != kdbModeReadWrite) return KdbResult(kdbReadOnlyDb, -12, "database opened read-only");
+  if (!lost.isOk()) return lost;
+  if (inTxn && sqlite3_get_autocommit(db) != 0) {
+    // The engine ended the transaction after a failure that was not seen here.
+    const int ec = sqlite3_extended_errcode(db);
+    const int prim = ec != SQLITE_OK && ec != SQLITE_ROW && ec != SQLITE_DONE ? ec & 0xFF : SQLITE_ABORT;
+    KdbSession::message(
+        ("cannot write file " + path + ": the transaction was ended by a failure (" + sqlite3_errstr(prim) + ")")
+            .c_str(),
+        kdbMsgError);
+    writeFailureNamed = true;
+    loseTransaction(KdbResult(kdbEngineError, -(1000 + prim), sqlite3_errstr(prim)));
+    return lost;
+  }
   return KdbResult();
 }
 
@@ -403,6 +438,7 @@ KdbResult Database::close() {
   if (d->inTxn && sqlite3_get_autocommit(d->db) == 0) d->exec("ROLLBACK");
   d->inTxn = false;
   d->writeFailureNamed = false;
+  d->lost = KdbResult();
   sqlite3_close_v2(d->db);
   d->db = nullptr;
   kdbDbSlotRelease(d);
@@ -423,6 +459,9 @@ bool Database::isOpen() const { return m_impl->db != nullptr; }
 const char* Database::getPath() const { return m_impl->path.c_str(); }
 int Database::getMode() const { return m_impl->mode; }
 bool Database::hasChanges() const { return m_impl->changed || m_impl->dirty; }
+KdbResult kdbLostTransaction(const Database* db) {
+  return db && db->impl() && db->impl()->db ? db->impl()->lost : KdbResult();
+}
 const char* Database::getProductVersion() const { return m_impl->productVersion.c_str(); }
 const char* Database::getEngineVersion() const { return m_impl->engineVersion.c_str(); }
 const char* Database::getSchemaGeneration() const { return m_impl->generation.c_str(); }
@@ -450,16 +489,14 @@ KdbResult Database::commit() {
   KdbDbImpl* d = m_impl;
   if (!d->db) return KdbResult(kdbNoDatabase);
   if (d->mode != kdbModeReadWrite) return KdbResult();
-  KdbResult r = d->flush();
+  KdbResult r = d->checkWritable();
+  if (!r.isOk()) return r;
+  r = d->flush();
   if (!r.isOk()) return r;
   r = d->commitPages();
   if (!r.isOk()) return r;
   r = d->exec("COMMIT");
-  if (!r.isOk()) {
-    // A failed write may have ended the transaction already.
-    if (sqlite3_get_autocommit(d->db) != 0) d->inTxn = false;
-    return r;
-  }
+  if (!r.isOk()) return r;
   d->inTxn = false;
   d->writeFailureNamed = false;
   r = d->exec("BEGIN");

@@ -267,6 +267,12 @@ struct KdbDbImpl {
   bool inTxn = false;
   // A full disk or I/O error of the transaction was reported with the file's name.
   mutable bool writeFailureNamed = false;
+  // The transaction that the engine abandoned (full disk, I/O error) or ended by itself: every
+  // later write and the commit are refused with this result until the database is closed, so
+  // nothing of the run is committed piecemeal. Ok while the transaction holds.
+  mutable KdbResult lost;
+  // Records the loss of the transaction with result r and makes the connection refuse writes.
+  void loseTransaction(const KdbResult& r) const;
   bool changed = false;
   std::uint64_t gen = 1;
   InstanceHandle* dirty = nullptr;  // handle with unwritten changes

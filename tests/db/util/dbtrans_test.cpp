@@ -1,8 +1,13 @@
 // Units of work: commit, undo of a failed unit, nested transactions, close
 // and compaction.
+#include <sqlite3.h>
+
 #include <cstdlib>
+#include <filesystem>
 
 #include "db/pref/dbpref.h"
+#include "db/util/dbengine.h"
+#include "platform/kdb/src/kdb_internal.h"
 #include "tests/db/util/dbtestutil.h"
 
 using dbtest::committedItem;
@@ -193,6 +198,50 @@ TEST_F(DbTransTest, CompactRecoversFreedSpace) {
   EXPECT_EQ(DbCompact(2, &recovered), 0);
   EXPECT_GT(recovered, 0);
   EXPECT_LT(std::filesystem::file_size(path_), before);
+}
+
+TEST_F(DbTransTest, AFullFileLosesTheUnitAndTheCloseSavesNothing) {
+  dbtest::insertItem(1);
+  ASSERT_EQ(DbCommit(), 0);
+  const dbtest::FileSnapshot before = dbtest::snapshot(path_);
+  sqlite3* s = Db::getCurrent()->impl()->db;
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(s, "PRAGMA page_count", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  const std::string limit = "PRAGMA max_page_count=" + std::to_string(sqlite3_column_int64(st, 0));
+  sqlite3_finalize(st);
+  // The file may not grow: the disk is full.
+  ASSERT_EQ(sqlite3_exec(s, limit.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::string big(3000, 'x');
+  KdbResult failed;
+  for (int id = 2; id < 400 && failed.isOk(); ++id) {
+    KdbRef<KdbTestItem> item;
+    failed = KdbTestItem::insert(item, id);
+    if (failed.isOk()) failed = item->set_name((big + std::to_string(id)).c_str());
+    if (failed.isOk()) failed = item.update();
+  }
+  EXPECT_EQ(failed.SQLCode(), -1000 - SQLITE_FULL);
+  // Room again: the session's later work is refused, its commits fail, and its close saves
+  // nothing of it and ends without a fatal error.
+  ASSERT_EQ(sqlite3_exec(s, "PRAGMA max_page_count=1000000", nullptr, nullptr, nullptr), SQLITE_OK);
+  KdbRef<KdbTestItem> later;
+  EXPECT_EQ(KdbTestItem::insert(later, 9000).SQLCode(), -1000 - SQLITE_FULL);
+  EXPECT_EQ(DbCommit(), DB_STS_COMMIT_FAILED);
+  EXPECT_EQ(KdbTestItem::insert(later, 9001).SQLCode(), -1000 - SQLITE_FULL);
+  EXPECT_EQ(dbEngineLostTransaction().SQLCode(), -1000 - SQLITE_FULL);
+  EXPECT_EQ(DbCloseDatabase(), DB_STS_COMMIT_FAILED);
+  EXPECT_EQ(DbIsOpen(), 0);
+  EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+  EXPECT_EQ(dbtest::snapshot(path_).bytes, before.bytes);
+  EXPECT_EQ(committedItem(path_, 1), 1);
+  EXPECT_EQ(committedItem(path_, 2), 0);
+  EXPECT_EQ(committedItem(path_, 9000), 0);
+  EXPECT_EQ(committedItem(path_, 9001), 0);
+  // The next session writes again.
+  ASSERT_EQ(open(path_), 0);
+  dbtest::insertItem(3);
+  EXPECT_EQ(DbCommit(), 0);
+  EXPECT_EQ(committedItem(path_, 3), 1);
 }
 
 TEST(DbTransNoSession, CompactAndCloseWithoutDatabase) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/kdb/kdb_pagememory.h"
+#include "platform/kdb/kdb_txn.h"
+#include "platform/kdb/src/kdb_internal.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
 
 namespace {
@@ -214,4 +216,84 @@ TEST_F(KdbTest, PagesDeletedBeforeTheirFirstCommitLeaveNoRowAndTheNextPagesStart
   EXPECT_EQ(cf->addrForRead(kept, &a, 0), kdfNoSuchPage);
   ASSERT_EQ(cf->addrForRead(live, &a, 0), kdfOk);
   EXPECT_STREQ(a, "live");
+}
+
+namespace {
+std::int64_t pragmaInt(sqlite3* s, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  std::int64_t v = -1;
+  if (sqlite3_prepare_v2(s, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    v = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return v;
+}
+}  // namespace
+
+TEST_F(KdbTest, AFullFileLosesTheTransactionAndEveryLaterWriteIsRefused) {
+  for (int i = 1; i <= 10; ++i) item(i, ("kept" + std::to_string(i)).c_str());
+  ASSERT_TRUE(db->commit().isOk());
+  sqlite3* s = db->impl()->db;
+  // The file may not grow: the disk is full.
+  const std::string limit = "PRAGMA max_page_count=" + std::to_string(pragmaInt(s, "PRAGMA page_count"));
+  ASSERT_EQ(sqlite3_exec(s, limit.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  g_msgs.clear();
+  KdbSession::registerMessageCallback(collect);
+  const std::string big(3000, 'x');
+  KdbResult failed;
+  for (int i = 11; i < 400 && failed.isOk(); ++i) {
+    KdbRef<KdbTestItem> r;
+    failed = KdbTestItem::insert(r, i);
+    if (failed.isOk()) failed = r->set_name((big + std::to_string(i)).c_str());
+  }
+  if (failed.isOk()) failed = db->commit();
+  EXPECT_EQ(failed.SQLCode(), -1000 - SQLITE_FULL);
+  EXPECT_EQ(kdbLostTransaction(db).SQLCode(), -1000 - SQLITE_FULL);
+  // Space again: the run's later writes still go nowhere, and no commit takes part of its work.
+  ASSERT_EQ(sqlite3_exec(s, "PRAGMA max_page_count=1000000", nullptr, nullptr, nullptr), SQLITE_OK);
+  KdbRef<KdbTestItem> later;
+  EXPECT_EQ(KdbTestItem::insert(later, 5000).SQLCode(), -1000 - SQLITE_FULL);
+  EXPECT_EQ(db->setProductVersion("after").SQLCode(), -1000 - SQLITE_FULL);
+  EXPECT_EQ(db->commit().SQLCode(), -1000 - SQLITE_FULL);
+  (void)db->rollback();
+  EXPECT_EQ(KdbTestItem::insert(later, 5001).SQLCode(), -1000 - SQLITE_FULL);
+  EXPECT_EQ(db->commit().SQLCode(), -1000 - SQLITE_FULL);
+  std::int64_t recovered = 0;
+  EXPECT_FALSE(db->compact(recovered).isOk());
+  KdbSession::registerMessageCallback(nullptr);
+  int named = 0;
+  for (auto& m : g_msgs) named += m.first == "cannot write file " + path + ": database or disk is full";
+  EXPECT_EQ(named, 1);
+  // The file holds its last commit.
+  reopen();
+  EXPECT_TRUE(kdbLostTransaction(db).isOk());
+  EXPECT_EQ(KdbTestItem::getCount(), 10);
+  EXPECT_STREQ(db->getProductVersion(), "2008 r2");
+  KdbRef<KdbTestItem> k;
+  EXPECT_EQ(KdbTestItem::lookup(k, 10).SQLCode(), 0);
+  EXPECT_EQ(KdbTestItem::lookup(k, 11).SQLCode(), 100);
+  // The next session writes again.
+  item(11, "eleven");
+  ASSERT_TRUE(db->commit().isOk());
+  reopen();
+  EXPECT_EQ(KdbTestItem::getCount(), 11);
+}
+
+TEST_F(KdbTest, ATransactionTheEngineEndedIsNotFollowedByAutoCommits) {
+  item(1, "one");
+  ASSERT_TRUE(db->commit().isOk());
+  item(2, "two");
+  KdbRef<KdbTestItem> k;
+  ASSERT_EQ(KdbTestItem::lookup(k, 2).SQLCode(), 0);
+  // The engine undoes the transaction by itself, as it does after some failures.
+  ASSERT_EQ(sqlite3_exec(db->impl()->db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  KdbRef<KdbTestItem> r;
+  KdbResult refused = KdbTestItem::insert(r, 3);
+  if (refused.isOk()) refused = r->set_name("three");
+  if (refused.isOk()) refused = KdbTestItem::lookup(k, 3);
+  EXPECT_FALSE(refused.isOk());
+  EXPECT_FALSE(kdbLostTransaction(db).isOk());
+  EXPECT_FALSE(db->commit().isOk());
+  reopen();
+  EXPECT_EQ(KdbTestItem::getCount(), 1);
+  EXPECT_EQ(KdbTestItem::lookup(k, 3).SQLCode(), 100);
 }

@@ -13,12 +13,7 @@ const char* const CZepGELTHCard::kKeyword = "GELTH   ";
 
 namespace {
 
-CMatGeono* gelthAssociation(CMatGeonoStore& store, int geometryNumber) {
-  DbObjectStoreIterator<CMatGeono> it(store);
-  while (CMatGeono* a = it())
-    if (a->geometryNumber() == geometryNumber) return a;
-  return nullptr;
-}
+CMatGeono* gelthAssociation(CMatGeonoStore& store, int geometryNumber) { return store.firstOfGeometry(geometryNumber); }
 
 }  // namespace
 

@@ -14,6 +14,27 @@ CMatGeono::CMatGeono(int materialNumber, int geometryNumber, int elementNumber)
     : DbObject(materialNumber), geometryNumber_(geometryNumber), elementNumber_(elementNumber) {}
 CMatGeono::~CMatGeono() = default;
 
+void CMatGeonoStore::index() {
+  byGeometry_.clear();
+  byGeometry_.reserve(static_cast<std::size_t>(entries()));
+  DbObjectStoreIterator<CMatGeono> it(*this);
+  // Id order: the first association seen of a geometry number has its smallest material number.
+  while (CMatGeono* a = it()) byGeometry_.emplace(a->geometryNumber(), a->materialNumber());
+  indexedEntries_ = entries();
+}
+
+CMatGeono* CMatGeonoStore::firstOfGeometry(int geometryNumber) {
+  if (indexedEntries_ != entries()) index();
+  auto found = byGeometry_.find(geometryNumber);
+  if (found == byGeometry_.end()) return nullptr;
+  CMatGeono* a = find(found->second);
+  if (a && a->geometryNumber() == geometryNumber) return a;
+  // The store was changed without a change in its size: indexed again.
+  index();
+  found = byGeometry_.find(geometryNumber);
+  return found == byGeometry_.end() ? nullptr : find(found->second);
+}
+
 CThickGeono::CThickGeono(int geometryNumber) : DbObject(geometryNumber) {}
 CThickGeono::~CThickGeono() = default;
 

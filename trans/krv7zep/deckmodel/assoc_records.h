@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rw/rwordvec.h"
@@ -220,11 +221,26 @@ class Prop_Angle : public DbObject {
 
 KRV_READER_STORE(GECCENAssocStore, GECCENAssoc);
 KRV_READER_STORE(TRANSNOAssocStore, TRANSNOAssoc);
-KRV_READER_STORE(CMatGeonoStore, CMatGeono);
 KRV_READER_STORE(CThickGeonoStore, CThickGeono);
 KRV_READER_STORE(CMatThickStore, CMatThick);
 KRV_READER_STORE(Mat_AngleStore, Mat_Angle);
 KRV_READER_STORE(Prop_AngleStore, Prop_Angle);
+
+// The associations of material numbers (their ids) with geometry numbers.
+class CMatGeonoStore : public DbObjectStore<CMatGeono> {
+ public:
+  CMatGeonoStore() : DbObjectStore<CMatGeono>(64) {}
+  CMatGeono* newObject(int id) override { return new CMatGeono(id); }
+  // The association of the smallest material number with the geometry number, null when none.
+  // The geometry numbers are indexed once after the store changed: a deck's count of thickness
+  // cards costs one lookup each.
+  CMatGeono* firstOfGeometry(int geometryNumber);
+
+ private:
+  void index();
+  std::unordered_map<int, int> byGeometry_;  // geometry number -> smallest material number
+  int indexedEntries_ = -1;
+};
 
 // Finds or creates the record of the number and appends the element id.
 void addGECCENAssoc(GECCENAssocStore& store, int eccentricityNumber, int elementId);

@@ -1,6 +1,7 @@
 // The reverse model's record stores: the release of the records only the cards read.
 #include <gtest/gtest.h>
 
+#include "trans/krv7zep/cards/gelthcard.h"
 #include "trans/krv7zep/deckmodel/reader_stores.h"
 
 namespace {
@@ -30,6 +31,42 @@ TEST(ZepReaderStores, ReleaseCardRecordsEmptiesThePerElementStoresOnly) {
   EXPECT_EQ(stores.elemMatStore().elementType(3), 15);
   stores.releaseCardRecords();
   EXPECT_EQ(stores.elemMatStore().entries(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A geometry number leads to its association of the smallest material number, whatever the
+// order of insertion, and the lookups follow records added after earlier lookups.
+TEST(ZepReaderStores, MaterialOfAGeometryNumberIsItsSmallestMaterialNumber) {
+  CMatGeonoStore store;
+  struct Assoc {
+    int material, geono, element;
+  } added[] = {{9, 5, 90}, {4, 7, 40}, {6, 5, 60}, {2, 0, 20}, {8, 7, 80}};
+  for (const Assoc& a : added) store.insert(new CMatGeono(a.material, a.geono, a.element));
+  struct Case {
+    int geono, material, element;
+  } cases[] = {{5, 6, 60}, {7, 4, 40}, {0, 2, 20}, {3, 0, 0}};
+  for (const Case& c : cases) {
+    const int material = zepMaterialForGeono(store, c.geono);
+    const int element = zepElementForGeono(store, c.geono);
+    EXPECT_EQ(material, c.material) << "geometry number " << c.geono;
+    EXPECT_EQ(element, c.element) << "geometry number " << c.geono;
+  }
+  store.insert(new CMatGeono(1, 5, 10));
+  store.insert(new CMatGeono(3, 3, 30));
+  EXPECT_EQ(zepMaterialForGeono(store, 5), 1);
+  EXPECT_EQ(zepElementForGeono(store, 5), 10);
+  EXPECT_EQ(zepMaterialForGeono(store, 3), 3);
+  // A record replaced by another of the same count.
+  CMatGeono* gone = store.find(4);
+  ASSERT_NE(gone, nullptr);
+  store.remove(gone);
+  delete gone;
+  store.insert(new CMatGeono(5, 7, 50));
+  EXPECT_EQ(zepMaterialForGeono(store, 7), 5);
+  EXPECT_EQ(zepElementForGeono(store, 7), 50);
 }
 
 }  // namespace
