@@ -2,11 +2,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
 #include "utilities/array/sort.h"
+#include "utilities/blt/refarray.h"
 #include "utilities/lm/lm.h"
+#include "utilities/memory/mempool.h"
 
 namespace {
 
@@ -95,6 +98,56 @@ void LmRun(benchmark::State& state, int itemSize) {
 void BM_LmFixed(benchmark::State& state) { LmRun(state, 48); }
 void BM_LmVariable(benchmark::State& state) { LmRun(state, -48); }
 
+// Zeroed work space of n words from the pool, written once and freed,
+// beside the same through calloc.
+void BM_PoolAllocZeroFree(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0)), zero = 1;
+  for (auto _ : state) {
+    MemWordIndex b = 0;
+    if (MEM_ALLOC_REAL(&n, &zero, &b) != 0) state.SkipWithError("no memory");
+    int* words = MemElementAddress(b);
+    words[n - 1] = 1;
+    benchmark::DoNotOptimize(words);
+    MEM_FREE_REAL(&b);
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_CallocFree(benchmark::State& state) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  for (auto _ : state) {
+    int* words = static_cast<int*>(std::calloc(n, sizeof(int)));
+    words[n - 1] = 1;
+    benchmark::DoNotOptimize(words);
+    std::free(words);
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+// Opening a gap of 8 words at the front of an n-word array, beside
+// std::vector::insert of the same.
+void BM_ArrayCreateHole(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0)), p = 1, m = 8;
+  std::vector<int> a(static_cast<size_t>(n) + m, 7);
+  for (auto _ : state) {
+    ARRAY_CREATE_HOLE(a.data(), &n, &p, &m);
+    benchmark::DoNotOptimize(a.data());
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_VectorInsertGap(benchmark::State& state) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  std::vector<int> a(n, 7);
+  a.reserve(n + 8);
+  for (auto _ : state) {
+    a.insert(a.begin(), 8, 0);
+    a.resize(n);
+    benchmark::DoNotOptimize(a.data());
+  }
+  state.SetComplexityN(state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_SortIntInPlace)->Arg(10000)->Arg(100000)->Arg(1000000);
@@ -103,4 +156,8 @@ BENCHMARK(BM_SortIntQuickIndexed)->Arg(10000)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_StdSortIntPairs)->Arg(10000)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_LmFixed)->Arg(10000)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_LmVariable)->Arg(10000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_PoolAllocZeroFree)->Arg(10000)->Arg(1000000)->Complexity(benchmark::oN);
+BENCHMARK(BM_CallocFree)->Arg(10000)->Arg(1000000)->Complexity(benchmark::oN);
+BENCHMARK(BM_ArrayCreateHole)->Arg(10000)->Arg(1000000)->Complexity(benchmark::oN);
+BENCHMARK(BM_VectorInsertGap)->Arg(10000)->Arg(1000000)->Complexity(benchmark::oN);
 BENCHMARK_MAIN();

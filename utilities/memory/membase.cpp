@@ -8,7 +8,7 @@
 
 namespace {
 
-int memBaseArray[1];
+alignas(16) int memBaseArray[4];
 
 // Header kept before the elements of MemAllocElements.
 struct MemElementHeader {
@@ -139,7 +139,7 @@ MemWordIndex MemReAllocElements(int elementSize, MemWordIndex index, int newElem
   MemElementHeader old;
   std::memcpy(&old, first - sizeof old, sizeof old);
   const MemWordIndex fresh = MemAllocElements(newElementSize, newCount, 0, base);
-  if (fresh < 0) return -1;
+  if (fresh == -1) return -1;
   char* target = static_cast<char*>(memBaseAt(base, (fresh - 1) * newElementSize));
   MemElementHeader header;
   std::memcpy(&header, target - sizeof header, sizeof header);

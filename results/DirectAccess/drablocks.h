@@ -1,0 +1,20 @@
+// Blocks the results transport asks a results reader to fill: load cases
+// and result cases of an attached results database.
+#pragma once
+
+struct DraLoadCaseData {
+  int count = 0;
+  int* ids = nullptr;
+  char* names = nullptr;             // count x 80 characters
+  char* descriptions = nullptr;      // count x 256 characters
+  char* analysisCodeName = nullptr;  // one text of 80 characters
+  int* sequence = nullptr;           // 1-based place of each load case
+  int* types = nullptr;              // 1 or 2
+};
+
+struct DraResultCaseData {
+  int loadCaseId = 0;  // set by the caller
+  int count = 0;
+  int* ids = nullptr;
+  char* names = nullptr;  // count x 80 characters
+};
