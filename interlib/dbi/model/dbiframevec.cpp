@@ -40,14 +40,16 @@ int dbiFrameVecFetch(int frameId) {
 
 int LBC_VEC_FRAME_TO_GLOBAL(const int* frameType, const float* origin, const float* rotation, const float* point,
                             float* vector) {
+  // The rotation holds the frame's axes as its rows, as frames are stored: the point goes into
+  // the frame by the rotation, the vector out of it by the transposed rotation.
   const int one = 1, three = 3;
-  float transposed[9];
-  MathMatTransposeF(rotation, transposed, 3, 3);
   float local[3] = {point[0], point[1], point[2]};
-  MATH_GLOBAL_TO_LOCAL_POINTS(local, origin, transposed, frameType, &one);
+  MATH_GLOBAL_TO_LOCAL_POINTS(local, origin, rotation, frameType, &one);
   MathCurvilinearVectorsToRect(local, frameType, &one, vector);
   const float rect[3] = {vector[0], vector[1], vector[2]};
-  MATH_MAT_MULT(rotation, rect, vector, &three, &three, &one);
+  float transposed[9];
+  MathMatTransposeF(rotation, transposed, 3, 3);
+  MATH_MAT_MULT(transposed, rect, vector, &three, &three, &one);
   return 0;
 }
 

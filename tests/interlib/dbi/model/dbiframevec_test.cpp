@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "db/fem/coord/dbcoord.h"
+#include "db/fem/coord/dbframevec.h"
 #include "fields/eval/fldnull.h"
 #include "tests/db/pref/dbmodeltest.h"
 
@@ -34,9 +35,10 @@ struct DbiFrameToGlobalCase {
 };
 
 TEST(DbiFrameToGlobal, LocalBasisAtThePointThenTheRotation) {
-  // Origin (1, 2, 0); the frame's x axis is global y, its y axis global -x.
+  // Origin (1, 2, 0); the frame's x axis is global y, its y axis global -x: the axes are the
+  // rows, as a stored frame holds them (DbFGetCoordinateFrame).
   const float origin[3] = {1.0f, 2.0f, 0.0f};
-  const float rotation[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+  const float rotation[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
   const float r = std::sqrt(0.5f);
   const DbiFrameToGlobalCase cases[] = {
       {1, {7, 7, 7}, {1, 0, 0}, {0, 1, 0}},
@@ -106,6 +108,25 @@ TEST_F(DbiFrameToFrame, EqualFramesAndZeroVectorsAreLeftAsTheyAre) {
   float one[3] = {1, 0, 0};
   EXPECT_NE(LBC_VEC_FRAME_TO_FRAME(&global, &missing, one, point, &clean), 0) << "a missing frame fails";
   EXPECT_EQ(one[0], 1.0f);
+}
+
+TEST_F(DbiFrameToFrame, AStoredFrameGoesToGlobalAsTheFrameTransformTakesIt) {
+  // The axes as the database hands them out give the global vector that the frame's own
+  // transform by id gives, for every frame type.
+  const float point[3] = {0.5f, 2.0f, 1.5f};
+  for (int type = 1; type <= 3; ++type) {
+    const int f = frame(type, 30.0f);
+    int label = 0, id = 0, type2 = 0;
+    float origin[3], axes[9];
+    ASSERT_EQ(DbFGetCoordFrameLabel(f, &label), 0);
+    ASSERT_EQ(DbFGetCoordinateFrame(label, &id, &type2, origin, axes), 0);
+    float byAxes[3] = {1.0f, -2.0f, 0.75f};
+    float byId[3] = {1.0f, -2.0f, 0.75f};
+    const int one = 1;
+    ASSERT_EQ(LBC_VEC_FRAME_TO_GLOBAL(&type2, origin, axes, point, byAxes), 0);
+    ASSERT_EQ(LBC_VEC_LOCAL_TO_GLOBAL(&f, &one, point, byId), 0);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(byAxes[k], byId[k], 1e-5) << "type " << type << " component " << k;
+  }
 }
 
 TEST_F(DbiFrameToFrame, UndefinedComponentsFollowTheRotation) {
