@@ -154,9 +154,7 @@ void Lbc::setApplicRegion(int type, int applicType, int numRegions, int dim1, in
   clearRegion(0);
   clearRegion(1);
   nVar_ = 0;
-  for (auto& perVariable : values_)
-    for (auto& perRegion : perVariable)
-      for (std::vector<float>& list : perRegion) list.clear();
+  values_.clear();
   numRegions_ = numRegions;
   if (numRegions > 1) appRegionCouple_ = appRegionOrder_ = 1;
   frame_ = coordFrameStore().frame(0);
@@ -170,17 +168,22 @@ int Lbc::elementDim(int i) const {
 
 void Lbc::setVariable(const LoadVariable& v) {
   if (nVar_ >= 20) raiseError("Lbc %d cannot hold more than 20 variables", id());
-  variables_[nVar_++] = v;
+  if (static_cast<size_t>(nVar_) < variables_.size())
+    variables_[static_cast<size_t>(nVar_)] = v;
+  else
+    variables_.push_back(v);
+  ++nVar_;
 }
 
 LoadVariable Lbc::variableAt(int i) const {
   LBC_CHECK(0 <= i && i <= nVar_ && i < 20);
-  return variables_[i];
+  return static_cast<size_t>(i) < variables_.size() ? variables_[static_cast<size_t>(i)] : LoadVariable();
 }
 
 LoadVariable& Lbc::variable(int i) {
   LBC_CHECK(0 <= i && i <= nVar_ && i < 20);
-  return variables_[i];
+  if (static_cast<size_t>(i) >= variables_.size()) variables_.resize(static_cast<size_t>(i) + 1);
+  return variables_[static_cast<size_t>(i)];
 }
 
 bool Lbc::findVariable(int variableId, LoadVariable& out, int& position) const {
@@ -353,8 +356,9 @@ bool Lbc::dynamic() const {
 
 float Lbc::valueAt(int i, int j, int k) const {
   LBC_CHECK(!variableAt(i).vector());
-  LBC_CHECK(0 <= i && i <= nVar_ && 0 <= j && j <= numRegions_);
-  const std::vector<float>& list = values_[i][j][0];
+  LBC_CHECK(0 <= i && i <= nVar_ && 0 <= j && j <= numRegions_ && j < 2);
+  LBC_CHECK(static_cast<size_t>(i) < values_.size());
+  const std::vector<float>& list = values_[static_cast<size_t>(i)][static_cast<size_t>(j)][0];
   LBC_CHECK(0 <= k && k < static_cast<int>(list.size()));
   return list[static_cast<size_t>(k)];
 }
@@ -362,8 +366,9 @@ float Lbc::valueAt(int i, int j, int k) const {
 float Lbc::valueAt(int i, int j, int k, int l) const {
   LBC_CHECK(variableAt(i).vector());
   LBC_CHECK(0 <= l && l <= 2);
-  LBC_CHECK(0 <= i && i <= nVar_ && 0 <= j && j <= numRegions_);
-  const std::vector<float>& list = values_[i][j][l];
+  LBC_CHECK(0 <= i && i <= nVar_ && 0 <= j && j <= numRegions_ && j < 2);
+  LBC_CHECK(static_cast<size_t>(i) < values_.size());
+  const std::vector<float>& list = values_[static_cast<size_t>(i)][static_cast<size_t>(j)][static_cast<size_t>(l)];
   LBC_CHECK(0 <= k && k < static_cast<int>(list.size()));
   return list[static_cast<size_t>(k)];
 }

@@ -6,6 +6,7 @@
 #include "trans/gtrac/model/db_object.h"
 #include "trans/gtrac/model/model_util.h"
 
+#include <array>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -204,11 +205,14 @@ class Lbc : public DbObject {
   mutable bool keyed_[2] = {false, false};
   mutable std::unordered_set<EntityKey, EntityKeyHash> keys_[2];
   int nVar_ = 0;
-  LoadVariable variables_[20];
+  // The variables set, at most 20; the first nVar_ are the LBC's.
+  std::vector<LoadVariable> variables_;
   int numRegions_ = 0;
   CoordFrame* frame_ = nullptr;
-  // Per variable, region and component: the values in the order read.
-  std::vector<float> values_[20][2][3];
+  // Per variable, region and component: the values in the order read, for the variables of an
+  // LBC read from the database.
+  using ValueLists = std::array<std::vector<float>, 3>;
+  std::vector<std::array<ValueLists, 2>> values_;
 };
 
 }  // namespace GTraC

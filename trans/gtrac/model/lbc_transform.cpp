@@ -35,8 +35,9 @@ void Lbc::transformToGlobal() {
     if (!var.vector()) continue;
     const Vector constant = frame_->toGlobal(var.vector(0), var.vector(1), var.vector(2));
     var.setVector(constant[0], constant[1], constant[2]);
+    if (static_cast<size_t>(i) >= values_.size()) continue;
     for (int r = 0; r < 2; ++r) {
-      std::vector<float>* c = values_[i][r];
+      std::vector<float>* c = values_[static_cast<size_t>(i)][static_cast<size_t>(r)].data();
       const size_t n = std::min({c[0].size(), c[1].size(), c[2].size()});
       for (size_t e = 0; e < n; ++e) {
         const Vector g = frame_->toGlobal(c[0][e], c[1][e], c[2][e]);

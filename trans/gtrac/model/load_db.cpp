@@ -161,6 +161,7 @@ void Lbc::dbGet() {
   }
   if (nVar_ != expected) raiseError("Lbc %d: %d input variables read, %d expected", lbcId, nVar_, expected);
 
+  values_.assign(static_cast<size_t>(nVar_), {});
   for (int r = 0; r < 2; ++r)
     for (int j = 0; j < nVar_; ++j)
       for (int l = 0; l < 3; ++l) values_[j][r][l].reserve(static_cast<size_t>(inRegion[r] + 10));

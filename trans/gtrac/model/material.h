@@ -166,9 +166,11 @@ class Material : public DbObject {
   int linearity_;
   int directionality_;
   int materialType_;
-  RWTValOrderedVector<MaterialWord> words_;
-  RWTValOrderedVector<GTraC::MatlConstModel> constModels_;
-  RWTValOrderedVector<Ply> plies_;
+  // Room for the words of a typical material; constitutive models and plies are rarer and get
+  // room when the first arrives.
+  RWTValOrderedVector<MaterialWord> words_ = RWTValOrderedVector<MaterialWord>(16);
+  RWTValOrderedVector<GTraC::MatlConstModel> constModels_ = RWTValOrderedVector<GTraC::MatlConstModel>(0);
+  RWTValOrderedVector<Ply> plies_ = RWTValOrderedVector<Ply>(0);
   RWTValSortedVector<PropertySet*> propertySets_;
   int laminateConvention_ = 1;
   int laminateOffsetFlag_ = 1;
