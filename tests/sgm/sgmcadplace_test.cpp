@@ -10,23 +10,20 @@
 #include "db/pref/dbpref.h"
 #include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/sgm/sgmtestblobs.h"
 
 namespace {
 
 using namespace geomtest;
 
-int32_t bits(float f) {
-  int32_t w;
-  std::memcpy(&w, &f, 4);
-  return w;
-}
+using sgmtest::word;
 
 // A 28-word-header blob with the placement rows (3 x 4) and ranges.
 std::vector<int32_t> placed(int32_t form, int flag, const float rows[12], const float ranges[6]) {
   std::vector<int32_t> b(30, 0);
   b[0] = form, b[1] = 30, b[3] = flag, b[5] = 28;
-  for (int i = 0; i < 12; ++i) b[static_cast<size_t>(6 + i)] = bits(rows[i]);
-  for (int i = 0; i < 6; ++i) b[static_cast<size_t>(18 + i)] = bits(ranges[i]);
+  for (int i = 0; i < 12; ++i) b[static_cast<size_t>(6 + i)] = word(rows[i]);
+  for (int i = 0; i < 6; ++i) b[static_cast<size_t>(18 + i)] = word(ranges[i]);
   return b;
 }
 

@@ -15,16 +15,13 @@
 #include "sgm/sgmsurface.h"
 #include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/sgm/sgmtestblobs.h"
 
 namespace {
 
 using namespace geomtest;
 
-int32_t bits(float f) {
-  int32_t w;
-  std::memcpy(&w, &f, 4);
-  return w;
-}
+using sgmtest::word;
 
 // A stored block (point, plane or vector) with the given words.
 void writeBlock(RecordKey record, int32_t geomKey, const std::vector<int32_t>& words) {
@@ -134,7 +131,7 @@ TEST_F(SgmDbGetTest, BlobSizesPointsAndPlanes) {
 
   RecordKey key{0, 0};
   const int plane = makeGeom(DB_REL_PLANES, DB_PLANE_GEOM_KEY, 3, 20, {}, &key);
-  writeBlock(key, DB_PLANE_GEOM_KEY, {20, 9, 62738, bits(1), bits(2), bits(3), bits(0), bits(0), bits(1)});
+  writeBlock(key, DB_PLANE_GEOM_KEY, {20, 9, 62738, word(1), word(2), word(3), word(0), word(0), word(1)});
   float p[3], n[3];
   SgmDbGetPlane(plane, p, n, &status);
   ASSERT_EQ(status, 0);

@@ -12,16 +12,13 @@
 #include "sgm/sgmfacebody.h"
 #include "tests/db/geometry/geomlisttest.h"
 #include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/sgm/sgmtestblobs.h"
 
 namespace {
 
 using namespace geomtest;
 
-int32_t bits(float f) {
-  int32_t w;
-  std::memcpy(&w, &f, 4);
-  return w;
-}
+using sgmtest::word;
 
 class SgmEnumTest : public GeomSession {
  protected:
@@ -172,7 +169,7 @@ TEST_F(SgmEnumTest, FaceLoopsAndFourSidedFaces) {
   RecordKey curveKey{0, 0};
   ASSERT_EQ(mDbFindCurve(curves[0], &curveKey), 0);
   ASSERT_EQ(dbAddressForWrite(blockKey(curveKey, DB_CURVE_GEOM_KEY), &blob), 0);
-  blob[20] = bits(0.001f);
+  blob[20] = word(0.001f);
   EXPECT_NE(SgmDbGetFaceEdgeIds(face, four, senses), 0);
   ASSERT_EQ(DbFAddPref(303, DB_PREF_REAL, 0, 0, 0.005f, nullptr), 0);
   ASSERT_EQ(SgmDbGetFaceEdgeIds(face, four, senses), 0);

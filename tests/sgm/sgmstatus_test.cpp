@@ -16,16 +16,13 @@
 #include "sgm/sgmblob.h"
 #include "utilities/message/message.h"
 #include "utilities/sys/app.h"
+#include "tests/sgm/sgmtestblobs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int32_t word(float f) {
-  int32_t w;
-  std::memcpy(&w, &f, 4);
-  return w;
-}
+using sgmtest::word;
 
 // A straight line (form 106 data: start and end point) of the cached length.
 std::vector<int32_t> line(float length, float x1) {
