@@ -23,6 +23,7 @@
 #include "sm/interface/sminit.h"
 #include "bindings/mat/smmatcalls.h"
 #include "bindings/sgm/sgmblt.h"
+#include "bindings/strings/bltstrings.h"
 #include "trans/krv7zep/common/version.h"
 #include "bindings/kvs/arrsymb.h"
 #include "utilities/memory/mem.h"
@@ -46,6 +47,7 @@ void zepStartUp() {
   MatInstallCompositeHooks();
   SmRegisterMaterialCalls();
   SgmBltRegister();
+  BltStringsRegister();
   BLRegisterSectionPropHooks();
   EpRegisterDbHooks();
   FemRegisterDbSessionHooks();

@@ -5,6 +5,7 @@
 
 #include "interlib/dbi/model/dbigetlbcvarandappdata.h"
 #include "loadsbcs/graphics/LbcMTableBuild.h"
+#include "sm/interface/smblt.h"
 #include "utilities/sys/dynlib.h"
 
 namespace {
@@ -13,6 +14,16 @@ TEST(ZepStartUp, InstallsTheGeneralFieldVariableReader) {
   LbcSetGenFieldVarReader(nullptr);
   zepStartUp();
   EXPECT_EQ(LbcGetGenFieldVarReader(), &DbiReadLbcGenFieldVarInt);
+}
+
+// The interpreter's built-in table, made after start-up, holds the built-ins of the layers
+// above it: the solid-modeller's and the string built-ins of the bindings.
+TEST(ZepStartUp, RegistersTheBindingsBuiltIns) {
+  zepStartUp();
+  SmBltFreeAll();
+  SmBltInit();
+  for (const char* name : {"string_pattern", "str_pattern", "string_to_lower_case"})
+    EXPECT_NE(SmBltFind(name), nullptr) << name;
 }
 
 }  // namespace
