@@ -146,8 +146,84 @@ void smExeFreeTemps(SmTempNode*& list) {
   cell->value.ref = data;
 }
 
+// The length of the text of the virtual string the last `v = v // text`
+// appended to, while no other instruction that may write a variable's text
+// has run since: the next append to the same string at the same address
+// starts there instead of measuring the text.
+struct SmAppendLength {
+  const SmValue* cell;
+  const void* data;
+  size_t length;
+};
+SmAppendLength smAppendLength{nullptr, nullptr, 0};
+
+inline void smExeForgetAppendLength() { smAppendLength.cell = nullptr; }
+
+// Opcodes that write no variable's text (pushes, operators, branches,
+// statement numbers, references to elements): the length above stays.
+struct SmTextSafeOpcodes {
+  bool safe[256] = {};
+  SmTextSafeOpcodes() {
+    const int opcodes[] = {SM_OPR_PUSH_ID,
+                           SM_OPR_PUSH_INT,
+                           SM_OPR_PUSH_REAL,
+                           SM_OPR_PUSH_LOG,
+                           SM_OPR_PUSH_WID,
+                           SM_OPR_PUSH_STRING,
+                           SM_OPR_PUSH_ID_BYTE,
+                           SM_OPR_PUSH_INT_BYTE,
+                           SM_OPR_PUSH_TRUE,
+                           SM_OPR_PUSH_FALSE,
+                           SM_OPR_PUSH_LONG_STRING,
+                           SM_OPR_EQUALITY,
+                           SM_OPR_INEQUALITY,
+                           SM_OPR_LESS_THAN,
+                           SM_OPR_LESS_EQUAL,
+                           SM_OPR_GREATER_THAN,
+                           SM_OPR_GREATER_EQUAL,
+                           SM_OPR_PLUS,
+                           SM_OPR_MINUS,
+                           SM_OPR_TIMES,
+                           SM_OPR_DIVIDE,
+                           SM_OPR_POWER,
+                           SM_OPR_CONCATONATE,
+                           SM_OPR_LOGICAL_AND,
+                           SM_OPR_LOGICAL_OR,
+                           SM_OPR_UMINUS,
+                           SM_OPR_UPLUS,
+                           SM_OPR_NOT,
+                           SM_OPR_BREAK,
+                           SM_OPR_CONTINUE,
+                           SM_OPR_IF_THEN,
+                           SM_OPR_ELSE,
+                           SM_OPR_ELSE_IF_THEN,
+                           SM_OPR_END_THEN,
+                           SM_OPR_END_IF,
+                           SM_OPR_FOR,
+                           SM_OPR_FOR_INIT,
+                           SM_OPR_FOR_BY,
+                           SM_OPR_FOR_TO,
+                           SM_OPR_END_FOR,
+                           SM_OPR_REPEAT,
+                           SM_OPR_UNTIL,
+                           SM_OPR_END_REPEAT,
+                           SM_OPR_WHILE,
+                           SM_OPR_END_WHILE,
+                           SM_OPR_STMT_NUMBER,
+                           SM_OPR_ARRAY,
+                           SM_OPR_ARRAY_RANGE,
+                           SM_OPR_ARY_OFF,
+                           SM_OPR_ARY_LONG_OFF,
+                           SM_OPR_DEBUG_LINE};
+    for (int opcode : opcodes) safe[opcode] = true;
+  }
+};
+const SmTextSafeOpcodes smTextSafe;
+
 // Runs a built-in on its argument cells under a call record of its own.
 [[gnu::always_inline]] inline void smExeBuiltinRun(const SmBltEntry* entry, int argc, SmValue* argv, SmValue* result) {
+  // A built-in may write the text of any variable.
+  smExeForgetAppendLength();
   // Registered names are shorter than the entry's name field.
   if (smExeRecordPush(argc, argv, entry->name, SM_BLT_NAME - 1) < 0) {
     SmMsgCode(103, 7000026);
@@ -594,8 +670,9 @@ SmValue* smExeSlotVariable(SmExeState& e, int at) {
 // `v = v // text` on a single virtual string v: the text is appended in
 // place, with the result of the concatenation and assignment. The target,
 // the left operand and the right one are the top three slots. False, with
-// the stack untouched, when the general path must run.
-bool smExeAppendAssign() {
+// the stack untouched, when the general path must run. With keepTarget
+// the target's reference stays on the stack as the value.
+bool smExeAppendAssign(bool keepTarget) {
   SmExeState& e = smExe();
   const int at = e.top - 3;
   if (at < e.base || (e.slots[at].kind != SM_ENTRY_SYMBOL && e.slots[at].kind != SM_ENTRY_REF)) return false;
@@ -612,13 +689,20 @@ bool smExeAppendAssign() {
   if (!right || right == left || right->dataType != SM_TYPE_STRING || right->bounds) return false;
   const char* tail = static_cast<const char*>(SmSymbDataPtr(right));
   if (!tail) tail = "";
-  const size_t la = std::strlen(static_cast<const char*>(left->value.p)), lb = std::strlen(tail);
+  const char* text = static_cast<const char*>(left->value.p);
+  const SmAppendLength& known = smAppendLength;
+  const size_t la = known.cell == left && known.data == text && known.length <= static_cast<size_t>(left->maxLen) &&
+                            text[known.length] == '\0'
+                        ? known.length
+                        : std::strlen(text);
+  const size_t lb = std::strlen(tail);
   const size_t n = la + lb;
   if (n > static_cast<size_t>(left->maxLen)) {
     if (n > static_cast<size_t>(SM_VSTR_MAX_LENGTH) || SmVirtStrResize(left, static_cast<int>(n), 1) != 0) return false;
   }
   std::memcpy(static_cast<char*>(left->value.p) + la, tail, lb + 1);
-  e.top = at;
+  smAppendLength = SmAppendLength{left, left->value.p, n};
+  e.top = keepTarget ? at + 1 : at;
   return true;
 }
 
@@ -1263,7 +1347,9 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
     if (traced && (SmTraceMask() & (SM_TRACE_CALLS | SM_TRACE_TIMESTAMP))) smExeTraceCall(fn->name, 1);
     ++fn->spare1;
     fn->stateFlags |= SM_FUNC_RUNNING;
+    smExeForgetAppendLength();
     smExeRun(f, &b);
+    smExeForgetAppendLength();
     if (--fn->spare1 <= 0) {
       fn->spare1 = 0;
       fn->stateFlags &= ~SM_FUNC_RUNNING;
@@ -1953,6 +2039,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
     }
     const int at = pc;
     const int opcode = code[pc++];
+    if (smAppendLength.cell && !smTextSafe.safe[opcode]) smExeForgetAppendLength();
     const unsigned char* operand = code + pc;
     int size = operandSizes[opcode];
     // One test passes every fixed operand that fits; text operands, unknown
@@ -2038,7 +2125,10 @@ void smExeRun(SmFrame& f, SmValue* b) {
         break;
       }
       case SM_OPR_CONCATONATE: {
-        if (pc < length && code[pc] == SM_OPR_ASSIGN && operandSizes[SM_OPR_ASSIGN] == 0 && smExeAppendAssign()) {
+        // EQUAL, as a statement compiles, leaves the target's reference as
+        // its value; ASSIGN leaves nothing.
+        if (pc < length && (code[pc] == SM_OPR_ASSIGN || code[pc] == SM_OPR_EQUAL) && operandSizes[code[pc]] == 0 &&
+            smExeAppendAssign(code[pc] == SM_OPR_EQUAL)) {
           ++pc;
           break;
         }
