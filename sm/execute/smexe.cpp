@@ -25,6 +25,7 @@
 #include "sm/misc/smuneval.h"
 #include "sm/parser/smcode.h"
 #include "sm/parser/smcomp.h"
+#include "sm/parser/smdirective.h"
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymb.h"
@@ -93,9 +94,31 @@ SmExeState smExeState;
 
 inline SmExeState& smExe() { return smExeState; }
 
+// The debugging options the executor acts on (IDEBUG directive).
+struct SmExeDebug {
+  int inspect;  // every instruction runs on the general path: trace or verification
+  int trace;    // byte-code trace
+  int memVerify;
+  int picketCheck;
+  int picketGen;
+  int memoryTrace;
+};
+SmExeDebug smExeDebug{0, 0, 0, 0, 0, 0};
+
+constexpr int SM_MEMVER_CALL = 1, SM_MEMVER_LINE = 2, SM_MEMVER_OPCODE = 3;
+constexpr int SM_MEMVER_MALLOC = 32, SM_MEMVER_PICKET = 64;
+
+inline int smExeVerifyMode() { return smExeDebug.memVerify & 15; }
+
 void smExeFreeTemps(SmTempNode*& list) {
   while (list) {
     SmTempNode* next = list->next;
+    if (smExeDebug.memoryTrace) {
+      char line[64];
+      std::snprintf(line, sizeof line, "TempFree %d 0x%lx", list->kind,
+                    static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(list->block)));
+      SmTraceWrite(line);
+    }
     if (list->block && (list->kind == 1 || list->kind == 3 || list->kind == 5 || list->kind == 6))
       MEM_FREE(MEM_APPL_SM, list->block);
     MEM_FREE(MEM_APPL_SM, list);
@@ -230,6 +253,8 @@ const SmTextSafeOpcodes smTextSafe;
     return;
   }
   entry->function(argc, argv, result);
+  if (smExeDebug.picketCheck) [[unlikely]]
+    for (int i = 0; i < argc; ++i) SmFuncDynCheck(&argv[i]);
   smExeRecordPop();
 }
 
@@ -1105,6 +1130,15 @@ bool smExeGlobalMatches(const SmValue* global, const SmValue* symbol) {
   return true;
 }
 
+// A local whose data lies in the frame's local area: a STRING or an array
+// that is not virtual.
+bool smExeLocalArea(const SmValue* symbol) {
+  if (symbol->storageClass != SM_CLASS_LOCAL) return false;
+  if (symbol->bounds && symbol->bounds[0] >= SM_VIRTUAL_DIMS) return false;
+  if (symbol->flags & SM_FLAG_VIRTUAL_STRING) return false;
+  return symbol->bounds || (symbol->dataType & SM_TYPE_MASK) == SM_TYPE_STRING;
+}
+
 bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
   SmFunction* fn = f.function;
   const int n = fn->symbolCount;
@@ -1116,8 +1150,24 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
       return false;
     }
   }
+  // With picket generation each local area lies between 16 bytes of 0xAB
+  // and 16 of 0xCD, laid out in symbol order.
+  const bool pickets = smExeDebug.picketGen && fn->localSize > 0;
+  long long localBytes = (fn->localSize + 3) / 4 * 4, picketedBytes = 0;
+  for (int i = 0; pickets && i < n; ++i) {
+    if (!smExeLocalArea(fn->symbols[i])) continue;
+    bool needs = false;
+    long long bytes = 0;
+    SmStorageSize(fn->symbols[i], &needs, &bytes);
+    picketedBytes += (bytes + 3) / 4 * 4 + 2 * SM_GUARD_BYTES;
+  }
+  if (picketedBytes > localBytes) localBytes = picketedBytes;
   if (fn->localSize > 0) {
-    const unsigned size = static_cast<unsigned>((fn->localSize + 3) / 4 * 4);
+    if (localBytes > 0x7fffffff) {
+      SmMsgCode(204, 7000065);
+      return false;
+    }
+    const unsigned size = static_cast<unsigned>(localBytes);
     f.local = static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, size));
     if (!f.local) {
       SmMsgCode(204, 7000065);
@@ -1125,6 +1175,7 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
     }
     std::memset(f.local, 0, size);
   }
+  long long picketAt = 0;
   for (int i = 0; i < n; ++i) {
     SmValue& c = f.cells[i];
     c = *fn->symbols[i];
@@ -1153,7 +1204,20 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
           std::memset(c.value.p, 0, 4);
           c.maxLen = 1;
         } else if (c.bounds || (c.dataType & SM_TYPE_MASK) == SM_TYPE_STRING) {
-          c.value.p = f.local + c.value.i;
+          if (pickets) {
+            bool needs = false;
+            long long bytes = 0;
+            SmStorageSize(&c, &needs, &bytes);
+            char* area = f.local + picketAt + SM_GUARD_BYTES;
+            const long long rounded = (bytes + 3) / 4 * 4;
+            std::memset(area - SM_GUARD_BYTES, SM_PICKET_BEFORE, SM_GUARD_BYTES);
+            std::memset(area + rounded, SM_PICKET_AFTER, SM_GUARD_BYTES);
+            picketAt += rounded + 2 * SM_GUARD_BYTES;
+            c.value.p = area;
+            c.flags = static_cast<std::uint16_t>(c.flags | SM_FLAG_GUARDED);
+          } else {
+            c.value.p = f.local + c.value.i;
+          }
         }
         break;
       }
@@ -1350,6 +1414,8 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
     smExeForgetAppendLength();
     smExeRun(f, &b);
     smExeForgetAppendLength();
+    if (smExeDebug.picketCheck)
+      for (int i = 0; i < argc; ++i) SmFuncDynCheck(&args[i]);
     if (--fn->spare1 <= 0) {
       fn->spare1 = 0;
       fn->stateFlags &= ~SM_FUNC_RUNNING;
@@ -2031,7 +2097,8 @@ void smExeRun(SmFrame& f, SmValue* b) {
     }
     // An instruction decoded for the general path goes there at once.
     // A statement after a source line of the statement trace runs here.
-    const bool general = f.debugText || (f.plain && f.plainCode == code && pc <= f.plainLength && f.plain[pc].general);
+    const bool general = f.debugText || smExeDebug.inspect ||
+                         (f.plain && f.plainCode == code && pc <= f.plainLength && f.plain[pc].general);
     const int plainEnd = general ? pc : smExePlainRun(f, pc, args, stops);
     if (plainEnd != pc) {
       pc = plainEnd;
@@ -2040,6 +2107,10 @@ void smExeRun(SmFrame& f, SmValue* b) {
     const int at = pc;
     const int opcode = code[pc++];
     if (smAppendLength.cell && !smTextSafe.safe[opcode]) smExeForgetAppendLength();
+    if (smExeDebug.inspect) [[unlikely]] {
+      if (smExeDebug.trace) SmTraceWrite(SmDumpInstruction(at, code + at).c_str());
+      if (smExeVerifyMode() == SM_MEMVER_OPCODE) SmExeVerifyMemory();
+    }
     const unsigned char* operand = code + pc;
     int size = operandSizes[opcode];
     // One test passes every fixed operand that fits; text operands, unknown
@@ -2429,6 +2500,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
         break;
       }
       case SM_OPR_STMT_NUMBER: {
+        if (smExeVerifyMode() == SM_MEMVER_LINE) SmExeVerifyMemory();
         function->statement = SmCodeReadInt32(operand);
         if (f.debugText) {
           if ((SmTraceMask() & SM_TRACE_LINES) && function->name[0]) {
@@ -2452,6 +2524,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
       }
       case SM_OPR_FUNC_CALL:
       case SM_OPR_FUNC_SPECIAL: {
+        if (smExeVerifyMode() == SM_MEMVER_CALL) SmExeVerifyMemory();
         const int n = SmCodeReadInt16(operand);
         if (opcode == SM_OPR_FUNC_CALL && smExeCallBuiltinDirect(f, at, n, args)) break;
         if (n > SM_FRAME_ARGS || n < 0) {
@@ -2652,10 +2725,75 @@ void SmExeTempAdd(int level, int kind, void* block) {
   }
   node->kind = kind;
   node->block = block;
+  if (smExeDebug.memoryTrace) {
+    char line[80];
+    std::snprintf(line, sizeof line, "TempAdd %d %d 0x%lx", level, kind,
+                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(block)));
+    SmTraceWrite(line);
+  }
   const int at = e.depth - level;
   SmTempNode** list = (level < 0 || at < 0) ? &e.globalTemps : &e.calls[at].temps;
   node->next = *list;
   *list = node;
+}
+
+void SmExeDebugOptionsChanged() {
+  const SmIdebugSettings& d = SmDirIdebug();
+  smExeDebug.trace = d.trace;
+  smExeDebug.memVerify = d.memVerify;
+  smExeDebug.picketCheck = d.picketCheck;
+  smExeDebug.picketGen = d.picketGen;
+  smExeDebug.memoryTrace = d.memoryTrace;
+  smExeDebug.inspect = (d.trace || (d.memVerify & 15) != 0) ? 1 : 0;
+}
+
+int SmExeVerifyMemory() {
+  const int bits = smExeDebug.memVerify & (SM_MEMVER_MALLOC | SM_MEMVER_PICKET);
+  int passed = 1;
+  if (bits == SM_MEMVER_MALLOC) {
+    passed = MemDebugAvailable();
+  } else {
+    passed = MemCheckPickets() & 1;
+    if (bits & SM_MEMVER_MALLOC) passed = passed && MemDebugAvailable();
+  }
+  if (passed) return 1;
+  SmOutError("Memory verification error detected, clearing memcheck");
+  SmOutMessageEnd();
+  SmTraceback(0);
+  SmDirIdebugClearMemVerify();
+  return 0;
+}
+
+int SmFuncDynCheck(SmValue* value) {
+  if (!smExeDebug.picketGen) return 1;
+  SmValue* v = SmSymbResolve(value);
+  if (!v) return 1;
+  switch (v->storageClass) {
+    case SM_CLASS_LOCAL:
+    case SM_CLASS_STATIC_CELL:
+    case SM_CLASS_CLASS_CELL:
+    case SM_CLASS_GLOBAL:
+      break;
+    default:
+      return 1;
+  }
+  if (!(v->flags & SM_FLAG_GUARDED) || !v->value.p || (v->dataType & SM_TYPE_UNEVALUATED)) return 1;
+  if (smExeDebug.trace) {
+    char line[80];
+    std::snprintf(line, sizeof line, "--Checking picket on %s", v->name ? v->name : "");
+    SmTraceWrite(line);
+  }
+  bool needs = false;
+  long long bytes = 0;
+  SmStorageSize(v, &needs, &bytes);
+  const unsigned char* data = static_cast<const unsigned char*>(v->value.p);
+  const unsigned char* after = data + (bytes + 3) / 4 * 4;
+  bool intact = true;
+  for (int i = 0; i < SM_GUARD_BYTES; ++i)
+    if (data[i - SM_GUARD_BYTES] != SM_PICKET_BEFORE || after[i] != SM_PICKET_AFTER) intact = false;
+  if (intact) return 1;
+  SmMsgCodeName(103, 7000011, v->name ? v->name : "");
+  return 0;
 }
 
 void SmExeTempFreeLevel() {
