@@ -1236,7 +1236,7 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
           std::string line = "Overwriting global variable ";
           for (const char* p = c.name; *p; ++p) line += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
           SmOutInfo(line.c_str());
-          SmSymbDeleteGlobal(c.name);
+          SmSymbReplaceGlobal(c.name);
           global = nullptr;
         }
         if (!global) {

@@ -542,7 +542,7 @@ int smDeclCompileList(int scope) {
         for (const char* c = name; *c; ++c)
           line.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*c))));
         SmOutInfo(line.c_str());
-        SmSymbDeleteGlobal(name);
+        SmSymbReplaceGlobal(name);
       }
     } else if (existing && existing->storageClass != SM_CLASS_UNDECLARED) {
       SmMsgCodeName(5, 7000035, name);
