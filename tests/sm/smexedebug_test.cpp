@@ -207,6 +207,45 @@ TEST_F(SmExeDebugTest, TemporaryTraceFreesEveryBlockItAdds) {
 // Memory verification at each statement finds a damaged block of the
 // allocator at the statement after the damage, reports it once with a
 // traceback naming the function, and turns itself off.
+// With the temporary trace on, virtual strings trace each block they
+// allocate and free, with the sizes their lengths need.
+TEST_F(SmExeDebugTest, TemporaryTraceFollowsVirtualStringBlocks) {
+  const std::vector<std::string> lines = smDebugRun(
+      "!!trace nostdout\n"
+      "!!idebug memory\n"
+      "FUNCTION vs_blocks()\n"
+      "  STRING v[VIRTUAL]\n"
+      "  sys_allocate_string(v, 10)\n"
+      "  sys_reallocate_string(v, 100)\n"
+      "  sys_allocate_string(v, 5)\n"
+      "  sys_free_string(v)\n"
+      "END FUNCTION\n"
+      "vs_blocks()\n"
+      "!!idebug off memory\n");
+  std::vector<std::string> events, blocks;
+  for (const std::string& line : lines) {
+    char block[40];
+    long long size = 0;
+    if (std::sscanf(line.c_str(), "VStrAlloc %lld %39s", &size, block) == 2) {
+      events.push_back("Alloc " + std::to_string(size));
+      blocks.push_back(block);
+    } else if (std::sscanf(line.c_str(), "VStrFreeX %39s", block) == 1) {
+      events.push_back("FreeX");
+      blocks.push_back(block);
+    } else if (std::sscanf(line.c_str(), "VStrFree %39s", block) == 1) {
+      events.push_back("Free");
+      blocks.push_back(block);
+    }
+  }
+  // The empty text the call began with goes first; 10 and 100 characters
+  // take blocks of 16 and 128 bytes (powers of two), the reallocation
+  // frees the old block after copying, and 5 characters take 8 bytes.
+  ASSERT_EQ(events, (std::vector<std::string>{"FreeX", "Alloc 16", "Alloc 128", "FreeX", "FreeX", "Alloc 8", "Free"}));
+  EXPECT_EQ(blocks[3], blocks[1]);
+  EXPECT_EQ(blocks[4], blocks[2]);
+  EXPECT_EQ(blocks[6], blocks[5]);
+}
+
 // Runs in a child process: 0 when the verification behaved.
 int smDebugVerifyChild() {
   MemSetCheckLevel(1, nullptr);
