@@ -68,7 +68,12 @@ SmValue* smSymtabFindIn(const SmSymtabArray& a, const char* name) {
 }
 
 void smSymtabFreeArray(SmSymtabArray& a) {
-  while (a.count > 0) SmSymbFree(a.cells[a.count - 1]);
+  while (a.count > 0) {
+    SmValue* cell = a.cells[a.count - 1];
+    // A global marked dead still owns its data.
+    if (&a == &smSymtab().main && cell->storageClass == SM_CLASS_DEAD) cell->storageClass = SM_CLASS_GLOBAL;
+    SmSymbFree(cell);
+  }
   if (a.cells) MEM_FREE(MEM_APPL_SM, a.cells);
   a.cells = nullptr;
   a.capacity = 0;
