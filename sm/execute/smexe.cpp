@@ -25,6 +25,7 @@
 #include "sm/misc/smuneval.h"
 #include "sm/parser/smcode.h"
 #include "sm/parser/smcomp.h"
+#include "sm/parser/smdirective.h"
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smfunctab.h"
 #include "sm/symfunc/smsymb.h"
@@ -93,9 +94,31 @@ SmExeState smExeState;
 
 inline SmExeState& smExe() { return smExeState; }
 
+// The debugging options the executor acts on (IDEBUG directive).
+struct SmExeDebug {
+  int inspect;  // every instruction runs on the general path: trace or verification
+  int trace;    // byte-code trace
+  int memVerify;
+  int picketCheck;
+  int picketGen;
+  int memoryTrace;
+};
+SmExeDebug smExeDebug{0, 0, 0, 0, 0, 0};
+
+constexpr int SM_MEMVER_CALL = 1, SM_MEMVER_LINE = 2, SM_MEMVER_OPCODE = 3;
+constexpr int SM_MEMVER_MALLOC = 32, SM_MEMVER_PICKET = 64;
+
+inline int smExeVerifyMode() { return smExeDebug.memVerify & 15; }
+
 void smExeFreeTemps(SmTempNode*& list) {
   while (list) {
     SmTempNode* next = list->next;
+    if (smExeDebug.memoryTrace) {
+      char line[64];
+      std::snprintf(line, sizeof line, "TempFree %d 0x%lx", list->kind,
+                    static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(list->block)));
+      SmTraceWrite(line);
+    }
     if (list->block && (list->kind == 1 || list->kind == 3 || list->kind == 5 || list->kind == 6))
       MEM_FREE(MEM_APPL_SM, list->block);
     MEM_FREE(MEM_APPL_SM, list);
@@ -146,14 +169,92 @@ void smExeFreeTemps(SmTempNode*& list) {
   cell->value.ref = data;
 }
 
+// The length of the text of the virtual string the last `v = v // text`
+// appended to, while no other instruction that may write a variable's text
+// has run since: the next append to the same string at the same address
+// starts there instead of measuring the text.
+struct SmAppendLength {
+  const SmValue* cell;
+  const void* data;
+  size_t length;
+};
+SmAppendLength smAppendLength{nullptr, nullptr, 0};
+
+inline void smExeForgetAppendLength() { smAppendLength.cell = nullptr; }
+
+// Opcodes that write no variable's text (pushes, operators, branches,
+// statement numbers, references to elements): the length above stays.
+struct SmTextSafeOpcodes {
+  bool safe[256] = {};
+  SmTextSafeOpcodes() {
+    const int opcodes[] = {SM_OPR_PUSH_ID,
+                           SM_OPR_PUSH_INT,
+                           SM_OPR_PUSH_REAL,
+                           SM_OPR_PUSH_LOG,
+                           SM_OPR_PUSH_WID,
+                           SM_OPR_PUSH_STRING,
+                           SM_OPR_PUSH_ID_BYTE,
+                           SM_OPR_PUSH_INT_BYTE,
+                           SM_OPR_PUSH_TRUE,
+                           SM_OPR_PUSH_FALSE,
+                           SM_OPR_PUSH_LONG_STRING,
+                           SM_OPR_EQUALITY,
+                           SM_OPR_INEQUALITY,
+                           SM_OPR_LESS_THAN,
+                           SM_OPR_LESS_EQUAL,
+                           SM_OPR_GREATER_THAN,
+                           SM_OPR_GREATER_EQUAL,
+                           SM_OPR_PLUS,
+                           SM_OPR_MINUS,
+                           SM_OPR_TIMES,
+                           SM_OPR_DIVIDE,
+                           SM_OPR_POWER,
+                           SM_OPR_CONCATONATE,
+                           SM_OPR_LOGICAL_AND,
+                           SM_OPR_LOGICAL_OR,
+                           SM_OPR_UMINUS,
+                           SM_OPR_UPLUS,
+                           SM_OPR_NOT,
+                           SM_OPR_BREAK,
+                           SM_OPR_CONTINUE,
+                           SM_OPR_IF_THEN,
+                           SM_OPR_ELSE,
+                           SM_OPR_ELSE_IF_THEN,
+                           SM_OPR_END_THEN,
+                           SM_OPR_END_IF,
+                           SM_OPR_FOR,
+                           SM_OPR_FOR_INIT,
+                           SM_OPR_FOR_BY,
+                           SM_OPR_FOR_TO,
+                           SM_OPR_END_FOR,
+                           SM_OPR_REPEAT,
+                           SM_OPR_UNTIL,
+                           SM_OPR_END_REPEAT,
+                           SM_OPR_WHILE,
+                           SM_OPR_END_WHILE,
+                           SM_OPR_STMT_NUMBER,
+                           SM_OPR_ARRAY,
+                           SM_OPR_ARRAY_RANGE,
+                           SM_OPR_ARY_OFF,
+                           SM_OPR_ARY_LONG_OFF,
+                           SM_OPR_DEBUG_LINE};
+    for (int opcode : opcodes) safe[opcode] = true;
+  }
+};
+const SmTextSafeOpcodes smTextSafe;
+
 // Runs a built-in on its argument cells under a call record of its own.
 [[gnu::always_inline]] inline void smExeBuiltinRun(const SmBltEntry* entry, int argc, SmValue* argv, SmValue* result) {
+  // A built-in may write the text of any variable.
+  smExeForgetAppendLength();
   // Registered names are shorter than the entry's name field.
   if (smExeRecordPush(argc, argv, entry->name, SM_BLT_NAME - 1) < 0) {
     SmMsgCode(103, 7000026);
     return;
   }
   entry->function(argc, argv, result);
+  if (smExeDebug.picketCheck) [[unlikely]]
+    for (int i = 0; i < argc; ++i) SmFuncDynCheck(&argv[i]);
   smExeRecordPop();
 }
 
@@ -594,8 +695,9 @@ SmValue* smExeSlotVariable(SmExeState& e, int at) {
 // `v = v // text` on a single virtual string v: the text is appended in
 // place, with the result of the concatenation and assignment. The target,
 // the left operand and the right one are the top three slots. False, with
-// the stack untouched, when the general path must run.
-bool smExeAppendAssign() {
+// the stack untouched, when the general path must run. With keepTarget
+// the target's reference stays on the stack as the value.
+bool smExeAppendAssign(bool keepTarget) {
   SmExeState& e = smExe();
   const int at = e.top - 3;
   if (at < e.base || (e.slots[at].kind != SM_ENTRY_SYMBOL && e.slots[at].kind != SM_ENTRY_REF)) return false;
@@ -612,13 +714,20 @@ bool smExeAppendAssign() {
   if (!right || right == left || right->dataType != SM_TYPE_STRING || right->bounds) return false;
   const char* tail = static_cast<const char*>(SmSymbDataPtr(right));
   if (!tail) tail = "";
-  const size_t la = std::strlen(static_cast<const char*>(left->value.p)), lb = std::strlen(tail);
+  const char* text = static_cast<const char*>(left->value.p);
+  const SmAppendLength& known = smAppendLength;
+  const size_t la = known.cell == left && known.data == text && known.length <= static_cast<size_t>(left->maxLen) &&
+                            text[known.length] == '\0'
+                        ? known.length
+                        : std::strlen(text);
+  const size_t lb = std::strlen(tail);
   const size_t n = la + lb;
   if (n > static_cast<size_t>(left->maxLen)) {
     if (n > static_cast<size_t>(SM_VSTR_MAX_LENGTH) || SmVirtStrResize(left, static_cast<int>(n), 1) != 0) return false;
   }
   std::memcpy(static_cast<char*>(left->value.p) + la, tail, lb + 1);
-  e.top = at;
+  smAppendLength = SmAppendLength{left, left->value.p, n};
+  e.top = keepTarget ? at + 1 : at;
   return true;
 }
 
@@ -1021,6 +1130,15 @@ bool smExeGlobalMatches(const SmValue* global, const SmValue* symbol) {
   return true;
 }
 
+// A local whose data lies in the frame's local area: a STRING or an array
+// that is not virtual.
+bool smExeLocalArea(const SmValue* symbol) {
+  if (symbol->storageClass != SM_CLASS_LOCAL) return false;
+  if (symbol->bounds && symbol->bounds[0] >= SM_VIRTUAL_DIMS) return false;
+  if (symbol->flags & SM_FLAG_VIRTUAL_STRING) return false;
+  return symbol->bounds || (symbol->dataType & SM_TYPE_MASK) == SM_TYPE_STRING;
+}
+
 bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
   SmFunction* fn = f.function;
   const int n = fn->symbolCount;
@@ -1032,8 +1150,24 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
       return false;
     }
   }
+  // With picket generation each local area lies between 16 bytes of 0xAB
+  // and 16 of 0xCD, laid out in symbol order.
+  const bool pickets = smExeDebug.picketGen && fn->localSize > 0;
+  long long localBytes = (fn->localSize + 3) / 4 * 4, picketedBytes = 0;
+  for (int i = 0; pickets && i < n; ++i) {
+    if (!smExeLocalArea(fn->symbols[i])) continue;
+    bool needs = false;
+    long long bytes = 0;
+    SmStorageSize(fn->symbols[i], &needs, &bytes);
+    picketedBytes += (bytes + 3) / 4 * 4 + 2 * SM_GUARD_BYTES;
+  }
+  if (picketedBytes > localBytes) localBytes = picketedBytes;
   if (fn->localSize > 0) {
-    const unsigned size = static_cast<unsigned>((fn->localSize + 3) / 4 * 4);
+    if (localBytes > 0x7fffffff) {
+      SmMsgCode(204, 7000065);
+      return false;
+    }
+    const unsigned size = static_cast<unsigned>(localBytes);
     f.local = static_cast<char*>(MEM_ALLOC(MEM_APPL_SM, size));
     if (!f.local) {
       SmMsgCode(204, 7000065);
@@ -1041,6 +1175,7 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
     }
     std::memset(f.local, 0, size);
   }
+  long long picketAt = 0;
   for (int i = 0; i < n; ++i) {
     SmValue& c = f.cells[i];
     c = *fn->symbols[i];
@@ -1069,7 +1204,20 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
           std::memset(c.value.p, 0, 4);
           c.maxLen = 1;
         } else if (c.bounds || (c.dataType & SM_TYPE_MASK) == SM_TYPE_STRING) {
-          c.value.p = f.local + c.value.i;
+          if (pickets) {
+            bool needs = false;
+            long long bytes = 0;
+            SmStorageSize(&c, &needs, &bytes);
+            char* area = f.local + picketAt + SM_GUARD_BYTES;
+            const long long rounded = (bytes + 3) / 4 * 4;
+            std::memset(area - SM_GUARD_BYTES, SM_PICKET_BEFORE, SM_GUARD_BYTES);
+            std::memset(area + rounded, SM_PICKET_AFTER, SM_GUARD_BYTES);
+            picketAt += rounded + 2 * SM_GUARD_BYTES;
+            c.value.p = area;
+            c.flags = static_cast<std::uint16_t>(c.flags | SM_FLAG_GUARDED);
+          } else {
+            c.value.p = f.local + c.value.i;
+          }
         }
         break;
       }
@@ -1088,7 +1236,7 @@ bool smExeFrameEnter(SmFrame& f, int argc, SmValue* args) {
           std::string line = "Overwriting global variable ";
           for (const char* p = c.name; *p; ++p) line += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
           SmOutInfo(line.c_str());
-          SmSymbDeleteGlobal(c.name);
+          SmSymbReplaceGlobal(c.name);
           global = nullptr;
         }
         if (!global) {
@@ -1263,7 +1411,11 @@ void smExeCall(SmFunction* fn, int argc, SmValue* args, SmValue* out, int hostOw
     if (traced && (SmTraceMask() & (SM_TRACE_CALLS | SM_TRACE_TIMESTAMP))) smExeTraceCall(fn->name, 1);
     ++fn->spare1;
     fn->stateFlags |= SM_FUNC_RUNNING;
+    smExeForgetAppendLength();
     smExeRun(f, &b);
+    smExeForgetAppendLength();
+    if (smExeDebug.picketCheck)
+      for (int i = 0; i < argc; ++i) SmFuncDynCheck(&args[i]);
     if (--fn->spare1 <= 0) {
       fn->spare1 = 0;
       fn->stateFlags &= ~SM_FUNC_RUNNING;
@@ -1945,7 +2097,8 @@ void smExeRun(SmFrame& f, SmValue* b) {
     }
     // An instruction decoded for the general path goes there at once.
     // A statement after a source line of the statement trace runs here.
-    const bool general = f.debugText || (f.plain && f.plainCode == code && pc <= f.plainLength && f.plain[pc].general);
+    const bool general = f.debugText || smExeDebug.inspect ||
+                         (f.plain && f.plainCode == code && pc <= f.plainLength && f.plain[pc].general);
     const int plainEnd = general ? pc : smExePlainRun(f, pc, args, stops);
     if (plainEnd != pc) {
       pc = plainEnd;
@@ -1953,6 +2106,11 @@ void smExeRun(SmFrame& f, SmValue* b) {
     }
     const int at = pc;
     const int opcode = code[pc++];
+    if (smAppendLength.cell && !smTextSafe.safe[opcode]) smExeForgetAppendLength();
+    if (smExeDebug.inspect) [[unlikely]] {
+      if (smExeDebug.trace) SmTraceWrite(SmDumpInstruction(at, code + at).c_str());
+      if (smExeVerifyMode() == SM_MEMVER_OPCODE) SmExeVerifyMemory();
+    }
     const unsigned char* operand = code + pc;
     int size = operandSizes[opcode];
     // One test passes every fixed operand that fits; text operands, unknown
@@ -2038,7 +2196,10 @@ void smExeRun(SmFrame& f, SmValue* b) {
         break;
       }
       case SM_OPR_CONCATONATE: {
-        if (pc < length && code[pc] == SM_OPR_ASSIGN && operandSizes[SM_OPR_ASSIGN] == 0 && smExeAppendAssign()) {
+        // EQUAL, as a statement compiles, leaves the target's reference as
+        // its value; ASSIGN leaves nothing.
+        if (pc < length && (code[pc] == SM_OPR_ASSIGN || code[pc] == SM_OPR_EQUAL) && operandSizes[code[pc]] == 0 &&
+            smExeAppendAssign(code[pc] == SM_OPR_EQUAL)) {
           ++pc;
           break;
         }
@@ -2339,6 +2500,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
         break;
       }
       case SM_OPR_STMT_NUMBER: {
+        if (smExeVerifyMode() == SM_MEMVER_LINE) SmExeVerifyMemory();
         function->statement = SmCodeReadInt32(operand);
         if (f.debugText) {
           if ((SmTraceMask() & SM_TRACE_LINES) && function->name[0]) {
@@ -2362,6 +2524,7 @@ void smExeRun(SmFrame& f, SmValue* b) {
       }
       case SM_OPR_FUNC_CALL:
       case SM_OPR_FUNC_SPECIAL: {
+        if (smExeVerifyMode() == SM_MEMVER_CALL) SmExeVerifyMemory();
         const int n = SmCodeReadInt16(operand);
         if (opcode == SM_OPR_FUNC_CALL && smExeCallBuiltinDirect(f, at, n, args)) break;
         if (n > SM_FRAME_ARGS || n < 0) {
@@ -2562,10 +2725,75 @@ void SmExeTempAdd(int level, int kind, void* block) {
   }
   node->kind = kind;
   node->block = block;
+  if (smExeDebug.memoryTrace) {
+    char line[80];
+    std::snprintf(line, sizeof line, "TempAdd %d %d 0x%lx", level, kind,
+                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(block)));
+    SmTraceWrite(line);
+  }
   const int at = e.depth - level;
   SmTempNode** list = (level < 0 || at < 0) ? &e.globalTemps : &e.calls[at].temps;
   node->next = *list;
   *list = node;
+}
+
+void SmExeDebugOptionsChanged() {
+  const SmIdebugSettings& d = SmDirIdebug();
+  smExeDebug.trace = d.trace;
+  smExeDebug.memVerify = d.memVerify;
+  smExeDebug.picketCheck = d.picketCheck;
+  smExeDebug.picketGen = d.picketGen;
+  smExeDebug.memoryTrace = d.memoryTrace;
+  smExeDebug.inspect = (d.trace || (d.memVerify & 15) != 0) ? 1 : 0;
+}
+
+int SmExeVerifyMemory() {
+  const int bits = smExeDebug.memVerify & (SM_MEMVER_MALLOC | SM_MEMVER_PICKET);
+  int passed = 1;
+  if (bits == SM_MEMVER_MALLOC) {
+    passed = MemDebugAvailable();
+  } else {
+    passed = MemCheckPickets() & 1;
+    if (bits & SM_MEMVER_MALLOC) passed = passed && MemDebugAvailable();
+  }
+  if (passed) return 1;
+  SmOutError("Memory verification error detected, clearing memcheck");
+  SmOutMessageEnd();
+  SmTraceback(0);
+  SmDirIdebugClearMemVerify();
+  return 0;
+}
+
+int SmFuncDynCheck(SmValue* value) {
+  if (!smExeDebug.picketGen) return 1;
+  SmValue* v = SmSymbResolve(value);
+  if (!v) return 1;
+  switch (v->storageClass) {
+    case SM_CLASS_LOCAL:
+    case SM_CLASS_STATIC_CELL:
+    case SM_CLASS_CLASS_CELL:
+    case SM_CLASS_GLOBAL:
+      break;
+    default:
+      return 1;
+  }
+  if (!(v->flags & SM_FLAG_GUARDED) || !v->value.p || (v->dataType & SM_TYPE_UNEVALUATED)) return 1;
+  if (smExeDebug.trace) {
+    char line[80];
+    std::snprintf(line, sizeof line, "--Checking picket on %s", v->name ? v->name : "");
+    SmTraceWrite(line);
+  }
+  bool needs = false;
+  long long bytes = 0;
+  SmStorageSize(v, &needs, &bytes);
+  const unsigned char* data = static_cast<const unsigned char*>(v->value.p);
+  const unsigned char* after = data + (bytes + 3) / 4 * 4;
+  bool intact = true;
+  for (int i = 0; i < SM_GUARD_BYTES; ++i)
+    if (data[i - SM_GUARD_BYTES] != SM_PICKET_BEFORE || after[i] != SM_PICKET_AFTER) intact = false;
+  if (intact) return 1;
+  SmMsgCodeName(103, 7000011, v->name ? v->name : "");
+  return 0;
 }
 
 void SmExeTempFreeLevel() {

@@ -33,6 +33,17 @@ void SmExeTempAdd(int level, int kind, void* block);
 void SmExeTempFreeLevel();
 void SmExeTempFreeGlobal();
 
+// Reads the debugging options again (the IDEBUG directive calls it):
+// byte-code trace, memory verification, picket checks, temporary trace.
+void SmExeDebugOptionsChanged();
+// Checks the pickets around the data of a picketed local, static, class or
+// global variable while picket generation is on: 7000011 names a variable
+// whose pickets are damaged. 1 when they are intact or not checked.
+int SmFuncDynCheck(SmValue* value);
+// Memory verification of the current mode: 1 when it passed; a failure is
+// reported and turns the verification off.
+int SmExeVerifyMemory();
+
 // Evaluation stack.
 int SmStackDepth();
 // Drops the entries of the current level.

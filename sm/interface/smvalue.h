@@ -56,8 +56,10 @@ constexpr std::uint16_t SM_FLAG_READONLY = 0x20;
 // its own leaves it out.
 constexpr std::uint16_t SM_FLAG_VSTR_ROOM = 0x40;
 
-// Bytes before a guarded data block's first byte.
+// Bytes before a guarded data block's first byte, and after its data
+// rounded up to 4; they hold these pickets.
 constexpr int SM_GUARD_BYTES = 16;
+constexpr unsigned char SM_PICKET_BEFORE = 0xAB, SM_PICKET_AFTER = 0xCD;
 // Dimension-count offset of a virtual array's bounds record.
 constexpr int SM_VIRTUAL_DIMS = 100000;
 

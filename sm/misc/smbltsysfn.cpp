@@ -89,7 +89,9 @@ int SmGetFuncInfo(const char* name, int* count, int** types, int** arrays) {
   *types = nullptr;
   *arrays = nullptr;
   if (SmBltFind(name)) return 2;
+  // A function not held in the table is loaded from the libraries.
   const SmFunction* function = SmFuncFind(name);
+  if (!function) function = SmFuncLoad(name);
   if (!function) return 1;
   int n = 0;
   for (int i = 0; i < function->symbolCount; ++i) {

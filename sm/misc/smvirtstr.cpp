@@ -1,17 +1,34 @@
 // Virtual strings: STRING values whose storage is sized at run time.
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
+#include "sm/interface/smlib.h"
 #include "sm/interface/smvalue.h"
 #include "sm/parser/smcomp.h"
+#include "sm/parser/smdirective.h"
 #include "sm/symfunc/smsymtab.h"
 #include "utilities/memory/mem.h"
 
 namespace {
 
-void smVstrFreeData(SmValue* cell) {
+// Trace lines of the string blocks while the IDEBUG MEMORY option is on.
+void smVstrTrace(const char* what, long long size, const void* block) {
+  if (!SmDirIdebug().memoryTrace) return;
+  char line[80];
+  const unsigned long address = static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(block));
+  if (size >= 0)
+    std::snprintf(line, sizeof line, "%s %lld 0x%lx", what, size, address);
+  else
+    std::snprintf(line, sizeof line, "%s 0x%lx", what, address);
+  SmTraceWrite(line);
+}
+
+// Frees the data; `traced` names the trace line of a string block.
+void smVstrFreeData(SmValue* cell, const char* traced = nullptr) {
   if (!cell->value.p) return;
+  if (traced) smVstrTrace(traced, -1, cell->value.p);
   char* block = static_cast<char*>(cell->value.p);
   if (cell->flags & SM_FLAG_GUARDED) block -= SM_GUARD_BYTES;
   MEM_FREE(MEM_APPL_SM, block);
@@ -64,10 +81,11 @@ int SmVirtStrResize(SmValue* cell, int length, int keep) {
   if (elements < 1) elements = 1;
   const long long size = single ? smVstrRoom(length) : (elements * (length + 1LL) + 3) / 4 * 4;
   if (!keep || !old) {
-    smVstrFreeData(cell);
+    smVstrFreeData(cell, "VStrFreeX");
     old = nullptr;
   }
   char* block = static_cast<char*>(smVstrZeroed(size));
+  if (block) smVstrTrace("VStrAlloc", size, block);
   if (!block) {
     // Out of memory: the value keeps its data, or becomes an empty text.
     if (!cell->value.p) {
@@ -82,7 +100,7 @@ int SmVirtStrResize(SmValue* cell, int length, int keep) {
       std::memcpy(block + e * (length + 1LL), old + e * (oldLen + 1LL), static_cast<size_t>(copy));
       block[e * (length + 1LL) + copy] = '\0';
     }
-    smVstrFreeData(cell);
+    smVstrFreeData(cell, "VStrFreeX");
   }
   cell->value.p = block;
   cell->maxLen = length;
@@ -93,7 +111,7 @@ int SmVirtStrResize(SmValue* cell, int length, int keep) {
 int SmVirtStrFree(SmValue* cell, int release) {
   cell = SmSymbResolve(cell);
   if (!cell || !(cell->flags & SM_FLAG_VIRTUAL_STRING)) return SM_STS_VSTR_NOT_VIRTUAL;
-  smVstrFreeData(cell);
+  smVstrFreeData(cell, "VStrFree");
   cell->value.p = release ? nullptr : smVstrZeroed(4);
   cell->maxLen = 1;
   if (cell->value.p && !cell->bounds) cell->flags |= SM_FLAG_VSTR_ROOM;

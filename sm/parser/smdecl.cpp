@@ -9,6 +9,7 @@
 #include "sm/misc/smout.h"
 #include "sm/parser/smcode.h"
 #include "sm/parser/smcomp.h"
+#include "sm/parser/smdirective.h"
 #include "sm/parser/smlex.h"
 #include "sm/symfunc/smfunc.h"
 #include "sm/symfunc/smsymb.h"
@@ -50,6 +51,18 @@ bool smDeclStorage(SmValue* cell, int severity) {
   long long bytes = 0;
   SmStorageSize(cell, &needs, &bytes);
   if (!needs) return true;
+  // A global variable's data lies between pickets while picket generation
+  // is on; a virtual string's is sized at run time and has none.
+  if (cell->storageClass == SM_CLASS_GLOBAL && SmDirIdebug().picketGen && !(cell->flags & SM_FLAG_VIRTUAL_STRING)) {
+    const long long rounded = smDeclRound4(bytes < 1 ? 1 : bytes);
+    char* block = static_cast<char*>(smDeclZeroed(rounded + 2 * SM_GUARD_BYTES, severity));
+    if (!block) return false;
+    std::memset(block, SM_PICKET_BEFORE, SM_GUARD_BYTES);
+    std::memset(block + SM_GUARD_BYTES + rounded, SM_PICKET_AFTER, SM_GUARD_BYTES);
+    cell->value.p = block + SM_GUARD_BYTES;
+    cell->flags = static_cast<std::uint16_t>(cell->flags | SM_FLAG_GUARDED);
+    return true;
+  }
   cell->value.p = smDeclZeroed(bytes, severity);
   return cell->value.p != nullptr;
 }
@@ -529,7 +542,7 @@ int smDeclCompileList(int scope) {
         for (const char* c = name; *c; ++c)
           line.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*c))));
         SmOutInfo(line.c_str());
-        SmSymbDeleteGlobal(name);
+        SmSymbReplaceGlobal(name);
       }
     } else if (existing && existing->storageClass != SM_CLASS_UNDECLARED) {
       SmMsgCodeName(5, 7000035, name);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sm/execute/smexe.h"
 #include "sm/interface/smlib.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
@@ -226,9 +227,10 @@ void smDirIdebug(const std::vector<SmDirWord>& w) {
       // Accepted for older scripts; it selects nothing here.
     } else {
       smDirMalformed("idebug");
-      return;
+      break;
     }
   }
+  SmExeDebugOptionsChanged();
 }
 
 // The operands of LIBRARY and PATH joined with single blanks.
@@ -323,6 +325,11 @@ void smDirPathCommand(const char* sub, const char* operands) { SmSetPath(sub, op
 int SmDirOptionsWord() { return smDir().options; }
 int SmDirDebugFlag() { return smDir().debug; }
 const SmIdebugSettings& SmDirIdebug() { return smDir().idebug; }
+
+void SmDirIdebugClearMemVerify() {
+  smDir().idebug.memVerify = 0;
+  SmExeDebugOptionsChanged();
+}
 
 void SmClearGlobals(const char* name, int quiet) {
   if (name) {

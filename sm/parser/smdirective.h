@@ -25,3 +25,5 @@ struct SmIdebugSettings {
   int picketCheck;
 };
 const SmIdebugSettings& SmDirIdebug();
+// Memory verification off, with both of its bits (after a failed check).
+void SmDirIdebugClearMemVerify();

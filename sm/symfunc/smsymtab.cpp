@@ -2,9 +2,13 @@
 // array of nameless and placeholder cells.
 #include "sm/symfunc/smsymtab.h"
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
+#include "sm/execute/smexe.h"
 #include "sm/interface/smmsg.h"
+#include "sm/misc/smout.h"
 #include "sm/interface/smvalue.h"
 #include "sm/symfunc/smclass.h"
 #include "sm/symfunc/smfunc.h"
@@ -33,6 +37,7 @@ struct SmSymtabState {
   SmFunction record{};  // the function being compiled
   SmValue* last = nullptr;
   int lastIndex = -1;
+  int pendingDelete = 0;  // globals of class 13 wait for the end of the statement
 };
 
 SmSymtabState& smSymtab() {
@@ -52,15 +57,23 @@ bool smSymtabReserve(SmSymtabArray& a) {
 }
 
 SmValue* smSymtabFindIn(const SmSymtabArray& a, const char* name) {
+  // A global marked dead keeps its place but no longer answers to its name.
+  const bool globals = &a == &smSymtab().main;
   for (int i = 0; i < a.count; ++i) {
     const SmValue* cell = a.cells[i];
-    if (cell->name && StrCmpNoCase(cell->name, name) == 0) return a.cells[i];
+    if (cell->name && StrCmpNoCase(cell->name, name) == 0 && !(globals && cell->storageClass == SM_CLASS_DEAD))
+      return a.cells[i];
   }
   return nullptr;
 }
 
 void smSymtabFreeArray(SmSymtabArray& a) {
-  while (a.count > 0) SmSymbFree(a.cells[a.count - 1]);
+  while (a.count > 0) {
+    SmValue* cell = a.cells[a.count - 1];
+    // A global marked dead still owns its data.
+    if (&a == &smSymtab().main && cell->storageClass == SM_CLASS_DEAD) cell->storageClass = SM_CLASS_GLOBAL;
+    SmSymbFree(cell);
+  }
   if (a.cells) MEM_FREE(MEM_APPL_SM, a.cells);
   a.cells = nullptr;
   a.capacity = 0;
@@ -166,6 +179,23 @@ int SmSymbDeleteGlobal(const char* name) {
   return 1;
 }
 
+void SmSymbMarkPendingDelete() { smSymtab().pendingDelete = 1; }
+
+int SmSymbReplaceGlobal(const char* name) {
+  SmValue* cell = SmSymbFindGlobal(name);
+  if (!cell) return 0;
+  if (SmExeCallDepth() < 0) {
+    SmSymbFree(cell);
+    return 1;
+  }
+  // Frames, arguments and compiled statements of the run may refer to the
+  // cell: it stays where it is until the outermost statement ends.
+  cell->storageClass = SM_CLASS_DEAD;
+  ++smSymtab().generation;
+  SmSymbMarkPendingDelete();
+  return 1;
+}
+
 SmValue* SmSymbCreate(const char* name, int type, int storageClass) {
   SmSymtabState& s = smSymtab();
   if (!s.ready) SmSymbInitTables();
@@ -253,6 +283,23 @@ int SmSymbLastIndex() { return smSymtab().lastIndex; }
 void SmSymbEndStatement() {
   SmSymtabState& s = smSymtab();
   while (s.second.count > 0) SmSymbFree(s.second.cells[s.second.count - 1]);
+  if (s.pendingDelete) {
+    s.pendingDelete = 0;
+    for (int i = s.main.count - 1; i >= 0; --i) {
+      SmValue* cell = s.main.cells[i];
+      if (cell->storageClass != SM_CLASS_DEAD) continue;
+      if (cell->name && *cell->name) {
+        std::string line = "Deleting definition ";
+        for (const char* c = cell->name; *c; ++c)
+          line += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        SmOutInfo(line.c_str());
+      }
+      // Freed as the global variable it was, with its data.
+      cell->storageClass = SM_CLASS_GLOBAL;
+      SmSymbFree(cell);
+    }
+    ++s.generation;
+  }
   s.last = nullptr;
   s.lastIndex = -1;
 }

@@ -31,6 +31,14 @@ SmValue** SmSymbCompileCells();
 SmValue* SmSymbFindGlobal(const char* name);
 // Frees the global variable of that name; 1 when there was one.
 int SmSymbDeleteGlobal(const char* name);
+// Sets the flag that definitions are pending deletion: the globals marked
+// dead (class 13) are freed at the end of the outermost statement.
+void SmSymbMarkPendingDelete();
+// Removes the global of that name so that another of that name can be
+// declared: freed at once when no script runs; while one runs, marked dead
+// and pending deletion, keeping its place and data for the references the
+// run holds, and no longer found by name. 0 when there is no such global.
+int SmSymbReplaceGlobal(const char* name);
 // The name of the first global variable held, or null when there is none.
 const char* SmSymbFirstGlobalName();
 // Changes whenever a global variable is created or removed.
@@ -49,7 +57,9 @@ SmValue* SmSymbGetOf(const SmFunction* record, int index);
 SmValue* SmSymbLast();
 int SmSymbLastIndex();
 
-// End of an immediate statement: frees the second array's cells.
+// End of an immediate statement: frees the second array's cells and, when
+// definitions are pending deletion, the globals marked dead ("Deleting
+// definition NAME" for each).
 void SmSymbEndStatement();
 // Removes a cell from its array (closing the gap); 1 when it was there.
 int SmSymbUnlink(SmValue* cell);

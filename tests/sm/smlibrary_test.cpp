@@ -27,6 +27,7 @@
 #include "sm/symfunc/smsymb.h"
 #include "sm/symfunc/smsymtab.h"
 #include "utilities/io/filename.h"
+#include "utilities/memory/mem.h"
 #include "utilities/message/message.h"
 
 namespace {
@@ -827,6 +828,45 @@ TEST_F(SmLibraryTest, FunctionsFoundInLibrariesExistWithTheirOrigin) {
   EXPECT_EQ(SmFuncExists("ex_lib", 0), 2);
   EXPECT_EQ(SmFuncExists("write_line", 2), 1);
   EXPECT_EQ(SmFuncExists("ex_nowhere", 2), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The argument description of a function that is only in a library of the
+// search list loads it from there; a name found nowhere answers 1.
+TEST_F(SmLibraryTest, FunctionInfoLoadsAFunctionFromTheLibraries) {
+  const std::string dir = smLibDir("funcinfo");
+  smLibWriteFile(dir + "gi.kvs",
+                 "FUNCTION gi_lib(a, b, c)\n  INTEGER a\n  STRING b[8]\n  REAL c(2, 3)\n  RETURN a\nEND FUNCTION\n");
+  std::remove((dir + "gilib.plb").c_str());
+  smLibRun("!!compile '" + dir + "gi.kvs' into '" + dir + "gilib'");
+  SmFuncClear(nullptr);
+  int n = -1;
+  int *types = nullptr, *arrays = nullptr;
+  EXPECT_EQ(SmGetFuncInfo("gi_lib", &n, &types, &arrays), 1) << "not in any library of the search list yet";
+  EXPECT_EQ(n, 0);
+  smLibRun("!!library '" + dir + "gilib'");
+  ASSERT_EQ(SmFuncFind("gi_lib"), nullptr);
+  ASSERT_EQ(SmGetFuncInfo("GI_LIB", &n, &types, &arrays), 0);
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ((std::vector<int>{types[0], types[1], types[2]}), (std::vector<int>{1, 4, 2}));
+  EXPECT_EQ((std::vector<int>{arrays[0], arrays[1], arrays[2]}), (std::vector<int>{0, 0, 1}));
+  MEM_FREE(MEM_APPL_SM, types);
+  MEM_FREE(MEM_APPL_SM, arrays);
+  EXPECT_NE(SmFuncFind("gi_lib"), nullptr) << "the function is now held in the table";
+  // The built-in over it, on a table cleared again.
+  SmFuncClear(nullptr);
+  const std::vector<std::string> lines = smLibRun(
+      "INTEGER gn, gt(VIRTUAL)\nLOGICAL ga(VIRTUAL)\nwrite(sys_get_func_info(\"gi_lib\", gn, gt, ga))\n"
+      "write(gn, gt, ga)\nwrite(sys_get_func_info(\"gi_nowhere\", gn, gt, ga))\n");
+  EXPECT_EQ(lines, (std::vector<std::string>{"0", "3", "1 4 2", "FALSE FALSE TRUE", "1"}));
+  smLibRun("!!library remove '" + dir + "gilib'");
+  SmFuncClear(nullptr);
+  SmSymbDeleteGlobal("gn");
+  SmSymbDeleteGlobal("gt");
+  SmSymbDeleteGlobal("ga");
 }
 
 }  // namespace

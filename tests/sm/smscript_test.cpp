@@ -75,7 +75,7 @@ TEST(SmScript, EachScriptWritesItsExpectedOutput) {
 // every statement after a statement with an error still runs.
 TEST(SmScript, ScriptsWithErrorsWriteTheirMessagesAndGoOn) {
   SmInit();
-  const char* const scripts[] = {"markers", "globals", "traces", "fdump"};
+  const char* const scripts[] = {"markers", "globals", "traces", "fdump", "optrace", "inuse"};
   for (const char* script : scripts) {
     const std::vector<std::string> got = smScriptRun(std::string(script) + ".kvs", true);
     const std::vector<std::string> want = smScriptExpected(std::string(script) + ".out");
