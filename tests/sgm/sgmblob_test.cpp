@@ -37,10 +37,12 @@ struct Visit {
   std::vector<int> walkDepths;
   int stopAt = -1;  // 1-based visit that returns 7
 };
-int record(int32_t* blob, int32_t, int depth, void* context) {
+int record(int32_t* blob, int32_t words, int depth, void* context) {
   auto* v = static_cast<Visit*>(context);
   v->forms.push_back(blob[0]);
-  v->tags.push_back(blob[blob[5] - 1]);
+  // A blob whose data start lies outside it has no tag.
+  const int32_t start = words > 5 ? blob[5] : 0;
+  v->tags.push_back(start >= 1 && start <= words ? blob[start - 1] : 0);
   v->depths.push_back(depth);
   v->walkDepths.push_back(SgmDbWalkDepth());
   return static_cast<int>(v->forms.size()) == v->stopAt ? 7 : 0;

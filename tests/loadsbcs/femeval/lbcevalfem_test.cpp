@@ -558,7 +558,8 @@ TEST_F(LbcEvalFemDb, NothingToEvaluate) {
 // constants (0) for the field.
 TEST_F(LbcEvalFemDb, AFieldValuedRowWithoutItsFieldFails) {
   int field = 0;
-  const float x[2] = {0, 10}, vals[2] = {0, 100};
+  // A vector field: three values at each of its two points.
+  const float x[2] = {0, 10}, vals[6] = {0, 0, 0, 100, 0, 0};
   ASSERT_EQ(dbCreateField(&field, "force_x", 0, 1, 0, 0, 1, 0, -1, DB_FIELD_DEFN_TABLE, 1, FLD_VAR_X, 0, 0, 0, 0, 0, "",
                           "", "", 0, 0, 0, 2, 0, 0, nullptr, x, nullptr, nullptr, vals),
             0);

@@ -1,6 +1,9 @@
 // The reverse model's record stores: the release of the records only the cards read.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "trans/krv7zep/cards/gelthcard.h"
 #include "trans/krv7zep/deckmodel/reader_stores.h"
 
@@ -41,10 +44,16 @@ namespace {
 // order of insertion, and the lookups follow records added after earlier lookups.
 TEST(ZepReaderStores, MaterialOfAGeometryNumberIsItsSmallestMaterialNumber) {
   CMatGeonoStore store;
+  // The store holds the records; the test owns them.
+  std::vector<std::unique_ptr<CMatGeono>> owned;
+  auto add = [&](int material, int geono, int element) {
+    owned.push_back(std::make_unique<CMatGeono>(material, geono, element));
+    store.insert(owned.back().get());
+  };
   struct Assoc {
     int material, geono, element;
   } added[] = {{9, 5, 90}, {4, 7, 40}, {6, 5, 60}, {2, 0, 20}, {8, 7, 80}};
-  for (const Assoc& a : added) store.insert(new CMatGeono(a.material, a.geono, a.element));
+  for (const Assoc& a : added) add(a.material, a.geono, a.element);
   struct Case {
     int geono, material, element;
   } cases[] = {{5, 6, 60}, {7, 4, 40}, {0, 2, 20}, {3, 0, 0}};
@@ -54,8 +63,8 @@ TEST(ZepReaderStores, MaterialOfAGeometryNumberIsItsSmallestMaterialNumber) {
     EXPECT_EQ(material, c.material) << "geometry number " << c.geono;
     EXPECT_EQ(element, c.element) << "geometry number " << c.geono;
   }
-  store.insert(new CMatGeono(1, 5, 10));
-  store.insert(new CMatGeono(3, 3, 30));
+  add(1, 5, 10);
+  add(3, 3, 30);
   EXPECT_EQ(zepMaterialForGeono(store, 5), 1);
   EXPECT_EQ(zepElementForGeono(store, 5), 10);
   EXPECT_EQ(zepMaterialForGeono(store, 3), 3);
@@ -63,8 +72,7 @@ TEST(ZepReaderStores, MaterialOfAGeometryNumberIsItsSmallestMaterialNumber) {
   CMatGeono* gone = store.find(4);
   ASSERT_NE(gone, nullptr);
   store.remove(gone);
-  delete gone;
-  store.insert(new CMatGeono(5, 7, 50));
+  add(5, 7, 50);
   EXPECT_EQ(zepMaterialForGeono(store, 7), 5);
   EXPECT_EQ(zepElementForGeono(store, 7), 50);
 }
