@@ -1,7 +1,8 @@
 // Evaluation of a bicubic B-spline surface with its first derivatives at
 // grids of 10^4 and 10^5 points, through the surface dispatcher and through
 // the form's own entry, beside the modelling library's evaluation of the
-// same surface (same poles and knots) at the same points. Items are points.
+// same surface (same poles and knots) at the same points and a plain bicubic
+// polynomial with its derivatives. Items are points.
 #include <benchmark/benchmark.h>
 
 #include <Geom_BSplineSurface.hxx>
@@ -122,9 +123,37 @@ void BM_GeomBsplineKernelD1(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * side * side);
 }
 
+// A bicubic polynomial with its first derivatives, three coordinates: the plain reference.
+void BM_GeomPlainBicubic(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  double c[3][16];
+  for (int k = 0; k < 48; ++k) c[k / 16][k % 16] = std::sin(0.7 * k);
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (int j = 0; j < side; ++j)
+      for (int i = 0; i < side; ++i) {
+        const double u = (i + 0.5) / side, v = (j + 0.5) / side;
+        const double a[4] = {1, u, u * u, u * u * u}, da[4] = {0, 1, 2 * u, 3 * u * u};
+        const double b[4] = {1, v, v * v, v * v * v}, db[4] = {0, 1, 2 * v, 3 * v * v};
+        double p[3] = {}, pu[3] = {}, pv[3] = {};
+        for (int q = 0; q < 3; ++q)
+          for (int m = 0; m < 4; ++m)
+            for (int k = 0; k < 4; ++k) {
+              p[q] += b[m] * a[k] * c[q][4 * m + k];
+              pu[q] += b[m] * da[k] * c[q][4 * m + k];
+              pv[q] += db[m] * a[k] * c[q][4 * m + k];
+            }
+        sum += p[2] + pu[0] * pv[1] - pu[1] * pv[0];
+      }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * side * side);
+}
+
 }  // namespace
 
 BENCHMARK(BM_GeomBsplineDispatch)->Arg(100)->Arg(316);
 BENCHMARK(BM_GeomBsplineFormEntry)->Arg(100)->Arg(316);
 BENCHMARK(BM_GeomBsplineKernelD1)->Arg(100)->Arg(316);
+BENCHMARK(BM_GeomPlainBicubic)->Arg(100)->Arg(316);
 BENCHMARK_MAIN();
