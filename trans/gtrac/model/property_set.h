@@ -210,9 +210,10 @@ class PropertySet : public DbObject, public DbObjectStore<GTraC::Element> {
   int laminationOption_;
   int genericElemType_;
   int geometricOption_;
-  RWTValOrderedVector<PropertyWord> words_;
+  // Room for the words of a typical set; per-element values get room when the first arrives.
+  RWTValOrderedVector<PropertyWord> words_ = RWTValOrderedVector<PropertyWord>(16);
   int valueColumns_ = 0;
-  RWTValOrderedVector<float> elementValues_;
+  RWTValOrderedVector<float> elementValues_ = RWTValOrderedVector<float>(0);
   int prop_set_defn_id_ = 0;
   void readRegion(bool knownElementsOnly);
   // The region's name, options and words.
