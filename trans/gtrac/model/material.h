@@ -166,10 +166,10 @@ class Material : public DbObject {
   int linearity_;
   int directionality_;
   int materialType_;
-  // Room for the words of a typical material; constitutive models and plies are rarer and get
+  // Room for the words and constitutive models of a typical material; plies are rarer and get
   // room when the first arrives.
   RWTValOrderedVector<MaterialWord> words_ = RWTValOrderedVector<MaterialWord>(16);
-  RWTValOrderedVector<GTraC::MatlConstModel> constModels_ = RWTValOrderedVector<GTraC::MatlConstModel>(0);
+  RWTValOrderedVector<GTraC::MatlConstModel> constModels_ = RWTValOrderedVector<GTraC::MatlConstModel>(2);
   RWTValOrderedVector<Ply> plies_ = RWTValOrderedVector<Ply>(0);
   RWTValSortedVector<PropertySet*> propertySets_;
   int laminateConvention_ = 1;
