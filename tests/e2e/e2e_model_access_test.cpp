@@ -30,35 +30,23 @@
 #ifdef KDBINIT_EXE
 namespace {
 
-std::string accessCard(const std::string& keyword, const std::vector<double>& values) {
-  std::string out = keyword;
-  out.resize(8, ' ');
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (i > 0 && i % 4 == 0) out += "\n        ";
-    char field[32];
-    std::snprintf(field, sizeof field, "%16.8E", values[i]);
-    out += field;
-  }
-  return out + "\n";
-}
-
 // Nodes 1 to 6 of the plate at (0.1 i, 0.1 j), node 7 at node 6, node 8 apart;
 // shells 1 and 2; a force (10, 20, 30) on node 7 in load case 1.
 std::string accessDeck() {
-  std::string d = accessCard("IDENT", {1, 1, 1});
-  d += accessCard("TEXT", {6, 1, 1, 72}) + "        PLATE\n";
+  std::string d = e2eCard("IDENT", {1, 1, 1});
+  d += e2eCard("TEXT", {6, 1, 1, 72}) + "        PLATE\n";
   const double xyz[8][2] = {{0, 0}, {0.1, 0}, {0.2, 0}, {0, 0.1}, {0.1, 0.1}, {0.2, 0.1}, {0.2, 0.1}, {0.5, 0.5}};
   for (int k = 1; k <= 8; ++k) {
-    d += accessCard("GNODE", {double(k), double(k), 6, 123456});
-    d += accessCard("GCOORD", {double(k), xyz[k - 1][0], xyz[k - 1][1], 0});
+    d += e2eCard("GNODE", {double(k), double(k), 6, 123456});
+    d += e2eCard("GCOORD", {double(k), xyz[k - 1][0], xyz[k - 1][1], 0});
   }
-  d += accessCard("GELMNT1", {1, 1, 24, 0, 1, 2, 5, 4});
-  d += accessCard("GELMNT1", {2, 2, 24, 0, 2, 3, 6, 5});
-  for (int e = 1; e <= 2; ++e) d += accessCard("GELREF1", {double(e), 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
-  d += accessCard("GELTH", {1, 0.01, 5});
-  d += accessCard("MISOSEL", {1, 2.1e11, 0.3, 7850, 0, 0, 1.2e-5});
-  d += accessCard("BNLOAD", {1, 1, 0, 0, 7, 3, 10, 20, 30});
-  return d + accessCard("IEND", {0, 0, 0, 0});
+  d += e2eCard("GELMNT1", {1, 1, 24, 0, 1, 2, 5, 4});
+  d += e2eCard("GELMNT1", {2, 2, 24, 0, 2, 3, 6, 5});
+  for (int e = 1; e <= 2; ++e) d += e2eCard("GELREF1", {double(e), 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+  d += e2eCard("GELTH", {1, 0.01, 5});
+  d += e2eCard("MISOSEL", {1, 2.1e11, 0.3, 7850, 0, 0, 1.2e-5});
+  d += e2eCard("BNLOAD", {1, 1, 0, 0, 7, 3, 10, 20, 30});
+  return d + e2eCard("IEND", {0, 0, 0, 0});
 }
 
 // The nodes of the application regions of every load/BC.

@@ -22,69 +22,63 @@
 #ifdef KDBINIT_EXE
 namespace {
 
-// One card of a deck in the fixed format: keyword, then four fields of 16 columns a line.
-std::string rtCard(const std::string& keyword, const std::vector<double>& values) {
-  std::string out = keyword;
-  out.resize(8, ' ');
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (i > 0 && i % 4 == 0) out += "\n        ";
-    char field[32];
-    std::snprintf(field, sizeof field, "%16.8E", values[i]);
-    out += field;
-  }
-  return out + "\n";
+// The nodes and 4 x 3 four-node shells of the plate (nodes 1 to 20, row by row; elements 1 to 12,
+// external ids 101 to 112), every shell of material 3 and the shell geometry number.
+std::string rtPlateMesh(double geono) {
+  std::string s = e2eCard("IDENT", {1, 1, 1});
+  for (int j = 0, n = 1; j < 4; ++j)
+    for (int i = 0; i < 5; ++i, ++n) s += e2eCard("GCOORD", {double(n), double(i), double(j), 0});
+  for (int j = 0, e = 1; j < 3; ++j)
+    for (int i = 0; i < 4; ++i, ++e) {
+      const double a = j * 5 + i + 1;
+      s += e2eCard("GELMNT1", {100.0 + e, double(e), 24, 0, a, a + 1, a + 6, a + 5});
+    }
+  for (int e = 1; e <= 12; ++e) s += e2eCard("GELREF1", {double(e), 3, 0, 0, 0, 0, 0, 0, geono, 0, 0, 0});
+  return s;
 }
 
 // A plate of 4 x 3 four-node shells (nodes 1 to 20, row by row; elements 1 to 12, external
 // ids 101 to 112) of one material and thickness.
 std::string rtPlate() {
-  std::string s = rtCard("IDENT", {1, 1, 1});
-  for (int j = 0, n = 1; j < 4; ++j)
-    for (int i = 0; i < 5; ++i, ++n) s += rtCard("GCOORD", {double(n), double(i), double(j), 0});
-  for (int j = 0, e = 1; j < 3; ++j)
-    for (int i = 0; i < 4; ++i, ++e) {
-      const double a = j * 5 + i + 1;
-      s += rtCard("GELMNT1", {100.0 + e, double(e), 24, 0, a, a + 1, a + 6, a + 5});
-    }
-  for (int e = 1; e <= 12; ++e) s += rtCard("GELREF1", {double(e), 3, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0});
-  s += rtCard("GELTH", {12, 0.01, 5});
-  s += rtCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0, 1.2e-5});
+  std::string s = rtPlateMesh(12);
+  s += e2eCard("GELTH", {12, 0.01, 5});
+  s += e2eCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0, 1.2e-5});
   return s;
 }
 
 // A frame of four beams over five nodes; with pins, beams 1 and 2 refer to fixations 1 and 2.
 std::string rtFrame(bool pinned) {
-  std::string s = rtCard("IDENT", {1, 1, 1});
+  std::string s = e2eCard("IDENT", {1, 1, 1});
   const double points[5][3] = {{0, 0, 0}, {0, 0, 3}, {4, 0, 3}, {8, 0, 3}, {8, 0, 0}};
-  for (int n = 0; n < 5; ++n) s += rtCard("GCOORD", {n + 1.0, points[n][0], points[n][1], points[n][2]});
-  for (int e = 1; e <= 4; ++e) s += rtCard("GELMNT1", {200.0 + e, double(e), 15, 0, double(e), e + 1.0});
+  for (int n = 0; n < 5; ++n) s += e2eCard("GCOORD", {n + 1.0, points[n][0], points[n][1], points[n][2]});
+  for (int e = 1; e <= 4; ++e) s += e2eCard("GELMNT1", {200.0 + e, double(e), 15, 0, double(e), e + 1.0});
   for (int e = 1; e <= 4; ++e)
-    s += rtCard("GELREF1", {double(e), 3, 0, 0, 0, 0, 0, 0, 11, pinned && e < 3 ? double(e) : 0, 0, 7});
-  s += rtCard("GIORH", {11, 300, 10, 150, 20, 150, 20, 1, 1});
-  s += rtCard("GUNIVEC", {7, 0, 1, 0});
-  s += rtCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0, 1.2e-5});
+    s += e2eCard("GELREF1", {double(e), 3, 0, 0, 0, 0, 0, 0, 11, pinned && e < 3 ? double(e) : 0, 0, 7});
+  s += e2eCard("GIORH", {11, 300, 10, 150, 20, 150, 20, 1, 1});
+  s += e2eCard("GUNIVEC", {7, 0, 1, 0});
+  s += e2eCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0, 1.2e-5});
   return s;
 }
 
 // Two eight-node bricks side by side (nodes 1 to 12, elements 1 and 2, external ids 301 and
 // 302) of one material.
 std::string rtBricks() {
-  std::string s = rtCard("IDENT", {1, 1, 1});
+  std::string s = e2eCard("IDENT", {1, 1, 1});
   for (int k = 0, n = 1; k < 2; ++k)
     for (int j = 0; j < 2; ++j)
-      for (int i = 0; i < 3; ++i, ++n) s += rtCard("GCOORD", {double(n), double(i), double(j), double(k)});
+      for (int i = 0; i < 3; ++i, ++n) s += e2eCard("GCOORD", {double(n), double(i), double(j), double(k)});
   const auto at = [](int i, int j, int k) { return double(k * 6 + j * 3 + i + 1); };
   for (int e = 1; e <= 2; ++e) {
     const int i = e - 1;
-    s += rtCard("GELMNT1", {300.0 + e, double(e), 21, 0, at(i, 0, 0), at(i + 1, 0, 0), at(i + 1, 1, 0), at(i, 1, 0),
-                            at(i, 0, 1), at(i + 1, 0, 1), at(i + 1, 1, 1), at(i, 1, 1)});
+    s += e2eCard("GELMNT1", {300.0 + e, double(e), 21, 0, at(i, 0, 0), at(i + 1, 0, 0), at(i + 1, 1, 0), at(i, 1, 0),
+                             at(i, 0, 1), at(i + 1, 0, 1), at(i + 1, 1, 1), at(i, 1, 1)});
   }
-  for (int e = 1; e <= 2; ++e) s += rtCard("GELREF1", {double(e), 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-  s += rtCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0, 1.2e-5});
+  for (int e = 1; e <= 2; ++e) s += e2eCard("GELREF1", {double(e), 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  s += e2eCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0, 1.2e-5});
   return s;
 }
 
-const std::string kEnd = rtCard("IEND", {0, 0, 0, 0});
+const std::string kEnd = e2eCard("IEND", {0, 0, 0, 0});
 
 // How the cards of one keyword compare: where the node or element number stands (-1: none)
 // and what the writer does to the card.
@@ -207,12 +201,12 @@ std::vector<RtCase> rtCases() {
   // Constant values: each load and support on one node or element.
   {
     std::string d = rtPlate();
-    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
-    d += rtCard("BNLOAD", {1, 1, 0, 0, 20, 6, 1, 2, 3, 4, 5, 6});
-    d += rtCard("BNTEMP", {1, 1, 0, 0, 18, 1, 80});
-    d += rtCard("BEUSLO", {1, 1, 0, 0, 5, 1, 0, 1, -2000});
-    d += rtCard("BNACCLO", {1, 0, 0, 0, 15, 6, 0, 0, 0, 0, 0, 2});
-    d += rtCard("BNDISPL", {1, 1, 0, 0, 3, 3, 0.25, 0, 0});
+    d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    d += e2eCard("BNLOAD", {1, 1, 0, 0, 20, 6, 1, 2, 3, 4, 5, 6});
+    d += e2eCard("BNTEMP", {1, 1, 0, 0, 18, 1, 80});
+    d += e2eCard("BEUSLO", {1, 1, 0, 0, 5, 1, 0, 1, -2000});
+    d += e2eCard("BNACCLO", {1, 0, 0, 0, 15, 6, 0, 0, 0, 0, 0, 2});
+    d += e2eCard("BNDISPL", {1, 1, 0, 0, 3, 3, 0.25, 0, 0});
     cases.push_back(
         {"plate_constant", d + kEnd, {rtDisplacementSupports, rtSixValues, rtShellPressureAtNodes}, nullptr});
   }
@@ -220,87 +214,88 @@ std::vector<RtCase> rtCases() {
   // that mix fixed and free degrees of freedom, and pressures on both sides of the shell.
   {
     std::string d = rtPlate();
-    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 0, 0, 0});
-    d += rtCard("BNBCD", {2, 6, 1, 0, 1, 0, 1, 0});
-    d += rtCard("BNBCD", {3, 6, 1, 1, 1, 1, 1, 1});
+    d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 0, 0, 0});
+    d += e2eCard("BNBCD", {2, 6, 1, 0, 1, 0, 1, 0});
+    d += e2eCard("BNBCD", {3, 6, 1, 1, 1, 1, 1, 1});
     const int loaded[4] = {16, 17, 18, 19};
-    for (int k = 0; k < 4; ++k) d += rtCard("BNLOAD", {1, 1, 0, 0, double(loaded[k]), 3, 10.0 * (k + 1), 20, 30.0 + k});
-    d += rtCard("BNLOAD", {1, 1, 0, 0, 20, 6, 1, 2, 3, 4, 5, 6});
-    for (int k = 0; k < 3; ++k) d += rtCard("BNTEMP", {1, 1, 0, 0, 6.0 + k, 1, 50.0 + k});
-    d += rtCard("BEUSLO", {1, 1, 0, 0, 5, 1, 0, 1, -2000});
-    d += rtCard("BEUSLO", {1, 1, 0, 0, 6, 1, 0, 2, 1500});
-    d += rtCard("BEUSLO", {1, 1, 0, 0, 7, 1, 0, 1, -2500});
-    for (int k = 0; k < 2; ++k) d += rtCard("BNACCLO", {1, 0, 0, 0, 11.0 + k, 6, 0, 0, k + 1.0, 0, 0, 2});
-    for (int k = 0; k < 2; ++k) d += rtCard("BNDISPL", {1, 1, 0, 0, 13.0 + k, 3, 0.5 * (k + 1), 0, 0});
+    for (int k = 0; k < 4; ++k)
+      d += e2eCard("BNLOAD", {1, 1, 0, 0, double(loaded[k]), 3, 10.0 * (k + 1), 20, 30.0 + k});
+    d += e2eCard("BNLOAD", {1, 1, 0, 0, 20, 6, 1, 2, 3, 4, 5, 6});
+    for (int k = 0; k < 3; ++k) d += e2eCard("BNTEMP", {1, 1, 0, 0, 6.0 + k, 1, 50.0 + k});
+    d += e2eCard("BEUSLO", {1, 1, 0, 0, 5, 1, 0, 1, -2000});
+    d += e2eCard("BEUSLO", {1, 1, 0, 0, 6, 1, 0, 2, 1500});
+    d += e2eCard("BEUSLO", {1, 1, 0, 0, 7, 1, 0, 1, -2500});
+    for (int k = 0; k < 2; ++k) d += e2eCard("BNACCLO", {1, 0, 0, 0, 11.0 + k, 6, 0, 0, k + 1.0, 0, 0, 2});
+    for (int k = 0; k < 2; ++k) d += e2eCard("BNDISPL", {1, 1, 0, 0, 13.0 + k, 3, 0.5 * (k + 1), 0, 0});
     cases.push_back({"plate_fields", d + kEnd, {rtDisplacementSupports, rtSixValues, rtShellPressureAtNodes}, nullptr});
   }
   // Beams: fixations, distributed beam loads that vary by element, nodal forces and supports.
   {
     std::string d = rtFrame(true);
-    d += rtCard("BELFIX", {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0});
-    d += rtCard("BELFIX", {2, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0});
-    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
-    d += rtCard("BNBCD", {5, 6, 1, 1, 1, 0, 0, 0});
-    d += rtCard("BNLOAD", {1, 1, 0, 0, 2, 3, 1000, 0, 0});
-    d += rtCard("BNLOAD", {1, 1, 0, 0, 3, 6, 0, 0, -500, 0, 10, 0});
-    d += rtCard("BNLOAD", {1, 1, 0, 0, 4, 3, 0, 0, -700});
-    d += rtCard("BELOAD1", {1, 1, 0, 0, 2, 0, 0, 6, 0, 1, 2, 3, 1, 2, 3, 0});
-    d += rtCard("BELOAD1", {1, 1, 0, 0, 3, 0, 0, 6, 0, 4, 5, 6, 4, 5, 6, 0});
-    d += rtCard("BNTEMP", {1, 1, 0, 0, 2, 1, 20});
-    d += rtCard("BNTEMP", {1, 1, 0, 0, 3, 1, 30});
+    d += e2eCard("BELFIX", {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0});
+    d += e2eCard("BELFIX", {2, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0});
+    d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    d += e2eCard("BNBCD", {5, 6, 1, 1, 1, 0, 0, 0});
+    d += e2eCard("BNLOAD", {1, 1, 0, 0, 2, 3, 1000, 0, 0});
+    d += e2eCard("BNLOAD", {1, 1, 0, 0, 3, 6, 0, 0, -500, 0, 10, 0});
+    d += e2eCard("BNLOAD", {1, 1, 0, 0, 4, 3, 0, 0, -700});
+    d += e2eCard("BELOAD1", {1, 1, 0, 0, 2, 0, 0, 6, 0, 1, 2, 3, 1, 2, 3, 0});
+    d += e2eCard("BELOAD1", {1, 1, 0, 0, 3, 0, 0, 6, 0, 4, 5, 6, 4, 5, 6, 0});
+    d += e2eCard("BNTEMP", {1, 1, 0, 0, 2, 1, 20});
+    d += e2eCard("BNTEMP", {1, 1, 0, 0, 3, 1, 30});
     cases.push_back({"frame", d + kEnd, {rtSixValues, rtFixationNumbers}, nullptr});
   }
   // Pressures on the faces of solids (side codes 1 to 100000 name the faces): one value on
   // every face, and values that vary by face (a field of the faces).
   {
     std::string d = rtBricks();
-    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 0, 0, 0});
-    d += rtCard("BEUSLO", {1, 1, 0, 0, 1, 1, 0, 100000, 1000});
-    d += rtCard("BEUSLO", {1, 1, 0, 0, 2, 1, 0, 100000, 1000});
+    d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 0, 0, 0});
+    d += e2eCard("BEUSLO", {1, 1, 0, 0, 1, 1, 0, 100000, 1000});
+    d += e2eCard("BEUSLO", {1, 1, 0, 0, 2, 1, 0, 100000, 1000});
     cases.push_back({"solid_faces_constant", d + kEnd, {rtShellPressureAtNodes, rtSolidNodeSupports}, nullptr});
   }
   {
     std::string d = rtBricks();
-    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 0, 0, 0});
-    d += rtCard("BEUSLO", {1, 1, 0, 0, 1, 1, 0, 1, 1000});
-    d += rtCard("BEUSLO", {1, 1, 0, 0, 1, 1, 0, 10, 1500});
-    d += rtCard("BEUSLO", {1, 1, 0, 0, 2, 4, 0, 100, 2000, 2000, 2000, 2000});
-    d += rtCard("BEUSLO", {1, 1, 0, 0, 2, 1, 0, 1000, -500});
+    d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 0, 0, 0});
+    d += e2eCard("BEUSLO", {1, 1, 0, 0, 1, 1, 0, 1, 1000});
+    d += e2eCard("BEUSLO", {1, 1, 0, 0, 1, 1, 0, 10, 1500});
+    d += e2eCard("BEUSLO", {1, 1, 0, 0, 2, 4, 0, 100, 2000, 2000, 2000, 2000});
+    d += e2eCard("BEUSLO", {1, 1, 0, 0, 2, 1, 0, 1000, -500});
     cases.push_back({"solid_faces_fields", d + kEnd, {rtShellPressureAtNodes, rtSolidNodeSupports}, nullptr});
   }
   // Load vectors on the volume of shells, one element after another.
   {
     std::string d = rtPlate();
-    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
-    d += rtCard("BEUVLO", {1, 0, 0, 0, 3, 3, 0, 1.5, -2, 0.5});
-    d += rtCard("BEUVLO", {1, 0, 0, 0, 4, 3, 0, 2.5, -3, 1.5});
+    d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    d += e2eCard("BEUVLO", {1, 0, 0, 0, 3, 3, 0, 1.5, -2, 0.5});
+    d += e2eCard("BEUVLO", {1, 0, 0, 0, 4, 3, 0, 2.5, -3, 1.5});
     cases.push_back({"volume_loads", d + kEnd, {rtVolumeLoadsNotWritten}, nullptr});
   }
   // Gravity, rigid-body accelerations and angular velocities of one load case.
   {
     std::string d = rtFrame(false);
-    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
-    d += rtCard("BGRAV", {1, 0, 0, 0, 0, 0, -9.81, 0});
-    d += rtCard("BRIGAC", {1, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0.1, 0.2, 0.3, 0, 0});
-    d += rtCard("BRIGVE", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 5, 6, 0, 0});
+    d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    d += e2eCard("BGRAV", {1, 0, 0, 0, 0, 0, -9.81, 0});
+    d += e2eCard("BRIGAC", {1, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0.1, 0.2, 0.3, 0, 0});
+    d += e2eCard("BRIGVE", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 5, 6, 0, 0});
     cases.push_back({"rigid_body_motion", d + kEnd, {}, nullptr});
   }
   // Temperatures at the nodes of shells, element by element: varying, and one value for all.
   {
     std::string d = rtPlate();
-    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
-    d += rtCard("BEISTE", {1, 1, 0, 0, 5, 4, 0, 10, 20, 30, 40});
-    d += rtCard("BEISTE", {1, 1, 0, 0, 6, 4, 0, 15, 25, 35, 45});
-    d += rtCard("BEISTE", {1, 1, 0, 1, 7, 4, 0, 50});
+    d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    d += e2eCard("BEISTE", {1, 1, 0, 0, 5, 4, 0, 10, 20, 30, 40});
+    d += e2eCard("BEISTE", {1, 1, 0, 0, 6, 4, 0, 15, 25, 35, 45});
+    d += e2eCard("BEISTE", {1, 1, 0, 1, 7, 4, 0, 50});
     cases.push_back({"element_temperatures", d + kEnd, {rtTemperatureWriteForm}, nullptr});
   }
   // Two BRIGAC cards of one load case, all accelerations set.
   {
     std::string d = rtFrame(false);
-    d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
-    d += rtCard("BRIGAC", {1, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0.1, 0.2, 0.3, 0, 0});
-    d += rtCard("BRIGAC", {1, 0, 0, 0, 0, 0, 0, 0, 4, 5, 6, 0.4, 0.5, 0.6, 0, 0});
-    d += rtCard("BNLOAD", {1, 1, 0, 0, 3, 3, 0, 0, -500});
+    d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    d += e2eCard("BRIGAC", {1, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0.1, 0.2, 0.3, 0, 0});
+    d += e2eCard("BRIGAC", {1, 0, 0, 0, 0, 0, 0, 0, 4, 5, 6, 0.4, 0.5, 0.6, 0, 0});
+    d += e2eCard("BNLOAD", {1, 1, 0, 0, 3, 3, 0, 0, -500});
     cases.push_back({"rigid_body",
                      d + kEnd,
                      {rtSixValues, rtSecondRigidBodyCardDropped},
@@ -467,8 +462,8 @@ INSTANTIATE_TEST_SUITE_P(Decks, E2ERoundTripLoads, ::testing::ValuesIn(rtCases()
 // database whose catalogue lacks a row of an LBC type), so their evaluation fails.
 TEST(E2ERoundTripLoadsFailure, AForceLeftOutFailsTheRun) {
   std::string d = rtPlate();
-  for (int k = 0; k < 2; ++k) d += rtCard("BNLOAD", {1, 1, 0, 0, 16.0 + k, 3, 10.0 * (k + 1), 0, 0});
-  d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+  for (int k = 0; k < 2; ++k) d += e2eCard("BNLOAD", {1, 1, 0, 0, 16.0 + k, 3, 10.0 * (k + 1), 0, 0});
+  d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
   const std::string name = "rt_left_out";
   const std::string dir = e2eTmp() + "/e2e_rt_" + name;
   std::filesystem::remove_all(dir);
@@ -507,8 +502,8 @@ TEST(E2ERoundTripLoadsFailure, AForceWhoseFieldIsGoneFailsTheRun) {
        "(status 13000127)"},
   };
   std::string d = rtPlate();
-  for (int k = 0; k < 2; ++k) d += rtCard("BNLOAD", {1, 1, 0, 0, 16.0 + k, 3, 10.0 * (k + 1), 0, 0});
-  d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+  for (int k = 0; k < 2; ++k) d += e2eCard("BNLOAD", {1, 1, 0, 0, 16.0 + k, 3, 10.0 * (k + 1), 0, 0});
+  d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
   for (const Gone& g : cases) {
     SCOPED_TRACE(g.name);
     const std::string name = std::string("rt_gone_") + g.name;
@@ -543,26 +538,18 @@ TEST(E2ERoundTripLoadsFailure, AForceWhoseFieldIsGoneFailsTheRun) {
 // 3, thickness card 12) and a stiffener (material 4, eccentricity card 20, section card 30 or
 // a section that no card defines, spacing card 7, angle 90), with a support and a force.
 std::string rtStiffenedPlate(double section) {
-  std::string s = rtCard("IDENT", {1, 1, 1});
-  for (int j = 0, n = 1; j < 4; ++j)
-    for (int i = 0; i < 5; ++i, ++n) s += rtCard("GCOORD", {double(n), double(i), double(j), 0});
-  for (int j = 0, e = 1; j < 3; ++j)
-    for (int i = 0; i < 4; ++i, ++e) {
-      const double a = j * 5 + i + 1;
-      s += rtCard("GELMNT1", {100.0 + e, double(e), 24, 0, a, a + 1, a + 6, a + 5});
-    }
-  for (int e = 1; e <= 12; ++e) s += rtCard("GELREF1", {double(e), 3, 0, 0, 0, 0, 0, 0, 50, 0, 0, 0});
-  s += rtCard("GSLAYER", {50, 2, 1, 2});
-  s += rtCard("GSLPLATE", {1, 3, 1.2, 1, 0, 1, 12, 0});
-  s += rtCard("GELTH", {12, 0.01, 5});
-  s += rtCard("GSEPSPEC", {7, 0, 1, 0, 0.6});
-  s += rtCard("GSLSTIFF", {2, 4, 1.2, 1, 20, 1, section, 7, 90});
-  s += rtCard("GECC", {20, 1, 0.05});
-  s += rtCard("GBARM", {30, 0.2, 0.02, 0.02, 1, 1});
-  s += rtCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0});
-  s += rtCard("MISOSEL", {4, 7.0e10, 0.33, 2700, 0, 0});
-  s += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
-  s += rtCard("BNLOAD", {1, 1, 0, 0, 20, 3, 0, 0, -100});
+  std::string s = rtPlateMesh(50);
+  s += e2eCard("GSLAYER", {50, 2, 1, 2});
+  s += e2eCard("GSLPLATE", {1, 3, 1.2, 1, 0, 1, 12, 0});
+  s += e2eCard("GELTH", {12, 0.01, 5});
+  s += e2eCard("GSEPSPEC", {7, 0, 1, 0, 0.6});
+  s += e2eCard("GSLSTIFF", {2, 4, 1.2, 1, 20, 1, section, 7, 90});
+  s += e2eCard("GECC", {20, 1, 0.05});
+  s += e2eCard("GBARM", {30, 0.2, 0.02, 0.02, 1, 1});
+  s += e2eCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0});
+  s += e2eCard("MISOSEL", {4, 7.0e10, 0.33, 2700, 0, 0});
+  s += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+  s += e2eCard("BNLOAD", {1, 1, 0, 0, 20, 3, 0, 0, -100});
   return s + kEnd;
 }
 
@@ -679,15 +666,15 @@ TEST(E2ERoundTripStiffenedShell, AStiffenerWithoutItsSectionLeavesTheRest) {
 // the three axes of the deck, and the set keeps it (its orientation word is not overwritten by
 // element angles).
 TEST(E2ERoundTripMaterialFrame, ACylindricalFrameOnAShellSetComesBack) {
-  std::string d = rtCard("IDENT", {1, 1, 1});
+  std::string d = e2eCard("IDENT", {1, 1, 1});
   for (int j = 0, n = 1; j < 2; ++j)
-    for (int i = 0; i < 3; ++i, ++n) d += rtCard("GCOORD", {double(n), double(i), double(j), 0});
+    for (int i = 0; i < 3; ++i, ++n) d += e2eCard("GCOORD", {double(n), double(i), double(j), 0});
   d += "TEXT      6.00000000E+00  2.10000000E+01  1.00000000E+00  7.20000000E+01\n        SHELL\n";
-  d += rtCard("GELMNT1", {1001, 1, 24, 0, 1, 2, 5, 4});
-  d += rtCard("GELMNT1", {1002, 2, 24, 0, 2, 3, 6, 5});
-  for (int e = 1; e <= 2; ++e) d += rtCard("GELREF1", {double(e), 5, 0, 0, 0, 0, 0, 0, 21, 0, 0, 0});
-  d += rtCard("GELTH", {21, 0.01, 5});
-  d += rtCard("MORSMEL", {5, 1, 0, 0, 7800, 11, 12, 22, 31, 32, 33, 0, 0, 1.2e-5, 0, 2.4e-5, 2.5e-5});
+  d += e2eCard("GELMNT1", {1001, 1, 24, 0, 1, 2, 5, 4});
+  d += e2eCard("GELMNT1", {1002, 2, 24, 0, 2, 3, 6, 5});
+  for (int e = 1; e <= 2; ++e) d += e2eCard("GELREF1", {double(e), 5, 0, 0, 0, 0, 0, 0, 21, 0, 0, 0});
+  d += e2eCard("GELTH", {21, 0.01, 5});
+  d += e2eCard("MORSMEL", {5, 1, 0, 0, 7800, 11, 12, 22, 31, 32, 33, 0, 0, 1.2e-5, 0, 2.4e-5, 2.5e-5});
   d += "TEXT      1.60000000E+01  5.00000000E+00  8.00000000E+00  7.20000000E+01\n"
        "        Axis definition for material used by element & property set:\n"
        "          1.00000000E+00  0.00000000E+00FRAMENAME       \n"
@@ -697,7 +684,7 @@ TEST(E2ERoundTripMaterialFrame, ACylindricalFrameOnAShellSetComesBack) {
        "        R-AXIS            0.00000000E+00  1.00000000E+00  0.00000000E+00\n"
        "        T-AXIS           -1.00000000E+00  0.00000000E+00  0.00000000E+00\n"
        "        Z-AXIS            0.00000000E+00  0.00000000E+00  1.00000000E+00\n";
-  d += rtCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+  d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
   d += kEnd;
   const RtRun r = rtRun("shell_frame", d);
   ASSERT_EQ(r.reverse.status, 0) << r.reverse.out;

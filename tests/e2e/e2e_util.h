@@ -20,6 +20,20 @@ struct RunResult {
   std::string out;
 };
 
+// One card of a deck in the fixed format: the keyword in 8 columns, then the values in fields of
+// 16 columns, four to a line, continuation lines starting with 8 blanks.
+inline std::string e2eCard(const std::string& keyword, const std::vector<double>& values) {
+  std::string out = keyword;
+  out.resize(8, ' ');
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0 && i % 4 == 0) out += "\n        ";
+    char field[32];
+    std::snprintf(field, sizeof field, "%16.8E", values[i]);
+    out += field;
+  }
+  return out + "\n";
+}
+
 inline std::string e2eTmp() {
   const char* tmp = std::getenv("KRV_TEST_TMP");
   std::string dir = tmp ? tmp : "/tmp";
