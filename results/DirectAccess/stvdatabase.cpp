@@ -7,6 +7,8 @@
 
 #include "results/DirectAccess/drastore.h"
 #include "results/DirectAccess/qryutls.h"
+#include "results/DirectAccess/stvrequest.h"
+#include "results/DirectAccess/stvserver.h"
 #include "results/DirectAccess/stvtrace.h"
 #include "utilities/memory/mem.h"
 
@@ -157,7 +159,20 @@ int DraStvFreeDatabase(int id) {
     }
   s.current = nullptr;
   s.currentId = 0;
+  if (s.entries.empty()) {
+    DraStvStopAllServers();
+    DraStvFreeServerTable();
+    DraStvUtilsFreeDatablockTables();
+    DraStvFreeStepTable();
+  }
   return 0;
+}
+
+int DraStvIsRegistered(const char* path, int* id) {
+  const DraStvDatabaseEntry* e = stvFindPath(path);
+  if (!e) return 0;
+  *id = e->id;
+  return 1;
 }
 
 void DraStvReleaseAllDatabases() {

@@ -67,7 +67,11 @@ void DraStvSetDesignDatabase(int id);
 int DraStvIsDesignDatabase(int id);
 // An id that is not registered leaves no database current; 0.
 int DraStvSetCurrentDatabase(int id);
-// Frees the entry with its tables; afterwards no database is current. 0.
+// 1 with *id the entry's id when the path is registered, else 0.
+int DraStvIsRegistered(const char* path, int* id);
+// Frees the entry with its tables; afterwards no database is current. When
+// it was the last entry, stops every solver server and frees the server
+// table, both datablock lists and the step table. 0.
 int DraStvFreeDatabase(int id);
 // Frees every entry and drops the results kept under its id.
 void DraStvReleaseAllDatabases();

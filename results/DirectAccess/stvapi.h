@@ -1,0 +1,96 @@
+// The structural solver's database-server interface as the client reaches
+// it. The server lies outside this program: each call forwards to the
+// installed server, by default one that answers every request with "no
+// server" (a failure status, no datablock, no message).
+#pragma once
+
+// Status of every request answered by the absent server.
+constexpr int STV_API_NO_SERVER = 1001;
+
+// The operations of a solver server. `connection` is the group field of the
+// client's server record. The defaults are those of the absent server.
+class StvApiServer {
+ public:
+  virtual ~StvApiServer() = default;
+  virtual int currentContext();
+  // Non-zero with the base name (at most 255 characters) on success.
+  virtual int fileBaseName(const char* path, const char* directory, char* base);
+  virtual void fileDirectory(const char* path, char* directory);
+  virtual void findDatablock(char* connection, const char* query, int* handle, int* count, int* status);
+  // keep 'N' keeps the handle, 'Y' releases it.
+  virtual void closeDatablock(char* connection, int handle, char keep, int* status);
+  virtual void wait(char* connection, int* status);
+  virtual void stopServer(char* connection, int* status);
+  // Non-zero: the statement failed; else the first non-zero of b, a.
+  virtual int command(char* connection, const char* statement, int* a, int* b);
+  // Status 1 counts as success.
+  virtual void installationValue(const char* executable, const char* keyword, int* number, char* text1, char* value,
+                                 char* origin, int* status);
+  // Status 1: no more messages; 2: the message was cut to `length` bytes.
+  virtual void getMessage(const char* group, int length, char* buffer, int* status);
+  // Type 5 input, 6 case control, 12 output.
+  virtual void datablockType(char* connection, const char* name, int* type, int* status);
+  virtual void openDatablock(char* connection, int handle, char mode, char flag, int* number, int* status);
+  virtual void openDatablockG(char* connection, int handle, char mode, char flag, int* status);
+  // End flag 2: the end of the key records.
+  virtual void readIfpKeys(char* connection, int handle, int* number, int* buffer, int count, int* words, int* endFlag,
+                           int* status);
+  virtual void readOfpKeys(char* connection, int handle, int index, int* number, int* buffer, int count, int* words,
+                           int* endFlag, int* status);
+  virtual void flush(char* connection, int flag, int* a, int* b);
+  virtual void installSelect(char* connection, const char* text, int* number, int zero, int* a, int* b);
+  virtual void loadLibrary(char* connection, int context, const char* library, int zero, int one, int* number,
+                           int* status);
+  virtual void initSession(char* connection, int* status);
+  virtual void startServer(char* connection, const char* jobAndKeywords, const char* command, int* status);
+  // header[0] > 0: there are entries; header[1]: the number of 5-word items.
+  virtual void datablockHeader(char* connection, int handle, int* header, int* status);
+  virtual void readWords(char* connection, int handle, int* buffer, int count, int flag, int* number, int* read,
+                         int* status);
+  virtual void dictQuery(char* connection, const char* query, int* result, int* columns, int* rows, int* error,
+                         int* status);
+  virtual void dictFree(int result);
+  virtual void dictRow(int result, int row, int* error);
+  // The next column value of the selected row.
+  virtual void dictValue(int result, char* value, int* length, int* number, int* error);
+  virtual void dictColumn(int result, int column, char* name, int* number1, int* number2, int* error);
+  virtual void executeDmap(char* connection, const char* text, int zero, int* number, int* status);
+};
+
+// Installs the server that answers the calls below; null restores the
+// absent server. The caller keeps ownership.
+void StvApiInstall(StvApiServer* server);
+
+int StvApiCurrentContext();
+int StvApiFileBaseName(const char* path, const char* directory, char* base);
+void StvApiFileDirectory(const char* path, char* directory);
+void StvApiFindDatablock(char* connection, const char* query, int* handle, int* count, int* status);
+void StvApiCloseDatablock(char* connection, int handle, char keep, int* status);
+void StvApiWait(char* connection, int* status);
+void StvApiStopServer(char* connection, int* status);
+int StvApiCommand(char* connection, const char* statement, int* a, int* b);
+void StvApiInstallationValue(const char* executable, const char* keyword, int* number, char* text1, char* value,
+                             char* origin, int* status);
+void StvApiGetMessage(const char* group, int length, char* buffer, int* status);
+void StvApiDatablockType(char* connection, const char* name, int* type, int* status);
+void StvApiOpenDatablock(char* connection, int handle, char mode, char flag, int* number, int* status);
+void StvApiOpenDatablockG(char* connection, int handle, char mode, char flag, int* status);
+void StvApiReadIfpKeys(char* connection, int handle, int* number, int* buffer, int count, int* words, int* endFlag,
+                       int* status);
+void StvApiReadOfpKeys(char* connection, int handle, int index, int* number, int* buffer, int count, int* words,
+                       int* endFlag, int* status);
+void StvApiFlush(char* connection, int flag, int* a, int* b);
+void StvApiInstallSelect(char* connection, const char* text, int* number, int zero, int* a, int* b);
+void StvApiLoadLibrary(char* connection, int context, const char* library, int zero, int one, int* number, int* status);
+void StvApiInitSession(char* connection, int* status);
+void StvApiStartServer(char* connection, const char* jobAndKeywords, const char* command, int* status);
+void StvApiDatablockHeader(char* connection, int handle, int* header, int* status);
+void StvApiReadWords(char* connection, int handle, int* buffer, int count, int flag, int* number, int* read,
+                     int* status);
+void StvApiDictQuery(char* connection, const char* query, int* result, int* columns, int* rows, int* error,
+                     int* status);
+void StvApiDictFree(int result);
+void StvApiDictRow(int result, int row, int* error);
+void StvApiDictValue(int result, char* value, int* length, int* number, int* error);
+void StvApiDictColumn(int result, int column, char* name, int* number1, int* number2, int* error);
+void StvApiExecuteDmap(char* connection, const char* text, int zero, int* number, int* status);

@@ -1,0 +1,94 @@
+// Solver server start-up of the structural-solver client: the server's
+// command line, its job file, the attachment of further solver databases
+// to a running server, the loading of an output file into it by generated
+// control text, and the table of started servers.
+#pragma once
+
+#include <cstdio>
+
+constexpr int DRA_STV_JOB_TEXT = 256;
+
+struct DraStvServerRecord {
+  int id = 0;
+  char group[8] = {};
+  char jobFile[DRA_STV_JOB_TEXT] = {};
+  char command[DRA_STV_JOB_TEXT] = {};
+  char keywords[DRA_STV_JOB_TEXT] = {};
+  int initialized = 0;
+  float version = 0.0f;
+  int bufferSize = 0;
+};
+
+// The solver database's description that the installation check fills.
+struct DraStvDbsetInfo {
+  int bufferSize = 0;
+  int versionMajor = 0;
+  int versionMinor = 0;
+};
+
+// Statuses of the start-up.
+constexpr int DRA_STV_EMPTY_COMMAND = 400004;
+constexpr int DRA_STV_SERVER_RUNNING = 400006;
+constexpr int DRA_STV_OP2_REFUSED = 400008;
+constexpr int DRA_STV_COMMAND_UNREADABLE = 4012370;
+constexpr int DRA_STV_VERSION_TOO_OLD = 4012376;
+constexpr int DRA_STV_START_FAILED = 4012377;
+constexpr int DRA_STV_BUFFER_TOO_SMALL = 4012380;
+constexpr int DRA_STV_OP2_FAILED = 4012381;
+constexpr int DRA_STV_OP2_UNIT = 25;
+
+// Checks a solver database file and fills its description: 0 valid, 1
+// valid in a foreign numeric format, other codes for failures.
+typedef int (*DraStvDbsetCheck)(const char* path, DraStvDbsetInfo* info);
+// Builds the datablock lists, element-type tables and step table of one
+// attached database; 0 on success.
+typedef int (*DraStvTableBuilder)(DraStvServerRecord* server, int databaseId);
+// Installed by the state-data scan and the solver-database reader at
+// start-up. Without a builder the start-up of a database fails with 1.
+void DraStvSetDbsetCheck(DraStvDbsetCheck check);
+void DraStvSetTableBuilder(DraStvTableBuilder builder);
+
+// Checks the solver database through the installed check; without one it
+// reports that it should never be reached and returns the printed count.
+int Check_DBset(const char* path, DraStvDbsetInfo* info);
+
+// The built-in solver executable used when no command is given.
+const char* DraStvDefaultCommand();
+
+// The working server record.
+DraStvServerRecord* DraStvWorkingServer();
+
+int DraStvInitServer(const char* path, int op2, int bufferSize, const int* versionPair, const char* command,
+                     const char* memory, int* database);
+int DraStvStartDbsetServer(DraStvServerRecord* server, const char* path, int* status);
+int DraStvStartOp2Server(DraStvServerRecord* server, const char* path, int* database, int* status);
+int DraStvInitDatabase(DraStvServerRecord* server, const char* path, int databaseId);
+int check_stavrik_command(DraStvServerRecord* server);
+int get_stavrik_buffsize(DraStvServerRecord* server);
+void DraStvWriteJobFile(int databaseId, DraStvServerRecord* server, const char* path, int* status);
+void DraStvWriteOp2JobFile(DraStvServerRecord* server, const char* path, int* status);
+// `text` must hold the folded path: strlen(path) + 2 x (strlen / 71) + 1.
+void DraStvFoldPath(const char* path, char* text, int* status);
+void DraStvDballPath(const char* masterPath, char* dballPath, const char* master, const char* dball);
+int DraStvUtilsStartServer(DraStvServerRecord* server);
+
+// Output-file import, always on unit 25.
+void DraStvImportOp2(char* connection, const char* path, int databaseId, int* failed, int* status);
+int DraStvOp2BlockClass(const char* name);
+const char* DraStvOp2KeyName(const char* name);
+int DraStvOp2GeomName(const char* a, const char* b, char* g);
+int DraStvIsGeomBlock(const char* name);
+
+// ---- Server table ----
+void DraStvAddServer(const DraStvServerRecord* server, int* status);
+DraStvServerRecord* DraStvFindServer(int id);
+int DraStvRemoveServer(int id);
+void DraStvStopAllServers();
+void DraStvFreeServerTable();
+void DraStvDumpServerTable();
+int DraStvServerCount();
+int DraStvCheckServer(DraStvServerRecord* server);
+void DraStvShowServerMessages(const char* routine);
+// The server module dump (null until a traced routine sets it).
+FILE* DraStvServerDump();
+void DraStvSetServerDump(FILE* dump);

@@ -1,0 +1,116 @@
+// A stand-in solver server for the client's tests: it answers the server
+// interface from a fixture solver database (datablocks with their keys,
+// types and key records, dictionary values, an output file's directory)
+// and logs every request it receives.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "results/DirectAccess/stvapi.h"
+
+struct StandInDatablock {
+  std::string name;
+  int type = 12;
+  int key = 0;
+  int project = 1;
+  int version = 1;
+  int highqual = 1;
+  int endFlag = 2;  // of the key-record read: 2 more follows, 1 not indexed
+  std::vector<int> keyRecord;
+  std::map<std::string, std::string> dictionary;  // column -> value
+  bool open = false;
+};
+
+class StvStandIn : public StvApiServer {
+ public:
+  StvStandIn();
+  ~StvStandIn() override;
+
+  // ---- Fixture ----
+  std::string versionText = "2006.1";
+  std::string buffsizeText = "8193";
+  std::string origin = "/opt/stavrik/conf/stavrik.rc";
+  std::vector<StandInDatablock> datablocks;
+  // The output file's directory the information run leaves: (first name,
+  // second name) pairs.
+  std::vector<std::pair<std::string, std::string>> op2Items;
+  // Status answered by an operation ("start", "loadLibrary", "initSession",
+  // "wait", "find", "type", "open", "openG", "close", "keys", "header",
+  // "words", "dmap", "dict", "stop", "installation"); a command whose text
+  // begins with a key of `commandFailures` returns its value.
+  std::map<std::string, int> failures;
+  std::map<std::string, int> commandFailures;
+  int flushWord = 0;
+  int selectWord = 0;
+  std::deque<std::string> messages;
+
+  // ---- What the client sent ----
+  std::vector<std::string> calls;  // in order, "<operation> <text>"
+  std::vector<std::string> commands;
+  std::vector<std::string> dmaps;
+  std::vector<std::string> selects;
+  std::string startJob;      // job file name followed by the keywords
+  std::string startCommand;  // the quoted solver command
+  std::string jobFileText;   // the job file as the server found it at start
+  int handleOf(const std::string& name) const;
+
+  int currentContext() override;
+  int fileBaseName(const char* path, const char* directory, char* base) override;
+  void fileDirectory(const char* path, char* directory) override;
+  void findDatablock(char* connection, const char* query, int* handle, int* count, int* status) override;
+  void closeDatablock(char* connection, int handle, char keep, int* status) override;
+  void wait(char* connection, int* status) override;
+  void stopServer(char* connection, int* status) override;
+  int command(char* connection, const char* statement, int* a, int* b) override;
+  void installationValue(const char* executable, const char* keyword, int* number, char* text1, char* value,
+                         char* origin, int* status) override;
+  void getMessage(const char* group, int length, char* buffer, int* status) override;
+  void datablockType(char* connection, const char* name, int* type, int* status) override;
+  void openDatablock(char* connection, int handle, char mode, char flag, int* number, int* status) override;
+  void openDatablockG(char* connection, int handle, char mode, char flag, int* status) override;
+  void readIfpKeys(char* connection, int handle, int* number, int* buffer, int count, int* words, int* endFlag,
+                   int* status) override;
+  void readOfpKeys(char* connection, int handle, int index, int* number, int* buffer, int count, int* words,
+                   int* endFlag, int* status) override;
+  void flush(char* connection, int flag, int* a, int* b) override;
+  void installSelect(char* connection, const char* text, int* number, int zero, int* a, int* b) override;
+  void loadLibrary(char* connection, int context, const char* library, int zero, int one, int* number,
+                   int* status) override;
+  void initSession(char* connection, int* status) override;
+  void startServer(char* connection, const char* jobAndKeywords, const char* command, int* status) override;
+  void datablockHeader(char* connection, int handle, int* header, int* status) override;
+  void readWords(char* connection, int handle, int* buffer, int count, int flag, int* number, int* read,
+                 int* status) override;
+  void dictQuery(char* connection, const char* query, int* result, int* columns, int* rows, int* error,
+                 int* status) override;
+  void dictFree(int result) override;
+  void dictRow(int result, int row, int* error) override;
+  void dictValue(int result, char* value, int* length, int* number, int* error) override;
+  void dictColumn(int result, int column, char* name, int* number1, int* number2, int* error) override;
+  void executeDmap(char* connection, const char* text, int zero, int* number, int* status) override;
+
+ private:
+  int fail(const char* operation, int* status);
+  bool connected(const char* connection) const;
+  bool directoryReady_ = false;
+  std::vector<int> directoryWords_;
+  size_t directoryCursor_ = 0;
+  struct DictResult {
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::string>> rows;
+    int row = 0;
+    size_t column = 0;
+  };
+  std::map<int, DictResult> dictResults_;
+  int nextResult_ = 1;
+};
+
+// The directory handle of the output file's information run.
+constexpr int STAND_IN_DIRECTORY_HANDLE = 900;
+
+// Releases everything the client keeps: databases, servers, datablock
+// lists, the step table and the working server record.
+void StandInResetClient();
