@@ -500,3 +500,32 @@ TEST_F(StvRequest, NameTables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StvRequest, InputDatablockReportNamesThemOrSaysThereAreNone) {
+  std::vector<const char*> names;
+  int count = -1;
+  testing::internal::CaptureStdout();
+  DraStvReportIfpDatablocks(database, &count, &names);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(count, 0);
+  EXPECT_NE(out.find("There are no usefull IFP datablocks"), std::string::npos) << out;
+  enter("GEOM1", DRA_STV_IFP_LIST, 3);
+  enter("EPT", DRA_STV_IFP_LIST, 5);
+  DraStvDatablock* other = enter("MPT", DRA_STV_IFP_LIST, 6);
+  other->databaseId = database + 1;
+  testing::internal::CaptureStdout();
+  DraStvReportIfpDatablocks(database, &count, &names);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(count, 2);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_STREQ(names[0], "EPT");
+  EXPECT_STREQ(names[1], "GEOM1");
+  std::string flat;
+  for (char c : out)
+    if (c != '\n') flat += c;
+  EXPECT_NE(flat.find("A total of \"2\" IFP datablocks"), std::string::npos) << out;
+}
+
+}  // namespace
