@@ -1,6 +1,10 @@
 #include "results/DirectAccess/stvrequest.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <unordered_set>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +97,49 @@ bool stvReqIsOfp(const DraStvDatablock* record) { return record && record->type 
 bool stvReqIdentOk(const DraStvDatablock* record, int j) {
   return stvReqIsOfp(record) && j >= 1 && j <= record->identCount && static_cast<int>(record->identTable.size()) >= j;
 }
+
+// The subcase records of an ident list by the fields the comparison takes
+// exactly, each with its values for the integer and the real comparison:
+// a lookup costs a logarithmic search instead of a walk of the list.
+class StvSubcaseIndex {
+ public:
+  explicit StvSubcaseIndex(bool withCodes) : withCodes_(withCodes) {}
+  // Whether a record equal to the key by DraStvCompareSubcase was added.
+  bool contains(const DraStvSubcaseRecord& key) const {
+    const auto it = buckets_.find(base(key));
+    if (it == buckets_.end()) return false;
+    const Bucket& b = it->second;
+    if (key.valueForm == 1) return b.ints.count(key.value.i) != 0;
+    if (key.valueForm != 2) return true;
+    const float v = key.value.r;
+    // A value that is not a number compares equal to every value.
+    if (b.withNan || std::isnan(v)) return true;
+    for (auto r = b.reals.lower_bound(v - 2 * stvReqTimeTolerance);
+         r != b.reals.end() && *r <= v + 2 * stvReqTimeTolerance; ++r)
+      if (!(std::fabs(*r - v) > stvReqTimeTolerance)) return true;
+    return false;
+  }
+  void add(const DraStvSubcaseRecord& record) {
+    Bucket& b = buckets_[base(record)];
+    b.ints.insert(record.value.i);
+    if (std::isnan(record.value.r))
+      b.withNan = true;
+    else
+      b.reals.insert(record.value.r);
+  }
+
+ private:
+  struct Bucket {
+    std::set<int> ints;
+    std::multiset<float> reals;
+    bool withNan = false;
+  };
+  std::array<int, 4> base(const DraStvSubcaseRecord& r) const {
+    return {r.subcaseId, r.elementId, withCodes_ ? r.tcode : 0, withCodes_ ? r.id3 : 0};
+  }
+  bool withCodes_;
+  std::map<std::array<int, 4>, Bucket> buckets_;
+};
 
 FILE* stvReqDump() {
   StvRequestState& s = stvReq();
@@ -562,6 +609,7 @@ void DraStvBuildIdentTable(DraStvDatablock* record, const std::vector<DraStvKeyR
   record->identTable = std::move(table);
   record->identCount = count;
   record->idents.clear();
+  StvSubcaseIndex index(std::strncmp(record->name, "OCOMP", 5) == 0);
   for (int j = 1; j <= count; ++j) {
     const int* key = rows[static_cast<size_t>(j - 1)].words;
     const int* w = record->identTable[static_cast<size_t>(j - 1)].words;
@@ -603,16 +651,11 @@ void DraStvBuildIdentTable(DraStvDatablock* record, const std::vector<DraStvKeyR
     } else {
       continue;
     }
-    bool present = false;
-    for (const DraStvSubcaseRecord& r : record->idents)
-      if (DraStvCompareSubcase(r, s, record->name) == 0) {
-        present = true;
-        break;
-      }
-    if (present) continue;
+    if (index.contains(s)) continue;
     DraStvSubcaseRecord added = s;
     added.valueForm = stvReqValueForm(w[6]);
     if (added.valueForm != 1 && added.valueForm != 2) added.value.i = 0;
+    index.add(added);
     if (w[5] == 1)
       record->idents.push_back(added);
     else
@@ -680,15 +723,10 @@ int DraStvSort2Element(const DraStvDatablock* record, int j, int* elementId) {
 // ---- Subcases and steps ----
 
 int DraStvCollectSubcases(const DraStvDatablock* record, std::deque<DraStvSubcaseRecord>* list) {
-  for (const DraStvSubcaseRecord& s : record->idents) {
-    bool present = false;
-    for (const DraStvSubcaseRecord& t : *list)
-      if (t.subcaseId == s.subcaseId) {
-        present = true;
-        break;
-      }
-    if (!present) list->push_front(s);
-  }
+  std::unordered_set<int> present;
+  for (const DraStvSubcaseRecord& t : *list) present.insert(t.subcaseId);
+  for (const DraStvSubcaseRecord& s : record->idents)
+    if (present.insert(s.subcaseId).second) list->push_front(s);
   return static_cast<int>(list->size());
 }
 
