@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "results/DirectAccess/stvdatabase.h"
@@ -526,6 +528,73 @@ TEST_F(StvRequest, InputDatablockReportNamesThemOrSaysThereAreNone) {
   for (char c : out)
     if (c != '\n') flat += c;
   EXPECT_NE(flat.find("A total of \"2\" IFP datablocks"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// The ident list against a plain walk of the list per ident: subcases,
+// element ids and times drawn so that many fall within the tolerance.
+TEST_F(StvRequest, IdentListMatchesAPlainWalk) {
+  std::mt19937 rng(68);
+  for (int approach : {6, 2, 1, 7}) {
+    SCOPED_TRACE(approach);
+    std::uniform_int_distribution<int> small(1, 4);
+    std::uniform_int_distribution<int> jitter(0, 30);
+    std::vector<DraStvKeyRow> rows;
+    for (int k = 0; k < 400; ++k) {
+      const float t = 0.5f * static_cast<float>(small(rng)) + 0.000001f * static_cast<float>(jitter(rng));
+      const int id5 = approach == 6 ? realBits(t) : small(rng);
+      const int tcode = k % 5 == 0 ? 2001 : 1;  // some SORT2 rows
+      rows.push_back(keyRow(10 * approach, tcode, small(rng), small(rng), id5));
+    }
+    DraStvDatablock* r = enter("OUGV1");
+    r->type = 12;
+    r->tableCode = 1;
+    r->approach = approach;
+    DraStvBuildIdentTable(r, rows);
+    // Reference: the keys of step 2, kept when no earlier kept record equals them.
+    std::deque<DraStvSubcaseRecord> expected;
+    for (size_t j = 0; j < rows.size(); ++j) {
+      const int* key = rows[j].words;
+      DraStvSubcaseRecord s;
+      s.ident = static_cast<int>(j) + 1;
+      s.tcode = key[DRA_STV_KEY_ID2];
+      s.id3 = key[DRA_STV_KEY_ID3];
+      const int ownForm = approach == 6 ? 2 : approach == 1 || approach == 2 ? 1 : 0;
+      if (s.tcode == 1) {
+        s.valueForm = approach == 7 ? -9999 : ownForm;
+        s.value.i = approach == 7 ? -9999 : key[DRA_STV_KEY_ID5];
+        s.subcaseId = key[DRA_STV_KEY_ID4];
+      } else {
+        s.valueForm = ownForm;
+        s.subcaseId = ownForm == 1 && approach == 1 ? 0 : key[DRA_STV_KEY_ID4];
+        s.value.i = 0;
+        s.elementId = key[DRA_STV_KEY_ID5];
+      }
+      bool present = false;
+      for (const DraStvSubcaseRecord& e : expected) {
+        bool equal = e.subcaseId == s.subcaseId && e.elementId == s.elementId;
+        if (equal && s.valueForm == 1) equal = e.value.i == s.value.i;
+        if (equal && s.valueForm == 2) equal = !(std::fabs(e.value.r - s.value.r) > 0.00001f);
+        present = present || equal;
+      }
+      if (present) continue;
+      DraStvSubcaseRecord added = s;
+      added.valueForm = ownForm;
+      if (ownForm == 0) added.value.i = 0;
+      if (s.tcode == 1)
+        expected.push_back(added);
+      else
+        expected.push_front(added);
+    }
+    ASSERT_EQ(r->idents.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) {
+      EXPECT_EQ(r->idents[k].ident, expected[k].ident) << k;
+      EXPECT_EQ(r->idents[k].value.i, expected[k].value.i) << k;
+    }
+  }
 }
 
 }  // namespace
