@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "results/DirectAccess/draparams.h"
 
@@ -137,7 +138,7 @@ void DraStvSetResultOptions(const DraJobParams* params) {
   char value[DRA_PARAM_VALUE_ROOM];
   const auto on = [&](int index) {
     DraParamsGetValue(params, index, value);
-    return std::strncmp(value, "ON", 2) == 0 ? 1 : 0;
+    return std::string_view(value).starts_with("ON") ? 1 : 0;
   };
   o.invariants = on(8);
   o.rotations = on(7);
