@@ -53,8 +53,9 @@ bool validShape(int shape) { return shape >= 0 && shape < kShapes && shape != 3;
 struct TopoTables {
   bool known = false;
   int topoFace[6] = {-1, -1, -1, -1, -1, -1};
-  std::vector<int> faceMidSlots[6];  // non-corner node slots of each local face
-  std::vector<int> edgeSlots[12];    // node slots of each local edge, end to end
+  std::vector<int> faceMidSlots[6];                                      // non-corner node slots of each local face
+  std::vector<int> edgeSlots[12];                                        // node slots of each local edge, end to end
+  int localEdge[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // by topology edge
 };
 
 struct ConnectState {
@@ -91,7 +92,10 @@ const TopoTables& topoTables(int topology, int shape) {
     const unsigned mask = cornerMask(slots, perEdge);
     for (int k = 0; k < kEdges[shape]; ++k) {
       const unsigned want = (1u << kEdgeCorners[shape][k][0]) | (1u << kEdgeCorners[shape][k][1]);
-      if (want == mask && t.edgeSlots[k].empty()) t.edgeSlots[k].assign(slots, slots + perEdge);
+      if (want == mask && t.edgeSlots[k].empty()) {
+        t.edgeSlots[k].assign(slots, slots + perEdge);
+        t.localEdge[e] = k;
+      }
     }
   }
   const int width = r->edgesPerFace + r->nodesPerFace;
@@ -482,6 +486,70 @@ int FEMConnectFaceEdges(int shapeEntry, int face, int edges[4]) {
   const int n = faceCornerCount(shapeEntry, face);
   std::copy(kFaceEdges[shapeEntry][face], kFaceEdges[shapeEntry][face] + n, edges);
   return n;
+}
+
+int FEMConnectFaceNodes(int elemPosition, int face, int nodes[16]) {
+  const FEMIndex* x = FEMIndexGet();
+  if (!x || elemPosition < 0 || elemPosition >= x->elemCount) return 0;
+  const int shape = x->elemShapes[elemPosition];
+  if (!validShape(shape) || face < 0 || face >= kFaces[shape]) return 0;
+  int n = 0;
+  for (int c = 0; c < faceCornerCount(shape, face); ++c) {
+    const int p = nodeAt(*x, elemPosition, kFaceCorners[shape][face][c]);
+    if (p >= 0) nodes[n++] = p;
+  }
+  const TopoTables& t = topoTables(x->elemTopologies[elemPosition], shape);
+  const std::vector<int>& mid = shape < 2 ? std::vector<int>{} : t.faceMidSlots[face];
+  for (int slot : mid) {
+    const int p = nodeAt(*x, elemPosition, slot);
+    if (p >= 0 && n < 16) nodes[n++] = p;
+  }
+  if (shape < 2) {
+    // A shell's single face holds every node of the element.
+    const int all = x->elemNodeStart[elemPosition + 1] - x->elemNodeStart[elemPosition];
+    for (int slot = kCorners[shape]; slot < all && n < 16; ++slot) {
+      const int p = nodeAt(*x, elemPosition, slot);
+      if (p >= 0) nodes[n++] = p;
+    }
+  }
+  return n;
+}
+
+int FEMConnectEdgeNodeList(int elemPosition, int edge, int nodes[16]) {
+  const FEMIndex* x = FEMIndexGet();
+  if (!x || elemPosition < 0 || elemPosition >= x->elemCount) return 0;
+  const int shape = x->elemShapes[elemPosition];
+  if (!validShape(shape) || edge < 0 || edge >= kEdges[shape]) return 0;
+  const int a = kEdgeCorners[shape][edge][0], b = kEdgeCorners[shape][edge][1];
+  const std::vector<int>& slots = topoTables(x->elemTopologies[elemPosition], shape).edgeSlots[edge];
+  int n = 0;
+  auto add = [&](int slot) {
+    const int p = nodeAt(*x, elemPosition, slot);
+    if (p >= 0 && n < 16) nodes[n++] = p;
+  };
+  add(a);
+  if (slots.size() > 2) {
+    const bool forward = slots.front() == a;
+    for (size_t i = 1; i + 1 < slots.size(); ++i) add(slots[forward ? i : slots.size() - 1 - i]);
+  }
+  add(b);
+  return n;
+}
+
+int FEMConnectPickEdge(int elemPosition, int faceNumber, int position) {
+  const FEMIndex* x = FEMIndexGet();
+  if (!x || elemPosition < 0 || elemPosition >= x->elemCount || faceNumber < 1 || position < 1) return -1;
+  const int shape = x->elemShapes[elemPosition];
+  if (!validShape(shape)) return -1;
+  const int topology = x->elemTopologies[elemPosition];
+  const TopoTables& t = topoTables(topology, shape);
+  const DbElemTopRecord* r = DbElemTopCacheLoad(topology, nullptr);
+  const int width = r ? r->edgesPerFace + r->nodesPerFace : 0;
+  if (!r || faceNumber > r->faceCount || position > width) return -1;
+  const size_t at = static_cast<size_t>(r->faceCount) + static_cast<size_t>(faceNumber - 1) * width + (position - 1);
+  if (at >= static_cast<size_t>(r->faceValues)) return -1;
+  const int edge = std::abs(r->faces[at]) - 1;
+  return edge >= 0 && edge < 12 ? t.localEdge[edge] : -1;
 }
 
 int FEMConnectLocalFace(int elemPosition, int topologyFace) {

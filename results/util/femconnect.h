@@ -76,6 +76,15 @@ int FEMConnectShapeEdges(int shapeEntry);
 int FEMConnectFaceCorners(int shapeEntry, int face, int corners[4]);
 // Local edges of a local face; 0 when there is none.
 int FEMConnectFaceEdges(int shapeEntry, int face, int edges[4]);
+// Node positions of local face `face` of the element: its corners in table
+// order, then its other nodes (empty slots skipped); of local edge `edge`:
+// its two corners with the interior nodes between them. The number written
+// (at most 16); 0 when the element has no such face or edge.
+int FEMConnectFaceNodes(int elemPosition, int face, int nodes[16]);
+int FEMConnectEdgeNodeList(int elemPosition, int edge, int nodes[16]);
+// The local edge of the element named by entry `position` (1-based) of row
+// `faceNumber` (1-based) of its topology's face table; -1 when there is none.
+int FEMConnectPickEdge(int elemPosition, int faceNumber, int position);
 // The local face of the element whose corners are those of face
 // `topologyFace` (0-based) of its element topology; -1 when there is none.
 int FEMConnectLocalFace(int elemPosition, int topologyFace);
