@@ -14,6 +14,7 @@
 #include "results/util/femconnect.h"
 #include "results/util/femindex.h"
 #include "results/util/gmresutil.h"
+#include "results/util/rdmutil.h"
 
 namespace {
 
@@ -688,7 +689,19 @@ int FEMEntityList::AddUnsharedCornerNodes(const FEMEntityList* list) {
   return 0;
 }
 
-void FEMEntityList::DumpToStdout() const { Dump(stdout); }
+void FEMEntityList::DumpToStdout() const {
+  std::FILE* out = nullptr;
+  RDMUtlOpenOutput("STDOUT", nullptr, &out);
+  Dump(out);
+}
+
+int FEMEntityList::DumpToOutput(const char* fileName, const char* mode) const {
+  std::FILE* out = nullptr;
+  if (const int st = RDMUtlOpenOutput(mode, fileName, &out)) return st;
+  Dump(out);
+  RDMUtlCloseOutput(out);
+  return 0;
+}
 
 // ---- node lists ------------------------------------------------------------------------------------
 

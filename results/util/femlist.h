@@ -129,6 +129,8 @@ class FEMEntityList {
   // Corner nodes used by exactly one element of the list.
   int AddUnsharedCornerNodes(const FEMEntityList* list);
   void DumpToStdout() const;
+  // Dump into the report output of the mode and file name; its status.
+  int DumpToOutput(const char* fileName, const char* mode) const;
 
   int kind = 0;
   int count = 0;
