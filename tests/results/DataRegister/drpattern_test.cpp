@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 
 #include "db/results/resaccess/respos.h"
 #include "fem/shapefn.h"
+#include "utilities/strings/utltime.h"
 #include "tests/db/fem/node/femtest.h"
 
 namespace {
@@ -276,6 +278,86 @@ TEST_F(DrPatternTest, RegisterKeepsOnePatternPerKey) {
   DrPatternsClear();
   EXPECT_EQ(DrPatternsItemCount(), 0);
   EXPECT_EQ(DrPatternsMaxDataCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Edges of an 8-node quadrilateral (0-based nodes 0, 4, 1 on edge 0) and
+// faces of a hexahedron, as the element topologies of the model give them.
+TEST_F(DrPatternTest, EdgeAndFaceValues) {
+  const int32_t nodeIds[8] = {0, -1, -2, -3, -4, -5, -6, -7};
+  DrDataPattern* quad8 = DrPatternFind(4, 8, 8, nodeIds);
+  ASSERT_EQ(quad8->kind, 2);
+  const float values[8] = {0, 1, 2, 3, 10, 11, 12, 13};
+  int count = 0;
+  const float* edge = quad8->GetEdgeNodeValues(0, 1, values, &count);
+  ASSERT_NE(edge, nullptr);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(edge[0], 0.0f);
+  EXPECT_EQ(edge[1], 10.0f);
+  EXPECT_EQ(edge[2], 1.0f);
+  EXPECT_NEAR(quad8->GetEdgeAverage(0, 1, values)[0], 11.0f / 3.0f, 1e-6);
+  float withNull[8];
+  std::copy(values, values + 8, withNull);
+  UtlSetNullReal(&withNull[4]);
+  EXPECT_EQ(quad8->GetEdgeNodeValues(0, 1, withNull, &count), nullptr);
+  // Corner values: the mid-side node is the corners' mean.
+  DrDataPattern* corners = DrPatternFind(4, 8, 4, nodeIds);
+  ASSERT_EQ(corners->kind, 1);
+  edge = corners->GetEdgeNodeValues(1, 1, values, &count);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(edge[0], 1.0f);
+  EXPECT_NEAR(edge[1], 1.5f, 1e-6);
+  EXPECT_EQ(edge[2], 2.0f);
+  // A centroid pattern gives its value at each node.
+  const int32_t centre[1] = {DR_PTN_CENTROID_ID};
+  DrDataPattern* one = DrPatternFind(4, 8, 1, centre);
+  const float seven = 7.0f;
+  edge = one->GetEdgeNodeValues(2, 1, &seven, &count);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(edge[2], 7.0f);
+  EXPECT_EQ(one->GetEdgeAverage(2, 1, &seven), &seven);
+}
+
+}  // namespace
+
+namespace {
+
+std::string dumpOf(DrDataPattern* p, int nComp, const float* values) {
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* f = open_memstream(&text, &size);
+  p->Dump(f, -1, nComp, values);
+  std::fclose(f);
+  std::string s(text, size);
+  std::free(text);
+  return s;
+}
+
+// Shape-function interpolation and the dumps of nodes, corners and centroid
+// patterns (an element outside the index prints as 0).
+TEST_F(DrPatternTest, InterpolateAndDumps) {
+  const int32_t ids[4] = {0, -1, -2, -3};
+  DrDataPattern* quad = DrPatternFind(4, 4, 4, ids);
+  const float nodal[4] = {0, 1, 3, 2};  // bilinear: u + 2v at (u, v)
+  const float at[4] = {0.25f, 0.5f, 0, 0};
+  float out = 0;
+  quad->Interpolate(at, 1, nodal, &out);
+  EXPECT_NEAR(out, 1.25f, 1e-6);
+  const float two[2] = {1.5f, -2.0f};
+  const int32_t one[1] = {DR_PTN_CENTROID_ID};
+  EXPECT_EQ(dumpOf(DrPatternFind(4, 4, 1, one), 2, two),
+            "EID= 0      , Shape= 0 , NNode= 0    Centroid Values= 1.500000e+00, -2.000000e+00\n");
+  const std::string nodes = dumpOf(quad, 1, nodal);
+  EXPECT_EQ(nodes.substr(0, nodes.find('\n') + 1), "EID= 0      , Shape= 0 , NNode= 0 , NData= 4  \n");
+  EXPECT_NE(nodes.find("   NID= 0      , EPID= -2  : 1.000e+00, 1.000e+00, 0.000e+00, 0.000e+00   Node Values= "
+                       "3.000000e+00\n"),
+            std::string::npos);
+  const int32_t eight[8] = {0, -1, -2, -3, -4, -5, -6, -7};
+  const std::string corners = dumpOf(DrPatternFind(4, 8, 4, eight), 1, nodal);
+  EXPECT_NE(corners.find("   Corner Values= 2.000000e+00\n"), std::string::npos);
 }
 
 }  // namespace
