@@ -13,6 +13,7 @@
 #include "fem/femutil.h"
 #include "results/util/femindex.h"
 #include "results/util/rdmutil.h"
+#include "utilities/message/message.h"
 #include "utilities/strings/utltime.h"
 
 namespace {
@@ -49,6 +50,12 @@ struct Register {
 Register& patterns() {
   static Register r;
   return r;
+}
+
+// The dummy patterns by (shape, node count).
+std::map<uint32_t, std::unique_ptr<DrDataPattern>>& dummies() {
+  static std::map<uint32_t, std::unique_ptr<DrDataPattern>> d;
+  return d;
 }
 
 DrDataPattern* registerPattern(DrDataPattern* p) {
@@ -727,6 +734,17 @@ void DrPatternsClear() {
   Register& r = patterns();
   while (!r.tree.empty()) r.tree.erase(std::prev(r.tree.end()));
   r.maxDataCount = 0;
+  dummies().clear();
+}
+
+DrDataPattern* DrDummyPatternGet(const DrPtnKey& key) {
+  const uint32_t shapeAndNodes = key.packed & 0x7FFu;
+  auto& d = dummies();
+  const auto it = d.find(shapeAndNodes);
+  if (it != d.end()) return it->second.get();
+  auto* p = new DrDummyPattern(key, nullptr);
+  d.emplace(shapeAndNodes, std::unique_ptr<DrDataPattern>(p));
+  return p;
 }
 
 DrDataPattern* DrPatternFind(int shape, int nodeCount, int dataCount, const int32_t* elemPosIds) {
@@ -814,7 +832,10 @@ int DrPatternsItemCount() { return static_cast<int>(patterns().tree.size()); }
 
 int DrPatternsDump(const char* fileName, const char* destination) {
   std::FILE* out = nullptr;
-  if (RDMUtlOpenOutput(destination, fileName, &out) != 0 || !out) return DR_STS_PATTERN_DUMP_OUTPUT;
+  if (RDMUtlOpenOutput(destination, fileName, &out) != 0 || !out) {
+    MsgToFormC(DR_STS_PATTERN_DUMP_OUTPUT, 2, 4000000, nullptr, nullptr, 0, nullptr);
+    return DR_STS_PATTERN_DUMP_OUTPUT;
+  }
   const Register& r = patterns();
   std::fprintf(out, "  Pattern bush Dump: itemCount = %-d, maxDataCount=%-d\n", static_cast<int>(r.tree.size()),
                r.maxDataCount);

@@ -181,12 +181,16 @@ class DrDummyPattern : public DrDataPattern {
 
 // The pattern register.
 void DrPatternsCreate();
+// Empties the register (and the dummy patterns) and deletes every pattern.
 void DrPatternsClear();
 DrDataPattern* DrPatternFind(int shape, int nodeCount, int dataCount, const int32_t* elemPosIds);
 DrDataPattern* DrPatternForNodes(const DrPtnKey& key);
 DrDataPattern* DrPatternForCorners(const DrPtnKey& key);
 DrDataPattern* DrPatternForCentroid(const DrPtnKey& key);
 DrDataPattern* DrPatternCreate(const DrPtnKey& key);
+// The second register, of dummy patterns, one per (shape, node count): the
+// registered one, or a new one for the key.
+DrDataPattern* DrDummyPatternGet(const DrPtnKey& key);
 int DrPatternsMaxDataCount();
 int DrPatternsItemCount();
 // Writes the register into the report output (destination "STDOUT",

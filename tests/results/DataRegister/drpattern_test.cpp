@@ -275,6 +275,12 @@ TEST_F(DrPatternTest, RegisterKeepsOnePatternPerKey) {
   std::fclose(f);
   std::remove(path.c_str());
   EXPECT_EQ(DrPatternsDump(nullptr, "NewFile"), DR_STS_PATTERN_DUMP_OUTPUT);
+  // Dummy patterns: one per shape and node count, whatever the points.
+  DrDataPattern* dummy = DrDummyPatternGet(DrPtnKeyMake(4, 4, 4, ids));
+  EXPECT_EQ(dummy->kind, 7);
+  EXPECT_EQ(dummy->pointCount, 4);
+  EXPECT_EQ(DrDummyPatternGet(DrPtnKeyMake(4, 4, 2, other)), dummy);
+  EXPECT_NE(DrDummyPatternGet(DrPtnKeyMake(4, 8, 4, ids)), dummy);
   DrPatternsClear();
   EXPECT_EQ(DrPatternsItemCount(), 0);
   EXPECT_EQ(DrPatternsMaxDataCount(), 0);
