@@ -26,6 +26,7 @@
 #include "regions/util/RegnException.h"
 #include "regions/util/RegnUtilities.h"
 #include "results/util/femconnect.h"
+#include "results/util/femindex.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -127,9 +128,11 @@ void faceEvalElementGeometry(int elemId, int* geometryType, int* geometryId) {
                     __LINE__);
 }
 
+// face is a face of the element's topology (0-based).
 bool faceEvalNeighborOn(int elemIndex, int face, int type, int id) {
   int neighbor = -1;
-  if (FEMConnectGetFaceNeighbor(elemIndex, face, &neighbor) < 0 || neighbor < 0) return false;
+  const int local = FEMConnectLocalFace(elemIndex, face);
+  if (local < 0 || FEMConnectGetFaceNeighbor(elemIndex, local, &neighbor) < 0 || neighbor < 0) return false;
   return faceEvalSameGeometry(neighbor, type, id);
 }
 
@@ -277,6 +280,8 @@ void RegnFaceEvaluator::addSolidElements(int solidId) {
 
 void RegnFaceEvaluator::initialise() {
   const float tolerance = RegnGetModelTolerance();
+  // The mesh may have changed since the entity index was last built.
+  FEMIndexMarkModified(0);
   FEMConnectBuild();
   const RegnPairedEntityList solidFaces(getAppRegion(), REGN_ITEM_SOLID_FACE);
   RegnIntList nodes;

@@ -13,6 +13,7 @@
 #include "db/util/dbresdisp.h"
 #include "fem/femutil.h"
 #include "results/DataRegister/drsingle.h"
+#include "results/util/femconnect.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ int fiRebuild(FEMIndex& x) {
   }
   x.modified = 0;
   ++x.generation;
+  FEMConnectInvalidate();
   return fiCountStatus(x);
 }
 
@@ -200,7 +202,9 @@ int FEMIndexValidate() {
 
 void FEMIndexMarkModified(int kind) {
   FEMIndex* x = fiIndex().get();
-  if (x && (kind == 0 || kind == 1 || kind == 3 || kind == 4)) x->modified = 1;
+  if (!x) return;
+  if (kind == 0 || kind == 1 || kind == 3 || kind == 4) x->modified = 1;
+  if (kind == 2) FEMConnectInvalidate();
 }
 
 void FEMIndexFree() {

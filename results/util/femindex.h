@@ -52,8 +52,8 @@ const FEMIndex* FEMIndexGet();
 // a failing count or read (the index is then released and starts over next
 // time).
 int FEMIndexValidate();
-// Kinds 0, 1, 3 and 4 mark the index for rebuild; other kinds, or no index,
-// nothing.
+// Kinds 0, 1, 3 and 4 mark the index for rebuild; kind 2 invalidates the
+// face connectivity cache; other kinds, or no index, nothing.
 void FEMIndexMarkModified(int kind);
 void FEMIndexFree();
 // Shape presence of the validated index: bars (2); triangles or

@@ -12,9 +12,10 @@ namespace {
 
 constexpr int32_t rdHeader = static_cast<int32_t>(sizeof(ResDbRecordHeader));
 
-// Memory records: blocks by slot; freed slots are reused.
+// Memory records: blocks by slot; freed slots are reused. Slot 0 is never
+// handed out, so that {-1, 0} can stand for "no record" in stored fields.
 struct RdMemory {
-  std::vector<char*> blocks;
+  std::vector<char*> blocks{nullptr};
   std::vector<int32_t> freeSlots;
 };
 

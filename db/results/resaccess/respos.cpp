@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/fa/lc/dbloadcase.h"
+#include "db/results/resaccess/layerhook.h"
 #include "db/pref/dbaccess.h"
 #include "db/results/resaccess/restype.h"
 #include "db/util/dbstatus.h"
@@ -165,7 +166,7 @@ int DbFCreateLayers(int n, const int* sectionPositionIds, const int* layerIds, i
   try {
     LayerPositionid maxKey;
     int next = rpNextId(maxKey);
-    int lastSection = 0;
+    int lastSection = 0, created = 0;
     KdbRef<SectionPosition> section;
     for (int i = 0; i < n; ++i) {
       if (sectionPositionIds[i] != lastSection || section.isNull()) {
@@ -186,8 +187,9 @@ int DbFCreateLayers(int n, const int* sectionPositionIds, const int* layerIds, i
       if (r.isOk()) r = layer->set_sectionPosition(section);
       if (r.isOk()) r = layer.update();
       sql = r.SQLCode();
-      if (r.isOk()) ids[i] = next++;
+      if (r.isOk()) ids[i] = next++, ++created;
     }
+    if (created > 0) DbLayerPositionsCreated();
   }
   DB_CATCH_RETURN_ZERO
   return DB_ACCESS_STATUS(sql, "DbAbort during insert - layer_position table",

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/fem/elem/dbelem.h"
+#include "results/util/femindex.h"
 #include "tests/db/fem/node/femtest.h"
 
 namespace {
@@ -14,6 +15,7 @@ class FemConnectTest : public femtest::FemSession {
  protected:
   void TearDown() override {
     FEMConnectFree();
+    FEMIndexFree();
     FemSession::TearDown();
   }
 };
@@ -68,9 +70,12 @@ TEST_F(FemConnectTest, NeighboursAcrossSharedFaces) {
     }
   std::vector<int> top = {7, 8, 11, 10, 13, 14, 16, 15}, topId = {40};
   ASSERT_EQ(DbFCreateElems(1, 8, tops.data(), zero.data(), zero.data(), top.data(), -1, topId.data(), &conflict), 0);
+  FEMIndexMarkModified(0);
   ASSERT_EQ(FEMConnectBuild(), 0);
-  EXPECT_EQ(FEMConnectGetFaceNeighbor(FEMConnectGetElemIndex(10), 1, &neighbor), 40);
-  EXPECT_EQ(FEMConnectGetFaceNeighbor(FEMConnectGetElemIndex(40), 0, &neighbor), 10);
+  // Topology faces 2 and 1 (top and bottom) are local faces 4 and 2.
+  const int lower = FEMConnectGetElemIndex(10), upper = FEMConnectGetElemIndex(40);
+  EXPECT_EQ(FEMConnectGetFaceNeighbor(lower, FEMConnectLocalFace(lower, 1), &neighbor), 40);
+  EXPECT_EQ(FEMConnectGetFaceNeighbor(upper, FEMConnectLocalFace(upper, 0), &neighbor), 10);
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+// The data descriptor: a results request in stored form. Its record holds
+// the requested data type and location, a table of records (operations,
+// data-source keys, embedded descriptors, list-sum weights) with their bodies
+// in a data block, an optional list descriptor naming further result cases
+// for the list operations, and up to ten labels. Descriptors are kept in the
+// database with the model or in memory, shared by reference count, copied,
+// compared by content and deleted with their whole tree.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "results/util/resdbrecord.h"
+
+constexpr int DR_DESC_RECORD_BYTES = 10308;
+constexpr int DR_DESC_TABLE_STEP = 200;
+constexpr int DR_DESC_BLOCK_STEP = 40960;
+constexpr int DR_DESC_MAX_LABELS = 10;
+constexpr int DR_DESC_LABEL_BYTES = 1024;
+constexpr int DR_STS_NO_EMBEDDED_VIEW = 4600303;
+
+// Record types of the record table.
+enum DrDescRecordType { DR_REC_OPERATION = 0, DR_REC_SOURCE = 1, DR_REC_DESCRIPTOR = 2, DR_REC_WEIGHTS = 3 };
+
+struct DrDescRecord {
+  int32_t recordType;
+  int32_t kind;  // operation kind, source kind, 0, or number of weights
+  int32_t length;
+  int32_t offset;  // of the body in the data block
+};
+
+struct DrDbDescriptor {
+  int32_t opCount;
+  int32_t sourceCount;
+  int32_t descCount;
+  int32_t dataType;
+  int32_t dataLocation;
+  int32_t maxCount;
+  int32_t recordCount;
+  RecordKey recordTableRef;
+  int32_t maxSize;
+  int32_t dataSize;
+  RecordKey dataBlockRef;
+  int32_t listCount;
+  RecordKey listDescRef;  // {-1, 0}: no list
+  int32_t labelCount;
+  char labels[DR_DESC_MAX_LABELS][DR_DESC_LABEL_BYTES];
+};
+static_assert(sizeof(DrDbDescriptor) == DR_DESC_RECORD_BYTES);
+
+constexpr RecordKey DR_DESC_NO_LIST{-1, 0};
+
+class DrDataDescriptor : public ResDbInterface {
+ public:
+  // A new empty descriptor in the database or in memory.
+  DrDataDescriptor(int dbBacked, int dataType, int dataLocation);
+  // A view (readOnly) or owner of a stored descriptor.
+  DrDataDescriptor(int readOnly, RecordKey ref);
+  // A copy of the source in the given place, sharing its embedded
+  // descriptors (copying those that live in the other place); without
+  // keepList the copy has no list and no trailing list operation.
+  DrDataDescriptor(const DrDataDescriptor& source, int dbBacked, int keepList);
+  // An owning memory descriptor deletes its record tree.
+  ~DrDataDescriptor() override;
+
+  // Appends a record; 0.
+  int AddRecord(int recordType, int kind, int length, const void* body);
+  // Appends an operation, first removing a trailing list operation. For a
+  // list sum (kind 9) length is the number of weights and body the weights.
+  int AppendOperation(int kind, int length, const void* body);
+  // Appends a data-source record of the source's kind and key bytes.
+  int AddSource(int kind, int keyLength, const void* key);
+  // Replaces the key bytes of the n-th data-source record (counted over
+  // data-source records only), moving later bodies when the key grows; 0.
+  int ReplaceSource(int n, int keyLength, const void* key);
+  // Embeds a copy of the other descriptor (made here, list kept); 0.
+  int AddDescriptor(const DrDataDescriptor& other);
+  // Type of record index; 4 (and the status) when the table cannot be read.
+  int GetRecordType(int index, int* status) const;
+  // Operation records: kind and body; a weights record: kind 9 and a shared
+  // {count, weights} record valid until the next such call; other records:
+  // kind 15 and null. The status of the record reads.
+  int GetOperation(int index, int* kind, const void** body) const;
+  const DrDescRecord* DrDescRecAddrRead(int* status) const;
+  const char* DrDescDataAddrRead(int* status) const;
+  DrDescRecord* DrDescRecAddrUpdate(int* status) const;
+  char* DrDescDataAddrUpdate(int* status) const;
+  // Body of record index; null when it cannot be read.
+  const void* GetRecordBody(int index, int* status) const;
+  // A new view of the descriptor embedded at record index; null when the
+  // record is not an embedded descriptor.
+  DrDataDescriptor* GetDescriptor(int index) const;
+  int GetTypeAndLocation(int* dataType, int* dataLocation) const;
+  int SetTypeAndLocation(int dataType, int dataLocation);
+  // listCount + 1; 0 when the record cannot be read.
+  int GetListSize() const;
+  // The list descriptor as a view; null without a list.
+  DrDataDescriptor* GetListDescriptor() const;
+  // Labels: at most 10 kept, each with at most 1023 characters.
+  int SetLabels(int count, const char* const* texts);
+  int GetLabelCount(int* count) const;
+  // The first min(maximum, labelCount) labels, each with at most length
+  // characters, into buffers of length + 1 bytes.
+  int GetLabels(int maximum, int length, char** buffers) const;
+  // 0 for equal requests, else a signed difference.
+  int Compare(const DrDataDescriptor& other) const;
+  // 0, the status of a record that cannot be read, or 4600303 for an
+  // embedded descriptor without a view.
+  int Validate() const;
+  // Empties the descriptor, keeping its type, location and capacities.
+  void Reset();
+  // Every embedded descriptor, at every depth, gains a holder.
+  void AddRefDescriptors() const;
+  void Dump(std::FILE* out) const;
+
+  const DrDbDescriptor* record(int* status) const;
+  DrDbDescriptor* recordForUpdate(int* status) const;
+
+ private:
+  void removeTrailingListOperation(DrDbDescriptor& d);
+  // After a copy of the record table: every embedded descriptor in the same
+  // place gains holders (as AddRefDescriptors); one in the other place is
+  // copied here.
+  void shareEmbedded(int dbBacked);
+};
+
+// Deletes a stored descriptor: one holder less, and with the last one its
+// embedded descriptors, list descriptor, record table, data block and record
+// (the reference then reads {-1, -1}).
+void DrDataDescriptorDeleteStored(RecordKey* ref);
+// A copy of the source whose reference is handed out; the copy stays.
+int DrDataDescriptorCopyToRef(const DrDataDescriptor& source, int dbBacked, RecordKey* ref, int keepList);

@@ -1,0 +1,18 @@
+// Math-operation names of the results data register: the 27 codes, their
+// names, arities and the data type each produces.
+#pragma once
+
+constexpr int DR_MATHOP_COUNT = 27;
+
+// The code of a name, compared whole without regard to case; no match: 27
+// and 4600402 in *status.
+int DrGetMathOp(const char* name, int* status);
+// The name of a code 0 to 26 into buffer (room for 10 characters); the
+// empty text for other codes. The flag is not used.
+void DrMathOpName(int code, int shortForm, char* buffer);
+// 2 for codes 0 to 6, 17, 18, 24 and 25; 1 for the other codes up to 26; 0
+// above.
+int DrMathOpArity(int code);
+// "DOT": Scalar for a Vector, "CROSS": Vector for a Vector, "DETERM": Scalar
+// for a Tensor (3 for any other operand); every other code keeps the type.
+int DrMathOpResultType(int operandType, int code);
