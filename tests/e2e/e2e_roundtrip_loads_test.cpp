@@ -119,13 +119,6 @@ void rtShellPressureAtNodes(RtCards& cards) {
   }
 }
 
-// A load vector on an element's volume is read into an inertial LBC, whose cards are rigid-body
-// accelerations and velocities: the file holds no BEUVLO card, and the run warns in its
-// message file that the LBC has neither.
-void rtVolumeLoadsNotWritten(RtCards& cards) {
-  std::erase_if(cards, [](const E2ECard& c) { return c.keyword == "BEUVLO"; });
-}
-
 // A node of solids alone has three degrees of freedom: its support is written with three
 // codes (the deck's free rotations dropped).
 void rtSolidNodeSupports(RtCards& cards) {
@@ -262,14 +255,6 @@ std::vector<RtCase> rtCases() {
     d += e2eCard("BEUSLO", {1, 1, 0, 0, 2, 4, 0, 100, 2000, 2000, 2000, 2000});
     d += e2eCard("BEUSLO", {1, 1, 0, 0, 2, 1, 0, 1000, -500});
     cases.push_back({"solid_faces_fields", d + kEnd, {rtShellPressureAtNodes, rtSolidNodeSupports}, nullptr});
-  }
-  // Load vectors on the volume of shells, one element after another.
-  {
-    std::string d = rtPlate();
-    d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
-    d += e2eCard("BEUVLO", {1, 0, 0, 0, 3, 3, 0, 1.5, -2, 0.5});
-    d += e2eCard("BEUVLO", {1, 0, 0, 0, 4, 3, 0, 2.5, -3, 1.5});
-    cases.push_back({"volume_loads", d + kEnd, {rtVolumeLoadsNotWritten}, nullptr});
   }
   // Gravity, rigid-body accelerations and angular velocities of one load case.
   {
@@ -532,6 +517,94 @@ TEST(E2ERoundTripLoadsFailure, AForceWhoseFieldIsGoneFailsTheRun) {
     EXPECT_NE(written.find("BNBCD"), std::string::npos);
     EXPECT_NE(written.find("IEND"), std::string::npos);
   }
+}
+
+// A read deck in a new database and the forward run's directory and file names.
+struct RtFailedRun {
+  std::string dir, db, job;
+  RunResult reverse;
+};
+
+RtFailedRun rtReadOnly(const std::string& name, const std::string& deck) {
+  RtFailedRun r;
+  r.dir = e2eTmp() + "/e2e_rt_" + name;
+  std::filesystem::remove_all(r.dir);
+  std::filesystem::create_directories(r.dir);
+  r.db = e2eNewDatabase("e2e_rt_" + name + "/" + name + ".db");
+  r.job = name + "_" + name;
+  std::ofstream(r.dir + "/" + name + ".fem") << deck;
+  r.reverse = e2eRun({KRV7ZEP_EXE, "-d", r.db, "-i", name + ".fem"}, {}, r.dir);
+  return r;
+}
+
+size_t rtCount(const RtCards& cards, const std::string& keyword) {
+  return std::count_if(cards.begin(), cards.end(), [&](const E2ECard& c) { return c.keyword == keyword; });
+}
+
+// Load vectors on the volume of shells, one element after another, are read into an inertial
+// LBC whose accelerations vary by element (a field). The file's inertial cards are rigid-body
+// accelerations and velocities, which a field has no place to be evaluated at: the run writes
+// the rest, names the load in its error file and fails.
+TEST(E2ERoundTripLoadsFailure, AVolumeLoadLeftOutFailsTheRun) {
+  std::string d = rtPlate();
+  d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+  d += e2eCard("BEUVLO", {1, 0, 0, 0, 3, 3, 0, 1.5, -2, 0.5});
+  d += e2eCard("BEUVLO", {1, 0, 0, 0, 4, 3, 0, 2.5, -3, 1.5});
+  const RtFailedRun r = rtReadOnly("volume_loads", d + kEnd);
+  ASSERT_FALSE(r.db.empty());
+  ASSERT_EQ(r.reverse.status, 0) << r.reverse.out;
+  EXPECT_EQ(e2eSlurp(r.dir + "/volume_loads.fem.err"), "");
+  const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", r.db, "-j", r.job}, {}, r.dir);
+  EXPECT_EQ(fwd.status, 255) << fwd.out;
+  const std::string err = e2eSlurp(r.dir + "/Reader_JobT1.FEM.err");
+  EXPECT_NE(err.find("WARNING inertial load uses field for accelerations - no location is supplied to evaluate it so "
+                     "accleration component of LBC [Inertial_lc1_2d] will not be written."),
+            std::string::npos)
+      << err;
+  const RtCards out = e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM"));
+  EXPECT_EQ(rtCount(out, "BRIGAC"), 0u);
+  EXPECT_EQ(rtCount(out, "BRIGVE"), 0u);
+  EXPECT_EQ(rtCount(out, "BNBCD"), 1u);
+  EXPECT_EQ(rtCount(out, "IEND"), 1u);
+}
+
+// Pressures evaluated onto their elements by a first forward run, whose stored values are then
+// all unset (as a database written by another program may hold them): the second run writes no
+// pressure card, names the LBC in its error file and fails.
+TEST(E2ERoundTripLoadsFailure, AnLbcWhoseValuesAreAllUnsetFailsTheRun) {
+  std::string d = rtPlate();
+  d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+  d += e2eCard("BEUSLO", {1, 1, 0, 0, 5, 1, 0, 1, -2000});
+  d += e2eCard("BEUSLO", {1, 1, 0, 0, 6, 1, 0, 1, 1500});
+  const RtFailedRun r = rtReadOnly("unset_values", d + kEnd);
+  ASSERT_FALSE(r.db.empty());
+  ASSERT_EQ(r.reverse.status, 0) << r.reverse.out;
+  const RunResult first = e2eRun({KRV7ZEP_EXE, "-d", r.db, "-j", r.job}, {}, r.dir);
+  ASSERT_EQ(first.status, 0) << first.out;
+  ASSERT_EQ(rtCount(e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM")), "BEUSLO"), 2u);
+
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(r.db.c_str(), &handle), SQLITE_OK);
+  // Three unset single-precision reals (all bits but the sign set) for each element.
+  EXPECT_EQ(sqlite3_exec(handle,
+                         "UPDATE LbcFemData SET realValue = X'FFFFFF7FFFFFFF7FFFFFFF7F' "
+                         "WHERE lbc = (SELECT id FROM Lbc WHERE name = 'Pressure_lc1_2d')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(sqlite3_changes(handle), 2);
+  sqlite3_close(handle);
+
+  const RunResult second = e2eRun({KRV7ZEP_EXE, "-d", r.db, "-j", r.job}, {}, r.dir);
+  EXPECT_EQ(second.status, 255) << second.out;
+  const std::string err = e2eSlurp(r.dir + "/Reader_JobT1.FEM.err");
+  EXPECT_NE(err.find("ERROR - LBC Pressure_lc1_2d of load case Default has no values on its FE entities; it is not "
+                     "written"),
+            std::string::npos)
+      << err;
+  const RtCards out = e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM"));
+  EXPECT_EQ(rtCount(out, "BEUSLO"), 0u);
+  EXPECT_EQ(rtCount(out, "BNBCD"), 1u);
+  EXPECT_EQ(rtCount(out, "IEND"), 1u);
 }
 
 // A plate of 4 x 3 shells stiffened in one direction: shell number 50 of a plate ply (material

@@ -1,5 +1,6 @@
 #include "trans/krv7zep/writer/loadwriter.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +22,10 @@
 
 namespace {
 
-// The writer of the LBC's type; types without a writer here are passed over.
-void loadDispatch(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int llc, NodeTable& nodes,
-                  ElementTable& elements, float scale) {
+// The writer of the LBC's type; types without a writer here are passed over. Answers 1 when
+// the LBC is left out of the file (named in the error file), else 0.
+int loadDispatchType(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int llc, NodeTable& nodes,
+                     ElementTable& elements, float scale) {
   switch (lbc.type()) {
     case 6:
       writeDisplacements(fem, lbc, lc, llc, nodes, elements, scale);
@@ -47,8 +49,7 @@ void loadDispatch(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int llc,
       writeElementTemperatureLoads(fem, lc, lbc, llc, nodes, elements, scale);
       break;
     case 10:
-      writeInertialLoads(fem, lbc, llc, scale);
-      break;
+      return writeInertialLoads(fem, lbc, llc, scale);
     case 1039:
       writeHydrostaticPressures(fem, lbc, llc, nodes, elements, scale);
       break;
@@ -70,6 +71,26 @@ void loadDispatch(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int llc,
     default:
       break;
   }
+  return 0;
+}
+
+// Writes the LBC through the writer of its type. An LBC with FE entities that gives neither a
+// card nor a value of the collected cards (its values all unset) is left out: the error file
+// names it and the answer is 1. Supports whose codes are all free have nothing to write.
+int loadDispatch(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int llc, NodeTable& nodes,
+                 ElementTable& elements, float scale) {
+  const std::uint64_t outputs = fem.outputs();
+  const long long adds = loadCollectionAdds();
+  if (loadDispatchType(fem, lc, lbc, llc, nodes, elements, scale) != 0) return 1;
+  const int type = lbc.type();
+  const bool cardsOfEntities = type == 6 || type == 7 || type == 8 || type == 9 || type == 1036 || type == 1039 ||
+                               type == 1041 || type == 1042 || type == 1045 || type == 1046 || type == 10001;
+  if (!cardsOfEntities || lbc.numEntities(0) == 0) return 0;
+  if (fem.outputs() != outputs || loadCollectionAdds() != adds) return 0;
+  const RWCString lbcName = lbc.name();
+  errorStream << "ERROR - LBC " << lbcName.data() << " of load case " << lc.name().data()
+              << " has no values on its FE entities; it is not written" << std::endl;
+  return 1;
 }
 
 std::string loadParamName(const char* prefix, int i, int j) {
@@ -83,7 +104,8 @@ std::string loadParamName(const char* prefix, int i, int j) {
 
 }  // namespace
 
-void writeLoads(zepstream& fem, NodeTable& nodes, ElementTable& elements, int) {
+int writeLoads(zepstream& fem, NodeTable& nodes, ElementTable& elements, int) {
+  int leftOut = 0;
   GTraC::ParamSet* params = paramSetStore().current();
   int combinations = 0;
   const bool haveCombinations = params && params->getInteger("NUM_LOAD_COMBINATIONS", combinations);
@@ -105,15 +127,16 @@ void writeLoads(zepstream& fem, NodeTable& nodes, ElementTable& elements, int) {
         char name[32] = "";
         if (second) std::snprintf(name, sizeof name, "%s", second);
         GTraC::LoadCase* lc = loadCaseByName(loadCaseStore(), name);
+        // A factor without a load case is passed over; the loads already collected are written.
         if (!lc) {
           errorStream << "Failed to find " << name << std::endl;
-          return;
+          continue;
         }
         for (int k = 0; k < lc->numLbcs(); ++k) {
           GTraC::Lbc* lbc = lc->lbcAt(k);
           float scale = factor * lc->scale() * lc->lbcScale(lbc->id());
           fem.setIntWidth(8);
-          loadDispatch(fem, *lc, *lbc, i, nodes, elements, scale);
+          leftOut += loadDispatch(fem, *lc, *lbc, i, nodes, elements, scale);
         }
       }
     }
@@ -134,7 +157,7 @@ void writeLoads(zepstream& fem, NodeTable& nodes, ElementTable& elements, int) {
         fem.setIntWidth(8);
         const RWCString lbcName = lbc->name();
         infoStream << " ... lbc " << lbcName.data() << " is type " << lbc->type() << std::endl;
-        loadDispatch(fem, *lc, *lbc, 1, nodes, elements, scale);
+        leftOut += loadDispatch(fem, *lc, *lbc, 1, nodes, elements, scale);
       }
     }
   }
@@ -146,4 +169,5 @@ void writeLoads(zepstream& fem, NodeTable& nodes, ElementTable& elements, int) {
   clearBNBCD();
   clearBNDISPL();
   clearBNACCLO();
+  return leftOut;
 }
