@@ -262,12 +262,16 @@ void rtMassesAsMassElements(RtCards& cards) {
 }
 
 // A spring to ground (element type 18) is written with a frame card of its own, numbered by
-// the element: that card is not in the deck.
+// the element, right after its element and reference cards: that card is not in the deck.
 void rtSpringFrames(RtCards& cards) {
-  std::set<double> springs;
-  for (const E2ECard& c : cards)
-    if (c.keyword == "GELMNT1" && c.values[2] == 18) springs.insert(c.values[1]);
-  std::erase_if(cards, [&](const E2ECard& c) { return c.keyword == "BNTRCOS" && springs.count(c.values[0]); });
+  RtCards kept;
+  for (size_t k = 0; k < cards.size(); ++k) {
+    const bool springFrame = cards[k].keyword == "BNTRCOS" && k >= 2 && cards[k - 1].keyword == "GELREF1" &&
+                             cards[k - 2].keyword == "GELMNT1" && cards[k - 2].values.size() > 2 &&
+                             cards[k - 2].values[2] == 18;
+    if (!springFrame) kept.push_back(cards[k]);
+  }
+  cards = kept;
 }
 
 // The dependent degrees of freedom of a linear dependency (BLDEP: dependent node, independent
@@ -287,6 +291,13 @@ void rtDependentDofCodes(RtCards& cards) {
     values.insert(values.end(), dofs.begin(), dofs.end());
     cards.push_back({"BNBCD", values});
   }
+}
+
+// The reverse run keeps the loads of every load case of the deck in the job's active load case
+// too, which a job without load combinations writes alone, as load case 1.
+void rtLoadsOfTheActiveLoadCase(RtCards& cards) {
+  for (E2ECard& c : cards)
+    if (kRtKinds.count(c.keyword) && c.keyword != "BNBCD" && c.keyword != "BELFIX") c.values[0] = 1;
 }
 
 // The file's DATE card is the run's own: type 1 with five records of 72 characters (date,
@@ -546,6 +557,14 @@ std::vector<RtCase> rtCases() {
   // A plate of shells with a ply and a stiffener (its cards compared by the stiffened-shell
   // test below).
   { cases.push_back({"stiffened_shell", rtStiffenedPlate(30), {rtSixValues}, nullptr}); }
+  // Isotropic and plastic materials, a general and an I section, a spring to ground, lumped
+  // masses, a node in a frame of its own, and loads of two load cases.
+  cases.push_back(
+      {"materials_loads",
+       e2eSlurp(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/materials_loads.fem"),
+       {rtDisplacementSupports, rtSixValues, rtMatricesOfSix, rtMassesAsMassElements, rtLoadsOfTheActiveLoadCase},
+       nullptr,
+       {rtComputedSectionProperties, rtSpringFrames}});
   return cases;
 }
 

@@ -5,15 +5,15 @@
 
 class zepstream;
 
+// Calls of the add operations of the collections (BNBCD, BEISTE, BNDISPL, and BNACCLO of the
+// writer) since the run started, whether a call made a card or changed a held one.
+long long& loadCollectionAdds();
+
 // Prescribed displacements per load case and node: contributions without
 // priority add up component by component (an unset component takes the
 // other's value); one with a priority replaces the components it sets when
 // the held card has a larger priority number. 0 when a card was added, 1
 // when one was held.
-// Calls of the add operations of the collections (BNBCD, BEISTE, BNDISPL, and BNACCLO of the
-// writer) since the run started, whether a call made a card or changed a held one.
-long long& loadCollectionAdds();
-
 int addBNDISPL(int loadCase, int nodeNumber, int count, const float components[], int priority);
 int writeAllBNDISPL(zepstream& out);
 void clearBNDISPL();

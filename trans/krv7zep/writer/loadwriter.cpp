@@ -8,8 +8,10 @@
 #include <string>
 
 #include "platform/rw/rwcstring.h"
+#include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/load_case.h"
+#include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/param_set.h"
 #include "trans/krv7zep/cards/loadcollections.h"
 #include "trans/krv7zep/stream/zepstream.h"
@@ -74,9 +76,10 @@ int loadDispatchType(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int l
   return 0;
 }
 
-// Writes the LBC through the writer of its type. An LBC with FE entities that gives neither a
-// card nor a value of the collected cards (its values all unset) is left out: the error file
-// names it and the answer is 1. Supports whose codes are all free have nothing to write.
+// Writes the LBC through the writer of its type. An LBC with FE entities in the file that gives
+// neither a card nor a value of the collected cards (its values all unset) is left out: the
+// error file names it and the answer is 1. Supports whose codes are all free have nothing to
+// write.
 int loadDispatch(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int llc, NodeTable& nodes,
                  ElementTable& elements, float scale) {
   const std::uint64_t outputs = fem.outputs();
@@ -85,8 +88,17 @@ int loadDispatch(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int llc, 
   const int type = lbc.type();
   const bool cardsOfEntities = type == 6 || type == 7 || type == 8 || type == 9 || type == 1036 || type == 1039 ||
                                type == 1041 || type == 1042 || type == 1045 || type == 1046 || type == 10001;
-  if (!cardsOfEntities || lbc.numEntities(0) == 0) return 0;
-  if (fem.outputs() != outputs || loadCollectionAdds() != adds) return 0;
+  if (!cardsOfEntities || fem.outputs() != outputs || loadCollectionAdds() != adds) return 0;
+  // Entities outside the group being written have no card in this file.
+  bool inFile = false;
+  for (int k = 0; k < lbc.numEntities(0) && !inFile; ++k) {
+    const LoadEntity* entity = lbc.entityAt(0, k);
+    const GTraC::Node* node = entity ? entity->node() : nullptr;
+    const GTraC::Element* element = entity ? entity->element() : nullptr;
+    inFile = (node && !node->incomplete() && node->altID() > 0) ||
+             (element && !element->incomplete() && element->altID() > 0);
+  }
+  if (!inFile) return 0;
   const RWCString lbcName = lbc.name();
   errorStream << "ERROR - LBC " << lbcName.data() << " of load case " << lc.name().data()
               << " has no values on its FE entities; it is not written" << std::endl;
