@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e_util.h"
+#include "trans/krv7zep/cards/cardtable.h"
 
 #ifdef KDBINIT_EXE
 namespace {
@@ -91,7 +94,26 @@ const std::map<std::string, RtKind> kRtKinds = {
     {"BNLOAD", {RtRef::Node, 4}},    {"BNDISPL", {RtRef::Node, 4}},   {"BNACCLO", {RtRef::Node, 4}},
     {"BNBCD", {RtRef::Node, 0}},     {"BEUSLO", {RtRef::Element, 4}}, {"BELOAD1", {RtRef::Element, 4}},
     {"BEISTE", {RtRef::Element, 4}}, {"BELFIX", {RtRef::None, 0}},    {"BRIGAC", {RtRef::None, 0}},
-    {"BRIGVE", {RtRef::None, 0}},    {"BGRAV", {RtRef::None, 0}},     {"BEUVLO", {RtRef::Element, 4}}};
+    {"BRIGVE", {RtRef::None, 0}},    {"BGRAV", {RtRef::None, 0}},     {"BEUVLO", {RtRef::Element, 4}},
+    {"BELLO2", {RtRef::Element, 4}}};
+
+// The cards of the model (sections, matrices, materials, frames, sets, constraints) compared
+// card by card when the deck holds their keyword: whether the card's own number (its first
+// value) is the writer's own, and where node numbers stand. The written cards' lines are
+// filled up with zeros: trailing zeros are not compared.
+struct RtModelKind {
+  bool ownNumber;
+  std::vector<size_t> nodes;
+};
+const std::map<std::string, RtModelKind> kRtModelKinds = {
+    {"GIORHR", {true, {}}},  {"GUSYI", {true, {}}},     {"GCHAN", {true, {}}},     {"GCHANR", {true, {}}},
+    {"GBOX", {true, {}}},    {"GPIPE", {true, {}}},     {"GLSEC", {true, {}}},     {"GLSECR", {true, {}}},
+    {"GBEAMG", {true, {}}},  {"GECCEN", {true, {}}},    {"MGMASS", {true, {}}},    {"MGSPRNG", {true, {}}},
+    {"MGDAMP", {true, {}}},  {"MISOPL", {true, {}}},    {"MORSSOL", {true, {}}},   {"MORSSEL", {true, {}}},
+    {"MORSMEL", {true, {}}}, {"BNTRCOS", {false, {}}},  {"BNDOF", {false, {0}}},   {"BLDEP", {false, {0, 1}}},
+    {"GNODE", {false, {1}}}, {"TDSETNAM", {false, {}}}, {"GSETMEMB", {false, {}}}, {"DATE", {false, {}}},
+    {"TDLOAD", {false, {}}}, {"BNMASS", {false, {0}}},  {"MTRMEL", {false, {}}},   {"MTRSEL", {false, {}}},
+    {"MTRSOL", {false, {}}}};
 
 using RtCards = std::vector<E2ECard>;
 // A documented rewrite: turns the deck's load cards into the cards the file holds.
@@ -117,13 +139,6 @@ void rtShellPressureAtNodes(RtCards& cards) {
     c.values.resize(8);
     c.values.insert(c.values.end(), 4, p);
   }
-}
-
-// A load vector on an element's volume is read into an inertial LBC, whose cards are rigid-body
-// accelerations and velocities: the file holds no BEUVLO card, and the run warns in its
-// message file that the LBC has neither.
-void rtVolumeLoadsNotWritten(RtCards& cards) {
-  std::erase_if(cards, [](const E2ECard& c) { return c.keyword == "BEUVLO"; });
 }
 
 // A node of solids alone has three degrees of freedom: its support is written with three
@@ -182,6 +197,144 @@ void rtSecondRigidBodyCardDropped(RtCards& cards) {
   cards = kept;
 }
 
+// A line load on a two-node beam is written as a distributed beam load (BELOAD1) with the
+// same vector at both ends: the fields of the line's nodes become the BELOAD1 header.
+void rtBeamLineLoadAsBeamLoad(RtCards& cards) {
+  for (E2ECard& c : cards)
+    if (c.keyword == "BELLO2") {
+      c.keyword = "BELOAD1";
+      c.values[5] = 0;
+      c.values[6] = 0;
+      c.values[7] = 6;
+    }
+}
+
+// The orientation flag of a channel or angle section is kept as "Positive" (flag 1) or
+// "Negative": any other flag comes back 0.
+void rtOrientationFlags(RtCards& cards) {
+  for (E2ECard& c : cards) {
+    const bool channel = c.keyword == "GCHAN" || c.keyword == "GCHANR";
+    const bool angle = c.keyword == "GLSEC" || c.keyword == "GLSECR";
+    const size_t at = channel ? 8 : angle ? 7 : 0;
+    if (at != 0 && at < c.values.size() && c.values[at] != 1) c.values[at] = 0;
+  }
+}
+
+// A standard section is written with a general section card (GBEAMG) of the same number whose
+// properties the writer computes from the dimensions: that card is not in the deck.
+void rtComputedSectionProperties(RtCards& cards) {
+  static const std::set<std::string> standard = {"GIORH", "GIORHR", "GUSYI", "GCHAN",  "GCHANR",
+                                                 "GBOX",  "GPIPE",  "GLSEC", "GLSECR", "GBARM"};
+  std::set<double> numbers;
+  for (const E2ECard& c : cards)
+    if (standard.count(c.keyword)) numbers.insert(c.values[0]);
+  std::erase_if(cards, [&](const E2ECard& c) { return c.keyword == "GBEAMG" && numbers.count(c.values[0]); });
+}
+
+// A mass, spring or damping matrix is written with six degrees of freedom: the deck's lower
+// triangle, column by column, in the first rows and columns of the 6 x 6 one.
+void rtMatricesOfSix(RtCards& cards) {
+  for (E2ECard& c : cards) {
+    if (c.keyword != "MGMASS" && c.keyword != "MGSPRNG" && c.keyword != "MGDAMP") continue;
+    const int n = int(c.values[1]);
+    std::vector<double> terms(21, 0.0);
+    for (int col = 0, k = 2; col < n; ++col)
+      for (int row = col; row < n; ++row, ++k) {
+        const int at = col * 6 - col * (col - 1) / 2 + (row - col);
+        terms[size_t(at)] = size_t(k) < c.values.size() ? c.values[size_t(k)] : 0.0;
+      }
+    c.values = {c.values[0], 6};
+    c.values.insert(c.values.end(), terms.begin(), terms.end());
+  }
+}
+
+// Lumped masses at a node are read as a one-node mass element whose mass matrix is diagonal:
+// the file holds that element and its MGMASS card instead of the BNMASS card.
+void rtMassesAsMassElements(RtCards& cards) {
+  for (E2ECard& c : cards) {
+    if (c.keyword != "BNMASS") continue;
+    std::vector<double> values = {0, 6};
+    values.resize(23, 0.0);
+    const int n = std::min(int(c.values[1]), 6);
+    for (int k = 0; k < n; ++k) values[size_t(2 + k * 6 - k * (k - 1) / 2)] = c.values[size_t(2 + k)];
+    c = {"MGMASS", values};
+  }
+}
+
+// A spring to ground (element type 18) is written with a frame card of its own, numbered by
+// the element, right after its element and reference cards: that card is not in the deck.
+void rtSpringFrames(RtCards& cards) {
+  RtCards kept;
+  for (size_t k = 0; k < cards.size(); ++k) {
+    const bool springFrame = cards[k].keyword == "BNTRCOS" && k >= 2 && cards[k - 1].keyword == "GELREF1" &&
+                             cards[k - 2].keyword == "GELMNT1" && cards[k - 2].values.size() > 2 &&
+                             cards[k - 2].values[2] == 18;
+    if (!springFrame) kept.push_back(cards[k]);
+  }
+  cards = kept;
+}
+
+// The dependent degrees of freedom of a linear dependency (BLDEP: dependent node, independent
+// node, then one term of dependent and independent degree of freedom and factor per line) are
+// written as support code 3 at the dependent node.
+void rtDependentDofCodes(RtCards& cards) {
+  std::map<double, std::vector<double>> codes;
+  for (const E2ECard& c : cards) {
+    if (c.keyword != "BLDEP") continue;
+    std::vector<double>& node = codes[c.values[0]];
+    node.resize(6, 0.0);
+    for (size_t k = 4; k < c.values.size(); k += 4)
+      if (c.values[k] >= 1 && c.values[k] <= 6) node[size_t(c.values[k]) - 1] = 3;
+  }
+  for (const auto& [node, dofs] : codes) {
+    std::vector<double> values = {node, 6};
+    values.insert(values.end(), dofs.begin(), dofs.end());
+    cards.push_back({"BNBCD", values});
+  }
+}
+
+// The reverse run keeps the loads of every load case of the deck in the job's active load case
+// too, which a job without load combinations writes alone, as load case 1.
+void rtLoadsOfTheActiveLoadCase(RtCards& cards) {
+  for (E2ECard& c : cards)
+    if (kRtKinds.count(c.keyword) && c.keyword != "BNBCD" && c.keyword != "BELFIX") c.values[0] = 1;
+}
+
+// The file's DATE card is the run's own: type 1 with five records of 72 characters (date,
+// programs, computer, user).
+void rtRunDate(RtCards& cards) {
+  for (E2ECard& c : cards)
+    if (c.keyword == "DATE") c.values = {1, 0, 5, 72};
+}
+
+// Load-case names go into the job text of the file (TEXT type 2); TDLOAD cards are written for
+// load combinations only, and a job without them names its one load case Default.
+void rtLoadCaseNamesInJobText(RtCards& cards) {
+  std::erase_if(cards, [](const E2ECard& c) { return c.keyword == "TDLOAD"; });
+}
+
+// A set's name is stored with "_" and the set number appended: the name code of the written
+// TDSETNAM card counts those characters too.
+void rtSetNamesNumbered(RtCards& cards) {
+  for (E2ECard& c : cards)
+    if (c.keyword == "TDSETNAM" && c.values[2] > 100) c.values[2] += 1 + std::to_string(int(c.values[1])).size();
+}
+
+// Anisotropic materials are separated by the orientation of their elements: each written
+// material card holds the direction of its axes in values 2 to 4, and the orientation cards
+// (MTRMEL, MTRSEL, MTRSOL) are made anew per element; the axes and orientation cards are
+// compared by the anisotropic end-to-end test, the material values here.
+void rtMaterialAxesPerElement(RtCards& cards) {
+  std::erase_if(
+      cards, [](const E2ECard& c) { return c.keyword == "MTRMEL" || c.keyword == "MTRSEL" || c.keyword == "MTRSOL"; });
+  for (E2ECard& c : cards) {
+    if (c.keyword == "MORSSEL" || c.keyword == "MORSMEL")
+      for (size_t k = 1; k < 4 && k < c.values.size(); ++k) c.values[k] = 0;
+    // A solid material names the frame card of its axes in its last field.
+    if (c.keyword == "MORSSOL" && c.values.size() > 29) c.values.resize(29);
+  }
+}
+
 // Nodal temperatures are written as element temperatures (BEISTE) at the nodes of every
 // element that holds a loaded node, 0 at its other nodes: the card is compared by
 // temperatures at nodes below, not card by card.
@@ -194,7 +347,13 @@ struct RtCase {
   std::string deck;
   std::vector<RtRewrite> rewrites;
   const char* reverseWarning;  // a text the reverse run must print, or null
+  // The rewrites that take written cards out of the comparison (cards the writer adds).
+  std::vector<RtRewrite> written = {};
+  // What the reverse run's error file holds: the messages the Parts give for the deck.
+  const char* reverseErr = "";
 };
+
+std::string rtStiffenedPlate(double section);
 
 std::vector<RtCase> rtCases() {
   std::vector<RtCase> cases;
@@ -263,14 +422,6 @@ std::vector<RtCase> rtCases() {
     d += e2eCard("BEUSLO", {1, 1, 0, 0, 2, 1, 0, 1000, -500});
     cases.push_back({"solid_faces_fields", d + kEnd, {rtShellPressureAtNodes, rtSolidNodeSupports}, nullptr});
   }
-  // Load vectors on the volume of shells, one element after another.
-  {
-    std::string d = rtPlate();
-    d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
-    d += e2eCard("BEUVLO", {1, 0, 0, 0, 3, 3, 0, 1.5, -2, 0.5});
-    d += e2eCard("BEUVLO", {1, 0, 0, 0, 4, 3, 0, 2.5, -3, 1.5});
-    cases.push_back({"volume_loads", d + kEnd, {rtVolumeLoadsNotWritten}, nullptr});
-  }
   // Gravity, rigid-body accelerations and angular velocities of one load case.
   {
     std::string d = rtFrame(false);
@@ -301,6 +452,119 @@ std::vector<RtCase> rtCases() {
                      {rtSixValues, rtSecondRigidBodyCardDropped},
                      "holds variable 1 already - data dropped"});
   }
+  // A line of beams, one of each standard section kind and one general section, an
+  // eccentricity, a support and a line load.
+  {
+    const std::vector<std::pair<const char*, std::vector<double>>> sections = {
+        {"GIORHR", {200, 10, 100, 15, 100.5, 15, 1, 1, 5, 6}},
+        {"GUSYI", {300, 10, 150, 5, 20, 101, 6, 20, 1, 1}},
+        {"GCHAN", {200, 8, 75, 12, 1, 1, 0, 1}},
+        {"GCHANR", {200.5, 8, 75.5, 12, 1, 1, 0, 2, 5}},
+        {"GBOX", {400, 10, 20, 20, 200, 1, 1}},
+        {"GPIPE", {80, 100, 10, 1, 1}},
+        {"GLSEC", {100, 8, 60, 10, 1, 1, 1}},
+        {"GLSECR", {100, 8, 60, 10, 1, 1, 1, 5}},
+        {"GBEAMG", {0, 1234.5, 7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}};
+    const int beams = int(sections.size());
+    std::string d = e2eCard("IDENT", {1, 1, 1});
+    for (int n = 1; n <= beams + 1; ++n) d += e2eCard("GCOORD", {double(n), 2.0 * (n - 1), 0, 0});
+    for (int e = 1; e <= beams; ++e) d += e2eCard("GELMNT1", {400.0 + e, double(e), 15, 0, double(e), e + 1.0});
+    for (int e = 1; e <= beams; ++e) {
+      const double material = e == beams ? 4 : 3;
+      if (e == 2)
+        d += e2eCard("GELREF1", {double(e), material, 0, 0, 0, 0, 0, 0, 20.0 + e, 0, -1, 7, 5, 0, 0, 0});
+      else
+        d += e2eCard("GELREF1", {double(e), material, 0, 0, 0, 0, 0, 0, 20.0 + e, 0, 0, 7});
+    }
+    for (int k = 0; k < beams; ++k) {
+      std::vector<double> values = {21.0 + k};
+      values.insert(values.end(), sections[size_t(k)].second.begin(), sections[size_t(k)].second.end());
+      d += e2eCard(sections[size_t(k)].first, values);
+    }
+    d += e2eCard("GECCEN", {5, 0.1, 0.2, 0.3});
+    d += e2eCard("GUNIVEC", {7, 0, 0, 1});
+    d += e2eCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0, 1.2e-5});
+    d += e2eCard("MISOPL", {4, 2, 0.3, 7850, 0.02, 1.2e-5, 0, 0, 3, 100, 0.001, 200, 0.002, 300, 0.003});
+    d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    d += e2eCard("BELLO2", {1, 1, 0, 0, 3, 6, 0, 1, 0, 1, 2, 3, 1, 2, 3, 0});
+    cases.push_back({"beam_sections",
+                     d + kEnd,
+                     {rtBeamLineLoadAsBeamLoad, rtOrientationFlags},
+                     nullptr,
+                     {rtComputedSectionProperties}});
+  }
+  // Nodes with their degrees of freedom, a node in a frame of its own, a point mass, a spring
+  // and a damper to ground with their matrices, lumped masses at a node, a force and a support.
+  {
+    std::string d = e2eCard("IDENT", {1, 1, 1});
+    for (int n = 1; n <= 5; ++n) {
+      d += e2eCard("GNODE", {double(n), double(n), 6, 123456});
+      d += e2eCard("GCOORD", {double(n), double(n - 1), 0, 0});
+    }
+    d += e2eCard("BNTRCOS", {9, 0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0});
+    d += e2eCard("BNDOF", {3, 9, 9});
+    d += e2eCard("GELMNT1", {501, 1, 15, 0, 1, 2});
+    d += e2eCard("GELMNT1", {502, 2, 15, 0, 2, 3});
+    d += e2eCard("GELMNT1", {503, 3, 11, 0, 1});
+    d += e2eCard("GELMNT1", {504, 4, 18, 0, 3});
+    d += e2eCard("GELMNT1", {505, 5, 19, 0, 4});
+    for (int e = 1; e <= 2; ++e) d += e2eCard("GELREF1", {double(e), 3, 0, 0, 0, 0, 0, 0, 21, 0, 0, 7});
+    d += e2eCard("GELREF1", {3, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    d += e2eCard("GELREF1", {4, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    d += e2eCard("GELREF1", {5, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    d += e2eCard("GPIPE", {21, 80, 100, 10, 1, 1});
+    d += e2eCard("GUNIVEC", {7, 0, 0, 1});
+    d += e2eCard("MISOSEL", {3, 2.1e11, 0.3, 7850, 0, 0, 1.2e-5});
+    d += e2eCard("MGMASS", {5, 2, 10, 0, 20});
+    d += e2eCard("MGSPRNG", {6, 3, 1000, 0, 0, 2000, 0, 3000});
+    d += e2eCard("MGDAMP", {8, 1, 4.5});
+    d += e2eCard("BNMASS", {5, 3, 5, 6, 7});
+    d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    d += e2eCard("BNLOAD", {1, 1, 0, 0, 2, 3, 0, 0, -100});
+    cases.push_back({"springs_masses",
+                     d + kEnd,
+                     {rtSixValues, rtMatricesOfSix, rtMassesAsMassElements},
+                     nullptr,
+                     {rtComputedSectionProperties, rtSpringFrames}});
+  }
+  // Two shells tied by linear dependencies (an MPC declared by a TEXT type 12 card), a run
+  // date, a named set of nodes and elements and a named load case.
+  {
+    std::string d = e2eSlurp(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/mpc.fem");
+    d.erase(d.find("IEND"));
+    const size_t ident = d.find('\n') + 1;
+    d.insert(ident, e2eCard("DATE", {1, 0, 2, 72}) + "        DATE:     01-Jan-2026\n        USER:     analyst\n");
+    d += e2eCard("TDSETNAM", {4, 1, 107, 0}) + "        LEFTSET\n";
+    d += e2eCard("GSETMEMB", {7, 1, 1, 1, 0, 1, 2});
+    d += e2eCard("GSETMEMB", {6, 1, 1, 2, 0, 1});
+    d += e2eCard("TDLOAD", {4, 1, 104, 0}) + "        Wind\n";
+    d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    cases.push_back({"mpc_sets_header",
+                     d + kEnd,
+                     {rtRunDate, rtLoadCaseNamesInJobText, rtSetNamesNumbered, rtDependentDofCodes},
+                     nullptr,
+                     {},
+                     "FindbyIndexId(), DbGetClientData #1 13000201\n"});
+  }
+  // Anisotropic membrane, shell and solid materials with their orientation cards, and an
+  // isotropic plastic material.
+  {
+    std::string d = e2eSlurp(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/anisotropic.fem");
+    d.erase(d.find("IEND"));
+    d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    cases.push_back({"anisotropic", d + kEnd, {rtMaterialAxesPerElement}, nullptr, {rtMaterialAxesPerElement}});
+  }
+  // A plate of shells with a ply and a stiffener (its cards compared by the stiffened-shell
+  // test below).
+  { cases.push_back({"stiffened_shell", rtStiffenedPlate(30), {rtSixValues}, nullptr}); }
+  // Isotropic and plastic materials, a general and an I section, a spring to ground, lumped
+  // masses, a node in a frame of its own, and loads of two load cases.
+  cases.push_back(
+      {"materials_loads",
+       e2eSlurp(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/materials_loads.fem"),
+       {rtDisplacementSupports, rtSixValues, rtMatricesOfSix, rtMassesAsMassElements, rtLoadsOfTheActiveLoadCase},
+       nullptr,
+       {rtComputedSectionProperties, rtSpringFrames}});
   return cases;
 }
 
@@ -355,13 +619,68 @@ std::string rtText(const std::string& keyword, const std::vector<double>& values
   return keyword + " " + ::testing::PrintToString(values);
 }
 
+// The cards of a FEM text read field by field, 16 columns each after the 8-column keyword: a
+// blank field is 0, a text line ends the card's numbers on that line.
+RtCards rtFixedCards(const std::string& text) {
+  RtCards cards;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t eol = text.find('\n', at);
+    if (eol == std::string::npos) eol = text.size();
+    const std::string line = text.substr(at, eol - at);
+    at = eol + 1;
+    if (line.empty()) continue;
+    if (std::isalpha(static_cast<unsigned char>(line[0]))) {
+      cards.push_back({line.substr(0, line.find(' ')), {}});
+    } else if (cards.empty()) {
+      continue;
+    }
+    for (size_t from = 8; from < line.size(); from += 16) {
+      const std::string field = line.substr(from, 16);
+      if (field.find_first_not_of(' ') == std::string::npos) {
+        cards.back().values.push_back(0.0);
+        continue;
+      }
+      char* end = nullptr;
+      const double v = std::strtod(field.c_str(), &end);
+      if (end == field.c_str()) break;
+      cards.back().values.push_back(v);
+    }
+  }
+  return cards;
+}
+
+// A model card as compared: the writer's own number set to 0, node numbers and set members in
+// the file's numbering (when `numbers` is given), trailing zeros dropped.
+E2ECard rtModelCard(E2ECard c, const RtNumbers* numbers) {
+  const auto kind = kRtModelKinds.find(c.keyword);
+  if (kind != kRtModelKinds.end()) {
+    if (kind->second.ownNumber && !c.values.empty()) c.values[0] = 0;
+    if (numbers) {
+      const auto mapped = [](const std::map<double, double>& map, double& v) {
+        const auto found = map.find(v);
+        if (found != map.end()) v = found->second;
+      };
+      for (size_t k : kind->second.nodes)
+        if (k < c.values.size()) mapped(numbers->node, c.values[k]);
+      if (c.keyword == "GSETMEMB" && c.values.size() > 4)
+        for (size_t k = 5; k < c.values.size(); ++k)
+          mapped(c.values[3] == 1 ? numbers->node : numbers->element, c.values[k]);
+    }
+  }
+  while (!c.values.empty() && c.values.back() == 0) c.values.pop_back();
+  return c;
+}
+
 class E2ERoundTripLoads : public ::testing::TestWithParam<RtCase> {};
 
 TEST_P(E2ERoundTripLoads, EveryLoadAndSupportComesBackWithItsValues) {
   const RtCase& c = GetParam();
   const RtRun r = rtRun(c.name, c.deck);
   ASSERT_EQ(r.reverse.status, 0) << r.reverse.out;
-  EXPECT_EQ(e2eSlurp(r.dir + "/" + c.name + ".fem.err"), "");
+  EXPECT_EQ(e2eSlurp(r.dir + "/" + c.name + ".fem.err"), c.reverseErr);
+  EXPECT_EQ(e2eSlurp(r.dir + "/" + c.name + ".fem.rej").find("]        "), std::string::npos)
+      << "rejected lines: " << e2eSlurp(r.dir + "/" + c.name + ".fem.rej");
   if (c.reverseWarning) {
     EXPECT_NE(r.reverse.out.find(c.reverseWarning), std::string::npos) << r.reverse.out;
   }
@@ -383,9 +702,10 @@ TEST_P(E2ERoundTripLoads, EveryLoadAndSupportComesBackWithItsValues) {
       temperatureAt[numbers.node.at(card.values[4])] = card.values[6];
       continue;
     }
-    if (kRtKinds.count(card.keyword)) want.push_back(card);
+    want.push_back(card);
   }
   for (const RtRewrite& rewrite : c.rewrites) rewrite(want);
+  std::erase_if(want, [](const E2ECard& card) { return !kRtKinds.count(card.keyword); });
   for (E2ECard& card : want) {
     const RtKind kind = kRtKinds.at(card.keyword);
     if (kind.ref == RtRef::Node) card.values[kind.at] = numbers.node.at(card.values[kind.at]);
@@ -430,6 +750,33 @@ TEST_P(E2ERoundTripLoads, EveryLoadAndSupportComesBackWithItsValues) {
   }
   for (size_t i = 0; i < got.size(); ++i)
     EXPECT_TRUE(used[i]) << "not in the deck " << rtText(got[i].keyword, got[i].values);
+
+  // The model's cards of the kinds the deck holds, card by card and value by value.
+  const RtCards fixedDeck = rtFixedCards(c.deck);
+  RtCards wantModel, written = rtFixedCards(r.written);
+  for (const E2ECard& card : fixedDeck)
+    if (kRtModelKinds.count(card.keyword)) wantModel.push_back(card);
+  for (const RtRewrite& rewrite : c.rewrites) rewrite(wantModel);
+  for (const RtRewrite& rewrite : c.written) rewrite(written);
+  std::set<std::string> compared;
+  for (E2ECard& card : wantModel) {
+    card = rtModelCard(card, &numbers);
+    compared.insert(card.keyword);
+  }
+  RtCards gotModel;
+  for (const E2ECard& card : written)
+    if (compared.count(card.keyword) && !kRtKinds.count(card.keyword)) gotModel.push_back(rtModelCard(card, nullptr));
+  std::vector<bool> usedModel(gotModel.size(), false);
+  for (const E2ECard& w : wantModel) {
+    if (kRtKinds.count(w.keyword)) continue;
+    bool found = false;
+    for (size_t i = 0; i < gotModel.size() && !found; ++i)
+      if (!usedModel[i] && gotModel[i].keyword == w.keyword && rtNear(gotModel[i].values, w.values))
+        usedModel[i] = found = true;
+    EXPECT_TRUE(found) << "missing " << rtText(w.keyword, w.values);
+  }
+  for (size_t i = 0; i < gotModel.size(); ++i)
+    EXPECT_TRUE(usedModel[i]) << "not in the deck " << rtText(gotModel[i].keyword, gotModel[i].values);
 
   // Beams refer to the fixations they referred to in the deck, by the written numbers.
   std::map<double, std::vector<double>> deckFixation, writtenFixation;  // number -> release values
@@ -532,6 +879,98 @@ TEST(E2ERoundTripLoadsFailure, AForceWhoseFieldIsGoneFailsTheRun) {
     EXPECT_NE(written.find("BNBCD"), std::string::npos);
     EXPECT_NE(written.find("IEND"), std::string::npos);
   }
+}
+
+// A read deck in a new database and the forward run's directory and file names.
+struct RtFailedRun {
+  std::string dir, db, job;
+  RunResult reverse;
+};
+
+RtFailedRun rtReadOnly(const std::string& name, const std::string& deck) {
+  RtFailedRun r;
+  r.dir = e2eTmp() + "/e2e_rt_" + name;
+  std::filesystem::remove_all(r.dir);
+  std::filesystem::create_directories(r.dir);
+  r.db = e2eNewDatabase("e2e_rt_" + name + "/" + name + ".db");
+  r.job = name + "_" + name;
+  std::ofstream(r.dir + "/" + name + ".fem") << deck;
+  r.reverse = e2eRun({KRV7ZEP_EXE, "-d", r.db, "-i", name + ".fem"}, {}, r.dir);
+  return r;
+}
+
+size_t rtCount(const RtCards& cards, const std::string& keyword) {
+  return std::count_if(cards.begin(), cards.end(), [&](const E2ECard& c) { return c.keyword == keyword; });
+}
+
+// Load vectors on the volume of shells, one element after another, are read into an inertial
+// LBC whose accelerations vary by element (a field). The file's inertial cards are rigid-body
+// accelerations and velocities, which a field has no place to be evaluated at: the run writes
+// the rest, names the load in its error file and fails.
+std::string rtVolumeLoadsDeck() {
+  std::string d = rtPlate();
+  d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+  d += e2eCard("BEUVLO", {1, 0, 0, 0, 3, 3, 0, 1.5, -2, 0.5});
+  d += e2eCard("BEUVLO", {1, 0, 0, 0, 4, 3, 0, 2.5, -3, 1.5});
+  return d + kEnd;
+}
+
+TEST(E2ERoundTripLoadsFailure, AVolumeLoadLeftOutFailsTheRun) {
+  const RtFailedRun r = rtReadOnly("volume_loads", rtVolumeLoadsDeck());
+  ASSERT_FALSE(r.db.empty());
+  ASSERT_EQ(r.reverse.status, 0) << r.reverse.out;
+  EXPECT_EQ(e2eSlurp(r.dir + "/volume_loads.fem.err"), "");
+  const RunResult fwd = e2eRun({KRV7ZEP_EXE, "-d", r.db, "-j", r.job}, {}, r.dir);
+  EXPECT_EQ(fwd.status, 255) << fwd.out;
+  const std::string err = e2eSlurp(r.dir + "/Reader_JobT1.FEM.err");
+  EXPECT_NE(err.find("WARNING inertial load uses field for accelerations - no location is supplied to evaluate it so "
+                     "accleration component of LBC [Inertial_lc1_2d] will not be written."),
+            std::string::npos)
+      << err;
+  const RtCards out = e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM"));
+  EXPECT_EQ(rtCount(out, "BRIGAC"), 0u);
+  EXPECT_EQ(rtCount(out, "BRIGVE"), 0u);
+  EXPECT_EQ(rtCount(out, "BNBCD"), 1u);
+  EXPECT_EQ(rtCount(out, "IEND"), 1u);
+}
+
+// Pressures evaluated onto their elements by a first forward run, whose stored values are then
+// all unset (as a database written by another program may hold them): the second run writes no
+// pressure card, names the LBC in its error file and fails.
+TEST(E2ERoundTripLoadsFailure, AnLbcWhoseValuesAreAllUnsetFailsTheRun) {
+  std::string d = rtPlate();
+  d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+  d += e2eCard("BEUSLO", {1, 1, 0, 0, 5, 1, 0, 1, -2000});
+  d += e2eCard("BEUSLO", {1, 1, 0, 0, 6, 1, 0, 1, 1500});
+  const RtFailedRun r = rtReadOnly("unset_values", d + kEnd);
+  ASSERT_FALSE(r.db.empty());
+  ASSERT_EQ(r.reverse.status, 0) << r.reverse.out;
+  const RunResult first = e2eRun({KRV7ZEP_EXE, "-d", r.db, "-j", r.job}, {}, r.dir);
+  ASSERT_EQ(first.status, 0) << first.out;
+  ASSERT_EQ(rtCount(e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM")), "BEUSLO"), 2u);
+
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(r.db.c_str(), &handle), SQLITE_OK);
+  // Three unset single-precision reals (all bits but the sign set) for each element.
+  EXPECT_EQ(sqlite3_exec(handle,
+                         "UPDATE LbcFemData SET realValue = X'FFFFFF7FFFFFFF7FFFFFFF7F' "
+                         "WHERE lbc = (SELECT id FROM Lbc WHERE name = 'Pressure_lc1_2d')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(sqlite3_changes(handle), 2);
+  sqlite3_close(handle);
+
+  const RunResult second = e2eRun({KRV7ZEP_EXE, "-d", r.db, "-j", r.job}, {}, r.dir);
+  EXPECT_EQ(second.status, 255) << second.out;
+  const std::string err = e2eSlurp(r.dir + "/Reader_JobT1.FEM.err");
+  EXPECT_NE(err.find("ERROR - LBC Pressure_lc1_2d of load case Default has no values on its FE entities; it is not "
+                     "written"),
+            std::string::npos)
+      << err;
+  const RtCards out = e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM"));
+  EXPECT_EQ(rtCount(out, "BEUSLO"), 0u);
+  EXPECT_EQ(rtCount(out, "BNBCD"), 1u);
+  EXPECT_EQ(rtCount(out, "IEND"), 1u);
 }
 
 // A plate of 4 x 3 shells stiffened in one direction: shell number 50 of a plate ply (material
@@ -717,6 +1156,31 @@ TEST(E2ERoundTripMaterialFrame, ACylindricalFrameOnAShellSetComesBack) {
     EXPECT_NEAR(std::stod(line.substr(40, 16)), rows[k].y, 1e-6) << line;
     EXPECT_NEAR(std::stod(line.substr(56, 16)), rows[k].z, 1e-6) << line;
   }
+}
+
+// Every card kind the reverse translation registers is read and written back by a deck of the
+// round-trip table: a card kind added to the reader without a deck here fails.
+TEST(E2ERoundTripCoverage, EveryCardKindTheReaderRegistersIsInADeckOfTheTable) {
+  const std::set<std::string> kinds = {
+      "DATE",    "IDENT",    "GCOORD",   "MORSSOL",  "BNTRCOS", "BNDOF",    "GELMNT1",  "MISOSEL", "MISOPL",  "MORSMEL",
+      "MORSSEL", "BNDISPL",  "BNLOAD",   "BNTEMP",   "BGRAV",   "BEUSLO",   "BEUVLO",   "BELLO2",  "BELOAD1", "BEISTE",
+      "BNACCLO", "GBARM",    "GBOX",     "GCHAN",    "GCHANR",  "GIORH",    "GIORHR",   "GLSEC",   "GLSECR",  "GPIPE",
+      "GUSYI",   "GELTH",    "GBEAMG",   "GSEPSPEC", "GSLAYER", "GSLPLATE", "GSLSTIFF", "GECC",    "GELREF1", "GUNIVEC",
+      "GECCEN",  "BELFIX",   "MGDAMP",   "MGMASS",   "MGSPRNG", "GNODE",    "MTRMEL",   "MTRSEL",  "MTRSOL",  "TEXT",
+      "TDLOAD",  "TDSETNAM", "GSETMEMB", "BLDEP",    "BNBCD",   "BRIGAC",   "BRIGVE",   "BNMASS",  "IEND"};
+  std::set<std::string> registered;
+  for (int i = 0; i < zepCardTableSize; ++i) {
+    std::string keyword = zepCardTable[i].keyword;
+    keyword.erase(keyword.find_last_not_of(' ') + 1);
+    registered.insert(keyword);
+  }
+  EXPECT_EQ(registered, kinds);
+  std::set<std::string> inDecks;
+  for (const RtCase& c : rtCases())
+    for (const E2ECard& card : e2eCards(c.deck)) inDecks.insert(card.keyword);
+  // The deck of volume loads, which the file has no card for: its run fails (above).
+  for (const E2ECard& card : e2eCards(rtVolumeLoadsDeck())) inDecks.insert(card.keyword);
+  for (const std::string& keyword : registered) EXPECT_TRUE(inDecks.count(keyword)) << keyword << " is in no deck";
 }
 
 }  // namespace

@@ -94,7 +94,13 @@ int beisteAdd(int loadCase, int lbcId, int blocks, bool keepSets, int elementNum
 
 }  // namespace
 
+long long& loadCollectionAdds() {
+  static long long adds = 0;
+  return adds;
+}
+
 int addBNBCD(int nodeNumber, int dofCount, const float codes[]) {
+  ++loadCollectionAdds();
   CZepBNBCDCard key(nodeNumber);
   int n = std::clamp(dofCount, 0, 6);
   CZepBNBCDCard* held = bnbcdCollection().find(key);
@@ -119,10 +125,12 @@ int numBNBCD() { return bnbcdCollection().entries(); }
 
 int addBEISTE(int loadCase, int lbcId, int blocks, int elementNumber, int nodeCount, const float values[],
               int priority) {
+  ++loadCollectionAdds();
   return beisteAdd(loadCase, lbcId, blocks, false, elementNumber, nodeCount, values, priority);
 }
 
 int addBEISTEForElement(int loadCase, int lbcId, int elementNumber, int nodeCount, const float values[], int priority) {
+  ++loadCollectionAdds();
   return beisteAdd(loadCase, lbcId, 1, true, elementNumber, nodeCount, values, priority);
 }
 
@@ -133,6 +141,7 @@ void clearBEISTE() { beisteCollection().clear(); }
 int numBEISTE() { return beisteCollection().entries(); }
 
 int addBNDISPL(int loadCase, int nodeNumber, int count, const float components[], int priority) {
+  ++loadCollectionAdds();
   CZepBNDISPLCard key(loadCase, nodeNumber);
   CZepBNDISPLCard* held = bndisplCollection().find(key);
   if (!held) {

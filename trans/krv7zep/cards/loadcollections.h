@@ -5,6 +5,10 @@
 
 class zepstream;
 
+// Calls of the add operations of the collections (BNBCD, BEISTE, BNDISPL, and BNACCLO of the
+// writer) since the run started, whether a call made a card or changed a held one.
+long long& loadCollectionAdds();
+
 // Prescribed displacements per load case and node: contributions without
 // priority add up component by component (an unset component takes the
 // other's value); one with a priority replaces the components it sets when

@@ -133,6 +133,7 @@ int zepstream::commit() {
 }
 
 void zepstream::text(const std::string& s) {
+  ++outputs_;
   if (file_.is_open()) {
     file_ << s;
     noteFailure();
@@ -141,6 +142,7 @@ void zepstream::text(const std::string& s) {
 }
 
 void zepstream::write(const char* data, std::size_t n) {
+  ++outputs_;
   if (file_.is_open()) {
     file_.write(data, static_cast<std::streamsize>(n));
     noteFailure();
@@ -149,6 +151,7 @@ void zepstream::write(const char* data, std::size_t n) {
 }
 
 zepstream& zepstream::operator<<(int value) {
+  ++outputs_;
   if (pending_ == 0) pending_ = intWidth_;
   if (file_.is_open()) {
     file_.width(pending_);
@@ -372,6 +375,7 @@ zepstream& zepstream::operator<<(const std::string& s) {
 }
 
 zepstream& zepstream::operator<<(char c) {
+  ++outputs_;
   if (file_.is_open()) {
     file_.put(c);
     noteFailure();

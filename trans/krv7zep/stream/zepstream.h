@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -65,6 +66,9 @@ class zepstream {
   // clears the pending width.
   static zepstream& blanks(zepstream& s);
 
+  // Texts, numbers and characters written since the stream was made, the file open or not.
+  std::uint64_t outputs() const { return outputs_; }
+
   // Writes n characters as they are (echoed like any text).
   void write(const char* data, std::size_t n);
 
@@ -96,6 +100,7 @@ class zepstream {
   std::unique_ptr<char[]> buffer_;
   std::ofstream file_;
   int error_ = 0;
+  std::uint64_t outputs_ = 0;
   std::string writing_;  // the file written
   std::string target_;   // the name it takes at commit(); empty when written in place
 };

@@ -9,6 +9,7 @@
 #include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/node.h"
 #include "trans/krv7zep/cards/bnacclocard.h"
+#include "trans/krv7zep/cards/loadcollections.h"
 #include "trans/krv7zep/stream/zepstream.h"
 #include "trans/krv7zep/writer/loadfields.h"
 
@@ -42,6 +43,7 @@ int gatherInertialVectors(const GTraC::Lbc& lbc, float scale, int variableId, in
 
 int addBNACCLO(int llc, int nodeNumber, int dofCount, const GTraC::Node* node, const float a0[3], const float omega[3],
                const float alpha[3], const GTraC::CoordFrame* frame) {
+  ++loadCollectionAdds();
   auto& cards = bnaccloCollection();
   auto card = std::make_unique<CZepBNACCLOCard>(llc, nodeNumber);
   auto less = [](const std::unique_ptr<CZepBNACCLOCard>& a, const std::unique_ptr<CZepBNACCLOCard>& b) {

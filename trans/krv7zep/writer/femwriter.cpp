@@ -515,7 +515,7 @@ int writeFemFile(const char* jobName) {
   infoStream << " ... Material transformation cards completed" << std::endl;
 
   infoStream << "Writing Load Combinations" << std::endl;
-  writeLoads(*fem, nodes, elements, 0);
+  lbcsLeftOut += writeLoads(*fem, nodes, elements, 0);
   infoStream << " ... LBC transfer completed" << std::endl;
 
   char database[kFemNameSize] = {};

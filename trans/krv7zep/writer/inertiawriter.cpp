@@ -42,6 +42,15 @@ int writeInertialLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, float scale) {
   }
   const RWCString lbcName = lbc.name();
   const char* name = lbcName.data();
+  // Accelerations or velocities given by a field have no place to be evaluated at: the
+  // load is left out, which the error file names.
+  int leftOut = 0;
+  if (fields != 0) {
+    errorStream << "WARNING inertial load uses field for accelerations "
+                << "- no location is supplied to evaluate it so "
+                << "accleration component of LBC [" << name << "] will not be written." << std::endl;
+    leftOut = 1;
+  }
   if (!accelerations) {
     infoStream << "WARNING inertial load has no acceleration data supplied."
                << " Accleration component of  LBC [" << name << "] will not be written." << std::endl;
@@ -54,7 +63,12 @@ int writeInertialLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, float scale) {
     inertiaCard(fem, "BRIGAC  ", llc, lbc, a);
   }
   LoadVariable v2;
-  if (lbc.getVariable(2, v2) && v2.type() != LoadVariable::FIELD_VAL) {
+  const bool velocityField = lbc.getVariable(2, v2) && v2.type() == LoadVariable::FIELD_VAL;
+  if (velocityField) {
+    errorStream << "WARNING inertial load uses field for velocities - no location is supplied to evaluate it so "
+                << "velocity component of LBC [" << name << "] will not be written." << std::endl;
+    leftOut = 1;
+  } else if (lbc.getVariable(2, v2)) {
     for (int i = 0; i < 3; ++i) {
       w[3 + i] = v2.vector(i) * s;
       if (w[3 + i] != 0.0f) velocities = true;
@@ -67,5 +81,5 @@ int writeInertialLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, float scale) {
     infoStream << "Writing BRIGVE entries for load case [" << name << "]" << std::endl;
     inertiaCard(fem, "BRIGVE  ", llc, lbc, w);
   }
-  return 0;
+  return leftOut;
 }

@@ -7,6 +7,7 @@ namespace GTraC {
 class Lbc;
 }
 
-// Writes BRIGAC, then BRIGVE; a card without constant data is replaced by a
-// warning in the information log. Returns 0.
+// Writes BRIGAC, then BRIGVE; a card without data is replaced by a warning in the information
+// log. Accelerations or velocities given by a field cannot be written: the warning then goes to
+// the error file and the answer is 1 (the load is left out); otherwise 0.
 int writeInertialLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, float scale);

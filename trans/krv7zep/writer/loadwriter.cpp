@@ -1,5 +1,6 @@
 #include "trans/krv7zep/writer/loadwriter.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,8 +8,10 @@
 #include <string>
 
 #include "platform/rw/rwcstring.h"
+#include "trans/gtrac/model/element.h"
 #include "trans/gtrac/model/lbc.h"
 #include "trans/gtrac/model/load_case.h"
+#include "trans/gtrac/model/node.h"
 #include "trans/gtrac/model/param_set.h"
 #include "trans/krv7zep/cards/loadcollections.h"
 #include "trans/krv7zep/stream/zepstream.h"
@@ -21,9 +24,10 @@
 
 namespace {
 
-// The writer of the LBC's type; types without a writer here are passed over.
-void loadDispatch(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int llc, NodeTable& nodes,
-                  ElementTable& elements, float scale) {
+// The writer of the LBC's type; types without a writer here are passed over. Answers 1 when
+// the LBC is left out of the file (named in the error file), else 0.
+int loadDispatchType(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int llc, NodeTable& nodes,
+                     ElementTable& elements, float scale) {
   switch (lbc.type()) {
     case 6:
       writeDisplacements(fem, lbc, lc, llc, nodes, elements, scale);
@@ -47,8 +51,7 @@ void loadDispatch(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int llc,
       writeElementTemperatureLoads(fem, lc, lbc, llc, nodes, elements, scale);
       break;
     case 10:
-      writeInertialLoads(fem, lbc, llc, scale);
-      break;
+      return writeInertialLoads(fem, lbc, llc, scale);
     case 1039:
       writeHydrostaticPressures(fem, lbc, llc, nodes, elements, scale);
       break;
@@ -70,6 +73,36 @@ void loadDispatch(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int llc,
     default:
       break;
   }
+  return 0;
+}
+
+// Writes the LBC through the writer of its type. An LBC with FE entities in the file that gives
+// neither a card nor a value of the collected cards (its values all unset) is left out: the
+// error file names it and the answer is 1. Supports whose codes are all free have nothing to
+// write.
+int loadDispatch(zepstream& fem, GTraC::LoadCase& lc, GTraC::Lbc& lbc, int llc, NodeTable& nodes,
+                 ElementTable& elements, float scale) {
+  const std::uint64_t outputs = fem.outputs();
+  const long long adds = loadCollectionAdds();
+  if (loadDispatchType(fem, lc, lbc, llc, nodes, elements, scale) != 0) return 1;
+  const int type = lbc.type();
+  const bool cardsOfEntities = type == 6 || type == 7 || type == 8 || type == 9 || type == 1036 || type == 1039 ||
+                               type == 1041 || type == 1042 || type == 1045 || type == 1046 || type == 10001;
+  if (!cardsOfEntities || fem.outputs() != outputs || loadCollectionAdds() != adds) return 0;
+  // Entities outside the group being written have no card in this file.
+  bool inFile = false;
+  for (int k = 0; k < lbc.numEntities(0) && !inFile; ++k) {
+    const LoadEntity* entity = lbc.entityAt(0, k);
+    const GTraC::Node* node = entity ? entity->node() : nullptr;
+    const GTraC::Element* element = entity ? entity->element() : nullptr;
+    inFile = (node && !node->incomplete() && node->altID() > 0) ||
+             (element && !element->incomplete() && element->altID() > 0);
+  }
+  if (!inFile) return 0;
+  const RWCString lbcName = lbc.name();
+  errorStream << "ERROR - LBC " << lbcName.data() << " of load case " << lc.name().data()
+              << " has no values on its FE entities; it is not written" << std::endl;
+  return 1;
 }
 
 std::string loadParamName(const char* prefix, int i, int j) {
@@ -83,7 +116,8 @@ std::string loadParamName(const char* prefix, int i, int j) {
 
 }  // namespace
 
-void writeLoads(zepstream& fem, NodeTable& nodes, ElementTable& elements, int) {
+int writeLoads(zepstream& fem, NodeTable& nodes, ElementTable& elements, int) {
+  int leftOut = 0;
   GTraC::ParamSet* params = paramSetStore().current();
   int combinations = 0;
   const bool haveCombinations = params && params->getInteger("NUM_LOAD_COMBINATIONS", combinations);
@@ -105,15 +139,16 @@ void writeLoads(zepstream& fem, NodeTable& nodes, ElementTable& elements, int) {
         char name[32] = "";
         if (second) std::snprintf(name, sizeof name, "%s", second);
         GTraC::LoadCase* lc = loadCaseByName(loadCaseStore(), name);
+        // A factor without a load case is passed over; the loads already collected are written.
         if (!lc) {
           errorStream << "Failed to find " << name << std::endl;
-          return;
+          continue;
         }
         for (int k = 0; k < lc->numLbcs(); ++k) {
           GTraC::Lbc* lbc = lc->lbcAt(k);
           float scale = factor * lc->scale() * lc->lbcScale(lbc->id());
           fem.setIntWidth(8);
-          loadDispatch(fem, *lc, *lbc, i, nodes, elements, scale);
+          leftOut += loadDispatch(fem, *lc, *lbc, i, nodes, elements, scale);
         }
       }
     }
@@ -134,7 +169,7 @@ void writeLoads(zepstream& fem, NodeTable& nodes, ElementTable& elements, int) {
         fem.setIntWidth(8);
         const RWCString lbcName = lbc->name();
         infoStream << " ... lbc " << lbcName.data() << " is type " << lbc->type() << std::endl;
-        loadDispatch(fem, *lc, *lbc, 1, nodes, elements, scale);
+        leftOut += loadDispatch(fem, *lc, *lbc, 1, nodes, elements, scale);
       }
     }
   }
@@ -146,4 +181,5 @@ void writeLoads(zepstream& fem, NodeTable& nodes, ElementTable& elements, int) {
   clearBNBCD();
   clearBNDISPL();
   clearBNACCLO();
+  return leftOut;
 }

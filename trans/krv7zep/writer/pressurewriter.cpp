@@ -155,13 +155,19 @@ void writeElementForceLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, float scal
     const LoadEntity* entity = lbc.entityAt(0, j);
     GTraC::Element* element = entity ? entity->element() : nullptr;
     if (!element) continue;
+    // The element's dimension: its property set's, or its shape's for an element without one.
     const PropertySet* set = element->propertySet();
-    if (!set) continue;
+    const int shape = element->shape();
+    const int dimension = set                        ? set->dimensionality()
+                          : shape == 2               ? 1
+                          : shape == 3 || shape == 4 ? 2
+                          : shape >= 5               ? 3
+                                                     : 0;
     float force[3] = {0.0f, 0.0f, 0.0f}, moment[3] = {0.0f, 0.0f, 0.0f};
     const bool hasForce = loadEntityVector(lbc, 1, *entity, s, force) && !forceIsZero(force);
     const bool hasMoment = loadEntityVector(lbc, 2, *entity, s, moment) && !forceIsZero(moment);
     const int n = element->numNodes();
-    if (set->dimensionality() == 1 && (n == 2 || n == 3)) {
+    if (dimension == 1 && (n == 2 || n == 3)) {
       if (n == 2)
         errorStream << "Lbc Element Force [2 node Line] cannot be applied on "
                     << "2 - noded beam, writing BELOAD1 card" << std::endl;
@@ -170,11 +176,11 @@ void writeElementForceLoads(zepstream& fem, GTraC::Lbc& lbc, int llc, float scal
       continue;
     }
     if (entity->subId() == 0) continue;
-    if (set->dimensionality() == 3) {
+    if (dimension == 3) {
       if (hasForce) writeSolidEdgeLoad(fem, lbc, llc, *element, j, force);
       continue;
     }
-    if (set->dimensionality() != 2 || nodesPerEdge(element) == 0) continue;
+    if (dimension != 2 || nodesPerEdge(element) == 0) continue;
     const int line = zepInt(zepraLineNumber(lbc, j));
     if (hasForce) writeEdgeLineLoad(fem, llc, lbc, element, element->altID(), line, 1, force);
     if (hasMoment) writeEdgeLineLoad(fem, llc, lbc, element, element->altID(), line, 3, moment);

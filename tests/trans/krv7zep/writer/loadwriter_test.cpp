@@ -82,17 +82,20 @@ TEST_F(PressureTest, ElementForcesOnEdgesWriteForceAndMomentCardsOfTwoDimensiona
   l->setScale(2.0f);
   l->addEntity(1, new LoadEntity(154, 10, 1, 0));
   l->addEntity(1, new LoadEntity(124, 11, 0, 0));  // no edge: no card
-  element(12, 4, {1, 2, 3, 4}, 9, false);          // no property set: no card
+  element(12, 4, {1, 2, 3, 4}, 9, false);          // no property set: its shape makes it a shell
   l->addEntity(1, new LoadEntity(154, 12, 1, 0));
   writeElementForceLoads(fem_, *l, 5, 0.5f);
   float edge = 0.0f;
   for (int j = 0; j < l->numEntities(0); ++j)
     if (l->entityAt(0, j)->kind() == 154 && l->entityAt(0, j)->elementId() == 10) edge = zepraLineNumber(*l, j);
   ASSERT_GT(edge, 0.0f);
-  EXPECT_EQ(output(), line("BELLO2  ", 5, 1, 0, 0) + line(B8.c_str(), 7, 6, 0, edge) + line(B8.c_str(), 0, 1, 2, 3) +
-                          line(B8.c_str(), 1, 2, 3, 0) + line("BELLO2  ", 5, 3, 0, 0) +
-                          line(B8.c_str(), 7, 6, 0, edge) + line(B8.c_str(), 0, 0, 0, 4) +
-                          line(B8.c_str(), 0, 0, 4, 0));
+  EXPECT_EQ(output(),
+            line("BELLO2  ", 5, 1, 0, 0) + line(B8.c_str(), 7, 6, 0, edge) + line(B8.c_str(), 0, 1, 2, 3) +
+                line(B8.c_str(), 1, 2, 3, 0) + line("BELLO2  ", 5, 3, 0, 0) + line(B8.c_str(), 7, 6, 0, edge) +
+                line(B8.c_str(), 0, 0, 0, 4) + line(B8.c_str(), 0, 0, 4, 0) + line("BELLO2  ", 5, 1, 0, 0) +
+                line(B8.c_str(), 9, 6, 0, edge) + line(B8.c_str(), 0, 1, 2, 3) + line(B8.c_str(), 1, 2, 3, 0) +
+                line("BELLO2  ", 5, 3, 0, 0) + line(B8.c_str(), 9, 6, 0, edge) + line(B8.c_str(), 0, 0, 0, 4) +
+                line(B8.c_str(), 0, 0, 4, 0));
 }
 
 TEST_F(PressureTest, ZeroMomentWritesOnlyTheForceCard) {
@@ -118,7 +121,7 @@ TEST_F(InertiaTest, TranslationalAccelerationWritesBrigacOnly) {
   GTraC::Lbc* l = lbc(1, 10, 1, 0, "grav");
   real(l, 1, 0, 0, -9.81f, true);
   testing::internal::CaptureStdout();
-  writeInertialLoads(fem_, *l, 1, 1.0f);
+  EXPECT_EQ(writeInertialLoads(fem_, *l, 1, 1.0f), 0);
   std::string log = testing::internal::GetCapturedStdout();
   const float a[6] = {0, 0, -9.81f, 0, 0, 0};
   EXPECT_EQ(output(), brig("BRIGAC  ", a));
@@ -131,7 +134,7 @@ TEST_F(InertiaTest, ScaledRotationalVelocityGivesBrigveAndAccelerationWarning) {
   GTraC::Lbc* l = lbc(1, 10, 1, 0, "spin");
   real(l, 2, 0, 0, 10, true);
   testing::internal::CaptureStdout();
-  writeInertialLoads(fem_, *l, 1, 2.0f);
+  EXPECT_EQ(writeInertialLoads(fem_, *l, 1, 2.0f), 0);
   std::string log = testing::internal::GetCapturedStdout();
   const float w[6] = {0, 0, 0, 0, 0, 20};
   EXPECT_EQ(output(), brig("BRIGVE  ", w));
