@@ -7,6 +7,7 @@
 
 #include "geom/eval/evalrefhooks.h"
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmsurfgrid.h"
 #include "geom/eval/sgmsurfforms.h"
 
 namespace {
@@ -425,6 +426,9 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
       break;
     case SGM_SURFACE_FORM_TORUS:
       SrfevlDblForm1016(data, S, T, order, tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_POWER_GRID:
+      SrfevlDblForm1020(data, S, T, order, blob[24], tol, w, &st);
       break;
     case SGM_SURFACE_FORM_VISION:
       break;
