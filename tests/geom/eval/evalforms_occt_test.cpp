@@ -332,14 +332,18 @@ std::vector<SurfaceCase> surfaceCases() {
                      2});
   }
   {
-    // Offset by 0.375 of the polynomial B-spline surface: its second
-    // derivatives are those of the base, so points and first derivatives
-    // are compared.
+    // Offset by 0.375 of the polynomial and of the rational B-spline
+    // surface.
     std::vector<int32_t> d = {1, 4, word(0.375)};
     const std::vector<int32_t> base = surfaceBlob(SGM_SURFACE_FORM_BSPLINE, poly.data);
     d.insert(d.end(), base.begin(), base.end());
     cases.push_back({"offset", surfaceBlob(SGM_SURFACE_FORM_OFFSET, d),
-                     occSurface(Handle(Geom_OffsetSurface)(new Geom_OffsetSurface(poly.occ, 0.375))), 1});
+                     occSurface(Handle(Geom_OffsetSurface)(new Geom_OffsetSurface(poly.occ, 0.375))), 2});
+    std::vector<int32_t> e = {1, 4, word(-0.625)};
+    const std::vector<int32_t> rbase = surfaceBlob(SGM_SURFACE_FORM_BSPLINE, rat.data);
+    e.insert(e.end(), rbase.begin(), rbase.end());
+    cases.push_back({"offset-rational", surfaceBlob(SGM_SURFACE_FORM_OFFSET, e),
+                     occSurface(Handle(Geom_OffsetSurface)(new Geom_OffsetSurface(rat.occ, -0.625))), 2});
   }
   return cases;
 }
