@@ -9,6 +9,7 @@
 #include "geom/eval/evalrefhooks.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurfgrid.h"
+#include "geom/eval/sgmsurfsweep.h"
 #include "geom/eval/sgmsurfforms.h"
 
 namespace {
@@ -504,6 +505,9 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
       break;
     case SGM_SURFACE_FORM_POWER_GRID:
       SrfevlDblForm1020(data, S, T, order, blob[24], tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_TWO_RAIL_SWEEP:
+      SrfevlDblForm1027(data, S, T, order, w, &st);
       break;
     case SGM_SURFACE_FORM_VISION:
       break;
