@@ -2,11 +2,14 @@
 // single-precision front.
 #include "geom/eval/sgmsurface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "geom/eval/evalrefhooks.h"
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmsurfgrid.h"
+#include "geom/eval/sgmsurfsweep.h"
 #include "geom/eval/sgmsurfforms.h"
 
 namespace {
@@ -151,16 +154,57 @@ void SrfevlDblForm1006(const int32_t* data, double s, double t, int order, float
   *status = order >= 1 && srfDot(srfVec(work, 1), srfVec(work, 1)) <= 0.01 * tol ? 2 : 0;
 }
 
-void SrfevlDblForm1012(const int32_t* data, double s, double t, int, float tol, double* work, int* status) {
+namespace {
+
+// Third derivatives Puuu, Puuv, Puvv, Pvvv (12 doubles) of a surface blob
+// at (s, t) in [0, 1]: five-point differences of its second derivatives
+// with step 2e-4, shifted inward at the edges of the parameter square.
+// Returns false when an evaluation fails.
+bool srfThirdDerivatives(const int32_t* blob, double s, double t, double* d3) {
+  static constexpr double kWeights[5][5] = {
+      {-25, 48, -36, 16, -3}, {-3, -10, 18, -6, 1}, {1, -8, 0, 8, -1}, {-1, 6, -18, 10, 3}, {3, -16, 36, -48, 25}};
+  const double h = 2e-4;
+  auto centre = [h](double x) {
+    int c = 2;
+    while (c > 0 && x - c * h < 0.0) --c;
+    while (c < 4 && x + (4 - c) * h > 1.0) ++c;
+    return c;
+  };
+  std::fill(d3, d3 + 12, 0.0);
+  for (int dir = 0; dir < 2; ++dir) {
+    const int c = centre(dir == 0 ? s : t);
+    for (int k = 0; k < 5; ++k) {
+      const double off = (k - c) * h;
+      double b[SGM_SURFACE_RESULT_DOUBLES] = {};
+      int st = 0;
+      SrfevlDbl(blob, dir == 0 ? s + off : s, dir == 0 ? t : t + off, 3, b, &st);
+      if (st == 1) return false;
+      const double w = kWeights[c][k] / (12.0 * h);
+      // u: Puuu from Puu, Puuv from Puv; v: Puvv from Puv, Pvvv from Pvv.
+      const double* first = srfVec(b, dir == 0 ? 4 : 6);
+      const double* second = srfVec(b, dir == 0 ? 6 : 5);
+      for (int q = 0; q < 3; ++q) {
+        d3[6 * dir + q] += w * first[q];
+        d3[6 * dir + 3 + q] += w * second[q];
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void SrfevlDblForm1012(const int32_t* data, double s, double t, int order, float tol, double* work, int* status) {
   if (data[0] != 1) {
     *status = 1;
     return;
   }
   const int32_t* base = data + data[1] - 1;
   const double d = srfReal(data, 2);
+  const double bs = srfClamp01(s), bt = srfClamp01(t);
   double b[SGM_SURFACE_RESULT_DOUBLES] = {};
   int bst = 0;
-  SrfevlDbl(base, srfClamp01(s), srfClamp01(t), 3, b, &bst);
+  SrfevlDbl(base, bs, bt, 3, b, &bst);
   if (bst != 0) {
     *status = 1;
     return;
@@ -171,20 +215,53 @@ void SrfevlDblForm1012(const int32_t* data, double s, double t, int, float tol, 
     *status = 1;
     return;
   }
+  const double *pu = srfVec(b, 2), *pv = srfVec(b, 3), *puu = srfVec(b, 4), *pvv = srfVec(b, 5), *puv = srfVec(b, 6);
   const double n[3] = {nb[0] / r, nb[1] / r, nb[2] / r};
-  double nbs[3], nbt[3], x[3], y[3];
-  srfCross(srfVec(b, 4), srfVec(b, 3), x), srfCross(srfVec(b, 2), srfVec(b, 6), y);
-  for (int k = 0; k < 3; ++k) nbs[k] = x[k] + y[k];
-  srfCross(srfVec(b, 6), srfVec(b, 3), x), srfCross(srfVec(b, 2), srfVec(b, 5), y);
-  for (int k = 0; k < 3; ++k) nbt[k] = x[k] + y[k];
-  const double ns = srfDot(n, nbs), nt = srfDot(n, nbt);
+  // N_u, N_v of N = Pu x Pv, and the unit normal's derivatives
+  // n_a = (N_a - n (n . N_a)) / r.
+  double Nu[3], Nv[3], x[3], y[3];
+  srfCross(puu, pv, x), srfCross(pu, puv, y);
+  for (int k = 0; k < 3; ++k) Nu[k] = x[k] + y[k];
+  srfCross(puv, pv, x), srfCross(pu, pvv, y);
+  for (int k = 0; k < 3; ++k) Nv[k] = x[k] + y[k];
+  const double ru = srfDot(n, Nu), rv = srfDot(n, Nv);
+  double nu[3], nv[3];
+  for (int k = 0; k < 3; ++k) nu[k] = (Nu[k] - n[k] * ru) / r, nv[k] = (Nv[k] - n[k] * rv) / r;
   for (int k = 0; k < 3; ++k) {
     work[k] = b[k] + d * n[k];
-    work[6 + k] = b[6 + k] + d * (nbs[k] - n[k] * ns) / r;
-    work[9 + k] = b[9 + k] + d * (nbt[k] - n[k] * nt) / r;
-    work[12 + k] = b[12 + k];
-    work[15 + k] = b[15 + k];
-    work[18 + k] = b[18 + k];
+    work[6 + k] = pu[k] + d * nu[k];
+    work[9 + k] = pv[k] + d * nv[k];
+  }
+  if (order >= 2) {
+    // Second derivatives of the unit normal from the third derivatives of
+    // the base: n_ab = (N_ab - n_b r_a - n (n_b . N_a + n . N_ab) - n_a r_b) / r.
+    double d3[12];
+    if (!srfThirdDerivatives(base, bs, bt, d3)) {
+      *status = 1;
+      return;
+    }
+    const double *puuu = d3, *puuv = d3 + 3, *puvv = d3 + 6, *pvvv = d3 + 9;
+    double Nuu[3], Nvv[3], Nuv[3], z[3];
+    srfCross(puuu, pv, x), srfCross(puu, puv, y), srfCross(pu, puuv, z);
+    for (int k = 0; k < 3; ++k) Nuu[k] = x[k] + 2.0 * y[k] + z[k];
+    srfCross(puvv, pv, x), srfCross(puv, pvv, y), srfCross(pu, pvvv, z);
+    for (int k = 0; k < 3; ++k) Nvv[k] = x[k] + 2.0 * y[k] + z[k];
+    srfCross(puuv, pv, x), srfCross(puu, pvv, y), srfCross(pu, puvv, z);
+    for (int k = 0; k < 3; ++k) Nuv[k] = x[k] + y[k] + z[k];
+    auto second = [&](const double* Nab, const double* Na, const double* na, double ra, const double* nbv, double rb,
+                      double* out) {
+      const double rab = srfDot(nbv, Na) + srfDot(n, Nab);
+      for (int k = 0; k < 3; ++k) out[k] = (Nab[k] - nbv[k] * ra - n[k] * rab - na[k] * rb) / r;
+    };
+    double nuu[3], nvv[3], nuv[3];
+    second(Nuu, Nu, nu, ru, nu, ru, nuu);
+    second(Nvv, Nv, nv, rv, nv, rv, nvv);
+    second(Nuv, Nu, nu, ru, nv, rv, nuv);
+    for (int k = 0; k < 3; ++k) {
+      work[12 + k] = puu[k] + d * nuu[k];
+      work[15 + k] = pvv[k] + d * nvv[k];
+      work[18 + k] = puv[k] + d * nuv[k];
+    }
   }
   srfCross(srfVec(work, 2), srfVec(work, 3), srfVec(work, 1));
   *status = srfDot(srfVec(work, 1), srfVec(work, 1)) < tol ? 2 : 0;
@@ -425,6 +502,12 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
       break;
     case SGM_SURFACE_FORM_TORUS:
       SrfevlDblForm1016(data, S, T, order, tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_POWER_GRID:
+      SrfevlDblForm1020(data, S, T, order, blob[24], tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_TWO_RAIL_SWEEP:
+      SrfevlDblForm1027(data, S, T, order, w, &st);
       break;
     case SGM_SURFACE_FORM_VISION:
       break;

@@ -60,9 +60,10 @@ int splsrfSpan(const int32_t* knots, int count, int order, double x) {
 }
 
 // Basis functions of the span (1-based) and their derivatives up to
-// min(order - 1, 2): ders[r * order + q] is the r-th derivative of the q-th
-// non-zero function. work holds 2 * order * order + 4 * order doubles.
-void splsrfBasis(const int32_t* knots, int span, int order, double x, double* ders, double* work) {
+// min(order - 1, maxDer), maxDer at most 2: ders[r * order + q] is the r-th
+// derivative of the q-th non-zero function. work holds 2 * order * order +
+// 4 * order doubles.
+void splsrfBasis(const int32_t* knots, int span, int order, double x, double* ders, double* work, int maxDer = 2) {
   const int p = order - 1, i = span - 1;
   auto U = [knots](int j) { return real(knots, j); };
   double* ndu = work;  // ndu[j * order + r]
@@ -90,7 +91,7 @@ void splsrfBasis(const int32_t* knots, int span, int order, double x, double* de
     ndu[j * order + j] = splsrfZap(saved);
   }
   for (int q = 0; q <= p; ++q) ders[q] = ndu[q * order + p];
-  const int nd = std::min(p, 2);
+  const int nd = std::min(p, maxDer);
   for (int r = 0; r <= p; ++r) {
     double* s1 = a0;
     double* s2 = a1;
@@ -232,6 +233,58 @@ const double* splsrfBezierRows(SplsrfBezierTable& t, int f, double x) {
   return t.rows;
 }
 
+// Point, normal and first derivatives of the B-spline surface of form
+// 1001 with the basis rows of order 1 only; false (out untouched) when the
+// normal is short, so that the caller forms the second derivatives of the
+// degenerate-normal fallback.
+bool splsrfFirstDerivatives(const int32_t* data, int su, int sv, double u, double v, float tol, double* nu, double* nv,
+                            double* work, double* out) {
+  const int a = data[0], b = data[1], d = data[2], c = data[3], e = data[4] == 1 ? 1 : 0;
+  const int32_t* uk = data + 5;
+  const int32_t* vk = uk + a + d;
+  const int32_t* weights = vk + b + c;
+  const int32_t* points = weights + e * a * b;
+  splsrfBasis(uk, su, d, u, nu, work, 1);
+  splsrfBasis(vk, sv, c, v, nv, work, 1);
+  const int ou = su - d, ov = sv - c;
+  double x[3][3] = {}, w[3] = {};
+  for (int j = 0; j < c; ++j) {
+    double row[2][4] = {};
+    const int first = ou + a * (ov + j);
+    for (int i = 0; i < d; ++i) {
+      const int idx = first + i;
+      const double wt = e == 1 ? real(weights, idx) : 1.0;
+      const double px = real(points, 3 * idx) * wt, py = real(points, 3 * idx + 1) * wt,
+                   pz = real(points, 3 * idx + 2) * wt;
+      const double f0 = nu[i], f1 = nu[d + i];
+      row[0][0] += f0 * px, row[0][1] += f0 * py, row[0][2] += f0 * pz, row[0][3] += f0 * wt;
+      row[1][0] += f1 * px, row[1][1] += f1 * py, row[1][2] += f1 * pz, row[1][3] += f1 * wt;
+    }
+    const double g0 = nv[j], g1 = nv[c + j];
+    for (int k = 0; k < 3; ++k) {
+      x[k][0] += g0 * row[0][k];
+      x[k][1] += g0 * row[1][k];
+      x[k][2] += g1 * row[0][k];
+    }
+    w[0] += g0 * row[0][3], w[1] += g0 * row[1][3], w[2] += g1 * row[0][3];
+  }
+  double full[12];
+  for (int k = 0; k < 3; ++k) {
+    if (e == 0) {
+      full[k] = x[k][0], full[6 + k] = x[k][1], full[9 + k] = x[k][2];
+    } else if (std::fabs(w[0]) > 1e-20) {
+      const double p = x[k][0] / w[0];
+      full[k] = p, full[6 + k] = (x[k][1] - w[1] * p) / w[0], full[9 + k] = (x[k][2] - w[2] * p) / w[0];
+    } else {
+      return false;
+    }
+  }
+  sgmsrf::cross(full + 6, full + 9, full + 3);
+  if (static_cast<float>(sgmsrf::dot(full + 3, full + 3)) < tol) return false;
+  std::copy(full, full + 12, out);
+  return true;
+}
+
 }  // namespace
 
 void BSPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double* v, const int* n, const float* tol,
@@ -261,6 +314,7 @@ void BSPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double
   double* nv = nu + 3 * d;
   double* work = nv + 3 * c;
   const int su = splsrfSpan(uk, a, d, *u), sv = splsrfSpan(vk, b, c, *v);
+  if (order == 1 && splsrfFirstDerivatives(data, su, sv, *u, *v, *tol, nu, nv, work, out)) return;
   splsrfBasis(uk, su, d, *u, nu, work);
   splsrfBasis(vk, sv, c, *v, nv, work);
   const int ou = su - d, ov = sv - c;

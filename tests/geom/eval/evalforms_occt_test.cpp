@@ -297,6 +297,61 @@ std::vector<SurfaceCase> surfaceCases() {
     cases.push_back({"bezier-patch", surfaceBlob(SGM_SURFACE_FORM_BEZIER_PATCH, d),
                      occSurface(Handle(Geom_BezierSurface)(new Geom_BezierSurface(poles))), 2});
   }
+  for (const bool rational : {false, true}) {
+    // A Bezier net of orders 5 x 3 over one span, with the binomial scale
+    // factors that make its functions the Bernstein polynomials.
+    const int f = 5, h = 3;
+    std::vector<int32_t> d = {f, h, 1, 1, rational ? 1 : 0, word(0), word(1), word(0), word(1)};
+    for (double b : {1, 4, 6, 4, 1}) d.push_back(word(b));
+    for (double b : {1, 2, 1}) d.push_back(word(b));
+    TColgp_Array2OfPnt poles(1, f, 1, h);
+    TColStd_Array2OfReal weights(1, f, 1, h);
+    for (int m = 0; m < h; ++m)
+      for (int k = 0; k < f; ++k) {
+        const Pt p = {0.5 * k + 0.1 * m, m - 0.15 * k, std::sin(0.8 * k + 0.5 * m)};
+        const double w = rational ? 0.6 + 0.2 * ((k + 2 * m) % 3) : 1.0;
+        d.insert(d.end(), {word(p.x), word(p.y), word(p.z)});
+        if (rational) d.push_back(word(w));
+        poles.SetValue(k + 1, m + 1, gp_Pnt(fl(p.x), fl(p.y), fl(p.z)));
+        weights.SetValue(k + 1, m + 1, fl(w));
+      }
+    Handle(Geom_BezierSurface) occ = rational ? new Geom_BezierSurface(poles, weights) : new Geom_BezierSurface(poles);
+    cases.push_back({rational ? "bezier-net-rational" : "bezier-net", surfaceBlob(SGM_SURFACE_FORM_BEZIER_NET, d),
+                     occSurface(occ), 2});
+  }
+  {
+    // A Coons patch of four straight edges is the bilinear surface of its
+    // corners: P = (1 - u)(1 - v) A + (1 - u) v B + u v C + u (1 - v) D.
+    const Pt A = {0, 0, 0}, B = {0.5, 2, 0.25}, C = {3, 2.5, 1}, D = {2.5, -0.5, -0.5};
+    auto line = [](const Pt& a, const Pt& b) {
+      return curveBlob(SGM_CURVE_FORM_LINE, {word(a.x), word(a.y), word(a.z), word(b.x), word(b.y), word(b.z)});
+    };
+    const std::vector<int32_t> edges[4] = {line(A, B), line(B, C), line(D, C), line(A, D)};
+    std::vector<int32_t> d(5);
+    for (int k = 0; k < 4; ++k) {
+      d[k] = static_cast<int32_t>(d.size()) + 1;
+      d.insert(d.end(), edges[k].begin(), edges[k].end());
+    }
+    d[4] = static_cast<int32_t>(d.size()) + 1;
+    for (const Pt& p : {A, B, C, D}) d.insert(d.end(), {word(p.x), word(p.y), word(p.z)});
+    cases.push_back({"coons-bilinear", surfaceBlob(SGM_SURFACE_FORM_COONS, d),
+                     [=](double u, double v, double* r) {
+                       const Pt c[4] = {A, B, C, D};
+                       const double w[6][4] = {{(1 - u) * (1 - v), (1 - u) * v, u * v, u * (1 - v)},
+                                               {-(1 - v), -v, v, 1 - v},
+                                               {-(1 - u), 1 - u, u, -u},
+                                               {0, 0, 0, 0},
+                                               {0, 0, 0, 0},
+                                               {1, -1, 1, -1}};
+                       for (int k = 0; k < 6; ++k) {
+                         r[3 * k] = r[3 * k + 1] = r[3 * k + 2] = 0;
+                         for (int i = 0; i < 4; ++i)
+                           r[3 * k] += w[k][i] * fl(c[i].x), r[3 * k + 1] += w[k][i] * fl(c[i].y),
+                               r[3 * k + 2] += w[k][i] * fl(c[i].z);
+                       }
+                     },
+                     2});
+  }
   const SplineCurve gen = splineCurve(4, kCurveKnots, kCurvePts, kCurveWeights);
   {
     // Revolution about the axis through (0.5, -0.25, 0) along z from 0.2 to
@@ -332,14 +387,18 @@ std::vector<SurfaceCase> surfaceCases() {
                      2});
   }
   {
-    // Offset by 0.375 of the polynomial B-spline surface: its second
-    // derivatives are those of the base, so points and first derivatives
-    // are compared.
+    // Offset by 0.375 of the polynomial and of the rational B-spline
+    // surface.
     std::vector<int32_t> d = {1, 4, word(0.375)};
     const std::vector<int32_t> base = surfaceBlob(SGM_SURFACE_FORM_BSPLINE, poly.data);
     d.insert(d.end(), base.begin(), base.end());
     cases.push_back({"offset", surfaceBlob(SGM_SURFACE_FORM_OFFSET, d),
-                     occSurface(Handle(Geom_OffsetSurface)(new Geom_OffsetSurface(poly.occ, 0.375))), 1});
+                     occSurface(Handle(Geom_OffsetSurface)(new Geom_OffsetSurface(poly.occ, 0.375))), 2});
+    std::vector<int32_t> e = {1, 4, word(-0.625)};
+    const std::vector<int32_t> rbase = surfaceBlob(SGM_SURFACE_FORM_BSPLINE, rat.data);
+    e.insert(e.end(), rbase.begin(), rbase.end());
+    cases.push_back({"offset-rational", surfaceBlob(SGM_SURFACE_FORM_OFFSET, e),
+                     occSurface(Handle(Geom_OffsetSurface)(new Geom_OffsetSurface(rat.occ, -0.625))), 2});
   }
   return cases;
 }

@@ -5,6 +5,7 @@
 #include "fem/connector/conndbhooks.h"
 #include "fem/paramlayout.h"
 #include "fields/eval/fldeval.h"
+#include "geom/eval/sgmsurfretry.h"
 #include "interlib/dbi/model/dbigetlbcvarandappdata.h"
 #include "loadsbcs/main/LbcDbHooks.h"
 #include "loadsbcs/main/LbcEntity.h"
@@ -17,8 +18,10 @@
 #include "solidtools/pstools/edsps.h"
 #include "results/DataRegister/drservices.h"
 #include "results/DirectAccess/drastore.h"
+#include "sgm/sgmdbread.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmservices.h"
+#include "sgm/sgmsurface.h"
 #include "sm/interface/smdbhooks.h"
 #include "sm/interface/sminit.h"
 #include "bindings/mat/smmatcalls.h"
@@ -28,6 +31,24 @@
 #include "bindings/kvs/arrsymb.h"
 #include "utilities/memory/mem.h"
 #include "utilities/sys/app.h"
+
+namespace {
+
+// The measures of the perturbed surface evaluation: the geometry tolerance
+// and the cached or computed area of a surface blob.
+void registerSurfaceRetryHooks() {
+  SrfevlRetryHooks hooks;
+  hooks.geometryTolerance = SgmGetGeoTol;
+  hooks.surfaceArea = [](const int32_t* blob, float* area) {
+    const double a = SgmBlobSurfaceArea(blob);
+    if (!(a >= 0.0)) return 1;
+    *area = static_cast<float>(a);
+    return 0;
+  };
+  SrfevlSetRetryHooks(hooks);
+}
+
+}  // namespace
 
 void zepStartUp() {
   setApplicationIdentity();
@@ -41,6 +62,7 @@ void zepStartUp() {
   DraRegisterDbSessionHooks();
   DrRegisterServiceTables();
   SgmRegisterServices();
+  registerSurfaceRetryHooks();
   CmRegisterServices();
   FldInstallEvaluator();
   MatInstallFieldHooks();
