@@ -6,64 +6,9 @@
 #include <vector>
 
 #include "geom/math/blobheader.h"
+#include "geom/math/bsplinebasis.h"
 #include "geom/math/breakpoints.h"
 #include "geom/math/chordparams.h"
-
-namespace {
-
-// Values and derivatives up to degree p of the p + 1 basis functions that
-// are non-zero on span s (0-based, U[s] <= x < U[s+1]); ders[q][j].
-void basisDerivatives(int s, double x, int p, const std::vector<double>& U, std::vector<std::vector<double>>& ders) {
-  std::vector<std::vector<double>> ndu(p + 1, std::vector<double>(p + 1, 0.0)), a(2, std::vector<double>(p + 1));
-  std::vector<double> left(p + 1), right(p + 1);
-  ndu[0][0] = 1.0;
-  for (int j = 1; j <= p; ++j) {
-    left[j] = x - U[s + 1 - j];
-    right[j] = U[s + j] - x;
-    double saved = 0.0;
-    for (int r = 0; r < j; ++r) {
-      ndu[j][r] = right[r + 1] + left[j - r];
-      const double temp = std::fabs(ndu[j][r]) <= 1e-8 ? 0.0 : ndu[r][j - 1] / ndu[j][r];
-      ndu[r][j] = saved + right[r + 1] * temp;
-      saved = left[j - r] * temp;
-    }
-    ndu[j][j] = saved;
-  }
-  ders.assign(p + 1, std::vector<double>(p + 1, 0.0));
-  for (int j = 0; j <= p; ++j) ders[0][j] = std::fabs(ndu[j][p]) < 1e-8 ? 0.0 : ndu[j][p];
-  for (int r = 0; r <= p; ++r) {
-    int s1 = 0, s2 = 1;
-    a[0][0] = 1.0;
-    for (int q = 1; q <= p; ++q) {
-      double dv = 0.0;
-      const int rk = r - q, pk = p - q;
-      if (r >= q) {
-        a[s2][0] = std::fabs(ndu[pk + 1][rk]) <= 1e-8 ? 0.0 : a[s1][0] / ndu[pk + 1][rk];
-        dv = a[s2][0] * ndu[rk][pk];
-      }
-      const int j1 = rk >= -1 ? 1 : -rk, j2 = (r - 1 <= pk) ? q - 1 : p - r;
-      for (int j = j1; j <= j2; ++j) {
-        const double den = ndu[pk + 1][rk + j];
-        a[s2][j] = std::fabs(den) <= 1e-8 ? 0.0 : (a[s1][j] - a[s1][j - 1]) / den;
-        dv += a[s2][j] * ndu[rk + j][pk];
-      }
-      if (r <= pk) {
-        const double den = ndu[pk + 1][r];
-        a[s2][q] = std::fabs(den) <= 1e-8 ? 0.0 : -a[s1][q - 1] / den;
-        dv += a[s2][q] * ndu[r][pk];
-      }
-      ders[q][r] = dv;
-      std::swap(s1, s2);
-    }
-  }
-  double f = p;
-  for (int q = 1; q <= p; ++q) {
-    for (int j = 0; j <= p; ++j) ders[q][j] *= f;
-    f *= p - q;
-  }
-}
-
-}  // namespace
 
 void SGM_BSPLINE_SPAN_POWER_COEFFS(const int* n, const int* k, const float* knots, const float* spanStart, const int* d,
                                    const float* points, const float* weights, const int* rational, double* coefficients,
@@ -72,16 +17,14 @@ void SGM_BSPLINE_SPAN_POWER_COEFFS(const int* n, const int* k, const float* knot
   const bool rat = *rational == 1;
   std::vector<double> U(knots, knots + np + order);
   const double b = *spanStart;
-  // The span: the last j (from the first, at most n) with U[j] <= b < U[j+1].
-  int s = -1;
-  for (int j = 0; j < np; ++j)
-    if (U[j] < U[j + 1] && U[j] <= b && b < U[j + 1]) {
-      s = j;
-      break;
-    }
-  if (s < p) s = std::max(s, p);
+  const int s = BsplineFindSpan(np, p, U.data(), b);
+  if (s < 0) {
+    std::fill(coefficients, coefficients + 3 * order, 0.0);
+    if (rat) std::fill(weightCoefficients, weightCoefficients + order, 0.0);
+    return;
+  }
   std::vector<std::vector<double>> ders;
-  basisDerivatives(s, b, p, U, ders);
+  BsplineBasisDerivatives(s, b, p, U.data(), ders);
   // (k-1-q)! / (k-1)!
   double scale = 1.0;
   for (int q = 0; q <= p; ++q) {

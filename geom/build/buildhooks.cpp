@@ -46,3 +46,9 @@ double GeomBuildSurfaceArea(const int32_t* blob) {
         }
   return area;
 }
+
+int GeomBuildSurfaceRefitCopy(const int32_t* blob, int option1, int option2, float tolerance, int32_t* buffer,
+                              int capacity) {
+  if (!gBuildHooks.surfaceRefitCopy) return 1;
+  return gBuildHooks.surfaceRefitCopy(blob, option1, option2, tolerance, buffer, capacity);
+}
