@@ -158,3 +158,25 @@ void PWC_SEGMENT_SPLIT(float* record, const float* t, float* second) {
     h[3] = static_cast<float>(d * s);
   }
 }
+
+double UvLoopSignedArea(int m, const float* segments) {
+  // 1/2 of the integral of u v' - v u' over each segment, exactly from the
+  // power forms: u = sum a_i t^i, v = sum b_j t^j.
+  double area = 0.0;
+  for (int k = 0; k < m; ++k) {
+    const float* s = segments + UV_SEGMENT_WORDS * k;
+    double pu[4], pv[4];
+    HermiteToPower(s, pu);
+    HermiteToPower(s + 4, pv);
+    double a[4], b[4];  // ascending powers
+    for (int i = 0; i < 4; ++i) a[i] = pu[3 - i], b[i] = pv[3 - i];
+    for (int i = 0; i < 4; ++i)
+      for (int j = 1; j < 4; ++j) area += (a[i] * j * b[j] - b[i] * j * a[j]) / (i + j);
+  }
+  return 0.5 * area;
+}
+
+int TRIM_LOOP_IS_CLOCKWISE(const int* m, const float* segments) {
+  const double area = UvLoopSignedArea(*m, segments);
+  return area > 0.0 ? 0 : 1;
+}

@@ -32,3 +32,8 @@ void SEGMENT_TABLE_SCAN(const int* n, float* segments, float* box);
 // Cuts a 12-real record of three Hermite cubics at t: the record keeps 0..t,
 // second receives t..1; t exactly 0 or 1 copies the record unchanged.
 void PWC_SEGMENT_SPLIT(float* record, const float* t, float* second);
+// Signed area (counter-clockwise positive) that a closed loop of m
+// segments encloses in (u, v), from the Hermite data of its cubics.
+double UvLoopSignedArea(int m, const float* segments);
+// 1 when that area is zero, negative or not a number; 0 when positive.
+int TRIM_LOOP_IS_CLOCKWISE(const int* m, const float* segments);

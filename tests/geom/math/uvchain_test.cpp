@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "geom/math/hermite.h"
@@ -202,6 +203,38 @@ TEST(PwcSegmentSplit, HalvesFollowTheOriginalCurve) {
   PWC_SEGMENT_SPLIT(c.data(), &one, d.data());
   EXPECT_EQ(c, original);
   EXPECT_EQ(d, original);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrimLoopIsClockwise, SignedAreaOfHermiteLoops) {
+  // Four quarter arcs of radius 0.25 about (0.5, 0.5), counter-clockwise:
+  // the area of the Hermite circle is within 0.1% of pi r^2.
+  const double r = 0.25, k = 4 * std::tan(3.14159265358979 / 8) * r;
+  std::vector<float> loop;
+  for (int q = 0; q < 4; ++q) {
+    const double a0 = q * 3.14159265358979 / 2, a1 = a0 + 3.14159265358979 / 2;
+    const float u0 = static_cast<float>(0.5 + r * std::cos(a0)), u1 = static_cast<float>(0.5 + r * std::cos(a1));
+    const float v0 = static_cast<float>(0.5 + r * std::sin(a0)), v1 = static_cast<float>(0.5 + r * std::sin(a1));
+    loop.insert(loop.end(),
+                {u0, u1, static_cast<float>(-k * std::sin(a0)), static_cast<float>(-k * std::sin(a1)), v0, v1,
+                 static_cast<float>(k * std::cos(a0)), static_cast<float>(k * std::cos(a1)), 0, 1, 0, 1});
+  }
+  EXPECT_NEAR(UvLoopSignedArea(4, loop.data()), 3.14159265358979 * r * r, 2e-4);
+  const int four = 4;
+  EXPECT_EQ(TRIM_LOOP_IS_CLOCKWISE(&four, loop.data()), 0);
+  int status = 0;
+  UV_CHAIN_REVERSE(&four, loop.data(), &status);
+  EXPECT_NEAR(UvLoopSignedArea(4, loop.data()), -3.14159265358979 * r * r, 2e-4);
+  EXPECT_EQ(TRIM_LOOP_IS_CLOCKWISE(&four, loop.data()), 1);
+  // There and back: zero area counts as clockwise.
+  std::vector<float> flat;
+  line(flat, 0.1f, 0.1f, 0.9f, 0.4f);
+  line(flat, 0.9f, 0.4f, 0.1f, 0.1f);
+  const int two = 2;
+  EXPECT_EQ(TRIM_LOOP_IS_CLOCKWISE(&two, flat.data()), 1);
 }
 
 }  // namespace
