@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/eval/sgmsurfutil.h"
 #include "geom/math/blobheader.h"
@@ -51,4 +52,20 @@ int GeomBuildSurfaceRefitCopy(const int32_t* blob, int option1, int option2, flo
                               int capacity) {
   if (!gBuildHooks.surfaceRefitCopy) return 1;
   return gBuildHooks.surfaceRefitCopy(blob, option1, option2, tolerance, buffer, capacity);
+}
+
+double GeomBuildCurveLength(const int32_t* blob) {
+  if (gBuildHooks.curveLength) return gBuildHooks.curveLength(blob);
+  const float cached = GeomBlobReal(blob, GEOM_CURVE_LENGTH);
+  if (cached >= 0.0f) return cached;
+  // 16 spans of 8 Gauss points.
+  double length = 0.0, result[12];
+  for (int c = 0; c < 16; ++c)
+    for (int i = 0; i < 8; ++i) {
+      int status = 0;
+      CrvevlDbl(blob, (c + kNodes[i]) / 16.0, 1, result, &status);
+      if (status != 0) return -1.0;
+      length += kWeights[i] / 16.0 * std::sqrt(result[3] * result[3] + result[4] * result[4] + result[5] * result[5]);
+    }
+  return length;
 }

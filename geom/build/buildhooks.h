@@ -16,6 +16,9 @@ struct GeomBuildHooks {
   // The area of a surface blob (its cached word when not negative); -1 when
   // it cannot be computed.
   double (*surfaceArea)(const int32_t* blob) = nullptr;
+  // The length of a curve blob (its cached word when not negative); -1 when
+  // it cannot be computed.
+  double (*curveLength)(const int32_t* blob) = nullptr;
   // Refits a surface within the tolerance through the solid modeller's
   // refit service (the two options handed on) and copies the refitted blob
   // into buffer when its word 1 fits capacity; 0, or the refit's status.
@@ -33,6 +36,10 @@ float GeomBuildGeometryTolerance();
 // square from the evaluator's normals; -1 when the surface cannot be
 // evaluated.
 double GeomBuildSurfaceArea(const int32_t* blob);
+// The curve's length: the filled entry's answer, else the cached length
+// word when not negative, else |C'| integrated over [0, 1]; -1 when the
+// curve cannot be evaluated.
+double GeomBuildCurveLength(const int32_t* blob);
 // The refit entry's answer; 1 (nothing copied) without one.
 int GeomBuildSurfaceRefitCopy(const int32_t* blob, int option1, int option2, float tolerance, int32_t* buffer,
                               int capacity);
