@@ -6,13 +6,13 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.14159265f;
-constexpr double kEps = 0.0;
+constexpr float kConicTwoPi = 6.2831855f;
+constexpr float kConicPi = 3.14159265f;
+constexpr double kConicEps = 0.0;
 
-float angleOf(float y, float x) {
+float conicAngleOf(float y, float x) {
   float a = std::atan2(y, x);
-  if (a < 0.0f) a += kTwoPi;
+  if (a < 0.0f) a += kConicTwoPi;
   return a;
 }
 
@@ -23,10 +23,10 @@ void SGM_BUILD_ARC_BLOB(const float* z, const float* centre, const float* startP
   GeomBlobHeaderInit(GEOM_CURVE_BODY, 104, *origin, *transformFlag, matrix, blob);
   const float dx = startPoint[0] - centre[0], dy = startPoint[1] - centre[1];
   const float r = std::sqrt(dx * dx + dy * dy);
-  const float start = angleOf(dy, dx);
-  float end = angleOf(endPoint[1] - centre[1], endPoint[0] - centre[0]);
-  if (std::fabs(end - start) <= 0.0001f) end = start + kTwoPi;
-  if (end < start) end += kTwoPi;
+  const float start = conicAngleOf(dy, dx);
+  float end = conicAngleOf(endPoint[1] - centre[1], endPoint[0] - centre[0]);
+  if (std::fabs(end - start) <= 0.0001f) end = start + kConicTwoPi;
+  if (end < start) end += kConicTwoPi;
   const float body[6] = {*z, centre[0], centre[1], r, start, end};
   GeomBlobSetReals(blob, 21, body, 6);
   blob[GEOM_BLOB_LENGTH] = GEOM_ARC_WORDS;
@@ -43,18 +43,18 @@ void CONIC_CANONICAL_FORM(float* record, int* type, float* canonical, float* x0,
   const double a = record[0], b = record[1], c = record[2], d = record[3], e = record[4], f = record[5];
   const double det =
       a * (c * f - e * e / 4) - b / 2 * (b / 2 * f - e / 2 * d / 2) + d / 2 * (b / 2 * e / 2 - c * d / 2);
-  if (std::fabs(det) <= kEps) return;
+  if (std::fabs(det) <= kConicEps) return;
   // The discriminant of a parabola is zero only up to the rounding of its
   // coefficients (any rotation leaves it so): within that it is a parabola.
   const double h = a * c - b * b / 4, hTol = 1e-6 * (a * a + b * b / 4 + c * c);
   int t;
   if (std::fabs(h) <= hTol) {
     t = 3;
-  } else if (h > kEps) {
-    if (std::fabs(a + c) < kEps) return;
+  } else if (h > kConicEps) {
+    if (std::fabs(a + c) < kConicEps) return;
     if ((det > 0) == (a + c > 0)) return;  // no real points
     t = 1;
-  } else if (h < -kEps) {
+  } else if (h < -kConicEps) {
     t = 2;
   } else {
     t = 3;
@@ -63,9 +63,9 @@ void CONIC_CANONICAL_FORM(float* record, int* type, float* canonical, float* x0,
   *status = 0;
   float th = 0.0f;
   float* k = canonical;
-  if (std::fabs(b) > kEps) {
+  if (std::fabs(b) > kConicEps) {
     th = std::atan(static_cast<float>(b / (a - c))) / 2.0f;
-    if (th < -1e-5f) th += kPi / 2.0f;
+    if (th < -1e-5f) th += kConicPi / 2.0f;
     const float C = std::cos(th), S = std::sin(th);
     const float fa = record[0], fb = record[1], fc = record[2], fd = record[3], fe = record[4];
     k[0] = fa * C * C + fb * C * S + fc * S * S;
@@ -98,7 +98,7 @@ void CONIC_CANONICAL_FORM(float* record, int* type, float* canonical, float* x0,
     k[5] = 0.0f;
   } else {
     const float W = k[1] * k[1] - 4.0f * k[0] * k[2];
-    if (std::fabs(W) <= kEps) {
+    if (std::fabs(W) <= kConicEps) {
       *status = 1;
       return;
     }
@@ -144,16 +144,16 @@ void SGM_BUILD_CONIC_BLOB(float* record, const int* transformFlag, const float* 
     if (a * f < 0.0f && c * f > 0.0f) {
       A = std::sqrt(-f / a), B = std::sqrt(f / c);
       s = std::atan(ys / B);
-      if (A / std::cos(s) * xs < 0.0f) s += kPi;
+      if (A / std::cos(s) * xs < 0.0f) s += kConicPi;
       en = std::atan(ye / B);
-      if (A / std::cos(en) * xe < 0.0f) en += kPi;
+      if (A / std::cos(en) * xe < 0.0f) en += kConicPi;
       orient = -1.0f;
     } else if (a * f > 0.0f && c * f < 0.0f) {
       A = std::sqrt(f / a), B = std::sqrt(-f / c);
       s = std::atan(xs / A);
-      if (B / std::cos(s) * ys < 0.0f) s += kPi;
+      if (B / std::cos(s) * ys < 0.0f) s += kConicPi;
       en = std::atan(xe / A);
-      if (B / std::cos(en) * ye < 0.0f) en += kPi;
+      if (B / std::cos(en) * ye < 0.0f) en += kConicPi;
       orient = 1.0f;
     } else {
       *status = 1;
@@ -167,14 +167,14 @@ void SGM_BUILD_CONIC_BLOB(float* record, const int* transformFlag, const float* 
   const float A = std::sqrt(-f / a), B = std::sqrt(-f / c);
   GeomBlobSetReal(blob, 23, A);
   GeomBlobSetReal(blob, 24, B);
-  if (!(A > kEps) || !(B > kEps)) {
+  if (!(A > kConicEps) || !(B > kConicEps)) {
     *status = 1;
     return;
   }
-  const float s = angleOf(ys / B, xs / A);
-  float en = angleOf(ye / B, xe / A);
-  if (std::fabs(s - en) < 1e-6f) en = s + kTwoPi;
-  if (en < s) en += kTwoPi;
+  const float s = conicAngleOf(ys / B, xs / A);
+  float en = conicAngleOf(ye / B, xe / A);
+  if (std::fabs(s - en) < 1e-6f) en = s + kConicTwoPi;
+  if (en < s) en += kConicTwoPi;
   const float body[8] = {A, B, s, en, x0, y0, ct, mst};
   GeomBlobSetReals(blob, 23, body, 8);
   blob[GEOM_BLOB_LENGTH] = 31;

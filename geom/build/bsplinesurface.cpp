@@ -14,20 +14,20 @@
 
 namespace {
 
-constexpr int kBody = GEOM_SURFACE_BODY - 1;  // word of body word 0
+constexpr int kBsSurfBody = GEOM_SURFACE_BODY - 1;  // word of body word 0
 
 // (k-1-a)! / (k-1)! for a = 0..k-1.
-std::vector<double> factorialRatios(int k) {
+std::vector<double> bsFactorialRatios(int k) {
   std::vector<double> f(k, 1.0);
   for (int a = 1; a < k; ++a) f[a] = f[a - 1] / (k - a);
   return f;
 }
 
-enum class Entry { Plain, Periodic, Double };
+enum class BsSurfEntry { Plain, Periodic, Double };
 
 // Clamps [lo, hi] into the knots' full range, raising the warning flag when
 // an end lies more than 0.01 beyond it.
-void clampRange(const float* knots, int count, float* lo, float* hi, bool* warn) {
+void bsClampRange(const float* knots, int count, float* lo, float* hi, bool* warn) {
   if (knots[0] > *lo) {
     if (std::fabs(knots[0] - *lo) > 0.01f) *warn = true;
     *lo = knots[0];
@@ -39,7 +39,7 @@ void clampRange(const float* knots, int count, float* lo, float* hi, bool* warn)
 }
 
 // Stores the knots normalised onto [first valid, last valid] from word w.
-void storeKnots(int32_t* blob, int w, const float* knots, int count, float base, float range) {
+void bsStoreKnots(int32_t* blob, int w, const float* knots, int count, float base, float range) {
   float prev = 0.0f;
   for (int i = 0; i < count; ++i) {
     float v = (knots[i] - base) / range;
@@ -49,15 +49,15 @@ void storeKnots(int32_t* blob, int w, const float* knots, int count, float base,
   }
 }
 
-void periodicShift(float* lo, float* hi, float first, float last, float range) {
+void bsPeriodicShift(float* lo, float* hi, float first, float last, float range) {
   if (*lo < first - 0.001f) *lo += range, *hi += range;
   if (*hi > last + 0.001f) *lo -= range, *hi -= range;
 }
 
-void buildSurface(Entry entry, int nu, int nv, int ku, int kv, const float* points, int rational, const float* weights,
-                  int nuk, const float* uK, int nvk, const float* vK, float umin, float umax, float vmin, float vmax,
-                  int transformFlag, const float* matrix, int origin, int convert, int capacity, const double* area,
-                  int32_t* blob, int* status) {
+void bsBuildSurface(BsSurfEntry entry, int nu, int nv, int ku, int kv, const float* points, int rational,
+                    const float* weights, int nuk, const float* uK, int nvk, const float* vK, float umin, float umax,
+                    float vmin, float vmax, int transformFlag, const float* matrix, int origin, int convert,
+                    int capacity, const double* area, int32_t* blob, int* status) {
   const int r = rational == 1 ? 1 : 0;
   // Every word written lies within the capacity: the header, the counts and
   // both knot vectors must fit before anything is written.
@@ -67,23 +67,24 @@ void buildSurface(Entry entry, int nu, int nv, int ku, int kv, const float* poin
     return;
   }
   GeomBlobHeaderInit(GEOM_SURFACE_BODY, 1001, origin, transformFlag, matrix, blob);
-  if (entry == Entry::Double) GeomBlobSetReal(blob, GEOM_SURFACE_AREA, static_cast<float>(*area));
-  blob[kBody] = nu, blob[kBody + 1] = nv, blob[kBody + 2] = ku, blob[kBody + 3] = kv, blob[kBody + 4] = r;
+  if (entry == BsSurfEntry::Double) GeomBlobSetReal(blob, GEOM_SURFACE_AREA, static_cast<float>(*area));
+  blob[kBsSurfBody] = nu, blob[kBsSurfBody + 1] = nv, blob[kBsSurfBody + 2] = ku, blob[kBsSurfBody + 3] = kv,
+  blob[kBsSurfBody + 4] = r;
   bool warn = false;
   float ulo = umin, uhi = umax;
-  clampRange(uK, nuk, &ulo, &uhi, &warn);
+  bsClampRange(uK, nuk, &ulo, &uhi, &warn);
   const float ru = uK[nu] - uK[ku - 1];
   if (!(ru > 0.0f)) {
     *status = 2;
     return;
   }
   *status = 0;
-  const int uWord = kBody + 5, vWord = uWord + nuk;
-  storeKnots(blob, uWord, uK, nuk, uK[ku - 1], ru);
-  if (entry == Entry::Periodic) periodicShift(&ulo, &uhi, uK[ku - 1], uK[nu], ru);
+  const int uWord = kBsSurfBody + 5, vWord = uWord + nuk;
+  bsStoreKnots(blob, uWord, uK, nuk, uK[ku - 1], ru);
+  if (entry == BsSurfEntry::Periodic) bsPeriodicShift(&ulo, &uhi, uK[ku - 1], uK[nu], ru);
   const float sLo = (ulo - uK[ku - 1]) / ru, sHi = (uhi - uK[ku - 1]) / ru;
   float vlo = vmin, vhi = vmax;
-  clampRange(vK, nvk, &vlo, &vhi, &warn);
+  bsClampRange(vK, nvk, &vlo, &vhi, &warn);
   if (warn) {
     const int code = GEOM_MSG_RANGE_CLAMPED, type = 2, appl = 38000000, ints[1] = {1};
     const float reals[1] = {1.0f};
@@ -94,8 +95,8 @@ void buildSurface(Entry entry, int nu, int nv, int ku, int kv, const float* poin
     *status = 2;
     return;
   }
-  storeKnots(blob, vWord, vK, nvk, vK[kv - 1], rv);
-  if (entry == Entry::Periodic) periodicShift(&vlo, &vhi, vK[kv - 1], vK[nv], rv);
+  bsStoreKnots(blob, vWord, vK, nvk, vK[kv - 1], rv);
+  if (entry == BsSurfEntry::Periodic) bsPeriodicShift(&vlo, &vhi, vK[kv - 1], vK[nv], rv);
   const float tLo = (vlo - vK[kv - 1]) / rv, tHi = (vhi - vK[kv - 1]) / rv;
   auto setRanges = [&]() {
     GeomBlobSetReal(blob, 18, sLo);
@@ -130,7 +131,7 @@ void buildSurface(Entry entry, int nu, int nv, int ku, int kv, const float* poin
         SGM_BUILD_POWER_PATCH_SURFACE(&ku, &kv, &us, &vs, ub.data(), vb.data(), coeffs.data(), &r, wcoeffs.data(),
                                       &origin, &transformFlag, matrix, blob);
         setRanges();
-        if (entry == Entry::Double) GeomBlobSetReal(blob, GEOM_SURFACE_AREA, static_cast<float>(*area));
+        if (entry == BsSurfEntry::Double) GeomBlobSetReal(blob, GEOM_SURFACE_AREA, static_cast<float>(*area));
         converted = true;
       }
     } catch (const std::bad_alloc&) {
@@ -197,7 +198,7 @@ void BSPLINE_SPAN_TO_POWER_PATCH(const int* nu, const int* nv, const int* ku, co
   std::vector<std::vector<double>> du, dv;
   BsplineBasisDerivatives(su, *uc, pu, U.data(), du);
   BsplineBasisDerivatives(sv, *vc, pv, V.data(), dv);
-  const std::vector<double> fu = factorialRatios(kU), fv = factorialRatios(kV);
+  const std::vector<double> fu = bsFactorialRatios(kU), fv = bsFactorialRatios(kV);
   for (int b = 0; b < kV; ++b)
     for (int a = 0; a < kU; ++a) {
       double sum[4] = {};
@@ -247,8 +248,9 @@ void SGM_BUILD_POWER_PATCH_SURFACE(const int* ku, const int* kv, const int* uSpa
       }
     }
   GeomBlobHeaderInit(GEOM_SURFACE_BODY, 1022, *origin, *transformFlag, matrix, blob);
-  blob[kBody] = kU, blob[kBody + 1] = kV, blob[kBody + 2] = nsu + 1, blob[kBody + 3] = nsv + 1, blob[kBody + 4] = r;
-  int w = kBody + 5;
+  blob[kBsSurfBody] = kU, blob[kBsSurfBody + 1] = kV, blob[kBsSurfBody + 2] = nsu + 1, blob[kBsSurfBody + 3] = nsv + 1,
+  blob[kBsSurfBody + 4] = r;
+  int w = kBsSurfBody + 5;
   GeomBlobSetReals(blob, w, uBreaks, nsu + 1);
   w += nsu + 1;
   GeomBlobSetReals(blob, w, vBreaks, nsv + 1);
@@ -266,8 +268,8 @@ void SGM_BUILD_BSPLINE_SURFACE(const int* nu, const int* nv, const int* ku, cons
                                const int* nvk, const float* vKnots, const float* umin, const float* umax,
                                const float* vmin, const float* vmax, const int* transformFlag, const float* matrix,
                                const int* origin, const int* convert, const int* capacity, int32_t* blob, int* status) {
-  buildSurface(Entry::Plain, *nu, *nv, *ku, *kv, points, *rational, weights, *nuk, uKnots, *nvk, vKnots, *umin, *umax,
-               *vmin, *vmax, *transformFlag, matrix, *origin, *convert, *capacity, nullptr, blob, status);
+  bsBuildSurface(BsSurfEntry::Plain, *nu, *nv, *ku, *kv, points, *rational, weights, *nuk, uKnots, *nvk, vKnots, *umin,
+                 *umax, *vmin, *vmax, *transformFlag, matrix, *origin, *convert, *capacity, nullptr, blob, status);
 }
 
 void SGM_BUILD_BSPLINE_SURFACE_PERIODIC(const int* nu, const int* nv, const int* ku, const int* kv, const float* points,
@@ -276,8 +278,9 @@ void SGM_BUILD_BSPLINE_SURFACE_PERIODIC(const int* nu, const int* nv, const int*
                                         const float* vmin, const float* vmax, const int* transformFlag,
                                         const float* matrix, const int* origin, const int* convert, const int* capacity,
                                         int32_t* blob, int* status) {
-  buildSurface(Entry::Periodic, *nu, *nv, *ku, *kv, points, *rational, weights, *nuk, uKnots, *nvk, vKnots, *umin,
-               *umax, *vmin, *vmax, *transformFlag, matrix, *origin, *convert, *capacity, nullptr, blob, status);
+  bsBuildSurface(BsSurfEntry::Periodic, *nu, *nv, *ku, *kv, points, *rational, weights, *nuk, uKnots, *nvk, vKnots,
+                 *umin, *umax, *vmin, *vmax, *transformFlag, matrix, *origin, *convert, *capacity, nullptr, blob,
+                 status);
 }
 
 void SGM_BUILD_BSPLINE_SURFACE_DBL(const int* nu, const int* nv, const int* ku, const int* kv, const float* points,
@@ -286,7 +289,7 @@ void SGM_BUILD_BSPLINE_SURFACE_DBL(const int* nu, const int* nv, const int* ku, 
                                    const double* vmin, const double* vmax, const int* transformFlag,
                                    const float* matrix, const int* origin, const int* convert, const int* capacity,
                                    const double* area, int32_t* blob, int* status) {
-  buildSurface(Entry::Double, *nu, *nv, *ku, *kv, points, *rational, weights, *nuk, uKnots, *nvk, vKnots,
-               static_cast<float>(*umin), static_cast<float>(*umax), static_cast<float>(*vmin),
-               static_cast<float>(*vmax), *transformFlag, matrix, *origin, *convert, *capacity, area, blob, status);
+  bsBuildSurface(BsSurfEntry::Double, *nu, *nv, *ku, *kv, points, *rational, weights, *nuk, uKnots, *nvk, vKnots,
+                 static_cast<float>(*umin), static_cast<float>(*umax), static_cast<float>(*vmin),
+                 static_cast<float>(*vmax), *transformFlag, matrix, *origin, *convert, *capacity, area, blob, status);
 }

@@ -10,16 +10,16 @@
 
 namespace {
 
-struct Ends {
+struct CompositeEnds {
   double p0[3], p1[3], d0[3], d1[3];
 };
 
-double dist(const double* a, const double* b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
-double norm(const double* a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
+double compositeDist(const double* a, const double* b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
+double compositeNorm(const double* a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
 
 // Points and first derivatives at 0 and 1; a failed evaluation leaves zeros.
-Ends endsOf(const int32_t* member) {
-  Ends e{};
+CompositeEnds compositeEndsOf(const int32_t* member) {
+  CompositeEnds e{};
   double r[12] = {};
   int st = 0;
   CrvevlDbl(member, 0.0, 1, r, &st);
@@ -30,7 +30,7 @@ Ends endsOf(const int32_t* member) {
   return e;
 }
 
-void toggle(int32_t* member) { member[GEOM_BLOB_DIRECTION] = 1 - member[GEOM_BLOB_DIRECTION]; }
+void compositeToggle(int32_t* member) { member[GEOM_BLOB_DIRECTION] = 1 - member[GEOM_BLOB_DIRECTION]; }
 
 }  // namespace
 
@@ -51,29 +51,29 @@ void SGM_BUILD_COMPOSITE_CURVE(const int* n, const int* offsets, int32_t* member
   double eps = std::min(static_cast<double>(tol), shortest / 2);
   if (eps < 1.0e-10 && eps < tol) eps = 1.0e-10;
   if (N > 1) {
-    const Ends a = endsOf(member(1)), b = endsOf(member(2));
-    const double toStart = dist(a.p1, b.p0), toEnd = dist(a.p1, b.p1);
+    const CompositeEnds a = compositeEndsOf(member(1)), b = compositeEndsOf(member(2));
+    const double toStart = compositeDist(a.p1, b.p0), toEnd = compositeDist(a.p1, b.p1);
     if (toStart > eps && toEnd > eps) {
       const double P = std::min(toStart, toEnd);
-      if (P > dist(a.p0, b.p0) || P > dist(a.p0, b.p1)) toggle(member(1));
+      if (P > compositeDist(a.p0, b.p0) || P > compositeDist(a.p0, b.p1)) compositeToggle(member(1));
     }
   }
   double prev[3] = {};
   for (int j = 1; j <= N; ++j) {
-    const Ends e = endsOf(member(j));
+    const CompositeEnds e = compositeEndsOf(member(j));
     if (measure) {
-      sum += norm(e.d0) + norm(e.d1);
+      sum += compositeNorm(e.d0) + compositeNorm(e.d1);
       breaks[j] = static_cast<float>(sum);
     }
     if (j == 1) {
       std::copy(e.p1, e.p1 + 3, prev);
       continue;
     }
-    const double F = dist(e.p0, prev);
+    const double F = compositeDist(e.p0, prev);
     if (F <= eps) {
       std::copy(e.p1, e.p1 + 3, prev);
-    } else if (dist(e.p1, prev) < F) {
-      toggle(member(j));
+    } else if (compositeDist(e.p1, prev) < F) {
+      compositeToggle(member(j));
       std::copy(e.p0, e.p0 + 3, prev);
     } else {
       std::copy(e.p1, e.p1 + 3, prev);

@@ -11,15 +11,15 @@ namespace {
 
 // The frame of the axes, followed by the transform when asked; status
 // 38000832 for axes that are not orthogonal, else 0.
-int frameOf(const float* origin, float* a1, float* a2, float* a3, int transformFlag, const float* transform,
-            float* frame) {
+int framedFrameOf(const float* origin, float* a1, float* a2, float* a3, int transformFlag, const float* transform,
+                  float* frame) {
   int flag = 0;
   FRAME_FROM_DIRECTION(origin, a1, a2, a3, frame, &flag);
   if (transformFlag != 0) XFORM_COMPOSE(transform, frame, frame);
   return flag != 0 ? GEOM_STS_AXES_NOT_ORTHOGONAL : 0;
 }
 
-void setWindow(int32_t* blob, const float* mins, const float* maxes) {
+void framedSetWindow(int32_t* blob, const float* mins, const float* maxes) {
   GeomBlobSetReal(blob, 18, mins[0]);
   GeomBlobSetReal(blob, 19, maxes[0]);
   GeomBlobSetReal(blob, 20, mins[1]);
@@ -28,7 +28,7 @@ void setWindow(int32_t* blob, const float* mins, const float* maxes) {
 
 // Closure flags into words 22 and 23; the no-clamp flag into word 24 unless
 // the surface closes both ways.
-void finish(int32_t* blob, const int* noClamp) {
+void framedFinish(int32_t* blob, const int* noClamp) {
   int cu = 0, cv = 0;
   SGM_SURFACE_IS_CLOSED_UV(blob, &cu, &cv);
   blob[GEOM_SURFACE_CLOSED_U] = cu;
@@ -42,12 +42,12 @@ void SGM_BUILD_PLANE_BLOB(const float* lower, const float* upper, const int* bod
                           float* axis3, const float* origin, const int* transformFlag, const float* transform,
                           const int* noClamp, int32_t* blob, int* status) {
   float frame[12];
-  *status = frameOf(origin, axis1, axis2, axis3, *transformFlag, transform, frame);
+  *status = framedFrameOf(origin, axis1, axis2, axis3, *transformFlag, transform, frame);
   GeomBlobHeaderInit(GEOM_SURFACE_BODY, 1013, GEOM_ORIGIN_FRAMED, 1, frame, blob);
   blob[27] = *bodyWord;
   blob[GEOM_BLOB_LENGTH] = 28;
   const float mins[2] = {lower[0], lower[1]}, maxes[2] = {upper[0], upper[1]};
-  setWindow(blob, mins, maxes);
+  framedSetWindow(blob, mins, maxes);
   blob[GEOM_SURFACE_NO_CLAMP] = *noClamp;
 }
 
@@ -79,20 +79,20 @@ void SGM_BUILD_CYLINDER_BLOB(const float* mins, const float* maxes, const float*
                              float* axis3, const float* origin, const float* radius, const int* transformFlag,
                              const float* transform, const int* noClamp, int32_t* blob, int* status) {
   float frame[12];
-  *status = frameOf(origin, axis1, axis2, axis3, *transformFlag, transform, frame);
+  *status = framedFrameOf(origin, axis1, axis2, axis3, *transformFlag, transform, frame);
   GeomBlobHeaderInit(GEOM_SURFACE_BODY, 1014, GEOM_ORIGIN_FRAMED, 1, frame, blob);
   GeomBlobSetReal(blob, 27, *radius);
   GeomBlobSetReal(blob, 28, *second);
   blob[GEOM_BLOB_LENGTH] = 29;
-  setWindow(blob, mins, maxes);
-  finish(blob, noClamp);
+  framedSetWindow(blob, mins, maxes);
+  framedFinish(blob, noClamp);
 }
 
 void SGM_BUILD_CONE_BLOB(const float* mins, const float* maxes, const float* second, float* axis1, float* axis2,
                          float* axis3, const float* origin, const float* halfAngle, const int* transformFlag,
                          const float* transform, const int* noClamp, int32_t* blob, int* status) {
   float frame[12];
-  *status = frameOf(origin, axis1, axis2, axis3, *transformFlag, transform, frame);
+  *status = framedFrameOf(origin, axis1, axis2, axis3, *transformFlag, transform, frame);
   GeomBlobHeaderInit(GEOM_SURFACE_BODY, 1015, GEOM_ORIGIN_FRAMED, 1, frame, blob);
   const float c = std::cos(*halfAngle), s = std::sin(*halfAngle);
   if (c == 0.0f) {
@@ -102,8 +102,8 @@ void SGM_BUILD_CONE_BLOB(const float* mins, const float* maxes, const float* sec
   GeomBlobSetReal(blob, 27, s / c);
   GeomBlobSetReal(blob, 28, *second);
   blob[GEOM_BLOB_LENGTH] = 29;
-  setWindow(blob, mins, maxes);
-  finish(blob, noClamp);
+  framedSetWindow(blob, mins, maxes);
+  framedFinish(blob, noClamp);
 }
 
 void SGM_BUILD_TORUS_BLOB(const float* mins, const float* maxes, const float* unused, float* axis1, float* axis2,
@@ -112,12 +112,12 @@ void SGM_BUILD_TORUS_BLOB(const float* mins, const float* maxes, const float* un
                           int* status) {
   (void)unused;
   float frame[12];
-  *status = frameOf(origin, axis1, axis2, axis3, *transformFlag, transform, frame);
+  *status = framedFrameOf(origin, axis1, axis2, axis3, *transformFlag, transform, frame);
   GeomBlobHeaderInit(GEOM_SURFACE_BODY, 1016, GEOM_ORIGIN_FRAMED, 1, frame, blob);
   const float body[6] = {*major, *minor, mins[0], maxes[0], mins[1], maxes[1]};
   GeomBlobSetReals(blob, 27, body, 6);
   blob[GEOM_BLOB_LENGTH] = 33;
-  finish(blob, noClamp);
+  framedFinish(blob, noClamp);
 }
 
 void SGM_BUILD_SPHERE_BLOB(const float* mins, const float* maxes, const float* unused, float* axis1, float* axis2,
@@ -125,11 +125,11 @@ void SGM_BUILD_SPHERE_BLOB(const float* mins, const float* maxes, const float* u
                            const int* originCode, const float* radius, int32_t* blob, int* status) {
   (void)unused;
   float frame[12];
-  *status = frameOf(origin, axis1, axis2, axis3, *transformFlag, transform, frame);
+  *status = framedFrameOf(origin, axis1, axis2, axis3, *transformFlag, transform, frame);
   GeomBlobHeaderInit(GEOM_SURFACE_BODY, 1032, *originCode, 1, frame, blob);
   GeomBlobSetReal(blob, 27, *radius);
   blob[GEOM_BLOB_LENGTH] = 28;
-  setWindow(blob, mins, maxes);
-  finish(blob, nullptr);
+  framedSetWindow(blob, mins, maxes);
+  framedFinish(blob, nullptr);
   GeomBlobSetReal(blob, GEOM_SURFACE_AREA, -1.0f);
 }

@@ -8,7 +8,7 @@
 namespace {
 
 // 1 when the two points are within tol or either evaluation fails.
-int edgesMeet(const int32_t* blob, float u1, float v1, float u2, float v2, float tol) {
+int closureEdgesMeet(const int32_t* blob, float u1, float v1, float u2, float v2, float tol) {
   float p[3], q[3];
   int s1 = 0, s2 = 0;
   const int order = 0;
@@ -29,6 +29,6 @@ void SGM_SURFACE_IS_CLOSED_UV(const int32_t* blob, int* closedU, int* closedV) {
   float tol = GeomBuildGeometryTolerance();
   const double area = GeomBuildSurfaceArea(blob);
   if (area < 1.0) tol = static_cast<float>(tol * area);
-  *closedU = edgesMeet(blob, 0.0f, 0.5f, 1.0f, 0.5f, tol);
-  *closedV = edgesMeet(blob, 0.5f, 0.0f, 0.5f, 1.0f, tol);
+  *closedU = closureEdgesMeet(blob, 0.0f, 0.5f, 1.0f, 0.5f, tol);
+  *closedV = closureEdgesMeet(blob, 0.5f, 0.0f, 0.5f, 1.0f, tol);
 }

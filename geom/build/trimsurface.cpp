@@ -11,15 +11,15 @@
 
 namespace {
 
-constexpr int kBody = GEOM_SURFACE_BODY - 1;
+constexpr int kTrimBody = GEOM_SURFACE_BODY - 1;
 
-void build(const int32_t* base, int n, const int* m, const int* c, const int* E, float* segments, const float* box,
-           int origin, int transformFlag, const float* matrix, const double* area, int* flags, int32_t* blob) {
+void trimBuild(const int32_t* base, int n, const int* m, const int* c, const int* E, float* segments, const float* box,
+               int origin, int transformFlag, const float* matrix, const double* area, int* flags, int32_t* blob) {
   GeomBlobHeaderInit(GEOM_SURFACE_BODY, 1002, origin, transformFlag, matrix, blob);
   if (area) GeomBlobSetReal(blob, GEOM_SURFACE_AREA, static_cast<float>(*area));
-  blob[kBody] = n;
-  GeomBlobSetReals(blob, kBody + 2, box, 4);
-  int w = kBody + 6;
+  blob[kTrimBody] = n;
+  GeomBlobSetReals(blob, kTrimBody + 2, box, 4);
+  int w = kTrimBody + 6;
   float* seg = segments;
   for (int k = 0; k < n; ++k) {
     blob[w++] = m[k];
@@ -40,7 +40,7 @@ void build(const int32_t* base, int n, const int* m, const int* c, const int* E,
     }
   }
   if (SGM_BLOB_FORM_IN_SET(base) == 1 && MEM_IS_DOUBLE_ALIGNED(blob + w) == 0) GeomBlobSetReal(blob, w++, 0.0f);
-  blob[kBody + 1] = w - kBody + 1;
+  blob[kTrimBody + 1] = w - kTrimBody + 1;
   const int baseWords = base[GEOM_BLOB_LENGTH];
   std::copy(base, base + baseWords, blob + w);
   w += baseWords;
@@ -64,8 +64,8 @@ void SGM_BUILD_TRIMMED_SURFACE(const int32_t* base, const int* n, const int* seg
                                const float* vmin, const float* vmax, const int* origin, const int* transformFlag,
                                const float* matrix, int* flags, int32_t* blob) {
   const float box[4] = {*umin, *umax, *vmin, *vmax};
-  build(base, *n, segmentCounts, edgeCounts, edgeSegments, segments, box, *origin, *transformFlag, matrix, nullptr,
-        flags, blob);
+  trimBuild(base, *n, segmentCounts, edgeCounts, edgeSegments, segments, box, *origin, *transformFlag, matrix, nullptr,
+            flags, blob);
 }
 
 void SGM_BUILD_TRIMMED_SURFACE_DBL(const int32_t* base, const int* n, const int* segmentCounts, const int* edgeCounts,
@@ -74,8 +74,8 @@ void SGM_BUILD_TRIMMED_SURFACE_DBL(const int32_t* base, const int* n, const int*
                                    const float* matrix, const double* area, int* flags, int32_t* blob) {
   const float box[4] = {static_cast<float>(*umin), static_cast<float>(*umax), static_cast<float>(*vmin),
                         static_cast<float>(*vmax)};
-  build(base, *n, segmentCounts, edgeCounts, edgeSegments, segments, box, *origin, *transformFlag, matrix, area, flags,
-        blob);
+  trimBuild(base, *n, segmentCounts, edgeCounts, edgeSegments, segments, box, *origin, *transformFlag, matrix, area,
+            flags, blob);
 }
 
 void SGM_TRIMMED_SURFACE_SIZE(const int32_t* base, const int* n, const int* segmentCounts, const int* edgeCounts,
@@ -91,10 +91,10 @@ void SGM_TRIM_LOOPS_ORIENT(int32_t* blob, int* flags, int* status) {
     *status = 1;
     return;
   }
-  const int n = blob[kBody], D = blob[kBody + 1];
-  const int32_t* copy = blob + kBody + D - 1;
-  int32_t* edges = blob + kBody + D - 1 + copy[GEOM_BLOB_LENGTH];
-  int w = kBody + 6;
+  const int n = blob[kTrimBody], D = blob[kTrimBody + 1];
+  const int32_t* copy = blob + kTrimBody + D - 1;
+  int32_t* edges = blob + kTrimBody + D - 1 + copy[GEOM_BLOB_LENGTH];
+  int w = kTrimBody + 6;
   for (int k = 0; k < n; ++k) {
     const int m = blob[w];
     flags[k] = 0;

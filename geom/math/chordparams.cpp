@@ -7,22 +7,22 @@
 
 namespace {
 
-float angleBetween(const float* a, float la, const float* b, float lb, int nc) {
+float chordAngleBetween(const float* a, float la, const float* b, float lb, int nc) {
   if (la == 0.0f || lb == 0.0f) return 0.0f;
   float dot = 0.0f;
   for (int c = 0; c < nc; ++c) dot += a[c] * b[c];
   return std::acos(std::clamp(dot / (la * lb), -1.0f, 1.0f));
 }
 
-float length(const float* v, int nc) {
+float chordVecLength(const float* v, int nc) {
   float s = 0.0f;
   for (int c = 0; c < nc; ++c) s += v[c] * v[c];
   return std::sqrt(s);
 }
 
 // End-tangent magnitude for the end chord L, its angle h and the parameter
-// length of the end span; the plain chord where the formula has no value.
-float endLength(float L, float h, float span) {
+// chordVecLength of the end span; the plain chord where the formula has no value.
+float chordEndLength(float L, float h, float span) {
   const float c = std::cos(0.75f * h), den = (1.0f + 2.0f * std::cos(h)) * span * (1.0f + c);
   if (!(std::fabs(den) > 1e-12f)) return L;
   return 4.0f * L * c / den;
@@ -36,7 +36,7 @@ void CHORD_LENGTH_PARAMS(const int* n, const int* ld, const int* nc, const float
   auto P = [&](int k) { return points + stride * (k - 1); };
   auto chord = [&](int k, float* d) {
     for (int c = 0; c < dims; ++c) d[c] = P(k + 1)[c] - P(k)[c];
-    return length(d, dims);
+    return chordVecLength(d, dims);
   };
   float d[3] = {};
   if (np < 2) {
@@ -61,7 +61,7 @@ void CHORD_LENGTH_PARAMS(const int* n, const int* ld, const int* nc, const float
   float prev[3] = {};
   float lprev = chord(1, prev);
   w(1) = lprev;
-  w(np + 1) = 2.0f * angleBetween(startTangent, 1.0f, prev, lprev, dims);
+  w(np + 1) = 2.0f * chordAngleBetween(startTangent, 1.0f, prev, lprev, dims);
   params[0] = 0.0f;
   for (int k = 2; k <= np; ++k) {
     float cur[3] = {};
@@ -73,7 +73,7 @@ void CHORD_LENGTH_PARAMS(const int* n, const int* ld, const int* nc, const float
       for (int c = 0; c < dims; ++c) cur[c] = endTangent[c];
       lcur = 1.0f;
     }
-    float a = angleBetween(prev, lprev, cur, lcur, dims);
+    float a = chordAngleBetween(prev, lprev, cur, lcur, dims);
     if (k == np) a *= 2.0f;
     w(np + k) = a;
     std::copy(cur, cur + 3, prev);
@@ -101,6 +101,6 @@ void CHORD_LENGTH_PARAMS(const int* n, const int* ld, const int* nc, const float
     for (int k = 2; k <= np; ++k) params[k - 1] /= last;
   }
   const float h0 = w(np + 1) / 2.0f, hn = w(2 * np) / 2.0f;
-  lengths[0] = endLength(w(1), h0, params[1]);
-  lengths[1] = endLength(w(np - 1), hn, 1.0f - params[np - 2]);
+  lengths[0] = chordEndLength(w(1), h0, params[1]);
+  lengths[1] = chordEndLength(w(np - 1), hn, 1.0f - params[np - 2]);
 }

@@ -8,14 +8,14 @@
 
 namespace {
 
-enum class Params { Tangents, Uniform, Given };
+enum class CoonsParams { Tangents, Uniform, Given };
 
-const float* cubics(const float* sides, int j) { return sides + 8 * (j - 1); }  // segment j, 1-based
-void startOf(const float* s, float* p) { p[0] = s[0], p[1] = s[4]; }
-void endOf(const float* s, float* p) { p[0] = s[1], p[1] = s[5]; }
+const float* coonsCubics(const float* sides, int j) { return sides + 8 * (j - 1); }  // segment j, 1-based
+void coonsStartOf(const float* s, float* p) { p[0] = s[0], p[1] = s[4]; }
+void coonsEndOf(const float* s, float* p) { p[0] = s[1], p[1] = s[5]; }
 
-void build(Params mode, const float* given, const float* sides, const int* starts, float tolerance, int32_t* record,
-           int* status) {
+void coonsBuild(CoonsParams mode, const float* given, const float* sides, const int* starts, float tolerance,
+                int32_t* record, int* status) {
   const int total = starts[4] - 1;
   std::vector<float> scratch;
   try {
@@ -35,23 +35,23 @@ void build(Params mode, const float* given, const float* sides, const int* start
     record[w] = n;
     scratch[0] = 0.0f;
     for (int i = 1; i <= n; ++i, ++j) {
-      const float* s = cubics(sides, j);
+      const float* s = coonsCubics(sides, j);
       switch (mode) {
-        case Params::Tangents:
+        case CoonsParams::Tangents:
           scratch[i] = scratch[i - 1] + std::sqrt(s[3] * s[3] + s[7] * s[7]) + std::sqrt(s[2] * s[2] + s[6] * s[6]);
           break;
-        case Params::Uniform:
+        case CoonsParams::Uniform:
           scratch[i] = scratch[i - 1] + 1.0f / static_cast<float>(n);
           break;
-        case Params::Given:
+        case CoonsParams::Given:
           scratch[i] = given[j];
           break;
       }
     }
     if (scratch[n] == 0.0f) scratch[n] = 1.0f;
-    if (mode == Params::Given) scratch[n] = 1.0f;
+    if (mode == CoonsParams::Given) scratch[n] = 1.0f;
     for (int i = 0; i <= n; ++i) GeomBlobSetReal(record, w + 1 + i, scratch[i] / scratch[n]);
-    GeomBlobSetReals(record, w + n + 2, cubics(sides, first), 8 * n);
+    GeomBlobSetReals(record, w + n + 2, coonsCubics(sides, first), 8 * n);
     w += 2 + 9 * n;
   }
   GeomBlobSetReals(record, w, corners, 8);
@@ -61,16 +61,16 @@ void build(Params mode, const float* given, const float* sides, const int* start
 }  // namespace
 
 void COONS_CORNERS_CHECK(const float* sides, const int* starts, const float* tolerance, float* corners, int* status) {
-  auto seg = [&](int j) { return cubics(sides, j); };
+  auto seg = [&](int j) { return coonsCubics(sides, j); };
   float A[2], B[2], S2[2], E2[2], S3[2], E3[2], S4[2], E4[2];
-  startOf(seg(1), A);
-  endOf(seg(starts[1] - 1), B);
-  startOf(seg(starts[1]), S2);
-  endOf(seg(starts[2] - 1), E2);
-  startOf(seg(starts[2]), S3);
-  endOf(seg(starts[3] - 1), E3);
-  startOf(seg(starts[3]), S4);
-  endOf(seg(starts[4] - 1), E4);
+  coonsStartOf(seg(1), A);
+  coonsEndOf(seg(starts[1] - 1), B);
+  coonsStartOf(seg(starts[1]), S2);
+  coonsEndOf(seg(starts[2] - 1), E2);
+  coonsStartOf(seg(starts[2]), S3);
+  coonsEndOf(seg(starts[3] - 1), E3);
+  coonsStartOf(seg(starts[3]), S4);
+  coonsEndOf(seg(starts[4] - 1), E4);
   const float* pairs[4][2] = {{B, S2}, {E2, E3}, {S3, E4}, {A, S4}};
   for (auto& p : pairs) {
     const float du = p[0][0] - p[1][0], dv = p[0][1] - p[1][1];
@@ -87,15 +87,15 @@ void COONS_CORNERS_CHECK(const float* sides, const int* starts, const float* tol
 
 void COONS_RECORD_FROM_SIDES(const float* sides, const int* starts, const float* tolerance, int32_t* record,
                              int* status) {
-  build(Params::Tangents, nullptr, sides, starts, *tolerance, record, status);
+  coonsBuild(CoonsParams::Tangents, nullptr, sides, starts, *tolerance, record, status);
 }
 
 void COONS_RECORD_FROM_SIDES_UNIFORM(const float* sides, const int* starts, const float* tolerance, int32_t* record,
                                      int* status) {
-  build(Params::Uniform, nullptr, sides, starts, *tolerance, record, status);
+  coonsBuild(CoonsParams::Uniform, nullptr, sides, starts, *tolerance, record, status);
 }
 
 void COONS_RECORD_FROM_SIDES_PARAMS(const float* params, const float* sides, const int* starts, const float* tolerance,
                                     int32_t* record, int* status) {
-  build(Params::Given, params, sides, starts, *tolerance, record, status);
+  coonsBuild(CoonsParams::Given, params, sides, starts, *tolerance, record, status);
 }

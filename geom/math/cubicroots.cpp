@@ -8,7 +8,7 @@
 namespace {
 
 template <typename Real>
-void quadratic(Real a, Real b, Real c, Real tol, int* count, Real* roots, int* status) {
+void rootsQuadratic(Real a, Real b, Real c, Real tol, int* count, Real* roots, int* status) {
   *status = 0;
   *count = 0;
   if (std::fabs(a) >= tol) {
@@ -35,7 +35,7 @@ void quadratic(Real a, Real b, Real c, Real tol, int* count, Real* roots, int* s
 // Newton steps on a t^3 + b t^2 + c t + d from r, kept while they lower the
 // residual: the closed form loses digits to cancellation when the leading
 // coefficient is small beside the others.
-double polish(const double* k, double r) {
+double rootsPolish(const double* k, double r) {
   auto f = [k](double t) { return ((k[0] * t + k[1]) * t + k[2]) * t + k[3]; };
   double fr = f(r);
   for (int i = 0; i < 4 && fr != 0.0; ++i) {
@@ -50,18 +50,18 @@ double polish(const double* k, double r) {
 
 // Roots of the cubic, every step in double (the single solver rounds only
 // its coefficients and results). Returns the count before filtering.
-int cubicRoots(const double* k, double tol, bool single, double* roots, int* status) {
+int rootsCubic(const double* k, double tol, bool single, double* roots, int* status) {
   *status = 0;
   const double a = k[0], b = k[1], c = k[2], d = k[3];
   if (std::fabs(a) < tol) {
     int n = 0;
     if (single) {
       float r[2];
-      quadratic<float>(static_cast<float>(b), static_cast<float>(c), static_cast<float>(d), static_cast<float>(tol), &n,
-                       r, status);
+      rootsQuadratic<float>(static_cast<float>(b), static_cast<float>(c), static_cast<float>(d),
+                            static_cast<float>(tol), &n, r, status);
       for (int i = 0; i < n; ++i) roots[i] = r[i];
     } else {
-      quadratic<double>(b, c, d, tol, &n, roots, status);
+      rootsQuadratic<double>(b, c, d, tol, &n, roots, status);
     }
     return *status != 0 ? 0 : n;
   }
@@ -82,19 +82,19 @@ int cubicRoots(const double* k, double tol, bool single, double* roots, int* sta
     const double x = std::clamp(r / std::pow(q, 1.5), -1.0, 1.0);
     const double theta = std::acos(x);
     const double s = std::sqrt(q), pi = 3.14159265358979323846;
-    roots[0] = polish(k, -2 * s * std::cos(theta / 3) - a1 / 3);
-    roots[1] = polish(k, -2 * s * std::cos((theta + 2 * pi) / 3) - a1 / 3);
-    roots[2] = polish(k, -2 * s * std::cos((theta + 4 * pi) / 3) - a1 / 3);
+    roots[0] = rootsPolish(k, -2 * s * std::cos(theta / 3) - a1 / 3);
+    roots[1] = rootsPolish(k, -2 * s * std::cos((theta + 2 * pi) / 3) - a1 / 3);
+    roots[2] = rootsPolish(k, -2 * s * std::cos((theta + 4 * pi) / 3) - a1 / 3);
     return 3;
   }
   const double sign = r < 0 ? -1.0 : 1.0;
   const double f = std::cbrt(std::sqrt(r2 - q3) + std::fabs(r));
-  roots[0] = polish(k, -sign * (f + q / f) - a1 / 3);
+  roots[0] = rootsPolish(k, -sign * (f + q / f) - a1 / 3);
   return 1;
 }
 
 template <typename Real>
-void filter(const double* found, int n, Real lo, Real hi, Real tol, int* count, Real* roots) {
+void rootsFilter(const double* found, int n, Real lo, Real hi, Real tol, int* count, Real* roots) {
   int kept = 0;
   for (int i = 0; i < n; ++i) {
     Real r = static_cast<Real>(found[i]);
@@ -112,39 +112,39 @@ void filter(const double* found, int n, Real lo, Real hi, Real tol, int* count, 
 
 void SOLVE_QUADRATIC_REAL(const double* a, const double* b, const double* c, const double* tol, int* count,
                           double* roots, int* status) {
-  quadratic<double>(*a, *b, *c, *tol, count, roots, status);
+  rootsQuadratic<double>(*a, *b, *c, *tol, count, roots, status);
 }
 
 void SOLVE_QUADRATIC_SINGLE(const float* a, const float* b, const float* c, const float* tol, int* count, float* roots,
                             int* status) {
-  quadratic<float>(*a, *b, *c, *tol, count, roots, status);
+  rootsQuadratic<float>(*a, *b, *c, *tol, count, roots, status);
 }
 
 void SOLVE_CUBIC_REAL(const double* coefficients, const double* lo, const double* hi, const double* tol, int* count,
                       double* roots, int* status) {
   double found[3];
-  const int n = cubicRoots(coefficients, *tol, false, found, status);
+  const int n = rootsCubic(coefficients, *tol, false, found, status);
   *count = 0;
   if (*status != 0) return;
   if (n == 0) {
     *status = -1;
     return;
   }
-  filter<double>(found, n, *lo, *hi, *tol, count, roots);
+  rootsFilter<double>(found, n, *lo, *hi, *tol, count, roots);
 }
 
 void SOLVE_CUBIC_SINGLE(const float* coefficients, const float* lo, const float* hi, const float* tol, int* count,
                         float* roots, int* status) {
   const double k[4] = {coefficients[0], coefficients[1], coefficients[2], coefficients[3]};
   double found[3];
-  const int n = cubicRoots(k, *tol, true, found, status);
+  const int n = rootsCubic(k, *tol, true, found, status);
   *count = 0;
   if (*status != 0) return;
   if (n == 0) {
     *status = -1;
     return;
   }
-  filter<float>(found, n, *lo, *hi, *tol, count, roots);
+  rootsFilter<float>(found, n, *lo, *hi, *tol, count, roots);
 }
 
 void PWC_SOLVE_FOR_COORDINATE(const float* segment, const int* k, const float* value, int* count, float* otherValues,

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr float kEdge = 0.001f;
-constexpr float kEdgeHigh = 1.0f - 0.001f;
+constexpr float kSnapEdge = 0.001f;
+constexpr float kSnapEdgeHigh = 1.0f - 0.001f;
 
 }  // namespace
 
@@ -24,8 +24,8 @@ void SGM_SNAP_CLOSED_PARAMS(int* n, const int* edgeDirection, const int* edgeFla
   if (edges && np >= 1) {
     for (int side = 0; side < 2; ++side) {
       if (edgeFlags[side] == 0) continue;
-      auto onEdge = [&](int i) { return side == 0 ? P(i)[ia] <= kEdge : P(i)[ia] >= kEdgeHigh; };
-      auto offEdge = [&](int i) { return side == 0 ? P(i)[ia] >= kEdge : P(i)[ia] <= kEdgeHigh; };
+      auto onEdge = [&](int i) { return side == 0 ? P(i)[ia] <= kSnapEdge : P(i)[ia] >= kSnapEdgeHigh; };
+      auto offEdge = [&](int i) { return side == 0 ? P(i)[ia] >= kSnapEdge : P(i)[ia] <= kSnapEdgeHigh; };
       if (!onEdge(1)) continue;
       int k = np;
       for (int i = 1; i <= np; ++i)
@@ -35,7 +35,7 @@ void SGM_SNAP_CLOSED_PARAMS(int* n, const int* edgeDirection, const int* edgeFla
         }
       if (k != np && k > 1)
         for (int j = 1; j < k; ++j)
-          if (std::fabs(P(j)[ib] - P(k)[ib]) >= kEdge) P(j)[ib] = P(k)[ib];
+          if (std::fabs(P(j)[ib] - P(k)[ib]) >= kSnapEdge) P(j)[ib] = P(k)[ib];
     }
   }
   auto fail = [&]() {
@@ -96,7 +96,8 @@ void SGM_SNAP_CLOSED_PARAMS(int* n, const int* edgeDirection, const int* edgeFla
       bool emitted = false;
       for (int c = 1; c <= j - 1 && !emitted; ++c) {
         float* Q = S(q0 + c);
-        if (edges && ((edgeFlags[0] == 1 && Q[ia] <= kEdge) || (edgeFlags[1] == 1 && std::fabs(1.0f - Q[ia]) <= kEdge)))
+        if (edges &&
+            ((edgeFlags[0] == 1 && Q[ia] <= kSnapEdge) || (edgeFlags[1] == 1 && std::fabs(1.0f - Q[ia]) <= kSnapEdge)))
           continue;
         bool cut = false;
         for (int w = 0; w < 2 && !cut; ++w) {

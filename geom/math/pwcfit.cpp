@@ -10,10 +10,10 @@
 
 namespace {
 
-inline float len3(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+inline float pwcLen3(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
-inline void normaliseIfLong(float* v) {
-  const float l = len3(v);
+inline void pwcNormaliseIfLong(float* v) {
+  const float l = pwcLen3(v);
   if (l > 1e-6f)
     for (int c = 0; c < 3; ++c) v[c] /= l;
 }
@@ -21,8 +21,8 @@ inline void normaliseIfLong(float* v) {
 // Hermite segment from P to Q with the tangent lengths of the fit: the
 // chord L, c the other end's direction along it; `strict` chooses c > 0
 // (axis record) against c >= 0 for the first branch.
-void segmentFrom(const float* p, const float* tp, const float* q, const float* tq, float l, const float* e, bool strict,
-                 float* s) {
+void pwcSegmentFrom(const float* p, const float* tp, const float* q, const float* tq, float l, const float* e,
+                    bool strict, float* s) {
   const float cp = tp[0] * e[0] + tp[1] * e[1] + tp[2] * e[2];
   const float cq = tq[0] * e[0] + tq[1] * e[1] + tq[2] * e[2];
   auto k = [&](float c) { return (strict ? c > 0.0f : c >= 0.0f) ? 2.0f * l / (1.0f + c) : 2.0f * l * (1.0f - c); };
@@ -35,11 +35,11 @@ void segmentFrom(const float* p, const float* tp, const float* q, const float* t
   }
 }
 
-void pointOn(const float* s, double t, double* out) {
+void pwcPointOn(const float* s, double t, double* out) {
   for (int c = 0; c < 3; ++c) out[c] = HermiteValue(s + 4 * c, t);
 }
 
-void compact(float* list, float* companion, int* n, float tolerance) {
+void pwcCompact(float* list, float* companion, int* n, float tolerance) {
   const int lists = companion ? 2 : 1;
   std::vector<float> block;
   try {
@@ -76,7 +76,7 @@ void SPLINE_TANGENTS(const float* points, float* given, float* tangents, const i
   if (n < 2) return;
   auto fixed = [&](int i) { return flags && flags[i] == 1; };
   for (int i = 0; i < n; ++i)
-    if (fixed(i)) normaliseIfLong(given + 3 * i);
+    if (fixed(i)) pwcNormaliseIfLong(given + 3 * i);
   float* h = work;              // chord lengths, n - 1
   float* diag = work + n;       // n
   float* upper = work + 2 * n;  // n
@@ -84,7 +84,7 @@ void SPLINE_TANGENTS(const float* points, float* given, float* tangents, const i
   for (int i = 0; i + 1 < n; ++i) {
     const float* a = points + 3 * i;
     float d[3] = {a[3] - a[0], a[4] - a[1], a[5] - a[2]};
-    h[i] = std::max(len3(d), 1e-20f);
+    h[i] = std::max(pwcLen3(d), 1e-20f);
   }
   // Rows of the system for the derivatives m_i with respect to chord length:
   // fixed rows m_i = given; end rows from the parabola through three points;
@@ -135,15 +135,15 @@ void SPLINE_TANGENTS(const float* points, float* given, float* tangents, const i
   for (int i = 0; i < n; ++i) {
     if (fixed(i))
       for (int c = 0; c < 3; ++c) tangents[3 * i + c] = given[3 * i + c];
-    normaliseIfLong(tangents + 3 * i);
+    pwcNormaliseIfLong(tangents + 3 * i);
   }
 }
 
 void AXIS_RECORD_BUILD(const float* p, float* tp, const float* q, float* tq, float* segment) {
-  normaliseIfLong(tp);
-  normaliseIfLong(tq);
+  pwcNormaliseIfLong(tp);
+  pwcNormaliseIfLong(tq);
   float d[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
-  const float l = len3(d);
+  const float l = pwcLen3(d);
   if (l < 1e-6f) {
     for (int c = 0; c < 3; ++c) {
       segment[4 * c] = p[c], segment[4 * c + 1] = q[c];
@@ -152,7 +152,7 @@ void AXIS_RECORD_BUILD(const float* p, float* tp, const float* q, float* tq, flo
     return;
   }
   const float e[3] = {d[0] / l, d[1] / l, d[2] / l};
-  segmentFrom(p, tp, q, tq, l, e, true, segment);
+  pwcSegmentFrom(p, tp, q, tq, l, e, true, segment);
 }
 
 void PWC_SEGMENT_POINT_DISTANCE(const float* point, const float* segment, float* distance, float* points,
@@ -160,7 +160,7 @@ void PWC_SEGMENT_POINT_DISTANCE(const float* point, const float* segment, float*
   const double p[3] = {point[0], point[1], point[2]};
   auto dist2 = [&](double t) {
     double c[3];
-    pointOn(segment, t, c);
+    pwcPointOn(segment, t, c);
     return (c[0] - p[0]) * (c[0] - p[0]) + (c[1] - p[1]) * (c[1] - p[1]) + (c[2] - p[2]) * (c[2] - p[2]);
   };
   // Start from the best of 11 samples (and 0.5 on ties), then Newton on
@@ -190,7 +190,7 @@ void PWC_SEGMENT_POINT_DISTANCE(const float* point, const float* segment, float*
     if (done) break;
   }
   double c[3];
-  pointOn(segment, t, c);
+  pwcPointOn(segment, t, c);
   *distance = static_cast<float>(std::sqrt(bestD));
   if (points)
     for (int k = 0; k < 3; ++k) {
@@ -203,9 +203,9 @@ void PWC_SEGMENT_POINT_DISTANCE(const float* point, const float* segment, float*
 void PWC_SEGMENT_FROM_POINTS_TANGENTS(const float* p, const float* tp, const float* q, const float* tq,
                                       float* segment) {
   float d[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
-  const float l = std::max(len3(d), 1e-20f);
+  const float l = std::max(pwcLen3(d), 1e-20f);
   const float e[3] = {d[0] / l, d[1] / l, d[2] / l};
-  segmentFrom(p, tp, q, tq, l, e, false, segment);
+  pwcSegmentFrom(p, tp, q, tq, l, e, false, segment);
 }
 
 void PWC_SELECT_BREAKPOINTS(const float* points, float* tangents, const int* n, const float* tolerance, int* indices,
@@ -223,7 +223,7 @@ void PWC_SELECT_BREAKPOINTS(const float* points, float* tangents, const int* n, 
   auto tg = [&](int i) { return tangents + 3 * (i - 1); };
   auto dist = [&](const float* a, const float* b) {
     const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    return len3(d);
+    return pwcLen3(d);
   };
   // Whether every interior point of the span s..j lies within the
   // tolerance of the trial segment.
@@ -348,7 +348,7 @@ void PWC_FIT_POINTS(const float* points, const int* n, const int* mode, int32_t*
     PWC_SEGMENT_FROM_POINTS_TANGENTS(points + 3 * a, tangents + 3 * a, points + 3 * b, tangents + 3 * b, seg);
     GeomBlobSetReals(blob, segWord + 12 * k, seg, 12);
     const float t0[3] = {seg[2], seg[6], seg[10]}, t1[3] = {seg[3], seg[7], seg[11]};
-    lengths[k] = len3(t0) + len3(t1);
+    lengths[k] = pwcLen3(t0) + pwcLen3(t1);
   }
   GeomBlobSetReal(blob, paramWord, 0.0f);
   if (segs > 1) {
@@ -378,9 +378,9 @@ void PWC_BLOB_FROM_SEGMENTS(const int* n, const float* parameters, const float* 
   blob[GEOM_BLOB_LENGTH] = 13 * segs + 23;
 }
 
-void PWC_COMPACT_POINTS_TOL(float* list, int* n, const float* tolerance) { compact(list, nullptr, n, *tolerance); }
+void PWC_COMPACT_POINTS_TOL(float* list, int* n, const float* tolerance) { pwcCompact(list, nullptr, n, *tolerance); }
 void PWC_COMPACT_POINT_LISTS_TOL(float* list, float* companion, int* n, const float* tolerance) {
-  compact(list, companion, n, *tolerance);
+  pwcCompact(list, companion, n, *tolerance);
 }
-void PWC_COMPACT_POINTS(float* list, int* n) { compact(list, nullptr, n, 0.0f); }
-void PWC_COMPACT_POINT_LISTS(float* list, float* companion, int* n) { compact(list, companion, n, 0.0f); }
+void PWC_COMPACT_POINTS(float* list, int* n) { pwcCompact(list, nullptr, n, 0.0f); }
+void PWC_COMPACT_POINT_LISTS(float* list, float* companion, int* n) { pwcCompact(list, companion, n, 0.0f); }

@@ -6,7 +6,7 @@
 namespace {
 
 // Inserts a sample before the 1-based position `at`, shifting the rest.
-void insertAt(int* n, float* points, float* tangents, int at, const float* p, const float* t) {
+void seamInsertAt(int* n, float* points, float* tangents, int at, const float* p, const float* t) {
   for (int i = *n; i >= at; --i)
     for (int c = 0; c < 3; ++c) {
       points[3 * i + c] = points[3 * (i - 1) + c];
@@ -60,7 +60,7 @@ int UvSamplesSeamPass(int direction, int* n, float* points, float* tangents, flo
       seamPoint(1, u1 / (u1 + 1.0f - u2), 0.0f, p, t);
     else
       seamPoint(1, (1.0f - u1) / (u2 + 1.0f - u1), 1.0f, p, t);
-    insertAt(&N, points, tangents, 2, p, t);
+    seamInsertAt(&N, points, tangents, 2, p, t);
     inserted[0] = 2;
   }
   if (std::fabs(P(N)[a] - P(N - 1)[a]) > 0.5f) {
@@ -70,7 +70,7 @@ int UvSamplesSeamPass(int direction, int* n, float* points, float* tangents, flo
       seamPoint(N - 1, u1 / (u1 + 1.0f - u2), 1.0f, p, t);
     else
       seamPoint(N - 1, (1.0f - u1) / (u2 + 1.0f - u1), 0.0f, p, t);
-    insertAt(&N, points, tangents, N, p, t);
+    seamInsertAt(&N, points, tangents, N, p, t);
     inserted[1] = N - 1;
   }
   for (int i = 1; i <= N - 1; ++i) {

@@ -9,15 +9,15 @@
 
 namespace {
 
-constexpr float kAlignTol = 0.0001f;
+constexpr float kUvChainAlignTol = 0.0001f;
 
-bool jumpIn(const float* prev, const float* cur, int w) {
+bool uvChainJumpIn(const float* prev, const float* cur, int w) {
   const float gap = std::fabs(cur[w] - prev[w + 1]);
   const float span = std::max(std::fabs(prev[w + 1] - prev[w]), std::fabs(cur[w + 1] - cur[w]));
   return gap > 0.5f * span;
 }
 
-void shiftChain(int n, float* s, int w, int boxWord, float d) {
+void uvChainShift(int n, float* s, int w, int boxWord, float d) {
   for (int k = 0; k < n; ++k) {
     float* r = s + UV_SEGMENT_WORDS * k;
     r[w] += d, r[w + 1] += d, r[boxWord] += d, r[boxWord + 1] += d;
@@ -25,7 +25,7 @@ void shiftChain(int n, float* s, int w, int boxWord, float d) {
 }
 
 // Reverses n records into scratch and back; false when no scratch.
-bool reverseChain(int n, float* segments) {
+bool uvChainReverseInPlace(int n, float* segments) {
   std::vector<float> scratch;
   try {
     scratch.resize(static_cast<size_t>(UV_SEGMENT_WORDS) * static_cast<size_t>(n));
@@ -50,7 +50,7 @@ void UV_CHAIN_SPLIT_AT_JUMPS(const int* closedU, const int* closedV, const int* 
     for (int k = start + 1; k <= *n; ++k) {
       const float* prev = segments + UV_SEGMENT_WORDS * (k - 2);
       const float* cur = prev + UV_SEGMENT_WORDS;
-      if ((*closedU == 1 && jumpIn(prev, cur, 0)) || (*closedV == 1 && jumpIn(prev, cur, 4))) {
+      if ((*closedU == 1 && uvChainJumpIn(prev, cur, 0)) || (*closedV == 1 && uvChainJumpIn(prev, cur, 4))) {
         jump = k;
         break;
       }
@@ -91,7 +91,7 @@ void UV_SEGMENTS_SHIFT_INTO_UNIT(const int* n, float* segments, float* box, cons
   const bool inU = *closedU == 1;
   const int w = inU ? 0 : 4, boxWord = inU ? 8 : 10, b = inU ? 0 : 2;
   if (box[b] < -0.0001f) {
-    shiftChain(*n, segments, w, boxWord, 1.0f);
+    uvChainShift(*n, segments, w, boxWord, 1.0f);
     box[b] += 1.0f;
     box[b + 1] += 1.0f;
   }
@@ -107,19 +107,19 @@ void UV_CHAIN_ALIGN(const int* closedU, const int* closedV, const int* n, float*
   else
     return;
   const float d = segments[w] - previous[w + 1];
-  if (std::fabs(d) <= kAlignTol) return;
+  if (std::fabs(d) <= kUvChainAlignTol) return;
   const float lastEnd = segments[UV_SEGMENT_WORDS * (*n - 1) + w + 1];
-  if (std::fabs(lastEnd - previous[w + 1]) <= kAlignTol) {
-    reverseChain(*n, segments);
+  if (std::fabs(lastEnd - previous[w + 1]) <= kUvChainAlignTol) {
+    uvChainReverseInPlace(*n, segments);
     return;
   }
-  shiftChain(*n, segments, w, boxWord, -d);
+  uvChainShift(*n, segments, w, boxWord, -d);
 }
 
 void UV_CHAIN_REVERSE(const int* n, float* segments, int* status) {
   *status = 0;
   if (*n < 1) return;
-  if (!reverseChain(*n, segments)) *status = 1;
+  if (!uvChainReverseInPlace(*n, segments)) *status = 1;
 }
 
 void SEGMENT_TABLE_SCAN(const int* n, float* segments, float* box) {

@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr float kTouch = 0.0001f;
-constexpr float kTouchHigh = 1.0f - 0.0001f;
+constexpr float kUvCloseTouch = 0.0001f;
+constexpr float kUvCloseTouchHigh = 1.0f - 0.0001f;
 
-struct Loop {
+struct UvCloseLoop {
   int ld, row;
   int* np;
   int* counts;
@@ -35,14 +35,14 @@ struct Loop {
   }
 };
 
-void straight(float a, float b, float c, float d, float* r) {
+void uvCloseStraight(float a, float b, float c, float d, float* r) {
   r[0] = a, r[1] = c, r[2] = r[3] = c - a;
   r[4] = b, r[5] = d, r[6] = r[7] = d - b;
   r[8] = std::min(a, c), r[9] = std::max(a, c), r[10] = std::min(b, d), r[11] = std::max(b, d);
 }
 
 // Extents of a record's u and v cubics over their Bezier control values.
-void boxOf(float* r) {
+void uvCloseBoxOf(float* r) {
   for (int c = 0; c < 2; ++c) {
     const float* h = r + 4 * c;
     const float cp[4] = {h[0], h[0] + h[2] / 3.0f, h[1] - h[3] / 3.0f, h[1]};
@@ -52,9 +52,9 @@ void boxOf(float* r) {
 }
 
 // One side of a collapsed boundary: `a` the tested coordinate (0 u, 4 v).
-void closeCollapsed(Loop& L, int a, bool high) {
+void uvCloseCollapsed(UvCloseLoop& L, int a, bool high) {
   const int b = 4 - a;
-  auto touches = [&](float x) { return high ? x >= kTouchHigh : x <= kTouch; };
+  auto touches = [&](float x) { return high ? x >= kUvCloseTouchHigh : x <= kUvCloseTouch; };
   int contacts = 0, firstPiece = 0, firstFlag = 0;
   float values[2] = {};
   int first = 1;
@@ -76,13 +76,13 @@ void closeCollapsed(Loop& L, int a, bool high) {
     }
     first += n;
   }
-  if (contacts < 2 || std::fabs(values[0] - values[1]) <= kTouch) return;
+  if (contacts < 2 || std::fabs(values[0] - values[1]) <= kUvCloseTouch) return;
   const float side = high ? 1.0f : 0.0f;
   float rec[UV_SEGMENT_WORDS];
   if (a == 0)
-    straight(side, values[0], side, values[1], rec);
+    uvCloseStraight(side, values[0], side, values[1], rec);
   else
-    straight(values[0], side, values[1], side, rec);
+    uvCloseStraight(values[0], side, values[1], side, rec);
   const int h = firstFlag == 1 ? firstPiece : (firstPiece == 1 ? *L.np : firstPiece - 1);
   int Y = 0;
   for (int k = 1; k <= h; ++k) Y += L.count(k);
@@ -90,12 +90,12 @@ void closeCollapsed(Loop& L, int a, bool high) {
   L.insertRecord(Y + 1, rec);
 }
 
-void widen(float* box, const float* r) {
+void uvCloseWiden(float* box, const float* r) {
   box[0] = std::min(box[0], r[8]), box[1] = std::max(box[1], r[9]);
   box[2] = std::min(box[2], r[10]), box[3] = std::max(box[3], r[11]);
 }
 
-void closeSeam(Loop& L, int edgeDirection, const int* edgeFlags, int closedU, int closedV, float* box) {
+void uvCloseSeam(UvCloseLoop& L, int edgeDirection, const int* edgeFlags, int closedU, int closedV, float* box) {
   if (closedU == 0 && closedV == 0) return;
   if (closedU != 0 && edgeDirection != 2) {
     box[0] = box[2] = 10.0f;
@@ -137,23 +137,23 @@ void closeSeam(Loop& L, int edgeDirection, const int* edgeFlags, int closedU, in
         if (count >= 1 && params[0] >= 0.001f && params[0] <= 0.999f) {
           float second[UV_SEGMENT_WORDS];
           PWC_SEGMENT_SPLIT(rec, &params[0], second);
-          boxOf(rec);
-          boxOf(second);
+          uvCloseBoxOf(rec);
+          uvCloseBoxOf(second);
           L.insertRecord(r + 1, second);
           ++L.count(k);
           seamValue(L.record(r + 1));
           rec = L.record(r);
-          widen(box, rec);
+          uvCloseWiden(box, rec);
           ++r;  // the inserted part is not examined
           continue;
         }
       }
-      widen(box, rec);
+      uvCloseWiden(box, rec);
     }
     first += L.count(k);
     Dmin = std::min(Dmin, dmin), Dmax = std::max(Dmax, dmax);
-    if (dmax <= kTouch) sideMark = 0;
-    if (dmin >= kTouchHigh) sideMark = 1;
+    if (dmax <= kUvCloseTouch) sideMark = 0;
+    if (dmin >= kUvCloseTouchHigh) sideMark = 1;
   }
   box[c == 0 ? 0 : 2] = 0.0f;
   box[c == 0 ? 1 : 3] = 1.0f;
@@ -181,7 +181,7 @@ void closeSeam(Loop& L, int edgeDirection, const int* edgeFlags, int closedU, in
   }
   for (auto& p : pts) {
     float rec[UV_SEGMENT_WORDS];
-    straight(p[0], p[1], p[2], p[3], rec);
+    uvCloseStraight(p[0], p[1], p[2], p[3], rec);
     L.insertRecord(*L.nseg + 1, rec);
     L.insertPieceAfter(*L.np, 1);
     box[db == 8 ? 0 : 2] = std::min(box[db == 8 ? 0 : 2], rec[db]);
@@ -194,21 +194,21 @@ void closeSeam(Loop& L, int edgeDirection, const int* edgeFlags, int closedU, in
 void UV_LOOP_CLOSE_ALONG_BOUNDARY(const int* ld, const int* loop, int* np, int* pieceCounts, const int* edgeDirection,
                                   const int* edgeFlags, const int* closedU, const int* closedV, int* nseg,
                                   float* segments, float* box) {
-  Loop L{*ld, *loop, np, pieceCounts, nseg, segments};
+  UvCloseLoop L{*ld, *loop, np, pieceCounts, nseg, segments};
   const int g1 = *edgeDirection;
   if (g1 == 1 || g1 == 2) {
     const int a = g1 == 1 ? 0 : 4;
     const float lo = g1 == 1 ? box[0] : box[2], hi = g1 == 1 ? box[1] : box[3];
     bool goOn = true;
-    if (!(edgeFlags[0] <= 0 || lo > kTouch)) {
-      closeCollapsed(L, a, false);
+    if (!(edgeFlags[0] <= 0 || lo > kUvCloseTouch)) {
+      uvCloseCollapsed(L, a, false);
       goOn = false;
     }
-    if (edgeFlags[1] > 0 && hi >= kTouchHigh) {
-      closeCollapsed(L, a, true);
+    if (edgeFlags[1] > 0 && hi >= kUvCloseTouchHigh) {
+      uvCloseCollapsed(L, a, true);
       return;
     }
     if (!goOn) return;
   }
-  closeSeam(L, g1, edgeFlags, *closedU, *closedV, box);
+  uvCloseSeam(L, g1, edgeFlags, *closedU, *closedV, box);
 }

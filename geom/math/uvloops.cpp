@@ -9,16 +9,16 @@
 
 namespace {
 
-float dist2d(float au, float av, float bu, float bv) { return std::hypot(au - bu, av - bv); }
+float uvLoopsDist(float au, float av, float bu, float bv) { return std::hypot(au - bu, av - bv); }
 
 // First segment (0-based record) of each piece and its count.
-std::vector<int> pieceStarts(int ld, int loop, int np, const int* counts) {
+std::vector<int> uvLoopsPieceStarts(int ld, int loop, int np, const int* counts) {
   std::vector<int> starts(static_cast<size_t>(np) + 1, 0);
   for (int p = 0; p < np; ++p) starts[p + 1] = starts[p] + counts[p * ld + loop - 1];
   return starts;
 }
 
-void endEntry(const float* segments, int first, int count, float* e) {
+void uvLoopsEndEntry(const float* segments, int first, int count, float* e) {
   const float* s = segments + UV_SEGMENT_WORDS * first;
   const float* l = segments + UV_SEGMENT_WORDS * (first + count - 1);
   e[0] = s[0], e[1] = s[4], e[2] = l[1], e[3] = l[5];
@@ -106,12 +106,12 @@ void UV_PIECES_CHAIN_LOOP(const int* ld, const int* loop, const int* segmentCoun
     *result = 1;
     return;
   }
-  const std::vector<int> starts = pieceStarts(*ld, *loop, n, pieceCounts);
+  const std::vector<int> starts = uvLoopsPieceStarts(*ld, *loop, n, pieceCounts);
   float c = 10.0f;
   for (int p = 0; p < n; ++p) {
     float* e = ends + 4 * p;
-    endEntry(segments, starts[p], starts[p + 1] - starts[p], e);
-    c = std::min(c, dist2d(e[0], e[1], e[2], e[3]));
+    uvLoopsEndEntry(segments, starts[p], starts[p + 1] - starts[p], e);
+    c = std::min(c, uvLoopsDist(e[0], e[1], e[2], e[3]));
   }
   UV_SEAM_PIECES_SORT(pieceCounts, ld, loop, np, segments, ends, closedU, closedV);
   const float t = std::max(c / 4.0f, 1e-6f);
@@ -131,9 +131,9 @@ void UV_PIECES_CHAIN_LOOP(const int* ld, const int* loop, const int* segmentCoun
     for (int j = 0; j < n && !appended; ++j) {
       if (used[j]) continue;
       float* e = ends + 4 * j;
-      if (dist2d(e[0], e[1], cu, cv) <= t) {
+      if (uvLoopsDist(e[0], e[1], cu, cv) <= t) {
         cu = e[2], cv = e[3];
-      } else if (dist2d(e[2], e[3], cu, cv) <= t) {
+      } else if (uvLoopsDist(e[2], e[3], cu, cv) <= t) {
         turn(j);
         cu = e[2], cv = e[3];
       } else {
@@ -153,7 +153,7 @@ void UV_PIECES_CHAIN_LOOP(const int* ld, const int* loop, const int* segmentCoun
     *result = 1;
     return;
   }
-  *result = dist2d(cu, cv, ends[0], ends[1]) > t ? 2 : 0;
+  *result = uvLoopsDist(cu, cv, ends[0], ends[1]) > t ? 2 : 0;
 }
 
 void UV_LOOPS_INSIDE_LOOP(const int* n, const float* segments, const int* candidates, const int* positions,
@@ -184,7 +184,7 @@ void UV_SEAM_PIECES_SHIFT(const int* ld, const int* np, const int* pieceCounts, 
   (void)unused;
   const int n = *np;
   const int w = *direction == 1 ? 0 : 4, bw = *direction == 1 ? 8 : 10;
-  const std::vector<int> starts = pieceStarts(*ld, 1, n, pieceCounts);
+  const std::vector<int> starts = uvLoopsPieceStarts(*ld, 1, n, pieceCounts);
   auto shift = [&](int p) {
     for (int s = starts[p]; s < starts[p + 1]; ++s) {
       float* r = segments + UV_SEGMENT_WORDS * s;
@@ -192,7 +192,7 @@ void UV_SEAM_PIECES_SHIFT(const int* ld, const int* np, const int* pieceCounts, 
     }
   };
   for (int p = 0; p < n; ++p) {
-    endEntry(segments, starts[p], starts[p + 1] - starts[p], ends + 4 * p);
+    uvLoopsEndEntry(segments, starts[p], starts[p + 1] - starts[p], ends + 4 * p);
     for (int s = starts[p]; s < starts[p + 1]; ++s) {
       float* r = segments + UV_SEGMENT_WORDS * s;
       if (r[bw] < -0.0001f) r[w] += 1.0f, r[w + 1] += 1.0f, r[bw] += 1.0f, r[bw + 1] += 1.0f;
@@ -208,9 +208,10 @@ void UV_SEAM_PIECES_SHIFT(const int* ld, const int* np, const int* pieceCounts, 
         for (int j = 0; j < n; ++j) {
           if (j == k) continue;
           const float* ej = ends + 4 * j;
-          const bool meets =
-              dist2d(ek[0], ek[1], ej[0], ej[1]) <= 0.0001f || dist2d(ek[0], ek[1], ej[2], ej[3]) <= 0.0001f ||
-              dist2d(ek[2], ek[3], ej[0], ej[1]) <= 0.0001f || dist2d(ek[2], ek[3], ej[2], ej[3]) <= 0.0001f;
+          const bool meets = uvLoopsDist(ek[0], ek[1], ej[0], ej[1]) <= 0.0001f ||
+                             uvLoopsDist(ek[0], ek[1], ej[2], ej[3]) <= 0.0001f ||
+                             uvLoopsDist(ek[2], ek[3], ej[0], ej[1]) <= 0.0001f ||
+                             uvLoopsDist(ek[2], ek[3], ej[2], ej[3]) <= 0.0001f;
           if (meets) {
             if (recorded.size() < 100) recorded.push_back(j);
             break;

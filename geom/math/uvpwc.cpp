@@ -8,8 +8,8 @@
 
 namespace {
 
-void build(bool capping, int np, const float* points, float* tangents, float* tolerance, int closedU, int closedV,
-           int noClamp, int* indices, int maxSegments, int* count, float* segments) {
+void uvpwcBuild(bool capping, int np, const float* points, float* tangents, float* tolerance, int closedU, int closedV,
+                int noClamp, int* indices, int maxSegments, int* count, float* segments) {
   *count = 0;
   if (np < 2) return;
   if (np == 2 && std::hypot(points[3] - points[0], points[4] - points[1]) < 1e-8) return;
@@ -77,14 +77,14 @@ void PWC_BUILD_FROM_POINTS(const int* n, const float* points, float* tangents, c
                            const int* closedU, const int* closedV, const int* noClamp, int* indices, int* count,
                            float* segments) {
   float tol = *tolerance;
-  build(true, *n, points, tangents, &tol, *closedU, *closedV, *noClamp, indices, 0, count, segments);
+  uvpwcBuild(true, *n, points, tangents, &tol, *closedU, *closedV, *noClamp, indices, 0, count, segments);
 }
 
 void PWC_BUILD_FROM_POINTS_MAX(const int* n, const float* points, float* tangents, float* tolerance, const int* closedU,
                                const int* closedV, const int* noClamp, int* indices, const int* maxSegments, int* count,
                                float* segments) {
-  build(false, *n, points, tangents, tolerance, *closedU, *closedV, *noClamp, indices, std::max(*maxSegments, 1), count,
-        segments);
+  uvpwcBuild(false, *n, points, tangents, tolerance, *closedU, *closedV, *noClamp, indices, std::max(*maxSegments, 1),
+             count, segments);
 }
 
 void PWC_CURVE_REVERSE(const float* segments, float* reversed, const int* n) {

@@ -10,7 +10,7 @@
 #include "geom/eval/sgmcurve.h"
 #include "geom/math/blobheader.h"
 
-namespace {
+namespace h53_arcconic_test {
 
 const double kPi = 3.14159265358979323846;
 
@@ -184,4 +184,4 @@ TEST(BuildConicBlob, UnitCircleAndDegenerateConics) {
   }
 }
 
-}  // namespace
+}  // namespace h53_arcconic_test

@@ -14,7 +14,7 @@
 #include "geom/eval/sgmcurve.h"
 #include "geom/math/blobheader.h"
 
-namespace {
+namespace h53_bsplinecurve_test {
 
 struct Built {
   std::vector<int32_t> blob;
@@ -247,4 +247,4 @@ TEST(BuildForm102, OrderSixteenStaysABSplineAndBadInputGivesStatusOne) {
   }
 }
 
-}  // namespace
+}  // namespace h53_bsplinecurve_test

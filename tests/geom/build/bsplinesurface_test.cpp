@@ -16,7 +16,7 @@
 #include "geom/eval/sgmsurface.h"
 #include "geom/math/blobheader.h"
 
-namespace {
+namespace h53_bsplinesurface_test {
 
 struct Net {
   int nu, nv, ku, kv;
@@ -312,4 +312,4 @@ TEST(BuildBsplineSurface, OrdersAboveTenAreRefittedOrKept) {
   EXPECT_EQ(b.blob[1], 28);
 }
 
-}  // namespace
+}  // namespace h53_bsplinesurface_test

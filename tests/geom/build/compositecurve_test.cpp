@@ -10,7 +10,7 @@
 #include "geom/eval/sgmcurve.h"
 #include "geom/math/blobheader.h"
 
-namespace {
+namespace h53_compositecurve_test {
 
 // A straight line (form 106) from a to b.
 std::vector<int32_t> line(std::vector<float> a, std::vector<float> b) {
@@ -109,4 +109,4 @@ TEST(BuildCompositeCurve, GivenBreaksSingleMemberAndAlignment) {
   EXPECT_EQ(aligned[1], 28 + 2 * 27);
 }
 
-}  // namespace
+}  // namespace h53_compositecurve_test

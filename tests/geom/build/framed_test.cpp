@@ -15,7 +15,7 @@
 #include "geom/eval/sgmsurface.h"
 #include "geom/math/blobheader.h"
 
-namespace {
+namespace h53_framed_test {
 
 const double kPi = 3.14159265358979323846;
 
@@ -200,4 +200,4 @@ TEST(ArcInFrame, LiesInThePlaneOfTheAxes) {
   EXPECT_EQ(untouched, std::vector<int32_t>(40, -7));
 }
 
-}  // namespace
+}  // namespace h53_framed_test

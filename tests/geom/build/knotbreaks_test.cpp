@@ -9,7 +9,7 @@
 
 #include "geom/math/blobheader.h"
 
-namespace {
+namespace h53_knotbreaks_test {
 
 const double kPi = 3.14159265358979323846;
 
@@ -93,4 +93,4 @@ TEST(CurveKnotBreakpoints, BSplineKnotsWithinItsRangeAndOtherForms) {
   EXPECT_EQ(got.size(), 2u);
 }
 
-}  // namespace
+}  // namespace h53_knotbreaks_test

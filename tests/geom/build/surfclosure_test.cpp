@@ -10,7 +10,7 @@
 #include "geom/build/buildhooks.h"
 #include "geom/math/blobheader.h"
 
-namespace {
+namespace h53_surfclosure_test {
 
 const double kPi = 3.14159265358979323846;
 
@@ -116,4 +116,4 @@ TEST(SurfaceIsClosedUv, NegativeAreaAndFailedEvaluations) {
   EXPECT_EQ(cv, 1);
 }
 
-}  // namespace
+}  // namespace h53_surfclosure_test

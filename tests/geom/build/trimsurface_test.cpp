@@ -11,7 +11,7 @@
 #include "geom/math/blobheader.h"
 #include "geom/math/uvchain.h"
 
-namespace {
+namespace h53_trimsurface_test {
 
 const double kPi = 3.14159265358979323846;
 
@@ -147,4 +147,4 @@ TEST(BuildTrimmedSurface, NoLoopsAlignmentAndTheDoubleEntry) {
   (void)none;
 }
 
-}  // namespace
+}  // namespace h53_trimsurface_test

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
+namespace h53_blobheader_test {
 
 struct HeaderCase {
   int bodyStart, rangeWords, cacheWord;
@@ -86,4 +86,4 @@ TEST(MemIsDoubleAligned, AlternatesOverConsecutiveWords) {
   EXPECT_EQ(MEM_IS_DOUBLE_ALIGNED(&words[2]), 1);
 }
 
-}  // namespace
+}  // namespace h53_blobheader_test

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace {
+namespace h53_breakpoints_test {
 
 std::vector<float> toRange(std::vector<float> list, float t0, float t1, int reverse) {
   int n = static_cast<int>(list.size());
@@ -57,4 +57,4 @@ TEST(BreakpointCollect, DistinctValuesWithinTheRange) {
   EXPECT_EQ(list[2], 0.2f);
 }
 
-}  // namespace
+}  // namespace h53_breakpoints_test

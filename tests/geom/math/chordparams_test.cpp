@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace h53_chordparams_test {
 
 struct Result {
   std::vector<float> params;
@@ -51,4 +51,4 @@ TEST(ChordLengthParams, TableOfHandWorkedCases) {
   }
 }
 
-}  // namespace
+}  // namespace h53_chordparams_test

@@ -7,7 +7,7 @@
 
 #include "geom/math/blobheader.h"
 
-namespace {
+namespace h53_coons_test {
 
 // UvCubics of the straight segment from (u0, v0) to (u1, v1).
 void line(std::vector<float>& s, float u0, float v0, float u1, float v1) {
@@ -90,4 +90,4 @@ TEST(CoonsRecordFromSides, ZeroTangentsGapsAndUnreversedSides) {
   EXPECT_EQ(status, 1);
 }
 
-}  // namespace
+}  // namespace h53_coons_test

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace h53_cubicroots_test {
 
 struct RootCase {
   const char* what;
@@ -170,4 +170,4 @@ TEST(PwcSolveForCoordinate, StraightAndCurvedSegments) {
   EXPECT_EQ(count, 0);
 }
 
-}  // namespace
+}  // namespace h53_cubicroots_test

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace h53_hermite_test {
 
 double powerAt(const float* p, double t) { return ((p[0] * t + p[1]) * t + p[2]) * t + p[3]; }
 
@@ -181,4 +181,4 @@ TEST(HermiteCubic, EndpointsAndTolerances) {
   EXPECT_EQ(VALUES_WITHIN_TOL_DBL(ad, bd, &two, &dtt), 0);
 }
 
-}  // namespace
+}  // namespace h53_hermite_test

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace {
+namespace h53_paramcondition_test {
 
 struct Snap {
   std::vector<float> pts;
@@ -204,4 +204,4 @@ TEST(ParamListReverse, ListsAndSignedRows) {
   for (int i = 0; i < 9; ++i) EXPECT_EQ(rows[i], want[i]);
 }
 
-}  // namespace
+}  // namespace h53_paramcondition_test

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace h53_placement_test {
 
 TEST(FrameFromDirection, NormalisesLongAxesAndFlagsPositiveDotProducts) {
   float o[3] = {1, 2, 3}, a1[3] = {1, 0, 0}, a2[3] = {0, 1, 0}, a3[3] = {0, 0, 1}, m[12];
@@ -48,4 +48,4 @@ TEST(XformCompose, AppliesTheFirstAfterTheSecond) {
   for (int i = 0; i < 12; ++i) EXPECT_EQ(inPlace[i], C[i]);
 }
 
-}  // namespace
+}  // namespace h53_placement_test

@@ -13,7 +13,7 @@
 #include "geom/math/blobheader.h"
 #include "geom/math/hermite.h"
 
-namespace {
+namespace h53_pwcfit_test {
 
 const double kPi = 3.14159265358979323846;
 
@@ -312,4 +312,4 @@ TEST(PwcCompactPoints, RemovesRepeatsAndMovesCompanions) {
   EXPECT_EQ(n, 2);
 }
 
-}  // namespace
+}  // namespace h53_pwcfit_test

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace h53_seamcut_test {
 
 struct Samples {
   std::vector<float> p, t;
@@ -124,4 +124,4 @@ TEST(IntervalListIntersect, OverlapsOfTwoLists) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(A[i], want[i]);
 }
 
-}  // namespace
+}  // namespace h53_seamcut_test

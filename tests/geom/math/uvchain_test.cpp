@@ -9,7 +9,7 @@
 
 #include "geom/math/hermite.h"
 
-namespace {
+namespace h53_uvchain_test {
 
 // Straight segment from (u0, v0) to (u1, v1) with its box.
 void line(std::vector<float>& chain, float u0, float v0, float u1, float v1) {
@@ -205,9 +205,9 @@ TEST(PwcSegmentSplit, HalvesFollowTheOriginalCurve) {
   EXPECT_EQ(d, original);
 }
 
-}  // namespace
+}  // namespace h53_uvchain_test
 
-namespace {
+namespace h53_uvchain_test {
 
 TEST(TrimLoopIsClockwise, SignedAreaOfHermiteLoops) {
   // Four quarter arcs of radius 0.25 about (0.5, 0.5), counter-clockwise:
@@ -237,4 +237,4 @@ TEST(TrimLoopIsClockwise, SignedAreaOfHermiteLoops) {
   EXPECT_EQ(TRIM_LOOP_IS_CLOCKWISE(&two, flat.data()), 1);
 }
 
-}  // namespace
+}  // namespace h53_uvchain_test

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace {
+namespace h53_uvloops_test {
 
 void line(std::vector<float>& s, float u0, float v0, float u1, float v1) {
   s.insert(s.end(), {u0, u1, u1 - u0, u1 - u0, v0, v1, v1 - v0, v1 - v0, std::min(u0, u1), std::max(u0, u1),
@@ -140,4 +140,4 @@ TEST(UvSeamPiecesShift, MovesLowPiecesToMeetTheHighOnes) {
   EXPECT_FLOAT_EQ(t[12], 0.3f);
 }
 
-}  // namespace
+}  // namespace h53_uvloops_test

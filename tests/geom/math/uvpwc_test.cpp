@@ -9,7 +9,7 @@
 
 #include "geom/math/hermite.h"
 
-namespace {
+namespace h53_uvpwc_test {
 
 struct UvFit {
   std::vector<float> seg;
@@ -116,4 +116,4 @@ TEST(PwcCurveReverse, RunsTheChainBackwards) {
   for (int i = 8; i < 12; ++i) EXPECT_EQ(back[i], r.seg[12 + i]);
 }
 
-}  // namespace
+}  // namespace h53_uvpwc_test
