@@ -230,9 +230,10 @@ TEST(BuildBsplineSurface, KnotsRangesAndCapacity) {
   n.nu = 5;
   n.uk = {0, 0, 0, 0, 1, 2, 2, 2, 2};
   n.pts.resize(3 * 5 * 5);
+  const Net wide = wavyNet();
   for (int j = 0; j < 5; ++j)
     for (int i = 0; i < 5; ++i) {
-      const float* src = wavyNet().pts.data() + 3 * (j * 6 + i);
+      const float* src = wide.pts.data() + 3 * (j * 6 + i);
       std::copy(src, src + 3, n.pts.begin() + 3 * (j * 5 + i));
     }
   Built b = build(n, -0.005f, 2, 0, 1, 0);
