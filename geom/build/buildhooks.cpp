@@ -1,0 +1,75 @@
+#include "geom/build/buildhooks.h"
+
+#include <cmath>
+
+#include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmsurface.h"
+#include "geom/eval/sgmsurfutil.h"
+#include "geom/math/blobheader.h"
+
+namespace {
+
+GeomBuildHooks gGeomBuildHooks;
+
+// Gauss-Legendre nodes and weights on [0, 1], 8 points.
+constexpr double kBuildGaussNodes[8] = {0.019855071751231856, 0.10166676129318664, 0.2372337950418355,
+                                        0.4082826787521751,   0.5917173212478249,  0.7627662049581645,
+                                        0.8983332387068134,   0.9801449282487681};
+constexpr double kBuildGaussWeights[8] = {0.05061426814518813, 0.11119051722668724, 0.15685332293894363,
+                                          0.18134189168918100, 0.18134189168918100, 0.15685332293894363,
+                                          0.11119051722668724, 0.05061426814518813};
+
+}  // namespace
+
+void GeomBuildSetHooks(const GeomBuildHooks& hooks) { gGeomBuildHooks = hooks; }
+
+float GeomBuildGeometryTolerance() {
+  float tol = GEOM_BUILD_DEFAULT_TOLERANCE;
+  if (gGeomBuildHooks.geometryTolerance && gGeomBuildHooks.geometryTolerance(&tol) == 0) return tol;
+  return GEOM_BUILD_DEFAULT_TOLERANCE;
+}
+
+double GeomBuildSurfaceArea(const int32_t* blob) {
+  if (gGeomBuildHooks.surfaceArea) return gGeomBuildHooks.surfaceArea(blob);
+  const float cached = GeomBlobReal(blob, GEOM_SURFACE_AREA);
+  if (cached >= 0.0f) return cached;
+  // 4 x 4 cells of 8 x 8 Gauss points over the unit square.
+  double area = 0.0;
+  double result[SGM_SURFACE_RESULT_DOUBLES];
+  for (int cu = 0; cu < 4; ++cu)
+    for (int cv = 0; cv < 4; ++cv)
+      for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+          const double u = (cu + kBuildGaussNodes[i]) / 4.0, v = (cv + kBuildGaussNodes[j]) / 4.0;
+          int status = 0;
+          SrfevlDbl(blob, u, v, 1, result, &status);
+          if (status == 1) return -1.0;
+          const double* n = result + 3;
+          area +=
+              kBuildGaussWeights[i] * kBuildGaussWeights[j] / 16.0 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        }
+  return area;
+}
+
+int GeomBuildSurfaceRefitCopy(const int32_t* blob, int option1, int option2, float tolerance, int32_t* buffer,
+                              int capacity) {
+  if (!gGeomBuildHooks.surfaceRefitCopy) return 1;
+  return gGeomBuildHooks.surfaceRefitCopy(blob, option1, option2, tolerance, buffer, capacity);
+}
+
+double GeomBuildCurveLength(const int32_t* blob) {
+  if (gGeomBuildHooks.curveLength) return gGeomBuildHooks.curveLength(blob);
+  const float cached = GeomBlobReal(blob, GEOM_CURVE_LENGTH);
+  if (cached >= 0.0f) return cached;
+  // 16 spans of 8 Gauss points.
+  double length = 0.0, result[12];
+  for (int c = 0; c < 16; ++c)
+    for (int i = 0; i < 8; ++i) {
+      int status = 0;
+      CrvevlDbl(blob, (c + kBuildGaussNodes[i]) / 16.0, 1, result, &status);
+      if (status != 0) return -1.0;
+      length += kBuildGaussWeights[i] / 16.0 *
+                std::sqrt(result[3] * result[3] + result[4] * result[4] + result[5] * result[5]);
+    }
+  return length;
+}

@@ -1,0 +1,45 @@
+// What the builders of geometry blobs ask of the layers above them: the
+// geometry tolerance of the session and the area of a surface. The layer
+// that holds the preferences and the measures fills the table at start-up;
+// an entry left empty answers as if that layer were absent.
+#pragma once
+
+#include <cstdint>
+
+// Tolerance used when the geometry tolerance cannot be read.
+constexpr float GEOM_BUILD_DEFAULT_TOLERANCE = 0.005f;
+
+struct GeomBuildHooks {
+  // The geometry tolerance into *tolerance; 0, or non-zero when it cannot be
+  // read (the entry reports the failure itself).
+  int (*geometryTolerance)(float* tolerance) = nullptr;
+  // The area of a surface blob (its cached word when not negative); -1 when
+  // it cannot be computed.
+  double (*surfaceArea)(const int32_t* blob) = nullptr;
+  // The length of a curve blob (its cached word when not negative); -1 when
+  // it cannot be computed.
+  double (*curveLength)(const int32_t* blob) = nullptr;
+  // Refits a surface within the tolerance through the solid modeller's
+  // refit service (the two options handed on) and copies the refitted blob
+  // into buffer when its word 1 fits capacity; 0, or the refit's status.
+  int (*surfaceRefitCopy)(const int32_t* blob, int option1, int option2, float tolerance, int32_t* buffer,
+                          int capacity) = nullptr;
+};
+
+void GeomBuildSetHooks(const GeomBuildHooks& hooks);
+
+// The geometry tolerance; GEOM_BUILD_DEFAULT_TOLERANCE when no entry can
+// read it.
+float GeomBuildGeometryTolerance();
+// The surface's area: the filled entry's answer, else the cached area word
+// when not negative, else the area integrated over the unit parameter
+// square from the evaluator's normals; -1 when the surface cannot be
+// evaluated.
+double GeomBuildSurfaceArea(const int32_t* blob);
+// The curve's length: the filled entry's answer, else the cached length
+// word when not negative, else |C'| integrated over [0, 1]; -1 when the
+// curve cannot be evaluated.
+double GeomBuildCurveLength(const int32_t* blob);
+// The refit entry's answer; 1 (nothing copied) without one.
+int GeomBuildSurfaceRefitCopy(const int32_t* blob, int option1, int option2, float tolerance, int32_t* buffer,
+                              int capacity);

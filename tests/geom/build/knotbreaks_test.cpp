@@ -1,0 +1,96 @@
+// Break points of spline curves at knots where the tangent turns, against
+// kinks of known angle.
+#include "geom/build/knotbreaks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "geom/math/blobheader.h"
+
+namespace h53_knotbreaks_test {
+
+const double kPi = 3.14159265358979323846;
+
+// Two straight spans of form 116 (k = 2) meeting at 0.5 with a turn of the
+// given angle in degrees.
+std::vector<int32_t> kinked116(double degrees) {
+  const double a = degrees * kPi / 180;
+  const float p0[3] = {0, 0, 0}, p1[3] = {1, 0, 0};
+  const float p2[3] = {static_cast<float>(1 + std::cos(a)), static_cast<float>(std::sin(a)), 0};
+  std::vector<int32_t> b(24 + 3 + 12, 0);
+  GeomBlobHeaderInit(GEOM_CURVE_BODY, 116, GEOM_ORIGIN_OWN, 0, nullptr, b.data());
+  b[21] = 2, b[22] = 3, b[23] = 0;
+  const float breaks[3] = {0, 0.5f, 1};
+  GeomBlobSetReals(b.data(), 24, breaks, 3);
+  int w = 27;
+  const float* ends[3] = {p0, p1, p2};
+  for (int s = 0; s < 2; ++s)
+    for (int c = 0; c < 3; ++c) {
+      GeomBlobSetReal(b.data(), w++, ends[s][c]);
+      GeomBlobSetReal(b.data(), w++, ends[s + 1][c] - ends[s][c]);
+    }
+  b[1] = w;
+  return b;
+}
+
+std::vector<float> breaks(const std::vector<int32_t>& blob) {
+  std::vector<float> list(1002, -1);
+  int count = 0;
+  CURVE_KNOT_BREAKPOINTS(blob.data(), &count, list.data());
+  list.resize(count);
+  return list;
+}
+
+TEST(CurveKnotBreakpoints, KinksOfKnownAngleAtAKnotOfForm116) {
+  struct Case {
+    double degrees;
+    bool breaks;
+  } cases[] = {{0, false}, {10, true}, {8, false}, {175, false}, {90, true}, {120, true}};
+  for (const Case& c : cases) {
+    const std::vector<float> got = breaks(kinked116(c.degrees));
+    if (c.breaks) {
+      ASSERT_EQ(got.size(), 3u) << c.degrees;
+      EXPECT_EQ(got[1], 0.5f);
+    } else {
+      ASSERT_EQ(got.size(), 2u) << c.degrees;
+    }
+    EXPECT_EQ(got.front(), 0.0f);
+    EXPECT_EQ(got.back(), 1.0f);
+  }
+}
+
+TEST(CurveKnotBreakpoints, BSplineKnotsWithinItsRangeAndOtherForms) {
+  // Order 2 through (0,0,0), (1,0,0), (1,1,0), (2,1,0): knots 0 0 0.25 0.75
+  // 1 1; turns of 90 degrees at 0.25 and 0.75.
+  const float knots[6] = {0, 0, 0.25f, 0.75f, 1, 1};
+  const float pts[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 2, 1, 0};
+  std::vector<int32_t> b(25 + 6 + 12, 0);
+  GeomBlobHeaderInit(GEOM_CURVE_BODY, 102, GEOM_ORIGIN_OWN, 0, nullptr, b.data());
+  b[21] = 4, b[22] = 2, b[23] = 3, b[24] = 0;
+  GeomBlobSetReals(b.data(), 25, knots, 6);
+  GeomBlobSetReals(b.data(), 31, pts, 12);
+  b[1] = 43;
+  std::vector<float> got = breaks(b);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[1], 0.25f);
+  EXPECT_EQ(got[2], 0.75f);
+  // A range that starts past the first kink keeps the second only.
+  GeomBlobSetReal(b.data(), 18, 0.5f);
+  got = breaks(b);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1], 0.75f);
+  // Another form: (0, 1).
+  std::vector<int32_t> comp = b;
+  comp[0] = 105;
+  got = breaks(comp);
+  ASSERT_EQ(got.size(), 2u);
+  // More than 1000 knots of form 116: (0, 1).
+  std::vector<int32_t> many = kinked116(30);
+  many[22] = 1001;
+  got = breaks(many);
+  EXPECT_EQ(got.size(), 2u);
+}
+
+}  // namespace h53_knotbreaks_test
