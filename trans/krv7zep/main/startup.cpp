@@ -5,6 +5,7 @@
 #include "fem/connector/conndbhooks.h"
 #include "fem/paramlayout.h"
 #include "fields/eval/fldeval.h"
+#include "geom/build/buildhooks.h"
 #include "geom/eval/sgmsurfretry.h"
 #include "interlib/dbi/model/dbigetlbcvarandappdata.h"
 #include "loadsbcs/main/LbcDbHooks.h"
@@ -20,6 +21,7 @@
 #include "results/DirectAccess/drastore.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmhooks.h"
+#include "sgm/sgmmeasure.h"
 #include "sgm/sgmservices.h"
 #include "sgm/sgmsurface.h"
 #include "sm/interface/smdbhooks.h"
@@ -48,6 +50,15 @@ void registerSurfaceRetryHooks() {
   SrfevlSetRetryHooks(hooks);
 }
 
+// The measures the blob builders take from the geometry services.
+void registerGeomBuildHooks() {
+  GeomBuildHooks hooks;
+  hooks.geometryTolerance = SgmGetGeoTol;
+  hooks.surfaceArea = SgmBlobSurfaceArea;
+  hooks.curveLength = SgmBlobCurveLength;
+  GeomBuildSetHooks(hooks);
+}
+
 }  // namespace
 
 void zepStartUp() {
@@ -63,6 +74,7 @@ void zepStartUp() {
   DrRegisterServiceTables();
   SgmRegisterServices();
   registerSurfaceRetryHooks();
+  registerGeomBuildHooks();
   CmRegisterServices();
   FldInstallEvaluator();
   MatInstallFieldHooks();
