@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <set>
 
 #include "trans/krv7zep/cards/beistecard.h"
 #include "trans/krv7zep/cards/bnbcdcard.h"
@@ -10,21 +10,18 @@
 
 namespace {
 
-// Sorted by key; a card of equal key goes after those held.
+// Ordered by key, one card per key. A node-based tree keeps each insertion
+// logarithmic in whatever order the entities arrive; the key members of a
+// held card never change, so a found card may be updated in place.
 template <class Card>
 class LoadCardCollection {
  public:
-  LoadCardCollection() { cards_.reserve(64); }
   Card* find(const Card& key) {
-    auto it = std::lower_bound(cards_.begin(), cards_.end(), key);
-    return it != cards_.end() && *it == key ? &*it : nullptr;
+    auto it = cards_.find(key);
+    return it != cards_.end() ? const_cast<Card*>(&*it) : nullptr;
   }
-  void insert(const Card& card) { cards_.insert(std::upper_bound(cards_.begin(), cards_.end(), card), card); }
-  void clear() {
-    cards_.clear();
-    cards_.shrink_to_fit();
-    cards_.reserve(64);
-  }
+  void insert(const Card& card) { cards_.emplace_hint(cards_.end(), card); }
+  void clear() { cards_.clear(); }
   int entries() const { return static_cast<int>(cards_.size()); }
   int writeAll(zepstream& out) const {
     for (const Card& c : cards_) c.write(out);
@@ -32,7 +29,7 @@ class LoadCardCollection {
   }
 
  private:
-  std::vector<Card> cards_;
+  std::set<Card> cards_;
 };
 
 LoadCardCollection<CZepBNDISPLCard>& bndisplCollection() {
