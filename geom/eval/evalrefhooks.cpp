@@ -36,3 +36,8 @@ int GeomEvalSurfaceById(int id, const int32_t** blob) {
   const auto fn = refHooks().surfaceById;
   return fn ? fn(id, blob) : GEOM_EVAL_STS_UNRESOLVED;
 }
+
+int GeomEvalGeoTolerance(float* tolerance) {
+  const auto fn = refHooks().geoTolerance;
+  return fn ? fn(tolerance) : GEOM_EVAL_STS_UNRESOLVED;
+}

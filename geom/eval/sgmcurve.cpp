@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "geom/eval/evalrefhooks.h"
 #include "geom/eval/sgmbasis.h"
@@ -375,11 +376,24 @@ void SgmCurveEvaluate(const int32_t* blob, float t, int order, float* result, in
     *status = 1;
     return;
   }
-  double work[12] = {};
+  // Member blocks copied: more than one only for a bundle asked for further
+  // members; the work area holds every block the dispatcher may write
+  // (order / 10 + 1 at most, also for a bundle reached through a reference
+  // or a composite).
+  const int members = CrvevlDblBlocks(blob, order);
+  const int capacity = order > 3 ? order / 10 + 1 : 1;
+  double small[24] = {};
+  std::vector<double> large;
+  double* work = small;
+  if (capacity > 2) {
+    large.assign(static_cast<size_t>(12) * capacity, 0.0);
+    work = large.data();
+  }
   CrvevlDbl(blob, t, order, work, status);
   if (*status == 1) return;
   const int m = order % 10 < 0 ? 0 : (order % 10 > 3 ? 3 : order % 10);
-  for (int i = 0; i < 3 * (m + 1); ++i) result[i] = static_cast<float>(work[i]);
+  for (int k = 0; k < members; ++k)
+    for (int i = 0; i < 3 * (m + 1); ++i) result[12 * k + i] = static_cast<float>(work[12 * k + i]);
 }
 
 void SGM_CURVE_EVALUATE(const int32_t* blob, const float* t, const int* order, float* result, int* status) {

@@ -54,7 +54,9 @@ void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* st
 int CrvevlDblBlocks(const int32_t* blob, int order);
 
 // Single-precision front: result receives point and the derivatives asked
-// for (12 floats a block); nothing is written on status 1.
+// for (12 floats a block; more than one block only for a bundle, form 117,
+// asked for further members: min(order / 10 + 1, member count)); a form
+// outside 101 to 121 gives status 1, and nothing is written on status 1.
 void SgmCurveEvaluate(const int32_t* blob, float t, int order, float* result, int* status);
 // By-reference entry of SgmCurveEvaluate.
 void SGM_CURVE_EVALUATE(const int32_t* blob, const float* t, const int* order, float* result, int* status);

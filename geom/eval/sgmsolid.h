@@ -45,6 +45,14 @@ constexpr int SGM_SOLID_RESULT_DOUBLES = 33;
 // cannot be followed; a form evaluator's positive status passes through.
 void SolevlDbl(const int32_t* blob, double u, double v, double w, int order, double* result, int* status);
 
+// Single-precision front of SolevlDbl: on status 0 the first
+// min(3 order + 1, 11) vectors (none for a negative order) are rounded into
+// result; on a positive status nothing is written.
+void SgmSolidEvaluate(const int32_t* blob, float u, float v, float w, int order, float* result, int* status);
+// By-reference entry of SgmSolidEvaluate; returns 0.
+int SGM_SOLID_EVALUATE(const int32_t* blob, const float* u, const float* v, const float* w, const int* order,
+                       float* result, int* status);
+
 // Per-form evaluators: form data, the mapped parameters, order, result in
 // the layout above (with respect to those parameters), status 0 or 1.
 //

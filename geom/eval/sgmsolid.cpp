@@ -1,15 +1,15 @@
-#include "sgm/sgmsolid.h"
+#include "geom/eval/sgmsolid.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "db/geometry/geomlabel.h"
 #include "geom/eval/sgmbasis.h"
 #include "geom/eval/sgmcurve.h"
-#include "sgm/sgmdbread.h"
+#include "geom/eval/evalrefhooks.h"
+#include "geom/eval/sgmgeotol.h"
 #include "geom/eval/sgmhermseq.h"
-#include "sgm/sgmsurface.h"
+#include "geom/eval/sgmsurface.h"
 
 namespace {
 
@@ -450,7 +450,7 @@ void SolevlDbl(const int32_t* blob, double u, double v, double w, int order, dou
   const double x[3] = {swap ? v : u, swap ? u : v, backw ? 1.0 - w : w};
   const double f[3] = {swap ? r[1] : r[0], swap ? r[0] : r[1], backw ? -r[2] : r[2]};
   const int32_t* base = blob;
-  if (DbGetBaseSolidDefn(blob, &base) != 0) return void(*status = 1);
+  if (GeomEvalBaseSolid(blob, &base) != 0) return void(*status = 1);
   const double q1 = solidReal(blob, 18) + x[0] * r[0];
   const double q2 = solidReal(blob, 20) + x[1] * r[1];
   const double q3 = solidReal(blob, 22) + x[2] * r[2];
@@ -521,6 +521,20 @@ void SolevlDbl(const int32_t* blob, double u, double v, double w, int order, dou
     }
     std::memcpy(result + 3 * s, out, sizeof out);
   }
+}
+
+void SgmSolidEvaluate(const int32_t* blob, float u, float v, float w, int order, float* result, int* status) {
+  double work[SGM_SOLID_RESULT_DOUBLES] = {};
+  SolevlDbl(blob, u, v, w, order, work, status);
+  if (*status > 0 || order < 0) return;
+  const int vectors = solidVectorCount(order);
+  for (int i = 0; i < 3 * vectors; ++i) result[i] = static_cast<float>(work[i]);
+}
+
+int SGM_SOLID_EVALUATE(const int32_t* blob, const float* u, const float* v, const float* w, const int* order,
+                       float* result, int* status) {
+  SgmSolidEvaluate(blob, *u, *v, *w, *order, result, status);
+  return 0;
 }
 
 namespace {
@@ -607,8 +621,7 @@ void solidXyzToUvw(const float* point, const int32_t* blob, float* u, float* v, 
       if (dist <= tol) return finish(p, r);
       const double dsum = solidLength(r + 3) + solidLength(r + 6) + solidLength(r + 9);
       if (first && adaptive) {
-        float g = SGM_GEO_TOL_DEFAULT;
-        if (SgmGetGeoTol(&g) != 0) g = SGM_GEO_TOL_DEFAULT;
+        const float g = SgmGeoTolOrFallback();
         tol = std::fmax(std::fmin(1e-5 * solidLength(target) + 0.01 * g + 1e-6 * dsum, 0.1 * dsum), 1e-6);
       }
       first = false;
