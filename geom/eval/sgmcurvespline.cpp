@@ -161,6 +161,11 @@ void RATIONAL_BEZIER_PWC_EVAL_DBL(const int32_t* data, const double* t, const in
       break;
     }
   const double bj = splineReal(data, 2 + j), delta = splineReal(data, 3 + j) - bj;
+  // A span of zero length has no parameter to divide by.
+  if (delta == 0.0) {
+    *status = 1;
+    return;
+  }
   const double s = (*t - bj) / delta;
   const int32_t* beta = data + m + 4;
   const int stride = 3 + w;
@@ -217,6 +222,11 @@ void POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, doubl
       break;
     }
   const double bj = splineReal(data, 2 + j), delta = splineReal(data, 3 + j) - bj;
+  // A span of zero length has no parameter to divide by.
+  if (delta == 0.0) {
+    *status = 1;
+    return;
+  }
   const double s = (*t - bj) / delta;
   const int32_t* coef = data + nb + 3 + (3 + w) * k * (j - 1);
   double a[4][4] = {};  // component, derivative

@@ -21,11 +21,12 @@ constexpr int32_t SGM_CURVE_FORM_POLY = 116;
 void NURBS_CURVE_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status);
 // Rational Bezier segments: order k, segment count m, rational flag w,
 // m + 1 breakpoints, k scaling coefficients, (k - 1)m + 1 control points of
-// 3 + w reals shared at segment ends. Status 1 for k(n + 1) > 100 or a zero
-// weight sum.
+// 3 + w reals shared at segment ends. Status 1 for k(n + 1) > 100, a zero
+// weight sum or a span of zero length holding t.
 void RATIONAL_BEZIER_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status);
 // Monomial segments: coefficient count k, breakpoint count N, rational flag
-// w, N breakpoints, then per segment (3 + w) x k coefficients. Status 0.
+// w, N breakpoints, then per segment (3 + w) x k coefficients. Status 0, or
+// 1 for a span of zero length holding t.
 void POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status);
 // Double-precision monomial segments over equal parts of 0..1: segment
 // count m, then per segment its 1-based position in doubles and its
