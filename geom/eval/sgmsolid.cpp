@@ -672,3 +672,36 @@ void SOLID_XYZ_TO_UVW(const float* point, const int32_t* blob, float* u, float* 
 void SOLID_XYZ_TO_UVW_E2(const float* point, const int32_t* blob, float* u, float* v, float* w, float* result) {
   solidXyzToUvw(point, blob, u, v, w, result, false);
 }
+
+void BEZIER_SOLID_EVAL(const float* cell, const float* u, const float* v, const float* w, const int* order,
+                       float* result, int* status) {
+  *status = 0;
+  const double p[3] = {solidClamp01(*u), solidClamp01(*v), solidClamp01(*w)};
+  const int nv = *order <= 0 ? 1 : (*order == 1 ? 4 : (*order == 2 ? 7 : 10));
+  double basis[3][4][4];
+  for (int d = 0; d < 3; ++d) solidBernstein(p[d], basis[d]);
+  for (int s = 0; s < nv; ++s) {
+    const int* idx = kSolidSlotIndex[s];
+    for (int c = 0; c < 3; ++c) {
+      double sum = 0.0;
+      for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 4; ++j) {
+          const double fjk = basis[1][idx[1]][j] * basis[2][idx[2]][k];
+          for (int i = 0; i < 4; ++i) sum += cell[64 * c + 16 * k + 4 * j + i] * basis[0][idx[0]][i] * fjk;
+        }
+      result[3 * s + c] = static_cast<float>(sum);
+    }
+  }
+}
+
+void SOLID_PINNED_UVW_SEARCH(const int32_t* blob, const int* selector, const float* pinned, const float* point,
+                             const float* start, float* result) {
+  const int dir = *selector < 1 ? 0 : (*selector > 3 ? 2 : *selector - 1);
+  double p[3] = {start[0], start[1], start[2]};
+  p[dir] = *pinned;
+  for (int d = 0; d < 3; ++d)
+    if (d != dir) p[d] = solidClamp01(p[d]);
+  const double target[3] = {point[0], point[1], point[2]};
+  solidIsoSurfaceStep(blob, dir, target, p);
+  for (int d = 0; d < 3; ++d) result[d] = static_cast<float>(p[d]);
+}

@@ -129,3 +129,18 @@ void SgmEvalSurfaceById(int id, double u, double v, int order, double* result, i
 // the nearest point seen is returned.
 void SOLID_XYZ_TO_UVW(const float* point, const int32_t* blob, float* u, float* v, float* w, float* result);
 void SOLID_XYZ_TO_UVW_E2(const float* point, const int32_t* blob, float* u, float* v, float* w, float* result);
+
+// One tricubic Bezier cell in single precision (192 reals, the layout of
+// form 2001) at (u, v, w), each clamped to [0, 1]: result receives the
+// point, then by the order the first derivatives (1), the mixed second
+// derivatives uv, uw, vw (2) and the pure second derivatives (3 or more),
+// ten triplets at most. status: 0.
+void BEZIER_SOLID_EVAL(const float* cell, const float* u, const float* v, const float* w, const int* order,
+                       float* result, int* status);
+// The two free parameters of the point of a solid nearest to `point` on the
+// iso-parameter surface where parameter `selector` (1 u, 2 v, 3 w) is
+// `pinned`: result starts as `start` with the pinned parameter replaced and
+// the free two (clamped to [0, 1]) move by Gauss-Newton steps on the
+// solid's derivatives in them.
+void SOLID_PINNED_UVW_SEARCH(const int32_t* blob, const int* selector, const float* pinned, const float* point,
+                             const float* start, float* result);
