@@ -604,4 +604,55 @@ TEST(GeomEvalFormsOcct, BadCurveDataGiveStatusOne) {
     }
 }
 
+// The rational B-spline's scratch block from the memory pool: 2000 words
+// for low orders, replaced by one of 2027 words for order 18 (6 x 18^2 +
+// 4 x 18 + 1 = 2017 words needed), which then serves both; the points of
+// the order-18 curve (a rational Bezier curve of degree 17) against the
+// kernel.
+TEST(GeomEvalFormsOcct, RationalBSplineScratchGrowsForHighOrders) {
+  std::vector<int32_t> cubic = {4, 4, 3, 0};
+  append(cubic, {0, 0, 0, 0, 1, 1, 1, 1});
+  append(cubic, {0, 0, 0, 1, 1, 0, 2, 1, 1, 3, 0, 0});
+  const std::vector<int32_t> low = curveBlob(SGM_CURVE_FORM_NURBS, cubic);
+  double r[12];
+  int st = -1;
+  CrvevlDbl(low.data(), 0.5, 3, r, &st);
+  ASSERT_EQ(st, 0);
+  // 2000 unless an order-18 curve was evaluated before in this process.
+  const int before = NurbsCurveScratchWords();
+  EXPECT_TRUE(before == 2000 || before == 2027) << before;
+
+  const int k = 18;
+  std::vector<int32_t> high = {k, k, 3, 1};
+  for (int i = 0; i < 2 * k; ++i) high.push_back(word(i < k ? 0.0 : 1.0));
+  TColgp_Array1OfPnt poles(1, k);
+  TColStd_Array1OfReal weights(1, k);
+  for (int i = 0; i < k; ++i) {
+    const double w = 1.0 + 0.25 * (i % 3);
+    high.push_back(word(w));
+    weights.SetValue(i + 1, fl(w));
+  }
+  for (int i = 0; i < k; ++i) {
+    const double p[3] = {static_cast<double>(i), std::sin(0.5 * i), 0.1 * i * (k - 1 - i)};
+    append(high, {p[0], p[1], p[2]});
+    poles.SetValue(i + 1, gp_Pnt(fl(p[0]), fl(p[1]), fl(p[2])));
+  }
+  const std::vector<int32_t> blob = curveBlob(SGM_CURVE_FORM_NURBS, high);
+  const CurveRef ref = occCurve(Handle(Geom_BezierCurve)(new Geom_BezierCurve(poles, weights)));
+  for (double t : {0.2, 0.5, 0.85}) {
+    double got[12], want[12];
+    CrvevlDbl(blob.data(), t, 2, got, &st);
+    ASSERT_EQ(st, 0);
+    ref(t, want);
+    // Basis values below 1e-6 count as zero: at most 18 of them, each
+    // moving the point by under 1e-6 x 1.5 / 1 x 17 (weight ratio times
+    // the net's extent).
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 18 * 1e-6 * 1.5 * 17) << t << " " << i;
+  }
+  EXPECT_EQ(NurbsCurveScratchWords(), 2027);
+  CrvevlDbl(low.data(), 0.25, 3, r, &st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(NurbsCurveScratchWords(), 2027);
+}
+
 }  // namespace
