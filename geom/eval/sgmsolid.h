@@ -105,7 +105,8 @@ void SolevlDblForm2007(const int32_t* data, double u, double v, double w, int or
 // normal n. Status 1 for a surface normal shorter than 1e-10.
 void SolevlDblForm2009(const int32_t* data, double u, double v, double w, int order, double* result, int* status);
 // 2014: word 3 the kind (2005 or 2007), word 4 the surface id, then from
-// word 5 the kind's axis data; other kinds status 1.
+// word 5 the kind's axis data; other kinds status 1, a surface that cannot
+// be read the status of the read.
 void SolevlDblForm2014(const int32_t* data, double u, double v, double w, int order, double* result, int* status);
 // The revolved solid (by reference) from the axis data and the surface
 // record (21 doubles) at (u, v): w is clamped to [0, 1] in place and the
