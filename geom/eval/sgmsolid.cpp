@@ -129,14 +129,14 @@ void solidUnit(const double* V, const double* V1, const double* V2, double* n, d
 
 constexpr int kSolidLoftMaxSections = 25;
 
-// Span of x among n ascending breakpoints read by `at`: the i (0 to n - 2)
-// with b(i) <= x < b(i + 1); x on an inner breakpoint starts the span there,
-// x at or beyond the last gives the last span, x below the first the first.
-template <typename Breaks>
-int solidFindSpan(Breaks at, int n, double x) {
-  int i = 0;
-  while (i < n - 2 && x >= at(i + 1)) ++i;
-  return i;
+// 0-based span of x among n breakpoints stored from word `first` of data:
+// the span search of the piecewise-cubic evaluators (zero-length spans are
+// skipped except at the end; a value on an inner breakpoint starts the span
+// there; beyond the ends the end spans).
+int solidFindSpan(const int32_t* data, int first, int n, double x) {
+  const float t = static_cast<float>(x);
+  const int span = FIND_SPAN(&n, data + first, &t);
+  return span < 1 ? 0 : span - 1;
 }
 
 }  // namespace
@@ -184,7 +184,7 @@ void SolevlDblForm2004(const int32_t* data, double u, double v, double w, int or
     at += at[1];
   }
   // Span l: sections l - 1 and l bound w.
-  const int l = 1 + solidFindSpan([&](int i) { return params[i]; }, n, w);
+  const int l = 1 + solidFindSpan(data, 1, n, w);
   const double delta = params[l] - params[l - 1];
   const double t = delta != 0.0 ? (w - params[l - 1]) / delta : 0.0;
   const int surfaceOrder = order > 1 ? 3 : order;
@@ -418,7 +418,7 @@ void TRICUBIC_GRID_EVAL_DBL(const int32_t* data, const double* u, const double* 
   int first = 3;
   for (int d = 0; d < 3; ++d) {
     if (count[d] < 2) return void(*status = 1);
-    cell[d] = solidFindSpan([&](int i) { return solidReal(data, first + i); }, count[d], x[d]);
+    cell[d] = solidFindSpan(data, first, count[d], x[d]);
     const double b0 = solidReal(data, first + cell[d]);
     delta[d] = solidReal(data, first + cell[d] + 1) - b0;
     if (std::fabs(delta[d]) <= 1e-20) return void(*status = 1);

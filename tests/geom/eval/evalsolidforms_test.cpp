@@ -164,6 +164,19 @@ std::vector<SolidCase> solidCases() {
     appendBlob(d, bernsteinCellOf(trilinear, 0, 0.5));
     appendBlob(d, bernsteinCellOf(trilinear, 0.5, 1));
     cases.push_back({"cell-grid", solidBlob(SGM_SOLID_FORM_CELL_GRID, d), trilinear, 1e-6});
+    // With a cell of zero length at u = 0.5 between them (its net never
+    // read), split in v at 0.25 too.
+    Words z = {4, 3, 2};
+    append(z, {0, 0.5, 0.5, 1, 0, 0.25, 1, 0, 1});
+    auto cellOf = [](double u0, double u1, double v0, double v1) {
+      return bernsteinCellOf([=](double a, double b, double c) { return trilinear(a, v0 + b * (v1 - v0), c); }, u0, u1);
+    };
+    for (const auto& vr : {std::pair{0.0, 0.25}, std::pair{0.25, 1.0}}) {
+      appendBlob(z, cellOf(0, 0.5, vr.first, vr.second));
+      z.resize(z.size() + 192, word(1e30));
+      appendBlob(z, cellOf(0.5, 1, vr.first, vr.second));
+    }
+    cases.push_back({"cell-grid-zero-span", solidBlob(SGM_SOLID_FORM_CELL_GRID, z), trilinear, 1e-6});
   }
   {
     // The six faces of the multi-affine map: the transfinite solid gives it
@@ -376,7 +389,7 @@ TEST_F(GeomEvalSolidForms, EveryFormMatchesItsClosedForm) {
 }
 
 TEST_F(GeomEvalSolidForms, SectionsPassThroughTheirSurfaces) {
-  const SolidCase c = solidCases()[8];
+  const SolidCase c = solidCases()[9];
   ASSERT_EQ(c.name, "sections");
   const double at[3][2] = {{0, 0}, {0.4, 1}, {1, 3}};
   for (const auto& s : at)
@@ -484,6 +497,25 @@ TEST_F(GeomEvalSolidForms, BadSolidDataGiveTheirStatus) {
       SolevlDbl(b.blob.data(), 0.5, 0.5, 0.5, order, r, &st);
       EXPECT_EQ(st, b.status) << b.name << " order " << order;
       for (double x : r) EXPECT_TRUE(std::isfinite(x)) << b.name << " order " << order;
+    }
+}
+
+// On an inner breakpoint the cell starting there is evaluated, also past a
+// cell of zero length.
+TEST_F(GeomEvalSolidForms, CellGridTakesTheCellStartingOnABreakpoint) {
+  const SolidCase c = solidCases()[3];
+  ASSERT_EQ(c.name, "cell-grid-zero-span");
+  for (double u : {0.0, 0.5, 1.0})
+    for (double v : {0.25, 0.5}) {
+      double r[33];
+      int st = -1;
+      SolevlDbl(c.blob.data(), u, v, 0.5, 1, r, &st);
+      ASSERT_EQ(st, 0) << u << " " << v;
+      const V3 p = trilinear(u, v, 0.5);
+      EXPECT_NEAR(r[0], p.x, 1e-9 * 108) << u << " " << v;
+      EXPECT_NEAR(r[1], p.y, 1e-9 * 108) << u << " " << v;
+      // d/du of the map's first coordinate.
+      EXPECT_NEAR(r[3], 108 + 13.5 * v * 0.5, 1e-9 * 108) << u << " " << v;
     }
 }
 
