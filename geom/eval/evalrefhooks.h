@@ -25,6 +25,11 @@ struct GeomEvalRefHooks {
   // The geometry tolerance as the model keeps it: 0 and the value, or the
   // status of the failed read (value untouched).
   int (*geoTolerance)(float* tolerance) = nullptr;
+  // A curve held by the solid modeller (form 112): its form data, the
+  // normalised t, the blob passed to the curve dispatcher, the order, the
+  // mapped parameter and the result block; 0 or a failure status.
+  int (*modellerCurve)(const int32_t* data, double t, const int32_t* blob, int order, double mapped,
+                       double* result) = nullptr;
 };
 
 void GeomEvalSetRefHooks(const GeomEvalRefHooks& hooks);
@@ -37,3 +42,4 @@ int GeomEvalBaseSurface(const int32_t* blob, const int32_t** base);
 int GeomEvalBaseSolid(const int32_t* blob, const int32_t** base);
 int GeomEvalSurfaceById(int id, const int32_t** blob);
 int GeomEvalGeoTolerance(float* tolerance);
+int GeomEvalModellerCurve(const int32_t* data, double t, const int32_t* blob, int order, double mapped, double* result);

@@ -323,6 +323,14 @@ void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* st
     case SGM_CURVE_FORM_OFFSET:
       CrvevlDblForm113(data, T, m, result, status);
       break;
+    case SGM_CURVE_FORM_MODELLER:
+      // Any failure of the modeller ends the dispatch before the chain rule
+      // and the placement.
+      if (GeomEvalModellerCurve(data, t, blob, order, T, result) != 0) {
+        *status = 1;
+        return;
+      }
+      break;
     case SGM_CURVE_FORM_DOUBLE_POLY:
       DOUBLE_POLY_PWC_EVAL_DBL(data, &T, &m, result, status);
       break;

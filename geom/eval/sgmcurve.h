@@ -17,6 +17,7 @@ constexpr int32_t SGM_CURVE_FORM_LINE = 106;
 constexpr int32_t SGM_CURVE_FORM_CONIC = 107;
 constexpr int32_t SGM_CURVE_FORM_POLYLINE = 108;
 constexpr int32_t SGM_CURVE_FORM_BEZIER = 111;
+constexpr int32_t SGM_CURVE_FORM_MODELLER = 112;
 constexpr int32_t SGM_CURVE_FORM_REFERENCE = 119;
 constexpr int SGM_CURVE_HEADER_LENGTH = 22;
 
@@ -42,8 +43,9 @@ void BEZIER_SEGMENT_EVAL_DBL(const int32_t* data, const double* t, const int* n,
 
 // Point and derivatives (with respect to the normalised t) of a curve blob:
 // the parameter is mapped onto the stored range and direction, references
-// (form 119) are followed to the curve they name, and the results are
-// carried through the placement. result: 12 doubles (point, first, second,
+// (form 119) are followed to the curve they name, a curve held by the solid
+// modeller (form 112) is evaluated through the evaluators' table, and the
+// results are carried through the placement. result: 12 doubles (point, first, second,
 // third derivative), of which the first 3(order % 10 + 1) are written.
 // status: 0; 1 for a form without an evaluator here, a reference that
 // cannot be followed or a failed form evaluation.

@@ -200,4 +200,52 @@ TEST_F(GeomEvalFronts, SolidFrontWritesNothingOnFailure) {
   }
 }
 
+// A curve held by the solid modeller: the table's entry gets the data, t,
+// the blob, the order and the mapped parameter; its result goes through
+// the chain rule and the placement, and a failure is status 1 at once.
+double modellerSeen[2];
+int modellerCurve(const int32_t* data, double t, const int32_t*, int order, double mapped, double* result) {
+  modellerSeen[0] = t, modellerSeen[1] = mapped;
+  if (data[0] != 5) return 38000123;
+  // The line (T, 2T, 0) with its derivative.
+  const double r[12] = {mapped, 2 * mapped, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0};
+  std::memcpy(result, r, sizeof(double) * 3 * (order % 10 + 1));
+  return 0;
+}
+
+TEST_F(GeomEvalFronts, ModellerCurvesGoThroughTheTable) {
+  std::vector<int32_t> blob(21, 0);
+  blob[0] = SGM_CURVE_FORM_MODELLER;
+  blob[3] = 1;
+  blob[5] = SGM_CURVE_HEADER_LENGTH;
+  // Rotation (x, y, z) -> (-y, x, z), translation (1, 0, 0); range 2 to 4
+  // run backwards.
+  const float place[12] = {0, -1, 0, 1, 1, 0, 0, 0, 0, 0, 1, 0};
+  for (int i = 0; i < 12; ++i) blob[6 + i] = frontWord(place[i]);
+  blob[4] = 1;
+  blob[18] = frontWord(2.0f), blob[19] = frontWord(4.0f);
+  blob.push_back(5);
+  blob[1] = static_cast<int32_t>(blob.size());
+  double r[12] = {};
+  int st = -1;
+  CrvevlDbl(blob.data(), 0.25, 1, r, &st);
+  EXPECT_EQ(st, 1);  // no layer holds modeller curves
+
+  GeomEvalRefHooks hooks;
+  hooks.modellerCurve = modellerCurve;
+  GeomEvalSetRefHooks(hooks);
+  CrvevlDbl(blob.data(), 0.25, 1, r, &st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(modellerSeen[0], 0.25);
+  EXPECT_EQ(modellerSeen[1], 3.5);
+  // Point (3.5, 7, 0) turned and moved; derivative (1, 2, 0) times -2, turned.
+  const double want[6] = {-6.0, 3.5, 0.0, 4.0, -2.0, 0.0};
+  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(r[i], want[i]) << i;
+  blob[21] = 6;
+  for (double& x : r) x = -7.0;
+  CrvevlDbl(blob.data(), 0.25, 1, r, &st);
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(r[0], -7.0);
+}
+
 }  // namespace
