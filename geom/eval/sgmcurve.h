@@ -45,8 +45,9 @@ void BEZIER_SEGMENT_EVAL_DBL(const int32_t* data, const double* t, const int* n,
 // the parameter is mapped onto the stored range and direction, references
 // (form 119) are followed to the curve they name, a curve held by the solid
 // modeller (form 112) is evaluated through the evaluators' table, and the
-// results are carried through the placement. result: 12 doubles (point, first, second,
-// third derivative), of which the first 3(order % 10 + 1) are written.
+// results are carried through the placement. result: 12 doubles (point,
+// first, second, third derivative), of which the first 3(order % 10 + 1)
+// are written.
 // status: 0; 1 for a form without an evaluator here, a reference that
 // cannot be followed or a failed form evaluation.
 void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* status);
