@@ -9,6 +9,7 @@
 
 #include "geom/eval/evalrefhooks.h"
 #include "geom/eval/sgmbasis.h"
+#include "geom/eval/sgmcubicseg.h"
 #include "geom/eval/sgmcurveforms.h"
 
 namespace {
@@ -26,8 +27,6 @@ void curveZeroFrom(double* out, int first, int n) {
 // Rows 0..3 of the cubic bases at s: value, first, second, third
 // derivative of each of the four functions.
 void curveHermiteRows(double s, double rows[4][4]) { HermiteBasisDbl(s, 4, &rows[0][0]); }
-
-void curveBernsteinRows(double s, double rows[4][4]) { BezierBasisDbl(s, 4, &rows[0][0]); }
 
 void curvePowerRows(double s, double rows[4][4]) { CubicPowerTermsDbl(s, 4, &rows[0][0]); }
 
@@ -253,9 +252,7 @@ void CURVE_BUNDLE_EVAL_DBL(const int32_t* data, const double* t, const int* code
 }
 
 void BEZIER_SEGMENT_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out) {
-  double rows[4][4];
-  curveBernsteinRows(*t, rows);
-  curveCombine(data, rows, *n < 3 ? *n : 3, 1.0, out);
+  CubicSegmentEvalDbl(false, 3, data, *t, *n, out);
 }
 
 void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* status) {
@@ -372,6 +369,11 @@ void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* st
       for (int c = 0; c < 3; ++c) r[3 * k + c] = v[c];
     }
   }
+}
+
+int CRVEVL_DBL(const int32_t* blob, const double* t, const int* order, double* result, int* status) {
+  CrvevlDbl(blob, *t, *order, result, status);
+  return 0;
 }
 
 int CrvevlDblBlocks(const int32_t* blob, int order) {

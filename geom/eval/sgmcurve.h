@@ -51,6 +51,8 @@ void BEZIER_SEGMENT_EVAL_DBL(const int32_t* data, const double* t, const int* n,
 // status: 0; 1 for a form without an evaluator here, a reference that
 // cannot be followed or a failed form evaluation.
 void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* status);
+// By-reference entry of CrvevlDbl; returns 0.
+int CRVEVL_DBL(const int32_t* blob, const double* t, const int* order, double* result, int* status);
 // Blocks of 12 doubles CrvevlDbl writes for the blob and order: more than
 // one only for a bundle of curves (form 117, also as a composite's member)
 // asked for further member curves.

@@ -132,6 +132,22 @@ TEST_F(GeomEvalFronts, CurveFrontHoldsABundleReachedThroughAReference) {
   EXPECT_EQ(r[12], -7.0f);
 }
 
+TEST_F(GeomEvalFronts, ByReferenceCurveEntryForwards) {
+  const std::vector<int32_t> bundle = bundleBlob(2);
+  double r[12] = {};
+  const double t = 0.75;
+  const int order = 1;
+  int st = -1;
+  EXPECT_EQ(CRVEVL_DBL(bundle.data(), &t, &order, r, &st), 0);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(r[1], 0.75);
+  EXPECT_EQ(r[4], 1.0);
+  std::vector<int32_t> bad = bundle;
+  bad[0] = 99;
+  EXPECT_EQ(CRVEVL_DBL(bad.data(), &t, &order, r, &st), 0);
+  EXPECT_EQ(st, 1);
+}
+
 TEST_F(GeomEvalFronts, CurveFrontWritesNothingOnFailure) {
   for (int form : {100, 122, 115}) {
     std::vector<int32_t> blob = bundleBlob(1);
