@@ -7,6 +7,7 @@
 #include "geom/eval/sgmgeotol.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 
+namespace geomgeotol_test {
 namespace {
 
 class GeomGeoTolTest : public geomtest::GeomSession {};
@@ -27,3 +28,4 @@ TEST_F(GeomGeoTolTest, ReadsPreference303OrFallsBack) {
 }
 
 }  // namespace
+}  // namespace geomgeotol_test

@@ -23,6 +23,7 @@
 #include "geom/eval/sgmcurveforms.h"
 #include "geom/eval/sgmsurface.h"
 
+namespace evalcurveforms_test {
 namespace {
 
 double fl(double d) { return static_cast<float>(d); }
@@ -656,3 +657,4 @@ TEST(GeomEvalFormsOcct, RationalBSplineScratchGrowsForHighOrders) {
 }
 
 }  // namespace
+}  // namespace evalcurveforms_test

@@ -12,6 +12,7 @@
 #include "geom/eval/sgmgeotol.h"
 #include "geom/eval/sgmsolid.h"
 
+namespace evalfronts_test {
 namespace {
 
 int32_t frontWord(float f) {
@@ -265,3 +266,4 @@ TEST_F(GeomEvalFronts, ModellerCurvesGoThroughTheTable) {
 }
 
 }  // namespace
+}  // namespace evalfronts_test

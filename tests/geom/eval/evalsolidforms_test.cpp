@@ -17,6 +17,7 @@
 #include "geom/eval/sgmsolid.h"
 #include "geom/eval/sgmsurface.h"
 
+namespace evalsolidforms_test {
 namespace {
 
 double fl(double d) { return static_cast<float>(d); }
@@ -520,3 +521,4 @@ TEST_F(GeomEvalSolidForms, CellGridTakesTheCellStartingOnABreakpoint) {
 }
 
 }  // namespace
+}  // namespace evalsolidforms_test

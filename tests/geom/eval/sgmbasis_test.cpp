@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+namespace sgmbasis_test {
 namespace {
 
 std::vector<int32_t> breakWords(std::initializer_list<float> b) {
@@ -143,3 +144,4 @@ TEST(GeomEvalBasis, PowerBasisRowsOfAnyOrder) {
 }
 
 }  // namespace
+}  // namespace sgmbasis_test

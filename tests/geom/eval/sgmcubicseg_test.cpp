@@ -9,6 +9,7 @@
 
 #include "geom/eval/sgmcurve.h"
 
+namespace sgmcubicseg_test {
 namespace {
 
 // x(t) = 2t^3 - t + 1: Hermite (1, 2, -1, 5), Bernstein (1, 2/3, 1/3, 2);
@@ -76,3 +77,4 @@ TEST(GeomEvalCubicSegment, OrderZeroWritesThePointOnly) {
 }
 
 }  // namespace
+}  // namespace sgmcubicseg_test

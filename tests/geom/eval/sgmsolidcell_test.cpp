@@ -10,6 +10,7 @@
 #include "geom/eval/sgmhermseq.h"
 #include "geom/eval/sgmsolid.h"
 
+namespace sgmsolidcell_test {
 namespace {
 
 // Bernstein net of the bent map (u + 0.2 v w, v + 0.2 u^2, w + 0.2 u v w):
@@ -179,3 +180,4 @@ TEST(GeomEvalSolidCell, PinnedSearchFindsTheNearestPointOfTheIsoSurface) {
 }
 
 }  // namespace
+}  // namespace sgmsolidcell_test

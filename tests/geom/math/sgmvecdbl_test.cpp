@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+namespace sgmvecdbl_test {
 namespace {
 
 // a(t) = (t, t^2, 1 - t^3), b(t) = (cos t, sin t, t^2) with derivatives.
@@ -124,3 +125,4 @@ TEST(GeomMathVecDbl, ByteStrings) {
 }
 
 }  // namespace
+}  // namespace sgmvecdbl_test
