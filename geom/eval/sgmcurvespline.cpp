@@ -27,6 +27,9 @@ struct SplineNurbsScratch {
   MemWordIndex block = 0;
   MemWordIndex aligned = 0;
   int words = 2000;
+  // The block's doubles, kept as an address too, so that the block held for
+  // the life of the process is known to be in use.
+  double* doubles = nullptr;
 };
 
 SplineNurbsScratch& splineNurbsScratchState() {
@@ -49,7 +52,8 @@ double* splineNurbsScratch(int need) {
   s.aligned = s.block;
   MEM_ALIGN_DOUBLE_INDEX(MEM_BASE_ADDRESS(), &s.aligned);
   s.allocated = true;
-  return reinterpret_cast<double*>(MemWordAddress(s.aligned, MEM_BASE_ADDRESS()));
+  s.doubles = reinterpret_cast<double*>(MemWordAddress(s.aligned, MEM_BASE_ADDRESS()));
+  return s.doubles;
 }
 
 // r-th derivative of x^e.
