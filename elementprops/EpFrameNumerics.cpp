@@ -13,7 +13,7 @@
 #include "geom/eval/sgmcurve.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmdbread.h"
-#include "sgm/sgmsolid.h"
+#include "geom/eval/sgmsolid.h"
 #include "sgm/sgmsurface.h"
 #include "utilities/memory/mempool.h"
 #include "geom/math/mathvec.h"

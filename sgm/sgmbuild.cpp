@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "sgm/sgmsolid.h"
+#include "geom/eval/sgmsolid.h"
 #include "sgm/sgmsurface.h"
 
 namespace {

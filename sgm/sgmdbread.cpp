@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "db/geometry/geomlabel.h"
-#include "db/pref/dbpref.h"
+#include "geom/eval/sgmgeotol.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ void SgmDbGetSurface(int id, int size, int32_t* buffer, int* status) {
   std::memcpy(buffer, blob, static_cast<size_t>(words) * 4);
 }
 
-int SgmGetGeoTol(float* tolerance) { return DbFGetRealPref(SGM_GEO_TOL_PREF, tolerance); }
+int SgmGetGeoTol(float* tolerance) { return SgmGetGeoTol(0, tolerance); }
 
 int POINTS_EQUAL_TOL(const float* a, const float* b, const float* tol) {
   for (int c = 0; c < 3; ++c)

@@ -8,7 +8,7 @@
 
 #include "geom/eval/sgmcurve.h"
 #include "sgm/sgmdbread.h"
-#include "sgm/sgmsolid.h"
+#include "geom/eval/sgmsolid.h"
 #include "sgm/sgmsurface.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "db/geometry/geomlabel.h"
 #include "db/geometry/geomtopo.h"
 #include "db/geometry/meshstate.h"
+#include "db/pref/dbpref.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbembed.h"
 #include "db/util/dbgeom.h"
@@ -20,6 +21,7 @@
 #include "db/util/dbsession.h"
 #include "db/util/dbstatus.h"
 #include "geom/eval/evalrefhooks.h"
+#include "geom/eval/sgmgeotol.h"
 #include "platform/kdb/kdb.h"
 
 namespace {
@@ -413,5 +415,6 @@ void DbGeometryRegisterEvalHooks() {
   refs.baseSurface = DbGetBaseSurfaceDefn;
   refs.baseSolid = DbGetBaseSolidDefn;
   refs.surfaceById = DbGetSurfaceBlob;
+  refs.geoTolerance = [](float* tolerance) { return DbFGetRealPref(SGM_GEO_TOL_PREFERENCE, tolerance); };
   GeomEvalSetRefHooks(refs);
 }

@@ -36,3 +36,14 @@ int GeomEvalSurfaceById(int id, const int32_t** blob) {
   const auto fn = refHooks().surfaceById;
   return fn ? fn(id, blob) : GEOM_EVAL_STS_UNRESOLVED;
 }
+
+int GeomEvalGeoTolerance(float* tolerance) {
+  const auto fn = refHooks().geoTolerance;
+  return fn ? fn(tolerance) : GEOM_EVAL_STS_UNRESOLVED;
+}
+
+int GeomEvalModellerCurve(const int32_t* data, double t, const int32_t* blob, int order, double mapped,
+                          double* result) {
+  const auto fn = refHooks().modellerCurve;
+  return fn ? fn(data, t, blob, order, mapped, result) : GEOM_EVAL_STS_UNRESOLVED;
+}

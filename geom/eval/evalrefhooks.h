@@ -1,8 +1,9 @@
 // Geometry that a blob names by id: the hook table through which the
-// evaluators follow reference curves, surfaces and solids and fetch the
-// surfaces that forms carry by id. The layer that holds the geometry
-// records fills it at start-up (DbGeometryRegisterHooks); an entry left
-// empty answers as if no geometry were stored.
+// evaluators follow reference curves, surfaces and solids, fetch the
+// surfaces that forms carry by id and read the geometry tolerance. The layer
+// that holds the geometry records fills it at start-up
+// (DbGeometryRegisterHooks); an entry left empty answers as if no geometry
+// were stored.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,14 @@ struct GeomEvalRefHooks {
   int (*baseSolid)(const int32_t* blob, const int32_t** base) = nullptr;
   // The stored blob of the surface with this id.
   int (*surfaceById)(int id, const int32_t** blob) = nullptr;
+  // The geometry tolerance as the model keeps it: 0 and the value, or the
+  // status of the failed read (value untouched).
+  int (*geoTolerance)(float* tolerance) = nullptr;
+  // A curve held by the solid modeller (form 112): its form data, the
+  // normalised t, the blob passed to the curve dispatcher, the order, the
+  // mapped parameter and the result block; 0 or a failure status.
+  int (*modellerCurve)(const int32_t* data, double t, const int32_t* blob, int order, double mapped,
+                       double* result) = nullptr;
 };
 
 void GeomEvalSetRefHooks(const GeomEvalRefHooks& hooks);
@@ -32,3 +41,5 @@ int GeomEvalBaseCurve(const int32_t* blob, const int32_t** base);
 int GeomEvalBaseSurface(const int32_t* blob, const int32_t** base);
 int GeomEvalBaseSolid(const int32_t* blob, const int32_t** base);
 int GeomEvalSurfaceById(int id, const int32_t** blob);
+int GeomEvalGeoTolerance(float* tolerance);
+int GeomEvalModellerCurve(const int32_t* data, double t, const int32_t* blob, int order, double mapped, double* result);

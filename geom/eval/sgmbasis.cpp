@@ -89,3 +89,34 @@ void CubicPowerTermsDbl(double t, int rows, double* table) {
   const double r[16] = {t * t * t, t * t, t, 1, 3 * t * t, 2 * t, 1, 0, 6 * t, 2, 0, 0, 6, 0, 0, 0};
   std::copy(r, r + 4 * std::clamp(rows, 1, 4), table);
 }
+
+namespace {
+
+// Rows a by-reference cubic basis fills for a row count.
+int cubicRows(int n) { return n >= 1 && n <= 4 ? n : 5; }
+
+void zeroFourthRow(int rows, double* out) {
+  if (rows == 5) out[16] = out[17] = out[18] = out[19] = 0.0;
+}
+
+}  // namespace
+
+void HERMITE_BASIS(const double* t, const int* n, double* out) { HermiteBasisDbl(*t, cubicRows(*n), out); }
+
+void BEZIER_BASIS(const double* t, const int* n, double* out) {
+  const int rows = cubicRows(*n);
+  BezierBasisDbl(*t, rows, out);
+  zeroFourthRow(rows, out);
+}
+
+void CUBIC_POWER_TERMS(const double* t, const int* n, double* out) {
+  const int rows = cubicRows(*n);
+  CubicPowerTermsDbl(*t, rows, out);
+  zeroFourthRow(rows, out);
+}
+
+int FIND_SPAN_SHIM(int n, const int32_t* breaks, float t) { return FIND_SPAN(&n, breaks, &t); }
+
+void HERMITE_BASIS_SHIM(double t, int n, double* out) { HERMITE_BASIS(&t, &n, out); }
+
+void BEZIER_BASIS_SHIM(double t, int n, double* out) { BEZIER_BASIS(&t, &n, out); }

@@ -24,3 +24,20 @@ void BezierBasisDbl(double t, int rows, double* table);
 // Cubic power terms t^3, t^2, t, 1 and their derivatives: row r (0..rows -
 // 1, at most 4) at table[4 r].
 void CubicPowerTermsDbl(double t, int rows, double* table);
+
+// By-reference cubic bases of the piecewise-cubic evaluators: 20 doubles,
+// five rows of four (row r the r-th derivative at out[4 r]). A row count n
+// of 1 to 4 fills rows 0 to n - 1 and leaves the others as they were; any
+// other count fills all five, row 4 being zeros. t is not clamped.
+//
+// Hermite functions h1..h4: start value, end value, start tangent, end
+// tangent.
+void HERMITE_BASIS(const double* t, const int* n, double* out);
+// Bernstein functions (1 - t)^3, 3 t (1 - t)^2, 3 t^2 (1 - t), t^3.
+void BEZIER_BASIS(const double* t, const int* n, double* out);
+// Monomial terms t^3, t^2, t, 1.
+void CUBIC_POWER_TERMS(const double* t, const int* n, double* out);
+// By-value entries of FIND_SPAN, HERMITE_BASIS and BEZIER_BASIS.
+int FIND_SPAN_SHIM(int n, const int32_t* breaks, float t);
+void HERMITE_BASIS_SHIM(double t, int n, double* out);
+void BEZIER_BASIS_SHIM(double t, int n, double* out);

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "geom/eval/evalrefhooks.h"
 #include "geom/eval/sgmbasis.h"
+#include "geom/eval/sgmcubicseg.h"
 #include "geom/eval/sgmcurveforms.h"
 
 namespace {
@@ -25,8 +27,6 @@ void curveZeroFrom(double* out, int first, int n) {
 // Rows 0..3 of the cubic bases at s: value, first, second, third
 // derivative of each of the four functions.
 void curveHermiteRows(double s, double rows[4][4]) { HermiteBasisDbl(s, 4, &rows[0][0]); }
-
-void curveBernsteinRows(double s, double rows[4][4]) { BezierBasisDbl(s, 4, &rows[0][0]); }
 
 void curvePowerRows(double s, double rows[4][4]) { CubicPowerTermsDbl(s, 4, &rows[0][0]); }
 
@@ -252,9 +252,7 @@ void CURVE_BUNDLE_EVAL_DBL(const int32_t* data, const double* t, const int* code
 }
 
 void BEZIER_SEGMENT_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out) {
-  double rows[4][4];
-  curveBernsteinRows(*t, rows);
-  curveCombine(data, rows, *n < 3 ? *n : 3, 1.0, out);
+  CubicSegmentEvalDbl(false, 3, data, *t, *n, out);
 }
 
 void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* status) {
@@ -322,6 +320,14 @@ void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* st
     case SGM_CURVE_FORM_OFFSET:
       CrvevlDblForm113(data, T, m, result, status);
       break;
+    case SGM_CURVE_FORM_MODELLER:
+      // Any failure of the modeller ends the dispatch before the chain rule
+      // and the placement.
+      if (GeomEvalModellerCurve(data, t, blob, order, T, result) != 0) {
+        *status = 1;
+        return;
+      }
+      break;
     case SGM_CURVE_FORM_DOUBLE_POLY:
       DOUBLE_POLY_PWC_EVAL_DBL(data, &T, &m, result, status);
       break;
@@ -365,6 +371,11 @@ void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* st
   }
 }
 
+int CRVEVL_DBL(const int32_t* blob, const double* t, const int* order, double* result, int* status) {
+  CrvevlDbl(blob, *t, *order, result, status);
+  return 0;
+}
+
 int CrvevlDblBlocks(const int32_t* blob, int order) {
   if (blob[0] != SGM_CURVE_FORM_BUNDLE || order <= 3) return 1;
   return std::min(order / 10 + 1, curveData(blob)[1]);
@@ -375,11 +386,24 @@ void SgmCurveEvaluate(const int32_t* blob, float t, int order, float* result, in
     *status = 1;
     return;
   }
-  double work[12] = {};
+  // Member blocks copied: more than one only for a bundle asked for further
+  // members; the work area holds every block the dispatcher may write
+  // (order / 10 + 1 at most, also for a bundle reached through a reference
+  // or a composite).
+  const int members = CrvevlDblBlocks(blob, order);
+  const int capacity = order > 3 ? order / 10 + 1 : 1;
+  double small[24] = {};
+  std::vector<double> large;
+  double* work = small;
+  if (capacity > 2) {
+    large.assign(static_cast<size_t>(12) * capacity, 0.0);
+    work = large.data();
+  }
   CrvevlDbl(blob, t, order, work, status);
   if (*status == 1) return;
   const int m = order % 10 < 0 ? 0 : (order % 10 > 3 ? 3 : order % 10);
-  for (int i = 0; i < 3 * (m + 1); ++i) result[i] = static_cast<float>(work[i]);
+  for (int k = 0; k < members; ++k)
+    for (int i = 0; i < 3 * (m + 1); ++i) result[12 * k + i] = static_cast<float>(work[12 * k + i]);
 }
 
 void SGM_CURVE_EVALUATE(const int32_t* blob, const float* t, const int* order, float* result, int* status) {

@@ -17,6 +17,7 @@ constexpr int32_t SGM_CURVE_FORM_LINE = 106;
 constexpr int32_t SGM_CURVE_FORM_CONIC = 107;
 constexpr int32_t SGM_CURVE_FORM_POLYLINE = 108;
 constexpr int32_t SGM_CURVE_FORM_BEZIER = 111;
+constexpr int32_t SGM_CURVE_FORM_MODELLER = 112;
 constexpr int32_t SGM_CURVE_FORM_REFERENCE = 119;
 constexpr int SGM_CURVE_HEADER_LENGTH = 22;
 
@@ -42,19 +43,25 @@ void BEZIER_SEGMENT_EVAL_DBL(const int32_t* data, const double* t, const int* n,
 
 // Point and derivatives (with respect to the normalised t) of a curve blob:
 // the parameter is mapped onto the stored range and direction, references
-// (form 119) are followed to the curve they name, and the results are
-// carried through the placement. result: 12 doubles (point, first, second,
-// third derivative), of which the first 3(order % 10 + 1) are written.
+// (form 119) are followed to the curve they name, a curve held by the solid
+// modeller (form 112) is evaluated through the evaluators' table, and the
+// results are carried through the placement. result: 12 doubles (point,
+// first, second, third derivative), of which the first 3(order % 10 + 1)
+// are written.
 // status: 0; 1 for a form without an evaluator here, a reference that
 // cannot be followed or a failed form evaluation.
 void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* status);
+// By-reference entry of CrvevlDbl; returns 0.
+int CRVEVL_DBL(const int32_t* blob, const double* t, const int* order, double* result, int* status);
 // Blocks of 12 doubles CrvevlDbl writes for the blob and order: more than
 // one only for a bundle of curves (form 117, also as a composite's member)
 // asked for further member curves.
 int CrvevlDblBlocks(const int32_t* blob, int order);
 
 // Single-precision front: result receives point and the derivatives asked
-// for (12 floats a block); nothing is written on status 1.
+// for (12 floats a block; more than one block only for a bundle, form 117,
+// asked for further members: min(order / 10 + 1, member count)); a form
+// outside 101 to 121 gives status 1, and nothing is written on status 1.
 void SgmCurveEvaluate(const int32_t* blob, float t, int order, float* result, int* status);
 // By-reference entry of SgmCurveEvaluate.
 void SGM_CURVE_EVALUATE(const int32_t* blob, const float* t, const int* order, float* result, int* status);

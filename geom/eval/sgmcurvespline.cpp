@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geom/eval/sgmcurvespline.h"
+#include "utilities/memory/mempool.h"
 
 namespace {
 
@@ -18,11 +19,41 @@ double splineReal(const int32_t* words, int i) {
 
 int splineOrder(const int* n) { return *n < 0 ? 0 : (*n > 3 ? 3 : *n); }
 
-// Scratch of the rational B-spline kernel: grows to the largest need and is
-// kept for later evaluations.
-std::vector<double>& splineNurbsScratch() {
-  static std::vector<double> scratch(2000);
+// Scratch of the rational B-spline kernel: one block of the memory pool,
+// 2000 words at first, replaced by one of the need plus 10 words when an
+// evaluation needs more, and kept for later evaluations.
+struct SplineNurbsScratch {
+  bool allocated = false;
+  MemWordIndex block = 0;
+  MemWordIndex aligned = 0;
+  int words = 2000;
+  // The block's doubles, kept as an address too, so that the block held for
+  // the life of the process is known to be in use.
+  double* doubles = nullptr;
+};
+
+SplineNurbsScratch& splineNurbsScratchState() {
+  static SplineNurbsScratch scratch;
   return scratch;
+}
+
+// The scratch block as doubles for an evaluation needing `need` words; null
+// when the pool cannot give it.
+double* splineNurbsScratch(int need) {
+  SplineNurbsScratch& s = splineNurbsScratchState();
+  if (s.allocated && need <= s.words) return reinterpret_cast<double*>(MemWordAddress(s.aligned, MEM_BASE_ADDRESS()));
+  if (s.allocated) {
+    MEM_FREE_REAL(&s.block);
+    s.allocated = false;
+  }
+  if (need > s.words) s.words = need + 10;
+  const int zero = 0;
+  if (MEM_ALLOC_REAL(&s.words, &zero, &s.block) != 0) return nullptr;
+  s.aligned = s.block;
+  MEM_ALIGN_DOUBLE_INDEX(MEM_BASE_ADDRESS(), &s.aligned);
+  s.allocated = true;
+  s.doubles = reinterpret_cast<double*>(MemWordAddress(s.aligned, MEM_BASE_ADDRESS()));
+  return s.doubles;
 }
 
 // r-th derivative of x^e.
@@ -44,6 +75,11 @@ void splineQuotient(double* a, const double* w, int n) {
 }
 
 }  // namespace
+
+int NurbsCurveScratchWords() {
+  const SplineNurbsScratch& s = splineNurbsScratchState();
+  return s.allocated ? s.words : 0;
+}
 
 void NURBS_CURVE_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status) {
   *status = 0;
@@ -68,18 +104,17 @@ void NURBS_CURVE_EVAL_DBL(const int32_t* data, const double* t, const int* n, do
     return;
   }
   const int o = span - k;
-  const size_t need = static_cast<size_t>(k) * k + 8u * k + 8u;
-  std::vector<double>& scratch = splineNurbsScratch();
-  if (scratch.size() < need) {
-    try {
-      scratch.assign(need + 10, 0.0);
-    } catch (const std::bad_alloc&) {
-      *status = 1;
-      return;
-    }
+  // Words: 6k^2 + 4 max(nd + 1, k) + 1, and at least the tables below
+  // (k^2 + 8k + 8 doubles) with a word for the alignment.
+  const long long tables = 2LL * (static_cast<long long>(k) * k + 8LL * k + 8) + 1;
+  const long long need = std::max(6LL * k * k + 4LL * std::max(nd + 1, k) + 1, tables);
+  double* scratch = need > 0x3fffffff ? nullptr : splineNurbsScratch(static_cast<int>(need));
+  if (scratch == nullptr) {
+    *status = 1;
+    return;
   }
   // basis[(r - 1) k + q]: B-spline of order r, N_{span - r + 1 + q}(t).
-  double* basis = scratch.data();
+  double* basis = scratch;
   double* left = basis + k * k;
   double* right = left + k + 1;
   double* table = right + k + 1;  // 4 rows of k values
@@ -161,6 +196,11 @@ void RATIONAL_BEZIER_PWC_EVAL_DBL(const int32_t* data, const double* t, const in
       break;
     }
   const double bj = splineReal(data, 2 + j), delta = splineReal(data, 3 + j) - bj;
+  // A span of zero length has no parameter to divide by.
+  if (delta == 0.0) {
+    *status = 1;
+    return;
+  }
   const double s = (*t - bj) / delta;
   const int32_t* beta = data + m + 4;
   const int stride = 3 + w;
@@ -217,6 +257,11 @@ void POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, doubl
       break;
     }
   const double bj = splineReal(data, 2 + j), delta = splineReal(data, 3 + j) - bj;
+  // A span of zero length has no parameter to divide by.
+  if (delta == 0.0) {
+    *status = 1;
+    return;
+  }
   const double s = (*t - bj) / delta;
   const int32_t* coef = data + nb + 3 + (3 + w) * k * (j - 1);
   double a[4][4] = {};  // component, derivative

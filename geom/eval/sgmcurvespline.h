@@ -16,16 +16,23 @@ constexpr int32_t SGM_CURVE_FORM_POLY = 116;
 // Rational B-spline: control-point count n, order k, coordinate count d,
 // rational flag w, n + k knots, n weights when w = 1, n control points of d
 // coordinates. out holds d doubles per derivative. Status 1 for an order
-// below 1, fewer control points than the order or no knot span of non-zero
-// length in the curve's domain.
+// below 1, fewer control points than the order, no knot span of non-zero
+// length in the curve's domain, or no scratch from the memory pool: one
+// block kept between evaluations, 2000 words at first and replaced by one
+// of the need plus 10 words when an evaluation needs 6k^2 + 4 max(n + 1, k)
+// + 1 words or more.
 void NURBS_CURVE_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status);
+// Words of the rational B-spline scratch block; 0 before the first
+// evaluation.
+int NurbsCurveScratchWords();
 // Rational Bezier segments: order k, segment count m, rational flag w,
 // m + 1 breakpoints, k scaling coefficients, (k - 1)m + 1 control points of
-// 3 + w reals shared at segment ends. Status 1 for k(n + 1) > 100 or a zero
-// weight sum.
+// 3 + w reals shared at segment ends. Status 1 for k(n + 1) > 100, a zero
+// weight sum or a span of zero length holding t.
 void RATIONAL_BEZIER_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status);
 // Monomial segments: coefficient count k, breakpoint count N, rational flag
-// w, N breakpoints, then per segment (3 + w) x k coefficients. Status 0.
+// w, N breakpoints, then per segment (3 + w) x k coefficients. Status 0, or
+// 1 for a span of zero length holding t.
 void POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status);
 // Double-precision monomial segments over equal parts of 0..1: segment
 // count m, then per segment its 1-based position in doubles and its

@@ -176,3 +176,28 @@ void PointSequenceTangentsShim(const double* points, double* given, double* tang
 void HermiteSegmentFromEndsShim(const double* a, double* d1, const double* b, double* d2, double* matrix) {
   HermiteSegmentFromEndsDbl(a, d1, b, d2, matrix);
 }
+
+void HERMITE_SEGMENT_FROM_ENDS(const float* a, float* d1, const float* b, float* d2, float* matrix) {
+  for (float* d : {d1, d2}) {
+    const double l = std::sqrt(static_cast<double>(d[0]) * d[0] + static_cast<double>(d[1]) * d[1] +
+                               static_cast<double>(d[2]) * d[2]);
+    if (static_cast<float>(l) > 1e-6f)
+      for (int k = 0; k < 3; ++k) d[k] = static_cast<float>(d[k] / l);
+  }
+  double c[3] = {static_cast<double>(b[0]) - a[0], static_cast<double>(b[1]) - a[1], static_cast<double>(b[2]) - a[2]};
+  const double L = hermSeqLength(c);
+  double l0 = 0.0, l1 = 0.0;
+  if (!(static_cast<float>(L) < 1e-6f)) {
+    for (double& x : c) x /= L;
+    double as = 0.0, ae = 0.0;
+    for (int k = 0; k < 3; ++k) as += d2[k] * c[k], ae += d1[k] * c[k];
+    l0 = as > 0.0 ? 2.0 * L / (1.0 + as) : 2.0 * L * (1.0 - as);
+    l1 = ae > 0.0 ? 2.0 * L / (1.0 + ae) : 2.0 * L * (1.0 - ae);
+  }
+  for (int k = 0; k < 3; ++k) {
+    matrix[4 * k] = a[k];
+    matrix[4 * k + 1] = b[k];
+    matrix[4 * k + 2] = static_cast<float>(l0 * d1[k]);
+    matrix[4 * k + 3] = static_cast<float>(l1 * d2[k]);
+  }
+}

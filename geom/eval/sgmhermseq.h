@@ -29,3 +29,8 @@ void HermiteSegmentFromEndsDbl(const double* a, double* d1, const double* b, dou
 void PointSequenceTangentsShim(const double* points, double* given, double* tangents, const int* flags, int n,
                                double* work);
 void HermiteSegmentFromEndsShim(const double* a, double* d1, const double* b, double* d2, double* matrix);
+
+// Single-precision twin of HermiteSegmentFromEndsDbl with the threshold
+// 1e-6 (directions normalised when longer, zero tangents for a shorter
+// chord); arithmetic in double precision, the matrix rounded.
+void HERMITE_SEGMENT_FROM_ENDS(const float* a, float* d1, const float* b, float* d2, float* matrix);

@@ -15,7 +15,7 @@
 #include "sgm/sgmbuild.h"
 #include "geom/eval/sgmcurve.h"
 #include "sgm/sgmcurvedist.h"
-#include "sgm/sgmsolid.h"
+#include "geom/eval/sgmsolid.h"
 #include "sgm/sgmsurfint.h"
 #include "utilities/memory/mem.h"
 

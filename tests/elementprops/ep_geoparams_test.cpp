@@ -11,7 +11,7 @@
 #include "elementprops/EpFrameNumerics.h"
 #include "geom/eval/sgmcurve.h"
 #include "sgm/sgmdbread.h"
-#include "sgm/sgmsolid.h"
+#include "geom/eval/sgmsolid.h"
 #include "sgm/sgmsurface.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 

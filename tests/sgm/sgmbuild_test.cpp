@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "geom/eval/sgmcurve.h"
-#include "sgm/sgmsolid.h"
+#include "geom/eval/sgmsolid.h"
 #include "sgm/sgmsurfint.h"
 #include "sgm/sgmsurface.h"
 #include "tests/sgm/sgmtestblobs.h"

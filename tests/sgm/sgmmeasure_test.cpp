@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "db/util/dbgeom.h"
-#include "sgm/sgmsolid.h"
+#include "geom/eval/sgmsolid.h"
 #include "sgm/sgmsurface.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/sgm/sgmcurvetestutil.h"

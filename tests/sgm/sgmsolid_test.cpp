@@ -1,4 +1,4 @@
-#include "sgm/sgmsolid.h"
+#include "geom/eval/sgmsolid.h"
 
 #include <gtest/gtest.h>
 

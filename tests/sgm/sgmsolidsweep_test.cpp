@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "db/util/dbgeom.h"
-#include "sgm/sgmsolid.h"
+#include "geom/eval/sgmsolid.h"
 #include "sgm/sgmsurface.h"
 #include "sgmsurfformtest.h"
 #include "sgmtestblobs.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "db/geometry/geomlabel.h"
-#include "sgm/sgmsolid.h"
-#include "sgm/sgmsurface.h"
+#include "geom/eval/evalrefhooks.h"
+#include "geom/eval/sgmsolid.h"
+#include "geom/eval/sgmsurface.h"
 #include "geom/eval/sgmsurfutil.h"
 
 namespace {
@@ -182,7 +182,7 @@ void SolevlDblForm2009(const int32_t* data, double q1, double q2, double q3, int
 void SgmEvalSurfaceById(int id, double u, double v, int order, double* result, int* status) {
   *status = 0;
   const int32_t* blob = nullptr;
-  const int rc = DbGetSurfaceBlob(id, &blob);
+  const int rc = GeomEvalSurfaceById(id, &blob);
   if (rc != 0 || blob == nullptr) {
     *status = rc != 0 ? rc : 1;
     return;
@@ -196,9 +196,17 @@ void SolevlDblForm2014(const int32_t* data, double q1, double q2, double q3, int
     *status = 1;
     return;
   }
+  // A surface that cannot be read leaves nothing to build on, whatever the
+  // kind.
+  const int32_t* blob = nullptr;
+  const int rc = GeomEvalSurfaceById(data[4], &blob);
+  if (rc != 0 || blob == nullptr) {
+    *status = rc != 0 ? rc : 1;
+    return;
+  }
   double surf[SGM_SURFACE_RESULT_DOUBLES] = {};
   int st = 0;
-  SgmEvalSurfaceById(data[4], q1, q2, 3, surf, &st);
+  SrfevlDbl(blob, q1, q2, 3, surf, &st);
   if (kind == SGM_SOLID_FORM_SCREW) {
     if (st > 0) {
       *status = st;

@@ -45,6 +45,14 @@ constexpr int SGM_SOLID_RESULT_DOUBLES = 33;
 // cannot be followed; a form evaluator's positive status passes through.
 void SolevlDbl(const int32_t* blob, double u, double v, double w, int order, double* result, int* status);
 
+// Single-precision front of SolevlDbl: on status 0 the first
+// min(3 order + 1, 11) vectors (none for a negative order) are rounded into
+// result; on a positive status nothing is written.
+void SgmSolidEvaluate(const int32_t* blob, float u, float v, float w, int order, float* result, int* status);
+// By-reference entry of SgmSolidEvaluate; returns 0.
+int SGM_SOLID_EVALUATE(const int32_t* blob, const float* u, const float* v, const float* w, const int* order,
+                       float* result, int* status);
+
 // Per-form evaluators: form data, the mapped parameters, order, result in
 // the layout above (with respect to those parameters), status 0 or 1.
 //
@@ -97,7 +105,8 @@ void SolevlDblForm2007(const int32_t* data, double u, double v, double w, int or
 // normal n. Status 1 for a surface normal shorter than 1e-10.
 void SolevlDblForm2009(const int32_t* data, double u, double v, double w, int order, double* result, int* status);
 // 2014: word 3 the kind (2005 or 2007), word 4 the surface id, then from
-// word 5 the kind's axis data; other kinds status 1.
+// word 5 the kind's axis data; other kinds status 1, a surface that cannot
+// be read the status of the read.
 void SolevlDblForm2014(const int32_t* data, double u, double v, double w, int order, double* result, int* status);
 // The revolved solid (by reference) from the axis data and the surface
 // record (21 doubles) at (u, v): w is clamped to [0, 1] in place and the
@@ -121,3 +130,18 @@ void SgmEvalSurfaceById(int id, double u, double v, int order, double* result, i
 // the nearest point seen is returned.
 void SOLID_XYZ_TO_UVW(const float* point, const int32_t* blob, float* u, float* v, float* w, float* result);
 void SOLID_XYZ_TO_UVW_E2(const float* point, const int32_t* blob, float* u, float* v, float* w, float* result);
+
+// One tricubic Bezier cell in single precision (192 reals, the layout of
+// form 2001) at (u, v, w), each clamped to [0, 1]: result receives the
+// point, then by the order the first derivatives (1), the mixed second
+// derivatives uv, uw, vw (2) and the pure second derivatives (3 or more),
+// ten triplets at most. status: 0.
+void BEZIER_SOLID_EVAL(const float* cell, const float* u, const float* v, const float* w, const int* order,
+                       float* result, int* status);
+// The two free parameters of the point of a solid nearest to `point` on the
+// iso-parameter surface where parameter `selector` (1 u, 2 v, 3 w) is
+// `pinned`: result starts as `start` with the pinned parameter replaced and
+// the free two (clamped to [0, 1]) move by Gauss-Newton steps on the
+// solid's derivatives in them.
+void SOLID_PINNED_UVW_SEARCH(const int32_t* blob, const int* selector, const float* pinned, const float* point,
+                             const float* start, float* result);

@@ -1,15 +1,15 @@
-#include "sgm/sgmsolid.h"
+#include "geom/eval/sgmsolid.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "db/geometry/geomlabel.h"
 #include "geom/eval/sgmbasis.h"
 #include "geom/eval/sgmcurve.h"
-#include "sgm/sgmdbread.h"
+#include "geom/eval/evalrefhooks.h"
+#include "geom/eval/sgmgeotol.h"
 #include "geom/eval/sgmhermseq.h"
-#include "sgm/sgmsurface.h"
+#include "geom/eval/sgmsurface.h"
 
 namespace {
 
@@ -129,14 +129,14 @@ void solidUnit(const double* V, const double* V1, const double* V2, double* n, d
 
 constexpr int kSolidLoftMaxSections = 25;
 
-// Span of x among n ascending breakpoints read by `at`: the i (0 to n - 2)
-// with b(i) <= x < b(i + 1); x on an inner breakpoint starts the span there,
-// x at or beyond the last gives the last span, x below the first the first.
-template <typename Breaks>
-int solidFindSpan(Breaks at, int n, double x) {
-  int i = 0;
-  while (i < n - 2 && x >= at(i + 1)) ++i;
-  return i;
+// 0-based span of x among n breakpoints stored from word `first` of data:
+// the span search of the piecewise-cubic evaluators (zero-length spans are
+// skipped except at the end; a value on an inner breakpoint starts the span
+// there; beyond the ends the end spans).
+int solidFindSpan(const int32_t* data, int first, int n, double x) {
+  const float t = static_cast<float>(x);
+  const int span = FIND_SPAN(&n, data + first, &t);
+  return span < 1 ? 0 : span - 1;
 }
 
 }  // namespace
@@ -184,7 +184,7 @@ void SolevlDblForm2004(const int32_t* data, double u, double v, double w, int or
     at += at[1];
   }
   // Span l: sections l - 1 and l bound w.
-  const int l = 1 + solidFindSpan([&](int i) { return params[i]; }, n, w);
+  const int l = 1 + solidFindSpan(data, 1, n, w);
   const double delta = params[l] - params[l - 1];
   const double t = delta != 0.0 ? (w - params[l - 1]) / delta : 0.0;
   const int surfaceOrder = order > 1 ? 3 : order;
@@ -418,7 +418,7 @@ void TRICUBIC_GRID_EVAL_DBL(const int32_t* data, const double* u, const double* 
   int first = 3;
   for (int d = 0; d < 3; ++d) {
     if (count[d] < 2) return void(*status = 1);
-    cell[d] = solidFindSpan([&](int i) { return solidReal(data, first + i); }, count[d], x[d]);
+    cell[d] = solidFindSpan(data, first, count[d], x[d]);
     const double b0 = solidReal(data, first + cell[d]);
     delta[d] = solidReal(data, first + cell[d] + 1) - b0;
     if (std::fabs(delta[d]) <= 1e-20) return void(*status = 1);
@@ -450,7 +450,7 @@ void SolevlDbl(const int32_t* blob, double u, double v, double w, int order, dou
   const double x[3] = {swap ? v : u, swap ? u : v, backw ? 1.0 - w : w};
   const double f[3] = {swap ? r[1] : r[0], swap ? r[0] : r[1], backw ? -r[2] : r[2]};
   const int32_t* base = blob;
-  if (DbGetBaseSolidDefn(blob, &base) != 0) return void(*status = 1);
+  if (GeomEvalBaseSolid(blob, &base) != 0) return void(*status = 1);
   const double q1 = solidReal(blob, 18) + x[0] * r[0];
   const double q2 = solidReal(blob, 20) + x[1] * r[1];
   const double q3 = solidReal(blob, 22) + x[2] * r[2];
@@ -521,6 +521,20 @@ void SolevlDbl(const int32_t* blob, double u, double v, double w, int order, dou
     }
     std::memcpy(result + 3 * s, out, sizeof out);
   }
+}
+
+void SgmSolidEvaluate(const int32_t* blob, float u, float v, float w, int order, float* result, int* status) {
+  double work[SGM_SOLID_RESULT_DOUBLES] = {};
+  SolevlDbl(blob, u, v, w, order, work, status);
+  if (*status > 0 || order < 0) return;
+  const int vectors = solidVectorCount(order);
+  for (int i = 0; i < 3 * vectors; ++i) result[i] = static_cast<float>(work[i]);
+}
+
+int SGM_SOLID_EVALUATE(const int32_t* blob, const float* u, const float* v, const float* w, const int* order,
+                       float* result, int* status) {
+  SgmSolidEvaluate(blob, *u, *v, *w, *order, result, status);
+  return 0;
 }
 
 namespace {
@@ -607,8 +621,7 @@ void solidXyzToUvw(const float* point, const int32_t* blob, float* u, float* v, 
       if (dist <= tol) return finish(p, r);
       const double dsum = solidLength(r + 3) + solidLength(r + 6) + solidLength(r + 9);
       if (first && adaptive) {
-        float g = SGM_GEO_TOL_DEFAULT;
-        if (SgmGetGeoTol(&g) != 0) g = SGM_GEO_TOL_DEFAULT;
+        const float g = SgmGeoTolOrFallback();
         tol = std::fmax(std::fmin(1e-5 * solidLength(target) + 0.01 * g + 1e-6 * dsum, 0.1 * dsum), 1e-6);
       }
       first = false;
@@ -658,4 +671,37 @@ void SOLID_XYZ_TO_UVW(const float* point, const int32_t* blob, float* u, float* 
 
 void SOLID_XYZ_TO_UVW_E2(const float* point, const int32_t* blob, float* u, float* v, float* w, float* result) {
   solidXyzToUvw(point, blob, u, v, w, result, false);
+}
+
+void BEZIER_SOLID_EVAL(const float* cell, const float* u, const float* v, const float* w, const int* order,
+                       float* result, int* status) {
+  *status = 0;
+  const double p[3] = {solidClamp01(*u), solidClamp01(*v), solidClamp01(*w)};
+  const int nv = *order <= 0 ? 1 : (*order == 1 ? 4 : (*order == 2 ? 7 : 10));
+  double basis[3][4][4];
+  for (int d = 0; d < 3; ++d) solidBernstein(p[d], basis[d]);
+  for (int s = 0; s < nv; ++s) {
+    const int* idx = kSolidSlotIndex[s];
+    for (int c = 0; c < 3; ++c) {
+      double sum = 0.0;
+      for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 4; ++j) {
+          const double fjk = basis[1][idx[1]][j] * basis[2][idx[2]][k];
+          for (int i = 0; i < 4; ++i) sum += cell[64 * c + 16 * k + 4 * j + i] * basis[0][idx[0]][i] * fjk;
+        }
+      result[3 * s + c] = static_cast<float>(sum);
+    }
+  }
+}
+
+void SOLID_PINNED_UVW_SEARCH(const int32_t* blob, const int* selector, const float* pinned, const float* point,
+                             const float* start, float* result) {
+  const int dir = *selector < 1 ? 0 : (*selector > 3 ? 2 : *selector - 1);
+  double p[3] = {start[0], start[1], start[2]};
+  p[dir] = *pinned;
+  for (int d = 0; d < 3; ++d)
+    if (d != dir) p[d] = solidClamp01(p[d]);
+  const double target[3] = {point[0], point[1], point[2]};
+  solidIsoSurfaceStep(blob, dir, target, p);
+  for (int d = 0; d < 3; ++d) result[d] = static_cast<float>(p[d]);
 }
