@@ -3,6 +3,7 @@
 #include "db/util/dbevents.h"
 #include "db/util/dbhooks.h"
 #include "sgm/sgmdb.h"
+#include "sgm/sgmincongruent.h"
 #include "sgm/sgmps.h"
 
 namespace {
@@ -10,10 +11,7 @@ namespace {
 int sgmStart(void*) { return SgmPsStartModeller(); }
 int sgmSetMark(void*) { return SgmPsSetRollbackMark(); }
 int sgmRollback(void*) { return SgmPsHasRollbackMark() ? SgmPsRollbackToMark() : 0; }
-int sgmIncongruent(void*) {
-  SgmIncongruentGeomCleanup();
-  return 0;
-}
+int sgmIncongruent(void*) { return SgmIncongruentGeomCleanup(); }
 int sgmStop(void*) { return SgmPsStopModeller(); }
 
 }  // namespace
