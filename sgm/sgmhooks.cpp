@@ -2,6 +2,7 @@
 
 #include "db/util/dbevents.h"
 #include "db/util/dbhooks.h"
+#include "sgm/sgmcadtag.h"
 #include "sgm/sgmdb.h"
 #include "sgm/sgmincongruent.h"
 #include "sgm/sgmps.h"
@@ -23,7 +24,7 @@ void SgmRegisterDbSessionHooks() {
   (void)DbSessionListenerAdd(DB_SESSION_INCONGRUENT_GEOM, sgmIncongruent);
   (void)DbSessionListenerAdd(DB_SESSION_MODELLER_STOP, sgmStop);
   DbGeomServiceHooks hooks{};
-  hooks.removeEntityTags = SgmDbRemoveEntityTags;
+  hooks.removeEntityTags = SgmDbUnlinkEntityModelTags;
   hooks.isHardGeometry = SgmDbIsHardGeometry;
   hooks.walkGeometry = SgmDbWalkGeometry;
   hooks.addCurveTopoRef = SgmDbAddCurveTopoRef;

@@ -10,7 +10,7 @@ constexpr int SGM_STS_XMT_FILE = 8103002;   // file not opened or created, size 
 constexpr int SGM_STS_XMT_SHORT = 8103005;  // short read or write
 // Bytes of the CAD model record used by the CAD link.
 constexpr int32_t SGM_CAD_MODEL_VERSION = 1032;   // word 258
-constexpr int32_t SGM_CAD_MODEL_EXTERNAL = 1036;  // word 259
+constexpr int32_t SGM_CAD_MODEL_EXTERNAL = 1036;  // word 259 (SGM_CAD_MODEL_REMOVE_ORPHAN_TAGS)
 constexpr int32_t SGM_CAD_MODEL_XMT = 1052;       // words 263-264
 
 // Registers the part for saving into the model: 0 (also when the part is
