@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sgm/sgmcadlink.h"
+#include "sgm/sgmpartattr.h"
 #include "sgm/sgmxmt.h"
 
 namespace {
@@ -106,6 +107,34 @@ int EdsPsPartTagPrevious(int32_t* tag) {
   PartTags& t = partTags();
   if (t.position == 0) return 0;
   *tag = t.committed[--t.position];
+  return 1;
+}
+
+int EdsPsPartTagNameMatches(const char* name, const int32_t* tag) {
+  char part[512] = {};
+  if (int st = SgmDbGetCadPartName(*tag, part)) return st;
+  return std::strcmp(part, name) == 0 ? 1 : 0;
+}
+
+int EdsPsPartTagFindByName(const char* name, int32_t* tag) {
+  PartTags& t = partTags();
+  for (auto it = t.loaded.rbegin(); it != t.loaded.rend(); ++it) {
+    *tag = *it;
+    if (int r = EdsPsPartTagNameMatches(name, tag)) return r;
+  }
+  int32_t c = 0;
+  for (int more = EdsPsPartTagLast(&c); more; more = EdsPsPartTagPrevious(&c)) {
+    *tag = c;
+    if (int r = EdsPsPartTagNameMatches(name, tag)) return r;
+  }
+  *tag = 0;
+  return 0;
+}
+
+int EdsPsEntityInPart(int32_t entity, int32_t* part) {
+  int p = 0;
+  if (SgmPsGetInstance(entity, &p) != 0 || p <= 0) return 0;
+  *part = p;
   return 1;
 }
 

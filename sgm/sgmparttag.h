@@ -31,6 +31,15 @@ int EdsPsPartTagFirst(int32_t* tag);
 int EdsPsPartTagNext(int32_t* tag);
 int EdsPsPartTagLast(int32_t* tag);
 int EdsPsPartTagPrevious(int32_t* tag);
+// The temporarily loaded tags, newest first, then the committed tags from
+// the last: the first whose part name (SgmDbGetCadPartName) equals the name.
+// 1 with the tag when found; 0 with tag 0 when none; the name query's
+// status (negative) with the tag it failed for.
+int EdsPsPartTagFindByName(const char* name, int32_t* tag);
+// 1 when the part's name equals the name, 0 when not, or the query's status.
+int EdsPsPartTagNameMatches(const char* name, const int32_t* tag);
+// 1 with the part tag when the entity's instance or part is found (> 0).
+int EdsPsEntityInPart(int32_t entity, int32_t* part);
 // Prints the committed, loaded and deleted tags to standard output.
 int EdsPsPartTagDump();
 
