@@ -3,6 +3,7 @@
 #include "db/util/dbevents.h"
 #include "db/util/dbhooks.h"
 #include "sgm/sgmcadtag.h"
+#include "sgm/sgmcadupdate.h"
 #include "sgm/sgmdb.h"
 #include "sgm/sgmincongruent.h"
 #include "sgm/sgmps.h"
@@ -14,6 +15,7 @@ int sgmSetMark(void*) { return SgmPsSetRollbackMark(); }
 int sgmRollback(void*) { return SgmPsHasRollbackMark() ? SgmPsRollbackToMark() : 0; }
 int sgmIncongruent(void*) { return SgmIncongruentGeomCleanup(); }
 int sgmStop(void*) { return SgmPsStopModeller(); }
+int sgmCadUpdate(void*) { return SgmDbCadOpenUpdate(); }
 
 }  // namespace
 
@@ -23,6 +25,7 @@ void SgmRegisterDbSessionHooks() {
   (void)DbSessionListenerAdd(DB_SESSION_MODELLER_ROLLBACK, sgmRollback);
   (void)DbSessionListenerAdd(DB_SESSION_INCONGRUENT_GEOM, sgmIncongruent);
   (void)DbSessionListenerAdd(DB_SESSION_MODELLER_STOP, sgmStop);
+  (void)DbSessionListenerAdd(DB_SESSION_CAD_UPDATE, sgmCadUpdate);
   DbGeomServiceHooks hooks{};
   hooks.removeEntityTags = SgmDbUnlinkEntityModelTags;
   hooks.isHardGeometry = SgmDbIsHardGeometry;

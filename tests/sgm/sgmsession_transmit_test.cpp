@@ -1,11 +1,14 @@
 // The session keeps the CAD link in step: a commit writes the registered
 // parts into their models' records and commits the loaded part tags; an undo
 // deletes the registered files and forgets the parts loaded since.
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/solidkernel/solidkernel.h"
+#include "sgm/sgmpartattr.h"
 #include "sgm/sgmparttag.h"
 #include "sgm/sgmps.h"
 #include "sgm/sgmhooks.h"
@@ -27,6 +30,14 @@ class SgmSessionTransmitTest : public dbtest::SessionTest {
     dir_ = dbtest::scratchPath("parts");
     std::filesystem::create_directories(dir_);
     dbtest::createModelDb(path_);
+    // Transmit files of a model named without a directory go to the
+    // current directory.
+    ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    SessionTest::TearDown();
+    ASSERT_EQ(chdir(cwd_), 0);
   }
   static int receiveCylinder() {
     int n = 0;
@@ -44,13 +55,14 @@ class SgmSessionTransmitTest : public dbtest::SessionTest {
     return out;
   }
   std::string path_, dir_;
+  char cwd_[4096] = {};
 };
 
 TEST_F(SgmSessionTransmitTest, CommitStoresRegisteredPartsAndUndoForgetsNewOnes) {
   ASSERT_EQ(open(path_), 0);
   int32_t t = 0;
   EXPECT_EQ(EdsPsPartTagFirst(&t), 0);  // the open reset the registry
-  const int32_t model = geomtest::makeCadModel((dir_ + "/wing").c_str(), 101867);
+  const int32_t model = geomtest::makeCadModel("wing", 101867);
   ASSERT_GT(model, 0);
   const int body = receiveCylinder();
   ASSERT_GT(body, 0);
@@ -81,9 +93,13 @@ TEST_F(SgmSessionTransmitTest, CommitStoresRegisteredPartsAndUndoForgetsNewOnes)
   ASSERT_EQ(DbCommit(), 0);
   EXPECT_EQ(committed(), std::vector<int32_t>{body});
 
-  // The stored part outlives the session.
+  // The stored part outlives the session and is received at the next open.
   ASSERT_EQ(DbCloseDatabase(), 0);
   ASSERT_EQ(open(path_), 0);
+  ASSERT_EQ(EdsPsPartTagFirst(&t), 1);
+  char name[512];
+  ASSERT_EQ(SgmDbGetCadPartName(t, name), 0);
+  EXPECT_STREQ(name, "wing");
   ASSERT_EQ(SgmDbXmtDataSize(model, &size), 0);
   EXPECT_EQ(size, referenceSize);
   ASSERT_EQ(DbCloseDatabase(), 0);
