@@ -475,8 +475,11 @@ int updateModels(int k, bool merge, SgmCadPartList* parts) {
 
 int SgmDbCadUpdateGeometryDefs(int kind) {
   const int k = std::abs(kind);
-  const bool merge = kind < 0;
   if (k != SGM_CAD_PARASOLID && k != SGM_CAD_UNIGRAPHICS) return 0;
+  // The merge of a second database does not bring its CAD models across:
+  // a merge-mode update is refused.
+  if (kind < 0) return SGM_REPORT("kind", 38000003);
+  const bool merge = false;
   SgmCadPartList parts;
   if (k == SGM_CAD_PARASOLID) SgmCadTagTableFree();
   if (int st = updateModels(k, merge, &parts)) return st;

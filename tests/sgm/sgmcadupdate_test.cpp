@@ -272,6 +272,7 @@ TEST_F(SgmCadUpdate, ExternalAndMissingModels) {
   EXPECT_EQ(SgmDbCadUpdateGeometryDefs(SGM_CAD_UNIGRAPHICS), 0);
   EXPECT_EQ(SgmDbCadUpdateGeometryDefs(SGM_CAD_PARASOLID), 0);
   EXPECT_EQ(SgmDbCadUpdateGeometryDefs(22085), 0);
+  EXPECT_EQ(SgmDbCadUpdateGeometryDefs(-SGM_CAD_PARASOLID), 38000003);  // no merge mode
   // An external model is not loaded, even without transmit data.
   const int32_t external = geomtest::makeCadModel("ext", SGM_CAD_PARASOLID);
   RecordKey key;
