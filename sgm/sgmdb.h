@@ -1,6 +1,5 @@
 // Geometry database services of the geometry layer, as the in-memory
-// database uses them: CAD-tag removal of deleted entities, hard-geometry
-// query and the geometry blob walker.
+// database uses them: hard-geometry query and the geometry blob walker.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +7,9 @@
 #include "db/util/dbhooks.h"
 
 // cad_model record word (byte offset) asking for tags left without entities
-// to be deleted.
-constexpr int32_t SGM_CAD_MODEL_REMOVE_ORPHAN_TAGS = 520;
-
-// Removes every association of an entity (type 1 point, 2 curve, 3 surface,
-// 4 solid) with CAD model tags. A tag left without entities is deleted when
-// its model asks for it. With the CAD model purge flag set and no geometry
-// entity left, every CAD model is deleted. 0 or the first failing status.
-int SgmDbRemoveEntityTags(int type, int32_t id);
+// to be deleted: the model's external flag (word 259). Removing an entity's
+// tags is SgmDbUnlinkEntityModelTags (sgm/sgmcadtag.h).
+constexpr int32_t SGM_CAD_MODEL_REMOVE_ORPHAN_TAGS = 1036;
 
 // Sets `flag` to 1 when the entity (type 1 point to 4 solid) is hard
 // geometry: marked with SgmDbSetHardGeometry, or taking part in a

@@ -2,7 +2,10 @@
 
 #include "db/util/dbevents.h"
 #include "db/util/dbhooks.h"
+#include "sgm/sgmcadtag.h"
+#include "sgm/sgmcadupdate.h"
 #include "sgm/sgmdb.h"
+#include "sgm/sgmincongruent.h"
 #include "sgm/sgmps.h"
 
 namespace {
@@ -10,11 +13,9 @@ namespace {
 int sgmStart(void*) { return SgmPsStartModeller(); }
 int sgmSetMark(void*) { return SgmPsSetRollbackMark(); }
 int sgmRollback(void*) { return SgmPsHasRollbackMark() ? SgmPsRollbackToMark() : 0; }
-int sgmIncongruent(void*) {
-  SgmIncongruentGeomCleanup();
-  return 0;
-}
+int sgmIncongruent(void*) { return SgmIncongruentGeomCleanup(); }
 int sgmStop(void*) { return SgmPsStopModeller(); }
+int sgmCadUpdate(void*) { return SgmDbCadOpenUpdate(); }
 
 }  // namespace
 
@@ -24,8 +25,9 @@ void SgmRegisterDbSessionHooks() {
   (void)DbSessionListenerAdd(DB_SESSION_MODELLER_ROLLBACK, sgmRollback);
   (void)DbSessionListenerAdd(DB_SESSION_INCONGRUENT_GEOM, sgmIncongruent);
   (void)DbSessionListenerAdd(DB_SESSION_MODELLER_STOP, sgmStop);
+  (void)DbSessionListenerAdd(DB_SESSION_CAD_UPDATE, sgmCadUpdate);
   DbGeomServiceHooks hooks{};
-  hooks.removeEntityTags = SgmDbRemoveEntityTags;
+  hooks.removeEntityTags = SgmDbUnlinkEntityModelTags;
   hooks.isHardGeometry = SgmDbIsHardGeometry;
   hooks.walkGeometry = SgmDbWalkGeometry;
   hooks.addCurveTopoRef = SgmDbAddCurveTopoRef;

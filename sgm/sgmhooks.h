@@ -2,7 +2,8 @@
 #pragma once
 
 // Registers with the session: the modeller's start at open, roll-back mark
-// at commit, roll-back at undo, incongruent-geometry reset and stop at close;
+// at commit, roll-back at undo, incongruent-geometry reset and stop at close,
+// the CAD geometry update at open;
 // hands the CAD-tag removal, hard-geometry query, blob walk, topology
 // references and face orientation check to the database layers.
 void SgmRegisterDbSessionHooks();

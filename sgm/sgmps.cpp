@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/solidkernel/solidkernel.h"
+#include "sgm/sgmfacets.h"
+#include "sgm/sgmparttag.h"
 
 namespace {
 
@@ -51,8 +53,6 @@ DeltaRecord* deltaRecord(int key) {
 }
 
 }  // namespace
-
-void SgmIncongruentGeomCleanup() {}
 
 int SgmPsDeltaOpenForWrite(int mark, int* key) {
   if (!key) return kDeltaBadKey;
@@ -157,9 +157,12 @@ int SgmPsRegisterDeltaCallbacks() {
 }
 
 void SgmPsRegisterFrustrum() {
-  // The kernel keeps its files and memory itself and facets through its own
-  // output call: the record's slots stay empty.
-  const SkFrustrum frustrum;
+  // The kernel keeps its files and memory itself; slots 6 to 8 hold the
+  // facet collection's segment output, open and close.
+  SkFrustrum frustrum;
+  frustrum.slots[5] = reinterpret_cast<SkFrustrumFn>(SgmPsFacetSegmentOutput);
+  frustrum.slots[6] = reinterpret_cast<SkFrustrumFn>(SgmPsFacetOpenSegment);
+  frustrum.slots[7] = reinterpret_cast<SkFrustrumFn>(SgmPsFacetCloseSegment);
   (void)PK_SESSION_register_frustrum(&frustrum);
 }
 
@@ -198,6 +201,7 @@ int SgmPsSetRollbackMark() {
   int mark = 0;
   if (int rc = PK_MARK_create(&mark)) return SgmPsClearLastError(rc);
   s.rollbackMark = mark;
+  (void)EdsPsPartTagCommit();
   return 0;
 }
 
@@ -211,6 +215,7 @@ int SgmPsRollbackToMark() {
   if (int rc = PK_MARK_goto(s.rollbackMark)) return SgmPsClearLastError(rc);
   const int rc = PK_MARK_delete(s.rollbackMark);
   s.rollbackMark = 0;
+  EdsPsPartTagForgetLoaded();
   return rc ? SgmPsClearLastError(rc) : 0;
 }
 
@@ -367,11 +372,17 @@ int SgmPsStopModeller() {
 
 namespace {
 int sgmProcessingMode = 0;
+// Entering and leaving mode 2; nothing of the session changes with it here.
+void processingModeEntry() {}
+void processingModeExit() {}
 }  // namespace
 
 int SgmSetProcessingMode(int mode) {
   const int before = sgmProcessingMode;
-  if (mode != -1) sgmProcessingMode = mode;
+  if (mode == -1 || mode == before) return before;
+  sgmProcessingMode = mode;
+  if (mode == 2) processingModeEntry();
+  if (before == 2) processingModeExit();
   return before;
 }
 

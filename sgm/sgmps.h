@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-void SgmIncongruentGeomCleanup();
 // Registers the partition-delta callbacks below with the kernel and makes
 // the delta table (SgmPsDeltaTable(1)); its result.
 int SgmPsRegisterDeltaCallbacks();
@@ -25,7 +24,9 @@ int SgmPsDeltaWrite(int key, int nBytes, const char* bytes);
 // A null buffer skips the bytes.
 int SgmPsDeltaRead(int key, int nBytes, char* buffer);
 int SgmPsDeltaDelete(int key);
-// Roll-back mark of the modeller: replaced at every commit, used by undo.
+// Roll-back mark of the modeller: replaced at every commit (a new mark
+// commits the temporarily loaded part tags), used by undo (going back to it
+// forgets them). The kernel's error codes.
 int SgmPsSetRollbackMark();
 int SgmPsHasRollbackMark();
 int SgmPsRollbackToMark();

@@ -119,6 +119,10 @@ enum DbSessionPoint {
   // A coordinate frame was deleted: results coordinate systems built on
   // frames are read again.
   DB_SESSION_COORD_FRAMES_MODIFIED,
+  // Open, after the roll-in found the embedded-geometry model: the CAD-linked
+  // geometry is brought up to date with its models; the first non-zero
+  // answer undoes the open's changes and is the open's result.
+  DB_SESSION_CAD_UPDATE,
   DB_SESSION_POINT_COUNT
 };
 

@@ -586,6 +586,11 @@ int DbOpenDatabase(char* path) {
   (void)pdmOpen();
   dbCommit();
   (void)dbFindEmbeddedModel();
+  rc = DbSessionNotify(DB_SESSION_CAD_UPDATE);
+  if (rc != 0) {
+    (void)dbUndo();
+    return rc;
+  }
 
   const std::string stamp = std::string(dbOpenRunningVersion()) + " " + AppGetRelease();
   (void)DbSetKv8Version(stamp.c_str());

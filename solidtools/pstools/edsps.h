@@ -1,17 +1,12 @@
-// Part tags and transmit files of the solid-modeller tools, as the database
-// session uses them.
+// The solid-modeller tools' part of the database session: part tags,
+// transmit files and the CAD link's caches kept in step with open, commit,
+// undo and close.
 #pragma once
 
-// Writes the pending transmit files of geometry blobs and empties the table.
-int EdsPsWriteBlobTransmitFiles();
-// Deletes the pending transmit files and empties the table.
-int EdsPsDeleteBlobTransmitFiles();
-// Frees the committed part-tag list and zeroes the counters.
-void EdsPsPartTagReset();
-// Clears the working tables and counters.
-void EdsPsStateReset();
+#include "sgm/sgmparttag.h"
+#include "sgm/sgmxmt.h"
 
-// Registers with the database session: part tags and tables reset at open,
-// transmit files written at commit and close, deleted and tables cleared at
-// undo.
+// Registers with the database session: part tags and the CAD link's caches
+// reset at open, the registered transmit files written at commit and close,
+// deleted and the caches reset at undo.
 void EdsPsRegisterDbSessionHooks();

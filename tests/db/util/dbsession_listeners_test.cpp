@@ -14,7 +14,7 @@ const char* const kPointNames[DB_SESSION_POINT_COUNT] = {
     "tools open",     "modeller start", "results reset",   "transmit write", "rollback mark",
     "node-elem free", "source files",   "transmit delete", "tools undo",     "modeller rollback",
     "group row",      "elem types",     "elem topologies", "incongruent",    "lbc caches",
-    "modeller stop",  "results free",   "engine closed",   "coord frames",
+    "modeller stop",  "results free",   "engine closed",   "coord frames",   "cad update",
 };
 
 class DbSessionListenerTest : public dbtest::SessionTest {
@@ -59,8 +59,9 @@ TEST_F(DbSessionListenerTest, OpenCommitUndoCloseRunTheirWorkInOrder) {
   // The results store is reset only by the first open of the process.
   std::erase(opened, std::string("results reset"));
   // A file without saved in-memory data is committed once by the roll-in.
+  // The CAD geometry update comes last, once the embedded-geometry model is known.
   EXPECT_EQ(opened, (std::vector<std::string>{"tools open", "modeller start", "transmit write", "rollback mark",
-                                              "node-elem free", "source files"}));
+                                              "node-elem free", "source files", "cad update"}));
   EXPECT_EQ(SgmPsKernelStarted(), 1);
 
   ASSERT_EQ(DbCommit(), 0);
