@@ -55,7 +55,6 @@ constexpr int32_t kParasolid = 101867;
 constexpr int32_t kUnigraphics = 101254;
 constexpr int32_t kHandleBytes = 256;
 constexpr int32_t kHandleOffset = 8;
-constexpr int kKindPoint = 1, kKindCurve = 2, kKindSurface = 3, kKindSolid = 4;
 
 bool underBit8(const int32_t* blob) { return isCadFace(blob) && (blob[blob[5] + 1] & kBitSurfaceItself) != 0; }
 
@@ -94,7 +93,7 @@ int SgmBlobGetModelTagId(const int32_t* blob, int* tagId) {
     return 0;
   }
   int32_t tag = 0;
-  if (int st = mDbGetFirstModelTagOfEntity(kKindSurface, blob[blob[5]], &tag)) return st;
+  if (int st = mDbGetFirstModelTagOfEntity(SGM_CAD_KIND_SURFACE, blob[blob[5]], &tag)) return st;
   *tagId = tag;
   return 0;
 }
@@ -107,7 +106,7 @@ int SgmBlobGetModelTagEntity(const int32_t* blob, int* entity) {
   }
   int tag = 0;
   if (int st = SgmBlobGetModelTagId(blob, &tag)) return st;
-  const int want = blob[0] == kFormCadCurve ? kKindCurve : kKindSurface;
+  const int want = blob[0] == kFormCadCurve ? SGM_CAD_KIND_CURVE : SGM_CAD_KIND_SURFACE;
   int found = 0, count = 0;
   int32_t kind = 0, id = 0;
   int st = mDbGetFirstEntityOfModelTag(tag, &kind, &id);
@@ -135,16 +134,16 @@ int SgmDbIsCadEntity(int kind, int id) {
   if (modelWord(tag[1], DB_CAD_MODEL_CODE, &system) != 0 || system != kParasolid) return 0;
   const int32_t* blob = nullptr;
   switch (kind) {
-    case kKindPoint: {
+    case SGM_CAD_KIND_POINT: {
       const float* xyz = nullptr;
       if (SgmUGetPointBlobById(id, &xyz) != 0) return 0;
       return reinterpret_cast<const int32_t*>(xyz)[-1] == kParasolid ? 1 : 0;
     }
-    case kKindCurve:
+    case SGM_CAD_KIND_CURVE:
       return SgmUGetCurveBlobById(id, &blob) == 0 && blob[0] == kFormCadCurve ? 1 : 0;
-    case kKindSurface:
+    case SGM_CAD_KIND_SURFACE:
       return SgmUGetSurfaceBlobById(id, &blob) == 0 && isCadFace(blob) ? 1 : 0;
-    case kKindSolid:
+    case SGM_CAD_KIND_SOLID:
       return SgmUGetSolidBlobById(id, &blob) == 0 && (blob[0] == 2002 || blob[0] == 2010) && blob[2] == kParasolid ? 1
                                                                                                                    : 0;
     default:
@@ -351,13 +350,13 @@ bool noGeometryLeft() {
 
 int deleteEntity(int kind, int id) {
   switch (kind) {
-    case kKindPoint:
+    case SGM_CAD_KIND_POINT:
       return DbDeletePoint(id);
-    case kKindCurve:
+    case SGM_CAD_KIND_CURVE:
       return DbDeleteCurve(id);
-    case kKindSurface:
+    case SGM_CAD_KIND_SURFACE:
       return DbDeleteSurface(id);
-    case kKindSolid:
+    case SGM_CAD_KIND_SOLID:
       return DbDeleteSolidById(id);
     default:
       return 0;

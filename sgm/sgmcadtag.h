@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+// Entity kinds of the tag queries.
+constexpr int SGM_CAD_KIND_POINT = 1, SGM_CAD_KIND_CURVE = 2, SGM_CAD_KIND_SURFACE = 3, SGM_CAD_KIND_SOLID = 4;
+
 constexpr int SGM_STS_NOT_CAD_FORM = 13000022;
 
 // 1 for forms 112, 1010 and 1035.

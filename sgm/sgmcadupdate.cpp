@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int kKindPoint = 1, kKindCurve = 2, kKindSurface = 3, kKindSolid = 4;
 constexpr int32_t kModelCodeWord = DB_CAD_MODEL_CODE / 4;
 
 struct UpdateState {
@@ -51,13 +50,13 @@ std::vector<int32_t> idsOf(int kind) {
   int (*first)(int32_t*) = nullptr;
   int (*next)(int32_t*) = nullptr;
   switch (kind) {
-    case kKindPoint:
+    case SGM_CAD_KIND_POINT:
       first = mDbGetFirstPoint, next = mDbGetNextPoint;
       break;
-    case kKindCurve:
+    case SGM_CAD_KIND_CURVE:
       first = mDbGetFirstCurve, next = mDbGetNextCurve;
       break;
-    case kKindSurface:
+    case SGM_CAD_KIND_SURFACE:
       first = mDbGetFirstSurface, next = mDbGetNextSurface;
       break;
     default:
@@ -74,13 +73,13 @@ int entityBlob(int kind, int32_t id, int32_t** blob) {
   int st = 0;
   int32_t offset = 0;
   switch (kind) {
-    case kKindPoint:
+    case SGM_CAD_KIND_POINT:
       st = mDbGetPointWriteKeyId(id, &address), offset = DB_POINT_GEOM_KEY;
       break;
-    case kKindCurve:
+    case SGM_CAD_KIND_CURVE:
       st = mDbGetCurveWriteKeyId(id, &address), offset = DB_CURVE_GEOM_KEY;
       break;
-    case kKindSurface:
+    case SGM_CAD_KIND_SURFACE:
       st = mDbGetSurfaceWriteKeyId(id, &address), offset = DB_SURFACE_GEOM_KEY;
       break;
     default:
@@ -369,7 +368,7 @@ int blobUpdateVisitor(int32_t* blob, int32_t, int, void* context) {
 }  // namespace
 
 int EdsPsBlobUpdate(int kind, int32_t id, const int32_t* blob, const SgmCadPartList& parts) {
-  if (kind == kKindPoint) {
+  if (kind == SGM_CAD_KIND_POINT) {
     std::vector<int32_t> tags;
     int32_t tag = 0;
     for (int st = mDbGetFirstModelTagOfEntity(kind, id, &tag); st == 0; st = mDbGetNextModelTagOfEntity(&tag))
@@ -384,7 +383,7 @@ int EdsPsBlobUpdate(int kind, int32_t id, const int32_t* blob, const SgmCadPartL
     }
     return 0;
   }
-  if (kind < kKindCurve || kind > kKindSolid) return 0;
+  if (kind < SGM_CAD_KIND_CURVE || kind > SGM_CAD_KIND_SOLID) return 0;
   const int32_t words = blob[1];
   if (words < SGM_BLOB_STANDARD_HEADER || blob[5] < 1 || blob[5] > words) return SGM_REPORT("status", 38000003);
   std::vector<int32_t> copy(blob, blob + words);
@@ -393,10 +392,10 @@ int EdsPsBlobUpdate(int kind, int32_t id, const int32_t* blob, const SgmCadPartL
   int32_t* stored = nullptr;
   if (int st = entityBlob(kind, id, &stored)) return st;
   std::memcpy(stored, copy.data(), copy.size() * sizeof(int32_t));
-  if (kind != kKindSolid) return 0;
+  if (kind != SGM_CAD_KIND_SOLID) return 0;
   // The solid's own tag.
   int32_t tag = 0;
-  if (mDbGetFirstModelTagOfEntity(kKindSolid, id, &tag) != 0) return 0;
+  if (mDbGetFirstModelTagOfEntity(SGM_CAD_KIND_SOLID, id, &tag) != 0) return 0;
   void* address = nullptr;
   if (int st = mDbGetCadModelTagReadKeyId(tag, &address)) return SGM_REPORT("status", st);
   const int32_t model = static_cast<const int32_t*>(address)[1];
@@ -486,7 +485,7 @@ int SgmDbCadUpdateGeometryDefs(int kind) {
   // The Unigraphics walk acts on CAD-linked blobs only with the interface
   // answering (state 3); otherwise it would change nothing.
   if (k == SGM_CAD_UNIGRAPHICS && SgmUnigraphicsState() != 3) return 0;
-  for (int kindOfEntity : {kKindCurve, kKindSurface, kKindSolid}) {
+  for (int kindOfEntity : {SGM_CAD_KIND_CURVE, SGM_CAD_KIND_SURFACE, SGM_CAD_KIND_SOLID}) {
     for (int32_t id : idsOf(kindOfEntity)) {
       int32_t* blob = nullptr;
       if (int st = entityBlob(kindOfEntity, id, &blob)) return SGM_REPORT("status", st);
@@ -499,8 +498,8 @@ int SgmDbCadUpdateGeometryDefs(int kind) {
     }
   }
   if (k == SGM_CAD_UNIGRAPHICS) return 0;
-  for (int32_t id : idsOf(kKindPoint)) {
-    const int st = EdsPsBlobUpdate(kKindPoint, id, nullptr, parts);
+  for (int32_t id : idsOf(SGM_CAD_KIND_POINT)) {
+    const int st = EdsPsBlobUpdate(SGM_CAD_KIND_POINT, id, nullptr, parts);
     if (st != 0 && !(merge && st == -1)) return SGM_REPORT("status", st);
   }
   SgmCadTagTableFree();
@@ -548,17 +547,17 @@ int SgmUnigraphicsBlobWalk(int32_t* blob, int mode) {
 }
 
 int SgmUnigraphicsBlobUpdate(int kind, int32_t id, int, int32_t* blob, int mode) {
-  if (mode == 0) return kind == kKindPoint ? 0 : SgmUnigraphicsBlobWalk(blob, 0);
+  if (mode == 0) return kind == SGM_CAD_KIND_POINT ? 0 : SgmUnigraphicsBlobWalk(blob, 0);
   if (mode != 2) return 0;
   int count = 0;
   switch (kind) {
-    case kKindCurve:
+    case SGM_CAD_KIND_CURVE:
       if (int st = DbCountSurfacesForEdge(id, &count)) return st;
       return count == 0 ? DbDeleteCurve(id) : 0;
-    case kKindSurface:
+    case SGM_CAD_KIND_SURFACE:
       if (int st = DbCountSolidsForSurface(id, &count)) return st;
       return count == 0 ? DbDeleteSurface(id) : 0;
-    case kKindSolid:
+    case SGM_CAD_KIND_SOLID:
       return DbDeleteSolidById(id);
     default:
       return 0;
@@ -576,7 +575,7 @@ int SgmDbMarkCadModelTag(int32_t tag) {
 int SgmDbCadSweepGeometryDefs(int kind) {
   if (kind != SGM_CAD_UNIGRAPHICS && kind != 22085) return 0;
   if (kind == SGM_CAD_UNIGRAPHICS) {
-    for (int k : {kKindCurve, kKindSurface, kKindSolid}) {
+    for (int k : {SGM_CAD_KIND_CURVE, SGM_CAD_KIND_SURFACE, SGM_CAD_KIND_SOLID}) {
       for (int32_t id : idsOf(k)) {
         int32_t* blob = nullptr;
         if (int st = entityBlob(k, id, &blob)) return SGM_REPORT("status", st);

@@ -176,7 +176,9 @@ class E2ECadSession : public dbtest::SessionTest {
       if (e.isFace) {
         const bool side = std::fabs(size - faceArea(true)) < 1e-6;
         sides += side;
-        if (!side) EXPECT_NEAR(size, faceArea(false), 1e-6);
+        if (!side) {
+          EXPECT_NEAR(size, faceArea(false), 1e-6);
+        }
       } else if (std::fabs(size - 10.0) > 1e-9) {
         EXPECT_NEAR(size, 2.0 * kPi * 5.0, 1e-9);
       }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/sgm/sgmtestkernel.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
 #include "platform/solidkernel/solidkernel.h"
@@ -27,15 +28,7 @@
 
 namespace {
 
-int receiveCylinder() {
-  int n = 0;
-  int* parts = nullptr;
-  const std::string key = std::string(KRV_TEST_DATA_DIR) + "/sgm/cylinder.xmt_txt";
-  if (PK_PART_receive(key.c_str(), &n, &parts) != 0 || n != 1) return 0;
-  const int body = parts[0];
-  PK_MEMORY_free(parts);
-  return body;
-}
+using sgmtest::receiveCylinder;
 
 // A line (form 1) of 30 words.
 int32_t storeLine() {

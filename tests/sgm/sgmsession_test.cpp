@@ -2,6 +2,7 @@
 // table of parts whose transmit files go into their models' records, the
 // incongruent-geometry lists, the processing mode and the facets of a CAD
 // face, on a received cylinder of radius 5 and height 10.
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/sgm/sgmtestkernel.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcadlink.h"
 #include "sgm/sgmfacets.h"
@@ -22,8 +24,6 @@
 #include "utilities/memory/mem.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793238462643;
 
 std::vector<int32_t> committedTags() {
   std::vector<int32_t> out;
@@ -39,15 +39,7 @@ std::string fileText(const std::string& path) {
   return s.str();
 }
 
-int receiveCylinder() {
-  int n = 0;
-  int* parts = nullptr;
-  const std::string key = std::string(KRV_TEST_DATA_DIR) + "/sgm/cylinder.xmt_txt";
-  if (PK_PART_receive(key.c_str(), &n, &parts) != 0 || n != 1) return 0;
-  const int body = parts[0];
-  PK_MEMORY_free(parts);
-  return body;
-}
+using sgmtest::receiveCylinder;
 
 TEST(SgmPartTags, CommitSortsLoadedTagsOnceAndDropsDeletedOnes) {
   EdsPsPartTagReset();
@@ -259,7 +251,7 @@ TEST_F(SgmFacetsOfAFace, TrianglesCoverTheFaceAndGrowTheArrays) {
   EXPECT_EQ(triangleCap_ % 500, 0);
   EXPECT_EQ(vertexCap_, 3 * triangleCap_);
   // Inscribed facets: a little less than 2 pi r h.
-  const double exact = 2.0 * kPi * 5.0 * 10.0;
+  const double exact = 2.0 * std::numbers::pi * 5.0 * 10.0;
   EXPECT_LT(area(), exact);
   EXPECT_GT(area(), exact * (1.0 - 1e-3));
   for (int t = 0; t < nTriangles_; ++t) {
@@ -282,7 +274,7 @@ TEST_F(SgmFacetsOfAFace, PlacementScalesAndMovesPositionsButNotNormals) {
   const float placement[12] = {2, 0, 0, 1, 0, 2, 0, 2, 0, 0, 2, 3};
   ASSERT_EQ(render(faceBlob(cap_, placement), 0.001), 0);
   ASSERT_GT(nTriangles_, 0);
-  const double exact = 4.0 * kPi * 25.0;
+  const double exact = 4.0 * std::numbers::pi * 25.0;
   EXPECT_LT(area(), exact);
   EXPECT_GT(area(), exact * (1.0 - 1e-3));
   for (int i = 0; i < nVertices_; ++i) {
