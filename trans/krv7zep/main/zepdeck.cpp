@@ -174,6 +174,9 @@ namespace {
 
 int zepdeckThreadsSet = 0;
 
+// Ranges a deck is cut into for each thread that reads it.
+constexpr std::uint64_t kRangesPerThread = 4;
+
 // The count in KRV7ZEP_THREADS, or 0 when it holds none from 1 to 256.
 int zepdeckEnvironmentThreads() {
   const char* text = std::getenv("KRV7ZEP_THREADS");
@@ -223,14 +226,20 @@ int zepdeckCountLines(int fd, std::uint64_t begin, std::uint64_t end) {
   return static_cast<int>(count);
 }
 
-// Runs f(i) for i in [0, n) on n threads, the calling thread taking i = 0.
+// Runs f(i) for every i in [0, n) on that many threads, the calling thread one of them, each
+// thread taking the next i as it is done with one.
 template <class F>
-void zepdeckRunEach(std::size_t n, F f) {
-  std::vector<std::thread> threads;
-  threads.reserve(n);
-  for (std::size_t i = 1; i < n; ++i) threads.emplace_back([&f, i] { f(i); });
-  f(0);
-  for (std::thread& t : threads) t.join();
+void zepdeckRunEach(std::size_t threads, std::size_t n, F f) {
+  std::atomic<std::size_t> next{0};
+  auto work = [&next, n, &f] {
+    for (std::size_t i = next++; i < n; i = next++) f(i);
+  };
+  std::vector<std::thread> others;
+  const std::size_t count = std::min(threads, n);
+  others.reserve(count > 0 ? count - 1 : 0);
+  for (std::size_t t = 1; t < count; ++t) others.emplace_back(work);
+  work();
+  for (std::thread& t : others) t.join();
 }
 
 }  // namespace
@@ -456,9 +465,9 @@ bool CZepDeck::readInRanges(CZepCursor& cursor, CZepFEM& model, std::ostream& re
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
   const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
 
-  // Ranges of about equal size, each starting at a card; without a set count, none below the
-  // least size.
-  std::uint64_t count = static_cast<std::uint64_t>(threads);
+  // Ranges of about equal size, each starting at a card, a few for each thread so that a thread
+  // done early takes another; without a set count, none below the least size.
+  std::uint64_t count = static_cast<std::uint64_t>(threads) * kRangesPerThread;
   if (!zepReadThreadsSet()) count = std::min<std::uint64_t>(count, size / kZepMinRangeBytes);
   if (count < 2) return false;
   std::vector<std::uint64_t> starts{0};
@@ -477,7 +486,8 @@ bool CZepDeck::readInRanges(CZepCursor& cursor, CZepFEM& model, std::ostream& re
     ranges[i].deck = std::make_unique<CZepDeck>();
   }
   std::vector<int> lines(n, 0);
-  zepdeckRunEach(n, [&](std::size_t i) { lines[i] = zepdeckCountLines(fd, ranges[i].begin, ranges[i].end); });
+  const std::size_t workers = static_cast<std::size_t>(threads);
+  zepdeckRunEach(workers, n, [&](std::size_t i) { lines[i] = zepdeckCountLines(fd, ranges[i].begin, ranges[i].end); });
   for (std::size_t i = 1; i < n; ++i) ranges[i].linesBefore = ranges[i - 1].linesBefore + lines[i - 1];
 
   const RWCString deckName = cursor.deckName();
@@ -492,7 +502,7 @@ bool CZepDeck::readInRanges(CZepCursor& cursor, CZepFEM& model, std::ostream& re
     }
     range.deck->readRange(*this, own, range.end, range);
   };
-  zepdeckRunEach(n, [&](std::size_t i) {
+  zepdeckRunEach(workers, n, [&](std::size_t i) {
     try {
       readOne(ranges[i], ranges[i].begin, ranges[i].linesBefore, ranges[i].fieldWidth);
     } catch (...) {

@@ -65,8 +65,9 @@ class CZepDeck : public TDeck<CZepCursor, CZepCard, CZepFEM> {
 };
 
 // The threads that read a deck: KRV7ZEP_THREADS when it holds a number from 1 to 256, else the
-// processors the process may run on. A deck smaller than kZepMinRangeBytes per thread is read by
-// fewer threads, unless KRV7ZEP_THREADS or zepSetReadThreads set the count.
+// processors the process may run on. A deck is cut into a few ranges a thread, none smaller than
+// kZepMinRangeBytes unless KRV7ZEP_THREADS or zepSetReadThreads set the count: a small deck is
+// read by fewer threads.
 int zepReadThreads();
 // True when the count was set rather than taken from the processors.
 bool zepReadThreadsSet();

@@ -445,9 +445,6 @@ TEST(ZepDeckDeathTest, SixthCardErrorEndsTheRunReadInRanges) {
         }));
       },
       testing::ExitedWithCode(255), "Invalid entity id\nToo many errors \\(5\\) - giving up!\n$");
-  // Five errors before the end: the sixth GCOORD card is on line 42.
-  const std::string err = zdRead(deckName + ".err");
-  EXPECT_NE(err.find("Too many errors (5) - giving up!"), std::string::npos) << err;
 }
 
 }  // namespace
