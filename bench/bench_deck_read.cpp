@@ -2,7 +2,8 @@
 // GELMNT1, GELREF1 cards and the property cards), each read
 //   Floor     plainly: fgets of every line and strtod of every 16-column field;
 //   Cursor    by the read cursor alone: every line, its leading field and four real fields;
-//   Deck      by the deck reader into the cards of a model, as the reverse translation reads.
+//   Deck      by the deck reader into the cards of a model, as the reverse translation reads, on
+//             one thread and on two (the second argument; run it on two processors).
 // Cursor and Deck report their time as a multiple of the floor's (x_floor) and the growth from
 // 100,000 to 1,000,000 elements shows in the times. Deck reports the megabytes its node and element
 // cards keep as records (cards_MB) beside the megabytes of the values they hold as plain floats
@@ -111,6 +112,8 @@ void BM_DeckReadCursor(benchmark::State& state) {
 
 void BM_DeckReadDeck(benchmark::State& state) {
   const int elements = static_cast<int>(state.range(0));
+  // The threads that read the deck (the second argument).
+  zepSetReadThreads(static_cast<int>(state.range(1)));
   const std::string path = deckReadDeck(elements);
   double total = 0;
   double cardBytes = 0;
@@ -141,7 +144,9 @@ void BM_DeckReadDeck(benchmark::State& state) {
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::cout.rdbuf(out);
   }
+  zepSetReadThreads(0);
   deckReadRatio(state, elements, total / static_cast<double>(state.iterations()));
+  state.counters["threads"] = static_cast<double>(state.range(1));
   const PlateDeck plate{1000, elements / 1000};
   state.counters["cards_MB"] = cardBytes / 1e6;
   state.counters["values_MB"] = 4.0 * (7.0 * plate.nodes() + 14.0 * plate.elements()) / 1e6;
@@ -153,7 +158,13 @@ void deckReadSizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_DeckReadFloor)->Apply(deckReadSizes);
 BENCHMARK(BM_DeckReadCursor)->Apply(deckReadSizes);
-BENCHMARK(BM_DeckReadDeck)->Apply(deckReadSizes);
+BENCHMARK(BM_DeckReadDeck)
+    ->Args({100000, 1})
+    ->Args({100000, 2})
+    ->Args({1000000, 1})
+    ->Args({1000000, 2})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,6 +12,8 @@
 // with its time, the peak also as a multiple of the raw size of the model's nodes and elements (a
 // node's id and three single-precision coordinates, 16 bytes; an element's id, type and four node
 // ids, 24 bytes).
+// The reverse reads the deck on as many threads as the processors the benchmark may run on
+// (taskset -c 2 for one, taskset -c 2-3 for two), or KRV7ZEP_THREADS; its "threads" counter says.
 // After the benchmarks a table gives each time beside its floor and the growth from 100,000 to
 // 1,000,000 elements. A quick run skips the largest deck:
 //   bench_translate --benchmark_filter='/(10000|100000)/'
@@ -19,6 +21,7 @@
 // repetitions spread the machine's swings over the translations and their floors alike:
 //   bench_translate --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -294,6 +297,18 @@ void BM_FloorRead(benchmark::State& state) {
   }
 }
 
+// The threads the translator reads a deck with: KRV7ZEP_THREADS when set, else the processors
+// this process (and so its child) may run on.
+int readThreads() {
+  if (const char* text = std::getenv("KRV7ZEP_THREADS")) {
+    const int n = std::atoi(text);
+    if (n >= 1 && n <= 256) return n;
+  }
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
 void BM_Reverse(benchmark::State& state) {
   SizeState& s = sizeState(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -312,6 +327,7 @@ void BM_Reverse(benchmark::State& state) {
   state.counters["peak_MB"] = s.reversePeakMb;
   state.counters["fs_MB"] = s.reverseFsMb;
   state.counters["db_MB"] = s.dbGrowthMb;
+  state.counters["threads"] = readThreads();
   if (!s.floorReads.empty() && !s.reverses.empty()) state.counters["x_floor"] = s.reverses.back() / s.floorReads.back();
 }
 

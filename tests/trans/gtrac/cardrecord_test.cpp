@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -277,6 +278,63 @@ TEST(CardRecords, StoreAndReleaseOverManyChunksStoresEveryCard) {
   }
   EXPECT_EQ(deck.factory().instances("R")->entries(), 0u);
   EXPECT_EQ(deck.factory().instances("R")->recordWords(), 0u);
+}
+
+// The passes' visits of the deck read in parts cut before the given cards, each part by a deck of
+// its own, the parts' cards joined in deck order.
+std::vector<std::string> recJoinedPasses(const RecCursor& all, const std::vector<size_t>& cuts, bool asObjects,
+                                         bool release) {
+  auto make = [asObjects] {
+    auto deck = std::make_unique<RecDeck>();
+    deck->addPrototype(new RecCard(asObjects));
+    deck->addPrototype(new RecParent());
+    return deck;
+  };
+  std::unique_ptr<RecDeck> joined = make();
+  size_t from = 0;
+  for (size_t k = 0; k <= cuts.size(); ++k) {
+    const size_t to = k < cuts.size() ? cuts[k] : all.keywords.size();
+    RecCursor part;
+    part.keywords.assign(all.keywords.begin() + from, all.keywords.begin() + to);
+    part.values.assign(all.values.begin() + from, all.values.begin() + to);
+    std::unique_ptr<RecDeck> deck = make();
+    deck->read(part);
+    joined->appendCardsOf(*deck);
+    from = to;
+  }
+  RecLog log;
+  joined->preProcess(log);
+  if (release)
+    joined->storeAndRelease(log);
+  else
+    joined->store(log);
+  joined->postProcess(log);
+  return log.visits;
+}
+
+// A deck read in parts, each by a deck of its own, and joined in order gives the passes of the deck
+// read at once: records whose runs a cut breaks, arena cards, and dependents held by their holders.
+TEST(CardRecords, PartsReadApartAndJoinedInOrderGiveThePassesOfOneRead) {
+  RecCursor all;
+  for (int i = 0; i < 30000; ++i) {
+    if (i % 997 == 5) {
+      all.keywords.push_back("P");
+      all.values.push_back({});
+    }
+    all.keywords.push_back("R");
+    const float kind = i == 12345 ? -kNaN : 3.0f;
+    all.values.push_back({static_cast<float>(i + 1), kind, static_cast<float>(i), 1});
+  }
+  const std::vector<std::vector<size_t>> cutsList = {{1}, {15000}, {7, 8, 20000, all.keywords.size() - 1}};
+  for (bool asObjects : {false, true}) {
+    for (bool release : {false, true}) {
+      const std::vector<std::string> one = recPasses(all, asObjects, release);
+      ASSERT_GT(one.size(), 3u * 30000u);
+      for (const std::vector<size_t>& cuts : cutsList)
+        EXPECT_EQ(recJoinedPasses(all, cuts, asObjects, release), one)
+            << asObjects << release << " cut at " << cuts.front();
+    }
+  }
 }
 
 }  // namespace

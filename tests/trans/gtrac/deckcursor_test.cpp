@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -540,6 +541,58 @@ TEST(DeckCursor, FieldTextsConvertAsAtofRoundedToFloat) {
   // A field cut from a longer line stops at its length.
   EXPECT_EQ(deckFieldReal("1234", 2), 12.0f);
   EXPECT_EQ(deckFieldReal(" 2.5E+01", 6), 2.5f);
+}
+
+// A cursor started at a card line's offset, with the lines before it counted, reads on as the
+// cursor that read every line before it: the same lines with the same numbers; lineOffset is where
+// each line starts in the file (blank lines skipped, CR LF line ends, blocks crossed).
+TEST(DeckCursor, StartedAtALineReadsOnAsACursorThatReadEveryLineBeforeIt) {
+  std::mt19937 random(11);
+  std::string text;
+  while (text.size() < 600000) {
+    const int shape = static_cast<int>(random() % 8);
+    std::string line = "GNODE   " + std::to_string(random() % 100000);
+    if (shape == 1) line = "        " + std::to_string(random());
+    if (shape == 2) line = "  ";
+    if (shape == 3) line.clear();
+    text += line + (shape == 4 ? "\r\n" : "\n");
+  }
+  text += "IEND";
+  // Where each line starts, counted apart from the cursor.
+  std::vector<std::uint64_t> starts{0};
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == '\n') starts.push_back(i + 1);
+  const std::string path = cursorWrite("startat.fem", text);
+  struct Card {
+    int number;
+    std::uint64_t offset;
+    std::string line;
+    bool operator==(const Card&) const = default;
+  };
+  auto cards = [](CDeckCursorR& c) {
+    std::vector<Card> out;
+    for (c.nextCard(); c.good(); c.nextCard()) out.push_back({c.lineNumber(), c.lineOffset(), c.currentLine().std()});
+    return out;
+  };
+  CDeckCursorR whole(path.c_str());
+  const std::vector<Card> all = cards(whole);
+  ASSERT_GT(all.size(), 10000u);
+  for (const Card& card : all) ASSERT_EQ(card.offset, starts.at(static_cast<std::size_t>(card.number - 1)));
+  EXPECT_EQ(whole.lineOffset(), text.size());
+  for (std::size_t k : {std::size_t{0}, std::size_t{1}, all.size() / 3, all.size() - 1}) {
+    CDeckCursorR part(path.c_str());
+    ASSERT_TRUE(part.startAt(all[k].offset, all[k].number - 1));
+    const std::vector<Card> rest = cards(part);
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), all.begin() + static_cast<std::ptrdiff_t>(k), all.end())) << k;
+    EXPECT_EQ(rest.size(), all.size() - k);
+    EXPECT_EQ(part.lineNumber(), whole.lineNumber());
+  }
+  // Past the file's end nothing is read.
+  CDeckCursorR past(path.c_str());
+  past.startAt(text.size() + 10, 5);
+  past.nextCard();
+  EXPECT_FALSE(past.good());
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -110,6 +110,27 @@ class TCardRecordList {
     ++count_;
   }
 
+  // Moves every card of another list of the same format after this list's cards, chunks and
+  // held cards as they are; the other list is left empty. Neither list has released cards.
+  void splice(TCardRecordList& other) {
+    if (other.count_ == 0) return;
+    chunks_.reserve(chunks_.size() + other.chunks_.size());
+    held_.reserve(held_.size() + other.held_.size());
+    for (Chunk& c : other.chunks_) {
+      c.firstCard += count_;
+      chunks_.push_back(std::move(c));
+    }
+    for (const Held& h : other.held_) held_.push_back(Held{h.index + count_, h.card});
+    count_ += other.count_;
+    // The last chunk is the other list's: its last entry is where a run would go on.
+    runOpen_ = other.runOpen_;
+    runOffset_ = other.runOffset_;
+    other.chunks_.clear();
+    other.held_.clear();
+    other.count_ = 0;
+    other.runOpen_ = false;
+  }
+
   // The place of card i (not released, below size()): a search over the chunks and a walk
   // through the entries of one chunk.
   Place placeOf(std::size_t i) const {

@@ -80,6 +80,13 @@ class TDeck {
   // stored in it.
   void releaseCards() { factory_.releaseInstances(); }
 
+  // Moves the cards read by another deck of the same prototypes after this deck's cards, as if
+  // this deck had read them after its own.
+  void appendCardsOf(TDeck& other) {
+    factory_.appendInstancesOf(other.factory_);
+    holdsDependents_ = holdsDependents_ || other.holdsDependents_;
+  }
+
   // The deck's factory takes ownership of the prototype.
   virtual void addPrototype(Card* card) { factory_.registerPrototype(card); }
 

@@ -45,10 +45,18 @@ class TDeckCard {
   virtual void loadRecord(const CCardRecord& /*record*/) {}
   // 0 on success; any other value stops the deck read.
   virtual int read(Cursor& cursor) = 0;
-  // Reads the card into the deck that model receives: a card that hands
-  // state on to the cards read after it keeps that state in the model.
-  // Others read from the cursor alone.
-  virtual int readInto(Cursor& cursor, Model& /*model*/) { return read(cursor); }
+  // Reads the card into the deck that model receives: read, then handOn.
+  int readInto(Cursor& cursor, Model& model) {
+    const int status = read(cursor);
+    handOn(model);
+    return status;
+  }
+  // A card that hands state on to the cards read after it keeps that state in the model: handOn
+  // gives it there, or takes it from there, right after the card's read, in deck order. Its read
+  // takes nothing from the model. Such a card answers handsOn() and is kept as a card object (no
+  // record format). Other cards read from the cursor alone.
+  virtual void handOn(Model& /*model*/) {}
+  virtual bool handsOn() const { return false; }
   virtual int store(Model& model) = 0;
   virtual int userHook2(void*, void*) { return 0; }
   virtual int preProcess(Model&) { return 0; }

@@ -320,6 +320,7 @@ bool CDeckCursorR::nextLine(const char*& text, std::size_t& length) {
   for (;;) {
     const char* begin = block_.get() + blockBegin_;
     const std::size_t available = blockEnd_ - blockBegin_;
+    lineStart_ = blockOffset_ + blockBegin_;
     if (const void* lineEnd = std::memchr(begin, '\n', available)) {
       text = begin;
       length = static_cast<std::size_t>(static_cast<const char*>(lineEnd) - begin);
@@ -337,6 +338,7 @@ bool CDeckCursorR::nextLine(const char*& text, std::size_t& length) {
     }
     // The line's start moves to the front, the file fills the rest of the block.
     std::memmove(block_.get(), begin, available);
+    blockOffset_ += blockBegin_;
     blockBegin_ = 0;
     blockEnd_ = available;
     stream_.read(block_.get() + available, static_cast<std::streamsize>(kBlockSize - available));
@@ -358,6 +360,7 @@ void CDeckCursorR::nextCard() {
     std::size_t length = 0;
     const bool got = nextLine(text, length);
     ++lineNumber_;
+    cardOffset_ = got ? lineStart_ : blockOffset_ + blockEnd_;
     if (!got) {
       // End of file or a read failure: nothing more to read.
       currentLine_ = RWCString();
@@ -379,6 +382,30 @@ void CDeckCursorR::nextCard() {
   firstTokenPending_ = false;
   // The line's tokenizer is made when a token is first asked for.
   tokenizerStale_ = true;
+}
+
+bool CDeckCursorR::startAt(std::uint64_t offset, int linesBefore) {
+  blockBegin_ = 0;
+  blockEnd_ = 0;
+  blockOffset_ = offset;
+  lineStart_ = offset;
+  cardOffset_ = offset;
+  streamDone_ = false;
+  pushedBack_ = false;
+  firstTokenPending_ = false;
+  tokenCount_ = 0;
+  lineTooLong_ = false;
+  lineNumber_ = linesBefore;
+  column_ = 0;
+  currentLine_ = RWCString();
+  tokenizerStale_ = true;
+  ended_ = true;
+  if (!stream_.is_open()) return false;
+  stream_.clear();
+  stream_.seekg(static_cast<std::streamoff>(offset));
+  if (!stream_) return false;
+  ended_ = false;
+  return true;
 }
 
 void CDeckCursorR::pushBack() {

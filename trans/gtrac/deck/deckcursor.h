@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <iosfwd>
 #include <memory>
@@ -68,6 +69,15 @@ class CDeckCursorR : public CDeckCursor {
 
   // True until the file is used up or cannot be read further.
   bool good() const { return !ended_; }
+
+  // The opened file's name with its directory.
+  RWCString path() const { return directory_ + fileName_; }
+  // Where the current line starts in the file, in bytes; the file's size once it is used up.
+  std::uint64_t lineOffset() const { return cardOffset_; }
+  // Reads on from the line that starts at offset in the file as if the cursor had gone through
+  // linesBefore lines to it: the next nextCard takes that line, numbered linesBefore + 1. False,
+  // and the cursor not good, when the file cannot be read there.
+  bool startAt(std::uint64_t offset, int linesBefore);
   // True when reading ended on a line longer than kMaxLine characters.
   bool lineTooLong() const { return lineTooLong_; }
 
@@ -113,7 +123,10 @@ class CDeckCursorR : public CDeckCursor {
   std::unique_ptr<char[]> block_;
   std::size_t blockBegin_;
   std::size_t blockEnd_;
-  bool streamDone_;  // the file has no more bytes to give
+  std::uint64_t blockOffset_ = 0;  // where block_[0] lies in the file
+  std::uint64_t lineStart_ = 0;    // where the line nextLine gave last starts in the file
+  std::uint64_t cardOffset_ = 0;   // where the current line starts in the file
+  bool streamDone_;                // the file has no more bytes to give
   RWCRegexp blankPattern_;
   bool defaultBlankPattern_;
   std::unique_ptr<RWCTokenizer> tokenizer_;

@@ -314,6 +314,46 @@ class TDeckFactory {
     if (e.arena && n < v.entries()) e.arena->releaseChunksBefore(v.chunkOf(n));
   }
 
+  // Moves the cards of another factory, whose prototypes are of the same types registered in the
+  // same order, after this factory's cards, prototype by prototype; the other factory keeps its
+  // prototypes and no card. A card kept as a record or by pointer moves as it is, so that a card
+  // holding it still does; a card in an arena is copied into this factory's arena. Neither
+  // factory has released cards.
+  void appendInstancesOf(TDeckFactory& other) {
+    for (std::size_t i = 0; i < entries_.size() && i < other.entries_.size(); ++i) {
+      Entry& e = entries_[i];
+      Entry& o = other.entries_[i];
+      InstanceVector& v = *e.instances;
+      InstanceVector& w = *o.instances;
+      if (v.records_ && w.records_) {
+        v.settle();
+        w.settle();
+        v.records_->splice(*w.records_);
+        continue;
+      }
+      if (e.arena) {
+        for (std::size_t k = 0; k < w.entries(); ++k) {
+          void* place = e.arena->allocate(e.cardSize, e.cardAlign);
+          Card* card = nullptr;
+          try {
+            card = static_cast<Card*>(w[k]->cloneAt(place));
+          } catch (...) {
+            e.arena->giveBackLast(place, e.cardSize);
+            throw;
+          }
+          v.offset_ = reinterpret_cast<char*>(card) - static_cast<char*>(place);
+          ++v.count_;
+        }
+        other.releaseInstancesAt(i);
+        continue;
+      }
+      v.cards_.insert(v.cards_.end(), w.cards_.begin(), w.cards_.end());
+      v.count_ += w.count_;
+      w.cards_.clear();
+      w.count_ = 0;
+    }
+  }
+
   // Prototypes in registration order with their cards.
   std::size_t numPrototypes() const { return entries_.size(); }
   Card* prototype(std::size_t i) const { return entries_[i].prototype; }

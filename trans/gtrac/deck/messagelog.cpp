@@ -1,6 +1,7 @@
 #include "trans/gtrac/deck/messagelog.h"
 
 #include "trans/gtrac/deck/messagefile.h"
+#include "trans/gtrac/deck/readcapture.h"
 #include "trans/gtrac/deck/runend.h"
 #include "utilities/io/filename.h"
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -45,6 +47,10 @@ CMessageFile::~CMessageFile() {
 CMessageLog::CMessageLog() : fileOutput_(1), level_(0) {}
 
 void CMessageLog::info(const char* text) {
+  if (CReadCapture* capture = CReadCapture::current()) {
+    capture->add(CReadCapture::kLogInfo, this, text);
+    return;
+  }
   std::cout << text << std::endl;
   if (fileOutput_) writeToFile(text);
 }
@@ -52,6 +58,10 @@ void CMessageLog::info(const char* text) {
 void CMessageLog::info(const std::string& text) { info(text.c_str()); }
 
 void CMessageLog::warning(const char* text) {
+  if (CReadCapture* capture = CReadCapture::current()) {
+    capture->add(CReadCapture::kLogWarning, this, text);
+    return;
+  }
   ++msglogWarnings;
   if (msglogWarnings <= kWarningLimit) info(std::string("WARNING - ") + text);
   if (msglogWarnings == kWarningLimit) {
@@ -64,6 +74,10 @@ void CMessageLog::warning(const char* text) {
 void CMessageLog::warning(const std::string& text) { warning(text.c_str()); }
 
 void CMessageLog::error(const char* text) {
+  if (CReadCapture* capture = CReadCapture::current()) {
+    capture->add(CReadCapture::kLogError, this, text);
+    return;
+  }
   ++msglogErrors;
   const std::string line = std::string("ERROR -") + text;
   info(line);
@@ -82,6 +96,10 @@ void CMessageLog::error(const std::string& text) { error(text.c_str()); }
 
 void CMessageLog::fatal(const char* text) {
   const std::string line = std::string("FATAL - ") + text;
+  if (CReadCapture* capture = CReadCapture::current()) {
+    capture->add(CReadCapture::kLogFatal, this, text);
+    throw CRunEnd(1, line);
+  }
   if (fileOutput_) writeToFile(line.c_str());
   throw CRunEnd(1, line);
 }
@@ -119,6 +137,12 @@ bool CMessageLog::levelAllows() const { return msglogDebugLevel >= level_; }
 template <typename T>
 CMessageLog& CMessageLog::put(const T& value) {
   if (!levelAllows()) return *this;
+  if (CReadCapture* capture = CReadCapture::current()) {
+    std::ostringstream text;
+    text << value;
+    capture->text(CReadCapture::kLogText, this, text.str());
+    return *this;
+  }
   std::cout << value;
   if (fileOutput_) {
     if (CMessageFile* file = messageFile()) *file << value;
@@ -134,11 +158,41 @@ CMessageLog& CMessageLog::operator<<(double value) { return put(value); }
 
 CMessageLog& CMessageLog::operator<<(std::ostream& (*manip)(std::ostream&)) {
   if (!levelAllows()) return *this;
+  if (CReadCapture* capture = CReadCapture::current()) {
+    std::ostringstream text;
+    manip(text);
+    capture->text(CReadCapture::kLogText, this, text.str());
+    return *this;
+  }
   std::cout << manip;
   if (fileOutput_) {
     if (CMessageFile* file = messageFile()) *file << manip;
   }
   return *this;
+}
+
+void CMessageLog::replay(int kind, const std::string& text) {
+  switch (kind) {
+    case CReadCapture::kLogInfo:
+      info(text);
+      break;
+    case CReadCapture::kLogWarning:
+      warning(text);
+      break;
+    case CReadCapture::kLogError:
+      error(text);
+      break;
+    case CReadCapture::kLogFatal:
+      fatal(text);
+    case CReadCapture::kLogText:
+      std::cout << text;
+      if (fileOutput_) {
+        if (CMessageFile* file = messageFile()) *file << text;
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 void CMessageLog::setMessageFileName(const char* name) {

@@ -37,6 +37,12 @@ class CMessageLog {
   [[noreturn]] void fatal(const char* text);
   [[noreturn]] void fatal(const std::string& text);
 
+  // Does what a call captured on another thread (CReadCapture's kLogInfo to kLogText, the text
+  // it was given) would have done on this one: counts, writes, and ends the run at a limit.
+  // Calls made on a thread with a capture go to the capture instead; a fatal one still ends the
+  // thread's reading with CRunEnd.
+  void replay(int kind, const std::string& text);
+
   // Text and an end of line to the message file, when there is one.
   void writeToFile(const char* text);
 

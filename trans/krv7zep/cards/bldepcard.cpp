@@ -116,13 +116,11 @@ int CZepBLDEPCard::read(CZepCursor& cursor) {
   return check.status();
 }
 
-int CZepBLDEPCard::readInto(CZepCursor& cursor, CZepFEM& model) {
-  const int status = read(cursor);
+void CZepBLDEPCard::handOn(CZepFEM& model) {
   CZepMpcDeclaration& declaration = model.mpcDeclaration();
   int index = 0;
   if (declaration.mpcHeader(mpcId_, mpcType_, index, header4_, scale_))
     declaration.nextMpcTerm(subIndex_, depTermId_, indepTermId_);
-  return status;
 }
 
 float CZepBLDEPCard::termCoefficient(int a, int b, float x, const float s[3]) {

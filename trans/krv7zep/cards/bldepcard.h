@@ -27,9 +27,10 @@ class CZepBLDEPCard : public CZepCard {
   CZepCard* clone() const override;
   // The card alone: no MPC declaration, so MPC id 0, type 1, scale 1.
   int read(CZepCursor& cursor) override;
-  // Read, then takes the next term of the model's MPC declaration, when
-  // one is left, with the declaration's id, type and scale.
-  int readInto(CZepCursor& cursor, CZepFEM& model) override;
+  // Takes the next term of the model's MPC declaration, when one is left, with the
+  // declaration's id, type and scale.
+  void handOn(CZepFEM& model) override;
+  bool handsOn() const override { return true; }
   int store(CZepFEM& model) override;
   RWCString keyword() const override;
   int id() const override;
@@ -45,7 +46,7 @@ class CZepBLDEPCard : public CZepCard {
   std::vector<int> depDofs_;
   std::vector<int> indepDofs_;
   std::vector<float> factors_;
-  // From the model's MPC declaration when readInto found a term left,
+  // From the model's MPC declaration when handOn found a term left,
   // else the defaults.
   int mpcId_ = 0;
   int mpcType_ = 1;

@@ -63,15 +63,12 @@ int CZepTEXTCard::read(CZepCursor& cursor) {
   return check.status();
 }
 
-int CZepTEXTCard::readInto(CZepCursor& cursor, CZepFEM& model) {
-  const int status = read(cursor);
-  if (zepInt(type_) == 12) {
-    CZepMpcDeclaration& declaration = model.mpcDeclaration();
-    declaration.beginMpcDefinition(mpcHeader_[0], mpcHeader_[1], mpcHeader_[2], mpcHeader_[3], mpcHeader_[4]);
-    for (const std::array<int, 3>& t : mpcTerms_) declaration.addMpcTerm(t[0], t[1], t[2]);
-    declaration.rewindMpcTerms();
-  }
-  return status;
+void CZepTEXTCard::handOn(CZepFEM& model) {
+  if (zepInt(type_) != 12) return;
+  CZepMpcDeclaration& declaration = model.mpcDeclaration();
+  declaration.beginMpcDefinition(mpcHeader_[0], mpcHeader_[1], mpcHeader_[2], mpcHeader_[3], mpcHeader_[4]);
+  for (const std::array<int, 3>& t : mpcTerms_) declaration.addMpcTerm(t[0], t[1], t[2]);
+  declaration.rewindMpcTerms();
 }
 
 void CZepTEXTCard::readGeneric(CZepCursor& cursor, CZepCardCheck& check) {

@@ -16,9 +16,9 @@ class CZepTEXTCard : public CZepCard {
 
   CZepCard* clone() const override;
   int read(CZepCursor& cursor) override;
-  // Type 12: read, then declares the MPC in the model for the BLDEP cards
-  // read after this card.
-  int readInto(CZepCursor& cursor, CZepFEM& model) override;
+  // Type 12: declares the MPC in the model for the BLDEP cards read after this card.
+  void handOn(CZepFEM& model) override;
+  bool handsOn() const override { return true; }
   // Type 6: marks the subtype as a geometry number named by text.
   int preProcess(CZepFEM& model) override;
   int store(CZepFEM& model) override;

@@ -2,7 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -11,6 +21,7 @@
 #include <ostream>
 #include <string>
 
+#include "trans/gtrac/deck/readcapture.h"
 #include "trans/gtrac/deck/runend.h"
 #include "trans/krv7zep/cards/cardint.h"
 #include "trans/krv7zep/cards/cardtable.h"
@@ -48,13 +59,14 @@ struct ZepCutCard {
 
 // Why a deck gave no complete read, when the deck itself says: not a file, empty, a line too
 // long, a card cut short by the end of the deck. Empty when the cause is in the cards.
-std::string zepdeckReadFailureCause(const CZepCursor& cursor, int processed, const ZepCutCard& cut) {
+std::string zepdeckReadFailureCause(const CZepCursor& cursor, int lineNumber, bool lineTooLong, int processed,
+                                    const ZepCutCard& cut) {
   const std::string name = cursor.deckName().data();
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0) return "The deck " + name + " cannot be read: " + std::strerror(errno);
   if (!S_ISREG(st.st_mode)) return "The deck " + name + " is not a file.";
-  if (cursor.lineTooLong())
-    return "Line " + std::to_string(cursor.lineNumber()) + " of the deck " + name + " is longer than " +
+  if (lineTooLong)
+    return "Line " + std::to_string(lineNumber) + " of the deck " + name + " is longer than " +
            std::to_string(CDeckCursorR::kMaxLine) + " characters.";
   if (!cut.keyword.empty())
     return "The deck " + name + " ends inside the " + cut.keyword + " card of line " + std::to_string(cut.line) +
@@ -132,6 +144,123 @@ RWCString CZepDeck::rejectedLine(int lineNumber, const RWCString& keyword, const
   return out;
 }
 
+// How a read ended: the read status, the lines taken, the card the deck ends inside, and where the
+// cursor stood.
+struct CZepDeck::ReadEnd {
+  int status = 0;
+  int processed = 0;
+  ZepCutCard cut;
+  int lineNumber = 0;
+  bool lineTooLong = false;
+};
+
+// A part of the deck read by one thread: the cards that start in [begin, end), with the lines
+// before begin counted.
+struct CZepDeck::Range {
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+  int linesBefore = 0;
+  int fieldWidth = 8;
+  std::unique_ptr<CZepDeck> deck;  // the range's cards
+  CReadCapture capture;            // what the range wrote, in order
+  ReadEnd readEnd;
+  bool runEnded = false;   // a CRunEnd ended the range
+  bool good = false;       // the cursor can read on after the range
+  std::uint64_t next = 0;  // where the cursor stood after the range's last card
+  int nextFieldWidth = 8;  // the cursor's field width there
+};
+
+namespace {
+
+int zepdeckThreadsSet = 0;
+
+// Ranges a deck is cut into for each thread that reads it.
+constexpr std::uint64_t kRangesPerThread = 4;
+
+// The count in KRV7ZEP_THREADS, or 0 when it holds none from 1 to 256.
+int zepdeckEnvironmentThreads() {
+  const char* text = std::getenv("KRV7ZEP_THREADS");
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (*end != '\0' || n < 1 || n > 256) return 0;
+  return static_cast<int>(n);
+}
+
+// True when a deck line that starts at p starts a card: a keyword's first letter.
+inline bool zepdeckCardStart(char c) { return c >= 'A' && c <= 'Z'; }
+
+// The start of the first card line at or after offset (a line start after a line end at or after
+// offset - 1), or size when there is none; offset 0 is the deck's start.
+std::uint64_t zepdeckNextCardStart(int fd, std::uint64_t offset, std::uint64_t size) {
+  if (offset == 0) return 0;
+  constexpr std::size_t kWindow = std::size_t{1} << 16;
+  std::unique_ptr<char[]> window(new char[kWindow]);
+  std::uint64_t at = offset - 1;  // the byte before a candidate line
+  bool afterLineEnd = false;
+  while (at < size) {
+    const ssize_t got = ::pread(fd, window.get(), kWindow, static_cast<off_t>(at));
+    if (got <= 0) return size;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (afterLineEnd && zepdeckCardStart(window[static_cast<std::size_t>(i)]))
+        return at + static_cast<std::uint64_t>(i);
+      afterLineEnd = window[static_cast<std::size_t>(i)] == '\n';
+    }
+    at += static_cast<std::uint64_t>(got);
+  }
+  return size;
+}
+
+// The line ends in [begin, end) of the file.
+int zepdeckCountLines(int fd, std::uint64_t begin, std::uint64_t end) {
+  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  std::uint64_t count = 0;
+  for (std::uint64_t at = begin; at < end;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, end - at));
+    const ssize_t got = ::pread(fd, block.get(), want, static_cast<off_t>(at));
+    if (got <= 0) break;
+    count += static_cast<std::uint64_t>(std::count(block.get(), block.get() + got, '\n'));
+    at += static_cast<std::uint64_t>(got);
+  }
+  return static_cast<int>(count);
+}
+
+// Runs f(i) for every i in [0, n) on that many threads, the calling thread one of them, each
+// thread taking the next i as it is done with one.
+template <class F>
+void zepdeckRunEach(std::size_t threads, std::size_t n, F f) {
+  std::atomic<std::size_t> next{0};
+  auto work = [&next, n, &f] {
+    for (std::size_t i = next++; i < n; i = next++) f(i);
+  };
+  std::vector<std::thread> others;
+  const std::size_t count = std::min(threads, n);
+  others.reserve(count > 0 ? count - 1 : 0);
+  for (std::size_t t = 1; t < count; ++t) others.emplace_back(work);
+  work();
+  for (std::thread& t : others) t.join();
+}
+
+}  // namespace
+
+int zepReadThreads() {
+  if (zepdeckThreadsSet > 0) return zepdeckThreadsSet;
+  if (const int n = zepdeckEnvironmentThreads()) return n;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
+bool zepReadThreadsSet() { return zepdeckThreadsSet > 0 || zepdeckEnvironmentThreads() > 0; }
+
+void zepSetReadThreads(int threads) { zepdeckThreadsSet = threads > 0 ? threads : 0; }
+
 void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
   const long start = zepProcessMillis();
   const RWCString deckName = cursor.deckName();
@@ -157,61 +286,69 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
   // Flushed at once: a run the error limit ends leaves the file complete.
   rej << kRejectHeader << std::endl;
 
-  int status = 0;
-  int processed = 0;
-  ZepCutCard cut;
-  int thisSecond = 0;
-  long progress = zepProcessMillis();
+  ReadEnd end;
   // Keywords are looked up by their eight bytes: the prototypes registered now.
   indexKeywords();
-  cursor.nextCard();
-
-  while (cursor.good() && status == 0) {
-    std::uint64_t key = 0;
-    try {
-      key = cursor.keywordKey();
-      const std::size_t prototype = prototypeOf(key);
-      CZepCard* card = prototype != kNoPrototype ? factory_.newCardAt(prototype) : nullptr;
-      if (card) {
-        // A card that cannot be read stops the read; the termination lines below name its line.
-        const int line = cursor.lineNumber();
-        status = card->readInto(cursor, model);
-        if (cursor.readPastEnd()) {
-          const RWCString text = CZepCursor::keywordText(key);
-          std::string keyword(text.data(), text.length());
-          while (!keyword.empty() && keyword.back() == ' ') keyword.pop_back();
-          cut = ZepCutCard{keyword, line};
-          if (status == 0) status = kZepCardReadError;
-        }
-        attachDependents(*card);
-      } else {
-        rej << rejectedLine(cursor.lineNumber(), cursor.keywordText(key), cursor.currentLine()) << std::endl;
-      }
-    } catch (const CRunEnd&) {
-      throw;
-    } catch (...) {
-      // The line is lost; reading goes on.
-    }
+  const int threads = zepReadThreads();
+  if (threads <= 1 || !readInRanges(cursor, model, rej, threads, end)) {
+    int status = 0;
+    int processed = 0;
+    int thisSecond = 0;
+    long progress = zepProcessMillis();
     cursor.nextCard();
-    ++processed;
-    ++thisSecond;
-    // The process clock is read every kProgressStride cards: reading it costs more than a card.
-    if (processed % kProgressStride != 0) continue;
-    const long now = zepProcessMillis();
-    if (now - progress > 1000) {
-      progress = now;
-      infoStream << " read " << thisSecond << " lines (in 1s) " << CZepCursor::keywordText(key).data() << std::endl;
-      thisSecond = 0;
+
+    while (cursor.good() && status == 0) {
+      std::uint64_t key = 0;
+      try {
+        key = cursor.keywordKey();
+        const std::size_t prototype = prototypeOf(key);
+        CZepCard* card = prototype != kNoPrototype ? factory_.newCardAt(prototype) : nullptr;
+        if (card) {
+          // A card that cannot be read stops the read; the termination lines below name its line.
+          const int line = cursor.lineNumber();
+          status = card->readInto(cursor, model);
+          if (cursor.readPastEnd()) {
+            const RWCString text = CZepCursor::keywordText(key);
+            std::string keyword(text.data(), text.length());
+            while (!keyword.empty() && keyword.back() == ' ') keyword.pop_back();
+            end.cut = ZepCutCard{keyword, line};
+            if (status == 0) status = kZepCardReadError;
+          }
+          attachDependents(*card);
+        } else {
+          rej << rejectedLine(cursor.lineNumber(), cursor.keywordText(key), cursor.currentLine()) << std::endl;
+        }
+      } catch (const CRunEnd&) {
+        throw;
+      } catch (...) {
+        // The line is lost; reading goes on.
+      }
+      cursor.nextCard();
+      ++processed;
+      ++thisSecond;
+      // The process clock is read every kProgressStride cards: reading it costs more than a card.
+      if (processed % kProgressStride != 0) continue;
+      const long now = zepProcessMillis();
+      if (now - progress > 1000) {
+        progress = now;
+        infoStream << " read " << thisSecond << " lines (in 1s) " << CZepCursor::keywordText(key).data() << std::endl;
+        thisSecond = 0;
+      }
     }
+    end.status = status;
+    end.processed = processed;
+    end.lineNumber = cursor.lineNumber();
+    end.lineTooLong = cursor.lineTooLong();
   }
 
-  if (processed == 0) status = 1;
+  int status = end.status;
+  if (end.processed == 0) status = 1;
   // A line too long for the cursor ends the reading early: not a complete read.
-  if (status == 0 && cursor.lineTooLong()) status = 1;
+  if (status == 0 && end.lineTooLong) status = 1;
 
   if (status != 0) {
-    const std::string cause = zepdeckReadFailureCause(cursor, processed, cut);
-    rej << "Translation terminated prior to reading [Line " << cursor.lineNumber() << "]" << '\n';
+    const std::string cause = zepdeckReadFailureCause(cursor, end.lineNumber, end.lineTooLong, end.processed, end.cut);
+    rej << "Translation terminated prior to reading [Line " << end.lineNumber << "]" << '\n';
     if (cause.empty()) {
       rej << "Likely cause: unsupported data. "
           << " Please check against krv7zep manual " << '\n';
@@ -231,4 +368,182 @@ void CZepDeck::read(CZepCursor& cursor, CZepFEM& model) {
   setStatus(status);
   infoStream << "Finished reading the deck"
              << " (" << static_cast<int>((zepProcessMillis() - start) / 1000) << " seconds)" << std::endl;
+}
+
+void CZepDeck::readRange(const CZepDeck& keywords, CZepCursor& cursor, std::uint64_t end, Range& range) {
+  CReadCapture::Scope scope(range.capture);
+  ReadEnd& out = range.readEnd;
+  int status = 0;
+  int processed = 0;
+  cursor.nextCard();
+  while (cursor.good() && status == 0 && cursor.lineOffset() < end) {
+    std::uint64_t key = 0;
+    try {
+      key = cursor.keywordKey();
+      const std::size_t prototype = keywords.prototypeOf(key);
+      CZepCard* card = prototype != kNoPrototype ? factory_.newCardAt(prototype) : nullptr;
+      if (card) {
+        const int line = cursor.lineNumber();
+        status = card->read(cursor);
+        // The model takes what the card hands on when the range's cards are taken over.
+        if (card->handsOn())
+          range.capture.add(CReadCapture::kHandOn, nullptr, std::string(), prototype,
+                            factory_.instancesAt(prototype).entries() - 1);
+        if (cursor.readPastEnd()) {
+          const RWCString text = CZepCursor::keywordText(key);
+          std::string keyword(text.data(), text.length());
+          while (!keyword.empty() && keyword.back() == ' ') keyword.pop_back();
+          out.cut = ZepCutCard{keyword, line};
+          if (status == 0) status = kZepCardReadError;
+        }
+        attachDependents(*card);
+      } else {
+        const RWCString text = rejectedLine(cursor.lineNumber(), cursor.keywordText(key), cursor.currentLine());
+        range.capture.text(CReadCapture::kRejected, nullptr, text.data(), text.length());
+        range.capture.text(CReadCapture::kRejected, nullptr, "\n", 1);
+      }
+    } catch (const CRunEnd& e) {
+      range.capture.add(CReadCapture::kRunEnd, nullptr, e.text(), static_cast<std::size_t>(e.status()));
+      range.runEnded = true;
+      break;
+    } catch (...) {
+      // The line is lost; reading goes on.
+    }
+    cursor.nextCard();
+    ++processed;
+  }
+  out.status = status;
+  out.processed = processed;
+  out.lineNumber = cursor.lineNumber();
+  out.lineTooLong = cursor.lineTooLong();
+  range.good = cursor.good();
+  range.next = cursor.lineOffset();
+  range.nextFieldWidth = cursor.fieldWidth();
+}
+
+void CZepDeck::takeRange(Range& range, CZepFEM& model, std::ostream& rej) {
+  // The range's n-th card of prototype p is this deck's card first[p] + n.
+  std::vector<std::size_t> first(factory_.numPrototypes());
+  for (std::size_t p = 0; p < first.size(); ++p) first[p] = factory_.instancesAt(p).entries();
+  appendCardsOf(*range.deck);
+  for (const CReadCapture::Event& e : range.capture.events()) {
+    switch (e.kind) {
+      case CReadCapture::kStream:
+      case CReadCapture::kStreamFile:
+      case CReadCapture::kStreamEcho:
+        const_cast<zepstream*>(static_cast<const zepstream*>(e.target))->replay(e.kind, e.text);
+        break;
+      case CReadCapture::kRejected:
+        rej << e.text;
+        break;
+      case CReadCapture::kHandOn:
+        if (e.a < first.size()) factory_.instancesAt(e.a)[first[e.a] + e.b]->handOn(model);
+        break;
+      case CReadCapture::kRunEnd:
+        rej.flush();
+        throw CRunEnd(static_cast<int>(e.a), e.text);
+      default:
+        rej.flush();
+        const_cast<CMessageLog*>(static_cast<const CMessageLog*>(e.target))->replay(e.kind, e.text);
+        break;
+    }
+  }
+  rej.flush();
+  range.capture.clear();
+}
+
+bool CZepDeck::readInRanges(CZepCursor& cursor, CZepFEM& model, std::ostream& rej, int threads, ReadEnd& end) {
+  if (!cursor.good()) return false;
+  const RWCString path = cursor.path();
+  const int fd = ::open(path.data(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
+  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+
+  // Ranges of about equal size, each starting at a card, a few for each thread so that a thread
+  // done early takes another; without a set count, none below the least size.
+  std::uint64_t count = static_cast<std::uint64_t>(threads) * kRangesPerThread;
+  if (!zepReadThreadsSet()) count = std::min<std::uint64_t>(count, size / kZepMinRangeBytes);
+  if (count < 2) return false;
+  std::vector<std::uint64_t> starts{0};
+  for (std::uint64_t i = 1; i < count; ++i) {
+    const std::uint64_t at = zepdeckNextCardStart(fd, size / count * i, size);
+    if (at < size && at > starts.back()) starts.push_back(at);
+  }
+  if (starts.size() < 2) return false;
+
+  const std::size_t n = starts.size();
+  std::vector<Range> ranges(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    ranges[i].begin = starts[i];
+    ranges[i].end = i + 1 < n ? starts[i + 1] : size;
+    ranges[i].fieldWidth = cursor.fieldWidth();
+    ranges[i].deck = std::make_unique<CZepDeck>();
+  }
+  std::vector<int> lines(n, 0);
+  const std::size_t workers = static_cast<std::size_t>(threads);
+  zepdeckRunEach(workers, n, [&](std::size_t i) { lines[i] = zepdeckCountLines(fd, ranges[i].begin, ranges[i].end); });
+  for (std::size_t i = 1; i < n; ++i) ranges[i].linesBefore = ranges[i - 1].linesBefore + lines[i - 1];
+
+  const RWCString deckName = cursor.deckName();
+  // Reads range i from where it begins, or from `from` with linesBefore lines before it.
+  auto readOne = [&](Range& range, std::uint64_t from, int linesBefore, int width) {
+    CZepCursor own(path.data(), width);
+    own.setDeckName(deckName.data());
+    if (!own.startAt(from, linesBefore)) {
+      range.good = false;
+      range.readEnd.lineNumber = linesBefore;
+      return;
+    }
+    range.deck->readRange(*this, own, range.end, range);
+  };
+  zepdeckRunEach(workers, n, [&](std::size_t i) {
+    try {
+      readOne(ranges[i], ranges[i].begin, ranges[i].linesBefore, ranges[i].fieldWidth);
+    } catch (...) {
+      // A range that could not be read is read again below by the thread that owns the model.
+      ranges[i].good = false;
+      ranges[i].next = ranges[i].begin;
+      ranges[i].readEnd = ReadEnd{};
+      ranges[i].capture.clear();
+      ranges[i].deck = nullptr;
+    }
+  });
+
+  int processed = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    Range& range = ranges[i];
+    // The range read before ended where this one begins, as one cursor would have: else this
+    // thread reads on from there to the deck's end, the later ranges set aside.
+    const Range* before = i > 0 ? &ranges[i - 1] : nullptr;
+    if (!range.deck || (before && (before->next != range.begin || before->nextFieldWidth != range.fieldWidth))) {
+      const std::uint64_t from = before ? before->next : 0;
+      const int linesBefore = before ? before->readEnd.lineNumber - 1 : 0;
+      const int width = before ? before->nextFieldWidth : cursor.fieldWidth();
+      range.deck = std::make_unique<CZepDeck>();
+      range.capture.clear();
+      range.readEnd = ReadEnd{};
+      range.runEnded = false;
+      range.begin = from;
+      range.end = size;
+      range.fieldWidth = width;
+      readOne(range, from, linesBefore, width);
+      ranges.resize(i + 1);
+    }
+    takeRange(range, model, rej);
+    range.deck.reset();
+    processed += range.readEnd.processed;
+    const bool last = i + 1 == ranges.size();
+    if (last || range.readEnd.status != 0 || range.runEnded || !range.good || range.readEnd.lineTooLong) {
+      end = range.readEnd;
+      end.processed = processed;
+      return true;
+    }
+  }
+  return true;
 }

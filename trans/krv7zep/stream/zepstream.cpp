@@ -14,6 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <streambuf>
+#include <vector>
+
+#include "trans/gtrac/deck/readcapture.h"
 
 zepstream infoStream;
 zepstream errorStream;
@@ -134,31 +138,46 @@ int zepstream::commit() {
 
 void zepstream::text(const std::string& s) {
   ++outputs_;
-  if (file_.is_open()) {
+  if (sink_) {
+    *sink_ << s;
+  } else if (file_.is_open()) {
     file_ << s;
     noteFailure();
   }
-  if (echo_) std::cout << s;
+  if (echo_ && !sink_) std::cout << s;
 }
 
 void zepstream::write(const char* data, std::size_t n) {
+  if (zepstream* shadow = redirected()) return shadow->write(data, n);
   ++outputs_;
-  if (file_.is_open()) {
+  if (sink_) {
+    sink_->write(data, static_cast<std::streamsize>(n));
+  } else if (file_.is_open()) {
     file_.write(data, static_cast<std::streamsize>(n));
     noteFailure();
   }
-  if (echo_) std::cout.write(data, static_cast<std::streamsize>(n));
+  if (echo_ && !sink_) std::cout.write(data, static_cast<std::streamsize>(n));
 }
 
 zepstream& zepstream::operator<<(int value) {
+  if (zepstream* shadow = redirected()) return *shadow << value;
   ++outputs_;
   if (pending_ == 0) pending_ = intWidth_;
-  if (file_.is_open()) {
+  if (sink_) {
+    // The file's text and the echo's differ in width: each goes on its own.
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%*d", pending_, value);
+    if (n > 0) capture_->text(CReadCapture::kStreamFile, captureTarget_, text, static_cast<std::size_t>(n));
+    if (echo_) {
+      const int e = std::snprintf(text, sizeof text, "%8d", value);
+      if (e > 0) capture_->text(CReadCapture::kStreamEcho, captureTarget_, text, static_cast<std::size_t>(e));
+    }
+  } else if (file_.is_open()) {
     file_.width(pending_);
     file_ << value;
     noteFailure();
   }
-  if (echo_) {
+  if (echo_ && !sink_) {
     std::cout.width(8);
     std::cout << value;
   }
@@ -358,6 +377,7 @@ void zepstream::appendReal(std::string& text, double value) {
 }
 
 zepstream& zepstream::operator<<(double value) {
+  if (zepstream* shadow = redirected()) return *shadow << value;
   pending_ = 0;
   char field[kRealTextMax];
   write(field, formatReal(value, field));
@@ -365,31 +385,39 @@ zepstream& zepstream::operator<<(double value) {
 }
 
 zepstream& zepstream::operator<<(const char* s) {
+  if (zepstream* shadow = redirected()) return *shadow << s;
   text(s ? s : "");
   return *this;
 }
 
 zepstream& zepstream::operator<<(const std::string& s) {
+  if (zepstream* shadow = redirected()) return *shadow << s;
   text(s);
   return *this;
 }
 
 zepstream& zepstream::operator<<(char c) {
+  if (zepstream* shadow = redirected()) return *shadow << c;
   ++outputs_;
-  if (file_.is_open()) {
+  if (sink_) {
+    sink_->put(c);
+  } else if (file_.is_open()) {
     file_.put(c);
     noteFailure();
   }
-  if (echo_) std::cout.put(c);
+  if (echo_ && !sink_) std::cout.put(c);
   return *this;
 }
 
 zepstream& zepstream::operator<<(std::ostream& (*manip)(std::ostream&)) {
-  if (file_.is_open()) {
+  if (zepstream* shadow = redirected()) return *shadow << manip;
+  if (sink_) {
+    manip(*sink_);
+  } else if (file_.is_open()) {
     manip(file_);
     noteFailure();
   }
-  if (echo_) manip(std::cout);
+  if (echo_ && !sink_) manip(std::cout);
   return *this;
 }
 
@@ -418,4 +446,86 @@ zepstream& zepstream::blanks(zepstream& s) {
   for (int i = 0; i < n; ++i) s << ' ';
   s.pending_ = 0;
   return s;
+}
+
+namespace {
+
+// Gives what a shadow stream writes to the capture, as text for the stream it stands for.
+class ZepstreamCaptureBuffer : public std::streambuf {
+ public:
+  ZepstreamCaptureBuffer(CReadCapture& capture, const zepstream& target) : capture_(capture), target_(target) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    capture_.text(CReadCapture::kStream, &target_, &ch, 1);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    if (n > 0) capture_.text(CReadCapture::kStream, &target_, s, static_cast<std::size_t>(n));
+    return n;
+  }
+
+ private:
+  CReadCapture& capture_;
+  const zepstream& target_;
+};
+
+// A thread's stand-in for one process-wide stream while the thread's writes are captured.
+struct ZepstreamShadow {
+  const zepstream* real = nullptr;
+  CReadCapture* capture = nullptr;
+  std::unique_ptr<ZepstreamCaptureBuffer> buffer;
+  std::unique_ptr<std::ostream> out;
+  std::unique_ptr<zepstream> stream;
+};
+
+thread_local std::vector<ZepstreamShadow> zepstreamShadows;
+
+}  // namespace
+
+zepstream* zepstream::redirected() {
+  if (sink_) return nullptr;
+  CReadCapture* capture = CReadCapture::current();
+  if (!capture) return nullptr;
+  for (ZepstreamShadow& s : zepstreamShadows)
+    if (s.real == this && s.capture == capture) return s.stream.get();
+  // A shadow of another capture is one this thread no longer uses.
+  for (auto it = zepstreamShadows.begin(); it != zepstreamShadows.end();)
+    it = it->capture != capture ? zepstreamShadows.erase(it) : it + 1;
+  ZepstreamShadow s;
+  s.real = this;
+  s.capture = capture;
+  s.buffer = std::make_unique<ZepstreamCaptureBuffer>(*capture, *this);
+  s.out = std::make_unique<std::ostream>(s.buffer.get());
+  s.stream = std::make_unique<zepstream>();
+  s.stream->intWidth_ = intWidth_;
+  s.stream->pending_ = pending_;
+  s.stream->sink_ = s.out.get();
+  s.stream->capture_ = capture;
+  s.stream->captureTarget_ = this;
+  // The stand-in echoes nothing itself; it keeps the echo text of an integer when this stream echoes.
+  s.stream->echo_ = echo_;
+  zepstreamShadows.push_back(std::move(s));
+  return zepstreamShadows.back().stream.get();
+}
+
+void zepstream::replay(int kind, const std::string& text) {
+  switch (kind) {
+    case CReadCapture::kStream:
+      write(text.data(), text.size());
+      break;
+    case CReadCapture::kStreamFile:
+      if (file_.is_open()) {
+        file_ << text;
+        noteFailure();
+      }
+      break;
+    case CReadCapture::kStreamEcho:
+      if (echo_) std::cout << text;
+      break;
+    default:
+      break;
+  }
 }

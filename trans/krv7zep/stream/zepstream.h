@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+class CReadCapture;
+
 class zepstream {
  public:
   using Manip = zepstream& (*)(zepstream&);
@@ -55,7 +57,10 @@ class zepstream {
   zepstream& operator<<(const std::string& text);
   zepstream& operator<<(char c);
   zepstream& operator<<(std::ostream& (*manip)(std::ostream&));
-  zepstream& operator<<(Manip manip) { return manip(*this); }
+  zepstream& operator<<(Manip manip) {
+    if (zepstream* shadow = redirected()) return manip(*shadow);
+    return manip(*this);
+  }
 
   // Pending width = 2 x default integer width.
   static zepstream& wide(zepstream& s);
@@ -68,6 +73,10 @@ class zepstream {
 
   // Texts, numbers and characters written since the stream was made, the file open or not.
   std::uint64_t outputs() const { return outputs_; }
+
+  // Writes what a stand-in of this stream captured on another thread (CReadCapture's kStream,
+  // kStreamFile or kStreamEcho, the text captured) as this stream would have written it.
+  void replay(int kind, const std::string& text);
 
   // Writes n characters as they are (echoed like any text).
   void write(const char* data, std::size_t n);
@@ -85,6 +94,9 @@ class zepstream {
 
  private:
   void text(const std::string& s);
+  // The calling thread's stand-in for this stream while its writes are captured (CReadCapture):
+  // what is written to it goes to the capture as text for this stream. Null otherwise.
+  zepstream* redirected();
   // Keeps the error of a write that failed.
   void noteFailure() {
     if (error_ == 0 && file_.is_open() && file_.bad()) keepError();
@@ -101,8 +113,11 @@ class zepstream {
   std::ofstream file_;
   int error_ = 0;
   std::uint64_t outputs_ = 0;
-  std::string writing_;  // the file written
-  std::string target_;   // the name it takes at commit(); empty when written in place
+  std::string writing_;                       // the file written
+  std::string target_;                        // the name it takes at commit(); empty when written in place
+  std::ostream* sink_ = nullptr;              // where a stand-in writes instead of a file
+  CReadCapture* capture_ = nullptr;           // a stand-in's capture
+  const zepstream* captureTarget_ = nullptr;  // the stream a stand-in stands for
 };
 
 // The process-wide information (.mlg) and error (.err) streams.

@@ -1,11 +1,13 @@
 // FEM deck reader: prototypes, read status, message files and rejected lines.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,6 +18,7 @@
 #include "trans/krv7zep/cards/gcoordcard.h"
 #include "trans/krv7zep/cards/gelmnt1card.h"
 #include "trans/krv7zep/cards/gnodecard.h"
+#include "trans/gtrac/deck/messagelog.h"
 #include "trans/gtrac/deck/runend.h"
 #include "trans/gtrac/model/group.h"
 #include "trans/gtrac/model/mpc.h"
@@ -312,6 +315,123 @@ TEST(ZepDeckDeathTest, SixthCardErrorEndsTheRunWithMinusOne) {
       {
         std::cout.flush();
         dup2(STDERR_FILENO, STDOUT_FILENO);
+        std::exit(runUntilEnd([&deckName] {
+          CZepCursor cursor(deckName.c_str(), 8);
+          cursor.setDeckName(deckName.c_str());
+          CZepDeck deck;
+          GroupStore groups;
+          MpcStore mpcs;
+          CDataStore clientData;
+          CZepFEM model(groups, mpcs, clientData);
+          deck.read(cursor, model);
+          return deck.status();
+        }));
+      },
+      testing::ExitedWithCode(255), "Invalid entity id\nToo many errors \\(5\\) - giving up!\n$");
+}
+
+// The threads that read a deck: the count set, else KRV7ZEP_THREADS when it holds a count, else
+// the processors the process may run on.
+TEST(ZepDeck, ReadThreadsFollowTheSettingThenTheEnvironmentThenTheProcessors) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  const int processors = CPU_COUNT(&set);
+  const char* saved = std::getenv("KRV7ZEP_THREADS");
+  const std::string kept = saved ? saved : "";
+  unsetenv("KRV7ZEP_THREADS");
+  zepSetReadThreads(0);
+  EXPECT_EQ(zepReadThreads(), processors);
+  EXPECT_FALSE(zepReadThreadsSet());
+  for (const char* bad : {"", "0", "-2", "3x", "257", "many"}) {
+    setenv("KRV7ZEP_THREADS", bad, 1);
+    EXPECT_EQ(zepReadThreads(), processors) << bad;
+    EXPECT_FALSE(zepReadThreadsSet()) << bad;
+  }
+  setenv("KRV7ZEP_THREADS", "5", 1);
+  EXPECT_EQ(zepReadThreads(), 5);
+  EXPECT_TRUE(zepReadThreadsSet());
+  zepSetReadThreads(3);
+  EXPECT_EQ(zepReadThreads(), 3);
+  zepSetReadThreads(0);
+  EXPECT_EQ(zepReadThreads(), 5);
+  if (saved)
+    setenv("KRV7ZEP_THREADS", kept.c_str(), 1);
+  else
+    unsetenv("KRV7ZEP_THREADS");
+}
+
+// What a read leaves: every prototype's cards by keyword and id in order, the rejected lines, the
+// message files with the seconds blanked, and standard output.
+std::string zdReadResult(const std::string& deckName, int threads) {
+  zepSetReadThreads(threads);
+  CMessageLog::resetCounts();
+  std::string result;
+  {
+    DeckRun run(deckName);
+    result = "status " + std::to_string(run.deck.status()) + "\n";
+    CZepDeck::Factory& f = run.deck.factory();
+    for (std::size_t p = 0; p < f.numPrototypes(); ++p) {
+      result += f.prototype(p)->keyword().std() + ":";
+      for (CZepCard* card : f.instancesAt(p)) result += " " + std::to_string(card->id());
+      result += "\n";
+    }
+    result += "out:\n" + run.out;
+  }
+  zepSetReadThreads(0);
+  std::string mlg = zdRead(deckName + ".mlg");
+  // Each "(N seconds)" as "(_ seconds)".
+  std::string masked;
+  std::size_t from = 0;
+  for (std::size_t at = mlg.find(" seconds)"); at != std::string::npos; at = mlg.find(" seconds)", at + 1)) {
+    const std::size_t open = mlg.rfind('(', at);
+    if (open == std::string::npos || open < from) continue;
+    masked += mlg.substr(from, open + 1 - from) + "_";
+    from = at;
+  }
+  mlg = masked + mlg.substr(from);
+  return result + "rej:\n" + zdRead(deckName + ".rej") + "err:\n" + zdRead(deckName + ".err") + "mlg:\n" + mlg;
+}
+
+// A deck read by several threads gives the cards, messages and rejected lines of one thread: decks
+// with every card kind, rejected lines, read errors and a deck cut inside a card.
+TEST(ZepDeck, ReadInRangesGivesWhatOneThreadReads) {
+  std::vector<std::string> decks;
+  const std::filesystem::path root = std::filesystem::path(KRV_TEST_DATA_DIR) / "krv7zep";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string rel = std::filesystem::relative(entry.path(), root).string();
+    if (entry.is_regular_file() && entry.path().extension() == ".fem" && rel.rfind("expected", 0) != 0)
+      decks.push_back(rel);
+  }
+  ASSERT_GT(decks.size(), 30u);
+  for (const std::string& name : decks) {
+    std::string as = name;
+    for (char& c : as)
+      if (c == '/') c = '_';
+    const std::string deckName = zdCopy(name, "ranges_" + as);
+    const std::string one = zdReadResult(deckName, 1);
+    EXPECT_NE(one.find("status "), std::string::npos);
+    for (int threads : {2, 4, 7}) EXPECT_EQ(zdReadResult(deckName, threads), one) << name << " " << threads;
+  }
+}
+
+// The error limit reached inside a deck read by several threads ends the run at the same card.
+TEST(ZepDeckDeathTest, SixthCardErrorEndsTheRunReadInRanges) {
+  const std::string deckName = zdTmp() + "/six_errors_ranges.fem";
+  {
+    std::ofstream out(deckName, std::ios::binary);
+    for (int i = 0; i < 40; ++i) {
+      out << "GNODE     1.00000000E+00  1.00000000E+00  6.00000000E+00  1.23456000E+05\n";
+      if (i % 6 == 5) out << "GCOORD    0.00000000E+00  3.00000000E+00  0.00000000E+00  0.00000000E+00\n";
+    }
+    out << "IEND      0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n";
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::cout.flush();
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        zepSetReadThreads(5);
         std::exit(runUntilEnd([&deckName] {
           CZepCursor cursor(deckName.c_str(), 8);
           cursor.setDeckName(deckName.c_str());
