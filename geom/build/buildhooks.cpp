@@ -6,6 +6,7 @@
 #include "geom/eval/sgmsurface.h"
 #include "geom/eval/sgmsurfutil.h"
 #include "geom/math/blobheader.h"
+#include "geom/eval/sgmgeotol.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void GeomBuildSetHooks(const GeomBuildHooks& hooks) { gGeomBuildHooks = hooks; }
 
 float GeomBuildGeometryTolerance() {
   float tol = GEOM_BUILD_DEFAULT_TOLERANCE;
-  if (gGeomBuildHooks.geometryTolerance && gGeomBuildHooks.geometryTolerance(&tol) == 0) return tol;
+  if (SgmGetGeoTol(0, &tol) == 0) return tol;
   return GEOM_BUILD_DEFAULT_TOLERANCE;
 }
 

@@ -1,5 +1,5 @@
 // What the builders of geometry blobs ask of the layers above them: the
-// geometry tolerance of the session and the area of a surface. The layer
+// measures of curves and surfaces and the refit service. The layer
 // that holds the preferences and the measures fills the table at start-up;
 // an entry left empty answers as if that layer were absent.
 #pragma once
@@ -10,9 +10,6 @@
 constexpr float GEOM_BUILD_DEFAULT_TOLERANCE = 0.005f;
 
 struct GeomBuildHooks {
-  // The geometry tolerance into *tolerance; 0, or non-zero when it cannot be
-  // read (the entry reports the failure itself).
-  int (*geometryTolerance)(float* tolerance) = nullptr;
   // The area of a surface blob (its cached word when not negative); -1 when
   // it cannot be computed.
   double (*surfaceArea)(const int32_t* blob) = nullptr;
@@ -28,8 +25,8 @@ struct GeomBuildHooks {
 
 void GeomBuildSetHooks(const GeomBuildHooks& hooks);
 
-// The geometry tolerance; GEOM_BUILD_DEFAULT_TOLERANCE when no entry can
-// read it.
+// The geometry tolerance (read through the evaluators' table, without a
+// report); GEOM_BUILD_DEFAULT_TOLERANCE when it cannot be read.
 float GeomBuildGeometryTolerance();
 // The surface's area: the filled entry's answer, else the cached area word
 // when not negative, else the area integrated over the unit parameter

@@ -7,6 +7,7 @@
 
 #include "geom/eval/sgmsurface.h"
 #include "geom/eval/sgmsurfutil.h"
+#include "geom/eval/sgmgeotol.h"
 
 namespace {
 
@@ -41,9 +42,8 @@ double retryLength(const double* v) { return std::sqrt(sgmsrf::dot(v, v)); }
 void SrfevlSetRetryHooks(const SrfevlRetryHooks& hooks) { retryHooks() = hooks; }
 
 int SrfevlDblRetry(const int32_t* blob, double u, double v, int order, double* result) {
-  float tol = 0.005f;
-  const SrfevlRetryHooks& hooks = retryHooks();
-  if (hooks.geometryTolerance == nullptr || hooks.geometryTolerance(&tol) != 0) tol = 0.005f;
+  float tol = SGM_GEO_TOL_FALLBACK;
+  if (SgmGetGeoTol(0, &tol) != 0) tol = SGM_GEO_TOL_FALLBACK;
   const float threshold = std::min(1e-6f, 0.01f * tol);
   u = retryClamp01(u), v = retryClamp01(v);
   int st = 0;

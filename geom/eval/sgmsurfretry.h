@@ -5,12 +5,11 @@
 
 #include <cstdint>
 
-// The measures the retry needs from the geometry services above the
-// evaluators: the geometry tolerance and the area of a surface blob (its
-// cached word 26, else computed); each returns 0 on success. An empty entry
-// answers as if the measure could not be read.
+// The measure the retry needs from the geometry services above the
+// evaluators: the area of a surface blob (its cached word 26, else
+// computed); 0 on success. An empty entry answers as if the area could not
+// be read. The geometry tolerance comes through the evaluators' table.
 struct SrfevlRetryHooks {
-  int (*geometryTolerance)(float* tolerance) = nullptr;
   int (*surfaceArea)(const int32_t* blob, float* area) = nullptr;
 };
 

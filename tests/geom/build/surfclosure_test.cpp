@@ -9,6 +9,7 @@
 
 #include "geom/build/buildhooks.h"
 #include "geom/math/blobheader.h"
+#include "geom/eval/evalrefhooks.h"
 
 namespace h53_surfclosure_test {
 
@@ -40,12 +41,17 @@ double areaHook(const int32_t*) { return gArea; }
 
 struct HookScope {
   HookScope(bool tol, bool area) {
+    GeomEvalRefHooks r;
+    if (tol) r.geoTolerance = tolHook;
+    GeomEvalSetRefHooks(r);
     GeomBuildHooks h;
-    if (tol) h.geometryTolerance = tolHook;
     if (area) h.surfaceArea = areaHook;
     GeomBuildSetHooks(h);
   }
-  ~HookScope() { GeomBuildSetHooks(GeomBuildHooks{}); }
+  ~HookScope() {
+    GeomEvalSetRefHooks(GeomEvalRefHooks{});
+    GeomBuildSetHooks(GeomBuildHooks{});
+  }
 };
 
 TEST(SurfaceIsClosedUv, CylinderClosesInUOnly) {

@@ -10,6 +10,7 @@
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/eval/sgmsurfretry.h"
+#include "geom/eval/evalrefhooks.h"
 
 namespace {
 
@@ -59,9 +60,20 @@ std::vector<int32_t> rtCoons(const double p00[3], const double p01[3], const dou
   return rtSurface(SGM_SURFACE_FORM_COONS, 1, 1, d);
 }
 
+// The tolerance through the evaluators' table, the area through the retry's.
 struct HookGuard {
-  explicit HookGuard(const SrfevlRetryHooks& h) { SrfevlSetRetryHooks(h); }
-  ~HookGuard() { SrfevlSetRetryHooks({}); }
+  HookGuard(int (*tolerance)(float*), int (*area)(const int32_t*, float*)) {
+    GeomEvalRefHooks r;
+    r.geoTolerance = tolerance;
+    GeomEvalSetRefHooks(r);
+    SrfevlRetryHooks h;
+    h.surfaceArea = area;
+    SrfevlSetRetryHooks(h);
+  }
+  ~HookGuard() {
+    GeomEvalSetRefHooks({});
+    SrfevlSetRetryHooks({});
+  }
 };
 
 float gRtArea = 10.0f;
@@ -75,7 +87,7 @@ int rtTolerance(float* t) {
 }
 
 TEST(GeomEvalRetry, RegularPointsAreEvaluatedOnceAtClampedParameters) {
-  const HookGuard guard({rtTolerance, rtArea});
+  const HookGuard guard(rtTolerance, rtArea);
   const double p00[3] = {0, 0, 0}, p01[3] = {0, 2, 0}, p11[3] = {3, 2, 1}, p10[3] = {3, 0, 0};
   const std::vector<int32_t> coons = rtCoons(p00, p01, p11, p10);
   double want[SGM_SURFACE_RESULT_DOUBLES], got[SGM_SURFACE_RESULT_DOUBLES];
@@ -100,7 +112,7 @@ TEST(GeomEvalRetry, CollapsedCoonsEdgeGetsTheDerivativesOfTheMovedPoint) {
   const std::vector<int32_t> tri = rtCoons(apex, p01, p11, apex);
   for (const auto& [area, m] : std::vector<std::pair<float, double>>{{10.0f, 1e-4}, {0.02f, 0.005}, {5e-4f, 0.1}}) {
     gRtArea = area;
-    const HookGuard guard({rtTolerance, rtArea});
+    const HookGuard guard(rtTolerance, rtArea);
     for (const double u : {0.0, 0.3, 0.75}) {
       double plain[SGM_SURFACE_RESULT_DOUBLES], r[SGM_SURFACE_RESULT_DOUBLES];
       int st = -1;
@@ -141,7 +153,7 @@ TEST(GeomEvalRetry, ConeApexWithoutHooksUsesTheCachedAreaAndTheDefaultTolerance)
 }
 
 TEST(GeomEvalRetry, SurfacesThatStayDegenerateGetTheDifferenceQuotient) {
-  const HookGuard guard({rtTolerance, rtArea});
+  const HookGuard guard(rtTolerance, rtArea);
   // P = (0, 3 v, 0) everywhere: Su vanishes; the second retry moves v by
   // 2m and the quotient (0, 3, 0) replaces Su.
   const double o[3] = {0, 0, 0}, top[3] = {0, 3, 0};

@@ -19,7 +19,6 @@
 #include "solidtools/pstools/edsps.h"
 #include "results/DataRegister/drservices.h"
 #include "results/DirectAccess/drastore.h"
-#include "sgm/sgmdbread.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmservices.h"
@@ -36,11 +35,10 @@
 
 namespace {
 
-// The measures of the perturbed surface evaluation: the geometry tolerance
-// and the cached or computed area of a surface blob.
+// The measure of the perturbed surface evaluation: the cached or computed
+// area of a surface blob.
 void registerSurfaceRetryHooks() {
   SrfevlRetryHooks hooks;
-  hooks.geometryTolerance = SgmGetGeoTol;
   hooks.surfaceArea = [](const int32_t* blob, float* area) {
     const double a = SgmBlobSurfaceArea(blob);
     if (!(a >= 0.0)) return 1;
@@ -53,7 +51,6 @@ void registerSurfaceRetryHooks() {
 // The measures the blob builders take from the geometry services.
 void registerGeomBuildHooks() {
   GeomBuildHooks hooks;
-  hooks.geometryTolerance = SgmGetGeoTol;
   hooks.surfaceArea = SgmBlobSurfaceArea;
   hooks.curveLength = SgmBlobCurveLength;
   GeomBuildSetHooks(hooks);
