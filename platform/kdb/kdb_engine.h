@@ -418,6 +418,10 @@ class AggregateHandle : public BaseHandle {
   // Arrays.
   KdbResult setSize(int n, int mode = 0);  // creates an absent array; new entries empty / 0
   int getSize() const { return getCount(); }
+  // Entries the stored value holds: for a fixed array, those its stored
+  // bytes cover (an absent or short value reads as zeros beyond them);
+  // otherwise getSize().
+  int storedCount() const;
   KdbResult set(int index, const InstanceHandle& v);  // reference arrays
   KdbResult getNumber(int index, double& v) const;    // number arrays
   KdbResult getNumber(int index, std::int64_t& v) const;

@@ -935,42 +935,47 @@ TEST(E2ERoundTripLoadsFailure, AVolumeLoadLeftOutFailsTheRun) {
 }
 
 // Pressures evaluated onto their elements by a first forward run, whose stored values are then
-// all unset (as a database written by another program may hold them): the second run writes no
-// pressure card, names the LBC in its error file and fails.
+// all unset or gone (as a database written by another program may hold them): the second run
+// writes no pressure card, names the LBC in its error file and fails.
 TEST(E2ERoundTripLoadsFailure, AnLbcWhoseValuesAreAllUnsetFailsTheRun) {
-  std::string d = rtPlate();
-  d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
-  d += e2eCard("BEUSLO", {1, 1, 0, 0, 5, 1, 0, 1, -2000});
-  d += e2eCard("BEUSLO", {1, 1, 0, 0, 6, 1, 0, 1, 1500});
-  const RtFailedRun r = rtReadOnly("unset_values", d + kEnd);
-  ASSERT_FALSE(r.db.empty());
-  ASSERT_EQ(r.reverse.status, 0) << r.reverse.out;
-  const RunResult first = e2eRun({KRV7ZEP_EXE, "-d", r.db, "-j", r.job}, {}, r.dir);
-  ASSERT_EQ(first.status, 0) << first.out;
-  ASSERT_EQ(rtCount(e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM")), "BEUSLO"), 2u);
+  struct Damage {
+    const char* name;
+    const char* values;  // what the LBC's stored value rows are set to
+  };
+  // Three unset single-precision reals (all bits but the sign set) for each element; no values.
+  for (const Damage& damage : {Damage{"unset_values", "X'FFFFFF7FFFFFFF7FFFFFFF7F'"}, Damage{"null_values", "NULL"}}) {
+    SCOPED_TRACE(damage.name);
+    std::string d = rtPlate();
+    d += e2eCard("BNBCD", {1, 6, 1, 1, 1, 1, 1, 1});
+    d += e2eCard("BEUSLO", {1, 1, 0, 0, 5, 1, 0, 1, -2000});
+    d += e2eCard("BEUSLO", {1, 1, 0, 0, 6, 1, 0, 1, 1500});
+    const RtFailedRun r = rtReadOnly(damage.name, d + kEnd);
+    ASSERT_FALSE(r.db.empty());
+    ASSERT_EQ(r.reverse.status, 0) << r.reverse.out;
+    const RunResult first = e2eRun({KRV7ZEP_EXE, "-d", r.db, "-j", r.job}, {}, r.dir);
+    ASSERT_EQ(first.status, 0) << first.out;
+    ASSERT_EQ(rtCount(e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM")), "BEUSLO"), 2u);
 
-  sqlite3* handle = nullptr;
-  ASSERT_EQ(sqlite3_open(r.db.c_str(), &handle), SQLITE_OK);
-  // Three unset single-precision reals (all bits but the sign set) for each element.
-  EXPECT_EQ(sqlite3_exec(handle,
-                         "UPDATE LbcFemData SET realValue = X'FFFFFF7FFFFFFF7FFFFFFF7F' "
-                         "WHERE lbc = (SELECT id FROM Lbc WHERE name = 'Pressure_lc1_2d')",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  EXPECT_EQ(sqlite3_changes(handle), 2);
-  sqlite3_close(handle);
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(r.db.c_str(), &handle), SQLITE_OK);
+    const std::string update = std::string("UPDATE LbcFemData SET realValue = ") + damage.values +
+                               " WHERE lbc = (SELECT id FROM Lbc WHERE name = 'Pressure_lc1_2d')";
+    EXPECT_EQ(sqlite3_exec(handle, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(handle), 2);
+    sqlite3_close(handle);
 
-  const RunResult second = e2eRun({KRV7ZEP_EXE, "-d", r.db, "-j", r.job}, {}, r.dir);
-  EXPECT_EQ(second.status, 255) << second.out;
-  const std::string err = e2eSlurp(r.dir + "/Reader_JobT1.FEM.err");
-  EXPECT_NE(err.find("ERROR - LBC Pressure_lc1_2d of load case Default has no values on its FE entities; it is not "
-                     "written"),
-            std::string::npos)
-      << err;
-  const RtCards out = e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM"));
-  EXPECT_EQ(rtCount(out, "BEUSLO"), 0u);
-  EXPECT_EQ(rtCount(out, "BNBCD"), 1u);
-  EXPECT_EQ(rtCount(out, "IEND"), 1u);
+    const RunResult second = e2eRun({KRV7ZEP_EXE, "-d", r.db, "-j", r.job}, {}, r.dir);
+    EXPECT_EQ(second.status, 255) << second.out;
+    const std::string err = e2eSlurp(r.dir + "/Reader_JobT1.FEM.err");
+    EXPECT_NE(err.find("ERROR - LBC Pressure_lc1_2d of load case Default has no values on its FE entities; it is not "
+                       "written"),
+              std::string::npos)
+        << err;
+    const RtCards out = e2eCards(e2eSlurp(r.dir + "/Reader_JobT1.FEM"));
+    EXPECT_EQ(rtCount(out, "BEUSLO"), 0u);
+    EXPECT_EQ(rtCount(out, "BNBCD"), 1u);
+    EXPECT_EQ(rtCount(out, "IEND"), 1u);
+  }
 }
 
 // A plate of 4 x 3 shells stiffened in one direction: shell number 50 of a plate ply (material

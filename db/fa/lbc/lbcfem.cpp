@@ -13,6 +13,7 @@
 #include "db/fa/region/appregion.h"
 #include "db/util/dbintlist.h"
 #include "utilities/memory/mem.h"
+#include "utilities/strings/utltime.h"
 
 namespace {
 
@@ -64,8 +65,13 @@ void lfFillData(const KdbRef<LbcFemData>& row, DbLbcFemDataRecord* rec) {
   rec->integerValue = row->integerValue();
   KdbFixedArray<float> reals = row->realValue();
   KdbRefFixedArray<Field> fields = row->dynField();
+  // A value the row does not hold (an absent or short array) reads as unset, never as 0.
+  const int stored = reals.storedCount();
   for (int i = 0; i < 3; ++i) {
-    rec->realValue[i] = reals.get(i);
+    if (i < stored)
+      rec->realValue[i] = reals.get(i);
+    else
+      UtlSetNullReal(&rec->realValue[i]);
     KdbRef<Field> f = fields[i];
     rec->dynFieldId[i] = f.isNull() ? 0 : f->id();
   }

@@ -1,5 +1,6 @@
 // Set, list and array attributes. Reference aggregates live in side tables (owner, position,
 // member); number arrays are packed little-endian in a column of the owner's row.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/kdb/kdb.h"
@@ -352,6 +353,16 @@ int AggregateHandle::getCount() const {
     default:
       return 0;
   }
+}
+
+int AggregateHandle::storedCount() const {
+  KdbAggCtx c;
+  if (!kdbAggCtx(m_owner, m_attr, c).isOk()) return 0;
+  if (c.kind != KdbKind::FIXARR) return getCount();
+  KdbCell b;
+  if (!kdbAggBlob(m_owner, m_attr, b).isOk() || b.t == KdbCell::Null) return 0;
+  const int n = static_cast<int>(b.s.size()) / kdbElemSize(kdb_attr_table[m_attr].elem);
+  return std::min(n, kdb_attr_table[m_attr].fixed);
 }
 
 bool AggregateHandle::isNull() const {
