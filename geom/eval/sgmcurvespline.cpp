@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geom/eval/sgmcurvespline.h"
+#include "geom/eval/sgmbsplinebasis.h"
 #include "utilities/memory/mempool.h"
 
 namespace {
@@ -89,93 +90,48 @@ void NURBS_CURVE_EVAL_DBL(const int32_t* data, const double* t, const int* n, do
     *status = 1;
     return;
   }
-  auto knot = [data](int j) { return splineReal(data, 3 + j); };  // 1-based
+  const int32_t* knots = data + 4;
   // Span: the first non-empty [t_i, t_i+1) of the domain i = k..n that
   // holds t (t before it extrapolates the first, after it the last).
-  const double tf = static_cast<float>(*t);
-  int span = 0;
-  for (int i = k; i <= nc; ++i) {
-    if (!(knot(i + 1) - knot(i) > 0.0)) continue;
-    span = i;
-    if (tf < knot(i + 1)) break;
-  }
+  const int span = sgmbsp::curveSpan(knots, nc, k, *t);
   if (span == 0) {
     *status = 1;
     return;
   }
   const int o = span - k;
-  // Words: 6k^2 + 4 max(nd + 1, k) + 1, and at least the tables below
-  // (k^2 + 8k + 8 doubles) with a word for the alignment.
-  const long long tables = 2LL * (static_cast<long long>(k) * k + 8LL * k + 8) + 1;
+  // Words: 6k^2 + 4 max(nd + 1, k) + 1, and at least the basis rows, their
+  // work space and the sums below with a word for the alignment.
+  const long long tables = 2LL * (11LL * k + 4LL * (d + 1)) + 1;
   const long long need = std::max(6LL * k * k + 4LL * std::max(nd + 1, k) + 1, tables);
   double* scratch = need > 0x3fffffff ? nullptr : splineNurbsScratch(static_cast<int>(need));
   if (scratch == nullptr) {
     *status = 1;
     return;
   }
-  // basis[(r - 1) k + q]: B-spline of order r, N_{span - r + 1 + q}(t).
-  double* basis = scratch;
-  double* left = basis + k * k;
-  double* right = left + k + 1;
-  double* table = right + k + 1;  // 4 rows of k values
-  double* wtab = table + 4 * k;   // 4 rows of k weights (not both needed at once)
-  std::fill(basis, basis + k * k, 0.0);
-  basis[0] = 1.0;
-  for (int r = 1; r < k; ++r) {
-    left[r] = *t - knot(span + 1 - r);
-    right[r] = knot(span + r) - *t;
-    double saved = 0.0;
-    const double* prev = basis + (r - 1) * k;
-    double* cur = basis + r * k;
-    for (int q = 0; q < r; ++q) {
-      const double den = right[q + 1] + left[r - q];
-      const double term = std::fabs(den) <= 1e-6 ? 0.0 : prev[q] / den;
-      double v = saved + right[q + 1] * term;
-      cur[q] = std::fabs(v) < 1e-6 ? 0.0 : v;
-      saved = left[r - q] * term;
-    }
-    cur[r] = std::fabs(saved) < 1e-6 ? 0.0 : saved;
-  }
+  // ders[l * k + u]: l-th derivative of N_{o + 1 + u} at t.
+  double* ders = scratch;
+  double* work = ders + 4 * k;
+  double* sums = work + 7 * k;  // sums[4 c + l], the weights' at c = d
   const int32_t* weights = data + 4 + nc + k;
   const int32_t* points = weights + w * nc;
-  const int lmax = std::min(k, nd + 1);
-  // Derivative coefficient tables: row l - 1 for l = 1..lmax.
-  auto differences = [&](double* tab) {
-    for (int l = 2; l <= lmax; ++l) {
-      const double* prev = tab + (l - 2) * k;
-      double* cur = tab + (l - 1) * k;
-      for (int u = 0; u < k; ++u) {
-        cur[u] = 0.0;
-        if (u < l - 1) continue;
-        const double den = knot(o + 1 + u + k - l + 1) - knot(o + 1 + u);
-        if (std::fabs(den) <= 1e-6) continue;
-        cur[u] = (k - l + 1) * (prev[u] - prev[u - 1]) / den;
+  sgmbsp::withOrder(k, [&](auto order) {
+    // Knot differences of magnitude up to 1e-6 count as empty.
+    sgmbsp::basisDers(knots, span - 1, order, *t, nd, 1e-6, ders, work);
+    std::fill(sums, sums + 4 * (d + 1), 0.0);
+    for (int u = 0; u < order; ++u) {
+      const double wt = w == 1 ? splineReal(weights, o + u) : 1.0;
+      const int32_t* p = points + static_cast<size_t>(o + u) * d;
+      for (int l = 0; l <= nd; ++l) {
+        const double b = ders[l * order + u] * wt;
+        sums[4 * d + l] += b;
+        for (int c = 0; c < d; ++c) sums[4 * c + l] += b * splineReal(p, c);
       }
     }
-  };
-  // Sum of row l - 1 against the basis of order k - l + 1.
-  auto sum = [&](const double* tab, int l) {
-    if (l > k) return 0.0;
-    const int r = k - l + 1;
-    double s = 0.0;
-    for (int u = l - 1; u < k; ++u) s += tab[(l - 1) * k + u] * basis[(r - 1) * k + (u - (k - r))];
-    return s;
-  };
-  double wsum[4] = {1.0, 0.0, 0.0, 0.0};
-  if (w == 1) {
-    for (int u = 0; u < k; ++u) wtab[u] = splineReal(weights, o + u);
-    differences(wtab);
-    for (int l = 1; l <= nd + 1; ++l) wsum[l - 1] = sum(wtab, l);
-    if (!(std::fabs(wsum[0]) > 1e-20)) return;
-  }
+  });
+  const double* wsum = sums + 4 * d;
+  if (w == 1 && !(std::fabs(wsum[0]) > 1e-20)) return;
   for (int c = 0; c < d; ++c) {
-    for (int u = 0; u < k; ++u) {
-      const double p = splineReal(points, (o + u) * d + c);
-      table[u] = w == 1 ? p * splineReal(weights, o + u) : p;
-    }
-    differences(table);
-    double a[4] = {};
-    for (int l = 1; l <= nd + 1; ++l) a[l - 1] = sum(table, l);
+    double* a = sums + 4 * c;
     if (w == 1) splineQuotient(a, wsum, nd);
     for (int l = 0; l <= nd; ++l) out[d * l + c] = a[l];
   }

@@ -15,7 +15,9 @@ constexpr int32_t SGM_CURVE_FORM_POLY = 116;
 //
 // Rational B-spline: control-point count n, order k, coordinate count d,
 // rational flag w, n + k knots, n weights when w = 1, n control points of d
-// coordinates. out holds d doubles per derivative. Status 1 for an order
+// coordinates. out holds d doubles per derivative. The span is searched
+// with t in double precision; knot differences of magnitude up to 1e-6
+// count as empty, and basis values are kept however small. Status 1 for an order
 // below 1, fewer control points than the order, no knot span of non-zero
 // length in the curve's domain, or no scratch from the memory pool: one
 // block kept between evaluations, 2000 words at first and replaced by one

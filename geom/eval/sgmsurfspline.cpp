@@ -8,6 +8,7 @@
 
 #include "geom/eval/sgmsurfspline.h"
 #include "geom/eval/sgmbasis.h"
+#include "geom/eval/sgmbsplinebasis.h"
 #include "geom/eval/sgmsurfutil.h"
 
 namespace {
@@ -29,95 +30,11 @@ double splsrfFalling(int e, int r) {
   return f;
 }
 
-// Division that skips a knot difference of magnitude at most 1e-8.
-double splsrfDiv(double x, double den) { return std::fabs(den) <= 1e-8 ? 0.0 : x / den; }
-
-double splsrfZap(double x) { return std::fabs(x) < 1e-8 ? 0.0 : x; }
-
 // Scratch of the B-spline surface: grows to the largest surface seen and is
 // kept for the run.
 std::vector<double>& splsrfScratch() {
   static std::vector<double> scratch(2000);
   return scratch;
-}
-
-// Span of a B-spline direction (1-based, knots t(1..count + order)): the
-// k in 1..count - 1 with t(k) != t(k + 1) and t(k) <= x < t(k + 1) (or
-// k = 1 and x < t(1)), else count; brought into the domain [order, count]
-// so that the span's basis functions are control points of the surface.
-int splsrfSpan(const int32_t* knots, int count, int order, double x) {
-  const float xf = static_cast<float>(x);
-  int span = count;
-  for (int k = 1; k <= count - 1; ++k) {
-    const double a = real(knots, k - 1), b = real(knots, k);
-    if (a == b) continue;
-    if ((k == 1 && xf < a) || (a <= xf && xf < b)) {
-      span = k;
-      break;
-    }
-  }
-  return std::clamp(span, order, count);
-}
-
-// Basis functions of the span (1-based) and their derivatives up to
-// min(order - 1, maxDer), maxDer at most 2: ders[r * order + q] is the r-th
-// derivative of the q-th non-zero function. work holds 2 * order * order +
-// 4 * order doubles.
-void splsrfBasis(const int32_t* knots, int span, int order, double x, double* ders, double* work, int maxDer = 2) {
-  const int p = order - 1, i = span - 1;
-  auto U = [knots](int j) { return real(knots, j); };
-  double* ndu = work;  // ndu[j * order + r]
-  double* left = ndu + order * order;
-  double* right = left + order;
-  double* a0 = right + order;
-  double* a1 = a0 + order;
-  // inv[j * order + r]: the reciprocal of the knot difference ndu[j * order
-  // + r], 0 where splsrfDiv skips it.
-  double* inv = a1 + order;
-  std::fill(ndu, ndu + order * order, 0.0);
-  std::fill(ders, ders + 3 * order, 0.0);
-  ndu[0] = 1.0;
-  for (int j = 1; j <= p; ++j) {
-    left[j] = x - U(i + 1 - j);
-    right[j] = U(i + j) - x;
-    double saved = 0.0;
-    for (int r = 0; r < j; ++r) {
-      ndu[j * order + r] = right[r + 1] + left[j - r];
-      inv[j * order + r] = splsrfDiv(1.0, ndu[j * order + r]);
-      const double temp = ndu[r * order + j - 1] * inv[j * order + r];
-      ndu[r * order + j] = splsrfZap(saved + right[r + 1] * temp);
-      saved = left[j - r] * temp;
-    }
-    ndu[j * order + j] = splsrfZap(saved);
-  }
-  for (int q = 0; q <= p; ++q) ders[q] = ndu[q * order + p];
-  const int nd = std::min(p, maxDer);
-  for (int r = 0; r <= p; ++r) {
-    double* s1 = a0;
-    double* s2 = a1;
-    s1[0] = 1.0;
-    for (int k = 1; k <= nd; ++k) {
-      double d = 0.0;
-      const int rk = r - k, pk = p - k;
-      if (r >= k) {
-        s2[0] = s1[0] * inv[(pk + 1) * order + rk];
-        d = s2[0] * ndu[rk * order + pk];
-      }
-      const int j1 = rk >= -1 ? 1 : -rk, j2 = r - 1 <= pk ? k - 1 : p - r;
-      for (int j = j1; j <= j2; ++j) {
-        s2[j] = (s1[j] - s1[j - 1]) * inv[(pk + 1) * order + rk + j];
-        d += s2[j] * ndu[(rk + j) * order + pk];
-      }
-      if (r <= pk) {
-        s2[k] = -s1[k - 1] * inv[(pk + 1) * order + r];
-        d += s2[k] * ndu[r * order + pk];
-      }
-      ders[k * order + r] = d;
-      std::swap(s1, s2);
-    }
-  }
-  for (int k = 1; k <= nd; ++k)
-    for (int q = 0; q <= p; ++q) ders[k * order + q] = splsrfZap(ders[k * order + q] * splsrfFalling(p, k));
 }
 
 // Derivative pairs (u order, v order) of the tensor sums, in the order of
@@ -233,29 +150,53 @@ const double* splsrfBezierRows(SplsrfBezierTable& t, int f, double x) {
   return t.rows;
 }
 
+// Layout of form-1001 data.
+struct SplsrfData {
+  int a, b, d, c, e;
+  const int32_t* uk;
+  const int32_t* vk;
+  const int32_t* weights;
+  const int32_t* points;
+};
+
+SplsrfData splsrfData(const int32_t* data) {
+  SplsrfData s;
+  s.a = data[0], s.b = data[1], s.d = data[2], s.c = data[3], s.e = data[4] == 1 ? 1 : 0;
+  s.uk = data + 5;
+  s.vk = s.uk + s.a + s.d;
+  s.weights = s.vk + s.b + s.c;
+  s.points = s.weights + s.e * s.a * s.b;
+  return s;
+}
+
+// Basis rows of the u and v spans up to derivative order nd: nu holds
+// (nd + 1) * d doubles, nv (nd + 1) * c. Knot differences of magnitude up
+// to 1e-8 count as empty.
+template <class OU, class OV>
+void splsrfBases(const SplsrfData& s, int su, int sv, OU d, OV c, double u, double v, int nd, double* nu, double* nv,
+                 double* work) {
+  sgmbsp::basisDers(s.uk, su - 1, d, u, nd, 1e-8, nu, work);
+  sgmbsp::basisDers(s.vk, sv - 1, c, v, nd, 1e-8, nv, work);
+}
+
 // Point, normal and first derivatives of the B-spline surface of form
 // 1001 with the basis rows of order 1 only; false (out untouched) when the
 // normal is short, so that the caller forms the second derivatives of the
 // degenerate-normal fallback.
-bool splsrfFirstDerivatives(const int32_t* data, int su, int sv, double u, double v, float tol, double* nu, double* nv,
-                            double* work, double* out) {
-  const int a = data[0], b = data[1], d = data[2], c = data[3], e = data[4] == 1 ? 1 : 0;
-  const int32_t* uk = data + 5;
-  const int32_t* vk = uk + a + d;
-  const int32_t* weights = vk + b + c;
-  const int32_t* points = weights + e * a * b;
-  splsrfBasis(uk, su, d, u, nu, work, 1);
-  splsrfBasis(vk, sv, c, v, nv, work, 1);
+template <class OU, class OV>
+bool splsrfFirstDerivatives(const SplsrfData& s, int su, int sv, OU d, OV c, double u, double v, float tol, double* nu,
+                            double* nv, double* work, double* out) {
+  splsrfBases(s, su, sv, d, c, u, v, 1, nu, nv, work);
   const int ou = su - d, ov = sv - c;
   double x[3][3] = {}, w[3] = {};
   for (int j = 0; j < c; ++j) {
     double row[2][4] = {};
-    const int first = ou + a * (ov + j);
+    const int first = ou + s.a * (ov + j);
     for (int i = 0; i < d; ++i) {
       const int idx = first + i;
-      const double wt = e == 1 ? real(weights, idx) : 1.0;
-      const double px = real(points, 3 * idx) * wt, py = real(points, 3 * idx + 1) * wt,
-                   pz = real(points, 3 * idx + 2) * wt;
+      const double wt = s.e == 1 ? real(s.weights, idx) : 1.0;
+      const double px = real(s.points, 3 * idx) * wt, py = real(s.points, 3 * idx + 1) * wt,
+                   pz = real(s.points, 3 * idx + 2) * wt;
       const double f0 = nu[i], f1 = nu[d + i];
       row[0][0] += f0 * px, row[0][1] += f0 * py, row[0][2] += f0 * pz, row[0][3] += f0 * wt;
       row[1][0] += f1 * px, row[1][1] += f1 * py, row[1][2] += f1 * pz, row[1][3] += f1 * wt;
@@ -270,7 +211,7 @@ bool splsrfFirstDerivatives(const int32_t* data, int su, int sv, double u, doubl
   }
   double full[12];
   for (int k = 0; k < 3; ++k) {
-    if (e == 0) {
+    if (s.e == 0) {
       full[k] = x[k][0], full[6 + k] = x[k][1], full[9 + k] = x[k][2];
     } else if (std::fabs(w[0]) > 1e-20) {
       const double p = x[k][0] / w[0];
@@ -285,21 +226,50 @@ bool splsrfFirstDerivatives(const int32_t* data, int su, int sv, double u, doubl
   return true;
 }
 
+// Tensor sums of the derivative pairs kSplsrfPairs of the weighted points
+// (x) and the weights (w) from basis rows up to the second derivative.
+template <class OU, class OV>
+void splsrfSecondSums(const SplsrfData& s, int su, int sv, OU d, OV c, const double* nu, const double* nv,
+                      double x[3][6], double w[6]) {
+  const int ou = su - d, ov = sv - c;
+  // Along each row of the span the u-derivative rows 0..2 of the weighted
+  // points and weights, then across the rows with the v basis.
+  for (int j = 0; j < c; ++j) {
+    double row[3][4] = {};
+    const int first = ou + s.a * (ov + j);
+    for (int i = 0; i < d; ++i) {
+      const int idx = first + i;
+      const double wt = s.e == 1 ? real(s.weights, idx) : 1.0;
+      const double px = real(s.points, 3 * idx) * wt, py = real(s.points, 3 * idx + 1) * wt,
+                   pz = real(s.points, 3 * idx + 2) * wt;
+      for (int r = 0; r < 3; ++r) {
+        const double f = nu[r * d + i];
+        row[r][0] += f * px, row[r][1] += f * py, row[r][2] += f * pz, row[r][3] += f * wt;
+      }
+    }
+    for (int q = 0; q < 6; ++q) {
+      const double g = nv[kSplsrfPairs[q][1] * c + j];
+      const double* rq = row[kSplsrfPairs[q][0]];
+      for (int k = 0; k < 3; ++k) x[k][q] += g * rq[k];
+      w[q] += g * rq[3];
+    }
+  }
+}
+
 }  // namespace
 
 void BSPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double* v, const int* n, const float* tol,
                               double* out, int* status) {
-  const int a = data[0], b = data[1], d = data[2], c = data[3], e = data[4] == 1 ? 1 : 0;
+  const SplsrfData sd = splsrfData(data);
+  const int a = sd.a, b = sd.b, d = sd.d, c = sd.c, e = sd.e;
   if (d < 1 || c < 1 || a < d || b < c) {
     *status = 1;
     return;
   }
   const int order = splsrfClampOrder(*n);
-  const int32_t* uk = data + 5;
-  const int32_t* vk = uk + a + d;
-  const int32_t* weights = vk + b + c;
-  const int32_t* points = weights + e * a * b;
-  const size_t need = 3u * (d + c) + 2u * (static_cast<size_t>(d) * d + static_cast<size_t>(c) * c) + 4u * d + 4u * c;
+  // Basis rows of three derivative orders in each direction and the work
+  // space of the basis recursion.
+  const size_t need = 3u * (static_cast<size_t>(d) + c) + 7u * std::max(d, c);
   std::vector<double>& scratch = splsrfScratch();
   if (scratch.size() < need) {
     try {
@@ -313,34 +283,20 @@ void BSPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double
   double* nu = scratch.data();
   double* nv = nu + 3 * d;
   double* work = nv + 3 * c;
-  const int su = splsrfSpan(uk, a, d, *u), sv = splsrfSpan(vk, b, c, *v);
-  if (order == 1 && splsrfFirstDerivatives(data, su, sv, *u, *v, *tol, nu, nv, work, out)) return;
-  splsrfBasis(uk, su, d, *u, nu, work);
-  splsrfBasis(vk, sv, c, *v, nv, work);
-  const int ou = su - d, ov = sv - c;
-  // Tensor sums: along each row of the span the u-derivative rows 0..2 of
-  // the weighted points and weights, then across the rows with the v basis.
+  const int su = sgmbsp::surfaceSpan(sd.uk, a, d, *u), sv = sgmbsp::surfaceSpan(sd.vk, b, c, *v);
   double x[3][6] = {}, w[6] = {};
-  for (int j = 0; j < c; ++j) {
-    double row[3][4] = {};
-    const int first = ou + a * (ov + j);
-    for (int i = 0; i < d; ++i) {
-      const int idx = first + i;
-      const double wt = e == 1 ? real(weights, idx) : 1.0;
-      const double px = real(points, 3 * idx) * wt, py = real(points, 3 * idx + 1) * wt,
-                   pz = real(points, 3 * idx + 2) * wt;
-      for (int r = 0; r < 3; ++r) {
-        const double f = nu[r * d + i];
-        row[r][0] += f * px, row[r][1] += f * py, row[r][2] += f * pz, row[r][3] += f * wt;
+  bool done = false;
+  sgmbsp::withOrder(d, [&](auto od) {
+    sgmbsp::withOrder(c, [&](auto oc) {
+      if (order == 1 && splsrfFirstDerivatives(sd, su, sv, od, oc, *u, *v, *tol, nu, nv, work, out)) {
+        done = true;
+        return;
       }
-    }
-    for (int q = 0; q < 6; ++q) {
-      const double g = nv[kSplsrfPairs[q][1] * c + j];
-      const double* rq = row[kSplsrfPairs[q][0]];
-      for (int k = 0; k < 3; ++k) x[k][q] += g * rq[k];
-      w[q] += g * rq[3];
-    }
-  }
+      splsrfBases(sd, su, sv, od, oc, *u, *v, 2, nu, nv, work);
+      splsrfSecondSums(sd, su, sv, od, oc, nu, nv, x, w);
+    });
+  });
+  if (done) return;
   double full[SGM_SURFACE_RESULT_DOUBLES];
   std::copy(out, out + SGM_SURFACE_RESULT_DOUBLES, full);
   for (int k = 0; k < 3; ++k) {

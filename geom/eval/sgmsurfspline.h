@@ -13,7 +13,9 @@
 
 // Form 1001: control-point counts a, b, orders d, c, rational flag e, the
 // a + d u knots, the b + c v knots, a b weights (e = 1), 3 a b control
-// point coordinates, u index fastest. (u, v) are knot parameters. A
+// point coordinates, u index fastest. (u, v) are knot parameters, searched
+// for their spans in double precision; knot differences of magnitude up to
+// 1e-8 count as empty, and basis values are kept however small. A
 // vanishing normal is replaced by a substitute toward the collapsed edge,
 // scaled to length 0.0001. Status 1 when the scratch cannot be allocated.
 void BSPLINE_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const double* v, const int* n, const float* tol,

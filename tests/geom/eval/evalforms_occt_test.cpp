@@ -23,7 +23,9 @@
 
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmcurveforms.h"
+#include "geom/eval/sgmcurvespline.h"
 #include "geom/eval/sgmsurface.h"
+#include "geom/eval/sgmsurfspline.h"
 
 namespace {
 
@@ -407,8 +409,8 @@ TEST(GeomEvalFormsOcct, SurfacesMatchKernel) {
   for (const SurfaceCase& c : surfaceCases()) {
     for (int i = 0; i < 9; ++i)
       for (int j = 0; j < 9; ++j) {
-        // Parameters clear of the knots: the spline forms set basis values
-        // below 1e-6 to zero, which moves points near a knot by up to that.
+        // A grid of cell centres; the knots themselves are covered by
+        // BSplineSurfacesAtAndNextToKnotsMatchKernel.
         const double u = (i + 0.5) / 9, v = (j + 0.5) / 9;
         double got[SGM_SURFACE_RESULT_DOUBLES] = {}, want[18] = {};
         int st = -1;
@@ -430,6 +432,99 @@ TEST(GeomEvalFormsOcct, SurfacesMatchKernel) {
         const double n[3] = {pu[1] * pv[2] - pu[2] * pv[1], pu[2] * pv[0] - pu[0] * pv[2],
                              pu[0] * pv[1] - pu[1] * pv[0]};
         for (int q = 0; q < 3; ++q) EXPECT_NEAR(got[3 + q], n[q], 1e-9 * scaleOf(n, 3)) << c.name;
+      }
+  }
+}
+
+// Parameters at every distinct knot of [0, 1] and at offsets of 1e-12 to
+// 1e-3 on either side, where the lowest basis values are far below any
+// single-precision rounding of the parameter.
+std::vector<double> atAndNextToKnots(const std::vector<double>& knots) {
+  std::vector<double> ts;
+  double last = -1.0;
+  for (double k : knots) {
+    const double kf = fl(k);
+    if (kf == last) continue;
+    last = kf;
+    for (double off : {0.0, 1e-12, 1e-9, 1e-7, 1e-5, 1e-3}) {
+      for (double t : {kf - off, kf + off})
+        if (t >= 0.0 && t <= 1.0) ts.push_back(t);
+    }
+  }
+  return ts;
+}
+
+// Cubic knots with a double knot at 0.5 (the second derivative jumps
+// there) beside the simple knots of kCurveKnots.
+const std::vector<double> kDoubleKnots = {0, 0, 0, 0, 0.25, 0.5, 0.5, 1, 1, 1, 1};
+
+TEST(GeomEvalFormsOcct, BSplineCurvesAtAndNextToKnotsMatchKernel) {
+  struct KnotCase {
+    const char* name;
+    std::vector<double> knots;
+    bool rational;
+  };
+  const KnotCase knotCases[] = {{"simple-knots", kCurveKnots, false},
+                                {"simple-knots-rational", kCurveKnots, true},
+                                {"double-knot", kDoubleKnots, false},
+                                {"double-knot-rational", kDoubleKnots, true}};
+  for (const KnotCase& kc : knotCases) {
+    const SplineCurve c = splineCurve(4, kc.knots, kCurvePts, kc.rational ? kCurveWeights : std::vector<double>{});
+    const CurveRef ref = occCurve(c.occ);
+    for (double t : atAndNextToKnots(kc.knots)) {
+      double got[12] = {}, want[12] = {};
+      int st = -1;
+      const int nd = 2;
+      NURBS_CURVE_EVAL_DBL(c.data.data(), &t, &nd, got, &st);
+      ASSERT_EQ(st, 0) << kc.name << " t=" << t;
+      ref(t, want);
+      for (int k = 0; k <= 2; ++k) {
+        const double s = scaleOf(want + 3 * k, 3);
+        for (int q = 0; q < 3; ++q)
+          EXPECT_NEAR(got[3 * k + q], want[3 * k + q], 1e-9 * s)
+              << kc.name << " t=" << t << " d" << k << "[" << q << "]";
+      }
+    }
+  }
+}
+
+TEST(GeomEvalFormsOcct, BSplineSurfacesAtAndNextToKnotsMatchKernel) {
+  const std::vector<double> doubleV = {0, 0, 0, 0.4, 0.4, 1, 1, 1};  // 5 points, order 3, C0 at 0.4
+  struct KnotCase {
+    const char* name;
+    std::vector<double> v;
+    int b;
+    bool rational;
+  };
+  const KnotCase knotCases[] = {{"simple-knots", kSurfV, 4, false},
+                                {"simple-knots-rational", kSurfV, 4, true},
+                                {"double-knot", doubleV, 5, false},
+                                {"double-knot-rational", doubleV, 5, true}};
+  for (const KnotCase& kc : knotCases) {
+    const SplineSurface s = splineSurface(4, 3, kSurfU, kc.v, 6, kc.b, kc.rational);
+    const SurfaceRef ref = occSurface(s.occ);
+    const std::vector<double> us = atAndNextToKnots(kSurfU), vs = atAndNextToKnots(kc.v);
+    for (size_t i = 0; i < us.size(); i += 3)
+      for (size_t j = 0; j < vs.size(); ++j) {
+        // Both the first-derivative road (order 1) and the full one.
+        const double u = us[(i + j) % us.size()], v = vs[j];
+        double want[18] = {};
+        ref(u, v, want);
+        for (int order : {1, 3}) {
+          double got[SGM_SURFACE_RESULT_DOUBLES] = {};
+          int st = -1;
+          const float tol = 1e-6f;
+          BSPLINE_SURFACE_EVAL_DBL(s.data.data(), &u, &v, &order, &tol, got, &st);
+          ASSERT_EQ(st, 0) << kc.name;
+          const int ours[6] = {0, 2, 3, 4, 5, 6};
+          for (int k = 0; k < (order == 1 ? 3 : 6); ++k) {
+            const double sc = scaleOf(want + 3 * k, 3);
+            for (int q = 0; q < 3; ++q)
+              EXPECT_NEAR(got[3 * ours[k] + q], want[3 * k + q], 1e-9 * sc)
+                  << kc.name << " order " << order << " (" << u << ", " << v << ") vector " << ours[k] << "[" << q
+                  << "]";
+          }
+        }
       }
   }
 }
