@@ -75,6 +75,38 @@ void splineQuotient(double* a, const double* w, int n) {
   a[0] = p0, a[1] = p1, a[2] = p2, a[3] = p3;
 }
 
+// Segment j (1-based) of `count` segments whose breakpoints b1 .. b(count +
+// 1) are words 3 .. count + 3 of data: the first whose end b(j + 1) is at or
+// after t (closedEnd; else after t), the last when none is. Its length and
+// the local parameter of t in it; false for a segment of zero length, which
+// has no parameter to divide by.
+bool splineSegment(const int32_t* data, int count, double t, bool closedEnd, int* j, double* delta, double* s) {
+  *j = count;
+  for (int i = 1; i <= count; ++i) {
+    const double end = splineReal(data, 3 + i);
+    if (closedEnd ? t <= end : t < end) {
+      *j = i;
+      break;
+    }
+  }
+  const double start = splineReal(data, 2 + *j);
+  *delta = splineReal(data, 3 + *j) - start;
+  if (*delta == 0.0) return false;
+  *s = (t - start) / *delta;
+  return true;
+}
+
+// Writes the point and derivatives up to nd of a segment: a[c][r] is the
+// r-th derivative of coordinate c in the local parameter, divided by
+// delta^r for the curve's parameter.
+void splineSegmentOut(const double (*a)[4], int nd, double delta, double* out) {
+  double scale = 1.0;
+  for (int r = 0; r <= nd; ++r) {
+    for (int c = 0; c < 3; ++c) out[3 * r + c] = a[c][r] / scale;
+    scale *= delta;
+  }
+}
+
 }  // namespace
 
 int NurbsCurveScratchWords() {
@@ -145,19 +177,12 @@ void RATIONAL_BEZIER_PWC_EVAL_DBL(const int32_t* data, const double* t, const in
   }
   *status = 0;
   const int nd = splineOrder(n);
-  int j = m;
-  for (int i = 1; i <= m; ++i)
-    if (*t <= splineReal(data, 3 + i)) {
-      j = i;
-      break;
-    }
-  const double bj = splineReal(data, 2 + j), delta = splineReal(data, 3 + j) - bj;
-  // A span of zero length has no parameter to divide by.
-  if (delta == 0.0) {
+  int j = 0;
+  double delta = 0.0, s = 0.0;
+  if (!splineSegment(data, m, *t, true, &j, &delta, &s)) {
     *status = 1;
     return;
   }
-  const double s = (*t - bj) / delta;
   const int32_t* beta = data + m + 4;
   const int stride = 3 + w;
   const int32_t* pts = data + m + k + 4 + stride * (k - 1) * (j - 1);
@@ -191,11 +216,7 @@ void RATIONAL_BEZIER_PWC_EVAL_DBL(const int32_t* data, const double* t, const in
     }
     for (int c = 0; c < 3; ++c) splineQuotient(a[c], wv, nd);
   }
-  double scale = 1.0;
-  for (int r = 0; r <= nd; ++r) {
-    for (int c = 0; c < 3; ++c) out[3 * r + c] = a[c][r] / scale;
-    scale *= delta;
-  }
+  splineSegmentOut(a, nd, delta, out);
 }
 
 void POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status) {
@@ -206,19 +227,12 @@ void POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, doubl
     *status = 1;
     return;
   }
-  int j = nb - 1;
-  for (int i = 1; i <= nb - 1; ++i)
-    if (*t < splineReal(data, 3 + i)) {
-      j = i;
-      break;
-    }
-  const double bj = splineReal(data, 2 + j), delta = splineReal(data, 3 + j) - bj;
-  // A span of zero length has no parameter to divide by.
-  if (delta == 0.0) {
+  int j = 0;
+  double delta = 0.0, s = 0.0;
+  if (!splineSegment(data, nb - 1, *t, false, &j, &delta, &s)) {
     *status = 1;
     return;
   }
-  const double s = (*t - bj) / delta;
   const int32_t* coef = data + nb + 3 + (3 + w) * k * (j - 1);
   double a[4][4] = {};  // component, derivative
   for (int c = 0; c < 3 + w; ++c)
@@ -226,11 +240,7 @@ void POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, doubl
       for (int i = 0; i < k; ++i) a[c][r] += splinePowerDerivative(s, i, r) * splineReal(coef, c * k + i);
   if (w == 1 && a[3][0] != 0.0)
     for (int c = 0; c < 3; ++c) splineQuotient(a[c], a[3], nd);
-  double scale = 1.0;
-  for (int r = 0; r <= nd; ++r) {
-    for (int c = 0; c < 3; ++c) out[3 * r + c] = a[c][r] / scale;
-    scale *= delta;
-  }
+  splineSegmentOut(a, nd, delta, out);
 }
 
 void DOUBLE_POLY_PWC_EVAL_DBL(const int32_t* data, const double* t, const int* n, double* out, int* status) {

@@ -437,6 +437,36 @@ void TRICUBIC_GRID_EVAL_DBL(const int32_t* data, const double* u, const double* 
   }
 }
 
+namespace {
+
+using SolidFormEval = void (*)(const int32_t*, double, double, double, int, double*, int*);
+
+void solidBlockForm(const int32_t* data, double u, double v, double w, int order, double* result, int* status) {
+  BLOCK_SOLID_EVAL_DBL(data, &u, &v, &w, &order, result, status);
+}
+
+void solidCellGridForm(const int32_t* data, double u, double v, double w, int order, double* result, int* status) {
+  TRICUBIC_GRID_EVAL_DBL(data, &u, &v, &w, &order, result, status);
+}
+
+// The by-value evaluator of a solid form; null for a form the dispatcher
+// does not evaluate.
+SolidFormEval solidFormEval(int32_t form) {
+  static constexpr struct {
+    int32_t form;
+    SolidFormEval eval;
+  } kForms[] = {{SGM_SOLID_FORM_BEZIER_CELL, SolevlDblForm2001}, {SGM_SOLID_FORM_BLOCK, solidBlockForm},
+                {SGM_SOLID_FORM_CELL_GRID, solidCellGridForm},   {SGM_SOLID_FORM_LOFT, SolevlDblForm2004},
+                {SGM_SOLID_FORM_REVOLVED, SolevlDblForm2005},    {SGM_SOLID_FORM_SCREW, SolevlDblForm2007},
+                {SGM_SOLID_FORM_THICKENED, SolevlDblForm2009},   {SGM_SOLID_FORM_SURFACE_BY_ID, SolevlDblForm2014},
+                {SGM_SOLID_FORM_SIX_FACES, SolevlDblForm2006},   {SGM_SOLID_FORM_SWEEP, SolevlDblForm2008}};
+  for (const auto& f : kForms)
+    if (f.form == form) return f.eval;
+  return nullptr;
+}
+
+}  // namespace
+
 void SolevlDbl(const int32_t* blob, double u, double v, double w, int order, double* result, int* status) {
   *status = 0;
   u = solidClamp01(u), v = solidClamp01(v), w = solidClamp01(w);
@@ -456,47 +486,13 @@ void SolevlDbl(const int32_t* blob, double u, double v, double w, int order, dou
   const double q3 = solidReal(blob, 22) + x[2] * r[2];
   const int32_t* data = base + (base[5] - 1);
   double local[33] = {};
-  switch (base[0]) {
-    case SGM_SOLID_FORM_BEZIER_CELL:
-      SolevlDblForm2001(data, q1, q2, q3, order, local, status);
-      break;
-    case SGM_SOLID_FORM_BLOCK: {
-      const double x1 = q1, x2 = q2, x3 = q3;
-      BLOCK_SOLID_EVAL_DBL(data, &x1, &x2, &x3, &order, local, status);
-      break;
-    }
-    case SGM_SOLID_FORM_CELL_GRID: {
-      const double x1 = q1, x2 = q2, x3 = q3;
-      TRICUBIC_GRID_EVAL_DBL(data, &x1, &x2, &x3, &order, local, status);
-      break;
-    }
-    case SGM_SOLID_FORM_LOFT:
-      SolevlDblForm2004(data, q1, q2, q3, order, local, status);
-      break;
-    case SGM_SOLID_FORM_REVOLVED:
-      SolevlDblForm2005(data, q1, q2, q3, order, local, status);
-      break;
-    case SGM_SOLID_FORM_SCREW:
-      SolevlDblForm2007(data, q1, q2, q3, order, local, status);
-      break;
-    case SGM_SOLID_FORM_THICKENED:
-      SolevlDblForm2009(data, q1, q2, q3, order, local, status);
-      break;
-    case SGM_SOLID_FORM_SURFACE_BY_ID:
-      SolevlDblForm2014(data, q1, q2, q3, order, local, status);
-      break;
-    case SGM_SOLID_FORM_SIX_FACES:
-      SolevlDblForm2006(data, q1, q2, q3, order, local, status);
-      break;
-    case SGM_SOLID_FORM_SWEEP:
-      SolevlDblForm2008(data, q1, q2, q3, order, local, status);
-      break;
-    case SGM_SOLID_FORM_PRIMITIVE:
-      std::printf("!!!SgmEvalPrimitiveSolid stub:  Stub should never be executed!!!\n");
-      *status = 1;
-      break;
-    default:
-      *status = 1;
+  if (base[0] == SGM_SOLID_FORM_PRIMITIVE) {
+    std::printf("!!!SgmEvalPrimitiveSolid stub:  Stub should never be executed!!!\n");
+    *status = 1;
+  } else {
+    const SolidFormEval eval = solidFormEval(base[0]);
+    if (eval == nullptr) return void(*status = 1);
+    eval(data, q1, q2, q3, order, local, status);
   }
   if (*status > 0) return;
   // Codes 1 and 24 exchange the u and v places.

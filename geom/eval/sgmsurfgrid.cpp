@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "geom/eval/sgmbasis.h"
@@ -67,6 +68,56 @@ void gridSums(int p, int q, const int32_t* coeffs, const double* bu, const doubl
 
 }  // namespace
 
+int SgmDegenerateNormal(double* full, double s, double t, float tol, const SgmDegenerateRule& rule,
+                        const std::function<void(bool, double, double*)>& farEdge, double* edge) {
+  double* N = full + 3;
+  const double *pu = full + 6, *pv = full + 9, *puu = full + 12, *pvv = full + 15, *W = full + 18;
+  sgmsrf::cross(pu, pv, N);
+  if (sgmsrf::dot(N, N) > tol) return 0;
+  const float S = 0.01f * tol;
+  const double w2 = sgmsrf::dot(W, W), pu2 = sgmsrf::dot(pu, pu), pv2 = sgmsrf::dot(pv, pv);
+  const bool shortU = rule.shortInclusive ? pu2 <= S : pu2 < S;
+  bool step = false, zero = false;
+  if (w2 > S && shortU && t <= 1e-6)
+    sgmsrf::cross(W, pv, N);
+  else if (w2 > S && shortU && 1.0 - t <= 1e-6)
+    sgmsrf::cross(pv, W, N);
+  else if (w2 > S && !shortU && pv2 <= S && s <= 1e-6)
+    sgmsrf::cross(pu, W, N);
+  else if (w2 > S && !shortU && pv2 <= S && 1.0 - s <= 1e-6)
+    sgmsrf::cross(W, pu, N);
+  else if (w2 <= S && (pu2 <= S || pv2 <= S)) {
+    // The far edge across the short tangent.
+    const bool alongU = pu2 <= S;
+    const double x = alongU ? s : t;
+    const double at = x > 0.5 ? 0.0 : 1.0;
+    double far[SGM_SURFACE_RESULT_DOUBLES] = {};
+    farEdge(alongU, at, far);
+    const double* T = alongU ? pv : pu;
+    const double* F = alongU ? far + 6 : far + 9;
+    sgmsrf::crossScaled(T, F, x > 0.5 ? -1.0 : 1.0, N);
+    if (edge) edge[alongU ? 0 : 1] = at;
+  } else if (w2 <= S && rule.zeroWithoutTwist) {
+    zero = true;
+  } else {
+    step = true;
+  }
+  if (step) {
+    const double du = s < 0.99 ? 0.01 : -0.01, dv = t < 0.99 ? 0.01 : -0.01;
+    double a[3], b[3];
+    sgmsrf::crossSum(puu, pv, pu, W, a);
+    sgmsrf::crossSum(W, pv, pu, pvv, b);
+    sgmsrf::set(N, du * a[0] + dv * b[0], du * a[1] + dv * b[1], du * a[2] + dv * b[2]);
+  }
+  const double r2 = sgmsrf::dot(N, N);
+  if (zero || r2 == 0.0 || std::sqrt(r2) < rule.zeroBelow) {
+    sgmsrf::set(N, 0.0, 0.0, 0.0);
+    return 2;
+  }
+  sgmsrf::scaleTo(N, 0.0001, 0.0);
+  return 0;
+}
+
 void POWER_PATCH_EVAL_DBL(const int* p, const int* q, const int32_t* coeffs, const double* s, const double* t,
                           const int* n, const float* tol, double* out, int* status) {
   *status = 0;
@@ -77,51 +128,14 @@ void POWER_PATCH_EVAL_DBL(const int* p, const int* q, const int32_t* coeffs, con
   gridSums(ku, kv, coeffs, bu, bv, full);
   const int order = *n < 0 ? 0 : (*n > 3 ? 3 : *n);
   if (order >= 1) {
-    double* N = full + 3;
-    const double *pu = full + 6, *pv = full + 9, *puu = full + 12, *pvv = full + 15, *W = full + 18;
-    sgmsrf::cross(pu, pv, N);
-    if (!(sgmsrf::dot(N, N) > *tol)) {
-      // The degenerate-normal rule, in the local parameters of the patch.
-      const float S = 0.01f * *tol;
-      const double w2 = sgmsrf::dot(W, W), pu2 = sgmsrf::dot(pu, pu), pv2 = sgmsrf::dot(pv, pv);
-      const double ls = *s, lt = *t;
-      bool step = false;
-      if (w2 > S && pu2 <= S && lt <= 1e-6)
-        sgmsrf::cross(W, pv, N);
-      else if (w2 > S && pu2 <= S && 1.0 - lt <= 1e-6)
-        sgmsrf::cross(pv, W, N);
-      else if (w2 > S && pu2 > S && pv2 <= S && ls <= 1e-6)
-        sgmsrf::cross(pu, W, N);
-      else if (w2 > S && pu2 > S && pv2 <= S && 1.0 - ls <= 1e-6)
-        sgmsrf::cross(W, pu, N);
-      else if (w2 <= S && (pu2 <= S || pv2 <= S)) {
-        // The far edge across the short tangent, with a fresh table.
-        const bool alongU = pu2 <= S;
-        const double x = alongU ? ls : lt;
-        std::vector<double> edge;
-        gridRows(alongU ? ku : kv, x > 0.5 ? 0.0 : 1.0, edge);
-        double far[SGM_SURFACE_RESULT_DOUBLES] = {};
-        gridSums(ku, kv, coeffs, alongU ? edge.data() : bu, alongU ? bv : edge.data(), far);
-        const double* T = alongU ? pv : pu;
-        const double* F = alongU ? far + 6 : far + 9;
-        sgmsrf::crossScaled(T, F, x > 0.5 ? -1.0 : 1.0, N);
-      } else {
-        step = true;
-      }
-      if (step) {
-        const double du = ls < 0.99 ? 0.01 : -0.01, dv = lt < 0.99 ? 0.01 : -0.01;
-        double a[3], b[3];
-        sgmsrf::crossSum(puu, pv, pu, W, a);
-        sgmsrf::crossSum(W, pv, pu, pvv, b);
-        sgmsrf::set(N, du * a[0] + dv * b[0], du * a[1] + dv * b[1], du * a[2] + dv * b[2]);
-      }
-      if (sgmsrf::dot(N, N) == 0.0) {
-        sgmsrf::set(N, 0.0, 0.0, 0.0);
-        *status = 2;
-      } else {
-        sgmsrf::scaleTo(N, 0.0001, 0.0);
-      }
-    }
+    // The degenerate-normal rule, in the local parameters of the patch; the
+    // far edge gets a fresh table.
+    const SgmDegenerateRule rule = {true, false, 0.0};
+    *status = SgmDegenerateNormal(full, *s, *t, *tol, rule, [&](bool alongU, double edge, double* far) {
+      std::vector<double> rows;
+      gridRows(alongU ? ku : kv, edge, rows);
+      gridSums(ku, kv, coeffs, alongU ? rows.data() : bu, alongU ? bv : rows.data(), far);
+    });
   }
   sgmsrf::copyRecord(full, order, out);
 }

@@ -10,6 +10,28 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+// How the degenerate-normal rule of one power-form evaluator reads its
+// cases: whether a tangent of squared length S counts as short in the edge
+// cases (else only below S), whether a vanishing twist with both tangents
+// long gives the zero normal (else the step along the twist), and the
+// length below which a substitute is the zero normal (besides 0 itself).
+struct SgmDegenerateRule {
+  bool shortInclusive;
+  bool zeroWithoutTwist;
+  double zeroBelow;
+};
+
+// The degenerate-normal rule on a 21-double record at patch parameters
+// (s, t) in [0, 1]: forms N = Pu x Pv and, when |N|^2 is at most tol,
+// replaces it by the substitute of the twist at an edge, of the far edge
+// across a short tangent (farEdge(alongU, edge parameter, record) evaluates
+// that edge; the parameter taken goes to edge[0] for u or edge[1] for v
+// when edge is given), or of a step along the twist, scaled to length
+// 0.0001. Returns 0, or 2 with N zero when no substitute could be formed.
+int SgmDegenerateNormal(double* full, double s, double t, float tol, const SgmDegenerateRule& rule,
+                        const std::function<void(bool, double, double*)>& farEdge, double* edge = nullptr);
 
 // One power-form patch: p coefficients a row in u, q rows in v, the block of
 // 3 p q doubles (two words each; x, y, z blocks, v power in rows) at coeffs;

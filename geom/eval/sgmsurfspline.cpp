@@ -9,6 +9,7 @@
 #include "geom/eval/sgmsurfspline.h"
 #include "geom/eval/sgmbasis.h"
 #include "geom/eval/sgmbsplinebasis.h"
+#include "geom/eval/sgmsurfgrid.h"
 #include "geom/eval/sgmsurfutil.h"
 
 namespace {
@@ -169,6 +170,13 @@ SplsrfData splsrfData(const int32_t* data) {
   return s;
 }
 
+// Control point idx (0-based) times its weight, and the weight: q[0..3].
+inline void splsrfWeighted(const SplsrfData& s, int idx, double* q) {
+  const double wt = s.e == 1 ? real(s.weights, idx) : 1.0;
+  for (int k = 0; k < 3; ++k) q[k] = real(s.points, 3 * idx + k) * wt;
+  q[3] = wt;
+}
+
 // Basis rows of the u and v spans up to derivative order nd: nu holds
 // (nd + 1) * d doubles, nv (nd + 1) * c. Knot differences of magnitude up
 // to 1e-8 count as empty.
@@ -193,10 +201,9 @@ bool splsrfFirstDerivatives(const SplsrfData& s, int su, int sv, OU d, OV c, dou
     double row[2][4] = {};
     const int first = ou + s.a * (ov + j);
     for (int i = 0; i < d; ++i) {
-      const int idx = first + i;
-      const double wt = s.e == 1 ? real(s.weights, idx) : 1.0;
-      const double px = real(s.points, 3 * idx) * wt, py = real(s.points, 3 * idx + 1) * wt,
-                   pz = real(s.points, 3 * idx + 2) * wt;
+      double q[4];
+      splsrfWeighted(s, first + i, q);
+      const double px = q[0], py = q[1], pz = q[2], wt = q[3];
       const double f0 = nu[i], f1 = nu[d + i];
       row[0][0] += f0 * px, row[0][1] += f0 * py, row[0][2] += f0 * pz, row[0][3] += f0 * wt;
       row[1][0] += f1 * px, row[1][1] += f1 * py, row[1][2] += f1 * pz, row[1][3] += f1 * wt;
@@ -238,10 +245,9 @@ void splsrfSecondSums(const SplsrfData& s, int su, int sv, OU d, OV c, const dou
     double row[3][4] = {};
     const int first = ou + s.a * (ov + j);
     for (int i = 0; i < d; ++i) {
-      const int idx = first + i;
-      const double wt = s.e == 1 ? real(s.weights, idx) : 1.0;
-      const double px = real(s.points, 3 * idx) * wt, py = real(s.points, 3 * idx + 1) * wt,
-                   pz = real(s.points, 3 * idx + 2) * wt;
+      double q[4];
+      splsrfWeighted(s, first + i, q);
+      const double px = q[0], py = q[1], pz = q[2], wt = q[3];
       for (int r = 0; r < 3; ++r) {
         const double f = nu[r * d + i];
         row[r][0] += f * px, row[r][1] += f * py, row[r][2] += f * pz, row[r][3] += f * wt;
@@ -342,55 +348,19 @@ void RATIONAL_POWER_PATCH_EVAL_DBL(const int* ku, const int* kv, const int* rati
   double full[SGM_SURFACE_RESULT_DOUBLES] = {};
   splsrfPowerSums(*ku, *kv, d, coeffs, bu, bv, full);
   if (order >= 1) {
-    double* N = full + 3;
-    const double *pu = full + 6, *pv = full + 9, *puu = full + 12, *pvv = full + 15, *puv = full + 18;
-    sgmsrf::cross(pu, pv, N);
-    if (!(sgmsrf::dot(N, N) > *tol)) {
-      const float S = 0.01f * *tol;
-      const double pu2 = sgmsrf::dot(pu, pu), pv2 = sgmsrf::dot(pv, pv), w2 = sgmsrf::dot(puv, puv);
-      bool step = false, zero = false;
-      if (w2 > S && pu2 < S && *t <= 1e-6)
-        sgmsrf::cross(puv, pv, N);
-      else if (w2 > S && pu2 < S && 1.0 - *t <= 1e-6)
-        sgmsrf::cross(pv, puv, N);
-      else if (w2 > S && pu2 >= S && pv2 <= S && *s <= 1e-6)
-        sgmsrf::cross(pu, puv, N);
-      else if (w2 > S && pu2 >= S && pv2 <= S && 1.0 - *s <= 1e-6)
-        sgmsrf::cross(puv, pu, N);
-      else if (w2 <= S && (pu2 <= S || pv2 <= S)) {
-        // The far edge across the vanishing direction.
-        const bool alongU = pu2 <= S;
-        const double x = alongU ? *s : *t;
-        const double edge = x > 0.5 ? 0.0 : 1.0;
-        const int k = alongU ? *ku : *kv, m = 2;
-        std::vector<double> etab(static_cast<size_t>(4) * k, 0.0);
-        POWER_BASIS_DBL(&k, &edge, &m, etab.data());
-        double far[SGM_SURFACE_RESULT_DOUBLES] = {};
-        splsrfPowerSums(*ku, *kv, d, coeffs, alongU ? etab.data() : bu, alongU ? bv : etab.data(), far);
-        const double sign = x > 0.5 ? -1.0 : 1.0;
-        const double* T = alongU ? pv : pu;
-        const double* F = alongU ? far + 6 : far + 9;
-        sgmsrf::crossScaled(T, F, sign, N);
-        if (alongU)
-          *s = edge;
-        else
-          *t = edge;
-      } else if (w2 <= S)
-        zero = true;
-      else
-        step = true;
-      if (step) {
-        const double du = *s < 0.99 ? 0.01 : -0.01, dv = *t < 0.99 ? 0.01 : -0.01;
-        double a[3], b[3];
-        sgmsrf::crossSum(puu, pv, pu, puv, a);
-        sgmsrf::crossSum(puv, pv, pu, pvv, b);
-        sgmsrf::set(N, du * a[0] + dv * b[0], du * a[1] + dv * b[1], du * a[2] + dv * b[2]);
-      }
-      if (zero || !sgmsrf::scaleTo(N, 0.0001, 1e-20)) {
-        sgmsrf::set(N, 0.0, 0.0, 0.0);
-        *status = 2;
-      }
-    }
+    // The far edge across a vanishing direction becomes the parameter.
+    const SgmDegenerateRule rule = {false, true, 1e-20};
+    double edge[2] = {*s, *t};
+    *status = SgmDegenerateNormal(
+        full, *s, *t, *tol, rule,
+        [&](bool alongU, double at, double* far) {
+          const int k = alongU ? *ku : *kv, m = 2;
+          std::vector<double> etab(static_cast<size_t>(4) * k, 0.0);
+          POWER_BASIS_DBL(&k, &at, &m, etab.data());
+          splsrfPowerSums(*ku, *kv, d, coeffs, alongU ? etab.data() : bu, alongU ? bv : etab.data(), far);
+        },
+        edge);
+    *s = edge[0], *t = edge[1];
   }
   splsrfStore(full, order, out);
 }

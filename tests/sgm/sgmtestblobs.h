@@ -10,40 +10,17 @@
 
 #include "geom/eval/sgmcurve.h"
 #include "sgm/sgmsurface.h"
+#include "tests/geom/geomtestblobs.h"
 
 namespace sgmtest {
 
-inline int32_t word(float f) {
-  int32_t w;
-  std::memcpy(&w, &f, 4);
-  return w;
-}
-
-// A line curve (form 101, company 52054) from a to b over t in [0, 1].
-inline std::vector<int32_t> lineBlob(const float a[3], const float b[3]) {
-  std::vector<int32_t> w(21, 0);
-  w[0] = SGM_CURVE_FORM_LINE;
-  w[2] = 52054;
-  w[5] = SGM_CURVE_HEADER_LENGTH;
-  w[18] = word(0.0f), w[19] = word(1.0f), w[20] = word(-1.0f);
-  for (int c = 0; c < 3; ++c) w.push_back(word(a[c]));
-  for (int c = 0; c < 3; ++c) w.push_back(word(b[c]));
-  w[1] = static_cast<int32_t>(w.size());
-  return w;
-}
+using geomtest::lineBlob;
+using geomtest::word;
 
 // A surface of the form with the identity placement, parameter ranges
 // [0, a1] and [0, b1], no cached area, and the form data.
 inline std::vector<int32_t> surfaceBlob(int32_t form, float a1 = 1, float b1 = 1, std::vector<int32_t> data = {}) {
-  std::vector<int32_t> b(27, 0);
-  b[0] = form;
-  b[5] = SGM_SURFACE_HEADER_LENGTH;
-  b[6] = b[11] = b[16] = word(1.0f);
-  b[19] = word(a1), b[21] = word(b1);
-  b[26] = word(-1.0f);
-  b.insert(b.end(), data.begin(), data.end());
-  b[1] = static_cast<int32_t>(b.size());
-  return b;
+  return geomtest::surfaceBlob(form, data, a1, b1);
 }
 
 // A plane with a square hole [0.45, 0.55]^2 inside the loop [0.25, 0.75]^2.

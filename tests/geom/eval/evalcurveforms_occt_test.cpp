@@ -22,51 +22,17 @@
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmcurveforms.h"
 #include "geom/eval/sgmsurface.h"
+#include "tests/geom/geomtestblobs.h"
 
 namespace evalcurveforms_test {
 namespace {
 
-double fl(double d) { return static_cast<float>(d); }
-int32_t word(double d) {
-  const float f = static_cast<float>(d);
-  int32_t w;
-  std::memcpy(&w, &f, 4);
-  return w;
-}
-
-// Curve blob around form data: parameter range [r0, r1], direction flag,
-// placement (3 x 4, row major) when given.
-std::vector<int32_t> curveBlob(int32_t form, const std::vector<int32_t>& data, double r0 = 0.0, double r1 = 1.0,
-                               int direction = 0, const double* placement = nullptr) {
-  std::vector<int32_t> w(21, 0);
-  w[0] = form;
-  w[4] = direction;
-  w[5] = SGM_CURVE_HEADER_LENGTH;
-  if (placement) {
-    w[3] = 1;
-    for (int i = 0; i < 12; ++i) w[6 + i] = word(placement[i]);
-  }
-  w[18] = word(r0), w[19] = word(r1), w[20] = word(-1.0);
-  w.insert(w.end(), data.begin(), data.end());
-  w[1] = static_cast<int32_t>(w.size());
-  return w;
-}
-
-std::vector<int32_t> surfaceBlob(int32_t form, const std::vector<int32_t>& data) {
-  std::vector<int32_t> b(27, 0);
-  b[0] = form;
-  b[5] = SGM_SURFACE_HEADER_LENGTH;
-  b[6] = b[11] = b[16] = word(1.0);
-  b[19] = word(1.0), b[21] = word(1.0);
-  b[26] = word(-1.0);
-  b.insert(b.end(), data.begin(), data.end());
-  b[1] = static_cast<int32_t>(b.size());
-  return b;
-}
-
-void append(std::vector<int32_t>& d, std::initializer_list<double> xs) {
-  for (double x : xs) d.push_back(word(x));
-}
+using geomtest::append;
+using geomtest::curveBlob;
+using geomtest::fl;
+using geomtest::scaleOf;
+using geomtest::surfaceBlob;
+using geomtest::word;
 
 // Reference: 12 doubles, P, P', P'', P''' at the curve's own parameter.
 using CurveRef = std::function<void(double, double*)>;
@@ -466,12 +432,6 @@ std::vector<CurveCase> curveFormCases() {
          2, 2e-6});
   }
   return cases;
-}
-
-double scaleOf(const double* v, int n) {
-  double s = 1.0;
-  for (int i = 0; i < n; ++i) s = std::max(s, std::fabs(v[i]));
-  return s;
 }
 
 void expectCurveCase(const CurveCase& c) {

@@ -26,47 +26,19 @@
 #include "geom/eval/sgmcurvespline.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/eval/sgmsurfspline.h"
+#include "tests/geom/geomtestblobs.h"
 
 namespace {
 
-// Single-precision value as stored in a blob, and its word.
-double fl(double d) { return static_cast<float>(d); }
-int32_t word(double d) {
-  const float f = static_cast<float>(d);
-  int32_t w;
-  std::memcpy(&w, &f, 4);
-  return w;
-}
+using geomtest::curveBlob;
+using geomtest::fl;
+using geomtest::scaleOf;
+using geomtest::surfaceBlob;
+using geomtest::word;
 
 struct Pt {
   double x, y, z;
 };
-
-// A curve blob of the form around the form data, identity placement,
-// parameter range [0, 1].
-std::vector<int32_t> curveBlob(int32_t form, const std::vector<int32_t>& data) {
-  std::vector<int32_t> w(21, 0);
-  w[0] = form;
-  w[5] = SGM_CURVE_HEADER_LENGTH;
-  w[18] = word(0.0), w[19] = word(1.0), w[20] = word(-1.0);
-  w.insert(w.end(), data.begin(), data.end());
-  w[1] = static_cast<int32_t>(w.size());
-  return w;
-}
-
-// A surface blob of the form around the form data, identity placement,
-// parameter ranges [0, 1], no cached area.
-std::vector<int32_t> surfaceBlob(int32_t form, const std::vector<int32_t>& data) {
-  std::vector<int32_t> b(27, 0);
-  b[0] = form;
-  b[5] = SGM_SURFACE_HEADER_LENGTH;
-  b[6] = b[11] = b[16] = word(1.0);
-  b[19] = word(1.0), b[21] = word(1.0);
-  b[26] = word(-1.0);
-  b.insert(b.end(), data.begin(), data.end());
-  b[1] = static_cast<int32_t>(b.size());
-  return b;
-}
 
 // Distinct knots and multiplicities of a full knot vector.
 void splitKnots(const std::vector<double>& full, TColStd_Array1OfReal** knots, TColStd_Array1OfInteger** mults) {
@@ -183,12 +155,6 @@ std::vector<CurveCase> curveCases() {
                      3});
   }
   return cases;
-}
-
-double scaleOf(const double* v, int n) {
-  double s = 1.0;
-  for (int i = 0; i < n; ++i) s = std::max(s, std::fabs(v[i]));
-  return s;
 }
 
 TEST(GeomEvalFormsOcct, CurvesMatchKernelAndClosedForms) {

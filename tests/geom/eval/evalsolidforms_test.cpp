@@ -16,22 +16,15 @@
 #include "geom/eval/sgmcurveforms.h"
 #include "geom/eval/sgmsolid.h"
 #include "geom/eval/sgmsurface.h"
+#include "tests/geom/geomtestblobs.h"
 
 namespace evalsolidforms_test {
 namespace {
 
-double fl(double d) { return static_cast<float>(d); }
-int32_t word(double d) {
-  const float f = static_cast<float>(d);
-  int32_t w;
-  std::memcpy(&w, &f, 4);
-  return w;
-}
-
+using geomtest::append;
+using geomtest::fl;
+using geomtest::word;
 using Words = std::vector<int32_t>;
-void append(Words& d, std::initializer_list<double> xs) {
-  for (double x : xs) d.push_back(word(x));
-}
 void appendBlob(Words& d, const Words& b) { d.insert(d.end(), b.begin(), b.end()); }
 
 struct V3 {
@@ -343,7 +336,7 @@ void differences(const SolidPoint& f, double u, double v, double w, double* out)
   put(10, t);
 }
 
-double scaleOf(const double* v) { return std::max({1.0, std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])}); }
+double scaleOf(const double* v) { return geomtest::scaleOf(v, 3); }
 
 class GeomEvalSolidForms : public ::testing::Test {
  protected:

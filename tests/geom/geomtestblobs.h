@@ -1,0 +1,83 @@
+// Geometry blobs shared by the evaluator tests and the tests of the layers
+// above: single-precision words, a curve header around form data, a surface
+// header around form data, and a straight line.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmsurface.h"
+
+namespace geomtest {
+
+// A value as a blob stores it (single precision), and its word.
+inline double fl(double d) { return static_cast<float>(d); }
+inline int32_t word(double d) {
+  const float f = static_cast<float>(d);
+  int32_t w;
+  std::memcpy(&w, &f, 4);
+  return w;
+}
+
+// Appends values as single-precision words.
+inline void append(std::vector<int32_t>& d, std::initializer_list<double> xs) {
+  for (double x : xs) d.push_back(word(x));
+}
+
+// Largest magnitude of n values, at least 1: the scale of a relative
+// comparison.
+inline double scaleOf(const double* v, int n) {
+  double s = 1.0;
+  for (int i = 0; i < n; ++i) s = std::max(s, std::fabs(v[i]));
+  return s;
+}
+
+// A curve blob of the form around the form data: parameter range [r0, r1],
+// direction flag, placement (3 x 4, row major) when given, no cached length.
+inline std::vector<int32_t> curveBlob(int32_t form, const std::vector<int32_t>& data, double r0 = 0.0, double r1 = 1.0,
+                                      int direction = 0, const double* placement = nullptr) {
+  std::vector<int32_t> w(21, 0);
+  w[0] = form;
+  w[4] = direction;
+  w[5] = SGM_CURVE_HEADER_LENGTH;
+  if (placement) {
+    w[3] = 1;
+    for (int i = 0; i < 12; ++i) w[6 + i] = word(placement[i]);
+  }
+  w[18] = word(r0), w[19] = word(r1), w[20] = word(-1.0);
+  w.insert(w.end(), data.begin(), data.end());
+  w[1] = static_cast<int32_t>(w.size());
+  return w;
+}
+
+// A surface blob of the form around the form data: identity placement,
+// parameter ranges [0, a1] and [0, b1], no cached area.
+inline std::vector<int32_t> surfaceBlob(int32_t form, const std::vector<int32_t>& data = {}, double a1 = 1.0,
+                                        double b1 = 1.0) {
+  std::vector<int32_t> b(27, 0);
+  b[0] = form;
+  b[5] = SGM_SURFACE_HEADER_LENGTH;
+  b[6] = b[11] = b[16] = word(1.0);
+  b[19] = word(a1), b[21] = word(b1);
+  b[26] = word(-1.0);
+  b.insert(b.end(), data.begin(), data.end());
+  b[1] = static_cast<int32_t>(b.size());
+  return b;
+}
+
+// A line curve (company 52054) from a to b over t in [0, 1].
+inline std::vector<int32_t> lineBlob(const float a[3], const float b[3]) {
+  std::vector<int32_t> data;
+  for (int c = 0; c < 3; ++c) data.push_back(word(a[c]));
+  for (int c = 0; c < 3; ++c) data.push_back(word(b[c]));
+  std::vector<int32_t> w = curveBlob(SGM_CURVE_FORM_LINE, data);
+  w[2] = 52054;
+  return w;
+}
+
+}  // namespace geomtest
