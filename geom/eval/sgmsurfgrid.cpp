@@ -71,7 +71,7 @@ void gridSums(int p, int q, const int32_t* coeffs, const double* bu, const doubl
 int SgmDegenerateNormal(double* full, double s, double t, float tol, const SgmDegenerateRule& rule,
                         const std::function<void(bool, double, double*)>& farEdge, double* edge) {
   double* N = full + 3;
-  const double *pu = full + 6, *pv = full + 9, *puu = full + 12, *pvv = full + 15, *W = full + 18;
+  const double *pu = full + 6, *pv = full + 9, *W = full + 18;
   sgmsrf::cross(pu, pv, N);
   if (sgmsrf::dot(N, N) > tol) return 0;
   const float S = 0.01f * tol;
@@ -104,10 +104,7 @@ int SgmDegenerateNormal(double* full, double s, double t, float tol, const SgmDe
   }
   if (step) {
     const double du = s < 0.99 ? 0.01 : -0.01, dv = t < 0.99 ? 0.01 : -0.01;
-    double a[3], b[3];
-    sgmsrf::crossSum(puu, pv, pu, W, a);
-    sgmsrf::crossSum(W, pv, pu, pvv, b);
-    sgmsrf::set(N, du * a[0] + dv * b[0], du * a[1] + dv * b[1], du * a[2] + dv * b[2]);
+    sgmsrf::twistStep(full, du, dv, N);
   }
   const double r2 = sgmsrf::dot(N, N);
   if (zero || r2 == 0.0 || std::sqrt(r2) < rule.zeroBelow) {

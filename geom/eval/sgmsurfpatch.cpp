@@ -74,7 +74,7 @@ void patchEval(int entry, const int32_t* patch, double u, double v, int n, float
   patchSums(patch, cache.bu, cache.bv, full);
   if (order >= 1) {
     double* N = full + 3;
-    const double *pu = full + 6, *pv = full + 9, *puu = full + 12, *pvv = full + 15, *W = full + 18;
+    const double *pu = full + 6, *pv = full + 9, *W = full + 18;
     sgmsrf::cross(pu, pv, N);
     if (!(sgmsrf::dot(N, N) > tol)) {
       const float S = 0.01f * tol;
@@ -92,10 +92,7 @@ void patchEval(int entry, const int32_t* patch, double u, double v, int n, float
           sgmsrf::cross(W, pu, N);
         else {
           const double du = u < 0.99 ? 0.01 : -0.01, dv = v < 0.99 ? 0.01 : -0.01;
-          double a[3], b[3];
-          sgmsrf::crossSum(puu, pv, pu, W, a);
-          sgmsrf::crossSum(W, pv, pu, pvv, b);
-          sgmsrf::set(N, du * a[0] + dv * b[0], du * a[1] + dv * b[1], du * a[2] + dv * b[2]);
+          sgmsrf::twistStep(full, du, dv, N);
         }
       } else if (puShort || pvShort) {
         // A fresh basis at the far edge, kept apart from the cache.
@@ -167,7 +164,7 @@ void gridEval(const double* coef, bool hermite, double s, double t, double fu, d
   const int order = n < 0 ? 0 : (n > 3 ? 3 : n);
   if (order >= 1) {
     double* N = full + 3;
-    const double *pu = full + 6, *pv = full + 9, *puu = full + 12, *pvv = full + 15, *W = full + 18;
+    const double *pu = full + 6, *pv = full + 9, *W = full + 18;
     sgmsrf::cross(pu, pv, N);
     if (!(sgmsrf::dot(N, N) > tol)) {
       const float S = 0.01f * tol;
@@ -185,10 +182,7 @@ void gridEval(const double* coef, bool hermite, double s, double t, double fu, d
           sgmsrf::cross(W, pu, N);
         else if ((s == 0.0 || s == 1.0) && (t == 0.0 || t == 1.0)) {
           const double du = s == 0.0 ? 0.01 : -0.01, dv = t == 0.0 ? 0.01 : -0.01;
-          double x[3], y[3];
-          sgmsrf::crossSum(puu, pv, pu, W, x);
-          sgmsrf::crossSum(W, pv, pu, pvv, y);
-          sgmsrf::set(N, du * x[0] + dv * y[0], du * x[1] + dv * y[1], du * x[2] + dv * y[2]);
+          sgmsrf::twistStep(full, du, dv, N);
         } else {
           unscaled = true;
         }

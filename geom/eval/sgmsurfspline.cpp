@@ -480,10 +480,7 @@ void BEZIER_NET_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const dou
       }
       if (step) {
         const double ds = s < 0.5 ? 0.01f : -0.01f, dt = t < 0.5 ? 0.01f : -0.01f;
-        double a[3], b[3];
-        sgmsrf::crossSum(puu, pv, pu, puv, a);
-        sgmsrf::crossSum(puv, pv, pu, pvv, b);
-        sgmsrf::set(N, ds * a[0] + dt * b[0], ds * a[1] + dt * b[1], ds * a[2] + dt * b[2]);
+        sgmsrf::twistStep(full, ds, dt, N);
       }
       if (sgmsrf::dot(N, N) > *tol)
         sgmsrf::scaleTo(N, 0.0001, 0.0);

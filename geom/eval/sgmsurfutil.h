@@ -41,6 +41,16 @@ inline void crossSum(const double* a, const double* b, const double* c, const do
   set(out, x[0] + y[0], x[1] + y[1], x[2] + y[2]);
 }
 
+// The step of a normal along the twist: du (Puu x Pv + Pu x Puv) + dv
+// (Puv x Pv + Pu x Pvv) from the vectors of a 21-double record.
+inline void twistStep(const double* full, double du, double dv, double* out) {
+  const double *pu = full + 6, *pv = full + 9, *puu = full + 12, *pvv = full + 15, *puv = full + 18;
+  double a[3], b[3];
+  crossSum(puu, pv, pu, puv, a);
+  crossSum(puv, pv, pu, pvv, b);
+  set(out, du * a[0] + dv * b[0], du * a[1] + dv * b[1], du * a[2] + dv * b[2]);
+}
+
 // Scales v to length len; returns false (v untouched) when |v| < tiny.
 inline bool scaleTo(double* v, double len, double tiny) {
   const double r = std::sqrt(dot(v, v));
