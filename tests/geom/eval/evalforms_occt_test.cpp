@@ -402,9 +402,10 @@ TEST(GeomEvalFormsOcct, SurfacesMatchKernel) {
   }
 }
 
-// Parameters at every distinct knot of [0, 1] and at offsets of 1e-12 to
-// 1e-3 on either side, where the lowest basis values are far below any
-// single-precision rounding of the parameter.
+// Parameters at every distinct knot and at offsets of 1e-12 to 1e-3 on
+// either side, where the lowest basis values are far below any
+// single-precision rounding of the parameter; beyond the end knots the end
+// spans extrapolate.
 std::vector<double> atAndNextToKnots(const std::vector<double>& knots) {
   std::vector<double> ts;
   double last = -1.0;
@@ -413,8 +414,7 @@ std::vector<double> atAndNextToKnots(const std::vector<double>& knots) {
     if (kf == last) continue;
     last = kf;
     for (double off : {0.0, 1e-12, 1e-9, 1e-7, 1e-5, 1e-3}) {
-      for (double t : {kf - off, kf + off})
-        if (t >= 0.0 && t <= 1.0) ts.push_back(t);
+      for (double t : {kf - off, kf + off}) ts.push_back(t);
     }
   }
   return ts;
