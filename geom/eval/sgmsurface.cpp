@@ -10,6 +10,7 @@
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurfgrid.h"
 #include "geom/eval/sgmsurfsweep.h"
+#include "geom/eval/sgmtessurf.h"
 #include "geom/eval/sgmsurfforms.h"
 
 namespace {
@@ -525,6 +526,12 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
       break;
     case SGM_SURFACE_FORM_FRAME_TORUS:
       SrfevlDblForm1041(data, S, T, order, tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_TESSELLATED:
+      SrfevlDblForm1036(data, S, T, order, tol, w, &st);
+      break;
+    case SGM_SURFACE_FORM_TESSELLATED_V2:
+      SrfevlDblForm1042(data, S, T, order, tol, w, &st);
       break;
     default:
       st = 1;
