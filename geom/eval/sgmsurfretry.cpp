@@ -20,17 +20,8 @@ double retryClamp01(double x) { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
 
 // The perturbation step from the surface area.
 double retryStep(const int32_t* blob) {
-  const SrfevlRetryHooks& hooks = retryHooks();
   float area = -1.0f;
-  if (hooks.surfaceArea == nullptr || hooks.surfaceArea(blob, &area) != 0) {
-    const float cached = [blob] {
-      float f;
-      std::memcpy(&f, blob + 26, sizeof f);
-      return f;
-    }();
-    if (!(cached >= 0.0f)) return 0.0001;
-    area = cached;
-  }
+  if (SrfevlSurfaceArea(blob, &area) != 0) return 0.0001;
   if (!(area > 0.001f)) return 0.1;
   return std::clamp(0.0001 / area, 0.0001, 0.1);
 }
@@ -38,6 +29,16 @@ double retryStep(const int32_t* blob) {
 double retryLength(const double* v) { return std::sqrt(sgmsrf::dot(v, v)); }
 
 }  // namespace
+
+int SrfevlSurfaceArea(const int32_t* blob, float* area) {
+  const SrfevlRetryHooks& hooks = retryHooks();
+  if (hooks.surfaceArea != nullptr && hooks.surfaceArea(blob, area) == 0) return 0;
+  float cached;
+  std::memcpy(&cached, blob + 26, sizeof cached);
+  if (!(cached >= 0.0f)) return 1;
+  *area = cached;
+  return 0;
+}
 
 void SrfevlSetRetryHooks(const SrfevlRetryHooks& hooks) { retryHooks() = hooks; }
 

@@ -14,6 +14,9 @@ struct SrfevlRetryHooks {
 };
 
 void SrfevlSetRetryHooks(const SrfevlRetryHooks& hooks);
+// The area of a surface blob through the table's entry: 0 with the area;
+// without an entry, the cached word 26 when not negative (0), else 1.
+int SrfevlSurfaceArea(const int32_t* blob, float* area);
 
 // SrfevlDbl at (u, v) clamped to [0, 1]. Where |Su x Sv| is below
 // min(1e-6, 0.01 x tolerance) (tolerance 0.005 when it cannot be read), the
