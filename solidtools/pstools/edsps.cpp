@@ -1,6 +1,7 @@
 #include "solidtools/pstools/edsps.h"
 
 #include "db/util/dbevents.h"
+#include "solidtools/pstools/pskernel.h"
 
 namespace {
 
@@ -23,4 +24,5 @@ void EdsPsRegisterDbSessionHooks() {
   (void)DbSessionListenerAdd(DB_SESSION_TRANSMIT_WRITE, edsPsWrite);
   (void)DbSessionListenerAdd(DB_SESSION_TRANSMIT_DELETE, edsPsDelete);
   (void)DbSessionListenerAdd(DB_SESSION_TOOLS_UNDO, edsPsUndo);
+  PsRegisterEvalHooks();
 }

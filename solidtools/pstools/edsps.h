@@ -8,5 +8,6 @@
 
 // Registers with the database session: part tags and the CAD link's caches
 // reset at open, the registered transmit files written at commit and close,
-// deleted and the caches reset at undo.
+// deleted and the caches reset at undo; and fills the evaluators' table of
+// solid-modeller derivatives (PsRegisterEvalHooks).
 void EdsPsRegisterDbSessionHooks();
