@@ -453,7 +453,7 @@ void BEZIER_NET_SURFACE_EVAL_DBL(const int32_t* data, const double* u, const dou
   }
   if (order >= 1) {
     double* N = full + 3;
-    const double *pu = full + 6, *pv = full + 9, *puu = full + 12, *pvv = full + 15, *puv = full + 18;
+    const double *pu = full + 6, *pv = full + 9, *puv = full + 18;
     sgmsrf::cross(pu, pv, N);
     const float S = 0.01f * *tol;
     const double w2 = sgmsrf::dot(puv, puv);
