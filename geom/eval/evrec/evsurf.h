@@ -1,0 +1,30 @@
+// Evaluation of surface evaluator records by type: ruled, revolved,
+// extruded, plane and rational B-spline surfaces.
+#pragma once
+
+#include "geom/eval/evrec/evcurve.h"
+#include "geom/eval/evrec/evrecord.h"
+
+// Evaluates a surface record at uv = (u, v): the point and the members the
+// request selects. A set normal-reversal flag negates the requested
+// normals. A type without an evaluator leaves the result unchanged.
+void evsrf(EvSurfaceRecord* record, EvSurfRequest request, const double uv[2], EvSurfResult* result);
+
+// Per-type evaluators on the type data. Variant A maps u in [0, 1] onto a
+// curve's parameter range, B passes it unchanged (types 16 and 20); for
+// types 17 and 18 A takes u as the profile parameter and B takes v.
+void EvSurfType16A(EvCurveRecord* const* pair, EvSurfRequest request, const double uv[2], EvSurfResult* result);
+void EvSurfType16B(EvCurveRecord* const* pair, EvSurfRequest request, const double uv[2], EvSurfResult* result);
+void EvSurfType17A(const EvRevolvedBlock* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
+void EvSurfType17B(const EvRevolvedBlock* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
+void EvSurfType18A(const EvRevolvedBlock* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
+void EvSurfType18B(const EvRevolvedBlock* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
+void EvSurfType19A(const EvRevolvedCurveBlock* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
+void EvSurfType19B(const EvRevolvedCurveBlock* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
+void EvSurfType20A(const EvExtrudedBlock* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
+void EvSurfType20B(const EvExtrudedBlock* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
+void EvSurfType22(const EvPlaneBlock* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
+void EvSurfType43(EvSplineSurface* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
+// Fills a cache slot with the Bezier net of span (i, j) and the nets of its
+// partial derivatives to orders a along u and b along v.
+void EvSurfType43SpanSetup(EvSplineSurface* data, EvSplineCacheSlot* slot, int j, int i, int a, int b);
