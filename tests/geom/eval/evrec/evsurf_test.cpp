@@ -1,0 +1,406 @@
+// Surface evaluator records by type against the same surfaces built in the
+// modelling library (revolution, extrusion, rational B-spline) or formed by
+// hand from the library's curves (ruled), with derivatives to the third
+// order and normals; the degenerate normals and the span cache.
+#include "geom/eval/evrec/evsurf.h"
+
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColStd_Array2OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <gp_Ax1.hxx>
+#include <gp_Ax2.hxx>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "tests/geom/eval/evrec/evtest_util.h"
+
+namespace {
+
+using evt::near;
+constexpr EvSurfRequest kAll = 0x7FF;
+
+// The library surface's members at (a, b), named in its own parameters.
+struct LibEval {
+  gp_Pnt P;
+  gp_Vec U, V, UU, VV, UV, UUU, VVV, UUV, UVV;
+};
+
+LibEval libD3(const Handle(Geom_Surface) & s, double a, double b) {
+  LibEval e;
+  s->D3(a, b, e.P, e.U, e.V, e.UU, e.VV, e.UV, e.UUU, e.VVV, e.UUV, e.UVV);
+  return e;
+}
+
+// Compares every member; swapped: our u is the library's v.
+void compareAll(const EvSurfResult& r, const LibEval& e, bool swapped, const std::string& at) {
+  const gp_Vec& U = swapped ? e.V : e.U;
+  const gp_Vec& V = swapped ? e.U : e.V;
+  near(r.v[kEvP], e.P, ("P" + at).c_str());
+  near(r.v[kEvU], U, ("Su" + at).c_str());
+  near(r.v[kEvV], V, ("Sv" + at).c_str());
+  near(r.v[kEvUU], swapped ? e.VV : e.UU, ("Suu" + at).c_str());
+  near(r.v[kEvVV], swapped ? e.UU : e.VV, ("Svv" + at).c_str());
+  near(r.v[kEvUV], e.UV, ("Suv" + at).c_str());
+  near(r.v[kEvUUU], swapped ? e.VVV : e.UUU, ("Suuu" + at).c_str());
+  near(r.v[kEvVVV], swapped ? e.UUU : e.VVV, ("Svvv" + at).c_str());
+  near(r.v[kEvUUV], swapped ? e.UVV : e.UUV, ("Suuv" + at).c_str());
+  near(r.v[kEvUVV], swapped ? e.UUV : e.UVV, ("Suvv" + at).c_str());
+  const gp_Vec N = U.Crossed(V);
+  near(r.v[kEvN], N, ("N" + at).c_str());
+  if (N.Magnitude() > 1e-6) near(r.v[kEvN1], N.Normalized(), ("unit N" + at).c_str());
+}
+
+EvSurfResult eval(EvSurfaceRecord* s, double u, double v, EvSurfRequest R = kAll) {
+  EvSurfResult r{};
+  const double uv[2] = {u, v};
+  evsrf(s, R, uv, &r);
+  return r;
+}
+
+std::string where(double u, double v) { return " at (" + std::to_string(u) + ", " + std::to_string(v) + ")"; }
+
+std::vector<double> vec3(const gp_XYZ& x) { return {x.X(), x.Y(), x.Z()}; }
+
+TEST(EvSurfTypes, RevolvedLineBothVariantsAgainstLibrary) {
+  // A slanted line about a tilted axis: a cone frustum.
+  const gp_Pnt P(1, 0.5, 0);
+  const gp_Vec D(0.3, 0.2, 1.0);
+  const gp_Ax1 axis(gp_Pnt(0.2, -0.1, 0.3), gp_Dir(0.1, 0.2, 1.0));
+  Handle(Geom_Surface) lib = new Geom_SurfaceOfRevolution(new Geom_Line(P, gp_Dir(D)), axis);
+  const double len = D.Magnitude();
+  std::vector<double> d = {P.X(), P.Y(), P.Z(), D.X(), D.Y(), D.Z()};
+  for (auto x : {vec3(axis.Location().XYZ()), vec3(axis.Direction().XYZ()), std::vector<double>{0, 0}})
+    d.insert(d.end(), x.begin(), x.end());
+  for (int parametric : {1, 0}) {
+    EvSurfaceRecord* s = evt::makeSurface(evt::surface(17, {d}, parametric));
+    for (double p : {-0.5, 0.0, 0.4, 2.0})
+      for (double th : {0.0, 1.0, 3.5, -2.0}) {
+        // The library's line runs at unit speed: parameter p |D|, derivatives |D|^i.
+        LibEval e = libD3(lib, th, p * len);
+        e.V *= len, e.VV *= len * len, e.VVV *= len * len * len, e.UV *= len, e.UUV *= len, e.UVV *= len * len;
+        const bool a = parametric == 1;
+        compareAll(eval(s, a ? p : th, a ? th : p), e, a, where(p, th));
+      }
+    evsrff(s);
+  }
+}
+
+TEST(EvSurfTypes, RevolvedCircleAndSphereAgainstLibrary) {
+  // A torus section: a circle of radius 0.5 about (2, 0, 0) in the xz plane,
+  // swept about z; and a sphere whose profile circle is centred on the axis.
+  for (double cx : {2.0, 0.0}) {
+    gp_Ax2 ax(gp_Pnt(cx, 0, 0), gp_Dir(0, -1, 0), gp_Dir(1, 0, 0));
+    Handle(Geom_Curve) circle = new Geom_Circle(ax, 0.5);
+    const gp_Ax1 axis(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+    Handle(Geom_Surface) lib = new Geom_SurfaceOfRevolution(circle, axis);
+    gp_Vec A(ax.XDirection()), B(ax.YDirection());
+    A *= 0.5, B *= 0.5;
+    std::vector<double> d = {-M_PI / 2, M_PI / 2, 0, cx, 0, 0, A.X(), A.Y(), A.Z(), B.X(),
+                             B.Y(),     B.Z(),    0, 0,  0, 0, 0,     1,     0,     0};
+    for (int parametric : {1, 0}) {
+      EvSurfaceRecord* s = evt::makeSurface(evt::surface(18, {d}, parametric));
+      const bool pa = parametric == 1;
+      for (double p : {-1.0, 0.3, 1.2})
+        for (double th : {0.0, 0.7, 4.0}) {
+          const bool a = parametric == 1;
+          compareAll(eval(s, a ? p : th, a ? th : p), libD3(lib, th, p), a, where(p, th));
+        }
+      // The poles of the sphere: the fallback gives the axis direction, outward.
+      if (cx == 0.0) {
+        EvSurfResult top = eval(s, pa ? M_PI / 2 : 0.3, pa ? 0.3 : M_PI / 2, 0x407);
+        EvSurfResult bottom = eval(s, pa ? -M_PI / 2 : 0.3, pa ? 0.3 : -M_PI / 2, 0x407);
+        EXPECT_LT(std::fabs(top.v[kEvN][0]) + std::fabs(top.v[kEvN][1]) + std::fabs(top.v[kEvN][2]), 1e-12);
+        EXPECT_NEAR(std::fabs(top.v[kEvN1][2]), 1.0, 1e-12);
+        EXPECT_NEAR(top.v[kEvN1][2], -bottom.v[kEvN1][2], 1e-12) << "the two poles have opposite normals";
+        // Beside the pole the unit normal is the limit of the regular normals.
+        EvSurfResult nearTop = eval(s, pa ? M_PI / 2 - 1e-6 : 0.3, pa ? 0.3 : M_PI / 2 - 1e-6, 0x407);
+        EXPECT_NEAR(nearTop.v[kEvN1][2], top.v[kEvN1][2], 1e-5);
+      }
+      evsrff(s);
+    }
+  }
+}
+
+TEST(EvSurfTypes, RevolvedCurveAndExtrusionAgainstLibrary) {
+  // A cubic B-spline profile in the xz plane, mapped from [t0, t0 + dt].
+  const std::vector<double> knots = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+  const std::vector<gp_Pnt> pts = {{1, 0, 0}, {1.5, 0, 0.5}, {1.2, 0, 1.0}, {2.0, 0, 1.5}, {1.0, 0, 2.0}};
+  TColgp_Array1OfPnt P(1, 5);
+  for (int i = 0; i < 5; ++i) P.SetValue(i + 1, pts[i]);
+  TColStd_Array1OfReal K(1, 3);
+  TColStd_Array1OfInteger M(1, 3);
+  K.SetValue(1, 0), K.SetValue(2, 0.5), K.SetValue(3, 1), M.SetValue(1, 4), M.SetValue(2, 1), M.SetValue(3, 4);
+  Handle(Geom_BSplineCurve) prof = new Geom_BSplineCurve(P, K, M, 3);
+  std::vector<double> cd = {5, 4, 0};
+  cd.insert(cd.end(), knots.begin(), knots.end());
+  for (const auto& p : pts) cd.insert(cd.end(), {p.X(), p.Y(), p.Z(), 1.0});
+  const double t0 = 0.1, dt = 0.6;
+  const gp_Ax1 axis(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+  Handle(Geom_Surface) rev = new Geom_SurfaceOfRevolution(prof, axis);
+  const std::vector<double> ax = {0, 0, 0, 0, 0, 1, 0, 0};
+  for (int parametric : {1, 0})
+    for (int option : {1, 0}) {
+      std::vector<double> d = ax;
+      d.push_back(option);
+      EvSurfaceRecord* s = evt::makeSurface(evt::surface(19, {d, evt::curve(9, cd, t0, dt)}, parametric));
+      const bool mapped = parametric == 1, pIsU = option == 1;
+      for (double p : {0.0, 0.3, 0.7, 1.0})
+        for (double th : {0.2, 2.0}) {
+          const double t = mapped ? t0 + p * dt : p;
+          LibEval e = libD3(rev, th, t);
+          const double k = mapped ? dt : 1.0;
+          e.V *= k, e.VV *= k * k, e.VVV *= k * k * k, e.UV *= k, e.UUV *= k, e.UVV *= k * k;
+          compareAll(eval(s, pIsU ? p : th, pIsU ? th : p), e, pIsU, where(p, th));
+        }
+      evsrff(s);
+    }
+  // Extrusion of the same profile along a unit direction.
+  const gp_Dir dir(0.2, 0.9, 0.1);
+  Handle(Geom_Surface) ext = new Geom_SurfaceOfLinearExtrusion(prof, dir);
+  for (int parametric : {1, 0}) {
+    EvSurfaceRecord* s =
+        evt::makeSurface(evt::surface(20, {{dir.X(), dir.Y(), dir.Z(), 0, 0}, evt::curve(9, cd, t0, dt)}, parametric));
+    const bool mapped = parametric == 1;
+    for (double u : {0.0, 0.45, 1.0})
+      for (double v : {-1.0, 0.5}) {
+        LibEval e = libD3(ext, mapped ? t0 + u * dt : u, v);
+        const double k = mapped ? dt : 1.0;
+        e.U *= k, e.UU *= k * k, e.UUU *= k * k * k, e.UV *= k, e.UUV *= k * k, e.UVV *= k;
+        compareAll(eval(s, u, v), e, false, where(u, v));
+      }
+    evsrff(s);
+  }
+  // An extrusion along the zero vector: a zero unit normal.
+  EvSurfaceRecord* flat = evt::makeSurface(evt::surface(20, {{0, 0, 0, 0, 0}, evt::curve(3, {0, 0, 0, 1, 0, 0})}));
+  EvSurfResult r = eval(flat, 0.5, 0.5, 0x407);
+  near(r.v[kEvN1], {0, 0, 0}, "zero normal");
+  evsrff(flat);
+}
+
+// The ruled surface between two library curves, by its closed form.
+TEST(EvSurfTypes, RuledSurfaceByClosedForm) {
+  gp_Ax2 ax(gp_Pnt(0, 0, 1), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
+  Handle(Geom_Curve) c1 = new Geom_Circle(ax, 2.0);
+  Handle(Geom_Curve) c2 = new Geom_Line(gp_Pnt(0, -1, 0), gp_Dir(1, 0, 0));
+  const double t01 = 0.5, dt1 = 2.0, t02 = -1.0, dt2 = 3.0;
+  auto circle = evt::curve(5, {0, 6, 0, 0, 0, 1, 2, 0, 0, 0, 2, 0}, t01, dt1);
+  auto line = evt::curve(3, {0, -1, 0, 1, 0, 0}, t02, dt2);
+  for (int variant = 0; variant < 3; ++variant) {
+    // 16 A, 16 B, 21 (always A).
+    EvSurfaceRecord* s =
+        variant == 2 ? evt::makeSurface(evt::surface(21, {circle, line}))
+                     : evt::makeSurface(evt::surface(16, {{0, 0, 0, 0, 0, 0, 0}, circle, line}, variant == 0 ? 1 : 0));
+    const bool mapped = variant != 1;
+    for (double u : {0.0, 0.4, 1.0, 2.0})
+      for (double v : {0.0, 0.3, 1.0}) {
+        const double k1 = mapped ? dt1 : 1, k2 = mapped ? dt2 : 1;
+        gp_Pnt A, B;
+        gp_Vec A1, A2, A3, B1, B2, B3;
+        c1->D3(mapped ? t01 + u * dt1 : u, A, A1, A2, A3);
+        c2->D3(mapped ? t02 + u * dt2 : u, B, B1, B2, B3);
+        const EvSurfResult r = eval(s, u, v);
+        const std::string at = where(u, v);
+        near(r.v[kEvP], gp_Vec(A.XYZ() + v * (B.XYZ() - A.XYZ())), ("P" + at).c_str());
+        const gp_Vec Su = (1 - v) * k1 * A1 + v * k2 * B1, Sv(A, B);
+        near(r.v[kEvU], Su, ("Su" + at).c_str());
+        near(r.v[kEvV], Sv, ("Sv" + at).c_str());
+        near(r.v[kEvUU], (1 - v) * k1 * k1 * A2 + v * k2 * k2 * B2, ("Suu" + at).c_str());
+        near(r.v[kEvUV], k2 * B1 - k1 * A1, ("Suv" + at).c_str());
+        near(r.v[kEvUUU], (1 - v) * k1 * k1 * k1 * A3 + v * k2 * k2 * k2 * B3, ("Suuu" + at).c_str());
+        near(r.v[kEvUUV], k2 * k2 * B2 - k1 * k1 * A2, ("Suuv" + at).c_str());
+        for (int z : {kEvVV, kEvUVV, kEvVVV}) near(r.v[z], {0, 0, 0}, ("zero" + at).c_str());
+        near(r.v[kEvN], Su.Crossed(Sv), ("N" + at).c_str());
+        near(r.v[kEvN1], Su.Crossed(Sv).Normalized(), ("unit N" + at).c_str());
+      }
+    evsrff(s);
+  }
+}
+
+TEST(EvSurfTypes, RuledDegenerateNormals) {
+  // A cone: curve 1 a point, curve 2 a circle; at the apex v = 0 N = 0 and
+  // the unit normal is C2' x (C2 - C1), normalised.
+  auto apex = evt::curve(2, {0, 0, 2});
+  auto circle = evt::curve(5, {0, 6, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}, 0.0, 2 * M_PI);
+  EvSurfaceRecord* cone = evt::makeSurface(evt::surface(21, {apex, circle}));
+  EvSurfResult r = eval(cone, 0.25, 0.0, 0x407);
+  near(r.v[kEvN], {0, 0, 0}, "apex N");
+  // At u = 0.25: C2 = (0, 1, 0), C2' = (-1, 0, 0), C2 - C1 = (0, 1, -2).
+  const gp_Vec want = gp_Vec(-1, 0, 0).Crossed(gp_Vec(0, 1, -2)).Normalized();
+  near(r.v[kEvN1], want, "apex unit normal");
+  evsrff(cone);
+  // Two lines crossing at u = 0.5: Sv = 0 there, unit normal C2' x C1'.
+  auto l1 = evt::curve(3, {0, 0, 0, 1, 0, 0});
+  auto l2 = evt::curve(3, {0, -0.5, 0, 1, 1, 0});
+  EvSurfaceRecord* twist = evt::makeSurface(evt::surface(16, {{0, 0, 0, 0, 0, 0, 0}, l1, l2}, 0));
+  r = eval(twist, 0.5, 0.5, 0x407);
+  near(r.v[kEvN1], gp_Vec(1, 1, 0).Crossed(gp_Vec(1, 0, 0)).Normalized(), "touching curves");
+  evsrff(twist);
+  // The reversal flag negates both normals.
+  EvSurfaceRecord* rev = evt::makeSurface(evt::surface(16, {{0, 0, 0, 0, 0, 0, 0}, l1, l2}, 1, 1));
+  EvSurfaceRecord* fwd = evt::makeSurface(evt::surface(16, {{0, 0, 0, 0, 0, 0, 0}, l1, l2}, 1, 0));
+  const EvSurfResult a = eval(rev, 0.2, 0.7, 0x407), b = eval(fwd, 0.2, 0.7, 0x407);
+  near(a.v[kEvN], {-b.v[kEvN][0], -b.v[kEvN][1], -b.v[kEvN][2]}, "reversed N");
+  near(a.v[kEvN1], {-b.v[kEvN1][0], -b.v[kEvN1][1], -b.v[kEvN1][2]}, "reversed unit N");
+  evsrff(rev), evsrff(fwd);
+}
+
+TEST(EvSurfTypes, PlaneAndRequestZero) {
+  EvSurfaceRecord* s = evt::makeSurface(evt::surface(22, {{2.5, 1, 2, 3, 1, 0, 0, 0, 2, 0, 0, 0, 1}}));
+  EvSurfResult r;
+  for (auto& v : r.v) v[0] = v[1] = v[2] = 7.0;
+  r = eval(s, 0.5, 2.0, 0x7FF);
+  near(r.v[kEvP], {1.5, 6, 3}, "plane point");
+  near(r.v[kEvU], {1, 0, 0}, "A");
+  near(r.v[kEvV], {0, 2, 0}, "B");
+  near(r.v[kEvN1], {0, 0, 1}, "n");
+  near(r.v[kEvN], {0, 0, 2.5}, "s n");
+  for (int z = kEvUU; z <= kEvVVV; ++z) near(r.v[z], {0, 0, 0}, "zero");
+  EvSurfResult p;
+  for (auto& v : p.v) v[0] = v[1] = v[2] = 7.0;
+  const double uv[2] = {0, 0};
+  evsrf(s, 0, uv, &p);
+  near(p.v[kEvP], {1, 2, 3}, "point alone");
+  for (int m = 1; m < 12; ++m) near(p.v[m], {7, 7, 7}, "untouched");
+  evsrff(s);
+}
+
+// ---- Rational B-spline surface ----
+
+struct NetCase {
+  int nu, nv, ku, kv;
+  std::vector<double> uk, vk;
+};
+
+std::vector<double> netPoint(int i, int j) {
+  return {i + 0.3 * j, j + 0.2 * std::sin(i), 0.5 * std::cos(i + j) + 0.1 * i * j, 1.0 + 0.3 * ((i * 7 + j * 3) % 4)};
+}
+
+std::pair<EvSurfaceRecord*, Handle(Geom_BSplineSurface)> makeNet(const NetCase& c, bool rational) {
+  std::vector<double> d = {double(c.nu),        double(c.nv),       double(c.ku), double(c.kv), 0, 0,
+                           double(c.nu + c.ku), double(c.nv + c.kv)};
+  d.insert(d.end(), c.uk.begin(), c.uk.end());
+  d.insert(d.end(), c.vk.begin(), c.vk.end());
+  TColgp_Array2OfPnt P(1, c.nu, 1, c.nv);
+  TColStd_Array2OfReal W(1, c.nu, 1, c.nv);
+  for (int j = 0; j < c.nv; ++j)
+    for (int i = 0; i < c.nu; ++i) {
+      auto p = netPoint(i, j);
+      const double w = rational ? p[3] : 1.0;
+      d.insert(d.end(), {w * p[0], w * p[1], w * p[2], w});
+      P.SetValue(i + 1, j + 1, gp_Pnt(p[0], p[1], p[2]));
+      W.SetValue(i + 1, j + 1, w);
+    }
+  auto split = [](const std::vector<double>& U, std::vector<double>& k, std::vector<int>& m) {
+    for (double x : U)
+      if (!k.empty() && k.back() == x)
+        ++m.back();
+      else
+        k.push_back(x), m.push_back(1);
+  };
+  std::vector<double> ku, kv;
+  std::vector<int> mu, mv;
+  split(c.uk, ku, mu), split(c.vk, kv, mv);
+  TColStd_Array1OfReal UK(1, int(ku.size())), VK(1, int(kv.size()));
+  TColStd_Array1OfInteger UM(1, int(ku.size())), VM(1, int(kv.size()));
+  for (size_t i = 0; i < ku.size(); ++i) UK.SetValue(int(i) + 1, ku[i]), UM.SetValue(int(i) + 1, mu[i]);
+  for (size_t i = 0; i < kv.size(); ++i) VK.SetValue(int(i) + 1, kv[i]), VM.SetValue(int(i) + 1, mv[i]);
+  Handle(Geom_BSplineSurface) g = new Geom_BSplineSurface(P, W, UK, VK, UM, VM, c.ku - 1, c.kv - 1);
+  return {evt::makeSurface(evt::surface(43, {d})), g};
+}
+
+// The library's members in the left-open spans that hold (u, v).
+LibEval libSpanD3(const Handle(Geom_BSplineSurface) & g, double u, double v) {
+  int a = 1, b = 1;
+  while (a + 1 < g->NbUKnots() && g->UKnot(a + 1) < u) ++a;
+  while (b + 1 < g->NbVKnots() && g->VKnot(b + 1) < v) ++b;
+  LibEval e;
+  g->LocalD3(u, v, a, a + 1, b, b + 1, e.P, e.U, e.V, e.UU, e.VV, e.UV, e.UUU, e.VVV, e.UUV, e.UVV);
+  return e;
+}
+
+TEST(EvSurfTypes, RationalSplineAgainstLibrary) {
+  const std::vector<NetCase> cases = {
+      {5, 4, 4, 3, {0, 0, 0, 0, 0.4, 1, 1, 1, 1}, {0, 0, 0, 0.5, 1, 1, 1}},
+      {6, 5, 3, 4, {0, 0, 0, 0.3, 0.3, 0.8, 1, 1, 1}, {0, 0, 0, 0, 0.6, 1, 1, 1, 1}},
+      // Degree 5 along u: the scaled sums of higher degree.
+      {6, 2, 6, 2, {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}, {0, 0, 1, 1}},
+  };
+  for (const auto& c : cases)
+    for (bool rational : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.ku) + "x" + std::to_string(c.kv) + (rational ? " rational" : ""));
+      auto [s, g] = makeNet(c, rational);
+      // Points through every span, at knots, and on both sides of s = 0.5.
+      for (double u : {0.0, 0.1, 0.3, 0.35, 0.4, 0.49999999, 0.5, 0.50000001, 0.8, 0.97, 1.0})
+        for (double v : {0.0, 0.25, 0.5, 0.6, 0.9, 1.0})
+          compareAll(eval(s, u, v), libSpanD3(g, u, v), false, where(u, v));
+      evsrff(s);
+    }
+}
+
+TEST(EvSurfTypes, RationalSplineRequestsCacheAndPeriodic) {
+  const NetCase c = {7, 4, 3, 3, {0, 0, 0, 0.2, 0.4, 0.6, 0.8, 1, 1, 1}, {0, 0, 0, 0.5, 1, 1, 1}};
+  auto [s, g] = makeNet(c, true);
+  // A request of 0x040 alone writes the point, Su, Suu and Suuu and nothing else.
+  EvSurfResult r;
+  for (auto& v : r.v) v[0] = v[1] = v[2] = 5.0;
+  const double uv[2] = {0.3, 0.7};
+  evsrf(s, kEvSuuu, uv, &r);
+  LibEval e = libSpanD3(g, 0.3, 0.7);
+  near(r.v[kEvU], e.U, "Su");
+  near(r.v[kEvUU], e.UU, "Suu");
+  near(r.v[kEvUUU], e.UUU, "Suuu");
+  for (int m : {kEvV, kEvN1, kEvUV, kEvVV, kEvUUV, kEvUVV, kEvVVV, kEvN}) near(r.v[m], {5, 5, 5}, "untouched");
+  // Five spans in turn: the fifth replaces the least recently used.
+  auto* o = static_cast<EvSplineSurface*>(s->data);
+  for (double u : {0.1, 0.3, 0.5, 0.7}) eval(s, u, 0.2, 0x3);
+  eval(s, 0.1, 0.2, 0x3);  // the span of 0.1 used again: 0.3 is now the oldest
+  eval(s, 0.9, 0.2, 0x3);
+  int spans[4];
+  for (int k = 0; k < 4; ++k) spans[k] = o->slots[k].span[0];
+  std::sort(spans, spans + 4);
+  EXPECT_EQ(spans[0], 2);  // u = 0.1
+  EXPECT_EQ(spans[1], 4);  // u = 0.5
+  EXPECT_EQ(spans[2], 5);  // u = 0.7
+  EXPECT_EQ(spans[3], 6);  // u = 0.9
+  // Orders (0, 0) then (1, 2) on a fresh span: the entry is filled again.
+  eval(s, 0.35, 0.8, 0);
+  compareAll(eval(s, 0.35, 0.8, kAll), libSpanD3(g, 0.35, 0.8), false, " refilled");
+  evsrff(s);
+  // Periodic u: 1.0 and -1.0 reduce to 0, -0.25 to 0.75, 0.99999999995 to 0.
+  auto [p, pg] = makeNet(c, true);
+  static_cast<EvSplineSurface*>(p->data)->i5 = 1;
+  const EvSurfResult zero = eval(p, 0.0, 0.4), q = eval(p, 0.75, 0.4);
+  for (double u : {1.0, -1.0, 0.99999999995})
+    near(eval(p, u, 0.4).v[kEvP], {zero.v[0][0], zero.v[0][1], zero.v[0][2]}, "reduced to 0");
+  near(eval(p, -0.25, 0.4).v[kEvP], {q.v[0][0], q.v[0][1], q.v[0][2]}, "reduced to 0.75");
+  evsrff(p);
+}
+
+TEST(EvSurfTypes, RationalSplineCollapsedEdgeWalksToANormal) {
+  // A bilinear-in-v patch whose row v = 0 collapses to one point: N = 0 on
+  // that edge, and the walk toward the span's middle finds the normal.
+  std::vector<double> d = {3, 2, 3, 2, 0, 0, 6, 4, 0, 0, 0, 1, 1, 1, 0, 0, 1, 1};
+  for (int i = 0; i < 3; ++i) d.insert(d.end(), {0, 0, 0, 1});
+  d.insert(d.end(), {1, 0, 0, 1, 1, 1, 0, 1, 0, 1, 0, 1});
+  EvSurfaceRecord* s = evt::makeSurface(evt::surface(43, {d}));
+  const EvSurfResult r = eval(s, 0.5, 0.0, 0x407);
+  near(r.v[kEvN], {0, 0, 0}, "collapsed N");
+  EXPECT_NEAR(std::fabs(r.v[kEvN1][2]), 1.0, 1e-9) << "the patch lies in z = 0";
+  const EvSurfResult in = eval(s, 0.5, 0.01, 0x407);
+  EXPECT_NEAR(r.v[kEvN1][2], in.v[kEvN1][2], 1e-9) << "the walk keeps the side of the regular normals";
+  evsrff(s);
+}
+
+}  // namespace
