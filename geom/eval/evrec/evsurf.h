@@ -1,5 +1,5 @@
 // Evaluation of surface evaluator records by type: ruled, revolved,
-// extruded, plane and rational B-spline surfaces.
+// extruded, plane, curve-network and rational B-spline surfaces.
 #pragma once
 
 #include "geom/eval/evrec/evcurve.h"
@@ -24,6 +24,14 @@ void EvSurfType19B(const EvRevolvedCurveBlock* data, EvSurfRequest request, cons
 void EvSurfType20A(const EvExtrudedBlock* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
 void EvSurfType20B(const EvExtrudedBlock* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
 void EvSurfType22(const EvPlaneBlock* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
+// Curve network (type 24): the patch of (u, v) prepared on first use.
+void EvSurfType24(EvNetworkSurface* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
+void EvSurfType24PatchSetup(EvNetworkSurface* data, int i, int j, int uOrder, int vOrder);
+// Cubic Hermite blending functions at s = e (x - start), h = 1 / e: the
+// position weights H0, H1 and the tangent weights H2, H3, each with its
+// derivatives in x up to the order.
+void EvSurfType24HermiteBasis(double s, double e, double h, int order, double H0[4], double H1[4], double H2[4],
+                              double H3[4]);
 void EvSurfType43(EvSplineSurface* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
 // Fills a cache slot with the Bezier net of span (i, j) and the nets of its
 // partial derivatives to orders a along u and b along v.

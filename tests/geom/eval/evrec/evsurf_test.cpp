@@ -404,3 +404,88 @@ TEST(EvSurfTypes, RationalSplineCollapsedEdgeWalksToANormal) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Curve network ----
+
+// A surface that the network's blend reproduces exactly: sums and products
+// of cubics in u and in v.
+gp_Vec netS(double u, double v, int du, int dv) {
+  auto f = [](double u, int d) {  // 1 + u + u^2
+    return d == 0 ? 1 + u + u * u : d == 1 ? 1 + 2 * u : d == 2 ? 2.0 : 0.0;
+  };
+  auto g = [](double v, int d) {  // 2 - v + 0.5 v^3
+    return d == 0 ? 2 - v + 0.5 * v * v * v : d == 1 ? -1 + 1.5 * v * v : d == 2 ? 3 * v : d == 3 ? 3.0 : 0.0;
+  };
+  double x = 0, y = 0;
+  if (dv == 0) x += du == 0 ? u : du == 1 ? 1 : 0;
+  if (du == 0) x += dv == 0 ? 0.1 * v * v : dv == 1 ? 0.2 * v : dv == 2 ? 0.2 : 0;
+  if (du == 0) y += dv == 0 ? v : dv == 1 ? 1 : 0;
+  if (dv == 0) y += du == 0 ? 0.2 * u * u * u : du == 1 ? 0.6 * u * u : du == 2 ? 1.2 * u : du == 3 ? 1.2 : 0;
+  return gp_Vec(x, y, f(u, du) * g(v, dv));
+}
+
+// A cubic Bezier curve (type 9) through an iso-curve over t in [0, 1].
+std::vector<double> netIso(bool alongU, double fixed, double t0, double dt) {
+  auto at = [&](double t, int d) { return alongU ? netS(t, fixed, d, 0) : netS(fixed, t, 0, d); };
+  const gp_Vec P0 = at(0, 0), P3 = at(1, 0), P1 = P0 + at(0, 1) / 3.0, P2 = P3 - at(1, 1) / 3.0;
+  std::vector<double> d = {4, 4, 0, 0, 0, 0, 0, 1, 1, 1, 1};
+  for (const gp_Vec& p : {P0, P1, P2, P3}) d.insert(d.end(), {p.X(), p.Y(), p.Z(), 1.0});
+  return evt::curve(9, d, t0, dt);
+}
+
+TEST(EvSurfTypes, CurveNetworkReproducesItsSurface) {
+  const std::vector<double> uk = {0, 0.4, 1}, vk = {0, 0.5, 1};
+  const int nu = 3, nv = 3;
+  std::vector<double> d = {double(nv), double(nu)};
+  for (double v : vk) {
+    auto c = netIso(true, v, 0, 1);
+    d.insert(d.end(), c.begin(), c.end());
+  }
+  for (double u : uk) {
+    auto c = netIso(false, u, 0, 1);
+    d.insert(d.end(), c.begin(), c.end());
+  }
+  d.insert(d.end(), uk.begin(), uk.end());
+  d.insert(d.end(), vk.begin(), vk.end());
+  for (double u : uk)
+    for (double v : vk) {
+      const gp_Vec T = netS(u, v, 1, 1);
+      d.insert(d.end(), {u, v, 1, 1, T.X(), T.Y(), T.Z()});
+    }
+  for (double u : uk)
+    for (double v : vk) {
+      const gp_Vec P = netS(u, v, 0, 0);
+      d.insert(d.end(), {P.X(), P.Y(), P.Z()});
+    }
+  EvSurfaceRecord* s = evt::makeSurface(evt::surface(24, {d}));
+  ASSERT_NE(s, nullptr);
+  // Across both spans, at the knots (a knot starts its span), and beyond
+  // both ends by extrapolation of the end patches.
+  for (double u : {0.0, 0.2, 0.4, 0.7, 1.0, 1.1, -0.1})
+    for (double v : {0.0, 0.3, 0.5, 0.8, 1.0}) {
+      const EvSurfResult r = eval(s, u, v);
+      const std::string at = where(u, v);
+      const int member[10] = {kEvP, kEvU, kEvV, kEvUU, kEvUV, kEvVV, kEvUUU, kEvUUV, kEvUVV, kEvVVV};
+      const int order[10][2] = {{0, 0}, {1, 0}, {0, 1}, {2, 0}, {1, 1}, {0, 2}, {3, 0}, {2, 1}, {1, 2}, {0, 3}};
+      for (int k = 0; k < 10; ++k)
+        near(r.v[member[k]], netS(u, v, order[k][0], order[k][1]), (std::to_string(k) + at).c_str());
+      const gp_Vec N = netS(u, v, 1, 0).Crossed(netS(u, v, 0, 1));
+      near(r.v[kEvN], N, ("N" + at).c_str());
+      near(r.v[kEvN1], N.Normalized(), ("unit N" + at).c_str());
+    }
+  // A request of 0 writes the point alone.
+  EvSurfResult p;
+  for (auto& m : p.v) m[0] = m[1] = m[2] = 4.0;
+  const double uv[2] = {0.3, 0.6};
+  evsrf(s, 0, uv, &p);
+  near(p.v[kEvP], netS(0.3, 0.6, 0, 0), "point");
+  for (int m = 1; m < 12; ++m) near(p.v[m], {4, 4, 4}, "untouched");
+  // Suuu after a first-order request on the same patch prepares it again.
+  eval(s, 0.7, 0.6, 0x3);
+  near(eval(s, 0.7, 0.6, kEvSuuu).v[kEvUUU], netS(0.7, 0.6, 3, 0), "Suuu after order 1");
+  evsrff(s);
+}
+
+}  // namespace
