@@ -112,16 +112,12 @@ void EvSurfType24(EvNetworkSurface* o, EvSurfRequest R, const double uv[2], EvSu
   double F[4][4] = {}, G[4][4] = {};
   EvSurfType24HermiteBasis(eu * du, eu, 1.0 / eu, a, F[0], F[1], F[2], F[3]);
   EvSurfType24HermiteBasis(ev * dv, ev, 1.0 / ev, b, G[0], G[1], G[2], G[3]);
-  double A[2][2][3];
   const double* T[2][2];
   for (int x = 0; x < 2; ++x)
-    for (int y = 0; y < 2; ++y) {
-      const double* P = evnCorner(o, i + x, j + y);
-      for (int k = 0; k < 3; ++k) A[x][y][k] = C[y][0][k] + D[x][0][k] - P[k];
-      T[x][y] = evnNode(o, i + x, j + y) + 4;
-    }
+    for (int y = 0; y < 2; ++y) T[x][y] = evnNode(o, i + x, j + y) + 4;
   // A member with p derivatives along u and q along v: the exact partial of
-  // the point formula (C_b depends on u alone, D_a on v alone).
+  // the point formula, the corner sums A_ab = C_b + D_a - P_ab weighted by
+  // F_a G_b plus the corner twists (C_b depends on u alone, D_a on v alone).
   auto member = [&](int p, int q, double* out) {
     static constexpr double kBin[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
     for (int k = 0; k < 3; ++k) {
