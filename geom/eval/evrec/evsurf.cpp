@@ -553,6 +553,9 @@ void evsrf(EvSurfaceRecord* rec, EvSurfRequest R, const double uv[2], EvSurfResu
     case 22:
       EvSurfType22(static_cast<const EvPlaneBlock*>(rec->data), R, uv, r);
       break;
+    case 23:
+      EvSurfType23(static_cast<const EvCurvesBlock*>(rec->data), R, uv, r);
+      break;
     case 24:
       EvSurfType24(static_cast<EvNetworkSurface*>(rec->data), R, uv, r);
       break;

@@ -24,6 +24,9 @@ void EvSurfType19B(const EvRevolvedCurveBlock* data, EvSurfRequest request, cons
 void EvSurfType20A(const EvExtrudedBlock* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
 void EvSurfType20B(const EvExtrudedBlock* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
 void EvSurfType22(const EvPlaneBlock* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
+// Three-curve loft (type 23): curves middle, v = 0 and v = 1, each of type
+// 8 taken at u times its parameter span.
+void EvSurfType23(const EvCurvesBlock* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
 // Curve network (type 24): the patch of (u, v) prepared on first use.
 void EvSurfType24(EvNetworkSurface* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
 void EvSurfType24PatchSetup(EvNetworkSurface* data, int i, int j, int uOrder, int vOrder);

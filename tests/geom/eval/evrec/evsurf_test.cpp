@@ -489,3 +489,84 @@ TEST(EvSurfTypes, CurveNetworkReproducesItsSurface) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Three-curve loft ----
+
+// A two-breakpoint piecewise cubic (type 8) over [0, 1] with span dt.
+std::vector<double> loftCurve(const gp_Vec& P0, const gp_Vec& T0, const gp_Vec& P1, const gp_Vec& T1, double dt) {
+  return evt::curve(
+      8, {2, 0, 0, P0.X(), P0.Y(), P0.Z(), T0.X(), T0.Y(), T0.Z(), 1, P1.X(), P1.Y(), P1.Z(), T1.X(), T1.Y(), T1.Z()},
+      0.0, dt);
+}
+
+// The same curve by the Hermite basis at t in [0, 1].
+gp_Vec hermite(const gp_Vec& P0, const gp_Vec& T0, const gp_Vec& P1, const gp_Vec& T1, double t) {
+  const double h00 = 2 * t * t * t - 3 * t * t + 1, h10 = t * t * t - 2 * t * t + t, h01 = -2 * t * t * t + 3 * t * t,
+               h11 = t * t * t - t * t;
+  return h00 * P0 + h10 * T0 + h01 * P1 + h11 * T1;
+}
+
+TEST(EvSurfTypes, ThreeCurveLoftInterpolatesAndDifferentiates) {
+  const gp_Vec a0(0, 0, 1.5), a1(2, 0, 1.8), ta0(2, 0.3, 0), ta1(2, -0.2, 0.1);
+  const gp_Vec b0(0, -1, 0), b1(2, -1, 0.2), tb0(2, 0, 0.5), tb1(2, 0, -0.3);
+  const gp_Vec c0(0, 1, 0), c1(2, 1.2, 0), tc0(2, 0.2, 0), tc1(2, 0, 0.4);
+  // The curves run over [0, 1]; their spans scale u (dt = 1 here, 0.5 for b).
+  EvSurfaceRecord* s = evt::makeSurface(evt::surface(
+      23, {loftCurve(a0, ta0, a1, ta1, 1.0), loftCurve(b0, tb0, b1, tb1, 0.5), loftCurve(c0, tc0, c1, tc1, 1.0)}));
+  for (double u : {0.0, 0.3, 0.8, 1.0}) {
+    const std::string at = " at u=" + std::to_string(u);
+    near(eval(s, u, 0.0).v[kEvP], hermite(b0, tb0, b1, tb1, 0.5 * u), ("edge b" + at).c_str());
+    near(eval(s, u, 1.0).v[kEvP], hermite(c0, tc0, c1, tc1, u), ("edge c" + at).c_str());
+    near(eval(s, u, 0.5).v[kEvP], hermite(a0, ta0, a1, ta1, u), ("middle a" + at).c_str());
+  }
+  // Every derivative member against central differences of the members below it.
+  const double h = 1e-5;
+  for (double u : {0.25, 0.6})
+    for (double v : {0.2, 0.7}) {
+      const EvSurfResult r = eval(s, u, v);
+      const EvSurfResult up = eval(s, u + h, v), um = eval(s, u - h, v), vp = eval(s, u, v + h), vm = eval(s, u, v - h);
+      auto cd = [&](const EvSurfResult& p, const EvSurfResult& m, int member) {
+        return gp_Vec((p.v[member][0] - m.v[member][0]) / (2 * h), (p.v[member][1] - m.v[member][1]) / (2 * h),
+                      (p.v[member][2] - m.v[member][2]) / (2 * h));
+      };
+      const std::string at = where(u, v);
+      near(r.v[kEvU], cd(up, um, kEvP), ("Su" + at).c_str(), 1e-7);
+      near(r.v[kEvV], cd(vp, vm, kEvP), ("Sv" + at).c_str(), 1e-7);
+      near(r.v[kEvUU], cd(up, um, kEvU), ("Suu" + at).c_str(), 1e-7);
+      near(r.v[kEvUV], cd(vp, vm, kEvU), ("Suv" + at).c_str(), 1e-7);
+      near(r.v[kEvVV], cd(vp, vm, kEvV), ("Svv" + at).c_str(), 1e-7);
+      near(r.v[kEvUUU], cd(up, um, kEvUU), ("Suuu" + at).c_str(), 1e-6);
+      near(r.v[kEvUUV], cd(vp, vm, kEvUU), ("Suuv" + at).c_str(), 1e-6);
+      near(r.v[kEvUVV], cd(vp, vm, kEvUV), ("Suvv" + at).c_str(), 1e-6);
+      near(r.v[kEvVVV], cd(vp, vm, kEvVV), ("Svvv" + at).c_str(), 1e-6);
+      EXPECT_GT(std::fabs(r.v[kEvVVV][0]) + std::fabs(r.v[kEvVVV][1]) + std::fabs(r.v[kEvVVV][2]), 1e-6)
+          << "rational in v";
+      const gp_Vec N =
+          gp_Vec(r.v[kEvU][0], r.v[kEvU][1], r.v[kEvU][2]).Crossed(gp_Vec(r.v[kEvV][0], r.v[kEvV][1], r.v[kEvV][2]));
+      near(r.v[kEvN1], N.Normalized(), ("unit N" + at).c_str());
+    }
+  // Request 0x040 alone: the point, Su, Suu and Suuu.
+  EvSurfResult q;
+  for (auto& m : q.v) m[0] = m[1] = m[2] = 6.0;
+  const double uv[2] = {0.4, 0.3};
+  evsrf(s, kEvSuuu, uv, &q);
+  const EvSurfResult full = eval(s, 0.4, 0.3);
+  for (int m : {kEvP, kEvU, kEvUU, kEvUUU}) near(q.v[m], {full.v[m][0], full.v[m][1], full.v[m][2]}, "written");
+  for (int m : {kEvV, kEvN1, kEvUV, kEvVV, kEvUUV, kEvUVV, kEvVVV, kEvN}) near(q.v[m], {6, 6, 6}, "untouched");
+  evsrff(s);
+  // |c - b| = 2 |a - b| everywhere (a the midpoint of b and c): e = 1, the
+  // plain quadratic Lagrange interpolant, here the straight line between.
+  EvSurfaceRecord* flat = evt::makeSurface(
+      evt::surface(23, {loftCurve(gp_Vec(0, 0, 0), gp_Vec(1, 0, 0), gp_Vec(1, 0, 0), gp_Vec(1, 0, 0), 1.0),
+                        loftCurve(gp_Vec(0, -1, 0), gp_Vec(1, 0, 0), gp_Vec(1, -1, 0), gp_Vec(1, 0, 0), 1.0),
+                        loftCurve(gp_Vec(0, 1, 0), gp_Vec(1, 0, 0), gp_Vec(1, 1, 0), gp_Vec(1, 0, 0), 1.0)}));
+  const EvSurfResult lin = eval(flat, 0.3, 0.25);
+  near(lin.v[kEvP], {0.3, -0.5, 0}, "Lagrange point");
+  near(lin.v[kEvV], {0, 2, 0}, "Lagrange Sv");
+  near(lin.v[kEvVVV], {0, 0, 0}, "constant weight: Svvv = 0");
+  evsrff(flat);
+}
+
+}  // namespace
