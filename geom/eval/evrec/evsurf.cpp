@@ -562,6 +562,12 @@ void evsrf(EvSurfaceRecord* rec, EvSurfRequest R, const double uv[2], EvSurfResu
     case 43:
       EvSurfType43(static_cast<EvSplineSurface*>(rec->data), R, uv, r);
       break;
+    case 65:
+      // The offset follows its base's orientation: no reversal step.
+      return EvSurfType65(static_cast<const EvOffsetBlock*>(rec->data), R, uv, r);
+    case 66:
+      EvSurfType66(static_cast<const EvExternalBlock*>(rec->data), R, uv, r);
+      break;
     default:
       break;
   }

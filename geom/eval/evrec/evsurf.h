@@ -1,5 +1,6 @@
 // Evaluation of surface evaluator records by type: ruled, revolved,
-// extruded, plane, curve-network and rational B-spline surfaces.
+// extruded, plane, loft, curve-network, rational B-spline, offset and
+// externally evaluated surfaces.
 #pragma once
 
 #include "geom/eval/evrec/evcurve.h"
@@ -35,6 +36,25 @@ void EvSurfType24PatchSetup(EvNetworkSurface* data, int i, int j, int uOrder, in
 // derivatives in x up to the order.
 void EvSurfType24HermiteBasis(double s, double e, double h, int order, double H0[4], double H1[4], double H2[4],
                               double H3[4]);
+// Offset (type 65) of its base record by the distance along the base's unit
+// normal; the base's own reversal flag orients it.
+void EvSurfType65(const EvOffsetBlock* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
+// Externally evaluated surface (type 66): the external routine's point and
+// derivatives placed by the block's matrix and translation (reals 3..11 and
+// 0..2); the third derivatives by forward differences.
+void EvSurfType66(const EvExternalBlock* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
+
+// The external surface routines: evaluation at (u, v) to the order (1 or
+// 2) into P, Pu, Pv, Puu, Pvv, Puv, and a 3 x 3 matrix (by rows) applied to
+// a vector. Without an installed pair both write nothing.
+using EvExternalSurfaceFn = void (*)(const double* handle, const double* u, const double* v, const int* order,
+                                     const int* one, double* out, int* status);
+using EvExternalTransformFn = void (*)(const double* vector, const double* matrix, double* out);
+void EvSetExternalSurfaceRoutines(EvExternalSurfaceFn evaluate, EvExternalTransformFn transform);
+void ExternalSurfaceEvaluate(const double* handle, const double* u, const double* v, const int* order, const int* one,
+                             double* out, int* status);
+void ExternalVectorTransform(const double* vector, const double* matrix, double* out);
+
 void EvSurfType43(EvSplineSurface* data, EvSurfRequest request, const double uv[2], EvSurfResult* result);
 // Fills a cache slot with the Bezier net of span (i, j) and the nets of its
 // partial derivatives to orders a along u and b along v.

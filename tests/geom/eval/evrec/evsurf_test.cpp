@@ -8,6 +8,7 @@
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
+#include <Geom_OffsetSurface.hxx>
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_SurfaceOfRevolution.hxx>
 #include <Geom_TrimmedCurve.hxx>
@@ -567,6 +568,161 @@ TEST(EvSurfTypes, ThreeCurveLoftInterpolatesAndDifferentiates) {
   near(lin.v[kEvV], {0, 2, 0}, "Lagrange Sv");
   near(lin.v[kEvVVV], {0, 0, 0}, "constant weight: Svvv = 0");
   evsrff(flat);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Offset surfaces ----
+
+// Compares the offset's point, first and second derivatives and normals
+// with the library's offset of the same base.
+void compareOffset(const EvSurfResult& r, const Handle(Geom_Surface) & lib, double u, double v, double sign,
+                   const std::string& at) {
+  gp_Pnt P;
+  gp_Vec U, V, UU, VV, UV;
+  lib->D2(u, v, P, U, V, UU, VV, UV);
+  near(r.v[kEvP], P, ("P" + at).c_str());
+  near(r.v[kEvU], U, ("Su" + at).c_str());
+  near(r.v[kEvV], V, ("Sv" + at).c_str());
+  near(r.v[kEvUU], UU, ("Suu" + at).c_str());
+  near(r.v[kEvUV], UV, ("Suv" + at).c_str());
+  near(r.v[kEvVV], VV, ("Svv" + at).c_str());
+  const gp_Vec N = sign * U.Crossed(V);
+  near(r.v[kEvN], N, ("N" + at).c_str());
+  near(r.v[kEvN1], N.Normalized(), ("unit N" + at).c_str());
+}
+
+std::vector<double> packedNet(const NetCase& c) {
+  std::vector<double> d = {double(c.nu),        double(c.nv),       double(c.ku), double(c.kv), 0, 0,
+                           double(c.nu + c.ku), double(c.nv + c.kv)};
+  d.insert(d.end(), c.uk.begin(), c.uk.end());
+  d.insert(d.end(), c.vk.begin(), c.vk.end());
+  for (int j = 0; j < c.nv; ++j)
+    for (int i = 0; i < c.nu; ++i) {
+      auto p = netPoint(i, j);
+      d.insert(d.end(), {p[3] * p[0], p[3] * p[1], p[3] * p[2], p[3]});
+    }
+  return d;
+}
+
+TEST(EvSurfTypes, OffsetsOfSplineAndRevolvedBasesAgainstLibrary) {
+  const NetCase c = {5, 4, 4, 3, {0, 0, 0, 0, 0.4, 1, 1, 1, 1}, {0, 0, 0, 0.5, 1, 1, 1}};
+  auto [plain, g] = makeNet(c, true);
+  evsrff(plain);
+  for (double d : {0.3, -0.2}) {
+    EvSurfaceRecord* s = evt::makeSurface(evt::surface(65, {{d}, evt::surface(43, {packedNet(c)})}));
+    Handle(Geom_Surface) lib = new Geom_OffsetSurface(g, d);
+    for (double u : {0.1, 0.55, 0.9})
+      for (double v : {0.2, 0.7})
+        compareOffset(eval(s, u, v, 0x43F), lib, u, v, 1.0, where(u, v) + " d=" + std::to_string(d));
+    evsrff(s);
+  }
+  // A torus (circle about an axis, angle along u) offset outward and inward.
+  gp_Ax2 ax(gp_Pnt(2, 0, 0), gp_Dir(0, -1, 0), gp_Dir(1, 0, 0));
+  Handle(Geom_Surface) torus =
+      new Geom_SurfaceOfRevolution(new Geom_Circle(ax, 0.5), gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)));
+  std::vector<double> td = {-M_PI, M_PI, 0, 2, 0, 0, 0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 0, 1, 0, 0};
+  for (double d : {0.1, -0.2}) {
+    EvSurfaceRecord* s = evt::makeSurface(evt::surface(65, {{d}, evt::surface(18, {td}, 0)}));
+    Handle(Geom_Surface) lib = new Geom_OffsetSurface(torus, d);
+    for (double u : {0.3, 2.0})
+      for (double v : {-1.0, 0.4, 2.5}) compareOffset(eval(s, u, v, 0x43F), lib, u, v, 1.0, where(u, v));
+    evsrff(s);
+  }
+  // A reversed base: the point on the reversed side, N = Sv x Su, and the
+  // derivatives of that point.
+  EvSurfaceRecord* rev = evt::makeSurface(evt::surface(65, {{0.3}, evt::surface(43, {packedNet(c)}, 1, 1)}));
+  Handle(Geom_Surface) libRev = new Geom_OffsetSurface(g, -0.3);
+  compareOffset(eval(rev, 0.35, 0.45, 0x43F), libRev, 0.35, 0.45, -1.0, " reversed base");
+  evsrff(rev);
+}
+
+TEST(EvSurfTypes, OffsetOfAPlaneAndDegenerateBases) {
+  EvSurfaceRecord* s =
+      evt::makeSurface(evt::surface(65, {{2.0}, evt::surface(22, {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}})}));
+  EvSurfResult r;
+  for (auto& m : r.v) m[0] = m[1] = m[2] = 8.0;
+  const double uv[2] = {0.5, 0.25};
+  evsrf(s, 0x7FF, uv, &r);
+  near(r.v[kEvP], {0.5, 0.25, 2.0}, "moved by 2 along the normal");
+  near(r.v[kEvU], {1, 0, 0}, "Su");
+  near(r.v[kEvV], {0, 1, 0}, "Sv");
+  for (int m : {kEvUU, kEvUV, kEvVV}) near(r.v[m], {0, 0, 0}, "second derivatives");
+  for (int m : {kEvUUU, kEvUUV, kEvUVV, kEvVVV}) near(r.v[m], {8, 8, 8}, "third derivatives untouched");
+  EvSurfResult p{};
+  evsrf(s, 0, uv, &p);
+  near(p.v[kEvP], {0.5, 0.25, 2.0}, "request 0");
+  evsrff(s);
+  // A cone offset at its apex (Sv vanishes along the edge u = 0 of a
+  // revolved line starting on the axis): finite members, the unit normal
+  // from the moved parameters.
+  EvSurfaceRecord* cone =
+      evt::makeSurface(evt::surface(65, {{0.1}, evt::surface(17, {{0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0}}, 1)}));
+  const double apex[2] = {0.0, 0.7};
+  EvSurfResult a{};
+  evsrf(cone, 0x43F, apex, &a);
+  for (const auto& m : a.v)
+    for (double x : m) EXPECT_TRUE(std::isfinite(x));
+  EXPECT_NEAR(std::sqrt(a.v[kEvN1][0] * a.v[kEvN1][0] + a.v[kEvN1][1] * a.v[kEvN1][1] + a.v[kEvN1][2] * a.v[kEvN1][2]),
+              1.0, 1e-9);
+  evsrff(cone);
+}
+
+// ---- Externally evaluated surface ----
+
+// An external surface (u, v, u^2 + u v / 2 + v^3) and a matrix by rows.
+void extEvaluate(const double*, const double* u, const double* v, const int* order, const int*, double* out, int*) {
+  const double U = *u, V = *v;
+  const double p[6][3] = {{U, V, U * U + 0.5 * U * V + V * V * V},
+                          {1, 0, 2 * U + 0.5 * V},
+                          {0, 1, 0.5 * U + 3 * V * V},
+                          {0, 0, 2},
+                          {0, 0, 6 * V},
+                          {0, 0, 0.5}};
+  for (int m = 0; m < (*order == 2 ? 6 : 3); ++m)
+    for (int k = 0; k < 3; ++k) out[3 * m + k] = p[m][k];
+}
+void extTransform(const double* x, const double* M, double* out) {
+  for (int i = 0; i < 3; ++i) out[i] = M[3 * i] * x[0] + M[3 * i + 1] * x[1] + M[3 * i + 2] * x[2];
+}
+
+TEST(EvSurfTypes, ExternalSurfacePlacedByItsMatrix) {
+  std::vector<double> d(141, 0.0);
+  const double T[3] = {1, 2, 3};
+  const double M[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};  // a quarter turn about z
+  for (int k = 0; k < 3; ++k) d[3 + k] = T[k];
+  for (int k = 0; k < 9; ++k) d[6 + k] = M[k];
+  EvSurfaceRecord* s = evt::makeSurface(evt::surface(66, {d}));
+  // Without an external routine: the translation, nothing undefined.
+  const EvSurfResult none = eval(s, 0.3, 0.4, 0x7FF);
+  near(none.v[kEvP], {1, 2, 3}, "no external routine");
+  for (const auto& m : none.v)
+    for (double x : m) EXPECT_TRUE(std::isfinite(x));
+  EvSetExternalSurfaceRoutines(extEvaluate, extTransform);
+  const double u = 0.3, v = 0.4;
+  const EvSurfResult r = eval(s, u, v, 0x7FF);
+  const double z = u * u + 0.5 * u * v + v * v * v;
+  near(r.v[kEvP], {-v + 1, u + 2, z + 3}, "M P + T");
+  near(r.v[kEvU], {0, 1, 2 * u + 0.5 * v}, "M Pu");
+  near(r.v[kEvV], {-1, 0, 0.5 * u + 3 * v * v}, "M Pv");
+  near(r.v[kEvUU], {0, 0, 2}, "Puu as given");
+  near(r.v[kEvUV], {0, 0, 0.5}, "Puv as given");
+  near(r.v[kEvVV], {0, 0, 6 * v}, "Pvv as given");
+  near(r.v[kEvVVV], {0, 0, 6}, "Svvv by difference", 1e-6);
+  near(r.v[kEvUUU], {0, 0, 0}, "Suuu by difference", 1e-6);
+  const gp_Vec N = gp_Vec(0, 1, 2 * u + 0.5 * v).Crossed(gp_Vec(-1, 0, 0.5 * u + 3 * v * v));
+  near(r.v[kEvN], N, "N");
+  near(r.v[kEvN1], N.Normalized(), "unit N");
+  // Request 0: the point alone.
+  EvSurfResult p;
+  for (auto& m : p.v) m[0] = m[1] = m[2] = 5.0;
+  const double uv[2] = {u, v};
+  evsrf(s, 0, uv, &p);
+  for (int m = 1; m < 12; ++m) near(p.v[m], {5, 5, 5}, "untouched");
+  EvSetExternalSurfaceRoutines(nullptr, nullptr);
+  evsrff(s);
 }
 
 }  // namespace
