@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmcurveforms.h"
 #include "geom/eval/sgmsurface.h"
 #include "tests/geom/eval/evrec/evtest_util.h"
 
@@ -200,6 +201,75 @@ TEST(EvRecordEval, RecordSurfaceFormThroughTheDispatcher) {
   SrfevlDbl(blob.data(), u, v, 1, r, &st);
   EXPECT_EQ(st, 1) << "a withdrawn record fails the form";
   evsrff(s);
+}
+
+}  // namespace
+
+namespace {
+
+// A curve blob around form data over [0, 1].
+std::vector<int32_t> plainCurveBlob(int32_t form, const std::vector<int32_t>& data) {
+  std::vector<int32_t> w(21, 0);
+  w[0] = form;
+  w[5] = SGM_CURVE_HEADER_LENGTH;
+  w[19] = evrWord(1.0), w[20] = evrWord(-1.0);
+  w.insert(w.end(), data.begin(), data.end());
+  w[1] = static_cast<int32_t>(w.size());
+  return w;
+}
+
+TEST(EvRecordEval, InvoluteProjectedAndCompositeForms) {
+  // Involute A = 1, theta0 = 0, B = 1 at T = 0.
+  const std::vector<int32_t> inv = {evrWord(1), evrWord(0), evrWord(1)};
+  double r[12];
+  int st = -1;
+  CrvevlDblForm121(inv.data(), 0.0, 3, r, &st);
+  EXPECT_EQ(st, 0);
+  near(r, {1, 0, 0}, "involute point");
+  near(r + 3, {0, 0, 0}, "involute C'");
+  near(r + 6, {1, 0, 0}, "involute C''");
+  near(r + 9, {0, 2, 0}, "involute C'''");
+  // Projection along a = (0, 1, 1) onto z = 2 of an involute of radius 2:
+  // P = C + ((2 - z) / 1) a, derivatives C(k) - (n . C(k)) a.
+  const std::vector<int32_t> member = plainCurveBlob(SGM_CURVE_FORM_INVOLUTE, {evrWord(2), evrWord(0.5), evrWord(3)});
+  std::vector<int32_t> proj = {2, evrWord(0), evrWord(1), evrWord(1), evrWord(0), evrWord(0), evrWord(1), evrWord(2)};
+  proj.insert(proj.end(), member.begin(), member.end());
+  double c[12], p[12];
+  CrvevlDbl(member.data(), 0.3, 2, c, &st);
+  ASSERT_EQ(st, 0);
+  CrvevlDblForm120(proj.data(), 0.3, 2, p, &st);
+  ASSERT_EQ(st, 0);
+  near(p, {c[0], c[1] + 2, 2}, "projected point");
+  near(p + 3, {c[3], c[4], 0}, "projected C'");
+  near(p + 6, {c[6], c[7], 0}, "projected C''");
+  // A direction parallel to the plane has no projection.
+  std::vector<int32_t> flat = {2, evrWord(1), evrWord(0), evrWord(0), evrWord(0), evrWord(0), evrWord(1), evrWord(2)};
+  flat.insert(flat.end(), member.begin(), member.end());
+  CrvevlDblForm120(flat.data(), 0.3, 1, p, &st);
+  EXPECT_EQ(st, 1);
+  // Composite of two members over breakpoints 0, 0.5, 1.
+  const std::vector<int32_t> m2 = plainCurveBlob(SGM_CURVE_FORM_INVOLUTE, {evrWord(1), evrWord(0), evrWord(2)});
+  std::vector<int32_t> comp = {2, evrWord(0), evrWord(0.5), evrWord(1), 7, 7 + static_cast<int32_t>(member.size())};
+  comp.insert(comp.end(), member.begin(), member.end());
+  comp.insert(comp.end(), m2.begin(), m2.end());
+  struct Case {
+    double T;
+    const std::vector<int32_t>* member;
+    double local;
+  };
+  for (const Case& k : {Case{0.5, &member, 1.0}, Case{0.5000001, &m2, 2e-7}, Case{1.2, &m2, 1.4}}) {
+    double got[12], want[12];
+    CrvevlDblForm105(comp.data(), static_cast<long long>(comp.size()), k.T, 1, got, &st);
+    ASSERT_EQ(st, 0);
+    CrvevlDbl(k.member->data(), k.local, 1, want, &st);
+    near(got, {want[0], want[1], want[2]}, "member point", 1e-6);
+    near(got + 3, {want[3] / 0.5, want[4] / 0.5, want[5] / 0.5}, "member C' over h", 1e-6);
+  }
+  // Two equal breakpoints around T: status 1.
+  std::vector<int32_t> zero = comp;
+  zero[2] = evrWord(0.0);
+  CrvevlDblForm105(zero.data(), static_cast<long long>(zero.size()), 0.0, 1, r, &st);
+  EXPECT_EQ(st, 1);
 }
 
 }  // namespace
