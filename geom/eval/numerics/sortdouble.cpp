@@ -4,39 +4,39 @@
 #include <utility>
 
 void SORT_DOUBLE_INSERTION(double* values, const int* n) {
-  double* a = values - 1;  // 1-based
-  for (int i = 2; i <= *n; ++i) {
-    const double v = a[i];
+  for (int i = 1; i < *n; ++i) {
+    const double v = values[i];
     int j = i - 1;
     // A NaN compares as greater and is shifted.
-    while (j >= 1 && (a[j] > v || a[j] != a[j])) {
-      a[j + 1] = a[j];
+    while (j >= 0 && (values[j] > v || values[j] != values[j])) {
+      values[j + 1] = values[j];
       --j;
     }
-    a[j + 1] = v;
+    values[j + 1] = v;
   }
 }
 
 void SORT_DOUBLE_PARTITION(double* values, const int* lo, int* hi) {
-  double* a = values - 1;
+  // 1-based positions.
+  auto a = [values](int i) -> double& { return values[i - 1]; };
   const int l = *lo, h = *hi, m = (l + h) / 2;
-  double three[3] = {a[l], a[m], a[h]};
+  double three[3] = {a(l), a(m), a(h)};
   const int n3 = 3;
   SORT_DOUBLE_INSERTION(three, &n3);
-  a[l] = three[1], a[m] = three[0], a[h] = three[2];
-  const double p = a[l];
+  a(l) = three[1], a(m) = three[0], a(h) = three[2];
+  const double p = a(l);
   int i = l, j = h;
   for (;;) {
     do ++i;
-    while (a[i] < p);
+    while (a(i) < p);
     do --j;
-    while (a[j] > p);
+    while (a(j) > p);
     if (i < j)
-      std::swap(a[i], a[j]);
+      std::swap(a(i), a(j));
     else
       break;
   }
-  std::swap(a[l], a[j]);
+  std::swap(a(l), a(j));
   *hi = j;
 }
 
