@@ -348,22 +348,50 @@ void FldElemPowerForm(const FemElemMap& m, float* coeffs) {
         const double t[3] = {i / 3.0, j / 3.0, k / 3.0};
         FemElemMapEval(m, t, samples[k][j][i], nullptr);
       }
+  // The inverse applied one axis at a time: along u, then v, then w.
+  for (int k = 0; k < nw; ++k)
+    for (int j = 0; j < nv; ++j) {
+      double row[4][3];
+      for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 3; ++c) {
+          double x = 0.0;
+          for (int ii = 0; ii < 4; ++ii) x += kInv[i][ii] * samples[k][j][ii][c];
+          row[i][c] = x;
+        }
+      for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 3; ++c) samples[k][j][i][c] = row[i][c];
+    }
+  if (dim >= 2)
+    for (int k = 0; k < nw; ++k)
+      for (int i = 0; i < 4; ++i) {
+        double col[4][3];
+        for (int j = 0; j < 4; ++j)
+          for (int c = 0; c < 3; ++c) {
+            double x = 0.0;
+            for (int jj = 0; jj < 4; ++jj) x += kInv[j][jj] * samples[k][jj][i][c];
+            col[j][c] = x;
+          }
+        for (int j = 0; j < 4; ++j)
+          for (int c = 0; c < 3; ++c) samples[k][j][i][c] = col[j][c];
+      }
+  if (dim >= 3)
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i) {
+        double pile[4][3];
+        for (int k = 0; k < 4; ++k)
+          for (int c = 0; c < 3; ++c) {
+            double x = 0.0;
+            for (int kk = 0; kk < 4; ++kk) x += kInv[k][kk] * samples[kk][j][i][c];
+            pile[k][c] = x;
+          }
+        for (int k = 0; k < 4; ++k)
+          for (int c = 0; c < 3; ++c) samples[k][j][i][c] = pile[k][c];
+      }
   const int per = dim == 1 ? 4 : (dim == 2 ? 16 : 64);
   for (int c = 0; c < 3; ++c)
-    for (int k = 0; k < (dim >= 3 ? 4 : 1); ++k)
-      for (int j = 0; j < (dim >= 2 ? 4 : 1); ++j)
-        for (int i = 0; i < 4; ++i) {
-          double s = 0.0;
-          for (int kk = 0; kk < nw; ++kk)
-            for (int jj = 0; jj < nv; ++jj)
-              for (int ii = 0; ii < nu; ++ii) {
-                double f = kInv[i][ii];
-                if (dim >= 2) f *= kInv[j][jj];
-                if (dim >= 3) f *= kInv[k][kk];
-                s += f * samples[kk][jj][ii][c];
-              }
-          coeffs[per * c + 16 * k + i + 4 * j] = static_cast<float>(s);
-        }
+    for (int k = 0; k < nw; ++k)
+      for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < 4; ++i) coeffs[per * c + 16 * k + i + 4 * j] = static_cast<float>(samples[k][j][i][c]);
 }
 
 // The foot-point search of the element's power form from a start: the
