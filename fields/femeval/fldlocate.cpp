@@ -10,6 +10,7 @@
 #include "db/fem/node/dbnode.h"
 #include "fields/eval/fldeval.h"
 #include "fem/elemmap.h"
+#include "geom/eval/evrec/evfoot.h"
 #include "utilities/message/message.h"
 #include "utilities/sys/utlcontinue.h"
 
@@ -278,6 +279,18 @@ FldLocProjected fldLocProject(const FemElemMap& m, const double* p, const FldLoc
   const int count = fldLocStarts(m, p, starts);
   const double* start = starts[0];
   double u[3];
+  // The foot-point search from the nearest sample; the double-precision
+  // Newton sharpens what it finds inside the element.
+  if (FldElemFootPoint(m, p, start, st.iterations, u)) {
+    bool inside = true;
+    for (int a = 0; a < m.dimension; ++a) inside = inside && u[a] >= -st.paramTol && u[a] <= 1.0 + st.paramTol;
+    if (inside) {
+      std::copy(u, u + 3, out.u);
+      out.ok = true;
+      if (fldLocNewton(m, p, st.iterations, u)) std::copy(u, u + 3, out.u);
+      return out;
+    }
+  }
   // Newton from the nearest samples in turn until it ends inside.
   for (int k = 0; k < count && k < 8; ++k) {
     std::copy(starts[k], starts[k] + 3, u);
@@ -315,6 +328,123 @@ struct FldLocKept {
 };
 
 }  // namespace
+
+// Power-form coefficients of an element map (at most cubic along each
+// axis): each coordinate sampled at 0, 1/3, 2/3 and 1 along every axis of
+// the map and the samples turned into the coefficients of t^3, t^2, t, 1.
+// Curves give 4 reals per coordinate, surfaces 16 by columns (entry (i, j)
+// multiplies u^(4-i) v^(4-j)), solids four slices of 16 (slice k multiplies
+// w^(4-k)).
+void FldElemPowerForm(const FemElemMap& m, float* coeffs) {
+  // Inverse of the matrix whose row r is (t^3, t^2, t, 1) at t = r/3.
+  static const double kInv[4][4] = {
+      {-4.5, 13.5, -13.5, 4.5}, {9.0, -22.5, 18.0, -4.5}, {-5.5, 9.0, -4.5, 1.0}, {1.0, 0.0, 0.0, 0.0}};
+  const int dim = m.dimension;
+  const int nu = 4, nv = dim >= 2 ? 4 : 1, nw = dim >= 3 ? 4 : 1;
+  double samples[4][4][4][3];
+  for (int k = 0; k < nw; ++k)
+    for (int j = 0; j < nv; ++j)
+      for (int i = 0; i < nu; ++i) {
+        const double t[3] = {i / 3.0, j / 3.0, k / 3.0};
+        FemElemMapEval(m, t, samples[k][j][i], nullptr);
+      }
+  // The inverse applied one axis at a time: along u, then v, then w.
+  for (int k = 0; k < nw; ++k)
+    for (int j = 0; j < nv; ++j) {
+      double row[4][3];
+      for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 3; ++c) {
+          double x = 0.0;
+          for (int ii = 0; ii < 4; ++ii) x += kInv[i][ii] * samples[k][j][ii][c];
+          row[i][c] = x;
+        }
+      for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 3; ++c) samples[k][j][i][c] = row[i][c];
+    }
+  if (dim >= 2)
+    for (int k = 0; k < nw; ++k)
+      for (int i = 0; i < 4; ++i) {
+        double col[4][3];
+        for (int j = 0; j < 4; ++j)
+          for (int c = 0; c < 3; ++c) {
+            double x = 0.0;
+            for (int jj = 0; jj < 4; ++jj) x += kInv[j][jj] * samples[k][jj][i][c];
+            col[j][c] = x;
+          }
+        for (int j = 0; j < 4; ++j)
+          for (int c = 0; c < 3; ++c) samples[k][j][i][c] = col[j][c];
+      }
+  if (dim >= 3)
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i) {
+        double pile[4][3];
+        for (int k = 0; k < 4; ++k)
+          for (int c = 0; c < 3; ++c) {
+            double x = 0.0;
+            for (int kk = 0; kk < 4; ++kk) x += kInv[k][kk] * samples[kk][j][i][c];
+            pile[k][c] = x;
+          }
+        for (int k = 0; k < 4; ++k)
+          for (int c = 0; c < 3; ++c) samples[k][j][i][c] = pile[k][c];
+      }
+  const int per = dim == 1 ? 4 : (dim == 2 ? 16 : 64);
+  for (int c = 0; c < 3; ++c)
+    for (int k = 0; k < nw; ++k)
+      for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < 4; ++i) coeffs[per * c + 16 * k + i + 4 * j] = static_cast<float>(samples[k][j][i][c]);
+}
+
+// The foot-point search of the element's power form from a start: the
+// Newton iteration on the gradient of the squared distance, accepted at a
+// minimum (positive leading minors; for curves a second derivative above
+// -tolerance).
+bool FldElemFootPoint(const FemElemMap& m, const double* p, const double* start, int iterations, double* u) {
+  const int n = m.dimension;
+  if (n < 1 || n > 3) return false;
+  double size = 0.0;
+  {
+    double lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) lo[a] = hi[a] = m.grid[0][a];
+    for (int g = 1; g < m.gridCount; ++g)
+      for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], m.grid[g][a]), hi[a] = std::max(hi[a], m.grid[g][a]);
+    for (int a = 0; a < 3; ++a) size = std::max(size, hi[a] - lo[a]);
+  }
+  if (!(size > 0.0)) return false;
+  float coeffs[192];
+  FldElemPowerForm(m, coeffs);
+  const float target[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+  NewtonResidualFn objective = CURVE_FOOT_POINT_RESIDUAL;
+  if (n == 1) {
+    FootPointLoadCurve(coeffs, target);
+  } else if (n == 2) {
+    FootPointLoadPatch(coeffs, target);
+    objective = PATCH_FOOT_POINT_RESIDUAL;
+  } else {
+    FootPointLoadSolid(coeffs, target);
+    objective = m.order == 2   ? SOLID_FOOT_POINT_RESIDUAL_LINEAR
+                : m.order == 3 ? SOLID_FOOT_POINT_RESIDUAL_QUADRATIC
+                               : SOLID_FOOT_POINT_RESIDUAL_CUBIC;
+  }
+  // The gradient is a length squared: its tolerance follows the element's
+  // size and the start's distance, above the rounding of single precision.
+  double x0[3];
+  FemElemMapEval(m, start, x0, nullptr);
+  const double d0 =
+      std::sqrt((x0[0] - p[0]) * (x0[0] - p[0]) + (x0[1] - p[1]) * (x0[1] - p[1]) + (x0[2] - p[2]) * (x0[2] - p[2]));
+  const float tol = static_cast<float>(1e-5 * size * (size + d0));
+  float x[3] = {static_cast<float>(start[0]), static_cast<float>(start[1]), static_cast<float>(start[2])};
+  float work[12], step[3], scale[3], F[3], H[9];
+  int pivot[3], iter = 0, status = 1;
+  const int minIter = n == 1 ? 0 : 1;
+  NONLINEAR_SOLVE_NEWTON(x, &n, objective, &tol, work, step, pivot, scale, &minIter, &iterations, &iter, &status);
+  if (status != 0) return false;
+  const int withH = 1;
+  objective(x, F, H, &withH, &status);
+  if (status != 0) return false;
+  if (n == 1 ? !(H[0] > -tol) : MATRIX_LEADING_MINORS_POSITIVE(H, &n, &tol) == 0) return false;
+  for (int k = 0; k < 3; ++k) u[k] = k < n ? x[k] : 0.0;
+  return true;
+}
 
 int FLD_COUNT_TARGET_ELEMS(const int* groupId, int* maxNodes) {
   int count = 0;

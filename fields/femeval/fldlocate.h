@@ -5,6 +5,8 @@
 
 #include <vector>
 
+struct FemElemMap;
+
 constexpr int FLD_STS_POOL_BLOCK = 30001416;
 constexpr int FLD_STS_NODE_COORDS = 30001417;
 constexpr int FLD_STS_ELEMENT_FORM = 30001418;
@@ -48,6 +50,15 @@ struct FldLocated {
   int withoutElement = 0;
   int beyondLimit = 0;
 };
+
+// Power-form coefficients of an element map, 3 coordinates of 4 (curve),
+// 16 (surface, by columns, entry (i, j) multiplying u^(4-i) v^(4-j)) or 64
+// (solid, slice k multiplying w^(4-k)) reals.
+void FldElemPowerForm(const FemElemMap& m, float* coeffs);
+// The foot point of p on the element from start by the Newton search on the
+// element's power form (single precision); true at a minimum, with its
+// local coordinates in u.
+bool FldElemFootPoint(const FemElemMap& m, const double* p, const double* start, int iterations, double* u);
 
 // Largest node count of the elements of group *groupId (0: the model); 64
 // when there are none.

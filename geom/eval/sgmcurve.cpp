@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geom/eval/evrec/evrecordeval.h"
 #include "geom/eval/evalrefhooks.h"
 #include "geom/eval/sgmbasis.h"
 #include "geom/eval/sgmcubicseg.h"
@@ -342,6 +343,9 @@ void CrvevlDbl(const int32_t* blob, double t, int order, double* result, int* st
     }
     case SGM_CURVE_FORM_PROJECTED:
       CrvevlDblForm120(data, T, m, result, status);
+      break;
+    case SGM_CURVE_FORM_RECORD:
+      CrvevlDblForm118(data, T, m, result, status);
       break;
     case SGM_CURVE_FORM_INVOLUTE:
       CrvevlDblForm121(data, T, m, result, status);

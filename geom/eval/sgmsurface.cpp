@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "geom/eval/evrec/evrecordeval.h"
 #include "geom/eval/evalrefhooks.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurfgrid.h"
@@ -509,6 +510,9 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
       break;
     case SGM_SURFACE_FORM_TWO_RAIL_SWEEP:
       SrfevlDblForm1027(data, S, T, order, w, &st);
+      break;
+    case SGM_SURFACE_FORM_RECORD:
+      SrfevlDblForm1029(data, S, T, order, w, &st);
       break;
     case SGM_SURFACE_FORM_VISION:
       break;

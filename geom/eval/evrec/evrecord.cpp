@@ -217,6 +217,7 @@ EvBsplineCurve* ev091p_create(int n, int k, int carried, double* knots, double* 
   auto* o = evNew<EvBsplineCurve>("ev091p:1");
   if (o == nullptr) return nullptr;
   o->knots = knots, o->points = points, o->n = n, o->k = k, o->degree = k - 1, o->carried = carried;
+  o->current = k - 1;
   o->polynomial = 1;
   for (int i = 0; i < n; ++i)
     if (points[4 * i + 3] != 1.0) o->polynomial = 0;

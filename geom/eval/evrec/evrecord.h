@@ -49,7 +49,8 @@ struct EvConicBlock {
 // Piecewise polynomial curve object (type 8): n segment records of 7 reals
 // (the first the segment's start parameter) in a private copy, a current
 // segment, the parameter span, and per segment boundary (n - 1 entries) a
-// zeroed integer, 4 and 30 reals of work area.
+// zeroed integer (the prepared derivative order + 1, 0 while unprepared), 4
+// and 30 reals of work area (the segment's polynomial coefficients).
 struct EvPolyCurve {
   int32_t flag = 0;
   int32_t count = 0;
@@ -62,17 +63,21 @@ struct EvPolyCurve {
 };
 
 // Rational B-spline curve (type 9): the knots (n + k) and the control points
-// (n of x, y, z, weight), both kept, the counts and a flag set when every
-// weight is exactly 1.
+// (n of w x, w y, w z, weight), both kept, the counts, the periodic flag, a
+// flag set when every weight is exactly 1 and the span of the last
+// evaluation.
 struct EvBsplineCurve {
   double* knots = nullptr;
   double* points = nullptr;
   int32_t n = 0, k = 0, degree = 0, carried = 0, polynomial = 0;
+  int32_t current = 0;
 };
 
-// The type-9 block: the B-spline curve with a zeroed integer and 3 reals
-// per control point and rows x n homogeneous work points of 4 reals, rows 4
-// for k <= 1, 5 for k = 2, 7 for k = 3, 4 k - 6 above.
+// The type-9 block: the B-spline curve with a zeroed integer (the span's
+// prepared derivative order + 1) and 3 reals per control point and rows x n
+// homogeneous work points of 4 reals (the span's coefficient rows of
+// derivative levels 0 to 3), rows 4 for k <= 1, 5 for k = 2, 7 for k = 3,
+// 4 k - 6 above.
 struct EvBsplineCurveBlock {
   EvBsplineCurve* curve = nullptr;
   int32_t* marks = nullptr;
@@ -140,11 +145,12 @@ struct EvNetworkSurface {
 // One cache slot of the B-spline surface: ten grids of kv rows of ku
 // homogeneous points sharing one zeroed block and one pointer table.
 struct EvSplineCacheSlot {
-  int32_t zero[2] = {};
+  int32_t zero[2] = {};  // the prepared u and v derivative orders
   int32_t span[2] = {-1, -1};
-  int32_t used = 0;
+  int32_t used = 0;  // evaluations since the slot was last used
   double* block = nullptr;
   double** rows = nullptr;  // 10 kv row pointers
+  double h[2] = {};         // reciprocal u and v span lengths
 };
 
 // Rational B-spline surface (type 43): counts, knots, nv rows of nu

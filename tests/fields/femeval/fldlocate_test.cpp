@@ -150,6 +150,49 @@ TEST_F(FemTopoSession, PointsMappedIntoDistortedElementsAreLocatedAgain) {
   EXPECT_EQ(out.withoutElement + out.beyondLimit + out.beyondTolerance, 0);
 }
 
+// The power form of every element map reproduces the map, and the
+// foot-point search from a nearby start finds the local coordinates of a
+// point of the element (and of a point moved off a curve or surface along
+// its normal).
+TEST_F(FemTopoSession, FootPointSearchOnThePowerFormOfEachElement) {
+  std::mt19937 rng(5);
+  for (const TopologyRow& t : standardTopologies()) {
+    if (t.dimension == 0) continue;
+    SCOPED_TRACE(t.name);
+    const std::vector<double> xyz = distortedNodes(t, &rng, 0.0);
+    FemElemMap map;
+    ASSERT_EQ(FemElemMapBuild(t.shape, t.nodes, xyz.data(), nullptr, &map), 0);
+    float coeffs[192];
+    FldElemPowerForm(map, coeffs);
+    const double u[3] = {0.35, 0.55, 0.45};
+    double x[3], d[3][3];
+    FemElemMapEval(map, u, x, d);
+    // The power sums at u against the map.
+    const int per = t.dimension == 1 ? 4 : (t.dimension == 2 ? 16 : 64);
+    for (int c = 0; c < 3; ++c) {
+      double sum = 0.0;
+      for (int k = 0; k < (t.dimension == 3 ? 4 : 1); ++k)
+        for (int j = 0; j < (t.dimension >= 2 ? 4 : 1); ++j)
+          for (int i = 0; i < 4; ++i)
+            sum += coeffs[per * c + 16 * k + i + 4 * j] * std::pow(u[0], 3 - i) *
+                   (t.dimension >= 2 ? std::pow(u[1], 3 - j) : 1.0) * (t.dimension == 3 ? std::pow(u[2], 3 - k) : 1.0);
+      EXPECT_NEAR(sum, x[c], 1e-5);
+    }
+    double target[3] = {x[0], x[1], x[2]};
+    if (t.dimension == 2) {
+      // Off the surface along its normal by a tenth of the element.
+      double n[3] = {d[0][1] * d[1][2] - d[0][2] * d[1][1], d[0][2] * d[1][0] - d[0][0] * d[1][2],
+                     d[0][0] * d[1][1] - d[0][1] * d[1][0]};
+      const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      for (int c = 0; c < 3; ++c) target[c] += 0.02 * n[c] / len;
+    }
+    const double start[3] = {u[0] + 0.08, u[1] - 0.08, u[2] + 0.08};
+    double found[3] = {-1, -1, -1};
+    ASSERT_TRUE(FldElemFootPoint(map, target, start, 50, found));
+    for (int a = 0; a < t.dimension; ++a) EXPECT_NEAR(found[a], u[a], t.dimension == 2 ? 2e-3 : 2e-4) << a;
+  }
+}
+
 // A block of unit hexahedra (boxes and centres only).
 struct HexBlock {
   int elements = 0;
