@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "bindings/kvs/utleval.h"
 #include "db/fa/field/dbfield.h"
 #include "db/fem/coord/dbframevec.h"
 #include "elementprops/EpFrameNumerics.h"
@@ -149,6 +150,12 @@ int ENV_PREF_SET_STRING(const char* name, int nameLen, const char* value, int va
 }
 
 int SGM_GET_BLOB_CHUNK_SIZE() { return SgmGetBlobChunkSize(); }
+
+int APP_IDS_TO_PICKLIST_VAR(const char* keyword, int keywordLen, const int* count, const int* ids, SmValue* variable) {
+  const RefText name = REF_TEXT_IN(keyword, keywordLen);
+  if (!name.text()) return EP_STS_NO_MEMORY;
+  return AppIdsToPicklistSymb(name.text(), *count, ids, variable);
+}
 
 int MAT_COMP_PARENT_IS_CHILD_CHECK(const int* parent, const int* child, const int* childCategory) {
   return MatCompParentIsChildCheck(parent, child, childCategory);

@@ -55,6 +55,13 @@ int ENV_PREF_SET_STRING(const char* name, int nameLen, const char* value, int va
 // ---- geometry utilities --------------------------------------------------------------
 int SGM_GET_BLOB_CHUNK_SIZE();
 
+// ---- application interface -------------------------------------------------------
+struct SmValue;
+// The pick-list text of the ids under the class keyword into the script
+// string variable, grown to the text: 0, 20001 when the variable is not a
+// scalar string that can grow, or the growth's status.
+int APP_IDS_TO_PICKLIST_VAR(const char* keyword, int keywordLen, const int* count, const int* ids, SmValue* variable);
+
 // ---- materials ---------------------------------------------------------------------
 // The three arguments passed on unchanged.
 int MAT_COMP_PARENT_IS_CHILD_CHECK(const int* parent, const int* child, const int* childCategory);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -18,6 +19,8 @@
 #include "pref/env/env_pref.h"
 #include "results/DataRegister/drprincipal.h"
 #include "sgm/sgmstatus.h"
+#include "sm/interface/smvalue.h"
+#include "utilities/sys/applist.h"
 
 namespace {
 
@@ -273,6 +276,48 @@ TEST(KernelRef, PreferencesByReference) {
   float notReal = 0;
   EXPECT_EQ(ENV_PREF_GET_REAL("krv_test_int", 12, &notReal), EnvPrefGetReal("krv_test_int", &notReal));
   for (const char* n : {"krv_test_int", "krv_test_real", "krv_test_flag", "krv_test_text"}) EnvPrefDelete(n);
+}
+
+}  // namespace
+
+namespace {
+
+int kernelRefIdsText(const char* keyword, int count, const int* ids, int room, char* buffer) {
+  std::string text = keyword;
+  for (int i = 0; i < count; ++i) text += " " + std::to_string(ids[i]);
+  if (buffer && room > 0) {
+    const size_t n = text.size() < static_cast<size_t>(room) ? text.size() : static_cast<size_t>(room) - 1;
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+  }
+  return static_cast<int>(text.size());
+}
+
+TEST(KernelRef, IdsAsPickListTextIntoAScriptStringByReference) {
+  const AppListServices services = {nullptr, nullptr, nullptr, nullptr,         nullptr,
+                                    nullptr, nullptr, nullptr, kernelRefIdsText};
+  AppSetListServices(&services);
+  const int ids[] = {3, 9}, two = 2;
+  SmValue text;
+  SmSymbInit(&text);
+  text.dataType = SM_TYPE_STRING;
+  text.flags = SM_FLAG_VIRTUAL_STRING;
+  SmVirtStrAllocate(&text, 1);
+  EXPECT_EQ(APP_IDS_TO_PICKLIST_VAR("Node  ", 6, &two, ids, &text), 0);
+  int maxLen = 0, elements = 0;
+  char* p = nullptr;
+  SmSymbGetStrPtr(&text, 0, &maxLen, &elements, &p);
+  ASSERT_NE(p, nullptr);
+  EXPECT_STREQ(p, "Node 3 9");
+  SmVirtStrFree(&text, 1);
+  // An integer variable is refused and keeps its value.
+  SmValue number;
+  SmSymbInit(&number);
+  number.dataType = SM_TYPE_INTEGER;
+  number.value.i = 41;
+  EXPECT_EQ(APP_IDS_TO_PICKLIST_VAR("Node", 4, &two, ids, &number), 20001);
+  EXPECT_EQ(number.value.i, 41);
+  AppSetListServices(nullptr);
 }
 
 }  // namespace
