@@ -6,11 +6,13 @@
 #include "db/fa/field/dbfield.h"
 #include "db/fem/coord/dbframevec.h"
 #include "elementprops/EpFrameNumerics.h"
+#include "elementprops/EpMids.h"
 #include "elementprops/results/EpGetElemProps.h"
 #include "fem/cubicform.h"
 #include "fields/femeval/fldlocate.h"
 #include "geom/math/hermite.h"
 #include "loadsbcs/femeval/LbcElemData.h"
+#include "loadsbcs/femeval/LbcFemLocs.h"
 #include "materials/util/comp/matcompupkeep.h"
 #include "pref/env/env_pref.h"
 #include "results/DataRegister/drprincipal.h"
@@ -18,7 +20,7 @@
 #include "sgm/sgmstatus.h"
 #include "utilities/blt/reftext.h"
 
-namespace {
+namespace kernelref {
 
 // A blank-filled copy of a terminated text for a by-reference routine: its
 // length is the text's, at least 1 (an empty text gives one blank).
@@ -38,9 +40,9 @@ class FortCopy {
   RefText copy_;
 };
 
-#define FORT_COPY(text) FortCopy((text), __FILE__, __LINE__)
+#define KERNELREF_FORT_COPY(text) kernelref::FortCopy((text), __FILE__, __LINE__)
 
-}  // namespace
+}  // namespace kernelref
 
 int fld_count_target_elems(int groupId, int* count) { return FLD_COUNT_TARGET_ELEMS(&groupId, count); }
 
@@ -87,8 +89,15 @@ int RES_PRINCIPAL_2D(const float* tensor, float* values, float* directions) {
   return 0;
 }
 
+int lbc_fem_locs(int mode, int normalsFlag, int n, const int* types, const int* ids, const int* subIds,
+                 int* locationCounts, float* coords, float* vectors, int* positions, int* nodeIds, float* derivatives,
+                 const int* last) {
+  return LBC_FEM_LOCS(&mode, &normalsFlag, &n, types, ids, subIds, locationCounts, coords, vectors, positions, nodeIds,
+                      derivatives, last);
+}
+
 int lbc_update_node_acid(int n, const int* nodeIds, int frameId, const char* lbcName) {
-  const FortCopy copy = FORT_COPY(lbcName);
+  const kernelref::FortCopy copy = KERNELREF_FORT_COPY(lbcName);
   if (!copy.text()) return -1;
   return LBC_UPDATE_NODE_ACID(&n, nodeIds, &frameId, copy.text(), copy.length());
 }
@@ -151,6 +160,10 @@ int ENV_PREF_SET_STRING(const char* name, int nameLen, const char* value, int va
 
 int SGM_GET_BLOB_CHUNK_SIZE() { return SgmGetBlobChunkSize(); }
 
+int ep_get_mids_for_rid(int regionId, int maxMids, int* count, int* mids) {
+  return EP_GET_MIDS_FOR_RID(&regionId, &maxMids, count, mids);
+}
+
 int APP_IDS_TO_PICKLIST_VAR(const char* keyword, int keywordLen, const int* count, const int* ids, SmValue* variable) {
   const RefText name = REF_TEXT_IN(keyword, keywordLen);
   if (!name.text()) return EP_STS_NO_MEMORY;
@@ -188,3 +201,5 @@ int FemShapeCubicCoeffs(const float* input, int kase, int n, float* output, int*
 int FemShapeBicubicCoeffs(const float* input, int kase, int n, float* output, int* status) {
   return FEM_SHAPE_BICUBIC_COEFFS(input, &kase, &n, output, status);
 }
+
+#undef KERNELREF_FORT_COPY

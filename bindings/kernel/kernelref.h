@@ -35,6 +35,10 @@ int RES_SHAPE_FN_INTERPOLATE_3D(const int* n, const int* m, const ShapeFn* table
 int RES_PRINCIPAL_2D(const float* tensor, float* values, float* directions);
 
 // ---- loads utilities (the type-code and dimension shims stand beside their routines) ----
+// The first three by value.
+int lbc_fem_locs(int mode, int normalsFlag, int n, const int* types, const int* ids, const int* subIds,
+                 int* locationCounts, float* coords, float* vectors, int* positions, int* nodeIds, float* derivatives,
+                 const int* last);
 int lbc_update_node_acid(int n, const int* nodeIds, int frameId, const char* lbcName);
 // 0.
 int lbc_face_edge_type_codes(int n, const int* entityTypes, int* subCodes);
@@ -54,6 +58,10 @@ int ENV_PREF_SET_STRING(const char* name, int nameLen, const char* value, int va
 
 // ---- geometry utilities --------------------------------------------------------------
 int SGM_GET_BLOB_CHUNK_SIZE();
+
+// ---- element properties ------------------------------------------------------------
+// The material ids of a property region; region id and room by value.
+int ep_get_mids_for_rid(int regionId, int maxMids, int* count, int* mids);
 
 // ---- application interface -------------------------------------------------------
 struct SmValue;

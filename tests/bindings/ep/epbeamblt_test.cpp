@@ -12,7 +12,7 @@
 #include "elementprops/beams/BLGetProp.h"
 #include "elementprops/create/EpValueIndexA.h"
 
-namespace {
+namespace epbeambltest {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -210,4 +210,4 @@ TEST(EpBeamBlt, ValueIndexAKeepsTheFirstValuesOfAKeyUntilFreed) {
   EP_FREE_VALUE_INDEX_A();
 }
 
-}  // namespace
+}  // namespace epbeambltest

@@ -14,7 +14,7 @@
 #include "elementprops/beams/BLSectionProps.h"
 #include "tests/db/fa/field/fieldtest.h"
 
-namespace {
+namespace epsupportblttest {
 
 class EpSupportBlt : public fieldtest::FieldSession {
  protected:
@@ -155,4 +155,4 @@ TEST(EpSupportShapes, ShapeFunctionsOfANamedElementByReference) {
   EXPECT_EQ(n, 0);
 }
 
-}  // namespace
+}  // namespace epsupportblttest

@@ -22,7 +22,7 @@
 #include "sm/interface/smvalue.h"
 #include "utilities/sys/applist.h"
 
-namespace {
+namespace kernelreftest {
 
 // A call's status followed by its outputs, as floats.
 using Outcome = std::vector<float>;
@@ -278,9 +278,9 @@ TEST(KernelRef, PreferencesByReference) {
   for (const char* n : {"krv_test_int", "krv_test_real", "krv_test_flag", "krv_test_text"}) EnvPrefDelete(n);
 }
 
-}  // namespace
+}  // namespace kernelreftest
 
-namespace {
+namespace kernelreftest {
 
 int kernelRefIdsText(const char* keyword, int count, const int* ids, int room, char* buffer) {
   std::string text = keyword;
@@ -320,4 +320,4 @@ TEST(KernelRef, IdsAsPickListTextIntoAScriptStringByReference) {
   AppSetListServices(nullptr);
 }
 
-}  // namespace
+}  // namespace kernelreftest

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "bindings/kernel/kernelref.h"
+#include "elementprops/EpMids.h"
 #include "fields/femeval/fldlocate.h"
 #include "tests/db/fa/field/fieldtest.h"
 
-namespace {
+namespace kernelrefdbtest {
 
 using KernelRefDb = fieldtest::FieldSession;
 
@@ -32,4 +34,24 @@ TEST_F(KernelRefDb, TargetElementCountAndFieldDeletion) {
   EXPECT_NE(DbFGetFieldId("gone", &found), 0);
 }
 
-}  // namespace
+TEST_F(KernelRefDb, NodeLocationsAndRegionMaterialsByValue) {
+  // Node 5 of the fixture's grid stands at (2, 2, 0) and gives itself.
+  const int types[1] = {123}, ids[1] = {5}, subIds[1] = {0}, unused = 0;
+  int counts[1] = {}, positions[4] = {-1}, nodeIds[4] = {};
+  float xyz[12] = {}, vectors[12] = {}, d[36] = {};
+  ASSERT_EQ(lbc_fem_locs(3, 0, 1, types, ids, subIds, counts, xyz, vectors, positions, nodeIds, d, &unused), 0);
+  EXPECT_EQ(counts[0], 1);
+  EXPECT_EQ(std::vector<float>(xyz, xyz + 3), (std::vector<float>{2, 2, 0}));
+  EXPECT_EQ(nodeIds[0] * 10 + positions[0], 50);
+  // A missing node fails as the routine fails.
+  const int missing = 9999, node = 123, one = 1;
+  EXPECT_EQ(lbc_fem_locs(1, 0, 1, &node, &missing, &one, counts, xyz, vectors, positions, nodeIds, d, &unused), -1);
+  // A region that holds no values names no materials.
+  int count = -1, mids[4] = {};
+  const int rid = 777, room = 4;
+  int directCount = -1, directMids[4] = {};
+  EXPECT_EQ(ep_get_mids_for_rid(rid, 4, &count, mids), EP_GET_MIDS_FOR_RID(&rid, &room, &directCount, directMids));
+  EXPECT_EQ(count, directCount);
+}
+
+}  // namespace kernelrefdbtest

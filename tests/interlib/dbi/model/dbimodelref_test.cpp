@@ -13,7 +13,7 @@
 #include "tests/db/fem/node/femtest.h"
 #include "tests/db/pref/dbmodeltest.h"
 
-namespace {
+namespace dbimodelreftest {
 
 using DbiModelRefNodes = femtest::FemSession;
 
@@ -60,4 +60,4 @@ TEST_F(DbiModelRefSections, SectionCountAndNameByReference) {
   EXPECT_EQ(std::string(shortName, 4), "flat");
 }
 
-}  // namespace
+}  // namespace dbimodelreftest
