@@ -122,6 +122,8 @@ int ParamCheckFieldRefs(int mode, int fieldId, int* refCount) {
   return st;
 }
 
+int ParamCheckRefs(int fieldId, int mode, int* result) { return ParamCheckFieldRefs(mode, fieldId, result); }
+
 int GetFirstFieldParam(int fieldId, char* name) {
   int count = 0;
   char** names = nullptr;

@@ -5,6 +5,9 @@
 // Mode 1: references to the spatial variables ('X, 'y, 'C1, ...); mode 2:
 // references to the current parameters. 0, a status, or -1 for another mode.
 int ParamCheckFieldRefs(int mode, int fieldId, int* refCount);
+// The same check with the field id first, as the by-reference entry hands
+// it on: the count of references into *result.
+int ParamCheckRefs(int fieldId, int mode, int* result);
 
 // Scans the texts of the function fields among fieldIds for the names.
 // 0, or -1 after a printed failure.

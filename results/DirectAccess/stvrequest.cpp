@@ -1,6 +1,8 @@
 #include "results/DirectAccess/stvrequest.h"
 
 #include <algorithm>
+#include <utility>
+#include <initializer_list>
 #include <array>
 #include <map>
 #include <set>
@@ -96,6 +98,15 @@ bool stvReqIsOfp(const DraStvDatablock* record) { return record && record->type 
 
 bool stvReqIdentOk(const DraStvDatablock* record, int j) {
   return stvReqIsOfp(record) && j >= 1 && j <= record->identCount && static_cast<int>(record->identTable.size()) >= j;
+}
+
+// Copies the listed words of ident j (1-based) of an output datablock to
+// their outputs: 0, or 1 with nothing written when there is no such ident.
+int stvReqIdentWords(const DraStvDatablock* record, int j, std::initializer_list<std::pair<int, int*>> picks) {
+  if (!stvReqIdentOk(record, j)) return 1;
+  const int* w = record->identTable[static_cast<size_t>(j - 1)].words;
+  for (const auto& [word, out] : picks) *out = w[word];
+  return 0;
 }
 
 // The subcase records of an ident list by the fields the comparison takes
@@ -404,7 +415,13 @@ int DraStvInstallSelect(DraStvServerRecord* server, const char* text) {
   return result;
 }
 
-int DraStvInstallSelects(const std::vector<DraStvDatablock*>& records, int count, const char* texts) {
+namespace {
+
+// Calls visit once per run of datablocks on one server, with that server:
+// the first non-zero answer is returned; a server no longer in the table
+// ends the walk with 0.
+template <class Visit>
+int stvReqEachServer(const std::vector<DraStvDatablock*>& records, Visit visit) {
   int previous = -1;
   bool first = true;
   for (const DraStvDatablock* r : records) {
@@ -413,24 +430,23 @@ int DraStvInstallSelects(const std::vector<DraStvDatablock*>& records, int count
     previous = r->serverId;
     DraStvServerRecord* server = DraStvFindServer(r->serverId);
     if (!server) return 0;
-    for (int k = 0; k < count; ++k)
-      if (DraStvInstallSelect(server, texts + 200 * k) == 1) return 1;
+    if (const int result = visit(server)) return result;
   }
   return 0;
 }
 
+}  // namespace
+
+int DraStvInstallSelects(const std::vector<DraStvDatablock*>& records, int count, const char* texts) {
+  return stvReqEachServer(records, [&](DraStvServerRecord* server) {
+    for (int k = 0; k < count; ++k)
+      if (DraStvInstallSelect(server, texts + 200 * k) == 1) return 1;
+    return 0;
+  });
+}
+
 int DraStvCheckServers(const std::vector<DraStvDatablock*>& records) {
-  int previous = -1;
-  bool first = true;
-  for (const DraStvDatablock* r : records) {
-    if (!first && r->serverId == previous) continue;
-    first = false;
-    previous = r->serverId;
-    DraStvServerRecord* server = DraStvFindServer(r->serverId);
-    if (!server) return 0;
-    if (const int result = DraStvCheckServer(server)) return result;
-  }
-  return 0;
+  return stvReqEachServer(records, [](DraStvServerRecord* server) { return DraStvCheckServer(server); });
 }
 
 // ---- Searches ----
@@ -675,38 +691,20 @@ int DraStvEntrySortCode(const DraStvDatablock* record, int* sort) {
 }
 
 int DraStvIdentCodes(const DraStvDatablock* record, int j, int* tableCode, int* approach, int* numericForm) {
-  if (!stvReqIdentOk(record, j)) return 1;
-  const int* w = record->identTable[static_cast<size_t>(j - 1)].words;
-  *tableCode = w[4];
-  *approach = w[6];
-  *numericForm = w[7];
-  return 0;
+  return stvReqIdentWords(record, j, {{4, tableCode}, {6, approach}, {7, numericForm}});
 }
 
 int DraStvIdentElementInfo(const DraStvDatablock* record, int j, int* stressStrain, int* vonOct, int* elementType,
                            int* analysisFlag) {
-  if (!stvReqIdentOk(record, j)) return 1;
-  const int* w = record->identTable[static_cast<size_t>(j - 1)].words;
-  *stressStrain = w[11];
-  *vonOct = w[12];
-  *elementType = w[10];
-  *analysisFlag = w[3];
-  return 0;
+  return stvReqIdentWords(record, j, {{11, stressStrain}, {12, vonOct}, {10, elementType}, {3, analysisFlag}});
 }
 
 int DraStvIdentRawCodes(const DraStvDatablock* record, int j, int* acode, int* tcode, int* id11) {
-  if (!stvReqIdentOk(record, j)) return 1;
-  const int* w = record->identTable[static_cast<size_t>(j - 1)].words;
-  *acode = w[0];
-  *tcode = w[1];
-  *id11 = w[2];
-  return 0;
+  return stvReqIdentWords(record, j, {{0, acode}, {1, tcode}, {2, id11}});
 }
 
 int DraStvIdentSortCode(const DraStvDatablock* record, int j, int* sort) {
-  if (!stvReqIdentOk(record, j)) return 1;
-  *sort = record->identTable[static_cast<size_t>(j - 1)].words[5];
-  return 0;
+  return stvReqIdentWords(record, j, {{5, sort}});
 }
 
 int DraStvSort2Element(const DraStvDatablock* record, int j, int* elementId) {

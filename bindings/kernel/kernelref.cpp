@@ -1,0 +1,205 @@
+#include "bindings/kernel/kernelref.h"
+
+#include <cstring>
+
+#include "bindings/kvs/utleval.h"
+#include "db/fa/field/dbfield.h"
+#include "db/fem/coord/dbframevec.h"
+#include "elementprops/EpFrameNumerics.h"
+#include "elementprops/EpMids.h"
+#include "elementprops/results/EpGetElemProps.h"
+#include "fem/cubicform.h"
+#include "fields/femeval/fldlocate.h"
+#include "geom/math/hermite.h"
+#include "loadsbcs/femeval/LbcElemData.h"
+#include "loadsbcs/femeval/LbcFemLocs.h"
+#include "materials/util/comp/matcompupkeep.h"
+#include "pref/env/env_pref.h"
+#include "results/DataRegister/drprincipal.h"
+#include "sgm/sgmdbread.h"
+#include "sgm/sgmstatus.h"
+#include "utilities/blt/reftext.h"
+
+namespace kernelref {
+
+// A blank-filled copy of a terminated text for a by-reference routine: its
+// length is the text's, at least 1 (an empty text gives one blank).
+class FortCopy {
+ public:
+  FortCopy(const char* text, const char* file, int line)
+      : length_(text && *text ? static_cast<int>(std::strlen(text)) : 1), copy_(length_, file, line) {
+    if (!copy_.text()) return;
+    std::memset(copy_.text(), ' ', static_cast<size_t>(length_));
+    if (text) std::memcpy(copy_.text(), text, std::strlen(text));
+  }
+  const char* text() const { return copy_.text(); }
+  int length() const { return length_; }
+
+ private:
+  int length_;
+  RefText copy_;
+};
+
+#define KERNELREF_FORT_COPY(text) kernelref::FortCopy((text), __FILE__, __LINE__)
+
+}  // namespace kernelref
+
+int fld_count_target_elems(int groupId, int* count) { return FLD_COUNT_TARGET_ELEMS(&groupId, count); }
+
+int EpGetElemVecs(int topology, const void* a2, const int* nodeIndex, const float* xyz, int pointCount,
+                  const float* uvw, const void* a7, int mode, float* positions, float* frames) {
+  return EP_GET_ELEM_VECS(&topology, a2, nodeIndex, xyz, &pointCount, uvw, a7, &mode, positions, frames);
+}
+
+int SGM_DB_GET_COMPANY_OF_ORIGIN(const int* type, const int* id, int* company, int* form, int* status) {
+  SgmDbGetCompanyOfOrigin(*type, *id, company, form, status);
+  return 0;
+}
+
+int DB_F_DELETE_FIELD(const int* fieldId) { return DbFDeleteField(*fieldId); }
+
+int DB_FIELD_HOOK(const int*, const int* second, const int*, const int*) { return *second; }
+
+int RES_SHAPE_FN_TABLE_FOR_ELEMENT(const char* name, int nameLen, int* count, ShapeFn* table) {
+  const RefText element = REF_TEXT_IN(name, nameLen);
+  if (!element.text()) return EP_STS_NO_MEMORY;
+  return ShapeFnTableForElement(element.text(), count, table);
+}
+
+int RES_SHAPE_FN_INTERPOLATE_1D(const int* n, const int* m, const ShapeFn* table, const float* xi, const float* nodal,
+                                float* results) {
+  ShapeFnInterpolate1D(*n, *m, table, xi, nodal, results);
+  return 0;
+}
+
+int RES_SHAPE_FN_INTERPOLATE_2D(const int* n, const int* m, const ShapeFn* table, const float* xi, const float* eta,
+                                const float* nodal, float* results) {
+  ShapeFnInterpolate2D(*n, *m, table, xi, eta, nodal, results);
+  return 0;
+}
+
+int RES_SHAPE_FN_INTERPOLATE_3D(const int* n, const int* m, const ShapeFn* table, const float* xi, const float* eta,
+                                const float* zeta, const float* nodal, float* results) {
+  ShapeFnInterpolate3D(*n, *m, table, xi, eta, zeta, nodal, results);
+  return 0;
+}
+
+int RES_PRINCIPAL_2D(const float* tensor, float* values, float* directions) {
+  MathPrincipal2D(tensor, values, directions);
+  return 0;
+}
+
+int lbc_fem_locs(int mode, int normalsFlag, int n, const int* types, const int* ids, const int* subIds,
+                 int* locationCounts, float* coords, float* vectors, int* positions, int* nodeIds, float* derivatives,
+                 const int* last) {
+  return LBC_FEM_LOCS(&mode, &normalsFlag, &n, types, ids, subIds, locationCounts, coords, vectors, positions, nodeIds,
+                      derivatives, last);
+}
+
+int lbc_update_node_acid(int n, const int* nodeIds, int frameId, const char* lbcName) {
+  const kernelref::FortCopy copy = KERNELREF_FORT_COPY(lbcName);
+  if (!copy.text()) return -1;
+  return LBC_UPDATE_NODE_ACID(&n, nodeIds, &frameId, copy.text(), copy.length());
+}
+
+int lbc_face_edge_type_codes(int n, const int* entityTypes, int* subCodes) {
+  LBC_FACE_EDGE_TYPE_CODES(&n, entityTypes, subCodes);
+  return 0;
+}
+
+int lbc_vec_local_to_global(int frameId, int n, const float* xyz, float* vectors) {
+  return LBC_VEC_LOCAL_TO_GLOBAL(&frameId, &n, xyz, vectors);
+}
+
+int ENV_PREF_GET_INT(const char* name, int nameLen, int* value) {
+  const RefText key = REF_TEXT_IN(name, nameLen);
+  return key.text() ? EnvPrefGetInt(key.text(), value) : -1;
+}
+
+int ENV_PREF_GET_REAL(const char* name, int nameLen, float* value) {
+  const RefText key = REF_TEXT_IN(name, nameLen);
+  return key.text() ? EnvPrefGetReal(key.text(), value) : -1;
+}
+
+int ENV_PREF_GET_LOGICAL(const char* name, int nameLen, int* value) {
+  const RefText key = REF_TEXT_IN(name, nameLen);
+  return key.text() ? EnvPrefGetLogical(key.text(), value) : -1;
+}
+
+int ENV_PREF_GET_STRING(const char* name, int nameLen, char* value, int valueLen) {
+  const RefText key = REF_TEXT_IN(name, nameLen);
+  const RefText out(valueLen, __FILE__, __LINE__);
+  if (!key.text() || !out.text()) return -1;
+  // The temporary holds the output's length and a terminator.
+  const int st = EnvPrefGetString(key.text(), (valueLen > 0 ? valueLen : 0) + 1, out.text());
+  out.toField(value, valueLen);
+  return st;
+}
+
+int ENV_PREF_SET_INT(const char* name, int nameLen, const int* value) {
+  const RefText key = REF_TEXT_IN(name, nameLen);
+  return key.text() ? EnvPrefSetInt(key.text(), *value) : -1;
+}
+
+int ENV_PREF_SET_REAL(const char* name, int nameLen, const float* value) {
+  const RefText key = REF_TEXT_IN(name, nameLen);
+  return key.text() ? EnvPrefSetReal(key.text(), *value) : -1;
+}
+
+int ENV_PREF_SET_LOGICAL(const char* name, int nameLen, const int* value) {
+  const RefText key = REF_TEXT_IN(name, nameLen);
+  return key.text() ? EnvPrefSetLogical(key.text(), *value) : -1;
+}
+
+int ENV_PREF_SET_STRING(const char* name, int nameLen, const char* value, int valueLen) {
+  const RefText key = REF_TEXT_IN(name, nameLen);
+  const RefText text = REF_TEXT_IN(value, valueLen);
+  if (!key.text() || !text.text()) return -1;
+  return EnvPrefSetString(key.text(), text.text());
+}
+
+int SGM_GET_BLOB_CHUNK_SIZE() { return SgmGetBlobChunkSize(); }
+
+int ep_get_mids_for_rid(int regionId, int maxMids, int* count, int* mids) {
+  return EP_GET_MIDS_FOR_RID(&regionId, &maxMids, count, mids);
+}
+
+int APP_IDS_TO_PICKLIST_VAR(const char* keyword, int keywordLen, const int* count, const int* ids, SmValue* variable) {
+  const RefText name = REF_TEXT_IN(keyword, keywordLen);
+  if (!name.text()) return EP_STS_NO_MEMORY;
+  return AppIdsToPicklistSymb(name.text(), *count, ids, variable);
+}
+
+int MAT_COMP_PARENT_IS_CHILD_CHECK(const int* parent, const int* child, const int* childCategory) {
+  return MatCompParentIsChildCheck(parent, child, childCategory);
+}
+
+int HermiteLineFromPoints(const float* start, const float* end, float* cubics, int n) {
+  HERMITE_LINE_FROM_POINTS(start, end, cubics, &n);
+  return 0;
+}
+
+int HermiteCubicEval(const float* cubics, float t, int n, float* values) {
+  HERMITE_CUBIC_EVAL(cubics, &t, &n, values);
+  return 0;
+}
+
+int HermiteCubicReverse(float* cubics, int n) {
+  HERMITE_CUBIC_REVERSE(cubics, &n);
+  return 0;
+}
+
+int PwcSegmentEndpoints(int n, const float* segments, float* starts, float* ends) {
+  PWC_SEGMENT_ENDPOINTS(&n, segments, starts, ends);
+  return 0;
+}
+
+int FemShapeCubicCoeffs(const float* input, int kase, int n, float* output, int* status) {
+  return FEM_SHAPE_CUBIC_COEFFS(input, &kase, &n, output, status);
+}
+
+int FemShapeBicubicCoeffs(const float* input, int kase, int n, float* output, int* status) {
+  return FEM_SHAPE_BICUBIC_COEFFS(input, &kase, &n, output, status);
+}
+
+#undef KERNELREF_FORT_COPY

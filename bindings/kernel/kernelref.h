@@ -1,0 +1,84 @@
+// Bindings between the kernel's plain functions and its by-reference
+// routines for fields, results shape functions, loads utilities,
+// environment preferences, geometry utilities, materials and geometry
+// numerics. Value shims (lower- or mixed-case names) take scalars by value
+// and terminated strings and hand the routine addresses and blank-filled
+// copies; by-reference entries (upper-case names) take every argument by
+// address, each string followed by its length passed by value. Each returns
+// its routine's result, or 0 where noted.
+#pragma once
+
+#include "fem/shapefnname.h"
+
+// ---- fields ----------------------------------------------------------------------
+int fld_count_target_elems(int groupId, int* count);
+// The element topology, the second, fifth, seventh and eighth arguments by
+// value.
+int EpGetElemVecs(int topology, const void* a2, const int* nodeIndex, const float* xyz, int pointCount,
+                  const float* uvw, const void* a7, int mode, float* positions, float* frames);
+// 0.
+int SGM_DB_GET_COMPANY_OF_ORIGIN(const int* type, const int* id, int* company, int* form, int* status);
+int DB_F_DELETE_FIELD(const int* fieldId);
+// Changes nothing and answers its second argument's value.
+int DB_FIELD_HOOK(const int* first, const int* second, const int* third, const int* fourth);
+
+// ---- results shape functions -----------------------------------------------------
+int RES_SHAPE_FN_TABLE_FOR_ELEMENT(const char* name, int nameLen, int* count, ShapeFn* table);
+// results[p] = sum over the n nodes of N(point p) x nodal; 0.
+int RES_SHAPE_FN_INTERPOLATE_1D(const int* n, const int* m, const ShapeFn* table, const float* xi, const float* nodal,
+                                float* results);
+int RES_SHAPE_FN_INTERPOLATE_2D(const int* n, const int* m, const ShapeFn* table, const float* xi, const float* eta,
+                                const float* nodal, float* results);
+int RES_SHAPE_FN_INTERPOLATE_3D(const int* n, const int* m, const ShapeFn* table, const float* xi, const float* eta,
+                                const float* zeta, const float* nodal, float* results);
+// Principal values and directions of the in-plane tensor; 0.
+int RES_PRINCIPAL_2D(const float* tensor, float* values, float* directions);
+
+// ---- loads utilities (the type-code and dimension shims stand beside their routines) ----
+// The first three by value.
+int lbc_fem_locs(int mode, int normalsFlag, int n, const int* types, const int* ids, const int* subIds,
+                 int* locationCounts, float* coords, float* vectors, int* positions, int* nodeIds, float* derivatives,
+                 const int* last);
+int lbc_update_node_acid(int n, const int* nodeIds, int frameId, const char* lbcName);
+// 0.
+int lbc_face_edge_type_codes(int n, const int* entityTypes, int* subCodes);
+int lbc_vec_local_to_global(int frameId, int n, const float* xyz, float* vectors);
+
+// ---- environment preferences ---------------------------------------------------------
+int ENV_PREF_GET_INT(const char* name, int nameLen, int* value);
+int ENV_PREF_GET_REAL(const char* name, int nameLen, float* value);
+int ENV_PREF_GET_LOGICAL(const char* name, int nameLen, int* value);
+// The stored text filled with blanks; a text longer than the output gives
+// the store's 12002003 and a blank output.
+int ENV_PREF_GET_STRING(const char* name, int nameLen, char* value, int valueLen);
+int ENV_PREF_SET_INT(const char* name, int nameLen, const int* value);
+int ENV_PREF_SET_REAL(const char* name, int nameLen, const float* value);
+int ENV_PREF_SET_LOGICAL(const char* name, int nameLen, const int* value);
+int ENV_PREF_SET_STRING(const char* name, int nameLen, const char* value, int valueLen);
+
+// ---- geometry utilities --------------------------------------------------------------
+int SGM_GET_BLOB_CHUNK_SIZE();
+
+// ---- element properties ------------------------------------------------------------
+// The material ids of a property region; region id and room by value.
+int ep_get_mids_for_rid(int regionId, int maxMids, int* count, int* mids);
+
+// ---- application interface -------------------------------------------------------
+struct SmValue;
+// The pick-list text of the ids under the class keyword into the script
+// string variable, grown to the text: 0, 20001 when the variable is not a
+// scalar string that can grow, or the growth's status.
+int APP_IDS_TO_PICKLIST_VAR(const char* keyword, int keywordLen, const int* count, const int* ids, SmValue* variable);
+
+// ---- materials ---------------------------------------------------------------------
+// The three arguments passed on unchanged.
+int MAT_COMP_PARENT_IS_CHILD_CHECK(const int* parent, const int* child, const int* childCategory);
+
+// ---- geometry numerics (each scalar by value, handed on by address); 0 unless noted ----
+int HermiteLineFromPoints(const float* start, const float* end, float* cubics, int n);
+int HermiteCubicEval(const float* cubics, float t, int n, float* values);
+int HermiteCubicReverse(float* cubics, int n);
+int PwcSegmentEndpoints(int n, const float* segments, float* starts, float* ends);
+// The coefficient routines' results.
+int FemShapeCubicCoeffs(const float* input, int kase, int n, float* output, int* status);
+int FemShapeBicubicCoeffs(const float* input, int kase, int n, float* output, int* status);
