@@ -74,3 +74,10 @@ double GeomBuildCurveLength(const int32_t* blob) {
     }
   return length;
 }
+
+int GeomBuildSurfaceNearestPoint(const float* point, const int32_t* blob, MemWordIndex handle, float* u, float* v,
+                                 float* result) {
+  if (!gGeomBuildHooks.surfaceNearestPoint) return 1;
+  gGeomBuildHooks.surfaceNearestPoint(point, blob, handle, u, v, result);
+  return 0;
+}

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "utilities/memory/membase.h"
+
 // Tolerance used when the geometry tolerance cannot be read.
 constexpr float GEOM_BUILD_DEFAULT_TOLERANCE = 0.005f;
 
@@ -21,6 +23,12 @@ struct GeomBuildHooks {
   // into buffer when its word 1 fits capacity; 0, or the refit's status.
   int (*surfaceRefitCopy)(const int32_t* blob, int option1, int option2, float tolerance, int32_t* buffer,
                           int capacity) = nullptr;
+  // The surface point nearest to point (3 floats): (u, v) in is the start
+  // ((-1, -1) for none), out the parameters found; handle names the
+  // surface-property block that seeds the search (0: none); result receives
+  // 12 floats: point, normal (not unit), dP/du, dP/dv.
+  void (*surfaceNearestPoint)(const float* point, const int32_t* blob, MemWordIndex handle, float* u, float* v,
+                              float* result) = nullptr;
 };
 
 void GeomBuildSetHooks(const GeomBuildHooks& hooks);
@@ -40,3 +48,6 @@ double GeomBuildCurveLength(const int32_t* blob);
 // The refit entry's answer; 1 (nothing copied) without one.
 int GeomBuildSurfaceRefitCopy(const int32_t* blob, int option1, int option2, float tolerance, int32_t* buffer,
                               int capacity);
+// The nearest-point entry's answer; 1 (nothing written) without one, else 0.
+int GeomBuildSurfaceNearestPoint(const float* point, const int32_t* blob, MemWordIndex handle, float* u, float* v,
+                                 float* result);

@@ -48,11 +48,15 @@ void registerSurfaceRetryHooks() {
   SrfevlSetRetryHooks(hooks);
 }
 
-// The measures the blob builders take from the geometry services.
+// The measures and the nearest-point search the blob builders take from the
+// geometry services.
 void registerGeomBuildHooks() {
   GeomBuildHooks hooks;
   hooks.surfaceArea = SgmBlobSurfaceArea;
   hooks.curveLength = SgmBlobCurveLength;
+  hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex h, float* u, float* v, float* r) {
+    SGM_MDPTSFX(p, b, &h, u, v, r);
+  };
   GeomBuildSetHooks(hooks);
 }
 
