@@ -9,6 +9,8 @@
 #include "geom/build/spansample.h"
 #include "geom/build/uvproject.h"
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmsurface.h"
+#include "geom/math/hermite.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/paramcondition.h"
 #include "geom/math/pwcfit.h"
@@ -270,4 +272,74 @@ void SGM_FIT_PWC_THROUGH_SAMPLES_E2(const int32_t* curve, int32_t* surface, cons
                                     const float* ends, const float* tolerance, int* samples, int* count,
                                     float* segments) {
   fitBody(FitEntry::Ends, curve, surface, *handle, ends, *tolerance, samples, count, segments);
+}
+
+namespace {
+
+// Largest distance from points of the segments, mapped onto the surface,
+// to the curve (its nearest point by a scan of 201 samples refined by
+// section search between the neighbours of the nearest).
+float chainDeviation(const int32_t* curve, const int32_t* surface, int count, const float* segments) {
+  constexpr int kScan = 201;
+  std::vector<double> scan(3 * kScan);
+  for (int i = 0; i < kScan; ++i) {
+    double r[12];
+    int st = 0;
+    CrvevlDbl(curve, static_cast<double>(i) / (kScan - 1), 0, r, &st);
+    for (int c = 0; c < 3; ++c) scan[3 * i + c] = r[c];
+  }
+  const auto at = [curve](double t, const double* p) {
+    double r[12];
+    int st = 0;
+    CrvevlDbl(curve, t, 0, r, &st);
+    return std::hypot(r[0] - p[0], r[1] - p[1], r[2] - p[2]);
+  };
+  double worst = 0.0;
+  for (int i = 0; i < count; ++i) {
+    const float* sg = segments + UV_SEGMENT_WORDS * i;
+    for (int k = 0; k <= 4; ++k) {
+      const double t = k / 4.0;
+      const float u = static_cast<float>(HermiteValue(sg, t)), v = static_cast<float>(HermiteValue(sg + 4, t));
+      double p[SGM_SURFACE_RESULT_DOUBLES];
+      int st = 0;
+      SrfevlDbl(surface, u, v, 0, p, &st);
+      if (st == 1) return 1e30f;
+      int best = 0;
+      double bd = 1e300;
+      for (int j = 0; j < kScan; ++j) {
+        const double d = std::hypot(scan[3 * j] - p[0], scan[3 * j + 1] - p[1], scan[3 * j + 2] - p[2]);
+        if (d < bd) bd = d, best = j;
+      }
+      double lo = std::max(0, best - 1) / double(kScan - 1), hi = std::min(kScan - 1, best + 1) / double(kScan - 1);
+      for (int it = 0; it < 40; ++it) {
+        const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+        if (at(a, p) < at(b, p))
+          hi = b;
+        else
+          lo = a;
+      }
+      worst = std::max(worst, std::min(bd, at(0.5 * (lo + hi), p)));
+    }
+  }
+  return static_cast<float>(worst);
+}
+
+}  // namespace
+
+int UV_FIT_REFINE(const int32_t* curve, int32_t* surface, const MemWordIndex* handle, int* count, float* segments,
+                  const int* rounds, float* deviation) {
+  const float t = GeomBuildGeometryTolerance();
+  *deviation = chainDeviation(curve, surface, *count, segments);
+  std::vector<float> trial(static_cast<size_t>(UV_SEGMENT_WORDS) * GEOM_SAMPLE_FIT_MAX_SEGMENTS);
+  for (int round = 0; round<*rounds&& * deviation >= t&& * count> 0; ++round) {
+    const float tighter = std::max(t / (10.0f * (*deviation / t)), 1e-6f);
+    int g = 0;
+    SGM_FIT_PWC_THROUGH_SAMPLES_E3(curve, surface, handle, &g, &tighter, trial.data());
+    if (g <= 0) break;
+    const float d = chainDeviation(curve, surface, g, trial.data());
+    std::copy(trial.begin(), trial.begin() + UV_SEGMENT_WORDS * g, segments);
+    *count = g;
+    *deviation = d;
+  }
+  return 0;
 }

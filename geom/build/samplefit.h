@@ -30,3 +30,13 @@ void SGM_FIT_PWC_THROUGH_SAMPLES_E3(const int32_t* curve, int32_t* surface, cons
 void SGM_FIT_PWC_THROUGH_SAMPLES_E2(const int32_t* curve, int32_t* surface, const MemWordIndex* handle,
                                     const float* ends, const float* tolerance, int* samples, int* count,
                                     float* segments);
+
+// Compares the curve with the image of the segments on the surface (the
+// largest distance from points of the segments mapped onto the surface to
+// the curve) and, while that deviation is at least the geometry tolerance
+// and fewer than rounds refits were made, fits the curve again with the
+// tolerance divided by ten times the ratio of deviation to tolerance
+// (never below 1e-6), keeping a refit only when it gives segments. Returns
+// 0; deviation out is the last one measured.
+int UV_FIT_REFINE(const int32_t* curve, int32_t* surface, const MemWordIndex* handle, int* count, float* segments,
+                  const int* rounds, float* deviation);
