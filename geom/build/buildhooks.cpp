@@ -81,3 +81,9 @@ int GeomBuildSurfaceNearestPoint(const float* point, const int32_t* blob, MemWor
   gGeomBuildHooks.surfaceNearestPoint(point, blob, handle, u, v, result);
   return 0;
 }
+
+int GeomBuildSurfaceProperties(const int32_t* blob, MemWordIndex* handle) {
+  *handle = 0;
+  if (!gGeomBuildHooks.surfaceProperties) return 1;
+  return gGeomBuildHooks.surfaceProperties(blob, handle);
+}

@@ -29,6 +29,10 @@ struct GeomBuildHooks {
   // 12 floats: point, normal (not unit), dP/du, dP/dv.
   void (*surfaceNearestPoint)(const float* point, const int32_t* blob, MemWordIndex handle, float* u, float* v,
                               float* result) = nullptr;
+  // Builds the surface-property block of a surface (words 1-3 its
+  // degenerate-edge record) in the memory pool: 0 and its index, or a
+  // non-zero status (index 0, nothing held).
+  int (*surfaceProperties)(const int32_t* blob, MemWordIndex* handle) = nullptr;
 };
 
 void GeomBuildSetHooks(const GeomBuildHooks& hooks);
@@ -51,3 +55,5 @@ int GeomBuildSurfaceRefitCopy(const int32_t* blob, int option1, int option2, flo
 // The nearest-point entry's answer; 1 (nothing written) without one, else 0.
 int GeomBuildSurfaceNearestPoint(const float* point, const int32_t* blob, MemWordIndex handle, float* u, float* v,
                                  float* result);
+// The property entry's answer; 1 (handle 0) without one.
+int GeomBuildSurfaceProperties(const int32_t* blob, MemWordIndex* handle);

@@ -5,7 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "geom/build/buildhooks.h"
 #include "geom/build/samplefit.h"
+#include "geom/build/spansample.h"
+#include "geom/build/surfclosure.h"
+#include "geom/build/uvproject.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/placement.h"
 #include "geom/math/uvboxchain.h"
@@ -13,6 +17,7 @@
 #include "geom/math/uvclose.h"
 #include "geom/math/uvinner.h"
 #include "geom/math/uvloops.h"
+#include "utilities/memory/mempool.h"
 
 namespace {
 
@@ -197,9 +202,67 @@ void UV_LOOP_PLACE_IN_BOX(float* loopBox, const float* outerBox, const int* n, f
   }
 }
 
-void TRIM_BOUNDARY_TO_UV_FIXED(int* n, int* positions, const int* capacity, int32_t* curves, int32_t* surface,
-                               const MemWordIndex* handle, const int* wholeSquare, int* segmentCount, float* box,
-                               int* pieces, int* pieceCounts, int* status) {
+namespace {
+
+UvEdgeRecord edgeRecordOf(MemWordIndex handle) {
+  UvEdgeRecord r;
+  if (handle != 0) {
+    const int* rec = MemElementAddress(handle);
+    r.direction = rec[0], r.flagAt0 = rec[1], r.flagAt1 = rec[2];
+  }
+  return r;
+}
+
+// Narrows the surface's ranges to the outer curve's extent (see
+// TRIM_BOUNDARY_TO_UV).
+void narrowRanges(int32_t* surface, MemWordIndex* handle, const int32_t* curve) {
+  const int32_t orientation = surface[GEOM_BLOB_DIRECTION];
+  surface[GEOM_BLOB_DIRECTION] = 0;
+  float ext[4];
+  int st = 0;
+  CURVE_UV_EXTENT_FROM_PROPERTIES(surface, handle, curve, ext, &st);
+  const float du = ext[2] - ext[0], dv = ext[3] - ext[1];
+  if (st == 0 && du != 0.0f && dv != 0.0f && ((du > 0.0f && du < 0.1f) || (dv > 0.0f && dv < 0.1f))) {
+    const int e = edgeRecordOf(*handle).direction;
+    const bool periodic = surface[GEOM_SURFACE_CLOSED_U] != 0 || surface[GEOM_SURFACE_CLOSED_V] != 0;
+    float r[4];
+    GeomBlobGetReals(surface, GEOM_BLOB_RANGE, r, 4);
+    float nr[4] = {r[0], r[1], r[2], r[3]};
+    bool changed = false;
+    if (du > 0.0f && du < 0.1f && !(periodic && e == 1 && dv >= 0.999f)) {
+      nr[0] = r[0] + (r[1] - r[0]) * (1.0f - du) * ext[0];
+      if ((1.0f + du) * ext[2] < 1.0f) nr[1] = r[0] + (r[1] - r[0]) * (1.0f + du) * ext[2];
+      changed = true;
+    }
+    if (dv > 0.0f && dv < 0.1f && !(periodic && e == 2 && du >= 0.999f)) {
+      nr[2] = r[2] + (r[3] - r[2]) * (1.0f - dv) * ext[1];
+      if ((1.0f + dv) * ext[3] < 1.0f) nr[3] = r[2] + (r[3] - r[2]) * (1.0f + dv) * ext[3];
+      changed = true;
+    }
+    if (changed) {
+      GeomBlobSetReals(surface, GEOM_BLOB_RANGE, nr, 4);
+      MemWordIndex fresh = 0;
+      if (GeomBuildSurfaceProperties(surface, &fresh) != 0 || fresh == 0) {
+        GeomBlobSetReals(surface, GEOM_BLOB_RANGE, r, 4);
+      } else {
+        MEM_FREE_REAL(handle);
+        *handle = fresh;
+        GeomBlobSetReal(surface, GEOM_SURFACE_AREA, -1.0f);
+        GeomBlobSetReal(surface, GEOM_SURFACE_AREA, static_cast<float>(GeomBuildSurfaceArea(surface)));
+        int cu = 0, cv = 0;
+        SGM_SURFACE_IS_CLOSED_UV(surface, &cu, &cv);
+        surface[GEOM_SURFACE_CLOSED_U] = cu;
+        surface[GEOM_SURFACE_CLOSED_V] = cv;
+      }
+    }
+  }
+  surface[GEOM_BLOB_DIRECTION] = orientation;
+}
+
+void trimBody(bool narrow, int* n, int* positions, const int* capacity, int32_t* curves, int32_t* surface,
+              MemWordIndex* handle, const int* wholeSquare, int* segmentCount, float* box, int* pieces,
+              int* pieceCounts, int* status) {
+  if (narrow && *wholeSquare == 0 && *n >= 1) narrowRanges(surface, handle, curves + positions[0] - 1);
   *status = TRIM_UV_OK;
   *segmentCount = 0;
   const int nCurves = *n;
@@ -366,4 +429,40 @@ void TRIM_BOUNDARY_TO_UV_FIXED(int* n, int* positions, const int* capacity, int3
     std::memcpy(curves + at, l.segs.data(), sizeof(float) * l.segs.size());
     at += static_cast<int>(l.segs.size());
   }
+}
+
+}  // namespace
+
+void TRIM_BOUNDARY_TO_UV_FIXED(int* n, int* positions, const int* capacity, int32_t* curves, int32_t* surface,
+                               const MemWordIndex* handle, const int* wholeSquare, int* segmentCount, float* box,
+                               int* pieces, int* pieceCounts, int* status) {
+  MemWordIndex h = *handle;
+  trimBody(false, n, positions, capacity, curves, surface, &h, wholeSquare, segmentCount, box, pieces, pieceCounts,
+           status);
+}
+
+void TRIM_BOUNDARY_TO_UV(int* n, int* positions, const int* capacity, int32_t* curves, int32_t* surface,
+                         MemWordIndex* handle, const int* wholeSquare, int* segmentCount, float* box, int* pieces,
+                         int* pieceCounts, int* status) {
+  trimBody(true, n, positions, capacity, curves, surface, handle, wholeSquare, segmentCount, box, pieces, pieceCounts,
+           status);
+}
+
+void CURVE_UV_EXTENT_FROM_PROPERTIES(int32_t* surface, const MemWordIndex* handle, const int32_t* curve, float* extent,
+                                     int* status) {
+  *status = 1;
+  const float t0 = 0.0f, t1 = 1.0f, tol = 10.0f * GeomBuildGeometryTolerance();
+  const int room = GEOM_SAMPLE_FIT_MAX_SAMPLES;
+  std::vector<float> pts(3 * room), tans(3 * room);
+  std::vector<int> flags(room);
+  int m = 0;
+  GEOM_SPAN_SUBDIVIDE_E2(&t0, &t1, &tol, curve, &room, pts.data(), tans.data(), &m);
+  if (m < 1) return;
+  if (UvSamplesProject(surface, *handle, edgeRecordOf(*handle), m, pts.data(), tans.data(), flags.data()) != 0) return;
+  extent[0] = extent[1] = 1e30f, extent[2] = extent[3] = -1e30f;
+  for (int i = 0; i < m; ++i) {
+    extent[0] = std::min(extent[0], pts[3 * i]), extent[2] = std::max(extent[2], pts[3 * i]);
+    extent[1] = std::min(extent[1], pts[3 * i + 1]), extent[3] = std::max(extent[3], pts[3 * i + 1]);
+  }
+  *status = 0;
 }

@@ -35,6 +35,20 @@ constexpr int TRIM_UV_NO_ROOM = 7;
 void TRIM_BOUNDARY_TO_UV_FIXED(int* n, int* positions, const int* capacity, int32_t* curves, int32_t* surface,
                                const MemWordIndex* handle, const int* wholeSquare, int* segmentCount, float* box,
                                int* pieces, int* pieceCounts, int* status);
+// The same, first narrowing the surface's parameter ranges (words 18-21)
+// to a small outer boundary: a direction in which the outer curve covers
+// less than a tenth of the square is cut down to about its extent; the
+// property block is then built again (the old one released; handle
+// replaced), the area word and the closure flags renewed. When the block
+// cannot be built the ranges are put back and the old block kept.
+void TRIM_BOUNDARY_TO_UV(int* n, int* positions, const int* capacity, int32_t* curves, int32_t* surface,
+                         MemWordIndex* handle, const int* wholeSquare, int* segmentCount, float* box, int* pieces,
+                         int* pieceCounts, int* status);
+// The parameter extent (min u, min v, max u, max v) of a curve projected
+// onto a surface, from samples within ten times the geometry tolerance;
+// status 1 when the curve gives no samples or no search is installed.
+void CURVE_UV_EXTENT_FROM_PROPERTIES(int32_t* surface, const MemWordIndex* handle, const int32_t* curve, float* extent,
+                                     int* status);
 // Moves a loop (n records, its box) by one period in each closed direction
 // where its box starts below the outer box (+1) or beyond it (-1).
 void UV_LOOP_PLACE_IN_BOX(float* loopBox, const float* outerBox, const int* n, float* segments, const int* closedU,

@@ -21,6 +21,7 @@
 #include "geom/math/hermite.h"
 #include "geom/math/pwcfit.h"
 #include "geom/math/uvchain.h"
+#include "utilities/memory/mempool.h"
 
 namespace h53_trimboundary_test {
 
@@ -266,6 +267,96 @@ TEST(TrimBoundaryToUv, WholeSquareModeAndAHoleOutsideTheOuterLoop) {
   TRIM_BOUNDARY_TO_UV_FIXED(&n, positions, &cap2, both.data(), surface.data(), &none, &plain, &segCount, box, pieces,
                             table.data(), &status);
   EXPECT_EQ(status, 5);
+  GeomBuildSetHooks(GeomBuildHooks{});
+}
+
+// The plane (x, y, 0) over its ranges (words 18-21), nearest points in
+// closed form.
+void planeNearest(const float* p, const int32_t* blob, MemWordIndex, float* u, float* v, float* r) {
+  const float a = GeomBlobReal(blob, 18), b = GeomBlobReal(blob, 19), c = GeomBlobReal(blob, 20),
+              d = GeomBlobReal(blob, 21);
+  *u = (p[0] - a) / (b - a), *v = (p[1] - c) / (d - c);
+  const float res[12] = {p[0], p[1], 0, 0, 0, (b - a) * (d - c), b - a, 0, 0, 0, d - c, 0};
+  std::copy(res, res + 12, r);
+}
+int gBuilt = 0;
+int planeProperties(const int32_t*, MemWordIndex* h) {
+  const int words = 8, zero = 1;
+  ++gBuilt;
+  return MEM_ALLOC_REAL(&words, &zero, h);
+}
+
+// A closed polyline of straight members through the corners, as one
+// composite curve.
+std::vector<int32_t> rectangle(float x0, float x1, float y0, float y1) {
+  const float c[5][3] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {x0, y0, 0}};
+  std::vector<int32_t> all;
+  std::vector<int> offsets;
+  for (int k = 0; k < 4; ++k) {
+    const std::vector<int32_t> m = through({c[k][0], c[k][1], c[k][2], c[k + 1][0], c[k + 1][1], c[k + 1][2]});
+    offsets.push_back(static_cast<int>(all.size()) + 1);
+    all.insert(all.end(), m.begin(), m.end());
+  }
+  offsets.push_back(static_cast<int>(all.size()) + 1);
+  const int n = 4, tf = 0, origin = GEOM_ORIGIN_OWN;
+  float breaks[5], total = 0.0f;
+  std::vector<int32_t> blob(GeomCompositeCurveWords(n, static_cast<int>(all.size())) + 8, 0);
+  SGM_BUILD_COMPOSITE_CURVE(&n, offsets.data(), all.data(), &tf, nullptr, &origin, breaks, &total, blob.data());
+  blob.resize(blob[1]);
+  return blob;
+}
+
+TEST(TrimBoundaryToUv, ASmallOuterBoundaryNarrowsTheRangeItCoversLittleOf) {
+  GeomBuildHooks h;
+  h.surfaceNearestPoint = planeNearest;
+  h.surfaceProperties = planeProperties;
+  GeomBuildSetHooks(h);
+  // 2 percent of u (x 1.6 .. 1.68 of 0 .. 4) and half of v.
+  const std::vector<int32_t> outer = rectangle(1.6f, 1.68f, 0.5f, 1.5f);
+  for (int narrow = 0; narrow < 2; ++narrow) {
+    std::vector<int32_t> plane(28, 0);
+    GeomBlobHeaderInit(GEOM_SURFACE_BODY, 1013, GEOM_ORIGIN_OWN, 0, nullptr, plane.data());
+    GeomBlobSetReal(plane.data(), 19, 4.0f);
+    GeomBlobSetReal(plane.data(), 21, 2.0f);
+    plane[1] = 28;
+    std::vector<int32_t> curves(outer);
+    curves.resize(curves.size() + 20000, 0);
+    int n = 1, positions[2] = {1, 0}, segCount = 0, pieces[2] = {}, status = -1;
+    const int capacity = static_cast<int>(curves.size()), square = 0;
+    float box[4];
+    std::vector<int> table(400, 0);
+    MemWordIndex handle = 0;
+    ASSERT_EQ(planeProperties(plane.data(), &handle), 0);
+    gBuilt = 0;
+    if (narrow)
+      TRIM_BOUNDARY_TO_UV(&n, positions, &capacity, curves.data(), plane.data(), &handle, &square, &segCount, box,
+                          pieces, table.data(), &status);
+    else
+      TRIM_BOUNDARY_TO_UV_FIXED(&n, positions, &capacity, curves.data(), plane.data(), &handle, &square, &segCount, box,
+                                pieces, table.data(), &status);
+    ASSERT_EQ(status, 0) << narrow;
+    if (narrow) {
+      // u: 4 (1 - 0.02) 0.4 = 1.568 and 4 (1 + 0.02) 0.42 = 1.7136; v kept.
+      EXPECT_NEAR(GeomBlobReal(plane.data(), 18), 1.568, 1e-3);
+      EXPECT_NEAR(GeomBlobReal(plane.data(), 19), 1.7136, 1e-3);
+      EXPECT_EQ(GeomBlobReal(plane.data(), 20), 0.0f);
+      EXPECT_EQ(GeomBlobReal(plane.data(), 21), 2.0f);
+      EXPECT_EQ(gBuilt, 1);
+      EXPECT_NEAR(GeomBlobReal(plane.data(), GEOM_SURFACE_AREA), (1.7136 - 1.568) * 2.0, 1e-3);
+      // The loop in the narrowed square.
+      EXPECT_NEAR(box[0], (1.6 - 1.568) / (1.7136 - 1.568), 2e-3);
+      EXPECT_NEAR(box[1], (1.68 - 1.568) / (1.7136 - 1.568), 2e-3);
+    } else {
+      EXPECT_EQ(GeomBlobReal(plane.data(), 18), 0.0f);
+      EXPECT_EQ(GeomBlobReal(plane.data(), 19), 4.0f);
+      EXPECT_EQ(gBuilt, 0);
+      EXPECT_NEAR(box[0], 0.4, 1e-4);
+      EXPECT_NEAR(box[1], 0.42, 1e-4);
+    }
+    EXPECT_NEAR(box[2], 0.25, 1e-4);
+    EXPECT_NEAR(box[3], 0.75, 1e-4);
+    MEM_FREE_REAL(&handle);
+  }
   GeomBuildSetHooks(GeomBuildHooks{});
 }
 

@@ -57,6 +57,11 @@ void registerGeomBuildHooks() {
   hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex h, float* u, float* v, float* r) {
     SGM_MDPTSFX(p, b, &h, u, v, r);
   };
+  hooks.surfaceProperties = [](const int32_t* b, MemWordIndex* h) {
+    int st = 0;
+    SGM_GEN_SRF_PRP(b, h, &st);
+    return st;
+  };
   GeomBuildSetHooks(hooks);
 }
 
