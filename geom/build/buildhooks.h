@@ -33,6 +33,9 @@ struct GeomBuildHooks {
   // degenerate-edge record) in the memory pool: 0 and its index, or a
   // non-zero status (index 0, nothing held).
   int (*surfaceProperties)(const int32_t* blob, MemWordIndex* handle) = nullptr;
+  // The point of a curve nearest to point (3 floats): its parameter in
+  // [0, 1] and its coordinates.
+  void (*curveNearestPoint)(const float* point, const int32_t* blob, float* u, float* near) = nullptr;
 };
 
 void GeomBuildSetHooks(const GeomBuildHooks& hooks);
@@ -57,3 +60,6 @@ int GeomBuildSurfaceNearestPoint(const float* point, const int32_t* blob, MemWor
                                  float* result);
 // The property entry's answer; 1 (handle 0) without one.
 int GeomBuildSurfaceProperties(const int32_t* blob, MemWordIndex* handle);
+// The curve-point entry's answer; without one, the nearest of 101 samples
+// refined by section search between its neighbours.
+void GeomBuildCurveNearestPoint(const float* point, const int32_t* blob, float* u, float* near);

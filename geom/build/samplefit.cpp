@@ -277,23 +277,8 @@ void SGM_FIT_PWC_THROUGH_SAMPLES_E2(const int32_t* curve, int32_t* surface, cons
 namespace {
 
 // Largest distance from points of the segments, mapped onto the surface,
-// to the curve (its nearest point by a scan of 201 samples refined by
-// section search between the neighbours of the nearest).
+// to the curve.
 float chainDeviation(const int32_t* curve, const int32_t* surface, int count, const float* segments) {
-  constexpr int kScan = 201;
-  std::vector<double> scan(3 * kScan);
-  for (int i = 0; i < kScan; ++i) {
-    double r[12];
-    int st = 0;
-    CrvevlDbl(curve, static_cast<double>(i) / (kScan - 1), 0, r, &st);
-    for (int c = 0; c < 3; ++c) scan[3 * i + c] = r[c];
-  }
-  const auto at = [curve](double t, const double* p) {
-    double r[12];
-    int st = 0;
-    CrvevlDbl(curve, t, 0, r, &st);
-    return std::hypot(r[0] - p[0], r[1] - p[1], r[2] - p[2]);
-  };
   double worst = 0.0;
   for (int i = 0; i < count; ++i) {
     const float* sg = segments + UV_SEGMENT_WORDS * i;
@@ -304,21 +289,10 @@ float chainDeviation(const int32_t* curve, const int32_t* surface, int count, co
       int st = 0;
       SrfevlDbl(surface, u, v, 0, p, &st);
       if (st == 1) return 1e30f;
-      int best = 0;
-      double bd = 1e300;
-      for (int j = 0; j < kScan; ++j) {
-        const double d = std::hypot(scan[3 * j] - p[0], scan[3 * j + 1] - p[1], scan[3 * j + 2] - p[2]);
-        if (d < bd) bd = d, best = j;
-      }
-      double lo = std::max(0, best - 1) / double(kScan - 1), hi = std::min(kScan - 1, best + 1) / double(kScan - 1);
-      for (int it = 0; it < 40; ++it) {
-        const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
-        if (at(a, p) < at(b, p))
-          hi = b;
-        else
-          lo = a;
-      }
-      worst = std::max(worst, std::min(bd, at(0.5 * (lo + hi), p)));
+      const float pf[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+      float at = 0.0f, near[3];
+      GeomBuildCurveNearestPoint(pf, curve, &at, near);
+      worst = std::max(worst, std::hypot(p[0] - near[0], p[1] - near[1], p[2] - near[2]));
     }
   }
   return static_cast<float>(worst);

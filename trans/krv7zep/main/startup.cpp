@@ -19,6 +19,7 @@
 #include "solidtools/pstools/edsps.h"
 #include "results/DataRegister/drservices.h"
 #include "results/DirectAccess/drastore.h"
+#include "sgm/sgmcurvedist.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmservices.h"
@@ -57,6 +58,7 @@ void registerGeomBuildHooks() {
   hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex h, float* u, float* v, float* r) {
     SGM_MDPTSFX(p, b, &h, u, v, r);
   };
+  hooks.curveNearestPoint = SGM_NEAREST_POINT_ON_CURVE;
   hooks.surfaceProperties = [](const int32_t* b, MemWordIndex* h) {
     int st = 0;
     SGM_GEN_SRF_PRP(b, h, &st);
