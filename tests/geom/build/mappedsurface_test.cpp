@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geom/build/buildhooks.h"
+#include "geom/build/trimsurface.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/eval/sgmsurfmapped.h"
 #include "geom/math/blobheader.h"
@@ -177,9 +178,34 @@ TEST(MappedSurface, EntriesForTrimmedBasesAreasAndOrientation) {
   const std::vector<int32_t> base = cylinder();
   const int origin = GEOM_ORIGIN_OWN, tf = 0;
   const float area = 12.5f;
-  // The plain entry refuses a trimmed base and writes nothing.
-  std::vector<int32_t> trimmed = base;
-  trimmed[0] = 1002;
+  // The plain entry refuses a trimmed base and writes nothing: the
+  // cylinder trimmed by the square u, v in [0.1, 0.9].
+  std::vector<float> loop(48);
+  const float corners[5][2] = {{0.1f, 0.1f}, {0.9f, 0.1f}, {0.9f, 0.9f}, {0.1f, 0.9f}, {0.1f, 0.1f}};
+  for (int k = 0; k < 4; ++k) {
+    const float u0 = corners[k][0], v0 = corners[k][1], u1 = corners[k + 1][0], v1 = corners[k + 1][1];
+    const float seg[12] = {u0,
+                           u1,
+                           u1 - u0,
+                           u1 - u0,
+                           v0,
+                           v1,
+                           v1 - v0,
+                           v1 - v0,
+                           std::min(u0, u1),
+                           std::max(u0, u1),
+                           std::min(v0, v1),
+                           std::max(v0, v1)};
+    std::copy(seg, seg + 12, &loop[12 * k]);
+  }
+  const int one = 1, four = 4, edgeCount = 1, edgeSegs = 4;
+  const float lo = 0.1f, hi = 0.9f;
+  int size = 0, flags = 0;
+  SGM_TRIMMED_SURFACE_SIZE(base.data(), &one, &four, &edgeCount, &edgeSegs, &size);
+  std::vector<int32_t> trimmed(size + 4, 0);
+  SGM_BUILD_TRIMMED_SURFACE(base.data(), &one, &four, &edgeCount, &edgeSegs, loop.data(), &lo, &hi, &lo, &hi, &origin,
+                            &tf, nullptr, &flags, trimmed.data());
+  ASSERT_EQ(trimmed[0], 1002);
   const std::vector<int32_t> rec = mapRecord();
   std::vector<int32_t> out(400, -7);
   int st = -1;
