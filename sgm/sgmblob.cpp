@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "db/geometry/geomlabel.h"
+#include "geom/math/blobheader.h"
 #include "sgm/sgmstatus.h"
 
 namespace {
@@ -251,56 +252,25 @@ int SgmBlobGetParentOffset(const int32_t* blob, int* offset, const int32_t** ori
 
 namespace {
 
-void blobPutReal(int32_t* blob, int word, float value) { std::memcpy(blob + word, &value, sizeof value); }
-
-void blobHeaderInit(int kind, const int* form, const int* company, const int* matrixGiven, const float* matrix,
+// Every header is laid down by the one initialiser of the numerics layer.
+void blobHeaderInit(int bodyStart, const int* form, const int* company, const int* matrixGiven, const float* matrix,
                     int* headerLength, int32_t* blob) {
-  static const int kLength[3] = {SGM_CURVE_HEADER, SGM_SURFACE_HEADER, SGM_SOLID_HEADER};
-  const int h = kLength[kind];
-  std::fill(blob, blob + h - 1, 0);
-  blob[SGM_BLOB_FORM] = *form;
-  blob[SGM_BLOB_COMPANY] = *company;
-  blob[SGM_BLOB_HEADER_LENGTH] = h;
-  *headerLength = h;
-  if (matrixGiven && *matrixGiven && matrix) {
-    std::memcpy(blob + SGM_BLOB_MATRIX, matrix, 12 * sizeof(float));
-    int flag = 1;
-    if (kind == 1) {
-      const double a = matrix[0], b = matrix[1], c = matrix[2], d = matrix[4], e = matrix[5], f = matrix[6],
-                   g = matrix[8], hh = matrix[9], i = matrix[10];
-      const double det = a * (e * i - f * hh) - b * (d * i - f * g) + c * (d * hh - e * g);
-      if (det < 0.0) flag = -1;
-    }
-    blob[SGM_BLOB_TRANSFORM_FLAG] = flag;
-  } else {
-    for (int w : {6, 11, 16}) blobPutReal(blob, w, 1.0f);
-  }
-  blobPutReal(blob, 19, 1.0f);
-  if (kind == 0) {
-    blobPutReal(blob, SGM_CURVE_LENGTH_WORD, -1.0f);
-  } else {
-    blobPutReal(blob, 21, 1.0f);
-    if (kind == 1) blobPutReal(blob, SGM_SURFACE_AREA_WORD, -1.0f);
-    if (kind == 2) {
-      blobPutReal(blob, 23, 1.0f);
-      blobPutReal(blob, SGM_SOLID_VOLUME_WORD, -1.0f);
-    }
-  }
+  *headerLength = GeomBlobHeaderInit(bodyStart, *form, *company, matrixGiven ? *matrixGiven : 0, matrix, blob);
 }
 
 }  // namespace
 
 void SGM_BLOB_HEADER_INIT_22(const int* form, const int* company, const int* matrixGiven, const float* matrix,
                              int* headerLength, int32_t* blob) {
-  blobHeaderInit(0, form, company, matrixGiven, matrix, headerLength, blob);
+  blobHeaderInit(SGM_CURVE_HEADER, form, company, matrixGiven, matrix, headerLength, blob);
 }
 void SGM_BLOB_HEADER_INIT(const int* form, const int* company, const int* matrixGiven, const float* matrix,
                           int* headerLength, int32_t* blob) {
-  blobHeaderInit(1, form, company, matrixGiven, matrix, headerLength, blob);
+  blobHeaderInit(SGM_SURFACE_HEADER, form, company, matrixGiven, matrix, headerLength, blob);
 }
 void SGM_BLOB_HEADER_INIT_29(const int* form, const int* company, const int* matrixGiven, const float* matrix,
                              int* headerLength, int32_t* blob) {
-  blobHeaderInit(2, form, company, matrixGiven, matrix, headerLength, blob);
+  blobHeaderInit(SGM_SOLID_HEADER, form, company, matrixGiven, matrix, headerLength, blob);
 }
 
 int SgmBlobMakeReference(int surfaceId, int32_t* place) {

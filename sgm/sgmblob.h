@@ -100,7 +100,8 @@ constexpr int SGM_STS_NOT_TRIMMED = 38000402;
 // zeroed; form, company and header length set; with a matrix (matrixGiven
 // non-zero) its 12 reals in words 6-17 and word 3 = 1 (a surface: -1 when
 // the determinant of its 3x3 part is negative), else the identity and word 3
-// = 0; the ranges end at 1.0 and the cached measure is -1.0.
+// = 0; the ranges end at 1.0 and the cached measure is -1.0. Each forwards
+// to GeomBlobHeaderInit (geom/math/blobheader.h).
 void SGM_BLOB_HEADER_INIT_22(const int* form, const int* company, const int* matrixGiven, const float* matrix,
                              int* headerLength, int32_t* blob);
 void SGM_BLOB_HEADER_INIT(const int* form, const int* company, const int* matrixGiven, const float* matrix,

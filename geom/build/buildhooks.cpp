@@ -1,5 +1,6 @@
 #include "geom/build/buildhooks.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geom/eval/sgmcurve.h"
@@ -73,4 +74,51 @@ double GeomBuildCurveLength(const int32_t* blob) {
                 std::sqrt(result[3] * result[3] + result[4] * result[4] + result[5] * result[5]);
     }
   return length;
+}
+
+int GeomBuildSurfaceNearestPoint(const float* point, const int32_t* blob, MemWordIndex handle, float* u, float* v,
+                                 float* result) {
+  if (!gGeomBuildHooks.surfaceNearestPoint) return 1;
+  gGeomBuildHooks.surfaceNearestPoint(point, blob, handle, u, v, result);
+  return 0;
+}
+
+int GeomBuildSurfaceProperties(const int32_t* blob, MemWordIndex* handle) {
+  *handle = 0;
+  if (!gGeomBuildHooks.surfaceProperties) return 1;
+  return gGeomBuildHooks.surfaceProperties(blob, handle);
+}
+
+void GeomBuildCurveNearestPoint(const float* point, const int32_t* blob, float* u, float* near) {
+  if (gGeomBuildHooks.curveNearestPoint) {
+    gGeomBuildHooks.curveNearestPoint(point, blob, u, near);
+    return;
+  }
+  const auto at = [blob, point](double t, double* q) {
+    double r[12] = {};
+    int st = 0;
+    CrvevlDbl(blob, t, 0, r, &st);
+    for (int c = 0; c < 3; ++c) q[c] = r[c];
+    return std::sqrt((r[0] - point[0]) * (r[0] - point[0]) + (r[1] - point[1]) * (r[1] - point[1]) +
+                     (r[2] - point[2]) * (r[2] - point[2]));
+  };
+  constexpr int kSamples = 101;
+  double q[3], best = HUGE_VAL;
+  int bi = 0;
+  for (int i = 0; i < kSamples; ++i) {
+    const double d = at(static_cast<double>(i) / (kSamples - 1), q);
+    if (d < best) best = d, bi = i;
+  }
+  double lo = std::max(0, bi - 1) / double(kSamples - 1), hi = std::min(kSamples - 1, bi + 1) / double(kSamples - 1);
+  for (int it = 0; it < 50; ++it) {
+    const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+    if (at(a, q) < at(b, q))
+      hi = b;
+    else
+      lo = a;
+  }
+  const double t = 0.5 * (lo + hi);
+  at(t, q);
+  *u = static_cast<float>(t);
+  for (int c = 0; c < 3; ++c) near[c] = static_cast<float>(q[c]);
 }

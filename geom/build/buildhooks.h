@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "utilities/memory/membase.h"
+
 // Tolerance used when the geometry tolerance cannot be read.
 constexpr float GEOM_BUILD_DEFAULT_TOLERANCE = 0.005f;
 
@@ -21,6 +23,19 @@ struct GeomBuildHooks {
   // into buffer when its word 1 fits capacity; 0, or the refit's status.
   int (*surfaceRefitCopy)(const int32_t* blob, int option1, int option2, float tolerance, int32_t* buffer,
                           int capacity) = nullptr;
+  // The surface point nearest to point (3 floats): (u, v) in is the start
+  // ((-1, -1) for none), out the parameters found; handle names the
+  // surface-property block that seeds the search (0: none); result receives
+  // 12 floats: point, normal (not unit), dP/du, dP/dv.
+  void (*surfaceNearestPoint)(const float* point, const int32_t* blob, MemWordIndex handle, float* u, float* v,
+                              float* result) = nullptr;
+  // Builds the surface-property block of a surface (words 1-3 its
+  // degenerate-edge record) in the memory pool: 0 and its index, or a
+  // non-zero status (index 0, nothing held).
+  int (*surfaceProperties)(const int32_t* blob, MemWordIndex* handle) = nullptr;
+  // The point of a curve nearest to point (3 floats): its parameter in
+  // [0, 1] and its coordinates.
+  void (*curveNearestPoint)(const float* point, const int32_t* blob, float* u, float* near) = nullptr;
 };
 
 void GeomBuildSetHooks(const GeomBuildHooks& hooks);
@@ -40,3 +55,11 @@ double GeomBuildCurveLength(const int32_t* blob);
 // The refit entry's answer; 1 (nothing copied) without one.
 int GeomBuildSurfaceRefitCopy(const int32_t* blob, int option1, int option2, float tolerance, int32_t* buffer,
                               int capacity);
+// The nearest-point entry's answer; 1 (nothing written) without one, else 0.
+int GeomBuildSurfaceNearestPoint(const float* point, const int32_t* blob, MemWordIndex handle, float* u, float* v,
+                                 float* result);
+// The property entry's answer; 1 (handle 0) without one.
+int GeomBuildSurfaceProperties(const int32_t* blob, MemWordIndex* handle);
+// The curve-point entry's answer; without one, the nearest of 101 samples
+// refined by section search between its neighbours.
+void GeomBuildCurveNearestPoint(const float* point, const int32_t* blob, float* u, float* near);

@@ -10,6 +10,7 @@
 #include "geom/eval/evalrefhooks.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurfgrid.h"
+#include "geom/eval/sgmsurfmapped.h"
 #include "geom/eval/sgmsurfsweep.h"
 #include "geom/eval/sgmtessurf.h"
 #include "geom/eval/sgmsurfforms.h"
@@ -486,6 +487,10 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
       break;
     case SGM_SURFACE_FORM_TRIMMED:
       SrfevlDblForm1002(data, S, T, order, flag1, flag2, w, &st);
+      break;
+    case SGM_SURFACE_FORM_MAPPED:
+    case SGM_SURFACE_FORM_OVER_PARAMETRISED:
+      SrfevlDblForm1008(data, S, T, order, flag1, flag2, tol, w, &st);
       break;
     case SGM_SURFACE_FORM_TABULATED:
       SrfevlDblForm1006(data, S, T, order, tol, w, &st);

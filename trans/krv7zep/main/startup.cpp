@@ -19,6 +19,7 @@
 #include "solidtools/pstools/edsps.h"
 #include "results/DataRegister/drservices.h"
 #include "results/DirectAccess/drastore.h"
+#include "sgm/sgmcurvedist.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmmeasure.h"
 #include "sgm/sgmservices.h"
@@ -48,11 +49,21 @@ void registerSurfaceRetryHooks() {
   SrfevlSetRetryHooks(hooks);
 }
 
-// The measures the blob builders take from the geometry services.
+// The measures and the nearest-point search the blob builders take from the
+// geometry services.
 void registerGeomBuildHooks() {
   GeomBuildHooks hooks;
   hooks.surfaceArea = SgmBlobSurfaceArea;
   hooks.curveLength = SgmBlobCurveLength;
+  hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex h, float* u, float* v, float* r) {
+    SGM_MDPTSFX(p, b, &h, u, v, r);
+  };
+  hooks.curveNearestPoint = SGM_NEAREST_POINT_ON_CURVE;
+  hooks.surfaceProperties = [](const int32_t* b, MemWordIndex* h) {
+    int st = 0;
+    SGM_GEN_SRF_PRP(b, h, &st);
+    return st;
+  };
   GeomBuildSetHooks(hooks);
 }
 

@@ -1,0 +1,319 @@
+#include "geom/build/samplefit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geom/build/buildhooks.h"
+#include "geom/build/knotbreaks.h"
+#include "geom/build/spansample.h"
+#include "geom/build/uvproject.h"
+#include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmsurface.h"
+#include "geom/math/hermite.h"
+#include "geom/math/blobheader.h"
+#include "geom/math/paramcondition.h"
+#include "geom/math/pwcfit.h"
+#include "geom/math/seamcut.h"
+#include "geom/math/uvchain.h"
+#include "geom/math/uvpwc.h"
+
+namespace {
+
+enum class FitEntry { Main, Tolerance, Ends };
+
+constexpr int kMax = GEOM_SAMPLE_FIT_MAX_SAMPLES;
+// Room for the samples the seam and edge repairs insert.
+constexpr int kRoom = kMax + 12;
+
+bool tessellated(const int32_t* surface) { return surface[GEOM_BLOB_FORM] == 1036 || surface[GEOM_BLOB_FORM] == 1042; }
+
+// Point and first derivative of the curve at t into p and d.
+int evalAt(const int32_t* curve, float t, float* p, float* d) {
+  float r[12];
+  int st = 0;
+  const int order = 1;
+  SGM_CURVE_EVALUATE(curve, &t, &order, r, &st);
+  if (st == 1) return 1;
+  for (int c = 0; c < 3; ++c) p[c] = r[c], d[c] = r[3 + c];
+  return st;
+}
+
+float dist3(const float* a, const float* b) {
+  const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
+// Drops consecutive coincident points with their derivatives and flags.
+void compact(std::vector<float>& pts, std::vector<float>& ders, std::vector<int>& flags, int* n) {
+  if (*n <= 2) return;
+  int kept = 1;
+  for (int k = 1; k < *n; ++k) {
+    const float* a = &pts[3 * (kept - 1)];
+    const float* b = &pts[3 * k];
+    const float dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+    if (dx * dx + dy * dy + dz * dz > 0.0f) {
+      for (int c = 0; c < 3; ++c) pts[3 * kept + c] = pts[3 * k + c], ders[3 * kept + c] = ders[3 * k + c];
+      flags[kept] = flags[k];
+      ++kept;
+    }
+  }
+  *n = kept;
+}
+
+void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordIndex handle, const float* ends,
+             float tolIn, int* samples, int* count, float* segments) {
+  *count = 0;
+  // 1. Tolerances.
+  const float t = entry == FitEntry::Main ? GeomBuildGeometryTolerance() : tolIn;
+  const float L = static_cast<float>(GeomBuildCurveLength(curve));
+  const float s = std::max(0.03f * std::min(t, L * t), 1e-5f);
+  const float A = static_cast<float>(GeomBuildSurfaceArea(surface));
+  float p = std::max(s / std::max(A, 1.0f), 1e-6f);
+  if (entry == FitEntry::Ends && *samples > 0) p = 1e-5f;
+  UvEdgeRecord edges;
+  if (handle != 0) {
+    const int* rec = MemElementAddress(handle);
+    edges.direction = rec[0], edges.flagAt0 = rec[1], edges.flagAt1 = rec[2];
+  }
+  const int e = edges.direction;
+  const int cu = surface[GEOM_SURFACE_CLOSED_U], cv = surface[GEOM_SURFACE_CLOSED_V];
+  // 2, 3. Break parameters and the knot test.
+  const float breaks[2] = {0.0f, 1.0f};
+  std::vector<float> knots(GEOM_KNOT_BREAKPOINTS_MAX + 2);
+  int nk = 0;
+  CURVE_KNOT_BREAKPOINTS(curve, &nk, knots.data());
+  const bool knotted = nk > 2;
+  // 4. Sampling.
+  std::vector<float> params(kRoom, 0.0f), pts(3 * kRoom, 0.0f), ders(3 * kRoom, 0.0f);
+  std::vector<int> flags(kRoom, 0);
+  int n = 0;
+  if (entry == FitEntry::Ends && *samples > 0) {
+    const int m = std::min(*samples, kMax);
+    for (int i = 0; i < m; ++i) {
+      params[i] = i == m - 1 ? 1.0f : static_cast<float>(i) / static_cast<float>(std::max(m - 1, 1));
+      evalAt(curve, params[i], &pts[3 * i], &ders[3 * i]);
+    }
+    n = m;
+  } else if (entry == FitEntry::Ends) {
+    const float t0 = 0.0f, t1 = 1.0f;
+    const int room = kMax;
+    GEOM_SPAN_SUBDIVIDE_E2(&t0, &t1, &s, curve, &room, pts.data(), ders.data(), &n);
+    *samples = n;
+    if (n < 2) return;
+    if (n == 2 && dist3(&pts[0], &pts[3]) < 0.1f * t) return;
+  } else {
+    // One span over the curve; more than 400 samples, or a tessellated
+    // surface, take 400 even ones.
+    std::vector<float> span(kMax + 1);
+    int c = 0;
+    const int room = kMax;
+    GEOM_SPAN_SUBDIVIDE_E4(&breaks[0], &breaks[1], &s, curve, &room, span.data(), &c);
+    if (c < 2) return;
+    const bool even = c > kMax - 1 || tessellated(surface);
+    if (even) {
+      n = kMax - 1;
+      for (int i = 0; i < n; ++i) params[i] = static_cast<float>(i) / static_cast<float>(kMax - 2);
+    } else {
+      n = c;
+      std::copy(span.begin(), span.begin() + c, params.begin());
+    }
+    for (int i = 0; i < n; ++i) evalAt(curve, params[i], &pts[3 * i], &ders[3 * i]);
+    if (!even && c == 2 && dist3(&pts[0], &pts[3]) < 0.1f * t) return;
+    if (tessellated(surface)) {
+      params[n - 1] = 1.0f;
+      for (int i = 0; i < n; ++i)
+        if (evalAt(curve, params[i], &pts[3 * i], &ders[3 * i]) == 1) return;
+    }
+  }
+  // 4e. The end points given.
+  if (entry == FitEntry::Ends) {
+    const float* a = ends;
+    const float* b = ends + 3;
+    const float dA = dist3(&pts[0], a), dB = dist3(&pts[0], b);
+    const float* first = dA < dB ? a : b;
+    const float* last = dA < dB ? b : a;
+    if (std::min(dA, dB) > t) return;
+    std::copy(first, first + 3, &pts[0]);
+    std::copy(last, last + 3, &pts[3 * (n - 1)]);
+  }
+  // 5. The fewest samples a fit takes.
+  if (entry != FitEntry::Ends) {
+    const int minimum = (knotted || e != 0) ? kMax : (cu + cv > 0 ? 51 : 21);
+    if (n < minimum) {
+      int out = n;
+      PARAM_LIST_BISECT(&n, params.data(), &kMax, &minimum, &out);
+      if (out != n) {
+        n = out;
+        for (int i = 0; i < n; ++i) evalAt(curve, params[i], &pts[3 * i], &ders[3 * i]);
+      }
+    }
+    // 6. Coincident samples go.
+    compact(pts, ders, flags, &n);
+  }
+  // 7. Projection.
+  if (UvSamplesProject(surface, handle, edges, n, pts.data(), ders.data(), flags.data()) != 0) return;
+  compact(pts, ders, flags, &n);
+  // 8. End points carry no given tangent.
+  if (entry == FitEntry::Ends) flags[0] = flags[n - 1] = 0;
+  std::vector<int> table(2 * 2 * UV_SEAM_MAX_PIECES + 4, 0);
+  int pieces = 0;
+  std::vector<float> tangents(3 * kRoom, 0.0f), work(SplineTangentsWorkWords(kRoom));
+  bool cut = false;
+  // 9. Degenerate edges.
+  if (e != 0 && n > 2) {
+    const int edgeFlags[2] = {edges.flagAt0, edges.flagAt1};
+    const float snapTol = 0.001f;
+    const int capacity = kRoom;
+    SGM_SNAP_CLOSED_PARAMS(&n, &e, edgeFlags, &cu, &cv, pts.data(), &snapTol, &pieces, table.data(), &capacity);
+    if (pieces >= 1 && table[2 * (pieces - 1) + 1] == 0) return;
+    cut = pieces >= 2;
+  }
+  if (!cut) {
+    // 10. Tangents where none is given.
+    SPLINE_TANGENTS(pts.data(), ders.data(), tangents.data(), flags.data(), &n, work.data());
+    // 11. Seams, then the first degenerate-edge event.
+    const int before = n;
+    if (UvSamplesCutAtSeams(cu, cv, &n, pts.data(), tangents.data(), p, table.data(), &pieces) != 0) return;
+    // Samples the seam cut inserted carry tangents of their own: every
+    // tangent of the list then stands as given.
+    if (n != before) std::fill(flags.begin(), flags.begin() + n, 1);
+    std::copy(tangents.begin(), tangents.begin() + 3 * n, ders.begin());
+    if (e != 0 && pieces == 1 && n > 2) {
+      const int edgeFlags[2] = {edges.flagAt0, edges.flagAt1};
+      const int was = n;
+      SGM_SNAP_BOUNDARY_PARAMS(&e, edgeFlags, &n, pts.data(), ders.data(), &pieces, table.data());
+      if (n != was) std::fill(flags.begin(), flags.begin() + n, 0);
+    }
+  }
+  // 12. Output.
+  if (n == 0) return;
+  if (pieces <= 1) pieces = 1, table[0] = 1, table[1] = n;
+  if (n == 2 && std::hypot(pts[3] - pts[0], pts[4] - pts[1]) < 1e-6f) return;
+  const int noClamp = surface[GEOM_SURFACE_NO_CLAMP] == 1 ? 1 : 0;
+  std::vector<int> indices(kRoom + 2);
+  std::vector<float> scratch(static_cast<size_t>(UV_SEGMENT_WORDS) * GEOM_SAMPLE_FIT_MAX_SEGMENTS);
+  bool reverseAll = false;
+  float prevEnd[2] = {0, 0}, firstStart[2] = {0, 0};
+  int total = 0;
+  for (int k = 1; k <= pieces; ++k) {
+    const int a = table[2 * (k - 1)], b = table[2 * (k - 1) + 1];
+    const int m = b - a + 1;
+    if (a < 1 || b > n || m < 1) {
+      *count = 0;
+      return;
+    }
+    float* P = &pts[3 * (a - 1)];
+    float* T = &tangents[3 * (a - 1)];
+    if (pieces > 1 || cut) {
+      SPLINE_TANGENTS(P, &ders[3 * (a - 1)], T, &flags[a - 1], &m, work.data());
+    } else {
+      std::copy(&ders[3 * (a - 1)], &ders[3 * (a - 1)] + 3 * m, T);
+    }
+    int g = 0;
+    float* out = segments + UV_SEGMENT_WORDS * total;
+    PWC_BUILD_FROM_POINTS(&m, P, T, &p, &cu, &cv, &noClamp, indices.data(), &g, out);
+    if (g <= 0) continue;
+    const float start[2] = {out[0], out[4]};
+    const float* lastSeg = out + UV_SEGMENT_WORDS * (g - 1);
+    const float end[2] = {lastSeg[1], lastSeg[5]};
+    if (total == 0) firstStart[0] = start[0], firstStart[1] = start[1];
+    // Joining on a closed surface.
+    if ((cu == 1 || cv == 1) && total > 0) {
+      const auto sq = [](const float* x, const float* y) {
+        return (x[0] - y[0]) * (x[0] - y[0]) + (x[1] - y[1]) * (x[1] - y[1]);
+      };
+      const float f1 = sq(prevEnd, start), f4 = sq(prevEnd, end);
+      bool reverse = false;
+      if (std::max(f1, f4) <= 0.9999f) {
+        const float d1 = sq(firstStart, start), d2 = sq(firstStart, end);
+        if (k == 2 && (d1 <= 1e-4f || d2 <= 1e-4f)) {
+          PWC_CURVE_REVERSE(segments, scratch.data(), &total);
+          std::copy(scratch.begin(), scratch.begin() + UV_SEGMENT_WORDS * total, segments);
+          reverseAll = true;
+          reverse = d2 <= 1e-4f;
+        } else {
+          reverse = f4 < f1;
+        }
+      } else {
+        reverse = f1 < f4 && f1 < 0.9999f;
+      }
+      if (reverse) {
+        PWC_CURVE_REVERSE(out, scratch.data(), &g);
+        std::copy(scratch.begin(), scratch.begin() + UV_SEGMENT_WORDS * g, out);
+      }
+    }
+    const float* tail = out + UV_SEGMENT_WORDS * (g - 1);
+    prevEnd[0] = tail[1], prevEnd[1] = tail[5];
+    total += g;
+  }
+  if (reverseAll && total > 0) {
+    PWC_CURVE_REVERSE(segments, scratch.data(), &total);
+    std::copy(scratch.begin(), scratch.begin() + UV_SEGMENT_WORDS * total, segments);
+  }
+  *count = total;
+}
+
+}  // namespace
+
+void SGM_FIT_PWC_THROUGH_SAMPLES(const int32_t* curve, int32_t* surface, const MemWordIndex* handle, int* count,
+                                 float* segments) {
+  int none = 0;
+  fitBody(FitEntry::Main, curve, surface, *handle, nullptr, 0.0f, &none, count, segments);
+}
+
+void SGM_FIT_PWC_THROUGH_SAMPLES_E3(const int32_t* curve, int32_t* surface, const MemWordIndex* handle, int* count,
+                                    const float* tolerance, float* segments) {
+  int none = 0;
+  fitBody(FitEntry::Tolerance, curve, surface, *handle, nullptr, *tolerance, &none, count, segments);
+}
+
+void SGM_FIT_PWC_THROUGH_SAMPLES_E2(const int32_t* curve, int32_t* surface, const MemWordIndex* handle,
+                                    const float* ends, const float* tolerance, int* samples, int* count,
+                                    float* segments) {
+  fitBody(FitEntry::Ends, curve, surface, *handle, ends, *tolerance, samples, count, segments);
+}
+
+namespace {
+
+// Largest distance from points of the segments, mapped onto the surface,
+// to the curve.
+float chainDeviation(const int32_t* curve, const int32_t* surface, int count, const float* segments) {
+  double worst = 0.0;
+  for (int i = 0; i < count; ++i) {
+    const float* sg = segments + UV_SEGMENT_WORDS * i;
+    for (int k = 0; k <= 4; ++k) {
+      const double t = k / 4.0;
+      const float u = static_cast<float>(HermiteValue(sg, t)), v = static_cast<float>(HermiteValue(sg + 4, t));
+      double p[SGM_SURFACE_RESULT_DOUBLES];
+      int st = 0;
+      SrfevlDbl(surface, u, v, 0, p, &st);
+      if (st == 1) return 1e30f;
+      const float pf[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+      float at = 0.0f, near[3];
+      GeomBuildCurveNearestPoint(pf, curve, &at, near);
+      worst = std::max(worst, std::hypot(p[0] - near[0], p[1] - near[1], p[2] - near[2]));
+    }
+  }
+  return static_cast<float>(worst);
+}
+
+}  // namespace
+
+int UV_FIT_REFINE(const int32_t* curve, int32_t* surface, const MemWordIndex* handle, int* count, float* segments,
+                  const int* rounds, float* deviation) {
+  const float t = GeomBuildGeometryTolerance();
+  *deviation = chainDeviation(curve, surface, *count, segments);
+  std::vector<float> trial(static_cast<size_t>(UV_SEGMENT_WORDS) * GEOM_SAMPLE_FIT_MAX_SEGMENTS);
+  for (int round = 0; round<*rounds&& * deviation >= t&& * count> 0; ++round) {
+    const float tighter = std::max(t / (10.0f * (*deviation / t)), 1e-6f);
+    int g = 0;
+    SGM_FIT_PWC_THROUGH_SAMPLES_E3(curve, surface, handle, &g, &tighter, trial.data());
+    if (g <= 0) break;
+    const float d = chainDeviation(curve, surface, g, trial.data());
+    std::copy(trial.begin(), trial.begin() + UV_SEGMENT_WORDS * g, segments);
+    *count = g;
+    *deviation = d;
+  }
+  return 0;
+}
