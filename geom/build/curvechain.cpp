@@ -1,4 +1,5 @@
 #include "geom/build/curvechain.h"
+#include "geom/math/mathvec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +13,6 @@
 namespace {
 
 constexpr int kRows = 401;
-
-float dist3(const float* a, const float* b) {
-  const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-}
 
 int evalPoint(const int32_t* blob, float t, int order, float* out) {
   float r[12] = {};
@@ -40,7 +36,7 @@ void compare(int mode, const int32_t* A, const int32_t* B, float tol, float limi
   evalPoint(A, 0.0f, 1, a0);
   evalPoint(B, 0.0f, 1, b0);
   evalPoint(B, 1.0f, 1, b1);
-  const float d0 = dist3(a0, b0), d1 = dist3(a0, b1);
+  const float d0 = MathPointDistance(a0, b0), d1 = MathPointDistance(a0, b1);
   const bool closed = d0 < tol && d1 < tol;
   const float m = std::max(0.1f * L, tol);
   const auto dot = [](const float* x, const float* y) { return x[3] * y[3] + x[4] * y[4] + x[5] * y[5]; };
@@ -77,14 +73,14 @@ void compare(int mode, const int32_t* A, const int32_t* B, float tol, float limi
     const float u = *reversed == 1 ? 1.0f - U[i] : U[i];
     float q[6];
     evalPoint(T, u, 0, q);
-    const float d = dist3(p, q);
+    const float d = MathPointDistance(p, q);
     if (tol >= d || (mode == 1 && limit > d)) {
       *deviation = std::max(*deviation, d);
       continue;
     }
     float at = 0.0f, near[3];
     GeomBuildCurveNearestPoint(p, T, &at, near);
-    *deviation = std::max(*deviation, dist3(p, near));
+    *deviation = std::max(*deviation, MathPointDistance(p, near));
     if (mode == 1 && limit < *deviation) break;
   }
 }
@@ -114,8 +110,8 @@ void SGM_CHAIN_START_MEMBER(const int* n, const float* tolerance, const float* s
     bool startJoined = false, endJoined = false;
     for (int i = 0; i < N; ++i) {
       if (i == v) continue;
-      if (dist3(S(v), S(i)) <= t2 || dist3(S(v), E(i)) <= t2) startJoined = true;
-      if (dist3(E(v), S(i)) <= t2 || dist3(E(v), E(i)) <= t2) endJoined = true;
+      if (MathPointDistance(S(v), S(i)) <= t2 || MathPointDistance(S(v), E(i)) <= t2) startJoined = true;
+      if (MathPointDistance(E(v), S(i)) <= t2 || MathPointDistance(E(v), E(i)) <= t2) endJoined = true;
     }
     if (!startJoined || !endJoined) {
       *start = v + 1;
@@ -128,9 +124,9 @@ void SGM_CHAIN_START_MEMBER(const int* n, const float* tolerance, const float* s
     const float* T = nullptr;
     for (int i = 0; i < N && !T; ++i) {
       if (i == c) continue;
-      if (dist3(S(c), S(i)) <= t2)
+      if (MathPointDistance(S(c), S(i)) <= t2)
         T = tangents + 6 * i;
-      else if (dist3(S(c), E(i)) <= t2)
+      else if (MathPointDistance(S(c), E(i)) <= t2)
         T = tangents + 6 * i + 3;
     }
     if (!T || !(length3(T) > 1e-6f)) continue;
@@ -176,7 +172,8 @@ void SGM_CHAIN_MEMBER_CURVES(const int* n, int* offsets, int32_t* members, int* 
       const float* Ei = ends + 3 * i;
       const float* Sj = starts + 3 * j;
       const float* Ej = ends + 3 * j;
-      if ((dist3(Si, Sj) <= tol || dist3(Si, Ej) <= tol) && (dist3(Ei, Ej) <= tol || dist3(Ei, Sj) <= tol)) {
+      if ((MathPointDistance(Si, Sj) <= tol || MathPointDistance(Si, Ej) <= tol) &&
+          (MathPointDistance(Ei, Ej) <= tol || MathPointDistance(Ei, Sj) <= tol)) {
         float dev = 0.0f;
         int rev = 0;
         SGM_CVCOMP(members + offsets[i] - 1, members + offsets[j] - 1, &tol, &dev, &rev);
@@ -228,7 +225,7 @@ void SGM_CHAIN_MEMBER_CURVES(const int* n, int* offsets, int32_t* members, int* 
     bool bestEnd = false, appended = false;
     for (int i = 0; i < N; ++i) {
       if (used[i] || (pairFlag && inPair(i))) continue;
-      const float ds = dist3(tail, starts + 3 * i);
+      const float ds = MathPointDistance(tail, starts + 3 * i);
       if (ds <= tol2) {
         append(i, false);
         appended = true;
@@ -236,7 +233,7 @@ void SGM_CHAIN_MEMBER_CURVES(const int* n, int* offsets, int32_t* members, int* 
       }
       if (ds < *gap) *gap = ds;
       if (ds < best) best = ds, bestMember = i, bestEnd = false;
-      const float de = dist3(tail, ends + 3 * i);
+      const float de = MathPointDistance(tail, ends + 3 * i);
       if (de <= tol2) {
         append(i, true);
         appended = true;
@@ -265,7 +262,7 @@ void SGM_CHAIN_MEMBER_CURVES(const int* n, int* offsets, int32_t* members, int* 
       const int st = evalPoint(members + offsets[N - 1] - 1, 1.0f, 0, p1);
       std::copy(p0, p0 + 3, starts);
       std::copy(p1, p1 + 3, starts + 3);
-      const float g = dist3(p0, p1);
+      const float g = MathPointDistance(p0, p1);
       *closed = g <= tol ? 1 : 0;
       *gap = g;
       *status = st;

@@ -1,4 +1,5 @@
 #include "geom/build/loopchain.h"
+#include "geom/math/mathvec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,11 +18,6 @@ int evalAt(const int32_t* blob, double t, int order, double* out) {
   int st = 0;
   CrvevlDbl(blob, t, order, out, &st);
   return st;
-}
-
-float dist3(const float* a, const float* b) {
-  const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
 }
 
 // The range word a normalised parameter end stands for, and the value.
@@ -127,9 +123,9 @@ void SGM_CHAIN_LOOP_CURVES(const int* n, int* positions, int32_t* curves, int* u
     for (int step = 0; step < N; ++step) {
       const int i = step % 2 == 0 ? step / 2 : N - 1 - step / 2;
       if (used[i]) continue;
-      float d = dist3(P, starts + 3 * i);
+      float d = MathPointDistance(P, starts + 3 * i);
       if (d < best) best = d, cand = i + 1;
-      d = dist3(P, ends + 3 * i);
+      d = MathPointDistance(P, ends + 3 * i);
       if (d < best) best = d, cand = -(i + 1);
     }
     const int i = std::abs(cand) - 1;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kBody = GEOM_SURFACE_BODY - 1;
+constexpr int kSurfaceBody = GEOM_SURFACE_BODY - 1;
 constexpr int kCadFace = 1010;
 constexpr int kTrimmed = 1002;
 
@@ -31,11 +31,11 @@ void mappedBuild(MappedEntry entry, int origin, const int32_t* base, const int32
   *status = 0;
   GeomBlobHeaderInit(GEOM_SURFACE_BODY, SGM_SURFACE_FORM_MAPPED, origin, transformFlag, matrix, blob);
   const int L = record[0];
-  std::copy(record, record + L, blob + kBody);
-  int w = kBody + L;
+  std::copy(record, record + L, blob + kSurfaceBody);
+  int w = kSurfaceBody + L;
   if (SGM_BLOB_FORM_IN_SET(base) == 1 && MEM_IS_DOUBLE_ALIGNED(blob + w) == 0) {
     GeomBlobSetReal(blob, w++, 0.0f);
-    blob[kBody] = L + 1;
+    blob[kSurfaceBody] = L + 1;
   }
   const int baseWords = base[GEOM_BLOB_LENGTH];
   std::copy(base, base + baseWords, blob + w);
@@ -114,12 +114,12 @@ void edgeCheck(const int32_t* blob, float h, float* failU, float* failV, int* st
   }
   // A trimmed surface: the edges of its outer loop, each the chain of its
   // segments, sampled on the base surface that the loop lies on.
-  const int D = blob[kBody + 1];
-  const int32_t* copy = blob + kBody + D - 1;
+  const int D = blob[kSurfaceBody + 1];
+  const int32_t* copy = blob + kSurfaceBody + D - 1;
   const int32_t* edges = copy + copy[GEOM_BLOB_LENGTH];
-  const int m = blob[kBody + 6];
+  const int m = blob[kSurfaceBody + 6];
   std::vector<float> records(static_cast<size_t>(UV_SEGMENT_WORDS) * static_cast<size_t>(std::max(m, 0)));
-  GeomBlobGetReals(blob, kBody + 7, records.data(), UV_SEGMENT_WORDS * m);
+  GeomBlobGetReals(blob, kSurfaceBody + 7, records.data(), UV_SEGMENT_WORDS * m);
   int first = 0;
   for (int e = 1; e <= edges[0] && *status == 0; ++e) {
     const int g = edges[e];

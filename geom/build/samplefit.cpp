@@ -1,4 +1,5 @@
 #include "geom/build/samplefit.h"
+#include "geom/math/mathvec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,11 +38,6 @@ int evalAt(const int32_t* curve, float t, float* p, float* d) {
   if (st == 1) return 1;
   for (int c = 0; c < 3; ++c) p[c] = r[c], d[c] = r[3 + c];
   return st;
-}
-
-float dist3(const float* a, const float* b) {
-  const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
 }
 
 // Drops consecutive coincident points with their derivatives and flags.
@@ -101,7 +97,7 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
     GEOM_SPAN_SUBDIVIDE_E2(&t0, &t1, &s, curve, &room, pts.data(), ders.data(), &n);
     *samples = n;
     if (n < 2) return;
-    if (n == 2 && dist3(&pts[0], &pts[3]) < 0.1f * t) return;
+    if (n == 2 && MathPointDistance(&pts[0], &pts[3]) < 0.1f * t) return;
   } else {
     // One span over the curve; more than 400 samples, or a tessellated
     // surface, take 400 even ones.
@@ -119,7 +115,7 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
       std::copy(span.begin(), span.begin() + c, params.begin());
     }
     for (int i = 0; i < n; ++i) evalAt(curve, params[i], &pts[3 * i], &ders[3 * i]);
-    if (!even && c == 2 && dist3(&pts[0], &pts[3]) < 0.1f * t) return;
+    if (!even && c == 2 && MathPointDistance(&pts[0], &pts[3]) < 0.1f * t) return;
     if (tessellated(surface)) {
       params[n - 1] = 1.0f;
       for (int i = 0; i < n; ++i)
@@ -130,7 +126,7 @@ void fitBody(FitEntry entry, const int32_t* curve, int32_t* surface, MemWordInde
   if (entry == FitEntry::Ends) {
     const float* a = ends;
     const float* b = ends + 3;
-    const float dA = dist3(&pts[0], a), dB = dist3(&pts[0], b);
+    const float dA = MathPointDistance(&pts[0], a), dB = MathPointDistance(&pts[0], b);
     const float* first = dA < dB ? a : b;
     const float* last = dA < dB ? b : a;
     if (std::min(dA, dB) > t) return;
