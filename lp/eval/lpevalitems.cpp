@@ -123,11 +123,23 @@ int LpaAPPEND(LpEvalStore* store, LpNode* target, LpNode* list) {
   return 0;
 }
 
-// Appends an item at the end of a sublist.
+// Appends an item at the end of a sublist: LpaAPPEND of the list (item),
+// whose one pair ends in the sublist's own nil.
 int LpItemAppend(LpEvalStore* store, LpNode* sublist, LpNode* item) {
-  LpNode* list = nullptr;
-  if (int st = LpItemList(store, {item}, &list)) return st;
-  return LpaAPPEND(store, sublist, list);
+  if (!sublist || sublist->kind != LP_NODE_PAIR) {
+    LpNode* list = nullptr;
+    if (int st = LpItemList(store, {item}, &list)) return st;
+    return LpaAPPEND(store, sublist, list);
+  }
+  LpNode* last = sublist;
+  while (last->next && last->next->kind == LP_NODE_PAIR) last = last->next;
+  if (!lpItemIsNil(last->next)) return LP_STS_APPEND_UNTERMINATED;
+  LpNode* pair = nullptr;
+  if (int st = LpaGetNewNode(store, &pair)) return st;
+  pair->value = item;
+  pair->next = last->next;
+  last->next = pair;
+  return 0;
 }
 
 int LpItemError(LpEvalStore* store, LpNode* sublist, int attribute, int status) {

@@ -3,6 +3,7 @@
 #include "lp/eval/lpstore.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -230,7 +231,10 @@ int LpListLength(const LpNode* list) {
   return n;
 }
 
-void LpIntToText(int value, char* buffer) { std::snprintf(buffer, 12, "%d", value); }
+void LpIntToText(int value, char* buffer) {
+  char* end = std::to_chars(buffer, buffer + 11, value).ptr;
+  *end = '\0';
+}
 
 // ---- list text ------------------------------------------------------------------------------------------
 
