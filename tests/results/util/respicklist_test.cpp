@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kHex = 45;
+constexpr int kPickHex = 45;
 
 class ResPickListTest : public conntest::ConnSession {
  protected:
@@ -30,7 +30,7 @@ class ResPickListTest : public conntest::ConnSession {
     LpRegisterResultsService();
     FEMIndexFree();
     FEMConnectFree();
-    ASSERT_EQ(femtest::makeHex8Topology(kHex, "HEX8N"), 0);
+    ASSERT_EQ(femtest::makeHex8Topology(kPickHex, "HEX8N"), 0);
     // Hexahedra 10 and 20 side by side on nodes 1 + i + 3j + 6k, and a
     // quadrilateral 30 on the x = 2 side of the second.
     std::vector<int> ids, frames;
@@ -44,7 +44,7 @@ class ResPickListTest : public conntest::ConnSession {
         }
     int dup = 0, conflict = 0;
     ASSERT_EQ(DbCreateNodes(12, frames.data(), frames.data(), xyz.data(), 0, ids.data(), &dup), 0);
-    const int tops[] = {kHex, kHex}, zero[] = {0, 0};
+    const int tops[] = {kPickHex, kPickHex}, zero[] = {0, 0};
     int elems[] = {10, 20};
     const int conn[] = {1, 2, 5, 4, 7, 8, 11, 10, 2, 3, 6, 5, 8, 9, 12, 11};
     ASSERT_EQ(DbFCreateElems(2, 8, tops, zero, zero, conn, 0, elems, &conflict), 0);
