@@ -196,7 +196,7 @@ int lpConAppendReferences(LpEvalStore* store, LpNode* sublist, const LpConSpec& 
 // Step 7: a new sublist of the class as the first item of the result list.
 int lpConNewResult(LpEvalStore* store, int geometryClass, LpNode** sublist, LpNode** result) {
   LpNode *pair = nullptr, *nil = nullptr;
-  if (int st = LpNewPairNode(store, &pair)) return st;
+  if (int st = LpaGetNewNode(store, &pair)) return st;
   if (int st = LpNewNilNode(store, &nil)) return st;
   if (int st = LpItemReplacement(store, geometryClass, {}, sublist)) return st;
   pair->value = *sublist;

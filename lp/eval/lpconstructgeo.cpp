@@ -14,6 +14,7 @@
 #include "lp/eval/lpstore.h"
 #include "sgm/sgmbuild.h"
 #include "geom/eval/sgmcurve.h"
+#include "geom/math/mathvec.h"
 #include "sgm/sgmcurvedist.h"
 #include "geom/eval/sgmsolid.h"
 #include "sgm/sgmsurfint.h"
@@ -205,7 +206,7 @@ int lpCon2SurfaceSolid(LpEvalStore* store, LpNode* arguments, LpNode** result) {
   SOLID_FROM_SURFACES_SHIM(2, input.words, input.count, kConCompanyKorvin, output.words, output.count, &status);
   if (status != 0) return 14000313;
   int inverted = 0;
-  if (LpSolidIsInverted(output.words, kConGeoSolidTolerance, &inverted) == 0 && inverted == 1 &&
+  if (LpSolidOrientationTest(output.words, kConGeoSolidTolerance, &inverted) == 0 && inverted == 1 &&
       (output.words[4] == 0 || output.words[4] == 1))
     output.words[4] = 1 - output.words[4];
   LpNode* s = nullptr;
@@ -213,37 +214,36 @@ int lpCon2SurfaceSolid(LpEvalStore* store, LpNode* arguments, LpNode** result) {
   return lpConAppendReferenceList(store, s, spec, in, {LP_GEO_SURFACE});
 }
 
-bool lpConGeoUnit(const double* v, double* u) {
-  const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  if (n <= 1e-12) return false;
-  for (int c = 0; c < 3; ++c) u[c] = v[c] / n;
-  return true;
-}
-
 }  // namespace
 
-int LpSolidIsInverted(const int32_t* solid, float tolerance, int* inverted) {
-  double at[3] = {1.0 / 3, 1.0 / 3, 1.0 / 3};
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    if (attempt > 0) at[attempt - 1] += 1.0 / 3;
+int LpSolidOrientationTest(const int32_t* solid, float threshold, int* flag) {
+  static constexpr double kSamples[3][3] = {
+      {1.0 / 3, 1.0 / 3, 1.0 / 3}, {2.0 / 3, 1.0 / 3, 1.0 / 3}, {2.0 / 3, 2.0 / 3, 1.0 / 3}};
+  double determinant = 0.0;
+  for (const auto& at : kSamples) {
     double r[SGM_SOLID_RESULT_DOUBLES] = {};
     int status = 0;
     SolevlDbl(solid, at[0], at[1], at[2], 1, r, &status);
     if (status != 0) return kConGeoSolidEvaluation;
-    double du[3], dv[3], dw[3];
-    if (!lpConGeoUnit(r + 3, du) || !lpConGeoUnit(r + 6, dv) || !lpConGeoUnit(r + 9, dw)) continue;
-    const double triple = (du[1] * dv[2] - du[2] * dv[1]) * dw[0] + (du[2] * dv[0] - du[0] * dv[2]) * dw[1] +
-                          (du[0] * dv[1] - du[1] * dv[0]) * dw[2];
-    if (std::fabs(triple) < tolerance) continue;
-    if (triple <= -1e-6) {
-      *inverted = 1;
-      return 0;
+    float d[3][3];
+    bool unit = true;
+    for (int k = 0; k < 3; ++k) {
+      for (int c = 0; c < 3; ++c) d[k][c] = static_cast<float>(r[3 + 3 * k + c]);
+      if (MathVecNormalize(d[k]) != 0) unit = false;
     }
-    if (triple >= 1e-6) {
-      *inverted = 0;
-      return 0;
-    }
-    return 1;
+    if (!unit) continue;
+    determinant = (static_cast<double>(d[0][1]) * d[1][2] - static_cast<double>(d[0][2]) * d[1][1]) * d[2][0] +
+                  (static_cast<double>(d[0][2]) * d[1][0] - static_cast<double>(d[0][0]) * d[1][2]) * d[2][1] +
+                  (static_cast<double>(d[0][0]) * d[1][1] - static_cast<double>(d[0][1]) * d[1][0]) * d[2][2];
+    if (std::fabs(determinant) >= threshold) break;
+  }
+  if (determinant <= -1e-6) {
+    *flag = 1;
+    return 0;
+  }
+  if (determinant >= 1e-6) {
+    *flag = 0;
+    return 0;
   }
   return 1;
 }

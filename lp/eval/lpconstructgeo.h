@@ -14,10 +14,11 @@ struct LpNode;
 // 14000044 for another code.
 int LpConstructGeometry(LpEvalStore* store, int construction, LpNode* arguments, LpNode** result);
 
-// Whether the solid blob's parametrization is left-handed: the triple
-// product of its unit parametric derivatives at (1/3, 1/3, 1/3), moving one
-// parameter on by 1/3 for each of at most two further tries while a
-// derivative vanishes or the product's magnitude is below the tolerance.
-// Returns 0 with *inverted 1 (product <= -1e-6) or 0 (product >= 1e-6); 1
-// without a decision; 38000452 when the solid cannot be evaluated.
-int LpSolidIsInverted(const int32_t* solid, float tolerance, int* inverted);
+// Whether the solid blob's parametrization is left-handed: the determinant
+// of its unit parametric derivatives at (1/3, 1/3, 1/3), then (2/3, 1/3, 1/3)
+// and (2/3, 2/3, 1/3) while a derivative cannot be normalised (the previous
+// determinant stands, 0 before the first) or the determinant's magnitude is
+// below the threshold; after the third sample the last determinant decides.
+// Returns 0 with *flag 1 (determinant <= -1e-6) or 0 (>= 1e-6); 1 with the
+// flag unchanged in between; 38000452 when the solid cannot be evaluated.
+int LpSolidOrientationTest(const int32_t* solid, float threshold, int* flag);

@@ -2,6 +2,7 @@
 // connectors.
 #include "lp/eval/lpevalfem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -154,43 +155,53 @@ int lpFemNoGeometry(LpEvalStore* store, LpNode* sublist, LpNode** replacement, i
   return status;
 }
 
-// The element's topology tables.
+// The element's topology tables, read in place from the topology cache.
 struct LpFemTopology {
+  const DbElemTopRecord* rec = nullptr;
   int code = 0;
-  char name[64] = {};
+  const char* name = "";
   int dimensionality = 0;
   int nodesPerEdge = 0;
   int edgeCount = 0;
   int faceCount = 0;
   int edgesPerFace = 0;
   int nodesPerFace = 0;
-  int edgeTable[DB_ETOP_MAX_EDGE_VALUES] = {};
-  int faceLeading[DB_ETOP_MAX_FACE_VALUES] = {};
-  int faceTable[DB_ETOP_MAX_FACE_VALUES] = {};
 
   int read(int topology) {
-    code = topology;
-    int edgeOrder = 0, nodeCount = 0, shape = 0, degenerate = 0, corners = 0, midEdge = 0, midFace = 0, midBody = 0,
-        values1 = 0, values2 = 0;
-    if (int st = DbFGetElemTopDef(&code, name, &dimensionality, &edgeOrder, &nodeCount, &shape, &degenerate, &corners,
-                                  &midEdge, &midFace, &midBody, &edgeCount, &faceCount, &edgesPerFace, &nodesPerFace,
-                                  &values1, &values2, edgeTable, faceLeading, faceTable, nullptr, nullptr))
-      return st;
-    nodesPerEdge = edgeOrder + 1;
+    rec = topology != 0 ? DbElemTopCacheLoad(topology, nullptr) : nullptr;
+    if (!rec) {
+      // The accessor's status for a topology that cannot be found.
+      int missing = topology;
+      const int st = DbFGetElemTopDef(&missing, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+      if (st != 0) return st;
+      rec = DbElemTopCacheLoad(missing, nullptr);
+      if (!rec) return DB_STS_ETOP_DEF_CODE_NOT_FOUND;
+    }
+    code = rec->code;
+    name = rec->name;
+    dimensionality = rec->dimensionality;
+    nodesPerEdge = rec->nodesPerEdge;
+    edgeCount = rec->edgeCount;
+    faceCount = rec->faceCount;
+    edgesPerFace = rec->edgesPerFace;
+    nodesPerFace = rec->nodesPerFace;
     return 0;
   }
   // Entry k (0-based) of the row of 1-based face f; 0 outside the table.
   int faceEntry(int f, int k) const {
+    const int leading = std::min(rec->faceCount, rec->faceValues);
     const int width = edgesPerFace + nodesPerFace;
-    const long long at = static_cast<long long>(f - 1) * width + k;
-    if (f < 1 || f > faceCount || k < 0 || k >= width || at >= DB_ETOP_MAX_FACE_VALUES) return 0;
-    return faceTable[at];
+    const long long at = leading + static_cast<long long>(f - 1) * width + k;
+    if (f < 1 || f > faceCount || k < 0 || k >= width || at >= rec->faceValues) return 0;
+    return rec->faces[at];
   }
   // Position (1-based) of node m (0-based) of 1-based edge e; 0 outside.
   int edgeEntry(int e, int m) const {
     const long long at = static_cast<long long>(e - 1) * nodesPerEdge + m;
-    if (e < 1 || e > edgeCount || m < 0 || m >= nodesPerEdge || at >= DB_ETOP_MAX_EDGE_VALUES) return 0;
-    return edgeTable[at];
+    if (e < 1 || e > edgeCount || m < 0 || m >= nodesPerEdge || at >= rec->edgeValues) return 0;
+    return rec->edges[at];
   }
 };
 
@@ -198,11 +209,19 @@ int lpFemNodeAt(const int* record, int position) {
   return position >= 1 && position <= kFemElemMaxNodes ? record[2 + position] : 0;
 }
 
-bool lpFemListed(const std::vector<int>& nodes, int id) {
-  for (int n : nodes)
-    if (n == id) return true;
-  return false;
-}
+// The node ids of an element or of one of its faces, edges or vertices, in
+// storage that one thread's evaluations share.
+struct LpFemNodeList {
+  std::vector<int>& ids;
+  LpFemNodeList() : ids(storage()) { ids.clear(); }
+  static std::vector<int>& storage() {
+    thread_local std::vector<int> kept;
+    return kept;
+  }
+  void add(int id) { ids.push_back(id); }
+  bool listed(int id) const { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+  int count() const { return static_cast<int>(ids.size()); }
+};
 
 }  // namespace
 
@@ -270,10 +289,10 @@ int LpaEvalFiniteElementElement(LpEvalStore* store, LpNode* sublist) {
   if (int st = lpFemAppendInt(store, sublist, kFemAttrDimensionality, topology.dimensionality)) return st;
 
   const int nodeCount = record[1] < kFemElemMaxNodes ? record[1] : kFemElemMaxNodes;
-  std::vector<int> nodes;
+  LpFemNodeList nodes;
   const bool subEntities = topology.dimensionality >= 1 && topology.dimensionality <= 3;
   if (!subEntities || face == -1) {
-    for (int k = 1; k <= nodeCount; ++k) nodes.push_back(lpFemNodeAt(record, k));
+    for (int k = 1; k <= nodeCount; ++k) nodes.add(lpFemNodeAt(record, k));
   } else if (edge == -1) {
     for (int slot = 0; slot < topology.edgesPerFace; ++slot) {
       const int e = topology.faceEntry(face, slot);
@@ -281,25 +300,25 @@ int LpaEvalFiniteElementElement(LpEvalStore* store, LpNode* sublist) {
       for (int m = 0; m < topology.nodesPerEdge; ++m) {
         const int node = lpFemNodeAt(record, topology.edgeEntry(e, m));
         const bool end = m == 0 || m == topology.nodesPerEdge - 1;
-        if (end && lpFemListed(nodes, node)) continue;
-        nodes.push_back(node);
+        if (end && nodes.listed(node)) continue;
+        nodes.add(node);
       }
     }
     for (int k = 0; k < topology.nodesPerFace; ++k) {
       const int position = topology.faceEntry(face, topology.edgesPerFace + k);
-      if (position != 0) nodes.push_back(lpFemNodeAt(record, position));
+      if (position != 0) nodes.add(lpFemNodeAt(record, position));
     }
   } else {
     const int e = topology.faceEntry(face, edge - 1);
     if (e == 0) return lpFemFail(store, sublist, kFemAttrEdgeNumber, 14000159);
     if (vertex == -1) {
-      for (int m = 0; m < topology.nodesPerEdge; ++m) nodes.push_back(lpFemNodeAt(record, topology.edgeEntry(e, m)));
+      for (int m = 0; m < topology.nodesPerEdge; ++m) nodes.add(lpFemNodeAt(record, topology.edgeEntry(e, m)));
     } else {
-      nodes.push_back(lpFemNodeAt(record, topology.edgeEntry(e, vertex == 1 ? 0 : topology.nodesPerEdge - 1)));
+      nodes.add(lpFemNodeAt(record, topology.edgeEntry(e, vertex == 1 ? 0 : topology.nodesPerEdge - 1)));
     }
   }
-  if (int st = lpFemAppendInt(store, sublist, kFemAttrNodeCount, static_cast<int>(nodes.size()))) return st;
-  if (int st = LpItemBlock(store, kFemAttrNodeList, nodes.data(), static_cast<int>(nodes.size()), &item)) return st;
+  if (int st = lpFemAppendInt(store, sublist, kFemAttrNodeCount, nodes.count())) return st;
+  if (int st = LpItemBlock(store, kFemAttrNodeList, nodes.ids.data(), nodes.count(), &item)) return st;
   return LpItemAppend(store, sublist, item);
 }
 

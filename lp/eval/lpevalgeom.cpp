@@ -205,12 +205,12 @@ int LpEvalOpEntities(LpEvalStore* store, int attribute, LpNode* arguments, LpNod
       if (geometric && failure == 0) failure = st;
     }
     LpNode* pair = nullptr;
-    if (int st = LpNewPairNode(store, &pair)) return st;
+    if (int st = LpaGetNewNode(store, &pair)) return st;
     LpNode* nil = nullptr;
     if (int st = LpNewNilNode(store, &nil)) return st;
     pair->value = replacement ? replacement : sublist;
     pair->next = nil;
-    LpAppendToResult(store, pair);
+    LpaEXTEND(store, pair);
   }
   return failure;
 }

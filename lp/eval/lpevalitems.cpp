@@ -10,15 +10,15 @@ const char* LpItemText(const LpNode* n) {
   return n && n->kind == LP_NODE_ATOM && n->type == LP_ATOM_STRING ? static_cast<const char*>(n->value) : nullptr;
 }
 
-// The item (Name value ...) of a sublist whose name is the attribute's
-// keyword, or null.
+// The item (Name value ...) of a sublist whose name is exactly the
+// attribute's keyword, or null.
 LpNode* LpItemFind(LpNode* sublist, int attribute) {
   const char* keyword = LpKeywordText(attribute, LP_ROW_ATTRIBUTE);
   for (LpNode* p = sublist ? sublist->next : nullptr; p && p->kind == LP_NODE_PAIR; p = p->next) {
     auto* item = static_cast<LpNode*>(p->value);
-    if (item && item->kind == LP_NODE_PAIR && LpItemText(static_cast<const LpNode*>(item->value)) &&
-        LpKeywordCompare(LpItemText(static_cast<const LpNode*>(item->value)), keyword) == 0)
-      return item;
+    const char* name =
+        item && item->kind == LP_NODE_PAIR ? LpItemText(static_cast<const LpNode*>(item->value)) : nullptr;
+    if (name && keyword && std::strcmp(name, keyword) == 0) return item;
   }
   return nullptr;
 }
@@ -38,7 +38,7 @@ int LpItemList(LpEvalStore* store, std::initializer_list<LpNode*> items, LpNode*
   LpNode* last = nullptr;
   for (LpNode* item : items) {
     LpNode* pair = nullptr;
-    if (int st = LpNewPairNode(store, &pair)) return st;
+    if (int st = LpaGetNewNode(store, &pair)) return st;
     pair->value = item;
     pair->next = end;
     if (last)
@@ -88,27 +88,87 @@ int LpItemIntValue(LpEvalStore* store, int attribute, int value, LpNode** item) 
   return LpItemTextValue(store, attribute, text, item);
 }
 
-// Appends an item at the end of a sublist.
+namespace {
+
+bool lpItemIsNil(const LpNode* n) { return !n || (n->kind == LP_NODE_ATOM && n->type == LP_ATOM_NIL); }
+
+// (Error (name status)) appended to the sublist; the append's status.
+int lpItemAppendError(LpEvalStore* store, const char* name, int status, LpNode* sublist) {
+  char code[16];
+  LpIntToText(status, code);
+  LpNode *errorName = nullptr, *attrName = nullptr, *value = nullptr, *inner = nullptr, *item = nullptr;
+  static const char kError[] = "Error";
+  if (int st = LpStoreNewStringAtom(store, kError, static_cast<int>(sizeof kError - 1), &errorName)) return st;
+  if (int st = LpStoreNewStringAtom(store, name, static_cast<int>(std::strlen(name)), &attrName)) return st;
+  if (int st = LpStoreNewStringAtom(store, code, static_cast<int>(std::strlen(code)), &value)) return st;
+  if (int st = LpItemList(store, {attrName, value}, &inner)) return st;
+  if (int st = LpItemList(store, {errorName, inner}, &item)) return st;
+  return LpItemAppend(store, sublist, item);
+}
+
+}  // namespace
+
+int LpaAPPEND(LpEvalStore* store, LpNode* target, LpNode* list) {
+  (void)store;
+  if (!target) return LP_STS_APPEND_TO_ATOM;
+  if (target->kind == LP_NODE_ATOM) {
+    if (target->type != LP_ATOM_NIL) return LP_STS_APPEND_TO_ATOM;
+    if (list) *target = *list;
+    return 0;
+  }
+  LpNode* last = target;
+  while (last->next && last->next->kind == LP_NODE_PAIR) last = last->next;
+  if (!lpItemIsNil(last->next)) return LP_STS_APPEND_UNTERMINATED;
+  last->next = list;
+  return 0;
+}
+
+// Appends an item at the end of a sublist: LpaAPPEND of the list (item),
+// whose one pair ends in the sublist's own nil.
 int LpItemAppend(LpEvalStore* store, LpNode* sublist, LpNode* item) {
+  if (!sublist || sublist->kind != LP_NODE_PAIR) {
+    LpNode* list = nullptr;
+    if (int st = LpItemList(store, {item}, &list)) return st;
+    return LpaAPPEND(store, sublist, list);
+  }
   LpNode* last = sublist;
   while (last->next && last->next->kind == LP_NODE_PAIR) last = last->next;
+  if (!lpItemIsNil(last->next)) return LP_STS_APPEND_UNTERMINATED;
   LpNode* pair = nullptr;
-  if (int st = LpNewPairNode(store, &pair)) return st;
+  if (int st = LpaGetNewNode(store, &pair)) return st;
   pair->value = item;
   pair->next = last->next;
   last->next = pair;
   return 0;
 }
 
-// Appends (Error (Name status)).
 int LpItemError(LpEvalStore* store, LpNode* sublist, int attribute, int status) {
-  LpNode *inner = nullptr, *name = nullptr, *item = nullptr;
-  if (int st = LpItemIntValue(store, attribute, status, &inner)) return st;
-  const char* error = "Error";
-  if (int st = LpStoreNewStringAtom(store, error, static_cast<int>(std::strlen(error)), &name)) return st;
-  if (int st = LpItemList(store, {name, inner}, &item)) return st;
-  return LpItemAppend(store, sublist, item);
+  return lpItemAppendError(store, LpKeywordText(attribute, LP_ROW_ATTRIBUTE), status, sublist);
 }
+
+int LpaEvalError(LpEvalStore* store, const char* name, int status, LpNode* sublist) {
+  lpItemAppendError(store, name ? name : "", status, sublist);
+  return status;
+}
+
+int LpaSearchForTag(LpEvalStore* store, const char* name, LpNode* sublist, LpNode** nameCell) {
+  (void)store;
+  *nameCell = nullptr;
+  for (LpNode* p = sublist && sublist->kind == LP_NODE_PAIR ? sublist->next : nullptr; p && p->kind == LP_NODE_PAIR;
+       p = p->next) {
+    auto* item = static_cast<LpNode*>(p->value);
+    if (!item || item->kind != LP_NODE_PAIR) continue;
+    auto* tag = static_cast<LpNode*>(item->value);
+    const char* text = LpItemText(tag);
+    if (text && name && std::strcmp(text, name) == 0) {
+      *nameCell = tag;
+      return 0;
+    }
+  }
+  return LP_STS_TAG_NOT_FOUND;
+}
+
+int LpaReturnNode(LpEvalStore* store) { return store && store->blocks ? 0 : -1; }
 
 // A replacement sublist (Class item ...).
 int LpItemReplacement(LpEvalStore* store, int geometryClass, std::initializer_list<LpNode*> items, LpNode** out) {

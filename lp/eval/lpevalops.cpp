@@ -60,12 +60,12 @@ int LpEvalOpToken(LpEvalStore* store, LpNode* arguments, LpNode** result) {
     LpNode* item = nullptr;
     if (int st = LpEvalParseText(store, text.c_str(), &item)) return st;
     LpNode* pair = nullptr;
-    if (int st = LpNewPairNode(store, &pair)) return st;
+    if (int st = LpaGetNewNode(store, &pair)) return st;
     LpNode* nil = nullptr;
     if (int st = LpNewNilNode(store, &nil)) return st;
     pair->value = item;
     pair->next = nil;
-    LpAppendToResult(store, pair);
+    LpaEXTEND(store, pair);
   }
   return 0;
 }

@@ -169,7 +169,7 @@ int lpPickAppendAtom(LpEvalStore* store, const std::string& text, LpNode** head,
   LpNode* atom = nullptr;
   if (int st = LpStoreNewStringAtom(store, text.c_str(), static_cast<int>(text.size()), &atom)) return st;
   LpNode* pair = nullptr;
-  if (int st = LpNewPairNode(store, &pair)) return st;
+  if (int st = LpaGetNewNode(store, &pair)) return st;
   pair->value = atom;
   if (*tail)
     (*tail)->next = pair;
@@ -191,12 +191,12 @@ int lpPickCloseList(LpEvalStore* store, LpNode** head, LpNode* tail) {
 
 int lpPickAppendResult(LpEvalStore* store, LpNode* item) {
   LpNode* pair = nullptr;
-  if (int st = LpNewPairNode(store, &pair)) return st;
+  if (int st = LpaGetNewNode(store, &pair)) return st;
   LpNode* nil = nullptr;
   if (int st = LpNewNilNode(store, &nil)) return st;
   pair->value = item;
   pair->next = nil;
-  LpAppendToResult(store, pair);
+  LpaEXTEND(store, pair);
   return 0;
 }
 
@@ -298,7 +298,7 @@ int lpPickEnumerate(LpEvalStore* store, const LpNode* pickList) {
         const auto* item = static_cast<const LpNode*>(a->value);
         if (item && item->kind == LP_NODE_PAIR && lpPickAttributeCode(item) == code) {
           LpNode* pair = nullptr;
-          if (int st = LpNewPairNode(store, &pair)) return st;
+          if (int st = LpaGetNewNode(store, &pair)) return st;
           pair->value = const_cast<LpNode*>(item);
           tail->next = pair;
           tail = pair;

@@ -3,6 +3,7 @@
 #include "lp/eval/lpstore.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -165,7 +166,7 @@ int LpNewNilNode(LpEvalStore* store, LpNode** node) {
   return 0;
 }
 
-int LpNewPairNode(LpEvalStore* store, LpNode** node) {
+int LpaGetNewNode(LpEvalStore* store, LpNode** node) {
   *node = nullptr;
   void* space = nullptr;
   if (int st = LpGetHeapSpace(store, sizeof(LpNode), &space)) return st;
@@ -190,7 +191,7 @@ int LpNewKeywordAtom(int code, int row, LpNode** node) {
 int LpNewNilAtom(LpNode** node) { return LpNewNilNode(lpStoreCurrent, node); }
 
 int LpCons(LpNode* first, LpNode* rest, LpNode** node) {
-  if (int st = LpNewPairNode(lpStoreCurrent, node)) return st;
+  if (int st = LpaGetNewNode(lpStoreCurrent, node)) return st;
   (*node)->value = first;
   (*node)->next = rest;
   return 0;
@@ -208,7 +209,7 @@ int LpConsString(const char* text, LpNode** list) {
   return LpCons(atom, *list, list);
 }
 
-void LpAppendToResult(LpEvalStore* store, LpNode* pair) {
+void LpaEXTEND(LpEvalStore* store, LpNode* pair) {
   if (!pair || pair->kind != LP_NODE_PAIR || !store->current) return;
   LpNode* place = store->current;
   LpNode* end = nullptr;
@@ -230,7 +231,10 @@ int LpListLength(const LpNode* list) {
   return n;
 }
 
-void LpIntToText(int value, char* buffer) { std::snprintf(buffer, 12, "%d", value); }
+void LpIntToText(int value, char* buffer) {
+  char* end = std::to_chars(buffer, buffer + 11, value).ptr;
+  *end = '\0';
+}
 
 // ---- list text ------------------------------------------------------------------------------------------
 
@@ -255,6 +259,31 @@ int LpListTextToken(const char* text, const char** start, int* length, const cha
   return 0;
 }
 
+int LpParseToken(const char* text, const char** start, int* length, const char** next) {
+  while (*text == ' ') ++text;
+  *start = text;
+  if (*text == ',' || *text == '/') {
+    static const char kSeparator[] = "~";
+    *start = kSeparator;
+    *length = 1;
+    *next = text + 1;
+    return 0;
+  }
+  if (*text != '\0' && std::strchr("()[]<>{}", *text)) {
+    *length = 1;
+    *next = text + 1;
+    return 0;
+  }
+  const char* e = text;
+  while (*e != '\0' && *e != ' ' && !std::strchr(",/()[]<>{}", *e)) ++e;
+  *length = static_cast<int>(e - text);
+  while (*e == ' ') ++e;
+  if (*e == ',' || *e == '/') ++e;
+  if (*length > 0 && e > text && e[-1] == '\n') --*length;
+  *next = e;
+  return 0;
+}
+
 int LpEvalParseText(LpEvalStore* store, const char* text, LpNode** node) {
   *node = nullptr;
   const char* p = text;
@@ -274,13 +303,13 @@ int LpEvalParseText(LpEvalStore* store, const char* text, LpNode** node) {
   };
   std::vector<Open> open;
   LpNode* root = nullptr;
-  if (int st = LpNewPairNode(store, &root)) return st;
+  if (int st = LpaGetNewNode(store, &root)) return st;
   open.push_back({root, nullptr});
   auto addItem = [&](LpNode* item) -> int {
     Open& o = open.back();
     LpNode* pair = o.last ? nullptr : o.head;
     if (!pair) {
-      if (int st = LpNewPairNode(store, &pair)) return st;
+      if (int st = LpaGetNewNode(store, &pair)) return st;
       o.last->next = pair;
     }
     pair->value = item;
@@ -295,7 +324,7 @@ int LpEvalParseText(LpEvalStore* store, const char* text, LpNode** node) {
     if (*tok == '\n') continue;
     if (*tok == '(') {
       LpNode* nested = nullptr;
-      if (int st = LpNewPairNode(store, &nested)) return st;
+      if (int st = LpaGetNewNode(store, &nested)) return st;
       if (int st = addItem(nested)) return st;
       open.push_back({nested, nullptr});
     } else if (*tok == ')') {

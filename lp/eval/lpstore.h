@@ -137,10 +137,11 @@ int LpConsString(const char* text, LpNode** list);
 // The same in a given store.
 int LpStoreNewStringAtom(LpEvalStore* store, const char* text, int length, LpNode** node);
 int LpNewNilNode(LpEvalStore* store, LpNode** node);
-int LpNewPairNode(LpEvalStore* store, LpNode** node);
-// Appends a pair (or chain of pairs) where the store's current points and
-// moves current to the new end; an atom is not appended.
-void LpAppendToResult(LpEvalStore* store, LpNode* pair);
+// A new pair whose first item and rest are empty; 0 or 14000001.
+int LpaGetNewNode(LpEvalStore* store, LpNode** node);
+// Splices a list onto the end of the result: the store's current place
+// receives it and moves to the list's last pair; an atom is ignored.
+void LpaEXTEND(LpEvalStore* store, LpNode* list);
 // Pairs before the first atom; 0 for an atom.
 int LpListLength(const LpNode* list);
 // Decimal text of a 32-bit integer.
@@ -158,6 +159,12 @@ int LpEvalParseText(LpEvalStore* store, const char* text, LpNode** node);
 // Next token of a list text: each of ( ) < > [ ] { } and a newline stand
 // alone; 0, or 1 at the end of the text.
 int LpListTextToken(const char* text, const char** start, int* length, const char** next);
+// Next token of a pick-list expression text: blanks skipped; "," or "/"
+// gives the one-character token "~"; each of ( ) [ ] < > { } stands alone;
+// any other token runs up to a blank, the end or one of , / ( ) [ ] < > { },
+// after which blanks and one "," or "/" are consumed (a token ending in a
+// line feed loses it). An empty token at the end of the text; 0.
+int LpParseToken(const char* text, const char** start, int* length, const char** next);
 
 // ---- sublist walk -------------------------------------------------------------------------------------------
 int LpSublistReset(LpEvalStore* store);

@@ -15,6 +15,7 @@
 #include "results/util/femindex.h"
 #include "results/util/gmresutil.h"
 #include "results/util/rdmutil.h"
+#include "results/util/respicklist.h"
 
 namespace {
 
@@ -179,6 +180,26 @@ void walkRange(const FEMPickItem& item, F&& visit) {
   }
 }
 
+// The FEM items of a pick chain whose entity type the list takes.
+enum PickTypes { kPickNodes = 1 << 1, kPickElements = 1 << 2, kPickConnectors = 1 << 4 };
+
+// The one walk of every list kind's AddPickList: for each id of the chain's
+// FEM items of the wanted types (a bit per entity type) that the index holds
+// at a position below count, visit(item, position). Node items are looked up
+// among the nodes, the others among the elements.
+template <class Visit>
+void walkPickChain(const FEMPickItem* chain, unsigned types, int count, Visit&& visit) {
+  for (const FEMPickItem* item = chain; item; item = item->next) {
+    if (item->classCode != 4 || item->entityType < 0 || item->entityType > 30 || !(types & (1u << item->entityType)))
+      continue;
+    const bool nodes = item->entityType == 1;
+    walkRange(*item, [&](int id) {
+      const int p = nodes ? FEMIndexNodePosition(id) : FEMIndexElemPosition(id);
+      if (p >= 0 && p < count) visit(*item, p);
+    });
+  }
+}
+
 void dumpIds(const FEMEntityList& list, const char* title, std::FILE* out) {
   std::fputs(title, out);
   FEMEntityListIter it;
@@ -243,6 +264,17 @@ int FEMEntityList::construct(int listKind, bool nodesOnly) {
 }
 
 int FEMEntityList::restrictTo(const FEMEntityList* restrict) { return restrict ? Combine(0, restrict) : 0; }
+
+int FEMEntityList::AddPickListString(const char* text, const FEMEntityList* restrict) {
+  std::vector<FEMPickItem> items;
+  if (const int st = ResPickList().decodeWithLookup(text ? text : "", &items)) return st;
+  for (size_t i = 0; i + 1 < items.size(); ++i) items[i].next = &items[i + 1];
+  if (!items.empty()) {
+    items.back().next = nullptr;
+    AddPickList(items.data());
+  }
+  return restrictTo(restrict);
+}
 
 void FEMEntityList::CopyFrom(const FEMEntityList* other) {
   if (!other) return;
@@ -708,13 +740,7 @@ int FEMEntityList::DumpToOutput(const char* fileName, const char* mode) const {
 NodeEntityList::NodeEntityList(int* status) { *status = construct(FEM_LIST_NODE, true); }
 
 int NodeEntityList::AddPickList(const FEMPickItem* chain) {
-  for (const FEMPickItem* item = chain; item; item = item->next) {
-    if (item->classCode != 4 || item->entityType != 1) continue;
-    walkRange(*item, [this](int id) {
-      const int p = FEMIndexNodePosition(id);
-      if (p >= 0 && p < count) SetBit(p);
-    });
-  }
+  walkPickChain(chain, kPickNodes, count, [this](const FEMPickItem&, int p) { SetBit(p); });
   return 0;
 }
 
@@ -750,13 +776,7 @@ void NodeEntityList::Dump(std::FILE* out) const { dumpIds(*this, "NodeEntityList
 ElemEntityList::ElemEntityList(int* status) { *status = construct(FEM_LIST_ELEM, false); }
 
 int ElemEntityList::AddPickList(const FEMPickItem* chain) {
-  for (const FEMPickItem* item = chain; item; item = item->next) {
-    if (item->classCode != 4 || (item->entityType != 2 && item->entityType != 4)) continue;
-    walkRange(*item, [this](int id) {
-      const int p = FEMIndexElemPosition(id);
-      if (p >= 0 && p < count) SetBit(p);
-    });
-  }
+  walkPickChain(chain, kPickElements | kPickConnectors, count, [this](const FEMPickItem&, int p) { SetBit(p); });
   return 0;
 }
 
@@ -798,18 +818,13 @@ FaceEntityList::FaceEntityList(int* status) { *status = construct(FEM_LIST_FACE,
 int FaceEntityList::AddPickList(const FEMPickItem* chain) {
   const FEMIndex* x = FEMIndexGet();
   if (!x) return 0;
-  for (const FEMPickItem* item = chain; item; item = item->next) {
-    if (item->classCode != 4 || item->entityType != 2) continue;
-    walkRange(*item, [&](int id) {
-      const int p = FEMIndexElemPosition(id);
-      if (p < 0 || p >= count) return;
-      const int shape = shapeCode(*x, p);
-      if (shape == 3 || shape == 4)
-        bits[p] |= 1u;
-      else if (shape > 4 && item->sub1 >= 1 && item->sub1 <= kElemFaces[shape])
-        bits[p] |= static_cast<uint8_t>(1u << (item->sub1 - 1));
-    });
-  }
+  walkPickChain(chain, kPickElements, count, [&](const FEMPickItem& item, int p) {
+    const int shape = shapeCode(*x, p);
+    if (shape == 3 || shape == 4)
+      bits[p] |= 1u;
+    else if (shape > 4 && item.sub1 >= 1 && item.sub1 <= kElemFaces[shape])
+      bits[p] |= static_cast<uint8_t>(1u << (item.sub1 - 1));
+  });
   return 0;
 }
 
@@ -844,19 +859,14 @@ EdgeEntityList::EdgeEntityList(int* status) { *status = construct(FEM_LIST_EDGE,
 int EdgeEntityList::AddPickList(const FEMPickItem* chain) {
   const FEMIndex* x = FEMIndexGet();
   if (!x) return 0;
-  for (const FEMPickItem* item = chain; item; item = item->next) {
-    if (item->classCode != 4 || item->entityType != 2) continue;
-    walkRange(*item, [&](int id) {
-      const int p = FEMIndexElemPosition(id);
-      if (p < 0 || p >= count) return;
-      int edge = -1;
-      if (shapeCode(*x, p) == 2)
-        edge = 0;
-      else if (item->sub1 != 0 && item->sub2 != 0)
-        edge = FEMConnectPickEdge(p, item->sub1, item->sub2);
-      if (edge >= 0 && edge < 16) SetEdgeWord(p, static_cast<uint16_t>(EdgeWord(p) | (1u << edge)));
-    });
-  }
+  walkPickChain(chain, kPickElements, count, [&](const FEMPickItem& item, int p) {
+    int edge = -1;
+    if (shapeCode(*x, p) == 2)
+      edge = 0;
+    else if (item.sub1 != 0 && item.sub2 != 0)
+      edge = FEMConnectPickEdge(p, item.sub1, item.sub2);
+    if (edge >= 0 && edge < 16) SetEdgeWord(p, static_cast<uint16_t>(EdgeWord(p) | (1u << edge)));
+  });
   return 0;
 }
 

@@ -110,6 +110,11 @@ class FEMEntityList {
   // This element list becomes the elements all of whose nodes (corner nodes
   // when cornersOnly) lie in the node list.
   void Fill(const FEMEntityList* nodes, int cornersOnly);
+  // Decodes a pick-list text with label lookups (through the list
+  // processor's service, results/util/respicklist.h), adds its items as
+  // AddPickList does, then intersects with the restrict list. The decoder's
+  // status when it fails (nothing is added), else the intersection's.
+  int AddPickListString(const char* text, const FEMEntityList* restrict);
   // Elements whose property region qualifies: selector 0 by its material, 1
   // by the element type of its definition, 2 by the region id.
   int AddByProperty(int selector, int count, const int* values, const FEMEntityList* restrict);

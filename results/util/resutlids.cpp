@@ -1,11 +1,17 @@
 #include "results/util/resutlids.h"
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
+#include <vector>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "results/DataRegister/drtypes.h"
+#include "results/util/respicklist.h"
 #include "results/util/resutlcid.h"
+#include "sm/interface/smvalue.h"
 
 int ResUtlSearchBinary(int id, int count, const int* ids, int* position) {
   int lo = 0, hi = count - 1;
@@ -137,4 +143,105 @@ int DrGetLocationCode(int dataLocation) {
     default:
       return dataLocation;
   }
+}
+
+namespace {
+
+// Keyword row of the finite-element classes and their codes.
+constexpr int kFemRow = 4;
+constexpr int kFemItemClass = 4;
+constexpr int kNodeKind = 1;
+constexpr int kElemKind = 2;
+
+// The step of an item's walk: a step of 0 runs towards last by 1.
+long itemStep(const FEMPickItem& item) {
+  if (item.step != 0) return item.step;
+  return item.first <= item.last ? 1 : -1;
+}
+
+// Ids of an item's range, or -1 when they cannot be counted in an int.
+long long itemIdCount(const FEMPickItem& item) {
+  const long step = itemStep(item);
+  const long long span =
+      step > 0 ? static_cast<long long>(item.last) - item.first : static_cast<long long>(item.first) - item.last;
+  if (span < 0) return 0;
+  return span / (step > 0 ? step : -static_cast<long long>(step)) + 1;
+}
+
+}  // namespace
+
+int ResUtlListParse(const char* text, ResUtlIdList* list) {
+  delete[] list->ids;
+  list->ids = nullptr;
+  list->count = 0;
+  std::vector<FEMPickItem> items;
+  if (const int st = ResPickList().decodeWithLookup(text ? text : "", &items)) return st;
+  if (list->kind != kNodeKind && list->kind != kElemKind) {
+    if (items.empty() || items[0].classCode != kFemItemClass ||
+        (items[0].entityType != kNodeKind && items[0].entityType != kElemKind))
+      return RES_UTL_STS_NO_IDS;
+    list->kind = items[0].entityType;
+  }
+  long long total = 0;
+  for (const FEMPickItem& item : items)
+    if (item.classCode == kFemItemClass && item.entityType == list->kind) total += itemIdCount(item);
+  if (total <= 0 || total > INT_MAX) return RES_UTL_STS_NO_IDS;
+  int* ids = new (std::nothrow) int[static_cast<size_t>(total)];
+  if (!ids) return RES_UTL_STS_NO_IDS;
+  int n = 0;
+  for (const FEMPickItem& item : items) {
+    if (item.classCode != kFemItemClass || item.entityType != list->kind) continue;
+    const long step = itemStep(item);
+    if (step > 0) {
+      for (long id = item.first; id <= item.last; id += step) ids[n++] = static_cast<int>(id);
+    } else {
+      for (long id = item.first; id >= item.last; id += step) ids[n++] = static_cast<int>(id);
+    }
+  }
+  list->ids = ids;
+  list->count = n;
+  list->sorted = 0;
+  return 0;
+}
+
+int ResUtlListKind(const char* text, int* kind) {
+  *kind = 0;
+  const ResPickListService& lp = ResPickList();
+  int handle = 0;
+  if (const int st = lp.evalToHandle(text ? text : "", 1, &handle)) {
+    if (handle != 0) lp.cleanup(handle);
+    return st;
+  }
+  char buffer[32];
+  int length = 0;
+  lp.sublistFetch(handle, sizeof buffer, buffer, &length);
+  lp.cleanup(handle);
+  // The class keyword: the first word of the sublist's text.
+  const int end = std::min(length, static_cast<int>(sizeof buffer) - 1);
+  int at = 0;
+  while (at < end && (buffer[at] == '(' || buffer[at] == ' ')) ++at;
+  int stop = at;
+  while (stop < end && buffer[stop] != ' ' && buffer[stop] != '(' && buffer[stop] != ')') ++stop;
+  const std::string word(buffer + at, static_cast<size_t>(stop - at));
+  *kind = word.empty() ? 0 : lp.keywordCode(word.c_str(), kFemRow);
+  return 0;
+}
+
+int ResUtlListIds(const char* text, int* count, SmValue* ids) {
+  *count = 0;
+  int kind = 0;
+  if (ResUtlListKind(text, &kind) != 0 || (kind != kNodeKind && kind != kElemKind)) return RES_UTL_STS_NO_IDS;
+  ResUtlIdList list;
+  ResUtlIdListInit(&list);
+  list.kind = kind;
+  if (const int st = ResUtlListParse(text, &list)) return st;
+  const int bounds[2] = {1, list.count};
+  if (!ids || SmVirtualAllocate(ids, 1, bounds) != 0 || !SmSymbDataPtr(ids)) {
+    ResUtlIdListFree(&list);
+    return RES_UTL_STS_NO_MEMORY;
+  }
+  std::memcpy(SmSymbDataPtr(ids), list.ids, sizeof(int) * static_cast<size_t>(list.count));
+  *count = list.count;
+  ResUtlIdListFree(&list);
+  return 0;
 }

@@ -42,3 +42,24 @@ int ResUtlComponentCount(int dataType);
 int ResUtlElemLocationName(const char* letter, char* text, int* location);
 // Nodal and ENodal 2, Element 3, Centroidal 1; other codes unchanged.
 int DrGetLocationCode(int dataLocation);
+
+// ---- pick-list texts ----------------------------------------------------------------------------
+struct SmValue;
+
+// The node or element ids of a pick-list text, decoded with label lookups
+// (results/util/respicklist.h) into list, whose earlier ids are released.
+// The kind is the record's when it is 1 or 2, else the first item's, which
+// must name nodes or elements (else 4500014). Every item of that kind adds
+// its range in order from first to last by its step (downwards for a step
+// below 1; a step of 0 runs towards last by 1), neither sorted nor made
+// unique. No ids, or no memory for them, leave count 0 and no ids and give
+// 4500014; the decoder's status is returned as it is.
+int ResUtlListParse(const char* text, ResUtlIdList* list);
+// The class of the first sublist of the text evaluated as a pick list: 1
+// nodes, 2 elements (the code of keyword row 4, 0 for any other class); the
+// list processor's status.
+int ResUtlListKind(const char* text, int* kind);
+// The node or element ids of the text into a new integer script array 1 ..
+// count: 4500014 for a list of another class or without ids, 4500003 (count
+// 0) when the array cannot be made.
+int ResUtlListIds(const char* text, int* count, SmValue* ids);

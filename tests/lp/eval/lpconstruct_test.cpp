@@ -554,7 +554,7 @@ TEST_F(LpConstructTest, CurvesSurfacesAndSolidsFromPickLists) {
     ids(kConTestSurfaceList, c.surfaces);
     if (c.kind == kSolid) {
       int inverted = -1;
-      EXPECT_EQ(LpSolidIsInverted(blob.data(), 0.005f, &inverted), 0);
+      EXPECT_EQ(LpSolidOrientationTest(blob.data(), 0.005f, &inverted), 0);
       EXPECT_EQ(inverted, 0) << "the result's parametrization is right-handed";
     }
   }

@@ -12,6 +12,7 @@
 #include "loadsbcs/main/LbcEntity.h"
 #include "lp/eval/lpepservice.h"
 #include "lp/eval/lphandle.h"
+#include "lp/eval/lpresservice.h"
 #include "lp/main/lpshape.h"
 #include "materials/matfieldupdate.h"
 #include "materials/util/comp/matcompupkeep.h"
@@ -100,6 +101,7 @@ void zepStartUp() {
   DbiInstallLbcGenFieldVarReader();
   LpRegisterElementPropsService();
   LpRegisterAppListServices();
+  LpRegisterResultsService();
   LpRegisterGeometryTextHooks();
   initSolverChoice();
 }

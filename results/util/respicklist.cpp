@@ -1,0 +1,37 @@
+#include "results/util/respicklist.h"
+
+namespace {
+
+int absentDecode(const char*, std::vector<FEMPickItem>* items) {
+  items->clear();
+  return RES_PICK_STS_ABSENT;
+}
+int absentEval(const char*, int, int* handle) {
+  *handle = 0;
+  return RES_PICK_STS_ABSENT;
+}
+int absentFetch(int, int size, char* buffer, int* length) {
+  if (size > 0) buffer[0] = '\0';
+  *length = 0;
+  return RES_PICK_STS_ABSENT;
+}
+int absentCleanup(int) { return 0; }
+int absentKeyword(const char*, int) { return 0; }
+
+ResPickListService& table() {
+  static ResPickListService service{absentDecode, absentEval, absentFetch, absentCleanup, absentKeyword};
+  return service;
+}
+
+}  // namespace
+
+void ResSetPickListService(const ResPickListService& service) {
+  ResPickListService& t = table();
+  t.decodeWithLookup = service.decodeWithLookup ? service.decodeWithLookup : absentDecode;
+  t.evalToHandle = service.evalToHandle ? service.evalToHandle : absentEval;
+  t.sublistFetch = service.sublistFetch ? service.sublistFetch : absentFetch;
+  t.cleanup = service.cleanup ? service.cleanup : absentCleanup;
+  t.keywordCode = service.keywordCode ? service.keywordCode : absentKeyword;
+}
+
+const ResPickListService& ResPickList() { return table(); }
