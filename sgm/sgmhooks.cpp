@@ -2,6 +2,7 @@
 
 #include "db/util/dbevents.h"
 #include "db/util/dbhooks.h"
+#include "sgm/sgmcadface.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmcadupdate.h"
 #include "sgm/sgmdb.h"
@@ -34,4 +35,5 @@ void SgmRegisterDbSessionHooks() {
   hooks.addSurfaceTopoRef = SgmDbAddSurfaceTopoRef;
   hooks.checkSolidFaceOrientation = SgmUDbCheckSolidFaceOrientation;
   DbSetGeomServiceHooks(hooks);
+  SgmCadFaceRegisterEvalHook();
 }
