@@ -67,6 +67,18 @@ bool SrfevlDblMoreForms(const int32_t* blob, double s, double t, int order, int 
     case SGM_SURFACE_FORM_CYLINDRICAL:
       SrfevlDblForm1019(data, s, t, order, tol, work, status);
       return true;
+    case SGM_SURFACE_FORM_FILLET:
+      SrfevlDblForm1017(data, s, t, order, tol, work, status);
+      return true;
+    case SGM_SURFACE_FORM_FENCE:
+      SrfevlDblForm1023(data, s, t, order, tol, work, status);
+      return true;
+    case SGM_SURFACE_FORM_ON_SOLID:
+      SrfevlDblForm1024(data, s, t, order, tol, work, status);
+      return true;
+    case SGM_SURFACE_FORM_EXTRUDED:
+      SrfevlDblForm1026(data, s, t, order, tol, work, status);
+      return true;
     case SGM_SURFACE_FORM_CAD_FACE:
     case SGM_SURFACE_FORM_MDC_PARENT: {
       const auto fn = formHooks().modellerFace;

@@ -53,3 +53,37 @@ void SrfevlDblForm1008(const int32_t* data, double s, double t, int order, int f
                        double* work, int* status);
 // Form 1019: the form-1003 data read as (radius, angle, height).
 void SrfevlDblForm1019(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
+
+// Surfaces built from nested curves, a base surface or a solid.
+constexpr int32_t SGM_SURFACE_FORM_FILLET = 1017;
+constexpr int32_t SGM_SURFACE_FORM_FENCE = 1023;
+constexpr int32_t SGM_SURFACE_FORM_ON_SOLID = 1024;
+constexpr int32_t SGM_SURFACE_FORM_EXTRUDED = 1026;
+
+// Form 1017: curves A, B and D from word 0, each at T; P = A + cos S R +
+// sin S (D x R) with R = B - A. A radius shorter than sqrt(tol) takes the
+// normal from the mixed derivative at the T edges; status 2 elsewhere and
+// for a final |N|^2 <= tol.
+void SrfevlDblForm1017(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
+// Form 1023: the base surface (word 3, or word (word 3) - 1 for sub-type 5)
+// along the side of its parameter square the sub-type names (1 u = 0, 2
+// v = 1, 3 u = 1, 4 v = 0; 5 a curve of cubic segments in (u, v)), offset
+// along its unit normal by w1 + (w2 - w1) T (words 1 and 2). P_SS is the
+// base's second derivative along the side, without normal terms.
+void SrfevlDblForm1023(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
+// Form 1024: a solid at one fixed parameter (word 0 R: R mod 10 = 1 u, 2 v,
+// 3 w fixed, the others S and T in cyclic order; R below 10 the solid inline
+// at word (word 2) - 1, R 11 to 19 the id of a stored solid there), fixed
+// value word 1. A plain six-face solid (form 2006) fixed at 0 or 1 is
+// evaluated on its face surface.
+void SrfevlDblForm1024(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
+// Form 1026: the profile curve (word 8) about the axis through A (words 0
+// to 2) along D (words 3 to 5), moved by T D, its radial part scaled by
+// 1 + (m - 1) T (word 6) and turned through theta T (word 7).
+void SrfevlDblForm1026(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
+
+// The stored solid with this id, for form 1024: 0 and the blob, or a
+// failure status. Filled by the layer that holds the geometry records; an
+// empty entry answers 1.
+using GeomEvalSolidByIdFn = int (*)(int id, const int32_t** blob);
+void GeomEvalSetSolidById(GeomEvalSolidByIdFn fn);

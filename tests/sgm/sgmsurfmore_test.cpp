@@ -256,6 +256,201 @@ TEST(SgmSurfaceMoreForms, FormsWithoutAnEvaluatorFail) {
   EXPECT_EQ(st, 1);
 }
 
+// A line curve blob from a to b.
+std::vector<int32_t> line(V3 a, V3 b) {
+  const float fa[3] = {float(a[0]), float(a[1]), float(a[2])}, fb[3] = {float(b[0]), float(b[1]), float(b[2])};
+  return sgmtest::lineBlob(fa, fb);
+}
+
+V3 lerp(V3 a, V3 b, double t) { return {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])}; }
+
+TEST(SgmSurfaceMoreForms, FilletTurnsTheRadiusAboutItsAxis) {
+  // A(t) = (0, 0, 4t), B(t) = (1 + t, 0, 4t), D(t) = (0, 0.5t, 1).
+  const V3 a0{0, 0, 0}, a1{0, 0, 4}, b0{1, 0, 0}, b1{2, 0, 4}, d0{0, 0, 1}, d1{0, 0.5, 1};
+  std::vector<int32_t> data = line(a0, a1);
+  for (const auto& c : {line(b0, b1), line(d0, d1)}) data.insert(data.end(), c.begin(), c.end());
+  const std::vector<int32_t> blob = surfaceBlob(SGM_SURFACE_FORM_FILLET, 1, 1, data);
+  const PointFn f = [&](double S, double T) {
+    const V3 A = lerp(a0, a1, T), B = lerp(b0, b1, T), D = lerp(d0, d1, T);
+    const V3 R = {B[0] - A[0], B[1] - A[1], B[2] - A[2]};
+    const V3 X = {D[1] * R[2] - D[2] * R[1], D[2] * R[0] - D[0] * R[2], D[0] * R[1] - D[1] * R[0]};
+    V3 p;
+    for (int c = 0; c < 3; ++c) p[c] = A[c] + std::cos(S) * R[c] + std::sin(S) * X[c];
+    return p;
+  };
+  for (double u : {0.1, 0.5, 0.9}) {
+    for (double v : {0.2, 0.6, 0.95}) expectRecord(blob.data(), f, u, v, 1e-6, 1e-6);
+  }
+  // B = A: a zero radius away from the T edges.
+  std::vector<int32_t> flat = line(a0, a1);
+  for (const auto& c : {line(a0, a1), line(d0, d1)}) flat.insert(flat.end(), c.begin(), c.end());
+  const std::vector<int32_t> zero = surfaceBlob(SGM_SURFACE_FORM_FILLET, 1, 1, flat);
+  double r[21] = {};
+  int st = 0;
+  SrfevlDbl(zero.data(), 0.5, 0.5, 1, r, &st);
+  EXPECT_EQ(st, 2);
+}
+
+TEST(SgmSurfaceMoreForms, ExtrusionScalesAndTwistsItsProfile) {
+  // Profile (2, 0, 0) -> (3, 1, 0.5); axis through the origin along
+  // (0, 0, 3); end scale 0.5; twist 1.2.
+  const V3 c0{2, 0, 0}, c1{3, 1, 0.5};
+  std::vector<int32_t> data = {word(0), word(0), word(0), word(0), word(0), word(3), word(0.5f), word(1.2f)};
+  const auto profile = line(c0, c1);
+  data.insert(data.end(), profile.begin(), profile.end());
+  const std::vector<int32_t> blob = surfaceBlob(SGM_SURFACE_FORM_EXTRUDED, 1, 1, data);
+  const double twist = 1.2f;
+  const PointFn f = [&](double S, double T) {
+    const V3 C = lerp(c0, c1, S);
+    const double q = 1 - 0.5 * T, phi = twist * T;
+    return V3{q * (C[0] * std::cos(phi) - C[1] * std::sin(phi)), q * (C[0] * std::sin(phi) + C[1] * std::cos(phi)),
+              C[2] + 3 * T};
+  };
+  for (double u : {0.0, 0.4, 1.0}) {
+    for (double v : {0.1, 0.5, 0.9}) expectRecord(blob.data(), f, u, v, 1e-6, 1e-6);
+  }
+  // A zero axis fails.
+  std::vector<int32_t> bad = data;
+  bad[5] = word(0);
+  const std::vector<int32_t> badBlob = surfaceBlob(SGM_SURFACE_FORM_EXTRUDED, 1, 1, bad);
+  double r[21] = {};
+  int st = 0;
+  SrfevlDbl(badBlob.data(), 0.5, 0.5, 1, r, &st);
+  EXPECT_EQ(st, 1);
+}
+
+// A torus (form 1016) with R = 3, r = 1 over its own full angle ranges.
+std::vector<int32_t> torusBlob() {
+  return surfaceBlob(
+      SGM_SURFACE_FORM_TORUS, 1, 1,
+      {word(3), word(1), word(0), word(static_cast<float>(2 * M_PI)), word(0), word(static_cast<float>(2 * M_PI))});
+}
+
+V3 torusPoint(double th, double ph, double r) {
+  return {(r * std::cos(ph) + 3) * std::cos(th), (r * std::cos(ph) + 3) * std::sin(th), r * std::sin(ph)};
+}
+
+TEST(SgmSurfaceMoreForms, FenceFollowsASideOfItsBaseAlongTheNormal) {
+  const double tau = static_cast<float>(2 * M_PI);
+  const std::vector<int32_t> torus = torusBlob();
+  // Widths 0.25 and 0.75.
+  struct Side {
+    int kind;
+    std::function<std::array<double, 2>(double)> c;
+  };
+  const Side sides[] = {{1,
+                         [](double S) {
+                           return std::array<double, 2>{0, S};
+                         }},
+                        {2,
+                         [](double S) {
+                           return std::array<double, 2>{S, 1};
+                         }},
+                        {3,
+                         [](double S) {
+                           return std::array<double, 2>{1, S};
+                         }},
+                        {4, [](double S) {
+                           return std::array<double, 2>{S, 0};
+                         }}};
+  for (const Side& side : sides) {
+    std::vector<int32_t> data = {side.kind, word(0.25f), word(0.75f)};
+    data.insert(data.end(), torus.begin(), torus.end());
+    const std::vector<int32_t> blob = surfaceBlob(SGM_SURFACE_FORM_FENCE, 1, 1, data);
+    const PointFn f = [&](double S, double T) {
+      const auto c = side.c(S);
+      return torusPoint(tau * c[0], tau * c[1], 1 + 0.25 + 0.5 * T);
+    };
+    const PointFn base = [&](double S, double) {
+      const auto c = side.c(S);
+      return torusPoint(tau * c[0], tau * c[1], 1);
+    };
+    for (double u : {0.15, 0.5, 0.8}) {
+      for (double v : {0.0, 0.5, 1.0}) {
+        double r[21] = {};
+        int st = -1;
+        SrfevlDbl(blob.data(), u, v, 3, r, &st);
+        ASSERT_EQ(st, 0);
+        const Reference ref = referenceOf(f, u, v);
+        expectNear3(r, ref.p, 1e-6, "P", u, v);
+        expectNear3(r + 6, ref.pu, 1e-6, "Pu", u, v);
+        expectNear3(r + 9, ref.pv, 1e-6, "Pv", u, v);
+        expectNear3(r + 18, ref.puv, 1e-6, "Puv", u, v);
+        // The second derivative along the side is the base's.
+        expectNear3(r + 12, referenceOf(base, u, v).puu, 1e-6, "Puu", u, v);
+        for (int k = 15; k < 18; ++k) EXPECT_EQ(r[k], 0.0);
+      }
+    }
+  }
+  // Sub-type 5: one cubic segment in the base's parameters, (0.2, 0.3) to
+  // (0.7, 0.6) with slopes (0.5, 0.1) and (0.3, 0.5).
+  std::vector<int32_t> data = {5, word(0.0f), word(0.5f), 0, 1, word(0), word(1)};
+  for (float x : {0.2f, 0.7f, 0.5f, 0.3f, 0.3f, 0.6f, 0.1f, 0.5f, 0.f, 0.f, 0.f, 0.f}) data.push_back(word(x));
+  data[3] = static_cast<int32_t>(data.size()) + 1;
+  data.insert(data.end(), torus.begin(), torus.end());
+  const std::vector<int32_t> blob = surfaceBlob(SGM_SURFACE_FORM_FENCE, 1, 1, data);
+  auto herm = [](double a, double b, double ta, double tb, double s) {
+    const double h0 = 2 * s * s * s - 3 * s * s + 1, h2 = s * (s - 1) * (s - 1), h3 = s * s * (s - 1);
+    return h0 * a + (1 - h0) * b + h2 * ta + h3 * tb;
+  };
+  const PointFn f = [&](double S, double T) {
+    return torusPoint(tau * herm(0.2f, 0.7f, 0.5f, 0.3f, S), tau * herm(0.3f, 0.6f, 0.1f, 0.5f, S), 1 + 0.5 * T);
+  };
+  for (double u : {0.1, 0.45, 0.9}) {
+    double r[21] = {};
+    int st = -1;
+    SrfevlDbl(blob.data(), u, 0.5, 1, r, &st);
+    ASSERT_EQ(st, 0);
+    const Reference ref = referenceOf(f, u, 0.5);
+    expectNear3(r, ref.p, 1e-6, "P", u, 0.5);
+    expectNear3(r + 6, ref.pu, 1e-6, "Pu", u, 0.5);
+    expectNear3(r + 9, ref.pv, 1e-6, "Pv", u, 0.5);
+  }
+  std::vector<int32_t> bad = {6, word(0.0f), word(0.5f)};
+  bad.insert(bad.end(), torus.begin(), torus.end());
+  const std::vector<int32_t> badBlob = surfaceBlob(SGM_SURFACE_FORM_FENCE, 1, 1, bad);
+  double r[21] = {};
+  int st = 0;
+  SrfevlDbl(badBlob.data(), 0.5, 0.5, 1, r, &st);
+  EXPECT_EQ(st, 1);
+}
+
+TEST(SgmSurfaceMoreForms, SurfaceOnASolidFixesOneParameter) {
+  // A block 2 x 3 x 5 (form 2003): (2u, 3v, 5w).
+  std::vector<int32_t> solid(24, 0);
+  solid[0] = 2003;
+  solid[5] = 25;
+  solid[6] = solid[11] = solid[16] = word(1.0f);
+  solid[19] = solid[21] = solid[23] = word(1.0f);
+  for (float x : {2.0f, 3.0f, 5.0f}) solid.push_back(word(x));
+  solid[1] = static_cast<int32_t>(solid.size());
+  for (int fixed : {1, 2, 3}) {
+    std::vector<int32_t> data = {fixed, word(0.3f), 4};
+    data.insert(data.end(), solid.begin(), solid.end());
+    const std::vector<int32_t> blob = surfaceBlob(SGM_SURFACE_FORM_ON_SOLID, 1, 1, data);
+    const PointFn f = [&](double S, double T) {
+      std::array<double, 3> uvw{};
+      const double fx = 0.3f;
+      if (fixed == 1) uvw = {fx, S, T};
+      if (fixed == 2) uvw = {T, fx, S};
+      if (fixed == 3) uvw = {S, T, fx};
+      return V3{2 * uvw[0], 3 * uvw[1], 5 * uvw[2]};
+    };
+    for (double u : {0.1, 0.7}) {
+      for (double v : {0.2, 0.9}) expectRecord(blob.data(), f, u, v, 1e-6, 1e-6);
+    }
+  }
+  for (int bad : {4, 21}) {
+    std::vector<int32_t> data = {bad, word(0.3f), 4};
+    data.insert(data.end(), solid.begin(), solid.end());
+    const std::vector<int32_t> blob = surfaceBlob(SGM_SURFACE_FORM_ON_SOLID, 1, 1, data);
+    double r[21] = {};
+    int st = 0;
+    SrfevlDbl(blob.data(), 0.5, 0.5, 1, r, &st);
+    EXPECT_EQ(st, 1) << bad;
+  }
+}
+
 // The kernel's cylinder part: radius 5 about the z axis from z = 0 to 10.
 class SgmCadFaceEvaluation : public ::testing::Test {
  protected:
