@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "geom/eval/sgmsurfmore.h"
 #include "geom/eval/sgmsurfutil.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcadtag.h"
@@ -202,12 +201,6 @@ int SgmCadFaceEval(int32_t* blob, int order, double u, double v, double* result)
 int SrfevlDblForm1010(const int32_t* blob, int order, double s, double t, double* work) {
   // The range words may be rewritten: the dispatcher's blobs are writable.
   return SgmCadFaceEval(const_cast<int32_t*>(blob), std::max(order, 0), s, t, work) == 0 ? 0 : 1;
-}
-
-void SgmCadFaceRegisterEvalHook() {
-  GeomEvalSurfaceFormHooks hooks;
-  hooks.modellerFace = SrfevlDblForm1010;
-  GeomEvalSetSurfaceFormHooks(hooks);
 }
 
 int SgmCadFaceDiffDerivs(char letter, double h, const int32_t* blob, double u, double v, int n, double* out) {

@@ -23,8 +23,6 @@ constexpr int SGM_CAD_FACE_DIFF_V_FAILED = 4;
 int SgmCadFaceEval(int32_t* blob, int order, double u, double v, double* result);
 // The dispatcher's evaluator of forms 1010 and 1035: 0, or 1 on any failure.
 int SrfevlDblForm1010(const int32_t* blob, int order, double s, double t, double* work);
-// Hands SrfevlDblForm1010 to the surface dispatcher.
-void SgmCadFaceRegisterEvalHook();
 
 // Derivatives by differences in direction 'U' or 'V' (either case) with
 // step h, orders 1 to n (n limited to 1..3), 3 doubles each: central where

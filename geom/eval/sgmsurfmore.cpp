@@ -85,6 +85,14 @@ bool SrfevlDblMoreForms(const int32_t* blob, double s, double t, int order, int 
       *status = fn != nullptr && fn(blob, order, s, t, work) == 0 ? 0 : 1;
       return true;
     }
+    case SGM_SURFACE_FORM_COMPOSITE_TRIM:
+    case SGM_SURFACE_FORM_ORDINARY_COMPOSITE_TRIM: {
+      const auto fn = formHooks().compositeTrim;
+      int st = 1;
+      if (fn != nullptr) fn(blob, s, t, order, work, &st);
+      *status = st <= 0 || st == 2 ? st : 1;
+      return true;
+    }
     default:
       return false;
   }

@@ -1,8 +1,8 @@
 // Surface forms that the dispatcher hands on past its own switch: the
 // surface on a surface (forms 1008 and 1037) with its Coons parameter map,
 // the surface in cylindrical coordinates (1019) and the faces held by the
-// solid modeller (1010, 1035), which a higher layer evaluates through the
-// table below. Every evaluator fills the 21-double work array of SrfevlDbl
+// solid modeller (1010, 1035) and composite trim surfaces (1030, 1034),
+// which a higher layer evaluates through the table below. Every evaluator fills the 21-double work array of SrfevlDbl
 // in its own parameters (S, T) and sets the status: 0, 1 failure (nothing
 // written), 2 degenerate normal.
 #pragma once
@@ -12,6 +12,7 @@
 constexpr int32_t SGM_SURFACE_FORM_SIMPLY_TRIMMED = 1008;
 constexpr int32_t SGM_SURFACE_FORM_CYLINDRICAL = 1019;
 constexpr int32_t SGM_SURFACE_FORM_MDC_SCULPTURED = 1033;
+constexpr int32_t SGM_SURFACE_FORM_ORDINARY_COMPOSITE_TRIM = 1034;
 constexpr int32_t SGM_SURFACE_FORM_MDC_PARENT = 1035;
 constexpr int32_t SGM_SURFACE_FORM_OVER_PARAMETRIZED = 1037;
 
@@ -22,6 +23,10 @@ struct GeomEvalSurfaceFormHooks {
   // or nonzero when the face cannot be evaluated. The blob's range words may
   // be rewritten to the face's parameter box.
   int (*modellerFace)(const int32_t* blob, int order, double s, double t, double* work) = nullptr;
+  // A composite trim surface (forms 1030 and 1034): the resolved blob, S,
+  // T, the order, the work array and the status (0, 2, or another value
+  // for no point). The blob's member cache and work area are written.
+  void (*compositeTrim)(const int32_t* blob, double s, double t, int order, double* work, int* status) = nullptr;
 };
 void GeomEvalSetSurfaceFormHooks(const GeomEvalSurfaceFormHooks& hooks);
 

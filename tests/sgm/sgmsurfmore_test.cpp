@@ -13,6 +13,7 @@
 #include "geom/eval/sgmsurfmore.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcadface.h"
+#include "sgm/sgmhooks.h"
 #include "sgm/sgmps.h"
 #include "sgmtestblobs.h"
 #include "sgmtestkernel.h"
@@ -458,7 +459,7 @@ class SgmCadFaceEvaluation : public ::testing::Test {
     if (!SgmPsKernelStarted()) {
       ASSERT_EQ(SgmPsStartModeller(), 0);
     }
-    SgmCadFaceRegisterEvalHook();
+    SgmRegisterSurfaceFormHooks();
     body_ = sgmtest::receiveCylinder();
     ASSERT_NE(body_, 0);
     int n = 0;
