@@ -7,6 +7,7 @@
 
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurface.h"
+#include "sgm/sgmsurface.h"
 #include "sgm/sgmsurfedge.h"
 #include "sgmtestblobs.h"
 
@@ -128,6 +129,25 @@ TEST(SgmSurfacePlanar, PlanesAndCurvedSurfaces) {
   // A surface that cannot be evaluated.
   std::vector<int32_t> bad = surfaceBlob(1033, 1, 1, {0});
   EXPECT_EQ(SgmCalcSurfacePlanar(bad.data(), 0.001f, &flag), 38000451);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SgmSurfaceVertices, BoundaryVertexCountsByForm) {
+  int count = -1;
+  std::vector<int32_t> plane = surfaceBlob(SGM_SURFACE_FORM_PLANE);
+  EXPECT_EQ(SgmBlobBoundaryVertexCount(plane.data(), &count), 0);
+  EXPECT_EQ(count, 4);
+  // The holed plane: a square loop and a square hole.
+  std::vector<int32_t> holed = sgmtest::holedPlane();
+  EXPECT_EQ(SGM_BLOB_BOUNDARY_VERTEX_COUNT(holed.data(), &count), 0);
+  EXPECT_EQ(count, 8);
+  std::vector<int32_t> parent = surfaceBlob(1035, 1, 1, {0, 0, 0});
+  EXPECT_EQ(SgmBlobBoundaryVertexCount(parent.data(), &count), 0);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(SgmBlobBoundaryVertexCount(nullptr, &count), 1);
 }
 
 }  // namespace
