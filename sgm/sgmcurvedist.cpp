@@ -33,24 +33,54 @@ void CURVE_POINT_DISTANCE(const float* t, const void* point, const void* curve, 
   *rate = *distance > 1e-20f ? (d[0] * r[3] + d[1] * r[4] + d[2] * r[5]) / *distance : 0.0f;
 }
 
+namespace {
+
+// The index (1-based) of the smallest of n distances below 1e10, earlier
+// samples winning ties, with the closed-curve rule at the ends; 0 for none.
+int pickSample(int n, const float* distances, const float* rates) {
+  int index = 0;
+  float best = kDistFar;
+  for (int k = 0; k < n; ++k)
+    if (distances[k] < best) best = distances[k], index = k + 1;
+  if (index != 1 && index != n) return index;
+  if (std::fabs(distances[0] - distances[n - 1]) <= 0.001f * std::fabs(distances[index - 1])) {
+    if (index == 1 && rates[0] > 0.0f) index = n;
+    if (index == n && rates[n - 1] < 0.0f) index = 1;
+  }
+  return index;
+}
+
+}  // namespace
+
 void MIN_DISTANCE_SAMPLE_B(const void* a, const void* b, SgmDistanceFn fn, const int* count, const float* params,
                            float* distances, float* rates, int* index) {
   *index = 0;
   const int n = *count;
   if (n <= 0) return;
-  float best = kDistFar;
-  for (int k = 0; k < n; ++k) {
-    fn(&params[k], a, b, &distances[k], &rates[k]);
-    if (distances[k] < best) {
-      best = distances[k];
-      *index = k + 1;
-    }
+  for (int k = 0; k < n; ++k) fn(&params[k], a, b, &distances[k], &rates[k]);
+  *index = pickSample(n, distances, rates);
+}
+
+void SAMPLE_RECORD_DISTANCE(const float*, const void* point, const void* record, float* distance, float* rate) {
+  const float* p = static_cast<const float*>(point);
+  const float* r = static_cast<const float*>(record);
+  const float d[3] = {r[0] - p[0], r[1] - p[1], r[2] - p[2]};
+  if (std::fabs(d[0]) > kDistFar || std::fabs(d[1]) > kDistFar || std::fabs(d[2]) > kDistFar) {
+    *distance = kDistFar;
+    *rate = 0.0f;
+    return;
   }
-  if (*index != 1 && *index != n) return;
-  if (std::fabs(distances[0] - distances[n - 1]) <= 0.001f * std::fabs(distances[*index - 1])) {
-    if (*index == 1 && rates[0] > 0.0f) *index = n;
-    if (*index == n && rates[n - 1] < 0.0f) *index = 1;
-  }
+  *distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  *rate = *distance > 1e-20f ? (d[0] * r[3] + d[1] * r[4] + d[2] * r[5]) / *distance : 0.0f;
+}
+
+void MIN_DISTANCE_SAMPLE(const float* point, const int* count, const float* params, const float* samples,
+                         SgmDistanceFn fn, float* distances, float* rates, int* index) {
+  *index = 0;
+  const int n = *count;
+  if (n <= 0) return;
+  for (int k = 0; k < n; ++k) fn(&params[k], point, samples + 6 * k, &distances[k], &rates[k]);
+  *index = pickSample(n, distances, rates);
 }
 
 void MIN_DISTANCE_ITERATE(const void* pa, const void* pb, const float* ta, const float* tb, const float* tc,
@@ -131,14 +161,24 @@ void MIN_DISTANCE_ITERATE(const void* pa, const void* pb, const float* ta, const
   *distanceMin = fx;
 }
 
-void SGM_NEAREST_POINT_ON_CURVE(const float* point, const int32_t* curve, float* u, float* near) {
+namespace {
+
+// The common body of the curve entries: mode 0 samples the curve, mode 1
+// takes the caller's 101 samples (point and first derivative at k 0.01),
+// mode 2 samples the curve and also refines next to an end whose probes
+// were not nearer.
+void nearestOnCurve(int mode, const float* point, const int32_t* curve, const float* samples, float* u, float* near) {
   float params[kDistSamples], distances[kDistSamples], rates[kDistSamples];
   for (int k = 0; k < kDistSamples; ++k) params[k] = static_cast<float>(k) * 0.01f;
   const int count = kDistSamples;
   int index = 0;
-  MIN_DISTANCE_SAMPLE_B(point, curve, CURVE_POINT_DISTANCE, &count, params, distances, rates, &index);
+  if (mode == 1)
+    MIN_DISTANCE_SAMPLE(point, &count, params, samples, SAMPLE_RECORD_DISTANCE, distances, rates, &index);
+  else
+    MIN_DISTANCE_SAMPLE_B(point, curve, CURVE_POINT_DISTANCE, &count, params, distances, rates, &index);
   // Bracket around the best sample; at an end sample the minimum is looked
-  // for inside the first (last) step only when a probe there is nearer.
+  // for inside the first (last) step only when a probe there is nearer, or
+  // in mode 2 inside the half step next to the end.
   bool refine = true;
   float ta = 0.0f, tb = 0.0f, tc = 0.0f, probe = 0.0f, d = 0.0f, rate = 0.0f;
   if (index > 1 && index < kDistSamples) {
@@ -155,7 +195,7 @@ void SGM_NEAREST_POINT_ON_CURVE(const float* point, const int32_t* curve, float*
       } else {
         probe = 1.0f - 0.1f * h;
         CURVE_POINT_DISTANCE(&probe, point, curve, &d, &rate);
-        refine = d < dEnd;
+        refine = d < dEnd || mode == 2;
         if (refine) ta = 1.0f - 0.5f * h, tb = probe, tc = 1.0f;
       }
     }
@@ -172,7 +212,7 @@ void SGM_NEAREST_POINT_ON_CURVE(const float* point, const int32_t* curve, float*
       } else {
         probe = 0.01f * h;
         CURVE_POINT_DISTANCE(&probe, point, curve, &d, &rate);
-        refine = d < dStart;
+        refine = d < dStart || mode == 2;
         if (refine) ta = 0.0f, tb = probe, tc = 0.5f * h;
       }
     }
@@ -188,4 +228,23 @@ void SGM_NEAREST_POINT_ON_CURVE(const float* point, const int32_t* curve, float*
   const int order = 0;
   SGM_CURVE_EVALUATE(curve, u, &order, r, &status);
   near[0] = r[0], near[1] = r[1], near[2] = r[2];
+}
+
+}  // namespace
+
+void SGM_NEAREST_POINT_ON_CURVE(const float* point, const int32_t* curve, float* u, float* near) {
+  nearestOnCurve(0, point, curve, nullptr, u, near);
+}
+
+void SGM_MDPTCV_XLST(const float* point, const int32_t* curve, const int* count, const float* params,
+                     const float* samples, float* u, float* near) {
+  (void)params;
+  // Samples other than the 101 of the fixed parameters are not used: the
+  // curve is sampled itself.
+  const bool own = count != nullptr && *count == kDistSamples && samples != nullptr;
+  nearestOnCurve(own ? 1 : 0, point, curve, own ? samples : nullptr, u, near);
+}
+
+void SGM_NEAREST_POINT_ON_CURVE_AEA(const float* point, const int32_t* curve, float* u, float* near) {
+  nearestOnCurve(2, point, curve, nullptr, u, near);
 }

@@ -13,11 +13,20 @@ using SgmDistanceFn = void (*)(const float* t, const void* a, const void* b, flo
 // rate; distance 1e10 and rate 0 when a coordinate differs by more than 1e10.
 void CURVE_POINT_DISTANCE(const float* t, const void* point, const void* curve, float* distance, float* rate);
 
+// The same from a stored sample: the record is 6 reals, the curve point
+// and its first derivative; t is not read.
+void SAMPLE_RECORD_DISTANCE(const float* t, const void* point, const void* record, float* distance, float* rate);
+
 // Evaluates fn at count parameters; index (1-based) of the smallest
 // distance, earlier samples winning ties, with the closed-curve rule at the
 // first and last sample; index 0 when count <= 0.
 void MIN_DISTANCE_SAMPLE_B(const void* a, const void* b, SgmDistanceFn fn, const int* count, const float* params,
                            float* distances, float* rates, int* index);
+
+// As MIN_DISTANCE_SAMPLE_B over stored samples (6 reals each) with the
+// point and the sample as fn's pass-through arguments.
+void MIN_DISTANCE_SAMPLE(const float* point, const int* count, const float* params, const float* samples,
+                         SgmDistanceFn fn, float* distances, float* rates, int* index);
 
 // Brent's minimisation with derivatives in the bracket [min(ta, tc),
 // max(ta, tc)] from tb. limit = 1 when 100 iterations did not converge.
@@ -30,3 +39,12 @@ void MIN_DISTANCE_ITERATE(const void* a, const void* b, const float* ta, const f
 // away from it and a probe half a step (then a hundredth of a step at the
 // start, a tenth at the end) inside is nearer; with no usable sample u is 0.
 void SGM_NEAREST_POINT_ON_CURVE(const float* point, const int32_t* curve, float* u, float* near);
+// As SGM_NEAREST_POINT_ON_CURVE from the caller's samples: count 101, the
+// parameters k 0.01 and for each the point and first derivative (6 reals).
+// Any other count, or no samples, samples the curve itself.
+void SGM_MDPTCV_XLST(const float* point, const int32_t* curve, const int* count, const float* params,
+                     const float* samples, float* u, float* near);
+// As SGM_NEAREST_POINT_ON_CURVE, except that at an end sample whose rate
+// points inward and whose probes are not nearer, the half step next to the
+// end is still searched.
+void SGM_NEAREST_POINT_ON_CURVE_AEA(const float* point, const int32_t* curve, float* u, float* near);

@@ -2,7 +2,10 @@
 
 #include "db/util/dbevents.h"
 #include "db/util/dbhooks.h"
+#include "geom/eval/sgmsurfmore.h"
+#include "sgm/sgmcadface.h"
 #include "sgm/sgmcadtag.h"
+#include "sgm/sgmcomptrim.h"
 #include "sgm/sgmcadupdate.h"
 #include "sgm/sgmdb.h"
 #include "sgm/sgmincongruent.h"
@@ -34,4 +37,12 @@ void SgmRegisterDbSessionHooks() {
   hooks.addSurfaceTopoRef = SgmDbAddSurfaceTopoRef;
   hooks.checkSolidFaceOrientation = SgmUDbCheckSolidFaceOrientation;
   DbSetGeomServiceHooks(hooks);
+  SgmRegisterSurfaceFormHooks();
+}
+
+void SgmRegisterSurfaceFormHooks() {
+  GeomEvalSurfaceFormHooks hooks;
+  hooks.modellerFace = SrfevlDblForm1010;
+  hooks.compositeTrim = CompTrimSrfevlDbl;
+  GeomEvalSetSurfaceFormHooks(hooks);
 }

@@ -3,7 +3,11 @@
 
 // Registers with the session: the modeller's start at open, roll-back mark
 // at commit, roll-back at undo, incongruent-geometry reset and stop at close,
-// the CAD geometry update at open;
-// hands the CAD-tag removal, hard-geometry query, blob walk, topology
-// references and face orientation check to the database layers.
+// the CAD geometry update at open; hands the CAD-tag removal, hard-geometry
+// query, blob walk, topology references and face orientation check to the
+// database layers, and the surface form evaluators below to the dispatcher.
 void SgmRegisterDbSessionHooks();
+
+// Hands the surface dispatcher the evaluators of modeller faces and
+// composite trim surfaces.
+void SgmRegisterSurfaceFormHooks();

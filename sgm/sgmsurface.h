@@ -18,6 +18,12 @@
 // boundary vertex count. Released with MEM_FREE_REAL. status 0, or 1 (handle
 // 0, nothing held) when memory or a grid evaluation fails.
 void SgmGenSrfPrp(const int32_t* blob, MemWordIndex* handle, int* status);
+// Boundary vertices of a surface: a CAD face (1010) those of the database
+// surface tied to its model tag; 4 for form 1035 and for a surface that is
+// not trimmed; a trimmed surface the sum of its loops' segment counts. 0,
+// 1 for a missing argument, or the failing lookup's status.
+int SgmBlobBoundaryVertexCount(const int32_t* blob, int* count);
+int SGM_BLOB_BOUNDARY_VERTEX_COUNT(const int32_t* blob, int* count);
 void SGM_GEN_SRF_PRP(const int32_t* blob, MemWordIndex* handle, int* status);
 
 // Nearest point of a surface to point (3 doubles): damped Gauss-Newton

@@ -5,7 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "geom/eval/evalrefhooks.h"
+#include "geom/eval/sgmsurfmore.h"
+#include "sgm/sgmcadtag.h"
 #include "sgm/sgmps.h"
+#include "sgm/sgmtopo.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmsurftrim.h"
 #include "utilities/memory/mempool.h"
@@ -148,6 +152,26 @@ void SgmGenSrfPrp(const int32_t* blob, MemWordIndex* handle, int* status) {
 }
 
 void SGM_GEN_SRF_PRP(const int32_t* blob, MemWordIndex* handle, int* status) { SgmGenSrfPrp(blob, handle, status); }
+
+int SgmBlobBoundaryVertexCount(const int32_t* blob, int* count) {
+  if (blob == nullptr || count == nullptr) return 1;
+  const int32_t* base = nullptr;
+  if (GeomEvalBaseSurface(blob, &base) != 0) base = blob;
+  if (base[0] == SGM_SURFACE_FORM_CAD_FACE) {
+    int surface = 0, st = 0;
+    if (int rc = SgmBlobGetModelTagEntity(base, &surface)) return rc;
+    (void)SgmDbGetNumVerticesSurface(surface, count, &st);
+    return st;
+  }
+  if (base[0] == SGM_SURFACE_FORM_MDC_PARENT) {
+    *count = 4;
+    return 0;
+  }
+  *count = srfdVertexCount(base);
+  return 0;
+}
+
+int SGM_BLOB_BOUNDARY_VERTEX_COUNT(const int32_t* blob, int* count) { return SgmBlobBoundaryVertexCount(blob, count); }
 
 double SgmBlobSurfaceArea(const int32_t* blob) {
   const float cached = srfdReal(blob, 26);

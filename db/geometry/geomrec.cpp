@@ -21,6 +21,7 @@
 #include "db/util/dbsession.h"
 #include "db/util/dbstatus.h"
 #include "geom/eval/evalrefhooks.h"
+#include "geom/eval/sgmsurfmore.h"
 #include "geom/eval/sgmgeotol.h"
 #include "platform/kdb/kdb.h"
 
@@ -417,4 +418,5 @@ void DbGeometryRegisterEvalHooks() {
   refs.surfaceById = DbGetSurfaceBlob;
   refs.geoTolerance = [](float* tolerance) { return DbFGetRealPref(SGM_GEO_TOL_PREFERENCE, tolerance); };
   GeomEvalSetRefHooks(refs);
+  GeomEvalSetSolidById(DbGetSolidBlob);
 }

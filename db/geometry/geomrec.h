@@ -108,5 +108,5 @@ void DbGeometrySetRegionListener(DbGeometryDeletedListener listener);
 // evaluators (DbGeometryRegisterEvalHooks).
 void DbGeometryRegisterHooks();
 // Hands the evaluators of geom/eval the stored geometry: references
-// followed to their base blobs and surfaces fetched by id.
+// followed to their base blobs, surfaces and solids fetched by id.
 void DbGeometryRegisterEvalHooks();

@@ -109,6 +109,11 @@ void SURFACE_PARAM_MAP_EVAL(const int32_t* data, const double* s, const double* 
   COONS_UV_MAP_EVAL_DBL(data, s, t, order, out, status);
 }
 
+int SURFACE_PARAM_MAP_EVAL_SHIM(const int32_t* data, double s, double t, int order, double* out, int* status) {
+  SURFACE_PARAM_MAP_EVAL(data, &s, &t, &order, out, status);
+  return 0;
+}
+
 void HERMITE_SPLINE_SURFACE_EVAL(const int32_t* record, const float* s, const float* t, const int* order, float* values,
                                  int* status) {
   *status = 0;

@@ -23,6 +23,8 @@ void COONS_UV_MAP_EVAL_DBL(const int32_t* data, const double* u, const double* v
 // The parameter map of forms 1008 and 1037 (the same layout as above).
 void SURFACE_PARAM_MAP_EVAL(const int32_t* data, const double* s, const double* t, const int* order, double* out,
                             int* status);
+// The same by value; answers 0.
+int SURFACE_PARAM_MAP_EVAL_SHIM(const int32_t* data, double s, double t, int order, double* out, int* status);
 // A Coons record evaluated at (s, t), every argument by reference: the
 // point (u, v) for order 0, followed by (u, v)_s and (u, v)_t for order 1
 // or more. Status 0.

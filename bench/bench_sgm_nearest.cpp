@@ -1,0 +1,203 @@
+// Nearest points and evaluation of surfaces and curves beside the modelling
+// library on the same geometry, at two point counts each: the minimum-
+// distance kernel against the library's projection, the dispatcher's
+// second-order evaluation against the library's, and the sampled curve
+// search against the library's curve projection.
+#include <benchmark/benchmark.h>
+
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <gp_Ax3.hxx>
+#include <cmath>
+#include <vector>
+
+#include "geom/eval/sgmcurve.h"
+#include "sgm/sgmcurvedist.h"
+#include "sgm/sgmsurface.h"
+#include "tests/sgm/sgmocct.h"
+#include "tests/sgm/sgmtestblobs.h"
+
+namespace {
+
+using sgmocct::word;
+
+struct BenchSurface {
+  std::vector<int32_t> blob;
+  Handle(Geom_Surface) occ;
+  double u0, u1, v0, v1;
+};
+
+BenchSurface benchTorus() {
+  const double q = static_cast<float>(M_PI / 2);
+  return {sgmtest::surfaceBlob(SGM_SURFACE_FORM_TORUS, 1, 1, {word(3), word(1), word(0), word(q), word(0), word(q)}),
+          new Geom_ToroidalSurface(gp_Ax3(gp::XOY()), 3, 1),
+          0,
+          q,
+          0,
+          q};
+}
+
+BenchSurface benchSpline() {
+  const sgmocct::SplineSurface s =
+      sgmocct::splineSurface(4, 3, {0, 0, 0, 0, 0.3, 0.55, 1, 1, 1, 1}, {0, 0, 0, 0.4, 1, 1, 1}, 6, 4, false);
+  return {sgmtest::surfaceBlob(SGM_SURFACE_FORM_BSPLINE, 1, 1, s.data), Handle(Geom_Surface)(s.occ), 0, 1, 0, 1};
+}
+
+// Points off the surface along its normal at scattered parameters.
+std::vector<gp_Pnt> benchPoints(const BenchSurface& s, int n) {
+  std::vector<gp_Pnt> pts;
+  pts.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const double a = 0.05 + 0.9 * std::fmod(0.618034 * i, 1.0), b = 0.05 + 0.9 * std::fmod(0.414214 * i, 1.0);
+    gp_Pnt p;
+    gp_Vec du, dv;
+    s.occ->D1(s.u0 + a * (s.u1 - s.u0), s.v0 + b * (s.v1 - s.v0), p, du, dv);
+    pts.push_back(p.Translated(0.25 * std::sin(1.7 * i) * du.Crossed(dv).Normalized()));
+  }
+  return pts;
+}
+
+template <BenchSurface (*Make)()>
+void BM_NearestOurs(benchmark::State& state) {
+  const BenchSurface s = Make();
+  const std::vector<gp_Pnt> pts = benchPoints(s, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    double sum = 0;
+    for (const gp_Pnt& p : pts) {
+      const double point[3] = {p.X(), p.Y(), p.Z()};
+      double u = -1, v = -1, r[12];
+      MDPTSF_KERNEL_E10(point, s.blob.data(), &u, &v, r);
+      sum += r[0];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <BenchSurface (*Make)()>
+void BM_NearestLibrary(benchmark::State& state) {
+  const BenchSurface s = Make();
+  const std::vector<gp_Pnt> pts = benchPoints(s, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    double sum = 0;
+    GeomAPI_ProjectPointOnSurf proj;
+    proj.Init(s.occ, s.u0, s.u1, s.v0, s.v1);
+    for (const gp_Pnt& p : pts) {
+      proj.Perform(p);
+      if (proj.NbPoints() > 0) sum += proj.NearestPoint().X();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <BenchSurface (*Make)()>
+void BM_EvaluateOurs(benchmark::State& state) {
+  const BenchSurface s = Make();
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+      double r[21];
+      int st = 0;
+      SrfevlDbl(s.blob.data(), std::fmod(0.618034 * i, 1.0), std::fmod(0.414214 * i, 1.0), 3, r, &st);
+      sum += r[0] + r[12];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <BenchSurface (*Make)()>
+void BM_EvaluateLibrary(benchmark::State& state) {
+  const BenchSurface s = Make();
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+      gp_Pnt p;
+      gp_Vec du, dv, duu, dvv, duv;
+      s.occ->D2(s.u0 + std::fmod(0.618034 * i, 1.0) * (s.u1 - s.u0),
+                s.v0 + std::fmod(0.414214 * i, 1.0) * (s.v1 - s.v0), p, du, dv, duu, dvv, duv);
+      const gp_Vec nrm = du.Crossed(dv);
+      sum += p.X() + duu.X() + nrm.X();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+struct BenchCurve {
+  std::vector<int32_t> blob;
+  Handle(Geom_BSplineCurve) occ;
+};
+
+BenchCurve benchCurve() {
+  const sgmocct::SplineCurve c = sgmocct::splineCurve(
+      4, {0, 0, 0, 0, 0.25, 0.375, 0.75, 1, 1, 1, 1},
+      {{0, 0, 0}, {1, 2, 0.5}, {2.5, 2.25, -1}, {4, 0.5, 0.25}, {5, -1, 1.5}, {6.5, 0.75, 2}, {7, 2, 1}}, {});
+  std::vector<int32_t> blob(21, 0);
+  blob[0] = 102;
+  blob[5] = SGM_CURVE_HEADER_LENGTH;
+  blob[18] = word(0), blob[19] = word(1), blob[20] = word(-1);
+  blob.insert(blob.end(), c.data.begin(), c.data.end());
+  blob[1] = static_cast<int32_t>(blob.size());
+  return {blob, c.occ};
+}
+
+std::vector<gp_Pnt> benchCurvePoints(const BenchCurve& c, int n) {
+  std::vector<gp_Pnt> pts;
+  for (int i = 0; i < n; ++i) {
+    const gp_Pnt p = c.occ->Value(0.02 + 0.96 * std::fmod(0.618034 * i, 1.0));
+    pts.push_back(p.Translated(gp_Vec(0.05 * std::sin(i), 0.05 * std::cos(i), 0.03)));
+  }
+  return pts;
+}
+
+void BM_CurveNearestOurs(benchmark::State& state) {
+  const BenchCurve c = benchCurve();
+  const std::vector<gp_Pnt> pts = benchCurvePoints(c, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    float sum = 0;
+    for (const gp_Pnt& p : pts) {
+      const float point[3] = {static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())};
+      float t = 0, near[3];
+      SGM_NEAREST_POINT_ON_CURVE(point, c.blob.data(), &t, near);
+      sum += t;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_CurveNearestLibrary(benchmark::State& state) {
+  const BenchCurve c = benchCurve();
+  const std::vector<gp_Pnt> pts = benchCurvePoints(c, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    double sum = 0;
+    GeomAPI_ProjectPointOnCurve proj;
+    proj.Init(c.occ, 0, 1);
+    for (const gp_Pnt& p : pts) {
+      proj.Perform(p);
+      if (proj.NbPoints() > 0) sum += proj.LowerDistanceParameter();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK_TEMPLATE(BM_NearestOurs, benchTorus)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_NearestLibrary, benchTorus)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_NearestOurs, benchSpline)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_NearestLibrary, benchSpline)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_EvaluateOurs, benchTorus)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_EvaluateLibrary, benchTorus)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_EvaluateOurs, benchSpline)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_EvaluateLibrary, benchSpline)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurveNearestOurs)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurveNearestLibrary)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

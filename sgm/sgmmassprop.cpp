@@ -1,0 +1,777 @@
+// Mass properties by Gauss-Legendre integration.
+#include "sgm/sgmmassprop.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmsolid.h"
+#include "geom/eval/sgmsurface.h"
+#include "sgm/sgmdbread.h"
+#include "sgm/sgmsurface.h"
+
+namespace {
+
+constexpr int kGaussMin = 2, kGaussMax = 10;
+constexpr int kDefaultPoints = 9;
+constexpr float kPi = 3.1415927f;
+constexpr float kChordGap = 0.00001f;
+constexpr int kStsNoMemory = 1000025;
+
+// The abscissas (non-negative, ascending) and weights of the n-point rule,
+// in single precision; the zero abscissa of an odd rule comes first.
+struct GaussRule {
+  int count = 0;  // non-negative abscissas
+  std::array<float, 5> x{}, w{};
+};
+
+GaussRule makeRule(int n) {
+  GaussRule r;
+  std::vector<std::pair<double, double>> nodes;
+  for (int i = 1; i <= n; ++i) {
+    double x = std::cos(M_PI * (i - 0.25) / (n + 0.5));
+    double dp = 1.0;
+    for (int it = 0; it < 100; ++it) {
+      double p0 = 1.0, p1 = x;
+      for (int k = 2; k <= n; ++k) {
+        const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
+        p0 = p1, p1 = p2;
+      }
+      dp = n * (x * p1 - p0) / (x * x - 1.0);
+      const double dx = p1 / dp;
+      x -= dx;
+      if (std::fabs(dx) < 1e-16) break;
+    }
+    if (x >= -1e-14) nodes.emplace_back(std::fabs(x) < 1e-14 ? 0.0 : x, 2.0 / ((1.0 - x * x) * dp * dp));
+  }
+  std::sort(nodes.begin(), nodes.end());
+  for (const auto& [x, w] : nodes) {
+    r.x[r.count] = static_cast<float>(x);
+    r.w[r.count] = static_cast<float>(w);
+    ++r.count;
+  }
+  return r;
+}
+
+const GaussRule& gaussRule(int n) {
+  static const std::array<GaussRule, kGaussMax + 1> rules = [] {
+    std::array<GaussRule, kGaussMax + 1> all{};
+    for (int k = kGaussMin; k <= kGaussMax; ++k) all[k] = makeRule(k);
+    return all;
+  }();
+  return rules[std::clamp(n, kGaussMin, kGaussMax)];
+}
+
+// Visits the rule's points on [a, b]: the minus side from the innermost
+// abscissa outwards, then the plus side; a zero abscissa once.
+template <class Fn>
+void forGauss(int n, float a, float b, Fn&& fn) {
+  const GaussRule& r = gaussRule(n);
+  const float m = 0.5f * (a + b), h = 0.5f * (b - a);
+  for (int i = 0; i < r.count; ++i) fn(m - h * r.x[i], r.w[i]);
+  for (int i = 0; i < r.count; ++i)
+    if (r.x[i] != 0.0f) fn(m + h * r.x[i], r.w[i]);
+}
+
+float len3(const float* a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
+
+void cross3(const float* a, const float* b, float* out) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+float areaElement(const float* sample) {
+  float c[3];
+  cross3(sample + 6, sample + 9, c);
+  return len3(c);
+}
+
+// The six second-moment products of a point.
+void products(const float* p, float f, float* v) {
+  const float x = p[0], y = p[1], z = p[2];
+  v[0] = x * y * f, v[1] = x * z * f, v[2] = y * z * f;
+  v[3] = (y * y + z * z) * f, v[4] = (x * x + z * z) * f, v[5] = (x * x + y * y) * f;
+}
+
+float jacobian(const float* s) {
+  float c[3];
+  cross3(s + 6, s + 9, c);
+  return std::fabs(s[3] * c[0] + s[4] * c[1] + s[5] * c[2]);
+}
+
+// Revolved integrands of an axis pair.
+float radiusOf(const float* p, int k, int j) {
+  if (j >= 1) return std::fabs(p[j - 1]);
+  const int a = k % 3, b = (k + 1) % 3;
+  return std::sqrt(p[a] * p[a] + p[b] * p[b]);
+}
+
+template <int K, int J>
+void crvRevCentroid(const float* s, const float* second, const int* chord, float* v) {
+  if (*chord) {
+    // The segment integrated in closed form by its midpoint rule of two
+    // points is not exact for |x_j|; use 16 sub-steps.
+    const float L = std::sqrt((second[0] - s[0]) * (second[0] - s[0]) + (second[1] - s[1]) * (second[1] - s[1]) +
+                              (second[2] - s[2]) * (second[2] - s[2]));
+    v[0] = v[1] = 0.0f;
+    for (int i = 0; i < 16; ++i) {
+      const float t = (i + 0.5f) / 16.0f,
+                  p[3] = {s[0] + t * (second[0] - s[0]), s[1] + t * (second[1] - s[1]), s[2] + t * (second[2] - s[2])};
+      v[0] += p[K - 1] * std::fabs(p[J - 1]) * L / 16.0f;
+      v[1] += std::fabs(p[J - 1]) * L / 16.0f;
+    }
+    return;
+  }
+  const float ds = len3(s + 3);
+  v[0] = s[K - 1] * std::fabs(s[J - 1]) * ds;
+  v[1] = std::fabs(s[J - 1]) * ds;
+}
+
+template <int K, int J>
+void srfRevCentroid(const float* s, float* v) {
+  const float dA = areaElement(s);
+  v[0] = s[K - 1] * std::fabs(s[J - 1]) * dA;
+  v[1] = std::fabs(s[J - 1]) * dA;
+}
+
+template <int K, int J>
+void crvRevInertia(const float* s, const float* second, const int* chord, float* v) {
+  auto at = [](const float* p, float f, float* out) {
+    const float R = radiusOf(p, K, J), xk = p[K - 1];
+    out[0] = R * R * R * f;
+    out[1] = (R * R * R + 2.0f * R * xk * xk) * f;
+  };
+  if (*chord) {
+    const float L = std::sqrt((second[0] - s[0]) * (second[0] - s[0]) + (second[1] - s[1]) * (second[1] - s[1]) +
+                              (second[2] - s[2]) * (second[2] - s[2]));
+    v[0] = v[1] = 0.0f;
+    for (int i = 0; i < 16; ++i) {
+      const float t = (i + 0.5f) / 16.0f,
+                  p[3] = {s[0] + t * (second[0] - s[0]), s[1] + t * (second[1] - s[1]), s[2] + t * (second[2] - s[2])};
+      float o[2];
+      at(p, L / 16.0f, o);
+      v[0] += o[0], v[1] += o[1];
+    }
+    return;
+  }
+  at(s, len3(s + 3), v);
+}
+
+template <int K, int J>
+void srfRevInertia(const float* s, float* v) {
+  const float dA = areaElement(s), R = radiusOf(s, K, J), xk = s[K - 1];
+  v[0] = R * R * R * dA;
+  v[1] = (R * R * R + 2.0f * R * xk * xk) * dA;
+}
+
+// Curve sample at t: point and first derivative; false when it fails.
+bool curveSample(const int32_t* curve, float t, float* sample) {
+  float r[12] = {};
+  int st = 0;
+  const int order = 1;
+  SGM_CURVE_EVALUATE(curve, &t, &order, r, &st);
+  if (st != 0) return false;
+  std::copy(r, r + 6, sample);
+  return true;
+}
+
+float cacheWord(const int32_t* blob, int w) {
+  float f;
+  std::memcpy(&f, blob + w, sizeof f);
+  return f;
+}
+
+void setCacheWord(int32_t* blob, int w, float f) { std::memcpy(blob + w, &f, sizeof f); }
+
+// Integrates every face of a packed set (0-based offsets) into the sums;
+// the first failing status.
+int integrateSet(int count, const int32_t* words, const int* offs, int base, SgmSampleIntegrand fn, int n, int nvals,
+                 float* sums) {
+  for (int k = 0; k < count; ++k) {
+    std::vector<float> face(static_cast<size_t>(nvals), 0.0f);
+    int st = 0;
+    const int nsub = 1;
+    SRF_INTEGRATE(words + offs[k] - base, fn, &n, &nsub, &nvals, face.data(), &st);
+    if (st != 0) return st;
+    for (int i = 0; i < nvals; ++i) sums[i] += face[i];
+  }
+  return 0;
+}
+
+}  // namespace
+
+// ---- Integrands -------------------------------------------------------------
+
+void CRV_INTEGRAND_LENGTH(const float* s, const float* second, const int* chord, float* v) {
+  if (*chord) {
+    const float d[3] = {second[0] - s[0], second[1] - s[1], second[2] - s[2]};
+    v[0] = len3(d);
+    return;
+  }
+  v[0] = len3(s + 3);
+}
+
+void CRV_INTEGRAND_MOMENTS(const float* s, const float* second, const int* chord, float* v) {
+  if (*chord) {
+    const float d[3] = {second[0] - s[0], second[1] - s[1], second[2] - s[2]};
+    const float L = len3(d);
+    for (int c = 0; c < 3; ++c) v[c] = 0.5f * (s[c] + second[c]) * L;
+    v[3] = L;
+    return;
+  }
+  const float ds = len3(s + 3);
+  for (int c = 0; c < 3; ++c) v[c] = s[c] * ds;
+  v[3] = ds;
+}
+
+void CRV_INTEGRAND_INERTIA(const float* s, const float* second, const int* chord, float* v) {
+  if (*chord) {
+    const float d[3] = {second[0] - s[0], second[1] - s[1], second[2] - s[2]};
+    const float L = len3(d);
+    auto prod = [&](int a, int b) {
+      return L * (s[a] * s[b] + 0.5f * (s[a] * d[b] + s[b] * d[a]) + d[a] * d[b] / 3.0f);
+    };
+    v[0] = prod(0, 1), v[1] = prod(0, 2), v[2] = prod(1, 2);
+    v[3] = prod(1, 1) + prod(2, 2), v[4] = prod(0, 0) + prod(2, 2), v[5] = prod(0, 0) + prod(1, 1);
+    return;
+  }
+  products(s, len3(s + 3), v);
+}
+
+void SRF_INTEGRAND_AREA(const float* s, float* v) { v[0] = areaElement(s); }
+
+void SRF_INTEGRAND_MOMENTS(const float* s, float* v) {
+  const float dA = areaElement(s);
+  for (int c = 0; c < 3; ++c) v[c] = s[c] * dA;
+  v[3] = dA;
+}
+
+void SRF_INTEGRAND_INERTIA(const float* s, float* v) { products(s, areaElement(s), v); }
+
+void SRF_INTEGRAND_VOLUME(const float* s, float* v) {
+  float c[3];
+  cross3(s + 6, s + 9, c);
+  v[0] = (s[0] * c[0] + s[1] * c[1] + s[2] * c[2]) / 3.0f;
+}
+
+void SRF_INTEGRAND_ENCLOSED_MOMENTS(const float* s, float* v) {
+  float c[3];
+  cross3(s + 6, s + 9, c);
+  const float x = s[0], y = s[1], z = s[2];
+  v[0] = x * y * c[1], v[1] = x * y * c[0], v[2] = x * z * c[0], v[3] = x * c[0];
+}
+
+void SRF_INTEGRAND_ENCLOSED_INERTIA(const float* s, float* v) {
+  float c[3];
+  cross3(s + 6, s + 9, c);
+  const float x = s[0], y = s[1], z = s[2];
+  v[0] = x * y * z * c[2], v[1] = x * y * z * c[1], v[2] = x * y * z * c[0];
+  v[3] = x * (y * y + z * z) * c[0], v[4] = y * (x * x + z * z) * c[1], v[5] = z * (x * x + y * y) * c[2];
+}
+
+void SOL_INTEGRAND_VOLUME(const float* s, float* v) { v[0] = jacobian(s); }
+
+void SOL_INTEGRAND_MOMENTS(const float* s, float* v) {
+  const float J = jacobian(s);
+  for (int c = 0; c < 3; ++c) v[c] = s[c] * J;
+  v[3] = J;
+}
+
+void SOL_INTEGRAND_INERTIA(const float* s, float* v) { products(s, jacobian(s), v); }
+
+#define SGM_PAIR_CASES(F) \
+  switch (10 * k + j) {   \
+    case 12:              \
+      return F<1, 2>;     \
+    case 13:              \
+      return F<1, 3>;     \
+    case 21:              \
+      return F<2, 1>;     \
+    case 23:              \
+      return F<2, 3>;     \
+    case 31:              \
+      return F<3, 1>;     \
+    case 32:              \
+      return F<3, 2>;     \
+    default:              \
+      break;              \
+  }
+
+SgmCurveIntegrand SgmCurveRevolvedCentroidIntegrand(int k, int j) {
+  SGM_PAIR_CASES(crvRevCentroid)
+  return nullptr;
+}
+
+SgmSampleIntegrand SgmSurfaceRevolvedCentroidIntegrand(int k, int j) {
+  SGM_PAIR_CASES(srfRevCentroid)
+  return nullptr;
+}
+
+SgmCurveIntegrand SgmCurveRevolvedInertiaIntegrand(int k, int j) {
+  if (j == 0) {
+    if (k == 1) return crvRevInertia<1, 0>;
+    if (k == 2) return crvRevInertia<2, 0>;
+    if (k == 3) return crvRevInertia<3, 0>;
+    return nullptr;
+  }
+  SGM_PAIR_CASES(crvRevInertia)
+  return nullptr;
+}
+
+SgmSampleIntegrand SgmSurfaceRevolvedInertiaIntegrand(int k, int j) {
+  if (j == 0) {
+    if (k == 1) return srfRevInertia<1, 0>;
+    if (k == 2) return srfRevInertia<2, 0>;
+    if (k == 3) return srfRevInertia<3, 0>;
+    return nullptr;
+  }
+  SGM_PAIR_CASES(srfRevInertia)
+  return nullptr;
+}
+
+#undef SGM_PAIR_CASES
+
+// ---- Drivers -----------------------------------------------------------------
+
+void INTEG_CURVE_SPANS(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nvals, const float* a,
+                       const float* b, float* values) {
+  const int nv = *nvals;
+  std::vector<float> sum(static_cast<size_t>(nv), 0.0f), one(static_cast<size_t>(nv));
+  const int chord = 0;
+  forGauss(*n, *a, *b, [&](float t, float w) {
+    float sample[6];
+    if (!curveSample(curve, t, sample)) return;
+    fn(sample, nullptr, &chord, one.data());
+    for (int i = 0; i < nv; ++i) sum[i] += w * one[i];
+  });
+  const float h = 0.5f * (*b - *a);
+  for (int i = 0; i < nv; ++i) values[i] = h * sum[i];
+}
+
+void INTEG_ACCUMULATE(const float* start, const float* end, SgmCurveIntegrand fn, const int* nvals, float* sums) {
+  std::vector<float> v(static_cast<size_t>(*nvals), 0.0f);
+  const int chord = 1;
+  fn(start, end, &chord, v.data());
+  for (int i = 0; i < *nvals; ++i) sums[i] += v[i];
+}
+
+void INTEG_SURFACE_RECT(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const float* u0, const float* u1,
+                        const float* v0, const float* v1, const int* nvals, float* values) {
+  const int nv = *nvals;
+  std::vector<float> sum(static_cast<size_t>(nv), 0.0f), one(static_cast<size_t>(nv));
+  forGauss(*n, *v0, *v1, [&](float v, float wv) {
+    forGauss(*n, *u0, *u1, [&](float u, float wu) {
+      float sample[12] = {};
+      int st = 0;
+      const int order = 1;
+      SGM_SURFACE_EVALUATE(surface, &u, &v, &order, sample, &st);
+      if (st == 1) return;
+      fn(sample, one.data());
+      for (int i = 0; i < nv; ++i) sum[i] += wu * wv * one[i];
+    });
+  });
+  const float h = 0.5f * (*u1 - *u0) * 0.5f * (*v1 - *v0);
+  for (int i = 0; i < nv; ++i) values[i] = h * sum[i];
+}
+
+void INTEG_SOLID_CELLS(const int32_t* solid, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
+                       float* sums, int* status) {
+  *status = 0;
+  const int nv = *nvals, m = *nsub;
+  std::fill(sums, sums + nv, 0.0f);
+  if (m < 1) return;
+  std::vector<float> box(static_cast<size_t>(nv)), one(static_cast<size_t>(nv));
+  const float e = 1.0f / static_cast<float>(m);
+  for (int a = 0; a < m; ++a)
+    for (int b = 0; b < m; ++b)
+      for (int c = 0; c < m; ++c) {
+        std::fill(box.begin(), box.end(), 0.0f);
+        forGauss(*n, c * e, (c + 1) * e, [&](float w, float ww) {
+          forGauss(*n, b * e, (b + 1) * e, [&](float v, float wv) {
+            forGauss(*n, a * e, (a + 1) * e, [&](float u, float wu) {
+              float sample[12] = {};
+              int st = 0;
+              const int order = 1;
+              SGM_SOLID_EVALUATE(solid, &u, &v, &w, &order, sample, &st);
+              if (st != 0) return;
+              fn(sample, one.data());
+              for (int i = 0; i < nv; ++i) box[i] += wu * wv * ww * one[i];
+            });
+          });
+        });
+        const float h = 0.125f * e * e * e;
+        for (int i = 0; i < nv; ++i) sums[i] += h * box[i];
+      }
+}
+
+int INTEG_DIVIDE_BY_MASS(const float* moments, const float* mass, const int* n, float* result) {
+  if (!(*mass > 0.0f)) return -1;
+  for (int i = 0; i < *n; ++i) result[i] = moments[i] / *mass;
+  return 0;
+}
+
+void INERTIA_TENSOR_SCALE(const float* s, const float* rho, float* t) {
+  const float r = *rho;
+  t[0] = r * s[3], t[1] = -r * s[0], t[2] = -r * s[1], t[3] = r * s[4], t[4] = -r * s[2], t[5] = r * s[5];
+}
+
+void REVOLVE_MOMENTS(const float* m, const float* rho, const int* axis, float* t) {
+  t[1] = t[2] = t[4] = 0.0f;
+  static const int diag[3] = {0, 3, 5};
+  const int k = *axis;
+  if (k < 1 || k > 3) return;
+  for (int a = 1; a <= 3; ++a) t[diag[a - 1]] = a == k ? 2.0f * kPi * *rho * m[0] : kPi * *rho * m[1];
+}
+
+void CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nsub, const int* close,
+                   const int* nvals, float* sums) {
+  const int nv = *nvals;
+  std::fill(sums, sums + nv, 0.0f);
+  std::vector<float> span(static_cast<size_t>(nv));
+  const int m = *nsub;
+  for (int k = 0; m >= 1 && k < m; ++k) {
+    const float a = static_cast<float>(k) / m, b = static_cast<float>(k + 1) / m;
+    INTEG_CURVE_SPANS(curve, fn, n, nvals, &a, &b, span.data());
+    for (int i = 0; i < nv; ++i) sums[i] += span[i];
+  }
+  if (*close == 0) return;
+  float p0[6], p1[6];
+  if (!curveSample(curve, 0.0f, p0) || !curveSample(curve, 1.0f, p1)) return;
+  if (std::fabs(p1[0] - p0[0]) + std::fabs(p1[1] - p0[1]) + std::fabs(p1[2] - p0[2]) > kChordGap)
+    INTEG_ACCUMULATE(p1, p0, fn, nvals, sums);
+}
+
+void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
+                   float* sums, int* status) {
+  if (SgmBlobIsTrimmed(surface)) {
+    *status = 1;
+    return;
+  }
+  *status = 0;
+  const int nv = *nvals, m = *nsub;
+  std::fill(sums, sums + nv, 0.0f);
+  std::vector<float> rect(static_cast<size_t>(nv));
+  for (int b = 0; m >= 1 && b < m; ++b)
+    for (int a = 0; a < m; ++a) {
+      const float u0 = static_cast<float>(a) / m, u1 = static_cast<float>(a + 1) / m;
+      const float v0 = static_cast<float>(b) / m, v1 = static_cast<float>(b + 1) / m;
+      INTEG_SURFACE_RECT(surface, fn, n, &u0, &u1, &v0, &v1, nvals, rect.data());
+      for (int i = 0; i < nv; ++i) sums[i] += rect[i];
+    }
+}
+
+// ---- Measures ------------------------------------------------------------------
+
+void CRV_LENGTH(int32_t* curve, float* length) {
+  const float cached = cacheWord(curve, 20);
+  if (cached >= 0.0f) {
+    *length = cached;
+    return;
+  }
+  const int n = kDefaultPoints, nsub = 1, close = 0, nvals = 1;
+  CRV_INTEGRATE(curve, CRV_INTEGRAND_LENGTH, &n, &nsub, &close, &nvals, length);
+  setCacheWord(curve, 20, *length);
+}
+
+void CRV_LENGTH_RANGE(int32_t* curve, const float* f0, const float* f1, float* length) {
+  const int32_t w18 = curve[18], w19 = curve[19];
+  const float s0 = cacheWord(curve, 18), s1 = cacheWord(curve, 19);
+  setCacheWord(curve, 18, s0 + *f0 * (s1 - s0));
+  setCacheWord(curve, 19, s0 + *f1 * (s1 - s0));
+  const int n = kDefaultPoints, nsub = 1, close = 0, nvals = 1;
+  CRV_INTEGRATE(curve, CRV_INTEGRAND_LENGTH, &n, &nsub, &close, &nvals, length);
+  curve[18] = w18, curve[19] = w19;
+}
+
+void SRF_AREA(int32_t* surface, const int* n, float* area) {
+  const float cached = cacheWord(surface, 26);
+  if (cached >= 0.0f) {
+    *area = cached;
+    return;
+  }
+  const int nsub = 1, nvals = 1;
+  int st = 0;
+  float a = 0.0f;
+  SRF_INTEGRATE(surface, SRF_INTEGRAND_AREA, n, &nsub, &nvals, &a, &st);
+  if (st != 0) {
+    *area = -1.0f;
+    return;
+  }
+  *area = a;
+  setCacheWord(surface, 26, a);
+}
+
+void SOL_VOLUME(int32_t* solid, float* volume, int* status) {
+  *status = 0;
+  const float cached = cacheWord(solid, 27);
+  if (cached != -1.0f) {
+    *volume = cached;
+    return;
+  }
+  const int n = kDefaultPoints, nsub = 1, nvals = 1;
+  INTEG_SOLID_CELLS(solid, SOL_INTEGRAND_VOLUME, &n, &nsub, &nvals, volume, status);
+  setCacheWord(solid, 27, *volume);
+}
+
+void SgmBlobSurfaceAreaF(const int32_t* surface, float* area) {
+  *area = static_cast<float>(SgmBlobSurfaceArea(surface));
+}
+
+void SRF_VOLUME_CONTRIBUTION(const int32_t* surface, const int* n, const int* nsub, const int* nvals, float* sums,
+                             int* status) {
+  SRF_INTEGRATE(surface, SRF_INTEGRAND_VOLUME, n, nsub, nvals, sums, status);
+}
+
+void BREP_VOLUME(const int* count, const int32_t* words, const int* offs, float* volume, int* status) {
+  *volume = 0.0f;
+  *status = 0;
+  for (int k = 0; k < *count; ++k) {
+    float v = 0.0f;
+    const int n = kDefaultPoints, nsub = 1, nvals = 1;
+    SRF_INTEGRATE(words + offs[k] - 1, SRF_INTEGRAND_VOLUME, &n, &nsub, &nvals, &v, status);
+    if (*status != 0) return;
+    *volume += v;
+  }
+}
+
+int BREP_CENTROID(const int* count, const int32_t* words, const int* offs, const int* n, float* moments, float* volume,
+                  float* centroid) {
+  float sums[4] = {};
+  if (integrateSet(*count, words, offs, 1, SRF_INTEGRAND_ENCLOSED_MOMENTS, *n, 4, sums) != 0) return 1;
+  std::copy(sums, sums + 3, moments);
+  *volume = sums[3];
+  const int three = 3;
+  return INTEG_DIVIDE_BY_MASS(moments, volume, &three, centroid);
+}
+
+int BREP_INERTIA(const int* count, const int32_t* words, const int* offs, const float* rho, const int* n,
+                 float* tensor) {
+  float sums[6] = {};
+  if (integrateSet(*count, words, offs, 1, SRF_INTEGRAND_ENCLOSED_INERTIA, *n, 6, sums) != 0) return 1;
+  INERTIA_TENSOR_SCALE(sums, rho, tensor);
+  return 0;
+}
+
+int CRV_CENTROID(const int32_t* curve, const int* n, float* moments, float* mass, float* centroid) {
+  float sums[4];
+  const int nsub = 1, close = 0, nvals = 4, three = 3;
+  CRV_INTEGRATE(curve, CRV_INTEGRAND_MOMENTS, n, &nsub, &close, &nvals, sums);
+  std::copy(sums, sums + 3, moments);
+  *mass = sums[3];
+  return INTEG_DIVIDE_BY_MASS(moments, mass, &three, centroid);
+}
+
+int SRF_CENTROID(const int32_t* surface, const int* n, float* moments, float* mass, float* centroid) {
+  float sums[4];
+  const int nsub = 1, nvals = 4, three = 3;
+  int st = 0;
+  SRF_INTEGRATE(surface, SRF_INTEGRAND_MOMENTS, n, &nsub, &nvals, sums, &st);
+  if (st != 0) return 1;
+  std::copy(sums, sums + 3, moments);
+  *mass = sums[3];
+  return INTEG_DIVIDE_BY_MASS(moments, mass, &three, centroid);
+}
+
+int SOL_CENTROID(const int32_t* solid, const int* n, float* moments, float* mass, float* centroid) {
+  float sums[4];
+  const int nsub = 1, nvals = 4, three = 3;
+  int st = 0;
+  INTEG_SOLID_CELLS(solid, SOL_INTEGRAND_MOMENTS, n, &nsub, &nvals, sums, &st);
+  std::copy(sums, sums + 3, moments);
+  *mass = sums[3];
+  return INTEG_DIVIDE_BY_MASS(moments, mass, &three, centroid);
+}
+
+int CRV_REVOLVED_CENTROID(const int32_t* curve, const int* k, const int* j, const int* n, float* moments, float* mass,
+                          float* centroid) {
+  const SgmCurveIntegrand fn = SgmCurveRevolvedCentroidIntegrand(*k, *j);
+  if (fn == nullptr) return 1;
+  float sums[2];
+  const int nsub = 1, close = 0, nvals = 2, one = 1;
+  CRV_INTEGRATE(curve, fn, n, &nsub, &close, &nvals, sums);
+  std::fill(moments, moments + 3, 0.0f);
+  std::fill(centroid, centroid + 3, 0.0f);
+  moments[*k - 1] = sums[0];
+  *mass = sums[1];
+  return INTEG_DIVIDE_BY_MASS(moments + *k - 1, mass, &one, centroid + *k - 1);
+}
+
+int SRF_REVOLVED_CENTROID(const int32_t* surface, const int* k, const int* j, const int* n, float* moments, float* mass,
+                          float* centroid) {
+  const SgmSampleIntegrand fn = SgmSurfaceRevolvedCentroidIntegrand(*k, *j);
+  if (fn == nullptr) return 1;
+  float sums[2];
+  const int nsub = 1, nvals = 2, one = 1;
+  int st = 0;
+  SRF_INTEGRATE(surface, fn, n, &nsub, &nvals, sums, &st);
+  if (st != 0) return 1;
+  std::fill(moments, moments + 3, 0.0f);
+  std::fill(centroid, centroid + 3, 0.0f);
+  moments[*k - 1] = sums[0];
+  *mass = sums[1];
+  return INTEG_DIVIDE_BY_MASS(moments + *k - 1, mass, &one, centroid + *k - 1);
+}
+
+void CRV_INERTIA(const int32_t* curve, const float* rho, const int* n, float* tensor) {
+  float sums[6];
+  const int nsub = 1, close = 0, nvals = 6;
+  CRV_INTEGRATE(curve, CRV_INTEGRAND_INERTIA, n, &nsub, &close, &nvals, sums);
+  INERTIA_TENSOR_SCALE(sums, rho, tensor);
+}
+
+int SRF_INERTIA(const int32_t* surface, const float* rho, const int* n, float* tensor) {
+  float sums[6];
+  const int nsub = 1, nvals = 6;
+  int st = 0;
+  SRF_INTEGRATE(surface, SRF_INTEGRAND_INERTIA, n, &nsub, &nvals, sums, &st);
+  if (st != 0) return 1;
+  INERTIA_TENSOR_SCALE(sums, rho, tensor);
+  return 0;
+}
+
+void SOL_INERTIA(const int32_t* solid, const float* rho, const int* n, float* tensor) {
+  float sums[6];
+  const int nsub = 1, nvals = 6;
+  int st = 0;
+  INTEG_SOLID_CELLS(solid, SOL_INTEGRAND_INERTIA, n, &nsub, &nvals, sums, &st);
+  INERTIA_TENSOR_SCALE(sums, rho, tensor);
+}
+
+void CRV_REVOLVED_INERTIA(const int32_t* curve, const int* k, const int* j, const float* rho, const int* n,
+                          float* tensor) {
+  const SgmCurveIntegrand fn = SgmCurveRevolvedInertiaIntegrand(*k, *j);
+  if (fn == nullptr) return;
+  float sums[2];
+  const int nsub = 1, close = 0, nvals = 2;
+  CRV_INTEGRATE(curve, fn, n, &nsub, &close, &nvals, sums);
+  REVOLVE_MOMENTS(sums, rho, k, tensor);
+}
+
+int SRF_REVOLVED_INERTIA(const int32_t* surface, const int* k, const int* j, const float* rho, const int* n,
+                         float* tensor) {
+  const SgmSampleIntegrand fn = SgmSurfaceRevolvedInertiaIntegrand(*k, *j);
+  if (fn == nullptr) return 1;
+  float sums[2];
+  const int nsub = 1, nvals = 2;
+  int st = 0;
+  SRF_INTEGRATE(surface, fn, n, &nsub, &nvals, sums, &st);
+  if (st != 0) return 1;
+  REVOLVE_MOMENTS(sums, rho, k, tensor);
+  return 0;
+}
+
+void VolSolW(int count, const int32_t* words, const int* offs, float* volume, int* status) {
+  *volume = 0.0f;
+  *status = 0;
+  for (int k = 0; k < count; ++k) {
+    float v = 0.0f;
+    int st = 0;
+    SgmCalcSurfaceIntegral(words + offs[k], kDefaultPoints, 1, 1, &v, &st);
+    if (st != 0) {
+      *status = SGM_STS_VOLUME_FACE_FAILED;
+      return;
+    }
+    *volume += v;
+  }
+}
+
+int VOLSOLW(const int* count, const int32_t* words, const int* offs, float* volume, int* status) {
+  VolSolW(*count, words, offs, volume, status);
+  return 0;
+}
+
+void VolSolWByIds(int count, const int* surfaceIds, float* volume, int* status) {
+  *status = 0;
+  *volume = 0.0f;
+  std::vector<const int32_t*> blobs(static_cast<size_t>(std::max(count, 0)));
+  size_t total = 0;
+  for (int k = 0; k < count; ++k) {
+    if (int rc = SgmUGetSurfaceBlobById(surfaceIds[k], &blobs[k])) {
+      *status = rc;
+      return;
+    }
+    total += static_cast<size_t>(blobs[k][1]);
+  }
+  std::vector<int32_t> words;
+  std::vector<int> offs;
+  try {
+    words.resize(total);
+    offs.resize(static_cast<size_t>(count) + 1);
+  } catch (const std::bad_alloc&) {
+    *status = kStsNoMemory;
+    return;
+  }
+  offs[0] = 0;
+  for (int k = 0; k < count; ++k) {
+    std::copy(blobs[k], blobs[k] + blobs[k][1], words.begin() + offs[k]);
+    offs[k + 1] = offs[k] + blobs[k][1];
+  }
+  VolSolW(count, words.data(), offs.data(), volume, status);
+}
+
+// ---- Value-argument entries ------------------------------------------------------
+
+void SgmCalcCurveLength(int32_t* curve, float* length) { CRV_LENGTH(curve, length); }
+void SgmCalcCurveLengthRange(int32_t* curve, float f0, float f1, float* length) {
+  CRV_LENGTH_RANGE(curve, &f0, &f1, length);
+}
+void SgmGetBlobSurfaceArea(const int32_t* surface, float* area) { SgmBlobSurfaceAreaF(surface, area); }
+void SgmIntegrateCurve(const int32_t* curve, SgmCurveIntegrand fn, int n, int nsub, int close, int nvals, float* sums) {
+  CRV_INTEGRATE(curve, fn, &n, &nsub, &close, &nvals, sums);
+}
+void SgmIntegrateSurface(const int32_t* surface, SgmSampleIntegrand fn, int n, int nsub, int nvals, float* sums,
+                         int* status) {
+  SRF_INTEGRATE(surface, fn, &n, &nsub, &nvals, sums, status);
+}
+void SgmCalcSurfaceIntegral(const int32_t* surface, int n, int nsub, int nvals, float* sums, int* status) {
+  SRF_VOLUME_CONTRIBUTION(surface, &n, &nsub, &nvals, sums, status);
+}
+void SgmCalcBrepVolume(int count, const int32_t* words, const int* offs, float* volume, int* status) {
+  BREP_VOLUME(&count, words, offs, volume, status);
+}
+void SgmCalcSolidVolume(int32_t* solid, float* volume, int* status) { SOL_VOLUME(solid, volume, status); }
+void SgmCalcSurfaceArea(int32_t* surface, int n, float* area) { SRF_AREA(surface, &n, area); }
+int SgmCalcBrepCentroid(int count, const int32_t* words, const int* offs, int n, float* moments, float* volume,
+                        float* centroid) {
+  return BREP_CENTROID(&count, words, offs, &n, moments, volume, centroid);
+}
+int SgmCalcCurveCentroid(const int32_t* curve, int n, float* moments, float* mass, float* centroid) {
+  return CRV_CENTROID(curve, &n, moments, mass, centroid);
+}
+int SgmCalcSurfaceCentroid(const int32_t* surface, int n, float* moments, float* mass, float* centroid) {
+  return SRF_CENTROID(surface, &n, moments, mass, centroid);
+}
+int SgmCalcSolidCentroid(const int32_t* solid, int n, float* moments, float* mass, float* centroid) {
+  return SOL_CENTROID(solid, &n, moments, mass, centroid);
+}
+int SgmCalcCurveRevolvedCentroid(const int32_t* curve, int k, int j, int n, float* moments, float* mass,
+                                 float* centroid) {
+  return CRV_REVOLVED_CENTROID(curve, &k, &j, &n, moments, mass, centroid);
+}
+int SgmCalcSurfaceRevolvedCentroid(const int32_t* surface, int k, int j, int n, float* moments, float* mass,
+                                   float* centroid) {
+  return SRF_REVOLVED_CENTROID(surface, &k, &j, &n, moments, mass, centroid);
+}
+int SgmCalcBrepInertia(int count, const int32_t* words, const int* offs, float rho, int n, float* tensor) {
+  return BREP_INERTIA(&count, words, offs, &rho, &n, tensor);
+}
+void SgmCalcCurveInertia(const int32_t* curve, float rho, int n, float* tensor) {
+  CRV_INERTIA(curve, &rho, &n, tensor);
+}
+int SgmCalcSurfaceInertia(const int32_t* surface, float rho, int n, float* tensor) {
+  return SRF_INERTIA(surface, &rho, &n, tensor);
+}
+void SgmCalcSolidInertia(const int32_t* solid, float rho, int n, float* tensor) {
+  SOL_INERTIA(solid, &rho, &n, tensor);
+}
+void SgmCalcCurveRevolvedInertia(const int32_t* curve, int k, int j, float rho, int n, float* tensor) {
+  CRV_REVOLVED_INERTIA(curve, &k, &j, &rho, &n, tensor);
+}
+int SgmCalcSurfaceRevolvedInertia(const int32_t* surface, int k, int j, float rho, int n, float* tensor) {
+  return SRF_REVOLVED_INERTIA(surface, &k, &j, &rho, &n, tensor);
+}

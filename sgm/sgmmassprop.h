@@ -1,0 +1,164 @@
+// Mass properties of curves, surfaces, solids and closed sets of faces by
+// Gauss-Legendre integration over their parameter domains: lengths, areas
+// and volumes (cached in the blob header: curve word 20, surface word 26,
+// solid word 27), first moments and centroids, inertia tensors about the
+// origin, and the centroids and inertia of the shells and solids swept by
+// revolving a curve or a surface about a coordinate axis.
+//
+// By-reference routines (upper case): every argument by address. Results
+// and sums are single precision. The inertia tensor is Ixx, Ixy, Ixz, Iyy,
+// Iyz, Izz about the origin, times the density, products negated. n is the
+// number of Gauss points per direction (2 to 10); nsub the number of equal
+// sub-intervals of the parameter range per direction.
+#pragma once
+
+#include <cstdint>
+
+// Integrands. A curve integrand takes the sample (point, first derivative:
+// 6 reals), a second point and the chord flag: with the flag set the sample
+// holds the start point and the second point the end of a straight chord,
+// integrated exactly. Surface and solid integrands take the sample (surface:
+// point, normal, S_u, S_v; solid: point, P_u, P_v, P_w) and add nothing:
+// they write their values, which the drivers weight and sum.
+using SgmCurveIntegrand = void (*)(const float* sample, const float* second, const int* chord, float* values);
+using SgmSampleIntegrand = void (*)(const float* sample, float* values);
+
+// s; chord: the chord's length.
+void CRV_INTEGRAND_LENGTH(const float* sample, const float* second, const int* chord, float* values);
+// x s, y s, z s, s; chord: the midpoint times the length, and the length.
+void CRV_INTEGRAND_MOMENTS(const float* sample, const float* second, const int* chord, float* values);
+// (xy, xz, yz, y^2 + z^2, x^2 + z^2, x^2 + y^2) s; chord: their exact
+// integrals along the segment.
+void CRV_INTEGRAND_INERTIA(const float* sample, const float* second, const int* chord, float* values);
+// dA = |S_u x S_v|; moments x dA, y dA, z dA, dA; the six products dA.
+void SRF_INTEGRAND_AREA(const float* sample, float* values);
+void SRF_INTEGRAND_MOMENTS(const float* sample, float* values);
+void SRF_INTEGRAND_INERTIA(const float* sample, float* values);
+// P . (S_u x S_v) / 3, signed.
+void SRF_INTEGRAND_VOLUME(const float* sample, float* values);
+// With c = S_u x S_v: x y c_y, x y c_x, x z c_x, x c_x, whose sums over a
+// closed outward set are the first moments and the volume of the solid.
+void SRF_INTEGRAND_ENCLOSED_MOMENTS(const float* sample, float* values);
+// x y z c_z, x y z c_y, x y z c_x, x (y^2 + z^2) c_x, y (x^2 + z^2) c_y,
+// z (x^2 + y^2) c_z: the six volume products of the enclosed solid.
+void SRF_INTEGRAND_ENCLOSED_INERTIA(const float* sample, float* values);
+// J = |P_u . (P_v x P_w)|; x J, y J, z J, J; the six products J.
+void SOL_INTEGRAND_VOLUME(const float* sample, float* values);
+void SOL_INTEGRAND_MOMENTS(const float* sample, float* values);
+void SOL_INTEGRAND_INERTIA(const float* sample, float* values);
+// The revolved integrands of an axis pair (axes 1 x, 2 y, 3 z): centroid
+// x_k |x_j| s and |x_j| s for k != j in 1..3; inertia R^3 s and
+// (R^3 + 2 R x_k^2) s with R = |x_j| (j in 1..3, j != k) or the distance
+// from axis k (j = 0); surfaces with dA for s. Null for any other pair.
+SgmCurveIntegrand SgmCurveRevolvedCentroidIntegrand(int k, int j);
+SgmSampleIntegrand SgmSurfaceRevolvedCentroidIntegrand(int k, int j);
+SgmCurveIntegrand SgmCurveRevolvedInertiaIntegrand(int k, int j);
+SgmSampleIntegrand SgmSurfaceRevolvedInertiaIntegrand(int k, int j);
+
+// Gauss drivers. The rule on [a, b] samples (a + b)/2 -+ (b - a)/2 x_i.
+void INTEG_CURVE_SPANS(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nvals, const float* a,
+                       const float* b, float* values);
+void INTEG_ACCUMULATE(const float* start, const float* end, SgmCurveIntegrand fn, const int* nvals, float* sums);
+// v the outer loop; a sample whose evaluation fails with status 1 is left
+// out.
+void INTEG_SURFACE_RECT(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const float* u0, const float* u1,
+                        const float* v0, const float* v1, const int* nvals, float* values);
+// nsub^3 equal boxes of the unit cube; status 0.
+void INTEG_SOLID_CELLS(const int32_t* solid, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
+                       float* sums, int* status);
+// -1 (result untouched) when the mass is not positive, else result(i) =
+// moments(i) / mass for i = 1..n and 0.
+int INTEG_DIVIDE_BY_MASS(const float* moments, const float* mass, const int* n, float* result);
+// From the sums of xy, xz, yz, y^2 + z^2, x^2 + z^2, x^2 + y^2.
+void INERTIA_TENSOR_SCALE(const float* sums, const float* rho, float* tensor);
+// From m1 = int R^3 and m2 = int (R^3 + 2 R x_k^2): the axial entry
+// 2 pi rho m1, the two others pi rho m2, products 0.
+void REVOLVE_MOMENTS(const float* m, const float* rho, const int* axis, float* tensor);
+
+// Curve over its parameter range [0, 1] in nsub equal spans; close adds
+// the chord from the end back to the start when they differ by more than
+// 0.00001 (sum of the coordinate differences).
+void CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nsub, const int* close,
+                   const int* nvals, float* sums);
+// Surface over its unit square in nsub x nsub equal rectangles: status 0,
+// or 1 for a trimmed surface (forms 1002, 1010, 1030 after references),
+// whose trimmed region is not integrated here (sums untouched).
+void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
+                   float* sums, int* status);
+
+// Cached measures: the cache word when set (curve and surface: not
+// negative; solid: anything but exactly -1), else integrated (n = 9) and
+// stored. A surface that cannot be integrated gives area -1, cache untouched.
+void CRV_LENGTH(int32_t* curve, float* length);
+// Length between the fractions f0 and f1 of the active range; the blob is
+// left as it was.
+void CRV_LENGTH_RANGE(int32_t* curve, const float* f0, const float* f1, float* length);
+void SRF_AREA(int32_t* surface, const int* n, float* area);
+void SOL_VOLUME(int32_t* solid, float* volume, int* status);
+void SgmBlobSurfaceAreaF(const int32_t* surface, float* area);
+// A face's share of the volume it encloses with others.
+void SRF_VOLUME_CONTRIBUTION(const int32_t* surface, const int* n, const int* nsub, const int* nvals, float* sums,
+                             int* status);
+// Closed sets of faces back to back in words, face k from word offs(k)
+// (1-based), oriented with S_u x S_v outward.
+void BREP_VOLUME(const int* count, const int32_t* words, const int* offs, float* volume, int* status);
+int BREP_CENTROID(const int* count, const int32_t* words, const int* offs, const int* n, float* moments, float* volume,
+                  float* centroid);
+int BREP_INERTIA(const int* count, const int32_t* words, const int* offs, const float* rho, const int* n,
+                 float* tensor);
+// Centroids: 0, -1 for a mass that is not positive (centroid untouched),
+// 1 when a surface cannot be integrated.
+int CRV_CENTROID(const int32_t* curve, const int* n, float* moments, float* mass, float* centroid);
+int SRF_CENTROID(const int32_t* surface, const int* n, float* moments, float* mass, float* centroid);
+int SOL_CENTROID(const int32_t* solid, const int* n, float* moments, float* mass, float* centroid);
+// The k coordinate of the centroid of the shell (curve) or solid (surface)
+// swept by revolving the geometry, drawn in the plane of axes k and j,
+// about axis k; 1 for another pair (nothing written).
+int CRV_REVOLVED_CENTROID(const int32_t* curve, const int* k, const int* j, const int* n, float* moments, float* mass,
+                          float* centroid);
+int SRF_REVOLVED_CENTROID(const int32_t* surface, const int* k, const int* j, const int* n, float* moments, float* mass,
+                          float* centroid);
+void CRV_INERTIA(const int32_t* curve, const float* rho, const int* n, float* tensor);
+int SRF_INERTIA(const int32_t* surface, const float* rho, const int* n, float* tensor);
+void SOL_INERTIA(const int32_t* solid, const float* rho, const int* n, float* tensor);
+// Another pair leaves the tensor untouched (the surface form returns 1).
+void CRV_REVOLVED_INERTIA(const int32_t* curve, const int* k, const int* j, const float* rho, const int* n,
+                          float* tensor);
+int SRF_REVOLVED_INERTIA(const int32_t* surface, const int* k, const int* j, const float* rho, const int* n,
+                         float* tensor);
+
+// Enclosed volume of faces at words + offs[k] (0-based): 0, 38000052 when a
+// face cannot be integrated (the volume holds the faces before it).
+constexpr int SGM_STS_VOLUME_FACE_FAILED = 38000052;
+void VolSolW(int count, const int32_t* words, const int* offs, float* volume, int* status);
+int VOLSOLW(const int* count, const int32_t* words, const int* offs, float* volume, int* status);
+// The same for stored surfaces: the read's status, or 1000025 when the
+// packed copy cannot be allocated.
+void VolSolWByIds(int count, const int* surfaceIds, float* volume, int* status);
+
+// Value-argument entries.
+void SgmCalcCurveLength(int32_t* curve, float* length);
+void SgmCalcCurveLengthRange(int32_t* curve, float f0, float f1, float* length);
+void SgmGetBlobSurfaceArea(const int32_t* surface, float* area);
+void SgmIntegrateCurve(const int32_t* curve, SgmCurveIntegrand fn, int n, int nsub, int close, int nvals, float* sums);
+void SgmIntegrateSurface(const int32_t* surface, SgmSampleIntegrand fn, int n, int nsub, int nvals, float* sums,
+                         int* status);
+void SgmCalcSurfaceIntegral(const int32_t* surface, int n, int nsub, int nvals, float* sums, int* status);
+void SgmCalcBrepVolume(int count, const int32_t* words, const int* offs, float* volume, int* status);
+void SgmCalcSolidVolume(int32_t* solid, float* volume, int* status);
+void SgmCalcSurfaceArea(int32_t* surface, int n, float* area);
+int SgmCalcBrepCentroid(int count, const int32_t* words, const int* offs, int n, float* moments, float* volume,
+                        float* centroid);
+int SgmCalcCurveCentroid(const int32_t* curve, int n, float* moments, float* mass, float* centroid);
+int SgmCalcSurfaceCentroid(const int32_t* surface, int n, float* moments, float* mass, float* centroid);
+int SgmCalcSolidCentroid(const int32_t* solid, int n, float* moments, float* mass, float* centroid);
+int SgmCalcCurveRevolvedCentroid(const int32_t* curve, int k, int j, int n, float* moments, float* mass,
+                                 float* centroid);
+int SgmCalcSurfaceRevolvedCentroid(const int32_t* surface, int k, int j, int n, float* moments, float* mass,
+                                   float* centroid);
+int SgmCalcBrepInertia(int count, const int32_t* words, const int* offs, float rho, int n, float* tensor);
+void SgmCalcCurveInertia(const int32_t* curve, float rho, int n, float* tensor);
+int SgmCalcSurfaceInertia(const int32_t* surface, float rho, int n, float* tensor);
+void SgmCalcSolidInertia(const int32_t* solid, float rho, int n, float* tensor);
+void SgmCalcCurveRevolvedInertia(const int32_t* curve, int k, int j, float rho, int n, float* tensor);
+int SgmCalcSurfaceRevolvedInertia(const int32_t* surface, int k, int j, float rho, int n, float* tensor);
