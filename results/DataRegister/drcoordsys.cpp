@@ -16,6 +16,7 @@
 #include "results/DataRegister/drpattern.h"
 #include "results/DataRegister/drregutil.h"
 #include "results/DataRegister/drsingle.h"
+#include "results/DataRegister/drtypes.h"
 #include "results/DataRegister/drxform.h"
 #include "results/util/femindex.h"
 #include "results/util/rdmutil.h"
@@ -788,4 +789,15 @@ int DrCoordSystemToLocalPoint(const DrCoordSystem* system, float point[3]) {
   if (!user) return 1;
   user->ToLocalPoint(point);
   return 0;
+}
+
+const char* DrCoordSysKindName(int kind) {
+  static const char* const stored[] = {"ElemFrame", "SolidFrame", "QuadFrame", "ConnFrame"};
+  if (kind >= 13 && kind <= 16) return stored[kind - 13];
+  const char* name = DrCoordKindName(kind);
+  return name ? name : "Unknown";
+}
+
+void DrCoordSysKeyDump(std::FILE* out, const DrCoordSysKey& key) {
+  std::fprintf(out, "CID= %d, CTYPE= %s", key.id, DrCoordSysKindName(key.kind));
 }

@@ -91,6 +91,13 @@ int DrCoordSystemsItemCount();
 // "Overwrite", append); 4500021 when the output cannot be opened.
 int DrCoordSystemsDump(const char* fileName, const char* mode);
 
+// A key alone: "CID= <id>, CTYPE= <kind name>".
+void DrCoordSysKeyDump(std::FILE* out, const DrCoordSysKey& key);
+// The name of a kind: those of the coordinate specification for 0 to 12,
+// "ElemFrame", "SolidFrame", "QuadFrame", "ConnFrame" for 13 to 16, else
+// "Unknown".
+const char* DrCoordSysKindName(int kind);
+
 // Stores a frame into a stored element frame (kind 13) or connector frame
 // (kind 16) system.
 void DrElemSystemStoreMatrix(DrCoordSystem* system, const float matrix[9]);

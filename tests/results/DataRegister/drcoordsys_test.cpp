@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -453,6 +454,28 @@ TEST_F(DrCoordSysTest, LocalDirectionsAndTheEndOfARequest) {
   expectMatrix(local->GetMatrix(0, 3, 0, &two.pattern, &nt), {1, 0, 0, 0, 1, 0, 0, 0, 1});
   DrEndRequest();
   EXPECT_EQ(gMessages.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrCoordSysKeyTest, PatternDumpsNameTheSystemOfTheValues) {
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* f = open_memstream(&text, &size);
+  ASSERT_NE(f, nullptr);
+  Points one(4, 4, {0.5f, 0.5f, 0, 0});
+  const float values[3] = {1, 2, 3};
+  const DrCoordSysKey key{7, 1};
+  one.pattern.Dump(f, -1, 3, values, &key);
+  DrCoordSysKeyDump(f, DrCoordSysKey{0, 15});
+  std::fclose(f);
+  const std::string dump(text, size);
+  std::free(text);
+  EXPECT_NE(dump.find("CID= 7, CTYPE= Coord"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("  Centroid Values= 1.000000e+00, 2.000000e+00, 3.000000e+00"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("CID= 0, CTYPE= QuadFrame"), std::string::npos) << dump;
 }
 
 }  // namespace
