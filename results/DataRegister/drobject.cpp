@@ -10,7 +10,9 @@
 #include "results/DataRegister/drpattern.h"
 #include "results/DataRegister/drregutil.h"
 #include "results/DataRegister/drtypes.h"
+#include "results/DataRegister/drsource.h"
 #include "results/util/femindex.h"
+#include "results/util/reslayer.h"
 
 void DrInitMinMaxRecord(DrMinMaxRecord* record) {
   std::memset(record, 0, sizeof *record);
@@ -18,7 +20,23 @@ void DrInitMinMaxRecord(DrMinMaxRecord* record) {
   record->coordKind = 12;
 }
 
-int DrFirstSourceLayerId(const DrDataDescriptor&) { return 0; }
+int DrFirstSourceLayerId(const DrDataDescriptor& descriptor) {
+  int st = 0;
+  const DrDbDescriptor* d = descriptor.record(&st);
+  const DrDescRecord* table = d ? descriptor.DrDescRecAddrRead(&st) : nullptr;
+  const char* data = table ? descriptor.DrDescDataAddrRead(&st) : nullptr;
+  if (!data) return 0;
+  for (int i = 0; i < d->recordCount; ++i) {
+    if (table[i].recordType != DR_REC_SOURCE) continue;
+    // Stored results name their layer position in the fifth name slot.
+    if (table[i].kind != 0 || table[i].length < DR_DB_SOURCE_BLOCK_BYTES) return 0;
+    char layer[81] = {};
+    std::memcpy(layer, data + table[i].offset + 4 * 81, 80);
+    int id = 0;
+    return ResUtlFindLayerId(layer, &id) == 0 ? id : 0;
+  }
+  return 0;
+}
 
 namespace {
 std::set<const DrDataObject*>& cachedObjects() {
