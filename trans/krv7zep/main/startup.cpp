@@ -17,6 +17,7 @@
 #include "materials/util/comp/matcompupkeep.h"
 #include "materials/util/comp/matservices.h"
 #include "solidtools/pstools/edsps.h"
+#include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drservices.h"
 #include "results/DirectAccess/drastore.h"
 #include "sgm/sgmhooks.h"
@@ -69,6 +70,7 @@ void zepStartUp() {
   SgmRegisterDbSessionHooks();
   DraRegisterDbSessionHooks();
   DrRegisterServiceTables();
+  DrRegisterDbHooks();
   SgmRegisterServices();
   registerSurfaceRetryHooks();
   registerGeomBuildHooks();
