@@ -349,6 +349,15 @@ int runBody(int kind, DrDataObject* result, const void* record, int count, DrDat
       if (result != operands[0]) operands[0]->CopyDataTo(result);
       return result->Transform(spec);
     }
+    case DR_OP_COERCE: {
+      DrOpCoerce c;
+      std::memcpy(&c, record, sizeof c);
+      if (result == operands[0]) {
+        // In place: the derivation and the coordinate system only.
+        return result->ApplyDerive(c.deriveType, c.coordSysData, operands[0]);
+      }
+      return DrCoerce(result, c, operands[0]);
+    }
     case DR_OP_DERIVE: {
       DrOpDerive d;
       std::memcpy(&d, record, sizeof d);

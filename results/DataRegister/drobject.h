@@ -265,3 +265,28 @@ void DrMarkCachedDataObject(const DrDataObject* object, int cached);
 int DrIsCachedDataObject(const DrDataObject* object);
 // The layer id of the descriptor's first data source; 0 without one.
 int DrFirstSourceLayerId(const DrDataDescriptor& descriptor);
+
+// ---- conversion between locations ----------------------------------------------------------
+// Averaging methods: 0 DeriveAverage, 1 AverageDerive, 2 Sum, 3 Difference,
+// 4 none. Domains: 0 All, 1 Material, 2 Property, 3 Target, 4 EType, 5
+// Element, 6 none. Extrapolation: 0 ShapeFunc, 1 Average, 2 Centroid, 3 Max,
+// 4 Min, 5 AsIs.
+constexpr int DR_STS_NOTHING_TO_AVERAGE = 4600609;
+
+// Fills target (a new object of the record's location) from source.
+int DrCoerce(DrDataObject* target, const DrOpCoerce& record, DrDataObject* source);
+// Element-nodal values of the source averaged at the target's nodes.
+int DrAverageAtNodes(DrNodalObject* target, int method, const DrCoordSpec& spec, DrDataObject* source,
+                     const FEMEntityList* elements);
+// Nodal values copied into the element rows of the target.
+int DrGatherFromNodal(DrElDataObject* target, DrNodalObject* source, const FEMEntityList* elements);
+// Element-nodal values averaged at the nodes within each group of elements.
+int DrAverageInDomains(DrElDataObject* object, int method, int domain, const DrCoordSpec& spec);
+// Element values mapped to the element nodes, transformed and derived.
+int DrTransferToElemNodes(DrElDataObject* target, int method, const DrCoordSpec& spec, int deriveType,
+                          DrDataObject* source);
+// Element values reduced to the centroid, transformed and derived.
+int DrReduceToCentroid(DrElDataObject* target, int method, const DrCoordSpec& spec, int deriveType,
+                       DrDataObject* source);
+// The row's corner values interpolated to all nodes of the element.
+void DrFillFromCorners(int elemPosition, int nComp, float* row);
