@@ -358,6 +358,23 @@ int runBody(int kind, DrDataObject* result, const void* record, int count, DrDat
       }
       return DrCoerce(result, c, operands[0]);
     }
+    case DR_OP_MATH_OP: {
+      DrOpMathOp m;
+      std::memcpy(&m, record, sizeof m);
+      return result->ApplyMathOp(m, operands[0], count > 1 ? operands[1] : nullptr);
+    }
+    case DR_OP_CALC_KVS:
+      return result->ApplyExpression(*static_cast<const DrOpCalcKVS*>(record), count, operands);
+    case DR_OP_COMPLEX: {
+      DrOpComplex c;
+      std::memcpy(&c, record, sizeof c);
+      return result->ApplyComplex(c, operands[0]);
+    }
+    case DR_OP_COMBINE: {
+      DrOpCombine c;
+      std::memcpy(&c, record, sizeof c);
+      return result->ApplyCombine(c, count, operands);
+    }
     case DR_OP_DERIVE: {
       DrOpDerive d;
       std::memcpy(&d, record, sizeof d);

@@ -111,6 +111,17 @@ class DrDataObject : public DrDataDescriptor {
   // coordinate specification of dependent codes); 4600603 when the layouts
   // do not match, else the status of the operand's transformation.
   int ApplyDerive(int deriveType, const DrCoordSpec& spec, DrDataObject* operand);
+  // A math operation of one or two operands, value group by value group
+  // (element-wise codes on every component); 4600602 when the layouts do not
+  // match.
+  int ApplyMathOp(const DrOpMathOp& record, DrDataObject* first, DrDataObject* second);
+  // One expression per component over the scalar operands of the "$" signs;
+  // 4600601 when an operand is short, else the evaluation's status.
+  int ApplyExpression(const DrOpCalcKVS& record, int count, DrDataObject** operands);
+  // The real form of complex values; 4600605 without them.
+  int ApplyComplex(const DrOpComplex& record, DrDataObject* operand);
+  // Scalar operands as the components; 4600604 when the counts differ.
+  int ApplyCombine(const DrOpCombine& record, int count, DrDataObject** operands);
 
   // The data entity rank of an index position, -1 when not in the data list.
   int Rank(int position) const { return dataList ? dataList->MapPosition(position) : -1; }
