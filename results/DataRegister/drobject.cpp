@@ -154,6 +154,34 @@ void DrDataObject::TakeArrays(DrDataObject* other) {
   currentBlock = 0;
 }
 
+void DrDataObject::AdoptArrays(int count, std::vector<float>&& vals, std::vector<float>&& conj, std::vector<int>&& offs,
+                               std::vector<DrCoordSystem*>&& systems, std::vector<DrDataPattern*>&& pats) {
+  valueCount = count;
+  listDataCount = 1;
+  blockValueCounts.assign(1, count);
+  blockOffsets.clear();
+  blockOffsets.push_back(std::move(offs));
+  blockValues.clear();
+  blockValues.push_back(std::move(vals));
+  blockConjValues.clear();
+  blockConjValues.push_back(hasConj ? std::move(conj) : std::vector<float>());
+  if (dataType != DR_SCALAR) {
+    coordSystems = std::move(systems);
+    coordSystems.resize(static_cast<size_t>(dataEntCount), nullptr);
+  } else {
+    coordSystems.clear();
+  }
+  if (auto* el = dynamic_cast<DrElDataObject*>(this)) {
+    el->patterns = std::move(pats);
+    el->patterns.resize(static_cast<size_t>(dataEntCount), nullptr);
+  }
+  blockOffsets[0].resize(static_cast<size_t>(dataEntCount), -1);
+  loadBlock(0);
+  currentBlock = 0;
+  offsetsBuilt = 1;
+  UpdateCoordFlags();
+}
+
 void DrDataObject::spreadOffsets() {
   for (size_t b = 1; b < blockOffsets.size(); ++b) blockOffsets[b] = blockOffsets[0];
 }

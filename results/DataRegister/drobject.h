@@ -68,6 +68,11 @@ class DrDataObject : public DrDataDescriptor {
   virtual DrDataObject* Clone(int copyData) = 0;
   virtual int FindExtremes(const FEMEntityList* list, DrMinMaxRecord* record) = 0;
   virtual void TakeArrays(DrDataObject* other);
+  // Takes over arrays laid out for the data list (one block): values,
+  // conjugate values (or none), offsets, coordinate systems (none for
+  // scalars) and, for element-based objects, patterns.
+  void AdoptArrays(int count, std::vector<float>&& vals, std::vector<float>&& conj, std::vector<int>&& offs,
+                   std::vector<DrCoordSystem*>&& systems, std::vector<DrDataPattern*>&& patterns);
   virtual void BuildOffsets() = 0;
   virtual void AllocateArrays();
   virtual void FreeArrays();

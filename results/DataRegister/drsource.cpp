@@ -11,6 +11,7 @@
 #include "db/results/resaccess/resdatabulk.h"
 #include "db/results/resaccess/respos.h"
 #include "db/results/resaccess/restype.h"
+#include "db/results/resaccess/sumresinfo.h"
 #include "db/results/resload/dbsubcase.h"
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drobject.h"
@@ -153,12 +154,14 @@ int DrDbDataSource::init() {
   if (int st = ResUtlFindLayerId(nameAt(block, 4), &layerId)) return st;
   if (int st = DbGetResultCaseId(loadCaseId, subCaseId, &resultCaseId)) return st;
   if (int st = resolveResultTypes()) return st;
-  PriSecInfo info{};
-  if (int st = DbBulkGetPriSecInfo(resultCaseId, primaryResultId, secondaryResultId, &info)) return st;
-  dataType = info.dataType >= 1 && info.dataType <= 3 ? info.dataType - 1 : 3;
+  // The secondary result's data type and the class of the stored rows.
+  int stored = 0;
+  if (int st = DbGetResDataType(resultTypeId, &stored)) return st;
+  dataType = stored >= 1 && stored <= 3 ? stored - 1 : 3;
   if (dataType == 3) return DR_STS_NO_RESULT_TYPE;
-  int elementFlag = 0;
-  if (DbCheckResTypeInResCase(resultCaseId, resultTypeId, &elementFlag) != 0) elementFlag = info.elementFlag;
+  int resultClass = 0;
+  if (SumResInfoGetDataType(resultCaseId, resultTypeId, &resultClass) != 0) resultClass = 0;
+  const int elementFlag = resultClass != 0 && resultClass <= 16 ? 1 : 0;
   dataLocation = elementFlag ? 1 : 0;
   return 0;
 }
@@ -226,16 +229,12 @@ int DrDbDataSource::readRows(int typeId, int resultClass, const std::vector<int>
   cids->resize(static_cast<size_t>(got));
   cidTypes->resize(static_cast<size_t>(got));
   values->resize(static_cast<size_t>(got) * c);
-  // Rows by entity id, then element position.
-  std::vector<int> order(static_cast<size_t>(got));
-  for (int i = 0; i < got; ++i) order[static_cast<size_t>(i)] = i;
-  if (!std::is_sorted(order.begin(), order.end(), [&](int l, int r) {
-        const size_t a1 = static_cast<size_t>(l), b1 = static_cast<size_t>(r);
-        return (*rowIds)[a1] != (*rowIds)[b1] ? (*rowIds)[a1] < (*rowIds)[b1] : (*positions)[a1] < (*positions)[b1];
-      })) {
+  // Rows grouped by entity id (the element's point layout orders its rows).
+  if (!std::is_sorted(rowIds->begin(), rowIds->end())) {
+    std::vector<int> order(static_cast<size_t>(got));
+    for (int i = 0; i < got; ++i) order[static_cast<size_t>(i)] = i;
     std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
-      const size_t a1 = static_cast<size_t>(l), b1 = static_cast<size_t>(r);
-      return (*rowIds)[a1] != (*rowIds)[b1] ? (*rowIds)[a1] < (*rowIds)[b1] : (*positions)[a1] < (*positions)[b1];
+      return (*rowIds)[static_cast<size_t>(l)] < (*rowIds)[static_cast<size_t>(r)];
     });
     auto permute = [&](auto& v, int width) {
       auto copy = v;
@@ -353,6 +352,21 @@ int DrDbDataSource::BulkGetElemData(const FEMEntityList* request, DrSourceData* 
   std::vector<float> scratch, scratch2;
   std::vector<int> frameIds, frameTypes;
   bool allCentroid = true, allNodes = true;
+  // Consecutive elements mostly share their layout and frame: the last
+  // pattern and system found are kept.
+  DrDataPattern* lastPattern = nullptr;
+  int lastShape = -1, lastNodes = -1, lastK = -1;
+  const int32_t* lastIds = nullptr;
+  DrCoordSystem* lastSystem = nullptr;
+  int lastFrame = 0, lastFrameType = -1;
+  auto systemOf = [&](int frame, int type) {
+    if (type != lastFrameType || frame != lastFrame) {
+      lastSystem = DrGetResultCoordSystem(frame, type);
+      lastFrame = frame;
+      lastFrameType = type;
+    }
+    return lastSystem;
+  };
   const size_t rows = rowIds.size();
   for (size_t r = 0; r < rows;) {
     size_t end = r;
@@ -363,17 +377,26 @@ int DrDbDataSource::BulkGetElemData(const FEMEntityList* request, DrSourceData* 
     r = end;
     if (e < 0 || !request->IsSet(e)) continue;
     FEMIndexSetConnectorView(e, k);
-    std::vector<int32_t> pointIds(positions.begin() + static_cast<long>(first),
-                                  positions.begin() + static_cast<long>(end));
-    DrDataPattern* pattern = DrPatternFind(elemShape(e), FEMIndexElemNodeCount(e), k, pointIds.data());
+    const int shape = elemShape(e), nodeCount = FEMIndexElemNodeCount(e);
+    const int32_t* ids = positions.data() + first;
+    DrDataPattern* pattern = lastPattern;
+    if (!pattern || shape != lastShape || nodeCount != lastNodes || k != lastK || !std::equal(ids, ids + k, lastIds)) {
+      pattern = DrPatternFind(shape, nodeCount, k, ids);
+      lastPattern = pattern;
+      lastShape = shape;
+      lastNodes = nodeCount;
+      lastK = k;
+      lastIds = ids;
+    }
     if (!pattern || pattern->pointCount <= 0) continue;
     const int points = pattern->pointCount;
     const size_t offset = outValues.size();
-    scratch.assign(static_cast<size_t>(std::max(points, k)) * c, 0.0f);
+    const size_t width = static_cast<size_t>(std::max(points, k)) * c;
+    if (scratch.size() < width) scratch.resize(width);
     pattern->ArrangeValues(c, values.data() + first * c, scratch.data());
     outValues.insert(outValues.end(), scratch.begin(), scratch.begin() + static_cast<long>(points) * c);
     if (hasSecond) {
-      scratch2.assign(scratch.size(), 0.0f);
+      if (scratch2.size() < width) scratch2.resize(width);
       pattern->ArrangeValues(c, second.data() + first * c, scratch2.data());
       outSecond.insert(outSecond.end(), scratch2.begin(), scratch2.begin() + static_cast<long>(points) * c);
     }
@@ -383,17 +406,29 @@ int DrDbDataSource::BulkGetElemData(const FEMEntityList* request, DrSourceData* 
     allCentroid &= pattern->kind == 0;
     allNodes &= pattern->kind == 2;
     if (dataType != DR_SCALAR) {
-      frameIds.assign(static_cast<size_t>(std::max(points, k)), 0);
-      frameTypes.assign(frameIds.size(), 0);
-      pattern->ArrangeIds(cids.data() + first, cidTypes.data() + first, frameIds.data(), frameTypes.data());
+      const size_t slots = static_cast<size_t>(std::max(points, k));
+      if (frameIds.size() < slots) {
+        frameIds.resize(slots);
+        frameTypes.resize(slots);
+      }
+      // One frame for every row: nothing to arrange.
+      bool uniform = true;
+      for (size_t q = first + 1; q < end && uniform; ++q)
+        uniform = cids[q] == cids[first] && cidTypes[q] == cidTypes[first];
+      if (uniform) {
+        std::fill_n(frameIds.begin(), slots, cids[first]);
+        std::fill_n(frameTypes.begin(), slots, cidTypes[first]);
+      } else {
+        pattern->ArrangeIds(cids.data() + first, cidTypes.data() + first, frameIds.data(), frameTypes.data());
+      }
       if (x->elemIsConnector[static_cast<size_t>(e)] && frameTypes[0] == 2) {
         char name[81] = {};
         const bool weld = DbConnectorTypeName(rowIds[first], name) == 0 && std::strcmp(name, "Spot Weld") == 0;
-        for (int& t : frameTypes)
-          if (t == 2) t = weld ? 25 : 28;
+        for (size_t q = 0; q < slots; ++q)
+          if (frameTypes[q] == 2) frameTypes[q] = weld ? 25 : 28;
       }
-      DrCoordSystem* system = DrGetResultCoordSystem(frameIds[0], frameTypes[0]);
-      for (int p = 1; p < points; ++p) {
+      DrCoordSystem* system = systemOf(frameIds[0], frameTypes[0]);
+      for (int p = 1; p < points && !uniform; ++p) {
         if (frameIds[static_cast<size_t>(p)] == frameIds[0] && frameTypes[static_cast<size_t>(p)] == frameTypes[0])
           continue;
         DrCoordSystem* own =
@@ -603,12 +638,30 @@ DrDataObject* DrLoadDataObject(const FEMEntityList* entityList, const FEMEntityL
   }
   DrDataDescriptor descriptor(0, d.dataType, d.location);
   (void)descriptor.AddSource(source->kind, static_cast<int>(source->block.size()), source->block.data());
-  DrDataObject* o = DrNewDataObject(d.location, d.dataType, source->complexForm, &descriptor, entityList, averageList,
-                                    d.entities.get(), d.valueCount, d.values.data(),
-                                    d.conjValues.empty() ? nullptr : d.conjValues.data(),
-                                    d.systems.empty() ? nullptr : d.systems.data(), d.offsets.data(),
-                                    d.patterns.empty() ? nullptr : d.patterns.data());
-  if (!o) *status = DR_STS_NO_OBJECT;
+  DrDataObject* o = nullptr;
+  switch (d.location) {
+    case 0:
+      o = new DrNodalObject(d.dataType, &descriptor, entityList, averageList, d.entities.get(), source->complexForm, 1);
+      break;
+    case 1:
+      o = new DrElementObject(d.dataType, &descriptor, entityList, averageList, d.entities.get(), source->complexForm,
+                              1, d.valueCount);
+      break;
+    case 2:
+      o = new DrENodalObject(d.dataType, &descriptor, entityList, averageList, d.entities.get(), source->complexForm,
+                             1);
+      break;
+    case 3:
+      o = new DrCentroidObject(d.dataType, &descriptor, entityList, averageList, d.entities.get(), source->complexForm,
+                               1);
+      break;
+    default:
+      *status = DR_STS_NO_OBJECT;
+      return nullptr;
+  }
+  // The source's arrays pass to the object without copying.
+  o->AdoptArrays(d.valueCount, std::move(d.values), std::move(d.conjValues), std::move(d.offsets), std::move(d.systems),
+                 std::move(d.patterns));
   return o;
 }
 
