@@ -109,6 +109,14 @@ void BM_VonMisesAtNodes(benchmark::State& state) {
   std::unique_ptr<FEMEntityList> elems(ElemEntityListNew());
   elems->SetAll();
   const size_t rows = 4 * static_cast<size_t>(n) * n;
+  // One request before timing: the pattern and coordinate-system registers
+  // are filled once per run.
+  if (!plain) {
+    int st = 0;
+    DrDbDataSource warm("LC1", "Static", "Stress", "Tensor", gModel.layerName, &st);
+    std::unique_ptr<DrDataObject> o(st == 0 ? DrLoadDataObject(elems.get(), nullptr, &warm, &st) : nullptr);
+    benchmark::DoNotOptimize(o.get());
+  }
   for (auto _ : state) {
     if (plain) {
       // The rows into arrays of their own, as every reader hands them out.
