@@ -24,7 +24,25 @@ set(KRV_UNITY_ALONE
   tests/sgm/sgmnearest_occt_test.cpp
   tests/sgm/sgmrefentries_test.cpp
   tests/sgm/sgmsurfedge_test.cpp
-  tests/sgm/sgmsurfmore_test.cpp)
+  tests/sgm/sgmsurfmore_test.cpp
+  # The data register's numerics, objects, sources and conversions share helper names.
+  results/DataRegister/drbuild.cpp
+  results/DataRegister/drconvert.cpp
+  results/DataRegister/drcoordsys.cpp
+  results/DataRegister/drderivefn.cpp
+  results/DataRegister/drmath.cpp
+  results/DataRegister/drobject.cpp
+  results/DataRegister/drobjects.cpp
+  results/DataRegister/drregutil.cpp
+  results/DataRegister/drsource.cpp
+  tests/results/DataRegister/drbuild_test.cpp
+  tests/results/DataRegister/drconvert_test.cpp
+  tests/results/DataRegister/drcoordsys_test.cpp
+  tests/results/DataRegister/drderivefn_test.cpp
+  tests/results/DataRegister/drmath_test.cpp
+  tests/results/DataRegister/drobject_test.cpp
+  tests/results/DataRegister/drsource_test.cpp
+  tests/e2e/e2e_results_register_test.cpp)
 
 # krv_unity(<target>)
 # With KRV_UNITY, compiles the C++ sources of <target> in batches of 16, each batch one generated

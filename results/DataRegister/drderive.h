@@ -22,3 +22,16 @@ int DrDeriveOutputType(int inputType, int code);
 // 0 for the invariants (codes 0 to 7, 10 to 12, 22, 25 to 28, 50 to 53 and
 // 58), 1 for every other code.
 int DrDeriveNeedsCoordSystem(int code);
+
+#include <cstdint>
+
+// One derivation of one value: real input and output, and the imaginary
+// input and output (both null for real values).
+typedef void (*DrDeriveFn)(const float* in, float* out, const float* inIm, float* outIm);
+// The routine and output component count of a code for an input of 6
+// (tensor), 3 (vector) or 1 (scalar: the copy routine, 1) components; 0 and
+// no routine where the input is refused or the count is another.
+void DrGetDeriveCallback(int code, int inputCount, int* outputCount, DrDeriveFn* routine);
+// The process-wide component mask (a non-zero byte excludes a component
+// from MAXCMP, MINCMP, MAG and the projection magnitudes); null clears it.
+void DrSetComponentMask(const uint8_t flags[6]);

@@ -16,3 +16,9 @@ int DrMathOpArity(int code);
 // "DOT": Scalar for a Vector, "CROSS": Vector for a Vector, "DETERM": Scalar
 // for a Tensor (3 for any other operand); every other code keeps the type.
 int DrMathOpResultType(int operandType, int code);
+
+// One value group of a math operation: m floats of the operands a and b (b
+// null for one operand) into the result; with imaginary parts (ai not null)
+// the complex result. Element-wise codes act on every component.
+void DrApplyMathOpGroup(int code, int m, const float* a, const float* b, float* out, const float* ai, const float* bi,
+                        float* outIm);

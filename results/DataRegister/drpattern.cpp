@@ -1,5 +1,8 @@
 #include "results/DataRegister/drpattern.h"
 
+#include "results/DataRegister/drcoordsys.h"
+#include "results/DataRegister/drregutil.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -280,9 +283,11 @@ int nodeIdAt(int position, int k) {
 
 }  // namespace
 
-void DrDataPattern::Dump(std::FILE* out, int elemPosition, int nComp, const float* values) {
+void DrDataPattern::Dump(std::FILE* out, int elemPosition, int nComp, const float* values,
+                         const DrCoordSysKey* system) {
   const ElemInfo e = elemInfo(elemPosition);
   std::fprintf(out, "EID= %-7d, Shape= %-2d, NNode= %-2d, NData= %-2d ", e.id, e.shape, e.nodes, pointCount);
+  if (system) DrCoordSysKeyDump(out, *system);
   std::fputs("\n", out);
   for (int p = 0; p < pointCount; ++p) {
     const float* c = pointCoords.empty() ? centroidCoords : pointCoords.data() + 4 * p;
@@ -297,8 +302,9 @@ void DrDataPattern::PointLocation(int elemPosition, int pointIndex, float point[
   point[0] = point[1] = point[2] = 0.0f;
   const int n = key.nodeCount();
   if (n <= 0 || pointIndex < 0 || pointIndex >= pointCount || pointCoords.empty() || !shapeFuncs) return;
-  std::vector<float> xyz(3 * static_cast<size_t>(n), 0.0f);
-  const int got = FEMIndexElemNodeCoords(elemPosition, n, xyz.data());
+  int got = 0;
+  const float* xyz = DrGetElemNodeCoords(elemPosition, &got);
+  if (!xyz) return;
   const float* at = pointCoords.data() + 4 * pointIndex;
   for (int i = 0; i < std::min({got, n, shapeFuncCount}); ++i) {
     const float w = shapeFuncs[i](at);
@@ -373,9 +379,11 @@ const float* DrCentroidPattern::GetEdgeNodeValues(int edge, int nComp, const flo
 const float* DrCentroidPattern::GetFaceAverage(int, int, const float* src) { return src; }
 const float* DrCentroidPattern::GetEdgeAverage(int, int, const float* src) { return src; }
 
-void DrCentroidPattern::Dump(std::FILE* out, int elemPosition, int nComp, const float* values) {
+void DrCentroidPattern::Dump(std::FILE* out, int elemPosition, int nComp, const float* values,
+                             const DrCoordSysKey* system) {
   const ElemInfo e = elemInfo(elemPosition);
   std::fprintf(out, "EID= %-7d, Shape= %-2d, NNode= %-2d ", e.id, e.shape, e.nodes);
+  if (system) DrCoordSysKeyDump(out, *system);
   for (int p = 0; p < pointCount; ++p) valueList(out, "  Centroid Values= %-12.6e", nComp, values + nComp * p);
 }
 
@@ -484,9 +492,10 @@ const float* DrNodesPattern::GetEdgeNodeValues(int edge, int nComp, const float*
 namespace {
 
 void nodeLines(std::FILE* out, const DrDataPattern& p, int elemPosition, int nComp, const float* values, int nodeLimit,
-               const char* lead) {
+               const char* lead, const DrCoordSysKey* system) {
   const ElemInfo e = elemInfo(elemPosition);
   std::fprintf(out, "EID= %-7d, Shape= %-2d, NNode= %-2d, NData= %-2d ", e.id, e.shape, e.nodes, p.pointCount);
+  if (system) DrCoordSysKeyDump(out, *system);
   std::fputs("\n", out);
   for (int j = 0; j < p.pointCount; ++j) {
     const float* c = p.pointCoords.empty() ? p.centroidCoords : p.pointCoords.data() + 4 * j;
@@ -500,8 +509,9 @@ void nodeLines(std::FILE* out, const DrDataPattern& p, int elemPosition, int nCo
 
 }  // namespace
 
-void DrNodesPattern::Dump(std::FILE* out, int elemPosition, int nComp, const float* values) {
-  nodeLines(out, *this, elemPosition, nComp, values, key.nodeCount(), "   Node Values= %-12.6e");
+void DrNodesPattern::Dump(std::FILE* out, int elemPosition, int nComp, const float* values,
+                          const DrCoordSysKey* system) {
+  nodeLines(out, *this, elemPosition, nComp, values, key.nodeCount(), "   Node Values= %-12.6e", system);
 }
 
 // ---- matrix-mapped patterns ------------------------------------------------------------------------
@@ -720,8 +730,9 @@ void DrCornersPattern::ArrangeIds(const int* srcA, const int* srcB, int* dstA, i
   DrPermutablePattern::ArrangeIds(srcA, srcB, dstA, dstB);
 }
 
-void DrCornersPattern::Dump(std::FILE* out, int elemPosition, int nComp, const float* values) {
-  nodeLines(out, *this, elemPosition, nComp, values, kShapeCorners[key.shape()], "   Corner Values= %-12.6e");
+void DrCornersPattern::Dump(std::FILE* out, int elemPosition, int nComp, const float* values,
+                            const DrCoordSysKey* system) {
+  nodeLines(out, *this, elemPosition, nComp, values, kShapeCorners[key.shape()], "   Corner Values= %-12.6e", system);
 }
 
 DrDummyPattern::DrDummyPattern(const DrPtnKey& k, const float* coords) { construct(7, k, coords); }

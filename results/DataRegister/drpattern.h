@@ -21,6 +21,8 @@
 
 #include "fem/shapefn.h"
 
+struct DrCoordSysKey;
+
 constexpr int DR_PTN_CENTROID_ID = -999;
 constexpr int DR_STS_NO_MAPPING = 4600201;
 constexpr int DR_STS_PATTERN_DUMP_OUTPUT = 4500021;
@@ -61,8 +63,10 @@ class DrDataPattern {
   virtual const float* GetEdgeNodeValues(int edge, int nComp, const float* src, int* count);
   virtual const float* GetFaceAverage(int face, int nComp, const float* src);
   virtual const float* GetEdgeAverage(int edge, int nComp, const float* src);
-  // Text dump of the values of the element at an index position.
-  virtual void Dump(std::FILE* out, int elemPosition, int nComp, const float* values);
+  // Text dump of the values of the element at an index position, with the
+  // key of the coordinate system the values are in (when given).
+  virtual void Dump(std::FILE* out, int elemPosition, int nComp, const float* values,
+                    const DrCoordSysKey* system = nullptr);
 
   // The model position of point pointIndex of the element at an index
   // position (shape functions at the point times the node coordinates).
@@ -105,7 +109,8 @@ class DrCentroidPattern : public DrDataPattern {
   const float* GetEdgeNodeValues(int edge, int nComp, const float* src, int* count) override;
   const float* GetFaceAverage(int face, int nComp, const float* src) override;
   const float* GetEdgeAverage(int edge, int nComp, const float* src) override;
-  void Dump(std::FILE* out, int elemPosition, int nComp, const float* values) override;
+  void Dump(std::FILE* out, int elemPosition, int nComp, const float* values,
+            const DrCoordSysKey* system = nullptr) override;
 };
 
 // Points kept at the positions of the nodes they sit on, the others after.
@@ -128,7 +133,8 @@ class DrNodesPattern : public DrPermutablePattern {
   void MapToNodes(int nComp, int method, const float* src, float* dst, DrDataPattern** result) override;
   const float* GetFaceNodeValues(int face, int nComp, const float* src, int* count) override;
   const float* GetEdgeNodeValues(int edge, int nComp, const float* src, int* count) override;
-  void Dump(std::FILE* out, int elemPosition, int nComp, const float* values) override;
+  void Dump(std::FILE* out, int elemPosition, int nComp, const float* values,
+            const DrCoordSysKey* system = nullptr) override;
 };
 
 // Values of source points extrapolated to every node through a matrix kept
@@ -171,7 +177,8 @@ class DrCornersPattern : public DrPermutablePattern, public DrMapMatrixPattern {
   void MapToNodes(int nComp, int method, const float* src, float* dst, DrDataPattern** result) override;
   void ArrangeValues(int nComp, const float* src, float* dst) override;
   void ArrangeIds(const int* srcA, const int* srcB, int* dstA, int* dstB) override;
-  void Dump(std::FILE* out, int elemPosition, int nComp, const float* values) override;
+  void Dump(std::FILE* out, int elemPosition, int nComp, const float* values,
+            const DrCoordSysKey* system = nullptr) override;
 };
 
 class DrDummyPattern : public DrDataPattern {

@@ -10,6 +10,7 @@
 #include "db/fem/elem/elemtopcache.h"
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbgeom.h"
+#include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drtoken.h"
 #include "sm/interface/smarg.h"
 #include "sm/interface/smblt.h"
@@ -62,6 +63,18 @@ int drServiceGeneralFieldFuncCount(int fieldId) {
   return DbCountGeneralFieldFuncs(fieldId, &count) == 0 ? count : -1;
 }
 
+// The data object of a request for the entities (and the elements averaged
+// over), from the register's cache; null and the status on failure. The
+// caller gives it back with DrReleaseDataObject.
+DrDataObject* drServiceGetDataObject(const FEMEntityList* entities, const FEMEntityList* average,
+                                     const DrDataDescriptor* request, int* status) {
+  if (!request || !status) {
+    if (status) *status = DR_STS_NO_OBJECT;
+    return nullptr;
+  }
+  return DrGetDataObject(entities, average, *request, status);
+}
+
 }  // namespace
 
 void DrRegisterServiceTables() {
@@ -111,6 +124,7 @@ void DrRegisterServiceTables() {
   drService(11, 39, DrGetNthToken);
   drService(11, 36, SmTempFileName);
   drService(11, 41, SmVirtualArrayReallocate);
+  drService(11, 42, drServiceGetDataObject);
   drService(11, 46, SmTempFileNameTmp);
   drService(11, 54, SmSymbStorageSize);
 

@@ -168,7 +168,10 @@ int fiRebuild(FEMIndex& x) {
     return st;
   }
   x.modified = 0;
-  ++x.generation;
+  // Generations grow over the whole run, also across a freed index, so that
+  // whatever was kept for an earlier build is never taken for this one.
+  static int lastGeneration = 0;
+  x.generation = ++lastGeneration;
   FEMConnectInvalidate();
   return fiCountStatus(x);
 }

@@ -43,6 +43,15 @@ TEST(DrRegisterServiceTables, TablesHoldTheRoutinesByPosition) {
   ASSERT_EQ(UtlDynLibGetServices(1, 3, &services3), 0);
   ASSERT_NE(services3[6], nullptr);
   reinterpret_cast<void (*)()>(services3[6])();
+  // Entry 42 of service 11 hands out data objects; a missing request gets
+  // none and a status.
+  UtlServiceEntry* services11 = nullptr;
+  ASSERT_EQ(UtlDynLibGetServices(1, 11, &services11), 0);
+  ASSERT_NE(services11[42], nullptr);
+  using Accessor = void* (*)(const void*, const void*, const void*, int*);
+  int status = 0;
+  EXPECT_EQ(reinterpret_cast<Accessor>(services11[42])(nullptr, nullptr, nullptr, &status), nullptr);
+  EXPECT_EQ(status, 4600114);
 }
 
 }  // namespace

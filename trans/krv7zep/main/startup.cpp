@@ -18,6 +18,7 @@
 #include "materials/util/comp/matcompupkeep.h"
 #include "materials/util/comp/matservices.h"
 #include "solidtools/pstools/edsps.h"
+#include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drservices.h"
 #include "results/DirectAccess/drastore.h"
 #include "sgm/sgmcurvedist.h"
@@ -81,6 +82,7 @@ void zepStartUp() {
   SgmRegisterDbSessionHooks();
   DraRegisterDbSessionHooks();
   DrRegisterServiceTables();
+  DrRegisterDbHooks();
   SgmRegisterServices();
   registerSurfaceRetryHooks();
   registerGeomBuildHooks();

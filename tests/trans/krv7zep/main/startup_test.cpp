@@ -31,9 +31,7 @@ TEST(ZepStartUp, RegistersTheBindingsBuiltIns) {
 namespace {
 
 // Every entry of every service table that loaded libraries receive holds a
-// routine after start-up, except the reserved entries 0 to 2 of service 11
-// and its results data-object accessor (entry 42), which this program does
-// not carry.
+// routine after start-up, except the reserved entries 0 to 2 of service 11.
 TEST(ZepStartUp, FillsEveryServiceTableEntry) {
   zepStartUp();
   int walked = 0;
@@ -43,7 +41,7 @@ TEST(ZepStartUp, FillsEveryServiceTableEntry) {
     ASSERT_NE(table, nullptr);
     const int size = UtlDynLibServiceSize(type);
     for (int position = 0; position < size; ++position, ++walked) {
-      const bool empty = type == 11 && (position <= 2 || position == 42);
+      const bool empty = type == 11 && position <= 2;
       if (empty)
         EXPECT_EQ(table[position], nullptr) << type << ":" << position;
       else

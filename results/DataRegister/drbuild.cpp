@@ -1,0 +1,612 @@
+#include "results/DataRegister/drbuild.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "db/fa/lc/dblcquery.h"
+#include "db/results/resaccess/respos.h"
+#include "db/results/resaccess/restype.h"
+#include "db/results/resload/dbsubcase.h"
+#include "db/results/vki/dbdataregister.h"
+#include "fem/shapefn.h"
+#include "results/DataRegister/drcoordsys.h"
+#include "results/DataRegister/drpattern.h"
+#include "results/DataRegister/drregutil.h"
+#include "results/DataRegister/drsave.h"
+#include "results/DataRegister/drsource.h"
+#include "results/DataRegister/drtypes.h"
+#include "results/util/femindex.h"
+#include "results/util/rdmutil.h"
+#include "results/util/reslayer.h"
+#include "utilities/message/message.h"
+
+namespace {
+
+std::unique_ptr<FEMEntityList> allOf(int kind) {
+  std::unique_ptr<FEMEntityList> list(FEMEntityListNewOfKind(kind));
+  if (list) list->SetAll();
+  return list;
+}
+
+}  // namespace
+
+// ---- building ------------------------------------------------------------------------------
+
+DrDataObject* DrBuildDataObject(int loadCaseId, int resultCaseId, int primaryId, int secondaryId, int layerId,
+                                const FEMEntityList* entityList, const FEMEntityList* averageList, int* status) {
+  char loadCase[84] = {}, resultCase[84] = {}, primary[84] = {}, secondary[84] = {}, layer[101] = {};
+  if ((*status = DbGetLoadCaseTitle(loadCaseId, loadCase)) != 0) return nullptr;
+  if ((*status = DrGetSubcaseTitle(loadCaseId, resultCaseId, resultCase)) != 0) return nullptr;
+  if ((*status = DrGetResultLabels(primaryId, secondaryId, primary, secondary)) != 0) return nullptr;
+  if ((*status = ResUtlGetLayerLabel(layerId, layer)) != 0) return nullptr;
+  DrDbDataSource source(loadCase, resultCase, primary, secondary, layer, status);
+  if (*status != 0) return nullptr;
+  std::unique_ptr<FEMEntityList> all;
+  if (!entityList) {
+    all = allOf(source.dataLocation == 0 ? FEM_LIST_NODE : FEM_LIST_ELEM);
+    if (!all) {
+      *status = DR_STS_NO_MEMORY;
+      return nullptr;
+    }
+    entityList = all.get();
+    averageList = nullptr;
+  }
+  return DrLoadDataObject(entityList, averageList, &source, status);
+}
+
+DrDataSource* DrDescCreateSource(const DrDataDescriptor& descriptor, int n) {
+  int st = 0;
+  const DrDbDescriptor* d = descriptor.record(&st);
+  const DrDescRecord* table = d ? descriptor.DrDescRecAddrRead(&st) : nullptr;
+  if (!table) return nullptr;
+  for (int i = 0, seen = 0; i < d->recordCount; ++i) {
+    if (table[i].recordType != DR_REC_SOURCE || seen++ != n) continue;
+    const void* body = descriptor.GetRecordBody(i, &st);
+    return body ? CreateDrDataSource(table[i].kind, table[i].length, static_cast<const uint8_t*>(body)) : nullptr;
+  }
+  return nullptr;
+}
+
+DrDataObject* DrBuildFromDescriptor(const DrDataDescriptor& descriptor, const FEMEntityList* entityList,
+                                    const FEMEntityList* averageList, int* status) {
+  *status = 0;
+  const DrDbDescriptor* d = descriptor.record(status);
+  if (!d) return nullptr;
+  if (d->listCount != 0) {
+    // Lists of result cases are combined by the data-source lists.
+    *status = DR_STS_UNKNOWN_OPERATION;
+    return nullptr;
+  }
+  // An embedded descriptor in first place supplies every operand itself.
+  int st = 0;
+  for (int i = 0; i < d->recordCount; ++i) {
+    const int type = descriptor.GetRecordType(i, &st);
+    if (type == DR_REC_DESCRIPTOR) return DrApplyOperations(descriptor, entityList, averageList, nullptr, status);
+    if (type == DR_REC_SOURCE) break;
+  }
+  std::unique_ptr<DrDataSource> source(DrDescCreateSource(descriptor, 0));
+  if (!source) {
+    *status = DR_STS_NO_OBJECT;
+    return nullptr;
+  }
+  DrDataObject* first = DrLoadDataObject(entityList, averageList, source.get(), status);
+  if (!first) return nullptr;
+  return DrApplyOperations(descriptor, entityList, averageList, first, status);
+}
+
+DrDataObject* DrApplyOperations(const DrDataDescriptor& descriptor, const FEMEntityList* entityList,
+                                const FEMEntityList* averageList, DrDataObject* first, int* status) {
+  *status = 0;
+  std::vector<DrDataObject*> stack;
+  if (first) stack.push_back(first);
+  DrDataObject* last = first;
+  int st = 0;
+  const DrDbDescriptor* d = descriptor.record(&st);
+  const int count = d ? d->recordCount : 0;
+  if (!d) *status = st;
+  for (int i = 0; i < count && *status == 0; ++i) {
+    const int type = descriptor.GetRecordType(i, &st);
+    if (type == DR_REC_DESCRIPTOR) {
+      std::unique_ptr<DrDataDescriptor> view(descriptor.GetDescriptor(i));
+      if (!view) {
+        *status = DR_STS_NO_OBJECT;
+        break;
+      }
+      DrDataObject* o = DrGetDataObject(entityList, averageList, *view, status);
+      if (*status != 0) {
+        if (o) DrReleaseDataObject(o);
+        break;
+      }
+      stack.push_back(o);
+      last = o;
+      continue;
+    }
+    if (type != DR_REC_OPERATION) continue;
+    int kind = DR_OP_NONE;
+    const void* body = nullptr;
+    if ((*status = descriptor.GetOperation(i, &kind, &body)) != 0) break;
+    if (DrIsListOperation(kind)) continue;
+    const int n = DrOpOperandCount(kind, body);
+    if (static_cast<int>(stack.size()) < n || n < 1) {
+      *status = DR_STS_NO_LOCATION_PAIR;
+      break;
+    }
+    DrDataObject** operands = stack.data() + stack.size() - static_cast<size_t>(n);
+    if (kind == DR_OP_COMPLEX && !operands[0]->hasConj) continue;
+    DrDataObject* result = operands[0]->ApplyOperation(kind, body, n, operands, status);
+    if (!result) break;
+    for (int k = 0; k < n; ++k) {
+      DrDataObject* o = stack.back();
+      stack.pop_back();
+      if (o != result) DrDiscardDataObject(o);
+    }
+    stack.push_back(result);
+    last = result;
+  }
+  DrEndRequest();
+  if (*status != 0) {
+    for (DrDataObject* o : stack) DrDiscardDataObject(o);
+    return nullptr;
+  }
+  for (DrDataObject* o : stack)
+    if (o != last) DrDiscardDataObject(o);
+  return last;
+}
+
+// ---- the cache -----------------------------------------------------------------------------
+
+namespace {
+
+struct ByRequest {
+  bool operator()(const DrDataDescriptor* a, const DrDataDescriptor* b) const { return b->Compare(*a) > 0; }
+};
+
+struct Containers {
+  std::map<const DrDataDescriptor*, DrDataObject*, ByRequest> byKey;
+  DrDataObject* last = nullptr;
+};
+std::unique_ptr<Containers>& containers() {
+  static std::unique_ptr<Containers> c;
+  return c;
+}
+
+void insertCached(DrDataObject* o) {
+  Containers& c = *containers();
+  c.byKey[o] = o;
+  c.last = o;
+  DrMarkCachedDataObject(o, 1);
+}
+
+void removeCached(DrDataObject* o) {
+  Containers& c = *containers();
+  for (auto it = c.byKey.begin(); it != c.byKey.end(); ++it)
+    if (it->second == o) {
+      c.byKey.erase(it);
+      break;
+    }
+  if (c.last == o) c.last = nullptr;
+  DrMarkCachedDataObject(o, 0);
+}
+
+// Builds the request for more entities and moves the new values into o.
+int extendToList(DrDataObject* o, const FEMEntityList* list) {
+  std::unique_ptr<FEMEntityList> both(FEMEntityListDuplicate(o->entityList));
+  if (!both) return DR_STS_NO_MEMORY;
+  if (int st = both->Combine(1, list)) return st;
+  int st = 0;
+  std::unique_ptr<DrDataObject> donor(DrBuildFromDescriptor(*o, both.get(), o->averageList, &st));
+  if (!donor) return st;
+  o->TakeArrays(donor.get());
+  donor->TakeArrays(nullptr);
+  o->entityList->Clear();
+  o->entityList->CopyFrom(donor->entityList);
+  o->entityCount = donor->entityCount;
+  if (o->dataList && donor->dataList) {
+    o->dataList->Clear();
+    o->dataList->CopyFrom(donor->dataList);
+    (void)o->dataList->BuildPositionMap();
+  }
+  o->dataEntCount = donor->dataEntCount;
+  o->valueCount = donor->valueCount;
+  o->offsetsBuilt = 1;
+  return 0;
+}
+
+}  // namespace
+
+void DrContainersCreate() {
+  if (!containers()) containers() = std::make_unique<Containers>();
+}
+
+void DrContainersReset() {
+  DrContainersCreate();
+  for (const auto& [key, o] : containers()->byKey) DrMarkCachedDataObject(o, 0);
+  containers()->byKey.clear();
+  containers()->last = nullptr;
+}
+
+int DrCachedObjectCount() { return containers() ? static_cast<int>(containers()->byKey.size()) : 0; }
+
+DrDataObject* DrGetDataObject(const FEMEntityList* entityList, const FEMEntityList* averageList,
+                              const DrDataDescriptor& descriptor, int* status) {
+  (void)DrInitContainers();
+  DrContainersCreate();
+  *status = 0;
+  Containers& c = *containers();
+  auto found = c.byKey.find(&descriptor);
+  DrDataObject* o = found == c.byKey.end() ? nullptr : found->second;
+  const bool reuse = o && !o->averageList && o->entityList && entityList && o->entityList->Contains(entityList);
+  if (o && !reuse) {
+    const bool sameAverage =
+        (!o->averageList && !averageList) || (o->averageList && averageList && o->averageList->IsEqual(averageList));
+    if (sameAverage && o->refCount == 0 && entityList) {
+      *status = extendToList(o, entityList);
+    } else {
+      o = nullptr;
+    }
+  }
+  if (!o) {
+    o = DrBuildFromDescriptor(descriptor, entityList, averageList, status);
+    if (!o) return nullptr;
+    if (found != c.byKey.end()) c.byKey.erase(found);
+    insertCached(o);
+  }
+  if (*status == 0) ++o->refCount;
+  return o;
+}
+
+void DrReleaseDataObject(DrDataObject* o) {
+  if (!o) return;
+  if (o->refCount > 0 && --o->refCount > 0) return;
+  if (!DrIsCachedDataObject(o)) return;
+  removeCached(o);
+  delete o;
+}
+
+void DrDiscardDataObject(DrDataObject* o) {
+  if (!o) return;
+  if (DrIsCachedDataObject(o)) return DrReleaseDataObject(o);
+  if (o->refCount > 0) --o->refCount;
+  if (o->refCount == 0) delete o;
+}
+
+int DrDumpDataObjects(const char* fileName, const char* mode) {
+  std::FILE* out = nullptr;
+  if (RDMUtlOpenOutput(mode, fileName, &out) != 0 || !out) {
+    (void)MsgToFormC(DR_STS_PATTERN_DUMP_OUTPUT, 4, 4000000, nullptr, nullptr, 0, nullptr);
+    return DR_STS_PATTERN_DUMP_OUTPUT;
+  }
+  DrContainersCreate();
+  for (const auto& [key, o] : containers()->byKey) o->DrDataDescriptor::Dump(out);
+  RDMUtlCloseOutput(out);
+  return 0;
+}
+
+// ---- the register ------------------------------------------------------------------------
+
+namespace {
+
+using RegKey = std::tuple<int, int, int>;
+std::unique_ptr<std::map<RegKey, std::unique_ptr<DrDataRegister>>>& registers() {
+  static std::unique_ptr<std::map<RegKey, std::unique_ptr<DrDataRegister>>> r;
+  if (!r) r = std::make_unique<std::map<RegKey, std::unique_ptr<DrDataRegister>>>();
+  return r;
+}
+
+DbDataRegisterRecord rowOf(const DrDataRegister& reg) {
+  return DbDataRegisterRecord{reg.registerId, reg.dataType, reg.dataLocation, reg.ref().page, reg.ref().offset};
+}
+
+void deleteStored(int page, int offset) {
+  RecordKey ref{page, offset};
+  DrDataDescriptorDeleteStored(&ref);
+}
+
+}  // namespace
+
+void DrRegisterDbHooks() { DbSetStoredDescriptorDeleter(deleteStored); }
+
+DrDataRegister::DrDataRegister(int id, int type, int location) : DrDataDescriptor(1, type, location) {
+  registerId = id;
+  dataType = type;
+  dataLocation = location;
+  const DbDataRegisterRecord row = rowOf(*this);
+  (void)DbCreateDataRegister(&row);
+}
+
+DrDataRegister::DrDataRegister(int id, int type, int location, RecordKey ref) : DrDataDescriptor(0, ref) {
+  registerId = id;
+  dataType = type;
+  dataLocation = location;
+}
+
+int DrDataRegister::PrepareForUpdate() {
+  int st = 0;
+  if (GetRefCount(ref(), &st) <= 1 || st != 0) return st;
+  DrDataDescriptor fresh(1, dataType, dataLocation);
+  RecordKey copy = fresh.ref();
+  fresh.AddRef(copy);
+  DropRef(ref());
+  *refPtr() = copy;
+  const DbDataRegisterRecord row = rowOf(*this);
+  return DbModifyDataRegister(&row);
+}
+
+int DrDataRegister::SetRecord(RecordKey ref) {
+  *refPtr() = ref;
+  const DbDataRegisterRecord row = rowOf(*this);
+  return DbModifyDataRegister(&row);
+}
+
+DrDataRegister* DrFindRegister(int id, int type, int location, int* status) {
+  *status = 0;
+  (void)DrInitContainers();
+  auto& index = *registers();
+  const RegKey key{id, type, location};
+  auto found = index.find(key);
+  if (found != index.end()) return found->second.get();
+  DbDataRegisterRecord row{id, type, location, -1, -1};
+  if (DbGetDataRegister(&row) != 0 || row.pageId == -1) {
+    *status = DR_STS_NO_REGISTER;
+    return nullptr;
+  }
+  auto reg = std::make_unique<DrDataRegister>(id, type, location, RecordKey{row.pageId, row.pageOffset});
+  DrDataRegister* raw = reg.get();
+  index.emplace(key, std::move(reg));
+  return raw;
+}
+
+DrDataRegister* DrFindOrCreateRegister(int id, int type, int location, int* status) {
+  DrDataRegister* reg = DrFindRegister(id, type, location, status);
+  if (reg) {
+    DbDataRegisterRecord row{id, type, location, -1, -1};
+    if (reg->Validate() == 0 && DbGetDataRegister(&row) == 0) return reg;
+    DrRemoveRegister(reg);
+  }
+  *status = 0;
+  auto made = std::make_unique<DrDataRegister>(id, type, location);
+  int st = 0;
+  if (!made->record(&st)) {
+    *status = 4600303;
+    return nullptr;
+  }
+  DrDataRegister* raw = made.get();
+  (*registers())[RegKey{id, type, location}] = std::move(made);
+  return raw;
+}
+
+DrDataRegister* DrFindOrCreateRegisterByNames(int id, const char* typeName, const char* locationName, int* status) {
+  const int type = DrGetDataType(typeName, status);
+  if (*status) return nullptr;
+  const int location = DrGetDataLocation(locationName, status);
+  if (*status) return nullptr;
+  return DrFindOrCreateRegister(id, type, location, status);
+}
+
+void DrRemoveRegister(DrDataRegister* reg) {
+  if (!reg) return;
+  auto& index = *registers();
+  auto found = index.find(RegKey{reg->registerId, reg->dataType, reg->dataLocation});
+  if (found == index.end() || found->second.get() != reg) return;
+  const DbDataRegisterRecord row = rowOf(*reg);
+  (void)DbDeleteDataRegister(&row);
+  index.erase(found);
+}
+
+int DrNextRegisterId(const char* typeName, const char* locationName) {
+  int st = 0;
+  const int type = DrGetDataType(typeName, &st);
+  if (st) return 0;
+  const int location = DrGetDataLocation(locationName, &st);
+  if (st) return 0;
+  int largest = -1;
+  for (const auto& [key, reg] : *registers())
+    if (std::get<1>(key) == type && std::get<2>(key) == location) largest = std::max(largest, std::get<0>(key));
+  return largest < 0 ? 0 : largest + 1;
+}
+
+void DrRegistersReset() { registers()->clear(); }
+
+int DrDumpRegisters(const char* fileName, const char* mode) {
+  std::FILE* out = nullptr;
+  if (RDMUtlOpenOutput(mode, fileName, &out) != 0 || !out) {
+    (void)MsgToFormC(DR_STS_PATTERN_DUMP_OUTPUT, 4, 4000000, nullptr, nullptr, 0, nullptr);
+    return DR_STS_PATTERN_DUMP_OUTPUT;
+  }
+  for (const auto& [key, reg] : *registers()) {
+    char type[16] = {}, location[16] = {};
+    DrDataTypeName(reg->dataType, 0, type);
+    DrDataLocationName(reg->dataLocation, 0, location);
+    std::printf(" Register Id= %3d, Data Type= %8s, Data Location = %8s\n", reg->registerId, type, location);
+    reg->Dump(out);
+  }
+  RDMUtlCloseOutput(out);
+  return 0;
+}
+
+int DrDataRegister::StoreAsResult(const char* loadCase, const char* resultCase, const char* layer, const char* primary,
+                                  const char* secondary) {
+  int type = 0, location = 0;
+  if (int st = GetTypeAndLocation(&type, &location)) return st;
+  int loadCaseId = 0, subCase = 0, resultCaseId = 0;
+  if (int st = DbGetLoadCaseId(loadCase, &loadCaseId)) return st;
+  if (int st = DrGetResultCaseId(loadCase, resultCase, &subCase)) return st;
+  if (int st = DbGetResultCaseId(loadCaseId, subCase, &resultCaseId)) return st;
+  if (int st = FEMIndexValidate()) return st;
+  std::unique_ptr<FEMEntityList> list = allOf(location == 0 ? FEM_LIST_NODE : FEM_LIST_ELEM);
+  if (!list) return DR_STS_NO_MEMORY;
+  int st = 0;
+  DrDataObject* o = DrGetDataObject(list.get(), nullptr, *this, &st);
+  if (!o) return st;
+  if (st != 0) {
+    DrReleaseDataObject(o);
+    return st;
+  }
+  const char* layerName = layer && *layer ? layer : "(NON-LAYERED)";
+  int layerId = 0;
+  if (ResUtlFindLayerId(layerName, &layerId) != 0) {
+    int made = 0;
+    (void)ResUtlCreateLayerPosition(0, 0, std::strcmp(layerName, "(NON-LAYERED)") == 0 ? "" : layerName, &made);
+    st = ResUtlFindLayerId(layerName, &layerId);
+    if (st != 0 && made > 0) {
+      layerId = made;
+      st = 0;
+    }
+  }
+  if (st == 0) {
+    char p[160], s[160];
+    std::memset(p, ' ', sizeof p);
+    std::memset(s, ' ', sizeof s);
+    std::memcpy(p, primary, std::min<size_t>(std::strlen(primary), 79));
+    std::memcpy(s, secondary, std::min<size_t>(std::strlen(secondary), 79));
+    std::memcpy(p + 80, p, 80);
+    std::memcpy(s + 80, s, 80);
+    const int n = o->hasConj ? 2 : 1;
+    int dataTypes[2] = {o->dataType + 1, o->dataType + 1}, forms[2] = {1, 0}, units[2] = {0, 0}, ids[2] = {0, 0};
+    if (o->hasConj) {
+      forms[0] = o->hasConj == 1 ? 3 : 6;
+      forms[1] = o->hasConj == 1 ? 4 : 2;
+    }
+    st = DbFCreateResTypes(n, p, s, dataTypes, forms, "Data Register Derived Result", units, ids);
+    if (st == 0 && n == 2) st = DbFAssocResTypes(1, &ids[0], &ids[1]);
+    if (st == 0) st = DrSaveDataObject(o, resultCaseId, layerId, ids[0], n == 2 ? ids[1] : 0);
+  }
+  DrReleaseDataObject(o);
+  return st;
+}
+
+int DrDataRegister::DumpResult(const char* fileName, const char* mode) {
+  std::FILE* out = nullptr;
+  if (!fileName || RDMUtlOpenOutput(mode, fileName, &out) != 0 || !out) return DR_STS_PATTERN_DUMP_OUTPUT;
+  int st = FEMIndexValidate();
+  std::unique_ptr<FEMEntityList> list = allOf(dataLocation == 0 ? FEM_LIST_NODE : FEM_LIST_ELEM);
+  std::unique_ptr<FEMEntityList> elems = allOf(FEM_LIST_ELEM);
+  if (st == 0 && list) {
+    DrDataObject* o = DrGetDataObject(list.get(), dataLocation == 0 ? nullptr : elems.get(), *this, &st);
+    if (o && st == 0) o->DumpValues(out);
+    if (o) DrReleaseDataObject(o);
+  }
+  RDMUtlCloseOutput(out);
+  return st;
+}
+
+// ---- saving ------------------------------------------------------------------------------
+
+int DrCoordKindToTableCode(int kind) {
+  switch (kind) {
+    case 0:
+      return 0;
+    case 1:
+      return 3;
+    case 2:
+      return 4;
+    case 3:
+      return 2;
+    case 4:
+      return 20;
+    case 5:
+      return 21;
+    case 6:
+      return 22;
+    case 7:
+      return 23;
+    case 11:
+      return 24;
+    default:
+      return -1;
+  }
+}
+
+int DrSaveDataObject(DrDataObject* o, int resultCaseId, int layerId, int typeId, int conjTypeId) {
+  o->BuildOffsets();
+  const FEMIndex* x = FEMIndexGet();
+  if (!x || !o->values) return DR_STS_NO_DATA;
+  const std::vector<int> positions = o->DataPositions();
+  const int c = o->dataNcomp;
+  std::vector<int> entityIds, layers, points, cids, codes;
+  std::vector<float> values, conj;
+  const bool withConj = conjTypeId > 0 && o->conjValues;
+  // Element positions made for the layouts given by node number or the
+  // centroid, one set per (shape, node count).
+  std::map<std::pair<int, int>, std::vector<int>> made;
+  for (int i = 0; i < o->dataEntCount; ++i) {
+    const int off = o->offsets[i];
+    if (off < 0) continue;
+    const int e = positions[static_cast<size_t>(i)];
+    DrCoordSystem* sys = o->GetCoordSystem(i);
+    const int cid = sys ? sys->id : 0, code = sys ? DrCoordKindToTableCode(sys->kind) : 0;
+    if (!o->IsElementBased()) {
+      entityIds.push_back(x->nodeIds[static_cast<size_t>(e)]);
+      layers.push_back(layerId);
+      cids.push_back(cid);
+      codes.push_back(code);
+      values.insert(values.end(), o->values + off, o->values + off + c);
+      if (withConj) conj.insert(conj.end(), o->conjValues + off, o->conjValues + off + c);
+      continue;
+    }
+    DrDataPattern** pats = o->GetPatterns();
+    DrDataPattern* p = pats ? pats[i] : nullptr;
+    if (!p || p->pointCount <= 0) return ELEM_STS_NO_SHAPE_FNS;
+    const int shape = p->key.shape(), nodes = p->key.nodeCount();
+    std::vector<int> ids(p->pointIds, p->pointIds + p->pointCount);
+    if (p->pointIds && p->pointIds[0] <= 0) {
+      auto& known = made[{shape, nodes}];
+      if (known.empty()) {
+        const int type = shape == 3 || shape == 7 ? 2 : shape == 5 ? 3 : 1;
+        std::vector<float> coords(4 * static_cast<size_t>(p->pointCount), 0.0f);
+        const ElemParamPoint* layout = nullptr;
+        (void)ElemTopoNodeLayout(shape, nodes, &layout);
+        for (int k = 0; k < p->pointCount; ++k) {
+          float* at = coords.data() + 4 * k;
+          const int id = p->pointIds[k];
+          if (p->pointCount == 1 || id == DR_PTN_CENTROID_ID) {
+            ElemTopoShapeInfo(shape, at);
+          } else if (id <= 0 && layout) {
+            for (int q = 0; q < 4; ++q) at[q] = layout[-id][q];
+          } else if (id > 0) {
+            ElemPosRec rec{};
+            rec.id = id;
+            if (DbGetElemPosition(&rec) == 0) std::copy_n(rec.coordinates, 4, at);
+          }
+        }
+        known.assign(static_cast<size_t>(p->pointCount), 0);
+        if (int st = DbFCreateElemPositions(p->pointCount, type, coords.data(), known.data())) return st;
+      }
+      ids = known;
+    }
+    for (int k = 0; k < p->pointCount; ++k) {
+      entityIds.push_back(x->elemIds[static_cast<size_t>(e)]);
+      layers.push_back(layerId);
+      points.push_back(ids[static_cast<size_t>(k)]);
+      cids.push_back(cid);
+      codes.push_back(code);
+    }
+    values.insert(values.end(), o->values + off, o->values + off + c * p->pointCount);
+    if (withConj) conj.insert(conj.end(), o->conjValues + off, o->conjValues + off + c * p->pointCount);
+  }
+  const int n = static_cast<int>(entityIds.size());
+  auto save = [&](int type, const float* v) {
+    if (!o->IsElementBased()) {
+      if (c == 1) return DrSaveNodalScalarResults(n, type, resultCaseId, layers.data(), entityIds.data(), v);
+      if (c == 3)
+        return DrSaveNodalVectorResults(n, type, resultCaseId, layers.data(), entityIds.data(), cids.data(),
+                                        codes.data(), v);
+      return DrSaveNodalTensorResults(n, type, resultCaseId, layers.data(), entityIds.data(), cids.data(), codes.data(),
+                                      v);
+    }
+    if (c == 1)
+      return DrSaveElemScalarResults(n, type, resultCaseId, layers.data(), points.data(), entityIds.data(), v);
+    if (c == 3)
+      return DrSaveElemVectorResults(n, type, resultCaseId, layers.data(), points.data(), entityIds.data(), cids.data(),
+                                     codes.data(), v);
+    return DrSaveElemTensorResults(n, type, resultCaseId, layers.data(), points.data(), entityIds.data(), cids.data(),
+                                   codes.data(), v);
+  };
+  int st = save(typeId, values.data());
+  if (st == 0 && withConj) st = save(conjTypeId, conj.data());
+  return st;
+}

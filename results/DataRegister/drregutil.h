@@ -1,0 +1,88 @@
+// Services of the results data register while one request is built: the node
+// coordinates of an element (kept for the last element asked for), the
+// element frame conventions of shells and solids, the material-angle table of
+// the current layer, the unknown-coordinate-system flag and the end of a
+// request.
+//
+// Elements are named by their position in the model entity index. A frame is
+// nine floats, row after row; row k is the k-th axis as a unit vector in
+// global coordinates. Natural coordinates of an element point lie in [0, 1].
+#pragma once
+
+class DrDataPattern;
+
+constexpr int DR_STS_DEGENERATE_FRAME = 4012367;
+constexpr int DR_MSG_WARPED_FACE = 4012366;
+constexpr int DR_STS_NO_ANGLE_TABLE = 4600303;
+constexpr int DR_MSG_UNKNOWN_COORD_SYSTEM = 4600202;
+
+// The node coordinates of the element (three floats per node of its current
+// view). The buffer is kept for the last element asked for and refilled only
+// when another element is asked for; it stays valid until then. *count (when
+// not null) receives the node count. Null for a position outside the index.
+const float* DrGetElemNodeCoords(int elemPosition, int* count = nullptr);
+// How often the buffer was filled (the cost of the cache, for its callers'
+// checks).
+long DrElemNodeCoordsFills();
+// The coordinates of the first min(count, node count) nodes, single or double
+// precision; the number written.
+int DrElemNodeCoords(int elemPosition, int count, float* points);
+int DrElemNodeCoordsD(int elemPosition, int count, double* points);
+
+// Four reference points (12 floats, zeroed first): quadrilateral (shape 4):
+// midpoints of nodes 1-4 and 2-3; hexahedron (8): the first four nodes; wedge
+// (7): the first three. Other shapes: 4012367.
+int DrElemReferencePoints(int shape, const float* coords, float points[12]);
+
+// Frame conventions; 0, or 4012367 for degenerate geometry (frame then
+// undefined).
+// Quadrilateral corners c1..c4 at the first natural coordinate x.
+int DrQuadFrameAtPoint(const float* coords, float x, float frame[9]);
+// Quadrilateral corners c1..c4, shell convention.
+int DrQuadShellFrame(const float* coords, float frame[9]);
+// Wedge nodes c1..c6.
+int DrWedgeFrame(float frame[9], const float* coords);
+// Normal of the face of four corners at natural (x, y); message 4012366 for a
+// warped face seen from corner 1.
+int DrFaceNormalAtPoint(int elementId, const float* corners, const float natural[2], float normal[3]);
+// Hexahedron nodes c1..c8 at natural coordinates (x, y, ...).
+int DrHexFrameAtPoint(float frame[9], int elementId, const float* coords, const float* natural);
+
+// The per-point conventions of element frames for the pattern's point. On
+// failure, or for shapes they do not serve, the frame is the identity and
+// message 4012367 (argument the element id) is shown. Always 0.
+int DrQuadConvention(int elemPosition, int pointIndex, const DrDataPattern* pattern, float frame[9]);
+int DrSolidShellConvention(int elemPosition, int pointIndex, const DrDataPattern* pattern, float frame[9]);
+
+// The frame of an 8-node quadrilateral (bisector of the tangents) or a 6-node
+// triangle (first tangent) at the natural point, row 3 the unit normal; -1
+// when the tangents cannot be had or made unit. Other shapes and node counts
+// set row 3 only.
+int DrCQuad8Frame(int shape, int nodeCount, const float* coords, const float natural[3], float frame[9]);
+
+// The material-angle table of a layer position: material angles (radians)
+// of every element of the entity index, plus the ply angles of the position's
+// layer. -1 frees the table. Read once per layer key; 4600303 when it cannot
+// be allocated, or the status of a failed read (the table is then freed).
+int DrSetupMaterialAngles(int layerPositionId);
+// The table's angle at the element position; 0 without a table.
+float DrGetMaterialAngle(int elemPosition);
+
+// Raised by the data objects when a value sits in an unknown system.
+void DrSetUnknownCoordSystemFlag();
+int DrUnknownCoordSystemFlag();
+// End of every request: the unknown-system warning (4600202) shown once and
+// the flag cleared; the material-angle table freed.
+void DrEndRequest();
+
+// Container set-up and the results tools' validation: nothing to do, 0.
+int DrInitContainers();
+int RDMToolValidate();
+
+// The local directions of the request: per element position the offset of
+// its values (-1 for none) into values, six floats per point (the x and y
+// directions). The tables are copied; an empty set clears them.
+void DrSetLocalDirections(int elemCount, const int* offsets, int valueCount, const float* values);
+// The six floats of that point of the element, or null without local
+// directions or when the element has none.
+const float* DrGetLocalDirection(int elemPosition, int pointIndex);

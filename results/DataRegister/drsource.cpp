@@ -1,0 +1,708 @@
+#include "results/DataRegister/drsource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "db/fa/lc/dblcquery.h"
+#include "db/fem/conn/dbconn.h"
+#include "db/fem/node/dbnode.h"
+#include "db/results/resaccess/globalvar.h"
+#include "db/results/resaccess/resdatabulk.h"
+#include "db/results/resaccess/respos.h"
+#include "db/results/resaccess/restype.h"
+#include "db/results/resaccess/sumresinfo.h"
+#include "db/results/resload/dbsubcase.h"
+#include "results/DataRegister/drcoordsys.h"
+#include "results/DataRegister/drobject.h"
+#include "results/DataRegister/drpattern.h"
+#include "results/DataRegister/drtypes.h"
+#include "results/util/femindex.h"
+#include "results/util/reslayer.h"
+#include "utilities/memory/mem.h"
+
+namespace {
+
+constexpr int kNameSlot = 81;
+
+int elemShape(int e) {
+  const FEMIndex* x = FEMIndexGet();
+  return x && e >= 0 && e < x->elemCount ? x->elemShapes[static_cast<size_t>(e)] + 3 : 0;
+}
+
+// The request as a list of the wanted kind: itself, or a converted copy in
+// holder.
+const FEMEntityList* asKind(const FEMEntityList* request, int kind, std::unique_ptr<FEMEntityList>* holder) {
+  if (request && request->kind == kind) return request;
+  holder->reset(FEMEntityListNewOfKind(kind));
+  if (*holder) (void)(*holder)->CopyOrFill(request);
+  return holder->get();
+}
+
+std::vector<int> idsOf(const FEMEntityList* list) {
+  std::vector<int> ids;
+  if (!list) return ids;
+  ids.reserve(static_cast<size_t>(list->Count()));
+  FEMEntityListIter it;
+  list->BeginIteration(&it);
+  for (int id = list->NextId(&it); id >= 0; id = list->NextId(&it)) ids.push_back(id);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+void copyName(uint8_t* slot, const char* name) {
+  std::memset(slot, 0, kNameSlot);
+  if (name) std::strncpy(reinterpret_cast<char*>(slot), name, kNameSlot - 1);
+}
+
+const char* nameAt(const std::vector<uint8_t>& block, int slot) {
+  return reinterpret_cast<const char*>(block.data() + kNameSlot * slot);
+}
+
+}  // namespace
+
+// ---- the base and the derive source ----------------------------------------------------
+
+DrDataSource::DrDataSource(int sourceKind, int blockSize)
+    : kind(sourceKind), block(static_cast<size_t>(std::max(blockSize, 0)), 0) {}
+
+int DrDataSource::GetGlobalVariable(const char*, float* value) {
+  *value = 0.0f;
+  return DR_STS_NO_GLOBAL_VARIABLE;
+}
+
+DrDeriveDataSource::DrDeriveDataSource(const char* name, int type, int elementFlag) : DrDataSource(7, 268) {
+  if (name) std::strncpy(reinterpret_cast<char*>(block.data()), name, 256);
+  dataType = type;
+  dataLocation = elementFlag ? 3 : 0;
+  std::memcpy(block.data() + 260, &type, 4);
+  std::memcpy(block.data() + 264, &dataLocation, 4);
+}
+
+int DrDeriveDataSource::GetData(const FEMEntityList* request, DrSourceData* out) {
+  *out = DrSourceData{};
+  out->dataType = dataType;
+  out->location = dataLocation;
+  out->entities.reset(FEMEntityListNewOfKind(dataLocation == 3 ? FEM_LIST_ELEM : FEM_LIST_NODE));
+  if (!out->entities) return DR_STS_NO_MEMORY;
+  (void)out->entities->CopyOrFill(request);
+  (void)out->entities->BuildPositionMap();
+  out->count = out->entities->Count();
+  if (out->count == 0) {
+    out->entities.reset();
+    return 0;
+  }
+  const int c = DrGetComponentCount(dataType);
+  out->valueCount = c * out->count;
+  out->values.assign(static_cast<size_t>(out->valueCount), 0.0f);
+  out->offsets.resize(static_cast<size_t>(out->count));
+  for (int i = 0; i < out->count; ++i) out->offsets[static_cast<size_t>(i)] = i * c;
+  if (dataLocation == 3) {
+    FEMEntityListIter it;
+    out->entities->BeginIteration(&it);
+    for (int e = out->entities->NextPosition(&it); e >= 0; e = out->entities->NextPosition(&it))
+      out->patterns.push_back(DrPatternForCentroid(DrPtnKeyMake(elemShape(e), FEMIndexElemNodeCount(e), 0, nullptr)));
+  }
+  if (dataType != DR_SCALAR) out->systems.assign(static_cast<size_t>(out->count), DrGetCoordSystem(0, 0));
+  return 0;
+}
+
+void DrDeriveDataSource::Dump(std::FILE* out) {
+  std::fputs("  DrDeriveDataSource Dump: \n", out);
+  char name[257] = {};
+  std::memcpy(name, block.data(), 256);
+  std::fprintf(out, "  %s\n", name);
+}
+
+// ---- the database source -----------------------------------------------------------------
+
+DrDbDataSource::DrDbDataSource(const char* loadCase, const char* resultCase, const char* primary, const char* secondary,
+                               const char* layer, int* status)
+    : DrDataSource(0, DR_DB_SOURCE_BLOCK_BYTES) {
+  const char* names[5] = {loadCase, resultCase, primary, secondary, layer};
+  for (int k = 0; k < 5; ++k) copyName(block.data() + kNameSlot * k, names[k]);
+  *status = init();
+}
+
+DrDbDataSource::DrDbDataSource(const uint8_t* stored, int blockSize, int* status)
+    : DrDataSource(0, DR_DB_SOURCE_BLOCK_BYTES) {
+  if (!stored || blockSize < DR_DB_SOURCE_BLOCK_BYTES) {
+    *status = DR_STS_NO_ROWS;
+    return;
+  }
+  std::memcpy(block.data(), stored, DR_DB_SOURCE_BLOCK_BYTES);
+  for (int k = 0; k < 5; ++k) block[static_cast<size_t>(kNameSlot * k + kNameSlot - 1)] = 0;
+  int extra = 0;
+  std::memcpy(&extra, stored + 408, 4);
+  // Extra layer positions are merged through data-source lists; a stored
+  // source keeps the first layer only.
+  std::memset(block.data() + 408, 0, 4);
+  *status = init();
+}
+
+void DrDbDataSource::GetDescription(char loadCase[81], char resultCase[81], char primary[81], char secondary[81],
+                                    char layer[81]) const {
+  char* out[5] = {loadCase, resultCase, primary, secondary, layer};
+  for (int k = 0; k < 5; ++k) std::memcpy(out[k], nameAt(block, k), kNameSlot);
+}
+
+int DrDbDataSource::init() {
+  if (int st = DbGetLoadCaseId(nameAt(block, 0), &loadCaseId)) return st;
+  if (int st = LoadNameSubcaseLookup(loadCaseId, nameAt(block, 1), &subCaseId)) return st;
+  if (int st = DbGetPriResId(nameAt(block, 2), &primaryResultId)) return st;
+  if (int st = DbGetSecResId(primaryResultId, nameAt(block, 3), &secondaryResultId)) return st;
+  if (int st = ResUtlFindLayerId(nameAt(block, 4), &layerId)) return st;
+  if (int st = DbGetResultCaseId(loadCaseId, subCaseId, &resultCaseId)) return st;
+  if (int st = resolveResultTypes()) return st;
+  // The secondary result's data type and the class of the stored rows.
+  int stored = 0;
+  if (int st = DbGetResDataType(resultTypeId, &stored)) return st;
+  dataType = stored >= 1 && stored <= 3 ? stored - 1 : 3;
+  if (dataType == 3) return DR_STS_NO_RESULT_TYPE;
+  int resultClass = 0;
+  if (SumResInfoGetDataType(resultCaseId, resultTypeId, &resultClass) != 0) resultClass = 0;
+  const int elementFlag = resultClass != 0 && resultClass <= 16 ? 1 : 0;
+  dataLocation = elementFlag ? 1 : 0;
+  return 0;
+}
+
+int DrDbDataSource::resolveResultTypes() {
+  DbIdArray all{0, nullptr};
+  if (int st = DbBulkGetResTypesForPriSec(resultCaseId, primaryResultId, secondaryResultId, &all)) return st;
+  std::vector<int> types(all.ids, all.ids + all.count);
+  MEM_FREE(MEM_APPL_DB, all.ids);
+  int form = 3;
+  resultTypeId = secondResultTypeId = 0;
+  for (int id : types) {
+    ResultTypeRec rec{};
+    rec.id = id;
+    if (DbGetResultType(&rec) != 0) continue;
+    if (rec.associatedId > 0 && types.size() > 1) {
+      for (int member : {rec.id, rec.associatedId}) {
+        ResultTypeRec m{};
+        m.id = member;
+        if (DbGetResultType(&m) != 0) continue;
+        if (m.numericalForm == 1 || m.numericalForm == 3 || m.numericalForm == 6) {
+          resultTypeId = member;
+        } else if (m.numericalForm == 2) {
+          secondResultTypeId = member;
+          form = 2;
+        } else if (m.numericalForm == 4) {
+          secondResultTypeId = member;
+          form = 1;
+        }
+      }
+    } else {
+      resultTypeId = id;
+      if (rec.numericalForm == 1) form = 0;
+      if (rec.numericalForm == 5) form = 4;
+    }
+    if (resultTypeId) break;
+  }
+  if (!resultTypeId) return DR_STS_NO_RESULT_TYPE;
+  if (!secondResultTypeId && form != 4) form = 0;
+  complexForm = form;
+  return 0;
+}
+
+int DrDbDataSource::readRows(int typeId, int resultClass, const std::vector<int>& ids, std::vector<int>* rowIds,
+                             std::vector<int>* positions, std::vector<int>* cids, std::vector<int>* cidTypes,
+                             std::vector<float>* values) {
+  DbIdArray filter{static_cast<int>(ids.size()), const_cast<int*>(ids.data())};
+  const int c = ResultClassComponents(resultClass);
+  int found = 0;
+  ResDataArrays none{nullptr, nullptr, nullptr, nullptr, nullptr};
+  int st = DbBulkGetResData(&filter, resultCaseId, typeId, resultClass, layerId, -1, &found, &none);
+  if (st != 0 && st != DB_STS_RESULTS_MORE_ENTRIES) return st;
+  if (found <= 0) return DR_STS_NO_ROWS;
+  rowIds->assign(static_cast<size_t>(found) + 1, -1);
+  positions->assign(static_cast<size_t>(found), 0);
+  cids->assign(static_cast<size_t>(found), 0);
+  cidTypes->assign(static_cast<size_t>(found), 0);
+  values->assign(static_cast<size_t>(found) * c, 0.0f);
+  ResDataArrays a{rowIds->data(), positions->data(), cids->data(), cidTypes->data(), values->data()};
+  int got = 0;
+  st = DbBulkGetResData(&filter, resultCaseId, typeId, resultClass, layerId, found, &got, &a);
+  if (st != 0) return st;
+  rowIds->resize(static_cast<size_t>(got));
+  positions->resize(static_cast<size_t>(got));
+  cids->resize(static_cast<size_t>(got));
+  cidTypes->resize(static_cast<size_t>(got));
+  values->resize(static_cast<size_t>(got) * c);
+  // Rows grouped by entity id (the element's point layout orders its rows).
+  if (!std::is_sorted(rowIds->begin(), rowIds->end())) {
+    std::vector<int> order(static_cast<size_t>(got));
+    for (int i = 0; i < got; ++i) order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
+      return (*rowIds)[static_cast<size_t>(l)] < (*rowIds)[static_cast<size_t>(r)];
+    });
+    auto permute = [&](auto& v, int width) {
+      auto copy = v;
+      for (size_t i = 0; i < order.size(); ++i)
+        std::copy_n(copy.begin() + static_cast<long>(order[i]) * width, width,
+                    v.begin() + static_cast<long>(i) * width);
+    };
+    permute(*rowIds, 1);
+    permute(*positions, 1);
+    permute(*cids, 1);
+    permute(*cidTypes, 1);
+    permute(*values, c);
+  }
+  return 0;
+}
+
+int DrDbDataSource::GetData(const FEMEntityList* request, DrSourceData* out) {
+  *out = DrSourceData{};
+  std::unique_ptr<FEMEntityList> holder;
+  const FEMEntityList* list = asKind(request, dataLocation == 0 ? FEM_LIST_NODE : FEM_LIST_ELEM, &holder);
+  if (!list) return DR_STS_NO_MEMORY;
+  DrSourceData got;
+  int st = dataLocation == 0 ? BulkGetNodalData(list, &got) : BulkGetElemData(list, &got);
+  if (st == 0)
+    st =
+        ConvertComplexForm(got.values.data(), got.conjValues.empty() ? nullptr : got.conjValues.data(), got.valueCount);
+  if (st == 0) *out = std::move(got);
+  return st;
+}
+
+int DrDbDataSource::BulkGetNodalData(const FEMEntityList* request, DrSourceData* out) {
+  const std::vector<int> ids = idsOf(request);
+  if (ids.empty()) return DR_STS_NO_DATA;
+  const int resultClass = dataType == 0 ? 21 : dataType == 1 ? 23 : dataType == 2 ? 26 : 0;
+  if (!resultClass) return DR_STS_NO_ROWS;
+  const int c = DrGetComponentCount(dataType);
+  std::vector<int> rowIds, positions, cids, cidTypes;
+  std::vector<float> values, second;
+  if (int st = readRows(resultTypeId, resultClass, ids, &rowIds, &positions, &cids, &cidTypes, &values)) return st;
+  std::vector<int> ids2, pos2, cids2, types2;
+  const bool hasSecond =
+      secondResultTypeId && readRows(secondResultTypeId, resultClass, ids, &ids2, &pos2, &cids2, &types2, &second) == 0;
+  const FEMIndex* x = FEMIndexGet();
+  out->entities.reset(NodeEntityListNew());
+  if (!out->entities || !x) return DR_STS_NO_MEMORY;
+  // The first row of each requested node, in index order (ascending ids).
+  size_t row = 0;
+  for (size_t r = 0; r < rowIds.size(); ++r) {
+    const int id = rowIds[r];
+    if (r > 0 && rowIds[r - 1] == id) continue;
+    const int p = FEMIndexNodePosition(id);
+    if (p < 0 || !request->IsSet(p)) continue;
+    out->entities->SetBit(p);
+    std::copy_n(values.begin() + static_cast<long>(r) * c, c, values.begin() + static_cast<long>(row) * c);
+    if (hasSecond) {
+      // The second member's row of the same node.
+      const auto at = std::lower_bound(ids2.begin(), ids2.end(), id);
+      const size_t r2 = static_cast<size_t>(at - ids2.begin());
+      if (at != ids2.end() && *at == id)
+        std::copy_n(second.begin() + static_cast<long>(r2) * c, c, second.begin() + static_cast<long>(row) * c);
+    }
+    if (dataType != DR_SCALAR) {
+      int frame = cids[r], type = cidTypes[r];
+      if (type == 1) {
+        int analysis = 0, reference = 0;
+        (void)mDbGetNodeAnalysisIds(id, &analysis, &reference);
+        frame = analysis;
+        type = 3;
+      }
+      out->systems.push_back(DrGetResultCoordSystem(frame, type));
+    }
+    ++row;
+  }
+  if (row == 0) {
+    out->entities.reset();
+    out->systems.clear();
+    return DR_STS_NO_DATA;
+  }
+  (void)out->entities->BuildPositionMap();
+  out->count = static_cast<int>(row);
+  out->dataType = dataType;
+  out->location = 0;
+  out->valueCount = c * out->count;
+  values.resize(static_cast<size_t>(out->valueCount));
+  out->values = std::move(values);
+  if (hasSecond) {
+    second.resize(static_cast<size_t>(out->valueCount));
+    out->conjValues = std::move(second);
+  }
+  out->offsets.resize(row);
+  for (size_t i = 0; i < row; ++i) out->offsets[i] = static_cast<int>(i) * c;
+  return 0;
+}
+
+int DrDbDataSource::BulkGetElemData(const FEMEntityList* request, DrSourceData* out) {
+  const std::vector<int> ids = idsOf(request);
+  if (ids.empty()) return DR_STS_NO_DATA;
+  const int resultClass = dataType == 0 ? 11 : dataType == 1 ? 13 : dataType == 2 ? 16 : 0;
+  if (!resultClass) return DR_STS_NO_ROWS;
+  const int c = DrGetComponentCount(dataType);
+  std::vector<int> rowIds, positions, cids, cidTypes;
+  std::vector<float> values, second;
+  if (int st = readRows(resultTypeId, resultClass, ids, &rowIds, &positions, &cids, &cidTypes, &values)) return st;
+  std::vector<int> ids2, pos2, cids2, types2;
+  const bool hasSecond = secondResultTypeId &&
+                         readRows(secondResultTypeId, resultClass, ids, &ids2, &pos2, &cids2, &types2, &second) == 0 &&
+                         second.size() == values.size();
+  const FEMIndex* x = FEMIndexGet();
+  out->entities.reset(ElemEntityListNew());
+  if (!out->entities || !x) return DR_STS_NO_MEMORY;
+  FEMIndexResetConnectorViews();
+  std::vector<float> outValues, outSecond;
+  outValues.reserve(values.size());
+  if (hasSecond) outSecond.reserve(second.size());
+  std::vector<float> scratch, scratch2;
+  std::vector<int> frameIds, frameTypes;
+  bool allCentroid = true, allNodes = true;
+  // Consecutive elements mostly share their layout and frame: the last
+  // pattern and system found are kept.
+  DrDataPattern* lastPattern = nullptr;
+  int lastShape = -1, lastNodes = -1, lastK = -1;
+  const int32_t* lastIds = nullptr;
+  DrCoordSystem* lastSystem = nullptr;
+  int lastFrame = 0, lastFrameType = -1;
+  auto systemOf = [&](int frame, int type) {
+    if (type != lastFrameType || frame != lastFrame) {
+      lastSystem = DrGetResultCoordSystem(frame, type);
+      lastFrame = frame;
+      lastFrameType = type;
+    }
+    return lastSystem;
+  };
+  const size_t rows = rowIds.size();
+  for (size_t r = 0; r < rows;) {
+    size_t end = r;
+    while (end < rows && rowIds[end] == rowIds[r]) ++end;
+    const int k = static_cast<int>(end - r);
+    const int e = FEMIndexElemPosition(rowIds[r]);
+    const size_t first = r;
+    r = end;
+    if (e < 0 || !request->IsSet(e)) continue;
+    FEMIndexSetConnectorView(e, k);
+    const int shape = elemShape(e), nodeCount = FEMIndexElemNodeCount(e);
+    const int32_t* ids = positions.data() + first;
+    DrDataPattern* pattern = lastPattern;
+    if (!pattern || shape != lastShape || nodeCount != lastNodes || k != lastK || !std::equal(ids, ids + k, lastIds)) {
+      pattern = DrPatternFind(shape, nodeCount, k, ids);
+      lastPattern = pattern;
+      lastShape = shape;
+      lastNodes = nodeCount;
+      lastK = k;
+      lastIds = ids;
+    }
+    if (!pattern || pattern->pointCount <= 0) continue;
+    const int points = pattern->pointCount;
+    const size_t offset = outValues.size();
+    const size_t width = static_cast<size_t>(std::max(points, k)) * c;
+    if (scratch.size() < width) scratch.resize(width);
+    pattern->ArrangeValues(c, values.data() + first * c, scratch.data());
+    outValues.insert(outValues.end(), scratch.begin(), scratch.begin() + static_cast<long>(points) * c);
+    if (hasSecond) {
+      if (scratch2.size() < width) scratch2.resize(width);
+      pattern->ArrangeValues(c, second.data() + first * c, scratch2.data());
+      outSecond.insert(outSecond.end(), scratch2.begin(), scratch2.begin() + static_cast<long>(points) * c);
+    }
+    out->entities->SetBit(e);
+    out->offsets.push_back(static_cast<int>(offset));
+    out->patterns.push_back(pattern);
+    allCentroid &= pattern->kind == 0;
+    allNodes &= pattern->kind == 2;
+    if (dataType != DR_SCALAR) {
+      const size_t slots = static_cast<size_t>(std::max(points, k));
+      if (frameIds.size() < slots) {
+        frameIds.resize(slots);
+        frameTypes.resize(slots);
+      }
+      // One frame for every row: nothing to arrange.
+      bool uniform = true;
+      for (size_t q = first + 1; q < end && uniform; ++q)
+        uniform = cids[q] == cids[first] && cidTypes[q] == cidTypes[first];
+      if (uniform) {
+        std::fill_n(frameIds.begin(), slots, cids[first]);
+        std::fill_n(frameTypes.begin(), slots, cidTypes[first]);
+      } else {
+        pattern->ArrangeIds(cids.data() + first, cidTypes.data() + first, frameIds.data(), frameTypes.data());
+      }
+      if (x->elemIsConnector[static_cast<size_t>(e)] && frameTypes[0] == 2) {
+        char name[81] = {};
+        const bool weld = DbConnectorTypeName(rowIds[first], name) == 0 && std::strcmp(name, "Spot Weld") == 0;
+        for (size_t q = 0; q < slots; ++q)
+          if (frameTypes[q] == 2) frameTypes[q] = weld ? 25 : 28;
+      }
+      DrCoordSystem* system = systemOf(frameIds[0], frameTypes[0]);
+      for (int p = 1; p < points && !uniform; ++p) {
+        if (frameIds[static_cast<size_t>(p)] == frameIds[0] && frameTypes[static_cast<size_t>(p)] == frameTypes[0])
+          continue;
+        DrCoordSystem* own =
+            DrGetResultCoordSystem(frameIds[static_cast<size_t>(p)], frameTypes[static_cast<size_t>(p)]);
+        if (!own || !system) continue;
+        own->TransformElementPoint(e, pattern, c, p, system, outValues.data() + offset + static_cast<size_t>(p) * c);
+        if (hasSecond)
+          own->TransformElementPoint(e, pattern, c, p, system, outSecond.data() + offset + static_cast<size_t>(p) * c);
+      }
+      out->systems.push_back(system);
+    }
+  }
+  // The data list is in index order; the entries were made in row order,
+  // which is ascending id order, hence index order.
+  const int count = out->entities->Count();
+  if (count == 0) {
+    *out = DrSourceData{};
+    return DR_STS_NO_DATA;
+  }
+  (void)out->entities->BuildPositionMap();
+  out->count = count;
+  out->dataType = dataType;
+  out->location = allCentroid ? 3 : allNodes ? 2 : 1;
+  out->valueCount = static_cast<int>(outValues.size());
+  out->values = std::move(outValues);
+  if (hasSecond) out->conjValues = std::move(outSecond);
+  return 0;
+}
+
+int DrDbDataSource::ConvertComplexForm(float* values, float* conjValues, int valueCount) {
+  if (int st = resolveResultTypes()) return st;
+  if (complexForm == 4) {
+    complexForm = 0;
+    return 0;
+  }
+  if (complexForm == 1 && conjValues) {
+    for (int i = 0; i < valueCount; ++i) {
+      const double m = values[i], p = conjValues[i] * 0.017453292519943295;
+      values[i] = static_cast<float>(m * std::cos(p));
+      conjValues[i] = static_cast<float>(m * std::sin(p));
+    }
+    complexForm = 3;
+  }
+  return 0;
+}
+
+namespace {
+
+// Rows of one entity for the per-entity reads.
+int oneEntityRows(DrDbDataSource& s, int typeId, int resultClass, int id, std::vector<int>* positions,
+                  std::vector<int>* cids, std::vector<int>* cidTypes, std::vector<float>* values) {
+  DbIdArray filter{1, &id};
+  int found = 0;
+  ResDataArrays none{nullptr, nullptr, nullptr, nullptr, nullptr};
+  int st = DbBulkGetResData(&filter, s.resultCaseId, typeId, resultClass, s.layerId, -1, &found, &none);
+  if (st != 0 && st != DB_STS_RESULTS_MORE_ENTRIES) return st;
+  if (found <= 0) return DR_STS_NO_DATA;
+  const int c = ResultClassComponents(resultClass);
+  std::vector<int> rowIds(static_cast<size_t>(found) + 1);
+  positions->assign(static_cast<size_t>(found), 0);
+  cids->assign(static_cast<size_t>(found), 0);
+  cidTypes->assign(static_cast<size_t>(found), 0);
+  values->assign(static_cast<size_t>(found) * c, 0.0f);
+  ResDataArrays a{rowIds.data(), positions->data(), cids->data(), cidTypes->data(), values->data()};
+  st = DbBulkGetResData(&filter, s.resultCaseId, typeId, resultClass, s.layerId, found, &found, &a);
+  return st;
+}
+
+int nodalClass(int type) { return type == 0 ? 21 : type == 1 ? 23 : 26; }
+int elemClass(int type) { return type == 0 ? 11 : type == 1 ? 13 : 16; }
+
+}  // namespace
+
+int DrDbDataSource::GetNodalData(int position, float* out) {
+  const FEMIndex* x = FEMIndexGet();
+  if (!x || position < 0 || position >= x->nodeCount) return DR_STS_NO_DATA;
+  std::vector<int> pos, cids, types;
+  std::vector<float> v;
+  if (int st = oneEntityRows(*this, resultTypeId, nodalClass(dataType), x->nodeIds[static_cast<size_t>(position)], &pos,
+                             &cids, &types, &v))
+    return st;
+  std::copy_n(v.begin(), DrGetComponentCount(dataType), out);
+  return 0;
+}
+
+int DrDbDataSource::GetNodalConjData(int position, float* out) {
+  const FEMIndex* x = FEMIndexGet();
+  if (!x || position < 0 || position >= x->nodeCount || !secondResultTypeId) return DR_STS_NO_DATA;
+  std::vector<int> pos, cids, types;
+  std::vector<float> v;
+  if (int st = oneEntityRows(*this, secondResultTypeId, nodalClass(dataType), x->nodeIds[static_cast<size_t>(position)],
+                             &pos, &cids, &types, &v))
+    return st;
+  std::copy_n(v.begin(), DrGetComponentCount(dataType), out);
+  return 0;
+}
+
+int DrDbDataSource::GetNodalCid(int position, DrCoordSystem** system) {
+  *system = nullptr;
+  const FEMIndex* x = FEMIndexGet();
+  if (dataType == DR_SCALAR || !x || position < 0 || position >= x->nodeCount) return DR_STS_NO_DATA;
+  std::vector<int> pos, cids, types;
+  std::vector<float> v;
+  // Real results have no second member: the frame of their own row.
+  const int type = secondResultTypeId ? secondResultTypeId : resultTypeId;
+  if (int st = oneEntityRows(*this, type, nodalClass(dataType), x->nodeIds[static_cast<size_t>(position)], &pos, &cids,
+                             &types, &v))
+    return st;
+  *system = DrGetResultCoordSystem(cids[0], types[0]);
+  return 0;
+}
+
+namespace {
+int elementRows(DrDbDataSource& s, int typeId, int dataType, int position, const DrDataPattern* pattern, float* out) {
+  const FEMIndex* x = FEMIndexGet();
+  if (!x || position < 0 || position >= x->elemCount || !pattern) return DR_STS_NO_DATA;
+  std::vector<int> pos, cids, types;
+  std::vector<float> v;
+  if (int st = oneEntityRows(s, typeId, elemClass(dataType), x->elemIds[static_cast<size_t>(position)], &pos, &cids,
+                             &types, &v))
+    return st;
+  const int c = DrGetComponentCount(dataType);
+  // The row of each pattern point, found by its element position id.
+  std::vector<size_t> order(pos.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return pos[a] < pos[b]; });
+  for (int p = 0; p < pattern->pointCount && pattern->pointIds; ++p) {
+    const auto at = std::lower_bound(order.begin(), order.end(), pattern->pointIds[p],
+                                     [&](size_t i, int id) { return pos[i] < id; });
+    if (at != order.end() && pos[*at] == pattern->pointIds[p])
+      std::copy_n(v.begin() + static_cast<long>(*at) * c, c, out + p * c);
+  }
+  return 0;
+}
+}  // namespace
+
+int DrDbDataSource::GetElementData(int position, const DrDataPattern* pattern, float* out) {
+  return elementRows(*this, resultTypeId, dataType, position, pattern, out);
+}
+
+int DrDbDataSource::GetElementConjData(int position, const DrDataPattern* pattern, float* out) {
+  if (!secondResultTypeId) return DR_STS_NO_DATA;
+  return elementRows(*this, secondResultTypeId, dataType, position, pattern, out);
+}
+
+int DrDbDataSource::GetElementCid(int position, const DrDataPattern*, DrCoordSystem** system) {
+  *system = nullptr;
+  const FEMIndex* x = FEMIndexGet();
+  if (dataType == DR_SCALAR || !x || position < 0 || position >= x->elemCount) return DR_STS_NO_DATA;
+  std::vector<int> pos, cids, types;
+  std::vector<float> v;
+  const int type = secondResultTypeId ? secondResultTypeId : resultTypeId;
+  if (int st = oneEntityRows(*this, type, elemClass(dataType), x->elemIds[static_cast<size_t>(position)], &pos, &cids,
+                             &types, &v))
+    return st;
+  *system = DrGetResultCoordSystem(cids[0], types[0]);
+  return 0;
+}
+
+int DrDbDataSource::GetGlobalVariable(const char* name, float* value) {
+  int count = 0;
+  float values[6] = {};
+  const int st = ResGetGlobalVarByName(loadCaseId, subCaseId, name, &count, values);
+  *value = st == 0 ? values[0] : 0.0f;
+  return st;
+}
+
+void DrDbDataSource::Dump(std::FILE* out) {
+  std::fputs("  DrDbDataSource Dump: \n", out);
+  std::fprintf(out, "  ResultCase= %s,%s\n", nameAt(block, 0), nameAt(block, 1));
+  std::fprintf(out, "  ResultType= %s,%s\n", nameAt(block, 2), nameAt(block, 3));
+  std::fprintf(out, "  LayerPostn= %s\n", nameAt(block, 4));
+}
+
+// ---- making sources and objects ----------------------------------------------------------
+
+DrDataSource* CreateDrDataSource(int kind, int blockSize, const uint8_t* stored) {
+  int status = 0;
+  DrDataSource* s = nullptr;
+  if (kind == 0) {
+    s = new DrDbDataSource(stored, blockSize, &status);
+  } else if (kind == 7 && stored && blockSize >= 268) {
+    char name[257] = {};
+    std::memcpy(name, stored, 256);
+    int type = 0, location = 0;
+    std::memcpy(&type, stored + 260, 4);
+    std::memcpy(&location, stored + 264, 4);
+    s = new DrDeriveDataSource(name, type, location == 3);
+  } else {
+    return nullptr;
+  }
+  if (status != 0) {
+    delete s;
+    return nullptr;
+  }
+  return s;
+}
+
+DrDataObject* DrLoadDataObject(const FEMEntityList* entityList, const FEMEntityList* averageList, DrDataSource* source,
+                               int* status) {
+  DrSourceData d;
+  *status = source->GetData(averageList ? averageList : entityList, &d);
+  if (*status != 0) return nullptr;
+  if (d.count == 0) {
+    *status = DR_STS_NO_DATA;
+    return nullptr;
+  }
+  DrDataDescriptor descriptor(0, d.dataType, d.location);
+  (void)descriptor.AddSource(source->kind, static_cast<int>(source->block.size()), source->block.data());
+  DrDataObject* o = nullptr;
+  switch (d.location) {
+    case 0:
+      o = new DrNodalObject(d.dataType, &descriptor, entityList, averageList, d.entities.get(), source->complexForm, 1);
+      break;
+    case 1:
+      o = new DrElementObject(d.dataType, &descriptor, entityList, averageList, d.entities.get(), source->complexForm,
+                              1, d.valueCount);
+      break;
+    case 2:
+      o = new DrENodalObject(d.dataType, &descriptor, entityList, averageList, d.entities.get(), source->complexForm,
+                             1);
+      break;
+    case 3:
+      o = new DrCentroidObject(d.dataType, &descriptor, entityList, averageList, d.entities.get(), source->complexForm,
+                               1);
+      break;
+    default:
+      *status = DR_STS_NO_OBJECT;
+      return nullptr;
+  }
+  // The source's arrays pass to the object without copying.
+  o->AdoptArrays(d.valueCount, std::move(d.values), std::move(d.conjValues), std::move(d.offsets), std::move(d.systems),
+                 std::move(d.patterns));
+  return o;
+}
+
+// ---- names and ids ---------------------------------------------------------------------------
+
+int DrGetResultCaseId(const char* loadCase, const char* resultCase, int* id) {
+  int lc = 0;
+  if (int st = DbGetLoadCaseId(loadCase, &lc)) return st;
+  return LoadNameSubcaseLookup(lc, resultCase, id);
+}
+
+int DrGetResultIds(const char* primary, const char* secondary, int* primaryId, int* secondaryId) {
+  if (int st = DbGetPriResId(primary, primaryId)) return st;
+  return DbGetSecResId(*primaryId, secondary, secondaryId);
+}
+
+int DrGetResultLabels(int primaryId, int secondaryId, char primary[81], char secondary[81]) {
+  auto trim = [](char* s) {
+    for (size_t n = std::strlen(s); n > 0 && s[n - 1] == ' '; --n) s[n - 1] = 0;
+  };
+  char p[128] = {}, s[128] = {};
+  if (int st = DbGetPriResLabel(primaryId, p)) return st;
+  if (int st = DbGetSecResLabel(primaryId, secondaryId, s)) return st;
+  trim(p);
+  trim(s);
+  std::strncpy(primary, p, 80);
+  primary[80] = 0;
+  std::strncpy(secondary, s, 80);
+  secondary[80] = 0;
+  return 0;
+}
+
+int DrGetSubcaseTitle(int loadCaseId, int resultCaseId, char title[81]) {
+  char t[128] = {};
+  const int st = LoadSubcaseNameLookup(loadCaseId, resultCaseId, t);
+  std::strncpy(title, t, 80);
+  title[80] = 0;
+  return st;
+}
+
+int DrCountElemPositions() {
+  int n = 0;
+  return DbCountElemPos(&n) == 0 ? n : 0;
+}

@@ -1,0 +1,165 @@
+// Data sources: deliver the raw values of one result for a set of model
+// entities, with the point layout of each element's values and the
+// coordinate system of each entity's vectors and tensors. A source is known
+// by its kind and description block, which descriptors store and from which
+// the same source is made again.
+//
+// Kinds: 0 stored results of the model database, 7 zero values on the
+// requested entities (the frame of a derivation).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "results/util/femlist.h"
+
+class DrCoordSystem;
+class DrDataPattern;
+class DrDataDescriptor;
+class DrDataObject;
+
+constexpr int DR_STS_NO_ROWS = 4600102;
+constexpr int DR_STS_NO_ELEM_POSITIONS = 4600105;
+constexpr int DR_STS_NO_RESULT_TYPE = 4600106;
+constexpr int DR_STS_LAYER_NOT_OF_RESULT = 4600107;
+constexpr int DR_STS_NO_LOAD_CASE = 4600110;
+constexpr int DR_STS_NO_GLOBAL_VARIABLE = 4600112;
+constexpr int DR_DB_SOURCE_BLOCK_BYTES = 412;
+
+// What GetData hands over: the entities that received values (position map
+// built; entity i of the arrays is the i-th of the list), their type and
+// location, the values entity after entity (and the second members of
+// complex pairs), per entity its offset, coordinate system (none for
+// scalars) and, for element values, pattern.
+struct DrSourceData {
+  int count = 0;
+  std::unique_ptr<FEMEntityList> entities;
+  int dataType = 0;
+  int location = 0;
+  std::vector<float> values;
+  std::vector<float> conjValues;
+  int valueCount = 0;
+  std::vector<DrCoordSystem*> systems;
+  std::vector<int> offsets;
+  std::vector<DrDataPattern*> patterns;
+};
+
+class DrDataSource {
+ public:
+  DrDataSource(int kind, int blockSize);
+  virtual ~DrDataSource() = default;
+  DrDataSource(const DrDataSource&) = delete;
+  DrDataSource& operator=(const DrDataSource&) = delete;
+
+  // The values for the requested entities; on a status other than 0 out is
+  // left empty.
+  virtual int GetData(const FEMEntityList* request, DrSourceData* out) = 0;
+  // One entity (index position) into a caller buffer.
+  virtual int GetNodalData(int position, float* values) = 0;
+  virtual int GetNodalConjData(int position, float* values) = 0;
+  virtual int GetNodalCid(int position, DrCoordSystem** system) = 0;
+  virtual int GetElementData(int position, const DrDataPattern* pattern, float* values) = 0;
+  virtual int GetElementConjData(int position, const DrDataPattern* pattern, float* values) = 0;
+  virtual int GetElementCid(int position, const DrDataPattern* pattern, DrCoordSystem** system) = 0;
+  virtual std::string GetKindName() const = 0;
+  virtual int GetLoadCaseId() const { return 0; }
+  virtual int GetSubCaseId() const { return 0; }
+  virtual int GetResultCaseId() const { return 0; }
+  virtual int GetPrimaryResultId() const { return 0; }
+  virtual int GetSecondaryResultId() const { return 0; }
+  virtual int GetLayerId() const { return 0; }
+  // A named global variable of the source's result case; 4600112 (value 0)
+  // for sources without them.
+  virtual int GetGlobalVariable(const char* name, float* value);
+  virtual void Dump(std::FILE* out) = 0;
+
+  int kind;
+  int dataType = 0;
+  int dataLocation = 0;
+  int complexForm = 0;
+  std::vector<uint8_t> block;
+};
+
+// Zero values on the requested entities, nodal or centroidal.
+class DrDeriveDataSource : public DrDataSource {
+ public:
+  DrDeriveDataSource(const char* name, int dataType, int elementFlag);
+  int GetData(const FEMEntityList* request, DrSourceData* out) override;
+  int GetNodalData(int, float*) override { return 0; }
+  int GetNodalConjData(int, float*) override { return 0; }
+  int GetNodalCid(int, DrCoordSystem**) override { return 0; }
+  int GetElementData(int, const DrDataPattern*, float*) override { return 0; }
+  int GetElementConjData(int, const DrDataPattern*, float*) override { return 0; }
+  int GetElementCid(int, const DrDataPattern*, DrCoordSystem**) override { return 0; }
+  std::string GetKindName() const override { return "DeriveData"; }
+  void Dump(std::FILE* out) override;
+};
+
+// Stored results of the model database: load case, result case title,
+// primary and secondary result labels and layer position name.
+class DrDbDataSource : public DrDataSource {
+ public:
+  DrDbDataSource(const char* loadCase, const char* resultCase, const char* primary, const char* secondary,
+                 const char* layer, int* status);
+  // From a stored block (412 bytes or more).
+  DrDbDataSource(const uint8_t* block, int blockSize, int* status);
+  int GetData(const FEMEntityList* request, DrSourceData* out) override;
+  int GetNodalData(int position, float* values) override;
+  int GetNodalConjData(int position, float* values) override;
+  int GetNodalCid(int position, DrCoordSystem** system) override;
+  int GetElementData(int position, const DrDataPattern* pattern, float* values) override;
+  int GetElementConjData(int position, const DrDataPattern* pattern, float* values) override;
+  int GetElementCid(int position, const DrDataPattern* pattern, DrCoordSystem** system) override;
+  std::string GetKindName() const override { return "Db"; }
+  int GetLoadCaseId() const override { return loadCaseId; }
+  int GetSubCaseId() const override { return subCaseId; }
+  int GetResultCaseId() const override { return resultCaseId; }
+  int GetPrimaryResultId() const override { return primaryResultId; }
+  int GetSecondaryResultId() const override { return secondaryResultId; }
+  int GetLayerId() const override { return layerId; }
+  int GetGlobalVariable(const char* name, float* value) override;
+  void Dump(std::FILE* out) override;
+  int BulkGetNodalData(const FEMEntityList* request, DrSourceData* out);
+  int BulkGetElemData(const FEMEntityList* request, DrSourceData* out);
+  // Magnitude and phase pairs into real and imaginary parts.
+  int ConvertComplexForm(float* values, float* conjValues, int valueCount);
+  // The five names of the block.
+  void GetDescription(char loadCase[81], char resultCase[81], char primary[81], char secondary[81],
+                      char layer[81]) const;
+
+  int loadCaseId = 0;
+  int subCaseId = 0;
+  int primaryResultId = 0;
+  int secondaryResultId = 0;
+  int layerId = 0;
+  int resultCaseId = 0;
+  int resultTypeId = 0;
+  int secondResultTypeId = 0;
+
+ private:
+  int init();
+  int resolveResultTypes();
+  // Rows of one result type for ascending ids (every row without ids).
+  int readRows(int typeId, int resultClass, const std::vector<int>& ids, std::vector<int>* rowIds,
+               std::vector<int>* positions, std::vector<int>* cids, std::vector<int>* cidTypes,
+               std::vector<float>* values);
+};
+
+// A source from its stored kind and block; null on failure.
+DrDataSource* CreateDrDataSource(int kind, int blockSize, const uint8_t* block);
+
+// A data object of the source's values for the average list, or the entity
+// list without one: null and the source's status, or 4600103 when no entity
+// has values.
+DrDataObject* DrLoadDataObject(const FEMEntityList* entityList, const FEMEntityList* averageList, DrDataSource* source,
+                               int* status);
+
+// Result names and ids.
+int DrGetResultCaseId(const char* loadCase, const char* resultCase, int* id);
+int DrGetResultIds(const char* primary, const char* secondary, int* primaryId, int* secondaryId);
+int DrGetResultLabels(int primaryId, int secondaryId, char primary[81], char secondary[81]);
+int DrGetSubcaseTitle(int loadCaseId, int resultCaseId, char title[81]);
+int DrCountElemPositions();

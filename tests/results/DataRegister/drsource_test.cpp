@@ -1,0 +1,182 @@
+// Data sources over results stored in a small model: the rows of the
+// requested entities, arranged by element point layouts, with their
+// coordinate systems, loaded into data objects and derived.
+#include "results/DataRegister/drsource.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/fa/lc/dbloadcase.h"
+#include "db/fem/coord/dbcoord.h"
+#include "db/fem/elem/dbelem.h"
+#include "db/results/resaccess/resdatabulk.h"
+#include "db/results/resaccess/restype.h"
+#include "db/results/resload/dbsubcase.h"
+#include "results/DataRegister/drcoordsys.h"
+#include "results/DataRegister/drderive.h"
+#include "results/DataRegister/drobject.h"
+#include "results/DataRegister/drpattern.h"
+#include "results/DataRegister/drregutil.h"
+#include "results/util/femindex.h"
+#include "results/util/reslayer.h"
+#include "tests/db/fem/node/femtest.h"
+#include "tests/results/DataRegister/drresultsmodel.h"
+
+namespace {
+
+using drresults::stressAt;
+using drresults::vonMisesOf;
+using DrSourceTest = drresults::ResultsModel;
+
+TEST_F(DrSourceTest, ElementNodalTensorsComeInNodeOrder) {
+  int st = -1;
+  DrDbDataSource s("LC1", "Static", "Stress", "Tensor", layerName().c_str(), &st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(s.dataType, 2);
+  EXPECT_EQ(s.dataLocation, 1);
+  EXPECT_EQ(s.complexForm, 0);
+  EXPECT_EQ(s.GetLayerId(), layer_);
+  DrSourceData d;
+  ASSERT_EQ(s.GetData(elems_.get(), &d), 0);
+  EXPECT_EQ(d.count, 2);
+  EXPECT_EQ(d.location, 2);  // every element has the nodes layout
+  EXPECT_EQ(d.valueCount, 48);
+  ASSERT_EQ(d.patterns.size(), 2u);
+  EXPECT_EQ(d.patterns[0]->kind, 2);
+  ASSERT_EQ(d.systems.size(), 2u);
+  EXPECT_EQ(d.systems[0], DrGetCoordSystem(0, 0));
+  for (int e = 0; e < 2; ++e)
+    for (int k = 0; k < 4; ++k) {
+      float want[6];
+      stressAt(e + 1, k, want);
+      for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(d.values[static_cast<size_t>(d.offsets[static_cast<size_t>(e)] + 6 * k + c)], want[c])
+            << e << " " << k << " " << c;
+    }
+  // Asked for nodes: the elements of those nodes (nodes 1 and 4 belong to
+  // element 1 only).
+  std::unique_ptr<FEMEntityList> some(NodeEntityListNew());
+  const int ids[2] = {1, 4};
+  ASSERT_EQ(some->AddIds(2, ids, nullptr), 0);
+  DrSourceData one;
+  ASSERT_EQ(s.GetData(some.get(), &one), 0);
+  EXPECT_EQ(one.count, 1);
+  // One element's rows in the pattern's order.
+  float rows[24] = {};
+  ASSERT_EQ(s.GetElementData(FEMIndexElemPosition(2), d.patterns[1], rows), 0);
+  float want[6];
+  stressAt(2, 3, want);
+  EXPECT_EQ(rows[18], want[0]);
+  std::unique_ptr<FEMEntityList> empty(ElemEntityListNew());
+  DrSourceData none;
+  EXPECT_EQ(s.GetData(empty.get(), &none), DR_STS_NO_DATA);
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* f = open_memstream(&text, &size);
+  s.Dump(f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(text, size),
+            "  DrDbDataSource Dump: \n  ResultCase= LC1,Static\n  ResultType= Stress,Tensor\n"
+            "  LayerPostn= " +
+                layerName() + "\n");
+  std::free(text);
+}
+
+TEST_F(DrSourceTest, NodalVectorsKeepTheFirstRowAndTheAnalysisFrame) {
+  int st = -1;
+  DrDbDataSource s("LC1", "Static", "Displacement", "Translation", layerName().c_str(), &st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(s.dataLocation, 0);
+  DrSourceData d;
+  ASSERT_EQ(s.GetData(nodes_.get(), &d), 0);
+  ASSERT_EQ(d.count, 3);
+  EXPECT_EQ(d.values[3], 4.0f);  // node 2: its first row
+  ASSERT_EQ(d.systems.size(), 3u);
+  EXPECT_EQ(d.systems[2]->kind, 1);
+  EXPECT_EQ(d.systems[2]->id, frame_);
+  // Loaded and transformed: node 10's (1, 0, 0) in its frame is global +Y.
+  std::unique_ptr<DrDataObject> o(DrLoadDataObject(nodes_.get(), nullptr, &s, &st));
+  ASSERT_NE(o, nullptr) << st;
+  EXPECT_EQ(o->Transform(DrCoordSpec{0, 0}), 0);
+  const float* v = o->GetEntityData(FEMIndexNodePosition(10));
+  ASSERT_NE(v, nullptr);
+  EXPECT_NEAR(v[0], 0, 1e-7);
+  EXPECT_NEAR(v[1], 1, 1e-7);
+  EXPECT_EQ(o->GetEntityData(FEMIndexNodePosition(3)), nullptr);
+  // The object remembers its source; the source is made again from it.
+  int kind = -1;
+  const void* body = nullptr;
+  EXPECT_EQ(o->GetRecordType(0, &st), DR_REC_SOURCE);
+  EXPECT_EQ(DrFirstSourceLayerId(*o), layer_);
+  (void)kind;
+  (void)body;
+  std::unique_ptr<DrDataSource> again(CreateDrDataSource(0, static_cast<int>(s.block.size()), s.block.data()));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetResultCaseId(), s.GetResultCaseId());
+  EXPECT_EQ(CreateDrDataSource(6, 1, s.block.data()), nullptr);
+  int bad = 0;
+  DrDbDataSource missing("LC1", "Static", "Nothing", "Translation", layerName().c_str(), &bad);
+  EXPECT_NE(bad, 0);
+}
+
+TEST_F(DrSourceTest, StoredStressesBecomeVonMisesPerElementNode) {
+  int st = -1;
+  DrDbDataSource s("LC1", "Static", "Stress", "Tensor", layerName().c_str(), &st);
+  ASSERT_EQ(st, 0);
+  std::unique_ptr<DrDataObject> o(DrLoadDataObject(elems_.get(), nullptr, &s, &st));
+  ASSERT_NE(o, nullptr) << st;
+  EXPECT_EQ(o->dataLocation, 2);
+  const DrOpDerive vonm{DR_DERIVE_VONM, DrCoordSpec{12, 0}};
+  std::unique_ptr<DrDataObject> r(o->ApplyOperation(DR_OP_DERIVE, &vonm, 1, nullptr, &st));
+  ASSERT_NE(r, nullptr) << st;
+  for (int e = 1; e <= 2; ++e)
+    for (int k = 0; k < 4; ++k) {
+      float t[6];
+      stressAt(e, k, t);
+      const float* v = r->GetEntityPointData(FEMIndexElemPosition(e), k);
+      ASSERT_NE(v, nullptr);
+      EXPECT_NEAR(v[0], vonMisesOf(t), 1e-3 * vonMisesOf(t)) << e << " " << k;
+    }
+}
+
+TEST(DrDeriveSourceTest, ZeroValuesOnTheRequest) {
+  DrDeriveDataSource s("frame", 1, 0);
+  float v = 1;
+  EXPECT_EQ(s.GetGlobalVariable("TIME", &v), DR_STS_NO_GLOBAL_VARIABLE);
+  EXPECT_EQ(v, 0.0f);
+  std::unique_ptr<DrDataSource> again(CreateDrDataSource(7, static_cast<int>(s.block.size()), s.block.data()));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->dataType, 1);
+  EXPECT_EQ(again->dataLocation, 0);
+}
+
+TEST_F(DrSourceTest, DeriveSourceGivesGlobalSystemsForVectors) {
+  DrDeriveDataSource s("frame", 1, 1);
+  DrSourceData d;
+  ASSERT_EQ(s.GetData(elems_.get(), &d), 0);
+  EXPECT_EQ(d.count, 2);
+  EXPECT_EQ(d.location, 3);
+  EXPECT_EQ(d.valueCount, 6);
+  ASSERT_EQ(d.systems.size(), 2u);
+  EXPECT_EQ(d.systems[1], DrGetCoordSystem(0, 0));
+  ASSERT_EQ(d.patterns.size(), 2u);
+  EXPECT_EQ(d.patterns[0]->pointCount, 1);
+  // An empty request: status 0 and nothing handed over.
+  std::unique_ptr<FEMEntityList> none(NodeEntityListNew());
+  ASSERT_EQ(s.GetData(none.get(), &d), 0);
+  EXPECT_EQ(d.count, 0);
+  EXPECT_TRUE(d.values.empty());
+  EXPECT_EQ(d.entities, nullptr);
+  DrDeriveDataSource scalar("s", 0, 0);
+  ASSERT_EQ(scalar.GetData(nodes_.get(), &d), 0);
+  EXPECT_EQ(d.count, 10);
+  EXPECT_TRUE(d.systems.empty());
+}
+
+}  // namespace
