@@ -17,6 +17,7 @@
 #include "pref/env/env_pref.h"
 #include "results/DataRegister/drprincipal.h"
 #include "sgm/sgmdbread.h"
+#include "sgm/sgmrefentries.h"
 #include "sgm/sgmstatus.h"
 #include "utilities/blt/reftext.h"
 
@@ -49,11 +50,6 @@ int fld_count_target_elems(int groupId, int* count) { return FLD_COUNT_TARGET_EL
 int EpGetElemVecs(int topology, const void* a2, const int* nodeIndex, const float* xyz, int pointCount,
                   const float* uvw, const void* a7, int mode, float* positions, float* frames) {
   return EP_GET_ELEM_VECS(&topology, a2, nodeIndex, xyz, &pointCount, uvw, a7, &mode, positions, frames);
-}
-
-int SGM_DB_GET_COMPANY_OF_ORIGIN(const int* type, const int* id, int* company, int* form, int* status) {
-  SgmDbGetCompanyOfOrigin(*type, *id, company, form, status);
-  return 0;
 }
 
 int DB_F_DELETE_FIELD(const int* fieldId) { return DbFDeleteField(*fieldId); }

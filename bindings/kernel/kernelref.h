@@ -17,7 +17,6 @@ int fld_count_target_elems(int groupId, int* count);
 int EpGetElemVecs(int topology, const void* a2, const int* nodeIndex, const float* xyz, int pointCount,
                   const float* uvw, const void* a7, int mode, float* positions, float* frames);
 // 0.
-int SGM_DB_GET_COMPANY_OF_ORIGIN(const int* type, const int* id, int* company, int* form, int* status);
 int DB_F_DELETE_FIELD(const int* fieldId);
 // Changes nothing and answers its second argument's value.
 int DB_FIELD_HOOK(const int* first, const int* second, const int* third, const int* fourth);

@@ -544,7 +544,7 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
       SrfevlDblForm1042(data, S, T, order, tol, w, &st);
       break;
     default:
-      if (!SrfevlDblMoreForms(base, S, T, order, flag1, flag2, tol, w, &st)) st = 1;
+      if (!SrfevlDblMoreForms(base, S, T, order, tol, w, &st)) st = 1;
   }
   if (st == 1) {
     *status = 1;

@@ -56,8 +56,7 @@ void SrfevlDblForm1019(const int32_t* data, double s, double t, int order, float
   if (order >= 3) second(dS, dT, c + 18, work + 18);
 }
 
-bool SrfevlDblMoreForms(const int32_t* blob, double s, double t, int order, int flag1, int flag2, float tol,
-                        double* work, int* status) {
+bool SrfevlDblMoreForms(const int32_t* blob, double s, double t, int order, float tol, double* work, int* status) {
   const int32_t* data = blob + blob[5] - 1;
   switch (blob[0]) {
     case SGM_SURFACE_FORM_CYLINDRICAL:

@@ -33,8 +33,7 @@ void GeomEvalSetSurfaceFormHooks(const GeomEvalSurfaceFormHooks& hooks);
 // resolved surface blob, flag1 and flag2 the no-clamp flags of S and T.
 // Returns false for a form no evaluator serves (1031, 1033, 1043 to 1050
 // and any other left to the dispatcher), status untouched.
-bool SrfevlDblMoreForms(const int32_t* blob, double s, double t, int order, int flag1, int flag2, float tol,
-                        double* work, int* status);
+bool SrfevlDblMoreForms(const int32_t* blob, double s, double t, int order, float tol, double* work, int* status);
 
 // Form 1019: the form-1003 data read as (radius, angle, height).
 void SrfevlDblForm1019(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);

@@ -72,7 +72,7 @@ int DrDataSource::GetGlobalVariable(const char*, float* value) {
 }
 
 DrDeriveDataSource::DrDeriveDataSource(const char* name, int type, int elementFlag) : DrDataSource(7, 268) {
-  if (name) std::strncpy(reinterpret_cast<char*>(block.data()), name, 256);
+  if (name) std::memcpy(block.data(), name, strnlen(name, 256));
   dataType = type;
   dataLocation = elementFlag ? 3 : 0;
   std::memcpy(block.data() + 260, &type, 4);
