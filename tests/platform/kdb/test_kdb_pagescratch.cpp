@@ -1,0 +1,173 @@
+// Page cache memory under a budget far below the pages in use: pages leave memory through the
+// scratch file in their compact form (or as they are, where that is no smaller), come back through
+// the addresses handed out before, and keep every byte through commit, rollback and reopen.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/kdb/kdb_pagememory.h"
+#include "tests/platform/kdb/test_kdb_fixture.h"
+
+namespace {
+
+// A page's expected bytes: a few words that differ from page to page over zeros (compact), or
+// noise throughout (stored as it is).
+void scratchPattern(std::vector<char>& out, int page, int bytes, bool noise, int round) {
+  out.assign(static_cast<std::size_t>(bytes), 0);
+  if (noise) {
+    std::mt19937 rng(static_cast<unsigned>(page * 7919 + round));
+    for (char& c : out) c = static_cast<char>(rng());
+    return;
+  }
+  for (int at = 0; at + 8 <= bytes; at += 96) {
+    const std::int64_t v = static_cast<std::int64_t>(page) * 1000003 + at + round;
+    std::memcpy(out.data() + at, &v, sizeof v);
+  }
+  out[static_cast<std::size_t>(bytes - 1)] = static_cast<char>(page + round + 1);
+}
+
+struct ScratchPages {
+  std::vector<int> ids;
+  std::vector<char*> addr;
+  std::vector<std::vector<char>> want;
+};
+
+}  // namespace
+
+TEST_F(KdbTest, PagesOfEverySizeLeaveAndComeBackUnderATinyBudget) {
+  // A budget of one system page: nearly every page is out of memory whenever another is used.
+  struct Case {
+    int bytes;
+    bool noise;
+  };
+  const Case cases[] = {{100, false}, {4096, false}, {16385, false}, {131072, false}, {4096, true}, {40000, true}};
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  ASSERT_EQ(kdbSetPageResidentBudget(db, 1), kdfOk);
+  {
+    int id = 0;
+    ASSERT_EQ(cf->allocPage(&id, 100, 108, 999, 0), kdfOk);
+    if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+    ASSERT_EQ(cf->deletePage(id), kdfOk);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bytes << (c.noise ? " noise" : ""));
+    const int n = 24;
+    ScratchPages p;
+    p.ids.resize(n);
+    p.addr.resize(n);
+    p.want.resize(n);
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(cf->allocPage(&p.ids[i], c.bytes, 108, 999, 0), kdfOk);
+      ASSERT_EQ(cf->addrForWrite(p.ids[i], &p.addr[i]), kdfOk);
+      scratchPattern(p.want[i], i, c.bytes, c.noise, 0);
+      std::memcpy(p.addr[i], p.want[i].data(), p.want[i].size());
+    }
+    kdbPageMemoryUse(db, 1);
+    const KdfMemoryStats written = kdbPageMemoryStats(db);
+    EXPECT_GT(written.scratchWrittenBytes, 0);
+    EXPECT_LE(written.residentBytes, std::max<long long>(c.bytes, 4096) + 4096);
+    // Read back through the first addresses, in an order other than that of the writes.
+    for (int i = n - 1; i >= 0; --i) {
+      EXPECT_EQ(std::memcmp(p.addr[i], p.want[i].data(), p.want[i].size()), 0) << i;
+      kdbPageMemoryUse(db, 1);
+    }
+    const KdfMemoryStats read = kdbPageMemoryStats(db);
+    EXPECT_GE(read.pagesBroughtBack - written.pagesBroughtBack, n - 2);
+    // Pages only read leave again without being written again.
+    EXPECT_EQ(read.scratchWrittenBytes, written.scratchWrittenBytes);
+    // A page changed after coming back is written again, with its change.
+    for (int i = 0; i < n; i += 5) {
+      scratchPattern(p.want[i], i, c.bytes, c.noise, 1);
+      std::memcpy(p.addr[i], p.want[i].data(), p.want[i].size());
+      kdbPageMemoryUse(db, 1);
+    }
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(std::memcmp(p.addr[i], p.want[i].data(), p.want[i].size()), 0) << i;
+      kdbPageMemoryUse(db, 1);
+    }
+    EXPECT_GT(kdbPageMemoryStats(db).scratchWrittenBytes, read.scratchWrittenBytes);
+    // Through commit and reopen, read through new addresses.
+    ASSERT_TRUE(db->commit().isOk());
+    for (int i = 0; i < n; ++i) EXPECT_EQ(std::memcmp(p.addr[i], p.want[i].data(), p.want[i].size()), 0) << i;
+    reopen();
+    cf = db->getWriteFile()->getCacheFile();
+    ASSERT_EQ(kdbSetPageResidentBudget(db, 1), kdfOk);
+    for (int i = 0; i < n; ++i) {
+      char* a = nullptr;
+      ASSERT_EQ(cf->addrForRead(p.ids[i], &a, 0), kdfOk);
+      p.addr[i] = a;
+    }
+    for (int i = 0; i < n; ++i) EXPECT_EQ(std::memcmp(p.addr[i], p.want[i].data(), p.want[i].size()), 0) << i;
+    for (int i = 0; i < n; ++i) ASSERT_EQ(cf->deletePage(p.ids[i]), kdfOk);
+    ASSERT_TRUE(db->commit().isOk());
+  }
+}
+
+TEST_F(KdbTest, RollbackUnderATinyBudgetRestoresCommittedBytesAndForgetsNewPages) {
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  const int n = 40, bytes = 16384;
+  ScratchPages p;
+  p.ids.resize(n);
+  p.addr.resize(n);
+  p.want.resize(n);
+  for (int i = 0; i < n; ++i) {
+    ASSERT_EQ(cf->allocPage(&p.ids[i], bytes, 108, 999, 0), kdfOk);
+    ASSERT_EQ(cf->addrForWrite(p.ids[i], &p.addr[i]), kdfOk);
+    scratchPattern(p.want[i], i, bytes, false, 0);
+    std::memcpy(p.addr[i], p.want[i].data(), bytes);
+  }
+  ASSERT_TRUE(db->commit().isOk());
+  ASSERT_EQ(kdbSetPageResidentBudget(db, 1), kdfOk);
+  if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+  // Changes that leave memory as they are made, new pages that do too, and a deleted page.
+  std::vector<char> changed;
+  for (int i = 0; i < n; ++i) {
+    char* w = nullptr;
+    ASSERT_EQ(cf->addrForWrite(p.ids[i], &w), kdfOk);
+    ASSERT_EQ(w, p.addr[i]);
+    scratchPattern(changed, i, bytes, false, 9);
+    std::memcpy(w, changed.data(), bytes);
+  }
+  std::vector<int> fresh(8);
+  for (int& id : fresh) {
+    char* w = nullptr;
+    ASSERT_EQ(cf->allocPage(&id, bytes, 108, 999, 0), kdfOk);
+    ASSERT_EQ(cf->addrForWrite(id, &w), kdfOk);
+    std::memset(w, 0x77, bytes);
+  }
+  ASSERT_EQ(cf->deletePage(p.ids[7]), kdfOk);
+  EXPECT_GT(kdbPageMemoryStats(db).scratchWrittenBytes, 0);
+  ASSERT_TRUE(db->rollback().isOk());
+  for (int i = 0; i < n; ++i) {
+    char* r = nullptr;
+    ASSERT_EQ(cf->addrForRead(p.ids[i], &r, 0), kdfOk);
+    EXPECT_EQ(std::memcmp(r, p.want[i].data(), bytes), 0) << i;
+  }
+  for (int id : fresh) {
+    char* r = nullptr;
+    EXPECT_EQ(cf->addrForRead(id, &r, 0), kdfNoSuchPage);
+  }
+  EXPECT_EQ(kdbPageMemoryStats(db).pageBytes, static_cast<long long>(n) * bytes);
+}
+
+TEST_F(KdbTest, ABarredAddressOfAReturnedPageStillFaults) {
+  // Memory faults outside the pages in use go to the handler that was there before: an access
+  // through the address of a deleted page ends the process as it would without the page store.
+  CacheFile* cf = db->getWriteFile()->getCacheFile();
+  int id = 0;
+  char* a = nullptr;
+  ASSERT_EQ(cf->allocPage(&id, 131072, 108, 999, 0), kdfOk);
+  ASSERT_EQ(cf->addrForWrite(id, &a), kdfOk);
+  a[5] = 1;
+  if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
+  ASSERT_EQ(cf->deletePage(id), kdfOk);
+  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_DEATH(
+      {
+        volatile char* v = a;
+        v[5] = 2;
+      },
+      "");
+}
