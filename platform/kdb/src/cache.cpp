@@ -255,12 +255,17 @@ KdbResult KdbDbImpl::commitPages() {
                "VALUES(?1,?2,?3,?4,?5,?6)",
                &r);
   if (!st) return r;
-  std::vector<char> compact;
+  std::vector<char> compact, spare;
   for (auto& kv : pages) {
     KdbPage& p = kv.second;
     if (!p.written) continue;
-    pageStore.touch(p.buf);
-    const bool small = p.cap > 0 && kdbPageEncode(p.buf.get(), static_cast<std::size_t>(p.cur), compact);
+    // A page out of memory is read from its image without coming back.
+    const char* bytes = pageStore.peek(p.buf, spare);
+    if (!bytes) {
+      sqlite3_clear_bindings(st);
+      return sqlFail(SQLITE_IOERR);
+    }
+    const bool small = p.cap > 0 && kdbPageEncode(bytes, static_cast<std::size_t>(p.cur), compact);
     sqlite3_bind_int(st, 1, kv.first);
     sqlite3_bind_int(st, 2, small ? -p.cap : p.cap);
     sqlite3_bind_int(st, 3, p.owner);
@@ -269,7 +274,7 @@ KdbResult KdbDbImpl::commitPages() {
     if (small)
       sqlite3_bind_blob(st, 6, compact.data(), static_cast<int>(compact.size()), SQLITE_STATIC);
     else
-      sqlite3_bind_blob(st, 6, p.buf.get(), p.cur, SQLITE_STATIC);
+      sqlite3_bind_blob(st, 6, bytes, p.cur, SQLITE_STATIC);
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) {

@@ -121,14 +121,16 @@ bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap,
 // ---------------------------------------------------------------------------------------------
 // Open database
 
-// Buffers of the page cache. Where the system allows, they are spans of one private mapping of
-// address space: a span stays at its address for as long as its page lives. Beyond the resident
+// Buffers of the page cache. Where the system allows, they are spans of one shared mapping of a
+// memory file: a span stays at its address for as long as its page lives. Beyond the resident
 // budget the spans used least lately leave memory: a changed span is written in its compact form
 // to an unlinked scratch file, its memory handed back to the system and its addresses barred; the
 // next touch of an address brings the bytes back from the scratch file (the process's handler of
-// memory faults). A clock picks the spans: a span used since the hand last passed is barred
-// without leaving memory, and a touch of it lets it stay; a span the hand finds unused leaves.
-// Without a mapping or a scratch file, buffers are process memory that stays resident.
+// memory faults). A second mapping of the same memory, never barred, serves the store's own
+// reads and writes. A clock picks the spans: a span that came back into memory is barred by the
+// hand without leaving it, a touch lifts the bar, and a span the hand finds still barred leaves;
+// other spans leave when the hand passes.
+// Without the mappings or a scratch file, buffers are process memory that stays resident.
 class KdbPageStore;
 
 // One page buffer (move-only; returned to its store when destroyed).
@@ -186,6 +188,9 @@ class KdbPageStore {
   // The memory fault handler's part: true when `addr` lies in a span of this store whose
   // addresses were barred, which are usable again on return.
   bool fault(const void* addr);
+  // The bytes of b as they are, without bringing them back into memory: the span's own bytes when
+  // in memory, else its image's bytes decoded into `tmp`; null when the image cannot be read.
+  const char* peek(const KdbPageBuf& b, std::vector<char>& tmp);
   // Bytes written to the scratch file, and barred spans brought back by a touch of their address.
   std::int64_t scratchWritten() const { return m_scratchWritten; }
   std::int64_t faults() const { return m_faults; }
@@ -195,6 +200,7 @@ class KdbPageStore {
   // State of a span of the mapping.
   enum : std::uint8_t {
     kSpanFree = 0,  // returned: no memory, addresses barred
+    kSpanKept,      // returned, in memory, readable and writable (kept for the next buffer)
     kSpanOpen,      // in memory, readable and writable
     kSpanClean,     // in memory, readable; its bytes are those of its image in the scratch file
     kSpanWatched,   // in memory, addresses barred until the next touch (the clock's second chance)
@@ -204,8 +210,8 @@ class KdbPageStore {
     std::uint64_t off = 0;
     std::uint32_t bytes = 0;
     std::uint8_t state = kSpanFree;
-    bool used = false;       // touched since the hand last passed
     bool imaged = false;     // the scratch image holds the span's bytes (a clean span)
+    bool reused = false;     // brought back into memory since it was handed out
     bool raw = false;        // the image is the bytes themselves, not their compact form
     std::int64_t slot = -1;  // image in the scratch file: offset, length, room
     std::uint32_t slotLen = 0, slotRoom = 0;
@@ -215,23 +221,32 @@ class KdbPageStore {
   int spanOf(std::uint64_t off) const;
   // Brings span s back into memory from its image (async-signal-safe). False on a read failure.
   bool bringBack(Span& s);
-  // Lets span s leave memory; false when it stays (its image could not be written).
-  bool evict(Span& s);
+  // Writes span s's image unless it holds its bytes; false when it could not be written.
+  bool image(Span& s);
   // Takes spans out of memory until the spans in memory are back at half the level that calls
   // for a sweep.
   void sweep();
   std::int64_t sweepLimit() const;  // the spans' resident bytes that call for a sweep
   bool protect(const Span& s, int prot);
 
+  // Work of one sweep on runs of adjacent spans: one call to the system for each run.
+  struct Run {
+    std::uint64_t from = 0, to = 0;
+  };
+  // Bars the spans of `bar`, then hands back the memory of the spans of `drop` (within `bar`).
+  void flushRuns(Run& bar, Run& drop);
+
   int m_fd = -1;
+  int m_mem = -1;             // the memory file of the spans
   bool m_tried = false;       // a mapping was attempted (not retried after a failure)
   bool m_discarding = false;  // returned spans are neither dropped nor kept for reuse
   int m_registered = -1;      // slot in the fault handler's table of stores
   char* m_base = nullptr;
-  std::size_t m_reserve = 0;                                                 // bytes of address space mapped
-  std::size_t m_top = 0;                                                     // end of the spans handed out so far
-  std::vector<Span> m_spans;                                                 // every span handed out, in address order
-  std::vector<std::int32_t> m_spanAt;                                        // span of each system page below m_top
+  char* m_work = nullptr;              // the second mapping: the same bytes at m_work + (address - m_base)
+  std::size_t m_reserve = 0;           // bytes of address space mapped
+  std::size_t m_top = 0;               // end of the spans handed out so far
+  std::vector<Span> m_spans;           // every span handed out, in address order
+  std::vector<std::int32_t> m_spanAt;  // span of each system page below m_top
   std::unordered_map<std::size_t, std::vector<int>> m_free;                  // returned spans by size
   std::unordered_map<std::size_t, std::vector<int>> m_kept;                  // returned small spans left in memory
   std::int64_t m_keptBytes = 0;                                              // bytes of the spans in m_kept

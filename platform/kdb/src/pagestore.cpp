@@ -1,10 +1,12 @@
-// Page buffers of the page cache: spans of a private mapping of address space. Spans beyond the
+// Page buffers of the page cache: spans of a shared mapping of a memory file. Spans beyond the
 // resident budget leave memory; a changed span is first written in its compact form to an
 // unlinked scratch file. A span out of memory has its addresses barred, and the process's memory
 // fault handler brings its bytes back on the next touch of one of them, so every address handed
-// out stays valid for as long as its page lives. Process memory where no mapping or scratch file
-// can be made.
+// out stays valid for as long as its page lives. The store reads and writes the spans through a
+// second mapping of the memory file that is never barred. Process memory where no mapping or
+// scratch file can be made.
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -150,11 +152,19 @@ bool KdbPageStore::ensureMapping() {
   m_tried = true;
   if (!kdbPageFaultInstall()) return false;
   m_fd = kdbPageStoreScratchFile();
-  if (m_fd < 0) return false;
-  // Address space only: the system gives memory to the pages touched.
-  for (std::size_t reserve = std::size_t{1} << 35; reserve >= (std::size_t{1} << 30); reserve >>= 1) {
-    void* a = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  m_mem = ::memfd_create("kdbpages", MFD_CLOEXEC);
+  // Address space only: the memory file is sparse, and the system gives memory to the pages
+  // touched.
+  for (std::size_t reserve = std::size_t{1} << 35; m_fd >= 0 && m_mem >= 0 && reserve >= (std::size_t{1} << 30);
+       reserve >>= 1) {
+    if (::ftruncate(m_mem, static_cast<off_t>(reserve)) != 0) continue;
+    void* a = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, m_mem, 0);
     if (a == MAP_FAILED) continue;
+    void* w = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, m_mem, 0);
+    if (w == MAP_FAILED) {
+      ::munmap(a, reserve);
+      continue;
+    }
     for (int i = 0; i < kKdbPageStoreSlots; ++i) {
       KdbPageStore* none = nullptr;
       if (g_kdbPageStores[i].compare_exchange_strong(none, this, std::memory_order_acq_rel)) {
@@ -164,18 +174,17 @@ bool KdbPageStore::ensureMapping() {
     }
     if (m_registered < 0) {
       ::munmap(a, reserve);
+      ::munmap(w, reserve);
       break;
     }
     m_base = static_cast<char*>(a);
+    m_work = static_cast<char*>(w);
     m_reserve = reserve;
-#ifdef MADV_NOHUGEPAGE
-    // Spans leave memory a system page at a time.
-    (void)::madvise(m_base, m_reserve, MADV_NOHUGEPAGE);
-#endif
     return true;
   }
-  ::close(m_fd);
-  m_fd = -1;
+  if (m_fd >= 0) ::close(m_fd);
+  if (m_mem >= 0) ::close(m_mem);
+  m_fd = m_mem = -1;
   return false;
 }
 
@@ -187,8 +196,7 @@ int KdbPageStore::spanOf(std::uint64_t off) const {
 bool KdbPageStore::protect(const Span& s, int prot) { return ::mprotect(m_base + s.off, s.bytes, prot) == 0; }
 
 bool KdbPageStore::bringBack(Span& s) {
-  char* p = m_base + s.off;
-  if (!protect(s, PROT_READ | PROT_WRITE)) return false;
+  char* p = m_work + s.off;
   if (s.raw) {
     if (!kdbPageStoreReadAll(m_fd, p, s.slotLen, s.slot)) return false;
   } else {
@@ -199,7 +207,7 @@ bool KdbPageStore::bringBack(Span& s) {
   }
   if (!protect(s, PROT_READ)) return false;
   s.state = kSpanClean;
-  s.used = true;
+  s.reused = true;
   m_residentBytes += s.bytes;
   ++m_faults;
   return true;
@@ -220,68 +228,60 @@ bool KdbPageStore::fault(const void* addr) {
       if (!protect(s, s.imaged ? PROT_READ : PROT_READ | PROT_WRITE))
         kdbPageFaultDie("a page could not be made accessible again");
       s.state = s.imaged ? kSpanClean : kSpanOpen;
-      s.used = true;
       return true;
     case kSpanClean:
       // A write: the image no longer holds the span's bytes.
       if (!protect(s, PROT_READ | PROT_WRITE)) kdbPageFaultDie("a page could not be made writable again");
       s.state = kSpanOpen;
       s.imaged = false;
-      s.used = true;
       return true;
     default:
       return false;
   }
 }
 
-bool KdbPageStore::evict(Span& s) {
-  if (!s.imaged) {
-    // The span's bytes go to the scratch file: compact where that saves bytes.
-    if (s.state == kSpanWatched && !protect(s, PROT_READ)) return false;
-    const char* p = m_base + s.off;
-    const bool compact = kdbPageEncode(p, s.bytes, m_image);
-    const char* data = compact ? m_image.data() : p;
-    const auto len = static_cast<std::uint32_t>(compact ? m_image.size() : s.bytes);
-    if (s.slot < 0 || len > s.slotRoom) {
-      if (s.slot >= 0) m_freeSlots[s.slotRoom].push_back(s.slot);
-      const std::uint32_t room = (len + kKdbPageStoreSlotStep - 1) / kKdbPageStoreSlotStep * kKdbPageStoreSlotStep;
-      auto f = m_freeSlots.find(room);
-      if (f != m_freeSlots.end() && !f->second.empty()) {
-        s.slot = f->second.back();
-        f->second.pop_back();
-      } else {
-        s.slot = m_scratchTop;
-        m_scratchTop += room;
-      }
-      s.slotRoom = room;
+bool KdbPageStore::image(Span& s) {
+  if (s.imaged) return true;
+  // The span's bytes go to the scratch file: compact where that saves bytes.
+  const char* p = m_work + s.off;
+  const bool compact = kdbPageEncode(p, s.bytes, m_image);
+  const char* data = compact ? m_image.data() : p;
+  const auto len = static_cast<std::uint32_t>(compact ? m_image.size() : s.bytes);
+  if (s.slot < 0 || len > s.slotRoom) {
+    if (s.slot >= 0) m_freeSlots[s.slotRoom].push_back(s.slot);
+    const std::uint32_t room = (len + kKdbPageStoreSlotStep - 1) / kKdbPageStoreSlotStep * kKdbPageStoreSlotStep;
+    auto f = m_freeSlots.find(room);
+    if (f != m_freeSlots.end() && !f->second.empty()) {
+      s.slot = f->second.back();
+      f->second.pop_back();
+    } else {
+      s.slot = m_scratchTop;
+      m_scratchTop += room;
     }
-    if (compact && m_read.size() < len) m_read.resize(len);
-    if (!kdbPageStoreWriteAll(m_fd, data, len, s.slot)) {
-      if (s.state == kSpanWatched) {
-        (void)protect(s, PROT_READ | PROT_WRITE);
-        s.state = kSpanOpen;
-      }
-      return false;
-    }
-    m_scratchWritten += len;
-    s.slotLen = len;
-    s.raw = !compact;
-    s.imaged = true;
+    s.slotRoom = room;
   }
-  if (!protect(s, PROT_NONE)) {
-    // The span stays in memory; an open span's image is then no longer trusted.
-    if (s.state == kSpanOpen) s.imaged = false;
-    if (s.state == kSpanWatched) {
-      (void)protect(s, PROT_READ);
-      s.state = kSpanClean;
-    }
-    return false;
-  }
-  (void)::madvise(m_base + s.off, s.bytes, MADV_DONTNEED);
-  s.state = kSpanOut;
-  s.used = false;
-  m_residentBytes -= s.bytes;
+  if (compact && m_read.size() < len) m_read.resize(len);
+  if (!kdbPageStoreWriteAll(m_fd, data, len, s.slot)) return false;
+  m_scratchWritten += len;
+  s.slotLen = len;
+  s.raw = !compact;
+  s.imaged = true;
   return true;
+}
+
+const char* KdbPageStore::peek(const KdbPageBuf& b, std::vector<char>& tmp) {
+  if (!b.m_p || b.m_span == 0 || b.m_store != this) return b.m_p;
+  const int i = spanOf(b.m_off);
+  if (i < 0) return nullptr;
+  Span& s = m_spans[static_cast<std::size_t>(i)];
+  if (s.state != kSpanOut) return m_work + s.off;
+  tmp.resize(s.bytes);
+  if (s.raw) return kdbPageStoreReadAll(m_fd, tmp.data(), s.slotLen, s.slot) ? tmp.data() : nullptr;
+  std::size_t n = 0;
+  if (!kdbPageStoreReadAll(m_fd, m_read.data(), s.slotLen, s.slot) ||
+      !kdbPageDecode(m_read.data(), s.slotLen, tmp.data(), s.bytes, &n))
+    return nullptr;
+  return tmp.data();
 }
 
 KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
@@ -297,7 +297,7 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
       idx = k->second.back();
       k->second.pop_back();
       m_keptBytes -= static_cast<std::int64_t>(span);
-      std::memset(m_base + m_spans[static_cast<std::size_t>(idx)].off, 0, span);
+      std::memset(m_work + m_spans[static_cast<std::size_t>(idx)].off, 0, span);
     } else if (f != m_free.end() && !f->second.empty()) {
       idx = f->second.back();
       // The span's memory was handed back when it was returned: it reads as zeros.
@@ -317,8 +317,7 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
     if (idx >= 0) {
       Span& s = m_spans[static_cast<std::size_t>(idx)];
       s.state = kSpanOpen;
-      s.used = true;
-      s.imaged = false;
+      s.imaged = s.reused = false;
       b.m_p = m_base + s.off;
       b.m_store = this;
       b.m_span = span;
@@ -340,26 +339,85 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
 
 std::int64_t KdbPageStore::sweepLimit() const { return m_budget - std::min(kKdbPageStoreMargin, m_budget / 2); }
 
+void KdbPageStore::flushRuns(Run& bar, Run& drop) {
+  if (bar.to > bar.from && ::mprotect(m_base + bar.from, bar.to - bar.from, PROT_NONE) != 0) {
+    // One span at a time; a span the system cannot bar stays in memory, open.
+    for (int i = spanOf(bar.from); i >= 0 && i < static_cast<int>(m_spans.size()); ++i) {
+      Span& s = m_spans[static_cast<std::size_t>(i)];
+      if (s.off >= bar.to) break;
+      if (s.state != kSpanWatched && s.state != kSpanOut) continue;
+      if (protect(s, PROT_NONE)) {
+        if (s.state == kSpanOut)
+          (void)::fallocate(m_mem, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(s.off),
+                            static_cast<off_t>(s.bytes));
+        continue;
+      }
+      if (s.state == kSpanOut) m_residentBytes += s.bytes;
+      s.state = kSpanOpen;
+      s.imaged = false;
+    }
+    drop = Run{};
+  }
+  if (drop.to > drop.from)
+    (void)::fallocate(m_mem, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(drop.from),
+                      static_cast<off_t>(drop.to - drop.from));
+  bar = drop = Run{};
+}
+
 void KdbPageStore::sweep() {
   const std::int64_t limit = sweepLimit();
   const std::int64_t target = limit - limit / 2;
   if (m_residentBytes <= target || m_spans.empty()) return;
   ++m_sweeps;
-  // The clock: a span used since the hand last passed is watched (its addresses barred, its bytes
-  // kept), a span unused since then leaves. Three rounds at most (one more for spans that cannot
-  // leave).
+  // The clock. The hand bars a span that came back into memory and takes out a span still barred
+  // since it last passed or never brought back. Spans out of memory or returned join the runs of
+  // the calls to the system; a span kept for reuse ends the runs, and a span barred but kept in
+  // memory ends the run whose memory goes back. The runs are done before the hand passes a span
+  // again. Two rounds and a span at most.
   const std::size_t n = m_spans.size();
-  for (std::size_t looked = 0; m_residentBytes > target && looked < 3 * n; ++looked) {
-    if (m_hand >= n) m_hand = 0;
-    Span& s = m_spans[m_hand++];
-    if (s.state != kSpanOpen && s.state != kSpanClean && s.state != kSpanWatched) continue;
-    if (s.used) {
-      s.used = false;
-      if (s.state != kSpanWatched && protect(s, PROT_NONE)) s.state = kSpanWatched;
-      continue;
+  Run bar, drop;
+  auto extend = [](Run& r, const Span& s) {
+    if (r.to == r.from) r.from = s.off;
+    r.to = s.off + s.bytes;
+  };
+  for (std::size_t looked = 0; m_residentBytes > target && looked <= 2 * n; ++looked) {
+    if (m_hand >= n) {
+      flushRuns(bar, drop);
+      m_hand = 0;
     }
-    (void)evict(s);
+    Span& s = m_spans[m_hand++];
+    switch (s.state) {
+      case kSpanOut:
+      case kSpanFree:
+        if (bar.to > bar.from) extend(bar, s);
+        if (drop.to > drop.from) extend(drop, s);
+        break;
+      case kSpanOpen:
+      case kSpanClean:
+        if (s.reused) {
+          if (drop.to > drop.from) flushRuns(bar, drop);
+          s.state = kSpanWatched;
+          extend(bar, s);
+          break;
+        }
+        [[fallthrough]];
+      case kSpanWatched:
+        if (!image(s)) {
+          // The span stays as it is: the runs end before it.
+          flushRuns(bar, drop);
+          break;
+        }
+        extend(bar, s);
+        extend(drop, s);
+        s.state = kSpanOut;
+        m_residentBytes -= s.bytes;
+        break;
+      default:
+        flushRuns(bar, drop);
+        break;
+    }
   }
+  flushRuns(bar, drop);
 }
 
 void KdbPageStore::check() {
@@ -380,7 +438,6 @@ void KdbPageStore::touch(const KdbPageBuf& b) {
       kdbPageFaultDie("a page could not be made accessible again");
     s.state = s.imaged ? kSpanClean : kSpanOpen;
   }
-  s.used = true;
   if (m_residentBytes > m_budget)
     sweep();
   else
@@ -399,19 +456,22 @@ void KdbPageStore::release(KdbPageBuf& b) {
         m_residentBytes -= static_cast<std::int64_t>(s.bytes);
       if (s.slot >= 0) m_freeSlots[s.slotRoom].push_back(s.slot);
       s.slot = -1;
-      s.imaged = s.used = false;
+      s.imaged = false;
+      const bool open = s.state == kSpanOpen;
       s.state = kSpanFree;
       // The span serves the next buffer of its size (unless the whole mapping goes next): small
       // spans stay in memory while few bytes of them are kept, others hand their memory back.
       if (!m_discarding) {
         if (b.m_span <= kKdbPageStoreKeptSpan &&
             m_keptBytes + static_cast<std::int64_t>(b.m_span) <= kKdbPageStoreKeptMost &&
-            protect(s, PROT_READ | PROT_WRITE)) {
+            (open || protect(s, PROT_READ | PROT_WRITE))) {
+          s.state = kSpanKept;
           m_kept[b.m_span].push_back(i);
           m_keptBytes += static_cast<std::int64_t>(b.m_span);
         } else {
           (void)protect(s, PROT_NONE);
-          (void)::madvise(b.m_p, b.m_span, MADV_DONTNEED);
+          (void)::fallocate(m_mem, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(s.off),
+                            static_cast<off_t>(s.bytes));
           m_free[b.m_span].push_back(i);
         }
       }
@@ -446,9 +506,11 @@ void KdbPageStore::reset() {
   if (m_registered >= 0) g_kdbPageStores[m_registered].store(nullptr, std::memory_order_release);
   m_registered = -1;
   if (m_base) ::munmap(m_base, m_reserve);
+  if (m_work) ::munmap(m_work, m_reserve);
   if (m_fd >= 0) ::close(m_fd);
-  m_fd = -1;
-  m_base = nullptr;
+  if (m_mem >= 0) ::close(m_mem);
+  m_fd = m_mem = -1;
+  m_base = m_work = nullptr;
   m_tried = false;
   m_discarding = false;
   m_reserve = m_top = 0;
