@@ -56,6 +56,7 @@ int kdbCacheRead(KdbDbImpl* d, int id, KdbPage& p) {
       if (data && n > 0) std::memcpy(p.buf.get(), data, static_cast<std::size_t>(n));
     }
     p.cur = n;
+    d->pageStore.setLength(p.buf, static_cast<std::size_t>(n));
     p.owner = sqlite3_column_int(st, 1);
     p.tag = sqlite3_column_int(st, 2);
     p.flag = sqlite3_column_int(st, 3);
@@ -236,6 +237,7 @@ KdfResult CacheFile::setPageCurrentSize(int cachePage, int size) {
   if (size < 0 || size > p->cap) return kdfBadSize;
   if (p->cur != size) {
     p->cur = size;
+    d->pageStore.setLength(p->buf, static_cast<std::size_t>(size));
     p->written = true;
     d->changed = true;
   }
@@ -259,7 +261,24 @@ KdbResult KdbDbImpl::commitPages() {
   for (auto& kv : pages) {
     KdbPage& p = kv.second;
     if (!p.written) continue;
-    // A page out of memory is read from its image without coming back.
+    // A page whose image holds what is saved goes as its image; another page out of memory is
+    // read from its image without coming back.
+    bool imageCompact = false;
+    if (p.cap > 0 && pageStore.imageOf(p.buf, static_cast<std::size_t>(p.cur), compact, &imageCompact)) {
+      sqlite3_bind_int(st, 1, kv.first);
+      sqlite3_bind_int(st, 2, imageCompact ? -p.cap : p.cap);
+      sqlite3_bind_int(st, 3, p.owner);
+      sqlite3_bind_int(st, 4, p.tag);
+      sqlite3_bind_int(st, 5, p.flag);
+      sqlite3_bind_blob(st, 6, compact.data(), static_cast<int>(compact.size()), SQLITE_STATIC);
+      int rc = sqlite3_step(st);
+      sqlite3_reset(st);
+      if (rc != SQLITE_DONE) {
+        sqlite3_clear_bindings(st);
+        return sqlFail(rc);
+      }
+      continue;
+    }
     const char* bytes = pageStore.peek(p.buf, spare);
     if (!bytes) {
       sqlite3_clear_bindings(st);

@@ -191,6 +191,13 @@ class KdbPageStore {
   // The bytes of b as they are, without bringing them back into memory: the span's own bytes when
   // in memory, else its image's bytes decoded into `tmp`; null when the image cannot be read.
   const char* peek(const KdbPageBuf& b, std::vector<char>& tmp);
+  // Notes that the buffer's content is its first `bytes` bytes as far as its owner knows: an
+  // image of a span whose bytes beyond are zeros encodes that many.
+  void setLength(const KdbPageBuf& b, std::size_t bytes);
+  // The image of b's first `bytes` bytes as kdbPageEncode makes it (*compact) or the bytes
+  // themselves, read into `out`: false unless the span is out of memory or unchanged since its
+  // image was made with that length.
+  bool imageOf(const KdbPageBuf& b, std::size_t bytes, std::vector<char>& out, bool* compact);
   // Bytes written to the scratch file, and barred spans brought back by a touch of their address.
   std::int64_t scratchWritten() const { return m_scratchWritten; }
   std::int64_t faults() const { return m_faults; }
@@ -215,6 +222,8 @@ class KdbPageStore {
     bool raw = false;        // the image is the bytes themselves, not their compact form
     std::int64_t slot = -1;  // image in the scratch file: offset, length, room
     std::uint32_t slotLen = 0, slotRoom = 0;
+    std::uint32_t length = 0;    // bytes of the page's content as its owner last told (zeros beyond)
+    std::uint32_t imageLen = 0;  // bytes of the span that the image encodes (zeros beyond)
   };
   void release(KdbPageBuf& b);
   bool ensureMapping();

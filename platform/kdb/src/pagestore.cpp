@@ -244,7 +244,21 @@ bool KdbPageStore::image(Span& s) {
   if (s.imaged) return true;
   // The span's bytes go to the scratch file: compact where that saves bytes.
   const char* p = m_work + s.off;
-  const bool compact = kdbPageEncode(p, s.bytes, m_image);
+  // The image encodes the content its owner told of when the bytes beyond it are zeros, so that
+  // it is the compact form that a save of the page makes.
+  std::uint32_t content = s.length > 0 && s.length < s.bytes ? s.length : s.bytes;
+  if (content < s.bytes) {
+    const char* at = p + content;
+    const char* end = p + s.bytes;
+    for (; at + 8 <= end; at += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, at, sizeof w);
+      if (w) break;
+    }
+    while (at < end && *at == 0) ++at;
+    if (at != end) content = s.bytes;
+  }
+  const bool compact = kdbPageEncode(p, content, m_image);
   const char* data = compact ? m_image.data() : p;
   const auto len = static_cast<std::uint32_t>(compact ? m_image.size() : s.bytes);
   if (s.slot < 0 || len > s.slotRoom) {
@@ -264,6 +278,7 @@ bool KdbPageStore::image(Span& s) {
   if (!kdbPageStoreWriteAll(m_fd, data, len, s.slot)) return false;
   m_scratchWritten += len;
   s.slotLen = len;
+  s.imageLen = content;
   s.raw = !compact;
   s.imaged = true;
   return true;
@@ -282,6 +297,25 @@ const char* KdbPageStore::peek(const KdbPageBuf& b, std::vector<char>& tmp) {
       !kdbPageDecode(m_read.data(), s.slotLen, tmp.data(), s.bytes, &n))
     return nullptr;
   return tmp.data();
+}
+
+void KdbPageStore::setLength(const KdbPageBuf& b, std::size_t bytes) {
+  if (!b.m_p || b.m_span == 0 || b.m_store != this) return;
+  const int i = spanOf(b.m_off);
+  if (i >= 0) m_spans[static_cast<std::size_t>(i)].length = static_cast<std::uint32_t>(std::min(bytes, b.m_span));
+}
+
+bool KdbPageStore::imageOf(const KdbPageBuf& b, std::size_t bytes, std::vector<char>& out, bool* compact) {
+  if (!b.m_p || b.m_span == 0 || b.m_store != this) return false;
+  const int i = spanOf(b.m_off);
+  if (i < 0) return false;
+  const Span& s = m_spans[static_cast<std::size_t>(i)];
+  if (!s.imaged || s.imageLen != bytes || bytes == 0) return false;
+  const std::size_t n = s.raw ? bytes : s.slotLen;
+  out.resize(n);
+  if (!kdbPageStoreReadAll(m_fd, out.data(), n, s.slot)) return false;
+  *compact = !s.raw;
+  return true;
 }
 
 KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
@@ -318,6 +352,7 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
       Span& s = m_spans[static_cast<std::size_t>(idx)];
       s.state = kSpanOpen;
       s.imaged = s.reused = false;
+      s.length = static_cast<std::uint32_t>(bytes);
       b.m_p = m_base + s.off;
       b.m_store = this;
       b.m_span = span;

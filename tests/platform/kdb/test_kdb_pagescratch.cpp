@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "platform/kdb/kdb_pagememory.h"
 #include "tests/platform/kdb/test_kdb_fixture.h"
@@ -170,4 +173,76 @@ TEST_F(KdbTest, ABarredAddressOfAReturnedPageStillFaults) {
         v[5] = 2;
       },
       "");
+}
+
+namespace {
+
+// The saved rows of the page table, in page order.
+std::vector<std::string> scratchSavedRows(const std::string& path) {
+  std::vector<std::string> rows;
+  sqlite3* s = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &s, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return rows;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(s, "SELECT id,cap,owner,tag,flag,data FROM _kdb_page ORDER BY id", -1, &st, nullptr);
+  while (st && sqlite3_step(st) == SQLITE_ROW) {
+    std::string row = std::to_string(sqlite3_column_int(st, 0)) + "/" + std::to_string(sqlite3_column_int(st, 1)) +
+                      "/" + std::to_string(sqlite3_column_int(st, 2)) + "/" +
+                      std::to_string(sqlite3_column_int(st, 3)) + "/" + std::to_string(sqlite3_column_int(st, 4)) + ":";
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(st, 5));
+    row.append(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 5)));
+    rows.push_back(std::move(row));
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(s);
+  return rows;
+}
+
+}  // namespace
+
+TEST_F(KdbTest, PagesSavedFromOutOfMemoryAreTheBytesOfPagesSavedFromMemory) {
+  // The same pages made twice, once with every page kept in memory and once with a budget that
+  // takes nearly all of them out: pages of several sizes, some with shorter saved lengths, some
+  // with bytes past the saved length, changed again after a first commit. The saved rows are the
+  // same byte for byte.
+  std::vector<std::vector<std::string>> saved;
+  for (long long budget : {1LL << 30, 1LL}) {
+    const std::string file = scratchPath(budget == 1 ? "tiny.db" : "roomy.db");
+    Db other;
+    ASSERT_TRUE(other.create(file.c_str(), "2008 r2").isOk());
+    ASSERT_EQ(kdbSetPageResidentBudget(&other, budget), kdfOk);
+    CacheFile* cf = other.getWriteFile()->getCacheFile();
+    std::vector<int> ids;
+    std::vector<char> want;
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < 30; ++i) {
+        const int bytes = i % 3 == 0 ? 131072 : i % 3 == 1 ? 4096 : 20000;
+        if (round == 0) {
+          int id = 0;
+          ASSERT_EQ(cf->allocPage(&id, bytes, 108, 999, i), kdfOk);
+          ids.push_back(id);
+        } else if (i % 4 != 0) {
+          continue;
+        }
+        char* a = nullptr;
+        ASSERT_EQ(cf->addrForWrite(ids[static_cast<std::size_t>(i)], &a), kdfOk);
+        scratchPattern(want, i, bytes, i % 7 == 3, round);
+        const int used = i % 5 == 0 ? bytes : bytes / 2 + i;
+        std::memcpy(a, want.data(), static_cast<std::size_t>(used));
+        std::memset(a + used, 0, static_cast<std::size_t>(bytes - used));
+        // Bytes past the saved length, that the save leaves out.
+        if (i % 6 == 1) a[bytes - 1] = 9;
+        ASSERT_EQ(cf->setPageCurrentSize(ids[static_cast<std::size_t>(i)], used), kdfOk);
+      }
+      kdbPageMemoryUse(&other, 1);
+      ASSERT_TRUE(other.commit().isOk());
+    }
+    if (budget == 1) {
+      EXPECT_GT(kdbPageMemoryStats(&other).scratchWrittenBytes, 0);
+    }
+    other.close();
+    saved.push_back(scratchSavedRows(file));
+    std::filesystem::remove(file);
+  }
+  ASSERT_EQ(saved[0].size(), 30u);
+  EXPECT_TRUE(saved[0] == saved[1]);
 }
