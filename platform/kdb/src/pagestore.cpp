@@ -35,6 +35,10 @@ std::size_t kdbPageStoreSystemPage() {
 // Room below the budget for the spans brought back between two looks (at most half the budget).
 constexpr std::int64_t kKdbPageStoreMargin = std::int64_t{8} << 20;
 
+// A sweep takes out this part of the level that calls for it: enough that sweeps are few, little
+// enough that the pages in use stay.
+constexpr std::int64_t kKdbPageStoreSweepShare = 8;
+
 // Returned spans of at most this many bytes stay in memory for the next buffer of their size (a
 // deleted index page is soon followed by a new one), up to the second count of bytes in all.
 constexpr std::size_t kKdbPageStoreKeptSpan = std::size_t{16} << 10;
@@ -289,7 +293,12 @@ const char* KdbPageStore::peek(const KdbPageBuf& b, std::vector<char>& tmp) {
   const int i = spanOf(b.m_off);
   if (i < 0) return nullptr;
   Span& s = m_spans[static_cast<std::size_t>(i)];
-  if (s.state != kSpanOut) return m_work + s.off;
+  if (s.state == kSpanWatched) {
+    if (!protect(s, s.imaged ? PROT_READ : PROT_READ | PROT_WRITE)) return nullptr;
+    s.state = s.imaged ? kSpanClean : kSpanOpen;
+  }
+  // In memory: read where its pages are mapped already.
+  if (s.state != kSpanOut) return m_base + s.off;
   tmp.resize(s.bytes);
   if (s.raw) return kdbPageStoreReadAll(m_fd, tmp.data(), s.slotLen, s.slot) ? tmp.data() : nullptr;
   std::size_t n = 0;
@@ -401,7 +410,7 @@ void KdbPageStore::flushRuns(Run& bar, Run& drop) {
 
 void KdbPageStore::sweep() {
   const std::int64_t limit = sweepLimit();
-  const std::int64_t target = limit - limit / 2;
+  const std::int64_t target = limit - limit / kKdbPageStoreSweepShare;
   if (m_residentBytes <= target || m_spans.empty()) return;
   ++m_sweeps;
   // The clock. The hand bars a span that came back into memory and takes out a span still barred
