@@ -1,12 +1,12 @@
 // Memory of the page cache of an open database. A page's buffer keeps its address for as long as
-// the page lives, but its bytes need not stay in the process's memory: beyond the resident budget
-// the pages used least lately leave it (a changed page first goes in its compact form to a scratch
-// file) and the next touch of one of their addresses brings their bytes back. A sweep comes once
-// the bytes of the pages in memory pass the level below the budget that calls for one (looked at
-// whenever a page is handed out and whenever uses of addresses handed out earlier are noted, see
-// kdbPageMemoryUse), and takes pages out until those in memory are half that level. A lowered
-// budget sweeps at once. Where no scratch file can be made, pages stay resident (`scratch`
-// false).
+// the page lives, but its bytes need not stay in the process's memory: they live in a scratch
+// file, and a sweep takes system pages out of memory (a later touch of an address reads its bytes
+// back), the pages used least lately first, until the pages in memory are half the level that
+// called for it. A sweep comes once pages of more than the resident budget were handed out, or
+// when the process's resident file pages grew by more than the budget through addresses handed
+// out earlier (looked at every few to a thousand uses, as often as the uses map pages; see
+// kdbPageMemoryUse). A lowered budget sweeps at once. Where no scratch file can be made, pages
+// stay resident (`scratch` false).
 #pragma once
 
 #include <cstdint>
@@ -21,9 +21,7 @@ struct KdfMemoryStats {
   std::int64_t sweeps = 0;     // passes taking pages out of the process's memory
   std::int64_t pageBytes = 0;  // bytes of every live page buffer
   bool scratch = false;
-  int sqliteCacheKib = 0;                // SQLite's page cache of the connection, KiB
-  std::int64_t scratchWrittenBytes = 0;  // bytes of pages written to the scratch file
-  std::int64_t pagesBroughtBack = 0;     // pages brought back into memory from the scratch file
+  int sqliteCacheKib = 0;  // SQLite's page cache of the connection, KiB
 };
 
 // The default budget keeps in memory the pages of a walk in random order over a million records
@@ -33,8 +31,8 @@ constexpr std::int64_t kKdfDefaultResidentBudget = std::int64_t{64} << 20;
 // Sets the budget of `db`'s page cache (at least one system page); kdfNotOpen without a database.
 KdfResult kdbSetPageResidentBudget(Database* db, std::int64_t bytes);
 KdfMemoryStats kdbPageMemoryStats(Database* db);
-// Notes `uses` uses of page addresses that `db` handed out earlier: a sweep when the pages brought
-// back into memory through them passed the level that calls for one.
+// Notes `uses` uses of page addresses that `db` handed out earlier (a count; every few to a
+// thousand uses a look at the process's resident memory, and a sweep when it came near the budget).
 void kdbPageMemoryUse(Database* db, int uses);
 
 // SQLite's page cache of a connection, KiB.

@@ -56,7 +56,6 @@ int kdbCacheRead(KdbDbImpl* d, int id, KdbPage& p) {
       if (data && n > 0) std::memcpy(p.buf.get(), data, static_cast<std::size_t>(n));
     }
     p.cur = n;
-    d->pageStore.setLength(p.buf, static_cast<std::size_t>(n));
     p.owner = sqlite3_column_int(st, 1);
     p.tag = sqlite3_column_int(st, 2);
     p.flag = sqlite3_column_int(st, 3);
@@ -237,7 +236,6 @@ KdfResult CacheFile::setPageCurrentSize(int cachePage, int size) {
   if (size < 0 || size > p->cap) return kdfBadSize;
   if (p->cur != size) {
     p->cur = size;
-    d->pageStore.setLength(p->buf, static_cast<std::size_t>(size));
     p->written = true;
     d->changed = true;
   }
@@ -257,34 +255,12 @@ KdbResult KdbDbImpl::commitPages() {
                "VALUES(?1,?2,?3,?4,?5,?6)",
                &r);
   if (!st) return r;
-  std::vector<char> compact, spare;
+  std::vector<char> compact;
   for (auto& kv : pages) {
     KdbPage& p = kv.second;
     if (!p.written) continue;
-    // A page whose image holds what is saved goes as its image; another page out of memory is
-    // read from its image without coming back.
-    bool imageCompact = false;
-    if (p.cap > 0 && pageStore.imageOf(p.buf, static_cast<std::size_t>(p.cur), compact, &imageCompact)) {
-      sqlite3_bind_int(st, 1, kv.first);
-      sqlite3_bind_int(st, 2, imageCompact ? -p.cap : p.cap);
-      sqlite3_bind_int(st, 3, p.owner);
-      sqlite3_bind_int(st, 4, p.tag);
-      sqlite3_bind_int(st, 5, p.flag);
-      sqlite3_bind_blob(st, 6, compact.data(), static_cast<int>(compact.size()), SQLITE_STATIC);
-      int rc = sqlite3_step(st);
-      sqlite3_reset(st);
-      if (rc != SQLITE_DONE) {
-        sqlite3_clear_bindings(st);
-        return sqlFail(rc);
-      }
-      continue;
-    }
-    const char* bytes = pageStore.peek(p.buf, spare);
-    if (!bytes) {
-      sqlite3_clear_bindings(st);
-      return sqlFail(SQLITE_IOERR);
-    }
-    const bool small = p.cap > 0 && kdbPageEncode(bytes, static_cast<std::size_t>(p.cur), compact);
+    pageStore.touch(p.buf);
+    const bool small = p.cap > 0 && kdbPageEncode(p.buf.get(), static_cast<std::size_t>(p.cur), compact);
     sqlite3_bind_int(st, 1, kv.first);
     sqlite3_bind_int(st, 2, small ? -p.cap : p.cap);
     sqlite3_bind_int(st, 3, p.owner);
@@ -293,7 +269,7 @@ KdbResult KdbDbImpl::commitPages() {
     if (small)
       sqlite3_bind_blob(st, 6, compact.data(), static_cast<int>(compact.size()), SQLITE_STATIC);
     else
-      sqlite3_bind_blob(st, 6, bytes, p.cur, SQLITE_STATIC);
+      sqlite3_bind_blob(st, 6, p.buf.get(), p.cur, SQLITE_STATIC);
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) {

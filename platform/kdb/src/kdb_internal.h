@@ -121,16 +121,12 @@ bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap,
 // ---------------------------------------------------------------------------------------------
 // Open database
 
-// Buffers of the page cache. Where the system allows, they are spans of one shared mapping of a
-// memory file: a span stays at its address for as long as its page lives. Beyond the resident
-// budget the spans used least lately leave memory: a changed span is written in its compact form
-// to an unlinked scratch file, its memory handed back to the system and its addresses barred; the
-// next touch of an address brings the bytes back from the scratch file (the process's handler of
-// memory faults). A second mapping of the same memory, never barred, serves the store's own
-// reads and writes. A clock picks the spans: a span that came back into memory is barred by the
-// hand without leaving it, a touch lifts the bar, and a span the hand finds still barred leaves;
-// other spans leave when the hand passes.
-// Without the mappings or a scratch file, buffers are process memory that stays resident.
+// Buffers of the page cache. Where the system allows, they are spans of one shared mapping of an
+// unlinked scratch file: a span stays at its address for as long as its page lives, and the bytes
+// of system pages beyond the resident budget are handed back to the system (dropped from the
+// process, kept in the scratch file, read back on the next touch of their addresses), the pages
+// used least lately first. Without a scratch file, buffers are process memory that stays
+// resident.
 class KdbPageStore;
 
 // One page buffer (move-only; returned to its store when destroyed).
@@ -171,11 +167,10 @@ class KdbPageStore {
   ~KdbPageStore() { reset(); }
   // A zero-filled buffer of `bytes` bytes (at least one); empty when no memory is left.
   KdbPageBuf alloc(std::size_t bytes);
-  // Notes that the buffer's bytes are in use (bringing them back into memory when they left);
-  // beyond the budget, a sweep.
+  // Notes that the buffer's bytes are in use; beyond the budget, a sweep.
   void touch(const KdbPageBuf& b);
-  // Notes a use of an address handed out earlier: when the spans in memory passed the level that
-  // calls for it, a sweep.
+  // Notes a use of an address handed out earlier: now and then, when the process's resident file
+  // pages grew by more than the budget, a sweep.
   void use(int uses);
   void check();
   void setBudget(std::int64_t bytes);
@@ -185,92 +180,53 @@ class KdbPageStore {
   // Unmaps and closes the scratch file (every buffer must have been returned).
   void reset();
 
-  // The memory fault handler's part: true when `addr` lies in a span of this store whose
-  // addresses were barred, which are usable again on return.
-  bool fault(const void* addr);
-  // The bytes of b as they are, without bringing them back into memory: the span's own bytes when
-  // in memory, else its image's bytes decoded into `tmp`; null when the image cannot be read.
-  const char* peek(const KdbPageBuf& b, std::vector<char>& tmp);
-  // Notes that the buffer's content is its first `bytes` bytes as far as its owner knows: an
-  // image of a span whose bytes beyond are zeros encodes that many.
-  void setLength(const KdbPageBuf& b, std::size_t bytes);
-  // The image of b's first `bytes` bytes as kdbPageEncode makes it (*compact) or the bytes
-  // themselves, read into `out`: false unless the span is out of memory or unchanged since its
-  // image was made with that length.
-  bool imageOf(const KdbPageBuf& b, std::size_t bytes, std::vector<char>& out, bool* compact);
-  // Bytes written to the scratch file, and barred spans brought back by a touch of their address.
-  std::int64_t scratchWritten() const { return m_scratchWritten; }
-  std::int64_t faults() const { return m_faults; }
-
  private:
   friend class KdbPageBuf;
-  // State of a span of the mapping.
-  enum : std::uint8_t {
-    kSpanFree = 0,  // returned: no memory, addresses barred
-    kSpanKept,      // returned, in memory, readable and writable (kept for the next buffer)
-    kSpanOpen,      // in memory, readable and writable
-    kSpanClean,     // in memory, readable; its bytes are those of its image in the scratch file
-    kSpanWatched,   // in memory, addresses barred until the next touch (the clock's second chance)
-    kSpanOut,       // out of memory, its bytes in the scratch file
-  };
-  struct Span {
-    std::uint64_t off = 0;
-    std::uint32_t bytes = 0;
-    std::uint8_t state = kSpanFree;
-    bool imaged = false;     // the scratch image holds the span's bytes (a clean span)
-    bool reused = false;     // brought back into memory since it was handed out
-    bool raw = false;        // the image is the bytes themselves, not their compact form
-    std::int64_t slot = -1;  // image in the scratch file: offset, length, room
-    std::uint32_t slotLen = 0, slotRoom = 0;
-    std::uint32_t length = 0;    // bytes of the page's content as its owner last told (zeros beyond)
-    std::uint32_t imageLen = 0;  // bytes of the span that the image encodes (zeros beyond)
-  };
   void release(KdbPageBuf& b);
   bool ensureMapping();
-  int spanOf(std::uint64_t off) const;
-  // Brings span s back into memory from its image (async-signal-safe). False on a read failure.
-  bool bringBack(Span& s);
-  // Writes span s's image unless it holds its bytes; false when it could not be written.
-  bool image(Span& s);
-  // Takes spans out of memory until the spans in memory are back at half the level that calls
-  // for a sweep.
-  void sweep();
-  std::int64_t sweepLimit() const;  // the spans' resident bytes that call for a sweep
-  bool protect(const Span& s, int prot);
-
-  // Work of one sweep on runs of adjacent spans: one call to the system for each run.
-  struct Run {
-    std::uint64_t from = 0, to = 0;
-  };
-  // Bars the spans of `bar`, then hands back the memory of the spans of `drop` (within `bar`).
-  void flushRuns(Run& bar, Run& drop);
+  // Takes system pages out of memory until about `resident` (the bytes of the spans' pages in
+  // memory) is back at a quarter below the level that calls for a sweep.
+  void sweep(std::int64_t resident);
+  std::int64_t sweepMargin() const;  // room below the budget for the pages mapped between two looks
+  std::int64_t sweepLimit() const;   // the spans' resident bytes that call for a sweep
+  std::int64_t residentNow();
+  std::int64_t fileResident();
+  // The runs of system pages in the process's memory (first, count) from page `from` on, below
+  // `to`, in order, into m_runs: at least `want` pages unless `to` comes first; *end: the page
+  // where the look ended. False when the system does not tell.
+  bool presentRuns(std::size_t from, std::size_t to, std::size_t want, std::size_t* end);
+  void markFresh(std::uint64_t off, std::size_t span);
 
   int m_fd = -1;
-  int m_mem = -1;             // the memory file of the spans
+  int m_statm = -1;           // /proc/self/statm, kept open for the looks
+  int m_pagemap = -1;         // /proc/self/pagemap, kept open for the sweeps
   bool m_tried = false;       // a mapping was attempted (not retried after a failure)
   bool m_discarding = false;  // returned spans are neither dropped nor kept for reuse
-  int m_registered = -1;      // slot in the fault handler's table of stores
   char* m_base = nullptr;
-  char* m_work = nullptr;              // the second mapping: the same bytes at m_work + (address - m_base)
-  std::size_t m_reserve = 0;           // bytes of address space mapped
-  std::size_t m_top = 0;               // end of the spans handed out so far
-  std::vector<Span> m_spans;           // every span handed out, in address order
-  std::vector<std::int32_t> m_spanAt;  // span of each system page below m_top
-  std::unordered_map<std::size_t, std::vector<int>> m_free;                  // returned spans by size
-  std::unordered_map<std::size_t, std::vector<int>> m_kept;                  // returned small spans left in memory
-  std::int64_t m_keptBytes = 0;                                              // bytes of the spans in m_kept
-  std::unordered_map<std::uint32_t, std::vector<std::int64_t>> m_freeSlots;  // scratch room by size
-  std::int64_t m_scratchTop = 0;
-  std::vector<char> m_image;         // an image being written
-  std::vector<char> m_read;          // an image being read back (sized for the largest image)
-  std::int64_t m_residentBytes = 0;  // bytes of the spans in memory
+  std::size_t m_reserve = 0;    // bytes of address space mapped
+  std::size_t m_fileSize = 0;   // bytes of the scratch file (spans below it may be handed out)
+  std::size_t m_top = 0;        // end of the spans handed out so far
+  std::size_t m_populated = 0;  // end of the file's pages entered into memory ahead of m_top
+  std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_free;  // returned spans by size
+  std::unordered_map<std::size_t, std::vector<std::uint64_t>> m_kept;  // returned small spans left in memory
+  std::int64_t m_keptBytes = 0;                                        // bytes of the spans in m_kept
+  std::unordered_set<std::uint64_t> m_resident;  // offsets of the spans handed out since the last sweep
+  std::int64_t m_residentBytes = 0;              // bytes kept at the last sweep and of the spans handed out since
   std::int64_t m_budget = kKdfDefaultResidentBudget;
   std::int64_t m_sweeps = 0;
-  std::int64_t m_spanBytes = 0;  // bytes of the spans in use
-  std::int64_t m_heapBytes = 0;  // bytes of the buffers in process memory
-  std::int64_t m_scratchWritten = 0;
-  std::int64_t m_faults = 0;
-  std::size_t m_hand = 0;  // the clock's hand: the next span it looks at
+  int m_uses = 0;                    // uses since the last look
+  int m_checkEvery = 16;             // uses between two looks (few until the rate is seen)
+  std::int64_t m_lastResident = -1;  // the spans' resident bytes at the last look, -1 when unknown
+  std::int64_t m_baseline = -1;      // resident file bytes of the process other than the spans' pages
+  std::int64_t m_spanBytes = 0;      // bytes of the spans in use
+  std::int64_t m_heapBytes = 0;      // bytes of the buffers in process memory
+  // The sweeps' clock over the system pages below m_top: the hand, and the state of each block of
+  // pages (whether the hand took it out of memory, and the passes of the hand it stays through).
+  std::size_t m_hand = 0;
+  std::vector<std::uint8_t> m_pageState;
+  std::vector<std::pair<std::size_t, std::size_t>> m_runs;  // the last look's runs in memory
+  std::vector<std::uint64_t> m_entries;                     // page table entries, where the system lists no runs
+  bool m_scanRuns = true;                                   // the system lists the runs in memory
 };
 
 struct KdbPage {

@@ -1,22 +1,16 @@
-// Page buffers of the page cache: spans of a shared mapping of a memory file. Spans beyond the
-// resident budget leave memory; a changed span is first written in its compact form to an
-// unlinked scratch file. A span out of memory has its addresses barred, and the process's memory
-// fault handler brings its bytes back on the next touch of one of them, so every address handed
-// out stays valid for as long as its page lives. The store reads and writes the spans through a
-// second mapping of the memory file that is never barred. Process memory where no mapping or
-// scratch file can be made.
+// Page buffers of the page cache: spans of a shared mapping of an unlinked scratch file, so that
+// the bytes of pages not used lately can leave the process's memory while their addresses stay
+// valid; process memory where no scratch file can be made.
 #include <fcntl.h>
-#include <linux/falloc.h>
-#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <string>
 
@@ -32,73 +26,62 @@ std::size_t kdbPageStoreSystemPage() {
   return page;
 }
 
-// Room below the budget for the spans brought back between two looks (at most half the budget).
+// Uses of page addresses between two looks at the process's resident file pages: as many as map
+// the margin left below the budget at the rate seen since the last look (a read fault may map
+// neighbouring pages of the scratch file as well as the page touched), within these bounds.
+constexpr int kKdbPageStoreCheckMost = 1024;
+constexpr int kKdbPageStoreCheckLeast = 16;
+
+// Room below the budget for the pages mapped between two looks (at most half the budget).
 constexpr std::int64_t kKdbPageStoreMargin = std::int64_t{8} << 20;
 
-// A sweep takes out this part of the level that calls for it: enough that sweeps are few, little
-// enough that the pages in use stay.
-constexpr std::int64_t kKdbPageStoreSweepShare = 8;
+// A sweep takes system pages out of memory until the spans' resident pages are at this part of
+// the level that calls for a sweep: a part, so that the pages in use stay, and a large one, so
+// that the sweeps (their looks at the page table and calls to the system) are few.
+constexpr std::int64_t kKdbPageStoreSweepShare = 2;
+
+// System pages of one read of the page table's entries.
+constexpr std::size_t kKdbPageStoreScanPages = 512;
+
+// Runs of pages in memory of one scan of the page table.
+constexpr std::size_t kKdbPageStoreScanRuns = 256;
+
+// Pages out of memory between two pages taken out that one call takes out with them.
+constexpr std::size_t kKdbPageStoreDropGap = 1024;
+
+// The system's scan of a range of the page table for pages in memory (its ioctl on the page map).
+struct KdbPageMapRegion {
+  std::uint64_t start, end, categories;
+};
+struct KdbPageMapScan {
+  std::uint64_t size, flags, start, end, walkEnd, vec, vecLen, maxPages, categoryInverted, categoryMask,
+      categoryAnyofMask, returnMask;
+};
+constexpr unsigned long kKdbPageMapScan = _IOWR('f', 16, KdbPageMapScan);
+constexpr std::uint64_t kKdbPageMapPresent = 1u << 3;
+
+// System pages of a block of the sweeps' clock: the most pages a read fault maps (the pages around
+// the page touched that are in the system's cache).
+constexpr std::size_t kKdbPageStoreBlock = 16;
+
+// The state of a block in the sweeps' clock: taken out of memory by the hand, and the passes of
+// the hand it stays through (a block back in memory after the hand took it out is in use and stays
+// through the most; a block of a buffer handed out, through the next).
+constexpr std::uint8_t kKdbPageDropped = 1;
+constexpr std::uint8_t kKdbPageStays = 7;
 
 // Returned spans of at most this many bytes stay in memory for the next buffer of their size (a
-// deleted index page is soon followed by a new one), up to the second count of bytes in all.
+// deleted index page is soon followed by a new one), up to the second count of bytes in all:
+// taking them out and bringing them back costs a call and a fault each.
 constexpr std::size_t kKdbPageStoreKeptSpan = std::size_t{16} << 10;
 constexpr std::int64_t kKdbPageStoreKeptMost = std::int64_t{1} << 20;
 
-// Images in the scratch file take room in steps of this many bytes, so that an image written
-// again after a small change mostly fits the room of the one before.
-constexpr std::uint32_t kKdbPageStoreSlotStep = 512;
+// The scratch file grows by at least this much at a time.
+constexpr std::size_t kKdbPageStoreGrowth = std::size_t{64} << 20;
 
-// Stores whose spans the memory fault handler looks at.
-constexpr int kKdbPageStoreSlots = 64;
-std::atomic<KdbPageStore*> g_kdbPageStores[kKdbPageStoreSlots];
-struct sigaction g_kdbPageFaultBefore;
-
-void kdbPageFaultDie(const char* what) {
-  const char head[] = "kdb page store: ";
-  (void)!::write(2, head, sizeof head - 1);
-  (void)!::write(2, what, std::strlen(what));
-  (void)!::write(2, "\n", 1);
-  std::abort();
-}
-
-void kdbPageFaultHandler(int sig, siginfo_t* info, void* context) {
-  const int saved = errno;
-  for (auto& slot : g_kdbPageStores) {
-    KdbPageStore* store = slot.load(std::memory_order_acquire);
-    if (store && store->fault(info->si_addr)) {
-      errno = saved;
-      return;
-    }
-  }
-  errno = saved;
-  // Not a barred span: the handler that was there before takes the fault.
-  const struct sigaction& before = g_kdbPageFaultBefore;
-  if (before.sa_flags & SA_SIGINFO) {
-    if (before.sa_sigaction) {
-      before.sa_sigaction(sig, info, context);
-      return;
-    }
-  } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
-    before.sa_handler(sig);
-    return;
-  }
-  // The default action: the access is made again and ends the process.
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  ::sigaction(SIGSEGV, &dfl, nullptr);
-}
-
-bool kdbPageFaultInstall() {
-  static bool installed = [] {
-    struct sigaction sa {};
-    sa.sa_sigaction = kdbPageFaultHandler;
-    sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
-    sigemptyset(&sa.sa_mask);
-    return ::sigaction(SIGSEGV, &sa, &g_kdbPageFaultBefore) == 0;
-  }();
-  return installed;
-}
+// New spans enter memory this much at a time, ahead of their use: one call for many small spans
+// rather than a fault each.
+constexpr std::size_t kKdbPageStoreAhead = std::size_t{256} << 10;
 
 // An unlinked scratch file in the temporary directory, or -1.
 int kdbPageStoreScratchFile() {
@@ -116,30 +99,6 @@ int kdbPageStoreScratchFile() {
   return fd;
 }
 
-bool kdbPageStoreWriteAll(int fd, const char* p, std::size_t n, std::int64_t at) {
-  while (n > 0) {
-    const ssize_t w = ::pwrite(fd, p, n, static_cast<off_t>(at));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-    at += w;
-  }
-  return true;
-}
-
-bool kdbPageStoreReadAll(int fd, char* p, std::size_t n, std::int64_t at) {
-  while (n > 0) {
-    const ssize_t r = ::pread(fd, p, n, static_cast<off_t>(at));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<std::size_t>(r);
-    at += r;
-  }
-  return true;
-}
-
 }  // namespace
 
 KdbPageBuf::~KdbPageBuf() {
@@ -154,177 +113,24 @@ bool KdbPageStore::ensureMapping() {
   if (m_base) return true;
   if (m_tried) return false;
   m_tried = true;
-  if (!kdbPageFaultInstall()) return false;
   m_fd = kdbPageStoreScratchFile();
-  m_mem = ::memfd_create("kdbpages", MFD_CLOEXEC);
-  // Address space only: the memory file is sparse, and the system gives memory to the pages
-  // touched.
-  for (std::size_t reserve = std::size_t{1} << 35; m_fd >= 0 && m_mem >= 0 && reserve >= (std::size_t{1} << 30);
-       reserve >>= 1) {
-    if (::ftruncate(m_mem, static_cast<off_t>(reserve)) != 0) continue;
-    void* a = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, m_mem, 0);
-    if (a == MAP_FAILED) continue;
-    void* w = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, m_mem, 0);
-    if (w == MAP_FAILED) {
-      ::munmap(a, reserve);
-      continue;
+  if (m_fd < 0) return false;
+  // Address space only: a shared file mapping is not charged to memory, and only spans below the
+  // file's size are ever handed out.
+  for (std::size_t reserve = std::size_t{1} << 35; reserve >= (std::size_t{1} << 30); reserve >>= 1) {
+    void* a = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, m_fd, 0);
+    if (a != MAP_FAILED) {
+      m_base = static_cast<char*>(a);
+      m_reserve = reserve;
+      // No read-ahead: a fault reads back only pages of the file near the page touched.
+      (void)::madvise(m_base, m_reserve, MADV_RANDOM);
+      m_baseline = fileResident();
+      return true;
     }
-    for (int i = 0; i < kKdbPageStoreSlots; ++i) {
-      KdbPageStore* none = nullptr;
-      if (g_kdbPageStores[i].compare_exchange_strong(none, this, std::memory_order_acq_rel)) {
-        m_registered = i;
-        break;
-      }
-    }
-    if (m_registered < 0) {
-      ::munmap(a, reserve);
-      ::munmap(w, reserve);
-      break;
-    }
-    m_base = static_cast<char*>(a);
-    m_work = static_cast<char*>(w);
-    m_reserve = reserve;
-    return true;
   }
-  if (m_fd >= 0) ::close(m_fd);
-  if (m_mem >= 0) ::close(m_mem);
-  m_fd = m_mem = -1;
+  ::close(m_fd);
+  m_fd = -1;
   return false;
-}
-
-int KdbPageStore::spanOf(std::uint64_t off) const {
-  const std::size_t page = off / kdbPageStoreSystemPage();
-  return page < m_spanAt.size() ? m_spanAt[page] : -1;
-}
-
-bool KdbPageStore::protect(const Span& s, int prot) { return ::mprotect(m_base + s.off, s.bytes, prot) == 0; }
-
-bool KdbPageStore::bringBack(Span& s) {
-  char* p = m_work + s.off;
-  if (s.raw) {
-    if (!kdbPageStoreReadAll(m_fd, p, s.slotLen, s.slot)) return false;
-  } else {
-    std::size_t n = 0;
-    if (!kdbPageStoreReadAll(m_fd, m_read.data(), s.slotLen, s.slot) ||
-        !kdbPageDecode(m_read.data(), s.slotLen, p, s.bytes, &n))
-      return false;
-  }
-  if (!protect(s, PROT_READ)) return false;
-  s.state = kSpanClean;
-  s.reused = true;
-  m_residentBytes += s.bytes;
-  ++m_faults;
-  return true;
-}
-
-bool KdbPageStore::fault(const void* addr) {
-  const auto a = reinterpret_cast<std::uintptr_t>(addr);
-  const auto base = reinterpret_cast<std::uintptr_t>(m_base);
-  if (!m_base || a < base || a >= base + m_top) return false;
-  const int i = spanOf(a - base);
-  if (i < 0) return false;
-  Span& s = m_spans[static_cast<std::size_t>(i)];
-  switch (s.state) {
-    case kSpanOut:
-      if (!bringBack(s)) kdbPageFaultDie("a page could not be read back from the scratch file");
-      return true;
-    case kSpanWatched:
-      if (!protect(s, s.imaged ? PROT_READ : PROT_READ | PROT_WRITE))
-        kdbPageFaultDie("a page could not be made accessible again");
-      s.state = s.imaged ? kSpanClean : kSpanOpen;
-      return true;
-    case kSpanClean:
-      // A write: the image no longer holds the span's bytes.
-      if (!protect(s, PROT_READ | PROT_WRITE)) kdbPageFaultDie("a page could not be made writable again");
-      s.state = kSpanOpen;
-      s.imaged = false;
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool KdbPageStore::image(Span& s) {
-  if (s.imaged) return true;
-  // The span's bytes go to the scratch file: compact where that saves bytes.
-  const char* p = m_work + s.off;
-  // The image encodes the content its owner told of when the bytes beyond it are zeros, so that
-  // it is the compact form that a save of the page makes.
-  std::uint32_t content = s.length > 0 && s.length < s.bytes ? s.length : s.bytes;
-  if (content < s.bytes) {
-    const char* at = p + content;
-    const char* end = p + s.bytes;
-    for (; at + 8 <= end; at += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, at, sizeof w);
-      if (w) break;
-    }
-    while (at < end && *at == 0) ++at;
-    if (at != end) content = s.bytes;
-  }
-  const bool compact = kdbPageEncode(p, content, m_image);
-  const char* data = compact ? m_image.data() : p;
-  const auto len = static_cast<std::uint32_t>(compact ? m_image.size() : s.bytes);
-  if (s.slot < 0 || len > s.slotRoom) {
-    if (s.slot >= 0) m_freeSlots[s.slotRoom].push_back(s.slot);
-    const std::uint32_t room = (len + kKdbPageStoreSlotStep - 1) / kKdbPageStoreSlotStep * kKdbPageStoreSlotStep;
-    auto f = m_freeSlots.find(room);
-    if (f != m_freeSlots.end() && !f->second.empty()) {
-      s.slot = f->second.back();
-      f->second.pop_back();
-    } else {
-      s.slot = m_scratchTop;
-      m_scratchTop += room;
-    }
-    s.slotRoom = room;
-  }
-  if (compact && m_read.size() < len) m_read.resize(len);
-  if (!kdbPageStoreWriteAll(m_fd, data, len, s.slot)) return false;
-  m_scratchWritten += len;
-  s.slotLen = len;
-  s.imageLen = content;
-  s.raw = !compact;
-  s.imaged = true;
-  return true;
-}
-
-const char* KdbPageStore::peek(const KdbPageBuf& b, std::vector<char>& tmp) {
-  if (!b.m_p || b.m_span == 0 || b.m_store != this) return b.m_p;
-  const int i = spanOf(b.m_off);
-  if (i < 0) return nullptr;
-  Span& s = m_spans[static_cast<std::size_t>(i)];
-  if (s.state == kSpanWatched) {
-    if (!protect(s, s.imaged ? PROT_READ : PROT_READ | PROT_WRITE)) return nullptr;
-    s.state = s.imaged ? kSpanClean : kSpanOpen;
-  }
-  // In memory: read where its pages are mapped already.
-  if (s.state != kSpanOut) return m_base + s.off;
-  tmp.resize(s.bytes);
-  if (s.raw) return kdbPageStoreReadAll(m_fd, tmp.data(), s.slotLen, s.slot) ? tmp.data() : nullptr;
-  std::size_t n = 0;
-  if (!kdbPageStoreReadAll(m_fd, m_read.data(), s.slotLen, s.slot) ||
-      !kdbPageDecode(m_read.data(), s.slotLen, tmp.data(), s.bytes, &n))
-    return nullptr;
-  return tmp.data();
-}
-
-void KdbPageStore::setLength(const KdbPageBuf& b, std::size_t bytes) {
-  if (!b.m_p || b.m_span == 0 || b.m_store != this) return;
-  const int i = spanOf(b.m_off);
-  if (i >= 0) m_spans[static_cast<std::size_t>(i)].length = static_cast<std::uint32_t>(std::min(bytes, b.m_span));
-}
-
-bool KdbPageStore::imageOf(const KdbPageBuf& b, std::size_t bytes, std::vector<char>& out, bool* compact) {
-  if (!b.m_p || b.m_span == 0 || b.m_store != this) return false;
-  const int i = spanOf(b.m_off);
-  if (i < 0) return false;
-  const Span& s = m_spans[static_cast<std::size_t>(i)];
-  if (!s.imaged || s.imageLen != bytes || bytes == 0) return false;
-  const std::size_t n = s.raw ? bytes : s.slotLen;
-  out.resize(n);
-  if (!kdbPageStoreReadAll(m_fd, out.data(), n, s.slot)) return false;
-  *compact = !s.raw;
-  return true;
 }
 
 KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
@@ -333,40 +139,56 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
   const std::size_t sys = kdbPageStoreSystemPage();
   const std::size_t span = (bytes + sys - 1) / sys * sys;
   if (ensureMapping()) {
-    int idx = -1;
+    bool reused = false, kept = false;
     auto k = m_kept.find(span);
     auto f = m_free.find(span);
     if (k != m_kept.end() && !k->second.empty()) {
-      idx = k->second.back();
+      b.m_off = k->second.back();
       k->second.pop_back();
+      b.m_p = m_base + b.m_off;
       m_keptBytes -= static_cast<std::int64_t>(span);
-      std::memset(m_work + m_spans[static_cast<std::size_t>(idx)].off, 0, span);
+      reused = kept = true;
     } else if (f != m_free.end() && !f->second.empty()) {
-      idx = f->second.back();
-      // The span's memory was handed back when it was returned: it reads as zeros.
-      if (protect(m_spans[static_cast<std::size_t>(idx)], PROT_READ | PROT_WRITE))
-        f->second.pop_back();
-      else
-        idx = -1;
+      b.m_off = f->second.back();
+      f->second.pop_back();
+      b.m_p = m_base + b.m_off;
+      reused = true;
     } else if (m_top + span <= m_reserve) {
-      idx = static_cast<int>(m_spans.size());
-      Span s;
-      s.off = m_top;
-      s.bytes = static_cast<std::uint32_t>(span);
-      m_spans.push_back(s);
-      m_spanAt.resize((m_top + span) / sys, idx);
-      m_top += span;
+      bool room = m_top + span <= m_fileSize;
+      if (!room) {
+        std::size_t size = m_fileSize + kKdbPageStoreGrowth;
+        if (size < m_top + span) size = m_top + span;
+        if (size > m_reserve) size = m_reserve;
+        // Blocks are reserved for the whole span: a write through a mapped address can never
+        // find the disk full (which would be a fault, not an error to report).
+        if (::fallocate(m_fd, 0, static_cast<off_t>(m_fileSize), static_cast<off_t>(size - m_fileSize)) == 0) {
+          m_fileSize = size;
+          room = true;
+        }
+      }
+      if (room) {
+        b.m_off = m_top;
+        b.m_p = m_base + m_top;
+        m_top += span;
+      }
     }
-    if (idx >= 0) {
-      Span& s = m_spans[static_cast<std::size_t>(idx)];
-      s.state = kSpanOpen;
-      s.imaged = s.reused = false;
-      s.length = static_cast<std::uint32_t>(bytes);
-      b.m_p = m_base + s.off;
+    if (b.m_p) {
+      // The span is written next (zeros or the page's bytes): its pages enter memory in one call
+      // rather than a fault each; a new span's pages with those of the next new spans.
+#ifdef MADV_POPULATE_WRITE
+      if (reused) {
+        if (span > sys && !kept) (void)::madvise(b.m_p, span, MADV_POPULATE_WRITE);
+      } else if (b.m_off + span > m_populated) {
+        const std::size_t from = std::max<std::size_t>(b.m_off, m_populated);
+        const std::size_t to = std::min(std::max(b.m_off + span, from + kKdbPageStoreAhead), m_fileSize);
+        (void)::madvise(m_base + from, to - from, MADV_POPULATE_WRITE);
+        m_populated = to;
+      }
+#endif
+      if (reused) std::memset(b.m_p, 0, span);
+      markFresh(b.m_off, span);
       b.m_store = this;
       b.m_span = span;
-      b.m_off = s.off;
-      m_residentBytes += static_cast<std::int64_t>(span);
       m_spanBytes += static_cast<std::int64_t>(span);
       return b;
     }
@@ -381,111 +203,249 @@ KdbPageBuf KdbPageStore::alloc(std::size_t bytes) {
   return b;
 }
 
-std::int64_t KdbPageStore::sweepLimit() const { return m_budget - std::min(kKdbPageStoreMargin, m_budget / 2); }
-
-void KdbPageStore::flushRuns(Run& bar, Run& drop) {
-  if (bar.to > bar.from && ::mprotect(m_base + bar.from, bar.to - bar.from, PROT_NONE) != 0) {
-    // One span at a time; a span the system cannot bar stays in memory, open.
-    for (int i = spanOf(bar.from); i >= 0 && i < static_cast<int>(m_spans.size()); ++i) {
-      Span& s = m_spans[static_cast<std::size_t>(i)];
-      if (s.off >= bar.to) break;
-      if (s.state != kSpanWatched && s.state != kSpanOut) continue;
-      if (protect(s, PROT_NONE)) {
-        if (s.state == kSpanOut)
-          (void)::fallocate(m_mem, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(s.off),
-                            static_cast<off_t>(s.bytes));
-        continue;
-      }
-      if (s.state == kSpanOut) m_residentBytes += s.bytes;
-      s.state = kSpanOpen;
-      s.imaged = false;
-    }
-    drop = Run{};
-  }
-  if (drop.to > drop.from)
-    (void)::fallocate(m_mem, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(drop.from),
-                      static_cast<off_t>(drop.to - drop.from));
-  bar = drop = Run{};
+// Resident bytes of file pages of this process (the scratch mapping among them); -1 when unknown.
+std::int64_t KdbPageStore::fileResident() {
+  char buf[128];
+  if (m_statm < 0) m_statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (m_statm < 0) return -1;
+  const ssize_t n = ::pread(m_statm, buf, sizeof buf - 1, 0);
+  if (n <= 0) return -1;
+  buf[n] = '\0';
+  long long size = 0, resident = 0, shared = 0;
+  if (std::sscanf(buf, "%lld %lld %lld", &size, &resident, &shared) != 3) return -1;
+  return shared * static_cast<std::int64_t>(kdbPageStoreSystemPage());
 }
 
-void KdbPageStore::sweep() {
-  const std::int64_t limit = sweepLimit();
-  const std::int64_t target = limit - limit / kKdbPageStoreSweepShare;
-  if (m_residentBytes <= target || m_spans.empty()) return;
-  ++m_sweeps;
-  // The clock. The hand bars a span that came back into memory and takes out a span still barred
-  // since it last passed or never brought back. Spans out of memory or returned join the runs of
-  // the calls to the system; a span kept for reuse ends the runs, and a span barred but kept in
-  // memory ends the run whose memory goes back. The runs are done before the hand passes a span
-  // again. Two rounds and a span at most.
-  const std::size_t n = m_spans.size();
-  Run bar, drop;
-  auto extend = [](Run& r, const Span& s) {
-    if (r.to == r.from) r.from = s.off;
-    r.to = s.off + s.bytes;
-  };
-  for (std::size_t looked = 0; m_residentBytes > target && looked <= 2 * n; ++looked) {
-    if (m_hand >= n) {
-      flushRuns(bar, drop);
-      m_hand = 0;
+void KdbPageStore::markFresh(std::uint64_t off, std::size_t span) {
+  const std::size_t sys = kdbPageStoreSystemPage();
+  const std::size_t blockBytes = kKdbPageStoreBlock * sys;
+  if (m_pageState.size() < (m_top + blockBytes - 1) / blockBytes)
+    m_pageState.resize((m_top + blockBytes - 1) / blockBytes, 0);
+  for (std::size_t b = off / blockBytes, e = (off + span + blockBytes - 1) / blockBytes; b < e; ++b) m_pageState[b] = 0;
+}
+
+bool KdbPageStore::presentRuns(std::size_t from, std::size_t to, std::size_t want, std::size_t* end) {
+  m_runs.clear();
+  *end = from;
+  if (m_pagemap == -1) {
+    m_pagemap = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (m_pagemap < 0) m_pagemap = -2;
+  }
+  if (m_pagemap < 0) return false;
+  const std::size_t sys = kdbPageStoreSystemPage();
+  const auto base = reinterpret_cast<std::uintptr_t>(m_base);
+  std::size_t at = from, got = 0;
+  if (m_scanRuns) {
+    // The system lists the runs in memory: the pages out of memory cost next to nothing.
+    KdbPageMapRegion regions[kKdbPageStoreScanRuns];
+    while (at < to && got < want) {
+      KdbPageMapScan a{};
+      a.size = sizeof a;
+      a.start = base + at * sys;
+      a.end = base + to * sys;
+      a.vec = reinterpret_cast<std::uintptr_t>(regions);
+      a.vecLen = kKdbPageStoreScanRuns;
+      a.categoryMask = kKdbPageMapPresent;
+      a.returnMask = kKdbPageMapPresent;
+      const int n = ::ioctl(m_pagemap, kKdbPageMapScan, &a);
+      if (n < 0) {
+        if (at != from) return false;
+        m_scanRuns = false;
+        break;
+      }
+      if (n == 0) {
+        at = to;
+        break;
+      }
+      for (int i = 0; i < n; ++i) {
+        const std::size_t first = std::max<std::size_t>(at, (regions[i].start - base) / sys);
+        const std::size_t last = std::min<std::size_t>(to, (regions[i].end - base) / sys);
+        if (last <= first) continue;
+        m_runs.emplace_back(first, last - first);
+        got += last - first;
+        at = last;
+      }
     }
-    Span& s = m_spans[m_hand++];
-    switch (s.state) {
-      case kSpanOut:
-      case kSpanFree:
-        if (bar.to > bar.from) extend(bar, s);
-        if (drop.to > drop.from) extend(drop, s);
-        break;
-      case kSpanOpen:
-      case kSpanClean:
-        if (s.reused) {
-          if (drop.to > drop.from) flushRuns(bar, drop);
-          s.state = kSpanWatched;
-          extend(bar, s);
-          break;
-        }
-        [[fallthrough]];
-      case kSpanWatched:
-        if (!image(s)) {
-          // The span stays as it is: the runs end before it.
-          flushRuns(bar, drop);
-          break;
-        }
-        extend(bar, s);
-        extend(drop, s);
-        s.state = kSpanOut;
-        m_residentBytes -= s.bytes;
-        break;
-      default:
-        flushRuns(bar, drop);
-        break;
+    if (m_scanRuns) {
+      *end = std::min(at, to);
+      return true;
     }
   }
-  flushRuns(bar, drop);
+  // The page table's entries, a page at a time.
+  m_entries.resize(kKdbPageStoreScanPages);
+  while (at < to && got < want) {
+    const std::size_t count = std::min(kKdbPageStoreScanPages, to - at);
+    const std::size_t bytes = count * sizeof(std::uint64_t);
+    if (::pread(m_pagemap, m_entries.data(), bytes, static_cast<off_t>((base / sys + at) * sizeof(std::uint64_t))) !=
+        static_cast<ssize_t>(bytes))
+      return false;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!(m_entries[i] >> 63)) continue;
+      if (!m_runs.empty() && m_runs.back().first + m_runs.back().second == at + i)
+        ++m_runs.back().second;
+      else
+        m_runs.emplace_back(at + i, 1);
+      ++got;
+    }
+    at += count;
+  }
+  *end = at;
+  return true;
+}
+
+std::int64_t KdbPageStore::sweepMargin() const { return std::min(kKdbPageStoreMargin, m_budget / 2); }
+
+std::int64_t KdbPageStore::sweepLimit() const { return m_budget - sweepMargin(); }
+
+// The spans' resident bytes: from the process's resident file pages where the system tells them,
+// else the bytes kept at the last sweep and handed out since.
+std::int64_t KdbPageStore::residentNow() {
+  if (m_base && m_baseline >= 0) {
+    const std::int64_t now = fileResident();
+    if (now >= 0) return now > m_baseline ? now - m_baseline : 0;
+  }
+  return m_residentBytes;
+}
+
+void KdbPageStore::sweep(std::int64_t resident) {
+  // The bytes stay in the scratch file (written there by the system when changed); the next touch
+  // of an address reads them back.
+  const std::size_t sys = kdbPageStoreSystemPage();
+  const std::int64_t limit = sweepLimit();
+  const std::int64_t excess = resident - (limit - limit / kKdbPageStoreSweepShare);
+  m_resident.clear();
+  m_uses = 0;
+  m_residentBytes = resident > 0 ? resident : 0;
+  m_lastResident = m_residentBytes;
+  if (excess <= 0 || m_top == 0) return;
+  ++m_sweeps;
+  const std::size_t pages = m_top / sys;
+  if (m_pageState.size() < (pages + kKdbPageStoreBlock - 1) / kKdbPageStoreBlock)
+    m_pageState.resize((pages + kKdbPageStoreBlock - 1) / kKdbPageStoreBlock, 0);
+  // The clock: the hand goes round the pages in memory and takes out those whose passes to stay
+  // are used up. A whole round that leaves too many is followed by one that takes out every page.
+  std::int64_t dropped = 0;
+  std::size_t scanned = 0;
+  bool force = false;
+  bool emptied = false;
+  std::size_t runFrom = 0, runLen = 0;
+  auto flush = [&] {
+    if (runLen) ::madvise(m_base + runFrom * sys, runLen * sys, MADV_DONTNEED);
+    runLen = 0;
+  };
+  while (dropped < excess) {
+    if (scanned >= pages) {
+      if (force) {
+        emptied = true;
+        break;
+      }
+      force = true;
+      scanned = 0;
+    }
+    if (m_hand >= pages) m_hand = 0;
+    const std::size_t to = std::min(pages, m_hand + (pages - scanned));
+    const auto want = static_cast<std::size_t>((excess - dropped) / static_cast<std::int64_t>(sys)) + 1;
+    std::size_t stop = to;
+    if (!presentRuns(m_hand, to, want, &stop)) {
+      // Which pages are in memory is not known: every page leaves.
+      flush();
+      ::madvise(m_base, m_top, MADV_DONTNEED);
+      std::fill(m_pageState.begin(), m_pageState.end(), std::uint8_t{0});
+      m_hand = 0;
+      m_residentBytes = 0;
+      m_lastResident = 0;
+      m_baseline = fileResident();
+      return;
+    }
+    // Pages are judged a block at a time: a read fault maps the pages of its block that are in
+    // the system's cache, so the block's pages come back together.
+    std::size_t block = static_cast<std::size_t>(-1);
+    bool drop = false, done = false;
+    for (const auto& [first, count] : m_runs) {
+      for (std::size_t p = first; p < first + count; ++p) {
+        if (p / kKdbPageStoreBlock != block) {
+          if (dropped >= excess) {
+            stop = p;
+            done = true;
+            break;
+          }
+          block = p / kKdbPageStoreBlock;
+          std::uint8_t& st = m_pageState[block];
+          drop = false;
+          if (!force && (st & kKdbPageDropped)) {
+            // Back in memory since the hand took it out: in use.
+            st = static_cast<std::uint8_t>(kKdbPageStays << 1);
+          } else if (!force && st >> 1) {
+            st = static_cast<std::uint8_t>(st - 2);
+          } else {
+            st = kKdbPageDropped;
+            drop = true;
+          }
+          if (!drop) flush();
+        }
+        if (!drop) continue;
+        // Pages out of memory between two taken out go with them unless the gap is wide.
+        if (runLen && p - (runFrom + runLen) > kKdbPageStoreDropGap) flush();
+        if (runLen == 0) runFrom = p;
+        runLen = p + 1 - runFrom;
+        dropped += static_cast<std::int64_t>(sys);
+      }
+      if (done) break;
+    }
+    scanned += stop - m_hand;
+    m_hand = stop;
+  }
+  flush();
+  if (emptied) {
+    // No span's page is left in memory: the rest of the resident file pages are the process's
+    // other pages.
+    m_residentBytes = 0;
+    m_baseline = fileResident();
+  } else {
+    m_residentBytes = resident - dropped > 0 ? resident - dropped : 0;
+  }
+  m_lastResident = m_residentBytes;
 }
 
 void KdbPageStore::check() {
-  if (m_residentBytes > sweepLimit()) sweep();
+  const int uses = m_uses;
+  m_uses = 0;
+  if (!m_base) return;
+  const std::int64_t now = fileResident();
+  if (now < 0 || m_baseline < 0) return;
+  const std::int64_t resident = now > m_baseline ? now - m_baseline : 0;
+  if (m_lastResident >= 0 && uses > 0) {
+    const std::int64_t grown = resident - m_lastResident;
+    std::int64_t every = kKdbPageStoreCheckMost;
+    if (grown > 0) every = std::clamp<std::int64_t>(uses * sweepMargin() / grown, kKdbPageStoreCheckLeast, every);
+    m_checkEvery = static_cast<int>(every);
+  }
+  if (resident > sweepLimit())
+    sweep(resident);
+  else
+    m_lastResident = resident;
 }
 
-void KdbPageStore::use(int) { check(); }
+void KdbPageStore::use(int uses) {
+  m_uses += uses;
+  if (m_uses >= m_checkEvery) check();
+}
 
 void KdbPageStore::touch(const KdbPageBuf& b) {
-  if (!b.m_p || b.m_span == 0 || b.m_store != this) return;
-  const int i = spanOf(b.m_off);
-  if (i < 0) return;
-  Span& s = m_spans[static_cast<std::size_t>(i)];
-  if (s.state == kSpanOut) {
-    if (!bringBack(s)) kdbPageFaultDie("a page could not be read back from the scratch file");
-  } else if (s.state == kSpanWatched) {
-    if (!protect(s, s.imaged ? PROT_READ : PROT_READ | PROT_WRITE))
-      kdbPageFaultDie("a page could not be made accessible again");
-    s.state = s.imaged ? kSpanClean : kSpanOpen;
-  }
+  if (!b.m_p || b.m_span == 0) return;
+  const std::size_t sys = kdbPageStoreSystemPage();
+  if (m_resident.insert(b.m_off).second) m_residentBytes += static_cast<std::int64_t>(b.m_span);
+  // The buffer's pages are in use: they stay through the hand's next pass.
+  const std::size_t blockBytes = kKdbPageStoreBlock * sys;
+  if (m_pageState.size() < (m_top + blockBytes - 1) / blockBytes)
+    m_pageState.resize((m_top + blockBytes - 1) / blockBytes, 0);
+  for (std::size_t k = b.m_off / blockBytes, e = (b.m_off + b.m_span + blockBytes - 1) / blockBytes; k < e; ++k)
+    if (m_pageState[k] >> 1 == 0) m_pageState[k] = static_cast<std::uint8_t>(m_pageState[k] | 2);
+  // The buffer's bytes may all be used: a use for each of its pages.
   if (m_residentBytes > m_budget)
-    sweep();
+    sweep(residentNow());
   else
-    check();
+    use(static_cast<int>(b.m_span / sys));
 }
 
 void KdbPageStore::release(KdbPageBuf& b) {
@@ -493,31 +453,17 @@ void KdbPageStore::release(KdbPageBuf& b) {
     m_heapBytes -= static_cast<std::int64_t>(b.m_off);
     delete[] b.m_p;
   } else {
-    const int i = spanOf(b.m_off);
-    if (i >= 0) {
-      Span& s = m_spans[static_cast<std::size_t>(i)];
-      if (s.state == kSpanOpen || s.state == kSpanClean || s.state == kSpanWatched)
-        m_residentBytes -= static_cast<std::int64_t>(s.bytes);
-      if (s.slot >= 0) m_freeSlots[s.slotRoom].push_back(s.slot);
-      s.slot = -1;
-      s.imaged = false;
-      const bool open = s.state == kSpanOpen;
-      s.state = kSpanFree;
-      // The span serves the next buffer of its size (unless the whole mapping goes next): small
-      // spans stay in memory while few bytes of them are kept, others hand their memory back.
-      if (!m_discarding) {
-        if (b.m_span <= kKdbPageStoreKeptSpan &&
-            m_keptBytes + static_cast<std::int64_t>(b.m_span) <= kKdbPageStoreKeptMost &&
-            (open || protect(s, PROT_READ | PROT_WRITE))) {
-          s.state = kSpanKept;
-          m_kept[b.m_span].push_back(i);
-          m_keptBytes += static_cast<std::int64_t>(b.m_span);
-        } else {
-          (void)protect(s, PROT_NONE);
-          (void)::fallocate(m_mem, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(s.off),
-                            static_cast<off_t>(s.bytes));
-          m_free[b.m_span].push_back(i);
-        }
+    if (m_resident.erase(b.m_off) > 0) m_residentBytes -= static_cast<std::int64_t>(b.m_span);
+    // The span keeps its blocks for the next buffer of its size (unless the whole mapping goes
+    // next); it leaves memory unless it is small and few bytes of small spans are kept.
+    if (!m_discarding) {
+      if (b.m_span <= kKdbPageStoreKeptSpan &&
+          m_keptBytes + static_cast<std::int64_t>(b.m_span) <= kKdbPageStoreKeptMost) {
+        m_kept[b.m_span].push_back(b.m_off);
+        m_keptBytes += static_cast<std::int64_t>(b.m_span);
+      } else {
+        ::madvise(b.m_p, b.m_span, MADV_DONTNEED);
+        m_free[b.m_span].push_back(b.m_off);
       }
     }
     m_spanBytes -= static_cast<std::int64_t>(b.m_span);
@@ -531,7 +477,12 @@ void KdbPageStore::release(KdbPageBuf& b) {
 void KdbPageStore::setBudget(std::int64_t bytes) {
   const auto sys = static_cast<std::int64_t>(kdbPageStoreSystemPage());
   m_budget = bytes < sys ? sys : bytes;
-  check();
+  if (m_residentBytes > m_budget) {
+    sweep(residentNow());
+  } else if (m_base) {
+    const std::int64_t resident = residentNow();
+    if (resident > sweepLimit()) sweep(resident);
+  }
 }
 
 KdfMemoryStats KdbPageStore::stats() const {
@@ -541,35 +492,33 @@ KdfMemoryStats KdbPageStore::stats() const {
   s.sweeps = m_sweeps;
   s.pageBytes = m_spanBytes + m_heapBytes;
   s.scratch = m_base != nullptr;
-  s.scratchWrittenBytes = m_scratchWritten;
-  s.pagesBroughtBack = m_faults;
   return s;
 }
 
 void KdbPageStore::reset() {
-  if (m_registered >= 0) g_kdbPageStores[m_registered].store(nullptr, std::memory_order_release);
-  m_registered = -1;
   if (m_base) ::munmap(m_base, m_reserve);
-  if (m_work) ::munmap(m_work, m_reserve);
   if (m_fd >= 0) ::close(m_fd);
-  if (m_mem >= 0) ::close(m_mem);
-  m_fd = m_mem = -1;
-  m_base = m_work = nullptr;
+  if (m_statm >= 0) ::close(m_statm);
+  if (m_pagemap >= 0) ::close(m_pagemap);
+  m_fd = -1;
+  m_statm = -1;
+  m_pagemap = -1;
+  m_base = nullptr;
   m_tried = false;
   m_discarding = false;
-  m_reserve = m_top = 0;
-  m_spans.clear();
-  m_spanAt.clear();
+  m_reserve = m_fileSize = m_top = m_populated = 0;
   m_free.clear();
   m_kept.clear();
   m_keptBytes = 0;
-  m_freeSlots.clear();
-  m_scratchTop = 0;
-  m_image.clear();
-  m_image.shrink_to_fit();
-  m_read.clear();
-  m_read.shrink_to_fit();
+  m_resident.clear();
   m_residentBytes = m_sweeps = m_spanBytes = m_heapBytes = 0;
-  m_scratchWritten = m_faults = 0;
+  m_uses = 0;
+  m_baseline = -1;
   m_hand = 0;
+  m_checkEvery = kKdbPageStoreCheckLeast;
+  m_lastResident = -1;
+  m_pageState.clear();
+  m_runs.clear();
+  m_entries.clear();
+  m_scanRuns = true;
 }

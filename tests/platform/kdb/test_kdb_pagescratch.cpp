@@ -1,6 +1,6 @@
-// Page cache memory under a budget far below the pages in use: pages leave memory through the
-// scratch file in their compact form (or as they are, where that is no smaller), come back through
-// the addresses handed out before, and keep every byte through commit, rollback and reopen.
+// Page cache memory under a budget far below the pages in use: pages of every size, compact or not,
+// leave memory, come back through the addresses handed out before, and keep every byte through
+// commit, rollback and reopen; what a commit saves does not depend on which pages were in memory.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -69,18 +69,14 @@ TEST_F(KdbTest, PagesOfEverySizeLeaveAndComeBackUnderATinyBudget) {
     }
     kdbPageMemoryUse(db, 1);
     const KdfMemoryStats written = kdbPageMemoryStats(db);
-    EXPECT_GT(written.scratchWrittenBytes, 0);
+    EXPECT_GT(written.sweeps, 0);
     EXPECT_LE(written.residentBytes, std::max<long long>(c.bytes, 4096) + 4096);
     // Read back through the first addresses, in an order other than that of the writes.
     for (int i = n - 1; i >= 0; --i) {
       EXPECT_EQ(std::memcmp(p.addr[i], p.want[i].data(), p.want[i].size()), 0) << i;
       kdbPageMemoryUse(db, 1);
     }
-    const KdfMemoryStats read = kdbPageMemoryStats(db);
-    EXPECT_GE(read.pagesBroughtBack - written.pagesBroughtBack, n - 2);
-    // Pages only read leave again without being written again.
-    EXPECT_EQ(read.scratchWrittenBytes, written.scratchWrittenBytes);
-    // A page changed after coming back is written again, with its change.
+    // A page changed after coming back keeps its change when it leaves again.
     for (int i = 0; i < n; i += 5) {
       scratchPattern(p.want[i], i, c.bytes, c.noise, 1);
       std::memcpy(p.addr[i], p.want[i].data(), p.want[i].size());
@@ -90,7 +86,6 @@ TEST_F(KdbTest, PagesOfEverySizeLeaveAndComeBackUnderATinyBudget) {
       EXPECT_EQ(std::memcmp(p.addr[i], p.want[i].data(), p.want[i].size()), 0) << i;
       kdbPageMemoryUse(db, 1);
     }
-    EXPECT_GT(kdbPageMemoryStats(db).scratchWrittenBytes, read.scratchWrittenBytes);
     // Through commit and reopen, read through new addresses.
     ASSERT_TRUE(db->commit().isOk());
     for (int i = 0; i < n; ++i) EXPECT_EQ(std::memcmp(p.addr[i], p.want[i].data(), p.want[i].size()), 0) << i;
@@ -141,7 +136,7 @@ TEST_F(KdbTest, RollbackUnderATinyBudgetRestoresCommittedBytesAndForgetsNewPages
     std::memset(w, 0x77, bytes);
   }
   ASSERT_EQ(cf->deletePage(p.ids[7]), kdfOk);
-  EXPECT_GT(kdbPageMemoryStats(db).scratchWrittenBytes, 0);
+  EXPECT_GT(kdbPageMemoryStats(db).sweeps, 0);
   ASSERT_TRUE(db->rollback().isOk());
   for (int i = 0; i < n; ++i) {
     char* r = nullptr;
@@ -153,26 +148,6 @@ TEST_F(KdbTest, RollbackUnderATinyBudgetRestoresCommittedBytesAndForgetsNewPages
     EXPECT_EQ(cf->addrForRead(id, &r, 0), kdfNoSuchPage);
   }
   EXPECT_EQ(kdbPageMemoryStats(db).pageBytes, static_cast<long long>(n) * bytes);
-}
-
-TEST_F(KdbTest, ABarredAddressOfAReturnedPageStillFaults) {
-  // Memory faults outside the pages in use go to the handler that was there before: an access
-  // through the address of a deleted page ends the process as it would without the page store.
-  CacheFile* cf = db->getWriteFile()->getCacheFile();
-  int id = 0;
-  char* a = nullptr;
-  ASSERT_EQ(cf->allocPage(&id, 131072, 108, 999, 0), kdfOk);
-  ASSERT_EQ(cf->addrForWrite(id, &a), kdfOk);
-  a[5] = 1;
-  if (!kdbPageMemoryStats(db).scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
-  ASSERT_EQ(cf->deletePage(id), kdfOk);
-  testing::FLAGS_gtest_death_test_style = "threadsafe";
-  EXPECT_DEATH(
-      {
-        volatile char* v = a;
-        v[5] = 2;
-      },
-      "");
 }
 
 namespace {
@@ -237,7 +212,7 @@ TEST_F(KdbTest, PagesSavedFromOutOfMemoryAreTheBytesOfPagesSavedFromMemory) {
       ASSERT_TRUE(other.commit().isOk());
     }
     if (budget == 1) {
-      EXPECT_GT(kdbPageMemoryStats(&other).scratchWrittenBytes, 0);
+      EXPECT_GT(kdbPageMemoryStats(&other).sweeps, 0);
     }
     other.close();
     saved.push_back(scratchSavedRows(file));

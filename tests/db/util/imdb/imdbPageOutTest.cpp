@@ -63,11 +63,10 @@ TEST_F(ImdbPageOut, RecordsAndIndexesSurviveATinyPageCacheThroughUndoCommitAndRe
   for (int32_t i = 1; i <= kCount; ++i) ASSERT_EQ(pageOutInsert(i), 0) << i;
   const KdfMemoryStats made = kdbPageMemoryStats(Db::getCurrent());
   if (!made.scratch) GTEST_SKIP() << "no scratch file: pages stay resident";
-  EXPECT_GT(made.scratchWrittenBytes, 0);
+  EXPECT_GT(made.sweeps, 0);
   // Pages brought back through addresses held by the heap stay in memory until the next look.
   EXPECT_LE(made.residentBytes, (64 << 10) + 2 * DB_ENTITY_PAGE_SIZE);
   EXPECT_EQ(pageOutWrong(1, kCount, 1, true), 0);
-  EXPECT_GT(kdbPageMemoryStats(Db::getCurrent()).pagesBroughtBack, made.pagesBroughtBack);
   ASSERT_EQ(DbCommit(), 0);
 
   // Changes after the commit, undone: deletions, new rows and changed bytes of a record.
