@@ -15,6 +15,8 @@
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
 #include "db/util/dbsession.h"
+#include "geom/eval/evrec/evrecord.h"
+#include "geom/eval/evrec/evrecordeval.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcad.h"
 #include "sgm/sgmcadlink.h"
@@ -520,15 +522,51 @@ int SgmDbCadOpenUpdate() {
 
 namespace {
 
+// The evaluator record of a form-118 or form-1029 blob, built from the
+// packed reals that start at data word 4; its handle goes into data word 3
+// and the record joins its list. 1 when the blob holds no packed array (or
+// one whose length word runs past the blob), the builder's status, or 9
+// when the builder gives no record.
+int buildBlobRecord(int32_t* blob, int32_t h) {
+  const int32_t start = h + 3;
+  const int32_t available = (blob[1] - start) / 2;
+  if (h < 1 || available < 3) return 1;
+  std::vector<double> packed(static_cast<std::size_t>(available));
+  std::memcpy(packed.data(), blob + start, packed.size() * sizeof(double));
+  if (!(packed[2] >= 3.0 && packed[2] <= available)) return 1;
+  int st = 0;
+  if (blob[0] == SGM_CURVE_FORM_RECORD) {
+    EvCurveRecord* record = nullptr;
+    c_crv_make(packed.data(), &st, &record);
+    if (st != 0) return st;
+    if (record == nullptr) return 9;
+    blob[h + 2] = EvRecordEnterCurve(record);
+    updateState().curveRecords.push_back(record);
+    return 0;
+  }
+  EvSurfaceRecord* record = nullptr;
+  SgmBuildEvaluatorRecord(packed.data(), &st, &record);
+  if (st != 0) return st;
+  if (record == nullptr) return 9;
+  blob[h + 2] = EvRecordEnterSurface(record);
+  updateState().surfaceRecords.push_back(record);
+  return 0;
+}
+
 int unigraphicsVisitor(int32_t* blob, int32_t, int, void*) {
   const int form = blob[0];
-  if (form != 112 && form != 1010) return 0;
+  const bool evaluatorForm = form == SGM_CURVE_FORM_RECORD || form == SGM_SURFACE_FORM_RECORD;
+  if (form != 112 && form != 1010 && !evaluatorForm) return 0;
   if (SgmUnigraphicsState() != 3) return 0;
   const int mode = updateState().walkMode;
   const int32_t h = blob[5];
   if (mode < 0) return SgmDbMarkCadModelTag(blob[h]);
   if (mode > 0) {
     blob[h] = mode;
+    return 0;
+  }
+  if (evaluatorForm) {
+    if (int st = buildBlobRecord(blob, h)) return SGM_REPORT("status", st);
     return 0;
   }
   void* address = nullptr;

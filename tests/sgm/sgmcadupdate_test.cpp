@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +15,10 @@
 #include "tests/sgm/sgmtestkernel.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
+#include "geom/eval/evrec/evrecord.h"
+#include "geom/eval/evrec/evrecordeval.h"
+#include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmsurface.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcad.h"
 #include "sgm/sgmcadlink.h"
@@ -318,3 +324,120 @@ TEST_F(SgmCadUpdate, SweepDeletesUnusedTagsOfInternalModels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A blob of form 118 (curve) or 1029 (surface) whose data words 0 to 3 are
+// zero and whose packed reals start at data word 4; ranges [0, 1].
+std::vector<int32_t> evaluatorRecordBlob(int32_t form, const std::vector<double>& packed) {
+  const bool curve = form == SGM_CURVE_FORM_RECORD;
+  const int32_t h = curve ? SGM_CURVE_HEADER_LENGTH : SGM_SURFACE_HEADER_LENGTH;
+  std::vector<int32_t> b(static_cast<std::size_t>(h - 1), 0);
+  b[0] = form;
+  b[5] = h;
+  const float one = 1.0f, minusOne = -1.0f;
+  auto put = [&](int i, float v) { std::memcpy(&b[static_cast<std::size_t>(i)], &v, 4); };
+  if (curve) {
+    put(19, one), put(20, minusOne);
+  } else {
+    put(6, one), put(11, one), put(16, one), put(19, one), put(21, one), put(26, minusOne);
+  }
+  b.insert(b.end(), {0, 0, 0, 0});
+  const std::size_t at = b.size();
+  b.resize(at + 2 * packed.size());
+  std::memcpy(&b[at], packed.data(), packed.size() * sizeof(double));
+  b[1] = static_cast<int32_t>(b.size());
+  return b;
+}
+
+std::vector<double> packedCurve(int type, const std::vector<double>& data) {
+  std::vector<double> p = {0, static_cast<double>(type), 0, 0, 1, 0};
+  p.insert(p.end(), data.begin(), data.end());
+  p[2] = static_cast<double>(p.size());
+  return p;
+}
+
+}  // namespace
+
+// The walk's mode 0 builds the evaluator record of a form-118 curve and a
+// form-1029 surface from their packed reals and names it in data word 3:
+// the blob then evaluates as the record built straight from the same array.
+TEST(SgmUnigraphicsWalk, EvaluatorRecordsAreBuiltFromThePackedArraysOfTheirBlobs) {
+  const int saved = SgmUnigraphicsState();
+  SgmSetUnigraphicsState(3);
+  const std::vector<double> circle = packedCurve(5, {0, 6, 0, 1, 2, 0, 1, 0, 0, 0, 1, 0});
+  std::vector<int32_t> blob = evaluatorRecordBlob(SGM_CURVE_FORM_RECORD, circle);
+  const int32_t h = blob[5];
+  ASSERT_EQ(SgmUnigraphicsBlobWalk(blob.data(), 0), 0);
+  ASSERT_GT(blob[h + 2], 0);
+  ASSERT_NE(*EvRecordCurveSlot(blob[h + 2]), nullptr);
+
+  EvCurveRecord* direct = nullptr;
+  int st = -1;
+  c_crv_make(circle.data(), &st, &direct);
+  ASSERT_EQ(st, 0);
+  std::vector<int32_t> reference = blob;
+  reference[h + 2] = EvRecordEnterCurve(direct);
+  for (double t : {0.0, 0.3, 0.75, 1.0}) {
+    double a[12], r[12];
+    int sa = -1, sr = -1;
+    CrvevlDbl(blob.data(), t, 2, a, &sa);
+    CrvevlDbl(reference.data(), t, 2, r, &sr);
+    ASSERT_EQ(sa, 0);
+    ASSERT_EQ(sr, 0);
+    for (int i = 0; i < 9; ++i) EXPECT_DOUBLE_EQ(a[i], r[i]) << "t " << t << " word " << i;
+  }
+  // The unit circle about (1, 2, 0): every point lies on it.
+  double p[12];
+  CrvevlDbl(blob.data(), 0.4, 0, p, &st);
+  ASSERT_EQ(st, 0);
+  EXPECT_NEAR(std::hypot(p[0] - 1.0, p[1] - 2.0), 1.0, 1e-9);
+
+  // A plane record (type 22) of a form-1029 surface: the blob evaluates as
+  // the record built straight from the same array.
+  std::vector<double> plane = {2, 22, 0, -1, 1, -2, 2, 3, 4, 0.5, 1.5, 0, 1, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+  plane[2] = static_cast<double>(plane.size());
+  std::vector<int32_t> surface = evaluatorRecordBlob(SGM_SURFACE_FORM_RECORD, plane);
+  const int32_t hs = surface[5];
+  ASSERT_EQ(SgmUnigraphicsBlobWalk(surface.data(), 0), 0);
+  ASSERT_GT(surface[hs + 2], 0);
+  ASSERT_NE(*EvRecordSurfaceSlot(surface[hs + 2]), nullptr);
+  EvSurfaceRecord* directSurface = nullptr;
+  SgmBuildEvaluatorRecord(plane.data(), &st, &directSurface);
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(directSurface, nullptr);
+  std::vector<int32_t> referenceSurface = surface;
+  referenceSurface[hs + 2] = EvRecordEnterSurface(directSurface);
+  for (double u : {0.0, 0.5, 1.0})
+    for (double v : {0.25, 1.0}) {
+      double a[21], r[21];
+      int sa = -1, sr = -1;
+      SrfevlDbl(surface.data(), u, v, 1, a, &sa);
+      SrfevlDbl(referenceSurface.data(), u, v, 1, r, &sr);
+      ASSERT_EQ(sa, sr);
+      for (int i = 0; i < 12; ++i) EXPECT_DOUBLE_EQ(a[i], r[i]) << u << " " << v << " word " << i;
+    }
+  SgmSetUnigraphicsState(saved);
+}
+
+// A blob without its packed array, one whose length word runs past the blob,
+// and one of an unknown type leave data word 3 alone and fail the walk;
+// outside state 3 the walk does nothing.
+TEST(SgmUnigraphicsWalk, BlobsWithoutAUsableArrayFail) {
+  const int saved = SgmUnigraphicsState();
+  SgmSetUnigraphicsState(3);
+  std::vector<int32_t> none = evaluatorRecordBlob(SGM_CURVE_FORM_RECORD, {});
+  std::vector<double> longer = packedCurve(3, {1, 2, 3, 0, 0, 1});
+  longer[2] = 40;
+  std::vector<int32_t> past = evaluatorRecordBlob(SGM_CURVE_FORM_RECORD, longer);
+  std::vector<int32_t> unknown = evaluatorRecordBlob(SGM_CURVE_FORM_RECORD, packedCurve(77, {1, 2, 3}));
+  for (std::vector<int32_t>* b : {&none, &past, &unknown}) {
+    EXPECT_NE(SgmUnigraphicsBlobWalk(b->data(), 0), 0);
+    EXPECT_EQ((*b)[(*b)[5] + 2], 0);
+  }
+  SgmSetUnigraphicsState(2);
+  std::vector<int32_t> fine = evaluatorRecordBlob(SGM_CURVE_FORM_RECORD, packedCurve(3, {1, 2, 3, 0, 0, 1}));
+  EXPECT_EQ(SgmUnigraphicsBlobWalk(fine.data(), 0), 0);
+  EXPECT_EQ(fine[fine[5] + 2], 0);
+  SgmSetUnigraphicsState(saved);
+}
