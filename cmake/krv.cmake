@@ -7,24 +7,6 @@ set(KRV_UNITY_ALONE
   tests/trans/krv7zep/writer/mpcwriter_test.cpp
   # Compiled with a definition of its own (utilities/CMakeLists.txt).
   utilities/message/msg_lookup.cpp
-  # Surface forms, nearest points, mass properties and the label policy, with their tests.
-  geom/eval/sgmsurfmore.cpp
-  geom/eval/sgmsurfbuilt.cpp
-  sgm/sgmcadface.cpp
-  sgm/sgmcomptrim.cpp
-  sgm/sgmcurvedist.cpp
-  sgm/sgmevalsettings.cpp
-  sgm/sgmlabelpolicy.cpp
-  sgm/sgmmassprop.cpp
-  sgm/sgmsurfedge.cpp
-  tests/sgm/sgmcomptrim_test.cpp
-  tests/sgm/sgmevalsettings_test.cpp
-  tests/sgm/sgmlabelpolicy_test.cpp
-  tests/sgm/sgmmassprop_test.cpp
-  tests/sgm/sgmnearest_occt_test.cpp
-  tests/sgm/sgmrefentries_test.cpp
-  tests/sgm/sgmsurfedge_test.cpp
-  tests/sgm/sgmsurfmore_test.cpp
   # The data register's numerics, objects, sources and conversions share helper names.
   results/DataRegister/drbuild.cpp
   results/DataRegister/drconvert.cpp

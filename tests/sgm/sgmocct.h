@@ -16,15 +16,12 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/geom/geomtestblobs.h"
+
 namespace sgmocct {
 
-inline double fl(double d) { return static_cast<float>(d); }
-inline int32_t word(double d) {
-  const float f = static_cast<float>(d);
-  int32_t w;
-  std::memcpy(&w, &f, 4);
-  return w;
-}
+using geomtest::fl;
+using geomtest::word;
 
 struct Pt {
   double x, y, z;
