@@ -12,6 +12,7 @@
 #include "geom/eval/numerics/cubicforms.h"
 #include "geom/eval/numerics/cubicsegeval.h"
 #include "geom/eval/numerics/patches.h"
+#include "geom/eval/numerics/pwcfitgroups.h"
 #include "geom/math/hermite.h"
 #include "loadsbcs/femeval/LbcElemData.h"
 #include "loadsbcs/femeval/LbcFemLocs.h"
@@ -211,6 +212,14 @@ int BicubicPointsToHermite(const float* grids, float* patches, int n) {
 
 int PwcTransformSegments(float* patches, int n) {
   PWC_TRANSFORM_SEGMENTS(patches, &n);
+  return 0;
+}
+
+int PwcFitDispatch(float* points, int n, int q, int startFlag, const float* startTangent, int endFlag,
+                   const float* endTangent, int option, float tolerance, float* maxDeviation, float* segments,
+                   int* status) {
+  PWC_FIT_DISPATCH(points, &n, &q, &startFlag, startTangent, &endFlag, endTangent, &option, &tolerance, maxDeviation,
+                   segments, status);
   return 0;
 }
 

@@ -89,6 +89,11 @@ int CubicSegEval(const float* record, float t, int n, float* result);
 int PwcCurveReorder(float* segments, int n, int* ids, float tolerance, int* failed, int* closed);
 int BicubicPointsToHermite(const float* grids, float* patches, int n);
 int PwcTransformSegments(float* patches, int n);
+// The points are cleaned in place; the count, segment count, flags, option
+// and tolerance by value.
+int PwcFitDispatch(float* points, int n, int q, int startFlag, const float* startTangent, int endFlag,
+                   const float* endTangent, int option, float tolerance, float* maxDeviation, float* segments,
+                   int* status);
 // The coefficient routines' results.
 int FemShapeCubicCoeffs(const float* input, int kase, int n, float* output, int* status);
 int FemShapeBicubicCoeffs(const float* input, int kase, int n, float* output, int* status);

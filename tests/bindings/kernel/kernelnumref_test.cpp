@@ -9,6 +9,7 @@
 #include "geom/eval/numerics/cubicforms.h"
 #include "geom/eval/numerics/cubicsegeval.h"
 #include "geom/eval/numerics/patches.h"
+#include "geom/eval/numerics/pwcfitgroups.h"
 
 namespace kernelnumreftest {
 
@@ -45,6 +46,13 @@ std::vector<float> bilinearGrid() {
 // Two straight segments as three Hermite records each: (0,0,0)-(1,0,0) and
 // (1,0,0)-(2,1,0).
 std::vector<float> twoSegments() { return {0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 1, 1, 0, 1, 1, 1, 0, 0, 0, 0}; }
+
+// Points on the line (s, 2s, 0), s = 0 .. 6.
+std::vector<float> linePoints() {
+  std::vector<float> p;
+  for (int i = 0; i < 7; ++i) p.insert(p.end(), {static_cast<float>(i), 2.0f * i, 0.0f});
+  return p;
+}
 
 struct Row {
   const char* name;
@@ -176,6 +184,27 @@ const Row kRows[] = {
        return with(0, {swapped, asFloats(ids, 2), {static_cast<float>(failed), static_cast<float>(closed)}});
      },
      {}},
+    {"PwcFitDispatch",
+     [] {
+       std::vector<float> p = linePoints(), seg(24);
+       const float none[3] = {0, 0, 0};
+       float dev = -1;
+       int status = -1;
+       const int st = PwcFitDispatch(p.data(), 7, 2, 0, none, 0, none, 2, 1e-3f, &dev, seg.data(), &status);
+       return with(st, {seg, {dev, static_cast<float>(status)}});
+     },
+     [] {
+       std::vector<float> p = linePoints(), seg(24);
+       const float none[3] = {0, 0, 0}, tol = 1e-3f;
+       const int q = 2, zero = 0, option = 2;
+       int n = 7, status = -1;
+       float dev = -1;
+       PWC_FIT_DISPATCH(p.data(), &n, &q, &zero, none, &zero, none, &option, &tol, &dev, seg.data(), &status);
+       return with(0, {seg, {dev, static_cast<float>(status)}});
+     },
+     // Groups of points 0-3 and 3-6: two straight pieces (0,0,0)-(3,6,0)
+     // and (3,6,0)-(6,12,0) with the tangents of the chord, 3 and 6 long.
+     with(0, {{0, 3, 3, 3, 0, 6, 6, 6, 0, 0, 0, 0, 3, 6, 3, 3, 6, 12, 6, 6, 0, 0, 0, 0}, {0, 0}})},
 };
 
 TEST(KernelNumRef, EachShimGivesWhatItsRoutineGivesAndTheHandValues) {
