@@ -1,7 +1,6 @@
 #include "bindings/kernel/kernelref.h"
 
-#include <cstring>
-
+#include "bindings/kernel/fortcopy.h"
 #include "bindings/kvs/utleval.h"
 #include "db/fa/field/dbfield.h"
 #include "db/fem/coord/dbframevec.h"
@@ -10,9 +9,14 @@
 #include "elementprops/results/EpGetElemProps.h"
 #include "fem/cubicform.h"
 #include "fields/femeval/fldlocate.h"
+#include "geom/eval/numerics/cubicforms.h"
+#include "geom/eval/numerics/cubicsegeval.h"
+#include "geom/eval/numerics/patches.h"
+#include "geom/eval/numerics/pwcfitgroups.h"
 #include "geom/math/hermite.h"
 #include "loadsbcs/femeval/LbcElemData.h"
 #include "loadsbcs/femeval/LbcFemLocs.h"
+#include "loadsbcs/util/LbcVectorText.h"
 #include "materials/util/comp/matcompupkeep.h"
 #include "pref/env/env_pref.h"
 #include "results/DataRegister/drprincipal.h"
@@ -20,30 +24,6 @@
 #include "sgm/sgmrefentries.h"
 #include "sgm/sgmstatus.h"
 #include "utilities/blt/reftext.h"
-
-namespace kernelref {
-
-// A blank-filled copy of a terminated text for a by-reference routine: its
-// length is the text's, at least 1 (an empty text gives one blank).
-class FortCopy {
- public:
-  FortCopy(const char* text, const char* file, int line)
-      : length_(text && *text ? static_cast<int>(std::strlen(text)) : 1), copy_(length_, file, line) {
-    if (!copy_.text()) return;
-    std::memset(copy_.text(), ' ', static_cast<size_t>(length_));
-    if (text) std::memcpy(copy_.text(), text, std::strlen(text));
-  }
-  const char* text() const { return copy_.text(); }
-  int length() const { return length_; }
-
- private:
-  int length_;
-  RefText copy_;
-};
-
-#define KERNELREF_FORT_COPY(text) kernelref::FortCopy((text), __FILE__, __LINE__)
-
-}  // namespace kernelref
 
 int fld_count_target_elems(int groupId, int* count) { return FLD_COUNT_TARGET_ELEMS(&groupId, count); }
 
@@ -105,6 +85,12 @@ int lbc_face_edge_type_codes(int n, const int* entityTypes, int* subCodes) {
 
 int lbc_vec_local_to_global(int frameId, int n, const float* xyz, float* vectors) {
   return LBC_VEC_LOCAL_TO_GLOBAL(&frameId, &n, xyz, vectors);
+}
+
+int lbc_parse_vector_text(const char* text, int* fieldIds, int* flags, float* values) {
+  const kernelref::FortCopy copy = KERNELREF_FORT_COPY(text);
+  if (!copy.text()) return -1;
+  return LbcParseVectorText(copy.text(), copy.length(), fieldIds, flags, values);
 }
 
 int ENV_PREF_GET_INT(const char* name, int nameLen, int* value) {
@@ -190,6 +176,49 @@ int PwcSegmentEndpoints(int n, const float* segments, float* starts, float* ends
   return 0;
 }
 
+int HermiteToBezier(const float* hermite, float* bezier, int n) {
+  HERMITE_TO_BEZIER(hermite, bezier, &n);
+  return 0;
+}
+
+int BezierToHermite(const float* bezier, float* hermite, int n) {
+  BEZIER_TO_HERMITE(bezier, hermite, &n);
+  return 0;
+}
+
+int CubicFromFourPoints(const float* samples, float* power, int n) {
+  CUBIC_FROM_FOUR_POINTS(samples, power, &n);
+  return 0;
+}
+
+int CubicSegEval(const float* record, float t, int n, float* result) {
+  CUBIC_SEG_EVAL(record, &t, &n, result);
+  return 0;
+}
+
+int PwcCurveReorder(float* segments, int n, int* ids, float tolerance, int* failed, int* closed) {
+  PWC_CURVE_REORDER(segments, &n, ids, &tolerance, failed, closed);
+  return 0;
+}
+
+int BicubicPointsToHermite(const float* grids, float* patches, int n) {
+  BICUBIC_POINTS_TO_HERMITE(grids, patches, &n);
+  return 0;
+}
+
+int PwcTransformSegments(float* patches, int n) {
+  PWC_TRANSFORM_SEGMENTS(patches, &n);
+  return 0;
+}
+
+int PwcFitDispatch(float* points, int n, int q, int startFlag, const float* startTangent, int endFlag,
+                   const float* endTangent, int option, float tolerance, float* maxDeviation, float* segments,
+                   int* status) {
+  PWC_FIT_DISPATCH(points, &n, &q, &startFlag, startTangent, &endFlag, endTangent, &option, &tolerance, maxDeviation,
+                   segments, status);
+  return 0;
+}
+
 int FemShapeCubicCoeffs(const float* input, int kase, int n, float* output, int* status) {
   return FEM_SHAPE_CUBIC_COEFFS(input, &kase, &n, output, status);
 }
@@ -197,5 +226,3 @@ int FemShapeCubicCoeffs(const float* input, int kase, int n, float* output, int*
 int FemShapeBicubicCoeffs(const float* input, int kase, int n, float* output, int* status) {
   return FEM_SHAPE_BICUBIC_COEFFS(input, &kase, &n, output, status);
 }
-
-#undef KERNELREF_FORT_COPY

@@ -42,6 +42,9 @@ int lbc_update_node_acid(int n, const int* nodeIds, int frameId, const char* lbc
 // 0.
 int lbc_face_edge_type_codes(int n, const int* entityTypes, int* subCodes);
 int lbc_vec_local_to_global(int frameId, int n, const float* xyz, float* vectors);
+// The text handed on blank-filled with its length; three field ids, flags
+// and values out.
+int lbc_parse_vector_text(const char* text, int* fieldIds, int* flags, float* values);
 
 // ---- environment preferences ---------------------------------------------------------
 int ENV_PREF_GET_INT(const char* name, int nameLen, int* value);
@@ -78,6 +81,18 @@ int HermiteLineFromPoints(const float* start, const float* end, float* cubics, i
 int HermiteCubicEval(const float* cubics, float t, int n, float* values);
 int HermiteCubicReverse(float* cubics, int n);
 int PwcSegmentEndpoints(int n, const float* segments, float* starts, float* ends);
+int HermiteToBezier(const float* hermite, float* bezier, int n);
+int BezierToHermite(const float* bezier, float* hermite, int n);
+int CubicFromFourPoints(const float* samples, float* power, int n);
+int CubicSegEval(const float* record, float t, int n, float* result);
+int PwcCurveReorder(float* segments, int n, int* ids, float tolerance, int* failed, int* closed);
+int BicubicPointsToHermite(const float* grids, float* patches, int n);
+int PwcTransformSegments(float* patches, int n);
+// The points are cleaned in place; the count, segment count, flags, option
+// and tolerance by value.
+int PwcFitDispatch(float* points, int n, int q, int startFlag, const float* startTangent, int endFlag,
+                   const float* endTangent, int option, float tolerance, float* maxDeviation, float* segments,
+                   int* status);
 // The coefficient routines' results.
 int FemShapeCubicCoeffs(const float* input, int kase, int n, float* output, int* status);
 int FemShapeBicubicCoeffs(const float* input, int kase, int n, float* output, int* status);

@@ -14,6 +14,7 @@
 #include "db/fa/pp/propvalue.h"
 #include "db/fem/coord/dbcoord.h"
 #include "db/fem/elem/dbelem.h"
+#include "interlib/dbi/model/dbimodelref.h"
 #include "tests/db/fem/node/femtest.h"
 
 namespace {
@@ -160,6 +161,43 @@ TEST_F(DbiElemOrientTest, NoDefaultWithoutAnAnalysisCode) {
   const float point[3] = {0, 0, 0};
   float v[3];
   EXPECT_EQ(DbiGetElemOrientationVector(1, point, v), DBI_STS_NO_ORIENTATION);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DbiElemOrientTest, ByValueQueriesOfTheOrientation) {
+  const float point[3] = {1, 0, 0};
+  // Region 11: a vector in frame 5 (x and y swapped); region 12: a node.
+  bar(11, 1, 2);
+  store(11, {4101, 2, 0, {1, 0, 0}, 0, 5});
+  bar(12, 1, 2);
+  store(12, {4174, 9, 7, {0, 0, 0}, 0, 0});
+  struct Case {
+    int element, shortStatus, fullStatus, kind, node;
+    OrientVec vector;
+  };
+  const Case cases[] = {
+      {11, 0, 0, 2, -1, {0, 1, 0}},
+      // A node orientation is no vector for the short form.
+      {12, DBI_STS_NO_ORIENTATION, 0, 9, 7, {0, 0, 0}},
+      {99, DBI_STS_NO_ORIENTATION, DBI_STS_NO_ORIENTATION, 0, -1, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    float v[3] = {9, 9, 9};
+    EXPECT_EQ(dbi_elem_query(c.element, point, v), c.shortStatus);
+    if (c.shortStatus == 0) {
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[k], c.vector[k], 1e-6f) << k;
+    }
+    int word = -1, kind = -1, node = 0;
+    float full[3] = {9, 9, 9};
+    EXPECT_EQ(dbi_elem_query_full(c.element, point, &word, &kind, full, &node), c.fullStatus);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(node, c.node);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(full[k], c.vector[k], 1e-6f) << k;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "db/fem/coord/dbcoord.h"
 #include "db/fem/coord/dbframevec.h"
 #include "fields/eval/fldnull.h"
+#include "interlib/dbi/model/dbimodelref.h"
 #include "tests/db/pref/dbmodeltest.h"
 
 namespace {
@@ -175,6 +176,41 @@ TEST_F(DbiFrameToFrame, IntoACylindricalFrame) {
   EXPECT_NEAR(v[0], 5.0f, 1e-5);
   EXPECT_NEAR(v[1], 0.0f, 1e-5);
   EXPECT_TRUE(dbiFvIsUndefined(v[2]));
+}
+
+TEST(DbiFrameShims, ByValueFrameTypeToGlobal) {
+  // The frame's x axis is global y, its y axis global -x (axes as rows).
+  const float origin[3] = {1.0f, 2.0f, 0.0f};
+  const float rotation[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+  const float point[3] = {7, 7, 7};
+  float v[3] = {1, 2, 3};
+  float w[3] = {1, 2, 3};
+  const int rect = 1;
+  EXPECT_EQ(dbi_vectors_to_frame(1, origin, rotation, point, v), 0);
+  EXPECT_EQ(LBC_VEC_FRAME_TO_GLOBAL(&rect, origin, rotation, point, w), 0);
+  const float expected[3] = {-2, 1, 3};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(v[k], expected[k], 1e-6f) << k;
+    EXPECT_EQ(v[k], w[k]) << k;
+  }
+}
+
+TEST_F(DbiFrameToFrame, ByValueFrameToFrame) {
+  const int f = frame(1, 90.0f);
+  const float point[3] = {1, 2, 3};
+  // Frame f's x axis is global y: (1, 0, 0) in f is (0, 1, 0) globally.
+  float v[3] = {1, 0, dbiFvUndefined()};
+  int clean = -1;
+  EXPECT_EQ(dbi_vec_local_to_global(0, f, v, point, &clean), 0);
+  EXPECT_EQ(clean, 1);
+  EXPECT_NEAR(v[0], 0.0f, 1e-5);
+  EXPECT_NEAR(v[1], 1.0f, 1e-5);
+  EXPECT_TRUE(dbiFvIsUndefined(v[2])) << "the undefined z stays on z";
+  float same[3] = {4, 5, 6};
+  EXPECT_EQ(dbi_vec_local_to_global(f, f, same, point, &clean), 0);
+  EXPECT_EQ(same[0], 4.0f);
+  float one[3] = {1, 0, 0};
+  EXPECT_NE(dbi_vec_local_to_global(0, 999, one, point, &clean), 0) << "a missing frame fails";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "db/fa/lbc/lbctype.h"
 #include "fields/eval/fldeval.h"
 #include "interlib/dbi/model/dbigetresolvedlbcstable.h"
+#include "interlib/dbi/model/dbimodelref.h"
 #include "loadsbcs/graphics/LbcDisplayCache.h"
 #include "loadsbcs/main/LbcEntity.h"
 #include "regions/eval/RegnEntryPoints.h"
@@ -92,6 +93,31 @@ TEST_F(DbiResolvedTableTest, NoEligibleRecordLeavesTheOutputsAlone) {
   ASSERT_EQ(DbiGetResolvedLbcsTable(3, 1.0f, 1, &a, nullptr, nullptr, &scale, nullptr, 0, &count, &table), 0);
   EXPECT_EQ(count, -7);
   EXPECT_EQ(table, nullptr);
+}
+
+// The by-reference entry on the small model above: the same entries, the
+// scale factors taken as the array of one per load/BC.
+TEST_F(DbiResolvedTableTest, ByReferenceEntryGivesTheSameTable) {
+  const int a = force("a", 1, 10, {4, 5});
+  const int b = force("b", 2, 20, {4});
+  const int ids[2] = {a, b};
+  const int priorities[2] = {0, 0};
+  const float scales[2] = {1.0f, 2.0f};
+  const int mode = 3, n = 2, d = 0;
+  const float scale = 1.0f;
+  int count = -1;
+  DbiResolvedLbc* table = nullptr;
+  ASSERT_EQ(
+      DBI_GET_RESOLVED_LBCS_TABLE(&mode, &scale, &n, ids, priorities, nullptr, scales, nullptr, &d, &count, &table), 0);
+  ASSERT_EQ(count, 2);
+  ASSERT_NE(table, nullptr);
+  for (int i = 0; i < count; ++i) {
+    const DbiResolvedLbc& e = table[i];
+    EXPECT_EQ(e.key2, 4);
+    // 1 x a + 2 x b at node 4.
+    EXPECT_FLOAT_EQ(e.value[0], e.variableId == 1 ? 5.0f : 50.0f) << e.variableId;
+  }
+  MEM_FREE(17, table);
 }
 
 // Types 8, 7, 7 with priorities: groups by type, priority 0 first, then from
