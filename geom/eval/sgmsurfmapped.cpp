@@ -6,6 +6,7 @@
 #include "geom/eval/sgmbasis.h"
 #include "geom/eval/sgmcubicseg.h"
 #include "geom/eval/sgmsurface.h"
+#include "geom/eval/sgmsurfutil.h"
 
 namespace {
 
@@ -89,12 +90,8 @@ double onBase(double x, int closed, int extrapolates) {
   return extrapolates != 0 ? x : clamp01(x);
 }
 
-void cross(const double* a, const double* b, double* c) {
-  c[0] = a[1] * b[2] - a[2] * b[1];
-  c[1] = a[2] * b[0] - a[0] * b[2];
-  c[2] = a[0] * b[1] - a[1] * b[0];
-}
-double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+using sgmsrf::cross;
+using sgmsrf::dot;
 
 }  // namespace
 
