@@ -93,7 +93,7 @@ void CurveParamClampEval(const float* c, float t, int order, float* out) { CURVE
 
 namespace {
 
-float coonsReal(const int32_t* w, int i) {
+float csCoonsReal(const int32_t* w, int i) {
   float f;
   std::memcpy(&f, w + i, sizeof f);
   return f;
@@ -102,14 +102,14 @@ float coonsReal(const int32_t* w, int i) {
 // One side at s: value, first and second derivative (x, y each) in its own
 // parameter. side points at the side's span count; returns the word after
 // the side.
-const int32_t* coonsSide(const int32_t* side, float s, float* val, float* d1, float* d2) {
+const int32_t* csCoonsSide(const int32_t* side, float s, float* val, float* d1, float* d2) {
   const int n = side[0];
   const int32_t* b = side + 1;  // b(1) at b[0]
   const int32_t* spans = side + n + 2;
   const int count = n + 1;
   int k = FIND_SPAN(&count, b, &s);
   if (k < 1) k = 1;
-  auto br = [&](int i) { return coonsReal(b, i - 1); };
+  auto br = [&](int i) { return csCoonsReal(b, i - 1); };
   int span = k;
   float len = br(k + 1) - br(k);
   float t;
@@ -143,7 +143,7 @@ void HERMITE_COONS_MAP_EVAL(const int32_t* record, const float* u, const float* 
   *status = 0;
   float c[4][2], c1[4][2], c2[4][2];
   const int32_t* w = record + 1;
-  for (int s = 0; s < 4; ++s) w = coonsSide(w, s % 2 == 0 ? *v : *u, c[s], c1[s], c2[s]);
+  for (int s = 0; s < 4; ++s) w = csCoonsSide(w, s % 2 == 0 ? *v : *u, c[s], c1[s], c2[s]);
   float corner[8];
   std::memcpy(corner, w, sizeof corner);
   const double U = *u, V = *v, mu = 1.0 - U, mv = 1.0 - V;

@@ -7,7 +7,7 @@
 
 namespace {
 
-void padBody(int* n, int k, float* points, int* tags, float* params, int flag, int method) {
+void knPadBody(int* n, int k, float* points, int* tags, float* params, int flag, int method) {
   const int count = *n;
   int before, after;
   if (flag == 0) {
@@ -64,12 +64,12 @@ void padBody(int* n, int k, float* points, int* tags, float* params, int flag, i
 }  // namespace
 
 void PAD_POINTS_AND_PARAMS(int* n, const int* k, float* points, float* params, const int* flag, const int* method) {
-  padBody(n, *k, points, nullptr, params, *flag, *method);
+  knPadBody(n, *k, points, nullptr, params, *flag, *method);
 }
 
 void PAD_POINTS_AND_PARAMS_TAGGED(int* n, const int* k, float* points, int* tags, float* params, const int* flag,
                                   const int* method) {
-  padBody(n, *k, points, tags, params, *flag, *method);
+  knPadBody(n, *k, points, tags, params, *flag, *method);
 }
 
 void UNIFORM_KNOTS(const int* m, const int* k, float* knots, int* status) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-void patchBasis(BicubicPatchBasis basis, double t, double* table) {
+void bpPatchBasis(BicubicPatchBasis basis, double t, double* table) {
   switch (basis) {
     case BicubicPatchBasis::Hermite:
       HermiteBasisDbl(t, 3, table);
@@ -21,74 +21,75 @@ void patchBasis(BicubicPatchBasis basis, double t, double* table) {
 }
 
 // Sum over j (v functions, outer) and k (u functions, inner).
-double patchSum(const float* block, const double* U, const double* V) {
+double bpPatchSum(const float* block, const double* U, const double* V) {
   double s = 0.0;
   for (int j = 0; j < 4; ++j)
     for (int k = 0; k < 4; ++k) s += U[k] * block[4 * j + k] * V[j];
   return s;
 }
 
-struct Vec3 {
+struct BpVec3 {
   double x = 0, y = 0, z = 0;
 };
 
-Vec3 cross(const Vec3& a, const Vec3& b) {
+BpVec3 bpCross(const BpVec3& a, const BpVec3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-Vec3 scaled(const Vec3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-Vec3 plus(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+BpVec3 bpScaled(const BpVec3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+BpVec3 bpPlus(const BpVec3& a, const BpVec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 // Squared length in single precision, as the thresholds are compared.
-float len2(const Vec3& a) {
+float bpLen2(const BpVec3& a) {
   const float x = static_cast<float>(a.x), y = static_cast<float>(a.y), z = static_cast<float>(a.z);
   return x * x + y * y + z * z;
 }
 
 // A derivative of the three coordinates with the u row ur at U and the v
 // row vr at V.
-Vec3 partial(const float* patch, const double* U, const double* V) {
-  return {patchSum(patch, U, V), patchSum(patch + 16, U, V), patchSum(patch + 32, U, V)};
+BpVec3 bpPartial(const float* patch, const double* U, const double* V) {
+  return {bpPatchSum(patch, U, V), bpPatchSum(patch + 16, U, V), bpPatchSum(patch + 32, U, V)};
 }
 
-enum class Fallback { Formed, Zero, KeepCross };
+enum class BpFallback { Formed, Zero, KeepCross };
 
 // The substitute normal at a point where Pu x Pv vanishes: Zero for
 // parallel tangents without twist, KeepCross off the corners.
-Fallback fallbackNormal(BicubicPatchBasis basis, const float* patch, double u, double v, const double* U,
-                        const double* V, const Vec3& pu, const Vec3& pv, const Vec3& puu, const Vec3& pvv,
-                        const Vec3& puv, Vec3* n) {
-  const float a = len2(puv), b = len2(pu), c = len2(pv);
+BpFallback bpFallbackNormal(BicubicPatchBasis basis, const float* patch, double u, double v, const double* U,
+                            const double* V, const BpVec3& pu, const BpVec3& pv, const BpVec3& puu, const BpVec3& pvv,
+                            const BpVec3& puv, BpVec3* n) {
+  const float a = bpLen2(puv), b = bpLen2(pu), c = bpLen2(pv);
   auto corner = [&]() {
     const bool uEnd = u == 0.0 || u == 1.0, vEnd = v == 0.0 || v == 1.0;
-    if (!uEnd || !vEnd) return Fallback::KeepCross;
+    if (!uEnd || !vEnd) return BpFallback::KeepCross;
     const double du = u == 0.0 ? 0.01 : -0.01, dv = v == 0.0 ? 0.01 : -0.01;
-    *n = plus(scaled(plus(cross(puu, pv), cross(pu, puv)), du), scaled(plus(cross(puv, pv), cross(pu, pvv)), dv));
-    return Fallback::Formed;
+    *n = bpPlus(bpScaled(bpPlus(bpCross(puu, pv), bpCross(pu, puv)), du),
+                bpScaled(bpPlus(bpCross(puv, pv), bpCross(pu, pvv)), dv));
+    return BpFallback::Formed;
   };
   if (a <= 1e-16f) {
     if (b <= 1e-12f) {
       const double uo = u <= 0.5 ? 1.0 : 0.0, s = u <= 0.5 ? 1.0 : -1.0;
       double Uo[12];
-      patchBasis(basis, uo, Uo);
-      *n = cross(scaled(pv, s), partial(patch, Uo, V + 4));
-      return Fallback::Formed;
+      bpPatchBasis(basis, uo, Uo);
+      *n = bpCross(bpScaled(pv, s), bpPartial(patch, Uo, V + 4));
+      return BpFallback::Formed;
     }
     if (c <= 1e-12f) {
       const double vo = v <= 0.5 ? 1.0 : 0.0, s = v <= 0.5 ? 1.0 : -1.0;
       double Vo[12];
-      patchBasis(basis, vo, Vo);
-      *n = cross(scaled(pu, s), partial(patch, U + 4, Vo));
-      return Fallback::Formed;
+      bpPatchBasis(basis, vo, Vo);
+      *n = bpCross(bpScaled(pu, s), bpPartial(patch, U + 4, Vo));
+      return BpFallback::Formed;
     }
-    return Fallback::Zero;
+    return BpFallback::Zero;
   }
   if (b <= 1e-12f) {
-    if (v <= 1e-6) return *n = cross(puv, pv), Fallback::Formed;
-    if (1.0 - v <= 1e-6) return *n = cross(pv, puv), Fallback::Formed;
+    if (v <= 1e-6) return *n = bpCross(puv, pv), BpFallback::Formed;
+    if (1.0 - v <= 1e-6) return *n = bpCross(pv, puv), BpFallback::Formed;
     return corner();
   }
   if (c <= 1e-12f) {
-    if (u <= 1e-6) return *n = cross(pu, puv), Fallback::Formed;
-    if (1.0 - u <= 1e-6) return *n = cross(puv, pu), Fallback::Formed;
+    if (u <= 1e-6) return *n = bpCross(pu, puv), BpFallback::Formed;
+    if (1.0 - u <= 1e-6) return *n = bpCross(puv, pu), BpFallback::Formed;
   }
   return corner();
 }
@@ -100,41 +101,42 @@ void BicubicPatchEval(BicubicPatchBasis basis, int d, bool normal, const float* 
   *status = 0;
   const double u = uf, v = vf;
   double U[12], V[12];
-  patchBasis(basis, u, U);
-  patchBasis(basis, v, V);
+  bpPatchBasis(basis, u, U);
+  bpPatchBasis(basis, v, V);
   for (int i = 0; i < d; ++i) {
     const float* block = patch + 16 * i;
-    out[i] = static_cast<float>(patchSum(block, U, V));
+    out[i] = static_cast<float>(bpPatchSum(block, U, V));
     if (order < 1) continue;
-    out[2 * d + i] = static_cast<float>(patchSum(block, U + 4, V));
-    out[3 * d + i] = static_cast<float>(patchSum(block, U, V + 4));
+    out[2 * d + i] = static_cast<float>(bpPatchSum(block, U + 4, V));
+    out[3 * d + i] = static_cast<float>(bpPatchSum(block, U, V + 4));
     if (order < 2) continue;
-    out[4 * d + i] = static_cast<float>(patchSum(block, U + 8, V));
-    out[5 * d + i] = static_cast<float>(patchSum(block, U, V + 8));
+    out[4 * d + i] = static_cast<float>(bpPatchSum(block, U + 8, V));
+    out[5 * d + i] = static_cast<float>(bpPatchSum(block, U, V + 8));
     if (order < 3) continue;
-    out[6 * d + i] = static_cast<float>(patchSum(block, U + 4, V + 4));
+    out[6 * d + i] = static_cast<float>(bpPatchSum(block, U + 4, V + 4));
   }
   if (!normal || d != 3 || order < 1) return;
-  const Vec3 pu = partial(patch, U + 4, V), pv = partial(patch, U, V + 4);
-  Vec3 n = cross(pu, pv);
-  if (!(len2(n) > 1e-16f)) {
-    const Vec3 puu = partial(patch, U + 8, V), pvv = partial(patch, U, V + 8), puv = partial(patch, U + 4, V + 4);
-    Vec3 f;
-    switch (fallbackNormal(basis, patch, u, v, U, V, pu, pv, puu, pvv, puv, &f)) {
-      case Fallback::Zero:
+  const BpVec3 pu = bpPartial(patch, U + 4, V), pv = bpPartial(patch, U, V + 4);
+  BpVec3 n = bpCross(pu, pv);
+  if (!(bpLen2(n) > 1e-16f)) {
+    const BpVec3 puu = bpPartial(patch, U + 8, V), pvv = bpPartial(patch, U, V + 8),
+                 puv = bpPartial(patch, U + 4, V + 4);
+    BpVec3 f;
+    switch (bpFallbackNormal(basis, patch, u, v, U, V, pu, pv, puu, pvv, puv, &f)) {
+      case BpFallback::Zero:
         n = {};
         *status = 1;
         break;
-      case Fallback::KeepCross:
+      case BpFallback::KeepCross:
         *status = 1;
         break;
-      case Fallback::Formed: {
+      case BpFallback::Formed: {
         const double len = std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
         if (len < 1e-20 || !std::isfinite(len)) {
           n = {};
           *status = 1;
         } else {
-          n = scaled(f, 1e-4 / len);
+          n = bpScaled(f, 1e-4 / len);
         }
         break;
       }

@@ -3,49 +3,49 @@
 namespace {
 
 // Lowest entry index per direction of a patch block for a degree code.
-int lowestEntry(int code) { return code == 2 ? 2 : (code == 3 ? 1 : 0); }
+int pfLowestEntry(int code) { return code == 2 ? 2 : (code == 3 ? 1 : 0); }
 
 // Powers x^(3-c) for c = 0..3, each rounded to single precision.
-void roundedPowers(double x, double* p) {
+void pfRoundedPowers(double x, double* p) {
   const float xf = static_cast<float>(x);
   const float x2 = xf * xf, x3 = x2 * xf;
   p[0] = x3, p[1] = x2, p[2] = xf, p[3] = 1.0;
 }
 
-double patchValue(const float* block, int lo, const double* pu, const double* pv) {
+double pfPatchValue(const float* block, int lo, const double* pu, const double* pv) {
   double s = 0.0;
   for (int b = lo; b < 4; ++b)
     for (int c = lo; c < 4; ++c) s += block[4 * b + c] * pu[c] * pv[b];
   return s;
 }
 
-void patchValues(int lo, const float* c, float u, float v, int n, float* out) {
+void pfPatchValues(int lo, const float* c, float u, float v, int n, float* out) {
   double pu[4], pv[4];
-  roundedPowers(u, pu);
-  roundedPowers(v, pv);
-  for (int i = 0; i < n; ++i) out[i] = static_cast<float>(patchValue(c + 16 * i, lo, pu, pv));
+  pfRoundedPowers(u, pu);
+  pfRoundedPowers(v, pv);
+  for (int i = 0; i < n; ++i) out[i] = static_cast<float>(pfPatchValue(c + 16 * i, lo, pu, pv));
 }
 
 // Power terms x^(3-c) for c = 0..3 and their first and second derivatives.
-void powerRows(double x, double* p0, double* p1, double* p2) {
+void pfPowerRows(double x, double* p0, double* p1, double* p2) {
   p0[0] = x * x * x, p0[1] = x * x, p0[2] = x, p0[3] = 1.0;
   p1[0] = 3.0 * x * x, p1[1] = 2.0 * x, p1[2] = 1.0, p1[3] = 0.0;
   p2[0] = 6.0 * x, p2[1] = 2.0, p2[2] = 0.0, p2[3] = 0.0;
 }
 
-void patchDerivs(int lo, const float* c, float u, float v, int n, float* f, float* fu, float* fv, float* fuu,
-                 float* fuv, float* fvv) {
+void pfPatchDerivs(int lo, const float* c, float u, float v, int n, float* f, float* fu, float* fv, float* fuu,
+                   float* fuv, float* fvv) {
   double u0[4], u1[4], u2[4], v0[4], v1[4], v2[4];
-  powerRows(u, u0, u1, u2);
-  powerRows(v, v0, v1, v2);
+  pfPowerRows(u, u0, u1, u2);
+  pfPowerRows(v, v0, v1, v2);
   for (int i = 0; i < n; ++i) {
     const float* b = c + 16 * i;
-    f[i] = static_cast<float>(patchValue(b, lo, u0, v0));
-    fu[i] = static_cast<float>(patchValue(b, lo, u1, v0));
-    fv[i] = static_cast<float>(patchValue(b, lo, u0, v1));
-    fuu[i] = static_cast<float>(patchValue(b, lo, u2, v0));
-    fuv[i] = static_cast<float>(patchValue(b, lo, u1, v1));
-    fvv[i] = static_cast<float>(patchValue(b, lo, u0, v2));
+    f[i] = static_cast<float>(pfPatchValue(b, lo, u0, v0));
+    fu[i] = static_cast<float>(pfPatchValue(b, lo, u1, v0));
+    fv[i] = static_cast<float>(pfPatchValue(b, lo, u0, v1));
+    fuu[i] = static_cast<float>(pfPatchValue(b, lo, u2, v0));
+    fuv[i] = static_cast<float>(pfPatchValue(b, lo, u1, v1));
+    fvv[i] = static_cast<float>(pfPatchValue(b, lo, u0, v2));
   }
 }
 
@@ -71,53 +71,53 @@ void CUBIC_CURVE_DERIV(const float* c, const float* t, const int* n, float* valu
 }
 
 void CUBIC_SEG_EVAL_WEIGHTED(const float* c, const float* u, const float* v, const int* n, float* out) {
-  patchValues(0, c, *u, *v, *n, out);
+  pfPatchValues(0, c, *u, *v, *n, out);
 }
 
 void BIQUADRATIC_POWER_VALUES(const float* c, const float* u, const float* v, const int* n, float* out) {
-  patchValues(1, c, *u, *v, *n, out);
+  pfPatchValues(1, c, *u, *v, *n, out);
 }
 
 void BILINEAR_POWER_VALUES(const float* c, const float* u, const float* v, const int* n, float* out) {
-  patchValues(2, c, *u, *v, *n, out);
+  pfPatchValues(2, c, *u, *v, *n, out);
 }
 
 void BICUBIC_POWER_DERIVS(const float* c, const float* u, const float* v, const int* n, float* f, float* fu, float* fv,
                           float* fuu, float* fuv, float* fvv) {
-  patchDerivs(0, c, *u, *v, *n, f, fu, fv, fuu, fuv, fvv);
+  pfPatchDerivs(0, c, *u, *v, *n, f, fu, fv, fuu, fuv, fvv);
 }
 
 void BIQUADRATIC_POWER_DERIVS(const float* c, const float* u, const float* v, const int* n, float* f, float* fu,
                               float* fv, float* fuu, float* fuv, float* fvv) {
-  patchDerivs(1, c, *u, *v, *n, f, fu, fv, fuu, fuv, fvv);
+  pfPatchDerivs(1, c, *u, *v, *n, f, fu, fv, fuu, fuv, fvv);
 }
 
 void BILINEAR_POWER_DERIVS(const float* c, const float* u, const float* v, const int* n, float* f, float* fu, float* fv,
                            float* fuu, float* fuv, float* fvv) {
-  patchDerivs(2, c, *u, *v, *n, f, fu, fv, fuu, fuv, fvv);
+  pfPatchDerivs(2, c, *u, *v, *n, f, fu, fv, fuu, fuv, fvv);
 }
 
 void PATCH_POWER_EVAL(const int* code, const float* c, const float* u, const float* v, const int* n, float* out) {
-  patchValues(lowestEntry(*code), c, *u, *v, *n, out);
+  pfPatchValues(pfLowestEntry(*code), c, *u, *v, *n, out);
 }
 
 void PATCH_POWER_EVAL_DERIVS(const int* code, const float* c, const float* u, const float* v, const int* n, float* f,
                              float* fu, float* fv, float* fuu, float* fuv, float* fvv) {
-  patchDerivs(lowestEntry(*code), c, *u, *v, *n, f, fu, fv, fuu, fuv, fvv);
+  pfPatchDerivs(pfLowestEntry(*code), c, *u, *v, *n, f, fu, fv, fuu, fuv, fvv);
 }
 
 void TRICUBIC_POWER_VALUES(const int* code, const float* c, const float* u, const float* v, const float* w,
                            const int* n, float* out) {
-  const int lo = lowestEntry(*code);
+  const int lo = pfLowestEntry(*code);
   double pu[4], pv[4];
-  roundedPowers(*u, pu);
-  roundedPowers(*v, pv);
+  pfRoundedPowers(*u, pu);
+  pfRoundedPowers(*v, pv);
   const double x = *w;
   for (int i = 0; i < *n; ++i) {
     const float* cell = c + 64 * i;
     // Blocks a = lo..3 combined as Q3 + w Q2 + w^2 Q1 + w^3 Q0.
     double q[4] = {0, 0, 0, 0};
-    for (int a = lo; a < 4; ++a) q[a] = static_cast<float>(patchValue(cell + 16 * a, lo, pu, pv));
+    for (int a = lo; a < 4; ++a) q[a] = static_cast<float>(pfPatchValue(cell + 16 * a, lo, pu, pv));
     double s = 0.0;
     for (int a = lo; a < 4; ++a) s = s * x + q[a];
     out[i] = static_cast<float>(s);
@@ -132,9 +132,9 @@ void TRICUBIC_POWER_PARTIALS(const int* code, const float* c, const float* u, co
   static const int kOrders[10][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {2, 0, 0},
                                      {1, 1, 0}, {1, 0, 1}, {0, 2, 0}, {0, 1, 1}, {0, 0, 2}};
   double pu[3][4], pv[3][4], pw[3][4];
-  powerRows(*u, pu[0], pu[1], pu[2]);
-  powerRows(*v, pv[0], pv[1], pv[2]);
-  powerRows(*w, pw[0], pw[1], pw[2]);
+  pfPowerRows(*u, pu[0], pu[1], pu[2]);
+  pfPowerRows(*v, pv[0], pv[1], pv[2]);
+  pfPowerRows(*w, pw[0], pw[1], pw[2]);
   const int lo = *code < 1 ? 4 : (*code >= 4 ? 0 : 4 - *code);
   for (int i = 0; i < *n; ++i) {
     const float* cell = c + 64 * i;

@@ -10,12 +10,12 @@
 namespace {
 
 // Work areas of up to this order stay on the stack.
-constexpr int kStackOrder = 16;
+constexpr int kMiStackOrder = 16;
 
 // Inverts m (n by n, by columns) in place; false for an exactly singular
 // matrix, when m is partly transformed. *smallest receives the smallest
 // pivot magnitude.
-bool gaussJordanFullPivot(double* m, int n, double* smallest, bool* used, int* pivotRow, int* pivotCol) {
+bool miGaussJordanFullPivot(double* m, int n, double* smallest, bool* used, int* pivotRow, int* pivotCol) {
   auto at = [&](int i, int j) -> double& { return m[static_cast<std::size_t>(j) * n + i]; };
   for (int i = 0; i < n; ++i) used[i] = false;
   double least = 0.0;
@@ -61,18 +61,18 @@ bool gaussJordanFullPivot(double* m, int n, double* smallest, bool* used, int* p
 // `load` and hands the inverse to `store` unless the matrix is exactly
 // singular, when it returns false.
 template <typename Load, typename Store>
-bool invertCopy(int n, Load load, Store store, double* smallest) {
+bool miInvertCopy(int n, Load load, Store store, double* smallest) {
   const std::size_t nn = static_cast<std::size_t>(n) * n;
-  double stackM[kStackOrder * kStackOrder];
-  bool stackUsed[kStackOrder];
-  int stackRow[kStackOrder], stackCol[kStackOrder];
+  double stackM[kMiStackOrder * kMiStackOrder];
+  bool stackUsed[kMiStackOrder];
+  int stackRow[kMiStackOrder], stackCol[kMiStackOrder];
   std::vector<double> heapM;
   std::vector<int> heapIdx;
   std::vector<char> heapUsed;
   double* m = stackM;
   bool* used = stackUsed;
   int *row = stackRow, *col = stackCol;
-  if (n > kStackOrder) {
+  if (n > kMiStackOrder) {
     heapM.resize(nn);
     heapIdx.resize(2 * static_cast<std::size_t>(n));
     heapUsed.resize(static_cast<std::size_t>(n));
@@ -81,7 +81,7 @@ bool invertCopy(int n, Load load, Store store, double* smallest) {
     row = heapIdx.data(), col = heapIdx.data() + n;
   }
   for (std::size_t k = 0; k < nn; ++k) m[k] = load(k);
-  if (!gaussJordanFullPivot(m, n, smallest, used, row, col)) return false;
+  if (!miGaussJordanFullPivot(m, n, smallest, used, row, col)) return false;
   for (std::size_t k = 0; k < nn; ++k) store(k, m[k]);
   return true;
 }
@@ -92,7 +92,7 @@ void MATRIX_INVERT_DBL(double* a, const int* n, const double* threshold, int* st
   const double limit = threshold ? *threshold : 0.0;
   double smallest = 0.0;
   if (a && n && *n >= 1)
-    invertCopy(
+    miInvertCopy(
         *n, [&](std::size_t k) { return a[k]; }, [&](std::size_t k, double x) { a[k] = x; }, &smallest);
   *status = smallest > limit ? 0 : 1;
 }
@@ -101,7 +101,7 @@ void MATRIX_INVERT(float* a, const int* n, const float* threshold, int* status) 
   const double limit = threshold ? static_cast<double>(*threshold) : 0.0;
   double smallest = 0.0;
   if (a && n && *n >= 1)
-    invertCopy(
+    miInvertCopy(
         *n, [&](std::size_t k) { return static_cast<double>(a[k]); },
         [&](std::size_t k, double x) { UtlDoubleToFloatClamped(x, a + k); }, &smallest);
   *status = smallest > limit ? 0 : 1;
@@ -116,7 +116,7 @@ int MatrixInvert(float* a, int n) {
   // The inverse is written back only when every pivot is clear of rounding.
   std::vector<double> inverse(nn);
   double smallest = 0.0;
-  const bool done = invertCopy(
+  const bool done = miInvertCopy(
       n, [&](std::size_t k) { return static_cast<double>(a[k]); }, [&](std::size_t k, double x) { inverse[k] = x; },
       &smallest);
   if (!done || !(smallest > scale * 1e-13)) return 1;
