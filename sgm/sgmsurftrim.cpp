@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include "geom/eval/sgmtrimnear.h"
 #include "sgm/sgmsurface.h"
 
 namespace {
 
-constexpr int kTrimCoarseSteps = 16;
 constexpr double kTrimOnBand = 0.00005;
 
 double trimReal(const int32_t* words, int i) {
@@ -109,40 +109,15 @@ struct TrimNearest {
   int loop = 0, segment = 0;
 };
 
-// Nearest point of loops [first, last) to (c, d) in box fractions, the
-// distance measured in the loop box's own units: a coarse sampling of every
-// segment refined by Newton steps on the squared distance.
+// Nearest point of loops [first, last) to (c, d) in box fractions.
 TrimNearest trimNearest(const SgmTrimData& trim, int first, int last, double c, double d) {
-  const TrimFrac f = trimFracOf(trim);
-  const auto dist2 = [&f, c, d](const double* u, const double* v) {
-    return (u[0] - c) * (u[0] - c) * f.du * f.du + (v[0] - d) * (v[0] - d) * f.dv * f.dv;
-  };
   TrimNearest best;
-  for (int l = first; l < last; ++l)
-    for (int s = 0; s < trim.loop[l].count; ++s) {
-      const int32_t* seg = trim.loop[l].segments + 12 * s;
-      double t = 0.0, bestSeg = HUGE_VAL;
-      double u[3], v[3];
-      for (int k = 0; k <= kTrimCoarseSteps; ++k) {
-        const double tk = static_cast<double>(k) / kTrimCoarseSteps;
-        trimSegmentPoint(trim, seg, tk, u, v);
-        const double e = dist2(u, v);
-        if (e < bestSeg) bestSeg = e, t = tk;
-      }
-      for (int it = 0; it < 15; ++it) {
-        trimSegmentPoint(trim, seg, t, u, v);
-        const double gu = (u[0] - c) * f.du * f.du, gv = (v[0] - d) * f.dv * f.dv;
-        const double g = gu * u[1] + gv * v[1];
-        const double gp = u[1] * u[1] * f.du * f.du + v[1] * v[1] * f.dv * f.dv + gu * u[2] + gv * v[2];
-        if (std::fabs(g) <= 1e-16 || std::fabs(gp) <= 1e-14) break;
-        const double next = std::clamp(t - g / gp, 0.0, 1.0);
-        if (next == t) break;
-        t = next;
-      }
-      trimSegmentPoint(trim, seg, t, u, v);
-      const double e = dist2(u, v);
-      if (e < best.dist2) best = {u[0], v[0], t, e, l + 1, s + 1};
-    }
+  if (!trim.data) return best;
+  TrimLoopPointEvalRange(trim.data, first, last, c, d, &best.u, &best.v, &best.t, &best.loop, &best.segment);
+  if (best.loop > 0) {
+    const TrimFrac f = trimFracOf(trim);
+    best.dist2 = (best.u - c) * (best.u - c) * f.du * f.du + (best.v - d) * (best.v - d) * f.dv * f.dv;
+  }
   return best;
 }
 
@@ -326,6 +301,7 @@ int trimLoopClassify(const SgmTrimData& trim, int first, int last, double u, dou
 void TRIM_LOOP_CLASSIFY(const int32_t* data, const double* u, const double* v, int* code) {
   SgmTrimData trim;
   trim.loops = std::max(0, data[0]);
+  trim.data = data;
   trim.umin = trimReal(data, 2), trim.umax = trimReal(data, 3), trim.vmin = trimReal(data, 4),
   trim.vmax = trimReal(data, 5);
   const int32_t* p = data + 6;
@@ -345,6 +321,7 @@ bool SgmTrimDataOf(const int32_t* blob, SgmTrimData* trim) {
   const int32_t* d = blob + h - 1;
   const int32_t* end = blob + length;
   trim->loops = d[0];
+  trim->data = d;
   if (trim->loops < 0 || trim->loops > length) return false;
   trim->umin = trimReal(d, 2), trim->umax = trimReal(d, 3), trim->vmin = trimReal(d, 4), trim->vmax = trimReal(d, 5);
   const int32_t* p = d + 6;

@@ -16,6 +16,7 @@ struct SgmTrimData {
   double umin = 0.0, umax = 1.0, vmin = 0.0, vmax = 1.0;
   std::vector<SgmTrimLoopData> loop;
   const int32_t* edges = nullptr;  // per loop: edge count, then segments per edge
+  const int32_t* data = nullptr;   // the trimming data (loop count first)
 };
 
 // The trimming data of a form-1002 blob; false for another form or data

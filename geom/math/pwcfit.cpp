@@ -71,71 +71,134 @@ void pwcCompact(float* list, float* companion, int* n, float tolerance) {
 
 }  // namespace
 
+namespace {
+
+float stDot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+void stCross(const float* a, const float* b, float* c) {
+  c[0] = a[1] * b[2] - a[2] * b[1];
+  c[1] = a[2] * b[0] - a[0] * b[2];
+  c[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// v / |v|, or v unchanged when |v| <= 1e-6.
+void stUnit(float* v) {
+  const float l = pwcLen3(v);
+  if (l > 1e-6f)
+    for (int c = 0; c < 3; ++c) v[c] /= l;
+}
+
+// A direction k made perpendicular to the unit vector g: the in-plane
+// perpendicular c = g x n when it is well defined (|c|^2 >= 0.01), turned
+// to the side of k's projection, otherwise the projection itself.
+void stPerpendicular(const float* g, const float* n, float* k) {
+  float c[3];
+  stCross(g, n, c);
+  const float gk = stDot(g, k);
+  float kp[3];
+  for (int i = 0; i < 3; ++i) kp[i] = k[i] - gk * g[i];
+  if (stDot(c, c) >= 0.01f) {
+    const float sign = stDot(kp, c) < 0.0f ? -1.0f : 1.0f;
+    for (int i = 0; i < 3; ++i) k[i] = sign * c[i];
+  } else {
+    for (int i = 0; i < 3; ++i) k[i] = kp[i];
+  }
+}
+
+}  // namespace
+
 void SPLINE_TANGENTS(const float* points, float* given, float* tangents, const int* flags, const int* m, float* work) {
   const int n = *m;
   if (n < 2) return;
-  auto fixed = [&](int i) { return flags && flags[i] == 1; };
-  for (int i = 0; i < n; ++i)
-    if (fixed(i)) pwcNormaliseIfLong(given + 3 * i);
-  float* h = work;              // chord lengths, n - 1
-  float* diag = work + n;       // n
-  float* upper = work + 2 * n;  // n
-  float* rhs = work + 3 * n;    // 3n
-  for (int i = 0; i + 1 < n; ++i) {
-    const float* a = points + 3 * i;
-    float d[3] = {a[3] - a[0], a[4] - a[1], a[5] - a[2]};
-    h[i] = std::max(pwcLen3(d), 1e-20f);
-  }
-  // Rows of the system for the derivatives m_i with respect to chord length:
-  // fixed rows m_i = given; end rows from the parabola through three points;
-  // interior rows h_i m_{i-1} + 2(h_{i-1} + h_i) m_i + h_{i-1} m_{i+1} =
-  // 3(h_i d_{i-1} + h_{i-1} d_i), d the chord slopes.
-  float* lower = work + 6 * n;  // n
+  float* len = work;           // chord lengths, n - 1
+  float* chord = work + n;     // unit chords, 3 (n - 1)
+  float* dots = work + 4 * n;  // last old . new tangent per point
+  auto flag = [&](int i) { return flags ? flags[i] : 0; };
+  float* T = tangents;
+  const float* P = points;
   for (int i = 0; i < n; ++i) {
-    float* r = rhs + 3 * i;
-    lower[i] = 0.0f, upper[i] = 0.0f, diag[i] = 1.0f;
-    if (fixed(i)) {
-      for (int c = 0; c < 3; ++c) r[c] = given[3 * i + c];
-      continue;
+    dots[i] = 1.0f;
+    if (flag(i) != 0) {
+      pwcNormaliseIfLong(given + 3 * i);
+      for (int c = 0; c < 3; ++c) T[3 * i + c] = given[3 * i + c];
+    } else {
+      for (int c = 0; c < 3; ++c) T[3 * i + c] = 0.0f;
     }
-    if (n == 2) {
-      for (int c = 0; c < 3; ++c) r[c] = (points[3 + c] - points[c]) / h[0];
-      continue;
+  }
+  for (int j = 0; j + 1 < n; ++j) {
+    float d[3];
+    for (int c = 0; c < 3; ++c) d[c] = P[3 * (j + 1) + c] - P[3 * j + c];
+    float l = pwcLen3(d);
+    if (l < 1e-6f) l = 1.0f;
+    len[j] = l;
+    for (int c = 0; c < 3; ++c) chord[3 * j + c] = d[c] / l;
+  }
+  // End e from its neighbour f over chord j: the arc leaving P(f) along
+  // T(f), reflected across the chord.
+  auto endRule = [&](int e, int f, int j, bool constrain) {
+    const float* tf = T + 3 * f;
+    float mm = stDot(tf, chord + 3 * j);
+    if (std::fabs(mm) < 1e-6f) mm = 1.0f;
+    float k[3];
+    for (int c = 0; c < 3; ++c) k[c] = (P[3 * (j + 1) + c] - P[3 * j + c]) - len[j] / (2.0f * mm) * tf[c];
+    if (constrain && flag(e) == 2) {
+      float nrm[3];
+      stCross(tf, k, nrm);
+      stPerpendicular(given + 3 * e, nrm, k);
     }
-    if (i == 0 || i == n - 1) {
-      const int a = i == 0 ? 0 : n - 3;
-      const float h0 = h[a], h1 = h[a + 1];
-      const float* p0 = points + 3 * a;
-      for (int c = 0; c < 3; ++c) {
-        const float s0 = (p0[3 + c] - p0[c]) / h0, s1 = (p0[6 + c] - p0[3 + c]) / h1;
-        // Derivative of the parabola at its first or last point.
-        r[c] = i == 0 ? s0 - (s1 - s0) * h0 / (h0 + h1) : s1 + (s1 - s0) * h1 / (h0 + h1);
+    stUnit(k);
+    const float sign = mm < 0.0f ? -1.0f : 1.0f;
+    for (int c = 0; c < 3; ++c) T[3 * e + c] = sign * k[c];
+  };
+  if (n == 2) {
+    const bool f0 = flag(0) == 1, f1 = flag(1) == 1;
+    if (f0 && !f1) endRule(1, 0, 0, false);
+    if (f1 && !f0) endRule(0, 1, 0, false);
+    if (!f0 && !f1)
+      for (int c = 0; c < 3; ++c) T[c] = T[3 + c] = chord[c];
+    for (int i = 0; i < 2; ++i) {
+      if (flag(i) != 2) continue;
+      const float* g = given + 3 * i;
+      const float gt = stDot(g, T + 3 * i);
+      for (int c = 0; c < 3; ++c) T[3 * i + c] -= gt * g[c];
+      stUnit(T + 3 * i);
+    }
+    return;
+  }
+  for (int pass = 1; pass <= 30; ++pass) {
+    bool changed = false;
+    for (int first : {1, 2}) {
+      for (int d = first; d <= n - 2; d += 2) {  // 0-based interior points
+        if (flag(d) == 1) continue;
+        float v[2][3];
+        for (int side = 0; side < 2; ++side) {
+          const int c = side == 0 ? d - 1 : d + 1, j = side == 0 ? d - 1 : d;
+          const float sigma = side == 0 ? 1.0f : -1.0f;
+          const float* tc = T + 3 * c;
+          float mm = std::clamp(stDot(chord + 3 * j, tc), -1.0f, 1.0f);
+          float q = std::fabs(2.0f * mm + 1.0f);
+          if (q < 1e-6f) q = 1.0f;
+          const float kappa = pass == 1 && flag(c) != 1 ? 0.0f : sigma * len[j] / q;
+          for (int k = 0; k < 3; ++k) v[side][k] = P[3 * c + k] + kappa * tc[k] - P[3 * d + k];
+          stUnit(v[side]);
+        }
+        float nt[3];
+        for (int k = 0; k < 3; ++k) nt[k] = len[d - 1] * v[1][k] - len[d] * v[0][k];
+        if (flag(d) == 2) {
+          float nrm[3];
+          stCross(chord + 3 * d, chord + 3 * (d - 1), nrm);
+          stPerpendicular(given + 3 * d, nrm, nt);
+        }
+        stUnit(nt);
+        const float x = stDot(T + 3 * d, nt);
+        dots[d] = x;
+        if (x < 1.0f) changed = true;
+        for (int k = 0; k < 3; ++k) T[3 * d + k] = nt[k];
       }
-      continue;
     }
-    const float hp = h[i - 1], hn = h[i];
-    lower[i] = hn, diag[i] = 2.0f * (hp + hn), upper[i] = hp;
-    for (int c = 0; c < 3; ++c) {
-      const float dp = (points[3 * i + c] - points[3 * (i - 1) + c]) / hp;
-      const float dn = (points[3 * (i + 1) + c] - points[3 * i + c]) / hn;
-      r[c] = 3.0f * (hn * dp + hp * dn);
-    }
-  }
-  // Thomas elimination (diagonally dominant).
-  for (int i = 1; i < n; ++i) {
-    const float w = lower[i] / diag[i - 1];
-    diag[i] -= w * upper[i - 1];
-    for (int c = 0; c < 3; ++c) rhs[3 * i + c] -= w * rhs[3 * (i - 1) + c];
-  }
-  for (int i = n - 1; i >= 0; --i)
-    for (int c = 0; c < 3; ++c) {
-      const float next = i + 1 < n ? upper[i] * tangents[3 * (i + 1) + c] : 0.0f;
-      tangents[3 * i + c] = (rhs[3 * i + c] - next) / diag[i];
-    }
-  for (int i = 0; i < n; ++i) {
-    if (fixed(i))
-      for (int c = 0; c < 3; ++c) tangents[3 * i + c] = given[3 * i + c];
-    pwcNormaliseIfLong(tangents + 3 * i);
+    if (flag(0) != 1) endRule(0, 1, 0, true);
+    if (flag(n - 1) != 1) endRule(n - 1, n - 2, n - 2, true);
+    if ((n == 3 && flag(0) == 0 && flag(2) == 0) || !changed) break;
   }
 }
 

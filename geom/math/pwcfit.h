@@ -7,13 +7,18 @@
 
 #include <cstdint>
 
-// Unit tangent at each of m points (3 reals each): a point whose flag is 1
-// takes its given tangent, normalised in the given array itself when longer
-// than 1e-6; the others come from a cubic spline through the points over
-// chord lengths (ends: the parabola through the three end points). work:
-// 7m reals. m < 2 returns at once.
+// Unit tangent at each of m points (3 reals each). Flag 1: the tangent is
+// the given vector; flag 2: it is kept perpendicular to the given vector;
+// flag 0: free. Given vectors with a flag are normalised in place when
+// longer than 1e-6. Free tangents follow circle-like local rules: an
+// interior tangent from the arcs through its neighbours (in the first pass
+// the circle through the three points), an end tangent by reflecting its
+// neighbour's tangent across the end chord; rows of three or more points
+// repeat red-black sweeps until no interior tangent changes, at most 30
+// times. Chords below 1e-6 count as 1 long. work: 5m reals (chord lengths,
+// unit chords, last change per point). m < 2 returns at once.
 void SPLINE_TANGENTS(const float* points, float* given, float* tangents, const int* flags, const int* m, float* work);
-constexpr int SplineTangentsWorkWords(int m) { return 7 * m; }
+constexpr int SplineTangentsWorkWords(int m) { return 5 * m; }
 
 // 12-real Hermite segment from P to Q; TP and TQ are normalised in place
 // when longer than 1e-6; a chord below 1e-6 gives zero tangents; otherwise
