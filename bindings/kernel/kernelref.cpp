@@ -10,7 +10,7 @@
 #include "fem/cubicform.h"
 #include "fields/femeval/fldlocate.h"
 #include "geom/eval/numerics/cubicforms.h"
-#include "geom/eval/numerics/cubicsegeval.h"
+#include "geom/eval/sgmpowerform.h"
 #include "geom/eval/numerics/patches.h"
 #include "geom/eval/numerics/pwcfitgroups.h"
 #include "geom/math/hermite.h"

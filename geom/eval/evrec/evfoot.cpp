@@ -201,17 +201,6 @@ int MATRIX_LEADING_MINORS_POSITIVE(const float* A, const int* n, const float* to
 
 // ---- Evaluators ----
 
-void CUBIC_CURVE_DERIV(const float* c, const float* t, const int* n, float* point, float* d1, float* d2) {
-  float r0[4], r1[4], r2[4];
-  evfRows(*t, r0, r1, r2);
-  for (int k = 0; k < *n; ++k) {
-    const float* q = c + 4 * k;
-    point[k] = q[0] * r0[0] + q[1] * r0[1] + q[2] * r0[2] + q[3];
-    d1[k] = q[0] * r1[0] + q[1] * r1[1] + q[2];
-    d2[k] = q[0] * r2[0] + q[1] * 2.0f;
-  }
-}
-
 void CUBIC_CURVE_TANGENT(const float* c, const float* t, float* tangent) {
   const float s = *t;
   for (int k = 0; k < 3; ++k) tangent[k] = 3.0f * c[4 * k] * s * s + 2.0f * c[4 * k + 1] * s + c[4 * k + 2];

@@ -5,6 +5,8 @@
 // precision, every argument by reference, matrices stored by columns.
 #pragma once
 
+#include "geom/eval/sgmpowerform.h"
+
 // Residual routine of the Newton iteration: x (n), F (n, out), J (n x n,
 // out, only when *flag != 0), *status (0 success).
 using NewtonResidualFn = void (*)(const float* x, float* F, float* J, const int* flag, int* status);
@@ -25,12 +27,12 @@ void SOLVE_LINEAR_SCALED_PIVOT(float* A, float* x, float* b, const int* n, const
 int MATRIX_LEADING_MINORS_POSITIVE(const float* A, const int* n, const float* tol);
 float DETERMINANT_3X3(const float* A);
 
-// Power-form evaluators. A cubic coordinate has 4 coefficients (t^3, t^2,
-// t, 1); a bicubic coordinate 16 by columns, entry (i, j) multiplying
+// Power-form evaluators (the cubic with its derivatives is CUBIC_CURVE_DERIV
+// of sgmpowerform.h). A cubic coordinate has 4 coefficients (t^3, t^2, t,
+// 1); a bicubic coordinate 16 by columns, entry (i, j) multiplying
 // u^(4-i) v^(4-j); a solid coordinate four bicubic slices, slice k
 // multiplying w^(4-k), of which an order p solid uses the trailing p
 // positions in each direction.
-void CUBIC_CURVE_DERIV(const float* coeffs, const float* t, const int* n, float* point, float* d1, float* d2);
 void CUBIC_CURVE_TANGENT(const float* coeffs, const float* t, float* tangent);
 void BICUBIC_POWER_EVAL(const float* coeffs, const float* u, const float* v, const int* n, float* point);
 void BICUBIC_POWER_EVAL_D2(const float* coeffs, const float* u, const float* v, const int* n, float* point, float* su,

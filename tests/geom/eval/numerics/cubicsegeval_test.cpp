@@ -1,5 +1,5 @@
 // Power-form cubics evaluated coordinate by coordinate.
-#include "geom/eval/numerics/cubicsegeval.h"
+#include "geom/eval/sgmpowerform.h"
 
 #include <gtest/gtest.h>
 
