@@ -122,3 +122,7 @@ void GeomBuildCurveNearestPoint(const float* point, const int32_t* blob, float* 
   *u = static_cast<float>(t);
   for (int c = 0; c < 3; ++c) near[c] = static_cast<float>(q[c]);
 }
+
+int GeomBuildDeleteUnassociatedGeometry() {
+  return gGeomBuildHooks.deleteUnassociatedGeometry ? gGeomBuildHooks.deleteUnassociatedGeometry() : 0;
+}

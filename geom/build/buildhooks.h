@@ -36,6 +36,9 @@ struct GeomBuildHooks {
   // The point of a curve nearest to point (3 floats): its parameter in
   // [0, 1] and its coordinates.
   void (*curveNearestPoint)(const float* point, const int32_t* blob, float* u, float* near) = nullptr;
+  // Deletes the database geometry left without an association (unless its
+  // deletion is postponed); 0 or the database's status.
+  int (*deleteUnassociatedGeometry)() = nullptr;
 };
 
 void GeomBuildSetHooks(const GeomBuildHooks& hooks);
@@ -63,3 +66,5 @@ int GeomBuildSurfaceProperties(const int32_t* blob, MemWordIndex* handle);
 // The curve-point entry's answer; without one, the nearest of 101 samples
 // refined by section search between its neighbours.
 void GeomBuildCurveNearestPoint(const float* point, const int32_t* blob, float* u, float* near);
+// The deletion entry's answer; 0 (nothing to delete) without one.
+int GeomBuildDeleteUnassociatedGeometry();

@@ -6,6 +6,7 @@
 
 #include "geom/math/hermite.h"
 #include "geom/math/matrixinvert.h"
+#include "geom/math/pwcchain.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ void cfBasis(float t, float h[4]) {
 constexpr float kThirds[4] = {0.0f, 0.33333334f, 0.6666667f, 1.0f};
 
 float* cfSeg(float* segments, int k) { return segments + 12 * k; }
-
-void cfStart(const float* s, float p[3]) { p[0] = s[0], p[1] = s[4], p[2] = s[8]; }
-void cfEnd(const float* s, float p[3]) { p[0] = s[1], p[1] = s[5], p[2] = s[9]; }
-float cfDist(const float* a, const float* b) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
 
 void cfSwapSegments(float* segments, int* ids, int a, int b) {
   if (a == b) return;
@@ -144,45 +139,7 @@ void PWC_SEGMENT_SCALE_ABOUT_MID(float* seg, const float* sp) {
 }
 
 void PWC_SEGMENTS_CHAIN(float* segments, const int* np, int* ids, const float* tolerance, int* chained, int* closed) {
-  const int n = *np;
-  *chained = 0, *closed = 0;
-  if (n <= 0) return;
-  // The joining tolerance: the given one, at least a millionth of the
-  // largest segment chord.
-  float largest = 0.0f;
-  for (int k = 0; k < n; ++k) {
-    float a[3], b[3];
-    cfStart(cfSeg(segments, k), a);
-    cfEnd(cfSeg(segments, k), b);
-    largest = std::fmax(largest, cfDist(a, b));
-  }
-  const float tol = std::fmax(*tolerance, 1e-6f * largest);
-  int k = 1;
-  for (; k < n; ++k) {
-    float end[3];
-    cfEnd(cfSeg(segments, k - 1), end);
-    int found = -1;
-    bool reverse = false;
-    for (int j = k; j < n && found < 0; ++j) {
-      float a[3], b[3];
-      cfStart(cfSeg(segments, j), a);
-      cfEnd(cfSeg(segments, j), b);
-      if (cfDist(a, end) <= tol)
-        found = j;
-      else if (cfDist(b, end) <= tol)
-        found = j, reverse = true;
-    }
-    if (found < 0) break;
-    cfSwapSegments(segments, ids, k, found);
-    if (reverse) cfReverseSegment(cfSeg(segments, k));
-  }
-  *chained = k;
-  if (k == n) {
-    float a[3], b[3];
-    cfStart(cfSeg(segments, 0), a);
-    cfEnd(cfSeg(segments, n - 1), b);
-    *closed = n > 1 && cfDist(a, b) <= tol ? 1 : 0;
-  }
+  PWC_CHAIN_SEGMENTS(segments, np, ids, tolerance, chained, closed);
 }
 
 void PWC_CURVE_REORDER(float* segments, const int* n, int* ids, const float* tolerance, int* failed, int* closed) {

@@ -1,5 +1,6 @@
 #include "trans/krv7zep/main/startup.h"
 
+#include "db/util/dbembed.h"
 #include "elementprops/beams/BLSectionProps.h"
 #include "elementprops/results/EpGetElemProps.h"
 #include "fem/connector/conndbhooks.h"
@@ -61,6 +62,7 @@ void registerGeomBuildHooks() {
     SGM_MDPTSFX(p, b, &h, u, v, r);
   };
   hooks.curveNearestPoint = SGM_NEAREST_POINT_ON_CURVE;
+  hooks.deleteUnassociatedGeometry = DbDeleteUnassociatedGeometry;
   hooks.surfaceProperties = [](const int32_t* b, MemWordIndex* h) {
     int st = 0;
     SGM_GEN_SRF_PRP(b, h, &st);
