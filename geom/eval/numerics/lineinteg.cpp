@@ -9,6 +9,7 @@
 #include "geom/eval/numerics/sortdouble.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/math/hermite.h"
+#include "geom/math/matrix4.h"
 
 namespace {
 
@@ -137,28 +138,49 @@ void TRIM_LINE_CROSSINGS(const int32_t* parent, const int* direction, const floa
   for (int i = 0; i < n; ++i) crossings[i] = static_cast<float>(work[i]);
 }
 
-void SRF_LINE_INTEG(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
-                    const float* breaks, SrfLineIntegrand integrand, const int* components, float* sums) {
+namespace {
+
+SrfLineFieldHooks gFieldHooks;
+
+// The weight of a sample from the field at its transformed point; 0 and the
+// weight, or the field's status.
+struct FieldWeight {
+  int fieldId = 0;
+  const float* matrix = nullptr;
+  int operator()(const float* evaluation, float* f) const {
+    float point[3];
+    std::copy(evaluation, evaluation + 3, point);
+    const int one = 1;
+    MATRIX4_SOLVE(point, &one, &one, matrix);
+    if (!gFieldHooks.fieldValue) return 1;
+    return gFieldHooks.fieldValue(fieldId, point, f);
+  }
+};
+
+// Shared body: maxCrossings per line, the orientation word honoured when
+// exchange is set, each sample weighted by the field when one is given.
+int lineIntegrate(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
+                  const float* breaks, SrfLineIntegrand integrand, const int* components, float* sums, int maxCrossings,
+                  bool honourOrientation, const FieldWeight* field) {
   const int nc = *components;
   for (int j = 0; j < nc; ++j) sums[j] = 0.0f;
   const int32_t* parent = trimmedParent(blob);
-  if (!parent) return;
+  if (!parent) return 0;
   const bool alongV = *direction == 1;  // u fixed, v runs
   const float fFrom = realAt(parent, alongV ? 2 : 4), fTo = realAt(parent, alongV ? 3 : 5);
   const float lo = realAt(parent, alongV ? 4 : 2), hi = realAt(parent, alongV ? 5 : 3);
   const float L = hi - lo;
   const float cn = fTo != fFrom ? (*value - fFrom) / (fTo - fFrom) : 0.0f;
-  constexpr int kMaxCrossings = 500;
-  float cross[kMaxCrossings];
+  float cross[500];
   int count = 0, status = 0;
   const float tol = 0.005f;
-  TRIM_LINE_CROSSINGS(parent, direction, value, &tol, &kMaxCrossings, &count, cross, &status);
+  TRIM_LINE_CROSSINGS(parent, direction, value, &tol, &maxCrossings, &count, cross, &status);
   if (status != 0) {
     // Without usable crossings the whole running range is taken.
     cross[0] = lo, cross[1] = hi;
     count = 2;
   }
-  const bool exchange = blob[4] != 0;
+  const bool exchange = honourOrientation && blob[4] != 0;
   std::vector<float> piece(static_cast<size_t>(nc)), values(static_cast<size_t>(nc));
   float bounds[kMaxBoundaries];
   for (int k = 0; k + 1 < count; k += 2) {
@@ -185,11 +207,32 @@ void SRF_LINE_INTEG(const int32_t* blob, const int* direction, const float* valu
         int st = 0;
         SGM_SURFACE_EVALUATE(blob, &u, &v, &order, ev, &st);
         integrand(ev, values.data());
-        for (int j = 0; j < nc; ++j) piece[j] += kGaussW[g] * values[j];
+        float f = 1.0f;
+        if (field) {
+          if (const int fs = (*field)(ev, &f)) return fs;
+        }
+        for (int j = 0; j < nc; ++j) piece[j] += kGaussW[g] * values[j] * f;
       }
       for (int j = 0; j < nc; ++j) sums[j] += h * piece[j];
     }
   }
   if (L != 0.0f)
     for (int j = 0; j < nc; ++j) sums[j] /= L;
+  return 0;
+}
+
+}  // namespace
+
+void SrfLineIntegSetFieldHooks(const SrfLineFieldHooks& hooks) { gFieldHooks = hooks; }
+
+void SRF_LINE_INTEG(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
+                    const float* breaks, SrfLineIntegrand integrand, const int* components, float* sums) {
+  lineIntegrate(blob, direction, value, breakCount, breaks, integrand, components, sums, 500, true, nullptr);
+}
+
+int SRF_LINE_INTEG_FIELD(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
+                         const float* breaks, SrfLineIntegrand integrand, const int* components, const int* field,
+                         const float* matrix, float* sums) {
+  const FieldWeight weight{*field, matrix};
+  return lineIntegrate(blob, direction, value, breakCount, breaks, integrand, components, sums, 50, false, &weight);
 }

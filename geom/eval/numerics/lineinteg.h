@@ -31,3 +31,19 @@ void TRIM_LINE_CROSSINGS(const int32_t* parent, const int* direction, const floa
 // surface; without usable crossings the whole line is taken.
 void SRF_LINE_INTEG(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
                     const float* breaks, SrfLineIntegrand integrand, const int* components, float* sums);
+
+// What line integration asks of the field layer, filled at start-up: the
+// value of a field at a point (x, y, z); 0, or the evaluation's status.
+struct SrfLineFieldHooks {
+  int (*fieldValue)(int fieldId, const float* point, float* value) = nullptr;
+};
+void SrfLineIntegSetFieldHooks(const SrfLineFieldHooks& hooks);
+
+// As SRF_LINE_INTEG with each sample weighted by the field's value at the
+// sample point transformed by the 4 x 4 matrix (by columns); at most 50
+// crossings a line, the pair always in (u, v) order. Returns 0, or the
+// status of a field evaluation that failed (the sums then hold what was
+// added so far); 1 when no field evaluator is installed.
+int SRF_LINE_INTEG_FIELD(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
+                         const float* breaks, SrfLineIntegrand integrand, const int* components, const int* field,
+                         const float* matrix, float* sums);

@@ -155,4 +155,31 @@ TEST(LineIntegrals, UntrimmedLinesAndOtherBlobs) {
   EXPECT_EQ(sums[1], 0.0f);
 }
 
+int gFieldStatus = 0;
+int xField(int fieldId, const float* point, float* value) {
+  EXPECT_EQ(fieldId, 12);
+  *value = point[0];
+  return gFieldStatus;
+}
+
+TEST(LineIntegrals, FieldWeightedAtTransformedPoints) {
+  const auto blob = trimmedPlane({square(0.25f, 0.2f, 0.75f, 0.8f)});
+  const int along = 2, none = 0, comps = 3, field = 12;
+  const float v = 0.5f;
+  // Moves points by +1 in x.
+  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1};
+  float sums[3] = {9, 9, 9};
+  SrfLineIntegSetFieldHooks(SrfLineFieldHooks{});
+  EXPECT_EQ(SRF_LINE_INTEG_FIELD(blob.data(), &along, &v, &none, nullptr, areaIntegrand, &comps, &field, m, sums), 1);
+  SrfLineIntegSetFieldHooks(SrfLineFieldHooks{xField});
+  gFieldStatus = 0;
+  EXPECT_EQ(SRF_LINE_INTEG_FIELD(blob.data(), &along, &v, &none, nullptr, areaIntegrand, &comps, &field, m, sums), 0);
+  // f = 4 u + 1 over u in [0.25, 0.75]: (2 (0.75^2 - 0.25^2) + 0.5) / 0.8.
+  EXPECT_NEAR(sums[0], 1.875f, 1e-5);
+  EXPECT_NEAR(sums[1], 6.4f * 1.875f, 1e-4);
+  gFieldStatus = 7;
+  EXPECT_EQ(SRF_LINE_INTEG_FIELD(blob.data(), &along, &v, &none, nullptr, areaIntegrand, &comps, &field, m, sums), 7);
+  SrfLineIntegSetFieldHooks(SrfLineFieldHooks{});
+}
+
 }  // namespace
