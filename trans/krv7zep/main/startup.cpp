@@ -6,6 +6,7 @@
 #include "fem/connector/conndbhooks.h"
 #include "fem/paramlayout.h"
 #include "fields/eval/fldeval.h"
+#include "fields/eval/fldlineinteg.h"
 #include "geom/build/buildhooks.h"
 #include "geom/eval/sgmsurfretry.h"
 #include "interlib/dbi/model/dbigetlbcvarandappdata.h"
@@ -90,6 +91,7 @@ void zepStartUp() {
   registerGeomBuildHooks();
   CmRegisterServices();
   FldInstallEvaluator();
+  FldInstallLineIntegHook();
   MatInstallFieldHooks();
   MatInstallCompositeHooks();
   SmRegisterMaterialCalls();

@@ -1,0 +1,238 @@
+// Line integrals across a trimmed surface.
+#include "geom/eval/numerics/lineinteg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "geom/eval/numerics/sortdouble.h"
+#include "geom/eval/sgmsurface.h"
+#include "geom/math/hermite.h"
+#include "geom/math/matrix4.h"
+
+namespace {
+
+constexpr int32_t kFormTrimmed = 1002;
+constexpr int kCrossingWork = 1000;
+constexpr int kMaxBoundaries = 501;
+
+// 9-point Gauss-Legendre rule on [-1, 1].
+constexpr float kGaussX[9] = {-0.9681602395f, -0.8360311073f, -0.6133714327f, -0.3242534234f, 0.0f,
+                              0.3242534234f,  0.6133714327f,  0.8360311073f,  0.9681602395f};
+constexpr float kGaussW[9] = {0.0812743884f, 0.1806481607f, 0.2606106964f, 0.3123470770f, 0.3302393550f,
+                              0.3123470770f, 0.2606106964f, 0.1806481607f, 0.0812743884f};
+
+float realAt(const int32_t* w, int k) {
+  float f;
+  std::memcpy(&f, w + k, sizeof f);
+  return f;
+}
+
+// Crossings of one Hermite cubic pair with the line fixed = c: the fixed
+// coordinate's cubic is cut into monotone pieces, and a piece counts when c
+// lies in its half-open value range, so that shared ends and turning points
+// count once or twice, never once for a touch.
+void segmentCrossings(const float* fixedCubic, const float* runCubic, double c, double tol, std::vector<double>& out) {
+  double p[4];
+  HermiteToPower(fixedCubic, p);  // a t^3 + b t^2 + c t + d
+  const auto f = [&](double t) { return ((p[0] * t + p[1]) * t + p[2]) * t + p[3]; };
+  double cuts[4] = {0.0};
+  int nc = 1;
+  // Turning points: 3a t^2 + 2b t + c = 0 inside (0, 1).
+  const double A = 3 * p[0], B = 2 * p[1], C = p[2];
+  double roots[2];
+  int nr = 0;
+  if (std::fabs(A) > 1e-14) {
+    const double disc = B * B - 4 * A * C;
+    if (disc > 0) {
+      const double q = -0.5 * (B + std::copysign(std::sqrt(disc), B));
+      roots[nr++] = q / A;
+      if (q != 0) roots[nr++] = C / q;
+    }
+  } else if (std::fabs(B) > 1e-14) {
+    roots[nr++] = -C / B;
+  }
+  std::sort(roots, roots + nr);
+  for (int i = 0; i < nr; ++i)
+    if (roots[i] > 0.0 && roots[i] < 1.0) cuts[nc++] = roots[i];
+  cuts[nc++] = 1.0;
+  for (int i = 0; i + 1 < nc; ++i) {
+    double t0 = cuts[i], t1 = cuts[i + 1];
+    double f0 = f(t0), f1 = f(t1);
+    if (!((f0 <= c && c < f1) || (f1 <= c && c < f0))) continue;
+    // Bisection on the monotone piece.
+    const bool rising = f1 > f0;
+    double t = 0.5 * (t0 + t1);
+    for (int it = 0; it < 200; ++it) {
+      t = 0.5 * (t0 + t1);
+      const double v = f(t);
+      if (std::fabs(v - c) <= tol || t1 - t0 < 1e-15) break;
+      if ((v < c) == rising)
+        t0 = t;
+      else
+        t1 = t;
+    }
+    out.push_back(HermiteValue(runCubic, t));
+  }
+}
+
+// The trimming data of a form-1002 blob; null for any other blob.
+const int32_t* trimmedParent(const int32_t* blob) {
+  if (!blob || blob[0] != kFormTrimmed || blob[5] < 1 || blob[5] > blob[1]) return nullptr;
+  return blob + blob[5] - 1;
+}
+
+}  // namespace
+
+void TRIM_ISO_LINE_CROSSINGS_DBL(const int32_t* parent, const int* direction, const double* value,
+                                 const double* tolerance, const int* capacity, int* count, double* crossings,
+                                 int* status) {
+  *count = 0;
+  *status = 0;
+  const int loops = parent[0];
+  const long end = static_cast<long>(parent[1]) - 1;  // the base surface starts here
+  const int fixed = *direction == 1 ? 0 : 4, run = *direction == 1 ? 4 : 0;
+  const double tol = std::max(*tolerance * 1e-3, 1e-12);
+  std::vector<double> found;
+  long w = 6;
+  for (int i = 0; i < loops; ++i) {
+    if (w >= end) {
+      *status = 1;
+      return;
+    }
+    const int n = parent[w++];
+    if (n < 0 || w + 12L * n > end) {
+      *status = 1;
+      return;
+    }
+    for (int s = 0; s < n; ++s, w += 12) {
+      float seg[12];
+      std::memcpy(seg, parent + w, sizeof seg);
+      segmentCrossings(seg + fixed, seg + run, *value, tol, found);
+    }
+  }
+  const int m = static_cast<int>(found.size());
+  if (m % 2 != 0 || m > *capacity) {
+    *status = 1;
+    return;
+  }
+  std::copy(found.begin(), found.end(), crossings);
+  SORT_DOUBLE(crossings, &m);
+  *count = m;
+}
+
+void TRIM_LINE_CROSSINGS(const int32_t* parent, const int* direction, const float* value, const float* tolerance,
+                         const int* maxCount, int* count, float* crossings, int* status) {
+  const double c = *value, tol = *tolerance;
+  double work[kCrossingWork];
+  const int capacity = kCrossingWork;
+  int n = 0;
+  TRIM_ISO_LINE_CROSSINGS_DBL(parent, direction, &c, &tol, &capacity, &n, work, status);
+  *count = n;
+  if (*status != 0) return;
+  if (n > *maxCount) {
+    *status = 2;
+    return;
+  }
+  for (int i = 0; i < n; ++i) crossings[i] = static_cast<float>(work[i]);
+}
+
+namespace {
+
+SrfLineFieldHooks gFieldHooks;
+
+// The weight of a sample from the field at its transformed point; 0 and the
+// weight, or the field's status.
+struct FieldWeight {
+  int fieldId = 0;
+  const float* matrix = nullptr;
+  int operator()(const float* evaluation, float* f) const {
+    float point[3];
+    std::copy(evaluation, evaluation + 3, point);
+    const int one = 1;
+    MATRIX4_SOLVE(point, &one, &one, matrix);
+    if (!gFieldHooks.fieldValue) return 1;
+    return gFieldHooks.fieldValue(fieldId, point, f);
+  }
+};
+
+// Shared body: maxCrossings per line, the orientation word honoured when
+// exchange is set, each sample weighted by the field when one is given.
+int lineIntegrate(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
+                  const float* breaks, SrfLineIntegrand integrand, const int* components, float* sums, int maxCrossings,
+                  bool honourOrientation, const FieldWeight* field) {
+  const int nc = *components;
+  for (int j = 0; j < nc; ++j) sums[j] = 0.0f;
+  const int32_t* parent = trimmedParent(blob);
+  if (!parent) return 0;
+  const bool alongV = *direction == 1;  // u fixed, v runs
+  const float fFrom = realAt(parent, alongV ? 2 : 4), fTo = realAt(parent, alongV ? 3 : 5);
+  const float lo = realAt(parent, alongV ? 4 : 2), hi = realAt(parent, alongV ? 5 : 3);
+  const float L = hi - lo;
+  const float cn = fTo != fFrom ? (*value - fFrom) / (fTo - fFrom) : 0.0f;
+  float cross[500];
+  int count = 0, status = 0;
+  const float tol = 0.005f;
+  TRIM_LINE_CROSSINGS(parent, direction, value, &tol, &maxCrossings, &count, cross, &status);
+  if (status != 0) {
+    // Without usable crossings the whole running range is taken.
+    cross[0] = lo, cross[1] = hi;
+    count = 2;
+  }
+  const bool exchange = honourOrientation && blob[4] != 0;
+  std::vector<float> piece(static_cast<size_t>(nc)), values(static_cast<size_t>(nc));
+  float bounds[kMaxBoundaries];
+  for (int k = 0; k + 1 < count; k += 2) {
+    const float a = cross[k], b = cross[k + 1];
+    int nb = 0;
+    bounds[nb++] = a;
+    for (int i = 0; i < *breakCount && nb < kMaxBoundaries - 1; ++i) {
+      const float x = lo + L * breaks[i];
+      if (x >= b) break;
+      if (x >= a) bounds[nb++] = x;
+    }
+    bounds[nb++] = b;
+    for (int p = 0; p + 1 < nb; ++p) {
+      const float x0 = bounds[p], x1 = bounds[p + 1], h = 0.5f * (x1 - x0);
+      if (h < 1e-6f) continue;
+      std::fill(piece.begin(), piece.end(), 0.0f);
+      for (int g = 0; g < 9; ++g) {
+        const float x = h * kGaussX[g] + 0.5f * (x0 + x1);
+        const float xn = L != 0.0f ? (x - lo) / L : 0.0f;
+        float u = alongV ? cn : xn, v = alongV ? xn : cn;
+        if (exchange) std::swap(u, v);
+        float ev[21] = {};
+        const int order = 1;
+        int st = 0;
+        SGM_SURFACE_EVALUATE(blob, &u, &v, &order, ev, &st);
+        integrand(ev, values.data());
+        float f = 1.0f;
+        if (field) {
+          if (const int fs = (*field)(ev, &f)) return fs;
+        }
+        for (int j = 0; j < nc; ++j) piece[j] += kGaussW[g] * values[j] * f;
+      }
+      for (int j = 0; j < nc; ++j) sums[j] += h * piece[j];
+    }
+  }
+  if (L != 0.0f)
+    for (int j = 0; j < nc; ++j) sums[j] /= L;
+  return 0;
+}
+
+}  // namespace
+
+void SrfLineIntegSetFieldHooks(const SrfLineFieldHooks& hooks) { gFieldHooks = hooks; }
+
+void SRF_LINE_INTEG(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
+                    const float* breaks, SrfLineIntegrand integrand, const int* components, float* sums) {
+  lineIntegrate(blob, direction, value, breakCount, breaks, integrand, components, sums, 500, true, nullptr);
+}
+
+int SRF_LINE_INTEG_FIELD(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
+                         const float* breaks, SrfLineIntegrand integrand, const int* components, const int* field,
+                         const float* matrix, float* sums) {
+  const FieldWeight weight{*field, matrix};
+  return lineIntegrate(blob, direction, value, breakCount, breaks, integrand, components, sums, 50, false, &weight);
+}

@@ -1,0 +1,215 @@
+// Closest points of two Hermite space segments.
+#include "geom/eval/numerics/segpair.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geom/eval/numerics/projection.h"
+#include "geom/math/hermite.h"
+#include "geom/math/matrixinvert.h"
+
+namespace {
+
+struct Eval {
+  double p[3], d1[3], d2[3];
+};
+
+double second(const float* h, double t) {
+  // Hermite basis second derivatives: h00'' = 12t - 6, h01'' = 6 - 12t,
+  // h10'' = 6t - 4, h11'' = 6t - 2.
+  return (12 * t - 6) * h[0] + (6 - 12 * t) * h[1] + (6 * t - 4) * h[2] + (6 * t - 2) * h[3];
+}
+
+Eval evalSeg(const float* seg, double t) {
+  Eval e;
+  for (int c = 0; c < 3; ++c) {
+    e.p[c] = HermiteValue(seg + 4 * c, t);
+    e.d1[c] = HermiteDerivative(seg + 4 * c, t);
+    e.d2[c] = second(seg + 4 * c, t);
+  }
+  return e;
+}
+
+double dot(const double* x, const double* y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; }
+
+struct Best {
+  float* d2;
+  float* s;
+  float* t;
+  float* pa;
+  float* pb;
+  void record(double f, double s0, double t0, const Eval& A, const Eval& B) {
+    if (!(f < *d2)) return;
+    *d2 = static_cast<float>(f);
+    *s = static_cast<float>(s0);
+    *t = static_cast<float>(t0);
+    for (int c = 0; c < 3; ++c) {
+      pa[c] = static_cast<float>(A.p[c]);
+      pb[c] = static_cast<float>(B.p[c]);
+    }
+  }
+};
+
+double clamp01(double x) {
+  x = std::clamp(x, 0.0, 1.0);
+  return x <= 1e-8 ? 0.0 : x;
+}
+
+// Largest factor (at most 1) by which the step (ds, dt) stays in the square.
+double stepLimit(double s, double t, double ds, double dt, double start) {
+  double lim = start;
+  const double x[2] = {s, t}, d[2] = {ds, dt};
+  for (int c = 0; c < 2; ++c) {
+    if (std::fabs(d[c]) < 1e-20) continue;
+    lim = std::min(lim, d[c] > 0 ? (1.0 - x[c]) / d[c] : -x[c] / d[c]);
+  }
+  return lim;
+}
+
+void newton(const float* a, const float* b, Best& best, double s, double t, int n) {
+  double g1Prev = 0, g2Prev = 0;
+  for (int k = 1; k <= n; ++k) {
+    const Eval A = evalSeg(a, s), B = evalSeg(b, t);
+    const double d[3] = {A.p[0] - B.p[0], A.p[1] - B.p[1], A.p[2] - B.p[2]};
+    best.record(dot(d, d), s, t, A, B);
+    const double g1 = dot(d, A.d1), g2 = -dot(d, B.d1);
+    if (std::fabs(g1) <= 1e-8 && std::fabs(g2) <= 1e-8) return;
+    if (k > 1 && std::fabs(g1 - g1Prev) <= 1e-8 && std::fabs(g2 - g2Prev) <= 1e-8) return;
+    g1Prev = g1, g2Prev = g2;
+    const double ab = -dot(A.d1, B.d1);
+    float m[4] = {static_cast<float>(dot(A.d1, A.d1) + dot(d, A.d2)), static_cast<float>(ab), static_cast<float>(ab),
+                  static_cast<float>(dot(B.d1, B.d1) - dot(d, B.d2))};
+    const int two = 2;
+    int status = 0;
+    MATRIX_INVERT(m, &two, nullptr, &status);
+    if (status != 0) return;
+    double ds = -(m[0] * g1 + m[2] * g2), dt = -(m[1] * g1 + m[3] * g2);
+    if (std::hypot(ds, dt) <= 1e-8) return;
+    const double lim = stepLimit(s, t, ds, dt, 1.0);
+    ds *= lim, dt *= lim;
+    if (std::fabs(ds) <= 1e-8 && std::fabs(dt) <= 1e-8) return;
+    const double s1 = std::clamp(s + ds, 0.0, 1.0), t1 = std::clamp(t + dt, 0.0, 1.0);
+    const bool still = std::fabs(s1 - s) <= 1e-8 && std::fabs(t1 - t) <= 1e-8;
+    s = s1, t = t1;
+    if (still) return;
+  }
+}
+
+}  // namespace
+
+void SEGMENT_PAIR_CLOSEST_SAMPLES(const float* a, const float* b, float* distance, float* s, float* t, float* pa,
+                                  float* pb) {
+  const auto tangentLength = [](const float* g) { return std::hypot(g[2], g[6], g[10]); };
+  const bool sampleA = tangentLength(a) <= tangentLength(b);
+  const float* sampled = sampleA ? a : b;
+  const float* other = sampleA ? b : a;
+  float best = 1000000.0f;
+  for (int i = 0; i <= 10; ++i) {
+    const double x = i / 10.0;
+    float p[3];
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<float>(HermiteValue(sampled + 4 * c, x));
+    float dist = 0, foot[3], tangent[3], u = 0;
+    PWC_SEGMENT_PROJECT_POINT(p, other, &dist, foot, tangent, &u);
+    if (!(dist < best)) continue;
+    best = dist;
+    *s = sampleA ? static_cast<float>(x) : u;
+    *t = sampleA ? u : static_cast<float>(x);
+    for (int c = 0; c < 3; ++c) {
+      pa[c] = sampleA ? p[c] : foot[c];
+      pb[c] = sampleA ? foot[c] : p[c];
+    }
+  }
+  *distance = best;
+}
+
+void SEGMENT_PAIR_CLOSEST_NEWTON(const float* a, const float* b, float* distance2, float* s, float* t, float* pa,
+                                 float* pb, const int* n) {
+  Best best{distance2, s, t, pa, pb};
+  newton(a, b, best, *s, *t, *n);
+}
+
+void SEGMENT_PAIR_CLOSEST_POINTS(const float* a, const float* b, float* distance2, float* s, float* t, float* pa,
+                                 float* pb, const int* n) {
+  const float entry = *distance2;
+  Best best{distance2, s, t, pa, pb};
+  const int switchAt = std::min(*n / 2, 4);
+  double ws = *s, wt = *t, fPrev = 0.0, lastDs = 0.0, lastDt = 0.0, lambda = 0.0;
+  bool havePrev = false, nudged = false, early = false;
+  for (int k = 1; k <= *n && !early; ++k) {
+    ws = clamp01(ws), wt = clamp01(wt);
+    const Eval A = evalSeg(a, ws), B = evalSeg(b, wt);
+    const double d[3] = {A.p[0] - B.p[0], A.p[1] - B.p[1], A.p[2] - B.p[2]};
+    const double f = dot(d, d);
+    const double la = std::sqrt(dot(A.d1, A.d1)), lb = std::sqrt(dot(B.d1, B.d1));
+    double sine = 0.0;
+    if (la > 1e-6 && lb > 1e-6) {
+      const double cx = A.d1[1] * B.d1[2] - A.d1[2] * B.d1[1], cy = A.d1[2] * B.d1[0] - A.d1[0] * B.d1[2],
+                   cz = A.d1[0] * B.d1[1] - A.d1[1] * B.d1[0];
+      sine = std::sqrt(cx * cx + cy * cy + cz * cz) / (la * lb);
+    }
+    best.record(f, ws, wt, A, B);
+    if (havePrev && f > 1.1 * fPrev) {
+      // Back off along the last move.
+      ws -= 0.9 * lastDs, wt -= 0.9 * lastDt;
+      lastDs *= 0.1, lastDt *= 0.1;
+    } else {
+      if (f <= 1e-8 || (havePrev && std::fabs(f - fPrev) / f <= 1e-8)) {
+        early = true;
+        break;
+      }
+      fPrev = f, havePrev = true;
+      const double g1 = 2 * dot(d, A.d1), g2 = -2 * dot(d, B.d1);
+      double ds = -g1, dt = -g2;
+      if ((ws == 0.0 && ds < 0) || (ws == 1.0 && ds > 0)) ds = 0;
+      if ((wt == 0.0 && dt < 0) || (wt == 1.0 && dt > 0)) dt = 0;
+      const double len = std::hypot(ds, dt);
+      if (len <= 0.0001 || sine < 0.01) {
+        if (nudged) {
+          early = true;
+          break;
+        }
+        nudged = true;
+        ws += ws >= 0.5 ? -0.25 : 0.25;
+        wt += wt >= 0.5 ? -0.125 : 0.125;
+        havePrev = false;
+        continue;
+      }
+      ds /= len, dt /= len;
+      const double step = stepLimit(ws, wt, ds, dt, 100000.0);
+      if (step >= 100000.0) {
+        early = true;
+        break;
+      }
+      // Cubic model of f along the step, lambda in [0, 1].
+      const double f0 = f, d0 = step * (g1 * ds + g2 * dt);
+      const double s1 = clamp01(ws + step * ds), t1 = clamp01(wt + step * dt);
+      const Eval A1 = evalSeg(a, s1), B1 = evalSeg(b, t1);
+      const double e[3] = {A1.p[0] - B1.p[0], A1.p[1] - B1.p[1], A1.p[2] - B1.p[2]};
+      const double f1 = dot(e, e), d1 = step * (2 * dot(e, A1.d1) * ds - 2 * dot(e, B1.d1) * dt);
+      const double ca = 2 * (f0 - f1) + d0 + d1, cb = 3 * (f1 - f0) - 2 * d0 - d1;
+      if (std::fabs(ca) > 1e-5 * std::fabs(cb)) {
+        const double disc = cb * cb - 3 * ca * d0;
+        bool found = false;
+        if (disc >= 0 && ca != 0) {
+          const double r1 = (-cb - std::sqrt(disc)) / (3 * ca), r2 = (-cb + std::sqrt(disc)) / (3 * ca);
+          if (r1 > 0 && r1 <= 1 && 2 * cb + 6 * ca * r1 > 0) {
+            lambda = r1, found = true;
+          } else if (r2 >= 0 && r2 <= 1 && 2 * cb + 6 * ca * r2 > 0) {
+            lambda = r2, found = true;
+          }
+        }
+        if (!found) lambda = f1 <= f0 ? 1.0 : 0.0;
+      } else if (cb != 0) {
+        lambda = std::clamp(-d0 / (2 * cb), 0.0, 1.0);
+      }
+      lastDs = lambda * step * ds, lastDt = lambda * step * dt;
+      ws += lastDs, wt += lastDt;
+    }
+    if (ws * (1 - ws) * wt * (1 - wt) != 0 && k > switchAt) {
+      newton(a, b, best, ws, wt, *n);
+      early = true;
+    }
+  }
+  if (!early && *distance2 < 0.1f * entry) newton(a, b, best, ws, wt, *n);
+  *distance2 = std::sqrt(*distance2);
+}

@@ -1,0 +1,22 @@
+// Closest points of two Hermite space segments (12 reals: x, y and z
+// blocks of start value, end value, start tangent, end tangent; parameters
+// s on the first and t on the second in [0, 1]): a sampling start, a
+// bounded steepest descent with a cubic line search, and a Newton
+// refinement. Single precision, every argument by reference; none fails,
+// each returns the best pair it found.
+#pragma once
+
+// Samples the segment with the shorter start tangent at 11 parameters and
+// projects each sample onto the other: the nearest pair (distance, s, t and
+// the points on A and B).
+void SEGMENT_PAIR_CLOSEST_SAMPLES(const float* a, const float* b, float* distance, float* s, float* t, float* pa,
+                                  float* pb);
+// Descent from (s, t) for at most n iterations: squared distance in (the
+// best known), the distance itself out; s, t and the points of the best
+// pair out. Hands over to SEGMENT_PAIR_CLOSEST_NEWTON inside the square.
+void SEGMENT_PAIR_CLOSEST_POINTS(const float* a, const float* b, float* distance2, float* s, float* t, float* pa,
+                                 float* pb, const int* n);
+// Newton refinement from (s, t), at most n iterations; the squared distance
+// stays squared.
+void SEGMENT_PAIR_CLOSEST_NEWTON(const float* a, const float* b, float* distance2, float* s, float* t, float* pa,
+                                 float* pb, const int* n);
