@@ -12,7 +12,7 @@
 #include "geom/eval/numerics/cubicforms.h"
 #include "geom/eval/sgmpowerform.h"
 #include "geom/eval/numerics/patches.h"
-#include "geom/eval/numerics/pwcfitgroups.h"
+#include "geom/build/pwcgroupfit.h"
 #include "geom/math/hermite.h"
 #include "loadsbcs/femeval/LbcElemData.h"
 #include "loadsbcs/femeval/LbcFemLocs.h"

@@ -9,7 +9,7 @@
 #include "geom/eval/numerics/cubicforms.h"
 #include "geom/eval/sgmpowerform.h"
 #include "geom/eval/numerics/patches.h"
-#include "geom/eval/numerics/pwcfitgroups.h"
+#include "geom/build/pwcgroupfit.h"
 
 namespace kernelnumreftest {
 

@@ -27,19 +27,19 @@ std::vector<int32_t> plane() {
   return b;
 }
 
-void planeNearest(const float* p, const int32_t*, MemWordIndex, float* u, float* v, float* r) {
+void refitPlaneNearest(const float* p, const int32_t*, MemWordIndex, float* u, float* v, float* r) {
   *u = p[0] / 4.0f, *v = p[1] / 2.0f;
   const float res[12] = {p[0], p[1], 0, 0, 0, 8, 4, 0, 0, 0, 2, 0};
   std::copy(res, res + 12, r);
 }
 
-struct Hooks {
-  Hooks() {
+struct RefitHooks {
+  RefitHooks() {
     GeomBuildHooks h;
-    h.surfaceNearestPoint = planeNearest;
+    h.surfaceNearestPoint = refitPlaneNearest;
     GeomBuildSetHooks(h);
   }
-  ~Hooks() { GeomBuildSetHooks(GeomBuildHooks{}); }
+  ~RefitHooks() { GeomBuildSetHooks(GeomBuildHooks{}); }
 };
 
 std::vector<int32_t> line(const float* a, const float* b) {
@@ -96,7 +96,7 @@ TEST(CurveFitSegments, BlobEvaluatesOnItsSurface) {
 }
 
 TEST(PwcRefit, WithinToleranceLeavesTheSegments) {
-  Hooks hooks;
+  RefitHooks hooks;
   auto surf = plane();
   const float a[3] = {0.4f, 0.2f, 0}, b[3] = {2.0f, 1.0f, 0};
   const auto ref = line(a, b);
@@ -114,7 +114,7 @@ TEST(PwcRefit, WithinToleranceLeavesTheSegments) {
 }
 
 TEST(PwcRefit, StrayChainIsRefitToTheCurve) {
-  Hooks hooks;
+  RefitHooks hooks;
   auto surf = plane();
   const float a[3] = {0.4f, 0.2f, 0}, b[3] = {2.0f, 1.0f, 0};
   const auto ref = line(a, b);

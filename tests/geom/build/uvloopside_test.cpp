@@ -10,19 +10,19 @@
 
 namespace {
 
-void planeNearest(const float* point, const int32_t*, MemWordIndex, float* u, float* v, float* result) {
+void sidePlaneNearest(const float* point, const int32_t*, MemWordIndex, float* u, float* v, float* result) {
   *u = point[0];
   *v = point[1];
   for (int k = 0; k < 12; ++k) result[k] = 0.0f;
 }
 
-struct Hooks {
-  Hooks() {
+struct SideHooks {
+  SideHooks() {
     GeomBuildHooks h;
-    h.surfaceNearestPoint = planeNearest;
+    h.surfaceNearestPoint = sidePlaneNearest;
     GeomBuildSetHooks(h);
   }
-  ~Hooks() { GeomBuildSetHooks(GeomBuildHooks{}); }
+  ~SideHooks() { GeomBuildSetHooks(GeomBuildHooks{}); }
 };
 
 std::vector<float> line(float u0, float v0, float u1, float v1) {
@@ -41,7 +41,7 @@ std::vector<float> line(float u0, float v0, float u1, float v1) {
 }
 
 TEST(UvLoopSide, MirrorsTheLoopOntoThePointsSide) {
-  Hooks hooks;
+  SideHooks hooks;
   const int32_t surface[4] = {};
   const MemWordIndex prepared = 0;
   const int G = 1, group = 1, pieces = 1, last = 1, sizes[1] = {2}, cu = 1, cv = 0;

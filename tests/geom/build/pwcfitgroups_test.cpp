@@ -1,6 +1,6 @@
 // The fit of q segments to points by groups: where the groups break, the
 // resampling of short sequences and the statuses.
-#include "geom/eval/numerics/pwcfitgroups.h"
+#include "geom/build/pwcgroupfit.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "geom/math/hermite.h"
 
-namespace {
+namespace fitgroups {
 
 // A segment's point at t.
 std::vector<float> at(const float* segment, float t) {
@@ -137,4 +137,4 @@ TEST(PwcFitDispatch, GivenEndDirectionsAreKept) {
   EXPECT_NEAR(seg[12 + 3 + 4], 0.0f, 1e-5f);
 }
 
-}  // namespace
+}  // namespace fitgroups
