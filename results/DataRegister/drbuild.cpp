@@ -18,6 +18,7 @@
 #include "results/DataRegister/drregutil.h"
 #include "results/DataRegister/drsave.h"
 #include "results/DataRegister/drsource.h"
+#include "results/DataRegister/drsourcelist.h"
 #include "results/DataRegister/drtypes.h"
 #include "results/util/femindex.h"
 #include "results/util/rdmutil.h"
@@ -71,16 +72,172 @@ DrDataSource* DrDescCreateSource(const DrDataDescriptor& descriptor, int n) {
   return nullptr;
 }
 
+namespace {
+
+// The request's first source, then the list descriptor's sources in order.
+std::unique_ptr<DrDataSourceList> blMakeListSources(const DrDataDescriptor& descriptor, int* status) {
+  std::unique_ptr<DrDataDescriptor> list(descriptor.GetListDescriptor());
+  int st = 0;
+  const DrDbDescriptor* ld = list ? list->record(&st) : nullptr;
+  if (!ld || ld->sourceCount < 1) {
+    *status = DR_STS_NO_OBJECT;
+    return nullptr;
+  }
+  auto sources = std::make_unique<DrDataSourceList>(ld->sourceCount + 1);
+  sources->sources[0] = DrDescCreateSource(descriptor, 0);
+  for (int i = 0; i < ld->sourceCount; ++i) sources->sources[static_cast<size_t>(i + 1)] = DrDescCreateSource(*list, i);
+  for (DrDataSource* s : sources->sources)
+    if (!s) {
+      *status = DR_STS_NO_OBJECT;
+      return nullptr;
+    }
+  return sources;
+}
+
+// One source per member: the request without its list, read from the
+// member's result.
+std::unique_ptr<DrDataSourceList> blMakeMemberSources(const DrDataDescriptor& descriptor,
+                                                      const DrDataSourceList& holder) {
+  auto members = std::make_unique<DrDataSourceList>(holder.count);
+  DrDataDescriptor copy(descriptor, 0, 0);
+  for (int i = 0; i < holder.count; ++i) {
+    const DrDataSource* s = holder.sources[static_cast<size_t>(i)];
+    (void)copy.ReplaceSource(0, static_cast<int>(s->block.size()), s->block.data());
+    members->sources[static_cast<size_t>(i)] = new DrObjectDataSource(copy);
+  }
+  return members;
+}
+
+// The request without its list whose coerce records keep only location and
+// coordinate system, so that nothing is derived, averaged or extrapolated
+// twice.
+std::unique_ptr<DrDataDescriptor> blPlainCopy(const DrDataDescriptor& descriptor) {
+  auto copy = std::make_unique<DrDataDescriptor>(descriptor, 0, 0);
+  int st = 0;
+  const DrDbDescriptor* d = copy->record(&st);
+  const DrDescRecord* table = d ? copy->DrDescRecAddrRead(&st) : nullptr;
+  char* data = table ? copy->DrDescDataAddrUpdate(&st) : nullptr;
+  if (!data) return copy;
+  for (int i = 0; i < d->recordCount; ++i) {
+    if (table[i].recordType != DR_REC_OPERATION || table[i].kind != DR_OP_COERCE) continue;
+    DrOpCoerce c;
+    std::memcpy(&c, data + table[i].offset, sizeof c);
+    c.deriveType = 54;
+    c.avgMethod = 4;
+    c.avgDomain = 6;
+    c.extrapMethod = 5;
+    std::memcpy(data + table[i].offset, &c, sizeof c);
+  }
+  return copy;
+}
+
+}  // namespace
+
+DrDataObject* DrBuildFromList(const DrDataDescriptor& descriptor, const FEMEntityList* entityList,
+                              const FEMEntityList* averageList, int* status) {
+  *status = 0;
+  const DrDbDescriptor* d = descriptor.record(status);
+  if (!d) return nullptr;
+  int kind = DR_OP_NONE;
+  const void* body = nullptr;
+  if (d->recordCount > 0 && (*status = descriptor.GetOperation(d->recordCount - 1, &kind, &body)) != 0) return nullptr;
+  if (!DrIsListOperation(kind)) {
+    const DrDataDescriptor copy(descriptor, 0, 0);
+    return DrBuildFromDescriptor(copy, entityList, averageList, status);
+  }
+  // The weights record is shared by every reader: keep copies.
+  std::vector<float> weights;
+  std::vector<char> record;
+  if (kind == DR_OP_LIST_SUM) {
+    const auto* sum = static_cast<const DrOpListSum*>(body);
+    weights.assign(sum->weights, sum->weights + sum->nWeights);
+  } else {
+    const auto* bytes = static_cast<const char*>(body);
+    record.assign(bytes, bytes + DrOpRecordSize(kind));
+    body = record.data();
+  }
+  std::unique_ptr<DrDataSourceList> holder = blMakeListSources(descriptor, status);
+  if (!holder) return nullptr;
+  const FEMEntityList* request = averageList ? averageList : entityList;
+  std::unique_ptr<FEMEntityList> all;
+  if (!request) {
+    all = allOf(holder->sources[0]->dataLocation == 0 ? FEM_LIST_NODE : FEM_LIST_ELEM);
+    request = all.get();
+    entityList = all.get();
+  }
+  DrSourceData out;
+  bool memberPath = false;
+  switch (kind) {
+    case DR_OP_LIST_SUM: {
+      if (static_cast<int>(weights.size()) != holder->count) {
+        *status = DR_STS_WEIGHT_COUNT;
+        return nullptr;
+      }
+      memberPath = true;
+      *status = blMakeMemberSources(descriptor, *holder)->GetWeightedSum(request, weights.data(), &out);
+      break;
+    }
+    case DR_OP_LIST_AVERAGE:
+      memberPath = true;
+      *status = blMakeMemberSources(descriptor, *holder)->GetAverage(request, &out);
+      break;
+    case DR_OP_LIST_MINMAX:
+      memberPath = true;
+      *status =
+          blMakeMemberSources(descriptor, *holder)->GetMinMax(request, *static_cast<const DrOpListMinMax*>(body), &out);
+      break;
+    case DR_OP_LIST_MERGE:
+      *status = holder->GetMerged(request, &out);
+      break;
+    case DR_OP_LIST_INTERP: {
+      const auto* interp = static_cast<const DrOpListInterp*>(body);
+      char name[81] = {};
+      std::memcpy(name, interp->gvName, 80);
+      if ((*status = holder->OrderByGlobalVariable(name, 1)) != 0) return nullptr;
+      *status = holder->GetInterpolated(request, interp->gvValue, interp->interpMethod, &out);
+      if (*status == 0 && out.count == 0) *status = DR_STS_NO_DATA;
+      break;
+    }
+    default:
+      *status = DR_STS_UNKNOWN_OPERATION;
+      return nullptr;
+  }
+  if (*status != 0) return nullptr;
+  if (out.count == 0 || !out.entities) {
+    *status = DR_STS_NO_DATA;
+    return nullptr;
+  }
+  DrDataDescriptor own(0, out.dataType, out.location);
+  const DrDataSource* first = holder->sources[0];
+  (void)own.AddSource(first->kind, static_cast<int>(first->block.size()), first->block.data());
+  if (kind == DR_OP_LIST_SUM) {
+    const int n = static_cast<int>(weights.size());
+    (void)own.AddRecord(DR_REC_WEIGHTS, n, n * 4, weights.data());
+  } else {
+    (void)own.AddRecord(DR_REC_OPERATION, kind, DrOpRecordSize(kind), body);
+  }
+  DrDataObject* combined = DrNewDataObject(out.location, out.dataType, out.conjValues.empty() ? 0 : 1, &own, entityList,
+                                           averageList, out.entities.get(), out.valueCount, out.values.data(),
+                                           out.conjValues.empty() ? nullptr : out.conjValues.data(),
+                                           out.systems.empty() ? nullptr : out.systems.data(), out.offsets.data(),
+                                           out.patterns.empty() ? nullptr : out.patterns.data());
+  if (!combined) {
+    *status = DR_STS_NO_OBJECT;
+    return nullptr;
+  }
+  if (memberPath) {
+    std::unique_ptr<DrDataDescriptor> plain = blPlainCopy(descriptor);
+    return DrApplyOperations(*plain, entityList, averageList, combined, status);
+  }
+  return DrApplyOperations(descriptor, entityList, averageList, combined, status);
+}
+
 DrDataObject* DrBuildFromDescriptor(const DrDataDescriptor& descriptor, const FEMEntityList* entityList,
                                     const FEMEntityList* averageList, int* status) {
   *status = 0;
   const DrDbDescriptor* d = descriptor.record(status);
   if (!d) return nullptr;
-  if (d->listCount != 0) {
-    // Lists of result cases are combined by the data-source lists.
-    *status = DR_STS_UNKNOWN_OPERATION;
-    return nullptr;
-  }
+  if (d->listCount != 0) return DrBuildFromList(descriptor, entityList, averageList, status);
   // An embedded descriptor in first place supplies every operand itself.
   int st = 0;
   for (int i = 0; i < d->recordCount; ++i) {

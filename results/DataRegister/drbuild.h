@@ -12,6 +12,7 @@
 class DrDataSource;
 
 constexpr int DR_STS_NO_REGISTER = 4600401;
+constexpr int DR_STS_WEIGHT_COUNT = 4600703;
 
 // The stored result of (load case, result case, primary, secondary, layer
 // position) for the list (all entities of the result's kind without one).
@@ -21,6 +22,11 @@ DrDataObject* DrBuildDataObject(int loadCaseId, int resultCaseId, int primaryId,
 // records run in order.
 DrDataObject* DrBuildFromDescriptor(const DrDataDescriptor& descriptor, const FEMEntityList* entityList,
                                     const FEMEntityList* averageList, int* status);
+// A request over a list of result cases: the trailing list operation
+// combines the members (each built with the whole request for sums,
+// averages and envelopes), then the other records run on the combination.
+DrDataObject* DrBuildFromList(const DrDataDescriptor& descriptor, const FEMEntityList* entityList,
+                              const FEMEntityList* averageList, int* status);
 // The records of the descriptor run on a stack, starting with first (when
 // given): embedded descriptors push their objects, operations pop their
 // operands and push their result. 4600001 when an operation lacks operands.

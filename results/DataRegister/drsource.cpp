@@ -1,5 +1,7 @@
 #include "results/DataRegister/drsource.h"
 
+#include "results/DataRegister/drbuild.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -601,6 +603,43 @@ void DrDbDataSource::Dump(std::FILE* out) {
   std::fprintf(out, "  ResultCase= %s,%s\n", nameAt(block, 0), nameAt(block, 1));
   std::fprintf(out, "  ResultType= %s,%s\n", nameAt(block, 2), nameAt(block, 3));
   std::fprintf(out, "  LayerPostn= %s\n", nameAt(block, 4));
+}
+
+DrObjectDataSource::DrObjectDataSource(const DrDataDescriptor& descriptor)
+    : DrDataSource(6, 1), descriptor_(new DrDataDescriptor(descriptor, 0, 1)) {
+  (void)descriptor_->GetTypeAndLocation(&dataType, &dataLocation);
+}
+
+DrObjectDataSource::~DrObjectDataSource() { delete descriptor_; }
+
+int DrObjectDataSource::GetData(const FEMEntityList* request, DrSourceData* out) {
+  *out = DrSourceData();
+  int st = 0;
+  DrDataObject* o = DrBuildFromDescriptor(*descriptor_, request, nullptr, &st);
+  if (!o) return st != 0 ? st : DR_STS_NO_DATA;
+  if (st != 0) {
+    DrDiscardDataObject(o);
+    return st;
+  }
+  const size_t n = static_cast<size_t>(o->dataEntCount);
+  out->count = o->dataEntCount;
+  if (o->dataList) out->entities.reset(FEMEntityListDuplicate(o->dataList));
+  if (out->entities) (void)out->entities->BuildPositionMap();
+  out->dataType = o->dataType;
+  out->location = o->dataLocation;
+  out->valueCount = o->valueCount;
+  if (o->values) out->values.assign(o->values, o->values + o->valueCount);
+  if (o->hasConj && o->conjValues) out->conjValues.assign(o->conjValues, o->conjValues + o->valueCount);
+  if (o->offsets) out->offsets.assign(o->offsets, o->offsets + n);
+  out->systems = o->coordSystems;
+  if (DrDataPattern** p = o->GetPatterns()) out->patterns.assign(p, p + n);
+  DrDiscardDataObject(o);
+  return 0;
+}
+
+void DrObjectDataSource::Dump(std::FILE* out) {
+  std::fputs("  DrObjectDataSource Dump: \n", out);
+  descriptor_->Dump(out);
 }
 
 // ---- making sources and objects ----------------------------------------------------------

@@ -148,6 +148,25 @@ class DrDbDataSource : public DrDataSource {
                std::vector<float>* values);
 };
 
+// The values of a request built from a copy of its descriptor (kind 6).
+class DrObjectDataSource : public DrDataSource {
+ public:
+  explicit DrObjectDataSource(const DrDataDescriptor& descriptor);
+  ~DrObjectDataSource() override;
+  int GetData(const FEMEntityList* request, DrSourceData* out) override;
+  int GetNodalData(int, float*) override { return 0; }
+  int GetNodalConjData(int, float*) override { return 0; }
+  int GetNodalCid(int, DrCoordSystem**) override { return 0; }
+  int GetElementData(int, const DrDataPattern*, float*) override { return 0; }
+  int GetElementConjData(int, const DrDataPattern*, float*) override { return 0; }
+  int GetElementCid(int, const DrDataPattern*, DrCoordSystem**) override { return 0; }
+  std::string GetKindName() const override { return "DrObjectDataSource"; }
+  void Dump(std::FILE* out) override;
+
+ private:
+  DrDataDescriptor* descriptor_;
+};
+
 // A source from its stored kind and block; null on failure.
 DrDataSource* CreateDrDataSource(int kind, int blockSize, const uint8_t* block);
 
