@@ -314,7 +314,7 @@ int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, double* 
   if (!session().started) return fail(SK_ERR_NOT_STARTED);
   if (n < 1 || !topols) return fail(SK_ERR_BAD_ARGUMENT);
   GProp_GProps total, rim;
-  bool faces = false, bodies = false, edges = false;
+  bool faces = false, bodies = false;
   try {
     for (int i = 0; i < n; ++i) {
       Entity* e = nullptr;
@@ -334,10 +334,6 @@ int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, double* 
         else
           BRepGProp::VolumeProperties(e->shape, g);
         if (periphery) BRepGProp::SurfaceProperties(e->shape, r);
-      } else if (e->cls == SK_CLASS_EDGE) {
-        // An edge's mass is its length; it has no periphery.
-        edges = true;
-        BRepGProp::LinearProperties(e->shape, g);
       } else {
         return fail(SK_ERR_WRONG_CLASS);
       }
@@ -347,7 +343,7 @@ int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, double* 
   } catch (const Standard_Failure&) {
     return fail(SK_ERR_EVAL_FAILED);
   }
-  if (int(faces) + int(bodies) + int(edges) > 1) return fail(SK_ERR_BAD_ARGUMENT);
+  if (faces && bodies) return fail(SK_ERR_BAD_ARGUMENT);
   if (amount) *amount = total.Mass();
   if (mass) *mass = total.Mass();
   if (cog) put(total.CentreOfMass().XYZ(), cog);

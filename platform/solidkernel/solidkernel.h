@@ -262,9 +262,8 @@ int PK_SURF_parameterise_vector(int surf, const double xyz[3], double uv[2]);
 int PK_SPHERE_ask(int surf, double centre[3], double axis[3], double* radius);
 // The point of the face, edge, vertex or body nearest to xyz and its distance.
 int PK_TOPOL_range_vector(int topol, const double xyz[3], double* distance, double closest[3]);
-// Mass properties of faces (area), bodies (volume) or edges (length) at unit
-// density; null outputs are not computed. inertia about the centre of
-// gravity, row major.
+// Mass properties of faces (area) or bodies (volume) at unit density; null
+// outputs are not computed. inertia about the centre of gravity, row major.
 int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, double* amount, double* mass, double cog[3],
                              double inertia[9], double* periphery);
 // Facets of faces within chord and angle tolerances: each triangle goes to
@@ -397,6 +396,6 @@ void ENPIFA(const int* face, const int* n, const double* uv, int* tokens, int* i
 // periodic) in u and v and the number of loops.
 void OUTSFA(const int* face, int* surf, int* sense, int* surfClass, double uRange[2], double vRange[2], int* uPeriodic,
             int* vPeriodic, int* nLoops, int* ifail);
-// Mass properties of n entities (bodies, faces or edges, one kind) into five
-// real lists: amount, mass, centre (3), inertia (9) and periphery.
+// Mass properties of n entities into five real lists: amount, mass, centre
+// (3), inertia (9) and periphery.
 void MASSPR(const int* n, const int* entities, const double* accuracy, int lists[5], int* ifail);
