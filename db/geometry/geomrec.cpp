@@ -411,7 +411,8 @@ void DbGeometryRegisterHooks() {
 }
 
 void DbGeometryRegisterEvalHooks() {
-  GeomEvalRefHooks refs;
+  // Entries that other layers fill (the modeller's curves) stay.
+  GeomEvalRefHooks refs = GeomEvalGetRefHooks();
   refs.baseCurve = DbGetBaseCurveDefn;
   refs.baseSurface = DbGetBaseSurfaceDefn;
   refs.baseSolid = DbGetBaseSolidDefn;

@@ -16,6 +16,7 @@ int ownBase(const int32_t* blob, int32_t referenceForm, const int32_t** base) {
 }  // namespace
 
 void GeomEvalSetRefHooks(const GeomEvalRefHooks& hooks) { refHooks() = hooks; }
+GeomEvalRefHooks GeomEvalGetRefHooks() { return refHooks(); }
 
 int GeomEvalBaseCurve(const int32_t* blob, const int32_t** base) {
   const auto fn = refHooks().baseCurve;

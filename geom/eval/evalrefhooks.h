@@ -33,6 +33,7 @@ struct GeomEvalRefHooks {
 };
 
 void GeomEvalSetRefHooks(const GeomEvalRefHooks& hooks);
+GeomEvalRefHooks GeomEvalGetRefHooks();
 
 // The entries of the table; an empty entry makes a blob that is no
 // reference its own base and answers GEOM_EVAL_STS_UNRESOLVED for a

@@ -18,6 +18,7 @@
 #include <GeomLProp_SLProps.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
+#include <Geom_UndefinedDerivative.hxx>
 #include <Poly_Triangulation.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
@@ -470,14 +471,23 @@ void ENPOPC(const int* curve, const double* t, const int* nDerivs, double* out, 
   if (!curve || !t || !nDerivs || !out || *nDerivs < 0 || *nDerivs > 3) return setFail(ifail, SK_ERR_BAD_ARGUMENT);
   if (int rc = getCurve(*curve, e)) return setFail(ifail, rc);
   if (*t < e->range[0] - Precision::PConfusion() || *t > e->range[1] + Precision::PConfusion())
-    return setFail(ifail, SK_ERR_BAD_ARGUMENT);
+    return setFail(ifail, SK_ERR_BAD_PARAMETER);
   try {
     gp_Pnt p;
     gp_Vec d1, d2, d3;
-    e->curve->D3(*t, p, d1, d2, d3);
+    if (*nDerivs == 0)
+      e->curve->D0(*t, p);
+    else if (*nDerivs == 1)
+      e->curve->D1(*t, p, d1);
+    else if (*nDerivs == 2)
+      e->curve->D2(*t, p, d1, d2);
+    else
+      e->curve->D3(*t, p, d1, d2, d3);
     put(p.XYZ(), out);
     const gp_Vec* d[3] = {&d1, &d2, &d3};
     for (int k = 0; k < *nDerivs; ++k) put(d[k]->XYZ(), out + 3 * (k + 1));
+  } catch (const Geom_UndefinedDerivative&) {
+    return setFail(ifail, SK_ERR_DERIVATIVES);
   } catch (const Standard_Failure&) {
     return setFail(ifail, SK_ERR_EVAL_FAILED);
   }

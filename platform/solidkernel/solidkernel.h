@@ -34,6 +34,8 @@ enum : int {
   SK_ERR_EVAL_FAILED = 9012,     // evaluation, projection or meshing failed
   SK_ERR_NO_GEOMETRY = 9013,     // the entity has no geometry of that kind
   SK_ERR_DELTA = 9014,           // a mark's delta could not be written, read back or deleted
+  SK_ERR_BAD_PARAMETER = 9015,   // a curve parameter outside the curve's interval
+  SK_ERR_DERIVATIVES = 9016,     // the curve has no derivatives of the order asked at the parameter
 };
 
 // ---- Entity classes (PK_ENTITY_ask_class; generic classes also ENENTY) ------
@@ -367,6 +369,8 @@ void ENBXEN(const int* entity, double box[6], int* ifail);
 // sense (1 along the curve). Option 1 also answers whether the curve closes.
 void OUGEEF(const int* entity, const int* option, int* curve, double interval[2], int* sense, char* closed, int* ifail);
 // Position and derivatives up to nDerivs at t: 3 (nDerivs + 1) doubles.
+// SK_ERR_BAD_PARAMETER for t outside the curve's interval,
+// SK_ERR_DERIVATIVES where the derivatives asked are undefined.
 void ENPOPC(const int* curve, const double* t, const int* nDerivs, double* out, int* ifail);
 // Interval and property of a curve (SK_PARAM_PERIODIC, SK_PARAM_CLOSED or SK_PARAM_BOUNDED).
 void ENCUPA(const int* curve, double interval[2], int* kind, int* ifail);

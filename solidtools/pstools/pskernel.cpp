@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "geom/eval/evalrefhooks.h"
 #include "geom/eval/sgmpsderiv.h"
 #include "platform/solidkernel/solidkernel.h"
+#include "solidtools/pstools/psevalcurve.h"
 
 int PsFaceGetUvBox(int face, double* uBox, double* vBox) {
   uBox[0] = 0.0, uBox[1] = 1.0, vBox[0] = 0.0, vBox[1] = 1.0;
@@ -22,4 +24,7 @@ void PsRegisterEvalHooks() {
   SgmPsDerivHooks hooks;
   hooks.faceUvBox = PsFaceGetUvBox;
   SgmPsSetDerivHooks(hooks);
+  GeomEvalRefHooks refs = GeomEvalGetRefHooks();
+  refs.modellerCurve = CrvevlDblForm112;
+  GeomEvalSetRefHooks(refs);
 }

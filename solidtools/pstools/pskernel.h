@@ -7,5 +7,6 @@
 // into [-pi/2, pi/2] for a face on a sphere. 0 or the kernel's error code.
 int PsFaceGetUvBox(int face, double* uBox, double* vBox);
 
-// Fills the evaluators' table of solid-modeller derivatives.
+// Fills the evaluators' table of solid-modeller derivatives and their entry
+// for curves held by the modeller.
 void PsRegisterEvalHooks();
