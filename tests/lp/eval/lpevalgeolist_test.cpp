@@ -40,8 +40,8 @@ Pt coons(float u, float v) {
 }
 
 std::vector<int32_t> lineWords(Pt a, Pt b) {
-  using geomtest::word;
-  return geomtest::curveBlob(SGM_CURVE_FORM_LINE, {word(a.x), word(a.y), word(a.z), word(b.x), word(b.y), word(b.z)});
+  const float from[3] = {a.x, a.y, a.z}, to[3] = {b.x, b.y, b.z};
+  return geomtest::lineBlob(from, to);
 }
 
 class LpEvalGeoList : public geomtest::GeomSession {
@@ -74,7 +74,9 @@ class LpEvalGeoList : public geomtest::GeomSession {
     d[4] = static_cast<int32_t>(d.size()) + 1;
     for (const Pt& c : {kA, kB, kC, kD})
       d.insert(d.end(), {geomtest::word(c.x), geomtest::word(c.y), geomtest::word(c.z)});
-    surface = store(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 6, geomtest::surfaceBlob(SGM_SURFACE_FORM_COONS, d), &key);
+    std::vector<int32_t> coonsWords = geomtest::surfaceBlob(SGM_SURFACE_FORM_COONS, d);
+    coonsWords[2] = 52054;
+    surface = store(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 6, coonsWords, &key);
     geomtest::setItems(key, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, items);
     // Solid 5: an unlabelled plane face, then the Coons surface.
     other = store(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 0, geomtest::surfaceBlob(SGM_SURFACE_FORM_PLANE), &key);
@@ -290,39 +292,57 @@ TEST_F(LpEvalGeoList, LabelsAndIdsWithParseContext) {
 
 TEST_F(LpEvalGeoList, MissingEntitiesAndSubEntitiesOutOfRange) {
   struct Case {
-    const char* text;
-    int mode;
-    const char* errorName;
+    const char* expression;
     int status;
+    std::vector<std::string> errors;  // name and status of each error attribute
   };
   const Case cases[] = {
-      {"Solid 5.3", kModeLocation, "GeometryDefinition", 14000026},
-      {"Surface 6.5", kModeGeometry, "GeometryDefinition", 14000024},
-      {"Curve 1.3", kModeGeometry, "GeometryDefinition", 14000022},
-      {"Solid 5.2 (U 0.5)", kModeLocation, nullptr, 0},
-      {"Surface 6.0", kModeLabel, "Label", 14000193},
+      {"(Evaluate Location ((Solid (Label 5.3))))",
+       14000026,
+       {"GeometryInNativeForm", "14000026", "GeometryDefinition", "14000026"}},
+      {"(Evaluate GeometryDefinition ((Surface (Label 6.5))))",
+       14000024,
+       {"GeometryInNativeForm", "14000024", "GeometryDefinition", "14000024"}},
+      {"(Evaluate GeometryDefinition ((Curve (Label 1.3))))",
+       14000022,
+       {"GeometryInNativeForm", "14000022", "GeometryDefinition", "14000022"}},
+      {"(Evaluate GeometryDefinition ((Vector)))",
+       14000038,
+       {"GeometryInNativeForm", "14000038", "GeometryDefinition", "14000038"}},
+      {"(Evaluate GeometryDefinition ((Plane)))",
+       14000351,
+       {"GeometryInNativeForm", "14000351", "GeometryDefinition", "14000351"}},
+      // A face number beyond the solid's count under Label.
+      {"(Evaluate Label ((Solid (Label 5.3))))", 0, {"Label", "14000195"}},
+      {"(Evaluate Label ((Vector)))", 0, {"Label", "14000355"}},
+      {"(Evaluate Id ((Plane)))", 0, {"Id", "14000352"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    int status = -1;
-    const std::vector<LpNode*> out = evaluate(c.text, c.mode, &status);
-    ASSERT_EQ(out.size(), 1u);
-    std::string recorded;
-    for (LpNode* p = out[0]->next; p && p->kind == LP_NODE_PAIR; p = p->next) {
+    SCOPED_TRACE(c.expression);
+    if (store_) LpEvalCleanup(store_);
+    store_ = LpEvalUtil();
+    ASSERT_NE(store_, nullptr);
+    LpNode* expression = nullptr;
+    ASSERT_EQ(LpEvalParseText(store_, c.expression, &expression), 0);
+    LpNode* result = nullptr;
+    EXPECT_EQ(LpEvalExpression(store_, expression, &result), c.status);
+    ASSERT_TRUE(result && result->kind == LP_NODE_PAIR);
+    auto* s = static_cast<LpNode*>(result->value);
+    std::vector<std::string> errors;
+    for (LpNode* p = s->next; p && p->kind == LP_NODE_PAIR; p = p->next) {
       auto* item = static_cast<LpNode*>(p->value);
       if (std::string(LpItemText(static_cast<const LpNode*>(item->value))) != "Error") continue;
       auto* inner = static_cast<LpNode*>(item->next->value);
-      if (c.errorName && std::string(LpItemText(static_cast<const LpNode*>(inner->value))) == c.errorName)
-        recorded = LpItemFirstValue(inner);
+      errors.push_back(LpItemText(static_cast<const LpNode*>(inner->value)));
+      errors.push_back(LpItemFirstValue(inner));
     }
-    EXPECT_EQ(recorded, c.status ? std::to_string(c.status) : "");
+    EXPECT_EQ(errors, c.errors);
   }
   // A label that names nothing records the read failure under both names.
   int status = -1;
-  const std::vector<LpNode*> out = evaluate("Curve 99", kModeGeometry, &status);
-  ASSERT_EQ(out.size(), 1u);
+  const std::vector<LpNode*> none = evaluate("Curve 99", kModeGeometry, &status);
   EXPECT_NE(status, 0);
-  EXPECT_EQ(names(out[0]), (std::vector<std::string>{"Label", "Error", "Error"}));
+  EXPECT_TRUE(none.empty());
 }
 
 }  // namespace

@@ -130,7 +130,9 @@ TEST_F(LpEvalGeom, CountsAndValuesOfImmediates) {
     LpNode* expression = nullptr;
     ASSERT_EQ(LpEvalParseText(store, c.expression, &expression), 0) << c.expression;
     EXPECT_EQ(LpEvalExpression(store, expression, &store->head), c.status) << c.expression;
-    if (c.status == 0) EXPECT_EQ(lptest::sublistTexts(store), c.expect) << c.expression;
+    if (c.status == 0) {
+      EXPECT_EQ(lptest::sublistTexts(store), c.expect) << c.expression;
+    }
     LpEvalCleanup(store);
   }
   // An axis keeps its base and tip; without them it records the error.
