@@ -16,7 +16,7 @@
 #include "tests/e2e/e2e_util.h"
 
 #ifdef KDBINIT_EXE
-namespace {
+namespace e2elpgeom {
 
 constexpr int kModeLocation = 7;
 constexpr int kAttrGeometry = 3, kAttrOrigin = 7, kAttrMatrix = 8, kAttrDisplacement = 12, kAttrBase = 13,
@@ -122,5 +122,5 @@ TEST_F(E2ELpGeom, FramesOfTheDeckPlacePointsAndVectors) {
   expectValues(reals(got[0], kAttrDisplacement), {0, -1, 0}, "displacement");
 }
 
-}  // namespace
+}  // namespace e2elpgeom
 #endif

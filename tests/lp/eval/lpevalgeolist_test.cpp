@@ -18,7 +18,7 @@
 #include "tests/geom/geomtestblobs.h"
 #include "tests/lp/eval/lptestlist.h"
 
-namespace {
+namespace lpevalgeolist {
 
 constexpr int kModeId = 4, kModeLabel = 5, kModeGeometry = 6, kModeLocation = 7;
 constexpr int kId = 1, kLabel = 2, kType = 4, kCompany = 6, kDisplacement = 12, kBase = 13, kTip = 14, kParseClass = 23,
@@ -345,4 +345,4 @@ TEST_F(LpEvalGeoList, MissingEntitiesAndSubEntitiesOutOfRange) {
   EXPECT_TRUE(none.empty());
 }
 
-}  // namespace
+}  // namespace lpevalgeolist

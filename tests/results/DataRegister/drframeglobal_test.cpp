@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace drframeglobal {
 
 // A frame at (10, 20, 30) whose first axis is global y, second global -x and
 // third global z.
@@ -40,4 +40,4 @@ TEST(DrFrameToGlobal, PointsAndVectorsOfEachFrameType) {
   }
 }
 
-}  // namespace
+}  // namespace drframeglobal
