@@ -1,6 +1,6 @@
 // Evaluate Id, Label, GeometryDefinition and Location: the dispatch by class,
 // coordinate frames, axes and the immediate values (PointImmediate,
-// VectorImmediate, ScreenPick).
+// VectorImmediate, ScreenPick, AxisImmediate).
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -8,13 +8,13 @@
 #include <string>
 
 #include "db/fem/coord/dbcoord.h"
-#include "db/fem/coord/dbframevec.h"
 #include "lp/decoder/lpkeywords.h"
 #include "lp/eval/lpevalfem.h"
 #include "lp/eval/lpevalgeoment.h"
 #include "lp/eval/lpevalitems.h"
 #include "lp/eval/lpevalops.h"
 #include "lp/eval/lpstore.h"
+#include "results/DataRegister/drframeglobal.h"
 #include "sm/misc/smexpand.h"
 
 namespace {
@@ -29,7 +29,6 @@ constexpr int kGeomAttrLocation = 11;
 constexpr int kGeomAttrDisplacement = 12;
 constexpr int kGeomAttrBase = 13;
 constexpr int kGeomAttrTip = 14;
-constexpr int kGeomRectangular = 1;
 
 bool geomAllDigits(const char* text) {
   if (!text || !*text) return false;
@@ -58,17 +57,49 @@ int geomImmediate(LpNode* sublist, bool point, int few, int many, int bad, float
   if (p->next && p->next->kind == LP_NODE_PAIR) return many;
   DbCoordFrameRecord record{};
   if (LpAtoi(frame, &record.label) != 0 || dbReadCoordFrame(&record) != 0) return bad;
-  if (point) {
-    // Points are placed through the axes of rectangular frames.
-    if (record.type != kGeomRectangular) return bad;
-    float g[3];
-    for (int c = 0; c < 3; ++c)
-      g[c] = record.origin[c] + xyz[0] * record.axes[c] + xyz[1] * record.axes[3 + c] + xyz[2] * record.axes[6 + c];
-    std::memcpy(xyz, g, sizeof g);
-    return 0;
+  if (point)
+    DrFrameToGlobalPoints(xyz, record.origin, record.axes, record.type, 1);
+  else
+    DrFrameToGlobalVectors(xyz, record.axes, record.type, 1);
+  return 0;
+}
+
+// AxisImmediate p q: each point specification is evaluated under
+// GeometryDefinition; the axis runs from p's point to q's.
+int geomAxisImmediate(LpEvalStore* store, LpNode* sublist, LpNode** replacement) {
+  const int n = LpListLength(sublist);
+  if (n < 3) return 14000033;
+  if (n > 3) return 14000034;
+  float ends[2][4] = {};
+  LpNode* spec = sublist->next;
+  for (int e = 0; e < 2; ++e, spec = spec->next) {
+    char text[512];
+    int length = 0;
+    LpNode* saved = store->current;
+    store->current = spec;
+    const int fetched = LpSublistFetch(store, sizeof text, text, &length);
+    store->current = saved;
+    if (fetched != 0) return fetched;
+    const std::string wrapped = std::string("(Evaluate GeometryDefinition (") + text + "))";
+    LpNode* expression = nullptr;
+    if (int st = LpEvalParseText(store, wrapped.c_str(), &expression)) return st;
+    LpNode* result = nullptr;
+    if (int st = LpEvalExpression(store, expression, &result)) return st;
+    auto* point = result && result->kind == LP_NODE_PAIR ? static_cast<LpNode*>(result->value) : nullptr;
+    LpNode* item = point && point->kind == LP_NODE_PAIR ? LpItemFind(point, kGeomAttrGeometry) : nullptr;
+    if (!item || !item->next || item->next->kind != LP_NODE_PAIR) return 14000035;
+    if (LpCOERCE(static_cast<const LpNode*>(item->next->value), LP_VALUE_REAL_ARRAY, sizeof ends[e], ends[e],
+                 &length) != 0 ||
+        length != 12)
+      return 14000035;
   }
-  const int one = 1;
-  return LBC_VEC_LOCAL_TO_GLOBAL(&record.id, &one, record.origin, xyz) == 0 ? 0 : bad;
+  float displacement[3];
+  for (int c = 0; c < 3; ++c) displacement[c] = ends[1][c] - ends[0][c];
+  LpNode *base = nullptr, *tip = nullptr, *along = nullptr;
+  if (int st = LpItemBlock(store, kGeomAttrBase, ends[0], 3, &base)) return st;
+  if (int st = LpItemBlock(store, kGeomAttrTip, ends[1], 3, &tip)) return st;
+  if (int st = LpItemBlock(store, kGeomAttrDisplacement, displacement, 3, &along)) return st;
+  return LpItemReplacement(store, LP_GEO_AXIS, {base, tip, along}, replacement);
 }
 
 // Coord under GeometryDefinition and Location: origin, matrix and type, or
@@ -177,6 +208,8 @@ int geomEvalSublist(LpEvalStore* store, int attribute, LpNode* sublist, LpNode**
       if (int st = LpItemBlock(store, kGeomAttrGeometry, xyz, 3, &item)) return st;
       return LpItemReplacement(store, LP_GEO_POINT, {item}, replacement);
     }
+    case LP_GEO_AXIS_IMMEDIATE:
+      return geomAxisImmediate(store, sublist, replacement);
     case LP_GEO_AXIS:
       if (LpItemFind(sublist, kGeomAttrBase) && LpItemFind(sublist, kGeomAttrTip)) return 0;
       return LpItemError(store, sublist, kGeomAttrBase, 14000039);

@@ -20,6 +20,13 @@ class LpEvalGeom : public lptest::LpModel {
     int label = 5, next = 0;
     const float origin[3] = {1, 2, 3}, axes[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
     ASSERT_EQ(DbFCreateCoordinateFrame(&label, 1, origin, axes, &next), 0);
+    // Frame 6: cylindrical at (1, 2, 3) with the global axes; frame 7:
+    // spherical with the axes of frame 5.
+    label = 6;
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    ASSERT_EQ(DbFCreateCoordinateFrame(&label, 2, origin, identity, &next), 0);
+    label = 7;
+    ASSERT_EQ(DbFCreateCoordinateFrame(&label, 3, origin, axes, &next), 0);
   }
   // The evaluated sublists as texts, or the status as the only entry.
   static std::vector<std::string> evaluate(const char* text, int mode) {
@@ -45,6 +52,12 @@ TEST_F(LpEvalGeom, ImmediatesFramesAndAxes) {
       // In frame 5: the point is placed, the vector only turned.
       {"[1 0 0 Coord 5]", geometry, {"(Point (GeometryDefinition [1.000000 3.000000 3.000000]))"}},
       {"<0 1 0 Coord 5>", geometry, {"(Vector (Displacement [-1.000000 0.000000 0.000000]))"}},
+      // Curvilinear frames: radius 2 at 90 degrees, height 5 in frame 6 is
+      // (0, 2, 5) from its origin; polar 90, azimuth 90 in frame 7 is along
+      // its y axis, global -x.
+      {"[2 90 5 Coord 6]", geometry, {"(Point (GeometryDefinition [1.000000 4.000000 8.000000]))"}},
+      {"<2 90 90 Coord 7>", geometry, {"(Vector (Displacement [-2.000000 0.000000 0.000000]))"}},
+      {"[2 90 90 Coord 7]", location, {"(Point (GeometryDefinition [-1.000000 2.000000 3.000000]))"}},
       {"Coord 5", id, {"(Coord (Label 5) (Id 5))"}},
       {"Coord 5", label, {"(Coord (Label 5))"}},
       {"Coord 5",
@@ -87,6 +100,39 @@ TEST_F(LpEvalGeom, CountsAndValuesOfImmediates) {
     LpNode* expression = nullptr;
     ASSERT_EQ(LpEvalParseText(store, c.expression, &expression), 0) << c.expression;
     EXPECT_EQ(LpEvalExpression(store, expression, &store->head), c.status) << c.expression;
+    LpEvalCleanup(store);
+  }
+  // Axes from two point specifications.
+  struct AxisCase {
+    const char* expression;
+    int status;
+    std::vector<std::string> expect;
+  } axes[] = {
+      {"(Evaluate GeometryDefinition ((AxisImmediate (PointImmediate 0 0 0) (PointImmediate 1 0 0))))",
+       0,
+       {"(Axis (Base [0.000000 0.000000 0.000000]) (Tip [1.000000 0.000000 0.000000]) (Displacement [1.000000 "
+        "0.000000 0.000000]))"}},
+      {"(Evaluate Location ((AxisImmediate (PointImmediate 0 0 0 5) (ScreenPick 4 5 6))))",
+       0,
+       {"(Axis (Base [1.000000 2.000000 3.000000]) (Tip [4.000000 5.000000 6.000000]) (Displacement [3.000000 "
+        "3.000000 3.000000]))"}},
+      {"(Evaluate GeometryDefinition ((AxisImmediate (PointImmediate 0 0 0))))", 14000033, {}},
+      {"(Evaluate GeometryDefinition ((AxisImmediate (PointImmediate 0 0 0) (PointImmediate 1 0 0) (PointImmediate 2 "
+       "0 0))))",
+       14000034,
+       {}},
+      {"(Evaluate GeometryDefinition ((AxisImmediate (PointImmediate 0 0 0) (VectorImmediate 1 0 0))))", 14000035, {}},
+      {"(Evaluate GeometryDefinition ((AxisImmediate (PointImmediate 0 0) (PointImmediate 1 0 0))))", 14000030, {}},
+  };
+  for (const AxisCase& c : axes) {
+    LpEvalStore* store = LpEvalUtil();
+    ASSERT_NE(store, nullptr);
+    LpNode* expression = nullptr;
+    ASSERT_EQ(LpEvalParseText(store, c.expression, &expression), 0) << c.expression;
+    EXPECT_EQ(LpEvalExpression(store, expression, &store->head), c.status) << c.expression;
+    if (c.status == 0) {
+      EXPECT_EQ(lptest::sublistTexts(store), c.expect) << c.expression;
+    }
     LpEvalCleanup(store);
   }
   // An axis keeps its base and tip; without them it records the error.
