@@ -167,11 +167,13 @@ TEST_F(DrBuildTest, RegisteredResultIsSavedAndReadBack) {
   EXPECT_EQ(back->dataLocation, 2);
   expectVonMises(back.get());
 
-  // The register is found again from its stored row.
+  // The register is found again from its stored row once the registers in
+  // memory are gone (their addresses may be reused, so the rebuilt register
+  // is told by its contents, not its address).
+  EXPECT_EQ(DrFindRegister(3, 0, 2, &st), reg);
   DrRegistersReset();
   DrDataRegister* again = DrFindRegister(3, 0, 2, &st);
   ASSERT_NE(again, nullptr) << st;
-  EXPECT_NE(again, reg);
   EXPECT_EQ(again->Compare(*request), 0);
   EXPECT_EQ(DrFindRegister(4, 0, 2, &st), nullptr);
   EXPECT_EQ(st, DR_STS_NO_REGISTER);
