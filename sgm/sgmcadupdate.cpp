@@ -13,6 +13,7 @@
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
+#include "db/util/dbmerge.h"
 #include "db/util/dbrel.h"
 #include "db/util/dbsession.h"
 #include "geom/eval/evrec/evrecord.h"
@@ -423,7 +424,7 @@ int reportFatal(int status, const char* text) {
   return status;
 }
 
-int updateModels(int k, bool merge, SgmCadPartList* parts) {
+int updateModels(int k, bool merge, double factor, SgmCadPartList* parts) {
   int32_t model = 0;
   for (int st = mDbGetFirstCadModel(&model); st == 0; st = mDbGetNextCadModel(&model)) {
     void* address = nullptr;
@@ -442,6 +443,7 @@ int updateModels(int k, bool merge, SgmCadPartList* parts) {
       if (rc != 0 && rc != SGM_STS_PART_LOADED && model == DbGetEmbeddedModelId()) continue;
       if (rc != 0 && !(merge && rc == SGM_STS_PART_LOADED))
         return reportFatal(rc, "Fatal Error: Unable to load Parasolid kernel.\n");
+      if (merge) SgmPsSetConvFactor(part, factor);
       if (char* blank = std::strchr(name, ' ')) *blank = '\0';
       SgmPsSetXmtName(part, name);
       parts->emplace_back(model, part);
@@ -477,13 +479,13 @@ int updateModels(int k, bool merge, SgmCadPartList* parts) {
 int SgmDbCadUpdateGeometryDefs(int kind) {
   const int k = std::abs(kind);
   if (k != SGM_CAD_PARASOLID && k != SGM_CAD_UNIGRAPHICS) return 0;
-  // The merge of a second database does not bring its CAD models across:
-  // a merge-mode update is refused.
-  if (kind < 0) return SGM_REPORT("kind", 38000003);
-  const bool merge = false;
+  // A negative kind updates the models taken over from a merged database,
+  // whose parts carry that database's conversion factor.
+  const bool merge = kind < 0;
+  const double factor = merge ? pdmMergeGetConvFactor() : 1.0;
   SgmCadPartList parts;
   if (k == SGM_CAD_PARASOLID) SgmCadTagTableFree();
-  if (int st = updateModels(k, merge, &parts)) return st;
+  if (int st = updateModels(k, merge, factor, &parts)) return st;
   // The Unigraphics walk acts on CAD-linked blobs only with the interface
   // answering (state 3); otherwise it would change nothing.
   if (k == SGM_CAD_UNIGRAPHICS && SgmUnigraphicsState() != 3) return 0;

@@ -30,8 +30,10 @@ void SgmSetUnigraphicsState(int state);
 void SgmDbCadResetState();
 
 // 101254 updates the Unigraphics models, 101867 the Parasolid models; any
-// other kind gives 0, and a negative kind (the merge of a second database)
-// 38000003. Failures print their status line and, for a part that
+// other kind gives 0. A negative kind is the update after the merge of a
+// second database: each Parasolid part gets that database's conversion
+// factor (its real preference 307), and a part already loaded (21011001) or
+// a blob whose model has no part (-1) is no failure. Failures print their status line and, for a part that
 // cannot be loaded or reached, "Fatal Error: Unable to load Parasolid
 // kernel." or "Fatal Error: Unable to access Parasolid geometry.".
 int SgmDbCadUpdateGeometryDefs(int kind);

@@ -129,7 +129,28 @@ int mergeCopyPage(CacheFile* cache, int32_t cachePage, char** out, int32_t* byte
   return 0;
 }
 
+// A real preference of the merge database, widened; the default when the
+// database is not open or the preference cannot be read.
+double mergeRealPref(int id, double fallback) {
+  if (!mergeDb || !mergeDb->isOpen()) return fallback;
+  try {
+    KdbRef<Preference> pref;
+    KdbResult r = Preference::lookup(pref, id, static_cast<Database*>(mergeDb));
+    if (r.isOk()) return static_cast<double>(pref->realPref());
+    DbLastSqlCode = r.SQLCode();
+  } catch (...) {
+    DbLastSqlCode = 0;
+  }
+  return fallback;
+}
+
 }  // namespace
+
+// ---- preferences ----------------------------------------------------------------
+
+double pdmMergeGetTolerance() { return mergeRealPref(303, 0.0); }
+
+double pdmMergeGetConvFactor() { return mergeRealPref(307, 1.0); }
 
 // ---- rolled-in data ------------------------------------------------------------
 

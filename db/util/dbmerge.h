@@ -18,6 +18,11 @@ int DbCloseDatabaseMerge();
 int DbGetMergeDbVersion(char* buffer, int len);
 // 1 while a merge database is open and rolled in.
 int DbMergeIsOpen();
+// Real preferences of the open merge database (rolled in or not): 303, the
+// global geometry tolerance (0.0 when it cannot be read), and 307, the
+// geometry conversion factor (1.0 when it cannot be read).
+double pdmMergeGetTolerance();
+double pdmMergeGetConvFactor();
 
 // Rolled-in persistent in-memory data of the merge database: the root
 // record and the content of every stored page (null for a page without

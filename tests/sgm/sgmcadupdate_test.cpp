@@ -15,6 +15,7 @@
 #include "tests/sgm/sgmtestkernel.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
+#include "db/util/dbmerge.h"
 #include "geom/eval/evrec/evrecord.h"
 #include "geom/eval/evrec/evrecordeval.h"
 #include "geom/eval/sgmcurve.h"
@@ -222,6 +223,46 @@ TEST_F(SgmCadUpdate, TheUpdateReceivesThePartAndRelinksBlobsAndTags) {
   EXPECT_TRUE(sgmCadTagTable().empty());
 }
 
+TEST_F(SgmCadUpdate, MergeModeGivesThePartsTheMergedFactorAndToleratesUnlinkedBlobs) {
+  const std::string merged = dbtest::scratchPath("merged.db");
+  dbtest::createModelDb(merged);
+  dbtest::setFileRealPref(merged, 307, 25.4f);
+  const int first = receiveCylinder();
+  ASSERT_GT(first, 0);
+  const int32_t model = geomtest::makeCadModel("wing /models/wing.x_t", SGM_CAD_PARASOLID);
+  RecordKey key;
+  ASSERT_EQ(mDbFindCadModel(model, &key), 0);
+  geomtest::setWord(key, DB_CAD_MODEL_CODE, -SGM_CAD_PARASOLID);  // taken over by the merge
+  const std::vector<int> faces = facesOf(first);
+  const int32_t surface = linkFace(model, faces[0]);
+  storePart(first, model);
+  // A face of an external model: its blob has no part in the update.
+  const int32_t external = geomtest::makeCadModel("ext", SGM_CAD_PARASOLID);
+  RecordKey externalKey;
+  ASSERT_EQ(mDbFindCadModel(external, &externalKey), 0);
+  geomtest::setWord(externalKey, SGM_CAD_MODEL_EXTERNAL, 1);
+  (void)linkFace(external, faces[1]);
+
+  // Without the merge the unlinked blob fails the update.
+  EdsPsPartTagReset();
+  EXPECT_EQ(SgmDbCadUpdateGeometryDefs(SGM_CAD_PARASOLID), -1);
+  SgmCadTagTableFree();
+
+  EdsPsPartTagReset();
+  ASSERT_EQ(DbOpenDatabaseMerge(merged.c_str()), 0);
+  ASSERT_EQ(SgmDbCadUpdateGeometryDefs(-SGM_CAD_PARASOLID), 0);
+  ASSERT_EQ(DbCloseDatabaseMerge(), 0);
+  EXPECT_EQ(geomtest::recordWord(key, DB_CAD_MODEL_CODE), SGM_CAD_PARASOLID);
+  const int tag = surfaceTag(surface);
+  int body = 0;
+  ASSERT_EQ(PK_FACE_ask_body(tag, &body), 0);
+  EXPECT_NE(body, first);
+  sgmCadLinkCaches().conv = {};
+  double factor = 0;
+  ASSERT_EQ(SgmPsGetConvFactor(tag, &factor), 0);
+  EXPECT_EQ(factor, double(25.4f));
+}
+
 TEST_F(SgmCadUpdate, BlobUpdateEdgeCases) {
   const int part = receiveCylinder();
   const int32_t model = geomtest::makeCadModel("wing", SGM_CAD_PARASOLID);
@@ -271,7 +312,7 @@ TEST_F(SgmCadUpdate, ExternalAndMissingModels) {
   EXPECT_EQ(SgmDbCadUpdateGeometryDefs(SGM_CAD_UNIGRAPHICS), 0);
   EXPECT_EQ(SgmDbCadUpdateGeometryDefs(SGM_CAD_PARASOLID), 0);
   EXPECT_EQ(SgmDbCadUpdateGeometryDefs(22085), 0);
-  EXPECT_EQ(SgmDbCadUpdateGeometryDefs(-SGM_CAD_PARASOLID), 38000003);  // no merge mode
+  EXPECT_EQ(SgmDbCadUpdateGeometryDefs(-SGM_CAD_PARASOLID), 0);  // merge mode, nothing to update
   // An external model is not loaded, even without transmit data.
   const int32_t external = geomtest::makeCadModel("ext", SGM_CAD_PARASOLID);
   RecordKey key;

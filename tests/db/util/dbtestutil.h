@@ -136,6 +136,22 @@ inline void createModelDb(const std::string& path, const char* productVersion = 
   ASSERT_TRUE(std::filesystem::copy_file(made, path, ec)) << path << ": " << ec.message();
 }
 
+// Writes and commits real preference `id` (data type 3) into a closed
+// database file, leaving the session's database current.
+inline void setFileRealPref(const std::string& path, int id, float value) {
+  Database* db = nullptr;
+  ASSERT_TRUE(KdbSession::openDb(db, path.c_str(), kdbModeReadWrite, false).isOk() && db) << path;
+  KdbRef<Preference> pref;
+  KdbResult r = Preference::lookup(pref, id, db);
+  if (!r.isOk()) r = Preference::insert(pref, id, db);
+  if (r.isOk()) r = pref->set_dataType(static_cast<std::int16_t>(3));
+  if (r.isOk()) r = pref->set_realPref(value);
+  if (r.isOk()) r = pref.update();
+  if (r.isOk()) r = db->commit();
+  EXPECT_TRUE(r.isOk()) << "preference " << id << " of " << path;
+  KdbSession::close(db);
+}
+
 // Inserts a test item into the session's database (not committed).
 inline void insertItem(int id) {
   KdbRef<KdbTestItem> item;

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <tuple>
 
 #include "db/util/dblock.h"
 #include "db/util/dbmerge.h"
+#include "db/pref/dbpref.h"
 #include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
@@ -53,6 +55,30 @@ TEST_F(MergeTest, OpenReadsSecondDatabaseAndLeavesSessionCurrent) {
   EXPECT_STREQ(version, "UNKNOWN");
   // The session is untouched.
   EXPECT_EQ(DbCommit(), 0);
+}
+
+TEST_F(MergeTest, PreferenceReadersGiveTheMergeDatabaseValuesOrDefaults) {
+  // Nothing open: the defaults.
+  EXPECT_EQ(pdmMergeGetConvFactor(), 1.0);
+  EXPECT_EQ(pdmMergeGetTolerance(), 0.0);
+  const std::string plain = dbtest::scratchPath("plain.db");
+  dbtest::createModelDb(plain);
+  const std::string scaled = dbtest::scratchPath("scaled.db");
+  dbtest::createModelDb(scaled);
+  dbtest::setFileRealPref(scaled, 307, 25.4f);
+  dbtest::setFileRealPref(scaled, 303, 0.005f);
+  // The session's own preferences are not the merge database's.
+  if (DbFSetRealPref(307, 3.0f) != 0) {
+    ASSERT_EQ(DbFAddPref(307, DB_PREF_REAL, 0, 0, 3.0f, nullptr), 0);
+  }
+  for (const auto& [path, factor, tolerance] :
+       {std::tuple{plain, 1.0, 0.0}, std::tuple{scaled, double(25.4f), double(0.005f)}}) {
+    ASSERT_EQ(DbOpenDatabaseMerge(path.c_str()), 0) << path;
+    EXPECT_EQ(pdmMergeGetConvFactor(), factor) << path;
+    EXPECT_EQ(pdmMergeGetTolerance(), tolerance) << path;
+    EXPECT_EQ(DbCloseDatabaseMerge(), 0);
+  }
+  EXPECT_EQ(pdmMergeGetConvFactor(), 1.0);
 }
 
 TEST_F(MergeTest, OlderSchemaIsRefused) {
