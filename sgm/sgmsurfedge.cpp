@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "geom/math/patchreorient.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurface.h"
 #include "sgm/sgmblob.h"
@@ -55,36 +56,6 @@ void bezierRange(const double in[4][3], double a, double b, double out[4][3]) {
   blossom(b, b, b, out[3]);
 }
 
-// The (s, t) of the stored patch for (u, v) of orientation code `code`.
-void orient(int code, double u, double v, double* s, double* t) {
-  switch (code) {
-    case 1:
-      *s = v, *t = u;
-      break;
-    case 2:
-      *s = u, *t = 1 - v;
-      break;
-    case 3:
-      *s = v, *t = 1 - u;
-      break;
-    case 4:
-      *s = 1 - u, *t = 1 - v;
-      break;
-    case 5:
-      *s = 1 - v, *t = 1 - u;
-      break;
-    case 6:
-      *s = 1 - v, *t = u;
-      break;
-    case 7:
-      *s = 1 - u, *t = v;
-      break;
-    default:
-      *s = u, *t = v;
-      break;
-  }
-}
-
 }  // namespace
 
 void SGM_CREATE_FORM110_BLOB(const int* kind, const float* value, const int32_t* surface, const int* company,
@@ -127,7 +98,7 @@ int SgmDbBuildPatchEdgeCurve(float, int fixed, float value, const int32_t* surfa
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) {
       double s, t;
-      orient(code, i / 3.0, j / 3.0, &s, &t);
+      PatchOrientationMap(code, i / 3.0, j / 3.0, &s, &t);
       patchPoint(data, static_cast<int>(std::lround(3 * s)), static_cast<int>(std::lround(3 * t)), Q[i][j]);
     }
   // Trim ranges in the reoriented parameters.

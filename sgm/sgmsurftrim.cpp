@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geom/math/patchreorient.h"
 #include "geom/eval/sgmtrimnear.h"
 #include "sgm/sgmsurface.h"
 
@@ -45,35 +46,6 @@ void trimSegmentPoint(const SgmTrimData& trim, const int32_t* seg, double t, dou
   trimHermite(seg + 4, t, v);
   u[0] -= trim.umin, v[0] -= trim.vmin;
   for (int k = 0; k < 3; ++k) u[k] /= f.du, v[k] /= f.dv;
-}
-
-// Orientation code: caller (u, v) to box fractions and back.
-void trimToBox(int code, double u, double v, double* c, double* d) {
-  switch (code) {
-    case 1:
-      *c = v, *d = u;
-      break;
-    case 2:
-      *c = u, *d = 1 - v;
-      break;
-    case 3:
-      *c = v, *d = 1 - u;
-      break;
-    case 4:
-      *c = 1 - u, *d = 1 - v;
-      break;
-    case 5:
-      *c = 1 - v, *d = 1 - u;
-      break;
-    case 6:
-      *c = 1 - v, *d = u;
-      break;
-    case 7:
-      *c = 1 - u, *d = v;
-      break;
-    default:
-      *c = u, *d = v;
-  }
 }
 
 void trimFromBox(int code, double a, double b, double* u, double* v) {
@@ -338,7 +310,7 @@ bool SgmTrimDataOf(const int32_t* blob, SgmTrimData* trim) {
 }
 
 void SgmTrimUvToBox(const int32_t* blob, double u, double v, double* c, double* d) {
-  trimToBox(blob[4], u, v, c, d);
+  PatchOrientationMap(blob[4], u, v, c, d);
   const double w18 = trimReal(blob, 18), w19 = trimReal(blob, 19), w20 = trimReal(blob, 20), w21 = trimReal(blob, 21);
   *c = w18 + *c * (w19 - w18), *d = w20 + *d * (w21 - w20);
 }
@@ -422,7 +394,7 @@ void CLOSEST_POINT_TO_BOUNDARY_DBL(const int32_t* blob, const double* u, const d
   TrimNearest near;
   double c = 0.0, d = 0.0;
   if (SgmTrimDataOf(blob, &trim)) {
-    trimToBox(blob[4], *u, *v, &c, &d);
+    PatchOrientationMap(blob[4], *u, *v, &c, &d);
     near = trimNearest(trim, 0, trim.loops, c, d);
   }
   if (near.loop == 0) {
@@ -445,7 +417,7 @@ void SgmTrimOuterLoopPoint(const int32_t* blob, double* u, double* v) {
   SgmTrimData trim;
   if (!SgmTrimDataOf(blob, &trim) || trim.loops == 0) return;
   double c, d;
-  trimToBox(blob[4], *u, *v, &c, &d);
+  PatchOrientationMap(blob[4], *u, *v, &c, &d);
   if (trimLoopClassify(trim, 0, 1, c, d) != -20) return;
   const TrimNearest near = trimNearest(trim, 0, 1, c, d);
   if (near.loop == 0) return;

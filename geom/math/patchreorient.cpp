@@ -69,3 +69,32 @@ int AsmUPatchGraphicsReorient(float* patch, int reorient, int code, int closureT
   }
   return 0;
 }
+
+void PatchOrientationMap(int code, double u, double v, double* s, double* t) {
+  switch (code) {
+    case 1:
+      *s = v, *t = u;
+      break;
+    case 2:
+      *s = u, *t = 1 - v;
+      break;
+    case 3:
+      *s = v, *t = 1 - u;
+      break;
+    case 4:
+      *s = 1 - u, *t = 1 - v;
+      break;
+    case 5:
+      *s = 1 - v, *t = 1 - u;
+      break;
+    case 6:
+      *s = 1 - v, *t = u;
+      break;
+    case 7:
+      *s = 1 - u, *t = v;
+      break;
+    default:
+      *s = u, *t = v;
+      break;
+  }
+}

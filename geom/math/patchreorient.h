@@ -10,3 +10,8 @@
 // when the first and last columns, or else the last and first rows, agree
 // within 1e-6 in every value (after the rearrangement). Returns 0.
 int AsmUPatchGraphicsReorient(float* patch, int reorient, int code, int closureTest, int* closed);
+
+// The (s, t) of the stored parameter square for (u, v) of orientation code
+// `code`: 1 (v, u); 2 (u, 1 - v); 3 (v, 1 - u); 4 (1 - u, 1 - v);
+// 5 (1 - v, 1 - u); 6 (1 - v, u); 7 (1 - u, v); any other code (u, v).
+void PatchOrientationMap(int code, double u, double v, double* s, double* t);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -111,17 +112,33 @@ ResDbRecordHeader* ResDbInterface::GetHeaderForUpdate(RecordKey ref) const {
   return reinterpret_cast<ResDbRecordHeader*>(rdAddress(ref, true, &st));
 }
 
+// Record headers in database pages need not be 4-byte aligned: the count
+// is read and written by bytes.
+namespace {
+
+int32_t headerCount(const ResDbRecordHeader* h) {
+  int32_t count;
+  std::memcpy(&count, reinterpret_cast<const char*>(h) + offsetof(ResDbRecordHeader, refCount), sizeof count);
+  return count;
+}
+
+void setHeaderCount(ResDbRecordHeader* h, int32_t count) {
+  std::memcpy(reinterpret_cast<char*>(h) + offsetof(ResDbRecordHeader, refCount), &count, sizeof count);
+}
+
+}  // namespace
+
 void ResDbInterface::AddRef(RecordKey ref) const {
-  if (ResDbRecordHeader* h = GetHeaderForUpdate(ref)) ++h->refCount;
+  if (ResDbRecordHeader* h = GetHeaderForUpdate(ref)) setHeaderCount(h, headerCount(h) + 1);
 }
 
 void ResDbInterface::DropRef(RecordKey ref) const {
-  if (ResDbRecordHeader* h = GetHeaderForUpdate(ref)) --h->refCount;
+  if (ResDbRecordHeader* h = GetHeaderForUpdate(ref)) setHeaderCount(h, headerCount(h) - 1);
 }
 
 int ResDbInterface::GetRefCount(RecordKey ref, int* status) const {
   const ResDbRecordHeader* h = GetHeader(ref, status);
-  return h ? h->refCount : 0;
+  return h ? headerCount(h) : 0;
 }
 
 int ResDbInterface::Allocate(int32_t length, RecordKey* ref) const {
@@ -148,7 +165,7 @@ int ResDbInterface::Allocate(int32_t length, RecordKey* ref) const {
     }
   }
   std::memset(header, 0, static_cast<size_t>(length) + rdHeader);
-  reinterpret_cast<ResDbRecordHeader*>(header)->refCount = 1;
+  setHeaderCount(reinterpret_cast<ResDbRecordHeader*>(header), 1);
   *ref = fresh;
   return 0;
 }
@@ -184,8 +201,8 @@ void ResDbInterface::Release(RecordKey* ref) const {
   if (readOnly_ || rdIsNone(*ref)) return;
   ResDbRecordHeader* h = GetHeaderForUpdate(*ref);
   if (!h) return;
-  if (h->refCount > 1) {
-    --h->refCount;
+  if (headerCount(h) > 1) {
+    setHeaderCount(h, headerCount(h) - 1);
     return;
   }
   if (rdIsMemory(*ref))

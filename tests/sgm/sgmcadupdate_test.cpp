@@ -386,7 +386,7 @@ std::vector<int32_t> evaluatorRecordBlob(int32_t form, const std::vector<double>
   b.insert(b.end(), {0, 0, 0, 0});
   const std::size_t at = b.size();
   b.resize(at + 2 * packed.size());
-  std::memcpy(&b[at], packed.data(), packed.size() * sizeof(double));
+  if (!packed.empty()) std::memcpy(&b[at], packed.data(), packed.size() * sizeof(double));
   b[1] = static_cast<int32_t>(b.size());
   return b;
 }

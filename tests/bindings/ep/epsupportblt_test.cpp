@@ -130,7 +130,7 @@ TEST(EpSupportShapes, ShapeFunctionsOfANamedElementByReference) {
   ASSERT_EQ(n, 4);
   // Bilinear functions at (0.25, 0.5): (1-x)(1-y), x(1-y), xy, (1-x)y in
   // some corner order: two of 0.375 and two of 0.125, summing to 1.
-  float values[4] = {};
+  float values[8] = {};
   const float xi = 0.25f, eta = 0.5f;
   EXPECT_EQ(SHAPE_FN_EVAL_ALL_2D(&n, table, &xi, &eta, values), 0);
   float sum = 0, big = 0;
