@@ -535,10 +535,13 @@ void DrDataDescriptorDeleteStored(RecordKey* ref) {
     if (st == 0) ResDbFreeRecord(ref);
     return;
   }
-  const DrDbDescriptor* d = view.record(&st);
-  if (!d) return;
-  const int count = d->recordCount;
-  RecordKey list = d->listDescRef, table = d->recordTableRef, block = d->dataBlockRef;
+  // A stored record need not be aligned in its page: its words are copied.
+  const DrDbDescriptor* stored = view.record(&st);
+  if (!stored) return;
+  DrDbDescriptor d;
+  std::memcpy(&d, stored, sizeof d);
+  const int count = d.recordCount;
+  RecordKey list = d.listDescRef, table = d.recordTableRef, block = d.dataBlockRef;
   for (int i = 0; i < count; ++i) {
     if (view.GetRecordType(i, &st) != DR_REC_DESCRIPTOR) continue;
     const void* body = view.GetRecordBody(i, &st);

@@ -458,6 +458,18 @@ TEST(SgmUnigraphicsWalk, EvaluatorRecordsAreBuiltFromThePackedArraysOfTheirBlobs
       ASSERT_EQ(sa, sr);
       for (int i = 0; i < 12; ++i) EXPECT_DOUBLE_EQ(a[i], r[i]) << u << " " << v << " word " << i;
     }
+  // The records live until the process ends; the test releases its own.
+  for (int32_t handle : {blob[h + 2], reference[h + 2]}) {
+    EvCurveRecord* record = *EvRecordCurveSlot(handle);
+    EvRecordWithdrawCurve(handle);
+    evcrvf(record);
+  }
+  for (int32_t handle : {surface[hs + 2], referenceSurface[hs + 2]}) {
+    EvSurfaceRecord* record = *EvRecordSurfaceSlot(handle);
+    EvRecordWithdrawSurface(handle);
+    evsrff(record);
+  }
+  SgmDbCadResetState();
   SgmSetUnigraphicsState(saved);
 }
 
