@@ -6,25 +6,7 @@ set(KRV_UNITY_ALONE
   tests/trans/krv7zep/deckmodel/zep_prop_set_test.cpp
   tests/trans/krv7zep/writer/mpcwriter_test.cpp
   # Compiled with a definition of its own (utilities/CMakeLists.txt).
-  utilities/message/msg_lookup.cpp
-  # The data register's numerics, objects, sources and conversions share helper names.
-  results/DataRegister/drbuild.cpp
-  results/DataRegister/drconvert.cpp
-  results/DataRegister/drcoordsys.cpp
-  results/DataRegister/drderivefn.cpp
-  results/DataRegister/drmath.cpp
-  results/DataRegister/drobject.cpp
-  results/DataRegister/drobjects.cpp
-  results/DataRegister/drregutil.cpp
-  results/DataRegister/drsource.cpp
-  tests/results/DataRegister/drbuild_test.cpp
-  tests/results/DataRegister/drconvert_test.cpp
-  tests/results/DataRegister/drcoordsys_test.cpp
-  tests/results/DataRegister/drderivefn_test.cpp
-  tests/results/DataRegister/drmath_test.cpp
-  tests/results/DataRegister/drobject_test.cpp
-  tests/results/DataRegister/drsource_test.cpp
-  tests/e2e/e2e_results_register_test.cpp)
+  utilities/message/msg_lookup.cpp)
 
 # krv_unity(<target>)
 # With KRV_UNITY, compiles the C++ sources of <target> in batches of 16, each batch one generated

@@ -10,6 +10,7 @@
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drderive.h"
 #include "results/DataRegister/drobject.h"
+#include "results/DataRegister/drelemshape.h"
 #include "results/DataRegister/drpattern.h"
 #include "results/DataRegister/drsingle.h"
 #include "results/util/femindex.h"
@@ -18,20 +19,13 @@
 
 namespace {
 
-constexpr int kShapeCorners[9] = {0, 1, 2, 3, 4, 4, 0, 6, 8};
 constexpr DrCoordSpec kAsIs{12, 0};
-
-int elemShape(int e) {
-  const FEMIndex* x = FEMIndexGet();
-  return x && e >= 0 && e < x->elemCount ? x->elemShapes[static_cast<size_t>(e)] + 3 : 0;
-}
-DrPtnKey elemKey(int e) { return DrPtnKeyMake(elemShape(e), FEMIndexElemNodeCount(e), 0, nullptr); }
 
 bool sameSystem(const DrCoordSystem* a, const DrCoordSystem* b) {
   return a == b || (a && b && a->kind == b->kind && a->id == b->id);
 }
 
-void transformSet(int n, const float* from, const float* to, float* v) {
+void convertTransformSet(int n, const float* from, const float* to, float* v) {
   if (n == 3)
     DrTransformVector(from, to, v);
   else if (n == 6)
@@ -79,16 +73,16 @@ void rotateContribution(int e, const DrDataPattern* pattern, int point, DrCoordS
   int nt = 0;
   const float* f = keep(contribution->GetMatrix(e, contribution->kind, point, pattern, &nt), F);
   const float* t = origin ? keep(stored->GetMatrix(origin->elemPosition, stored->kind, origin->point,
-                                                   DrPatternForNodes(elemKey(origin->elemPosition)), &nt),
+                                                   DrPatternForNodes(DrElemKey(origin->elemPosition)), &nt),
                                  T)
                           : keep(stored->GetMatrix(e, stored->kind, point, pattern, &nt), T);
-  transformSet(n, f, t, values);
+  convertTransformSet(n, f, t, values);
 }
 
 }  // namespace
 
 void DrFillFromCorners(int e, int nComp, float* row) {
-  DrDataPattern* corners = DrPatternForCorners(elemKey(e));
+  DrDataPattern* corners = DrPatternForCorners(DrElemKey(e));
   if (!corners) return;
   std::vector<float> copy(row, row + static_cast<size_t>(corners->pointCount) * nComp);
   corners->MapToNodes(nComp, 0, copy.data(), row, nullptr);
@@ -138,7 +132,7 @@ int DrGatherFromNodal(DrElDataObject* target, DrNodalObject* source, const FEMEn
           if (pass == 0) target->coordSystems[static_cast<size_t>(r)] = elemSys;
         }
         DrDataPattern* pattern = target->patterns[static_cast<size_t>(r)];
-        const int corners = kShapeCorners[elemShape(e) % 9];
+        const int corners = kDrShapeCorners[DrElemShape(e) % 9];
         for (int i = 0; i < nodes; ++i) {
           const int np = FEMIndexGetElemNodePosition(e, i);
           const int nr = np >= 0 ? source->Rank(np) : -1;
@@ -155,10 +149,10 @@ int DrGatherFromNodal(DrElDataObject* target, DrNodalObject* source, const FEMEn
                 const float* t = keep(elemSys->GetMatrix(e, nodeSys->kind, i, pattern, &nt), T);
                 const float* f = origin
                                      ? keep(nodeSys->GetMatrix(origin->elemPosition, nodeSys->kind, origin->point,
-                                                               DrPatternForNodes(elemKey(origin->elemPosition)), &nt),
+                                                               DrPatternForNodes(DrElemKey(origin->elemPosition)), &nt),
                                             F)
                                      : keep(nodeSys->GetMatrix(e, nodeSys->kind, i, pattern, &nt), F);
-                transformSet(c, f, t, tmp.data());
+                convertTransformSet(c, f, t, tmp.data());
               }
             }
             std::copy(tmp.begin(), tmp.end(), row + i * c);
@@ -441,7 +435,7 @@ int DrTransferToElemNodes(DrElDataObject* target, int method, const DrCoordSpec&
         continue;
       }
       DrDataPattern* sp = pats[i];
-      DrDataPattern* nodesPattern = DrPatternForNodes(elemKey(e));
+      DrDataPattern* nodesPattern = DrPatternForNodes(DrElemKey(e));
       const int nodes = nodesPattern ? nodesPattern->pointCount : FEMIndexElemNodeCount(e);
       DrCoordSystem* sys = source->GetCoordSystem(i);
       DrCoordSystem* cur = sys;
@@ -545,7 +539,7 @@ int DrReduceToCentroid(DrElDataObject* target, int method, const DrCoordSpec& sp
         continue;
       }
       DrDataPattern* sp = pats[i];
-      DrDataPattern* centre = DrPatternForCentroid(elemKey(e));
+      DrDataPattern* centre = DrPatternForCentroid(DrElemKey(e));
       DrCoordSystem* sys = source->GetCoordSystem(i);
       DrCoordSystem* cur = sys;
       for (int pass = 0; pass < 2; ++pass) {

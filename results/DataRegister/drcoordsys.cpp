@@ -555,14 +555,14 @@ void DrElemSystemStoreMatrix(DrCoordSystem* system, const float matrix[9]) {
 
 namespace {
 
-struct Register {
+struct CoordRegister {
   std::map<DrCoordSysKey, std::unique_ptr<DrCoordSystem>> systems;
   // Systems dropped while callers may still point to them; freed on clear.
   std::vector<std::unique_ptr<DrCoordSystem>> retired;
   int modified = 0;
 };
-std::unique_ptr<Register>& theRegister() {
-  static std::unique_ptr<Register> r;
+std::unique_ptr<CoordRegister>& theRegister() {
+  static std::unique_ptr<CoordRegister> r;
   return r;
 }
 
@@ -610,7 +610,7 @@ DrCoordSystem* createCoordSystem(int id, int kind) {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  Register& r = *theRegister();
+  CoordRegister& r = *theRegister();
   const DrCoordSysKey key = *s;
   auto found = r.systems.find(key);
   if (found != r.systems.end()) return found->second.get();
@@ -623,7 +623,7 @@ DrCoordSystem* getCoordSystem(int id, int kind) {
   if (kind == 0) id = 0;
   if (id == 0 && kind == 1) kind = 0;
   DrCoordSystemsCreate();
-  Register& r = *theRegister();
+  CoordRegister& r = *theRegister();
   if (r.modified && kind == 1) {
     for (auto it = r.systems.begin(); it != r.systems.end();) {
       if (it->first.kind == 1) {
@@ -704,13 +704,13 @@ DrCoordSystem* DrGetResultCoordSystem(int id, int storedType) {
 void DrCoordSystemsCreate() {
   auto& r = theRegister();
   if (r) return;
-  r = std::make_unique<Register>();
+  r = std::make_unique<CoordRegister>();
   (void)DbSessionListenerAdd(DB_SESSION_COORD_FRAMES_MODIFIED, onFramesModified);
 }
 
 void DrCoordSystemsClear() {
   DrCoordSystemsCreate();
-  Register& r = *theRegister();
+  CoordRegister& r = *theRegister();
   r.systems.clear();
   r.retired.clear();
   r.modified = 0;
@@ -729,7 +729,7 @@ int DrCoordSystemsDump(const char* fileName, const char* mode) {
     return DR_STS_PATTERN_DUMP_OUTPUT;
   }
   DrCoordSystemsCreate();
-  const Register& r = *theRegister();
+  const CoordRegister& r = *theRegister();
   std::fprintf(out, " DrCoordSystems bush Dump: itemCount=%d\n", static_cast<int>(r.systems.size()));
   for (const auto& [key, system] : r.systems) {
     DrCoordSpec spec;

@@ -7,6 +7,7 @@
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drderive.h"
 #include "results/DataRegister/drobject.h"
+#include "results/DataRegister/drelemshape.h"
 #include "results/DataRegister/drpattern.h"
 #include "results/util/femconnect.h"
 #include "results/util/femindex.h"
@@ -14,15 +15,6 @@
 #include "utilities/strings/utltime.h"
 
 namespace {
-
-constexpr int kShapeCorners[9] = {0, 1, 2, 3, 4, 4, 0, 6, 8};
-
-int elemShape(int e) {
-  const FEMIndex* x = FEMIndexGet();
-  return x && e >= 0 && e < x->elemCount ? x->elemShapes[static_cast<size_t>(e)] + 3 : 0;
-}
-
-DrPtnKey elemKey(int e) { return DrPtnKeyMake(elemShape(e), FEMIndexElemNodeCount(e), 0, nullptr); }
 
 // The derivation of a search: the candidate value of one point.
 struct Candidate {
@@ -103,7 +95,7 @@ int searchExtremes(DrDataObject& o, const FEMEntityList* list, DrMinMaxRecord* r
   return 0;
 }
 
-void valueList(std::FILE* out, const char* lead, int n, const float* v) {
+void objectValueList(std::FILE* out, const char* lead, int n, const float* v) {
   for (int k = 0; k < n; ++k) std::fprintf(out, k == 0 ? lead : ", %-12.6e", static_cast<double>(v[k]));
 }
 
@@ -207,7 +199,7 @@ void DrNodalObject::DumpValues(std::FILE* out) {
       }
       std::fprintf(out, "NID= %-8d ", id);
       if (DrCoordSystem* s = GetCoordSystem(i)) DrCoordSysKeyDump(out, *s);
-      valueList(out, ": %-12.6e", dataNcomp, values + offsets[i]);
+      objectValueList(out, ": %-12.6e", dataNcomp, values + offsets[i]);
       if (conjValues) {
         std::fputs("\n  ", out);
         for (int k = 0; k < dataNcomp; ++k)
@@ -241,7 +233,7 @@ const float* DrNodalObject::GetNodeMatrix(int nodePosition) {
   }
   if (nodeOrigins.empty()) return nullptr;
   const DrNodeOrigin& o = nodeOrigins[static_cast<size_t>(r)];
-  DrDataPattern* pattern = DrPatternForNodes(elemKey(o.elemPosition));
+  DrDataPattern* pattern = DrPatternForNodes(DrElemKey(o.elemPosition));
   int noTransform = 0;
   return s->GetMatrix(o.elemPosition, s->kind, o.point, pattern, &noTransform);
 }
@@ -261,7 +253,7 @@ const float* DrNodalObject::AverageOverElement(int elemPosition) {
     ++found;
     for (int c = 0; c < dataNcomp; ++c) scratch[static_cast<size_t>(c)] += v[c];
   }
-  if (found == 0 || found < kShapeCorners[elemShape(elemPosition) % 9]) return nullptr;
+  if (found == 0 || found < kDrShapeCorners[DrElemShape(elemPosition) % 9]) return nullptr;
   for (int c = 0; c < dataNcomp; ++c) scratch[static_cast<size_t>(c)] /= static_cast<float>(found);
   return scratch.data();
 }
@@ -355,7 +347,7 @@ const float* DrNodalObject::GetFaceData(int elemPosition, int face, int* count) 
   int nodes[16];
   const int n = FEMConnectFaceNodes(elemPosition, face, nodes);
   int cornerIds[4];
-  const int corners = FEMConnectFaceCorners(elemShape(elemPosition) - 3, face, cornerIds);
+  const int corners = FEMConnectFaceCorners(DrElemShape(elemPosition) - 3, face, cornerIds);
   if (count) *count = n;
   return gatherNodes(elemPosition, nodes, n, corners, 0);
 }
@@ -565,7 +557,7 @@ void DrENodalObject::BuildOffsets() {
   int sum = 0;
   const std::vector<int> positions = DataPositions();
   for (int i = 0; i < dataEntCount; ++i) {
-    DrDataPattern* p = DrPatternForNodes(elemKey(positions[static_cast<size_t>(i)]));
+    DrDataPattern* p = DrPatternForNodes(DrElemKey(positions[static_cast<size_t>(i)]));
     patterns[static_cast<size_t>(i)] = p;
     if (offsets) offsets[i] = sum;
     sum += (p ? p->pointCount : 0) * dataNcomp;
@@ -591,7 +583,7 @@ void DrCentroidObject::BuildOffsets() {
   AllocateArrays();
   const std::vector<int> positions = DataPositions();
   for (int i = 0; i < dataEntCount; ++i) {
-    patterns[static_cast<size_t>(i)] = DrPatternForCentroid(elemKey(positions[static_cast<size_t>(i)]));
+    patterns[static_cast<size_t>(i)] = DrPatternForCentroid(DrElemKey(positions[static_cast<size_t>(i)]));
     if (offsets) offsets[i] = i * dataNcomp;
   }
   spreadOffsets();

@@ -1,5 +1,7 @@
 #include "results/DataRegister/drpattern.h"
 
+#include "results/DataRegister/drelemshape.h"
+
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drregutil.h"
 
@@ -21,7 +23,6 @@
 
 namespace {
 
-constexpr int kShapeCorners[9] = {0, 1, 2, 3, 4, 4, 0, 6, 8};
 constexpr float kMatch = 0.001f;
 
 const int32_t* nodePosIds() {
@@ -732,7 +733,7 @@ void DrCornersPattern::ArrangeIds(const int* srcA, const int* srcB, int* dstA, i
 
 void DrCornersPattern::Dump(std::FILE* out, int elemPosition, int nComp, const float* values,
                             const DrCoordSysKey* system) {
-  nodeLines(out, *this, elemPosition, nComp, values, kShapeCorners[key.shape()], "   Corner Values= %-12.6e", system);
+  nodeLines(out, *this, elemPosition, nComp, values, kDrShapeCorners[key.shape()], "   Corner Values= %-12.6e", system);
 }
 
 DrDummyPattern::DrDummyPattern(const DrPtnKey& k, const float* coords) { construct(7, k, coords); }
@@ -771,7 +772,7 @@ DrDataPattern* DrPatternForNodes(const DrPtnKey& key) {
 }
 
 DrDataPattern* DrPatternForCorners(const DrPtnKey& key) {
-  return DrPatternFind(key.shape(), key.nodeCount(), kShapeCorners[key.shape() % 9], nodePosIds());
+  return DrPatternFind(key.shape(), key.nodeCount(), kDrShapeCorners[key.shape() % 9], nodePosIds());
 }
 
 DrDataPattern* DrPatternForCentroid(const DrPtnKey& key) {
@@ -816,7 +817,7 @@ DrDataPattern* DrPatternCreate(const DrPtnKey& key) {
   if (matched == nodes) {
     made = new DrNodesPattern(nodes < n ? 6 : 2, key, coords.data(), match);
   } else {
-    const int corners = kShapeCorners[shape % 9];
+    const int corners = kDrShapeCorners[shape % 9];
     int st = 1;
     if (matched == corners && corners > 0) {
       auto* p = new DrCornersPattern(key, corners, match, coords.data(), &st);

@@ -17,6 +17,7 @@
 #include "db/results/resload/dbsubcase.h"
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drobject.h"
+#include "results/DataRegister/drelemshape.h"
 #include "results/DataRegister/drpattern.h"
 #include "results/DataRegister/drtypes.h"
 #include "results/util/femindex.h"
@@ -26,11 +27,6 @@
 namespace {
 
 constexpr int kNameSlot = 81;
-
-int elemShape(int e) {
-  const FEMIndex* x = FEMIndexGet();
-  return x && e >= 0 && e < x->elemCount ? x->elemShapes[static_cast<size_t>(e)] + 3 : 0;
-}
 
 // The request as a list of the wanted kind: itself, or a converted copy in
 // holder.
@@ -103,7 +99,7 @@ int DrDeriveDataSource::GetData(const FEMEntityList* request, DrSourceData* out)
     FEMEntityListIter it;
     out->entities->BeginIteration(&it);
     for (int e = out->entities->NextPosition(&it); e >= 0; e = out->entities->NextPosition(&it))
-      out->patterns.push_back(DrPatternForCentroid(DrPtnKeyMake(elemShape(e), FEMIndexElemNodeCount(e), 0, nullptr)));
+      out->patterns.push_back(DrPatternForCentroid(DrPtnKeyMake(DrElemShape(e), FEMIndexElemNodeCount(e), 0, nullptr)));
   }
   if (dataType != DR_SCALAR) out->systems.assign(static_cast<size_t>(out->count), DrGetCoordSystem(0, 0));
   return 0;
@@ -379,7 +375,7 @@ int DrDbDataSource::BulkGetElemData(const FEMEntityList* request, DrSourceData* 
     r = end;
     if (e < 0 || !request->IsSet(e)) continue;
     FEMIndexSetConnectorView(e, k);
-    const int shape = elemShape(e), nodeCount = FEMIndexElemNodeCount(e);
+    const int shape = DrElemShape(e), nodeCount = FEMIndexElemNodeCount(e);
     const int32_t* ids = positions.data() + first;
     DrDataPattern* pattern = lastPattern;
     if (!pattern || shape != lastShape || nodeCount != lastNodes || k != lastK || !std::equal(ids, ids + k, lastIds)) {
