@@ -48,34 +48,6 @@ void trimSegmentPoint(const SgmTrimData& trim, const int32_t* seg, double t, dou
   for (int k = 0; k < 3; ++k) u[k] /= f.du, v[k] /= f.dv;
 }
 
-void trimFromBox(int code, double a, double b, double* u, double* v) {
-  switch (code) {
-    case 1:
-      *u = b, *v = a;
-      break;
-    case 2:
-      *u = a, *v = 1 - b;
-      break;
-    case 3:
-      *u = 1 - b, *v = a;
-      break;
-    case 4:
-      *u = 1 - a, *v = 1 - b;
-      break;
-    case 5:
-      *u = 1 - b, *v = 1 - a;
-      break;
-    case 6:
-      *u = b, *v = 1 - a;
-      break;
-    case 7:
-      *u = 1 - a, *v = b;
-      break;
-    default:
-      *u = a, *v = b;
-  }
-}
-
 struct TrimNearest {
   double u = 0.0, v = 0.0, t = 0.0, dist2 = HUGE_VAL;
   int loop = 0, segment = 0;
@@ -402,7 +374,7 @@ void CLOSEST_POINT_TO_BOUNDARY_DBL(const int32_t* blob, const double* u, const d
     const TrimFrac f = trimFracOf(trim);
     near.u = -trim.umin / f.du, near.v = -trim.vmin / f.dv, near.t = 0.0;
   }
-  trimFromBox(blob[4], near.u, near.v, uo, vo);
+  PatchOrientationUnmap(blob[4], near.u, near.v, uo, vo);
   *t = near.t, *loop = near.loop, *segment = near.segment;
 }
 
@@ -421,7 +393,7 @@ void SgmTrimOuterLoopPoint(const int32_t* blob, double* u, double* v) {
   if (trimLoopClassify(trim, 0, 1, c, d) != -20) return;
   const TrimNearest near = trimNearest(trim, 0, 1, c, d);
   if (near.loop == 0) return;
-  trimFromBox(blob[4], near.u, near.v, u, v);
+  PatchOrientationUnmap(blob[4], near.u, near.v, u, v);
 }
 
 void SgmTrimLoopVertices(const int32_t* blob, std::vector<float>* out) {
@@ -439,7 +411,7 @@ void SgmTrimLoopVertices(const int32_t* blob, std::vector<float>* out) {
       if (first >= trim.loop[l].count) break;
       double pu[3], pv[3], u, v;
       trimSegmentPoint(trim, trim.loop[l].segments + 12 * first, 0.0, pu, pv);
-      trimFromBox(blob[4], pu[0], pv[0], &u, &v);
+      PatchOrientationUnmap(blob[4], pu[0], pv[0], &u, &v);
       float p[3];
       int st = 0;
       SgmSurfaceEvaluate(blob, static_cast<float>(u), static_cast<float>(v), 0, p, &st);

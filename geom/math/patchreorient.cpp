@@ -98,3 +98,8 @@ void PatchOrientationMap(int code, double u, double v, double* s, double* t) {
       break;
   }
 }
+
+void PatchOrientationUnmap(int code, double s, double t, double* u, double* v) {
+  // Codes 3 and 6 are each other's inverse; every other code is its own.
+  PatchOrientationMap(code == 3 ? 6 : (code == 6 ? 3 : code), s, t, u, v);
+}

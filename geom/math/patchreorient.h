@@ -15,3 +15,5 @@ int AsmUPatchGraphicsReorient(float* patch, int reorient, int code, int closureT
 // `code`: 1 (v, u); 2 (u, 1 - v); 3 (v, 1 - u); 4 (1 - u, 1 - v);
 // 5 (1 - v, 1 - u); 6 (1 - v, u); 7 (1 - u, v); any other code (u, v).
 void PatchOrientationMap(int code, double u, double v, double* s, double* t);
+// The inverse of PatchOrientationMap: (u, v) for the stored (s, t).
+void PatchOrientationUnmap(int code, double s, double t, double* u, double* v);

@@ -69,3 +69,20 @@ TEST(PatchReorient, ClosureByColumnsOrRows) {
 }
 
 }  // namespace h53b_patchreorient_test
+
+// The orientation map of the parameter square against the table worked by
+// hand, and its inverse taking every mapped point back.
+TEST(PatchOrientationMap, EveryCodeAndItsInverse) {
+  const double u = 0.2, v = 0.7;
+  const double want[8][2] = {{u, v},         {v, u},         {u, 1 - v}, {v, 1 - u},
+                             {1 - u, 1 - v}, {1 - v, 1 - u}, {1 - v, u}, {1 - u, v}};
+  for (int code = 0; code < 8; ++code) {
+    double s = -1, t = -1, back_u = -1, back_v = -1;
+    PatchOrientationMap(code, u, v, &s, &t);
+    EXPECT_DOUBLE_EQ(s, want[code][0]) << code;
+    EXPECT_DOUBLE_EQ(t, want[code][1]) << code;
+    PatchOrientationUnmap(code, s, t, &back_u, &back_v);
+    EXPECT_DOUBLE_EQ(back_u, u) << code;
+    EXPECT_DOUBLE_EQ(back_v, v) << code;
+  }
+}
