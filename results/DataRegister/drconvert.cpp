@@ -391,6 +391,40 @@ int DrAverageInDomains(DrElDataObject* object, int method, int domain, const DrC
 
 // ---- extrapolation and reduction ---------------------------------------------------------
 
+namespace {
+
+// Walks the source's element rows block by block in the target's blocks.
+// Rows the target lacks are passed over; rows without data are marked empty
+// in the target. fill(i, e, tr, pattern) writes target row tr from source row
+// i of element position e and answers the coordinate system of what it wrote.
+template <class Fill>
+void forEachElementRow(DrDataObject* source, DrElDataObject* target, Fill fill) {
+  DrDataPattern** pats = source->GetPatterns();
+  const std::vector<int> positions = source->DataPositions();
+  const bool systems = !target->coordSystems.empty();
+  target->ResetBlocks();
+  while (target->NextBlock()) {
+    source->SelectBlock(target->currentBlock);
+    for (int i = 0; i < source->dataEntCount; ++i) {
+      const int e = positions[static_cast<size_t>(i)];
+      const int tr = target->Rank(e);
+      if (tr < 0) continue;
+      if (!source->offsets || source->offsets[i] < 0 || !pats || !pats[i]) {
+        target->offsets[tr] = -1;
+        if (systems) target->coordSystems[static_cast<size_t>(tr)] = nullptr;
+        continue;
+      }
+      DrCoordSystem* cur = fill(i, e, tr, pats[i]);
+      if (systems) target->coordSystems[static_cast<size_t>(tr)] = cur;
+    }
+  }
+  source->SelectBlock(0);
+  target->SelectBlock(0);
+  if (systems) target->UpdateCoordFlags();
+}
+
+}  // namespace
+
 int DrTransferToElemNodes(DrElDataObject* target, int method, const DrCoordSpec& spec, int derive,
                           DrDataObject* source) {
   if (source->dataLocation == 2 && method == 5) return target->ApplyDerive(derive, spec, source);
@@ -419,81 +453,62 @@ int DrTransferToElemNodes(DrElDataObject* target, int method, const DrCoordSpec&
   const size_t room =
       4u * static_cast<size_t>(std::max(width, n)) * static_cast<size_t>(std::max(DrPatternsMaxDataCount(), 27));
   std::vector<float> a(room), b(room), ca(room), cb(room);
-  DrDataPattern** pats = source->GetPatterns();
-  const std::vector<int> positions = source->DataPositions();
-  const bool systems = !target->coordSystems.empty();
-  target->ResetBlocks();
-  while (target->NextBlock()) {
-    source->SelectBlock(target->currentBlock);
-    for (int i = 0; i < source->dataEntCount; ++i) {
-      const int e = positions[static_cast<size_t>(i)];
-      const int tr = target->Rank(e);
-      if (tr < 0) continue;
-      if (!source->offsets || source->offsets[i] < 0 || !pats || !pats[i]) {
-        target->offsets[tr] = -1;
-        if (systems) target->coordSystems[static_cast<size_t>(tr)] = nullptr;
-        continue;
-      }
-      DrDataPattern* sp = pats[i];
-      DrDataPattern* nodesPattern = DrPatternForNodes(DrElemKey(e));
-      const int nodes = nodesPattern ? nodesPattern->pointCount : FEMIndexElemNodeCount(e);
-      DrCoordSystem* sys = source->GetCoordSystem(i);
-      DrCoordSystem* cur = sys;
-      for (int pass = 0; pass < 2; ++pass) {
-        const float* in = pass == 0 ? source->values : source->conjValues;
-        float* out = pass == 0 ? target->values : target->conjValues;
-        if (!in || !out) continue;
-        std::vector<float>& w1 = pass == 0 ? a : ca;
-        std::vector<float>& w2 = pass == 0 ? b : cb;
-        float* row = out + target->offsets[tr];
-        const size_t count = static_cast<size_t>(sp->pointCount) * m;
-        std::copy_n(in + source->offsets[i], count, w1.begin());
-        DrCoordSystem* now = sys;
-        auto toSystem = [&](DrDataPattern* p, DrCoordSystem* to, float* v) {
-          if (now && to && !sameSystem(now, to)) now->TransformElementValues(e, p, m, to, v, &now);
-        };
-        auto deriveInto = [&](const float* v, const float* vIm, int points, float* dst, float* dstIm) {
-          for (int p = 0; p < points; ++p)
-            routine(v + p * m, dst + p * n, vIm ? vIm + p * m : nullptr, dstIm ? dstIm + p * n : nullptr);
-        };
-        if (!routine) {
-          // The values themselves: transformed into the target system at the
-          // source points (through IJK for per-point systems), then mapped.
-          if (targetSys && targetSys->perPoint) {
-            if (now && now->perPoint) toSystem(sp, ijk, w1.data());
-            sp->MapToNodes(m, method, w1.data(), row, nullptr);
-            toSystem(nodesPattern, targetSys, row);
-          } else {
-            toSystem(sp, targetSys, w1.data());
-            sp->MapToNodes(m, method, w1.data(), row, nullptr);
-          }
-        } else if (dependent && targetSys && targetSys->perPoint) {
+  forEachElementRow(source, target, [&](int i, int e, int tr, DrDataPattern* sp) -> DrCoordSystem* {
+    DrDataPattern* nodesPattern = DrPatternForNodes(DrElemKey(e));
+    const int nodes = nodesPattern ? nodesPattern->pointCount : FEMIndexElemNodeCount(e);
+    DrCoordSystem* sys = source->GetCoordSystem(i);
+    DrCoordSystem* cur = sys;
+    for (int pass = 0; pass < 2; ++pass) {
+      const float* in = pass == 0 ? source->values : source->conjValues;
+      float* out = pass == 0 ? target->values : target->conjValues;
+      if (!in || !out) continue;
+      std::vector<float>& w1 = pass == 0 ? a : ca;
+      std::vector<float>& w2 = pass == 0 ? b : cb;
+      float* row = out + target->offsets[tr];
+      const size_t count = static_cast<size_t>(sp->pointCount) * m;
+      std::copy_n(in + source->offsets[i], count, w1.begin());
+      DrCoordSystem* now = sys;
+      auto toSystem = [&](DrDataPattern* p, DrCoordSystem* to, float* v) {
+        if (now && to && !sameSystem(now, to)) now->TransformElementValues(e, p, m, to, v, &now);
+      };
+      auto deriveInto = [&](const float* v, const float* vIm, int points, float* dst, float* dstIm) {
+        for (int p = 0; p < points; ++p)
+          routine(v + p * m, dst + p * n, vIm ? vIm + p * m : nullptr, dstIm ? dstIm + p * n : nullptr);
+      };
+      if (!routine) {
+        // The values themselves: transformed into the target system at the
+        // source points (through IJK for per-point systems), then mapped.
+        if (targetSys && targetSys->perPoint) {
           if (now && now->perPoint) toSystem(sp, ijk, w1.data());
-          sp->MapToNodes(m, method, w1.data(), w2.data(), nullptr);
-          toSystem(nodesPattern, targetSys, w2.data());
-          deriveInto(w2.data(), nullptr, nodes, row, nullptr);
-        } else if (dependent) {
-          toSystem(sp, targetSys, w1.data());
-          deriveInto(w1.data(), nullptr, sp->pointCount, w2.data(), nullptr);
-          sp->MapToNodes(n, method, w2.data(), row, nullptr);
-        } else if (n == 1) {
-          sp->MapToNodes(m, method, w1.data(), w2.data(), nullptr);
-          deriveInto(w2.data(), nullptr, nodes, row, nullptr);
+          sp->MapToNodes(m, method, w1.data(), row, nullptr);
+          toSystem(nodesPattern, targetSys, row);
         } else {
-          DrCoordSystem* own = now;
-          if (now && now->perPoint) toSystem(sp, ijk, w1.data());
-          sp->MapToNodes(m, method, w1.data(), w2.data(), nullptr);
-          toSystem(nodesPattern, own, w2.data());
-          deriveInto(w2.data(), nullptr, nodes, row, nullptr);
+          toSystem(sp, targetSys, w1.data());
+          sp->MapToNodes(m, method, w1.data(), row, nullptr);
         }
-        if (pass == 0) cur = now;
+      } else if (dependent && targetSys && targetSys->perPoint) {
+        if (now && now->perPoint) toSystem(sp, ijk, w1.data());
+        sp->MapToNodes(m, method, w1.data(), w2.data(), nullptr);
+        toSystem(nodesPattern, targetSys, w2.data());
+        deriveInto(w2.data(), nullptr, nodes, row, nullptr);
+      } else if (dependent) {
+        toSystem(sp, targetSys, w1.data());
+        deriveInto(w1.data(), nullptr, sp->pointCount, w2.data(), nullptr);
+        sp->MapToNodes(n, method, w2.data(), row, nullptr);
+      } else if (n == 1) {
+        sp->MapToNodes(m, method, w1.data(), w2.data(), nullptr);
+        deriveInto(w2.data(), nullptr, nodes, row, nullptr);
+      } else {
+        DrCoordSystem* own = now;
+        if (now && now->perPoint) toSystem(sp, ijk, w1.data());
+        sp->MapToNodes(m, method, w1.data(), w2.data(), nullptr);
+        toSystem(nodesPattern, own, w2.data());
+        deriveInto(w2.data(), nullptr, nodes, row, nullptr);
       }
-      if (systems) target->coordSystems[static_cast<size_t>(tr)] = cur;
+      if (pass == 0) cur = now;
     }
-  }
-  source->SelectBlock(0);
-  target->SelectBlock(0);
-  if (systems) target->UpdateCoordFlags();
+    return cur;
+  });
   return 0;
 }
 
@@ -523,55 +538,36 @@ int DrReduceToCentroid(DrElDataObject* target, int method, const DrCoordSpec& sp
   DrCoordSystem* ijk = DrGetCoordSystem(0, 3);
   const size_t room = static_cast<size_t>(std::max(m, n)) * static_cast<size_t>(std::max(DrPatternsMaxDataCount(), 27));
   std::vector<float> w(room), reduced(6), reducedIm(6);
-  DrDataPattern** pats = source->GetPatterns();
-  const std::vector<int> positions = source->DataPositions();
-  const bool systems = !target->coordSystems.empty();
-  target->ResetBlocks();
-  while (target->NextBlock()) {
-    source->SelectBlock(target->currentBlock);
-    for (int i = 0; i < source->dataEntCount; ++i) {
-      const int e = positions[static_cast<size_t>(i)];
-      const int tr = target->Rank(e);
-      if (tr < 0) continue;
-      if (!source->offsets || source->offsets[i] < 0 || !pats || !pats[i]) {
-        target->offsets[tr] = -1;
-        if (systems) target->coordSystems[static_cast<size_t>(tr)] = nullptr;
-        continue;
+  forEachElementRow(source, target, [&](int i, int e, int tr, DrDataPattern* sp) -> DrCoordSystem* {
+    DrDataPattern* centre = DrPatternForCentroid(DrElemKey(e));
+    DrCoordSystem* sys = source->GetCoordSystem(i);
+    DrCoordSystem* cur = sys;
+    for (int pass = 0; pass < 2; ++pass) {
+      const float* in = pass == 0 ? source->values : source->conjValues;
+      float* out = pass == 0 ? target->values : target->conjValues;
+      if (!in || !out) continue;
+      std::vector<float>& red = pass == 0 ? reduced : reducedIm;
+      DrCoordSystem* now = sys;
+      std::copy_n(in + source->offsets[i], static_cast<size_t>(sp->pointCount) * m, w.begin());
+      if (now && now->perPoint) {
+        DrCoordSystem* to = targetSys && !targetSys->perPoint ? targetSys : ijk;
+        now->TransformElementValues(e, sp, m, to, w.data(), &now);
       }
-      DrDataPattern* sp = pats[i];
-      DrDataPattern* centre = DrPatternForCentroid(DrElemKey(e));
-      DrCoordSystem* sys = source->GetCoordSystem(i);
-      DrCoordSystem* cur = sys;
-      for (int pass = 0; pass < 2; ++pass) {
-        const float* in = pass == 0 ? source->values : source->conjValues;
-        float* out = pass == 0 ? target->values : target->conjValues;
-        if (!in || !out) continue;
-        std::vector<float>& red = pass == 0 ? reduced : reducedIm;
-        DrCoordSystem* now = sys;
-        std::copy_n(in + source->offsets[i], static_cast<size_t>(sp->pointCount) * m, w.begin());
-        if (now && now->perPoint) {
-          DrCoordSystem* to = targetSys && !targetSys->perPoint ? targetSys : ijk;
-          now->TransformElementValues(e, sp, m, to, w.data(), &now);
-        }
-        sp->MapToCentroid(m, method, w.data(), red.data(), nullptr);
-        DrCoordSystem* want = targetSys ? targetSys : sys;
-        if (now && want && !sameSystem(now, want)) now->TransformElementValues(e, centre, m, want, red.data(), &now);
-        if (pass == 0) cur = now;
-      }
-      float* row = target->values + target->offsets[tr];
-      float* rowIm = target->conjValues ? target->conjValues + target->offsets[tr] : nullptr;
-      if (routine) {
-        routine(reduced.data(), row, rowIm ? reducedIm.data() : nullptr, rowIm);
-      } else {
-        std::copy_n(reduced.begin(), n, row);
-        if (rowIm) std::copy_n(reducedIm.begin(), n, rowIm);
-      }
-      if (systems) target->coordSystems[static_cast<size_t>(tr)] = cur;
+      sp->MapToCentroid(m, method, w.data(), red.data(), nullptr);
+      DrCoordSystem* want = targetSys ? targetSys : sys;
+      if (now && want && !sameSystem(now, want)) now->TransformElementValues(e, centre, m, want, red.data(), &now);
+      if (pass == 0) cur = now;
     }
-  }
-  source->SelectBlock(0);
-  target->SelectBlock(0);
-  if (systems) target->UpdateCoordFlags();
+    float* row = target->values + target->offsets[tr];
+    float* rowIm = target->conjValues ? target->conjValues + target->offsets[tr] : nullptr;
+    if (routine) {
+      routine(reduced.data(), row, rowIm ? reducedIm.data() : nullptr, rowIm);
+    } else {
+      std::copy_n(reduced.begin(), n, row);
+      if (rowIm) std::copy_n(reducedIm.begin(), n, rowIm);
+    }
+    return cur;
+  });
   return 0;
 }
 

@@ -125,6 +125,16 @@ void principalVector(const float* r, const float* i, float* out, float* outIm, b
   }
 }
 
+// The largest (or smallest) of the first n components the mask leaves.
+float maskedExtreme(bool largest, const float* r, int n) {
+  float best = largest ? -kBig : kBig;
+  for (int k = 0; k < n; ++k) {
+    if (gMaskSet && gMask[k]) continue;
+    if (largest ? r[k] > best : r[k] < best) best = r[k];
+  }
+  return best;
+}
+
 void tensorDerive(int code, const float* r, float* out, const float* i, float* outIm) {
   auto both = [&](double (*f)(const float*), double scale) {
     out[0] = DrSingle(f(r) * scale);
@@ -213,15 +223,9 @@ void tensorDerive(int code, const float* r, float* out, const float* i, float* o
       return;
     }
     case 8:
-    case 9: {
-      float best = code == 8 ? -kBig : kBig;
-      for (int k = 0; k < 6; ++k) {
-        if (gMaskSet && gMask[k]) continue;
-        if (code == 8 ? r[k] > best : r[k] < best) best = r[k];
-      }
-      out[0] = best;
+    case 9:
+      out[0] = maskedExtreme(code == 8, r, 6);
       return;
-    }
     case 13:
     case 14:
     case 15:
@@ -321,15 +325,9 @@ double maskedLength(const float* r, const float* i, int dropped) {
 void vectorDerive(int code, const float* r, float* out, const float* i, float* outIm) {
   switch (code) {
     case 8:
-    case 9: {
-      float best = code == 8 ? -kBig : kBig;
-      for (int k = 0; k < 3; ++k) {
-        if (gMaskSet && gMask[k]) continue;
-        if (code == 8 ? r[k] > best : r[k] < best) best = r[k];
-      }
-      out[0] = best;
+    case 9:
+      out[0] = maskedExtreme(code == 8, r, 3);
       return;
-    }
     case 13:
     case 14:
     case 15:

@@ -524,19 +524,29 @@ int DrDbDataSource::GetNodalConjData(int position, float* out) {
   return 0;
 }
 
-int DrDbDataSource::GetNodalCid(int position, DrCoordSystem** system) {
+namespace {
+// The frame of the stored rows of one node or element (by position in the
+// entity index). Real results have no second member: the frame of their own
+// rows.
+int entityRowsCid(DrDbDataSource& s, bool element, int position, DrCoordSystem** system) {
   *system = nullptr;
   const FEMIndex* x = FEMIndexGet();
-  if (dataType == DR_SCALAR || !x || position < 0 || position >= x->nodeCount) return DR_STS_NO_DATA;
+  const int count = !x ? 0 : element ? x->elemCount : x->nodeCount;
+  if (s.dataType == DR_SCALAR || position < 0 || position >= count) return DR_STS_NO_DATA;
   std::vector<int> pos, cids, types;
   std::vector<float> v;
-  // Real results have no second member: the frame of their own row.
-  const int type = secondResultTypeId ? secondResultTypeId : resultTypeId;
-  if (int st = oneEntityRows(*this, type, nodalClass(dataType), x->nodeIds[static_cast<size_t>(position)], &pos, &cids,
-                             &types, &v))
+  const int type = s.secondResultTypeId ? s.secondResultTypeId : s.resultTypeId;
+  const int id = element ? x->elemIds[static_cast<size_t>(position)] : x->nodeIds[static_cast<size_t>(position)];
+  if (int st =
+          oneEntityRows(s, type, element ? elemClass(s.dataType) : nodalClass(s.dataType), id, &pos, &cids, &types, &v))
     return st;
   *system = DrGetResultCoordSystem(cids[0], types[0]);
   return 0;
+}
+}  // namespace
+
+int DrDbDataSource::GetNodalCid(int position, DrCoordSystem** system) {
+  return entityRowsCid(*this, false, position, system);
 }
 
 namespace {
@@ -573,17 +583,7 @@ int DrDbDataSource::GetElementConjData(int position, const DrDataPattern* patter
 }
 
 int DrDbDataSource::GetElementCid(int position, const DrDataPattern*, DrCoordSystem** system) {
-  *system = nullptr;
-  const FEMIndex* x = FEMIndexGet();
-  if (dataType == DR_SCALAR || !x || position < 0 || position >= x->elemCount) return DR_STS_NO_DATA;
-  std::vector<int> pos, cids, types;
-  std::vector<float> v;
-  const int type = secondResultTypeId ? secondResultTypeId : resultTypeId;
-  if (int st = oneEntityRows(*this, type, elemClass(dataType), x->elemIds[static_cast<size_t>(position)], &pos, &cids,
-                             &types, &v))
-    return st;
-  *system = DrGetResultCoordSystem(cids[0], types[0]);
-  return 0;
+  return entityRowsCid(*this, true, position, system);
 }
 
 int DrDbDataSource::GetGlobalVariable(const char* name, float* value) {
