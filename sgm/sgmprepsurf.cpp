@@ -18,6 +18,11 @@ void nearestPrepared(const float* point, const int32_t* blob, MemWordIndex index
   SGM_MDPTSGX(point, blob, &index, u, v, result);
 }
 
+void nearest(const float* point, const int32_t* blob, float* u, float* v, float* result) {
+  const MemWordIndex none = 0;
+  SGM_MDPTSGX(point, blob, &none, u, v, result);
+}
+
 void nearestDouble(const double* point, const int32_t* blob, int, double* u, double* v, double* result) {
   const MemWordIndex none = 0;
   MDPTSF_KERNEL_E3(point, blob, &none, u, v, result);
@@ -50,7 +55,7 @@ void SgmRegisterSurfaceSearchHooks() {
   SurfSearchHooks h;
   h.prepareSurface = prepare;
   h.nearestPrepared = nearestPrepared;
-  h.nearest = SGM_NEAREST_POINT_ON_SURFACE;
+  h.nearest = nearest;
   h.nearestDouble = nearestDouble;
   h.pointOnFace = pointOnFace;
   h.closestBoundaryPoint = closestBoundaryPoint;
