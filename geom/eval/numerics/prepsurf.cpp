@@ -91,6 +91,10 @@ void SgmSurfaceCacheClear() {
 }
 
 void POOL_GET_TRIPLE(const MemWordIndex* index, int* first, int* rest) {
+  if (*index <= 0) {
+    *first = rest[0] = rest[1] = 0;
+    return;
+  }
   const int* w = MemElementAddress(*index);
   *first = w[0];
   rest[0] = w[1];
@@ -108,7 +112,7 @@ void SURFACE_UV_BOX_OF_CURVE(int32_t* surface, const MemWordIndex* index, const 
   float step = 10.0f * tol;
 
   int side = 0, rest[2] = {0, 0};
-  if (*index > 0) POOL_GET_TRIPLE(index, &side, rest);
+  POOL_GET_TRIPLE(index, &side, rest);
   const int e0 = rest[0], e1 = rest[1];
   const bool bothEnds = side != 0 && e0 + e1 >= 2;
   const double singular = e0 == 1 ? 0.0 : 1.0;

@@ -24,7 +24,8 @@ MemWordIndex SgmSurfaceCacheLookup(const int32_t* blob);
 void SgmSurfaceCacheClear();
 
 // The singular-side header of the prepared block at index: first = D,
-// rest[0] = E0, rest[1] = E1. By reference, and by value in the shim.
+// rest[0] = E0, rest[1] = E1 (all 0 for index 0: no block). By reference,
+// and by value in the shim.
 void POOL_GET_TRIPLE(const MemWordIndex* index, int* first, int* rest);
 void POOL_GET_TRIPLE_SHIM(MemWordIndex index, int* first, int* rest);
 

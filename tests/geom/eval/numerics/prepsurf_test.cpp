@@ -153,6 +153,26 @@ TEST_F(UvBoxScripted, ClosedDirectionSeamAndStartValues) {
   EXPECT_FLOAT_EQ(rec[6], 1.0f);
 }
 
+TEST_F(UvBoxScripted, HeaderOfABlockAndOfNone) {
+  header(2, 0, 1);
+  int side = -1, rest[2] = {-1, -1};
+  POOL_GET_TRIPLE(&block_, &side, rest);
+  EXPECT_EQ(side, 2);
+  EXPECT_EQ(rest[0], 0);
+  EXPECT_EQ(rest[1], 1);
+  POOL_GET_TRIPLE_SHIM(0, &side, rest);
+  EXPECT_EQ(side, 0);
+  EXPECT_EQ(rest[0], 0);
+  EXPECT_EQ(rest[1], 0);
+  // Without a block the box is that of an open surface without a singular side.
+  MemWordIndex none = 0;
+  std::vector<float> points = {0.4f, 0.2f, 7.0f, 0.6f, 0.3f, 7.0f}, box(4);
+  script().samples = points;
+  points.resize(3 * SURF_UV_BOX_MAX_POINTS);
+  SURFACE_UV_BOX_OF_CURVE(surface_.data(), &none, nullptr, points.data(), box.data());
+  expectBox(box, {0.35f, 0.175f, 0.65f, 0.325f});
+}
+
 TEST_F(UvBoxScripted, WithoutSamplesOrServicesTheWholeSquare) {
   header(0, 0, 0);
   expectBox(run({}), {0, 0, 1, 1});
