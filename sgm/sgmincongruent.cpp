@@ -4,11 +4,14 @@
 #include <utility>
 #include <vector>
 
+#include "sgm/sgmincongruentshow.h"
+
 namespace {
 
 using Pair = std::pair<int, int>;
 struct PairList {
   std::vector<Pair> items;
+  std::size_t read = 0;
   bool enabled = false;
 };
 struct IncongruentState {
@@ -22,8 +25,9 @@ IncongruentState& incongruent() {
   return s;
 }
 
-// The display layer's segment close; no display is attached here.
-void closeDisplaySegment(int) {}
+PairList& listOf(SgmIncongruentList list) {
+  return list == SGM_INCONGRUENT_MARKERS ? incongruent().markers : incongruent().highlights;
+}
 
 int addPair(PairList& list, int kind, int id) {
   if (!list.enabled) (void)SgmIncongruentGeomReset();
@@ -41,6 +45,7 @@ int removePair(PairList& list, int kind, int id) {
     kept.push_back(p);
   }
   list.items.swap(kept);
+  list.read = 0;
   if (list.items.empty()) list.enabled = false;
   return 0;
 }
@@ -49,13 +54,10 @@ int removePair(PairList& list, int kind, int id) {
 
 int SgmIncongruentGeomCleanup() {
   IncongruentState& s = incongruent();
-  if (s.segmentOpen) {
-    if (s.segment >= 0) closeDisplaySegment(s.segment);
-    s.segmentOpen = false;
-    s.segment = -1;
-  }
+  SgmIncongruentGeomCloseSegment();
   for (PairList* l : {&s.markers, &s.highlights}) {
     if (l->enabled) std::vector<Pair>().swap(l->items);
+    l->read = 0;
     l->enabled = false;
   }
   return 0;
@@ -66,6 +68,7 @@ int SgmIncongruentGeomReset() {
   IncongruentState& s = incongruent();
   for (PairList* l : {&s.markers, &s.highlights}) {
     l->items.clear();
+    l->read = 0;
     l->enabled = true;
   }
   return 0;
@@ -83,6 +86,7 @@ int SgmIncongruentGeomCompactHighlights() {
   for (const Pair& p : items)
     if (kept.empty() || kept.back().second != p.second) kept.push_back(p);
   items.swap(kept);
+  incongruent().highlights.read = 0;
   return 0;
 }
 
@@ -113,4 +117,47 @@ int SgmIncongruentGeomMarkers(int n, int* pairs) {
     pairs[2 * i + 1] = l.items[static_cast<std::size_t>(i)].second;
   }
   return count;
+}
+
+int SgmIncongruentGeomListCount(SgmIncongruentList list) {
+  const PairList& l = listOf(list);
+  return l.enabled ? static_cast<int>(l.items.size()) : 0;
+}
+
+void SgmIncongruentGeomSortList(SgmIncongruentList list) {
+  PairList& l = listOf(list);
+  std::sort(l.items.begin(), l.items.end());
+  l.read = 0;
+}
+
+int SgmIncongruentGeomNextPair(SgmIncongruentList list, int* kind, int* id) {
+  PairList& l = listOf(list);
+  if (!l.enabled || l.read >= l.items.size()) return 0;
+  *kind = l.items[l.read].first;
+  *id = l.items[l.read].second;
+  ++l.read;
+  return 1;
+}
+
+void SgmIncongruentGeomRewindList(SgmIncongruentList list) { listOf(list).read = 0; }
+
+void SgmIncongruentGeomOpenSegment() {
+  SgmIncongruentGeomCloseSegment();
+  IncongruentState& s = incongruent();
+  s.segment = SgmIncongruentDisplay().openSegment();
+  s.segmentOpen = true;
+}
+
+void SgmIncongruentGeomCloseSegment() {
+  IncongruentState& s = incongruent();
+  if (!s.segmentOpen) return;
+  if (s.segment >= 0) SgmIncongruentDisplay().closeSegment(s.segment);
+  s.segmentOpen = false;
+  s.segment = -1;
+}
+
+int SgmIncongruentGeomSegment(int* id) {
+  const IncongruentState& s = incongruent();
+  *id = s.segment;
+  return s.segmentOpen ? 1 : 0;
 }

@@ -26,3 +26,26 @@ int SgmIncongruentGeomGetHighlightIds(int n, int* ids);
 int SgmIncongruentGeomPending(int* total);
 // The pairs of a list as kind, id, kind, id, ... (empty when disabled).
 int SgmIncongruentGeomMarkers(int n, int* pairs);
+
+// ---- reading a list in order -------------------------------------------------
+// Each list has a read position; a list that is changed, emptied or
+// rebuilt reads from its start again.
+enum SgmIncongruentList : int { SGM_INCONGRUENT_MARKERS = 0, SGM_INCONGRUENT_HIGHLIGHTS = 1 };
+// The pairs of the list; 0 when it is disabled.
+int SgmIncongruentGeomListCount(SgmIncongruentList list);
+// Sorts the list by kind, then id, and rewinds it.
+void SgmIncongruentGeomSortList(SgmIncongruentList list);
+// 1 with the pair at the read position, which moves on; 0 at the end or
+// when the list is disabled.
+int SgmIncongruentGeomNextPair(SgmIncongruentList list, int* kind, int* id);
+void SgmIncongruentGeomRewindList(SgmIncongruentList list);
+
+// ---- display segment ---------------------------------------------------------
+// Opens a segment through the display hooks (sgmincongruentshow.h) and
+// keeps its id; an open one is closed first.
+void SgmIncongruentGeomOpenSegment();
+// Closes an open segment (through the display hooks when its id is 0 or
+// more); the id becomes -1.
+void SgmIncongruentGeomCloseSegment();
+// 1 while a segment is open, with its id.
+int SgmIncongruentGeomSegment(int* id);

@@ -26,6 +26,7 @@
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmhooks.h"
 #include "sgm/sgmmeasure.h"
+#include "sgm/sgmprepsurf.h"
 #include "sgm/sgmservices.h"
 #include "sgm/sgmsurface.h"
 #include "sm/interface/smdbhooks.h"
@@ -89,6 +90,7 @@ void zepStartUp() {
   SgmRegisterServices();
   registerSurfaceRetryHooks();
   registerGeomBuildHooks();
+  SgmRegisterSurfaceSearchHooks();
   CmRegisterServices();
   FldInstallEvaluator();
   FldInstallLineIntegHook();
