@@ -64,6 +64,11 @@ void registerGeomBuildHooks() {
   };
   hooks.curveNearestPoint = SGM_NEAREST_POINT_ON_CURVE;
   hooks.deleteUnassociatedGeometry = DbDeleteUnassociatedGeometry;
+  hooks.classifyUvOnSurface = [](const int32_t* b, double u, double v) {
+    int result = -1;
+    SgmClassifyUvOnSurface(b, u, v, &result);
+    return result;
+  };
   hooks.surfaceProperties = [](const int32_t* b, MemWordIndex* h) {
     int st = 0;
     SGM_GEN_SRF_PRP(b, h, &st);
