@@ -134,3 +134,9 @@ int GeomBuildClassifyUvOnSurface(const int32_t* blob, double u, double v) {
   if (u <= margin || u >= 1.0 - margin || v <= margin || v >= 1.0 - margin) return 1;
   return 0;
 }
+
+int SGM_GET_PREF_FLAG(const int* id) {
+  int value = 0;
+  if (!gGeomBuildHooks.logicalPreference || gGeomBuildHooks.logicalPreference(*id, &value) != 0) return 1;
+  return value;
+}

@@ -42,6 +42,8 @@ struct GeomBuildHooks {
   // Classifies (u, v) against the surface's trimmed region: 0 inside, 1 on
   // its boundary, -1 outside.
   int (*classifyUvOnSurface)(const int32_t* blob, double u, double v) = nullptr;
+  // Reads the logical preference id into value: 0, or the read's status.
+  int (*logicalPreference)(int id, int* value) = nullptr;
 };
 
 void GeomBuildSetHooks(const GeomBuildHooks& hooks);
@@ -74,3 +76,6 @@ int GeomBuildDeleteUnassociatedGeometry();
 // The classification entry's answer; without one, (u, v) against the unit
 // square with a margin of 0.0001 (0 inside, 1 on its boundary, -1 outside).
 int GeomBuildClassifyUvOnSurface(const int32_t* blob, double u, double v);
+// The logical preference's value; 1 when it cannot be read or without the
+// entry.
+int SGM_GET_PREF_FLAG(const int* id);

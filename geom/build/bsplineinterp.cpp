@@ -1,0 +1,157 @@
+#include "geom/build/bsplineinterp.h"
+
+#include <cmath>
+#include <vector>
+
+#include "geom/build/bsplinecurve.h"
+#include "geom/build/buildhooks.h"
+#include "geom/eval/evrec/evfoot.h"
+#include "geom/math/chordparams.h"
+
+namespace {
+
+constexpr int kConvertPreference = 305;
+constexpr float kPivotTolerance = 1.0e-6f;
+
+// Greville abscissa of index i (1-based).
+float greville(int i, int k, const float* knots) {
+  double sum = 0.0;
+  for (int j = i + 1; j <= i + k - 1; ++j) sum += knots[j - 1];
+  return static_cast<float>(sum / (k - 1));
+}
+
+// Fills the collocation matrix (by columns) and the three right-hand sides
+// at the abscissae and solves them into the n control points (x, y, z
+// columns).
+bool collocate(int n, int k, const float* knots, const std::vector<float>& abscissae, const float* points,
+               std::vector<float>& solutions) {
+  std::vector<float> matrix(static_cast<size_t>(n) * n, 0.0f), rhs(3 * static_cast<size_t>(n));
+  std::vector<float> triangle(static_cast<size_t>(k) * k);
+  for (int i = 0; i < n; ++i) {
+    int offset = 0;
+    SGM_BSPLINE_BASIS(&n, &k, knots, &abscissae[i], triangle.data(), &offset);
+    for (int j = 1; j <= k; ++j) {
+      const int column = offset + j;
+      if (column >= 1 && column <= n) matrix[static_cast<size_t>(column - 1) * n + i] = triangle[(k - 1) * k + j - 1];
+    }
+    for (int c = 0; c < 3; ++c) rhs[static_cast<size_t>(c) * n + i] = points[3 * i + c];
+  }
+  solutions.assign(3 * static_cast<size_t>(n), 0.0f);
+  const int three = 3;
+  int status = 0;
+  SGM_SOLVE_MULTI_RHS(matrix.data(), solutions.data(), rhs.data(), &n, &three, &kPivotTolerance, &status);
+  return status == 0;
+}
+
+}  // namespace
+
+void SGM_BSPLINE_BASIS(const int* np, const int* kp, const float* knots, const float* tp, float* triangle,
+                       int* offset) {
+  const int n = *np, k = *kp, last = n + k;
+  const float t = *tp;
+  auto T = [&](int i) { return knots[i - 1]; };
+  int a = 0;
+  for (int i = 2; i <= last && a == 0; ++i)
+    if (T(i - 1) < T(i) && T(i - 1) <= t && t < T(i)) a = i - 1;
+  for (int i = last; i >= 1 && a == 0; --i)
+    if (T(i) < t) a = i;
+  if (a == 0) a = last - 1;
+  *offset = a - k;
+  for (int i = 0; i < k * k; ++i) triangle[i] = 0.0f;
+  auto E = [&](int i, int j) -> float& { return triangle[(i - 1) * k + j - 1]; };
+  E(1, k) = 1.0f;
+  for (int i = 2; i <= k; ++i)
+    for (int j = 1; j <= k; ++j) {
+      const int m = a + j - k;
+      float value = 0.0f;
+      if (m >= 1 && m + i - 1 <= last) {
+        const float d = T(m + i - 1) - T(m);
+        if (d != 0.0f) value = (t - T(m)) * E(i - 1, j) / d;
+      }
+      if (j < k && m + 1 >= 1 && m + i <= last) {
+        const float d = T(m + i) - T(m + 1);
+        if (d != 0.0f) value += (T(m + i) - t) * E(i - 1, j + 1) / d;
+      }
+      E(i, j) = std::fabs(value) < 1.0e-6f ? 0.0f : value;
+    }
+}
+
+void SGM_SOLVE_MULTI_RHS(float* matrix, float* solutions, const float* rhs, const int* np, const int* count,
+                         const float* tolerance, int* status) {
+  const int n = *np;
+  for (int row : {0, n - 1}) {
+    float sum = 0.0f;
+    for (int j = 0; j < n; ++j) sum += matrix[static_cast<size_t>(j) * n + row];
+    if (sum != 0.0f)
+      for (int j = 0; j < n; ++j) matrix[static_cast<size_t>(j) * n + row] /= sum;
+  }
+  *status = 1;
+  std::vector<float> work(static_cast<size_t>(n) * n), b(static_cast<size_t>(n)), scale(static_cast<size_t>(n));
+  std::vector<int> pivot(static_cast<size_t>(n));
+  for (int r = 0; r < *count; ++r) {
+    work.assign(matrix, matrix + static_cast<size_t>(n) * n);
+    b.assign(rhs + static_cast<size_t>(r) * n, rhs + static_cast<size_t>(r + 1) * n);
+    int st = 0;
+    SOLVE_LINEAR_SCALED_PIVOT(work.data(), solutions + static_cast<size_t>(r) * n, b.data(), np, tolerance,
+                              pivot.data(), scale.data(), &st);
+    if (st != 0) {
+      *status = st;
+      return;
+    }
+  }
+  *status = 0;
+}
+
+void SGM_BSPLINE_INTERPOLATE_CLOSED(const int* np, const int* kp, float* points, float* knots, int* status) {
+  const int n = *np, k = *kp;
+  *status = 1;
+  if (n < k || k < 2) return;
+  std::vector<float> abscissae(static_cast<size_t>(n));
+  for (int i = 1; i <= n; ++i) abscissae[i - 1] = greville(i, k, knots);
+  const float E = greville(k, k, knots), F = greville(n - k + 1, k, knots);
+  std::vector<float> solutions;
+  if (!collocate(n, k, knots, abscissae, points, solutions)) return;
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < 3; ++c) points[3 * i + c] = solutions[static_cast<size_t>(c) * n + i];
+  if (F - E > 0.0f)
+    for (int i = 0; i < n + k; ++i) knots[i] = (knots[i] - E) / (F - E);
+  *status = 0;
+}
+
+void SGM_BSPLINE_CURVE_THROUGH_POINTS(const int* np, const int* kp, const int* knotFlag, const float* points,
+                                      const int* tangentFlag, float* knots, int32_t* blob, int* status) {
+  const int n = *np, k = *kp;
+  *status = 1;
+  if (n < k || k < 2) return;
+  if (*knotFlag != 0 || *tangentFlag != 0) {
+    float ts[3], te[3];
+    double ls = 0.0, le = 0.0;
+    for (int c = 0; c < 3; ++c) {
+      ts[c] = points[3 + c] - points[c];
+      te[c] = points[3 * (n - 1) + c] - points[3 * (n - 2) + c];
+      ls += static_cast<double>(ts[c]) * ts[c];
+      le += static_cast<double>(te[c]) * te[c];
+    }
+    if (!(ls > 0.0) || !(le > 0.0)) return;
+    for (int c = 0; c < 3; ++c)
+      ts[c] = static_cast<float>(ts[c] / std::sqrt(ls)), te[c] = static_cast<float>(te[c] / std::sqrt(le));
+    const int count = n - k + 2, ld = 3, nc = 3, first = (k - 2) / 2;
+    float lengths[2];
+    CHORD_LENGTH_PARAMS(&count, &ld, &nc, points + 3 * first, ts, te, tangentFlag, knots + (k - 1), lengths);
+    for (int i = 0; i < k - 1; ++i) knots[i] = 0.0f, knots[n + 1 + i] = 1.0f;
+  }
+  std::vector<float> abscissae(static_cast<size_t>(n));
+  for (int i = 1; i <= n; ++i) abscissae[i - 1] = greville(i, k, knots);
+  abscissae[0] = 0.0f, abscissae[n - 1] = 1.0f;
+  std::vector<float> solutions;
+  if (!collocate(n, k, knots, abscissae, points, solutions)) return;
+  std::vector<float> control(3 * static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < 3; ++c) control[3 * i + c] = solutions[static_cast<size_t>(c) * n + i];
+  const int preference = kConvertPreference;
+  const int convert = SGM_GET_PREF_FLAG(&preference);
+  const int rational = 0, tangent = 0, knotCount = n + k, d = 3, flag = 0, origin = 0;
+  float start = 0.0f, end = 1.0f;
+  SGM_BUILD_FORM102_FROM_POINTS(&n, &k, &rational, &tangent, &knotCount, &d, control.data(), nullptr, knots, &flag,
+                                nullptr, &start, &end, &origin, &convert, blob, status);
+}
