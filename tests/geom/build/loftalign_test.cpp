@@ -2,6 +2,7 @@
 // the parameter square brings their corners into line, cones with collapsed
 // edges, and degenerate surfaces.
 #include "geom/build/loftalign.h"
+#include "tests/geom/build/buildfixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,7 @@
 
 namespace h59_loftalign_test {
 
-// The plane (x, y, 0) over [0, a] x [0, b] under the placement M.
-std::vector<int32_t> plane(float a, float b, const float* M) {
-  std::vector<int32_t> s(28, 0);
-  GeomBlobHeaderInit(GEOM_SURFACE_BODY, 1013, GEOM_ORIGIN_OWN, M ? 1 : 0, M, s.data());
-  GeomBlobSetReal(s.data(), 19, a);
-  GeomBlobSetReal(s.data(), 21, b);
-  s[1] = 28;
-  return s;
-}
+std::vector<int32_t> plane(float a, float b, const float* M) { return buildfixtures::planeBlob(a, b, M); }
 
 // The cone (k t cos s, k t sin s, t + z) over s in [0, pi], t in [0, 1]:
 // its edge v = 0 is the apex.

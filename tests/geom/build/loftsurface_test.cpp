@@ -2,6 +2,7 @@
 // parameters, the end speeds of the arc-length parametrisation against the
 // closed form, the layout, and the refusals.
 #include "geom/build/loftsurface.h"
+#include "tests/geom/build/buildfixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,7 @@
 namespace h59_loftsurface_test {
 
 std::vector<int32_t> line(float x0, float y0, float z0, float x1, float y1, float z1) {
-  std::vector<int32_t> c(28, 0);
-  GeomBlobHeaderInit(GEOM_CURVE_BODY, SGM_CURVE_FORM_LINE, GEOM_ORIGIN_OWN, 0, nullptr, c.data());
-  const float d[6] = {x0, y0, z0, x1, y1, z1};
-  GeomBlobSetReals(c.data(), 21, d, 6);
-  c.resize(27);
-  c[1] = 27;
-  return c;
+  return buildfixtures::lineBlob(x0, y0, z0, x1, y1, z1);
 }
 
 // Circle of radius r about the z axis at height z, starting at (r, 0, z),

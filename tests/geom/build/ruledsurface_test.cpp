@@ -2,6 +2,7 @@
 // or by parameter, against the closed forms of a straight line and an
 // eased straight line whose parameter runs unevenly.
 #include "geom/build/ruledsurface.h"
+#include "tests/geom/build/buildfixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,7 @@
 namespace h59_ruledsurface_test {
 
 std::vector<int32_t> line(float x0, float y0, float x1, float y1) {
-  std::vector<int32_t> c(27, 0);
-  GeomBlobHeaderInit(GEOM_CURVE_BODY, SGM_CURVE_FORM_LINE, GEOM_ORIGIN_OWN, 0, nullptr, c.data());
-  const float d[6] = {x0, y0, 0, x1, y1, 0};
-  GeomBlobSetReals(c.data(), 21, d, 6);
-  c[1] = 27;
-  return c;
+  return buildfixtures::lineBlob(x0, y0, 0, x1, y1, 0);
 }
 
 // From (0, 1, 0) to (1, 1, 0) with x(t) = (t^2 + t) / 2.

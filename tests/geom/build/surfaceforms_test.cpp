@@ -2,6 +2,7 @@
 // forms: a half cylinder of revolution, an offset plane, a piecewise Bezier
 // net of a linear function and a single power-form patch.
 #include "geom/build/surfaceforms.h"
+#include "tests/geom/build/buildfixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,7 @@
 
 namespace h59_surfaceforms_test {
 
-std::vector<int32_t> line(float x0, float y0, float z0, float x1, float y1, float z1) {
-  std::vector<int32_t> c(27, 0);
-  GeomBlobHeaderInit(GEOM_CURVE_BODY, SGM_CURVE_FORM_LINE, GEOM_ORIGIN_OWN, 0, nullptr, c.data());
-  const float d[6] = {x0, y0, z0, x1, y1, z1};
-  GeomBlobSetReals(c.data(), 21, d, 6);
-  c[1] = 27;
-  return c;
-}
-
-std::vector<int32_t> plane(float a, float b) {
-  std::vector<int32_t> s(28, 0);
-  GeomBlobHeaderInit(GEOM_SURFACE_BODY, 1013, GEOM_ORIGIN_OWN, 0, nullptr, s.data());
-  GeomBlobSetReal(s.data(), 19, a);
-  GeomBlobSetReal(s.data(), 21, b);
-  s[1] = 28;
-  return s;
-}
+using buildfixtures::lineBlob;
 
 void expectPoint(const int32_t* blob, double u, double v, double x, double y, double z, double tol = 1e-5) {
   double r[SGM_SURFACE_RESULT_DOUBLES];
@@ -46,7 +31,7 @@ void expectPoint(const int32_t* blob, double u, double v, double x, double y, do
 TEST(SurfaceFormBuilders, RevolutionOfALineAboutAnAxis) {
   // The line x = 1, z from 0 to 2 turned about the z axis through a half
   // and a full turn: a cylinder of radius 1.
-  const std::vector<int32_t> profile = line(1, 0, 0, 1, 0, 2);
+  const std::vector<int32_t> profile = lineBlob(1, 0, 0, 1, 0, 2);
   const float axis[3] = {0, 0, 0}, dir[3] = {0, 0, 1}, a0 = 0;
   const int flag = 0, origin = 40686;
   for (float a1 : {static_cast<float>(M_PI), static_cast<float>(2 * M_PI)}) {
@@ -69,7 +54,7 @@ TEST(SurfaceFormBuilders, RevolutionOfALineAboutAnAxis) {
 }
 
 TEST(SurfaceFormBuilders, OffsetAlongTheNormalButNotOfATrimmedBase) {
-  const std::vector<int32_t> base = plane(2, 1);
+  const std::vector<int32_t> base = buildfixtures::planeBlob(2, 1);
   const float distance = 0.5f;
   const int flag = 0, origin = 0;
   std::vector<int32_t> blob(28 + 3 + 28, -8);

@@ -1,6 +1,7 @@
 // Projection of a point onto a surface along a vector, checked against the
 // closed forms of lines meeting a plane and a cylinder.
 #include "geom/build/vectorproject.h"
+#include "tests/geom/build/buildfixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "geom/build/buildhooks.h"
-#include "geom/build/trimsurface.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/math/blobheader.h"
 
@@ -116,35 +116,13 @@ TEST(SurfaceProjectAlongVector, PlacedFarFromTheOriginKeepsItsPlacement) {
   EXPECT_EQ(blob, before);
 }
 
-// A trimmed plane [0, 1] x [0, 1] with a hole [0.4, 0.6] x [0.4, 0.6].
-std::vector<int32_t> trimmedPlaneWithHole() {
-  const std::vector<int32_t> base = surface(1013, 1.0f, 1.0f);
-  std::vector<float> s;
-  auto line = [&s](float u0, float v0, float u1, float v1) {
-    s.insert(s.end(), {u0, u1, u1 - u0, u1 - u0, v0, v1, v1 - v0, v1 - v0, 0, 0, 0, 0});
-  };
-  line(0, 0, 1, 0), line(1, 0, 1, 1), line(1, 1, 0, 1), line(0, 1, 0, 0);
-  line(0.4f, 0.4f, 0.4f, 0.6f), line(0.4f, 0.6f, 0.6f, 0.6f), line(0.6f, 0.6f, 0.6f, 0.4f),
-      line(0.6f, 0.4f, 0.4f, 0.4f);
-  const int n = 2, m[2] = {4, 4}, edges[2] = {1, 1}, E[2] = {4, 4};
-  int size = 0;
-  SGM_TRIMMED_SURFACE_SIZE(base.data(), &n, m, edges, E, &size);
-  std::vector<int32_t> blob(size, 0);
-  const float lo = 0.0f, hi = 1.0f;
-  const int origin = GEOM_ORIGIN_OWN, flag = 0;
-  int flags[2];
-  SGM_BUILD_TRIMMED_SURFACE(base.data(), &n, m, edges, E, s.data(), &lo, &hi, &lo, &hi, &origin, &flag, nullptr, flags,
-                            blob.data());
-  return blob;
-}
-
 int holeClassifier(const int32_t*, double u, double v) { return (u > 0.4 && u < 0.6 && v > 0.4 && v < 0.6) ? -1 : 0; }
 
 TEST(SurfaceProjectAlongVector, OnlyTheFirstEntryTestsTheTrimming) {
   GeomBuildHooks hooks;
   hooks.classifyUvOnSurface = holeClassifier;
   GeomBuildSetHooks(hooks);
-  std::vector<int32_t> trimmed = trimmedPlaneWithHole();
+  std::vector<int32_t> trimmed = buildfixtures::trimmedUnitPlane();
   ASSERT_EQ(trimmed[0], 1002);
   std::vector<int32_t> plane = surface(1013, 1.0f, 1.0f);
   struct Row {
