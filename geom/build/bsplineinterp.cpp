@@ -1,5 +1,6 @@
 #include "geom/build/bsplineinterp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -20,27 +21,80 @@ float greville(int i, int k, const float* knots) {
   return static_cast<float>(sum / (k - 1));
 }
 
-// Fills the collocation matrix (by columns) and the three right-hand sides
-// at the abscissae and solves them into the n control points (x, y, z
-// columns).
+// Solves the collocation system at the abscissae for the n control points
+// (x, y, z columns). Each row holds at most k neighbouring basis values and
+// their columns never move left from row to row, so elimination without
+// row exchanges (stable for these totally positive systems) stays inside
+// the rows' bands: O(n k^2). The first and last rows are divided by their
+// sums; a row whose largest value, or a pivot (relative to its row), falls
+// below 1e-6 makes the system singular.
 bool collocate(int n, int k, const float* knots, const std::vector<float>& abscissae, const float* points,
                std::vector<float>& solutions) {
-  std::vector<float> matrix(static_cast<size_t>(n) * n, 0.0f), rhs(3 * static_cast<size_t>(n));
+  std::vector<double> band(static_cast<size_t>(n) * k, 0.0), rhs(3 * static_cast<size_t>(n));
+  std::vector<int> first(static_cast<size_t>(n));
   std::vector<float> triangle(static_cast<size_t>(k) * k);
+  // Row i keeps columns first[i] .. first[i] + k - 1 (0-based) in band.
+  auto at = [&](int i, int column) -> double& { return band[static_cast<size_t>(i) * k + (column - first[i])]; };
+  int previous = 0;
   for (int i = 0; i < n; ++i) {
     int offset = 0;
     SGM_BSPLINE_BASIS(&n, &k, knots, &abscissae[i], triangle.data(), &offset);
+    first[i] = std::max(previous, std::min(std::max(offset, 0), n - k));
+    previous = first[i];
+    double rowMax = 0.0;
     for (int j = 1; j <= k; ++j) {
-      const int column = offset + j;
-      if (column >= 1 && column <= n) matrix[static_cast<size_t>(column - 1) * n + i] = triangle[(k - 1) * k + j - 1];
+      const int column = offset + j - 1;
+      if (column < 0 || column >= n) continue;
+      if (column < first[i] || column >= first[i] + k) return false;
+      const double value = triangle[(k - 1) * k + j - 1];
+      at(i, column) = value;
+      rowMax = std::max(rowMax, std::fabs(value));
     }
+    if (i == 0 || i == n - 1) {
+      double sum = 0.0;
+      for (int c = 0; c < k; ++c) sum += band[static_cast<size_t>(i) * k + c];
+      if (sum != 0.0)
+        for (int c = 0; c < k; ++c) band[static_cast<size_t>(i) * k + c] /= sum;
+      rowMax = 0.0;
+      for (int c = 0; c < k; ++c) rowMax = std::max(rowMax, std::fabs(band[static_cast<size_t>(i) * k + c]));
+    }
+    if (!(rowMax >= kPivotTolerance)) return false;
     for (int c = 0; c < 3; ++c) rhs[static_cast<size_t>(c) * n + i] = points[3 * i + c];
   }
+  // Forward elimination: column j is cleared below row j in the rows whose
+  // band starts at or before j.
+  for (int j = 0; j < n; ++j) {
+    double scale = 0.0;
+    for (int c = 0; c < k; ++c) scale = std::max(scale, std::fabs(band[static_cast<size_t>(j) * k + c]));
+    if (j < first[j] || j >= first[j] + k) return false;
+    const double pivot = at(j, j);
+    if (!(std::fabs(pivot) >= kPivotTolerance * scale)) return false;
+    for (int r = j + 1; r < n && first[r] <= j; ++r) {
+      const double factor = at(r, j) / pivot;
+      if (factor == 0.0) continue;
+      const int end = std::min(first[j] + k, n);
+      for (int c = j; c < end; ++c) {
+        if (c >= first[r] + k) return false;
+        at(r, c) -= factor * at(j, c);
+      }
+      for (int q = 0; q < 3; ++q) rhs[static_cast<size_t>(q) * n + r] -= factor * rhs[static_cast<size_t>(q) * n + j];
+    }
+  }
   solutions.assign(3 * static_cast<size_t>(n), 0.0f);
-  const int three = 3;
-  int status = 0;
-  SGM_SOLVE_MULTI_RHS(matrix.data(), solutions.data(), rhs.data(), &n, &three, &kPivotTolerance, &status);
-  return status == 0;
+  std::vector<double> x(3 * static_cast<size_t>(n));
+  for (int j = n - 1; j >= 0; --j) {
+    const int end = std::min(first[j] + k, n);
+    for (int q = 0; q < 3; ++q) {
+      double value = rhs[static_cast<size_t>(q) * n + j];
+      for (int c = j + 1; c < end; ++c) value -= at(j, c) * x[static_cast<size_t>(q) * n + c];
+      x[static_cast<size_t>(q) * n + j] = value / at(j, j);
+    }
+  }
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (!std::isfinite(x[i])) return false;
+    solutions[i] = static_cast<float>(x[i]);
+  }
+  return true;
 }
 
 }  // namespace
@@ -50,12 +104,13 @@ void SGM_BSPLINE_BASIS(const int* np, const int* kp, const float* knots, const f
   const int n = *np, k = *kp, last = n + k;
   const float t = *tp;
   auto T = [&](int i) { return knots[i - 1]; };
-  int a = 0;
-  for (int i = 2; i <= last && a == 0; ++i)
-    if (T(i - 1) < T(i) && T(i - 1) <= t && t < T(i)) a = i - 1;
-  for (int i = last; i >= 1 && a == 0; --i)
-    if (T(i) < t) a = i;
-  if (a == 0) a = last - 1;
+  // The non-empty span holding t is the one before the first knot above t
+  // (knots are non-decreasing); else the last knot below t; else n + k - 1.
+  int a = static_cast<int>(std::upper_bound(knots, knots + last, t) - knots);  // 1-based: t(a + 1) > t
+  if (a < 1 || a >= last) {
+    a = static_cast<int>(std::lower_bound(knots, knots + last, t) - knots);  // t(a) < t <= t(a + 1)
+    if (a < 1) a = last - 1;
+  }
   *offset = a - k;
   for (int i = 0; i < k * k; ++i) triangle[i] = 0.0f;
   auto E = [&](int i, int j) -> float& { return triangle[(i - 1) * k + j - 1]; };

@@ -13,8 +13,10 @@
 // 1e-6 in magnitude are set to 0; zero-width knot intervals drop out.
 void SGM_BSPLINE_BASIS(const int* n, const int* k, const float* knots, const float* t, float* triangle, int* offset);
 
-// Solves the n x n system (by columns; its first and last rows are divided
-// by their sums) for count right-hand sides (columns of n). status 0, or 1
+// Solves the dense n x n system (by columns; its first and last rows are
+// divided by their sums) for count right-hand sides (columns of n). The
+// drivers below solve their banded collocation systems the same way
+// (rows scaled alike, the same tolerance) in O(n k^2). status 0, or 1
 // when a row or pivot falls below the tolerance. The matrix is left
 // scaled; right-hand sides are not changed.
 void SGM_SOLVE_MULTI_RHS(float* matrix, float* solutions, const float* rhs, const int* n, const int* count,

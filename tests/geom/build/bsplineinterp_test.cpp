@@ -96,10 +96,37 @@ TEST(BsplineBasis, MatchesOpenCascadeIncludingRepeatedKnotsAndTheLastKnot) {
   }
 }
 
+TEST(SolveMultiRhs, ScalesTheEndRowsAndSolvesEachColumn) {
+  // Rows (2 2 0), (1 3 1), (0 1 3): the first and last rows become
+  // (0.5 0.5 0) and (0 0.25 0.75); right-hand sides kept.
+  float A[9] = {2, 1, 0, 2, 3, 1, 0, 1, 3};
+  const float rhs[6] = {1, 5, 3, 0, 1, 0};
+  float x[6] = {};
+  const int n = 3, count = 2;
+  const float tol = 1e-6f;
+  int status = -1;
+  SGM_SOLVE_MULTI_RHS(A, x, rhs, &n, &count, &tol, &status);
+  ASSERT_EQ(status, 0);
+  // 0.5 a + 0.5 b = 1, a + 3 b + c = 5, 0.25 b + 0.75 c = 3.
+  const float first[3] = {x[0], x[1], x[2]};
+  EXPECT_NEAR(0.5 * first[0] + 0.5 * first[1], 1, 1e-5);
+  EXPECT_NEAR(first[0] + 3 * first[1] + first[2], 5, 1e-5);
+  EXPECT_NEAR(0.25 * first[1] + 0.75 * first[2], 3, 1e-5);
+  EXPECT_NEAR(0.5 * x[3] + 0.5 * x[4], 0, 1e-5);
+  EXPECT_NEAR(x[3] + 3 * x[4] + x[5], 1, 1e-5);
+  EXPECT_NEAR(0.25 * x[4] + 0.75 * x[5], 0, 1e-5);
+  float singular[4] = {1, 1, 1, 1};
+  const int two = 2, one = 1;
+  SGM_SOLVE_MULTI_RHS(singular, x, rhs, &two, &one, &tol, &status);
+  EXPECT_NE(status, 0);
+}
+
+// Points on a helix whose angle steps grow along it (gently for long
+// lists).
 std::vector<float> helixPoints(int n) {
   std::vector<float> p;
   for (int i = 0; i < n; ++i) {
-    const double a = 0.9 * i + 0.05 * i * i;
+    const double a = n > 20 ? 0.1 * i + 0.0005 * i * i : 0.9 * i + 0.05 * i * i;
     p.insert(p.end(),
              {static_cast<float>(2 * std::cos(a)), static_cast<float>(2 * std::sin(a)), static_cast<float>(0.3 * i)});
   }
@@ -122,18 +149,19 @@ struct PrefHook {
 };
 
 TEST(BsplineCurveThroughPoints, SameCurveAsOpenCascadeInEitherStoredForm) {
-  for (int preference : {-1, 0, 1}) {
+  for (int preference : {-1, 0, 1, 2}) {
     SCOPED_TRACE(preference);
     std::unique_ptr<PrefHook> hook;
-    if (preference >= 0) hook = std::make_unique<PrefHook>(preference);
-    const int n = 8, k = 4, knotFlag = 1, tangentFlag = 1;
+    if (preference >= 0) hook = std::make_unique<PrefHook>(preference == 2 ? 0 : preference);
+    // The last round: 200 points.
+    const int n = preference == 2 ? 200 : 8, k = 4, knotFlag = 1, tangentFlag = 1;
     const std::vector<float> pts = helixPoints(n);
     std::vector<float> knots(n + k, -1.0f);
     std::vector<int32_t> blob(GeomBsplineCurveBlobWords(n, k, 3, 0), 0);
     int status = -1;
     SGM_BSPLINE_CURVE_THROUGH_POINTS(&n, &k, &knotFlag, pts.data(), &tangentFlag, knots.data(), blob.data(), &status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(blob[0], preference == 0 ? 102 : 116) << "power form unless the preference is read as off";
+    EXPECT_EQ(blob[0], preference == 0 || preference == 2 ? 102 : 116) << "power form unless the preference is off";
     for (int i = 0; i < k - 1; ++i) {
       EXPECT_EQ(knots[i], 0.0f);
       EXPECT_EQ(knots[n + 1 + i], 1.0f);
@@ -149,8 +177,8 @@ TEST(BsplineCurveThroughPoints, SameCurveAsOpenCascadeInEitherStoredForm) {
     }
     const TColgp_Array1OfPnt poles = occtInterpolate(pts, flat, params, k);
     Handle(Geom_BSplineCurve) ref = occtCurve(flat, poles, k);
-    for (int s = 0; s <= 40; ++s) {
-      const double t = s / 40.0;
+    for (int s = 0; s <= 400; ++s) {
+      const double t = s / 400.0;
       double r[12];
       int st = 0;
       CrvevlDbl(blob.data(), t, 0, r, &st);
