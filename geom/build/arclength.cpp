@@ -9,14 +9,14 @@
 
 namespace {
 
-constexpr int kSpans = 64;
-constexpr double kNodes[8] = {0.019855071751231856, 0.10166676129318664, 0.2372337950418355, 0.4082826787521751,
-                              0.5917173212478249,   0.7627662049581645,  0.8983332387068134, 0.9801449282487681};
-constexpr double kWeights[8] = {0.05061426814518813, 0.11119051722668724, 0.15685332293894363, 0.18134189168918100,
-                                0.18134189168918100, 0.15685332293894363, 0.11119051722668724, 0.05061426814518813};
+constexpr int kAlSpans = 64;
+constexpr double kAlNodes[8] = {0.019855071751231856, 0.10166676129318664, 0.2372337950418355, 0.4082826787521751,
+                                0.5917173212478249,   0.7627662049581645,  0.8983332387068134, 0.9801449282487681};
+constexpr double kAlWeights[8] = {0.05061426814518813, 0.11119051722668724, 0.15685332293894363, 0.18134189168918100,
+                                  0.18134189168918100, 0.15685332293894363, 0.11119051722668724, 0.05061426814518813};
 
 // |C'(t)|; false when the curve cannot be evaluated there.
-bool speed(const int32_t* blob, double t, double* out) {
+bool alSpeed(const int32_t* blob, double t, double* out) {
   double r[12];
   int st = 0;
   CrvevlDbl(blob, t, 1, r, &st);
@@ -26,12 +26,12 @@ bool speed(const int32_t* blob, double t, double* out) {
 }
 
 // Length of the curve over [a, b] by the 8-point Gauss rule.
-bool lengthOver(const int32_t* blob, double a, double b, double* out) {
+bool alLengthOver(const int32_t* blob, double a, double b, double* out) {
   double sum = 0.0;
   for (int i = 0; i < 8; ++i) {
     double v = 0.0;
-    if (!speed(blob, a + (b - a) * kNodes[i], &v)) return false;
-    sum += kWeights[i] * v;
+    if (!alSpeed(blob, a + (b - a) * kAlNodes[i], &v)) return false;
+    sum += kAlWeights[i] * v;
   }
   *out = sum * (b - a);
   return true;
@@ -44,13 +44,13 @@ void SGM_CURVE_CONVERT_S_TO_U(const int32_t* blob, const int* count, const float
   *status = 1;
   const int n = *count;
   // Cumulative length at the span ends.
-  std::vector<double> cumulative(kSpans + 1, 0.0);
-  for (int k = 0; k < kSpans; ++k) {
+  std::vector<double> cumulative(kAlSpans + 1, 0.0);
+  for (int k = 0; k < kAlSpans; ++k) {
     double piece = 0.0;
-    if (!lengthOver(blob, static_cast<double>(k) / kSpans, static_cast<double>(k + 1) / kSpans, &piece)) return;
+    if (!alLengthOver(blob, static_cast<double>(k) / kAlSpans, static_cast<double>(k + 1) / kAlSpans, &piece)) return;
     cumulative[k + 1] = cumulative[k] + piece;
   }
-  const double total = cumulative[kSpans];
+  const double total = cumulative[kAlSpans];
   *status = 0;
   if (!(total >= GeomBuildGeometryTolerance())) {
     for (int i = 0; i < n; ++i) parameters[i] = fractions[i];
@@ -65,16 +65,16 @@ void SGM_CURVE_CONVERT_S_TO_U(const int32_t* blob, const int* count, const float
     const double target = f * total;
     const int k =
         static_cast<int>(std::upper_bound(cumulative.begin(), cumulative.end(), target) - cumulative.begin()) - 1;
-    const int span = std::clamp(k, 0, kSpans - 1);
-    const double start = static_cast<double>(span) / kSpans;
-    double lo = start, hi = static_cast<double>(span + 1) / kSpans;
+    const int span = std::clamp(k, 0, kAlSpans - 1);
+    const double start = static_cast<double>(span) / kAlSpans;
+    double lo = start, hi = static_cast<double>(span + 1) / kAlSpans;
     const double base = cumulative[span];
     // Newton steps on the length from the span start, kept inside the
     // bracket by bisection.
     double t = lo + (hi - lo) * (target - base) / std::max(cumulative[span + 1] - base, 1e-300);
     for (int iteration = 0; iteration < 30; ++iteration) {
       double length = 0.0, v = 0.0;
-      if (!lengthOver(blob, start, t, &length) || !speed(blob, t, &v)) {
+      if (!alLengthOver(blob, start, t, &length) || !alSpeed(blob, t, &v)) {
         *status = 1;
         return;
       }

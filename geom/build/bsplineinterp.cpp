@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr int kConvertPreference = 305;
-constexpr float kPivotTolerance = 1.0e-6f;
+constexpr int kBiConvertPreference = 305;
+constexpr float kBiPivotTolerance = 1.0e-6f;
 
 // Greville abscissa of index i (1-based).
-float greville(int i, int k, const float* knots) {
+float biGreville(int i, int k, const float* knots) {
   double sum = 0.0;
   for (int j = i + 1; j <= i + k - 1; ++j) sum += knots[j - 1];
   return static_cast<float>(sum / (k - 1));
@@ -28,8 +28,8 @@ float greville(int i, int k, const float* knots) {
 // the rows' bands: O(n k^2). The first and last rows are divided by their
 // sums; a row whose largest value, or a pivot (relative to its row), falls
 // below 1e-6 makes the system singular.
-bool collocate(int n, int k, const float* knots, const std::vector<float>& abscissae, const float* points,
-               std::vector<float>& solutions) {
+bool biCollocate(int n, int k, const float* knots, const std::vector<float>& abscissae, const float* points,
+                 std::vector<float>& solutions) {
   std::vector<double> band(static_cast<size_t>(n) * k, 0.0), rhs(3 * static_cast<size_t>(n));
   std::vector<int> first(static_cast<size_t>(n));
   std::vector<float> triangle(static_cast<size_t>(k) * k);
@@ -58,7 +58,7 @@ bool collocate(int n, int k, const float* knots, const std::vector<float>& absci
       rowMax = 0.0;
       for (int c = 0; c < k; ++c) rowMax = std::max(rowMax, std::fabs(band[static_cast<size_t>(i) * k + c]));
     }
-    if (!(rowMax >= kPivotTolerance)) return false;
+    if (!(rowMax >= kBiPivotTolerance)) return false;
     for (int c = 0; c < 3; ++c) rhs[static_cast<size_t>(c) * n + i] = points[3 * i + c];
   }
   // Forward elimination: column j is cleared below row j in the rows whose
@@ -68,7 +68,7 @@ bool collocate(int n, int k, const float* knots, const std::vector<float>& absci
     for (int c = 0; c < k; ++c) scale = std::max(scale, std::fabs(band[static_cast<size_t>(j) * k + c]));
     if (j < first[j] || j >= first[j] + k) return false;
     const double pivot = at(j, j);
-    if (!(std::fabs(pivot) >= kPivotTolerance * scale)) return false;
+    if (!(std::fabs(pivot) >= kBiPivotTolerance * scale)) return false;
     for (int r = j + 1; r < n && first[r] <= j; ++r) {
       const double factor = at(r, j) / pivot;
       if (factor == 0.0) continue;
@@ -162,10 +162,10 @@ void SGM_BSPLINE_INTERPOLATE_CLOSED(const int* np, const int* kp, float* points,
   *status = 1;
   if (n < k || k < 2) return;
   std::vector<float> abscissae(static_cast<size_t>(n));
-  for (int i = 1; i <= n; ++i) abscissae[i - 1] = greville(i, k, knots);
-  const float E = greville(k, k, knots), F = greville(n - k + 1, k, knots);
+  for (int i = 1; i <= n; ++i) abscissae[i - 1] = biGreville(i, k, knots);
+  const float E = biGreville(k, k, knots), F = biGreville(n - k + 1, k, knots);
   std::vector<float> solutions;
-  if (!collocate(n, k, knots, abscissae, points, solutions)) return;
+  if (!biCollocate(n, k, knots, abscissae, points, solutions)) return;
   for (int i = 0; i < n; ++i)
     for (int c = 0; c < 3; ++c) points[3 * i + c] = solutions[static_cast<size_t>(c) * n + i];
   if (F - E > 0.0f)
@@ -196,14 +196,14 @@ void SGM_BSPLINE_CURVE_THROUGH_POINTS(const int* np, const int* kp, const int* k
     for (int i = 0; i < k - 1; ++i) knots[i] = 0.0f, knots[n + 1 + i] = 1.0f;
   }
   std::vector<float> abscissae(static_cast<size_t>(n));
-  for (int i = 1; i <= n; ++i) abscissae[i - 1] = greville(i, k, knots);
+  for (int i = 1; i <= n; ++i) abscissae[i - 1] = biGreville(i, k, knots);
   abscissae[0] = 0.0f, abscissae[n - 1] = 1.0f;
   std::vector<float> solutions;
-  if (!collocate(n, k, knots, abscissae, points, solutions)) return;
+  if (!biCollocate(n, k, knots, abscissae, points, solutions)) return;
   std::vector<float> control(3 * static_cast<size_t>(n));
   for (int i = 0; i < n; ++i)
     for (int c = 0; c < 3; ++c) control[3 * i + c] = solutions[static_cast<size_t>(c) * n + i];
-  const int preference = kConvertPreference;
+  const int preference = kBiConvertPreference;
   const int convert = SGM_GET_PREF_FLAG(&preference);
   const int rational = 0, tangent = 0, knotCount = n + k, d = 3, flag = 0, origin = 0;
   float start = 0.0f, end = 1.0f;

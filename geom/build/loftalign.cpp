@@ -10,37 +10,37 @@
 
 namespace {
 
-// Corner j (from 1) of A goes to corner kCandidates[c][j - 1] of B; the
+// Corner j (from 1) of A goes to corner kLaCandidates[c][j - 1] of B; the
 // code B then takes.
-constexpr int kCandidates[8][4] = {{1, 2, 3, 4}, {1, 4, 3, 2}, {2, 1, 4, 3}, {2, 3, 4, 1},
-                                   {3, 4, 1, 2}, {3, 2, 1, 4}, {4, 1, 2, 3}, {4, 3, 2, 1}};
+constexpr int kLaCandidates[8][4] = {{1, 2, 3, 4}, {1, 4, 3, 2}, {2, 1, 4, 3}, {2, 3, 4, 1},
+                                     {3, 4, 1, 2}, {3, 2, 1, 4}, {4, 1, 2, 3}, {4, 3, 2, 1}};
 
-float distance(const float* p, const float* q) {
+float laDistance(const float* p, const float* q) {
   const float x = p[0] - q[0], y = p[1] - q[1], z = p[2] - q[2];
   return std::sqrt(x * x + y * y + z * z);
 }
 
 // The corners C1 = (lo, lo), C2 = (lo, hi), C3 = (hi, hi), C4 = (hi, lo).
-void cornerParameters(float lo, float hi, int corner, float* u, float* v) {
+void laCornerParameters(float lo, float hi, int corner, float* u, float* v) {
   *u = (corner == 3 || corner == 4) ? hi : lo;
   *v = (corner == 2 || corner == 3) ? hi : lo;
 }
 
 // Edges (C1C2, C2C3, C3C4, C4C1) shorter than tol: their count and the
 // number of the last.
-int collapsedEdges(const float corners[4][3], float tol, int* last) {
+int laCollapsedEdges(const float corners[4][3], float tol, int* last) {
   int count = 0;
   for (int e = 0; e < 4; ++e)
-    if (distance(corners[e], corners[(e + 1) % 4]) < tol) ++count, *last = e + 1;
+    if (laDistance(corners[e], corners[(e + 1) % 4]) < tol) ++count, *last = e + 1;
   return count;
 }
 
-struct Score {
+struct LaScore {
   int candidate = -1;
   float sum = 1e10f, m1 = 0.0f, m2 = 0.0f;
 };
 
-bool rulingsCross(const float A[4][3], const float B[4][3], const int* p) {
+bool laRulingsCross(const float A[4][3], const float B[4][3], const int* p) {
   const int pairs[4][2] = {{0, 1}, {1, 2}, {2, 3}, {0, 3}};
   for (const auto& pr : pairs)
     if (SEGMENTS_CROSS_3D(A[pr[0]], B[p[pr[0]] - 1], A[pr[1]], B[p[pr[1]] - 1]) == 1) return true;
@@ -108,7 +108,7 @@ void LOFT_SURFACES_ORIENT(const int* np, int32_t* surfaces, const int* offsets, 
     for (;;) {
       for (int c = 0; c < 4; ++c) {
         float u, v;
-        cornerParameters(lo, hi, c + 1, &u, &v);
+        laCornerParameters(lo, hi, c + 1, &u, &v);
         SgmSurfaceEvaluate(A, u, v, 0, ca[c], &st);
         if (st == 1) {
           *status = 1;
@@ -120,8 +120,8 @@ void LOFT_SURFACES_ORIENT(const int* np, int32_t* surfaces, const int* offsets, 
           return;
         }
       }
-      countA = collapsedEdges(ca, tol, &lastA);
-      countB = collapsedEdges(cb, tol, &lastB);
+      countA = laCollapsedEdges(ca, tol, &lastA);
+      countB = laCollapsedEdges(cb, tol, &lastB);
       bool retry = false;
       if (countA > 2) {
         *status = 1;
@@ -150,19 +150,19 @@ void LOFT_SURFACES_ORIENT(const int* np, int32_t* surfaces, const int* offsets, 
       lo = 0.25f, hi = 0.75f;
     }
     if (skip) continue;
-    Score best, second;
+    LaScore best, second;
     for (int c = 0; c < 8; ++c) {
-      const int* p = kCandidates[c];
-      Score s;
+      const int* p = kLaCandidates[c];
+      LaScore s;
       s.candidate = c;
       s.sum = 0.0f;
       s.m1 = 1e30f;
       for (int j = 0; j < 4; ++j) {
-        const float d = distance(ca[j], cb[p[j] - 1]);
+        const float d = laDistance(ca[j], cb[p[j] - 1]);
         s.sum += d;
         if (d < s.m1) s.m1 = d;
       }
-      s.m2 = std::fmax(distance(ca[2], cb[p[3] - 1]), distance(ca[3], cb[p[2] - 1]));
+      s.m2 = std::fmax(laDistance(ca[2], cb[p[3] - 1]), laDistance(ca[3], cb[p[2] - 1]));
       if (s.sum < best.sum) {
         second = best;
         best = s;
@@ -170,11 +170,11 @@ void LOFT_SURFACES_ORIENT(const int* np, int32_t* surfaces, const int* offsets, 
         second = s;
       }
     }
-    const Score* chosen = nullptr;
+    const LaScore* chosen = nullptr;
     if (countA + countB == 0) {
-      if (!rulingsCross(ca, cb, kCandidates[best.candidate]))
+      if (!laRulingsCross(ca, cb, kLaCandidates[best.candidate]))
         chosen = &best;
-      else if (second.candidate >= 0 && !rulingsCross(ca, cb, kCandidates[second.candidate]))
+      else if (second.candidate >= 0 && !laRulingsCross(ca, cb, kLaCandidates[second.candidate]))
         chosen = &second;
       if (!chosen) {
         *status = 1;
@@ -197,14 +197,14 @@ void LOFT_SURFACES_ORIENT(const int* np, int32_t* surfaces, const int* offsets, 
       float p[2][3];
       for (int e = 0; e < 2; ++e) {
         float u, v;
-        cornerParameters(lo, hi, (lastA - 1 + e) % 4 + 1, &u, &v);
+        laCornerParameters(lo, hi, (lastA - 1 + e) % 4 + 1, &u, &v);
         SgmSurfaceEvaluate(B, u, v, 0, p[e], &st);
         if (st != 0 && st != 2) {
           *status = st;
           return;
         }
       }
-      if (distance(p[0], p[1]) > tol) {
+      if (laDistance(p[0], p[1]) > tol) {
         *status = 2;
         return;
       }

@@ -14,10 +14,10 @@
 namespace {
 
 constexpr int kLoftSurfaceForm = 1025;
-constexpr int kFourPointToHermite = 7;
+constexpr int kLsFourPointToHermite = 7;
 
 // Point (and tangent for order 1) of a curve in single precision.
-bool evaluate(const int32_t* curve, double t, int order, float* out) {
+bool lsEvaluate(const int32_t* curve, double t, int order, float* out) {
   double r[12];
   int st = 0;
   CrvevlDbl(curve, t, order, r, &st);
@@ -26,24 +26,24 @@ bool evaluate(const int32_t* curve, double t, int order, float* out) {
   return true;
 }
 
-float distance(const float* p, const float* q) {
+float lsDistance(const float* p, const float* q) {
   const float x = p[0] - q[0], y = p[1] - q[1], z = p[2] - q[2];
   return std::sqrt(x * x + y * y + z * z);
 }
 
 // Straight Hermite segment from p to q.
-void rail(const float* p, const float* q, float* segment) {
+void lsRail(const float* p, const float* q, float* segment) {
   for (int c = 0; c < 3; ++c) {
     const float d = q[c] - p[c];
     segment[4 * c] = p[c], segment[4 * c + 1] = q[c], segment[4 * c + 2] = d, segment[4 * c + 3] = d;
   }
 }
 
-void turn(int32_t* curve) { curve[GEOM_BLOB_DIRECTION] = 1 - curve[GEOM_BLOB_DIRECTION]; }
+void lsTurn(int32_t* curve) { curve[GEOM_BLOB_DIRECTION] = 1 - curve[GEOM_BLOB_DIRECTION]; }
 
 // Start words (from 0) of the n curves; false when a length word is too
 // short for a curve.
-bool curveStarts(int n, const int32_t* curves, std::vector<int>& starts) {
+bool lsCurveStarts(int n, const int32_t* curves, std::vector<int>& starts) {
   starts.assign(static_cast<size_t>(n), 0);
   int at = 0;
   for (int i = 0; i < n; ++i) {
@@ -57,7 +57,8 @@ bool curveStarts(int n, const int32_t* curves, std::vector<int>& starts) {
 
 }  // namespace
 
-void SEGMENT_PAIR_DISTANCE(const float* a, const float* b, float* distance, float* s, float* t, float* pa, float* pb) {
+void SEGMENT_PAIR_DISTANCE(const float* a, const float* b, float* lsDistance, float* s, float* t, float* pa,
+                           float* pb) {
   float sampled = 0.0f;
   SEGMENT_PAIR_CLOSEST_SAMPLES(a, b, &sampled, s, t, pa, pb);
   float d2 = 0.0f;
@@ -68,26 +69,26 @@ void SEGMENT_PAIR_DISTANCE(const float* a, const float* b, float* distance, floa
   }
   float e2 = 0.0f;
   for (int c = 0; c < 3; ++c) e2 += (pa[c] - pb[c]) * (pa[c] - pb[c]);
-  *distance = std::sqrt(e2);
+  *lsDistance = std::sqrt(e2);
 }
 
 void LOFT_CLOSED_CURVES_ORIENT(const int* np, int32_t* curves, int* status) {
   *status = 1;
   std::vector<int> starts;
-  if (!curveStarts(*np, curves, starts)) return;
+  if (!lsCurveStarts(*np, curves, starts)) return;
   float previous[6], current[6];
-  if (!evaluate(curves, 0.0, 1, previous)) return;
+  if (!lsEvaluate(curves, 0.0, 1, previous)) return;
   for (int i = 1; i < *np; ++i) {
     int32_t* curve = curves + starts[i];
-    if (!evaluate(curve, 0.0, 1, current)) return;
+    if (!lsEvaluate(curve, 0.0, 1, current)) return;
     const float d[3] = {current[0] - previous[0], current[1] - previous[1], current[2] - previous[2]};
     const float* T = previous + 3;
     const float* U = current + 3;
     const float a[3] = {d[1] * T[2] - d[2] * T[1], d[2] * T[0] - d[0] * T[2], d[0] * T[1] - d[1] * T[0]};
     const float b[3] = {d[1] * U[2] - d[2] * U[1], d[2] * U[0] - d[0] * U[2], d[0] * U[1] - d[1] * U[0]};
     if (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] < 0.0f) {
-      turn(curve);
-      if (!evaluate(curve, 0.0, 1, current)) return;
+      lsTurn(curve);
+      if (!lsEvaluate(curve, 0.0, 1, current)) return;
     }
     std::memcpy(previous, current, sizeof previous);
   }
@@ -98,27 +99,27 @@ void LOFT_CURVES_ORIENT(const int* np, int32_t* curves, int* status) {
   *status = 1;
   const int n = *np;
   std::vector<int> starts;
-  if (!curveStarts(n, curves, starts)) return;
+  if (!lsCurveStarts(n, curves, starts)) return;
   const float tol = GeomBuildGeometryTolerance();
   float start[3], end[3];
-  if (!evaluate(curves, 0.0, 0, start) || !evaluate(curves, 1.0, 0, end)) return;
-  if (distance(start, end) <= tol) return LOFT_CLOSED_CURVES_ORIENT(np, curves, status);
+  if (!lsEvaluate(curves, 0.0, 0, start) || !lsEvaluate(curves, 1.0, 0, end)) return;
+  if (lsDistance(start, end) <= tol) return LOFT_CLOSED_CURVES_ORIENT(np, curves, status);
   float prevStart[3], prevEnd[3];
   std::memcpy(prevStart, start, sizeof start);
   std::memcpy(prevEnd, end, sizeof end);
   for (int i = 1; i < n; ++i) {
     int32_t* curve = curves + starts[i];
-    if (!evaluate(curve, 0.0, 0, start) || !evaluate(curve, 1.0, 0, end)) return;
-    if (distance(start, end) <= tol) return LOFT_CLOSED_CURVES_ORIENT(np, curves, status);
+    if (!lsEvaluate(curve, 0.0, 0, start) || !lsEvaluate(curve, 1.0, 0, end)) return;
+    if (lsDistance(start, end) <= tol) return LOFT_CLOSED_CURVES_ORIENT(np, curves, status);
     float r1[12], r2[12], c1[12], c2[12], d1 = 0, d2 = 0, s, t, pa[3], pb[3];
-    rail(prevStart, start, r1);
-    rail(prevEnd, end, r2);
-    rail(prevStart, end, c1);
-    rail(prevEnd, start, c2);
+    lsRail(prevStart, start, r1);
+    lsRail(prevEnd, end, r2);
+    lsRail(prevStart, end, c1);
+    lsRail(prevEnd, start, c2);
     SEGMENT_PAIR_DISTANCE(r1, r2, &d1, &s, &t, pa, pb);
     SEGMENT_PAIR_DISTANCE(c1, c2, &d2, &s, &t, pa, pb);
     if (d2 > d1) {
-      turn(curve);
+      lsTurn(curve);
       std::memcpy(prevStart, end, sizeof end);
       std::memcpy(prevEnd, start, sizeof start);
     } else {
@@ -138,7 +139,7 @@ void LOFT_SURFACE_THROUGH_CURVES(const int* np, int32_t* curves, const int* byDi
   const int n = *np;
   if (n < 2 || n > 100) return;
   std::vector<int> starts;
-  if (!curveStarts(n, curves, starts)) return;
+  if (!lsCurveStarts(n, curves, starts)) return;
   const int total = starts[n - 1] + curves[starts[n - 1] + GEOM_BLOB_LENGTH];
   if (total != *curveWords) return;
   LOFT_CURVES_ORIENT(np, curves, status);
@@ -156,10 +157,10 @@ void LOFT_SURFACE_THROUGH_CURVES(const int* np, int32_t* curves, const int* byDi
     float u = 0.5f, mid[3];
     int st = 0;
     SGM_CURVE_CONVERT_S_TO_U(curve, &one, &half, &u, &st);
-    if (st != 0 || !evaluate(curve, u, 0, mid)) return;
-    if ((i == 0 || i == n - 1) && !evaluate(curve, 0.5, 0, i == 0 ? firstMid : lastMid)) return;
+    if (st != 0 || !lsEvaluate(curve, u, 0, mid)) return;
+    if ((i == 0 || i == n - 1) && !lsEvaluate(curve, 0.5, 0, i == 0 ? firstMid : lastMid)) return;
     if (*byDistance == 1) {
-      v[i] = i == 0 ? 0.0f : v[i - 1] + distance(mid, previous);
+      v[i] = i == 0 ? 0.0f : v[i - 1] + lsDistance(mid, previous);
       if (i > 0 && v[i] == v[i - 1]) {
         *status = 2;
         return;
@@ -177,8 +178,8 @@ void LOFT_SURFACE_THROUGH_CURVES(const int* np, int32_t* curves, const int* byDi
   for (int i = 0; i < n; ++i) {
     const int32_t* curve = curves + starts[i];
     float a[3], b[3];
-    if (!evaluate(curve, 0.0, 0, a) || !evaluate(curve, 1.0, 0, b)) return;
-    allClosed = allClosed && distance(a, b) <= tol;
+    if (!lsEvaluate(curve, 0.0, 0, a) || !lsEvaluate(curve, 1.0, 0, b)) return;
+    allClosed = allClosed && lsDistance(a, b) <= tol;
     const double length = GeomBuildCurveLength(curve);
     if (!(length >= 0.0)) return;
     if (length <= 0.0001) {
@@ -187,7 +188,7 @@ void LOFT_SURFACE_THROUGH_CURVES(const int* np, int32_t* curves, const int* byDi
     }
     const float fractions[4] = {0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f};
     float params[4], hermite[4];
-    const int four = 4, kase = kFourPointToHermite, groups = 1;
+    const int four = 4, kase = kLsFourPointToHermite, groups = 1;
     int st = 0;
     SGM_CURVE_CONVERT_S_TO_U(curve, &four, fractions, params, &st);
     if (st != 0) return;
@@ -208,7 +209,7 @@ void LOFT_SURFACE_THROUGH_CURVES(const int* np, int32_t* curves, const int* byDi
     word += 2 + length;
   }
   blob[GEOM_SURFACE_CLOSED_U] = allClosed ? 1 : 0;
-  blob[GEOM_SURFACE_CLOSED_V] = distance(firstMid, lastMid) <= tol ? 1 : 0;
+  blob[GEOM_SURFACE_CLOSED_V] = lsDistance(firstMid, lastMid) <= tol ? 1 : 0;
   blob[GEOM_BLOB_LENGTH] = word;
   *status = 0;
 }

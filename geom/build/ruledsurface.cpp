@@ -11,16 +11,16 @@
 namespace {
 
 constexpr int kRuledForm = 1005;
-constexpr int kSamples = 101;
-constexpr float kTableTolerance = 0.001f;
+constexpr int kRsSamples = 101;
+constexpr float kRsTableTolerance = 0.001f;
 
 }  // namespace
 
 int SgmCurveArcLengthTable(const int32_t* curve, int32_t* table) {
-  std::vector<float> points(3 * kSamples, 0.0f), tangents(3 * kSamples, 0.0f);
+  std::vector<float> points(3 * kRsSamples, 0.0f), tangents(3 * kRsSamples, 0.0f);
   float previous[3] = {};
   float s = 0.0f;
-  for (int i = 0; i < kSamples; ++i) {
+  for (int i = 0; i < kRsSamples; ++i) {
     const float t = 0.01f * static_cast<float>(i);
     double r[12];
     int st = 0;
@@ -41,7 +41,7 @@ int SgmCurveArcLengthTable(const int32_t* curve, int32_t* table) {
   }
   const float length = s;
   if (!(length > 0.0f) || !std::isfinite(length)) return 0;
-  for (int i = 0; i < kSamples; ++i) {
+  for (int i = 0; i < kRsSamples; ++i) {
     points[3 * i + 1] /= length;
     tangents[3 * i] *= length;
   }
@@ -57,14 +57,14 @@ int SgmCurveArcLengthTable(const int32_t* curve, int32_t* table) {
   auto spanFits = [&](int a, int b) {
     if (!(points[3 * b + 1] > points[3 * a + 1])) return false;
     for (int i = a + 1; i < b; ++i)
-      if (!(std::fabs(cubicAt(a, b, points[3 * i + 1]) - points[3 * i]) <= kTableTolerance)) return false;
+      if (!(std::fabs(cubicAt(a, b, points[3 * i + 1]) - points[3 * i]) <= kRsTableTolerance)) return false;
     return true;
   };
   std::vector<int> breaks = {0};
-  while (breaks.back() < kSamples - 1) {
+  while (breaks.back() < kRsSamples - 1) {
     const int a = breaks.back();
     int b = a + 1;
-    while (b + 1 < kSamples && spanFits(a, b + 1)) ++b;
+    while (b + 1 < kRsSamples && spanFits(a, b + 1)) ++b;
     breaks.push_back(b);
   }
   const int m = static_cast<int>(breaks.size());
@@ -80,7 +80,7 @@ int SgmCurveArcLengthTable(const int32_t* curve, int32_t* table) {
 }
 
 int SgmTwoCurveSurfaceWords(int curveWords1, int curveWords2) {
-  return 28 + 1 + 2 * GeomArcLengthTableWords(kSamples) + curveWords1 + curveWords2;
+  return 28 + 1 + 2 * GeomArcLengthTableWords(kRsSamples) + curveWords1 + curveWords2;
 }
 
 void SGM_BUILD_TWO_CURVE_SURFACE(const int* mode, const int32_t* curve1, const int32_t* curve2, float*,

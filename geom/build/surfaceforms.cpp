@@ -9,7 +9,7 @@
 
 namespace {
 
-void finish(int32_t* blob, int words) {
+void sfFinish(int32_t* blob, int words) {
   blob[GEOM_BLOB_LENGTH] = words;
   int closedU = 0, closedV = 0;
   SGM_SURFACE_IS_CLOSED_UV(blob, &closedU, &closedV);
@@ -17,7 +17,7 @@ void finish(int32_t* blob, int words) {
   blob[GEOM_SURFACE_CLOSED_V] = closedV;
 }
 
-bool normalise(float* bounds, int spans) {
+bool sfNormalise(float* bounds, int spans) {
   const float first = bounds[0], width = bounds[spans] - first;
   if (!(width != 0.0f)) return false;
   for (int k = 0; k <= spans; ++k) bounds[k] = (bounds[k] - first) / width;
@@ -38,7 +38,7 @@ void SGM_BUILD_REVOLVED_SURFACE(const float* startAngle, const float* endAngle, 
   word += 8;
   const int length = profile[GEOM_BLOB_LENGTH];
   std::memcpy(blob + word, profile, sizeof(int32_t) * static_cast<size_t>(length));
-  finish(blob, word + length);
+  sfFinish(blob, word + length);
   *status = 0;
 }
 
@@ -56,7 +56,7 @@ void SGM_BUILD_OFFSET_SURFACE(const int* origin, const int32_t* base, const floa
   word += 3;
   const int length = base[GEOM_BLOB_LENGTH];
   std::memcpy(blob + word, base, sizeof(int32_t) * static_cast<size_t>(length));
-  finish(blob, word + length);
+  sfFinish(blob, word + length);
   *status = 0;
 }
 
@@ -69,8 +69,8 @@ void SGM_BUILD_BEZIER_SPAN_SURFACE(const int* N, const int* ou, const int* ov, c
   const int points = ((*ou - 1) * *su + 1) * ((*ov - 1) * *sv + 1);
   if (*N != points) return;
   if (uBounds[*su] == uBounds[0] || vBounds[*sv] == vBounds[0]) return;
-  normalise(uBounds, *su);
-  normalise(vBounds, *sv);
+  sfNormalise(uBounds, *su);
+  sfNormalise(vBounds, *sv);
   GeomBlobHeaderInit(GEOM_SURFACE_BODY, SGM_SURFACE_FORM_BEZIER_NET, *origin, *transformFlag, matrix, blob);
   int word = GEOM_SURFACE_BODY - 1;
   const int head[5] = {*ou, *ov, *su, *sv, *d - 3};
@@ -85,7 +85,7 @@ void SGM_BUILD_BEZIER_SPAN_SURFACE(const int* N, const int* ou, const int* ov, c
   BINOMIAL_ROW(ov, row + *ou + *ov, row + *ou);
   word += *ou + *ov;
   std::memcpy(blob + word, net, sizeof(float) * static_cast<size_t>(points) * static_cast<size_t>(*d));
-  finish(blob, word + points * *d);
+  sfFinish(blob, word + points * *d);
   *status = 0;
 }
 
@@ -109,5 +109,5 @@ void SGM_BUILD_PATCH_GRID_SURFACE(const int* origin, const int* transformFlag, c
   const int start = body + 2 + 4 * patches;
   std::memcpy(blob + start, data, sizeof(double) * static_cast<size_t>(doubles));
   if (GeomBlobReal(blob, GEOM_SURFACE_AREA) < 0.0f) GeomBlobSetReal(blob, GEOM_SURFACE_AREA, static_cast<float>(*area));
-  finish(blob, start + 2 * doubles);
+  sfFinish(blob, start + 2 * doubles);
 }

@@ -6,18 +6,18 @@
 
 namespace {
 
-constexpr int kHermiteToBezier = 11;
-constexpr int kCellReals = 192;
+constexpr int kTcHermiteToBezier = 11;
+constexpr int kTcCellReals = 192;
 
 // Vector (from 0) of the solid result holding the derivative whose
 // directions are flagged in mask (1 u, 2 v, 4 w).
-constexpr int kDerivativeVector[8] = {0, 1, 2, 4, 3, 5, 6, 10};
+constexpr int kTcDerivativeVector[8] = {0, 1, 2, 4, 3, 5, 6, 10};
 
 }  // namespace
 
 int SgmTricubicSolidSize(int nu, int nv, int nw) {
   if (nu < 2 || nv < 2 || nw < 2) return 0;
-  return 31 + nu + nv + nw + kCellReals * (nu - 1) * (nv - 1) * (nw - 1);
+  return 31 + nu + nv + nw + kTcCellReals * (nu - 1) * (nv - 1) * (nw - 1);
 }
 
 void SGM_BUILD_TRICUBIC_SOLID(const int* nu, const int* nv, const int* nw, const float* uKnots, const float* vKnots,
@@ -34,7 +34,7 @@ void SGM_BUILD_TRICUBIC_SOLID(const int* nu, const int* nv, const int* nw, const
   const float* knots[3] = {uKnots, vKnots, wKnots};
   int word = 31 + n[0] + n[1] + n[2];
   double corner[8][SGM_SOLID_RESULT_DOUBLES];
-  float hermite[kCellReals], bezier[kCellReals];
+  float hermite[kTcCellReals], bezier[kTcCellReals];
   for (int k = 0; k + 1 < n[2]; ++k)
     for (int j = 0; j + 1 < n[1]; ++j)
       for (int i = 0; i + 1 < n[0]; ++i) {
@@ -69,18 +69,18 @@ void SGM_BUILD_TRICUBIC_SOLID(const int* nu, const int* nv, const int* nw, const
                 if (slot[d] & 1) at |= 1 << d;
                 if (slot[d] >= 2) mask |= 1 << d, scale *= h[d];
               }
-              const double* vec = corner[at] + 3 * kDerivativeVector[mask];
+              const double* vec = corner[at] + 3 * kTcDerivativeVector[mask];
               for (int x = 0; x < 3; ++x) hermite[64 * x + a + 4 * b + 16 * c3] = static_cast<float>(scale * vec[x]);
             }
-        const int kase = kHermiteToBezier, blocks = 3;
+        const int kase = kTcHermiteToBezier, blocks = 3;
         int st = 0;
         FEM_SHAPE_TENSOR_COEFFS(hermite, &kase, &blocks, bezier, &st);
         if (st != 0) {
           *status = st;
           return;
         }
-        GeomBlobSetReals(blob, word, bezier, kCellReals);
-        word += kCellReals;
+        GeomBlobSetReals(blob, word, bezier, kTcCellReals);
+        word += kTcCellReals;
       }
   blob[GEOM_BLOB_LENGTH] = word;
   *status = 0;

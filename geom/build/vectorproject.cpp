@@ -12,23 +12,23 @@
 
 namespace {
 
-constexpr int kCellsPerBlock = 25;
-constexpr double kFractions[5] = {0.01, 0.25, 0.5, 0.75, 0.99};
-constexpr double kCellEdges[6] = {0.0, 0.13, 0.375, 0.625, 0.87, 1.0};
+constexpr int kVpCellsPerBlock = 25;
+constexpr double kVpFractions[5] = {0.01, 0.25, 0.5, 0.75, 0.99};
+constexpr double kVpCellEdges[6] = {0.0, 0.13, 0.375, 0.625, 0.87, 1.0};
 
-double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double vpDot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // Parameters of the sample of a cell record (from 1).
-void cellParameters(int record, int blocksU, int blocksV, double* u, double* v) {
-  const int block = (record - 1) / kCellsPerBlock, cell = (record - 1) % kCellsPerBlock;
+void vpCellParameters(int record, int blocksU, int blocksV, double* u, double* v) {
+  const int block = (record - 1) / kVpCellsPerBlock, cell = (record - 1) % kVpCellsPerBlock;
   const int bu = block / blocksV, bv = block % blocksV;
-  *u = (bu + kFractions[cell / 5]) / blocksU;
-  *v = (bv + kFractions[cell % 5]) / blocksV;
+  *u = (bu + kVpFractions[cell / 5]) / blocksU;
+  *v = (bv + kVpFractions[cell % 5]) / blocksV;
 }
 
 // A parameter after a step: wrapped into [0, 1) across the seam of a closed
 // direction, else held within [0, 1].
-double stepParameter(double t, bool closed) {
+double vpStepParameter(double t, bool closed) {
   if (!closed) return std::clamp(t, 0.0, 1.0);
   t -= std::floor(t);
   return t >= 1.0 ? 0.0 : t;
@@ -38,8 +38,8 @@ double stepParameter(double t, bool closed) {
 // flagged closed) towards a surface point on the line through P along the
 // unit vector e; true when one lies within accept of the line, with its
 // parameters and point.
-bool searchFrom(const int32_t* blob, const double* P, const double* e, double accept, double u, double v, double* uOut,
-                double* vOut, double* point) {
+bool vpSearchFrom(const int32_t* blob, const double* P, const double* e, double accept, double u, double v,
+                  double* uOut, double* vOut, double* point) {
   const bool closedU = blob[GEOM_SURFACE_CLOSED_U] == 1, closedV = blob[GEOM_SURFACE_CLOSED_V] == 1;
   double r[SGM_SURFACE_RESULT_DOUBLES];
   for (int iteration = 0; iteration < 40; ++iteration) {
@@ -48,22 +48,22 @@ bool searchFrom(const int32_t* blob, const double* P, const double* e, double ac
     if (status == 1) return false;
     double w[3], a[3], b[3];
     for (int c = 0; c < 3; ++c) w[c] = r[c] - P[c];
-    const double wa = dot3(w, e), ua = dot3(r + 6, e), va = dot3(r + 9, e);
+    const double wa = vpDot3(w, e), ua = vpDot3(r + 6, e), va = vpDot3(r + 9, e);
     for (int c = 0; c < 3; ++c) {
       w[c] -= wa * e[c];
       a[c] = r[6 + c] - ua * e[c];
       b[c] = r[9 + c] - va * e[c];
     }
-    const double distance = std::sqrt(dot3(w, w));
+    const double distance = std::sqrt(vpDot3(w, w));
     if (distance <= accept * 1e-3) break;
     // The step (du, dv) that brings the point's offset from the line closest
     // to zero.
-    const double aa = dot3(a, a), ab = dot3(a, b), bb = dot3(b, b), det = aa * bb - ab * ab;
+    const double aa = vpDot3(a, a), ab = vpDot3(a, b), bb = vpDot3(b, b), det = aa * bb - ab * ab;
     if (!(std::fabs(det) > 1e-30 * std::max(1.0, aa * bb))) return false;
-    const double ga = -dot3(a, w), gb = -dot3(b, w);
+    const double ga = -vpDot3(a, w), gb = -vpDot3(b, w);
     const double du = (bb * ga - ab * gb) / det, dv = (aa * gb - ab * ga) / det;
     if (!std::isfinite(du) || !std::isfinite(dv)) return false;
-    const double un = stepParameter(u + du, closedU), vn = stepParameter(v + dv, closedV);
+    const double un = vpStepParameter(u + du, closedU), vn = vpStepParameter(v + dv, closedV);
     const bool stalled = std::fabs(un - u) < 1e-13 && std::fabs(vn - v) < 1e-13;
     u = un, v = vn;
     if (stalled) break;
@@ -73,16 +73,16 @@ bool searchFrom(const int32_t* blob, const double* P, const double* e, double ac
   if (status == 1) return false;
   double w[3];
   for (int c = 0; c < 3; ++c) w[c] = r[c] - P[c];
-  const double along = dot3(w, e);
+  const double along = vpDot3(w, e);
   for (int c = 0; c < 3; ++c) w[c] -= along * e[c];
-  if (!(std::sqrt(dot3(w, w)) <= accept)) return false;
+  if (!(std::sqrt(vpDot3(w, w)) <= accept)) return false;
   *uOut = u, *vOut = v;
   for (int c = 0; c < 3; ++c) point[c] = r[c];
   return true;
 }
 
-void projectAlongVector(float* P, const float* d, int32_t* blob, float* u, float* v, float* point, int* status,
-                        bool trimTest) {
+void vpProjectAlongVector(float* P, const float* d, int32_t* blob, float* u, float* v, float* point, int* status,
+                          bool trimTest) {
   *status = 1;
   double origin[SGM_SURFACE_RESULT_DOUBLES];
   int evalStatus = 0;
@@ -107,7 +107,7 @@ void projectAlongVector(float* P, const float* d, int32_t* blob, float* u, float
     P[c] -= O[c];
   }
   const int one = 1, k = 2;
-  float cells[7 * kCellsPerBlock], box[6];
+  float cells[7 * kVpCellsPerBlock], box[6];
   int gridStatus = 0;
   TRIM_SURFACE_GRID_CLASSIFY(&one, blob, &one, cells, box, &gridStatus);
   if (gridStatus == 0) {
@@ -144,7 +144,7 @@ void TRIM_SURFACE_GRID_CLASSIFY(const int* blocksU, const int32_t* blob, const i
       for (int i = 0; i < 6; ++i)
         for (int j = 0; j < 6; ++j) {
           int st = 0;
-          SrfevlDbl(blob, (bu + kCellEdges[i]) / nu, (bv + kCellEdges[j]) / nv, 0, r, &st);
+          SrfevlDbl(blob, (bu + kVpCellEdges[i]) / nu, (bv + kVpCellEdges[j]) / nv, 0, r, &st);
           if (st == 1) return;
           std::memcpy(corners[i][j], r, sizeof corners[i][j]);
         }
@@ -159,11 +159,11 @@ void TRIM_SURFACE_GRID_CLASSIFY(const int* blocksU, const int32_t* blob, const i
       for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j) {
           int st = 0;
-          SrfevlDbl(blob, (bu + kFractions[i]) / nu, (bv + kFractions[j]) / nv, 1, r, &st);
+          SrfevlDbl(blob, (bu + kVpFractions[i]) / nu, (bv + kVpFractions[j]) / nv, 1, r, &st);
           if (st == 1) return;
           widen(r);
-          float* cell = cells + 7 * (block * kCellsPerBlock + 5 * i + j);
-          const double length = std::sqrt(dot3(r + 3, r + 3));
+          float* cell = cells + 7 * (block * kVpCellsPerBlock + 5 * i + j);
+          const double length = std::sqrt(vpDot3(r + 3, r + 3));
           double size = 0.0;
           for (int a = 0; a < 2; ++a)
             for (int b = 0; b < 2; ++b) {
@@ -194,7 +194,7 @@ void TRIM_SURFACE_GRID_EVAL(const int* blocksU, const int32_t* blob, const int* 
   const double e[3] = {d[0] / length, d[1] / length, d[2] / length};
   const double origin[3] = {P[0], P[1], P[2]};
   if (!std::isfinite(origin[0]) || !std::isfinite(origin[1]) || !std::isfinite(origin[2])) return;
-  const int records = nu * nv * kCellsPerBlock, allBlocks = 1;
+  const int records = nu * nv * kVpCellsPerBlock, allBlocks = 1;
   int hitRecords[20];
   float hitKeys[20];
   SURFACE_GRID_LINE_HITS(P, d, &records, cells, boxes, &hits, hitRecords, hitKeys, &allBlocks);
@@ -203,8 +203,8 @@ void TRIM_SURFACE_GRID_EVAL(const int* blocksU, const int32_t* blob, const int* 
     const int record = hitRecords[h];
     if (record < 1 || record > records) continue;
     double u0 = 0.0, v0 = 0.0, uf = 0.0, vf = 0.0, q[3];
-    cellParameters(record, nu, nv, &u0, &v0);
-    if (!searchFrom(blob, origin, e, accept, u0, v0, &uf, &vf, q)) continue;
+    vpCellParameters(record, nu, nv, &u0, &v0);
+    if (!vpSearchFrom(blob, origin, e, accept, u0, v0, &uf, &vf, q)) continue;
     *status = 2;
     *u = static_cast<float>(uf), *v = static_cast<float>(vf);
     for (int c = 0; c < 3; ++c) point[c] = static_cast<float>(q[c]);
@@ -214,10 +214,10 @@ void TRIM_SURFACE_GRID_EVAL(const int* blocksU, const int32_t* blob, const int* 
 
 void SURFACE_PROJECT_ALONG_VECTOR(float* P, const float* d, int32_t* blob, float* u, float* v, float* point,
                                   int* status) {
-  projectAlongVector(P, d, blob, u, v, point, status, true);
+  vpProjectAlongVector(P, d, blob, u, v, point, status, true);
 }
 
 void SURFACE_PROJECT_ALONG_VECTOR_E2(float* P, const float* d, int32_t* blob, float* u, float* v, float* point,
                                      int* status) {
-  projectAlongVector(P, d, blob, u, v, point, status, false);
+  vpProjectAlongVector(P, d, blob, u, v, point, status, false);
 }

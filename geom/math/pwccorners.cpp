@@ -9,18 +9,18 @@
 
 namespace {
 
-constexpr float kCornerAngle = 0.0174532905f;
+constexpr float kPcCornerAngle = 0.0174532905f;
 
 // Whether the join of segment k with segment k + 1 turns by more than the
 // corner angle.
-bool isCorner(const float* segments, int k) {
+bool pcIsCorner(const float* segments, int k) {
   const float* s = segments + 12 * static_cast<size_t>(k);
   const float* t = s + 12;
   const float ax = s[3], ay = s[7], bx = t[2], by = t[6];
   const float la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by);
   if (!(la >= 1.0e-6f) || !(lb >= 1.0e-6f)) return false;
   const float sine = std::clamp(std::fabs(ax * by - ay * bx) / (la * lb), -1.0f, 1.0f);
-  return std::asin(sine) > kCornerAngle;
+  return std::asin(sine) > kPcCornerAngle;
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ void SGM_PWC_SPLIT_AT_CORNERS(const int* np, const int* counts, const float* seg
     const int last = first + counts[c] - 1;
     int count = 0, start = first;
     for (int k = start; k < last; ++k) {
-      if (!isCorner(segments, k)) continue;
+      if (!pcIsCorner(segments, k)) continue;
       table[count * n + c] = k + 1 - start;
       ++count;
       start = k + 1;
