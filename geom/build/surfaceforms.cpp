@@ -4,7 +4,9 @@
 
 #include "geom/build/curveforms.h"
 #include "geom/build/surfclosure.h"
+#include "geom/eval/sgmsolid.h"
 #include "geom/eval/sgmsurface.h"
+#include "geom/eval/sgmsurfmore.h"
 #include "geom/math/blobheader.h"
 
 namespace {
@@ -110,4 +112,31 @@ void SGM_BUILD_PATCH_GRID_SURFACE(const int* origin, const int* transformFlag, c
   std::memcpy(blob + start, data, sizeof(double) * static_cast<size_t>(doubles));
   if (GeomBlobReal(blob, GEOM_SURFACE_AREA) < 0.0f) GeomBlobSetReal(blob, GEOM_SURFACE_AREA, static_cast<float>(*area));
   sfFinish(blob, start + 2 * doubles);
+}
+
+void SURFACE_FROM_EVALUATIONS_B(const int32_t* solid, const int* direction, const float* value, int32_t* blob,
+                                int* status) {
+  *status = 1;
+  if (*direction < 1 || *direction > 3 || solid[0] < SGM_SOLID_FORM_FIRST || solid[0] > SGM_SOLID_FORM_LAST) return;
+  GeomBlobHeaderInit(GEOM_SURFACE_BODY, SGM_SURFACE_FORM_ON_SOLID, solid[GEOM_BLOB_COMPANY], 0, nullptr, blob);
+  int word = GEOM_SURFACE_BODY - 1;
+  blob[word] = *direction;
+  GeomBlobSetReal(blob, word + 1, *value);
+  // The solid starts at the body's fourth word.
+  blob[word + 2] = 4;
+  word += 3;
+  const int length = solid[GEOM_BLOB_LENGTH];
+  std::memcpy(blob + word, solid, sizeof(int32_t) * static_cast<size_t>(length));
+  sfFinish(blob, word + length);
+  *status = 0;
+}
+
+void SGM_SOLID_FACE_SURFACE(const int32_t* solid, const int* face, int32_t* blob, int* status) {
+  if (*face < 1 || *face > 6) {
+    *status = 1;
+    return;
+  }
+  const int direction = (*face + 1) / 2;
+  const float value = (*face % 2 == 0) ? 1.0f : 0.0f;
+  SURFACE_FROM_EVALUATIONS_B(solid, &direction, &value, blob, status);
 }

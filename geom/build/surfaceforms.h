@@ -38,3 +38,16 @@ void SGM_BUILD_BEZIER_SPAN_SURFACE(const int* N, const int* ou, const int* ov, c
 void SGM_BUILD_PATCH_GRID_SURFACE(const int* origin, const int* transformFlag, const float* matrix, const int* m,
                                   const int* n, const int* sizes, const double* data, const double* area,
                                   int32_t* blob);
+
+// The face of a solid (forms 2001-2020) on which u, v or w (direction 1, 2
+// or 3) equals value, as a surface on the solid (form 1024) carrying the
+// solid inline: the other two parameters run along the surface's u and v in
+// cyclic order (v, w for u fixed; w, u for v; u, v for w). The blob takes
+// 28 + 3 + the solid's words. status 0, or 1 (nothing written) for another
+// direction or a blob of no solid form.
+void SURFACE_FROM_EVALUATIONS_B(const int32_t* solid, const int* direction, const float* value, int32_t* blob,
+                                int* status);
+// Face 1 to 6 of a solid: u = 0, u = 1, v = 0, v = 1, w = 0, w = 1. status
+// 1 (nothing written) for another face number, else that of
+// SURFACE_FROM_EVALUATIONS_B.
+void SGM_SOLID_FACE_SURFACE(const int32_t* solid, const int* face, int32_t* blob, int* status);

@@ -147,4 +147,52 @@ TEST(SurfaceFormBuilders, PatchGridStartsOnAnEvenWord) {
     for (double v : {0.0, 0.6, 1.0}) expectPoint(blob.data(), u, v, u, v, u * v, 1e-6);
 }
 
+TEST(SurfaceFormBuilders, FacesOfASolid) {
+  // The block (2 u, 3 v, 4 w) placed at (10, 0, 0).
+  const float M[12] = {1, 0, 0, 10, 0, 1, 0, 0, 0, 0, 1, 0};
+  std::vector<int32_t> block(31, 0);
+  GeomBlobHeaderInit(GEOM_SOLID_BODY, 2003, 40686, 1, M, block.data());
+  const float extents[3] = {2, 3, 4};
+  GeomBlobSetReals(block.data(), 28, extents, 3);
+  block[1] = 31;
+  // Face k: the fixed coordinate and, in cyclic order, the two running
+  // along the surface's u and v.
+  struct Face {
+    int face;
+    double fixed;  // value of the fixed coordinate on the face
+    int axis, su, sv;
+  } faces[] = {{1, 10, 0, 1, 2}, {2, 12, 0, 1, 2}, {3, 0, 1, 2, 0}, {4, 3, 1, 2, 0}, {5, 0, 2, 0, 1}, {6, 4, 2, 0, 1}};
+  const double scale[3] = {2, 3, 4}, origin[3] = {10, 0, 0};
+  for (const Face& f : faces) {
+    SCOPED_TRACE(f.face);
+    std::vector<int32_t> blob(28 + 3 + 31 + 1, -8);
+    int status = -1;
+    SGM_SOLID_FACE_SURFACE(block.data(), &f.face, blob.data(), &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(blob[0], 1024);
+    EXPECT_EQ(blob[2], 40686);
+    EXPECT_EQ(blob[1], 27 + 3 + 31);
+    EXPECT_EQ(blob[blob[1]], -8);
+    for (double u : {0.0, 0.4, 1.0})
+      for (double v : {0.0, 0.7, 1.0}) {
+        double want[3];
+        want[f.axis] = f.fixed;
+        want[f.su] = origin[f.su] + scale[f.su] * u;
+        want[f.sv] = origin[f.sv] + scale[f.sv] * v;
+        expectPoint(blob.data(), u, v, want[0], want[1], want[2]);
+      }
+  }
+  std::vector<int32_t> out(80, -8);
+  int status = -1;
+  for (int bad : {0, 7}) {
+    SGM_SOLID_FACE_SURFACE(block.data(), &bad, out.data(), &status);
+    EXPECT_EQ(status, 1);
+  }
+  const std::vector<int32_t> notSolid = buildfixtures::planeBlob(1, 1);
+  const int one = 1;
+  SGM_SOLID_FACE_SURFACE(notSolid.data(), &one, out.data(), &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out[0], -8);
+}
+
 }  // namespace h59_surfaceforms_test
