@@ -10,21 +10,20 @@
 #include "geom/math/breakpoints.h"
 #include "geom/math/chordparams.h"
 
-void SGM_BSPLINE_SPAN_POWER_COEFFS(const int* n, const int* k, const float* knots, const float* spanStart, const int* d,
-                                   const float* points, const float* weights, const int* rational, double* coefficients,
-                                   double* weightCoefficients) {
-  const int np = *n, order = *k, p = order - 1, dims = *d;
-  const bool rat = *rational == 1;
-  std::vector<double> U(knots, knots + np + order);
-  const double b = *spanStart;
-  const int s = BsplineFindSpan(np, p, U.data(), b);
+namespace {
+
+// The span's coefficients over knots already in double precision (U).
+void spanPowerCoeffs(int np, int order, const double* U, double b, int dims, const float* points, const float* weights,
+                     bool rat, double* coefficients, double* weightCoefficients) {
+  const int p = order - 1;
+  const int s = BsplineFindSpan(np, p, U, b);
   if (s < 0) {
     std::fill(coefficients, coefficients + 3 * order, 0.0);
     if (rat) std::fill(weightCoefficients, weightCoefficients + order, 0.0);
     return;
   }
   std::vector<std::vector<double>> ders;
-  BsplineBasisDerivatives(s, b, p, U.data(), ders);
+  BsplineBasisDerivatives(s, b, p, U, ders);
   // (k-1-q)! / (k-1)!
   double scale = 1.0;
   for (int q = 0; q <= p; ++q) {
@@ -44,6 +43,15 @@ void SGM_BSPLINE_SPAN_POWER_COEFFS(const int* n, const int* k, const float* knot
       weightCoefficients[q] = v * scale;
     }
   }
+}
+
+}  // namespace
+
+void SGM_BSPLINE_SPAN_POWER_COEFFS(const int* n, const int* k, const float* knots, const float* spanStart, const int* d,
+                                   const float* points, const float* weights, const int* rational, double* coefficients,
+                                   double* weightCoefficients) {
+  const std::vector<double> U(knots, knots + *n + *k);
+  spanPowerCoeffs(*n, *k, U.data(), *spanStart, *d, points, weights, *rational == 1, coefficients, weightCoefficients);
 }
 
 void SGM_BUILD_FORM116_FROM_SPANS(const int* k, const int* m, const float* breaks, double* coefficients,
@@ -143,9 +151,11 @@ void SGM_BUILD_FORM102_FROM_POINTS(const int* n, const int* k, const int* ration
     }
     if (ok && breaks.size() >= 2) {
       const int m = static_cast<int>(breaks.size());
+      // The knots in double precision once for all spans.
+      const std::vector<double> U(knots, knots + *n + *k);
       for (int i = 0; i < m - 1; ++i)
-        SGM_BSPLINE_SPAN_POWER_COEFFS(n, k, knots, &breaks[i], d, points, weights, rational,
-                                      coeffs.data() + 3 * order * i, wcoeffs.data() + order * i);
+        spanPowerCoeffs(*n, *k, U.data(), breaks[i], *d, points, weights, *rational == 1, coeffs.data() + 3 * order * i,
+                        wcoeffs.data() + order * i);
       SGM_BUILD_FORM116_FROM_SPANS(k, &m, breaks.data(), coeffs.data(), rational, wcoeffs.data(), origin, transformFlag,
                                    matrix, blob);
       GeomBlobSetReal(blob, GEOM_BLOB_RANGE, *start);

@@ -126,3 +126,17 @@ void GeomBuildCurveNearestPoint(const float* point, const int32_t* blob, float* 
 int GeomBuildDeleteUnassociatedGeometry() {
   return gGeomBuildHooks.deleteUnassociatedGeometry ? gGeomBuildHooks.deleteUnassociatedGeometry() : 0;
 }
+
+int GeomBuildClassifyUvOnSurface(const int32_t* blob, double u, double v) {
+  if (gGeomBuildHooks.classifyUvOnSurface) return gGeomBuildHooks.classifyUvOnSurface(blob, u, v);
+  constexpr double margin = 0.0001;
+  if (!(u >= -margin && u <= 1.0 + margin && v >= -margin && v <= 1.0 + margin)) return -1;
+  if (u <= margin || u >= 1.0 - margin || v <= margin || v >= 1.0 - margin) return 1;
+  return 0;
+}
+
+int SGM_GET_PREF_FLAG(const int* id) {
+  int value = 0;
+  if (!gGeomBuildHooks.logicalPreference || gGeomBuildHooks.logicalPreference(*id, &value) != 0) return 1;
+  return value;
+}

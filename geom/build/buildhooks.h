@@ -39,6 +39,11 @@ struct GeomBuildHooks {
   // Deletes the database geometry left without an association (unless its
   // deletion is postponed); 0 or the database's status.
   int (*deleteUnassociatedGeometry)() = nullptr;
+  // Classifies (u, v) against the surface's trimmed region: 0 inside, 1 on
+  // its boundary, -1 outside.
+  int (*classifyUvOnSurface)(const int32_t* blob, double u, double v) = nullptr;
+  // Reads the logical preference id into value: 0, or the read's status.
+  int (*logicalPreference)(int id, int* value) = nullptr;
 };
 
 void GeomBuildSetHooks(const GeomBuildHooks& hooks);
@@ -68,3 +73,9 @@ int GeomBuildSurfaceProperties(const int32_t* blob, MemWordIndex* handle);
 void GeomBuildCurveNearestPoint(const float* point, const int32_t* blob, float* u, float* near);
 // The deletion entry's answer; 0 (nothing to delete) without one.
 int GeomBuildDeleteUnassociatedGeometry();
+// The classification entry's answer; without one, (u, v) against the unit
+// square with a margin of 0.0001 (0 inside, 1 on its boundary, -1 outside).
+int GeomBuildClassifyUvOnSurface(const int32_t* blob, double u, double v);
+// The logical preference's value; 1 when it cannot be read or without the
+// entry.
+int SGM_GET_PREF_FLAG(const int* id);

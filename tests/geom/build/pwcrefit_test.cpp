@@ -1,6 +1,7 @@
 // Form-110 blobs from parameter-plane segments, evaluated against the plane
 // they lie on, and the refit of a chain that strays from its curve.
 #include "geom/build/pwcrefit.h"
+#include "tests/geom/build/buildfixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +19,12 @@
 namespace {
 
 // The plane (x, y, 0) over [0, 4] x [0, 2].
-std::vector<int32_t> plane() {
-  std::vector<int32_t> b(28, 0);
-  GeomBlobHeaderInit(GEOM_SURFACE_BODY, 1013, GEOM_ORIGIN_OWN, 0, nullptr, b.data());
-  GeomBlobSetReal(b.data(), 19, 4.0f);
-  GeomBlobSetReal(b.data(), 21, 2.0f);
-  b[1] = 28;
-  return b;
-}
-
-void refitPlaneNearest(const float* p, const int32_t*, MemWordIndex, float* u, float* v, float* r) {
-  *u = p[0] / 4.0f, *v = p[1] / 2.0f;
-  const float res[12] = {p[0], p[1], 0, 0, 0, 8, 4, 0, 0, 0, 2, 0};
-  std::copy(res, res + 12, r);
-}
+std::vector<int32_t> plane() { return buildfixtures::planeBlob(4.0f, 2.0f); }
 
 struct RefitHooks {
   RefitHooks() {
     GeomBuildHooks h;
-    h.surfaceNearestPoint = refitPlaneNearest;
+    h.surfaceNearestPoint = buildfixtures::planeNearest;
     GeomBuildSetHooks(h);
   }
   ~RefitHooks() { GeomBuildSetHooks(GeomBuildHooks{}); }

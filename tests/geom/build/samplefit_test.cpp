@@ -2,6 +2,7 @@
 // counts, end points and seams, with the fitted chain checked at dense
 // points against the closed form of the curve on a plane and a cylinder.
 #include "geom/build/samplefit.h"
+#include "tests/geom/build/buildfixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -33,21 +34,12 @@ std::vector<int32_t> cylinder() {
   return b;
 }
 // The plane (x, y, 0) over [0, 4] x [0, 2].
-std::vector<int32_t> plane() {
-  std::vector<int32_t> b(28, 0);
-  GeomBlobHeaderInit(GEOM_SURFACE_BODY, 1013, GEOM_ORIGIN_OWN, 0, nullptr, b.data());
-  GeomBlobSetReal(b.data(), 19, 4.0f);
-  GeomBlobSetReal(b.data(), 21, 2.0f);
-  b[1] = 28;
-  return b;
-}
+std::vector<int32_t> plane() { return buildfixtures::planeBlob(4.0f, 2.0f); }
 
 int gCalls = 0;
-void planeNearest(const float* p, const int32_t*, MemWordIndex, float* u, float* v, float* r) {
+void planeNearest(const float* p, const int32_t* blob, MemWordIndex h, float* u, float* v, float* r) {
   ++gCalls;
-  *u = p[0] / 4.0f, *v = p[1] / 2.0f;
-  const float res[12] = {p[0], p[1], 0, 0, 0, 8, 4, 0, 0, 0, 2, 0};
-  std::copy(res, res + 12, r);
+  buildfixtures::planeNearest(p, blob, h, u, v, r);
 }
 void cylinderNearest(const float* p, const int32_t*, MemWordIndex, float* u, float* v, float* r) {
   ++gCalls;

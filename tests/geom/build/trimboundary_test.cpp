@@ -4,6 +4,7 @@
 // points against the loops agrees with the face in space outside a band of
 // the tolerance.
 #include "geom/build/trimboundary.h"
+#include "tests/geom/build/buildfixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -270,15 +271,7 @@ TEST(TrimBoundaryToUv, WholeSquareModeAndAHoleOutsideTheOuterLoop) {
   GeomBuildSetHooks(GeomBuildHooks{});
 }
 
-// The plane (x, y, 0) over its ranges (words 18-21), nearest points in
-// closed form.
-void planeNearest(const float* p, const int32_t* blob, MemWordIndex, float* u, float* v, float* r) {
-  const float a = GeomBlobReal(blob, 18), b = GeomBlobReal(blob, 19), c = GeomBlobReal(blob, 20),
-              d = GeomBlobReal(blob, 21);
-  *u = (p[0] - a) / (b - a), *v = (p[1] - c) / (d - c);
-  const float res[12] = {p[0], p[1], 0, 0, 0, (b - a) * (d - c), b - a, 0, 0, 0, d - c, 0};
-  std::copy(res, res + 12, r);
-}
+using buildfixtures::planeNearest;
 int gBuilt = 0;
 int planeProperties(const int32_t*, MemWordIndex* h) {
   const int words = 8, zero = 1;

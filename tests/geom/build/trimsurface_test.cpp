@@ -10,6 +10,7 @@
 #include "geom/eval/sgmsurface.h"
 #include "geom/math/blobheader.h"
 #include "geom/math/uvchain.h"
+#include "tests/geom/build/buildfixtures.h"
 
 namespace h53_trimsurface_test {
 
@@ -26,25 +27,14 @@ std::vector<int32_t> cylinder() {
   return b;
 }
 
-// Straight UvSegment with an all-zero box.
-void line(std::vector<float>& s, float u0, float v0, float u1, float v1) {
-  s.insert(s.end(), {u0, u1, u1 - u0, u1 - u0, v0, v1, v1 - v0, v1 - v0, 0, 0, 0, 0});
-}
-
-// Rectangle [u0, u1] x [v0, v1], counter-clockwise or not.
-void rectangle(std::vector<float>& s, float u0, float u1, float v0, float v1, bool ccw) {
-  if (ccw) {
-    line(s, u0, v0, u1, v0), line(s, u1, v0, u1, v1), line(s, u1, v1, u0, v1), line(s, u0, v1, u0, v0);
-  } else {
-    line(s, u0, v0, u0, v1), line(s, u0, v1, u1, v1), line(s, u1, v1, u1, v0), line(s, u1, v0, u0, v0);
-  }
-}
+using buildfixtures::uvLine;
+using buildfixtures::uvRectangle;
 
 TEST(BuildTrimmedSurface, LaysDownLoopsBaseAndEdgesAndOrientsTheLoops) {
   const std::vector<int32_t> base = cylinder();
   std::vector<float> segs;
-  rectangle(segs, 0.1f, 0.9f, 0.2f, 0.8f, false);  // outer, clockwise
-  rectangle(segs, 0.4f, 0.6f, 0.4f, 0.6f, true);   // hole, counter-clockwise
+  uvRectangle(segs, 0.1f, 0.9f, 0.2f, 0.8f, false);  // outer, clockwise
+  uvRectangle(segs, 0.4f, 0.6f, 0.4f, 0.6f, true);   // hole, counter-clockwise
   const int n = 2, m[2] = {4, 4}, c[2] = {2, 3};
   // E by columns: edge 1 of loops 1, 2; edge 2; edge 3.
   const int E[6] = {1, 1, 3, 2, 0, 1};
@@ -126,7 +116,7 @@ TEST(BuildTrimmedSurface, NoLoopsAlignmentAndTheDoubleEntry) {
   } cases[] = {{&cyl, 0, 7}, {&doubles, 0, 8}, {&doubles, 1, 20}};
   for (const Case& c : cases) {
     std::vector<float> segs;
-    if (c.loops) line(segs, 0.1f, 0.1f, 0.1f, 0.1f);
+    if (c.loops) uvLine(segs, 0.1f, 0.1f, 0.1f, 0.1f);
     const int m[1] = {1}, e[1] = {1}, E[1] = {1};
     int size = 0;
     SGM_TRIMMED_SURFACE_SIZE(c.base->data(), &c.loops, m, e, E, &size);

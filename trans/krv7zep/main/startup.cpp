@@ -1,5 +1,6 @@
 #include "trans/krv7zep/main/startup.h"
 
+#include "db/pref/dbpref.h"
 #include "db/util/dbembed.h"
 #include "elementprops/beams/BLSectionProps.h"
 #include "elementprops/results/EpGetElemProps.h"
@@ -65,6 +66,12 @@ void registerGeomBuildHooks() {
   };
   hooks.curveNearestPoint = SGM_NEAREST_POINT_ON_CURVE;
   hooks.deleteUnassociatedGeometry = DbDeleteUnassociatedGeometry;
+  hooks.logicalPreference = DbFGetLogicalPref;
+  hooks.classifyUvOnSurface = [](const int32_t* b, double u, double v) {
+    int result = -1;
+    SgmClassifyUvOnSurface(b, u, v, &result);
+    return result;
+  };
   hooks.surfaceProperties = [](const int32_t* b, MemWordIndex* h) {
     int st = 0;
     SGM_GEN_SRF_PRP(b, h, &st);

@@ -1,4 +1,4 @@
-#include "fem/cubicform.h"
+#include "geom/math/cubicform.h"
 
 namespace {
 

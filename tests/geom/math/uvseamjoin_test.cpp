@@ -1,0 +1,107 @@
+// Pieces of a loop joined across the seam of a closed surface, worked by
+// hand on straight parameter-space segments.
+#include "geom/math/uvseamjoin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace h59_uvseamjoin_test {
+
+// A straight UvSegment with its box.
+void seg(std::vector<float>& s, float u0, float v0, float u1, float v1) {
+  s.insert(s.end(), {u0, u1, u1 - u0, u1 - u0, v0, v1, v1 - v0, v1 - v0, std::min(u0, u1), std::max(u0, u1),
+                     std::min(v0, v1), std::max(v0, v1)});
+}
+
+struct Loop {
+  std::vector<float> segments;
+  std::vector<int> counts;  // records per piece
+};
+
+std::vector<float> join(Loop& loop, int cu, int cv) {
+  const int n = 1, L = 1, pieces = static_cast<int>(loop.counts.size());
+  std::vector<float> box(4, -7.0f);
+  UV_LOOP_JOIN_PIECES_ACROSS_SEAM(&n, &L, &pieces, loop.counts.data(), &cu, &cv, loop.segments.data(), box.data());
+  return box;
+}
+
+TEST(UvLoopJoinPiecesAcrossSeam, MovesAPieceByOnePeriod) {
+  Loop loop;
+  seg(loop.segments, 0.5f, 0.4f, 1.0f, 0.4f);
+  seg(loop.segments, 0.0f, 0.4f, 0.3f, 0.6f);
+  loop.counts = {1, 1};
+  const std::vector<float> box = join(loop, 1, 0);
+  EXPECT_FLOAT_EQ(loop.segments[12], 1.0f);
+  EXPECT_FLOAT_EQ(loop.segments[13], 1.3f);
+  EXPECT_FLOAT_EQ(loop.segments[20], 1.0f);
+  EXPECT_FLOAT_EQ(loop.segments[21], 1.3f);
+  EXPECT_FLOAT_EQ(loop.segments[0], 0.5f) << "piece 1 stays";
+  EXPECT_EQ(box, (std::vector<float>{0.5f, 1.3f, 0.4f, 0.6f}));
+}
+
+TEST(UvLoopJoinPiecesAcrossSeam, TurnsAPieceRoundAndMovesTheLoopBackUp) {
+  // Piece 2 runs from (1.3, 0.7) to (2.0, 0.4); only its end minus 1
+  // meets piece 1's end (1.0, 0.4): turned, moved by -1, then the whole loop
+  // by +1.
+  Loop loop;
+  seg(loop.segments, 0.5f, 0.4f, 1.0f, 0.4f);
+  seg(loop.segments, 1.3f, 0.7f, 2.0f, 0.4f);
+  loop.counts = {1, 1};
+  const std::vector<float> box = join(loop, 1, 0);
+  const float* p1 = loop.segments.data();
+  const float* p2 = p1 + 12;
+  EXPECT_FLOAT_EQ(p1[0], 1.5f);
+  EXPECT_FLOAT_EQ(p1[1], 2.0f);
+  EXPECT_FLOAT_EQ(p2[0], 2.0f) << "turned: starts where piece 1 ends";
+  EXPECT_FLOAT_EQ(p2[4], 0.4f);
+  EXPECT_FLOAT_EQ(p2[1], 1.3f);
+  EXPECT_FLOAT_EQ(p2[5], 0.7f);
+  EXPECT_FLOAT_EQ(p2[2], -0.7f) << "tangents turned";
+  EXPECT_FLOAT_EQ(box[0], 1.3f);
+  EXPECT_FLOAT_EQ(box[1], 2.0f);
+}
+
+TEST(UvLoopJoinPiecesAcrossSeam, FailuresAndTrivialLoops) {
+  const std::vector<float> failure = {100, -100, 100, -100};
+  {
+    // Closed in v only: piece 2 is nowhere near a period away.
+    Loop loop;
+    seg(loop.segments, 0.2f, 0.5f, 0.2f, 1.0f);
+    seg(loop.segments, 0.6f, 0.3f, 0.8f, 0.1f);
+    loop.counts = {1, 1};
+    const std::vector<float> before = loop.segments;
+    EXPECT_EQ(join(loop, 0, 1), failure);
+    EXPECT_EQ(loop.segments, before);
+  }
+  {
+    // Closed both ways: the u step joins in u, then v finds no case.
+    Loop loop;
+    seg(loop.segments, 0.5f, 0.2f, 1.0f, 0.4f);
+    seg(loop.segments, 0.0f, 0.7f, 0.3f, 0.6f);
+    loop.counts = {1, 1};
+    EXPECT_EQ(join(loop, 1, 1), failure);
+  }
+  {
+    // One piece of two records: nothing moves; the box is its extent.
+    Loop loop;
+    seg(loop.segments, 0.1f, 0.2f, 0.6f, 0.2f);
+    seg(loop.segments, 0.6f, 0.2f, 0.6f, 0.9f);
+    loop.counts = {2};
+    const std::vector<float> before = loop.segments;
+    EXPECT_EQ(join(loop, 1, 1), (std::vector<float>{0.1f, 0.6f, 0.2f, 0.9f}));
+    EXPECT_EQ(loop.segments, before);
+  }
+  {
+    Loop loop;
+    seg(loop.segments, 0.1f, 0.2f, 0.6f, 0.2f);
+    loop.counts = {1};
+    const int n = 1, L = 2, pieces = 1, cu = 1, cv = 0;
+    std::vector<float> box(4, -7.0f);
+    UV_LOOP_JOIN_PIECES_ACROSS_SEAM(&n, &L, &pieces, loop.counts.data(), &cu, &cv, loop.segments.data(), box.data());
+    EXPECT_EQ(box, (std::vector<float>{0, 0, 0, 0}));
+  }
+}
+
+}  // namespace h59_uvseamjoin_test
