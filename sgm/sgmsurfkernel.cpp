@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "geom/eval/sgmsurffoot.h"
 #include "sgm/sgmsurface.h"
 
 namespace {
@@ -84,9 +85,11 @@ KernelTols kernelTolsOf(KernelSet set, const double* point, const int32_t* blob)
   return {t, t, 100.0 * t, true};
 }
 
-// Start by sampling the surface: the nearest of an 11 x 11 grid; (0.5,
-// 0.5) when no sample evaluates.
+// Start from the foot point in closed form on analytic surfaces where it
+// lies on the bounded surface; otherwise by sampling the surface: the
+// nearest of an 11 x 11 grid; (0.5, 0.5) when no sample evaluates.
 void kernelStartPoints(const double* point, const int32_t* blob, double* u, double* v) {
+  if (SgmAnalyticFootPoint(blob, point, u, v)) return;
   *u = *v = 0.5;
   double best = HUGE_VAL;
   for (int j = 0; j < kKernelStartSteps; ++j)
