@@ -26,3 +26,19 @@ struct ClosePointRecord {
 // -1, 0 or 1 by the sign of the difference rounded to single precision; 0
 // for equal or unordered (NaN) distances.
 int ClosePointDistanceCompare(const void* a, const void* b);
+
+// Single-precision parameter lists. Lists of at most 1000 values merge a
+// value into its sorted predecessor (kept or not) when they differ by at
+// most the tolerance (a NaN difference counts as more); longer lists
+// compare each value with the last one kept. 0.0001 is the single-precision
+// constant.
+// Sort; merge within tolerance (lists of more than 1000 values: sort only).
+void SORT_REAL_AUTO(const float* tolerance, float* values, int* n);
+// Drops values whose mask entry is not 0 when another value lies within
+// 0.0001; sorts; then merges within 0.0001, dropping only values at
+// positions whose mask entry (the caller's order) is 1.
+void SORT_REAL_MASKED(float* values, int* n, const int* mask);
+// Sort only.
+void SORT_REAL_PLAIN(float* values, int* n);
+// Sort; merge within 0.0001.
+void SORT_REAL_MERGE_FIXED_TOL(float* values, int* n);

@@ -121,3 +121,77 @@ TEST(SortMerge, ClosePointRecordsSortByDistance) {
 
 }  // namespace
 }  // namespace sgmsortmerge_test
+
+namespace sgmsortmerge_test {
+namespace {
+
+TEST(SortReal, MergesWithinTheToleranceByPredecessorOrByLastKept) {
+  struct Case {
+    std::vector<float> in, out;
+  };
+  const Case fixed[] = {
+      {{0.3f, 0.1f, 0.10005f, 0.2f}, {0.1f, 0.2f, 0.3f}},
+      {{0.0f, 0.00006f, 0.00012f}, {0.0f}},
+      {{0.5f}, {0.5f}},
+  };
+  for (const Case& c : fixed) {
+    std::vector<float> v = c.in;
+    int n = static_cast<int>(v.size());
+    SORT_REAL_MERGE_FIXED_TOL(v.data(), &n);
+    ASSERT_EQ(n, static_cast<int>(c.out.size()));
+    for (int i = 0; i < n; ++i) EXPECT_FLOAT_EQ(v[i], c.out[i]);
+  }
+  // Beyond 1000 values each is compared with the last one kept.
+  std::vector<float> longList = {0.0f, 0.00006f, 0.00012f};
+  for (int k = 0; k < 1000; ++k) longList.push_back(1.0f + 0.01f * k);
+  int n = static_cast<int>(longList.size());
+  SORT_REAL_MERGE_FIXED_TOL(longList.data(), &n);
+  ASSERT_EQ(n, 1002);
+  EXPECT_FLOAT_EQ(longList[0], 0.0f);
+  EXPECT_FLOAT_EQ(longList[1], 0.00012f);
+  // The automatic entry keeps every value of such a long list.
+  std::vector<float> close;
+  for (int k = 0; k < 1001; ++k) close.push_back(0.5f + 1e-6f * static_cast<float>(k % 7) + 1e-7f * k);
+  n = 1001;
+  const float tol = 0.01f;
+  SORT_REAL_AUTO(&tol, close.data(), &n);
+  EXPECT_EQ(n, 1001);
+  EXPECT_TRUE(std::is_sorted(close.begin(), close.end()));
+  // With at most 1000 values the same tolerance merges them all.
+  close.resize(1000);
+  n = 1000;
+  SORT_REAL_AUTO(&tol, close.data(), &n);
+  EXPECT_EQ(n, 1);
+  // Plain sorting keeps duplicates; 15 and 16 values sort alike.
+  for (int size : {15, 16}) {
+    std::vector<float> v;
+    for (int k = 0; k < size; ++k) v.push_back(static_cast<float>((k * 7) % 5));
+    std::vector<float> ref = v;
+    std::sort(ref.begin(), ref.end());
+    n = size;
+    SORT_REAL_PLAIN(v.data(), &n);
+    EXPECT_EQ(n, size);
+    EXPECT_EQ(v, ref);
+  }
+}
+
+TEST(SortReal, MaskedDropsOnlyMaskedNeighbours) {
+  std::vector<float> v = {0.4f, 0.40005f, 0.1f, 0.7f, 0.70002f};
+  const int mask[5] = {0, 1, 0, 2, 0};
+  int n = 5;
+  // 0.40005 (mask 1) and 0.7 (mask 2) each have a neighbour within 0.0001.
+  SORT_REAL_MASKED(v.data(), &n, mask);
+  ASSERT_EQ(n, 3);
+  EXPECT_FLOAT_EQ(v[0], 0.1f);
+  EXPECT_FLOAT_EQ(v[1], 0.4f);
+  EXPECT_FLOAT_EQ(v[2], 0.70002f);
+  // Unmasked near values survive the merge.
+  std::vector<float> w = {0.2f, 0.20003f, 0.9f};
+  const int none[3] = {0, 0, 0};
+  n = 3;
+  SORT_REAL_MASKED(w.data(), &n, none);
+  EXPECT_EQ(n, 3);
+}
+
+}  // namespace
+}  // namespace sgmsortmerge_test
