@@ -11,6 +11,10 @@
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsolid.h"
 #include "geom/eval/sgmsurface.h"
+#include "geom/eval/numerics/lineinteg.h"
+#include "geom/eval/sgmsortmerge.h"
+#include "geom/eval/sgmsurfbreaks.h"
+#include "utilities/memory/mempool.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmsurface.h"
 
@@ -446,8 +450,161 @@ void CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, con
     INTEG_ACCUMULATE(p1, p0, fn, nvals, sums);
 }
 
+namespace {
+
+constexpr float kTrimGauss[9] = {-0.9681602395f, -0.8360311073f, -0.6133714327f, -0.3242534234f, 0.0f,
+                                 0.3242534234f,  0.6133714327f,  0.8360311073f,  0.9681602395f};
+constexpr float kTrimWeights[9] = {0.0812743884f, 0.1806481607f, 0.2606106964f, 0.3123470770f, 0.3302393550f,
+                                   0.3123470770f, 0.2606106964f, 0.1806481607f, 0.0812743884f};
+// Boundary values collected from the trimming curves, counted with one more
+// per curve than its segments.
+constexpr int kTrimCollectLimit = 5999;
+
+float trimWordReal(const int32_t* w, long long i) {
+  float f;
+  std::memcpy(&f, w + i, sizeof f);
+  return f;
+}
+
+// The trimming data of a form-1002 blob, or null.
+const int32_t* trimDataOf(const int32_t* blob) {
+  if (blob[0] != SGM_SURFACE_FORM_TRIMMED || blob[5] < 2 || blob[5] + 6 > blob[1]) return nullptr;
+  return blob + blob[5] - 1;
+}
+
+// Strips across v, each by the 9-point rule over lines of constant v
+// clipped by the trimming; field weighting when field is set.
+int trimSpanInteg(const int32_t* blob, const float* work, int uSpans, int vSpans, SgmSampleIntegrand fn, int m,
+                  const int* field, const float* matrix, float* sums) {
+  std::fill(sums, sums + m, 0.0f);
+  const int32_t* data = trimDataOf(blob);
+  if (data == nullptr || uSpans < 0 || vSpans < 0) return 0;
+  const float r0 = trimWordReal(data, 4), r1 = trimWordReal(data, 5), d = r1 - r0;
+  const int nu = uSpans + 1;
+  const float* ulist = work;
+  const float* vlist = work + nu;
+  const int direction = 2;
+  std::vector<float> strip(static_cast<size_t>(m)), line(static_cast<size_t>(m));
+  for (int k = 0; k < vSpans; ++k) {
+    const float t0 = r0 + d * vlist[k], t1 = r0 + d * vlist[k + 1];
+    const float mid = 0.5f * (t0 + t1), half = 0.5f * (t1 - t0);
+    std::fill(strip.begin(), strip.end(), 0.0f);
+    for (int g = 0; g < 9; ++g) {
+      const float t = mid + half * kTrimGauss[g];
+      if (field != nullptr) {
+        const int st = SRF_LINE_INTEG_FIELD(blob, &direction, &t, &nu, ulist, fn, &m, field, matrix, line.data());
+        if (st != 0) return st;
+      } else {
+        SRF_LINE_INTEG(blob, &direction, &t, &nu, ulist, fn, &m, line.data());
+      }
+      for (int i = 0; i < m; ++i) strip[static_cast<size_t>(i)] += kTrimWeights[g] * line[static_cast<size_t>(i)];
+    }
+    for (int i = 0; i < m; ++i) sums[i] += half * strip[static_cast<size_t>(i)];
+  }
+  if (d != 0.0f)
+    for (int i = 0; i < m; ++i) sums[i] /= d;
+  return 0;
+}
+
+// Fractions of [lo, lo + span] of the values of a list that lie inside it,
+// with 0 and 1.
+std::vector<float> trimFractions(const float* values, int n, float lo, float span) {
+  std::vector<float> out = {0.0f, 1.0f};
+  for (int i = 0; i < n; ++i) {
+    const float f = (values[i] - lo) / span;
+    if (f > 0.0f && f < 1.0f) out.push_back(f);
+  }
+  return out;
+}
+
+// The break lists in work (u, then v with the trimming curves' segment ends
+// across the strips), as fractions of the trimming box, then the strips.
+// The breaks are the parent surface's, in its parameters as the box is.
+int trimIntegSpans(const int32_t* blob, SgmSampleIntegrand fn, int m, float* work, const int* field,
+                   const float* matrix, float* sums, int* status) {
+  *status = 0;
+  const int32_t* data = trimDataOf(blob);
+  if (data == nullptr) {
+    *status = 1;
+    return 0;
+  }
+  const float u0 = trimWordReal(data, 2), u1 = trimWordReal(data, 3);
+  const float r0 = trimWordReal(data, 4), r1 = trimWordReal(data, 5);
+  if (!(std::fabs(r1 - r0) > 1e-20f)) {
+    *status = 1;
+    return 0;
+  }
+  float breaks[2000];
+  const int room = 2000;
+  int bu = 0, bv = 0;
+  MemWordIndex kept = 0;
+  SURFACE_SAMPLE_ARRAYS(blob, &room, breaks, &bu, &bv, &kept);
+  if (kept != 0) MEM_FREE_REAL(&kept);
+  std::vector<float> ulist =
+      std::fabs(u1 - u0) > 1e-20f ? trimFractions(breaks, bu, u0, u1 - u0) : std::vector<float>{0.0f, 1.0f};
+  std::vector<float> vlist = trimFractions(breaks + bu, bv, r0, r1 - r0);
+  int nu = static_cast<int>(ulist.size());
+  SORT_REAL_MERGE_FIXED_TOL(ulist.data(), &nu);
+  ulist.resize(static_cast<size_t>(nu));
+  const int32_t* end = blob + blob[1];
+  const int32_t* p = data + 6;
+  int total = 0;
+  for (int c = 0; c < data[0]; ++c) {
+    if (p >= end) break;
+    const int segments = *p;
+    if (segments < 0 || (end - (p + 1)) / 12 < segments) break;
+    total += segments + 1;
+    if (total > kTrimCollectLimit) break;
+    for (int s = 0; s < segments; ++s) {
+      const int32_t* seg = p + 1 + 12 * s;
+      if (s == 0) vlist.push_back((trimWordReal(seg, 4) - r0) / (r1 - r0));
+      vlist.push_back((trimWordReal(seg, 5) - r0) / (r1 - r0));
+    }
+    p += 1 + 12 * segments;
+  }
+  int nv = static_cast<int>(vlist.size());
+  if (nv > 1) SORT_REAL_MERGE_FIXED_TOL(vlist.data(), &nv);
+  vlist.resize(static_cast<size_t>(nv));
+  if (nu + nv > SGM_TRIM_INTEG_WORK) {
+    *status = 1;
+    return 0;
+  }
+  std::copy(ulist.begin(), ulist.end(), work);
+  std::copy(vlist.begin(), vlist.end(), work + nu);
+  const int st = trimSpanInteg(blob, work, nu - 1, nv - 1, fn, m, field, matrix, sums);
+  if (st != 0) *status = st;
+  return st;
+}
+
+}  // namespace
+
+void SRF_TRIM_SPAN_INTEG(const int32_t* blob, const float* work, const int* uSpans, const int* vSpans,
+                         SgmSampleIntegrand fn, const int* m, float* sums) {
+  trimSpanInteg(blob, work, *uSpans, *vSpans, fn, *m, nullptr, nullptr, sums);
+}
+
+void SRF_TRIM_SPAN_INTEG_FIELD(const int32_t* blob, const float* work, const int* uSpans, const int* vSpans,
+                               SgmSampleIntegrand fn, const int* m, const int* field, const float* matrix, float* sums,
+                               int* status) {
+  *status = trimSpanInteg(blob, work, *uSpans, *vSpans, fn, *m, field, matrix, sums);
+}
+
+void SRF_INTEG_SPANS(const int32_t* blob, SgmSampleIntegrand fn, const int* m, float* work, float* sums, int* status) {
+  trimIntegSpans(blob, fn, *m, work, nullptr, nullptr, sums, status);
+}
+
+void SRF_INTEG_SPANS_FIELD(const int32_t* blob, SgmSampleIntegrand fn, const int* m, float* work, const int* field,
+                           const float* matrix, float* sums, int* status) {
+  trimIntegSpans(blob, fn, *m, work, field, matrix, sums, status);
+}
+
 void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
                    float* sums, int* status) {
+  if (surface[0] == SGM_SURFACE_FORM_TRIMMED) {
+    std::vector<float> work(SGM_TRIM_INTEG_WORK);
+    SRF_INTEG_SPANS(surface, fn, nvals, work.data(), sums, status);
+    return;
+  }
   if (SgmBlobIsTrimmed(surface)) {
     *status = 1;
     return;

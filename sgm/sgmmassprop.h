@@ -80,11 +80,34 @@ void REVOLVE_MOMENTS(const float* m, const float* rho, const int* axis, float* t
 // 0.00001 (sum of the coordinate differences).
 void CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nsub, const int* close,
                    const int* nvals, float* sums);
-// Surface over its unit square in nsub x nsub equal rectangles: status 0,
-// or 1 for a trimmed surface (forms 1002, 1010, 1030 after references),
-// whose trimmed region is not integrated here (sums untouched).
+// Surface over its unit square in nsub x nsub equal rectangles: status 0.
+// A trimmed surface (form 1002) is integrated over its trimmed region by
+// SRF_INTEG_SPANS; faces of the solid modeller and composite trimmed
+// surfaces (forms 1010, 1030, also through references) give status 1 with
+// the sums untouched.
 void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
                    float* sums, int* status);
+
+// Trimmed surfaces (form 1002): strips across the v direction of the
+// trimming box, cut at the parent surface's v breaks and at the v values
+// of the trimming curves' segment ends, each integrated with the 9-point
+// rule over lines of constant v clipped by the loops and cut at the
+// parent's u breaks. The work area (SGM_TRIM_INTEG_WORK floats) receives
+// the u list, then the v list, as fractions of the trimming box. Status 0;
+// 1 for a trimming box of no height, a blob without trimming data or lists
+// beyond the work area (sums untouched); the field variants weight every
+// sample by the field at its point transformed by matrix and pass on a
+// failed field evaluation's status.
+constexpr int SGM_TRIM_INTEG_WORK = 8000;
+void SRF_INTEG_SPANS(const int32_t* blob, SgmSampleIntegrand fn, const int* m, float* work, float* sums, int* status);
+void SRF_INTEG_SPANS_FIELD(const int32_t* blob, SgmSampleIntegrand fn, const int* m, float* work, const int* field,
+                           const float* matrix, float* sums, int* status);
+// Strips over the uSpans + 1 u values and vSpans + 1 v values of work.
+void SRF_TRIM_SPAN_INTEG(const int32_t* blob, const float* work, const int* uSpans, const int* vSpans,
+                         SgmSampleIntegrand fn, const int* m, float* sums);
+void SRF_TRIM_SPAN_INTEG_FIELD(const int32_t* blob, const float* work, const int* uSpans, const int* vSpans,
+                               SgmSampleIntegrand fn, const int* m, const int* field, const float* matrix, float* sums,
+                               int* status);
 
 // Cached measures: the cache word when set (curve and surface: not
 // negative; solid: anything but exactly -1), else integrated (n = 9) and
