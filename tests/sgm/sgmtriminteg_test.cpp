@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geom/eval/numerics/lineinteg.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmsurface.h"
 #include "sgmocct.h"
@@ -135,6 +136,33 @@ TEST(TrimmedIntegration, StatusesOfTheTrimmedPath) {
   SRF_INTEG_SPANS(t.blob.data(), SRF_INTEGRAND_AREA, &one, work.data(), sums, &status);
   EXPECT_EQ(status, 0);
   EXPECT_NEAR(sums[0], 0.1 * 0.15, 1e-7);
+}
+
+TEST(TrimmedIntegration, FieldWeightedStrips) {
+  // The field x + 1 at the (untransformed) sample point: the weighted area
+  // is the first moment plus the area; a field that fails ends the
+  // integration with its status.
+  SrfLineIntegSetFieldHooks({[](int field, const float* p, float* value) {
+    if (field == 99) return 7;
+    *value = p[0] + 1.0f;
+    return 0;
+  }});
+  const trimclass::Surface s = trimclass::trimmedPlane({polygon(kOuter), polygon(kHole)});
+  PolyMoments want;
+  want.add(kOuter);
+  want.add(kHole);
+  std::vector<float> work(SGM_TRIM_INTEG_WORK);
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const int one = 1;
+  int field = 5, status = -1;
+  float sum = 0;
+  SRF_INTEG_SPANS_FIELD(s.blob.data(), SRF_INTEGRAND_AREA, &one, work.data(), &field, identity, &sum, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NEAR(sum, want.x + want.a, 2e-6);
+  field = 99;
+  SRF_INTEG_SPANS_FIELD(s.blob.data(), SRF_INTEGRAND_AREA, &one, work.data(), &field, identity, &sum, &status);
+  EXPECT_EQ(status, 7);
+  SrfLineIntegSetFieldHooks({});
 }
 
 TopoDS_Wire pcurveWire(const Handle(Geom_Surface) & surface, const Pts& p) {
