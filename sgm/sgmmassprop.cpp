@@ -13,6 +13,7 @@
 #include "geom/eval/sgmsurface.h"
 #include "geom/eval/numerics/lineinteg.h"
 #include "geom/eval/sgmsortmerge.h"
+#include "geom/math/matrix4.h"
 #include "geom/eval/sgmsurfbreaks.h"
 #include "utilities/memory/mempool.h"
 #include "sgm/sgmdbread.h"
@@ -383,34 +384,165 @@ void INTEG_SURFACE_RECT(const int32_t* surface, SgmSampleIntegrand fn, const int
   for (int i = 0; i < nv; ++i) values[i] = h * sum[i];
 }
 
+void INTEG_SOLID_CELL(const int32_t* solid, SgmSampleIntegrand fn, const int* n, const float* u0, const float* u1,
+                      const float* v0, const float* v1, const float* w0, const float* w1, const int* nvals,
+                      float* sums) {
+  const int nv = *nvals;
+  std::fill(sums, sums + nv, 0.0f);
+  std::vector<float> one(static_cast<size_t>(nv));
+  forGauss(*n, *w0, *w1, [&](float w, float ww) {
+    forGauss(*n, *v0, *v1, [&](float v, float wv) {
+      forGauss(*n, *u0, *u1, [&](float u, float wu) {
+        float sample[12] = {};
+        int st = 0;
+        const int order = 1;
+        SGM_SOLID_EVALUATE(solid, &u, &v, &w, &order, sample, &st);
+        if (st != 0) return;
+        fn(sample, one.data());
+        for (int i = 0; i < nv; ++i) sums[i] += wu * wv * ww * one[i];
+      });
+    });
+  });
+  const float h = 0.5f * (*u1 - *u0) * 0.5f * (*v1 - *v0) * 0.5f * (*w1 - *w0);
+  for (int i = 0; i < nv; ++i) sums[i] *= h;
+}
+
 void INTEG_SOLID_CELLS(const int32_t* solid, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
                        float* sums, int* status) {
   *status = 0;
   const int nv = *nvals, m = *nsub;
   std::fill(sums, sums + nv, 0.0f);
   if (m < 1) return;
-  std::vector<float> box(static_cast<size_t>(nv)), one(static_cast<size_t>(nv));
+  std::vector<float> box(static_cast<size_t>(nv));
   const float e = 1.0f / static_cast<float>(m);
   for (int a = 0; a < m; ++a)
     for (int b = 0; b < m; ++b)
       for (int c = 0; c < m; ++c) {
-        std::fill(box.begin(), box.end(), 0.0f);
-        forGauss(*n, c * e, (c + 1) * e, [&](float w, float ww) {
-          forGauss(*n, b * e, (b + 1) * e, [&](float v, float wv) {
-            forGauss(*n, a * e, (a + 1) * e, [&](float u, float wu) {
-              float sample[12] = {};
-              int st = 0;
-              const int order = 1;
-              SGM_SOLID_EVALUATE(solid, &u, &v, &w, &order, sample, &st);
-              if (st != 0) return;
-              fn(sample, one.data());
-              for (int i = 0; i < nv; ++i) box[i] += wu * wv * ww * one[i];
-            });
-          });
-        });
-        const float h = 0.125f * e * e * e;
-        for (int i = 0; i < nv; ++i) sums[i] += h * box[i];
+        const float u0 = c * e, u1 = (c + 1) * e, v0 = b * e, v1 = (b + 1) * e, w0 = a * e, w1 = (a + 1) * e;
+        INTEG_SOLID_CELL(solid, fn, n, &u0, &u1, &v0, &v1, &w0, &w1, nvals, box.data());
+        for (int i = 0; i < nv; ++i) sums[i] += box[i];
       }
+}
+
+namespace {
+
+// The field's value at a sample point transformed by the 4 x 4 matrix; the
+// status of the evaluation (1 when no field layer is installed), value 0
+// unless the field gives one.
+int integFieldValue(int field, const float* matrix, const float* point, float* value) {
+  float p[3] = {point[0], point[1], point[2]};
+  const int one = 1;
+  MATRIX4_SOLVE(p, &one, &one, matrix);
+  *value = 0.0f;
+  const SrfLineFieldHooks& hooks = SrfLineIntegFieldHooks();
+  if (!hooks.fieldValue) return 1;
+  return hooks.fieldValue(field, p, value);
+}
+
+}  // namespace
+
+void INTEG_CURVE_SPAN_FIELD(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nvals, const float* a,
+                            const float* b, const int* field, const float* matrix, float* sums) {
+  const int nv = *nvals;
+  std::vector<float> sum(static_cast<size_t>(nv), 0.0f), one(static_cast<size_t>(nv));
+  const int chord = 0;
+  forGauss(*n, *a, *b, [&](float t, float w) {
+    float sample[6];
+    if (!curveSample(curve, t, sample)) return;
+    fn(sample, nullptr, &chord, one.data());
+    float f = 0.0f;
+    integFieldValue(*field, matrix, sample, &f);
+    for (int i = 0; i < nv; ++i) sum[i] += w * one[i] * f;
+  });
+  const float h = 0.5f * (*b - *a);
+  for (int i = 0; i < nv; ++i) sums[i] = h * sum[i];
+}
+
+int INTEG_SURFACE_RECT_FIELD(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const float* u0,
+                             const float* u1, const float* v0, const float* v1, const int* nvals, const int* field,
+                             const float* matrix, float* sums) {
+  const int nv = *nvals;
+  std::fill(sums, sums + nv, 0.0f);
+  std::vector<float> one(static_cast<size_t>(nv));
+  int failed = 0;
+  forGauss(*n, *v0, *v1, [&](float v, float wv) {
+    forGauss(*n, *u0, *u1, [&](float u, float wu) {
+      if (failed != 0) return;
+      float sample[21] = {};
+      int st = 0;
+      const int order = 3;
+      SGM_SURFACE_EVALUATE(surface, &u, &v, &order, sample, &st);
+      if (st == 1) return;
+      fn(sample, one.data());
+      float f = 0.0f;
+      if (const int fs = integFieldValue(*field, matrix, sample, &f)) {
+        failed = fs;
+        return;
+      }
+      for (int i = 0; i < nv; ++i) sums[i] += wu * wv * one[i] * f;
+    });
+  });
+  if (failed != 0) return failed;
+  const float h = 0.5f * (*u1 - *u0) * 0.5f * (*v1 - *v0);
+  for (int i = 0; i < nv; ++i) sums[i] *= h;
+  return 0;
+}
+
+namespace {
+
+int breakCapacityOf(const int32_t* w, long long words, bool member);
+
+// Members of a composite curve (form 105).
+int chainCapacity(const int32_t* w, long long words) {
+  const long long h = w[5];
+  if (h < 1 || h >= words) return 0;
+  const int n = w[h - 1];
+  long long total = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (h + n + i >= words) break;
+    const long long o = w[h + n + i];
+    const long long at = h + o - 2;
+    if (o < 1 || at < 0 || at + 6 > words) continue;
+    total += breakCapacityOf(w + at, words - at, true);
+  }
+  return static_cast<int>(std::min<long long>(total, 0x3fffffff));
+}
+
+int breakCapacityOf(const int32_t* w, long long words, bool member) {
+  const int32_t form = w[0];
+  const long long h = w[5];
+  const auto at = [w, h, words](long long k) { return k >= 0 && k < words ? w[k] : 0; };
+  const int far = member ? 10000 : 20000;
+  switch (form) {
+    case 104:
+    case 107:
+    case 110:
+    case 112:
+    case 113:
+    case 115:
+      return far;
+    case 105:
+      return member ? at(h - 1) + 1 : chainCapacity(w, words);
+    case 106:
+    case 111:
+      return 2;
+    case 102:
+      return at(h - 1) + at(h);
+    case 108:
+    case 116:
+      return at(h);
+    case 109:
+      return at(h) + 1;
+    default:
+      if (form > 117) return far;
+      return at(h - 1) + 1;
+  }
+}
+
+}  // namespace
+
+void CURVE_BREAK_CAPACITY(const int32_t* curve, int* count) {
+  *count = breakCapacityOf(curve, std::max<long long>(curve[1], 6), false);
 }
 
 int INTEG_DIVIDE_BY_MASS(const float* moments, const float* mass, const int* n, float* result) {

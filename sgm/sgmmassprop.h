@@ -63,9 +63,30 @@ void INTEG_ACCUMULATE(const float* start, const float* end, SgmCurveIntegrand fn
 // out.
 void INTEG_SURFACE_RECT(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const float* u0, const float* u1,
                         const float* v0, const float* v1, const int* nvals, float* values);
-// nsub^3 equal boxes of the unit cube; status 0.
+// nsub^3 equal boxes of the unit cube (w outermost, then v, then u), each
+// by INTEG_SOLID_CELL; status 0.
 void INTEG_SOLID_CELLS(const int32_t* solid, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
                        float* sums, int* status);
+// One parameter box: w nodes outermost, then v, then u; a node whose
+// evaluation fails is left out.
+void INTEG_SOLID_CELL(const int32_t* solid, SgmSampleIntegrand fn, const int* n, const float* u0, const float* u1,
+                      const float* v0, const float* v1, const float* w0, const float* w1, const int* nvals,
+                      float* sums);
+// Field-weighted rules: every sample times the field's value at its point
+// transformed by the 4 x 4 matrix (by columns). The curve rule ignores the
+// field's status (a failed sample weighs 0); the surface rule returns the
+// first failed status (sums incomplete), else 0. The field entry is the
+// one the field layer installs for line integrals.
+void INTEG_CURVE_SPAN_FIELD(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nvals, const float* a,
+                            const float* b, const int* field, const float* matrix, float* sums);
+int INTEG_SURFACE_RECT_FIELD(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const float* u0,
+                             const float* u1, const float* v0, const float* v1, const int* nvals, const int* field,
+                             const float* matrix, float* sums);
+// Break-point words to reserve for a curve, by form: 2 for lines and
+// polylines of one kind, the knot counts of splines, 20000 (10000 for a
+// member of a chain) for curves without a bound, the members' sum for a
+// chain.
+void CURVE_BREAK_CAPACITY(const int32_t* curve, int* count);
 // -1 (result untouched) when the mass is not positive, else result(i) =
 // moments(i) / mass for i = 1..n and 0.
 int INTEG_DIVIDE_BY_MASS(const float* moments, const float* mass, const int* n, float* result);
