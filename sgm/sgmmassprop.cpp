@@ -730,6 +730,30 @@ void SRF_INTEG_SPANS_FIELD(const int32_t* blob, SgmSampleIntegrand fn, const int
   trimIntegSpans(blob, fn, *m, work, field, matrix, sums, status);
 }
 
+void INTEG_SURFACE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* k, const int* m,
+                   const int* field, const float* matrix, float* sums, int* status) {
+  *status = 0;
+  if (SgmBlobIsTrimmed(surface)) {
+    std::vector<float> work(SGM_TRIM_INTEG_WORK);
+    SRF_INTEG_SPANS_FIELD(surface, fn, m, work.data(), field, matrix, sums, status);
+    return;
+  }
+  const int nv = *m, cells = *k;
+  std::fill(sums, sums + nv, 0.0f);
+  std::vector<float> rect(static_cast<size_t>(nv));
+  for (int b = 0; cells >= 1 && b < cells; ++b)
+    for (int a = 0; a < cells; ++a) {
+      const float u0 = static_cast<float>(a) / cells, u1 = static_cast<float>(a + 1) / cells;
+      const float v0 = static_cast<float>(b) / cells, v1 = static_cast<float>(b + 1) / cells;
+      const int st = INTEG_SURFACE_RECT_FIELD(surface, fn, n, &u0, &u1, &v0, &v1, m, field, matrix, rect.data());
+      if (st != 0) {
+        *status = st;
+        return;
+      }
+      for (int i = 0; i < nv; ++i) sums[i] += rect[static_cast<size_t>(i)];
+    }
+}
+
 void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
                    float* sums, int* status) {
   if (surface[0] == SGM_SURFACE_FORM_TRIMMED) {

@@ -130,6 +130,14 @@ void SRF_TRIM_SPAN_INTEG_FIELD(const int32_t* blob, const float* work, const int
                                SgmSampleIntegrand fn, const int* m, const int* field, const float* matrix, float* sums,
                                int* status);
 
+// A whole surface with every sample weighted by the field: a trimmed one
+// (forms 1002, 1010, 1030 after references) by SRF_INTEG_SPANS_FIELD
+// (status 1 for a face without readable trimming data), any other one over
+// k x k equal cells of its unit square (v cells outermost), stopping at the
+// first failed field evaluation with its status.
+void INTEG_SURFACE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* k, const int* m,
+                   const int* field, const float* matrix, float* sums, int* status);
+
 // Cached measures: the cache word when set (curve and surface: not
 // negative; solid: anything but exactly -1), else integrated (n = 9) and
 // stored. A surface that cannot be integrated gives area -1, cache untouched.

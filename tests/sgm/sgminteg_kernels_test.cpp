@@ -59,6 +59,37 @@ TEST(IntegKernels, FieldWeightedRules) {
             1);
 }
 
+TEST(IntegKernels, WholeSurfacesWithAField) {
+  FieldScope scope;
+  // The square [0, 2] x [0, 3] weighted by x y: int = 2 x 4.5 = 9, in 2 x 2
+  // cells as in one.
+  const std::vector<int32_t> plane = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE, 2, 3);
+  const int n = 9, one = 1, product = 2, bad = 99;
+  for (int k : {1, 2, 3}) {
+    float sum = 0;
+    int status = -1;
+    INTEG_SURFACE(plane.data(), SRF_INTEGRAND_AREA, &n, &k, &one, &product, kIdentity, &sum, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NEAR(sum, 9.0f, 2e-5) << k;
+  }
+  // No cells: nothing.
+  const int zero = 0;
+  float sum = 5;
+  int status = -1;
+  INTEG_SURFACE(plane.data(), SRF_INTEGRAND_AREA, &n, &zero, &one, &product, kIdentity, &sum, &status);
+  EXPECT_EQ(sum, 0.0f);
+  const int two = 2;
+  INTEG_SURFACE(plane.data(), SRF_INTEGRAND_AREA, &n, &two, &one, &bad, kIdentity, &sum, &status);
+  EXPECT_EQ(status, 7);
+  // A trimmed plane: the square [0.25, 0.75]^2 less [0.45, 0.55]^2 weighted
+  // by x + 1: the area 0.24 times (0.5 + 1), by symmetry.
+  const std::vector<int32_t> holed = sgmtest::holedPlane();
+  const int field = 1;
+  INTEG_SURFACE(holed.data(), SRF_INTEGRAND_AREA, &n, &two, &one, &field, kIdentity, &sum, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NEAR(sum, 0.24f * 1.5f, 1e-6);
+}
+
 TEST(IntegKernels, BreakCapacityByForm) {
   const float a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
   const std::vector<int32_t> line = sgmtest::lineBlob(a, b);
