@@ -443,7 +443,9 @@ void srfClearWork(double* w) {
   SrfPair zero = {0.0, 0.0};
   // The pair is hidden from the optimiser, which would otherwise merge the
   // stores back into one string store.
+#if defined(__x86_64__) || defined(__i386__)
   asm("" : "+x"(zero));
+#endif
   for (int i = 0; i < SGM_SURFACE_RESULT_DOUBLES + 1; i += 2) std::memcpy(w + i, &zero, sizeof zero);
 }
 
