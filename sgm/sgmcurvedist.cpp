@@ -2,7 +2,10 @@
 #include "sgm/sgmcurvedist.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "geom/eval/sgmcurve.h"
 
@@ -163,6 +166,58 @@ void MIN_DISTANCE_ITERATE(const void* pa, const void* pb, const float* ta, const
 
 namespace {
 
+// The 101 samples (point and first derivative, as CURVE_POINT_DISTANCE
+// evaluates them) of the last few curves, each kept with a copy of its
+// blob: a nearest-point query on a curve seen before reads them instead of
+// evaluating the curve again. Only forms whose evaluation depends on the
+// blob's words alone are kept.
+struct CurveSampleEntry {
+  std::vector<int32_t> words;
+  std::array<float, 6 * kDistSamples> records{};
+};
+
+constexpr int kCurveSampleEntries = 4;
+constexpr int32_t kCurveSampleMaxWords = 1 << 16;
+
+bool curveSamplesCacheable(const int32_t* curve) {
+  switch (curve[0]) {
+    case 101:  // Hermite segments
+    case 102:  // rational B-spline
+    case 103:  // power segments
+    case 104:  // arc
+    case 106:  // line
+    case 107:  // conic
+    case 108:  // polyline
+    case 109:  // rational Bezier segments
+    case 111:  // Bezier segments
+    case 114:  // double polynomial segments
+    case 116:  // polynomial segments
+      return curve[1] >= 21 && curve[1] <= kCurveSampleMaxWords;
+    default:
+      return false;
+  }
+}
+
+const float* curveSamples(const int32_t* curve, const float* params) {
+  if (!curveSamplesCacheable(curve)) return nullptr;
+  thread_local std::array<CurveSampleEntry, kCurveSampleEntries> entries;
+  thread_local int next = 0;
+  const size_t n = static_cast<size_t>(curve[1]);
+  for (CurveSampleEntry& e : entries)
+    if (e.words.size() == n && std::memcmp(e.words.data(), curve, n * sizeof(int32_t)) == 0) return e.records.data();
+  CurveSampleEntry& e = entries[static_cast<size_t>(next)];
+  next = (next + 1) % kCurveSampleEntries;
+  e.words.assign(curve, curve + n);
+  for (int k = 0; k < kDistSamples; ++k) {
+    float r[12] = {};
+    int status = 0;
+    const int order = 1;
+    SGM_CURVE_EVALUATE(curve, &params[k], &order, r, &status);
+    std::copy(r, r + 6, e.records.begin() + 6 * k);
+  }
+  return e.records.data();
+}
+
 // The common body of the curve entries: mode 0 samples the curve, mode 1
 // takes the caller's 101 samples (point and first derivative at k 0.01),
 // mode 2 samples the curve and also refines next to an end whose probes
@@ -172,7 +227,8 @@ void nearestOnCurve(int mode, const float* point, const int32_t* curve, const fl
   for (int k = 0; k < kDistSamples; ++k) params[k] = static_cast<float>(k) * 0.01f;
   const int count = kDistSamples;
   int index = 0;
-  if (mode == 1)
+  if (mode != 1) samples = curveSamples(curve, params);
+  if (samples != nullptr)
     MIN_DISTANCE_SAMPLE(point, &count, params, samples, SAMPLE_RECORD_DISTANCE, distances, rates, &index);
   else
     MIN_DISTANCE_SAMPLE_B(point, curve, CURVE_POINT_DISTANCE, &count, params, distances, rates, &index);

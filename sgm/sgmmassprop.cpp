@@ -11,6 +11,11 @@
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsolid.h"
 #include "geom/eval/sgmsurface.h"
+#include "geom/eval/numerics/lineinteg.h"
+#include "geom/eval/sgmsortmerge.h"
+#include "geom/math/matrix4.h"
+#include "geom/eval/sgmsurfbreaks.h"
+#include "utilities/memory/mempool.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmsurface.h"
 
@@ -379,34 +384,165 @@ void INTEG_SURFACE_RECT(const int32_t* surface, SgmSampleIntegrand fn, const int
   for (int i = 0; i < nv; ++i) values[i] = h * sum[i];
 }
 
+void INTEG_SOLID_CELL(const int32_t* solid, SgmSampleIntegrand fn, const int* n, const float* u0, const float* u1,
+                      const float* v0, const float* v1, const float* w0, const float* w1, const int* nvals,
+                      float* sums) {
+  const int nv = *nvals;
+  std::fill(sums, sums + nv, 0.0f);
+  std::vector<float> one(static_cast<size_t>(nv));
+  forGauss(*n, *w0, *w1, [&](float w, float ww) {
+    forGauss(*n, *v0, *v1, [&](float v, float wv) {
+      forGauss(*n, *u0, *u1, [&](float u, float wu) {
+        float sample[12] = {};
+        int st = 0;
+        const int order = 1;
+        SGM_SOLID_EVALUATE(solid, &u, &v, &w, &order, sample, &st);
+        if (st != 0) return;
+        fn(sample, one.data());
+        for (int i = 0; i < nv; ++i) sums[i] += wu * wv * ww * one[i];
+      });
+    });
+  });
+  const float h = 0.5f * (*u1 - *u0) * 0.5f * (*v1 - *v0) * 0.5f * (*w1 - *w0);
+  for (int i = 0; i < nv; ++i) sums[i] *= h;
+}
+
 void INTEG_SOLID_CELLS(const int32_t* solid, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
                        float* sums, int* status) {
   *status = 0;
   const int nv = *nvals, m = *nsub;
   std::fill(sums, sums + nv, 0.0f);
   if (m < 1) return;
-  std::vector<float> box(static_cast<size_t>(nv)), one(static_cast<size_t>(nv));
+  std::vector<float> box(static_cast<size_t>(nv));
   const float e = 1.0f / static_cast<float>(m);
   for (int a = 0; a < m; ++a)
     for (int b = 0; b < m; ++b)
       for (int c = 0; c < m; ++c) {
-        std::fill(box.begin(), box.end(), 0.0f);
-        forGauss(*n, c * e, (c + 1) * e, [&](float w, float ww) {
-          forGauss(*n, b * e, (b + 1) * e, [&](float v, float wv) {
-            forGauss(*n, a * e, (a + 1) * e, [&](float u, float wu) {
-              float sample[12] = {};
-              int st = 0;
-              const int order = 1;
-              SGM_SOLID_EVALUATE(solid, &u, &v, &w, &order, sample, &st);
-              if (st != 0) return;
-              fn(sample, one.data());
-              for (int i = 0; i < nv; ++i) box[i] += wu * wv * ww * one[i];
-            });
-          });
-        });
-        const float h = 0.125f * e * e * e;
-        for (int i = 0; i < nv; ++i) sums[i] += h * box[i];
+        const float u0 = c * e, u1 = (c + 1) * e, v0 = b * e, v1 = (b + 1) * e, w0 = a * e, w1 = (a + 1) * e;
+        INTEG_SOLID_CELL(solid, fn, n, &u0, &u1, &v0, &v1, &w0, &w1, nvals, box.data());
+        for (int i = 0; i < nv; ++i) sums[i] += box[i];
       }
+}
+
+namespace {
+
+// The field's value at a sample point transformed by the 4 x 4 matrix; the
+// status of the evaluation (1 when no field layer is installed), value 0
+// unless the field gives one.
+int integFieldValue(int field, const float* matrix, const float* point, float* value) {
+  float p[3] = {point[0], point[1], point[2]};
+  const int one = 1;
+  MATRIX4_SOLVE(p, &one, &one, matrix);
+  *value = 0.0f;
+  const SrfLineFieldHooks& hooks = SrfLineIntegFieldHooks();
+  if (!hooks.fieldValue) return 1;
+  return hooks.fieldValue(field, p, value);
+}
+
+}  // namespace
+
+void INTEG_CURVE_SPAN_FIELD(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nvals, const float* a,
+                            const float* b, const int* field, const float* matrix, float* sums) {
+  const int nv = *nvals;
+  std::vector<float> sum(static_cast<size_t>(nv), 0.0f), one(static_cast<size_t>(nv));
+  const int chord = 0;
+  forGauss(*n, *a, *b, [&](float t, float w) {
+    float sample[6];
+    if (!curveSample(curve, t, sample)) return;
+    fn(sample, nullptr, &chord, one.data());
+    float f = 0.0f;
+    integFieldValue(*field, matrix, sample, &f);
+    for (int i = 0; i < nv; ++i) sum[i] += w * one[i] * f;
+  });
+  const float h = 0.5f * (*b - *a);
+  for (int i = 0; i < nv; ++i) sums[i] = h * sum[i];
+}
+
+int INTEG_SURFACE_RECT_FIELD(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const float* u0,
+                             const float* u1, const float* v0, const float* v1, const int* nvals, const int* field,
+                             const float* matrix, float* sums) {
+  const int nv = *nvals;
+  std::fill(sums, sums + nv, 0.0f);
+  std::vector<float> one(static_cast<size_t>(nv));
+  int failed = 0;
+  forGauss(*n, *v0, *v1, [&](float v, float wv) {
+    forGauss(*n, *u0, *u1, [&](float u, float wu) {
+      if (failed != 0) return;
+      float sample[21] = {};
+      int st = 0;
+      const int order = 3;
+      SGM_SURFACE_EVALUATE(surface, &u, &v, &order, sample, &st);
+      if (st == 1) return;
+      fn(sample, one.data());
+      float f = 0.0f;
+      if (const int fs = integFieldValue(*field, matrix, sample, &f)) {
+        failed = fs;
+        return;
+      }
+      for (int i = 0; i < nv; ++i) sums[i] += wu * wv * one[i] * f;
+    });
+  });
+  if (failed != 0) return failed;
+  const float h = 0.5f * (*u1 - *u0) * 0.5f * (*v1 - *v0);
+  for (int i = 0; i < nv; ++i) sums[i] *= h;
+  return 0;
+}
+
+namespace {
+
+int breakCapacityOf(const int32_t* w, long long words, bool member);
+
+// Members of a composite curve (form 105).
+int chainCapacity(const int32_t* w, long long words) {
+  const long long h = w[5];
+  if (h < 1 || h >= words) return 0;
+  const int n = w[h - 1];
+  long long total = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (h + n + i >= words) break;
+    const long long o = w[h + n + i];
+    const long long at = h + o - 2;
+    if (o < 1 || at < 0 || at + 6 > words) continue;
+    total += breakCapacityOf(w + at, words - at, true);
+  }
+  return static_cast<int>(std::min<long long>(total, 0x3fffffff));
+}
+
+int breakCapacityOf(const int32_t* w, long long words, bool member) {
+  const int32_t form = w[0];
+  const long long h = w[5];
+  const auto at = [w, h, words](long long k) { return k >= 0 && k < words ? w[k] : 0; };
+  const int far = member ? 10000 : 20000;
+  switch (form) {
+    case 104:
+    case 107:
+    case 110:
+    case 112:
+    case 113:
+    case 115:
+      return far;
+    case 105:
+      return member ? at(h - 1) + 1 : chainCapacity(w, words);
+    case 106:
+    case 111:
+      return 2;
+    case 102:
+      return at(h - 1) + at(h);
+    case 108:
+    case 116:
+      return at(h);
+    case 109:
+      return at(h) + 1;
+    default:
+      if (form > 117) return far;
+      return at(h - 1) + 1;
+  }
+}
+
+}  // namespace
+
+void CURVE_BREAK_CAPACITY(const int32_t* curve, int* count) {
+  *count = breakCapacityOf(curve, std::max<long long>(curve[1], 6), false);
 }
 
 int INTEG_DIVIDE_BY_MASS(const float* moments, const float* mass, const int* n, float* result) {
@@ -446,8 +582,185 @@ void CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, con
     INTEG_ACCUMULATE(p1, p0, fn, nvals, sums);
 }
 
+namespace {
+
+constexpr float kTrimGauss[9] = {-0.9681602395f, -0.8360311073f, -0.6133714327f, -0.3242534234f, 0.0f,
+                                 0.3242534234f,  0.6133714327f,  0.8360311073f,  0.9681602395f};
+constexpr float kTrimWeights[9] = {0.0812743884f, 0.1806481607f, 0.2606106964f, 0.3123470770f, 0.3302393550f,
+                                   0.3123470770f, 0.2606106964f, 0.1806481607f, 0.0812743884f};
+// Boundary values collected from the trimming curves, counted with one more
+// per curve than its segments.
+constexpr int kTrimCollectLimit = 5999;
+
+float trimWordReal(const int32_t* w, long long i) {
+  float f;
+  std::memcpy(&f, w + i, sizeof f);
+  return f;
+}
+
+// The trimming data of a form-1002 blob, or null.
+const int32_t* trimDataOf(const int32_t* blob) {
+  if (blob[0] != SGM_SURFACE_FORM_TRIMMED || blob[5] < 2 || blob[5] + 6 > blob[1]) return nullptr;
+  return blob + blob[5] - 1;
+}
+
+// Strips across v, each by the 9-point rule over lines of constant v
+// clipped by the trimming; field weighting when field is set.
+int trimSpanInteg(const int32_t* blob, const float* work, int uSpans, int vSpans, SgmSampleIntegrand fn, int m,
+                  const int* field, const float* matrix, float* sums) {
+  std::fill(sums, sums + m, 0.0f);
+  const int32_t* data = trimDataOf(blob);
+  if (data == nullptr || uSpans < 0 || vSpans < 0) return 0;
+  const float r0 = trimWordReal(data, 4), r1 = trimWordReal(data, 5), d = r1 - r0;
+  const int nu = uSpans + 1;
+  const float* ulist = work;
+  const float* vlist = work + nu;
+  const int direction = 2;
+  std::vector<float> strip(static_cast<size_t>(m)), line(static_cast<size_t>(m));
+  for (int k = 0; k < vSpans; ++k) {
+    const float t0 = r0 + d * vlist[k], t1 = r0 + d * vlist[k + 1];
+    const float mid = 0.5f * (t0 + t1), half = 0.5f * (t1 - t0);
+    std::fill(strip.begin(), strip.end(), 0.0f);
+    for (int g = 0; g < 9; ++g) {
+      const float t = mid + half * kTrimGauss[g];
+      if (field != nullptr) {
+        const int st = SRF_LINE_INTEG_FIELD(blob, &direction, &t, &nu, ulist, fn, &m, field, matrix, line.data());
+        if (st != 0) return st;
+      } else {
+        SRF_LINE_INTEG(blob, &direction, &t, &nu, ulist, fn, &m, line.data());
+      }
+      for (int i = 0; i < m; ++i) strip[static_cast<size_t>(i)] += kTrimWeights[g] * line[static_cast<size_t>(i)];
+    }
+    for (int i = 0; i < m; ++i) sums[i] += half * strip[static_cast<size_t>(i)];
+  }
+  if (d != 0.0f)
+    for (int i = 0; i < m; ++i) sums[i] /= d;
+  return 0;
+}
+
+// Fractions of [lo, lo + span] of the values of a list that lie inside it,
+// with 0 and 1.
+std::vector<float> trimFractions(const float* values, int n, float lo, float span) {
+  std::vector<float> out = {0.0f, 1.0f};
+  for (int i = 0; i < n; ++i) {
+    const float f = (values[i] - lo) / span;
+    if (f > 0.0f && f < 1.0f) out.push_back(f);
+  }
+  return out;
+}
+
+// The break lists in work (u, then v with the trimming curves' segment ends
+// across the strips), as fractions of the trimming box, then the strips.
+// The breaks are the parent surface's, in its parameters as the box is.
+int trimIntegSpans(const int32_t* blob, SgmSampleIntegrand fn, int m, float* work, const int* field,
+                   const float* matrix, float* sums, int* status) {
+  *status = 0;
+  const int32_t* data = trimDataOf(blob);
+  if (data == nullptr) {
+    *status = 1;
+    return 0;
+  }
+  const float u0 = trimWordReal(data, 2), u1 = trimWordReal(data, 3);
+  const float r0 = trimWordReal(data, 4), r1 = trimWordReal(data, 5);
+  if (!(std::fabs(r1 - r0) > 1e-20f)) {
+    *status = 1;
+    return 0;
+  }
+  float breaks[2000];
+  const int room = 2000;
+  int bu = 0, bv = 0;
+  MemWordIndex kept = 0;
+  SURFACE_SAMPLE_ARRAYS(blob, &room, breaks, &bu, &bv, &kept);
+  if (kept != 0) MEM_FREE_REAL(&kept);
+  std::vector<float> ulist =
+      std::fabs(u1 - u0) > 1e-20f ? trimFractions(breaks, bu, u0, u1 - u0) : std::vector<float>{0.0f, 1.0f};
+  std::vector<float> vlist = trimFractions(breaks + bu, bv, r0, r1 - r0);
+  int nu = static_cast<int>(ulist.size());
+  SORT_REAL_MERGE_FIXED_TOL(ulist.data(), &nu);
+  ulist.resize(static_cast<size_t>(nu));
+  const int32_t* end = blob + blob[1];
+  const int32_t* p = data + 6;
+  int total = 0;
+  for (int c = 0; c < data[0]; ++c) {
+    if (p >= end) break;
+    const int segments = *p;
+    if (segments < 0 || (end - (p + 1)) / 12 < segments) break;
+    total += segments + 1;
+    if (total > kTrimCollectLimit) break;
+    for (int s = 0; s < segments; ++s) {
+      const int32_t* seg = p + 1 + 12 * s;
+      if (s == 0) vlist.push_back((trimWordReal(seg, 4) - r0) / (r1 - r0));
+      vlist.push_back((trimWordReal(seg, 5) - r0) / (r1 - r0));
+    }
+    p += 1 + 12 * segments;
+  }
+  int nv = static_cast<int>(vlist.size());
+  if (nv > 1) SORT_REAL_MERGE_FIXED_TOL(vlist.data(), &nv);
+  vlist.resize(static_cast<size_t>(nv));
+  if (nu + nv > SGM_TRIM_INTEG_WORK) {
+    *status = 1;
+    return 0;
+  }
+  std::copy(ulist.begin(), ulist.end(), work);
+  std::copy(vlist.begin(), vlist.end(), work + nu);
+  const int st = trimSpanInteg(blob, work, nu - 1, nv - 1, fn, m, field, matrix, sums);
+  if (st != 0) *status = st;
+  return st;
+}
+
+}  // namespace
+
+void SRF_TRIM_SPAN_INTEG(const int32_t* blob, const float* work, const int* uSpans, const int* vSpans,
+                         SgmSampleIntegrand fn, const int* m, float* sums) {
+  trimSpanInteg(blob, work, *uSpans, *vSpans, fn, *m, nullptr, nullptr, sums);
+}
+
+void SRF_TRIM_SPAN_INTEG_FIELD(const int32_t* blob, const float* work, const int* uSpans, const int* vSpans,
+                               SgmSampleIntegrand fn, const int* m, const int* field, const float* matrix, float* sums,
+                               int* status) {
+  *status = trimSpanInteg(blob, work, *uSpans, *vSpans, fn, *m, field, matrix, sums);
+}
+
+void SRF_INTEG_SPANS(const int32_t* blob, SgmSampleIntegrand fn, const int* m, float* work, float* sums, int* status) {
+  trimIntegSpans(blob, fn, *m, work, nullptr, nullptr, sums, status);
+}
+
+void SRF_INTEG_SPANS_FIELD(const int32_t* blob, SgmSampleIntegrand fn, const int* m, float* work, const int* field,
+                           const float* matrix, float* sums, int* status) {
+  trimIntegSpans(blob, fn, *m, work, field, matrix, sums, status);
+}
+
+void INTEG_SURFACE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* k, const int* m,
+                   const int* field, const float* matrix, float* sums, int* status) {
+  *status = 0;
+  if (SgmBlobIsTrimmed(surface)) {
+    std::vector<float> work(SGM_TRIM_INTEG_WORK);
+    SRF_INTEG_SPANS_FIELD(surface, fn, m, work.data(), field, matrix, sums, status);
+    return;
+  }
+  const int nv = *m, cells = *k;
+  std::fill(sums, sums + nv, 0.0f);
+  std::vector<float> rect(static_cast<size_t>(nv));
+  for (int b = 0; cells >= 1 && b < cells; ++b)
+    for (int a = 0; a < cells; ++a) {
+      const float u0 = static_cast<float>(a) / cells, u1 = static_cast<float>(a + 1) / cells;
+      const float v0 = static_cast<float>(b) / cells, v1 = static_cast<float>(b + 1) / cells;
+      const int st = INTEG_SURFACE_RECT_FIELD(surface, fn, n, &u0, &u1, &v0, &v1, m, field, matrix, rect.data());
+      if (st != 0) {
+        *status = st;
+        return;
+      }
+      for (int i = 0; i < nv; ++i) sums[i] += rect[static_cast<size_t>(i)];
+    }
+}
+
 void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
                    float* sums, int* status) {
+  if (surface[0] == SGM_SURFACE_FORM_TRIMMED) {
+    std::vector<float> work(SGM_TRIM_INTEG_WORK);
+    SRF_INTEG_SPANS(surface, fn, nvals, work.data(), sums, status);
+    return;
+  }
   if (SgmBlobIsTrimmed(surface)) {
     *status = 1;
     return;

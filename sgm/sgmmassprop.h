@@ -63,9 +63,30 @@ void INTEG_ACCUMULATE(const float* start, const float* end, SgmCurveIntegrand fn
 // out.
 void INTEG_SURFACE_RECT(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const float* u0, const float* u1,
                         const float* v0, const float* v1, const int* nvals, float* values);
-// nsub^3 equal boxes of the unit cube; status 0.
+// nsub^3 equal boxes of the unit cube (w outermost, then v, then u), each
+// by INTEG_SOLID_CELL; status 0.
 void INTEG_SOLID_CELLS(const int32_t* solid, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
                        float* sums, int* status);
+// One parameter box: w nodes outermost, then v, then u; a node whose
+// evaluation fails is left out.
+void INTEG_SOLID_CELL(const int32_t* solid, SgmSampleIntegrand fn, const int* n, const float* u0, const float* u1,
+                      const float* v0, const float* v1, const float* w0, const float* w1, const int* nvals,
+                      float* sums);
+// Field-weighted rules: every sample times the field's value at its point
+// transformed by the 4 x 4 matrix (by columns). The curve rule ignores the
+// field's status (a failed sample weighs 0); the surface rule returns the
+// first failed status (sums incomplete), else 0. The field entry is the
+// one the field layer installs for line integrals.
+void INTEG_CURVE_SPAN_FIELD(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nvals, const float* a,
+                            const float* b, const int* field, const float* matrix, float* sums);
+int INTEG_SURFACE_RECT_FIELD(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const float* u0,
+                             const float* u1, const float* v0, const float* v1, const int* nvals, const int* field,
+                             const float* matrix, float* sums);
+// Break-point words to reserve for a curve, by form: 2 for lines and
+// polylines of one kind, the knot counts of splines, 20000 (10000 for a
+// member of a chain) for curves without a bound, the members' sum for a
+// chain.
+void CURVE_BREAK_CAPACITY(const int32_t* curve, int* count);
 // -1 (result untouched) when the mass is not positive, else result(i) =
 // moments(i) / mass for i = 1..n and 0.
 int INTEG_DIVIDE_BY_MASS(const float* moments, const float* mass, const int* n, float* result);
@@ -80,11 +101,42 @@ void REVOLVE_MOMENTS(const float* m, const float* rho, const int* axis, float* t
 // 0.00001 (sum of the coordinate differences).
 void CRV_INTEGRATE(const int32_t* curve, SgmCurveIntegrand fn, const int* n, const int* nsub, const int* close,
                    const int* nvals, float* sums);
-// Surface over its unit square in nsub x nsub equal rectangles: status 0,
-// or 1 for a trimmed surface (forms 1002, 1010, 1030 after references),
-// whose trimmed region is not integrated here (sums untouched).
+// Surface over its unit square in nsub x nsub equal rectangles: status 0.
+// A trimmed surface (form 1002) is integrated over its trimmed region by
+// SRF_INTEG_SPANS; faces of the solid modeller and composite trimmed
+// surfaces (forms 1010, 1030, also through references) give status 1 with
+// the sums untouched.
 void SRF_INTEGRATE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* nsub, const int* nvals,
                    float* sums, int* status);
+
+// Trimmed surfaces (form 1002): strips across the v direction of the
+// trimming box, cut at the parent surface's v breaks and at the v values
+// of the trimming curves' segment ends, each integrated with the 9-point
+// rule over lines of constant v clipped by the loops and cut at the
+// parent's u breaks. The work area (SGM_TRIM_INTEG_WORK floats) receives
+// the u list, then the v list, as fractions of the trimming box. Status 0;
+// 1 for a trimming box of no height, a blob without trimming data or lists
+// beyond the work area (sums untouched); the field variants weight every
+// sample by the field at its point transformed by matrix and pass on a
+// failed field evaluation's status.
+constexpr int SGM_TRIM_INTEG_WORK = 8000;
+void SRF_INTEG_SPANS(const int32_t* blob, SgmSampleIntegrand fn, const int* m, float* work, float* sums, int* status);
+void SRF_INTEG_SPANS_FIELD(const int32_t* blob, SgmSampleIntegrand fn, const int* m, float* work, const int* field,
+                           const float* matrix, float* sums, int* status);
+// Strips over the uSpans + 1 u values and vSpans + 1 v values of work.
+void SRF_TRIM_SPAN_INTEG(const int32_t* blob, const float* work, const int* uSpans, const int* vSpans,
+                         SgmSampleIntegrand fn, const int* m, float* sums);
+void SRF_TRIM_SPAN_INTEG_FIELD(const int32_t* blob, const float* work, const int* uSpans, const int* vSpans,
+                               SgmSampleIntegrand fn, const int* m, const int* field, const float* matrix, float* sums,
+                               int* status);
+
+// A whole surface with every sample weighted by the field: a trimmed one
+// (forms 1002, 1010, 1030 after references) by SRF_INTEG_SPANS_FIELD
+// (status 1 for a face without readable trimming data), any other one over
+// k x k equal cells of its unit square (v cells outermost), stopping at the
+// first failed field evaluation with its status.
+void INTEG_SURFACE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, const int* k, const int* m,
+                   const int* field, const float* matrix, float* sums, int* status);
 
 // Cached measures: the cache word when set (curve and surface: not
 // negative; solid: anything but exactly -1), else integrated (n = 9) and

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "geom/eval/sgmsurffoot.h"
+#include "sgm/sgmsurfkernel.h"
 #include "sgm/sgmsurface.h"
 
 namespace {
@@ -58,7 +60,7 @@ double kernelDistance(const double* point, const KernelEval& e) {
   return kernelLen(d);
 }
 
-enum class KernelSet { Standard, Scaled };
+enum class KernelSet { Standard, Scaled, Given };
 
 struct KernelTols {
   double T, E, A;
@@ -75,7 +77,8 @@ float kernelGeoTol() {
   return g;
 }
 
-KernelTols kernelTolsOf(KernelSet set, const double* point, const int32_t* blob) {
+KernelTols kernelTolsOf(KernelSet set, const double* point, const int32_t* blob, double sizeTol) {
+  if (set == KernelSet::Given) return {sizeTol, 1e-6, 1e-6, false};
   const float g = kernelGeoTol();
   if (set == KernelSet::Standard) return {g, 1e-6, 1e-6, false};
   const float area = static_cast<float>(std::max(0.0, SgmBlobSurfaceArea(blob)));
@@ -84,9 +87,11 @@ KernelTols kernelTolsOf(KernelSet set, const double* point, const int32_t* blob)
   return {t, t, 100.0 * t, true};
 }
 
-// Start by sampling the surface: the nearest of an 11 x 11 grid; (0.5,
-// 0.5) when no sample evaluates.
+// Start from the foot point in closed form on analytic surfaces where it
+// lies on the bounded surface; otherwise by sampling the surface: the
+// nearest of an 11 x 11 grid; (0.5, 0.5) when no sample evaluates.
 void kernelStartPoints(const double* point, const int32_t* blob, double* u, double* v) {
+  if (SgmAnalyticFootPoint(blob, point, u, v)) return;
   *u = *v = 0.5;
   double best = HUGE_VAL;
   for (int j = 0; j < kKernelStartSteps; ++j)
@@ -188,8 +193,8 @@ void kernelSeamSide(const double* point, const int32_t* blob, int direction, dou
 
 class SrfKernel {
  public:
-  SrfKernel(const double* point, const int32_t* blob, MemWordIndex grid, KernelSet set)
-      : point_(point), blob_(blob), grid_(grid), tols_(kernelTolsOf(set, point, blob)) {
+  SrfKernel(const double* point, const int32_t* blob, MemWordIndex grid, KernelSet set, double sizeTol = 0.0)
+      : point_(point), blob_(blob), grid_(grid), tols_(kernelTolsOf(set, point, blob, sizeTol)) {
     closed_[0] = blob[22] == 1, closed_[1] = blob[23] == 1;
     unbounded_ = blob[24] == 1;
     smax_ = unbounded_ ? 0.25 : 0.1;
@@ -407,7 +412,42 @@ class SrfKernel {
   KernelEval best_, current_, done_;
 };
 
+// The entries with a three-real result: the kernel's point only.
+void kernelPointOnly(SrfKernel kernel, double* u, double* v, double* result) {
+  double full[12];
+  kernel.run(u, v, full);
+  std::copy(full, full + 3, result);
+}
+
 }  // namespace
+
+void MDPTSF_KERNEL_E1(const double* point, const int32_t* blob, const MemWordIndex* grid, double* u, double* v,
+                      double* result) {
+  kernelPointOnly(SrfKernel(point, blob, *grid, KernelSet::Scaled), u, v, result);
+}
+
+void MDPTSF_KERNEL_E2(const double* point, const int32_t* blob, double* u, double* v, double* result) {
+  kernelPointOnly(SrfKernel(point, blob, 0, KernelSet::Scaled), u, v, result);
+}
+
+void MDPTSF_KERNEL_E5(const double* point, const int32_t* blob, const MemWordIndex* grid, double* u, double* v,
+                      const double* sizeTol, double* result) {
+  kernelPointOnly(SrfKernel(point, blob, *grid, KernelSet::Given, *sizeTol), u, v, result);
+}
+
+void MDPTSF_KERNEL_E6(const double* point, const int32_t* blob, const MemWordIndex* grid, double* u, double* v,
+                      double* result) {
+  kernelPointOnly(SrfKernel(point, blob, *grid, KernelSet::Standard), u, v, result);
+}
+
+void MDPTSF_KERNEL_E7(const double* point, const int32_t* blob, double* u, double* v, const double* sizeTol,
+                      double* result) {
+  kernelPointOnly(SrfKernel(point, blob, 0, KernelSet::Given, *sizeTol), u, v, result);
+}
+
+void MDPTSF_KERNEL_E8(const double* point, const int32_t* blob, double* u, double* v, double* result) {
+  kernelPointOnly(SrfKernel(point, blob, 0, KernelSet::Standard), u, v, result);
+}
 
 void MDPTSF_KERNEL_E3(const double* point, const int32_t* blob, const MemWordIndex* handle, double* u, double* v,
                       double* result) {

@@ -13,22 +13,13 @@
 
 namespace {
 
-constexpr double kTrimOnBand = 0.00005;
-
 double trimReal(const int32_t* words, int i) {
   float f;
   std::memcpy(&f, words + i, sizeof f);
   return f;
 }
 
-// Hermite value and derivatives of one coordinate (words P0 P1 T0 T1).
-void trimHermite(const int32_t* w, double t, double out[3]) {
-  const double p0 = trimReal(w, 0), p1 = trimReal(w, 1), t0 = trimReal(w, 2), t1 = trimReal(w, 3);
-  const double t2 = t * t, t3 = t2 * t;
-  out[0] = (2 * t3 - 3 * t2 + 1) * p0 + (-2 * t3 + 3 * t2) * p1 + (t3 - 2 * t2 + t) * t0 + (t3 - t2) * t1;
-  out[1] = (6 * t2 - 6 * t) * p0 + (-6 * t2 + 6 * t) * p1 + (3 * t2 - 4 * t + 1) * t0 + (3 * t2 - 2 * t) * t1;
-  out[2] = (12 * t - 6) * p0 + (-12 * t + 6) * p1 + (6 * t - 4) * t0 + (6 * t - 2) * t1;
-}
+void trimHermite(const int32_t* w, double t, double out[3]) { TrimLoopHermite(w, t, out); }
 
 struct TrimFrac {
   double du, dv;
@@ -65,197 +56,13 @@ TrimNearest trimNearest(const SgmTrimData& trim, int first, int last, double c, 
   return best;
 }
 
-// Real roots of c3 x^3 + c2 x^2 + c1 x + c0 within [lo - tol, hi + tol],
-// moved onto [lo, hi]; false when the equation has no root (all
-// coefficients below tol included).
-bool trimSolveCubic(const double c[4], double lo, double hi, double tol, std::vector<double>* roots) {
-  roots->clear();
-  double found[3];
-  int n = 0;
-  if (std::fabs(c[0]) >= tol) {
-    const double a = c[1] / c[0], b = c[2] / c[0], d = c[3] / c[0];
-    const double p = b - a * a / 3.0, q = 2.0 * a * a * a / 27.0 - a * b / 3.0 + d;
-    const double disc = q * q / 4.0 + p * p * p / 27.0;
-    if (disc < 0.0) {
-      const double r = std::sqrt(-p / 3.0);
-      const double phi = std::acos(std::clamp(-q / (2.0 * r * r * r), -1.0, 1.0));
-      const double pi = std::acos(-1.0);
-      for (int k = 0; k < 3; ++k) found[n++] = 2.0 * r * std::cos((phi + 2.0 * pi * k) / 3.0) - a / 3.0;
-    } else {
-      const double sq = std::sqrt(disc);
-      found[n++] = std::cbrt(-q / 2.0 + sq) + std::cbrt(-q / 2.0 - sq) - a / 3.0;
-    }
-  } else if (std::fabs(c[1]) >= tol) {
-    const double disc = c[2] * c[2] - 4.0 * c[1] * c[3];
-    if (disc < 0.0) return false;
-    const double sq = std::sqrt(disc);
-    found[n++] = (-c[2] - sq) / (2.0 * c[1]);
-    const double second = (-c[2] + sq) / (2.0 * c[1]);
-    if (std::fabs(second - found[0]) >= tol) found[n++] = second;
-  } else if (std::fabs(c[2]) >= tol) {
-    found[n++] = -c[3] / c[2];
-  } else {
-    return false;
-  }
-  for (int k = 0; k < n; ++k)
-    if (found[k] >= lo - tol && found[k] <= hi + tol) roots->push_back(std::clamp(found[k], lo, hi));
-  return true;
-}
-
-// Value and first derivative of the Hermite coordinate (words P0 P1 T0 T1).
-double trimCoordDerivative(const int32_t* w, double t) {
-  double out[3];
-  trimHermite(w, t, out);
-  return out[1];
-}
-
-// Crossings of the line on which coordinate `fixed` (1 u, 2 v) equals value
-// (loop-box units) with loops [first, last): the other coordinate at each
-// crossing, sorted, near duplicates merged. Status 1 when an odd count
-// cannot be paired.
-int trimLineCrossings(const SgmTrimData& trim, int first, int last, int fixed, double value,
-                      std::vector<double>* list) {
-  list->clear();
-  const double eps = 0.002 * std::min(trim.umax - trim.umin, trim.vmax - trim.vmin);
-  const int fw = fixed == 1 ? 0 : 4, ow = fixed == 1 ? 4 : 0;
-  const int boxLo = fixed == 1 ? 8 : 10, boxHi = boxLo + 1;
-  std::vector<double> roots, own;
-  bool stop = false;
-  for (int l = first; l < last && !stop; ++l) {
-    const SgmTrimLoopData& loop = trim.loop[l];
-    own.clear();
-    for (int s = 0; s < loop.count && !stop; ++s) {
-      const int32_t* seg = loop.segments + 12 * s;
-      const int32_t* pred = loop.segments + 12 * ((s + loop.count - 1) % loop.count);
-      const int32_t* succ = loop.segments + 12 * ((s + 1) % loop.count);
-      const double lo = trimReal(seg, boxLo), hi = trimReal(seg, boxHi);
-      if (value < lo - eps || value > hi + eps) continue;
-      const double t0 = trimReal(seg, fw + 2), t1 = trimReal(seg, fw + 3);
-      if ((value < lo - 1e-6 && t0 > 0.0) || (value > hi + 1e-6 && t1 > 0.0)) continue;
-      const double p0 = trimReal(seg, fw), p1 = trimReal(seg, fw + 1);
-      const double cubic[4] = {2 * p0 - 2 * p1 + t0 + t1, -3 * p0 + 3 * p1 - 2 * t0 - t1, t0, p0 - value};
-      if (!trimSolveCubic(cubic, 0.0, 1.0, 1e-5, &roots) || roots.empty()) continue;
-      if (own.size() + roots.size() > 100) {
-        own.clear();
-        stop = true;
-        break;
-      }
-      for (double t : roots) {
-        bool record = true;
-        if (t <= static_cast<double>(0.0001f) || std::fabs(1.0 - t) <= static_cast<double>(0.0001f)) {
-          const bool start = t <= static_cast<double>(0.0001f);
-          const double mine = start ? t0 : t1;
-          const double theirs = start ? trimReal(pred, fw + 3) : trimReal(succ, fw + 2);
-          const double p = mine * theirs;
-          if (start ? p <= -1e-6 : p < -1e-6) {
-            record = false;
-          } else if (!(p > 1e-6)) {
-            const int32_t* other = start ? pred : succ;
-            const double near = start ? 0.1 : 0.9, far = start ? 0.9 : 0.1;
-            double q;
-            if (std::fabs(mine) <= 1e-6) {
-              const double d1 = trimCoordDerivative(seg + fw, near);
-              q = std::fabs(theirs) > 1e-6 ? d1 * theirs : d1 * trimCoordDerivative(other + fw, far);
-            } else {
-              q = mine * trimCoordDerivative(other + fw, far);
-            }
-            record = q > -1e-6;
-          }
-        }
-        if (record) {
-          double o[3];
-          trimHermite(seg + ow, t, o);
-          own.push_back(o[0]);
-        }
-      }
-    }
-    list->insert(list->end(), own.begin(), own.end());
-  }
-  if (list->size() < 2) {
-    list->clear();
-    return 0;
-  }
-  std::sort(list->begin(), list->end());
-  std::vector<double> kept;
-  for (size_t i = 0; i < list->size(); ++i)
-    if (i == 0 || std::fabs((*list)[i] - (*list)[i - 1]) > 1e-6) kept.push_back((*list)[i]);
-  *list = kept;
-  if (list->size() % 2 == 1) {
-    for (size_t i = 0; i + 1 < list->size(); ++i)
-      if ((*list)[i + 1] - (*list)[i] <= 10.0 * eps) {
-        (*list)[i] = 0.5 * ((*list)[i] + (*list)[i + 1]);
-        list->erase(list->begin() + static_cast<std::ptrdiff_t>(i) + 1);
-        return 0;
-      }
-    return 1;
-  }
-  return 0;
-}
-
 // Scan-line classification of (u, v) in box fractions against loops
 // [first, last): 0 inside, -10 on the boundary, -20 outside.
 int trimLoopClassify(const SgmTrimData& trim, int first, int last, double u, double v) {
-  u = std::clamp(u, 0.0, 1.0), v = std::clamp(v, 0.0, 1.0);
-  const TrimNearest near = trimNearest(trim, first, last, u, v);
-  const TrimFrac f = trimFracOf(trim);
-  const double U = trim.umin + u * f.du, V = trim.vmin + v * f.dv;
-  const double X = trim.umin + near.u * f.du, Y = trim.vmin + near.v * f.dv;
-  if (std::fabs(X - U) <= 0.00005 * f.du && std::fabs(Y - V) <= 0.00005 * f.dv) return -10;
-  const float fu = static_cast<float>(u), fv = static_cast<float>(v);
-  bool horizontal =
-      std::fabs(X - U) > std::fabs(Y - V) || (std::fabs(X - U) < 0.00005 && (fu <= 0.00005f || fu > 0.9995f));
-  std::vector<double> list;
-  for (int scans = 0;;) {
-    if (horizontal && std::fabs(Y - V) < 0.00005 && (fv <= 0.00005f || fv > 0.9995f)) horizontal = false;
-    if (++scans > 2) return -20;
-    // The line: fixed coordinate, its value, the coordinate along it.
-    const int fixed = horizontal ? 2 : 1;
-    const double at = horizontal ? V : U, along = horizontal ? U : V;
-    const double tol = 0.00005 * (horizontal ? f.du : f.dv);
-    if (trimLineCrossings(trim, first, last, fixed, at, &list) > 0) {
-      const double moved = at + 2 * tol > 1.0 ? at - 2 * tol : at + 2 * tol;
-      if (trimLineCrossings(trim, first, last, fixed, moved, &list) > 0) {
-        horizontal = !horizontal;
-        continue;
-      }
-    }
-    if (list.empty()) return -20;
-    double best = 10000.0;
-    size_t k = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
-      const double gap = std::fabs(along - list[i]);
-      best = std::min(best, gap);
-      if (gap <= tol) return -10;
-      if (list[i] - tol > along) {
-        k = i + 1;
-        break;
-      }
-    }
-    if (k == 0) {
-      if (list.back() + tol <= along) return -20;
-      k = list.size();
-    }
-    if ((list.size() == 1 && best <= tol) || k % 2 == 0) return best <= tol ? -10 : 0;
-    horizontal = !horizontal;
-  }
+  return TrimLoopClassifyRange(trim, first, last, u, v);
 }
 
 }  // namespace
-
-void TRIM_LOOP_CLASSIFY(const int32_t* data, const double* u, const double* v, int* code) {
-  SgmTrimData trim;
-  trim.loops = std::max(0, data[0]);
-  trim.data = data;
-  trim.umin = trimReal(data, 2), trim.umax = trimReal(data, 3), trim.vmin = trimReal(data, 4),
-  trim.vmax = trimReal(data, 5);
-  const int32_t* p = data + 6;
-  for (int l = 0; l < trim.loops; ++l) {
-    const int n = std::max(0, *p);
-    trim.loop.push_back({n, p + 1});
-    p += 1 + 12 * n;
-  }
-  *code = trimLoopClassify(trim, 0, trim.loops, *u, *v);
-}
 
 bool SgmTrimDataOf(const int32_t* blob, SgmTrimData* trim) {
   *trim = SgmTrimData();

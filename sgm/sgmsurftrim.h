@@ -6,17 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-struct SgmTrimLoopData {
-  int count = 0;                      // segments
-  const int32_t* segments = nullptr;  // 12 words each
-};
+#include "geom/eval/sgmtrimcross.h"
 
-struct SgmTrimData {
-  int loops = 0;
-  double umin = 0.0, umax = 1.0, vmin = 0.0, vmax = 1.0;
-  std::vector<SgmTrimLoopData> loop;
+struct SgmTrimData : TrimLoopSet {
   const int32_t* edges = nullptr;  // per loop: edge count, then segments per edge
-  const int32_t* data = nullptr;   // the trimming data (loop count first)
 };
 
 // The trimming data of a form-1002 blob; false for another form or data

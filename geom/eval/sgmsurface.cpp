@@ -434,9 +434,30 @@ void SrfevlDblForm1002(const int32_t* data, double s, double t, int order, int, 
     for (int c = 0; c < 3; ++c) work[3 * k + c] = b[3 * k + c] * scale[k];
 }
 
+namespace {
+
+using SrfPair = double __attribute__((vector_size(16)));
+
+void srfClearWork(double* w) {
+  static_assert((SGM_SURFACE_RESULT_DOUBLES + 1) % 2 == 0, "the work array is cleared by pairs");
+  SrfPair zero = {0.0, 0.0};
+  // The pair is hidden from the optimiser, which would otherwise merge the
+  // stores back into one string store.
+#if defined(__x86_64__) || defined(__i386__)
+  asm("" : "+x"(zero));
+#endif
+  for (int i = 0; i < SGM_SURFACE_RESULT_DOUBLES + 1; i += 2) std::memcpy(w + i, &zero, sizeof zero);
+}
+
+}  // namespace
+
 void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* result, int* status) {
   int st = 0;
-  double w[SGM_SURFACE_RESULT_DOUBLES] = {};
+  // Cleared by pairs of doubles: a cleared array of this size otherwise
+  // becomes a string store whose start-up costs more than the evaluation
+  // of an analytic form.
+  double w[SGM_SURFACE_RESULT_DOUBLES + 1];
+  srfClearWork(w);
   const int32_t form = blob[0], code = blob[4];
   if (form < SGM_SURFACE_FORM_FIRST || form > SGM_SURFACE_FORM_LAST || code < 0 || code > 7) {
     *status = 1;

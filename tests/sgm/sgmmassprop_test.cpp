@@ -114,11 +114,18 @@ TEST(SgmMassProp, UnitSquareAreaCentroidAndInertia) {
   ASSERT_EQ(SgmCalcSurfaceInertia(sq.data(), 1.0f, 9, t), 0);
   const float want[6] = {1.0f / 3, -0.25f, 0, 1.0f / 3, 0, 2.0f / 3};
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(t[i], want[i], 1e-6) << i;
-  // A trimmed surface is not integrated here: area -1, cache untouched.
+  // A trimmed surface is integrated over its trimmed region: the square
+  // [0.25, 0.75]^2 less the hole [0.45, 0.55]^2, cached.
   std::vector<int32_t> trimmed = sgmtest::holedPlane();
   SgmCalcSurfaceArea(trimmed.data(), 9, &area);
+  EXPECT_NEAR(area, 0.24f, 1e-6);
+  EXPECT_EQ(real(trimmed, 26), area);
+  // Faces of the solid modeller are not integrated here: area -1, cache
+  // untouched.
+  std::vector<int32_t> cad = sgmtest::surfaceBlob(SGM_SURFACE_FORM_CAD_FACE);
+  SgmCalcSurfaceArea(cad.data(), 9, &area);
   EXPECT_EQ(area, -1.0f);
-  EXPECT_LT(real(trimmed, 26), 0.0f);
+  EXPECT_LT(real(cad, 26), 0.0f);
 }
 
 TEST(SgmMassProp, BlockVolumeCentroidAndInertia) {
@@ -183,11 +190,16 @@ TEST(SgmMassProp, ClosedFacesEncloseTheUnitCube) {
   c[0] = 7;
   EXPECT_EQ(SgmCalcBrepCentroid(count, words.data(), offs.data(), 9, m, &volume, c), -1);
   EXPECT_EQ(c[0], 7.0f);
-  // A trimmed face stops the set with the face status.
-  std::vector<int32_t> holed = sgmtest::holedPlane();
+  // A face that cannot be integrated (of the solid modeller) stops the set
+  // with the face status; a trimmed plane through the origin adds nothing.
+  std::vector<int32_t> cad = sgmtest::surfaceBlob(SGM_SURFACE_FORM_CAD_FACE);
   const int one[1] = {0};
-  VolSolW(1, holed.data(), one, &volume, &st);
+  VolSolW(1, cad.data(), one, &volume, &st);
   EXPECT_EQ(st, SGM_STS_VOLUME_FACE_FAILED);
+  std::vector<int32_t> holed = sgmtest::holedPlane();
+  VolSolW(1, holed.data(), one, &volume, &st);
+  EXPECT_EQ(st, 0);
+  EXPECT_NEAR(volume, 0.0f, 1e-7);
 }
 
 TEST(SgmMassProp, RevolvedSegmentAndPairs) {

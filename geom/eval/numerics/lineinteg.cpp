@@ -225,6 +225,8 @@ int lineIntegrate(const int32_t* blob, const int* direction, const float* value,
 
 void SrfLineIntegSetFieldHooks(const SrfLineFieldHooks& hooks) { gFieldHooks = hooks; }
 
+const SrfLineFieldHooks& SrfLineIntegFieldHooks() { return gFieldHooks; }
+
 void SRF_LINE_INTEG(const int32_t* blob, const int* direction, const float* value, const int* breakCount,
                     const float* breaks, SrfLineIntegrand integrand, const int* components, float* sums) {
   lineIntegrate(blob, direction, value, breakCount, breaks, integrand, components, sums, 500, true, nullptr);

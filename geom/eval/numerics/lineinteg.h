@@ -38,6 +38,8 @@ struct SrfLineFieldHooks {
   int (*fieldValue)(int fieldId, const float* point, float* value) = nullptr;
 };
 void SrfLineIntegSetFieldHooks(const SrfLineFieldHooks& hooks);
+// The installed entries, for the other integration kernels.
+const SrfLineFieldHooks& SrfLineIntegFieldHooks();
 
 // As SRF_LINE_INTEG with each sample weighted by the field's value at the
 // sample point transformed by the 4 x 4 matrix (by columns); at most 50

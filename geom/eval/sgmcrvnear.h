@@ -1,0 +1,32 @@
+// Nearest parameter of a curve to a point in double precision: the squared
+// distance sampled at 101 parameters, the best sample bracketed and the
+// bracket refined by Brent's minimisation with first derivatives.
+#pragma once
+
+#include <cstdint>
+
+// Callback: (t, point, curve, f out, f' out).
+using CrvNearestParamFn = void (*)(double t, const double* point, const int32_t* curve, double* f, double* df);
+
+// f = |C(t) - P|^2 and f' = 2 (C(t) - P) . C'(t) by the curve evaluator
+// (its status is not looked at).
+void CrvNearestParamDistDbl(double t, const double* point, const int32_t* curve, double* f, double* df);
+
+// n samples t_i = t0 + i (t1 - t0) / (n - 1): f and f' into the tables and
+// *best the 1-based index of the smallest f below 1e10 (the first of equal
+// ones; 0 for none), moved to the other end of a curve whose two ends are
+// equally near (within 0.001 of the best) when f grows from the start or
+// falls towards the end.
+void CrvNearestParamSampleDbl(const double* point, const int32_t* curve, double t0, double t1, CrvNearestParamFn fn,
+                              int n, double* fTable, double* dfTable, int* best);
+
+// Brent's minimisation over the bracket (ax, bx, cx), bx inside, with
+// relative tolerance tol (plus 1e-10): the abscissa and value of the
+// minimum; status 1 when 100 iterations did not converge (the best point
+// is still written), else 0.
+void CrvNearestParamBrentDbl(const double* point, const int32_t* curve, double ax, double bx, double cx,
+                             CrvNearestParamFn fn, double tol, double* tMin, double* fMin, int* status);
+
+// The parameter t in [0, 1] of the curve point nearest to point and that
+// point in out (3 doubles). Returns 0.
+int CrvNearestParamDbl(const double* point, const int32_t* curve, double* t, double* out);

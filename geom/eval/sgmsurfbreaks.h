@@ -1,0 +1,28 @@
+// What sampling and integration need to know of a surface's parameter
+// square: which of its edges collapse to a point, and the parameter values
+// at which its definition breaks (patch edges, knots). Single precision,
+// every argument by reference.
+#pragma once
+
+#include <cstdint>
+
+#include "utilities/memory/membase.h"
+
+// Edges of the unit square whose end points and midpoint lie within the
+// geometry tolerance (0.005 when it cannot be read), checked in the order
+// u = 0, u = 1, v = 0, v = 1: kind 1 for an edge of constant u, 2 of
+// constant v (a later edge overwrites it), flags[0] for an edge at 0 and
+// flags[1] at 1. Status 1, ending the checks, when the second end of an
+// edge does not evaluate.
+void SURFACE_COLLAPSED_EDGES(const int32_t* blob, int* kind, int* flags, int* status);
+
+// Break values of the surface in [0, 1]: nu u values then nv v values in
+// list (room for capacity values), sorted, merged within 0.0001. Patch
+// grids (forms 1020 and 1003 other than kind 5) give their patch edges,
+// B-splines (1001) their knots within the ranges, power splines (1022)
+// their stored breaks; trimmed surfaces (1002) list their parent and
+// surfaces over a surface (1008) their base, whose copy in the memory pool
+// is then kept and named by *kept for the caller to release (0 otherwise).
+// Any other form, a copy that fails and a list that does not fit give
+// 0, 1 | 0, 1.
+void SURFACE_SAMPLE_ARRAYS(const int32_t* blob, const int* capacity, float* list, int* nu, int* nv, MemWordIndex* kept);

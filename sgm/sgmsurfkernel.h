@@ -1,0 +1,23 @@
+// The surface minimum-distance kernel's entries with a three-real result
+// (the nearest point only) and with a size tolerance of the caller's; the
+// twelve-real entries E3, E4, E9 and E10 are declared with the surface
+// services. Start: from the sample grid at word index grid (E1, E5, E6) or
+// searched (E2, E7, E8) when (u, v) is no usable start. Tolerances: scaled
+// with the point and the surface size (E1, E2), the size tolerance given
+// (E5, E7), or the geometry tolerance (E6, E8).
+#pragma once
+
+#include <cstdint>
+
+#include "utilities/memory/membase.h"
+
+void MDPTSF_KERNEL_E1(const double* point, const int32_t* blob, const MemWordIndex* grid, double* u, double* v,
+                      double* result);
+void MDPTSF_KERNEL_E2(const double* point, const int32_t* blob, double* u, double* v, double* result);
+void MDPTSF_KERNEL_E5(const double* point, const int32_t* blob, const MemWordIndex* grid, double* u, double* v,
+                      const double* sizeTol, double* result);
+void MDPTSF_KERNEL_E6(const double* point, const int32_t* blob, const MemWordIndex* grid, double* u, double* v,
+                      double* result);
+void MDPTSF_KERNEL_E7(const double* point, const int32_t* blob, double* u, double* v, const double* sizeTol,
+                      double* result);
+void MDPTSF_KERNEL_E8(const double* point, const int32_t* blob, double* u, double* v, double* result);
