@@ -18,17 +18,22 @@ struct ChildRun {
   double wall = 0;
   double cpu = 0;  // user and system seconds
   double peakMb = 0;
-  double writtenMb = 0;  // bytes the child wrote to the file system (write_bytes of its io counts)
+  double writtenMb = 0;  // bytes the child wrote to the file system (see writtenMbOf)
 };
 
-// write_bytes of a process's io counts in MB; 0 when they cannot be read.
+// Bytes a process sent to the file system, in MB, from its io counts: write_bytes less
+// cancelled_write_bytes. The system counts a page when it is dirtied, and takes the count back
+// when the page is dropped before it reaches the disk (a deleted scratch file's pages), so the
+// difference is what the process leaves to be written. 0 when the counts cannot be read.
 inline double writtenMbOf(const std::string& pid) {
   std::ifstream io("/proc/" + pid + "/io");
   std::string key;
-  double value = 0;
-  while (io >> key >> value)
-    if (key == "write_bytes:") return value / (1024.0 * 1024.0);
-  return 0;
+  double value = 0, written = 0, cancelled = 0;
+  while (io >> key >> value) {
+    if (key == "write_bytes:") written = value;
+    if (key == "cancelled_write_bytes:") cancelled = value;
+  }
+  return written > cancelled ? (written - cancelled) / (1024.0 * 1024.0) : 0;
 }
 
 inline ChildRun runChild(const std::vector<std::string>& args, const std::string& log) {

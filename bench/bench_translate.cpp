@@ -15,7 +15,9 @@
 // The reverse reads the deck on as many threads as the processors the benchmark may run on
 // (taskset -c 2 for one, taskset -c 2-3 for two), or KRV7ZEP_THREADS; its "threads" counter says.
 // After the benchmarks a table gives each time beside its floor and the growth from 100,000 to
-// 1,000,000 elements. A quick run skips the largest deck:
+// 1,000,000 elements. The bytes written are those of pages the child dirtied less those dropped
+// before they reached the disk (the pages of the database's deleted scratch file).
+// A quick run skips the largest deck:
 //   bench_translate --benchmark_filter='/(10000|100000)/'
 // With repetitions the table gives the median of each time and the largest peak; interleaved
 // repetitions spread the machine's swings over the translations and their floors alike:

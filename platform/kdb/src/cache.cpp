@@ -2,10 +2,18 @@
 // touched, written back at commit and restored by rollback. A page's buffer keeps its address for
 // as long as the page lives (buffers of pages that existed at the last commit also across a
 // rollback); the store drops the bytes of pages not handed out lately from memory.
+#include <sched.h>
+
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/kdb/kdb.h"
 #include "platform/kdb/src/kdb_internal.h"
@@ -242,12 +250,127 @@ KdfResult CacheFile::setPageCurrentSize(int cachePage, int size) {
   return kdfOk;
 }
 
+namespace {
+
+int kdbCommitHelperSet = -1;
+
+// Pages of a commit below which no helper is started unless one is asked for: a thread costs more
+// than their encoding.
+constexpr std::size_t kKdbCommitHelperLeast = 256;
+
+// Whether a helper thread encodes a commit of that many pages: where the process may run on more
+// than one processor and the commit is large, or as set.
+bool kdbCommitHelper(std::size_t pages) {
+  if (pages < 2) return false;
+  if (kdbCommitHelperSet >= 0) return kdbCommitHelperSet > 0;
+  if (pages < kKdbCommitHelperLeast) return false;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return false;
+  return CPU_COUNT(&set) > 1;
+}
+
+// A page of a commit in its stored form: the compact bytes, or none when the page is stored as it
+// is.
+struct KdbEncodedPage {
+  std::vector<char> bytes;
+  bool small = false;
+};
+
+// Pages encoded ahead of the rows written: at most this many wait at once.
+constexpr std::size_t kKdbCommitWindow = 64;
+
+// Encodes the listed pages in their order on a helper thread, at most kKdbCommitWindow ahead of
+// the pages taken; take(i) hands out page i's form once it is there. A page the helper could not
+// encode (no memory for its form) is encoded by the caller of take.
+class KdbCommitEncoder {
+ public:
+  explicit KdbCommitEncoder(const std::vector<KdbPage*>& pages) : m_pages(pages), m_slots(kKdbCommitWindow) {
+    m_thread = std::thread([this] { run(); });
+  }
+  KdbCommitEncoder(const KdbCommitEncoder&) = delete;
+  KdbCommitEncoder& operator=(const KdbCommitEncoder&) = delete;
+  ~KdbCommitEncoder() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+  }
+
+  // Page i's form, valid until take(i + 1); pages are taken in order.
+  const KdbEncodedPage& take(std::size_t i) {
+    bool ready = false;
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_taken = i;  // the pages before i are written: their slots are free
+      m_changed.notify_all();
+      m_changed.wait(lock, [&] { return m_encoded > i || m_failed; });
+      ready = m_encoded > i;
+    }
+    KdbEncodedPage& slot = m_slots[i % kKdbCommitWindow];
+    if (!ready) encodeInto(*m_pages[i], slot);
+    return slot;
+  }
+
+  static void encodeInto(const KdbPage& p, KdbEncodedPage& out) {
+    out.small = p.cap > 0 && kdbPageEncode(p.buf.get(), static_cast<std::size_t>(p.cur), out.bytes);
+  }
+
+ private:
+  void run() {
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+      {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stop || i < m_taken + kKdbCommitWindow; });
+        if (m_stop) return;
+      }
+      try {
+        encodeInto(*m_pages[i], m_slots[i % kKdbCommitWindow]);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_failed = true;
+        m_changed.notify_all();
+        return;
+      }
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_encoded = i + 1;
+      }
+      m_changed.notify_all();
+    }
+  }
+
+  const std::vector<KdbPage*>& m_pages;
+  std::vector<KdbEncodedPage> m_slots;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::size_t m_encoded = 0;  // pages encoded, from the first
+  std::size_t m_taken = 0;    // the page the writer waits for or writes
+  bool m_failed = false;      // the helper stopped at page m_encoded
+  bool m_stop = false;
+  std::thread m_thread;
+};
+
+}  // namespace
+
+void kdbSetCommitHelper(int use) { kdbCommitHelperSet = use < 0 ? -1 : use > 0 ? 1 : 0; }
+
 KdbResult KdbDbImpl::commitPages() {
   bool any = false;
   for (auto& kv : pages)
     if (kv.second.written) any = true;
   if (!any) return KdbResult();
   materialiseAll();
+  // The written pages, in the order their rows are written.
+  std::vector<KdbPage*> todo;
+  std::vector<int> ids;
+  for (auto& kv : pages)
+    if (kv.second.written) {
+      todo.push_back(&kv.second);
+      ids.push_back(kv.first);
+    }
   KdbResult r;
   sqlite3_stmt* st =
       KDB_STMT(this, kdbKey(kdbOpPage, 4),
@@ -255,19 +378,31 @@ KdbResult KdbDbImpl::commitPages() {
                "VALUES(?1,?2,?3,?4,?5,?6)",
                &r);
   if (!st) return r;
-  std::vector<char> compact;
-  for (auto& kv : pages) {
-    KdbPage& p = kv.second;
-    if (!p.written) continue;
+  // With a helper, the pages are encoded while the rows of those before them are written.
+  std::unique_ptr<KdbCommitEncoder> encoder;
+  if (kdbCommitHelper(todo.size())) {
+    try {
+      encoder = std::make_unique<KdbCommitEncoder>(todo);
+    } catch (const std::system_error&) {
+      // No thread to be had: this thread encodes every page.
+    }
+  }
+  KdbEncodedPage own;
+  for (std::size_t i = 0; i < todo.size(); ++i) {
+    KdbPage& p = *todo[i];
     pageStore.touch(p.buf);
-    const bool small = p.cap > 0 && kdbPageEncode(p.buf.get(), static_cast<std::size_t>(p.cur), compact);
-    sqlite3_bind_int(st, 1, kv.first);
-    sqlite3_bind_int(st, 2, small ? -p.cap : p.cap);
+    const KdbEncodedPage* form = &own;
+    if (encoder)
+      form = &encoder->take(i);
+    else
+      KdbCommitEncoder::encodeInto(p, own);
+    sqlite3_bind_int(st, 1, ids[i]);
+    sqlite3_bind_int(st, 2, form->small ? -p.cap : p.cap);
     sqlite3_bind_int(st, 3, p.owner);
     sqlite3_bind_int(st, 4, p.tag);
     sqlite3_bind_int(st, 5, p.flag);
-    if (small)
-      sqlite3_bind_blob(st, 6, compact.data(), static_cast<int>(compact.size()), SQLITE_STATIC);
+    if (form->small)
+      sqlite3_bind_blob(st, 6, form->bytes.data(), static_cast<int>(form->bytes.size()), SQLITE_STATIC);
     else
       sqlite3_bind_blob(st, 6, p.buf.get(), p.cur, SQLITE_STATIC);
     int rc = sqlite3_step(st);

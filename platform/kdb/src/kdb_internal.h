@@ -118,6 +118,11 @@ bool kdbPageEncode(const char* page, std::size_t bytes, std::vector<char>& out);
 bool kdbPageEncodePortable(const char* page, std::size_t bytes, std::vector<char>& out);
 bool kdbPageDecode(const char* data, std::size_t n, char* page, std::size_t cap, std::size_t* bytes);
 
+// Whether a thread besides the committing one encodes the pages of a commit ahead of their rows:
+// use > 0 for every commit of two pages or more, 0 for none, use < 0 (the default) for a large
+// commit where the process may run on more than one processor.
+void kdbSetCommitHelper(int use);
+
 // ---------------------------------------------------------------------------------------------
 // Open database
 

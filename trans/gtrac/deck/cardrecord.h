@@ -4,12 +4,15 @@
 // to card (element numbers) share one head, so that a run of them costs only their payloads.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -230,8 +233,20 @@ class TCardRecordList {
     Card* card;         // null once deleted
   };
 
+  // A chunk's words are a mapping of their own: a chunk given back leaves the process's memory at
+  // once, whichever thread made it and whatever the heap holds around it.
+  struct ChunkUnmap {
+    void operator()(std::uint32_t* p) const { ::munmap(p, kChunkWords * sizeof(std::uint32_t)); }
+  };
+  static std::uint32_t* mapChunk() {
+    void* p = ::mmap(nullptr, kChunkWords * sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                     -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<std::uint32_t*>(p);
+  }
+
   struct Chunk {
-    std::unique_ptr<std::uint32_t[]> words;
+    std::unique_ptr<std::uint32_t, ChunkUnmap> words;
     std::size_t used = 0;
     std::size_t firstCard = 0;  // index of the chunk's first card
   };
@@ -250,7 +265,7 @@ class TCardRecordList {
     if (chunks_.empty() || chunks_.back().used + words > kChunkWords) {
       chunks_.reserve(chunks_.size() + 1);
       Chunk c;
-      c.words.reset(new std::uint32_t[kChunkWords]);
+      c.words.reset(mapChunk());
       c.firstCard = count_;
       chunks_.push_back(std::move(c));
       runOpen_ = false;

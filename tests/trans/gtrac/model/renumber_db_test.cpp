@@ -27,7 +27,7 @@ using GTraC::Node;
 
 namespace {
 
-constexpr int kForceType = 7;
+constexpr int kRenumberForceType = 7;
 
 // The stores that the fixture does not isolate.
 struct IsolatedRest {
@@ -55,7 +55,7 @@ class RenumberDb : public modeldbtest::ModelDbTest {
     KdbRef<CoordinateFrame> frame;
     ASSERT_TRUE(CoordinateFrame::insert(frame, 0).isOk());
     KdbRef<LbcType> force;
-    ASSERT_TRUE(LbcType::insert(force, kForceType).isOk());
+    ASSERT_TRUE(LbcType::insert(force, kRenumberForceType).isOk());
     force->set_name("Force");
     force->set_cidFlag(std::int16_t{1});
     KdbRef<ApplicationRegion> region;
@@ -114,7 +114,7 @@ class RenumberDb : public modeldbtest::ModelDbTest {
 
     auto* force = new GTraC::Lbc(1);
     force->setName(("force" + suffix).c_str());
-    force->setApplicRegion(kForceType, 1, 1, 0, 0);
+    force->setApplicRegion(kRenumberForceType, 1, 1, 0, 0);
     const float f[3] = {1, 2, 3};
     force->setVariable(LoadVariable(1, LoadVariable::REAL_VAL, f, 1, 0));
     force->addEntity(1, new LoadEntity(123, 3, 0, 0));
