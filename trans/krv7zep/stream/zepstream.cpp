@@ -218,17 +218,16 @@ inline void zepstreamField(bool negative, std::uint32_t digits, int exponent, ch
   std::memcpy(out + 14, kZepstreamDigitPairs + 2 * (magnitude % 100), 2);
 }
 
-// The field of "%16.8e" with a three-digit exponent for an integral value below 1e9 in
+// The field of "%16.8e" with a three-digit exponent for an integral value n below 1e9 in
 // magnitude: its digits are exact, so no rounding is involved.
-void zepstreamIntegralField(double value, char* out) {
-  // The number of digits of n (1 for 0) and the power of ten that makes them nine.
-  static constexpr std::uint32_t kBounds[8] = {10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u};
-  static constexpr std::uint32_t kScales[10] = {1000000000u, 100000000u, 10000000u, 1000000u, 100000u,
-                                                10000u,      1000u,      100u,      10u,      1u};
-  const std::uint32_t n = static_cast<std::uint32_t>(std::fabs(value));
-  int count = 1;
-  while (count < 9 && n >= kBounds[count - 1]) ++count;
-  zepstreamField(std::signbit(value), n * kScales[count], count - 1, out);
+inline void zepstreamIntegralField(std::uint32_t n, bool negative, char* out) {
+  static constexpr std::uint32_t kPowers[10] = {1u,      10u,      100u,      1000u,      10000u,
+                                                100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+  // The number of digits of n (1 for 0): log10 from the bit width, then one comparison.
+  const int guess = (std::bit_width(n) * 1233) >> 12;
+  int count = guess + (n >= kPowers[guess] ? 1 : 0);
+  if (count == 0) count = 1;
+  zepstreamField(negative, n * kPowers[9 - count], count - 1, out);
 }
 
 constexpr std::uint64_t kZepstreamPow10[20] = {1u,
@@ -329,12 +328,19 @@ bool zepstreamFloatField(double value, char* out) {
 }  // namespace
 
 std::size_t zepstream::formatReal(double value, char* out) {
-  if (std::isnan(value)) value = 0.0;
-  // Ids and counts: most of the fields written.
-  if (std::fabs(value) < 1e9 && value == std::trunc(value)) {
-    zepstreamIntegralField(value, out);
-    return kRealWidth;
+  // Ids and counts, most of the fields written, take the shortest way; NaN fails the comparison.
+  if (std::fabs(value) < 1e9) {
+    const auto whole = static_cast<std::int64_t>(value);
+    if (static_cast<double>(whole) == value) {
+      zepstreamIntegralField(static_cast<std::uint32_t>(whole < 0 ? -whole : whole), std::signbit(value), out);
+      return kRealWidth;
+    }
   }
+  return formatOther(value, out);
+}
+
+std::size_t zepstream::formatOther(double value, char* out) {
+  if (std::isnan(value)) return formatReal(0.0, out);
   // Coordinates and other single-precision values.
   if (zepstreamFloatField(value, out)) return kRealWidth;
   // The text of "%.8e": correctly rounded, as the C library writes it.
