@@ -3,10 +3,12 @@
 #include "db/fem/elem/dbelem.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "db/fem/elem/elemgroupwalk.h"
 #include "db/fem/node/dbnode.h"
+#include "db/fem/util/dbidcursor.h"
 #include "db/util/dbhooks.h"
 
 namespace {
@@ -28,11 +30,28 @@ int DbFGetElemIds(int count, int* ids) {
   return 0;
 }
 
+namespace {
+
+// The record of element id, found by the cursor: 0, the cursor's status when the element is not
+// found (*record null), or the status of mapping its record.
+int elemQueryRecord(DbIdCursor& cursor, int32_t id, const DbElemRecord** record) {
+  *record = nullptr;
+  const char* data = nullptr;
+  if (int st = cursor.find(id, &data)) return st;
+  RecordKey key;
+  std::memcpy(&key, data, sizeof key);
+  return dbAddressForRead(key, record);
+}
+
+}  // namespace
+
 int DbFGetElemEtop(int n, const int* ids, int* codes) {
+  // Ascending ids take one walk of the id index.
+  DbIdCursor cursor(&dbRel(DB_REL_ELEMENT)->index[DB_ELEM_IX_ID]);
   int result = 0;
   for (int i = 0; i < n; ++i) {
     const DbElemRecord* record = nullptr;
-    if (mDbGetElement(ids[i], &record) != 0 || !record) {
+    if (elemQueryRecord(cursor, ids[i], &record) != 0 || !record) {
       codes[i] = 0;
       result = elemStsMissing;
       continue;
@@ -43,17 +62,24 @@ int DbFGetElemEtop(int n, const int* ids, int* codes) {
 }
 
 int DbFGetNodesForElems(int n, int count, const int* ids, int* nodeIds) {
+  DbIdCursor cursor(&dbRel(DB_REL_ELEMENT)->index[DB_ELEM_IX_ID]);
   for (int i = 0; i < n; ++i) {
     int* row = nodeIds + static_cast<long>(i) * count;
-    DbElemCursor cursor;
-    if (mDbInitElemNodeIter(&cursor, ids[i]) != 0) continue;
+    const DbElemRecord* e = nullptr;
+    const int found = elemQueryRecord(cursor, ids[i], &e);
+    // The row of an element not held stays as it was.
+    if (found == DB_STS_REL_NO_RECORD) continue;
+    if (found) return found;
     std::fill(row, row + count, 0);
-    int nodeId = 0, slot = 0, topology = 0;
-    for (int k = 0; k < count; ++k) {
-      const int st = mDbNextElemNode(&cursor, &nodeId, &slot, &topology);
-      if (st == DB_STS_FEM_END_OF_WALK) break;
-      if (st) return st;
-      row[k] = nodeId;
+    const int slots = std::min(count, static_cast<int>(e->nodeCount));
+    if (slots <= 0 || (e->nodes.page == 0 && e->nodes.offset == 0)) continue;
+    const RecordKey* slot = nullptr;
+    if (int st = dbAddressForRead(e->nodes, &slot)) return st;
+    for (int k = 0; k < slots; ++k) {
+      if (slot[k].page == 0 && slot[k].offset == 0) continue;
+      const DbNodeRecord* node = nullptr;
+      if (int st = dbAddressForRead(slot[k], &node)) return st;
+      row[k] = node->id;
     }
   }
   return 0;

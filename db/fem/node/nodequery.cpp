@@ -2,6 +2,10 @@
 // coordinates, and the nodes of a group.
 #include "db/fem/node/dbnode.h"
 
+#include <cstring>
+
+#include "db/fem/util/dbidcursor.h"
+
 int DbFGetNodeIds(int n, int* ids) {
   DbRelWalk walk;
   int32_t key = 0;
@@ -16,9 +20,20 @@ int DbFGetNodeIds(int n, int* ids) {
 }
 
 int DbFGetNodes(int n, const int* ids, int* referenceFrames, int* analysisFrames, float* xyz) {
+  // The id and frame indexes are walked beside the ids: ascending ids take one pass of each.
+  Relation* rel = dbRel(DB_REL_NODE);
+  DbIdCursor records(&rel->index[DB_NODE_IX_ID]);
+  DbIdCursor frames(&rel->index[DB_NODE_IX_ANALYSIS_IDS]);
   bool missing = false;
   for (int i = 0; i < n; ++i) {
-    const DbNodeRecord* record = DbReadNodeRecordPtr(ids[i]);
+    const char* data = nullptr;
+    const DbNodeRecord* record = nullptr;
+    if (records.find(ids[i], &data) == 0) {
+      RecordKey key;
+      std::memcpy(&key, data, sizeof key);
+      void* address = nullptr;
+      if (dbAddressForRead(key, &address) == 0) record = static_cast<const DbNodeRecord*>(address);
+    }
     if (!record) {
       referenceFrames[i] = analysisFrames[i] = 0;
       xyz[3 * i] = xyz[3 * i + 1] = xyz[3 * i + 2] = 0.0f;
@@ -28,10 +43,15 @@ int DbFGetNodes(int n, const int* ids, int* referenceFrames, int* analysisFrames
     xyz[3 * i] = DbDoubleToFloat(record->x);
     xyz[3 * i + 1] = DbDoubleToFloat(record->y);
     xyz[3 * i + 2] = DbDoubleToFloat(record->z);
-    int analysis = 0, reference = 0;
-    if (int st = mDbGetNodeAnalysisIds(ids[i], &analysis, &reference)) return st;
-    referenceFrames[i] = reference;
-    analysisFrames[i] = analysis;
+    // Analysis frame first, reference frame second; a node without the entry has neither.
+    int32_t pair[2] = {0, 0};
+    const int st = frames.find(ids[i], &data);
+    if (st == 0)
+      std::memcpy(pair, data, sizeof pair);
+    else if (st != DB_STS_REL_NO_RECORD)
+      return st;
+    analysisFrames[i] = pair[0];
+    referenceFrames[i] = pair[1];
   }
   return missing ? DB_STS_NODE_NOT_FOUND : 0;
 }

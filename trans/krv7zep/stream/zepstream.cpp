@@ -186,29 +186,48 @@ zepstream& zepstream::operator<<(int value) {
 
 namespace {
 
-// The text of "%.8e" with a three-digit exponent for an integral value below 1e9 in magnitude:
-// its digits are exact, so no rounding is involved. Returns the length (15 or 16).
-std::size_t zepstreamIntegralText(double value, char* out) {
-  char* p = out;
-  if (std::signbit(value)) *p++ = '-';
-  std::uint32_t n = static_cast<std::uint32_t>(std::fabs(value));
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  const int exponent = digits[count - 1] == '0' ? 0 : count - 1;
-  *p++ = digits[count - 1];
-  *p++ = '.';
-  for (int i = count - 2; i >= 0; --i) *p++ = digits[i];
-  for (int i = count - 1; i < 8; ++i) *p++ = '0';
-  *p++ = 'e';
-  *p++ = '+';
-  *p++ = '0';
-  *p++ = static_cast<char>('0' + exponent / 10);
-  *p++ = static_cast<char>('0' + exponent % 10);
-  return static_cast<std::size_t>(p - out);
+// The two digits of every number below 100.
+constexpr char kZepstreamDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the nine digits of m (below 1e9) as "d.dddddddd" at out (ten characters).
+inline void zepstreamNineDigits(std::uint32_t m, char* out) {
+  const std::uint32_t head = m / 100000000u;
+  std::uint32_t rest = m - head * 100000000u;
+  out[0] = static_cast<char>('0' + head);
+  out[1] = '.';
+  const std::uint32_t high = rest / 10000u, low = rest - high * 10000u;
+  std::memcpy(out + 2, kZepstreamDigitPairs + 2 * (high / 100u), 2);
+  std::memcpy(out + 4, kZepstreamDigitPairs + 2 * (high % 100u), 2);
+  std::memcpy(out + 6, kZepstreamDigitPairs + 2 * (low / 100u), 2);
+  std::memcpy(out + 8, kZepstreamDigitPairs + 2 * (low % 100u), 2);
+}
+
+// The 16-column field of nine significant digits `digits` (1e8 <= digits < 1e9, or 0) and a
+// decimal exponent of at most three digits: a blank or the minus sign, "d.dddddddd", "e", the
+// exponent's sign and its three digits.
+inline void zepstreamField(bool negative, std::uint32_t digits, int exponent, char* out) {
+  out[0] = negative ? '-' : ' ';
+  zepstreamNineDigits(digits, out + 1);
+  out[11] = 'e';
+  out[12] = exponent < 0 ? '-' : '+';
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  out[13] = static_cast<char>('0' + magnitude / 100);
+  std::memcpy(out + 14, kZepstreamDigitPairs + 2 * (magnitude % 100), 2);
+}
+
+// The field of "%16.8e" with a three-digit exponent for an integral value n below 1e9 in
+// magnitude: its digits are exact, so no rounding is involved.
+inline void zepstreamIntegralField(std::uint32_t n, bool negative, char* out) {
+  static constexpr std::uint32_t kPowers[10] = {1u,      10u,      100u,      1000u,      10000u,
+                                                100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+  // The number of digits of n (1 for 0): log10 from the bit width, then one comparison.
+  const int guess = (std::bit_width(n) * 1233) >> 12;
+  int count = guess + (n >= kPowers[guess] ? 1 : 0);
+  if (count == 0) count = 1;
+  zepstreamField(negative, n * kPowers[9 - count], count - 1, out);
 }
 
 constexpr std::uint64_t kZepstreamPow10[20] = {1u,
@@ -264,12 +283,12 @@ bool zepstreamScaled(std::uint64_t m, int e, int exponent, unsigned __int128& di
   return true;
 }
 
-// The text of "%.8e" with a three-digit exponent for a finite value that a float holds exactly
+// The field of "%16.8e" with a three-digit exponent for a finite value that a float holds exactly
 // (a mantissa of at most 24 bits), from exact integer arithmetic: nine significant digits
-// rounded half to even, as the C library rounds. Returns the length (15 or 16), 0 when the
-// value is not such a value or lies outside the range done here.
-std::size_t zepstreamFloatText(double value, char* out) {
-  if (value == 0.0 || !std::isfinite(value)) return 0;
+// rounded half to even, as the C library rounds. False when the value is not such a value or
+// lies outside the range done here.
+bool zepstreamFloatField(double value, char* out) {
+  if (value == 0.0 || !std::isfinite(value)) return false;
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   const int biased = static_cast<int>(bits >> 52 & 0x7ff);
   std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
@@ -281,7 +300,7 @@ std::size_t zepstreamFloatText(double value, char* out) {
   const int zeros = std::countr_zero(m);
   m >>= zeros;
   e += zeros;
-  if (m >= (std::uint64_t{1} << 24)) return 0;
+  if (m >= (std::uint64_t{1} << 24)) return false;
   // The decimal exponent: floor(log10(2) * (binary exponent)) at first (78913 / 2^18 is
   // log10(2) closely enough), then set so that the digits number nine.
   const int binary = std::bit_width(m) - 1 + e;
@@ -289,7 +308,7 @@ std::size_t zepstreamFloatText(double value, char* out) {
   unsigned __int128 digits = 0;
   int rest = 0;
   for (int tries = 0;; ++tries) {
-    if (tries == 4 || !zepstreamScaled(m, e, exponent, digits, rest)) return 0;
+    if (tries == 4 || !zepstreamScaled(m, e, exponent, digits, rest)) return false;
     if (digits >= kZepstreamPow10[9])
       ++exponent;
     else if (digits < kZepstreamPow10[8])
@@ -302,47 +321,28 @@ std::size_t zepstreamFloatText(double value, char* out) {
     digits = kZepstreamPow10[8];
     ++exponent;
   }
-  char* p = out;
-  if (value < 0) *p++ = '-';
-  char text[9];
-  std::uint32_t n = static_cast<std::uint32_t>(digits);
-  for (int i = 8; i >= 0; --i, n /= 10) text[i] = static_cast<char>('0' + n % 10);
-  *p++ = text[0];
-  *p++ = '.';
-  std::memcpy(p, text + 1, 8);
-  p += 8;
-  *p++ = 'e';
-  *p++ = exponent < 0 ? '-' : '+';
-  const int magnitude = exponent < 0 ? -exponent : exponent;
-  *p++ = static_cast<char>('0' + magnitude / 100);
-  *p++ = static_cast<char>('0' + magnitude / 10 % 10);
-  *p++ = static_cast<char>('0' + magnitude % 10);
-  return static_cast<std::size_t>(p - out);
+  zepstreamField(value < 0, static_cast<std::uint32_t>(digits), exponent, out);
+  return true;
 }
 
 }  // namespace
 
 std::size_t zepstream::formatReal(double value, char* out) {
-  if (std::isnan(value)) value = 0.0;
-  if (std::fabs(value) < 1e9 && value == std::trunc(value)) {
-    // Ids and counts: most of the fields written.
-    char text[kRealTextMax];
-    const std::size_t n = zepstreamIntegralText(value, text);
-    const std::size_t pad = kRealWidth - n;
-    std::memset(out, ' ', pad);
-    std::memcpy(out + pad, text, n);
-    return kRealWidth;
-  }
-  {
-    // Coordinates and other single-precision values.
-    char text[kRealTextMax];
-    if (const std::size_t n = zepstreamFloatText(value, text)) {
-      const std::size_t pad = kRealWidth - n;
-      std::memset(out, ' ', pad);
-      std::memcpy(out + pad, text, n);
+  // Ids and counts, most of the fields written, take the shortest way; NaN fails the comparison.
+  if (std::fabs(value) < 1e9) {
+    const auto whole = static_cast<std::int64_t>(value);
+    if (static_cast<double>(whole) == value) {
+      zepstreamIntegralField(static_cast<std::uint32_t>(whole < 0 ? -whole : whole), std::signbit(value), out);
       return kRealWidth;
     }
   }
+  return formatOther(value, out);
+}
+
+std::size_t zepstream::formatOther(double value, char* out) {
+  if (std::isnan(value)) return formatReal(0.0, out);
+  // Coordinates and other single-precision values.
+  if (zepstreamFloatField(value, out)) return kRealWidth;
   // The text of "%.8e": correctly rounded, as the C library writes it.
   char buf[kRealTextMax];
   char* end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 8).ptr;

@@ -93,6 +93,8 @@ class zepstream {
   static constexpr std::size_t kRealTextMax = 32;
 
  private:
+  // formatReal of a value that is not an integer below 1e9 in magnitude.
+  [[gnu::noinline]] static std::size_t formatOther(double value, char* out);
   void text(const std::string& s);
   // The calling thread's stand-in for this stream while its writes are captured (CReadCapture):
   // what is written to it goes to the capture as text for this stream. Null otherwise.

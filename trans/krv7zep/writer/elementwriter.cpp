@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -182,26 +183,34 @@ bool elwNodeValues(const GTraC::Element* e, int type, const int list[kElwListSiz
   }
 }
 
-// "KEYWORD " and the values, four to a line, continuation lines opened by
-// eight blanks; no line end. The text is held by the writer and reused by the next card.
-const std::string& elwCardText(const char* keyword, const float* values, size_t count) {
-  static std::string text;
-  text.assign(keyword);
+// Writes the card: "KEYWORD " and the values, four to a line, continuation lines opened by eight
+// blanks, and its line end, in one write. The text is built in a buffer the writer reuses.
+void elwPutCard(zepstream& stream, const char* keyword, const float* values, size_t count) {
+  static std::vector<char> text;
+  const size_t room = 8 + count * zepstream::kRealTextMax + (count / 4 + 1) * 9;
+  if (text.size() < room) text.resize(room);
+  char* p = text.data();
+  const size_t head = std::strlen(keyword);
+  std::memcpy(p, keyword, head);
+  p += head;
   for (size_t i = 0; i < count; ++i) {
-    if (i > 0 && i % 4 == 0) text += "\n        ";
-    zepstream::appendReal(text, static_cast<double>(values[i]));
+    if (i > 0 && i % 4 == 0) {
+      std::memcpy(p, "\n        ", 9);
+      p += 9;
+    }
+    p += zepstream::formatReal(static_cast<double>(values[i]), p);
   }
-  return text;
+  *p++ = '\n';
+  stream.write(text.data(), static_cast<size_t>(p - text.data()));
 }
 
-// The card and its line end.
 void elwWriteCard(zepstream& stream, const char* keyword, const std::vector<float>& values) {
-  stream << elwCardText(keyword, values.data(), values.size()) << '\n';
+  elwPutCard(stream, keyword, values.data(), values.size());
 }
 
 void elwGelth(zepstream& stream, int number, float thickness) {
   const float values[4] = {static_cast<float>(number), thickness, 0.0f, 0.0f};
-  stream << elwCardText("GELTH   ", values, 4) << '\n';
+  elwPutCard(stream, "GELTH   ", values, 4);
 }
 
 void elwFillList(const GTraC::Element* e, PropertySet* set, int list[kElwListSize]) {

@@ -89,21 +89,18 @@ std::vector<int> femHeldIds(DbObjectStore<T>& store, std::vector<int> ids) {
   return ids;
 }
 
-// Adds the member objects of database group id that the stores hold to the group.
+// Adds the member objects of database group id that the stores hold to the group: one walk of
+// each membership index, no count before it.
 void femAddMembers(GTraC::Group* group, int id) {
-  int count = 0;
-  if (DbFCountNodesInGroup(id, &count) == 0 && count > 0) {
-    group->reserve(count, 0);
-    std::vector<int> ids(static_cast<size_t>(count));
-    if (DbFGetAllNodeIdsInGroup(count, id, ids.data()) == 0)
-      femAddHeld(nodeStore(), ids, [group](GTraC::Node* n) { group->addNode(n); });
+  std::vector<int> ids = DbGroupNodeIds(id);
+  if (!ids.empty()) {
+    group->reserve(static_cast<int>(ids.size()), 0);
+    femAddHeld(nodeStore(), ids, [group](GTraC::Node* n) { group->addNode(n); });
   }
-  count = 0;
-  if (DbFCountElemsInGroup(id, &count) == 0 && count > 0) {
-    group->reserve(0, count);
-    std::vector<int> ids(static_cast<size_t>(count));
-    if (DbFGetElemIdsInGroup(count, id, ids.data()) == 0)
-      femAddHeld(elementStore(), ids, [group](GTraC::Element* e) { group->addElement(e); });
+  ids = DbGroupElemIds(id);
+  if (!ids.empty()) {
+    group->reserve(0, static_cast<int>(ids.size()));
+    femAddHeld(elementStore(), ids, [group](GTraC::Element* e) { group->addElement(e); });
   }
 }
 
@@ -155,18 +152,15 @@ auto femStoreIds(DbObjectStore<T>& store) {
 }
 
 // The ids of a group's members that a store holds into a numbering table: from the store itself
-// when it holds members only (read from the group alone), else from the group's ids that count
-// and get give.
-template <class T, class Table, class Count, class Get>
-void femGroupIdsInto(Table& table, DbObjectStore<T>& store, bool membersOnly, Count count, Get get) {
+// when it holds members only (read from the group alone), else from the group's member ids.
+template <class T, class Table, class Members>
+void femGroupIdsInto(Table& table, DbObjectStore<T>& store, bool membersOnly, Members members) {
   if (membersOnly) {
     table.addIdsFrom(femStoreIds(store));
     return;
   }
-  int n = 0;
-  if (count(&n) != 0 || n <= 0) return;
-  std::vector<int> ids(static_cast<size_t>(n));
-  if (get(n, ids.data()) != 0) return;
+  std::vector<int> ids = members();
+  if (ids.empty()) return;
   ids = femHeldIds(store, std::move(ids));
   table.addIds(static_cast<int>(ids.size()), ids.data());
 }
@@ -176,12 +170,8 @@ void femGroupIdsInto(Table& table, DbObjectStore<T>& store, bool membersOnly, Co
 // members only (read from the group alone) gives its own ids.
 void femReadAnalysisGroup(int id, const char* name, NodeTable& nodes, ElementTable& elements, bool nodesMembersOnly,
                           bool elementsMembersOnly) {
-  femGroupIdsInto(
-      nodes, nodeStore(), nodesMembersOnly, [id](int* n) { return DbFCountNodesInGroup(id, n); },
-      [id](int n, int* ids) { return DbFGetAllNodeIdsInGroup(n, id, ids); });
-  femGroupIdsInto(
-      elements, elementStore(), elementsMembersOnly, [id](int* n) { return DbFCountElemsInGroup(id, n); },
-      [id](int n, int* ids) { return DbFGetElemIdsInGroup(n, id, ids); });
+  femGroupIdsInto(nodes, nodeStore(), nodesMembersOnly, [id] { return DbGroupNodeIds(id); });
+  femGroupIdsInto(elements, elementStore(), elementsMembersOnly, [id] { return DbGroupElemIds(id); });
   if (!groupStore().find(id)) groupStore().insert(new GTraC::Group(id, name));
 }
 

@@ -91,21 +91,25 @@ int writeNodes(zepstream& stream, NodeTable& table, int /*unused*/) {
     table.addIds(static_cast<int>(members.size()), members.data());
   }
 
+  // The degrees of freedom that the elements of the sets give their nodes and the nodes' numbers
+  // in the order the elements use them, in one walk of the elements.
+  int c = 1;
   nodeWriterSetElements([&](GTraC::Element* e) {
     const bool solid = nodeWriterSolidPair(e);
-    for (int i = 0; i < e->numNodes(); ++i)
-      if (const GTraC::Node* n = e->node(i)) table.setDofs(n->id(), solid ? 3 : 6, solid ? 123 : 123456);
+    const int count = e->numNodes();
+    for (int i = 0; i < count; ++i) {
+      const GTraC::Node* n = e->node(i);
+      if (!n) continue;
+      table.setDofs(n->id(), solid ? 3 : 6, solid ? 123 : 123456);
+      if (!table.isNumberedOrAbsent(n->id())) table.setNumber(n->id(), c++);
+    }
   });
-
-  int c = 1;
-  auto numberNodesOf = [&](GTraC::Element* e) {
+  nodeWriterLooseElements([&](GTraC::Element* e) {
     for (int i = 0; i < e->numNodes(); ++i) {
       const GTraC::Node* n = e->node(i);
       if (n && !table.isNumberedOrAbsent(n->id())) table.setNumber(n->id(), c++);
     }
-  };
-  nodeWriterSetElements(numberNodesOf);
-  nodeWriterLooseElements(numberNodesOf);
+  });
   if (table.countUnnumbered() != 0) {
     DbObjectStoreIterator<GTraC::Node> nodes(nodeStore());
     while (GTraC::Node* n = nodes())

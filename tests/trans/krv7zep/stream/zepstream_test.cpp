@@ -118,6 +118,54 @@ TEST(Zepstream, RealTextIsTheCLibraryTextWithAThreeDigitExponent) {
   EXPECT_EQ(wrong, 0);
 }
 
+// Doubles that no float holds give the same text as the C library: random bit patterns of every
+// exponent, subnormals, negative zero, far exponents, and decimal ties at the ninth digit.
+TEST(Zepstream, DoubleTextIsTheCLibraryTextWithAThreeDigitExponent) {
+  auto libraryText = [](double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.8e", v);
+    char* e = std::strchr(buf, 'e');
+    const int exponent = std::atoi(e + 1);
+    std::snprintf(e, sizeof buf - static_cast<std::size_t>(e - buf), "e%c%03d", exponent < 0 ? '-' : '+',
+                  std::abs(exponent));
+    std::string out(buf);
+    if (out.size() < 16) out.insert(0, 16 - out.size(), ' ');
+    return out;
+  };
+  std::vector<double> values = {-0.0,   1e100,  -1e100, 1e-100, -1e-100, 1e300, 1e-300,
+                                1e-310, 1e-320, 5e-324, 1e308,  0.1,     -0.7,  1.0 / 3.0};
+  for (int e = -323; e <= 308; ++e) values.push_back(std::pow(10.0, e));
+  // Ten-digit integers ending in 5: exact ties at the ninth digit, rounded half to even.
+  for (std::int64_t n = 1000000005; n < 1000000500; n += 10) {
+    values.push_back(static_cast<double>(n));
+    values.push_back(-static_cast<double>(n));
+    values.push_back(static_cast<double>(n) * 1024.0);
+    values.push_back(static_cast<double>(n) / 1024.0);
+  }
+  // Halves and quarters of nine-digit integers: ties once scaled.
+  for (std::int64_t n = 123456780; n < 123456800; ++n) {
+    values.push_back(static_cast<double>(n) + 0.5);
+    values.push_back(static_cast<double>(n) * 10.0 + 5.0);
+    values.push_back((static_cast<double>(n) + 0.25) / 1e8);
+  }
+  std::mt19937_64 bits(11);
+  for (int i = 0; i < 200000; ++i) {
+    std::uint64_t u = bits();
+    // Every fourth a subnormal: exponent bits cleared.
+    if (i % 4 == 0) u &= ~(std::uint64_t{0x7ff} << 52);
+    double d;
+    std::memcpy(&d, &u, sizeof d);
+    if (std::isfinite(d)) values.push_back(d);
+  }
+  int wrong = 0;
+  for (double v : values) {
+    char out[zepstream::kRealTextMax];
+    const std::string text(out, zepstream::formatReal(v, out));
+    if (text != libraryText(v) && ++wrong <= 5) ADD_FAILURE() << v << ": " << text << " / " << libraryText(v);
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(Zepstream, IntegerWidthsStayPendingUntilARealOrManipulator) {
   const std::string path = zsPath("ints.txt");
   zepstream s;
