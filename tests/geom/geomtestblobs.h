@@ -80,4 +80,9 @@ inline std::vector<int32_t> lineBlob(const float a[3], const float b[3]) {
   return w;
 }
 
+// A circular arc of radius r at height z about the z axis, angles a0 to a1.
+inline std::vector<int32_t> arcAboutZBlob(double z, double r, double a0, double a1) {
+  return curveBlob(SGM_CURVE_FORM_ARC, {word(z), word(0), word(0), word(r), word(a0), word(a1)});
+}
+
 }  // namespace geomtest

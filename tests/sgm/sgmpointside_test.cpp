@@ -18,7 +18,7 @@ namespace {
 
 using sgmtest::word;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kSidePi = 3.14159265358979323846;
 
 // A plane face (s, t, 0) over the unit square, placed by rows [R | T].
 std::vector<int32_t> placedPlane(const double rows[3][4]) {
@@ -173,10 +173,6 @@ TEST_F(SgmPointSide, AFootInATrimmedFacesHoleMovesToTheHolesEdge) {
 
 // ---- curve points to surface parameters ------------------------------------
 
-std::vector<int32_t> arc(double z, double r, double a0, double a1) {
-  return geomtest::curveBlob(SGM_CURVE_FORM_ARC, {word(z), word(0), word(0), word(r), word(a0), word(a1)});
-}
-
 std::vector<int>& shownCodes() {
   static std::vector<int> c;
   return c;
@@ -190,19 +186,19 @@ TEST_F(SgmPointSide, ArcPointsOnACylinderAndASphere) {
   // Half cylinder of radius 2, angle [0, pi], height [0, 10]; the arc at
   // height 4 from 0.2 pi to 0.8 pi: u = 0.2 + 0.6 t, v = 0.4.
   const std::vector<int32_t> cyl =
-      sgmtest::surfaceBlob(SGM_SURFACE_FORM_CYLINDER, static_cast<float>(kPi), 10, {word(2)});
+      sgmtest::surfaceBlob(SGM_SURFACE_FORM_CYLINDER, static_cast<float>(kSidePi), 10, {word(2)});
   // Sphere of radius 2 from pole to pole, closed in longitude; the arc at
   // height 1 (latitude pi / 6) from 0.6 pi to pi: u = 0.3 + 0.2 t, v = 2/3.
-  std::vector<int32_t> sph = sgmtest::surfaceBlob(SGM_SURFACE_FORM_SPHERE, static_cast<float>(2 * kPi),
-                                                  static_cast<float>(kPi / 2), {word(2)});
-  sph[20] = word(-kPi / 2);
+  std::vector<int32_t> sph = sgmtest::surfaceBlob(SGM_SURFACE_FORM_SPHERE, static_cast<float>(2 * kSidePi),
+                                                  static_cast<float>(kSidePi / 2), {word(2)});
+  sph[20] = word(-kSidePi / 2);
   sph[22] = 1;
   struct Case {
     std::vector<int32_t> surface, curve;
     double u0, du, v;
   };
-  const Case cases[] = {{cyl, arc(4, 2, 0.2 * kPi, 0.8 * kPi), 0.2, 0.6, 0.4},
-                        {sph, arc(1, std::sqrt(3.0), 0.6 * kPi, kPi), 0.3, 0.2, 2.0 / 3.0}};
+  const Case cases[] = {{cyl, geomtest::arcAboutZBlob(4, 2, 0.2 * kSidePi, 0.8 * kSidePi), 0.2, 0.6, 0.4},
+                        {sph, geomtest::arcAboutZBlob(1, std::sqrt(3.0), 0.6 * kSidePi, kSidePi), 0.3, 0.2, 2.0 / 3.0}};
   const std::vector<float> t = {0.0f, 0.25f, 0.5f, 0.9f, 1.0f};
   for (const Case& c : cases) {
     std::vector<float> pairs(2 * t.size(), -5.0f);
@@ -218,8 +214,9 @@ TEST_F(SgmPointSide, ArcPointsOnACylinderAndASphere) {
 
 TEST_F(SgmPointSide, FarPointsWarnInTheOtherEditionOnly) {
   const std::vector<int32_t> cyl =
-      sgmtest::surfaceBlob(SGM_SURFACE_FORM_CYLINDER, static_cast<float>(kPi), 10, {word(2)});
-  const std::vector<int32_t> near = arc(4, 2, 0.2 * kPi, 0.8 * kPi), far = arc(4, 2.5, 0.2 * kPi, 0.8 * kPi);
+      sgmtest::surfaceBlob(SGM_SURFACE_FORM_CYLINDER, static_cast<float>(kSidePi), 10, {word(2)});
+  const std::vector<int32_t> near = geomtest::arcAboutZBlob(4, 2, 0.2 * kSidePi, 0.8 * kSidePi),
+                             far = geomtest::arcAboutZBlob(4, 2.5, 0.2 * kSidePi, 0.8 * kSidePi);
   const std::string name = AppGetName();
   const UiFormHook before = UiSetFormHook(formHook);
   const float t[2] = {0.0f, 0.5f};

@@ -17,7 +17,7 @@ namespace {
 
 using sgmtest::word;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPrepPi = 3.14159265358979323846;
 
 // A cylinder of radius 2 over angle [0, a] and height [0, 10].
 std::vector<int32_t> cylinder(double a, bool closed) {
@@ -28,15 +28,11 @@ std::vector<int32_t> cylinder(double a, bool closed) {
 // A sphere of radius 2, longitude [0, 2 pi] (closed), latitude from pole to
 // pole.
 std::vector<int32_t> sphere() {
-  std::vector<int32_t> b = sgmtest::surfaceBlob(SGM_SURFACE_FORM_SPHERE, static_cast<float>(2 * kPi),
-                                                static_cast<float>(kPi / 2), {word(2)});
-  b[20] = word(-kPi / 2);
+  std::vector<int32_t> b = sgmtest::surfaceBlob(SGM_SURFACE_FORM_SPHERE, static_cast<float>(2 * kPrepPi),
+                                                static_cast<float>(kPrepPi / 2), {word(2)});
+  b[20] = word(-kPrepPi / 2);
   b[22] = 1;
   return b;
-}
-// A circular arc of radius r at height z about the z axis, angles a0 to a1.
-std::vector<int32_t> arc(double z, double r, double a0, double a1) {
-  return geomtest::curveBlob(SGM_CURVE_FORM_ARC, {word(z), word(0), word(0), word(r), word(a0), word(a1)});
 }
 // The chord between two points.
 std::vector<int32_t> chord(const float a[3], const float b[3]) { return geomtest::lineBlob(a, b); }
@@ -69,7 +65,7 @@ class SgmPrepSurf : public ::testing::Test {
 };
 
 TEST_F(SgmPrepSurf, CacheKeepsOneEntryMatchedByIdentity) {
-  std::vector<int32_t> a = cylinder(kPi, false), b = sphere();
+  std::vector<int32_t> a = cylinder(kPrepPi, false), b = sphere();
   const std::vector<int32_t> copy = a;
   EXPECT_EQ(SgmSurfaceCacheLookup(a.data()), 0);
   ASSERT_EQ(SgmSurfaceCacheBuildDefault(a.data()), 0);
@@ -101,7 +97,7 @@ TEST_F(SgmPrepSurf, SingularSideHeaderOfPreparedBlocks) {
     int side, e0, e1;
   };
   const Case cases[] = {
-      {cylinder(kPi, false), 0, 0, 0}, {sphere(), 2, 1, 1},  // both latitude ends collapse to the poles
+      {cylinder(kPrepPi, false), 0, 0, 0}, {sphere(), 2, 1, 1},  // both latitude ends collapse to the poles
   };
   for (const Case& c : cases) {
     MemWordIndex index = 0;
@@ -124,9 +120,11 @@ TEST_F(SgmPrepSurf, SingularSideHeaderOfPreparedBlocks) {
 TEST_F(SgmPrepSurf, ChordOverAnOpenCylinderGivesItsBoxWidenedByAQuarter) {
   // Angles 0.4 pi to 0.6 pi at heights 2 to 3: u in [0.4, 0.6], v in
   // [0.2, 0.3] on the half cylinder.
-  std::vector<int32_t> surface = cylinder(kPi, false);
-  const float a[3] = {static_cast<float>(2 * std::cos(0.4 * kPi)), static_cast<float>(2 * std::sin(0.4 * kPi)), 2};
-  const float b[3] = {static_cast<float>(2 * std::cos(0.6 * kPi)), static_cast<float>(2 * std::sin(0.6 * kPi)), 3};
+  std::vector<int32_t> surface = cylinder(kPrepPi, false);
+  const float a[3] = {static_cast<float>(2 * std::cos(0.4 * kPrepPi)), static_cast<float>(2 * std::sin(0.4 * kPrepPi)),
+                      2};
+  const float b[3] = {static_cast<float>(2 * std::cos(0.6 * kPrepPi)), static_cast<float>(2 * std::sin(0.6 * kPrepPi)),
+                      3};
   const std::vector<int32_t> curve = chord(a, b);
   std::vector<float> uv;
   int n = 0;
@@ -144,7 +142,7 @@ TEST_F(SgmPrepSurf, ChordOverAnOpenCylinderGivesItsBoxWidenedByAQuarter) {
     ASSERT_GE(f, -1e-4);
     ASSERT_LE(f, 1 + 1e-4);
     const double x = a[0] + f * (b[0] - a[0]), y = a[1] + f * (b[1] - a[1]);
-    EXPECT_NEAR(u, std::atan2(y, x) / kPi, 1e-4) << i;
+    EXPECT_NEAR(u, std::atan2(y, x) / kPrepPi, 1e-4) << i;
   }
   EXPECT_EQ(surface[24], 0);  // the extrapolation flag as it was
 }
@@ -152,10 +150,10 @@ TEST_F(SgmPrepSurf, ChordOverAnOpenCylinderGivesItsBoxWidenedByAQuarter) {
 TEST_F(SgmPrepSurf, ClosedDirectionSpreadGivesTheWholeSquare) {
   // An arc from u = 0.1 to u = 0.9 that never crosses the seam, and a short
   // one from 0.3 to 0.5, on the closed cylinder.
-  std::vector<int32_t> surface = cylinder(2 * kPi, true);
-  const std::vector<float> whole = box(surface, arc(4, 2, 0.2 * kPi, 1.8 * kPi));
+  std::vector<int32_t> surface = cylinder(2 * kPrepPi, true);
+  const std::vector<float> whole = box(surface, geomtest::arcAboutZBlob(4, 2, 0.2 * kPrepPi, 1.8 * kPrepPi));
   EXPECT_EQ(whole, (std::vector<float>{0, 0, 1, 1}));
-  const std::vector<float> part = box(surface, arc(4, 2, 0.6 * kPi, 1.0 * kPi));
+  const std::vector<float> part = box(surface, geomtest::arcAboutZBlob(4, 2, 0.6 * kPrepPi, 1.0 * kPrepPi));
   EXPECT_NEAR(part[0], 0.25, 1e-4);
   EXPECT_NEAR(part[2], 0.55, 1e-4);
   EXPECT_NEAR(part[1], 0.4, 1e-4);
@@ -169,7 +167,8 @@ TEST_F(SgmPrepSurf, LatitudeArcOnASphereWithPoles) {
   surface[24] = 1;  // extrapolating: switched off near the poles only
   std::vector<float> uv;
   int n = 0;
-  const std::vector<float> got = box(surface, arc(1, std::sqrt(3.0), 0.6 * kPi, kPi), &uv, &n);
+  const std::vector<float> got =
+      box(surface, geomtest::arcAboutZBlob(1, std::sqrt(3.0), 0.6 * kPrepPi, kPrepPi), &uv, &n);
   EXPECT_NEAR(got[0], 0.25, 2e-4);
   EXPECT_NEAR(got[2], 0.55, 2e-4);
   EXPECT_NEAR(got[1], 2.0 / 3.0, 2e-4);
@@ -190,7 +189,7 @@ TEST_F(SgmPrepSurf, SamplingIsRefinedThreeTimesAtMost) {
     return real.sampleCurve(t0, t1, tol, blob, room, points);
   };
   SurfSearchSetHooks(counting);
-  std::vector<int32_t> surface = cylinder(kPi, false);
+  std::vector<int32_t> surface = cylinder(kPrepPi, false);
   const float a[3] = {0, 2, 2}, b[3] = {-2, 0, 3};
   (void)box(surface, chord(a, b));  // a straight chord: a few samples at any step
   ASSERT_EQ(steps.size(), 4u);
