@@ -422,8 +422,14 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
         if (far && *outCount >= 3) {
           double xs[4] = {start[0], start[1], start[2], start[3]};
           mk.correct(xs, nullptr, nullptr, -1);
+          double ts[3] = {tn[0], tn[1], tn[2]};
+          Ev as, bs;
+          if (!mk.tangent(xs, ts, &as, &bs))
+            for (int c = 0; c < 3; ++c) ts[c] = tn[c];
+          else if (dot(ts, tn) < 0.0)
+            for (double& c : ts) c = -c;
           storeAt(mk, xn, tn, out, room, mode, width, outCount, &stop);
-          if (!stop) storeAt(mk, xs, tn, out, room, mode, width, outCount, &stop);
+          if (!stop) storeAt(mk, xs, ts, out, room, mode, width, outCount, &stop);
           *closed = 1;
           return;
         }
