@@ -1,0 +1,185 @@
+// Traced branches cut to trimmed faces, against the stretches worked by
+// hand: a floor face with a square hole crossed by an upright plane, and
+// the same with the upright plane trimmed too.
+#include "sgm/intersect/clip.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+#include <cmath>
+#include <vector>
+
+#include "geom/build/trimsurface.h"
+#include "ixfixtures.h"
+#include "sgm/intersect/tracer.h"
+#include "sgm/intersect/tracestate.h"
+
+namespace {
+
+using ixtest::surface;
+
+// Straight trimming segment with an empty box (the builder widens it).
+void line(std::vector<float>& s, float u0, float v0, float u1, float v1) {
+  s.insert(s.end(), {u0, u1, u1 - u0, u1 - u0, v0, v1, v1 - v0, v1 - v0, 0, 0, 0, 0});
+}
+void rectangle(std::vector<float>& s, float u0, float u1, float v0, float v1) {
+  line(s, u0, v0, u1, v0), line(s, u1, v0, u1, v1), line(s, u1, v1, u0, v1), line(s, u0, v1, u0, v0);
+}
+
+// The base trimmed by rectangles in its unit parameters, the first the
+// outer loop and the others holes, each loop one edge of four segments.
+std::vector<int32_t> trimmed(const std::vector<int32_t>& base, const std::vector<std::array<float, 4>>& loops) {
+  std::vector<float> segs;
+  for (const auto& r : loops) rectangle(segs, r[0], r[1], r[2], r[3]);
+  const int n = static_cast<int>(loops.size());
+  std::vector<int> m(static_cast<size_t>(n), 4), c(static_cast<size_t>(n), 1), e(static_cast<size_t>(n), 4);
+  int size = 0;
+  SGM_TRIMMED_SURFACE_SIZE(base.data(), &n, m.data(), c.data(), e.data(), &size);
+  std::vector<int32_t> blob(static_cast<size_t>(size) + 4, 0);
+  const float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+  const int origin = 0, flag = 0;
+  std::vector<int> flags(static_cast<size_t>(n), 0);
+  SGM_BUILD_TRIMMED_SURFACE(base.data(), &n, m.data(), c.data(), e.data(), segs.data(), &u0, &u1, &v0, &v1, &origin,
+                            &flag, nullptr, flags.data(), blob.data());
+  blob.resize(static_cast<size_t>(blob[1]));
+  return blob;
+}
+
+// The floor z = 0 over [0, 4]^2 keeping [0.4, 3.6]^2 less the hole
+// [1.6, 2.4]^2; the wall x = 2 over y in [0, 4], z in [-1, 1].
+std::vector<int32_t> floorFace() {
+  return trimmed(surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4), {{0.1f, 0.9f, 0.1f, 0.9f}, {0.4f, 0.6f, 0.4f, 0.6f}});
+}
+std::vector<int32_t> wallPlane() {
+  const double m[12] = {0, 0, 1, 2, 1, 0, 0, 0, 0, 1, 0, 0};
+  return surface(SGM_SURFACE_FORM_PLANE, 0, 4, -1, 1, {}, m);
+}
+
+struct Branch {
+  int count = 0;
+  std::vector<float> points, tangents;
+  std::vector<int> flags;
+};
+
+// The first traced branch of the two surfaces as points and tangents with
+// room behind them.
+Branch traceBranch(const std::vector<int32_t>& s1, const std::vector<int32_t>& s2) {
+  const int maxPoints = 400, maxBranches = 50, mode = 2, width = 6;
+  const float tol = 0.005f;
+  std::vector<int> counts(maxBranches);
+  std::vector<float> records(2 * maxPoints * width);
+  int branches = 0, points = 0, tangential = 0, status = 0;
+  SgmTraceReleaseGeneralData();
+  TRACE_SURFACE_INTERSECTION(s1.data(), s2.data(), &tol, &maxPoints, &maxBranches, &mode, &width, &branches,
+                             counts.data(), &points, records.data(), &tangential, &status);
+  Branch b;
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(branches, 1);
+  if (branches < 1) return b;
+  b.count = counts[0];
+  b.points.assign(static_cast<size_t>(3 * (b.count + TRACE_CLIP_MAX_INSERTS)), 0.0f);
+  b.tangents = b.points;
+  b.flags.assign(static_cast<size_t>(b.count + TRACE_CLIP_MAX_INSERTS), 1);
+  for (int i = 0; i < b.count; ++i)
+    for (int c = 0; c < 3; ++c)
+      b.points[static_cast<size_t>(3 * i + c)] = records[static_cast<size_t>(6 * i + c)],
+                                           b.tangents[static_cast<size_t>(3 * i + c)] =
+                                               records[static_cast<size_t>(6 * i + 3 + c)];
+  return b;
+}
+
+// The y ranges of the pieces, lower end first, sorted.
+std::vector<std::array<double, 2>> pieceRanges(const Branch& b, int n, const int* pieces) {
+  std::vector<std::array<double, 2>> r;
+  for (int k = 0; k < n; ++k) {
+    const double a = b.points[static_cast<size_t>(3 * (pieces[2 * k] - 1) + 1)];
+    const double e = b.points[static_cast<size_t>(3 * (pieces[2 * k + 1] - 1) + 1)];
+    r.push_back({std::min(a, e), std::max(a, e)});
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+TEST(ClipBranchToTrimmedFace, FloorWithAHoleKeepsTwoStretches) {
+  const std::vector<int32_t> face = floorFace(), wall = wallPlane();
+  Branch b = traceBranch(wall, face);
+  ASSERT_GT(b.count, 10);
+  const int before = b.count, total = b.count, projection = 1, which = 2;
+  int n = 0, pieces[20];
+  CLIP_BRANCH_TO_TRIMMED_FACE(wall.data(), face.data(), &b.count, &total, b.points.data(), b.tangents.data(),
+                              &projection, &n, pieces, &which);
+  SgmTraceReleaseGeneralData();
+  ASSERT_EQ(n, 2);
+  // The crossings fall on traced points or are inserted.
+  EXPECT_GE(b.count, before);
+  EXPECT_LE(b.count, before + 4);
+  const auto r = pieceRanges(b, n, pieces);
+  const double want[2][2] = {{0.4, 1.6}, {2.4, 3.6}};
+  for (int k = 0; k < 2; ++k)
+    for (int e = 0; e < 2; ++e) EXPECT_NEAR(r[static_cast<size_t>(k)][static_cast<size_t>(e)], want[k][e], 1e-4);
+  // Every point of a piece lies in the kept stretches, on both surfaces.
+  for (int k = 0; k < n; ++k)
+    for (int i = pieces[2 * k]; i <= pieces[2 * k + 1]; ++i) {
+      const float* p = &b.points[static_cast<size_t>(3 * (i - 1))];
+      EXPECT_TRUE((p[1] >= 0.4 - 1e-4 && p[1] <= 1.6 + 1e-4) || (p[1] >= 2.4 - 1e-4 && p[1] <= 3.6 + 1e-4)) << p[1];
+      EXPECT_NEAR(p[0], 2.0, 1e-4);
+      EXPECT_NEAR(p[2], 0.0, 1e-5);
+    }
+}
+
+TEST(ClipBranchToTrimmedFace, BranchOutsideTheFaceHasNoPiece) {
+  // The wall at x = 0.2 misses the kept part [0.4, 3.6] of the floor.
+  const double m[12] = {0, 0, 1, 0.2, 1, 0, 0, 0, 0, 1, 0, 0};
+  const std::vector<int32_t> face = floorFace(), wall = surface(SGM_SURFACE_FORM_PLANE, 0, 4, -1, 1, {}, m);
+  Branch b = traceBranch(wall, face);
+  ASSERT_GT(b.count, 2);
+  const int total = b.count, projection = 1, which = 2;
+  int n = -1, pieces[20];
+  CLIP_BRANCH_TO_TRIMMED_FACE(wall.data(), face.data(), &b.count, &total, b.points.data(), b.tangents.data(),
+                              &projection, &n, pieces, &which);
+  SgmTraceReleaseGeneralData();
+  EXPECT_EQ(n, 0);
+}
+
+TEST(ClipBranchToTrimmedFaces, BothFacesCutTheBranchWithZeroTangentEnds) {
+  // The wall kept for y in [0.8, 1.2] (its u in [0.2, 0.3]): the branch
+  // inside both faces runs from y = 0.8 to y = 1.2, both ends inserted.
+  const std::vector<int32_t> floor = floorFace();
+  const std::vector<int32_t> wall = trimmed(wallPlane(), {{0.2f, 0.3f, 0.05f, 0.95f}});
+  Branch b = traceBranch(floor, wall);
+  ASSERT_GT(b.count, 10);
+  const int total = b.count;
+  int n = 0, pieces[20];
+  CLIP_BRANCH_TO_TRIMMED_FACES(floor.data(), wall.data(), &b.count, &total, b.points.data(), b.flags.data(),
+                               b.tangents.data(), &n, pieces);
+  SgmTraceReleaseGeneralData();
+  ASSERT_EQ(n, 1);
+  const auto r = pieceRanges(b, n, pieces);
+  EXPECT_NEAR(r[0][0], 0.8, 1e-4);
+  EXPECT_NEAR(r[0][1], 1.2, 1e-4);
+  for (int i : {pieces[0], pieces[1]}) {
+    EXPECT_EQ(b.flags[static_cast<size_t>(i - 1)], 0);
+    EXPECT_EQ(b.tangents[static_cast<size_t>(3 * (i - 1))], 0.0f);
+  }
+  for (int i = pieces[0] + 1; i < pieces[1]; ++i) EXPECT_EQ(b.flags[static_cast<size_t>(i - 1)], 1);
+}
+
+TEST(TrimCrossingsOnUvSegment, CrossingsOfTheHoleAndTheOuterLoop) {
+  const std::vector<int32_t> face = floorFace();
+  struct Case {
+    float u0, v0, u1, v1;
+    std::vector<float> want;
+  };
+  for (const Case& c : {Case{0.5f, 0.0f, 0.5f, 1.0f, {0.1f, 0.4f, 0.6f, 0.9f}}, Case{0.2f, 0.2f, 0.3f, 0.3f, {}},
+                        Case{0.0f, 0.5f, 0.5f, 0.5f, {0.2f, 0.8f}}}) {
+    int n = -1;
+    float f[64];
+    TRIM_CROSSINGS_ON_UV_SEGMENT(&c.u0, &c.v0, &c.u1, &c.v1, face.data(), &n, f);
+    ASSERT_EQ(n, static_cast<int>(c.want.size()));
+    for (int k = 0; k < n; ++k) EXPECT_NEAR(f[k], c.want[static_cast<size_t>(k)], 1e-5);
+  }
+}
+
+}  // namespace
