@@ -129,6 +129,29 @@ TEST(ClipBranchToTrimmedFace, FloorWithAHoleKeepsTwoStretches) {
     }
 }
 
+TEST(ClipBranchToTrimmedFace, CrossingsBetweenTracedPointsAreInserted) {
+  // The hole [1.64, 2.36] in y: its sides fall between traced points.
+  const std::vector<int32_t> face =
+      trimmed(surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4), {{0.1f, 0.9f, 0.1f, 0.9f}, {0.41f, 0.59f, 0.41f, 0.59f}});
+  const std::vector<int32_t> wall = wallPlane();
+  Branch b = traceBranch(wall, face);
+  const int before = b.count, total = b.count, projection = 1, which = 2;
+  int n = 0, pieces[20];
+  CLIP_BRANCH_TO_TRIMMED_FACE(wall.data(), face.data(), &b.count, &total, b.points.data(), b.tangents.data(),
+                              &projection, &n, pieces, &which);
+  SgmTraceReleaseGeneralData();
+  ASSERT_EQ(n, 2);
+  EXPECT_GT(b.count, before);
+  const auto r = pieceRanges(b, n, pieces);
+  EXPECT_NEAR(r[0][1], 1.64, 1e-4);
+  EXPECT_NEAR(r[1][0], 2.36, 1e-4);
+  // An inserted point's tangent runs along the branch.
+  for (int i : {pieces[0], pieces[1], pieces[2], pieces[3]}) {
+    const float* t = &b.tangents[static_cast<size_t>(3 * (i - 1))];
+    EXPECT_NEAR(std::fabs(t[1]), 1.0, 1e-4);
+  }
+}
+
 TEST(ClipBranchToTrimmedFace, BranchOutsideTheFaceHasNoPiece) {
   // The wall at x = 0.2 misses the kept part [0.4, 3.6] of the floor.
   const double m[12] = {0, 0, 1, 0.2, 1, 0, 0, 0, 0, 1, 0, 0};
