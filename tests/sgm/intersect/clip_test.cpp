@@ -11,7 +11,6 @@
 #include <cmath>
 #include <vector>
 
-#include "geom/build/trimsurface.h"
 #include "ixfixtures.h"
 #include "sgm/intersect/tracer.h"
 #include "sgm/intersect/tracestate.h"
@@ -20,42 +19,9 @@ namespace {
 
 using ixtest::surface;
 
-// Straight trimming segment with an empty box (the builder widens it).
-void line(std::vector<float>& s, float u0, float v0, float u1, float v1) {
-  s.insert(s.end(), {u0, u1, u1 - u0, u1 - u0, v0, v1, v1 - v0, v1 - v0, 0, 0, 0, 0});
-}
-void rectangle(std::vector<float>& s, float u0, float u1, float v0, float v1) {
-  line(s, u0, v0, u1, v0), line(s, u1, v0, u1, v1), line(s, u1, v1, u0, v1), line(s, u0, v1, u0, v0);
-}
-
-// The base trimmed by rectangles in its unit parameters, the first the
-// outer loop and the others holes, each loop one edge of four segments.
-std::vector<int32_t> trimmed(const std::vector<int32_t>& base, const std::vector<std::array<float, 4>>& loops) {
-  std::vector<float> segs;
-  for (const auto& r : loops) rectangle(segs, r[0], r[1], r[2], r[3]);
-  const int n = static_cast<int>(loops.size());
-  std::vector<int> m(static_cast<size_t>(n), 4), c(static_cast<size_t>(n), 1), e(static_cast<size_t>(n), 4);
-  int size = 0;
-  SGM_TRIMMED_SURFACE_SIZE(base.data(), &n, m.data(), c.data(), e.data(), &size);
-  std::vector<int32_t> blob(static_cast<size_t>(size) + 4, 0);
-  const float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
-  const int origin = 0, flag = 0;
-  std::vector<int> flags(static_cast<size_t>(n), 0);
-  SGM_BUILD_TRIMMED_SURFACE(base.data(), &n, m.data(), c.data(), e.data(), segs.data(), &u0, &u1, &v0, &v1, &origin,
-                            &flag, nullptr, flags.data(), blob.data());
-  blob.resize(static_cast<size_t>(blob[1]));
-  return blob;
-}
-
-// The floor z = 0 over [0, 4]^2 keeping [0.4, 3.6]^2 less the hole
-// [1.6, 2.4]^2; the wall x = 2 over y in [0, 4], z in [-1, 1].
-std::vector<int32_t> floorFace() {
-  return trimmed(surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4), {{0.1f, 0.9f, 0.1f, 0.9f}, {0.4f, 0.6f, 0.4f, 0.6f}});
-}
-std::vector<int32_t> wallPlane() {
-  const double m[12] = {0, 0, 1, 2, 1, 0, 0, 0, 0, 1, 0, 0};
-  return surface(SGM_SURFACE_FORM_PLANE, 0, 4, -1, 1, {}, m);
-}
+using ixtest::floorFace;
+using ixtest::trimmed;
+using ixtest::wallPlane;
 
 struct Branch {
   int count = 0;
