@@ -89,6 +89,27 @@ TEST(IntersectCurveSurface, CrossingsMatchClosedForms) {
   }
 }
 
+TEST(IntersectCurveSurface, PickListConstructionCases) {
+  // The construction's call: tolerance 0.005, one crossing, on the plane
+  // z = 0 over the unit square.
+  const std::vector<int32_t> plane = planeXY(0, 1, 0, 1);
+  struct Case {
+    std::vector<int32_t> curve;
+    int count;
+    float t, u, v;
+  };
+  for (const Case& c : {Case{line(0.2, 0.3, -1, 0.6, 0.7, 1), 1, 0.5f, 0.4f, 0.5f},
+                        Case{line(0.2, 0.3, 1, 0.6, 0.7, 2), 0, 0, 0, 0},  // above the plane
+                        Case{line(2, 2, -1, 2, 2, 1), 0, 0, 0, 0}}) {      // beyond the parameter square
+    const Hits h = intersect(c.curve, plane, 0.005f, 1);
+    ASSERT_EQ(h.count, c.count);
+    if (c.count == 0) continue;
+    EXPECT_NEAR(h.hits[0], c.t, 1e-4);
+    EXPECT_NEAR(h.hits[1], c.u, 1e-4);
+    EXPECT_NEAR(h.hits[2], c.v, 1e-4);
+  }
+}
+
 TEST(IntersectCurveSurface, StartOnTheSurfaceIsRecordedFirst) {
   const Hits h = intersect(line(1, 1, 0, 1, 1, 2), planeXY(0, 2, 0, 2));
   ASSERT_EQ(h.count, 1);
