@@ -46,15 +46,15 @@ bool localFoot(const double* point, const int32_t* surface, double* uio, double*
     const double det = h00 * h11 - h01 * h01;
     if (!(h00 > 0.0) || !(det > 1e-24 * (h00 * h11 + 1e-300))) return false;
     const double du = -(h11 * g0 - h01 * g1) / det, dv = -(h00 * g1 - h01 * g0) / det;
-    u += du, v += dv;
-    if (u < 0.0 || u > 1.0 || v < 0.0 || v > 1.0) return false;
-    if (std::fabs(du) + std::fabs(dv) <= 1e-13) {
-      SrfevlDbl(surface, u, v, 1, w, &status);
-      if (status == 1) return false;
+    // Converged: the step left is below 1e-10 in the parameters, and the
+    // evaluation at hand is returned with its parameters.
+    if (std::fabs(du) + std::fabs(dv) <= 1e-10) {
       for (int k = 0; k < 12; ++k) r[k] = w[k];
       *uio = u, *vio = v;
       return true;
     }
+    u += du, v += dv;
+    if (u < 0.0 || u > 1.0 || v < 0.0 || v > 1.0) return false;
   }
   return false;
 }

@@ -216,10 +216,10 @@ struct Marcher {
   bool evalBoth(const double* x, Ev* a, Ev* b) const { return eval(s1, x[0], x[1], a) && eval(s2, x[2], x[3], b); }
   // Newton steps onto the intersection with one more condition: the plane
   // through q across tangent t, or parameter `fixed` held at its value.
-  bool correct(double* x, const double* q, const double* t, int fixed) const {
+  bool correct(double* x, const double* q, const double* t, int fixed, Ev* ea = nullptr, Ev* eb = nullptr) const {
     const double small = SgmTraceState().smallTolerance;
+    Ev a, b;
     for (int it = 0; it < 12; ++it) {
-      Ev a, b;
       if (!evalBoth(x, &a, &b)) return false;
       double f[4], jac[16];
       sub(a.p(), b.p(), f);
@@ -238,7 +238,10 @@ struct Marcher {
         m = 4;
       }
       const double gap = norm(f);
-      if (gap <= 0.1 * small && (m == 3 || std::fabs(f[3]) <= 0.1 * small)) return true;
+      if (gap <= 0.1 * small && (m == 3 || std::fabs(f[3]) <= 0.1 * small)) {
+        if (ea) *ea = a, *eb = b;
+        return true;
+      }
       double dx[4];
       if (!minNormStep(m, jac, f, dx)) return false;
       for (int k = 0; k < 4; ++k) x[k] += dx[k];
@@ -246,13 +249,17 @@ struct Marcher {
         if (bounded(k) && k != fixed) x[k] = clamp01(x[k]);
       wrap(x);
     }
-    Ev a, b;
-    return evalBoth(x, &a, &b) && dist(a.p(), b.p()) <= small;
+    if (!evalBoth(x, &a, &b) || dist(a.p(), b.p()) > small) return false;
+    if (ea) *ea = a, *eb = b;
+    return true;
   }
   // Unit tangent of the branch at x (N1 x N2); false where the normals are
   // parallel.
   bool tangent(const double* x, double* t, Ev* a, Ev* b) const {
     if (!evalBoth(x, a, b)) return false;
+    return tangentOf(a, b, t);
+  }
+  static bool tangentOf(const Ev* a, const Ev* b, double* t) {
     cross(a->n(), b->n(), t);
     const double l = norm(t), na = norm(a->n()), nb = norm(b->n());
     if (!(l > 1e-9 * na * nb) || l == 0.0) return false;
@@ -302,6 +309,16 @@ void storePoint(const Ev& a, const Ev& b, const double* par, float* out, int roo
   for (int k = 0; k < width; ++k) dst[k] = rec[k];
   ++*outCount;
   if (*outCount >= room) *stop = 1;
+}
+
+// Stores the point x, evaluated on both surfaces, with increments along
+// the model-space tangent t.
+void storeWith(const Ev& a, const Ev& b, const double* x, const double* t, float* out, int room, int mode, int width,
+               int* outCount, int* stop) {
+  double par[8] = {x[0], x[1], 0, 0, x[2], x[3], 0, 0};
+  paramAlong(a, t, &par[2], &par[3]);
+  paramAlong(b, t, &par[6], &par[7]);
+  storePoint(a, b, par, out, room, mode, width, outCount, stop);
 }
 
 // Stores the point x with increments along the model-space tangent t.
@@ -383,19 +400,19 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     mk.wrap(xn);
     double q[3];
     for (int c = 0; c < 3; ++c) q[c] = a.p()[c] + frac * h * t[c];
-    bool ok = mk.correct(xn, q, t, fixed);
+    Ev an, bn;
+    bool ok = mk.correct(xn, q, t, fixed, &an, &bn);
     // A corrector that lands outside a bounded side is held on that side.
     if (ok && fixed < 0) {
       for (int k = 0; k < 4 && fixed < 0; ++k)
         if (mk.bounded(k) && (xn[k] <= 0.0 || xn[k] >= 1.0) && !(x[k] <= 0.0 || x[k] >= 1.0)) {
           fixed = k;
           xn[k] = xn[k] <= 0.0 ? 0.0 : 1.0;
-          ok = mk.correct(xn, nullptr, nullptr, fixed);
+          ok = mk.correct(xn, nullptr, nullptr, fixed, &an, &bn);
         }
     }
     double tn[3];
-    Ev an, bn;
-    const bool turned = ok && mk.tangent(xn, tn, &an, &bn);
+    const bool turned = ok && Marcher::tangentOf(&an, &bn, tn);
     if (turned && dot(tn, t) < 0.0)
       for (double& c : tn) c = -c;
     const double moved = turned ? dist(an.p(), a.p()) : 0.0;
@@ -440,7 +457,7 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
     for (int k = 0; k < 4; ++k) x[k] = xn[k];
     for (int c = 0; c < 3; ++c) t[c] = tn[c];
     a = an, b = bn;
-    storeAt(mk, x, t, out, room, mode, width, outCount, &stop);
+    storeWith(a, b, x, t, out, room, mode, width, outCount, &stop);
     if (stop || fixed >= 0) return;
     if (dist(a.p(), startPoint) > 2.0 * stepMax) far = true;
     if (dot(tn, t) > 0.995) h = std::min(1.5 * h, stepMax);

@@ -155,6 +155,32 @@ TEST(ClipBranchToTrimmedFaces, BothFacesCutTheBranchWithZeroTangentEnds) {
   for (int i = pieces[0] + 1; i < pieces[1]; ++i) EXPECT_EQ(b.flags[static_cast<size_t>(i - 1)], 1);
 }
 
+TEST(BranchAlongFaceBoundary, PointsFollowingALoopFormOnePieceUntilTheyLeave) {
+  // The floor's outer loop runs along x = 0.4 for y in [0.4, 3.6].
+  const std::vector<int32_t> floor = floorFace();
+  struct Case {
+    int alongPoints, awayPoints, wantAlong, wantPieces;
+  };
+  for (const Case& c : {Case{20, 10, 20, 1}, Case{5, 25, 1, 1}}) {
+    std::vector<float> pts;
+    for (int i = 0; i < c.alongPoints; ++i) pts.insert(pts.end(), {0.4f, 0.4f + 0.08f * i, 0.0f});
+    const float yEnd = 0.4f + 0.08f * (c.alongPoints - 1);
+    for (int i = 1; i <= c.awayPoints; ++i) pts.insert(pts.end(), {0.4f + 0.1f + 0.05f * i, yEnd, 0.0f});
+    const std::vector<float> before = pts;
+    const int n = static_cast<int>(pts.size() / 3), loop = 1, state = 0;
+    int along = -1, np = 0, pieces[20];
+    BRANCH_ALONG_FACE_BOUNDARY(floor.data(), &n, pts.data(), &loop, &state, &along, &np, pieces);
+    EXPECT_EQ(along, c.wantAlong) << c.alongPoints;
+    ASSERT_EQ(np, c.wantPieces);
+    EXPECT_EQ(pieces[0], 1);
+    if (c.wantAlong > 1) {
+      EXPECT_EQ(pieces[1], c.alongPoints);
+    } else {
+      EXPECT_EQ(pts, before);  // too few points along the loop: every move undone
+    }
+  }
+}
+
 TEST(TrimCrossingsOnUvSegment, CrossingsOfTheHoleAndTheOuterLoop) {
   const std::vector<int32_t> face = floorFace();
   struct Case {

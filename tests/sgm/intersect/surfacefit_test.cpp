@@ -137,6 +137,26 @@ TEST(IntersectSurfacesByFit, TrimmedFloorGivesOneCurvePerStretchEitherWay) {
   EXPECT_EQ(whole.count, 1);
 }
 
+TEST(IntersectSurfacesByFit, FacesSharingAnEdgeMeetInThatEdge) {
+  // The wall x = 0.4 kept over y in [0.4, 3.6] runs along the floor's
+  // outer loop: one curve along the shared edge.
+  std::vector<int32_t> floor = ixtest::floorFace();
+  const double m[12] = {0, 0, 1, 0.4, 1, 0, 0, 0, 0, 1, 0, 0};
+  std::vector<int32_t> wall =
+      ixtest::trimmed(surface(SGM_SURFACE_FORM_PLANE, 0.4, 3.6, -1, 1, {}, m), {{0.0f, 1.0f, 0.0f, 1.0f}});
+  const Fitted f = fit(floor, wall);
+  ASSERT_EQ(f.status, 0);
+  ASSERT_EQ(f.count, 1);
+  float a[3], b[3];
+  EXPECT_LT(
+      worst(
+          f, 0, [](const float* p) { return std::max(std::fabs(p[0] - 0.4), std::fabs(static_cast<double>(p[2]))); }, a,
+          b),
+      1e-3);
+  EXPECT_NEAR(std::min(a[1], b[1]), 0.4, 1e-3);
+  EXPECT_NEAR(std::max(a[1], b[1]), 3.6, 1e-3);
+}
+
 TEST(IntersectSurfacesByFit, ExtrapolationWordsComeBackOnEveryPath) {
   std::vector<int32_t> a = sphere(), b = planeAt(1.0, 3), far = planeAt(9.0, 3);
   a[24] = 1, b[24] = 1, far[24] = 1;

@@ -18,20 +18,21 @@ using ixtest::surface;
 // z = 0 over the unit square, and the upright plane x = 0.3 with world
 // point (0.3, s, t - 0.5) at parameters (s, t): they meet along x = 0.3,
 // z = 0, where surface 1 has u = 0.3, v = y and surface 2 u = y, v = 0.5.
-std::vector<int32_t> floorPlane() { return surface(SGM_SURFACE_FORM_PLANE, 0, 1, 0, 1); }
-std::vector<int32_t> wallPlane() {
+std::vector<int32_t> flatFloor() { return surface(SGM_SURFACE_FORM_PLANE, 0, 1, 0, 1); }
+std::vector<int32_t> flatWall() {
   const double m[12] = {0, 0, 1, 0.3, 1, 0, 0, 0, 0, 1, 0, -0.5};
   return surface(SGM_SURFACE_FORM_PLANE, 0, 1, 0, 1, {}, m);
 }
 
-struct Traced {
+struct TraceRun {
   int status = -1, branches = 0, points = 0, tangential = 0;
   std::vector<int> counts;
   std::vector<float> records;
 };
 
-Traced trace(const std::vector<int32_t>& a, const std::vector<int32_t>& b, int mode, int width, int maxBranches = 50) {
-  Traced t;
+TraceRun runTrace(const std::vector<int32_t>& a, const std::vector<int32_t>& b, int mode, int width,
+                  int maxBranches = 50) {
+  TraceRun t;
   const int maxPoints = 400;
   const float tol = 0.005f;
   t.counts.assign(50, 0);
@@ -44,10 +45,10 @@ Traced trace(const std::vector<int32_t>& a, const std::vector<int32_t>& b, int m
 }
 
 TEST(TraceSurfaceIntersection, ModeAndWidthMustAgree) {
-  const std::vector<int32_t> a = floorPlane(), b = wallPlane();
+  const std::vector<int32_t> a = flatFloor(), b = flatWall();
   for (int mode : {1, 2, 3, 4})
     for (int width : {4, 6, 12}) {
-      const Traced t = trace(a, b, mode, width);
+      const TraceRun t = runTrace(a, b, mode, width);
       const bool good = (mode == 1 && width == 4) || (mode == 2 && width == 6) || (mode == 3 && width == 12);
       EXPECT_EQ(t.status, good ? 0 : 1) << mode << " " << width;
       EXPECT_EQ(t.branches, good ? 1 : 0) << mode << " " << width;
@@ -55,7 +56,7 @@ TEST(TraceSurfaceIntersection, ModeAndWidthMustAgree) {
 }
 
 TEST(TraceSurfaceIntersection, ParameterRecordsOfTwoPlanesLieOnTheirLine) {
-  const Traced t = trace(floorPlane(), wallPlane(), 1, 4);
+  const TraceRun t = runTrace(flatFloor(), flatWall(), 1, 4);
   ASSERT_EQ(t.status, 0);
   ASSERT_EQ(t.branches, 1);
   ASSERT_GE(t.points, 2);
@@ -79,7 +80,7 @@ TEST(TraceSurfaceIntersection, NormalRecordsCarryBothUnitNormals) {
   sphere[22] = 1;
   const double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1};
   const std::vector<int32_t> plane = surface(SGM_SURFACE_FORM_PLANE, -3, 3, -3, 3, {}, m);
-  const Traced t = trace(sphere, plane, 3, 12);
+  const TraceRun t = runTrace(sphere, plane, 3, 12);
   ASSERT_EQ(t.status, 0);
   ASSERT_EQ(t.branches, 1);
   for (int i = 0; i < t.points; ++i) {
@@ -96,7 +97,7 @@ TEST(TraceSurfaceIntersection, NormalRecordsCarryBothUnitNormals) {
 
 TEST(TraceSurfaceIntersection, SurfacesApartGiveNoBranch) {
   const double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 5};
-  const Traced t = trace(floorPlane(), surface(SGM_SURFACE_FORM_PLANE, 0, 1, 0, 1, {}, m), 2, 6);
+  const TraceRun t = runTrace(flatFloor(), surface(SGM_SURFACE_FORM_PLANE, 0, 1, 0, 1, {}, m), 2, 6);
   EXPECT_EQ(t.status, 0);
   EXPECT_EQ(t.branches, 0);
   EXPECT_EQ(t.points, 0);
@@ -107,21 +108,21 @@ TEST(TraceSurfaceIntersection, MoreBranchesThanAllowedKeepTheFirst) {
   torus[22] = torus[23] = 1;
   const double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0.5};
   const std::vector<int32_t> plane = surface(SGM_SURFACE_FORM_PLANE, -5, 5, -5, 5, {}, m);
-  const Traced two = trace(torus, plane, 2, 6);
+  const TraceRun two = runTrace(torus, plane, 2, 6);
   EXPECT_EQ(two.status, 0);
   EXPECT_EQ(two.branches, 2);
-  const Traced one = trace(torus, plane, 2, 6, 1);
+  const TraceRun one = runTrace(torus, plane, 2, 6, 1);
   EXPECT_EQ(one.status, 3);
   EXPECT_EQ(one.branches, 1);
   EXPECT_EQ(one.counts[0], two.counts[0]);
   // The closure of the torus does not leak into the next trace.
-  trace(floorPlane(), wallPlane(), 2, 6);
+  runTrace(flatFloor(), flatWall(), 2, 6);
   const TraceState& st = SgmTraceState();
   EXPECT_EQ(st.closedU1 + st.closedV1 + st.closedU2 + st.closedV2, 0);
 }
 
 TEST(IsoLineStartPoints, CrossingOfTwoPlanesIsOneTransversalStart) {
-  const std::vector<int32_t> a = floorPlane(), b = wallPlane();
+  const std::vector<int32_t> a = flatFloor(), b = flatWall();
   float tol = 0.005f;
   int status = 1;
   SgmTraceReleaseGeneralData();
@@ -163,7 +164,7 @@ TEST(PointRecordsReverse, TangentsChangeSignExceptForParameterRecords) {
 }
 
 TEST(TraceStartsMerge, NearStartsKeepOneAndSidesWin) {
-  const std::vector<int32_t> a = floorPlane(), b = wallPlane();
+  const std::vector<int32_t> a = flatFloor(), b = flatWall();
   TraceState& st = SgmTraceState();
   st.closedU1 = st.closedV1 = st.closedU2 = st.closedV2 = 0;
   st.stepLength = 0.1f;
@@ -224,7 +225,7 @@ TEST(TraceNextStart, SkipsUsedAndTangentialAndAvoidsPoles) {
 }
 
 TEST(TraceTangentialBranch, StartsSpreadOverBothSurfacesGiveNone) {
-  const std::vector<int32_t> a = floorPlane(), b = wallPlane();
+  const std::vector<int32_t> a = flatFloor(), b = flatWall();
   const std::vector<float> rec = {0.3f, 0.3f, 0.3f, 0.3f, 0.6f, 0.6f, 0.6f, 0.6f};
   std::vector<int> used = {0, 0};
   std::vector<float> out(600);
@@ -236,7 +237,7 @@ TEST(TraceTangentialBranch, StartsSpreadOverBothSurfacesGiveNone) {
 }
 
 TEST(TraceStepFromUv, TwoPercentOfTheSpreadOrTheTolerance) {
-  const std::vector<int32_t> a = floorPlane();
+  const std::vector<int32_t> a = flatFloor();
   float scratch[12], step = 0;
   const std::vector<float> far = {0, 0, 1, 1};
   int n = 2;
