@@ -5,6 +5,8 @@
 #include "geom/eval/sgmsurface.h"
 #include "sgm/sgmsurface.h"
 
+#include <vector>
+
 namespace sgmix {
 
 bool curveD1(const int32_t* curve, double t, double* r) {
@@ -64,6 +66,58 @@ bool localFoot(const double* point, const int32_t* surface, double* uio, double*
 void project(const double* point, const int32_t* surface, MemWordIndex prepared, double* u, double* v, double* r) {
   if (*u >= 0.0 && *u <= 1.0 && *v >= 0.0 && *v <= 1.0 && localFoot(point, surface, u, v, r)) return;
   SgmPointProjectToSurface(point, surface, prepared, u, v, r);
+}
+
+// Parameters in [0, 1] of the straight parameter segment (u0, v0) + t (du,
+// dv) of a surface, split at midpoints until every piece's image lies
+// within tol of its chord, at most room of them; none when the surface
+// cannot be evaluated at the ends.
+std::vector<double> segmentSamples(const int32_t* s, double u0, double v0, double du, double dv, double tol, int room) {
+  struct Sample {
+    double t, p[3];
+  };
+  auto at = [&](double t, Sample* x) {
+    double e[12];
+    if (!surfaceD1(s, u0 + t * du, v0 + t * dv, e)) return false;
+    x->t = t;
+    for (int c = 0; c < 3; ++c) x->p[c] = e[c];
+    return true;
+  };
+  std::vector<Sample> list(2);
+  if (!at(0.0, &list[0]) || !at(1.0, &list[1])) return {};
+  bool split = true;
+  for (int pass = 0; pass < 12 && split; ++pass) {
+    split = false;
+    std::vector<Sample> next;
+    for (size_t i = 0; i + 1 < list.size(); ++i) {
+      next.push_back(list[i]);
+      Sample mid;
+      if (static_cast<int>(list.size() + next.size() - i) >= room || !at(0.5 * (list[i].t + list[i + 1].t), &mid))
+        continue;
+      // Deviation of the midpoint's image from the chord, and the chord
+      // length against the room left.
+      double chordMid[3];
+      for (int c = 0; c < 3; ++c) chordMid[c] = 0.5 * (list[i].p[c] + list[i + 1].p[c]);
+      if (dist(mid.p, chordMid) > tol || pass < 2) {
+        next.push_back(mid);
+        split = true;
+      }
+    }
+    next.push_back(list.back());
+    list.swap(next);
+  }
+  std::vector<double> ts;
+  for (const Sample& x : list) ts.push_back(x.t);
+  return ts;
+}
+
+void paramAlong(const double* su, const double* sv, const double* w, double* du, double* dv) {
+  const double a = dot(su, su), b = dot(su, sv), c = dot(sv, sv);
+  const double p = dot(su, w), q = dot(sv, w);
+  const double reg = 1e-14 * (a + c) + 1e-300;
+  const double det = (a + reg) * (c + reg) - b * b;
+  *du = ((c + reg) * p - b * q) / det;
+  *dv = ((a + reg) * q - b * p) / det;
 }
 
 double geometryTolerance() {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "utilities/memory/membase.h"
 
@@ -40,6 +41,14 @@ bool surfaceD1(const int32_t* surface, double u, double v, double* r);
 // Foot of point on the surface: (u, v) the start in ((-1, -1) for none) and
 // the foot's parameters out; r the point, normal, dP/du, dP/dv there.
 void project(const double* point, const int32_t* surface, MemWordIndex prepared, double* u, double* v, double* r);
+// Parameters in [0, 1] of the straight parameter segment (u0, v0) + t (du,
+// dv) of a surface, split at midpoints until every piece's image lies
+// within tol of its chord, at most room of them; none when the surface
+// cannot be evaluated at the ends.
+std::vector<double> segmentSamples(const int32_t* s, double u0, double v0, double du, double dv, double tol, int room);
+// Parameter increments (du, dv) along the model-space vector w on a surface
+// with first derivatives su and sv (least squares).
+void paramAlong(const double* su, const double* sv, const double* w, double* du, double* dv);
 // The geometry tolerance, 0.005 when it cannot be read.
 double geometryTolerance();
 

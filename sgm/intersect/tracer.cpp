@@ -464,49 +464,6 @@ void march(const int32_t* s1, const int32_t* s2, int count, int index, const flo
   }
 }
 
-// Parameters in [0, 1] of the straight parameter segment (u0, v0) + t (du,
-// dv) of a surface, split at midpoints until every piece's image lies
-// within tol of its chord, at most room of them; none when the surface
-// cannot be evaluated at the ends.
-std::vector<double> segmentSamples(const int32_t* s, double u0, double v0, double du, double dv, double tol, int room) {
-  struct Sample {
-    double t, p[3];
-  };
-  auto at = [&](double t, Sample* x) {
-    Ev e;
-    if (!eval(s, u0 + t * du, v0 + t * dv, &e)) return false;
-    x->t = t;
-    for (int c = 0; c < 3; ++c) x->p[c] = e.p()[c];
-    return true;
-  };
-  std::vector<Sample> list(2);
-  if (!at(0.0, &list[0]) || !at(1.0, &list[1])) return {};
-  bool split = true;
-  for (int pass = 0; pass < 12 && split; ++pass) {
-    split = false;
-    std::vector<Sample> next;
-    for (size_t i = 0; i + 1 < list.size(); ++i) {
-      next.push_back(list[i]);
-      Sample mid;
-      if (static_cast<int>(list.size() + next.size() - i) >= room || !at(0.5 * (list[i].t + list[i + 1].t), &mid))
-        continue;
-      // Deviation of the midpoint's image from the chord, and the chord
-      // length against the room left.
-      double chordMid[3];
-      for (int c = 0; c < 3; ++c) chordMid[c] = 0.5 * (list[i].p[c] + list[i + 1].p[c]);
-      if (dist(mid.p, chordMid) > tol || pass < 2) {
-        next.push_back(mid);
-        split = true;
-      }
-    }
-    next.push_back(list.back());
-    list.swap(next);
-  }
-  std::vector<double> ts;
-  for (const Sample& x : list) ts.push_back(x.t);
-  return ts;
-}
-
 int nextStart(int count, const float* records, const int* used, const int* tangential) {
   const TraceState& st = SgmTraceState();
   int lastNearPole = 0;
