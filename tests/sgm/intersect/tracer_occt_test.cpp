@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "ixocct.h"
+#include "geom/eval/sgmcurve.h"
+#include "sgm/intersect/surfacefit.h"
 #include "sgm/intersect/tracer.h"
 #include "sgm/intersect/tracestate.h"
 
@@ -152,6 +154,41 @@ TEST(TraceSurfaceIntersection, TableAgreesWithTheModellingLibrary) {
         EXPECT_GT(gap, 1.0) << br;
       first += n;
     }
+  }
+}
+
+TEST(IntersectSurfacesByFit, FittedCurvesOfTheTableStayOnTheModellingLibrarysCurves) {
+  const double tol = 0.005;
+  for (const ixocct::Pair& pair : ixocct::pairs()) {
+    SCOPED_TRACE(pair.name);
+    std::vector<int32_t> a = pair.a.blob, b = pair.b.blob;
+    const float traceTol = 0.005f, fitTol = 0.005f;
+    const int capacity = 40000;
+    std::vector<int32_t> curves(capacity);
+    std::vector<int> offsets(60);
+    int count = 0, status = -1;
+    INTERSECT_SURFACES_BY_FIT(a.data(), b.data(), &traceTol, &fitTol, &capacity, &count, curves.data(), offsets.data(),
+                              &status);
+    ASSERT_EQ(status, 0);
+    GeomAPI_IntSS ref(pair.a.occ, pair.b.occ, 1e-7);
+    ASSERT_TRUE(ref.IsDone());
+    std::vector<Handle(Geom_Curve)> lines;
+    for (int i = 1; i <= ref.NbLines(); ++i) lines.push_back(ref.Line(i));
+    EXPECT_EQ(count, chains(lines));
+    double worst = 0;
+    for (int k = 0; k < count; ++k) {
+      const int32_t* c = curves.data() + offsets[static_cast<size_t>(k)] - 1;
+      for (int i = 0; i <= 100; ++i) {
+        float r[12];
+        int st = 1;
+        SgmCurveEvaluate(c, i / 100.0f, 0, r, &st);
+        ASSERT_EQ(st, 0);
+        const gp_Pnt p(r[0], r[1], r[2]);
+        worst = std::max(
+            {worst, distanceToCurves(p, lines), distanceToSurface(p, pair.a.occ), distanceToSurface(p, pair.b.occ)});
+      }
+    }
+    EXPECT_LT(worst, tol);
   }
 }
 
