@@ -228,7 +228,7 @@ void walk(const PlaneDef& pl, const int32_t* surface, int count, int index, cons
   }
 }
 
-int nextStart(int count, const float* pairs, const int* used, const int* tangential) {
+int planeNextStart(int count, const float* pairs, const int* used, const int* tangential) {
   const TraceState& st = SgmTraceState();
   int remembered = 0;
   for (int j = 0; j < count; ++j) {
@@ -355,7 +355,7 @@ void PLANE_START_POINTS_DROP_POLES(int* count, float* pairs, int* flags, const i
 }
 
 void PLANE_NEXT_START_POINT(const int* count, const float* pairs, const int* used, const int* tangential, int* next) {
-  *next = nextStart(*count, pairs, used, tangential);
+  *next = planeNextStart(*count, pairs, used, tangential);
 }
 
 void PLANE_SURFACE_TRACE(const float* plane, const int32_t* surface, const float* tol, const int* maxPoints,
@@ -432,7 +432,7 @@ void PLANE_SURFACE_TRACE(const float* plane, const int32_t* surface, const float
     const int left = *maxPoints - *count;
     int t = 0;
     if (left > 0) {
-      const int start = nextStart(n, pairs, used, flags);
+      const int start = planeNextStart(n, pairs, used, flags);
       if (start == 0) break;
       used[start - 1] = 1;
       Sink sink{records + static_cast<size_t>(next - 1) * wdt, left, *mode, wdt};
@@ -486,7 +486,7 @@ void PLANE_SURFACE_TRACE(const float* plane, const int32_t* surface, const float
       *count += t;
       next += t;
     }
-    if (nextStart(n, pairs, used, flags) == 0) break;
+    if (planeNextStart(n, pairs, used, flags) == 0) break;
   }
   if (*tangential) {
     std::vector<float> tp;
