@@ -21,6 +21,7 @@
 #include "lp/eval/lpstore.h"
 #include "geom/eval/sgmcurve.h"
 #include "sgm/sgmcurvedist.h"
+#include "sgm/intersect/curvesurface.h"
 #include "sgm/sgmintersect.h"
 #include "sgm/sgmprojdir.h"
 #include "sgm/sgmsurface.h"
@@ -369,10 +370,13 @@ int lpConCurveSurfacePoint(LpEvalStore* store, LpNode* arguments, LpNode** resul
                                    lpConEntity(LP_GEO_SURFACE, 14000267, 14000269, 14000271)}};
   LpConInputs in;
   if (int st = lpConGather(store, spec, arguments, &in)) return st;
-  int found = 0;
-  float t = 0, at[3], r[12];
-  IntersectCurveCurveL1(in.in[0].native, in.in[1].native, 0.005f, 1, &found, &t, at);
+  int found = 0, tangent[1];
+  const int maxHits = 1;
+  const float tol = 0.005f;
+  float hits[3], r[12];
+  INTERSECT_CURVE_SURFACE(in.in[0].native, in.in[1].native, &tol, &maxHits, &found, hits, tangent);
   if (found < 1) return 14000272;
+  const float t = hits[0];
   int status = 1;
   SgmCurveEvaluate(in.in[0].native, t, 0, r, &status);
   if (status != 0) return 14000272;

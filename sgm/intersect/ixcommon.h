@@ -1,0 +1,55 @@
+// Small vector helpers and evaluation wrappers shared by the intersection
+// routines.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "utilities/memory/membase.h"
+
+namespace sgmix {
+
+inline double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline double norm(const double* a) { return std::sqrt(dot(a, a)); }
+inline void cross(const double* a, const double* b, double* c) {
+  c[0] = a[1] * b[2] - a[2] * b[1];
+  c[1] = a[2] * b[0] - a[0] * b[2];
+  c[2] = a[0] * b[1] - a[1] * b[0];
+}
+inline void sub(const double* a, const double* b, double* c) {
+  for (int k = 0; k < 3; ++k) c[k] = a[k] - b[k];
+}
+inline double dist(const double* a, const double* b) {
+  double d[3];
+  sub(a, b, d);
+  return norm(d);
+}
+inline double det3(const double* a, const double* b, const double* c) {
+  double x[3];
+  cross(b, c, x);
+  return dot(a, x);
+}
+inline double clamp01(double x) { return x < 0.0 ? 0.0 : x > 1.0 ? 1.0 : x; }
+
+// Point and first derivative of a curve (6 doubles); false when it cannot
+// be evaluated.
+bool curveD1(const int32_t* curve, double t, double* r);
+// Point, normal, dP/du and dP/dv of a surface (12 doubles); false when it
+// cannot be evaluated.
+bool surfaceD1(const int32_t* surface, double u, double v, double* r);
+// Foot of point on the surface: (u, v) the start in ((-1, -1) for none) and
+// the foot's parameters out; r the point, normal, dP/du, dP/dv there.
+void project(const double* point, const int32_t* surface, MemWordIndex prepared, double* u, double* v, double* r);
+// Parameters in [0, 1] of the straight parameter segment (u0, v0) + t (du,
+// dv) of a surface, split at midpoints until every piece's image lies
+// within tol of its chord, at most room of them; none when the surface
+// cannot be evaluated at the ends.
+std::vector<double> segmentSamples(const int32_t* s, double u0, double v0, double du, double dv, double tol, int room);
+// Parameter increments (du, dv) along the model-space vector w on a surface
+// with first derivatives su and sv (least squares).
+void paramAlong(const double* su, const double* sv, const double* w, double* du, double* dv);
+// The geometry tolerance, 0.005 when it cannot be read.
+double geometryTolerance();
+
+}  // namespace sgmix

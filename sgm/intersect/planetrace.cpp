@@ -1,0 +1,529 @@
+#include "sgm/intersect/planetrace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "sgm/intersect/ixcommon.h"
+#include "sgm/intersect/planeiso.h"
+#include "sgm/intersect/tracer.h"
+#include "sgm/intersect/tracestate.h"
+#include "sgm/sgmsurface.h"
+#include "utilities/memory/mempool.h"
+
+using namespace sgmix;
+
+namespace {
+
+struct PlaneDef {
+  double n[3], d;
+  explicit PlaneDef(const float* p) : n{p[0], p[1], p[2]}, d(p[3]) {}
+  double value(const double* x) const { return dot(n, x) - d; }
+};
+
+// Records of one walk or chain.
+struct Sink {
+  float* out;
+  int room, mode, width, count = 0;
+  bool full = false;
+};
+
+// Appends the record of the surface evaluation r at (u, v) walked along
+// (du, dv); false once the room is used up.
+bool append(Sink& k, const PlaneDef& pl, const double* r, double u, double v, double du, double dv) {
+  if (k.count + 1 > k.room) {
+    k.full = true;
+    return false;
+  }
+  const double small = SgmTraceState().smallTolerance;
+  const double f = pl.value(r), nn2 = dot(pl.n, pl.n);
+  double proj[3], mid[3], t[3];
+  for (int c = 0; c < 3; ++c) {
+    proj[c] = r[c] - (nn2 > 0.0 ? f * pl.n[c] / nn2 : 0.0);
+    mid[c] = 0.5 * (r[c] + proj[c]);
+    t[c] = r[6 + c] * du + r[9 + c] * dv;
+  }
+  if (k.count > 0 && dist(r, proj) > 10.0 * small) return true;
+  float rec[9] = {};
+  if (k.mode == 1 || k.mode == 4) {
+    rec[0] = static_cast<float>(u), rec[1] = static_cast<float>(v);
+    if (k.mode == 4) rec[3] = static_cast<float>(du), rec[4] = static_cast<float>(dv);
+  } else {
+    const double tl = norm(t), nl = norm(r + 3);
+    for (int c = 0; c < 3; ++c) {
+      rec[c] = static_cast<float>(mid[c]);
+      rec[3 + c] = static_cast<float>(tl > 0.0 ? t[c] / tl : 0.0);
+      rec[6 + c] = static_cast<float>(nl > 0.0 ? r[3 + c] / nl : 0.0);
+    }
+  }
+  if (k.count > 0) {
+    const float* last = k.out + static_cast<size_t>(k.count - 1) * k.width;
+    const int words = k.mode == 1 || k.mode == 4 ? 2 : 3;
+    double d2 = 0.0;
+    for (int q = 0; q < words; ++q) d2 += (static_cast<double>(rec[q]) - last[q]) * (rec[q] - last[q]);
+    if (std::sqrt(d2) <= 1e-6) return true;
+  }
+  std::copy(rec, rec + k.width, k.out + static_cast<size_t>(k.count) * k.width);
+  ++k.count;
+  return true;
+}
+
+struct Walker {
+  const PlaneDef& pl;
+  const int32_t* s;
+  int closed[2], bounded[2];
+  Walker(const PlaneDef& p, const int32_t* surface) : pl(p), s(surface) {
+    const TraceState& st = SgmTraceState();
+    closed[0] = st.closedU, closed[1] = st.closedV;
+    for (int k = 0; k < 2; ++k) bounded[k] = !closed[k] && !st.extrapolate;
+  }
+  void wrap(double* x) const {
+    for (int k = 0; k < 2; ++k)
+      if (closed[k]) x[k] -= std::floor(x[k]);
+  }
+  // Newton steps onto the plane with a second condition: the plane through
+  // q across t, or parameter `fixed` held; r the evaluation at the end.
+  bool correct(double* x, const double* q, const double* t, int fixed, double* r) const {
+    const double small = SgmTraceState().smallTolerance;
+    const double nl = norm(pl.n);
+    for (int it = 0; it < 12; ++it) {
+      if (!surfaceD1(s, x[0], x[1], r)) return false;
+      const double f = pl.value(r) / nl;
+      const double g0 = dot(pl.n, r + 6) / nl, g1 = dot(pl.n, r + 9) / nl;
+      double h = 0.0, h0 = 0.0, h1 = 0.0;
+      if (q && fixed < 0) {
+        double w[3];
+        sub(r, q, w);
+        h = dot(w, t), h0 = dot(r + 6, t), h1 = dot(r + 9, t);
+      }
+      if (std::fabs(f) <= 0.01 * small && std::fabs(h) <= 0.01 * small) return true;
+      double du = 0.0, dv = 0.0;
+      if (fixed == 0 || fixed == 1) {
+        const double g = fixed == 0 ? g1 : g0;
+        if (std::fabs(g) < 1e-300) return false;
+        (fixed == 0 ? dv : du) = -f / g;
+      } else if (q) {
+        const double det = g0 * h1 - g1 * h0;
+        if (std::fabs(det) < 1e-300) return false;
+        du = (-f * h1 + h * g1) / det;
+        dv = (-h * g0 + f * h0) / det;
+      } else {
+        const double gg = g0 * g0 + g1 * g1;
+        if (gg < 1e-300) return false;
+        du = -f * g0 / gg, dv = -f * g1 / gg;
+      }
+      x[0] += du, x[1] += dv;
+      for (int k = 0; k < 2; ++k)
+        if (bounded[k] && k != fixed) x[k] = clamp01(x[k]);
+      wrap(x);
+    }
+    return surfaceD1(s, x[0], x[1], r) && std::fabs(pl.value(r)) / nl <= small;
+  }
+  bool tangent(const double* r, double* t) const {
+    cross(r + 3, pl.n, t);
+    const double l = norm(t);
+    if (!(l > 1e-9 * norm(r + 3) * norm(pl.n))) return false;
+    for (int c = 0; c < 3; ++c) t[c] /= l;
+    return true;
+  }
+};
+
+double paramGap2(const double* a, const float* b, const int* closed) {
+  double s = 0.0;
+  for (int k = 0; k < 2; ++k) {
+    double d = std::fabs(a[k] - b[k]);
+    if (closed[k]) d = std::min(d, 1.0 - d);
+    s += d * d;
+  }
+  return s;
+}
+
+// Squared parameter distance of point p from the segment a-b.
+double segmentGap2(const float* p, const double* a, const double* b, const int* closed) {
+  double best = std::min(paramGap2(a, p, closed), paramGap2(b, p, closed));
+  for (int q = 1; q < 8; ++q) {
+    const double m[2] = {a[0] + (b[0] - a[0]) * q / 8.0, a[1] + (b[1] - a[1]) * q / 8.0};
+    best = std::min(best, paramGap2(m, p, closed));
+  }
+  return best;
+}
+
+void walk(const PlaneDef& pl, const int32_t* surface, int count, int index, const float* pairs, int* used,
+          int direction, Sink& k, int* closed) {
+  *closed = 0;
+  const TraceState& st = SgmTraceState();
+  const Walker w(pl, surface);
+  double x[2] = {pairs[2 * (index - 1)], pairs[2 * (index - 1) + 1]};
+  double r[12];
+  if (!w.correct(x, nullptr, nullptr, -1, r)) {
+    x[0] = pairs[2 * (index - 1)], x[1] = pairs[2 * (index - 1) + 1];
+    if (!surfaceD1(surface, x[0], x[1], r)) return;
+  }
+  double t[3];
+  if (!w.tangent(r, t)) return;
+  for (double& c : t) c *= direction;
+  double du, dv;
+  paramAlong(r + 6, r + 9, t, &du, &dv);
+  if (!append(k, pl, r, x[0], x[1], du, dv)) return;
+  const double start[3] = {r[0], r[1], r[2]};
+  const double stepMax = st.stepLength > 0.0f ? st.stepLength : 10.0 * geometryTolerance();
+  const double stepMin = std::max(1e-3 * stepMax, 10.0 * st.smallTolerance);
+  double h = stepMax;
+  bool far = false;
+  for (int guard = 0; guard < 20000; ++guard) {
+    paramAlong(r + 6, r + 9, t, &du, &dv);
+    double d[2] = {h * du, h * dv}, xa[2] = {x[0] + d[0], x[1] + d[1]};
+    int fixed = -1;
+    double frac = 1.0;
+    for (int q = 0; q < 2; ++q) {
+      if (!w.bounded[q] || (xa[q] >= 0.0 && xa[q] <= 1.0)) continue;
+      const double f = d[q] != 0.0 ? ((xa[q] < 0.0 ? 0.0 : 1.0) - x[q]) / d[q] : 0.0;
+      if (f < frac) frac = std::max(f, 0.0), fixed = q;
+    }
+    double xn[2] = {x[0] + frac * d[0], x[1] + frac * d[1]};
+    if (fixed >= 0) xn[fixed] = xa[fixed] < 0.0 ? 0.0 : 1.0;
+    w.wrap(xn);
+    double q[3], rn[12], tn[3];
+    for (int c = 0; c < 3; ++c) q[c] = r[c] + frac * h * t[c];
+    bool ok = w.correct(xn, q, t, fixed, rn);
+    if (ok && fixed < 0)
+      for (int p = 0; p < 2 && fixed < 0; ++p)
+        if (w.bounded[p] && (xn[p] <= 0.0 || xn[p] >= 1.0) && !(x[p] <= 0.0 || x[p] >= 1.0)) {
+          fixed = p;
+          xn[p] = xn[p] <= 0.0 ? 0.0 : 1.0;
+          ok = w.correct(xn, nullptr, nullptr, fixed, rn);
+        }
+    const bool turned = ok && w.tangent(rn, tn);
+    if (turned && dot(tn, t) < 0.0)
+      for (double& c : tn) c = -c;
+    const bool good = turned && dot(tn, t) >= 0.97 && dist(rn, r) <= 2.0 * h + 10.0 * st.smallTolerance;
+    if (!good && h > stepMin) {
+      h = std::max(0.5 * h, stepMin);
+      continue;
+    }
+    if (!ok || !turned) return;
+    // Start points reached on the way.
+    for (int j = 0; j < count; ++j) {
+      if (segmentGap2(pairs + 2 * j, x, xn, w.closed) > 0.001) continue;
+      if (j == index - 1) {
+        if (far && k.count >= 3) {
+          paramAlong(rn + 6, rn + 9, tn, &du, &dv);
+          append(k, pl, rn, xn[0], xn[1], du, dv);
+          double xs[2] = {pairs[2 * j], pairs[2 * j + 1]}, rs[12];
+          if (w.correct(xs, nullptr, nullptr, -1, rs)) append(k, pl, rs, xs[0], xs[1], du, dv);
+          *closed = 1;
+          return;
+        }
+      } else if (far || dist(rn, start) > 0.5 * stepMax) {
+        used[j] = 1;
+      }
+    }
+    x[0] = xn[0], x[1] = xn[1];
+    std::copy(rn, rn + 12, r);
+    std::copy(tn, tn + 3, t);
+    paramAlong(r + 6, r + 9, t, &du, &dv);
+    if (!append(k, pl, r, x[0], x[1], du, dv) || fixed >= 0) return;
+    if (dist(r, start) > 2.0 * stepMax) far = true;
+    h = std::min(1.5 * h, stepMax);
+  }
+}
+
+int planeNextStart(int count, const float* pairs, const int* used, const int* tangential) {
+  const TraceState& st = SgmTraceState();
+  int remembered = 0;
+  for (int j = 0; j < count; ++j) {
+    if (used[j] || tangential[j]) continue;
+    if (st.degenerate == 1 || st.degenerate == 2) {
+      const float x = pairs[2 * j + st.degenerate - 1];
+      if ((st.collapsedAt0 && x <= 0.003f) || (st.collapsedAt1 && x >= 0.997f)) {
+        remembered = j + 1;
+        continue;
+      }
+    }
+    return j + 1;
+  }
+  return remembered;
+}
+
+double chainLength(const float* rec, int n, int width) {
+  double l = 0.0;
+  for (int i = 1; i < n; ++i) {
+    double d2 = 0.0;
+    for (int c = 0; c < 3; ++c)
+      d2 += (static_cast<double>(rec[i * width + c]) - rec[(i - 1) * width + c]) *
+            (static_cast<double>(rec[i * width + c]) - rec[(i - 1) * width + c]);
+    l += std::sqrt(d2);
+  }
+  return l;
+}
+
+}  // namespace
+
+void PLANE_SURFACE_PREPARE(const float* plane, const int32_t* surface, int* status) {
+  TraceState& st = SgmTraceState();
+  *status = 1;
+  float box[6];
+  SgmBoxsrf2(surface, 9, 9, box);
+  for (int c = 0; c < 3; ++c) {
+    const float grow = 0.025f * (box[3 + c] - box[c]);
+    box[c] -= grow, box[3 + c] += grow;
+  }
+  // The plane hits the box when it crosses one of its edges.
+  const double a = plane[0], b = plane[1], c = plane[2], d = plane[3];
+  bool hit = false;
+  const int axes[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}};
+  const double coef[3] = {a, b, c};
+  for (int k = 0; k < 3 && !hit; ++k) {
+    const int i = axes[k][0], j = axes[k][1], l = axes[k][2];
+    if (std::fabs(coef[i]) < 1e-20) continue;
+    for (int cj = 0; cj < 2 && !hit; ++cj)
+      for (int cl = 0; cl < 2 && !hit; ++cl) {
+        const double yj = box[cj ? 3 + j : j], yl = box[cl ? 3 + l : l];
+        const double xi = (d - coef[j] * yj - coef[l] * yl) / coef[i];
+        hit = xi >= box[i] && xi <= box[3 + i];
+      }
+  }
+  if (!hit) return;
+  SgmTraceSurfaceClosure(surface, &st.closedU, &st.closedV);
+  st.degenerate = st.collapsedAt0 = st.collapsedAt1 = 0;
+  MemWordIndex general = 0;
+  int gs = 1;
+  SgmGenSrfPrp(surface, &general, &gs);
+  if (gs == 0 && general != 0) {
+    const int32_t* g = MemElementAddress(general);
+    st.degenerate = g[0], st.collapsedAt0 = g[1], st.collapsedAt1 = g[2];
+    MEM_FREE_REAL(&general);
+  }
+  st.poleOnPlane = st.poleOnPlaneAt0 = st.poleOnPlaneAt1 = 0;
+  const PlaneDef pl(plane);
+  const double gtol = geometryTolerance();
+  for (int end = 0; end < 2; ++end) {
+    if (!(st.degenerate == 1 || st.degenerate == 2) || !(end == 0 ? st.collapsedAt0 : st.collapsedAt1)) continue;
+    double r[12];
+    const double u = st.degenerate == 1 ? end : 0.5, v = st.degenerate == 1 ? 0.5 : end;
+    if (surfaceD1(surface, u, v, r) && std::fabs(pl.value(r)) <= gtol) {
+      st.poleOnPlane = 1;
+      (end == 0 ? st.poleOnPlaneAt0 : st.poleOnPlaneAt1) = 1;
+    }
+  }
+  st.extrapolate = surface[24] == 1 ? 1 : 0;
+  *status = 0;
+}
+
+void PLANE_START_POINTS_MERGE(int* count, float* pairs, const float* /*plane*/, const int32_t* surface, int* flags) {
+  const TraceState& st = SgmTraceState();
+  const int closed[2] = {st.closedU, st.closedV};
+  std::vector<float> kept;
+  std::vector<int> kf;
+  auto onSide = [](const float* p) { return p[0] <= 0.0001f || p[0] >= 0.9999f || p[1] <= 0.0001f || p[1] >= 0.9999f; };
+  for (int j = 0; j < *count; ++j) {
+    const float* b = pairs + 2 * j;
+    bool dup = false;
+    for (size_t h = 0; h < kf.size() && !dup; ++h) {
+      float* a = &kept[2 * h];
+      bool near = true;
+      for (int q = 0; q < 2 && near; ++q) {
+        const float diff = std::fabs(a[q] - b[q]);
+        if ((closed[q] && diff > 0.99f) || diff > 0.05f) near = false;
+      }
+      if (!near) continue;
+      double ra[12], rb[12];
+      if (surfaceD1(surface, a[0], a[1], ra) && surfaceD1(surface, b[0], b[1], rb) &&
+          dist(ra, rb) > 0.05 * st.stepLength)
+        continue;
+      dup = true;
+      if (onSide(b) && !onSide(a)) a[0] = b[0], a[1] = b[1], kf[h] = flags[j];
+    }
+    if (!dup) kept.insert(kept.end(), {b[0], b[1]}), kf.push_back(flags[j]);
+  }
+  *count = static_cast<int>(kf.size());
+  std::copy(kept.begin(), kept.end(), pairs);
+  std::copy(kf.begin(), kf.end(), flags);
+}
+
+void PLANE_START_POINTS_DROP_POLES(int* count, float* pairs, int* flags, const int* degenerate, const int* collapsed) {
+  int n = 0;
+  for (int j = 0; j < *count; ++j) {
+    const float x = pairs[2 * j + (*degenerate == 2 ? 1 : 0)];
+    if ((*degenerate == 1 || *degenerate == 2) &&
+        ((collapsed[0] && x <= 0.005f) || (collapsed[1] && x >= 1.0f - 0.005f)))
+      continue;
+    pairs[2 * n] = pairs[2 * j], pairs[2 * n + 1] = pairs[2 * j + 1], flags[n] = flags[j];
+    ++n;
+  }
+  *count = n;
+}
+
+void PLANE_NEXT_START_POINT(const int* count, const float* pairs, const int* used, const int* tangential, int* next) {
+  *next = planeNextStart(*count, pairs, used, tangential);
+}
+
+void PLANE_SURFACE_TRACE(const float* plane, const int32_t* surface, const float* tol, const int* maxPoints,
+                         const int* maxChains, const int* mode, const int* width, int* chains, int* chainCounts,
+                         int* count, float* records, int* tangential, int* status) {
+  TraceState& st = SgmTraceState();
+  const double gtol = geometryTolerance();
+  st.smallTolerance = 0.1f * *tol;
+  st.floatEpsilon = FLOAT_EPSILON();
+  *status = 0, *count = 0, *chains = 0, *tangential = 0;
+  if (!((*mode == 1 && *width == 2) || ((*mode == 2 || *mode == 4) && *width == 6) || (*mode == 3 && *width == 9))) {
+    *status = 1;
+    return;
+  }
+  int prep = 1;
+  PLANE_SURFACE_PREPARE(plane, surface, &prep);
+  if (prep != 0) return;
+  constexpr int room = 4 * (PLANE_START_LIMIT + PLANE_ISO_LINE_ROOM);
+  float pairs[2 * room];
+  int flags[room], used[room];
+  int n = 0;
+  for (int w = 2; w <= 8; ++w) {
+    n = 0;
+    for (int k = 1; k <= w + 1; ++k) {
+      const float p = static_cast<float>(k - 1) / static_cast<float>(w);
+      for (int dir = 1; dir <= 2; ++dir) {
+        if (st.degenerate == dir && ((p == 0.0f && st.collapsedAt0) || (p == 1.0f && st.collapsedAt1))) continue;
+        int found = 0;
+        PLANE_ISO_LINE_ROOTS(plane, &dir, &p, surface, &found, pairs + 2 * n, flags + n);
+        n += found;
+        if (n > PLANE_START_LIMIT) {
+          *status = 2;
+          return;
+        }
+      }
+    }
+    if (n == 0) return;
+    if (std::any_of(flags, flags + n, [](int f) { return f == 0; })) break;
+  }
+  if (st.closedU || st.closedV) {
+    PLANE_START_POINTS_MERGE(&n, pairs, plane, surface, flags);
+    for (int q = 0; q < 2; ++q) {
+      if (!(q == 0 ? st.closedU : st.closedV)) continue;
+      const int pass = n;
+      for (int j = 0; j < pass && n < room; ++j) {
+        const float x = pairs[2 * j + q];
+        if (x > 0.001f && x < 0.999f) continue;
+        pairs[2 * n] = pairs[2 * j], pairs[2 * n + 1] = pairs[2 * j + 1];
+        pairs[2 * n + q] = x <= 0.001f ? 1.0f : 0.0f;
+        flags[n] = flags[j];
+        ++n;
+      }
+    }
+  }
+  if (n == 0) return;
+  if (st.degenerate > 0) {
+    const int collapsed[2] = {st.collapsedAt0, st.collapsedAt1};
+    PLANE_START_POINTS_DROP_POLES(&n, pairs, flags, &st.degenerate, collapsed);
+  }
+  PLANE_START_POINTS_MERGE(&n, pairs, plane, surface, flags);
+  for (int j = 0; j < n; ++j) used[j] = 0, *tangential = *tangential || flags[j];
+  float step = 0.0f;
+  TRACE_STEP_FROM_UV(surface, &n, pairs, records, &step);
+  st.stepLength = step;
+
+  const PlaneDef pl(plane);
+  const int wdt = *width;
+  int retries = 0, next = 1;
+  auto restart = [&]() {
+    *count = 0, *chains = 0, next = 1;
+    for (int j = 0; j < n; ++j) used[j] = 0;
+  };
+  for (int guard = 0; guard < 1000; ++guard) {
+    const int left = *maxPoints - *count;
+    int t = 0;
+    if (left > 0) {
+      const int start = planeNextStart(n, pairs, used, flags);
+      if (start == 0) break;
+      used[start - 1] = 1;
+      Sink sink{records + static_cast<size_t>(next - 1) * wdt, left, *mode, wdt};
+      int closed = 0;
+      walk(pl, surface, n, start, pairs, used, +1, sink, &closed);
+      t = sink.count;
+      const bool unused = std::any_of(used, used + n, [](int u) { return u == 0; });
+      if (!closed && (unused || st.degenerate)) {
+        POINT_RECORDS_REVERSE(&t, width, sink.out);
+        Sink back{sink.out + static_cast<size_t>(t) * wdt, left, *mode, wdt};
+        walk(pl, surface, n, start, pairs, used, -1, back, &closed);
+        // The backward walk begins with the start point the reversed
+        // forward records end with.
+        int b = back.count;
+        if (t > 0 && b > 0) {
+          for (int i = 1; i < b; ++i)
+            std::copy(back.out + static_cast<size_t>(i) * wdt, back.out + static_cast<size_t>(i + 1) * wdt,
+                      back.out + static_cast<size_t>(i - 1) * wdt);
+          --b;
+        }
+        t += b;
+      }
+    }
+    if (t >= left) {
+      if (++retries <= 4) {
+        st.stepLength *= 3.0f - 0.5f * static_cast<float>(retries - 1);
+        restart();
+        continue;
+      }
+      t = 0;
+    } else if (*chains == 0 && t > 0 && t < 10 &&
+               (t == 1 || chainLength(records + static_cast<size_t>(next - 1) * wdt, t, wdt) <= 10.0 * gtol) &&
+               *mode != 1 && *mode != 4) {
+      if (++retries > 4) {
+        t = 0;
+      } else {
+        st.stepLength /= 3.0f - 0.5f * static_cast<float>(retries - 1);
+        if (st.stepLength >= 0.1 * gtol) {
+          restart();
+          continue;
+        }
+        st.stepLength = static_cast<float>(gtol);
+      }
+    }
+    if (t > 0) {
+      if (*chains + 1 > *maxChains) {
+        *status = 3;
+        return;
+      }
+      chainCounts[(*chains)++] = t;
+      *count += t;
+      next += t;
+    }
+    if (planeNextStart(n, pairs, used, flags) == 0) break;
+  }
+  if (*tangential) {
+    std::vector<float> tp;
+    for (int j = 0; j < n; ++j)
+      if (flags[j] && !used[j]) tp.insert(tp.end(), {pairs[2 * j], pairs[2 * j + 1]});
+    const int nt = static_cast<int>(tp.size() / 2);
+    if (nt > 0) {
+      double lo[2] = {1000, 1000}, hi[2] = {-1000, -1000};
+      for (int j = 0; j < nt; ++j)
+        for (int q = 0; q < 2; ++q)
+          lo[q] = std::min(lo[q], static_cast<double>(tp[2 * j + q])),
+          hi[q] = std::max(hi[q], static_cast<double>(tp[2 * j + q]));
+      if (std::min(hi[0] - lo[0], hi[1] - lo[1]) <= 0.1) {
+        const int along = hi[0] - lo[0] < hi[1] - lo[1] ? 1 : 0;
+        int e = 0, d = 0;
+        for (int j = 0; j < nt; ++j) {
+          if (tp[2 * j + along] < tp[2 * e + along]) e = j;
+          if (tp[2 * j + along] > tp[2 * d + along]) d = j;
+        }
+        const double u0 = tp[2 * e], v0 = tp[2 * e + 1], du = tp[2 * d] - u0, dv = tp[2 * d + 1] - v0;
+        const std::vector<double> ts = segmentSamples(surface, u0, v0, du, dv, 10.0 * st.smallTolerance, 401);
+        Sink sink{records + static_cast<size_t>(next - 1) * wdt, *maxPoints - *count, *mode, wdt};
+        for (size_t i = 0; i < ts.size(); ++i) {
+          const double spacing = i + 1 < ts.size() ? ts[i + 1] - ts[i] : ts[i] - ts[i - 1];
+          double r[12];
+          if (!surfaceD1(surface, u0 + ts[i] * du, v0 + ts[i] * dv, r)) continue;
+          if (!append(sink, pl, r, u0 + ts[i] * du, v0 + ts[i] * dv, du * spacing, dv * spacing)) break;
+        }
+        if (sink.count >= 2) {
+          if (*chains + 1 > *maxChains) {
+            *status = 3;
+            return;
+          }
+          chainCounts[(*chains)++] = sink.count;
+          *count += sink.count;
+        }
+      }
+    }
+  }
+}

@@ -1,0 +1,37 @@
+// Branches of the intersection of a plane with a surface traced into
+// chains of records: start points where iso-parameter lines cross the
+// plane, a walk along the intersection from each unused start, and one
+// extra branch through the starts where the plane touches the surface.
+//
+// Plane: (a, b, c, d) for a x + b y + c z = d. Record by mode: 1 (width 2)
+// u, v; 2 (width 6) point and unit tangent; 3 (width 9) as 2 and the unit
+// surface normal; 4 (width 6) u, v, 0, du, dv, 0. The point of a record is
+// the mid-point of the surface point and its projection onto the plane.
+// Every argument is by reference; the routines fill and read the
+// single-surface group of TraceState.
+#pragma once
+
+#include <cstdint>
+
+// Start points found on iso-lines at most (seam twins come in addition).
+constexpr int PLANE_START_LIMIT = 48;
+
+// The chains of the plane's intersection with the surface: at most
+// maxPoints records in all (records needs room for 2 x maxPoints) and
+// maxChains chains. tangential 1 when a remaining start point is a
+// tangential contact. status 0 (also with nothing found), 1 mode and width
+// disagree, 2 more than 48 start points, 3 more chains than maxChains.
+void PLANE_SURFACE_TRACE(const float* plane, const int32_t* surface, const float* tol, const int* maxPoints,
+                         const int* maxChains, const int* mode, const int* width, int* chains, int* chainCounts,
+                         int* count, float* records, int* tangential, int* status);
+
+// Box test and the single-surface group of TraceState: closure,
+// collapsed edges, poles on the plane, extrapolation. status 1 when the
+// plane misses the surface's widened box.
+void PLANE_SURFACE_PREPARE(const float* plane, const int32_t* surface, int* status);
+
+// Start points (u, v pairs) with duplicates removed, those on collapsed
+// edges dropped, and the next one to walk from (1-based, 0 for none).
+void PLANE_START_POINTS_MERGE(int* count, float* pairs, const float* plane, const int32_t* surface, int* flags);
+void PLANE_START_POINTS_DROP_POLES(int* count, float* pairs, int* flags, const int* degenerate, const int* collapsed);
+void PLANE_NEXT_START_POINT(const int* count, const float* pairs, const int* used, const int* tangential, int* next);

@@ -1,0 +1,1105 @@
+#include "sgm/intersect/tracer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geom/eval/sgmsurface.h"
+#include "sgm/intersect/ixcommon.h"
+#include "sgm/intersect/tracestate.h"
+#include "sgm/sgmsurface.h"
+#include "utilities/memory/mempool.h"
+
+using namespace sgmix;
+
+namespace {
+
+// Point, normal, dP/du and dP/dv of a surface.
+struct Ev {
+  double r[12] = {};
+  const double* p() const { return r; }
+  const double* n() const { return r + 3; }
+  const double* su() const { return r + 6; }
+  const double* sv() const { return r + 9; }
+};
+
+bool eval(const int32_t* s, double u, double v, Ev* e) { return surfaceD1(s, u, v, e->r); }
+
+// The marching surface's point at (fixed t, running s) of its iso-line.
+struct IsoLine {
+  const int32_t* s1;
+  const int32_t* s2;
+  int m, d;
+  double t;
+  const int32_t* marching() const { return m == 1 ? s1 : s2; }
+  const int32_t* other() const { return m == 1 ? s2 : s1; }
+  MemWordIndex otherGeneral() const { return m == 1 ? SgmTraceState().general2 : SgmTraceState().general1; }
+  bool at(double s, Ev* e, const double** tangent) const {
+    const bool ok = d == 1 ? eval(marching(), t, s, e) : eval(marching(), s, t, e);
+    *tangent = d == 1 ? e->sv() : e->su();
+    return ok;
+  }
+  // Foot of P on the other surface: F and its evaluation; (gu, gv) the
+  // guess in and the foot's parameters out.
+  void foot(const double* p, double* gu, double* gv, Ev* f) const { project(p, other(), otherGeneral(), gu, gv, f->r); }
+  // Writes a start record.
+  void write(float* rec, double running, double ou, double ov) const {
+    if (m == 1) {
+      rec[d - 1] = static_cast<float>(t);
+      rec[2 - d] = static_cast<float>(running);
+      rec[2] = static_cast<float>(ou), rec[3] = static_cast<float>(ov);
+    } else {
+      rec[1 + d] = static_cast<float>(t);
+      rec[d == 1 ? 3 : 2] = static_cast<float>(running);
+      rec[0] = static_cast<float>(ou), rec[1] = static_cast<float>(ov);
+    }
+  }
+  int extrapolates() const { return m == 1 ? SgmTraceState().extrapolate1 : SgmTraceState().extrapolate2; }
+};
+
+// sin of the angle between the normals of the two surfaces at a record; -1
+// when either normal is degenerate or cannot be evaluated.
+double recordSine(const int32_t* s1, const int32_t* s2, const float* rec) {
+  Ev a, b;
+  if (!eval(s1, rec[0], rec[1], &a) || !eval(s2, rec[2], rec[3], &b)) return -1.0;
+  const double na = norm(a.n()), nb = norm(b.n());
+  if (na <= 1e-20 || nb <= 1e-20) return -1.0;
+  double c[3];
+  cross(a.n(), b.n(), c);
+  return norm(c) / (na * nb);
+}
+
+double signedDistance(const double* d, const double* m) {
+  const double mm = norm(m);
+  return mm > 0.0 ? dot(d, m) / mm : 0.0;
+}
+
+// Signed distance from the iso-line point at s to the other surface.
+double isoSignedDistance(const IsoLine& line, double s, double* gu, double* gv, double* dist) {
+  Ev e, f;
+  const double* tangent;
+  if (!line.at(s, &e, &tangent)) return 0.0;
+  line.foot(e.p(), gu, gv, &f);
+  double d[3];
+  sub(f.p(), e.p(), d);
+  *dist = norm(d);
+  return signedDistance(d, f.n());
+}
+
+bool isoRootRefine(const IsoLine& line, double a, double b, double fa, double fb, double* ou, double* ov,
+                   double* root) {
+  const double small = SgmTraceState().smallTolerance;
+  int side = 0;
+  double x = b;
+  for (int k = 0; k < 60; ++k) {
+    x = (fa * b - fb * a) / (fa - fb);
+    if (!(x > std::min(a, b) && x < std::max(a, b))) x = 0.5 * (a + b);
+    double dist = 0.0;
+    const double fx = isoSignedDistance(line, x, ou, ov, &dist);
+    if (dist <= 0.1 * small || std::fabs(b - a) <= 1e-12) {
+      *root = x;
+      return dist <= small;
+    }
+    if (fx * fb > 0.0) {
+      b = x, fb = fx;
+      if (side == -1) fa *= 0.5;
+      side = -1;
+    } else {
+      a = x, fa = fx;
+      if (side == 1) fb *= 0.5;
+      side = 1;
+    }
+  }
+  *root = x;
+  double dist = 0.0;
+  isoSignedDistance(line, x, ou, ov, &dist);
+  return dist <= small;
+}
+
+void refineTangential(const int32_t* s1, const int32_t* s2, double* u1, double* v1, double* u2, double* v2) {
+  const TraceState& st = SgmTraceState();
+  for (int k = 0; k < 10; ++k) {
+    Ev a, b;
+    if (!eval(s1, *u1, *v1, &a) || !eval(s2, *u2, *v2, &b)) return;
+    if (dist(a.p(), b.p()) <= 0.1 * st.smallTolerance) return;
+    double mid[3];
+    for (int c = 0; c < 3; ++c) mid[c] = 0.5 * (a.p()[c] + b.p()[c]);
+    Ev fa, fb;
+    project(mid, s1, st.general1, u1, v1, fa.r);
+    project(mid, s2, st.general2, u2, v2, fb.r);
+  }
+}
+
+// Solves the m x m system A x = b (row-major) by elimination with partial
+// pivoting; false when singular.
+bool solveSmall(int m, double* a, double* b) {
+  for (int c = 0; c < m; ++c) {
+    int p = c;
+    for (int r = c + 1; r < m; ++r)
+      if (std::fabs(a[r * m + c]) > std::fabs(a[p * m + c])) p = r;
+    if (std::fabs(a[p * m + c]) < 1e-300) return false;
+    if (p != c) {
+      for (int k = 0; k < m; ++k) std::swap(a[c * m + k], a[p * m + k]);
+      std::swap(b[c], b[p]);
+    }
+    for (int r = c + 1; r < m; ++r) {
+      const double f = a[r * m + c] / a[c * m + c];
+      for (int k = c; k < m; ++k) a[r * m + k] -= f * a[c * m + k];
+      b[r] -= f * b[c];
+    }
+  }
+  for (int c = m - 1; c >= 0; --c) {
+    double s = b[c];
+    for (int k = c + 1; k < m; ++k) s -= a[c * m + k] * b[k];
+    b[c] = s / a[c * m + c];
+  }
+  return true;
+}
+
+// Minimum-norm step of J dx = -F for an m x 4 Jacobian (rows of 4).
+bool minNormStep(int m, const double* jac, const double* f, double* dx) {
+  double a[16], b[4];
+  double scale = 0.0;
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j < m; ++j) {
+      double s = 0.0;
+      for (int k = 0; k < 4; ++k) s += jac[i * 4 + k] * jac[j * 4 + k];
+      a[i * m + j] = s;
+      if (i == j) scale = std::max(scale, s);
+    }
+  for (int i = 0; i < m; ++i) a[i * m + i] += 1e-14 * scale + 1e-300, b[i] = -f[i];
+  if (!solveSmall(m, a, b)) return false;
+  for (int k = 0; k < 4; ++k) {
+    dx[k] = 0.0;
+    for (int i = 0; i < m; ++i) dx[k] += jac[i * 4 + k] * b[i];
+  }
+  return true;
+}
+
+// Parameter increments (du, dv) of a surface along the model-space vector w.
+void paramAlong(const Ev& e, const double* w, double* du, double* dv) {
+  const double a = dot(e.su(), e.su()), b = dot(e.su(), e.sv()), c = dot(e.sv(), e.sv());
+  const double p = dot(e.su(), w), q = dot(e.sv(), w);
+  const double reg = 1e-14 * (a + c) + 1e-300;
+  const double det = (a + reg) * (c + reg) - b * b;
+  *du = ((c + reg) * p - b * q) / det;
+  *dv = ((a + reg) * q - b * p) / det;
+}
+
+struct Marcher {
+  const int32_t* s1;
+  const int32_t* s2;
+  int closed[4];
+  int extrapolate[4];
+
+  Marcher(const int32_t* a, const int32_t* b) : s1(a), s2(b) {
+    const TraceState& st = SgmTraceState();
+    closed[0] = st.closedU1, closed[1] = st.closedV1, closed[2] = st.closedU2, closed[3] = st.closedV2;
+    extrapolate[0] = extrapolate[1] = st.extrapolate1;
+    extrapolate[2] = extrapolate[3] = st.extrapolate2;
+  }
+  bool bounded(int k) const { return !closed[k] && !extrapolate[k]; }
+  void wrap(double* x) const {
+    for (int k = 0; k < 4; ++k)
+      if (closed[k]) x[k] -= std::floor(x[k]);
+  }
+  // Largest parameter distance, across the seams of closed parameters.
+  double paramDistance(const double* a, const float* b) const {
+    double worst = 0.0;
+    for (int k = 0; k < 4; ++k) {
+      double d = std::fabs(a[k] - b[k]);
+      if (closed[k]) d = std::min(d, 1.0 - d);
+      worst = std::max(worst, d);
+    }
+    return worst;
+  }
+  bool evalBoth(const double* x, Ev* a, Ev* b) const { return eval(s1, x[0], x[1], a) && eval(s2, x[2], x[3], b); }
+  // Newton steps onto the intersection with one more condition: the plane
+  // through q across tangent t, or parameter `fixed` held at its value.
+  bool correct(double* x, const double* q, const double* t, int fixed, Ev* ea = nullptr, Ev* eb = nullptr) const {
+    const double small = SgmTraceState().smallTolerance;
+    Ev a, b;
+    for (int it = 0; it < 12; ++it) {
+      if (!evalBoth(x, &a, &b)) return false;
+      double f[4], jac[16];
+      sub(a.p(), b.p(), f);
+      for (int c = 0; c < 3; ++c) {
+        jac[c * 4 + 0] = a.su()[c], jac[c * 4 + 1] = a.sv()[c];
+        jac[c * 4 + 2] = -b.su()[c], jac[c * 4 + 3] = -b.sv()[c];
+      }
+      int m = 3;
+      if (fixed >= 0) {
+        for (int c = 0; c < 3; ++c) jac[c * 4 + fixed] = 0.0;
+      } else if (q) {
+        double w[3];
+        sub(a.p(), q, w);
+        f[3] = dot(w, t);
+        jac[12] = dot(a.su(), t), jac[13] = dot(a.sv(), t), jac[14] = 0.0, jac[15] = 0.0;
+        m = 4;
+      }
+      const double gap = norm(f);
+      if (gap <= 0.1 * small && (m == 3 || std::fabs(f[3]) <= 0.1 * small)) {
+        if (ea) *ea = a, *eb = b;
+        return true;
+      }
+      double dx[4];
+      if (!minNormStep(m, jac, f, dx)) return false;
+      for (int k = 0; k < 4; ++k) x[k] += dx[k];
+      for (int k = 0; k < 4; ++k)
+        if (bounded(k) && k != fixed) x[k] = clamp01(x[k]);
+      wrap(x);
+    }
+    if (!evalBoth(x, &a, &b) || dist(a.p(), b.p()) > small) return false;
+    if (ea) *ea = a, *eb = b;
+    return true;
+  }
+  // Unit tangent of the branch at x (N1 x N2); false where the normals are
+  // parallel.
+  bool tangent(const double* x, double* t, Ev* a, Ev* b) const {
+    if (!evalBoth(x, a, b)) return false;
+    return tangentOf(a, b, t);
+  }
+  static bool tangentOf(const Ev* a, const Ev* b, double* t) {
+    cross(a->n(), b->n(), t);
+    const double l = norm(t), na = norm(a->n()), nb = norm(b->n());
+    if (!(l > 1e-9 * na * nb) || l == 0.0) return false;
+    for (int c = 0; c < 3; ++c) t[c] /= l;
+    return true;
+  }
+};
+
+void storePoint(const Ev& a, const Ev& b, const double* par, float* out, int room, int mode, int width, int* outCount,
+                int* stop) {
+  *stop = 0;
+  const TraceState& st = SgmTraceState();
+  if (*outCount >= room) {
+    *stop = 1;
+    *outCount = room;
+    return;
+  }
+  if (dist(a.p(), b.p()) > 10.0 * st.smallTolerance) return;
+  float rec[12];
+  if (mode == 1) {
+    rec[0] = static_cast<float>(par[0]), rec[1] = static_cast<float>(par[1]);
+    rec[2] = static_cast<float>(par[4]), rec[3] = static_cast<float>(par[5]);
+  } else {
+    double t[3];
+    for (int c = 0; c < 3; ++c) {
+      rec[c] = static_cast<float>(0.5 * (a.p()[c] + b.p()[c]));
+      t[c] = a.su()[c] * par[2] + a.sv()[c] * par[3] + b.su()[c] * par[6] + b.sv()[c] * par[7];
+    }
+    const double l = norm(t);
+    for (int c = 0; c < 3; ++c) rec[3 + c] = static_cast<float>(l > 0.0 ? t[c] / l : 0.0);
+    if (mode == 3) {
+      const double na = norm(a.n()), nb = norm(b.n());
+      for (int c = 0; c < 3; ++c) {
+        rec[6 + c] = static_cast<float>(na > 0.0 ? a.n()[c] / na : 0.0);
+        rec[9 + c] = static_cast<float>(nb > 0.0 ? b.n()[c] / nb : 0.0);
+      }
+    }
+  }
+  if (*outCount > 0) {
+    const float* last = out + static_cast<size_t>(*outCount - 1) * width;
+    const int words = mode == 1 ? 4 : 3;
+    double d2 = 0.0;
+    for (int k = 0; k < words; ++k) d2 += (static_cast<double>(rec[k]) - last[k]) * (rec[k] - last[k]);
+    if (std::sqrt(d2) <= 0.000001) return;
+  }
+  float* dst = out + static_cast<size_t>(*outCount) * width;
+  for (int k = 0; k < width; ++k) dst[k] = rec[k];
+  ++*outCount;
+  if (*outCount >= room) *stop = 1;
+}
+
+// Stores the point x, evaluated on both surfaces, with increments along
+// the model-space tangent t.
+void storeWith(const Ev& a, const Ev& b, const double* x, const double* t, float* out, int room, int mode, int width,
+               int* outCount, int* stop) {
+  double par[8] = {x[0], x[1], 0, 0, x[2], x[3], 0, 0};
+  paramAlong(a, t, &par[2], &par[3]);
+  paramAlong(b, t, &par[6], &par[7]);
+  storePoint(a, b, par, out, room, mode, width, outCount, stop);
+}
+
+// Stores the point x with increments along the model-space tangent t.
+void storeAt(const Marcher& mk, const double* x, const double* t, float* out, int room, int mode, int width,
+             int* outCount, int* stop) {
+  Ev a, b;
+  *stop = 0;
+  if (!mk.evalBoth(x, &a, &b)) return;
+  double par[8] = {x[0], x[1], 0, 0, x[2], x[3], 0, 0};
+  paramAlong(a, t, &par[2], &par[3]);
+  paramAlong(b, t, &par[6], &par[7]);
+  storePoint(a, b, par, out, room, mode, width, outCount, stop);
+}
+
+double segmentDistance(const double* p, const double* a, const double* b) {
+  double ab[3], ap[3];
+  sub(b, a, ab);
+  sub(p, a, ap);
+  const double l2 = dot(ab, ab);
+  double s = l2 > 0.0 ? dot(ap, ab) / l2 : 0.0;
+  s = clamp01(s);
+  double q[3];
+  for (int c = 0; c < 3; ++c) q[c] = a[c] + s * ab[c];
+  return dist(p, q);
+}
+
+void march(const int32_t* s1, const int32_t* s2, int count, int index, const float* records, int* used, int direction,
+           int room, int mode, int width, float* out, int* outCount, int* closed) {
+  *outCount = 0;
+  *closed = 0;
+  const TraceState& st = SgmTraceState();
+  const Marcher mk(s1, s2);
+  const float* start = records + 4 * (index - 1);
+  double x[4] = {start[0], start[1], start[2], start[3]};
+  if (!mk.correct(x, nullptr, nullptr, -1)) {
+    // A start off the intersection by more than the tolerance is kept as
+    // found; the march goes on from it when its normals allow.
+    for (int k = 0; k < 4; ++k) x[k] = start[k];
+  }
+  double t[3];
+  Ev a, b;
+  if (!mk.tangent(x, t, &a, &b)) return;
+  for (int c = 0; c < 3; ++c) t[c] *= direction;
+  int stop = 0;
+  storeAt(mk, x, t, out, room, mode, width, outCount, &stop);
+  if (stop) return;
+  double startPoint[3] = {a.p()[0], a.p()[1], a.p()[2]};
+  // Model points of the other starts, for the passing test.
+  std::vector<double> starts(static_cast<size_t>(3 * count), 0.0);
+  std::vector<int> known(static_cast<size_t>(count), 0);
+  for (int j = 0; j < count; ++j) {
+    Ev e;
+    if (eval(s1, records[4 * j], records[4 * j + 1], &e)) {
+      known[static_cast<size_t>(j)] = 1;
+      for (int c = 0; c < 3; ++c) starts[static_cast<size_t>(3 * j + c)] = e.p()[c];
+    }
+  }
+  const double stepMax = st.stepLength > 0.0f ? st.stepLength : 10.0 * geometryTolerance();
+  const double stepMin = std::max(1e-3 * stepMax, 10.0 * st.smallTolerance);
+  double h = stepMax;
+  bool far = false;
+  for (int guard = 0; guard < 20000; ++guard) {
+    // Predictor along the tangent, clipped at the first bounded side.
+    double xa[4], da[4];
+    paramAlong(a, t, &da[0], &da[1]);
+    paramAlong(b, t, &da[2], &da[3]);
+    for (int k = 0; k < 4; ++k) da[k] *= h, xa[k] = x[k] + da[k];
+    int fixed = -1;
+    double frac = 1.0;
+    for (int k = 0; k < 4; ++k) {
+      if (!mk.bounded(k) || (xa[k] >= 0.0 && xa[k] <= 1.0)) continue;
+      const double bound = xa[k] < 0.0 ? 0.0 : 1.0;
+      const double f = da[k] != 0.0 ? (bound - x[k]) / da[k] : 0.0;
+      if (f < frac) frac = std::max(f, 0.0), fixed = k;
+    }
+    double xn[4];
+    for (int k = 0; k < 4; ++k) xn[k] = x[k] + frac * da[k];
+    if (fixed >= 0) xn[fixed] = xa[fixed] < 0.0 ? 0.0 : 1.0;
+    mk.wrap(xn);
+    double q[3];
+    for (int c = 0; c < 3; ++c) q[c] = a.p()[c] + frac * h * t[c];
+    Ev an, bn;
+    bool ok = mk.correct(xn, q, t, fixed, &an, &bn);
+    // A corrector that lands outside a bounded side is held on that side.
+    if (ok && fixed < 0) {
+      for (int k = 0; k < 4 && fixed < 0; ++k)
+        if (mk.bounded(k) && (xn[k] <= 0.0 || xn[k] >= 1.0) && !(x[k] <= 0.0 || x[k] >= 1.0)) {
+          fixed = k;
+          xn[k] = xn[k] <= 0.0 ? 0.0 : 1.0;
+          ok = mk.correct(xn, nullptr, nullptr, fixed, &an, &bn);
+        }
+    }
+    double tn[3];
+    const bool turned = ok && Marcher::tangentOf(&an, &bn, tn);
+    if (turned && dot(tn, t) < 0.0)
+      for (double& c : tn) c = -c;
+    const double moved = turned ? dist(an.p(), a.p()) : 0.0;
+    const bool good = turned && dot(tn, t) >= 0.97 && moved <= 2.0 * h + 10.0 * st.smallTolerance;
+    if (!good && h > stepMin) {
+      h = std::max(0.5 * h, stepMin);
+      continue;
+    }
+    if (!ok) return;
+    if (!turned) {
+      // The normals are parallel here: the branch ends at this point.
+      storeAt(mk, xn, t, out, room, mode, width, outCount, &stop);
+      return;
+    }
+    // Starts passed on the way are used; coming back to the own start
+    // closes the branch.
+    for (int j = 0; j < count; ++j) {
+      if (!known[static_cast<size_t>(j)]) continue;
+      const double* sp = &starts[static_cast<size_t>(3 * j)];
+      const double dseg = segmentDistance(sp, a.p(), an.p());
+      if (dseg > 0.5 * stepMax + 10.0 * st.smallTolerance) continue;
+      if (std::min(mk.paramDistance(x, records + 4 * j), mk.paramDistance(xn, records + 4 * j)) > 0.1) continue;
+      if (j == index - 1) {
+        if (far && *outCount >= 3) {
+          double xs[4] = {start[0], start[1], start[2], start[3]};
+          mk.correct(xs, nullptr, nullptr, -1);
+          double ts[3] = {tn[0], tn[1], tn[2]};
+          Ev as, bs;
+          if (!mk.tangent(xs, ts, &as, &bs))
+            for (int c = 0; c < 3; ++c) ts[c] = tn[c];
+          else if (dot(ts, tn) < 0.0)
+            for (double& c : ts) c = -c;
+          storeAt(mk, xn, tn, out, room, mode, width, outCount, &stop);
+          if (!stop) storeAt(mk, xs, ts, out, room, mode, width, outCount, &stop);
+          *closed = 1;
+          return;
+        }
+      } else {
+        used[j] = 1;
+      }
+    }
+    for (int k = 0; k < 4; ++k) x[k] = xn[k];
+    for (int c = 0; c < 3; ++c) t[c] = tn[c];
+    a = an, b = bn;
+    storeWith(a, b, x, t, out, room, mode, width, outCount, &stop);
+    if (stop || fixed >= 0) return;
+    if (dist(a.p(), startPoint) > 2.0 * stepMax) far = true;
+    if (dot(tn, t) > 0.995) h = std::min(1.5 * h, stepMax);
+  }
+}
+
+int nextStart(int count, const float* records, const int* used, const int* tangential) {
+  const TraceState& st = SgmTraceState();
+  int lastNearPole = 0;
+  auto nearPole = [](float x, int collapsed0, int collapsed1) {
+    return (collapsed0 && x <= 0.003f) || (collapsed1 && x >= 1.0f - 0.003f);
+  };
+  for (int j = 0; j < count; ++j) {
+    if (used[j] || tangential[j]) continue;
+    const float* r = records + 4 * j;
+    bool pole = false;
+    if (st.degenerate1 == 1 || st.degenerate1 == 2)
+      pole = pole || nearPole(r[st.degenerate1 - 1], st.collapsedAt0First, st.collapsedAt1First);
+    if (st.degenerate2 == 1 || st.degenerate2 == 2)
+      pole = pole || nearPole(r[1 + st.degenerate2], st.collapsedAt0Second, st.collapsedAt1Second);
+    if (!pole) return j + 1;
+    lastNearPole = j + 1;
+  }
+  return lastNearPole;
+}
+
+double stepFromPoints(const int32_t* surface, int count, const float* uv, int stride, float* scratch) {
+  const double tol = geometryTolerance();
+  int n = 0;
+  for (int j = 0; j < count; ++j) {
+    float r[3];
+    int status = 0;
+    SgmSurfaceEvaluate(surface, uv[stride * j], uv[stride * j + 1], 0, r, &status);
+    if (status == 1) continue;
+    for (int c = 0; c < 3; ++c) scratch[3 * n + c] = r[c];
+    ++n;
+  }
+  if (n < 2) return 10.0 * tol;
+  double worst = 0.0;
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) {
+      double d2 = 0.0;
+      for (int c = 0; c < 3; ++c)
+        d2 += (static_cast<double>(scratch[3 * i + c]) - scratch[3 * j + c]) *
+              (static_cast<double>(scratch[3 * i + c]) - scratch[3 * j + c]);
+      worst = std::max(worst, d2);
+    }
+  return std::max(0.02 * std::sqrt(worst), tol);
+}
+
+}  // namespace
+
+void TRACE_STORE_POINT(const float* eval1, const float* eval2, const float* param, float* out, const int* room,
+                       const int* mode, const int* width, int* outCount, int* stop) {
+  Ev a, b;
+  double par[8];
+  for (int k = 0; k < 12; ++k) a.r[k] = eval1[k], b.r[k] = eval2[k];
+  for (int k = 0; k < 8; ++k) par[k] = param[k];
+  storePoint(a, b, par, out, *room, *mode, *width, outCount, stop);
+}
+
+void TRACE_REFINE_TANGENTIAL_POINT(const int32_t* s1, const int32_t* s2, float* u1, float* v1, float* u2, float* v2) {
+  double a = *u1, b = *v1, c = *u2, d = *v2;
+  refineTangential(s1, s2, &a, &b, &c, &d);
+  *u1 = static_cast<float>(a), *v1 = static_cast<float>(b), *u2 = static_cast<float>(c), *v2 = static_cast<float>(d);
+}
+
+void ISO_LINE_ROOT_REFINE(const int32_t* s1, const int32_t* s2, const int* m, const int* d, const float* t,
+                          const float* a, const float* b, const float* da, const float* db, float* ou, float* ov,
+                          float* crossing, int* found) {
+  const IsoLine line{s1, s2, *m, *d, *t};
+  double u = *ou, v = *ov, root = *b;
+  *found = isoRootRefine(line, *a, *b, *da, *db, &u, &v, &root) ? 1 : 0;
+  *ou = static_cast<float>(u), *ov = static_cast<float>(v), *crossing = static_cast<float>(root);
+}
+
+void ISO_LINE_FOLLOW_INTERSECTION(const int32_t* s1, const int32_t* s2, const int* m, const int* d, const float* t,
+                                  const int* room, float* s, float* ou, float* ov, float* records, int* count,
+                                  int* tangential) {
+  const IsoLine line{s1, s2, *m, *d, *t};
+  const double small = SgmTraceState().smallTolerance;
+  double run = *s, gu = *ou, gv = *ov;
+  auto add = [&](double at, double u, double v) {
+    if (*count >= *room) return false;
+    float* rec = records + 4 * *count;
+    line.write(rec, at, u, v);
+    const double sine = recordSine(s1, s2, rec);
+    tangential[*count] = sine >= 0.0 && sine <= 0.05 ? 1 : 0;
+    ++*count;
+    return true;
+  };
+  if (add(run, gu, gv)) {
+    const double h = 0.05;
+    while (run < 1.0) {
+      const double next = std::min(run + h, 1.0);
+      double u = gu, v = gv, dist = 0.0;
+      isoSignedDistance(line, next, &u, &v, &dist);
+      if (dist <= small) {
+        run = next, gu = u, gv = v;
+        if (!add(run, gu, gv)) break;
+        continue;
+      }
+      // Leaves the other surface within (run, next): bisect for the exit.
+      double lo = run, hi = next;
+      for (int k = 0; k < 40 && hi - lo > 1e-7; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        double mu = gu, mv = gv, md = 0.0;
+        isoSignedDistance(line, mid, &mu, &mv, &md);
+        if (md <= small)
+          lo = mid, gu = mu, gv = mv;
+        else
+          hi = mid;
+      }
+      if (lo > run) {
+        run = lo;
+        add(run, gu, gv);
+      }
+      break;
+    }
+  }
+  *s = static_cast<float>(run), *ou = static_cast<float>(gu), *ov = static_cast<float>(gv);
+}
+
+void ISO_LINE_START_POINTS(const int32_t* s1, const int32_t* s2, const int* mIn, const int* dIn, const float* tIn,
+                           int* count, float* records, int* tangential) {
+  const IsoLine line{s1, s2, *mIn, *dIn, *tIn};
+  const double small = SgmTraceState().smallTolerance;
+  *count = 0;
+  double s = 0.0, gu = -1.0, gv = -1.0;
+  double sp = 0.0, dp[3] = {}, dlp = 0.0, sdp = 0.0, projp = 0.0, hp = 0.0;
+  double D[3] = {}, dl = 0.0, sd = 0.0, proj = 0.0, hmin = 0.0;
+  int iter = 1, halvings = 0;
+  bool justRecorded = false, recordedBefore = false, afterFollow = false;
+  double savedS = 0.0, savedD[3] = {}, savedDl = 0.0, savedSd = 0.0;
+
+  // Records a start at running parameter r with the foot (ou, ov); false
+  // when the walk ends.
+  auto record = [&](double r, double ou, double ov, bool endOfLine) {
+    if (*count >= TRACE_ISO_LINE_ROOM) return false;
+    if (!line.extrapolates()) r = clamp01(r);
+    float* rec = records + 4 * *count;
+    line.write(rec, r, ou, ov);
+    const double sine = recordSine(s1, s2, rec);
+    if (sine < 0.0) return !endOfLine;
+    tangential[*count] = sine <= 0.05 ? 1 : 0;
+    if (tangential[*count]) TRACE_REFINE_TANGENTIAL_POINT(s1, s2, &rec[0], &rec[1], &rec[2], &rec[3]);
+    ++*count;
+    if (endOfLine) return false;
+    sdp = 0.0, projp = 0.0, sd = 0.0, proj = 0.0;
+    s = r;
+    justRecorded = true;
+    return true;
+  };
+
+  for (int guard = 0; guard < 2000; ++guard) {
+    Ev e, f;
+    const double* tangent = nullptr;
+    if (!line.at(s, &e, &tangent)) return;
+    const double tl = norm(tangent);
+    if (tl < small) return;
+    hmin = 5.0 * small / tl;
+    if (iter == 1 && guard == 0) gu = -1.0, gv = -1.0;
+    line.foot(e.p(), &gu, &gv, &f);
+    sub(f.p(), e.p(), D);
+    dl = norm(D);
+    if (dl <= 0.1 * small) {
+      if (recordedBefore) {
+        s += hp;
+        if (s < 1.0 - small) continue;
+        // The line ends on the other surface.
+        s = 1.0;
+        if (!line.at(s, &e, &tangent)) return;
+        line.foot(e.p(), &gu, &gv, &f);
+        if (*count > 0) {
+          float probe[4];
+          line.write(probe, s, gu, gv);
+          const float* last = records + 4 * (*count - 1);
+          double d2 = 0.0;
+          for (int k = 0; k < 4; ++k) d2 += (static_cast<double>(probe[k]) - last[k]) * (probe[k] - last[k]);
+          if (d2 <= small) return;
+        }
+        record(s, gu, gv, true);
+        return;
+      }
+      double c[3];
+      cross(e.n(), f.n(), c);
+      const double nn = norm(e.n()), mm = norm(f.n());
+      bool crosses = nn <= 1e-20 || mm <= 1e-20;
+      if (!crosses) {
+        double x[3];
+        cross(tangent, c, x);
+        crosses = norm(x) / (nn * mm) > 0.05;
+      }
+      if (crosses) {
+        if (!record(s, gu, gv, false)) return;
+      } else {
+        int room = TRACE_ISO_LINE_ROOM - *count;
+        float fs = static_cast<float>(s), fu = static_cast<float>(gu), fv = static_cast<float>(gv);
+        const float ft = static_cast<float>(line.t);
+        int added = 0;
+        ISO_LINE_FOLLOW_INTERSECTION(s1, s2, &line.m, &line.d, &ft, &room, &fs, &fu, &fv, records + 4 * *count, &added,
+                                     tangential + *count);
+        *count += added;
+        s = fs, gu = fu, gv = fv;
+        if (*count >= TRACE_ISO_LINE_ROOM || s >= 0.9999) return;
+        sdp = projp = sd = proj = 0.0;
+        afterFollow = true;
+      }
+    } else {
+      recordedBefore = false;
+      sd = signedDistance(D, f.n());
+      proj = dot(D, tangent);
+      if (!(iter == 1 || sdp == 0.0)) {
+        if (sd * sdp < 0.0) {
+          double ou = gu, ov = gv, root = s;
+          if (isoRootRefine(line, sp, s, sdp, sd, &ou, &ov, &root)) {
+            gu = ou, gv = ov;
+            if (!record(root, ou, ov, false)) return;
+          }
+        } else {
+          const bool regular = projp * proj > -small && dot(D, dp) > 0.1 * dl * dlp;
+          if (regular) {
+            halvings = 0;
+          } else {
+            if (halvings == 0) {
+              savedS = s, savedDl = dl, savedSd = sd;
+              for (int k = 0; k < 3; ++k) savedD[k] = D[k];
+            }
+            if (++halvings < 5) {
+              s = 0.5 * (sp + s);
+              continue;
+            }
+            s = savedS, dl = savedDl, sd = savedSd;
+            for (int k = 0; k < 3; ++k) D[k] = savedD[k];
+            halvings = 0;
+            if (s == 1.0) return;
+          }
+        }
+      }
+    }
+    // Advance.
+    if (s >= 1.0) return;
+    if (++iter > 50) return;
+    double h;
+    if (iter == 2 || justRecorded)
+      h = hmin;
+    else if (afterFollow)
+      h = 0.1;
+    else if (dl < dlp)
+      h = -hp * dl / (dl - dlp);
+    else
+      h = 0.1;
+    afterFollow = false;
+    h = std::min(std::max(h, hmin), 0.05);
+    recordedBefore = justRecorded;
+    justRecorded = false;
+    sp = s, dlp = dl, sdp = sd, projp = proj, hp = h;
+    for (int k = 0; k < 3; ++k) dp[k] = D[k];
+    s = std::min(s + h, 1.0);
+  }
+}
+
+void TRACE_PREPARE_SURFACES(const int32_t* s1, const int32_t* s2, const float* /*tol*/, int* status) {
+  TraceState& st = SgmTraceState();
+  *status = 1;
+  float box1[6], box2[6];
+  const int n = 9;
+  SgmBoxsrf2(s1, n, n, box1);
+  SgmBoxsrf2(s2, n, n, box2);
+  for (float* box : {box1, box2})
+    for (int c = 0; c < 3; ++c) {
+      const float grow = 0.025f * (box[3 + c] - box[c]);
+      box[c] -= grow, box[3 + c] += grow;
+    }
+  st.stepLength = static_cast<float>(10.0 * geometryTolerance());
+  for (int c = 0; c < 3; ++c)
+    if (box1[c] > box2[3 + c] || box2[c] > box1[3 + c]) return;
+  SgmTraceSurfaceClosure(s1, &st.closedU1, &st.closedV1);
+  SgmTraceSurfaceClosure(s2, &st.closedU2, &st.closedV2);
+  st.extrapolate1 = s1[24] == 1 ? 1 : 0;
+  st.extrapolate2 = s2[24] == 1 ? 1 : 0;
+  int st1 = 0, st2 = 0;
+  if (st.general1 == 0) SgmGenSrfPrp(s1, &st.general1, &st1);
+  if (st.general2 == 0) SgmGenSrfPrp(s2, &st.general2, &st2);
+  if (st1 != 0 || st2 != 0) return;
+  const int32_t* g1 = MemElementAddress(st.general1);
+  const int32_t* g2 = MemElementAddress(st.general2);
+  st.degenerate1 = g1[0], st.collapsedAt0First = g1[1], st.collapsedAt1First = g1[2];
+  st.degenerate2 = g2[0], st.collapsedAt0Second = g2[1], st.collapsedAt1Second = g2[2];
+  *status = 0;
+}
+
+void TRACE_STARTS_MERGE(int* count, float* records, const int32_t* s1, const int32_t* s2, int* tangential) {
+  const TraceState& st = SgmTraceState();
+  const int closed[4] = {st.closedU1, st.closedV1, st.closedU2, st.closedV2};
+  std::vector<float> kept;
+  std::vector<int> flags;
+  auto onSide = [](const float* r) {
+    for (int k = 0; k < 4; ++k)
+      if (r[k] == 0.0f || r[k] == 1.0f) return true;
+    return false;
+  };
+  for (int j = 0; j < *count; ++j) {
+    const float* b = records + 4 * j;
+    bool dropped = false;
+    for (size_t h = 0; h < flags.size() && !dropped; ++h) {
+      float* kh = &kept[4 * h];
+      bool near = true;
+      for (int k = 0; k < 4 && near; ++k) {
+        const float diff = std::fabs(b[k] - kh[k]);
+        if ((closed[k] && diff > 0.99f) || diff > 0.1f) near = false;
+      }
+      if (!near) continue;
+      Ev p1, p2;
+      if (eval(s1, b[0], b[1], &p1) && eval(s2, kh[2], kh[3], &p2) && dist(p1.p(), p2.p()) > st.stepLength) continue;
+      dropped = true;
+      if (!onSide(kh) && onSide(b)) {
+        for (int k = 0; k < 4; ++k) kh[k] = b[k];
+        flags[h] = tangential[j];
+      }
+    }
+    if (!dropped) {
+      kept.insert(kept.end(), b, b + 4);
+      flags.push_back(tangential[j]);
+    }
+  }
+  *count = static_cast<int>(flags.size());
+  for (int j = 0; j < *count; ++j) {
+    for (int k = 0; k < 4; ++k) records[4 * j + k] = kept[static_cast<size_t>(4 * j + k)];
+    tangential[j] = flags[static_cast<size_t>(j)];
+  }
+}
+
+void TRACE_STARTS_DROP_AT_POLES(int* count, float* records, int* tangential, const int* degenerate1,
+                                const int* collapsed1, const int* degenerate2, const int* collapsed2) {
+  int n = 0;
+  for (int j = 0; j < *count; ++j) {
+    const float* r = records + 4 * j;
+    bool drop = false;
+    if (*degenerate1 == 1 || *degenerate1 == 2) {
+      const float x = r[*degenerate1 - 1];
+      drop = drop || (collapsed1[0] && std::fabs(x) <= 0.001f) || (collapsed1[1] && std::fabs(x - 1.0f) <= 0.001f);
+    }
+    if (*degenerate2 == 1 || *degenerate2 == 2) {
+      const float x = r[1 + *degenerate2];
+      drop = drop || (collapsed2[0] && std::fabs(x) <= 0.001f) || (collapsed2[1] && std::fabs(x - 1.0f) <= 0.001f);
+    }
+    if (drop) continue;
+    for (int k = 0; k < 4; ++k) records[4 * n + k] = r[k];
+    tangential[n] = tangential[j];
+    ++n;
+  }
+  *count = n;
+}
+
+void TRACE_STEP_FROM_STARTS(const int* which, const int32_t* surface, const int* count, const float* records,
+                            float* scratch, float* step) {
+  *step = static_cast<float>(stepFromPoints(surface, *count, records + (*which == 2 ? 2 : 0), 4, scratch));
+}
+
+void TRACE_STEP_FROM_UV(const int32_t* surface, const int* count, const float* uv, float* scratch, float* step) {
+  *step = static_cast<float>(stepFromPoints(surface, *count, uv, 2, scratch));
+}
+
+void TRACE_NEXT_START(const int* count, const float* records, const int* used, const int* tangential, int* chosen) {
+  *chosen = nextStart(*count, records, used, tangential);
+}
+
+void POINT_RECORDS_REVERSE(const int* n, const int* width, float* records) {
+  const int w = *width;
+  for (int i = 0; i < (*n + 1) / 2; ++i) {
+    float* a = records + static_cast<size_t>(i) * w;
+    float* b = records + static_cast<size_t>(*n - 1 - i) * w;
+    for (int k = 0; k < w; ++k) {
+      const bool tangentWord = w != 4 && k >= 3 && k <= 5;
+      const float x = a[k], y = b[k];
+      a[k] = tangentWord ? -y : y;
+      b[k] = tangentWord ? -x : x;
+    }
+  }
+}
+
+void TRACE_MARCH(const int32_t* s1, const int32_t* s2, const int* count, const int* index, const float* records,
+                 int* used, const int* /*tangential*/, const int* direction, const int* room, const int* mode,
+                 const int* width, const int* /*aux*/, float* out, int* outCount, int* closed) {
+  march(s1, s2, *count, *index, records, used, *direction, *room, *mode, *width, out, outCount, closed);
+  if (*outCount <= 2) *closed = 0;
+}
+
+void TRACE_BRANCH(const int32_t* s1, const int32_t* s2, const int* count, const float* records, int* used,
+                  const int* tangential, const int* room, const int* mode, const int* width, const int* aux, float* out,
+                  int* outCount) {
+  *outCount = 0;
+  int index = 0;
+  TRACE_NEXT_START(count, records, used, tangential, &index);
+  if (index == 0) return;
+  used[index - 1] = 1;
+  int f = 0, closed = 0;
+  const int forward = 1, backward = -1;
+  TRACE_MARCH(s1, s2, count, &index, records, used, tangential, &forward, room, mode, width, aux, out, &f, &closed);
+  *outCount = f;
+  if (closed) return;
+  if (f > 0) POINT_RECORDS_REVERSE(&f, width, out);
+  int b = 0;
+  TRACE_MARCH(s1, s2, count, &index, records, used, tangential, &backward, room, mode, width, aux,
+              out + static_cast<size_t>(f) * *width, &b, &closed);
+  // The backward march starts at the start point, the forward march's
+  // last record after the reversal.
+  if (f > 0 && b > 0) {
+    const float* last = out + static_cast<size_t>(f - 1) * *width;
+    const float* first = out + static_cast<size_t>(f) * *width;
+    double d2 = 0.0;
+    for (int k = 0; k < (*mode == 1 ? 4 : 3); ++k)
+      d2 += (static_cast<double>(last[k]) - first[k]) * (last[k] - first[k]);
+    if (std::sqrt(d2) <= 0.000001) {
+      for (int i = 1; i < b; ++i)
+        for (int k = 0; k < *width; ++k)
+          out[static_cast<size_t>(f + i - 1) * *width + k] = out[static_cast<size_t>(f + i) * *width + k];
+      --b;
+    }
+  }
+  *outCount = f + b;
+}
+
+void TRACE_TANGENTIAL_BRANCH(const int32_t* s1, const int32_t* s2, const int* count, const float* records, int* used,
+                             const int* room, const int* mode, const int* width, const int* /*unused*/, float* out,
+                             int* outCount) {
+  *outCount = 0;
+  const TraceState& st = SgmTraceState();
+  double lo[4] = {1000, 1000, 1000, 1000}, hi[4] = {-1000, -1000, -1000, -1000};
+  for (int j = 0; j < *count; ++j)
+    for (int k = 0; k < 4; ++k)
+      lo[k] = std::min(lo[k], static_cast<double>(records[4 * j + k])),
+      hi[k] = std::max(hi[k], static_cast<double>(records[4 * j + k]));
+  int lineSurface, word;
+  if (std::min(hi[0] - lo[0], hi[1] - lo[1]) <= 0.1) {
+    lineSurface = 1;
+    word = hi[0] - lo[0] > hi[1] - lo[1] ? 0 : 1;
+  } else if (std::min(hi[2] - lo[2], hi[3] - lo[3]) <= 0.1) {
+    lineSurface = 2;
+    word = hi[3] - lo[3] >= hi[2] - lo[2] ? 3 : 2;
+  } else {
+    return;
+  }
+  int e = -1, d = -1;
+  for (int j = 0; j < *count; ++j) {
+    if (records[4 * j + word] == static_cast<float>(lo[word])) e = j;
+    if (records[4 * j + word] == static_cast<float>(hi[word])) d = j;
+  }
+  if (e < 0 || d < 0) return;
+  used[e] = 1;
+  const float* re = records + 4 * e;
+  const float* rd = records + 4 * d;
+  const int ln = lineSurface == 1 ? 0 : 2, on = lineSurface == 1 ? 2 : 0;
+  const int32_t* ls = lineSurface == 1 ? s1 : s2;
+  const int32_t* os = lineSurface == 1 ? s2 : s1;
+  const MemWordIndex og = lineSurface == 1 ? st.general2 : st.general1;
+  const double du = rd[ln] - re[ln], dv = rd[ln + 1] - re[ln + 1];
+  const double odu = rd[on] - re[on], odv = rd[on + 1] - re[on + 1];
+  // Samples of the segment within the chord tolerance of its image.
+  const std::vector<double> ts = segmentSamples(ls, re[ln], re[ln + 1], du, dv, 10.0 * st.smallTolerance, 401);
+  if (ts.empty()) return;
+  double gu = re[on], gv = re[on + 1];
+  const int samples = static_cast<int>(ts.size());
+  for (int j = 0; j < samples; ++j) {
+    const double tj = ts[static_cast<size_t>(j)];
+    const double dt = j == 0 ? (samples > 1 ? ts[1] - ts[0] : 0.0) : tj - ts[static_cast<size_t>(j - 1)];
+    const double u = re[ln] + tj * du, v = re[ln + 1] + tj * dv;
+    Ev le, oe;
+    if (!eval(ls, u, v, &le)) continue;
+    double fu = gu, fv = gv;
+    project(le.p(), os, og, &fu, &fv, oe.r);
+    if (dist(le.p(), oe.p()) > 0.05) {
+      fu = fv = -1.0;
+      project(le.p(), os, og, &fu, &fv, oe.r);
+    }
+    gu = fu, gv = fv;
+    double par[8];
+    double* lp = lineSurface == 1 ? par : par + 4;
+    double* op = lineSurface == 1 ? par + 4 : par;
+    lp[0] = u, lp[1] = v, lp[2] = dt * du, lp[3] = dt * dv;
+    op[0] = fu, op[1] = fv, op[2] = dt * odu, op[3] = dt * odv;
+    int stop = 0;
+    if (lineSurface == 1)
+      storePoint(le, oe, par, out, *room, *mode, *width, outCount, &stop);
+    else
+      storePoint(oe, le, par, out, *room, *mode, *width, outCount, &stop);
+    if (stop) return;
+  }
+  if (*outCount < 2) *outCount = 0;
+}
+
+void TRACE_SURFACE_INTERSECTION(const int32_t* s1, const int32_t* s2, const float* tol, const int* maxPoints,
+                                const int* maxBranches, const int* mode, const int* width, int* branchCount,
+                                int* branchCounts, int* pointCount, float* records, int* tangential, int* status) {
+  TraceState& st = SgmTraceState();
+  const double gtol = geometryTolerance();
+  st.smallTolerance = 0.01f * *tol;
+  *branchCount = 0, *pointCount = 0, *tangential = 0;
+  if (!((*mode == 1 && *width == 4) || (*mode == 2 && *width == 6) || (*mode == 3 && *width == 12))) {
+    *status = 1;
+    return;
+  }
+  *status = 0;
+  int prep = 1;
+  TRACE_PREPARE_SURFACES(s1, s2, tol, &prep);
+  if (prep != 0) return;
+
+  float starts[4 * (TRACE_START_ROOM + 2 * TRACE_ISO_LINE_ROOM)];
+  int flags[TRACE_START_ROOM + 2 * TRACE_ISO_LINE_ROOM], used[TRACE_START_ROOM + 2 * TRACE_ISO_LINE_ROOM];
+  int n = 0;
+  for (int ns = 3; ns <= 9; ++ns) {
+    n = 0;
+    const float inv = 1.0f / static_cast<float>(ns - 1);
+    for (int i = 1; i <= ns; ++i) {
+      const float t = static_cast<float>(i - 1) * inv;
+      for (int line = 0; line < 4; ++line) {
+        const int m = line < 2 ? 1 : 2, d = line % 2 + 1;
+        const int deg = m == 1 ? st.degenerate1 : st.degenerate2;
+        const int c0 = m == 1 ? st.collapsedAt0First : st.collapsedAt0Second;
+        const int c1 = m == 1 ? st.collapsedAt1First : st.collapsedAt1Second;
+        if (deg == d && ((t == 0.0f && c0) || (t == 1.0f && c1))) continue;
+        int found = 0;
+        ISO_LINE_START_POINTS(s1, s2, &m, &d, &t, &found, starts + 4 * n, flags + n);
+        n += found;
+        if (n >= TRACE_START_LIMIT) {
+          *status = 2;
+          return;
+        }
+      }
+    }
+    if (n == 0) return;
+    bool transversal = false;
+    for (int j = 0; j < n; ++j) transversal = transversal || flags[j] == 0;
+    if (transversal) break;
+  }
+  const int closed[4] = {st.closedU1, st.closedV1, st.closedU2, st.closedV2};
+  if (closed[0] || closed[1] || closed[2] || closed[3]) {
+    TRACE_STARTS_MERGE(&n, starts, s1, s2, flags);
+    for (int k = 0; k < 4; ++k) {
+      if (!closed[k]) continue;
+      const int pass = n;
+      for (int j = 0; j < pass; ++j) {
+        float* r = starts + 4 * j;
+        if (r[k] > 0.001f && r[k] < 0.999f) continue;
+        r[k] = r[k] <= 0.001f ? 0.0f : 1.0f;
+        // Twins beyond the list's room are left out.
+        if (n >= TRACE_START_ROOM) continue;
+        for (int q = 0; q < 4; ++q) starts[4 * n + q] = r[q];
+        starts[4 * n + k] = r[k] == 0.0f ? 1.0f : 0.0f;
+        flags[n] = flags[j];
+        ++n;
+      }
+    }
+  }
+  if (n == 0) return;
+  if (st.degenerate1 != 0 || st.degenerate2 != 0) {
+    const int c1[2] = {st.collapsedAt0First, st.collapsedAt1First};
+    const int c2[2] = {st.collapsedAt0Second, st.collapsedAt1Second};
+    TRACE_STARTS_DROP_AT_POLES(&n, starts, flags, &st.degenerate1, c1, &st.degenerate2, c2);
+  }
+  TRACE_STARTS_MERGE(&n, starts, s1, s2, flags);
+  for (int j = 0; j < n; ++j) *tangential = *tangential || flags[j], used[j] = 0;
+
+  std::vector<float> scratch(static_cast<size_t>(3 * std::max(n, 1)));
+  float step1 = 0.0f, step2 = 0.0f;
+  const int one = 1, two = 2;
+  TRACE_STEP_FROM_STARTS(&one, s1, &n, starts, scratch.data(), &step1);
+  TRACE_STEP_FROM_STARTS(&two, s2, &n, starts, scratch.data(), &step2);
+  st.stepLength = std::min(step1, step2);
+
+  const int w = *width;
+  int retries = 0, next = 1;
+  for (;;) {
+    const int remaining = *maxPoints - *pointCount;
+    int npts = 0;
+    float* dst = records + static_cast<size_t>(next - 1) * w;
+    TRACE_BRANCH(s1, s2, &n, starts, used, flags, &remaining, mode, width, &one, dst, &npts);
+    bool retry = false;
+    if (npts >= remaining) {
+      st.stepLength *= 3.0f;
+      retry = true;
+    } else if (*branchCount == 0 && npts < 10) {
+      double length = 0.0;
+      for (int i = 1; i < npts && *mode != 1; ++i) {
+        double d2 = 0.0;
+        for (int c = 0; c < 3; ++c)
+          d2 += (static_cast<double>(dst[i * w + c]) - dst[(i - 1) * w + c]) *
+                (static_cast<double>(dst[i * w + c]) - dst[(i - 1) * w + c]);
+        length += std::sqrt(d2);
+      }
+      if (length <= 10.0 * gtol) {
+        st.stepLength /= 3.0f;
+        if (st.stepLength < 0.1 * gtol)
+          st.stepLength = static_cast<float>(gtol);
+        else
+          retry = true;
+      }
+    }
+    if (retry) {
+      if (++retries > 10) {
+        *pointCount = 0, *branchCount = 0;
+        return;
+      }
+      for (int j = 0; j < n; ++j) used[j] = 0;
+      *pointCount = 0, *branchCount = 0, next = 1;
+      continue;
+    }
+    if (npts > 0) {
+      if (*branchCount + 1 > *maxBranches) {
+        *status = 3;
+        return;
+      }
+      branchCounts[(*branchCount)++] = npts;
+      next += npts;
+      *pointCount += npts;
+    }
+    int chosen = 0;
+    TRACE_NEXT_START(&n, starts, used, flags, &chosen);
+    if (chosen == 0) break;
+  }
+  if (*tangential) {
+    float tang[4 * (TRACE_START_ROOM + 2 * TRACE_ISO_LINE_ROOM)];
+    int tused[TRACE_START_ROOM + 2 * TRACE_ISO_LINE_ROOM], nt = 0;
+    for (int j = 0; j < n; ++j) {
+      if (!flags[j] || used[j]) continue;
+      for (int k = 0; k < 4; ++k) tang[4 * nt + k] = starts[4 * j + k];
+      tused[nt++] = 0;
+    }
+    if (nt > 0) {
+      const int remaining = *maxPoints - *pointCount;
+      int npts = 0;
+      TRACE_TANGENTIAL_BRANCH(s1, s2, &nt, tang, tused, &remaining, mode, width, &one,
+                              records + static_cast<size_t>(next - 1) * w, &npts);
+      if (npts > 0) {
+        if (*branchCount + 1 > *maxBranches) {
+          *status = 3;
+          return;
+        }
+        branchCounts[(*branchCount)++] = npts;
+        *pointCount += npts;
+      }
+    }
+  }
+}

@@ -1,0 +1,195 @@
+// Traced intersection branches against the modelling library's
+// surface/surface intersection on the same geometry: every traced point
+// lies on both surfaces, the branch counts agree and the traced polylines
+// and the library's curves stay within the tolerance of each other.
+#include <gtest/gtest.h>
+
+#include <Geom_Curve.hxx>
+#include <algorithm>
+#include <functional>
+#include <cmath>
+#include <vector>
+
+#include "ixocct.h"
+#include "geom/eval/sgmcurve.h"
+#include "sgm/intersect/surfacefit.h"
+#include "sgm/intersect/tracer.h"
+#include "sgm/intersect/tracestate.h"
+
+namespace {
+
+struct Traced {
+  int status = -1, branches = 0, points = 0, tangential = 0;
+  std::vector<int> counts;
+  std::vector<float> records;
+};
+
+Traced trace(const std::vector<int32_t>& a, const std::vector<int32_t>& b, float tol = 0.005f, int mode = 2) {
+  Traced t;
+  const int maxPoints = 400, maxBranches = 50, width = mode == 1 ? 4 : mode == 2 ? 6 : 12;
+  t.counts.assign(maxBranches, 0);
+  t.records.assign(static_cast<size_t>(2 * maxPoints * width), 0.0f);
+  SgmTraceReleaseGeneralData();
+  TRACE_SURFACE_INTERSECTION(a.data(), b.data(), &tol, &maxPoints, &maxBranches, &mode, &width, &t.branches,
+                             t.counts.data(), &t.points, t.records.data(), &t.tangential, &t.status);
+  SgmTraceReleaseGeneralData();
+  t.counts.resize(static_cast<size_t>(std::max(t.branches, 0)));
+  return t;
+}
+
+double distanceToSurface(const gp_Pnt& p, const Handle(Geom_Surface) & s) {
+  GeomAPI_ProjectPointOnSurf proj(p, s);
+  return proj.NbPoints() > 0 ? proj.LowerDistance() : 1e9;
+}
+
+double distanceToCurves(const gp_Pnt& p, const std::vector<Handle(Geom_Curve)>& curves) {
+  double best = 1e9;
+  for (const Handle(Geom_Curve) & c : curves) {
+    GeomAPI_ProjectPointOnCurve proj(p, c);
+    if (proj.NbPoints() > 0) best = std::min(best, proj.LowerDistance());
+    // The ends, where no perpendicular foot need exist.
+    for (double x : {c->FirstParameter(), c->LastParameter()})
+      if (!Precision::IsInfinite(x)) best = std::min(best, p.Distance(c->Value(x)));
+  }
+  return best;
+}
+
+double segmentDistance(const gp_Pnt& p, const float* a, const float* b) {
+  const gp_Vec ab(b[0] - a[0], b[1] - a[1], b[2] - a[2]), ap(p.X() - a[0], p.Y() - a[1], p.Z() - a[2]);
+  const double l2 = ab.SquareMagnitude();
+  const double s = l2 > 0 ? std::clamp(ap.Dot(ab) / l2, 0.0, 1.0) : 0.0;
+  return p.Distance(gp_Pnt(a[0] + s * ab.X(), a[1] + s * ab.Y(), a[2] + s * ab.Z()));
+}
+
+// Connected pieces of the library's curves: curves whose ends meet form
+// one branch.
+int chains(const std::vector<Handle(Geom_Curve)>& curves) {
+  const int n = static_cast<int>(curves.size());
+  std::vector<int> parent(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) parent[static_cast<size_t>(i)] = i;
+  std::function<int(int)> root = [&](int i) {
+    return parent[static_cast<size_t>(i)] == i ? i
+                                               : parent[static_cast<size_t>(i)] = root(parent[static_cast<size_t>(i)]);
+  };
+  auto ends = [](const Handle(Geom_Curve) & c, gp_Pnt * a, gp_Pnt * b) {
+    if (Precision::IsInfinite(c->FirstParameter()) || Precision::IsInfinite(c->LastParameter())) return false;
+    *a = c->Value(c->FirstParameter()), *b = c->Value(c->LastParameter());
+    return true;
+  };
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) {
+      gp_Pnt a1, b1, a2, b2;
+      if (!ends(curves[static_cast<size_t>(i)], &a1, &b1) || !ends(curves[static_cast<size_t>(j)], &a2, &b2)) continue;
+      const double d = std::min({a1.Distance(a2), a1.Distance(b2), b1.Distance(a2), b1.Distance(b2)});
+      if (d < 1e-4) parent[static_cast<size_t>(root(i))] = root(j);
+    }
+  int count = 0;
+  for (int i = 0; i < n; ++i) count += root(i) == i ? 1 : 0;
+  return count;
+}
+
+TEST(TraceSurfaceIntersection, TableAgreesWithTheModellingLibrary) {
+  const double tol = 0.005;
+  for (const ixocct::Pair& pair : ixocct::pairs()) {
+    SCOPED_TRACE(pair.name);
+    const Traced t = trace(pair.a.blob, pair.b.blob);
+    ASSERT_EQ(t.status, 0);
+    GeomAPI_IntSS ref(pair.a.occ, pair.b.occ, 1e-7);
+    ASSERT_TRUE(ref.IsDone());
+    std::vector<Handle(Geom_Curve)> curves;
+    for (int i = 1; i <= ref.NbLines(); ++i) curves.push_back(ref.Line(i));
+    EXPECT_EQ(t.branches, chains(curves));
+    ASSERT_GT(t.points, 0);
+    // Every traced point on both surfaces and on a reference curve.
+    double worstA = 0, worstB = 0, worstRef = 0;
+    for (int i = 0; i < t.points; ++i) {
+      const float* r = &t.records[static_cast<size_t>(6 * i)];
+      const gp_Pnt p(r[0], r[1], r[2]);
+      worstA = std::max(worstA, distanceToSurface(p, pair.a.occ));
+      worstB = std::max(worstB, distanceToSurface(p, pair.b.occ));
+      worstRef = std::max(worstRef, distanceToCurves(p, curves));
+      // Unit tangent along both surfaces.
+      const gp_Vec tg(r[3], r[4], r[5]);
+      EXPECT_NEAR(tg.Magnitude(), 1.0, 1e-5);
+    }
+    EXPECT_LT(worstA, 1e-4);
+    EXPECT_LT(worstB, 1e-4);
+    EXPECT_LT(worstRef, tol);
+    // Samples of each bounded reference curve near some traced branch.
+    double worstBack = 0;
+    for (const Handle(Geom_Curve) & c : curves) {
+      const double f = c->FirstParameter(), l = c->LastParameter();
+      if (Precision::IsInfinite(f) || Precision::IsInfinite(l)) continue;
+      for (int k = 0; k <= 100; ++k) {
+        const gp_Pnt q = c->Value(f + (l - f) * k / 100.0);
+        double best = 1e9;
+        int first = 0;
+        for (int br = 0; br < t.branches; ++br) {
+          const int n = t.counts[static_cast<size_t>(br)];
+          for (int i = 0; i + 1 < n; ++i)
+            best = std::min(best, segmentDistance(q, &t.records[static_cast<size_t>(6 * (first + i))],
+                                                  &t.records[static_cast<size_t>(6 * (first + i + 1))]));
+          if (n == 1) {
+            const float* r = &t.records[static_cast<size_t>(6 * first)];
+            best = std::min(best, q.Distance(gp_Pnt(r[0], r[1], r[2])));
+          }
+          first += n;
+        }
+        worstBack = std::max(worstBack, best);
+      }
+    }
+    EXPECT_LT(worstBack, tol);
+    EXPECT_EQ(t.tangential, pair.name == "tangent-cylinder-plane" ? 1 : 0);
+    // The loops of the T, the sphere and the torus close on themselves.
+    const bool loops = pair.name == "cylinders-T" || pair.name == "sphere-plane" || pair.name == "torus-plane";
+    int first = 0;
+    for (int br = 0; br < t.branches; ++br) {
+      const int n = t.counts[static_cast<size_t>(br)];
+      const float* a = &t.records[static_cast<size_t>(6 * first)];
+      const float* b = &t.records[static_cast<size_t>(6 * (first + n - 1))];
+      const double gap = gp_Pnt(a[0], a[1], a[2]).Distance(gp_Pnt(b[0], b[1], b[2]));
+      if (loops)
+        EXPECT_LT(gap, 1e-4) << br;
+      else
+        EXPECT_GT(gap, 1.0) << br;
+      first += n;
+    }
+  }
+}
+
+TEST(IntersectSurfacesByFit, FittedCurvesOfTheTableStayOnTheModellingLibrarysCurves) {
+  const double tol = 0.005;
+  for (const ixocct::Pair& pair : ixocct::pairs()) {
+    SCOPED_TRACE(pair.name);
+    std::vector<int32_t> a = pair.a.blob, b = pair.b.blob;
+    const float traceTol = 0.005f, fitTol = 0.005f;
+    const int capacity = 40000;
+    std::vector<int32_t> curves(capacity);
+    std::vector<int> offsets(60);
+    int count = 0, status = -1;
+    INTERSECT_SURFACES_BY_FIT(a.data(), b.data(), &traceTol, &fitTol, &capacity, &count, curves.data(), offsets.data(),
+                              &status);
+    ASSERT_EQ(status, 0);
+    GeomAPI_IntSS ref(pair.a.occ, pair.b.occ, 1e-7);
+    ASSERT_TRUE(ref.IsDone());
+    std::vector<Handle(Geom_Curve)> lines;
+    for (int i = 1; i <= ref.NbLines(); ++i) lines.push_back(ref.Line(i));
+    EXPECT_EQ(count, chains(lines));
+    double worst = 0;
+    for (int k = 0; k < count; ++k) {
+      const int32_t* c = curves.data() + offsets[static_cast<size_t>(k)] - 1;
+      for (int i = 0; i <= 100; ++i) {
+        float r[12];
+        int st = 1;
+        SgmCurveEvaluate(c, i / 100.0f, 0, r, &st);
+        ASSERT_EQ(st, 0);
+        const gp_Pnt p(r[0], r[1], r[2]);
+        worst = std::max(
+            {worst, distanceToCurves(p, lines), distanceToSurface(p, pair.a.occ), distanceToSurface(p, pair.b.occ)});
+      }
+    }
+    EXPECT_LT(worst, tol);
+  }
+}
+
+}  // namespace

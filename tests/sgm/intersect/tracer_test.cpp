@@ -1,0 +1,254 @@
+// The tracer's parts on small cases worked by hand: start points of two
+// crossing planes, the start list's merge, pole drop and choice, record
+// reversal, statuses and record modes of the tracer.
+#include "sgm/intersect/tracer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ixfixtures.h"
+#include "sgm/intersect/tracestate.h"
+
+namespace {
+
+using ixtest::surface;
+
+// z = 0 over the unit square, and the upright plane x = 0.3 with world
+// point (0.3, s, t - 0.5) at parameters (s, t): they meet along x = 0.3,
+// z = 0, where surface 1 has u = 0.3, v = y and surface 2 u = y, v = 0.5.
+std::vector<int32_t> flatFloor() { return surface(SGM_SURFACE_FORM_PLANE, 0, 1, 0, 1); }
+std::vector<int32_t> flatWall() {
+  const double m[12] = {0, 0, 1, 0.3, 1, 0, 0, 0, 0, 1, 0, -0.5};
+  return surface(SGM_SURFACE_FORM_PLANE, 0, 1, 0, 1, {}, m);
+}
+
+struct TraceRun {
+  int status = -1, branches = 0, points = 0, tangential = 0;
+  std::vector<int> counts;
+  std::vector<float> records;
+};
+
+TraceRun runTrace(const std::vector<int32_t>& a, const std::vector<int32_t>& b, int mode, int width,
+                  int maxBranches = 50) {
+  TraceRun t;
+  const int maxPoints = 400;
+  const float tol = 0.005f;
+  t.counts.assign(50, 0);
+  t.records.assign(static_cast<size_t>(2 * maxPoints * 12), 0.0f);
+  SgmTraceReleaseGeneralData();
+  TRACE_SURFACE_INTERSECTION(a.data(), b.data(), &tol, &maxPoints, &maxBranches, &mode, &width, &t.branches,
+                             t.counts.data(), &t.points, t.records.data(), &t.tangential, &t.status);
+  SgmTraceReleaseGeneralData();
+  return t;
+}
+
+TEST(TraceSurfaceIntersection, ModeAndWidthMustAgree) {
+  const std::vector<int32_t> a = flatFloor(), b = flatWall();
+  for (int mode : {1, 2, 3, 4})
+    for (int width : {4, 6, 12}) {
+      const TraceRun t = runTrace(a, b, mode, width);
+      const bool good = (mode == 1 && width == 4) || (mode == 2 && width == 6) || (mode == 3 && width == 12);
+      EXPECT_EQ(t.status, good ? 0 : 1) << mode << " " << width;
+      EXPECT_EQ(t.branches, good ? 1 : 0) << mode << " " << width;
+    }
+}
+
+TEST(TraceSurfaceIntersection, ParameterRecordsOfTwoPlanesLieOnTheirLine) {
+  const TraceRun t = runTrace(flatFloor(), flatWall(), 1, 4);
+  ASSERT_EQ(t.status, 0);
+  ASSERT_EQ(t.branches, 1);
+  ASSERT_GE(t.points, 2);
+  float lo = 1, hi = 0;
+  for (int i = 0; i < t.points; ++i) {
+    const float* r = &t.records[static_cast<size_t>(4 * i)];
+    EXPECT_NEAR(r[0], 0.3, 1e-5);
+    EXPECT_NEAR(r[1], r[2], 1e-5);  // y on both
+    EXPECT_NEAR(r[3], 0.5, 1e-5);
+    lo = std::min(lo, r[1]), hi = std::max(hi, r[1]);
+  }
+  // From side to side of both squares.
+  EXPECT_NEAR(lo, 0.0, 1e-6);
+  EXPECT_NEAR(hi, 1.0, 1e-6);
+}
+
+TEST(TraceSurfaceIntersection, NormalRecordsCarryBothUnitNormals) {
+  // Sphere of radius 2 and the plane z = 1: the circle of radius sqrt(3),
+  // tangent horizontal, sphere normal (x, y, z) / 2, plane normal +z.
+  std::vector<int32_t> sphere = surface(SGM_SURFACE_FORM_SPHERE, 0, 2 * M_PI, -M_PI / 2, M_PI / 2, {2.0});
+  sphere[22] = 1;
+  const double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1};
+  const std::vector<int32_t> plane = surface(SGM_SURFACE_FORM_PLANE, -3, 3, -3, 3, {}, m);
+  const TraceRun t = runTrace(sphere, plane, 3, 12);
+  ASSERT_EQ(t.status, 0);
+  ASSERT_EQ(t.branches, 1);
+  for (int i = 0; i < t.points; ++i) {
+    SCOPED_TRACE(i);
+    const float* r = &t.records[static_cast<size_t>(12 * i)];
+    EXPECT_NEAR(std::hypot(r[0], r[1]), std::sqrt(3.0), 1e-4);
+    EXPECT_NEAR(r[2], 1.0, 1e-4);
+    EXPECT_NEAR(r[5], 0.0, 1e-4);                       // tangent horizontal
+    EXPECT_NEAR(r[3] * r[0] + r[4] * r[1], 0.0, 1e-3);  // and across the radius
+    EXPECT_NEAR(std::fabs(r[6] * r[0] + r[7] * r[1] + r[8] * r[2]), 2.0, 1e-3);
+    EXPECT_NEAR(std::fabs(r[11]), 1.0, 1e-6);
+  }
+}
+
+TEST(TraceSurfaceIntersection, SurfacesApartGiveNoBranch) {
+  const double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 5};
+  const TraceRun t = runTrace(flatFloor(), surface(SGM_SURFACE_FORM_PLANE, 0, 1, 0, 1, {}, m), 2, 6);
+  EXPECT_EQ(t.status, 0);
+  EXPECT_EQ(t.branches, 0);
+  EXPECT_EQ(t.points, 0);
+}
+
+TEST(TraceSurfaceIntersection, MoreBranchesThanAllowedKeepTheFirst) {
+  std::vector<int32_t> torus = surface(SGM_SURFACE_FORM_TORUS, 0, 1, 0, 1, {3, 1, 0, 2 * M_PI, 0, 2 * M_PI});
+  torus[22] = torus[23] = 1;
+  const double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0.5};
+  const std::vector<int32_t> plane = surface(SGM_SURFACE_FORM_PLANE, -5, 5, -5, 5, {}, m);
+  const TraceRun two = runTrace(torus, plane, 2, 6);
+  EXPECT_EQ(two.status, 0);
+  EXPECT_EQ(two.branches, 2);
+  const TraceRun one = runTrace(torus, plane, 2, 6, 1);
+  EXPECT_EQ(one.status, 3);
+  EXPECT_EQ(one.branches, 1);
+  EXPECT_EQ(one.counts[0], two.counts[0]);
+  // The closure of the torus does not leak into the next trace.
+  runTrace(flatFloor(), flatWall(), 2, 6);
+  const TraceState& st = SgmTraceState();
+  EXPECT_EQ(st.closedU1 + st.closedV1 + st.closedU2 + st.closedV2, 0);
+}
+
+TEST(IsoLineStartPoints, CrossingOfTwoPlanesIsOneTransversalStart) {
+  const std::vector<int32_t> a = flatFloor(), b = flatWall();
+  float tol = 0.005f;
+  int status = 1;
+  SgmTraceReleaseGeneralData();
+  SgmTraceState().smallTolerance = 0.01f * tol;
+  TRACE_PREPARE_SURFACES(a.data(), b.data(), &tol, &status);
+  ASSERT_EQ(status, 0);
+  struct Case {
+    int m, d;
+    float t;
+    int count;
+    float rec[4];
+  };
+  // Surface 1 along v = 0.25 meets the wall at u = 0.3; along u = 0.5 it
+  // stays beside it. Surface 2 along v = 0.25 (z = -0.25) never meets the
+  // floor; along u = 0.75 (y = 0.75) it crosses it at v = 0.5.
+  for (const Case& c : {Case{1, 2, 0.25f, 1, {0.3f, 0.25f, 0.25f, 0.5f}}, Case{1, 1, 0.5f, 0, {}},
+                        Case{2, 2, 0.25f, 0, {}}, Case{2, 1, 0.75f, 1, {0.3f, 0.75f, 0.75f, 0.5f}}}) {
+    float rec[40];
+    int flags[10], count = -1;
+    ISO_LINE_START_POINTS(a.data(), b.data(), &c.m, &c.d, &c.t, &count, rec, flags);
+    ASSERT_EQ(count, c.count) << c.m << c.d;
+    for (int k = 0; k < 4 * count; ++k) EXPECT_NEAR(rec[k], c.rec[k], 1e-5) << c.m << c.d << k;
+    if (count == 1) {
+      EXPECT_EQ(flags[0], 0);
+    }
+  }
+  SgmTraceReleaseGeneralData();
+}
+
+TEST(PointRecordsReverse, TangentsChangeSignExceptForParameterRecords) {
+  std::vector<float> r6 = {1, 1, 1, 1, 0, 0, 2, 2, 2, 0, 1, 0, 3, 3, 3, 0, 0, 1};
+  const int n = 3, w6 = 6, w4 = 4;
+  POINT_RECORDS_REVERSE(&n, &w6, r6.data());
+  const std::vector<float> want6 = {3, 3, 3, -0.0f, -0.0f, -1, 2, 2, 2, -0.0f, -1, -0.0f, 1, 1, 1, -1, -0.0f, -0.0f};
+  EXPECT_EQ(r6, want6);
+  std::vector<float> r4 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  POINT_RECORDS_REVERSE(&n, &w4, r4.data());
+  EXPECT_EQ(r4, (std::vector<float>{9, 10, 11, 12, 5, 6, 7, 8, 1, 2, 3, 4}));
+}
+
+TEST(TraceStartsMerge, NearStartsKeepOneAndSidesWin) {
+  const std::vector<int32_t> a = flatFloor(), b = flatWall();
+  TraceState& st = SgmTraceState();
+  st.closedU1 = st.closedV1 = st.closedU2 = st.closedV2 = 0;
+  st.stepLength = 0.1f;
+  // Two starts 0.05 apart in every parameter whose points lie 0.07 apart:
+  // one survives; a start with a parameter exactly 1 then replaces it; a
+  // start far off stays.
+  std::vector<float> rec = {0.30f, 0.93f, 0.93f, 0.5f, 0.30f, 0.98f, 0.98f, 0.5f,
+                            0.30f, 1.00f, 1.00f, 0.5f, 0.30f, 0.50f, 0.50f, 0.5f};
+  std::vector<int> flags = {0, 0, 1, 0};
+  int n = 4;
+  TRACE_STARTS_MERGE(&n, rec.data(), a.data(), b.data(), flags.data());
+  ASSERT_EQ(n, 2);
+  EXPECT_FLOAT_EQ(rec[1], 1.0f);
+  EXPECT_FLOAT_EQ(rec[2], 1.0f);
+  EXPECT_EQ(flags[0], 1);
+  EXPECT_FLOAT_EQ(rec[5], 0.50f);
+  // Within 0.1 in parameters but farther apart than the step: both stay.
+  st.stepLength = 0.01f;
+  std::vector<float> apart = {0.30f, 0.50f, 0.50f, 0.5f, 0.30f, 0.55f, 0.55f, 0.5f};
+  std::vector<int> f2 = {0, 0};
+  n = 2;
+  TRACE_STARTS_MERGE(&n, apart.data(), a.data(), b.data(), f2.data());
+  EXPECT_EQ(n, 2);
+}
+
+TEST(TraceStartsDropAtPoles, StartsOnCollapsedEdgesGo) {
+  std::vector<float> rec = {0.0005f, 0.5f, 0.5f, 0.5f, 0.5f, 0.9995f, 0.5f, 0.5f,
+                            0.5f,    0.5f, 0.5f, 0.0f, 0.5f, 0.5f,    0.5f, 0.5f};
+  std::vector<int> flags = {0, 1, 0, 1};
+  int n = 4;
+  const int deg1 = 1, deg2 = 2, c1[2] = {1, 0}, c2[2] = {1, 1};
+  TRACE_STARTS_DROP_AT_POLES(&n, rec.data(), flags.data(), &deg1, c1, &deg2, c2);
+  // The first lies on u1 = 0 (collapsed), the third on v2 = 0 (collapsed);
+  // the second's v1 = 1 is not surface 1's degenerate direction.
+  ASSERT_EQ(n, 2);
+  EXPECT_FLOAT_EQ(rec[1], 0.9995f);
+  EXPECT_EQ(flags[0], 1);
+  EXPECT_EQ(flags[1], 1);
+}
+
+TEST(TraceNextStart, SkipsUsedAndTangentialAndAvoidsPoles) {
+  TraceState& st = SgmTraceState();
+  st.degenerate1 = 2, st.collapsedAt0First = 0, st.collapsedAt1First = 1;
+  st.degenerate2 = 0;
+  const std::vector<float> rec = {0.1f, 0.5f, 0, 0, 0.2f, 0.5f, 0, 0, 0.3f, 0.999f, 0, 0, 0.4f, 0.5f, 0, 0};
+  struct Case {
+    std::vector<int> used, tangential;
+    int chosen;
+  };
+  const int n = 4;
+  for (const Case& c : {Case{{0, 0, 0, 0}, {0, 0, 0, 0}, 1}, Case{{1, 0, 0, 0}, {0, 1, 0, 0}, 4},
+                        Case{{1, 1, 0, 1}, {0, 0, 0, 0}, 3}, Case{{1, 1, 1, 1}, {0, 0, 0, 0}, 0}}) {
+    int chosen = -1;
+    TRACE_NEXT_START(&n, rec.data(), c.used.data(), c.tangential.data(), &chosen);
+    EXPECT_EQ(chosen, c.chosen);
+  }
+  st.degenerate1 = 0, st.collapsedAt1First = 0;
+}
+
+TEST(TraceTangentialBranch, StartsSpreadOverBothSurfacesGiveNone) {
+  const std::vector<int32_t> a = flatFloor(), b = flatWall();
+  const std::vector<float> rec = {0.3f, 0.3f, 0.3f, 0.3f, 0.6f, 0.6f, 0.6f, 0.6f};
+  std::vector<int> used = {0, 0};
+  std::vector<float> out(600);
+  const int n = 2, room = 50, mode = 2, width = 6, unused = 0;
+  int count = -1;
+  TRACE_TANGENTIAL_BRANCH(a.data(), b.data(), &n, rec.data(), used.data(), &room, &mode, &width, &unused, out.data(),
+                          &count);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(TraceStepFromUv, TwoPercentOfTheSpreadOrTheTolerance) {
+  const std::vector<int32_t> a = flatFloor();
+  float scratch[12], step = 0;
+  const std::vector<float> far = {0, 0, 1, 1};
+  int n = 2;
+  TRACE_STEP_FROM_UV(a.data(), &n, far.data(), scratch, &step);
+  EXPECT_NEAR(step, 0.02 * std::sqrt(2.0), 1e-6);
+  const std::vector<float> near = {0.5f, 0.5f, 0.51f, 0.5f};
+  TRACE_STEP_FROM_UV(a.data(), &n, near.data(), scratch, &step);
+  EXPECT_NEAR(step, 0.005, 1e-7);
+  n = 1;
+  TRACE_STEP_FROM_UV(a.data(), &n, far.data(), scratch, &step);
+  EXPECT_NEAR(step, 0.05, 1e-7);
+}
+
+}  // namespace
