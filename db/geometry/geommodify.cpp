@@ -417,3 +417,21 @@ int DbFindEqualVector(const void* vector, double tol, int* isFound, void** found
   return gmodFindEqual(mDbGetFirstVector, mDbGetNextVector, mDbGetVectorReadKeyId, DB_STS_VECTOR_NOT_FOUND, vector, tol,
                        isFound, found);
 }
+
+int DbReplaceCurveBlob(int32_t curveId, const int32_t* blob) {
+  if (!blob || blob[1] <= blob[DB_BLOB_HEADER_LENGTH] || blob[DB_BLOB_HEADER_LENGTH] < 6)
+    return DB_STS_REL_BAD_ARGUMENT;
+  void* record = nullptr;
+  if (int st = mDbGetCurveReadKeyId(curveId, &record)) return st;
+  RecordKey block{0, 0};
+  if (int st = dbMalloc(0, blob[1] * 4, &block)) return st;
+  int32_t* out = nullptr;
+  if (int st = dbAddressForWrite(block, &out)) return st;
+  std::memcpy(out, blob, static_cast<std::size_t>(blob[1]) * 4);
+  // The allocation may have moved the record's page: map it again.
+  if (int st = mDbGetCurveWriteKeyId(curveId, &record)) return st;
+  char image[DB_CURVE_RECORD_BYTES];
+  std::memcpy(image, record, sizeof image);
+  std::memcpy(image + DB_CURVE_GEOM_KEY, &block, sizeof block);
+  return dbModifyCurveRecord(record, image);
+}

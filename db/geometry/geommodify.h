@@ -38,3 +38,10 @@ int DbCloseSolid(int n, const int32_t* faceItems, void** found, int* isFound);
 // within 2e-6.
 int DbFindEqualPlane(const void* plane, double tol, int* isFound, void** found);
 int DbFindEqualVector(const void* vector, double tol, int* isFound, void** found);
+
+// Replaces the stored blob of a curve by a copy of `blob` (blob[1] words):
+// the old storage is released and the embedded-geometry associations follow
+// the new blob. 0, the relation's bad-argument status for a missing blob
+// or one shorter than its header (nothing changed), the lookup's not-found
+// status, or a heap status.
+int DbReplaceCurveBlob(int32_t curveId, const int32_t* blob);

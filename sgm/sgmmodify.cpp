@@ -1,0 +1,268 @@
+// Changing stored curves, surfaces and solids in place.
+#include "sgm/sgmmodify.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "db/geometry/geomlabel.h"
+#include "db/geometry/geommodify.h"
+#include "db/pref/dbpref.h"
+#include "db/util/dbcad.h"
+#include "db/util/dbgeom.h"
+#include "db/util/dbheap.h"
+#include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmsolid.h"
+#include "geom/eval/sgmsurface.h"
+#include "sgm/sgmblob.h"
+#include "sgm/sgmmassprop.h"
+#include "sgm/sgmstatus.h"
+#include "sgm/sgmtopo.h"
+#include "sgm/sgmwrite.h"
+
+namespace {
+
+constexpr int kGeometryTolerancePref = 303;
+constexpr float kDefaultTolerance = 0.005f;
+constexpr int kCurveLengthWord = 20, kSurfaceAreaWord = 26, kSolidVolumeWord = 27;
+constexpr int kBadKind = 13000022;
+
+// Words of the three record kinds: centre, blob key, list count and key,
+// record size.
+struct Layout {
+  int centre, blobKey, count, listKey, words, stride;
+};
+constexpr Layout kCurve{5, 8, 11, 12, 17, 1};
+constexpr Layout kSurface{5, 9, 11, 12, 17, 3};
+constexpr Layout kSolid{5, 9, 11, 12, 14, 3};
+
+float tolerancePref() {
+  float t = 0;
+  return DbFGetRealPref(kGeometryTolerancePref, &t) == 0 ? t : kDefaultTolerance;
+}
+
+int32_t* at(RecordKey key) {
+  void* p = nullptr;
+  return dbAddressForWrite(key, &p) == 0 ? static_cast<int32_t*>(p) : nullptr;
+}
+
+void setKey(int32_t* record, int word, RecordKey k) { std::memcpy(record + word, &k, sizeof k); }
+
+int copyBlock(const int32_t* words, int count, RecordKey* key) {
+  if (int st = dbMalloc(0, count * 4, key)) return st;
+  int32_t* out = at(*key);
+  if (!out) return DB_STS_HEAP_NO_MEMORY;
+  std::memcpy(out, words, static_cast<std::size_t>(count) * 4);
+  return 0;
+}
+
+using ReadFn = int (*)(int32_t, void**);
+using ReplaceFn = int (*)(void*, void*);
+
+// The common pattern: image of the record, the new parts, the replacement.
+int modifyRecord(int mode, int id, int label, const int32_t* blob, const float* centre,
+                 const std::vector<int32_t>& list, int listCount, const Layout& lay, ReadFn read, ReplaceFn replace) {
+  void* record = nullptr;
+  if (int st = read(id, &record)) return st;
+  std::vector<int32_t> image(static_cast<const int32_t*>(record), static_cast<const int32_t*>(record) + lay.words);
+  RecordKey newBlob{0, 0}, newList{0, 0};
+  bool blobAllocated = false, listAllocated = false;
+  if (mode & SGM_MODIFY_BLOB) {
+    if (int st = copyBlock(blob, blob[1], &newBlob)) return st;
+    blobAllocated = true;
+    setKey(image.data(), lay.blobKey, newBlob);
+    if (centre) std::memcpy(image.data() + lay.centre, centre, 3 * sizeof(float));
+  }
+  if (mode & SGM_MODIFY_TOPOLOGY) {
+    image[static_cast<std::size_t>(lay.count)] = listCount;
+    if (!list.empty()) {
+      if (int st = copyBlock(list.data(), static_cast<int>(list.size()), &newList)) {
+        if (blobAllocated) (void)dbFree(0, newBlob);
+        return st;
+      }
+      listAllocated = true;
+      setKey(image.data(), lay.listKey, newList);
+    }
+  }
+  if (mode & SGM_MODIFY_LABEL) image[1] = label;
+  if (!(mode & (SGM_MODIFY_LABEL | SGM_MODIFY_BLOB | SGM_MODIFY_TOPOLOGY))) return 0;
+  if (int st = read(id, &record)) return st;
+  if (int st = replace(record, image.data())) {
+    if (blobAllocated) (void)dbFree(0, newBlob);
+    if (listAllocated) (void)dbFree(0, newList);
+    return st;
+  }
+  return 0;
+}
+
+int readCurve(int32_t id, void** r) { return mDbGetCurveWriteKeyId(id, r); }
+int readSurface(int32_t id, void** r) { return mDbGetSurfaceWriteKeyId(id, r); }
+int readSolid(int32_t id, void** r) { return mDbGetSolidWriteKeyId(id, r); }
+
+// Area of a new surface blob into its word 26 (a composite's from its
+// parent sub-blob).
+void surfaceArea(int32_t* blob) {
+  if (blob[0] == 1010) return;
+  float area = -1;
+  std::memcpy(blob + kSurfaceAreaWord, &area, sizeof area);
+  if (blob[0] == 1030) {
+    int offset = 0;
+    const int32_t* origin = nullptr;
+    if (SgmBlobGetParentOffset(blob, &offset, &origin) == 0 && origin == blob && offset >= 29) {
+      int32_t* parent = blob + (offset - 29);
+      std::memcpy(parent + kSurfaceAreaWord, &area, sizeof area);
+      SgmGetBlobSurfaceArea(parent, &area);
+      std::memcpy(blob + kSurfaceAreaWord, &area, sizeof area);
+      return;
+    }
+  }
+  SgmGetBlobSurfaceArea(blob, &area);
+  std::memcpy(blob + kSurfaceAreaWord, &area, sizeof area);
+}
+
+}  // namespace
+
+int SgmUDbBreakAssociations(int kind, int id) {
+  if (kind < 2 || kind > 4) return kBadKind;
+  int32_t hostKind = 0, hostId = 0;
+  const int st = mDbGetFirstEntityAssoc(kind - 1, id, &hostKind, &hostId);
+  return st == 0 ? SGM_STS_SHARED_GEOMETRY : 0;
+}
+
+int SgmDbModifyCrvRecord(int mode, int curveId, int label, const int32_t* blob, const int* pair) {
+  if (!(mode & (SGM_MODIFY_LABEL | SGM_MODIFY_BLOB | SGM_MODIFY_TOPOLOGY))) return 0;
+  try {
+    float centre[3] = {0, 0, 0};
+    if (mode & SGM_MODIFY_BLOB) {
+      if (!blob) return SGM_REPORT("status", SGM_STS_BAD_INPUT);
+      if (int st = SgmUDbBreakAssociations(2, curveId)) return st;
+      float r[12];
+      int st = 0;
+      SgmCurveEvaluate(blob, 0.5f, 0, r, &st);
+      if (st == 1) return SGM_REPORT("status", SGM_STS_CURVE_EVAL);
+      std::copy(r, r + 3, centre);
+    }
+    std::vector<int32_t> list;
+    if ((mode & SGM_MODIFY_TOPOLOGY) && pair)
+      for (int i = 0; i < 2; ++i)
+        if (pair[i] > 0) list.push_back(pair[i]);
+    return modifyRecord(mode, curveId, label, blob, centre, list, static_cast<int>(list.size()), kCurve, readCurve,
+                        dbModifyCurveRecord);
+  } catch (const std::bad_alloc&) {
+    return SGM_STS_NO_MEMORY;
+  }
+}
+
+int SgmDbModifyCrv(int mode, int curveId, int label, int32_t* blob, const int* pair) {
+  if (blob && (mode & SGM_MODIFY_BLOB)) {
+    const float tol = tolerancePref();
+    float measure = 0;
+    int degenerate = 0;
+    if (int st = SgmDbCheckDegenerate(2, tol, blob, nullptr, 0, nullptr, nullptr, &measure, &degenerate))
+      return SGM_REPORT("status", st);
+    float stored = 0;
+    std::memcpy(&stored, blob + kCurveLengthWord, sizeof stored);
+    if (stored < tol) {
+      bool recompute = false;
+      if (mode & SGM_MODIFY_TOPOLOGY) {
+        recompute = pair && pair[0] != pair[1];
+      } else {
+        int a = 0, b = 0;
+        recompute = SgmDbGetEdgeVertexIds(curveId, &a, &b) == 0 && (a != b || a == 0 || b == 0);
+      }
+      if (recompute) {
+        float length = 0;
+        SgmCalcCurveLength(blob, &length);
+        std::memcpy(blob + kCurveLengthWord, &length, sizeof length);
+      }
+    }
+  }
+  return SgmDbModifyCrvRecord(mode, curveId, label, blob, pair);
+}
+
+int SgmDbModifySurfaceRecord(int mode, int surfaceId, int label, const int32_t* blob, int count, const int* curves,
+                             const int* second, const int* third) {
+  if (!(mode & (SGM_MODIFY_LABEL | SGM_MODIFY_BLOB | SGM_MODIFY_TOPOLOGY))) return 0;
+  try {
+    float centre[3] = {0, 0, 0};
+    if (mode & SGM_MODIFY_BLOB) {
+      if (!blob) return SGM_REPORT("status", SGM_STS_BAD_INPUT);
+      double r[21];
+      int st = 0;
+      SrfevlDbl(blob, 0.5, 0.5, 0, r, &st);
+      if (st == 1) return SGM_REPORT("status", SGM_STS_CURVE_EVAL);
+      for (int i = 0; i < 3; ++i) centre[i] = static_cast<float>(r[i]);
+      if (int brk = SgmUDbBreakAssociations(3, surfaceId)) {
+        if (brk != SGM_STS_SHARED_GEOMETRY || !(mode & SGM_MODIFY_KEEP_SHARED)) return brk;
+        // Shared geometry stays where its users find it: the stored blob
+        // takes the new orientation only.
+        const int32_t* stored = nullptr;
+        if (int rd = DbGetSurfaceBlob(surfaceId, &stored)) return rd;
+        const_cast<int32_t*>(stored)[4] = blob[4];
+        mode &= ~SGM_MODIFY_BLOB;
+      }
+    }
+    std::vector<int32_t> list;
+    if (mode & SGM_MODIFY_TOPOLOGY) {
+      for (int i = 0; i < count; ++i) list.insert(list.end(), {curves[i], second[i], third[i]});
+    }
+    return modifyRecord(mode, surfaceId, label, blob, centre, list, count, kSurface, readSurface,
+                        dbModifySurfaceRecord);
+  } catch (const std::bad_alloc&) {
+    return SGM_STS_NO_MEMORY;
+  }
+}
+
+int SgmDbModifySurface(int mode, int surfaceId, int label, int32_t* blob, int count, const int* curves,
+                       const int* second, const int* third) {
+  if (blob && (mode & SGM_MODIFY_BLOB)) surfaceArea(blob);
+  return SgmDbModifySurfaceRecord(mode, surfaceId, label, blob, count, curves, second, third);
+}
+
+int SgmDbModifySolid(int mode, int solidId, int label, const int32_t* blob, int count, const int* faces,
+                     const int* third, const int* second) {
+  if (!(mode & (SGM_MODIFY_LABEL | SGM_MODIFY_BLOB | SGM_MODIFY_TOPOLOGY))) return 0;
+  try {
+    float centre[3] = {0, 0, 0};
+    std::vector<int32_t> copy;
+    if (mode & SGM_MODIFY_BLOB) {
+      if (!blob) return SGM_REPORT("status", SGM_STS_BAD_INPUT);
+      if (int st = SgmUDbBreakAssociations(4, solidId)) return st;
+      copy.assign(blob, blob + blob[1]);
+      if (DbIsSolidFormWithDefn(blob[0]) > 0) {
+        const float unknown = -1;
+        std::memcpy(copy.data() + kSolidVolumeWord, &unknown, sizeof unknown);
+        double r[33];
+        int st = 0;
+        SolevlDbl(copy.data(), 0.5, 0.5, 0.5, 0, r, &st);
+        if (st != 0) return SGM_REPORT("status", SGM_STS_SOLID_EVAL);
+        for (int i = 0; i < 3; ++i) centre[i] = static_cast<float>(r[i]);
+      } else {
+        std::memcpy(centre, blob + 28, sizeof centre);
+      }
+    }
+    std::vector<int32_t> list;
+    if (mode & SGM_MODIFY_TOPOLOGY)
+      for (int i = 0; i < count; ++i) list.insert(list.end(), {faces[i], second[i], third[i]});
+    return modifyRecord(mode, solidId, label, copy.empty() ? blob : copy.data(), centre, list, count, kSolid, readSolid,
+                        dbModifySolidRecord);
+  } catch (const std::bad_alloc&) {
+    return SGM_STS_NO_MEMORY;
+  }
+}
+
+int SgmDbModifyEntityLabel(int type, int id, int label) {
+  switch (type) {
+    case 2:
+      return SgmDbModifyCrvRecord(SGM_MODIFY_LABEL, id, label, nullptr, nullptr);
+    case 3:
+      return SgmDbModifySurfaceRecord(SGM_MODIFY_LABEL, id, label, nullptr, 0, nullptr, nullptr, nullptr);
+    case 4:
+      return SgmDbModifySolid(SGM_MODIFY_LABEL, id, label, nullptr, 0, nullptr, nullptr, nullptr);
+    case 135:
+      return 0;
+    default:
+      return SGM_REPORT("status", SGM_STS_NOT_ASM_ENTITY);
+  }
+}

@@ -1,0 +1,191 @@
+// Reversing and mirroring stored curves and surfaces.
+#include "sgm/sgmreverse.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "db/fem/node/dbnode.h"
+#include "db/fem/node/nodeelemcache.h"
+#include "db/geometry/geomlabel.h"
+#include "db/geometry/geomtopo.h"
+#include "db/util/dbgeom.h"
+#include "sgm/sgmdbread.h"
+#include "sgm/sgmfacebody.h"
+#include "sgm/sgmmodify.h"
+#include "sgm/sgmstatus.h"
+#include "sgm/sgmtopo.h"
+#include "sgm/sgmwrite.h"
+
+namespace {
+
+constexpr int kNoNodes = 13000086;
+
+// Rewrites the parameters of every node attached to (type, id).
+template <class Map>
+int remapNodeParams(int type, int id, Map map) {
+  int count = 0;
+  int st = mDbCountNodesForGeometry(type, id, &count);
+  if (st == kNoNodes || (st == 0 && count == 0)) return 0;
+  if (st) return st;
+  std::vector<int> nodes;
+  int node = 0;
+  RecordKey key{0, 0};
+  for (st = mDbFindNodeByGeometry(type, id, &node, &key); st == 0; st = mDbNextNodeByGeometry(&node, &key))
+    nodes.push_back(node);
+  for (int n : nodes) {
+    int t = 0, e = 0;
+    float p[3];
+    if (int s = mDbGetNodeGeometry(n, &t, &e, p)) return s;
+    map(p);
+    if (int s = mDbReplaceNodeGeometry(n, type, id, p)) return s;
+  }
+  return 0;
+}
+
+// The edge uses of a face: loop numbers, curve ids, senses.
+int faceEdges(int face, std::vector<int>* loops, std::vector<int>* curves, std::vector<int>* senses) {
+  int nLoops = 0, nEdges = 0, st = 0;
+  SgmDbGetNumLoopsFace(face, 0, &nLoops, &nEdges, nullptr, &st);
+  if (st) return st;
+  loops->assign(static_cast<std::size_t>(nEdges), 0);
+  curves->assign(static_cast<std::size_t>(nEdges), 0);
+  senses->assign(static_cast<std::size_t>(nEdges), 0);
+  if (nEdges == 0) return 0;
+  return SgmDbGetGFaceEdgeIds(face, 0, nEdges, loops->data(), curves->data(), senses->data());
+}
+
+}  // namespace
+
+int SgmCurveDirectionReversed(int direction) { return direction == 0 ? 1 : 0; }
+
+int SgmSurfaceOrientationReversed(int code) {
+  static const int kMap[8] = {1, 0, 6, 7, 5, 4, 2, 3};
+  return code >= 0 && code < 8 ? kMap[code] : code;
+}
+
+void SgmDbReverseCurve(int curveId, int32_t* blob, int /*reverseElements*/, int* /*acceptAll*/, int* /*refuseAll*/,
+                       int* status) {
+  *status = 0;
+  if (!blob) {
+    *status = SGM_REPORT("*status", SGM_STS_BAD_INPUT);
+    return;
+  }
+  try {
+    blob[4] = SgmCurveDirectionReversed(blob[4]);
+    int pair[2] = {0, 0};
+    if ((*status = SgmDbGetEdgeVertexIds(curveId, &pair[0], &pair[1])) != 0) {
+      *status = SGM_REPORT("*status", *status);
+      return;
+    }
+    std::swap(pair[0], pair[1]);
+    if ((*status = SgmDbModifyCrv(SGM_MODIFY_BLOB | SGM_MODIFY_TOPOLOGY, curveId, 0, blob, pair)) != 0) {
+      *status = SGM_REPORT("*status", *status);
+      return;
+    }
+    int n = 0;
+    int st = DbCountSurfacesForEdge(curveId, &n);
+    if (st == DB_STS_SURFACE_NOT_FOUND) n = 0, st = 0;
+    if (st) {
+      *status = SGM_REPORT("*status", st);
+      return;
+    }
+    std::vector<int> surfaces(static_cast<std::size_t>(n), 0);
+    if (n > 0) DbGetSurfacesForEdge(curveId, n, surfaces.data());
+    for (int s : surfaces) {
+      std::vector<int> loops, curves, senses;
+      if ((*status = faceEdges(s, &loops, &curves, &senses)) != 0) {
+        *status = SGM_REPORT("*status", *status);
+        return;
+      }
+      for (std::size_t i = 0; i < curves.size(); ++i)
+        if (curves[i] == curveId) senses[i] = senses[i] == 0 ? 1 : 0;
+      if ((*status = SgmDbModifySurface(SGM_MODIFY_TOPOLOGY, s, 0, nullptr, static_cast<int>(curves.size()),
+                                        curves.data(), loops.data(), senses.data())) != 0) {
+        *status = SGM_REPORT("*status", *status);
+        return;
+      }
+    }
+    if ((*status = remapNodeParams(2, curveId, [](float* p) { p[0] = 1 - p[0]; })) != 0)
+      *status = SGM_REPORT("*status", *status);
+  } catch (const std::bad_alloc&) {
+    *status = SGM_REPORT("*status", SGM_STS_NO_MEMORY);
+  }
+}
+
+void SgmDbReverseSurface(int surfaceId, int32_t* blob, int /*reverseElements*/, int* /*acceptAll*/, int* /*refuseAll*/,
+                         int* status) {
+  *status = 0;
+  if (!blob) {
+    *status = SGM_STS_BAD_INPUT;
+    return;
+  }
+  try {
+    int company = 0, form = 0;
+    SgmDbGetCompanyOfOrigin(3, surfaceId, &company, &form, status);
+    if (*status) return;
+    blob[4] = SgmSurfaceOrientationReversed(blob[4]);
+    std::swap(blob[22], blob[23]);
+    std::vector<int> loops, curves, senses;
+    if ((*status = faceEdges(surfaceId, &loops, &curves, &senses)) != 0) return;
+    const std::size_t n = curves.size();
+    std::vector<int> newLoops(loops), newCurves(n), newSenses(n);
+    if (SgmTrmSfTrueById(surfaceId)) {
+      for (std::size_t start = 0; start < n;) {
+        std::size_t end = start;
+        while (end < n && loops[end] == loops[start]) ++end;
+        for (std::size_t i = start; i < end; ++i) {
+          const std::size_t from = start + (end - 1 - i);
+          newCurves[i] = curves[from];
+          newSenses[i] = senses[from] == 0 ? 1 : 0;
+        }
+        start = end;
+      }
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        newCurves[i] = curves[n - 1 - i];
+        newSenses[i] = senses[n - 1 - i];
+      }
+    }
+    if ((*status = SgmDbModifySurfaceRecord(SGM_MODIFY_BLOB | SGM_MODIFY_TOPOLOGY | SGM_MODIFY_KEEP_SHARED, surfaceId,
+                                            0, blob, static_cast<int>(n), newCurves.data(), newLoops.data(),
+                                            newSenses.data())) != 0)
+      return;
+    const int st = remapNodeParams(3, surfaceId, [](float* p) { std::swap(p[0], p[1]); });
+    if (st) *status = SGM_REPORT("*status", st);
+  } catch (const std::bad_alloc&) {
+    *status = SGM_STS_NO_MEMORY;
+  }
+}
+
+int SgmDbMirrorReverse(int type, int* label) {
+  int id = 0;
+  int st = 0;
+  if (type == 2)
+    st = DbGetCurveIdFromLabel(*label, &id);
+  else if (type == 3)
+    st = DbGetSurfaceIdFromLabel(*label, &id);
+  else
+    return SGM_REPORT("MSG_ASM_ENTITY_NOT_AN_ASM_ENTITY", SGM_STS_NOT_ASM_ENTITY);
+  if (st) return SGM_REPORT("status", st);
+  try {
+    int size = 0;
+    SgmDbGetBlobSize(type, id, &size, &st);
+    if (st) return SGM_REPORT("status", st);
+    std::vector<int32_t> blob(static_cast<std::size_t>(size), 0);
+    if (type == 2)
+      SgmDbGetCurve(id, size, blob.data(), &st);
+    else
+      SgmDbGetSurface(id, size, blob.data(), &st);
+    if (st) return SGM_REPORT("status", st);
+    int acceptAll = 0, refuseAll = 0;
+    if (type == 2)
+      SgmDbReverseCurve(id, blob.data(), 0, &acceptAll, &refuseAll, &st);
+    else
+      SgmDbReverseSurface(id, blob.data(), 0, &acceptAll, &refuseAll, &st);
+    return st ? SGM_REPORT("status", st) : 0;
+  } catch (const std::bad_alloc&) {
+    return SGM_REPORT("status", SGM_STS_NO_MEMORY);
+  }
+}
