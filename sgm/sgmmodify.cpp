@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
@@ -18,6 +19,7 @@
 #include "sgm/sgmblob.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmstatus.h"
+#include "sgm/sgmsurfedge.h"
 #include "sgm/sgmtopo.h"
 #include "sgm/sgmwrite.h"
 
@@ -125,9 +127,19 @@ void surfaceArea(int32_t* blob) {
 
 int SgmUDbBreakAssociations(int kind, int id) {
   if (kind < 2 || kind > 4) return kBadKind;
-  int32_t hostKind = 0, hostId = 0;
-  const int st = mDbGetFirstEntityAssoc(kind - 1, id, &hostKind, &hostId);
-  return st == 0 ? SGM_STS_SHARED_GEOMETRY : 0;
+  try {
+    std::vector<std::pair<int32_t, int32_t>> hosts;
+    int32_t hostKind = 0, hostId = 0;
+    int st = mDbGetFirstEntityAssoc(kind - 1, id, &hostKind, &hostId);
+    for (; st == 0; st = mDbGetNextEntityAssoc(&hostKind, &hostId)) hosts.emplace_back(hostKind, hostId);
+    for (const auto& [k, h] : hosts) {
+      if (kind != 3 || k != 1) return SGM_STS_SHARED_GEOMETRY;
+      if (int rc = SgmDbUnbindEdgeCurveFromSurface(h, id)) return rc;
+    }
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return SGM_STS_NO_MEMORY;
+  }
 }
 
 int SgmDbModifyCrvRecord(int mode, int curveId, int label, const int32_t* blob, const int* pair) {
@@ -195,11 +207,18 @@ int SgmDbModifySurfaceRecord(int mode, int surfaceId, int label, const int32_t* 
       for (int i = 0; i < 3; ++i) centre[i] = static_cast<float>(r[i]);
       if (int brk = SgmUDbBreakAssociations(3, surfaceId)) {
         if (brk != SGM_STS_SHARED_GEOMETRY || !(mode & SGM_MODIFY_KEEP_SHARED)) return brk;
-        // Shared geometry stays where its users find it: the stored blob
-        // takes the new orientation only.
-        const int32_t* stored = nullptr;
-        if (int rd = DbGetSurfaceBlob(surfaceId, &stored)) return rd;
-        const_cast<int32_t*>(stored)[4] = blob[4];
+        // Shared geometry stays in its storage: a blob of the same length
+        // is copied over it, else only the orientation word changes.
+        void* record = nullptr;
+        if (int rd = mDbGetSurfaceWriteKeyId(surfaceId, &record)) return rd;
+        RecordKey key;
+        std::memcpy(&key, static_cast<const int32_t*>(record) + kSurface.blobKey, sizeof key);
+        int32_t* inPlace = at(key);
+        if (!inPlace) return DB_STS_SURFACE_NOT_FOUND;
+        if (inPlace[1] == blob[1])
+          std::copy(blob, blob + blob[1], inPlace);
+        else
+          inPlace[4] = blob[4];
         mode &= ~SGM_MODIFY_BLOB;
       }
     }

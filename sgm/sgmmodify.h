@@ -21,7 +21,8 @@ constexpr int SGM_MODIFY_KEEP_SHARED = 8;
 int SgmDbModifyCrvRecord(int mode, int curveId, int label, const int32_t* blob, const int* pair);
 int SgmDbModifyCrv(int mode, int curveId, int label, int32_t* blob, const int* pair);
 // Surface: bit 1 label, 2 blob, 4 edge list of count entries (curve id,
-// second word, third word), 8 keep geometry that other entities share (only
+// second word, third word), 8 keep geometry that other entities share in
+// its storage (a new blob of the same length is copied over it, else only
 // the orientation word changes). SgmDbModifySurface recomputes the area of
 // a new blob (word 26).
 int SgmDbModifySurfaceRecord(int mode, int surfaceId, int label, const int32_t* blob, int count, const int* curves,
@@ -35,7 +36,9 @@ int SgmDbModifySolid(int mode, int solidId, int label, const int32_t* blob, int 
 // Label change: type 2 curve, 3 surface, 4 solid; 135 changes nothing (0);
 // any other type 1000052.
 int SgmDbModifyEntityLabel(int type, int id, int label);
-// Cuts the ties of an entity that other stored geometry refers to by id.
-// 0 when nothing refers to it; 38002000 when something does, as its
-// geometry cannot be refitted here; 13000022 for a kind other than 2-4.
+// Cuts the ties of an entity that other stored geometry refers to by id:
+// the edge curves bound to a surface take a copy of its geometry. 0 when
+// nothing refers to it any more; 38002000 when another kind of user refers
+// to it (no refit of its geometry is made); 13000022 for a kind other than
+// 2-4.
 int SgmUDbBreakAssociations(int kind, int id);

@@ -867,6 +867,8 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
     if (st == 0) st = SgmDbTrackGeometryId(3, id);
   }
   for (int e = 0; e < 4 && st == 0; ++e) st = SgmDbAddSurfaceTopoRef(edgeIds[e], id);
+  for (int e = 0; e < 4 && st == 0; ++e)
+    if (!edgeReused[e] && edgeBlobs[e][0] == 110) st = SgmDbBindEdgeCurveToSurface(edgeIds[e], edgeBlobs[e].data(), id);
   if (st == 0) st = addToCurrentGroup(DB_GRP_SURFACE, id);
   if (st != 0) {
     (void)DbDeleteSurfaceAndAssoc(id);

@@ -10,6 +10,7 @@
 
 #include "db/geometry/geomlabel.h"
 #include "db/geometry/geomtopo.h"
+#include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurface.h"
@@ -324,7 +325,13 @@ TEST_F(SgmWrite, SurfaceIsStoredWithEdgesAreaAndPlanarity) {
     EXPECT_EQ(senses[e], 0);
     const int32_t* edge = nullptr;
     ASSERT_EQ(DbGetCurveBlob(curves[e], &edge), 0);
+    // The edge refers to the stored surface instead of carrying a copy.
     EXPECT_EQ(edge[0], 110);
+    EXPECT_EQ(edge[26], 1031);
+    int32_t kind = 0, host = 0;
+    ASSERT_EQ(mDbGetFirstEntityAssocRev(1, curves[e], &kind, &host), 0);
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(host, id);
     for (double t : {0.0, 0.4, 1.0}) {
       const double u = fixed[e][0] >= 0 ? fixed[e][0] : t, v = fixed[e][1] >= 0 ? fixed[e][1] : t;
       expectNear(curveAt(edge, t), halfCylinderAt(u, v), 1e-5, "edge curve");
@@ -398,6 +405,18 @@ TEST_F(SgmWrite, ModifyChangesLabelOrGeometry) {
   ASSERT_EQ(SgmDbModifySurface(SGM_MODIFY_BLOB | SGM_MODIFY_LABEL, sid, 6, bigger.data(), 0, nullptr, nullptr, nullptr),
             0);
   EXPECT_NEAR(realAt(storedSurface(6), 26), 12.0, 1e-4);
+  Xyz p;
+  surfaceAt(storedSurface(6), 1, 1, &p);
+  expectNear(p, {4, 3, 0}, 1e-6, "new corner");
+  // The edge curves of the old geometry stay where they were, no longer
+  // bound to the surface.
+  int loops[4], curves[4], senses[4];
+  ASSERT_EQ(SgmDbGetGFaceEdgeIds(sid, 0, 4, loops, curves, senses), 0);
+  const int32_t* edge = nullptr;
+  ASSERT_EQ(DbGetCurveBlob(curves[2], &edge), 0);
+  expectNear(curveAt(edge, 0.5), {2, 1.5, 0}, 1e-6, "old edge u = 1");
+  int32_t kind = 0, host = 0;
+  EXPECT_NE(mDbGetFirstEntityAssocRev(1, curves[2], &kind, &host), 0);
 }
 
 TEST_F(SgmWrite, ReversedCurveRunsBackwardsAndItsSurfaceSensesFlip) {
