@@ -13,11 +13,13 @@
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbheap.h"
+#include "db/util/dbrel.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsolid.h"
 #include "geom/eval/sgmsurface.h"
 #include "sgm/sgmblob.h"
 #include "sgm/sgmmassprop.h"
+#include "sgm/sgmplanevec.h"
 #include "sgm/sgmstatus.h"
 #include "sgm/sgmsurfedge.h"
 #include "sgm/sgmtopo.h"
@@ -271,6 +273,49 @@ int SgmDbModifySolid(int mode, int solidId, int label, const int32_t* blob, int 
   }
 }
 
+int SgmDbModifyPoint(int mode, int pointId, int label, int vertexByte, int company, int form, const float xyz[3]) {
+  if (!(mode & 31)) return 0;
+  void* record = nullptr;
+  if (int st = mDbGetPointReadKeyId(pointId, &record)) return SGM_REPORT("status", st);
+  int32_t image[10];
+  std::memcpy(image, record, sizeof image);
+  const int32_t oldLabel = image[1];
+  RecordKey oldBlock;
+  std::memcpy(&oldBlock, image + DB_POINT_GEOM_KEY / 4, sizeof oldBlock);
+  const int32_t* old = at(oldBlock);
+  if (!old) return SGM_REPORT("status", DB_STS_POINT_NOT_FOUND);
+  int32_t block[6];
+  std::memcpy(block, old, sizeof block);
+  const bool newBlock = (mode & (4 | 8 | 16)) != 0;
+  if (mode & 4) block[2] = company;
+  if (mode & 8) block[0] = form;
+  if ((mode & 16) && !xyz) return SGM_REPORT("status", SGM_STS_BAD_INPUT);
+  if (mode & 16) std::memcpy(block + 3, xyz, 3 * sizeof(float));
+  if (mode & 1) image[1] = label;
+  if (mode & 2) reinterpret_cast<unsigned char*>(image)[8] = static_cast<unsigned char>(vertexByte);
+  RecordKey key{0, 0};
+  if (int st = mDbFindPoint(pointId, &key)) return SGM_REPORT("status", st);
+  if (image[1] != oldLabel)
+    if (int st = DbRelabelGeomRecord(DB_REL_POINT, pointId, image[1])) return SGM_REPORT("status", st);
+  if (newBlock) {
+    RecordKey fresh{0, 0};
+    if (int st = copyBlock(block, 6, &fresh)) return SGM_REPORT("status", st);
+    std::memcpy(image + DB_POINT_GEOM_KEY / 4, &fresh, sizeof fresh);
+    if (std::memcmp(block + 3, old + 3, 3 * sizeof(float)) != 0) {
+      float before[3];
+      std::memcpy(before, old + 3, sizeof before);
+      if (int st = mDbRemovePointKeys(before, pointId)) return SGM_REPORT("status", st);
+      float after[3];
+      std::memcpy(after, block + 3, sizeof after);
+      if (int st = mDbAddPointKey(after, pointId, key)) return SGM_REPORT("status", st);
+    }
+    (void)dbFree(0, oldBlock);
+  }
+  if (int st = mDbGetPointWriteKeyId(pointId, &record)) return SGM_REPORT("status", st);
+  std::memcpy(record, image, sizeof image);
+  return 0;
+}
+
 int SgmDbModifyEntityLabel(int type, int id, int label) {
   switch (type) {
     case 2:
@@ -279,6 +324,12 @@ int SgmDbModifyEntityLabel(int type, int id, int label) {
       return SgmDbModifySurfaceRecord(SGM_MODIFY_LABEL, id, label, nullptr, 0, nullptr, nullptr, nullptr);
     case 4:
       return SgmDbModifySolid(SGM_MODIFY_LABEL, id, label, nullptr, 0, nullptr, nullptr, nullptr);
+    case 1:
+      return SgmDbModifyPoint(SGM_MODIFY_LABEL, id, label, 0, 0, 0, nullptr);
+    case 174:
+      return SgmDbModifyPlane(SGM_MODIFY_LABEL, id, label, nullptr);
+    case 175:
+      return SgmDbModifyVector(SGM_MODIFY_LABEL, id, label, nullptr);
     case 135:
       return 0;
     default:

@@ -33,8 +33,11 @@ int SgmDbModifySurface(int mode, int surfaceId, int label, int32_t* blob, int co
 // second[i], third[i]).
 int SgmDbModifySolid(int mode, int solidId, int label, const int32_t* blob, int count, const int* faces,
                      const int* third, const int* second);
-// Label change: type 2 curve, 3 surface, 4 solid; 135 changes nothing (0);
-// any other type 1000052.
+// Point: bit 1 label, 2 vertex byte, 4 company-of-origin code, 8 form, 16
+// coordinates (the coordinate index follows).
+int SgmDbModifyPoint(int mode, int pointId, int label, int vertexByte, int company, int form, const float xyz[3]);
+// Label change: type 1 point, 2 curve, 3 surface, 4 solid, 174 plane, 175
+// vector; 135 changes nothing (0); any other type 1000052.
 int SgmDbModifyEntityLabel(int type, int id, int label);
 // Cuts the ties of an entity that other stored geometry refers to by id:
 // the edge curves bound to a surface take a copy of its geometry. 0 when

@@ -14,6 +14,7 @@
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmfacebody.h"
 #include "sgm/sgmmodify.h"
+#include "sgm/sgmplanevec.h"
 #include "sgm/sgmstatus.h"
 #include "sgm/sgmtopo.h"
 #include "sgm/sgmwrite.h"
@@ -159,16 +160,111 @@ void SgmDbReverseSurface(int surfaceId, int32_t* blob, int /*reverseElements*/, 
   }
 }
 
+int SgmSolidParamCodeReversed(int code) {
+  switch (code) {
+    case 0:
+      return 24;
+    case 24:
+      return 0;
+    case 1:
+      return 25;
+    case 25:
+      return 1;
+    default:
+      return code;
+  }
+}
+
+int SgmSolidFaceOrientationReversed(int code, int place) {
+  static const int kMap[8][3] = {{6, 3, 1}, {2, 7, 0}, {4, 1, 3}, {0, 5, 2},
+                                 {7, 2, 5}, {3, 6, 4}, {5, 0, 7}, {1, 4, 6}};
+  if (place < 0 || place > 5) return -1;
+  if (code < 0 || code > 7) return code;
+  return kMap[code][place / 2];
+}
+
+void SgmDbReverseSolid(int solidId, int32_t* blob, int* /*acceptAll*/, int* /*refuseAll*/, int* status) {
+  *status = 0;
+  if (!blob) {
+    *status = SGM_REPORT("*status", SGM_STS_BAD_INPUT);
+    return;
+  }
+  int company = 0, form = 0;
+  SgmDbGetCompanyOfOrigin(4, solidId, &company, &form, status);
+  if (*status) {
+    *status = SGM_REPORT("*status", *status);
+    return;
+  }
+  if (DbIsSolidFormWithDefn(form) <= 0) return;
+  blob[4] = SgmSolidParamCodeReversed(blob[4]);
+  std::swap(blob[24], blob[25]);
+  int faces[6], codes[6];
+  if ((*status = SgmDbGetBodyFaceIds(solidId, faces, codes)) != 0) {
+    *status = SGM_REPORT("*status", *status);
+    return;
+  }
+  for (int a : {0, 1, 4}) {
+    const int b = a == 4 ? 5 : a + 2;
+    std::swap(faces[a], faces[b]);
+    std::swap(codes[a], codes[b]);
+  }
+  for (int i = 0; i < 6; ++i) codes[i] = SgmSolidFaceOrientationReversed(codes[i], i);
+  const int ones[6] = {1, 1, 1, 1, 1, 1};
+  if ((*status = SgmDbModifySolid(SGM_MODIFY_BLOB | SGM_MODIFY_TOPOLOGY, solidId, 0, blob, 6, faces, codes, ones)) !=
+      0) {
+    *status = SGM_REPORT("*status", *status);
+    return;
+  }
+  try {
+    const int st = remapNodeParams(4, solidId, [](float* p) {
+      std::swap(p[0], p[1]);
+      p[2] = 1 - p[2];
+    });
+    if (st) *status = SGM_REPORT("*status", st);
+  } catch (const std::bad_alloc&) {
+    *status = SGM_REPORT("*status", SGM_STS_NO_MEMORY);
+  }
+}
+
 int SgmDbMirrorReverse(int type, int* label) {
   int id = 0;
   int st = 0;
-  if (type == 2)
-    st = DbGetCurveIdFromLabel(*label, &id);
-  else if (type == 3)
-    st = DbGetSurfaceIdFromLabel(*label, &id);
-  else
-    return SGM_REPORT("MSG_ASM_ENTITY_NOT_AN_ASM_ENTITY", SGM_STS_NOT_ASM_ENTITY);
+  switch (type) {
+    case 2:
+      st = DbGetCurveIdFromLabel(*label, &id);
+      break;
+    case 3:
+      st = DbGetSurfaceIdFromLabel(*label, &id);
+      break;
+    case 4:
+      st = DbGetSolidIdFromLabel(*label, &id);
+      break;
+    case 174:
+      st = DbGetPlaneIdFromLabel(*label, &id);
+      break;
+    case 175:
+      st = DbGetVectorIdFromLabel(*label, &id);
+      break;
+    default:
+      return SGM_REPORT("MSG_ASM_ENTITY_NOT_AN_ASM_ENTITY", SGM_STS_NOT_ASM_ENTITY);
+  }
   if (st) return SGM_REPORT("status", st);
+  if (type == 174 || type == 175) {
+    float values[6];
+    st = type == 174 ? BsBDbGetPlane(id, values) : SgmDbGetVector(id, values);
+    if (st) return SGM_REPORT("status", st);
+    for (int i = 3; i < 6; ++i) values[i] = -values[i];
+    const int32_t* data = nullptr;
+    st = type == 174 ? DbGetPlaneBlob(id, &data) : DbGetVectorBlob(id, &data);
+    if (st) return SGM_REPORT("status", st);
+    const int company = data[2];
+    int acceptAll = 1, refuseAll = 0, newId = 0;
+    if (type == 174)
+      SgmDbWritePlane(values, values + 3, label, &acceptAll, &refuseAll, company, &newId, &st);
+    else
+      SgmDbWriteVector(values, values + 3, label, &acceptAll, &refuseAll, company, &newId, &st);
+    return st ? SGM_REPORT("status", st) : 0;
+  }
   try {
     int size = 0;
     SgmDbGetBlobSize(type, id, &size, &st);
@@ -176,14 +272,18 @@ int SgmDbMirrorReverse(int type, int* label) {
     std::vector<int32_t> blob(static_cast<std::size_t>(size), 0);
     if (type == 2)
       SgmDbGetCurve(id, size, blob.data(), &st);
-    else
+    else if (type == 3)
       SgmDbGetSurface(id, size, blob.data(), &st);
+    else
+      SgmDbGetSolid(id, size, blob.data(), &st);
     if (st) return SGM_REPORT("status", st);
     int acceptAll = 0, refuseAll = 0;
     if (type == 2)
       SgmDbReverseCurve(id, blob.data(), 0, &acceptAll, &refuseAll, &st);
-    else
+    else if (type == 3)
       SgmDbReverseSurface(id, blob.data(), 0, &acceptAll, &refuseAll, &st);
+    else
+      SgmDbReverseSolid(id, blob.data(), &acceptAll, &refuseAll, &st);
     return st ? SGM_REPORT("status", st) : 0;
   } catch (const std::bad_alloc&) {
     return SGM_REPORT("status", SGM_STS_NO_MEMORY);

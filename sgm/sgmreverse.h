@@ -23,6 +23,17 @@ void SgmDbReverseCurve(int curveId, int32_t* blob, int reverseElements, int* acc
 // parameters (u, v) to (v, u).
 void SgmDbReverseSurface(int surfaceId, int32_t* blob, int reverseElements, int* acceptAll, int* refuseAll,
                          int* status);
-// Entity type 2 curve or 3 surface found by label: reversed as above.
-// 1000052 for any other type.
+// Solid parametrisation code exchanged 0-24, 1-25; other codes stay.
+int SgmSolidParamCodeReversed(int code);
+// Orientation code of a face that lands at place (0-5) of a reversed
+// solid; -1 for a place above 5.
+int SgmSolidFaceOrientationReversed(int code, int place);
+// Reverses a solid with a parametric definition, (u, v, w) to (v, u,
+// 1 - w): code, words 24 and 25, faces 0-2, 1-3 and 4-5 exchanged with
+// their orientation codes mapped, node parameters. Other solids stay; 0.
+void SgmDbReverseSolid(int solidId, int32_t* blob, int* acceptAll, int* refuseAll, int* status);
+// After a mirror: a curve (2), surface (3) or solid (4) found by label is
+// reversed as above; a plane (174) or vector (175) has its normal or
+// direction negated and is written again under its label. 1000052 for any
+// other type.
 int SgmDbMirrorReverse(int type, int* label);

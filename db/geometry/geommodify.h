@@ -45,3 +45,11 @@ int DbFindEqualVector(const void* vector, double tol, int* isFound, void** found
 // or one shorter than its header (nothing changed), the lookup's not-found
 // status, or a heap status.
 int DbReplaceCurveBlob(int32_t curveId, const int32_t* blob);
+// Moves a point, plane or vector record (relation DB_REL_POINT,
+// DB_REL_PLANES or DB_REL_VECTORS) to a new label: the label index, the
+// cached highest label (the new label when higher than the highest in use,
+// unknown when the old label was the highest), the record's label word and
+// the clean-up candidates follow. 0 (also for an unchanged label), the
+// lookup's not-found status, or the relation's bad-argument status for
+// another relation.
+int DbRelabelGeomRecord(int relation, int32_t id, int32_t newLabel);
