@@ -307,6 +307,15 @@ int SgmCvcomp1(const int32_t* a, const int32_t* b, float /*tolerance*/, float /*
   return 0;
 }
 
+int SgmCvcomp(const int32_t* a, const int32_t* b, float tolerance, float* deviation, int* flip) {
+  return SgmCvcomp1(a, b, tolerance, tolerance, deviation, flip);
+}
+
+int SgmDbCheckDegenerateF(int kind, const float* tolerance, int32_t* blob, const float* ends, int count, const int* ids,
+                          const float* lengths, float* measure, int* degenerate) {
+  return SgmDbCheckDegenerate(kind, *tolerance, blob, ends, count, ids, lengths, measure, degenerate);
+}
+
 int SgmDbFindDuplicateCurve(const int pair[2], double tolerance, int degenerate, const int32_t* blob, int* foundId,
                             int* found, int* orientation) {
   *found = 0;

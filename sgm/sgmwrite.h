@@ -38,6 +38,9 @@ int SgmDbApplyGlobalTransform(int kind, void* object);
 // surfaces. 0, or 38000450 when a curve end cannot be evaluated.
 int SgmDbCheckDegenerate(int kind, float tolerance, int32_t* blob, const float* ends, int count, const int* ids,
                          const float* lengths, float* measure, int* degenerate);
+// The same with the tolerance by reference.
+int SgmDbCheckDegenerateF(int kind, const float* tolerance, int32_t* blob, const float* ends, int count, const int* ids,
+                          const float* lengths, float* measure, int* degenerate);
 // The smaller over the two pairings of the ends of the larger end-to-end
 // distance; 0 when both pairs hold the same point ids. 0 or the read status.
 int SgmDbVertexPairDistance(const int a[2], const int b[2], float* distance);
@@ -50,6 +53,9 @@ int SgmDbFindDuplicateCurve(const int pair[2], double tolerance, int degenerate,
 // distance of a sample of a from b, sense 1 when b runs the other way. 0,
 // or 38000450 when a curve cannot be evaluated.
 int SgmCvcomp1(const int32_t* a, const int32_t* b, float tolerance, float tolerance2, float* deviation, int* sense);
+// The same comparison with one tolerance: deviation of b from a, flip 1
+// when b runs the other way.
+int SgmCvcomp(const int32_t* a, const int32_t* b, float tolerance, float* deviation, int* flip);
 // Writes a vertex point (mode 1) or takes an existing point within the
 // tolerance (reused 2, else 0); id out. The status argument receives 0 or
 // the failing status.
