@@ -26,6 +26,7 @@
 #include "sgm/sgmlabelpolicy.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmmodify.h"
+#include "sgm/sgmproximity.h"
 #include "sgm/sgmstatus.h"
 #include "sgm/sgmsurfedge.h"
 #include "sgm/sgmtopo.h"
@@ -106,26 +107,14 @@ int addToCurrentGroup(int type, int id) {
 // An existing point within the tolerance of p (the nearest), 0 when none.
 int findPointNear(const float p[3], float tolerance, int* id) {
   *id = 0;
-  const float sum = p[0] + p[1] + p[2];
-  const float reach = 3 * tolerance + 1e-6f * (std::fabs(p[0]) + std::fabs(p[1]) + std::fabs(p[2]));
-  RecordKey key{0, 0};
-  int st = mDbGetFirstPointByXyz(sum - reach, &key);
-  float best = tolerance;
-  while (st == 0) {
-    const int32_t* record = recordWords(key);
-    if (!record) return DB_STS_POINT_NOT_FOUND;
-    const int candidate = record[0];
-    float xyz[3];
-    if (int s = pointXyz(candidate, xyz)) return s;
-    if (xyz[0] + xyz[1] + xyz[2] > sum + reach) break;
-    const float d = distance(xyz, p);
-    if (d <= best) {
-      best = d;
-      *id = candidate;
-    }
-    st = mDbGetNextPointByXyz(&key);
-  }
-  return st == 0 || st == DB_STS_POINT_NOT_FOUND ? 0 : st;
+  int count = 0;
+  if (int st = SgmUGetClosePoints(p, tolerance, 1, 0, 0, &count, nullptr, nullptr)) return st;
+  if (count == 0) return 0;
+  std::vector<int> ids(static_cast<std::size_t>(count));
+  std::vector<float> d(static_cast<std::size_t>(count));
+  if (int st = SgmUGetClosePoints(p, tolerance, 0, 0, 1, &count, ids.data(), d.data())) return st;
+  *id = ids[0];
+  return 0;
 }
 
 int writePoint(const float p[3], int label, int volatility, int company, int* id) {
