@@ -49,6 +49,7 @@ int SgmUGetClosePoints(const float point[3], float tolerance, int countOnly, int
   *count = 0;
   const float sum = point[0] + point[1] + point[2];
   const float low = sum - 3 * tolerance, high = sum + 3 * tolerance;
+  const float slack = 1e-6f * (std::fabs(point[0]) + std::fabs(point[1]) + std::fabs(point[2]));
   try {
     std::vector<std::pair<float, int>> found;
     void* address = nullptr;
@@ -60,12 +61,17 @@ int SgmUGetClosePoints(const float point[3], float tolerance, int countOnly, int
       if (int rd = DbGetPointBlob(id, &block)) return rd;
       float q[3];
       std::memcpy(q, block + 3, sizeof q);
-      if (q[0] + q[1] + q[2] >= high) continue;
+      const float key = q[0] + q[1] + q[2];
+      // The index is in ascending key order and a point whose key is 3t
+      // or more away lies farther than t: the walk ends past the window
+      // (with room for the rounding of the keys).
+      if (key >= high + slack) break;
+      if (key >= high) continue;
       const float dx = q[0] - point[0], dy = q[1] - point[1], dz = q[2] - point[2];
       const float d2 = dx * dx + dy * dy + dz * dz;
       if (d2 <= tolerance * tolerance) found.emplace_back(d2, id);
     }
-    if (st != DB_STS_POINT_NOT_FOUND) return st;
+    if (st != 0 && st != DB_STS_POINT_NOT_FOUND) return st;
     *count = static_cast<int>(found.size());
     if (countOnly) return 0;
     if (sort) {

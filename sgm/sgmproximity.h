@@ -13,7 +13,8 @@ constexpr int SGM_MSG_CURVE_IDS = 38000462;
 // Points within the tolerance of point: their number, and unless countOnly
 // their ids and distances (sorted nearest first with sort, else squared
 // distances in the order of the coordinate index). ids and distances hold
-// every point found. 0 or 1000025.
+// every point found. The walk of the coordinate-sum index ends past the
+// window of keys within 3 x tolerance of the point's. 0 or 1000025.
 int SgmUGetClosePoints(const float point[3], float tolerance, int countOnly, int unused, int sort, int* count, int* ids,
                        float* distances);
 // Stored curves ending near both vertices of the curve (within the
