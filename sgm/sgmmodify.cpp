@@ -27,66 +27,67 @@
 
 namespace {
 
-constexpr int kGeometryTolerancePref = 303;
-constexpr float kDefaultTolerance = 0.005f;
-constexpr int kCurveLengthWord = 20, kSurfaceAreaWord = 26, kSolidVolumeWord = 27;
-constexpr int kBadKind = 13000022;
+constexpr int kModGeometryTolerancePref = 303;
+constexpr float kModDefaultTolerance = 0.005f;
+constexpr int kModCurveLengthWord = 20, kModSurfaceAreaWord = 26, kModSolidVolumeWord = 27;
+constexpr int kModBadKind = 13000022;
 
 // Words of the three record kinds: centre, blob key, list count and key,
 // record size.
-struct Layout {
+struct ModLayout {
   int centre, blobKey, count, listKey, words, stride;
 };
-constexpr Layout kCurve{5, 8, 11, 12, 17, 1};
-constexpr Layout kSurface{5, 9, 11, 12, 17, 3};
-constexpr Layout kSolid{5, 9, 11, 12, 14, 3};
+constexpr ModLayout kModCurve{5, 8, 11, 12, 17, 1};
+constexpr ModLayout kModSurface{5, 9, 11, 12, 17, 3};
+constexpr ModLayout kModSolid{5, 9, 11, 12, 14, 3};
 
-float tolerancePref() {
+float modTolerancePref() {
   float t = 0;
-  return DbFGetRealPref(kGeometryTolerancePref, &t) == 0 ? t : kDefaultTolerance;
+  return DbFGetRealPref(kModGeometryTolerancePref, &t) == 0 ? t : kModDefaultTolerance;
 }
 
-int32_t* at(RecordKey key) {
+int32_t* modAt(RecordKey key) {
   void* p = nullptr;
   return dbAddressForWrite(key, &p) == 0 ? static_cast<int32_t*>(p) : nullptr;
 }
 
-void setKey(int32_t* record, int word, RecordKey k) { std::memcpy(record + word, &k, sizeof k); }
+void modSetKey(int32_t* record, int word, RecordKey k) { std::memcpy(record + word, &k, sizeof k); }
 
-int copyBlock(const int32_t* words, int count, RecordKey* key) {
+int modCopyBlock(const int32_t* words, int count, RecordKey* key) {
   if (int st = dbMalloc(0, count * 4, key)) return st;
-  int32_t* out = at(*key);
+  int32_t* out = modAt(*key);
   if (!out) return DB_STS_HEAP_NO_MEMORY;
   std::memcpy(out, words, static_cast<std::size_t>(count) * 4);
   return 0;
 }
 
-using ReadFn = int (*)(int32_t, void**);
-using ReplaceFn = int (*)(void*, void*);
+using ModReadFn = int (*)(int32_t, void**);
+using ModReplaceFn = int (*)(void*, void*);
 
 // The common pattern: image of the record, the new parts, the replacement.
-int modifyRecord(int mode, int id, int label, const int32_t* blob, const float* centre,
-                 const std::vector<int32_t>& list, int listCount, const Layout& lay, ReadFn read, ReplaceFn replace) {
+int modModifyRecord(int mode, int id, int label, const int32_t* blob, const float* centre,
+                    const std::vector<int32_t>& list, int listCount, const ModLayout& lay, ModReadFn read,
+                    ModReplaceFn replace) {
   void* record = nullptr;
   if (int st = read(id, &record)) return st;
   std::vector<int32_t> image(static_cast<const int32_t*>(record), static_cast<const int32_t*>(record) + lay.words);
   RecordKey newBlob{0, 0}, newList{0, 0};
   bool blobAllocated = false, listAllocated = false;
   if (mode & SGM_MODIFY_BLOB) {
-    if (int st = copyBlock(blob, blob[1], &newBlob)) return st;
+    if (int st = modCopyBlock(blob, blob[1], &newBlob)) return st;
     blobAllocated = true;
-    setKey(image.data(), lay.blobKey, newBlob);
+    modSetKey(image.data(), lay.blobKey, newBlob);
     if (centre) std::memcpy(image.data() + lay.centre, centre, 3 * sizeof(float));
   }
   if (mode & SGM_MODIFY_TOPOLOGY) {
     image[static_cast<std::size_t>(lay.count)] = listCount;
     if (!list.empty()) {
-      if (int st = copyBlock(list.data(), static_cast<int>(list.size()), &newList)) {
+      if (int st = modCopyBlock(list.data(), static_cast<int>(list.size()), &newList)) {
         if (blobAllocated) (void)dbFree(0, newBlob);
         return st;
       }
       listAllocated = true;
-      setKey(image.data(), lay.listKey, newList);
+      modSetKey(image.data(), lay.listKey, newList);
     }
   }
   if (mode & SGM_MODIFY_LABEL) image[1] = label;
@@ -100,35 +101,35 @@ int modifyRecord(int mode, int id, int label, const int32_t* blob, const float* 
   return 0;
 }
 
-int readCurve(int32_t id, void** r) { return mDbGetCurveWriteKeyId(id, r); }
-int readSurface(int32_t id, void** r) { return mDbGetSurfaceWriteKeyId(id, r); }
-int readSolid(int32_t id, void** r) { return mDbGetSolidWriteKeyId(id, r); }
+int modReadCurve(int32_t id, void** r) { return mDbGetCurveWriteKeyId(id, r); }
+int modReadSurface(int32_t id, void** r) { return mDbGetSurfaceWriteKeyId(id, r); }
+int modReadSolid(int32_t id, void** r) { return mDbGetSolidWriteKeyId(id, r); }
 
 // Area of a new surface blob into its word 26 (a composite's from its
 // parent sub-blob).
-void surfaceArea(int32_t* blob) {
+void modSurfaceArea(int32_t* blob) {
   if (blob[0] == 1010) return;
   float area = -1;
-  std::memcpy(blob + kSurfaceAreaWord, &area, sizeof area);
+  std::memcpy(blob + kModSurfaceAreaWord, &area, sizeof area);
   if (blob[0] == 1030) {
     int offset = 0;
     const int32_t* origin = nullptr;
     if (SgmBlobGetParentOffset(blob, &offset, &origin) == 0 && origin == blob && offset >= 29) {
       int32_t* parent = blob + (offset - 29);
-      std::memcpy(parent + kSurfaceAreaWord, &area, sizeof area);
+      std::memcpy(parent + kModSurfaceAreaWord, &area, sizeof area);
       SgmGetBlobSurfaceArea(parent, &area);
-      std::memcpy(blob + kSurfaceAreaWord, &area, sizeof area);
+      std::memcpy(blob + kModSurfaceAreaWord, &area, sizeof area);
       return;
     }
   }
   SgmGetBlobSurfaceArea(blob, &area);
-  std::memcpy(blob + kSurfaceAreaWord, &area, sizeof area);
+  std::memcpy(blob + kModSurfaceAreaWord, &area, sizeof area);
 }
 
 }  // namespace
 
 int SgmUDbBreakAssociations(int kind, int id) {
-  if (kind < 2 || kind > 4) return kBadKind;
+  if (kind < 2 || kind > 4) return kModBadKind;
   try {
     std::vector<std::pair<int32_t, int32_t>> hosts;
     int32_t hostKind = 0, hostId = 0;
@@ -161,8 +162,8 @@ int SgmDbModifyCrvRecord(int mode, int curveId, int label, const int32_t* blob, 
     if ((mode & SGM_MODIFY_TOPOLOGY) && pair)
       for (int i = 0; i < 2; ++i)
         if (pair[i] > 0) list.push_back(pair[i]);
-    return modifyRecord(mode, curveId, label, blob, centre, list, static_cast<int>(list.size()), kCurve, readCurve,
-                        dbModifyCurveRecord);
+    return modModifyRecord(mode, curveId, label, blob, centre, list, static_cast<int>(list.size()), kModCurve,
+                           modReadCurve, dbModifyCurveRecord);
   } catch (const std::bad_alloc&) {
     return SGM_STS_NO_MEMORY;
   }
@@ -170,13 +171,13 @@ int SgmDbModifyCrvRecord(int mode, int curveId, int label, const int32_t* blob, 
 
 int SgmDbModifyCrv(int mode, int curveId, int label, int32_t* blob, const int* pair) {
   if (blob && (mode & SGM_MODIFY_BLOB)) {
-    const float tol = tolerancePref();
+    const float tol = modTolerancePref();
     float measure = 0;
     int degenerate = 0;
     if (int st = SgmDbCheckDegenerate(2, tol, blob, nullptr, 0, nullptr, nullptr, &measure, &degenerate))
       return SGM_REPORT("status", st);
     float stored = 0;
-    std::memcpy(&stored, blob + kCurveLengthWord, sizeof stored);
+    std::memcpy(&stored, blob + kModCurveLengthWord, sizeof stored);
     if (stored < tol) {
       bool recompute = false;
       if (mode & SGM_MODIFY_TOPOLOGY) {
@@ -188,7 +189,7 @@ int SgmDbModifyCrv(int mode, int curveId, int label, int32_t* blob, const int* p
       if (recompute) {
         float length = 0;
         SgmCalcCurveLength(blob, &length);
-        std::memcpy(blob + kCurveLengthWord, &length, sizeof length);
+        std::memcpy(blob + kModCurveLengthWord, &length, sizeof length);
       }
     }
   }
@@ -214,8 +215,8 @@ int SgmDbModifySurfaceRecord(int mode, int surfaceId, int label, const int32_t* 
         void* record = nullptr;
         if (int rd = mDbGetSurfaceWriteKeyId(surfaceId, &record)) return rd;
         RecordKey key;
-        std::memcpy(&key, static_cast<const int32_t*>(record) + kSurface.blobKey, sizeof key);
-        int32_t* inPlace = at(key);
+        std::memcpy(&key, static_cast<const int32_t*>(record) + kModSurface.blobKey, sizeof key);
+        int32_t* inPlace = modAt(key);
         if (!inPlace) return DB_STS_SURFACE_NOT_FOUND;
         if (inPlace[1] == blob[1])
           std::copy(blob, blob + blob[1], inPlace);
@@ -228,8 +229,8 @@ int SgmDbModifySurfaceRecord(int mode, int surfaceId, int label, const int32_t* 
     if (mode & SGM_MODIFY_TOPOLOGY) {
       for (int i = 0; i < count; ++i) list.insert(list.end(), {curves[i], second[i], third[i]});
     }
-    return modifyRecord(mode, surfaceId, label, blob, centre, list, count, kSurface, readSurface,
-                        dbModifySurfaceRecord);
+    return modModifyRecord(mode, surfaceId, label, blob, centre, list, count, kModSurface, modReadSurface,
+                           dbModifySurfaceRecord);
   } catch (const std::bad_alloc&) {
     return SGM_STS_NO_MEMORY;
   }
@@ -237,7 +238,7 @@ int SgmDbModifySurfaceRecord(int mode, int surfaceId, int label, const int32_t* 
 
 int SgmDbModifySurface(int mode, int surfaceId, int label, int32_t* blob, int count, const int* curves,
                        const int* second, const int* third) {
-  if (blob && (mode & SGM_MODIFY_BLOB)) surfaceArea(blob);
+  if (blob && (mode & SGM_MODIFY_BLOB)) modSurfaceArea(blob);
   return SgmDbModifySurfaceRecord(mode, surfaceId, label, blob, count, curves, second, third);
 }
 
@@ -253,7 +254,7 @@ int SgmDbModifySolid(int mode, int solidId, int label, const int32_t* blob, int 
       copy.assign(blob, blob + blob[1]);
       if (DbIsSolidFormWithDefn(blob[0]) > 0) {
         const float unknown = -1;
-        std::memcpy(copy.data() + kSolidVolumeWord, &unknown, sizeof unknown);
+        std::memcpy(copy.data() + kModSolidVolumeWord, &unknown, sizeof unknown);
         double r[33];
         int st = 0;
         SolevlDbl(copy.data(), 0.5, 0.5, 0.5, 0, r, &st);
@@ -266,8 +267,8 @@ int SgmDbModifySolid(int mode, int solidId, int label, const int32_t* blob, int 
     std::vector<int32_t> list;
     if (mode & SGM_MODIFY_TOPOLOGY)
       for (int i = 0; i < count; ++i) list.insert(list.end(), {faces[i], second[i], third[i]});
-    return modifyRecord(mode, solidId, label, copy.empty() ? blob : copy.data(), centre, list, count, kSolid, readSolid,
-                        dbModifySolidRecord);
+    return modModifyRecord(mode, solidId, label, copy.empty() ? blob : copy.data(), centre, list, count, kModSolid,
+                           modReadSolid, dbModifySolidRecord);
   } catch (const std::bad_alloc&) {
     return SGM_STS_NO_MEMORY;
   }
@@ -282,7 +283,7 @@ int SgmDbModifyPoint(int mode, int pointId, int label, int vertexByte, int compa
   const int32_t oldLabel = image[1];
   RecordKey oldBlock;
   std::memcpy(&oldBlock, image + DB_POINT_GEOM_KEY / 4, sizeof oldBlock);
-  const int32_t* old = at(oldBlock);
+  const int32_t* old = modAt(oldBlock);
   if (!old) return SGM_REPORT("status", DB_STS_POINT_NOT_FOUND);
   int32_t block[6];
   std::memcpy(block, old, sizeof block);
@@ -299,7 +300,7 @@ int SgmDbModifyPoint(int mode, int pointId, int label, int vertexByte, int compa
     if (int st = DbRelabelGeomRecord(DB_REL_POINT, pointId, image[1])) return SGM_REPORT("status", st);
   if (newBlock) {
     RecordKey fresh{0, 0};
-    if (int st = copyBlock(block, 6, &fresh)) return SGM_REPORT("status", st);
+    if (int st = modCopyBlock(block, 6, &fresh)) return SGM_REPORT("status", st);
     std::memcpy(image + DB_POINT_GEOM_KEY / 4, &fresh, sizeof fresh);
     if (std::memcmp(block + 3, old + 3, 3 * sizeof(float)) != 0) {
       float before[3];

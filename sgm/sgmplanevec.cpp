@@ -22,24 +22,24 @@
 
 namespace {
 
-constexpr int kTolerancePref = 303;
-constexpr int kPlaneKind = 174, kVectorKind = 175;
-constexpr int kPlaneForm = 20, kVectorForm = 30;
-constexpr int kDataKey = 5;  // record word of the data block's key
-constexpr int kGroupNotFound = 13000008, kNoViewport = 13000014;
+constexpr int kPvTolerancePref = 303;
+constexpr int kPvPlaneKind = 174, kPvVectorKind = 175;
+constexpr int kPvPlaneForm = 20, kPvVectorForm = 30;
+constexpr int kPvDataKey = 5;  // record word of the data block's key
+constexpr int kPvGroupNotFound = 13000008, kPvNoViewport = 13000014;
 
-int32_t* at(RecordKey key) {
+int32_t* pvAt(RecordKey key) {
   void* p = nullptr;
   return dbAddressForWrite(key, &p) == 0 ? static_cast<int32_t*>(p) : nullptr;
 }
 
-RecordKey keyAt(const int32_t* record, int word) {
+RecordKey pvKeyAt(const int32_t* record, int word) {
   RecordKey k;
   std::memcpy(&k, record + word, sizeof k);
   return k;
 }
 
-struct PlaneKind {
+struct PvPlaneKind {
   int kind, form, relation;
   int (*deleteByLabel)(int32_t);
   int (*findEqual)(const void*, double, int*, void**);
@@ -47,13 +47,13 @@ struct PlaneKind {
   int (*writeById)(int32_t, void**);
 };
 
-const PlaneKind kPlane{kPlaneKind,       kPlaneForm,           DB_REL_PLANES,        DbDeletePlaneByLabel,
-                       DbFindEqualPlane, mDbGetPlaneReadKeyId, mDbGetPlaneWriteKeyId};
-const PlaneKind kVector{kVectorKind,       kVectorForm,           DB_REL_VECTORS,        DbDeleteVectorByLabel,
-                        DbFindEqualVector, mDbGetVectorReadKeyId, mDbGetVectorWriteKeyId};
+const PvPlaneKind kPvPlane{kPvPlaneKind,     kPvPlaneForm,         DB_REL_PLANES,        DbDeletePlaneByLabel,
+                           DbFindEqualPlane, mDbGetPlaneReadKeyId, mDbGetPlaneWriteKeyId};
+const PvPlaneKind kPvVector{kPvVectorKind,     kPvVectorForm,         DB_REL_VECTORS,        DbDeleteVectorByLabel,
+                            DbFindEqualVector, mDbGetVectorReadKeyId, mDbGetVectorWriteKeyId};
 
-void writeData(const PlaneKind& k, const float point[3], const float direction[3], int* label, int* acceptAll,
-               int* refuseAll, int company, int* id, int* status) {
+void pvWriteData(const PvPlaneKind& k, const float point[3], const float direction[3], int* label, int* acceptAll,
+                 int* refuseAll, int company, int* id, int* status) {
   *status = 0;
   const RelationMethods* m = dbRelMethods(k.relation);
   RecordKey key{0, 0};
@@ -61,7 +61,7 @@ void writeData(const PlaneKind& k, const float point[3], const float direction[3
     *status = SGM_REPORT("*status", *status);
     return;
   }
-  int32_t* rec = at(key);
+  int32_t* rec = pvAt(key);
   if (!rec) {
     *status = SGM_REPORT("*status", DB_STS_PLANE_NOT_FOUND);
     return;
@@ -72,8 +72,8 @@ void writeData(const PlaneKind& k, const float point[3], const float direction[3
     *status = SGM_REPORT("*status", *status);
     return;
   }
-  rec = at(key);
-  int32_t* data = rec ? at(keyAt(rec, kDataKey)) : nullptr;
+  rec = pvAt(key);
+  int32_t* data = rec ? pvAt(pvKeyAt(rec, kPvDataKey)) : nullptr;
   if (!data) {
     (void)m->release(&key);
     *status = SGM_REPORT("*status", DB_STS_PLANE_NOT_FOUND);
@@ -99,14 +99,14 @@ void writeData(const PlaneKind& k, const float point[3], const float direction[3
     }
   }
   float tolerance = 0;
-  if ((*status = DbFGetRealPref(kTolerancePref, &tolerance)) != 0) {
+  if ((*status = DbFGetRealPref(kPvTolerancePref, &tolerance)) != 0) {
     (void)m->release(&key);
     *status = SGM_REPORT("*status", *status);
     return;
   }
   int found = 0;
   void* equal = nullptr;
-  rec = at(key);
+  rec = pvAt(key);
   if ((*status = k.findEqual(rec, tolerance, &found, &equal)) != 0) {
     (void)m->release(&key);
     *status = SGM_REPORT("*status", *status);
@@ -126,12 +126,12 @@ void writeData(const PlaneKind& k, const float point[3], const float direction[3
     *status = SGM_REPORT("*status", *status);
     return;
   }
-  rec = at(key);
+  rec = pvAt(key);
   *id = rec ? rec[0] : 0;
   *label = rec ? rec[1] : 0;
   int group = 0;
   const int st = DbGetCurrentGroupId(&group);
-  if (st == kGroupNotFound || st == kNoViewport) return;
+  if (st == kPvGroupNotFound || st == kPvNoViewport) return;
   if (st) {
     *status = SGM_REPORT("*status", st);
     return;
@@ -140,22 +140,22 @@ void writeData(const PlaneKind& k, const float point[3], const float direction[3
   if ((*status = DbAddEntityToGroup(&entity, group)) != 0) *status = SGM_REPORT("*status", *status);
 }
 
-int modifyData(const PlaneKind& k, int mode, int id, int label, const int32_t* data) {
+int pvModifyData(const PvPlaneKind& k, int mode, int id, int label, const int32_t* data) {
   if (mode == 0) return 0;
   void* record = nullptr;
   if (int st = k.readById(id, &record)) return SGM_REPORT("status", st);
   int32_t image[7];
   std::memcpy(image, record, sizeof image);
-  RecordKey oldBlock = keyAt(image, kDataKey), newBlock{0, 0};
+  RecordKey oldBlock = pvKeyAt(image, kPvDataKey), newBlock{0, 0};
   if (mode & 2) {
-    const int32_t* old = at(oldBlock);
+    const int32_t* old = pvAt(oldBlock);
     if (!old || !data) return SGM_REPORT("status", SGM_STS_BAD_INPUT);
     const int32_t words = old[1];
     if (int st = dbMalloc(0, words * 4, &newBlock)) return SGM_REPORT("status", st);
-    int32_t* out = at(newBlock);
+    int32_t* out = pvAt(newBlock);
     if (!out) return SGM_REPORT("status", DB_STS_HEAP_NO_MEMORY);
     std::memcpy(out, data, static_cast<std::size_t>(words) * 4);
-    std::memcpy(image + kDataKey, &newBlock, sizeof newBlock);
+    std::memcpy(image + kPvDataKey, &newBlock, sizeof newBlock);
   }
   if (mode & 1) image[1] = label;
   const int32_t oldLabel = static_cast<const int32_t*>(record)[1];
@@ -167,10 +167,10 @@ int modifyData(const PlaneKind& k, int mode, int id, int label, const int32_t* d
   return 0;
 }
 
-int getData(const PlaneKind& k, int id, float values[6]) {
+int pvGetData(const PvPlaneKind& k, int id, float values[6]) {
   void* record = nullptr;
   if (int st = k.readById(id, &record)) return st;
-  const int32_t* data = at(keyAt(static_cast<const int32_t*>(record), kDataKey));
+  const int32_t* data = pvAt(pvKeyAt(static_cast<const int32_t*>(record), kPvDataKey));
   if (!data) return k.relation == DB_REL_PLANES ? DB_STS_PLANE_NOT_FOUND : DB_STS_VECTOR_NOT_FOUND;
   std::memcpy(values, data + 3, 6 * sizeof(float));
   return 0;
@@ -180,24 +180,24 @@ int getData(const PlaneKind& k, int id, float values[6]) {
 
 void SgmDbWritePlane(const float point[3], const float normal[3], int* label, int* acceptAll, int* refuseAll,
                      int company, int* id, int* status) {
-  writeData(kPlane, point, normal, label, acceptAll, refuseAll, company, id, status);
+  pvWriteData(kPvPlane, point, normal, label, acceptAll, refuseAll, company, id, status);
 }
 
 void SgmDbWriteVector(const float point[3], const float direction[3], int* label, int* acceptAll, int* refuseAll,
                       int company, int* id, int* status) {
-  writeData(kVector, point, direction, label, acceptAll, refuseAll, company, id, status);
+  pvWriteData(kPvVector, point, direction, label, acceptAll, refuseAll, company, id, status);
 }
 
 int SgmDbModifyPlane(int mode, int id, int label, const int32_t* data) {
-  return modifyData(kPlane, mode, id, label, data);
+  return pvModifyData(kPvPlane, mode, id, label, data);
 }
 
 int SgmDbModifyVector(int mode, int id, int label, const int32_t* data) {
-  return modifyData(kVector, mode, id, label, data);
+  return pvModifyData(kPvVector, mode, id, label, data);
 }
 
-int BsBDbGetPlane(int id, float values[6]) { return getData(kPlane, id, values); }
-int SgmDbGetVector(int id, float values[6]) { return getData(kVector, id, values); }
+int BsBDbGetPlane(int id, float values[6]) { return pvGetData(kPvPlane, id, values); }
+int SgmDbGetVector(int id, float values[6]) { return pvGetData(kPvVector, id, values); }
 
 int SgmDbModifyGlobalTolerance(int mode, float tolerance, float modelSize, int ask, int* acceptAll, int* refuseAll,
                                float* newTolerance) {
@@ -220,14 +220,14 @@ int SgmDbModifyGlobalTolerance(int mode, float tolerance, float modelSize, int a
       return -1;
   }
   float current = 0;
-  if (int st = DbFGetRealPref(kTolerancePref, &current)) return SGM_REPORT("status", st);
+  if (int st = DbFGetRealPref(kPvTolerancePref, &current)) return SGM_REPORT("status", st);
   *newTolerance = current;
   if (std::fabs(wanted - current) <= FLT_MIN) return 0;
   auto apply = [&]() {
     const float reals[3] = {current, wanted, derived ? modelSize : 0.0f};
     (void)MsgToFormC(derived ? SGM_MSG_TOLERANCE_DERIVED : SGM_MSG_TOLERANCE_GIVEN, 1, 38000000, nullptr, reals, 0,
                      nullptr);
-    if (int st = DbFSetRealPref(kTolerancePref, wanted)) return SGM_REPORT("status", st);
+    if (int st = DbFSetRealPref(kPvTolerancePref, wanted)) return SGM_REPORT("status", st);
     *newTolerance = wanted;
     return 0;
   };

@@ -26,16 +26,16 @@
 
 namespace {
 
-constexpr int kTolerancePref = 303;
-constexpr float kLengthTolerance = 0.0001f;
-constexpr int kCurveLengthWord = 20;
+constexpr int kProxTolerancePref = 303;
+constexpr float kProxLengthTolerance = 0.0001f;
+constexpr int kProxCurveLengthWord = 20;
 
-struct CloseCurve {
+struct ProxCloseCurve {
   int id;
   float deviation;
 };
 
-int storedBlob(int form, int id, const int32_t** blob) {
+int proxStoredBlob(int form, int id, const int32_t** blob) {
   if (form >= 101 && form <= 121) return DbGetCurveBlob(id, blob);
   if (form >= 1001 && form <= 1050) return DbGetSurfaceBlob(id, blob);
   if (form >= 2001 && form <= 2020) return DbGetSolidBlob(id, blob);
@@ -91,7 +91,8 @@ int SgmUGetClosePoints(const float point[3], float tolerance, int countOnly, int
 }
 
 int SgmCompareCloseCurves(const void* a, const void* b) {
-  const float da = static_cast<const CloseCurve*>(a)->deviation, db = static_cast<const CloseCurve*>(b)->deviation;
+  const float da = static_cast<const ProxCloseCurve*>(a)->deviation,
+              db = static_cast<const ProxCloseCurve*>(b)->deviation;
   return da < db ? -1 : (da > db ? 1 : 0);
 }
 
@@ -122,7 +123,7 @@ int SgmUGetCloseCurves(const int32_t* curve, int start, int end, float tolerance
     }
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    std::vector<CloseCurve> kept;
+    std::vector<ProxCloseCurve> kept;
     for (int k : candidates) {
       const int32_t* stored = nullptr;
       if (int rc = SgmUGetCurveBlobById(k, &stored)) return rc;
@@ -136,7 +137,7 @@ int SgmUGetCloseCurves(const int32_t* curve, int start, int end, float tolerance
     }
     *count = static_cast<int>(kept.size());
     if (countOnly) return 0;
-    std::qsort(kept.data(), kept.size(), sizeof(CloseCurve), SgmCompareCloseCurves);
+    std::qsort(kept.data(), kept.size(), sizeof(ProxCloseCurve), SgmCompareCloseCurves);
     const int n = std::min(*count, most);
     for (int i = 0; i < n; ++i) {
       ids[i] = kept[static_cast<std::size_t>(i)].id;
@@ -150,7 +151,7 @@ int SgmUGetCloseCurves(const int32_t* curve, int start, int end, float tolerance
 
 int SgmUpdateAllCurveLengths() {
   float tolerance = 0;
-  if (DbFGetRealPref(kTolerancePref, &tolerance) != 0) tolerance = kLengthTolerance;
+  if (DbFGetRealPref(kProxTolerancePref, &tolerance) != 0) tolerance = kProxLengthTolerance;
   try {
     int n = 0;
     (void)DbCountCurve(&n);
@@ -168,13 +169,13 @@ int SgmUpdateAllCurveLengths() {
       int pair[2] = {0, 0};
       if (int st = SgmDbGetEdgeVertexIds(id, &pair[0], &pair[1])) return st;
       const float unknown = -1.0f;
-      std::memcpy(blob.data() + kCurveLengthWord, &unknown, sizeof unknown);
+      std::memcpy(blob.data() + kProxCurveLengthWord, &unknown, sizeof unknown);
       float measure = 0;
       int degenerate = 0;
       if (int st = SgmDbCheckDegenerateF(2, &tolerance, blob.data(), nullptr, 2, pair, nullptr, &measure, &degenerate))
         return st;
       const float length = degenerate ? 0.0f : measure;
-      std::memcpy(blob.data() + kCurveLengthWord, &length, sizeof length);
+      std::memcpy(blob.data() + kProxCurveLengthWord, &length, sizeof length);
       if (int st = SgmDbModifyCrvRecord(SGM_MODIFY_BLOB, id, 0, blob.data(), nullptr)) return st;
     }
     return 0;
@@ -195,7 +196,7 @@ int SgmModPntTopForCrvTrim(int curveId, int oldPoint, int newPoint) {
 
 int SgmUGetCadHeaderById(int form, int id, int n, int32_t* array) {
   const int32_t* blob = nullptr;
-  if (int st = storedBlob(form, id, &blob)) return st;
+  if (int st = proxStoredBlob(form, id, &blob)) return st;
   if (blob[0] != form) return SGM_STS_FORM_MISMATCH;
   int first = 0;
   if (form <= 121)

@@ -21,14 +21,14 @@
 
 namespace {
 
-constexpr int kNoNodes = 13000086;
+constexpr int kRevNoNodes = 13000086;
 
 // Rewrites the parameters of every node attached to (type, id).
 template <class Map>
-int remapNodeParams(int type, int id, Map map) {
+int revRemapNodeParams(int type, int id, Map map) {
   int count = 0;
   int st = mDbCountNodesForGeometry(type, id, &count);
-  if (st == kNoNodes || (st == 0 && count == 0)) return 0;
+  if (st == kRevNoNodes || (st == 0 && count == 0)) return 0;
   if (st) return st;
   std::vector<int> nodes;
   int node = 0;
@@ -46,7 +46,7 @@ int remapNodeParams(int type, int id, Map map) {
 }
 
 // The edge uses of a face: loop numbers, curve ids, senses.
-int faceEdges(int face, std::vector<int>* loops, std::vector<int>* curves, std::vector<int>* senses) {
+int revFaceEdges(int face, std::vector<int>* loops, std::vector<int>* curves, std::vector<int>* senses) {
   int nLoops = 0, nEdges = 0, st = 0;
   SgmDbGetNumLoopsFace(face, 0, &nLoops, &nEdges, nullptr, &st);
   if (st) return st;
@@ -96,7 +96,7 @@ void SgmDbReverseCurve(int curveId, int32_t* blob, int /*reverseElements*/, int*
     if (n > 0) DbGetSurfacesForEdge(curveId, n, surfaces.data());
     for (int s : surfaces) {
       std::vector<int> loops, curves, senses;
-      if ((*status = faceEdges(s, &loops, &curves, &senses)) != 0) {
+      if ((*status = revFaceEdges(s, &loops, &curves, &senses)) != 0) {
         *status = SGM_REPORT("*status", *status);
         return;
       }
@@ -108,7 +108,7 @@ void SgmDbReverseCurve(int curveId, int32_t* blob, int /*reverseElements*/, int*
         return;
       }
     }
-    if ((*status = remapNodeParams(2, curveId, [](float* p) { p[0] = 1 - p[0]; })) != 0)
+    if ((*status = revRemapNodeParams(2, curveId, [](float* p) { p[0] = 1 - p[0]; })) != 0)
       *status = SGM_REPORT("*status", *status);
   } catch (const std::bad_alloc&) {
     *status = SGM_REPORT("*status", SGM_STS_NO_MEMORY);
@@ -129,7 +129,7 @@ void SgmDbReverseSurface(int surfaceId, int32_t* blob, int /*reverseElements*/, 
     blob[4] = SgmSurfaceOrientationReversed(blob[4]);
     std::swap(blob[22], blob[23]);
     std::vector<int> loops, curves, senses;
-    if ((*status = faceEdges(surfaceId, &loops, &curves, &senses)) != 0) return;
+    if ((*status = revFaceEdges(surfaceId, &loops, &curves, &senses)) != 0) return;
     const std::size_t n = curves.size();
     std::vector<int> newLoops(loops), newCurves(n), newSenses(n);
     if (SgmTrmSfTrueById(surfaceId)) {
@@ -153,7 +153,7 @@ void SgmDbReverseSurface(int surfaceId, int32_t* blob, int /*reverseElements*/, 
                                             0, blob, static_cast<int>(n), newCurves.data(), newLoops.data(),
                                             newSenses.data())) != 0)
       return;
-    const int st = remapNodeParams(3, surfaceId, [](float* p) { std::swap(p[0], p[1]); });
+    const int st = revRemapNodeParams(3, surfaceId, [](float* p) { std::swap(p[0], p[1]); });
     if (st) *status = SGM_REPORT("*status", st);
   } catch (const std::bad_alloc&) {
     *status = SGM_STS_NO_MEMORY;
@@ -216,7 +216,7 @@ void SgmDbReverseSolid(int solidId, int32_t* blob, int* /*acceptAll*/, int* /*re
     return;
   }
   try {
-    const int st = remapNodeParams(4, solidId, [](float* p) {
+    const int st = revRemapNodeParams(4, solidId, [](float* p) {
       std::swap(p[0], p[1]);
       p[2] = 1 - p[2];
     });

@@ -260,12 +260,12 @@ int SgmCalcSurfacePlanar(const int32_t* surface, float tolerance, int* flag) {
 
 namespace {
 
-constexpr int kStsShared = 38002000;
+constexpr int kEdgeStsShared = 38002000;
 
 // Header words a surface reference takes over from the surface it stands
 // for: placement flag, orientation, placement, ranges, closure and clamp
 // flags, planarity and area.
-void copySurfaceView(const int32_t* from, int32_t* to) {
+void edgeCopySurfaceView(const int32_t* from, int32_t* to) {
   to[3] = from[3];
   to[4] = from[4];
   std::copy(from + 6, from + 27, to + 6);
@@ -273,7 +273,7 @@ void copySurfaceView(const int32_t* from, int32_t* to) {
 
 // Word of the carried surface of a form-110 curve of kind 1 or 2; -1 for
 // anything else.
-int carriedSurfaceWord(const int32_t* curve) {
+int edgeCarriedSurfaceWord(const int32_t* curve) {
   if (!curve || curve[0] != 110) return -1;
   const int h = curve[5];
   if (h < 22 || h >= curve[1]) return -1;
@@ -287,13 +287,13 @@ int carriedSurfaceWord(const int32_t* curve) {
 }  // namespace
 
 int SgmDbBindEdgeCurveToSurface(int curveId, const int32_t* edge, int surfaceId) {
-  const int place = carriedSurfaceWord(edge);
+  const int place = edgeCarriedSurfaceWord(edge);
   if (place < 0) return kStsNoBlob;
   try {
     std::vector<int32_t> bound(static_cast<std::size_t>(place + SGM_SURFACE_REFERENCE_WORDS), 0);
     std::copy(edge, edge + place, bound.begin());
     if (int st = SgmBlobMakeReference(surfaceId, bound.data() + place)) return st;
-    copySurfaceView(edge + place, bound.data() + place);
+    edgeCopySurfaceView(edge + place, bound.data() + place);
     bound[1] = static_cast<int32_t>(bound.size());
     if (int st = DbReplaceCurveBlob(curveId, bound.data())) return st;
   } catch (const std::bad_alloc&) {
@@ -312,15 +312,15 @@ int SgmDbUnbindEdgeCurveFromSurface(int curveId, int surfaceId) {
   if (int st = DbGetCurveBlob(curveId, &stored)) return st;
   try {
     const std::vector<int32_t> bound(stored, stored + stored[1]);
-    const int place = carriedSurfaceWord(bound.data());
+    const int place = edgeCarriedSurfaceWord(bound.data());
     if (place < 0 || bound[place] != SGM_FORM_SURFACE_REFERENCE || place + bound[place + 5] >= bound[1] ||
         bound[place + bound[place + 5]] != surfaceId)
-      return kStsShared;
+      return kEdgeStsShared;
     const int32_t* surface = nullptr;
     if (int st = DbGetSurfaceBlob(surfaceId, &surface)) return st;
     std::vector<int32_t> curve(bound.begin(), bound.begin() + place);
     curve.insert(curve.end(), surface, surface + surface[1]);
-    copySurfaceView(bound.data() + place, curve.data() + place);
+    edgeCopySurfaceView(bound.data() + place, curve.data() + place);
     curve[1] = static_cast<int32_t>(curve.size());
     return DbReplaceCurveBlob(curveId, curve.data());
   } catch (const std::bad_alloc&) {

@@ -34,26 +34,26 @@
 
 namespace {
 
-constexpr int kCurveLengthWord = 20;
-constexpr int kSurfacePlanarWord = 25;
-constexpr int kSurfaceAreaWord = 26;
-constexpr int kPointForm = 10;
-constexpr int kCurveCentre = 5, kCurveBlobKey = 8, kCurveVertexCount = 11, kCurveVertexKey = 12,
-              kCurveSurfaceCount = 14;
-constexpr int kSurfaceCentre = 5, kSurfaceBlobKey = 9, kSurfaceEdgeCount = 11, kSurfaceEdgeKey = 12,
-              kSurfaceSolidCount = 14;
-constexpr int kGroupNotFound = 13000008, kNoViewport = 13000014;
+constexpr int kWrCurveLengthWord = 20;
+constexpr int kWrSurfacePlanarWord = 25;
+constexpr int kWrSurfaceAreaWord = 26;
+constexpr int kWrPointForm = 10;
+constexpr int kWrCurveCentre = 5, kWrCurveBlobKey = 8, kWrCurveVertexCount = 11, kWrCurveVertexKey = 12,
+              kWrCurveSurfaceCount = 14;
+constexpr int kWrSurfaceCentre = 5, kWrSurfaceBlobKey = 9, kWrSurfaceEdgeCount = 11, kWrSurfaceEdgeKey = 12,
+              kWrSurfaceSolidCount = 14;
+constexpr int kWrGroupNotFound = 13000008, kWrNoViewport = 13000014;
 
-SgmGlobalTransform g_transform = {0, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}};
+SgmGlobalTransform g_wr_transform = {0, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}};
 
-float wordReal(const int32_t* blob, int word) {
+float wrWordReal(const int32_t* blob, int word) {
   float v;
   std::memcpy(&v, blob + word, sizeof v);
   return v;
 }
-void setWordReal(int32_t* blob, int word, float v) { std::memcpy(blob + word, &v, sizeof v); }
+void wrSetWordReal(int32_t* blob, int word, float v) { std::memcpy(blob + word, &v, sizeof v); }
 
-int curvePoint(const int32_t* blob, float t, float p[3]) {
+int wrCurvePoint(const int32_t* blob, float t, float p[3]) {
   float r[12];
   int st = 0;
   SgmCurveEvaluate(blob, t, 0, r, &st);
@@ -62,7 +62,7 @@ int curvePoint(const int32_t* blob, float t, float p[3]) {
   return 0;
 }
 
-int surfacePoint(const int32_t* blob, double u, double v, float p[3]) {
+int wrSurfacePoint(const int32_t* blob, double u, double v, float p[3]) {
   double r[21];
   int st = 0;
   SrfevlDbl(blob, u, v, 0, r, &st);
@@ -71,41 +71,41 @@ int surfacePoint(const int32_t* blob, double u, double v, float p[3]) {
   return 0;
 }
 
-float distance(const float* a, const float* b) {
+float wrDistance(const float* a, const float* b) {
   const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
   return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
-int pointXyz(int id, float xyz[3]) {
+int wrPointXyz(int id, float xyz[3]) {
   const int32_t* block = nullptr;
   if (int st = DbGetPointBlob(id, &block)) return st;
   std::memcpy(xyz, block + 3, 3 * sizeof(float));
   return 0;
 }
 
-int32_t* recordWords(RecordKey key) {
+int32_t* wrRecordWords(RecordKey key) {
   void* r = nullptr;
   return dbAddressForWrite(key, &r) == 0 ? static_cast<int32_t*>(r) : nullptr;
 }
 
-RecordKey keyAt(const int32_t* record, int word) {
+RecordKey wrKeyAt(const int32_t* record, int word) {
   RecordKey k;
   std::memcpy(&k, record + word, sizeof k);
   return k;
 }
 
 // Adds the entity to the current group; no current group adds nothing.
-int addToCurrentGroup(int type, int id) {
+int wrAddToCurrentGroup(int type, int id) {
   int group = 0;
   const int st = DbGetCurrentGroupId(&group);
-  if (st == kGroupNotFound || st == kNoViewport) return 0;
+  if (st == kWrGroupNotFound || st == kWrNoViewport) return 0;
   if (st) return st;
   const DbGroupEntity entity{type, id, 0};
   return DbAddEntityToGroup(&entity, group);
 }
 
 // An existing point within the tolerance of p (the nearest), 0 when none.
-int findPointNear(const float p[3], float tolerance, int* id) {
+int wrFindPointNear(const float p[3], float tolerance, int* id) {
   *id = 0;
   int count = 0;
   if (int st = SgmUGetClosePoints(p, tolerance, 1, 0, 0, &count, nullptr, nullptr)) return st;
@@ -117,33 +117,33 @@ int findPointNear(const float p[3], float tolerance, int* id) {
   return 0;
 }
 
-int writePoint(const float p[3], int label, int volatility, int company, int* id) {
+int wrWritePoint(const float p[3], int label, int volatility, int company, int* id) {
   const RelationMethods* m = dbRelMethods(DB_REL_POINT);
   RecordKey key{0, 0};
   if (int st = m->allocate(0, &key)) return st;
-  int32_t* rec = recordWords(key);
+  int32_t* rec = wrRecordWords(key);
   if (!rec) return DB_STS_POINT_NOT_FOUND;
   rec[1] = label;
   reinterpret_cast<unsigned char*>(rec)[8] = static_cast<unsigned char>(volatility);
   if (int st = m->allocate(6, &key)) return st;
-  rec = recordWords(key);
-  int32_t* block = rec ? recordWords(keyAt(rec, DB_POINT_GEOM_KEY / 4)) : nullptr;
+  rec = wrRecordWords(key);
+  int32_t* block = rec ? wrRecordWords(wrKeyAt(rec, DB_POINT_GEOM_KEY / 4)) : nullptr;
   if (!block) return DB_STS_POINT_NOT_FOUND;
-  block[0] = kPointForm;
+  block[0] = kWrPointForm;
   block[1] = 6;
   block[2] = company;
   std::memcpy(block + 3, p, 3 * sizeof(float));
   if (int st = m->insert(&key)) return st;
-  rec = recordWords(key);
+  rec = wrRecordWords(key);
   *id = rec ? rec[0] : 0;
   return 0;
 }
 
 // Releases an allocated record that was not inserted.
-void discard(int relation, RecordKey key) { (void)dbRelMethods(relation)->release(&key); }
+void wrDiscard(int relation, RecordKey key) { (void)dbRelMethods(relation)->release(&key); }
 
 // The curves of a point's upward list.
-int curvesOfVertex(int point, std::vector<int>* ids) {
+int wrCurvesOfVertex(int point, std::vector<int>* ids) {
   int n = 0;
   if (int st = DbCountCurvesForVertex(point, &n)) return st;
   ids->assign(static_cast<std::size_t>(n), 0);
@@ -151,7 +151,7 @@ int curvesOfVertex(int point, std::vector<int>* ids) {
   return 0;
 }
 
-int parentSubBlob(int32_t* blob, int32_t** parent) {
+int wrParentSubBlob(int32_t* blob, int32_t** parent) {
   int offset = 0;
   const int32_t* origin = nullptr;
   if (int st = SgmBlobGetParentOffset(blob, &offset, &origin)) return st;
@@ -163,21 +163,21 @@ int parentSubBlob(int32_t* blob, int32_t** parent) {
 }  // namespace
 
 int SgmDbInitGlobalTransform(const float matrix[12]) {
-  std::copy(matrix, matrix + 12, g_transform.matrix);
-  g_transform.on = 1;
+  std::copy(matrix, matrix + 12, g_wr_transform.matrix);
+  g_wr_transform.on = 1;
   return 0;
 }
 
 int SgmDbExitGlobalTransform() {
-  g_transform.on = 0;
+  g_wr_transform.on = 0;
   return 0;
 }
 
-SgmGlobalTransform* SgmDbGlobalTransformState() { return &g_transform; }
+SgmGlobalTransform* SgmDbGlobalTransformState() { return &g_wr_transform; }
 
 int SgmDbApplyGlobalTransform(int kind, void* object) {
-  if (g_transform.on != 1 || !object) return 0;
-  const float* m = g_transform.matrix;
+  if (g_wr_transform.on != 1 || !object) return 0;
+  const float* m = g_wr_transform.matrix;
   if (kind == 1) {
     float* x = static_cast<float*>(object);
     float y[3];
@@ -203,11 +203,11 @@ int SgmDbVertexPairDistance(const int a[2], const int b[2], float* out) {
   if ((a[0] == b[0] && a[1] == b[1]) || (a[0] == b[1] && a[1] == b[0])) return 0;
   float pa[2][3], pb[2][3];
   for (int i = 0; i < 2; ++i) {
-    if (int st = pointXyz(a[i], pa[i])) return st;
-    if (int st = pointXyz(b[i], pb[i])) return st;
+    if (int st = wrPointXyz(a[i], pa[i])) return st;
+    if (int st = wrPointXyz(b[i], pb[i])) return st;
   }
-  const float same = std::max(distance(pa[0], pb[0]), distance(pa[1], pb[1]));
-  const float crossed = std::max(distance(pa[0], pb[1]), distance(pa[1], pb[0]));
+  const float same = std::max(wrDistance(pa[0], pb[0]), wrDistance(pa[1], pb[1]));
+  const float crossed = std::max(wrDistance(pa[0], pb[1]), wrDistance(pa[1], pb[0]));
   *out = std::min(same, crossed);
   return 0;
 }
@@ -222,12 +222,12 @@ int SgmDbCheckDegenerate(int kind, float tolerance, int32_t* blob, const float* 
     *measure = length;
     if (length < tolerance) {
       if (count == 2 && ids && ids[0] != ids[1]) {
-        setWordReal(blob, kCurveLengthWord, length);
+        wrSetWordReal(blob, kWrCurveLengthWord, length);
         return 0;
       }
       *degenerate = 1;
       *measure = 0;
-      setWordReal(blob, kCurveLengthWord, 0);
+      wrSetWordReal(blob, kWrCurveLengthWord, 0);
       return 0;
     }
     float p0[3], p1[3];
@@ -237,26 +237,26 @@ int SgmDbCheckDegenerate(int kind, float tolerance, int32_t* blob, const float* 
     } else if (blob[0] == 111) {
       const int h = blob[5];
       for (int i = 0; i < 3; ++i) {
-        p0[i] = wordReal(blob, h - 1 + 4 * i);
-        p1[i] = wordReal(blob, h + 2 + 4 * i);
+        p0[i] = wrWordReal(blob, h - 1 + 4 * i);
+        p1[i] = wrWordReal(blob, h + 2 + 4 * i);
       }
     } else {
-      if (curvePoint(blob, 0, p0) || curvePoint(blob, 1, p1)) return SGM_STS_CURVE_EVAL;
+      if (wrCurvePoint(blob, 0, p0) || wrCurvePoint(blob, 1, p1)) return SGM_STS_CURVE_EVAL;
     }
-    const float chord = distance(p0, p1);
+    const float chord = wrDistance(p0, p1);
     if (chord < tolerance && length < 2 * chord) {
       *degenerate = 1;
       *measure = 0;
     }
-    setWordReal(blob, kCurveLengthWord, *measure);
+    wrSetWordReal(blob, kWrCurveLengthWord, *measure);
     return 0;
   }
   if (kind != 3) return SGM_STS_BAD_INPUT;
   if (SgmBlobIsTrimmed(blob)) {
     float parentArea = 0;
-    int planar = wordReal(blob, kSurfacePlanarWord) != 0 ? 1 : 0;
+    int planar = wrWordReal(blob, kWrSurfacePlanarWord) != 0 ? 1 : 0;
     const int st = SgmDbSurfaceAreaAndPlanarity(blob, tolerance, 0, measure, &parentArea, &planar);
-    setWordReal(blob, kSurfaceAreaWord, *measure);
+    wrSetWordReal(blob, kWrSurfaceAreaWord, *measure);
     return st;
   }
   float area = 0;
@@ -272,7 +272,7 @@ int SgmDbCheckDegenerate(int kind, float tolerance, int32_t* blob, const float* 
     }
   }
   if (*degenerate) *measure = 0;
-  setWordReal(blob, kSurfaceAreaWord, *measure);
+  wrSetWordReal(blob, kWrSurfaceAreaWord, *measure);
   return 0;
 }
 
@@ -283,16 +283,16 @@ int SgmCvcomp1(const int32_t* a, const int32_t* b, float /*tolerance*/, float /*
   constexpr int kSamples = 11;
   float worst = 0;
   float a0[3], a1[3], b0[3], b1[3];
-  if (curvePoint(a, 0, a0) || curvePoint(a, 1, a1) || curvePoint(b, 0, b0) || curvePoint(b, 1, b1))
+  if (wrCurvePoint(a, 0, a0) || wrCurvePoint(a, 1, a1) || wrCurvePoint(b, 0, b0) || wrCurvePoint(b, 1, b1))
     return SGM_STS_CURVE_EVAL;
   for (int i = 0; i < kSamples; ++i) {
     float p[3], near[3], u = 0;
-    if (curvePoint(a, static_cast<float>(i) / (kSamples - 1), p)) return SGM_STS_CURVE_EVAL;
+    if (wrCurvePoint(a, static_cast<float>(i) / (kSamples - 1), p)) return SGM_STS_CURVE_EVAL;
     SGM_NEAREST_POINT_ON_CURVE(p, b, &u, near);
-    worst = std::max(worst, distance(p, near));
+    worst = std::max(worst, wrDistance(p, near));
   }
   *deviation = worst;
-  *sense = distance(a0, b1) + distance(a1, b0) < distance(a0, b0) + distance(a1, b1) ? 1 : 0;
+  *sense = wrDistance(a0, b1) + wrDistance(a1, b0) < wrDistance(a0, b0) + wrDistance(a1, b1) ? 1 : 0;
   return 0;
 }
 
@@ -311,16 +311,16 @@ int SgmDbFindDuplicateCurve(const int pair[2], double tolerance, int degenerate,
   *foundId = 0;
   *orientation = 0;
   try {
-    const float newLength = wordReal(blob, kCurveLengthWord);
+    const float newLength = wrWordReal(blob, kWrCurveLengthWord);
     const float tol = static_cast<float>(std::max(tolerance, 0.0005 * newLength));
     std::vector<int> first, second;
-    if (int st = curvesOfVertex(pair[0], &first)) return st;
-    if (int st = curvesOfVertex(pair[1], &second)) return st;
+    if (int st = wrCurvesOfVertex(pair[0], &first)) return st;
+    if (int st = wrCurvesOfVertex(pair[1], &second)) return st;
     for (int candidate : first) {
       if (std::find(second.begin(), second.end(), candidate) == second.end()) continue;
       const int32_t* stored = nullptr;
       if (int st = DbGetCurveBlob(candidate, &stored)) return st;
-      const float candidateLength = wordReal(stored, kCurveLengthWord);
+      const float candidateLength = wrWordReal(stored, kWrCurveLengthWord);
       std::vector<int32_t> copy(stored, stored + stored[1]);
       int other[2] = {0, 0};
       if (int st = SgmDbGetEdgeVertexIds(candidate, &other[0], &other[1])) return st;
@@ -357,13 +357,13 @@ void SgmDbWriteAsmGeometry(const float point[3], float tolerance, int mode, int*
   *reused = 0;
   *id = 0;
   int existing = 0;
-  if ((*status = findPointNear(point, tolerance, &existing)) != 0) return;
+  if ((*status = wrFindPointNear(point, tolerance, &existing)) != 0) return;
   if (existing > 0) {
     *reused = 2;
     *id = existing;
     return;
   }
-  *status = writePoint(point, *label, mode == 1 ? 1 : 0, company, id);
+  *status = wrWritePoint(point, *label, mode == 1 ? 1 : 0, company, id);
   if (*status == 0) *status = DbGetPointLabelFromId(*id, label);
 }
 
@@ -401,8 +401,8 @@ int SgmDbSurfaceAreaAndPlanarity(int32_t* blob, float tolerance, int degenerate,
   const int32_t* chosen = blob;
   if (blob[0] != 1010) {
     int32_t* parent = nullptr;
-    if (parentSubBlob(blob, &parent) == 0) {
-      setWordReal(parent, kSurfaceAreaWord, -1);
+    if (wrParentSubBlob(blob, &parent) == 0) {
+      wrSetWordReal(parent, kWrSurfaceAreaWord, -1);
       SgmGetBlobSurfaceArea(parent, parentArea);
       if (blob[0] != 1030) chosen = parent;
       if (blob[0] == 1002 && *parentArea < *area && parent[24] == 0) {
@@ -410,7 +410,7 @@ int SgmDbSurfaceAreaAndPlanarity(int32_t* blob, float tolerance, int degenerate,
         if (!clamp) {
           float m[9];
           for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) m[3 * r + c] = wordReal(blob, 6 + 4 * r + c);
+            for (int c = 0; c < 3; ++c) m[3 * r + c] = wrWordReal(blob, 6 + 4 * r + c);
           const float det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
                             m[2] * (m[3] * m[7] - m[4] * m[6]);
           clamp = std::fabs(det) == 1.0f;
@@ -451,26 +451,26 @@ void SgmDbCreateSurfaceCurveEx(int32_t* curve, float tolerance, int alwaysCreate
   const RelationMethods* m = dbRelMethods(DB_REL_CURVE);
   RecordKey key{0, 0};
   if ((*status = m->allocate(0, &key)) != 0) return;
-  int32_t* rec = recordWords(key);
+  int32_t* rec = wrRecordWords(key);
   float centre[3];
-  if (!rec || curvePoint(curve, 0.5f, centre)) {
-    discard(DB_REL_CURVE, key);
+  if (!rec || wrCurvePoint(curve, 0.5f, centre)) {
+    wrDiscard(DB_REL_CURVE, key);
     *status = SGM_REPORT("((*status=( 38000000 + 450 )))", SGM_STS_CURVE_EVAL);
     return;
   }
   rec[1] = -1;
-  rec[kCurveVertexCount] = 2;
-  rec[kCurveSurfaceCount] = 0;
-  std::memcpy(rec + kCurveCentre, centre, sizeof centre);
+  rec[kWrCurveVertexCount] = 2;
+  rec[kWrCurveSurfaceCount] = 0;
+  std::memcpy(rec + kWrCurveCentre, centre, sizeof centre);
   if ((*status = m->allocate(curve[1], &key)) != 0) {
-    discard(DB_REL_CURVE, key);
+    wrDiscard(DB_REL_CURVE, key);
     return;
   }
-  rec = recordWords(key);
-  int32_t* stored = rec ? recordWords(keyAt(rec, kCurveBlobKey)) : nullptr;
-  int32_t* vertices = rec ? recordWords(keyAt(rec, kCurveVertexKey)) : nullptr;
+  rec = wrRecordWords(key);
+  int32_t* stored = rec ? wrRecordWords(wrKeyAt(rec, kWrCurveBlobKey)) : nullptr;
+  int32_t* vertices = rec ? wrRecordWords(wrKeyAt(rec, kWrCurveVertexKey)) : nullptr;
   if (!stored || !vertices) {
-    discard(DB_REL_CURVE, key);
+    wrDiscard(DB_REL_CURVE, key);
     *status = DB_STS_CURVE_NOT_FOUND;
     return;
   }
@@ -478,22 +478,22 @@ void SgmDbCreateSurfaceCurveEx(int32_t* curve, float tolerance, int alwaysCreate
   vertices[0] = pair[0];
   vertices[1] = pair[1];
   if ((*status = SgmDbCheckDegenerate(2, tolerance, stored, nullptr, 2, pair, nullptr, length, degenerate)) != 0) {
-    discard(DB_REL_CURVE, key);
+    wrDiscard(DB_REL_CURVE, key);
     *status = SGM_REPORT("(*status)", *status);
     return;
   }
-  curve[kCurveLengthWord] = stored[kCurveLengthWord];
-  *length = wordReal(stored, kCurveLengthWord);
+  curve[kWrCurveLengthWord] = stored[kWrCurveLengthWord];
+  *length = wrWordReal(stored, kWrCurveLengthWord);
   if (alwaysCreate == 0 && (existing == 2 || (existing == 1 && pair[0] == pair[1]))) {
     int found = 0, foundId = 0;
     const int st = SgmDbFindDuplicateCurve(pair, tolerance, *degenerate, stored, &foundId, &found, sense);
     if (st != 0 && st != DB_STS_CURVE_NOT_FOUND) {
-      discard(DB_REL_CURVE, key);
+      wrDiscard(DB_REL_CURVE, key);
       *status = st;
       return;
     }
     if (found) {
-      discard(DB_REL_CURVE, key);
+      wrDiscard(DB_REL_CURVE, key);
       *reused = 1;
       *curveId = foundId;
       return;
@@ -501,7 +501,7 @@ void SgmDbCreateSurfaceCurveEx(int32_t* curve, float tolerance, int alwaysCreate
   }
   *sense = 0;
   if ((*status = m->insert(&key)) != 0) return;
-  rec = recordWords(key);
+  rec = wrRecordWords(key);
   const int id = rec ? rec[0] : 0;
   *curveId = id;
   int st = SgmDbAddCurveTopoRef(pair[0], id);
@@ -535,26 +535,26 @@ void SgmDbWriteCurve(int32_t* blob, float tolerance, int* label, int* overwriteA
     return;
   }
   float centre[3];
-  int32_t* rec = recordWords(key);
-  if (!rec || curvePoint(blob, 0.5f, centre)) {
-    discard(DB_REL_CURVE, key);
+  int32_t* rec = wrRecordWords(key);
+  if (!rec || wrCurvePoint(blob, 0.5f, centre)) {
+    wrDiscard(DB_REL_CURVE, key);
     *status = SGM_REPORT("((*status=( 38000000 + 450 )))", SGM_STS_CURVE_EVAL);
     return;
   }
   rec[1] = labelIn;
-  rec[kCurveVertexCount] = 2;
-  rec[kCurveSurfaceCount] = 0;
-  std::memcpy(rec + kCurveCentre, centre, sizeof centre);
+  rec[kWrCurveVertexCount] = 2;
+  rec[kWrCurveSurfaceCount] = 0;
+  std::memcpy(rec + kWrCurveCentre, centre, sizeof centre);
   if ((*status = m->allocate(blob[1], &key)) != 0) {
-    discard(DB_REL_CURVE, key);
+    wrDiscard(DB_REL_CURVE, key);
     *status = SGM_REPORT("(*status)", *status);
     return;
   }
   SgmDbApplyGlobalTransform(2, blob);
-  rec = recordWords(key);
-  int32_t* stored = rec ? recordWords(keyAt(rec, kCurveBlobKey)) : nullptr;
+  rec = wrRecordWords(key);
+  int32_t* stored = rec ? wrRecordWords(wrKeyAt(rec, kWrCurveBlobKey)) : nullptr;
   if (!stored) {
-    discard(DB_REL_CURVE, key);
+    wrDiscard(DB_REL_CURVE, key);
     *status = SGM_REPORT("(*status)", DB_STS_CURVE_NOT_FOUND);
     return;
   }
@@ -565,16 +565,16 @@ void SgmDbWriteCurve(int32_t* blob, float tolerance, int* label, int* overwriteA
     const int st = SgmDbEntityExistsOk(2, labelIn, overwriteAll, refuseOverwriteAll);
     if (st == SGM_STS_LABEL_OVERWRITE) {
       if ((*status = DbDeleteCurveByLabel(labelIn)) != 0) {
-        discard(DB_REL_CURVE, key);
+        wrDiscard(DB_REL_CURVE, key);
         *status = SGM_REPORT("(*status)", *status);
         return;
       }
     } else if (st == SGM_STS_LABEL_REFUSED) {
-      discard(DB_REL_CURVE, key);
+      wrDiscard(DB_REL_CURVE, key);
       *status = st;
       return;
     } else if (st != 0) {
-      discard(DB_REL_CURVE, key);
+      wrDiscard(DB_REL_CURVE, key);
       *status = SGM_REPORT("(*status)", st);
       return;
     }
@@ -585,8 +585,8 @@ void SgmDbWriteCurve(int32_t* blob, float tolerance, int* label, int* overwriteA
   float ends[6];
   int reusedEnds = 0;
   for (int e = 0; e < 2; ++e) {
-    if (curvePoint(blob, static_cast<float>(e), ends + 3 * e)) {
-      discard(DB_REL_CURVE, key);
+    if (wrCurvePoint(blob, static_cast<float>(e), ends + 3 * e)) {
+      wrDiscard(DB_REL_CURVE, key);
       *status = SGM_REPORT("((*status=( 38000000 + 450 )))", SGM_STS_CURVE_EVAL);
       return;
     }
@@ -594,17 +594,17 @@ void SgmDbWriteCurve(int32_t* blob, float tolerance, int* label, int* overwriteA
     SgmDbWriteAsmGeometry(ends + 3 * e, tolerance, 1, &vertexLabel, &zero[0], &zero[1], &zero[2], &zero[3], blob[2],
                           &reused, &pair[e], status);
     if (*status) {
-      discard(DB_REL_CURVE, key);
+      wrDiscard(DB_REL_CURVE, key);
       *status = SGM_REPORT("(*status)", *status);
       return;
     }
     if (reused == 2) ++reusedEnds;
   }
-  rec = recordWords(key);
-  int32_t* vertices = rec ? recordWords(keyAt(rec, kCurveVertexKey)) : nullptr;
-  stored = rec ? recordWords(keyAt(rec, kCurveBlobKey)) : nullptr;
+  rec = wrRecordWords(key);
+  int32_t* vertices = rec ? wrRecordWords(wrKeyAt(rec, kWrCurveVertexKey)) : nullptr;
+  stored = rec ? wrRecordWords(wrKeyAt(rec, kWrCurveBlobKey)) : nullptr;
   if (!vertices || !stored) {
-    discard(DB_REL_CURVE, key);
+    wrDiscard(DB_REL_CURVE, key);
     *status = SGM_REPORT("(*status)", DB_STS_CURVE_NOT_FOUND);
     return;
   }
@@ -613,17 +613,17 @@ void SgmDbWriteCurve(int32_t* blob, float tolerance, int* label, int* overwriteA
   float measure = 0;
   int degenerate = 0;
   if ((*status = SgmDbCheckDegenerate(2, tolerance, stored, ends, 2, pair, nullptr, &measure, &degenerate)) != 0) {
-    discard(DB_REL_CURVE, key);
+    wrDiscard(DB_REL_CURVE, key);
     *status = SGM_REPORT("(*status)", *status);
     return;
   }
-  blob[kCurveLengthWord] = stored[kCurveLengthWord];
+  blob[kWrCurveLengthWord] = stored[kWrCurveLengthWord];
 
   int found = 0, foundId = 0, orientation = 0;
-  if (reusedEnds == 2 || (reusedEnds == 1 && distance(ends, ends + 3) == 0)) {
+  if (reusedEnds == 2 || (reusedEnds == 1 && wrDistance(ends, ends + 3) == 0)) {
     const int st = SgmDbFindDuplicateCurve(pair, tolerance, degenerate, stored, &foundId, &found, &orientation);
     if (st != 0 && st != DB_STS_CURVE_NOT_FOUND) {
-      discard(DB_REL_CURVE, key);
+      wrDiscard(DB_REL_CURVE, key);
       *status = st;
       return;
     }
@@ -631,7 +631,7 @@ void SgmDbWriteCurve(int32_t* blob, float tolerance, int* label, int* overwriteA
   int foundLabel = 0;
   if (found) (void)DbGetCurveLabelFromId(foundId, &foundLabel);
   if (found && SgmDbDuplicateGeometry(2 * sign, foundLabel, duplicateAll, refuseDuplicateAll) == 0) {
-    discard(DB_REL_CURVE, key);
+    wrDiscard(DB_REL_CURVE, key);
     *status = SGM_STS_IDENTICAL;
     *label = foundLabel;
     return;
@@ -640,12 +640,12 @@ void SgmDbWriteCurve(int32_t* blob, float tolerance, int* label, int* overwriteA
   if (found && *label >= 0 && foundLabel < 0) {
     int newLabel = *label;
     if (newLabel == 0 && (*status = DbQueryNextCurveLabel(&newLabel)) != 0) {
-      discard(DB_REL_CURVE, key);
+      wrDiscard(DB_REL_CURVE, key);
       return;
     }
-    discard(DB_REL_CURVE, key);
+    wrDiscard(DB_REL_CURVE, key);
     if ((*status = SgmDbModifyCrv(1, foundId, newLabel, nullptr, nullptr)) != 0) return;
-    if ((*status = addToCurrentGroup(DB_GRP_CURVE, foundId)) != 0) return;
+    if ((*status = wrAddToCurrentGroup(DB_GRP_CURVE, foundId)) != 0) return;
     *label = newLabel;
     return;
   }
@@ -653,14 +653,14 @@ void SgmDbWriteCurve(int32_t* blob, float tolerance, int* label, int* overwriteA
     *status = SGM_REPORT("(*status)", *status);
     return;
   }
-  rec = recordWords(key);
+  rec = wrRecordWords(key);
   const int id = rec ? rec[0] : 0;
   const int newLabel = rec ? rec[1] : 0;
   int st = SgmDbAddCurveTopoRef(pair[0], id);
   if (st == 0) st = SgmDbAddCurveTopoRef(pair[1], id);
   if (st == 0) st = SgmDbTrackGeometry(1, blob, centre);
   if (st == 0) st = SgmDbTrackGeometryId(1, id);
-  if (st == 0) st = addToCurrentGroup(DB_GRP_CURVE, id);
+  if (st == 0) st = wrAddToCurrentGroup(DB_GRP_CURVE, id);
   if (st != 0) {
     (void)DbDeleteCurveAndAssoc(id);
     *status = SGM_REPORT("(*status)", st);
@@ -685,27 +685,27 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
     return;
   }
   float centre[3];
-  int32_t* rec = recordWords(key);
-  if (!rec || surfacePoint(blob, 0.5, 0.5, centre)) {
-    discard(DB_REL_SURFACE, key);
+  int32_t* rec = wrRecordWords(key);
+  if (!rec || wrSurfacePoint(blob, 0.5, 0.5, centre)) {
+    wrDiscard(DB_REL_SURFACE, key);
     *status = SGM_REPORT("(*status=( 38000000 + 451 ))", SGM_STS_SURFACE_EVAL);
     return;
   }
   rec[1] = labelIn;
-  rec[kSurfaceEdgeCount] = 4;
-  rec[kSurfaceSolidCount] = 0;
-  std::memcpy(rec + kSurfaceCentre, centre, sizeof centre);
+  rec[kWrSurfaceEdgeCount] = 4;
+  rec[kWrSurfaceSolidCount] = 0;
+  std::memcpy(rec + kWrSurfaceCentre, centre, sizeof centre);
   if ((*status = m->allocate(blob[1], &key)) != 0) {
-    discard(DB_REL_SURFACE, key);
+    wrDiscard(DB_REL_SURFACE, key);
     *status = SGM_REPORT("*status", *status);
     return;
   }
   SgmDbApplyGlobalTransform(3, blob);
-  rec = recordWords(key);
-  int32_t* stored = rec ? recordWords(keyAt(rec, kSurfaceBlobKey)) : nullptr;
-  int32_t* edges = rec ? recordWords(keyAt(rec, kSurfaceEdgeKey)) : nullptr;
+  rec = wrRecordWords(key);
+  int32_t* stored = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceBlobKey)) : nullptr;
+  int32_t* edges = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceEdgeKey)) : nullptr;
   if (!stored || !edges) {
-    discard(DB_REL_SURFACE, key);
+    wrDiscard(DB_REL_SURFACE, key);
     *status = SGM_REPORT("*status", DB_STS_SURFACE_NOT_FOUND);
     return;
   }
@@ -721,16 +721,16 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
     const int st = SgmDbEntityExistsOk(3, labelIn, overwriteAll, refuseOverwriteAll);
     if (st == SGM_STS_LABEL_OVERWRITE) {
       if ((*status = DbDeleteSurfaceByLabel(labelIn)) != 0) {
-        discard(DB_REL_SURFACE, key);
+        wrDiscard(DB_REL_SURFACE, key);
         *status = SGM_REPORT("*status", *status);
         return;
       }
     } else if (st == SGM_STS_LABEL_REFUSED) {
-      discard(DB_REL_SURFACE, key);
+      wrDiscard(DB_REL_SURFACE, key);
       *status = st;
       return;
     } else if (st != 0) {
-      discard(DB_REL_SURFACE, key);
+      wrDiscard(DB_REL_SURFACE, key);
       *status = SGM_REPORT("*status", st);
       return;
     }
@@ -742,8 +742,8 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
   int corner[4] = {0, 0, 0, 0}, cornerFlag[4] = {0, 0, 0, 0};
   for (int c = 0; c < 4; ++c) {
     float p[3];
-    if (surfacePoint(blob, kCorner[c][0], kCorner[c][1], p)) {
-      discard(DB_REL_SURFACE, key);
+    if (wrSurfacePoint(blob, kCorner[c][0], kCorner[c][1], p)) {
+      wrDiscard(DB_REL_SURFACE, key);
       *status = SGM_REPORT("(*status=( 38000000 + 451 ))", SGM_STS_SURFACE_EVAL);
       return;
     }
@@ -751,7 +751,7 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
     SgmDbWriteAsmGeometry(p, tolerance, 1, &vertexLabel, &zero[0], &zero[1], &zero[2], &zero[3], blob[2],
                           &cornerFlag[c], &corner[c], status);
     if (*status) {
-      discard(DB_REL_SURFACE, key);
+      wrDiscard(DB_REL_SURFACE, key);
       *status = SGM_REPORT("*status", *status);
       return;
     }
@@ -773,7 +773,7 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
       SgmDbCreateSurfaceCurve(edgeBlobs[e].data(), tolerance, pair, existing, &degenerate, &edgeIds[e], &edgeSense[e],
                               &edgeReused[e], &edgeLength[e], status);
       if (*status) {
-        discard(DB_REL_SURFACE, key);
+        wrDiscard(DB_REL_SURFACE, key);
         *status = SGM_REPORT("*status", *status);
         return;
       }
@@ -784,15 +784,15 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
         if (c >= 0 && cornerFlag[c] != 2) cornerFlag[c] = 1;
     }
   } catch (const std::bad_alloc&) {
-    discard(DB_REL_SURFACE, key);
+    wrDiscard(DB_REL_SURFACE, key);
     *status = SGM_REPORT("(*status=( 1000000 + 25 ))", SGM_STS_NO_MEMORY);
     return;
   }
-  rec = recordWords(key);
-  stored = rec ? recordWords(keyAt(rec, kSurfaceBlobKey)) : nullptr;
-  edges = rec ? recordWords(keyAt(rec, kSurfaceEdgeKey)) : nullptr;
+  rec = wrRecordWords(key);
+  stored = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceBlobKey)) : nullptr;
+  edges = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceEdgeKey)) : nullptr;
   if (!stored || !edges) {
-    discard(DB_REL_SURFACE, key);
+    wrDiscard(DB_REL_SURFACE, key);
     *status = SGM_REPORT("*status", DB_STS_SURFACE_NOT_FOUND);
     return;
   }
@@ -807,17 +807,17 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
   int degenerate = 0;
   if ((*status = SgmDbCheckDegenerate(3, tolerance, stored, nullptr, 4, edgeIds, edgeLength, &measure, &degenerate)) !=
       0) {
-    discard(DB_REL_SURFACE, key);
+    wrDiscard(DB_REL_SURFACE, key);
     *status = SGM_REPORT("*status", *status);
     return;
   }
-  blob[kSurfaceAreaWord] = stored[kSurfaceAreaWord];
+  blob[kWrSurfaceAreaWord] = stored[kWrSurfaceAreaWord];
 
   void* foundRecord = nullptr;
   int found = 0;
   if (reusedEdges == 4) {
     if ((*status = DbCloseSurface(4, items, tolerance, degenerate, stored, &foundRecord, &found)) != 0) {
-      discard(DB_REL_SURFACE, key);
+      wrDiscard(DB_REL_SURFACE, key);
       *status = SGM_REPORT("*status", *status);
       return;
     }
@@ -825,7 +825,7 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
   const int foundId = found ? static_cast<int32_t*>(foundRecord)[0] : 0;
   const int foundLabel = found ? static_cast<int32_t*>(foundRecord)[1] : 0;
   if (found && SgmDbDuplicateGeometry(3 * sign, foundLabel, duplicateAll, refuseDuplicateAll) == 0) {
-    discard(DB_REL_SURFACE, key);
+    wrDiscard(DB_REL_SURFACE, key);
     *status = SGM_STS_IDENTICAL;
     *label = foundLabel;
     return;
@@ -833,28 +833,28 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
   *label = labelIn;
   if (found && *label >= 0 && foundLabel < 0 && !SgmTrmSfTrueById(foundId) && !form1042) {
     int newLabel = *label;
-    discard(DB_REL_SURFACE, key);
+    wrDiscard(DB_REL_SURFACE, key);
     if (newLabel == 0 && (*status = DbQueryNextSurfaceLabel(&newLabel)) != 0) return;
     if ((*status = SgmDbModifySurface(1, foundId, newLabel, nullptr, 0, nullptr, nullptr, nullptr)) != 0) return;
-    if ((*status = addToCurrentGroup(DB_GRP_SURFACE, foundId)) != 0) return;
+    if ((*status = wrAddToCurrentGroup(DB_GRP_SURFACE, foundId)) != 0) return;
     *label = newLabel;
     return;
   }
   if (!degenerate) {
     int planar = 0;
     if ((*status = SgmCalcSurfacePlanar(stored, tolerance, &planar)) != 0) {
-      discard(DB_REL_SURFACE, key);
+      wrDiscard(DB_REL_SURFACE, key);
       return;
     }
-    rec = recordWords(key);
-    stored = rec ? recordWords(keyAt(rec, kSurfaceBlobKey)) : nullptr;
-    if (stored) stored[kSurfacePlanarWord] = planar;
+    rec = wrRecordWords(key);
+    stored = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceBlobKey)) : nullptr;
+    if (stored) stored[kWrSurfacePlanarWord] = planar;
   }
   if ((*status = m->insert(&key)) != 0) {
     *status = SGM_REPORT("*status", *status);
     return;
   }
-  rec = recordWords(key);
+  rec = wrRecordWords(key);
   const int id = rec ? rec[0] : 0;
   const int newLabel = rec ? rec[1] : 0;
   int st = 0;
@@ -867,7 +867,7 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
   for (int e = 0; e < 4 && st == 0; ++e) st = SgmDbAddSurfaceTopoRef(edgeIds[e], id);
   for (int e = 0; e < 4 && st == 0; ++e)
     if (!edgeReused[e] && edgeBlobs[e][0] == 110) st = SgmDbBindEdgeCurveToSurface(edgeIds[e], edgeBlobs[e].data(), id);
-  if (st == 0) st = addToCurrentGroup(DB_GRP_SURFACE, id);
+  if (st == 0) st = wrAddToCurrentGroup(DB_GRP_SURFACE, id);
   if (st != 0) {
     (void)DbDeleteSurfaceAndAssoc(id);
     *status = SGM_REPORT("*status", st);

@@ -7,7 +7,7 @@
 
 #include "sgm/sgmcubicrec.h"
 
-namespace {
+namespace sgmcubicrectest {
 
 constexpr float kSentinel = 99.0f;
 
@@ -108,4 +108,4 @@ TEST(CubicRecordEval, OtherDimensionsAndFlagsWriteNothing) {
   expectValues(evaluate(1, 0, record, {0.5f}, 1), {}, "dimension 0");
 }
 
-}  // namespace
+}  // namespace sgmcubicrectest

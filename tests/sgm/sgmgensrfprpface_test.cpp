@@ -22,7 +22,7 @@
 #include "tests/sgm/sgmtestkernel.h"
 #include "utilities/memory/mempool.h"
 
-namespace {
+namespace sgmgensrfprpfacetest {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -156,4 +156,4 @@ TEST_F(SgmGenSrfPrpFace, UnreadableVertexFailsAndHoldsNothing) {
   EXPECT_EQ(handle, 0);
 }
 
-}  // namespace
+}  // namespace sgmgensrfprpfacetest

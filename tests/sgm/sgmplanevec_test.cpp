@@ -22,7 +22,7 @@
 #include "tests/sgm/sgmtestblobs.h"
 #include "utilities/message/message.h"
 
-namespace {
+namespace sgmplanevectest {
 
 int gButton = 0;
 std::vector<int> gCodes;
@@ -262,4 +262,4 @@ TEST_F(SgmPlaneVec, ReversedSolidRunsAsVUOneMinusW) {
   EXPECT_EQ(stored[4], 0);
 }
 
-}  // namespace
+}  // namespace sgmplanevectest

@@ -20,7 +20,7 @@
 #include "tests/sgm/sgmtestblobs.h"
 #include "utilities/message/message.h"
 
-namespace {
+namespace sgmproximitytest {
 
 constexpr float kTol = 0.01f;
 
@@ -168,4 +168,4 @@ TEST_F(SgmProximity, DataWordsAndPlacements) {
   EXPECT_EQ(ids[3], 5);
 }
 
-}  // namespace
+}  // namespace sgmproximitytest

@@ -26,7 +26,7 @@
 #include "tests/sgm/sgmtestblobs.h"
 #include "utilities/message/message.h"
 
-namespace {
+namespace sgmwritetest {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kTol = 0.005f;
@@ -506,4 +506,4 @@ TEST_F(SgmWrite, MirroredGeometryIsTheMirrorImageAndKeepsItsSide) {
   EXPECT_EQ(SgmDbMirrorReverse(1, &point), SGM_STS_NOT_ASM_ENTITY);
 }
 
-}  // namespace
+}  // namespace sgmwritetest

@@ -12,7 +12,7 @@
 #include "db/util/dbrel.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 
-namespace {
+namespace geomreplaceblobtest {
 
 using geomtest::GeomSession;
 
@@ -75,4 +75,4 @@ TEST_F(GeomReplaceBlob, BadInputChangesNothing) {
   EXPECT_EQ(std::vector<int32_t>(after, after + after[1]), kept);
 }
 
-}  // namespace
+}  // namespace geomreplaceblobtest
