@@ -17,6 +17,7 @@
 #include "pref/env/env_pref.h"
 #include "sgm/sgmdb.h"
 #include "sgm/sgmfacebody.h"
+#include "sgm/sgmhooks.h"
 #include "sgm/sgmmodify.h"
 #include "sgm/sgmreverse.h"
 #include "sgm/sgmstatus.h"
@@ -353,6 +354,24 @@ TEST_F(SgmWrite, SurfaceIsStoredWithEdgesAreaAndPlanarity) {
   const int plane = writeSurface(sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE, 2, 3));
   EXPECT_EQ(storedSurface(plane)[25], 1);
   EXPECT_NEAR(realAt(storedSurface(plane), 26), 6.0, 1e-4);
+}
+
+TEST_F(SgmWrite, EqualSurfaceIsKeptOrDuplicatedByThePolicy) {
+  SgmRegisterGeomServiceHooks();
+  const int first = writeSurface(halfCylinder());
+  // Refuse the duplicate: the surface on the same four edges is kept.
+  gButton = 1;
+  int status = 0;
+  EXPECT_EQ(writeSurface(halfCylinder(), 0, &status), first);
+  EXPECT_EQ(status, SGM_STS_IDENTICAL);
+  EXPECT_EQ(countOf(2), 1);
+  // Accept: a second copy is stored, on the same edges.
+  gButton = 0;
+  const int copy = writeSurface(halfCylinder(), 0, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(copy, first);
+  EXPECT_EQ(countOf(2), 2);
+  EXPECT_EQ(countOf(1), 4) << "the edges are shared";
 }
 
 TEST_F(SgmWrite, BadSurfaceInputIsRefused) {
