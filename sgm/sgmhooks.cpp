@@ -24,8 +24,10 @@ int sgmStop(void*) { return SgmPsStopModeller(); }
 int sgmCadUpdate(void*) { return SgmDbCadOpenUpdate(); }
 
 // Distance from target to the foot point of the surface, searched from
-// (u, v).
+// (u, v); without a surface no point is known (HUGE_VAL).
 int sgmNearestPointDistance(const int32_t* blob, float u, float v, const float target[3], double* distance) {
+  *distance = HUGE_VAL;
+  if (!blob || !target) return 0;
   const double point[3] = {target[0], target[1], target[2]};
   double su = u, sv = v, result[12] = {};
   SgmPointProjectToSurface(point, blob, 0, &su, &sv, result);
