@@ -25,6 +25,12 @@ void SgmGenSrfPrp(const int32_t* blob, MemWordIndex* handle, int* status);
 int SgmBlobBoundaryVertexCount(const int32_t* blob, int* count);
 int SGM_BLOB_BOUNDARY_VERTEX_COUNT(const int32_t* blob, int* count);
 void SGM_GEN_SRF_PRP(const int32_t* blob, MemWordIndex* handle, int* status);
+// As SGM_GEN_SRF_PRP; a CAD face (1010) with boundary vertices also holds,
+// after the vertex count and from the next 8-byte aligned word, 5 doubles
+// per vertex of the stored surface: the vertex projected onto the face and
+// moved to its nearest boundary point, x, y, z, u, v (10 V + 1 more words).
+// status 1 (handle 0) also when a vertex cannot be read or projected.
+void SGM_GEN_SRF_PRP_FACE(const int* surfaceId, const int32_t* blob, MemWordIndex* handle, int* status);
 
 // Nearest point of a surface to point (3 doubles): damped Gauss-Newton
 // passes on the foot-point condition, with secant extrapolation, step

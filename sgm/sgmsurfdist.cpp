@@ -2,6 +2,7 @@
 // and the classification of parameter pairs.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "geom/eval/sgmsurfmore.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmps.h"
+#include "sgm/sgmrefentries.h"
 #include "sgm/sgmtopo.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmsurftrim.h"
@@ -82,7 +84,40 @@ int srfdVertexCount(const int32_t* blob) {
 
 }  // namespace
 
-void SgmGenSrfPrp(const int32_t* blob, MemWordIndex* handle, int* status) {
+namespace {
+
+// The vertices of the stored face, each projected onto the face, moved to
+// its nearest boundary point and evaluated there: x, y, z, u, v as doubles
+// from `out`. False when a read, projection or evaluation fails.
+bool srfdFaceVertices(int surfaceId, const int32_t* blob, MemWordIndex record, int count, int32_t* out) {
+  std::vector<int> ids(static_cast<std::size_t>(count), 0);
+  if (SgmDbGetGFaceVertexIds(surfaceId, count, ids.data()) != 0) return false;
+  for (int k = 0; k < count; ++k) {
+    float xyz[3];
+    int st = 0;
+    SGM_DB_GET_POINT(&ids[static_cast<std::size_t>(k)], xyz, &st);
+    if (st != 0) return false;
+    const double point[3] = {xyz[0], xyz[1], xyz[2]};
+    double u = -1, v = -1, near[12];
+    MDPTSF_KERNEL_E9(point, blob, &record, &u, &v, near);
+    double bu = u, bv = v, t = 0;
+    int loop = 0, segment = 0;
+    CLOSEST_POINT_TO_BOUNDARY_DBL(blob, &u, &v, &bu, &bv, &t, &loop, &segment);
+    // Loops held by the solid modeller are not readable here: the
+    // projection itself is the vertex's place then.
+    if (loop == 0) bu = u, bv = v;
+    double r[SGM_SURFACE_RESULT_DOUBLES];
+    SrfevlDbl(blob, bu, bv, 0, r, &st);
+    if (st == 1) return false;
+    const double values[5] = {r[0], r[1], r[2], bu, bv};
+    std::memcpy(out + 10 * k, values, sizeof values);
+  }
+  return true;
+}
+
+// The property record; with a surface id, a CAD face also holds its
+// boundary vertices from the database topology of that surface.
+void srfdBuildProperties(const int32_t* blob, int surfaceId, MemWordIndex* handle, int* status) {
   *handle = 0;
   *status = 0;
   const float tol = srfdGeoTol();
@@ -106,8 +141,16 @@ void SgmGenSrfPrp(const int32_t* blob, MemWordIndex* handle, int* status) {
   }
   const int nu = static_cast<int>(lists[0].size()), nv = static_cast<int>(lists[1].size());
   const int loops = srfdLoopCount(blob);
-  const int vertices = srfdVertexCount(blob);
-  const int words = 6 + nu + nv + 9 * nu * nv + 4 * loops;
+  int vertices = srfdVertexCount(blob);
+  const int32_t* base = nullptr;
+  if (GeomEvalBaseSurface(blob, &base) != 0) base = blob;
+  const bool faceVertices = surfaceId > 0 && base[0] == SGM_SURFACE_FORM_CAD_FACE;
+  if (faceVertices)
+    if (int st = SgmBlobBoundaryVertexCount(blob, &vertices)) {
+      *status = st;
+      return;
+    }
+  const int words = 6 + nu + nv + 9 * nu * nv + 4 * loops + (faceVertices && vertices > 0 ? 10 * vertices + 1 : 0);
   const int zero = 1;
   MemWordIndex index = 0;
   if (MEM_ALLOC_REAL(&words, &zero, &index) != 0) {
@@ -148,7 +191,26 @@ void SgmGenSrfPrp(const int32_t* blob, MemWordIndex* handle, int* status) {
     }
   }
   boxes[4 * loops] = vertices;
+  if (faceVertices && vertices > 0) {
+    int32_t* doubles = boxes + 4 * loops + 1;
+    if (reinterpret_cast<std::uintptr_t>(doubles) % 8 != 0) ++doubles;
+    if (!srfdFaceVertices(surfaceId, blob, index, vertices, doubles)) {
+      MEM_FREE_REAL(&index);
+      *status = 1;
+      return;
+    }
+  }
   *handle = index;
+}
+
+}  // namespace
+
+void SgmGenSrfPrp(const int32_t* blob, MemWordIndex* handle, int* status) {
+  srfdBuildProperties(blob, 0, handle, status);
+}
+
+void SGM_GEN_SRF_PRP_FACE(const int* surfaceId, const int32_t* blob, MemWordIndex* handle, int* status) {
+  srfdBuildProperties(blob, *surfaceId, handle, status);
 }
 
 void SGM_GEN_SRF_PRP(const int32_t* blob, MemWordIndex* handle, int* status) { SgmGenSrfPrp(blob, handle, status); }

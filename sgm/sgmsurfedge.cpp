@@ -5,7 +5,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <vector>
 
+#include "db/geometry/geomlabel.h"
+#include "db/geometry/geommodify.h"
+#include "db/util/dbcad.h"
+#include "db/util/dbrel.h"
 #include "geom/math/patchreorient.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurface.h"
@@ -250,4 +256,74 @@ int SgmCalcSurfacePlanar(const int32_t* surface, float tolerance, int* flag) {
       }
     }
   return 0;
+}
+
+namespace {
+
+constexpr int kEdgeStsShared = 38002000;
+
+// Header words a surface reference takes over from the surface it stands
+// for: placement flag, orientation, placement, ranges, closure and clamp
+// flags, planarity and area.
+void edgeCopySurfaceView(const int32_t* from, int32_t* to) {
+  to[3] = from[3];
+  to[4] = from[4];
+  std::copy(from + 6, from + 27, to + 6);
+}
+
+// Word of the carried surface of a form-110 curve of kind 1 or 2; -1 for
+// anything else.
+int edgeCarriedSurfaceWord(const int32_t* curve) {
+  if (!curve || curve[0] != 110) return -1;
+  const int h = curve[5];
+  if (h < 22 || h >= curve[1]) return -1;
+  const int j = curve[h];
+  const int kind = curve[h + 1];
+  const int place = h - 1 + j - 1;
+  if ((kind != 1 && kind != 2) || j < 2 || place + 27 > curve[1]) return -1;
+  return place;
+}
+
+}  // namespace
+
+int SgmDbBindEdgeCurveToSurface(int curveId, const int32_t* edge, int surfaceId) {
+  const int place = edgeCarriedSurfaceWord(edge);
+  if (place < 0) return kStsNoBlob;
+  try {
+    std::vector<int32_t> bound(static_cast<std::size_t>(place + SGM_SURFACE_REFERENCE_WORDS), 0);
+    std::copy(edge, edge + place, bound.begin());
+    if (int st = SgmBlobMakeReference(surfaceId, bound.data() + place)) return st;
+    edgeCopySurfaceView(edge + place, bound.data() + place);
+    bound[1] = static_cast<int32_t>(bound.size());
+    if (int st = DbReplaceCurveBlob(curveId, bound.data())) return st;
+  } catch (const std::bad_alloc&) {
+    return SGM_STS_NO_MEMORY;
+  }
+  int32_t kind = 0, id = 0;
+  int st = 0;
+  while ((st = mDbGetFirstEntityAssocRev(1, curveId, &kind, &id)) == 0)
+    if (int rm = mDbRemoveEntityAssoc(1, curveId, kind, id)) return rm;
+  if (st != DB_STS_REL_NO_RECORD) return st;
+  return mDbAddEntityAssoc(1, curveId, 2, surfaceId);
+}
+
+int SgmDbUnbindEdgeCurveFromSurface(int curveId, int surfaceId) {
+  const int32_t* stored = nullptr;
+  if (int st = DbGetCurveBlob(curveId, &stored)) return st;
+  try {
+    const std::vector<int32_t> bound(stored, stored + stored[1]);
+    const int place = edgeCarriedSurfaceWord(bound.data());
+    if (place < 0 || bound[place] != SGM_FORM_SURFACE_REFERENCE || place + bound[place + 5] >= bound[1] ||
+        bound[place + bound[place + 5]] != surfaceId)
+      return kEdgeStsShared;
+    const int32_t* surface = nullptr;
+    if (int st = DbGetSurfaceBlob(surfaceId, &surface)) return st;
+    std::vector<int32_t> curve(bound.begin(), bound.begin() + place);
+    curve.insert(curve.end(), surface, surface + surface[1]);
+    edgeCopySurfaceView(bound.data() + place, curve.data() + place);
+    curve[1] = static_cast<int32_t>(curve.size());
+    return DbReplaceCurveBlob(curveId, curve.data());
+  } catch (const std::bad_alloc&) {
+    return SGM_STS_NO_MEMORY;
+  }
 }

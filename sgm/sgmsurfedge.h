@@ -32,3 +32,14 @@ int SgmDbBuildPatchEdgeCurve(float tolerance, int fixed, float value, const int3
 // Gauss grid of samples against the tangent plane at (0.5, 0.5). 0, or
 // 38000451 when a sample cannot be evaluated.
 int SgmCalcSurfacePlanar(const int32_t* surface, float tolerance, int* flag);
+// Replaces the embedded surface copy of a stored form-110 edge curve by a
+// reference to the stored surface that carries the copy's orientation,
+// ranges, flags and placement, and records the curve as lying on the
+// surface. 0, 38000003 for a blob that is not a form-110 curve carrying a
+// surface, or the status of the database step that failed.
+int SgmDbBindEdgeCurveToSurface(int curveId, const int32_t* edge, int surfaceId);
+// The reverse for a stored edge curve bound to the surface: its reference
+// is replaced by a copy of the surface's current geometry seen through the
+// reference's header, so the curve keeps its place when the surface
+// changes. 38002000 when the curve is not such an edge.
+int SgmDbUnbindEdgeCurveFromSurface(int curveId, int surfaceId);

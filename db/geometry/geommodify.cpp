@@ -25,7 +25,7 @@ constexpr int kGmodAreaWord = 26;
 
 // What differs between the three record kinds.
 struct GmodKind {
-  int kind;  // 1 curve, 2 surface, 3 solid
+  int kind;  // 0 point, 1 curve, 2 surface, 3 solid, 4 plane, 5 vector
   int relation;
   int32_t bytes;
   int32_t blobKey;
@@ -108,7 +108,9 @@ int gmodLabel(const GmodKind& k, int32_t id, int32_t oldLabel, int32_t newLabel)
     std::memcpy(stored + kGmodLabel, &newLabel, 4);
   }
   if (int st = k.addLabel(newLabel, id, key)) return st;
-  if (int st = DbEmbGeomAssocRemove(k.kind, id); st && st != DB_STS_REL_NO_RECORD) return st;
+  // Planes and vectors are no clean-up candidates.
+  if (k.kind <= 3)
+    if (int st = DbEmbGeomAssocRemove(k.kind, id); st && st != DB_STS_REL_NO_RECORD) return st;
   if (newLabel > 0) rel->latestLabel = newLabel;
   return 0;
 }
@@ -416,4 +418,76 @@ int DbFindEqualPlane(const void* plane, double tol, int* isFound, void** found) 
 int DbFindEqualVector(const void* vector, double tol, int* isFound, void** found) {
   return gmodFindEqual(mDbGetFirstVector, mDbGetNextVector, mDbGetVectorReadKeyId, DB_STS_VECTOR_NOT_FOUND, vector, tol,
                        isFound, found);
+}
+
+int DbReplaceCurveBlob(int32_t curveId, const int32_t* blob) {
+  if (!blob || blob[1] <= blob[DB_BLOB_HEADER_LENGTH] || blob[DB_BLOB_HEADER_LENGTH] < 6)
+    return DB_STS_REL_BAD_ARGUMENT;
+  void* record = nullptr;
+  if (int st = mDbGetCurveReadKeyId(curveId, &record)) return st;
+  RecordKey block{0, 0};
+  if (int st = dbMalloc(0, blob[1] * 4, &block)) return st;
+  int32_t* out = nullptr;
+  if (int st = dbAddressForWrite(block, &out)) return st;
+  std::memcpy(out, blob, static_cast<std::size_t>(blob[1]) * 4);
+  // The allocation may have moved the record's page: map it again.
+  if (int st = mDbGetCurveWriteKeyId(curveId, &record)) return st;
+  char image[DB_CURVE_RECORD_BYTES];
+  std::memcpy(image, record, sizeof image);
+  std::memcpy(image + DB_CURVE_GEOM_KEY, &block, sizeof block);
+  return dbModifyCurveRecord(record, image);
+}
+
+int DbRelabelGeomRecord(int relation, int32_t id, int32_t newLabel) {
+  GmodKind k{};
+  switch (relation) {
+    case DB_REL_POINT:
+      k = {0,
+           DB_REL_POINT,
+           DB_POINT_RECORD_BYTES,
+           DB_POINT_GEOM_KEY,
+           DB_POINT_CURVES_COUNT,
+           DB_POINT_CURVES_KEY,
+           1,
+           mDbGetPointWriteKeyId,
+           mDbFindPoint,
+           mDbRemovePointLabel,
+           mDbAddPointLabel,
+           mDbGetMaxPointLabel};
+      break;
+    case DB_REL_PLANES:
+      k = {4,
+           DB_REL_PLANES,
+           DB_PLANE_RECORD_BYTES,
+           DB_PLANE_GEOM_KEY,
+           0,
+           0,
+           1,
+           mDbGetPlaneWriteKeyId,
+           mDbFindPlane,
+           mDbRemovePlaneLabel,
+           mDbAddPlaneLabel,
+           mDbGetMaxPlaneLabel};
+      break;
+    case DB_REL_VECTORS:
+      k = {5,
+           DB_REL_VECTORS,
+           DB_VECTOR_RECORD_BYTES,
+           DB_VECTOR_GEOM_KEY,
+           0,
+           0,
+           1,
+           mDbGetVectorWriteKeyId,
+           mDbFindVector,
+           mDbRemoveVectorLabel,
+           mDbAddVectorLabel,
+           mDbGetMaxVectorLabel};
+      break;
+    default:
+      return DB_STS_REL_BAD_ARGUMENT;
+  }
+  void* record = nullptr;
+  if (int st = k.writeById(id, &record)) return st;
+  const int32_t oldLabel = gmodWord(record, kGmodLabel);
+  return gmodLabel(k, id, oldLabel, newLabel);
 }

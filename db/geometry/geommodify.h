@@ -38,3 +38,18 @@ int DbCloseSolid(int n, const int32_t* faceItems, void** found, int* isFound);
 // within 2e-6.
 int DbFindEqualPlane(const void* plane, double tol, int* isFound, void** found);
 int DbFindEqualVector(const void* vector, double tol, int* isFound, void** found);
+
+// Replaces the stored blob of a curve by a copy of `blob` (blob[1] words):
+// the old storage is released and the embedded-geometry associations follow
+// the new blob. 0, the relation's bad-argument status for a missing blob
+// or one shorter than its header (nothing changed), the lookup's not-found
+// status, or a heap status.
+int DbReplaceCurveBlob(int32_t curveId, const int32_t* blob);
+// Moves a point, plane or vector record (relation DB_REL_POINT,
+// DB_REL_PLANES or DB_REL_VECTORS) to a new label: the label index, the
+// cached highest label (the new label when higher than the highest in use,
+// unknown when the old label was the highest), the record's label word and
+// the clean-up candidates follow. 0 (also for an unchanged label), the
+// lookup's not-found status, or the relation's bad-argument status for
+// another relation.
+int DbRelabelGeomRecord(int relation, int32_t id, int32_t newLabel);
