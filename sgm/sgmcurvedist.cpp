@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geom/eval/sgmcurve.h"
+#include "geom/math/brentderiv.h"
 
 namespace {
 
@@ -15,8 +16,6 @@ constexpr float kDistFar = 1e10f;
 constexpr int kDistSamples = 101;
 constexpr int kDistIterations = 100;
 constexpr float kDistTolerance = 1e-6f;
-
-float distSign(float magnitude, float sign) { return sign >= 0.0f ? std::fabs(magnitude) : -std::fabs(magnitude); }
 
 }  // namespace
 
@@ -88,80 +87,11 @@ void MIN_DISTANCE_SAMPLE(const float* point, const int* count, const float* para
 
 void MIN_DISTANCE_ITERATE(const void* pa, const void* pb, const float* ta, const float* tb, const float* tc,
                           SgmDistanceFn fn, const float* tolerance, float* tMin, float* distanceMin, int* limit) {
-  float a = std::min(*ta, *tc), b = std::max(*ta, *tc);
-  float x = *tb, w = x, v = x, fx, dx;
-  fn(&x, pa, pb, &fx, &dx);
-  float fw = fx, fv = fx, dw = dx, dv = dx, e = 0.0f, d = 0.0f;
-  *limit = 0;
-  for (int iter = 0; iter < kDistIterations; ++iter) {
-    const float xm = 0.5f * (a + b);
-    const float tol1 = *tolerance * std::fabs(x) + 1e-10f, tol2 = 2.0f * tol1;
-    if (std::fabs(x - xm) <= tol2 - 0.5f * (b - a)) {
-      *tMin = x;
-      *distanceMin = fx;
-      return;
-    }
-    bool bisect = true;
-    if (std::fabs(e) > tol1) {
-      float d1 = 2.0f * (b - a), d2 = d1;
-      if (dw != dx) d1 = (w - x) * dx / (dx - dw);
-      if (dv != dx) d2 = (v - x) * dx / (dx - dv);
-      const float u1 = x + d1, u2 = x + d2;
-      const bool ok1 = (a - u1) * (u1 - b) > 0.0f && dx * d1 <= 0.0f;
-      const bool ok2 = (a - u2) * (u2 - b) > 0.0f && dx * d2 <= 0.0f;
-      const float olde = e;
-      e = d;
-      if (ok1 || ok2) {
-        const float step = ok1 && ok2 ? (std::fabs(d1) < std::fabs(d2) ? d1 : d2) : (ok1 ? d1 : d2);
-        if (std::fabs(step) <= std::fabs(0.5f * olde)) {
-          d = step;
-          const float u = x + d;
-          if (u - a < tol2 || b - u < tol2) d = distSign(tol1, xm - x);
-          bisect = false;
-        }
-      }
-    }
-    if (bisect) {
-      e = dx >= 0.0f ? a - x : b - x;
-      d = 0.5f * e;
-    }
-    float u, fu, du;
-    if (std::fabs(d) >= tol1) {
-      u = x + d;
-      fn(&u, pa, pb, &fu, &du);
-    } else {
-      u = x + distSign(tol1, d);
-      fn(&u, pa, pb, &fu, &du);
-      if (fu > fx) {
-        *tMin = x;
-        *distanceMin = fx;
-        return;
-      }
-    }
-    if (fu <= fx) {
-      if (u >= x)
-        a = x;
-      else
-        b = x;
-      v = w, fv = fw, dv = dw;
-      w = x, fw = fx, dw = dx;
-      x = u, fx = fu, dx = du;
-    } else {
-      if (u < x)
-        a = u;
-      else
-        b = u;
-      if (fu <= fw || w == x) {
-        v = w, fv = fw, dv = dw;
-        w = u, fw = fu, dw = du;
-      } else if (fu < fv || v == x || v == w) {
-        v = u, fv = fu, dv = du;
-      }
-    }
-  }
-  *limit = 1;
-  *tMin = x;
-  *distanceMin = fx;
+  const auto r = BrentMinimiseWithDerivative<float>(
+      *ta, *tb, *tc, [&](float t, float* f, float* df) { fn(&t, pa, pb, f, df); }, *tolerance, 1e-10f, kDistIterations);
+  *limit = r.limited ? 1 : 0;
+  *tMin = r.x;
+  *distanceMin = r.fx;
 }
 
 namespace {

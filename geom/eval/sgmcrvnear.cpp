@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geom/eval/sgmcurve.h"
+#include "geom/math/brentderiv.h"
 
 namespace {
 
@@ -14,8 +15,6 @@ constexpr int kNearIterations = 100;
 // Single-precision constants widened.
 const double kNearTol = static_cast<double>(1e-9f);
 const double kNearAbsTol = static_cast<double>(1e-10f);
-
-double nearSign(double magnitude, double sign) { return sign >= 0.0 ? std::fabs(magnitude) : -std::fabs(magnitude); }
 
 }  // namespace
 
@@ -48,74 +47,10 @@ void CrvNearestParamSampleDbl(const double* point, const int32_t* curve, double 
 
 void CrvNearestParamBrentDbl(const double* point, const int32_t* curve, double ax, double bx, double cx,
                              CrvNearestParamFn fn, double tol, double* tMin, double* fMin, int* status) {
-  double a = std::min(ax, cx), b = std::max(ax, cx);
-  double x = bx, w = x, v = x, fx, dx;
-  fn(x, point, curve, &fx, &dx);
-  double fw = fx, fv = fx, dw = dx, dv = dx, d = 0.0, e = 0.0;
-  for (int iter = 0; iter < kNearIterations; ++iter) {
-    const double xm = 0.5 * (a + b), tol1 = tol * std::fabs(x) + kNearAbsTol, tol2 = 2.0 * tol1;
-    if (std::fabs(x - xm) <= tol2 - 0.5 * (b - a)) {
-      *tMin = x, *fMin = fx, *status = 0;
-      return;
-    }
-    bool bisect = true;
-    if (std::fabs(e) > tol1) {
-      double d1 = 2.0 * (b - a), d2 = d1;
-      if (dw != dx) d1 = (w - x) * dx / (dx - dw);
-      if (dv != dx) d2 = (v - x) * dx / (dx - dv);
-      const double u1 = x + d1, u2 = x + d2;
-      const bool ok1 = (a - u1) * (u1 - b) > 0.0 && dx * d1 <= 0.0;
-      const bool ok2 = (a - u2) * (u2 - b) > 0.0 && dx * d2 <= 0.0;
-      const double olde = e;
-      e = d;
-      if (ok1 || ok2) {
-        const double step = ok1 && ok2 ? (std::fabs(d1) < std::fabs(d2) ? d1 : d2) : (ok1 ? d1 : d2);
-        if (std::fabs(step) <= std::fabs(0.5 * olde)) {
-          d = step;
-          const double u = x + d;
-          if (u - a < tol2 || b - u < tol2) d = nearSign(tol1, xm - x);
-          bisect = false;
-        }
-      }
-    }
-    if (bisect) {
-      e = dx >= 0.0 ? a - x : b - x;
-      d = 0.5 * e;
-    }
-    double u, fu, du;
-    if (std::fabs(d) >= tol1) {
-      u = x + d;
-      fn(u, point, curve, &fu, &du);
-    } else {
-      u = x + nearSign(tol1, d);
-      fn(u, point, curve, &fu, &du);
-      if (fu > fx) {
-        *tMin = x, *fMin = fx, *status = 0;
-        return;
-      }
-    }
-    if (fu <= fx) {
-      if (u >= x)
-        a = x;
-      else
-        b = x;
-      v = w, fv = fw, dv = dw;
-      w = x, fw = fx, dw = dx;
-      x = u, fx = fu, dx = du;
-    } else {
-      if (u < x)
-        a = u;
-      else
-        b = u;
-      if (fu <= fw || w == x) {
-        v = w, fv = fw, dv = dw;
-        w = u, fw = fu, dw = du;
-      } else if (fu <= fv || v == x || v == w) {
-        v = u, fv = fu, dv = du;
-      }
-    }
-  }
-  *tMin = x, *fMin = fx, *status = 1;
+  const auto r = BrentMinimiseWithDerivative<double>(
+      ax, bx, cx, [&](double t, double* f, double* df) { fn(t, point, curve, f, df); }, tol, kNearAbsTol,
+      kNearIterations);
+  *tMin = r.x, *fMin = r.fx, *status = r.limited ? 1 : 0;
 }
 
 int CrvNearestParamDbl(const double* point, const int32_t* curve, double* t, double* out) {

@@ -28,18 +28,8 @@
 namespace sgmtriminteg_test {
 namespace {
 
-using Pts = std::vector<std::array<double, 2>>;
-
-trimclass::Loop polygon(const Pts& p) {
-  trimclass::Loop l;
-  for (size_t k = 0; k < p.size(); ++k) {
-    const auto& a = p[k];
-    const auto& b = p[(k + 1) % p.size()];
-    const double d[2] = {b[0] - a[0], b[1] - a[1]};
-    l.push_back({{a[0], a[1]}, {b[0], b[1]}, {d[0], d[1]}, {d[0], d[1]}});
-  }
-  return l;
-}
+using trimclass::polygon;
+using trimclass::Pts;
 
 // Integrals of 1, x, y, x^2, y^2, xy over polygons (counter-clockwise
 // positive, clockwise holes negative).

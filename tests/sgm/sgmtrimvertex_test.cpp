@@ -14,18 +14,8 @@
 namespace sgmtrimvertex_test {
 namespace {
 
-using Pts = std::vector<std::array<double, 2>>;
-
-trimclass::Loop polygon(const Pts& p) {
-  trimclass::Loop l;
-  for (size_t k = 0; k < p.size(); ++k) {
-    const auto& a = p[k];
-    const auto& b = p[(k + 1) % p.size()];
-    const double d[2] = {b[0] - a[0], b[1] - a[1]};
-    l.push_back({{a[0], a[1]}, {b[0], b[1]}, {d[0], d[1]}, {d[0], d[1]}});
-  }
-  return l;
-}
+using trimclass::polygon;
+using trimclass::Pts;
 
 const Pts kOuter = {{0.1, 0.1}, {0.8, 0.1}, {0.8, 0.7}, {0.1, 0.7}};
 const Pts kHole = {{0.3, 0.3}, {0.3, 0.5}, {0.5, 0.4}};

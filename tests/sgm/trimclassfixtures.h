@@ -33,6 +33,19 @@ struct Seg {
 };
 using Loop = std::vector<Seg>;
 
+// A closed polygon of straight segments through the points, in their order.
+using Pts = std::vector<std::array<double, 2>>;
+inline Loop polygon(const Pts& p) {
+  Loop l;
+  for (size_t k = 0; k < p.size(); ++k) {
+    const auto& a = p[k];
+    const auto& b = p[(k + 1) % p.size()];
+    const double d[2] = {b[0] - a[0], b[1] - a[1]};
+    l.push_back({{a[0], a[1]}, {b[0], b[1]}, {d[0], d[1]}, {d[0], d[1]}});
+  }
+  return l;
+}
+
 // Circle in n Hermite arcs, counter-clockwise unless cw.
 inline Loop circle(double cu, double cv, double r, int n, bool cw) {
   constexpr double kPi = 3.14159265358979323846;
