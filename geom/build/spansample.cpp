@@ -11,7 +11,9 @@
 #include "geom/eval/sgmcurveforms.h"
 #include "geom/eval/sgmpwherm.h"
 #include "geom/eval/sgmsurface.h"
+#include "geom/eval/sgmtessurf.h"
 #include "geom/math/blobheader.h"
+#include "geom/math/breakpoints.h"
 
 namespace {
 
@@ -181,6 +183,97 @@ double parabolaDeviation(const float* a, const float* m, const float* b, double 
   return std::sqrt(w2) / 4.0;
 }
 
+// Break-point sampling of a curve on a tessellated surface (form 110 with a
+// parameter-plane curve on a surface of form 1036 or 1042): the samples
+// start from the curve's own break values, dropping those that lie on the
+// parabola through their neighbours, and every interval whose middle strays
+// from the parabola through its ends by the tolerance or more is bisected,
+// pass after pass. False when the curve is not such a curve (the walk then
+// samples it); otherwise the rows (possibly none) are in `rows`.
+bool breakPointSampling(const SpanSource& src, float s0, float s1, float tol, int room, std::vector<SpanRow>& rows) {
+  const int32_t* blob = src.blob;
+  if (blob[GEOM_BLOB_FORM] != SGM_CURVE_FORM_ON_SURFACE) return false;
+  const int32_t* data = blob + blob[GEOM_BLOB_BODY_START] - 1;
+  if (data[0] != 2 || data[1] < 1) return false;
+  const int32_t* base = nullptr;
+  if (SgmBlobResolveBaseF(data + data[1] - 1, &base) != 0 || base == nullptr) return false;
+  if (base[0] != SGM_SURFACE_FORM_TESSELLATED && base[0] != SGM_SURFACE_FORM_TESSELLATED_V2) return false;
+  rows.clear();
+  const int nb = data[2];
+  if (nb < 1 || room < 1) return true;
+  std::vector<float> list(static_cast<std::size_t>(std::max(nb + 1, room)) + 2);
+  GeomBlobGetReals(data, 3, list.data(), nb + 1);
+  int n = nb + 1;
+  const float w18 = GeomBlobReal(blob, 18), w19 = GeomBlobReal(blob, 19);
+  const int reversed = blob[GEOM_BLOB_DIRECTION] != 0 ? 1 : 0, keep = 0;
+  BREAKPOINTS_TO_RANGE(&n, list.data(), &w18, &w19, &reversed);
+  BREAKPOINTS_TO_RANGE(&n, list.data(), &s0, &s1, &keep);
+  if (n < 2) return true;
+  for (int i = 1; i + 1 < n; ++i) list[i] = s0 + (s1 - s0) * list[i];
+  list[0] = s0, list[n - 1] = s1;
+  // First pass.
+  for (int i = 0; i < n; ++i) {
+    SpanRow r;
+    if (!spanEval(src, list[i], true, &r)) return true;
+    if (rows.size() >= 2) {
+      const SpanRow& a = rows[rows.size() - 2];
+      const float D[3] = {r.p[0] - a.p[0], r.p[1] - a.p[1], r.p[2] - a.p[2]};
+      const double dev = dot3(D, D) < 1e-20 ? 0.0 : parabolaDeviation(a.p, rows.back().p, r.p, 1e-5);
+      if (dev <= tol) rows.pop_back();
+    }
+    if (static_cast<int>(rows.size()) == room) return true;
+    rows.push_back(r);
+  }
+  // Refinement passes.
+  std::size_t start = 0;
+  while (static_cast<int>(rows.size()) < room) {
+    bool inserted = false;
+    std::size_t firstInsert = 0;
+    for (std::size_t i = start; i + 1 < rows.size();) {
+      const SpanRow& a = rows[i];
+      const SpanRow& b = rows[i + 1];
+      const float D[3] = {b.p[0] - a.p[0], b.p[1] - a.p[1], b.p[2] - a.p[2]};
+      const double dd = dot3(D, D);
+      if (dd <= 1e-20) {
+        ++i;
+        continue;
+      }
+      SpanRow m;
+      float sm = 0.5f * (a.s + b.s);
+      if (!spanEval(src, sm, true, &m)) return true;
+      const float Q[3] = {m.p[0] - a.p[0], m.p[1] - a.p[1], m.p[2] - a.p[2]};
+      const double u = dot3(Q, D) / dd;
+      if (u > 0.75 || u < 0.25) {
+        const double f = u > 0.75 ? 0.25 / u : 1.0 - 0.25 / (1.0 - u);
+        sm = static_cast<float>(a.s + f * (b.s - a.s));
+        if (!spanEval(src, sm, true, &m)) return true;
+      }
+      if (parabolaDeviation(a.p, m.p, b.p, 1e-20) < tol) {
+        ++i;
+        continue;
+      }
+      if (static_cast<int>(rows.size()) == room) return true;
+      if (i >= 1 && parabolaDeviation(rows[i - 1].p, a.p, m.p, 1e-20) < tol) {
+        rows[i] = m;
+        ++i;
+        continue;
+      }
+      if (i + 2 < rows.size() && parabolaDeviation(m.p, b.p, rows[i + 2].p, 1e-20) < tol) {
+        rows[i + 1] = m;
+        i += 2;
+        continue;
+      }
+      rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, m);
+      if (!inserted) firstInsert = i, inserted = true;
+      if (static_cast<int>(rows.size()) == room) return true;
+      i += 2;
+    }
+    if (!inserted) break;
+    start = firstInsert;
+  }
+  return true;
+}
+
 // The adaptive walk over [s0, s1]: rows written to out, at most room; the
 // number written (0 when fewer than 2).
 int spanWalk(const SpanSource& src, float s0, float s1, float tol, int room, const SpanOut& out) {
@@ -197,6 +290,12 @@ int spanWalk(const SpanSource& src, float s0, float s1, float tol, int room, con
   std::vector<SpanRow> rows;
   SpanRow P0;
   if (!spanEval(src, s0, true, &P0)) return 0;
+  if (src.kind == SpanSource::kBlob && breakPointSampling(src, s0, s1, tol, room, rows)) {
+    const int count = static_cast<int>(rows.size());
+    if (count < 2) return 0;
+    for (int i = 0; i < count; ++i) out.write(i, rows[static_cast<std::size_t>(i)]);
+    return count;
+  }
   rows.push_back(P0);
   // The estimates as they stood before each accepted sample, for a removal.
   struct Saved {

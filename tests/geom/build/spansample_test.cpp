@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "geom/eval/sgmcurve.h"
@@ -358,6 +360,90 @@ TEST(SpanSample, CurveOnSurfaceRecordFollowsItsIsoLine) {
   const std::vector<int32_t> bad = isoRecord(3, 0.0, 0);
   GEOM_SPAN_SUBDIVIDE_E10(&t0, &t1, &tol, bad.data(), &room, pts.data(), uv.data(), &n);
   EXPECT_EQ(n, 0);
+}
+
+// A tessellated surface (form 1036) of an m x m grid of the map f over the
+// unit square: vertices of 40 bytes (x, y, z, u, v), triangles of 56 bytes
+// (area, vertex indices at words 7-9, neighbours at words 10-12).
+std::vector<int32_t> tessellated(int m, const std::function<void(double, double, double*)>& f) {
+  const int nv = (m + 1) * (m + 1), nt = 2 * m * m;
+  const int vertexAt = 24, triAt = vertexAt + 40 * nv;
+  std::vector<unsigned char> bytes(static_cast<size_t>(triAt) + 56 * nt, 0);
+  auto putD = [&](size_t at, double d) { std::memcpy(&bytes[at], &d, 8); };
+  auto putW = [&](size_t at, int32_t w) { std::memcpy(&bytes[at], &w, 4); };
+  putW(4, nt), putW(8, vertexAt), putW(12, triAt), putW(16, 0);
+  auto vid = [m](int i, int j) { return j * (m + 1) + i; };
+  for (int j = 0; j <= m; ++j)
+    for (int i = 0; i <= m; ++i) {
+      const double u = static_cast<double>(i) / m, v = static_cast<double>(j) / m;
+      double p[3];
+      f(u, v, p);
+      const size_t at = vertexAt + 40 * static_cast<size_t>(vid(i, j));
+      for (int c = 0; c < 3; ++c) putD(at + 8 * c, p[c]);
+      putD(at + 24, u), putD(at + 32, v);
+    }
+  auto tri = [m](int i, int j, int k) { return (i < 0 || j < 0 || i >= m || j >= m) ? -1 : 2 * (j * m + i) + k; };
+  for (int j = 0; j < m; ++j)
+    for (int i = 0; i < m; ++i)
+      for (int k = 0; k < 2; ++k) {
+        const int V[3] = {vid(i, j), k == 0 ? vid(i + 1, j) : vid(i + 1, j + 1),
+                          k == 0 ? vid(i + 1, j + 1) : vid(i, j + 1)};
+        const int N[3] = {k == 0 ? tri(i, j - 1, 1) : tri(i, j, 0), k == 0 ? tri(i + 1, j, 1) : tri(i, j + 1, 0),
+                          k == 0 ? tri(i, j, 1) : tri(i - 1, j, 0)};
+        const size_t at = triAt + 56 * static_cast<size_t>(tri(i, j, k));
+        putD(at, 0.5 / (static_cast<double>(m) * m));
+        for (int e = 0; e < 3; ++e) putW(at + 4 * (7 + e), V[e]), putW(at + 4 * (10 + e), N[e]);
+      }
+  std::vector<int32_t> record(bytes.size() / 4);
+  std::memcpy(record.data(), bytes.data(), bytes.size());
+  return geomtest::surfaceBlob(1036, record);
+}
+
+// The curve on the surface (form 110) along v = 0.5 from u = 0 to 1, stored
+// as a parameter-plane curve of two straight spans with breaks 0, 0.5, 1.
+std::vector<int32_t> acrossMiddle(const std::vector<int32_t>& surface) {
+  std::vector<int32_t> data = {2, 0, 2, word(0), word(0.5), word(1)};
+  for (double x : {0.0, 0.5, 0.5, 0.5, 0.5, 0.5, 0.0, 0.0}) data.push_back(word(x));
+  for (double x : {0.5, 1.0, 0.5, 0.5, 0.5, 0.5, 0.0, 0.0}) data.push_back(word(x));
+  data[1] = static_cast<int32_t>(data.size()) + 1;
+  data.insert(data.end(), surface.begin(), surface.end());
+  return curveBlob(SGM_CURVE_FORM_ON_SURFACE, data);
+}
+
+TEST(SpanSample, CurvesOnTessellatedSurfacesStartFromTheirBreakValues) {
+  // A half cylinder of radius 2 in 16 facets: the curve is the facets'
+  // polygon, bisected until each piece keeps within the tolerance.
+  const std::vector<int32_t> round = acrossMiddle(tessellated(
+      16, [](double u, double v, double* p) { p[0] = 2 * std::cos(kPi * u), p[1] = 2 * std::sin(kPi * u), p[2] = v; }));
+  for (float tol : {0.05f, 0.005f}) {
+    const Sampled s = sample(round, tol);
+    ASSERT_GT(s.count, 3) << tol;
+    EXPECT_FLOAT_EQ(s.params[0], 0.0f);
+    EXPECT_FLOAT_EQ(s.params[s.count - 1], 1.0f);
+    for (int i = 0; i < s.count; ++i) {
+      if (i + 1 < s.count) {
+        ASSERT_LT(s.params[i], s.params[i + 1]);
+      }
+      // Halvings of the break intervals: the facet corners at k / 16 and
+      // the points between them.
+      const double scaled = s.params[i] * 1024.0;
+      EXPECT_EQ(scaled, std::floor(scaled)) << s.params[i];
+      const std::vector<double> p = pointAt(round, s.params[i]);
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(s.points[3 * i + c], p[c], 1e-5);
+    }
+    EXPECT_LE(chordError(round, s.points, s.params, s.count), 1.05 * tol) << tol;
+  }
+  EXPECT_GT(sample(round, 0.005f).count, sample(round, 0.05f).count);
+  // On a flat map the curve is straight: its middle break value is dropped
+  // in the first pass and nothing is bisected.
+  const std::vector<int32_t> flat =
+      acrossMiddle(tessellated(4, [](double u, double v, double* p) { p[0] = 3 * u, p[1] = v, p[2] = u + v; }));
+  const Sampled f = sample(flat, 0.001f);
+  ASSERT_EQ(f.count, 2);
+  EXPECT_NEAR(f.points[3], 3.0, 1e-5);
+  EXPECT_NEAR(f.points[5], 1.5, 1e-5);
+  // Two rows of room: the two ends.
+  EXPECT_EQ(sample(round, 0.005f, 0, 1, 2).count, 2);
 }
 
 }  // namespace h57_spansample_test
