@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "geom/eval/sgmsurface.h"
 #include "geom/eval/sgmsurfretry.h"
 #include "geom/math/sgmvecdbl.h"
 
@@ -186,4 +188,205 @@ int SGM_TRACE_ISO_LINE(const int* kind, const int* precision, const int32_t* sur
                        const int* room, int* count, void* out1, void* out2) {
   return SgmTraceIsoLine(*kind, *precision, surface, *direction, *fixed, *start, *end, *tolerance, *room, count, out1,
                          out2);
+}
+
+namespace {
+
+constexpr float kNearlyOne = 0.99999988f;
+
+struct GridRow {
+  float p[3], t[3], w;
+  float hp, Rp;
+};
+
+// Point and unit tangent of the iso-line at w; false on a failed
+// evaluation or (for a tangent) one shorter than `minTangent`.
+bool gridEval(const int32_t* surface, int dir, float fixed, float w, double minTangent, GridRow* row) {
+  const float u = dir == 1 ? fixed : w, v = dir == 1 ? w : fixed;
+  float r[24];
+  int st = 0;
+  const int one = 1;
+  SGM_SURFACE_EVALUATE(surface, &u, &v, &one, r, &st);
+  if (st == 1) return false;
+  const float* d = dir == 1 ? r + 9 : r + 6;
+  const double l =
+      std::sqrt(static_cast<double>(d[0]) * d[0] + static_cast<double>(d[1]) * d[1] + static_cast<double>(d[2]) * d[2]);
+  if (l < minTangent) return false;
+  const double f = 1.0 / std::max(l, 1e-10);
+  for (int k = 0; k < 3; ++k) row->p[k] = r[k], row->t[k] = static_cast<float>(d[k] * f);
+  row->w = w;
+  return true;
+}
+
+double dotf(const float* a, const float* b) {
+  return static_cast<double>(a[0]) * b[0] + static_cast<double>(a[1]) * b[1] + static_cast<double>(a[2]) * b[2];
+}
+
+// The adaptive body of entries 2 to 4: rows into the given arrays.
+void gridAdaptive(int dir, float fixed, float start, float end, float tol, const int32_t* surface, int room,
+                  float* points, float* tangents, float* params, int* count) {
+  *count = 0;
+  if (room < 2 || start > end) return;
+  const float t = std::max(std::fabs(tol), 1e-5f);
+  float a = t <= 1.0f ? 4 * t - 2 * t * t : 4 * t;
+  a = std::min(a, 0.25f);
+  const float b = 2 * a;
+  const float h0 = std::min(0.34f, std::max(0.05f, 20.0f * t));
+  float h = h0, hp = h0;
+  std::vector<GridRow> rows;
+  GridRow P;
+  auto write = [&](int i, const GridRow& r) {
+    for (int k = 0; k < 3; ++k) {
+      if (points) points[3 * i + k] = r.p[k];
+      if (tangents) tangents[3 * i + k] = r.t[k];
+    }
+    if (params) params[i] = r.w;
+  };
+  auto finish = [&]() {
+    const int n = *count;
+    if (n < 4) return;
+    const GridRow& x = rows[n - 2];
+    const GridRow& y = rows[n - 1];
+    if (params && !points) {
+      if (std::fabs(x.w - y.w) <= 1e-5f) write(n - 2, y), --*count;
+      return;
+    }
+    const float d[3] = {x.p[0] - y.p[0], x.p[1] - y.p[1], x.p[2] - y.p[2]};
+    if (std::sqrt(dotf(d, d)) < 1e-4) {
+      write(n - 2, y);
+      --*count;
+      for (int i = 0; i < *count; ++i)
+        for (int k = 0; k < 3; ++k)
+          if (std::fabs(points[3 * i + k]) <= 1e-20f) points[3 * i + k] = 1e-20f;
+    }
+  };
+  if (!gridEval(surface, dir, fixed, start, 0.0, &P)) return;
+  float R = 2123.0f, Rp = 0.0f;
+  P.hp = hp, P.Rp = Rp;
+  rows.push_back(P);
+  write(0, P);
+  *count = 1;
+  for (int pass = 1; pass < room; ++pass) {
+    int retry = 0;
+    bool sharpSeen = false, last = false;
+    GridRow Q;
+    float q = 0.0f, d = 0.0f, sinA = 0.0f;
+    while (true) {
+      q = P.w + h;
+      last = false;
+      if (q >= end) {
+        if (h == h0) h *= 0.5f;
+        if (h > 2 * hp) h *= 0.5f;
+        q = P.w + h;
+        if (q >= end) q = end, last = true;
+      }
+      if (!gridEval(surface, dir, fixed, q, 1e-20, &Q)) return finish();
+      const float c[3] = {Q.p[0] - P.p[0], Q.p[1] - P.p[1], Q.p[2] - P.p[2]};
+      d = static_cast<float>(std::sqrt(dotf(c, c)));
+      if (d < 1e-20f) return finish();
+      const double cosA = dotf(P.t, Q.t);
+      sinA = 1 - cosA * cosA > 0 ? static_cast<float>(std::sqrt(1 - cosA * cosA)) : 0.0f;
+      const float cd[3] = {c[0] / d, c[1] / d, c[2] / d};
+      const double cosB = dotf(cd, P.t);
+      const double sinB = 1 - cosB * cosB > 0 ? std::sqrt(1 - cosB * cosB) : 0.0;
+      double ratio;
+      bool sharp;
+      if (cosB > cosA) {
+        if (cosA > kNearlyOne) break;
+        ratio = (cosA < 0 ? 1 - cosA : sinA) * d / b;
+        sharp = cosA <= 0.5;
+      } else {
+        if (cosB >= kNearlyOne) break;
+        ratio = (cosB < 0 ? 1 - cosB : sinB) * d / a;
+        sharp = cosB <= 0.7;
+      }
+      if (sharp && !sharpSeen) sharpSeen = true, ratio = std::max(ratio, 9.0), retry = -3;
+      if (ratio < 1.1 || h == 1e-5f) break;
+      if (++retry > 3) break;
+      h = std::max(static_cast<float>(h / std::sqrt(ratio)), 1e-5f);
+      hp = h;
+    }
+    // The previous sample goes when it lies within tol of the chord.
+    if (*count >= 2) {
+      const GridRow& M = rows[*count - 2];
+      const float L[3] = {Q.p[0] - M.p[0], Q.p[1] - M.p[1], Q.p[2] - M.p[2]};
+      const float X[3] = {P.p[0] - M.p[0], P.p[1] - M.p[1], P.p[2] - M.p[2]};
+      const double l2 = dotf(L, L);
+      double dist = 0.0;
+      if (l2 >= 1e-20) {
+        const double f = dotf(X, L) / l2;
+        const double e[3] = {X[0] - f * L[0], X[1] - f * L[1], X[2] - f * L[2]};
+        dist = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+      }
+      if (dist <= tol) {
+        P = M;
+        hp = M.hp, Rp = M.Rp;
+        rows.pop_back();
+        --*count;
+      }
+    }
+    Q.hp = hp, Q.Rp = Rp;
+    rows.resize(static_cast<std::size_t>(*count));
+    rows.back().hp = hp, rows.back().Rp = Rp;
+    rows.push_back(Q);
+    write(*count, Q);
+    ++*count;
+    if (last) return finish();
+    P = Q;
+    hp = h;
+    Rp = R;
+    if (sinA - 4.472e-5f > 0.0f) {
+      if (d > 0.001f && std::fabs(sinA) >= 1e-20f) R = std::fabs(d / sinA);
+      const float r = Rp / R;
+      if (r > 1.9f || r < 0.55f) Rp = R;
+      const float Re = std::max(2 * R - Rp, 0.015f);
+      h = std::min(static_cast<float>(h * std::sqrt(b * Re) / d), h0);
+    } else {
+      R = 2123.0f;
+      h = h0;
+    }
+    h = std::min(h, 1.5f * hp);
+    h = std::max(h, 1e-5f);
+  }
+  finish();
+}
+
+}  // namespace
+
+void SURFACE_GRID_EVAL_E1(const int* dir, const float* fixed, const float* start, const float* end,
+                          const int32_t* surface, const int* n, float* points) {
+  if (*n <= 1) return;
+  const float step = (*end - *start) / static_cast<float>(*n - 1);
+  for (int i = 0; i < *n; ++i) {
+    const float w = *start + static_cast<float>(i) * step;
+    const float u = *dir == 1 ? *fixed : w, v = *dir == 1 ? w : *fixed;
+    float r[24];
+    int st = 0;
+    const int zero = 0;
+    SGM_SURFACE_EVALUATE(surface, &u, &v, &zero, r, &st);
+    if (st == 1) return;
+    std::copy(r, r + 3, points + 3 * i);
+  }
+}
+
+void SURFACE_GRID_EVAL_E2(const int* dir, const float* fixed, const float* start, const float* end, const float* tol,
+                          const int32_t* surface, const int* room, float* points, float* tangents, int* count) {
+  gridAdaptive(*dir, *fixed, *start, *end, *tol, surface, *room, points, tangents, nullptr, count);
+}
+
+void SURFACE_GRID_EVAL_E3(const int* dir, const float* fixed, const float* start, const float* end, const float* tol,
+                          const int32_t* surface, const int* room, float* params, int* count) {
+  gridAdaptive(*dir, *fixed, *start, *end, *tol, surface, *room, nullptr, nullptr, params, count);
+}
+
+void SURFACE_GRID_EVAL_E4(const int* dir, const float* fixed, const float* start, const float* end, const float* tol,
+                          const int32_t* surface, const int* room, float* points, float* params, int* count) {
+  gridAdaptive(*dir, *fixed, *start, *end, *tol, surface, *room, points, nullptr, params, count);
+}
+
+void POINT_DBL_FORWARD(const int* dir, const float* fixed, const float* start, const float* end, const float* tol,
+                       const int32_t* surface, const int* room, float* points, int* count) {
+  const int kind = 0, single = 1, direction = *dir == 1 ? 1 : 0;
+  const double f = *fixed, s = *start, e = *end, t = *tol;
+  SGM_TRACE_ISO_LINE(&kind, &single, surface, &direction, &f, &s, &e, &t, room, count, points, nullptr);
 }

@@ -89,4 +89,59 @@ TEST(SgmIsoLine, EdgeCasesOfTheWalk) {
   EXPECT_EQ(SgmTraceIsoLine(0, 0, bad.data(), 2, 0.5, 0.0, 0.5, 0.001, 10, &n, p.data(), nullptr), 1);
 }
 
+TEST(SgmIsoLine, GridEntriesSampleTheLineWithinTheTolerance) {
+  const double R = 2;
+  const std::vector<int32_t> cyl = cylinder(R, 3);
+  const int dir = 2, room = 500;
+  const float fixed = 0.25f, start = 0.1f, end = 0.85f;
+  for (float tol : {0.01f, 0.001f}) {
+    std::vector<float> p(3 * room), t(3 * room), w(room);
+    int n = 0, m = 0;
+    SURFACE_GRID_EVAL_E2(&dir, &fixed, &start, &end, &tol, cyl.data(), &room, p.data(), t.data(), &n);
+    SURFACE_GRID_EVAL_E3(&dir, &fixed, &start, &end, &tol, cyl.data(), &room, w.data(), &m);
+    ASSERT_GT(n, 3);
+    EXPECT_EQ(m, n);
+    EXPECT_FLOAT_EQ(w[0], start);
+    EXPECT_FLOAT_EQ(w[m - 1], end);
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * kPi * w[i];
+      EXPECT_NEAR(p[3 * i], R * std::cos(a), 1e-5);
+      EXPECT_NEAR(p[3 * i + 1], R * std::sin(a), 1e-5);
+      EXPECT_NEAR(t[3 * i], -std::sin(a), 1e-5);
+      if (i + 1 < n) {
+        EXPECT_LE(R * (1 - std::cos(kPi * (w[i + 1] - w[i]))), 1.1 * tol) << i;
+      }
+    }
+    // The double-precision trace starts and ends at the same points.
+    std::vector<float> d(3 * room);
+    int k = 0;
+    POINT_DBL_FORWARD(&dir, &fixed, &start, &end, &tol, cyl.data(), &room, d.data(), &k);
+    ASSERT_GT(k, 3);
+    EXPECT_NEAR(d[0], p[0], 1e-5);
+    EXPECT_NEAR(d[3 * (k - 1) + 1], p[3 * (n - 1) + 1], 1e-5);
+  }
+  // Equal steps: five points a quarter turn apart from u = 0 to 1.
+  const float s0 = 0.0f, s1 = 1.0f;
+  const int five = 5;
+  std::vector<float> e(15);
+  SURFACE_GRID_EVAL_E1(&dir, &fixed, &s0, &s1, cyl.data(), &five, e.data());
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NEAR(e[3 * i], R * std::cos(kPi * i / 2), 1e-5);
+    EXPECT_NEAR(e[3 * i + 2], 0.75, 1e-6);
+  }
+  // A straight line keeps its ends; equal ends give one row; no room, none.
+  const int up = 1;
+  const float tol = 0.001f;
+  std::vector<float> p(3 * room), w(room);
+  int n = 0;
+  SURFACE_GRID_EVAL_E4(&up, &fixed, &s0, &s1, &tol, cyl.data(), &room, p.data(), w.data(), &n);
+  EXPECT_EQ(n, 2);
+  EXPECT_NEAR(p[5], 3.0, 1e-6);
+  SURFACE_GRID_EVAL_E4(&dir, &fixed, &start, &start, &tol, cyl.data(), &room, p.data(), w.data(), &n);
+  EXPECT_EQ(n, 1);
+  const int one = 1;
+  SURFACE_GRID_EVAL_E4(&dir, &fixed, &start, &end, &tol, cyl.data(), &one, p.data(), w.data(), &n);
+  EXPECT_EQ(n, 0);
+}
+
 }  // namespace h57_isoline_test
