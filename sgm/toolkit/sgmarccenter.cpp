@@ -10,7 +10,7 @@
 
 namespace {
 
-bool evalPoint(const int32_t* blob, double t, double* p) {
+bool acEvalPoint(const int32_t* blob, double t, double* p) {
   double r[48];
   int st = 0;
   CrvevlDbl(blob, t, 0, r, &st);
@@ -19,18 +19,18 @@ bool evalPoint(const int32_t* blob, double t, double* p) {
   return true;
 }
 
-double dist(const double* a, const double* b) {
+double acDist(const double* a, const double* b) {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
-void cross(const double* a, const double* b, double* c) {
+void acCross(const double* a, const double* b, double* c) {
   c[0] = a[1] * b[2] - a[2] * b[1];
   c[1] = a[2] * b[0] - a[0] * b[2];
   c[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-int byId(const char* path, int readLine, int failLine, int curveId, float t, float* point, float* centre,
-         float* radius) {
+int acById(const char* path, int readLine, int failLine, int curveId, float t, float* point, float* centre,
+           float* radius) {
   const int32_t* blob = nullptr;
   if (int st = SgmUGetCurveBlobById(curveId, &blob)) return SgmToolkitReport(path, readLine, st);
   float r = 0.0f, p[3], c[3] = {centre[0], centre[1], centre[2]};
@@ -59,9 +59,9 @@ int ARC_CENTER_RADIUS_DBL(const int32_t* blob, float t, float* radius, float* po
     GeomBlobSetReal(full.data(), h + 3, 0.0f);
     GeomBlobSetReal(full.data(), h + 4, 6.2831855f);
     double a[3] = {}, b[3] = {}, p[3] = {};
-    evalPoint(full.data(), 0.0, a);
-    evalPoint(full.data(), 0.5, b);
-    *radius = static_cast<float>(dist(a, b) / 2.0);
+    acEvalPoint(full.data(), 0.0, a);
+    acEvalPoint(full.data(), 0.5, b);
+    *radius = static_cast<float>(acDist(a, b) / 2.0);
     const double local[3] = {GeomBlobReal(blob, h), GeomBlobReal(blob, h + 1), GeomBlobReal(blob, h - 1)};
     for (int r = 0; r < 3; ++r) {
       if (blob[GEOM_BLOB_TRANSFORM] == 0) {
@@ -72,15 +72,15 @@ int ARC_CENTER_RADIUS_DBL(const int32_t* blob, float t, float* radius, float* po
       centre[r] = static_cast<float>(GeomBlobReal(blob, w) * local[0] + GeomBlobReal(blob, w + 1) * local[1] +
                                      GeomBlobReal(blob, w + 2) * local[2] + GeomBlobReal(blob, w + 3));
     }
-    evalPoint(blob, t, p);
+    acEvalPoint(blob, t, p);
     for (int k = 0; k < 3; ++k) point[k] = static_cast<float>(p[k]);
     return SGM_ARC_CENTER_OK;
   }
   double a, m, b;
   if (t == 0.5f) {
     double p0[3], p1[3];
-    const bool ok = evalPoint(blob, 0.0, p0) && evalPoint(blob, 1.0, p1);
-    if (ok && dist(p0, p1) < tol)
+    const bool ok = acEvalPoint(blob, 0.0, p0) && acEvalPoint(blob, 1.0, p1);
+    if (ok && acDist(p0, p1) < tol)
       a = 0.49, m = 0.5, b = 0.51;
     else
       a = 0.0, m = 0.5, b = 1.0;
@@ -92,11 +92,11 @@ int ARC_CENTER_RADIUS_DBL(const int32_t* blob, float t, float* radius, float* po
     a = t - 0.01, m = t, b = t + 0.01;
   }
   double A[3], M[3], B[3];
-  const bool okA = evalPoint(blob, a, A), okM = evalPoint(blob, m, M), okB = evalPoint(blob, b, B);
+  const bool okA = acEvalPoint(blob, a, A), okM = acEvalPoint(blob, m, M), okB = acEvalPoint(blob, b, B);
   const double* at = t > 0.99f ? B : (t < 0.01f ? A : M);
   if (!okA || !okM || !okB) return SGM_ARC_CENTER_EVAL_FAILED;
   for (int k = 0; k < 3; ++k) point[k] = static_cast<float>(at[k]);
-  const double L = dist(A, B);
+  const double L = acDist(A, B);
   if (L < 1e-6) {
     *radius = 0.0f;
     for (int k = 0; k < 3; ++k) centre[k] = point[k];
@@ -107,11 +107,11 @@ int ARC_CENTER_RADIUS_DBL(const int32_t* blob, float t, float* radius, float* po
   const double d[3] = {M[0] - A[0], M[1] - A[1], M[2] - A[2]};
   if (std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) < 1e-6) return SGM_ARC_CENTER_STRAIGHT;
   double n[3], v[3];
-  cross(w, d, n);
+  acCross(w, d, n);
   const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
   if (nl < 1e-6) return SGM_ARC_CENTER_STRAIGHT;
   for (double& x : n) x /= nl;
-  cross(n, w, v);
+  acCross(n, w, v);
   const double X = w[0] * d[0] + w[1] * d[1] + w[2] * d[2], U = v[0] * d[0] + v[1] * d[1] + v[2] * d[2];
   if (U == 0.0) return SGM_ARC_CENTER_STRAIGHT;
   const double k = (X * X + U * U - 2.0 * h2 * X) / (2.0 * U);
@@ -121,9 +121,9 @@ int ARC_CENTER_RADIUS_DBL(const int32_t* blob, float t, float* radius, float* po
 }
 
 int SgmGetArcCenterRadius(int curveId, float* point, float* centre, float* radius) {
-  return byId("sgm/toolkit/SgmGetArcCenterRadius", 47, 61, curveId, 0.5f, point, centre, radius);
+  return acById("sgm/toolkit/SgmGetArcCenterRadius", 47, 61, curveId, 0.5f, point, centre, radius);
 }
 
 int SgmUGetArcCenterRadius(int curveId, float t, float* point, float* centre, float* radius) {
-  return byId("sgm/toolkit/SgmUGetArcCenterRadius", 50, 63, curveId, t, point, centre, radius);
+  return acById("sgm/toolkit/SgmUGetArcCenterRadius", 50, 63, curveId, t, point, centre, radius);
 }

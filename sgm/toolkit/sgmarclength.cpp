@@ -17,19 +17,20 @@
 
 namespace {
 
-constexpr int kCapacity = 1000;
-constexpr int kSubIntervals = 4;
+constexpr int kArcCapacity = 1000;
+constexpr int kArcSubIntervals = 4;
 
 // Nine-point Gauss-Legendre rule on [-1, 1].
-constexpr double kGaussX[9] = {-0.9681602395076261, -0.8360311073266358, -0.6133714327005904, -0.3242534234038089, 0.0,
-                               0.3242534234038089,  0.6133714327005904,  0.8360311073266358,  0.9681602395076261};
-constexpr double kGaussW[9] = {0.0812743883615744, 0.1806481606948574, 0.2606106964029354,
-                               0.3123470770400029, 0.3302393550012598, 0.3123470770400029,
-                               0.2606106964029354, 0.1806481606948574, 0.0812743883615744};
+constexpr double kArcGaussX[9] = {
+    -0.9681602395076261, -0.8360311073266358, -0.6133714327005904, -0.3242534234038089, 0.0,
+    0.3242534234038089,  0.6133714327005904,  0.8360311073266358,  0.9681602395076261};
+constexpr double kArcGaussW[9] = {0.0812743883615744, 0.1806481606948574, 0.2606106964029354,
+                                  0.3123470770400029, 0.3302393550012598, 0.3123470770400029,
+                                  0.2606106964029354, 0.1806481606948574, 0.0812743883615744};
 
 // The normalised parameters at which the curve's smoothness may break:
 // composite member joints, equal pieces, turning knots; 0 and 1 at the ends.
-std::vector<double> curveJoints(const int32_t* blob) {
+std::vector<double> arcCurveJoints(const int32_t* blob) {
   std::vector<double> j = {0.0};
   const int form = blob[GEOM_BLOB_FORM];
   const double w18 = GeomBlobReal(blob, 18), w19 = GeomBlobReal(blob, 19);
@@ -60,7 +61,7 @@ std::vector<double> curveJoints(const int32_t* blob) {
 }
 
 // The curve's point at t (order 0); the evaluator's status.
-int pointAt(const int32_t* blob, float t, float p[3]) {
+int arcPointAt(const int32_t* blob, float t, float p[3]) {
   float r[48];
   int st = 0;
   const int order = 1;
@@ -70,25 +71,25 @@ int pointAt(const int32_t* blob, float t, float p[3]) {
   return 0;
 }
 
-double dot3(const float* a, const float* b) {
+double arcDot3(const float* a, const float* b) {
   return static_cast<double>(a[0]) * b[0] + static_cast<double>(a[1]) * b[1] + static_cast<double>(a[2]) * b[2];
 }
 
 // The samples' polygon: points, parameters, chord lengths and cumulative
 // lengths (index 0 based; chord[k] from sample k - 1 to k).
-struct Polyline {
+struct ArcPolyline {
   std::vector<float> P, t;
   std::vector<double> chord, cum;
   int m = 0;
   double T = 0.0;
   bool sample(const int32_t* blob, float c) {
     try {
-      P.assign(3 * kCapacity, 0.0f), t.assign(kCapacity, 0.0f);
+      P.assign(3 * kArcCapacity, 0.0f), t.assign(kArcCapacity, 0.0f);
     } catch (const std::bad_alloc&) {
       return false;
     }
     const float t0 = 0.0f, t1 = 1.0f;
-    const int room = kCapacity;
+    const int room = kArcCapacity;
     GEOM_SPAN_SUBDIVIDE_E5(&t0, &t1, &c, blob, &room, P.data(), t.data(), &m);
     return true;
   }
@@ -97,7 +98,7 @@ struct Polyline {
     cum.assign(static_cast<std::size_t>(std::max(m, 1)), 0.0);
     for (int k = 1; k < m; ++k) {
       const float d[3] = {P[3 * k] - P[3 * k - 3], P[3 * k + 1] - P[3 * k - 2], P[3 * k + 2] - P[3 * k - 1]};
-      chord[k] = std::sqrt(dot3(d, d));
+      chord[k] = std::sqrt(arcDot3(d, d));
       cum[k] = cum[k - 1] + chord[k];
     }
     T = m >= 2 ? cum[m - 1] : 0.0;
@@ -109,19 +110,19 @@ struct Polyline {
     if (l <= 1e-20) return 0.0;
     const float d[3] = {P[3 * k + 3] - P[3 * k], P[3 * k + 4] - P[3 * k + 1], P[3 * k + 5] - P[3 * k + 2]};
     const float w[3] = {q[0] - P[3 * k], q[1] - P[3 * k + 1], q[2] - P[3 * k + 2]};
-    return dot3(w, d) / l;
+    return arcDot3(w, d) / l;
   }
 };
 
 // Shared set-up: tolerance g, length L and chord tolerance c.
-void conversionSetup(int32_t* blob, float* g, float* L, float* c) {
+void arcConversionSetup(int32_t* blob, float* g, float* L, float* c) {
   *g = SgmToolkitGeoTol();
   *L = SgmCurveLengthFromBlob(blob);
   *c = (*g + 0.0005f * std::max(*L, 0.0f)) / 2.0f;
 }
 
 // Reads the curve with the label into a copy; the lookup's status.
-int readCurveByLabel(int label, std::vector<int32_t>& copy) {
+int arcReadCurveByLabel(int label, std::vector<int32_t>& copy) {
   int id = 0;
   if (int st = DbGetCurveIdFromLabel(label, &id)) return st;
   int size = 0, st = 0;
@@ -142,19 +143,19 @@ int readCurveByLabel(int label, std::vector<int32_t>& copy) {
 float SgmCurveLengthFromBlob(int32_t* blob) {
   const float cached = GeomBlobReal(blob, 20);
   if (cached >= 0.0f || std::isnan(cached)) return cached;
-  const std::vector<double> joints = curveJoints(blob);
+  const std::vector<double> joints = arcCurveJoints(blob);
   double length = 0.0;
   double r[48];
   for (std::size_t k = 0; k + 1 < joints.size(); ++k) {
-    const double a = joints[k], h = (joints[k + 1] - joints[k]) / kSubIntervals;
-    for (int i = 0; i < kSubIntervals; ++i)
+    const double a = joints[k], h = (joints[k + 1] - joints[k]) / kArcSubIntervals;
+    for (int i = 0; i < kArcSubIntervals; ++i)
       for (int g = 0; g < 9; ++g) {
         int st = 0;
-        const double t = a + h * (i + 0.5 + 0.5 * kGaussX[g]);
+        const double t = a + h * (i + 0.5 + 0.5 * kArcGaussX[g]);
         if (CrvevlDblBlocks(blob, 1) > 4) return -1.0f;
         CrvevlDbl(blob, t, 1, r, &st);
         if (st != 0) return -1.0f;
-        length += 0.5 * h * kGaussW[g] * std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
+        length += 0.5 * h * kArcGaussW[g] * std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
       }
   }
   const float value = static_cast<float>(length);
@@ -165,13 +166,13 @@ float SgmCurveLengthFromBlob(int32_t* blob) {
 void SGM_CURVE_CONVERT_U_TO_S(int32_t* blob, const int* n, const float* u, float* s, int* status) {
   *status = 0;
   float g, L, c;
-  conversionSetup(blob, &g, &L, &c);
+  arcConversionSetup(blob, &g, &L, &c);
   const int count = std::max(*n, 0);
   if (L < g) {
     std::copy(u, u + count, s);
     return;
   }
-  Polyline pl;
+  ArcPolyline pl;
   for (int attempt = 0;; ++attempt) {
     if (!pl.sample(blob, c)) {
       *status = 1;
@@ -181,7 +182,7 @@ void SGM_CURVE_CONVERT_U_TO_S(int32_t* blob, const int* n, const float* u, float
       *status = 1;
       return;
     }
-    if (pl.m < kCapacity) break;
+    if (pl.m < kArcCapacity) break;
     if (attempt == 3) {
       *status = 1;
       return;
@@ -218,7 +219,7 @@ void SGM_CURVE_CONVERT_U_TO_S(int32_t* blob, const int* n, const float* u, float
       k = std::max(j, 0);
     }
     float q[3];
-    if (int st = pointAt(blob, x, q); st > 0) {
+    if (int st = arcPointAt(blob, x, q); st > 0) {
       *status = st;
       return;
     }
@@ -232,10 +233,10 @@ void SGM_CURVE_CONVERT_U_TO_S(int32_t* blob, const int* n, const float* u, float
 void SGM_CURVE_CONVERT_S_TO_U(int32_t* blob, const int* n, const float* s, float* u, int* status) {
   *status = 0;
   float g, L, c;
-  conversionSetup(blob, &g, &L, &c);
+  arcConversionSetup(blob, &g, &L, &c);
   const int count = std::max(*n, 0);
   const double e = count > 0 ? g / count : g;
-  Polyline pl;
+  ArcPolyline pl;
   if (!pl.sample(blob, c)) {
     *status = 1;
     return;
@@ -308,7 +309,7 @@ void SGM_CURVE_CONVERT_S_TO_U(int32_t* blob, const int* n, const float* s, float
         lo = cur, seenNeg = true;
       if (last < best) best = last, bestU = cur;
       if (last <= e) break;
-      const double speed = std::sqrt(dot3(r + 3, r + 3));
+      const double speed = std::sqrt(arcDot3(r + 3, r + 3));
       if (speed <= 1e-6) {
         *status = 1;
         return;
@@ -339,7 +340,7 @@ void CURVE_PARM_TO_ARC(const int* label, const int* n, const float* u, float* le
     return;
   }
   std::vector<int32_t> copy;
-  if ((*status = readCurveByLabel(*label, copy)) != 0) return;
+  if ((*status = arcReadCurveByLabel(*label, copy)) != 0) return;
   const float L = SgmCurveLengthFromBlob(copy.data());
   SGM_CURVE_CONVERT_U_TO_S(copy.data(), n, u, lengths, status);
   if (*status == 0)
@@ -352,7 +353,7 @@ void CURVE_ARC_TO_PARM(const int* label, const int* n, const float* lengths, flo
     return;
   }
   std::vector<int32_t> copy;
-  if ((*status = readCurveByLabel(*label, copy)) != 0) return;
+  if ((*status = arcReadCurveByLabel(*label, copy)) != 0) return;
   const float L = SgmCurveLengthFromBlob(copy.data());
   if (!(L > 1e-6f)) {
     *status = 1;
@@ -369,12 +370,12 @@ void CURVE_POLYLINE_LENGTH(const int32_t* blob, const void*, const int* n, const
   if (*n < 1) return;
   const float h = (*u1 - *u0) / static_cast<float>(*n);
   float a[3], b[3];
-  if (pointAt(blob, *u0, a) != 0) return;
+  if (arcPointAt(blob, *u0, a) != 0) return;
   double total = 0.0;
   for (int i = 1; i <= *n; ++i) {
-    if (pointAt(blob, *u0 + static_cast<float>(i) * h, b) != 0) return;
+    if (arcPointAt(blob, *u0 + static_cast<float>(i) * h, b) != 0) return;
     const float d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    total += std::sqrt(dot3(d, d));
+    total += std::sqrt(arcDot3(d, d));
     std::memcpy(a, b, sizeof a);
   }
   *length = static_cast<float>(total);

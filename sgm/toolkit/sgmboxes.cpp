@@ -12,17 +12,17 @@
 
 namespace {
 
-constexpr float kCurveEmpty = 1e36f;
-constexpr int kCurveRoom = 2000;
+constexpr float kBoxCurveEmpty = 1e36f;
+constexpr int kBoxCurveRoom = 2000;
 
-void fold(const float* p, float* lo, float* hi) {
+void boxFold(const float* p, float* lo, float* hi) {
   for (int k = 0; k < 3; ++k) {
     if (!(p[k] >= lo[k])) lo[k] = p[k];
     if (!(p[k] <= hi[k])) hi[k] = p[k];
   }
 }
 
-bool curvePoint(const int32_t* blob, float t, float* p) {
+bool boxCurvePoint(const int32_t* blob, float t, float* p) {
   float r[48];
   int st = 0;
   const int zero = 0;
@@ -35,15 +35,16 @@ bool curvePoint(const int32_t* blob, float t, float* p) {
 }  // namespace
 
 void SGM_BOXCRV2(const int32_t* blob, float* box) {
-  for (int k = 0; k < 3; ++k) box[k] = kCurveEmpty, box[3 + k] = -kCurveEmpty;
+  for (int k = 0; k < 3; ++k) box[k] = kBoxCurveEmpty, box[3 + k] = -kBoxCurveEmpty;
   const float tol = SgmToolkitGeoTol();
-  float lo[3] = {kCurveEmpty, kCurveEmpty, kCurveEmpty}, hi[3] = {-kCurveEmpty, -kCurveEmpty, -kCurveEmpty};
+  float lo[3] = {kBoxCurveEmpty, kBoxCurveEmpty, kBoxCurveEmpty},
+        hi[3] = {-kBoxCurveEmpty, -kBoxCurveEmpty, -kBoxCurveEmpty};
   int n = 0;
   std::vector<float> pts;
   try {
-    pts.resize(3 * kCurveRoom);
+    pts.resize(3 * kBoxCurveRoom);
     const float t0 = 0.0f, t1 = 1.0f;
-    const int room = kCurveRoom;
+    const int room = kBoxCurveRoom;
     GEOM_SPAN_SUBDIVIDE(&t0, &t1, &tol, blob, &room, pts.data(), &n);
   } catch (const std::bad_alloc&) {
     n = 0;
@@ -51,7 +52,7 @@ void SGM_BOXCRV2(const int32_t* blob, float* box) {
   bool uniform = n == 0;
   if (n > 0 && n < 11) {
     float a[3], b[3];
-    const bool ok = curvePoint(blob, 0.0f, a) && curvePoint(blob, 1.0f, b);
+    const bool ok = boxCurvePoint(blob, 0.0f, a) && boxCurvePoint(blob, 1.0f, b);
     const float d2 =
         ok ? (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]) : 0.0f;
     uniform = !ok || d2 <= tol * tol || n == 2;
@@ -60,12 +61,12 @@ void SGM_BOXCRV2(const int32_t* blob, float* box) {
   if (uniform) {
     for (int i = 0; i <= 10; ++i) {
       float p[3];
-      if (!curvePoint(blob, 0.1f * static_cast<float>(i), p)) continue;
-      fold(p, lo, hi);
+      if (!boxCurvePoint(blob, 0.1f * static_cast<float>(i), p)) continue;
+      boxFold(p, lo, hi);
       ++accepted;
     }
   } else {
-    for (int i = 0; i < n; ++i) fold(pts.data() + 3 * i, lo, hi);
+    for (int i = 0; i < n; ++i) boxFold(pts.data() + 3 * i, lo, hi);
     accepted = n;
   }
   if (accepted == 0) return;
@@ -89,7 +90,7 @@ void SGM_BOXSRF(const int32_t* blob, float* box) {
       int st = 0;
       SgmSurfaceEvaluate(blob, static_cast<float>(u), static_cast<float>(v), 0, p, &st);
       if (st > 0) continue;
-      fold(p, box, box + 3);
+      boxFold(p, box, box + 3);
       any = true;
     }
   if (!any) {

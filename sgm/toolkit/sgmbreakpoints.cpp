@@ -13,35 +13,35 @@
 
 namespace {
 
-constexpr float kMergeGap = 0.0001f;
-constexpr float kMemberTol = 0.1f;
-constexpr int kBundleForm = 117;
+constexpr float kBpMergeGap = 0.0001f;
+constexpr float kBpMemberTol = 0.1f;
+constexpr int kBpBundleForm = 117;
 
 // Count word c (word H - 1) and m (word H) of a blob, and its data start.
-int countC(const int32_t* b) { return b[b[GEOM_BLOB_BODY_START] - 1]; }
-int countM(const int32_t* b) { return b[b[GEOM_BLOB_BODY_START]]; }
-float dataReal(const int32_t* b, int offset) { return GeomBlobReal(b, b[GEOM_BLOB_BODY_START] - 1 + offset); }
+int bpCountC(const int32_t* b) { return b[b[GEOM_BLOB_BODY_START] - 1]; }
+int bpCountM(const int32_t* b) { return b[b[GEOM_BLOB_BODY_START]]; }
+float bpDataReal(const int32_t* b, int offset) { return GeomBlobReal(b, b[GEOM_BLOB_BODY_START] - 1 + offset); }
 
 // Stored values read into out, n of them from data offset `from` (offset 0
 // is word H - 1); nothing for a count that does not fit the blob.
-bool readStored(const int32_t* b, int from, int n, float* out) {
+bool bpReadStored(const int32_t* b, int from, int n, float* out) {
   const long long first = static_cast<long long>(b[GEOM_BLOB_BODY_START]) - 1 + from;
   if (n < 1 || first < 0 || first + n > b[GEOM_BLOB_LENGTH]) return false;
-  for (int i = 0; i < n; ++i) out[i] = dataReal(b, from + i);
+  for (int i = 0; i < n; ++i) out[i] = bpDataReal(b, from + i);
   return true;
 }
 
 // Values a..a+q-1 of the list mapped by x -> t0 + d (x - x1) / (xl - x1).
-void mapSpan(float* v, int q, float t0, float d) {
+void bpMapSpan(float* v, int q, float t0, float d) {
   const float x1 = v[0], xl = v[q - 1], w = xl - x1;
   for (int i = 0; i < q; ++i) v[i] = w != 0.0f ? t0 + d * (v[i] - x1) / w : t0;
 }
-void mapUnit(float* v, int q, float t0, float d) {
+void bpMapUnit(float* v, int q, float t0, float d) {
   for (int i = 0; i < q; ++i) v[i] = t0 + d * v[i];
 }
 
 // Parameters of the samples of the curve within the tolerance; their count.
-int sampledBreaks(const int32_t* blob, float tol, float* out) {
+int bpSampledBreaks(const int32_t* blob, float tol, float* out) {
   const float t0 = 0.0f, t1 = 1.0f;
   const int room = SGM_BREAKPOINTS_SAMPLED_MAX;
   int n = 0;
@@ -60,12 +60,12 @@ void GEOM_SAMPLE_TOLERANCE(float* list, int* count) {
     float previous = list[0];
     for (int i = 1; i < n; ++i) {
       const float v = list[i];
-      if (v - previous >= kMergeGap) list[kept++] = v;
+      if (v - previous >= kBpMergeGap) list[kept++] = v;
       previous = v;
     }
   } else {
     for (int i = 1; i < n; ++i)
-      if (list[i] - list[kept - 1] >= kMergeGap) list[kept++] = list[i];
+      if (list[i] - list[kept - 1] >= kBpMergeGap) list[kept++] = list[i];
   }
   *count = kept;
 }
@@ -77,7 +77,7 @@ void FORM110_BREAK_POINTS(const int32_t* blob, const float*, const int* capacity
   if (blob[GEOM_BLOB_FORM] != SGM_CURVE_FORM_ON_SURFACE || data[0] != 2) return;
   const int nb = data[2];
   if (nb < 1 || nb + 1 > *capacity) return;
-  if (!readStored(blob, 3, nb + 1, list)) {
+  if (!bpReadStored(blob, 3, nb + 1, list)) {
     list[0] = 0.0f, list[1] = 1.0f;
     return;
   }
@@ -104,20 +104,20 @@ void BREAK_POINTS_GENERAL(const int32_t* record, int* count, float* list) {
     switch (M[GEOM_BLOB_FORM]) {
       case SGM_CURVE_FORM_HERMITE:
       case SGM_CURVE_FORM_POWER:
-        q = readStored(M, 1, countC(M) + 1, v) ? countC(M) + 1 : 0;
-        if (q) mapSpan(v, q, t0, d);
+        q = bpReadStored(M, 1, bpCountC(M) + 1, v) ? bpCountC(M) + 1 : 0;
+        if (q) bpMapSpan(v, q, t0, d);
         break;
-      case kBundleForm:
-        q = readStored(M, 2, countC(M) + 1, v) ? countC(M) + 1 : 0;
-        if (q) mapSpan(v, q, t0, d);
+      case kBpBundleForm:
+        q = bpReadStored(M, 2, bpCountC(M) + 1, v) ? bpCountC(M) + 1 : 0;
+        if (q) bpMapSpan(v, q, t0, d);
         break;
       case SGM_CURVE_FORM_NURBS: {
-        const int nk = countC(M) + countM(M);
+        const int nk = bpCountC(M) + bpCountM(M);
         std::vector<float> knots(static_cast<std::size_t>(std::max(nk, 1)));
-        if (!readStored(M, 4, nk, knots.data())) break;
+        if (!bpReadStored(M, 4, nk, knots.data())) break;
         const float lo = GeomBlobReal(M, 18), hi = GeomBlobReal(M, 19);
         BREAKPOINT_COLLECT(&nk, knots.data(), &lo, &hi, &q, v);
-        if (q) mapSpan(v, q, t0, d);
+        if (q) bpMapSpan(v, q, t0, d);
         break;
       }
       case SGM_CURVE_FORM_COMPOSITE:
@@ -128,22 +128,22 @@ void BREAK_POINTS_GENERAL(const int32_t* record, int* count, float* list) {
         v[0] = t0, v[1] = t1, q = 2;
         break;
       case SGM_CURVE_FORM_POLYLINE:
-        q = readStored(M, 2, countM(M), v) ? countM(M) : 0;
-        mapUnit(v, q, t0, d);
+        q = bpReadStored(M, 2, bpCountM(M), v) ? bpCountM(M) : 0;
+        bpMapUnit(v, q, t0, d);
         break;
       case SGM_CURVE_FORM_RATIONAL_BEZIER:
-        q = readStored(M, 3, countM(M) + 1, v) ? countM(M) + 1 : 0;
-        if (q) mapSpan(v, q, t0, d);
+        q = bpReadStored(M, 3, bpCountM(M) + 1, v) ? bpCountM(M) + 1 : 0;
+        if (q) bpMapSpan(v, q, t0, d);
         break;
       case SGM_CURVE_FORM_ON_SURFACE: {
-        const float tol = kMemberTol;
+        const float tol = kBpMemberTol;
         const int cap = SGM_BREAKPOINTS_SAMPLED_MAX;
         FORM110_BREAK_POINTS(M, &tol, &cap, v, &q);
-        mapUnit(v, q, t0, d);
+        bpMapUnit(v, q, t0, d);
         break;
       }
       case SGM_CURVE_FORM_DOUBLE_POLY: {
-        const int c = countC(M);
+        const int c = bpCountC(M);
         if (c < 1) break;
         const float step = d * (1.0f / static_cast<float>(c));
         for (int j = 0; j <= c; ++j) v[j] = t0 + step * static_cast<float>(j);
@@ -151,12 +151,12 @@ void BREAK_POINTS_GENERAL(const int32_t* record, int* count, float* list) {
         break;
       }
       case SGM_CURVE_FORM_POLY:
-        q = readStored(M, 3, countM(M), v) ? countM(M) : 0;
-        mapUnit(v, q, t0, d);
+        q = bpReadStored(M, 3, bpCountM(M), v) ? bpCountM(M) : 0;
+        bpMapUnit(v, q, t0, d);
         break;
       default:
-        q = sampledBreaks(M, kMemberTol, v);
-        mapUnit(v, q, t0, d);
+        q = bpSampledBreaks(M, kBpMemberTol, v);
+        bpMapUnit(v, q, t0, d);
         break;
     }
     if (q > 0) {
@@ -171,7 +171,7 @@ namespace {
 
 // Steps 2 to 6 after a form's rule gave n values: normalised, mapped onto
 // the trimmed range when `mapped`, sorted and merged.
-void breakPointsFinish(const int32_t* blob, bool mapped, int* count, float* list) {
+void bpFinish(const int32_t* blob, bool mapped, int* count, float* list) {
   if (*count < 2) {
     list[0] = 0.0f, list[1] = 1.0f;
     *count = 2;
@@ -203,15 +203,15 @@ void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, int* count, float
   switch (blob[GEOM_BLOB_FORM]) {
     case SGM_CURVE_FORM_HERMITE:
     case SGM_CURVE_FORM_POWER:
-      *count = readStored(blob, 1, countC(blob) + 1, list) ? countC(blob) + 1 : 0;
+      *count = bpReadStored(blob, 1, bpCountC(blob) + 1, list) ? bpCountC(blob) + 1 : 0;
       break;
-    case kBundleForm:
-      *count = readStored(blob, 2, countC(blob) + 1, list) ? countC(blob) + 1 : 0;
+    case kBpBundleForm:
+      *count = bpReadStored(blob, 2, bpCountC(blob) + 1, list) ? bpCountC(blob) + 1 : 0;
       break;
     case SGM_CURVE_FORM_NURBS: {
-      const int nk = countC(blob) + countM(blob);
+      const int nk = bpCountC(blob) + bpCountM(blob);
       std::vector<float> knots(static_cast<std::size_t>(std::max(nk, 1)));
-      if (readStored(blob, 4, nk, knots.data())) {
+      if (bpReadStored(blob, 4, nk, knots.data())) {
         const float lo = 0.0f, hi = 1.0f;
         BREAKPOINT_COLLECT(&nk, knots.data(), &lo, &hi, count, list);
       }
@@ -227,10 +227,10 @@ void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, int* count, float
       stored = false;
       break;
     case SGM_CURVE_FORM_POLYLINE:
-      *count = readStored(blob, 2, countM(blob), list) ? countM(blob) : 0;
+      *count = bpReadStored(blob, 2, bpCountM(blob), list) ? bpCountM(blob) : 0;
       break;
     case SGM_CURVE_FORM_RATIONAL_BEZIER:
-      *count = readStored(blob, 3, countM(blob) + 1, list) ? countM(blob) + 1 : 0;
+      *count = bpReadStored(blob, 3, bpCountM(blob) + 1, list) ? bpCountM(blob) + 1 : 0;
       break;
     case SGM_CURVE_FORM_ON_SURFACE: {
       const int cap = SGM_BREAKPOINTS_SAMPLED_MAX;
@@ -238,7 +238,7 @@ void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, int* count, float
       break;
     }
     case SGM_CURVE_FORM_DOUBLE_POLY: {
-      const int n = countC(blob);
+      const int n = bpCountC(blob);
       if (n >= 1) {
         const float step = 1.0f / static_cast<float>(n);
         for (int i = 0; i <= n; ++i) list[i] = static_cast<float>(i) * step;
@@ -247,14 +247,14 @@ void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, int* count, float
       break;
     }
     case SGM_CURVE_FORM_POLY:
-      *count = readStored(blob, 3, countM(blob), list) ? countM(blob) : 0;
+      *count = bpReadStored(blob, 3, bpCountM(blob), list) ? bpCountM(blob) : 0;
       break;
     default:
-      *count = sampledBreaks(blob, *tol, list);
+      *count = bpSampledBreaks(blob, *tol, list);
       stored = false;
       break;
   }
-  breakPointsFinish(blob, stored && *count > 2, count, list);
+  bpFinish(blob, stored && *count > 2, count, list);
 }
 
 void CURVE_BREAK_POINTS_E1(const int32_t* blob, const float* tol, int* count, float* list) {
@@ -264,7 +264,7 @@ void CURVE_BREAK_POINTS_E1(const int32_t* blob, const float* tol, int* count, fl
     BREAK_POINTS_GENERAL(blob + blob[GEOM_BLOB_BODY_START] - 1, count, list);
     stored = true;
   } else {
-    *count = sampledBreaks(blob, *tol, list);
+    *count = bpSampledBreaks(blob, *tol, list);
   }
-  breakPointsFinish(blob, stored && *count > 2, count, list);
+  bpFinish(blob, stored && *count > 2, count, list);
 }

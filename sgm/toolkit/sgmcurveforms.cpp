@@ -14,11 +14,11 @@
 
 namespace {
 
-constexpr int kForm110 = 110;
+constexpr int kCfForm110 = 110;
 
 // The header, the type and the carried surface from the first even word at
 // or after `from`; word 1 the total.
-void finish110(int type, int from, const int32_t* surface, int32_t* blob) {
+void cfFinish110(int type, int from, const int32_t* surface, int32_t* blob) {
   const int H = blob[GEOM_BLOB_BODY_START];
   const int at = from % 2 == 0 ? from : from + 1;
   std::copy(surface, surface + surface[GEOM_BLOB_LENGTH], blob + at);
@@ -27,14 +27,14 @@ void finish110(int type, int from, const int32_t* surface, int32_t* blob) {
   blob[GEOM_BLOB_LENGTH] = at + surface[GEOM_BLOB_LENGTH];
 }
 
-int header110(const int* word2, const int* matrixFlag, const float* matrix, int32_t* blob) {
-  const int form = kForm110;
+int cfHeader110(const int* word2, const int* matrixFlag, const float* matrix, int32_t* blob) {
+  const int form = kCfForm110;
   int H = 0;
   SGM_BLOB_HEADER_INIT_22(&form, word2, matrixFlag, matrix, &H, blob);
   return blob[GEOM_BLOB_BODY_START];
 }
 
-bool evalEnd(const int32_t* curve, float t, float* p, float* d) {
+bool cfEvalEnd(const int32_t* curve, float t, float* p, float* d) {
   float r[48];
   int st = 0;
   const int one = 1;
@@ -48,7 +48,7 @@ bool evalEnd(const int32_t* curve, float t, float* p, float* d) {
 
 void CURVE_FIT_SEGMENTS_A(const int* n, const int* dim, const float* segments, const int32_t* surface, const int* word2,
                           const int* matrixFlag, const float* matrix, int32_t* blob) {
-  const int H = header110(word2, matrixFlag, matrix, blob);
+  const int H = cfHeader110(word2, matrixFlag, matrix, blob);
   const int m = *n, stride = 4 * *dim;
   blob[H + 1] = m;
   GeomBlobSetReal(blob, H + 2, 0.0f);
@@ -66,22 +66,22 @@ void CURVE_FIT_SEGMENTS_A(const int* n, const int* dim, const float* segments, c
   }
   if (m > 0) GeomBlobSetReal(blob, H + 2 + m, 1.0f);
   for (int i = 0; i < m; ++i) GeomBlobSetReals(blob, H + m + 3 + 8 * i, segments + stride * i, 8);
-  finish110(2, H + 9 * m + 3, surface, blob);
+  cfFinish110(2, H + 9 * m + 3, surface, blob);
 }
 
 void CURVE_FIT_SEGMENTS_B(const int* a, const float* b, const int32_t* surface, const int* word2, const int* matrixFlag,
                           const float* matrix, int32_t* blob) {
-  const int H = header110(word2, matrixFlag, matrix, blob);
+  const int H = cfHeader110(word2, matrixFlag, matrix, blob);
   blob[H + 1] = *a;
   GeomBlobSetReal(blob, H + 2, *b);
-  finish110(1, H + 3, surface, blob);
+  cfFinish110(1, H + 3, surface, blob);
 }
 
 void CURVE_TO_HERMITE_FORM(const int32_t* curve, const float* tolerance, float* hermite, float* deviation,
                            int* status) {
   *status = 0;
   float p0[3], d0[3], p1[3], d1[3];
-  if (!evalEnd(curve, 0.0f, p0, d0) || !evalEnd(curve, 1.0f, p1, d1)) {
+  if (!cfEvalEnd(curve, 0.0f, p0, d0) || !cfEvalEnd(curve, 1.0f, p1, d1)) {
     *status = 1;
     return;
   }

@@ -21,21 +21,21 @@
 
 namespace {
 
-constexpr int kMax = SGM_PROJECT_MAX_SAMPLES;
-constexpr int kSpanRoom = kMax + 1;
+constexpr int kPrjMax = SGM_PROJECT_MAX_SAMPLES;
+constexpr int kPrjSpanRoom = kPrjMax + 1;
 // Room for the samples the seam and pole repairs insert.
-constexpr int kRoom = kMax + 40;
-constexpr int kMaxSegments = kRoom;
+constexpr int kPrjRoom = kPrjMax + 40;
+constexpr int kPrjMaxSegments = kPrjRoom;
 
-struct Samples {
+struct PrjSamples {
   std::vector<float> pts, ders;
   std::vector<int> flags;
   int n = 0;
-  Samples() : pts(3 * kRoom, 0.0f), ders(3 * kRoom, 0.0f), flags(kRoom, 0) {}
+  PrjSamples() : pts(3 * kPrjRoom, 0.0f), ders(3 * kPrjRoom, 0.0f), flags(kPrjRoom, 0) {}
 };
 
 // Point and first derivative at t; the evaluator's status.
-int evalAt(const int32_t* curve, float t, float* p, float* d) {
+int prjEvalAt(const int32_t* curve, float t, float* p, float* d) {
   float r[48] = {};
   int st = 0;
   const int one = 1;
@@ -47,19 +47,19 @@ int evalAt(const int32_t* curve, float t, float* p, float* d) {
 
 // m samples at equal steps, the last exactly at 1 when `lastExact`; false
 // when an evaluation fails and `check` is set.
-bool equalSteps(const int32_t* curve, int m, bool lastExact, bool check, Samples& s) {
+bool prjEqualSteps(const int32_t* curve, int m, bool lastExact, bool check, PrjSamples& s) {
   for (int i = 0; i < m; ++i) {
     float t = static_cast<float>(i) / static_cast<float>(m - 1);
     if (lastExact && i == m - 1) t = 1.0f;
-    if (evalAt(curve, t, &s.pts[3 * i], &s.ders[3 * i]) == 1 && check) return false;
+    if (prjEvalAt(curve, t, &s.pts[3 * i], &s.ders[3 * i]) == 1 && check) return false;
   }
   s.n = m;
   return true;
 }
 
 // Stages 2 and 3: projection, seams and poles, the fit and the joining.
-void projectAndFit(int32_t* surface, int cu, int cv, int d, const int* poleFlags, float e2, bool endsGiven, Samples& s,
-                   int* segmentCount, float* segments) {
+void prjProjectAndFit(int32_t* surface, int cu, int cv, int d, const int* poleFlags, float e2, bool endsGiven,
+                      PrjSamples& s, int* segmentCount, float* segments) {
   const UvEdgeRecord edges{d, poleFlags[0], poleFlags[1]};
   int& n = s.n;
   if (n < 1) return;
@@ -81,11 +81,11 @@ void projectAndFit(int32_t* surface, int cu, int cv, int d, const int* poleFlags
   if (endsGiven) s.flags[0] = s.flags[n - 1] = 0;
   std::vector<int> table(4 * UV_SEAM_MAX_PIECES + 4, 0);
   int pieces = 0;
-  std::vector<float> tangents(3 * kRoom, 0.0f), work(SplineTangentsWorkWords(kRoom));
+  std::vector<float> tangents(3 * kPrjRoom, 0.0f), work(SplineTangentsWorkWords(kPrjRoom));
   bool cut = false;
   if (d != 0 && n > 2) {
     const float snapTol = 0.001f;
-    const int capacity = kRoom;
+    const int capacity = kPrjRoom;
     SGM_SNAP_CLOSED_PARAMS(&n, &d, poleFlags, &cu, &cv, s.pts.data(), &snapTol, &pieces, table.data(), &capacity);
     if (pieces >= 1 && table[2 * (pieces - 1) + 1] == 0) return;
     cut = pieces >= 2;
@@ -105,8 +105,8 @@ void projectAndFit(int32_t* surface, int cu, int cv, int d, const int* poleFlags
   if (n <= 0) return;
   if (pieces <= 1) pieces = 1, table[0] = 1, table[1] = n;
   const int noClamp = surface[GEOM_SURFACE_NO_CLAMP] == 1 ? 1 : 0;
-  std::vector<int> indices(kRoom + 2);
-  std::vector<float> scratch(static_cast<std::size_t>(UV_SEGMENT_WORDS) * kMaxSegments);
+  std::vector<int> indices(kPrjRoom + 2);
+  std::vector<float> scratch(static_cast<std::size_t>(UV_SEGMENT_WORDS) * kPrjMaxSegments);
   bool reverseAll = false;
   float prevEnd[2] = {0, 0}, firstStart[2] = {0, 0};
   int total = 0;
@@ -124,7 +124,7 @@ void projectAndFit(int32_t* surface, int cu, int cv, int d, const int* poleFlags
     else
       std::copy(&s.ders[3 * (a - 1)], &s.ders[3 * (a - 1)] + 3 * m, T);
     int g = 0;
-    if (total + m > kMaxSegments) return;
+    if (total + m > kPrjMaxSegments) return;
     float* out = segments + UV_SEGMENT_WORDS * total;
     PWC_BUILD_FROM_POINTS(&m, P, T, &e2, &cu, &cv, &noClamp, indices.data(), &g, out);
     if (g <= 0) continue;
@@ -166,12 +166,12 @@ void projectAndFit(int32_t* surface, int cu, int cv, int d, const int* poleFlags
   *segmentCount = total;
 }
 
-struct Tolerances {
+struct PrjTolerances {
   float tol, e1, e2, e3;
 };
-Tolerances tolerances(int32_t* curve, const int32_t* surface, float tol) {
+PrjTolerances prjTolerances(int32_t* curve, const int32_t* surface, float tol) {
   const float L = SgmCurveLengthFromBlob(curve);
-  Tolerances t;
+  PrjTolerances t;
   t.tol = tol;
   t.e1 = std::max(std::min(tol, tol * L), 1e-5f);
   float A = static_cast<float>(SgmBlobSurfaceArea(surface));
@@ -187,56 +187,56 @@ void CURVE_PROJECT_ONTO_SURFACE(int32_t* curve, int32_t* surface, const int* clo
                                 const int* poleDirection, const int* poleFlags, float*, int* segmentCount,
                                 float* segments) {
   *segmentCount = 0;
-  const Tolerances t = tolerances(curve, surface, SgmToolkitGeoTol());
+  const PrjTolerances t = prjTolerances(curve, surface, SgmToolkitGeoTol());
   std::vector<float> breaks = {0.0f, 1.0f};
   if (curve[GEOM_BLOB_FORM] == SGM_CURVE_FORM_POLYLINE) {
-    breaks.assign(static_cast<std::size_t>(curve[GEOM_BLOB_LENGTH]) + 2 * kMax, 0.0f);
+    breaks.assign(static_cast<std::size_t>(curve[GEOM_BLOB_LENGTH]) + 2 * kPrjMax, 0.0f);
     int nb = 0;
     CURVE_BREAK_POINTS(curve, &t.e3, &nb, breaks.data());
-    if (nb > kMax) return;
+    if (nb > kPrjMax) return;
     breaks.resize(static_cast<std::size_t>(nb));
   }
-  Samples s;
-  std::vector<float> spanPts(3 * kSpanRoom), spanDers(3 * kSpanRoom);
+  PrjSamples s;
+  std::vector<float> spanPts(3 * kPrjSpanRoom), spanDers(3 * kPrjSpanRoom);
   for (std::size_t k = 0; k + 1 < breaks.size(); ++k) {
     int c = 0;
-    const int room = kSpanRoom;
+    const int room = kPrjSpanRoom;
     GEOM_SPAN_SUBDIVIDE_E2(&breaks[k], &breaks[k + 1], &t.e1, curve, &room, spanPts.data(), spanDers.data(), &c);
-    if (c > kMax) {
+    if (c > kPrjMax) {
       if (s.n > 0) return;
       // The whole curve at 400 equal steps.
-      if (!equalSteps(curve, kMax, false, true, s)) return;
+      if (!prjEqualSteps(curve, kPrjMax, false, true, s)) return;
       break;
     }
-    if (s.n + c > kMax) return;
+    if (s.n + c > kPrjMax) return;
     std::copy(spanPts.begin(), spanPts.begin() + 3 * c, s.pts.begin() + 3 * s.n);
     std::copy(spanDers.begin(), spanDers.begin() + 3 * c, s.ders.begin() + 3 * s.n);
     s.n += c;
   }
   PWC_COMPACT_POINT_LISTS(s.pts.data(), s.ders.data(), &s.n);
-  const int minimum = *poleDirection != 0 ? kMax : 11;
-  if (s.n < minimum) equalSteps(curve, minimum, true, false, s);
-  projectAndFit(surface, *closedU, *closedV, *poleDirection, poleFlags, t.e2, false, s, segmentCount, segments);
+  const int minimum = *poleDirection != 0 ? kPrjMax : 11;
+  if (s.n < minimum) prjEqualSteps(curve, minimum, true, false, s);
+  prjProjectAndFit(surface, *closedU, *closedV, *poleDirection, poleFlags, t.e2, false, s, segmentCount, segments);
 }
 
 void CURVE_PROJECT_ONTO_SURFACE_B(int32_t* curve, int32_t* surface, const int* closedU, const int* closedV,
                                   const int* poleDirection, const int* poleFlags, const float* endPoints, float*,
                                   const float* tolerance, int* sampleCount, int* segmentCount, float* segments) {
   *segmentCount = 0;
-  Tolerances t = tolerances(curve, surface, *tolerance);
-  Samples s;
+  PrjTolerances t = prjTolerances(curve, surface, *tolerance);
+  PrjSamples s;
   if (*sampleCount > 0) {
-    if (*sampleCount < 2 || *sampleCount > kMax) return;
-    equalSteps(curve, *sampleCount, true, false, s);
+    if (*sampleCount < 2 || *sampleCount > kPrjMax) return;
+    prjEqualSteps(curve, *sampleCount, true, false, s);
     t.e2 = 1e-5f;
   } else {
     const float t0 = 0.0f, t1 = 1.0f;
-    const int room = kSpanRoom;
-    std::vector<float> pts(3 * kSpanRoom), ders(3 * kSpanRoom);
+    const int room = kPrjSpanRoom;
+    std::vector<float> pts(3 * kPrjSpanRoom), ders(3 * kPrjSpanRoom);
     int c = 0;
     GEOM_SPAN_SUBDIVIDE_E2(&t0, &t1, &t.e1, curve, &room, pts.data(), ders.data(), &c);
     *sampleCount = c;
-    if (c < 2 || c > kMax) return;
+    if (c < 2 || c > kPrjMax) return;
     std::copy(pts.begin(), pts.begin() + 3 * c, s.pts.begin());
     std::copy(ders.begin(), ders.begin() + 3 * c, s.ders.begin());
     s.n = c;
@@ -256,5 +256,5 @@ void CURVE_PROJECT_ONTO_SURFACE_B(int32_t* curve, int32_t* surface, const int* c
     if (!(dB <= t.tol)) return;
     std::copy(E0, E0 + 3, last), std::copy(E1, E1 + 3, first);
   }
-  projectAndFit(surface, *closedU, *closedV, *poleDirection, poleFlags, t.e2, true, s, segmentCount, segments);
+  prjProjectAndFit(surface, *closedU, *closedV, *poleDirection, poleFlags, t.e2, true, s, segmentCount, segments);
 }

@@ -15,9 +15,9 @@ struct IsoPoint {
   double w;
 };
 
-double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double isoDot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-bool evalIso(const int32_t* surface, bool vRuns, double fixed, double w, IsoPoint* p) {
+bool isoEval(const int32_t* surface, bool vRuns, double fixed, double w, IsoPoint* p) {
   double r[24] = {};
   const double u = vRuns ? fixed : w, v = vRuns ? w : fixed;
   const int st = SrfevlDblRetryShim(surface, u, v, 1, r);
@@ -30,7 +30,7 @@ bool evalIso(const int32_t* surface, bool vRuns, double fixed, double w, IsoPoin
 }
 
 // Writes point p's outputs at position i (from 0).
-void writeOut(int kind, bool single, bool vRuns, double fixed, const IsoPoint& p, int i, void* out1, void* out2) {
+void isoWriteOut(int kind, bool single, bool vRuns, double fixed, const IsoPoint& p, int i, void* out1, void* out2) {
   double a[3] = {}, b[3] = {};
   int na = 0, nb = 0;
   switch (kind) {
@@ -77,8 +77,8 @@ int SgmTraceIsoLine(int kind, int precision, const int32_t* surface, int directi
   const double hmax = std::min(0.34, std::max(0.05, 20.0 * t));
   double h = hmax;
   IsoPoint old, A, nw;
-  if (!evalIso(surface, vRuns, fixed, start, &old)) return 1;
-  writeOut(kind, single, vRuns, fixed, old, 0, out1, out2);
+  if (!isoEval(surface, vRuns, fixed, start, &old)) return 1;
+  isoWriteOut(kind, single, vRuns, fixed, old, 0, out1, out2);
   *count = 1;
   if (*count >= room) return 1;
   A = old;
@@ -98,23 +98,23 @@ int SgmTraceIsoLine(int kind, int precision, const int32_t* surface, int directi
         wn = old.w + h;
         if (wn >= end) wn = end, final = true;
       }
-      if (!evalIso(surface, vRuns, fixed, wn, &nw)) {
+      if (!isoEval(surface, vRuns, fixed, wn, &nw)) {
         if (!final) return 1;
         if (lastChord < 1e-5 && *count > 2) --*count;
         return 0;
       }
       const double d[3] = {nw.S[0] - old.S[0], nw.S[1] - old.S[1], nw.S[2] - old.S[2]};
-      c = std::sqrt(dot(d, d));
+      c = std::sqrt(isoDot(d, d));
       if (c < 1e-10) {
         final = true;
         c = 1e-10;
         s = 0.0;
         break;
       }
-      const double a = dot(old.N, d);
+      const double a = isoDot(old.N, d);
       const double cosT = std::sqrt(std::max(std::fabs(c * c - a * a), 1e-10)) / c, sinT = std::fabs(a) / c;
-      const double C1 = 2 * cosT * cosT - 1, C2 = dot(old.T, nw.T);
-      const double zeta = dot(d, old.T) / c, C3 = 2 * zeta * zeta - 1;
+      const double C1 = 2 * cosT * cosT - 1, C2 = isoDot(old.T, nw.T);
+      const double zeta = isoDot(d, old.T) / c, C3 = 2 * zeta * zeta - 1;
       s = sinT;
       enum { kC1, kC2, kC3 } rule;
       if (C1 < C2 && C1 > 0.01)
@@ -152,16 +152,16 @@ int SgmTraceIsoLine(int kind, int precision, const int32_t* surface, int directi
     if (*count >= 2) {
       const double L[3] = {nw.S[0] - A.S[0], nw.S[1] - A.S[1], nw.S[2] - A.S[2]};
       const double Q[3] = {old.S[0] - A.S[0], old.S[1] - A.S[1], old.S[2] - A.S[2]};
-      const double l2 = dot(L, L);
-      const double f = l2 > 0.0 ? dot(Q, L) / l2 : 0.0;
+      const double l2 = isoDot(L, L);
+      const double f = l2 > 0.0 ? isoDot(Q, L) / l2 : 0.0;
       const double e[3] = {Q[0] - f * L[0], Q[1] - f * L[1], Q[2] - f * L[2]};
-      replaced = dot(e, e) <= tolerance * tolerance;
+      replaced = isoDot(e, e) <= tolerance * tolerance;
     }
     if (!replaced) {
       A = old;
       ++*count;
     }
-    writeOut(kind, single, vRuns, fixed, nw, *count - 1, out1, out2);
+    isoWriteOut(kind, single, vRuns, fixed, nw, *count - 1, out1, out2);
     lastChord = c;
     if (final) {
       reached = true;
@@ -192,16 +192,16 @@ int SGM_TRACE_ISO_LINE(const int* kind, const int* precision, const int32_t* sur
 
 namespace {
 
-constexpr float kNearlyOne = 0.99999988f;
+constexpr float kIsoNearlyOne = 0.99999988f;
 
-struct GridRow {
+struct IsoGridRow {
   float p[3], t[3], w;
   float hp, Rp;
 };
 
 // Point and unit tangent of the iso-line at w; false on a failed
 // evaluation or (for a tangent) one shorter than `minTangent`.
-bool gridEval(const int32_t* surface, int dir, float fixed, float w, double minTangent, GridRow* row) {
+bool isoGridEval(const int32_t* surface, int dir, float fixed, float w, double minTangent, IsoGridRow* row) {
   const float u = dir == 1 ? fixed : w, v = dir == 1 ? w : fixed;
   float r[24];
   int st = 0;
@@ -218,13 +218,13 @@ bool gridEval(const int32_t* surface, int dir, float fixed, float w, double minT
   return true;
 }
 
-double dotf(const float* a, const float* b) {
+double isoDotf(const float* a, const float* b) {
   return static_cast<double>(a[0]) * b[0] + static_cast<double>(a[1]) * b[1] + static_cast<double>(a[2]) * b[2];
 }
 
 // The adaptive body of entries 2 to 4: rows into the given arrays.
-void gridAdaptive(int dir, float fixed, float start, float end, float tol, const int32_t* surface, int room,
-                  float* points, float* tangents, float* params, int* count) {
+void isoGridAdaptive(int dir, float fixed, float start, float end, float tol, const int32_t* surface, int room,
+                     float* points, float* tangents, float* params, int* count) {
   *count = 0;
   if (room < 2 || start > end) return;
   const float t = std::max(std::fabs(tol), 1e-5f);
@@ -233,9 +233,9 @@ void gridAdaptive(int dir, float fixed, float start, float end, float tol, const
   const float b = 2 * a;
   const float h0 = std::min(0.34f, std::max(0.05f, 20.0f * t));
   float h = h0, hp = h0;
-  std::vector<GridRow> rows;
-  GridRow P;
-  auto write = [&](int i, const GridRow& r) {
+  std::vector<IsoGridRow> rows;
+  IsoGridRow P;
+  auto write = [&](int i, const IsoGridRow& r) {
     for (int k = 0; k < 3; ++k) {
       if (points) points[3 * i + k] = r.p[k];
       if (tangents) tangents[3 * i + k] = r.t[k];
@@ -245,14 +245,14 @@ void gridAdaptive(int dir, float fixed, float start, float end, float tol, const
   auto finish = [&]() {
     const int n = *count;
     if (n < 4) return;
-    const GridRow& x = rows[n - 2];
-    const GridRow& y = rows[n - 1];
+    const IsoGridRow& x = rows[n - 2];
+    const IsoGridRow& y = rows[n - 1];
     if (params && !points) {
       if (std::fabs(x.w - y.w) <= 1e-5f) write(n - 2, y), --*count;
       return;
     }
     const float d[3] = {x.p[0] - y.p[0], x.p[1] - y.p[1], x.p[2] - y.p[2]};
-    if (std::sqrt(dotf(d, d)) < 1e-4) {
+    if (std::sqrt(isoDotf(d, d)) < 1e-4) {
       write(n - 2, y);
       --*count;
       for (int i = 0; i < *count; ++i)
@@ -260,7 +260,7 @@ void gridAdaptive(int dir, float fixed, float start, float end, float tol, const
           if (std::fabs(points[3 * i + k]) <= 1e-20f) points[3 * i + k] = 1e-20f;
     }
   };
-  if (!gridEval(surface, dir, fixed, start, 0.0, &P)) return;
+  if (!isoGridEval(surface, dir, fixed, start, 0.0, &P)) return;
   float R = 2123.0f, Rp = 0.0f;
   P.hp = hp, P.Rp = Rp;
   rows.push_back(P);
@@ -269,7 +269,7 @@ void gridAdaptive(int dir, float fixed, float start, float end, float tol, const
   for (int pass = 1; pass < room; ++pass) {
     int retry = 0;
     bool sharpSeen = false, last = false;
-    GridRow Q;
+    IsoGridRow Q;
     float q = 0.0f, d = 0.0f, sinA = 0.0f;
     while (true) {
       q = P.w + h;
@@ -280,23 +280,23 @@ void gridAdaptive(int dir, float fixed, float start, float end, float tol, const
         q = P.w + h;
         if (q >= end) q = end, last = true;
       }
-      if (!gridEval(surface, dir, fixed, q, 1e-20, &Q)) return finish();
+      if (!isoGridEval(surface, dir, fixed, q, 1e-20, &Q)) return finish();
       const float c[3] = {Q.p[0] - P.p[0], Q.p[1] - P.p[1], Q.p[2] - P.p[2]};
-      d = static_cast<float>(std::sqrt(dotf(c, c)));
+      d = static_cast<float>(std::sqrt(isoDotf(c, c)));
       if (d < 1e-20f) return finish();
-      const double cosA = dotf(P.t, Q.t);
+      const double cosA = isoDotf(P.t, Q.t);
       sinA = 1 - cosA * cosA > 0 ? static_cast<float>(std::sqrt(1 - cosA * cosA)) : 0.0f;
       const float cd[3] = {c[0] / d, c[1] / d, c[2] / d};
-      const double cosB = dotf(cd, P.t);
+      const double cosB = isoDotf(cd, P.t);
       const double sinB = 1 - cosB * cosB > 0 ? std::sqrt(1 - cosB * cosB) : 0.0;
       double ratio;
       bool sharp;
       if (cosB > cosA) {
-        if (cosA > kNearlyOne) break;
+        if (cosA > kIsoNearlyOne) break;
         ratio = (cosA < 0 ? 1 - cosA : sinA) * d / b;
         sharp = cosA <= 0.5;
       } else {
-        if (cosB >= kNearlyOne) break;
+        if (cosB >= kIsoNearlyOne) break;
         ratio = (cosB < 0 ? 1 - cosB : sinB) * d / a;
         sharp = cosB <= 0.7;
       }
@@ -308,13 +308,13 @@ void gridAdaptive(int dir, float fixed, float start, float end, float tol, const
     }
     // The previous sample goes when it lies within tol of the chord.
     if (*count >= 2) {
-      const GridRow& M = rows[*count - 2];
+      const IsoGridRow& M = rows[*count - 2];
       const float L[3] = {Q.p[0] - M.p[0], Q.p[1] - M.p[1], Q.p[2] - M.p[2]};
       const float X[3] = {P.p[0] - M.p[0], P.p[1] - M.p[1], P.p[2] - M.p[2]};
-      const double l2 = dotf(L, L);
+      const double l2 = isoDotf(L, L);
       double dist = 0.0;
       if (l2 >= 1e-20) {
-        const double f = dotf(X, L) / l2;
+        const double f = isoDotf(X, L) / l2;
         const double e[3] = {X[0] - f * L[0], X[1] - f * L[1], X[2] - f * L[2]};
         dist = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
       }
@@ -371,17 +371,17 @@ void SURFACE_GRID_EVAL_E1(const int* dir, const float* fixed, const float* start
 
 void SURFACE_GRID_EVAL_E2(const int* dir, const float* fixed, const float* start, const float* end, const float* tol,
                           const int32_t* surface, const int* room, float* points, float* tangents, int* count) {
-  gridAdaptive(*dir, *fixed, *start, *end, *tol, surface, *room, points, tangents, nullptr, count);
+  isoGridAdaptive(*dir, *fixed, *start, *end, *tol, surface, *room, points, tangents, nullptr, count);
 }
 
 void SURFACE_GRID_EVAL_E3(const int* dir, const float* fixed, const float* start, const float* end, const float* tol,
                           const int32_t* surface, const int* room, float* params, int* count) {
-  gridAdaptive(*dir, *fixed, *start, *end, *tol, surface, *room, nullptr, nullptr, params, count);
+  isoGridAdaptive(*dir, *fixed, *start, *end, *tol, surface, *room, nullptr, nullptr, params, count);
 }
 
 void SURFACE_GRID_EVAL_E4(const int* dir, const float* fixed, const float* start, const float* end, const float* tol,
                           const int32_t* surface, const int* room, float* points, float* params, int* count) {
-  gridAdaptive(*dir, *fixed, *start, *end, *tol, surface, *room, points, nullptr, params, count);
+  isoGridAdaptive(*dir, *fixed, *start, *end, *tol, surface, *room, points, nullptr, params, count);
 }
 
 void POINT_DBL_FORWARD(const int* dir, const float* fixed, const float* start, const float* end, const float* tol,

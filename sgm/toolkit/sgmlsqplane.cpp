@@ -15,18 +15,18 @@
 
 namespace {
 
-constexpr double kGaussX[4] = {-0.8611363115940526, -0.3399810435848563, 0.3399810435848563, 0.8611363115940526};
-constexpr double kGaussW[4] = {0.3478548451374538, 0.6521451548625461, 0.6521451548625461, 0.3478548451374538};
-constexpr int kSurfaceCells = 8;
-constexpr int kCheckPoints = 1000;
+constexpr double kLsqGaussX[4] = {-0.8611363115940526, -0.3399810435848563, 0.3399810435848563, 0.8611363115940526};
+constexpr double kLsqGaussW[4] = {0.3478548451374538, 0.6521451548625461, 0.6521451548625461, 0.3478548451374538};
+constexpr int kLsqSurfaceCells = 8;
+constexpr int kLsqCheckPoints = 1000;
 
-void addMoments(const float* p, float w, double* m) {
+void lsqAddMoments(const float* p, float w, double* m) {
   const double x = p[0], y = p[1], z = p[2];
   const double v[10] = {x * x, y * y, z * z, x * y, x * z, y * z, x, y, z, 1.0};
   for (int k = 0; k < 10; ++k) m[k] += w * v[k];
 }
 
-float curvePoint(const int32_t* blob, float t, float* p) {
+float lsqCurvePoint(const int32_t* blob, float t, float* p) {
   float r[48];
   int st = 0;
   const int zero = 0;
@@ -36,7 +36,7 @@ float curvePoint(const int32_t* blob, float t, float* p) {
 }
 
 // Moments of a curve: 4-point Gauss over each span between its break points.
-void curveMoments(const int32_t* blob, double* m) {
+void lsqCurveMoments(const int32_t* blob, double* m) {
   std::vector<float> breaks(SGM_BREAKPOINTS_SAMPLED_MAX + 1200);
   int nb = 0;
   const float tol = SgmToolkitGeoTol();
@@ -44,48 +44,48 @@ void curveMoments(const int32_t* blob, double* m) {
   for (int s = 0; s + 1 < nb; ++s) {
     const double a = breaks[s], h = breaks[s + 1] - breaks[s];
     for (int g = 0; g < 4; ++g) {
-      const float t = static_cast<float>(a + h * 0.5 * (1.0 + kGaussX[g]));
+      const float t = static_cast<float>(a + h * 0.5 * (1.0 + kLsqGaussX[g]));
       float r[48], mom[10];
       int st = 0;
       const int one = 1;
       SGM_CURVE_EVALUATE(blob, &t, &one, r, &st);
       if (st == 1) continue;
       LSQ_PLANE_CURVE_MOMENTS(r, mom);
-      for (int k = 0; k < 10; ++k) m[k] += 0.5 * h * kGaussW[g] * mom[k];
+      for (int k = 0; k < 10; ++k) m[k] += 0.5 * h * kLsqGaussW[g] * mom[k];
     }
   }
 }
 
 // Moments of a surface: 4 x 4 Gauss points on each cell of an 8 x 8 grid of
 // its parameter square.
-void surfaceMoments(const int32_t* blob, double* m) {
-  const double h = 1.0 / kSurfaceCells;
-  for (int cj = 0; cj < kSurfaceCells; ++cj)
-    for (int ci = 0; ci < kSurfaceCells; ++ci)
+void lsqSurfaceMoments(const int32_t* blob, double* m) {
+  const double h = 1.0 / kLsqSurfaceCells;
+  for (int cj = 0; cj < kLsqSurfaceCells; ++cj)
+    for (int ci = 0; ci < kLsqSurfaceCells; ++ci)
       for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 4; ++i) {
-          const float u = static_cast<float>(h * (ci + 0.5 * (1.0 + kGaussX[i])));
-          const float v = static_cast<float>(h * (cj + 0.5 * (1.0 + kGaussX[j])));
+          const float u = static_cast<float>(h * (ci + 0.5 * (1.0 + kLsqGaussX[i])));
+          const float v = static_cast<float>(h * (cj + 0.5 * (1.0 + kLsqGaussX[j])));
           float r[24], mom[10];
           int st = 0;
           const int one = 1;
           SGM_SURFACE_EVALUATE(blob, &u, &v, &one, r, &st);
           if (st == 1) continue;
           LSQ_PLANE_SURFACE_MOMENTS(r, mom);
-          for (int k = 0; k < 10; ++k) m[k] += 0.25 * h * h * kGaussW[i] * kGaussW[j] * mom[k];
+          for (int k = 0; k < 10; ++k) m[k] += 0.25 * h * h * kLsqGaussW[i] * kLsqGaussW[j] * mom[k];
         }
 }
 
 // The fit of the moments S (shifted coordinates) with the residual points:
 // status and plane (before the shift back).
-int fitPlane(const double* S, const float* pts, int np, float* plane) {
+int lsqFitPlane(const double* S, const float* pts, int np, float* plane) {
   if (S[9] <= 1e-6) return 1;
   const double c[3] = {S[6] / S[9], S[7] / S[9], S[8] / S[9]};
-  struct Cand {
+  struct LsqCand {
     double M[9], r[3];
     int kind;
   };
-  const Cand cands[4] = {
+  const LsqCand cands[4] = {
       {{S[0], S[3], S[6], S[3], S[1], S[7], S[6], S[7], S[9]}, {-S[4], -S[5], -S[8]}, 1},
       {{S[0], S[4], S[6], S[4], S[2], S[8], S[6], S[8], S[9]}, {-S[3], -S[5], -S[7]}, 2},
       {{S[1], S[5], S[7], S[5], S[2], S[8], S[7], S[8], S[9]}, {-S[3], -S[4], -S[6]}, 3},
@@ -144,7 +144,7 @@ int fitPlane(const double* S, const float* pts, int np, float* plane) {
 
 void LSQ_PLANE_POINT_SUMS(const int* n, const float* points, float* moments) {
   double m[10] = {};
-  for (int i = 0; i < *n; ++i) addMoments(points + 3 * i, 1.0f, m);
+  for (int i = 0; i < *n; ++i) lsqAddMoments(points + 3 * i, 1.0f, m);
   for (int k = 0; k < 10; ++k) moments[k] = static_cast<float>(m[k]);
   moments[9] = static_cast<float>(*n);
 }
@@ -153,7 +153,7 @@ void LSQ_PLANE_CURVE_MOMENTS(const float* sample, float* moments) {
   const float* d = sample + 3;
   const float ds = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   double m[10] = {};
-  addMoments(sample, ds, m);
+  lsqAddMoments(sample, ds, m);
   for (int k = 0; k < 10; ++k) moments[k] = static_cast<float>(m[k]);
 }
 
@@ -163,7 +163,7 @@ void LSQ_PLANE_SURFACE_MOMENTS(const float* sample, float* moments) {
   const float N[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
   const float dA = std::sqrt(N[0] * N[0] + N[1] * N[1] + N[2] * N[2]);
   double m[10] = {};
-  addMoments(sample, dA, m);
+  lsqAddMoments(sample, dA, m);
   for (int k = 0; k < 10; ++k) moments[k] = static_cast<float>(m[k]);
 }
 
@@ -215,16 +215,16 @@ void LSQ_PLANE_SAMPLE(const int32_t* blob, const int* kind, const int* cap, int*
   if (*cap < 1) return;
   if (*kind == 1) {
     std::vector<float> p(static_cast<std::size_t>(std::max(*cap, 2)));
-    curvePoint(blob, 0.0f, points);
+    lsqCurvePoint(blob, 0.0f, points);
     *m = 1;
     const float t0 = 0.0f, t1 = 1.0f;
     int k = 0;
     GEOM_SPAN_SUBDIVIDE_E4(&t0, &t1, &tol, blob, cap, p.data(), &k);
     for (int i = 0; i + 1 < k && *m < *cap; ++i) {
       *m += 1;
-      curvePoint(blob, 0.5f * (p[i] + p[i + 1]), points + 3 * (*m - 1));
+      lsqCurvePoint(blob, 0.5f * (p[i] + p[i + 1]), points + 3 * (*m - 1));
       *m = std::min(*m + 1, *cap);
-      curvePoint(blob, p[i + 1], points + 3 * (*m - 1));
+      lsqCurvePoint(blob, p[i + 1], points + 3 * (*m - 1));
     }
     return;
   }
@@ -262,7 +262,7 @@ void LSQ_PLANE_FIT(const int* n, float* points, float* plane, int* status) {
   double S[10];
   for (int k = 0; k < 10; ++k) S[k] = mom[k];
   float out[6];
-  *status = fitPlane(S, points, *n, out);
+  *status = lsqFitPlane(S, points, *n, out);
   for (int i = 0; i < *n; ++i)
     for (int c = 0; c < 3; ++c) points[3 * i + c] += p0[c];
   if (*status != 0) return;
@@ -273,7 +273,7 @@ void LEAST_SQUARES_PLANE(int32_t* blob, const int* isCurve, float* plane, int* s
   *status = 0;
   std::vector<float> pts;
   try {
-    pts.resize(3 * kCheckPoints);
+    pts.resize(3 * kLsqCheckPoints);
   } catch (const std::bad_alloc&) {
     *status = 1;
     return;
@@ -300,14 +300,14 @@ void LEAST_SQUARES_PLANE(int32_t* blob, const int* isCurve, float* plane, int* s
   }
   for (int r = 0; r < 3; ++r) GeomBlobSetReal(blob, 9 + 4 * r, GeomBlobReal(blob, 9 + 4 * r) - p0[r]);
   blob[GEOM_BLOB_TRANSFORM] = 1;
-  const int kind = *isCurve ? 1 : 2, cap = kCheckPoints;
+  const int kind = *isCurve ? 1 : 2, cap = kLsqCheckPoints;
   int m = 0;
   LSQ_PLANE_SAMPLE(blob, &kind, &cap, &m, pts.data());
   double S[10] = {};
   if (*isCurve)
-    curveMoments(blob, S);
+    lsqCurveMoments(blob, S);
   else
-    surfaceMoments(blob, S);
+    lsqSurfaceMoments(blob, S);
   float out[6];
   bool straight = false;
   if (*isCurve && m >= 1) {
@@ -317,7 +317,7 @@ void LEAST_SQUARES_PLANE(int32_t* blob, const int* isCurve, float* plane, int* s
                                    static_cast<double>(a[2] - b[2]) * (a[2] - b[2]));
     straight = std::fabs(chord - S[9]) < 1e-6 * S[9];
   }
-  const int fit = straight ? -1 : fitPlane(S, pts.data(), m, out);
+  const int fit = straight ? -1 : lsqFitPlane(S, pts.data(), m, out);
   blob[GEOM_BLOB_TRANSFORM] = flag;
   std::memcpy(blob + GEOM_BLOB_MATRIX, saved, sizeof saved);
   *status = fit;

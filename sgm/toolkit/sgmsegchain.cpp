@@ -6,17 +6,17 @@
 
 namespace {
 
-float dist(float u0, float v0, float u1, float v1) { return std::hypot(u1 - u0, v1 - v0); }
+float scDist(float u0, float v0, float u1, float v1) { return std::hypot(u1 - u0, v1 - v0); }
 
 // Widens a segment's box (words 8-11) to take in (u, v).
-void widen(float* s, float u, float v) {
+void scWiden(float* s, float u, float v) {
   s[8] = std::min(s[8], u), s[9] = std::max(s[9], u);
   s[10] = std::min(s[10], v), s[11] = std::max(s[11], v);
 }
 
 // Writes segment `from` into `to`, turned round when reversed (values and
 // tangents exchanged, tangents negated, box kept).
-void place(const float* from, float* to, bool reversed) {
+void scPlace(const float* from, float* to, bool reversed) {
   std::copy(from, from + 12, to);
   if (!reversed) return;
   for (int c = 0; c < 2; ++c) {
@@ -26,13 +26,13 @@ void place(const float* from, float* to, bool reversed) {
   }
 }
 
-void chain(int n, int cu, int cv, float* seg, float* scratch, int* work, float R, bool given, int* status) {
+void scChain(int n, int cu, int cv, float* seg, float* scratch, int* work, float R, bool given, int* status) {
   *status = 0;
   if (n <= 0) return;
   float m = 100.0f;
   for (int i = 0; i < n; ++i) {
     const float* s = seg + 12 * i;
-    const float c = dist(s[0], s[4], s[1], s[5]);
+    const float c = scDist(s[0], s[4], s[1], s[5]);
     if (c > 1e-6f) m = std::min(m, c);
   }
   const float snap = std::min(0.0001f, m);
@@ -50,7 +50,7 @@ void chain(int n, int cu, int cv, float* seg, float* scratch, int* work, float R
       if (s[k + 1] > best) best = s[k + 1], first = i;
     }
   }
-  place(scratch + 12 * first, seg, false);
+  scPlace(scratch + 12 * first, seg, false);
   used[static_cast<std::size_t>(first)] = 1;
   order[0] = first + 1;
   int current = first, placed = 1;
@@ -67,7 +67,7 @@ void chain(int n, int cu, int cv, float* seg, float* scratch, int* work, float R
       if (used[static_cast<std::size_t>(i)]) continue;
       const float* s = scratch + 12 * i;
       for (int end = 0; end < 2; ++end) {
-        const float d = dist(eu, ev, s[end], s[4 + end]);
+        const float d = scDist(eu, ev, s[end], s[4 + end]);
         if (d <= snap) {
           pick = i, reversed = end == 1, close = false;
           break;
@@ -110,19 +110,19 @@ void chain(int n, int cu, int cv, float* seg, float* scratch, int* work, float R
       }
     }
     float* to = seg + 12 * placed;
-    place(scratch + 12 * pick, to, reversed);
+    scPlace(scratch + 12 * pick, to, reversed);
     used[static_cast<std::size_t>(pick)] = 1;
     order[placed] = pick + 1;
     if (close) {
       const float mu = 0.5f * (eu + to[0]), mv = 0.5f * (ev + to[4]);
       lastSeg[1] = to[0] = mu, lastSeg[5] = to[4] = mv;
-      widen(lastSeg, mu, mv), widen(to, mu, mv);
+      scWiden(lastSeg, mu, mv), scWiden(to, mu, mv);
     }
     current = pick;
     ++placed;
   }
   float* lastSeg = seg + 12 * (n - 1);
-  if (dist(lastSeg[1], lastSeg[5], seg[0], seg[4]) > snap) {
+  if (scDist(lastSeg[1], lastSeg[5], seg[0], seg[4]) > snap) {
     const float mu = 0.5f * (lastSeg[1] + seg[0]), mv = 0.5f * (lastSeg[5] + seg[4]);
     lastSeg[1] = seg[0] = mu, lastSeg[5] = seg[4] = mv;
   }
@@ -132,10 +132,10 @@ void chain(int n, int cu, int cv, float* seg, float* scratch, int* work, float R
 
 void GEOM_TABLE_AUX_E1(const int* n, const int* closedU, const int* closedV, float* segments, float* scratch, int* work,
                        const float* tolerance, int* status) {
-  chain(*n, *closedU, *closedV, segments, scratch, work, *tolerance, true, status);
+  scChain(*n, *closedU, *closedV, segments, scratch, work, *tolerance, true, status);
 }
 
 void GEOM_TABLE_AUX(const int* n, const int* closedU, const int* closedV, float* segments, float* scratch, int* work,
                     int* status) {
-  chain(*n, *closedU, *closedV, segments, scratch, work, 0.0f, false, status);
+  scChain(*n, *closedU, *closedV, segments, scratch, work, 0.0f, false, status);
 }

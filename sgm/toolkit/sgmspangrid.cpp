@@ -13,21 +13,21 @@
 
 namespace {
 
-float hermite(const float* h, float t) {
+float sgHermite(const float* h, float t) {
   const float t2 = t * t, t3 = t2 * t;
   return (2 * t3 - 3 * t2 + 1) * h[0] + (-2 * t3 + 3 * t2) * h[1] + (t3 - 2 * t2 + t) * h[2] + (t3 - t2) * h[3];
 }
 
 // A parameter brought back into [0, 1]: across the seam when closed, else
 // held there unless the surface may be evaluated outside.
-float wrap(float x, bool closed, bool ext) {
+float sgWrap(float x, bool closed, bool ext) {
   if (x < 0.0f) return closed ? x + 1.0f : (ext ? x : 0.0f);
   if (x > 1.0f) return closed ? x - 1.0f : (ext ? x : 1.0f);
   return x;
 }
 
-void spanGrid(bool points, int32_t* surface, float tol, int windowFlag, int only, int room, float* work, float* out,
-              int* count, int* loopsOut, int* loopStarts) {
+void sgSpanGrid(bool points, int32_t* surface, float tol, int windowFlag, int only, int room, float* work, float* out,
+                int* count, int* loopsOut, int* loopStarts) {
   *count = 0;
   const bool composite = surface[GEOM_BLOB_FORM] == SGM_SURFACE_FORM_COMPOSITE_TRIM;
   const int32_t saved3 = surface[3], saved4 = surface[4];
@@ -70,7 +70,7 @@ void spanGrid(bool points, int32_t* surface, float tol, int windowFlag, int only
         const int dir = isoU ? 1 : 2;
         const bool closedFixed = isoU ? cu : cv, closedRun = isoU ? cv : cu;
         fixed = isoU ? 0.5f * (U1 + U2) : 0.5f * (V1 + V2);
-        fixed = wrap(fixed, closedFixed, ext);
+        fixed = sgWrap(fixed, closedFixed, ext);
         const float r1 = isoU ? V1 : U1, r2 = isoU ? V2 : U2;
         float a = std::min(r1, r2), b = std::max(r1, r2);
         reversed = r2 < r1;
@@ -122,9 +122,9 @@ void spanGrid(bool points, int32_t* surface, float tol, int windowFlag, int only
           const float run = work[src];
           u = isoU ? fixed : run, v = isoU ? run : fixed;
         } else {
-          u = hermite(g, work[src]), v = hermite(g + 4, work[src]);
+          u = sgHermite(g, work[src]), v = sgHermite(g + 4, work[src]);
         }
-        u = wrap(u, cu, ext), v = wrap(v, cv, ext);
+        u = sgWrap(u, cu, ext), v = sgWrap(v, cv, ext);
         if (windowFlag == 1) {
           if (u < umin) u += 1.0f;
           if (v < vmin) v += 1.0f;
@@ -149,21 +149,21 @@ void spanGrid(bool points, int32_t* surface, float tol, int windowFlag, int only
 
 void SPAN_GRID_BUILD_E1(int32_t* surface, const float* tol, const int* windowFlag, const int* room, float* work,
                         float* uv, int* count, int* loops, int* loopStarts) {
-  spanGrid(false, surface, *tol, *windowFlag, 0, *room, work, uv, count, loops, loopStarts);
+  sgSpanGrid(false, surface, *tol, *windowFlag, 0, *room, work, uv, count, loops, loopStarts);
 }
 void SPAN_GRID_BUILD_E2(int32_t* surface, const float* tol, const int* windowFlag, const int* room, float* work,
                         float* points, int* count, int* loops, int* loopStarts) {
-  spanGrid(true, surface, *tol, *windowFlag, 0, *room, work, points, count, loops, loopStarts);
+  sgSpanGrid(true, surface, *tol, *windowFlag, 0, *room, work, points, count, loops, loopStarts);
 }
 void SPAN_GRID_BUILD_E3(int32_t* surface, const float* tol, const int* windowFlag, const int* loop, const int* room,
                         float* work, float* uv, int* count) {
   *count = 0;
   if (*loop < 1) return;
-  spanGrid(false, surface, *tol, *windowFlag, *loop, *room, work, uv, count, nullptr, nullptr);
+  sgSpanGrid(false, surface, *tol, *windowFlag, *loop, *room, work, uv, count, nullptr, nullptr);
 }
 void SPAN_GRID_BUILD_E4(int32_t* surface, const float* tol, const int* windowFlag, const int* loop, const int* room,
                         float* work, float* points, int* count) {
   *count = 0;
   if (*loop < 1) return;
-  spanGrid(true, surface, *tol, *windowFlag, *loop, *room, work, points, count, nullptr, nullptr);
+  sgSpanGrid(true, surface, *tol, *windowFlag, *loop, *room, work, points, count, nullptr, nullptr);
 }

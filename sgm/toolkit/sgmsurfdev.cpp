@@ -11,34 +11,34 @@
 
 namespace {
 
-constexpr int kBreaks = 1000;
-constexpr float kFailed = 1e10f;
+constexpr int kSdBreaks = 1000;
+constexpr float kSdFailed = 1e10f;
 
-struct Grid {
-  std::vector<float> list = std::vector<float>(kBreaks + 4);
+struct SdGrid {
+  std::vector<float> list = std::vector<float>(kSdBreaks + 4);
   int nu = 0, nv = 0;
 };
 
-bool split(const int32_t* s, float tol, Grid& g) {
+bool sdSplit(const int32_t* s, float tol, SdGrid& g) {
   int st = 0;
-  const int room = kBreaks;
+  const int room = kSdBreaks;
   SURFACE_SPLIT_UV(s, &tol, &room, &g.nu, &g.nv, g.list.data(), &st);
   return st == 0;
 }
 
-void measure(int entry, const int32_t* a, const int32_t* b, float tol, float threshold, float* result) {
+void sdMeasure(int entry, const int32_t* a, const int32_t* b, float tol, float threshold, float* result) {
   *result = -1.0f;
-  Grid ga, gb;
-  if (!split(a, tol, ga)) {
-    *result = kFailed;
+  SdGrid ga, gb;
+  if (!sdSplit(a, tol, ga)) {
+    *result = kSdFailed;
     return;
   }
-  const Grid* grid = &ga;
+  const SdGrid* grid = &ga;
   const int32_t* sampled = a;
   const int32_t* target = b;
   if (entry != 1) {
-    if (!split(b, tol, gb)) {
-      *result = kFailed;
+    if (!sdSplit(b, tol, gb)) {
+      *result = kSdFailed;
       return;
     }
     if (ga.nu + ga.nv > gb.nu + gb.nv) {
@@ -51,7 +51,7 @@ void measure(int entry, const int32_t* a, const int32_t* b, float tol, float thr
   int st = 0;
   SGM_GEN_SRF_PRP(target, &handle, &st);
   if (st != 0) {
-    *result = kFailed;
+    *result = kSdFailed;
     return;
   }
   float rowU = -1.0f, rowV = -1.0f;
@@ -66,7 +66,7 @@ void measure(int entry, const int32_t* a, const int32_t* b, float tol, float thr
       const int zero = 0;
       SGM_SURFACE_EVALUATE(sampled, &u, &v, &zero, p, &est);
       if (est == 1) {
-        *result = kFailed;
+        *result = kSdFailed;
         stop = true;
         break;
       }
@@ -89,14 +89,14 @@ void measure(int entry, const int32_t* a, const int32_t* b, float tol, float thr
 
 void SURFACE_POINT_PROJECT_E1(const int32_t* a, const int32_t* b, const float* tolerance, const float* threshold,
                               float* result) {
-  measure(1, a, b, *tolerance, *threshold, result);
+  sdMeasure(1, a, b, *tolerance, *threshold, result);
 }
 void SURFACE_POINT_PROJECT_E2(const int32_t* a, const int32_t* b, const float* tolerance, const float* threshold,
                               float* result) {
-  measure(2, a, b, *tolerance, *threshold, result);
+  sdMeasure(2, a, b, *tolerance, *threshold, result);
 }
 void SURFACE_POINT_PROJECT_E3(const int32_t* a, const int32_t* b, const float* tolerance, float* result) {
-  measure(3, a, b, *tolerance, 0.0f, result);
+  sdMeasure(3, a, b, *tolerance, 0.0f, result);
 }
 float SurfacePointProjectE3(const int32_t* a, const int32_t* b, float tolerance) {
   float r = 0.0f;

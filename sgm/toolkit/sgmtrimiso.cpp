@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr int kLoopCrossings = 100;
-constexpr int kAllCrossings = 1008;
+constexpr int kTiLoopCrossings = 100;
+constexpr int kTiAllCrossings = 1008;
 
 // Derivative of coordinate d (1: u, 2: v) of a segment at t.
-float derivative(const float* seg, float t, int d) {
+float tiDerivative(const float* seg, float t, int d) {
   float out[6];
   const int one = 1;
   CURVE_PARAM_CLAMP_EVAL(seg, &t, &one, out);
@@ -26,7 +26,7 @@ float derivative(const float* seg, float t, int d) {
 
 // Whether the line passes through the joint from `before` into `after`
 // (tangents of coordinate d at the joint: before's end, after's start).
-bool passes(const float* before, const float* after, int d, bool atStart) {
+bool tiPasses(const float* before, const float* after, int d, bool atStart) {
   const int a0 = d == 1 ? 2 : 6, a1 = d == 1 ? 3 : 7;
   const float mine = atStart ? after[a0] : before[a1];
   const float theirs = atStart ? before[a1] : after[a0];
@@ -34,17 +34,18 @@ bool passes(const float* before, const float* after, int d, bool atStart) {
   if (P <= -1e-6) return false;
   if (P > 1e-6) return true;
   if (std::fabs(mine) > 1e-6f) {
-    P = mine * (atStart ? derivative(before, 0.9f, d) : derivative(after, 0.1f, d));
+    P = mine * (atStart ? tiDerivative(before, 0.9f, d) : tiDerivative(after, 0.1f, d));
   } else {
-    const float D = atStart ? derivative(after, 0.1f, d) : derivative(before, 0.9f, d);
+    const float D = atStart ? tiDerivative(after, 0.1f, d) : tiDerivative(before, 0.9f, d);
     const float other = atStart ? before[a1] : after[a0];
-    P = std::fabs(other) > 1e-6f ? D * other : D * (atStart ? derivative(before, 0.9f, d) : derivative(after, 0.1f, d));
+    P = std::fabs(other) > 1e-6f ? D * other
+                                 : D * (atStart ? tiDerivative(before, 0.9f, d) : tiDerivative(after, 0.1f, d));
   }
   return P > -1e-6;
 }
 
-void trimIso(bool tangentsWanted, const int32_t* surface, int dir, float value, float tol, int room, float* points,
-             float* tangents, int* count, int* pieces, int* starts) {
+void tiTrimIso(bool tangentsWanted, const int32_t* surface, int dir, float value, float tol, int room, float* points,
+               float* tangents, int* count, int* pieces, int* starts) {
   *count = 0;
   *pieces = 0;
   int offset = 0;
@@ -112,11 +113,11 @@ void trimIso(bool tangentsWanted, const int32_t* surface, int dir, float value, 
       for (int k = 0; k < n && k < 3; ++k) {
         bool crossing = true;
         if (ts[k] <= 1e-4f)
-          crossing = passes(prev, g, d, true);
+          crossing = tiPasses(prev, g, d, true);
         else if (std::fabs(1 - ts[k]) <= 1e-4f)
-          crossing = passes(g, next, d, false);
+          crossing = tiPasses(g, next, d, false);
         if (!crossing) continue;
-        if (static_cast<int>(mine.size()) >= kLoopCrossings) {
+        if (static_cast<int>(mine.size()) >= kTiLoopCrossings) {
           stop = true;
           abandon = true;
           break;
@@ -125,7 +126,7 @@ void trimIso(bool tangentsWanted, const int32_t* surface, int dir, float value, 
       }
     }
     if (abandon) continue;
-    if (all.size() + mine.size() > kAllCrossings) break;
+    if (all.size() + mine.size() > kTiAllCrossings) break;
     all.insert(all.end(), mine.begin(), mine.end());
   }
   int N = static_cast<int>(all.size());
@@ -179,10 +180,10 @@ void trimIso(bool tangentsWanted, const int32_t* surface, int dir, float value, 
 
 void TRIM_ISOLINE_SAMPLE_E1(const int32_t* surface, const int* dir, const float* value, const float* tol,
                             const int* room, float* points, int* count, int* pieces, int* starts) {
-  trimIso(false, surface, *dir, *value, *tol, *room, points, nullptr, count, pieces, starts);
+  tiTrimIso(false, surface, *dir, *value, *tol, *room, points, nullptr, count, pieces, starts);
 }
 
 void TRIM_ISOLINE_SAMPLE_E2(const int32_t* surface, const int* dir, const float* value, const float* tol,
                             const int* room, float* points, float* tangents, int* count, int* pieces, int* starts) {
-  trimIso(true, surface, *dir, *value, *tol, *room, points, tangents, count, pieces, starts);
+  tiTrimIso(true, surface, *dir, *value, *tol, *room, points, tangents, count, pieces, starts);
 }

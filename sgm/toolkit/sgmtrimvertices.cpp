@@ -12,17 +12,17 @@
 
 namespace {
 
-constexpr float kDuplicate = 0.005f;
+constexpr float kTvDuplicate = 0.005f;
 
 // The trimming data of a trimmed surface: the blob they are counted in,
 // the 0-based word F of the parent position (the loop count at F - 1).
-struct Trim {
+struct TvTrim {
   const int32_t* origin = nullptr;
   int F = 0;
   const int32_t* parent = nullptr;
   int loops = 0;
 };
-bool trimData(const int32_t* blob, Trim* t) {
+bool tvTrimData(const int32_t* blob, TvTrim* t) {
   if (SgmBlobIsTrimmed(blob) != 1) return false;
   int offset = 0;
   const int32_t* origin = blob;
@@ -34,14 +34,14 @@ bool trimData(const int32_t* blob, Trim* t) {
   return t->loops >= 0;
 }
 // The per-loop edge table after the parent blob.
-const int32_t* edgeTable(const Trim& t) { return t.parent + t.parent[GEOM_BLOB_LENGTH]; }
+const int32_t* tvEdgeTable(const TvTrim& t) { return t.parent + t.parent[GEOM_BLOB_LENGTH]; }
 
-bool near(const float* a, const float* b) {
+bool tvNear(const float* a, const float* b) {
   const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) <= kDuplicate;
+  return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) <= kTvDuplicate;
 }
 
-void evalPoint(const int32_t* surface, float u, float v, float* p) {
+void tvEvalPoint(const int32_t* surface, float u, float v, float* p) {
   float r[24];
   int st = 0;
   const int zero = 0;
@@ -52,14 +52,14 @@ void evalPoint(const int32_t* surface, float u, float v, float* p) {
 }  // namespace
 
 int SGM_DBQ_TS_NLPS(const int32_t* blob) {
-  Trim t;
-  return trimData(blob, &t) ? t.loops : 0;
+  TvTrim t;
+  return tvTrimData(blob, &t) ? t.loops : 0;
 }
 
 int SGM_DBQ_EDLP(const int32_t* blob, const int* loop) {
-  Trim t;
-  if (!trimData(blob, &t) || *loop < 1 || *loop > t.loops) return 0;
-  const int32_t* e = edgeTable(t);
+  TvTrim t;
+  if (!tvTrimData(blob, &t) || *loop < 1 || *loop > t.loops) return 0;
+  const int32_t* e = tvEdgeTable(t);
   for (int i = 1; i < *loop; ++i) e += 1 + e[0];
   return e[0];
 }
@@ -72,24 +72,24 @@ void EDGE_LOOP_COUNT(const int32_t* blob, int* count) {
 
 void TRIM_LOOP_SAMPLE(const int32_t* blob, int* n, float* records) {
   *n = 0;
-  Trim t;
+  TvTrim t;
   if (SgmBlobIsTrimmed(blob) != 1) {
     const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     for (int c = 0; c < 4; ++c) {
       float* rec = records + 5 * *n;
-      evalPoint(blob, corners[c][0], corners[c][1], rec);
+      tvEvalPoint(blob, corners[c][0], corners[c][1], rec);
       bool keep = true;
       if (c == 1)
-        keep = !near(rec, records + 5 * (*n - 1));
+        keep = !tvNear(rec, records + 5 * (*n - 1));
       else
-        for (int k = 0; k < *n && keep; ++k) keep = !near(rec, records + 5 * k);
+        for (int k = 0; k < *n && keep; ++k) keep = !tvNear(rec, records + 5 * k);
       if (!keep) continue;
       rec[3] = corners[c][0], rec[4] = corners[c][1];
       ++*n;
     }
     return;
   }
-  if (!trimData(blob, &t)) return;
+  if (!tvTrimData(blob, &t)) return;
   const int32_t* o = t.origin;
   const float umin = GeomBlobReal(o, t.F + 1), umax = GeomBlobReal(o, t.F + 2);
   const float vmin = GeomBlobReal(o, t.F + 3), vmax = GeomBlobReal(o, t.F + 4);
@@ -102,7 +102,7 @@ void TRIM_LOOP_SAMPLE(const int32_t* blob, int* n, float* records) {
   if (placed) GeomBlobGetReals(blob, GEOM_BLOB_MATRIX, A, 12);
   const bool swap = blob[GEOM_BLOB_DIRECTION] == 1;
   long long seg = t.F + 5;
-  const int32_t* counts = edgeTable(t);
+  const int32_t* counts = tvEdgeTable(t);
   for (int loop = 0; loop < t.loops; ++loop) {
     ++seg;  // the loop's segment count
     const int edges = *counts++;
@@ -118,7 +118,7 @@ void TRIM_LOOP_SAMPLE(const int32_t* blob, int* n, float* records) {
         if (v < 0.0f) v += 1.0f;
       }
       float* rec = records + 5 * *n;
-      evalPoint(surface, u, v, rec);
+      tvEvalPoint(surface, u, v, rec);
       if (placed) {
         float q[3];
         for (int r = 0; r < 3; ++r)
@@ -127,7 +127,7 @@ void TRIM_LOOP_SAMPLE(const int32_t* blob, int* n, float* records) {
       }
       seg += 12LL * s;
       bool keep = true;
-      for (int k = 0; k < *n && keep; ++k) keep = !near(rec, records + 5 * k);
+      for (int k = 0; k < *n && keep; ++k) keep = !tvNear(rec, records + 5 * k);
       if (!keep) continue;
       const float nu = (u - umin) / du, nv = (v - vmin) / dv;
       rec[3] = swap ? nv : nu, rec[4] = swap ? nu : nv;
