@@ -1,11 +1,15 @@
 // Curve-curve closest pairs and curve-surface intersections.
 #include "sgm/sgmintersect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "geom/build/closestpoints.h"
+
 #include "geom/eval/sgmcurve.h"
 #include "sgm/sgmcurvedist.h"
+#include "sgm/sgmmeasure.h"
 #include "sgm/sgmsurface.h"
 
 namespace {
@@ -49,17 +53,34 @@ struct SgmIxPair {
   bool set = false;
 };
 
-// Nearest-point queries from five places on `from` to `to`; swapped says
-// that `from` is the second curve.
+constexpr int sgmIxTable = 101;
+constexpr int sgmIxDescentSteps = 20;
+
+// The 101 samples (parameter k / 100, point and first derivative) of a curve.
+void sgmIxTableOf(const int32_t* curve, std::vector<float>& params, std::vector<float>& rows) {
+  params.resize(sgmIxTable), rows.resize(6 * sgmIxTable);
+  for (int k = 0; k < sgmIxTable; ++k) {
+    params[k] = 0.01f * static_cast<float>(k);
+    float r[48] = {};
+    int status = 0;
+    SgmCurveEvaluate(curve, params[k], 1, r, &status);
+    std::copy(r, r + 6, rows.begin() + 6 * k);
+  }
+}
+
+// Nearest-point queries from five places on `from` to `to` (its sample
+// table); swapped says that `from` is the second curve. Ties go to the later.
 void sgmIxStarts(const int32_t* from, const int32_t* to, bool swapped, SgmIxPair* best) {
+  std::vector<float> params, rows;
+  sgmIxTableOf(to, params, rows);
   const bool closed = sgmIxClosed(from);
   const float starts[5] = {closed ? 0.01f : 0.0f, 0.25f, 0.5f, 0.75f, closed ? 0.99f : 1.0f};
+  const int count = sgmIxTable;
   for (float t : starts) {
-    float q[12], r[3], s = -1.0f;
-    int status = 1;
+    float q[48] = {}, r[3] = {}, s = 0.0f;
+    int status = 0;
     SgmCurveEvaluate(from, t, 0, q, &status);
-    if (status != 0) continue;
-    SGM_NEAREST_POINT_ON_CURVE(q, to, &s, r);
+    SGM_MDPTCV_XLST(q, to, &count, params.data(), rows.data(), &s, r);
     const double d2 = sgmIxDistance2(q, r);
     if (d2 > best->d2) continue;
     best->d2 = d2;
@@ -70,48 +91,83 @@ void sgmIxStarts(const int32_t* from, const int32_t* to, bool swapped, SgmIxPair
   }
 }
 
-// Newton steps on f(t1, t2) = |C1(t1) - C2(t2)|^2 inside the unit square,
-// halving a step that does not decrease f.
-void sgmIxRefine(const int32_t* c1, const int32_t* c2, SgmIxPair* best) {
-  double a = best->t1, b = best->t2, r1[12], r2[12];
-  if (!sgmIxCurve(c1, a, r1) || !sgmIxCurve(c2, b, r2)) return;
-  double d[3] = {r1[0] - r2[0], r1[1] - r2[1], r1[2] - r2[2]};
-  double f = sgmIxDot(d, d);
-  for (int step = 0; step < sgmIxNewtonSteps && f > 1e-14; ++step) {
-    const double g1 = 2 * sgmIxDot(d, r1 + 3), g2 = -2 * sgmIxDot(d, r2 + 3);
-    const double h11 = 2 * (sgmIxDot(r1 + 3, r1 + 3) + sgmIxDot(d, r1 + 6));
-    const double h22 = 2 * (sgmIxDot(r2 + 3, r2 + 3) - sgmIxDot(d, r2 + 6));
-    const double h12 = -2 * sgmIxDot(r1 + 3, r2 + 3);
-    const double det = h11 * h22 - h12 * h12;
-    double da, db;
-    if (det > 1e-30 && h11 > 0) {
-      da = -(h22 * g1 - h12 * g2) / det;
-      db = -(h11 * g2 - h12 * g1) / det;
-    } else {
-      const double scale = std::fabs(h11) + std::fabs(h22) + 1e-30;
-      da = -g1 / scale, db = -g2 / scale;
+void sgmIxNewton(const int32_t* c1, const int32_t* c2, SgmIxPair* best, int n) {
+  float d2 = static_cast<float>(best->d2);
+  CURVE_CURVE_CLOSEST_NEWTON(c1, c2, &d2, &best->t1, &best->t2, best->p1, best->p2, &n);
+  best->d2 = d2;
+}
+
+// Projected descent on f = |C1(t1) - C2(t2)|^2 over the unit square with a
+// cubic line search, handing over to Newton steps once both parameters lie
+// inside the square.
+void sgmIxDescent(const int32_t* c1, const int32_t* c2, SgmIxPair* best, int n) {
+  const int m = n >= 10 ? 4 : n / 2;
+  const double F0 = 0.1 * best->d2, eps = 1e-16;
+  double fp = 1e10, delta[2] = {0.0, 0.0}, alpha = 0.0, f = 0.0;
+  double t[2] = {best->t1, best->t2};
+  for (int k = 1; k <= n; ++k) {
+    for (double& x : t) x = x <= 1e-8 ? 0.0 : (x >= 1.0 ? 1.0 : x);
+    double r1[12], r2[12];
+    sgmIxCurve(c1, t[0], r1);
+    sgmIxCurve(c2, t[1], r2);
+    const double d[3] = {r1[0] - r2[0], r1[1] - r2[1], r1[2] - r2[2]};
+    f = sgmIxDot(d, d);
+    if (f < best->d2) {
+      best->d2 = f;
+      best->t1 = static_cast<float>(t[0]), best->t2 = static_cast<float>(t[1]);
+      for (int c = 0; c < 3; ++c) best->p1[c] = static_cast<float>(r1[c]), best->p2[c] = static_cast<float>(r2[c]);
     }
-    bool improved = false;
-    for (int halving = 0; halving < 20 && !improved; ++halving, da *= 0.5, db *= 0.5) {
-      const double na = sgmIxClamp(a + da), nb = sgmIxClamp(b + db);
-      double n1[12], n2[12];
-      if (!sgmIxCurve(c1, na, n1) || !sgmIxCurve(c2, nb, n2)) return;
-      const double nd[3] = {n1[0] - n2[0], n1[1] - n2[1], n1[2] - n2[2]};
-      const double nf = sgmIxDot(nd, nd);
-      if (nf < f) {
-        improved = true;
-        a = na, b = nb, f = nf;
-        for (int k = 0; k < 12; ++k) r1[k] = n1[k], r2[k] = n2[k];
-        for (int c = 0; c < 3; ++c) d[c] = nd[c];
+    if (f <= 1.1 * fp) {
+      if (f <= eps || std::fabs(f - fp) / f <= eps) return;
+      const double g[2] = {2 * sgmIxDot(d, r1 + 3), -2 * sgmIxDot(d, r2 + 3)};
+      double dir[2] = {-g[0], -g[1]};
+      for (int i = 0; i < 2; ++i)
+        if ((t[i] == 0.0 && dir[i] < 0.0) || (t[i] == 1.0 && dir[i] > 0.0)) dir[i] = 0.0;
+      const double len = std::max(std::sqrt(dir[0] * dir[0] + dir[1] * dir[1]), 1e-10);
+      dir[0] /= len, dir[1] /= len;
+      double S = 100000.0;
+      for (int i = 0; i < 2; ++i)
+        if (std::fabs(dir[i]) >= 1e-20) S = std::min(S, std::max((1.0 - t[i]) / dir[i], -t[i] / dir[i]));
+      if (S == 100000.0) return;
+      delta[0] = S * dir[0], delta[1] = S * dir[1];
+      const double s0 = g[0] * delta[0] + g[1] * delta[1];
+      double e[2] = {std::clamp(t[0] + delta[0], 0.0, 1.0), std::clamp(t[1] + delta[1], 0.0, 1.0)};
+      double q1[12], q2[12];
+      sgmIxCurve(c1, e[0], q1);
+      sgmIxCurve(c2, e[1], q2);
+      const double de[3] = {q1[0] - q2[0], q1[1] - q2[1], q1[2] - q2[2]};
+      const double f1 = sgmIxDot(de, de);
+      const double ge[2] = {2 * sgmIxDot(de, q1 + 3), -2 * sgmIxDot(de, q2 + 3)};
+      const double s1 = ge[0] * delta[0] + ge[1] * delta[1];
+      const double a = 2 * (f - f1) + s0 + s1, b = 3 * (f1 - f) - 2 * s0 - s1;
+      if (std::fabs(a) > 1e-5 * std::fabs(b)) {
+        const double q = b * b - 3 * a * s0;
+        bool ok = false;
+        if (q >= 0.0 && a != 0.0) {
+          double x = (-b - std::sqrt(q)) / (3 * a);
+          if (x > 0.0 && x <= 1.0 && 2 * b + 6 * a * x > 0.0) {
+            alpha = x, ok = true;
+          } else {
+            x = (-b + std::sqrt(q)) / (3 * a);
+            if (x >= 0.0 && x <= 1.0 && 2 * b + 6 * a * x > 0.0) alpha = x, ok = true;
+          }
+        }
+        if (!ok) alpha = f1 <= f ? 1.0 : 0.0;
+      } else if (b != 0.0) {
+        alpha = std::clamp(-(s0 / 2) / b, 0.0, 1.0);
       }
+      t[0] += alpha * delta[0], t[1] += alpha * delta[1];
+    } else {
+      alpha *= 0.9;
+      t[0] -= alpha * delta[0], t[1] -= alpha * delta[1];
     }
-    if (!improved) break;
+    if (t[0] > 0.0 && t[0] < 1.0 && t[1] > 0.0 && t[1] < 1.0 && k > m) {
+      sgmIxNewton(c1, c2, best, n);
+      return;
+    }
+    fp = f;
   }
-  if (f < best->d2) {
-    best->d2 = f;
-    best->t1 = static_cast<float>(a), best->t2 = static_cast<float>(b);
-    for (int c = 0; c < 3; ++c) best->p1[c] = static_cast<float>(r1[c]), best->p2[c] = static_cast<float>(r2[c]);
-  }
+  if (f < F0) sgmIxNewton(c1, c2, best, n);
 }
 
 // Newton steps on C(t) - S(u, v) = 0 from (t, u, v); true with the solution
@@ -145,23 +201,55 @@ bool sgmIxCurveSurface(const int32_t* curve, const int32_t* surface, double tole
 
 }  // namespace
 
-int SgmIntersectCurves(const int32_t* curve1, const int32_t* curve2, float* distance, float* t1, float* t2, float* p1,
-                       float* p2) {
+void CURVE_CURVE_INTERSECT_A(const int32_t* c1, const int32_t* c2, float* d2, float* t1, float* t2, float* p1,
+                             float* p2) {
   SgmIxPair best;
-  sgmIxStarts(curve1, curve2, false, &best);
-  sgmIxStarts(curve2, curve1, true, &best);
+  sgmIxStarts(c1, c2, false, &best);
+  sgmIxStarts(c2, c1, true, &best);
   if (!best.set) {
-    float a[12] = {}, b[12] = {};
+    // Curves farther apart than the search's reach: their start points.
+    float a[48] = {}, b[48] = {};
     int s1 = 1, s2 = 1;
-    SgmCurveEvaluate(curve1, 0.0f, 0, a, &s1);
-    SgmCurveEvaluate(curve2, 0.0f, 0, b, &s2);
+    SgmCurveEvaluate(c1, 0.0f, 0, a, &s1);
+    SgmCurveEvaluate(c2, 0.0f, 0, b, &s2);
     best.d2 = sgmIxDistance2(a, b);
     for (int c = 0; c < 3; ++c) best.p1[c] = a[c], best.p2[c] = b[c];
   }
-  if (std::sqrt(best.d2) > 1e-7) sgmIxRefine(curve1, curve2, &best);
-  *distance = static_cast<float>(std::sqrt(best.d2));
+  *d2 = static_cast<float>(best.d2);
   *t1 = best.t1, *t2 = best.t2;
   for (int c = 0; c < 3; ++c) p1[c] = best.p1[c], p2[c] = best.p2[c];
+}
+
+void CURVE_CURVE_INTERSECT_B(const int32_t* c1, const int32_t* c2, float* d2, float* t1, float* t2, float* p1,
+                             float* p2, const int* n) {
+  SgmIxPair best;
+  best.d2 = *d2, best.t1 = *t1, best.t2 = *t2;
+  for (int c = 0; c < 3; ++c) best.p1[c] = p1[c], best.p2[c] = p2[c];
+  sgmIxDescent(c1, c2, &best, *n);
+  *d2 = static_cast<float>(best.d2);
+  *t1 = best.t1, *t2 = best.t2;
+  for (int c = 0; c < 3; ++c) p1[c] = best.p1[c], p2[c] = best.p2[c];
+}
+
+void SGM_INTERSECT_CURVES(const int32_t* curve1, const int32_t* curve2, float* distance, float* t1, float* t2,
+                          float* p1, float* p2) {
+  // The shorter curve is searched first; the outputs stay those of curve 1.
+  const double l1 = SgmBlobCurveLength(curve1), l2 = SgmBlobCurveLength(curve2);
+  const bool keep = l1 <= l2;
+  const int32_t* c1 = keep ? curve1 : curve2;
+  const int32_t* c2 = keep ? curve2 : curve1;
+  static const int kSteps = sgmIxDescentSteps;
+  float d2 = 0, a = 0, b = 0, pa[3], pb[3];
+  CURVE_CURVE_INTERSECT_A(c1, c2, &d2, &a, &b, pa, pb);
+  if (std::sqrt(d2) > 1e-7f) CURVE_CURVE_INTERSECT_B(c1, c2, &d2, &a, &b, pa, pb, &kSteps);
+  *distance = std::sqrt(d2);
+  *t1 = keep ? a : b, *t2 = keep ? b : a;
+  for (int c = 0; c < 3; ++c) p1[c] = keep ? pa[c] : pb[c], p2[c] = keep ? pb[c] : pa[c];
+}
+
+int SgmIntersectCurves(const int32_t* curve1, const int32_t* curve2, float* distance, float* t1, float* t2, float* p1,
+                       float* p2) {
+  SGM_INTERSECT_CURVES(curve1, curve2, distance, t1, t2, p1, p2);
   return 0;
 }
 

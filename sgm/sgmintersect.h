@@ -7,10 +7,20 @@
 
 // Closest pair of two curve blobs (parameters in [0, 1]): their distance,
 // the parameters t1 on the first and t2 on the second and the points p1 and
-// p2. Nearest-point queries from five places on each curve (0.01 and 0.99
-// in place of the ends of a closed curve) give the start; when that leaves
-// a gap, Newton steps on the squared distance over the unit square refine
-// it, a step being taken only when it brings the curves closer. Returns 0.
+// p2. The shorter curve is taken first. Nearest-point queries from five
+// places on each curve (0.01 and 0.99 in place of the ends of a closed
+// curve) against the other's 101 samples give the start; when that leaves a
+// gap, a projected descent with a cubic line search over the unit square,
+// then Newton steps, refine it. Every argument by reference.
+void SGM_INTERSECT_CURVES(const int32_t* curve1, const int32_t* curve2, float* distance, float* t1, float* t2,
+                          float* p1, float* p2);
+// The global search (d2 the squared distance of the pair) and the local
+// refinement from (t1, t2) in at most n descent steps.
+void CURVE_CURVE_INTERSECT_A(const int32_t* c1, const int32_t* c2, float* d2, float* t1, float* t2, float* p1,
+                             float* p2);
+void CURVE_CURVE_INTERSECT_B(const int32_t* c1, const int32_t* c2, float* d2, float* t1, float* t2, float* p1,
+                             float* p2, const int* n);
+// By-value entry of SGM_INTERSECT_CURVES; returns 0.
 int SgmIntersectCurves(const int32_t* curve1, const int32_t* curve2, float* distance, float* t1, float* t2, float* p1,
                        float* p2);
 

@@ -2,66 +2,311 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "geom/build/knotbreaks.h"
+#include "geom/build/polylinespans.h"
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmcurveforms.h"
+#include "geom/eval/sgmpwherm.h"
+#include "geom/eval/sgmsurface.h"
+#include "geom/eval/sgmtessurf.h"
 #include "geom/math/blobheader.h"
+#include "geom/math/breakpoints.h"
 
 namespace {
 
 constexpr float kNoRadius = 2123.0f;
 constexpr float kNearlyOne = 0.99999988f;
+constexpr int kMaxSteps = 5000;
 
 struct SpanRow {
   float p[3];
   float t[3];
   float s;
+  float uv[2];
 };
 
-// Point and unit tangent at s; false when the evaluation fails or (after
-// the first sample) the tangent is shorter than 1e-20.
-bool spanEval(const int32_t* blob, float s, bool first, SpanRow* row) {
-  float r[12];
-  int st = 0;
-  const int order = 1;
-  SGM_CURVE_EVALUATE(blob, &s, &order, r, &st);
-  if (st == 1) return false;
-  const double l =
-      std::sqrt(static_cast<double>(r[3]) * r[3] + static_cast<double>(r[4]) * r[4] + static_cast<double>(r[5]) * r[5]);
-  if (!first && l < 1e-20) return false;
-  const double f = 1.0 / std::max(l, 1e-10);
-  for (int c = 0; c < 3; ++c) row->p[c] = r[c], row->t[c] = static_cast<float>(r[3 + c] * f);
-  row->s = s;
-  return true;
-}
+// The output arrays of an entry; absent kinds are null.
+struct SpanOut {
+  float* points = nullptr;
+  float* tangents = nullptr;
+  float* pointTangents = nullptr;
+  float* params = nullptr;
+  float* uv = nullptr;
+  bool hasParams() const { return params != nullptr; }
+  // The arrays from row `row` (0-based) on.
+  SpanOut from(int row) const {
+    SpanOut o;
+    const std::size_t r = static_cast<std::size_t>(row);
+    if (points) o.points = points + 3 * r;
+    if (tangents) o.tangents = tangents + 3 * r;
+    if (pointTangents) o.pointTangents = pointTangents + 6 * r;
+    if (params) o.params = params + r;
+    if (uv) o.uv = uv + 2 * r;
+    return o;
+  }
+  void write(int i, const SpanRow& w) const {
+    const std::size_t r = static_cast<std::size_t>(i);
+    for (int c = 0; c < 3; ++c) {
+      if (points) points[3 * r + c] = w.p[c];
+      if (tangents) tangents[3 * r + c] = w.t[c];
+      if (pointTangents) pointTangents[6 * r + c] = w.p[c], pointTangents[6 * r + 3 + c] = w.t[c];
+    }
+    if (params) params[r] = w.s;
+    if (uv) uv[2 * r] = w.uv[0], uv[2 * r + 1] = w.uv[1];
+  }
+};
 
 double dot3(const float* a, const float* b) {
   return static_cast<double>(a[0]) * b[0] + static_cast<double>(a[1]) * b[1] + static_cast<double>(a[2]) * b[2];
 }
 
-// The adaptive walk over one span [s0, s1]: rows appended to out, at most
-// room; returns the rows written (0 when fewer than 2).
-int spanWalk(const int32_t* blob, float s0, float s1, float tol, int room, bool paramRows, std::vector<SpanRow>& out) {
+// What a span walks along: a curve blob, a parameter-plane segment on a
+// surface, or a curve-on-surface record.
+struct SpanSource {
+  enum Kind { kBlob, kSegment, kRecord } kind = kBlob;
+  const int32_t* blob = nullptr;
+  // Segment.
+  const float* seg = nullptr;
+  const int32_t* surface = nullptr;
+  bool closedU = false, closedV = false, extension = false, seamU = false, seamV = false;
+  // Record.
+  int members = 0, iso = 0;
+  float fixed = 0.0f;
+  const int32_t* pwc = nullptr;
+  bool reversed = false, placed = false;
+  float A[12] = {};
+  std::vector<int32_t> surfaceCopy;  // a composite trim member with its orientation word cleared
+};
+
+// Point, derivative and surface parameters at s; false on a failed
+// evaluation.
+bool sourceEval(const SpanSource& src, float s, float p[3], double d[3], float uv[2]) {
+  const int one = 1;
+  int st = 0;
+  if (src.kind == SpanSource::kBlob) {
+    float r[48];
+    SGM_CURVE_EVALUATE(src.blob, &s, &one, r, &st);
+    if (st == 1) return false;
+    for (int c = 0; c < 3; ++c) p[c] = r[c], d[c] = r[3 + c];
+    uv[0] = uv[1] = 0.0f;
+    return true;
+  }
+  float r[24];
+  if (src.kind == SpanSource::kSegment) {
+    const double t = s, t2 = t * t, t3 = t2 * t;
+    const double h[4] = {2 * t3 - 3 * t2 + 1, -2 * t3 + 3 * t2, t * (t - 1) * (t - 1), t2 * (t - 1)};
+    const double dh[4] = {6 * t2 - 6 * t, -6 * t2 + 6 * t, 3 * t2 - 4 * t + 1, 3 * t2 - 2 * t};
+    const float* M = src.seg;
+    double u = 0, v = 0, du = 0, dv = 0;
+    for (int k = 0; k < 4; ++k) {
+      u += M[k] * h[k], v += M[4 + k] * h[k];
+      du += M[k] * dh[k], dv += M[4 + k] * dh[k];
+    }
+    if (u >= 1.0) u = src.closedU && src.seamU ? u - 1.0 : (src.extension ? u : 1.0);
+    if (v >= 1.0) v = src.closedV && src.seamV ? v - 1.0 : (src.extension ? v : 1.0);
+    const float fu = static_cast<float>(u), fv = static_cast<float>(v);
+    SGM_SURFACE_EVALUATE(src.surface, &fu, &fv, &one, r, &st);
+    if (st == 1) return false;
+    for (int c = 0; c < 3; ++c) p[c] = r[c], d[c] = r[6 + c] * du + r[9 + c] * dv;
+    uv[0] = fu, uv[1] = fv;
+    return true;
+  }
+  const float tp = src.reversed ? 1.0f - s : s;
+  const double sign = src.reversed ? -1.0 : 1.0;
+  const int32_t* surface = src.surfaceCopy.empty() ? src.surface : src.surfaceCopy.data();
+  if (src.members == 2) {
+    float w[4];
+    PIECEWISE_CURVE_EVAL(src.pwc, &tp, &one, w, &st);
+    if (st == 1) return false;
+    float eu = w[0], ev = w[1];
+    if (src.closedU) eu = eu > 1.0f ? eu - 1.0f : (eu < 0.0f ? eu + 1.0f : eu);
+    if (src.closedV) ev = ev > 1.0f ? ev - 1.0f : (ev < 0.0f ? ev + 1.0f : ev);
+    SGM_SURFACE_EVALUATE(surface, &eu, &ev, &one, r, &st);
+    if (st == 1) return false;
+    for (int c = 0; c < 3; ++c) p[c] = r[c], d[c] = sign * (r[6 + c] * w[2] + r[9 + c] * w[3]);
+    uv[0] = w[0], uv[1] = w[1];
+  } else if (src.iso == 2) {
+    SGM_SURFACE_EVALUATE(surface, &tp, &src.fixed, &one, r, &st);
+    if (st == 1) return false;
+    for (int c = 0; c < 3; ++c) p[c] = r[c], d[c] = sign * r[6 + c];
+    uv[0] = s, uv[1] = src.fixed;
+  } else {
+    SGM_SURFACE_EVALUATE(surface, &src.fixed, &tp, &one, r, &st);
+    if (st == 1) return false;
+    for (int c = 0; c < 3; ++c) p[c] = r[c], d[c] = sign * r[9 + c];
+    uv[0] = src.fixed, uv[1] = s;
+  }
+  if (src.placed) {
+    float q[3];
+    double e[3];
+    for (int k = 0; k < 3; ++k) {
+      const float* row = src.A + 4 * k;
+      q[k] = row[0] * p[0] + row[1] * p[1] + row[2] * p[2] + row[3];
+      e[k] = row[0] * d[0] + row[1] * d[1] + row[2] * d[2];
+    }
+    for (int k = 0; k < 3; ++k) p[k] = q[k], d[k] = e[k];
+  }
+  return true;
+}
+
+// A sample at s with its unit tangent; false when the evaluation fails or,
+// after the first sample, the tangent is shorter than 1e-20.
+bool spanEval(const SpanSource& src, float s, bool first, SpanRow* row) {
+  double d[3];
+  if (!sourceEval(src, s, row->p, d, row->uv)) return false;
+  const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  if (!first && l < 1e-20) return false;
+  const double f = 1.0 / std::max(l, 1e-10);
+  for (int c = 0; c < 3; ++c) row->t[c] = static_cast<float>(d[c] * f);
+  row->s = s;
+  return true;
+}
+
+// Deviation of m from the chord a-b of the parabola through a, m and b: 0
+// when m lies at an end of the chord (within `nearEnd`) or the chord is
+// shorter than 1e-10.
+double parabolaDeviation(const float* a, const float* m, const float* b, double nearEnd) {
+  const float D[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double dd = dot3(D, D);
+  if (dd < 1e-20) return 0.0;
+  const float Q[3] = {m[0] - a[0], m[1] - a[1], m[2] - a[2]};
+  const double u = dot3(Q, D) / dd;
+  if (std::fabs(1.0 - u) <= nearEnd || std::fabs(u) < 1e-20) return 0.0;
+  double w2 = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    const double w = m[k] / (u * (1.0 - u)) - a[k] / u - b[k] / (1.0 - u);
+    w2 += w * w;
+  }
+  return std::sqrt(w2) / 4.0;
+}
+
+// Break-point sampling of a curve on a tessellated surface (form 110 with a
+// parameter-plane curve on a surface of form 1036 or 1042): the samples
+// start from the curve's own break values, dropping those that lie on the
+// parabola through their neighbours, and every interval whose middle strays
+// from the parabola through its ends by the tolerance or more is bisected,
+// pass after pass. False when the curve is not such a curve (the walk then
+// samples it); otherwise the rows (possibly none) are in `rows`.
+bool breakPointSampling(const SpanSource& src, float s0, float s1, float tol, int room, std::vector<SpanRow>& rows) {
+  const int32_t* blob = src.blob;
+  if (blob[GEOM_BLOB_FORM] != SGM_CURVE_FORM_ON_SURFACE) return false;
+  const int32_t* data = blob + blob[GEOM_BLOB_BODY_START] - 1;
+  if (data[0] != 2 || data[1] < 1) return false;
+  const int32_t* base = nullptr;
+  if (SgmBlobResolveBaseF(data + data[1] - 1, &base) != 0 || base == nullptr) return false;
+  if (base[0] != SGM_SURFACE_FORM_TESSELLATED && base[0] != SGM_SURFACE_FORM_TESSELLATED_V2) return false;
+  rows.clear();
+  const int nb = data[2];
+  if (nb < 1 || room < 1) return true;
+  std::vector<float> list(static_cast<std::size_t>(std::max(nb + 1, room)) + 2);
+  GeomBlobGetReals(data, 3, list.data(), nb + 1);
+  int n = nb + 1;
+  const float w18 = GeomBlobReal(blob, 18), w19 = GeomBlobReal(blob, 19);
+  const int reversed = blob[GEOM_BLOB_DIRECTION] != 0 ? 1 : 0, keep = 0;
+  BREAKPOINTS_TO_RANGE(&n, list.data(), &w18, &w19, &reversed);
+  BREAKPOINTS_TO_RANGE(&n, list.data(), &s0, &s1, &keep);
+  if (n < 2) return true;
+  for (int i = 1; i + 1 < n; ++i) list[i] = s0 + (s1 - s0) * list[i];
+  list[0] = s0, list[n - 1] = s1;
+  // First pass.
+  for (int i = 0; i < n; ++i) {
+    SpanRow r;
+    if (!spanEval(src, list[i], true, &r)) return true;
+    if (rows.size() >= 2) {
+      const SpanRow& a = rows[rows.size() - 2];
+      const float D[3] = {r.p[0] - a.p[0], r.p[1] - a.p[1], r.p[2] - a.p[2]};
+      const double dev = dot3(D, D) < 1e-20 ? 0.0 : parabolaDeviation(a.p, rows.back().p, r.p, 1e-5);
+      if (dev <= tol) rows.pop_back();
+    }
+    if (static_cast<int>(rows.size()) == room) return true;
+    rows.push_back(r);
+  }
+  // Refinement passes.
+  std::size_t start = 0;
+  while (static_cast<int>(rows.size()) < room) {
+    bool inserted = false;
+    std::size_t firstInsert = 0;
+    for (std::size_t i = start; i + 1 < rows.size();) {
+      const SpanRow& a = rows[i];
+      const SpanRow& b = rows[i + 1];
+      const float D[3] = {b.p[0] - a.p[0], b.p[1] - a.p[1], b.p[2] - a.p[2]};
+      const double dd = dot3(D, D);
+      if (dd <= 1e-20) {
+        ++i;
+        continue;
+      }
+      SpanRow m;
+      float sm = 0.5f * (a.s + b.s);
+      if (!spanEval(src, sm, true, &m)) return true;
+      const float Q[3] = {m.p[0] - a.p[0], m.p[1] - a.p[1], m.p[2] - a.p[2]};
+      const double u = dot3(Q, D) / dd;
+      if (u > 0.75 || u < 0.25) {
+        const double f = u > 0.75 ? 0.25 / u : 1.0 - 0.25 / (1.0 - u);
+        sm = static_cast<float>(a.s + f * (b.s - a.s));
+        if (!spanEval(src, sm, true, &m)) return true;
+      }
+      if (parabolaDeviation(a.p, m.p, b.p, 1e-20) < tol) {
+        ++i;
+        continue;
+      }
+      if (static_cast<int>(rows.size()) == room) return true;
+      if (i >= 1 && parabolaDeviation(rows[i - 1].p, a.p, m.p, 1e-20) < tol) {
+        rows[i] = m;
+        ++i;
+        continue;
+      }
+      if (i + 2 < rows.size() && parabolaDeviation(m.p, b.p, rows[i + 2].p, 1e-20) < tol) {
+        rows[i + 1] = m;
+        i += 2;
+        continue;
+      }
+      rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, m);
+      if (!inserted) firstInsert = i, inserted = true;
+      if (static_cast<int>(rows.size()) == room) return true;
+      i += 2;
+    }
+    if (!inserted) break;
+    start = firstInsert;
+  }
+  return true;
+}
+
+// The adaptive walk over [s0, s1]: rows written to out, at most room; the
+// number written (0 when fewer than 2).
+int spanWalk(const SpanSource& src, float s0, float s1, float tol, int room, const SpanOut& out) {
   if (s0 > s1 || room < 1) return 0;
-  const float tp = std::max(std::fabs(tol), 1e-5f);
+  // The step control accepts deviation ratios up to 1.1; it works to the
+  // tolerance over 1.1 so that the polygon stays within the tolerance.
+  const float tp = std::max(std::fabs(tol), 1e-5f) / 1.1f;
+  // A sample is dropped when the parabola through it and its neighbours
+  // stays that close to their chord (only collinear ones for tol <= 0).
+  const double dropTol = tol > 0.0f ? tol / 1.1 : tol;
   const float h0 = std::min(0.34f, std::max(0.05f, 20.0f * tp));
   float hmin = 1e-5f;
   float r = kNoRadius, rOld = kNoRadius, chord = 10.0f * std::fabs(tol);
   std::vector<SpanRow> rows;
   SpanRow P0;
-  if (!spanEval(blob, s0, true, &P0)) return 0;
+  if (!spanEval(src, s0, true, &P0)) return 0;
+  if (src.kind == SpanSource::kBlob && breakPointSampling(src, s0, s1, tol, room, rows)) {
+    const int count = static_cast<int>(rows.size());
+    if (count < 2) return 0;
+    for (int i = 0; i < count; ++i) out.write(i, rows[static_cast<std::size_t>(i)]);
+    return count;
+  }
   rows.push_back(P0);
-  // Estimates as they stood before each accepted sample, for a removal.
+  // The estimates as they stood before each accepted sample, for a removal.
   struct Saved {
     float chord, r, rOld;
   };
   std::vector<Saved> saved(1, {chord, r, rOld});
   float s = s0, h = h0, hAccepted = h0;
   int steps = 1;
-  while (true) {
+  while (static_cast<int>(rows.size()) < room) {
     int retry = 0;
-    bool forced = false, last = false;
+    bool forced = false, last = false, failed = false;
     SpanRow P1;
     float sp = 0.0f, L = 0.0f, sinT = 0.0f;
     while (true) {
@@ -73,7 +318,10 @@ int spanWalk(const int32_t* blob, float s0, float s1, float tol, int room, bool 
         sp = s + h;
         if (sp >= s1) sp = s1, last = true;
       }
-      if (!spanEval(blob, sp, false, &P1)) goto done;
+      if (!spanEval(src, sp, false, &P1)) {
+        failed = true;
+        break;
+      }
       const float C[3] = {P1.p[0] - P0.p[0], P1.p[1] - P0.p[1], P1.p[2] - P0.p[2]};
       L = static_cast<float>(std::sqrt(dot3(C, C)));
       if (L < 1e-20f) {
@@ -107,30 +355,13 @@ int spanWalk(const int32_t* blob, float s0, float s1, float tol, int room, bool 
       if (++retry > 3) break;
       h = std::max(hmin, static_cast<float>(h / std::sqrt(ratio)));
     }
-    // Acceptance: the sample before may lie on the parabola's chord.
-    if (rows.size() >= 2) {
-      const SpanRow& Pp = rows[rows.size() - 2];
-      const float D[3] = {P1.p[0] - Pp.p[0], P1.p[1] - Pp.p[1], P1.p[2] - Pp.p[2]};
-      const double dd = dot3(D, D);
-      double dev = 0.0;
-      if (dd >= 1e-20) {
-        const float Q[3] = {P0.p[0] - Pp.p[0], P0.p[1] - Pp.p[1], P0.p[2] - Pp.p[2]};
-        const double u = dot3(Q, D) / dd;
-        if (!(std::fabs(1.0 - u) <= hmin || std::fabs(u) < 1e-20)) {
-          double w2 = 0.0;
-          for (int k = 0; k < 3; ++k) {
-            const double w = P0.p[k] / (u * (1.0 - u)) - Pp.p[k] / u - P1.p[k] / (1.0 - u);
-            w2 += w * w;
-          }
-          dev = std::sqrt(w2) / 4.0;
-        }
-      }
-      if (dev <= tol) {
-        rows.pop_back();
-        chord = saved.back().chord, r = saved.back().r, rOld = saved.back().rOld;
-        saved.pop_back();
-        P0 = rows.back();
-      }
+    if (failed) break;
+    // The sample accepted last may lie on the parabola's chord.
+    if (rows.size() >= 2 && parabolaDeviation(rows[rows.size() - 2].p, P0.p, P1.p, hmin) <= dropTol) {
+      rows.pop_back();
+      chord = saved.back().chord, r = saved.back().r, rOld = saved.back().rOld;
+      saved.pop_back();
+      P0 = rows.back();
     }
     if (static_cast<int>(rows.size()) == room) break;
     saved.push_back({chord, r, rOld});
@@ -139,14 +370,16 @@ int spanWalk(const int32_t* blob, float s0, float s1, float tol, int room, bool 
     hAccepted = sp - s;
     P0 = P1;
     s = sp;
-    // Next step from the radius of curvature.
+    // The next step from the radius of curvature.
     chord = L;
-    rOld = r;
+    const float older = r;
     float cand;
     if (sinT <= 4.472e-5f) {
       r = kNoRadius;
+      rOld = older;
       cand = h0;
     } else {
+      rOld = older;
       if (L > 0.001f) r = std::fabs(L / sinT);
       if (rOld / r > 1.9f || rOld / r < 0.55f) rOld = r;
       const float rr = std::max(2.0f * r - rOld, 0.015f);
@@ -156,41 +389,152 @@ int spanWalk(const int32_t* blob, float s0, float s1, float tol, int room, bool 
     h = std::max(cand, hmin);
     ++steps;
     if (steps == 1000 || steps == 2000) hmin *= 10.0f;
-    if (steps > 5000) break;
+    if (steps > kMaxSteps) break;
   }
-done:
   int count = static_cast<int>(rows.size());
   if (count > 3 && count < room) {
     const SpanRow& a = rows[count - 2];
     const SpanRow& b = rows[count - 1];
     const float d[3] = {a.p[0] - b.p[0], a.p[1] - b.p[1], a.p[2] - b.p[2]};
-    const bool close = paramRows ? std::fabs(a.s - b.s) <= 0.001f : std::sqrt(dot3(d, d)) < 1e-4;
+    const bool close = out.hasParams() ? std::fabs(a.s - b.s) <= 0.001f : std::sqrt(dot3(d, d)) < 1e-4;
     if (close) rows[count - 2] = rows[count - 1], rows.pop_back(), --count;
   }
   if (count < 2) return 0;
-  out.insert(out.end(), rows.begin(), rows.end());
+  for (int i = 0; i < count; ++i) out.write(i, rows[static_cast<std::size_t>(i)]);
   return count;
 }
 
-// The stretch cut into spans and walked; rows of all spans, joints once.
-void spanSubdivide(float t0, float t1, float tol, const int32_t* blob, int room, bool paramRows,
-                   std::vector<SpanRow>& rows) {
-  rows.clear();
-  std::vector<float> joints;
-  joints.push_back(t0);
+// The polyline kernels for form 108, by the entry's number.
+int polylineSpan(int entry, float s0, float s1, const int32_t* blob, int room, const SpanOut& o) {
+  int count = 0;
+  switch (entry) {
+    case 1:
+      GEOM_SPAN_CHORD_KERNEL_E1(&s0, &s1, blob, &room, o.pointTangents, &count);
+      break;
+    case 2:
+      GEOM_SPAN_CHORD_KERNEL_E2(&s0, &s1, blob, &room, o.points, o.params, &count);
+      break;
+    case 3:
+      GEOM_SPAN_CHORD_KERNEL_E3(&s0, &s1, blob, &room, o.params, &count);
+      break;
+    case 4:
+      GEOM_SPAN_CHORD_KERNEL_E4(&s0, &s1, blob, &room, o.pointTangents, o.params, &count);
+      break;
+    case 5:
+      GEOM_SPAN_CHORD_KERNEL_E5(&s0, &s1, blob, &room, o.points, o.tangents, &count);
+      break;
+    default:
+      GEOM_SPAN_CHORD_KERNEL_E6(&s0, &s1, blob, &room, o.points, &count);
+      break;
+  }
+  return count < 2 ? 0 : count;
+}
+
+// One span of a curve blob through the entry of the given number.
+int blobSpan(int entry, float s0, float s1, float tol, const int32_t* blob, int room, const SpanOut& o) {
+  if (blob[GEOM_BLOB_FORM] == SGM_CURVE_FORM_POLYLINE) return polylineSpan(entry, s0, s1, blob, room, o);
+  SpanSource src;
+  src.blob = blob;
+  return spanWalk(src, s0, s1, tol, room, o);
+}
+
+SpanSource segmentSource(const float* seg, const int32_t* surface, int cu, int cv, int ext) {
+  SpanSource src;
+  src.kind = SpanSource::kSegment;
+  src.seg = seg;
+  src.surface = surface;
+  src.closedU = cu != 0, src.closedV = cv != 0, src.extension = ext != 0;
+  src.seamU = src.closedU && (seg[8] > 1.0f || seg[9] > 1.0f);
+  src.seamV = src.closedV && (seg[10] > 1.0f || seg[11] > 1.0f);
+  return src;
+}
+
+// The record's source; false when its member count or iso code is not one
+// it samples.
+bool recordSource(const int32_t* record, SpanSource* src) {
+  src->kind = SpanSource::kRecord;
+  const int h = record[GEOM_BLOB_BODY_START];
+  if (h < 2 || record[GEOM_BLOB_LENGTH] < h + 1) return false;
+  const int32_t* data = record + h - 1;
+  src->members = data[0];
+  if (src->members != 1 && src->members != 2) return false;
+  src->surface = data + data[1] - 1;
+  if (data[1] < 1 || data + data[1] - 1 >= record + record[GEOM_BLOB_LENGTH]) return false;
+  src->closedU = src->surface[22] == 1, src->closedV = src->surface[23] == 1;
+  if (src->members == 1) {
+    src->iso = data[2];
+    if (src->iso != 1 && src->iso != 2) return false;
+    src->fixed = GeomBlobReal(data, 3);
+  } else {
+    src->pwc = data;
+  }
+  src->reversed = record[GEOM_BLOB_DIRECTION] != 0;
+  src->placed = record[GEOM_BLOB_TRANSFORM] != 0;
+  if (src->placed) GeomBlobGetReals(record, GEOM_BLOB_MATRIX, src->A, 12);
+  if (src->surface[0] == SGM_SURFACE_FORM_COMPOSITE_TRIM && src->surface[1] > 5) {
+    src->surfaceCopy.assign(src->surface, src->surface + src->surface[1]);
+    src->surfaceCopy[4] = 0;
+  }
+  return true;
+}
+
+// ---- the subdivision ---------------------------------------------------------
+
+struct SpanPiece {
+  float s0, s1;
+  const int32_t* blob;
+  int member;  // composite member (1-based), 0 otherwise
+};
+
+// The spans of a stretch of a curve blob (entries 1 to 6).
+void blobSpans(float t0, float t1, const int32_t* blob, std::vector<SpanPiece>& spans, std::vector<float>& joints) {
+  spans.clear();
   const int form = blob[GEOM_BLOB_FORM];
-  if (form == 114) {
-    const int m = blob[blob[GEOM_BLOB_BODY_START] - 2];
-    const float step = std::fabs(static_cast<float>(m)) < 1e-20f ? 0.0f : 1.0f / static_cast<float>(m);
-    const int first = std::min(m, static_cast<int>(static_cast<float>(m) * t0) + 1);
-    const int lastPiece = std::min(m, static_cast<int>(static_cast<float>(m) * t1) + 1);
-    for (int k = 1; k < lastPiece - first + 1; ++k) joints.push_back(t0 + step * static_cast<float>(k));
-  } else if (form == 102 || form == 116) {
+  const float w18 = GeomBlobReal(blob, 18), w19 = GeomBlobReal(blob, 19);
+  if (form == SGM_CURVE_FORM_COMPOSITE) {
+    std::vector<const int32_t*> members;
+    SgmCurveCompositeMembers(blob, &members);
+    const int n = static_cast<int>(members.size());
+    if (n == 0) return;
+    joints.resize(static_cast<std::size_t>(n) + 1);
+    GeomBlobGetReals(blob + blob[GEOM_BLOB_BODY_START] - 1, 1, joints.data(), n + 1);
+    const float a = w18 + t0 * (w19 - w18), b = w18 + t1 * (w19 - w18);
+    const float lo = std::min(a, b), hi = std::max(a, b);
+    auto locate = [&](float x) {
+      for (int k = 1; k <= n; ++k)
+        if (joints[k] >= x || std::fabs(joints[k] - x) <= 1e-5f) return k;
+      return n;
+    };
+    const int first = locate(lo), lastM = locate(hi);
+    for (int k = first; k <= lastM; ++k) {
+      const float w = joints[k] - joints[k - 1];
+      float s0 = 0.0f, s1 = 1.0f;
+      if (k == first) s0 = w != 0.0f ? (lo - joints[k - 1]) / w : 0.0f;
+      if (k == lastM) s1 = w != 0.0f ? (hi - joints[k - 1]) / w : 1.0f;
+      spans.push_back({s0, s1, members[static_cast<std::size_t>(k - 1)], k});
+    }
+    return;
+  }
+  if (form == SGM_CURVE_FORM_DOUBLE_POLY) {
+    const int m = blob[blob[GEOM_BLOB_BODY_START] - 1];
+    if (m < 1) return;
+    const float step = 1.0f / static_cast<float>(m);
+    const int i0 = static_cast<int>(static_cast<float>(m) * t0), i1 = static_cast<int>(static_cast<float>(m) * t1);
+    const int first = std::min(m, i0 + 1), lastP = std::min(m, i1 + 1);
+    float s = t0;
+    for (int k = first; k <= lastP; ++k) {
+      const float e = k == lastP ? t1 : s + step;
+      spans.push_back({s, e, blob, 0});
+      s = e;
+    }
+    return;
+  }
+  joints.assign(1, t0);
+  if (form == SGM_CURVE_FORM_NURBS || form == SGM_CURVE_FORM_POLY) {
     std::vector<float> list(GEOM_KNOT_BREAKPOINTS_MAX + 2);
     int nb = 0;
     CURVE_KNOT_BREAKPOINTS(blob, &nb, list.data());
     if (nb > 2) {
-      const float w18 = GeomBlobReal(blob, 18), w19 = GeomBlobReal(blob, 19);
       const float a = w18 + t0 * (w19 - w18), b = w18 + t1 * (w19 - w18);
       const float eps = std::max({(b - a) * 1e-5f, std::fabs(a) * 1e-6f, std::fabs(b) * 1e-6f});
       for (int i = 1; i < nb - 1; ++i)
@@ -198,56 +542,243 @@ void spanSubdivide(float t0, float t1, float tol, const int32_t* blob, int room,
     }
   }
   joints.push_back(t1);
-  int left = room;
-  for (size_t k = 0; k + 1 < joints.size(); ++k) {
-    if (joints[k] < t0 || joints[k + 1] > t1) continue;
-    std::vector<SpanRow> span;
-    int c = spanWalk(blob, joints[k], joints[k + 1], tol, left, paramRows, span);
+  for (std::size_t k = 0; k + 1 < joints.size(); ++k)
+    if (!(joints[k] < t0 || joints[k + 1] > t1)) spans.push_back({joints[k], joints[k + 1], blob, 0});
+}
+
+// Samples the spans in order into the outputs and joins them; the number
+// of rows delivered. `sample` samples one span: (piece, room left, outputs
+// from the next row) -> rows written.
+template <class Sample>
+int joinSpans(const std::vector<SpanPiece>& spans, int room, const SpanOut& out, Sample&& sample,
+              const int32_t* composite, const std::vector<float>& joints) {
+  int count = 0;
+  for (std::size_t k = 0; k < spans.size(); ++k) {
+    const int left = room - count;
+    const SpanOut o = out.from(count);
+    int c = sample(spans[k], left, o);
     if (c == 0) continue;
-    const bool final = k + 2 == joints.size();
+    if (composite && o.params) {
+      const float w18 = GeomBlobReal(composite, 18), w19 = GeomBlobReal(composite, 19);
+      const int m = spans[k].member;
+      const float pa = joints[static_cast<std::size_t>(m - 1)], pb = joints[static_cast<std::size_t>(m)];
+      for (int i = 0; i < c; ++i) o.params[i] = (pa + o.params[i] * (pb - pa) - w18) / (w19 - w18);
+    }
+    const bool final = k + 1 == spans.size();
     if (!final) --c;
-    rows.insert(rows.end(), span.begin(), span.begin() + c);
-    left -= c;
-    if (static_cast<int>(rows.size()) >= room) {
-      rows.resize(static_cast<size_t>(room));
-      return;
+    count = std::min(count + c, room);
+    if (count == room) break;
+    if (room - count == 1 && !final) {
+      count = room;
+      break;
     }
-    if (left == 1 && !final) {
-      rows.push_back(span[static_cast<size_t>(c)]);
-      return;
-    }
-    if (final) return;
   }
+  return count;
+}
+
+// Placement and reversal of a composite onto the delivered rows (also when
+// the rows filled the room before the last member).
+void compositeFinish(const int32_t* blob, int count, const SpanOut& out) {
+  if (blob[GEOM_BLOB_FORM] != SGM_CURVE_FORM_COMPOSITE || count <= 0) return;
+  if (blob[GEOM_BLOB_TRANSFORM] != 0) {
+    float A[12];
+    GeomBlobGetReals(blob, GEOM_BLOB_MATRIX, A, 12);
+    auto place = [&](float* v, bool translate) {
+      float q[3];
+      for (int k = 0; k < 3; ++k)
+        q[k] = A[4 * k] * v[0] + A[4 * k + 1] * v[1] + A[4 * k + 2] * v[2] + (translate ? A[4 * k + 3] : 0.0f);
+      std::memcpy(v, q, sizeof q);
+    };
+    for (int i = 0; i < count; ++i) {
+      const std::size_t r = static_cast<std::size_t>(i);
+      if (out.points) place(out.points + 3 * r, true);
+      if (out.tangents) place(out.tangents + 3 * r, false);
+      if (out.pointTangents) place(out.pointTangents + 6 * r, true), place(out.pointTangents + 6 * r + 3, false);
+    }
+  }
+  if (blob[GEOM_BLOB_DIRECTION] != 0) {
+    auto reverse = [&](float* a, int width, float sign) {
+      for (int i = 0, j = count - 1; i < j; ++i, --j)
+        for (int c = 0; c < width; ++c) std::swap(a[width * i + c], a[width * j + c]);
+      if (sign < 0.0f)
+        for (int i = 0; i < count * width; ++i) a[i] = -a[i];
+    };
+    if (out.points) reverse(out.points, 3, 1.0f);
+    if (out.tangents) reverse(out.tangents, 3, -1.0f);
+    if (out.pointTangents) {
+      reverse(out.pointTangents, 6, 1.0f);
+      for (int i = 0; i < count; ++i)
+        for (int c = 3; c < 6; ++c) out.pointTangents[6 * i + c] = -out.pointTangents[6 * i + c];
+    }
+    if (out.params) {
+      reverse(out.params, 1, 1.0f);
+      for (int i = 0; i < count; ++i) out.params[i] = 1.0f - out.params[i];
+    }
+  }
+}
+
+// Entries 1 to 6 of the subdivision.
+int subdivideBlob(int entry, float t0, float t1, float tol, const int32_t* blob, int room, const SpanOut& out) {
+  std::vector<SpanPiece> spans;
+  std::vector<float> joints;
+  blobSpans(t0, t1, blob, spans, joints);
+  const bool composite = blob[GEOM_BLOB_FORM] == SGM_CURVE_FORM_COMPOSITE;
+  const int count = joinSpans(
+      spans, room, out,
+      [&](const SpanPiece& p, int left, const SpanOut& o) { return blobSpan(entry, p.s0, p.s1, tol, p.blob, left, o); },
+      composite ? blob : nullptr, joints);
+  if (composite) compositeFinish(blob, count, out);
+  return count;
 }
 
 }  // namespace
 
+// ---- span sampler entries ---------------------------------------------------
+
+void GEOM_SPAN_CHORD_E1(const float* s0, const float* s1, const float* tol, const int32_t* blob, const int* room,
+                        float* pointTangents, int* count) {
+  SpanOut o;
+  o.pointTangents = pointTangents;
+  *count = blobSpan(1, *s0, *s1, *tol, blob, *room, o);
+}
+void GEOM_SPAN_CHORD_E2(const float* s0, const float* s1, const float* tol, const int32_t* blob, const int* room,
+                        float* points, float* params, int* count) {
+  SpanOut o;
+  o.points = points, o.params = params;
+  *count = blobSpan(2, *s0, *s1, *tol, blob, *room, o);
+}
+void GEOM_SPAN_CHORD_E3(const float* s0, const float* s1, const float* tol, const int32_t* blob, const int* room,
+                        float* params, int* count) {
+  SpanOut o;
+  o.params = params;
+  *count = blobSpan(3, *s0, *s1, *tol, blob, *room, o);
+}
+void GEOM_SPAN_CHORD_E4(const float* s0, const float* s1, const float* tol, const int32_t* blob, const int* room,
+                        float* pointTangents, float* params, int* count) {
+  SpanOut o;
+  o.pointTangents = pointTangents, o.params = params;
+  *count = blobSpan(4, *s0, *s1, *tol, blob, *room, o);
+}
+void GEOM_SPAN_CHORD_E5(const float* s0, const float* s1, const float* tol, const int32_t* blob, const int* room,
+                        float* points, float* tangents, int* count) {
+  SpanOut o;
+  o.points = points, o.tangents = tangents;
+  *count = blobSpan(5, *s0, *s1, *tol, blob, *room, o);
+}
+void GEOM_SPAN_CHORD_E6(const float* s0, const float* s1, const float* tol, const int32_t* blob, const int* room,
+                        float* points, int* count) {
+  SpanOut o;
+  o.points = points;
+  *count = blobSpan(6, *s0, *s1, *tol, blob, *room, o);
+}
+
+void GEOM_SPAN_EVAL_E1(const float* s0, const float* s1, const float* tol, const int32_t* record, const int* room,
+                       float* points, float* surfaceParams, int* count) {
+  *count = 0;
+  SpanSource src;
+  if (!recordSource(record, &src)) return;
+  SpanOut o;
+  o.points = points, o.uv = surfaceParams;
+  *count = spanWalk(src, *s0, *s1, *tol, *room, o);
+}
+void GEOM_SPAN_EVAL_E2(const float* s0, const float* s1, const float* tol, const float* segment, const int32_t* surface,
+                       const int* closedU, const int* closedV, const int* extension, const int* room, float* points,
+                       float* surfaceParams, int* count) {
+  SpanOut o;
+  o.points = points, o.uv = surfaceParams;
+  *count = spanWalk(segmentSource(segment, surface, *closedU, *closedV, *extension), *s0, *s1, *tol, *room, o);
+}
+void GEOM_SPAN_EVAL_E3(const float* s0, const float* s1, const float* tol, const float* segment, const int32_t* surface,
+                       const int* closedU, const int* closedV, const int* extension, const int* room, float* points,
+                       int* count) {
+  SpanOut o;
+  o.points = points;
+  *count = spanWalk(segmentSource(segment, surface, *closedU, *closedV, *extension), *s0, *s1, *tol, *room, o);
+}
+void GEOM_SPAN_EVAL_E4(const float* s0, const float* s1, const float* tol, const float* segment, const int32_t* surface,
+                       const int* closedU, const int* closedV, const int* extension, const int* room, float* params,
+                       int* count) {
+  SpanOut o;
+  o.params = params;
+  *count = spanWalk(segmentSource(segment, surface, *closedU, *closedV, *extension), *s0, *s1, *tol, *room, o);
+}
+
+void GEOM_SPAN_UNIFORM_POINTS(const float* s0, const float* s1, const int32_t* blob, int* count, float* points) {
+  const int k = *count;
+  if (k < 2) {
+    *count = 0;
+    return;
+  }
+  const float step = (*s1 - *s0) / static_cast<float>(k - 1);
+  const int zero = 0;
+  for (int i = 0; i < k; ++i) {
+    const float t = i == k - 1 ? *s1 : *s0 + static_cast<float>(i) * step;
+    float r[48];
+    int st = 0;
+    SGM_CURVE_EVALUATE(blob, &t, &zero, r, &st);
+    for (int c = 0; c < 3; ++c) points[3 * i + c] = st == 1 ? 0.0f : r[c];
+  }
+}
+
+// ---- subdivision entries ----------------------------------------------------
+
+void GEOM_SPAN_SUBDIVIDE(const float* t0, const float* t1, const float* tol, const int32_t* blob, const int* room,
+                         float* points, int* count) {
+  SpanOut o;
+  o.points = points;
+  *count = subdivideBlob(6, *t0, *t1, *tol, blob, *room, o);
+}
 void GEOM_SPAN_SUBDIVIDE_E2(const float* t0, const float* t1, const float* tol, const int32_t* blob, const int* room,
                             float* points, float* tangents, int* count) {
-  std::vector<SpanRow> rows;
-  spanSubdivide(*t0, *t1, *tol, blob, *room, false, rows);
-  *count = static_cast<int>(rows.size());
-  for (int i = 0; i < *count; ++i)
-    for (int c = 0; c < 3; ++c) points[3 * i + c] = rows[i].p[c], tangents[3 * i + c] = rows[i].t[c];
+  SpanOut o;
+  o.points = points, o.tangents = tangents;
+  *count = subdivideBlob(5, *t0, *t1, *tol, blob, *room, o);
 }
-
+void GEOM_SPAN_SUBDIVIDE_E3(const float* t0, const float* t1, const float* tol, const int32_t* blob, const int* room,
+                            float* pointTangents, float* params, int* count) {
+  SpanOut o;
+  o.pointTangents = pointTangents, o.params = params;
+  *count = subdivideBlob(4, *t0, *t1, *tol, blob, *room, o);
+}
 void GEOM_SPAN_SUBDIVIDE_E4(const float* t0, const float* t1, const float* tol, const int32_t* blob, const int* room,
                             float* params, int* count) {
-  std::vector<SpanRow> rows;
-  spanSubdivide(*t0, *t1, *tol, blob, *room, true, rows);
-  *count = static_cast<int>(rows.size());
-  for (int i = 0; i < *count; ++i) params[i] = rows[i].s;
+  SpanOut o;
+  o.params = params;
+  *count = subdivideBlob(3, *t0, *t1, *tol, blob, *room, o);
 }
-
 void GEOM_SPAN_SUBDIVIDE_E5(const float* t0, const float* t1, const float* tol, const int32_t* blob, const int* room,
                             float* points, float* params, int* count) {
-  std::vector<SpanRow> rows;
-  spanSubdivide(*t0, *t1, *tol, blob, *room, true, rows);
-  *count = static_cast<int>(rows.size());
-  for (int i = 0; i < *count; ++i) {
-    for (int c = 0; c < 3; ++c) points[3 * i + c] = rows[i].p[c];
-    params[i] = rows[i].s;
-  }
+  SpanOut o;
+  o.points = points, o.params = params;
+  *count = subdivideBlob(2, *t0, *t1, *tol, blob, *room, o);
+}
+void GEOM_SPAN_SUBDIVIDE_E6(const float* t0, const float* t1, const float* tol, const int32_t* blob, const int* room,
+                            float* pointTangents, int* count) {
+  SpanOut o;
+  o.pointTangents = pointTangents;
+  *count = subdivideBlob(1, *t0, *t1, *tol, blob, *room, o);
+}
+void GEOM_SPAN_SUBDIVIDE_E7(const float* t0, const float* t1, const float* tol, const float* segment,
+                            const int32_t* surface, const int* closedU, const int* closedV, const int* extension,
+                            const int* room, float* params, int* count) {
+  GEOM_SPAN_EVAL_E4(t0, t1, tol, segment, surface, closedU, closedV, extension, room, params, count);
+}
+void GEOM_SPAN_SUBDIVIDE_E8(const float* t0, const float* t1, const float* tol, const float* segment,
+                            const int32_t* surface, const int* closedU, const int* closedV, const int* extension,
+                            const int* room, float* points, int* count) {
+  GEOM_SPAN_EVAL_E3(t0, t1, tol, segment, surface, closedU, closedV, extension, room, points, count);
+}
+void GEOM_SPAN_SUBDIVIDE_E9(const float* t0, const float* t1, const float* tol, const float* segment,
+                            const int32_t* surface, const int* closedU, const int* closedV, const int* extension,
+                            const int* room, float* points, float* surfaceParams, int* count) {
+  GEOM_SPAN_EVAL_E2(t0, t1, tol, segment, surface, closedU, closedV, extension, room, points, surfaceParams, count);
+}
+void GEOM_SPAN_SUBDIVIDE_E10(const float* t0, const float* t1, const float* tol, const int32_t* record, const int* room,
+                             float* points, float* surfaceParams, int* count) {
+  GEOM_SPAN_EVAL_E1(t0, t1, tol, record, room, points, surfaceParams, count);
+}
+void GEOM_SPAN_SUBDIVIDE_E11(const float* t0, const float* t1, const int32_t* blob, int* count, float* points) {
+  GEOM_SPAN_UNIFORM_POINTS(t0, t1, blob, count, points);
 }
 
 void PARAM_LIST_BISECT(const int* n, float* values, const int* maximum, const int* minimum, int* out) {

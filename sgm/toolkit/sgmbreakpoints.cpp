@@ -1,0 +1,270 @@
+#include "sgm/toolkit/sgmbreakpoints.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geom/build/spansample.h"
+#include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmcurveforms.h"
+#include "geom/eval/sgmcurvespline.h"
+#include "geom/math/blobheader.h"
+#include "geom/math/breakpoints.h"
+
+namespace {
+
+constexpr float kBpMergeGap = 0.0001f;
+constexpr float kBpMemberTol = 0.1f;
+constexpr int kBpBundleForm = 117;
+
+// Count word c (word H - 1) and m (word H) of a blob, and its data start.
+int bpCountC(const int32_t* b) { return b[b[GEOM_BLOB_BODY_START] - 1]; }
+int bpCountM(const int32_t* b) { return b[b[GEOM_BLOB_BODY_START]]; }
+float bpDataReal(const int32_t* b, int offset) { return GeomBlobReal(b, b[GEOM_BLOB_BODY_START] - 1 + offset); }
+
+// Stored values read into out, n of them from data offset `from` (offset 0
+// is word H - 1); nothing for a count that does not fit the blob.
+bool bpReadStored(const int32_t* b, int from, int n, float* out) {
+  const long long first = static_cast<long long>(b[GEOM_BLOB_BODY_START]) - 1 + from;
+  if (n < 1 || first < 0 || first + n > b[GEOM_BLOB_LENGTH]) return false;
+  for (int i = 0; i < n; ++i) out[i] = bpDataReal(b, from + i);
+  return true;
+}
+
+// Values a..a+q-1 of the list mapped by x -> t0 + d (x - x1) / (xl - x1).
+void bpMapSpan(float* v, int q, float t0, float d) {
+  const float x1 = v[0], xl = v[q - 1], w = xl - x1;
+  for (int i = 0; i < q; ++i) v[i] = w != 0.0f ? t0 + d * (v[i] - x1) / w : t0;
+}
+void bpMapUnit(float* v, int q, float t0, float d) {
+  for (int i = 0; i < q; ++i) v[i] = t0 + d * v[i];
+}
+
+// Parameters of the samples of the curve within the tolerance; their count.
+int bpSampledBreaks(const int32_t* blob, float tol, float* out) {
+  const float t0 = 0.0f, t1 = 1.0f;
+  const int room = SGM_BREAKPOINTS_SAMPLED_MAX;
+  int n = 0;
+  GEOM_SPAN_SUBDIVIDE_E4(&t0, &t1, &tol, blob, &room, out, &n);
+  return n;
+}
+
+}  // namespace
+
+void GEOM_SAMPLE_TOLERANCE(float* list, int* count) {
+  const int n = *count;
+  if (n < 2) return;
+  std::sort(list, list + n);
+  int kept = 1;
+  if (n <= 1000) {
+    float previous = list[0];
+    for (int i = 1; i < n; ++i) {
+      const float v = list[i];
+      if (v - previous >= kBpMergeGap) list[kept++] = v;
+      previous = v;
+    }
+  } else {
+    for (int i = 1; i < n; ++i)
+      if (list[i] - list[kept - 1] >= kBpMergeGap) list[kept++] = list[i];
+  }
+  *count = kept;
+}
+
+void FORM110_BREAK_POINTS(const int32_t* blob, const float*, const int* capacity, float* list, int* count) {
+  list[0] = 0.0f, list[1] = 1.0f;
+  *count = 2;
+  const int32_t* data = blob + blob[GEOM_BLOB_BODY_START] - 1;
+  if (blob[GEOM_BLOB_FORM] != SGM_CURVE_FORM_ON_SURFACE || data[0] != 2) return;
+  const int nb = data[2];
+  if (nb < 1 || nb + 1 > *capacity) return;
+  if (!bpReadStored(blob, 3, nb + 1, list)) {
+    list[0] = 0.0f, list[1] = 1.0f;
+    return;
+  }
+  const float first = list[0], last = list[nb], w = last - first;
+  if (!(w > 0.0f)) {
+    list[0] = 0.0f, list[1] = 1.0f;
+    return;
+  }
+  for (int i = 0; i <= nb; ++i) list[i] = (list[i] - first) / w;
+  *count = nb + 1;
+  GEOM_SAMPLE_TOLERANCE(list, count);
+}
+
+void BREAK_POINTS_GENERAL(const int32_t* record, int* count, float* list) {
+  *count = 0;
+  const int n = record[0];
+  if (n <= 0) return;
+  int k = 0;  // 0-based list position
+  for (int k0 = 1; k0 <= n; ++k0) {
+    const float t0 = GeomBlobReal(record, k0), t1 = GeomBlobReal(record, k0 + 1), d = t1 - t0;
+    const int32_t* M = record + record[n + 1 + k0] - 1;
+    float* v = list + k;
+    int q = 0;
+    switch (M[GEOM_BLOB_FORM]) {
+      case SGM_CURVE_FORM_HERMITE:
+      case SGM_CURVE_FORM_POWER:
+        q = bpReadStored(M, 1, bpCountC(M) + 1, v) ? bpCountC(M) + 1 : 0;
+        if (q) bpMapSpan(v, q, t0, d);
+        break;
+      case kBpBundleForm:
+        q = bpReadStored(M, 2, bpCountC(M) + 1, v) ? bpCountC(M) + 1 : 0;
+        if (q) bpMapSpan(v, q, t0, d);
+        break;
+      case SGM_CURVE_FORM_NURBS: {
+        const int nk = bpCountC(M) + bpCountM(M);
+        std::vector<float> knots(static_cast<std::size_t>(std::max(nk, 1)));
+        if (!bpReadStored(M, 4, nk, knots.data())) break;
+        const float lo = GeomBlobReal(M, 18), hi = GeomBlobReal(M, 19);
+        BREAKPOINT_COLLECT(&nk, knots.data(), &lo, &hi, &q, v);
+        if (q) bpMapSpan(v, q, t0, d);
+        break;
+      }
+      case SGM_CURVE_FORM_COMPOSITE:
+        k0 = n;  // a nested composite ends the scan
+        break;
+      case SGM_CURVE_FORM_LINE:
+      case SGM_CURVE_FORM_BEZIER:
+        v[0] = t0, v[1] = t1, q = 2;
+        break;
+      case SGM_CURVE_FORM_POLYLINE:
+        q = bpReadStored(M, 2, bpCountM(M), v) ? bpCountM(M) : 0;
+        bpMapUnit(v, q, t0, d);
+        break;
+      case SGM_CURVE_FORM_RATIONAL_BEZIER:
+        q = bpReadStored(M, 3, bpCountM(M) + 1, v) ? bpCountM(M) + 1 : 0;
+        if (q) bpMapSpan(v, q, t0, d);
+        break;
+      case SGM_CURVE_FORM_ON_SURFACE: {
+        const float tol = kBpMemberTol;
+        const int cap = SGM_BREAKPOINTS_SAMPLED_MAX;
+        FORM110_BREAK_POINTS(M, &tol, &cap, v, &q);
+        bpMapUnit(v, q, t0, d);
+        break;
+      }
+      case SGM_CURVE_FORM_DOUBLE_POLY: {
+        const int c = bpCountC(M);
+        if (c < 1) break;
+        const float step = d * (1.0f / static_cast<float>(c));
+        for (int j = 0; j <= c; ++j) v[j] = t0 + step * static_cast<float>(j);
+        q = c + 1;
+        break;
+      }
+      case SGM_CURVE_FORM_POLY:
+        q = bpReadStored(M, 3, bpCountM(M), v) ? bpCountM(M) : 0;
+        bpMapUnit(v, q, t0, d);
+        break;
+      default:
+        q = bpSampledBreaks(M, kBpMemberTol, v);
+        bpMapUnit(v, q, t0, d);
+        break;
+    }
+    if (q > 0) {
+      *count += k == 0 && *count == 0 ? q : q - 1;
+      k += q - 1;
+    }
+  }
+  GEOM_SAMPLE_TOLERANCE(list, count);
+}
+
+namespace {
+
+// Steps 2 to 6 after a form's rule gave n values: normalised, mapped onto
+// the trimmed range when `mapped`, sorted and merged.
+void bpFinish(const int32_t* blob, bool mapped, int* count, float* list) {
+  if (*count < 2) {
+    list[0] = 0.0f, list[1] = 1.0f;
+    *count = 2;
+    return;
+  }
+  const float first = list[0], last = list[*count - 1];
+  if (std::fabs(last - 1.0f) >= 1e-6f) {
+    if (std::fabs(last) > 0.0f) {
+      for (int i = 0; i < *count; ++i) list[i] = (list[i] - first) / (last - first);
+    } else if (last == 0.0f) {
+      list[0] = 0.0f, list[1] = 1.0f;
+      *count = 2;
+    }
+  }
+  if (mapped) {
+    const float t0 = GeomBlobReal(blob, 18), t1 = GeomBlobReal(blob, 19);
+    const int reverse = blob[GEOM_BLOB_DIRECTION] != 0 ? 1 : 0;
+    BREAKPOINTS_TO_RANGE(count, list, &t0, &t1, &reverse);
+  }
+  GEOM_SAMPLE_TOLERANCE(list, count);
+}
+
+}  // namespace
+
+void CURVE_BREAK_POINTS(const int32_t* blob, const float* tol, int* count, float* list) {
+  *count = 0;
+  bool stored = true;
+  const int32_t* data = blob + blob[GEOM_BLOB_BODY_START] - 1;
+  switch (blob[GEOM_BLOB_FORM]) {
+    case SGM_CURVE_FORM_HERMITE:
+    case SGM_CURVE_FORM_POWER:
+      *count = bpReadStored(blob, 1, bpCountC(blob) + 1, list) ? bpCountC(blob) + 1 : 0;
+      break;
+    case kBpBundleForm:
+      *count = bpReadStored(blob, 2, bpCountC(blob) + 1, list) ? bpCountC(blob) + 1 : 0;
+      break;
+    case SGM_CURVE_FORM_NURBS: {
+      const int nk = bpCountC(blob) + bpCountM(blob);
+      std::vector<float> knots(static_cast<std::size_t>(std::max(nk, 1)));
+      if (bpReadStored(blob, 4, nk, knots.data())) {
+        const float lo = 0.0f, hi = 1.0f;
+        BREAKPOINT_COLLECT(&nk, knots.data(), &lo, &hi, count, list);
+      }
+      break;
+    }
+    case SGM_CURVE_FORM_COMPOSITE:
+      BREAK_POINTS_GENERAL(data, count, list);
+      break;
+    case SGM_CURVE_FORM_LINE:
+    case SGM_CURVE_FORM_BEZIER:
+      list[0] = 0.0f, list[1] = 1.0f;
+      *count = 2;
+      stored = false;
+      break;
+    case SGM_CURVE_FORM_POLYLINE:
+      *count = bpReadStored(blob, 2, bpCountM(blob), list) ? bpCountM(blob) : 0;
+      break;
+    case SGM_CURVE_FORM_RATIONAL_BEZIER:
+      *count = bpReadStored(blob, 3, bpCountM(blob) + 1, list) ? bpCountM(blob) + 1 : 0;
+      break;
+    case SGM_CURVE_FORM_ON_SURFACE: {
+      const int cap = SGM_BREAKPOINTS_SAMPLED_MAX;
+      FORM110_BREAK_POINTS(blob, tol, &cap, list, count);
+      break;
+    }
+    case SGM_CURVE_FORM_DOUBLE_POLY: {
+      const int n = bpCountC(blob);
+      if (n >= 1) {
+        const float step = 1.0f / static_cast<float>(n);
+        for (int i = 0; i <= n; ++i) list[i] = static_cast<float>(i) * step;
+        *count = n + 1;
+      }
+      break;
+    }
+    case SGM_CURVE_FORM_POLY:
+      *count = bpReadStored(blob, 3, bpCountM(blob), list) ? bpCountM(blob) : 0;
+      break;
+    default:
+      *count = bpSampledBreaks(blob, *tol, list);
+      stored = false;
+      break;
+  }
+  bpFinish(blob, stored && *count > 2, count, list);
+}
+
+void CURVE_BREAK_POINTS_E1(const int32_t* blob, const float* tol, int* count, float* list) {
+  *count = 0;
+  bool stored = false;
+  if (blob[GEOM_BLOB_FORM] == SGM_CURVE_FORM_COMPOSITE) {
+    BREAK_POINTS_GENERAL(blob + blob[GEOM_BLOB_BODY_START] - 1, count, list);
+    stored = true;
+  } else {
+    *count = bpSampledBreaks(blob, *tol, list);
+  }
+  bpFinish(blob, stored && *count > 2, count, list);
+}

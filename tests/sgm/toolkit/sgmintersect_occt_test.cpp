@@ -1,0 +1,105 @@
+// The closest pair of two curves against the modelling library's
+// curve-curve extrema on the same lines, arcs and cubics: crossing curves
+// meet at distance 0 at the library's crossing point, skew ones keep its
+// smallest distance.
+#include <gtest/gtest.h>
+
+#include <GC_MakeSegment.hxx>
+#include <GeomAPI_ExtremaCurveCurve.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <gp_Ax2.hxx>
+#include <cmath>
+#include <vector>
+
+#include "sgm/sgmintersect.h"
+#include "tests/sgm/toolkit/toolkitcurves.h"
+
+namespace h57_intersect_occt_test {
+
+using namespace tktest;
+
+// A curve in both forms.
+struct Both {
+  std::vector<int32_t> blob;
+  Handle(Geom_Curve) occ;
+};
+Both lineBoth(double x0, double y0, double z0, double x1, double y1, double z1) {
+  Handle(Geom_TrimmedCurve) seg = GC_MakeSegment(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Value();
+  return {line(x0, y0, z0, x1, y1, z1), seg};
+}
+Both arcBoth(double r, double a0, double a1, double x0, double y0, double z) {
+  Handle(Geom_Circle) c = new Geom_Circle(gp_Ax2(gp_Pnt(x0, y0, z), gp::DZ()), r);
+  return {arc(r, a0, a1, x0, y0, z), new Geom_TrimmedCurve(c, a0, a1)};
+}
+Both bezierBoth(const double p[4][3]) {
+  TColgp_Array1OfPnt poles(1, 4);
+  for (int k = 0; k < 4; ++k) poles.SetValue(k + 1, gp_Pnt(p[k][0], p[k][1], p[k][2]));
+  return {bezier(p), new Geom_BezierCurve(poles)};
+}
+
+TEST(SgmIntersectOcct, ClosestPairsAgreeWithTheLibrarysExtrema) {
+  const double wavy[4][3] = {{0, -1, 0}, {1, 3, 0}, {2, -3, 0}, {3, 1, 0}};
+  const double skew[4][3] = {{-1, 0.5, 1}, {0, 2, 2}, {2, -1, 0.5}, {4, 1, 1.5}};
+  struct Case {
+    const char* what;
+    Both a, b;
+    bool crossing;
+  };
+  std::vector<Case> cases = {
+      {"crossing lines", lineBoth(0, 0, 0, 4, 4, 0), lineBoth(0, 3, 0, 3, 0, 0), true},
+      {"cubic across an arc", bezierBoth(wavy), arcBoth(1.2, 0.3, 2.8, 1.5, -0.5, 0), true},
+      {"arc below a line", arcBoth(2, 0.2, 2.5, 0, 0, 0), lineBoth(-3, 1, 1, 3, 1.5, 1), false},
+      {"skew cubic and arc", bezierBoth(skew), arcBoth(1.5, -1, 2, 1, 0, -0.5), false},
+      {"parallel lines", lineBoth(0, 0, 0, 5, 0, 0), lineBoth(1, 0.7, 0, 3, 0.7, 0), false},
+  };
+  for (Case& c : cases) {
+    GeomAPI_ExtremaCurveCurve ext(c.a.occ, c.b.occ);
+    ASSERT_GT(ext.NbExtrema(), 0) << c.what;
+    const double want = ext.LowerDistance();
+    float d = -1, t1 = -1, t2 = -1, p1[3], p2[3];
+    SGM_INTERSECT_CURVES(c.a.blob.data(), c.b.blob.data(), &d, &t1, &t2, p1, p2);
+    EXPECT_NEAR(d, want, 2e-5) << c.what;
+    // The points lie on their curves at their parameters and are d apart.
+    const std::vector<int32_t>* blobs[2] = {&c.a.blob, &c.b.blob};
+    const float ts[2] = {t1, t2};
+    const float* ps[2] = {p1, p2};
+    for (int k = 0; k < 2; ++k) {
+      double r[12];
+      int st = 0;
+      CrvevlDbl(blobs[k]->data(), ts[k], 0, r, &st);
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(ps[k][j], r[j], 1e-5) << c.what;
+    }
+    EXPECT_NEAR(std::hypot(p1[0] - p2[0], p1[1] - p2[1], p1[2] - p2[2]), d, 1e-5) << c.what;
+    if (c.crossing) {
+      gp_Pnt q1, q2;
+      ext.NearestPoints(q1, q2);
+      EXPECT_NEAR(p1[0], q1.X(), 1e-4) << c.what;
+      EXPECT_NEAR(p1[1], q1.Y(), 1e-4) << c.what;
+    }
+    // Swapped blobs: the same pair with the roles exchanged.
+    float e = -1, s1 = -1, s2 = -1, r1[3], r2[3];
+    SGM_INTERSECT_CURVES(c.b.blob.data(), c.a.blob.data(), &e, &s1, &s2, r1, r2);
+    EXPECT_NEAR(e, d, 1e-5) << c.what;
+    if (!c.crossing) continue;
+    EXPECT_NEAR(s1, t2, 1e-4) << c.what;
+    EXPECT_NEAR(s2, t1, 1e-4) << c.what;
+  }
+}
+
+TEST(SgmIntersectOcct, ClosedCurveIsSearchedAwayFromItsSeam) {
+  // A full circle and a line that touches it from outside at angle pi / 3.
+  const double a = kPi / 3;
+  Both circle = arcBoth(1, 0, 2 * kPi, 0, 0, 0);
+  const double px = std::cos(a), py = std::sin(a);
+  Both tangent = lineBoth(px + 2 * py, py - 2 * px, 0.25, px - 2 * py, py + 2 * px, 0.25);
+  float d = -1, t1 = -1, t2 = -1, p1[3], p2[3];
+  SGM_INTERSECT_CURVES(circle.blob.data(), tangent.blob.data(), &d, &t1, &t2, p1, p2);
+  EXPECT_NEAR(d, 0.25, 1e-5);
+  EXPECT_NEAR(t1, 1.0 / 6, 1e-4);
+  EXPECT_NEAR(t2, 0.5, 1e-4);
+}
+
+}  // namespace h57_intersect_occt_test
