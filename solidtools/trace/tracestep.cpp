@@ -91,15 +91,14 @@ void SS_TRACE_STEP(const int32_t* surface1, const int32_t* surface2, float* stat
     for (const int p : {SS_U1, SS_V1, SS_U2, SS_V2}) nw[p] = clamp01(state[p] + static_cast<double>(h) * state[p + 2]);
     SS_TRACE_BOUNDARY_CROSSING(nw, state, nStart, starts, visited, stop);
     if (*stop) {
-      if (std::hypot(static_cast<double>(nw[SS_U1]) - state[SS_U1], static_cast<double>(nw[SS_V1]) - state[SS_V1]) >=
-          1e-6) {
-      } else if (doublings < 3) {
+      const bool progress = std::hypot(static_cast<double>(nw[SS_U1]) - state[SS_U1],
+                                       static_cast<double>(nw[SS_V1]) - state[SS_V1]) >= 1e-6;
+      if (!progress && doublings < 3) {
         h *= 2.0f;
         ++doublings;
         continue;
-      } else {
-        *fail = 1;
       }
+      if (!progress) *fail = 1;
       if (!evalNew()) {
         *fail = 1;
         return;
