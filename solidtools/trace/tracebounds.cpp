@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "solidtools/trace/tracecontext.h"
+#include "solidtools/trace/tracemath.h"
 #include "solidtools/trace/traceseam.h"
 #include "solidtools/trace/tracestarts.h"
 
 namespace {
 
-constexpr float kSeam = 0.001f;
-
-bool atSeam(float x) { return x < kSeam || x > 1.0f - kSeam; }
+using trace_detail::atSeam;
+using trace_detail::runsAlongSeam;
 
 // State positions of the parameters and their rates.
 constexpr int kSsParam[4] = {SS_U1, SS_V1, SS_U2, SS_V2};
@@ -59,12 +59,6 @@ bool onStep(const float* a, const double* d, double len, const float* s) {
   const double ew = (d[0] * w0 + d[1] * w1) / len;
   const double t = -ew / len;
   return t >= 0.0 && t <= 1.0 && w0 * w0 + w1 * w1 - ew * ew <= 1e-6;
-}
-
-bool runsAlongSeam(int closedU, int closedV, float u, float v, float du, float dv) {
-  if (closedU && atSeam(u) && std::fabs(dv) > 10.0f * std::fabs(du)) return true;
-  if (closedU) return false;
-  return closedV && atSeam(v) && std::fabs(du) > 10.0f * std::fabs(dv);
 }
 
 }  // namespace

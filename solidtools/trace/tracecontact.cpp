@@ -6,18 +6,20 @@
 #include "geom/eval/sgmsurface.h"
 #include "geom/math/matrixinvert.h"
 #include "solidtools/trace/tracecontext.h"
+#include "solidtools/trace/tracemath.h"
 
 namespace {
 
-constexpr int kRounds = 10;
-constexpr int kPu = 6, kPv = 9, kPuu = 12, kPvv = 15, kPuv = 18;
+using trace_detail::clamp01;
+using trace_detail::cross;
+using trace_detail::dot;
+using trace_detail::kPu;
+using trace_detail::kPuu;
+using trace_detail::kPuv;
+using trace_detail::kPv;
+using trace_detail::kPvv;
 
-void cross(const double* a, const double* b, double* c) {
-  c[0] = a[1] * b[2] - a[2] * b[1];
-  c[1] = a[2] * b[0] - a[0] * b[2];
-  c[2] = a[0] * b[1] - a[1] * b[0];
-}
-double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+constexpr int kRounds = 10;
 
 // The record widened to double, its normal Pu x Pv and the normal's
 // derivatives along u and v.
@@ -43,8 +45,6 @@ bool evaluate(const int32_t* surface, float u, float v, Frame* f) {
   for (int i = 0; i < 3; ++i) f->nv[i] = a[i] + b[i];
   return true;
 }
-
-float clamp01(double x) { return static_cast<float>(std::clamp(x, 0.0, 1.0)); }
 
 }  // namespace
 

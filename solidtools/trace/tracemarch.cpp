@@ -5,11 +5,17 @@
 
 #include "geom/math/mathblock.h"
 #include "solidtools/trace/tracecontext.h"
+#include "solidtools/trace/tracemath.h"
 
 namespace {
 
+using trace_detail::kPu;
+using trace_detail::kPuu;
+using trace_detail::kPuv;
+using trace_detail::kPv;
+using trace_detail::kPvv;
+
 // Record positions.
-constexpr int kN = 3, kPu = 6, kPv = 9, kPuu = 12, kPvv = 15, kPuv = 18;
 
 void cross(const float* a, const float* b, float* c) {
   const int one = 1;
@@ -36,7 +42,7 @@ void normalDerivatives(const float* r, float* nu, float* nv) {
 void surfaceNormal(const float* r, float* n) {
   cross(r + kPu, r + kPv, n);
   if (length(n) <= 1e-8) {
-    for (int i = 0; i < 3; ++i) n[i] = r[kN + i];
+    for (int i = 0; i < 3; ++i) n[i] = r[3 + i];
   }
 }
 

@@ -3,22 +3,20 @@
 #include <cmath>
 
 #include "solidtools/trace/tracecontext.h"
+#include "solidtools/trace/tracemath.h"
 
 namespace {
 
-constexpr float kSeam = 0.001f;
+using trace_detail::cross;
+using trace_detail::dot;
+using trace_detail::kSeam;
+
 constexpr float kSeamHigh = 0.999f;
 
 bool interior(float x) { return x > kSeam && x < kSeamHigh; }
 // The value of the twin across the seam of a parameter at a bound.
 float across(float x) { return x <= kSeam ? 1.0f : 0.0f; }
 
-void cross(const double* a, const double* b, double* c) {
-  c[0] = a[1] * b[2] - a[2] * b[1];
-  c[1] = a[2] * b[0] - a[0] * b[2];
-  c[2] = a[0] * b[1] - a[1] * b[0];
-}
-double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 double det3(const double* a, const double* b, const double* c) {
   double bc[3];
   cross(b, c, bc);

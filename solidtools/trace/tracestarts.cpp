@@ -3,24 +3,16 @@
 #include <cmath>
 
 #include "solidtools/trace/tracecontext.h"
+#include "solidtools/trace/tracemath.h"
 #include "solidtools/trace/traceseam.h"
 
 namespace {
 
-constexpr float kSeam = 0.001f;
+using trace_detail::runsAlongSeam;
+
 constexpr double kReach = 0.005;
 constexpr double kFracLow = -1e-6;
 constexpr double kFracHigh = 1.000001;
-
-bool atSeam(float x) { return x < kSeam || x > 1.0f - kSeam; }
-
-// The seam-twin rule of one surface: along a seam of the closed u (else v)
-// parameter, when the march runs mostly along the seam.
-bool runsAlongSeam(int closedU, int closedV, float u, float v, float du, float dv) {
-  if (closedU) return atSeam(u) && std::fabs(dv) > 10.0f * std::fabs(du);
-  if (closedV) return atSeam(v) && std::fabs(du) > 10.0f * std::fabs(dv);
-  return false;
-}
 
 void markTwinsSs(int k, const float* at, const float* rates, const int* nStart, const float* starts, int* visited) {
   const IntersectTraceContext& c = IntersectTraceContextGet();

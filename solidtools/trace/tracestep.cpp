@@ -7,11 +7,14 @@
 #include "geom/eval/sgmsurface.h"
 #include "solidtools/trace/tracebounds.h"
 #include "solidtools/trace/tracecontext.h"
+#include "solidtools/trace/tracemath.h"
 #include "solidtools/trace/tracemarch.h"
 #include "solidtools/trace/traceseam.h"
 #include "solidtools/trace/tracestarts.h"
 
 namespace {
+
+using trace_detail::clamp01;
 
 constexpr int kOrder = 3;
 // Halvings of a step whose prediction runs away from the curve.
@@ -33,8 +36,6 @@ bool evalDouble(const int32_t* surface, float u, float v, double* record) {
 void toSingle(const double* in, float* out) {
   for (int i = 0; i < TRACE_EVAL_RECORD; ++i) out[i] = static_cast<float>(in[i]);
 }
-
-float clamp01(double x) { return static_cast<float>(std::clamp(x, 0.0, 1.0)); }
 
 // The projection of the record's point onto the plane and the plane normal.
 void writeFoot(const float* plane, const float* point, float* foot) {

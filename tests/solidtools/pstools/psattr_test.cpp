@@ -14,7 +14,7 @@
 #include "platform/solidkernel/skimpl.h"
 #include "platform/solidkernel/solidkernel.h"
 
-namespace {
+namespace psattr_test {
 
 class PsAttrTest : public ::testing::Test {
  protected:
@@ -147,9 +147,9 @@ TEST(PsAttrAlias, DecodesOnlyAliasDefinitions) {
   }
 }
 
-}  // namespace
+}  // namespace psattr_test
 
-namespace {
+namespace psattr_test {
 
 TEST(PsFileName, BaseNameAfterEverySeparator) {
   struct Case {
@@ -167,4 +167,4 @@ TEST(PsFileName, BaseNameAfterEverySeparator) {
   }
 }
 
-}  // namespace
+}  // namespace psattr_test

@@ -10,7 +10,7 @@
 #include "db/util/dbcad.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 
-namespace {
+namespace psblobrename_test {
 
 class PsBlobRename : public geomtest::GeomSession {
  protected:
@@ -65,4 +65,4 @@ TEST_F(PsBlobRename, MissingModelIsAFailure) {
   EXPECT_EQ(EdsPsBlobRename(4242, "/a/b.prt"), DB_STS_CAD_MODEL_NOT_FOUND);
 }
 
-}  // namespace
+}  // namespace psblobrename_test

@@ -15,7 +15,7 @@
 #include "platform/solidkernel/skimpl.h"
 #include "platform/solidkernel/solidkernel.h"
 
-namespace {
+namespace psface_test {
 
 constexpr double kPi = 3.141592653589793238462643;
 
@@ -222,4 +222,4 @@ TEST(PsRound, EightSignificantDigits) {
   EXPECT_EQ(PsRoundFloat(39.370079f), 39.370079);
 }
 
-}  // namespace
+}  // namespace psface_test

@@ -10,7 +10,7 @@
 
 #include "solidtools/trace/tracecontext.h"
 
-namespace {
+namespace tracebounds_test {
 
 using State = std::array<float, 8>;
 
@@ -202,4 +202,4 @@ TEST_F(TraceBounds, SurfacePlaneBoundStopNeedsAnOutwardRate) {
   }
 }
 
-}  // namespace
+}  // namespace tracebounds_test

@@ -13,7 +13,7 @@
 
 #include "geom/eval/sgmsurface.h"
 
-namespace {
+namespace tracecontact_test {
 
 constexpr double kPi = 3.141592653589793;
 
@@ -111,4 +111,4 @@ TEST(TraceContact, ConvergedGuessAndSingularJacobianAreKept) {
   }
 }
 
-}  // namespace
+}  // namespace tracecontact_test

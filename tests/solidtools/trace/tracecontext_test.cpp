@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-namespace {
+namespace tracecontext_test {
 
 using Record = std::array<float, TRACE_EVAL_RECORD>;
 
@@ -219,4 +219,4 @@ TEST(TraceRecordWidth, UnknownModesHaveNoWidth) {
   EXPECT_EQ(SpTraceRecordWidth(5), 0);
 }
 
-}  // namespace
+}  // namespace tracecontext_test

@@ -10,7 +10,7 @@
 
 #include "solidtools/trace/tracecontext.h"
 
-namespace {
+namespace tracemarch_test {
 
 using Record = std::array<float, TRACE_EVAL_RECORD>;
 using Vec = std::array<double, 3>;
@@ -233,4 +233,4 @@ TEST_F(TraceMarch, StepLengthOfLinesDegenerateNormalsAndBounds) {
   }
 }
 
-}  // namespace
+}  // namespace tracemarch_test

@@ -11,7 +11,7 @@
 
 #include "solidtools/trace/tracecontext.h"
 
-namespace {
+namespace traceseam_test {
 
 class TraceSeam : public ::testing::Test {
  protected:
@@ -252,4 +252,4 @@ TEST_F(TraceSeam, SurfacePlaneCorrectionFailures) {
   }
 }
 
-}  // namespace
+}  // namespace traceseam_test

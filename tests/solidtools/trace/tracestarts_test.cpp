@@ -9,7 +9,7 @@
 
 #include "solidtools/trace/tracecontext.h"
 
-namespace {
+namespace tracestarts_test {
 
 using State = std::array<float, 8>;
 
@@ -169,4 +169,4 @@ TEST_F(TraceStarts, SurfacePlaneMatchAndStep) {
   }
 }
 
-}  // namespace
+}  // namespace tracestarts_test

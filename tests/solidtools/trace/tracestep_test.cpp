@@ -14,7 +14,7 @@
 #include "solidtools/trace/tracecontext.h"
 #include "solidtools/trace/tracemarch.h"
 
-namespace {
+namespace tracestep_test {
 
 constexpr double kPi = 3.141592653589793;
 using Record = std::array<float, TRACE_EVAL_RECORD>;
@@ -265,4 +265,4 @@ TEST_F(TraceStep, SurfacePlaneStepEndsOnAPoleOnThePlane) {
   EXPECT_NEAR(std::hypot(r[0], r[1]), 0.0, 1e-6);
 }
 
-}  // namespace
+}  // namespace tracestep_test
