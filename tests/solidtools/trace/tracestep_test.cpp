@@ -190,6 +190,33 @@ TEST_F(TraceStep, TwoSurfaceMarchStopsAtTheEdgeOfTheLid) {
   EXPECT_LE(gap(p1, p2), 2.5e-4 + 10 * 1e-5);
 }
 
+TEST_F(TraceStep, CrossingWithoutProgressOnSurfaceOneFails) {
+  // Only surface 2 moves: its u2 runs into its bound onto a start point, and
+  // (u1, v1) stays where it was however often the step is doubled. The
+  // bound factor of the step length lets a prediction reach the bound only
+  // with a band step of 1 or more: base step 5, a straight line (lid flat,
+  // surface 1 at rest).
+  IntersectTraceContextGet().baseStep = 5.0f;
+  const auto cyl = cylinderBlob();
+  const auto lid = lidBlob(-2, 2);
+  const std::vector<float> starts = {0.1f, 0.5f, 1.0f, 0.5f};
+  const int n = 1, iStart = 0, spare = 0;
+  std::vector<int> visited = {0};
+  std::array<float, 8> state = {0.1f, 0.5f, 0.0f, 0.0f, 0.999f, 0.5f, 1.0f, 0.0f};
+  Record r1{}, r2{};
+  int closed = 0, stop = 0, fail = 0;
+  SS_TRACE_STEP(cyl.data(), lid.data(), state.data(), r1.data(), r2.data(), &n, &iStart, starts.data(), visited.data(),
+                &spare, &spare, &closed, &stop, &fail);
+  EXPECT_EQ(fail, 1);
+  EXPECT_EQ(stop, 1);
+  EXPECT_EQ(visited[0], 1);
+  EXPECT_EQ(state[SS_U2], 1.0f);
+  EXPECT_EQ(state[SS_U1], 0.1f);
+  // The records are the evaluations at the point the step ended on.
+  const auto p2 = pointOf(lid, state[SS_U2], state[SS_V2]);
+  EXPECT_NEAR(r2[0], p2[0], 1e-6);
+}
+
 TEST_F(TraceStep, UnevaluableSurfaceFailsAndKeepsTheState) {
   const auto cyl = cylinderBlob();
   std::vector<int32_t> bad = lidBlob(-2, 2);
