@@ -6,7 +6,9 @@
 
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmpartattr.h"
+#include "sgm/sgmcadtag.h"
 #include "sgm/sgmps.h"
+#include "utilities/memory/mem.h"
 
 PsAttr::PsAttr(int entity, const char* definitionName) : entity_(entity) {
   if (definitionName != nullptr && *definitionName != '\0') name_ = strdup(definitionName);
@@ -188,5 +190,77 @@ int PsAttrDecodeAlias(char** value, const char* definitionName) {
       *value = replaced;
     }
   }
+  return 0;
+}
+
+namespace {
+
+constexpr int kSourceNameApp = 32;
+
+// The kernel tag of a database entity and its part.
+int entityAndPart(int id, int kind, int* tag, int* part) {
+  if (int rc = SgmDbGetEntityCadTag(kind, id, tag)) return rc;
+  if (PsEntityGetPart(*tag, part) != 0 || *part == 0) return PS_ATTR_NOT_FOUND;
+  return 0;
+}
+
+template <typename Kernel, typename Out>
+int readEntityValues(int id, int kind, const char* name, int field, std::vector<Out>* values,
+                     int (PsAttr::*get)(int, int*, Kernel**)) {
+  values->clear();
+  int tag = 0, part = 0;
+  if (int rc = entityAndPart(id, kind, &tag, &part)) return rc;
+  int status = 0;
+  for (const int owner : {part, tag}) {
+    PsAttr attr(owner, name);
+    int n = 0;
+    Kernel* read = nullptr;
+    status = (attr.*get)(field, &n, &read);
+    if (status == 0) {
+      for (int i = 0; i < n; ++i) values->push_back(static_cast<Out>(read[i]));
+      PK_MEMORY_free(read);
+      return 0;
+    }
+  }
+  return status;
+}
+
+char* memText(const char* text) {
+  const size_t n = std::strlen(text) + 1;
+  char* copy = static_cast<char*>(MEM_ALLOC(kSourceNameApp, static_cast<unsigned>(n)));
+  if (copy != nullptr) std::memcpy(copy, text, n);
+  return copy;
+}
+
+}  // namespace
+
+int PsEntityAttrGetReals(int id, int kind, const char* definitionName, int field, std::vector<float>* values) {
+  return readEntityValues<double, float>(id, kind, definitionName, field, values, &PsAttr::GetDoubles);
+}
+
+int PsEntityAttrGetInts(int id, int kind, const char* definitionName, int field, std::vector<int>* values) {
+  return readEntityValues<int, int>(id, kind, definitionName, field, values, &PsAttr::GetInts);
+}
+
+int PsEntityAttrGetSourceName(int id, int kind, const char* first, const char* second, int field, char** value,
+                              char** sourceKind) {
+  *value = *sourceKind = nullptr;
+  int tag = 0;
+  if (int rc = SgmDbGetEntityCadTag(kind, id, &tag)) return rc;
+  int length = 0;
+  char* text = nullptr;
+  const char* kindText = "Publication";
+  PsAttr publication(tag, first);
+  int status = publication.GetString(field, &length, &text);
+  if (status != 0 || text == nullptr) {
+    PsAttr feature(tag, second);
+    status = feature.GetString(field, &length, &text);
+    kindText = "Feature";
+  }
+  if (text == nullptr) return status;
+  *value = memText(text);
+  *sourceKind = memText(kindText);
+  std::free(text);
+  if (*value == nullptr || *sourceKind == nullptr) return PS_ATTR_NO_MEMORY;
   return 0;
 }

@@ -3,6 +3,8 @@
 // the decoding of alias names.
 #pragma once
 
+#include <vector>
+
 // Statuses; kernel statuses pass through unchanged.
 constexpr int PS_ATTR_NO_MEMORY = 1;
 constexpr int PS_ATTR_NULL_OUTPUT = 2;
@@ -66,3 +68,17 @@ int PsWireEdgeBodyAttrib(int entity, int definition);
 // "#" are dropped up to the next "|" or ";". *value (malloc'ed) may be
 // replaced; 0.
 int PsAttrDecodeAlias(char** value, const char* definitionName);
+
+// Database entities (kind 1 point to 4 solid) through the kernel tag of their
+// first model tag entry, whose lookup status a failure returns.
+// The field of the attribute on the entity's part, else on the entity
+// itself: 0 with the values (reals narrowed to single precision);
+// PS_ATTR_NOT_FOUND when the part cannot be found; else the second
+// attempt's status with no values.
+int PsEntityAttrGetReals(int id, int kind, const char* definitionName, int field, std::vector<float>* values);
+int PsEntityAttrGetInts(int id, int kind, const char* definitionName, int field, std::vector<int>* values);
+// The first definition's string value with the kind "Publication", else the
+// second's with "Feature"; both texts allocated with MEM_ALLOC (application
+// 32) for the caller, null when neither can be read.
+int PsEntityAttrGetSourceName(int id, int kind, const char* first, const char* second, int field, char** value,
+                              char** sourceKind);
