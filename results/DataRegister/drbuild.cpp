@@ -536,6 +536,14 @@ DrDataRegister* DrFindOrCreateRegister(int id, int type, int location, int* stat
   return raw;
 }
 
+DrDataRegister* DrFindRegisterByNames(int id, const char* typeName, const char* locationName, int* status) {
+  const int type = DrGetDataType(typeName, status);
+  if (*status) return nullptr;
+  const int location = DrGetDataLocation(locationName, status);
+  if (*status) return nullptr;
+  return DrFindRegister(id, type, location, status);
+}
+
 DrDataRegister* DrFindOrCreateRegisterByNames(int id, const char* typeName, const char* locationName, int* status) {
   const int type = DrGetDataType(typeName, status);
   if (*status) return nullptr;

@@ -138,6 +138,12 @@ DrDbDataSource::DrDbDataSource(const uint8_t* stored, int blockSize, int* status
   *status = init();
 }
 
+DrDbDataSource* DrCreateDbDataSource(const char* loadCase, const char* resultCase, const char* primary,
+                                     const char* secondary, const char* layer, int* status) {
+  auto source = std::make_unique<DrDbDataSource>(loadCase, resultCase, primary, secondary, layer, status);
+  return *status == 0 ? source.release() : nullptr;
+}
+
 void DrDbDataSource::GetDescription(char loadCase[81], char resultCase[81], char primary[81], char secondary[81],
                                     char layer[81]) const {
   char* out[5] = {loadCase, resultCase, primary, secondary, layer};

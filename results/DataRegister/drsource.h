@@ -167,6 +167,11 @@ class DrObjectDataSource : public DrDataSource {
   DrDataDescriptor* descriptor_;
 };
 
+// The source of a stored result named by its five names; null with the
+// status when the names do not resolve.
+DrDbDataSource* DrCreateDbDataSource(const char* loadCase, const char* resultCase, const char* primary,
+                                     const char* secondary, const char* layer, int* status);
+
 // A source from its stored kind and block; null on failure.
 DrDataSource* CreateDrDataSource(int kind, int blockSize, const uint8_t* block);
 
