@@ -210,6 +210,11 @@ class DrDataDescriptor : public ResDbInterface {
   // Room for 32 characters; 4600102 without a source.
   int GetSourceKindName(char* buffer) const;
   int GetSourceLayerCount() const;
+  // The first source's extra layer names (buffers of 81 bytes), or new ones
+  // stored with it; 4600102 without a source, 4600109 when it is not a
+  // database source, else the source's status.
+  int GetSourceLayerNames(char (*names)[81]) const;
+  int SetSourceLayerNames(int count, const char* const* names);
   // Five arrays of at least listCount buffers of 81 bytes; 4600103 without
   // a list, 4600109 for a member that is not a database source.
   int GetListSourceDescriptions(char (*loadCases)[81], char (*resultCases)[81], char (*primaries)[81],

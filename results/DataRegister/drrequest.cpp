@@ -514,6 +514,42 @@ int DrDataDescriptor::GetSourceKindName(char* buffer) const {
 
 int DrDataDescriptor::GetSourceLayerCount() const { return extraLayerCount(*this); }
 
+namespace {
+
+// The first source as a database source: 4600102 without one, 4600109 for
+// another kind.
+std::unique_ptr<DrDbDataSource> firstDbSource(const DrDataDescriptor& d, int* status) {
+  std::unique_ptr<DrDataSource> s(DrDescCreateSource(d, 0));
+  *status = 0;
+  if (!s) {
+    *status = DR_STS_NO_ROWS;
+    return nullptr;
+  }
+  auto* db = dynamic_cast<DrDbDataSource*>(s.get());
+  if (!db || s->kind != 0) {
+    *status = DR_STS_NOT_DB_SOURCE;
+    return nullptr;
+  }
+  s.release();
+  return std::unique_ptr<DrDbDataSource>(db);
+}
+
+}  // namespace
+
+int DrDataDescriptor::GetSourceLayerNames(char (*names)[81]) const {
+  int st = 0;
+  auto db = firstDbSource(*this, &st);
+  return db ? db->GetExtraLayers(names) : st;
+}
+
+int DrDataDescriptor::SetSourceLayerNames(int count, const char* const* names) {
+  int st = 0;
+  auto db = firstDbSource(*this, &st);
+  if (!db) return st;
+  if ((st = db->SetExtraLayers(count, names)) != 0) return st;
+  return ReplaceSource(0, static_cast<int>(db->block.size()), db->block.data());
+}
+
 int DrDataDescriptor::GetListSourceDescriptions(char (*loadCases)[81], char (*resultCases)[81], char (*primaries)[81],
                                                 char (*secondaries)[81], char (*layers)[81]) const {
   int st = 0;

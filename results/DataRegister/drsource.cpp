@@ -19,6 +19,7 @@
 #include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drelemshape.h"
 #include "results/DataRegister/drpattern.h"
+#include "results/DataRegister/drsourcelist.h"
 #include "results/DataRegister/drtypes.h"
 #include "results/util/femindex.h"
 #include "results/util/reslayer.h"
@@ -53,8 +54,14 @@ void copyName(uint8_t* slot, const char* name) {
   if (name) std::strncpy(reinterpret_cast<char*>(slot), name, kNameSlot - 1);
 }
 
+constexpr int kExtraCountOffset = 408;
+
+// Byte offset of name slot k: the five names, then the extra layer names
+// after the count.
+int nameOffset(int k) { return k < 5 ? kNameSlot * k : DR_DB_SOURCE_BLOCK_BYTES + kNameSlot * (k - 5); }
+
 const char* nameAt(const std::vector<uint8_t>& block, int slot) {
-  return reinterpret_cast<const char*>(block.data() + kNameSlot * slot);
+  return reinterpret_cast<const char*>(block.data() + nameOffset(slot));
 }
 
 }  // namespace
@@ -124,18 +131,39 @@ DrDbDataSource::DrDbDataSource(const char* loadCase, const char* resultCase, con
 
 DrDbDataSource::DrDbDataSource(const uint8_t* stored, int blockSize, int* status)
     : DrDataSource(0, DR_DB_SOURCE_BLOCK_BYTES) {
-  if (!stored || blockSize < DR_DB_SOURCE_BLOCK_BYTES) {
+  int extra = 0;
+  if (stored && blockSize >= DR_DB_SOURCE_BLOCK_BYTES) std::memcpy(&extra, stored + kExtraCountOffset, 4);
+  if (!stored || blockSize < DR_DB_SOURCE_BLOCK_BYTES || extra < 0 ||
+      extra > (blockSize - DR_DB_SOURCE_BLOCK_BYTES) / kNameSlot) {
     *status = DR_STS_NO_ROWS;
     return;
   }
-  std::memcpy(block.data(), stored, DR_DB_SOURCE_BLOCK_BYTES);
-  for (int k = 0; k < 5; ++k) block[static_cast<size_t>(kNameSlot * k + kNameSlot - 1)] = 0;
-  int extra = 0;
-  std::memcpy(&extra, stored + 408, 4);
-  // Extra layer positions are merged through data-source lists; a stored
-  // source keeps the first layer only.
-  std::memset(block.data() + 408, 0, 4);
+  block.assign(stored, stored + DR_DB_SOURCE_BLOCK_BYTES + kNameSlot * extra);
+  for (int k = 0; k < 5 + extra; ++k) block[static_cast<size_t>(nameOffset(k) + kNameSlot - 1)] = 0;
   *status = init();
+}
+
+int DrDbDataSource::SetExtraLayers(int n, const char* const* names) {
+  if (n <= 0) return 0;
+  std::vector<uint8_t> grown(static_cast<size_t>(DR_DB_SOURCE_BLOCK_BYTES + kNameSlot * n), 0);
+  std::memcpy(grown.data(), block.data(), DR_DB_SOURCE_BLOCK_BYTES);
+  std::vector<int> ids(static_cast<size_t>(n), 0);
+  for (int i = 0; i < n; ++i) {
+    uint8_t* slot = grown.data() + nameOffset(5 + i);
+    copyName(slot, names[i]);
+    if (int st = ResUtlFindLayerId(reinterpret_cast<const char*>(slot), &ids[static_cast<size_t>(i)])) return st;
+  }
+  std::memcpy(grown.data() + kExtraCountOffset, &n, 4);
+  block = std::move(grown);
+  extraLayerCount = n;
+  extraLayerIds = std::move(ids);
+  return 0;
+}
+
+int DrDbDataSource::GetExtraLayers(char (*names)[81]) const {
+  if (extraLayerCount <= 0) return DR_STS_NO_DATA;
+  for (int i = 0; i < extraLayerCount; ++i) std::memcpy(names[i], block.data() + nameOffset(5 + i), kNameSlot);
+  return 0;
 }
 
 DrDbDataSource* DrCreateDbDataSource(const char* loadCase, const char* resultCase, const char* primary,
@@ -158,6 +186,10 @@ int DrDbDataSource::init() {
   if (int st = ResUtlFindLayerId(nameAt(block, 4), &layerId)) return st;
   if (int st = DbGetResultCaseId(loadCaseId, subCaseId, &resultCaseId)) return st;
   if (int st = resolveResultTypes()) return st;
+  std::memcpy(&extraLayerCount, block.data() + kExtraCountOffset, 4);
+  extraLayerIds.assign(static_cast<size_t>(std::max(extraLayerCount, 0)), 0);
+  for (int i = 0; i < extraLayerCount; ++i)
+    if (int st = ResUtlFindLayerId(nameAt(block, 5 + i), &extraLayerIds[static_cast<size_t>(i)])) return st;
   // The secondary result's data type and the class of the stored rows.
   int stored = 0;
   if (int st = DbGetResDataType(resultTypeId, &stored)) return st;
@@ -255,8 +287,21 @@ int DrDbDataSource::readRows(int typeId, int resultClass, const std::vector<int>
   return 0;
 }
 
+int DrDbDataSource::getLayeredData(const FEMEntityList* request, DrSourceData* out) {
+  DrDataSourceList layers(extraLayerCount + 1);
+  for (int k = 0; k <= extraLayerCount; ++k) {
+    int st = 0;
+    auto s = std::make_unique<DrDbDataSource>(nameAt(block, 0), nameAt(block, 1), nameAt(block, 2), nameAt(block, 3),
+                                              nameAt(block, k == 0 ? 4 : 4 + k), &st);
+    if (st) return st;
+    layers.sources[static_cast<size_t>(k)] = s.release();
+  }
+  return layers.GetMerged(request, out);
+}
+
 int DrDbDataSource::GetData(const FEMEntityList* request, DrSourceData* out) {
   *out = DrSourceData{};
+  if (extraLayerCount > 0) return getLayeredData(request, out);
   std::unique_ptr<FEMEntityList> holder;
   const FEMEntityList* list = asKind(request, dataLocation == 0 ? FEM_LIST_NODE : FEM_LIST_ELEM, &holder);
   if (!list) return DR_STS_NO_MEMORY;
@@ -464,6 +509,10 @@ int DrDbDataSource::BulkGetElemData(const FEMEntityList* request, DrSourceData* 
 
 int DrDbDataSource::ConvertComplexForm(float* values, float* conjValues, int valueCount) {
   if (int st = resolveResultTypes()) return st;
+  std::memcpy(&extraLayerCount, block.data() + kExtraCountOffset, 4);
+  extraLayerIds.assign(static_cast<size_t>(std::max(extraLayerCount, 0)), 0);
+  for (int i = 0; i < extraLayerCount; ++i)
+    if (int st = ResUtlFindLayerId(nameAt(block, 5 + i), &extraLayerIds[static_cast<size_t>(i)])) return st;
   if (complexForm == 4) {
     complexForm = 0;
     return 0;

@@ -99,12 +99,13 @@ class DrDeriveDataSource : public DrDataSource {
 };
 
 // Stored results of the model database: load case, result case title,
-// primary and secondary result labels and layer position name.
+// primary and secondary result labels and layer position name, and further
+// layer positions whose values serve entities the first layer lacks.
 class DrDbDataSource : public DrDataSource {
  public:
   DrDbDataSource(const char* loadCase, const char* resultCase, const char* primary, const char* secondary,
                  const char* layer, int* status);
-  // From a stored block (412 bytes or more).
+  // From a stored block: 412 bytes and 81 per extra layer name.
   DrDbDataSource(const uint8_t* block, int blockSize, int* status);
   int GetData(const FEMEntityList* request, DrSourceData* out) override;
   int GetNodalData(int position, float* values) override;
@@ -126,6 +127,12 @@ class DrDbDataSource : public DrDataSource {
   int BulkGetElemData(const FEMEntityList* request, DrSourceData* out);
   // Magnitude and phase pairs into real and imaginary parts.
   int ConvertComplexForm(float* values, float* conjValues, int valueCount);
+  // Further layer positions (each name at most 80 characters); on a name
+  // that is no layer position the source is unchanged and the status is
+  // returned. n = 0 changes nothing.
+  int SetExtraLayers(int n, const char* const* names);
+  // The extra layer names into buffers of 81 bytes; 4600103 without any.
+  int GetExtraLayers(char (*names)[81]) const;
   // The five names of the block.
   void GetDescription(char loadCase[81], char resultCase[81], char primary[81], char secondary[81],
                       char layer[81]) const;
@@ -138,9 +145,14 @@ class DrDbDataSource : public DrDataSource {
   int resultCaseId = 0;
   int resultTypeId = 0;
   int secondResultTypeId = 0;
+  int extraLayerCount = 0;
+  std::vector<int> extraLayerIds;
 
  private:
   int init();
+  // The values of every layer merged, the first layer having an entity
+  // giving its values.
+  int getLayeredData(const FEMEntityList* request, DrSourceData* out);
   int resolveResultTypes();
   // Rows of one result type for ascending ids (every row without ids).
   int readRows(int typeId, int resultClass, const std::vector<int>& ids, std::vector<int>* rowIds,

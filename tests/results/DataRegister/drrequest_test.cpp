@@ -435,6 +435,68 @@ TEST_F(DrRequestTest, ComplexFormLocationAndCoerceOverwrites) {
   EXPECT_EQ(c.deriveType, DR_DERIVE_VONM);
 }
 
+TEST_F(DrRequestTest, ExtraLayersAnswerWhatTheFirstLayerLacks) {
+  // Layer "Top": node 1 (other values) and node 3; layer "Bottom": nodes 3
+  // and 4. The request's own layer holds nodes 1, 2 and 10.
+  int top = 0, bottom = 0;
+  ASSERT_EQ(ResUtlCreateLayerPosition(1, 0, "Top", &top), 0);
+  ASSERT_EQ(ResUtlCreateLayerPosition(2, 0, "Bottom", &bottom), 0);
+  const float n1top[3] = {-1, -1, -1}, n3top[3] = {30, 31, 32}, n3bottom[3] = {-3, -3, -3}, n4bottom[3] = {40, 41, 42};
+  ASSERT_EQ(ResultsDataBulkAddNodalVector(disp_, rc_, static_cast<int16_t>(top), 1, 0, 0, n1top), 0);
+  ASSERT_EQ(ResultsDataBulkAddNodalVector(disp_, rc_, static_cast<int16_t>(top), 3, 0, 0, n3top), 0);
+  ASSERT_EQ(ResultsDataBulkAddNodalVector(disp_, rc_, static_cast<int16_t>(bottom), 3, 0, 0, n3bottom), 0);
+  ASSERT_EQ(ResultsDataBulkAddNodalVector(disp_, rc_, static_cast<int16_t>(bottom), 4, 0, 0, n4bottom), 0);
+  ASSERT_EQ(DbFlushResultsDataBulk(), 0);
+  char topLabel[101] = {}, bottomLabel[101] = {};
+  ASSERT_EQ(ResUtlGetLayerLabel(top, topLabel), 0);
+  ASSERT_EQ(ResUtlGetLayerLabel(bottom, bottomLabel), 0);
+
+  DrDataDescriptor d(0, 0, 0);
+  ASSERT_EQ(d.SetFromDatabase("LC1", "Static", "Displacement", "Translation", layerName().c_str(), "ZZ", "Global", "",
+                              "", "", "", 0.0f),
+            0);
+  char names[2][81] = {};
+  EXPECT_EQ(d.GetSourceLayerNames(names), DR_STS_NO_DATA);
+  EXPECT_EQ(d.GetSourceLayerCount(), 0);
+  const char* bad[1] = {"No Such Layer"};
+  EXPECT_NE(d.SetSourceLayerNames(1, bad), 0);
+  EXPECT_EQ(d.GetSourceLayerCount(), 0);
+  const char* extra[2] = {topLabel, bottomLabel};
+  ASSERT_EQ(d.SetSourceLayerNames(2, extra), 0);
+  EXPECT_EQ(d.GetSourceLayerCount(), 2);
+  ASSERT_EQ(d.GetSourceLayerNames(names), 0);
+  EXPECT_STREQ(names[0], topLabel);
+  EXPECT_STREQ(names[1], bottomLabel);
+  DrRequestAttributes a{};
+  ASSERT_EQ(d.GetAttributes(&a), 0);
+  EXPECT_EQ(a.extraLayerFlag, 1);
+  EXPECT_EQ(std::string(a.layer), layerName());
+
+  int st = -1;
+  std::unique_ptr<DrDataObject> o(DrBuildFromDescriptor(d, nodes_.get(), nullptr, &st));
+  ASSERT_NE(o, nullptr) << st;
+  struct Case {
+    int node;
+    float z;
+  };
+  const Case cases[] = {{1, 3}, {2, 6}, {3, 32}, {4, 42}, {10, 0}};
+  for (const Case& c : cases) {
+    const float* v = o->GetEntityData(FEMIndexNodePosition(c.node));
+    ASSERT_NE(v, nullptr) << c.node;
+    EXPECT_NEAR(v[0], c.z, 1e-6) << c.node;
+  }
+  EXPECT_EQ(o->GetEntityData(FEMIndexNodePosition(5)), nullptr);
+
+  // Not a database source.
+  DrDataDescriptor derived(0, 0, 0);
+  const uint8_t zero[268] = {};
+  ASSERT_EQ(derived.AddSource(7, 268, zero), 0);
+  EXPECT_EQ(derived.GetSourceLayerNames(names), DR_STS_NOT_DB_SOURCE);
+  EXPECT_EQ(derived.SetSourceLayerNames(2, extra), DR_STS_NOT_DB_SOURCE);
+  DrDataDescriptor empty(0, 0, 0);
+  EXPECT_EQ(empty.GetSourceLayerNames(names), DR_STS_NO_ROWS);
+}
+
 TEST_F(DrRequestTest, StrainLabelsUseTheStrainVonMises) {
   const int strain = type("Strain", "Tensor", 3);
   for (int e = 1; e <= 2; ++e) {
