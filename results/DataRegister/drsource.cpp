@@ -787,7 +787,7 @@ int DrGetResultLabels(int primaryId, int secondaryId, char primary[81], char sec
 int DrGetSubcaseTitle(int loadCaseId, int resultCaseId, char title[81]) {
   char t[128] = {};
   const int st = LoadSubcaseNameLookup(loadCaseId, resultCaseId, t);
-  std::strncpy(title, t, 80);
+  std::memcpy(title, t, 80);
   title[80] = 0;
   return st;
 }
@@ -795,4 +795,49 @@ int DrGetSubcaseTitle(int loadCaseId, int resultCaseId, char title[81]) {
 int DrCountElemPositions() {
   int n = 0;
   return DbCountElemPos(&n) == 0 ? n : 0;
+}
+
+int DrGetResultTypeIds(int resultTypeId, int* primaryId, int* secondaryId) {
+  ResultTypeRec rec{};
+  rec.id = resultTypeId;
+  const int st = DbGetResultType(&rec);
+  *primaryId = st == 0 ? rec.primaryId : 0;
+  *secondaryId = st == 0 ? rec.secondaryId : 0;
+  return st;
+}
+
+int DrCheckLayerId(int resultCaseId, int resultTypeId, int layerId) {
+  DbIdArray layers{0, nullptr};
+  const int st = GetLayerIds(resultCaseId, resultTypeId, &layers);
+  if (st != 0) return layerId == 1 ? 0 : st;
+  const bool found = std::find(layers.ids, layers.ids + layers.count, layerId) != layers.ids + layers.count;
+  MEM_FREE(MEM_APPL_DB, layers.ids);
+  return found ? 0 : DR_STS_LAYER_NOT_OF_RESULT;
+}
+
+int DrListResultCases(std::vector<DrResultCaseEntry>* cases) {
+  cases->clear();
+  PriLCInfo loadCases{0, nullptr};
+  if (DbBulkGetPriLoadCaseInfo(&loadCases) != 0 || loadCases.count == 0) {
+    DbFreePriLCInfo(&loadCases);
+    return DR_STS_NO_LOAD_CASE;
+  }
+  for (int i = 0; i < loadCases.count; ++i) {
+    const PriLCInfoItem& lc = loadCases.items[i];
+    SubCaseInfo subs{0, nullptr};
+    if (DbBulkGetSubCaseInfo(lc.id, &subs) != 0) continue;
+    char name[81] = {};
+    std::memcpy(name, lc.name, sizeof lc.name);
+    for (size_t n = std::strlen(name); n > 0 && name[n - 1] == ' '; --n) name[n - 1] = 0;
+    for (int k = 0; k < subs.count; ++k) {
+      int checked = 0;
+      if (DbGetResultCaseId(lc.id, subs.items[k].id, &checked) != 0) continue;
+      char title[81] = {};
+      if (DrGetSubcaseTitle(lc.id, subs.items[k].id, title) != 0) continue;
+      cases->push_back(DrResultCaseEntry{lc.id, subs.items[k].id, checked, std::string(name) + ", " + title});
+    }
+    DbFreeSubCaseInfo(&subs);
+  }
+  DbFreePriLCInfo(&loadCases);
+  return 0;
 }

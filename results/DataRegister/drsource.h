@@ -199,3 +199,19 @@ int DrGetResultIds(const char* primary, const char* secondary, int* primaryId, i
 int DrGetResultLabels(int primaryId, int secondaryId, char primary[81], char secondary[81]);
 int DrGetSubcaseTitle(int loadCaseId, int resultCaseId, char title[81]);
 int DrCountElemPositions();
+// The primary and secondary result ids of a result type; both 0 and the
+// status when it cannot be read.
+int DrGetResultTypeIds(int resultTypeId, int* primaryId, int* secondaryId);
+// 0 when the result case holds the result type at the layer position, else
+// 4600107; when the positions cannot be read, 0 for layer 1 and the
+// failure otherwise.
+int DrCheckLayerId(int resultCaseId, int resultTypeId, int layerId);
+// Every result case of every load case with the text "<load case>, <result
+// case title>", the pairs the database accepts; 4600110 without load cases.
+struct DrResultCaseEntry {
+  int loadCaseId;
+  int resultCaseId;
+  int checkedId;
+  std::string text;
+};
+int DrListResultCases(std::vector<DrResultCaseEntry>* cases);
