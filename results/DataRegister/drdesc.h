@@ -151,6 +151,9 @@ class DrDataDescriptor : public ResDbInterface {
   int SetFromDatabase(const char* loadCase, const char* resultCase, const char* primary, const char* secondary,
                       const char* layer, const char* derivation, const char* coordText, const char* avgMethod,
                       const char* avgDomain, const char* extrapolation, const char* complexForm, float complexAngle);
+  // Empties the request and makes an element scalar table its source; the
+  // table's lookup status when it does not exist.
+  int SetElemScalarSource(int tableId);
   int AddCoerce(const char* location, const char* derivation, const char* coordText, const char* avgMethod,
                 const char* avgDomain, const char* extrapolation, int registerId, const char* registerType,
                 const char* registerLocation);

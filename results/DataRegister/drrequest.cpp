@@ -133,6 +133,14 @@ int DrDataDescriptor::SetFromDatabase(const char* loadCase, const char* resultCa
   return st;
 }
 
+int DrDataDescriptor::SetElemScalarSource(int tableId) {
+  Reset();
+  int st = 0;
+  DrElemScalarDataSource source(tableId, &st);
+  if (st == 0) st = AddSource(source.kind, static_cast<int>(source.block.size()), source.block.data());
+  return st;
+}
+
 // ---- operations ----------------------------------------------------------------------------
 
 int DrDataDescriptor::AddCoerce(const char* location, const char* derivation, const char* coordText,

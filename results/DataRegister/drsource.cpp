@@ -20,6 +20,8 @@
 #include "results/DataRegister/drelemshape.h"
 #include "results/DataRegister/drpattern.h"
 #include "results/DataRegister/drsourcelist.h"
+#include "db/util/dbheap.h"
+#include "db/util/dbresdisp.h"
 #include "results/DataRegister/drtypes.h"
 #include "results/util/femindex.h"
 #include "results/util/reslayer.h"
@@ -117,6 +119,101 @@ void DrDeriveDataSource::Dump(std::FILE* out) {
   char name[257] = {};
   std::memcpy(name, block.data(), 256);
   std::fprintf(out, "  %s\n", name);
+}
+
+// ---- the element scalar source -----------------------------------------------------------
+
+namespace {
+
+constexpr int kScalarTableCountOffset = 92;
+constexpr int kScalarTableEntryOffset = 96;
+constexpr int kScalarTableMaxValues = 64;
+
+// The record of an element scalar table; null with the lookup's status.
+const uint8_t* scalarTable(int tableId, int* status) {
+  RecordKey key{};
+  if ((*status = mDbFindElemScalar(tableId, &key)) != 0) return nullptr;
+  void* address = nullptr;
+  if ((*status = dbAddressForRead(key, &address)) != 0) return nullptr;
+  return static_cast<const uint8_t*>(address);
+}
+
+}  // namespace
+
+DrElemScalarDataSource::DrElemScalarDataSource(int id, int* status) : DrDataSource(5, 4), tableId(id) {
+  std::memcpy(block.data(), &id, 4);
+  dataType = 0;
+  dataLocation = 1;
+  complexForm = 0;
+  const uint8_t* record = scalarTable(id, status);
+  if (!record) return;
+  std::strncpy(title, reinterpret_cast<const char*>(record), sizeof title - 1);
+  title[std::min<size_t>(sizeof title - 1, kScalarTableCountOffset)] = 0;
+}
+
+int DrElemScalarDataSource::GetData(const FEMEntityList* request, DrSourceData* out) {
+  *out = DrSourceData{};
+  out->location = 2;
+  out->dataType = 0;
+  std::unique_ptr<FEMEntityList> holder;
+  const FEMEntityList* list = asKind(request, FEM_LIST_ELEM, &holder);
+  if (!list) return DR_STS_NO_MEMORY;
+  int st = 0;
+  const uint8_t* record = scalarTable(tableId, &st);
+  if (!record) return st;
+  int32_t entries = 0;
+  std::memcpy(&entries, record + kScalarTableCountOffset, 4);
+  if (entries <= 0) return DR_STS_NO_ROWS;
+  // Entries of requested elements by element position (an element listed
+  // twice keeps its last entry).
+  const FEMIndex* x = FEMIndexGet();
+  if (!x) return DR_STS_NO_MEMORY;
+  std::vector<std::pair<int, size_t>> taken;  // (position, byte offset of the entry)
+  size_t at = kScalarTableEntryOffset;
+  for (int i = 0; i < entries; ++i) {
+    int32_t id = 0, n = 0;
+    std::memcpy(&id, record + at, 4);
+    std::memcpy(&n, record + at + 4, 4);
+    if (n < 0) return DR_STS_NO_ROWS;
+    const int position = FEMIndexElemPosition(id);
+    if (position >= 0 && list->IsSet(position)) taken.emplace_back(position, at);
+    at += 8 + 4 * static_cast<size_t>(n);
+  }
+  std::unique_ptr<FEMEntityList> entities(ElemEntityListNew());
+  if (!entities) return DR_STS_NO_MEMORY;
+  for (const auto& t : taken) entities->SetBit(t.first);
+  if ((st = entities->BuildPositionMap()) != 0) return st;
+  const int count = entities->Count();
+  if (count == 0) return DR_STS_NO_DATA;
+  std::vector<size_t> entryOf(static_cast<size_t>(count), 0);
+  for (const auto& t : taken) entryOf[static_cast<size_t>(entities->MapPosition(t.first))] = t.second;
+  out->offsets.resize(static_cast<size_t>(count));
+  out->patterns.resize(static_cast<size_t>(count), nullptr);
+  int running = 0;
+  FEMEntityListIter it;
+  entities->BeginIteration(&it);
+  for (int i = 0; i < count; ++i) {
+    const int e = entities->NextPosition(&it);
+    int32_t n = 0;
+    std::memcpy(&n, record + entryOf[static_cast<size_t>(i)] + 4, 4);
+    n = std::min(n, kScalarTableMaxValues);
+    out->offsets[static_cast<size_t>(i)] = running;
+    out->values.resize(static_cast<size_t>(running + n));
+    std::memcpy(out->values.data() + running, record + entryOf[static_cast<size_t>(i)] + 8,
+                sizeof(float) * static_cast<size_t>(n));
+    running += n;
+    out->patterns[static_cast<size_t>(i)] =
+        DrPatternForNodes(DrPtnKeyMake(DrElemShape(e), FEMIndexElemNodeCount(e), 0, nullptr));
+  }
+  out->valueCount = running;
+  out->count = count;
+  out->entities = std::move(entities);
+  return 0;
+}
+
+void DrElemScalarDataSource::Dump(std::FILE* out) {
+  std::fputs("  DrElemScalarDataSource Dump: \n", out);
+  std::fprintf(out, "    ElemScalarId= %d, title= %s\n", tableId, title);
 }
 
 // ---- the database source -----------------------------------------------------------------
@@ -700,6 +797,10 @@ DrDataSource* CreateDrDataSource(int kind, int blockSize, const uint8_t* stored)
   DrDataSource* s = nullptr;
   if (kind == 0) {
     s = new DrDbDataSource(stored, blockSize, &status);
+  } else if (kind == 5 && stored && blockSize >= 4) {
+    int id = 0;
+    std::memcpy(&id, stored, 4);
+    s = new DrElemScalarDataSource(id, &status);
   } else if (kind == 7 && stored && blockSize >= 268) {
     char name[257] = {};
     std::memcpy(name, stored, 256);

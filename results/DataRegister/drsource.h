@@ -98,6 +98,27 @@ class DrDeriveDataSource : public DrDataSource {
   void Dump(std::FILE* out) override;
 };
 
+// An element scalar table of the database (kind 5): per element a list of
+// values, one per element node, delivered at the element nodes.
+class DrElemScalarDataSource : public DrDataSource {
+ public:
+  // The table's lookup status when it does not exist.
+  DrElemScalarDataSource(int tableId, int* status);
+  // 4600102 for an empty table, 4600103 when no entry lies in the request.
+  int GetData(const FEMEntityList* request, DrSourceData* out) override;
+  int GetNodalData(int, float*) override { return 0; }
+  int GetNodalConjData(int, float*) override { return 0; }
+  int GetNodalCid(int, DrCoordSystem**) override { return 0; }
+  int GetElementData(int, const DrDataPattern*, float*) override { return 0; }
+  int GetElementConjData(int, const DrDataPattern*, float*) override { return 0; }
+  int GetElementCid(int, const DrDataPattern*, DrCoordSystem**) override { return 0; }
+  std::string GetKindName() const override { return "ElemScalar"; }
+  void Dump(std::FILE* out) override;
+
+  int tableId = 0;
+  char title[256] = {};
+};
+
 // Stored results of the model database: load case, result case title,
 // primary and secondary result labels and layer position name, and further
 // layer positions whose values serve entities the first layer lacks.

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "db/fa/lc/dblcquery.h"
+#include "db/util/dbheap.h"
+#include "db/util/dbrel.h"
+#include "db/util/dbresdisp.h"
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drderive.h"
 #include "results/DataRegister/drdesc.h"
@@ -495,6 +498,76 @@ TEST_F(DrRequestTest, ExtraLayersAnswerWhatTheFirstLayerLacks) {
   EXPECT_EQ(derived.SetSourceLayerNames(2, extra), DR_STS_NOT_DB_SOURCE);
   DrDataDescriptor empty(0, 0, 0);
   EXPECT_EQ(empty.GetSourceLayerNames(names), DR_STS_NO_ROWS);
+}
+
+// Writes an element scalar table: a title, then (element id, values).
+int writeScalarTable(const char* title, const std::vector<std::pair<int32_t, std::vector<float>>>& entries) {
+  size_t bytes = 96;
+  for (const auto& e : entries) bytes += 8 + 4 * e.second.size();
+  const RelationMethods* m = dbRelMethods(DB_REL_GRAPHICS_ELEM_SCALAR);
+  RecordKey key{0, 0};
+  EXPECT_EQ(m->allocate(static_cast<int32_t>(bytes), &key), 0);
+  char* record = nullptr;
+  EXPECT_EQ(dbAddressForWrite(key, reinterpret_cast<void**>(&record)), 0);
+  std::memset(record, 0, bytes);
+  std::strcpy(record, title);
+  int32_t id = 0;
+  EXPECT_EQ(dbRelHighestId(DB_REL_GRAPHICS_ELEM_SCALAR, &id), 0);
+  ++id;
+  std::memcpy(record + DB_RESDISP_ID_OFFSET, &id, 4);
+  const int32_t count = static_cast<int32_t>(entries.size());
+  std::memcpy(record + 92, &count, 4);
+  size_t at = 96;
+  for (const auto& [elem, values] : entries) {
+    const int32_t n = static_cast<int32_t>(values.size());
+    std::memcpy(record + at, &elem, 4);
+    std::memcpy(record + at + 4, &n, 4);
+    std::memcpy(record + at + 8, values.data(), 4 * values.size());
+    at += 8 + 4 * values.size();
+  }
+  EXPECT_EQ(m->insert(&key), 0);
+  return id;
+}
+
+TEST_F(DrRequestTest, ElementScalarTableAtTheElementNodes) {
+  // Element 7 is not in the model.
+  const int table = writeScalarTable("Thickness", {{2, {5, 6, 7, 8}}, {7, {9, 9}}, {1, {1, 2, 3, 4}}});
+  DrDataDescriptor d(0, 0, 2);
+  ASSERT_EQ(d.SetElemScalarSource(table), 0);
+  char kind[33] = {};
+  ASSERT_EQ(d.GetSourceKindName(kind), 0);
+  EXPECT_STREQ(kind, "ElemScalar");
+  DrRequestAttributes a{};
+  EXPECT_EQ(d.GetAttributes(&a), DR_STS_NOT_DB_SOURCE);
+  int st = -1;
+  std::unique_ptr<DrDataObject> o(DrBuildFromDescriptor(d, elems_.get(), nullptr, &st));
+  ASSERT_NE(o, nullptr) << st;
+  EXPECT_EQ(o->dataLocation, 2);
+  EXPECT_EQ(o->dataEntCount, 2);
+  for (int e = 1; e <= 2; ++e)
+    for (int k = 0; k < 4; ++k) {
+      const float* v = o->GetEntityPointData(FEMIndexElemPosition(e), k);
+      ASSERT_NE(v, nullptr) << e << " " << k;
+      EXPECT_EQ(v[0], 4.0f * (e - 1) + k + 1) << e << " " << k;
+    }
+
+  // A request outside the table, an empty table and a missing one.
+  std::unique_ptr<DrElemScalarDataSource> s(new DrElemScalarDataSource(table, &st));
+  ASSERT_EQ(st, 0);
+  EXPECT_STREQ(s->title, "Thickness");
+  std::unique_ptr<FEMEntityList> outside(ElemEntityListNew());
+  DrSourceData got;
+  EXPECT_EQ(s->GetData(outside.get(), &got), DR_STS_NO_DATA);
+  const int empty = writeScalarTable("Empty", {});
+  DrElemScalarDataSource none(empty, &st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(none.GetData(elems_.get(), &got), DR_STS_NO_ROWS);
+  EXPECT_NE(d.SetElemScalarSource(empty + 100), 0);
+  EXPECT_EQ(d.record(&st)->recordCount, 0);
+  // The stored kind and block make the source again.
+  std::unique_ptr<DrDataSource> again(CreateDrDataSource(5, 4, s->block.data()));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetKindName(), "ElemScalar");
 }
 
 TEST_F(DrRequestTest, StrainLabelsUseTheStrainVonMises) {
