@@ -500,6 +500,26 @@ TEST_F(DrRequestTest, ExtraLayersAnswerWhatTheFirstLayerLacks) {
   EXPECT_EQ(empty.GetSourceLayerNames(names), DR_STS_NO_ROWS);
 }
 
+TEST_F(DrRequestTest, LocalDirectionsFromAStoredResult) {
+  int lc = 0, pri = 0, sec = 0;
+  ASSERT_EQ(DbGetLoadCaseId("LC1", &lc), 0);
+  ASSERT_EQ(DrGetResultIds("Stress", "Tensor", &pri, &sec), 0);
+  ASSERT_EQ(DrLoadLocalDirections(0, lc, rc_, pri, sec, layer_), 0);
+  for (int e = 1; e <= 2; ++e)
+    for (int k = 0; k < 4; ++k) {
+      float t[6];
+      stressAt(e, k, t);
+      const float* dir = DrGetLocalDirection(FEMIndexElemPosition(e), k);
+      ASSERT_NE(dir, nullptr) << e << " " << k;
+      for (int c = 0; c < 6; ++c) EXPECT_EQ(dir[c], t[c]) << e << " " << k << " " << c;
+    }
+  DrEndRequest();
+  EXPECT_EQ(DrGetLocalDirection(FEMIndexElemPosition(1), 0), nullptr);
+  // A result that does not exist keeps none.
+  EXPECT_NE(DrLoadLocalDirections(0, lc, rc_, pri, sec + 100, layer_), 0);
+  EXPECT_EQ(DrGetLocalDirection(FEMIndexElemPosition(1), 0), nullptr);
+}
+
 // Writes an element scalar table: a title, then (element id, values).
 int writeScalarTable(const char* title, const std::vector<std::pair<int32_t, std::vector<float>>>& entries) {
   size_t bytes = 96;
