@@ -2,6 +2,7 @@
 // embed, the values the built requests give and the names read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -518,6 +519,78 @@ TEST_F(DrRequestTest, LocalDirectionsFromAStoredResult) {
   // A result that does not exist keeps none.
   EXPECT_NE(DrLoadLocalDirections(0, lc, rc_, pri, sec + 100, layer_), 0);
   EXPECT_EQ(DrGetLocalDirection(FEMIndexElemPosition(1), 0), nullptr);
+}
+
+TEST_F(DrRequestTest, ListsFilteredByResultValues) {
+  // Displacement magnitudes: node 1 sqrt(14) = 3.74, node 2 sqrt(77) =
+  // 8.77, node 10 1.
+  DrDataDescriptor mag(0, 0, 0);
+  ASSERT_EQ(mag.SetFromDatabase("LC1", "Static", "Displacement", "Translation", layerName().c_str(), "MAG", "", "", "",
+                                "", "", 0.0f),
+            0);
+  int st = -1;
+  std::unique_ptr<DrDataObject> m(DrBuildFromDescriptor(mag, nodes_.get(), nullptr, &st));
+  ASSERT_NE(m, nullptr) << st;
+  struct Case {
+    const char* name;
+    float a, b;
+    std::vector<int> kept;
+  };
+  const Case cases[] = {
+      {"Maximum", 3.0f, 0.0f, {1, 2}},  {"Minimum", 0.0f, 4.0f, {1, 10}}, {"Range", 1.0f, 8.0f, {1}},
+      {"Exclude", 2.0f, 5.0f, {2, 10}}, {"Other", 2.0f, 5.0f, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<FEMEntityList> l(NodeEntityListNew());
+    l->SetAll();  // node 3 and others have no values and are dropped
+    FEMValueFilter f{};
+    std::strcpy(f.name, c.name);
+    f.a = c.a;
+    f.b = c.b;
+    EXPECT_EQ(l->FilterByValue(f, m.get()), static_cast<int>(c.kept.size()));
+    if (std::string(c.name) == "Other") {
+      EXPECT_EQ(l->Count(), nodes_->Count());  // unchanged
+      continue;
+    }
+    EXPECT_EQ(l->Count(), static_cast<int>(c.kept.size()));
+    for (int id : c.kept) EXPECT_TRUE(l->IsSet(FEMIndexNodePosition(id))) << id;
+    ASSERT_EQ(l->BuildPositionMap(), 0);
+    EXPECT_EQ(l->MapPosition(FEMIndexNodePosition(c.kept.back())), static_cast<int>(c.kept.size()) - 1);
+  }
+
+  // Elements: every element-node value must pass.
+  DrDataDescriptor vm(0, 0, 2);
+  ASSERT_EQ(vonMises(vm), 0);
+  std::unique_ptr<DrDataObject> o(DrBuildFromDescriptor(vm, elems_.get(), nullptr, &st));
+  ASSERT_NE(o, nullptr) << st;
+  double low[3] = {1e30, 1e30, 1e30}, high[3] = {0, 0, 0};
+  for (int e = 1; e <= 2; ++e)
+    for (int k = 0; k < 4; ++k) {
+      float t[6];
+      stressAt(e, k, t);
+      low[e] = std::min(low[e], vonMisesOf(t));
+      high[e] = std::max(high[e], vonMisesOf(t));
+    }
+  ASSERT_LT(high[1], low[2]);
+  struct ElemCase {
+    float a;
+    bool one, two;
+  };
+  // Above a value between two nodes of element 1: element 1 fails at one node.
+  const ElemCase ec[] = {{static_cast<float>(0.5 * (low[1] + high[1])), false, true},
+                         {static_cast<float>(low[1] - 1), true, true},
+                         {static_cast<float>(high[2] + 1), false, false}};
+  for (const ElemCase& c : ec) {
+    std::unique_ptr<FEMEntityList> l(ElemEntityListNew());
+    l->SetAll();
+    FEMValueFilter f{};
+    std::strcpy(f.name, "Maximum");
+    f.a = c.a;
+    EXPECT_EQ(l->FilterByValue(f, o.get()), int(c.one) + int(c.two)) << c.a;
+    EXPECT_EQ(l->IsSet(FEMIndexElemPosition(1)), c.one) << c.a;
+    EXPECT_EQ(l->IsSet(FEMIndexElemPosition(2)), c.two) << c.a;
+  }
 }
 
 // Writes an element scalar table: a title, then (element id, values).
