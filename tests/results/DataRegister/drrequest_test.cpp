@@ -17,6 +17,7 @@
 #include "results/DataRegister/drdesc.h"
 #include "results/DataRegister/drop.h"
 #include "results/DataRegister/drsource.h"
+#include "results/util/rdmutil.h"
 #include "tests/results/DataRegister/drresultsmodel.h"
 
 namespace {
@@ -591,6 +592,30 @@ TEST_F(DrRequestTest, ListsFilteredByResultValues) {
     EXPECT_EQ(l->IsSet(FEMIndexElemPosition(1)), c.one) << c.a;
     EXPECT_EQ(l->IsSet(FEMIndexElemPosition(2)), c.two) << c.a;
   }
+}
+
+TEST_F(DrRequestTest, RegisterTitlesFromItsRequestAndSource) {
+  DrDataRegister* reg = nullptr;
+  int st = 0;
+  ASSERT_NO_FATAL_FAILURE(registerVonMises(3));
+  reg = DrFindRegister(3, 0, 2, &st);
+  ASSERT_NE(reg, nullptr);
+  const char* labels[1] = {"Stress check"};
+  ASSERT_EQ(reg->SetLabels(1, labels), 0);
+  std::unique_ptr<DrDataSource> source(DrDescCreateSource(*reg, 0));
+  ASSERT_NE(source, nullptr);
+  const RDMTitleContext context;
+  std::vector<char> out(400, 0);
+  int mainTitle = -1;
+  ASSERT_EQ(RDMUtlExpandTitle("$DATA_TITLE: $LCN $SCN $PRN $SRN $DRVL%N%$PON$LC_NAME $DERIVATION", 3, reg, source.get(),
+                              0, 0, 2, 0, 400, context, 1.0f, 0, 0.0f, 0.0f, 0, &mainTitle, out.data()),
+            0);
+  EXPECT_EQ(mainTitle, 1);
+  EXPECT_STREQ(out.data(), "Stress check: LC1 Static Stress Tensor von Mises\nLoadcase:LC1 Deriv:VONM");
+  // A title line leaves the request's texts out; no source, no names.
+  char line[258] = {};
+  ASSERT_EQ(RDMUtlExpandTitleLine("$DATA_TITLE $LCN $DRV.", 3, reg, nullptr, 0, 80, context, line), 0);
+  EXPECT_STREQ(line, "Stress check  .\n");
 }
 
 // Writes an element scalar table: a title, then (element id, values).
