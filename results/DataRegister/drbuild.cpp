@@ -166,6 +166,7 @@ DrDataObject* DrBuildFromList(const DrDataDescriptor& descriptor, const FEMEntit
     entityList = all.get();
   }
   DrSourceData out;
+  std::vector<DrSourceData> blocks;
   bool memberPath = false;
   switch (kind) {
     case DR_OP_LIST_SUM: {
@@ -198,6 +199,20 @@ DrDataObject* DrBuildFromList(const DrDataDescriptor& descriptor, const FEMEntit
       if (*status == 0 && out.count == 0) *status = DR_STS_NO_DATA;
       break;
     }
+    case DR_OP_LIST_HISTORY: {
+      const auto* history = static_cast<const DrOpListHistory*>(body);
+      if (history->sortFlag) {
+        char name[81] = {};
+        std::memcpy(name, history->gvName, 80);
+        if ((*status = holder->OrderByGlobalVariable(name, history->sortFlag)) != 0) return nullptr;
+      }
+      *status = holder->GetHistory(request, &blocks);
+      if (*status == 0) {
+        out = std::move(blocks[0]);
+        if (out.count == 0) *status = DR_STS_NO_DATA;
+      }
+      break;
+    }
     default:
       *status = DR_STS_UNKNOWN_OPERATION;
       return nullptr;
@@ -224,6 +239,19 @@ DrDataObject* DrBuildFromList(const DrDataDescriptor& descriptor, const FEMEntit
   if (!combined) {
     *status = DR_STS_NO_OBJECT;
     return nullptr;
+  }
+  if (blocks.size() > 1) {
+    const int n = static_cast<int>(blocks.size());
+    std::vector<int> counts;
+    std::vector<std::vector<int>> offs;
+    std::vector<std::vector<float>> vals, conj;
+    for (size_t b = 1; b < blocks.size(); ++b) {
+      counts.push_back(blocks[b].valueCount);
+      offs.push_back(std::move(blocks[b].offsets));
+      vals.push_back(std::move(blocks[b].values));
+      conj.push_back(std::move(blocks[b].conjValues));
+    }
+    combined->AttachHistory(n, std::move(counts), std::move(offs), std::move(vals), std::move(conj));
   }
   if (memberPath) {
     std::unique_ptr<DrDataDescriptor> plain = blPlainCopy(descriptor);
@@ -534,6 +562,14 @@ DrDataRegister* DrFindOrCreateRegister(int id, int type, int location, int* stat
   DrDataRegister* raw = made.get();
   (*registers())[RegKey{id, type, location}] = std::move(made);
   return raw;
+}
+
+DrDataRegister* DrFindRegisterByNames(int id, const char* typeName, const char* locationName, int* status) {
+  const int type = DrGetDataType(typeName, status);
+  if (*status) return nullptr;
+  const int location = DrGetDataLocation(locationName, status);
+  if (*status) return nullptr;
+  return DrFindRegister(id, type, location, status);
 }
 
 DrDataRegister* DrFindOrCreateRegisterByNames(int id, const char* typeName, const char* locationName, int* status) {

@@ -81,6 +81,7 @@ class DrDataRegister : public DrDataDescriptor, public DrDataRegKey {
 };
 
 DrDataRegister* DrFindRegister(int id, int dataType, int dataLocation, int* status);
+DrDataRegister* DrFindRegisterByNames(int id, const char* typeName, const char* locationName, int* status);
 DrDataRegister* DrFindOrCreateRegister(int id, int dataType, int dataLocation, int* status);
 DrDataRegister* DrFindOrCreateRegisterByNames(int id, const char* typeName, const char* locationName, int* status);
 void DrRemoveRegister(DrDataRegister* reg);

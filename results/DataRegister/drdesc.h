@@ -18,6 +18,33 @@ constexpr int DR_DESC_BLOCK_STEP = 40960;
 constexpr int DR_DESC_MAX_LABELS = 10;
 constexpr int DR_DESC_LABEL_BYTES = 1024;
 constexpr int DR_STS_NO_EMBEDDED_VIEW = 4600303;
+constexpr int DR_STS_DERIVE_TYPE_MISMATCH = 4600002;
+constexpr int DR_STS_NO_LIST_MEMBER = 4600103;
+constexpr int DR_STS_NOT_DB_SOURCE = 4600109;
+constexpr int DR_STS_NO_FIRST_SOURCE = 4600115;
+constexpr int DR_STS_BAD_EXPRESSION = 4600403;
+constexpr int DR_STS_NO_LIST = 4600611;
+
+struct DrOpCoerce;
+struct DrOpComplex;
+
+// A request read back in names: texts of at most 80 characters.
+struct DrRequestAttributes {
+  char loadCase[81];
+  char resultCase[81];
+  char primary[81];
+  char secondary[81];
+  char layer[81];
+  char derivation[81];
+  char coordinates[81];
+  char avgMethod[81];
+  char avgDomain[81];
+  char extrapolation[81];
+  char complexForm[81];
+  float complexAngle;
+  int listFlag;        // 1 when the request combines a list of result cases
+  int extraLayerFlag;  // 1 when the stored source merges further layers
+};
 
 // Record types of the record table.
 enum DrDescRecordType { DR_REC_OPERATION = 0, DR_REC_SOURCE = 1, DR_REC_DESCRIPTOR = 2, DR_REC_WEIGHTS = 3 };
@@ -112,6 +139,92 @@ class DrDataDescriptor : public ResDbInterface {
   // Every embedded descriptor, at every depth, gains a holder.
   void AddRefDescriptors() const;
   void Dump(std::FILE* out) const;
+
+  // ---- requests built from names ----------------------------------------------------------
+  // Every operation returns 0 or the status of the first name, register or
+  // source that fails; nothing is added then. Register ids of -1 name no
+  // register; others are looked up (never created) and embedded before the
+  // operation that takes them, in operand order.
+
+  // One stored result, averaged, extrapolated, transformed and derived as
+  // named, with its complex form when the result is complex.
+  int SetFromDatabase(const char* loadCase, const char* resultCase, const char* primary, const char* secondary,
+                      const char* layer, const char* derivation, const char* coordText, const char* avgMethod,
+                      const char* avgDomain, const char* extrapolation, const char* complexForm, float complexAngle);
+  // Empties the request and makes an element scalar table its source; the
+  // table's lookup status when it does not exist.
+  int SetElemScalarSource(int tableId);
+  int AddCoerce(const char* location, const char* derivation, const char* coordText, const char* avgMethod,
+                const char* avgDomain, const char* extrapolation, int registerId, const char* registerType,
+                const char* registerLocation);
+  // Nothing is added to a Scalar request.
+  int AddTransform(const char* coordText, int registerId);
+  // Empties the request, then embeds the Scalar registers "$n" names (at
+  // most 255 characters; 4600403 without operands or for a result type
+  // other than the request's).
+  int AddExpression(const char* expression);
+  int AddMathOp(int firstRegister, const char* operation, int secondRegister);
+  // 4600002 when the derivation's result type is not the request's.
+  int AddDerive(int resultType, const char* coordText, const char* derivation, int registerId, int registerType);
+  int AddDot(int first, int second);
+  int AddCross(int first, int second);
+  int AddScalarFromTensor(const char* coordText, const char* derivation, int registerId);
+  int AddVectorFromTensor(const char* coordText, const char* derivation, int registerId);
+  int AddScalarFromVector(const char* coordText, const char* derivation, int registerId);
+  // Overwrites the first complex-form record or appends one.
+  int SetComplexForm(const DrOpComplex& form);
+  // The angle is kept for the form "Angle" only.
+  int SetComplexFormByName(const char* form, float angle);
+  int AddTensorType(const char* name);
+  int AddCompFlags(int flags);
+  // The last coerce record (a new one without any) takes the location.
+  int SetDataLocation(int location);
+  // The first coerce record, or the default one.
+  int GetCoerce(DrOpCoerce* out) const;
+  // Every coerce record, of embedded requests at any depth too.
+  int SetCoerceAll(const DrOpCoerce& coerce);
+
+  // Lists of result cases: count members named by five arrays of names, or
+  // by register ids. On a failure the request has no list.
+  int SetListSources(int count, const char* const* loadCases, const char* const* resultCases,
+                     const char* const* primaries, const char* const* secondaries, const char* const* layers);
+  int SetListRegisters(int count, const int* registerIds);
+  // n = 0 merges the members; n = members + 1 sums them with the weights
+  // (the request's own case first). 4600611 without a list, 4600703 for
+  // another n.
+  int AddListSum(int n, const float* weights);
+  int AddListAverage();
+  int AddListMinMax(int minimum, const char* method, const char* derivation);
+  int AddListMax(const char* method, const char* derivation) { return AddListMinMax(0, method, derivation); }
+  int AddListMin(const char* method, const char* derivation) { return AddListMinMax(1, method, derivation); }
+  int AddListInterp(const char* globalVariable, float value, const char* interpMethod, const char* extrapMethod);
+  int AddListInterpValue(float value, const char* interpMethod, const char* extrapMethod) {
+    return AddListInterp("", value, interpMethod, extrapMethod);
+  }
+
+  // ---- requests read back ----------------------------------------------------------------
+  // Member 0: the request's first source; member m: source m - 1 of the
+  // list. 0 when there is no such source.
+  int GetSourceLoadCaseId(int member) const;
+  int GetSourceSubCaseId(int member) const;
+  int GetSourceLayerId(int member) const;
+  // 4600115 without a source, 4600109 when it is not a database source.
+  int GetAttributes(DrRequestAttributes* out) const;
+  // Room for 32 characters; 4600102 without a source.
+  int GetSourceKindName(char* buffer) const;
+  int GetSourceLayerCount() const;
+  // The first source's extra layer names (buffers of 81 bytes), or new ones
+  // stored with it; 4600102 without a source, 4600109 when it is not a
+  // database source, else the source's status.
+  int GetSourceLayerNames(char (*names)[81]) const;
+  int SetSourceLayerNames(int count, const char* const* names);
+  // Five arrays of at least listCount buffers of 81 bytes; 4600103 without
+  // a list, 4600109 for a member that is not a database source.
+  int GetListSourceDescriptions(char (*loadCases)[81], char (*resultCases)[81], char (*primaries)[81],
+                                char (*secondaries)[81], char (*layers)[81]) const;
+  int IsStrainResult() const;
+  int IsErrorResult() const;
+  int HasTargetAveraging() const;
 
   const DrDbDescriptor* record(int* status) const;
   DrDbDescriptor* recordForUpdate(int* status) const;

@@ -186,6 +186,33 @@ void DrDataObject::spreadOffsets() {
   for (size_t b = 1; b < blockOffsets.size(); ++b) blockOffsets[b] = blockOffsets[0];
 }
 
+void DrDataObject::AttachHistory(int n, std::vector<int>&& valueCounts, std::vector<std::vector<int>>&& offs,
+                                 std::vector<std::vector<float>>&& vals, std::vector<std::vector<float>>&& conj) {
+  if (n < 2 || blockValues.empty()) return;
+  const size_t blocks = static_cast<size_t>(n), entities = static_cast<size_t>(std::max(dataEntCount, 0));
+  blockValueCounts.resize(1);
+  blockOffsets.resize(1);
+  blockValues.resize(1);
+  blockConjValues.resize(1);
+  for (size_t b = 1; b < blocks; ++b) {
+    const size_t k = b - 1;
+    const int count = k < valueCounts.size() ? valueCounts[k] : 0;
+    blockValueCounts.push_back(count);
+    std::vector<int> o = k < offs.size() ? std::move(offs[k]) : std::vector<int>();
+    o.resize(entities, -1);
+    blockOffsets.push_back(std::move(o));
+    std::vector<float> v = k < vals.size() ? std::move(vals[k]) : std::vector<float>();
+    v.resize(static_cast<size_t>(count), 0.0f);
+    blockValues.push_back(std::move(v));
+    std::vector<float> c = hasConj && k < conj.size() ? std::move(conj[k]) : std::vector<float>();
+    c.resize(hasConj ? static_cast<size_t>(count) : 0, 0.0f);
+    blockConjValues.push_back(std::move(c));
+  }
+  listDataCount = n;
+  loadBlock(0);
+  currentBlock = 0;
+}
+
 int DrDataObject::NextBlock() {
   ++currentBlock;
   if (currentBlock < listDataCount) {

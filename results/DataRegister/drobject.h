@@ -89,6 +89,11 @@ class DrDataObject : public DrDataDescriptor {
   int GetEntityValueCount(int rank) const;
 
   // History blocks.
+  // The further blocks of a history object after the object's own arrays
+  // (block 0): per block its values, second values, value count and offsets
+  // over the data list. With fewer than two blocks in all nothing changes.
+  void AttachHistory(int n, std::vector<int>&& valueCounts, std::vector<std::vector<int>>&& offsets,
+                     std::vector<std::vector<float>>&& vals, std::vector<std::vector<float>>&& conj);
   void ResetBlocks() { currentBlock = -1; }
   int NextBlock();
   void SelectBlock(int block);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "elementprops/EpPlainShims.h"
 #include "fem/connector/util/connproject.h"
 #include "geom/math/mathvec.h"
+#include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drpattern.h"
 #include "results/util/femindex.h"
 #include "utilities/message/message.h"
@@ -41,6 +43,7 @@ AngleTable& angleTable() {
 struct LocalDirections {
   std::vector<int> offsets;
   std::vector<float> values;
+  int components = 6;  // floats per point
 };
 LocalDirections& localDirections() {
   static LocalDirections dirs;
@@ -345,6 +348,23 @@ void DrSetLocalDirections(int elemCount, const int* offsets, int valueCount, con
   }
   d.offsets.assign(offsets, offsets + elemCount);
   d.values.assign(values, values + valueCount);
+  d.components = 6;
+}
+
+int DrLoadLocalDirections(int, int loadCaseId, int resultCaseId, int primaryId, int secondaryId, int layerId) {
+  DrSetLocalDirections(0, nullptr, 0, nullptr);
+  int st = 0;
+  std::unique_ptr<DrDataObject> o(
+      DrBuildDataObject(loadCaseId, resultCaseId, primaryId, secondaryId, layerId, nullptr, nullptr, &st));
+  if (!o) return st ? st : DR_STS_NO_DATA;
+  const FEMIndex* x = FEMIndexGet();
+  if (!x || !o->IsElementBased() || !o->values) return DR_STS_NO_DATA;
+  LocalDirections& d = localDirections();
+  d.offsets.assign(static_cast<size_t>(x->elemCount), -1);
+  for (int e = 0; e < x->elemCount; ++e) d.offsets[static_cast<size_t>(e)] = o->GetEntityOffset(e);
+  d.values.assign(o->values, o->values + o->valueCount);
+  d.components = o->dataNcomp;
+  return 0;
 }
 
 const float* DrGetLocalDirection(int elemPosition, int pointIndex) {
@@ -352,7 +372,8 @@ const float* DrGetLocalDirection(int elemPosition, int pointIndex) {
   if (elemPosition < 0 || static_cast<size_t>(elemPosition) >= d.offsets.size() || pointIndex < 0) return nullptr;
   const int offset = d.offsets[static_cast<size_t>(elemPosition)];
   if (offset < 0) return nullptr;
-  const size_t at = static_cast<size_t>(offset) + 6u * static_cast<size_t>(pointIndex);
+  const size_t at = static_cast<size_t>(offset) + static_cast<size_t>(d.components) * static_cast<size_t>(pointIndex);
+  // Readers take six floats (the x and y directions).
   if (at + 6 > d.values.size()) return nullptr;
   return d.values.data() + at;
 }

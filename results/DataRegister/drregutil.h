@@ -83,6 +83,10 @@ int RDMToolValidate();
 // its values (-1 for none) into values, six floats per point (the x and y
 // directions). The tables are copied; an empty set clears them.
 void DrSetLocalDirections(int elemCount, const int* offsets, int valueCount, const float* values);
+// The local directions from a stored result (load case, result case,
+// primary, secondary, layer position ids) of every element; on failure none
+// are kept and the status is returned. The first argument is not used.
+int DrLoadLocalDirections(int unused, int loadCaseId, int resultCaseId, int primaryId, int secondaryId, int layerId);
 // The six floats of that point of the element, or null without local
 // directions or when the element has none.
 const float* DrGetLocalDirection(int elemPosition, int pointIndex);

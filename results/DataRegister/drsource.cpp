@@ -19,6 +19,9 @@
 #include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drelemshape.h"
 #include "results/DataRegister/drpattern.h"
+#include "results/DataRegister/drsourcelist.h"
+#include "db/util/dbheap.h"
+#include "db/util/dbresdisp.h"
 #include "results/DataRegister/drtypes.h"
 #include "results/util/femindex.h"
 #include "results/util/reslayer.h"
@@ -53,8 +56,14 @@ void copyName(uint8_t* slot, const char* name) {
   if (name) std::strncpy(reinterpret_cast<char*>(slot), name, kNameSlot - 1);
 }
 
+constexpr int kExtraCountOffset = 408;
+
+// Byte offset of name slot k: the five names, then the extra layer names
+// after the count.
+int nameOffset(int k) { return k < 5 ? kNameSlot * k : DR_DB_SOURCE_BLOCK_BYTES + kNameSlot * (k - 5); }
+
 const char* nameAt(const std::vector<uint8_t>& block, int slot) {
-  return reinterpret_cast<const char*>(block.data() + kNameSlot * slot);
+  return reinterpret_cast<const char*>(block.data() + nameOffset(slot));
 }
 
 }  // namespace
@@ -112,6 +121,101 @@ void DrDeriveDataSource::Dump(std::FILE* out) {
   std::fprintf(out, "  %s\n", name);
 }
 
+// ---- the element scalar source -----------------------------------------------------------
+
+namespace {
+
+constexpr int kScalarTableCountOffset = 92;
+constexpr int kScalarTableEntryOffset = 96;
+constexpr int kScalarTableMaxValues = 64;
+
+// The record of an element scalar table; null with the lookup's status.
+const uint8_t* scalarTable(int tableId, int* status) {
+  RecordKey key{};
+  if ((*status = mDbFindElemScalar(tableId, &key)) != 0) return nullptr;
+  void* address = nullptr;
+  if ((*status = dbAddressForRead(key, &address)) != 0) return nullptr;
+  return static_cast<const uint8_t*>(address);
+}
+
+}  // namespace
+
+DrElemScalarDataSource::DrElemScalarDataSource(int id, int* status) : DrDataSource(5, 4), tableId(id) {
+  std::memcpy(block.data(), &id, 4);
+  dataType = 0;
+  dataLocation = 1;
+  complexForm = 0;
+  const uint8_t* record = scalarTable(id, status);
+  if (!record) return;
+  std::strncpy(title, reinterpret_cast<const char*>(record), sizeof title - 1);
+  title[std::min<size_t>(sizeof title - 1, kScalarTableCountOffset)] = 0;
+}
+
+int DrElemScalarDataSource::GetData(const FEMEntityList* request, DrSourceData* out) {
+  *out = DrSourceData{};
+  out->location = 2;
+  out->dataType = 0;
+  std::unique_ptr<FEMEntityList> holder;
+  const FEMEntityList* list = asKind(request, FEM_LIST_ELEM, &holder);
+  if (!list) return DR_STS_NO_MEMORY;
+  int st = 0;
+  const uint8_t* record = scalarTable(tableId, &st);
+  if (!record) return st;
+  int32_t entries = 0;
+  std::memcpy(&entries, record + kScalarTableCountOffset, 4);
+  if (entries <= 0) return DR_STS_NO_ROWS;
+  // Entries of requested elements by element position (an element listed
+  // twice keeps its last entry).
+  const FEMIndex* x = FEMIndexGet();
+  if (!x) return DR_STS_NO_MEMORY;
+  std::vector<std::pair<int, size_t>> taken;  // (position, byte offset of the entry)
+  size_t at = kScalarTableEntryOffset;
+  for (int i = 0; i < entries; ++i) {
+    int32_t id = 0, n = 0;
+    std::memcpy(&id, record + at, 4);
+    std::memcpy(&n, record + at + 4, 4);
+    if (n < 0) return DR_STS_NO_ROWS;
+    const int position = FEMIndexElemPosition(id);
+    if (position >= 0 && list->IsSet(position)) taken.emplace_back(position, at);
+    at += 8 + 4 * static_cast<size_t>(n);
+  }
+  std::unique_ptr<FEMEntityList> entities(ElemEntityListNew());
+  if (!entities) return DR_STS_NO_MEMORY;
+  for (const auto& t : taken) entities->SetBit(t.first);
+  if ((st = entities->BuildPositionMap()) != 0) return st;
+  const int count = entities->Count();
+  if (count == 0) return DR_STS_NO_DATA;
+  std::vector<size_t> entryOf(static_cast<size_t>(count), 0);
+  for (const auto& t : taken) entryOf[static_cast<size_t>(entities->MapPosition(t.first))] = t.second;
+  out->offsets.resize(static_cast<size_t>(count));
+  out->patterns.resize(static_cast<size_t>(count), nullptr);
+  int running = 0;
+  FEMEntityListIter it;
+  entities->BeginIteration(&it);
+  for (int i = 0; i < count; ++i) {
+    const int e = entities->NextPosition(&it);
+    int32_t n = 0;
+    std::memcpy(&n, record + entryOf[static_cast<size_t>(i)] + 4, 4);
+    n = std::min(n, kScalarTableMaxValues);
+    out->offsets[static_cast<size_t>(i)] = running;
+    out->values.resize(static_cast<size_t>(running + n));
+    std::memcpy(out->values.data() + running, record + entryOf[static_cast<size_t>(i)] + 8,
+                sizeof(float) * static_cast<size_t>(n));
+    running += n;
+    out->patterns[static_cast<size_t>(i)] =
+        DrPatternForNodes(DrPtnKeyMake(DrElemShape(e), FEMIndexElemNodeCount(e), 0, nullptr));
+  }
+  out->valueCount = running;
+  out->count = count;
+  out->entities = std::move(entities);
+  return 0;
+}
+
+void DrElemScalarDataSource::Dump(std::FILE* out) {
+  std::fputs("  DrElemScalarDataSource Dump: \n", out);
+  std::fprintf(out, "    ElemScalarId= %d, title= %s\n", tableId, title);
+}
+
 // ---- the database source -----------------------------------------------------------------
 
 DrDbDataSource::DrDbDataSource(const char* loadCase, const char* resultCase, const char* primary, const char* secondary,
@@ -124,18 +228,45 @@ DrDbDataSource::DrDbDataSource(const char* loadCase, const char* resultCase, con
 
 DrDbDataSource::DrDbDataSource(const uint8_t* stored, int blockSize, int* status)
     : DrDataSource(0, DR_DB_SOURCE_BLOCK_BYTES) {
-  if (!stored || blockSize < DR_DB_SOURCE_BLOCK_BYTES) {
+  int extra = 0;
+  if (stored && blockSize >= DR_DB_SOURCE_BLOCK_BYTES) std::memcpy(&extra, stored + kExtraCountOffset, 4);
+  if (!stored || blockSize < DR_DB_SOURCE_BLOCK_BYTES || extra < 0 ||
+      extra > (blockSize - DR_DB_SOURCE_BLOCK_BYTES) / kNameSlot) {
     *status = DR_STS_NO_ROWS;
     return;
   }
-  std::memcpy(block.data(), stored, DR_DB_SOURCE_BLOCK_BYTES);
-  for (int k = 0; k < 5; ++k) block[static_cast<size_t>(kNameSlot * k + kNameSlot - 1)] = 0;
-  int extra = 0;
-  std::memcpy(&extra, stored + 408, 4);
-  // Extra layer positions are merged through data-source lists; a stored
-  // source keeps the first layer only.
-  std::memset(block.data() + 408, 0, 4);
+  block.assign(stored, stored + DR_DB_SOURCE_BLOCK_BYTES + kNameSlot * extra);
+  for (int k = 0; k < 5 + extra; ++k) block[static_cast<size_t>(nameOffset(k) + kNameSlot - 1)] = 0;
   *status = init();
+}
+
+int DrDbDataSource::SetExtraLayers(int n, const char* const* names) {
+  if (n <= 0) return 0;
+  std::vector<uint8_t> grown(static_cast<size_t>(DR_DB_SOURCE_BLOCK_BYTES + kNameSlot * n), 0);
+  std::memcpy(grown.data(), block.data(), DR_DB_SOURCE_BLOCK_BYTES);
+  std::vector<int> ids(static_cast<size_t>(n), 0);
+  for (int i = 0; i < n; ++i) {
+    uint8_t* slot = grown.data() + nameOffset(5 + i);
+    copyName(slot, names[i]);
+    if (int st = ResUtlFindLayerId(reinterpret_cast<const char*>(slot), &ids[static_cast<size_t>(i)])) return st;
+  }
+  std::memcpy(grown.data() + kExtraCountOffset, &n, 4);
+  block = std::move(grown);
+  extraLayerCount = n;
+  extraLayerIds = std::move(ids);
+  return 0;
+}
+
+int DrDbDataSource::GetExtraLayers(char (*names)[81]) const {
+  if (extraLayerCount <= 0) return DR_STS_NO_DATA;
+  for (int i = 0; i < extraLayerCount; ++i) std::memcpy(names[i], block.data() + nameOffset(5 + i), kNameSlot);
+  return 0;
+}
+
+DrDbDataSource* DrCreateDbDataSource(const char* loadCase, const char* resultCase, const char* primary,
+                                     const char* secondary, const char* layer, int* status) {
+  auto source = std::make_unique<DrDbDataSource>(loadCase, resultCase, primary, secondary, layer, status);
+  return *status == 0 ? source.release() : nullptr;
 }
 
 void DrDbDataSource::GetDescription(char loadCase[81], char resultCase[81], char primary[81], char secondary[81],
@@ -152,6 +283,10 @@ int DrDbDataSource::init() {
   if (int st = ResUtlFindLayerId(nameAt(block, 4), &layerId)) return st;
   if (int st = DbGetResultCaseId(loadCaseId, subCaseId, &resultCaseId)) return st;
   if (int st = resolveResultTypes()) return st;
+  std::memcpy(&extraLayerCount, block.data() + kExtraCountOffset, 4);
+  extraLayerIds.assign(static_cast<size_t>(std::max(extraLayerCount, 0)), 0);
+  for (int i = 0; i < extraLayerCount; ++i)
+    if (int st = ResUtlFindLayerId(nameAt(block, 5 + i), &extraLayerIds[static_cast<size_t>(i)])) return st;
   // The secondary result's data type and the class of the stored rows.
   int stored = 0;
   if (int st = DbGetResDataType(resultTypeId, &stored)) return st;
@@ -249,8 +384,21 @@ int DrDbDataSource::readRows(int typeId, int resultClass, const std::vector<int>
   return 0;
 }
 
+int DrDbDataSource::getLayeredData(const FEMEntityList* request, DrSourceData* out) {
+  DrDataSourceList layers(extraLayerCount + 1);
+  for (int k = 0; k <= extraLayerCount; ++k) {
+    int st = 0;
+    auto s = std::make_unique<DrDbDataSource>(nameAt(block, 0), nameAt(block, 1), nameAt(block, 2), nameAt(block, 3),
+                                              nameAt(block, k == 0 ? 4 : 4 + k), &st);
+    if (st) return st;
+    layers.sources[static_cast<size_t>(k)] = s.release();
+  }
+  return layers.GetMerged(request, out);
+}
+
 int DrDbDataSource::GetData(const FEMEntityList* request, DrSourceData* out) {
   *out = DrSourceData{};
+  if (extraLayerCount > 0) return getLayeredData(request, out);
   std::unique_ptr<FEMEntityList> holder;
   const FEMEntityList* list = asKind(request, dataLocation == 0 ? FEM_LIST_NODE : FEM_LIST_ELEM, &holder);
   if (!list) return DR_STS_NO_MEMORY;
@@ -458,6 +606,10 @@ int DrDbDataSource::BulkGetElemData(const FEMEntityList* request, DrSourceData* 
 
 int DrDbDataSource::ConvertComplexForm(float* values, float* conjValues, int valueCount) {
   if (int st = resolveResultTypes()) return st;
+  std::memcpy(&extraLayerCount, block.data() + kExtraCountOffset, 4);
+  extraLayerIds.assign(static_cast<size_t>(std::max(extraLayerCount, 0)), 0);
+  for (int i = 0; i < extraLayerCount; ++i)
+    if (int st = ResUtlFindLayerId(nameAt(block, 5 + i), &extraLayerIds[static_cast<size_t>(i)])) return st;
   if (complexForm == 4) {
     complexForm = 0;
     return 0;
@@ -645,6 +797,10 @@ DrDataSource* CreateDrDataSource(int kind, int blockSize, const uint8_t* stored)
   DrDataSource* s = nullptr;
   if (kind == 0) {
     s = new DrDbDataSource(stored, blockSize, &status);
+  } else if (kind == 5 && stored && blockSize >= 4) {
+    int id = 0;
+    std::memcpy(&id, stored, 4);
+    s = new DrElemScalarDataSource(id, &status);
   } else if (kind == 7 && stored && blockSize >= 268) {
     char name[257] = {};
     std::memcpy(name, stored, 256);
@@ -732,7 +888,7 @@ int DrGetResultLabels(int primaryId, int secondaryId, char primary[81], char sec
 int DrGetSubcaseTitle(int loadCaseId, int resultCaseId, char title[81]) {
   char t[128] = {};
   const int st = LoadSubcaseNameLookup(loadCaseId, resultCaseId, t);
-  std::strncpy(title, t, 80);
+  std::memcpy(title, t, 80);
   title[80] = 0;
   return st;
 }
@@ -740,4 +896,49 @@ int DrGetSubcaseTitle(int loadCaseId, int resultCaseId, char title[81]) {
 int DrCountElemPositions() {
   int n = 0;
   return DbCountElemPos(&n) == 0 ? n : 0;
+}
+
+int DrGetResultTypeIds(int resultTypeId, int* primaryId, int* secondaryId) {
+  ResultTypeRec rec{};
+  rec.id = resultTypeId;
+  const int st = DbGetResultType(&rec);
+  *primaryId = st == 0 ? rec.primaryId : 0;
+  *secondaryId = st == 0 ? rec.secondaryId : 0;
+  return st;
+}
+
+int DrCheckLayerId(int resultCaseId, int resultTypeId, int layerId) {
+  DbIdArray layers{0, nullptr};
+  const int st = GetLayerIds(resultCaseId, resultTypeId, &layers);
+  if (st != 0) return layerId == 1 ? 0 : st;
+  const bool found = std::find(layers.ids, layers.ids + layers.count, layerId) != layers.ids + layers.count;
+  MEM_FREE(MEM_APPL_DB, layers.ids);
+  return found ? 0 : DR_STS_LAYER_NOT_OF_RESULT;
+}
+
+int DrListResultCases(std::vector<DrResultCaseEntry>* cases) {
+  cases->clear();
+  PriLCInfo loadCases{0, nullptr};
+  if (DbBulkGetPriLoadCaseInfo(&loadCases) != 0 || loadCases.count == 0) {
+    DbFreePriLCInfo(&loadCases);
+    return DR_STS_NO_LOAD_CASE;
+  }
+  for (int i = 0; i < loadCases.count; ++i) {
+    const PriLCInfoItem& lc = loadCases.items[i];
+    SubCaseInfo subs{0, nullptr};
+    if (DbBulkGetSubCaseInfo(lc.id, &subs) != 0) continue;
+    char name[81] = {};
+    std::memcpy(name, lc.name, sizeof lc.name);
+    for (size_t n = std::strlen(name); n > 0 && name[n - 1] == ' '; --n) name[n - 1] = 0;
+    for (int k = 0; k < subs.count; ++k) {
+      int checked = 0;
+      if (DbGetResultCaseId(lc.id, subs.items[k].id, &checked) != 0) continue;
+      char title[81] = {};
+      if (DrGetSubcaseTitle(lc.id, subs.items[k].id, title) != 0) continue;
+      cases->push_back(DrResultCaseEntry{lc.id, subs.items[k].id, checked, std::string(name) + ", " + title});
+    }
+    DbFreeSubCaseInfo(&subs);
+  }
+  DbFreePriLCInfo(&loadCases);
+  return 0;
 }

@@ -98,13 +98,35 @@ class DrDeriveDataSource : public DrDataSource {
   void Dump(std::FILE* out) override;
 };
 
+// An element scalar table of the database (kind 5): per element a list of
+// values, one per element node, delivered at the element nodes.
+class DrElemScalarDataSource : public DrDataSource {
+ public:
+  // The table's lookup status when it does not exist.
+  DrElemScalarDataSource(int tableId, int* status);
+  // 4600102 for an empty table, 4600103 when no entry lies in the request.
+  int GetData(const FEMEntityList* request, DrSourceData* out) override;
+  int GetNodalData(int, float*) override { return 0; }
+  int GetNodalConjData(int, float*) override { return 0; }
+  int GetNodalCid(int, DrCoordSystem**) override { return 0; }
+  int GetElementData(int, const DrDataPattern*, float*) override { return 0; }
+  int GetElementConjData(int, const DrDataPattern*, float*) override { return 0; }
+  int GetElementCid(int, const DrDataPattern*, DrCoordSystem**) override { return 0; }
+  std::string GetKindName() const override { return "ElemScalar"; }
+  void Dump(std::FILE* out) override;
+
+  int tableId = 0;
+  char title[256] = {};
+};
+
 // Stored results of the model database: load case, result case title,
-// primary and secondary result labels and layer position name.
+// primary and secondary result labels and layer position name, and further
+// layer positions whose values serve entities the first layer lacks.
 class DrDbDataSource : public DrDataSource {
  public:
   DrDbDataSource(const char* loadCase, const char* resultCase, const char* primary, const char* secondary,
                  const char* layer, int* status);
-  // From a stored block (412 bytes or more).
+  // From a stored block: 412 bytes and 81 per extra layer name.
   DrDbDataSource(const uint8_t* block, int blockSize, int* status);
   int GetData(const FEMEntityList* request, DrSourceData* out) override;
   int GetNodalData(int position, float* values) override;
@@ -126,6 +148,12 @@ class DrDbDataSource : public DrDataSource {
   int BulkGetElemData(const FEMEntityList* request, DrSourceData* out);
   // Magnitude and phase pairs into real and imaginary parts.
   int ConvertComplexForm(float* values, float* conjValues, int valueCount);
+  // Further layer positions (each name at most 80 characters); on a name
+  // that is no layer position the source is unchanged and the status is
+  // returned. n = 0 changes nothing.
+  int SetExtraLayers(int n, const char* const* names);
+  // The extra layer names into buffers of 81 bytes; 4600103 without any.
+  int GetExtraLayers(char (*names)[81]) const;
   // The five names of the block.
   void GetDescription(char loadCase[81], char resultCase[81], char primary[81], char secondary[81],
                       char layer[81]) const;
@@ -138,9 +166,14 @@ class DrDbDataSource : public DrDataSource {
   int resultCaseId = 0;
   int resultTypeId = 0;
   int secondResultTypeId = 0;
+  int extraLayerCount = 0;
+  std::vector<int> extraLayerIds;
 
  private:
   int init();
+  // The values of every layer merged, the first layer having an entity
+  // giving its values.
+  int getLayeredData(const FEMEntityList* request, DrSourceData* out);
   int resolveResultTypes();
   // Rows of one result type for ascending ids (every row without ids).
   int readRows(int typeId, int resultClass, const std::vector<int>& ids, std::vector<int>* rowIds,
@@ -167,6 +200,11 @@ class DrObjectDataSource : public DrDataSource {
   DrDataDescriptor* descriptor_;
 };
 
+// The source of a stored result named by its five names; null with the
+// status when the names do not resolve.
+DrDbDataSource* DrCreateDbDataSource(const char* loadCase, const char* resultCase, const char* primary,
+                                     const char* secondary, const char* layer, int* status);
+
 // A source from its stored kind and block; null on failure.
 DrDataSource* CreateDrDataSource(int kind, int blockSize, const uint8_t* block);
 
@@ -182,3 +220,19 @@ int DrGetResultIds(const char* primary, const char* secondary, int* primaryId, i
 int DrGetResultLabels(int primaryId, int secondaryId, char primary[81], char secondary[81]);
 int DrGetSubcaseTitle(int loadCaseId, int resultCaseId, char title[81]);
 int DrCountElemPositions();
+// The primary and secondary result ids of a result type; both 0 and the
+// status when it cannot be read.
+int DrGetResultTypeIds(int resultTypeId, int* primaryId, int* secondaryId);
+// 0 when the result case holds the result type at the layer position, else
+// 4600107; when the positions cannot be read, 0 for layer 1 and the
+// failure otherwise.
+int DrCheckLayerId(int resultCaseId, int resultTypeId, int layerId);
+// Every result case of every load case with the text "<load case>, <result
+// case title>", the pairs the database accepts; 4600110 without load cases.
+struct DrResultCaseEntry {
+  int loadCaseId;
+  int resultCaseId;
+  int checkedId;
+  std::string text;
+};
+int DrListResultCases(std::vector<DrResultCaseEntry>* cases);

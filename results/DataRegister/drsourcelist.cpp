@@ -312,6 +312,78 @@ int DrDataSourceList::GetMerged(const FEMEntityList* request, DrSourceData* out)
   return 0;
 }
 
+int DrDataSourceList::GetHistory(const FEMEntityList* request, std::vector<DrSourceData>* blocks) const {
+  blocks->clear();
+  if (!request || request->Count() == 0) return DR_STS_NO_DATA;
+  SlGathered g;
+  if (int st = slGather(sources, request, &g)) return st;
+  const int n = g.unionList->Count();
+  blocks->resize(g.data.size());
+  if (g.allEqual) {
+    // Every source keeps its own arrays; the first one's systems and
+    // patterns serve for all.
+    for (size_t k = 0; k < g.data.size(); ++k) {
+      DrSourceData& b = (*blocks)[k];
+      if (g.data[k].count == 0) {
+        b.offsets.assign(static_cast<size_t>(n), -1);
+        continue;
+      }
+      b = std::move(g.data[k]);
+      if (k > 0) {
+        b.entities.reset();
+        b.systems.clear();
+        b.patterns.clear();
+      }
+    }
+  } else {
+    DrSourceData& head = (*blocks)[0];
+    head.systems.assign(g.data[0].systems.empty() ? 0 : static_cast<size_t>(n), nullptr);
+    head.patterns.assign(g.data[0].patterns.empty() ? 0 : static_cast<size_t>(n), nullptr);
+    for (size_t k = 0; k < g.data.size(); ++k) {
+      const DrSourceData& s = g.data[k];
+      DrSourceData& b = (*blocks)[k];
+      // Per union entity the source's entity index, then running offsets in
+      // union order.
+      std::vector<int> from(static_cast<size_t>(n), -1);
+      slForEachEntity(s, *g.unionList, [&](int i, int u) {
+        if (u < 0) return;
+        from[static_cast<size_t>(u)] = i;
+        if (!head.systems.empty() && !s.systems.empty())
+          head.systems[static_cast<size_t>(u)] = s.systems[static_cast<size_t>(i)];
+        if (!head.patterns.empty() && !s.patterns.empty())
+          head.patterns[static_cast<size_t>(u)] = s.patterns[static_cast<size_t>(i)];
+      });
+      b.offsets.assign(static_cast<size_t>(n), -1);
+      int running = 0;
+      for (int u = 0; u < n; ++u) {
+        const int i = from[static_cast<size_t>(u)];
+        if (i < 0) continue;
+        b.offsets[static_cast<size_t>(u)] = running;
+        running += slEntityLength(s, i);
+      }
+      b.valueCount = running;
+      b.values.resize(static_cast<size_t>(running));
+      if (!s.conjValues.empty()) b.conjValues.resize(static_cast<size_t>(running));
+      for (int u = 0; u < n; ++u) {
+        const int i = from[static_cast<size_t>(u)];
+        if (i < 0) continue;
+        const auto at = static_cast<std::ptrdiff_t>(s.offsets[static_cast<size_t>(i)]);
+        const auto to = static_cast<std::ptrdiff_t>(b.offsets[static_cast<size_t>(u)]);
+        const int len = slEntityLength(s, i);
+        std::copy_n(s.values.begin() + at, len, b.values.begin() + to);
+        if (!b.conjValues.empty()) std::copy_n(s.conjValues.begin() + at, len, b.conjValues.begin() + to);
+      }
+    }
+    head.entities = std::move(g.unionList);
+  }
+  DrSourceData& head = (*blocks)[0];
+  head.count = n;
+  head.dataType = g.dataType;
+  head.location = g.location;
+  if (!head.entities) head.entities = std::move(g.unionList);
+  return 0;
+}
+
 int DrDataSourceList::GetWeightedSum(const FEMEntityList* request, const float* weights, DrSourceData* out) const {
   return slWeightedSum(sources, request, weights, out);
 }

@@ -40,6 +40,13 @@ class DrDataSourceList {
   // 2 Closest, 3 Ceiling, 4 Floor.
   int GetInterpolated(const FEMEntityList* request, float value, int method, DrSourceData* out) const;
 
+  // Every source's values kept apart, one block per source in list order:
+  // block 0 holds the union entities, data type, location, coordinate
+  // systems and patterns; every block its values, second values, value
+  // count and offsets over the union list (-1 for entities a source lacks).
+  // 4600103 for an empty request.
+  int GetHistory(const FEMEntityList* request, std::vector<DrSourceData>* blocks) const;
+
   int count = 0;
   std::vector<DrDataSource*> sources;
   std::vector<float> keys;  // empty until ordered

@@ -11,6 +11,7 @@
 #include "db/fem/conn/dbconn.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/node/dbnode.h"
+#include "results/DataRegister/drobject.h"
 #include "results/util/femconnect.h"
 #include "results/util/femindex.h"
 #include "results/util/gmresutil.h"
@@ -921,4 +922,52 @@ FEMEntityList* FEMEntityListDuplicate(const FEMEntityList* list) {
   FEMEntityList* copy = list->NewEmpty();
   if (copy) copy->CopyFrom(list);
   return copy;
+}
+
+int FEMEntityList::FilterByValue(const FEMValueFilter& filter, DrDataObject* object) {
+  enum { kMaximum, kMinimum, kRange, kExclude, kNone } mode = kNone;
+  const char* const names[4] = {"Maximum", "Minimum", "Range", "Exclude"};
+  for (int k = 0; k < 4 && mode == kNone; ++k)
+    if (std::strncmp(filter.name, names[k], 8) == 0) mode = static_cast<decltype(mode)>(k);
+  if (mode == kNone || !object) return 0;
+  const float a = filter.a, b = filter.b;
+  auto passes = [&](float v) {
+    switch (mode) {
+      case kMaximum:
+        return v > a;
+      case kMinimum:
+        return v < b;
+      case kRange:
+        return v > a && v < b;
+      default:
+        return v < a || v > b;
+    }
+  };
+  const bool perElement = kind != FEM_LIST_NODE;
+  std::vector<int> dropped;
+  int kept = 0;
+  FEMEntityListIter it;
+  BeginIteration(&it);
+  for (int p = NextPosition(&it); p >= 0; p = NextPosition(&it)) {
+    const int rank = object->Rank(p);
+    const float* v = rank >= 0 ? object->GetEntityData(p) : nullptr;
+    bool keep = v != nullptr;
+    if (keep && perElement) {
+      const int n = object->GetEntityValueCount(rank);
+      for (int i = 0; i < n && keep; ++i) keep = passes(v[i]);
+    } else if (keep) {
+      keep = passes(v[0]);
+    }
+    if (keep)
+      ++kept;
+    else
+      dropped.push_back(p);
+  }
+  if (!dropped.empty()) {
+    for (int p : dropped) ClearBit(p);
+    std::vector<uint8_t>().swap(rankBytes);
+    std::vector<int>().swap(rankBlocks);
+    identityMap = false;
+  }
+  return kept;
 }

@@ -44,6 +44,15 @@ struct FEMEntityListIter {
   int sub = 0;
 };
 
+class DrDataObject;
+
+// A value filter: its name (8 characters compared) and two bounds.
+struct FEMValueFilter {
+  char name[32];
+  float a;
+  float b;
+};
+
 class FEMEntityList {
  public:
   virtual ~FEMEntityList() = default;
@@ -133,6 +142,12 @@ class FEMEntityList {
   int AddFaceEdges(const FEMEntityList* list);
   // Corner nodes used by exactly one element of the list.
   int AddUnsharedCornerNodes(const FEMEntityList* list);
+  // Keeps the entities whose result values pass the filter ("Maximum": above
+  // a, "Minimum": below b, "Range": strictly between a and b, "Exclude":
+  // below a or above b): a node by its value, an element only when every
+  // value of the element passes. Entities without values are dropped. The
+  // number kept; 0 and the list unchanged for another filter name.
+  int FilterByValue(const FEMValueFilter& filter, DrDataObject* object);
   void DumpToStdout() const;
   // Dump into the report output of the mode and file name; its status.
   int DumpToOutput(const char* fileName, const char* mode) const;

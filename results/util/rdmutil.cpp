@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "db/fa/lc/dbjob.h"
 #include "db/fem/group/currentgroup.h"
 #include "db/util/dbsession.h"
+#include "results/DataRegister/drbuild.h"
+#include "results/DataRegister/drdesc.h"
+#include "results/DataRegister/drsource.h"
 #include "results/util/femindex.h"
 #include "solidtools/pstools/psfilename.h"
 #include "utilities/blt/refstring.h"
@@ -545,4 +549,85 @@ void RDMUtlAppend(char* output, int capacity, const char* text) {
   const size_t n = std::min(std::strlen(text), room);
   std::memcpy(output + used, text, n);
   output[used + n] = '\0';
+}
+
+// ---- titles of a data register ----------------------------------------------------------
+
+namespace {
+
+// The names and texts a register title is written from, kept alive while
+// the title is expanded.
+struct RegisterTitle {
+  RDMTitleValues values;
+  char label[DR_DESC_LABEL_BYTES] = {};
+  char names[5][81] = {};
+  DrRequestAttributes attributes{};
+  std::unique_ptr<DrDataSource> registerSource;
+
+  RegisterTitle(const DrDataDescriptor* reg, DrDataSource* source, const RDMTitleContext& c) {
+    values.nodeCount = c.nodeCount;
+    values.maxNode = c.maxNode;
+    values.nodeWidth = c.nodeWidth;
+    values.page = c.page;
+    values.maxValue = c.maxValue;
+    values.nodePosition = c.nodePosition;
+    int count = 0;
+    if (reg && reg->GetLabelCount(&count) == 0 && count >= 1) {
+      char* out[1] = {label};
+      if (reg->GetLabels(1, DR_DESC_LABEL_BYTES - 1, out) == 0) values.registerTitle = label;
+    }
+    if (auto* db = dynamic_cast<DrDbDataSource*>(source); db && db->kind == 0) {
+      db->GetDescription(names[0], names[1], names[2], names[3], names[4]);
+      values.sourceKind = 0;
+      values.loadCase = names[0];
+      values.subcase = names[1];
+      values.primary = names[2];
+      values.secondary = names[3];
+      values.layer = names[4];
+    } else if (source) {
+      values.sourceKind = source->kind;
+    }
+    if (reg) {
+      values.globalContext = this;
+      values.globalVariable = [](void* context, const char* name, float* value) {
+        auto* self = static_cast<RegisterTitle*>(context);
+        return self->registerSource && self->registerSource->GetGlobalVariable(name, value) == 0 ? 1 : 0;
+      };
+      registerSource.reset(DrDescCreateSource(*reg, 0));
+    }
+  }
+  void useAttributes(const DrDataDescriptor* reg) {
+    if (!reg || reg->GetAttributes(&attributes) != 0) return;
+    values.derivation = attributes.derivation;
+    values.coordTrans = attributes.coordinates;
+    values.extrapMethod = attributes.extrapolation;
+    values.avgDomain = attributes.avgDomain;
+    values.avgMethod = attributes.avgMethod;
+  }
+};
+
+}  // namespace
+
+int RDMUtlExpandTitleLine(const char* templateText, int, const DrDataDescriptor* reg, DrDataSource* source,
+                          int alignment, int width, const RDMTitleContext& context, char* output) {
+  const RegisterTitle t(reg, source, context);
+  return RDMUtlExpandTitleLine(templateText, t.values, alignment, width, output);
+}
+
+int RDMUtlExpandTitle(const char* templateText, int, const DrDataDescriptor* reg, DrDataSource* source,
+                      int fringeAttributeId, int plotType, int location, int dataType, int capacity,
+                      const RDMTitleContext& context, float scaleFactor, int filterType, float filterLower,
+                      float filterUpper, int kvs, int* mainTitle, char* output) {
+  RegisterTitle t(reg, source, context);
+  t.useAttributes(reg);
+  t.values.fringeAttributeId = fringeAttributeId;
+  t.values.plotType = plotType;
+  t.values.location = location;
+  t.values.dataType = dataType;
+  t.values.scaleFactor = scaleFactor;
+  t.values.filterType = filterType;
+  t.values.filterLower = filterLower;
+  t.values.filterUpper = filterUpper;
+  t.values.kvs = kvs;
+  return RDMUtlExpandTitle(templateText, t.values, capacity, mainTitle, output);
 }

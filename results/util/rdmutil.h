@@ -71,6 +71,33 @@ int RDMUtlExpandTitleLine(const char* templateText, const RDMTitleValues& values
 // of at most capacity - 2 characters; 0, or 4000008 without memory.
 int RDMUtlExpandTitle(const char* templateText, const RDMTitleValues& values, int capacity, int* mainTitle,
                       char* output);
+// ---- titles of a data register ----------------------------------------------------------
+class DrDataDescriptor;
+class DrDataSource;
+
+// What the display adds to a register's title.
+struct RDMTitleContext {
+  int nodeCount = 0;
+  int maxNode = 0;
+  int nodeWidth = 0;
+  int page = 0;
+  float maxValue = 0.0f;
+  int nodePosition = -1;
+};
+
+// One title line of a register (its first label is "$DATA_TITLE"; "$GV"
+// asks the register's first source) whose source keywords come from the
+// given data source (database sources only); descriptor keywords add
+// nothing. Either may be null.
+int RDMUtlExpandTitleLine(const char* templateText, int registerId, const DrDataDescriptor* reg, DrDataSource* source,
+                          int alignment, int width, const RDMTitleContext& context, char* output);
+// A multi-line title of a register as RDMUtlExpandTitle, the descriptor
+// keywords read from the register's request in names.
+int RDMUtlExpandTitle(const char* templateText, int registerId, const DrDataDescriptor* reg, DrDataSource* source,
+                      int fringeAttributeId, int plotType, int location, int dataType, int capacity,
+                      const RDMTitleContext& context, float scaleFactor, int filterType, float filterLower,
+                      float filterUpper, int kvs, int* mainTitle, char* output);
+
 // Row t (from 0) for keyword type t: the longer keyword, the alias, the
 // description, the label prefix (each cut to width - 1 characters) and the
 // register flag; at most 37 rows and rowCount.

@@ -106,6 +106,36 @@ TEST_F(DrBuildListTest, MembersAreDerivedBeforeTheyAreCombined) {
   }
 }
 
+TEST_F(DrBuildListTest, HistoryKeepsOneBlockPerResultCase) {
+  // The whole chain runs on every block: von Mises of the stresses of
+  // "Static" in block 0 and of "Doubled" in block 1.
+  DrOpListHistory history{};
+  auto d = request(DR_OP_LIST_HISTORY, DrOpRecordSize(DR_OP_LIST_HISTORY), &history);
+  int st = -1;
+  std::unique_ptr<DrDataObject> o(DrBuildFromDescriptor(*d, elems_.get(), nullptr, &st));
+  ASSERT_NE(o, nullptr) << st;
+  EXPECT_EQ(o->dataType, 0);
+  ASSERT_EQ(o->listDataCount, 2);
+  expectTimesVonMises(o.get(), 1.0);
+  for (int e = 1; e <= 2; ++e)
+    for (int k = 0; k < 4; ++k) {
+      float t[6];
+      stressAt(e, k, t);
+      float both[2] = {};
+      int n = 0;
+      o->GatherEntityBlocks(FEMIndexElemPosition(e), k, 2, both, &n);
+      ASSERT_EQ(n, 2);
+      EXPECT_NEAR(both[0], vonMisesOf(t), 1e-3 * vonMisesOf(t));
+      EXPECT_NEAR(both[1], 2 * vonMisesOf(t), 2e-3 * vonMisesOf(t));
+    }
+  // Sorted by a variable the cases do not have: no case is left.
+  history.sortFlag = 1;
+  std::strcpy(history.gvName, "TIME");
+  auto sorted = request(DR_OP_LIST_HISTORY, DrOpRecordSize(DR_OP_LIST_HISTORY), &history);
+  EXPECT_EQ(DrBuildFromDescriptor(*sorted, elems_.get(), nullptr, &st), nullptr);
+  EXPECT_EQ(st, DR_STS_NO_GLOBAL_VARIABLE);
+}
+
 TEST_F(DrBuildListTest, WrongWeightCountAndInterpolationWithoutVariable) {
   const float three[3] = {1, 1, 1};
   auto d = request(DR_OP_LIST_SUM, 3, three);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "db/fa/lc/dblcquery.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,39 @@ namespace {
 using drresults::stressAt;
 using drresults::vonMisesOf;
 using DrSourceTest = drresults::ResultsModel;
+
+TEST_F(DrSourceTest, ResultNameLookups) {
+  int pri = 0, sec = 0;
+  ASSERT_EQ(DrGetResultTypeIds(stress_, &pri, &sec), 0);
+  int wantPri = 0, wantSec = 0;
+  ASSERT_EQ(DrGetResultIds("Stress", "Tensor", &wantPri, &wantSec), 0);
+  EXPECT_EQ(pri, wantPri);
+  EXPECT_EQ(sec, wantSec);
+  EXPECT_NE(DrGetResultTypeIds(9999, &pri, &sec), 0);
+  EXPECT_EQ(pri, 0);
+  EXPECT_EQ(sec, 0);
+
+  int other = 0;
+  ASSERT_EQ(ResUtlCreateLayerPosition(7, 0, "Other", &other), 0);
+  EXPECT_EQ(DrCheckLayerId(rc_, stress_, layer_), 0);
+  EXPECT_EQ(DrCheckLayerId(rc_, stress_, other), DR_STS_LAYER_NOT_OF_RESULT);
+
+  int lc = 0, second = 0, id2 = 0;
+  ASSERT_EQ(DbGetLoadCaseId("LC1", &lc), 0);
+  ASSERT_EQ(DbCreateExternalSubCase(lc, "Later", &second, &id2), 0);
+  std::vector<DrResultCaseEntry> cases;
+  ASSERT_EQ(DrListResultCases(&cases), 0);
+  ASSERT_EQ(cases.size(), 2u);
+  EXPECT_EQ(cases[0].text, "LC1, Static");
+  EXPECT_EQ(cases[0].loadCaseId, lc);
+  EXPECT_EQ(cases[0].resultCaseId, rc_);
+  EXPECT_EQ(cases[1].text, "LC1, Later");
+  EXPECT_EQ(cases[1].resultCaseId, second);
+  // The text names the case again.
+  int again = 0;
+  ASSERT_EQ(DrGetResultCaseId("LC1", "Later", &again), 0);
+  EXPECT_EQ(again, second);
+}
 
 TEST_F(DrSourceTest, ElementNodalTensorsComeInNodeOrder) {
   int st = -1;

@@ -127,6 +127,40 @@ TEST_F(DrSourceListTest, SumAverageAndMergeOverEqualAndDifferentLists) {
   EXPECT_EQ(at(d, 3), V{10});
 }
 
+TEST_F(DrSourceListTest, HistoryKeepsEverySourceApart) {
+  // Vectors; node 0 in both cases, node 2 in the second only, node 3 in
+  // the first only.
+  auto* l = new DrDataSourceList(2);
+  l->sources[0] = new HeldSource(1, 0, {{0, {1, 2, 3}}, {3, {4, 5, 6}}});
+  l->sources[1] = new HeldSource(1, 0, {{0, {7, 8, 9}}, {2, {10, 11, 12}}});
+  std::unique_ptr<DrDataSourceList> diff(l);
+  std::vector<DrSourceData> blocks;
+  ASSERT_EQ(diff->GetHistory(request_.get(), &blocks), 0);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].count, 3);  // the union 0, 2, 3
+  EXPECT_EQ(blocks[0].dataType, 1);
+  // Union ranks 0, 1, 2 are nodes 0, 2, 3.
+  EXPECT_EQ(blocks[0].offsets, (std::vector<int>{0, -1, 3}));
+  EXPECT_EQ(blocks[0].values, (V{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(blocks[0].valueCount, 6);
+  EXPECT_EQ(blocks[1].offsets, (std::vector<int>{0, 3, -1}));
+  EXPECT_EQ(blocks[1].values, (V{7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(blocks[1].valueCount, 6);
+
+  // Equal lists: each source's own arrays.
+  std::unique_ptr<DrDataSourceList> eq(scalars({{{0, {1}}, {1, {4}}}, {{0, {3}}, {1, {-2}}}, {}}));
+  ASSERT_EQ(eq->GetHistory(request_.get(), &blocks), 0);
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(blocks[0].count, 2);
+  EXPECT_EQ(at(blocks[0], 1), V{4});
+  EXPECT_EQ(blocks[1].values, (V{3, -2}));
+  EXPECT_EQ(blocks[2].offsets, (std::vector<int>{-1, -1}));  // a case without values
+  EXPECT_EQ(blocks[2].valueCount, 0);
+
+  std::unique_ptr<FEMEntityList> none(NodeEntityListNew());
+  EXPECT_EQ(eq->GetHistory(none.get(), &blocks), DR_STS_NO_DATA);
+}
+
 TEST_F(DrSourceListTest, EnvelopesOfVectorsByComponentAndMagnitude) {
   auto* l = new DrDataSourceList(3);
   l->sources[0] = new HeldSource(1, 0, {{0, {3, 4, 0}}, {1, {1, 0, 0}}});
