@@ -18,3 +18,16 @@ struct DraResultCaseData {
   int* ids = nullptr;
   char* names = nullptr;  // count x 80 characters
 };
+
+struct DraResultTypeData {
+  int resultCaseId = 0;  // set by the caller
+  int count = 0;
+  int* ids = nullptr;
+  char* primaryNames = nullptr;    // count x 80 characters
+  char* secondaryNames = nullptr;  // count x 80 characters
+  int* dataTypes = nullptr;
+  int* numericForms = nullptr;
+  int* entityTypes = nullptr;
+  int* cidTypeFlags = nullptr;
+  int* associatedTypes = nullptr;
+};

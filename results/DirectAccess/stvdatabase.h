@@ -43,6 +43,8 @@ struct DraStvResultTables {
   std::map<int, DraStvLoadCaseRecord*> loadCases;
   std::vector<DraStvResultCaseRecord*> resultCases;
   std::unordered_map<int, DraStvResultCaseRecord*> resultCaseIndex;
+  // Result types, result index and element positions (made on first use).
+  struct DraStvResultTypeTables* resultTypes = nullptr;
 };
 
 struct DraStvDatabaseEntry {
