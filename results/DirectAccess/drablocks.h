@@ -31,3 +31,21 @@ struct DraResultTypeData {
   int* cidTypeFlags = nullptr;
   int* associatedTypes = nullptr;
 };
+
+struct DraLayerPositionsData {
+  int resultCaseId = 0;  // set by the caller
+  int resultTypeId = 0;  // set by the caller
+  int count = 0;
+  int* ids = nullptr;
+  int* layerIds = nullptr;
+  char* names = nullptr;  // count x 80 characters
+};
+
+struct DraElementPositionsData {
+  int resultCaseId = 0;  // set by the caller
+  int resultTypeId = 0;  // set by the caller
+  int count = 0;
+  int* ids = nullptr;
+  int* coordTypes = nullptr;
+  float* coordinates = nullptr;  // count x 4
+};

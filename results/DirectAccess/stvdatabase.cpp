@@ -8,6 +8,7 @@
 #include "results/DirectAccess/drastore.h"
 #include "results/DirectAccess/qryutls.h"
 #include "results/DirectAccess/stvrequest.h"
+#include "results/DirectAccess/stvpositions.h"
 #include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
 #include "results/DirectAccess/stvtrace.h"
@@ -152,6 +153,8 @@ int DraStvFreeDatabase(int id) {
   DraStvFreeLoadCases();
   DraStvFreeResultCases();
   DraStvFreeResultTypes();
+  DraStvFreeLayerPositions();
+  DraStvFreeElementPositions();
   StvDatabaseState& s = stvDb();
   for (auto it = s.entries.begin(); it != s.entries.end(); ++it)
     if ((*it)->id == id) {

@@ -45,6 +45,8 @@ struct DraStvResultTables {
   std::unordered_map<int, DraStvResultCaseRecord*> resultCaseIndex;
   // Result types, result index and element positions (made on first use).
   struct DraStvResultTypeTables* resultTypes = nullptr;
+  // Layer and element positions (made on first use).
+  struct DraStvPositionTables* positions = nullptr;
 };
 
 struct DraStvDatabaseEntry {

@@ -12,6 +12,7 @@
 #include "results/DirectAccess/drastore.h"
 #include "results/DirectAccess/qryutls.h"
 #include "results/DirectAccess/stvdatabase.h"
+#include "results/DirectAccess/stvpositions.h"
 #include "results/DirectAccess/stvresdef.h"
 #include "results/DirectAccess/stvtrace.h"
 #include "utilities/memory/mem.h"
@@ -129,7 +130,12 @@ void stvWriteRecord(FILE* f, const DraStvResultTypeRecord& r) {
   std::fprintf(f, " Result Type category = \"%d\"\n", r.category);
   std::fprintf(f, " Result Type primary name = \"(%d)\" \"%.32s\"\n", primary, pname);
   std::fprintf(f, " Result Type secondary name = \"(%d)\" \"%.32s\"\n", secondary, sname);
-  std::fprintf(f, " Layer Position ID = \"%d\"\n", r.layerPositionId);
+  int code = 0, layer = 0;
+  DraStvLookupLayerPositions(1, &r.layerPositionId, &code, &layer);
+  char position[kName + 1];
+  DraStvLayerPositionName(code, layer, position);
+  position[kName] = '\0';
+  std::fprintf(f, " Layer Position ID = \"%d\" ( \"%.12s\" )\n", r.layerPositionId, position);
   std::fprintf(f, " Associated Result Type ID = \"%d\"\n", r.associatedId);
   std::fprintf(f, " Result Type Class = \"%d\" \n", r.dataType);
   if (!r.dataKeys.empty()) {

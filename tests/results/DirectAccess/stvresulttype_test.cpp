@@ -13,6 +13,7 @@
 #include "results/DirectAccess/drastore.h"
 #include "results/DirectAccess/qryutls.h"
 #include "results/DirectAccess/stvdatabase.h"
+#include "results/DirectAccess/stvpositions.h"
 #include "results/DirectAccess/stvresdef.h"
 #include "results/DirectAccess/stvtrace.h"
 #include "utilities/memory/mem.h"
@@ -267,7 +268,10 @@ TEST(StvResultTypeDump, RecordAndBlockDumpsGoToMyProc) {
     int id = 0;
     DraStvAddDatabase("/runs/dump.db", &id);
     DraStvSetCurrentDatabase(id);
-    DraStvAddResultType(20003, 1, 1, 2, 0, 3, 1);
+    int lp = 0;
+    DraStvAddLayerPosition(10, 0, &lp);
+    DraStvAddLayerPosition(3, 0, &lp);
+    DraStvAddResultType(20003, 1, lp, 2, 0, 3, 1);
     DraStvDumpResultTypes();
     DraResultTypeData block;
     block.resultCaseId = 7;
@@ -280,7 +284,7 @@ TEST(StvResultTypeDump, RecordAndBlockDumpsGoToMyProc) {
             " Result Type category = \"1\"\n"
             " Result Type primary name = \"(30)\" \"Grid Point Forces               \"\n"
             " Result Type secondary name = \"(55)\" \"Applied Loads                   \"\n"
-            " Layer Position ID = \"1\"\n"
+            " Layer Position ID = \"2\" ( \"Middle      \" )\n"
             " Associated Result Type ID = \"0\"\n"
             " Result Type Class = \"2\" \n"
             " Data Key attributes\n"
