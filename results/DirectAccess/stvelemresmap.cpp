@@ -234,6 +234,8 @@ void DraStvDumpMasterMap(int ofpId) {
     std::fprintf(f, "{ %6d,%6d,%6d,%6d,%6d, %6d,%6d,%6d   }, \n\n", r.ofpId, r.kind, r.elementType, r.vonOct,
                  r.stressStrain, r.form, r.collector, r.analysis);
     std::fflush(f);
+    if (r.kind == DRA_STV_KIND_ELEMENT) DraStvDumpElemEntryDef(r.collector);
+    if (r.kind == DRA_STV_KIND_NODAL_VECTOR) DraStvDumpNodalEntryDef(r.collector);
   }
 }
 

@@ -1,6 +1,10 @@
 #include "results/DirectAccess/stvresdef.h"
 
+#include "results/DirectAccess/qryutls.h"
+#include "results/DirectAccess/stvtrace.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <vector>
 
@@ -374,4 +378,167 @@ const char* DraStvCoordTypeName(int code) {
 const char* DraStvNumericalFormName(int code) {
   static const char* const names[] = {"REAL_TYPE", "IMAG_TYPE", "COMPLEX_MAG", "COMPLEX_PHASE"};
   return code >= 1 && code <= 4 ? names[code - 1] : "Unknown Numerical Form";
+}
+
+namespace {
+
+struct ResNames {
+  char primary[81];
+  char secondary[81];
+  ResNames(int p, int s) {
+    QryGetPrimaryResultName(p, primary);
+    QryGetSecondaryResultName(s, secondary);
+  }
+};
+
+// "%d," per entry, a line break after every `perLine` entries.
+void DumpRowList(FILE* f, int count, const int* rows, int perLine) {
+  for (int i = 0; i < count; ++i) {
+    std::fprintf(f, "%d,", rows[i]);
+    if ((i + 1) % perLine == 0) std::fprintf(f, "\n   ");
+  }
+}
+
+void DumpLists(FILE* f, int count, const int* rows, const int* assoc, int maxAssoc, int perLine) {
+  std::fprintf(f, "   Number of RES_DEFS= \"%d\" \n\n", count);
+  std::fprintf(f, "   RES_DEF entries \n");
+  std::fprintf(f, "   ++++++++++++++++\n");
+  std::fprintf(f, "   ");
+  DumpRowList(f, count, rows, perLine);
+  std::fprintf(f, "\n");
+  if (count > 0 && assoc[0] != 0) {
+    std::fprintf(f, "   \n   associated RES_DEF entries \n");
+    std::fprintf(f, "   ++++++++++++++++++++++++++ \n");
+    std::fprintf(f, "   ");
+    int n = 0;
+    while (n < maxAssoc && assoc[n] != 0) ++n;
+    DumpRowList(f, n, assoc, perLine);
+  }
+}
+
+FILE* MapDump(FILE*& remembered) {
+  if (!remembered) remembered = DraStvDebugFile(DRA_STV_DEBUG_MAP);
+  return remembered;
+}
+
+void DumpNamedCode(FILE* f, const char* label, int code, const char* name) {
+  std::fprintf(f, "       %s = \"(%d)\" \"%.32s\"\n", label, code, name);
+}
+
+}  // namespace
+
+void DraStvDumpNodalEntryDef(int collector) {
+  static FILE* remembered = nullptr;
+  FILE* f = MapDump(remembered);
+  if (!f || collector < 1 || collector > DRA_STV_NODAL_COLLECTORS) return;
+  const NodalEntryDef& e = Nodal().entries[collector];
+  DumpLists(f, e.count, e.rows, e.assoc, DRA_STV_NODAL_SLOTS, 12);
+  std::fprintf(f, "\n");
+  for (int i = 0; i < e.count; ++i) {
+    const NodalResDef& d = Nodal().rows[e.rows[i]];
+    const ResNames names(d.primary, d.secondary);
+    std::fprintf(f, " \n");
+    std::fprintf(f, "       RES_DEF[ %d ]   \n", e.rows[i]);
+    std::fprintf(f, "       ----------------\n\n");
+    DumpNamedCode(f, "Result Type primary name", d.primary, names.primary);
+    DumpNamedCode(f, "Result Type secondary name", d.secondary, names.secondary);
+    DumpNamedCode(f, "Data Type", d.dataType, DraStvDataTypeName(d.dataType));
+    DumpNamedCode(f, "Numerical Form", d.form, DraStvNumericalFormName(d.form));
+  }
+}
+
+void DraStvDumpGpfEntryDef(int collector) {
+  static FILE* remembered = nullptr;
+  FILE* f = MapDump(remembered);
+  if (!f || collector != 1) return;
+  int count = 0, rows[DRA_STV_GPF_SLOTS], assoc[DRA_STV_GPF_SLOTS];
+  DraStvGetGpfEntryDef(collector, &count, rows, assoc);
+  DumpLists(f, count, rows, assoc, 4, 10);
+  std::fprintf(f, "\n");
+  for (int i = 0; i < count; ++i) {
+    const GpfResDef& d = kGpf[rows[i]];
+    const ResNames names(d.primary, d.secondary);
+    std::fprintf(f, " \n");
+    std::fprintf(f, "       RES_DEF[ %d ]   \n", rows[i]);
+    std::fprintf(f, "       ----------------\n\n");
+    DumpNamedCode(f, "Result Type primary name", d.primary, names.primary);
+    DumpNamedCode(f, "Result Type secondary name", d.secondary, names.secondary);
+    std::fprintf(f, "       Result category= \"(%d)\" \"%.32s\"\n", d.category, DraStvResultCategoryName(d.category));
+    DumpNamedCode(f, "Data Type", d.dataType, DraStvDataTypeName(d.dataType));
+    DumpNamedCode(f, "Numerical Form", d.form, DraStvNumericalFormName(d.form));
+  }
+}
+
+void DraStvDumpElemEntryDef(int collector) {
+  static FILE* remembered = nullptr;
+  FILE* f = MapDump(remembered);
+  const DraStvElemEntryDef* e = DraStvElemEntry(collector);
+  if (!f || !e) return;
+  std::fprintf(f, "   Number of Element Positions, i.e. EP = \"%d\" \n", e->elemPositions);
+  std::fprintf(f, "   Number of words per EP = \"%d\" \n", e->wordsPerPosition);
+  std::fprintf(f, "   Grid/Gauss Flag= \"%d\" \n", e->gridGauss);
+  std::fprintf(f, "   Element MID Flag= \"%d\" \n", e->elemMid);
+  std::fprintf(f, "   Layered results Flag= \"%d\" \n", e->layered);
+  std::fprintf(f, "   Beam with intermediate station flag= \"%d\" \n\n", e->beamStation);
+  DumpLists(f, e->count, e->rows, e->assoc, e->count, 10);
+  std::fprintf(f, "\n\n");
+  for (int i = 0; i < e->count; ++i) {
+    const int row = e->rows[i];
+    if (row < 1 || row > DRA_STV_ELEM_RESDEFS) continue;
+    const ElemResDef& d = Elem().rows[row];
+    int p = d.primary, s = d.secondary, dt = 0, form = 0;
+    DraStvGetElemResultType(DraStvElemResultTypeId(row), &p, &s, &dt, &form);
+    const ResNames names(p, s);
+    std::fprintf(f, "       RES_DEF[ %d ]   \n", row);
+    std::fprintf(f, "       ----------------\n\n");
+    DumpNamedCode(f, "Result Type primary name", p, names.primary);
+    DumpNamedCode(f, "Result Type secondary name", s, names.secondary);
+    DumpNamedCode(f, "Data Type", d.dataType, DraStvDataTypeName(d.dataType));
+    DumpNamedCode(f, "Coordinate Type", d.coordType, DraStvCoordTypeName(d.coordType));
+    DumpNamedCode(f, "Numerical Form", d.form, DraStvNumericalFormName(d.form));
+    std::fprintf(f, "       Element Position key= \"(%d)\" \n", d.elemPosKey);
+    std::fprintf(f, "       Layer Position key= \"(%d)\" \n\n", d.layerKey);
+  }
+}
+
+void DraStvPrintNodalResDefs() {
+  for (int r = 1; r <= DRA_STV_NODAL_RESDEFS; ++r) {
+    const NodalResDef& d = Nodal().rows[r];
+    const ResNames names(d.primary, d.secondary);
+    std::printf(" %3d %3d %3d\n", d.form, d.dataType, d.combine);
+    std::printf("%.80s\n%.80s\n", names.primary, names.secondary);
+  }
+}
+
+void DraStvPrintGpfResDefs() {
+  for (int r = 1; r <= DRA_STV_GPF_RESDEFS; ++r) {
+    const GpfResDef& d = kGpf[r];
+    const ResNames names(d.primary, d.secondary);
+    std::printf(" %3d %3d %3d %3d\n", d.form, d.category, d.dataType, d.combine);
+    std::printf("%.80s\n%.80s\n", names.primary, names.secondary);
+  }
+}
+
+void DraStvPrintElemEntryDefs() {
+  auto line = [](int row) {
+    const ElemResDef& d = Elem().rows[row];
+    const ResNames names(d.primary, d.secondary);
+    std::printf(" %d: %3d %3d %3d %3d\n", row, d.dataType, d.form, d.coordType, d.elemPosKey);
+    std::printf("%.80s\n%.80s\n", names.primary, names.secondary);
+  };
+  for (int c = 1; c <= DRA_STV_ELEM_COLLECTORS; ++c) {
+    const DraStvElemEntryDef& e = Elem().entries[c];
+    std::printf("\n Entry_Def = %d:\n", c);
+    if (e.count != 0) {
+      std::printf("Res_Def:\n");
+      for (int i = 0; i < e.count; ++i)
+        if (e.rows[i] >= 1 && e.rows[i] <= DRA_STV_ELEM_RESDEFS) line(e.rows[i]);
+    }
+    if (e.count != 0 && e.assoc[0] != 0) {
+      std::printf("Assoc_Def:\n");
+      for (int i = 0; i < e.count; ++i)
+        if (e.assoc[i] >= 1 && e.assoc[i] <= DRA_STV_ELEM_RESDEFS) line(e.assoc[i]);
+    }
+    std::printf("\n");
+  }
 }

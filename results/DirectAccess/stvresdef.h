@@ -80,3 +80,12 @@ int DraStvGetElemResultType(int id, int* primary, int* secondary, int* dataType,
 const char* DraStvDataTypeName(int code);
 const char* DraStvCoordTypeName(int code);
 const char* DraStvNumericalFormName(int code);
+
+// Collector dumps to the MAP dump file (nothing when that category is off).
+void DraStvDumpNodalEntryDef(int collector);
+void DraStvDumpGpfEntryDef(int collector);
+void DraStvDumpElemEntryDef(int collector);
+// Whole tables to standard output.
+void DraStvPrintNodalResDefs();
+void DraStvPrintGpfResDefs();
+void DraStvPrintElemEntryDefs();

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "../../utilities/isolate.h"
+#include "results/DirectAccess/stvtrace.h"
+
 #include <set>
 #include <string>
 #include <tuple>
@@ -240,6 +245,93 @@ TEST(StvResDef, CodeNames) {
   EXPECT_STREQ(DraStvCoordTypeName(7), "Unknown Coordinate Type");
   EXPECT_STREQ(DraStvNumericalFormName(4), "COMPLEX_PHASE");
   EXPECT_STREQ(DraStvNumericalFormName(5), "Unknown Numerical Form");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StvResDefDump, CollectorDumpsAndPrintouts) {
+  const IsolatedRun run = RunIsolated({{"DRASTV_DEBUG", "MAP,stdout"}}, [] {
+    DraStvSetDebug("/nonexistent/model.db", 0);
+    DraStvDumpNodalEntryDef(2);
+    DraStvDumpElemEntryDef(1);
+  });
+  const std::string displacement = "       Result Type primary name = \"(87)\" \"Displacements                   \"\n";
+  EXPECT_EQ(run.out,
+            "   Number of RES_DEFS= \"4\" \n\n"
+            "   RES_DEF entries \n"
+            "   ++++++++++++++++\n"
+            "   1,3,2,4,\n"
+            "   \n   associated RES_DEF entries \n"
+            "   ++++++++++++++++++++++++++ \n"
+            "   3,1,4,2,\n"
+            " \n"
+            "       RES_DEF[ 1 ]   \n"
+            "       ----------------\n\n" +
+                displacement +
+                "       Result Type secondary name = \"(5)\" \"Translational                   \"\n"
+                "       Data Type = \"(2)\" \"VECTOR\"\n"
+                "       Numerical Form = \"(1)\" \"REAL_TYPE\"\n"
+                " \n"
+                "       RES_DEF[ 3 ]   \n"
+                "       ----------------\n\n" +
+                displacement +
+                "       Result Type secondary name = \"(5)\" \"Translational                   \"\n"
+                "       Data Type = \"(2)\" \"VECTOR\"\n"
+                "       Numerical Form = \"(2)\" \"IMAG_TYPE\"\n"
+                " \n"
+                "       RES_DEF[ 2 ]   \n"
+                "       ----------------\n\n" +
+                displacement +
+                "       Result Type secondary name = \"(6)\" \"Rotational                      \"\n"
+                "       Data Type = \"(2)\" \"VECTOR\"\n"
+                "       Numerical Form = \"(1)\" \"REAL_TYPE\"\n"
+                " \n"
+                "       RES_DEF[ 4 ]   \n"
+                "       ----------------\n\n" +
+                displacement +
+                "       Result Type secondary name = \"(6)\" \"Rotational                      \"\n"
+                "       Data Type = \"(2)\" \"VECTOR\"\n"
+                "       Numerical Form = \"(2)\" \"IMAG_TYPE\"\n"
+                "   Number of Element Positions, i.e. EP = \"1\" \n"
+                "   Number of words per EP = \"2\" \n"
+                "   Grid/Gauss Flag= \"0\" \n"
+                "   Element MID Flag= \"0\" \n"
+                "   Layered results Flag= \"0\" \n"
+                "   Beam with intermediate station flag= \"0\" \n\n"
+                "   Number of RES_DEFS= \"2\" \n\n"
+                "   RES_DEF entries \n"
+                "   ++++++++++++++++\n"
+                "   1,2,\n\n\n"
+                "       RES_DEF[ 1 ]   \n"
+                "       ----------------\n\n"
+                "       Result Type primary name = \"(4)\" \"Bar Forces                      \"\n"
+                "       Result Type secondary name = \"(5)\" \"Translational                   \"\n"
+                "       Data Type = \"(2)\" \"VECTOR\"\n"
+                "       Coordinate Type = \"(1)\" \"ELEM_SYS\"\n"
+                "       Numerical Form = \"(1)\" \"REAL_TYPE\"\n"
+                "       Element Position key= \"(1)\" \n"
+                "       Layer Position key= \"(8)\" \n\n"
+                "       RES_DEF[ 2 ]   \n"
+                "       ----------------\n\n"
+                "       Result Type primary name = \"(4)\" \"Bar Forces                      \"\n"
+                "       Result Type secondary name = \"(6)\" \"Rotational                      \"\n"
+                "       Data Type = \"(2)\" \"VECTOR\"\n"
+                "       Coordinate Type = \"(1)\" \"ELEM_SYS\"\n"
+                "       Numerical Form = \"(1)\" \"REAL_TYPE\"\n"
+                "       Element Position key= \"(1)\" \n"
+                "       Layer Position key= \"(8)\" \n\n");
+
+  // The grid-point-force table printout: form, category, data type, combine
+  // rule and the two names of each row.
+  testing::internal::CaptureStdout();
+  DraStvPrintGpfResDefs();
+  const std::string printed = testing::internal::GetCapturedStdout();
+  const std::string first =
+      "   1   2   2   1\nGrid Point Forces" + std::string(63, ' ') + "\nInternal Forces" + std::string(65, ' ') + "\n";
+  EXPECT_EQ(printed.substr(0, first.size()), first);
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 30);
 }
 
 }  // namespace
