@@ -11,19 +11,19 @@
 namespace {
 
 // (von/oct, stress/strain, form) -> collector, analysis flag.
-struct Entry {
+struct MmEntry {
   int vonOct, stressStrain, form, collector, analysis;
 };
 
-Entry F(int form, int collector) { return {0, 0, form, collector, 0}; }
-Entry V(int vonOct, int ss, int form, int collector) { return {vonOct, ss, form, collector, 0}; }
+MmEntry MmF(int form, int collector) { return {0, 0, form, collector, 0}; }
+MmEntry MmV(int vonOct, int ss, int form, int collector) { return {vonOct, ss, form, collector, 0}; }
 
-struct MasterMap {
+struct MmMasterMap {
   std::vector<DraStvMasterMapRow> rows;
 
-  void Add(int ofp, int kind, std::initializer_list<int> types, std::initializer_list<Entry> entries) {
+  void Add(int ofp, int kind, std::initializer_list<int> types, std::initializer_list<MmEntry> entries) {
     for (int t : types)
-      for (const Entry& e : entries)
+      for (const MmEntry& e : entries)
         rows.push_back({static_cast<std::int8_t>(ofp), static_cast<std::uint8_t>(kind), t,
                         static_cast<std::uint8_t>(e.vonOct), static_cast<std::uint8_t>(e.stressStrain),
                         static_cast<std::uint8_t>(e.form), e.collector, static_cast<std::uint8_t>(e.analysis)});
@@ -35,68 +35,68 @@ struct MasterMap {
   // Six forms of rods: (0, stress/strain, form) for forms 1 to 3.
   void Rods(int ofp, std::initializer_list<int> types, int first) {
     Add(ofp, 2, types,
-        {V(0, 1, 1, first), V(0, 2, 1, first + 1), V(0, 1, 2, first + 2), V(0, 2, 2, first + 3), V(0, 1, 3, first + 4),
-         V(0, 2, 3, first + 5)});
+        {MmV(0, 1, 1, first), MmV(0, 2, 1, first + 1), MmV(0, 1, 2, first + 2), MmV(0, 2, 2, first + 3),
+         MmV(0, 1, 3, first + 4), MmV(0, 2, 3, first + 5)});
   }
   // Twelve forms of plates.
   void Plates(int ofp, std::initializer_list<int> types, int first) {
     Add(ofp, 2, types,
-        {V(1, 1, 1, first), V(2, 1, 1, first + 1), V(1, 2, 1, first + 2), V(2, 2, 1, first + 3), V(1, 3, 1, first + 4),
-         V(2, 3, 1, first + 5), V(0, 1, 2, first + 6), V(0, 2, 2, first + 7), V(0, 3, 2, first + 8),
-         V(0, 1, 3, first + 9), V(0, 2, 3, first + 10), V(0, 3, 3, first + 11)});
+        {MmV(1, 1, 1, first), MmV(2, 1, 1, first + 1), MmV(1, 2, 1, first + 2), MmV(2, 2, 1, first + 3),
+         MmV(1, 3, 1, first + 4), MmV(2, 3, 1, first + 5), MmV(0, 1, 2, first + 6), MmV(0, 2, 2, first + 7),
+         MmV(0, 3, 2, first + 8), MmV(0, 1, 3, first + 9), MmV(0, 2, 3, first + 10), MmV(0, 3, 3, first + 11)});
   }
 
-  MasterMap() {
-    Add(1, 1, {0}, {F(1, 1), F(3, 3)});
-    Add(2, 1, {0}, {F(1, 4), F(2, 5), F(3, 6)});
+  MmMasterMap() {
+    Add(1, 1, {0}, {MmF(1, 1), MmF(3, 3)});
+    Add(2, 1, {0}, {MmF(1, 4), MmF(2, 5), MmF(3, 6)});
     Add(3, 1, {0},
-        {V(0, 0, 1, 7), V(0, 0, 2, 8), V(0, 0, 3, 9), V(0, 1, 1, 22), V(0, 1, 2, 23), V(0, 1, 3, 24), V(0, 2, 1, 25),
-         V(0, 2, 2, 26), V(0, 2, 3, 27), V(0, 4, 1, 28), V(0, 4, 2, 29), V(0, 4, 3, 30)});
-    Add(4, 2, {1, 3, 10}, {F(1, 1), F(2, 2), F(3, 3)});
-    Add(4, 2, {2}, {F(1, 4), F(2, 5), F(3, 6)});
-    Add(4, 2, {4}, {F(1, 7), F(2, 8), F(3, 9)});
-    Add(4, 2, {11, 12, 20, 21}, {F(1, 10), F(2, 11), F(3, 12)});
-    Add(4, 2, {24}, {F(2, 13), F(3, 14)});
-    Add(4, 2, {33, 74}, {F(1, 15), F(2, 16), F(3, 17)});
-    Add(4, 2, {34}, {F(1, 18), F(2, 19), F(3, 20)});
-    Add(4, 2, {38}, {F(1, 21)});
-    Add(4, 2, {64, 70, 75, 82, 144}, {F(1, 22), F(2, 23), F(3, 24)});
-    Add(4, 2, {69}, {F(1, 25), F(2, 26), F(3, 27)});
-    Add(4, 2, {100}, {F(1, 28)});
+        {MmV(0, 0, 1, 7), MmV(0, 0, 2, 8), MmV(0, 0, 3, 9), MmV(0, 1, 1, 22), MmV(0, 1, 2, 23), MmV(0, 1, 3, 24),
+         MmV(0, 2, 1, 25), MmV(0, 2, 2, 26), MmV(0, 2, 3, 27), MmV(0, 4, 1, 28), MmV(0, 4, 2, 29), MmV(0, 4, 3, 30)});
+    Add(4, 2, {1, 3, 10}, {MmF(1, 1), MmF(2, 2), MmF(3, 3)});
+    Add(4, 2, {2}, {MmF(1, 4), MmF(2, 5), MmF(3, 6)});
+    Add(4, 2, {4}, {MmF(1, 7), MmF(2, 8), MmF(3, 9)});
+    Add(4, 2, {11, 12, 20, 21}, {MmF(1, 10), MmF(2, 11), MmF(3, 12)});
+    Add(4, 2, {24}, {MmF(2, 13), MmF(3, 14)});
+    Add(4, 2, {33, 74}, {MmF(1, 15), MmF(2, 16), MmF(3, 17)});
+    Add(4, 2, {34}, {MmF(1, 18), MmF(2, 19), MmF(3, 20)});
+    Add(4, 2, {38}, {MmF(1, 21)});
+    Add(4, 2, {64, 70, 75, 82, 144}, {MmF(1, 22), MmF(2, 23), MmF(3, 24)});
+    Add(4, 2, {69}, {MmF(1, 25), MmF(2, 26), MmF(3, 27)});
+    Add(4, 2, {100}, {MmF(1, 28)});
     Rods(5, {1, 3, 10}, 30);
     Rods(5, {2}, 36);
     Rods(5, {4}, 42);
     Rods(5, {11, 12}, 48);
-    Add(5, 2, {24}, {V(0, 1, 2, 54), V(0, 2, 2, 55), V(0, 1, 3, 56), V(0, 2, 3, 57)});
+    Add(5, 2, {24}, {MmV(0, 1, 2, 54), MmV(0, 2, 2, 55), MmV(0, 1, 3, 56), MmV(0, 2, 3, 57)});
     Plates(5, {33, 74}, 58);
     Rods(5, {34}, 70);
     Add(5, 2, {39, 67, 68},
-        {V(1, 1, 1, 76), V(2, 1, 1, 77), V(1, 2, 1, 78), V(2, 2, 1, 79), V(0, 1, 2, 80), V(0, 2, 2, 81), V(0, 1, 3, 82),
-         V(0, 2, 3, 83)});
-    Add(5, 2, {53}, {V(1, 1, 1, 84), V(2, 1, 1, 85), V(1, 2, 1, 86), V(2, 2, 1, 87)});
+        {MmV(1, 1, 1, 76), MmV(2, 1, 1, 77), MmV(1, 2, 1, 78), MmV(2, 2, 1, 79), MmV(0, 1, 2, 80), MmV(0, 2, 2, 81),
+         MmV(0, 1, 3, 82), MmV(0, 2, 3, 83)});
+    Add(5, 2, {53}, {MmV(1, 1, 1, 84), MmV(2, 1, 1, 85), MmV(1, 2, 1, 86), MmV(2, 2, 1, 87)});
     Plates(5, {64, 70, 75, 82, 144}, 88);
     Rods(5, {69}, 100);
-    Add(5, 2, {85, 93}, {F(1, 106)});
-    Add(5, 2, {91}, {V(0, 1, 1, 106)});
-    Add(5, 2, {86}, {F(1, 107)});
-    Add(5, 2, {87, 89, 92}, {F(1, 108)});
-    Add(5, 2, {88, 90}, {Entry{0, 0, 1, 109, 13}, Entry{0, 0, 1, 117, 25}});
-    Add(5, 2, {94}, {F(1, 110)});
-    Add(5, 2, {95, 96, 97, 98, 232, 233}, {V(1, 1, 1, 111), V(2, 1, 1, 112), V(1, 2, 1, 113), V(2, 2, 1, 114)});
-    Add(5, 2, {100}, {V(0, 1, 1, 115), V(0, 2, 1, 116)});
-    Add(5, 1, {0}, {V(0, 1, 1, 30)});
-    for (int ofp : {7, 14}) Add(ofp, 1, {0}, {F(1, 10), F(2, 11), F(3, 12)});
-    for (int ofp : {10, 16}) Add(ofp, 1, {0}, {F(1, 13), F(2, 14), F(3, 15)});
-    for (int ofp : {11, 17}) Add(ofp, 1, {0}, {F(1, 16), F(2, 17), F(3, 18)});
-    Add(12, 1, {0}, {F(1, 19), F(2, 20), F(3, 21)});
-    Add(15, 1, {0}, {F(1, 1), F(2, 2), F(3, 3)});
+    Add(5, 2, {85, 93}, {MmF(1, 106)});
+    Add(5, 2, {91}, {MmV(0, 1, 1, 106)});
+    Add(5, 2, {86}, {MmF(1, 107)});
+    Add(5, 2, {87, 89, 92}, {MmF(1, 108)});
+    Add(5, 2, {88, 90}, {MmEntry{0, 0, 1, 109, 13}, MmEntry{0, 0, 1, 117, 25}});
+    Add(5, 2, {94}, {MmF(1, 110)});
+    Add(5, 2, {95, 96, 97, 98, 232, 233}, {MmV(1, 1, 1, 111), MmV(2, 1, 1, 112), MmV(1, 2, 1, 113), MmV(2, 2, 1, 114)});
+    Add(5, 2, {100}, {MmV(0, 1, 1, 115), MmV(0, 2, 1, 116)});
+    Add(5, 1, {0}, {MmV(0, 1, 1, 30)});
+    for (int ofp : {7, 14}) Add(ofp, 1, {0}, {MmF(1, 10), MmF(2, 11), MmF(3, 12)});
+    for (int ofp : {10, 16}) Add(ofp, 1, {0}, {MmF(1, 13), MmF(2, 14), MmF(3, 15)});
+    for (int ofp : {11, 17}) Add(ofp, 1, {0}, {MmF(1, 16), MmF(2, 17), MmF(3, 18)});
+    Add(12, 1, {0}, {MmF(1, 19), MmF(2, 20), MmF(3, 21)});
+    Add(15, 1, {0}, {MmF(1, 1), MmF(2, 2), MmF(3, 3)});
     Add(18, 2, {1, 2, 3, 4, 10, 11, 12, 20, 21, 24, 33, 34, 38, 39, 53, 64, 67, 68, 69, 70, 74, 75, 82, 144},
-        {F(1, 29)});
-    Add(19, 4, {0}, {F(1, 1)});
-    Add(26, 3, {0}, {F(1, 1)});
-    Add(27, 3, {0}, {F(1, 2)});
-    Add(28, 3, {0}, {F(1, 3)});
-    for (int k = 0; k < 4; ++k) Add(41, 1, {k + 1}, {F(1, 32 + k)});
+        {MmF(1, 29)});
+    Add(19, 4, {0}, {MmF(1, 1)});
+    Add(26, 3, {0}, {MmF(1, 1)});
+    Add(27, 3, {0}, {MmF(1, 2)});
+    Add(28, 3, {0}, {MmF(1, 3)});
+    for (int k = 0; k < 4; ++k) Add(41, 1, {k + 1}, {MmF(1, 32 + k)});
 
     // Composite and nonlinear datablocks by element type.
     const std::vector<int> general = {10018, 10022, 10030, 10075, 10085, 10086, 10139, 10140,
@@ -118,21 +118,21 @@ struct MasterMap {
     Add(44, 5, quadTria, 129);
     Add(44, 5, {10185}, 125);
     Add(44, 5, {184}, 132);
-    Add(45, 1, {0}, {F(1, 31)});
+    Add(45, 1, {0}, {MmF(1, 31)});
     for (int t : general) Add(46, 5, {t}, t == 10086 ? 127 : (t == 10177 || t == 10179) ? 126 : 122);
     Add(46, 5, {10085}, 122);
     Add(46, 5, {10050, 10138, 10158, 10200}, 124);
     Add(46, 5, quadTria, 123);
     Add(46, 5, {10185}, 125);
     Add(46, 5, {184}, 132);
-    Add(47, 2, {67}, {F(1, 118)});
+    Add(47, 2, {67}, {MmF(1, 118)});
     std::vector<int> all = general;
     for (int t : {10050, 10138, 10158, 10200, 10151, 10152, 10153, 10154, 10185}) all.push_back(t);
     Add(47, 5, all, 120);
   }
 };
 
-int Compare(const DraStvMasterMapRow& a, const DraStvMasterMapRow& b) {
+int MmCompare(const DraStvMasterMapRow& a, const DraStvMasterMapRow& b) {
   if (a.ofpId != b.ofpId) return a.ofpId - b.ofpId;
   if (a.elementType != b.elementType) return a.elementType < b.elementType ? -1 : 1;
   if (a.stressStrain != b.stressStrain) return a.stressStrain - b.stressStrain;
@@ -142,27 +142,27 @@ int Compare(const DraStvMasterMapRow& a, const DraStvMasterMapRow& b) {
 }
 
 // Table order, as compiled.
-const std::vector<DraStvMasterMapRow>& TableRows() {
-  static const MasterMap m;
+const std::vector<DraStvMasterMapRow>& MmTableRows() {
+  static const MmMasterMap m;
   return m.rows;
 }
 
 // Key order, for the lookups.
-const std::vector<DraStvMasterMapRow>& SortedRows() {
+const std::vector<DraStvMasterMapRow>& MmSortedRows() {
   static const std::vector<DraStvMasterMapRow> sorted = [] {
-    std::vector<DraStvMasterMapRow> v = TableRows();
-    std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return Compare(a, b) < 0; });
+    std::vector<DraStvMasterMapRow> v = MmTableRows();
+    std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return MmCompare(a, b) < 0; });
     return v;
   }();
   return sorted;
 }
 
-struct Named {
+struct MmNamed {
   int code;
   const char* name;
 };
 
-const char* FindName(const Named* table, std::size_t n, int code, const char* other) {
+const char* MmFindName(const MmNamed* table, std::size_t n, int code, const char* other) {
   for (std::size_t i = 0; i < n; ++i)
     if (table[i].code == code) return table[i].name;
   return other;
@@ -171,10 +171,10 @@ const char* FindName(const Named* table, std::size_t n, int code, const char* ot
 }  // namespace
 
 const DraStvMasterMapRow* DraStvFindMasterMapRow(const DraStvMasterMapRow& key) {
-  const auto& rows = SortedRows();
+  const auto& rows = MmSortedRows();
   auto it =
-      std::lower_bound(rows.begin(), rows.end(), key, [](const auto& a, const auto& b) { return Compare(a, b) < 0; });
-  if (it == rows.end() || Compare(*it, key) != 0) return nullptr;
+      std::lower_bound(rows.begin(), rows.end(), key, [](const auto& a, const auto& b) { return MmCompare(a, b) < 0; });
+  if (it == rows.end() || MmCompare(*it, key) != 0) return nullptr;
   return &*it;
 }
 
@@ -201,12 +201,12 @@ int DraStvLookupMasterMap(int ofpId, int elementType, int form, int vonOct, int 
   return 0;
 }
 
-int DraStvMasterMapSize() { return static_cast<int>(TableRows().size()); }
+int DraStvMasterMapSize() { return static_cast<int>(MmTableRows().size()); }
 
 void DraStvDumpMasterMap(int ofpId) {
   FILE* f = DraStvDebugFile(DRA_STV_DEBUG_MAP);
   if (!f) return;
-  const auto& rows = TableRows();
+  const auto& rows = MmTableRows();
   std::fprintf(f, "************** Master Map able ***********\n");
   std::fprintf(f, "Number of Master Map enbtries = %d\n", static_cast<int>(rows.size()));
   for (const DraStvMasterMapRow& r : rows) {
@@ -240,57 +240,58 @@ void DraStvDumpMasterMap(int ofpId) {
 }
 
 const char* DraStvOfpName(int ofpId) {
-  static const Named names[] = {{1, "OUGV1"},
-                                {2, "OPG1"},
-                                {3, "OQG1"},
-                                {4, "OEF1"},
-                                {5, "OES1"},
-                                {7, "OPHIG"},
-                                {10, "OUPV1_V"},
-                                {11, "OUPV1_A"},
-                                {12, "OPNL1"},
-                                {14, "OPHID"},
-                                {15, "OUDV1_D"},
-                                {16, "OUDV1_V"},
-                                {17, "OUDV1_A"},
-                                {18, "ONRGY1"},
-                                {19, "OGPFB1"},
-                                {26, "Grid Point Stress ( Surface )"},
-                                {27, "Grid Point Stress ( Volume - Direct )"},
-                                {28, "Grid Point Stress ( Volume - Principal )"}};
-  const char* name = FindName(names, std::size(names), ofpId, nullptr);
+  static const MmNamed names[] = {{1, "OUGV1"},
+                                  {2, "OPG1"},
+                                  {3, "OQG1"},
+                                  {4, "OEF1"},
+                                  {5, "OES1"},
+                                  {7, "OPHIG"},
+                                  {10, "OUPV1_V"},
+                                  {11, "OUPV1_A"},
+                                  {12, "OPNL1"},
+                                  {14, "OPHID"},
+                                  {15, "OUDV1_D"},
+                                  {16, "OUDV1_V"},
+                                  {17, "OUDV1_A"},
+                                  {18, "ONRGY1"},
+                                  {19, "OGPFB1"},
+                                  {26, "Grid Point Stress ( Surface )"},
+                                  {27, "Grid Point Stress ( Volume - Direct )"},
+                                  {28, "Grid Point Stress ( Volume - Principal )"}};
+  const char* name = MmFindName(names, std::size(names), ofpId, nullptr);
   if (name) return name;
   if (FILE* f = DraStvDebugFile(DRA_STV_DEBUG_MAP)) std::fprintf(f, "What is OFP_ID = %d ?\n", ofpId);
   return "UN_KNOWN";
 }
 
 const char* DraStvResultKindName(int kind) {
-  static const Named names[] = {
+  static const MmNamed names[] = {
       {1, "NODAL_VECTOR"}, {2, "ELEMENT"}, {3, "GRID_POINT_STRESS"}, {4, "GRID_POINT_FORCE"}, {5, "COMPOSITE"}};
-  return FindName(names, std::size(names), kind, "UNKNOWN_RES_TYPE");
+  return MmFindName(names, std::size(names), kind, "UNKNOWN_RES_TYPE");
 }
 
 const char* DraStvAnalysisFlagName(int flag) { return flag == 1 ? "THERMAL Analysis" : "Not Applicable"; }
 
 const char* DraStvComplexFormName(int form) {
-  static const Named names[] = {{1, "REAL"}, {2, "R_I"}, {3, "M_P"}};
-  return FindName(names, std::size(names), form, "UN_KNOWN_RI");
+  static const MmNamed names[] = {{1, "REAL"}, {2, "R_I"}, {3, "M_P"}};
+  return MmFindName(names, std::size(names), form, "UN_KNOWN_RI");
 }
 
 const char* DraStvVonOctName(int flag, int ofpId) {
   if (ofpId != 5) return "NOT APPLICABLE";
-  static const Named names[] = {{1, "OCTAHEDRAL"}, {2, "VON_MISES"}};
-  return FindName(names, std::size(names), flag, "UN_KNOWN_VO");
+  static const MmNamed names[] = {{1, "OCTAHEDRAL"}, {2, "VON_MISES"}};
+  return MmFindName(names, std::size(names), flag, "UN_KNOWN_VO");
 }
 
 const char* DraStvStressStrainFormName(int form, int ofpId) {
   if (ofpId == 5) {
-    static const Named names[] = {{1, "STRESS"}, {2, "STRAIN"}, {3, "STRAIN_CURVATURE"}};
-    return FindName(names, std::size(names), form, "UN_KNOWN_SE");
+    static const MmNamed names[] = {{1, "STRESS"}, {2, "STRAIN"}, {3, "STRAIN_CURVATURE"}};
+    return MmFindName(names, std::size(names), form, "UN_KNOWN_SE");
   }
   if (ofpId == 3) {
-    static const Named names[] = {{0, "SPC Forces"}, {1, "MPC Forces"}, {2, "User SPC Forces"}, {4, "Auto SPC Forces"}};
-    return FindName(names, std::size(names), form, "NOT APPLICABLE");
+    static const MmNamed names[] = {
+        {0, "SPC Forces"}, {1, "MPC Forces"}, {2, "User SPC Forces"}, {4, "Auto SPC Forces"}};
+    return MmFindName(names, std::size(names), form, "NOT APPLICABLE");
   }
   return "NOT APPLICABLE";
 }
@@ -304,27 +305,27 @@ int DraStvElementShape(int key) {
 
 namespace {
 
-struct NodeSet {
+struct MmNodeSet {
   int corners, nodes;
   int positions[20];
 };
 
-NodeSet Run(int corners, int nodes, int first) {
-  NodeSet s{corners, nodes, {}};
+MmNodeSet MmRun(int corners, int nodes, int first) {
+  MmNodeSet s{corners, nodes, {}};
   for (int i = 0; i < nodes; ++i) s.positions[i] = first + i;
   return s;
 }
 
-const NodeSet* NodeSetRow(int set) {
-  static const NodeSet sets[15] = {Run(1, 1, 2),  Run(1, 2, 3),  Run(3, 6, 3),  Run(4, 8, 3),
-                                   Run(4, 10, 3), Run(6, 15, 3), Run(8, 20, 3), {3, 6, {3, 5, 7, 4, 6, 8}},
-                                   Run(4, 4, 3),  Run(3, 3, 3),  Run(1, 2, 2),  Run(1, 2, 5),
-                                   Run(3, 3, 5),  Run(4, 4, 5),  Run(4, 9, 3)};
+const MmNodeSet* MmNodeSetRow(int set) {
+  static const MmNodeSet sets[15] = {MmRun(1, 1, 2),  MmRun(1, 2, 3),  MmRun(3, 6, 3),  MmRun(4, 8, 3),
+                                     MmRun(4, 10, 3), MmRun(6, 15, 3), MmRun(8, 20, 3), {3, 6, {3, 5, 7, 4, 6, 8}},
+                                     MmRun(4, 4, 3),  MmRun(3, 3, 3),  MmRun(1, 2, 2),  MmRun(1, 2, 5),
+                                     MmRun(3, 3, 5),  MmRun(4, 4, 5),  MmRun(4, 9, 3)};
   return set >= 1 && set <= 15 ? &sets[set - 1] : nullptr;
 }
 
 // (shape, node count, topology code of the element library).
-constexpr int kTopology[][3] = {
+constexpr int kMmTopology[][3] = {
     {0, 1, 1},  {1, 2, 2},   {1, 3, 33},  {1, 4, 24},  {2, 3, 3},   {2, 6, 6},   {2, 4, 35},  {2, 7, 40},
     {2, 9, 48}, {2, 13, 54}, {3, 4, 4},   {3, 8, 8},   {3, 5, 34},  {3, 9, 39},  {3, 12, 49}, {3, 16, 53},
     {4, 4, 14}, {4, 10, 10}, {4, 5, 36},  {4, 11, 41}, {4, 14, 44}, {4, 15, 47}, {4, 16, 50}, {4, 40, 55},
@@ -334,7 +335,7 @@ constexpr int kTopology[][3] = {
 }  // namespace
 
 void DraStvNodeSet(int set, int* corners, int* nodes, int* positions, int* status) {
-  const NodeSet* s = NodeSetRow(set);
+  const MmNodeSet* s = MmNodeSetRow(set);
   if (!s) return;
   *corners = s->corners;
   *nodes = s->nodes;
@@ -344,7 +345,7 @@ void DraStvNodeSet(int set, int* corners, int* nodes, int* positions, int* statu
 
 void DraStvTopologyNodeCount(int topology, int* nodes) {
   *nodes = 0;
-  for (const auto& r : kTopology)
+  for (const auto& r : kMmTopology)
     if (r[2] == topology) {
       *nodes = r[1];
       return;
@@ -357,7 +358,7 @@ void DraStvShapeTopology(int shape, int nodes, int* topology) {
     return;
   }
   *topology = 0;
-  for (const auto& r : kTopology)
+  for (const auto& r : kMmTopology)
     if (r[0] == shape && r[1] == nodes) {
       *topology = r[2];
       return;

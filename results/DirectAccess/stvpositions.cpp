@@ -25,41 +25,41 @@ struct DraStvPositionTables {
 
 namespace {
 
-constexpr int kName = 80;
-constexpr float kTolerance = 1e-5f;
+constexpr int kPosName = 80;
+constexpr float kPosTolerance = 1e-5f;
 
-DraStvPositionTables* stvPositions(bool make) {
+DraStvPositionTables* posTables(bool make) {
   DraStvResultTables* t = DraStvCurrentResultTables();
   if (!t) return nullptr;
   if (!t->positions && make) t->positions = new (std::nothrow) DraStvPositionTables();
   return t->positions;
 }
 
-int stvFoldCode(int code) {
+int posFoldCode(int code) {
   if (code > 12) return 2;
   if (code == 11) return 1;
   if (code == 12) return 2;
   return code;
 }
 
-void stvEmptyElements(DraStvPositionTables* t) {
+void posEmptyElements(DraStvPositionTables* t) {
   for (DraStvElementPosition* e : t->elements) delete e;
   t->elements.clear();
   t->elementById.clear();
 }
 
 template <class T>
-T* stvAlloc(int count) {
+T* posAlloc(int count) {
   return static_cast<T*>(MEM_ALLOC(MEM_APPL_RES, static_cast<unsigned>(count) * sizeof(T)));
 }
 
 template <class T>
-void stvFree(T*& p) {
+void posFree(T*& p) {
   if (p) MEM_FREE(MEM_APPL_RES, p);
   p = nullptr;
 }
 
-void stvBanner(FILE* f, const char* line) {
+void posBanner(FILE* f, const char* line) {
   std::fprintf(f, " ****************************************************\n");
   std::fprintf(f, " *                                                  *\n");
   std::fprintf(f, "%s", line);
@@ -67,7 +67,7 @@ void stvBanner(FILE* f, const char* line) {
   std::fprintf(f, " ****************************************************\n\n");
 }
 
-void stvResultLabels(int resultCase, int resultType, char* caseLabel, char* primary, char* secondary) {
+void posResultLabels(int resultCase, int resultType, char* caseLabel, char* primary, char* secondary) {
   caseLabel[0] = '\0';
   DraStvGetResultCaseLabel(resultCase, caseLabel);
   DraStvResultTypeLabel(resultType, primary, secondary);
@@ -78,7 +78,7 @@ void stvResultLabels(int resultCase, int resultType, char* caseLabel, char* prim
 // ---- Layer positions ----
 
 int DraStvAddLayerPosition(int code, int layerId, int* id) {
-  DraStvPositionTables* t = stvPositions(true);
+  DraStvPositionTables* t = posTables(true);
   if (!t) {
     if (DraStvCurrentResultTables()) {
       *id = 0;
@@ -86,7 +86,7 @@ int DraStvAddLayerPosition(int code, int layerId, int* id) {
     }
     return 0;
   }
-  const int folded = stvFoldCode(code);
+  const int folded = posFoldCode(code);
   *id = 0;
   auto it = t->layerIdOf.find({layerId, folded});
   if (it != t->layerIdOf.end()) {
@@ -124,7 +124,7 @@ int DraStvAddPlyLayerPositions(int count, const int* plies, int* n, int* ids) {
 
 int DraStvLookupLayerPositions(int count, const int* ids, int* codes, int* layers) {
   if (count <= 0) return 0;
-  const DraStvPositionTables* t = stvPositions(false);
+  const DraStvPositionTables* t = posTables(false);
   bool found = false;
   for (int i = 0; i < count; ++i) {
     if (!t || ids[i] < 1 || ids[i] > static_cast<int>(t->layers.size())) continue;
@@ -139,7 +139,7 @@ int DraStvLookupLayerPositions(int count, const int* ids, int* codes, int* layer
 int DraStvFillLayerPositions(int count, const int* ids, int* idsOut, int* layersOut, char* names) {
   DraStvLookupLayerPositions(count, ids, idsOut, layersOut);
   for (int i = 0; i < count; ++i) {
-    DraStvLayerPositionName(idsOut[i], layersOut[i], names + static_cast<size_t>(kName) * i);
+    DraStvLayerPositionName(idsOut[i], layersOut[i], names + static_cast<size_t>(kPosName) * i);
     idsOut[i] = ids[i];
   }
   return 0;
@@ -148,13 +148,13 @@ int DraStvFillLayerPositions(int count, const int* ids, int* idsOut, int* layers
 void DraStvLayerPositionName(int code, int /*unused*/, char* name) {
   static const char* const names[] = {"Z1",      "Z2",      "Middle", "Point C", "Point D",
                                       "Point E", "Point F", "Center", " ",       " "};
-  std::memset(name, ' ', kName);
-  const int folded = stvFoldCode(code);
+  std::memset(name, ' ', kPosName);
+  const int folded = posFoldCode(code);
   if (folded >= 1 && folded <= 10) std::memcpy(name, names[folded - 1], std::strlen(names[folded - 1]));
 }
 
 int DraStvLayerPositionCount() {
-  const DraStvPositionTables* t = stvPositions(false);
+  const DraStvPositionTables* t = posTables(false);
   return t ? static_cast<int>(t->layers.size()) : 0;
 }
 
@@ -173,15 +173,15 @@ void DraStvDumpLayerPositionTable() {
   static FILE* f = nullptr;
   if (!f) f = DraStvDebugFile(DRA_STV_DEBUG_TABLE);
   if (!f) return;
-  const DraStvPositionTables* t = stvPositions(false);
+  const DraStvPositionTables* t = posTables(false);
   if (!t || t->layers.empty()) {
     std::fprintf(f, " Layer_Pos_Table is empty\n");
     return;
   }
   for (const DraStvLayerPosition& r : t->layers) {
-    char name[kName + 1];
+    char name[kPosName + 1];
     DraStvLayerPositionName(r.code, r.layerId, name);
-    name[kName] = '\0';
+    name[kPosName] = '\0';
     std::fprintf(f, " layer_pos_id   : %d\n", r.id);
     std::fprintf(f, " layer pos name : \"%.32s\" \n", name);
     std::fprintf(f, " layer_position : %d\n", r.code);
@@ -196,7 +196,7 @@ int DraStvCompareElementPositions(int typeA, const float* a, int typeB, const fl
   if (typeA != typeB) return typeA - typeB;
   for (int k = 0; k < 4; ++k) {
     const float d = a[k] - b[k];
-    if (std::fabs(d) > kTolerance) return d > 0.0f ? 1 : -1;
+    if (std::fabs(d) > kPosTolerance) return d > 0.0f ? 1 : -1;
   }
   return 0;
 }
@@ -206,7 +206,7 @@ int DraStvAddElementPosition(int coordType, const float* coords, int* id, int* s
     *status = 0;
     return 0;
   }
-  DraStvPositionTables* t = stvPositions(true);
+  DraStvPositionTables* t = posTables(true);
   *id = 0;
   if (!t) {
     *status = DRA_STV_NO_MEMORY;
@@ -235,7 +235,7 @@ int DraStvAddElementPosition(int coordType, const float* coords, int* id, int* s
 }
 
 int DraStvLookupElementPositions(int count, const int* ids, int* types, float* coords) {
-  const DraStvPositionTables* t = stvPositions(false);
+  const DraStvPositionTables* t = posTables(false);
   if (!t) return 0;
   for (int i = 0; i < count; ++i) {
     if (ids[i] < 1 || ids[i] > static_cast<int>(t->elementById.size())) continue;
@@ -247,12 +247,12 @@ int DraStvLookupElementPositions(int count, const int* ids, int* types, float* c
 }
 
 int DraStvElementPositionCount() {
-  const DraStvPositionTables* t = stvPositions(false);
+  const DraStvPositionTables* t = posTables(false);
   return t ? static_cast<int>(t->elements.size()) : 0;
 }
 
 const DraStvElementPosition* DraStvElementPositionAt(int place) {
-  const DraStvPositionTables* t = stvPositions(false);
+  const DraStvPositionTables* t = posTables(false);
   if (!t || place < 0 || place >= static_cast<int>(t->elements.size())) return nullptr;
   return t->elements[static_cast<size_t>(place)];
 }
@@ -260,7 +260,7 @@ const DraStvElementPosition* DraStvElementPositionAt(int place) {
 void DraStvFreeElementPositions() {
   DraStvResultTables* tables = DraStvCurrentResultTables();
   if (!tables || !tables->positions) return;
-  stvEmptyElements(tables->positions);
+  posEmptyElements(tables->positions);
   if (tables->positions->layers.empty()) {
     delete tables->positions;
     tables->positions = nullptr;
@@ -271,7 +271,7 @@ void DraStvDumpElementPositionTable() {
   static FILE* f = nullptr;
   if (!f) f = DraStvDebugFile(DRA_STV_DEBUG_TABLE);
   if (!f) return;
-  const DraStvPositionTables* t = stvPositions(false);
+  const DraStvPositionTables* t = posTables(false);
   if (!t || t->elements.empty()) {
     std::fprintf(f, " Element_Pos_Table is empty\n");
     return;
@@ -297,7 +297,7 @@ void DraStvGetLayerPositions(int database, DraLayerPositionsData* block, int* st
   const int n = *status == 0 ? DraStvCountIndexLayerPositions(loadCase, iteration, block->resultTypeId) : 0;
   int* work = nullptr;
   if (n > 0) {
-    work = stvAlloc<int>(n);
+    work = posAlloc<int>(n);
     DraListNode* list = nullptr;
     if (!work) {
       *status = DRA_STV_NO_MEMORY;
@@ -315,33 +315,33 @@ void DraStvGetLayerPositions(int database, DraLayerPositionsData* block, int* st
     }
     if (*status == 0) {
       block->count = n;
-      block->ids = stvAlloc<int>(n);
-      block->layerIds = block->ids ? stvAlloc<int>(n) : nullptr;
-      block->names = block->layerIds ? stvAlloc<char>(n * kName) : nullptr;
+      block->ids = posAlloc<int>(n);
+      block->layerIds = block->ids ? posAlloc<int>(n) : nullptr;
+      block->names = block->layerIds ? posAlloc<char>(n * kPosName) : nullptr;
       if (!block->names)
         *status = DRA_STV_NO_MEMORY;
       else
         DraStvFillLayerPositions(n, work, block->ids, block->layerIds, block->names);
     }
   }
-  stvFree(work);
+  posFree(work);
   if (*status != 0 || block->count == 0) DraStvFreeLayerPositionsData(block);
 }
 
 void DraStvFreeLayerPositionsData(DraLayerPositionsData* block) {
   block->count = 0;
-  stvFree(block->ids);
-  stvFree(block->layerIds);
-  stvFree(block->names);
+  posFree(block->ids);
+  posFree(block->layerIds);
+  posFree(block->names);
 }
 
 void DraStvDumpLayerPositionsData(int /*database*/, const DraLayerPositionsData* block) {
   static FILE* f = nullptr;
   if (!f) f = DraStvDebugFile(DRA_STV_DEBUG_MY_PROC);
   if (!f) return;
-  char label[256], primary[kName + 1], secondary[kName + 1];
-  stvResultLabels(block->resultCaseId, block->resultTypeId, label, primary, secondary);
-  stvBanner(f, " *           Dumping Layer Positions                *\n");
+  char label[256], primary[kPosName + 1], secondary[kPosName + 1];
+  posResultLabels(block->resultCaseId, block->resultTypeId, label, primary, secondary);
+  posBanner(f, " *           Dumping Layer Positions                *\n");
   std::fprintf(f, " \n");
   std::fprintf(f, " Result Case ID        : %d\n", block->resultCaseId);
   std::fprintf(f, " Result Case Label     : %.32s\n", label);
@@ -356,7 +356,7 @@ void DraStvDumpLayerPositionsData(int /*database*/, const DraLayerPositionsData*
   for (int i = 0; i < block->count; ++i) {
     std::fprintf(f, " %5d ", block->ids[i]);
     std::fprintf(f, " %6d   ", block->layerIds[i]);
-    std::fprintf(f, "   %.40s\n", block->names + static_cast<size_t>(kName) * i);
+    std::fprintf(f, "   %.40s\n", block->names + static_cast<size_t>(kPosName) * i);
   }
   std::fflush(nullptr);
 }
@@ -371,9 +371,9 @@ void DraStvGetElementPositions(int database, DraElementPositionsData* block, int
   const int n = *status == 0 ? DraStvCountRtEp(block->resultTypeId) : 0;
   if (n > 0) {
     block->count = n;
-    block->ids = stvAlloc<int>(n);
-    block->coordTypes = block->ids ? stvAlloc<int>(n) : nullptr;
-    block->coordinates = block->coordTypes ? stvAlloc<float>(4 * n) : nullptr;
+    block->ids = posAlloc<int>(n);
+    block->coordTypes = block->ids ? posAlloc<int>(n) : nullptr;
+    block->coordinates = block->coordTypes ? posAlloc<float>(4 * n) : nullptr;
     DraListNode* list = nullptr;
     if (!block->coordinates || DraStvListRtEp(block->resultTypeId, &list) != 0) {
       *status = DRA_STV_NO_MEMORY;
@@ -395,18 +395,18 @@ void DraStvGetElementPositions(int database, DraElementPositionsData* block, int
 
 void DraStvFreeElementPositionsData(DraElementPositionsData* block) {
   block->count = 0;
-  stvFree(block->ids);
-  stvFree(block->coordTypes);
-  stvFree(block->coordinates);
+  posFree(block->ids);
+  posFree(block->coordTypes);
+  posFree(block->coordinates);
 }
 
 void DraStvDumpElementPositionsData(int database, const DraElementPositionsData* block) {
   static FILE* f = nullptr;
   if (!f) f = DraStvDebugFile(DRA_STV_DEBUG_MY_PROC);
   if (!f) return;
-  char label[256], primary[kName + 1], secondary[kName + 1];
-  stvResultLabels(block->resultCaseId, block->resultTypeId, label, primary, secondary);
-  stvBanner(f, " *           Dumping Element Positions              *\n");
+  char label[256], primary[kPosName + 1], secondary[kPosName + 1];
+  posResultLabels(block->resultCaseId, block->resultTypeId, label, primary, secondary);
+  posBanner(f, " *           Dumping Element Positions              *\n");
   std::fprintf(f, "\n");
   std::fprintf(f, " FILE ID               : %d\n", database);
   std::fprintf(f, " Result Case ID        : %d\n", block->resultCaseId);

@@ -10,27 +10,27 @@
 
 namespace {
 
-struct NodalResDef {
+struct RdNodalResDef {
   int primary, secondary, form, dataType, combine;
 };
-struct NodalEntryDef {
+struct RdNodalEntryDef {
   int count;
   int rows[DRA_STV_NODAL_SLOTS];
   int assoc[DRA_STV_NODAL_SLOTS];
 };
-struct GpfResDef {
+struct RdGpfResDef {
   int primary, secondary, form, category, dataType, combine;
 };
-struct ElemResDef {
+struct RdElemResDef {
   int primary, secondary, dataType, coordType, form, elemPosKey, layerKey, postCode;
 };
 
 // Ten vector quantities of eight rows each, then the contact and crack-growth
 // scalars and vectors.
-struct NodalTables {
-  std::array<NodalResDef, DRA_STV_NODAL_RESDEFS + 1> rows{};
-  std::array<NodalEntryDef, DRA_STV_NODAL_COLLECTORS + 1> entries{};
-  NodalTables() {
+struct RdNodalTables {
+  std::array<RdNodalResDef, DRA_STV_NODAL_RESDEFS + 1> rows{};
+  std::array<RdNodalEntryDef, DRA_STV_NODAL_COLLECTORS + 1> entries{};
+  RdNodalTables() {
     const int primaries[10] = {87, 24, 88, 89, 90, 91, 92, 93, 97, 98};
     const int combines[10] = {1, 2, 1, 1, 1, 1, 2, 1, 1, 1};
     for (int q = 0; q < 10; ++q)
@@ -41,7 +41,7 @@ struct NodalTables {
                              {122, 1, 2},   {123, 133, 2}, {123, 134, 2}, {123, 135, 2}};
     for (int i = 0; i < 19; ++i) rows[81 + i] = {tail[i][0], tail[i][1], 1, tail[i][2], 1};
     auto set = [&](int c, std::initializer_list<int> r, std::initializer_list<int> a) {
-      NodalEntryDef& e = entries[c];
+      RdNodalEntryDef& e = entries[c];
       e.count = static_cast<int>(r.size());
       std::copy(r.begin(), r.end(), e.rows);
       std::copy(a.begin(), a.end(), e.assoc);
@@ -62,12 +62,12 @@ struct NodalTables {
   }
 };
 
-const NodalTables& Nodal() {
-  static const NodalTables t;
+const RdNodalTables& RdNodal() {
+  static const RdNodalTables t;
   return t;
 }
 
-constexpr GpfResDef kGpf[DRA_STV_GPF_RESDEFS + 1] = {
+constexpr RdGpfResDef kRdGpf[DRA_STV_GPF_RESDEFS + 1] = {
     {},
     {30, 78, 1, 2, 2, 1},
     {31, 78, 1, 2, 2, 1},
@@ -83,12 +83,12 @@ constexpr GpfResDef kGpf[DRA_STV_GPF_RESDEFS + 1] = {
 
 // Element rows: those the output-record descriptions define; any other row
 // keeps primary 0 and takes no unique result type.
-struct ElemTables {
-  std::array<ElemResDef, DRA_STV_ELEM_RESDEFS + 1> rows{};
+struct RdElemTables {
+  std::array<RdElemResDef, DRA_STV_ELEM_RESDEFS + 1> rows{};
   std::array<DraStvElemEntryDef, DRA_STV_ELEM_COLLECTORS + 1> entries{};
   std::array<int, DRA_STV_ELEM_RESDEFS + 1> uniqueOfRow{};
   std::vector<int> rowOfUnique{0};  // representative row of each id, [0] unused
-  ElemTables() {
+  RdElemTables() {
     // Bar forces: translational and rotational, real (form 1) and imaginary
     // (form 2); row 4 repeats row 2 and row 5 is its imaginary partner.
     rows[1] = {4, 5, 2, 1, 1, 1, 8, 0};
@@ -150,7 +150,7 @@ struct ElemTables {
     BuildUnique();
   }
 
-  static int Compare(const ElemResDef& a, const ElemResDef& b) {
+  static int Compare(const RdElemResDef& a, const RdElemResDef& b) {
     if (a.primary != b.primary) return a.primary - b.primary;
     if (a.secondary != b.secondary) return a.secondary - b.secondary;
     if (a.dataType != b.dataType) return a.dataType - b.dataType;
@@ -175,17 +175,17 @@ struct ElemTables {
   }
 };
 
-ElemTables& Elem() {
-  static ElemTables t;
+RdElemTables& RdElem() {
+  static RdElemTables t;
   return t;
 }
 
-bool NodalRow(int r) { return r >= 1 && r <= DRA_STV_NODAL_RESDEFS; }
-bool GpfRow(int r) { return r >= 1 && r <= DRA_STV_GPF_RESDEFS; }
-bool ElemRow(int r) { return r >= 1 && r <= DRA_STV_ELEM_RESDEFS; }
-bool ElemCollector(int c) { return c >= 1 && c <= DRA_STV_ELEM_COLLECTORS; }
+bool RdNodalRow(int r) { return r >= 1 && r <= DRA_STV_NODAL_RESDEFS; }
+bool RdGpfRow(int r) { return r >= 1 && r <= DRA_STV_GPF_RESDEFS; }
+bool RdElemRow(int r) { return r >= 1 && r <= DRA_STV_ELEM_RESDEFS; }
+bool RdElemCollector(int c) { return c >= 1 && c <= DRA_STV_ELEM_COLLECTORS; }
 
-void CopyList(int count, const int* src, int* dst) {
+void RdCopyList(int count, const int* src, int* dst) {
   if (dst) std::copy(src, src + count, dst);
 }
 
@@ -193,16 +193,16 @@ void CopyList(int count, const int* src, int* dst) {
 
 int DraStvGetNodalEntryDef(int collector, int* count, int* rows, int* assoc) {
   if (collector < 1 || collector > DRA_STV_NODAL_COLLECTORS) return 1;
-  const NodalEntryDef& e = Nodal().entries[collector];
+  const RdNodalEntryDef& e = RdNodal().entries[collector];
   *count = e.count;
-  CopyList(e.count, e.rows, rows);
-  CopyList(e.count, e.assoc, assoc);
+  RdCopyList(e.count, e.rows, rows);
+  RdCopyList(e.count, e.assoc, assoc);
   return 0;
 }
 
 int DraStvGetNodalResDef(int row, int* primary, int* secondary, int* dataType, int* form) {
-  if (!NodalRow(row)) return 1;
-  const NodalResDef& d = Nodal().rows[row];
+  if (!RdNodalRow(row)) return 1;
+  const RdNodalResDef& d = RdNodal().rows[row];
   *primary = d.primary;
   *secondary = d.secondary;
   *dataType = d.dataType;
@@ -211,8 +211,8 @@ int DraStvGetNodalResDef(int row, int* primary, int* secondary, int* dataType, i
 }
 
 int DraStvGetNodalCombineRule(int row, int* rule) {
-  if (!NodalRow(row)) return 1;
-  *rule = Nodal().rows[row].combine;
+  if (!RdNodalRow(row)) return 1;
+  *rule = RdNodal().rows[row].combine;
   return 0;
 }
 
@@ -230,8 +230,8 @@ int DraStvGetGpfEntryDef(int collector, int* count, int* rows, int* assoc) {
 }
 
 int DraStvGetGpfResDef(int row, int* primary, int* secondary, int* category, int* dataType, int* form) {
-  if (!GpfRow(row)) return 1;
-  const GpfResDef& d = kGpf[row];
+  if (!RdGpfRow(row)) return 1;
+  const RdGpfResDef& d = kRdGpf[row];
   *primary = d.primary;
   *secondary = d.secondary;
   *category = d.category;
@@ -241,8 +241,8 @@ int DraStvGetGpfResDef(int row, int* primary, int* secondary, int* category, int
 }
 
 int DraStvGetGpfCombineRule(int row, int* rule) {
-  if (!GpfRow(row)) return 1;
-  *rule = kGpf[row].combine;
+  if (!RdGpfRow(row)) return 1;
+  *rule = kRdGpf[row].combine;
   return 0;
 }
 
@@ -250,7 +250,7 @@ int DraStvGpfResultTypeId(int row) { return row < 1 ? 0 : 20000 + row; }
 int DraStvGpfResDefRow(int resultType) { return resultType < 1 ? 0 : resultType - 20000; }
 
 int DraStvGetGpfForceCode(int row, int* code) {
-  const int secondary = GpfRow(row) ? kGpf[row].secondary : 0;
+  const int secondary = RdGpfRow(row) ? kRdGpf[row].secondary : 0;
   switch (secondary) {
     case 55:
       *code = 0;
@@ -285,15 +285,15 @@ const char* DraStvResultCategoryName(int category) {
 }
 
 const DraStvElemEntryDef* DraStvElemEntry(int collector) {
-  return ElemCollector(collector) ? &Elem().entries[collector] : nullptr;
+  return RdElemCollector(collector) ? &RdElem().entries[collector] : nullptr;
 }
 
 int DraStvGetElemEntryDef(int collector, int* count, int* rows, int* assoc) {
   const DraStvElemEntryDef* e = DraStvElemEntry(collector);
   if (!e) return 1;
   *count = e->count;
-  CopyList(e->count, e->rows, rows);
-  CopyList(e->count, e->assoc, assoc);
+  RdCopyList(e->count, e->rows, rows);
+  RdCopyList(e->count, e->assoc, assoc);
   return 0;
 }
 
@@ -314,8 +314,8 @@ int DraStvGetElemEntryFlags(int collector, std::uint8_t* gridGauss, std::uint8_t
 }
 
 int DraStvGetElemResDef(int row, int* primary, int* secondary, int* dataType, int* form) {
-  if (!ElemRow(row)) return 1;
-  const ElemResDef& d = Elem().rows[row];
+  if (!RdElemRow(row)) return 1;
+  const RdElemResDef& d = RdElem().rows[row];
   *primary = d.primary;
   *secondary = d.secondary;
   *dataType = d.dataType;
@@ -324,19 +324,19 @@ int DraStvGetElemResDef(int row, int* primary, int* secondary, int* dataType, in
 }
 
 int DraStvGetElemResDefKeys(int row, int* coordType, int* elemPosKey, int* layerKey) {
-  if (!ElemRow(row)) return 1;
-  const ElemResDef& d = Elem().rows[row];
+  if (!RdElemRow(row)) return 1;
+  const RdElemResDef& d = RdElem().rows[row];
   *coordType = d.coordType;
   *elemPosKey = d.elemPosKey;
   *layerKey = d.layerKey;
   return 0;
 }
 
-int DraStvGetElemPostCode(int row) { return ElemRow(row) ? Elem().rows[row].postCode : 0; }
+int DraStvGetElemPostCode(int row) { return RdElemRow(row) ? RdElem().rows[row].postCode : 0; }
 
 int DraStvAddPostCodeResDefs(int collector, int n, const int* codes) {
-  if (!ElemCollector(collector)) return 1;
-  ElemTables& t = Elem();
+  if (!RdElemCollector(collector)) return 1;
+  RdElemTables& t = RdElem();
   DraStvElemEntryDef& e = t.entries[collector];
   int c = e.count;
   for (int row = DRA_STV_FIRST_POST_ROW; row <= DRA_STV_LAST_POST_ROW; ++row) {
@@ -353,13 +353,13 @@ int DraStvAddPostCodeResDefs(int collector, int n, const int* codes) {
 
 int DraStvElemResultTypeId(int row) {
   if (row < 1 || row > DRA_STV_ELEM_RESDEFS) return 0;
-  return Elem().uniqueOfRow[row];
+  return RdElem().uniqueOfRow[row];
 }
 
-int DraStvElemResultTypeCount() { return static_cast<int>(Elem().rowOfUnique.size()) - 1; }
+int DraStvElemResultTypeCount() { return static_cast<int>(RdElem().rowOfUnique.size()) - 1; }
 
 int DraStvGetElemResultType(int id, int* primary, int* secondary, int* dataType, int* form) {
-  const ElemTables& t = Elem();
+  const RdElemTables& t = RdElem();
   if (id < 1 || id >= static_cast<int>(t.rowOfUnique.size()) || t.rowOfUnique[id] < 1) return 1;
   return DraStvGetElemResDef(t.rowOfUnique[id], primary, secondary, dataType, form);
 }
@@ -382,29 +382,29 @@ const char* DraStvNumericalFormName(int code) {
 
 namespace {
 
-struct ResNames {
+struct RdResNames {
   char primary[81];
   char secondary[81];
-  ResNames(int p, int s) {
+  RdResNames(int p, int s) {
     QryGetPrimaryResultName(p, primary);
     QryGetSecondaryResultName(s, secondary);
   }
 };
 
 // "%d," per entry, a line break after every `perLine` entries.
-void DumpRowList(FILE* f, int count, const int* rows, int perLine) {
+void RdDumpRowList(FILE* f, int count, const int* rows, int perLine) {
   for (int i = 0; i < count; ++i) {
     std::fprintf(f, "%d,", rows[i]);
     if ((i + 1) % perLine == 0) std::fprintf(f, "\n   ");
   }
 }
 
-void DumpLists(FILE* f, int count, const int* rows, const int* assoc, int maxAssoc, int perLine) {
+void RdDumpLists(FILE* f, int count, const int* rows, const int* assoc, int maxAssoc, int perLine) {
   std::fprintf(f, "   Number of RES_DEFS= \"%d\" \n\n", count);
   std::fprintf(f, "   RES_DEF entries \n");
   std::fprintf(f, "   ++++++++++++++++\n");
   std::fprintf(f, "   ");
-  DumpRowList(f, count, rows, perLine);
+  RdDumpRowList(f, count, rows, perLine);
   std::fprintf(f, "\n");
   if (count > 0 && assoc[0] != 0) {
     std::fprintf(f, "   \n   associated RES_DEF entries \n");
@@ -412,16 +412,16 @@ void DumpLists(FILE* f, int count, const int* rows, const int* assoc, int maxAss
     std::fprintf(f, "   ");
     int n = 0;
     while (n < maxAssoc && assoc[n] != 0) ++n;
-    DumpRowList(f, n, assoc, perLine);
+    RdDumpRowList(f, n, assoc, perLine);
   }
 }
 
-FILE* MapDump(FILE*& remembered) {
+FILE* RdMapDump(FILE*& remembered) {
   if (!remembered) remembered = DraStvDebugFile(DRA_STV_DEBUG_MAP);
   return remembered;
 }
 
-void DumpNamedCode(FILE* f, const char* label, int code, const char* name) {
+void RdDumpNamedCode(FILE* f, const char* label, int code, const char* name) {
   std::fprintf(f, "       %s = \"(%d)\" \"%.32s\"\n", label, code, name);
 }
 
@@ -429,49 +429,49 @@ void DumpNamedCode(FILE* f, const char* label, int code, const char* name) {
 
 void DraStvDumpNodalEntryDef(int collector) {
   static FILE* remembered = nullptr;
-  FILE* f = MapDump(remembered);
+  FILE* f = RdMapDump(remembered);
   if (!f || collector < 1 || collector > DRA_STV_NODAL_COLLECTORS) return;
-  const NodalEntryDef& e = Nodal().entries[collector];
-  DumpLists(f, e.count, e.rows, e.assoc, DRA_STV_NODAL_SLOTS, 12);
+  const RdNodalEntryDef& e = RdNodal().entries[collector];
+  RdDumpLists(f, e.count, e.rows, e.assoc, DRA_STV_NODAL_SLOTS, 12);
   std::fprintf(f, "\n");
   for (int i = 0; i < e.count; ++i) {
-    const NodalResDef& d = Nodal().rows[e.rows[i]];
-    const ResNames names(d.primary, d.secondary);
+    const RdNodalResDef& d = RdNodal().rows[e.rows[i]];
+    const RdResNames names(d.primary, d.secondary);
     std::fprintf(f, " \n");
     std::fprintf(f, "       RES_DEF[ %d ]   \n", e.rows[i]);
     std::fprintf(f, "       ----------------\n\n");
-    DumpNamedCode(f, "Result Type primary name", d.primary, names.primary);
-    DumpNamedCode(f, "Result Type secondary name", d.secondary, names.secondary);
-    DumpNamedCode(f, "Data Type", d.dataType, DraStvDataTypeName(d.dataType));
-    DumpNamedCode(f, "Numerical Form", d.form, DraStvNumericalFormName(d.form));
+    RdDumpNamedCode(f, "Result Type primary name", d.primary, names.primary);
+    RdDumpNamedCode(f, "Result Type secondary name", d.secondary, names.secondary);
+    RdDumpNamedCode(f, "Data Type", d.dataType, DraStvDataTypeName(d.dataType));
+    RdDumpNamedCode(f, "Numerical Form", d.form, DraStvNumericalFormName(d.form));
   }
 }
 
 void DraStvDumpGpfEntryDef(int collector) {
   static FILE* remembered = nullptr;
-  FILE* f = MapDump(remembered);
+  FILE* f = RdMapDump(remembered);
   if (!f || collector != 1) return;
   int count = 0, rows[DRA_STV_GPF_SLOTS], assoc[DRA_STV_GPF_SLOTS];
   DraStvGetGpfEntryDef(collector, &count, rows, assoc);
-  DumpLists(f, count, rows, assoc, 4, 10);
+  RdDumpLists(f, count, rows, assoc, 4, 10);
   std::fprintf(f, "\n");
   for (int i = 0; i < count; ++i) {
-    const GpfResDef& d = kGpf[rows[i]];
-    const ResNames names(d.primary, d.secondary);
+    const RdGpfResDef& d = kRdGpf[rows[i]];
+    const RdResNames names(d.primary, d.secondary);
     std::fprintf(f, " \n");
     std::fprintf(f, "       RES_DEF[ %d ]   \n", rows[i]);
     std::fprintf(f, "       ----------------\n\n");
-    DumpNamedCode(f, "Result Type primary name", d.primary, names.primary);
-    DumpNamedCode(f, "Result Type secondary name", d.secondary, names.secondary);
+    RdDumpNamedCode(f, "Result Type primary name", d.primary, names.primary);
+    RdDumpNamedCode(f, "Result Type secondary name", d.secondary, names.secondary);
     std::fprintf(f, "       Result category= \"(%d)\" \"%.32s\"\n", d.category, DraStvResultCategoryName(d.category));
-    DumpNamedCode(f, "Data Type", d.dataType, DraStvDataTypeName(d.dataType));
-    DumpNamedCode(f, "Numerical Form", d.form, DraStvNumericalFormName(d.form));
+    RdDumpNamedCode(f, "Data Type", d.dataType, DraStvDataTypeName(d.dataType));
+    RdDumpNamedCode(f, "Numerical Form", d.form, DraStvNumericalFormName(d.form));
   }
 }
 
 void DraStvDumpElemEntryDef(int collector) {
   static FILE* remembered = nullptr;
-  FILE* f = MapDump(remembered);
+  FILE* f = RdMapDump(remembered);
   const DraStvElemEntryDef* e = DraStvElemEntry(collector);
   if (!f || !e) return;
   std::fprintf(f, "   Number of Element Positions, i.e. EP = \"%d\" \n", e->elemPositions);
@@ -480,22 +480,22 @@ void DraStvDumpElemEntryDef(int collector) {
   std::fprintf(f, "   Element MID Flag= \"%d\" \n", e->elemMid);
   std::fprintf(f, "   Layered results Flag= \"%d\" \n", e->layered);
   std::fprintf(f, "   Beam with intermediate station flag= \"%d\" \n\n", e->beamStation);
-  DumpLists(f, e->count, e->rows, e->assoc, e->count, 10);
+  RdDumpLists(f, e->count, e->rows, e->assoc, e->count, 10);
   std::fprintf(f, "\n\n");
   for (int i = 0; i < e->count; ++i) {
     const int row = e->rows[i];
     if (row < 1 || row > DRA_STV_ELEM_RESDEFS) continue;
-    const ElemResDef& d = Elem().rows[row];
+    const RdElemResDef& d = RdElem().rows[row];
     int p = d.primary, s = d.secondary, dt = 0, form = 0;
     DraStvGetElemResultType(DraStvElemResultTypeId(row), &p, &s, &dt, &form);
-    const ResNames names(p, s);
+    const RdResNames names(p, s);
     std::fprintf(f, "       RES_DEF[ %d ]   \n", row);
     std::fprintf(f, "       ----------------\n\n");
-    DumpNamedCode(f, "Result Type primary name", p, names.primary);
-    DumpNamedCode(f, "Result Type secondary name", s, names.secondary);
-    DumpNamedCode(f, "Data Type", d.dataType, DraStvDataTypeName(d.dataType));
-    DumpNamedCode(f, "Coordinate Type", d.coordType, DraStvCoordTypeName(d.coordType));
-    DumpNamedCode(f, "Numerical Form", d.form, DraStvNumericalFormName(d.form));
+    RdDumpNamedCode(f, "Result Type primary name", p, names.primary);
+    RdDumpNamedCode(f, "Result Type secondary name", s, names.secondary);
+    RdDumpNamedCode(f, "Data Type", d.dataType, DraStvDataTypeName(d.dataType));
+    RdDumpNamedCode(f, "Coordinate Type", d.coordType, DraStvCoordTypeName(d.coordType));
+    RdDumpNamedCode(f, "Numerical Form", d.form, DraStvNumericalFormName(d.form));
     std::fprintf(f, "       Element Position key= \"(%d)\" \n", d.elemPosKey);
     std::fprintf(f, "       Layer Position key= \"(%d)\" \n\n", d.layerKey);
   }
@@ -503,8 +503,8 @@ void DraStvDumpElemEntryDef(int collector) {
 
 void DraStvPrintNodalResDefs() {
   for (int r = 1; r <= DRA_STV_NODAL_RESDEFS; ++r) {
-    const NodalResDef& d = Nodal().rows[r];
-    const ResNames names(d.primary, d.secondary);
+    const RdNodalResDef& d = RdNodal().rows[r];
+    const RdResNames names(d.primary, d.secondary);
     std::printf(" %3d %3d %3d\n", d.form, d.dataType, d.combine);
     std::printf("%.80s\n%.80s\n", names.primary, names.secondary);
   }
@@ -512,8 +512,8 @@ void DraStvPrintNodalResDefs() {
 
 void DraStvPrintGpfResDefs() {
   for (int r = 1; r <= DRA_STV_GPF_RESDEFS; ++r) {
-    const GpfResDef& d = kGpf[r];
-    const ResNames names(d.primary, d.secondary);
+    const RdGpfResDef& d = kRdGpf[r];
+    const RdResNames names(d.primary, d.secondary);
     std::printf(" %3d %3d %3d %3d\n", d.form, d.category, d.dataType, d.combine);
     std::printf("%.80s\n%.80s\n", names.primary, names.secondary);
   }
@@ -521,13 +521,13 @@ void DraStvPrintGpfResDefs() {
 
 void DraStvPrintElemEntryDefs() {
   auto line = [](int row) {
-    const ElemResDef& d = Elem().rows[row];
-    const ResNames names(d.primary, d.secondary);
+    const RdElemResDef& d = RdElem().rows[row];
+    const RdResNames names(d.primary, d.secondary);
     std::printf(" %d: %3d %3d %3d %3d\n", row, d.dataType, d.form, d.coordType, d.elemPosKey);
     std::printf("%.80s\n%.80s\n", names.primary, names.secondary);
   };
   for (int c = 1; c <= DRA_STV_ELEM_COLLECTORS; ++c) {
-    const DraStvElemEntryDef& e = Elem().entries[c];
+    const DraStvElemEntryDef& e = RdElem().entries[c];
     std::printf("\n Entry_Def = %d:\n", c);
     if (e.count != 0) {
       std::printf("Res_Def:\n");

@@ -17,13 +17,13 @@
 #include "results/DirectAccess/stvtrace.h"
 #include "utilities/memory/mem.h"
 
-using IndexKey = std::tuple<int, int, int, int>;
+using RtIndexKey = std::tuple<int, int, int, int>;
 
 struct DraStvResultTypeTables {
   std::vector<DraStvResultTypeRecord*> records;  // insertion order
   std::map<std::pair<int, int>, DraStvResultTypeRecord*> recordByKey;
   std::vector<DraStvIndexEntry*> entries;  // insertion order; walked from the end
-  std::map<IndexKey, DraStvIndexEntry*> entryByKey;
+  std::map<RtIndexKey, DraStvIndexEntry*> entryByKey;
   std::vector<DraStvIndexEntry*> sorted;
   bool indexBuilt = false;
   std::vector<std::pair<int, int>> rtEp;  // insertion order
@@ -32,21 +32,21 @@ struct DraStvResultTypeTables {
 
 namespace {
 
-constexpr int kName = 80;
+constexpr int kRtName = 80;
 
-DraStvResultTypeTables* stvTypes(bool make) {
+DraStvResultTypeTables* rtTables(bool make) {
   DraStvResultTables* t = DraStvCurrentResultTables();
   if (!t) return nullptr;
   if (!t->resultTypes && make) t->resultTypes = new (std::nothrow) DraStvResultTypeTables();
   return t->resultTypes;
 }
 
-IndexKey stvKey(const DraStvIndexEntry& e) {
+RtIndexKey rtKey(const DraStvIndexEntry& e) {
   return {e.loadCaseId, e.designIteration, e.resultTypeId, e.layerPositionId};
 }
 
 // The first record of the id (any layer position) or the record of both.
-DraStvResultTypeRecord* stvFindRecord(DraStvResultTypeTables* t, int id, int layerPositionId) {
+DraStvResultTypeRecord* rtFindRecord(DraStvResultTypeTables* t, int id, int layerPositionId) {
   if (!t) return nullptr;
   if (layerPositionId > 0) {
     auto it = t->recordByKey.find({id, layerPositionId});
@@ -59,7 +59,7 @@ DraStvResultTypeRecord* stvFindRecord(DraStvResultTypeTables* t, int id, int lay
 
 // Primary and secondary name ids, data type and numeric form of a result
 // type's definition; false for an id without one.
-bool stvResultDef(int id, int* primary, int* secondary, int* dataType, int* form) {
+bool rtResultDef(int id, int* primary, int* secondary, int* dataType, int* form) {
   if (id >= 1 && id <= 9999) return DraStvGetElemResultType(id, primary, secondary, dataType, form) == 0;
   if (id >= 10001 && id <= 19999)
     return DraStvGetNodalResDef(DraStvNodalResDefRow(id), primary, secondary, dataType, form) == 0;
@@ -70,23 +70,23 @@ bool stvResultDef(int id, int* primary, int* secondary, int* dataType, int* form
   return false;
 }
 
-DraStvIndexEntry* stvFindSorted(DraStvResultTypeTables* t, int lc, int it, int rt, int lp) {
+DraStvIndexEntry* rtFindSorted(DraStvResultTypeTables* t, int lc, int it, int rt, int lp) {
   if (!t || !t->indexBuilt) return nullptr;
-  const IndexKey key{lc, it, rt, lp};
+  const RtIndexKey key{lc, it, rt, lp};
   auto pos = std::lower_bound(t->sorted.begin(), t->sorted.end(), key,
-                              [](const DraStvIndexEntry* e, const IndexKey& k) { return stvKey(*e) < k; });
-  return pos != t->sorted.end() && stvKey(**pos) == key ? *pos : nullptr;
+                              [](const DraStvIndexEntry* e, const RtIndexKey& k) { return rtKey(*e) < k; });
+  return pos != t->sorted.end() && rtKey(**pos) == key ? *pos : nullptr;
 }
 
-void stvTrimCopy(const char* padded, char* out) {
-  int n = kName;
+void rtTrimCopy(const char* padded, char* out) {
+  int n = kRtName;
   while (n > 0 && padded[n - 1] == ' ') --n;
   std::memcpy(out, padded, static_cast<size_t>(n));
   out[n] = '\0';
 }
 
 // A list of int cells made from the ids (the first id ends up last).
-int stvIntList(const std::vector<int>& ids, DraListNode** list) {
+int rtIntList(const std::vector<int>& ids, DraListNode** list) {
   DraListNode* head = nullptr;
   for (int id : ids) {
     int* cell = static_cast<int*>(MEM_ALLOC(MEM_APPL_RES, sizeof(int)));
@@ -110,20 +110,20 @@ int stvIntList(const std::vector<int>& ids, DraListNode** list) {
   return 0;
 }
 
-FILE*& stvTableDump() {
+FILE*& rtTableDump() {
   static FILE* f = nullptr;
   return f;
 }
 
-FILE*& stvBlockDumpFile() {
+FILE*& rtBlockDumpFile() {
   static FILE* f = nullptr;
   return f;
 }
 
-void stvWriteRecord(FILE* f, const DraStvResultTypeRecord& r) {
+void rtWriteRecord(FILE* f, const DraStvResultTypeRecord& r) {
   int primary = 0, secondary = 0, dataType = 0, form = 0;
-  stvResultDef(r.id, &primary, &secondary, &dataType, &form);
-  char pname[kName + 1], sname[kName + 1];
+  rtResultDef(r.id, &primary, &secondary, &dataType, &form);
+  char pname[kRtName + 1], sname[kRtName + 1];
   QryGetPrimaryResultName(primary, pname);
   QryGetSecondaryResultName(secondary, sname);
   std::fprintf(f, " Result Type ID = \"%d\"\n", r.id);
@@ -132,9 +132,9 @@ void stvWriteRecord(FILE* f, const DraStvResultTypeRecord& r) {
   std::fprintf(f, " Result Type secondary name = \"(%d)\" \"%.32s\"\n", secondary, sname);
   int code = 0, layer = 0;
   DraStvLookupLayerPositions(1, &r.layerPositionId, &code, &layer);
-  char position[kName + 1];
+  char position[kRtName + 1];
   DraStvLayerPositionName(code, layer, position);
-  position[kName] = '\0';
+  position[kRtName] = '\0';
   std::fprintf(f, " Layer Position ID = \"%d\" ( \"%.12s\" )\n", r.layerPositionId, position);
   std::fprintf(f, " Associated Result Type ID = \"%d\"\n", r.associatedId);
   std::fprintf(f, " Result Type Class = \"%d\" \n", r.dataType);
@@ -155,7 +155,7 @@ void stvWriteRecord(FILE* f, const DraStvResultTypeRecord& r) {
 
 int DraStvAddResultType(int id, int category, int layerPositionId, int dataType, int associatedId, int resDefRow,
                         int collector) {
-  DraStvResultTypeTables* t = stvTypes(true);
+  DraStvResultTypeTables* t = rtTables(true);
   if (!t) return 1;
   DraStvResultTypeRecord* r = nullptr;
   auto it = t->recordByKey.find({id, layerPositionId});
@@ -176,7 +176,7 @@ int DraStvAddResultType(int id, int category, int layerPositionId, int dataType,
 int DraStvGetResultTypeInfo(int id, int layerPositionId, int* category, int* dataType, int* associatedId) {
   if (!DraStvCurrentResultTables()) return 0;
   if (layerPositionId < 0) return 1;
-  const DraStvResultTypeRecord* r = stvFindRecord(stvTypes(false), id, layerPositionId);
+  const DraStvResultTypeRecord* r = rtFindRecord(rtTables(false), id, layerPositionId);
   if (!r) {
     *dataType = 0;
     *associatedId = 0;
@@ -189,7 +189,7 @@ int DraStvGetResultTypeInfo(int id, int layerPositionId, int* category, int* dat
 }
 
 int DraStvGetResultTypeDataKeys(int id, int layerPositionId, const std::vector<DraStvDataKey>** keys) {
-  const DraStvResultTypeRecord* r = stvFindRecord(stvTypes(false), id, layerPositionId);
+  const DraStvResultTypeRecord* r = rtFindRecord(rtTables(false), id, layerPositionId);
   if (!r) return 1;
   *keys = &r->dataKeys;
   return 0;
@@ -197,7 +197,7 @@ int DraStvGetResultTypeDataKeys(int id, int layerPositionId, const std::vector<D
 
 int DraStvFindResultDef(int id, int layerPositionId, int collector, int* resDefRow) {
   *resDefRow = 0;
-  const DraStvResultTypeRecord* r = stvFindRecord(stvTypes(false), id, layerPositionId);
+  const DraStvResultTypeRecord* r = rtFindRecord(rtTables(false), id, layerPositionId);
   if (!r) return 1;
   for (const DraStvDataKey& k : r->dataKeys)
     if (k.collector == collector) {
@@ -208,23 +208,23 @@ int DraStvFindResultDef(int id, int layerPositionId, int collector, int* resDefR
 }
 
 int DraStvDumpResultType(int id, int layerPositionId) {
-  const DraStvResultTypeRecord* r = stvFindRecord(stvTypes(false), id, layerPositionId);
+  const DraStvResultTypeRecord* r = rtFindRecord(rtTables(false), id, layerPositionId);
   if (!r) return 1;
-  FILE*& f = stvTableDump();
+  FILE*& f = rtTableDump();
   if (!f) f = DraStvDebugFile(DRA_STV_DEBUG_MY_PROC);
-  if (f) stvWriteRecord(f, *r);
+  if (f) rtWriteRecord(f, *r);
   return 0;
 }
 
 void DraStvDumpResultTypes() {
-  FILE*& f = stvTableDump();
+  FILE*& f = rtTableDump();
   if (!f) f = DraStvDebugFile(DRA_STV_DEBUG_MY_PROC);
   if (!f) return;
-  const DraStvResultTypeTables* t = stvTypes(false);
+  const DraStvResultTypeTables* t = rtTables(false);
   std::fprintf(f, "************** Result Type Table ***********\n");
   std::fprintf(f, "Number of Result Type enbtries = %d\n", t ? static_cast<int>(t->records.size()) : 0);
   if (t)
-    for (const DraStvResultTypeRecord* r : t->records) stvWriteRecord(f, *r);
+    for (const DraStvResultTypeRecord* r : t->records) rtWriteRecord(f, *r);
   f = nullptr;
 }
 
@@ -242,9 +242,9 @@ void DraStvFreeResultTypes() {
 
 int DraStvAddResultIndex(int loadCaseId, int designIteration, int resultTypeId, int layerPositionId, int datablock,
                          int ident) {
-  DraStvResultTypeTables* t = stvTypes(true);
+  DraStvResultTypeTables* t = rtTables(true);
   if (!t) return 1;
-  const IndexKey key{loadCaseId, designIteration, resultTypeId, layerPositionId};
+  const RtIndexKey key{loadCaseId, designIteration, resultTypeId, layerPositionId};
   DraStvIndexEntry* e = nullptr;
   auto it = t->entryByKey.find(key);
   if (it != t->entryByKey.end()) {
@@ -262,37 +262,36 @@ int DraStvAddResultIndex(int loadCaseId, int designIteration, int resultTypeId, 
 }
 
 void DraStvBuildResultIndex() {
-  DraStvResultTypeTables* t = stvTypes(false);
+  DraStvResultTypeTables* t = rtTables(false);
   if (!t || t->indexBuilt || t->entries.empty()) return;
   t->sorted.assign(t->entries.rbegin(), t->entries.rend());
   std::stable_sort(t->sorted.begin(), t->sorted.end(),
-                   [](const DraStvIndexEntry* a, const DraStvIndexEntry* b) { return stvKey(*a) < stvKey(*b); });
+                   [](const DraStvIndexEntry* a, const DraStvIndexEntry* b) { return rtKey(*a) < rtKey(*b); });
   t->indexBuilt = true;
 }
 
 int DraStvFindResultIndex(int loadCaseId, int designIteration, int resultTypeId, int layerPositionId,
                           const std::vector<DraStvIndexLocation>** locations) {
   *locations = nullptr;
-  const DraStvIndexEntry* e =
-      stvFindSorted(stvTypes(false), loadCaseId, designIteration, resultTypeId, layerPositionId);
+  const DraStvIndexEntry* e = rtFindSorted(rtTables(false), loadCaseId, designIteration, resultTypeId, layerPositionId);
   if (!e) return 1;
   *locations = &e->locations;
   return 0;
 }
 
 int DraStvHasResultIndex(int loadCaseId, int designIteration, int resultTypeId, int layerPositionId) {
-  return stvFindSorted(stvTypes(false), loadCaseId, designIteration, resultTypeId, layerPositionId) ? 0 : 1;
+  return rtFindSorted(rtTables(false), loadCaseId, designIteration, resultTypeId, layerPositionId) ? 0 : 1;
 }
 
 namespace {
 
 // Ascending distinct layer positions of the result type in the sorted index.
-std::vector<int> stvIndexLayerPositions(int lc, int it, int rt) {
+std::vector<int> rtIndexLayerPositions(int lc, int it, int rt) {
   std::vector<int> ids;
-  const DraStvResultTypeTables* t = stvTypes(false);
+  const DraStvResultTypeTables* t = rtTables(false);
   if (!t || !t->indexBuilt) return ids;
-  auto pos = std::lower_bound(t->sorted.begin(), t->sorted.end(), IndexKey{lc, it, rt, INT32_MIN},
-                              [](const DraStvIndexEntry* e, const IndexKey& k) { return stvKey(*e) < k; });
+  auto pos = std::lower_bound(t->sorted.begin(), t->sorted.end(), RtIndexKey{lc, it, rt, INT32_MIN},
+                              [](const DraStvIndexEntry* e, const RtIndexKey& k) { return rtKey(*e) < k; });
   int last = 0;
   for (; pos != t->sorted.end(); ++pos) {
     const DraStvIndexEntry& e = **pos;
@@ -302,9 +301,9 @@ std::vector<int> stvIndexLayerPositions(int lc, int it, int rt) {
   return ids;
 }
 
-std::vector<int> stvIndexResultTypes(int lc, int it) {
+std::vector<int> rtIndexResultTypes(int lc, int it) {
   std::vector<int> ids;
-  const DraStvResultTypeTables* t = stvTypes(false);
+  const DraStvResultTypeTables* t = rtTables(false);
   if (!t) return ids;
   std::unordered_set<int> seen;
   for (auto e = t->entries.rbegin(); e != t->entries.rend(); ++e)
@@ -316,19 +315,19 @@ std::vector<int> stvIndexResultTypes(int lc, int it) {
 }  // namespace
 
 int DraStvCountIndexLayerPositions(int loadCaseId, int designIteration, int resultTypeId) {
-  return static_cast<int>(stvIndexLayerPositions(loadCaseId, designIteration, resultTypeId).size());
+  return static_cast<int>(rtIndexLayerPositions(loadCaseId, designIteration, resultTypeId).size());
 }
 
 int DraStvListIndexLayerPositions(int loadCaseId, int designIteration, int resultTypeId, DraListNode** list) {
-  return stvIntList(stvIndexLayerPositions(loadCaseId, designIteration, resultTypeId), list);
+  return rtIntList(rtIndexLayerPositions(loadCaseId, designIteration, resultTypeId), list);
 }
 
 int DraStvCountIndexResultTypes(int loadCaseId, int designIteration) {
-  return static_cast<int>(stvIndexResultTypes(loadCaseId, designIteration).size());
+  return static_cast<int>(rtIndexResultTypes(loadCaseId, designIteration).size());
 }
 
 int DraStvListIndexResultTypes(int loadCaseId, int designIteration, int* ids) {
-  const std::vector<int> v = stvIndexResultTypes(loadCaseId, designIteration);
+  const std::vector<int> v = rtIndexResultTypes(loadCaseId, designIteration);
   std::copy(v.begin(), v.end(), ids);
   return 0;
 }
@@ -336,7 +335,7 @@ int DraStvListIndexResultTypes(int loadCaseId, int designIteration, int* ids) {
 // ---- Element positions of result types ----
 
 int DraStvAddRtEp(int resultTypeId, int elemPositionId) {
-  DraStvResultTypeTables* t = stvTypes(true);
+  DraStvResultTypeTables* t = rtTables(true);
   if (!t) return DraStvCurrentResultTables() ? 1 : 0;
   const long long key = (static_cast<long long>(resultTypeId) << 32) ^ static_cast<unsigned>(elemPositionId);
   if (t->rtEpSeen.insert(key).second) t->rtEp.emplace_back(resultTypeId, elemPositionId);
@@ -344,7 +343,7 @@ int DraStvAddRtEp(int resultTypeId, int elemPositionId) {
 }
 
 int DraStvCountRtEp(int resultTypeId) {
-  const DraStvResultTypeTables* t = stvTypes(false);
+  const DraStvResultTypeTables* t = rtTables(false);
   if (!t) return 0;
   return static_cast<int>(
       std::count_if(t->rtEp.begin(), t->rtEp.end(), [&](const auto& p) { return p.first == resultTypeId; }));
@@ -352,11 +351,11 @@ int DraStvCountRtEp(int resultTypeId) {
 
 int DraStvListRtEp(int resultTypeId, DraListNode** list) {
   std::vector<int> ids;
-  if (const DraStvResultTypeTables* t = stvTypes(false))
+  if (const DraStvResultTypeTables* t = rtTables(false))
     for (auto p = t->rtEp.rbegin(); p != t->rtEp.rend(); ++p)
       if (p->first == resultTypeId) ids.push_back(p->second);
   // Prepending from the most recent gives the order of adding.
-  return stvIntList(ids, list);
+  return rtIntList(ids, list);
 }
 
 // ---- Result-type ids ----
@@ -378,12 +377,12 @@ int DraStvSkipNodalResult(int /*primary*/, int secondary) { return secondary == 
 void DraStvResultTypeLabel(int id, char* primary, char* secondary) {
   primary[0] = secondary[0] = '\0';
   int p = 0, s = 0, d = 0, f = 0;
-  if (!stvResultDef(id, &p, &s, &d, &f)) return;
-  char name[kName + 1];
+  if (!rtResultDef(id, &p, &s, &d, &f)) return;
+  char name[kRtName + 1];
   QryGetPrimaryResultName(p, name);
-  stvTrimCopy(name, primary);
+  rtTrimCopy(name, primary);
   QryGetSecondaryResultName(s, name);
-  stvTrimCopy(name, secondary);
+  rtTrimCopy(name, secondary);
 }
 
 void DraStvFillResultTypes(int resultCaseId, int count, int* ids, char* primary, char* secondary, int* dataTypes,
@@ -398,18 +397,18 @@ void DraStvFillResultTypes(int resultCaseId, int count, int* ids, char* primary,
     *status = rc;
     return;
   }
-  DraStvResultTypeTables* t = stvTypes(false);
+  DraStvResultTypeTables* t = rtTables(false);
   for (int i = 0; i < count; ++i) {
     int p = 0, s = 0, d = 0, f = 0;
-    stvResultDef(ids[i], &p, &s, &d, &f);
+    rtResultDef(ids[i], &p, &s, &d, &f);
     dataTypes[i] = (d == 4 || d == 5) ? 3 : d;
     numericForms[i] = f;
-    char name[kName + 1];
+    char name[kRtName + 1];
     QryGetPrimaryResultName(p, name);
-    std::memcpy(primary + static_cast<size_t>(kName) * i, name, kName);
+    std::memcpy(primary + static_cast<size_t>(kRtName) * i, name, kRtName);
     QryGetSecondaryResultName(s, name);
-    std::memcpy(secondary + static_cast<size_t>(kName) * i, name, kName);
-    const DraStvResultTypeRecord* r = stvFindRecord(t, ids[i], 0);
+    std::memcpy(secondary + static_cast<size_t>(kRtName) * i, name, kRtName);
+    const DraStvResultTypeRecord* r = rtFindRecord(t, ids[i], 0);
     if (!r) {
       associated[i] = 0;
       *status = 1;
@@ -436,7 +435,7 @@ void DraStvGetResultTypes(int database, DraResultTypeData* block, int* status) {
   if (n == 0) return;
   block->count = n;
   const unsigned ints = static_cast<unsigned>(n) * sizeof(int);
-  const unsigned names = static_cast<unsigned>(n) * kName;
+  const unsigned names = static_cast<unsigned>(n) * kRtName;
   int** intArrays[] = {&block->dataTypes,    &block->numericForms,    &block->entityTypes,
                        &block->cidTypeFlags, &block->associatedTypes, &block->ids};
   for (int** a : intArrays) {
@@ -472,7 +471,7 @@ void DraStvFreeResultTypeData(DraResultTypeData* block) {
 }
 
 void DraStvDumpResultTypeData(const DraResultTypeData* block) {
-  FILE*& f = stvBlockDumpFile();
+  FILE*& f = rtBlockDumpFile();
   if (!f) f = DraStvDebugFile(DRA_STV_DEBUG_MY_PROC);
   if (!f) return;
   std::fprintf(f, " ****************************************************\n");
@@ -485,8 +484,8 @@ void DraStvDumpResultTypeData(const DraResultTypeData* block) {
   std::fprintf(f, "\n");
   for (int i = 0; i < block->count; ++i) {
     std::fprintf(f, " resulttype   id     : %d\n", block->ids[i]);
-    std::fprintf(f, " primary name        :%.40s\n", block->primaryNames + static_cast<size_t>(kName) * i);
-    std::fprintf(f, " Secondary name      :%.40s\n", block->secondaryNames + static_cast<size_t>(kName) * i);
+    std::fprintf(f, " primary name        :%.40s\n", block->primaryNames + static_cast<size_t>(kRtName) * i);
+    std::fprintf(f, " Secondary name      :%.40s\n", block->secondaryNames + static_cast<size_t>(kRtName) * i);
     std::fprintf(f, " data type           : %d\n", block->dataTypes[i]);
     std::fprintf(f, " numeric form        : %d\n", block->numericForms[i]);
     std::fprintf(f, " cid type flag       : %d\n", block->cidTypeFlags[i]);

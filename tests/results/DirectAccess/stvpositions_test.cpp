@@ -16,7 +16,7 @@
 
 namespace {
 
-int fresh(const char* path) {
+int posFresh(const char* path) {
   DraStvReleaseAllDatabases();
   int id = 0;
   EXPECT_EQ(DraStvAddDatabase(path, &id), 0);
@@ -30,7 +30,7 @@ class StvPositions : public testing::Test {
 };
 
 TEST_F(StvPositions, LayerPositionsFoldTheirCodes) {
-  fresh("/runs/layers.db");
+  posFresh("/runs/layers.db");
   const struct {
     int code, layer, id;
   } cases[] = {
@@ -70,7 +70,7 @@ TEST_F(StvPositions, LayerPositionsFoldTheirCodes) {
 }
 
 TEST_F(StvPositions, RegistrationFromRowsAndNonLayeredResults) {
-  fresh("/runs/rows.db");
+  posFresh("/runs/rows.db");
   // Row 603 has layer key 4 (Point C), row 1 key 8 (Center).
   const int rows[] = {603, 1};
   int ids[2] = {};
@@ -100,7 +100,7 @@ TEST(StvLayerPositionName, ExactlyEightyCharacters) {
 }
 
 TEST_F(StvPositions, ElementPositionsWithinTheTolerance) {
-  fresh("/runs/elems.db");
+  posFresh("/runs/elems.db");
   const struct {
     int type;
     float c[4];
@@ -141,7 +141,7 @@ TEST_F(StvPositions, ElementPositionsWithinTheTolerance) {
 }
 
 TEST_F(StvPositions, BlocksOfAResult) {
-  const int db = fresh("/runs/blocks.db");
+  const int db = posFresh("/runs/blocks.db");
   ASSERT_EQ(DraStvAddLoadCase(0, 1, 1, "STATIC", "", ""), 0);
   int rc = 0;
   const int step = 0;

@@ -20,7 +20,7 @@
 
 namespace {
 
-int fresh(const char* path) {
+int rtFresh(const char* path) {
   DraStvReleaseAllDatabases();
   int id = 0;
   EXPECT_EQ(DraStvAddDatabase(path, &id), 0);
@@ -29,7 +29,7 @@ int fresh(const char* path) {
 }
 
 // The ints of a list of int cells, freeing cells and nodes.
-std::vector<int> takeList(DraListNode* list) {
+std::vector<int> rtTakeList(DraListNode* list) {
   std::vector<int> v;
   for (DraListNode* n = list; n; n = n->next) {
     v.push_back(*static_cast<int*>(n->item));
@@ -39,7 +39,7 @@ std::vector<int> takeList(DraListNode* list) {
   return v;
 }
 
-std::string trimmed(const char* text, int width) {
+std::string rtTrimmed(const char* text, int width) {
   std::string s(text, static_cast<size_t>(width));
   return s.substr(0, s.find_last_not_of(' ') + 1);
 }
@@ -50,7 +50,7 @@ class StvResultType : public testing::Test {
 };
 
 TEST_F(StvResultType, RecordsPerLayerPositionWithTheirDataKeys) {
-  fresh("/runs/types.db");
+  rtFresh("/runs/types.db");
   EXPECT_EQ(DraStvAddResultType(12, 2, 3, 2, 13, 1, 1), 0);
   EXPECT_EQ(DraStvAddResultType(12, 2, 1, 2, 13, 1, 2), 0);
   // Existing record: values kept, a new key in front, a repeated key once.
@@ -91,7 +91,7 @@ TEST_F(StvResultType, RecordsPerLayerPositionWithTheirDataKeys) {
 }
 
 TEST_F(StvResultType, SortedIndexLocationsAndLayerPositions) {
-  fresh("/runs/index.db");
+  rtFresh("/runs/index.db");
   // Before the build nothing is found.
   ASSERT_EQ(DraStvAddResultIndex(2, 0, 10001, 1, 4, 1), 0);
   const std::vector<DraStvIndexLocation>* locations = nullptr;
@@ -116,7 +116,7 @@ TEST_F(StvResultType, SortedIndexLocationsAndLayerPositions) {
   EXPECT_EQ(DraStvCountIndexLayerPositions(2, 0, 12), 4);
   DraListNode* list = nullptr;
   ASSERT_EQ(DraStvListIndexLayerPositions(2, 0, 12, &list), 0);
-  EXPECT_EQ(takeList(list), (std::vector<int>{5, 3, 2, 1}));
+  EXPECT_EQ(rtTakeList(list), (std::vector<int>{5, 3, 2, 1}));
   EXPECT_EQ(DraStvCountIndexLayerPositions(3, 0, 12), 0);
 
   // Entries added after the build are not in the sorted index.
@@ -126,7 +126,7 @@ TEST_F(StvResultType, SortedIndexLocationsAndLayerPositions) {
 }
 
 TEST_F(StvResultType, ResultTypesOfALoadCaseInOrderOfTheMostRecentEntries) {
-  fresh("/runs/order.db");
+  rtFresh("/runs/order.db");
   ASSERT_EQ(DraStvAddResultIndex(1, 0, 12, 1, 1, 1), 0);
   ASSERT_EQ(DraStvAddResultIndex(1, 0, 10011, 1, 1, 1), 0);
   ASSERT_EQ(DraStvAddResultIndex(1, 0, 12, 2, 1, 1), 0);
@@ -139,14 +139,14 @@ TEST_F(StvResultType, ResultTypesOfALoadCaseInOrderOfTheMostRecentEntries) {
 }
 
 TEST_F(StvResultType, ElementPositionsOfResultTypesInOrderOfAdding) {
-  fresh("/runs/rtep.db");
+  rtFresh("/runs/rtep.db");
   for (int ep : {4, 2, 4, 9}) ASSERT_EQ(DraStvAddRtEp(7, ep), 0);
   ASSERT_EQ(DraStvAddRtEp(8, 1), 0);
   EXPECT_EQ(DraStvCountRtEp(7), 3);
   EXPECT_EQ(DraStvCountRtEp(5), 0);
   DraListNode* list = nullptr;
   ASSERT_EQ(DraStvListRtEp(7, &list), 0);
-  EXPECT_EQ(takeList(list), (std::vector<int>{4, 2, 9}));
+  EXPECT_EQ(rtTakeList(list), (std::vector<int>{4, 2, 9}));
   DraStvSetCurrentDatabase(999);
   EXPECT_EQ(DraStvAddRtEp(7, 1), 0);
   EXPECT_EQ(DraStvCountRtEp(7), 0);
@@ -192,7 +192,7 @@ TEST(StvResultTypeIds, LocationsAndSkips) {
 }
 
 TEST_F(StvResultType, BlockOfAResultCase) {
-  const int db = fresh("/runs/block.db");
+  const int db = rtFresh("/runs/block.db");
   ASSERT_EQ(DraStvAddLoadCase(0, 1, 1, "STATIC", "", ""), 0);
   int rc = 0;
   const int step = 0;
@@ -221,9 +221,9 @@ TEST_F(StvResultType, BlockOfAResultCase) {
   ASSERT_EQ(block.count, 2);
   EXPECT_EQ(block.ids[0], 10006);
   EXPECT_EQ(block.ids[1], bar);
-  EXPECT_EQ(trimmed(block.primaryNames, 80), "Displacements");
-  EXPECT_EQ(trimmed(block.secondaryNames, 80), "Rotational");
-  EXPECT_EQ(trimmed(block.primaryNames + 80, 80), "Bar Forces");
+  EXPECT_EQ(rtTrimmed(block.primaryNames, 80), "Displacements");
+  EXPECT_EQ(rtTrimmed(block.secondaryNames, 80), "Rotational");
+  EXPECT_EQ(rtTrimmed(block.primaryNames + 80, 80), "Bar Forces");
   EXPECT_EQ(block.numericForms[0], 3);
   EXPECT_EQ(block.dataTypes[1], 2);
   EXPECT_EQ(block.entityTypes[0], 1);
@@ -239,7 +239,7 @@ TEST_F(StvResultType, BlockOfAResultCase) {
 
   // A result type of the index without a record: status 1.
   ASSERT_EQ(DraStvFreeDatabase(db), 0);
-  const int db2 = fresh("/runs/block2.db");
+  const int db2 = rtFresh("/runs/block2.db");
   ASSERT_EQ(DraStvAddLoadCase(0, 1, 1, "STATIC", "", ""), 0);
   testing::internal::CaptureStdout();
   ASSERT_EQ(DraStvAddResultCase(1, 1, 1, &step, 0, 0, &rc), 0);
