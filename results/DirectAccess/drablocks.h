@@ -18,3 +18,34 @@ struct DraResultCaseData {
   int* ids = nullptr;
   char* names = nullptr;  // count x 80 characters
 };
+
+struct DraResultTypeData {
+  int resultCaseId = 0;  // set by the caller
+  int count = 0;
+  int* ids = nullptr;
+  char* primaryNames = nullptr;    // count x 80 characters
+  char* secondaryNames = nullptr;  // count x 80 characters
+  int* dataTypes = nullptr;
+  int* numericForms = nullptr;
+  int* entityTypes = nullptr;
+  int* cidTypeFlags = nullptr;
+  int* associatedTypes = nullptr;
+};
+
+struct DraLayerPositionsData {
+  int resultCaseId = 0;  // set by the caller
+  int resultTypeId = 0;  // set by the caller
+  int count = 0;
+  int* ids = nullptr;
+  int* layerIds = nullptr;
+  char* names = nullptr;  // count x 80 characters
+};
+
+struct DraElementPositionsData {
+  int resultCaseId = 0;  // set by the caller
+  int resultTypeId = 0;  // set by the caller
+  int count = 0;
+  int* ids = nullptr;
+  int* coordTypes = nullptr;
+  float* coordinates = nullptr;  // count x 4
+};

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "results/DirectAccess/drastore.h"
@@ -100,4 +101,82 @@ void QryUtlsBuildResultCaseTitle(const DraListNode* globalVars, int analysisCode
   }
   qryField(title, 80, text);
   *status = 0;
+}
+
+namespace {
+
+struct QryResultName {
+  int id;
+  const char* name;
+};
+
+// Names of the result quantities the structural-solver client reads.
+constexpr QryResultName kPrimaryNames[] = {
+    {2, "Shear Panel Forces"},
+    {4, "Bar Forces"},
+    {6, "Stress Tensor"},
+    {8, "Principal Stress Direction"},
+    {9, "Principal Strain Direction"},
+    {12, "Stress Invariants"},
+    {13, "Strain Invariants"},
+    {19, "Curvature Invariants"},
+    {20, "Principal Curv. Direction"},
+    {24, "Applied Loads"},
+    {30, "Grid Point Forces"},
+    {31, "Grid Point Moments"},
+    {62, "Beam Forces"},
+    {63, "Beam Stresses"},
+    {87, "Displacements"},
+    {88, "Constraint Forces"},
+    {89, "Eigenvectors"},
+    {90, "Velocities"},
+    {91, "Accelerations"},
+    {92, "Nonlinear Applied Loads"},
+    {93, "MPC Constraint Forces"},
+    {97, "User Constraint Forces"},
+    {98, "Auto Constraint Forces"},
+    {114, "Total Heat Transfer"},
+    {115, "Touched Body"},
+    {116, "Contact Status"},
+    {117, "Normal contact force"},
+    {118, "Friction contact force"},
+    {119, "contact stress"},
+    {120, "contact force"},
+    {121, "VCCT Crack Growth Release Rate"},
+    {122, "VCCT Estimated Crack Growth Direction"},
+    {123, "VCCT Crack Tip Local Coordinate System"},
+    {124, "Composite Stress"},
+};
+
+constexpr QryResultName kSecondaryNames[] = {
+    {5, "Translational"},
+    {6, "Rotational"},
+    {7, "Warping Torque"},
+    {16, "Force41"},
+    {55, "Applied Loads"},
+    {78, "Internal Forces"},
+    {80, "Constraint Forces"},
+    {81, "MPC Forces"},
+    {82, "Summation of Forces"},
+    {92, "Combined"},
+    {150, "Failure Mode for Failure Theory 1"},
+    {164, "NonLinear Output"},
+};
+
+void qryPadName(const QryResultName* table, std::size_t n, int id, char* name) {
+  std::memset(name, ' ', 80);
+  name[80] = '\0';
+  for (std::size_t i = 0; i < n; ++i)
+    if (table[i].id == id) {
+      std::memcpy(name, table[i].name, std::strlen(table[i].name));
+      return;
+    }
+}
+
+}  // namespace
+
+void QryGetPrimaryResultName(int id, char* name) { qryPadName(kPrimaryNames, std::size(kPrimaryNames), id, name); }
+
+void QryGetSecondaryResultName(int id, char* name) {
+  qryPadName(kSecondaryNames, std::size(kSecondaryNames), id, name);
 }

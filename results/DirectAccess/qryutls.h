@@ -39,3 +39,9 @@ void QryUtlsBuildLoadCaseTitle(int project, int superelement, int path, int anal
 // global variable, separated by ", ". *status 0.
 void QryUtlsBuildResultCaseTitle(const DraListNode* globalVars, int analysisCode, int designCycle, int secondCycle,
                                  char* title, int* status);
+
+// The primary (ids 1 to 168) and secondary (ids 1 to 164) result-type name
+// of an id, blank-padded to 80 characters and terminated at [80]; 80 blanks
+// for an id the name tables do not hold.
+void QryGetPrimaryResultName(int id, char* name);
+void QryGetSecondaryResultName(int id, char* name);

@@ -8,6 +8,8 @@
 #include "results/DirectAccess/drastore.h"
 #include "results/DirectAccess/qryutls.h"
 #include "results/DirectAccess/stvrequest.h"
+#include "results/DirectAccess/stvpositions.h"
+#include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
 #include "results/DirectAccess/stvtrace.h"
 #include "utilities/memory/mem.h"
@@ -150,6 +152,9 @@ int DraStvFreeDatabase(int id) {
   DraStvSetCurrentDatabase(id);
   DraStvFreeLoadCases();
   DraStvFreeResultCases();
+  DraStvFreeResultTypes();
+  DraStvFreeLayerPositions();
+  DraStvFreeElementPositions();
   StvDatabaseState& s = stvDb();
   for (auto it = s.entries.begin(); it != s.entries.end(); ++it)
     if ((*it)->id == id) {

@@ -43,6 +43,10 @@ struct DraStvResultTables {
   std::map<int, DraStvLoadCaseRecord*> loadCases;
   std::vector<DraStvResultCaseRecord*> resultCases;
   std::unordered_map<int, DraStvResultCaseRecord*> resultCaseIndex;
+  // Result types, result index and element positions (made on first use).
+  struct DraStvResultTypeTables* resultTypes = nullptr;
+  // Layer and element positions (made on first use).
+  struct DraStvPositionTables* positions = nullptr;
 };
 
 struct DraStvDatabaseEntry {
