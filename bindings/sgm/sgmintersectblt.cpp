@@ -4,27 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "bindings/common/dbblt.h"
+#include "bindings/sgm/sgmbltblob.h"
 #include "geom/build/planecurve.h"
 #include "geom/intersect/planeplane.h"
 #include "sm/interface/smmsg.h"
-
-namespace {
-
-constexpr int kSgmBltError = 103;
-
-// Words a blob says it holds (its second word), or -1 when the array
-// cannot hold even that word.
-int sgmBltBlobLength(const float* words, int count) {
-  if (!words || count < 2) return -1;
-  int32_t length = 0;
-  std::memcpy(&length, &words[1], sizeof length);
-  return length;
-}
-
-}  // namespace
 
 void SmBltGetPlanePlaneInfo(int argc, SmValue* argv, SmValue* result) {
   DbBltArgs a;
@@ -39,9 +24,9 @@ void SmBltGetPlanePlaneInfo(int argc, SmValue* argv, SmValue* result) {
 void SmBltIntersectPlaneCurve(int argc, SmValue* argv, SmValue* /*result*/) {
   DbBltArgs a;
   if (!a.fetch("r[4] r[] i I R[]", argc, argv)) return;
-  const int blobLength = sgmBltBlobLength(a.ra(1), a.n(1));
+  const int blobLength = SgmBltBlobLength(a.ra(1), a.n(1));
   if (blobLength < 2 || blobLength > a.n(1)) {
-    SmMsgCodeInts(kSgmBltError, DB_BLT_MSG_TOO_FEW, std::max(blobLength, 2), 2);
+    SmMsgCodeInts(SGM_BLT_SEVERITY_ERROR, DB_BLT_MSG_TOO_FEW, std::max(blobLength, 2), 2);
     return;
   }
   const int maximum = std::max(a.i(2), 0);
