@@ -116,9 +116,29 @@ int patternPass2(int dir, double* knots, double* breaks, const int* nBreaks) {
   return 0;
 }
 
+// Doubles held either in a double array or in blob words that need not be
+// 8-byte aligned.
+struct DblArray {
+  const double* d = nullptr;
+  const int32_t* w = nullptr;
+  double operator[](int i) const {
+    if (d) return d[i];
+    double x;
+    std::memcpy(&x, w + 2 * i, sizeof x);
+    return x;
+  }
+  DblArray operator+(int n) const { return d ? DblArray{d + n, nullptr} : DblArray{nullptr, w + 2 * n}; }
+  explicit operator bool() const { return d || w; }
+};
+
 // Values and derivatives (up to d, at most 2) of the k basis functions
 // active on span end index i (functions i - k ... i - 1) at x.
-void basis(const double* T, int k, int i, double x, int d, double out[3][DBL_SPLINE_MAX_ORDER]) {
+void basis(DblArray knots, int k, int i, double x, int d, double out[3][DBL_SPLINE_MAX_ORDER]) {
+  // The knots the recurrence reads: i - k ... i + k - 1, shifted so that
+  // T(g) is knot g.
+  double window[2 * DBL_SPLINE_MAX_ORDER];
+  for (int q = 0; q < 2 * k; ++q) window[q] = knots[i - k + q];
+  auto T = [&window, i, k](int g) { return window[g - (i - k)]; };
   // N[q][r]: order q + 1 value of function i - k + r.
   double N[DBL_SPLINE_MAX_ORDER][DBL_SPLINE_MAX_ORDER + 1] = {};
   double D1[DBL_SPLINE_MAX_ORDER][DBL_SPLINE_MAX_ORDER + 1] = {};
@@ -129,14 +149,14 @@ void basis(const double* T, int k, int i, double x, int d, double out[3][DBL_SPL
     for (int r = k - q; r < k; ++r) {
       const int g = base + r;
       double v = 0.0, d1 = 0.0, d2 = 0.0;
-      const double a = T[g + q - 1] - T[g], b = T[g + q] - T[g + 1];
+      const double a = T(g + q - 1) - T(g), b = T(g + q) - T(g + 1);
       if (a != 0.0) {
-        v += (x - T[g]) / a * N[q - 2][r];
+        v += (x - T(g)) / a * N[q - 2][r];
         d1 += N[q - 2][r] / a;
         d2 += D1[q - 2][r] / a;
       }
       if (b != 0.0) {
-        v += (T[g + q] - x) / b * N[q - 2][r + 1];
+        v += (T(g + q) - x) / b * N[q - 2][r + 1];
         d1 -= N[q - 2][r + 1] / b;
         d2 -= D1[q - 2][r + 1] / b;
       }
@@ -155,31 +175,26 @@ void basis(const double* T, int k, int i, double x, int d, double out[3][DBL_SPL
 
 struct Layout {
   int nu, nv, ku, kv, rational, nbu, nbv;
-  const double *ub, *vb, *uk, *vk, *w, *p;
+  DblArray uk, vk, w, p;
 };
 
-// Reads the doubles of a blob into owned storage (the blob words need not
-// be 8-byte aligned).
-bool readLayout(const int32_t* blob, std::vector<double>& store, Layout& L) {
+// The counts and the places of the arrays of a blob.
+bool readLayout(const int32_t* blob, Layout& L) {
   if (!blob || blob[GEOM_BLOB_FORM] != FORM_SPLINE_SURFACE || std::memcmp(blob + TAG_WORD, TAG, 4) != 0) return false;
   const int32_t* d = blob + HEADER;
-  L = {d[0], d[1], d[2], d[3], d[4] == 1 ? 1 : 0, d[5], d[6], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  L = {d[0], d[1], d[2], d[3], d[4] == 1 ? 1 : 0, d[5], d[6], {}, {}, {}, {}};
   if (L.nu < 2 || L.nv < 2 || L.ku < 2 || L.kv < 2 || L.ku > L.nu || L.kv > L.nv || L.ku > DBL_SPLINE_MAX_ORDER ||
       L.kv > DBL_SPLINE_MAX_ORDER || L.nbu < 2 || L.nbv < 2 || L.nbu > L.nu + L.ku || L.nbv > L.nv + L.kv)
     return false;
   const int nd = doubleCount(L.nu, L.nv, L.ku, L.kv, L.rational, L.nbu, L.nbv);
   if (blob[GEOM_BLOB_LENGTH] < HEADER + FIXED_DATA + d[10] + 2 * nd) return false;
-  store.resize(static_cast<size_t>(nd));
-  std::memcpy(store.data(), d + FIXED_DATA + d[10], sizeof(double) * store.size());
-  const double* x = store.data();
-  L.ub = x;
-  L.vb = (x += L.nbu);
-  L.uk = (x += L.nbv);
-  L.vk = (x += L.nu + L.ku);
-  x += L.nv + L.kv;
+  DblArray x{nullptr, d + FIXED_DATA + d[10]};
+  L.uk = x + (L.nbu + L.nbv);
+  L.vk = L.uk + (L.nu + L.ku);
+  x = L.vk + (L.nv + L.kv);
   if (L.rational) {
     L.w = x;
-    x += L.nu * L.nv;
+    x = x + L.nu * L.nv;
   }
   L.p = x;
   return true;
@@ -245,8 +260,79 @@ double polygonLength(const double* p, int n, int stride) {
   return len;
 }
 
+int evalTensor(int nu, int nv, int ku, int kv, DblArray U, DblArray V, DblArray weights, DblArray P, double u, double v,
+               int order, double* out) {
+  const int d = std::clamp(order, 0, 2);
+  // Knots are non-decreasing: the first i in [ku, nu) with u < U(i) (else
+  // nu), and the first j in [kv, nv) with v <= V(j) (else nv).
+  int lo = ku, hi = nu;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (u < U[mid])
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  const int i = lo;
+  lo = kv, hi = nv;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (v <= V[mid])
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  const int j = lo;
+  double bu[3][DBL_SPLINE_MAX_ORDER], bv[3][DBL_SPLINE_MAX_ORDER];
+  basis(U, ku, i, u, d, bu);
+  basis(V, kv, j, v, d, bv);
+  // Sums per derivative pair (du, dv): 0 (0,0), 1 (1,0), 2 (0,1), 3 (2,0),
+  // 4 (0,2), 5 (1,1); four components (x, y, z, w).
+  static constexpr int DU[6] = {0, 1, 0, 2, 0, 1}, DV[6] = {0, 0, 1, 0, 2, 1};
+  const int pairs = order <= 0 ? 1 : order == 1 ? 3 : order == 2 ? 5 : 6;
+  double A[6][4] = {};
+  for (int b = 0; b < kv; ++b) {
+    const int row = j - kv + b;
+    for (int a = 0; a < ku; ++a) {
+      const int col = i - ku + a;
+      const int at = row * nu + col;
+      const double p[3] = {P[3 * at], P[3 * at + 1], P[3 * at + 2]};
+      const double w = weights ? weights[at] : 1.0;
+      for (int q = 0; q < pairs; ++q) {
+        const double f = bu[DU[q]][a] * bv[DV[q]][b] * w;
+        A[q][0] += f * p[0];
+        A[q][1] += f * p[1];
+        A[q][2] += f * p[2];
+        A[q][3] += f;
+      }
+    }
+  }
+  std::fill(out, out + 21, 0.0);
+  static constexpr int SLOT[6] = {0, 2, 3, 4, 5, 6};
+  if (!weights) {
+    for (int q = 0; q < pairs; ++q) std::copy(A[q], A[q] + 3, out + 3 * SLOT[q]);
+    return 0;
+  }
+  const double w = A[0][3];
+  if (w == 0.0) return 1;
+  for (int c = 0; c < 3; ++c) {
+    const double S = A[0][c] / w;
+    out[c] = S;
+    if (pairs < 3) continue;
+    const double Su = (A[1][c] - S * A[1][3]) / w, Sv = (A[2][c] - S * A[2][3]) / w;
+    out[6 + c] = Su;
+    out[9 + c] = Sv;
+    if (pairs < 5) continue;
+    out[12 + c] = (A[3][c] - 2 * Su * A[1][3] - S * A[3][3]) / w;
+    out[15 + c] = (A[4][c] - 2 * Sv * A[2][3] - S * A[4][3]) / w;
+    if (pairs < 6) continue;
+    out[18 + c] = (A[5][c] - Su * A[2][3] - Sv * A[1][3] - S * A[5][3]) / w;
+  }
+  return 0;
+}
+
 void evalOnce(const Layout& L, const int32_t* blob, double u, double v, int order, double* out, int* status) {
-  if (BSPLINE_SURFACE_EVAL_DBL(L.nu, L.nv, L.ku, L.kv, L.uk, L.vk, L.w, L.p, u, v, order, out) != 0) {
+  if (evalTensor(L.nu, L.nv, L.ku, L.kv, L.uk, L.vk, L.w, L.p, u, v, order, out) != 0) {
     *status = 1;
     return;
   }
@@ -292,62 +378,13 @@ int KNOT_PATTERN(int direction, int pass, const double* points, int n, int k, do
 
 int BSPLINE_SURFACE_EVAL_DBL(int nu, int nv, int ku, int kv, const double* U, const double* V, const double* weights,
                              const double* P, double u, double v, int order, double* out) {
-  const int d = std::clamp(order, 0, 2);
-  int i = ku;
-  while (i < nu && !(u < U[i])) ++i;
-  int j = kv;
-  while (j < nv && !(v <= V[j])) ++j;
-  double bu[3][DBL_SPLINE_MAX_ORDER], bv[3][DBL_SPLINE_MAX_ORDER];
-  basis(U, ku, i, u, d, bu);
-  basis(V, kv, j, v, d, bv);
-  // Sums per derivative pair (du, dv): 0 (0,0), 1 (1,0), 2 (0,1), 3 (2,0),
-  // 4 (0,2), 5 (1,1); four components (x, y, z, w).
-  static constexpr int DU[6] = {0, 1, 0, 2, 0, 1}, DV[6] = {0, 0, 1, 0, 2, 1};
-  const int pairs = order <= 0 ? 1 : order == 1 ? 3 : order == 2 ? 5 : 6;
-  double A[6][4] = {};
-  for (int b = 0; b < kv; ++b) {
-    const int row = j - kv + b;
-    for (int a = 0; a < ku; ++a) {
-      const int col = i - ku + a;
-      const double* p = P + 3 * (row * nu + col);
-      const double w = weights ? weights[row * nu + col] : 1.0;
-      for (int q = 0; q < pairs; ++q) {
-        const double f = bu[DU[q]][a] * bv[DV[q]][b] * w;
-        A[q][0] += f * p[0];
-        A[q][1] += f * p[1];
-        A[q][2] += f * p[2];
-        A[q][3] += f;
-      }
-    }
-  }
-  std::fill(out, out + 21, 0.0);
-  static constexpr int SLOT[6] = {0, 2, 3, 4, 5, 6};
-  if (!weights) {
-    for (int q = 0; q < pairs; ++q) std::copy(A[q], A[q] + 3, out + 3 * SLOT[q]);
-    return 0;
-  }
-  const double w = A[0][3];
-  if (w == 0.0) return 1;
-  for (int c = 0; c < 3; ++c) {
-    const double S = A[0][c] / w;
-    out[c] = S;
-    if (pairs < 3) continue;
-    const double Su = (A[1][c] - S * A[1][3]) / w, Sv = (A[2][c] - S * A[2][3]) / w;
-    out[6 + c] = Su;
-    out[9 + c] = Sv;
-    if (pairs < 5) continue;
-    out[12 + c] = (A[3][c] - 2 * Su * A[1][3] - S * A[3][3]) / w;
-    out[15 + c] = (A[4][c] - 2 * Sv * A[2][3] - S * A[4][3]) / w;
-    if (pairs < 6) continue;
-    out[18 + c] = (A[5][c] - Su * A[2][3] - Sv * A[1][3] - S * A[5][3]) / w;
-  }
-  return 0;
+  return evalTensor(nu, nv, ku, kv, DblArray{U, nullptr}, DblArray{V, nullptr}, DblArray{weights, nullptr},
+                    DblArray{P, nullptr}, u, v, order, out);
 }
 
 void SPLINE_SURFACE_EVAL_DBL(const int32_t* blob, double u, double v, int order, double* out, int* status) {
-  std::vector<double> store;
   Layout L;
-  if (!readLayout(blob, store, L)) {
+  if (!readLayout(blob, L)) {
     *status = 1;
     return;
   }
