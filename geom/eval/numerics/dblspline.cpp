@@ -140,9 +140,14 @@ void basis(DblArray knots, int k, int i, double x, int d, double out[3][DBL_SPLI
   for (int q = 0; q < 2 * k; ++q) window[q] = knots[i - k + q];
   auto T = [&window, i, k](int g) { return window[g - (i - k)]; };
   // N[q][r]: order q + 1 value of function i - k + r.
-  double N[DBL_SPLINE_MAX_ORDER][DBL_SPLINE_MAX_ORDER + 1] = {};
-  double D1[DBL_SPLINE_MAX_ORDER][DBL_SPLINE_MAX_ORDER + 1] = {};
-  double D2[DBL_SPLINE_MAX_ORDER][DBL_SPLINE_MAX_ORDER + 1] = {};
+  double N[DBL_SPLINE_MAX_ORDER][DBL_SPLINE_MAX_ORDER + 1];
+  double D1[DBL_SPLINE_MAX_ORDER][DBL_SPLINE_MAX_ORDER + 1];
+  double D2[DBL_SPLINE_MAX_ORDER][DBL_SPLINE_MAX_ORDER + 1];
+  for (int q = 0; q < k; ++q) {
+    std::fill(N[q], N[q] + k + 1, 0.0);
+    std::fill(D1[q], D1[q] + k + 1, 0.0);
+    std::fill(D2[q], D2[q] + k + 1, 0.0);
+  }
   const int base = i - k;
   N[0][k - 1] = 1.0;
   for (int q = 2; q <= k; ++q) {
