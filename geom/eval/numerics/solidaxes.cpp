@@ -9,13 +9,13 @@
 namespace {
 
 // Column-major product R = F^T G of two frames.
-void frameInFrame(const float* f, const float* g, float* r) {
+void solidAxesFrameInFrame(const float* f, const float* g, float* r) {
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i)
       r[3 * j + i] = f[3 * i] * g[3 * j] + f[3 * i + 1] * g[3 * j + 1] + f[3 * i + 2] * g[3 * j + 2];
 }
 
-void cross(const float* a, const float* b, float* c) {
+void solidAxesCross(const float* a, const float* b, float* c) {
   const int one = 1;
   MATH_VEC_CROSS_N(&one, a, b, c);
 }
@@ -38,8 +38,8 @@ int FRAME_FROM_THREE_POINTS(const float* c1, const float* c2, const float* c3, f
   float a[3], b[3], c[3];
   MathVecSub(&three, c2, c1, a);
   MathVecSub(&three, c3, c1, b);
-  cross(a, b, c);
-  cross(c, a, b);
+  solidAxesCross(a, b, c);
+  solidAxesCross(c, a, b);
   for (float* v : {a, b, c})
     if (const int st = MATH_VEC_CLEAN_UNIT(&tol, v); st != 0) return st;
   std::copy(a, a + 3, f);
@@ -67,7 +67,7 @@ int ELEM_AXES_PENTA(const float* c1, const float* c2, const float* c3, const flo
     MathVecScale(0.5f, 3, mid[i]);
   }
   if (const int st = FRAME_FROM_THREE_POINTS(mid[0], mid[1], mid[2], g); st != 0) return st;
-  frameInFrame(f, g, r);
+  solidAxesFrameInFrame(f, g, r);
   return 0;
 }
 
@@ -107,12 +107,12 @@ int ELEM_AXES_HEXA(const float* c1, const float* c2, const float* c3, const floa
   } else {
     K = X, S = Y, T = Z;
   }
-  cross(K, S, T);
-  cross(T, K, S);
+  solidAxesCross(K, S, T);
+  solidAxesCross(T, K, S);
   const float tol = 0.0f;
   for (float* v : {X, Y, Z})
     if (const int st = MATH_VEC_CLEAN_UNIT(&tol, v); st != 0) return st;
-  frameInFrame(f, axes, r);
+  solidAxesFrameInFrame(f, axes, r);
   return 0;
 }
 

@@ -19,7 +19,7 @@ using namespace facerefit;
 
 namespace {
 
-struct PatternCase {
+struct DblPatternCase {
   const char* name;
   std::vector<double> points;  // x of each point (y = z = 0)
   int k;
@@ -27,14 +27,14 @@ struct PatternCase {
   std::vector<double> knots, breaks;
 };
 
-std::vector<double> line(const std::vector<double>& xs) {
+std::vector<double> dblLine(const std::vector<double>& xs) {
   std::vector<double> p;
   for (double x : xs) p.insert(p.end(), {x, 0.0, 0.0});
   return p;
 }
 
 TEST(DblSplineKnotPattern, BezierSpanWalk) {
-  const std::vector<PatternCase> cases = {
+  const std::vector<DblPatternCase> cases = {
       {"one span", {0, 1, 2, 3}, 4, 0, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 1}},
       {"two spans", {0, 1, 2, 3, 4, 5, 6}, 4, 0, {0, 0, 0, 0, .5, .5, .5, 1, 1, 1, 1}, {0, .5, 1}},
       {"three spans",
@@ -53,8 +53,8 @@ TEST(DblSplineKnotPattern, BezierSpanWalk) {
       {"count off the pattern", {0, 1, 2, 3, 4, 5}, 4, 3, {}, {}},
       {"fewer points than the order", {0, 1}, 4, 3, {}, {}},
   };
-  for (const PatternCase& c : cases) {
-    const std::vector<double> p = line(c.points);
+  for (const DblPatternCase& c : cases) {
+    const std::vector<double> p = dblLine(c.points);
     const int n = static_cast<int>(c.points.size());
     std::vector<double> knots(n + c.k + 4, -1.0), breaks(n + c.k, -1.0);
     int nb = 0;
@@ -91,7 +91,7 @@ TEST(DblSplineKnotPattern, GivenKnotsAreScaledAndMerged) {
 }
 
 TEST(DblSplineKnotPattern, SecondPassMapsGroupsOntoBreakPoints) {
-  const std::vector<double> p = line({0, 1, 2, 3, 4, 5, 6});
+  const std::vector<double> p = dblLine({0, 1, 2, 3, 4, 5, 6});
   std::vector<double> knots(11), breaks(11);
   int nb = 0;
   ASSERT_EQ(KNOT_PATTERN(1, 1, p.data(), 7, 4, knots.data(), 0, breaks.data(), &nb), 0);
@@ -113,21 +113,21 @@ TEST(DblSplineKnotPattern, SecondPassMapsGroupsOntoBreakPoints) {
 
 // ---- the blob against the kernel's surface ----
 
-struct Net {
+struct DblNet {
   int nu, nv, ku, kv;
   std::vector<double> pts, w;
 };
 
 // The doubles of the blob's data block.
-std::vector<double> blobDoubles(const std::vector<int32_t>& blob) {
+std::vector<double> dblBlobDoubles(const std::vector<int32_t>& blob) {
   const int first = 28 + 13 + blob[38];
   std::vector<double> d((blob[1] - first) / 2);
   std::memcpy(d.data(), blob.data() + first, sizeof(double) * d.size());
   return d;
 }
 
-void flatToOcc(const double* k, int count, Handle(TColStd_HArray1OfReal) & knots,
-               Handle(TColStd_HArray1OfInteger) & mults) {
+void dblFlatToOcc(const double* k, int count, Handle(TColStd_HArray1OfReal) & knots,
+                  Handle(TColStd_HArray1OfInteger) & mults) {
   std::vector<double> kv;
   std::vector<int> mv;
   for (int i = 0; i < count; ++i) {
@@ -142,7 +142,7 @@ void flatToOcc(const double* k, int count, Handle(TColStd_HArray1OfReal) & knots
     knots->SetValue(static_cast<int>(i) + 1, kv[i]), mults->SetValue(static_cast<int>(i) + 1, mv[i]);
 }
 
-Handle(Geom_BSplineSurface) occSurface(const Net& net, const double* uk, const double* vk) {
+Handle(Geom_BSplineSurface) dblOccSurface(const DblNet& net, const double* uk, const double* vk) {
   TColgp_Array2OfPnt poles(1, net.nu, 1, net.nv);
   TColStd_Array2OfReal weights(1, net.nu, 1, net.nv);
   for (int j = 0; j < net.nv; ++j)
@@ -153,15 +153,15 @@ Handle(Geom_BSplineSurface) occSurface(const Net& net, const double* uk, const d
     }
   Handle(TColStd_HArray1OfReal) uks, vks;
   Handle(TColStd_HArray1OfInteger) ums, vms;
-  flatToOcc(uk, net.nu + net.ku, uks, ums);
-  flatToOcc(vk, net.nv + net.kv, vks, vms);
+  dblFlatToOcc(uk, net.nu + net.ku, uks, ums);
+  dblFlatToOcc(vk, net.nv + net.kv, vks, vms);
   if (net.w.empty()) return new Geom_BSplineSurface(poles, *uks, *vks, *ums, *vms, net.ku - 1, net.kv - 1);
   return new Geom_BSplineSurface(poles, weights, *uks, *vks, *ums, *vms, net.ku - 1, net.kv - 1);
 }
 
 // A wavy net over [0, 2 nu] x [0, nv].
-Net wavyNet(int nu, int nv, int k, bool rational) {
-  Net n{nu, nv, k, k, {}, {}};
+DblNet dblWavyNet(int nu, int nv, int k, bool rational) {
+  DblNet n{nu, nv, k, k, {}, {}};
   for (int j = 0; j < nv; ++j)
     for (int i = 0; i < nu; ++i) {
       n.pts.insert(n.pts.end(), {2.0 * i + 0.3 * j, 1.0 * j + 0.1 * i * i, std::sin(0.7 * i) * std::cos(0.5 * j)});
@@ -170,7 +170,7 @@ Net wavyNet(int nu, int nv, int k, bool rational) {
   return n;
 }
 
-std::vector<int32_t> build(const Net& n, int status = 0) {
+std::vector<int32_t> dblBuild(const DblNet& n, int status = 0) {
   std::vector<int32_t> blob(SplineSurfaceDblMaxWords(n.nu, n.nv, n.ku, n.kv, n.w.empty() ? 0 : 1));
   EXPECT_EQ(SPLINE_SURFACE_BUILD_DBL(7, n.nu, n.nv, n.ku, n.kv, n.w.empty() ? 0 : 1, n.w.empty() ? nullptr : n.w.data(),
                                      n.pts.data(), 0, nullptr, 0, nullptr, blob.data()),
@@ -178,7 +178,7 @@ std::vector<int32_t> build(const Net& n, int status = 0) {
   return blob;
 }
 
-void expectMatchesKernel(const std::vector<int32_t>& blob, const Handle(Geom_BSplineSurface) & occ, double tol) {
+void dblExpectMatchesKernel(const std::vector<int32_t>& blob, const Handle(Geom_BSplineSurface) & occ, double tol) {
   for (double u : {0.0, 0.13, 0.5, 0.61, 0.999, 1.0})
     for (double v : {0.0, 0.27, 0.5, 0.8, 1.0}) {
       double out[21];
@@ -199,21 +199,21 @@ void expectMatchesKernel(const std::vector<int32_t>& blob, const Handle(Geom_BSp
 
 TEST(DblSplineSurface, SingleBezierPatchMatchesKernel) {
   for (bool rational : {false, true}) {
-    const Net net = wavyNet(4, 4, 4, rational);
-    const std::vector<int32_t> blob = build(net);
+    const DblNet net = dblWavyNet(4, 4, 4, rational);
+    const std::vector<int32_t> blob = dblBuild(net);
     EXPECT_EQ(blob[0], 1001);
     EXPECT_EQ(blob[2], 7);
     EXPECT_EQ(std::memcmp(&blob[27], "Dbl ", 4), 0);
     EXPECT_EQ(blob[28 + 4], rational ? 1 : 0);
     EXPECT_EQ(blob[38], 1);
-    const std::vector<double> d = blobDoubles(blob);
+    const std::vector<double> d = dblBlobDoubles(blob);
     // Break-points (0, 1) twice, then (0,0,0,0,1,1,1,1) twice: no re-spacing.
     const std::vector<double> bezier = {0, 0, 0, 0, 1, 1, 1, 1};
     EXPECT_EQ(std::vector<double>(d.begin(), d.begin() + 4), (std::vector<double>{0, 1, 0, 1}));
     EXPECT_EQ(std::vector<double>(d.begin() + 4, d.begin() + 12), bezier);
     EXPECT_EQ(std::vector<double>(d.begin() + 12, d.begin() + 20), bezier);
     EXPECT_EQ(blob[1], 42 + 2 * static_cast<int>(d.size()));
-    expectMatchesKernel(blob, occSurface(net, bezier.data(), bezier.data()), 1e-5);
+    dblExpectMatchesKernel(blob, dblOccSurface(net, bezier.data(), bezier.data()), 1e-5);
     // Corners are the corner poles; outside parameters clamp.
     const double corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     const int poles[4] = {0, 3, 12, 15};
@@ -235,7 +235,7 @@ TEST(DblSplineSurface, SingleBezierPatchMatchesKernel) {
 // before t(i), along the middle iso-line, scaled to [0, 1]. Basis values
 // below 1e-6 count as 0 in the blob's evaluation, so the lengths agree to
 // about 1e-8 there.
-std::vector<double> respaced(const Handle(Geom_BSplineSurface) & occ, const std::vector<double>& t, bool alongU) {
+std::vector<double> dblRespaced(const Handle(Geom_BSplineSurface) & occ, const std::vector<double>& t, bool alongU) {
   std::vector<double> b(t.size(), 0.0);
   for (size_t i = 1; i < t.size(); ++i) {
     double len = 0.0;
@@ -253,16 +253,16 @@ std::vector<double> respaced(const Handle(Geom_BSplineSurface) & occ, const std:
 
 TEST(DblSplineSurface, MultiSpanNetIsRespacedByDerivativeLengths) {
   for (bool rational : {false, true}) {
-    const Net net = wavyNet(10, 7, 4, rational);
-    const std::vector<int32_t> blob = build(net);
+    const DblNet net = dblWavyNet(10, 7, 4, rational);
+    const std::vector<int32_t> blob = dblBuild(net);
     const std::vector<double> uniformU = {0, 0, 0, 0, 1. / 3, 1. / 3, 1. / 3, 2. / 3, 2. / 3, 2. / 3, 1, 1, 1, 1};
     const std::vector<double> uniformV = {0, 0, 0, 0, .5, .5, .5, 1, 1, 1, 1};
-    const Handle(Geom_BSplineSurface) before = occSurface(net, uniformU.data(), uniformV.data());
-    const std::vector<double> bu = respaced(before, {0, 1. / 3, 2. / 3, 1}, true);
-    const std::vector<double> bv = respaced(before, {0, .5, 1}, false);
+    const Handle(Geom_BSplineSurface) before = dblOccSurface(net, uniformU.data(), uniformV.data());
+    const std::vector<double> bu = dblRespaced(before, {0, 1. / 3, 2. / 3, 1}, true);
+    const std::vector<double> bv = dblRespaced(before, {0, .5, 1}, false);
     ASSERT_EQ(blob[28 + 5], 4);
     ASSERT_EQ(blob[28 + 6], 3);
-    const std::vector<double> d = blobDoubles(blob);
+    const std::vector<double> d = dblBlobDoubles(blob);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(d[i], bu[i], 1e-7) << i;
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(d[4 + i], bv[i], 1e-7) << i;
     // The interior break-points are no longer uniform on this net.
@@ -271,7 +271,7 @@ TEST(DblSplineSurface, MultiSpanNetIsRespacedByDerivativeLengths) {
     std::vector<double> vk = {0, 0, 0, 0, bv[1], bv[1], bv[1], 1, 1, 1, 1};
     for (int i = 0; i < 14; ++i) EXPECT_NEAR(d[7 + i], uk[i], 1e-7) << i;
     for (int i = 0; i < 11; ++i) EXPECT_NEAR(d[21 + i], vk[i], 1e-7) << i;
-    expectMatchesKernel(blob, occSurface(net, &d[7], &d[21]), 1e-5);
+    dblExpectMatchesKernel(blob, dblOccSurface(net, &d[7], &d[21]), 1e-5);
   }
 }
 
@@ -279,12 +279,12 @@ TEST(DblSplineSurface, CoincidentPolesBreakTheSurface) {
   // Two bicubic patches in u whose shared edge is doubled: 8 poles a row;
   // the knot vector has a full group in the middle, and each side is its
   // own Bezier patch.
-  Net net{8, 4, 4, 4, {}, {}};
+  DblNet net{8, 4, 4, 4, {}, {}};
   const double xs[8] = {0, 1, 2, 3, 3, 4.5, 5, 6};
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 8; ++i) net.pts.insert(net.pts.end(), {xs[i], 1.0 * j, i < 4 ? 0.0 : 0.5 * (i - 4) * (i - 4)});
-  const std::vector<int32_t> blob = build(net);
-  const std::vector<double> d = blobDoubles(blob);
+  const std::vector<int32_t> blob = dblBuild(net);
+  const std::vector<double> d = dblBlobDoubles(blob);
   ASSERT_EQ(blob[28 + 5], 3);
   ASSERT_EQ(blob[28 + 6], 2);
   const double b = d[1];
@@ -292,17 +292,17 @@ TEST(DblSplineSurface, CoincidentPolesBreakTheSurface) {
   EXPECT_LT(b, 0.9);
   const std::vector<double> uk = {0, 0, 0, 0, b, b, b, b, 1, 1, 1, 1};
   for (int i = 0; i < 12; ++i) EXPECT_NEAR(d[5 + i], uk[i], 1e-12) << i;
-  Net halves[2];
+  DblNet halves[2];
   for (int h = 0; h < 2; ++h) {
-    halves[h] = Net{4, 4, 4, 4, {}, {}};
+    halves[h] = DblNet{4, 4, 4, 4, {}, {}};
     for (int j = 0; j < 4; ++j)
       for (int i = 0; i < 4; ++i)
         for (int c = 0; c < 3; ++c) halves[h].pts.push_back(net.pts[3 * (j * 8 + 4 * h + i) + c]);
   }
   const std::vector<double> leftK = {0, 0, 0, 0, b, b, b, b}, rightK = {b, b, b, b, 1, 1, 1, 1};
   const std::vector<double> vk = {0, 0, 0, 0, 1, 1, 1, 1};
-  const Handle(Geom_BSplineSurface) left = occSurface(halves[0], leftK.data(), vk.data());
-  const Handle(Geom_BSplineSurface) right = occSurface(halves[1], rightK.data(), vk.data());
+  const Handle(Geom_BSplineSurface) left = dblOccSurface(halves[0], leftK.data(), vk.data());
+  const Handle(Geom_BSplineSurface) right = dblOccSurface(halves[1], rightK.data(), vk.data());
   for (double u : {0.0, 0.5 * b, b - 1e-9, b, b + 0.3 * (1 - b), 1.0})
     for (double v : {0.0, 0.4, 1.0}) {
       double out[21];
@@ -322,11 +322,11 @@ TEST(DblSplineSurface, CoincidentPolesBreakTheSurface) {
 TEST(DblSplineSurface, DegenerateNormalPlacementAndOrientation) {
   // The v = 0 row collapses to one point: the normal at that edge comes
   // from 1e-4 further inside, the point stays the apex.
-  Net net = wavyNet(4, 4, 4, false);
+  DblNet net = dblWavyNet(4, 4, 4, false);
   for (int i = 0; i < 4; ++i) net.pts[3 * i] = 1, net.pts[3 * i + 1] = 2, net.pts[3 * i + 2] = 3;
-  std::vector<int32_t> blob = build(net);
+  std::vector<int32_t> blob = dblBuild(net);
   const std::vector<double> bezier = {0, 0, 0, 0, 1, 1, 1, 1};
-  const Handle(Geom_BSplineSurface) occ = occSurface(net, bezier.data(), bezier.data());
+  const Handle(Geom_BSplineSurface) occ = dblOccSurface(net, bezier.data(), bezier.data());
   const double at[][2] = {{0.0, 0.0}, {0.7, 0.0}, {1.0, 0.0}};
   for (const auto& a : at) {
     double out[21];
@@ -370,15 +370,15 @@ TEST(DblSplineSurface, DegenerateNormalPlacementAndOrientation) {
 
 TEST(DblSplineSurface, BadInputIsRefused) {
   // A net collapsed to one point keeps a degenerate normal: status 2.
-  Net point{4, 4, 4, 4, std::vector<double>(48, 1.5), {}};
-  const std::vector<int32_t> blob = build(point);
+  DblNet point{4, 4, 4, 4, std::vector<double>(48, 1.5), {}};
+  const std::vector<int32_t> blob = dblBuild(point);
   double out[21];
   int st = -1;
   SPLINE_SURFACE_EVAL_DBL(blob.data(), 0.3, 0.3, 1, out, &st);
   EXPECT_EQ(st, 2);
   EXPECT_NEAR(out[0], 1.5, 1e-12);
   // Not such a blob: wrong tag, wrong form, counts beyond the length.
-  std::vector<int32_t> bad = build(wavyNet(4, 4, 4, false));
+  std::vector<int32_t> bad = dblBuild(dblWavyNet(4, 4, 4, false));
   bad[27] = 0;
   SPLINE_SURFACE_EVAL_DBL(bad.data(), 0.3, 0.3, 1, out, &st);
   EXPECT_EQ(st, 1);
@@ -394,7 +394,7 @@ TEST(DblSplineSurface, BadInputIsRefused) {
   const std::vector<double> pts(6 * 4 * 3, 0.0);
   EXPECT_EQ(SPLINE_SURFACE_BUILD_DBL(1, 1, 4, 4, 4, 0, nullptr, pts.data(), 0, nullptr, 0, nullptr, room.data()), 1);
   EXPECT_EQ(SPLINE_SURFACE_BUILD_DBL(1, 6, 4, 4, 4, 1, nullptr, pts.data(), 0, nullptr, 0, nullptr, room.data()), 1);
-  const Net off = wavyNet(6, 4, 4, false);
+  const DblNet off = dblWavyNet(6, 4, 4, false);
   testing::internal::CaptureStdout();
   EXPECT_EQ(SPLINE_SURFACE_BUILD_DBL(1, 6, 4, 4, 4, 0, nullptr, off.pts.data(), 0, nullptr, 0, nullptr, room.data()),
             3);
