@@ -1,0 +1,263 @@
+#include "results/util/resextract.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "results/DataRegister/drbuild.h"
+#include "results/DataRegister/drderive.h"
+#include "results/DataRegister/drobject.h"
+#include "results/DataRegister/drpattern.h"
+#include "results/DataRegister/drtypes.h"
+#include "results/util/femindex.h"
+
+namespace {
+
+struct ShortDerive {
+  const char* name;
+  int code;
+};
+
+constexpr ShortDerive kShortDerives[] = {
+    {"vonm", 0},   {"oct", 1},    {"tresca", 3}, {"hydro", 2}, {"inv1", 4}, {"inv2", 5}, {"inv3", 6}, {"maxshr", 7},
+    {"maxcmp", 8}, {"mincmp", 9}, {"p1", 10},    {"p2", 11},   {"p3", 12},  {"pd1", 50}, {"pd2", 51}, {"pd3", 52},
+    {"pv1", 30},   {"pv2", 31},   {"pv3", 32},   {"detn", 53}, {"xx", 13},  {"yy", 14},  {"zz", 15},  {"xy", 16},
+    {"yz", 17},    {"zx", 18},    {"avg", 29},   {"mag", 28},  {"", 54}};
+
+bool given(const char* text) { return text && *text; }
+
+// Running extremes over the components of value rows.
+struct Extremes {
+  int ncomp = 0;
+  bool started = false;
+  float minimum[6] = {}, maximum[6] = {};
+  int* minPos;
+  int* maxPos;
+  int pointOffset;  // 6 when points are recorded, else -1
+
+  void take(const float* v, int entity, int point) {
+    for (int c = 0; c < ncomp; ++c) {
+      if (!started) {
+        minimum[c] = maximum[c] = v[c];
+        set(minPos, c, entity, point);
+        set(maxPos, c, entity, point);
+      } else if (v[c] > maximum[c]) {
+        maximum[c] = v[c];
+        set(maxPos, c, entity, point);
+      } else if (v[c] < minimum[c]) {
+        minimum[c] = v[c];
+        set(minPos, c, entity, point);
+      }
+    }
+    started = true;
+  }
+  void set(int* pos, int c, int entity, int point) const {
+    pos[c] = entity;
+    if (pointOffset > 0) pos[pointOffset + c] = point;
+  }
+};
+
+// The current result and its key.
+struct CurrentResult {
+  DrDataObject* object = nullptr;
+  int ids[5] = {};
+  float angle = 0.0f;
+  char form[24] = {};
+};
+
+CurrentResult& current() {
+  static CurrentResult c;
+  return c;
+}
+
+}  // namespace
+
+int ResUtlGetDeriveCode(const char* name, int* status) {
+  char lower[12] = {};
+  const char* text = name ? name : "";
+  const size_t n = std::strlen(text);
+  if (n <= 11) {
+    for (size_t i = 0; i < n; ++i) lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    for (size_t k = n; k > 0 && lower[k - 1] == ' '; --k) lower[k - 1] = '\0';
+    for (const auto& d : kShortDerives)
+      if (std::strcmp(lower, d.name) == 0) {
+        *status = 0;
+        return d.code;
+      }
+  }
+  return DrGetDeriveType(text, status);
+}
+
+int ResUtlBuildRequestOp(const char* location, const char* derivation, const char* coordinate, const char* avgMethod,
+                         const char* avgDomain, const char* extrapolation, DrOpCoerce* record) {
+  *record = DrOpCoerce{};
+  int st = 0;
+  record->dataLocation = DrGetDataLocation(location ? location : "", &st);
+  if (st != 0) return st;
+  record->deriveType = ResUtlGetDeriveCode(derivation, &st);
+  if (st != 0) return st;
+  if (given(avgMethod)) {
+    record->avgMethod = DrGetAvgMethod(avgMethod, &st);
+    if (st != 0) return st;
+  } else {
+    record->avgMethod = record->dataLocation == 0 ? 1 : 4;
+  }
+  if (DrDeriveNeedsCoordSystem(record->deriveType)) {
+    st = DrParseCoordSpec(coordinate ? coordinate : "", &record->coordSysData);
+    if (st != 0) return st;
+  } else {
+    record->coordSysData = DrCoordSpec{record->avgMethod == 1 ? 10 : 12, 0};
+  }
+  if (given(avgDomain)) {
+    record->avgDomain = DrGetAvgDomain(avgDomain, &st);
+    if (st != 0) return st;
+  } else {
+    record->avgDomain = record->avgMethod == 4 ? 5 : 0;
+  }
+  record->extrapMethod = given(extrapolation) ? DrGetExtrapMethod(extrapolation, &st) : 0;
+  return st;
+}
+
+int ResUtlEntityPositions(int kind, int count, const int* ids, int* positions) {
+  if (kind != 1 && kind != 2) return RESUTL_STS_BAD_ENTITY_KIND;
+  for (int i = 0; i < count; ++i)
+    positions[i] = kind == 1 ? FEMIndexNodePosition(ids[i]) : FEMIndexElemPosition(ids[i]);
+  return 0;
+}
+
+void ResUtlExtractNodalValues(DrDataObject* object, int count, const int* positions, int componentsPerValue,
+                              float* values, int* minPositions, int* maxPositions) {
+  std::fill(values, values + static_cast<size_t>(count) * static_cast<size_t>(componentsPerValue), 0.0f);
+  std::fill(minPositions, minPositions + 6, 0);
+  std::fill(maxPositions, maxPositions + 6, 0);
+  const int copied = std::min(object->dataNcomp, componentsPerValue);
+  Extremes ex{std::min(copied, 6), false, {}, {}, minPositions, maxPositions, -1};
+  for (int j = 0; j < count; ++j) {
+    const float* v = positions[j] < 0 ? nullptr : object->GetEntityData(positions[j]);
+    if (!v) continue;
+    std::copy(v, v + copied, values + static_cast<size_t>(j) * static_cast<size_t>(componentsPerValue));
+    ex.take(v, j + 1, 0);
+  }
+}
+
+namespace {
+int elementPoints(DrDataObject* object, int position) {
+  if (position < 0 || !object->IsElementBased()) return 0;
+  DrDataPattern* p = static_cast<DrElDataObject*>(object)->GetElementPattern(position);
+  return p ? p->pointCount : 0;
+}
+}  // namespace
+
+void ResUtlExtractElemValues(DrDataObject* object, int count, const int* positions, int maxPoints, int valuesPerPoint,
+                             float* values, int* pointsPerElement, int* minPositions, int* maxPositions,
+                             int fixedBlock) {
+  std::fill(pointsPerElement, pointsPerElement + count, 0);
+  std::fill(minPositions, minPositions + 12, 0);
+  std::fill(maxPositions, maxPositions + 12, 0);
+  const size_t block = static_cast<size_t>(maxPoints) * static_cast<size_t>(valuesPerPoint);
+  if (fixedBlock) std::fill(values, values + static_cast<size_t>(count) * block, 0.0f);
+  const int copied = std::min(object->dataNcomp, valuesPerPoint);
+  Extremes ex{std::min(copied, 6), false, {}, {}, minPositions, maxPositions, 6};
+  float* out = values;
+  for (int j = 0; j < count; ++j) {
+    if (fixedBlock) out = values + static_cast<size_t>(j) * block;
+    const float* src = positions[j] < 0 ? nullptr : object->GetEntityData(positions[j]);
+    if (!src) continue;
+    int points = elementPoints(object, positions[j]);
+    if (fixedBlock) points = std::min(points, maxPoints);
+    pointsPerElement[j] = points;
+    for (int p = 0; p < points; ++p) {
+      std::copy(src, src + copied, out);
+      ex.take(src, j + 1, p + 1);
+      src += object->dataNcomp;
+      out += valuesPerPoint;
+    }
+  }
+}
+
+int ResUtlCountElemPositions(DrDataObject* object, int count, const int* positions) {
+  int total = 0;
+  for (int j = 0; j < count; ++j) total += elementPoints(object, positions[j]);
+  return total;
+}
+
+int ResUtlResultCacheMatches(const int ids[5], const char* form, float angle) {
+  const CurrentResult& c = current();
+  if (!c.object) return 0;
+  for (int i = 0; i < 5; ++i)
+    if (ids[i] != c.ids[i]) return 0;
+  if (!form) {
+    if (c.form[0] != '\0') return 0;
+  } else {
+    if (c.form[0] == '\0') return 0;
+    if (std::strncmp(form, c.form, sizeof c.form - 1) != 0 || std::strlen(form) >= sizeof c.form) return 0;
+  }
+  return angle == c.angle ? 1 : 0;
+}
+
+int ResUtlClearResult() {
+  CurrentResult& c = current();
+  if (c.object) DrDiscardDataObject(c.object);
+  c.object = nullptr;
+  std::fill(c.ids, c.ids + 5, 0);
+  return 0;
+}
+
+void ResUtlReleaseResult(DrDataObject* object) {
+  if (object && object != current().object) DrDiscardDataObject(object);
+}
+
+DrDataObject* ResUtlGetResult(const int ids[5], const FEMEntityList* nodes, const FEMEntityList* elements,
+                              const char* form, float angle, int* status) {
+  *status = FEMIndexValidate();
+  if (*status != 0) return nullptr;
+  if (ResUtlResultCacheMatches(ids, form, angle)) return current().object;
+  ResUtlClearResult();
+  CurrentResult& c = current();
+  DrDataObject* o = DrBuildDataObject(ids[0], ids[1], ids[2], ids[3], ids[4], nodes, elements, status);
+  if (!o || *status != 0) {
+    if (o) DrDiscardDataObject(o);
+    c.angle = 0.0f;
+    c.form[0] = '\0';
+    if (*status == 0) *status = DR_STS_NO_OBJECT;
+    return nullptr;
+  }
+  c.object = o;
+  std::copy(ids, ids + 5, c.ids);
+  std::memset(c.form, 0, sizeof c.form);
+  if (form) std::strncpy(c.form, form, sizeof c.form - 1);
+  c.angle = angle;
+  ++o->refCount;
+  return o;
+}
+
+DrDataObject* ResUtlApplyNodalRequest(DrDataObject* object, const DrOpCoerce& record, int* status) {
+  DrDataObject* r = object->ApplyOperation(DR_OP_COERCE, &record, 0, nullptr, status);
+  if (!r || *status != 0) {
+    if (r && r != object) DrDiscardDataObject(r);
+    ResUtlReleaseResult(object);
+    if (*status == 0) *status = DR_STS_NO_OBJECT;
+    return nullptr;
+  }
+  if (r != object) ResUtlReleaseResult(object);
+  return r;
+}
+
+DrDataObject* ResUtlApplyComplexForm(DrDataObject* object, const char* form, float angle, int* status) {
+  const int code = DrGetComplexForm(form ? form : "", status);
+  if (*status != 0) return nullptr;
+  if (!object->hasConj) {
+    if (code == 0) return object;
+    *status = DR_STS_COMPLEX_FORM_MISMATCH;
+    return nullptr;
+  }
+  const DrOpComplex rec{code, code == 4 ? angle : 0.0f};
+  DrDataObject* r = object->ApplyOperation(DR_OP_COMPLEX, &rec, 0, nullptr, status);
+  if (!r || *status != 0) {
+    if (r && r != object) DrDiscardDataObject(r);
+    if (*status == 0) *status = DR_STS_NO_OBJECT;
+    return nullptr;
+  }
+  if (r != object) ResUtlReleaseResult(object);
+  return r;
+}

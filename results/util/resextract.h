@@ -1,0 +1,75 @@
+// Extraction of the values of one stored result for the results utilities:
+// the current result kept between requests, the derivation short names, the
+// request record of a location, derivation, coordinate and averaging
+// choices, entity positions, and the nodal and element extraction with the
+// positions of the extreme values.
+#pragma once
+
+#include "results/DataRegister/drop.h"
+
+class DrDataObject;
+class FEMEntityList;
+
+constexpr int RESUTL_STS_ARRAY_TOO_SMALL = 4500001;
+constexpr int RESUTL_STS_NO_MEMORY = 4500003;
+constexpr int RESUTL_STS_NO_NODES = 4500004;
+constexpr int RESUTL_STS_NO_ELEMENTS = 4500005;
+constexpr int RESUTL_STS_NO_LAYER = 4500007;
+constexpr int RESUTL_STS_BAD_ELEM_LOCATION = 4500008;
+constexpr int RESUTL_STS_NOTHING_FOUND = 4500009;
+constexpr int RESUTL_STS_NO_FRAME = 4500015;
+constexpr int RESUTL_STS_BAD_ENTITY_KIND = 4500016;
+constexpr int RESUTL_STS_REQUEST_MISFIT = 4500017;
+constexpr int RESUTL_STS_NO_ENTITY_LIST = 4500022;
+
+// The derivation code of a name: the short names ("vonm", "xx", "mag", ...,
+// and the empty name) compared in lower case without trailing blanks, any
+// other name through the full derivation table, which sets *status.
+int ResUtlGetDeriveCode(const char* name, int* status);
+
+// The coerce record of a request. Empty or absent averaging method, domain
+// and extrapolation take their defaults (method AverageDerive for Nodal and
+// 4 otherwise; domain Element for method 4, else All; extrapolation
+// ShapeFunc); the coordinate text is parsed only for derivations that need a
+// coordinate system (else Default for method AverageDerive, AsIs otherwise).
+// The first failing parse's status is returned.
+int ResUtlBuildRequestOp(const char* location, const char* derivation, const char* coordinate, const char* avgMethod,
+                         const char* avgDomain, const char* extrapolation, DrOpCoerce* record);
+
+// Positions in the model entity index of node (kind 1) or element (kind 2)
+// ids, -1 for an unknown id; 4500016 for another kind.
+int ResUtlEntityPositions(int kind, int count, const int* ids, int* positions);
+
+// Values of the entities at the positions into count rows of
+// componentsPerValue floats (rows without values stay zero), and per
+// component (at most 6) the 1-based request positions of the smallest and
+// largest values (ties keep the earlier position).
+void ResUtlExtractNodalValues(DrDataObject* object, int count, const int* positions, int componentsPerValue,
+                              float* values, int* minPositions, int* maxPositions);
+// Values per element point. fixedBlock: every element owns maxPoints x
+// valuesPerPoint floats (zero-filled, longer elements cut); else the values
+// are packed. Extreme arrays of 12: element positions in entries 1 to 6,
+// their 1-based points in entries 7 to 12.
+void ResUtlExtractElemValues(DrDataObject* object, int count, const int* positions, int maxPoints, int valuesPerPoint,
+                             float* values, int* pointsPerElement, int* minPositions, int* maxPositions,
+                             int fixedBlock);
+// The points of the requested elements that have patterns.
+int ResUtlCountElemPositions(DrDataObject* object, int count, const int* positions);
+
+// ---- the current result ------------------------------------------------------------------
+
+// Whether the current result is the one of the ids, complex form and angle.
+int ResUtlResultCacheMatches(const int ids[5], const char* form, float angle);
+// The current result for a request, built (and kept) when the key differs.
+DrDataObject* ResUtlGetResult(const int ids[5], const FEMEntityList* nodes, const FEMEntityList* elements,
+                              const char* form, float angle, int* status);
+// Releases the current result; 0.
+int ResUtlClearResult();
+// Deletes an object that is not the current result.
+void ResUtlReleaseResult(DrDataObject* object);
+// The request record applied to the object (a new object when the object is
+// shared); on failure the object is released and null returned.
+DrDataObject* ResUtlApplyNodalRequest(DrDataObject* object, const DrOpCoerce& record, int* status);
+// The named complex form applied: an object without conjugate values takes
+// only "Real" (4600605 for any other form).
+DrDataObject* ResUtlApplyComplexForm(DrDataObject* object, const char* form, float angle, int* status);
