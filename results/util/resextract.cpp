@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drderive.h"
@@ -10,6 +11,8 @@
 #include "results/DataRegister/drpattern.h"
 #include "results/DataRegister/drtypes.h"
 #include "results/util/femindex.h"
+#include "results/util/resutlcid.h"
+#include "results/util/resutlids.h"
 
 namespace {
 
@@ -260,4 +263,98 @@ DrDataObject* ResUtlApplyComplexForm(DrDataObject* object, const char* form, flo
   }
   if (r != object) ResUtlReleaseResult(object);
   return r;
+}
+
+namespace {
+
+// The current result with the request and the complex form applied; null
+// (and the status) on failure, with nothing left to release.
+DrDataObject* requestedResult(const int ids[5], const DrOpCoerce& record, const char* complexForm, float angle,
+                              int* status) {
+  DrDataObject* o = ResUtlGetResult(ids, nullptr, nullptr, complexForm, angle, status);
+  if (!o) return nullptr;
+  o = ResUtlApplyNodalRequest(o, record, status);
+  if (!o) return nullptr;
+  DrDataObject* r = ResUtlApplyComplexForm(o, complexForm, angle, status);
+  if (!r) ResUtlReleaseResult(o);
+  return r;
+}
+
+}  // namespace
+
+int ResUtlCExtractNodalResults2(const int ids[5], int count, const int* nodeIds, const char* derivation,
+                                const char* coordinate, const char* avgMethod, const char* avgDomain,
+                                const char* extrapolation, const char* complexForm, const float* angle, int stride,
+                                int* dataType, int* hasData, float* values, int* minPositions, int* maxPositions) {
+  if (count <= 0 || !nodeIds) return RESUTL_STS_NO_NODES;
+  DrOpCoerce record{};
+  int st = ResUtlBuildRequestOp("Nodal", derivation, coordinate, avgMethod, avgDomain, extrapolation, &record);
+  if (st != 0) return st;
+  DrDataObject* o = requestedResult(ids, record, complexForm, angle ? *angle : 0.0f, &st);
+  if (!o) return st;
+  *dataType = o->dataType + 1;
+  if (stride < o->dataNcomp) {
+    ResUtlReleaseResult(o);
+    return RESUTL_STS_ARRAY_TOO_SMALL;
+  }
+  std::vector<int> positions(static_cast<size_t>(count));
+  ResUtlEntityPositions(1, count, nodeIds, positions.data());
+  ResUtlExtractNodalValues(o, count, positions.data(), stride, values, minPositions, maxPositions);
+  for (int j = 0; j < count; ++j)
+    hasData[j] = positions[static_cast<size_t>(j)] >= 0 && o->GetEntityData(positions[static_cast<size_t>(j)]) ? 1 : 0;
+  ResUtlReleaseResult(o);
+  return 0;
+}
+
+int ResUtlCExtractNodalResults(const int ids[5], int count, const int* nodeIds, const char* derivation, int frameId,
+                               int stride, int* dataType, int* hasData, float* values, int* minPositions,
+                               int* maxPositions) {
+  char frame[32] = {};
+  const int st = ResUtlCoordLabel(frameId, frame);
+  if (st != 0) return st;
+  return ResUtlCExtractNodalResults2(ids, count, nodeIds, derivation, frame, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, stride, dataType, hasData, values, minPositions, maxPositions);
+}
+
+int ResUtlCExtractElemResults2(const int ids[5], int count, const int* elemIds, const char* derivation,
+                               const char* location, const char* coordinate, const char* avgMethod,
+                               const char* avgDomain, const char* extrapolation, const char* complexForm,
+                               const float* angle, int maxPoints, int stride, int* dataType, int* locationCode,
+                               int* pointsPerElement, float* values, int* minPositions, int* maxPositions) {
+  char name[16] = {};
+  int dataLocation = 0;
+  int st = ResUtlElemLocationName(location ? location : "", name, &dataLocation);
+  if (st != 0) return st;
+  if (count <= 0 || !elemIds) return RESUTL_STS_NO_ELEMENTS;
+  std::vector<int> positions(static_cast<size_t>(count));
+  ResUtlEntityPositions(2, count, elemIds, positions.data());
+  for (int p : positions)
+    if (p < 0) return RESUTL_STS_NO_ELEMENTS;
+  DrOpCoerce record{};
+  st = ResUtlBuildRequestOp(name, derivation, coordinate, avgMethod, avgDomain, extrapolation, &record);
+  if (st != 0) return st;
+  DrDataObject* o = requestedResult(ids, record, complexForm, angle ? *angle : 0.0f, &st);
+  if (!o) return st;
+  *dataType = o->dataType + 1;
+  *locationCode = DrGetLocationCode(o->dataLocation);
+  if (stride < o->dataNcomp) {
+    ResUtlReleaseResult(o);
+    return RESUTL_STS_ARRAY_TOO_SMALL;
+  }
+  ResUtlExtractElemValues(o, count, positions.data(), maxPoints, stride, values, pointsPerElement, minPositions,
+                          maxPositions, 1);
+  ResUtlReleaseResult(o);
+  return 0;
+}
+
+int ResUtlCExtractElemResults(const int ids[5], int count, const int* elemIds, const char* derivation,
+                              const char* location, int frameId, int maxPoints, int stride, int* dataType,
+                              int* locationCode, int* pointsPerElement, float* values, int* minPositions,
+                              int* maxPositions) {
+  char frame[32] = {};
+  const int st = ResUtlCoordLabel(frameId, frame);
+  if (st != 0) return st;
+  return ResUtlCExtractElemResults2(ids, count, elemIds, derivation, location, frame, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, maxPoints, stride, dataType, locationCode, pointsPerElement,
+                                    values, minPositions, maxPositions);
 }

@@ -73,3 +73,34 @@ DrDataObject* ResUtlApplyNodalRequest(DrDataObject* object, const DrOpCoerce& re
 // The named complex form applied: an object without conjugate values takes
 // only "Real" (4600605 for any other form).
 DrDataObject* ResUtlApplyComplexForm(DrDataObject* object, const char* form, float angle, int* status);
+
+// ---- plain-function forms over caller arrays ---------------------------------------------
+
+// Nodal values of count node ids in rows of stride floats, with a has-data
+// flag per node (1 when the node has values) and the extreme positions of
+// 6 entries. 4500004 for no nodes, 4500001 when the stride is below the
+// result's component count; statuses of the request and the register are
+// passed on.
+int ResUtlCExtractNodalResults2(const int ids[5], int count, const int* nodeIds, const char* derivation,
+                                const char* coordinate, const char* avgMethod, const char* avgDomain,
+                                const char* extrapolation, const char* complexForm, const float* angle, int stride,
+                                int* dataType, int* hasData, float* values, int* minPositions, int* maxPositions);
+// As above in the frame of an id (-99 as is, 0 global; 4500015 for a
+// missing frame) with the default averaging and the real values.
+int ResUtlCExtractNodalResults(const int ids[5], int count, const int* nodeIds, const char* derivation, int frameId,
+                               int stride, int* dataType, int* hasData, float* values, int* minPositions,
+                               int* maxPositions);
+// Element values at a location letter ("A" or "" element, "C" centroid, "N"
+// element nodes; 4500008 for others) in a block of maxPoints x stride floats
+// per element, with the points per element, the results-table location code
+// and extreme arrays of 12. 4500005 for no elements or an element that is
+// not in the model; 4500001 when the stride is below the component count.
+int ResUtlCExtractElemResults2(const int ids[5], int count, const int* elemIds, const char* derivation,
+                               const char* location, const char* coordinate, const char* avgMethod,
+                               const char* avgDomain, const char* extrapolation, const char* complexForm,
+                               const float* angle, int maxPoints, int stride, int* dataType, int* locationCode,
+                               int* pointsPerElement, float* values, int* minPositions, int* maxPositions);
+int ResUtlCExtractElemResults(const int ids[5], int count, const int* elemIds, const char* derivation,
+                              const char* location, int frameId, int maxPoints, int stride, int* dataType,
+                              int* locationCode, int* pointsPerElement, float* values, int* minPositions,
+                              int* maxPositions);

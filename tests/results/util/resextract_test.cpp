@@ -284,4 +284,76 @@ TEST_F(ResExtractTest, NodalRequestOnElementResultAveragesDerivedValues) {
   EXPECT_EQ(first[0], t[0]);
 }
 
+// Plain-function forms: displacements of node 1 (1,2,3), node 2 (4,5,6) and
+// node 10 ((1,0,0) in a frame whose x axis is global Y); node 3 has none.
+TEST_F(ResExtractTest, PlainNodalFormsByFrameAndDerivation) {
+  int ids[5];
+  idsOf("Displacement", "Translation", ids);
+  const int nodes[4] = {3, 1, 2, 10};
+  int type = 0, has[4], mn[6], mx[6];
+  float v[4 * 3];
+  ASSERT_EQ(ResUtlCExtractNodalResults(ids, 4, nodes, "", 0, 3, &type, has, v, mn, mx), 0);
+  EXPECT_EQ(type, 2);
+  const int wantHas[4] = {0, 1, 1, 1};
+  const float global[12] = {0, 0, 0, 1, 2, 3, 4, 5, 6, 0, 1, 0};
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(has[j], wantHas[j]) << j;
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(v[i], global[i], 1e-6) << i;
+  EXPECT_EQ(mx[0], 3);
+  EXPECT_EQ(mn[0], 4);  // 0 at node 10 is below 1 at node 1
+  EXPECT_EQ(mx[1], 3);
+  EXPECT_EQ(mn[1], 4);
+
+  float m[4];
+  ASSERT_EQ(ResUtlCExtractNodalResults(ids, 4, nodes, "Mag", -99, 1, &type, has, m, mn, mx), 0);
+  EXPECT_EQ(type, 1);
+  const float mag[4] = {0, std::sqrt(14.0f), std::sqrt(77.0f), 1};
+  for (int j = 0; j < 4; ++j) EXPECT_NEAR(m[j], mag[j], 1e-5) << j;
+  EXPECT_EQ(mn[0], 4);
+  EXPECT_EQ(mx[0], 3);
+}
+
+TEST_F(ResExtractTest, PlainElementFormAtElementNodes) {
+  int ids[5];
+  idsOf("Stress", "Tensor", ids);
+  const int elems[2] = {2, 1};
+  int type = 0, code = 0, ppe[2], mn[12], mx[12];
+  float v[2 * 5];
+  ASSERT_EQ(ResUtlCExtractElemResults(ids, 2, elems, "xx", "N", -99, 5, 1, &type, &code, ppe, v, mn, mx), 0);
+  EXPECT_EQ(type, 1);
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(ppe[0], 4);
+  EXPECT_EQ(ppe[1], 4);
+  const float want[10] = {200, 210, 220, 230, 0, 100, 110, 120, 130, 0};
+  for (int i = 0; i < 10; ++i) EXPECT_FLOAT_EQ(v[i], want[i]) << i;
+  EXPECT_EQ(mn[0], 2);
+  EXPECT_EQ(mn[6], 1);
+  EXPECT_EQ(mx[0], 1);
+  EXPECT_EQ(mx[6], 4);
+}
+
+TEST_F(ResExtractTest, PlainFormsRejectBadRequests) {
+  int disp[5], stress[5];
+  idsOf("Displacement", "Translation", disp);
+  idsOf("Stress", "Tensor", stress);
+  const int nodes[1] = {1}, elems[2] = {1, 99};
+  int type = 0, code = 0, has[2], ppe[2], mn[12], mx[12];
+  float v[64];
+  EXPECT_EQ(ResUtlCExtractNodalResults(disp, 0, nodes, "", 0, 3, &type, has, v, mn, mx), RESUTL_STS_NO_NODES);
+  EXPECT_EQ(ResUtlCExtractNodalResults(disp, 1, nodes, "", 4242, 3, &type, has, v, mn, mx), RESUTL_STS_NO_FRAME);
+  EXPECT_EQ(ResUtlCExtractNodalResults(disp, 1, nodes, "", -99, 2, &type, has, v, mn, mx), RESUTL_STS_ARRAY_TOO_SMALL);
+  EXPECT_EQ(ResUtlCExtractNodalResults(disp, 1, nodes, "nosuch", -99, 3, &type, has, v, mn, mx),
+            DR_STS_UNKNOWN_DERIVATION);
+  EXPECT_EQ(ResUtlCExtractElemResults(stress, 1, elems, "", "Q", -99, 4, 6, &type, &code, ppe, v, mn, mx),
+            RESUTL_STS_BAD_ELEM_LOCATION);
+  EXPECT_EQ(ResUtlCExtractElemResults(stress, 0, elems, "", "N", -99, 4, 6, &type, &code, ppe, v, mn, mx),
+            RESUTL_STS_NO_ELEMENTS);
+  EXPECT_EQ(ResUtlCExtractElemResults(stress, 2, elems, "", "N", -99, 4, 6, &type, &code, ppe, v, mn, mx),
+            RESUTL_STS_NO_ELEMENTS);
+  int missing[5] = {disp[0], disp[1] + 50, disp[2], disp[3], disp[4]};
+  EXPECT_NE(ResUtlCExtractNodalResults(missing, 1, nodes, "", -99, 3, &type, has, v, mn, mx), 0);
+  // A failed request leaves the current result usable.
+  ASSERT_EQ(ResUtlCExtractNodalResults(disp, 1, nodes, "", -99, 3, &type, has, v, mn, mx), 0);
+  EXPECT_EQ(v[2], 3.0f);
+}
+
 }  // namespace
