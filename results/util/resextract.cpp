@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "results/DataRegister/drbuild.h"
+#include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drderive.h"
 #include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drpattern.h"
@@ -357,4 +358,41 @@ int ResUtlCExtractElemResults(const int ids[5], int count, const int* elemIds, c
   return ResUtlCExtractElemResults2(ids, count, elemIds, derivation, location, frame, nullptr, nullptr, nullptr,
                                     nullptr, nullptr, maxPoints, stride, dataType, locationCode, pointsPerElement,
                                     values, minPositions, maxPositions);
+}
+
+int ResUtlCGetResultsCids(const int ids[5], int kind, int count, const int* entityIds, int* codes) {
+  if (kind != 1 && kind != 2) return RESUTL_STS_BAD_ENTITY_KIND;
+  if (count <= 0 || !entityIds) return kind == 1 ? RESUTL_STS_NO_NODES : RESUTL_STS_NO_ELEMENTS;
+  int st = 0;
+  DrDataObject* o = ResUtlGetResult(ids, nullptr, nullptr, "Real", 0.0f, &st);
+  if (!o) return st;
+  DrDataObject* r = ResUtlApplyComplexForm(o, "Real", 0.0f, &st);
+  if (!r) return st;
+  std::fill(codes, codes + count, 0);
+  if ((kind == 2) == (r->IsElementBased() != 0)) {
+    for (int j = 0; j < count; ++j) {
+      const int position = kind == 1 ? FEMIndexNodePosition(entityIds[j]) : FEMIndexElemPosition(entityIds[j]);
+      const int rank = position < 0 ? -1 : r->Rank(position);
+      const DrCoordSystem* s = rank < 0 || !r->GetEntityData(position) ? nullptr : r->GetCoordSystem(rank);
+      if (!s) continue;
+      switch (s->kind) {
+        case 1:
+          codes[j] = s->id;
+          break;
+        case 3:
+          codes[j] = -1;
+          break;
+        case 2:
+          codes[j] = -2;
+          break;
+        case 4:
+          codes[j] = -3;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  ResUtlReleaseResult(r);
+  return 0;
 }

@@ -104,3 +104,9 @@ int ResUtlCExtractElemResults(const int ids[5], int count, const int* elemIds, c
                               const char* location, int frameId, int maxPoints, int stride, int* dataType,
                               int* locationCode, int* pointsPerElement, float* values, int* minPositions,
                               int* maxPositions);
+// The coordinate-system code of each entity's values in the real current
+// result: the frame id for a frame, -1 IJK, -2 material, -3 bisector, 0 for
+// global, other systems, entities without values and a kind that is not the
+// result's. 4500016 for a kind other than 1 (nodes) or 2 (elements), 4500004
+// / 4500005 for no entities.
+int ResUtlCGetResultsCids(const int ids[5], int kind, int count, const int* entityIds, int* codes);

@@ -356,4 +356,25 @@ TEST_F(ResExtractTest, PlainFormsRejectBadRequests) {
   EXPECT_EQ(v[2], 3.0f);
 }
 
+TEST_F(ResExtractTest, FrameCodesOfTheValuesPerEntity) {
+  int ids[5];
+  idsOf("Displacement", "Translation", ids);
+  const int nodes[4] = {1, 10, 3, 555};
+  int codes[4] = {-7, -7, -7, -7};
+  ASSERT_EQ(ResUtlCGetResultsCids(ids, 1, 4, nodes, codes), 0);
+  EXPECT_EQ(codes[0], 0);
+  EXPECT_EQ(codes[1], frame_);
+  EXPECT_EQ(codes[2], 0);
+  EXPECT_EQ(codes[3], 0);
+  // Elements of a nodal result: all zero.
+  const int elems[2] = {1, 2};
+  int ecodes[2] = {-7, -7};
+  ASSERT_EQ(ResUtlCGetResultsCids(ids, 2, 2, elems, ecodes), 0);
+  EXPECT_EQ(ecodes[0], 0);
+  EXPECT_EQ(ecodes[1], 0);
+  EXPECT_EQ(ResUtlCGetResultsCids(ids, 3, 2, elems, ecodes), RESUTL_STS_BAD_ENTITY_KIND);
+  EXPECT_EQ(ResUtlCGetResultsCids(ids, 2, 0, elems, ecodes), RESUTL_STS_NO_ELEMENTS);
+  EXPECT_EQ(ResUtlCGetResultsCids(ids, 1, 0, nodes, codes), RESUTL_STS_NO_NODES);
+}
+
 }  // namespace
