@@ -396,3 +396,37 @@ int ResUtlCGetResultsCids(const int ids[5], int kind, int count, const int* enti
   ResUtlReleaseResult(r);
   return 0;
 }
+
+int ResUtlCExtractElemPosIds(const int ids[5], int count, int rowWidth, const int* elemIds, int* positionsPerElement,
+                             int* positionIds) {
+  if (count <= 0 || !elemIds) return RESUTL_STS_NO_ELEMENTS;
+  std::vector<int> positions(static_cast<size_t>(count));
+  ResUtlEntityPositions(2, count, elemIds, positions.data());
+  for (int p : positions)
+    if (p < 0) return RESUTL_STS_NO_ELEMENTS;
+  int st = 0;
+  DrDataObject* o = ResUtlGetResult(ids, nullptr, nullptr, "Real", 0.0f, &st);
+  if (!o) return st;
+  DrDataObject* r = ResUtlApplyComplexForm(o, "Real", 0.0f, &st);
+  if (!r) return st;
+  st = 0;
+  if (!r->IsElementBased()) st = RESUTL_STS_REQUEST_MISFIT;
+  std::fill(positionsPerElement, positionsPerElement + count, 0);
+  if (st == 0)
+    std::fill(positionIds, positionIds + static_cast<size_t>(count) * static_cast<size_t>(std::max(rowWidth, 0)), 0);
+  for (int j = 0; j < count && st == 0; ++j) {
+    const int position = positions[static_cast<size_t>(j)];
+    const DrDataPattern* p =
+        r->GetEntityData(position) ? static_cast<DrElDataObject*>(r)->GetElementPattern(position) : nullptr;
+    if (!p) continue;
+    if (p->pointCount > rowWidth) {
+      st = RESUTL_STS_ARRAY_TOO_SMALL;
+      break;
+    }
+    positionsPerElement[j] = p->pointCount;
+    int* row = positionIds + static_cast<size_t>(j) * static_cast<size_t>(rowWidth);
+    for (int k = 0; k < p->pointCount; ++k) row[k] = p->pointIds ? p->pointIds[k] : 0;
+  }
+  ResUtlReleaseResult(r);
+  return st;
+}

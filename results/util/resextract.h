@@ -110,3 +110,9 @@ int ResUtlCExtractElemResults(const int ids[5], int count, const int* elemIds, c
 // result's. 4500016 for a kind other than 1 (nodes) or 2 (elements), 4500004
 // / 4500005 for no entities.
 int ResUtlCGetResultsCids(const int ids[5], int kind, int count, const int* entityIds, int* codes);
+// The element position ids of each element's values in the real current
+// result, one row of rowWidth per element (zero-filled, 0 positions for an
+// element without values). 4500005 for no elements or an element not in
+// the model, 4500017 for a nodal result, 4500001 for a row too short.
+int ResUtlCExtractElemPosIds(const int ids[5], int count, int rowWidth, const int* elemIds, int* positionsPerElement,
+                             int* positionIds);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -375,6 +376,28 @@ TEST_F(ResExtractTest, FrameCodesOfTheValuesPerEntity) {
   EXPECT_EQ(ResUtlCGetResultsCids(ids, 3, 2, elems, ecodes), RESUTL_STS_BAD_ENTITY_KIND);
   EXPECT_EQ(ResUtlCGetResultsCids(ids, 2, 0, elems, ecodes), RESUTL_STS_NO_ELEMENTS);
   EXPECT_EQ(ResUtlCGetResultsCids(ids, 1, 0, nodes, codes), RESUTL_STS_NO_NODES);
+}
+
+// The stress rows of each element were stored at positions 0, -1, -2, -3.
+TEST_F(ResExtractTest, ElementPositionIdsPerElement) {
+  int stress[5], disp[5];
+  idsOf("Stress", "Tensor", stress);
+  idsOf("Displacement", "Translation", disp);
+  const int elems[2] = {2, 1};
+  int per[2] = {-1, -1}, pos[2 * 5];
+  ASSERT_EQ(ResUtlCExtractElemPosIds(stress, 2, 5, elems, per, pos), 0);
+  for (int j = 0; j < 2; ++j) {
+    EXPECT_EQ(per[j], 4);
+    std::vector<int> row(pos + 5 * j, pos + 5 * j + 4);
+    std::sort(row.begin(), row.end());
+    EXPECT_EQ(row, (std::vector<int>{-3, -2, -1, 0})) << j;
+    EXPECT_EQ(pos[5 * j + 4], 0);
+  }
+  EXPECT_EQ(ResUtlCExtractElemPosIds(stress, 2, 3, elems, per, pos), RESUTL_STS_ARRAY_TOO_SMALL);
+  EXPECT_EQ(ResUtlCExtractElemPosIds(disp, 2, 5, elems, per, pos), RESUTL_STS_REQUEST_MISFIT);
+  const int unknown[1] = {404};
+  EXPECT_EQ(ResUtlCExtractElemPosIds(stress, 1, 5, unknown, per, pos), RESUTL_STS_NO_ELEMENTS);
+  EXPECT_EQ(ResUtlCExtractElemPosIds(stress, 0, 5, elems, per, pos), RESUTL_STS_NO_ELEMENTS);
 }
 
 }  // namespace
