@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "db/results/resaccess/restype.h"
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drderive.h"
 #include "results/DataRegister/drobject.h"
 #include "results/DataRegister/drpattern.h"
+#include "results/DataRegister/drsource.h"
 #include "results/DataRegister/drtypes.h"
 #include "results/util/femindex.h"
 #include "results/util/resutlcid.h"
@@ -72,6 +76,42 @@ struct CurrentResult {
 CurrentResult& current() {
   static CurrentResult c;
   return c;
+}
+
+// "first, second" of two names without trailing blanks, at most 79
+// characters.
+std::string joinNames(const char* first, const char* second) {
+  std::string a(first), b(second);
+  while (!a.empty() && a.back() == ' ') a.pop_back();
+  while (!b.empty() && b.back() == ' ') b.pop_back();
+  std::string t = a + ", " + b;
+  if (t.size() > 79) t.resize(79);
+  return t;
+}
+
+// The primary and secondary labels of a stored result type; empty when it
+// cannot be read.
+std::string resultTypeName(int resultTypeId) {
+  ResultTypeRec rec{};
+  rec.id = resultTypeId;
+  if (resultTypeId <= 0 || DbGetResultType(&rec) != 0) return std::string();
+  char p[81] = {}, s[81] = {};
+  std::memcpy(p, rec.primaryLabel, 80);
+  std::memcpy(s, rec.secondaryLabel, 80);
+  return joinNames(p, s);
+}
+
+// Three labels from the object's first data source: load case and result
+// case, primary and secondary result, and the stored result type.
+void labelResult(DrDataObject* o) {
+  std::unique_ptr<DrDataSource> source(DrDescCreateSource(*o, 0));
+  auto* db = dynamic_cast<DrDbDataSource*>(source.get());
+  if (!db) return;
+  char lc[81] = {}, rc[81] = {}, pri[81] = {}, sec[81] = {}, layer[81] = {};
+  db->GetDescription(lc, rc, pri, sec, layer);
+  const std::string labels[3] = {joinNames(lc, rc), joinNames(pri, sec), resultTypeName(db->resultTypeId)};
+  const char* texts[3] = {labels[0].c_str(), labels[1].c_str(), labels[2].c_str()};
+  (void)o->SetLabels(3, texts);
 }
 
 }  // namespace
@@ -232,6 +272,7 @@ DrDataObject* ResUtlGetResult(const int ids[5], const FEMEntityList* nodes, cons
   if (form) std::strncpy(c.form, form, sizeof c.form - 1);
   c.angle = angle;
   ++o->refCount;
+  labelResult(o);
   return o;
 }
 

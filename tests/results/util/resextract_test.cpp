@@ -400,4 +400,21 @@ TEST_F(ResExtractTest, ElementPositionIdsPerElement) {
   EXPECT_EQ(ResUtlCExtractElemPosIds(stress, 0, 5, elems, per, pos), RESUTL_STS_NO_ELEMENTS);
 }
 
+TEST_F(ResExtractTest, CurrentResultIsLabelledFromItsSource) {
+  int ids[5];
+  idsOf("Displacement", "Translation", ids);
+  int st = -1;
+  DrDataObject* o = ResUtlGetResult(ids, nullptr, nullptr, nullptr, 0.0f, &st);
+  ASSERT_NE(o, nullptr) << st;
+  int count = 0;
+  ASSERT_EQ(o->GetLabelCount(&count), 0);
+  ASSERT_EQ(count, 3);
+  char a[81], b[81], c[81];
+  char* buffers[3] = {a, b, c};
+  ASSERT_EQ(o->GetLabels(3, 80, buffers), 0);
+  EXPECT_STREQ(a, "LC1, Static");
+  EXPECT_STREQ(b, "Displacement, Translation");
+  EXPECT_STREQ(c, "Displacement, Translation");
+}
+
 }  // namespace
