@@ -471,3 +471,43 @@ int ResUtlCExtractElemPosIds(const int ids[5], int count, int rowWidth, const in
   ResUtlReleaseResult(r);
   return st;
 }
+
+int ResUtlCGetResultInfo(const int ids[5], char* titles, int* valueSets, int* dataType, int* entityKind,
+                         int* locationCode, int* localSystems, int* minPositions, int* maxPositions) {
+  int st = 0;
+  DrDataObject* o = ResUtlGetResult(ids, nullptr, nullptr, "Real", 0.0f, &st);
+  if (!o) return st;
+  DrDataObject* r = ResUtlApplyComplexForm(o, "Real", 0.0f, &st);
+  if (!r) return st;
+  std::memset(titles, 0, 240);
+  char label[3][81] = {};
+  char* buffers[3] = {label[0], label[1], label[2]};
+  int labels = 0;
+  if (r->GetLabelCount(&labels) == 0 && labels > 0 && r->GetLabels(3, 79, buffers) == 0)
+    for (int i = 0; i < 3; ++i) std::memcpy(titles + 80 * i, label[i], std::strlen(label[i]));
+  const std::vector<int> positions = r->DataPositions();
+  const int count = static_cast<int>(positions.size());
+  *dataType = r->dataType + 1;
+  r->GetTableKind(entityKind, locationCode);
+  *localSystems = 0;
+  for (int k = 0; k < count; ++k) {
+    const DrCoordSystem* s = r->GetCoordSystem(k);
+    if (s && s->kind != 0) *localSystems = 1;
+  }
+  const int ncomp = std::max(r->dataNcomp, 1);
+  if (r->IsElementBased()) {
+    *valueSets = ResUtlCountElemPositions(r, count, positions.data());
+    std::vector<float> scratch(static_cast<size_t>(*valueSets) * static_cast<size_t>(ncomp));
+    std::vector<int> points(static_cast<size_t>(count));
+    ResUtlExtractElemValues(r, count, positions.data(), 0, ncomp, scratch.data(), points.data(), minPositions,
+                            maxPositions, 0);
+  } else {
+    *valueSets = count;
+    std::vector<float> scratch(static_cast<size_t>(count) * static_cast<size_t>(ncomp));
+    ResUtlExtractNodalValues(r, count, positions.data(), ncomp, scratch.data(), minPositions, maxPositions);
+    std::fill(minPositions + 6, minPositions + 12, 0);
+    std::fill(maxPositions + 6, maxPositions + 12, 0);
+  }
+  ResUtlReleaseResult(r);
+  return 0;
+}

@@ -116,3 +116,12 @@ int ResUtlCGetResultsCids(const int ids[5], int kind, int count, const int* enti
 // the model, 4500017 for a nodal result, 4500001 for a row too short.
 int ResUtlCExtractElemPosIds(const int ids[5], int count, int rowWidth, const int* elemIds, int* positionsPerElement,
                              int* positionIds);
+// The description of the real current result: its three labels into three
+// 80-character fields of titles, the number of value sets (nodes, or element
+// points over all elements), data type + 1, entity kind (1 nodal, 2
+// element-based), the results-table location code, whether any values are
+// in a system other than global, and per component the positions (in the
+// order of the result's entities) of the minimum and maximum with, for
+// element-based results, their points in entries 7 to 12.
+int ResUtlCGetResultInfo(const int ids[5], char* titles, int* valueSets, int* dataType, int* entityKind,
+                         int* locationCode, int* localSystems, int* minPositions, int* maxPositions);

@@ -417,4 +417,34 @@ TEST_F(ResExtractTest, CurrentResultIsLabelledFromItsSource) {
   EXPECT_STREQ(c, "Displacement, Translation");
 }
 
+TEST_F(ResExtractTest, ResultInfoOfElementAndNodalResults) {
+  int stress[5], disp[5];
+  idsOf("Stress", "Tensor", stress);
+  idsOf("Displacement", "Translation", disp);
+  char titles[240];
+  int sets = 0, type = 0, kind = 0, code = 0, local = -1, mn[12], mx[12];
+  ASSERT_EQ(ResUtlCGetResultInfo(stress, titles, &sets, &type, &kind, &code, &local, mn, mx), 0);
+  EXPECT_STREQ(titles, "LC1, Static");
+  EXPECT_STREQ(titles + 80, "Stress, Tensor");
+  EXPECT_EQ(sets, 8);
+  EXPECT_EQ(type, 3);
+  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(local, 0);
+  // 100 e + 10 k: minimum at element 1 point 1, maximum at element 2 point 4.
+  EXPECT_EQ(mn[0], 1);
+  EXPECT_EQ(mn[6], 1);
+  EXPECT_EQ(mx[0], 2);
+  EXPECT_EQ(mx[6], 4);
+
+  ASSERT_EQ(ResUtlCGetResultInfo(disp, titles, &sets, &type, &kind, &code, &local, mn, mx), 0);
+  EXPECT_STREQ(titles + 80, "Displacement, Translation");
+  EXPECT_EQ(sets, 3);  // nodes 1, 2 and 10
+  EXPECT_EQ(type, 2);
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(local, 1);  // node 10 is in its own frame
+  EXPECT_EQ(mx[1], 2);  // 5 at node 2
+  EXPECT_EQ(mx[7], 0);
+}
+
 }  // namespace
