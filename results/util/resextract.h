@@ -14,13 +14,10 @@ constexpr int RESUTL_STS_ARRAY_TOO_SMALL = 4500001;
 constexpr int RESUTL_STS_NO_MEMORY = 4500003;
 constexpr int RESUTL_STS_NO_NODES = 4500004;
 constexpr int RESUTL_STS_NO_ELEMENTS = 4500005;
-constexpr int RESUTL_STS_NO_LAYER = 4500007;
 constexpr int RESUTL_STS_BAD_ELEM_LOCATION = 4500008;
-constexpr int RESUTL_STS_NOTHING_FOUND = 4500009;
 constexpr int RESUTL_STS_NO_FRAME = 4500015;
 constexpr int RESUTL_STS_BAD_ENTITY_KIND = 4500016;
 constexpr int RESUTL_STS_REQUEST_MISFIT = 4500017;
-constexpr int RESUTL_STS_NO_ENTITY_LIST = 4500022;
 
 // The derivation code of a name: the short names ("vonm", "xx", "mag", ...,
 // and the empty name) compared in lower case without trailing blanks, any
