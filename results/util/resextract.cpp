@@ -1,0 +1,513 @@
+#include "results/util/resextract.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/results/resaccess/restype.h"
+#include "results/DataRegister/drbuild.h"
+#include "results/DataRegister/drcoordsys.h"
+#include "results/DataRegister/drderive.h"
+#include "results/DataRegister/drobject.h"
+#include "results/DataRegister/drpattern.h"
+#include "results/DataRegister/drsource.h"
+#include "results/DataRegister/drtypes.h"
+#include "results/util/femindex.h"
+#include "results/util/resutlcid.h"
+#include "results/util/resutlids.h"
+
+namespace {
+
+struct ShortDerive {
+  const char* name;
+  int code;
+};
+
+constexpr ShortDerive kShortDerives[] = {
+    {"vonm", 0},   {"oct", 1},    {"tresca", 3}, {"hydro", 2}, {"inv1", 4}, {"inv2", 5}, {"inv3", 6}, {"maxshr", 7},
+    {"maxcmp", 8}, {"mincmp", 9}, {"p1", 10},    {"p2", 11},   {"p3", 12},  {"pd1", 50}, {"pd2", 51}, {"pd3", 52},
+    {"pv1", 30},   {"pv2", 31},   {"pv3", 32},   {"detn", 53}, {"xx", 13},  {"yy", 14},  {"zz", 15},  {"xy", 16},
+    {"yz", 17},    {"zx", 18},    {"avg", 29},   {"mag", 28},  {"", 54}};
+
+bool given(const char* text) { return text && *text; }
+
+// Running extremes over the components of value rows.
+struct Extremes {
+  int ncomp = 0;
+  bool started = false;
+  float minimum[6] = {}, maximum[6] = {};
+  int* minPos;
+  int* maxPos;
+  int pointOffset;  // 6 when points are recorded, else -1
+
+  void take(const float* v, int entity, int point) {
+    for (int c = 0; c < ncomp; ++c) {
+      if (!started) {
+        minimum[c] = maximum[c] = v[c];
+        set(minPos, c, entity, point);
+        set(maxPos, c, entity, point);
+      } else if (v[c] > maximum[c]) {
+        maximum[c] = v[c];
+        set(maxPos, c, entity, point);
+      } else if (v[c] < minimum[c]) {
+        minimum[c] = v[c];
+        set(minPos, c, entity, point);
+      }
+    }
+    started = true;
+  }
+  void set(int* pos, int c, int entity, int point) const {
+    pos[c] = entity;
+    if (pointOffset > 0) pos[pointOffset + c] = point;
+  }
+};
+
+// The current result and its key.
+struct CurrentResult {
+  DrDataObject* object = nullptr;
+  int ids[5] = {};
+  float angle = 0.0f;
+  char form[24] = {};
+};
+
+CurrentResult& current() {
+  static CurrentResult c;
+  return c;
+}
+
+// "first, second" of two names without trailing blanks, at most 79
+// characters.
+std::string joinNames(const char* first, const char* second) {
+  std::string a(first), b(second);
+  while (!a.empty() && a.back() == ' ') a.pop_back();
+  while (!b.empty() && b.back() == ' ') b.pop_back();
+  std::string t = a + ", " + b;
+  if (t.size() > 79) t.resize(79);
+  return t;
+}
+
+// The primary and secondary labels of a stored result type; empty when it
+// cannot be read.
+std::string resultTypeName(int resultTypeId) {
+  ResultTypeRec rec{};
+  rec.id = resultTypeId;
+  if (resultTypeId <= 0 || DbGetResultType(&rec) != 0) return std::string();
+  char p[81] = {}, s[81] = {};
+  std::memcpy(p, rec.primaryLabel, 80);
+  std::memcpy(s, rec.secondaryLabel, 80);
+  return joinNames(p, s);
+}
+
+// Three labels from the object's first data source: load case and result
+// case, primary and secondary result, and the stored result type.
+void labelResult(DrDataObject* o) {
+  std::unique_ptr<DrDataSource> source(DrDescCreateSource(*o, 0));
+  auto* db = dynamic_cast<DrDbDataSource*>(source.get());
+  if (!db) return;
+  char lc[81] = {}, rc[81] = {}, pri[81] = {}, sec[81] = {}, layer[81] = {};
+  db->GetDescription(lc, rc, pri, sec, layer);
+  const std::string labels[3] = {joinNames(lc, rc), joinNames(pri, sec), resultTypeName(db->resultTypeId)};
+  const char* texts[3] = {labels[0].c_str(), labels[1].c_str(), labels[2].c_str()};
+  (void)o->SetLabels(3, texts);
+}
+
+}  // namespace
+
+int ResUtlGetDeriveCode(const char* name, int* status) {
+  char lower[12] = {};
+  const char* text = name ? name : "";
+  const size_t n = std::strlen(text);
+  if (n <= 11) {
+    for (size_t i = 0; i < n; ++i) lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    for (size_t k = n; k > 0 && lower[k - 1] == ' '; --k) lower[k - 1] = '\0';
+    for (const auto& d : kShortDerives)
+      if (std::strcmp(lower, d.name) == 0) {
+        *status = 0;
+        return d.code;
+      }
+  }
+  return DrGetDeriveType(text, status);
+}
+
+int ResUtlBuildRequestOp(const char* location, const char* derivation, const char* coordinate, const char* avgMethod,
+                         const char* avgDomain, const char* extrapolation, DrOpCoerce* record) {
+  *record = DrOpCoerce{};
+  int st = 0;
+  record->dataLocation = DrGetDataLocation(location ? location : "", &st);
+  if (st != 0) return st;
+  record->deriveType = ResUtlGetDeriveCode(derivation, &st);
+  if (st != 0) return st;
+  if (given(avgMethod)) {
+    record->avgMethod = DrGetAvgMethod(avgMethod, &st);
+    if (st != 0) return st;
+  } else {
+    record->avgMethod = record->dataLocation == 0 ? 1 : 4;
+  }
+  if (DrDeriveNeedsCoordSystem(record->deriveType)) {
+    st = DrParseCoordSpec(coordinate ? coordinate : "", &record->coordSysData);
+    if (st != 0) return st;
+  } else {
+    record->coordSysData = DrCoordSpec{record->avgMethod == 1 ? 10 : 12, 0};
+  }
+  if (given(avgDomain)) {
+    record->avgDomain = DrGetAvgDomain(avgDomain, &st);
+    if (st != 0) return st;
+  } else {
+    record->avgDomain = record->avgMethod == 4 ? 5 : 0;
+  }
+  record->extrapMethod = given(extrapolation) ? DrGetExtrapMethod(extrapolation, &st) : 0;
+  return st;
+}
+
+int ResUtlEntityPositions(int kind, int count, const int* ids, int* positions) {
+  if (kind != 1 && kind != 2) return RESUTL_STS_BAD_ENTITY_KIND;
+  for (int i = 0; i < count; ++i)
+    positions[i] = kind == 1 ? FEMIndexNodePosition(ids[i]) : FEMIndexElemPosition(ids[i]);
+  return 0;
+}
+
+void ResUtlExtractNodalValues(DrDataObject* object, int count, const int* positions, int componentsPerValue,
+                              float* values, int* minPositions, int* maxPositions) {
+  std::fill(values, values + static_cast<size_t>(count) * static_cast<size_t>(componentsPerValue), 0.0f);
+  std::fill(minPositions, minPositions + 6, 0);
+  std::fill(maxPositions, maxPositions + 6, 0);
+  const int copied = std::min(object->dataNcomp, componentsPerValue);
+  Extremes ex{std::min(copied, 6), false, {}, {}, minPositions, maxPositions, -1};
+  for (int j = 0; j < count; ++j) {
+    const float* v = positions[j] < 0 ? nullptr : object->GetEntityData(positions[j]);
+    if (!v) continue;
+    std::copy(v, v + copied, values + static_cast<size_t>(j) * static_cast<size_t>(componentsPerValue));
+    ex.take(v, j + 1, 0);
+  }
+}
+
+namespace {
+int elementPoints(DrDataObject* object, int position) {
+  if (position < 0 || !object->IsElementBased()) return 0;
+  DrDataPattern* p = static_cast<DrElDataObject*>(object)->GetElementPattern(position);
+  return p ? p->pointCount : 0;
+}
+}  // namespace
+
+void ResUtlExtractElemValues(DrDataObject* object, int count, const int* positions, int maxPoints, int valuesPerPoint,
+                             float* values, int* pointsPerElement, int* minPositions, int* maxPositions,
+                             int fixedBlock) {
+  std::fill(pointsPerElement, pointsPerElement + count, 0);
+  std::fill(minPositions, minPositions + 12, 0);
+  std::fill(maxPositions, maxPositions + 12, 0);
+  const size_t block = static_cast<size_t>(maxPoints) * static_cast<size_t>(valuesPerPoint);
+  if (fixedBlock) std::fill(values, values + static_cast<size_t>(count) * block, 0.0f);
+  const int copied = std::min(object->dataNcomp, valuesPerPoint);
+  Extremes ex{std::min(copied, 6), false, {}, {}, minPositions, maxPositions, 6};
+  float* out = values;
+  for (int j = 0; j < count; ++j) {
+    if (fixedBlock) out = values + static_cast<size_t>(j) * block;
+    const float* src = positions[j] < 0 ? nullptr : object->GetEntityData(positions[j]);
+    if (!src) continue;
+    int points = elementPoints(object, positions[j]);
+    if (fixedBlock) points = std::min(points, maxPoints);
+    pointsPerElement[j] = points;
+    for (int p = 0; p < points; ++p) {
+      std::copy(src, src + copied, out);
+      ex.take(src, j + 1, p + 1);
+      src += object->dataNcomp;
+      out += valuesPerPoint;
+    }
+  }
+}
+
+int ResUtlCountElemPositions(DrDataObject* object, int count, const int* positions) {
+  int total = 0;
+  for (int j = 0; j < count; ++j) total += elementPoints(object, positions[j]);
+  return total;
+}
+
+int ResUtlResultCacheMatches(const int ids[5], const char* form, float angle) {
+  const CurrentResult& c = current();
+  if (!c.object) return 0;
+  for (int i = 0; i < 5; ++i)
+    if (ids[i] != c.ids[i]) return 0;
+  if (!form) {
+    if (c.form[0] != '\0') return 0;
+  } else {
+    if (c.form[0] == '\0') return 0;
+    if (std::strncmp(form, c.form, sizeof c.form - 1) != 0 || std::strlen(form) >= sizeof c.form) return 0;
+  }
+  return angle == c.angle ? 1 : 0;
+}
+
+int ResUtlClearResult() {
+  CurrentResult& c = current();
+  if (c.object) DrDiscardDataObject(c.object);
+  c.object = nullptr;
+  std::fill(c.ids, c.ids + 5, 0);
+  return 0;
+}
+
+void ResUtlReleaseResult(DrDataObject* object) {
+  if (object && object != current().object) DrDiscardDataObject(object);
+}
+
+DrDataObject* ResUtlGetResult(const int ids[5], const FEMEntityList* nodes, const FEMEntityList* elements,
+                              const char* form, float angle, int* status) {
+  *status = FEMIndexValidate();
+  if (*status != 0) return nullptr;
+  if (ResUtlResultCacheMatches(ids, form, angle)) return current().object;
+  ResUtlClearResult();
+  CurrentResult& c = current();
+  DrDataObject* o = DrBuildDataObject(ids[0], ids[1], ids[2], ids[3], ids[4], nodes, elements, status);
+  if (!o || *status != 0) {
+    if (o) DrDiscardDataObject(o);
+    c.angle = 0.0f;
+    c.form[0] = '\0';
+    if (*status == 0) *status = DR_STS_NO_OBJECT;
+    return nullptr;
+  }
+  c.object = o;
+  std::copy(ids, ids + 5, c.ids);
+  std::memset(c.form, 0, sizeof c.form);
+  if (form) std::strncpy(c.form, form, sizeof c.form - 1);
+  c.angle = angle;
+  ++o->refCount;
+  labelResult(o);
+  return o;
+}
+
+DrDataObject* ResUtlApplyNodalRequest(DrDataObject* object, const DrOpCoerce& record, int* status) {
+  DrDataObject* r = object->ApplyOperation(DR_OP_COERCE, &record, 0, nullptr, status);
+  if (!r || *status != 0) {
+    if (r && r != object) DrDiscardDataObject(r);
+    ResUtlReleaseResult(object);
+    if (*status == 0) *status = DR_STS_NO_OBJECT;
+    return nullptr;
+  }
+  if (r != object) ResUtlReleaseResult(object);
+  return r;
+}
+
+DrDataObject* ResUtlApplyComplexForm(DrDataObject* object, const char* form, float angle, int* status) {
+  const int code = DrGetComplexForm(form ? form : "", status);
+  if (*status != 0) return nullptr;
+  if (!object->hasConj) {
+    if (code == 0) return object;
+    *status = DR_STS_COMPLEX_FORM_MISMATCH;
+    return nullptr;
+  }
+  const DrOpComplex rec{code, code == 4 ? angle : 0.0f};
+  DrDataObject* r = object->ApplyOperation(DR_OP_COMPLEX, &rec, 0, nullptr, status);
+  if (!r || *status != 0) {
+    if (r && r != object) DrDiscardDataObject(r);
+    if (*status == 0) *status = DR_STS_NO_OBJECT;
+    return nullptr;
+  }
+  if (r != object) ResUtlReleaseResult(object);
+  return r;
+}
+
+namespace {
+
+// The current result with the request and the complex form applied; null
+// (and the status) on failure, with nothing left to release.
+DrDataObject* requestedResult(const int ids[5], const DrOpCoerce& record, const char* complexForm, float angle,
+                              int* status) {
+  DrDataObject* o = ResUtlGetResult(ids, nullptr, nullptr, complexForm, angle, status);
+  if (!o) return nullptr;
+  o = ResUtlApplyNodalRequest(o, record, status);
+  if (!o) return nullptr;
+  DrDataObject* r = ResUtlApplyComplexForm(o, complexForm, angle, status);
+  if (!r) ResUtlReleaseResult(o);
+  return r;
+}
+
+}  // namespace
+
+int ResUtlCExtractNodalResults2(const int ids[5], int count, const int* nodeIds, const char* derivation,
+                                const char* coordinate, const char* avgMethod, const char* avgDomain,
+                                const char* extrapolation, const char* complexForm, const float* angle, int stride,
+                                int* dataType, int* hasData, float* values, int* minPositions, int* maxPositions) {
+  if (count <= 0 || !nodeIds) return RESUTL_STS_NO_NODES;
+  DrOpCoerce record{};
+  int st = ResUtlBuildRequestOp("Nodal", derivation, coordinate, avgMethod, avgDomain, extrapolation, &record);
+  if (st != 0) return st;
+  DrDataObject* o = requestedResult(ids, record, complexForm, angle ? *angle : 0.0f, &st);
+  if (!o) return st;
+  *dataType = o->dataType + 1;
+  if (stride < o->dataNcomp) {
+    ResUtlReleaseResult(o);
+    return RESUTL_STS_ARRAY_TOO_SMALL;
+  }
+  std::vector<int> positions(static_cast<size_t>(count));
+  ResUtlEntityPositions(1, count, nodeIds, positions.data());
+  ResUtlExtractNodalValues(o, count, positions.data(), stride, values, minPositions, maxPositions);
+  for (int j = 0; j < count; ++j)
+    hasData[j] = positions[static_cast<size_t>(j)] >= 0 && o->GetEntityData(positions[static_cast<size_t>(j)]) ? 1 : 0;
+  ResUtlReleaseResult(o);
+  return 0;
+}
+
+int ResUtlCExtractNodalResults(const int ids[5], int count, const int* nodeIds, const char* derivation, int frameId,
+                               int stride, int* dataType, int* hasData, float* values, int* minPositions,
+                               int* maxPositions) {
+  char frame[32] = {};
+  const int st = ResUtlCoordLabel(frameId, frame);
+  if (st != 0) return st;
+  return ResUtlCExtractNodalResults2(ids, count, nodeIds, derivation, frame, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, stride, dataType, hasData, values, minPositions, maxPositions);
+}
+
+int ResUtlCExtractElemResults2(const int ids[5], int count, const int* elemIds, const char* derivation,
+                               const char* location, const char* coordinate, const char* avgMethod,
+                               const char* avgDomain, const char* extrapolation, const char* complexForm,
+                               const float* angle, int maxPoints, int stride, int* dataType, int* locationCode,
+                               int* pointsPerElement, float* values, int* minPositions, int* maxPositions) {
+  char name[16] = {};
+  int dataLocation = 0;
+  int st = ResUtlElemLocationName(location ? location : "", name, &dataLocation);
+  if (st != 0) return st;
+  if (count <= 0 || !elemIds) return RESUTL_STS_NO_ELEMENTS;
+  std::vector<int> positions(static_cast<size_t>(count));
+  ResUtlEntityPositions(2, count, elemIds, positions.data());
+  for (int p : positions)
+    if (p < 0) return RESUTL_STS_NO_ELEMENTS;
+  DrOpCoerce record{};
+  st = ResUtlBuildRequestOp(name, derivation, coordinate, avgMethod, avgDomain, extrapolation, &record);
+  if (st != 0) return st;
+  DrDataObject* o = requestedResult(ids, record, complexForm, angle ? *angle : 0.0f, &st);
+  if (!o) return st;
+  *dataType = o->dataType + 1;
+  *locationCode = DrGetLocationCode(o->dataLocation);
+  if (stride < o->dataNcomp) {
+    ResUtlReleaseResult(o);
+    return RESUTL_STS_ARRAY_TOO_SMALL;
+  }
+  ResUtlExtractElemValues(o, count, positions.data(), maxPoints, stride, values, pointsPerElement, minPositions,
+                          maxPositions, 1);
+  ResUtlReleaseResult(o);
+  return 0;
+}
+
+int ResUtlCExtractElemResults(const int ids[5], int count, const int* elemIds, const char* derivation,
+                              const char* location, int frameId, int maxPoints, int stride, int* dataType,
+                              int* locationCode, int* pointsPerElement, float* values, int* minPositions,
+                              int* maxPositions) {
+  char frame[32] = {};
+  const int st = ResUtlCoordLabel(frameId, frame);
+  if (st != 0) return st;
+  return ResUtlCExtractElemResults2(ids, count, elemIds, derivation, location, frame, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, maxPoints, stride, dataType, locationCode, pointsPerElement,
+                                    values, minPositions, maxPositions);
+}
+
+int ResUtlCGetResultsCids(const int ids[5], int kind, int count, const int* entityIds, int* codes) {
+  if (kind != 1 && kind != 2) return RESUTL_STS_BAD_ENTITY_KIND;
+  if (count <= 0 || !entityIds) return kind == 1 ? RESUTL_STS_NO_NODES : RESUTL_STS_NO_ELEMENTS;
+  int st = 0;
+  DrDataObject* o = ResUtlGetResult(ids, nullptr, nullptr, "Real", 0.0f, &st);
+  if (!o) return st;
+  DrDataObject* r = ResUtlApplyComplexForm(o, "Real", 0.0f, &st);
+  if (!r) return st;
+  std::fill(codes, codes + count, 0);
+  if ((kind == 2) == (r->IsElementBased() != 0)) {
+    for (int j = 0; j < count; ++j) {
+      const int position = kind == 1 ? FEMIndexNodePosition(entityIds[j]) : FEMIndexElemPosition(entityIds[j]);
+      const int rank = position < 0 ? -1 : r->Rank(position);
+      const DrCoordSystem* s = rank < 0 || !r->GetEntityData(position) ? nullptr : r->GetCoordSystem(rank);
+      if (!s) continue;
+      switch (s->kind) {
+        case 1:
+          codes[j] = s->id;
+          break;
+        case 3:
+          codes[j] = -1;
+          break;
+        case 2:
+          codes[j] = -2;
+          break;
+        case 4:
+          codes[j] = -3;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  ResUtlReleaseResult(r);
+  return 0;
+}
+
+int ResUtlCExtractElemPosIds(const int ids[5], int count, int rowWidth, const int* elemIds, int* positionsPerElement,
+                             int* positionIds) {
+  if (count <= 0 || !elemIds) return RESUTL_STS_NO_ELEMENTS;
+  std::vector<int> positions(static_cast<size_t>(count));
+  ResUtlEntityPositions(2, count, elemIds, positions.data());
+  for (int p : positions)
+    if (p < 0) return RESUTL_STS_NO_ELEMENTS;
+  int st = 0;
+  DrDataObject* o = ResUtlGetResult(ids, nullptr, nullptr, "Real", 0.0f, &st);
+  if (!o) return st;
+  DrDataObject* r = ResUtlApplyComplexForm(o, "Real", 0.0f, &st);
+  if (!r) return st;
+  st = 0;
+  if (!r->IsElementBased()) st = RESUTL_STS_REQUEST_MISFIT;
+  std::fill(positionsPerElement, positionsPerElement + count, 0);
+  if (st == 0)
+    std::fill(positionIds, positionIds + static_cast<size_t>(count) * static_cast<size_t>(std::max(rowWidth, 0)), 0);
+  for (int j = 0; j < count && st == 0; ++j) {
+    const int position = positions[static_cast<size_t>(j)];
+    const DrDataPattern* p =
+        r->GetEntityData(position) ? static_cast<DrElDataObject*>(r)->GetElementPattern(position) : nullptr;
+    if (!p) continue;
+    if (p->pointCount > rowWidth) {
+      st = RESUTL_STS_ARRAY_TOO_SMALL;
+      break;
+    }
+    positionsPerElement[j] = p->pointCount;
+    int* row = positionIds + static_cast<size_t>(j) * static_cast<size_t>(rowWidth);
+    for (int k = 0; k < p->pointCount; ++k) row[k] = p->pointIds ? p->pointIds[k] : 0;
+  }
+  ResUtlReleaseResult(r);
+  return st;
+}
+
+int ResUtlCGetResultInfo(const int ids[5], char* titles, int* valueSets, int* dataType, int* entityKind,
+                         int* locationCode, int* localSystems, int* minPositions, int* maxPositions) {
+  int st = 0;
+  DrDataObject* o = ResUtlGetResult(ids, nullptr, nullptr, "Real", 0.0f, &st);
+  if (!o) return st;
+  DrDataObject* r = ResUtlApplyComplexForm(o, "Real", 0.0f, &st);
+  if (!r) return st;
+  std::memset(titles, 0, 240);
+  char label[3][81] = {};
+  char* buffers[3] = {label[0], label[1], label[2]};
+  int labels = 0;
+  if (r->GetLabelCount(&labels) == 0 && labels > 0 && r->GetLabels(3, 79, buffers) == 0)
+    for (int i = 0; i < 3; ++i) std::memcpy(titles + 80 * i, label[i], std::strlen(label[i]));
+  const std::vector<int> positions = r->DataPositions();
+  const int count = static_cast<int>(positions.size());
+  *dataType = r->dataType + 1;
+  r->GetTableKind(entityKind, locationCode);
+  *localSystems = 0;
+  for (int k = 0; k < count; ++k) {
+    const DrCoordSystem* s = r->GetCoordSystem(k);
+    if (s && s->kind != 0) *localSystems = 1;
+  }
+  const int ncomp = std::max(r->dataNcomp, 1);
+  if (r->IsElementBased()) {
+    *valueSets = ResUtlCountElemPositions(r, count, positions.data());
+    std::vector<float> scratch(static_cast<size_t>(*valueSets) * static_cast<size_t>(ncomp));
+    std::vector<int> points(static_cast<size_t>(count));
+    ResUtlExtractElemValues(r, count, positions.data(), 0, ncomp, scratch.data(), points.data(), minPositions,
+                            maxPositions, 0);
+  } else {
+    *valueSets = count;
+    std::vector<float> scratch(static_cast<size_t>(count) * static_cast<size_t>(ncomp));
+    ResUtlExtractNodalValues(r, count, positions.data(), ncomp, scratch.data(), minPositions, maxPositions);
+    std::fill(minPositions + 6, minPositions + 12, 0);
+    std::fill(maxPositions + 6, maxPositions + 12, 0);
+  }
+  ResUtlReleaseResult(r);
+  return 0;
+}

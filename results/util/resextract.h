@@ -1,0 +1,124 @@
+// Extraction of the values of one stored result for the results utilities:
+// the current result kept between requests, the derivation short names, the
+// request record of a location, derivation, coordinate and averaging
+// choices, entity positions, and the nodal and element extraction with the
+// positions of the extreme values.
+#pragma once
+
+#include "results/DataRegister/drop.h"
+
+class DrDataObject;
+class FEMEntityList;
+
+constexpr int RESUTL_STS_ARRAY_TOO_SMALL = 4500001;
+constexpr int RESUTL_STS_NO_MEMORY = 4500003;
+constexpr int RESUTL_STS_NO_NODES = 4500004;
+constexpr int RESUTL_STS_NO_ELEMENTS = 4500005;
+constexpr int RESUTL_STS_BAD_ELEM_LOCATION = 4500008;
+constexpr int RESUTL_STS_NO_FRAME = 4500015;
+constexpr int RESUTL_STS_BAD_ENTITY_KIND = 4500016;
+constexpr int RESUTL_STS_REQUEST_MISFIT = 4500017;
+
+// The derivation code of a name: the short names ("vonm", "xx", "mag", ...,
+// and the empty name) compared in lower case without trailing blanks, any
+// other name through the full derivation table, which sets *status.
+int ResUtlGetDeriveCode(const char* name, int* status);
+
+// The coerce record of a request. Empty or absent averaging method, domain
+// and extrapolation take their defaults (method AverageDerive for Nodal and
+// 4 otherwise; domain Element for method 4, else All; extrapolation
+// ShapeFunc); the coordinate text is parsed only for derivations that need a
+// coordinate system (else Default for method AverageDerive, AsIs otherwise).
+// The first failing parse's status is returned.
+int ResUtlBuildRequestOp(const char* location, const char* derivation, const char* coordinate, const char* avgMethod,
+                         const char* avgDomain, const char* extrapolation, DrOpCoerce* record);
+
+// Positions in the model entity index of node (kind 1) or element (kind 2)
+// ids, -1 for an unknown id; 4500016 for another kind.
+int ResUtlEntityPositions(int kind, int count, const int* ids, int* positions);
+
+// Values of the entities at the positions into count rows of
+// componentsPerValue floats (rows without values stay zero), and per
+// component (at most 6) the 1-based request positions of the smallest and
+// largest values (ties keep the earlier position).
+void ResUtlExtractNodalValues(DrDataObject* object, int count, const int* positions, int componentsPerValue,
+                              float* values, int* minPositions, int* maxPositions);
+// Values per element point. fixedBlock: every element owns maxPoints x
+// valuesPerPoint floats (zero-filled, longer elements cut); else the values
+// are packed. Extreme arrays of 12: element positions in entries 1 to 6,
+// their 1-based points in entries 7 to 12.
+void ResUtlExtractElemValues(DrDataObject* object, int count, const int* positions, int maxPoints, int valuesPerPoint,
+                             float* values, int* pointsPerElement, int* minPositions, int* maxPositions,
+                             int fixedBlock);
+// The points of the requested elements that have patterns.
+int ResUtlCountElemPositions(DrDataObject* object, int count, const int* positions);
+
+// ---- the current result ------------------------------------------------------------------
+
+// Whether the current result is the one of the ids, complex form and angle.
+int ResUtlResultCacheMatches(const int ids[5], const char* form, float angle);
+// The current result for a request, built (and kept) when the key differs.
+DrDataObject* ResUtlGetResult(const int ids[5], const FEMEntityList* nodes, const FEMEntityList* elements,
+                              const char* form, float angle, int* status);
+// Releases the current result; 0.
+int ResUtlClearResult();
+// Deletes an object that is not the current result.
+void ResUtlReleaseResult(DrDataObject* object);
+// The request record applied to the object (a new object when the object is
+// shared); on failure the object is released and null returned.
+DrDataObject* ResUtlApplyNodalRequest(DrDataObject* object, const DrOpCoerce& record, int* status);
+// The named complex form applied: an object without conjugate values takes
+// only "Real" (4600605 for any other form).
+DrDataObject* ResUtlApplyComplexForm(DrDataObject* object, const char* form, float angle, int* status);
+
+// ---- plain-function forms over caller arrays ---------------------------------------------
+
+// Nodal values of count node ids in rows of stride floats, with a has-data
+// flag per node (1 when the node has values) and the extreme positions of
+// 6 entries. 4500004 for no nodes, 4500001 when the stride is below the
+// result's component count; statuses of the request and the register are
+// passed on.
+int ResUtlCExtractNodalResults2(const int ids[5], int count, const int* nodeIds, const char* derivation,
+                                const char* coordinate, const char* avgMethod, const char* avgDomain,
+                                const char* extrapolation, const char* complexForm, const float* angle, int stride,
+                                int* dataType, int* hasData, float* values, int* minPositions, int* maxPositions);
+// As above in the frame of an id (-99 as is, 0 global; 4500015 for a
+// missing frame) with the default averaging and the real values.
+int ResUtlCExtractNodalResults(const int ids[5], int count, const int* nodeIds, const char* derivation, int frameId,
+                               int stride, int* dataType, int* hasData, float* values, int* minPositions,
+                               int* maxPositions);
+// Element values at a location letter ("A" or "" element, "C" centroid, "N"
+// element nodes; 4500008 for others) in a block of maxPoints x stride floats
+// per element, with the points per element, the results-table location code
+// and extreme arrays of 12. 4500005 for no elements or an element that is
+// not in the model; 4500001 when the stride is below the component count.
+int ResUtlCExtractElemResults2(const int ids[5], int count, const int* elemIds, const char* derivation,
+                               const char* location, const char* coordinate, const char* avgMethod,
+                               const char* avgDomain, const char* extrapolation, const char* complexForm,
+                               const float* angle, int maxPoints, int stride, int* dataType, int* locationCode,
+                               int* pointsPerElement, float* values, int* minPositions, int* maxPositions);
+int ResUtlCExtractElemResults(const int ids[5], int count, const int* elemIds, const char* derivation,
+                              const char* location, int frameId, int maxPoints, int stride, int* dataType,
+                              int* locationCode, int* pointsPerElement, float* values, int* minPositions,
+                              int* maxPositions);
+// The coordinate-system code of each entity's values in the real current
+// result: the frame id for a frame, -1 IJK, -2 material, -3 bisector, 0 for
+// global, other systems, entities without values and a kind that is not the
+// result's. 4500016 for a kind other than 1 (nodes) or 2 (elements), 4500004
+// / 4500005 for no entities.
+int ResUtlCGetResultsCids(const int ids[5], int kind, int count, const int* entityIds, int* codes);
+// The element position ids of each element's values in the real current
+// result, one row of rowWidth per element (zero-filled, 0 positions for an
+// element without values). 4500005 for no elements or an element not in
+// the model, 4500017 for a nodal result, 4500001 for a row too short.
+int ResUtlCExtractElemPosIds(const int ids[5], int count, int rowWidth, const int* elemIds, int* positionsPerElement,
+                             int* positionIds);
+// The description of the real current result: its three labels into three
+// 80-character fields of titles, the number of value sets (nodes, or element
+// points over all elements), data type + 1, entity kind (1 nodal, 2
+// element-based), the results-table location code, whether any values are
+// in a system other than global, and per component the positions (in the
+// order of the result's entities) of the minimum and maximum with, for
+// element-based results, their points in entries 7 to 12.
+int ResUtlCGetResultInfo(const int ids[5], char* titles, int* valueSets, int* dataType, int* entityKind,
+                         int* locationCode, int* localSystems, int* minPositions, int* maxPositions);
