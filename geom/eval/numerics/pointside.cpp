@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kExtrapolate = 24;
+constexpr int kSideExtrapolateWord = 24;
 constexpr int kWarning = 2, kCaller = 38000000;
 
 template <typename A, typename B>
@@ -22,7 +22,7 @@ double dot3(const A* a, const B* b) {
 bool trimmedFace(const int32_t* blob) {
   const int32_t form = blob[0];
   return form == SGM_SURFACE_FORM_TRIMMED || form == SGM_SURFACE_FORM_CAD_FACE ||
-         form == SGM_SURFACE_FORM_COMPOSITE_TRIM || blob[kExtrapolate] == 1;
+         form == SGM_SURFACE_FORM_COMPOSITE_TRIM || blob[kSideExtrapolateWord] == 1;
 }
 
 bool onBorder(double u, double v) { return u == 0.0 || u == 1.0 || v == 0.0 || v == 1.0; }

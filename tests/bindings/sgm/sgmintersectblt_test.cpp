@@ -22,16 +22,17 @@ bool endsWith(const std::string& line, const std::string& tail) {
   return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-const char* const kGlobals[] = {"st", "ang", "dist", "rel", "n", "pts", "blob", "p1", "n1", "p2", "n2", "short"};
+const char* const kIntersectGlobals[] = {"st",   "ang", "dist", "rel", "n",  "pts",
+                                         "blob", "p1",  "n1",   "p2",  "n2", "short"};
 
 class SgmIntersectBlt : public ::testing::Test {
  protected:
   void SetUp() override {
     SmInit();
     SgmBltIntersectRegister();
-    bindingtest::cleanScript(kGlobals);
+    bindingtest::cleanScript(kIntersectGlobals);
   }
-  void TearDown() override { bindingtest::cleanScript(kGlobals); }
+  void TearDown() override { bindingtest::cleanScript(kIntersectGlobals); }
   static std::string run(const std::string& text) {
     std::string all;
     for (const std::string& l : smtest::Run(text)) all += (all.empty() ? "" : " ") + l;
@@ -66,7 +67,7 @@ TEST_F(SgmIntersectBlt, PlanePairsByRelation) {
                                  c.p2 + ", " + c.n2 + ", 0.0001, ang, dist, rel)\nwrite(st, ang, dist, rel)");
     EXPECT_EQ(SmMsgFirstCode(), 0) << c.n2 << ": " << SmMsgFirstText();
     EXPECT_EQ(line, c.line) << c.n2;
-    bindingtest::cleanScript(kGlobals);
+    bindingtest::cleanScript(kIntersectGlobals);
   }
 }
 

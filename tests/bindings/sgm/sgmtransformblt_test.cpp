@@ -112,7 +112,7 @@ const SgmTransformServices kRecord = {
     },
 };
 
-const char* const kGlobals[] = {"st", "out", "v3", "v9", "v8", "r16", "r12", "v0"};
+const char* const kTransformGlobals[] = {"st", "out", "v3", "v9", "v8", "r16", "r12", "v0"};
 
 class SgmTransformBlt : public ::testing::Test {
  protected:
@@ -124,10 +124,10 @@ class SgmTransformBlt : public ::testing::Test {
   }
   void TearDown() override {
     SgmBltTransformSetServices(nullptr);
-    bindingtest::cleanScript(kGlobals);
+    bindingtest::cleanScript(kTransformGlobals);
   }
   static std::string run(const std::string& text) {
-    return bindingtest::runScript(kGlobals,
+    return bindingtest::runScript(kTransformGlobals,
                                   "INTEGER st\nSTRING out[64]\nREAL v3(3), v9(9), v8(8), r16(16), r12(12)\n"
                                   "v3(1) = 1.5\nv3(2) = 2.5\nv3(3) = 3.5\nv9(1) = 0.25\nv9(9) = 9.0\nst = -1\n",
                                   text);

@@ -17,16 +17,16 @@
 
 namespace {
 
-const char* const kGlobals[] = {"st", "flag", "srf"};
+const char* const kUtilGlobals[] = {"st", "flag", "srf"};
 
 class SgmUtilBlt : public ::testing::Test {
  protected:
   void SetUp() override {
     SmInit();
     SgmBltUtilRegister();
-    bindingtest::cleanScript(kGlobals);
+    bindingtest::cleanScript(kUtilGlobals);
   }
-  void TearDown() override { bindingtest::cleanScript(kGlobals); }
+  void TearDown() override { bindingtest::cleanScript(kUtilGlobals); }
   static std::string run(const std::string& text) {
     std::string all;
     for (const std::string& l : smtest::Run(text)) all += (all.empty() ? "" : " ") + l;
@@ -57,7 +57,7 @@ TEST_F(SgmUtilBlt, SurfacePlanarByShape) {
     EXPECT_EQ(run("INTEGER st, flag = -1\nst = sgm_u_surface_planar(srf, 0.001, flag)\nwrite(st, flag)"), c.line)
         << c.name;
     EXPECT_EQ(SmMsgFirstCode(), 0) << c.name << ": " << SmMsgFirstText();
-    bindingtest::cleanScript(kGlobals);
+    bindingtest::cleanScript(kUtilGlobals);
   }
 }
 
