@@ -9,6 +9,7 @@
 #include "db/fem/elem/elemgroupwalk.h"
 #include "db/fem/node/dbnode.h"
 #include "db/fem/util/dbidcursor.h"
+#include "db/util/dbheap.h"
 #include "db/util/dbhooks.h"
 
 namespace {
