@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "db/fem/util/dbidcursor.h"
+#include "db/util/dbheap.h"
 
 int DbFGetNodeIds(int n, int* ids) {
   DbRelWalk walk;
