@@ -1,5 +1,6 @@
 #include "sgm/sgmtrimedge.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmfacebody.h"
+#include "sgm/sgmstatus.h"
+#include "sgm/sgmwrite.h"
 #include "utilities/memory/mem.h"
 
 namespace {
@@ -358,5 +361,43 @@ int SgmTrimEdgeCurve(const int32_t* blob, int loop, int edge, int32_t** curve) {
     return 1;
   }
   *curve = c;
+  return 0;
+}
+
+int SgmUWriteTrimSurfParts(const int32_t* blob, float tolerance, int* curveFlag1, int* curveFlag2, int* curveFlag3,
+                           int* curveFlag4, int* surfaceFlag1, int* surfaceFlag2, int* surfaceFlag3,
+                           int* surfaceFlag4) {
+  constexpr long long kWorkWords = 64000;
+  if (blob == nullptr) return SGM_STS_NO_BLOB;
+  auto written = [](int st) { return st == 0 || st == SGM_STS_IDENTICAL; };
+  TrimData t;
+  bool parentWritten = false;
+  if (locate(blob, &t)) {
+    std::vector<int32_t> parent(t.origin + t.parent, t.origin + t.parent + t.parentWords);
+    int label = 0, st = 0;
+    SgmDbWriteSurface(parent.data(), tolerance, &label, surfaceFlag1, surfaceFlag2, surfaceFlag3, surfaceFlag4, &st);
+    parentWritten = written(st);
+  }
+  if (!parentWritten) std::printf("Not able to write parent of trimmed surface.\n");
+  std::vector<int32_t> work(static_cast<size_t>(kWorkWords));
+  const int loops = sgmdbqtsnlps(blob);
+  for (int i = 1; i <= loops; ++i) {
+    const int edges = sgmdbqedlp(blob, i);
+    for (int j = 1; j <= edges; ++j) {
+      int count = 0, position = 0, failed = 1;
+      const int k = blob[SGM_BLOB_DIRECTION] != 0 ? edges - j + 1 : j;
+      sgmdbqedlp2(blob, &i, &k, &count, &position, &failed);
+      const int parentWords = t.composite ? t.origin[1] : t.parentWords;
+      if (failed == 0 && SgmTrimEdgeCurveWords(parentWords, count) > kWorkWords)
+        std::printf("FATAL ERROR: Overwriting static space in SgmUWriteTrimSurfParts !!!\n");
+      bool ok = sgmdbextedgts(blob, i, j, work.data(), kWorkWords) == 0;
+      if (ok) {
+        int label = 0, st = 0;
+        SgmDbWriteCurve(work.data(), tolerance, &label, curveFlag1, curveFlag2, curveFlag3, curveFlag4, &st);
+        ok = written(st);
+      }
+      if (!ok) std::printf("Not able to write edge %d of loop %d of trimmed surface.\n", j, i);
+    }
+  }
   return 0;
 }

@@ -117,3 +117,12 @@ int SgmTrimEdgeCurve(const int32_t* blob, int loop, int edge, int32_t** curve);
 // than 3 or a parent shorter than a surface header.
 int CurveFitSegmentsA(int count, int coordinates, const int32_t* points, const int32_t* parent, int company,
                       int transformFlag, const int32_t* matrix, int32_t* out);
+
+// Writes the parent surface and every edge curve of a trimmed blob as new
+// entities (label 0: the next free label), passing the four answer flags
+// of the curve and surface writers. A part that cannot be extracted or
+// written is reported and skipped; an edge curve longer than the
+// 64000-word work buffer is reported and not written. 0, or 38000003 for a
+// null blob.
+int SgmUWriteTrimSurfParts(const int32_t* blob, float tolerance, int* curveFlag1, int* curveFlag2, int* curveFlag3,
+                           int* curveFlag4, int* surfaceFlag1, int* surfaceFlag2, int* surfaceFlag3, int* surfaceFlag4);

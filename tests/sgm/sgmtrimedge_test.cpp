@@ -7,7 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include "db/geometry/geomlabel.h"
 #include "geom/eval/sgmcurve.h"
+#include "pref/env/env_pref.h"
+#include "sgm/sgmdbread.h"
+#include "tests/db/util/geom/geomTestUtil.h"
+#include "utilities/message/message.h"
 #include "sgm/sgmblob.h"
 #include "utilities/memory/mem.h"
 #include "tests/sgm/sgmtestblobs.h"
@@ -307,6 +312,51 @@ TEST(SgmTrimEdge, LoopLinkKinds) {
   EXPECT_EQ(st, 1);
   EXPECT_EQ(below->next, nullptr);
   SgmFreeTrimmedSurface(s);
+}
+
+int acceptForm(int, int, const char*, const char*, int, const int*, int) { return 0; }
+
+class SgmTrimParts : public geomtest::GeomSession {
+ protected:
+  void SetUp() override {
+    GeomSession::SetUp();
+    previous_ = UiSetFormHook(acceptForm);
+    EnvPrefDelete("create_dup_geometry");
+  }
+  void TearDown() override {
+    UiSetFormHook(previous_);
+    GeomSession::TearDown();
+  }
+  UiFormHook previous_ = nullptr;
+};
+
+TEST_F(SgmTrimParts, ParentAndEveryEdgeAreWrittenAsEntities) {
+  const std::vector<int32_t> b = sgmtest::holedPlane();
+  int c[4] = {0, 0, 0, 0}, s[4] = {0, 0, 0, 0};
+  ASSERT_EQ(SgmUWriteTrimSurfParts(b.data(), 0.005f, &c[0], &c[1], &c[2], &c[3], &s[0], &s[1], &s[2], &s[3]), 0);
+  int surfaceId = 0;
+  ASSERT_EQ(DbGetSurfaceIdFromLabel(1, &surfaceId), 0);
+  const int32_t* surface = nullptr;
+  ASSERT_EQ(SgmUGetSurfaceBlobById(surfaceId, &surface), 0);
+  EXPECT_EQ(surface[0], SGM_SURFACE_FORM_PLANE);
+  // Curves 1-4 the outer sides, 5-8 the hole's, each from corner to corner.
+  for (int label = 1; label <= 8; ++label) {
+    int id = 0;
+    ASSERT_EQ(DbGetCurveIdFromLabel(label, &id), 0) << label;
+    const int32_t* curve = nullptr;
+    ASSERT_EQ(SgmUGetCurveBlobById(id, &curve), 0);
+    const auto& corners = label <= 4 ? kOuter : kHole;
+    const int side = (label - 1) % 4;
+    for (int end = 0; end <= 1; ++end) {
+      double r[12] = {};
+      evalCurve(curve, end, r);
+      EXPECT_NEAR(r[0], corners[side + end][0], 1e-5) << label;
+      EXPECT_NEAR(r[1], corners[side + end][1], 1e-5) << label;
+    }
+  }
+  int none = 0;
+  EXPECT_NE(DbGetCurveIdFromLabel(9, &none), 0);
+  EXPECT_EQ(SgmUWriteTrimSurfParts(nullptr, 0.005f, &c[0], &c[1], &c[2], &c[3], &s[0], &s[1], &s[2], &s[3]), 38000003);
 }
 
 }  // namespace
