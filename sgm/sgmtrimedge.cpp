@@ -9,6 +9,7 @@
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmfacebody.h"
 #include "sgm/sgmstatus.h"
+#include "geom/eval/sgmtessurf.h"
 #include "sgm/sgmwrite.h"
 #include "utilities/memory/mem.h"
 
@@ -399,5 +400,55 @@ int SgmUWriteTrimSurfParts(const int32_t* blob, float tolerance, int* curveFlag1
       if (!ok) std::printf("Not able to write edge %d of loop %d of trimmed surface.\n", j, i);
     }
   }
+  return 0;
+}
+
+int SgmDbIsSurfaceForm1042Based(int surfaceId) {
+  if (surfaceId <= 0) return 0;
+  const int32_t* blob = nullptr;
+  if (const int st = SgmUGetSurfaceBlobById(surfaceId, &blob)) {
+    std::printf("SgmUGetSurfaceBlobById, status=%d\n", st);
+    return 0;
+  }
+  return SgmBlobIsForm1042Based(blob);
+}
+
+int SgmDbGetTesSurfaceV2Data(int surfaceId, int* form, int* baseForm, int* count, double* value, int* firstCount,
+                             const void** firstArray, int* secondCount, const void** secondArray) {
+  *form = *baseForm = *count = *firstCount = *secondCount = 0;
+  *value = 0.0;
+  *firstArray = *secondArray = nullptr;
+  if (surfaceId <= 0) {
+    std::printf("input data error.\n");
+    return -1;
+  }
+  const int32_t* blob = nullptr;
+  if (const int st = SgmUGetSurfaceBlobById(surfaceId, &blob)) {
+    std::printf("SgmUGetSurfaceBlobById, status=%d\n", st);
+    return st;
+  }
+  *form = blob[0];
+  const int32_t* base = blob;
+  TrimData t;
+  if (blob[0] == SGM_FORM_TRIMMED_SURFACE && locate(blob, &t)) base = t.origin + t.parent;
+  *baseForm = base[0];
+  if (base[0] != SGM_SURFACE_FORM_TESSELLATED_V2) {
+    std::printf("the parent_surf is not a tes_surface_v2.\n");
+    return -1;
+  }
+  const long long start = SgmDbGetBlobGeometryPtr(base) - 1;
+  const long long words = base[SGM_BLOB_WORDS];
+  if (start < SGM_SURFACE_HEADER - 1 || start + 10 > words) {
+    std::printf("tes_surf_blob == NULL \n");
+    return -1;
+  }
+  const int32_t* record = base + start;
+  *firstCount = record[0];
+  *secondCount = record[1];
+  const auto* bytes = reinterpret_cast<const unsigned char*>(record);
+  *firstArray = bytes + record[2];
+  *secondArray = bytes + record[3];
+  *count = record[6];
+  std::memcpy(value, record + 8, sizeof *value);
   return 0;
 }

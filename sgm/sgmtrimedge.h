@@ -126,3 +126,16 @@ int CurveFitSegmentsA(int count, int coordinates, const int32_t* points, const i
 // null blob.
 int SgmUWriteTrimSurfParts(const int32_t* blob, float tolerance, int* curveFlag1, int* curveFlag2, int* curveFlag3,
                            int* curveFlag4, int* surfaceFlag1, int* surfaceFlag2, int* surfaceFlag3, int* surfaceFlag4);
+
+// 1 when the stored surface is a tessellated surface of form 1042 or a
+// trimmed surface on one; 0 for an id below 1 or a failed read (reported).
+int SgmDbIsSurfaceForm1042Based(int surfaceId);
+// The form-1042 record of a stored surface (itself, or the parent of a
+// trimmed one): form and base form, the count of record word 6, the 8-byte
+// value of words 8-9, the counts of words 0 and 1 and the arrays at the
+// byte offsets of words 2 and 3 from the record's start. The arrays point
+// into the blob read, valid until the next surface read. 0; -1 for an id
+// below 1 or a base of another form (reported); else the read's status.
+// Every output is zeroed first.
+int SgmDbGetTesSurfaceV2Data(int surfaceId, int* form, int* baseForm, int* count, double* value, int* firstCount,
+                             const void** firstArray, int* secondCount, const void** secondArray);

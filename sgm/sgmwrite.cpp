@@ -428,8 +428,13 @@ int SgmBlobIsForm1042Based(const int32_t* blob) {
   if (blob[0] != 1002) return 0;
   int offset = 0;
   const int32_t* origin = nullptr;
-  if (SgmBlobGetParentOffset(blob, &offset, &origin) != 0 || offset < 29) return 0;
-  return origin[offset - 29] == 1042 ? 1 : 0;
+  if (SgmBlobGetParentOffset(blob, &offset, &origin) != 0 || offset < 1) return 0;
+  // The parent sub-blob starts at word D[1] (1-based) of the data part D.
+  const long long d = offset - 1;
+  if (d + 2 > origin[SGM_BLOB_WORDS]) return 0;
+  const long long parent = d + origin[d + 1] - 1;
+  if (parent <= d || parent >= origin[SGM_BLOB_WORDS]) return 0;
+  return origin[parent] == 1042 ? 1 : 0;
 }
 
 int SgmTrmSfTrueById(int surfaceId) {

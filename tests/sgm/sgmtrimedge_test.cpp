@@ -5,12 +5,15 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "db/geometry/geomlabel.h"
 #include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmtessurf.h"
 #include "pref/env/env_pref.h"
 #include "sgm/sgmdbread.h"
+#include "sgm/sgmwrite.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "utilities/message/message.h"
 #include "sgm/sgmblob.h"
@@ -357,6 +360,61 @@ TEST_F(SgmTrimParts, ParentAndEveryEdgeAreWrittenAsEntities) {
   int none = 0;
   EXPECT_NE(DbGetCurveIdFromLabel(9, &none), 0);
   EXPECT_EQ(SgmUWriteTrimSurfParts(nullptr, 0.005f, &c[0], &c[1], &c[2], &c[3], &s[0], &s[1], &s[2], &s[3]), 38000003);
+}
+
+std::vector<int32_t> tessellatedV2() {
+  // Record: counts 3 and 2, arrays at bytes 48 and 60, count 7, 2.5 at
+  // words 8-9.
+  std::vector<int32_t> r = {3, 2, 48, 60, 0, 0, 7, 0, 0, 0, 0, 0, 111, 0, 0, 222, 0};
+  const double v = 2.5;
+  std::memcpy(&r[8], &v, sizeof v);
+  return sgmtest::surfaceBlob(SGM_SURFACE_FORM_TESSELLATED_V2, 1, 1, r);
+}
+
+TEST_F(SgmTrimParts, TessellatedSurfaceRecordsOfStoredSurfaces) {
+  const std::vector<int32_t> tes = tessellatedV2();
+  const std::vector<int32_t> onTes = trimmed(tes, {{{{{0.2, 0.2}}, {{0.8, 0.2}}, {{0.8, 0.8}}}, {3}}});
+  const int tesId = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, tes);
+  const int trimId = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, onTes);
+  const int planeId =
+      geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE));
+  ASSERT_GT(tesId, 0);
+  ASSERT_GT(trimId, 0);
+  ASSERT_GT(planeId, 0);
+  EXPECT_EQ(SgmBlobIsForm1042Based(tes.data()), 1);
+  EXPECT_EQ(SgmBlobIsForm1042Based(onTes.data()), 1);
+  EXPECT_EQ(SgmBlobIsForm1042Based(sgmtest::holedPlane().data()), 0);
+  EXPECT_EQ(SgmBlobIsForm1042Based(nullptr), 0);
+  EXPECT_EQ(SgmDbIsSurfaceForm1042Based(tesId), 1);
+  EXPECT_EQ(SgmDbIsSurfaceForm1042Based(trimId), 1);
+  EXPECT_EQ(SgmDbIsSurfaceForm1042Based(planeId), 0);
+  EXPECT_EQ(SgmDbIsSurfaceForm1042Based(0), 0);
+  struct Case {
+    int id, status, form, baseForm;
+  } cases[] = {{tesId, 0, 1042, 1042}, {trimId, 0, 1002, 1042}, {planeId, -1, 1013, 1013}, {0, -1, 0, 0}};
+  testing::internal::CaptureStdout();
+  for (const Case& c : cases) {
+    int form = -1, baseForm = -1, count = -1, n1 = -1, n2 = -1;
+    double value = -1;
+    const void *a1 = &value, *a2 = &value;
+    EXPECT_EQ(SgmDbGetTesSurfaceV2Data(c.id, &form, &baseForm, &count, &value, &n1, &a1, &n2, &a2), c.status);
+    EXPECT_EQ(form, c.form);
+    EXPECT_EQ(baseForm, c.baseForm);
+    if (c.status != 0) {
+      EXPECT_EQ(count, 0);
+      EXPECT_EQ(a1, nullptr);
+      continue;
+    }
+    EXPECT_EQ(n1, 3);
+    EXPECT_EQ(n2, 2);
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(value, 2.5);
+    EXPECT_EQ(*static_cast<const int32_t*>(a1), 111);
+    EXPECT_EQ(*static_cast<const int32_t*>(a2), 222);
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("the parent_surf is not a tes_surface_v2."), std::string::npos);
+  EXPECT_NE(out.find("input data error."), std::string::npos);
 }
 
 }  // namespace
