@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -428,8 +429,13 @@ int SgmBlobIsForm1042Based(const int32_t* blob) {
   if (blob[0] != 1002) return 0;
   int offset = 0;
   const int32_t* origin = nullptr;
-  if (SgmBlobGetParentOffset(blob, &offset, &origin) != 0 || offset < 29) return 0;
-  return origin[offset - 29] == 1042 ? 1 : 0;
+  if (SgmBlobGetParentOffset(blob, &offset, &origin) != 0 || offset < 1) return 0;
+  // The parent sub-blob starts at word D[1] (1-based) of the data part D.
+  const long long d = offset - 1;
+  if (d + 2 > origin[SGM_BLOB_WORDS]) return 0;
+  const long long parent = d + origin[d + 1] - 1;
+  if (parent <= d || parent >= origin[SGM_BLOB_WORDS]) return 0;
+  return origin[parent] == 1042 ? 1 : 0;
 }
 
 int SgmTrmSfTrueById(int surfaceId) {
@@ -695,7 +701,15 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
   rec[kWrSurfaceEdgeCount] = 4;
   rec[kWrSurfaceSolidCount] = 0;
   std::memcpy(rec + kWrSurfaceCentre, centre, sizeof centre);
-  if ((*status = m->allocate(blob[1], &key)) != 0) {
+  // A blob at an address that is not a multiple of 8 is stored with one
+  // word between its header and its data, so that the stored data keep the
+  // 8-byte alignment; CAD faces and patch networks with data code 5 are
+  // stored as given.
+  const int headerWords = blob[5];
+  const bool pad = reinterpret_cast<std::uintptr_t>(blob) % 8 != 0 && blob[0] != 1010 && blob[0] != 1035 &&
+                   !(blob[0] == 1003 && headerWords >= 1 && headerWords <= blob[1] && blob[headerWords - 1] == 5) &&
+                   headerWords >= 2 && headerWords - 1 <= blob[1];
+  if ((*status = m->allocate(blob[1] + (pad ? 1 : 0), &key)) != 0) {
     wrDiscard(DB_REL_SURFACE, key);
     *status = SGM_REPORT("*status", *status);
     return;
@@ -714,7 +728,16 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
     edges[3 * e + 1] = 1;
     edges[3 * e + 2] = 0;
   }
-  std::memcpy(stored, blob, static_cast<std::size_t>(blob[1]) * 4);
+  if (pad) {
+    const std::size_t head = static_cast<std::size_t>(headerWords - 1);
+    std::memcpy(stored, blob, head * 4);
+    stored[head] = 0;
+    std::memcpy(stored + head + 1, blob + head, (static_cast<std::size_t>(blob[1]) - head) * 4);
+    stored[1] = blob[1] + 1;
+    stored[5] = headerWords + 1;
+  } else {
+    std::memcpy(stored, blob, static_cast<std::size_t>(blob[1]) * 4);
+  }
   const int sign = stored[0] == 1009 ? -1 : 1;
 
   if (labelIn > 0) {

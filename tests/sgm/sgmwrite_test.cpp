@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -523,6 +524,44 @@ TEST_F(SgmWrite, MirroredGeometryIsTheMirrorImageAndKeepsItsSide) {
   expectNear(curveAt(curve, 1), {-1, 2, 3}, 1e-6, "mirrored curve end");
   int point = 1;
   EXPECT_EQ(SgmDbMirrorReverse(1, &point), SGM_STS_NOT_ASM_ENTITY);
+}
+
+TEST_F(SgmWrite, SurfaceAtAnAddressOffEightBytesIsStoredWithAPaddingWord) {
+  const std::vector<int32_t> cyl = halfCylinder();
+  // The same blob at an address that is a multiple of 8 and at one that is
+  // not.
+  std::vector<int32_t> room(cyl.size() + 2, 0);
+  const bool evenStart = reinterpret_cast<std::uintptr_t>(room.data()) % 8 == 0;
+  int32_t* aligned = room.data() + (evenStart ? 0 : 1);
+  for (int32_t* at : {aligned, aligned + 1}) {
+    std::fill(room.begin(), room.end(), 0);
+    std::copy(cyl.begin(), cyl.end(), at);
+    Flags f;
+    int label = 0, st = -1;
+    SgmDbWriteSurface(at, kTol, &label, &f.overwriteAll, &f.refuseOverwriteAll, &f.duplicateAll, &f.refuseDuplicateAll,
+                      &st);
+    ASSERT_EQ(st, 0);
+    const bool padded = at != aligned;
+    // The caller's blob keeps its layout.
+    EXPECT_EQ(at[1], cyl[1]);
+    EXPECT_EQ(at[5], cyl[5]);
+    EXPECT_TRUE(std::equal(cyl.begin() + 27, cyl.end(), at + 27));
+    int id = 0;
+    const int32_t* stored = storedSurface(label, &id);
+    ASSERT_NE(stored, nullptr);
+    const int h = cyl[5], n = cyl[1];
+    EXPECT_EQ(stored[1], n + (padded ? 1 : 0));
+    EXPECT_EQ(stored[5], h + (padded ? 1 : 0));
+    // Placement and ranges as given (the writer fills the cached area).
+    for (int w = 6; w <= 21; ++w) EXPECT_EQ(stored[w], cyl[w]) << w;
+    for (int w = h - 1; w < n; ++w) EXPECT_EQ(stored[w + (padded ? 1 : 0)], cyl[w]) << w;
+    for (double u : {0.1, 0.6})
+      for (double v : {0.2, 0.9}) {
+        Xyz p;
+        surfaceAt(stored, u, v, &p);
+        expectNear(p, halfCylinderAt(u, v), 1e-5, "stored surface");
+      }
+  }
 }
 
 }  // namespace sgmwritetest
