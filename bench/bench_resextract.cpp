@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/fem_bench_model.h"
+#include "bench/stress_bench_model.h"
 #include "db/fa/lc/dbloadcase.h"
 #include "db/fa/lc/dblcquery.h"
 #include "db/fem/node/dbnode.h"
@@ -29,75 +29,7 @@
 
 namespace {
 
-struct Model {
-  int side = -1;
-  int resultCase = 0;
-  int resultType = 0;
-  int layer = 0;
-  char layerName[101] = {};
-};
-Model gModel;
-
-// An n x n mesh of QUAD4 elements with four stress tensors per element (one
-// per node), stored in one result case; kept open until another size is
-// asked for.
-bool requestModel(int n) {
-  if (gModel.side == n) return true;
-  gModel.side = -1;
-  FEMIndexFree();
-  DrPatternsClear();
-  DrCoordSystemsClear();
-  if (DbIsOpen()) DbCloseDatabase();
-  if (!femBenchOpen("/tmp/bench_resextract_" + std::to_string(n) + ".db")) return false;
-  const int side = n + 1;
-  std::vector<int> ids(static_cast<size_t>(side) * side), frames(ids.size(), 0);
-  std::vector<double> xyz(3 * ids.size());
-  for (size_t k = 0; k < ids.size(); ++k) {
-    ids[k] = static_cast<int>(k) + 1;
-    xyz[3 * k] = static_cast<double>(k % side);
-    xyz[3 * k + 1] = static_cast<double>(k / side);
-  }
-  int dup = 0;
-  if (DbCreateNodes(static_cast<int>(ids.size()), frames.data(), frames.data(), xyz.data(), 0, ids.data(), &dup) != 0)
-    return false;
-  const size_t elems = static_cast<size_t>(n) * n;
-  std::vector<int> elemIds(elems), conn(4 * elems), tops(elems, 4), zero(elems, 0);
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      const size_t e = static_cast<size_t>(i) + static_cast<size_t>(n) * j;
-      elemIds[e] = static_cast<int>(e) + 1;
-      const int b = 1 + i + side * j;
-      conn[4 * e] = b, conn[4 * e + 1] = b + 1, conn[4 * e + 2] = b + 1 + side, conn[4 * e + 3] = b + side;
-    }
-  int conflict = 0;
-  if (DbFCreateElems(static_cast<int>(elems), 4, tops.data(), zero.data(), zero.data(), conn.data(), -1, elemIds.data(),
-                     &conflict) != 0)
-    return false;
-  SumResInfoInsert(0, 0, 0);
-  int loadCase = 0, second = 0;
-  if (DbCreateLoadCase("LC1", 0, "", 0, nullptr, "", 0.0f, nullptr, &loadCase) != 0) return false;
-  if (DbCreateExternalSubCase(loadCase, "Static", &gModel.resultCase, &second) != 0) return false;
-  if (ResUtlCreateLayerPosition(0, 0, "Mid", &gModel.layer) != 0) return false;
-  if (ResUtlGetLayerLabel(gModel.layer, gModel.layerName) != 0) return false;
-  char primary[80], secondary[80];
-  std::memset(primary, ' ', sizeof primary);
-  std::memset(secondary, ' ', sizeof secondary);
-  std::memcpy(primary, "Stress", 6);
-  std::memcpy(secondary, "Tensor", 6);
-  int dataType = 3, form = 1, unit = 0;
-  if (DbFCreateResTypes(1, primary, secondary, &dataType, &form, "bench", &unit, &gModel.resultType) != 0) return false;
-  for (size_t e = 0; e < elems; ++e)
-    for (int k = 0; k < 4; ++k) {
-      const float t[6] = {static_cast<float>(e % 97), -5.0f + k, 2.0f, 1.0f * k, 0.5f, -1.0f};
-      if (ResultsDataBulkAddElemTensor(gModel.resultType, gModel.resultCase, static_cast<int16_t>(gModel.layer),
-                                       static_cast<int16_t>(-k), static_cast<int>(e) + 1, 0, 0, t) != 0)
-        return false;
-    }
-  if (DbFlushResultsDataBulk() != 0 || DbCommit() != 0) return false;
-  if (FEMIndexValidate() != 0) return false;
-  gModel.side = n;
-  return true;
-}
+bool requestModel(int n) { return requestStressModel("bench_resextract", n); }
 
 // Arguments: mesh side, then 0 for the extraction or 1 for the plain read.
 void BM_ExtractElemResults(benchmark::State& state) {
@@ -110,7 +42,7 @@ void BM_ExtractElemResults(benchmark::State& state) {
   state.SetLabel(plain ? "plain read of the stored rows" : "extraction of every element's values");
   const size_t elems = static_cast<size_t>(n) * n;
   const size_t rows = 4 * elems;
-  int ids[5] = {0, gModel.resultCase, 0, 0, gModel.layer};
+  int ids[5] = {0, gStressModel.resultCase, 0, 0, gStressModel.layer};
   if (DbGetLoadCaseId("LC1", &ids[0]) != 0 || DrGetResultIds("Stress", "Tensor", &ids[2], &ids[3]) != 0) {
     state.SkipWithError("the result ids could not be read");
     return;
@@ -123,8 +55,8 @@ void BM_ExtractElemResults(benchmark::State& state) {
       std::vector<int> rowIds(rows + 1), positions(rows), cids(rows), types(rows);
       ResDataArrays a{rowIds.data(), positions.data(), cids.data(), types.data(), values.data()};
       int found = 0;
-      if (DbBulkGetAllResData(gModel.resultCase, gModel.resultType, 16, gModel.layer, static_cast<int>(rows), &found,
-                              &a) != 0 ||
+      if (DbBulkGetAllResData(gStressModel.resultCase, gStressModel.resultType, 16, gStressModel.layer,
+                              static_cast<int>(rows), &found, &a) != 0 ||
           found != static_cast<int>(rows))
         state.SkipWithError("the plain read failed");
       benchmark::DoNotOptimize(values.data());

@@ -137,7 +137,7 @@ int SgmUGetCloseCurves(const int32_t* curve, int start, int end, float tolerance
     }
     *count = static_cast<int>(kept.size());
     if (countOnly) return 0;
-    std::qsort(kept.data(), kept.size(), sizeof(ProxCloseCurve), SgmCompareCloseCurves);
+    if (!kept.empty()) std::qsort(kept.data(), kept.size(), sizeof(ProxCloseCurve), SgmCompareCloseCurves);
     const int n = std::min(*count, most);
     for (int i = 0; i < n; ++i) {
       ids[i] = kept[static_cast<std::size_t>(i)].id;

@@ -264,7 +264,7 @@ TEST_F(ResExtractTest, NodalRequestOnElementResultAveragesDerivedValues) {
   EXPECT_NE(r, o);
   const auto pos = positions(1, {1, 2, 3});
   float v[3], t[6];
-  int mn[6], mx[6];
+  int mn[12], mx[12];  // twelve: the element extraction below fills element and point positions
   ResUtlExtractNodalValues(r, 3, pos.data(), 1, v, mn, mx);
   stressAt(1, 0, t);
   EXPECT_NEAR(v[0], vonMisesOf(t), 1e-3 * vonMisesOf(t));
