@@ -511,7 +511,7 @@ int chainCapacity(const int32_t* w, long long words) {
 int breakCapacityOf(const int32_t* w, long long words, bool member) {
   const int32_t form = w[0];
   const long long h = w[5];
-  const auto at = [w, h, words](long long k) { return k >= 0 && k < words ? w[k] : 0; };
+  const auto at = [w, words](long long k) { return k >= 0 && k < words ? w[k] : 0; };
   const int far = member ? 10000 : 20000;
   switch (form) {
     case 104:
