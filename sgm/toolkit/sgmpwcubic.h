@@ -1,0 +1,16 @@
+// Any curve refitted as a piecewise-cubic curve (form 101) through samples
+// of it, with the curve's own tangents at the samples.
+#pragma once
+
+#include <cstdint>
+
+// Samples the curve at a hundredth of the geometry tolerance (0.005 when it
+// cannot be read); a curve of more than 400 samples is taken at 400 equally
+// spaced parameters instead (the last at 1). The form-101 fit keeps the
+// samples the fit tolerance needs; the new blob carries the curve's word 2.
+// result must hold PwcFitBlobWords(400) words. status 0; 1 when the work
+// memory is refused or an evaluation fails (result not written); else what
+// the fit reports. Every argument by reference.
+void CURVE_SPAN_POINTS(const int32_t* curve, const float* fitTolerance, int32_t* result, int* status);
+// The same with the fit tolerance by value.
+void CURVE_SPAN_POINTS_SHIM(const int32_t* curve, float fitTolerance, int32_t* result, int* status);
