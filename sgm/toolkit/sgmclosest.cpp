@@ -213,7 +213,7 @@ void UV_TRACE_CLOSEST_POINT(const int32_t* trace, const int* orientation, const 
   *segment = k;
 }
 
-void UV_TRACE_CLOSEST_POINT_SHIM(const int32_t* trace, int orientation, const float* window, float a, float b,
-                                 float* ra, float* rb, float* t, int* segment, int* status) {
+void UvTraceClosestPoint(const int32_t* trace, int orientation, const float* window, float a, float b, float* ra,
+                         float* rb, float* t, int* segment, int* status) {
   UV_TRACE_CLOSEST_POINT(trace, &orientation, window, &a, &b, ra, rb, t, segment, status);
 }

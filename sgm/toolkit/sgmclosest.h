@@ -29,5 +29,5 @@ int ClosestPntSurf1Dbl(const float* point, const int32_t* surface, float u, floa
 void UV_TRACE_CLOSEST_POINT(const int32_t* trace, const int* orientation, const float* window, const float* a,
                             const float* b, float* ra, float* rb, float* t, int* segment, int* status);
 // The same with a and b by value.
-void UV_TRACE_CLOSEST_POINT_SHIM(const int32_t* trace, int orientation, const float* window, float a, float b,
-                                 float* ra, float* rb, float* t, int* segment, int* status);
+void UvTraceClosestPoint(const int32_t* trace, int orientation, const float* window, float a, float b, float* ra,
+                         float* rb, float* t, int* segment, int* status);

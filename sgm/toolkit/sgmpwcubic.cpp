@@ -66,6 +66,6 @@ void CURVE_SPAN_POINTS(const int32_t* curve, const float* fitTolerance, int32_t*
   MEM_FREE_REAL(&block);
 }
 
-void CURVE_SPAN_POINTS_SHIM(const int32_t* curve, float fitTolerance, int32_t* result, int* status) {
+void CurveSpanPoints(const int32_t* curve, float fitTolerance, int32_t* result, int* status) {
   CURVE_SPAN_POINTS(curve, &fitTolerance, result, status);
 }

@@ -13,4 +13,4 @@
 // the fit reports. Every argument by reference.
 void CURVE_SPAN_POINTS(const int32_t* curve, const float* fitTolerance, int32_t* result, int* status);
 // The same with the fit tolerance by value.
-void CURVE_SPAN_POINTS_SHIM(const int32_t* curve, float fitTolerance, int32_t* result, int* status);
+void CurveSpanPoints(const int32_t* curve, float fitTolerance, int32_t* result, int* status);

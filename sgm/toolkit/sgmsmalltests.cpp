@@ -122,6 +122,7 @@ int SEGMENT_POLYLINE_CROSSINGS(const float* p0, const float* p1, int n, const fl
 void SgmApplyDisplayProps(float) {
   if (DbCountDisplayProps() != 0) return;
   DbDisplayPropRecord record{};
-  // The display keeps the constant per property; this build has no display.
+  // The graphics display is absent from this build: its entry reports the
+  // call and keeps nothing.
   while (DbGetAllDisplayProps(&record) == 0) GaDisplayAutosubdivconstSet();
 }

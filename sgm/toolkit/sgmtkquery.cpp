@@ -103,3 +103,7 @@ int SgmClosestPointToBoundary(const int32_t* blob, float u, float v, float* bu, 
                               int* segment) {
   return CLOSEST_POINT_TO_BOUNDARY(blob, &u, &v, bu, bv, bt, loop, segment);
 }
+
+int TrimLoopPointEval(const int32_t* blob, float u, float v, float* bu, float* bv, float* bt, int* loop, int* segment) {
+  return TRIM_LOOP_POINT_EVAL_SHIM(blob, &u, &v, bu, bv, bt, loop, segment);
+}

@@ -32,6 +32,8 @@ int CLOSEST_POINT_TO_BOUNDARY(const int32_t* blob, const float* u, const float* 
                               int* loop, int* segment);
 int TRIM_LOOP_POINT_EVAL_SHIM(const int32_t* blob, const float* u, const float* v, float* bu, float* bv, float* bt,
                               int* loop, int* segment);
-// By-value entry of CLOSEST_POINT_TO_BOUNDARY.
+// By-value entries of CLOSEST_POINT_TO_BOUNDARY and
+// TRIM_LOOP_POINT_EVAL_SHIM.
 int SgmClosestPointToBoundary(const int32_t* blob, float u, float v, float* bu, float* bv, float* bt, int* loop,
                               int* segment);
+int TrimLoopPointEval(const int32_t* blob, float u, float v, float* bu, float* bv, float* bt, int* loop, int* segment);

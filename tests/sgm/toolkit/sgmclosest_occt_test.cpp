@@ -187,7 +187,7 @@ TEST(SgmClosestOcct, TraceOrientationsWindowsAndBadBlobs) {
     const float a = static_cast<float>(c.a), b = static_cast<float>(c.b);
     float ra = -1, rb = -1, t = -1;
     int seg = 0, status = -1;
-    UV_TRACE_CLOSEST_POINT_SHIM(trace.data(), c.code, window, a, b, &ra, &rb, &t, &seg, &status);
+    UvTraceClosestPoint(trace.data(), c.code, window, a, b, &ra, &rb, &t, &seg, &status);
     ASSERT_EQ(status, 0) << c.code;
     EXPECT_NEAR(ra, c.a, 1e-5) << c.code;
     EXPECT_NEAR(rb, c.b, 1e-5) << c.code;

@@ -135,7 +135,7 @@ TEST(SgmPwCubic, ShimPassesTheToleranceAndBadCurvesFail) {
   std::vector<int32_t> ref(PwcFitBlobWords(400), 0), shim(PwcFitBlobWords(400), 0);
   int s1 = -1, s2 = -1;
   CURVE_SPAN_POINTS(a.data(), &tol, ref.data(), &s1);
-  CURVE_SPAN_POINTS_SHIM(a.data(), tol, shim.data(), &s2);
+  CurveSpanPoints(a.data(), tol, shim.data(), &s2);
   ASSERT_EQ(s1, 0);
   ASSERT_EQ(s2, 0);
   EXPECT_EQ(ref, shim);

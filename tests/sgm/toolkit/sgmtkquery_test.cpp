@@ -95,7 +95,14 @@ TEST_F(SgmTkQuery, PlanPositionsCoveredByPlainAndTrimmedPlanes) {
   const float x = 0.5f;
   int count = 0, idx = 0, status = 0;
   QUERY_PTS_ON_SURF(&n, &missing, &x, &x, &count, &idx, &status);
-  EXPECT_NE(status, 0);
+  EXPECT_EQ(status, DB_STS_SURFACE_NOT_FOUND);
+  // A curve's label is no surface label.
+  RecordKey key{0, 0};
+  ASSERT_NE(geomtest::makeGeom(DB_REL_CURVE, DB_CURVE_GEOM_KEY, 78, SGM_CURVE_FORM_LINE, {}, &key), 0);
+  const int curveLabel = 78;
+  status = 0;
+  QUERY_PTS_ON_SURF(&n, &curveLabel, &x, &x, &count, &idx, &status);
+  EXPECT_EQ(status, DB_STS_SURFACE_NOT_FOUND);
   // The trimmed-surface test by id (an unknown id answers 0).
   int id = 0;
   ASSERT_EQ(DbGetSurfaceIdFromLabel(42, &id), 0);
@@ -144,6 +151,13 @@ TEST(SgmTkQueryBlobs, IsoCurvesAndBoundaryFronts) {
   EXPECT_EQ(loop, 2);
   EXPECT_NEAR(bu, 0.5, 2e-3);
   EXPECT_NEAR(bv, 0.7, 2e-3);
+  // From (0.5, 0.05) the nearest is (0.5, 0) on the outer square (loop 1),
+  // by value.
+  bu = bv = 0, loop = 0;
+  ASSERT_EQ(TrimLoopPointEval(holed.blob.data(), 0.5f, 0.05f, &bu, &bv, &bt, &loop, &seg), 0);
+  EXPECT_EQ(loop, 1);
+  EXPECT_NEAR(bu, 0.5, 1e-4);
+  EXPECT_NEAR(bv, 0.0, 1e-4);
 }
 
 }  // namespace h61_tkquery_test
