@@ -20,6 +20,10 @@ void CURVE_SPAN_POINTS(const int32_t* curve, const float* fitTolerance, int32_t*
   *status = 0;
   const float sampleTol = 0.01f * SgmToolkitGeoTol();
   const int L = std::max(curve[1], 0);
+  if (L > (1 << 28)) {  // no blob this long fits the pool
+    *status = 1;
+    return;
+  }
   // Points from word L, the sampler's tangents behind room for 401 points;
   // after sampling the tangents move right behind the n points, then n
   // flags, then the fit's scratch.

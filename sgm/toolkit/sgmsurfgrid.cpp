@@ -105,6 +105,7 @@ void TRIM_BOUNDARY_POINTS(const int32_t* blob, float* points, int* ids, int* cou
       const int edgeSegments = o[table++];
       if (edges >= 2 && s <= segments) {
         const long long at = first + 12LL * (s - 1);
+        if (at + 4 >= size) return;
         float u = GeomBlobReal(o, static_cast<int>(at)), v = GeomBlobReal(o, static_cast<int>(at + 4));
         if (u > 1.0f) u -= 1.0f;
         if (v > 1.0f) v -= 1.0f;
