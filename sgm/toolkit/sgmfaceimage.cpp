@@ -41,12 +41,12 @@ int SgmGenSurfaceBuild(int mode, int32_t* blob) {
   if (mode == 2) mode = 0;
   fiRelease();
   if (mode != 0) return 0;
-  if (blob == nullptr || blob[0] != kFiCadFace) return SGM_GEN_SURFACE_FAILED;
+  if (blob == nullptr || blob[0] != kFiCadFace) return SGM_STS_GEN_SURFACE_FAILED;
   std::vector<int32_t> converted;
   bool got = false;
   if (gFiKeep == 0) {
     const int rc = fiExact(blob, &converted);
-    if (rc == SGM_GEN_SURFACE_NO_MEMORY) return SGM_GEN_SURFACE_NO_MEMORY;
+    if (rc == SGM_STS_GEN_SURFACE_NO_MEMORY) return SGM_STS_GEN_SURFACE_NO_MEMORY;
     got = rc == 0 && fiUsable(converted);
   }
   if (!got) {
@@ -56,13 +56,13 @@ int SgmGenSurfaceBuild(int mode, int32_t* blob) {
   if (!got) {
     converted.clear();
     if (fiExact(blob, &converted) != 0 || !fiUsable(converted) || converted[0] != kFiTrimmed)
-      return SGM_GEN_SURFACE_FAILED;
+      return SGM_STS_GEN_SURFACE_FAILED;
     float tol = SGM_GEO_TOL_FALLBACK;
     const int quiet = 0;
     if (APP_DB_GET_GEO_TOL(&quiet, &tol) != 0) tol = SGM_GEO_TOL_FALLBACK;
     std::vector<int32_t> refitted;
     if (!gFiHooks.refit || gFiHooks.refit(converted.data(), tol, &refitted) != 0 || !fiUsable(refitted))
-      return SGM_GEN_SURFACE_FAILED;
+      return SGM_STS_GEN_SURFACE_FAILED;
     converted.swap(refitted);
   }
   float area = -1.0f;

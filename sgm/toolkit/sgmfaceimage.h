@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-constexpr int SGM_GEN_SURFACE_FAILED = 21011004;
-constexpr int SGM_GEN_SURFACE_NO_MEMORY = 1000025;
+constexpr int SGM_STS_GEN_SURFACE_FAILED = 21011004;
+constexpr int SGM_STS_GEN_SURFACE_NO_MEMORY = 1000025;
 
 // The conversions of a face blob into a trimmed-surface blob, filled by the
 // solid-modeller tools. Each gives 0 and the new blob in *out, or a failure

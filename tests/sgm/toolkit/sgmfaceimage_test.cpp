@@ -100,16 +100,16 @@ TEST_F(SgmFaceImage, TooSmallACopyStillReleases) {
 TEST_F(SgmFaceImage, RefusalsAndReleases) {
   // Not a modeller face.
   std::vector<int32_t> trimmed = sgmtest::holedPlane();
-  EXPECT_EQ(SgmGenSurfaceBuild(0, trimmed.data()), SGM_GEN_SURFACE_FAILED);
+  EXPECT_EQ(SgmGenSurfaceBuild(0, trimmed.data()), SGM_STS_GEN_SURFACE_FAILED);
   EXPECT_EQ(SgmGenSurfaceSize(), 0);
   // Memory exhausted in the exact conversion: at once, nothing else tried.
-  gScript.exactStatus = SGM_GEN_SURFACE_NO_MEMORY;
-  EXPECT_EQ(SgmGenSurfaceBuild(0, face_.data()), SGM_GEN_SURFACE_NO_MEMORY);
+  gScript.exactStatus = SGM_STS_GEN_SURFACE_NO_MEMORY;
+  EXPECT_EQ(SgmGenSurfaceBuild(0, face_.data()), SGM_STS_GEN_SURFACE_NO_MEMORY);
   EXPECT_EQ(gScript.fitCalls, 0);
   // Every conversion failing.
   gScript = Script();
   gScript.exactStatus = 5;
-  EXPECT_EQ(SgmGenSurfaceBuild(0, face_.data()), SGM_GEN_SURFACE_FAILED);
+  EXPECT_EQ(SgmGenSurfaceBuild(0, face_.data()), SGM_STS_GEN_SURFACE_FAILED);
   EXPECT_EQ(gScript.fitCalls, 1);
   EXPECT_EQ(SgmGenSurfaceSize(), 0);
   // Only a release.
@@ -126,7 +126,7 @@ TEST_F(SgmFaceImage, RefusalsAndReleases) {
   EXPECT_EQ(SgmGenSurfaceDescriptor()->fitted, 1);
   // No conversions at all.
   SgmFaceImageSetHooks(SgmFaceImageHooks());
-  EXPECT_EQ(SgmGenSurfaceBuild(0, face_.data()), SGM_GEN_SURFACE_FAILED);
+  EXPECT_EQ(SgmGenSurfaceBuild(0, face_.data()), SGM_STS_GEN_SURFACE_FAILED);
   EXPECT_EQ(SgmGenSurfaceSize(), 0);
 }
 
@@ -158,10 +158,10 @@ TEST_F(SgmFaceImage, KeepModeFitsFirstThenRefitsTheExactConversion) {
   // A refit that fails leaves no image.
   gScript = Script();
   gScript.refitStatus = 4;
-  EXPECT_EQ(SgmGenSurfaceBuild(2, face_.data()), SGM_GEN_SURFACE_FAILED);
+  EXPECT_EQ(SgmGenSurfaceBuild(2, face_.data()), SGM_STS_GEN_SURFACE_FAILED);
   EXPECT_EQ(SgmGenSurfaceSize(), 0);
   EXPECT_EQ(SgmGenSurfaceKeepFlag(), 1);
-  EXPECT_EQ(SgmGenSurfaceBuild(0, nullptr), SGM_GEN_SURFACE_FAILED);
+  EXPECT_EQ(SgmGenSurfaceBuild(0, nullptr), SGM_STS_GEN_SURFACE_FAILED);
   EXPECT_EQ(SgmGenSurfaceKeepFlag(), 0);
 }
 
