@@ -85,3 +85,7 @@ int BiCubicSfLdp(int convert, const int32_t* blob, int k, double* out) {
   }
   return 0;
 }
+
+int SgmCopyNameField(int convert, const int32_t* blob, int k, double* out) {
+  return BiCubicSfLdp(convert, blob, k, out);
+}

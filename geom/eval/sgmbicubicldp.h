@@ -13,3 +13,6 @@
 // the unit square. Returns 0, or 1 when the blob is not form 1003, its kind
 // word is not 5, or k lies outside 1 .. (A - 1)(B - 1).
 int BiCubicSfLdp(int convert, const int32_t* blob, int k, double* out);
+// The same under the evaluators' name for the patch data of a bicubic
+// surface: convert 0 gives the Hermite values.
+int SgmCopyNameField(int convert, const int32_t* blob, int k, double* out);
