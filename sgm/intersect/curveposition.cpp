@@ -122,7 +122,7 @@ void tsClassify(bool keep, int32_t* curve, const int32_t* face, const float* eps
   if (!closedBase) {
     const double area = std::max(SgmBlobSurfaceArea(face), 0.0);
     const double len = SgmCurveLengthFromBlob(curve);
-    float u = -1, v = -1, n0[3] = {}, n1[3] = {};
+    float u = -1, v = -1, n0[12] = {}, n1[12] = {};
     SGM_NEAREST_POINT_ON_SURFACE(c0, face, &u, &v, n0);
     u = -1, v = -1;
     SGM_NEAREST_POINT_ON_SURFACE(c1, face, &u, &v, n1);
@@ -218,7 +218,7 @@ void tsClassify(bool keep, int32_t* curve, const int32_t* face, const float* eps
       *status = 1;
       return;
     }
-    float u = -1, v = -1, near[3] = {};
+    float u = -1, v = -1, near[12] = {};
     SGM_NEAREST_POINT_ON_SURFACE(p, face, &u, &v, near);
     const double du = u, dv = v;
     double bu = 0, bv = 0, bt = 0;

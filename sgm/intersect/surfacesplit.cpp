@@ -131,7 +131,7 @@ void CURVE_BOUNDARY_SIDES(const int32_t* curve, const int32_t* surface, const fl
   *status = 0;
   float uv[2][2];
   for (int k = 0; k < 2; ++k) {
-    float u = -1, v = -1, near[3] = {};
+    float u = -1, v = -1, near[12] = {};
     SGM_NEAREST_POINT_ON_SURFACE(k == 0 ? a : b, surface, &u, &v, near);
     uv[k][0] = u, uv[k][1] = v;
   }
