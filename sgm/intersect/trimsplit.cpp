@@ -73,7 +73,9 @@ void tspBuild(const int32_t* base, const TspTables& t, int32_t* out) {
                             &t.box[1], &t.box[2], &t.box[3], &t.word2, &t.hasTransform, t.matrix, flags.data(), out);
 }
 
-void tspOneLoop(const int32_t* blob, const int32_t* curve, int32_t* out, int* status) {
+}  // namespace
+
+void TsCurveLoopAndInside(const int32_t* blob, const int32_t* curve, int32_t* out, int* status) {
   const int kind = 0, flags[2] = {0, 0};
   std::vector<int> runs(TS_CHAIN_MAX_RUNS + 1);
   std::vector<float> segs(12 * TS_PROJECT_MAX_SEGMENTS * 4);
@@ -133,6 +135,8 @@ void tspOneLoop(const int32_t* blob, const int32_t* curve, int32_t* out, int* st
     second[3] = 1;
   }
 }
+
+namespace {
 
 void tspHoles(int32_t* blob, const int32_t* curve, int32_t* out, int* status) {
   const int L = SGM_DBQ_TS_NLPS(blob);
@@ -203,7 +207,7 @@ void SPLIT_TRIMMED_SURFACE_BY_CURVE(int32_t* blob, const int32_t* curve, int32_t
   const int L = SGM_DBQ_TS_NLPS(blob);
   if (L < 1) return;
   if (L == 1)
-    tspOneLoop(blob, curve, out, status);
+    TsCurveLoopAndInside(blob, curve, out, status);
   else
     tspHoles(blob, curve, out, status);
 }

@@ -8,6 +8,14 @@
 
 #include <cstdint>
 
+// The face with the curve added as a new loop (its old loops kept), then
+// the face inside the curve: a four-sided surface when the curve's
+// projection has four runs and the builder takes it, else a trimmed surface
+// of one loop, placed as the face is. status 0; 1 when the loop cannot be
+// added or normalised; the four-sided builder's refusal stays in status
+// although the trimmed inside face is built.
+void TsCurveLoopAndInside(const int32_t* blob, const int32_t* curve, int32_t* out, int* status);
+
 // Words out needs for the two faces.
 int SplitTrimmedSurfaceOutWords(const int32_t* blob);
 
