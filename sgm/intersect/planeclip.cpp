@@ -99,7 +99,11 @@ void PLANE_TRACE_CLIP_TO_TRIM(const float* plane, const int32_t* surface, int* c
   const double du = 1e-5, dv = 1e-5;
   const float ftol = static_cast<float>(tol);
 
-  auto planeValue = [&](const double* p) { return plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] + plane[3]; };
+  const double planeNorm =
+      std::max(std::sqrt(static_cast<double>(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2])), 1e-20);
+  auto planeValue = [&](const double* p) {
+    return (plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] - plane[3]) / planeNorm;
+  };
   auto across = [&](double u, double v) { return deg == 1 ? u : v; };
   auto onCollapsed = [&](double a, double eps) {
     return deg != 0 && ((c0 != 0 && a <= eps) || (c1 != 0 && a >= 1 - eps));
@@ -299,8 +303,11 @@ void PLANE_TRACE_CLIP_TO_TRIM(const float* plane, const int32_t* surface, int* c
       const double t = fractions[k];
       const double cu = pu + t * (u - pu), cv = pv + t * (v - pv);
       if (std::fabs(cu - pu) <= du && std::fabs(cv - pv) <= dv) {
-        if (!open)
+        // Leaving from a point on the loop opens nothing.
+        if (!open && code != PC_OUTSIDE)
           openAt(L + i);
+        else if (!open)
+          continue;
         else if (code == PC_OUTSIDE && runStart != L + i)
           closeAt(L + i);
         else if (code == PC_ON && runStart != L + i)

@@ -20,7 +20,7 @@ void TRIM_SAMPLE_ON_SEGMENT(const float* from, const float* to, const int* ne, c
 void TRIM_SAMPLE_NEAREST(const float* point, const float* tolerance, const int* ne, const float* samples, int* used,
                          float* u, float* v, float* distance, int* status);
 
-// plane (a, b, c, d): the cutting plane a x + b y + c z + d = 0. count
+// plane (a, b, c, d): the cutting plane a x + b y + c z = d. count
 // points (3D points with mode3d 1, (u, v, 0) with 0) and tangents, with
 // room for TRACE_CLIP_MAX_INSERTS more behind them; count and total grow by
 // the inserted points. runs: (first, last) 1-based pairs of the inside

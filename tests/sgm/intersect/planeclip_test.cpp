@@ -50,10 +50,13 @@ TEST(PlaneTraceClip, RunsOfChainsOnAFloorWithAHole) {
     bool alongY;
   };
   const Case cases[] = {
-      {"across the hole", {1, 0, 0, -2}, 2.0f, 0.05f, 0.0f, 0.1f, 40, {0.4f, 1.6f, 2.4f, 3.6f}, true},
-      {"beside the hole", {0, 1, 0, -1}, 0.05f, 1.0f, 0.1f, 0.0f, 40, {0.4f, 3.6f}, false},
-      {"wholly inside", {1, 0, 0, -1}, 1.0f, 0.5f, 0.0f, 0.1f, 8, {0.5f, 1.2f}, true},
-      {"wholly outside", {0, 1, 0, -0.2f}, 0.05f, 0.2f, 0.1f, 0.0f, 40, {}, false},
+      {"across the hole", {1, 0, 0, 2}, 2.0f, 0.05f, 0.0f, 0.1f, 40, {0.4f, 1.6f, 2.4f, 3.6f}, true},
+      {"beside the hole", {0, 1, 0, 1}, 0.05f, 1.0f, 0.1f, 0.0f, 40, {0.4f, 3.6f}, false},
+      {"wholly inside", {1, 0, 0, 1}, 1.0f, 0.5f, 0.0f, 0.1f, 8, {0.5f, 1.2f}, true},
+      {"two points across the hole", {1, 0, 0, 2}, 2.0f, 0.05f, 0.0f, 3.9f, 2, {0.4f, 1.6f, 2.4f, 3.6f}, true},
+      // Steps of 0.08 put chain points exactly on the loop at y = 0.4 and 3.6.
+      {"points on the loop", {1, 0, 0, 2}, 2.0f, 0.0f, 0.0f, 0.08f, 51, {0.4f, 1.6f, 2.4f, 3.6f}, true},
+      {"wholly outside", {0, 1, 0, 0.2f}, 0.05f, 0.2f, 0.1f, 0.0f, 40, {}, false},
   };
   for (const Case& c : cases) {
     const PcChain r = pcClip(c.plane, c.x0, c.y0, c.dx, c.dy, c.n);
