@@ -64,6 +64,19 @@ double length(const double* a) { return std::hypot(a[0], a[1], a[2]); }
 int factorIndex(int direction) { return direction == 1 ? 4 : 9; }
 int tangentIndex(int direction) { return direction == 1 ? 0 : 5; }
 
+// Whether the first and last points of a line of more than two points
+// coincide.
+bool lineClosed(int direction, int line) {
+  const int n = lineLength(direction);
+  if (n < 3) return false;
+  const double* a = pointAt(pointOf(direction, line, 0));
+  const double* b = pointAt(pointOf(direction, line, n - 1));
+  double total = 0.0;
+  for (int k = 1; k < n; ++k)
+    total += dist(pointAt(pointOf(direction, line, k - 1)), pointAt(pointOf(direction, line, k)));
+  return total > 0.0 && dist(a, b) <= 1e-9 * total;
+}
+
 void storeSpanTangents(int direction, int line) {
   const int n = lineLength(direction);
   std::vector<double> t(3 * static_cast<size_t>(n));
@@ -206,21 +219,99 @@ void SgmGridScaleLineTangents(int direction, int line, double factor) {
 
 void SgmGridTwists() {
   const int nu = g_grid.nu, nv = g_grid.nv;
+  const size_t patches = static_cast<size_t>(nu - 1) * static_cast<size_t>(nv - 1);
+  // Per patch and corner (00, 10, 01, 11) and coordinate: the sum of the
+  // two estimates.
+  std::vector<double> sum(12 * patches, 0.0);
+  auto add = [&](int i, int r, int corner, const double* t) {
+    const size_t at = 12 * (static_cast<size_t>(r) * static_cast<size_t>(nu - 1) + static_cast<size_t>(i - 1)) +
+                      3 * static_cast<size_t>(corner);
+    for (int c = 0; c < 3; ++c) sum[at + static_cast<size_t>(c)] += t[c];
+  };
+  // Derivatives by the span parameter of a sequence of n vectors f (3 a
+  // point) over spans of lengths h (n - 1): the parabola through each
+  // point and its neighbours (one-sided at the ends; the slope for n = 2).
+  auto derivatives = [](int n, const std::vector<double>& f, const std::vector<double>& h, bool closed,
+                        std::vector<double>& d) {
+    d.assign(3 * static_cast<size_t>(n), 0.0);
+    std::vector<double> m(3 * static_cast<size_t>(n - 1), 0.0);
+    for (int k = 0; k + 1 < n; ++k)
+      for (int c = 0; c < 3; ++c)
+        m[3 * k + c] =
+            h[static_cast<size_t>(k)] > 0.0 ? (f[3 * (k + 1) + c] - f[3 * k + c]) / h[static_cast<size_t>(k)] : 0.0;
+    for (int c = 0; c < 3; ++c) {
+      if (n == 2) {
+        d[c] = d[3 + c] = m[c];
+        continue;
+      }
+      for (int k = 1; k + 1 < n; ++k) {
+        const double h0 = h[static_cast<size_t>(k - 1)], h1 = h[static_cast<size_t>(k)];
+        d[3 * k + c] = h0 + h1 > 0.0 ? (h1 * m[3 * (k - 1) + c] + h0 * m[3 * k + c]) / (h0 + h1) : 0.0;
+      }
+      if (closed) {
+        // The ends are one point: the parabola across the seam.
+        const double h0 = h[static_cast<size_t>(n - 2)], h1 = h[0];
+        const double v = h0 + h1 > 0.0 ? (h1 * m[3 * (n - 2) + c] + h0 * m[c]) / (h0 + h1) : 0.0;
+        d[c] = d[3 * (n - 1) + c] = v;
+        continue;
+      }
+      const double a0 = h[0], a1 = h[1], b0 = h[static_cast<size_t>(n - 3)], b1 = h[static_cast<size_t>(n - 2)];
+      d[c] = a0 + a1 > 0.0 ? m[c] - (m[3 + c] - m[c]) * a0 / (a0 + a1) : m[c];
+      const double mb = m[3 * (n - 2) + c], ma = m[3 * (n - 3) + c];
+      d[3 * (n - 1) + c] = b0 + b1 > 0.0 ? mb + (mb - ma) * b1 / (b0 + b1) : mb;
+    }
+  };
+  // Length of the parameter of a span: the mean length of its tangents.
+  auto spanLength = [](int direction, int line, int k) {
+    const long long n0 = spanValue(direction, line, k);
+    double t0[3], t1[3];
+    for (int c = 0; c < 3; ++c) t0[c] = getValue(c, n0), t1[c] = getValue(c, n0 + 1);
+    return 0.5 * (length(t0) + length(t1));
+  };
+  std::vector<double> f, h, d;
+  // v tangents differentiated along u, on the lower and upper sides of
+  // every row of patches.
+  for (int r = 0; r < nv - 1; ++r)
+    for (int side = 0; side < 2; ++side) {
+      f.assign(3 * static_cast<size_t>(nu), 0.0), h.assign(static_cast<size_t>(nu - 1), 0.0);
+      for (int i = 1; i <= nu; ++i) {
+        const long long n0 = spanValue(2, i, r + 1) + side;
+        for (int c = 0; c < 3; ++c) f[3 * static_cast<size_t>(i - 1) + static_cast<size_t>(c)] = getValue(c, n0);
+        if (i < nu) h[static_cast<size_t>(i - 1)] = spanLength(1, r + 1 + side, i);
+      }
+      derivatives(nu, f, h, lineClosed(1, r + 1 + side), d);
+      for (int i = 1; i < nu; ++i) {
+        const double len = h[static_cast<size_t>(i - 1)];
+        const double l[3] = {d[3 * (i - 1)] * len, d[3 * (i - 1) + 1] * len, d[3 * (i - 1) + 2] * len};
+        const double rt[3] = {d[3 * i] * len, d[3 * i + 1] * len, d[3 * i + 2] * len};
+        add(i, r, 2 * side, l), add(i, r, 2 * side + 1, rt);
+      }
+    }
+  // u tangents differentiated along v, on the left and right sides of every
+  // column of patches.
+  for (int i = 1; i < nu; ++i)
+    for (int side = 0; side < 2; ++side) {
+      f.assign(3 * static_cast<size_t>(nv), 0.0), h.assign(static_cast<size_t>(nv - 1), 0.0);
+      for (int j = 1; j <= nv; ++j) {
+        const long long n0 = spanValue(1, j, i) + side;
+        for (int c = 0; c < 3; ++c) f[3 * static_cast<size_t>(j - 1) + static_cast<size_t>(c)] = getValue(c, n0);
+        if (j < nv) h[static_cast<size_t>(j - 1)] = spanLength(2, i + side, j);
+      }
+      derivatives(nv, f, h, lineClosed(2, i + side), d);
+      for (int r = 0; r < nv - 1; ++r) {
+        const double len = h[static_cast<size_t>(r)];
+        const double lo[3] = {d[3 * r] * len, d[3 * r + 1] * len, d[3 * r + 2] * len};
+        const double up[3] = {d[3 * (r + 1)] * len, d[3 * (r + 1) + 1] * len, d[3 * (r + 1) + 2] * len};
+        add(i, r, side, lo), add(i, r, 2 + side, up);
+      }
+    }
   for (int r = 0; r < nv - 1; ++r)
     for (int i = 1; i < nu; ++i) {
-      const long long lo = spanValue(1, r + 1, i), up = spanValue(1, r + 2, i);
-      const long long left = spanValue(2, i, r + 1), right = spanValue(2, i + 1, r + 1);
       const long long tw = g_grid.twOff + 4LL * (nu - 1) * r;
-      for (int c = 0; c < 3; ++c) {
-        const double pu00 = getValue(c, lo), pu10 = getValue(c, lo + 1);
-        const double pu01 = getValue(c, up), pu11 = getValue(c, up + 1);
-        const double pv00 = getValue(c, left), pv01 = getValue(c, left + 1);
-        const double pv10 = getValue(c, right), pv11 = getValue(c, right + 1);
-        setValue(c, tw + 2 * i - 1, 0.5 * ((pv10 - pv00) + (pu01 - pu00)));
-        setValue(c, tw + 2 * i, 0.5 * ((pv10 - pv00) + (pu11 - pu10)));
-        setValue(c, tw + 2 * (nu - 1) + 2 * i - 1, 0.5 * ((pv11 - pv01) + (pu01 - pu00)));
-        setValue(c, tw + 2 * (nu - 1) + 2 * i, 0.5 * ((pv11 - pv01) + (pu11 - pu10)));
-      }
+      const long long at[4] = {tw + 2 * i - 1, tw + 2 * i, tw + 2 * (nu - 1) + 2 * i - 1, tw + 2 * (nu - 1) + 2 * i};
+      const size_t base = 12 * (static_cast<size_t>(r) * static_cast<size_t>(nu - 1) + static_cast<size_t>(i - 1));
+      for (int corner = 0; corner < 4; ++corner)
+        for (int c = 0; c < 3; ++c) setValue(c, at[corner], 0.5 * sum[base + 3 * static_cast<size_t>(corner) + c]);
     }
 }
 

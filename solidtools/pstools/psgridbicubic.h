@@ -71,8 +71,10 @@ void SgmGridLineTest(int direction, int line, int* flag);
 void SgmGridLineScale(int direction, int line, double* factor);
 // Multiplies the stored span tangents of one line by the factor.
 void SgmGridScaleLineTangents(int direction, int line, double factor);
-// Twists of every patch corner from the differences of the cross tangents
-// along the patch's sides.
+// Twists of every patch corner: the mean of the derivatives of the cross
+// tangents along the two sides through the corner, each taken from the
+// parabola through the corner's tangent and its neighbours' on that grid
+// line (one-sided at the ends), scaled to the patch's own parameters.
 void SgmGridTwists();
 // With only two lines in a direction: the twists at the two ends of every
 // span across them are set to their mean.

@@ -15,6 +15,7 @@
 
 #include "geom/eval/numerics/dblspline.h"
 #include "geom/eval/sgmbicubicldp.h"
+#include "geom/eval/sgmsurface.h"
 #include "geom/math/blobheader.h"
 
 namespace psgridbicubic_test {
@@ -102,6 +103,32 @@ TEST(PsGridBicubic, BilinearSheetIsReproducedExactly) {
   // Grid-line parameters: even chords.
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(GeomBlobReal(blob.data(), 30 + i), i / 3.0, 1e-6);
   for (int j = 0; j < 3; ++j) EXPECT_NEAR(GeomBlobReal(blob.data(), 34 + j), j / 2.0, 1e-6);
+}
+
+TEST(PsGridBicubic, BilinearSheetThroughTheSurfaceDispatcher) {
+  // The same sheet evaluated as a surface: point and first derivatives by
+  // the normalised parameters are those of (-1 + 3u, v, (-1 + 3u) v), the
+  // normal their cross product.
+  auto f = [](double u, double v, double* p, double* du, double* dv) {
+    const double x = -1 + 3 * u, y = v;
+    p[0] = x, p[1] = y, p[2] = x * y;
+    du[0] = du[1] = du[2] = dv[0] = dv[1] = dv[2] = 0;
+  };
+  Grid g = sample(4, 3, f, PS_GRID_FREE);
+  const auto blob = fit(g, 0);
+  for (double u : {0.0, 0.1, 0.5, 0.77, 1.0})
+    for (double v : {0.0, 0.3, 0.5, 1.0}) {
+      double r[21];
+      int st = -1;
+      SrfevlDbl(blob.data(), u, v, 2, r, &st);
+      ASSERT_EQ(st, 0);
+      const double x = -1 + 3 * u;
+      const double want[4][3] = {{x, v, x * v}, {-3 * v, -3 * x, 3}, {3, 0, 3 * v}, {0, 1, x}};
+      for (int k = 0; k < 4; ++k)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(r[3 * k + c], want[k][c], 2e-5) << k << " at " << u << ", " << v;
+      // Second derivatives: Suu = Svv = 0.
+      for (int c = 12; c < 18; ++c) EXPECT_NEAR(r[c], 0.0, 2e-4);
+    }
 }
 
 TEST(PsGridBicubic, CylinderWithGivenTangentsStaysOnTheCylinder) {
