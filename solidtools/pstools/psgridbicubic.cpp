@@ -13,7 +13,7 @@
 #include "geom/eval/sgmsurface.h"
 #include "geom/math/blobheader.h"
 
-namespace {
+namespace psgridbicubic_impl {
 
 constexpr int kHeader = SGM_SURFACE_HEADER_LENGTH;
 constexpr int kKind = 5;
@@ -97,11 +97,15 @@ void storeSpanTangents(int direction, int line) {
   }
 }
 
-}  // namespace
+}  // namespace psgridbicubic_impl
 
-long long SgmGridSurfaceWords(int nu, int nv) { return 2 * (dBase(nu, nv) + 3LL * nu * nv) + 3 * planeSize(nu, nv); }
+long long SgmGridSurfaceWords(int nu, int nv) {
+  using namespace psgridbicubic_impl;
+  return 2 * (dBase(nu, nv) + 3LL * nu * nv) + 3 * planeSize(nu, nv);
+}
 
 void SgmGridLineParams(int direction, double* values) {
+  using namespace psgridbicubic_impl;
   const int n = lineLength(direction), lines = lineCount(direction);
   std::fill(values, values + n, 0.0);
   int used = 0;
@@ -120,6 +124,7 @@ void SgmGridLineParams(int direction, double* values) {
 }
 
 void SgmGridLineTangents(int direction, int line, double* tangents) {
+  using namespace psgridbicubic_impl;
   const int n = lineLength(direction);
   std::vector<double> h(static_cast<size_t>(n), 0.0);  // chord before point k
   double total = 0.0, scale = 0.0;
@@ -177,6 +182,7 @@ void SgmGridLineTangents(int direction, int line, double* tangents) {
 }
 
 void SgmGridLineTest(int direction, int line, int* flag) {
+  using namespace psgridbicubic_impl;
   const int n = lineLength(direction);
   const int mode = *flag;
   *flag = 0;
@@ -194,6 +200,7 @@ void SgmGridLineTest(int direction, int line, int* flag) {
 }
 
 void SgmGridLineScale(int direction, int line, double* factor) {
+  using namespace psgridbicubic_impl;
   const int n = lineLength(direction);
   *factor = 1.0;
   for (int k = 1; k < n; ++k) {
@@ -207,6 +214,7 @@ void SgmGridLineScale(int direction, int line, double* factor) {
 }
 
 void SgmGridScaleLineTangents(int direction, int line, double factor) {
+  using namespace psgridbicubic_impl;
   const int n = lineLength(direction);
   for (int k = 1; k < n; ++k) {
     const long long n0 = spanValue(direction, line, k);
@@ -218,6 +226,7 @@ void SgmGridScaleLineTangents(int direction, int line, double factor) {
 }
 
 void SgmGridTwists() {
+  using namespace psgridbicubic_impl;
   const int nu = g_grid.nu, nv = g_grid.nv;
   const size_t patches = static_cast<size_t>(nu - 1) * static_cast<size_t>(nv - 1);
   // Per patch and corner (00, 10, 01, 11) and coordinate: the sum of the
@@ -316,6 +325,7 @@ void SgmGridTwists() {
 }
 
 void SgmGridTwoLineCorrect() {
+  using namespace psgridbicubic_impl;
   const int nu = g_grid.nu, nv = g_grid.nv;
   for (int r = 0; r < nv - 1; ++r)
     for (int i = 1; i < nu; ++i) {
@@ -339,6 +349,7 @@ void SgmGridTwoLineCorrect() {
 
 int SgmGridSurfaceFit(int constraintsOn, int frame, int nu, int nv, const double* points, int32_t* blob,
                       const double* tangents, int16_t* flags) {
+  using namespace psgridbicubic_impl;
   if (nu < 2 || nv < 2 || nu > PS_GRID_MAX_LINES || nv > PS_GRID_MAX_LINES ||
       static_cast<long long>(nu - 1) * (nv - 1) > PS_GRID_MAX_PATCHES)
     return 1;
@@ -430,12 +441,14 @@ int SgmGridSurfaceFit(int constraintsOn, int frame, int nu, int nv, const double
 }
 
 long long SgmBicubicBSplineWords(const int32_t* bicubic) {
+  using namespace psgridbicubic_impl;
   if (bicubic[0] != SGM_SURFACE_FORM_PATCH_NETWORK || bicubic[kHeader - 1] != kKind) return 0;
   const int hl = bicubic[5];
   return facerefit::SplineSurfaceDblMaxWords(3 * bicubic[hl] - 2, 3 * bicubic[hl + 1] - 2, 4, 4, 0);
 }
 
 int SgmBicubicToBSpline(int frame, const int32_t* bicubic, int32_t* out) {
+  using namespace psgridbicubic_impl;
   if (bicubic[0] != SGM_SURFACE_FORM_PATCH_NETWORK) return 2;
   const int hl = bicubic[5];
   if (bicubic[hl - 1] != kKind) return 1;

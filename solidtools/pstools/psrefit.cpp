@@ -22,7 +22,7 @@
 #include "utilities/memory/memprobe.h"
 #include "utilities/message/message.h"
 
-namespace {
+namespace psrefit_impl {
 
 constexpr int kFrame = GEOM_ORIGIN_OWN;
 constexpr int kMaxValues = 1000;
@@ -130,9 +130,10 @@ int bicubicToSurface(const int32_t* bicubic, double area, int convert, long long
   return 0;
 }
 
-}  // namespace
+}  // namespace psrefit_impl
 
 int SurfaceRefit(int mode, const int32_t* blob, int entityId, int nurbs, double tolerance, int32_t** result) {
+  using namespace psrefit_impl;
   tolerance = std::max(tolerance, 0.00001);
   const bool messages = mode == PS_REFIT_MESSAGES;
   if (g_held && *result) freeWords(*result);
@@ -357,6 +358,7 @@ int SurfaceRefit(int mode, const int32_t* blob, int entityId, int nurbs, double 
 }
 
 double SgmSurfaceAreaEstimate(const int32_t* blob) {
+  using namespace psrefit_impl;
   if (blob[0] < 1001 || blob[0] > 1050) return -1.0;
   auto eval = [blob](double u, double v, double* r) {
     int st = 0;

@@ -9,7 +9,7 @@
 #include "geom/eval/sgmhermseq.h"
 #include "geom/eval/sgmsurfretry.h"
 
-namespace {
+namespace psrefitspacing_impl {
 
 constexpr int kLines = 10;
 constexpr int kHeld = 200;
@@ -64,9 +64,10 @@ int evalLine(const int32_t* blob, int direction, double fixed, double w, Vec& p,
   return 0;
 }
 
-}  // namespace
+}  // namespace psrefitspacing_impl
 
 void SgmHermitePointDistance(const double* segment, const double* p, double* distance, double* t, double* unitTangent) {
+  using namespace psrefitspacing_impl;
   // Coarse samples, then Newton on (H - p) . H' = 0 within [0, 1].
   double best = 0.0, bestD = -1.0;
   double q[3], d1[3], d2[3];
@@ -106,6 +107,7 @@ void SgmHermitePointDistance(const double* segment, const double* p, double* dis
 
 void SgmHermiteSegmentDeviation(const double* points, double* unitTangents, int count, double* deviation,
                                 int* deviationAt, double* cosine, int* cosineAt) {
+  using namespace psrefitspacing_impl;
   *deviation = 0.0, *cosine = 1.0, *deviationAt = 1, *cosineAt = 1;
   if (count < 3) return;
   const double* last = points + 3 * (count - 1);
@@ -126,6 +128,7 @@ void SgmHermiteSegmentDeviation(const double* points, double* unitTangents, int 
 
 int SgmSurfaceParamSpacing(int /*mode*/, const int32_t* blob, int direction, double tolerance, double angle,
                            const double* range, int maxCount, double* values, int* count) {
+  using namespace psrefitspacing_impl;
   *count = 0;
   if (direction != 1 && direction != 2) return 3;
   const double e = std::max(std::fabs(tolerance) * 0.9 * 0.7, 1e-05);

@@ -20,7 +20,7 @@
 #include "sgm/toolkit/sgmcurveproject.h"
 #include "utilities/memory/mem.h"
 
-namespace {
+namespace psretrim_impl {
 
 constexpr int kPrefGeoTol = 303;
 constexpr int kMaxSamples = 1000;
@@ -77,9 +77,10 @@ struct TolerancePref {
   TolerancePref& operator=(const TolerancePref&) = delete;
 };
 
-}  // namespace
+}  // namespace psretrim_impl
 
 int RefitCubicSpline(int mode, double tolerance, const int32_t* trimmed, int loop, std::vector<int32_t>* curve) {
+  using namespace psretrim_impl;
   curve->clear();
   if (trimmed[0] != SGM_SURFACE_FORM_TRIMMED && trimmed[0] != SGM_SURFACE_FORM_COMPOSITE_TRIM) return 1;
   if (loop < 1 || loop > sgmdbqtsnlps(trimmed)) return 2;
@@ -126,6 +127,7 @@ int RefitCubicSpline(int mode, double tolerance, const int32_t* trimmed, int loo
 
 int SgmTrimSurfaceRetrim(const int32_t* old, int32_t* mapping, const int32_t* parent, double tolerance, double area,
                          int32_t* result, long long capacity) {
+  using namespace psretrim_impl;
   TolerancePref pref(tolerance);
   if (old[0] != SGM_SURFACE_FORM_TRIMMED) return PS_RETRIM_NOT_TRIMMED;
   const int L = sgmdbqtsnlps(old);

@@ -13,7 +13,7 @@
 #include "solidtools/trace/tracestarts.h"
 #include "solidtools/trace/tracestep.h"
 
-namespace {
+namespace tracebranch_impl {
 
 constexpr int kOrder = 3;
 constexpr float kSeamBand = 0.001f;
@@ -65,11 +65,12 @@ void endTests(const float* output, int width, int* count, int* closed) {
   }
 }
 
-}  // namespace
+}  // namespace tracebranch_impl
 
 void SS_TRACE_BRANCH(const int32_t* surface1, const int32_t* surface2, const int* nStart, int* iStart,
                      const float* starts, int* visited, const int* spare1, const int* direction, const int* capacity,
                      const int* mode, const int* width, const int* spare2, float* output, int* count, int* closed) {
+  using namespace tracebranch_impl;
   const IntersectTraceContext& c = IntersectTraceContextGet();
   const bool first = *count == 0;
   *count = 0;
@@ -163,6 +164,7 @@ void SS_TRACE_BRANCH(const int32_t* surface1, const int32_t* surface2, const int
 void SP_TRACE_BRANCH(const float* plane, const int32_t* surface, const int* nStart, int* iStart, const float* starts,
                      int* visited, const int* spare, const int* direction, const int* capacity, const int* mode,
                      const int* width, float* output, int* count, int* closed) {
+  using namespace tracebranch_impl;
   const IntersectTraceContext& c = IntersectTraceContextGet();
   const bool first = *count == 0;
   *count = 0;

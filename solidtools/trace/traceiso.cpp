@@ -8,7 +8,7 @@
 #include "sgm/sgmsurface.h"
 #include "solidtools/trace/tracecontext.h"
 
-namespace {
+namespace traceiso_impl {
 
 constexpr int kAttempts = 4;
 constexpr int kNewtonSteps = 10;
@@ -83,11 +83,12 @@ void contactWalk(float* t, Sep separation, Rec record) {
   *t = t0;
 }
 
-}  // namespace
+}  // namespace traceiso_impl
 
 void SS_ISO_LINE_CONTACT(const int32_t* surface1, const int32_t* surface2, const int* which, const int* fixedIdx,
                          const float* fixed, const int* /*capacity*/, float* t, float* uOther, float* vOther,
                          float* starts, int* count, int* tangent) {
+  using namespace traceiso_impl;
   IntersectTraceContext& c = IntersectTraceContextGet();
   const int32_t* line = *which == 1 ? surface1 : surface2;
   const int32_t* other = *which == 1 ? surface2 : surface1;
@@ -120,6 +121,7 @@ void SS_ISO_LINE_CONTACT(const int32_t* surface1, const int32_t* surface2, const
 
 void SP_ISO_LINE_CONTACT(const float* plane, const int32_t* surface, const int* fixedIdx, const float* fixed,
                          const int* /*capacity*/, float* t, float* starts, int* count, int* tangent) {
+  using namespace traceiso_impl;
   auto separation = [&](float ti) {
     float u, v, rec[3];
     lineParams(*fixedIdx, *fixed, ti, &u, &v);
@@ -143,6 +145,7 @@ void SP_ISO_LINE_CONTACT(const float* plane, const int32_t* surface, const int* 
 void SS_ISO_LINE_CROSSING(const int32_t* surface1, const int32_t* surface2, const int* which, const int* fixedIdx,
                           const float* fixed, const float* tLo, const float* tHi, const float* sLo, const float* sHi,
                           float* uOther, float* vOther, float* t, int* found) {
+  using namespace traceiso_impl;
   IntersectTraceContext& c = IntersectTraceContextGet();
   const double tol = c.pointTol;
   const int32_t* line = *which == 1 ? surface1 : surface2;
@@ -209,6 +212,7 @@ void SS_ISO_LINE_CROSSING(const int32_t* surface1, const int32_t* surface2, cons
 void SP_ISO_LINE_CROSSING(const float* plane, const int32_t* surface, const int* fixedIdx, const float* fixed,
                           const float* tLo, const float* tHi, const float* sLo, const float* sHi, float* t,
                           int* found) {
+  using namespace traceiso_impl;
   const double tol = IntersectTraceContextGet().pointTol;
   const double g0 = 0.01 * tol * tol;
   const double lo = *tLo, hi = *tHi;

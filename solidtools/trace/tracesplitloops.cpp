@@ -10,7 +10,7 @@
 #include "geom/math/blobheader.h"
 #include "sgm/sgmwrite.h"
 
-namespace {
+namespace tracesplitloops_impl {
 
 constexpr float kRun = 0.0001f;
 constexpr float kDefaultGeoTol = 0.005f;
@@ -78,9 +78,10 @@ void walk(const Walk& w, int fromSide, float ua, float va, int toSide, float ub,
   }
 }
 
-}  // namespace
+}  // namespace tracesplitloops_impl
 
 void UV_LINE_SEGMENT(const float* ua, const float* va, const float* ub, const float* vb, float* box, float* seg) {
+  using namespace tracesplitloops_impl;
   const float du = *ub - *ua, dv = *vb - *va;
   const float s[UV_SEGMENT_REALS] = {*ua,
                                      *ub,
@@ -101,17 +102,20 @@ void UV_LINE_SEGMENT(const float* ua, const float* va, const float* ub, const fl
 
 void UV_BOUNDARY_WALK_CW(const int* fromSide, const float* ua, const float* va, const int* toSide, const float* ub,
                          const float* vb, float* box, int* count, float* segs) {
+  using namespace tracesplitloops_impl;
   walk(Walk{true}, *fromSide, *ua, *va, *toSide, *ub, *vb, box, count, segs);
 }
 
 void UV_BOUNDARY_WALK_CCW(const int* fromSide, const float* ua, const float* va, const int* toSide, const float* ub,
                           const float* vb, float* box, int* count, float* segs) {
+  using namespace tracesplitloops_impl;
   walk(Walk{false}, *fromSide, *ua, *va, *toSide, *ub, *vb, box, count, segs);
 }
 
 void SPLIT_REGION_STORE(int* id, int* writeArgs, const int* loopCount, const int* groupCount, const int* segCount,
                         const int* groupCounts, float* segs, const int32_t* surface, const float* box,
                         const int* storeFlag, int32_t* result, int* status) {
+  using namespace tracesplitloops_impl;
   *status = 0;
   float tol = 0.0f;
   if (SgmGetGeoTol(0, &tol) != 0) tol = kDefaultGeoTol;
