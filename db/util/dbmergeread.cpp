@@ -1,0 +1,673 @@
+// Per-table readers of the merge database.
+#include "db/util/dbmergeread.h"
+
+#include <cstring>
+
+#include "db/util/dbgeom.h"
+#include "db/util/dbmerge.h"
+#include "db/util/dbstatus.h"
+#include "platform/kdb/kdb.h"
+#include "utilities/memory/mem.h"
+
+namespace {
+
+constexpr int kMergeApp = 7;
+
+Database* mergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
+bool mergeOpen() {
+  Db* db = pdmMergeDb();
+  return db && db->isOpen();
+}
+
+// ---- coordinate frames ----------------------------------------------------------------
+
+pdmMergeCoordFrameRecord frameRecord;
+KdbIter<CoordinateFrame> frameIter;
+pdmMergeGroupRecord groupRecord;
+KdbIter<Group> groupIter;
+
+// At most 32 characters of a name; NUL-padded when shorter, unterminated
+// when 32 or longer.
+void mergeCopyName(char* out, const char* name) {
+  const size_t n = std::strlen(name);
+  const size_t copy = n < 32 ? n : 32;
+  std::memcpy(out, name, copy);
+  if (copy < 32) std::memset(out + copy, 0, 32 - copy);
+}
+
+// Reads a transform's 16 values; false when there is none.
+bool mergeReadTransform(const KdbRef<Transform>& t, double m[16]) {
+  if (t.isNull()) return false;
+  KdbFixedArray<double> matrix = t->matrix();
+  for (int i = 0; i < 16; ++i) m[i] = matrix.get(i);
+  return true;
+}
+
+int mergeFillFrame(const KdbRef<CoordinateFrame>& frame) {
+  if (!mergeReadTransform(frame->transform(), frameRecord.transform)) return kdbAbsent;
+  frameRecord.id = frame->id();
+  frameRecord.label = frame->label();
+  frameRecord.type = frame->cfType();
+  frameRecord.posted = frame->posted();
+  frameRecord.refFrameId = 0;
+  frameRecord.definingNodes[0] = frameRecord.definingNodes[1] = frameRecord.definingNodes[2] = 0;
+  KdbRef<RefCoordFrame> ref = frame->refCoord();
+  if (!ref.isNull()) {
+    KdbRef<CoordinateFrame> in = ref->coord();
+    if (!in.isNull()) frameRecord.refFrameId = in->id();
+    (void)mergeReadTransform(ref->transform(), frameRecord.refTransform);
+  }
+  // The defining nodes: slots 0 to 2 of the frame's first entity array.
+  KdbRefVarArray<SimEntities> lists = frame->itsEntities();
+  KdbRef<SimEntities> first = lists[0];
+  if (!first.isNull()) {
+    KdbRef<SimEntitiesArr> arr = first->asSimEntitiesArr();
+    if (!arr.isNull()) {
+      KdbRefVarArray<SimEntity> slots = arr->entityArr();
+      const int n = slots.getCount() < 3 ? slots.getCount() : 3;
+      for (int i = 0; i < n; ++i) {
+        KdbRef<SimEntity> e = slots[i];
+        if (e.isNull()) continue;
+        KdbRef<SimNode> node = e->asSimNode();
+        if (!node.isNull()) frameRecord.definingNodes[i] = node->id();
+      }
+    }
+  }
+  return 0;
+}
+
+void mergeFillGroup(const KdbRef<Group>& group) {
+  groupRecord.id = group->id();
+  const KdbString name = group->name();
+  mergeCopyName(groupRecord.name, name.c_str());
+  KdbFixedArray<float> matrix = group->matrix();
+  for (int i = 0; i < 16; ++i) groupRecord.matrix[i] = matrix.get(i);
+  KdbRef<DisplayProperty> display = group->displayProperty();
+  groupRecord.displayPropertyId = display.isNull() ? 0 : display->id();
+  groupRecord.visibility = group->visibility();
+  groupRecord.iconicRepresentation = group->iconicRepresentation();
+  groupRecord.crntScalar = group->crntScalar();
+  groupRecord.crntResultVector = group->crntResultVector();
+  groupRecord.zero = 0;
+  groupRecord.crntNodeDeform = group->crntNodeDeform();
+  groupRecord.color = group->color();
+  groupRecord.style = group->style();
+  groupRecord.precision = group->precision();
+  groupRecord.vectorResultFlag = group->vectorResultFlag();
+  groupRecord.vectorLoadFlag = group->vectorLoadFlag();
+  groupRecord.deformFlag = group->deformFlag();
+  groupRecord.groupLabelFlag = group->groupLabelFlag();
+}
+
+// Smallest or largest key value of a schema table: the row's field, 0 when
+// there is none or the merge database is not open.
+template <class T, class Key, class Field>
+int mergeSchemaExtreme(bool max, Field field) {
+  if (!mergeOpen()) return 0;
+  try {
+    Key key;
+    KdbRef<T> row;
+    KdbResult r = max ? T::lookupMax(key, 0, row, mergeDatabase()) : T::lookupMin(key, 0, row, mergeDatabase());
+    DbLastSqlCode = r.SQLCode();
+    return r.isOk() ? field(row) : 0;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+    return 0;
+  }
+}
+
+template <class T>
+int mergeSchemaCount() {
+  if (!mergeOpen()) return 0;
+  try {
+    const int n = T::getCount(mergeDatabase());
+    DbLastSqlCode = 0;
+    return n;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+    return 0;
+  }
+}
+
+template <class T, class Key>
+int mergeSchemaFirst(KdbIter<T>& it) {
+  it.empty();
+  if (!mergeOpen()) return DB_STS_MERGE_NO_RECORD;
+  try {
+    KdbResult r = T::initIterator(it, Key(), 0, mergeDatabase());
+    DbLastSqlCode = r.SQLCode();
+    return r.SQLCode();
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+    return 0;
+  }
+}
+
+// The next row of a walk into `row`; false at the end or on an error (the
+// iterator is emptied at the end).
+template <class T>
+bool mergeSchemaNext(KdbIter<T>& it, KdbRef<T>& row) {
+  if (!mergeOpen()) return false;
+  try {
+    KdbResult r = it.next(row);
+    if (r.value() == kdbEndOfCursor) {
+      it.empty();
+      r = KdbResult(kdbNotFound, 100);
+    }
+    DbLastSqlCode = r.SQLCode();
+    return r.SQLCode() == 0 && r.isOk();
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+    return false;
+  }
+}
+
+// ---- in-memory relations ------------------------------------------------------------------
+
+struct MergeTable {
+  int relation;
+  bool labelled;
+  PdmMergeScan scan;
+};
+
+MergeTable tables[] = {
+    {DB_REL_POINT, true, {}}, {DB_REL_CURVE, true, {}},    {DB_REL_SURFACE, true, {}},
+    {DB_REL_SOLID, true, {}}, {DB_REL_PLANES, true, {}},   {DB_REL_VECTORS, true, {}},
+    {DB_REL_NODE, false, {}}, {DB_REL_ELEMENT, false, {}}, {DB_REL_MPC, false, {}},
+};
+enum { kPoint, kCurve, kSurface, kSolid, kPlane, kVector, kNode, kElement, kMpc };
+
+int tableCount(int t) {
+  const Relation* rel = pdmMergeRelation(tables[t].relation);
+  return rel ? rel->recordCount : 0;
+}
+
+// Smallest first key word above 0 of an index, 0 when none.
+int indexMinPositive(BTreeIndex* ix) {
+  if (!ix) return 0;
+  unsigned char key[DB_REL_WALK_MAX_KEY];
+  if (ix->keyLength > DB_REL_WALK_MAX_KEY) return 0;
+  // The first entry at or above (1, ...) has the smallest value above 0.
+  std::memset(key, 0, sizeof key);
+  const int32_t one = 1;
+  std::memcpy(key, &one, 4);
+  if (ix->keyType == DB_KEY_INT2) {
+    const int32_t low = INT32_MIN;
+    std::memcpy(key + 4, &low, 4);
+  }
+  if (pdmMergeBTreeSearch(ix, BTREE_SEARCH_AT_ABOVE, key, key, nullptr) != 0) return 0;
+  int32_t v;
+  std::memcpy(&v, key, 4);
+  return v > 0 ? v : 0;
+}
+
+int indexMax(BTreeIndex* ix) {
+  if (!ix || ix->keyLength > DB_REL_WALK_MAX_KEY) return 0;
+  unsigned char key[DB_REL_WALK_MAX_KEY];
+  if (pdmMergeBTreeLast(ix, key, nullptr) != 0) return 0;
+  int32_t v;
+  std::memcpy(&v, key, 4);
+  return v > 0 ? v : 0;
+}
+
+int tableFirst(int t) {
+  MergeTable& tb = tables[t];
+  tb.scan = PdmMergeScan{};
+  tb.scan.index = pdmMergeIndex(tb.relation, tb.labelled ? 1 : 0);
+  if (!tb.scan.index) return DB_STS_MERGE_NO_RECORD;
+  return pdmMergeScanFirst(&tb.scan);
+}
+
+const void* tableNext(int t) {
+  MergeTable& tb = tables[t];
+  if (!tb.scan.index) return nullptr;
+  return pdmMergeScanNext(&tb.scan);
+}
+
+int tableGet(int t, int id, const void** record) {
+  void* a = nullptr;
+  const int32_t key = id;
+  const int st = pdmMergeRelGetForRead(tables[t].relation, 0, &key, 0, &a);
+  *record = st == 0 ? a : nullptr;
+  return st;
+}
+
+int tableGetByLabel(int t, int label, const void** record) {
+  *record = nullptr;
+  BTreeIndex* ix = pdmMergeIndex(tables[t].relation, 1);
+  if (!ix) return DB_STS_MERGE_NO_RECORD;
+  const int32_t probe[2] = {label, 0};
+  int32_t key[2];
+  RecordKey ref{0, 0};
+  if (int st = pdmMergeBTreeSearch(ix, BTREE_SEARCH_AT_ABOVE, probe, key, &ref)) return st;
+  if (key[0] != label) return DB_STS_MERGE_NO_RECORD;
+  void* a = nullptr;
+  const int st = pdmMergeAddressForRead(ref, &a);
+  *record = static_cast<const void*>(a);
+  return st;
+}
+
+// ---- MPC compounds ------------------------------------------------------------------------
+
+PdmMergeScan mpcTermScan{}, mpcNodeScan{}, subMpcScan{};
+
+// Scan of the records of one MPC: relation 30 index 0, relation 32 index 0,
+// relation 34 index 1, with the MPC id as the one key part.
+int mpcScanFirst(PdmMergeScan& scan, int relation, int index, int mpcId) {
+  scan = PdmMergeScan{};
+  scan.index = pdmMergeIndex(relation, index);
+  if (!scan.index) return DB_STS_MERGE_NO_RECORD;
+  scan.keyCount = 1;
+  scan.keys[0] = mpcId;
+  return pdmMergeScanFirst(&scan);
+}
+
+int mpcCount(int relation, int index, int mpcId) {
+  PdmMergeScan scan{};
+  if (mpcScanFirst(scan, relation, index, mpcId)) return 0;
+  int n = 0;
+  while (pdmMergeScanNext(&scan)) ++n;
+  return n;
+}
+
+// Fills `count` addresses of the records of one MPC; 0 or 13000210.
+int mpcCollect(int relation, int index, int mpcId, int count, const void*** out) {
+  *out = nullptr;
+  if (count == 0) return 0;
+  auto* arr = static_cast<const void**>(MEM_ALLOC(kMergeApp, static_cast<unsigned>(count) * sizeof(void*)));
+  if (!arr) return PDM_MERGE_STS_NO_MEMORY;
+  PdmMergeScan scan{};
+  int n = 0;
+  if (mpcScanFirst(scan, relation, index, mpcId) == 0) {
+    while (n < count) {
+      const char* rec = pdmMergeScanNext(&scan);
+      if (!rec) break;
+      arr[n++] = rec;
+    }
+  }
+  for (; n < count; ++n) arr[n] = nullptr;
+  *out = arr;
+  return 0;
+}
+
+// ---- group members -------------------------------------------------------------------------
+
+struct GeomMembers {
+  int relation;
+  int index;
+  int notFound;
+  int32_t group;
+  BTreePosition cursor;
+};
+GeomMembers geomMembers[] = {
+    {DB_REL_POINT, 4, DB_STS_POINT_NOT_FOUND, 0, {-1, 0}},     {DB_REL_CURVE, 3, DB_STS_CURVE_NOT_FOUND, 0, {-1, 0}},
+    {DB_REL_SURFACE, 3, DB_STS_SURFACE_NOT_FOUND, 0, {-1, 0}}, {DB_REL_SOLID, 3, DB_STS_SOLID_NOT_FOUND, 0, {-1, 0}},
+    {DB_REL_PLANES, 3, DB_STS_PLANE_NOT_FOUND, 0, {-1, 0}},    {DB_REL_VECTORS, 3, DB_STS_VECTOR_NOT_FOUND, 0, {-1, 0}},
+};
+const int32_t geomMemberTypes[] = {1, 2, 3, 4, 174, 175};
+
+int geomMemberResult(GeomMembers& g, int st, const int32_t key[2], int32_t value, int* id, int* flag) {
+  if (st == DB_STS_MERGE_NO_RECORD) return g.notFound;
+  if (st) return st;
+  if (key[0] != g.group) return g.notFound;
+  g.cursor = *pdmMergeLastPosition();
+  *id = key[1];
+  *flag = value;
+  return 0;
+}
+
+int geomMemberFirst(int k, int groupId, int* id, int* flag) {
+  GeomMembers& g = geomMembers[k];
+  g.group = groupId;
+  g.cursor = {-1, 0};
+  BTreeIndex* ix = pdmMergeIndex(g.relation, g.index);
+  if (!ix) return g.notFound;
+  const int32_t probe[2] = {groupId, 0};
+  int32_t key[2] = {0, 0};
+  int32_t value = 0;
+  const int st = pdmMergeBTreeSearch(ix, BTREE_SEARCH_AT_ABOVE, probe, key, &value);
+  return geomMemberResult(g, st, key, value, id, flag);
+}
+
+int geomMemberNext(int k, int* id, int* flag) {
+  GeomMembers& g = geomMembers[k];
+  BTreeIndex* ix = pdmMergeIndex(g.relation, g.index);
+  if (!ix || g.cursor.page == -1) return g.notFound;
+  int32_t key[2] = {0, 0};
+  int32_t value = 0;
+  BTreePosition cursor = g.cursor;
+  const int st = pdmMergeBTreeNext(ix, &cursor, key, &value);
+  if (st) g.cursor = {-1, 0};
+  return geomMemberResult(g, st, key, value, id, flag);
+}
+
+// Visible and hidden membership indexes of nodes (24: 3, 4), elements
+// (25: 3, 4) and MPCs (29: 2, 3).
+struct FemMembers {
+  int relation;
+  int visible;
+  int hidden;
+};
+const FemMembers kNodeMembers{DB_REL_NODE, 3, 4};
+const FemMembers kElemMembers{DB_REL_ELEMENT, 3, 4};
+const FemMembers kMpcMembers{DB_REL_MPC, 2, 3};
+PdmMergeFetchDescriptor mpcMemberWalk{};
+
+int femMemberFirst(const FemMembers& m, PdmMergeFetchDescriptor* walk, int groupId) {
+  *walk = PdmMergeFetchDescriptor{DB_STS_MERGE_NO_RECORD, DB_STS_MERGE_NO_RECORD, {-1, 0}, {-1, 0}, groupId};
+  BTreeIndex* a = pdmMergeIndex(m.relation, m.visible);
+  BTreeIndex* b = pdmMergeIndex(m.relation, m.hidden);
+  if (!a || !b) return 0;
+  const int32_t probe[2] = {groupId, 0};
+  return pdmMergePairedWalkBegin(walk, a, b, probe);
+}
+
+int femMemberNext(const FemMembers& m, PdmMergeFetchDescriptor* walk, int* id) {
+  BTreeIndex* a = pdmMergeIndex(m.relation, m.visible);
+  BTreeIndex* b = pdmMergeIndex(m.relation, m.hidden);
+  if (!a || !b) return DB_STS_MERGE_NO_RECORD;
+  int32_t key[2] = {0, 0};
+  if (int st = pdmMergePairedWalkNext(walk, a, b, key, nullptr)) return st;
+  if (key[0] != walk->walkKey) {
+    walk->statusA = walk->statusB = DB_STS_MERGE_NO_RECORD;
+    return DB_STS_MERGE_NO_RECORD;
+  }
+  *id = key[1];
+  return 0;
+}
+
+int femMemberCount(const FemMembers& m, int groupId) {
+  PdmMergeFetchDescriptor walk{};
+  if (femMemberFirst(m, &walk, groupId)) return 0;
+  int n = 0, id = 0;
+  while (femMemberNext(m, &walk, &id) == 0) ++n;
+  return n;
+}
+
+}  // namespace
+
+// ---- coordinate frames ------------------------------------------------------------------
+
+int pdmMergeCountCoordFrames() { return mergeSchemaCount<CoordinateFrame>(); }
+int pdmMergeMinCoordFrameId() {
+  return mergeSchemaExtreme<CoordinateFrame, CoordinateFrameid>(
+      false, [](const KdbRef<CoordinateFrame>& f) { return f->id(); });
+}
+int pdmMergeMaxCoordFrameId() {
+  return mergeSchemaExtreme<CoordinateFrame, CoordinateFrameid>(
+      true, [](const KdbRef<CoordinateFrame>& f) { return f->id(); });
+}
+int pdmMergeMinCoordFrameLabel() {
+  return mergeSchemaExtreme<CoordinateFrame, CoordinateFramelabel>(
+      false, [](const KdbRef<CoordinateFrame>& f) { return f->label(); });
+}
+int pdmMergeMaxCoordFrameLabel() {
+  return mergeSchemaExtreme<CoordinateFrame, CoordinateFramelabel>(
+      true, [](const KdbRef<CoordinateFrame>& f) { return f->label(); });
+}
+int pdmMergeFirstCoordFrame() { return mergeSchemaFirst<CoordinateFrame, CoordinateFramelabel>(frameIter); }
+
+pdmMergeCoordFrameRecord* pdmMergeNextCoordFrame() {
+  KdbRef<CoordinateFrame> frame;
+  while (mergeSchemaNext(frameIter, frame)) {
+    try {
+      if (mergeFillFrame(frame) == 0) return &frameRecord;
+    } catch (...) {
+      DbLastSqlCode = DbCatchReturnZero();
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
+namespace {
+template <class Lookup>
+int mergeGetFrame(Lookup lookup, pdmMergeCoordFrameRecord** record) {
+  frameRecord.label = -1;
+  *record = &frameRecord;
+  if (!mergeOpen()) return PDM_MERGE_STS_NO_FRAME;
+  try {
+    KdbRef<CoordinateFrame> frame;
+    KdbResult r = lookup(frame);
+    if (r.isOk()) {
+      const int st = mergeFillFrame(frame);
+      if (st) frameRecord.label = -1;
+    }
+    DbLastSqlCode = r.SQLCode();
+    if (r.SQLCode() < 0) return DB_STS_MERGE_NO_RECORD;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+  }
+  return frameRecord.label == -1 ? PDM_MERGE_STS_NO_FRAME : 0;
+}
+
+template <class Lookup>
+int mergeGetGroup(Lookup lookup, pdmMergeGroupRecord** record) {
+  groupRecord.id = -1;
+  *record = &groupRecord;
+  if (!mergeOpen()) return PDM_MERGE_STS_NO_GROUP;
+  try {
+    KdbRef<Group> group;
+    KdbResult r = lookup(group);
+    if (r.isOk()) mergeFillGroup(group);
+    DbLastSqlCode = r.SQLCode();
+    if (r.SQLCode() < 0) return DB_STS_MERGE_NO_RECORD;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+  }
+  return groupRecord.id == -1 ? PDM_MERGE_STS_NO_GROUP : 0;
+}
+}  // namespace
+
+int pdmMergeGetCoordFrame(int id, pdmMergeCoordFrameRecord** record) {
+  return mergeGetFrame([id](KdbRef<CoordinateFrame>& f) { return CoordinateFrame::lookup(f, id, mergeDatabase()); },
+                       record);
+}
+
+int pdmMergeGetCoordFrameByLabel(int label, pdmMergeCoordFrameRecord** record) {
+  return mergeGetFrame(
+      [label](KdbRef<CoordinateFrame>& f) { return kdbLookupKey(f, CoordinateFramelabel(label), mergeDatabase()); },
+      record);
+}
+
+// ---- groups -------------------------------------------------------------------------------
+
+int pdmMergeCountGroups() { return mergeSchemaCount<Group>(); }
+int pdmMergeMinGroupId() {
+  return mergeSchemaExtreme<Group, Groupid>(false, [](const KdbRef<Group>& g) { return g->id(); });
+}
+int pdmMergeMaxGroupId() {
+  return mergeSchemaExtreme<Group, Groupid>(true, [](const KdbRef<Group>& g) { return g->id(); });
+}
+int pdmMergeFirstGroup() { return mergeSchemaFirst<Group, Groupid>(groupIter); }
+
+pdmMergeGroupRecord* pdmMergeNextGroup() {
+  KdbRef<Group> group;
+  if (!mergeSchemaNext(groupIter, group)) return nullptr;
+  try {
+    mergeFillGroup(group);
+    return &groupRecord;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+    return nullptr;
+  }
+}
+
+int pdmMergeNextGroupName(char name[32]) {
+  KdbRef<Group> group;
+  if (!mergeSchemaNext(groupIter, group)) return 1;
+  try {
+    const KdbString text = group->name();
+    mergeCopyName(name, text.c_str());
+    return 0;
+  } catch (...) {
+    DbLastSqlCode = DbCatchReturnZero();
+    return 1;
+  }
+}
+
+int pdmMergeGetGroup(int id, pdmMergeGroupRecord** record) {
+  return mergeGetGroup([id](KdbRef<Group>& g) { return Group::lookup(g, id, mergeDatabase()); }, record);
+}
+
+int pdmMergeGetGroupByName(const char* name, pdmMergeGroupRecord** record) {
+  return mergeGetGroup(
+      [name](KdbRef<Group>& g) { return kdbLookupKey(g, Groupname(name ? name : ""), mergeDatabase()); }, record);
+}
+
+// ---- in-memory relations ------------------------------------------------------------------
+
+#define PDM_MERGE_DEFINE_TABLE(X, Xs, T)                                                      \
+  int pdmMergeCount##Xs() { return tableCount(T); }                                           \
+  int pdmMergeMin##X##Id() { return indexMinPositive(pdmMergeIndex(tables[T].relation, 0)); } \
+  int pdmMergeMax##X##Id() { return indexMax(pdmMergeIndex(tables[T].relation, 0)); }         \
+  int pdmMergeFirst##X() { return tableFirst(T); }                                            \
+  const void* pdmMergeNext##X() { return tableNext(T); }                                      \
+  int pdmMergeGet##X(int id, const void** record) { return tableGet(T, id, record); }
+#define PDM_MERGE_DEFINE_LABELS(X, T)                                                            \
+  int pdmMergeMin##X##Label() { return indexMinPositive(pdmMergeIndex(tables[T].relation, 1)); } \
+  int pdmMergeMax##X##Label() { return indexMax(pdmMergeIndex(tables[T].relation, 1)); }         \
+  int pdmMergeGet##X##ByLabel(int label, const void** record) { return tableGetByLabel(T, label, record); }
+PDM_MERGE_DEFINE_TABLE(Point, Points, kPoint)
+PDM_MERGE_DEFINE_TABLE(Curve, Curves, kCurve)
+PDM_MERGE_DEFINE_TABLE(Surface, Surfaces, kSurface)
+PDM_MERGE_DEFINE_TABLE(Solid, Solids, kSolid)
+PDM_MERGE_DEFINE_TABLE(Plane, Planes, kPlane)
+PDM_MERGE_DEFINE_TABLE(Vector, Vectors, kVector)
+PDM_MERGE_DEFINE_TABLE(Node, Nodes, kNode)
+PDM_MERGE_DEFINE_TABLE(Element, Elements, kElement)
+PDM_MERGE_DEFINE_LABELS(Point, kPoint)
+PDM_MERGE_DEFINE_LABELS(Curve, kCurve)
+PDM_MERGE_DEFINE_LABELS(Surface, kSurface)
+PDM_MERGE_DEFINE_LABELS(Solid, kSolid)
+PDM_MERGE_DEFINE_LABELS(Plane, kPlane)
+PDM_MERGE_DEFINE_LABELS(Vector, kVector)
+#undef PDM_MERGE_DEFINE_TABLE
+#undef PDM_MERGE_DEFINE_LABELS
+
+// ---- MPCs ---------------------------------------------------------------------------------------
+
+int pdmMergeCountMpcs() { return tableCount(kMpc); }
+int pdmMergeMinMpcId() { return indexMinPositive(pdmMergeIndex(DB_REL_MPC, 0)); }
+int pdmMergeMaxMpcId() { return indexMax(pdmMergeIndex(DB_REL_MPC, 0)); }
+int pdmMergeFirstMpc() { return tableFirst(kMpc); }
+
+pdmMergeMpcRecord* pdmMergeNextMpc() {
+  const void* stored = tableNext(kMpc);
+  if (!stored) return nullptr;
+  int32_t id;
+  std::memcpy(&id, stored, 4);
+  pdmMergeMpcRecord* record = nullptr;
+  if (pdmMergeGetMpc(id, &record) != 0) {
+    pdmMergeFreeMpc(record);
+    return nullptr;
+  }
+  return record;
+}
+
+int pdmMergeGetMpc(int id, pdmMergeMpcRecord** record) {
+  *record = nullptr;
+  const void* mpc = nullptr;
+  if (int st = tableGet(kMpc, id, &mpc)) return st;
+  auto* r = static_cast<pdmMergeMpcRecord*>(MEM_ALLOC(kMergeApp, sizeof(pdmMergeMpcRecord)));
+  if (!r) return PDM_MERGE_STS_NO_MEMORY;
+  *r = pdmMergeMpcRecord{mpc, 0, 0, 0, 0, nullptr, nullptr, nullptr};
+  r->termCount = mpcCount(DB_REL_MPC_TERM, 0, id);
+  r->nodeCount = mpcCount(DB_REL_MPC_TERM_NODE, 0, id);
+  r->subMpcCount = mpcCount(DB_REL_SUB_MPC, 1, id);
+  int st = mpcCollect(DB_REL_MPC_TERM, 0, id, r->termCount, &r->terms);
+  if (st == 0) st = mpcCollect(DB_REL_MPC_TERM_NODE, 0, id, r->nodeCount, &r->nodes);
+  if (st == 0) st = mpcCollect(DB_REL_SUB_MPC, 1, id, r->subMpcCount, &r->subMpcs);
+  if (st) {
+    // What was allocated goes back at once.
+    pdmMergeFreeMpc(r);
+    return st;
+  }
+  *record = r;
+  return 0;
+}
+
+void pdmMergeFreeMpc(pdmMergeMpcRecord* record) {
+  if (!record) return;
+  if (record->terms) MEM_FREE(kMergeApp, record->terms);
+  if (record->nodes) MEM_FREE(kMergeApp, record->nodes);
+  if (record->subMpcs) MEM_FREE(kMergeApp, record->subMpcs);
+  MEM_FREE(kMergeApp, record);
+}
+
+int pdmMergeFirstMpcTerm(int mpcId) { return mpcScanFirst(mpcTermScan, DB_REL_MPC_TERM, 0, mpcId); }
+const void* pdmMergeNextMpcTerm() { return mpcTermScan.index ? pdmMergeScanNext(&mpcTermScan) : nullptr; }
+int pdmMergeFirstMpcNode(int mpcId) { return mpcScanFirst(mpcNodeScan, DB_REL_MPC_TERM_NODE, 0, mpcId); }
+const void* pdmMergeNextMpcNode() { return mpcNodeScan.index ? pdmMergeScanNext(&mpcNodeScan) : nullptr; }
+int pdmMergeFirstSubMpc(int mpcId) { return mpcScanFirst(subMpcScan, DB_REL_SUB_MPC, 1, mpcId); }
+const void* pdmMergeNextSubMpc() { return subMpcScan.index ? pdmMergeScanNext(&subMpcScan) : nullptr; }
+int pdmMergeCountMpcTerms(int mpcId) { return mpcCount(DB_REL_MPC_TERM, 0, mpcId); }
+int pdmMergeCountMpcNodes(int mpcId) { return mpcCount(DB_REL_MPC_TERM_NODE, 0, mpcId); }
+int pdmMergeCountSubMpcs(int mpcId) { return mpcCount(DB_REL_SUB_MPC, 1, mpcId); }
+
+// ---- group members --------------------------------------------------------------------------
+
+#define PDM_MERGE_DEFINE_GEOM_MEMBERS(X, K)                                                                        \
+  int pdmMergeFirst##X##InGroup(int groupId, int* id, int* flag) { return geomMemberFirst(K, groupId, id, flag); } \
+  int pdmMergeNext##X##InGroup(int* id, int* flag) { return geomMemberNext(K, id, flag); }
+PDM_MERGE_DEFINE_GEOM_MEMBERS(Point, 0)
+PDM_MERGE_DEFINE_GEOM_MEMBERS(Curve, 1)
+PDM_MERGE_DEFINE_GEOM_MEMBERS(Surface, 2)
+PDM_MERGE_DEFINE_GEOM_MEMBERS(Solid, 3)
+PDM_MERGE_DEFINE_GEOM_MEMBERS(Plane, 4)
+PDM_MERGE_DEFINE_GEOM_MEMBERS(Vector, 5)
+#undef PDM_MERGE_DEFINE_GEOM_MEMBERS
+
+int pdmMergeFirstNodeInGroup(PdmMergeFetchDescriptor* walk, int groupId) {
+  return femMemberFirst(kNodeMembers, walk, groupId);
+}
+int pdmMergeNextNodeInGroup(PdmMergeFetchDescriptor* walk, int* id) { return femMemberNext(kNodeMembers, walk, id); }
+int pdmMergeFirstElemInGroup(PdmMergeFetchDescriptor* walk, int groupId) {
+  return femMemberFirst(kElemMembers, walk, groupId);
+}
+int pdmMergeNextElemInGroup(PdmMergeFetchDescriptor* walk, int* id) { return femMemberNext(kElemMembers, walk, id); }
+int pdmMergeFirstMpcInGroup(int groupId) { return femMemberFirst(kMpcMembers, &mpcMemberWalk, groupId); }
+int pdmMergeNextMpcInGroup(int* id) { return femMemberNext(kMpcMembers, &mpcMemberWalk, id); }
+
+int pdmMergeCountNodesInGroup(int groupId, int* count) {
+  *count = femMemberCount(kNodeMembers, groupId);
+  return 0;
+}
+int pdmMergeCountElemsInGroup(int groupId, int* count) {
+  *count = femMemberCount(kElemMembers, groupId);
+  return 0;
+}
+int pdmMergeCountMpcsInGroup(int groupId, int* count) {
+  *count = femMemberCount(kMpcMembers, groupId);
+  return 0;
+}
+
+int pdmMergeCountGroupMembers(int groupId, int* count) {
+  int n = 0;
+  for (int k : {1, 0, 2, 3, 4, 5}) {
+    int id = 0, flag = 0;
+    for (int st = geomMemberFirst(k, groupId, &id, &flag); st == 0; st = geomMemberNext(k, &id, &flag)) ++n;
+  }
+  n += femMemberCount(kNodeMembers, groupId) + femMemberCount(kElemMembers, groupId) +
+       femMemberCount(kMpcMembers, groupId);
+  *count = n;
+  return 0;
+}
+
+int pdmMergeGetGroupMembers(int groupId, pdmMergeGroupMember* members) {
+  int n = 0;
+  for (int k = 0; k < 6; ++k) {
+    int id = 0, flag = 0;
+    for (int st = geomMemberFirst(k, groupId, &id, &flag); st == 0; st = geomMemberNext(k, &id, &flag))
+      members[n++] = pdmMergeGroupMember{geomMemberTypes[k], id, flag};
+  }
+  const FemMembers* fem[3] = {&kNodeMembers, &kElemMembers, &kMpcMembers};
+  const int32_t femTypes[3] = {123, 124, 161};
+  for (int k = 0; k < 3; ++k) {
+    PdmMergeFetchDescriptor walk{};
+    if (femMemberFirst(*fem[k], &walk, groupId)) continue;
+    int id = 0;
+    while (femMemberNext(*fem[k], &walk, &id) == 0) members[n++] = pdmMergeGroupMember{femTypes[k], id, 1};
+  }
+  return 0;
+}

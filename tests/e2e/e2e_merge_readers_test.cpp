@@ -1,0 +1,481 @@
+// A deck read into a database by the translator, then read as the merge
+// database beside another open database: every merge reader gives the rows,
+// with their ids, that the access functions give with that database opened
+// directly.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "db/fem/coord/dbcoord.h"
+#include "db/fem/elem/dbelem.h"
+#include "db/fem/group/dbgroup.h"
+#include "db/fem/mpc/dbmpc.h"
+#include "db/fem/node/dbnode.h"
+#include "db/util/dbgeom.h"
+#include "db/util/dbmerge.h"
+#include "db/util/dbmergeread.h"
+#include "tests/db/util/dbtestutil.h"
+#include "tests/e2e/e2e_util.h"
+
+#ifdef KDBINIT_EXE
+namespace {
+
+using Rows = std::vector<std::string>;
+
+template <class... T>
+std::string row(const T&... values) {
+  std::ostringstream out;
+  out.precision(9);
+  ((out << values << ' '), ...);
+  return out.str();
+}
+
+std::string name32(const char* name) {
+  size_t n = 0;
+  while (n < 32 && name[n]) ++n;
+  return std::string(name, n);
+}
+
+// ---- rows of the merge readers -------------------------------------------------------------
+
+std::string mergeFrameRow(const pdmMergeCoordFrameRecord& f) {
+  std::ostringstream out;
+  out.precision(9);
+  out << f.id << ' ' << f.label << ' ' << f.type << " o";
+  for (int i = 0; i < 3; ++i) out << ' ' << f.transform[12 + i];
+  out << " a";
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) out << ' ' << f.transform[4 * i + j];
+  out << " ref " << f.refFrameId;
+  if (f.refFrameId)
+    for (double v : f.refTransform) out << ' ' << v;
+  out << " nodes " << f.definingNodes[0] << ' ' << f.definingNodes[1] << ' ' << f.definingNodes[2];
+  return out.str();
+}
+
+template <class G>
+std::string groupRow(const G& g) {
+  std::ostringstream out;
+  out << g.id << ' ' << name32(g.name) << " m";
+  for (float v : g.matrix) out << ' ' << v;
+  out << ' ' << g.displayPropertyId << ' ' << g.visibility << ' ' << g.iconicRepresentation << ' ' << g.crntScalar
+      << ' ' << g.crntResultVector << ' ' << g.crntNodeDeform << ' ' << g.color << ' ' << g.style << ' ' << g.precision
+      << ' ' << g.vectorResultFlag << ' ' << g.vectorLoadFlag << ' ' << g.deformFlag << ' ' << g.groupLabelFlag;
+  return out.str();
+}
+
+std::string nodeRow(const DbNodeRecord& n) { return row(n.id, n.x, n.y, n.z, int(n.visible)); }
+
+std::string elemHead(const DbElemRecord& e) {
+  return row(e.id, int(e.topology), int(e.shape), int(e.nodeCount), int(e.visible), e.centre[0], e.centre[1],
+             e.centre[2]);
+}
+
+Rows mergeFrames() {
+  Rows rows;
+  EXPECT_EQ(pdmMergeFirstCoordFrame(), 0);
+  std::vector<pdmMergeCoordFrameRecord> walked;
+  while (pdmMergeCoordFrameRecord* f = pdmMergeNextCoordFrame()) walked.push_back(*f);
+  for (const pdmMergeCoordFrameRecord& f : walked) {
+    rows.push_back(mergeFrameRow(f));
+    pdmMergeCoordFrameRecord* byId = nullptr;
+    EXPECT_EQ(pdmMergeGetCoordFrame(f.id, &byId), 0);
+    rows.push_back(mergeFrameRow(*byId));
+    pdmMergeCoordFrameRecord* byLabel = nullptr;
+    EXPECT_EQ(pdmMergeGetCoordFrameByLabel(f.label, &byLabel), 0);
+    rows.push_back(mergeFrameRow(*byLabel));
+  }
+  return rows;
+}
+
+Rows mergeGroups() {
+  Rows rows;
+  EXPECT_EQ(pdmMergeFirstGroup(), 0);
+  std::vector<pdmMergeGroupRecord> walked;
+  while (pdmMergeGroupRecord* g = pdmMergeNextGroup()) walked.push_back(*g);
+  for (const pdmMergeGroupRecord& g : walked) {
+    rows.push_back(groupRow(g));
+    pdmMergeGroupRecord* byId = nullptr;
+    EXPECT_EQ(pdmMergeGetGroup(g.id, &byId), 0);
+    rows.push_back(groupRow(*byId));
+    pdmMergeGroupRecord* byName = nullptr;
+    EXPECT_EQ(pdmMergeGetGroupByName(name32(g.name).c_str(), &byName), 0);
+    rows.push_back(groupRow(*byName));
+  }
+  Rows names;
+  EXPECT_EQ(pdmMergeFirstGroup(), 0);
+  char name[32];
+  while (pdmMergeNextGroupName(name) == 0) names.push_back("name " + name32(name));
+  std::sort(names.begin(), names.end());
+  rows.insert(rows.end(), names.begin(), names.end());
+  return rows;
+}
+
+Rows mergeNodes() {
+  Rows rows;
+  EXPECT_EQ(pdmMergeFirstNode(), 0);
+  while (const void* rec = pdmMergeNextNode()) {
+    const auto* n = static_cast<const DbNodeRecord*>(rec);
+    rows.push_back(nodeRow(*n));
+    const void* byId = nullptr;
+    EXPECT_EQ(pdmMergeGetNode(n->id, &byId), 0);
+    EXPECT_EQ(byId, rec);
+  }
+  return rows;
+}
+
+Rows mergeElements() {
+  Rows rows;
+  EXPECT_EQ(pdmMergeFirstElement(), 0);
+  while (const void* rec = pdmMergeNextElement()) {
+    const auto* e = static_cast<const DbElemRecord*>(rec);
+    std::string r = elemHead(*e) + "nodes";
+    // The slot array and the node records it names are merge database rows.
+    void* slots = nullptr;
+    EXPECT_EQ(pdmMergeAddressForRead(e->nodes, &slots), 0);
+    for (int s = 0; s < e->nodeCount; ++s) {
+      const RecordKey ref = static_cast<const RecordKey*>(slots)[s];
+      int id = 0;
+      if (ref.page != 0 || ref.offset != 0) {
+        void* node = nullptr;
+        EXPECT_EQ(pdmMergeAddressForRead(ref, &node), 0);
+        id = static_cast<const DbNodeRecord*>(node)->id;
+      }
+      r += " " + std::to_string(id);
+    }
+    rows.push_back(r);
+    const void* byId = nullptr;
+    EXPECT_EQ(pdmMergeGetElement(e->id, &byId), 0);
+    EXPECT_EQ(byId, rec);
+  }
+  return rows;
+}
+
+// MPC: head, then per term (sub, term, dependent, coefficient, distinct nodes).
+Rows mergeMpcs() {
+  Rows rows;
+  EXPECT_EQ(pdmMergeFirstMpc(), 0);
+  while (pdmMergeMpcRecord* m = pdmMergeNextMpc()) {
+    const auto* mpc = static_cast<const DbMpcRecord*>(m->mpc);
+    rows.push_back(row("mpc", mpc->id, mpc->type, mpc->frame, static_cast<float>(mpc->constant), m->subMpcCount));
+    EXPECT_EQ(pdmMergeCountMpcTerms(mpc->id), m->termCount);
+    EXPECT_EQ(pdmMergeCountMpcNodes(mpc->id), m->nodeCount);
+    EXPECT_EQ(pdmMergeCountSubMpcs(mpc->id), m->subMpcCount);
+    std::map<std::pair<int, int>, std::set<int>> nodes;
+    for (int i = 0; i < m->nodeCount; ++i) {
+      const auto* n = static_cast<const DbMpcNodeRecord*>(m->nodes[i]);
+      EXPECT_EQ(n->mpc, mpc->id);
+      nodes[{n->sub, n->term}].insert(n->node);
+    }
+    for (int i = 0; i < m->termCount; ++i) {
+      const auto* t = static_cast<const DbMpcTermRecord*>(m->terms[i]);
+      std::string r = row("term", t->sub, t->term, t->dependent, t->coefficient);
+      for (int n : nodes[{t->sub, t->term}]) r += " " + std::to_string(n);
+      rows.push_back(r);
+    }
+    for (int i = 0; i < m->subMpcCount; ++i)
+      rows.push_back(row("sub", static_cast<const DbSubMpcRecord*>(m->subMpcs[i])->sub));
+    pdmMergeFreeMpc(m);
+  }
+  return rows;
+}
+
+Rows mergeMembers() {
+  Rows rows;
+  EXPECT_EQ(pdmMergeFirstGroup(), 0);
+  std::vector<int> groups;
+  while (pdmMergeGroupRecord* g = pdmMergeNextGroup()) groups.push_back(g->id);
+  for (int g : groups) {
+    int count = -1;
+    EXPECT_EQ(pdmMergeCountGroupMembers(g, &count), 0);
+    std::vector<pdmMergeGroupMember> members(static_cast<size_t>(count) + 1);
+    EXPECT_EQ(pdmMergeGetGroupMembers(g, members.data()), 0);
+    for (int i = 0; i < count; ++i) rows.push_back(row(g, members[i].type, members[i].id, members[i].flag));
+    int n = 0, e = 0, m = 0;
+    EXPECT_EQ(pdmMergeCountNodesInGroup(g, &n), 0);
+    EXPECT_EQ(pdmMergeCountElemsInGroup(g, &e), 0);
+    EXPECT_EQ(pdmMergeCountMpcsInGroup(g, &m), 0);
+    rows.push_back(row("counts", g, n, e, m));
+  }
+  return rows;
+}
+
+Rows mergeExtremes() {
+  return {row("frames", pdmMergeCountCoordFrames(), pdmMergeMinCoordFrameId(), pdmMergeMaxCoordFrameId(),
+              pdmMergeMinCoordFrameLabel(), pdmMergeMaxCoordFrameLabel()),
+          row("groups", pdmMergeCountGroups(), pdmMergeMinGroupId(), pdmMergeMaxGroupId()),
+          row("nodes", pdmMergeCountNodes(), pdmMergeMinNodeId(), pdmMergeMaxNodeId()),
+          row("elements", pdmMergeCountElements(), pdmMergeMinElementId(), pdmMergeMaxElementId()),
+          row("mpcs", pdmMergeCountMpcs(), pdmMergeMinMpcId(), pdmMergeMaxMpcId()),
+          row("points", pdmMergeCountPoints(), pdmMergeMinPointId(), pdmMergeMaxPointLabel())};
+}
+
+// ---- rows of the access functions on the database opened directly ---------------------------
+
+std::vector<int> directFrameIds() {
+  std::vector<int> ids;
+  if (DbGetAllCoordFrameIds() != 0) return ids;
+  int id = 0;
+  while (DbGetNextCoordFrameId(&id) == 0) ids.push_back(id);
+  return ids;
+}
+
+Rows directFrames() {
+  std::vector<std::pair<int, std::string>> byLabel;
+  for (int id : directFrameIds()) {
+    DbCoordFrameRecordD f{};
+    EXPECT_EQ(DbFGetCoordFrameLabel(id, &f.label), 0);
+    EXPECT_EQ(dbReadCoordFrameD(&f), 0);
+    std::ostringstream out;
+    out.precision(9);
+    out << f.id << ' ' << f.label << ' ' << f.type << " o";
+    for (double v : f.origin) out << ' ' << v;
+    out << " a";
+    for (double v : f.axes) out << ' ' << v;
+    int ref = 0;
+    double m[16];
+    EXPECT_EQ(DbGetCoordRefCoordD(id, &ref, m), 0);
+    out << " ref " << ref;
+    if (ref)
+      for (double v : m) out << ' ' << v;
+    int nodes[3];
+    EXPECT_EQ(DbGetCoordRefNodes(id, nodes), 0);
+    out << " nodes " << nodes[0] << ' ' << nodes[1] << ' ' << nodes[2];
+    byLabel.push_back({f.label, out.str()});
+  }
+  std::sort(byLabel.begin(), byLabel.end());
+  Rows rows;
+  for (const auto& [label, r] : byLabel) rows.insert(rows.end(), 3, r);
+  return rows;
+}
+
+std::vector<int> directGroupIds() {
+  int count = 0;
+  EXPECT_EQ(DbCountGroupIds(&count), 0);
+  std::vector<int> ids(static_cast<size_t>(count));
+  if (count) EXPECT_EQ(DbGetAllGroupIds(count, ids.data()), 0);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+Rows directGroups() {
+  Rows rows, names;
+  for (int id : directGroupIds()) {
+    DbGroupRecord g{};
+    g.id = id;
+    EXPECT_EQ(DbGetGroup(&g), 0);
+    rows.insert(rows.end(), 3, groupRow(g));
+    names.push_back("name " + name32(g.name));
+  }
+  std::sort(names.begin(), names.end());
+  rows.insert(rows.end(), names.begin(), names.end());
+  return rows;
+}
+
+std::vector<int> directNodeIds() {
+  int count = 0;
+  EXPECT_EQ(DbFCountNodes(&count), 0);
+  std::vector<int> ids(static_cast<size_t>(count));
+  if (count) EXPECT_EQ(DbFGetNodeIds(count, ids.data()), 0);
+  return ids;
+}
+
+Rows directNodes() {
+  Rows rows;
+  for (int id : directNodeIds()) rows.push_back(nodeRow(*DbReadNodeRecordPtr(id)));
+  return rows;
+}
+
+std::vector<int> directElemIds() {
+  int count = 0;
+  EXPECT_EQ(DbFCountElems(&count), 0);
+  std::vector<int> ids(static_cast<size_t>(count));
+  if (count) EXPECT_EQ(DbFGetElemIds(count, ids.data()), 0);
+  return ids;
+}
+
+Rows directElements() {
+  Rows rows;
+  for (int id : directElemIds()) {
+    const DbElemRecord* e = nullptr;
+    EXPECT_EQ(mDbGetElement(id, &e), 0);
+    std::string r = elemHead(*e) + "nodes";
+    DbElemCursor cursor{};
+    EXPECT_EQ(mDbInitElemNodeIter(&cursor, id), 0);
+    int node = 0, slot = 0, topology = 0;
+    while (mDbNextElemNode(&cursor, &node, &slot, &topology) == 0) r += " " + std::to_string(node);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+std::vector<int> directMpcIds() {
+  int count = 0;
+  EXPECT_EQ(DbCountMpcs(&count), 0);
+  std::vector<int> ids(static_cast<size_t>(count));
+  if (count) EXPECT_EQ(DbGetAllMpcIds(count, ids.data()), 0);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+Rows directMpcs() {
+  Rows rows;
+  for (int id : directMpcIds()) {
+    int type = 0, reserved = 0, frame = 0, sequence = 0, subCount = 0, firstTerms = 0, maxNode = 0, maxDof = 0;
+    float constant = 0;
+    EXPECT_EQ(DbGetMpc(id, &type, &reserved, &frame, &constant, &sequence, &subCount, &firstTerms, &maxNode, &maxDof),
+              0);
+    rows.push_back(row("mpc", id, type, frame, constant, subCount));
+    std::vector<int> subs;
+    if (DbGetAllSubMpc(id) == 0) {
+      int sub = 0;
+      while (DbGetNextSubMpc(id, &sub) == 0) subs.push_back(sub);
+    }
+    for (int sub : subs) {
+      EXPECT_EQ(DbGetAllMpcTerm(id, sub), 0);
+      int term = 0, dependent = 0, nodes[64], dofs[64], nodeCount = 0, dofCount = 0;
+      double coefficient = 0;
+      while (DbGetNextMpcTermVec(id, sub, 64, 64, &term, &dependent, &coefficient, nodes, dofs, &nodeCount,
+                                 &dofCount) == 0) {
+        std::string r = row("term", sub, term, dependent, coefficient);
+        for (int i = 0; i < nodeCount; ++i) r += " " + std::to_string(nodes[i]);
+        rows.push_back(r);
+      }
+    }
+    for (int sub : subs) rows.push_back(row("sub", sub));
+  }
+  return rows;
+}
+
+Rows directMembers() {
+  Rows rows;
+  for (int g : directGroupIds()) {
+    using First = int (*)(int32_t, int32_t*, int32_t*);
+    using Next = int (*)(int32_t*, int32_t*);
+    const std::tuple<int, First, Next> geometry[] = {
+        {1, mDbGetFirstPointInGroup, mDbGetNextPointInGroup},
+        {2, mDbGetFirstCurveInGroup, mDbGetNextCurveInGroup},
+        {3, mDbGetFirstSurfaceInGroup, mDbGetNextSurfaceInGroup},
+        {4, mDbGetFirstSolidInGroup, mDbGetNextSolidInGroup},
+        {174, mDbGetFirstPlaneInGroup, mDbGetNextPlaneInGroup},
+        {175, mDbGetFirstVectorInGroup, mDbGetNextVectorInGroup},
+    };
+    for (const auto& [type, first, next] : geometry) {
+      int32_t id = 0, value = 0;
+      for (int st = first(g, &id, &value); st == 0; st = next(&id, &value)) rows.push_back(row(g, type, id, value));
+    }
+    std::vector<int> nodes = DbGroupNodeIds(g);
+    for (int n : nodes) rows.push_back(row(g, 123, n, 1));
+    std::vector<int> elems;
+    DbElemCursor cursor{};
+    if (mDbInitGroupElemIter(&cursor, g) == 0) {
+      int e = 0;
+      while (mDbNextGroupElem(&cursor, &e) == 0) elems.push_back(e);
+    }
+    for (int e : elems) rows.push_back(row(g, 124, e, 1));
+    int mpcCount = 0;
+    EXPECT_EQ(DbCountMpcsInGroup(g, &mpcCount), 0);
+    std::vector<int> mpcs(static_cast<size_t>(mpcCount) + 1);
+    if (mpcCount) EXPECT_EQ(DbGetGroupMpcIds(mpcCount, g, mpcs.data()), 0);
+    std::sort(mpcs.begin(), mpcs.begin() + mpcCount);
+    for (int i = 0; i < mpcCount; ++i) rows.push_back(row(g, 161, mpcs[i], 1));
+    int n = 0, e = 0;
+    EXPECT_EQ(DbFCountNodesInGroup(g, &n), 0);
+    EXPECT_EQ(DbFCountElemsInGroup(g, &e), 0);
+    rows.push_back(row("counts", g, n, e, mpcCount));
+  }
+  return rows;
+}
+
+Rows directExtremes() {
+  const std::vector<int> frames = directFrameIds();
+  std::vector<int> labels;
+  for (int id : frames) {
+    int label = 0;
+    EXPECT_EQ(DbFGetCoordFrameLabel(id, &label), 0);
+    labels.push_back(label);
+  }
+  auto lo = [](const std::vector<int>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); };
+  auto hi = [](const std::vector<int>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); };
+  const std::vector<int> groups = directGroupIds(), nodes = directNodeIds(), elems = directElemIds(),
+                         mpcs = directMpcIds();
+  int points = 0, maxPointLabel = 0;
+  (void)mDbGetMaxPointLabel(&maxPointLabel);
+  if (dbRel(DB_REL_POINT)) points = dbRel(DB_REL_POINT)->recordCount;
+  return {row("frames", frames.size(), lo(frames), hi(frames), lo(labels), hi(labels)),
+          row("groups", groups.size(), lo(groups), hi(groups)),
+          row("nodes", nodes.size(), lo(nodes), hi(nodes)),
+          row("elements", elems.size(), lo(elems), hi(elems)),
+          row("mpcs", mpcs.size(), lo(mpcs), hi(mpcs)),
+          row("points", points, 0, maxPointLabel)};
+}
+
+struct ReaderCase {
+  const char* table;
+  Rows (*merge)();
+  Rows (*direct)();
+  size_t minRows;  // what the deck puts there
+};
+
+const ReaderCase kReaders[] = {
+    {"extremes", mergeExtremes, directExtremes, 6},    {"coordinate frames", mergeFrames, directFrames, 3},
+    {"groups", mergeGroups, directGroups, 6},          {"nodes", mergeNodes, directNodes, 7},
+    {"elements", mergeElements, directElements, 5},    {"MPCs", mergeMpcs, directMpcs, 4},
+    {"group members", mergeMembers, directMembers, 8},
+};
+
+class E2EMergeReaders : public dbtest::SessionTest {};
+
+TEST_F(E2EMergeReaders, EveryReaderGivesTheRowsTheAccessFunctionsGiveOnTheDatabaseItself) {
+  const std::string dir = e2eTmp() + "/e2e_merge";
+  mkdir(dir.c_str(), 0755);
+  const std::string model = e2eNewDatabase("e2e_merge/model.db");
+  const std::string other = e2eNewDatabase("e2e_merge/other.db");
+  ASSERT_FALSE(model.empty());
+  ASSERT_FALSE(other.empty());
+  const std::string deck = dir + "/merge_model.fem";
+  {
+    std::ifstream in(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/merge_model.fem", std::ios::binary);
+    std::ofstream(deck, std::ios::binary) << in.rdbuf();
+  }
+  ASSERT_EQ(e2eRun({KRV7ZEP_EXE, "-d", model, "-i", deck}).status, 0);
+
+  // The merge readers, with another database open and current.
+  ASSERT_EQ(open(other), 0);
+  Db* session = Db::getCurrent();
+  ASSERT_EQ(DbOpenDatabaseMerge(model.c_str()), 0);
+  std::vector<Rows> merged;
+  for (const ReaderCase& c : kReaders) {
+    merged.push_back(c.merge());
+    EXPECT_EQ(Db::getCurrent(), session) << c.table;
+  }
+  // The open database has none of these rows.
+  int nodes = -1;
+  ASSERT_EQ(DbFCountNodes(&nodes), 0);
+  EXPECT_EQ(nodes, 0);
+  ASSERT_EQ(DbCloseDatabaseMerge(), 0);
+  ASSERT_EQ(DbCloseDatabase(), 0);
+
+  // The access functions on the same database opened directly.
+  ASSERT_EQ(open(model), 0);
+  for (size_t i = 0; i < std::size(kReaders); ++i) {
+    const ReaderCase& c = kReaders[i];
+    const Rows direct = c.direct();
+    EXPECT_GE(direct.size(), c.minRows) << c.table;
+    EXPECT_EQ(merged[i], direct) << c.table;
+  }
+}
+
+}  // namespace
+#endif
