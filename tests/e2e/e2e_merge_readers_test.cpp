@@ -17,6 +17,8 @@
 #include <tuple>
 #include <vector>
 
+#include "db/fa/mp/dbmaterial.h"
+#include "db/fa/mp/dbmatlmodel.h"
 #include "db/fem/coord/dbcoord.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/group/dbgroup.h"
@@ -24,6 +26,7 @@
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbmerge.h"
+#include "db/util/dbmergemat.h"
 #include "db/util/dbmergeread.h"
 #include "tests/db/util/dbtestutil.h"
 #include "tests/e2e/e2e_util.h"
@@ -208,6 +211,48 @@ Rows mergeMembers() {
     EXPECT_EQ(pdmMergeCountMpcsInGroup(g, &m), 0);
     rows.push_back(row("counts", g, n, e, m));
   }
+  return rows;
+}
+
+// Material: identity, models with their specification, property values,
+// and the laminate of a laminate material.
+Rows materialRows(const pdmMergeMaterialRecord& m) {
+  Rows rows;
+  rows.push_back(row("mat", m.id, m.name, m.category, m.linearity, m.directionality, m.materialType, m.description));
+  for (int k = 0; k < m.modelCount; ++k)
+    rows.push_back(row("model", m.modelIds[k], m.modelSpecs[k][0], m.modelSpecs[k][1], m.modelSpecs[k][2],
+                       m.modelSpecs[k][3], m.modelSpecs[k][4], m.activeFlags[k]));
+  for (int k = 0; k < m.propValueCount; ++k) rows.push_back(row("prop", m.propIds[k], m.fieldIds[k], m.values[k]));
+  if (m.materialType == 1 && m.composite) {
+    const auto* l = static_cast<const pdmMergeLaminateRecord*>(m.composite);
+    rows.push_back(row("lam", l->convention, l->offset, l->offsetFlag, l->layerCount));
+    for (int k = 0; k < l->layerCount; ++k) {
+      rows.push_back(row("layer", l->componentIds[k], l->thicknesses[k], l->orientations[k]));
+      if (k > 0) EXPECT_LT(l->layerIds[k - 1], l->layerIds[k]);
+    }
+  }
+  return rows;
+}
+
+Rows mergeMaterials() {
+  Rows rows;
+  EXPECT_EQ(pdmMergeFirstMaterial(), 0);
+  while (pdmMergeMaterialRecord* m = pdmMergeNextMaterial()) {
+    const Rows r = materialRows(*m);
+    rows.insert(rows.end(), r.begin(), r.end());
+    pdmMergeMaterialRecord* byName = nullptr;
+    EXPECT_EQ(pdmMergeGetMaterialByName(m->name, &byName), 0);
+    if (byName) EXPECT_EQ(materialRows(*byName), r);
+    pdmMergeFreeMaterial(byName);
+    pdmMergeFreeMaterial(m);
+  }
+  Rows names;
+  EXPECT_EQ(pdmMergeFirstMaterial(), 0);
+  char name[32];
+  while (pdmMergeNextMaterialName(name) == 0) names.push_back(row("name", name));
+  std::sort(names.begin(), names.end());
+  rows.insert(rows.end(), names.begin(), names.end());
+  rows.push_back(row("count", pdmMergeCountMaterials(), pdmMergeMinMaterialId(), pdmMergeMaxMaterialId()));
   return rows;
 }
 
@@ -421,6 +466,61 @@ Rows directExtremes() {
           row("points", points, 0, maxPointLabel)};
 }
 
+Rows directMaterials() {
+  std::vector<int> ids;
+  Rows names;
+  if (DbFGetAllMaterialNames() == 0) {
+    char name[32];
+    int id = 0, category = 0, linearity = 0, directionality = 0, type = 0;
+    while (DbFGetNextMaterialName(name, &id, &category, &linearity, &directionality, &type) == 0) {
+      ids.push_back(id);
+      names.push_back(row("name", name));
+    }
+  }
+  std::sort(ids.begin(), ids.end());
+  std::sort(names.begin(), names.end());
+  Rows rows;
+  for (int id : ids) {
+    char name[32] = "", description[2500] = "";
+    int category = 0, linearity = 0, directionality = 0, type = 0, hasValues = 0;
+    EXPECT_EQ(
+        DbFGetMaterialFull(id, 32, name, &category, &linearity, &directionality, 2500, description, &type, &hasValues),
+        0);
+    rows.push_back(row("mat", id, name, category, linearity, directionality, type, description));
+    int models = 0;
+    EXPECT_EQ(DbGetMatlConstModelDefnCount(id, &models), 0);
+    std::vector<int> modelIds(static_cast<size_t>(models) + 1);
+    if (models) EXPECT_EQ(DbGetMatlConstModelDefn(id, modelIds.data()), 0);
+    for (int k = 0; k < models; ++k) {
+      int spec[5] = {0, 0, 0, 0, 0}, active = 0;
+      (void)DbGetActiveFlag(id, modelIds[k], spec, &active);
+      rows.push_back(row("model", modelIds[k], spec[0], spec[1], spec[2], spec[3], spec[4], active));
+    }
+    int values = 0;
+    (void)DbGetMaterialPropValueCount(id, &values);
+    std::vector<int> props(static_cast<size_t>(values) + 1), fields(props.size());
+    std::vector<float> v(props.size());
+    if (values) EXPECT_EQ(DbGetMaterialPropValue(id, props.data(), fields.data(), v.data()), 0);
+    for (int k = 0; k < values; ++k) rows.push_back(row("prop", props[k], fields[k], v[k]));
+    if (type == 1) {
+      int layers = 0, components[64], convention = 0, offsetFlag = 0, plies[64];
+      double thick[64], orient[64], offset = 0;
+      char lamName[32];
+      if (DbGetCompLamByIdDbl(id, 64, lamName, &layers, components, thick, orient, &convention, &offset, &offsetFlag,
+                              plies) == 0) {
+        rows.push_back(row("lam", convention, static_cast<float>(offset), offsetFlag, layers));
+        for (int k = 0; k < layers; ++k)
+          rows.push_back(row("layer", components[k], static_cast<float>(thick[k]), static_cast<float>(orient[k])));
+      }
+    }
+  }
+  rows.insert(rows.end(), names.begin(), names.end());
+  int count = 0;
+  EXPECT_EQ(DbFCountMaterials(&count), 0);
+  rows.push_back(row("count", count, ids.empty() ? 0 : ids.front(), ids.empty() ? 0 : ids.back()));
+  return rows;
+}
+
 struct ReaderCase {
   const char* table;
   Rows (*merge)();
@@ -432,21 +532,28 @@ const ReaderCase kReaders[] = {
     {"extremes", mergeExtremes, directExtremes, 6},    {"coordinate frames", mergeFrames, directFrames, 3},
     {"groups", mergeGroups, directGroups, 6},          {"nodes", mergeNodes, directNodes, 7},
     {"elements", mergeElements, directElements, 5},    {"MPCs", mergeMpcs, directMpcs, 4},
-    {"group members", mergeMembers, directMembers, 8},
+    {"group members", mergeMembers, directMembers, 8}, {"materials", mergeMaterials, directMaterials, 4},
 };
 
-class E2EMergeReaders : public dbtest::SessionTest {};
+// A deck and whether it must fill every table (else: its materials).
+struct DeckCase {
+  const char* deck;
+  bool full;
+};
 
-TEST_F(E2EMergeReaders, EveryReaderGivesTheRowsTheAccessFunctionsGiveOnTheDatabaseItself) {
-  const std::string dir = e2eTmp() + "/e2e_merge";
+class E2EMergeReaders : public dbtest::SessionTest, public ::testing::WithParamInterface<DeckCase> {};
+
+TEST_P(E2EMergeReaders, EveryReaderGivesTheRowsTheAccessFunctionsGiveOnTheDatabaseItself) {
+  const std::string stem = std::string(GetParam().deck).substr(0, std::string(GetParam().deck).find('.'));
+  const std::string dir = e2eTmp() + "/e2e_merge_" + stem;
   mkdir(dir.c_str(), 0755);
-  const std::string model = e2eNewDatabase("e2e_merge/model.db");
-  const std::string other = e2eNewDatabase("e2e_merge/other.db");
+  const std::string model = e2eNewDatabase("e2e_merge_" + stem + "/model.db");
+  const std::string other = e2eNewDatabase("e2e_merge_" + stem + "/other.db");
   ASSERT_FALSE(model.empty());
   ASSERT_FALSE(other.empty());
-  const std::string deck = dir + "/merge_model.fem";
+  const std::string deck = dir + "/" + GetParam().deck;
   {
-    std::ifstream in(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/merge_model.fem", std::ios::binary);
+    std::ifstream in(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/" + GetParam().deck, std::ios::binary);
     std::ofstream(deck, std::ios::binary) << in.rdbuf();
   }
   ASSERT_EQ(e2eRun({KRV7ZEP_EXE, "-d", model, "-i", deck}).status, 0);
@@ -472,10 +579,17 @@ TEST_F(E2EMergeReaders, EveryReaderGivesTheRowsTheAccessFunctionsGiveOnTheDataba
   for (size_t i = 0; i < std::size(kReaders); ++i) {
     const ReaderCase& c = kReaders[i];
     const Rows direct = c.direct();
-    EXPECT_GE(direct.size(), c.minRows) << c.table;
+    if (GetParam().full || std::strcmp(c.table, "materials") == 0) EXPECT_GE(direct.size(), c.minRows) << c.table;
     EXPECT_EQ(merged[i], direct) << c.table;
+    // The layered shells of the laminate deck become laminate materials with their layers.
+    if (!GetParam().full && std::strcmp(c.table, "materials") == 0)
+      EXPECT_TRUE(
+          std::any_of(direct.begin(), direct.end(), [](const std::string& r) { return r.rfind("layer ", 0) == 0; }));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Decks, E2EMergeReaders,
+                         ::testing::Values(DeckCase{"merge_model.fem", true}, DeckCase{"laminate.fem", false}));
 
 }  // namespace
 #endif
