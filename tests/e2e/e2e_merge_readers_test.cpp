@@ -19,6 +19,7 @@
 
 #include "db/fa/mp/dbmaterial.h"
 #include "db/fa/mp/dbmatlmodel.h"
+#include "db/fa/pp/propvalue.h"
 #include "db/fem/coord/dbcoord.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/group/dbgroup.h"
@@ -26,9 +27,11 @@
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbmerge.h"
+#include "db/util/dbmergecad.h"
 #include "db/util/dbmergemat.h"
 #include "db/util/dbmergeread.h"
 #include "tests/db/util/dbtestutil.h"
+#include "utilities/memory/mem.h"
 #include "tests/e2e/e2e_util.h"
 
 #ifdef KDBINIT_EXE
@@ -253,6 +256,47 @@ Rows mergeMaterials() {
   std::sort(names.begin(), names.end());
   rows.insert(rows.end(), names.begin(), names.end());
   rows.push_back(row("count", pdmMergeCountMaterials(), pdmMergeMinMaterialId(), pdmMergeMaxMaterialId()));
+  return rows;
+}
+
+std::string propValueRow(int rid, int pid, int mid, int type, int iv, const float* r, const char* c, int nid, int cid,
+                         int fid, int sid) {
+  return row("pv", rid, pid, mid, type, iv, r[0], r[1], r[2], std::string(c, strnlen(c, 32)), nid, cid, fid, sid);
+}
+
+// Property values of every region (ids up to 1000 probed), then the geometry
+// associations and analysis ids of every node and element.
+Rows mergeValuesAndGeometry() {
+  Rows rows;
+  for (int rid = 1; rid <= 1000; ++rid) {
+    const int n = pdmMergeCountPropValues(rid);
+    if (n == 0) continue;
+    pdmMergePropValueRecord* values = nullptr;
+    EXPECT_EQ(pdmMergeGetPropValues(rid, n, &values), 0);
+    for (int k = 0; k < n; ++k) {
+      const pdmMergePropValueRecord& v = values[k];
+      rows.push_back(propValueRow(rid, v.propertyId, v.materialId, v.dataType, v.intValue, v.realValues, v.charValue,
+                                  v.nodeId, v.frameId, v.fieldId, v.sectionId));
+    }
+    MEM_FREE(7, values);
+  }
+  EXPECT_EQ(pdmMergeFirstNode(), 0);
+  std::vector<int> nodes, elems;
+  while (const void* rec = pdmMergeNextNode()) nodes.push_back(static_cast<const DbNodeRecord*>(rec)->id);
+  EXPECT_EQ(pdmMergeFirstElement(), 0);
+  while (const void* rec = pdmMergeNextElement()) elems.push_back(static_cast<const DbElemRecord*>(rec)->id);
+  for (int id : nodes) {
+    int type = -1, geometry = -1, analysis = -1, reference = -1;
+    float at[3];
+    EXPECT_EQ(pdmMergeGetNodeGeometry(id, &type, &geometry, at), 0);
+    EXPECT_EQ(pdmMergeGetNodeAnalysisIds(id, &analysis, &reference), 0);
+    rows.push_back(row("node", id, type, geometry, at[0], at[1], at[2], analysis, reference));
+  }
+  for (int id : elems) {
+    int type = -1, geometry = -1;
+    EXPECT_EQ(pdmMergeGetElementGeometry(id, &type, &geometry), 0);
+    rows.push_back(row("elem", id, type, geometry));
+  }
   return rows;
 }
 
@@ -518,6 +562,27 @@ Rows directMaterials() {
   int count = 0;
   EXPECT_EQ(DbFCountMaterials(&count), 0);
   rows.push_back(row("count", count, ids.empty() ? 0 : ids.front(), ids.empty() ? 0 : ids.back()));
+  return rows;
+}
+
+Rows directValuesAndGeometry() {
+  Rows rows;
+  if (DbMemInitAllPropValues() == 0)
+    while (const DbPhysPropValueRecord* v = DbMemNextPropValue())
+      rows.push_back(propValueRow(v->regionId, v->physPropId, v->materialId, v->dataType, v->intValue, v->realValues,
+                                  v->charValue, v->nodeId, v->cid, v->fieldId, v->sid));
+  for (int id : directNodeIds()) {
+    int type = -1, geometry = -1, analysis = -1, reference = -1;
+    float at[3] = {0, 0, 0};
+    EXPECT_EQ(mDbGetNodeGeometry(id, &type, &geometry, at), 0);
+    if (mDbGetNodeAnalysisIds(id, &analysis, &reference) != 0) analysis = reference = 0;
+    rows.push_back(row("node", id, type, geometry, at[0], at[1], at[2], analysis, reference));
+  }
+  for (int id : directElemIds()) {
+    int type = -1, geometry = -1;
+    if (mDbGetElementGeometry(id, &type, &geometry) != 0) type = geometry = 0;
+    rows.push_back(row("elem", id, type, geometry));
+  }
   return rows;
 }
 
