@@ -19,7 +19,11 @@
 
 #include "db/fa/mp/dbmaterial.h"
 #include "db/fa/mp/dbmatlmodel.h"
+#include "db/fa/pp/physpropregion.h"
+#include "db/fa/pp/ppmember.h"
+#include "db/fa/pp/ppmerge.h"
 #include "db/fa/pp/propvalue.h"
+#include "db/fa/region/appregion.h"
 #include "db/fem/coord/dbcoord.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/group/dbgroup.h"
@@ -297,6 +301,47 @@ Rows mergeValuesAndGeometry() {
     EXPECT_EQ(pdmMergeGetElementGeometry(id, &type, &geometry), 0);
     rows.push_back(row("elem", id, type, geometry));
   }
+  return rows;
+}
+
+// Region: definition, property ids and the entities it is applied to; then
+// the region of every element.
+Rows regionRows(const pdmMergeRegionRecord& r) {
+  Rows rows;
+  rows.push_back(row("region", r.id, r.name, r.elementTypeId, r.dofSetId, r.condenseOption, r.geometricOption,
+                     r.formulationOption, r.laminateOption, r.propValueCount));
+  for (int k = 0; k < r.propValueCount; ++k) rows.push_back(row("pid", r.propValues[k].propertyId));
+  for (int k = 0; k < r.geoItemCount; ++k)
+    rows.push_back(row("geo", r.geoItemTypes[k], r.geoItemIds[k], r.geoItemSubIds[k]));
+  for (int k = 0; k < r.femItemCount; ++k) rows.push_back(row("fe", r.femItemIds[k]));
+  return rows;
+}
+
+Rows mergeRegions() {
+  Rows rows;
+  Db* session = Db::getCurrent();
+  EXPECT_EQ(pdmMergeFirstPhysPropRegion(), 0);
+  while (pdmMergeRegionRecord* r = pdmMergeNextPhysPropRegion()) {
+    const Rows part = regionRows(*r);
+    rows.insert(rows.end(), part.begin(), part.end());
+    pdmMergeRegionRecord* byName = nullptr;
+    EXPECT_EQ(pdmMergeGetPhysPropRegionByName(r->name, &byName), 0);
+    if (byName) EXPECT_EQ(regionRows(*byName), part);
+    pdmMergeFreePhysPropRegion(byName);
+    pdmMergeFreePhysPropRegion(r);
+  }
+  EXPECT_EQ(Db::getCurrent(), session);
+  rows.push_back(
+      row("count", pdmMergeCountPhysPropRegions(), pdmMergeMinPhysPropRegionId(), pdmMergeMaxPhysPropRegionId()));
+  EXPECT_EQ(pdmMergeFirstElement(), 0);
+  std::vector<int> elems;
+  while (const void* rec = pdmMergeNextElement()) elems.push_back(static_cast<const DbElemRecord*>(rec)->id);
+  for (int id : elems) {
+    int region = -1;
+    const int st = pdmMergeGetElementRegionId(id, &region);
+    rows.push_back(row("elemregion", id, st, region));
+  }
+  EXPECT_EQ(Db::getCurrent(), session);
   return rows;
 }
 
@@ -586,6 +631,46 @@ Rows directValuesAndGeometry() {
   return rows;
 }
 
+Rows directRegions() {
+  Rows rows;
+  int count = 0;
+  EXPECT_EQ(DbFCountRegionIds(&count), 0);
+  std::vector<int> ids(static_cast<size_t>(count) + 1);
+  if (count) EXPECT_EQ(DbFGetAllRegionIds(count, ids.data()), 0);
+  for (int k = 0; k < count; ++k) {
+    const int id = ids[k];
+    char name[32] = "";
+    int type = 0, dofs = 0, condense = 0, geometric = 0, formulation = 0, laminate = 0;
+    EXPECT_EQ(DbFGetPhysPropRegion(id, name, &type, &dofs, &condense, &geometric, &formulation, &laminate), 0);
+    int values = 0;
+    (void)DbFCountProps(id, &values);
+    rows.push_back(row("region", id, name, type, dofs, condense, geometric, formulation, laminate, values));
+    std::vector<int> props(static_cast<size_t>(values) + 1);
+    if (values) (void)DbFGetPropsByRegion(values, id, props.data());
+    for (int v = 0; v < values; ++v) rows.push_back(row("pid", props[v]));
+    KdbRef<PhysPropRegion> region;
+    EXPECT_EQ(DbGetPhysPropRegionRef(id, region, nullptr), 0);
+    int geo = 0, fe = 0;
+    EXPECT_EQ(DbCountAppRegionBundleItems(region->appRegionBundle(), 102, &geo), 0);
+    EXPECT_EQ(DbCountAppRegionBundleItems(region->appRegionBundle(), 103, &fe), 0);
+    std::vector<int> types(static_cast<size_t>(geo) + 1), gids(types.size()), subs(types.size()),
+        fids(static_cast<size_t>(fe) + 1);
+    if (geo)
+      EXPECT_EQ(DbGetAppRegionBundleItems(region->appRegionBundle(), 102, &geo, types.data(), gids.data(), subs.data()),
+                0);
+    for (int g = 0; g < geo; ++g) rows.push_back(row("geo", types[g], gids[g], subs[g]));
+    if (fe) EXPECT_EQ(DbGetAppRegionBundleItems(region->appRegionBundle(), 103, &fe, nullptr, fids.data(), nullptr), 0);
+    for (int f = 0; f < fe; ++f) rows.push_back(row("fe", fids[f]));
+  }
+  rows.push_back(row("count", count, count ? ids[0] : 0, count ? ids[count - 1] : 0));
+  for (int id : directElemIds()) {
+    int region = -1;
+    const int st = DbGetRegionIdForEntityF(id, &region);
+    rows.push_back(row("elemregion", id, st, region));
+  }
+  return rows;
+}
+
 struct ReaderCase {
   const char* table;
   Rows (*merge)();
@@ -646,6 +731,10 @@ TEST_P(E2EMergeReaders, EveryReaderGivesTheRowsTheAccessFunctionsGiveOnTheDataba
     const Rows direct = c.direct();
     if (GetParam().full || std::strcmp(c.table, "materials") == 0) EXPECT_GE(direct.size(), c.minRows) << c.table;
     EXPECT_EQ(merged[i], direct) << c.table;
+    // The elements of the full deck are applied to its property regions.
+    if (GetParam().full && std::strcmp(c.table, "property regions") == 0)
+      EXPECT_TRUE(
+          std::any_of(direct.begin(), direct.end(), [](const std::string& r) { return r.rfind("fe ", 0) == 0; }));
     // The layered shells of the laminate deck become laminate materials with their layers.
     if (!GetParam().full && std::strcmp(c.table, "materials") == 0)
       EXPECT_TRUE(
