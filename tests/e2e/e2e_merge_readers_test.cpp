@@ -17,6 +17,11 @@
 #include <tuple>
 #include <vector>
 
+#include "db/fa/lbc/lbc.h"
+#include "db/fa/lbc/lbcappregion.h"
+#include "db/fa/lbc/lbcdata.h"
+#include "db/fa/lbc/lbcmerge.h"
+#include "db/fa/lc/dblcquery.h"
 #include "db/fa/mp/dbmaterial.h"
 #include "db/fa/mp/dbmatlmodel.h"
 #include "db/fa/pp/physpropregion.h"
@@ -31,6 +36,7 @@
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbmerge.h"
+#include "db/util/dbmergelc.h"
 #include "db/util/dbmergecad.h"
 #include "db/util/dbmergemat.h"
 #include "db/util/dbmergeread.h"
@@ -235,7 +241,9 @@ Rows materialRows(const pdmMergeMaterialRecord& m) {
     rows.push_back(row("lam", l->convention, l->offset, l->offsetFlag, l->layerCount));
     for (int k = 0; k < l->layerCount; ++k) {
       rows.push_back(row("layer", l->componentIds[k], l->thicknesses[k], l->orientations[k]));
-      if (k > 0) EXPECT_LT(l->layerIds[k - 1], l->layerIds[k]);
+      if (k > 0) {
+        EXPECT_LT(l->layerIds[k - 1], l->layerIds[k]);
+      }
     }
   }
   return rows;
@@ -249,7 +257,9 @@ Rows mergeMaterials() {
     rows.insert(rows.end(), r.begin(), r.end());
     pdmMergeMaterialRecord* byName = nullptr;
     EXPECT_EQ(pdmMergeGetMaterialByName(m->name, &byName), 0);
-    if (byName) EXPECT_EQ(materialRows(*byName), r);
+    if (byName) {
+      EXPECT_EQ(materialRows(*byName), r);
+    }
     pdmMergeFreeMaterial(byName);
     pdmMergeFreeMaterial(m);
   }
@@ -326,7 +336,9 @@ Rows mergeRegions() {
     rows.insert(rows.end(), part.begin(), part.end());
     pdmMergeRegionRecord* byName = nullptr;
     EXPECT_EQ(pdmMergeGetPhysPropRegionByName(r->name, &byName), 0);
-    if (byName) EXPECT_EQ(regionRows(*byName), part);
+    if (byName) {
+      EXPECT_EQ(regionRows(*byName), part);
+    }
     pdmMergeFreePhysPropRegion(byName);
     pdmMergeFreePhysPropRegion(r);
   }
@@ -342,6 +354,67 @@ Rows mergeRegions() {
     rows.push_back(row("elemregion", id, st, region));
   }
   EXPECT_EQ(Db::getCurrent(), session);
+  return rows;
+}
+
+std::string lbcRow(const DbLbcRecord& l) {
+  return row("lbc", l.id, l.name, int(l.targetElemDim[0]), int(l.targetElemDim[1]), int(l.targetElemDim[2]), l.cFrameId,
+             l.scaleFactor, l.lbcTypeId, int(l.category), int(l.appRegionCouple), int(l.dynamicFlag), int(l.allFem[0]),
+             int(l.allFem[1]), int(l.allFem[2]), int(l.appRegionOrder), int(l.equivFlag), int(l.modAcidFlag));
+}
+
+std::string lbcDataRow(const DbLbcDataRecord& d) {
+  std::ostringstream out;
+  out.precision(9);
+  out << "data " << d.lbcId << ' ' << d.lbcVariableId << ' ' << int(d.dataType) << ' ' << int(d.scalarOrVector) << ' '
+      << int(d.dynamicFlag) << ' ' << int(d.evalFlag) << ' ' << d.integerValue << ' ' << d.charValue;
+  for (int i = 0; i < 3; ++i)
+    out << ' ' << d.realValue[i] << ' ' << d.fieldId[i] << ' ' << d.dynFieldId[i] << ' ' << d.appRegionId[i];
+  out << ' ' << d.nodeId;
+  return out.str();
+}
+
+// LBCs with their input data (ids up to 1000 probed), then the load cases with
+// their assigned load sets (by LBC id).
+Rows mergeLoads() {
+  Rows rows;
+  Db* session = Db::getCurrent();
+  int found = 0;
+  for (int id = 1; id <= 1000 && found < pdmMergeCountLbcs(); ++id) {
+    KdbRef<Lbc> lbc;
+    if (pdmMergeLookupLbc(id, lbc) != 0) continue;
+    ++found;
+    DbLbcRecord record{};
+    EXPECT_EQ(pdmMergeGetLbc(id, &record), 0);
+    rows.push_back(lbcRow(record));
+    EXPECT_EQ(pdmMergeFirstLbcData(id), 0);
+    while (DbLbcDataRecord* d = pdmMergeNextLbcData()) rows.push_back(lbcDataRow(*d));
+    int flag = -1;
+    EXPECT_EQ(pdmMergeLbcAppRegionsUnmixed(id, &flag), 0);
+    rows.push_back(row("unmixed", flag));
+  }
+  EXPECT_EQ(Db::getCurrent(), session);
+  EXPECT_EQ(pdmMergeFirstLoadCase(), 0);
+  std::vector<pdmMergeLoadCaseRecord> cases;
+  while (pdmMergeLoadCaseRecord* lc = pdmMergeNextLoadCase()) cases.push_back(*lc);
+  std::sort(cases.begin(), cases.end(), [](const auto& a, const auto& b) { return std::strcmp(a.name, b.name) < 0; });
+  for (const pdmMergeLoadCaseRecord& lc : cases) {
+    pdmMergeLoadCaseRecord* byName = nullptr;
+    EXPECT_EQ(pdmMergeGetLoadCaseByName(lc.name, &byName), 0);
+    if (byName) {
+      EXPECT_EQ(byName->id, lc.id);
+    }
+    rows.push_back(row("lc", lc.id, lc.name, lc.type, lc.scale, lc.mapVariable, lc.description));
+    const int n = pdmMergeCountAssignedLoadSets(lc.id);
+    std::vector<int> lbcs(static_cast<size_t>(n) + 1), priorities(lbcs.size());
+    std::vector<float> scales(lbcs.size());
+    EXPECT_EQ(pdmMergeGetAssignedLoadSets(lc.id, lbcs.data(), priorities.data(), scales.data()), n);
+    std::vector<std::tuple<int, int, float>> sets;
+    for (int k = 0; k < n; ++k) sets.push_back({lbcs[k], priorities[k], scales[k]});
+    std::sort(sets.begin(), sets.end());
+    for (const auto& [lbc, priority, scale] : sets) rows.push_back(row("als", lbc, priority, scale));
+  }
+  rows.push_back(row("lcs", pdmMergeCountLoadCases()));
   return rows;
 }
 
@@ -398,7 +471,9 @@ std::vector<int> directGroupIds() {
   int count = 0;
   EXPECT_EQ(DbCountGroupIds(&count), 0);
   std::vector<int> ids(static_cast<size_t>(count));
-  if (count) EXPECT_EQ(DbGetAllGroupIds(count, ids.data()), 0);
+  if (count) {
+    EXPECT_EQ(DbGetAllGroupIds(count, ids.data()), 0);
+  }
   std::sort(ids.begin(), ids.end());
   return ids;
 }
@@ -421,7 +496,9 @@ std::vector<int> directNodeIds() {
   int count = 0;
   EXPECT_EQ(DbFCountNodes(&count), 0);
   std::vector<int> ids(static_cast<size_t>(count));
-  if (count) EXPECT_EQ(DbFGetNodeIds(count, ids.data()), 0);
+  if (count) {
+    EXPECT_EQ(DbFGetNodeIds(count, ids.data()), 0);
+  }
   return ids;
 }
 
@@ -435,7 +512,9 @@ std::vector<int> directElemIds() {
   int count = 0;
   EXPECT_EQ(DbFCountElems(&count), 0);
   std::vector<int> ids(static_cast<size_t>(count));
-  if (count) EXPECT_EQ(DbFGetElemIds(count, ids.data()), 0);
+  if (count) {
+    EXPECT_EQ(DbFGetElemIds(count, ids.data()), 0);
+  }
   return ids;
 }
 
@@ -458,7 +537,9 @@ std::vector<int> directMpcIds() {
   int count = 0;
   EXPECT_EQ(DbCountMpcs(&count), 0);
   std::vector<int> ids(static_cast<size_t>(count));
-  if (count) EXPECT_EQ(DbGetAllMpcIds(count, ids.data()), 0);
+  if (count) {
+    EXPECT_EQ(DbGetAllMpcIds(count, ids.data()), 0);
+  }
   std::sort(ids.begin(), ids.end());
   return ids;
 }
@@ -521,7 +602,9 @@ Rows directMembers() {
     int mpcCount = 0;
     EXPECT_EQ(DbCountMpcsInGroup(g, &mpcCount), 0);
     std::vector<int> mpcs(static_cast<size_t>(mpcCount) + 1);
-    if (mpcCount) EXPECT_EQ(DbGetGroupMpcIds(mpcCount, g, mpcs.data()), 0);
+    if (mpcCount) {
+      EXPECT_EQ(DbGetGroupMpcIds(mpcCount, g, mpcs.data()), 0);
+    }
     std::sort(mpcs.begin(), mpcs.begin() + mpcCount);
     for (int i = 0; i < mpcCount; ++i) rows.push_back(row(g, 161, mpcs[i], 1));
     int n = 0, e = 0;
@@ -579,7 +662,9 @@ Rows directMaterials() {
     int models = 0;
     EXPECT_EQ(DbGetMatlConstModelDefnCount(id, &models), 0);
     std::vector<int> modelIds(static_cast<size_t>(models) + 1);
-    if (models) EXPECT_EQ(DbGetMatlConstModelDefn(id, modelIds.data()), 0);
+    if (models) {
+      EXPECT_EQ(DbGetMatlConstModelDefn(id, modelIds.data()), 0);
+    }
     for (int k = 0; k < models; ++k) {
       int spec[5] = {0, 0, 0, 0, 0}, active = 0;
       (void)DbGetActiveFlag(id, modelIds[k], spec, &active);
@@ -589,7 +674,9 @@ Rows directMaterials() {
     (void)DbGetMaterialPropValueCount(id, &values);
     std::vector<int> props(static_cast<size_t>(values) + 1), fields(props.size());
     std::vector<float> v(props.size());
-    if (values) EXPECT_EQ(DbGetMaterialPropValue(id, props.data(), fields.data(), v.data()), 0);
+    if (values) {
+      EXPECT_EQ(DbGetMaterialPropValue(id, props.data(), fields.data(), v.data()), 0);
+    }
     for (int k = 0; k < values; ++k) rows.push_back(row("prop", props[k], fields[k], v[k]));
     if (type == 1) {
       int layers = 0, components[64], convention = 0, offsetFlag = 0, plies[64];
@@ -636,7 +723,9 @@ Rows directRegions() {
   int count = 0;
   EXPECT_EQ(DbFCountRegionIds(&count), 0);
   std::vector<int> ids(static_cast<size_t>(count) + 1);
-  if (count) EXPECT_EQ(DbFGetAllRegionIds(count, ids.data()), 0);
+  if (count) {
+    EXPECT_EQ(DbFGetAllRegionIds(count, ids.data()), 0);
+  }
   for (int k = 0; k < count; ++k) {
     const int id = ids[k];
     char name[32] = "";
@@ -655,11 +744,14 @@ Rows directRegions() {
     EXPECT_EQ(DbCountAppRegionBundleItems(region->appRegionBundle(), 103, &fe), 0);
     std::vector<int> types(static_cast<size_t>(geo) + 1), gids(types.size()), subs(types.size()),
         fids(static_cast<size_t>(fe) + 1);
-    if (geo)
+    if (geo) {
       EXPECT_EQ(DbGetAppRegionBundleItems(region->appRegionBundle(), 102, &geo, types.data(), gids.data(), subs.data()),
                 0);
+    }
     for (int g = 0; g < geo; ++g) rows.push_back(row("geo", types[g], gids[g], subs[g]));
-    if (fe) EXPECT_EQ(DbGetAppRegionBundleItems(region->appRegionBundle(), 103, &fe, nullptr, fids.data(), nullptr), 0);
+    if (fe) {
+      EXPECT_EQ(DbGetAppRegionBundleItems(region->appRegionBundle(), 103, &fe, nullptr, fids.data(), nullptr), 0);
+    }
     for (int f = 0; f < fe; ++f) rows.push_back(row("fe", fids[f]));
   }
   rows.push_back(row("count", count, count ? ids[0] : 0, count ? ids[count - 1] : 0));
@@ -671,6 +763,61 @@ Rows directRegions() {
   return rows;
 }
 
+Rows directLoads() {
+  Rows rows;
+  int count = 0;
+  EXPECT_EQ(DbFCountLbc(&count), 0);
+  std::vector<int> ids(static_cast<size_t>(count) + 1);
+  if (count) {
+    EXPECT_EQ(DbGetAllLbcIds(count, ids.data()), 0);
+  }
+  std::sort(ids.begin(), ids.begin() + count);
+  for (int k = 0; k < count; ++k) {
+    const int id = ids[k];
+    DbLbcRecord* record = nullptr;
+    EXPECT_EQ(DbGetLbc(id, &record), 0);
+    rows.push_back(lbcRow(*record));
+    if (mDbInitLbcDataByLbc(id, 0) == 0)
+      while (DbLbcDataRecord* d = mDbNextLbcData()) rows.push_back(lbcDataRow(*d));
+    int n = 2, regions[2] = {0, 0}, flag = 1;
+    if (DbGetLbcAppRegionIds(id, &n, regions) == 0)
+      for (int i = 0; i < n && i < 2; ++i) {
+        int allFem = 0, allGeo = 0;
+        if (DbIsLbcNamedAppRegionAllFem(id, regions[i], &allFem) != 0) break;
+        if (allFem) continue;
+        if (DbIsLbcAppRegionAllGeo(id, regions[i], &allGeo) != 0) break;
+        if (!allGeo) {
+          flag = 0;
+          break;
+        }
+      }
+    rows.push_back(row("unmixed", flag));
+  }
+  std::vector<std::string> names;
+  if (DbGetAllLoadCaseNames() == 0) {
+    char name[81] = "";
+    while (DbGetNextLoadCaseName(name) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    int id = 0, type = 0, n = 0, lbcIds[256], priorities[256];
+    float scale = 0, map = 0, lbcScales[256];
+    char description[257] = "", dynamic[33] = "";
+    EXPECT_EQ(DbGetLoadCase(name.c_str(), 0, &id, &scale, &type, description, &n, lbcIds, lbcScales, priorities,
+                            dynamic, &map),
+              0);
+    rows.push_back(row("lc", id, name, type, scale, map, description));
+    std::vector<std::tuple<int, int, float>> sets;
+    for (int k = 0; k < n; ++k) sets.push_back({lbcIds[k], priorities[k], lbcScales[k]});
+    std::sort(sets.begin(), sets.end());
+    for (const auto& [lbc, priority, sc] : sets) rows.push_back(row("als", lbc, priority, sc));
+  }
+  int lcs = 0;
+  EXPECT_EQ(DbCountLoadCases(&lcs), 0);
+  rows.push_back(row("lcs", lcs));
+  return rows;
+}
+
 struct ReaderCase {
   const char* table;
   Rows (*merge)();
@@ -679,10 +826,17 @@ struct ReaderCase {
 };
 
 const ReaderCase kReaders[] = {
-    {"extremes", mergeExtremes, directExtremes, 6},    {"coordinate frames", mergeFrames, directFrames, 3},
-    {"groups", mergeGroups, directGroups, 6},          {"nodes", mergeNodes, directNodes, 7},
-    {"elements", mergeElements, directElements, 5},    {"MPCs", mergeMpcs, directMpcs, 4},
-    {"group members", mergeMembers, directMembers, 8}, {"materials", mergeMaterials, directMaterials, 4},
+    {"extremes", mergeExtremes, directExtremes, 6},
+    {"coordinate frames", mergeFrames, directFrames, 3},
+    {"groups", mergeGroups, directGroups, 6},
+    {"nodes", mergeNodes, directNodes, 7},
+    {"elements", mergeElements, directElements, 5},
+    {"MPCs", mergeMpcs, directMpcs, 4},
+    {"group members", mergeMembers, directMembers, 8},
+    {"materials", mergeMaterials, directMaterials, 4},
+    {"property values and FE geometry", mergeValuesAndGeometry, directValuesAndGeometry, 16},
+    {"property regions", mergeRegions, directRegions, 10},
+    {"loads and load cases", mergeLoads, directLoads, 8},
 };
 
 // A deck and whether it must fill every table (else: its materials).
@@ -729,16 +883,20 @@ TEST_P(E2EMergeReaders, EveryReaderGivesTheRowsTheAccessFunctionsGiveOnTheDataba
   for (size_t i = 0; i < std::size(kReaders); ++i) {
     const ReaderCase& c = kReaders[i];
     const Rows direct = c.direct();
-    if (GetParam().full || std::strcmp(c.table, "materials") == 0) EXPECT_GE(direct.size(), c.minRows) << c.table;
+    if (GetParam().full || std::strcmp(c.table, "materials") == 0) {
+      EXPECT_GE(direct.size(), c.minRows) << c.table;
+    }
     EXPECT_EQ(merged[i], direct) << c.table;
     // The elements of the full deck are applied to its property regions.
-    if (GetParam().full && std::strcmp(c.table, "property regions") == 0)
+    if (GetParam().full && std::strcmp(c.table, "property regions") == 0) {
       EXPECT_TRUE(
           std::any_of(direct.begin(), direct.end(), [](const std::string& r) { return r.rfind("fe ", 0) == 0; }));
+    }
     // The layered shells of the laminate deck become laminate materials with their layers.
-    if (!GetParam().full && std::strcmp(c.table, "materials") == 0)
+    if (!GetParam().full && std::strcmp(c.table, "materials") == 0) {
       EXPECT_TRUE(
           std::any_of(direct.begin(), direct.end(), [](const std::string& r) { return r.rfind("layer ", 0) == 0; }));
+    }
   }
 }
 
