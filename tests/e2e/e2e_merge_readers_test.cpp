@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "db/fa/field/dbfield.h"
 #include "db/fa/lbc/lbc.h"
 #include "db/fa/lbc/lbcappregion.h"
 #include "db/fa/lbc/lbcdata.h"
@@ -35,7 +36,9 @@
 #include "db/fem/mpc/dbmpc.h"
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbgeom.h"
+#include "db/util/dbfieldval.h"
 #include "db/util/dbmerge.h"
+#include "db/util/dbmergefield.h"
 #include "db/util/dbmergelc.h"
 #include "db/util/dbmergecad.h"
 #include "db/util/dbmergemat.h"
@@ -415,6 +418,55 @@ Rows mergeLoads() {
     for (const auto& [lbc, priority, scale] : sets) rows.push_back(row("als", lbc, priority, scale));
   }
   rows.push_back(row("lcs", pdmMergeCountLoadCases()));
+  return rows;
+}
+
+std::string fieldHead(int id, const char* name, int object, int type, int entity, int entityId, int extrap, int cidType,
+                      int cid, int defn, int nvar, int i1, int i2, int i3) {
+  return row("field", id, name, object, type, entity, entityId, extrap, cidType, cid, defn, nvar, i1, i2, i3);
+}
+
+// Fields: header, then by definition type the function texts, the table's
+// axes, the FEM keys or the stored rows (node or element id and first
+// value), the general terms.
+Rows mergeFields() {
+  Rows rows;
+  EXPECT_EQ(pdmMergeFirstField(), 0);
+  while (pdmMergeFieldRecord* f = pdmMergeNextField()) {
+    rows.push_back(fieldHead(f->id, f->name, f->fieldObject, f->fieldType, f->entityType, f->entityId,
+                             f->extrapolationOption, f->frameType, f->frameId, f->definitionType, f->nvar, f->ivar[0],
+                             f->ivar[1], f->ivar[2]));
+    if (f->definitionType == 0 && f->data) {
+      const auto* fn = static_cast<const pdmMergeFieldFunctionRecord*>(f->data);
+      rows.push_back(row("fn", fn->texts[0], fn->texts[1], fn->texts[2]));
+    } else if (f->definitionType == 1 && f->data) {
+      const auto* t = static_cast<const pdmMergeFieldTableRecord*>(f->data);
+      std::string r = row("tab", t->linear, t->dynCount, t->xCount, t->yCount, t->zCount);
+      for (int k = 0; k < t->xCount; ++k) r += " " + row(t->x[k]);
+      for (int k = 0; k < t->yCount; ++k) r += " " + row(t->y[k]);
+      rows.push_back(r);
+    } else if (f->definitionType == 2 && f->data) {
+      const auto* fem = static_cast<const pdmMergeFieldFemRecord*>(f->data);
+      rows.push_back(row("fem", fem->resultElemId, fem->resultNodeId, fem->valueCount));
+      for (int k = 0; k < fem->valueCount; ++k)
+        rows.push_back(row("v", fem->values[k].elementId, fem->values[k].nodeId, fem->values[k].values[0]));
+    } else if (f->definitionType == 3) {
+      const auto* v = static_cast<const pdmMergeFemValueRecord*>(f->data);
+      for (int k = 0; k < f->dataCount; ++k) rows.push_back(row("v", v[k].elementId, v[k].nodeId, v[k].values[0]));
+    } else if (f->definitionType == 5) {
+      const auto* t = static_cast<const pdmMergeFieldGeneralTerm*>(f->data);
+      for (int k = 0; k < f->dataCount; ++k)
+        rows.push_back(row("term", t[k].termId, t[k].termFieldId, t[k].functionType, t[k].dataLength, t[k].data));
+    }
+    pdmMergeFieldRecord* byName = nullptr;
+    EXPECT_EQ(pdmMergeGetFieldByName(f->name, &byName), 0);
+    if (byName) {
+      EXPECT_EQ(byName->id, f->id);
+    }
+    pdmMergeFreeField(byName);
+    pdmMergeFreeField(f);
+  }
+  rows.push_back(row("fields", pdmMergeCountFields(), pdmMergeMinFieldId(), pdmMergeMaxFieldId()));
   return rows;
 }
 
@@ -818,6 +870,91 @@ Rows directLoads() {
   return rows;
 }
 
+// Value rows of a key in the open database: (element id, node id, first value).
+void directValueRows(int key, int entityType, Rows& rows) {
+  if (entityType == 124) {
+    for (const FieldElemRow* r = mDbFirstFieldElemRow(key); r; r = mDbNextFieldElemRow()) {
+      float v;
+      std::memcpy(&v, reinterpret_cast<const char*>(r) + 20, 4);
+      rows.push_back(row("v", r->elemId, r->nodeId, v));
+    }
+  } else if (entityType == 123) {
+    for (const FieldNodeRow* r = mDbFirstFieldNodeRow(key); r; r = mDbNextFieldNodeRow()) {
+      float v;
+      std::memcpy(&v, reinterpret_cast<const char*>(r) + 8, 4);
+      rows.push_back(row("v", 0, r->nodeId, v));
+    }
+  }
+}
+
+Rows directFields() {
+  Rows rows;
+  int count = 0;
+  EXPECT_EQ(DbCountFields(&count), 0);
+  std::vector<int> ids;
+  KdbIter<Field> it;
+  KdbRef<Field> f;
+  if (Field::initIterator(it, Fieldid(), 0).isOk())
+    while (it.next(f).isOk()) ids.push_back(f->id());
+  std::sort(ids.begin(), ids.end());
+  for (int id : ids) {
+    char name[33] = "";
+    int object = 0, type = 0, entity = 0, entityId = 0, extrap = 0, cidType = 0, cid = 0, defn = 0, sdv = 0, nvar = 0,
+        i1 = 0, i2 = 0, i3 = 0, k1 = 0, k2 = 0, k3 = 0, linear = 0, ndyn = 0, nx = 0, ny = 0, nz = 0;
+    EXPECT_EQ(dbGetField(id, name, &object, &type, &entity, &entityId, &extrap, &cidType, &cid, &defn, &sdv, &nvar, &i1,
+                         &i2, &i3, &k1, &k2, &k3, &linear, &ndyn, &nx, &ny, &nz),
+              0);
+    rows.push_back(fieldHead(id, name, object, type, entity, entityId, extrap, cidType, cid, defn, nvar, i1, i2, i3));
+    if (defn == 0) {
+      char fn[3][257] = {};
+      EXPECT_EQ(DbFGetFieldFunction(id, 255, 255, 255, fn[0], fn[1], fn[2]), 0);
+      rows.push_back(row("fn", fn[0], fn[1], fn[2]));
+    } else if (defn == 1) {
+      std::vector<float> x(static_cast<size_t>(nx) + 1), y(static_cast<size_t>(ny) + 1), z(static_cast<size_t>(nz) + 1),
+          v(4096);
+      (void)DbFGetFieldTable(id, 0, nx, ny, nz, x.data(), y.data(), z.data(), v.data());
+      std::string r = row("tab", linear, ndyn, nx, ny, nz);
+      for (int k = 0; k < nx; ++k) r += " " + row(x[k]);
+      for (int k = 0; k < ny; ++k) r += " " + row(y[k]);
+      rows.push_back(r);
+    } else if (defn == 2) {
+      KdbRef<Field> field;
+      KdbRef<FieldFem> fem;
+      int relem = 0, rnode = 0;
+      if (Field::lookup(field, id).isOk() && FieldFem::lookup(fem, field).isOk()) {
+        relem = fem->fieldResElemId();
+        rnode = fem->fieldResNodeId();
+      }
+      Rows values;
+      directValueRows(relem > 0 ? relem : rnode, relem > 0 ? 124 : 123, values);
+      rows.push_back(row("fem", relem, rnode, values.size()));
+      rows.insert(rows.end(), values.begin(), values.end());
+    } else if (defn == 3) {
+      Rows values;
+      directValueRows(id, entity, values);
+      if (static_cast<int>(values.size()) > nvar) values.resize(static_cast<size_t>(nvar));
+      rows.insert(rows.end(), values.begin(), values.end());
+    } else if (defn == 5) {
+      int terms = 0;
+      (void)DbCountGeneralFieldFuncs(id, &terms);
+      std::vector<int> termIds(static_cast<size_t>(terms) + 1), lengths(termIds.size());
+      int n = terms;
+      if (terms) (void)DbGetGeneralFieldLength(id, &n, termIds.data(), lengths.data());
+      for (int k = 0; k < n; ++k) {
+        int termField = 0, functionType = 0;
+        std::string text(static_cast<size_t>(lengths[k]) + 1, '\0');
+        (void)DbGetGeneralField(id, termIds[k], lengths[k], &termField, &functionType, text.data());
+        rows.push_back(row("term", termIds[k], termField, functionType, lengths[k], text.c_str()));
+      }
+    }
+  }
+  int minId = 0, maxId = 0;
+  (void)DbGetMinField(&minId);
+  (void)DbGetMaxField(&maxId);
+  rows.push_back(row("fields", count, ids.empty() ? 0 : ids.front(), ids.empty() ? 0 : ids.back()));
+  return rows;
+}
+
 struct ReaderCase {
   const char* table;
   Rows (*merge)();
@@ -837,6 +974,7 @@ const ReaderCase kReaders[] = {
     {"property values and FE geometry", mergeValuesAndGeometry, directValuesAndGeometry, 16},
     {"property regions", mergeRegions, directRegions, 10},
     {"loads and load cases", mergeLoads, directLoads, 8},
+    {"fields", mergeFields, directFields, 4},
 };
 
 // A deck and whether it must fill every table (else: its materials).
