@@ -36,8 +36,10 @@
 #include "db/fem/mpc/dbmpc.h"
 #include "db/fem/node/dbnode.h"
 #include "db/util/dbgeom.h"
+#include "db/results/userdata/dbclientdata.h"
 #include "db/util/dbfieldval.h"
 #include "db/util/dbmerge.h"
+#include "db/util/dbmergeclient.h"
 #include "db/util/dbmergefield.h"
 #include "db/util/dbmergelc.h"
 #include "db/util/dbmergecad.h"
@@ -467,6 +469,24 @@ Rows mergeFields() {
     pdmMergeFreeField(f);
   }
   rows.push_back(row("fields", pdmMergeCountFields(), pdmMergeMinFieldId(), pdmMergeMaxFieldId()));
+  return rows;
+}
+
+// Client entities in id order with their arrays.
+Rows mergeClients() {
+  Rows rows;
+  EXPECT_EQ(pdmMergeFirstClientEntity(), 0);
+  while (pdmMergeClientEntityRecord* e = pdmMergeNextClientEntity()) {
+    std::string r = row("client", e->id, e->label, e->clientType, e->maxStringLength);
+    for (int k = 0; k < e->logicalCount; ++k) r += " l" + std::to_string(e->logicals[k]);
+    for (int k = 0; k < e->integerCount; ++k) r += " i" + std::to_string(e->integers[k]);
+    for (int k = 0; k < e->realCount; ++k) r += " r" + row(e->reals[k]);
+    for (int k = 0; k < e->stringCount; ++k) r += " s" + std::string(e->strings[k]);
+    rows.push_back(r);
+    pdmMergeFreeClientEntity(e);
+  }
+  rows.push_back(
+      row("clients", pdmMergeCountClientEntities(), pdmMergeMinClientEntityLabel(), pdmMergeMaxClientEntityLabel()));
   return rows;
 }
 
@@ -955,6 +975,40 @@ Rows directFields() {
   return rows;
 }
 
+Rows directClients() {
+  Rows rows;
+  std::vector<std::pair<int, int>> entities;  // (id, label)
+  KdbIter<ClientEntity> it;
+  KdbRef<ClientEntity> ce;
+  if (ClientEntity::initIterator(it, ClientEntityid(), 0).isOk())
+    while (it.next(ce).isOk()) entities.push_back({ce->id(), ce->label()});
+  std::sort(entities.begin(), entities.end());
+  std::vector<int> labels;
+  for (const auto& [id, label] : entities) {
+    labels.push_back(label);
+    int unique = 0, type = 0, nb = 0, ni = 0, nf = 0, ns = 0, width = 0;
+    EXPECT_EQ(DbGetClientData(label, &unique, &type, &nb, &ni, &nf, &ns, &width), 0);
+    std::vector<int> logicals(static_cast<size_t>(nb) + 1), integers(static_cast<size_t>(ni) + 1);
+    std::vector<float> reals(static_cast<size_t>(nf) + 1);
+    std::vector<std::vector<char>> texts(static_cast<size_t>(ns), std::vector<char>(static_cast<size_t>(width) + 1));
+    std::vector<char*> strings;
+    for (auto& t : texts) strings.push_back(t.data());
+    EXPECT_EQ(DbGetAllClientData(unique, nb, ni, nf, ns, width, logicals.data(), integers.data(), reals.data(),
+                                 strings.data()),
+              0);
+    std::string r = row("client", unique, label, type, width);
+    for (int k = 0; k < nb; ++k) r += " l" + std::to_string(logicals[k]);
+    for (int k = 0; k < ni; ++k) r += " i" + std::to_string(integers[k]);
+    for (int k = 0; k < nf; ++k) r += " r" + row(reals[k]);
+    for (int k = 0; k < ns; ++k) r += " s" + std::string(strings[k]);
+    rows.push_back(r);
+  }
+  std::sort(labels.begin(), labels.end());
+  rows.push_back(
+      row("clients", entities.size(), labels.empty() ? 0 : labels.front(), labels.empty() ? 0 : labels.back()));
+  return rows;
+}
+
 struct ReaderCase {
   const char* table;
   Rows (*merge)();
@@ -975,6 +1029,7 @@ const ReaderCase kReaders[] = {
     {"property regions", mergeRegions, directRegions, 10},
     {"loads and load cases", mergeLoads, directLoads, 8},
     {"fields", mergeFields, directFields, 4},
+    {"client entities", mergeClients, directClients, 2},
 };
 
 // A deck and whether it must fill every table (else: its materials).
