@@ -490,6 +490,24 @@ Rows mergeClients() {
   return rows;
 }
 
+// The application-region entities of every LBC (ids up to 1000 probed).
+Rows mergeLbcEntities() {
+  Rows rows;
+  Db* session = Db::getCurrent();
+  int found = 0;
+  for (int id = 1; id <= 1000 && found < pdmMergeCountLbcs(); ++id) {
+    KdbRef<Lbc> lbc;
+    if (pdmMergeLookupLbc(id, lbc) != 0) continue;
+    ++found;
+    EXPECT_EQ(pdmMergeInitLbcAppRegionByLbc(id), 0);
+    while (pdmMergeLbcAppRegionRecord* r = pdmMergeNextLbcAppRegionByLbc())
+      rows.push_back(row("are", r->lbc_id, r->ar_id, r->e_type, r->e_id, r->e_sub_id, r->ar_set, r->ar_set_order));
+    EXPECT_EQ(Db::getCurrent(), session);
+    rows.push_back(row("count", id, pdmMergeCountLbcAppRegionEntities(id)));
+  }
+  return rows;
+}
+
 Rows mergeExtremes() {
   return {row("frames", pdmMergeCountCoordFrames(), pdmMergeMinCoordFrameId(), pdmMergeMaxCoordFrameId(),
               pdmMergeMinCoordFrameLabel(), pdmMergeMaxCoordFrameLabel()),
@@ -1009,6 +1027,34 @@ Rows directClients() {
   return rows;
 }
 
+Rows directLbcEntities() {
+  Rows rows;
+  int count = 0;
+  EXPECT_EQ(DbFCountLbc(&count), 0);
+  std::vector<int> ids(static_cast<size_t>(count) + 1);
+  if (count) {
+    EXPECT_EQ(DbGetAllLbcIds(count, ids.data()), 0);
+  }
+  std::sort(ids.begin(), ids.begin() + count);
+  for (int k = 0; k < count; ++k) {
+    DbLbcAppRegionIter walk(false);
+    (void)walk.initByLbc(ids[k]);
+    int lbc = 0, region = 0, type = 0, id = 0, sub = 0, set = 0, order = 0;
+    while (walk.next(&lbc, &region, &type, &id, &sub, &set, &order) == 0)
+      rows.push_back(row("are", lbc, region, type, id, static_cast<int16_t>(sub), static_cast<int16_t>(set),
+                         static_cast<int16_t>(order)));
+    int n = 2, regions[2] = {0, 0}, total = 0;
+    if (DbGetLbcAppRegionIds(ids[k], &n, regions) == 0)
+      for (int i = 0; i < n && i < 2; ++i) {
+        int c = 0;
+        if (DbFCountLbcAppRegionEntities(ids[k], regions[i], &c) != 0) break;
+        total += c;
+      }
+    rows.push_back(row("count", ids[k], total));
+  }
+  return rows;
+}
+
 struct ReaderCase {
   const char* table;
   Rows (*merge)();
@@ -1030,6 +1076,7 @@ const ReaderCase kReaders[] = {
     {"loads and load cases", mergeLoads, directLoads, 8},
     {"fields", mergeFields, directFields, 4},
     {"client entities", mergeClients, directClients, 2},
+    {"LBC application-region entities", mergeLbcEntities, directLbcEntities, 8},
 };
 
 // A deck and whether it must fill every table (else: its materials).

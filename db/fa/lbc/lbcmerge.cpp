@@ -89,3 +89,54 @@ int pdmMergeLbcAppRegionsUnmixed(int id, int* flag) {
   }
   return 0;
 }
+
+namespace {
+DbLbcAppRegionIter& mergeRegionWalk() {
+  static DbLbcAppRegionIter walk(false);
+  return walk;
+}
+pdmMergeLbcAppRegionRecord regionRecord;
+Db* walkSaved = nullptr;
+bool walkActive = false;
+
+void endWalk() {
+  if (walkActive) Db::m_current = walkSaved;
+  walkActive = false;
+}
+}  // namespace
+
+int pdmMergeInitLbcAppRegionByLbc(int lbcId) {
+  endWalk();
+  if (!mergeOpen()) return 13000213;
+  walkSaved = Db::getCurrent();
+  pdmMergeDb()->makeCurrent();
+  walkActive = true;
+  (void)mergeRegionWalk().initByLbc(lbcId);
+  return 0;
+}
+
+pdmMergeLbcAppRegionRecord* pdmMergeNextLbcAppRegionByLbc() {
+  if (!walkActive) return nullptr;
+  int lbc = 0, region = 0, type = 0, id = 0, sub = 0, set = 0, order = 0;
+  if (mergeRegionWalk().next(&lbc, &region, &type, &id, &sub, &set, &order) != 0) {
+    endWalk();
+    return nullptr;
+  }
+  regionRecord = pdmMergeLbcAppRegionRecord{
+      lbc, type, id, static_cast<int16_t>(sub), region, static_cast<int16_t>(set), static_cast<int16_t>(order)};
+  return &regionRecord;
+}
+
+int pdmMergeCountLbcAppRegionEntities(int lbcId) {
+  if (!mergeOpen()) return 0;
+  MergeCurrentScope current;
+  int n = 2, regions[2] = {0, 0};
+  if (DbGetLbcAppRegionIds(lbcId, &n, regions) != 0) return 0;
+  int total = 0;
+  for (int i = 0; i < n && i < 2; ++i) {
+    int count = 0;
+    if (DbFCountLbcAppRegionEntities(lbcId, regions[i], &count) != 0) break;
+    total += count;
+  }
+  return total;
+}

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "db/fa/lbc/lbcrecords.h"
+#include <cstdint>
+
 #include "platform/kdb/kdb.h"
 
 int pdmMergeCountLbcs();
@@ -22,3 +24,21 @@ DbLbcDataRecord* pdmMergeNextLbcData();
 // FE-only or purely geometric, else 0; the status of making the merge
 // database current.
 int pdmMergeLbcAppRegionsUnmixed(int id, int* flag);
+
+// One application-region entity of an LBC.
+struct pdmMergeLbcAppRegionRecord {
+  int32_t lbc_id;
+  int32_t e_type;
+  int32_t e_id;
+  int16_t e_sub_id;
+  int32_t ar_id;
+  int16_t ar_set;
+  int16_t ar_set_order;
+};
+// The walk over an LBC's application-region entities keeps the merge
+// database current from its start until next returns null (the previously
+// current database is current again then). 0, or 13000213 without a merge
+// database.
+int pdmMergeInitLbcAppRegionByLbc(int lbcId);
+pdmMergeLbcAppRegionRecord* pdmMergeNextLbcAppRegionByLbc();
+int pdmMergeCountLbcAppRegionEntities(int lbcId);
