@@ -1,6 +1,7 @@
 // Per-table readers of the merge database.
 #include "db/util/dbmergeread.h"
 
+#include <climits>
 #include <cstring>
 
 #include "db/util/dbgeom.h"
@@ -670,4 +671,143 @@ int pdmMergeGetGroupMembers(int groupId, pdmMergeGroupMember* members) {
     while (femMemberNext(*fem[k], &walk, &id) == 0) members[n++] = pdmMergeGroupMember{femTypes[k], id, 1};
   }
   return 0;
+}
+
+// ---- mesh records and hard geometry ----------------------------------------------------------
+
+namespace {
+
+constexpr int kMeshIdIndex = 0;
+constexpr int kMeshEntityIndex = 2;    // entity-id: (type, id, mesh record id)
+constexpr int kMeshHardGeomIndex = 4;  // entity-hardgeom: (type, id, two words), 16 bytes
+constexpr int kCurveMeshCount = 40;    // 16-bit count word, then the 16-bit flags word
+constexpr int kSurfaceMeshCount = 32;
+constexpr uint16_t kHardMeshFlag = 0x10;
+constexpr int kStsBadMeshKind = 13000219;
+
+int32_t hardGeomEntity[2] = {0, 0};
+BTreePosition hardGeomCursor{-1, 0};
+
+int32_t meshWord(const void* record, int word) {
+  int32_t v;
+  std::memcpy(&v, static_cast<const char*>(record) + 4 * word, 4);
+  return v;
+}
+
+int hardGeomResult(int st, const int32_t key[4], const unsigned char data[16], int* word1, int* word2, void* out) {
+  if (st) {
+    hardGeomCursor = {-1, 0};
+    return st;
+  }
+  if (key[0] != hardGeomEntity[0] || key[1] != hardGeomEntity[1]) {
+    hardGeomCursor = {-1, 0};
+    return DB_STS_MERGE_NO_RECORD;
+  }
+  hardGeomCursor = *pdmMergeLastPosition();
+  *word1 = key[2];
+  *word2 = key[3];
+  if (out) std::memcpy(out, data, 16);
+  return 0;
+}
+
+}  // namespace
+
+int pdmMergeFindMeshRecord(int type, int id, int* meshRecordId) {
+  BTreeIndex* ix = pdmMergeIndex(DB_REL_MESH_CONTROL, kMeshEntityIndex);
+  if (!ix) return DB_STS_MERGE_NO_RECORD;
+  const int32_t probe[3] = {type, id, 0};
+  int32_t key[3];
+  if (int st = pdmMergeBTreeSearch(ix, BTREE_SEARCH_AT_ABOVE, probe, key, nullptr)) return st;
+  if (key[0] != type || key[1] != id) return DB_STS_MERGE_NO_RECORD;
+  *meshRecordId = key[2];
+  return 0;
+}
+
+int pdmMergeGetMeshRecord(int meshRecordId, const void** record) {
+  void* a = nullptr;
+  const int32_t key = meshRecordId;
+  const int st = pdmMergeRelGetForRead(DB_REL_MESH_CONTROL, kMeshIdIndex, &key, 0, &a);
+  *record = a;
+  return st;
+}
+
+int pdmMergeGetCurveMesh(int curveId, int* numberA, int* numberB, int* kind, const void** table, float* ratio,
+                         int* countWord, int* flag) {
+  const void* curve = nullptr;
+  if (int st = pdmMergeGetCurve(curveId, &curve)) return st;
+  uint16_t count = 0, flags = 0;
+  std::memcpy(&count, static_cast<const char*>(curve) + kCurveMeshCount, 2);
+  std::memcpy(&flags, static_cast<const char*>(curve) + kCurveMeshCount + 2, 2);
+  *countWord = count;
+  *flag = flags & 1;
+  *numberA = *numberB = 0;
+  *table = nullptr;
+  *ratio = 1.0f;
+  if (flags & kHardMeshFlag) {
+    *kind = 5;
+    return 0;
+  }
+  int meshId = 0;
+  const int found = pdmMergeFindMeshRecord(1, curveId, &meshId);
+  if (found == DB_STS_MERGE_NO_RECORD) {
+    *kind = 0;
+    return 0;
+  }
+  if (found) return found;
+  const void* record = nullptr;
+  if (int st = pdmMergeGetMeshRecord(meshId, &record)) return st;
+  const int32_t k = meshWord(record, 2);
+  if (k < 1 || k > 4) return kStsBadMeshKind;
+  *kind = k;
+  // The stored mesh record: kind, the first and second number, then the ratio or the table.
+  *numberA = meshWord(record, 3);
+  *numberB = meshWord(record, 4);
+  if (k == 4)
+    *table = static_cast<const char*>(record) + 20;
+  else
+    std::memcpy(ratio, static_cast<const char*>(record) + 20, 4);
+  return 0;
+}
+
+int pdmMergeGetSurfaceMesh(int surfaceId, int* kind, int* valueC, int* valueB, int* flagsWord, float* size,
+                           int* countWord) {
+  const void* surface = nullptr;
+  if (int st = pdmMergeGetSurface(surfaceId, &surface)) return st;
+  uint16_t count = 0, flags = 0;
+  std::memcpy(&count, static_cast<const char*>(surface) + kSurfaceMeshCount, 2);
+  std::memcpy(&flags, static_cast<const char*>(surface) + kSurfaceMeshCount + 2, 2);
+  *countWord = count;
+  *flagsWord = flags;
+  int meshId = 0;
+  if (int st = pdmMergeFindMeshRecord(2, surfaceId, &meshId)) return st;
+  const void* record = nullptr;
+  if (int st = pdmMergeGetMeshRecord(meshId, &record)) return st;
+  *kind = meshWord(record, 2);
+  *valueB = meshWord(record, 3);
+  *valueC = meshWord(record, 4);
+  std::memcpy(size, static_cast<const char*>(record) + 20, 4);
+  return 0;
+}
+
+int pdmMergeFirstHardGeom(int type, int id, int* word1, int* word2, void* data) {
+  hardGeomEntity[0] = type;
+  hardGeomEntity[1] = id;
+  hardGeomCursor = {-1, 0};
+  BTreeIndex* ix = pdmMergeIndex(DB_REL_MESH_CONTROL, kMeshHardGeomIndex);
+  if (!ix) return DB_STS_MERGE_NO_RECORD;
+  const int32_t probe[4] = {type, id, INT32_MIN, INT32_MIN};
+  int32_t key[4] = {0, 0, 0, 0};
+  unsigned char value[16] = {};
+  const int st = pdmMergeBTreeSearch(ix, BTREE_SEARCH_AT_ABOVE, probe, key, value);
+  return hardGeomResult(st, key, value, word1, word2, data);
+}
+
+int pdmMergeNextHardGeom(int* word1, int* word2, void* data) {
+  BTreeIndex* ix = pdmMergeIndex(DB_REL_MESH_CONTROL, kMeshHardGeomIndex);
+  if (!ix || hardGeomCursor.page == -1) return DB_STS_MERGE_NO_RECORD;
+  int32_t key[4] = {0, 0, 0, 0};
+  unsigned char value[16] = {};
+  BTreePosition cursor = hardGeomCursor;
+  const int st = pdmMergeBTreeNext(ix, &cursor, key, value);
+  return hardGeomResult(st, key, value, word1, word2, data);
 }

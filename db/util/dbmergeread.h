@@ -176,3 +176,22 @@ int pdmMergeNextMpcInGroup(int* id);
 int pdmMergeCountNodesInGroup(int groupId, int* count);
 int pdmMergeCountElemsInGroup(int groupId, int* count);
 int pdmMergeCountMpcsInGroup(int groupId, int* count);
+
+// ---- mesh records and hard geometry ----------------------------------------------------------
+// Mesh seed of a curve: kind 5 with hard mesh (flag bit 0x10), kind 0 without
+// a mesh record (numbers 0, ratio 1), else the record's kind 1 to 4 with its
+// two numbers and ratio (kind 4: the address of its table instead of a
+// ratio); count word and seed flag from the curve record. 0, 13000219 for
+// another kind, or a reading status.
+int pdmMergeGetCurveMesh(int curveId, int* numberA, int* numberB, int* kind, const void** table, float* ratio,
+                         int* countWord, int* flag);
+// Mesh record of a surface: 0, 13000213 without one, or a reading status.
+int pdmMergeGetSurfaceMesh(int surfaceId, int* kind, int* valueC, int* valueB, int* flagsWord, float* size,
+                           int* countWord);
+// First mesh record of an entity; 0 or 13000213.
+int pdmMergeFindMeshRecord(int type, int id, int* meshRecordId);
+int pdmMergeGetMeshRecord(int meshRecordId, const void** record);
+// Hard-geometry pairs of an entity: the two words naming the hard geometry
+// and its 16 bytes of data; 0 or 13000213 at the end.
+int pdmMergeFirstHardGeom(int type, int id, int* word1, int* word2, void* data);
+int pdmMergeNextHardGeom(int* word1, int* word2, void* data);
