@@ -10,32 +10,32 @@
 
 namespace {
 
-constexpr int kMergeApp = 7;
-constexpr int kCadIdIndex = 0;
-constexpr int kTagIdIndex = 0;
-constexpr int kTagEntityIndex = 4;  // entity_id_model_tag_id
-constexpr int kRegionIndex = 0;     // region_id
-constexpr int kGeoNodeIndex = 5;
-constexpr int kNodeAnalysisIndex = 6;
-constexpr int kGeoElementIndex = 5;
+constexpr int kMcadMergeApp = 7;
+constexpr int kMcadCadIdIndex = 0;
+constexpr int kMcadTagIdIndex = 0;
+constexpr int kMcadTagEntityIndex = 4;  // entity_id_model_tag_id
+constexpr int kMcadRegionIndex = 0;     // region_id
+constexpr int kMcadGeoNodeIndex = 5;
+constexpr int kMcadNodeAnalysisIndex = 6;
+constexpr int kMcadGeoElementIndex = 5;
 
-BTreePosition cadCursor{-1, 0};
-BTreePosition tagCursor{-1, 0};
-int32_t tagEntity[2] = {0, 0};
-BTreePosition valueCursor{-1, 0};
-const char* valueRow = nullptr;
+BTreePosition mcadCadCursor{-1, 0};
+BTreePosition mcadTagCursor{-1, 0};
+int32_t mcadTagEntity[2] = {0, 0};
+BTreePosition mcadValueCursor{-1, 0};
+const char* mcadValueRow = nullptr;
 
-int cadStatus(int st) { return st == DB_STS_MERGE_NO_RECORD ? PDM_MERGE_STS_NO_CAD_MODEL : st; }
+int mcadCadStatus(int st) { return st == DB_STS_MERGE_NO_RECORD ? PDM_MERGE_STS_NO_CAD_MODEL : st; }
 
 // Significant length: the characters before the first blank.
-size_t wordLength(const char* s, size_t limit) {
+size_t mcadWordLength(const char* s, size_t limit) {
   size_t n = 0;
   while (n < limit && s[n] && s[n] != ' ') ++n;
   return n;
 }
 
 // The row of the property value at the index position, when it is of the region.
-const char* valueRowAt(RecordKey ref, int regionId) {
+const char* mcadValueRowAt(RecordKey ref, int regionId) {
   void* a = nullptr;
   if (pdmMergeAddressForRead(ref, &a) != 0 || !a) return nullptr;
   int32_t rid;
@@ -48,33 +48,33 @@ const char* valueRowAt(RecordKey ref, int regionId) {
 // ---- CAD models and tags ------------------------------------------------------------------
 
 int pdmMergeGetFirstCadModel(int* id) {
-  cadCursor = {-1, 0};
-  BTreeIndex* ix = pdmMergeIndex(DB_REL_CAD_MODEL, kCadIdIndex);
+  mcadCadCursor = {-1, 0};
+  BTreeIndex* ix = pdmMergeIndex(DB_REL_CAD_MODEL, kMcadCadIdIndex);
   if (!ix) return PDM_MERGE_STS_NO_CAD_MODEL;
   int32_t key = 0;
-  if (int st = pdmMergeBTreeFirst(ix, &key, nullptr)) return cadStatus(st);
-  cadCursor = *pdmMergeLastPosition();
+  if (int st = pdmMergeBTreeFirst(ix, &key, nullptr)) return mcadCadStatus(st);
+  mcadCadCursor = *pdmMergeLastPosition();
   *id = key;
   return 0;
 }
 
 int pdmMergeGetNextCadModel(int* id) {
-  BTreeIndex* ix = pdmMergeIndex(DB_REL_CAD_MODEL, kCadIdIndex);
-  if (!ix || cadCursor.page == -1) return PDM_MERGE_STS_NO_CAD_MODEL;
+  BTreeIndex* ix = pdmMergeIndex(DB_REL_CAD_MODEL, kMcadCadIdIndex);
+  if (!ix || mcadCadCursor.page == -1) return PDM_MERGE_STS_NO_CAD_MODEL;
   int32_t key = 0;
-  if (int st = pdmMergeBTreeNext(ix, &cadCursor, &key, nullptr)) {
-    cadCursor = {-1, 0};
-    return cadStatus(st);
+  if (int st = pdmMergeBTreeNext(ix, &mcadCadCursor, &key, nullptr)) {
+    mcadCadCursor = {-1, 0};
+    return mcadCadStatus(st);
   }
   *id = key;
   return 0;
 }
 
 int pdmMergeFindCadModel(int id, int32_t reference[2]) {
-  BTreeIndex* ix = pdmMergeIndex(DB_REL_CAD_MODEL, kCadIdIndex);
+  BTreeIndex* ix = pdmMergeIndex(DB_REL_CAD_MODEL, kMcadCadIdIndex);
   if (!ix) return PDM_MERGE_STS_NO_CAD_MODEL;
   const int32_t key = id;
-  return cadStatus(pdmMergeBTreeFetch(ix, &key, reference));
+  return mcadCadStatus(pdmMergeBTreeFetch(ix, &key, reference));
 }
 
 int pdmMergeGetCadModelReadKeyId(int id, const void** address) {
@@ -88,7 +88,7 @@ int pdmMergeGetCadModelReadKeyId(int id, const void** address) {
 }
 
 int pdmMergeFindCadModelTag(int tagId, int32_t reference[2]) {
-  BTreeIndex* ix = pdmMergeIndex(DB_REL_CAD_MODEL_TAG, kTagIdIndex);
+  BTreeIndex* ix = pdmMergeIndex(DB_REL_CAD_MODEL_TAG, kMcadTagIdIndex);
   if (!ix) return DB_STS_MERGE_NO_RECORD;
   const int32_t key = tagId;
   return pdmMergeBTreeFetch(ix, &key, reference);
@@ -105,30 +105,30 @@ int pdmMergeGetCadModelTagReadKeyId(int tagId, const void** address) {
 }
 
 int pdmMergeGetFirstModelTagOfEntity(int type, int id, int* tagId) {
-  tagCursor = {-1, 0};
-  tagEntity[0] = type;
-  tagEntity[1] = id;
-  BTreeIndex* ix = pdmMergeIndex(DB_REL_CAD_MODEL_TAG, kTagEntityIndex);
+  mcadTagCursor = {-1, 0};
+  mcadTagEntity[0] = type;
+  mcadTagEntity[1] = id;
+  BTreeIndex* ix = pdmMergeIndex(DB_REL_CAD_MODEL_TAG, kMcadTagEntityIndex);
   if (!ix) return DB_STS_MERGE_NO_RECORD;
   const int32_t probe[3] = {type, id, 0};
   int32_t key[3];
   if (int st = pdmMergeBTreeSearch(ix, BTREE_SEARCH_AT_ABOVE, probe, key, nullptr)) return st;
   if (key[0] != type || key[1] != id) return DB_STS_MERGE_NO_RECORD;
-  tagCursor = *pdmMergeLastPosition();
+  mcadTagCursor = *pdmMergeLastPosition();
   *tagId = key[2];
   return 0;
 }
 
 int pdmMergeGetNextModelTagOfEntity(int* tagId) {
-  BTreeIndex* ix = pdmMergeIndex(DB_REL_CAD_MODEL_TAG, kTagEntityIndex);
-  if (!ix || tagCursor.page == -1) return DB_STS_MERGE_NO_RECORD;
+  BTreeIndex* ix = pdmMergeIndex(DB_REL_CAD_MODEL_TAG, kMcadTagEntityIndex);
+  if (!ix || mcadTagCursor.page == -1) return DB_STS_MERGE_NO_RECORD;
   int32_t key[3];
-  if (int st = pdmMergeBTreeNext(ix, &tagCursor, key, nullptr)) {
-    tagCursor = {-1, 0};
+  if (int st = pdmMergeBTreeNext(ix, &mcadTagCursor, key, nullptr)) {
+    mcadTagCursor = {-1, 0};
     return st;
   }
-  if (key[0] != tagEntity[0] || key[1] != tagEntity[1]) {
-    tagCursor = {-1, 0};
+  if (key[0] != mcadTagEntity[0] || key[1] != mcadTagEntity[1]) {
+    mcadTagCursor = {-1, 0};
     return DB_STS_MERGE_NO_RECORD;
   }
   *tagId = key[2];
@@ -151,7 +151,7 @@ int pdmMergeGetCadModelNameByKind(int kind, char* name, int length) {
 }
 
 int pdmMergeGetCadModelIdByName(int kind, const char* name, int* id) {
-  const size_t want = wordLength(name, static_cast<size_t>(DB_CAD_MODEL_NAME_BYTES));
+  const size_t want = mcadWordLength(name, static_cast<size_t>(DB_CAD_MODEL_NAME_BYTES));
   int model = 0;
   for (int st = pdmMergeGetFirstCadModel(&model);; st = pdmMergeGetNextCadModel(&model)) {
     if (st) return st;
@@ -162,7 +162,7 @@ int pdmMergeGetCadModelIdByName(int kind, const char* name, int* id) {
     std::memcpy(&k, r + DB_CAD_MODEL_CODE, 4);
     if (k != kind) continue;
     const char* stored = r + DB_CAD_MODEL_NAME;
-    if (wordLength(stored, static_cast<size_t>(DB_CAD_MODEL_NAME_BYTES)) == want &&
+    if (mcadWordLength(stored, static_cast<size_t>(DB_CAD_MODEL_NAME_BYTES)) == want &&
         std::strncmp(stored, name, want) == 0) {
       *id = model;
       return 0;
@@ -173,27 +173,27 @@ int pdmMergeGetCadModelIdByName(int kind, const char* name, int* id) {
 // ---- property values -----------------------------------------------------------------------
 
 int pdmMergeInitPropValuesByRegion(int regionId) {
-  valueRow = nullptr;
-  valueCursor = {-1, 0};
-  BTreeIndex* ix = pdmMergeIndex(DB_REL_PHYS_PROP_VALUE, kRegionIndex);
+  mcadValueRow = nullptr;
+  mcadValueCursor = {-1, 0};
+  BTreeIndex* ix = pdmMergeIndex(DB_REL_PHYS_PROP_VALUE, kMcadRegionIndex);
   if (!ix) return 0;
   const int32_t probe[2] = {regionId, 0};
   RecordKey ref{0, 0};
   const int st = pdmMergeBTreeSearch(ix, BTREE_SEARCH_AT_ABOVE, probe, nullptr, &ref);
   if (st == DB_STS_MERGE_NO_RECORD) return 0;
   if (st) return st;
-  valueCursor = *pdmMergeLastPosition();
-  valueRow = valueRowAt(ref, regionId);
+  mcadValueCursor = *pdmMergeLastPosition();
+  mcadValueRow = mcadValueRowAt(ref, regionId);
   return 0;
 }
 
 const void* pdmMergeNextPropValueByRegion(int regionId) {
-  const char* current = valueRow;
+  const char* current = mcadValueRow;
   if (!current) return nullptr;
-  valueRow = nullptr;
-  BTreeIndex* ix = pdmMergeIndex(DB_REL_PHYS_PROP_VALUE, kRegionIndex);
+  mcadValueRow = nullptr;
+  BTreeIndex* ix = pdmMergeIndex(DB_REL_PHYS_PROP_VALUE, kMcadRegionIndex);
   RecordKey ref{0, 0};
-  if (ix && pdmMergeBTreeNext(ix, &valueCursor, nullptr, &ref) == 0) valueRow = valueRowAt(ref, regionId);
+  if (ix && pdmMergeBTreeNext(ix, &mcadValueCursor, nullptr, &ref) == 0) mcadValueRow = mcadValueRowAt(ref, regionId);
   return current;
 }
 
@@ -208,7 +208,7 @@ int pdmMergeGetPropValues(int regionId, int count, pdmMergePropValueRecord** val
   *values = nullptr;
   if (count <= 0) return 0;
   auto* out = static_cast<pdmMergePropValueRecord*>(
-      MEM_ALLOC(kMergeApp, static_cast<unsigned>(count) * sizeof(pdmMergePropValueRecord)));
+      MEM_ALLOC(kMcadMergeApp, static_cast<unsigned>(count) * sizeof(pdmMergePropValueRecord)));
   if (!out) return PDM_MERGE_STS_NO_MEMORY;
   std::memset(out, 0, static_cast<size_t>(count) * sizeof(pdmMergePropValueRecord));
   *values = out;
@@ -238,7 +238,7 @@ int pdmMergeGetPropValues(int regionId, int count, pdmMergePropValueRecord** val
 int pdmMergeGetNodeGeometry(int nodeId, int* type, int* geometryId, float position[3]) {
   *type = *geometryId = 0;
   position[0] = position[1] = position[2] = 0.0f;
-  BTreeIndex* ix = pdmMergeIndex(DB_REL_NODE, kGeoNodeIndex);
+  BTreeIndex* ix = pdmMergeIndex(DB_REL_NODE, kMcadGeoNodeIndex);
   if (!ix) return 0;
   const int32_t probe[3] = {nodeId, 0, 0};
   int32_t key[3];
@@ -254,7 +254,7 @@ int pdmMergeGetNodeGeometry(int nodeId, int* type, int* geometryId, float positi
 }
 
 int pdmMergeGetNodeAnalysisIds(int nodeId, int* analysisId, int* referenceId) {
-  BTreeIndex* ix = pdmMergeIndex(DB_REL_NODE, kNodeAnalysisIndex);
+  BTreeIndex* ix = pdmMergeIndex(DB_REL_NODE, kMcadNodeAnalysisIndex);
   if (!ix) {
     *analysisId = *referenceId = 0;
     return 0;
@@ -274,7 +274,7 @@ int pdmMergeGetNodeAnalysisIds(int nodeId, int* analysisId, int* referenceId) {
 
 int pdmMergeGetElementGeometry(int elementId, int* type, int* geometryId) {
   *type = *geometryId = 0;
-  BTreeIndex* ix = pdmMergeIndex(DB_REL_ELEMENT, kGeoElementIndex);
+  BTreeIndex* ix = pdmMergeIndex(DB_REL_ELEMENT, kMcadGeoElementIndex);
   if (!ix) return 0;
   const int32_t probe[3] = {elementId, 0, 0};
   int32_t key[3];

@@ -12,31 +12,31 @@
 
 namespace {
 
-constexpr int kMergeApp = 7;
+constexpr int kMcliMergeApp = 7;
 
-Database* mergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
-bool mergeOpen() {
+Database* mcliMergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
+bool mcliMergeOpen() {
   Db* db = pdmMergeDb();
   return db && db->isOpen();
 }
-void mergeFree(void* block) {
-  if (block) MEM_FREE(kMergeApp, block);
+void mcliMergeFree(void* block) {
+  if (block) MEM_FREE(kMcliMergeApp, block);
 }
 
-KdbIter<ClientEntity> clientIter;
+KdbIter<ClientEntity> mcliClientIter;
 
 // Fills one numeric array of the record from the entity's aggregate.
 template <class T, class Get>
-int readArray(int id, int count, T** out, Get get) {
+int mcliReadArray(int id, int count, T** out, Get get) {
   if (count > 0) {
-    *out = static_cast<T*>(MEM_ALLOC(kMergeApp, static_cast<unsigned>(count) * sizeof(T)));
+    *out = static_cast<T*>(MEM_ALLOC(kMcliMergeApp, static_cast<unsigned>(count) * sizeof(T)));
     if (!*out) return PDM_MERGE_STS_NO_MEMORY;
     std::memset(*out, 0, static_cast<size_t>(count) * sizeof(T));
   }
   int sql = 0;
   try {
     KdbRef<ClientEntity> e;
-    KdbResult r = ClientEntity::lookup(e, id, mergeDatabase());
+    KdbResult r = ClientEntity::lookup(e, id, mcliMergeDatabase());
     if (r.isOk() && count > 0) {
       KdbVarArray<T> values = get(e);
       const int n = values.getCount() < count ? values.getCount() : count;
@@ -51,13 +51,13 @@ int readArray(int id, int count, T** out, Get get) {
 }
 
 template <class Key>
-int extreme(bool max, bool label) {
-  if (!mergeOpen()) return 0;
+int mcliExtreme(bool max, bool label) {
+  if (!mcliMergeOpen()) return 0;
   try {
     Key key;
     KdbRef<ClientEntity> row;
-    KdbResult r = max ? ClientEntity::lookupMax(key, 0, row, mergeDatabase())
-                      : ClientEntity::lookupMin(key, 0, row, mergeDatabase());
+    KdbResult r = max ? ClientEntity::lookupMax(key, 0, row, mcliMergeDatabase())
+                      : ClientEntity::lookupMin(key, 0, row, mcliMergeDatabase());
     DbLastSqlCode = r.SQLCode();
     if (!r.isOk()) return 0;
     return label ? row->label() : row->id();
@@ -70,38 +70,38 @@ int extreme(bool max, bool label) {
 }  // namespace
 
 int pdmMergeReadClientLogicals(int id, pdmMergeClientEntityRecord* record) {
-  return readArray<int32_t>(id, record->logicalCount, &record->logicals,
-                            [](const KdbRef<ClientEntity>& e) { return e->logicals(); });
+  return mcliReadArray<int32_t>(id, record->logicalCount, &record->logicals,
+                                [](const KdbRef<ClientEntity>& e) { return e->logicals(); });
 }
 int pdmMergeReadClientIntegers(int id, pdmMergeClientEntityRecord* record) {
-  return readArray<int32_t>(id, record->integerCount, &record->integers,
-                            [](const KdbRef<ClientEntity>& e) { return e->integers(); });
+  return mcliReadArray<int32_t>(id, record->integerCount, &record->integers,
+                                [](const KdbRef<ClientEntity>& e) { return e->integers(); });
 }
 int pdmMergeReadClientReals(int id, pdmMergeClientEntityRecord* record) {
-  return readArray<float>(id, record->realCount, &record->reals,
-                          [](const KdbRef<ClientEntity>& e) { return e->reals(); });
+  return mcliReadArray<float>(id, record->realCount, &record->reals,
+                              [](const KdbRef<ClientEntity>& e) { return e->reals(); });
 }
 
 int pdmMergeReadClientStrings(int id, pdmMergeClientEntityRecord* record) {
   const int n = record->stringCount;
   if (n > 0) {
-    record->strings = static_cast<char**>(MEM_ALLOC(kMergeApp, static_cast<unsigned>(n) * sizeof(char*)));
+    record->strings = static_cast<char**>(MEM_ALLOC(kMcliMergeApp, static_cast<unsigned>(n) * sizeof(char*)));
     if (!record->strings) return PDM_MERGE_STS_NO_MEMORY;
     for (int i = 0; i < n; ++i) record->strings[i] = nullptr;
   }
   int sql = 0;
   try {
     KdbRef<ClientEntity> e;
-    KdbResult r = ClientEntity::lookup(e, id, mergeDatabase());
+    KdbResult r = ClientEntity::lookup(e, id, mcliMergeDatabase());
     if (r.isOk() && n > 0) {
       // The strings of an entity are the rows (entity id, position) of its string table.
       const size_t length = record->maxStringLength > 0 ? static_cast<size_t>(record->maxStringLength) : 0;
       for (int i = 0; i < n; ++i) {
-        char* text = static_cast<char*>(MEM_ALLOC(kMergeApp, static_cast<unsigned>(length + 1)));
+        char* text = static_cast<char*>(MEM_ALLOC(kMcliMergeApp, static_cast<unsigned>(length + 1)));
         if (!text) return PDM_MERGE_STS_NO_MEMORY;
         std::memset(text, 0, length + 1);
         KdbRef<ClientEntityString> row;
-        if (ClientEntityString::lookup(row, id, i, mergeDatabase()).isOk())
+        if (ClientEntityString::lookup(row, id, i, mcliMergeDatabase()).isOk())
           std::strncpy(text, row->text().c_str(), length);
         record->strings[i] = text;
       }
@@ -116,26 +116,26 @@ int pdmMergeReadClientStrings(int id, pdmMergeClientEntityRecord* record) {
 
 void pdmMergeFreeClientEntity(pdmMergeClientEntityRecord* record) {
   if (!record) return;
-  mergeFree(record->logicals);
-  mergeFree(record->integers);
-  mergeFree(record->reals);
+  mcliMergeFree(record->logicals);
+  mcliMergeFree(record->integers);
+  mcliMergeFree(record->reals);
   if (record->strings) {
-    for (int i = 0; i < record->stringCount; ++i) mergeFree(record->strings[i]);
-    mergeFree(record->strings);
+    for (int i = 0; i < record->stringCount; ++i) mcliMergeFree(record->strings[i]);
+    mcliMergeFree(record->strings);
   }
-  mergeFree(record);
+  mcliMergeFree(record);
 }
 
 int pdmMergeGetClientEntity(int id, pdmMergeClientEntityRecord** record) {
   *record = nullptr;
-  if (!mergeOpen()) return 0;
+  if (!mcliMergeOpen()) return 0;
   pdmMergeClientEntityRecord* rec = nullptr;
   int sql = 0;
   try {
     KdbRef<ClientEntity> e;
-    KdbResult r = ClientEntity::lookup(e, id, mergeDatabase());
+    KdbResult r = ClientEntity::lookup(e, id, mcliMergeDatabase());
     if (r.isOk()) {
-      rec = static_cast<pdmMergeClientEntityRecord*>(MEM_ALLOC(kMergeApp, sizeof(pdmMergeClientEntityRecord)));
+      rec = static_cast<pdmMergeClientEntityRecord*>(MEM_ALLOC(kMcliMergeApp, sizeof(pdmMergeClientEntityRecord)));
       if (!rec) return PDM_MERGE_STS_NO_MEMORY;
       std::memset(rec, 0, sizeof *rec);
       rec->id = e->id();
@@ -174,12 +174,12 @@ int pdmMergeGetClientEntity(int id, pdmMergeClientEntityRecord** record) {
 
 int pdmMergeGetClientEntityByLabel(int label, pdmMergeClientEntityRecord** record) {
   *record = nullptr;
-  if (!mergeOpen()) return DB_STS_MERGE_NO_RECORD;
+  if (!mcliMergeOpen()) return DB_STS_MERGE_NO_RECORD;
   int id = 0;
   bool found = false;
   try {
     KdbRef<ClientEntity> e;
-    KdbResult r = kdbLookupKey(e, ClientEntitylabel(label), mergeDatabase());
+    KdbResult r = kdbLookupKey(e, ClientEntitylabel(label), mcliMergeDatabase());
     found = r.isOk();
     if (found) id = e->id();
     if (!found) DbLastSqlCode = r.SQLCode();
@@ -191,25 +191,25 @@ int pdmMergeGetClientEntityByLabel(int label, pdmMergeClientEntityRecord** recor
 }
 
 int pdmMergeCountClientEntities() {
-  if (!mergeOpen()) return 0;
+  if (!mcliMergeOpen()) return 0;
   try {
-    return ClientEntity::getCount(mergeDatabase());
+    return ClientEntity::getCount(mcliMergeDatabase());
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
     return 0;
   }
 }
 
-int pdmMergeMinClientEntityId() { return extreme<ClientEntityid>(false, false); }
-int pdmMergeMaxClientEntityId() { return extreme<ClientEntityid>(true, false); }
-int pdmMergeMinClientEntityLabel() { return extreme<ClientEntitylabel>(false, true); }
-int pdmMergeMaxClientEntityLabel() { return extreme<ClientEntitylabel>(true, true); }
+int pdmMergeMinClientEntityId() { return mcliExtreme<ClientEntityid>(false, false); }
+int pdmMergeMaxClientEntityId() { return mcliExtreme<ClientEntityid>(true, false); }
+int pdmMergeMinClientEntityLabel() { return mcliExtreme<ClientEntitylabel>(false, true); }
+int pdmMergeMaxClientEntityLabel() { return mcliExtreme<ClientEntitylabel>(true, true); }
 
 int pdmMergeFirstClientEntity() {
-  clientIter.empty();
-  if (!mergeOpen()) return DB_STS_MERGE_NO_RECORD;
+  mcliClientIter.empty();
+  if (!mcliMergeOpen()) return DB_STS_MERGE_NO_RECORD;
   try {
-    KdbResult r = ClientEntity::initIterator(clientIter, ClientEntityid(), 0, mergeDatabase());
+    KdbResult r = ClientEntity::initIterator(mcliClientIter, ClientEntityid(), 0, mcliMergeDatabase());
     DbLastSqlCode = r.SQLCode();
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
@@ -218,13 +218,13 @@ int pdmMergeFirstClientEntity() {
 }
 
 pdmMergeClientEntityRecord* pdmMergeNextClientEntity() {
-  if (!mergeOpen()) return nullptr;
+  if (!mcliMergeOpen()) return nullptr;
   int id = 0;
   try {
     KdbRef<ClientEntity> e;
-    KdbResult r = clientIter.next(e);
+    KdbResult r = mcliClientIter.next(e);
     if (r.value() == kdbEndOfCursor) {
-      clientIter.empty();
+      mcliClientIter.empty();
       r = KdbResult(kdbNotFound, 100);
     }
     DbLastSqlCode = r.SQLCode();

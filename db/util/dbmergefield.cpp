@@ -13,25 +13,25 @@
 
 namespace {
 
-constexpr int kMergeApp = 7;
-constexpr int kDefnFunction = 0, kDefnTable = 1, kDefnFem = 2, kDefnStored = 3, kDefnGeneral = 5;
+constexpr int kMfldMergeApp = 7;
+constexpr int kMfldDefnFunction = 0, kMfldDefnTable = 1, kMfldDefnFem = 2, kMfldDefnStored = 3, kMfldDefnGeneral = 5;
 
-Database* mergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
-bool mergeOpen() {
+Database* mfldMergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
+bool mfldMergeOpen() {
   Db* db = pdmMergeDb();
   return db && db->isOpen();
 }
 
 template <class T>
-T* mergeAlloc(size_t count) {
-  return static_cast<T*>(MEM_ALLOC(kMergeApp, static_cast<unsigned>(count * sizeof(T))));
+T* mfldMergeAlloc(size_t count) {
+  return static_cast<T*>(MEM_ALLOC(kMfldMergeApp, static_cast<unsigned>(count * sizeof(T))));
 }
-void mergeFree(void* block) {
-  if (block) MEM_FREE(kMergeApp, block);
+void mfldMergeFree(void* block) {
+  if (block) MEM_FREE(kMfldMergeApp, block);
 }
 
 // At most `limit` characters; terminated when shorter.
-void copyLimited(char* out, size_t limit, const char* s) {
+void mfldCopyLimited(char* out, size_t limit, const char* s) {
   const size_t n = std::strlen(s);
   if (n < limit)
     std::memcpy(out, s, n + 1);
@@ -39,18 +39,18 @@ void copyLimited(char* out, size_t limit, const char* s) {
     std::memcpy(out, s, limit);
 }
 
-KdbIter<Field> fieldIter;
+KdbIter<Field> mfldFieldIter;
 
 // One row cursor per value relation: the index position and the current row.
-struct RowCursor {
+struct MfldRowCursor {
   int relation;
   BTreePosition position;
   const char* row;
 };
-RowCursor elemRows{DB_REL_FIELD_RES_ELEM, {-1, 0}, nullptr};
-RowCursor nodeRows{DB_REL_FIELD_RES_NODE, {-1, 0}, nullptr};
+MfldRowCursor mfldElemRows{DB_REL_FIELD_RES_ELEM, {-1, 0}, nullptr};
+MfldRowCursor mfldNodeRows{DB_REL_FIELD_RES_NODE, {-1, 0}, nullptr};
 
-const char* rowOfKey(RecordKey ref, int key) {
+const char* mfldRowOfKey(RecordKey ref, int key) {
   void* a = nullptr;
   if (pdmMergeAddressForRead(ref, &a) != 0 || !a) return nullptr;
   int32_t id;
@@ -58,7 +58,7 @@ const char* rowOfKey(RecordKey ref, int key) {
   return id == key ? static_cast<const char*>(a) : nullptr;
 }
 
-int rowsInit(RowCursor& c, int key) {
+int mfldRowsInit(MfldRowCursor& c, int key) {
   c.row = nullptr;
   c.position = {-1, 0};
   BTreeIndex* ix = pdmMergeIndex(c.relation, 0);
@@ -69,70 +69,70 @@ int rowsInit(RowCursor& c, int key) {
   if (st == DB_STS_MERGE_NO_RECORD) return 0;
   if (st) return st;
   c.position = *pdmMergeLastPosition();
-  c.row = rowOfKey(ref, key);
+  c.row = mfldRowOfKey(ref, key);
   return 0;
 }
 
-const char* rowsNext(RowCursor& c, int key) {
+const char* mfldRowsNext(MfldRowCursor& c, int key) {
   const char* current = c.row;
   if (!current) return nullptr;
   c.row = nullptr;
   BTreeIndex* ix = pdmMergeIndex(c.relation, 0);
   RecordKey ref{0, 0};
-  if (ix && pdmMergeBTreeNext(ix, &c.position, nullptr, &ref) == 0) c.row = rowOfKey(ref, key);
+  if (ix && pdmMergeBTreeNext(ix, &c.position, nullptr, &ref) == 0) c.row = mfldRowOfKey(ref, key);
   return current;
 }
 
-int rowsCount(RowCursor& c, int key) {
-  if (rowsInit(c, key)) return 0;
+int mfldRowsCount(MfldRowCursor& c, int key) {
+  if (mfldRowsInit(c, key)) return 0;
   int n = 0;
-  while (rowsNext(c, key)) ++n;
+  while (mfldRowsNext(c, key)) ++n;
   return n;
 }
 
 // Looks the record's field up, then its row of a definition table.
 template <class Row>
-KdbResult lookupRow(int fieldId, KdbRef<Row>& row) {
+KdbResult mfldLookupRow(int fieldId, KdbRef<Row>& row) {
   KdbRef<Field> field;
-  KdbResult r = Field::lookup(field, fieldId, mergeDatabase());
-  if (r.isOk()) r = Row::lookup(row, field, mergeDatabase());
+  KdbResult r = Field::lookup(field, fieldId, mfldMergeDatabase());
+  if (r.isOk()) r = Row::lookup(row, field, mfldMergeDatabase());
   return r;
 }
 
-void freeTable(pdmMergeFieldTableRecord* t) {
+void mfldFreeTable(pdmMergeFieldTableRecord* t) {
   if (!t) return;
-  mergeFree(t->x);
-  mergeFree(t);
+  mfldMergeFree(t->x);
+  mfldMergeFree(t);
 }
 
-void freeFieldContents(pdmMergeFieldRecord* record) {
+void mfldFreeFieldContents(pdmMergeFieldRecord* record) {
   switch (record->definitionType) {
-    case kDefnTable:
-      freeTable(static_cast<pdmMergeFieldTableRecord*>(record->data));
+    case kMfldDefnTable:
+      mfldFreeTable(static_cast<pdmMergeFieldTableRecord*>(record->data));
       record->data = nullptr;
       break;
-    case kDefnGeneral: {
+    case kMfldDefnGeneral: {
       auto* terms = static_cast<pdmMergeFieldGeneralTerm*>(record->data);
-      for (int i = 0; terms && i < record->dataCount; ++i) mergeFree(terms[i].data);
+      for (int i = 0; terms && i < record->dataCount; ++i) mfldMergeFree(terms[i].data);
       break;
     }
-    case kDefnFem: {
+    case kMfldDefnFem: {
       auto* fem = static_cast<pdmMergeFieldFemRecord*>(record->data);
       if (fem && fem->values) {
-        mergeFree(fem->values[0].values);
-        mergeFree(fem->values);
+        mfldMergeFree(fem->values[0].values);
+        mfldMergeFree(fem->values);
       }
       break;
     }
-    case kDefnStored: {
+    case kMfldDefnStored: {
       auto* values = static_cast<pdmMergeFemValueRecord*>(record->data);
-      if (values && record->dataCount > 0) mergeFree(values[0].values);
+      if (values && record->dataCount > 0) mfldMergeFree(values[0].values);
       break;
     }
     default:
       break;
   }
-  mergeFree(record->data);
+  mfldMergeFree(record->data);
   record->data = nullptr;
 }
 
@@ -140,22 +140,22 @@ void freeFieldContents(pdmMergeFieldRecord* record) {
 
 // ---- value rows ---------------------------------------------------------------------------
 
-int pdmMergeInitFemElemRows(int key) { return rowsInit(elemRows, key); }
-const void* pdmMergeNextFemElemRow(int key) { return rowsNext(elemRows, key); }
-int pdmMergeCountFemElemRows(int key) { return rowsCount(elemRows, key); }
-int pdmMergeInitFemNodeRows(int key) { return rowsInit(nodeRows, key); }
-const void* pdmMergeNextFemNodeRow(int key) { return rowsNext(nodeRows, key); }
-int pdmMergeCountFemNodeRows(int key) { return rowsCount(nodeRows, key); }
+int pdmMergeInitFemElemRows(int key) { return mfldRowsInit(mfldElemRows, key); }
+const void* pdmMergeNextFemElemRow(int key) { return mfldRowsNext(mfldElemRows, key); }
+int pdmMergeCountFemElemRows(int key) { return mfldRowsCount(mfldElemRows, key); }
+int pdmMergeInitFemNodeRows(int key) { return mfldRowsInit(mfldNodeRows, key); }
+const void* pdmMergeNextFemNodeRow(int key) { return mfldRowsNext(mfldNodeRows, key); }
+int pdmMergeCountFemNodeRows(int key) { return mfldRowsCount(mfldNodeRows, key); }
 
 // ---- definition readers --------------------------------------------------------------------
 
 int pdmMergeReadFieldFunction(pdmMergeFieldRecord* record) {
   try {
     KdbRef<FieldFunction> row;
-    KdbResult r = lookupRow(record->id, row);
+    KdbResult r = mfldLookupRow(record->id, row);
     DbLastSqlCode = r.SQLCode();
     if (r.SQLCode() < 0) return PDM_MERGE_STS_NO_FIELD_ROW;
-    auto* f = mergeAlloc<pdmMergeFieldFunctionRecord>(1);
+    auto* f = mfldMergeAlloc<pdmMergeFieldFunctionRecord>(1);
     if (!f) return PDM_MERGE_STS_NO_MEMORY;
     std::memset(f, 0, sizeof *f);
     record->dataCount = 1;
@@ -177,10 +177,10 @@ int pdmMergeReadFieldFunction(pdmMergeFieldRecord* record) {
 int pdmMergeReadFieldTable(pdmMergeFieldRecord* record) {
   try {
     KdbRef<FieldTable> row;
-    KdbResult r = lookupRow(record->id, row);
+    KdbResult r = mfldLookupRow(record->id, row);
     DbLastSqlCode = r.SQLCode();
     if (r.SQLCode() < 0) return PDM_MERGE_STS_NO_FIELD_ROW;
-    auto* t = mergeAlloc<pdmMergeFieldTableRecord>(1);
+    auto* t = mfldMergeAlloc<pdmMergeFieldTableRecord>(1);
     if (!t) return PDM_MERGE_STS_NO_MEMORY;
     std::memset(t, 0, sizeof *t);
     record->dataCount = 1;
@@ -190,7 +190,7 @@ int pdmMergeReadFieldTable(pdmMergeFieldRecord* record) {
     int counts[5];
     size_t total = 0;
     for (int i = 0; i < 5; ++i) total += static_cast<size_t>(counts[i] = arrays[i].getCount());
-    float* block = mergeAlloc<float>(total > 0 ? total : 1);
+    float* block = mfldMergeAlloc<float>(total > 0 ? total : 1);
     if (!block) return PDM_MERGE_STS_NO_MEMORY;
     float* at = block;
     float** slots[5] = {&t->x, &t->y, &t->z, &t->dyn, &t->values};
@@ -213,10 +213,10 @@ int pdmMergeReadFieldTable(pdmMergeFieldRecord* record) {
 int pdmMergeReadFieldFem(pdmMergeFieldRecord* record) {
   try {
     KdbRef<FieldFem> row;
-    KdbResult r = lookupRow(record->id, row);
+    KdbResult r = mfldLookupRow(record->id, row);
     DbLastSqlCode = r.SQLCode();
     if (r.SQLCode() < 0) return PDM_MERGE_STS_NO_FIELD_ROW;
-    auto* f = mergeAlloc<pdmMergeFieldFemRecord>(1);
+    auto* f = mfldMergeAlloc<pdmMergeFieldFemRecord>(1);
     if (!f) return PDM_MERGE_STS_NO_MEMORY;
     std::memset(f, 0, sizeof *f);
     record->dataCount = 1;
@@ -236,10 +236,10 @@ int pdmMergeReadFieldFem(pdmMergeFieldRecord* record) {
 int pdmMergeCountFieldGeneralTerms(const pdmMergeFieldRecord* record) {
   try {
     KdbRef<Field> field;
-    if (!Field::lookup(field, record->id, mergeDatabase()).isOk()) return 0;
+    if (!Field::lookup(field, record->id, mfldMergeDatabase()).isOk()) return 0;
     KdbIter<FieldGeneral> it;
     int n = 0;
-    if (FieldGeneral::initIterator(it, FieldGeneralf_ti(field, 0), 1, mergeDatabase()).isOk()) n = it.getCount();
+    if (FieldGeneral::initIterator(it, FieldGeneralf_ti(field, 0), 1, mfldMergeDatabase()).isOk()) n = it.getCount();
     it.empty();
     return n;
   } catch (...) {
@@ -251,16 +251,16 @@ int pdmMergeCountFieldGeneralTerms(const pdmMergeFieldRecord* record) {
 int pdmMergeReadFieldGeneral(pdmMergeFieldRecord* record) {
   const int n = pdmMergeCountFieldGeneralTerms(record);
   if (n == 0) return 0;
-  auto* terms = mergeAlloc<pdmMergeFieldGeneralTerm>(static_cast<size_t>(n));
+  auto* terms = mfldMergeAlloc<pdmMergeFieldGeneralTerm>(static_cast<size_t>(n));
   if (!terms) return PDM_MERGE_STS_NO_MEMORY;
   std::memset(terms, 0, static_cast<size_t>(n) * sizeof *terms);
   record->dataCount = n;
   record->data = terms;
   try {
     KdbRef<Field> field;
-    if (Field::lookup(field, record->id, mergeDatabase()).isOk()) {
+    if (Field::lookup(field, record->id, mfldMergeDatabase()).isOk()) {
       KdbIter<FieldGeneral> it;
-      KdbResult r = FieldGeneral::initIterator(it, FieldGeneralf_ti(field, 0), 1, mergeDatabase());
+      KdbResult r = FieldGeneral::initIterator(it, FieldGeneralf_ti(field, 0), 1, mfldMergeDatabase());
       KdbRef<FieldGeneral> row;
       for (int i = 0; r.isOk() && i < n; ++i) {
         r = it.next(row);
@@ -272,7 +272,7 @@ int pdmMergeReadFieldGeneral(pdmMergeFieldRecord* record) {
         t.termId = row->termId();
         t.dataLength = row->fieldDataLength();
         const int length = t.dataLength > 0 ? t.dataLength : 0;
-        t.data = mergeAlloc<char>(static_cast<size_t>(length) + 1);
+        t.data = mfldMergeAlloc<char>(static_cast<size_t>(length) + 1);
         if (!t.data) return PDM_MERGE_STS_NO_MEMORY;
         std::memset(t.data, 0, static_cast<size_t>(length) + 1);
         std::strncpy(t.data, row->fieldData().c_str(), static_cast<size_t>(length));
@@ -287,7 +287,7 @@ int pdmMergeReadFieldGeneral(pdmMergeFieldRecord* record) {
 }
 
 int pdmMergeReadFemValues(pdmMergeFieldRecord* record) {
-  const bool fem = record->definitionType == kDefnFem;
+  const bool fem = record->definitionType == kMfldDefnFem;
   auto* femRecord = fem ? static_cast<pdmMergeFieldFemRecord*>(record->data) : nullptr;
   int key = 0, entityType = 0, count = 0;
   if (fem) {
@@ -307,7 +307,7 @@ int pdmMergeReadFemValues(pdmMergeFieldRecord* record) {
     count = record->nvar;
   }
   if (count <= 0) return 0;
-  auto* values = mergeAlloc<pdmMergeFemValueRecord>(static_cast<size_t>(count));
+  auto* values = mfldMergeAlloc<pdmMergeFemValueRecord>(static_cast<size_t>(count));
   if (!values) return PDM_MERGE_STS_NO_MEMORY;
   std::memset(values, 0, static_cast<size_t>(count) * sizeof *values);
   if (fem) {
@@ -318,7 +318,7 @@ int pdmMergeReadFemValues(pdmMergeFieldRecord* record) {
     record->data = values;
   }
   if (!fem && record->ivar[0] > 0) {
-    auto* c = mergeAlloc<pdmMergeFieldRecord>(1);
+    auto* c = mfldMergeAlloc<pdmMergeFieldRecord>(1);
     if (!c) return PDM_MERGE_STS_NO_MEMORY;
     std::memset(c, 0, sizeof *c);
     c->id = record->id;
@@ -328,7 +328,7 @@ int pdmMergeReadFemValues(pdmMergeFieldRecord* record) {
       c->ivar[i] = record->ivar[i];
       if (record->ivar[i] != 0) ++c->nvar;
     }
-    c->definitionType = kDefnTable;
+    c->definitionType = kMfldDefnTable;
     record->companion = c;
     if (int st = pdmMergeReadFieldTable(c)) return st;
   }
@@ -340,7 +340,7 @@ int pdmMergeReadFemValues(pdmMergeFieldRecord* record) {
     if (t && t->xCount >= 1) points = t->xCount;
   }
   const size_t slice = static_cast<size_t>(points) * static_cast<size_t>(perPoint);
-  float* block = mergeAlloc<float>(static_cast<size_t>(count) * slice);
+  float* block = mfldMergeAlloc<float>(static_cast<size_t>(count) * slice);
   if (!block) return PDM_MERGE_STS_NO_MEMORY;
   std::memset(block, 0, static_cast<size_t>(count) * slice * sizeof(float));
   for (int i = 0; i < count; ++i) values[i].values = block + static_cast<size_t>(i) * slice;
@@ -373,15 +373,15 @@ int pdmMergeReadFemValues(pdmMergeFieldRecord* record) {
 
 int pdmMergeReadFieldData(pdmMergeFieldRecord* record) {
   switch (record->definitionType) {
-    case kDefnFunction:
+    case kMfldDefnFunction:
       return pdmMergeReadFieldFunction(record);
-    case kDefnTable:
+    case kMfldDefnTable:
       return pdmMergeReadFieldTable(record);
-    case kDefnFem:
+    case kMfldDefnFem:
       return pdmMergeReadFieldFem(record);
-    case kDefnStored:
+    case kMfldDefnStored:
       return pdmMergeReadFemValues(record);
-    case kDefnGeneral:
+    case kMfldDefnGeneral:
       return pdmMergeReadFieldGeneral(record);
     default:
       return 0;
@@ -392,28 +392,28 @@ int pdmMergeReadFieldData(pdmMergeFieldRecord* record) {
 
 void pdmMergeFreeField(pdmMergeFieldRecord* record) {
   if (!record) return;
-  freeFieldContents(record);
+  mfldFreeFieldContents(record);
   if (record->companion) {
-    freeFieldContents(record->companion);
-    mergeFree(record->companion);
+    mfldFreeFieldContents(record->companion);
+    mfldMergeFree(record->companion);
   }
-  mergeFree(record);
+  mfldMergeFree(record);
 }
 
 int pdmMergeGetField(int id, pdmMergeFieldRecord** record) {
   *record = nullptr;
-  if (!mergeOpen()) return PDM_MERGE_STS_NO_FIELD;
+  if (!mfldMergeOpen()) return PDM_MERGE_STS_NO_FIELD;
   pdmMergeFieldRecord* rec = nullptr;
   int sql = 0;
   try {
     KdbRef<Field> field;
-    KdbResult r = Field::lookup(field, id, mergeDatabase());
+    KdbResult r = Field::lookup(field, id, mfldMergeDatabase());
     if (r.isOk()) {
-      rec = mergeAlloc<pdmMergeFieldRecord>(1);
+      rec = mfldMergeAlloc<pdmMergeFieldRecord>(1);
       if (!rec) return PDM_MERGE_STS_NO_MEMORY;
       std::memset(rec, 0, sizeof *rec);
       rec->id = field->id();
-      copyLimited(rec->name, sizeof rec->name, field->name().c_str());
+      mfldCopyLimited(rec->name, sizeof rec->name, field->name().c_str());
       rec->fieldObject = field->fieldObject();
       rec->fieldType = field->fieldType();
       rec->entityType = field->entityType();
@@ -449,10 +449,10 @@ int pdmMergeGetField(int id, pdmMergeFieldRecord** record) {
 
 int pdmMergeGetFieldByName(const char* name, pdmMergeFieldRecord** record) {
   int id = -1, sql = 0;
-  if (!mergeOpen()) return PDM_MERGE_STS_NO_FIELD;
+  if (!mfldMergeOpen()) return PDM_MERGE_STS_NO_FIELD;
   try {
     KdbRef<Field> field;
-    KdbResult r = kdbLookupKey(field, Fieldname(name ? name : ""), mergeDatabase());
+    KdbResult r = kdbLookupKey(field, Fieldname(name ? name : ""), mfldMergeDatabase());
     if (r.isOk()) id = field->id();
     sql = r.SQLCode();
   } catch (...) {
@@ -465,9 +465,9 @@ int pdmMergeGetFieldByName(const char* name, pdmMergeFieldRecord** record) {
 }
 
 int pdmMergeCountFields() {
-  if (!mergeOpen()) return 0;
+  if (!mfldMergeOpen()) return 0;
   try {
-    return Field::getCount(mergeDatabase());
+    return Field::getCount(mfldMergeDatabase());
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
     return 0;
@@ -475,12 +475,13 @@ int pdmMergeCountFields() {
 }
 
 namespace {
-int fieldExtreme(bool max) {
-  if (!mergeOpen()) return 0;
+int mfldFieldExtreme(bool max) {
+  if (!mfldMergeOpen()) return 0;
   try {
     Fieldid key;
     KdbRef<Field> row;
-    KdbResult r = max ? Field::lookupMax(key, 0, row, mergeDatabase()) : Field::lookupMin(key, 0, row, mergeDatabase());
+    KdbResult r =
+        max ? Field::lookupMax(key, 0, row, mfldMergeDatabase()) : Field::lookupMin(key, 0, row, mfldMergeDatabase());
     DbLastSqlCode = r.SQLCode();
     return r.isOk() ? row->id() : 0;
   } catch (...) {
@@ -489,12 +490,12 @@ int fieldExtreme(bool max) {
   }
 }
 
-bool nextField(KdbRef<Field>& field) {
-  if (!mergeOpen()) return false;
+bool mfldNextField(KdbRef<Field>& field) {
+  if (!mfldMergeOpen()) return false;
   try {
-    KdbResult r = fieldIter.next(field);
+    KdbResult r = mfldFieldIter.next(field);
     if (r.value() == kdbEndOfCursor) {
-      fieldIter.empty();
+      mfldFieldIter.empty();
       r = KdbResult(kdbNotFound, 100);
     }
     DbLastSqlCode = r.SQLCode();
@@ -506,14 +507,14 @@ bool nextField(KdbRef<Field>& field) {
 }
 }  // namespace
 
-int pdmMergeMinFieldId() { return fieldExtreme(false); }
-int pdmMergeMaxFieldId() { return fieldExtreme(true); }
+int pdmMergeMinFieldId() { return mfldFieldExtreme(false); }
+int pdmMergeMaxFieldId() { return mfldFieldExtreme(true); }
 
 int pdmMergeFirstField() {
-  fieldIter.empty();
-  if (!mergeOpen()) return DB_STS_MERGE_NO_RECORD;
+  mfldFieldIter.empty();
+  if (!mfldMergeOpen()) return DB_STS_MERGE_NO_RECORD;
   try {
-    KdbResult r = Field::initIterator(fieldIter, Fieldid(), 0, mergeDatabase());
+    KdbResult r = Field::initIterator(mfldFieldIter, Fieldid(), 0, mfldMergeDatabase());
     DbLastSqlCode = r.SQLCode();
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
@@ -523,7 +524,7 @@ int pdmMergeFirstField() {
 
 pdmMergeFieldRecord* pdmMergeNextField() {
   KdbRef<Field> field;
-  if (!nextField(field)) return nullptr;
+  if (!mfldNextField(field)) return nullptr;
   pdmMergeFieldRecord* record = nullptr;
   if (pdmMergeGetField(field->id(), &record) != 0) return nullptr;
   return record;
@@ -531,7 +532,7 @@ pdmMergeFieldRecord* pdmMergeNextField() {
 
 int pdmMergeNextFieldName(char* name) {
   KdbRef<Field> field;
-  if (!nextField(field)) return 1;
-  copyLimited(name, 32, field->name().c_str());
+  if (!mfldNextField(field)) return 1;
+  mfldCopyLimited(name, 32, field->name().c_str());
   return 0;
 }

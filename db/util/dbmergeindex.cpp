@@ -9,37 +9,37 @@
 
 namespace {
 
-BTreePosition mergeLastPosition{-1, 0};
+BTreePosition mixMergeLastPosition{-1, 0};
 
-int mergeGetPage(int32_t page, PageTableEntry** entry) { return pdmMergeGetPage(page, entry); }
+int mixMergeGetPage(int32_t page, PageTableEntry** entry) { return pdmMergeGetPage(page, entry); }
 // The reader never allocates or frees pages of the merge database.
-int mergeNoAlloc(int32_t, int32_t*, PageTableEntry**) { return BTREE_STS_BAD_ARGUMENT; }
-int mergeNoNodeAlloc(int32_t*, PageTableEntry**) { return BTREE_STS_BAD_ARGUMENT; }
-int mergeNoFree(int32_t) { return BTREE_STS_BAD_ARGUMENT; }
-BTreePosition* mergeCurrentPosition() { return &mergeLastPosition; }
+int mixMergeNoAlloc(int32_t, int32_t*, PageTableEntry**) { return BTREE_STS_BAD_ARGUMENT; }
+int mixMergeNoNodeAlloc(int32_t*, PageTableEntry**) { return BTREE_STS_BAD_ARGUMENT; }
+int mixMergeNoFree(int32_t) { return BTREE_STS_BAD_ARGUMENT; }
+BTreePosition* mixMergeCurrentPosition() { return &mixMergeLastPosition; }
 
-const BTreePageStore kMergeHeapOps = {mergeGetPage, mergeNoAlloc, mergeNoNodeAlloc,
-                                      mergeNoFree,  nullptr,      mergeCurrentPosition};
+const BTreePageStore kMixMergeHeapOps = {mixMergeGetPage, mixMergeNoAlloc, mixMergeNoNodeAlloc,
+                                         mixMergeNoFree,  nullptr,         mixMergeCurrentPosition};
 
 // For the length of one engine call the merge database's page table is the
 // page store of the index heap (the selector every relation index names);
 // the open database's store is back in place when the call returns.
-class MergeStoreScope {
+class MixMergeStoreScope {
  public:
-  MergeStoreScope() : saved_(bTreeSetPageStore(BTREE_STORE_INDEX_HEAP, &kMergeHeapOps)) {}
-  ~MergeStoreScope() { (void)bTreeSetPageStore(BTREE_STORE_INDEX_HEAP, saved_); }
-  MergeStoreScope(const MergeStoreScope&) = delete;
-  MergeStoreScope& operator=(const MergeStoreScope&) = delete;
+  MixMergeStoreScope() : saved_(bTreeSetPageStore(BTREE_STORE_INDEX_HEAP, &kMixMergeHeapOps)) {}
+  ~MixMergeStoreScope() { (void)bTreeSetPageStore(BTREE_STORE_INDEX_HEAP, saved_); }
+  MixMergeStoreScope(const MixMergeStoreScope&) = delete;
+  MixMergeStoreScope& operator=(const MixMergeStoreScope&) = delete;
 
  private:
   const BTreePageStore* saved_;
 };
 
-bool mergeIndexUsable(const BTreeIndex* index) { return index && index->pageStore == BTREE_STORE_INDEX_HEAP; }
+bool mixMergeIndexUsable(const BTreeIndex* index) { return index && index->pageStore == BTREE_STORE_INDEX_HEAP; }
 
 // The search key of a scan: its key values laid out as the index's key
 // fields in order, zeros beyond.
-void mergeScanProbe(const PdmMergeScan* scan, unsigned char* probe, int32_t length) {
+void mixMergeScanProbe(const PdmMergeScan* scan, unsigned char* probe, int32_t length) {
   std::memset(probe, 0, static_cast<size_t>(length));
   const BTreeIndex* ix = scan->index;
   int32_t at = 0;
@@ -57,7 +57,7 @@ void mergeScanProbe(const PdmMergeScan* scan, unsigned char* probe, int32_t leng
 }
 
 // Whether the scan's current record carries its key values.
-bool mergeScanMatches(const PdmMergeScan* scan) {
+bool mixMergeScanMatches(const PdmMergeScan* scan) {
   const BTreeIndex* ix = scan->index;
   for (int i = 0; i < scan->keyCount && i < ix->keyFieldCount && i < PDM_MERGE_SCAN_KEYS; ++i) {
     const KeyField& f = ix->keyFields[i];
@@ -129,7 +129,7 @@ int pdmMergeGetPage(int32_t page, PageTableEntry** entry) {
   return 0;
 }
 
-BTreePosition* pdmMergeLastPosition() { return &mergeLastPosition; }
+BTreePosition* pdmMergeLastPosition() { return &mixMergeLastPosition; }
 
 // ---- relation descriptors -------------------------------------------------------------
 
@@ -148,32 +148,32 @@ BTreeIndex* pdmMergeIndex(int relation, int index) {
 // ---- B-tree operations ----------------------------------------------------------------
 
 int pdmMergeBTreeSearch(BTreeIndex* index, int mode, const void* key, void* keyOut, void* dataOut) {
-  if (!mergeIndexUsable(index)) return BTREE_STS_BAD_ARGUMENT;
-  MergeStoreScope scope;
+  if (!mixMergeIndexUsable(index)) return BTREE_STS_BAD_ARGUMENT;
+  MixMergeStoreScope scope;
   return bTreeSearch(index, mode, key, keyOut, dataOut);
 }
 
 int pdmMergeBTreeFetch(BTreeIndex* index, const void* key, void* dataOut) {
-  if (!mergeIndexUsable(index)) return BTREE_STS_BAD_ARGUMENT;
-  MergeStoreScope scope;
+  if (!mixMergeIndexUsable(index)) return BTREE_STS_BAD_ARGUMENT;
+  MixMergeStoreScope scope;
   return bTreeFetch(index, key, dataOut);
 }
 
 int pdmMergeBTreeFirst(BTreeIndex* index, void* keyOut, void* dataOut) {
-  if (!mergeIndexUsable(index)) return BTREE_STS_BAD_ARGUMENT;
-  MergeStoreScope scope;
+  if (!mixMergeIndexUsable(index)) return BTREE_STS_BAD_ARGUMENT;
+  MixMergeStoreScope scope;
   return bTreeFirst(index, keyOut, dataOut);
 }
 
 int pdmMergeBTreeLast(BTreeIndex* index, void* keyOut, void* dataOut) {
-  if (!mergeIndexUsable(index)) return BTREE_STS_BAD_ARGUMENT;
-  MergeStoreScope scope;
+  if (!mixMergeIndexUsable(index)) return BTREE_STS_BAD_ARGUMENT;
+  MixMergeStoreScope scope;
   return bTreeLast(index, keyOut, dataOut);
 }
 
 int pdmMergeBTreeNext(BTreeIndex* index, BTreePosition* cursor, void* keyOut, void* dataOut) {
-  if (!mergeIndexUsable(index)) return BTREE_STS_BAD_ARGUMENT;
-  MergeStoreScope scope;
+  if (!mixMergeIndexUsable(index)) return BTREE_STS_BAD_ARGUMENT;
+  MixMergeStoreScope scope;
   return bTreeNext(index, cursor, keyOut, dataOut);
 }
 
@@ -198,20 +198,20 @@ int pdmMergeScanFirst(PdmMergeScan* scan) {
   scan->record = nullptr;
   scan->cursor = {-1, 0};
   BTreeIndex* ix = scan->index;
-  if (!mergeIndexUsable(ix) || ix->dataLength != static_cast<int32_t>(sizeof(RecordKey)) ||
+  if (!mixMergeIndexUsable(ix) || ix->dataLength != static_cast<int32_t>(sizeof(RecordKey)) ||
       ix->keyLength > DB_REL_WALK_MAX_KEY)
     return BTREE_STS_BAD_ARGUMENT;
   unsigned char probe[DB_REL_WALK_MAX_KEY];
-  mergeScanProbe(scan, probe, ix->keyLength);
+  mixMergeScanProbe(scan, probe, ix->keyLength);
   RecordKey ref{0, 0};
   const int st = pdmMergeBTreeSearch(ix, BTREE_SEARCH_AT_ABOVE, probe, nullptr, &ref);
   if (st == DB_STS_MERGE_NO_RECORD) return 0;
   if (st) return st;
-  scan->cursor = mergeLastPosition;
+  scan->cursor = mixMergeLastPosition;
   void* a = nullptr;
   if (int ast = pdmMergeAddressForRead(ref, &a)) return ast;
   scan->record = static_cast<const char*>(a);
-  if (!mergeScanMatches(scan)) scan->record = nullptr;
+  if (!mixMergeScanMatches(scan)) scan->record = nullptr;
   return 0;
 }
 
@@ -224,7 +224,7 @@ const char* pdmMergeScanNext(PdmMergeScan* scan) {
     void* a = nullptr;
     if (pdmMergeAddressForRead(ref, &a) == 0) {
       scan->record = static_cast<const char*>(a);
-      if (!mergeScanMatches(scan)) scan->record = nullptr;
+      if (!mixMergeScanMatches(scan)) scan->record = nullptr;
     }
   }
   return current;
@@ -240,13 +240,13 @@ int pdmMergePairedWalkBegin(PdmMergeFetchDescriptor* walk, BTreeIndex* a, BTreeI
     const int st = pdmMergeBTreeSearch(a, BTREE_SEARCH_AT_ABOVE, key, nullptr, nullptr);
     if (st != 0 && st != DB_STS_MERGE_NO_RECORD) return st;
     walk->statusA = st;
-    walk->cursorA = mergeLastPosition;
+    walk->cursorA = mixMergeLastPosition;
   }
   if (b) {
     const int st = pdmMergeBTreeSearch(b, BTREE_SEARCH_AT_ABOVE, key, nullptr, nullptr);
     if (st != 0 && st != DB_STS_MERGE_NO_RECORD) return st;
     walk->statusB = st;
-    walk->cursorB = mergeLastPosition;
+    walk->cursorB = mixMergeLastPosition;
   }
   return 0;
 }

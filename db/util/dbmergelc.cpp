@@ -10,17 +10,17 @@
 
 namespace {
 
-Database* mergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
-bool mergeOpen() {
+Database* mlcMergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
+bool mlcMergeOpen() {
   Db* db = pdmMergeDb();
   return db && db->isOpen();
 }
 
-pdmMergeLoadCaseRecord lcRecord;
-KdbIter<LoadCase> lcIter;
+pdmMergeLoadCaseRecord mlcLcRecord;
+KdbIter<LoadCase> mlcLcIter;
 
 // Copies at most `limit` characters; terminated when shorter.
-void copyLimited(char* out, size_t limit, const KdbString& text) {
+void mlcCopyLimited(char* out, size_t limit, const KdbString& text) {
   const char* s = text.c_str();
   const size_t n = std::strlen(s);
   if (n < limit) {
@@ -30,26 +30,26 @@ void copyLimited(char* out, size_t limit, const KdbString& text) {
   }
 }
 
-void fillRecord(const KdbRef<LoadCase>& lc) {
-  lcRecord.id = lc->id();
-  copyLimited(lcRecord.name, sizeof lcRecord.name, lc->name());
-  lcRecord.type = lc->loadCaseType();
-  copyLimited(lcRecord.description, sizeof lcRecord.description, lc->description());
-  lcRecord.mapVariable = lc->mapVariable();
+void mlcFillRecord(const KdbRef<LoadCase>& lc) {
+  mlcLcRecord.id = lc->id();
+  mlcCopyLimited(mlcLcRecord.name, sizeof mlcLcRecord.name, lc->name());
+  mlcLcRecord.type = lc->loadCaseType();
+  mlcCopyLimited(mlcLcRecord.description, sizeof mlcLcRecord.description, lc->description());
+  mlcLcRecord.mapVariable = lc->mapVariable();
   KdbRef<LoadCase> dynamic = lc->dynamicLoadCase();
-  lcRecord.dynamicLoadCase = dynamic.isNull() ? 0 : dynamic->id();
-  lcRecord.scale = lc->scale();
+  mlcLcRecord.dynamicLoadCase = dynamic.isNull() ? 0 : dynamic->id();
+  mlcLcRecord.scale = lc->scale();
 }
 
 template <class Lookup>
-int getLoadCase(Lookup lookup, pdmMergeLoadCaseRecord** record) {
-  lcRecord.id = -1;
+int mlcGetLoadCase(Lookup lookup, pdmMergeLoadCaseRecord** record) {
+  mlcLcRecord.id = -1;
   int sql = 0;
-  if (mergeOpen()) {
+  if (mlcMergeOpen()) {
     try {
       KdbRef<LoadCase> lc;
       KdbResult r = lookup(lc);
-      if (r.isOk()) fillRecord(lc);
+      if (r.isOk()) mlcFillRecord(lc);
       sql = r.SQLCode();
     } catch (...) {
       sql = DbCatchReturnZero();
@@ -57,16 +57,16 @@ int getLoadCase(Lookup lookup, pdmMergeLoadCaseRecord** record) {
   }
   DbLastSqlCode = sql;
   if (sql < 0) return DB_STS_MERGE_NO_RECORD;
-  *record = &lcRecord;
-  return lcRecord.id == -1 ? PDM_MERGE_STS_NO_LOAD_CASE : 0;
+  *record = &mlcLcRecord;
+  return mlcLcRecord.id == -1 ? PDM_MERGE_STS_NO_LOAD_CASE : 0;
 }
 
-bool nextLoadCase(KdbRef<LoadCase>& lc) {
-  if (!mergeOpen()) return false;
+bool mlcNextLoadCase(KdbRef<LoadCase>& lc) {
+  if (!mlcMergeOpen()) return false;
   try {
-    KdbResult r = lcIter.next(lc);
+    KdbResult r = mlcLcIter.next(lc);
     if (r.value() == kdbEndOfCursor) {
-      lcIter.empty();
+      mlcLcIter.empty();
       r = KdbResult(kdbNotFound, 100);
     }
     DbLastSqlCode = r.SQLCode();
@@ -77,13 +77,13 @@ bool nextLoadCase(KdbRef<LoadCase>& lc) {
   }
 }
 
-int extreme(bool max) {
-  if (!mergeOpen()) return 0;
+int mlcExtreme(bool max) {
+  if (!mlcMergeOpen()) return 0;
   try {
     LoadCaseid key;
     KdbRef<LoadCase> row;
-    KdbResult r =
-        max ? LoadCase::lookupMax(key, 0, row, mergeDatabase()) : LoadCase::lookupMin(key, 0, row, mergeDatabase());
+    KdbResult r = max ? LoadCase::lookupMax(key, 0, row, mlcMergeDatabase())
+                      : LoadCase::lookupMin(key, 0, row, mlcMergeDatabase());
     DbLastSqlCode = r.SQLCode();
     return r.isOk() ? row->id() : 0;
   } catch (...) {
@@ -95,9 +95,9 @@ int extreme(bool max) {
 }  // namespace
 
 int pdmMergeCountLoadCases() {
-  if (!mergeOpen()) return 0;
+  if (!mlcMergeOpen()) return 0;
   try {
-    const int n = LoadCase::getCount(mergeDatabase());
+    const int n = LoadCase::getCount(mlcMergeDatabase());
     DbLastSqlCode = 0;
     return n;
   } catch (...) {
@@ -106,14 +106,14 @@ int pdmMergeCountLoadCases() {
   }
 }
 
-int pdmMergeMinLoadCaseId() { return extreme(false); }
-int pdmMergeMaxLoadCaseId() { return extreme(true); }
+int pdmMergeMinLoadCaseId() { return mlcExtreme(false); }
+int pdmMergeMaxLoadCaseId() { return mlcExtreme(true); }
 
 int pdmMergeFirstLoadCase() {
-  lcIter.empty();
-  if (!mergeOpen()) return DB_STS_MERGE_NO_RECORD;
+  mlcLcIter.empty();
+  if (!mlcMergeOpen()) return DB_STS_MERGE_NO_RECORD;
   try {
-    KdbResult r = LoadCase::initIterator(lcIter, LoadCaseid(), 0, mergeDatabase());
+    KdbResult r = LoadCase::initIterator(mlcLcIter, LoadCaseid(), 0, mlcMergeDatabase());
     DbLastSqlCode = r.SQLCode();
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
@@ -123,20 +123,20 @@ int pdmMergeFirstLoadCase() {
 
 pdmMergeLoadCaseRecord* pdmMergeNextLoadCase() {
   KdbRef<LoadCase> lc;
-  if (!nextLoadCase(lc)) return nullptr;
+  if (!mlcNextLoadCase(lc)) return nullptr;
   try {
-    fillRecord(lc);
+    mlcFillRecord(lc);
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
   }
-  return &lcRecord;
+  return &mlcLcRecord;
 }
 
 int pdmMergeNextLoadCaseName(char* name) {
   KdbRef<LoadCase> lc;
-  if (!nextLoadCase(lc)) return 1;
+  if (!mlcNextLoadCase(lc)) return 1;
   try {
-    copyLimited(name, 80, lc->name());
+    mlcCopyLimited(name, 80, lc->name());
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
   }
@@ -144,20 +144,20 @@ int pdmMergeNextLoadCaseName(char* name) {
 }
 
 int pdmMergeGetLoadCase(int id, pdmMergeLoadCaseRecord** record) {
-  return getLoadCase([id](KdbRef<LoadCase>& lc) { return LoadCase::lookup(lc, id, mergeDatabase()); }, record);
+  return mlcGetLoadCase([id](KdbRef<LoadCase>& lc) { return LoadCase::lookup(lc, id, mlcMergeDatabase()); }, record);
 }
 
 int pdmMergeGetLoadCaseByName(const char* name, pdmMergeLoadCaseRecord** record) {
-  return getLoadCase(
-      [name](KdbRef<LoadCase>& lc) { return kdbLookupKey(lc, LoadCasename(name ? name : ""), mergeDatabase()); },
+  return mlcGetLoadCase(
+      [name](KdbRef<LoadCase>& lc) { return kdbLookupKey(lc, LoadCasename(name ? name : ""), mlcMergeDatabase()); },
       record);
 }
 
 int pdmMergeCountAssignedLoadSets(int id) {
-  if (!mergeOpen()) return 0;
+  if (!mlcMergeOpen()) return 0;
   try {
     KdbRef<LoadCase> lc;
-    if (!LoadCase::lookup(lc, id, mergeDatabase()).isOk()) return 0;
+    if (!LoadCase::lookup(lc, id, mlcMergeDatabase()).isOk()) return 0;
     return lc->assignedLoadSets().getCount();
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
@@ -166,11 +166,11 @@ int pdmMergeCountAssignedLoadSets(int id) {
 }
 
 int pdmMergeGetAssignedLoadSets(int id, int* lbcIds, int* priorities, float* scales) {
-  if (!mergeOpen()) return 0;
+  if (!mlcMergeOpen()) return 0;
   int i = 0;
   try {
     KdbRef<LoadCase> lc;
-    KdbResult r = LoadCase::lookup(lc, id, mergeDatabase());
+    KdbResult r = LoadCase::lookup(lc, id, mlcMergeDatabase());
     if (r.isOk()) {
       KdbRefVarArray<AssignedLoadSet> sets = lc->assignedLoadSets();
       for (; i < sets.getCount(); ++i) {
@@ -188,10 +188,10 @@ int pdmMergeGetAssignedLoadSets(int id, int* lbcIds, int* priorities, float* sca
 }
 
 int pdmMergeCountCombinedCases(int id) {
-  if (!mergeOpen()) return 0;
+  if (!mlcMergeOpen()) return 0;
   try {
     KdbRef<LoadCase> lc;
-    if (!LoadCase::lookup(lc, id, mergeDatabase()).isOk()) return 0;
+    if (!LoadCase::lookup(lc, id, mlcMergeDatabase()).isOk()) return 0;
     return lc->combinedCases().getCount();
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
@@ -200,11 +200,11 @@ int pdmMergeCountCombinedCases(int id) {
 }
 
 int pdmMergeGetCombinedCases(int id, int* ids, double* scales) {
-  if (!mergeOpen()) return 0;
+  if (!mlcMergeOpen()) return 0;
   int i = 0;
   try {
     KdbRef<LoadCase> lc;
-    KdbResult r = LoadCase::lookup(lc, id, mergeDatabase());
+    KdbResult r = LoadCase::lookup(lc, id, mlcMergeDatabase());
     if (r.isOk()) {
       KdbRefVarArray<LoadCase> cases = lc->combinedCases();
       KdbVarArray<double> factors = lc->combinedScales();

@@ -13,24 +13,24 @@
 
 namespace {
 
-constexpr int kMergeApp = 7;
+constexpr int kMmatMergeApp = 7;
 
-Database* mergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
-bool mergeOpen() {
+Database* mmatMergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
+bool mmatMergeOpen() {
   Db* db = pdmMergeDb();
   return db && db->isOpen();
 }
 
 template <class T>
-T* mergeAlloc(size_t count) {
-  return static_cast<T*>(MEM_ALLOC(kMergeApp, static_cast<unsigned>(count * sizeof(T))));
+T* mmatMergeAlloc(size_t count) {
+  return static_cast<T*>(MEM_ALLOC(kMmatMergeApp, static_cast<unsigned>(count * sizeof(T))));
 }
-void mergeFree(void* block) {
-  if (block) MEM_FREE(kMergeApp, block);
+void mmatMergeFree(void* block) {
+  if (block) MEM_FREE(kMmatMergeApp, block);
 }
 
 // At most length - 1 characters, terminated.
-void copyText(char* out, size_t length, const KdbString& text) {
+void mmatCopyText(char* out, size_t length, const KdbString& text) {
   const char* s = text.c_str();
   size_t n = std::strlen(s);
   if (n > length - 1) n = length - 1;
@@ -38,25 +38,25 @@ void copyText(char* out, size_t length, const KdbString& text) {
   out[n] = '\0';
 }
 
-int idOf(const KdbRef<Material>& m) { return m.isNull() ? 0 : m->id(); }
+int mmatIdOf(const KdbRef<Material>& m) { return m.isNull() ? 0 : m->id(); }
 
-KdbResult lookupMaterial(KdbRef<Material>& m, int id) { return Material::lookup(m, id, mergeDatabase()); }
+KdbResult mmatLookupMaterial(KdbRef<Material>& m, int id) { return Material::lookup(m, id, mmatMergeDatabase()); }
 
 // Rows of a material through a key with the material as its first part;
 // each row is handed to `visit`. The SQL code of the last result.
 template <class Key>
-Key keyOf(const KdbRef<Material>& material) {
+Key mmatKeyOf(const KdbRef<Material>& material) {
   return Key(material, 0);
 }
 template <>
-Laminate1material keyOf<Laminate1material>(const KdbRef<Material>& material) {
+Laminate1material mmatKeyOf<Laminate1material>(const KdbRef<Material>& material) {
   return Laminate1material(material);
 }
 
 template <class Row, class Key, class Visit>
-int forEachRowOf(const KdbRef<Material>& material, Visit visit) {
+int mmatForEachRowOf(const KdbRef<Material>& material, Visit visit) {
   KdbIter<Row> it;
-  KdbResult r = Row::initIterator(it, keyOf<Key>(material), 1, mergeDatabase());
+  KdbResult r = Row::initIterator(it, mmatKeyOf<Key>(material), 1, mmatMergeDatabase());
   KdbRef<Row> row;
   while (r.isOk()) {
     r = it.next(row);
@@ -69,15 +69,15 @@ int forEachRowOf(const KdbRef<Material>& material, Visit visit) {
 
 // Number of rows of a material through such a key; 0 on any failure.
 template <class Row, class Key>
-int countRowsOf(int materialId) {
-  if (!mergeOpen()) return 0;
+int mmatCountRowsOf(int materialId) {
+  if (!mmatMergeOpen()) return 0;
   try {
     KdbRef<Material> m;
-    KdbResult r = lookupMaterial(m, materialId);
+    KdbResult r = mmatLookupMaterial(m, materialId);
     int count = 0;
     if (r.isOk()) {
       KdbIter<Row> it;
-      r = Row::initIterator(it, Key(m, 0), 1, mergeDatabase());
+      r = Row::initIterator(it, Key(m, 0), 1, mmatMergeDatabase());
       if (r.isOk()) count = it.getCount();
       it.empty();
     }
@@ -89,39 +89,41 @@ int countRowsOf(int materialId) {
   }
 }
 
-void freeLaminate(pdmMergeLaminateRecord* l) {
+void mmatFreeLaminate(pdmMergeLaminateRecord* l) {
   if (!l) return;
-  mergeFree(l->componentIds);
-  mergeFree(l->thicknesses);
-  mergeFree(l->orientations);
-  mergeFree(l->layerIds);
-  mergeFree(l);
+  mmatMergeFree(l->componentIds);
+  mmatMergeFree(l->thicknesses);
+  mmatMergeFree(l->orientations);
+  mmatMergeFree(l->layerIds);
+  mmatMergeFree(l);
 }
 
-void freeMixture(pdmMergeMixtureRecord* m) {
+void mmatFreeMixture(pdmMergeMixtureRecord* m) {
   if (!m) return;
-  mergeFree(m->componentIds);
-  mergeFree(m->volFractions);
-  mergeFree(m->orientations);
-  mergeFree(m->sequences);
-  mergeFree(m);
+  mmatMergeFree(m->componentIds);
+  mmatMergeFree(m->volFractions);
+  mmatMergeFree(m->orientations);
+  mmatMergeFree(m->sequences);
+  mmatMergeFree(m);
 }
 
-KdbIter<Material> materialIter;
-int lastMaterialId = -1;
+KdbIter<Material> mmatMaterialIter;
+int mmatLastMaterialId = -1;
 
 }  // namespace
 
 // ---- composite definitions ----------------------------------------------------------------
 
-int pdmMergeCountLaminateLayers(int materialId) { return countRowsOf<LaminateLayer1, LaminateLayer1m_li>(materialId); }
+int pdmMergeCountLaminateLayers(int materialId) {
+  return mmatCountRowsOf<LaminateLayer1, LaminateLayer1m_li>(materialId);
+}
 
 int pdmMergeGetLaminateLayers(int materialId, pdmMergeLaminateRecord* laminate) {
   const int n = laminate->layerCount;
-  laminate->componentIds = mergeAlloc<int32_t>(n);
-  laminate->thicknesses = mergeAlloc<float>(n);
-  laminate->orientations = mergeAlloc<float>(n);
-  laminate->layerIds = mergeAlloc<int32_t>(n);
+  laminate->componentIds = mmatMergeAlloc<int32_t>(n);
+  laminate->thicknesses = mmatMergeAlloc<float>(n);
+  laminate->orientations = mmatMergeAlloc<float>(n);
+  laminate->layerIds = mmatMergeAlloc<int32_t>(n);
   if (!laminate->componentIds || !laminate->thicknesses || !laminate->orientations || !laminate->layerIds)
     return PDM_MERGE_STS_NO_MEMORY;
   struct Layer {
@@ -131,11 +133,11 @@ int pdmMergeGetLaminateLayers(int materialId, pdmMergeLaminateRecord* laminate) 
   std::vector<Layer> layers;
   try {
     KdbRef<Material> m;
-    KdbResult r = lookupMaterial(m, materialId);
+    KdbResult r = mmatLookupMaterial(m, materialId);
     int sql = r.SQLCode();
     if (r.isOk())
-      sql = forEachRowOf<LaminateLayer1, LaminateLayer1m_li>(m, [&](const KdbRef<LaminateLayer1>& row) {
-        layers.push_back({row->layerId(), idOf(row->componentMaterial()), static_cast<float>(row->thickness()),
+      sql = mmatForEachRowOf<LaminateLayer1, LaminateLayer1m_li>(m, [&](const KdbRef<LaminateLayer1>& row) {
+        layers.push_back({row->layerId(), mmatIdOf(row->componentMaterial()), static_cast<float>(row->thickness()),
                           static_cast<float>(row->orientation())});
       });
     DbLastSqlCode = sql;
@@ -161,13 +163,13 @@ int pdmMergeGetLaminate(int materialId, void** slot) {
   int sql = 0;
   try {
     KdbRef<Material> m;
-    KdbResult r = lookupMaterial(m, materialId);
+    KdbResult r = mmatLookupMaterial(m, materialId);
     sql = r.SQLCode();
     if (r.isOk()) {
       int status = 0;
-      sql = forEachRowOf<Laminate1, Laminate1material>(m, [&](const KdbRef<Laminate1>& row) {
+      sql = mmatForEachRowOf<Laminate1, Laminate1material>(m, [&](const KdbRef<Laminate1>& row) {
         if (status) return;
-        auto* l = mergeAlloc<pdmMergeLaminateRecord>(1);
+        auto* l = mmatMergeAlloc<pdmMergeLaminateRecord>(1);
         if (!l) {
           status = PDM_MERGE_STS_NO_MEMORY;
           return;
@@ -179,16 +181,16 @@ int pdmMergeGetLaminate(int materialId, void** slot) {
         l->layerCount = pdmMergeCountLaminateLayers(materialId);
         if (l->layerCount > 0) {
           if (int st = pdmMergeGetLaminateLayers(materialId, l)) {
-            freeLaminate(l);
+            mmatFreeLaminate(l);
             status = st;
             return;
           }
         }
-        freeLaminate(value);  // a second row replaces the first
+        mmatFreeLaminate(value);  // a second row replaces the first
         value = l;
       });
       if (status) {
-        freeLaminate(value);
+        mmatFreeLaminate(value);
         return status;
       }
     }
@@ -197,21 +199,21 @@ int pdmMergeGetLaminate(int materialId, void** slot) {
   }
   DbLastSqlCode = sql;
   if (sql < 0) {
-    freeLaminate(value);
+    mmatFreeLaminate(value);
     return DB_STS_MERGE_NO_RECORD;
   }
   *slot = value;
   return 0;
 }
 
-int pdmMergeCountMixComponents(int materialId) { return countRowsOf<MixComponent, MixComponentm_cS>(materialId); }
+int pdmMergeCountMixComponents(int materialId) { return mmatCountRowsOf<MixComponent, MixComponentm_cS>(materialId); }
 
 int pdmMergeGetMixComponents(int materialId, pdmMergeMixtureRecord* mixture) {
   const int n = mixture->componentCount;
-  mixture->componentIds = mergeAlloc<int32_t>(n);
-  mixture->volFractions = mergeAlloc<float>(n);
-  mixture->orientations = mergeAlloc<float>(3 * static_cast<size_t>(n));
-  mixture->sequences = mergeAlloc<int32_t>(n);
+  mixture->componentIds = mmatMergeAlloc<int32_t>(n);
+  mixture->volFractions = mmatMergeAlloc<float>(n);
+  mixture->orientations = mmatMergeAlloc<float>(3 * static_cast<size_t>(n));
+  mixture->sequences = mmatMergeAlloc<int32_t>(n);
   if (!mixture->componentIds || !mixture->volFractions || !mixture->orientations || !mixture->sequences)
     return PDM_MERGE_STS_NO_MEMORY;
   struct Component {
@@ -221,12 +223,12 @@ int pdmMergeGetMixComponents(int materialId, pdmMergeMixtureRecord* mixture) {
   std::vector<Component> parts;
   try {
     KdbRef<Material> m;
-    KdbResult r = lookupMaterial(m, materialId);
+    KdbResult r = mmatLookupMaterial(m, materialId);
     int sql = r.SQLCode();
     if (r.isOk())
-      sql = forEachRowOf<MixComponent, MixComponentm_cS>(m, [&](const KdbRef<MixComponent>& row) {
+      sql = mmatForEachRowOf<MixComponent, MixComponentm_cS>(m, [&](const KdbRef<MixComponent>& row) {
         parts.push_back({row->componentSequence(),
-                         idOf(row->componentMaterial()),
+                         mmatIdOf(row->componentMaterial()),
                          row->volFraction(),
                          {row->orientation1(), row->orientation2(), row->orientation3()}});
       });
@@ -247,13 +249,13 @@ int pdmMergeGetMixComponents(int materialId, pdmMergeMixtureRecord* mixture) {
 }
 
 int pdmMergeGetMixture(int materialId, void** slot) {
-  auto* m = mergeAlloc<pdmMergeMixtureRecord>(1);
+  auto* m = mmatMergeAlloc<pdmMergeMixtureRecord>(1);
   if (!m) return PDM_MERGE_STS_NO_MEMORY;
   *m = pdmMergeMixtureRecord{0, nullptr, nullptr, nullptr, nullptr};
   m->componentCount = pdmMergeCountMixComponents(materialId);
   if (m->componentCount > 0) {
     if (int st = pdmMergeGetMixComponents(materialId, m)) {
-      freeMixture(m);
+      mmatFreeMixture(m);
       return st;
     }
   }
@@ -266,17 +268,17 @@ int pdmMergeGetHalpinTsai(int materialId, void** slot) {
   int sql = 0;
   try {
     KdbRef<Material> m;
-    KdbResult r = lookupMaterial(m, materialId);
+    KdbResult r = mmatLookupMaterial(m, materialId);
     KdbRef<HalpinTsai> row;
-    if (r.isOk()) r = HalpinTsai::lookup(row, m, mergeDatabase());
+    if (r.isOk()) r = HalpinTsai::lookup(row, m, mmatMergeDatabase());
     sql = r.SQLCode();
     if (r.isOk()) {
-      value = mergeAlloc<pdmMergeHalpinTsaiRecord>(1);
+      value = mmatMergeAlloc<pdmMergeHalpinTsaiRecord>(1);
       if (!value) return PDM_MERGE_STS_NO_MEMORY;
       std::memset(value, 0, sizeof *value);
       value->option = row->iopt();
-      value->fiberId = idOf(row->fiberMaterial());
-      value->matrixId = idOf(row->matrixMaterial());
+      value->fiberId = mmatIdOf(row->fiberMaterial());
+      value->matrixId = mmatIdOf(row->matrixMaterial());
       value->fiberVolFraction = row->fiberVolFraction();
       value->matrixVolFraction = row->matrixVolFraction();
       value->theory = row->theory();
@@ -291,7 +293,7 @@ int pdmMergeGetHalpinTsai(int materialId, void** slot) {
   }
   DbLastSqlCode = sql;
   if (sql < 0) {
-    mergeFree(value);
+    mmatMergeFree(value);
     return DB_STS_MERGE_NO_RECORD;
   }
   *slot = value;
@@ -303,14 +305,14 @@ int pdmMergeGetShortFiber(int materialId, void** slot) {
   int sql = 0;
   try {
     KdbRef<Material> m;
-    KdbResult r = lookupMaterial(m, materialId);
+    KdbResult r = mmatLookupMaterial(m, materialId);
     KdbRef<ShortFiber> row;
-    if (r.isOk()) r = ShortFiber::lookup(row, m, mergeDatabase());
+    if (r.isOk()) r = ShortFiber::lookup(row, m, mmatMergeDatabase());
     sql = r.SQLCode();
     if (r.isOk()) {
-      value = mergeAlloc<pdmMergeShortFiberRecord>(1);
+      value = mmatMergeAlloc<pdmMergeShortFiberRecord>(1);
       if (!value) return PDM_MERGE_STS_NO_MEMORY;
-      *value = pdmMergeShortFiberRecord{idOf(row->componentMaterial()),
+      *value = pdmMergeShortFiberRecord{mmatIdOf(row->componentMaterial()),
                                         row->numberDimensions(),
                                         row->numberIterations(),
                                         row->thetaAv(),
@@ -324,7 +326,7 @@ int pdmMergeGetShortFiber(int materialId, void** slot) {
   }
   DbLastSqlCode = sql;
   if (sql < 0) {
-    mergeFree(value);
+    mmatMergeFree(value);
     return DB_STS_MERGE_NO_RECORD;
   }
   *slot = value;
@@ -333,23 +335,25 @@ int pdmMergeGetShortFiber(int materialId, void** slot) {
 
 // ---- materials -------------------------------------------------------------------------------
 
-int pdmMergeCountMatlConstModels(int materialId) { return countRowsOf<MatlConstModel, MatlConstModelm_cm>(materialId); }
+int pdmMergeCountMatlConstModels(int materialId) {
+  return mmatCountRowsOf<MatlConstModel, MatlConstModelm_cm>(materialId);
+}
 
 int pdmMergeCountMaterialPropValues(int materialId) {
-  return countRowsOf<MaterialPropValue, MaterialPropValuem_mp>(materialId);
+  return mmatCountRowsOf<MaterialPropValue, MaterialPropValuem_mp>(materialId);
 }
 
 int pdmMergeGetConstModelSpec(int modelId, int32_t spec[5], int32_t* activeFlag, int materialId) {
   int found = 0;
   try {
     KdbIter<ConstitutiveModelsSpecified> it;
-    KdbResult r = ConstitutiveModelsSpecified::getAll(it, mergeDatabase());
+    KdbResult r = ConstitutiveModelsSpecified::getAll(it, mmatMergeDatabase());
     KdbRef<ConstitutiveModelsSpecified> row;
     while (r.isOk()) {
       r = it.next(row);
       if (!r.isOk() || row->constitutiveModelId() != modelId) continue;
       ++found;
-      if (idOf(row->material()) != materialId) continue;
+      if (mmatIdOf(row->material()) != materialId) continue;
       spec[0] = row->magicNumber1();
       spec[1] = row->magicNumber2();
       spec[2] = row->magicNumber3();
@@ -367,9 +371,9 @@ int pdmMergeGetConstModelSpec(int modelId, int32_t spec[5], int32_t* activeFlag,
 
 int pdmMergeGetMatlConstModels(int materialId, pdmMergeMaterialRecord* record) {
   const int n = record->modelCount;
-  record->modelIds = mergeAlloc<int32_t>(n);
-  record->modelSpecs = static_cast<int32_t(*)[5]>(MEM_ALLOC(kMergeApp, static_cast<unsigned>(n) * 5u * 4u));
-  record->activeFlags = mergeAlloc<int32_t>(n);
+  record->modelIds = mmatMergeAlloc<int32_t>(n);
+  record->modelSpecs = static_cast<int32_t(*)[5]>(MEM_ALLOC(kMmatMergeApp, static_cast<unsigned>(n) * 5u * 4u));
+  record->activeFlags = mmatMergeAlloc<int32_t>(n);
   if (!record->modelIds || !record->modelSpecs || !record->activeFlags) return PDM_MERGE_STS_NO_MEMORY;
   std::memset(record->modelIds, 0, static_cast<size_t>(n) * 4);
   std::memset(record->modelSpecs, 0, static_cast<size_t>(n) * 20);
@@ -377,10 +381,10 @@ int pdmMergeGetMatlConstModels(int materialId, pdmMergeMaterialRecord* record) {
   std::vector<int32_t> models;
   try {
     KdbRef<Material> m;
-    KdbResult r = lookupMaterial(m, materialId);
+    KdbResult r = mmatLookupMaterial(m, materialId);
     int sql = r.SQLCode();
     if (r.isOk())
-      sql = forEachRowOf<MatlConstModel, MatlConstModelm_cm>(
+      sql = mmatForEachRowOf<MatlConstModel, MatlConstModelm_cm>(
           m, [&](const KdbRef<MatlConstModel>& row) { models.push_back(row->constitutiveModelId()); });
     for (size_t k = 0; k < models.size() && static_cast<int>(k) < n; ++k) {
       record->modelIds[k] = models[k];
@@ -402,10 +406,10 @@ int pdmMergeGetMaterialPropValues(int materialId, pdmMergeMaterialRecord* record
   std::vector<Value> values;
   try {
     KdbRef<Material> m;
-    KdbResult r = lookupMaterial(m, materialId);
+    KdbResult r = mmatLookupMaterial(m, materialId);
     int sql = r.SQLCode();
     if (r.isOk())
-      sql = forEachRowOf<MaterialPropValue, MaterialPropValuem_mp>(m, [&](const KdbRef<MaterialPropValue>& row) {
+      sql = mmatForEachRowOf<MaterialPropValue, MaterialPropValuem_mp>(m, [&](const KdbRef<MaterialPropValue>& row) {
         KdbRef<Field> field = row->field();
         values.push_back({row->materialPropId(), field.isNull() ? 0 : field->id(), row->matlValue()});
       });
@@ -414,9 +418,9 @@ int pdmMergeGetMaterialPropValues(int materialId, pdmMergeMaterialRecord* record
     DbLastSqlCode = DbCatchReturnZero();
   }
   std::stable_sort(values.begin(), values.end(), [](const Value& a, const Value& b) { return a.prop < b.prop; });
-  record->propIds = mergeAlloc<int32_t>(n);
-  record->fieldIds = mergeAlloc<int32_t>(n);
-  record->values = mergeAlloc<float>(n);
+  record->propIds = mmatMergeAlloc<int32_t>(n);
+  record->fieldIds = mmatMergeAlloc<int32_t>(n);
+  record->values = mmatMergeAlloc<float>(n);
   if (!record->propIds || !record->fieldIds || !record->values) return PDM_MERGE_STS_NO_MEMORY;
   for (int k = 0; k < n; ++k) {
     const bool read = k < static_cast<int>(values.size());
@@ -429,43 +433,43 @@ int pdmMergeGetMaterialPropValues(int materialId, pdmMergeMaterialRecord* record
 
 void pdmMergeFreeMaterial(pdmMergeMaterialRecord* record) {
   if (!record) return;
-  mergeFree(record->modelIds);
-  mergeFree(record->modelSpecs);
-  mergeFree(record->activeFlags);
-  mergeFree(record->propIds);
-  mergeFree(record->fieldIds);
-  mergeFree(record->values);
+  mmatMergeFree(record->modelIds);
+  mmatMergeFree(record->modelSpecs);
+  mmatMergeFree(record->activeFlags);
+  mmatMergeFree(record->propIds);
+  mmatMergeFree(record->fieldIds);
+  mmatMergeFree(record->values);
   if (record->composite) {
     switch (record->materialType) {
       case 1:
-        freeLaminate(static_cast<pdmMergeLaminateRecord*>(record->composite));
+        mmatFreeLaminate(static_cast<pdmMergeLaminateRecord*>(record->composite));
         break;
       case 2:
-        freeMixture(static_cast<pdmMergeMixtureRecord*>(record->composite));
+        mmatFreeMixture(static_cast<pdmMergeMixtureRecord*>(record->composite));
         break;
       default:
-        mergeFree(record->composite);
+        mmatMergeFree(record->composite);
         break;
     }
   }
-  mergeFree(record);
+  mmatMergeFree(record);
 }
 
 int pdmMergeGetMaterial(int id, pdmMergeMaterialRecord** record) {
   *record = nullptr;
-  if (!mergeOpen()) return PDM_MERGE_STS_NO_MATERIAL;
+  if (!mmatMergeOpen()) return PDM_MERGE_STS_NO_MATERIAL;
   pdmMergeMaterialRecord* rec = nullptr;
   int sql = 0;
   try {
     KdbRef<Material> m;
-    KdbResult r = lookupMaterial(m, id);
+    KdbResult r = mmatLookupMaterial(m, id);
     if (r.isOk()) {
-      rec = mergeAlloc<pdmMergeMaterialRecord>(1);
+      rec = mmatMergeAlloc<pdmMergeMaterialRecord>(1);
       if (!rec) return PDM_MERGE_STS_NO_MEMORY;
       std::memset(rec, 0, sizeof *rec);
       rec->id = m->id();
-      copyText(rec->name, sizeof rec->name, m->name());
-      copyText(rec->description, sizeof rec->description, m->description());
+      mmatCopyText(rec->name, sizeof rec->name, m->name());
+      mmatCopyText(rec->description, sizeof rec->description, m->description());
       rec->category = m->materialCategoryId();
       KdbRef<MaterialLinearity> linearity = m->materialLinearity();
       rec->linearity = linearity.isNull() ? 0 : linearity->code();
@@ -513,63 +517,63 @@ int pdmMergeGetMaterial(int id, pdmMergeMaterialRecord** record) {
 }
 
 int pdmMergeGetMaterialByName(const char* name, pdmMergeMaterialRecord** record) {
-  lastMaterialId = -1;
-  if (!mergeOpen()) return PDM_MERGE_STS_NO_MATERIAL;
+  mmatLastMaterialId = -1;
+  if (!mmatMergeOpen()) return PDM_MERGE_STS_NO_MATERIAL;
   int sql = 0;
   try {
     KdbRef<Material> m;
-    KdbResult r = kdbLookupKey(m, Materialname(name ? name : ""), mergeDatabase());
-    if (r.isOk()) lastMaterialId = m->id();
+    KdbResult r = kdbLookupKey(m, Materialname(name ? name : ""), mmatMergeDatabase());
+    if (r.isOk()) mmatLastMaterialId = m->id();
     sql = r.SQLCode();
   } catch (...) {
     sql = DbCatchReturnZero();
   }
   DbLastSqlCode = sql;
   if (sql < 0) return DB_STS_MERGE_NO_RECORD;
-  if (lastMaterialId == -1) return PDM_MERGE_STS_NO_MATERIAL;
-  return pdmMergeGetMaterial(lastMaterialId, record);
+  if (mmatLastMaterialId == -1) return PDM_MERGE_STS_NO_MATERIAL;
+  return pdmMergeGetMaterial(mmatLastMaterialId, record);
 }
 
 int pdmMergeCountMaterials() {
-  if (!mergeOpen()) return 0;
-  const int n = Material::getCount(mergeDatabase());
+  if (!mmatMergeOpen()) return 0;
+  const int n = Material::getCount(mmatMergeDatabase());
   DbLastSqlCode = 0;
   return n;
 }
 
 int pdmMergeMinMaterialId() {
-  if (!mergeOpen()) return 0;
+  if (!mmatMergeOpen()) return 0;
   Materialid key;
   KdbRef<Material> row;
-  KdbResult r = Material::lookupMin(key, 0, row, mergeDatabase());
+  KdbResult r = Material::lookupMin(key, 0, row, mmatMergeDatabase());
   DbLastSqlCode = r.SQLCode();
   return r.isOk() ? row->id() : 0;
 }
 
 int pdmMergeMaxMaterialId() {
-  if (!mergeOpen()) return 0;
+  if (!mmatMergeOpen()) return 0;
   Materialid key;
   KdbRef<Material> row;
-  KdbResult r = Material::lookupMax(key, 0, row, mergeDatabase());
+  KdbResult r = Material::lookupMax(key, 0, row, mmatMergeDatabase());
   DbLastSqlCode = r.SQLCode();
   return r.isOk() ? row->id() : 0;
 }
 
 int pdmMergeFirstMaterial() {
-  materialIter.empty();
-  if (!mergeOpen()) return DB_STS_MERGE_NO_RECORD;
-  KdbResult r = Material::initIterator(materialIter, Materialid(), 0, mergeDatabase());
+  mmatMaterialIter.empty();
+  if (!mmatMergeOpen()) return DB_STS_MERGE_NO_RECORD;
+  KdbResult r = Material::initIterator(mmatMaterialIter, Materialid(), 0, mmatMergeDatabase());
   DbLastSqlCode = r.SQLCode();
   return r.SQLCode();
 }
 
 namespace {
 // Advances the material walk; false at the end (the walk emptied) or on a failure.
-bool nextMaterial(KdbRef<Material>& m) {
-  if (!mergeOpen()) return false;
-  KdbResult r = materialIter.next(m);
+bool mmatNextMaterial(KdbRef<Material>& m) {
+  if (!mmatMergeOpen()) return false;
+  KdbResult r = mmatMaterialIter.next(m);
   if (r.value() == kdbEndOfCursor) {
-    materialIter.empty();
+    mmatMaterialIter.empty();
     r = KdbResult(kdbNotFound, 100);
   }
   DbLastSqlCode = r.SQLCode();
@@ -579,10 +583,10 @@ bool nextMaterial(KdbRef<Material>& m) {
 
 pdmMergeMaterialRecord* pdmMergeNextMaterial() {
   KdbRef<Material> m;
-  if (!nextMaterial(m)) return nullptr;
-  lastMaterialId = m->id();
+  if (!mmatNextMaterial(m)) return nullptr;
+  mmatLastMaterialId = m->id();
   pdmMergeMaterialRecord* record = nullptr;
-  if (pdmMergeGetMaterial(lastMaterialId, &record) != 0) {
+  if (pdmMergeGetMaterial(mmatLastMaterialId, &record) != 0) {
     pdmMergeFreeMaterial(record);
     return nullptr;
   }
@@ -591,7 +595,7 @@ pdmMergeMaterialRecord* pdmMergeNextMaterial() {
 
 int pdmMergeNextMaterialName(char* name) {
   KdbRef<Material> m;
-  if (!nextMaterial(m)) return 1;
-  copyText(name, 32, m->name());
+  if (!mmatNextMaterial(m)) return 1;
+  mmatCopyText(name, 32, m->name());
   return 0;
 }

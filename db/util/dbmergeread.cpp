@@ -12,24 +12,24 @@
 
 namespace {
 
-constexpr int kMergeApp = 7;
+constexpr int kMrdMergeApp = 7;
 
-Database* mergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
-bool mergeOpen() {
+Database* mrdMergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
+bool mrdMergeOpen() {
   Db* db = pdmMergeDb();
   return db && db->isOpen();
 }
 
 // ---- coordinate frames ----------------------------------------------------------------
 
-pdmMergeCoordFrameRecord frameRecord;
-KdbIter<CoordinateFrame> frameIter;
-pdmMergeGroupRecord groupRecord;
-KdbIter<Group> groupIter;
+pdmMergeCoordFrameRecord mrdFrameRecord;
+KdbIter<CoordinateFrame> mrdFrameIter;
+pdmMergeGroupRecord mrdGroupRecord;
+KdbIter<Group> mrdGroupIter;
 
 // At most 32 characters of a name; NUL-padded when shorter, unterminated
 // when 32 or longer.
-void mergeCopyName(char* out, const char* name) {
+void mrdMergeCopyName(char* out, const char* name) {
   const size_t n = std::strlen(name);
   const size_t copy = n < 32 ? n : 32;
   std::memcpy(out, name, copy);
@@ -37,26 +37,26 @@ void mergeCopyName(char* out, const char* name) {
 }
 
 // Reads a transform's 16 values; false when there is none.
-bool mergeReadTransform(const KdbRef<Transform>& t, double m[16]) {
+bool mrdMergeReadTransform(const KdbRef<Transform>& t, double m[16]) {
   if (t.isNull()) return false;
   KdbFixedArray<double> matrix = t->matrix();
   for (int i = 0; i < 16; ++i) m[i] = matrix.get(i);
   return true;
 }
 
-int mergeFillFrame(const KdbRef<CoordinateFrame>& frame) {
-  if (!mergeReadTransform(frame->transform(), frameRecord.transform)) return kdbAbsent;
-  frameRecord.id = frame->id();
-  frameRecord.label = frame->label();
-  frameRecord.type = frame->cfType();
-  frameRecord.posted = frame->posted();
-  frameRecord.refFrameId = 0;
-  frameRecord.definingNodes[0] = frameRecord.definingNodes[1] = frameRecord.definingNodes[2] = 0;
+int mrdMergeFillFrame(const KdbRef<CoordinateFrame>& frame) {
+  if (!mrdMergeReadTransform(frame->transform(), mrdFrameRecord.transform)) return kdbAbsent;
+  mrdFrameRecord.id = frame->id();
+  mrdFrameRecord.label = frame->label();
+  mrdFrameRecord.type = frame->cfType();
+  mrdFrameRecord.posted = frame->posted();
+  mrdFrameRecord.refFrameId = 0;
+  mrdFrameRecord.definingNodes[0] = mrdFrameRecord.definingNodes[1] = mrdFrameRecord.definingNodes[2] = 0;
   KdbRef<RefCoordFrame> ref = frame->refCoord();
   if (!ref.isNull()) {
     KdbRef<CoordinateFrame> in = ref->coord();
-    if (!in.isNull()) frameRecord.refFrameId = in->id();
-    (void)mergeReadTransform(ref->transform(), frameRecord.refTransform);
+    if (!in.isNull()) mrdFrameRecord.refFrameId = in->id();
+    (void)mrdMergeReadTransform(ref->transform(), mrdFrameRecord.refTransform);
   }
   // The defining nodes: slots 0 to 2 of the frame's first entity array.
   KdbRefVarArray<SimEntities> lists = frame->itsEntities();
@@ -70,45 +70,45 @@ int mergeFillFrame(const KdbRef<CoordinateFrame>& frame) {
         KdbRef<SimEntity> e = slots[i];
         if (e.isNull()) continue;
         KdbRef<SimNode> node = e->asSimNode();
-        if (!node.isNull()) frameRecord.definingNodes[i] = node->id();
+        if (!node.isNull()) mrdFrameRecord.definingNodes[i] = node->id();
       }
     }
   }
   return 0;
 }
 
-void mergeFillGroup(const KdbRef<Group>& group) {
-  groupRecord.id = group->id();
+void mrdMergeFillGroup(const KdbRef<Group>& group) {
+  mrdGroupRecord.id = group->id();
   const KdbString name = group->name();
-  mergeCopyName(groupRecord.name, name.c_str());
+  mrdMergeCopyName(mrdGroupRecord.name, name.c_str());
   KdbFixedArray<float> matrix = group->matrix();
-  for (int i = 0; i < 16; ++i) groupRecord.matrix[i] = matrix.get(i);
+  for (int i = 0; i < 16; ++i) mrdGroupRecord.matrix[i] = matrix.get(i);
   KdbRef<DisplayProperty> display = group->displayProperty();
-  groupRecord.displayPropertyId = display.isNull() ? 0 : display->id();
-  groupRecord.visibility = group->visibility();
-  groupRecord.iconicRepresentation = group->iconicRepresentation();
-  groupRecord.crntScalar = group->crntScalar();
-  groupRecord.crntResultVector = group->crntResultVector();
-  groupRecord.zero = 0;
-  groupRecord.crntNodeDeform = group->crntNodeDeform();
-  groupRecord.color = group->color();
-  groupRecord.style = group->style();
-  groupRecord.precision = group->precision();
-  groupRecord.vectorResultFlag = group->vectorResultFlag();
-  groupRecord.vectorLoadFlag = group->vectorLoadFlag();
-  groupRecord.deformFlag = group->deformFlag();
-  groupRecord.groupLabelFlag = group->groupLabelFlag();
+  mrdGroupRecord.displayPropertyId = display.isNull() ? 0 : display->id();
+  mrdGroupRecord.visibility = group->visibility();
+  mrdGroupRecord.iconicRepresentation = group->iconicRepresentation();
+  mrdGroupRecord.crntScalar = group->crntScalar();
+  mrdGroupRecord.crntResultVector = group->crntResultVector();
+  mrdGroupRecord.zero = 0;
+  mrdGroupRecord.crntNodeDeform = group->crntNodeDeform();
+  mrdGroupRecord.color = group->color();
+  mrdGroupRecord.style = group->style();
+  mrdGroupRecord.precision = group->precision();
+  mrdGroupRecord.vectorResultFlag = group->vectorResultFlag();
+  mrdGroupRecord.vectorLoadFlag = group->vectorLoadFlag();
+  mrdGroupRecord.deformFlag = group->deformFlag();
+  mrdGroupRecord.groupLabelFlag = group->groupLabelFlag();
 }
 
 // Smallest or largest key value of a schema table: the row's field, 0 when
 // there is none or the merge database is not open.
 template <class T, class Key, class Field>
-int mergeSchemaExtreme(bool max, Field field) {
-  if (!mergeOpen()) return 0;
+int mrdMergeSchemaExtreme(bool max, Field field) {
+  if (!mrdMergeOpen()) return 0;
   try {
     Key key;
     KdbRef<T> row;
-    KdbResult r = max ? T::lookupMax(key, 0, row, mergeDatabase()) : T::lookupMin(key, 0, row, mergeDatabase());
+    KdbResult r = max ? T::lookupMax(key, 0, row, mrdMergeDatabase()) : T::lookupMin(key, 0, row, mrdMergeDatabase());
     DbLastSqlCode = r.SQLCode();
     return r.isOk() ? field(row) : 0;
   } catch (...) {
@@ -118,10 +118,10 @@ int mergeSchemaExtreme(bool max, Field field) {
 }
 
 template <class T>
-int mergeSchemaCount() {
-  if (!mergeOpen()) return 0;
+int mrdMergeSchemaCount() {
+  if (!mrdMergeOpen()) return 0;
   try {
-    const int n = T::getCount(mergeDatabase());
+    const int n = T::getCount(mrdMergeDatabase());
     DbLastSqlCode = 0;
     return n;
   } catch (...) {
@@ -131,11 +131,11 @@ int mergeSchemaCount() {
 }
 
 template <class T, class Key>
-int mergeSchemaFirst(KdbIter<T>& it) {
+int mrdMergeSchemaFirst(KdbIter<T>& it) {
   it.empty();
-  if (!mergeOpen()) return DB_STS_MERGE_NO_RECORD;
+  if (!mrdMergeOpen()) return DB_STS_MERGE_NO_RECORD;
   try {
-    KdbResult r = T::initIterator(it, Key(), 0, mergeDatabase());
+    KdbResult r = T::initIterator(it, Key(), 0, mrdMergeDatabase());
     DbLastSqlCode = r.SQLCode();
     return r.SQLCode();
   } catch (...) {
@@ -147,8 +147,8 @@ int mergeSchemaFirst(KdbIter<T>& it) {
 // The next row of a walk into `row`; false at the end or on an error (the
 // iterator is emptied at the end).
 template <class T>
-bool mergeSchemaNext(KdbIter<T>& it, KdbRef<T>& row) {
-  if (!mergeOpen()) return false;
+bool mrdMergeSchemaNext(KdbIter<T>& it, KdbRef<T>& row) {
+  if (!mrdMergeOpen()) return false;
   try {
     KdbResult r = it.next(row);
     if (r.value() == kdbEndOfCursor) {
@@ -165,26 +165,26 @@ bool mergeSchemaNext(KdbIter<T>& it, KdbRef<T>& row) {
 
 // ---- in-memory relations ------------------------------------------------------------------
 
-struct MergeTable {
+struct MrdMergeTable {
   int relation;
   bool labelled;
   PdmMergeScan scan;
 };
 
-MergeTable tables[] = {
+MrdMergeTable mrdTables[] = {
     {DB_REL_POINT, true, {}}, {DB_REL_CURVE, true, {}},    {DB_REL_SURFACE, true, {}},
     {DB_REL_SOLID, true, {}}, {DB_REL_PLANES, true, {}},   {DB_REL_VECTORS, true, {}},
     {DB_REL_NODE, false, {}}, {DB_REL_ELEMENT, false, {}}, {DB_REL_MPC, false, {}},
 };
-enum { kPoint, kCurve, kSurface, kSolid, kPlane, kVector, kNode, kElement, kMpc };
+enum { kMrdPoint, kMrdCurve, kMrdSurface, kMrdSolid, kMrdPlane, kMrdVector, kMrdNode, kMrdElement, kMrdMpc };
 
-int tableCount(int t) {
-  const Relation* rel = pdmMergeRelation(tables[t].relation);
+int mrdTableCount(int t) {
+  const Relation* rel = pdmMergeRelation(mrdTables[t].relation);
   return rel ? rel->recordCount : 0;
 }
 
 // Smallest first key word above 0 of an index, 0 when none.
-int indexMinPositive(BTreeIndex* ix) {
+int mrdIndexMinPositive(BTreeIndex* ix) {
   if (!ix) return 0;
   unsigned char key[DB_REL_WALK_MAX_KEY];
   if (ix->keyLength > DB_REL_WALK_MAX_KEY) return 0;
@@ -202,7 +202,7 @@ int indexMinPositive(BTreeIndex* ix) {
   return v > 0 ? v : 0;
 }
 
-int indexMax(BTreeIndex* ix) {
+int mrdIndexMax(BTreeIndex* ix) {
   if (!ix || ix->keyLength > DB_REL_WALK_MAX_KEY) return 0;
   unsigned char key[DB_REL_WALK_MAX_KEY];
   if (pdmMergeBTreeLast(ix, key, nullptr) != 0) return 0;
@@ -211,31 +211,31 @@ int indexMax(BTreeIndex* ix) {
   return v > 0 ? v : 0;
 }
 
-int tableFirst(int t) {
-  MergeTable& tb = tables[t];
+int mrdTableFirst(int t) {
+  MrdMergeTable& tb = mrdTables[t];
   tb.scan = PdmMergeScan{};
   tb.scan.index = pdmMergeIndex(tb.relation, tb.labelled ? 1 : 0);
   if (!tb.scan.index) return DB_STS_MERGE_NO_RECORD;
   return pdmMergeScanFirst(&tb.scan);
 }
 
-const void* tableNext(int t) {
-  MergeTable& tb = tables[t];
+const void* mrdTableNext(int t) {
+  MrdMergeTable& tb = mrdTables[t];
   if (!tb.scan.index) return nullptr;
   return pdmMergeScanNext(&tb.scan);
 }
 
-int tableGet(int t, int id, const void** record) {
+int mrdTableGet(int t, int id, const void** record) {
   void* a = nullptr;
   const int32_t key = id;
-  const int st = pdmMergeRelGetForRead(tables[t].relation, 0, &key, 0, &a);
+  const int st = pdmMergeRelGetForRead(mrdTables[t].relation, 0, &key, 0, &a);
   *record = st == 0 ? a : nullptr;
   return st;
 }
 
-int tableGetByLabel(int t, int label, const void** record) {
+int mrdTableGetByLabel(int t, int label, const void** record) {
   *record = nullptr;
-  BTreeIndex* ix = pdmMergeIndex(tables[t].relation, 1);
+  BTreeIndex* ix = pdmMergeIndex(mrdTables[t].relation, 1);
   if (!ix) return DB_STS_MERGE_NO_RECORD;
   const int32_t probe[2] = {label, 0};
   int32_t key[2];
@@ -250,11 +250,11 @@ int tableGetByLabel(int t, int label, const void** record) {
 
 // ---- MPC compounds ------------------------------------------------------------------------
 
-PdmMergeScan mpcTermScan{}, mpcNodeScan{}, subMpcScan{};
+PdmMergeScan mrdMpcTermScan{}, mrdMpcNodeScan{}, mrdSubMpcScan{};
 
 // Scan of the records of one MPC: relation 30 index 0, relation 32 index 0,
 // relation 34 index 1, with the MPC id as the one key part.
-int mpcScanFirst(PdmMergeScan& scan, int relation, int index, int mpcId) {
+int mrdMpcScanFirst(PdmMergeScan& scan, int relation, int index, int mpcId) {
   scan = PdmMergeScan{};
   scan.index = pdmMergeIndex(relation, index);
   if (!scan.index) return DB_STS_MERGE_NO_RECORD;
@@ -263,23 +263,23 @@ int mpcScanFirst(PdmMergeScan& scan, int relation, int index, int mpcId) {
   return pdmMergeScanFirst(&scan);
 }
 
-int mpcCount(int relation, int index, int mpcId) {
+int mrdMpcCount(int relation, int index, int mpcId) {
   PdmMergeScan scan{};
-  if (mpcScanFirst(scan, relation, index, mpcId)) return 0;
+  if (mrdMpcScanFirst(scan, relation, index, mpcId)) return 0;
   int n = 0;
   while (pdmMergeScanNext(&scan)) ++n;
   return n;
 }
 
 // Fills `count` addresses of the records of one MPC; 0 or 13000210.
-int mpcCollect(int relation, int index, int mpcId, int count, const void*** out) {
+int mrdMpcCollect(int relation, int index, int mpcId, int count, const void*** out) {
   *out = nullptr;
   if (count == 0) return 0;
-  auto* arr = static_cast<const void**>(MEM_ALLOC(kMergeApp, static_cast<unsigned>(count) * sizeof(void*)));
+  auto* arr = static_cast<const void**>(MEM_ALLOC(kMrdMergeApp, static_cast<unsigned>(count) * sizeof(void*)));
   if (!arr) return PDM_MERGE_STS_NO_MEMORY;
   PdmMergeScan scan{};
   int n = 0;
-  if (mpcScanFirst(scan, relation, index, mpcId) == 0) {
+  if (mrdMpcScanFirst(scan, relation, index, mpcId) == 0) {
     while (n < count) {
       const char* rec = pdmMergeScanNext(&scan);
       if (!rec) break;
@@ -293,21 +293,21 @@ int mpcCollect(int relation, int index, int mpcId, int count, const void*** out)
 
 // ---- group members -------------------------------------------------------------------------
 
-struct GeomMembers {
+struct MrdGeomMembers {
   int relation;
   int index;
   int notFound;
   int32_t group;
   BTreePosition cursor;
 };
-GeomMembers geomMembers[] = {
+MrdGeomMembers mrdGeomMembers[] = {
     {DB_REL_POINT, 4, DB_STS_POINT_NOT_FOUND, 0, {-1, 0}},     {DB_REL_CURVE, 3, DB_STS_CURVE_NOT_FOUND, 0, {-1, 0}},
     {DB_REL_SURFACE, 3, DB_STS_SURFACE_NOT_FOUND, 0, {-1, 0}}, {DB_REL_SOLID, 3, DB_STS_SOLID_NOT_FOUND, 0, {-1, 0}},
     {DB_REL_PLANES, 3, DB_STS_PLANE_NOT_FOUND, 0, {-1, 0}},    {DB_REL_VECTORS, 3, DB_STS_VECTOR_NOT_FOUND, 0, {-1, 0}},
 };
-const int32_t geomMemberTypes[] = {1, 2, 3, 4, 174, 175};
+const int32_t mrdGeomMemberTypes[] = {1, 2, 3, 4, 174, 175};
 
-int geomMemberResult(GeomMembers& g, int st, const int32_t key[2], int32_t value, int* id, int* flag) {
+int mrdGeomMemberResult(MrdGeomMembers& g, int st, const int32_t key[2], int32_t value, int* id, int* flag) {
   if (st == DB_STS_MERGE_NO_RECORD) return g.notFound;
   if (st) return st;
   if (key[0] != g.group) return g.notFound;
@@ -317,8 +317,8 @@ int geomMemberResult(GeomMembers& g, int st, const int32_t key[2], int32_t value
   return 0;
 }
 
-int geomMemberFirst(int k, int groupId, int* id, int* flag) {
-  GeomMembers& g = geomMembers[k];
+int mrdGeomMemberFirst(int k, int groupId, int* id, int* flag) {
+  MrdGeomMembers& g = mrdGeomMembers[k];
   g.group = groupId;
   g.cursor = {-1, 0};
   BTreeIndex* ix = pdmMergeIndex(g.relation, g.index);
@@ -327,11 +327,11 @@ int geomMemberFirst(int k, int groupId, int* id, int* flag) {
   int32_t key[2] = {0, 0};
   int32_t value = 0;
   const int st = pdmMergeBTreeSearch(ix, BTREE_SEARCH_AT_ABOVE, probe, key, &value);
-  return geomMemberResult(g, st, key, value, id, flag);
+  return mrdGeomMemberResult(g, st, key, value, id, flag);
 }
 
-int geomMemberNext(int k, int* id, int* flag) {
-  GeomMembers& g = geomMembers[k];
+int mrdGeomMemberNext(int k, int* id, int* flag) {
+  MrdGeomMembers& g = mrdGeomMembers[k];
   BTreeIndex* ix = pdmMergeIndex(g.relation, g.index);
   if (!ix || g.cursor.page == -1) return g.notFound;
   int32_t key[2] = {0, 0};
@@ -339,22 +339,22 @@ int geomMemberNext(int k, int* id, int* flag) {
   BTreePosition cursor = g.cursor;
   const int st = pdmMergeBTreeNext(ix, &cursor, key, &value);
   if (st) g.cursor = {-1, 0};
-  return geomMemberResult(g, st, key, value, id, flag);
+  return mrdGeomMemberResult(g, st, key, value, id, flag);
 }
 
 // Visible and hidden membership indexes of nodes (24: 3, 4), elements
 // (25: 3, 4) and MPCs (29: 2, 3).
-struct FemMembers {
+struct MrdFemMembers {
   int relation;
   int visible;
   int hidden;
 };
-const FemMembers kNodeMembers{DB_REL_NODE, 3, 4};
-const FemMembers kElemMembers{DB_REL_ELEMENT, 3, 4};
-const FemMembers kMpcMembers{DB_REL_MPC, 2, 3};
-PdmMergeFetchDescriptor mpcMemberWalk{};
+const MrdFemMembers kMrdNodeMembers{DB_REL_NODE, 3, 4};
+const MrdFemMembers kMrdElemMembers{DB_REL_ELEMENT, 3, 4};
+const MrdFemMembers kMrdMpcMembers{DB_REL_MPC, 2, 3};
+PdmMergeFetchDescriptor mrdMpcMemberWalk{};
 
-int femMemberFirst(const FemMembers& m, PdmMergeFetchDescriptor* walk, int groupId) {
+int mrdFemMemberFirst(const MrdFemMembers& m, PdmMergeFetchDescriptor* walk, int groupId) {
   *walk = PdmMergeFetchDescriptor{DB_STS_MERGE_NO_RECORD, DB_STS_MERGE_NO_RECORD, {-1, 0}, {-1, 0}, groupId};
   BTreeIndex* a = pdmMergeIndex(m.relation, m.visible);
   BTreeIndex* b = pdmMergeIndex(m.relation, m.hidden);
@@ -363,7 +363,7 @@ int femMemberFirst(const FemMembers& m, PdmMergeFetchDescriptor* walk, int group
   return pdmMergePairedWalkBegin(walk, a, b, probe);
 }
 
-int femMemberNext(const FemMembers& m, PdmMergeFetchDescriptor* walk, int* id) {
+int mrdFemMemberNext(const MrdFemMembers& m, PdmMergeFetchDescriptor* walk, int* id) {
   BTreeIndex* a = pdmMergeIndex(m.relation, m.visible);
   BTreeIndex* b = pdmMergeIndex(m.relation, m.hidden);
   if (!a || !b) return DB_STS_MERGE_NO_RECORD;
@@ -377,11 +377,11 @@ int femMemberNext(const FemMembers& m, PdmMergeFetchDescriptor* walk, int* id) {
   return 0;
 }
 
-int femMemberCount(const FemMembers& m, int groupId) {
+int mrdFemMemberCount(const MrdFemMembers& m, int groupId) {
   PdmMergeFetchDescriptor walk{};
-  if (femMemberFirst(m, &walk, groupId)) return 0;
+  if (mrdFemMemberFirst(m, &walk, groupId)) return 0;
   int n = 0, id = 0;
-  while (femMemberNext(m, &walk, &id) == 0) ++n;
+  while (mrdFemMemberNext(m, &walk, &id) == 0) ++n;
   return n;
 }
 
@@ -389,30 +389,30 @@ int femMemberCount(const FemMembers& m, int groupId) {
 
 // ---- coordinate frames ------------------------------------------------------------------
 
-int pdmMergeCountCoordFrames() { return mergeSchemaCount<CoordinateFrame>(); }
+int pdmMergeCountCoordFrames() { return mrdMergeSchemaCount<CoordinateFrame>(); }
 int pdmMergeMinCoordFrameId() {
-  return mergeSchemaExtreme<CoordinateFrame, CoordinateFrameid>(
+  return mrdMergeSchemaExtreme<CoordinateFrame, CoordinateFrameid>(
       false, [](const KdbRef<CoordinateFrame>& f) { return f->id(); });
 }
 int pdmMergeMaxCoordFrameId() {
-  return mergeSchemaExtreme<CoordinateFrame, CoordinateFrameid>(
+  return mrdMergeSchemaExtreme<CoordinateFrame, CoordinateFrameid>(
       true, [](const KdbRef<CoordinateFrame>& f) { return f->id(); });
 }
 int pdmMergeMinCoordFrameLabel() {
-  return mergeSchemaExtreme<CoordinateFrame, CoordinateFramelabel>(
+  return mrdMergeSchemaExtreme<CoordinateFrame, CoordinateFramelabel>(
       false, [](const KdbRef<CoordinateFrame>& f) { return f->label(); });
 }
 int pdmMergeMaxCoordFrameLabel() {
-  return mergeSchemaExtreme<CoordinateFrame, CoordinateFramelabel>(
+  return mrdMergeSchemaExtreme<CoordinateFrame, CoordinateFramelabel>(
       true, [](const KdbRef<CoordinateFrame>& f) { return f->label(); });
 }
-int pdmMergeFirstCoordFrame() { return mergeSchemaFirst<CoordinateFrame, CoordinateFramelabel>(frameIter); }
+int pdmMergeFirstCoordFrame() { return mrdMergeSchemaFirst<CoordinateFrame, CoordinateFramelabel>(mrdFrameIter); }
 
 pdmMergeCoordFrameRecord* pdmMergeNextCoordFrame() {
   KdbRef<CoordinateFrame> frame;
-  while (mergeSchemaNext(frameIter, frame)) {
+  while (mrdMergeSchemaNext(mrdFrameIter, frame)) {
     try {
-      if (mergeFillFrame(frame) == 0) return &frameRecord;
+      if (mrdMergeFillFrame(frame) == 0) return &mrdFrameRecord;
     } catch (...) {
       DbLastSqlCode = DbCatchReturnZero();
     }
@@ -423,71 +423,71 @@ pdmMergeCoordFrameRecord* pdmMergeNextCoordFrame() {
 
 namespace {
 template <class Lookup>
-int mergeGetFrame(Lookup lookup, pdmMergeCoordFrameRecord** record) {
-  frameRecord.label = -1;
-  *record = &frameRecord;
-  if (!mergeOpen()) return PDM_MERGE_STS_NO_FRAME;
+int mrdMergeGetFrame(Lookup lookup, pdmMergeCoordFrameRecord** record) {
+  mrdFrameRecord.label = -1;
+  *record = &mrdFrameRecord;
+  if (!mrdMergeOpen()) return PDM_MERGE_STS_NO_FRAME;
   try {
     KdbRef<CoordinateFrame> frame;
     KdbResult r = lookup(frame);
     if (r.isOk()) {
-      const int st = mergeFillFrame(frame);
-      if (st) frameRecord.label = -1;
+      const int st = mrdMergeFillFrame(frame);
+      if (st) mrdFrameRecord.label = -1;
     }
     DbLastSqlCode = r.SQLCode();
     if (r.SQLCode() < 0) return DB_STS_MERGE_NO_RECORD;
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
   }
-  return frameRecord.label == -1 ? PDM_MERGE_STS_NO_FRAME : 0;
+  return mrdFrameRecord.label == -1 ? PDM_MERGE_STS_NO_FRAME : 0;
 }
 
 template <class Lookup>
-int mergeGetGroup(Lookup lookup, pdmMergeGroupRecord** record) {
-  groupRecord.id = -1;
-  *record = &groupRecord;
-  if (!mergeOpen()) return PDM_MERGE_STS_NO_GROUP;
+int mrdMergeGetGroup(Lookup lookup, pdmMergeGroupRecord** record) {
+  mrdGroupRecord.id = -1;
+  *record = &mrdGroupRecord;
+  if (!mrdMergeOpen()) return PDM_MERGE_STS_NO_GROUP;
   try {
     KdbRef<Group> group;
     KdbResult r = lookup(group);
-    if (r.isOk()) mergeFillGroup(group);
+    if (r.isOk()) mrdMergeFillGroup(group);
     DbLastSqlCode = r.SQLCode();
     if (r.SQLCode() < 0) return DB_STS_MERGE_NO_RECORD;
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
   }
-  return groupRecord.id == -1 ? PDM_MERGE_STS_NO_GROUP : 0;
+  return mrdGroupRecord.id == -1 ? PDM_MERGE_STS_NO_GROUP : 0;
 }
 }  // namespace
 
 int pdmMergeGetCoordFrame(int id, pdmMergeCoordFrameRecord** record) {
-  return mergeGetFrame([id](KdbRef<CoordinateFrame>& f) { return CoordinateFrame::lookup(f, id, mergeDatabase()); },
-                       record);
+  return mrdMergeGetFrame(
+      [id](KdbRef<CoordinateFrame>& f) { return CoordinateFrame::lookup(f, id, mrdMergeDatabase()); }, record);
 }
 
 int pdmMergeGetCoordFrameByLabel(int label, pdmMergeCoordFrameRecord** record) {
-  return mergeGetFrame(
-      [label](KdbRef<CoordinateFrame>& f) { return kdbLookupKey(f, CoordinateFramelabel(label), mergeDatabase()); },
+  return mrdMergeGetFrame(
+      [label](KdbRef<CoordinateFrame>& f) { return kdbLookupKey(f, CoordinateFramelabel(label), mrdMergeDatabase()); },
       record);
 }
 
 // ---- groups -------------------------------------------------------------------------------
 
-int pdmMergeCountGroups() { return mergeSchemaCount<Group>(); }
+int pdmMergeCountGroups() { return mrdMergeSchemaCount<Group>(); }
 int pdmMergeMinGroupId() {
-  return mergeSchemaExtreme<Group, Groupid>(false, [](const KdbRef<Group>& g) { return g->id(); });
+  return mrdMergeSchemaExtreme<Group, Groupid>(false, [](const KdbRef<Group>& g) { return g->id(); });
 }
 int pdmMergeMaxGroupId() {
-  return mergeSchemaExtreme<Group, Groupid>(true, [](const KdbRef<Group>& g) { return g->id(); });
+  return mrdMergeSchemaExtreme<Group, Groupid>(true, [](const KdbRef<Group>& g) { return g->id(); });
 }
-int pdmMergeFirstGroup() { return mergeSchemaFirst<Group, Groupid>(groupIter); }
+int pdmMergeFirstGroup() { return mrdMergeSchemaFirst<Group, Groupid>(mrdGroupIter); }
 
 pdmMergeGroupRecord* pdmMergeNextGroup() {
   KdbRef<Group> group;
-  if (!mergeSchemaNext(groupIter, group)) return nullptr;
+  if (!mrdMergeSchemaNext(mrdGroupIter, group)) return nullptr;
   try {
-    mergeFillGroup(group);
-    return &groupRecord;
+    mrdMergeFillGroup(group);
+    return &mrdGroupRecord;
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
     return nullptr;
@@ -496,10 +496,10 @@ pdmMergeGroupRecord* pdmMergeNextGroup() {
 
 int pdmMergeNextGroupName(char name[32]) {
   KdbRef<Group> group;
-  if (!mergeSchemaNext(groupIter, group)) return 1;
+  if (!mrdMergeSchemaNext(mrdGroupIter, group)) return 1;
   try {
     const KdbString text = group->name();
-    mergeCopyName(name, text.c_str());
+    mrdMergeCopyName(name, text.c_str());
     return 0;
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
@@ -508,53 +508,53 @@ int pdmMergeNextGroupName(char name[32]) {
 }
 
 int pdmMergeGetGroup(int id, pdmMergeGroupRecord** record) {
-  return mergeGetGroup([id](KdbRef<Group>& g) { return Group::lookup(g, id, mergeDatabase()); }, record);
+  return mrdMergeGetGroup([id](KdbRef<Group>& g) { return Group::lookup(g, id, mrdMergeDatabase()); }, record);
 }
 
 int pdmMergeGetGroupByName(const char* name, pdmMergeGroupRecord** record) {
-  return mergeGetGroup(
-      [name](KdbRef<Group>& g) { return kdbLookupKey(g, Groupname(name ? name : ""), mergeDatabase()); }, record);
+  return mrdMergeGetGroup(
+      [name](KdbRef<Group>& g) { return kdbLookupKey(g, Groupname(name ? name : ""), mrdMergeDatabase()); }, record);
 }
 
 // ---- in-memory relations ------------------------------------------------------------------
 
-#define PDM_MERGE_DEFINE_TABLE(X, Xs, T)                                                      \
-  int pdmMergeCount##Xs() { return tableCount(T); }                                           \
-  int pdmMergeMin##X##Id() { return indexMinPositive(pdmMergeIndex(tables[T].relation, 0)); } \
-  int pdmMergeMax##X##Id() { return indexMax(pdmMergeIndex(tables[T].relation, 0)); }         \
-  int pdmMergeFirst##X() { return tableFirst(T); }                                            \
-  const void* pdmMergeNext##X() { return tableNext(T); }                                      \
-  int pdmMergeGet##X(int id, const void** record) { return tableGet(T, id, record); }
-#define PDM_MERGE_DEFINE_LABELS(X, T)                                                            \
-  int pdmMergeMin##X##Label() { return indexMinPositive(pdmMergeIndex(tables[T].relation, 1)); } \
-  int pdmMergeMax##X##Label() { return indexMax(pdmMergeIndex(tables[T].relation, 1)); }         \
-  int pdmMergeGet##X##ByLabel(int label, const void** record) { return tableGetByLabel(T, label, record); }
-PDM_MERGE_DEFINE_TABLE(Point, Points, kPoint)
-PDM_MERGE_DEFINE_TABLE(Curve, Curves, kCurve)
-PDM_MERGE_DEFINE_TABLE(Surface, Surfaces, kSurface)
-PDM_MERGE_DEFINE_TABLE(Solid, Solids, kSolid)
-PDM_MERGE_DEFINE_TABLE(Plane, Planes, kPlane)
-PDM_MERGE_DEFINE_TABLE(Vector, Vectors, kVector)
-PDM_MERGE_DEFINE_TABLE(Node, Nodes, kNode)
-PDM_MERGE_DEFINE_TABLE(Element, Elements, kElement)
-PDM_MERGE_DEFINE_LABELS(Point, kPoint)
-PDM_MERGE_DEFINE_LABELS(Curve, kCurve)
-PDM_MERGE_DEFINE_LABELS(Surface, kSurface)
-PDM_MERGE_DEFINE_LABELS(Solid, kSolid)
-PDM_MERGE_DEFINE_LABELS(Plane, kPlane)
-PDM_MERGE_DEFINE_LABELS(Vector, kVector)
+#define PDM_MERGE_DEFINE_TABLE(X, Xs, T)                                                            \
+  int pdmMergeCount##Xs() { return mrdTableCount(T); }                                              \
+  int pdmMergeMin##X##Id() { return mrdIndexMinPositive(pdmMergeIndex(mrdTables[T].relation, 0)); } \
+  int pdmMergeMax##X##Id() { return mrdIndexMax(pdmMergeIndex(mrdTables[T].relation, 0)); }         \
+  int pdmMergeFirst##X() { return mrdTableFirst(T); }                                               \
+  const void* pdmMergeNext##X() { return mrdTableNext(T); }                                         \
+  int pdmMergeGet##X(int id, const void** record) { return mrdTableGet(T, id, record); }
+#define PDM_MERGE_DEFINE_LABELS(X, T)                                                                  \
+  int pdmMergeMin##X##Label() { return mrdIndexMinPositive(pdmMergeIndex(mrdTables[T].relation, 1)); } \
+  int pdmMergeMax##X##Label() { return mrdIndexMax(pdmMergeIndex(mrdTables[T].relation, 1)); }         \
+  int pdmMergeGet##X##ByLabel(int label, const void** record) { return mrdTableGetByLabel(T, label, record); }
+PDM_MERGE_DEFINE_TABLE(Point, Points, kMrdPoint)
+PDM_MERGE_DEFINE_TABLE(Curve, Curves, kMrdCurve)
+PDM_MERGE_DEFINE_TABLE(Surface, Surfaces, kMrdSurface)
+PDM_MERGE_DEFINE_TABLE(Solid, Solids, kMrdSolid)
+PDM_MERGE_DEFINE_TABLE(Plane, Planes, kMrdPlane)
+PDM_MERGE_DEFINE_TABLE(Vector, Vectors, kMrdVector)
+PDM_MERGE_DEFINE_TABLE(Node, Nodes, kMrdNode)
+PDM_MERGE_DEFINE_TABLE(Element, Elements, kMrdElement)
+PDM_MERGE_DEFINE_LABELS(Point, kMrdPoint)
+PDM_MERGE_DEFINE_LABELS(Curve, kMrdCurve)
+PDM_MERGE_DEFINE_LABELS(Surface, kMrdSurface)
+PDM_MERGE_DEFINE_LABELS(Solid, kMrdSolid)
+PDM_MERGE_DEFINE_LABELS(Plane, kMrdPlane)
+PDM_MERGE_DEFINE_LABELS(Vector, kMrdVector)
 #undef PDM_MERGE_DEFINE_TABLE
 #undef PDM_MERGE_DEFINE_LABELS
 
 // ---- MPCs ---------------------------------------------------------------------------------------
 
-int pdmMergeCountMpcs() { return tableCount(kMpc); }
-int pdmMergeMinMpcId() { return indexMinPositive(pdmMergeIndex(DB_REL_MPC, 0)); }
-int pdmMergeMaxMpcId() { return indexMax(pdmMergeIndex(DB_REL_MPC, 0)); }
-int pdmMergeFirstMpc() { return tableFirst(kMpc); }
+int pdmMergeCountMpcs() { return mrdTableCount(kMrdMpc); }
+int pdmMergeMinMpcId() { return mrdIndexMinPositive(pdmMergeIndex(DB_REL_MPC, 0)); }
+int pdmMergeMaxMpcId() { return mrdIndexMax(pdmMergeIndex(DB_REL_MPC, 0)); }
+int pdmMergeFirstMpc() { return mrdTableFirst(kMrdMpc); }
 
 pdmMergeMpcRecord* pdmMergeNextMpc() {
-  const void* stored = tableNext(kMpc);
+  const void* stored = mrdTableNext(kMrdMpc);
   if (!stored) return nullptr;
   int32_t id;
   std::memcpy(&id, stored, 4);
@@ -569,16 +569,16 @@ pdmMergeMpcRecord* pdmMergeNextMpc() {
 int pdmMergeGetMpc(int id, pdmMergeMpcRecord** record) {
   *record = nullptr;
   const void* mpc = nullptr;
-  if (int st = tableGet(kMpc, id, &mpc)) return st;
-  auto* r = static_cast<pdmMergeMpcRecord*>(MEM_ALLOC(kMergeApp, sizeof(pdmMergeMpcRecord)));
+  if (int st = mrdTableGet(kMrdMpc, id, &mpc)) return st;
+  auto* r = static_cast<pdmMergeMpcRecord*>(MEM_ALLOC(kMrdMergeApp, sizeof(pdmMergeMpcRecord)));
   if (!r) return PDM_MERGE_STS_NO_MEMORY;
   *r = pdmMergeMpcRecord{mpc, 0, 0, 0, 0, nullptr, nullptr, nullptr};
-  r->termCount = mpcCount(DB_REL_MPC_TERM, 0, id);
-  r->nodeCount = mpcCount(DB_REL_MPC_TERM_NODE, 0, id);
-  r->subMpcCount = mpcCount(DB_REL_SUB_MPC, 1, id);
-  int st = mpcCollect(DB_REL_MPC_TERM, 0, id, r->termCount, &r->terms);
-  if (st == 0) st = mpcCollect(DB_REL_MPC_TERM_NODE, 0, id, r->nodeCount, &r->nodes);
-  if (st == 0) st = mpcCollect(DB_REL_SUB_MPC, 1, id, r->subMpcCount, &r->subMpcs);
+  r->termCount = mrdMpcCount(DB_REL_MPC_TERM, 0, id);
+  r->nodeCount = mrdMpcCount(DB_REL_MPC_TERM_NODE, 0, id);
+  r->subMpcCount = mrdMpcCount(DB_REL_SUB_MPC, 1, id);
+  int st = mrdMpcCollect(DB_REL_MPC_TERM, 0, id, r->termCount, &r->terms);
+  if (st == 0) st = mrdMpcCollect(DB_REL_MPC_TERM_NODE, 0, id, r->nodeCount, &r->nodes);
+  if (st == 0) st = mrdMpcCollect(DB_REL_SUB_MPC, 1, id, r->subMpcCount, &r->subMpcs);
   if (st) {
     // What was allocated goes back at once.
     pdmMergeFreeMpc(r);
@@ -590,27 +590,27 @@ int pdmMergeGetMpc(int id, pdmMergeMpcRecord** record) {
 
 void pdmMergeFreeMpc(pdmMergeMpcRecord* record) {
   if (!record) return;
-  if (record->terms) MEM_FREE(kMergeApp, record->terms);
-  if (record->nodes) MEM_FREE(kMergeApp, record->nodes);
-  if (record->subMpcs) MEM_FREE(kMergeApp, record->subMpcs);
-  MEM_FREE(kMergeApp, record);
+  if (record->terms) MEM_FREE(kMrdMergeApp, record->terms);
+  if (record->nodes) MEM_FREE(kMrdMergeApp, record->nodes);
+  if (record->subMpcs) MEM_FREE(kMrdMergeApp, record->subMpcs);
+  MEM_FREE(kMrdMergeApp, record);
 }
 
-int pdmMergeFirstMpcTerm(int mpcId) { return mpcScanFirst(mpcTermScan, DB_REL_MPC_TERM, 0, mpcId); }
-const void* pdmMergeNextMpcTerm() { return mpcTermScan.index ? pdmMergeScanNext(&mpcTermScan) : nullptr; }
-int pdmMergeFirstMpcNode(int mpcId) { return mpcScanFirst(mpcNodeScan, DB_REL_MPC_TERM_NODE, 0, mpcId); }
-const void* pdmMergeNextMpcNode() { return mpcNodeScan.index ? pdmMergeScanNext(&mpcNodeScan) : nullptr; }
-int pdmMergeFirstSubMpc(int mpcId) { return mpcScanFirst(subMpcScan, DB_REL_SUB_MPC, 1, mpcId); }
-const void* pdmMergeNextSubMpc() { return subMpcScan.index ? pdmMergeScanNext(&subMpcScan) : nullptr; }
-int pdmMergeCountMpcTerms(int mpcId) { return mpcCount(DB_REL_MPC_TERM, 0, mpcId); }
-int pdmMergeCountMpcNodes(int mpcId) { return mpcCount(DB_REL_MPC_TERM_NODE, 0, mpcId); }
-int pdmMergeCountSubMpcs(int mpcId) { return mpcCount(DB_REL_SUB_MPC, 1, mpcId); }
+int pdmMergeFirstMpcTerm(int mpcId) { return mrdMpcScanFirst(mrdMpcTermScan, DB_REL_MPC_TERM, 0, mpcId); }
+const void* pdmMergeNextMpcTerm() { return mrdMpcTermScan.index ? pdmMergeScanNext(&mrdMpcTermScan) : nullptr; }
+int pdmMergeFirstMpcNode(int mpcId) { return mrdMpcScanFirst(mrdMpcNodeScan, DB_REL_MPC_TERM_NODE, 0, mpcId); }
+const void* pdmMergeNextMpcNode() { return mrdMpcNodeScan.index ? pdmMergeScanNext(&mrdMpcNodeScan) : nullptr; }
+int pdmMergeFirstSubMpc(int mpcId) { return mrdMpcScanFirst(mrdSubMpcScan, DB_REL_SUB_MPC, 1, mpcId); }
+const void* pdmMergeNextSubMpc() { return mrdSubMpcScan.index ? pdmMergeScanNext(&mrdSubMpcScan) : nullptr; }
+int pdmMergeCountMpcTerms(int mpcId) { return mrdMpcCount(DB_REL_MPC_TERM, 0, mpcId); }
+int pdmMergeCountMpcNodes(int mpcId) { return mrdMpcCount(DB_REL_MPC_TERM_NODE, 0, mpcId); }
+int pdmMergeCountSubMpcs(int mpcId) { return mrdMpcCount(DB_REL_SUB_MPC, 1, mpcId); }
 
 // ---- group members --------------------------------------------------------------------------
 
-#define PDM_MERGE_DEFINE_GEOM_MEMBERS(X, K)                                                                        \
-  int pdmMergeFirst##X##InGroup(int groupId, int* id, int* flag) { return geomMemberFirst(K, groupId, id, flag); } \
-  int pdmMergeNext##X##InGroup(int* id, int* flag) { return geomMemberNext(K, id, flag); }
+#define PDM_MERGE_DEFINE_GEOM_MEMBERS(X, K)                                                                           \
+  int pdmMergeFirst##X##InGroup(int groupId, int* id, int* flag) { return mrdGeomMemberFirst(K, groupId, id, flag); } \
+  int pdmMergeNext##X##InGroup(int* id, int* flag) { return mrdGeomMemberNext(K, id, flag); }
 PDM_MERGE_DEFINE_GEOM_MEMBERS(Point, 0)
 PDM_MERGE_DEFINE_GEOM_MEMBERS(Curve, 1)
 PDM_MERGE_DEFINE_GEOM_MEMBERS(Surface, 2)
@@ -620,26 +620,30 @@ PDM_MERGE_DEFINE_GEOM_MEMBERS(Vector, 5)
 #undef PDM_MERGE_DEFINE_GEOM_MEMBERS
 
 int pdmMergeFirstNodeInGroup(PdmMergeFetchDescriptor* walk, int groupId) {
-  return femMemberFirst(kNodeMembers, walk, groupId);
+  return mrdFemMemberFirst(kMrdNodeMembers, walk, groupId);
 }
-int pdmMergeNextNodeInGroup(PdmMergeFetchDescriptor* walk, int* id) { return femMemberNext(kNodeMembers, walk, id); }
+int pdmMergeNextNodeInGroup(PdmMergeFetchDescriptor* walk, int* id) {
+  return mrdFemMemberNext(kMrdNodeMembers, walk, id);
+}
 int pdmMergeFirstElemInGroup(PdmMergeFetchDescriptor* walk, int groupId) {
-  return femMemberFirst(kElemMembers, walk, groupId);
+  return mrdFemMemberFirst(kMrdElemMembers, walk, groupId);
 }
-int pdmMergeNextElemInGroup(PdmMergeFetchDescriptor* walk, int* id) { return femMemberNext(kElemMembers, walk, id); }
-int pdmMergeFirstMpcInGroup(int groupId) { return femMemberFirst(kMpcMembers, &mpcMemberWalk, groupId); }
-int pdmMergeNextMpcInGroup(int* id) { return femMemberNext(kMpcMembers, &mpcMemberWalk, id); }
+int pdmMergeNextElemInGroup(PdmMergeFetchDescriptor* walk, int* id) {
+  return mrdFemMemberNext(kMrdElemMembers, walk, id);
+}
+int pdmMergeFirstMpcInGroup(int groupId) { return mrdFemMemberFirst(kMrdMpcMembers, &mrdMpcMemberWalk, groupId); }
+int pdmMergeNextMpcInGroup(int* id) { return mrdFemMemberNext(kMrdMpcMembers, &mrdMpcMemberWalk, id); }
 
 int pdmMergeCountNodesInGroup(int groupId, int* count) {
-  *count = femMemberCount(kNodeMembers, groupId);
+  *count = mrdFemMemberCount(kMrdNodeMembers, groupId);
   return 0;
 }
 int pdmMergeCountElemsInGroup(int groupId, int* count) {
-  *count = femMemberCount(kElemMembers, groupId);
+  *count = mrdFemMemberCount(kMrdElemMembers, groupId);
   return 0;
 }
 int pdmMergeCountMpcsInGroup(int groupId, int* count) {
-  *count = femMemberCount(kMpcMembers, groupId);
+  *count = mrdFemMemberCount(kMrdMpcMembers, groupId);
   return 0;
 }
 
@@ -647,10 +651,10 @@ int pdmMergeCountGroupMembers(int groupId, int* count) {
   int n = 0;
   for (int k : {1, 0, 2, 3, 4, 5}) {
     int id = 0, flag = 0;
-    for (int st = geomMemberFirst(k, groupId, &id, &flag); st == 0; st = geomMemberNext(k, &id, &flag)) ++n;
+    for (int st = mrdGeomMemberFirst(k, groupId, &id, &flag); st == 0; st = mrdGeomMemberNext(k, &id, &flag)) ++n;
   }
-  n += femMemberCount(kNodeMembers, groupId) + femMemberCount(kElemMembers, groupId) +
-       femMemberCount(kMpcMembers, groupId);
+  n += mrdFemMemberCount(kMrdNodeMembers, groupId) + mrdFemMemberCount(kMrdElemMembers, groupId) +
+       mrdFemMemberCount(kMrdMpcMembers, groupId);
   *count = n;
   return 0;
 }
@@ -659,16 +663,16 @@ int pdmMergeGetGroupMembers(int groupId, pdmMergeGroupMember* members) {
   int n = 0;
   for (int k = 0; k < 6; ++k) {
     int id = 0, flag = 0;
-    for (int st = geomMemberFirst(k, groupId, &id, &flag); st == 0; st = geomMemberNext(k, &id, &flag))
-      members[n++] = pdmMergeGroupMember{geomMemberTypes[k], id, flag};
+    for (int st = mrdGeomMemberFirst(k, groupId, &id, &flag); st == 0; st = mrdGeomMemberNext(k, &id, &flag))
+      members[n++] = pdmMergeGroupMember{mrdGeomMemberTypes[k], id, flag};
   }
-  const FemMembers* fem[3] = {&kNodeMembers, &kElemMembers, &kMpcMembers};
+  const MrdFemMembers* fem[3] = {&kMrdNodeMembers, &kMrdElemMembers, &kMrdMpcMembers};
   const int32_t femTypes[3] = {123, 124, 161};
   for (int k = 0; k < 3; ++k) {
     PdmMergeFetchDescriptor walk{};
-    if (femMemberFirst(*fem[k], &walk, groupId)) continue;
+    if (mrdFemMemberFirst(*fem[k], &walk, groupId)) continue;
     int id = 0;
-    while (femMemberNext(*fem[k], &walk, &id) == 0) members[n++] = pdmMergeGroupMember{femTypes[k], id, 1};
+    while (mrdFemMemberNext(*fem[k], &walk, &id) == 0) members[n++] = pdmMergeGroupMember{femTypes[k], id, 1};
   }
   return 0;
 }
@@ -677,33 +681,33 @@ int pdmMergeGetGroupMembers(int groupId, pdmMergeGroupMember* members) {
 
 namespace {
 
-constexpr int kMeshIdIndex = 0;
-constexpr int kMeshEntityIndex = 2;    // entity-id: (type, id, mesh record id)
-constexpr int kMeshHardGeomIndex = 4;  // entity-hardgeom: (type, id, two words), 16 bytes
-constexpr int kCurveMeshCount = 40;    // 16-bit count word, then the 16-bit flags word
-constexpr int kSurfaceMeshCount = 32;
-constexpr uint16_t kHardMeshFlag = 0x10;
-constexpr int kStsBadMeshKind = 13000219;
+constexpr int kMrdMeshIdIndex = 0;
+constexpr int kMrdMeshEntityIndex = 2;    // entity-id: (type, id, mesh record id)
+constexpr int kMrdMeshHardGeomIndex = 4;  // entity-hardgeom: (type, id, two words), 16 bytes
+constexpr int kMrdCurveMeshCount = 40;    // 16-bit count word, then the 16-bit flags word
+constexpr int kMrdSurfaceMeshCount = 32;
+constexpr uint16_t kMrdHardMeshFlag = 0x10;
+constexpr int kMrdStsBadMeshKind = 13000219;
 
-int32_t hardGeomEntity[2] = {0, 0};
-BTreePosition hardGeomCursor{-1, 0};
+int32_t mrdHardGeomEntity[2] = {0, 0};
+BTreePosition mrdHardGeomCursor{-1, 0};
 
-int32_t meshWord(const void* record, int word) {
+int32_t mrdMeshWord(const void* record, int word) {
   int32_t v;
   std::memcpy(&v, static_cast<const char*>(record) + 4 * word, 4);
   return v;
 }
 
-int hardGeomResult(int st, const int32_t key[4], const unsigned char data[16], int* word1, int* word2, void* out) {
+int mrdHardGeomResult(int st, const int32_t key[4], const unsigned char data[16], int* word1, int* word2, void* out) {
   if (st) {
-    hardGeomCursor = {-1, 0};
+    mrdHardGeomCursor = {-1, 0};
     return st;
   }
-  if (key[0] != hardGeomEntity[0] || key[1] != hardGeomEntity[1]) {
-    hardGeomCursor = {-1, 0};
+  if (key[0] != mrdHardGeomEntity[0] || key[1] != mrdHardGeomEntity[1]) {
+    mrdHardGeomCursor = {-1, 0};
     return DB_STS_MERGE_NO_RECORD;
   }
-  hardGeomCursor = *pdmMergeLastPosition();
+  mrdHardGeomCursor = *pdmMergeLastPosition();
   *word1 = key[2];
   *word2 = key[3];
   if (out) std::memcpy(out, data, 16);
@@ -713,7 +717,7 @@ int hardGeomResult(int st, const int32_t key[4], const unsigned char data[16], i
 }  // namespace
 
 int pdmMergeFindMeshRecord(int type, int id, int* meshRecordId) {
-  BTreeIndex* ix = pdmMergeIndex(DB_REL_MESH_CONTROL, kMeshEntityIndex);
+  BTreeIndex* ix = pdmMergeIndex(DB_REL_MESH_CONTROL, kMrdMeshEntityIndex);
   if (!ix) return DB_STS_MERGE_NO_RECORD;
   const int32_t probe[3] = {type, id, 0};
   int32_t key[3];
@@ -726,7 +730,7 @@ int pdmMergeFindMeshRecord(int type, int id, int* meshRecordId) {
 int pdmMergeGetMeshRecord(int meshRecordId, const void** record) {
   void* a = nullptr;
   const int32_t key = meshRecordId;
-  const int st = pdmMergeRelGetForRead(DB_REL_MESH_CONTROL, kMeshIdIndex, &key, 0, &a);
+  const int st = pdmMergeRelGetForRead(DB_REL_MESH_CONTROL, kMrdMeshIdIndex, &key, 0, &a);
   *record = a;
   return st;
 }
@@ -736,14 +740,14 @@ int pdmMergeGetCurveMesh(int curveId, int* numberA, int* numberB, int* kind, con
   const void* curve = nullptr;
   if (int st = pdmMergeGetCurve(curveId, &curve)) return st;
   uint16_t count = 0, flags = 0;
-  std::memcpy(&count, static_cast<const char*>(curve) + kCurveMeshCount, 2);
-  std::memcpy(&flags, static_cast<const char*>(curve) + kCurveMeshCount + 2, 2);
+  std::memcpy(&count, static_cast<const char*>(curve) + kMrdCurveMeshCount, 2);
+  std::memcpy(&flags, static_cast<const char*>(curve) + kMrdCurveMeshCount + 2, 2);
   *countWord = count;
   *flag = flags & 1;
   *numberA = *numberB = 0;
   *table = nullptr;
   *ratio = 1.0f;
-  if (flags & kHardMeshFlag) {
+  if (flags & kMrdHardMeshFlag) {
     *kind = 5;
     return 0;
   }
@@ -756,12 +760,12 @@ int pdmMergeGetCurveMesh(int curveId, int* numberA, int* numberB, int* kind, con
   if (found) return found;
   const void* record = nullptr;
   if (int st = pdmMergeGetMeshRecord(meshId, &record)) return st;
-  const int32_t k = meshWord(record, 2);
-  if (k < 1 || k > 4) return kStsBadMeshKind;
+  const int32_t k = mrdMeshWord(record, 2);
+  if (k < 1 || k > 4) return kMrdStsBadMeshKind;
   *kind = k;
   // The stored mesh record: kind, the first and second number, then the ratio or the table.
-  *numberA = meshWord(record, 3);
-  *numberB = meshWord(record, 4);
+  *numberA = mrdMeshWord(record, 3);
+  *numberB = mrdMeshWord(record, 4);
   if (k == 4)
     *table = static_cast<const char*>(record) + 20;
   else
@@ -774,40 +778,40 @@ int pdmMergeGetSurfaceMesh(int surfaceId, int* kind, int* valueC, int* valueB, i
   const void* surface = nullptr;
   if (int st = pdmMergeGetSurface(surfaceId, &surface)) return st;
   uint16_t count = 0, flags = 0;
-  std::memcpy(&count, static_cast<const char*>(surface) + kSurfaceMeshCount, 2);
-  std::memcpy(&flags, static_cast<const char*>(surface) + kSurfaceMeshCount + 2, 2);
+  std::memcpy(&count, static_cast<const char*>(surface) + kMrdSurfaceMeshCount, 2);
+  std::memcpy(&flags, static_cast<const char*>(surface) + kMrdSurfaceMeshCount + 2, 2);
   *countWord = count;
   *flagsWord = flags;
   int meshId = 0;
   if (int st = pdmMergeFindMeshRecord(2, surfaceId, &meshId)) return st;
   const void* record = nullptr;
   if (int st = pdmMergeGetMeshRecord(meshId, &record)) return st;
-  *kind = meshWord(record, 2);
-  *valueB = meshWord(record, 3);
-  *valueC = meshWord(record, 4);
+  *kind = mrdMeshWord(record, 2);
+  *valueB = mrdMeshWord(record, 3);
+  *valueC = mrdMeshWord(record, 4);
   std::memcpy(size, static_cast<const char*>(record) + 20, 4);
   return 0;
 }
 
 int pdmMergeFirstHardGeom(int type, int id, int* word1, int* word2, void* data) {
-  hardGeomEntity[0] = type;
-  hardGeomEntity[1] = id;
-  hardGeomCursor = {-1, 0};
-  BTreeIndex* ix = pdmMergeIndex(DB_REL_MESH_CONTROL, kMeshHardGeomIndex);
+  mrdHardGeomEntity[0] = type;
+  mrdHardGeomEntity[1] = id;
+  mrdHardGeomCursor = {-1, 0};
+  BTreeIndex* ix = pdmMergeIndex(DB_REL_MESH_CONTROL, kMrdMeshHardGeomIndex);
   if (!ix) return DB_STS_MERGE_NO_RECORD;
   const int32_t probe[4] = {type, id, INT32_MIN, INT32_MIN};
   int32_t key[4] = {0, 0, 0, 0};
   unsigned char value[16] = {};
   const int st = pdmMergeBTreeSearch(ix, BTREE_SEARCH_AT_ABOVE, probe, key, value);
-  return hardGeomResult(st, key, value, word1, word2, data);
+  return mrdHardGeomResult(st, key, value, word1, word2, data);
 }
 
 int pdmMergeNextHardGeom(int* word1, int* word2, void* data) {
-  BTreeIndex* ix = pdmMergeIndex(DB_REL_MESH_CONTROL, kMeshHardGeomIndex);
-  if (!ix || hardGeomCursor.page == -1) return DB_STS_MERGE_NO_RECORD;
+  BTreeIndex* ix = pdmMergeIndex(DB_REL_MESH_CONTROL, kMrdMeshHardGeomIndex);
+  if (!ix || mrdHardGeomCursor.page == -1) return DB_STS_MERGE_NO_RECORD;
   int32_t key[4] = {0, 0, 0, 0};
   unsigned char value[16] = {};
-  BTreePosition cursor = hardGeomCursor;
+  BTreePosition cursor = mrdHardGeomCursor;
   const int st = pdmMergeBTreeNext(ix, &cursor, key, value);
-  return hardGeomResult(st, key, value, word1, word2, data);
+  return mrdHardGeomResult(st, key, value, word1, word2, data);
 }

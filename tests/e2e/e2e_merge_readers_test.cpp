@@ -52,17 +52,17 @@
 #ifdef KDBINIT_EXE
 namespace {
 
-using Rows = std::vector<std::string>;
+using E2mRows = std::vector<std::string>;
 
 template <class... T>
-std::string row(const T&... values) {
+std::string e2mRow(const T&... values) {
   std::ostringstream out;
   out.precision(9);
   ((out << values << ' '), ...);
   return out.str();
 }
 
-std::string name32(const char* name) {
+std::string e2mName32(const char* name) {
   size_t n = 0;
   while (n < 32 && name[n]) ++n;
   return std::string(name, n);
@@ -70,7 +70,7 @@ std::string name32(const char* name) {
 
 // ---- rows of the merge readers -------------------------------------------------------------
 
-std::string mergeFrameRow(const pdmMergeCoordFrameRecord& f) {
+std::string e2mMergeFrameRow(const pdmMergeCoordFrameRecord& f) {
   std::ostringstream out;
   out.precision(9);
   out << f.id << ' ' << f.label << ' ' << f.type << " o";
@@ -86,9 +86,9 @@ std::string mergeFrameRow(const pdmMergeCoordFrameRecord& f) {
 }
 
 template <class G>
-std::string groupRow(const G& g) {
+std::string e2mGroupRow(const G& g) {
   std::ostringstream out;
-  out << g.id << ' ' << name32(g.name) << " m";
+  out << g.id << ' ' << e2mName32(g.name) << " m";
   for (float v : g.matrix) out << ' ' << v;
   out << ' ' << g.displayPropertyId << ' ' << g.visibility << ' ' << g.iconicRepresentation << ' ' << g.crntScalar
       << ' ' << g.crntResultVector << ' ' << g.crntNodeDeform << ' ' << g.color << ' ' << g.style << ' ' << g.precision
@@ -96,59 +96,59 @@ std::string groupRow(const G& g) {
   return out.str();
 }
 
-std::string nodeRow(const DbNodeRecord& n) { return row(n.id, n.x, n.y, n.z, int(n.visible)); }
+std::string e2mNodeRow(const DbNodeRecord& n) { return e2mRow(n.id, n.x, n.y, n.z, int(n.visible)); }
 
-std::string elemHead(const DbElemRecord& e) {
-  return row(e.id, int(e.topology), int(e.shape), int(e.nodeCount), int(e.visible), e.centre[0], e.centre[1],
-             e.centre[2]);
+std::string e2mElemHead(const DbElemRecord& e) {
+  return e2mRow(e.id, int(e.topology), int(e.shape), int(e.nodeCount), int(e.visible), e.centre[0], e.centre[1],
+                e.centre[2]);
 }
 
-Rows mergeFrames() {
-  Rows rows;
+E2mRows e2mMergeFrames() {
+  E2mRows rows;
   EXPECT_EQ(pdmMergeFirstCoordFrame(), 0);
   std::vector<pdmMergeCoordFrameRecord> walked;
   while (pdmMergeCoordFrameRecord* f = pdmMergeNextCoordFrame()) walked.push_back(*f);
   for (const pdmMergeCoordFrameRecord& f : walked) {
-    rows.push_back(mergeFrameRow(f));
+    rows.push_back(e2mMergeFrameRow(f));
     pdmMergeCoordFrameRecord* byId = nullptr;
     EXPECT_EQ(pdmMergeGetCoordFrame(f.id, &byId), 0);
-    rows.push_back(mergeFrameRow(*byId));
+    rows.push_back(e2mMergeFrameRow(*byId));
     pdmMergeCoordFrameRecord* byLabel = nullptr;
     EXPECT_EQ(pdmMergeGetCoordFrameByLabel(f.label, &byLabel), 0);
-    rows.push_back(mergeFrameRow(*byLabel));
+    rows.push_back(e2mMergeFrameRow(*byLabel));
   }
   return rows;
 }
 
-Rows mergeGroups() {
-  Rows rows;
+E2mRows e2mMergeGroups() {
+  E2mRows rows;
   EXPECT_EQ(pdmMergeFirstGroup(), 0);
   std::vector<pdmMergeGroupRecord> walked;
   while (pdmMergeGroupRecord* g = pdmMergeNextGroup()) walked.push_back(*g);
   for (const pdmMergeGroupRecord& g : walked) {
-    rows.push_back(groupRow(g));
+    rows.push_back(e2mGroupRow(g));
     pdmMergeGroupRecord* byId = nullptr;
     EXPECT_EQ(pdmMergeGetGroup(g.id, &byId), 0);
-    rows.push_back(groupRow(*byId));
+    rows.push_back(e2mGroupRow(*byId));
     pdmMergeGroupRecord* byName = nullptr;
-    EXPECT_EQ(pdmMergeGetGroupByName(name32(g.name).c_str(), &byName), 0);
-    rows.push_back(groupRow(*byName));
+    EXPECT_EQ(pdmMergeGetGroupByName(e2mName32(g.name).c_str(), &byName), 0);
+    rows.push_back(e2mGroupRow(*byName));
   }
-  Rows names;
+  E2mRows names;
   EXPECT_EQ(pdmMergeFirstGroup(), 0);
   char name[32];
-  while (pdmMergeNextGroupName(name) == 0) names.push_back("name " + name32(name));
+  while (pdmMergeNextGroupName(name) == 0) names.push_back("name " + e2mName32(name));
   std::sort(names.begin(), names.end());
   rows.insert(rows.end(), names.begin(), names.end());
   return rows;
 }
 
-Rows mergeNodes() {
-  Rows rows;
+E2mRows e2mMergeNodes() {
+  E2mRows rows;
   EXPECT_EQ(pdmMergeFirstNode(), 0);
   while (const void* rec = pdmMergeNextNode()) {
     const auto* n = static_cast<const DbNodeRecord*>(rec);
-    rows.push_back(nodeRow(*n));
+    rows.push_back(e2mNodeRow(*n));
     const void* byId = nullptr;
     EXPECT_EQ(pdmMergeGetNode(n->id, &byId), 0);
     EXPECT_EQ(byId, rec);
@@ -156,12 +156,12 @@ Rows mergeNodes() {
   return rows;
 }
 
-Rows mergeElements() {
-  Rows rows;
+E2mRows e2mMergeElements() {
+  E2mRows rows;
   EXPECT_EQ(pdmMergeFirstElement(), 0);
   while (const void* rec = pdmMergeNextElement()) {
     const auto* e = static_cast<const DbElemRecord*>(rec);
-    std::string r = elemHead(*e) + "nodes";
+    std::string r = e2mElemHead(*e) + "nodes";
     // The slot array and the node records it names are merge database rows.
     void* slots = nullptr;
     EXPECT_EQ(pdmMergeAddressForRead(e->nodes, &slots), 0);
@@ -184,12 +184,12 @@ Rows mergeElements() {
 }
 
 // MPC: head, then per term (sub, term, dependent, coefficient, distinct nodes).
-Rows mergeMpcs() {
-  Rows rows;
+E2mRows e2mMergeMpcs() {
+  E2mRows rows;
   EXPECT_EQ(pdmMergeFirstMpc(), 0);
   while (pdmMergeMpcRecord* m = pdmMergeNextMpc()) {
     const auto* mpc = static_cast<const DbMpcRecord*>(m->mpc);
-    rows.push_back(row("mpc", mpc->id, mpc->type, mpc->frame, static_cast<float>(mpc->constant), m->subMpcCount));
+    rows.push_back(e2mRow("mpc", mpc->id, mpc->type, mpc->frame, static_cast<float>(mpc->constant), m->subMpcCount));
     EXPECT_EQ(pdmMergeCountMpcTerms(mpc->id), m->termCount);
     EXPECT_EQ(pdmMergeCountMpcNodes(mpc->id), m->nodeCount);
     EXPECT_EQ(pdmMergeCountSubMpcs(mpc->id), m->subMpcCount);
@@ -201,19 +201,19 @@ Rows mergeMpcs() {
     }
     for (int i = 0; i < m->termCount; ++i) {
       const auto* t = static_cast<const DbMpcTermRecord*>(m->terms[i]);
-      std::string r = row("term", t->sub, t->term, t->dependent, t->coefficient);
+      std::string r = e2mRow("term", t->sub, t->term, t->dependent, t->coefficient);
       for (int n : nodes[{t->sub, t->term}]) r += " " + std::to_string(n);
       rows.push_back(r);
     }
     for (int i = 0; i < m->subMpcCount; ++i)
-      rows.push_back(row("sub", static_cast<const DbSubMpcRecord*>(m->subMpcs[i])->sub));
+      rows.push_back(e2mRow("sub", static_cast<const DbSubMpcRecord*>(m->subMpcs[i])->sub));
     pdmMergeFreeMpc(m);
   }
   return rows;
 }
 
-Rows mergeMembers() {
-  Rows rows;
+E2mRows e2mMergeMembers() {
+  E2mRows rows;
   EXPECT_EQ(pdmMergeFirstGroup(), 0);
   std::vector<int> groups;
   while (pdmMergeGroupRecord* g = pdmMergeNextGroup()) groups.push_back(g->id);
@@ -222,30 +222,30 @@ Rows mergeMembers() {
     EXPECT_EQ(pdmMergeCountGroupMembers(g, &count), 0);
     std::vector<pdmMergeGroupMember> members(static_cast<size_t>(count) + 1);
     EXPECT_EQ(pdmMergeGetGroupMembers(g, members.data()), 0);
-    for (int i = 0; i < count; ++i) rows.push_back(row(g, members[i].type, members[i].id, members[i].flag));
+    for (int i = 0; i < count; ++i) rows.push_back(e2mRow(g, members[i].type, members[i].id, members[i].flag));
     int n = 0, e = 0, m = 0;
     EXPECT_EQ(pdmMergeCountNodesInGroup(g, &n), 0);
     EXPECT_EQ(pdmMergeCountElemsInGroup(g, &e), 0);
     EXPECT_EQ(pdmMergeCountMpcsInGroup(g, &m), 0);
-    rows.push_back(row("counts", g, n, e, m));
+    rows.push_back(e2mRow("counts", g, n, e, m));
   }
   return rows;
 }
 
 // Material: identity, models with their specification, property values,
 // and the laminate of a laminate material.
-Rows materialRows(const pdmMergeMaterialRecord& m) {
-  Rows rows;
-  rows.push_back(row("mat", m.id, m.name, m.category, m.linearity, m.directionality, m.materialType, m.description));
+E2mRows e2mMaterialRows(const pdmMergeMaterialRecord& m) {
+  E2mRows rows;
+  rows.push_back(e2mRow("mat", m.id, m.name, m.category, m.linearity, m.directionality, m.materialType, m.description));
   for (int k = 0; k < m.modelCount; ++k)
-    rows.push_back(row("model", m.modelIds[k], m.modelSpecs[k][0], m.modelSpecs[k][1], m.modelSpecs[k][2],
-                       m.modelSpecs[k][3], m.modelSpecs[k][4], m.activeFlags[k]));
-  for (int k = 0; k < m.propValueCount; ++k) rows.push_back(row("prop", m.propIds[k], m.fieldIds[k], m.values[k]));
+    rows.push_back(e2mRow("model", m.modelIds[k], m.modelSpecs[k][0], m.modelSpecs[k][1], m.modelSpecs[k][2],
+                          m.modelSpecs[k][3], m.modelSpecs[k][4], m.activeFlags[k]));
+  for (int k = 0; k < m.propValueCount; ++k) rows.push_back(e2mRow("prop", m.propIds[k], m.fieldIds[k], m.values[k]));
   if (m.materialType == 1 && m.composite) {
     const auto* l = static_cast<const pdmMergeLaminateRecord*>(m.composite);
-    rows.push_back(row("lam", l->convention, l->offset, l->offsetFlag, l->layerCount));
+    rows.push_back(e2mRow("lam", l->convention, l->offset, l->offsetFlag, l->layerCount));
     for (int k = 0; k < l->layerCount; ++k) {
-      rows.push_back(row("layer", l->componentIds[k], l->thicknesses[k], l->orientations[k]));
+      rows.push_back(e2mRow("layer", l->componentIds[k], l->thicknesses[k], l->orientations[k]));
       if (k > 0) {
         EXPECT_LT(l->layerIds[k - 1], l->layerIds[k]);
       }
@@ -254,39 +254,39 @@ Rows materialRows(const pdmMergeMaterialRecord& m) {
   return rows;
 }
 
-Rows mergeMaterials() {
-  Rows rows;
+E2mRows e2mMergeMaterials() {
+  E2mRows rows;
   EXPECT_EQ(pdmMergeFirstMaterial(), 0);
   while (pdmMergeMaterialRecord* m = pdmMergeNextMaterial()) {
-    const Rows r = materialRows(*m);
+    const E2mRows r = e2mMaterialRows(*m);
     rows.insert(rows.end(), r.begin(), r.end());
     pdmMergeMaterialRecord* byName = nullptr;
     EXPECT_EQ(pdmMergeGetMaterialByName(m->name, &byName), 0);
     if (byName) {
-      EXPECT_EQ(materialRows(*byName), r);
+      EXPECT_EQ(e2mMaterialRows(*byName), r);
     }
     pdmMergeFreeMaterial(byName);
     pdmMergeFreeMaterial(m);
   }
-  Rows names;
+  E2mRows names;
   EXPECT_EQ(pdmMergeFirstMaterial(), 0);
   char name[32];
-  while (pdmMergeNextMaterialName(name) == 0) names.push_back(row("name", name));
+  while (pdmMergeNextMaterialName(name) == 0) names.push_back(e2mRow("name", name));
   std::sort(names.begin(), names.end());
   rows.insert(rows.end(), names.begin(), names.end());
-  rows.push_back(row("count", pdmMergeCountMaterials(), pdmMergeMinMaterialId(), pdmMergeMaxMaterialId()));
+  rows.push_back(e2mRow("count", pdmMergeCountMaterials(), pdmMergeMinMaterialId(), pdmMergeMaxMaterialId()));
   return rows;
 }
 
-std::string propValueRow(int rid, int pid, int mid, int type, int iv, const float* r, const char* c, int nid, int cid,
-                         int fid, int sid) {
-  return row("pv", rid, pid, mid, type, iv, r[0], r[1], r[2], std::string(c, strnlen(c, 32)), nid, cid, fid, sid);
+std::string e2mPropValueRow(int rid, int pid, int mid, int type, int iv, const float* r, const char* c, int nid,
+                            int cid, int fid, int sid) {
+  return e2mRow("pv", rid, pid, mid, type, iv, r[0], r[1], r[2], std::string(c, strnlen(c, 32)), nid, cid, fid, sid);
 }
 
 // Property values of every region (ids up to 1000 probed), then the geometry
 // associations and analysis ids of every node and element.
-Rows mergeValuesAndGeometry() {
-  Rows rows;
+E2mRows e2mMergeValuesAndGeometry() {
+  E2mRows rows;
   for (int rid = 1; rid <= 1000; ++rid) {
     const int n = pdmMergeCountPropValues(rid);
     if (n == 0) continue;
@@ -294,8 +294,8 @@ Rows mergeValuesAndGeometry() {
     EXPECT_EQ(pdmMergeGetPropValues(rid, n, &values), 0);
     for (int k = 0; k < n; ++k) {
       const pdmMergePropValueRecord& v = values[k];
-      rows.push_back(propValueRow(rid, v.propertyId, v.materialId, v.dataType, v.intValue, v.realValues, v.charValue,
-                                  v.nodeId, v.frameId, v.fieldId, v.sectionId));
+      rows.push_back(e2mPropValueRow(rid, v.propertyId, v.materialId, v.dataType, v.intValue, v.realValues, v.charValue,
+                                     v.nodeId, v.frameId, v.fieldId, v.sectionId));
     }
     MEM_FREE(7, values);
   }
@@ -309,66 +309,67 @@ Rows mergeValuesAndGeometry() {
     float at[3];
     EXPECT_EQ(pdmMergeGetNodeGeometry(id, &type, &geometry, at), 0);
     EXPECT_EQ(pdmMergeGetNodeAnalysisIds(id, &analysis, &reference), 0);
-    rows.push_back(row("node", id, type, geometry, at[0], at[1], at[2], analysis, reference));
+    rows.push_back(e2mRow("node", id, type, geometry, at[0], at[1], at[2], analysis, reference));
   }
   for (int id : elems) {
     int type = -1, geometry = -1;
     EXPECT_EQ(pdmMergeGetElementGeometry(id, &type, &geometry), 0);
-    rows.push_back(row("elem", id, type, geometry));
+    rows.push_back(e2mRow("elem", id, type, geometry));
   }
   return rows;
 }
 
 // Region: definition, property ids and the entities it is applied to; then
 // the region of every element.
-Rows regionRows(const pdmMergeRegionRecord& r) {
-  Rows rows;
-  rows.push_back(row("region", r.id, r.name, r.elementTypeId, r.dofSetId, r.condenseOption, r.geometricOption,
-                     r.formulationOption, r.laminateOption, r.propValueCount));
-  for (int k = 0; k < r.propValueCount; ++k) rows.push_back(row("pid", r.propValues[k].propertyId));
+E2mRows e2mRegionRows(const pdmMergeRegionRecord& r) {
+  E2mRows rows;
+  rows.push_back(e2mRow("region", r.id, r.name, r.elementTypeId, r.dofSetId, r.condenseOption, r.geometricOption,
+                        r.formulationOption, r.laminateOption, r.propValueCount));
+  for (int k = 0; k < r.propValueCount; ++k) rows.push_back(e2mRow("pid", r.propValues[k].propertyId));
   for (int k = 0; k < r.geoItemCount; ++k)
-    rows.push_back(row("geo", r.geoItemTypes[k], r.geoItemIds[k], r.geoItemSubIds[k]));
-  for (int k = 0; k < r.femItemCount; ++k) rows.push_back(row("fe", r.femItemIds[k]));
+    rows.push_back(e2mRow("geo", r.geoItemTypes[k], r.geoItemIds[k], r.geoItemSubIds[k]));
+  for (int k = 0; k < r.femItemCount; ++k) rows.push_back(e2mRow("fe", r.femItemIds[k]));
   return rows;
 }
 
-Rows mergeRegions() {
-  Rows rows;
+E2mRows e2mMergeRegions() {
+  E2mRows rows;
   Db* session = Db::getCurrent();
   EXPECT_EQ(pdmMergeFirstPhysPropRegion(), 0);
   while (pdmMergeRegionRecord* r = pdmMergeNextPhysPropRegion()) {
-    const Rows part = regionRows(*r);
+    const E2mRows part = e2mRegionRows(*r);
     rows.insert(rows.end(), part.begin(), part.end());
     pdmMergeRegionRecord* byName = nullptr;
     EXPECT_EQ(pdmMergeGetPhysPropRegionByName(r->name, &byName), 0);
     if (byName) {
-      EXPECT_EQ(regionRows(*byName), part);
+      EXPECT_EQ(e2mRegionRows(*byName), part);
     }
     pdmMergeFreePhysPropRegion(byName);
     pdmMergeFreePhysPropRegion(r);
   }
   EXPECT_EQ(Db::getCurrent(), session);
   rows.push_back(
-      row("count", pdmMergeCountPhysPropRegions(), pdmMergeMinPhysPropRegionId(), pdmMergeMaxPhysPropRegionId()));
+      e2mRow("count", pdmMergeCountPhysPropRegions(), pdmMergeMinPhysPropRegionId(), pdmMergeMaxPhysPropRegionId()));
   EXPECT_EQ(pdmMergeFirstElement(), 0);
   std::vector<int> elems;
   while (const void* rec = pdmMergeNextElement()) elems.push_back(static_cast<const DbElemRecord*>(rec)->id);
   for (int id : elems) {
     int region = -1;
     const int st = pdmMergeGetElementRegionId(id, &region);
-    rows.push_back(row("elemregion", id, st, region));
+    rows.push_back(e2mRow("elemregion", id, st, region));
   }
   EXPECT_EQ(Db::getCurrent(), session);
   return rows;
 }
 
-std::string lbcRow(const DbLbcRecord& l) {
-  return row("lbc", l.id, l.name, int(l.targetElemDim[0]), int(l.targetElemDim[1]), int(l.targetElemDim[2]), l.cFrameId,
-             l.scaleFactor, l.lbcTypeId, int(l.category), int(l.appRegionCouple), int(l.dynamicFlag), int(l.allFem[0]),
-             int(l.allFem[1]), int(l.allFem[2]), int(l.appRegionOrder), int(l.equivFlag), int(l.modAcidFlag));
+std::string e2mLbcRow(const DbLbcRecord& l) {
+  return e2mRow("lbc", l.id, l.name, int(l.targetElemDim[0]), int(l.targetElemDim[1]), int(l.targetElemDim[2]),
+                l.cFrameId, l.scaleFactor, l.lbcTypeId, int(l.category), int(l.appRegionCouple), int(l.dynamicFlag),
+                int(l.allFem[0]), int(l.allFem[1]), int(l.allFem[2]), int(l.appRegionOrder), int(l.equivFlag),
+                int(l.modAcidFlag));
 }
 
-std::string lbcDataRow(const DbLbcDataRecord& d) {
+std::string e2mLbcDataRow(const DbLbcDataRecord& d) {
   std::ostringstream out;
   out.precision(9);
   out << "data " << d.lbcId << ' ' << d.lbcVariableId << ' ' << int(d.dataType) << ' ' << int(d.scalarOrVector) << ' '
@@ -381,8 +382,8 @@ std::string lbcDataRow(const DbLbcDataRecord& d) {
 
 // LBCs with their input data (ids up to 1000 probed), then the load cases with
 // their assigned load sets (by LBC id).
-Rows mergeLoads() {
-  Rows rows;
+E2mRows e2mMergeLoads() {
+  E2mRows rows;
   Db* session = Db::getCurrent();
   int found = 0;
   for (int id = 1; id <= 1000 && found < pdmMergeCountLbcs(); ++id) {
@@ -391,12 +392,12 @@ Rows mergeLoads() {
     ++found;
     DbLbcRecord record{};
     EXPECT_EQ(pdmMergeGetLbc(id, &record), 0);
-    rows.push_back(lbcRow(record));
+    rows.push_back(e2mLbcRow(record));
     EXPECT_EQ(pdmMergeFirstLbcData(id), 0);
-    while (DbLbcDataRecord* d = pdmMergeNextLbcData()) rows.push_back(lbcDataRow(*d));
+    while (DbLbcDataRecord* d = pdmMergeNextLbcData()) rows.push_back(e2mLbcDataRow(*d));
     int flag = -1;
     EXPECT_EQ(pdmMergeLbcAppRegionsUnmixed(id, &flag), 0);
-    rows.push_back(row("unmixed", flag));
+    rows.push_back(e2mRow("unmixed", flag));
   }
   EXPECT_EQ(Db::getCurrent(), session);
   EXPECT_EQ(pdmMergeFirstLoadCase(), 0);
@@ -409,7 +410,7 @@ Rows mergeLoads() {
     if (byName) {
       EXPECT_EQ(byName->id, lc.id);
     }
-    rows.push_back(row("lc", lc.id, lc.name, lc.type, lc.scale, lc.mapVariable, lc.description));
+    rows.push_back(e2mRow("lc", lc.id, lc.name, lc.type, lc.scale, lc.mapVariable, lc.description));
     const int n = pdmMergeCountAssignedLoadSets(lc.id);
     std::vector<int> lbcs(static_cast<size_t>(n) + 1), priorities(lbcs.size());
     std::vector<float> scales(lbcs.size());
@@ -417,48 +418,48 @@ Rows mergeLoads() {
     std::vector<std::tuple<int, int, float>> sets;
     for (int k = 0; k < n; ++k) sets.push_back({lbcs[k], priorities[k], scales[k]});
     std::sort(sets.begin(), sets.end());
-    for (const auto& [lbc, priority, scale] : sets) rows.push_back(row("als", lbc, priority, scale));
+    for (const auto& [lbc, priority, scale] : sets) rows.push_back(e2mRow("als", lbc, priority, scale));
   }
-  rows.push_back(row("lcs", pdmMergeCountLoadCases()));
+  rows.push_back(e2mRow("lcs", pdmMergeCountLoadCases()));
   return rows;
 }
 
-std::string fieldHead(int id, const char* name, int object, int type, int entity, int entityId, int extrap, int cidType,
-                      int cid, int defn, int nvar, int i1, int i2, int i3) {
-  return row("field", id, name, object, type, entity, entityId, extrap, cidType, cid, defn, nvar, i1, i2, i3);
+std::string e2mFieldHead(int id, const char* name, int object, int type, int entity, int entityId, int extrap,
+                         int cidType, int cid, int defn, int nvar, int i1, int i2, int i3) {
+  return e2mRow("field", id, name, object, type, entity, entityId, extrap, cidType, cid, defn, nvar, i1, i2, i3);
 }
 
 // Fields: header, then by definition type the function texts, the table's
 // axes, the FEM keys or the stored rows (node or element id and first
 // value), the general terms.
-Rows mergeFields() {
-  Rows rows;
+E2mRows e2mMergeFields() {
+  E2mRows rows;
   EXPECT_EQ(pdmMergeFirstField(), 0);
   while (pdmMergeFieldRecord* f = pdmMergeNextField()) {
-    rows.push_back(fieldHead(f->id, f->name, f->fieldObject, f->fieldType, f->entityType, f->entityId,
-                             f->extrapolationOption, f->frameType, f->frameId, f->definitionType, f->nvar, f->ivar[0],
-                             f->ivar[1], f->ivar[2]));
+    rows.push_back(e2mFieldHead(f->id, f->name, f->fieldObject, f->fieldType, f->entityType, f->entityId,
+                                f->extrapolationOption, f->frameType, f->frameId, f->definitionType, f->nvar,
+                                f->ivar[0], f->ivar[1], f->ivar[2]));
     if (f->definitionType == 0 && f->data) {
       const auto* fn = static_cast<const pdmMergeFieldFunctionRecord*>(f->data);
-      rows.push_back(row("fn", fn->texts[0], fn->texts[1], fn->texts[2]));
+      rows.push_back(e2mRow("fn", fn->texts[0], fn->texts[1], fn->texts[2]));
     } else if (f->definitionType == 1 && f->data) {
       const auto* t = static_cast<const pdmMergeFieldTableRecord*>(f->data);
-      std::string r = row("tab", t->linear, t->dynCount, t->xCount, t->yCount, t->zCount);
-      for (int k = 0; k < t->xCount; ++k) r += " " + row(t->x[k]);
-      for (int k = 0; k < t->yCount; ++k) r += " " + row(t->y[k]);
+      std::string r = e2mRow("tab", t->linear, t->dynCount, t->xCount, t->yCount, t->zCount);
+      for (int k = 0; k < t->xCount; ++k) r += " " + e2mRow(t->x[k]);
+      for (int k = 0; k < t->yCount; ++k) r += " " + e2mRow(t->y[k]);
       rows.push_back(r);
     } else if (f->definitionType == 2 && f->data) {
       const auto* fem = static_cast<const pdmMergeFieldFemRecord*>(f->data);
-      rows.push_back(row("fem", fem->resultElemId, fem->resultNodeId, fem->valueCount));
+      rows.push_back(e2mRow("fem", fem->resultElemId, fem->resultNodeId, fem->valueCount));
       for (int k = 0; k < fem->valueCount; ++k)
-        rows.push_back(row("v", fem->values[k].elementId, fem->values[k].nodeId, fem->values[k].values[0]));
+        rows.push_back(e2mRow("v", fem->values[k].elementId, fem->values[k].nodeId, fem->values[k].values[0]));
     } else if (f->definitionType == 3) {
       const auto* v = static_cast<const pdmMergeFemValueRecord*>(f->data);
-      for (int k = 0; k < f->dataCount; ++k) rows.push_back(row("v", v[k].elementId, v[k].nodeId, v[k].values[0]));
+      for (int k = 0; k < f->dataCount; ++k) rows.push_back(e2mRow("v", v[k].elementId, v[k].nodeId, v[k].values[0]));
     } else if (f->definitionType == 5) {
       const auto* t = static_cast<const pdmMergeFieldGeneralTerm*>(f->data);
       for (int k = 0; k < f->dataCount; ++k)
-        rows.push_back(row("term", t[k].termId, t[k].termFieldId, t[k].functionType, t[k].dataLength, t[k].data));
+        rows.push_back(e2mRow("term", t[k].termId, t[k].termFieldId, t[k].functionType, t[k].dataLength, t[k].data));
     }
     pdmMergeFieldRecord* byName = nullptr;
     EXPECT_EQ(pdmMergeGetFieldByName(f->name, &byName), 0);
@@ -468,31 +469,31 @@ Rows mergeFields() {
     pdmMergeFreeField(byName);
     pdmMergeFreeField(f);
   }
-  rows.push_back(row("fields", pdmMergeCountFields(), pdmMergeMinFieldId(), pdmMergeMaxFieldId()));
+  rows.push_back(e2mRow("fields", pdmMergeCountFields(), pdmMergeMinFieldId(), pdmMergeMaxFieldId()));
   return rows;
 }
 
 // Client entities in id order with their arrays.
-Rows mergeClients() {
-  Rows rows;
+E2mRows e2mMergeClients() {
+  E2mRows rows;
   EXPECT_EQ(pdmMergeFirstClientEntity(), 0);
   while (pdmMergeClientEntityRecord* e = pdmMergeNextClientEntity()) {
-    std::string r = row("client", e->id, e->label, e->clientType, e->maxStringLength);
+    std::string r = e2mRow("client", e->id, e->label, e->clientType, e->maxStringLength);
     for (int k = 0; k < e->logicalCount; ++k) r += " l" + std::to_string(e->logicals[k]);
     for (int k = 0; k < e->integerCount; ++k) r += " i" + std::to_string(e->integers[k]);
-    for (int k = 0; k < e->realCount; ++k) r += " r" + row(e->reals[k]);
+    for (int k = 0; k < e->realCount; ++k) r += " r" + e2mRow(e->reals[k]);
     for (int k = 0; k < e->stringCount; ++k) r += " s" + std::string(e->strings[k]);
     rows.push_back(r);
     pdmMergeFreeClientEntity(e);
   }
   rows.push_back(
-      row("clients", pdmMergeCountClientEntities(), pdmMergeMinClientEntityLabel(), pdmMergeMaxClientEntityLabel()));
+      e2mRow("clients", pdmMergeCountClientEntities(), pdmMergeMinClientEntityLabel(), pdmMergeMaxClientEntityLabel()));
   return rows;
 }
 
 // The application-region entities of every LBC (ids up to 1000 probed).
-Rows mergeLbcEntities() {
-  Rows rows;
+E2mRows e2mMergeLbcEntities() {
+  E2mRows rows;
   Db* session = Db::getCurrent();
   int found = 0;
   for (int id = 1; id <= 1000 && found < pdmMergeCountLbcs(); ++id) {
@@ -501,26 +502,26 @@ Rows mergeLbcEntities() {
     ++found;
     EXPECT_EQ(pdmMergeInitLbcAppRegionByLbc(id), 0);
     while (pdmMergeLbcAppRegionRecord* r = pdmMergeNextLbcAppRegionByLbc())
-      rows.push_back(row("are", r->lbc_id, r->ar_id, r->e_type, r->e_id, r->e_sub_id, r->ar_set, r->ar_set_order));
+      rows.push_back(e2mRow("are", r->lbc_id, r->ar_id, r->e_type, r->e_id, r->e_sub_id, r->ar_set, r->ar_set_order));
     EXPECT_EQ(Db::getCurrent(), session);
-    rows.push_back(row("count", id, pdmMergeCountLbcAppRegionEntities(id)));
+    rows.push_back(e2mRow("count", id, pdmMergeCountLbcAppRegionEntities(id)));
   }
   return rows;
 }
 
-Rows mergeExtremes() {
-  return {row("frames", pdmMergeCountCoordFrames(), pdmMergeMinCoordFrameId(), pdmMergeMaxCoordFrameId(),
-              pdmMergeMinCoordFrameLabel(), pdmMergeMaxCoordFrameLabel()),
-          row("groups", pdmMergeCountGroups(), pdmMergeMinGroupId(), pdmMergeMaxGroupId()),
-          row("nodes", pdmMergeCountNodes(), pdmMergeMinNodeId(), pdmMergeMaxNodeId()),
-          row("elements", pdmMergeCountElements(), pdmMergeMinElementId(), pdmMergeMaxElementId()),
-          row("mpcs", pdmMergeCountMpcs(), pdmMergeMinMpcId(), pdmMergeMaxMpcId()),
-          row("points", pdmMergeCountPoints(), pdmMergeMinPointId(), pdmMergeMaxPointLabel())};
+E2mRows e2mMergeExtremes() {
+  return {e2mRow("frames", pdmMergeCountCoordFrames(), pdmMergeMinCoordFrameId(), pdmMergeMaxCoordFrameId(),
+                 pdmMergeMinCoordFrameLabel(), pdmMergeMaxCoordFrameLabel()),
+          e2mRow("groups", pdmMergeCountGroups(), pdmMergeMinGroupId(), pdmMergeMaxGroupId()),
+          e2mRow("nodes", pdmMergeCountNodes(), pdmMergeMinNodeId(), pdmMergeMaxNodeId()),
+          e2mRow("elements", pdmMergeCountElements(), pdmMergeMinElementId(), pdmMergeMaxElementId()),
+          e2mRow("mpcs", pdmMergeCountMpcs(), pdmMergeMinMpcId(), pdmMergeMaxMpcId()),
+          e2mRow("points", pdmMergeCountPoints(), pdmMergeMinPointId(), pdmMergeMaxPointLabel())};
 }
 
 // ---- rows of the access functions on the database opened directly ---------------------------
 
-std::vector<int> directFrameIds() {
+std::vector<int> e2mDirectFrameIds() {
   std::vector<int> ids;
   if (DbGetAllCoordFrameIds() != 0) return ids;
   int id = 0;
@@ -528,9 +529,9 @@ std::vector<int> directFrameIds() {
   return ids;
 }
 
-Rows directFrames() {
+E2mRows e2mDirectFrames() {
   std::vector<std::pair<int, std::string>> byLabel;
-  for (int id : directFrameIds()) {
+  for (int id : e2mDirectFrameIds()) {
     DbCoordFrameRecordD f{};
     EXPECT_EQ(DbFGetCoordFrameLabel(id, &f.label), 0);
     EXPECT_EQ(dbReadCoordFrameD(&f), 0);
@@ -552,12 +553,12 @@ Rows directFrames() {
     byLabel.push_back({f.label, out.str()});
   }
   std::sort(byLabel.begin(), byLabel.end());
-  Rows rows;
+  E2mRows rows;
   for (const auto& [label, r] : byLabel) rows.insert(rows.end(), 3, r);
   return rows;
 }
 
-std::vector<int> directGroupIds() {
+std::vector<int> e2mDirectGroupIds() {
   int count = 0;
   EXPECT_EQ(DbCountGroupIds(&count), 0);
   std::vector<int> ids(static_cast<size_t>(count));
@@ -568,21 +569,21 @@ std::vector<int> directGroupIds() {
   return ids;
 }
 
-Rows directGroups() {
-  Rows rows, names;
-  for (int id : directGroupIds()) {
+E2mRows e2mDirectGroups() {
+  E2mRows rows, names;
+  for (int id : e2mDirectGroupIds()) {
     DbGroupRecord g{};
     g.id = id;
     EXPECT_EQ(DbGetGroup(&g), 0);
-    rows.insert(rows.end(), 3, groupRow(g));
-    names.push_back("name " + name32(g.name));
+    rows.insert(rows.end(), 3, e2mGroupRow(g));
+    names.push_back("name " + e2mName32(g.name));
   }
   std::sort(names.begin(), names.end());
   rows.insert(rows.end(), names.begin(), names.end());
   return rows;
 }
 
-std::vector<int> directNodeIds() {
+std::vector<int> e2mDirectNodeIds() {
   int count = 0;
   EXPECT_EQ(DbFCountNodes(&count), 0);
   std::vector<int> ids(static_cast<size_t>(count));
@@ -592,13 +593,13 @@ std::vector<int> directNodeIds() {
   return ids;
 }
 
-Rows directNodes() {
-  Rows rows;
-  for (int id : directNodeIds()) rows.push_back(nodeRow(*DbReadNodeRecordPtr(id)));
+E2mRows e2mDirectNodes() {
+  E2mRows rows;
+  for (int id : e2mDirectNodeIds()) rows.push_back(e2mNodeRow(*DbReadNodeRecordPtr(id)));
   return rows;
 }
 
-std::vector<int> directElemIds() {
+std::vector<int> e2mDirectElemIds() {
   int count = 0;
   EXPECT_EQ(DbFCountElems(&count), 0);
   std::vector<int> ids(static_cast<size_t>(count));
@@ -608,12 +609,12 @@ std::vector<int> directElemIds() {
   return ids;
 }
 
-Rows directElements() {
-  Rows rows;
-  for (int id : directElemIds()) {
+E2mRows e2mDirectElements() {
+  E2mRows rows;
+  for (int id : e2mDirectElemIds()) {
     const DbElemRecord* e = nullptr;
     EXPECT_EQ(mDbGetElement(id, &e), 0);
-    std::string r = elemHead(*e) + "nodes";
+    std::string r = e2mElemHead(*e) + "nodes";
     DbElemCursor cursor{};
     EXPECT_EQ(mDbInitElemNodeIter(&cursor, id), 0);
     int node = 0, slot = 0, topology = 0;
@@ -623,7 +624,7 @@ Rows directElements() {
   return rows;
 }
 
-std::vector<int> directMpcIds() {
+std::vector<int> e2mDirectMpcIds() {
   int count = 0;
   EXPECT_EQ(DbCountMpcs(&count), 0);
   std::vector<int> ids(static_cast<size_t>(count));
@@ -634,14 +635,14 @@ std::vector<int> directMpcIds() {
   return ids;
 }
 
-Rows directMpcs() {
-  Rows rows;
-  for (int id : directMpcIds()) {
+E2mRows e2mDirectMpcs() {
+  E2mRows rows;
+  for (int id : e2mDirectMpcIds()) {
     int type = 0, reserved = 0, frame = 0, sequence = 0, subCount = 0, firstTerms = 0, maxNode = 0, maxDof = 0;
     float constant = 0;
     EXPECT_EQ(DbGetMpc(id, &type, &reserved, &frame, &constant, &sequence, &subCount, &firstTerms, &maxNode, &maxDof),
               0);
-    rows.push_back(row("mpc", id, type, frame, constant, subCount));
+    rows.push_back(e2mRow("mpc", id, type, frame, constant, subCount));
     std::vector<int> subs;
     if (DbGetAllSubMpc(id) == 0) {
       int sub = 0;
@@ -653,19 +654,19 @@ Rows directMpcs() {
       double coefficient = 0;
       while (DbGetNextMpcTermVec(id, sub, 64, 64, &term, &dependent, &coefficient, nodes, dofs, &nodeCount,
                                  &dofCount) == 0) {
-        std::string r = row("term", sub, term, dependent, coefficient);
+        std::string r = e2mRow("term", sub, term, dependent, coefficient);
         for (int i = 0; i < nodeCount; ++i) r += " " + std::to_string(nodes[i]);
         rows.push_back(r);
       }
     }
-    for (int sub : subs) rows.push_back(row("sub", sub));
+    for (int sub : subs) rows.push_back(e2mRow("sub", sub));
   }
   return rows;
 }
 
-Rows directMembers() {
-  Rows rows;
-  for (int g : directGroupIds()) {
+E2mRows e2mDirectMembers() {
+  E2mRows rows;
+  for (int g : e2mDirectGroupIds()) {
     using First = int (*)(int32_t, int32_t*, int32_t*);
     using Next = int (*)(int32_t*, int32_t*);
     const std::tuple<int, First, Next> geometry[] = {
@@ -678,17 +679,17 @@ Rows directMembers() {
     };
     for (const auto& [type, first, next] : geometry) {
       int32_t id = 0, value = 0;
-      for (int st = first(g, &id, &value); st == 0; st = next(&id, &value)) rows.push_back(row(g, type, id, value));
+      for (int st = first(g, &id, &value); st == 0; st = next(&id, &value)) rows.push_back(e2mRow(g, type, id, value));
     }
     std::vector<int> nodes = DbGroupNodeIds(g);
-    for (int n : nodes) rows.push_back(row(g, 123, n, 1));
+    for (int n : nodes) rows.push_back(e2mRow(g, 123, n, 1));
     std::vector<int> elems;
     DbElemCursor cursor{};
     if (mDbInitGroupElemIter(&cursor, g) == 0) {
       int e = 0;
       while (mDbNextGroupElem(&cursor, &e) == 0) elems.push_back(e);
     }
-    for (int e : elems) rows.push_back(row(g, 124, e, 1));
+    for (int e : elems) rows.push_back(e2mRow(g, 124, e, 1));
     int mpcCount = 0;
     EXPECT_EQ(DbCountMpcsInGroup(g, &mpcCount), 0);
     std::vector<int> mpcs(static_cast<size_t>(mpcCount) + 1);
@@ -696,17 +697,17 @@ Rows directMembers() {
       EXPECT_EQ(DbGetGroupMpcIds(mpcCount, g, mpcs.data()), 0);
     }
     std::sort(mpcs.begin(), mpcs.begin() + mpcCount);
-    for (int i = 0; i < mpcCount; ++i) rows.push_back(row(g, 161, mpcs[i], 1));
+    for (int i = 0; i < mpcCount; ++i) rows.push_back(e2mRow(g, 161, mpcs[i], 1));
     int n = 0, e = 0;
     EXPECT_EQ(DbFCountNodesInGroup(g, &n), 0);
     EXPECT_EQ(DbFCountElemsInGroup(g, &e), 0);
-    rows.push_back(row("counts", g, n, e, mpcCount));
+    rows.push_back(e2mRow("counts", g, n, e, mpcCount));
   }
   return rows;
 }
 
-Rows directExtremes() {
-  const std::vector<int> frames = directFrameIds();
+E2mRows e2mDirectExtremes() {
+  const std::vector<int> frames = e2mDirectFrameIds();
   std::vector<int> labels;
   for (int id : frames) {
     int label = 0;
@@ -715,40 +716,40 @@ Rows directExtremes() {
   }
   auto lo = [](const std::vector<int>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); };
   auto hi = [](const std::vector<int>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); };
-  const std::vector<int> groups = directGroupIds(), nodes = directNodeIds(), elems = directElemIds(),
-                         mpcs = directMpcIds();
+  const std::vector<int> groups = e2mDirectGroupIds(), nodes = e2mDirectNodeIds(), elems = e2mDirectElemIds(),
+                         mpcs = e2mDirectMpcIds();
   int points = 0, maxPointLabel = 0;
   (void)mDbGetMaxPointLabel(&maxPointLabel);
   if (dbRel(DB_REL_POINT)) points = dbRel(DB_REL_POINT)->recordCount;
-  return {row("frames", frames.size(), lo(frames), hi(frames), lo(labels), hi(labels)),
-          row("groups", groups.size(), lo(groups), hi(groups)),
-          row("nodes", nodes.size(), lo(nodes), hi(nodes)),
-          row("elements", elems.size(), lo(elems), hi(elems)),
-          row("mpcs", mpcs.size(), lo(mpcs), hi(mpcs)),
-          row("points", points, 0, maxPointLabel)};
+  return {e2mRow("frames", frames.size(), lo(frames), hi(frames), lo(labels), hi(labels)),
+          e2mRow("groups", groups.size(), lo(groups), hi(groups)),
+          e2mRow("nodes", nodes.size(), lo(nodes), hi(nodes)),
+          e2mRow("elements", elems.size(), lo(elems), hi(elems)),
+          e2mRow("mpcs", mpcs.size(), lo(mpcs), hi(mpcs)),
+          e2mRow("points", points, 0, maxPointLabel)};
 }
 
-Rows directMaterials() {
+E2mRows e2mDirectMaterials() {
   std::vector<int> ids;
-  Rows names;
+  E2mRows names;
   if (DbFGetAllMaterialNames() == 0) {
     char name[32];
     int id = 0, category = 0, linearity = 0, directionality = 0, type = 0;
     while (DbFGetNextMaterialName(name, &id, &category, &linearity, &directionality, &type) == 0) {
       ids.push_back(id);
-      names.push_back(row("name", name));
+      names.push_back(e2mRow("name", name));
     }
   }
   std::sort(ids.begin(), ids.end());
   std::sort(names.begin(), names.end());
-  Rows rows;
+  E2mRows rows;
   for (int id : ids) {
     char name[32] = "", description[2500] = "";
     int category = 0, linearity = 0, directionality = 0, type = 0, hasValues = 0;
     EXPECT_EQ(
         DbFGetMaterialFull(id, 32, name, &category, &linearity, &directionality, 2500, description, &type, &hasValues),
         0);
-    rows.push_back(row("mat", id, name, category, linearity, directionality, type, description));
+    rows.push_back(e2mRow("mat", id, name, category, linearity, directionality, type, description));
     int models = 0;
     EXPECT_EQ(DbGetMatlConstModelDefnCount(id, &models), 0);
     std::vector<int> modelIds(static_cast<size_t>(models) + 1);
@@ -758,7 +759,7 @@ Rows directMaterials() {
     for (int k = 0; k < models; ++k) {
       int spec[5] = {0, 0, 0, 0, 0}, active = 0;
       (void)DbGetActiveFlag(id, modelIds[k], spec, &active);
-      rows.push_back(row("model", modelIds[k], spec[0], spec[1], spec[2], spec[3], spec[4], active));
+      rows.push_back(e2mRow("model", modelIds[k], spec[0], spec[1], spec[2], spec[3], spec[4], active));
     }
     int values = 0;
     (void)DbGetMaterialPropValueCount(id, &values);
@@ -767,49 +768,49 @@ Rows directMaterials() {
     if (values) {
       EXPECT_EQ(DbGetMaterialPropValue(id, props.data(), fields.data(), v.data()), 0);
     }
-    for (int k = 0; k < values; ++k) rows.push_back(row("prop", props[k], fields[k], v[k]));
+    for (int k = 0; k < values; ++k) rows.push_back(e2mRow("prop", props[k], fields[k], v[k]));
     if (type == 1) {
       int layers = 0, components[64], convention = 0, offsetFlag = 0, plies[64];
       double thick[64], orient[64], offset = 0;
       char lamName[32];
       if (DbGetCompLamByIdDbl(id, 64, lamName, &layers, components, thick, orient, &convention, &offset, &offsetFlag,
                               plies) == 0) {
-        rows.push_back(row("lam", convention, static_cast<float>(offset), offsetFlag, layers));
+        rows.push_back(e2mRow("lam", convention, static_cast<float>(offset), offsetFlag, layers));
         for (int k = 0; k < layers; ++k)
-          rows.push_back(row("layer", components[k], static_cast<float>(thick[k]), static_cast<float>(orient[k])));
+          rows.push_back(e2mRow("layer", components[k], static_cast<float>(thick[k]), static_cast<float>(orient[k])));
       }
     }
   }
   rows.insert(rows.end(), names.begin(), names.end());
   int count = 0;
   EXPECT_EQ(DbFCountMaterials(&count), 0);
-  rows.push_back(row("count", count, ids.empty() ? 0 : ids.front(), ids.empty() ? 0 : ids.back()));
+  rows.push_back(e2mRow("count", count, ids.empty() ? 0 : ids.front(), ids.empty() ? 0 : ids.back()));
   return rows;
 }
 
-Rows directValuesAndGeometry() {
-  Rows rows;
+E2mRows e2mDirectValuesAndGeometry() {
+  E2mRows rows;
   if (DbMemInitAllPropValues() == 0)
     while (const DbPhysPropValueRecord* v = DbMemNextPropValue())
-      rows.push_back(propValueRow(v->regionId, v->physPropId, v->materialId, v->dataType, v->intValue, v->realValues,
-                                  v->charValue, v->nodeId, v->cid, v->fieldId, v->sid));
-  for (int id : directNodeIds()) {
+      rows.push_back(e2mPropValueRow(v->regionId, v->physPropId, v->materialId, v->dataType, v->intValue, v->realValues,
+                                     v->charValue, v->nodeId, v->cid, v->fieldId, v->sid));
+  for (int id : e2mDirectNodeIds()) {
     int type = -1, geometry = -1, analysis = -1, reference = -1;
     float at[3] = {0, 0, 0};
     EXPECT_EQ(mDbGetNodeGeometry(id, &type, &geometry, at), 0);
     if (mDbGetNodeAnalysisIds(id, &analysis, &reference) != 0) analysis = reference = 0;
-    rows.push_back(row("node", id, type, geometry, at[0], at[1], at[2], analysis, reference));
+    rows.push_back(e2mRow("node", id, type, geometry, at[0], at[1], at[2], analysis, reference));
   }
-  for (int id : directElemIds()) {
+  for (int id : e2mDirectElemIds()) {
     int type = -1, geometry = -1;
     if (mDbGetElementGeometry(id, &type, &geometry) != 0) type = geometry = 0;
-    rows.push_back(row("elem", id, type, geometry));
+    rows.push_back(e2mRow("elem", id, type, geometry));
   }
   return rows;
 }
 
-Rows directRegions() {
-  Rows rows;
+E2mRows e2mDirectRegions() {
+  E2mRows rows;
   int count = 0;
   EXPECT_EQ(DbFCountRegionIds(&count), 0);
   std::vector<int> ids(static_cast<size_t>(count) + 1);
@@ -823,10 +824,10 @@ Rows directRegions() {
     EXPECT_EQ(DbFGetPhysPropRegion(id, name, &type, &dofs, &condense, &geometric, &formulation, &laminate), 0);
     int values = 0;
     (void)DbFCountProps(id, &values);
-    rows.push_back(row("region", id, name, type, dofs, condense, geometric, formulation, laminate, values));
+    rows.push_back(e2mRow("region", id, name, type, dofs, condense, geometric, formulation, laminate, values));
     std::vector<int> props(static_cast<size_t>(values) + 1);
     if (values) (void)DbFGetPropsByRegion(values, id, props.data());
-    for (int v = 0; v < values; ++v) rows.push_back(row("pid", props[v]));
+    for (int v = 0; v < values; ++v) rows.push_back(e2mRow("pid", props[v]));
     KdbRef<PhysPropRegion> region;
     EXPECT_EQ(DbGetPhysPropRegionRef(id, region, nullptr), 0);
     int geo = 0, fe = 0;
@@ -838,23 +839,23 @@ Rows directRegions() {
       EXPECT_EQ(DbGetAppRegionBundleItems(region->appRegionBundle(), 102, &geo, types.data(), gids.data(), subs.data()),
                 0);
     }
-    for (int g = 0; g < geo; ++g) rows.push_back(row("geo", types[g], gids[g], subs[g]));
+    for (int g = 0; g < geo; ++g) rows.push_back(e2mRow("geo", types[g], gids[g], subs[g]));
     if (fe) {
       EXPECT_EQ(DbGetAppRegionBundleItems(region->appRegionBundle(), 103, &fe, nullptr, fids.data(), nullptr), 0);
     }
-    for (int f = 0; f < fe; ++f) rows.push_back(row("fe", fids[f]));
+    for (int f = 0; f < fe; ++f) rows.push_back(e2mRow("fe", fids[f]));
   }
-  rows.push_back(row("count", count, count ? ids[0] : 0, count ? ids[count - 1] : 0));
-  for (int id : directElemIds()) {
+  rows.push_back(e2mRow("count", count, count ? ids[0] : 0, count ? ids[count - 1] : 0));
+  for (int id : e2mDirectElemIds()) {
     int region = -1;
     const int st = DbGetRegionIdForEntityF(id, &region);
-    rows.push_back(row("elemregion", id, st, region));
+    rows.push_back(e2mRow("elemregion", id, st, region));
   }
   return rows;
 }
 
-Rows directLoads() {
-  Rows rows;
+E2mRows e2mDirectLoads() {
+  E2mRows rows;
   int count = 0;
   EXPECT_EQ(DbFCountLbc(&count), 0);
   std::vector<int> ids(static_cast<size_t>(count) + 1);
@@ -866,9 +867,9 @@ Rows directLoads() {
     const int id = ids[k];
     DbLbcRecord* record = nullptr;
     EXPECT_EQ(DbGetLbc(id, &record), 0);
-    rows.push_back(lbcRow(*record));
+    rows.push_back(e2mLbcRow(*record));
     if (mDbInitLbcDataByLbc(id, 0) == 0)
-      while (DbLbcDataRecord* d = mDbNextLbcData()) rows.push_back(lbcDataRow(*d));
+      while (DbLbcDataRecord* d = mDbNextLbcData()) rows.push_back(e2mLbcDataRow(*d));
     int n = 2, regions[2] = {0, 0}, flag = 1;
     if (DbGetLbcAppRegionIds(id, &n, regions) == 0)
       for (int i = 0; i < n && i < 2; ++i) {
@@ -881,7 +882,7 @@ Rows directLoads() {
           break;
         }
       }
-    rows.push_back(row("unmixed", flag));
+    rows.push_back(e2mRow("unmixed", flag));
   }
   std::vector<std::string> names;
   if (DbGetAllLoadCaseNames() == 0) {
@@ -896,37 +897,37 @@ Rows directLoads() {
     EXPECT_EQ(DbGetLoadCase(name.c_str(), 0, &id, &scale, &type, description, &n, lbcIds, lbcScales, priorities,
                             dynamic, &map),
               0);
-    rows.push_back(row("lc", id, name, type, scale, map, description));
+    rows.push_back(e2mRow("lc", id, name, type, scale, map, description));
     std::vector<std::tuple<int, int, float>> sets;
     for (int k = 0; k < n; ++k) sets.push_back({lbcIds[k], priorities[k], lbcScales[k]});
     std::sort(sets.begin(), sets.end());
-    for (const auto& [lbc, priority, sc] : sets) rows.push_back(row("als", lbc, priority, sc));
+    for (const auto& [lbc, priority, sc] : sets) rows.push_back(e2mRow("als", lbc, priority, sc));
   }
   int lcs = 0;
   EXPECT_EQ(DbCountLoadCases(&lcs), 0);
-  rows.push_back(row("lcs", lcs));
+  rows.push_back(e2mRow("lcs", lcs));
   return rows;
 }
 
 // Value rows of a key in the open database: (element id, node id, first value).
-void directValueRows(int key, int entityType, Rows& rows) {
+void e2mDirectValueRows(int key, int entityType, E2mRows& rows) {
   if (entityType == 124) {
     for (const FieldElemRow* r = mDbFirstFieldElemRow(key); r; r = mDbNextFieldElemRow()) {
       float v;
       std::memcpy(&v, reinterpret_cast<const char*>(r) + 20, 4);
-      rows.push_back(row("v", r->elemId, r->nodeId, v));
+      rows.push_back(e2mRow("v", r->elemId, r->nodeId, v));
     }
   } else if (entityType == 123) {
     for (const FieldNodeRow* r = mDbFirstFieldNodeRow(key); r; r = mDbNextFieldNodeRow()) {
       float v;
       std::memcpy(&v, reinterpret_cast<const char*>(r) + 8, 4);
-      rows.push_back(row("v", 0, r->nodeId, v));
+      rows.push_back(e2mRow("v", 0, r->nodeId, v));
     }
   }
 }
 
-Rows directFields() {
-  Rows rows;
+E2mRows e2mDirectFields() {
+  E2mRows rows;
   int count = 0;
   EXPECT_EQ(DbCountFields(&count), 0);
   std::vector<int> ids;
@@ -942,18 +943,19 @@ Rows directFields() {
     EXPECT_EQ(dbGetField(id, name, &object, &type, &entity, &entityId, &extrap, &cidType, &cid, &defn, &sdv, &nvar, &i1,
                          &i2, &i3, &k1, &k2, &k3, &linear, &ndyn, &nx, &ny, &nz),
               0);
-    rows.push_back(fieldHead(id, name, object, type, entity, entityId, extrap, cidType, cid, defn, nvar, i1, i2, i3));
+    rows.push_back(
+        e2mFieldHead(id, name, object, type, entity, entityId, extrap, cidType, cid, defn, nvar, i1, i2, i3));
     if (defn == 0) {
       char fn[3][257] = {};
       EXPECT_EQ(DbFGetFieldFunction(id, 255, 255, 255, fn[0], fn[1], fn[2]), 0);
-      rows.push_back(row("fn", fn[0], fn[1], fn[2]));
+      rows.push_back(e2mRow("fn", fn[0], fn[1], fn[2]));
     } else if (defn == 1) {
       std::vector<float> x(static_cast<size_t>(nx) + 1), y(static_cast<size_t>(ny) + 1), z(static_cast<size_t>(nz) + 1),
           v(4096);
       (void)DbFGetFieldTable(id, 0, nx, ny, nz, x.data(), y.data(), z.data(), v.data());
-      std::string r = row("tab", linear, ndyn, nx, ny, nz);
-      for (int k = 0; k < nx; ++k) r += " " + row(x[k]);
-      for (int k = 0; k < ny; ++k) r += " " + row(y[k]);
+      std::string r = e2mRow("tab", linear, ndyn, nx, ny, nz);
+      for (int k = 0; k < nx; ++k) r += " " + e2mRow(x[k]);
+      for (int k = 0; k < ny; ++k) r += " " + e2mRow(y[k]);
       rows.push_back(r);
     } else if (defn == 2) {
       KdbRef<Field> field;
@@ -963,13 +965,13 @@ Rows directFields() {
         relem = fem->fieldResElemId();
         rnode = fem->fieldResNodeId();
       }
-      Rows values;
-      directValueRows(relem > 0 ? relem : rnode, relem > 0 ? 124 : 123, values);
-      rows.push_back(row("fem", relem, rnode, values.size()));
+      E2mRows values;
+      e2mDirectValueRows(relem > 0 ? relem : rnode, relem > 0 ? 124 : 123, values);
+      rows.push_back(e2mRow("fem", relem, rnode, values.size()));
       rows.insert(rows.end(), values.begin(), values.end());
     } else if (defn == 3) {
-      Rows values;
-      directValueRows(id, entity, values);
+      E2mRows values;
+      e2mDirectValueRows(id, entity, values);
       if (static_cast<int>(values.size()) > nvar) values.resize(static_cast<size_t>(nvar));
       rows.insert(rows.end(), values.begin(), values.end());
     } else if (defn == 5) {
@@ -982,19 +984,19 @@ Rows directFields() {
         int termField = 0, functionType = 0;
         std::string text(static_cast<size_t>(lengths[k]) + 1, '\0');
         (void)DbGetGeneralField(id, termIds[k], lengths[k], &termField, &functionType, text.data());
-        rows.push_back(row("term", termIds[k], termField, functionType, lengths[k], text.c_str()));
+        rows.push_back(e2mRow("term", termIds[k], termField, functionType, lengths[k], text.c_str()));
       }
     }
   }
   int minId = 0, maxId = 0;
   (void)DbGetMinField(&minId);
   (void)DbGetMaxField(&maxId);
-  rows.push_back(row("fields", count, ids.empty() ? 0 : ids.front(), ids.empty() ? 0 : ids.back()));
+  rows.push_back(e2mRow("fields", count, ids.empty() ? 0 : ids.front(), ids.empty() ? 0 : ids.back()));
   return rows;
 }
 
-Rows directClients() {
-  Rows rows;
+E2mRows e2mDirectClients() {
+  E2mRows rows;
   std::vector<std::pair<int, int>> entities;  // (id, label)
   KdbIter<ClientEntity> it;
   KdbRef<ClientEntity> ce;
@@ -1014,21 +1016,21 @@ Rows directClients() {
     EXPECT_EQ(DbGetAllClientData(unique, nb, ni, nf, ns, width, logicals.data(), integers.data(), reals.data(),
                                  strings.data()),
               0);
-    std::string r = row("client", unique, label, type, width);
+    std::string r = e2mRow("client", unique, label, type, width);
     for (int k = 0; k < nb; ++k) r += " l" + std::to_string(logicals[k]);
     for (int k = 0; k < ni; ++k) r += " i" + std::to_string(integers[k]);
-    for (int k = 0; k < nf; ++k) r += " r" + row(reals[k]);
+    for (int k = 0; k < nf; ++k) r += " r" + e2mRow(reals[k]);
     for (int k = 0; k < ns; ++k) r += " s" + std::string(strings[k]);
     rows.push_back(r);
   }
   std::sort(labels.begin(), labels.end());
   rows.push_back(
-      row("clients", entities.size(), labels.empty() ? 0 : labels.front(), labels.empty() ? 0 : labels.back()));
+      e2mRow("clients", entities.size(), labels.empty() ? 0 : labels.front(), labels.empty() ? 0 : labels.back()));
   return rows;
 }
 
-Rows directLbcEntities() {
-  Rows rows;
+E2mRows e2mDirectLbcEntities() {
+  E2mRows rows;
   int count = 0;
   EXPECT_EQ(DbFCountLbc(&count), 0);
   std::vector<int> ids(static_cast<size_t>(count) + 1);
@@ -1041,8 +1043,8 @@ Rows directLbcEntities() {
     (void)walk.initByLbc(ids[k]);
     int lbc = 0, region = 0, type = 0, id = 0, sub = 0, set = 0, order = 0;
     while (walk.next(&lbc, &region, &type, &id, &sub, &set, &order) == 0)
-      rows.push_back(row("are", lbc, region, type, id, static_cast<int16_t>(sub), static_cast<int16_t>(set),
-                         static_cast<int16_t>(order)));
+      rows.push_back(e2mRow("are", lbc, region, type, id, static_cast<int16_t>(sub), static_cast<int16_t>(set),
+                            static_cast<int16_t>(order)));
     int n = 2, regions[2] = {0, 0}, total = 0;
     if (DbGetLbcAppRegionIds(ids[k], &n, regions) == 0)
       for (int i = 0; i < n && i < 2; ++i) {
@@ -1050,42 +1052,42 @@ Rows directLbcEntities() {
         if (DbFCountLbcAppRegionEntities(ids[k], regions[i], &c) != 0) break;
         total += c;
       }
-    rows.push_back(row("count", ids[k], total));
+    rows.push_back(e2mRow("count", ids[k], total));
   }
   return rows;
 }
 
-struct ReaderCase {
+struct E2mReaderCase {
   const char* table;
-  Rows (*merge)();
-  Rows (*direct)();
+  E2mRows (*merge)();
+  E2mRows (*direct)();
   size_t minRows;  // what the deck puts there
 };
 
-const ReaderCase kReaders[] = {
-    {"extremes", mergeExtremes, directExtremes, 6},
-    {"coordinate frames", mergeFrames, directFrames, 3},
-    {"groups", mergeGroups, directGroups, 6},
-    {"nodes", mergeNodes, directNodes, 7},
-    {"elements", mergeElements, directElements, 5},
-    {"MPCs", mergeMpcs, directMpcs, 4},
-    {"group members", mergeMembers, directMembers, 8},
-    {"materials", mergeMaterials, directMaterials, 4},
-    {"property values and FE geometry", mergeValuesAndGeometry, directValuesAndGeometry, 16},
-    {"property regions", mergeRegions, directRegions, 10},
-    {"loads and load cases", mergeLoads, directLoads, 8},
-    {"fields", mergeFields, directFields, 4},
-    {"client entities", mergeClients, directClients, 2},
-    {"LBC application-region entities", mergeLbcEntities, directLbcEntities, 8},
+const E2mReaderCase kE2mReaders[] = {
+    {"extremes", e2mMergeExtremes, e2mDirectExtremes, 6},
+    {"coordinate frames", e2mMergeFrames, e2mDirectFrames, 3},
+    {"groups", e2mMergeGroups, e2mDirectGroups, 6},
+    {"nodes", e2mMergeNodes, e2mDirectNodes, 7},
+    {"elements", e2mMergeElements, e2mDirectElements, 5},
+    {"MPCs", e2mMergeMpcs, e2mDirectMpcs, 4},
+    {"group members", e2mMergeMembers, e2mDirectMembers, 8},
+    {"materials", e2mMergeMaterials, e2mDirectMaterials, 4},
+    {"property values and FE geometry", e2mMergeValuesAndGeometry, e2mDirectValuesAndGeometry, 16},
+    {"property regions", e2mMergeRegions, e2mDirectRegions, 10},
+    {"loads and load cases", e2mMergeLoads, e2mDirectLoads, 8},
+    {"fields", e2mMergeFields, e2mDirectFields, 4},
+    {"client entities", e2mMergeClients, e2mDirectClients, 2},
+    {"LBC application-region entities", e2mMergeLbcEntities, e2mDirectLbcEntities, 8},
 };
 
 // A deck and whether it must fill every table (else: its materials).
-struct DeckCase {
+struct E2mDeckCase {
   const char* deck;
   bool full;
 };
 
-class E2EMergeReaders : public dbtest::SessionTest, public ::testing::WithParamInterface<DeckCase> {};
+class E2EMergeReaders : public dbtest::SessionTest, public ::testing::WithParamInterface<E2mDeckCase> {};
 
 TEST_P(E2EMergeReaders, EveryReaderGivesTheRowsTheAccessFunctionsGiveOnTheDatabaseItself) {
   const std::string stem = std::string(GetParam().deck).substr(0, std::string(GetParam().deck).find('.'));
@@ -1106,8 +1108,8 @@ TEST_P(E2EMergeReaders, EveryReaderGivesTheRowsTheAccessFunctionsGiveOnTheDataba
   ASSERT_EQ(open(other), 0);
   Db* session = Db::getCurrent();
   ASSERT_EQ(DbOpenDatabaseMerge(model.c_str()), 0);
-  std::vector<Rows> merged;
-  for (const ReaderCase& c : kReaders) {
+  std::vector<E2mRows> merged;
+  for (const E2mReaderCase& c : kE2mReaders) {
     merged.push_back(c.merge());
     EXPECT_EQ(Db::getCurrent(), session) << c.table;
   }
@@ -1120,9 +1122,9 @@ TEST_P(E2EMergeReaders, EveryReaderGivesTheRowsTheAccessFunctionsGiveOnTheDataba
 
   // The access functions on the same database opened directly.
   ASSERT_EQ(open(model), 0);
-  for (size_t i = 0; i < std::size(kReaders); ++i) {
-    const ReaderCase& c = kReaders[i];
-    const Rows direct = c.direct();
+  for (size_t i = 0; i < std::size(kE2mReaders); ++i) {
+    const E2mReaderCase& c = kE2mReaders[i];
+    const E2mRows direct = c.direct();
     if (GetParam().full || std::strcmp(c.table, "materials") == 0) {
       EXPECT_GE(direct.size(), c.minRows) << c.table;
     }
@@ -1141,7 +1143,7 @@ TEST_P(E2EMergeReaders, EveryReaderGivesTheRowsTheAccessFunctionsGiveOnTheDataba
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, E2EMergeReaders,
-                         ::testing::Values(DeckCase{"merge_model.fem", true}, DeckCase{"laminate.fem", false}));
+                         ::testing::Values(E2mDeckCase{"merge_model.fem", true}, E2mDeckCase{"laminate.fem", false}));
 
 }  // namespace
 #endif

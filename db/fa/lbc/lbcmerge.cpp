@@ -8,25 +8,25 @@
 
 namespace {
 
-Database* mergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
-bool mergeOpen() {
+Database* mlbcMergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
+bool mlbcMergeOpen() {
   Db* db = pdmMergeDb();
   return db && db->isOpen();
 }
 
-KdbIter<LbcData>& lbcDataIter() {
+KdbIter<LbcData>& mlbcLbcDataIter() {
   static KdbIter<LbcData> iter;
   return iter;
 }
-DbLbcDataRecord lbcDataRecord;
+DbLbcDataRecord mlbcLbcDataRecord;
 
 // The merge database current for the life of the scope.
-class MergeCurrentScope {
+class MlbcMergeCurrentScope {
  public:
-  MergeCurrentScope() : saved_(Db::getCurrent()) { pdmMergeDb()->makeCurrent(); }
-  ~MergeCurrentScope() { Db::m_current = saved_; }
-  MergeCurrentScope(const MergeCurrentScope&) = delete;
-  MergeCurrentScope& operator=(const MergeCurrentScope&) = delete;
+  MlbcMergeCurrentScope() : saved_(Db::getCurrent()) { pdmMergeDb()->makeCurrent(); }
+  ~MlbcMergeCurrentScope() { Db::m_current = saved_; }
+  MlbcMergeCurrentScope(const MlbcMergeCurrentScope&) = delete;
+  MlbcMergeCurrentScope& operator=(const MlbcMergeCurrentScope&) = delete;
 
  private:
   Db* saved_;
@@ -34,16 +34,16 @@ class MergeCurrentScope {
 
 }  // namespace
 
-int pdmMergeCountLbcs() { return mergeOpen() ? Lbc::getCount(mergeDatabase()) : 0; }
+int pdmMergeCountLbcs() { return mlbcMergeOpen() ? Lbc::getCount(mlbcMergeDatabase()) : 0; }
 
 int pdmMergeLookupLbc(int id, KdbRef<Lbc>& lbc) {
-  if (!mergeOpen()) return kdbNotFound;
-  return Lbc::lookup(lbc, id, mergeDatabase()).value();
+  if (!mlbcMergeOpen()) return kdbNotFound;
+  return Lbc::lookup(lbc, id, mlbcMergeDatabase()).value();
 }
 
 int pdmMergeGetLbc(int id, DbLbcRecord* record) {
-  if (!mergeOpen()) return 13000213;
-  MergeCurrentScope current;
+  if (!mlbcMergeOpen()) return 13000213;
+  MlbcMergeCurrentScope current;
   DbLbcRecord* found = nullptr;
   const int st = DbGetLbc(id, &found);
   if (st == 0 && found) *record = *found;
@@ -51,29 +51,29 @@ int pdmMergeGetLbc(int id, DbLbcRecord* record) {
 }
 
 int pdmMergeFirstLbcData(int id) {
-  if (!mergeOpen()) return 0;
+  if (!mlbcMergeOpen()) return 0;
   KdbRef<Lbc> lbc;
-  KdbResult r = Lbc::lookup(lbc, id, mergeDatabase());
-  if (r.isOk()) r = LbcData::initIterator(lbcDataIter(), LbcDatalbcVariable(lbc, 0), 1, mergeDatabase());
+  KdbResult r = Lbc::lookup(lbc, id, mlbcMergeDatabase());
+  if (r.isOk()) r = LbcData::initIterator(mlbcLbcDataIter(), LbcDatalbcVariable(lbc, 0), 1, mlbcMergeDatabase());
   if (r == KdbResult(kdbNotFound)) return 0;
   return r.value();
 }
 
 DbLbcDataRecord* pdmMergeNextLbcData() {
-  if (!mergeOpen()) return nullptr;
+  if (!mlbcMergeOpen()) return nullptr;
   KdbRef<LbcData> row;
-  if (!lbcDataIter().next(row).isOk()) return nullptr;
-  DbLbcDataFillRecord(row, &lbcDataRecord);
-  return &lbcDataRecord;
+  if (!mlbcLbcDataIter().next(row).isOk()) return nullptr;
+  DbLbcDataFillRecord(row, &mlbcLbcDataRecord);
+  return &mlbcLbcDataRecord;
 }
 
 int pdmMergeLbcAppRegionsUnmixed(int id, int* flag) {
   *flag = 1;
-  if (!mergeOpen()) {
+  if (!mlbcMergeOpen()) {
     *flag = 0;
     return kdbNotFound;
   }
-  MergeCurrentScope current;
+  MlbcMergeCurrentScope current;
   int n = 2, ids[2] = {0, 0};
   if (DbGetLbcAppRegionIds(id, &n, ids) != 0) return 0;
   for (int i = 0; i < n && i < 2; ++i) {
@@ -91,45 +91,45 @@ int pdmMergeLbcAppRegionsUnmixed(int id, int* flag) {
 }
 
 namespace {
-DbLbcAppRegionIter& mergeRegionWalk() {
+DbLbcAppRegionIter& mlbcMergeRegionWalk() {
   static DbLbcAppRegionIter walk(false);
   return walk;
 }
-pdmMergeLbcAppRegionRecord regionRecord;
-Db* walkSaved = nullptr;
-bool walkActive = false;
+pdmMergeLbcAppRegionRecord mlbcRegionRecord;
+Db* mlbcWalkSaved = nullptr;
+bool mlbcWalkActive = false;
 
-void endWalk() {
-  if (walkActive) Db::m_current = walkSaved;
-  walkActive = false;
+void mlbcEndWalk() {
+  if (mlbcWalkActive) Db::m_current = mlbcWalkSaved;
+  mlbcWalkActive = false;
 }
 }  // namespace
 
 int pdmMergeInitLbcAppRegionByLbc(int lbcId) {
-  endWalk();
-  if (!mergeOpen()) return 13000213;
-  walkSaved = Db::getCurrent();
+  mlbcEndWalk();
+  if (!mlbcMergeOpen()) return 13000213;
+  mlbcWalkSaved = Db::getCurrent();
   pdmMergeDb()->makeCurrent();
-  walkActive = true;
-  (void)mergeRegionWalk().initByLbc(lbcId);
+  mlbcWalkActive = true;
+  (void)mlbcMergeRegionWalk().initByLbc(lbcId);
   return 0;
 }
 
 pdmMergeLbcAppRegionRecord* pdmMergeNextLbcAppRegionByLbc() {
-  if (!walkActive) return nullptr;
+  if (!mlbcWalkActive) return nullptr;
   int lbc = 0, region = 0, type = 0, id = 0, sub = 0, set = 0, order = 0;
-  if (mergeRegionWalk().next(&lbc, &region, &type, &id, &sub, &set, &order) != 0) {
-    endWalk();
+  if (mlbcMergeRegionWalk().next(&lbc, &region, &type, &id, &sub, &set, &order) != 0) {
+    mlbcEndWalk();
     return nullptr;
   }
-  regionRecord = pdmMergeLbcAppRegionRecord{
+  mlbcRegionRecord = pdmMergeLbcAppRegionRecord{
       lbc, type, id, static_cast<int16_t>(sub), region, static_cast<int16_t>(set), static_cast<int16_t>(order)};
-  return &regionRecord;
+  return &mlbcRegionRecord;
 }
 
 int pdmMergeCountLbcAppRegionEntities(int lbcId) {
-  if (!mergeOpen()) return 0;
-  MergeCurrentScope current;
+  if (!mlbcMergeOpen()) return 0;
+  MlbcMergeCurrentScope current;
   int n = 2, regions[2] = {0, 0};
   if (DbGetLbcAppRegionIds(lbcId, &n, regions) != 0) return 0;
   int total = 0;

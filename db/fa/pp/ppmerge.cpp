@@ -15,40 +15,40 @@
 
 namespace {
 
-constexpr int kMergeApp = 7;
-constexpr int kGeoItems = 102;
-constexpr int kFemItems = 103;
+constexpr int kMppMergeApp = 7;
+constexpr int kMppGeoItems = 102;
+constexpr int kMppFemItems = 103;
 
-Database* mergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
-bool mergeOpen() {
+Database* mppMergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
+bool mppMergeOpen() {
   Db* db = pdmMergeDb();
   return db && db->isOpen();
 }
 
 // The merge database current for the life of the scope; the database that
 // was current before is current again at its end.
-class MergeCurrentScope {
+class MppMergeCurrentScope {
  public:
-  MergeCurrentScope() : saved_(Db::getCurrent()) {
+  MppMergeCurrentScope() : saved_(Db::getCurrent()) {
     if (pdmMergeDb()) pdmMergeDb()->makeCurrent();
   }
-  ~MergeCurrentScope() { Db::m_current = saved_; }
-  MergeCurrentScope(const MergeCurrentScope&) = delete;
-  MergeCurrentScope& operator=(const MergeCurrentScope&) = delete;
+  ~MppMergeCurrentScope() { Db::m_current = saved_; }
+  MppMergeCurrentScope(const MppMergeCurrentScope&) = delete;
+  MppMergeCurrentScope& operator=(const MppMergeCurrentScope&) = delete;
 
  private:
   Db* saved_;
 };
 
 template <class T>
-T* mergeAlloc(int count) {
-  return static_cast<T*>(MEM_ALLOC(kMergeApp, static_cast<unsigned>(count) * sizeof(T)));
+T* mppMergeAlloc(int count) {
+  return static_cast<T*>(MEM_ALLOC(kMppMergeApp, static_cast<unsigned>(count) * sizeof(T)));
 }
-void mergeFree(void* block) {
-  if (block) MEM_FREE(kMergeApp, block);
+void mppMergeFree(void* block) {
+  if (block) MEM_FREE(kMppMergeApp, block);
 }
 
-void copyName(char* out, const KdbString& text) {
+void mppCopyName(char* out, const KdbString& text) {
   const char* s = text.c_str();
   size_t n = std::strlen(s);
   if (n > 31) n = 31;
@@ -57,12 +57,12 @@ void copyName(char* out, const KdbString& text) {
 }
 
 template <class Ref>
-int16_t codeOf(const Ref& r) {
+int16_t mppCodeOf(const Ref& r) {
   return r.isNull() ? 0 : static_cast<int16_t>(r->code());
 }
 
 // Items of one kind of the region's application-region bundle.
-int countItems(int regionId, int kind) {
+int mppCountItems(int regionId, int kind) {
   KdbRef<PhysPropRegion> region;
   if (DbGetPhysPropRegionRef(regionId, region, pdmMergeDb()) != 0) return 0;
   int count = 0;
@@ -70,29 +70,29 @@ int countItems(int regionId, int kind) {
   return count;
 }
 
-KdbIter<PhysPropRegion> regionIter;
-int lastRegionId = -1;
+KdbIter<PhysPropRegion> mppRegionIter;
+int mppLastRegionId = -1;
 
 }  // namespace
 
-int pdmMergeCountRegionGeoItems(int regionId) { return countItems(regionId, kGeoItems); }
-int pdmMergeCountRegionFemItems(int regionId) { return countItems(regionId, kFemItems); }
+int pdmMergeCountRegionGeoItems(int regionId) { return mppCountItems(regionId, kMppGeoItems); }
+int pdmMergeCountRegionFemItems(int regionId) { return mppCountItems(regionId, kMppFemItems); }
 
 int pdmMergeGetRegionGeoItems(int regionId, pdmMergeRegionRecord* record) {
   int n = record->geoItemCount;
   if (n <= 0) return 0;
-  record->geoItemIds = mergeAlloc<int32_t>(n);
-  record->geoItemTypes = mergeAlloc<int32_t>(n);
-  record->geoItemSubIds = mergeAlloc<int32_t>(n);
+  record->geoItemIds = mppMergeAlloc<int32_t>(n);
+  record->geoItemTypes = mppMergeAlloc<int32_t>(n);
+  record->geoItemSubIds = mppMergeAlloc<int32_t>(n);
   if (!record->geoItemIds || !record->geoItemTypes || !record->geoItemSubIds) return PDM_MERGE_STS_NO_MEMORY;
   KdbRef<PhysPropRegion> region;
   if (int st = DbGetPhysPropRegionRef(regionId, region, pdmMergeDb())) return st;
-  const int st = DbGetAppRegionBundleItems(region->appRegionBundle(), kGeoItems, &n, record->geoItemTypes,
+  const int st = DbGetAppRegionBundleItems(region->appRegionBundle(), kMppGeoItems, &n, record->geoItemTypes,
                                            record->geoItemIds, record->geoItemSubIds);
   if (st) {
-    mergeFree(record->geoItemIds);
-    mergeFree(record->geoItemTypes);
-    mergeFree(record->geoItemSubIds);
+    mppMergeFree(record->geoItemIds);
+    mppMergeFree(record->geoItemTypes);
+    mppMergeFree(record->geoItemSubIds);
     record->geoItemIds = record->geoItemTypes = record->geoItemSubIds = nullptr;
   }
   return st;
@@ -101,14 +101,14 @@ int pdmMergeGetRegionGeoItems(int regionId, pdmMergeRegionRecord* record) {
 int pdmMergeGetRegionFemItems(int regionId, pdmMergeRegionRecord* record) {
   int n = record->femItemCount;
   if (n <= 0) return 0;
-  record->femItemIds = mergeAlloc<int32_t>(n);
+  record->femItemIds = mppMergeAlloc<int32_t>(n);
   if (!record->femItemIds) return PDM_MERGE_STS_NO_MEMORY;
   KdbRef<PhysPropRegion> region;
   if (int st = DbGetPhysPropRegionRef(regionId, region, pdmMergeDb())) return st;
   const int st =
-      DbGetAppRegionBundleItems(region->appRegionBundle(), kFemItems, &n, nullptr, record->femItemIds, nullptr);
+      DbGetAppRegionBundleItems(region->appRegionBundle(), kMppFemItems, &n, nullptr, record->femItemIds, nullptr);
   if (st) {
-    mergeFree(record->femItemIds);
+    mppMergeFree(record->femItemIds);
     record->femItemIds = nullptr;
   }
   return st;
@@ -116,35 +116,35 @@ int pdmMergeGetRegionFemItems(int regionId, pdmMergeRegionRecord* record) {
 
 void pdmMergeFreePhysPropRegion(pdmMergeRegionRecord* record) {
   if (!record) return;
-  mergeFree(record->propValues);
-  mergeFree(record->geoItemIds);
-  mergeFree(record->geoItemTypes);
-  mergeFree(record->geoItemSubIds);
-  mergeFree(record->femItemIds);
-  mergeFree(record);
+  mppMergeFree(record->propValues);
+  mppMergeFree(record->geoItemIds);
+  mppMergeFree(record->geoItemTypes);
+  mppMergeFree(record->geoItemSubIds);
+  mppMergeFree(record->femItemIds);
+  mppMergeFree(record);
 }
 
 int pdmMergeGetPhysPropRegion(int id, pdmMergeRegionRecord** record) {
   *record = nullptr;
-  if (!mergeOpen()) return PDM_MERGE_STS_NO_REGION;
-  MergeCurrentScope current;
+  if (!mppMergeOpen()) return PDM_MERGE_STS_NO_REGION;
+  MppMergeCurrentScope current;
   pdmMergeRegionRecord* rec = nullptr;
   int status = 0;
   try {
     KdbRef<PhysPropRegion> region;
-    KdbResult r = PhysPropRegion::lookup(region, id, mergeDatabase());
+    KdbResult r = PhysPropRegion::lookup(region, id, mppMergeDatabase());
     if (r.isOk()) {
-      rec = mergeAlloc<pdmMergeRegionRecord>(1);
+      rec = mppMergeAlloc<pdmMergeRegionRecord>(1);
       if (!rec) return PDM_MERGE_STS_NO_MEMORY;
       std::memset(rec, 0, sizeof *rec);
       rec->id = region->id();
-      copyName(rec->name, region->name());
+      mppCopyName(rec->name, region->name());
       KdbRef<ElementType> type = region->elementType();
       rec->elementTypeId = type.isNull() ? 0 : static_cast<int16_t>(type->id());
-      rec->geometricOption = codeOf(region->geometricOption());
-      rec->condenseOption = codeOf(region->condenseOption());
-      rec->formulationOption = codeOf(region->formulationOption());
-      rec->laminateOption = codeOf(region->laminateOption());
+      rec->geometricOption = mppCodeOf(region->geometricOption());
+      rec->condenseOption = mppCodeOf(region->condenseOption());
+      rec->formulationOption = mppCodeOf(region->formulationOption());
+      rec->laminateOption = mppCodeOf(region->laminateOption());
       KdbRef<DofSet> dofs = region->dofSet();
       rec->dofSetId = dofs.isNull() ? 0 : dofs->id();
       rec->propValueCount = pdmMergeCountPropValues(id);
@@ -169,27 +169,27 @@ int pdmMergeGetPhysPropRegion(int id, pdmMergeRegionRecord** record) {
 }
 
 int pdmMergeGetPhysPropRegionByName(const char* name, pdmMergeRegionRecord** record) {
-  lastRegionId = -1;
-  if (!mergeOpen()) return PDM_MERGE_STS_NO_REGION;
+  mppLastRegionId = -1;
+  if (!mppMergeOpen()) return PDM_MERGE_STS_NO_REGION;
   int sql = 0;
   try {
     KdbRef<PhysPropRegion> region;
-    KdbResult r = kdbLookupKey(region, PhysPropRegionname(name ? name : ""), mergeDatabase());
-    if (r.isOk()) lastRegionId = region->id();
+    KdbResult r = kdbLookupKey(region, PhysPropRegionname(name ? name : ""), mppMergeDatabase());
+    if (r.isOk()) mppLastRegionId = region->id();
     sql = r.SQLCode();
   } catch (...) {
     sql = DbCatchReturnZero();
   }
   DbLastSqlCode = sql;
   if (sql < 0) return DB_STS_MERGE_NO_RECORD;
-  if (lastRegionId == -1) return PDM_MERGE_STS_NO_REGION;
-  return pdmMergeGetPhysPropRegion(lastRegionId, record);
+  if (mppLastRegionId == -1) return PDM_MERGE_STS_NO_REGION;
+  return pdmMergeGetPhysPropRegion(mppLastRegionId, record);
 }
 
 int pdmMergeCountPhysPropRegions() {
-  if (!mergeOpen()) return 0;
+  if (!mppMergeOpen()) return 0;
   try {
-    const int n = PhysPropRegion::getCount(mergeDatabase());
+    const int n = PhysPropRegion::getCount(mppMergeDatabase());
     DbLastSqlCode = 0;
     return n;
   } catch (...) {
@@ -199,13 +199,13 @@ int pdmMergeCountPhysPropRegions() {
 }
 
 namespace {
-int regionExtreme(bool max) {
-  if (!mergeOpen()) return 0;
+int mppRegionExtreme(bool max) {
+  if (!mppMergeOpen()) return 0;
   try {
     PhysPropRegionid key;
     KdbRef<PhysPropRegion> row;
-    KdbResult r = max ? PhysPropRegion::lookupMax(key, 0, row, mergeDatabase())
-                      : PhysPropRegion::lookupMin(key, 0, row, mergeDatabase());
+    KdbResult r = max ? PhysPropRegion::lookupMax(key, 0, row, mppMergeDatabase())
+                      : PhysPropRegion::lookupMin(key, 0, row, mppMergeDatabase());
     DbLastSqlCode = r.SQLCode();
     return r.isOk() ? row->id() : 0;
   } catch (...) {
@@ -215,12 +215,12 @@ int regionExtreme(bool max) {
 }
 
 // Advances the region walk; false at the end (the walk emptied) or on a failure.
-bool nextRegion(KdbRef<PhysPropRegion>& region) {
-  if (!mergeOpen()) return false;
+bool mppNextRegion(KdbRef<PhysPropRegion>& region) {
+  if (!mppMergeOpen()) return false;
   try {
-    KdbResult r = regionIter.next(region);
+    KdbResult r = mppRegionIter.next(region);
     if (r.value() == kdbEndOfCursor) {
-      regionIter.empty();
+      mppRegionIter.empty();
       r = KdbResult(kdbNotFound, 100);
     }
     DbLastSqlCode = r.SQLCode();
@@ -232,14 +232,14 @@ bool nextRegion(KdbRef<PhysPropRegion>& region) {
 }
 }  // namespace
 
-int pdmMergeMinPhysPropRegionId() { return regionExtreme(false); }
-int pdmMergeMaxPhysPropRegionId() { return regionExtreme(true); }
+int pdmMergeMinPhysPropRegionId() { return mppRegionExtreme(false); }
+int pdmMergeMaxPhysPropRegionId() { return mppRegionExtreme(true); }
 
 int pdmMergeFirstPhysPropRegion() {
-  regionIter.empty();
-  if (!mergeOpen()) return DB_STS_MERGE_NO_RECORD;
+  mppRegionIter.empty();
+  if (!mppMergeOpen()) return DB_STS_MERGE_NO_RECORD;
   try {
-    KdbResult r = PhysPropRegion::initIterator(regionIter, PhysPropRegionid(), 0, mergeDatabase());
+    KdbResult r = PhysPropRegion::initIterator(mppRegionIter, PhysPropRegionid(), 0, mppMergeDatabase());
     DbLastSqlCode = r.SQLCode();
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
@@ -249,24 +249,24 @@ int pdmMergeFirstPhysPropRegion() {
 
 pdmMergeRegionRecord* pdmMergeNextPhysPropRegion() {
   KdbRef<PhysPropRegion> region;
-  if (!nextRegion(region)) return nullptr;
-  lastRegionId = region->id();
+  if (!mppNextRegion(region)) return nullptr;
+  mppLastRegionId = region->id();
   pdmMergeRegionRecord* record = nullptr;
-  if (pdmMergeGetPhysPropRegion(lastRegionId, &record) != 0) return nullptr;
+  if (pdmMergeGetPhysPropRegion(mppLastRegionId, &record) != 0) return nullptr;
   return record;
 }
 
 int pdmMergeNextPhysPropRegionName(char* name) {
   KdbRef<PhysPropRegion> region;
-  if (!nextRegion(region)) return 1;
-  copyName(name, region->name());
+  if (!mppNextRegion(region)) return 1;
+  mppCopyName(name, region->name());
   return 0;
 }
 
 int pdmMergeGetElementRegionId(int elementId, int* regionId) {
   *regionId = 0;
-  if (!mergeOpen()) return DB_STS_MERGE_NO_RECORD;
-  MergeCurrentScope current;
+  if (!mppMergeOpen()) return DB_STS_MERGE_NO_RECORD;
+  MppMergeCurrentScope current;
   return DbGetRegionIdForEntityF(elementId, regionId);
 }
 

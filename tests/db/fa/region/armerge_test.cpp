@@ -16,8 +16,8 @@ namespace {
 
 // A stored record of `bytes` with its id and 80-character name entered in
 // indexes 0 and 1 of the relation.
-void addNamedRecord(int relation, int32_t bytes, int idOffset, int nameOffset, int32_t id, const char* name,
-                    const std::vector<std::pair<int, int32_t>>& words) {
+void armtAddNamedRecord(int relation, int32_t bytes, int idOffset, int nameOffset, int32_t id, const char* name,
+                        const std::vector<std::pair<int, int32_t>>& words) {
   RecordKey key{0, 0};
   char* record = nullptr;
   ASSERT_EQ(dbAllocRecord(relation, &key, reinterpret_cast<void**>(&record), bytes), 0);
@@ -44,10 +44,10 @@ class ArMergeTest : public imdbtest::ImdbSession {
     ASSERT_EQ(DbCreateAppRegionListOfKindId(124, 3, elems, &elemList_), 0);
     const int nodes[2] = {3, 4};
     ASSERT_EQ(DbCreateAppRegionListOfKindId(123, 2, nodes, &nodeList_), 0);
-    addNamedRecord(DB_REL_SUPER_ELEMENT, 1024, 8, 12, 4, "SE_A", {{692, elemList_}});
-    addNamedRecord(DB_REL_SUPER_ELEMENT, 1024, 8, 12, 6, "SE_B", {{692, 0}});
+    armtAddNamedRecord(DB_REL_SUPER_ELEMENT, 1024, 8, 12, 4, "SE_A", {{692, elemList_}});
+    armtAddNamedRecord(DB_REL_SUPER_ELEMENT, 1024, 8, 12, 6, "SE_B", {{692, 0}});
     // Two items: the node list and no list.
-    addNamedRecord(DB_REL_DOF_LIST, 96 + 16, 0, 4, 2, "DOFS", {{92, 2}, {96, nodeList_}, {104, 0}});
+    armtAddNamedRecord(DB_REL_DOF_LIST, 96 + 16, 0, 4, 2, "DOFS", {{92, 2}, {96, nodeList_}, {104, 0}});
     ASSERT_EQ(DbCommit(), 0);
     ASSERT_EQ(DbCloseDatabase(), 0);
     ASSERT_EQ(open(path_), 0);

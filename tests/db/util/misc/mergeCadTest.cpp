@@ -99,7 +99,9 @@ TEST_F(MergeCadTest, CadModelWalkAndLookupsByKindAndName) {
   for (const Case& c : cases) {
     int found = 0;
     EXPECT_EQ(pdmMergeGetCadModelIdByName(c.kind, c.name, &found), c.status) << c.name;
-    if (c.status == 0) EXPECT_EQ(found, c.id) << c.name;
+    if (c.status == 0) {
+      EXPECT_EQ(found, c.id) << c.name;
+    }
   }
 }
 

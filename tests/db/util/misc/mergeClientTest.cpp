@@ -56,7 +56,9 @@ TEST_F(MergeClientTest, ArraysAndStringsCutToTheirLength) {
   EXPECT_EQ(e->maxStringLength, 8);
   EXPECT_STREQ(e->strings[0], "ABCDEFGH");
   EXPECT_STREQ(e->strings[1], "XY");
-  for (int i = 2; i <= 8; ++i) EXPECT_EQ(e->strings[1][i], '\0') << i;
+  for (int i = 2; i <= 8; ++i) {
+    EXPECT_EQ(e->strings[1][i], '\0') << i;
+  }
   pdmMergeFreeClientEntity(e);
 
   ASSERT_EQ(pdmMergeGetClientEntity(bare_, &e), 0);

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kBigCount = 3000;
-constexpr int32_t kGroup = 7;
+constexpr int kMitBigCount = 3000;
+constexpr int32_t kMitGroup = 7;
 
 class MergeIndexTest : public imdbtest::ImdbSession {
  protected:
@@ -30,8 +30,8 @@ class MergeIndexTest : public imdbtest::ImdbSession {
     }
     // A tree of several levels: 1..3000 inserted in a scrambled order.
     BTreeIndex* big = &dbRel(DB_REL_ELEMENT)->index[0];
-    for (int32_t i = 0; i < kBigCount; ++i) {
-      const int32_t k = 1 + (i * 1237) % kBigCount;
+    for (int32_t i = 0; i < kMitBigCount; ++i) {
+      const int32_t k = 1 + (i * 1237) % kMitBigCount;
       const int32_t data[2] = {-k, k};
       ASSERT_EQ(bTreeInsert(big, &k, data), 0);
     }
@@ -41,14 +41,14 @@ class MergeIndexTest : public imdbtest::ImdbSession {
     BTreeIndex* b = &dbRel(DB_REL_NODE)->index[4];
     const int32_t dataA[2] = {1, 0}, dataB[2] = {2, 0};
     for (int32_t m : {1, 4, 5}) {
-      const int32_t key[2] = {kGroup, m};
+      const int32_t key[2] = {kMitGroup, m};
       ASSERT_EQ(bTreeInsert(a, key, dataA), 0);
     }
     for (int32_t m : {2, 3, 5}) {
-      const int32_t key[2] = {kGroup, m};
+      const int32_t key[2] = {kMitGroup, m};
       ASSERT_EQ(bTreeInsert(b, key, dataB), 0);
     }
-    const int32_t next[2] = {kGroup + 1, 1};
+    const int32_t next[2] = {kMitGroup + 1, 1};
     ASSERT_EQ(bTreeInsert(a, next, dataA), 0);
     ASSERT_EQ(bTreeInsert(b, next, dataB), 0);
     ASSERT_EQ(DbCommit(), 0);
@@ -111,22 +111,24 @@ TEST_F(MergeIndexTest, FetchFindsEveryKeyAndRejectsNeighboursGaps) {
 
   // Every key of the deep tree, inner-node keys included, in both directions.
   BTreeIndex* big = pdmMergeIndex(DB_REL_ELEMENT, 0);
-  for (int32_t k = 1; k <= kBigCount; ++k) {
+  for (int32_t k = 1; k <= kMitBigCount; ++k) {
     ASSERT_EQ(pdmMergeBTreeFetch(big, &k, data), 0) << k;
     ASSERT_EQ(data[1], k);
   }
-  for (int32_t k = kBigCount; k >= 1; k -= 7) {
+  for (int32_t k = kMitBigCount; k >= 1; k -= 7) {
     ASSERT_EQ(pdmMergeBTreeSearch(big, BTREE_SEARCH_EQUAL, &k, nullptr, data), 0) << k;
     ASSERT_EQ(data[0], -k);
   }
-  for (int32_t k : {0, -1, kBigCount + 1}) EXPECT_EQ(pdmMergeBTreeFetch(big, &k, data), 13000213) << k;
+  for (int32_t k : {0, -1, kMitBigCount + 1}) {
+    EXPECT_EQ(pdmMergeBTreeFetch(big, &k, data), 13000213) << k;
+  }
 }
 
 TEST_F(MergeIndexTest, FirstLastAndNextWalkTheWholeTreeInOrder) {
   BTreeIndex* big = pdmMergeIndex(DB_REL_ELEMENT, 0);
   int32_t key = 0;
   ASSERT_EQ(pdmMergeBTreeLast(big, &key, nullptr), 0);
-  EXPECT_EQ(key, kBigCount);
+  EXPECT_EQ(key, kMitBigCount);
   ASSERT_EQ(pdmMergeBTreeFirst(big, &key, nullptr), 0);
   EXPECT_EQ(key, 1);
   BTreePosition cursor = *pdmMergeLastPosition();
@@ -138,7 +140,7 @@ TEST_F(MergeIndexTest, FirstLastAndNextWalkTheWholeTreeInOrder) {
     ++n;
   }
   EXPECT_EQ(st, 13000213);
-  EXPECT_EQ(n, kBigCount);
+  EXPECT_EQ(n, kMitBigCount);
   // The pages were read from the merge database's page cache, not from the open database's.
   int mapped = 0;
   for (int32_t p = 0; p < pdmMergeData().pageCount; ++p) mapped += pdmMergeData().pages[p].address ? 1 : 0;
@@ -151,14 +153,14 @@ TEST_F(MergeIndexTest, PairedWalkMergesTwoIndexesInKeyOrderTiesFromA) {
   BTreeIndex* a = pdmMergeIndex(DB_REL_NODE, 3);
   BTreeIndex* b = pdmMergeIndex(DB_REL_NODE, 4);
   PdmMergeFetchDescriptor walk{};
-  const int32_t probe[2] = {kGroup, 0};
+  const int32_t probe[2] = {kMitGroup, 0};
   ASSERT_EQ(pdmMergePairedWalkBegin(&walk, a, b, probe), 0);
   std::vector<std::pair<int32_t, int32_t>> seen;  // (member, data word 0)
   int32_t key[2], data[2];
-  while (pdmMergePairedWalkNext(&walk, a, b, key, data) == 0 && key[0] == kGroup) seen.push_back({key[1], data[0]});
+  while (pdmMergePairedWalkNext(&walk, a, b, key, data) == 0 && key[0] == kMitGroup) seen.push_back({key[1], data[0]});
   const std::vector<std::pair<int32_t, int32_t>> expected = {{1, 1}, {2, 2}, {3, 2}, {4, 1}, {5, 1}, {5, 2}};
   EXPECT_EQ(seen, expected);
-  EXPECT_EQ(key[0], kGroup + 1);
+  EXPECT_EQ(key[0], kMitGroup + 1);
 }
 
 TEST_F(MergeIndexTest, AddressingChecksThePageAndTakesPageMinusOneAsAnAddress) {
@@ -173,7 +175,7 @@ TEST_F(MergeIndexTest, AddressingChecksThePageAndTakesPageMinusOneAsAnAddress) {
   EXPECT_EQ(pdmMergeGetPage(count + 3, &e), 13000215);
   // A relation fetch gives the record address of its data.
   void* record = nullptr;
-  int32_t key = kBigCount + 5;
+  int32_t key = kMitBigCount + 5;
   EXPECT_EQ(pdmMergeRelGetForRead(DB_REL_ELEMENT, 0, &key, 0, &record), 13000213);
   EXPECT_EQ(record, nullptr);
   // Relations and indexes outside the table.

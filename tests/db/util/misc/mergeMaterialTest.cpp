@@ -31,11 +31,13 @@ class MergeMaterialTest : public imdbtest::ImdbSession {
     ASSERT_EQ(open(other_), 0);
     for (int code = 1; code <= 2; ++code) {
       KdbRef<MaterialLinearity> l;
-      if (!MaterialLinearity::lookup(l, static_cast<std::int16_t>(code)).isOk())
+      if (!MaterialLinearity::lookup(l, static_cast<std::int16_t>(code)).isOk()) {
         ASSERT_TRUE(MaterialLinearity::insert(l, static_cast<std::int16_t>(code)).isOk());
+      }
       KdbRef<MaterialDirectionality> d;
-      if (!MaterialDirectionality::lookup(d, static_cast<std::int16_t>(code)).isOk())
+      if (!MaterialDirectionality::lookup(d, static_cast<std::int16_t>(code)).isOk()) {
         ASSERT_TRUE(MaterialDirectionality::insert(d, static_cast<std::int16_t>(code)).isOk());
+      }
     }
     KdbRef<Field> field;
     ASSERT_TRUE(Field::insert(field, 7).isOk());
@@ -133,7 +135,9 @@ TEST_F(MergeMaterialTest, EachCompositeTypeGivesItsDefinitionWithMergeIds) {
   EXPECT_EQ(mix->componentIds[1], fibre_);
   EXPECT_EQ(mix->volFractions[1], 0.6f);
   EXPECT_LT(mix->sequences[0], mix->sequences[1]);
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(mix->orientations[k], static_cast<float>(k + 1));
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(mix->orientations[k], static_cast<float>(k + 1));
+  }
   pdmMergeFreeMaterial(m);
 
   ASSERT_EQ(pdmMergeGetMaterial(halpin_, &m), 0);
@@ -146,7 +150,9 @@ TEST_F(MergeMaterialTest, EachCompositeTypeGivesItsDefinitionWithMergeIds) {
   EXPECT_EQ(ht->matrixVolFraction, 0.45f);
   EXPECT_EQ(ht->theory, 1);
   EXPECT_EQ(ht->aspectRatio2, 3.0f);
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(ht->empiricalFactors[i], 0.5f * static_cast<float>(i));
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(ht->empiricalFactors[i], 0.5f * static_cast<float>(i));
+  }
   pdmMergeFreeMaterial(m);
 
   ASSERT_EQ(pdmMergeGetMaterial(fiber_, &m), 0);

@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Seed {
+struct MmshSeed {
   int first = -1, second = -1, kind = -1, count = -1, flag = -1;
   float real = -1;
 };
@@ -72,7 +72,7 @@ class MergeMeshTest : public imdbtest::ImdbSession {
     ASSERT_EQ(mDbAddEntityHardGeom(1, 2, 1, 52, data), 0);
     // The open database's reader on the same rows, for comparison.
     for (int curve = 1; curve <= 2; ++curve) {
-      Seed& s = direct_[curve];
+      MmshSeed& s = direct_[curve];
       const void* table = nullptr;
       ASSERT_EQ(DbGetCurveMeshSeed(curve, &s.first, &s.second, &s.kind, &table, &s.real, &s.count, &s.flag), 0);
     }
@@ -86,12 +86,12 @@ class MergeMeshTest : public imdbtest::ImdbSession {
     imdbtest::ImdbSession::TearDown();
   }
   std::string other_;
-  Seed direct_[3];
+  MmshSeed direct_[3];
 };
 
 TEST_F(MergeMeshTest, CurveMeshAsTheOpenDatabaseReadsIt) {
   for (int curve = 1; curve <= 2; ++curve) {
-    Seed m;
+    MmshSeed m;
     const void* table = nullptr;
     ASSERT_EQ(pdmMergeGetCurveMesh(curve, &m.first, &m.second, &m.kind, &table, &m.real, &m.count, &m.flag), 0);
     EXPECT_EQ(m.kind, direct_[curve].kind) << curve;
@@ -101,7 +101,7 @@ TEST_F(MergeMeshTest, CurveMeshAsTheOpenDatabaseReadsIt) {
     EXPECT_EQ(m.count, direct_[curve].count) << curve;
     EXPECT_EQ(m.flag, direct_[curve].flag) << curve;
   }
-  Seed m;
+  MmshSeed m;
   const void* table = nullptr;
   ASSERT_EQ(pdmMergeGetCurveMesh(1, &m.first, &m.second, &m.kind, &table, &m.real, &m.count, &m.flag), 0);
   EXPECT_EQ(m.kind, 5);

@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kLongName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";  // 32 characters
+const std::string kMrtLongName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";  // 32 characters
 
 class MergeReadTest : public imdbtest::ImdbSession {
  protected:
@@ -45,7 +45,7 @@ class MergeReadTest : public imdbtest::ImdbSession {
     ASSERT_EQ(DbCreateGroupByName("LONG"), 0);
     KdbRef<Group> longGroup;
     ASSERT_TRUE(kdbLookupKey(longGroup, Groupname("LONG"), Db::m_current).isOk());
-    ASSERT_TRUE(longGroup->set_name(kLongName.c_str()).isOk());
+    ASSERT_TRUE(longGroup->set_name(kMrtLongName.c_str()).isOk());
     ASSERT_TRUE(longGroup.update().isOk());
     ASSERT_EQ(DbFGetGroupIdByName("MEMBERS", &group_), 0);
     // Points 3 and 8 with their flags, visible node 9 and hidden node 5.
@@ -113,8 +113,8 @@ TEST_F(MergeReadTest, MissingFramesAndGroupsGiveTheirStatusesWithTheRecordMarked
   EXPECT_EQ(group->id, -1);
   EXPECT_EQ(pdmMergeGetGroupByName("NOSUCHGROUP", &group), PDM_MERGE_STS_NO_GROUP);
   // A name of 32 characters is copied whole, without a terminator.
-  ASSERT_EQ(pdmMergeGetGroupByName(kLongName.c_str(), &group), 0);
-  EXPECT_EQ(std::string(group->name, 32), kLongName);
+  ASSERT_EQ(pdmMergeGetGroupByName(kMrtLongName.c_str(), &group), 0);
+  EXPECT_EQ(std::string(group->name, 32), kMrtLongName);
   ASSERT_EQ(pdmMergeGetGroupByName("MEMBERS", &group), 0);
   EXPECT_EQ(group->id, group_);
   EXPECT_STREQ(group->name, "MEMBERS");
