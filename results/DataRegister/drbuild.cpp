@@ -21,6 +21,7 @@
 #include "results/DataRegister/drsourcelist.h"
 #include "results/DataRegister/drtypes.h"
 #include "results/util/femindex.h"
+#include "results/util/rdmtarget.h"
 #include "results/util/rdmutil.h"
 #include "results/util/reslayer.h"
 #include "utilities/message/message.h"
@@ -622,7 +623,7 @@ int DrDumpRegisters(const char* fileName, const char* mode) {
 }
 
 int DrDataRegister::StoreAsResult(const char* loadCase, const char* resultCase, const char* layer, const char* primary,
-                                  const char* secondary) {
+                                  const char* secondary, int targetCount, const char* const* targetNames) {
   int type = 0, location = 0;
   if (int st = GetTypeAndLocation(&type, &location)) return st;
   int loadCaseId = 0, subCase = 0, resultCaseId = 0;
@@ -630,7 +631,19 @@ int DrDataRegister::StoreAsResult(const char* loadCase, const char* resultCase, 
   if (int st = DrGetResultCaseId(loadCase, resultCase, &subCase)) return st;
   if (int st = DbGetResultCaseId(loadCaseId, subCase, &resultCaseId)) return st;
   if (int st = FEMIndexValidate()) return st;
-  std::unique_ptr<FEMEntityList> list = allOf(location == 0 ? FEM_LIST_NODE : FEM_LIST_ELEM);
+  std::unique_ptr<FEMEntityList> list;
+  if (targetCount > 0 && targetNames) {
+    std::vector<int> codes;
+    if (int st = RDMGetTargetTypes(targetCount, targetNames, &codes)) return st;
+    std::unique_ptr<rdm::RDMTarget> target;
+    if (location == 0)
+      target = std::make_unique<rdm::RDMNodeTarget>(0, targetCount, codes.data(), targetNames);
+    else
+      target = std::make_unique<rdm::RDMElemTarget>(1, targetCount, codes.data(), targetNames);
+    list.reset(FEMEntityListDuplicate(target->List()));
+  } else {
+    list = allOf(location == 0 ? FEM_LIST_NODE : FEM_LIST_ELEM);
+  }
   if (!list) return DR_STS_NO_MEMORY;
   int st = 0;
   DrDataObject* o = DrGetDataObject(list.get(), nullptr, *this, &st);
