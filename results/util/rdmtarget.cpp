@@ -11,11 +11,15 @@
 #include "db/fa/mp/dbmatmodify.h"
 #include "db/fa/pp/physpropregion.h"
 #include "db/fem/elem/elemtopcache.h"
+#include "db/fem/group/currentgroup.h"
 #include "db/fem/group/dbgroupid.h"
+#include "db/geometry/geomlabel.h"
 #include "db/results/vki/dbdataregister.h"
 #include "fem/shapefn.h"
+#include "sgm/sgmdbread.h"
 #include "results/util/femconnect.h"
 #include "results/util/femindex.h"
+#include "results/util/reslocate.h"
 #include "results/util/respicklist.h"
 
 namespace {
@@ -261,6 +265,9 @@ RDMPathTarget::RDMPathTarget(int type, int definitionGiven, const int* codes, co
     case RDM_TARGET_PATH_EDGES:
       status = sampleEdges(texts[0], repeatShared);
       break;
+    case RDM_TARGET_PATH_POINTS:
+      status = samplePoints(texts[0]);
+      break;
     default:
       status = RDM_STS_PATH_KIND;
       break;
@@ -350,6 +357,100 @@ int RDMPathTarget::sampleEdges(const char* definition, int repeatShared) {
       weights.resize(row + static_cast<size_t>(stride), 0.0f);
       for (int i = 0; i < m; ++i) weights[row + static_cast<size_t>(edge.slots[static_cast<size_t>(i)])] = w[i];
     }
+  }
+  pointCount = static_cast<int>(distances.size());
+  return pointCount > 0 ? 0 : RDM_STS_EMPTY_PATH;
+}
+
+namespace {
+
+// A coordinate as a single-precision float: magnitudes below the smallest
+// normal float become 0, those beyond the float range are clamped.
+float toFloat(double v) {
+  if (std::fabs(v) < 1.1754944e-38) return 0.0f;
+  if (v > 3.4028235e38) return 3.4028235e38f;
+  if (v < -3.4028235e38) return -3.4028235e38f;
+  return static_cast<float>(v);
+}
+
+}  // namespace
+
+int RDMPathTarget::samplePoints(const char* definition) {
+  const int n = RDMPathSubdivisions(definition);
+  const char* colon = definition ? std::strchr(definition, ':') : nullptr;
+  colon = colon ? std::strchr(colon + 1, ':') : nullptr;
+  if (n < 1 || !colon) return RDM_STS_EMPTY_PATH;
+  if (FEMIndexValidate() != 0 || !FEMIndexGet()) return RDM_STS_EMPTY_PATH;
+  const FEMIndex& x = *FEMIndexGet();
+  std::vector<FEMPickItem> items;
+  if (ResPickList().decodeWithLookup(colon + 1, &items) != 0) return RDM_STS_EMPTY_PATH;
+  // The control points in pick-list order.
+  std::vector<float> control;
+  for (const FEMPickItem& item : items) {
+    if (item.classCode == 3 && item.entityType == 9) {
+      control.insert(control.end(), {item.x, item.y, item.z});
+      continue;
+    }
+    const bool geometryPoints = item.classCode == 3 && item.entityType == 1;
+    const bool nodes = item.classCode == 4 && item.entityType == 1;
+    if (!geometryPoints && !nodes) continue;
+    long step = item.step;
+    if (step == 0) step = item.first <= item.last ? 1 : -1;
+    for (long label = item.first; step > 0 ? label <= item.last : label >= item.last; label += step) {
+      if (nodes) {
+        const int p = FEMIndexNodePosition(static_cast<int>(label));
+        if (p < 0 || p >= x.nodeCount) continue;
+        for (int k = 0; k < 3; ++k) control.push_back(toFloat(x.nodeXyz[3 * static_cast<size_t>(p) + k]));
+      } else {
+        int id = 0, st = 0;
+        float xyz[3] = {0, 0, 0};
+        if (DbGetPointIdByLabel(static_cast<int>(label), &id) != 0) continue;
+        SgmDbGetPoint(id, xyz, &st);
+        if (st == 0) control.insert(control.end(), xyz, xyz + 3);
+      }
+    }
+  }
+  const size_t k = control.size() / 3;
+  if (k == 0) return RDM_STS_EMPTY_PATH;
+  std::vector<float> sampled;
+  std::vector<float> along;
+  for (size_t c = 0; c < k; ++c) {
+    const float* a = &control[3 * c];
+    if (c == 0) {
+      sampled.insert(sampled.end(), a, a + 3);
+      along.push_back(0.0f);
+      continue;
+    }
+    const float* from = &control[3 * (c - 1)];
+    for (int j = 1; j <= n; ++j) {
+      const float t = static_cast<float>(j) / static_cast<float>(n);
+      float at[3];
+      for (int q = 0; q < 3; ++q) at[q] = from[q] + t * (a[q] - from[q]);
+      const float* last = &sampled[sampled.size() - 3];
+      const float d = std::sqrt((at[0] - last[0]) * (at[0] - last[0]) + (at[1] - last[1]) * (at[1] - last[1]) +
+                                (at[2] - last[2]) * (at[2] - last[2]));
+      along.push_back(along.back() + d);
+      sampled.insert(sampled.end(), at, at + 3);
+    }
+  }
+  return locate(sampled, along);
+}
+
+int RDMPathTarget::locate(const std::vector<float>& sampled, const std::vector<float>& along) {
+  int group = 0, most = 0;
+  if (DbGetCurrentGroupId(&group) != 0 || ResGroupMaxNodes(group, &most) != 0 || most <= 0) return RDM_STS_EMPTY_PATH;
+  const int count = static_cast<int>(along.size());
+  std::vector<float> w(static_cast<size_t>(count) * static_cast<size_t>(most));
+  std::vector<int> elems(static_cast<size_t>(count)), missing(static_cast<size_t>(count));
+  if (GroupLocatePoints(group, count, sampled.data(), most, w.data(), elems.data(), nullptr, missing.data()) != 0)
+    return RDM_STS_EMPTY_PATH;
+  stride = most;
+  for (int p = 0; p < count; ++p) {
+    if (missing[static_cast<size_t>(p)]) continue;
+    points.insert(points.end(), &sampled[3 * static_cast<size_t>(p)], &sampled[3 * static_cast<size_t>(p)] + 3);
+    distances.push_back(along[static_cast<size_t>(p)]);
+    elemPositions.push_back(FEMIndexElemPosition(elems[static_cast<size_t>(p)]));
+    weights.insert(weights.end(), &w[static_cast<size_t>(p) * most], &w[static_cast<size_t>(p) * most] + most);
   }
   pointCount = static_cast<int>(distances.size());
   return pointCount > 0 ? 0 : RDM_STS_EMPTY_PATH;

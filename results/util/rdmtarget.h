@@ -115,8 +115,12 @@ class RDMEdgeTarget : public RDMTarget {
 // picked element edges (bars: their edge; element edges by face row and
 // entry) at n + 1 parameters, chaining edges that share end nodes; a
 // continuing edge skips its first sample unless repeatShared is set.
-// Distances run along straight chords and restart at 0 for a new run. The
-// list holds the elements of the points. Kinds 6 and 7 give 4700702.
+// Distances run along straight chords and restart at 0 for a new run. Kind 6
+// runs through the picked points (geometry points, immediate points and
+// nodes) with n - 1 points inserted evenly between consecutive ones, keeps
+// the points that lie in an element of the current group (with their
+// running distances) and their weights. The list holds the elements of the
+// points. Kind 7 gives 4700702.
 class RDMPathTarget : public RDMTarget {
  public:
   RDMPathTarget(int targetType, int definitionGiven, const int* codes, const char* const* texts, int repeatShared);
@@ -134,6 +138,9 @@ class RDMPathTarget : public RDMTarget {
 
  private:
   int sampleEdges(const char* definition, int repeatShared);
+  int samplePoints(const char* definition);
+  // Keeps the sampled points that lie in an element of the current group.
+  int locate(const std::vector<float>& sampled, const std::vector<float>& along);
   int status = 0;
   int pointCount = 0;
   std::vector<int> elemPositions;

@@ -308,7 +308,8 @@ TEST_F(RdmPathTest, PathsWithoutPoints) {
       {"PE:Subdivs    0:Element 101", RDM_TARGET_PATH_EDGES, RDM_STS_EMPTY_PATH},
       {"PE:Subdivs    2 Element 101", RDM_TARGET_PATH_EDGES, RDM_STS_EMPTY_PATH},
       {"PE:Subdivs    2:Node 1 2", RDM_TARGET_PATH_EDGES, RDM_STS_EMPTY_PATH},
-      {"PP:Subdivs    2:Node 1 2", RDM_TARGET_PATH_POINTS, RDM_STS_PATH_KIND},
+      {"PP:Subdivs    2:[0 5 0] [1 5 0]", RDM_TARGET_PATH_POINTS, RDM_STS_EMPTY_PATH},
+      {"PP:Subdivs    0:Node 1 2", RDM_TARGET_PATH_POINTS, RDM_STS_EMPTY_PATH},
       {"PC:Subdivs    2:Curve 1", RDM_TARGET_PATH_CURVES, RDM_STS_PATH_KIND},
   };
   for (const Case& c : cases) {
@@ -344,6 +345,16 @@ TEST_F(RdmTargetTest, PathAlongHexahedronEdges) {
   float out = 0;
   p.Interpolate(3, 1, values, &out);
   EXPECT_FLOAT_EQ(out, 15);
+}
+
+// Points on the bars are located on them: nodes 1 and 2 with n = 2 give the
+// ends and the middle of bar 101, whose weights are those of a straight bar.
+TEST_F(RdmPathTest, PathThroughPointsOnBars) {
+  RDMPathTarget p(path("PP:Subdivs    2:Node 1 2", 0, RDM_TARGET_PATH_POINTS));
+  expectPoints(p, {0, 0, 0, 1.5f, 0, 0, 3, 0, 0}, {0, 1.5f, 3});
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(p.ElemPositions()[i], position(101));
+  EXPECT_NEAR(p.Weights()[p.Stride()], 0.5f, 1e-5);
+  EXPECT_NEAR(p.Weights()[p.Stride() + 1], 0.5f, 1e-5);
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "db/fa/lc/dbloadcase.h"
 #include "db/fem/elem/dbelem.h"
 #include "db/fem/node/dbnode.h"
 #include "db/results/resload/dbsubcase.h"
+#include "lp/eval/lpresservice.h"
 #include "results/DataRegister/drbuild.h"
 #include "results/DataRegister/drcoordsys.h"
 #include "results/DataRegister/drpattern.h"
@@ -19,6 +21,7 @@
 #include "results/util/resextract.h"
 #include "results/util/reslayer.h"
 #include "results/util/respath.h"
+#include "results/util/rdmtarget.h"
 #include "tests/db/fem/node/femtest.h"
 
 namespace {
@@ -32,6 +35,7 @@ class ResLocateTest : public femtest::FemSession {
     DrPatternsClear();
     DrContainersReset();
     ASSERT_EQ(femtest::makeHex8Topology(45, "HEX8N"), 0);
+    LpRegisterResultsService();
   }
   void TearDown() override {
     ResUtlClearResult();
@@ -136,6 +140,40 @@ TEST_F(ResPathTest, ValuesAlongALineThroughTheMesh) {
   EXPECT_EQ(mx[0], 1);
   EXPECT_EQ(mn[0], 2);
   EXPECT_EQ(ResUtlCExtractPathResults(ids_, 2, reversed, "", -99, 0, 0, v, mn, mx, elems), RESUTL_STS_ARRAY_TOO_SMALL);
+}
+
+// A path through a node and two immediate points with n = 4: nine points
+// before location, the last two outside the hexahedra; distances are the
+// running chord lengths (sqrt(1.5) / 4 per step on the first leg).
+TEST_F(ResLocateTest, PathThroughPointsKeepsThoseInsideTheGroup) {
+  hexes();
+  const char* texts[] = {"PP:Subdivs    4:Node 1 [1 0.5 0.5] [3 0.5 0.5]"};
+  const int codes[] = {RDM_TARGET_PATH_POINTS};
+  rdm::RDMPathTarget path(6, 1, codes, texts, 0);
+  ASSERT_EQ(path.Status(), 0);
+  ASSERT_EQ(path.PointCount(), 7);
+  EXPECT_EQ(path.Stride(), 8);
+  const double leg = std::sqrt(1.5);
+  const double expected[7][4] = {
+      {0, 0, 0, 0},       {0.25, 0.125, 0.125, leg / 4}, {0.5, 0.25, 0.25, leg / 2}, {0.75, 0.375, 0.375, 3 * leg / 4},
+      {1, 0.5, 0.5, leg}, {1.5, 0.5, 0.5, leg + 0.5},    {2, 0.5, 0.5, leg + 1}};
+  for (int p = 0; p < 7; ++p) {
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(path.Points()[3 * p + k], expected[p][k], 1e-6) << p;
+    EXPECT_NEAR(path.Distances()[p], expected[p][3], 1e-5) << p;
+    EXPECT_EQ(path.ElemPositions()[p], FEMIndexElemPosition(p < 5 ? 10 : 20)) << p;
+  }
+  // At node 1 the weight of its slot is 1; the interpolation of the x
+  // coordinates of element 20's nodes at (1.5, 0.5, 0.5) gives 1.5.
+  EXPECT_NEAR(path.Weights()[0], 1.0f, 1e-6);
+  const float xs[] = {1, 2, 2, 1, 1, 2, 2, 1};
+  float out = 0;
+  path.Interpolate(5, 1, xs, &out);
+  EXPECT_NEAR(out, 1.5f, 1e-6);
+  // Every point outside: no point at all.
+  const char* outside[] = {"PP:Subdivs    2:[5 5 5] [6 6 6]"};
+  rdm::RDMPathTarget none(6, 1, codes, outside, 0);
+  EXPECT_EQ(none.Status(), RDM_STS_EMPTY_PATH);
+  EXPECT_EQ(none.PointCount(), 0);
 }
 
 }  // namespace
