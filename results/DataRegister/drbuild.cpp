@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/fa/lc/dblcquery.h"
+#include "db/results/resaccess/resdatabulk.h"
 #include "db/results/resaccess/respos.h"
 #include "db/results/resaccess/restype.h"
 #include "db/results/resload/dbsubcase.h"
@@ -680,6 +681,8 @@ int DrDataRegister::StoreAsResult(const char* loadCase, const char* resultCase, 
     st = DbFCreateResTypes(n, p, s, dataTypes, forms, "Data Register Derived Result", units, ids);
     if (st == 0 && n == 2) st = DbFAssocResTypes(1, &ids[0], &ids[1]);
     if (st == 0) st = DrSaveDataObject(o, resultCaseId, layerId, ids[0], n == 2 ? ids[1] : 0);
+    // The buffered rows are written now: a store that ends is in the tables.
+    if (st == 0) st = DbFlushResultsDataBulk();
   }
   DrReleaseDataObject(o);
   return st;
