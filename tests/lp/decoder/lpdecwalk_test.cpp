@@ -115,7 +115,9 @@ TEST_F(LpDecoderWalk, ConnectorKinds) {
   for (const Case& c : cases) {
     int kind = -1;
     EXPECT_EQ(LpDecoderConnectorKind(c.id, &kind), c.status) << c.id;
-    if (c.status == 0) EXPECT_EQ(kind, c.kind) << c.id;
+    if (c.status == 0) {
+      EXPECT_EQ(kind, c.kind) << c.id;
+    }
   }
   addConnector(14, 40);
   int kind = -1;
