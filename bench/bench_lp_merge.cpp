@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -75,6 +76,43 @@ void BM_ReferenceSetUnion(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2LL * n);
 }
 
+// The ids of every sublist of a pick list read from the same structures
+// (the first value of the first attribute), sorted, then std::set_union:
+// the plain way, reading the same memory as the merge.
+std::vector<int> benchReadIds(const LpNode* pickList) {
+  std::vector<int> ids;
+  for (const LpNode* l = pickList; l && l->kind == LP_NODE_PAIR; l = l->next) {
+    const auto* sub = static_cast<const LpNode*>(l->value);
+    const auto* attr = static_cast<const LpNode*>(sub->next->value);
+    const auto* value = static_cast<const LpNode*>(attr->next->value);
+    ids.push_back(std::atoi(static_cast<const char*>(value->value)));
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+void BM_ReferenceReadSortUnion(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  LpEvalStore* input = LpEvalStoreCreate(1 << 24);
+  LpSetCurrentStore(input);
+  LpNode* lists = benchLists(input, {benchIds(n, 1, 2), benchIds(n, 3, 3)});
+  if (!lists) {
+    state.SkipWithError("the pick lists could not be read");
+    LpEvalCleanup(input);
+    return;
+  }
+  for (auto _ : state) {
+    const std::vector<int> a = benchReadIds(static_cast<const LpNode*>(lists->value));
+    const std::vector<int> b = benchReadIds(static_cast<const LpNode*>(lists->next->value));
+    std::vector<int> out;
+    out.reserve(a.size() + b.size());
+    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 2LL * n);
+  LpEvalCleanup(input);
+}
+
 void BM_ReferenceSetDifference(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<int> a = benchIds(n, 1, 2), b = benchIds(n, 3, 3);
@@ -89,6 +127,7 @@ void BM_ReferenceSetDifference(benchmark::State& state) {
 
 BENCHMARK(BM_LpMergeUnion)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceSetUnion)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceReadSortUnion)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LpMergeDifference)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceSetDifference)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
