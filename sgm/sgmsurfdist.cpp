@@ -9,6 +9,7 @@
 #include "geom/eval/evalrefhooks.h"
 #include "geom/eval/sgmsurfmore.h"
 #include "sgm/sgmcadtag.h"
+#include "sgm/sgmmassprop.h"
 #include "sgm/sgmps.h"
 #include "sgm/sgmrefentries.h"
 #include "sgm/sgmtopo.h"
@@ -238,6 +239,14 @@ int SGM_BLOB_BOUNDARY_VERTEX_COUNT(const int32_t* blob, int* count) { return Sgm
 double SgmBlobSurfaceArea(const int32_t* blob) {
   const float cached = srfdReal(blob, 26);
   if (cached >= 0.0f) return cached;
+  // A trimmed surface measures its trimmed region.
+  if (blob[0] == SGM_SURFACE_FORM_TRIMMED) {
+    const int n = 9, nsub = 1, nvals = 1;
+    float area = 0.0f;
+    int st = 0;
+    SRF_INTEGRATE(blob, SRF_INTEGRAND_AREA, &n, &nsub, &nvals, &area, &st);
+    if (st == 0) return area;
+  }
   // 3 x 3 Gauss points in each of 4 x 4 cells of the unit square.
   const double g = std::sqrt(0.6), nodes[3] = {-g, 0.0, g}, weights[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
   const int cells = 4;
