@@ -261,7 +261,10 @@ double SgmBlobSurfaceArea(const int32_t* blob) {
           int st = 0;
           SrfevlDbl(blob, u, v, 1, r, &st);
           if (st == 1) return -1.0;
-          area += weights[i] * weights[j] * 0.25 * h * h * std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
+          // |dP/du x dP/dv|: the normal of a modeller's face comes scaled
+          // to unit length.
+          const double c[3] = {r[7] * r[11] - r[8] * r[10], r[8] * r[9] - r[6] * r[11], r[6] * r[10] - r[7] * r[9]};
+          area += weights[i] * weights[j] * 0.25 * h * h * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
         }
   return area;
 }

@@ -24,6 +24,7 @@
 #include "sgm/sgmblob.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmdb.h"
+#include "sgm/sgmgensurf.h"
 #include "sgm/sgmlabelpolicy.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmmodify.h"
@@ -1384,10 +1385,24 @@ void SgmDbWriteTrimmedSurface(int32_t* blob, float tolerance, int* label, int* o
     *status = SGM_REPORT("*status", SGM_STS_BAD_INPUT);
     return;
   }
+  // A CAD face is written as its general-surface image.
+  std::vector<int32_t> image;
   if (blob[0] == 1010) {
-    // A CAD face is stored through its general-surface image.
-    *status = SGM_REPORT("*status", 1);
-    return;
+    int size = 0;
+    if (SgmGenSurfaceBuild(0, blob) == 0) size = SgmGenSurfaceSize();
+    try {
+      if (size > 0) image.assign(static_cast<std::size_t>(size), 0);
+    } catch (const std::bad_alloc&) {
+      size = 0;
+    }
+    int copied = 1;
+    if (size > 0) SgmGenSurfaceCopy(size, image.data(), &copied);
+    SgmGenSurfaceBuild(1, nullptr);
+    if (size <= 0 || copied != 0) {
+      *status = SGM_REPORT("*status", 1);
+      return;
+    }
+    blob = image.data();
   }
   SgmTrimSurf* surf = nullptr;
   SgmTrimSurfFromBlob(blob, 0, &surf, status);

@@ -131,9 +131,9 @@ void SgmDbWriteTSStruct(SgmTrimSurf* surf, float tolerance, int* label, int* id,
                         int* refuseOverwriteAll, int* duplicateAll, int* refuseDuplicateAll, int* reusedFlags,
                         int* found, int* status);
 // Writes a trimmed surface (1002, 1030) as one surface entity with its
-// topology; a negative label is taken as 0. A CAD face (1010) is written
-// through its general-surface image, which this build does not make:
-// status 1 and nothing written. Statuses as SgmDbWriteTSStruct, 38000464
-// for a blob without loops.
+// topology; a negative label is taken as 0. A CAD face (1010) is written as
+// its general-surface image (sgmgensurf.h); status 1 when the image cannot
+// be made. Statuses as SgmDbWriteTSStruct, 38000464 for a blob without
+// loops.
 void SgmDbWriteTrimmedSurface(int32_t* blob, float tolerance, int* label, int* overwriteAll, int* refuseOverwriteAll,
                               int* duplicateAll, int* refuseDuplicateAll, int* status);

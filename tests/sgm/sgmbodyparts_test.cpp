@@ -86,6 +86,9 @@ class SgmBodyParts : public geomtest::GeomSession {
   }
   void TearDown() override {
     UiSetFormHook(previous_);
+    // The current group is cached for the process; the next database has
+    // groups of its own.
+    dbGroupForgetCurrent();
     GeomSession::TearDown();
   }
   UiFormHook previous_ = nullptr;

@@ -140,6 +140,9 @@ class SgmWriteTrimmed : public geomtest::GeomSession {
   }
   void TearDown() override {
     UiSetFormHook(previous_);
+    // The current group is cached for the process; the next database has
+    // groups of its own.
+    dbGroupForgetCurrent();
     GeomSession::TearDown();
   }
   // The edge uses of a stored surface: loops, curves, senses.
