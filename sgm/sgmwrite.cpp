@@ -309,6 +309,17 @@ int SgmCvcomp1(const int32_t* a, const int32_t* b, float /*tolerance*/, float /*
   }
   *deviation = worst;
   *sense = wrDistance(a0, b1) + wrDistance(a1, b0) < wrDistance(a0, b0) + wrDistance(a1, b1) ? 1 : 0;
+  // A closed curve's ends tell nothing of its direction: its quarter point
+  // lies at the other curve's quarter point, or at its three-quarter point
+  // when the two run opposite ways.
+  float am[3];
+  if (wrCurvePoint(a, 0.5f, am)) return SGM_STS_CURVE_EVAL;
+  if (wrDistance(a0, a1) <= 1e-3f * wrDistance(a0, am)) {
+    float aq[3], bq[3], bt[3];
+    if (wrCurvePoint(a, 0.25f, aq) || wrCurvePoint(b, 0.25f, bq) || wrCurvePoint(b, 0.75f, bt))
+      return SGM_STS_CURVE_EVAL;
+    *sense = wrDistance(aq, bt) < wrDistance(aq, bq) ? 1 : 0;
+  }
   return 0;
 }
 
