@@ -304,6 +304,168 @@ class VbBody {
   bool geometry_;
 };
 
+// Position of id among the n edge ids at ids, -1 when absent.
+int vbPosition(const int* ids, int n, int id) {
+  for (int k = 0; k < n; ++k)
+    if (ids[k] == id) return k;
+  return -1;
+}
+
+// The faces ordered as two caps and a ring of side faces (form 2010), or
+// false (form 2002).
+class VbParameterize {
+ public:
+  VbParameterize(SgmBRepBodyValues* v, float t) : v_(v), t_(t), used_(static_cast<size_t>(v->faceCount), 0) {}
+
+  bool run() {
+    const int n = v_->faceCount;
+    std::vector<int> trimmed;
+    for (int f = 0; f < n; ++f)
+      if (SgmBlobIsTrimmed(v_->blobs + v_->blobOffsets[f])) trimmed.push_back(f);
+    if (trimmed.size() == 2) return trimmedCaps(trimmed[0], trimmed[1]);
+    if (trimmed.empty() && (n == 5 || n == 6)) return quadRing();
+    return false;
+  }
+  const std::vector<int>& order() const { return order_; }
+
+ private:
+  int count(int f) const { return v_->faceEdgeOffsets[f + 1] - v_->faceEdgeOffsets[f]; }
+  const int* ids(int f) const { return v_->faceEdgeIds + v_->faceEdgeOffsets[f]; }
+  // The first unused four-sided face holding the edge; -1 when none.
+  int sideWith(int edge) const {
+    for (int f = 0; f < v_->faceCount; ++f)
+      if (!used_[static_cast<size_t>(f)] && vbPosition(ids(f), count(f), edge) >= 0) return f;
+    return -1;
+  }
+  // The edge two positions round a four-sided face from edge; 0 when the
+  // face has no such edge.
+  int opposite(int f, int edge) const {
+    const int p = vbPosition(ids(f), count(f), edge);
+    if (p < 0 || p >= 4 || count(f) != 4) return 0;
+    return ids(f)[(p + 2) % 4];
+  }
+  bool allUsed() const { return std::find(used_.begin(), used_.end(), 0) == used_.end(); }
+
+  bool trimmedCaps(int c1, int c2) {
+    if (count(c1) != count(c2)) return false;
+    const int* l1 = v_->faceEdgeLoops + v_->faceEdgeOffsets[c1];
+    const int* l2 = v_->faceEdgeLoops + v_->faceEdgeOffsets[c2];
+    for (int k = 0; k < count(c1); ++k)
+      if (l1[k] != l2[k]) return false;
+    used_[static_cast<size_t>(c1)] = used_[static_cast<size_t>(c2)] = 1;
+    order_ = {c1, c2};
+    for (int begin = 0; begin < count(c1);) {
+      int end = begin;
+      while (end < count(c1) && l1[end] == l1[begin]) ++end;
+      int w = -1;
+      for (int p = begin; p < end; ++p) {
+        const int edge = ids(c1)[p];
+        int opp = 0;
+        for (int side = sideWith(edge); side >= 0; side = sideWith(edge)) {
+          opp = opposite(side, edge);
+          if (opp == 0) return false;
+          used_[static_cast<size_t>(side)] = 1;
+          order_.push_back(side);
+        }
+        if (p == begin) {
+          w = vbPosition(ids(c2), count(c2), opp);
+          if (w < begin || w >= end) return false;
+        } else {
+          w = w == begin ? end - 1 : w - 1;
+          if (ids(c2)[w] != opp) return false;
+        }
+      }
+      begin = end;
+    }
+    return allUsed();
+  }
+
+  bool quadRing() {
+    const int n = v_->faceCount;
+    std::vector<int> degenerateFaces;
+    static const int kIso[4][2] = {{2, 0}, {1, 1}, {2, 1}, {1, 0}};
+    for (int f = 0; f < n; ++f) {
+      if (count(f) != 4) return false;
+      const int32_t* blob = v_->blobs + v_->blobOffsets[f];
+      bool any = false;
+      for (int k = 0; k < 4; ++k) {
+        std::vector<int32_t> curve, scratch;
+        try {
+          curve.assign(static_cast<size_t>(blob[1] + 128), 0);
+          scratch.assign(static_cast<size_t>(blob[1] + 128), 0);
+        } catch (const std::bad_alloc&) {
+          return false;
+        }
+        const int kind = kIso[k][0], company = blob[2], unused = 0;
+        const float value = static_cast<float>(kIso[k][1]);
+        SGM_CREATE_FORM110_BLOB(&kind, &value, blob, &company, &unused, scratch.data(), curve.data());
+        float length = 0;
+        int degenerate = 0;
+        if (SgmDbCheckDegenerate(2, t_, curve.data(), nullptr, 0, nullptr, nullptr, &length, &degenerate) != 0)
+          return false;
+        int& id = v_->faceEdgeIds[v_->faceEdgeOffsets[f] + k];
+        if (degenerate && id > 0) id = -id;
+        any = any || degenerate;
+      }
+      if (any) degenerateFaces.push_back(f);
+    }
+    int cap1 = 0, cap2 = -1;
+    if (degenerateFaces.empty()) {
+      if (n != 6) return false;
+    } else if (degenerateFaces.size() == 2) {
+      if (n != 5) return false;
+      cap1 = degenerateFaces[0], cap2 = degenerateFaces[1];
+      used_[static_cast<size_t>(cap2)] = 1;
+    } else {
+      return false;
+    }
+    used_[static_cast<size_t>(cap1)] = 1;
+    const int* c1 = ids(cap1);
+    int d = 0;
+    while (d < 4 && c1[d] < 0) ++d;
+    if (d == 4) return false;
+    int positions = 0;
+    for (int k = 0; k < 4; ++k) positions += c1[k] >= 0;
+    int m = c1[d];
+    const int first = sideWith(m);
+    if (first < 0) return false;
+    used_[static_cast<size_t>(first)] = 1;
+    std::vector<int> sides = {first};
+    m = opposite(first, m);
+    if (m == 0) return false;
+    if (cap2 < 0) {
+      for (int f = 1; f < n && cap2 < 0; ++f)
+        if (!used_[static_cast<size_t>(f)] && vbPosition(ids(f), 4, m) >= 0) cap2 = f;
+      if (cap2 < 0) return false;
+      used_[static_cast<size_t>(cap2)] = 1;
+    }
+    const int* c2 = ids(cap2);
+    int v = vbPosition(c2, 4, m);
+    if (v < 0) return false;
+    for (int s = 1; s < positions; ++s) {
+      int step = 1;
+      while (step <= 3 && c1[(d + step) % 4] < 0) ++step;
+      if (step > 3) return false;
+      d = (d + step) % 4;
+      v = (v + 3) % 4;
+      for (int guard = 0; guard < 4 && c2[v] < 0; ++guard) v = (v + 3) % 4;
+      const int side = sideWith(c1[d]);
+      if (side < 0 || opposite(side, c1[d]) != c2[v]) return false;
+      used_[static_cast<size_t>(side)] = 1;
+      sides.push_back(side);
+    }
+    if (!allUsed()) return false;
+    order_ = {cap1, cap2};
+    order_.insert(order_.end(), sides.begin(), sides.end());
+    return true;
+  }
+
+  SgmBRepBodyValues* v_;
+  float t_;
+  std::vector<char> used_;
+  std::vector<int> order_;
+};
+
 int vbGather(const int flags[15], SgmBRepBodyValues* v, VbArrays* own) {
   if (!flags[2]) v->label = 0;
   if (!flags[3]) v->id = 0;
@@ -500,6 +662,15 @@ int SgmVerifyBRepBody(int checkGeometry, int showProgress, const SgmBRepBodyInpu
       }
       result = body.edgeCheck();
       if (result == 0 && v.label > 0) result = body.orientationCheck(showProgress != 0, volume);
+      if (result == 0 && v.label > 0 && flags[SGM_BREP_PARAMETERIZE]) {
+        VbParameterize p(&v, t);
+        if (p.run()) {
+          std::vector<int> ids;
+          for (int f : p.order()) ids.push_back(v.faceIds[f]);
+          std::copy(ids.begin(), ids.end(), v.faceIds);
+          if (form) *form = 2010;
+        }
+      }
     }
   } catch (const std::bad_alloc&) {
     result = SGM_STS_NO_MEMORY;

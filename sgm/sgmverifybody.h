@@ -60,8 +60,13 @@ struct SgmBRepBodyValues {
 // as they come. The orientation check and the volume run for a body with a
 // label above 0; volume (may be null) receives the enclosed volume. A body
 // that fails with a label and id above 0 has its faces written out as
-// surfaces of their own. form receives 2002 (an ordinary body); the
-// parameterisation as an extruded body is not made.
+// surfaces of their own. form receives 2002 (an ordinary body), or, with
+// the parameterisation requested, 2010 (an extruded body) when the faces
+// are two caps (two trimmed faces with the same loops, or two faces with a
+// collapsed edge among five untrimmed ones, or two of six untrimmed ones)
+// and a ring of four-sided side faces; the face ids are then put in the
+// order first cap, second cap, side faces round the first cap, and the
+// collapsed edges' ids are negated in the face-edge ids.
 int SgmVerifyBRepBody(int checkGeometry, int showProgress, const SgmBRepBodyInput* input, float tolerance,
                       SgmBRepBodyValues* values, int* form, float* volume);
 

@@ -113,12 +113,19 @@ class SgmVerifyKernelBody : public geomtest::GeomSession {
     geomtest::setItems(key, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, items);
     return id;
   }
+  // With the parameterisation requested: a body of seven trimmed faces
+  // stays an ordinary body (form 2002).
   static int verify(int label, float* volume, SgmBRepBodyValues* values) {
     SgmBRepBodyInput in{};
     in.flags[SGM_BREP_GIVEN_LABEL] = 1;
+    in.flags[SGM_BREP_PARAMETERIZE] = 1;
     values->label = label;
     int form = 0;
-    return SgmVerifyBRepBody(1, 0, &in, kTol, values, &form, volume);
+    const int st = SgmVerifyBRepBody(1, 0, &in, kTol, values, &form, volume);
+    if (st == 0) {
+      EXPECT_EQ(form, 2002);
+    }
+    return st;
   }
   // The edge uses of a stored face: curve id to sense.
   static std::map<int, std::vector<int>> uses(int face) {
