@@ -9,6 +9,7 @@
 #include "geom/eval/evalrefhooks.h"
 #include "geom/eval/sgmsurfmore.h"
 #include "sgm/sgmcadtag.h"
+#include "sgm/sgmmassprop.h"
 #include "sgm/sgmps.h"
 #include "sgm/sgmrefentries.h"
 #include "sgm/sgmtopo.h"
@@ -238,6 +239,14 @@ int SGM_BLOB_BOUNDARY_VERTEX_COUNT(const int32_t* blob, int* count) { return Sgm
 double SgmBlobSurfaceArea(const int32_t* blob) {
   const float cached = srfdReal(blob, 26);
   if (cached >= 0.0f) return cached;
+  // A trimmed surface measures its trimmed region.
+  if (blob[0] == SGM_SURFACE_FORM_TRIMMED) {
+    const int n = 9, nsub = 1, nvals = 1;
+    float area = 0.0f;
+    int st = 0;
+    SRF_INTEGRATE(blob, SRF_INTEGRAND_AREA, &n, &nsub, &nvals, &area, &st);
+    if (st == 0) return area;
+  }
   // 3 x 3 Gauss points in each of 4 x 4 cells of the unit square.
   const double g = std::sqrt(0.6), nodes[3] = {-g, 0.0, g}, weights[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
   const int cells = 4;
@@ -252,7 +261,10 @@ double SgmBlobSurfaceArea(const int32_t* blob) {
           int st = 0;
           SrfevlDbl(blob, u, v, 1, r, &st);
           if (st == 1) return -1.0;
-          area += weights[i] * weights[j] * 0.25 * h * h * std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
+          // |dP/du x dP/dv|: the normal of a modeller's face comes scaled
+          // to unit length.
+          const double c[3] = {r[7] * r[11] - r[8] * r[10], r[8] * r[9] - r[6] * r[11], r[6] * r[10] - r[7] * r[9]};
+          area += weights[i] * weights[j] * 0.25 * h * h * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
         }
   return area;
 }

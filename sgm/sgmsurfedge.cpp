@@ -278,7 +278,7 @@ int edgeCarriedSurfaceWord(const int32_t* curve) {
   const int h = curve[5];
   if (h < 22 || h >= curve[1]) return -1;
   const int j = curve[h];
-  const int kind = curve[h + 1];
+  const int kind = curve[h - 1];  // D[0]; D[1] places the carried surface
   const int place = h - 1 + j - 1;
   if ((kind != 1 && kind != 2) || j < 2 || place + 27 > curve[1]) return -1;
   return place;

@@ -24,6 +24,7 @@
 #include "sgm/sgmblob.h"
 #include "sgm/sgmcurvedist.h"
 #include "sgm/sgmdb.h"
+#include "sgm/sgmgensurf.h"
 #include "sgm/sgmlabelpolicy.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmmodify.h"
@@ -31,6 +32,8 @@
 #include "sgm/sgmstatus.h"
 #include "sgm/sgmsurfedge.h"
 #include "sgm/sgmtopo.h"
+#include "sgm/sgmtrimedge.h"
+#include "sgm/sgmdbread.h"
 #include "utilities/message/message.h"
 
 namespace {
@@ -152,7 +155,19 @@ int wrCurvesOfVertex(int point, std::vector<int>* ids) {
   return 0;
 }
 
+// The parent of a trimmed surface (1002) is its embedded base surface,
+// D[1] words into its data part D; that of a composite trimmed surface
+// (1030) the trimmed surface of its member 0, 28 words before that
+// member's data part.
 int wrParentSubBlob(int32_t* blob, int32_t** parent) {
+  if (blob && blob[0] == 1002) {
+    const int h = blob[5];
+    if (h < 2 || h + 1 > blob[1]) return SGM_STS_NOT_TRIMMED;
+    const long long q = static_cast<long long>(h - 1) + blob[h] - 1;
+    if (blob[h] < 7 || q + 28 > blob[1]) return SGM_STS_NOT_TRIMMED;
+    *parent = blob + q;
+    return 0;
+  }
   int offset = 0;
   const int32_t* origin = nullptr;
   if (int st = SgmBlobGetParentOffset(blob, &offset, &origin)) return st;
@@ -294,6 +309,17 @@ int SgmCvcomp1(const int32_t* a, const int32_t* b, float /*tolerance*/, float /*
   }
   *deviation = worst;
   *sense = wrDistance(a0, b1) + wrDistance(a1, b0) < wrDistance(a0, b0) + wrDistance(a1, b1) ? 1 : 0;
+  // A closed curve's ends tell nothing of its direction: its quarter point
+  // lies at the other curve's quarter point, or at its three-quarter point
+  // when the two run opposite ways.
+  float am[3];
+  if (wrCurvePoint(a, 0.5f, am)) return SGM_STS_CURVE_EVAL;
+  if (wrDistance(a0, a1) <= 1e-3f * wrDistance(a0, am)) {
+    float aq[3], bq[3], bt[3];
+    if (wrCurvePoint(a, 0.25f, aq) || wrCurvePoint(b, 0.25f, bq) || wrCurvePoint(b, 0.75f, bt))
+      return SGM_STS_CURVE_EVAL;
+    *sense = wrDistance(aq, bt) < wrDistance(aq, bq) ? 1 : 0;
+  }
   return 0;
 }
 
@@ -898,4 +924,517 @@ void SgmDbWriteSurface(int32_t* blob, float tolerance, int* label, int* overwrit
   }
   if (degenerateEdges >= 2) *status = SgmDbReportDegenerateEntity(3 * sign, degenerateEdges, newLabel);
   *label = newLabel;
+}
+
+// ---- trimmed surfaces ----------------------------------------------------------------
+
+namespace {
+
+// The parent surface embedded in a trimmed blob (1002): D + D[1] - 1.
+int32_t* wrTrimParent(int32_t* blob) {
+  if (!blob || blob[0] != 1002) return nullptr;
+  const int h = blob[5];
+  if (h < 2 || h + 1 > blob[1]) return nullptr;
+  int32_t* d = blob + h - 1;
+  const long long q = static_cast<long long>(h - 1) + d[1] - 1;
+  if (d[1] < 7 || q + 28 > blob[1]) return nullptr;
+  return blob + q;
+}
+
+// The loops of a structure in writing order: along next, then child.
+std::vector<SgmTrimLoop*> wrTrimLoops(SgmTrimSurf* surf) {
+  std::vector<SgmTrimLoop*> loops;
+  for (SgmTrimLoop* l = surf->firstLoop; l && static_cast<int>(loops.size()) < surf->nloops;
+       l = l->next ? l->next : l->child)
+    loops.push_back(l);
+  return loops;
+}
+
+// A vertex at the curve's parameter t: an existing point within the
+// tolerance or a new one; reused 2 for an existing one.
+int wrEdgeVertex(const int32_t* curve, float t, float tolerance, int company, int* id, int* reused) {
+  float p[3];
+  if (wrCurvePoint(curve, t, p)) return SGM_STS_CURVE_EVAL;
+  int zero[4] = {0, 0, 0, 0}, label = 0, status = 0;
+  SgmDbWriteAsmGeometry(p, tolerance, 1, &label, &zero[0], &zero[1], &zero[2], &zero[3], company, reused, id, &status);
+  return status;
+}
+
+// A blob at an address that is not a multiple of 8 is stored with one word
+// between its header and its data (never CAD faces).
+bool wrNeedsPad(const int32_t* blob) {
+  const int headerWords = blob[5];
+  return reinterpret_cast<std::uintptr_t>(blob) % 8 != 0 && blob[0] != 1010 && blob[0] != 1035 && headerWords >= 2 &&
+         headerWords - 1 <= blob[1];
+}
+
+void wrCopyBlob(int32_t* stored, const int32_t* blob, bool pad) {
+  if (!pad) {
+    std::memcpy(stored, blob, static_cast<std::size_t>(blob[1]) * 4);
+    return;
+  }
+  const std::size_t head = static_cast<std::size_t>(blob[5] - 1);
+  std::memcpy(stored, blob, head * 4);
+  stored[head] = 0;
+  std::memcpy(stored + head + 1, blob + head, (static_cast<std::size_t>(blob[1]) - head) * 4);
+  stored[1] = blob[1] + 1;
+  stored[5] = blob[5] + 1;
+}
+
+}  // namespace
+
+int SgmDbGetMaxSurfaceId(int* id) {
+  int32_t max = 0;
+  const int st = mDbGetMaxSurfaceId(&max);
+  *id = max;
+  return st;
+}
+
+int SgmTrimSurfSpansPeriod(const int32_t* blob, int* spans) {
+  *spans = 0;
+  int32_t* parent = wrTrimParent(const_cast<int32_t*>(blob));
+  if (!parent) return 0;
+  const int32_t* d = blob + blob[5] - 1;
+  const float u0 = wrWordReal(d, 2), u1 = wrWordReal(d, 3), v0 = wrWordReal(d, 4), v1 = wrWordReal(d, 5);
+  if (parent[22] && std::fabs(u1 - u0) > 0.999995f)
+    *spans = 1;
+  else if (parent[23] && std::fabs(v1 - v0) > 0.999995f)
+    *spans = 1;
+  return 0;
+}
+
+int SgmTrimEdgeOnSeam(const int32_t* blob, const int32_t* curve, int* seam) {
+  *seam = 0;
+  const int32_t* parent = wrTrimParent(const_cast<int32_t*>(blob));
+  if (!parent || !curve || curve[0] != 110 || curve[1] < 25) return 0;
+  const bool closedU = parent[22] != 0, closedV = parent[23] != 0;
+  if (!closedU && !closedV) return 0;
+  const int fixed = closedU ? 1 : 2;
+  if (curve[21] == 1) {
+    const float value = wrWordReal(curve, 24);
+    if (curve[23] == fixed && (value == 0.0f || value == 1.0f)) *seam = 1;
+    return 0;
+  }
+  if (curve[21] != 2) return 0;
+  const long long n = curve[23];
+  if (n < 1 || n + 25 + 8 * n > curve[1]) return 0;
+  const int off = fixed == 1 ? 0 : 4;
+  const float value = wrWordReal(curve, static_cast<int>(n + 25 + off));
+  const float kNear = 0.000005f;
+  if (std::fabs(value) > kNear && std::fabs(value - 1.0f) > kNear) return 0;
+  for (long long s = 0; s < n; ++s) {
+    const int w = static_cast<int>(n + 25 + 8 * s + off);
+    if (std::fabs(wrWordReal(curve, w) - value) > kNear || std::fabs(wrWordReal(curve, w + 1) - value) > kNear)
+      return 0;
+  }
+  *seam = 1;
+  return 0;
+}
+
+int SgmDbFaceEdgesDegenerate(int count, const int* curveIds, float tolerance, int* degenerate) {
+  *degenerate = 1;
+  for (int i = 0; i < count; ++i) {
+    const int32_t* curve = nullptr;
+    if (int st = DbGetCurveBlob(curveIds[i], &curve)) return st;
+    if (wrWordReal(curve, kWrCurveLengthWord) > tolerance) {
+      *degenerate = 0;
+      return 0;
+    }
+  }
+  return 0;
+}
+
+void SgmDbCreateLoopCurves(int32_t* storedBlob, int form1042, SgmTrimLoop* loop, int loopNumber, float tolerance,
+                           int* entries, int* reusedFlags, int* entry, int* reusedCount, int* degenerateCount,
+                           int* status) {
+  *status = 0;
+  if (!storedBlob || !loop) {
+    *status = SGM_REPORT("*status", SGM_STS_BAD_INPUT);
+    return;
+  }
+  int spans = 0;
+  SgmTrimSurfSpansPeriod(storedBlob, &spans);
+  const int company = storedBlob[SGM_BLOB_COMPANY];
+  const int loopStartEntry = *entry;
+  int firstStart = 0, previousEnd = 0;
+  std::vector<int32_t*> curves;
+  for (SgmTrimEdge* e = loop->firstEdge; e && static_cast<int>(curves.size()) < loop->nedges; e = e->next)
+    curves.push_back(e->curve);
+  const int n = static_cast<int>(curves.size());
+  for (int i = 0; i < n; ++i) {
+    int32_t* curve = curves[static_cast<std::size_t>(i)];
+    if (!curve) {
+      *status = SGM_REPORT("*status", SGM_STS_BAD_INPUT);
+      return;
+    }
+    SgmDbApplyGlobalTransform(2, curve);
+    int seam = 0;
+    if (spans) SgmTrimEdgeOnSeam(storedBlob, curve, &seam);
+    if (storedBlob[0] == 1030) curve[SGM_BLOB_TRANSFORM_FLAG] = 0;
+
+    int pair[2] = {0, 0}, existing = 0;
+    for (int end = 0; end < 2; ++end) {
+      if (end == 0 && i > 0) {
+        pair[0] = previousEnd, ++existing;
+      } else if (end == 1 && i == n - 1 && n > 1) {
+        pair[1] = firstStart, ++existing;
+      } else {
+        int reused = 0;
+        if ((*status = wrEdgeVertex(curve, end == 0 ? 0.0f : 1.0f, tolerance, company, &pair[end], &reused)) != 0) {
+          *status = SGM_REPORT("*status", *status);
+          return;
+        }
+        if (reused == 2) ++existing;
+      }
+    }
+    if (i == 0) firstStart = pair[0];
+    previousEnd = pair[1];
+
+    const int q = *entry;
+    int* item = entries + 3 * q;
+    reusedFlags[q] = 0;
+    int degenerate = 0, sense = 0;
+    float length = 0;
+    SgmDbCreateSurfaceCurve(curve, tolerance, pair, existing, &degenerate, &item[0], &sense, &reusedFlags[q], &length,
+                            status);
+    if (*status) {
+      *status = SGM_REPORT("*status", *status);
+      return;
+    }
+    item[2] = sense;
+    if (form1042 && reusedFlags[q]) {
+      bool earlier = false;
+      for (int k = 0; k < q && !earlier; ++k) earlier = entries[3 * k] == item[0];
+      if (earlier) {
+        item[0] = 0, reusedFlags[q] = 0, degenerate = 0, sense = 0;
+        SgmDbCreateSurfaceCurveEx(curve, tolerance, 1, pair, existing, &degenerate, &item[0], &sense, &reusedFlags[q],
+                                  &length, status);
+        if (*status) {
+          *status = SGM_REPORT("*status", *status);
+          return;
+        }
+        item[2] = sense;
+      }
+    }
+    if (seam && reusedFlags[q]) {
+      int count = 1, closest = 0;
+      float deviation = 0;
+      const int closeStatus = SgmUGetCloseCurves(curve, pair[0], pair[1], tolerance, 0, &count, &closest, &deviation);
+      const float t = tolerance > 0.0005f ? tolerance / 0.0005f : 1.0f;
+      const float w = std::max(0.00005f * std::log(t), 0.00001f);
+      if (i > 0) {
+        float d = 0;
+        int flip = 0;
+        SgmCvcomp1(curve, curves[static_cast<std::size_t>(i - 1)], tolerance, w, &d, &flip);
+        if (d > w) {
+          SgmCvcomp1(curve, curves[static_cast<std::size_t>((i + 1) % n)], tolerance, w, &d, &flip);
+          seam = d <= w ? 1 : 0;
+        }
+      }
+      if (closeStatus == 0 && count > 0 && closest > 0) {
+        if (deviation > w && seam) {
+          int ownPair[2] = {0, 0}, reused = 0;
+          for (int end = 0; end < 2; ++end) {
+            if ((*status = wrEdgeVertex(curve, end == 0 ? 0.0f : 1.0f, w, company, &ownPair[end], &reused)) != 0) {
+              *status = SGM_REPORT("*status", *status);
+              return;
+            }
+          }
+          item[0] = 0, reusedFlags[q] = 0, degenerate = 0, sense = 0;
+          SgmDbCreateSurfaceCurve(curve, tolerance, ownPair, 0, &degenerate, &item[0], &sense, &reusedFlags[q], &length,
+                                  status);
+          if (*status) {
+            *status = SGM_REPORT("*status", *status);
+            return;
+          }
+          item[2] = sense;
+        } else if (closest != item[0]) {
+          const int32_t* other = nullptr;
+          if ((*status = SgmUGetCurveBlobById(closest, &other)) != 0) {
+            *status = SGM_REPORT("*status", *status);
+            return;
+          }
+          item[0] = closest;
+          degenerate = tolerance > wrWordReal(other, kWrCurveLengthWord) ? 1 : 0;
+          float d = 0;
+          int flip = 0;
+          SgmCvcomp(curve, other, tolerance, &d, &flip);
+          item[2] = flip;
+        }
+      }
+    }
+    if (reusedFlags[q]) ++*reusedCount;
+    if (degenerate) ++*degenerateCount;
+    item[1] = loopNumber;
+    ++*entry;
+  }
+  (void)loopStartEntry;
+}
+
+void SgmDbCreateLoopCurvesStd(int32_t* storedBlob, SgmTrimLoop* loop, int loopNumber, float tolerance, int* entries,
+                              int* reusedFlags, int* entry, int* reusedCount, int* degenerateCount, int* status) {
+  SgmDbCreateLoopCurves(storedBlob, 0, loop, loopNumber, tolerance, entries, reusedFlags, entry, reusedCount,
+                        degenerateCount, status);
+}
+
+void SgmDbWriteTSStruct(SgmTrimSurf* surf, float tolerance, int* label, int* id, int* overwriteAll,
+                        int* refuseOverwriteAll, int* duplicateAll, int* refuseDuplicateAll, int* reusedFlags,
+                        int* found, int* status) {
+  *status = 0;
+  *id = 0;
+  *found = 0;
+  if (!surf || !surf->blob) {
+    *status = SGM_REPORT("*status", SGM_STS_BAD_INPUT);
+    return;
+  }
+  auto* blob = const_cast<int32_t*>(surf->blob);
+  const int labelIn = *label;
+  const int nedges = surf->nedges;
+  const RelationMethods* m = dbRelMethods(DB_REL_SURFACE);
+  RecordKey key{0, 0};
+  if ((*status = m->allocate(0, &key)) != 0) {
+    *status = SGM_REPORT("*status", *status);
+    return;
+  }
+  int32_t* rec = wrRecordWords(key);
+  float centre[3];
+  if (!rec || wrSurfacePoint(blob, 0.5, 0.5, centre)) {
+    wrDiscard(DB_REL_SURFACE, key);
+    *status = SGM_REPORT("*status", SGM_STS_SURFACE_EVAL);
+    return;
+  }
+  rec[1] = labelIn;
+  rec[kWrSurfaceEdgeCount] = nedges;
+  rec[kWrSurfaceSolidCount] = 0;
+  std::memcpy(rec + kWrSurfaceCentre, centre, sizeof centre);
+  const bool pad = wrNeedsPad(blob);
+  if ((*status = m->allocate(blob[1] + (pad ? 1 : 0), &key)) != 0) {
+    wrDiscard(DB_REL_SURFACE, key);
+    *status = SGM_REPORT("*status", *status);
+    return;
+  }
+  std::vector<SgmTrimLoop*> loops = wrTrimLoops(surf);
+  std::vector<int> items(static_cast<std::size_t>(3 * std::max(nedges, 1)), 0);
+  SgmDbApplyGlobalTransform(3, blob);
+  const auto storage = [&](int32_t** stored, int32_t** edges) {
+    rec = wrRecordWords(key);
+    *stored = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceBlobKey)) : nullptr;
+    if (edges) *edges = rec ? wrRecordWords(wrKeyAt(rec, kWrSurfaceEdgeKey)) : nullptr;
+    return *stored != nullptr && (!edges || *edges != nullptr);
+  };
+  int32_t *stored = nullptr, *edges = nullptr;
+  if (!storage(&stored, &edges)) {
+    wrDiscard(DB_REL_SURFACE, key);
+    *status = SGM_REPORT("*status", DB_STS_SURFACE_NOT_FOUND);
+    return;
+  }
+  wrCopyBlob(stored, blob, pad);
+
+  if (labelIn > 0) {
+    const int st = SgmDbEntityExistsOk(3, labelIn, overwriteAll, refuseOverwriteAll);
+    if (st == SGM_STS_LABEL_OVERWRITE) {
+      if ((*status = DbDeleteSurfaceByLabel(labelIn)) != 0) {
+        wrDiscard(DB_REL_SURFACE, key);
+        *status = SGM_REPORT("*status", *status);
+        return;
+      }
+    } else if (st == SGM_STS_LABEL_REFUSED) {
+      wrDiscard(DB_REL_SURFACE, key);
+      *status = st;
+      return;
+    } else if (st != 0) {
+      wrDiscard(DB_REL_SURFACE, key);
+      *status = SGM_REPORT("*status", st);
+      return;
+    }
+  }
+  const int form1042 = SgmBlobIsForm1042Based(blob);
+
+  // The stored copy moves as records are written; the loop writer gets a
+  // private copy of it.
+  std::vector<int32_t> storedCopy(stored, stored + stored[1]);
+  int entry = 0, reusedCount = 0, degenerateCount = 0;
+  for (std::size_t k = 0; k < loops.size(); ++k) {
+    SgmDbCreateLoopCurves(storedCopy.data(), form1042, loops[k], static_cast<int>(k) + 1, tolerance, items.data(),
+                          reusedFlags, &entry, &reusedCount, &degenerateCount, status);
+    if (*status) {
+      wrDiscard(DB_REL_SURFACE, key);
+      *status = SGM_REPORT("*status", *status);
+      return;
+    }
+  }
+  const int written = entry;
+
+  bool checked = false;
+  int degenerate = 0;
+  void* foundRecord = nullptr;
+  if (reusedCount == written && written == nedges) {
+    if (degenerateCount == nedges) {
+      degenerate = 1;
+    } else {
+      std::vector<int> ids(static_cast<std::size_t>(nedges));
+      for (int e = 0; e < nedges; ++e) ids[static_cast<std::size_t>(e)] = items[static_cast<std::size_t>(3 * e)];
+      if ((*status = SgmDbFaceEdgesDegenerate(nedges, ids.data(), tolerance, &degenerate)) != 0) {
+        wrDiscard(DB_REL_SURFACE, key);
+        *status = SGM_REPORT("*status", *status);
+        return;
+      }
+      checked = true;
+    }
+    if ((*status = DbCloseSurface(nedges, items.data(), tolerance, degenerate, blob, &foundRecord, found)) != 0) {
+      wrDiscard(DB_REL_SURFACE, key);
+      *status = SGM_REPORT("*status", *status);
+      return;
+    }
+    if (*found) *id = static_cast<int32_t*>(foundRecord)[0];
+  }
+  const int foundId = *found ? static_cast<int32_t*>(foundRecord)[0] : 0;
+  const int foundLabel = *found ? static_cast<int32_t*>(foundRecord)[1] : 0;
+  const auto clearTracking = [&]() {
+    if (checked)
+      for (int kind : {-2, -3, -4}) (void)SgmDbTrackGeometryId(kind, 0);
+  };
+  if (*found && labelIn >= 0) {
+    if (SgmDbDuplicateGeometry(3, foundLabel, duplicateAll, refuseDuplicateAll) == 0) {
+      wrDiscard(DB_REL_SURFACE, key);
+      *status = SGM_STS_IDENTICAL;
+      *label = foundLabel;
+      clearTracking();
+      return;
+    }
+  } else if (*found) {
+    wrDiscard(DB_REL_SURFACE, key);
+    *label = foundLabel;
+    return;
+  }
+  *label = labelIn;
+  if (*found && labelIn >= 0 && foundLabel < 0 && !form1042) {
+    int newLabel = labelIn;
+    wrDiscard(DB_REL_SURFACE, key);
+    if (newLabel == 0 && (*status = DbQueryNextSurfaceLabel(&newLabel)) != 0) return;
+    if ((*status = SgmDbModifySurface(1, foundId, newLabel, nullptr, 0, nullptr, nullptr, nullptr)) != 0) return;
+    if ((*status = wrAddToCurrentGroup(DB_GRP_SURFACE, foundId)) != 0) return;
+    *label = newLabel;
+    clearTracking();
+    return;
+  }
+
+  // Area and planarity into the stored copy; the caller's parent receives
+  // the planarity and the parent's area.
+  float area = 0, parentArea = 0;
+  int planar = 0;
+  std::vector<int32_t> measured(blob, blob + blob[1]);
+  if ((*status = SgmDbSurfaceAreaAndPlanarity(measured.data(), tolerance, degenerate, &area, &parentArea, &planar)) !=
+      0) {
+    wrDiscard(DB_REL_SURFACE, key);
+    *status = SGM_REPORT("*status", *status);
+    return;
+  }
+  if (!storage(&stored, &edges)) {
+    wrDiscard(DB_REL_SURFACE, key);
+    *status = SGM_REPORT("*status", DB_STS_SURFACE_NOT_FOUND);
+    return;
+  }
+  wrSetWordReal(stored, kWrSurfaceAreaWord, area);
+  stored[kWrSurfacePlanarWord] = planar;
+  if (blob[0] == 1002) {
+    if (int32_t* parent = wrTrimParent(blob)) {
+      parent[kWrSurfacePlanarWord] = planar;
+      wrSetWordReal(parent, kWrSurfaceAreaWord, parentArea);
+    }
+  }
+  if (stored[0] == 1010) {
+    int maxId = 0;
+    if ((*status = SgmDbGetMaxSurfaceId(&maxId)) != 0) {
+      wrDiscard(DB_REL_SURFACE, key);
+      *status = SGM_REPORT("*status", *status);
+      return;
+    }
+    int32_t* d = stored + stored[5] - 1;
+    d[1] = maxId + 1;
+    d[2] |= 8;
+  }
+  std::memcpy(edges, items.data(), static_cast<std::size_t>(3 * nedges) * 4);
+  if ((*status = m->insert(&key)) != 0) {
+    *status = SGM_REPORT("*status", *status);
+    return;
+  }
+  rec = wrRecordWords(key);
+  const int newId = rec ? rec[0] : 0;
+  *id = newId;
+  int st = 0;
+  if (checked)
+    for (int kind : {2, 3, 4})
+      if (st == 0) st = SgmDbTrackGeometryId(kind, newId);
+  for (int e = 0; e < nedges && st == 0; ++e)
+    st = SgmDbAddSurfaceTopoRef(items[static_cast<std::size_t>(3 * e)], newId);
+  int e = 0;
+  for (SgmTrimLoop* loop : loops) {
+    int k = 0;
+    for (SgmTrimEdge* edge = loop->firstEdge; edge && k < loop->nedges && st == 0; edge = edge->next, ++k, ++e) {
+      if (reusedFlags[e] || !edge->curve || edge->curve[0] != 110) continue;
+      // The edge of a composite trimmed surface keeps the curve it was
+      // written with.
+      if (blob[0] != 1030) st = SgmDbBindEdgeCurveToSurface(items[static_cast<std::size_t>(3 * e)], edge->curve, newId);
+    }
+  }
+  if (st != 0) {
+    (void)DbDeleteSurfaceAndAssoc(newId);
+    *id = 0;
+    *status = SGM_REPORT("*status", st);
+    return;
+  }
+  if (labelIn >= 0 && (st = wrAddToCurrentGroup(DB_GRP_SURFACE, newId)) != 0) *status = SGM_REPORT("*status", st);
+  rec = wrRecordWords(key);
+  *label = rec ? rec[1] : labelIn;
+}
+
+void SgmDbWriteTrimmedSurface(int32_t* blob, float tolerance, int* label, int* overwriteAll, int* refuseOverwriteAll,
+                              int* duplicateAll, int* refuseDuplicateAll, int* status) {
+  *status = 0;
+  if (!blob) {
+    *status = SGM_REPORT("*status", SGM_STS_BAD_INPUT);
+    return;
+  }
+  // A CAD face is written as its general-surface image.
+  std::vector<int32_t> image;
+  if (blob[0] == 1010) {
+    int size = 0;
+    if (SgmGenSurfaceBuild(0, blob) == 0) size = SgmGenSurfaceSize();
+    try {
+      if (size > 0) image.assign(static_cast<std::size_t>(size), 0);
+    } catch (const std::bad_alloc&) {
+      size = 0;
+    }
+    int copied = 1;
+    if (size > 0) SgmGenSurfaceCopy(size, image.data(), &copied);
+    SgmGenSurfaceBuild(1, nullptr);
+    if (size <= 0 || copied != 0) {
+      *status = SGM_REPORT("*status", 1);
+      return;
+    }
+    blob = image.data();
+  }
+  SgmTrimSurf* surf = nullptr;
+  SgmTrimSurfFromBlob(blob, 0, &surf, status);
+  if (*status || !surf) {
+    if (*status == 0) *status = SGM_STS_BAD_INPUT;
+    *status = SGM_REPORT("*status", *status);
+    return;
+  }
+  std::vector<int> flags;
+  try {
+    flags.assign(static_cast<std::size_t>(std::max(surf->nedges, 1)), 0);
+  } catch (const std::bad_alloc&) {
+    SgmFreeTrimmedSurface(surf);
+    *status = SGM_REPORT("(*status=( 1000000 + 25 ))", SGM_STS_NO_MEMORY);
+    return;
+  }
+  if (*label < 0) *label = 0;
+  int id = 0, found = 0;
+  SgmDbWriteTSStruct(surf, tolerance, label, &id, overwriteAll, refuseOverwriteAll, duplicateAll, refuseDuplicateAll,
+                     flags.data(), &found, status);
+  SgmFreeTrimmedSurface(surf);
+  if (*status && *status != SGM_STS_IDENTICAL && *status != SGM_STS_LABEL_REFUSED)
+    *status = SGM_REPORT("*status", *status);
 }

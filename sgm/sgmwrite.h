@@ -93,3 +93,47 @@ int SgmDbSurfaceAreaAndPlanarity(int32_t* blob, float tolerance, int degenerate,
 int SgmBlobIsForm1042Based(const int32_t* blob);
 // 1 when the stored surface is trimmed; 0 when not or unreadable.
 int SgmTrmSfTrueById(int surfaceId);
+
+// ---- trimmed surfaces ----------------------------------------------------------------
+struct SgmTrimSurf;
+struct SgmTrimLoop;
+
+// The highest surface id; 0 or the lookup's status.
+int SgmDbGetMaxSurfaceId(int* id);
+// spans 1 for a trimmed blob (1002) whose parent is closed in u (v) and
+// whose trim box spans more than 0.999995 of u (v); else 0. 0.
+int SgmTrimSurfSpansPeriod(const int32_t* blob, int* spans);
+// seam 1 when the edge curve (form 110) lies on the closing parameter line
+// (0 or 1) of the trimmed blob's closed parent: an iso-parametric curve of
+// the closed parameter at exactly 0 or 1, or segments that all stay within
+// 0.000005 of such a line. 0.
+int SgmTrimEdgeOnSeam(const int32_t* blob, const int32_t* curve, int* seam);
+// A face whose edge curves all exist is degenerate when none of them is
+// longer than the tolerance (their cached lengths). 0 or a lookup status.
+int SgmDbFaceEdgesDegenerate(int count, const int* curveIds, float tolerance, int* degenerate);
+// The vertices and edge curves of one loop of a trimmed surface: the entries
+// from *entry on (curve id, loop number, sense) and their reused flags are
+// filled, and *entry, the reused and the degenerate counts advance. With
+// form1042 set an edge never shares the curve of an earlier edge of the face.
+void SgmDbCreateLoopCurves(int32_t* storedBlob, int form1042, SgmTrimLoop* loop, int loopNumber, float tolerance,
+                           int* entries, int* reusedFlags, int* entry, int* reusedCount, int* degenerateCount,
+                           int* status);
+void SgmDbCreateLoopCurvesStd(int32_t* storedBlob, SgmTrimLoop* loop, int loopNumber, float tolerance, int* entries,
+                              int* reusedFlags, int* entry, int* reusedCount, int* degenerateCount, int* status);
+// Writes the surface record of a trimmed-surface structure with a vertex at
+// each edge end, a hidden curve per edge (reused when an equal one joins the
+// same vertices) and the edge list; or keeps an equal existing surface
+// (found 1; status 1000040 when the duplicate policy keeps it, with its
+// label) or makes an equal hidden surface visible. label: > 0 wanted, 0 the
+// next free one, < 0 hidden; out the label written or kept. reusedFlags
+// (nedges, zeroed) mark the edges that took existing curves.
+void SgmDbWriteTSStruct(SgmTrimSurf* surf, float tolerance, int* label, int* id, int* overwriteAll,
+                        int* refuseOverwriteAll, int* duplicateAll, int* refuseDuplicateAll, int* reusedFlags,
+                        int* found, int* status);
+// Writes a trimmed surface (1002, 1030) as one surface entity with its
+// topology; a negative label is taken as 0. A CAD face (1010) is written as
+// its general-surface image (sgmgensurf.h); status 1 when the image cannot
+// be made. Statuses as SgmDbWriteTSStruct, 38000464 for a blob without
+// loops.
+void SgmDbWriteTrimmedSurface(int32_t* blob, float tolerance, int* label, int* overwriteAll, int* refuseOverwriteAll,
+                              int* duplicateAll, int* refuseDuplicateAll, int* status);

@@ -130,10 +130,12 @@ int DbGetBaseSurfaceDefn(const int32_t* blob, const int32_t** base) {
     if (hops == glMaxReferences) return DB_STS_SURFACE_NOT_FOUND;
     if (const int st = DbGetSurfaceBlob(glReferenced(blob), &blob)) return st;
     // A trimmed surface reached through a reference gives way to its parent,
-    // which starts d - 1 words past the loop count (word H - 1), d being the
-    // word after the trimmed header.
-    while (blob[DB_BLOB_FORM] == DB_SURFACE_FORM_TRIMMED && glReferenced(blob) > 0)
-      blob += blob[DB_BLOB_HEADER_LENGTH] - 2 + glReferenced(blob);
+    // which starts D[1] words into the data part D (1-based).
+    while (blob[DB_BLOB_FORM] == DB_SURFACE_FORM_TRIMMED && glReferenced(blob) > 0) {
+      const int64_t start = static_cast<int64_t>(blob[DB_BLOB_HEADER_LENGTH]) - 2 + glReferenced(blob);
+      if (start <= 0 || start >= blob[1]) return DB_STS_SURFACE_NOT_FOUND;
+      blob += start;
+    }
   }
   *base = blob;
   return 0;

@@ -78,6 +78,25 @@ TEST_F(GeomLabelTest, BaseDefinitionsFollowReferences) {
   ASSERT_EQ(DbGetBaseSurfaceDefn(top, &base), 0);
   EXPECT_EQ(base, expected);
 
+  // A reference to a trimmed surface reaches its parent, which starts D[1]
+  // words into the trimmed surface's data part D: D[1] = 7 puts it at D[6],
+  // word 27 + 6 of the stored blob.
+  std::vector<int32_t> trimmedBlob(28, 0);
+  trimmedBlob[0] = DB_SURFACE_FORM_TRIMMED, trimmedBlob[5] = 28;
+  std::vector<int32_t> parent(30, 0);
+  parent[0] = 1013, parent[1] = 30, parent[5] = 28;
+  trimmedBlob.insert(trimmedBlob.end(), {7, 0, 0, 0, 0});
+  trimmedBlob.insert(trimmedBlob.end(), parent.begin(), parent.end());
+  trimmedBlob[1] = static_cast<int32_t>(trimmedBlob.size());
+  const int trimmed = storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, trimmedBlob);
+  const int trimmedRef = makeSurface(5, DB_SURFACE_FORM_REFERENCE, {trimmed});
+  const int32_t* stored = nullptr;
+  ASSERT_EQ(DbGetSurfaceBlob(trimmed, &stored), 0);
+  ASSERT_EQ(DbGetSurfaceBlob(trimmedRef, &top), 0);
+  ASSERT_EQ(DbGetBaseSurfaceDefn(top, &base), 0);
+  EXPECT_EQ(base, stored + 33);
+  EXPECT_EQ(base[0], 1013);
+
   const int curve = makeCurve(1, 101);
   const int curveRef = makeCurve(2, DB_CURVE_FORM_REFERENCE, {curve});
   ASSERT_EQ(DbGetCurveBlob(curveRef, &top), 0);

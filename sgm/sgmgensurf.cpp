@@ -1,0 +1,196 @@
+// The general-surface image of a CAD face.
+#include "sgm/sgmgensurf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "geom/build/trimsurface.h"
+#include "platform/solidkernel/solidkernel.h"
+#include "sgm/sgmstatus.h"
+
+namespace {
+
+std::vector<int32_t> g_genImage;
+
+float gsReal(const int32_t* blob, int word) {
+  float v;
+  std::memcpy(&v, blob + word, sizeof v);
+  return v;
+}
+
+// Kernel arrays released on every path.
+struct GsKernelArray {
+  int* data = nullptr;
+  ~GsKernelArray() {
+    if (data) PK_MEMORY_free(data);
+  }
+};
+
+// The face's parameters at t of the fin, in fractions of the box.
+bool gsFinPoint(int fin, double t, const double box[4], double out[2]) {
+  double uv[2];
+  if (PK_FIN_find_surf_parameters(fin, t, uv) != 0) return false;
+  out[0] = (uv[0] - box[0]) / (box[1] - box[0]);
+  out[1] = (uv[1] - box[2]) / (box[3] - box[2]);
+  return std::isfinite(out[0]) && std::isfinite(out[1]);
+}
+
+// Periods of the face's surface in fractions of the box (0: not periodic).
+struct GsPeriods {
+  double p[2] = {0, 0};
+};
+
+// x moved by whole periods to within half a period of near.
+double gsNearest(double x, double near, double period) {
+  if (period <= 0) return x;
+  return x - period * std::round((x - near) / period);
+}
+
+// Derivative of the fin's box fractions along t, by differences that stay
+// within the interval.
+bool gsFinDerivative(int fin, double t, const double interval[2], const double box[4], const GsPeriods& per,
+                     double out[2]) {
+  const double span = interval[1] - interval[0];
+  const double h = 1e-5 * span;
+  const double a = std::max(interval[0], t - h), b = std::min(interval[1], t + h);
+  double pa[2], pb[2];
+  if (!gsFinPoint(fin, a, box, pa) || !gsFinPoint(fin, b, box, pb)) return false;
+  for (int c = 0; c < 2; ++c) out[c] = (gsNearest(pb[c], pa[c], per.p[c]) - pa[c]) / (b - a);
+  return true;
+}
+
+// The segments of one fin, run the way the fin runs round its loop: its
+// samples follow each other across the periods of a closed surface, and the
+// fin starts where the previous one ended (the first fin of a loop in the
+// box).
+bool gsFinSegments(int fin, const double box[4], const GsPeriods& per, int count, const double* previousEnd,
+                   double end[2], std::vector<float>* segments) {
+  int curve = 0, positive = 1;
+  double interval[2];
+  if (PK_FIN_ask_geometry(fin, &curve, interval) != 0 || PK_FIN_is_positive(fin, &positive) != 0) return false;
+  if (!(interval[1] > interval[0])) return false;
+  const double t0 = positive ? interval[0] : interval[1], t1 = positive ? interval[1] : interval[0];
+  const double dt = (t1 - t0) / count;
+  std::vector<double> p(2 * static_cast<size_t>(count + 1)), d(2 * static_cast<size_t>(count + 1));
+  for (int s = 0; s <= count; ++s) {
+    const double t = s == count ? t1 : t0 + s * dt;
+    if (!gsFinPoint(fin, t, box, &p[2 * static_cast<size_t>(s)]) ||
+        !gsFinDerivative(fin, t, interval, box, per, &d[2 * static_cast<size_t>(s)]))
+      return false;
+    if (s > 0)
+      for (int c = 0; c < 2; ++c) {
+        double& x = p[2 * static_cast<size_t>(s) + c];
+        x = gsNearest(x, p[2 * static_cast<size_t>(s - 1) + c], per.p[c]);
+      }
+  }
+  for (int c = 0; c < 2; ++c) {
+    const double mid = 0.5 * (p[static_cast<size_t>(c)] + p[2 * static_cast<size_t>(count) + c]);
+    const double shift =
+        previousEnd ? gsNearest(p[static_cast<size_t>(c)], previousEnd[c], per.p[c]) - p[static_cast<size_t>(c)]
+                    : gsNearest(mid, 0.5, per.p[c]) - mid;
+    for (int s = 0; s <= count; ++s) p[2 * static_cast<size_t>(s) + c] += shift;
+  }
+  for (int s = 0; s < count; ++s) {
+    const double* a = &p[2 * static_cast<size_t>(s)];
+    const double* b = &p[2 * static_cast<size_t>(s + 1)];
+    const double* da = &d[2 * static_cast<size_t>(s)];
+    const double* db = &d[2 * static_cast<size_t>(s + 1)];
+    const float seg[12] = {float(a[0]),
+                           float(b[0]),
+                           float(da[0] * dt),
+                           float(db[0] * dt),
+                           float(a[1]),
+                           float(b[1]),
+                           float(da[1] * dt),
+                           float(db[1] * dt),
+                           float(std::fmin(a[0], b[0])),
+                           float(std::fmax(a[0], b[0])),
+                           float(std::fmin(a[1], b[1])),
+                           float(std::fmax(a[1], b[1]))};
+    segments->insert(segments->end(), seg, seg + 12);
+  }
+  end[0] = p[2 * static_cast<size_t>(count)], end[1] = p[2 * static_cast<size_t>(count) + 1];
+  return true;
+}
+
+int gsBuildFaceImage(const int32_t* blob) {
+  const int32_t* d = blob + blob[5] - 1;
+  const int face = d[0];
+  double box[4] = {gsReal(blob, 18), gsReal(blob, 19), gsReal(blob, 20), gsReal(blob, 21)};
+  if (!(box[1] > box[0]) || !(box[3] > box[2])) return SGM_GEN_SURFACE_FAILED;
+  int nLoops = 0;
+  GsKernelArray loops;
+  if (PK_FACE_ask_loops(face, &nLoops, &loops.data) != 0 || nLoops < 1) return SGM_GEN_SURFACE_FAILED;
+  std::vector<int> finCounts(static_cast<size_t>(nLoops));
+  std::vector<std::vector<int>> fins(static_cast<size_t>(nLoops));
+  for (int k = 0; k < nLoops; ++k) {
+    int n = 0;
+    GsKernelArray f;
+    if (PK_LOOP_ask_fins(loops.data[k], &n, &f.data) != 0 || n < 1) return SGM_GEN_SURFACE_FAILED;
+    fins[static_cast<size_t>(k)].assign(f.data, f.data + n);
+    finCounts[static_cast<size_t>(k)] = n;
+  }
+  const int per = SGM_GEN_SURFACE_FIN_SEGMENTS;
+  const int maxFins = *std::max_element(finCounts.begin(), finCounts.end());
+  std::vector<int> segmentCounts(static_cast<size_t>(nLoops)), edgeSegments(static_cast<size_t>(nLoops * maxFins), 0);
+  GsPeriods periods;
+  int surf = 0, periodic[2] = {0, 0};
+  double ranges[4];
+  if (PK_FACE_ask_surf(face, &surf) == 0 && PK_SURF_ask_params(surf, ranges, periodic) == 0) {
+    if (periodic[0] == SK_PERIODICITY_PERIODIC) periods.p[0] = (ranges[1] - ranges[0]) / (box[1] - box[0]);
+    if (periodic[1] == SK_PERIODICITY_PERIODIC) periods.p[1] = (ranges[3] - ranges[2]) / (box[3] - box[2]);
+  }
+  std::vector<float> segments;
+  for (int k = 0; k < nLoops; ++k) {
+    const std::vector<int>& loopFins = fins[static_cast<size_t>(k)];
+    segmentCounts[static_cast<size_t>(k)] = per * static_cast<int>(loopFins.size());
+    double end[2] = {0, 0};
+    for (size_t j = 0; j < loopFins.size(); ++j) {
+      const double previous[2] = {end[0], end[1]};
+      if (!gsFinSegments(loopFins[j], box, periods, per, j > 0 ? previous : nullptr, end, &segments))
+        return SGM_GEN_SURFACE_FAILED;
+      edgeSegments[static_cast<size_t>(k) + j * static_cast<size_t>(nLoops)] = per;
+    }
+  }
+  int size = 0;
+  SGM_TRIMMED_SURFACE_SIZE(blob, &nLoops, segmentCounts.data(), finCounts.data(), edgeSegments.data(), &size);
+  g_genImage.assign(static_cast<size_t>(size), 0);
+  std::vector<int> flags(static_cast<size_t>(nLoops), 0);
+  const float lo = 0.0f, hi = 1.0f;
+  const int origin = blob[2], noTransform = 0;
+  SGM_BUILD_TRIMMED_SURFACE(blob, &nLoops, segmentCounts.data(), finCounts.data(), edgeSegments.data(), segments.data(),
+                            &lo, &hi, &lo, &hi, &origin, &noTransform, nullptr, flags.data(), g_genImage.data());
+  g_genImage.resize(static_cast<size_t>(g_genImage[1]));
+  return 0;
+}
+
+}  // namespace
+
+int SgmGenSurfaceBuild(int mode, const int32_t* blob) {
+  std::vector<int32_t>().swap(g_genImage);
+  if (mode == 1) return 0;
+  if (!blob || blob[0] != 1010 || blob[1] < blob[5] + 1) return SGM_GEN_SURFACE_FAILED;
+  try {
+    const int st = gsBuildFaceImage(blob);
+    if (st != 0) std::vector<int32_t>().swap(g_genImage);
+    return st;
+  } catch (const std::bad_alloc&) {
+    std::vector<int32_t>().swap(g_genImage);
+    return SGM_STS_NO_MEMORY;
+  }
+}
+
+int SgmGenSurfaceSize() { return static_cast<int>(g_genImage.size()); }
+
+void SgmGenSurfaceCopy(int available, int32_t* buffer, int* status) {
+  if (g_genImage.empty() || !buffer || available < static_cast<int>(g_genImage.size())) {
+    *status = 1;
+    return;
+  }
+  std::copy(g_genImage.begin(), g_genImage.end(), buffer);
+  std::vector<int32_t>().swap(g_genImage);
+  *status = 0;
+}
