@@ -264,6 +264,40 @@ TEST_F(PsBndParam, BoxFaceAgainstOcctProjectionAndExchangedParameters) {
   }
 }
 
+TEST_F(PsBndParam, ParametersBeyondTheBlobsRangesAreCorrected) {
+  int body = 0;
+  ASSERT_EQ(sk::registerBody(BRepPrimAPI_MakeCylinder(kRadius, kHeight).Shape(), &body), 0);
+  const int face = faceOf(body, SK_CLASS_CYL);
+  storeFace(face);
+  // The blob keeps half a turn of the face: a point of the top circle at
+  // 0.6 of a turn lies past its end, and the nearest point of the half
+  // cylinder is at its end (u = 1).
+  blob_[19] = fw(static_cast<float>(kPi));
+  int circle = -1;
+  for (std::size_t k = 0; k < edges_.size(); ++k) {
+    double p[3];
+    edgePoint(static_cast<int>(k), 0.5, p);
+    int uses = 0;
+    for (const Edge& e : edges_) uses += e.edgeTag == edges_[k].edgeTag;
+    if (uses == 1 && p[2] > kHeight / 2) circle = static_cast<int>(k);
+  }
+  ASSERT_GE(circle, 0);
+  double p[3];
+  edgePoint(circle, 0.6, p);
+  double u = -9, v = -9, xyz[3];
+  int status = -1;
+  testing::internal::CaptureStdout();
+  SgmPsProjectToFace(blob_.data(), p, circle + 1, 0.6, 0, &u, &v, xyz, &status);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(out.find("Attempting to correct out of bounds coordinates by dubious means.\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Corrected, but not necessarily correct, u = "), std::string::npos) << out;
+  EXPECT_NEAR(u, 1.0, 1e-4);
+  EXPECT_NEAR(v, 1.0, 1e-4);
+  EXPECT_NEAR(xyz[0], -kRadius, 1e-3);
+  EXPECT_NEAR(xyz[2], kHeight, 1e-3);
+}
+
 TEST_F(PsBndParam, UnusableEdgesGiveStatusOne) {
   int body = 0;
   ASSERT_EQ(sk::registerBody(BRepPrimAPI_MakeCylinder(kRadius, kHeight).Shape(), &body), 0);
