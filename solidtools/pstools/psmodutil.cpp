@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kWorkApp = 32;
+constexpr int kModWorkApp = 32;
 constexpr int kBlobApp = 7;
 constexpr int kSurfaceHeader = 28;
 constexpr int kAreaWord = 26;
@@ -44,7 +44,7 @@ float realWord(const int32_t* blob, int i) {
 int solidsOf(int surface, int* n, int** ids) {
   *ids = nullptr;
   if (DbCountSolidsForSurface(surface, n) != 0 || *n <= 0) return GE_STS_NO_COMMON_SOLID;
-  *ids = static_cast<int*>(MEM_ALLOC(kWorkApp, static_cast<unsigned>(*n) * sizeof(int)));
+  *ids = static_cast<int*>(MEM_ALLOC(kModWorkApp, static_cast<unsigned>(*n) * sizeof(int)));
   if (!*ids) return GE_STS_NO_MEMORY;
   if (DbGetSolidsForSurface(surface, *n, *ids) != 0) return GE_STS_NO_COMMON_SOLID;
   return 0;
@@ -212,8 +212,8 @@ int GeCommonSolidOfSurfaces(int surface1, int surface2, int* solid) {
     else
       *solid = value;
   }
-  if (a) MEM_FREE(kWorkApp, a);
-  if (b) MEM_FREE(kWorkApp, b);
+  if (a) MEM_FREE(kModWorkApp, a);
+  if (b) MEM_FREE(kModWorkApp, b);
   return status;
 }
 

@@ -32,6 +32,7 @@ constexpr int kDuplicateSignWord = 52054;
 constexpr int kPointForm = 10;
 constexpr int kPointWords = 6;
 constexpr int kReplaceByte = 8;
+constexpr int kNoActiveGroup = 13000008, kNoViewport = 13000014;
 
 constexpr int kListExhausted = 14000015;
 constexpr int kNotOfClass = 14000010;
@@ -66,10 +67,11 @@ RecordKey keyAt(const int32_t* record, int byteOffset) {
   return k;
 }
 
+// Without a current viewport or group nothing is joined.
 void joinCurrentGroup(int pointId) {
   int group = 0;
   if (int st = DbGetCurrentGroupId(&group)) {
-    (void)report(__LINE__, st);
+    if (st != kNoActiveGroup && st != kNoViewport) (void)report(__LINE__, st);
     return;
   }
   if (group <= 0) return;

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kWorkApp = 32;
+constexpr int kVerifyWorkApp = 32;
 constexpr double kUniformTolerance = 1e-05;
 
 int curveTransform(int curve, float matrix[12]) {
@@ -47,8 +47,8 @@ int uniformOf(int (*read)(int, float*), int id, int* flag) {
 }
 
 void releaseWork(int* a, int* b) {
-  if (a) MEM_FREE(kWorkApp, a);
-  if (b) MEM_FREE(kWorkApp, b);
+  if (a) MEM_FREE(kVerifyWorkApp, a);
+  if (b) MEM_FREE(kVerifyWorkApp, b);
 }
 
 }  // namespace
@@ -85,8 +85,8 @@ int GeSolidVertexIdsAndTags(int solid, int* count, int** ids, int** tags) {
   if (SgmDbGetNumVerticesBody(solid, &n, &status) != 0 || status != 0) return GE_STS_DB_READ;
   if (n <= 0) return 0;
   const unsigned bytes = static_cast<unsigned>(n) * sizeof(int);
-  *ids = static_cast<int*>(MEM_ALLOC(kWorkApp, bytes));
-  *tags = static_cast<int*>(MEM_ALLOC(kWorkApp, bytes));
+  *ids = static_cast<int*>(MEM_ALLOC(kVerifyWorkApp, bytes));
+  *tags = static_cast<int*>(MEM_ALLOC(kVerifyWorkApp, bytes));
   if (!*ids || !*tags) return GE_STS_NO_MEMORY;
   SgmDbGetGBdyVertexIds(solid, n, *ids, &status);
   if (status) return GE_STS_DB_READ;
