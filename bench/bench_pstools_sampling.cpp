@@ -1,5 +1,5 @@
 // Parameter lists of a cylinder's circles within chord tolerances 1e-2 and
-// 1e-4 of the radius (about 11 and 111 values), beside a plain reference
+// 1e-4 of the radius (24 and 223 values), beside a plain reference
 // that only evaluates the five iso lines at as many parameters; and the
 // single-precision sort at 10^4 and 10^6 values beside std::sort.
 #include <benchmark/benchmark.h>
@@ -56,7 +56,7 @@ BENCHMARK(BM_ChordParams)->Arg(0)->Arg(1);
 // of parameters, uniformly spaced.
 void BM_ChordParamsReferenceEvaluations(benchmark::State& state) {
   const auto blob = cylinder();
-  const int n = state.range(0) == 0 ? 11 : 111;
+  const int n = state.range(0) == 0 ? 24 : 223;
   const int order = 3;
   float r[21];
   for (auto _ : state) {
