@@ -124,6 +124,8 @@ int SgmIncongruentGeomListCount(SgmIncongruentList list) {
   return l.enabled ? static_cast<int>(l.items.size()) : 0;
 }
 
+int SgmIncongruentGeomListEnabled(SgmIncongruentList list) { return listOf(list).enabled ? 1 : 0; }
+
 void SgmIncongruentGeomSortList(SgmIncongruentList list) {
   PairList& l = listOf(list);
   std::sort(l.items.begin(), l.items.end());

@@ -33,6 +33,8 @@ int SgmIncongruentGeomMarkers(int n, int* pairs);
 enum SgmIncongruentList : int { SGM_INCONGRUENT_MARKERS = 0, SGM_INCONGRUENT_HIGHLIGHTS = 1 };
 // The pairs of the list; 0 when it is disabled.
 int SgmIncongruentGeomListCount(SgmIncongruentList list);
+// 1 while the list is enabled, else 0.
+int SgmIncongruentGeomListEnabled(SgmIncongruentList list);
 // Sorts the list by kind, then id, and rewinds it.
 void SgmIncongruentGeomSortList(SgmIncongruentList list);
 // 1 with the pair at the read position, which moves on; 0 at the end or

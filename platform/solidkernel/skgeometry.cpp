@@ -309,18 +309,39 @@ int PK_TOPOL_range_vector(int topol, const double xyz[3], double* distance, doub
   return SK_ERR_NONE;
 }
 
+// The density of a body: field 0 of its system density attribute when
+// that holds a value above 0, else 1.
+static double bodyDensity(int body) {
+  int attdef = 0, attrib = 0, n = 0, code = 0;
+  double* values = nullptr;
+  if (PK_ATTDEF_find(SK_DENSITY_ATTDEF, &attdef) != 0 || attdef == 0) return 1.0;
+  if (PK_ENTITY_ask_first_attrib(body, attdef, &attrib) != 0 || attrib == 0) return 1.0;
+  if (PK_ATTRIB_ask_doubles(attrib, 0, &n, &values) != 0) {
+    (void)PK_ERROR_ask_last(&code);
+    return 1.0;
+  }
+  const double density = n > 0 && values[0] > 0.0 ? values[0] : 1.0;
+  PK_MEMORY_free(values);
+  return density;
+}
+
 int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, double* amount, double* mass, double cog[3],
                              double inertia[9], double* periphery) {
   if (!session().started) return fail(SK_ERR_NOT_STARTED);
   if (n < 1 || !topols) return fail(SK_ERR_BAD_ARGUMENT);
   GProp_GProps total, rim;
-  bool faces = false, bodies = false;
+  bool faces = false, bodies = false, edges = false;
+  double sum = 0.0;
   try {
     for (int i = 0; i < n; ++i) {
       Entity* e = nullptr;
       if (int rc = get(topols[i], 0, e)) return rc;
       GProp_GProps g, r;
-      if (e->cls == SK_CLASS_FACE) {
+      double density = 1.0;
+      if (e->cls == SK_CLASS_EDGE) {
+        edges = true;
+        BRepGProp::LinearProperties(e->shape, g);
+      } else if (e->cls == SK_CLASS_FACE) {
         faces = true;
         if (accuracy > 0.0)
           BRepGProp::SurfaceProperties(e->shape, g, accuracy);
@@ -334,17 +355,19 @@ int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, double* 
         else
           BRepGProp::VolumeProperties(e->shape, g);
         if (periphery) BRepGProp::SurfaceProperties(e->shape, r);
+        density = bodyDensity(topols[i]);
       } else {
         return fail(SK_ERR_WRONG_CLASS);
       }
-      total.Add(g);
+      sum += g.Mass();
+      total.Add(g, density);
       rim.Add(r);
     }
   } catch (const Standard_Failure&) {
     return fail(SK_ERR_EVAL_FAILED);
   }
-  if (faces && bodies) return fail(SK_ERR_BAD_ARGUMENT);
-  if (amount) *amount = total.Mass();
+  if (faces + bodies + edges > 1) return fail(SK_ERR_BAD_ARGUMENT);
+  if (amount) *amount = sum;
   if (mass) *mass = total.Mass();
   if (cog) put(total.CentreOfMass().XYZ(), cog);
   if (inertia) {

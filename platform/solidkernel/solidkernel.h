@@ -262,8 +262,12 @@ int PK_SURF_parameterise_vector(int surf, const double xyz[3], double uv[2]);
 int PK_SPHERE_ask(int surf, double centre[3], double axis[3], double* radius);
 // The point of the face, edge, vertex or body nearest to xyz and its distance.
 int PK_TOPOL_range_vector(int topol, const double xyz[3], double* distance, double closest[3]);
-// Mass properties of faces (area) or bodies (volume) at unit density; null
-// outputs are not computed. inertia about the centre of gravity, row major.
+// Mass properties of edges (length), faces (area) or bodies (volume), one
+// class a call: amount is the measure, mass weights a body's by its density
+// (field 0 of its attribute of the definition named SK_DENSITY_ATTDEF when
+// above 0, else 1; edges and faces at unit density); null outputs are not
+// computed. inertia about the centre of gravity, row major.
+constexpr const char* SK_DENSITY_ATTDEF = "SDL/TYSA_DENSITY";
 int PK_TOPOL_eval_mass_props(int n, const int* topols, double accuracy, double* amount, double* mass, double cog[3],
                              double inertia[9], double* periphery);
 // Facets of faces within chord and angle tolerances: each triangle goes to

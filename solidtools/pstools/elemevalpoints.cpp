@@ -1,5 +1,6 @@
 #include "solidtools/pstools/elemevalpoints.h"
 
+#include <algorithm>
 #include <cstddef>
 
 int ELEM_EVAL_POINTS(const int* POS, const int* N, const int* MAXN, const float* XYZ, const int* EVALNODE, const int*,
@@ -8,7 +9,7 @@ int ELEM_EVAL_POINTS(const int* POS, const int* N, const int* MAXN, const float*
   for (int i = 0; i < *N; ++i) {
     const int* pos = POS + static_cast<std::size_t>(i) * maxn;
     float* loc = LOC + 3 * static_cast<std::size_t>(i);
-    if (EVALNODE[i] > 0) {
+    if (EVALNODE[i] > 0 && EVALNODE[i] <= *MAXN) {
       const float* x = XYZ + 3 * static_cast<std::size_t>(pos[EVALNODE[i] - 1] - 1);
       loc[0] = x[0], loc[1] = x[1], loc[2] = x[2];
       continue;
@@ -16,7 +17,9 @@ int ELEM_EVAL_POINTS(const int* POS, const int* N, const int* MAXN, const float*
     const int t = TYPEIDX[i] - 1;
     const float* w = WEIGHTS + 64 * static_cast<std::size_t>(t);
     loc[0] = loc[1] = loc[2] = 0.0f;
-    for (int j = 0; j < TNUSED[t]; ++j) {
+    // At most the row's nodes and the kind's 64 weights enter.
+    const int used = std::min({TNUSED[t], *MAXN, 64});
+    for (int j = 0; j < used; ++j) {
       const float* x = XYZ + 3 * static_cast<std::size_t>(pos[j] - 1);
       for (int c = 0; c < 3; ++c) loc[c] += w[j] * x[c];
     }

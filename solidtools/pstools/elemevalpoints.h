@@ -3,8 +3,9 @@
 // every argument by address, arrays passed by their element 1.
 #pragma once
 
-// LOC(:, i): XYZ(:, POS(EVALNODE(i), i)) when EVALNODE(i) > 0, else the sum
-// over j = 1..TNUSED(t) of WEIGHTS(j, t) x XYZ(:, POS(j, i)), t = TYPEIDX(i).
+// LOC(:, i): XYZ(:, POS(EVALNODE(i), i)) when 0 < EVALNODE(i) <= MAXN, else
+// the sum over j = 1..min(TNUSED(t), MAXN, 64) of WEIGHTS(j, t) x
+// XYZ(:, POS(j, i)), t = TYPEIDX(i).
 // POS(MAXN, N) holds rows of XYZ(3, *); WEIGHTS has 64 rows. NLIST is not
 // used. 0.
 int ELEM_EVAL_POINTS(const int* POS, const int* N, const int* MAXN, const float* XYZ, const int* EVALNODE,

@@ -143,7 +143,14 @@ TEST_F(SgmPsKernel, MassOfTheBody) {
   double mass = 0;
   ASSERT_EQ(SgmPsMassProperty(body_, &mass), 0);
   EXPECT_NEAR(mass, 250 * kPi, 250 * kPi * 1e-9);
-  EXPECT_EQ(SgmPsMassProperty(edges_[0], &mass), SK_ERR_WRONG_CLASS);
+  // An edge's mass is its length: a circle of radius 5 or the seam of 10.
+  ASSERT_EQ(SgmPsMassProperty(edges_[0], &mass), 0);
+  EXPECT_TRUE(std::fabs(mass - 10 * kPi) < 1e-9 || std::fabs(mass - 10) < 1e-9) << mass;
+  int list = 0, ifail = 0;
+  const int type = SK_LIST_INT;
+  CRLIST(&type, &list, &ifail);
+  EXPECT_EQ(SgmPsMassProperty(list, &mass), SK_ERR_WRONG_CLASS);
+  DELIST(&list, &ifail);
 }
 
 TEST_F(SgmPsKernel, RollbackMarkUndoesWhatFollowedIt) {

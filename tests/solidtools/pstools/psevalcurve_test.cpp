@@ -211,12 +211,15 @@ TEST_F(PsEvalCurve, TagThatIsNoCurveReportsAndGivesOne) {
 }
 
 TEST_F(PsEvalCurve, CurveLengthPassesTheKernelsAnswerOn) {
-  // The kernel measures bodies and faces, not edges: the failure code of
-  // the mass properties comes back and the length stays.
+  // The lengths of the curves' edges: the circle's 2 pi r and the seam's
+  // height.
   double length = -5.0;
-  EXPECT_EQ(PsCurveLength(topCircle, &length), SK_ERR_WRONG_CLASS);
-  EXPECT_EQ(PsCurveLengthEntry(&seamLine, &length), SK_ERR_WRONG_CLASS);
-  EXPECT_EQ(length, -5.0);
+  EXPECT_EQ(PsCurveLength(topCircle, &length), 0);
+  EXPECT_NEAR(length, 2 * kPi * kRadius, 1e-9);
+  length = -5.0;
+  EXPECT_EQ(PsCurveLengthEntry(&seamLine, &length), 0);
+  EXPECT_NEAR(length, kHeight, 1e-9);
+  length = -5.0;
   // Something that is no curve has no edges.
   EXPECT_EQ(PsCurveLength(face, &length), -1);
   EXPECT_EQ(length, -5.0);
