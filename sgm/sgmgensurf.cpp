@@ -1,4 +1,4 @@
-// The general-surface image of a CAD face.
+// The trimmed-surface image of a CAD face.
 #include "sgm/sgmgensurf.h"
 
 #include <algorithm>
@@ -12,8 +12,6 @@
 #include "sgm/sgmstatus.h"
 
 namespace {
-
-std::vector<int32_t> g_genImage;
 
 float gsReal(const int32_t* blob, int word) {
   float v;
@@ -116,24 +114,24 @@ bool gsFinSegments(int fin, const double box[4], const GsPeriods& per, int count
   return true;
 }
 
-int gsBuildFaceImage(const int32_t* blob) {
+int gsBuildFaceImage(const int32_t* blob, std::vector<int32_t>& image) {
   const int32_t* d = blob + blob[5] - 1;
   const int face = d[0];
   double box[4] = {gsReal(blob, 18), gsReal(blob, 19), gsReal(blob, 20), gsReal(blob, 21)};
-  if (!(box[1] > box[0]) || !(box[3] > box[2])) return SGM_GEN_SURFACE_FAILED;
+  if (!(box[1] > box[0]) || !(box[3] > box[2])) return SGM_CAD_FACE_IMAGE_FAILED;
   int nLoops = 0;
   GsKernelArray loops;
-  if (PK_FACE_ask_loops(face, &nLoops, &loops.data) != 0 || nLoops < 1) return SGM_GEN_SURFACE_FAILED;
+  if (PK_FACE_ask_loops(face, &nLoops, &loops.data) != 0 || nLoops < 1) return SGM_CAD_FACE_IMAGE_FAILED;
   std::vector<int> finCounts(static_cast<size_t>(nLoops));
   std::vector<std::vector<int>> fins(static_cast<size_t>(nLoops));
   for (int k = 0; k < nLoops; ++k) {
     int n = 0;
     GsKernelArray f;
-    if (PK_LOOP_ask_fins(loops.data[k], &n, &f.data) != 0 || n < 1) return SGM_GEN_SURFACE_FAILED;
+    if (PK_LOOP_ask_fins(loops.data[k], &n, &f.data) != 0 || n < 1) return SGM_CAD_FACE_IMAGE_FAILED;
     fins[static_cast<size_t>(k)].assign(f.data, f.data + n);
     finCounts[static_cast<size_t>(k)] = n;
   }
-  const int per = SGM_GEN_SURFACE_FIN_SEGMENTS;
+  const int per = SGM_CAD_FACE_IMAGE_FIN_SEGMENTS;
   const int maxFins = *std::max_element(finCounts.begin(), finCounts.end());
   std::vector<int> segmentCounts(static_cast<size_t>(nLoops)), edgeSegments(static_cast<size_t>(nLoops * maxFins), 0);
   GsPeriods periods;
@@ -151,46 +149,34 @@ int gsBuildFaceImage(const int32_t* blob) {
     for (size_t j = 0; j < loopFins.size(); ++j) {
       const double previous[2] = {end[0], end[1]};
       if (!gsFinSegments(loopFins[j], box, periods, per, j > 0 ? previous : nullptr, end, &segments))
-        return SGM_GEN_SURFACE_FAILED;
+        return SGM_CAD_FACE_IMAGE_FAILED;
       edgeSegments[static_cast<size_t>(k) + j * static_cast<size_t>(nLoops)] = per;
     }
   }
   int size = 0;
   SGM_TRIMMED_SURFACE_SIZE(blob, &nLoops, segmentCounts.data(), finCounts.data(), edgeSegments.data(), &size);
-  g_genImage.assign(static_cast<size_t>(size), 0);
+  image.assign(static_cast<size_t>(size), 0);
   std::vector<int> flags(static_cast<size_t>(nLoops), 0);
   const float lo = 0.0f, hi = 1.0f;
   const int origin = blob[2], noTransform = 0;
   SGM_BUILD_TRIMMED_SURFACE(blob, &nLoops, segmentCounts.data(), finCounts.data(), edgeSegments.data(), segments.data(),
-                            &lo, &hi, &lo, &hi, &origin, &noTransform, nullptr, flags.data(), g_genImage.data());
-  g_genImage.resize(static_cast<size_t>(g_genImage[1]));
+                            &lo, &hi, &lo, &hi, &origin, &noTransform, nullptr, flags.data(), image.data());
+  image.resize(static_cast<size_t>(image[1]));
   return 0;
 }
 
 }  // namespace
 
-int SgmGenSurfaceBuild(int mode, const int32_t* blob) {
-  std::vector<int32_t>().swap(g_genImage);
-  if (mode == 1) return 0;
-  if (!blob || blob[0] != 1010 || blob[1] < blob[5] + 1) return SGM_GEN_SURFACE_FAILED;
+int SgmCadFaceTrimmedImage(const int32_t* face, std::vector<int32_t>* out) {
+  if (!out) return SGM_CAD_FACE_IMAGE_FAILED;
+  out->clear();
+  if (!face || face[0] != 1010 || face[1] < face[5] + 1) return SGM_CAD_FACE_IMAGE_FAILED;
   try {
-    const int st = gsBuildFaceImage(blob);
-    if (st != 0) std::vector<int32_t>().swap(g_genImage);
+    const int st = gsBuildFaceImage(face, *out);
+    if (st != 0) std::vector<int32_t>().swap(*out);
     return st;
   } catch (const std::bad_alloc&) {
-    std::vector<int32_t>().swap(g_genImage);
+    std::vector<int32_t>().swap(*out);
     return SGM_STS_NO_MEMORY;
   }
-}
-
-int SgmGenSurfaceSize() { return static_cast<int>(g_genImage.size()); }
-
-void SgmGenSurfaceCopy(int available, int32_t* buffer, int* status) {
-  if (g_genImage.empty() || !buffer || available < static_cast<int>(g_genImage.size())) {
-    *status = 1;
-    return;
-  }
-  std::copy(g_genImage.begin(), g_genImage.end(), buffer);
-  std::vector<int32_t>().swap(g_genImage);
-  *status = 0;
 }

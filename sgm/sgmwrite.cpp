@@ -1399,17 +1399,7 @@ void SgmDbWriteTrimmedSurface(int32_t* blob, float tolerance, int* label, int* o
   // A CAD face is written as its general-surface image.
   std::vector<int32_t> image;
   if (blob[0] == 1010) {
-    int size = 0;
-    if (SgmGenSurfaceBuild(0, blob) == 0) size = SgmGenSurfaceSize();
-    try {
-      if (size > 0) image.assign(static_cast<std::size_t>(size), 0);
-    } catch (const std::bad_alloc&) {
-      size = 0;
-    }
-    int copied = 1;
-    if (size > 0) SgmGenSurfaceCopy(size, image.data(), &copied);
-    SgmGenSurfaceBuild(1, nullptr);
-    if (size <= 0 || copied != 0) {
+    if (SgmCadFaceTrimmedImage(blob, &image) != 0 || image.empty()) {
       *status = SGM_REPORT("*status", 1);
       return;
     }

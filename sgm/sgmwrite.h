@@ -132,7 +132,7 @@ void SgmDbWriteTSStruct(SgmTrimSurf* surf, float tolerance, int* label, int* id,
                         int* found, int* status);
 // Writes a trimmed surface (1002, 1030) as one surface entity with its
 // topology; a negative label is taken as 0. A CAD face (1010) is written as
-// its general-surface image (sgmgensurf.h); status 1 when the image cannot
+// its trimmed-surface image (sgmgensurf.h); status 1 when the image cannot
 // be made. Statuses as SgmDbWriteTSStruct, 38000464 for a blob without
 // loops.
 void SgmDbWriteTrimmedSurface(int32_t* blob, float tolerance, int* label, int* overwriteAll, int* refuseOverwriteAll,

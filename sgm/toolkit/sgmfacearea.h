@@ -1,5 +1,5 @@
 // The area element of a surface for the area integration, and the areas of
-// faces held by the solid modeller, kept in the blob's area word.
+// faces held by the solid modeller.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,10 @@
 // S_u, S_v: twelve reals). Every argument by reference.
 void SURFACE_AREA_INTEGRAND(const float* record, float* value);
 
-// The area of a solid-modeller face blob (forms 1010 and 1035, whose kernel
-// tag names a face): when the area word (26) is not negative nothing is
-// written; otherwise the modeller's area is stored there and given with
-// status 0. status: 13000022 for a blob of another form, the modeller's
-// failure code when it cannot measure the tag (area word untouched).
-void PsFaceAreaCached(int32_t* blob, int* status, float* area);
-// By-reference entry of PsFaceAreaCached; returns 0.
+// The cached area of a solid-modeller face blob (blob, status, area), as the
+// modeller tools give it (PsFaceAreaCached); they fill it at start-up.
+using SgmFaceAreaCachedFn = void (*)(int32_t* blob, int* status, float* area);
+void SgmSetFaceAreaCachedHook(SgmFaceAreaCachedFn fn);
+// By-reference entry of the face area: passes its arguments to the hook
+// above and returns 0; without the hook, status 1 and nothing else written.
 int SgmPsSurfaceAreaF(int32_t* blob, int* status, float* area);

@@ -5,6 +5,7 @@
 #include "geom/build/surfclosure.h"
 #include "geom/eval/sgmgeotol.h"
 #include "geom/math/blobheader.h"
+#include "sgm/sgmgensurf.h"
 #include "sgm/toolkit/sgmtkmeasure.h"
 
 namespace {
@@ -22,7 +23,11 @@ void fiRelease() {
   gFiImage = SgmGenSurfaceImage();
 }
 
-int fiExact(const int32_t* face, std::vector<int32_t>* out) { return gFiHooks.exact ? gFiHooks.exact(face, out) : 1; }
+// The modeller tools' exact conversion when they have filled it, else the
+// image over the face's own surface with its loops in Hermite segments.
+int fiExact(const int32_t* face, std::vector<int32_t>* out) {
+  return gFiHooks.exact ? gFiHooks.exact(face, out) : SgmCadFaceTrimmedImage(face, out);
+}
 
 // A usable converted blob: at least a header and its length word within
 // what was delivered.

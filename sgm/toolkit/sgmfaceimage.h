@@ -2,8 +2,9 @@
 // trimmed-surface blob (form 1002) converted from the face and held in one
 // process-wide buffer until it is copied out or the next build. Build, ask
 // the size, allocate, copy: one sequence at a time (the copy releases the
-// image). The conversions themselves belong to the solid-modeller tools,
-// which fill the table below at start-up; without them every build fails.
+// image). The conversions belong to the solid-modeller tools, which fill
+// the table below at start-up; without an exact conversion there, the image
+// over the face's own surface (sgm/sgmgensurf.h) stands in for it.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,10 @@ constexpr int SGM_STS_GEN_SURFACE_NO_MEMORY = 1000025;
 
 // The conversions of a face blob into a trimmed-surface blob, filled by the
 // solid-modeller tools. Each gives 0 and the new blob in *out, or a failure
-// status (1000025: memory exhausted); an empty entry answers 1.
+// status (1000025: memory exhausted); an empty fit or refit answers 1.
 struct SgmFaceImageHooks {
-  // The exact conversion of the face with its boundary loops.
+  // The exact conversion of the face with its boundary loops (empty: the
+  // face's own surface with its loops in Hermite segments).
   int (*exact)(const int32_t* face, std::vector<int32_t>* out) = nullptr;
   // The conversion by fitting (option 0); it may set the descriptor's fifth
   // word through SgmGenSurfaceDescriptor.

@@ -5,7 +5,9 @@
 #include "geom/eval/evalrefhooks.h"
 #include "geom/eval/sgmpsderiv.h"
 #include "platform/solidkernel/solidkernel.h"
+#include "sgm/toolkit/sgmfacearea.h"
 #include "solidtools/pstools/psevalcurve.h"
+#include "solidtools/pstools/psmodutil.h"
 
 int PsFaceGetUvBox(int face, double* uBox, double* vBox) {
   uBox[0] = 0.0, uBox[1] = 1.0, vBox[0] = 0.0, vBox[1] = 1.0;
@@ -27,4 +29,5 @@ void PsRegisterEvalHooks() {
   GeomEvalRefHooks refs = GeomEvalGetRefHooks();
   refs.modellerCurve = CrvevlDblForm112;
   GeomEvalSetRefHooks(refs);
+  SgmSetFaceAreaCachedHook(PsFaceAreaCached);
 }

@@ -198,7 +198,9 @@ TEST(SgmCurveWalk, SurfacePointsAtListedParameters) {
       const float* r = rec.data() + ncomp * i;
       EXPECT_NEAR(r[0], 2 * params[2 * i], 1e-6);
       EXPECT_NEAR(r[1], 3 * params[2 * i + 1], 1e-6);
-      if (mode > 0) EXPECT_NEAR(r[5], 1.0, 1e-6);
+      if (mode > 0) {
+        EXPECT_NEAR(r[5], 1.0, 1e-6);
+      }
       if (mode == 2) {
         EXPECT_EQ(r[6], params[2 * i]);
         EXPECT_EQ(r[7], params[2 * i + 1]);
