@@ -67,11 +67,11 @@ TEST_F(SgmUtilBltMore, LoopsAndEdgesOfAFaceWithAHole) {
   // of the outer loop starts and ends at (0.4, 0.4, 0).
   setWords("srf", ixtest::floorFace());
   EXPECT_EQ(run("write(sgm_dbq_ts_nlps(srf), sgm_dbq_edlp(srf, 1), sgm_dbq_edlp(srf, 2))"), "2 1 1");
-  const std::string line =
-      run("REAL crv(4000), res(3)\nINTEGER st = -1, k = -1\nst = sgm_db_ext_edg_ts(srf, 1, 1, crv)\n"
-          "sgm_curve_evaluate(crv, 0.0, 0, res, k)\n"
-          "write(st, k, mth_abs(res(1) - 0.4) < 1.0e-4, mth_abs(res(2) - 0.4) < 1.0e-4, mth_abs(res(3)) < 1.0e-5)\n"
-          "sgm_curve_evaluate(crv, 1.0, 0, res, k)\nwrite(mth_abs(res(1) - 0.4) < 1.0e-4, mth_abs(res(2) - 0.4) < 1.0e-4)");
+  const std::string line = run(
+      "REAL crv(4000), res(3)\nINTEGER st = -1, k = -1\nst = sgm_db_ext_edg_ts(srf, 1, 1, crv)\n"
+      "sgm_curve_evaluate(crv, 0.0, 0, res, k)\n"
+      "write(st, k, mth_abs(res(1) - 0.4) < 1.0e-4, mth_abs(res(2) - 0.4) < 1.0e-4, mth_abs(res(3)) < 1.0e-5)\n"
+      "sgm_curve_evaluate(crv, 1.0, 0, res, k)\nwrite(mth_abs(res(1) - 0.4) < 1.0e-4, mth_abs(res(2) - 0.4) < 1.0e-4)");
   EXPECT_EQ(line, "0 0 TRUE TRUE TRUE TRUE TRUE");
   // A loop that does not exist, and a curve array too short for the edge.
   EXPECT_EQ(run("REAL res(4)\nINTEGER st = -1\nst = sgm_db_ext_edg_ts(srf, 3, 1, res)\nwrite(st)\n"
