@@ -1,0 +1,49 @@
+// By-reference entries of the geometry database services: every argument
+// by address; the scalars a service takes by value are read from theirs,
+// the rest are passed through. The write, reverse and solid entries return
+// 0; the others the service's result.
+#pragma once
+
+#include <cstdint>
+
+int SGM_DB_WRITE_PLANE(const float* point, const float* normal, int* label, int* acceptAll, int* refuseAll,
+                       const int* company, int* id, int* status);
+int SGM_DB_WRITE_VECTOR(const float* point, const float* direction, int* label, int* acceptAll, int* refuseAll,
+                        const int* company, int* id, int* status);
+int SGM_DB_WRITE_ASM_GEOMETRY(const float* point, const float* tolerance, const int* mode, int* label,
+                              int* overwriteAll, int* refuseOverwriteAll, int* duplicateAll, int* refuseDuplicateAll,
+                              const int* company, int* reused, int* id, int* status);
+int SGM_DB_WRITE_CURVE(int32_t* blob, const float* tolerance, int* label, int* overwriteAll, int* refuseOverwriteAll,
+                       int* duplicateAll, int* refuseDuplicateAll, int* status);
+int SGM_DB_WRITE_SURFACE(int32_t* blob, const float* tolerance, int* label, int* overwriteAll, int* refuseOverwriteAll,
+                         int* duplicateAll, int* refuseDuplicateAll, int* status);
+// Solids are not written in this build: the service reports the call.
+int SGM_DB_WRITE_SOLID(int32_t* blob, const float* tolerance, int* label, int* overwriteAll, int* refuseOverwriteAll,
+                       int* duplicateAll, int* refuseDuplicateAll, int* status);
+int SGM_DB_REVERSE_CURVE(const int* curveId, int32_t* blob, const int* reverseElements, int* acceptAll, int* refuseAll,
+                         int* status);
+int SGM_DB_REVERSE_SURFACE(const int* surfaceId, int32_t* blob, const int* reverseElements, int* acceptAll,
+                           int* refuseAll, int* status);
+int SGM_DB_REVERSE_SOLID(const int* solidId, int32_t* blob, int* acceptAll, int* refuseAll, int* status);
+int SGM_DB_MIRROR_REVERSE(const int* type, int* label);
+int SGM_DB_MODIFY_ENTITY_LABEL(const int* type, const int* id, const int* label);
+int SGM_DB_MODIFY_GLOBAL_TOLERANCE(const int* mode, const float* tolerance, const float* modelSize, const int* ask,
+                                   int* acceptAll, int* refuseAll, float* newTolerance);
+int SGM_DB_MODIFY_POINT(const int* mode, const int* pointId, const int* label, const int* vertexByte,
+                        const int* company, const int* form, const float* xyz);
+int SGM_DB_MODIFY_CRV(const int* mode, const int* curveId, const int* label, int32_t* blob, const int* pair);
+int SGM_DB_MODIFY_SURFACE(const int* mode, const int* surfaceId, const int* label, int32_t* blob, const int* count,
+                          const int* curves, const int* second, const int* third);
+int SGM_DB_MODIFY_SOLID(const int* mode, const int* solidId, const int* label, const int32_t* blob, const int* count,
+                        const int* faces, const int* third, const int* second);
+// The source name arrives blank-filled with its length following.
+int SGM_DB_TRACK_STATUS(const int* status, const char* file, int fileLength, const int* line);
+int DB_IS_SOLID_FORM_WITH_DEFN(const int* form);
+int SGM_VALID_GEOMETRY_FORM(const int32_t* form);
+
+// Entries and the shim of the geometry utilities.
+int SgmDbqEdlp2(const int32_t* blob, int loop, int edge, int* count, int* position, int* failed);
+int SGM_MOD_PNT_TOP_FOR_CRV_TRIM(const int* curveId, const int* oldPoint, const int* newPoint);
+int SGM_U_GET_CLOSE_POINTS(const float* point, const float* tolerance, const int* countOnly, const int* unused,
+                           const int* sort, int* count, int* ids, float* distances);
+int SGM_U_GET_CAD_HEADER_BY_ID(const int* form, const int* id, const int* n, int32_t* array);

@@ -1,0 +1,75 @@
+// The geometry database's by-reference entries: curves written and
+// reversed through them, labels changed, and the form tables by hand.
+#include "bindings/sgm/sgmdbref.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "db/geometry/geomlabel.h"
+#include "geom/eval/sgmcurve.h"
+#include "sgm/sgmdbread.h"
+#include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/sgm/intersect/ixfixtures.h"
+#include "tests/sgm/toolkit/toolkitcurves.h"
+
+namespace sgmdbref_test {
+
+class SgmDbRef : public geomtest::GeomSession {};
+
+TEST_F(SgmDbRef, CurvesWrittenRelabelledAndReversedByAddress) {
+  std::vector<int32_t> blob = tktest::line(1, 2, 3, 4, 6, 3);
+  const float tolerance = 0.005f;
+  int label = 0, f[4] = {0, 0, 0, 0}, status = -1;
+  EXPECT_EQ(SGM_DB_WRITE_CURVE(blob.data(), &tolerance, &label, &f[0], &f[1], &f[2], &f[3], &status), 0);
+  ASSERT_EQ(status, 0);
+  int id = 0;
+  ASSERT_EQ(DbGetCurveIdFromLabel(label, &id), 0);
+  const int type = 2, newLabel = label + 40;
+  EXPECT_EQ(SGM_DB_MODIFY_ENTITY_LABEL(&type, &id, &newLabel), 0);
+  int back = 0;
+  ASSERT_EQ(DbGetCurveLabelFromId(id, &back), 0);
+  EXPECT_EQ(back, newLabel);
+  // Reversed, the stored line starts at (4, 6, 3).
+  std::vector<int32_t> stored(200, 0);
+  SgmDbGetCurve(id, 200, stored.data(), &status);
+  ASSERT_EQ(status, 0);
+  const int no = 0;
+  int accept = 0, refuse = 0;
+  EXPECT_EQ(SGM_DB_REVERSE_CURVE(&id, stored.data(), &no, &accept, &refuse, &status), 0);
+  EXPECT_EQ(status, 0);
+  SgmDbGetCurve(id, 200, stored.data(), &status);
+  ASSERT_EQ(status, 0);
+  float p[12] = {};
+  SgmCurveEvaluate(stored.data(), 0.0f, 0, p, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NEAR(p[0], 4.0f, 1e-6);
+  EXPECT_NEAR(p[1], 6.0f, 1e-6);
+}
+
+TEST(SgmDbRefForms, FormTablesByHand) {
+  const struct {
+    int form, withDefn, valid;
+  } cases[] = {{2002, 0, 2002}, {2010, 0, 2010}, {2011, 0, 2011}, {2014, 0, 2014}, {2001, 1, 2001},
+               {101, 1, 101},   {121, 1, 121},   {122, 1, -1},    {1050, 1, 1050}, {1051, 1, -1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(DB_IS_SOLID_FORM_WITH_DEFN(&c.form), c.withDefn) << c.form;
+    EXPECT_EQ(SGM_VALID_GEOMETRY_FORM(&c.form), c.valid) << c.form;
+  }
+}
+
+TEST(SgmDbRefForms, EdgeTrimPointsOfAFaceByValue) {
+  // One edge of four straight segments a loop: a trim-point record a segment.
+  const std::vector<int32_t> face = ixtest::floorFace();
+  int count = -1, position = -1, failed = -1;
+  EXPECT_EQ(SgmDbqEdlp2(face.data(), 1, 1, &count, &position, &failed), 0);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(count, 4);
+  EXPECT_GT(position, 0);
+  EXPECT_EQ(SgmDbqEdlp2(face.data(), 3, 1, &count, &position, &failed), 0);
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(count, 0);
+}
+
+}  // namespace sgmdbref_test
