@@ -174,30 +174,7 @@ bool brQuadModel(int n) {
   FEMIndexFree();
   if (DbIsOpen()) DbCloseDatabase();
   if (!femBenchOpen("/tmp/bench_results_index_" + std::to_string(n) + ".db")) return false;
-  const int side = n + 1;
-  std::vector<int> ids(static_cast<size_t>(side) * side), frames(ids.size(), 0);
-  std::vector<double> xyz(3 * ids.size());
-  for (size_t k = 0; k < ids.size(); ++k) {
-    ids[k] = static_cast<int>(k) + 1;
-    xyz[3 * k] = static_cast<double>(k % side);
-    xyz[3 * k + 1] = static_cast<double>(k / side);
-  }
-  int dup = 0;
-  if (DbCreateNodes(static_cast<int>(ids.size()), frames.data(), frames.data(), xyz.data(), 0, ids.data(), &dup) != 0)
-    return false;
-  const size_t elems = static_cast<size_t>(n) * n;
-  std::vector<int> elemIds(elems), conn(4 * elems), tops(elems, 4), zero(elems, 0);
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      const size_t e = static_cast<size_t>(i) + static_cast<size_t>(n) * j;
-      elemIds[e] = static_cast<int>(e) + 1;
-      const int b = 1 + i + side * j;
-      conn[4 * e] = b, conn[4 * e + 1] = b + 1, conn[4 * e + 2] = b + 1 + side, conn[4 * e + 3] = b + side;
-    }
-  int conflict = 0;
-  if (DbFCreateElems(static_cast<int>(elems), 4, tops.data(), zero.data(), zero.data(), conn.data(), -1, elemIds.data(),
-                     &conflict) != 0)
-    return false;
+  if (!femBenchWriteQuadPlate(n)) return false;
   current = n;
   return true;
 }

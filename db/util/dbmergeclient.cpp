@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "db/util/dbmerge.h"
+#include "db/util/dbmergewalk.h"
 #include "db/util/dbmergeindex.h"
 #include "db/util/dbmergeread.h"
 #include "db/util/dbstatus.h"
@@ -14,11 +15,6 @@ namespace {
 
 constexpr int kMcliMergeApp = 7;
 
-Database* mcliMergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
-bool mcliMergeOpen() {
-  Db* db = pdmMergeDb();
-  return db && db->isOpen();
-}
 void mcliMergeFree(void* block) {
   if (block) MEM_FREE(kMcliMergeApp, block);
 }
@@ -36,7 +32,7 @@ int mcliReadArray(int id, int count, T** out, Get get) {
   int sql = 0;
   try {
     KdbRef<ClientEntity> e;
-    KdbResult r = ClientEntity::lookup(e, id, mcliMergeDatabase());
+    KdbResult r = ClientEntity::lookup(e, id, DbMergeDatabase());
     if (r.isOk() && count > 0) {
       KdbVarArray<T> values = get(e);
       const int n = values.getCount() < count ? values.getCount() : count;
@@ -52,12 +48,12 @@ int mcliReadArray(int id, int count, T** out, Get get) {
 
 template <class Key>
 int mcliExtreme(bool max, bool label) {
-  if (!mcliMergeOpen()) return 0;
+  if (!DbMergeDbOpen()) return 0;
   try {
     Key key;
     KdbRef<ClientEntity> row;
-    KdbResult r = max ? ClientEntity::lookupMax(key, 0, row, mcliMergeDatabase())
-                      : ClientEntity::lookupMin(key, 0, row, mcliMergeDatabase());
+    KdbResult r = max ? ClientEntity::lookupMax(key, 0, row, DbMergeDatabase())
+                      : ClientEntity::lookupMin(key, 0, row, DbMergeDatabase());
     DbLastSqlCode = r.SQLCode();
     if (!r.isOk()) return 0;
     return label ? row->label() : row->id();
@@ -92,7 +88,7 @@ int pdmMergeReadClientStrings(int id, pdmMergeClientEntityRecord* record) {
   int sql = 0;
   try {
     KdbRef<ClientEntity> e;
-    KdbResult r = ClientEntity::lookup(e, id, mcliMergeDatabase());
+    KdbResult r = ClientEntity::lookup(e, id, DbMergeDatabase());
     if (r.isOk() && n > 0) {
       // The strings of an entity are the rows (entity id, position) of its string table.
       const size_t length = record->maxStringLength > 0 ? static_cast<size_t>(record->maxStringLength) : 0;
@@ -101,7 +97,7 @@ int pdmMergeReadClientStrings(int id, pdmMergeClientEntityRecord* record) {
         if (!text) return PDM_MERGE_STS_NO_MEMORY;
         std::memset(text, 0, length + 1);
         KdbRef<ClientEntityString> row;
-        if (ClientEntityString::lookup(row, id, i, mcliMergeDatabase()).isOk())
+        if (ClientEntityString::lookup(row, id, i, DbMergeDatabase()).isOk())
           std::strncpy(text, row->text().c_str(), length);
         record->strings[i] = text;
       }
@@ -128,12 +124,12 @@ void pdmMergeFreeClientEntity(pdmMergeClientEntityRecord* record) {
 
 int pdmMergeGetClientEntity(int id, pdmMergeClientEntityRecord** record) {
   *record = nullptr;
-  if (!mcliMergeOpen()) return 0;
+  if (!DbMergeDbOpen()) return 0;
   pdmMergeClientEntityRecord* rec = nullptr;
   int sql = 0;
   try {
     KdbRef<ClientEntity> e;
-    KdbResult r = ClientEntity::lookup(e, id, mcliMergeDatabase());
+    KdbResult r = ClientEntity::lookup(e, id, DbMergeDatabase());
     if (r.isOk()) {
       rec = static_cast<pdmMergeClientEntityRecord*>(MEM_ALLOC(kMcliMergeApp, sizeof(pdmMergeClientEntityRecord)));
       if (!rec) return PDM_MERGE_STS_NO_MEMORY;
@@ -174,12 +170,12 @@ int pdmMergeGetClientEntity(int id, pdmMergeClientEntityRecord** record) {
 
 int pdmMergeGetClientEntityByLabel(int label, pdmMergeClientEntityRecord** record) {
   *record = nullptr;
-  if (!mcliMergeOpen()) return DB_STS_MERGE_NO_RECORD;
+  if (!DbMergeDbOpen()) return DB_STS_MERGE_NO_RECORD;
   int id = 0;
   bool found = false;
   try {
     KdbRef<ClientEntity> e;
-    KdbResult r = kdbLookupKey(e, ClientEntitylabel(label), mcliMergeDatabase());
+    KdbResult r = kdbLookupKey(e, ClientEntitylabel(label), DbMergeDatabase());
     found = r.isOk();
     if (found) id = e->id();
     if (!found) DbLastSqlCode = r.SQLCode();
@@ -191,9 +187,9 @@ int pdmMergeGetClientEntityByLabel(int label, pdmMergeClientEntityRecord** recor
 }
 
 int pdmMergeCountClientEntities() {
-  if (!mcliMergeOpen()) return 0;
+  if (!DbMergeDbOpen()) return 0;
   try {
-    return ClientEntity::getCount(mcliMergeDatabase());
+    return ClientEntity::getCount(DbMergeDatabase());
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
     return 0;
@@ -207,9 +203,9 @@ int pdmMergeMaxClientEntityLabel() { return mcliExtreme<ClientEntitylabel>(true,
 
 int pdmMergeFirstClientEntity() {
   mcliClientIter.empty();
-  if (!mcliMergeOpen()) return DB_STS_MERGE_NO_RECORD;
+  if (!DbMergeDbOpen()) return DB_STS_MERGE_NO_RECORD;
   try {
-    KdbResult r = ClientEntity::initIterator(mcliClientIter, ClientEntityid(), 0, mcliMergeDatabase());
+    KdbResult r = ClientEntity::initIterator(mcliClientIter, ClientEntityid(), 0, DbMergeDatabase());
     DbLastSqlCode = r.SQLCode();
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
@@ -218,7 +214,7 @@ int pdmMergeFirstClientEntity() {
 }
 
 pdmMergeClientEntityRecord* pdmMergeNextClientEntity() {
-  if (!mcliMergeOpen()) return nullptr;
+  if (!DbMergeDbOpen()) return nullptr;
   int id = 0;
   try {
     KdbRef<ClientEntity> e;

@@ -5,6 +5,7 @@
 
 #include "db/util/dbfieldval.h"
 #include "db/util/dbmerge.h"
+#include "db/util/dbmergewalk.h"
 #include "db/util/dbmergeindex.h"
 #include "db/util/dbmergeread.h"
 #include "db/util/dbstatus.h"
@@ -15,12 +16,6 @@ namespace {
 
 constexpr int kMfldMergeApp = 7;
 constexpr int kMfldDefnFunction = 0, kMfldDefnTable = 1, kMfldDefnFem = 2, kMfldDefnStored = 3, kMfldDefnGeneral = 5;
-
-Database* mfldMergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
-bool mfldMergeOpen() {
-  Db* db = pdmMergeDb();
-  return db && db->isOpen();
-}
 
 template <class T>
 T* mfldMergeAlloc(size_t count) {
@@ -94,8 +89,8 @@ int mfldRowsCount(MfldRowCursor& c, int key) {
 template <class Row>
 KdbResult mfldLookupRow(int fieldId, KdbRef<Row>& row) {
   KdbRef<Field> field;
-  KdbResult r = Field::lookup(field, fieldId, mfldMergeDatabase());
-  if (r.isOk()) r = Row::lookup(row, field, mfldMergeDatabase());
+  KdbResult r = Field::lookup(field, fieldId, DbMergeDatabase());
+  if (r.isOk()) r = Row::lookup(row, field, DbMergeDatabase());
   return r;
 }
 
@@ -236,10 +231,10 @@ int pdmMergeReadFieldFem(pdmMergeFieldRecord* record) {
 int pdmMergeCountFieldGeneralTerms(const pdmMergeFieldRecord* record) {
   try {
     KdbRef<Field> field;
-    if (!Field::lookup(field, record->id, mfldMergeDatabase()).isOk()) return 0;
+    if (!Field::lookup(field, record->id, DbMergeDatabase()).isOk()) return 0;
     KdbIter<FieldGeneral> it;
     int n = 0;
-    if (FieldGeneral::initIterator(it, FieldGeneralf_ti(field, 0), 1, mfldMergeDatabase()).isOk()) n = it.getCount();
+    if (FieldGeneral::initIterator(it, FieldGeneralf_ti(field, 0), 1, DbMergeDatabase()).isOk()) n = it.getCount();
     it.empty();
     return n;
   } catch (...) {
@@ -258,9 +253,9 @@ int pdmMergeReadFieldGeneral(pdmMergeFieldRecord* record) {
   record->data = terms;
   try {
     KdbRef<Field> field;
-    if (Field::lookup(field, record->id, mfldMergeDatabase()).isOk()) {
+    if (Field::lookup(field, record->id, DbMergeDatabase()).isOk()) {
       KdbIter<FieldGeneral> it;
-      KdbResult r = FieldGeneral::initIterator(it, FieldGeneralf_ti(field, 0), 1, mfldMergeDatabase());
+      KdbResult r = FieldGeneral::initIterator(it, FieldGeneralf_ti(field, 0), 1, DbMergeDatabase());
       KdbRef<FieldGeneral> row;
       for (int i = 0; r.isOk() && i < n; ++i) {
         r = it.next(row);
@@ -402,12 +397,12 @@ void pdmMergeFreeField(pdmMergeFieldRecord* record) {
 
 int pdmMergeGetField(int id, pdmMergeFieldRecord** record) {
   *record = nullptr;
-  if (!mfldMergeOpen()) return PDM_MERGE_STS_NO_FIELD;
+  if (!DbMergeDbOpen()) return PDM_MERGE_STS_NO_FIELD;
   pdmMergeFieldRecord* rec = nullptr;
   int sql = 0;
   try {
     KdbRef<Field> field;
-    KdbResult r = Field::lookup(field, id, mfldMergeDatabase());
+    KdbResult r = Field::lookup(field, id, DbMergeDatabase());
     if (r.isOk()) {
       rec = mfldMergeAlloc<pdmMergeFieldRecord>(1);
       if (!rec) return PDM_MERGE_STS_NO_MEMORY;
@@ -449,10 +444,10 @@ int pdmMergeGetField(int id, pdmMergeFieldRecord** record) {
 
 int pdmMergeGetFieldByName(const char* name, pdmMergeFieldRecord** record) {
   int id = -1, sql = 0;
-  if (!mfldMergeOpen()) return PDM_MERGE_STS_NO_FIELD;
+  if (!DbMergeDbOpen()) return PDM_MERGE_STS_NO_FIELD;
   try {
     KdbRef<Field> field;
-    KdbResult r = kdbLookupKey(field, Fieldname(name ? name : ""), mfldMergeDatabase());
+    KdbResult r = kdbLookupKey(field, Fieldname(name ? name : ""), DbMergeDatabase());
     if (r.isOk()) id = field->id();
     sql = r.SQLCode();
   } catch (...) {
@@ -465,56 +460,25 @@ int pdmMergeGetFieldByName(const char* name, pdmMergeFieldRecord** record) {
 }
 
 int pdmMergeCountFields() {
-  if (!mfldMergeOpen()) return 0;
+  if (!DbMergeDbOpen()) return 0;
   try {
-    return Field::getCount(mfldMergeDatabase());
+    return Field::getCount(DbMergeDatabase());
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
     return 0;
   }
 }
 
-namespace {
-int mfldFieldExtreme(bool max) {
-  if (!mfldMergeOpen()) return 0;
-  try {
-    Fieldid key;
-    KdbRef<Field> row;
-    KdbResult r =
-        max ? Field::lookupMax(key, 0, row, mfldMergeDatabase()) : Field::lookupMin(key, 0, row, mfldMergeDatabase());
-    DbLastSqlCode = r.SQLCode();
-    return r.isOk() ? row->id() : 0;
-  } catch (...) {
-    DbLastSqlCode = DbCatchReturnZero();
-    return 0;
-  }
-}
+namespace {}  // namespace
 
-bool mfldNextField(KdbRef<Field>& field) {
-  if (!mfldMergeOpen()) return false;
-  try {
-    KdbResult r = mfldFieldIter.next(field);
-    if (r.value() == kdbEndOfCursor) {
-      mfldFieldIter.empty();
-      r = KdbResult(kdbNotFound, 100);
-    }
-    DbLastSqlCode = r.SQLCode();
-    return r.SQLCode() == 0 && r.isOk();
-  } catch (...) {
-    DbLastSqlCode = DbCatchReturnZero();
-    return false;
-  }
-}
-}  // namespace
-
-int pdmMergeMinFieldId() { return mfldFieldExtreme(false); }
-int pdmMergeMaxFieldId() { return mfldFieldExtreme(true); }
+int pdmMergeMinFieldId() { return DbMergeExtremeId<Field, Fieldid>(false); }
+int pdmMergeMaxFieldId() { return DbMergeExtremeId<Field, Fieldid>(true); }
 
 int pdmMergeFirstField() {
   mfldFieldIter.empty();
-  if (!mfldMergeOpen()) return DB_STS_MERGE_NO_RECORD;
+  if (!DbMergeDbOpen()) return DB_STS_MERGE_NO_RECORD;
   try {
-    KdbResult r = Field::initIterator(mfldFieldIter, Fieldid(), 0, mfldMergeDatabase());
+    KdbResult r = Field::initIterator(mfldFieldIter, Fieldid(), 0, DbMergeDatabase());
     DbLastSqlCode = r.SQLCode();
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
@@ -524,7 +488,7 @@ int pdmMergeFirstField() {
 
 pdmMergeFieldRecord* pdmMergeNextField() {
   KdbRef<Field> field;
-  if (!mfldNextField(field)) return nullptr;
+  if (!DbMergeWalkNext(mfldFieldIter, field)) return nullptr;
   pdmMergeFieldRecord* record = nullptr;
   if (pdmMergeGetField(field->id(), &record) != 0) return nullptr;
   return record;
@@ -532,7 +496,7 @@ pdmMergeFieldRecord* pdmMergeNextField() {
 
 int pdmMergeNextFieldName(char* name) {
   KdbRef<Field> field;
-  if (!mfldNextField(field)) return 1;
+  if (!DbMergeWalkNext(mfldFieldIter, field)) return 1;
   mfldCopyLimited(name, 32, field->name().c_str());
   return 0;
 }

@@ -4,17 +4,12 @@
 #include <cstring>
 
 #include "db/util/dbmerge.h"
+#include "db/util/dbmergewalk.h"
 #include "db/util/dbmergeindex.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 
 namespace {
-
-Database* mlcMergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
-bool mlcMergeOpen() {
-  Db* db = pdmMergeDb();
-  return db && db->isOpen();
-}
 
 pdmMergeLoadCaseRecord mlcLcRecord;
 KdbIter<LoadCase> mlcLcIter;
@@ -45,7 +40,7 @@ template <class Lookup>
 int mlcGetLoadCase(Lookup lookup, pdmMergeLoadCaseRecord** record) {
   mlcLcRecord.id = -1;
   int sql = 0;
-  if (mlcMergeOpen()) {
+  if (DbMergeDbOpen()) {
     try {
       KdbRef<LoadCase> lc;
       KdbResult r = lookup(lc);
@@ -61,43 +56,12 @@ int mlcGetLoadCase(Lookup lookup, pdmMergeLoadCaseRecord** record) {
   return mlcLcRecord.id == -1 ? PDM_MERGE_STS_NO_LOAD_CASE : 0;
 }
 
-bool mlcNextLoadCase(KdbRef<LoadCase>& lc) {
-  if (!mlcMergeOpen()) return false;
-  try {
-    KdbResult r = mlcLcIter.next(lc);
-    if (r.value() == kdbEndOfCursor) {
-      mlcLcIter.empty();
-      r = KdbResult(kdbNotFound, 100);
-    }
-    DbLastSqlCode = r.SQLCode();
-    return r.SQLCode() == 0 && r.isOk();
-  } catch (...) {
-    DbLastSqlCode = DbCatchReturnZero();
-    return false;
-  }
-}
-
-int mlcExtreme(bool max) {
-  if (!mlcMergeOpen()) return 0;
-  try {
-    LoadCaseid key;
-    KdbRef<LoadCase> row;
-    KdbResult r = max ? LoadCase::lookupMax(key, 0, row, mlcMergeDatabase())
-                      : LoadCase::lookupMin(key, 0, row, mlcMergeDatabase());
-    DbLastSqlCode = r.SQLCode();
-    return r.isOk() ? row->id() : 0;
-  } catch (...) {
-    DbLastSqlCode = DbCatchReturnZero();
-    return 0;
-  }
-}
-
 }  // namespace
 
 int pdmMergeCountLoadCases() {
-  if (!mlcMergeOpen()) return 0;
+  if (!DbMergeDbOpen()) return 0;
   try {
-    const int n = LoadCase::getCount(mlcMergeDatabase());
+    const int n = LoadCase::getCount(DbMergeDatabase());
     DbLastSqlCode = 0;
     return n;
   } catch (...) {
@@ -106,14 +70,14 @@ int pdmMergeCountLoadCases() {
   }
 }
 
-int pdmMergeMinLoadCaseId() { return mlcExtreme(false); }
-int pdmMergeMaxLoadCaseId() { return mlcExtreme(true); }
+int pdmMergeMinLoadCaseId() { return DbMergeExtremeId<LoadCase, LoadCaseid>(false); }
+int pdmMergeMaxLoadCaseId() { return DbMergeExtremeId<LoadCase, LoadCaseid>(true); }
 
 int pdmMergeFirstLoadCase() {
   mlcLcIter.empty();
-  if (!mlcMergeOpen()) return DB_STS_MERGE_NO_RECORD;
+  if (!DbMergeDbOpen()) return DB_STS_MERGE_NO_RECORD;
   try {
-    KdbResult r = LoadCase::initIterator(mlcLcIter, LoadCaseid(), 0, mlcMergeDatabase());
+    KdbResult r = LoadCase::initIterator(mlcLcIter, LoadCaseid(), 0, DbMergeDatabase());
     DbLastSqlCode = r.SQLCode();
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
@@ -123,7 +87,7 @@ int pdmMergeFirstLoadCase() {
 
 pdmMergeLoadCaseRecord* pdmMergeNextLoadCase() {
   KdbRef<LoadCase> lc;
-  if (!mlcNextLoadCase(lc)) return nullptr;
+  if (!DbMergeWalkNext(mlcLcIter, lc)) return nullptr;
   try {
     mlcFillRecord(lc);
   } catch (...) {
@@ -134,7 +98,7 @@ pdmMergeLoadCaseRecord* pdmMergeNextLoadCase() {
 
 int pdmMergeNextLoadCaseName(char* name) {
   KdbRef<LoadCase> lc;
-  if (!mlcNextLoadCase(lc)) return 1;
+  if (!DbMergeWalkNext(mlcLcIter, lc)) return 1;
   try {
     mlcCopyLimited(name, 80, lc->name());
   } catch (...) {
@@ -144,20 +108,20 @@ int pdmMergeNextLoadCaseName(char* name) {
 }
 
 int pdmMergeGetLoadCase(int id, pdmMergeLoadCaseRecord** record) {
-  return mlcGetLoadCase([id](KdbRef<LoadCase>& lc) { return LoadCase::lookup(lc, id, mlcMergeDatabase()); }, record);
+  return mlcGetLoadCase([id](KdbRef<LoadCase>& lc) { return LoadCase::lookup(lc, id, DbMergeDatabase()); }, record);
 }
 
 int pdmMergeGetLoadCaseByName(const char* name, pdmMergeLoadCaseRecord** record) {
   return mlcGetLoadCase(
-      [name](KdbRef<LoadCase>& lc) { return kdbLookupKey(lc, LoadCasename(name ? name : ""), mlcMergeDatabase()); },
+      [name](KdbRef<LoadCase>& lc) { return kdbLookupKey(lc, LoadCasename(name ? name : ""), DbMergeDatabase()); },
       record);
 }
 
 int pdmMergeCountAssignedLoadSets(int id) {
-  if (!mlcMergeOpen()) return 0;
+  if (!DbMergeDbOpen()) return 0;
   try {
     KdbRef<LoadCase> lc;
-    if (!LoadCase::lookup(lc, id, mlcMergeDatabase()).isOk()) return 0;
+    if (!LoadCase::lookup(lc, id, DbMergeDatabase()).isOk()) return 0;
     return lc->assignedLoadSets().getCount();
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
@@ -166,11 +130,11 @@ int pdmMergeCountAssignedLoadSets(int id) {
 }
 
 int pdmMergeGetAssignedLoadSets(int id, int* lbcIds, int* priorities, float* scales) {
-  if (!mlcMergeOpen()) return 0;
+  if (!DbMergeDbOpen()) return 0;
   int i = 0;
   try {
     KdbRef<LoadCase> lc;
-    KdbResult r = LoadCase::lookup(lc, id, mlcMergeDatabase());
+    KdbResult r = LoadCase::lookup(lc, id, DbMergeDatabase());
     if (r.isOk()) {
       KdbRefVarArray<AssignedLoadSet> sets = lc->assignedLoadSets();
       for (; i < sets.getCount(); ++i) {
@@ -188,10 +152,10 @@ int pdmMergeGetAssignedLoadSets(int id, int* lbcIds, int* priorities, float* sca
 }
 
 int pdmMergeCountCombinedCases(int id) {
-  if (!mlcMergeOpen()) return 0;
+  if (!DbMergeDbOpen()) return 0;
   try {
     KdbRef<LoadCase> lc;
-    if (!LoadCase::lookup(lc, id, mlcMergeDatabase()).isOk()) return 0;
+    if (!LoadCase::lookup(lc, id, DbMergeDatabase()).isOk()) return 0;
     return lc->combinedCases().getCount();
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
@@ -200,11 +164,11 @@ int pdmMergeCountCombinedCases(int id) {
 }
 
 int pdmMergeGetCombinedCases(int id, int* ids, double* scales) {
-  if (!mlcMergeOpen()) return 0;
+  if (!DbMergeDbOpen()) return 0;
   int i = 0;
   try {
     KdbRef<LoadCase> lc;
-    KdbResult r = LoadCase::lookup(lc, id, mlcMergeDatabase());
+    KdbResult r = LoadCase::lookup(lc, id, DbMergeDatabase());
     if (r.isOk()) {
       KdbRefVarArray<LoadCase> cases = lc->combinedCases();
       KdbVarArray<double> factors = lc->combinedScales();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/util/dbmerge.h"
+#include "db/util/dbmergewalk.h"
 #include "db/util/dbmergeread.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
@@ -14,12 +15,6 @@
 namespace {
 
 constexpr int kMmatMergeApp = 7;
-
-Database* mmatMergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
-bool mmatMergeOpen() {
-  Db* db = pdmMergeDb();
-  return db && db->isOpen();
-}
 
 template <class T>
 T* mmatMergeAlloc(size_t count) {
@@ -40,7 +35,7 @@ void mmatCopyText(char* out, size_t length, const KdbString& text) {
 
 int mmatIdOf(const KdbRef<Material>& m) { return m.isNull() ? 0 : m->id(); }
 
-KdbResult mmatLookupMaterial(KdbRef<Material>& m, int id) { return Material::lookup(m, id, mmatMergeDatabase()); }
+KdbResult mmatLookupMaterial(KdbRef<Material>& m, int id) { return Material::lookup(m, id, DbMergeDatabase()); }
 
 // Rows of a material through a key with the material as its first part;
 // each row is handed to `visit`. The SQL code of the last result.
@@ -56,7 +51,7 @@ Laminate1material mmatKeyOf<Laminate1material>(const KdbRef<Material>& material)
 template <class Row, class Key, class Visit>
 int mmatForEachRowOf(const KdbRef<Material>& material, Visit visit) {
   KdbIter<Row> it;
-  KdbResult r = Row::initIterator(it, mmatKeyOf<Key>(material), 1, mmatMergeDatabase());
+  KdbResult r = Row::initIterator(it, mmatKeyOf<Key>(material), 1, DbMergeDatabase());
   KdbRef<Row> row;
   while (r.isOk()) {
     r = it.next(row);
@@ -70,14 +65,14 @@ int mmatForEachRowOf(const KdbRef<Material>& material, Visit visit) {
 // Number of rows of a material through such a key; 0 on any failure.
 template <class Row, class Key>
 int mmatCountRowsOf(int materialId) {
-  if (!mmatMergeOpen()) return 0;
+  if (!DbMergeDbOpen()) return 0;
   try {
     KdbRef<Material> m;
     KdbResult r = mmatLookupMaterial(m, materialId);
     int count = 0;
     if (r.isOk()) {
       KdbIter<Row> it;
-      r = Row::initIterator(it, Key(m, 0), 1, mmatMergeDatabase());
+      r = Row::initIterator(it, Key(m, 0), 1, DbMergeDatabase());
       if (r.isOk()) count = it.getCount();
       it.empty();
     }
@@ -270,7 +265,7 @@ int pdmMergeGetHalpinTsai(int materialId, void** slot) {
     KdbRef<Material> m;
     KdbResult r = mmatLookupMaterial(m, materialId);
     KdbRef<HalpinTsai> row;
-    if (r.isOk()) r = HalpinTsai::lookup(row, m, mmatMergeDatabase());
+    if (r.isOk()) r = HalpinTsai::lookup(row, m, DbMergeDatabase());
     sql = r.SQLCode();
     if (r.isOk()) {
       value = mmatMergeAlloc<pdmMergeHalpinTsaiRecord>(1);
@@ -307,7 +302,7 @@ int pdmMergeGetShortFiber(int materialId, void** slot) {
     KdbRef<Material> m;
     KdbResult r = mmatLookupMaterial(m, materialId);
     KdbRef<ShortFiber> row;
-    if (r.isOk()) r = ShortFiber::lookup(row, m, mmatMergeDatabase());
+    if (r.isOk()) r = ShortFiber::lookup(row, m, DbMergeDatabase());
     sql = r.SQLCode();
     if (r.isOk()) {
       value = mmatMergeAlloc<pdmMergeShortFiberRecord>(1);
@@ -347,7 +342,7 @@ int pdmMergeGetConstModelSpec(int modelId, int32_t spec[5], int32_t* activeFlag,
   int found = 0;
   try {
     KdbIter<ConstitutiveModelsSpecified> it;
-    KdbResult r = ConstitutiveModelsSpecified::getAll(it, mmatMergeDatabase());
+    KdbResult r = ConstitutiveModelsSpecified::getAll(it, DbMergeDatabase());
     KdbRef<ConstitutiveModelsSpecified> row;
     while (r.isOk()) {
       r = it.next(row);
@@ -457,7 +452,7 @@ void pdmMergeFreeMaterial(pdmMergeMaterialRecord* record) {
 
 int pdmMergeGetMaterial(int id, pdmMergeMaterialRecord** record) {
   *record = nullptr;
-  if (!mmatMergeOpen()) return PDM_MERGE_STS_NO_MATERIAL;
+  if (!DbMergeDbOpen()) return PDM_MERGE_STS_NO_MATERIAL;
   pdmMergeMaterialRecord* rec = nullptr;
   int sql = 0;
   try {
@@ -518,11 +513,11 @@ int pdmMergeGetMaterial(int id, pdmMergeMaterialRecord** record) {
 
 int pdmMergeGetMaterialByName(const char* name, pdmMergeMaterialRecord** record) {
   mmatLastMaterialId = -1;
-  if (!mmatMergeOpen()) return PDM_MERGE_STS_NO_MATERIAL;
+  if (!DbMergeDbOpen()) return PDM_MERGE_STS_NO_MATERIAL;
   int sql = 0;
   try {
     KdbRef<Material> m;
-    KdbResult r = kdbLookupKey(m, Materialname(name ? name : ""), mmatMergeDatabase());
+    KdbResult r = kdbLookupKey(m, Materialname(name ? name : ""), DbMergeDatabase());
     if (r.isOk()) mmatLastMaterialId = m->id();
     sql = r.SQLCode();
   } catch (...) {
@@ -535,55 +530,43 @@ int pdmMergeGetMaterialByName(const char* name, pdmMergeMaterialRecord** record)
 }
 
 int pdmMergeCountMaterials() {
-  if (!mmatMergeOpen()) return 0;
-  const int n = Material::getCount(mmatMergeDatabase());
+  if (!DbMergeDbOpen()) return 0;
+  const int n = Material::getCount(DbMergeDatabase());
   DbLastSqlCode = 0;
   return n;
 }
 
 int pdmMergeMinMaterialId() {
-  if (!mmatMergeOpen()) return 0;
+  if (!DbMergeDbOpen()) return 0;
   Materialid key;
   KdbRef<Material> row;
-  KdbResult r = Material::lookupMin(key, 0, row, mmatMergeDatabase());
+  KdbResult r = Material::lookupMin(key, 0, row, DbMergeDatabase());
   DbLastSqlCode = r.SQLCode();
   return r.isOk() ? row->id() : 0;
 }
 
 int pdmMergeMaxMaterialId() {
-  if (!mmatMergeOpen()) return 0;
+  if (!DbMergeDbOpen()) return 0;
   Materialid key;
   KdbRef<Material> row;
-  KdbResult r = Material::lookupMax(key, 0, row, mmatMergeDatabase());
+  KdbResult r = Material::lookupMax(key, 0, row, DbMergeDatabase());
   DbLastSqlCode = r.SQLCode();
   return r.isOk() ? row->id() : 0;
 }
 
 int pdmMergeFirstMaterial() {
   mmatMaterialIter.empty();
-  if (!mmatMergeOpen()) return DB_STS_MERGE_NO_RECORD;
-  KdbResult r = Material::initIterator(mmatMaterialIter, Materialid(), 0, mmatMergeDatabase());
+  if (!DbMergeDbOpen()) return DB_STS_MERGE_NO_RECORD;
+  KdbResult r = Material::initIterator(mmatMaterialIter, Materialid(), 0, DbMergeDatabase());
   DbLastSqlCode = r.SQLCode();
   return r.SQLCode();
 }
 
-namespace {
-// Advances the material walk; false at the end (the walk emptied) or on a failure.
-bool mmatNextMaterial(KdbRef<Material>& m) {
-  if (!mmatMergeOpen()) return false;
-  KdbResult r = mmatMaterialIter.next(m);
-  if (r.value() == kdbEndOfCursor) {
-    mmatMaterialIter.empty();
-    r = KdbResult(kdbNotFound, 100);
-  }
-  DbLastSqlCode = r.SQLCode();
-  return r.SQLCode() == 0 && r.isOk();
-}
-}  // namespace
+namespace {}  // namespace
 
 pdmMergeMaterialRecord* pdmMergeNextMaterial() {
   KdbRef<Material> m;
-  if (!mmatNextMaterial(m)) return nullptr;
+  if (!DbMergeWalkNext(mmatMaterialIter, m)) return nullptr;
   mmatLastMaterialId = m->id();
   pdmMergeMaterialRecord* record = nullptr;
   if (pdmMergeGetMaterial(mmatLastMaterialId, &record) != 0) {
@@ -595,7 +578,7 @@ pdmMergeMaterialRecord* pdmMergeNextMaterial() {
 
 int pdmMergeNextMaterialName(char* name) {
   KdbRef<Material> m;
-  if (!mmatNextMaterial(m)) return 1;
+  if (!DbMergeWalkNext(mmatMaterialIter, m)) return 1;
   mmatCopyText(name, 32, m->name());
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "db/util/dbgeom.h"
 #include "db/util/dbmerge.h"
+#include "db/util/dbmergewalk.h"
 #include "db/util/dbstatus.h"
 #include "platform/kdb/kdb.h"
 #include "utilities/memory/mem.h"
@@ -13,12 +14,6 @@
 namespace {
 
 constexpr int kMrdMergeApp = 7;
-
-Database* mrdMergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
-bool mrdMergeOpen() {
-  Db* db = pdmMergeDb();
-  return db && db->isOpen();
-}
 
 // ---- coordinate frames ----------------------------------------------------------------
 
@@ -104,11 +99,11 @@ void mrdMergeFillGroup(const KdbRef<Group>& group) {
 // there is none or the merge database is not open.
 template <class T, class Key, class Field>
 int mrdMergeSchemaExtreme(bool max, Field field) {
-  if (!mrdMergeOpen()) return 0;
+  if (!DbMergeDbOpen()) return 0;
   try {
     Key key;
     KdbRef<T> row;
-    KdbResult r = max ? T::lookupMax(key, 0, row, mrdMergeDatabase()) : T::lookupMin(key, 0, row, mrdMergeDatabase());
+    KdbResult r = max ? T::lookupMax(key, 0, row, DbMergeDatabase()) : T::lookupMin(key, 0, row, DbMergeDatabase());
     DbLastSqlCode = r.SQLCode();
     return r.isOk() ? field(row) : 0;
   } catch (...) {
@@ -119,9 +114,9 @@ int mrdMergeSchemaExtreme(bool max, Field field) {
 
 template <class T>
 int mrdMergeSchemaCount() {
-  if (!mrdMergeOpen()) return 0;
+  if (!DbMergeDbOpen()) return 0;
   try {
-    const int n = T::getCount(mrdMergeDatabase());
+    const int n = T::getCount(DbMergeDatabase());
     DbLastSqlCode = 0;
     return n;
   } catch (...) {
@@ -133,9 +128,9 @@ int mrdMergeSchemaCount() {
 template <class T, class Key>
 int mrdMergeSchemaFirst(KdbIter<T>& it) {
   it.empty();
-  if (!mrdMergeOpen()) return DB_STS_MERGE_NO_RECORD;
+  if (!DbMergeDbOpen()) return DB_STS_MERGE_NO_RECORD;
   try {
-    KdbResult r = T::initIterator(it, Key(), 0, mrdMergeDatabase());
+    KdbResult r = T::initIterator(it, Key(), 0, DbMergeDatabase());
     DbLastSqlCode = r.SQLCode();
     return r.SQLCode();
   } catch (...) {
@@ -146,23 +141,6 @@ int mrdMergeSchemaFirst(KdbIter<T>& it) {
 
 // The next row of a walk into `row`; false at the end or on an error (the
 // iterator is emptied at the end).
-template <class T>
-bool mrdMergeSchemaNext(KdbIter<T>& it, KdbRef<T>& row) {
-  if (!mrdMergeOpen()) return false;
-  try {
-    KdbResult r = it.next(row);
-    if (r.value() == kdbEndOfCursor) {
-      it.empty();
-      r = KdbResult(kdbNotFound, 100);
-    }
-    DbLastSqlCode = r.SQLCode();
-    return r.SQLCode() == 0 && r.isOk();
-  } catch (...) {
-    DbLastSqlCode = DbCatchReturnZero();
-    return false;
-  }
-}
-
 // ---- in-memory relations ------------------------------------------------------------------
 
 struct MrdMergeTable {
@@ -410,7 +388,7 @@ int pdmMergeFirstCoordFrame() { return mrdMergeSchemaFirst<CoordinateFrame, Coor
 
 pdmMergeCoordFrameRecord* pdmMergeNextCoordFrame() {
   KdbRef<CoordinateFrame> frame;
-  while (mrdMergeSchemaNext(mrdFrameIter, frame)) {
+  while (DbMergeWalkNext(mrdFrameIter, frame)) {
     try {
       if (mrdMergeFillFrame(frame) == 0) return &mrdFrameRecord;
     } catch (...) {
@@ -426,7 +404,7 @@ template <class Lookup>
 int mrdMergeGetFrame(Lookup lookup, pdmMergeCoordFrameRecord** record) {
   mrdFrameRecord.label = -1;
   *record = &mrdFrameRecord;
-  if (!mrdMergeOpen()) return PDM_MERGE_STS_NO_FRAME;
+  if (!DbMergeDbOpen()) return PDM_MERGE_STS_NO_FRAME;
   try {
     KdbRef<CoordinateFrame> frame;
     KdbResult r = lookup(frame);
@@ -446,7 +424,7 @@ template <class Lookup>
 int mrdMergeGetGroup(Lookup lookup, pdmMergeGroupRecord** record) {
   mrdGroupRecord.id = -1;
   *record = &mrdGroupRecord;
-  if (!mrdMergeOpen()) return PDM_MERGE_STS_NO_GROUP;
+  if (!DbMergeDbOpen()) return PDM_MERGE_STS_NO_GROUP;
   try {
     KdbRef<Group> group;
     KdbResult r = lookup(group);
@@ -462,12 +440,12 @@ int mrdMergeGetGroup(Lookup lookup, pdmMergeGroupRecord** record) {
 
 int pdmMergeGetCoordFrame(int id, pdmMergeCoordFrameRecord** record) {
   return mrdMergeGetFrame(
-      [id](KdbRef<CoordinateFrame>& f) { return CoordinateFrame::lookup(f, id, mrdMergeDatabase()); }, record);
+      [id](KdbRef<CoordinateFrame>& f) { return CoordinateFrame::lookup(f, id, DbMergeDatabase()); }, record);
 }
 
 int pdmMergeGetCoordFrameByLabel(int label, pdmMergeCoordFrameRecord** record) {
   return mrdMergeGetFrame(
-      [label](KdbRef<CoordinateFrame>& f) { return kdbLookupKey(f, CoordinateFramelabel(label), mrdMergeDatabase()); },
+      [label](KdbRef<CoordinateFrame>& f) { return kdbLookupKey(f, CoordinateFramelabel(label), DbMergeDatabase()); },
       record);
 }
 
@@ -484,7 +462,7 @@ int pdmMergeFirstGroup() { return mrdMergeSchemaFirst<Group, Groupid>(mrdGroupIt
 
 pdmMergeGroupRecord* pdmMergeNextGroup() {
   KdbRef<Group> group;
-  if (!mrdMergeSchemaNext(mrdGroupIter, group)) return nullptr;
+  if (!DbMergeWalkNext(mrdGroupIter, group)) return nullptr;
   try {
     mrdMergeFillGroup(group);
     return &mrdGroupRecord;
@@ -496,7 +474,7 @@ pdmMergeGroupRecord* pdmMergeNextGroup() {
 
 int pdmMergeNextGroupName(char name[32]) {
   KdbRef<Group> group;
-  if (!mrdMergeSchemaNext(mrdGroupIter, group)) return 1;
+  if (!DbMergeWalkNext(mrdGroupIter, group)) return 1;
   try {
     const KdbString text = group->name();
     mrdMergeCopyName(name, text.c_str());
@@ -508,12 +486,12 @@ int pdmMergeNextGroupName(char name[32]) {
 }
 
 int pdmMergeGetGroup(int id, pdmMergeGroupRecord** record) {
-  return mrdMergeGetGroup([id](KdbRef<Group>& g) { return Group::lookup(g, id, mrdMergeDatabase()); }, record);
+  return mrdMergeGetGroup([id](KdbRef<Group>& g) { return Group::lookup(g, id, DbMergeDatabase()); }, record);
 }
 
 int pdmMergeGetGroupByName(const char* name, pdmMergeGroupRecord** record) {
   return mrdMergeGetGroup(
-      [name](KdbRef<Group>& g) { return kdbLookupKey(g, Groupname(name ? name : ""), mrdMergeDatabase()); }, record);
+      [name](KdbRef<Group>& g) { return kdbLookupKey(g, Groupname(name ? name : ""), DbMergeDatabase()); }, record);
 }
 
 // ---- in-memory relations ------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "geom/eval/sgmbasis.h"
 #include "geom/eval/sgmcurveforms.h"
 #include "geom/math/blobheader.h"
+#include "geom/math/patchreorient.h"
 #include "sgm/sgmsurface.h"
 #include "sgm/sgmsurfkernel.h"
 #include "sgm/toolkit/sgmtkreport.h"
@@ -69,65 +70,6 @@ Refined refine(const Segment& g, double s0, double M, double N) {
   return r;
 }
 
-// (a, b) to window fractions under the orientation code, and back.
-void toFractions(int code, double a, double b, double* fu, double* fv) {
-  switch (code) {
-    case 1:
-      *fu = b, *fv = a;
-      break;
-    case 2:
-      *fu = a, *fv = 1 - b;
-      break;
-    case 3:
-      *fu = b, *fv = 1 - a;
-      break;
-    case 4:
-      *fu = 1 - a, *fv = 1 - b;
-      break;
-    case 5:
-      *fu = 1 - b, *fv = 1 - a;
-      break;
-    case 6:
-      *fu = 1 - b, *fv = a;
-      break;
-    case 7:
-      *fu = 1 - a, *fv = b;
-      break;
-    default:
-      *fu = a, *fv = b;
-      break;
-  }
-}
-
-void fromFractions(int code, double FU, double FV, double* ra, double* rb) {
-  switch (code) {
-    case 1:
-      *ra = FV, *rb = FU;
-      break;
-    case 2:
-      *ra = FU, *rb = 1 - FV;
-      break;
-    case 3:
-      *ra = 1 - FV, *rb = FU;
-      break;
-    case 4:
-      *ra = 1 - FU, *rb = 1 - FV;
-      break;
-    case 5:
-      *ra = 1 - FV, *rb = 1 - FU;
-      break;
-    case 6:
-      *ra = FV, *rb = 1 - FU;
-      break;
-    case 7:
-      *ra = 1 - FU, *rb = FV;
-      break;
-    default:
-      *ra = FU, *rb = FV;
-      break;
-  }
-}
-
 }  // namespace
 
 int ClosestPntSurf(const float* point, const int32_t* surface, float u, float v, float* uOut, float* vOut,
@@ -170,7 +112,7 @@ void UV_TRACE_CLOSEST_POINT(const int32_t* trace, const int* orientation, const 
   *status = 0;
   const int code = (*orientation >= 0 && *orientation <= 7) ? *orientation : 0;
   double fu = 0, fv = 0;
-  toFractions(code, *a, *b, &fu, &fv);
+  PatchOrientationMap(code, *a, *b, &fu, &fv);
   const double du = static_cast<double>(window[1]) - window[0], dv = static_cast<double>(window[3]) - window[2];
   const double M = window[0] + fu * du, N = window[2] + fv * dv;
 
@@ -207,7 +149,7 @@ void UV_TRACE_CLOSEST_POINT(const int32_t* trace, const int* orientation, const 
   }
   const double FU = du != 0 ? (r.u - window[0]) / du : 0.0, FV = dv != 0 ? (r.v - window[2]) / dv : 0.0;
   double oa = 0, ob = 0;
-  fromFractions(code, FU, FV, &oa, &ob);
+  PatchOrientationUnmap(code, FU, FV, &oa, &ob);
   *ra = static_cast<float>(oa), *rb = static_cast<float>(ob);
   *t = static_cast<float>(r.s);
   *segment = k;

@@ -5,14 +5,9 @@
 #include "db/fa/lbc/lbcappregion.h"
 #include "db/fa/lbc/lbcdata.h"
 #include "db/util/dbmerge.h"
+#include "db/util/dbmergewalk.h"
 
 namespace {
-
-Database* mlbcMergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
-bool mlbcMergeOpen() {
-  Db* db = pdmMergeDb();
-  return db && db->isOpen();
-}
 
 KdbIter<LbcData>& mlbcLbcDataIter() {
   static KdbIter<LbcData> iter;
@@ -20,30 +15,18 @@ KdbIter<LbcData>& mlbcLbcDataIter() {
 }
 DbLbcDataRecord mlbcLbcDataRecord;
 
-// The merge database current for the life of the scope.
-class MlbcMergeCurrentScope {
- public:
-  MlbcMergeCurrentScope() : saved_(Db::getCurrent()) { pdmMergeDb()->makeCurrent(); }
-  ~MlbcMergeCurrentScope() { Db::m_current = saved_; }
-  MlbcMergeCurrentScope(const MlbcMergeCurrentScope&) = delete;
-  MlbcMergeCurrentScope& operator=(const MlbcMergeCurrentScope&) = delete;
-
- private:
-  Db* saved_;
-};
-
 }  // namespace
 
-int pdmMergeCountLbcs() { return mlbcMergeOpen() ? Lbc::getCount(mlbcMergeDatabase()) : 0; }
+int pdmMergeCountLbcs() { return DbMergeDbOpen() ? Lbc::getCount(DbMergeDatabase()) : 0; }
 
 int pdmMergeLookupLbc(int id, KdbRef<Lbc>& lbc) {
-  if (!mlbcMergeOpen()) return kdbNotFound;
-  return Lbc::lookup(lbc, id, mlbcMergeDatabase()).value();
+  if (!DbMergeDbOpen()) return kdbNotFound;
+  return Lbc::lookup(lbc, id, DbMergeDatabase()).value();
 }
 
 int pdmMergeGetLbc(int id, DbLbcRecord* record) {
-  if (!mlbcMergeOpen()) return 13000213;
-  MlbcMergeCurrentScope current;
+  if (!DbMergeDbOpen()) return 13000213;
+  DbMergeCurrentScope current;
   DbLbcRecord* found = nullptr;
   const int st = DbGetLbc(id, &found);
   if (st == 0 && found) *record = *found;
@@ -51,16 +34,16 @@ int pdmMergeGetLbc(int id, DbLbcRecord* record) {
 }
 
 int pdmMergeFirstLbcData(int id) {
-  if (!mlbcMergeOpen()) return 0;
+  if (!DbMergeDbOpen()) return 0;
   KdbRef<Lbc> lbc;
-  KdbResult r = Lbc::lookup(lbc, id, mlbcMergeDatabase());
-  if (r.isOk()) r = LbcData::initIterator(mlbcLbcDataIter(), LbcDatalbcVariable(lbc, 0), 1, mlbcMergeDatabase());
+  KdbResult r = Lbc::lookup(lbc, id, DbMergeDatabase());
+  if (r.isOk()) r = LbcData::initIterator(mlbcLbcDataIter(), LbcDatalbcVariable(lbc, 0), 1, DbMergeDatabase());
   if (r == KdbResult(kdbNotFound)) return 0;
   return r.value();
 }
 
 DbLbcDataRecord* pdmMergeNextLbcData() {
-  if (!mlbcMergeOpen()) return nullptr;
+  if (!DbMergeDbOpen()) return nullptr;
   KdbRef<LbcData> row;
   if (!mlbcLbcDataIter().next(row).isOk()) return nullptr;
   DbLbcDataFillRecord(row, &mlbcLbcDataRecord);
@@ -69,11 +52,11 @@ DbLbcDataRecord* pdmMergeNextLbcData() {
 
 int pdmMergeLbcAppRegionsUnmixed(int id, int* flag) {
   *flag = 1;
-  if (!mlbcMergeOpen()) {
+  if (!DbMergeDbOpen()) {
     *flag = 0;
     return kdbNotFound;
   }
-  MlbcMergeCurrentScope current;
+  DbMergeCurrentScope current;
   int n = 2, ids[2] = {0, 0};
   if (DbGetLbcAppRegionIds(id, &n, ids) != 0) return 0;
   for (int i = 0; i < n && i < 2; ++i) {
@@ -107,7 +90,7 @@ void mlbcEndWalk() {
 
 int pdmMergeInitLbcAppRegionByLbc(int lbcId) {
   mlbcEndWalk();
-  if (!mlbcMergeOpen()) return 13000213;
+  if (!DbMergeDbOpen()) return 13000213;
   mlbcWalkSaved = Db::getCurrent();
   pdmMergeDb()->makeCurrent();
   mlbcWalkActive = true;
@@ -128,8 +111,8 @@ pdmMergeLbcAppRegionRecord* pdmMergeNextLbcAppRegionByLbc() {
 }
 
 int pdmMergeCountLbcAppRegionEntities(int lbcId) {
-  if (!mlbcMergeOpen()) return 0;
-  MlbcMergeCurrentScope current;
+  if (!DbMergeDbOpen()) return 0;
+  DbMergeCurrentScope current;
   int n = 2, regions[2] = {0, 0};
   if (DbGetLbcAppRegionIds(lbcId, &n, regions) != 0) return 0;
   int total = 0;

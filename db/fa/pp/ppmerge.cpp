@@ -7,6 +7,7 @@
 #include "db/fa/pp/ppmember.h"
 #include "db/fa/region/appregion.h"
 #include "db/util/dbmerge.h"
+#include "db/util/dbmergewalk.h"
 #include "db/util/dbmergeindex.h"
 #include "db/util/dbmergeread.h"
 #include "db/util/dbstatus.h"
@@ -18,27 +19,6 @@ namespace {
 constexpr int kMppMergeApp = 7;
 constexpr int kMppGeoItems = 102;
 constexpr int kMppFemItems = 103;
-
-Database* mppMergeDatabase() { return static_cast<Database*>(pdmMergeDb()); }
-bool mppMergeOpen() {
-  Db* db = pdmMergeDb();
-  return db && db->isOpen();
-}
-
-// The merge database current for the life of the scope; the database that
-// was current before is current again at its end.
-class MppMergeCurrentScope {
- public:
-  MppMergeCurrentScope() : saved_(Db::getCurrent()) {
-    if (pdmMergeDb()) pdmMergeDb()->makeCurrent();
-  }
-  ~MppMergeCurrentScope() { Db::m_current = saved_; }
-  MppMergeCurrentScope(const MppMergeCurrentScope&) = delete;
-  MppMergeCurrentScope& operator=(const MppMergeCurrentScope&) = delete;
-
- private:
-  Db* saved_;
-};
 
 template <class T>
 T* mppMergeAlloc(int count) {
@@ -126,13 +106,13 @@ void pdmMergeFreePhysPropRegion(pdmMergeRegionRecord* record) {
 
 int pdmMergeGetPhysPropRegion(int id, pdmMergeRegionRecord** record) {
   *record = nullptr;
-  if (!mppMergeOpen()) return PDM_MERGE_STS_NO_REGION;
-  MppMergeCurrentScope current;
+  if (!DbMergeDbOpen()) return PDM_MERGE_STS_NO_REGION;
+  DbMergeCurrentScope current;
   pdmMergeRegionRecord* rec = nullptr;
   int status = 0;
   try {
     KdbRef<PhysPropRegion> region;
-    KdbResult r = PhysPropRegion::lookup(region, id, mppMergeDatabase());
+    KdbResult r = PhysPropRegion::lookup(region, id, DbMergeDatabase());
     if (r.isOk()) {
       rec = mppMergeAlloc<pdmMergeRegionRecord>(1);
       if (!rec) return PDM_MERGE_STS_NO_MEMORY;
@@ -170,11 +150,11 @@ int pdmMergeGetPhysPropRegion(int id, pdmMergeRegionRecord** record) {
 
 int pdmMergeGetPhysPropRegionByName(const char* name, pdmMergeRegionRecord** record) {
   mppLastRegionId = -1;
-  if (!mppMergeOpen()) return PDM_MERGE_STS_NO_REGION;
+  if (!DbMergeDbOpen()) return PDM_MERGE_STS_NO_REGION;
   int sql = 0;
   try {
     KdbRef<PhysPropRegion> region;
-    KdbResult r = kdbLookupKey(region, PhysPropRegionname(name ? name : ""), mppMergeDatabase());
+    KdbResult r = kdbLookupKey(region, PhysPropRegionname(name ? name : ""), DbMergeDatabase());
     if (r.isOk()) mppLastRegionId = region->id();
     sql = r.SQLCode();
   } catch (...) {
@@ -187,9 +167,9 @@ int pdmMergeGetPhysPropRegionByName(const char* name, pdmMergeRegionRecord** rec
 }
 
 int pdmMergeCountPhysPropRegions() {
-  if (!mppMergeOpen()) return 0;
+  if (!DbMergeDbOpen()) return 0;
   try {
-    const int n = PhysPropRegion::getCount(mppMergeDatabase());
+    const int n = PhysPropRegion::getCount(DbMergeDatabase());
     DbLastSqlCode = 0;
     return n;
   } catch (...) {
@@ -198,48 +178,16 @@ int pdmMergeCountPhysPropRegions() {
   }
 }
 
-namespace {
-int mppRegionExtreme(bool max) {
-  if (!mppMergeOpen()) return 0;
-  try {
-    PhysPropRegionid key;
-    KdbRef<PhysPropRegion> row;
-    KdbResult r = max ? PhysPropRegion::lookupMax(key, 0, row, mppMergeDatabase())
-                      : PhysPropRegion::lookupMin(key, 0, row, mppMergeDatabase());
-    DbLastSqlCode = r.SQLCode();
-    return r.isOk() ? row->id() : 0;
-  } catch (...) {
-    DbLastSqlCode = DbCatchReturnZero();
-    return 0;
-  }
-}
+namespace {}  // namespace
 
-// Advances the region walk; false at the end (the walk emptied) or on a failure.
-bool mppNextRegion(KdbRef<PhysPropRegion>& region) {
-  if (!mppMergeOpen()) return false;
-  try {
-    KdbResult r = mppRegionIter.next(region);
-    if (r.value() == kdbEndOfCursor) {
-      mppRegionIter.empty();
-      r = KdbResult(kdbNotFound, 100);
-    }
-    DbLastSqlCode = r.SQLCode();
-    return r.SQLCode() == 0 && r.isOk();
-  } catch (...) {
-    DbLastSqlCode = DbCatchReturnZero();
-    return false;
-  }
-}
-}  // namespace
-
-int pdmMergeMinPhysPropRegionId() { return mppRegionExtreme(false); }
-int pdmMergeMaxPhysPropRegionId() { return mppRegionExtreme(true); }
+int pdmMergeMinPhysPropRegionId() { return DbMergeExtremeId<PhysPropRegion, PhysPropRegionid>(false); }
+int pdmMergeMaxPhysPropRegionId() { return DbMergeExtremeId<PhysPropRegion, PhysPropRegionid>(true); }
 
 int pdmMergeFirstPhysPropRegion() {
   mppRegionIter.empty();
-  if (!mppMergeOpen()) return DB_STS_MERGE_NO_RECORD;
+  if (!DbMergeDbOpen()) return DB_STS_MERGE_NO_RECORD;
   try {
-    KdbResult r = PhysPropRegion::initIterator(mppRegionIter, PhysPropRegionid(), 0, mppMergeDatabase());
+    KdbResult r = PhysPropRegion::initIterator(mppRegionIter, PhysPropRegionid(), 0, DbMergeDatabase());
     DbLastSqlCode = r.SQLCode();
   } catch (...) {
     DbLastSqlCode = DbCatchReturnZero();
@@ -249,7 +197,7 @@ int pdmMergeFirstPhysPropRegion() {
 
 pdmMergeRegionRecord* pdmMergeNextPhysPropRegion() {
   KdbRef<PhysPropRegion> region;
-  if (!mppNextRegion(region)) return nullptr;
+  if (!DbMergeWalkNext(mppRegionIter, region)) return nullptr;
   mppLastRegionId = region->id();
   pdmMergeRegionRecord* record = nullptr;
   if (pdmMergeGetPhysPropRegion(mppLastRegionId, &record) != 0) return nullptr;
@@ -258,15 +206,15 @@ pdmMergeRegionRecord* pdmMergeNextPhysPropRegion() {
 
 int pdmMergeNextPhysPropRegionName(char* name) {
   KdbRef<PhysPropRegion> region;
-  if (!mppNextRegion(region)) return 1;
+  if (!DbMergeWalkNext(mppRegionIter, region)) return 1;
   mppCopyName(name, region->name());
   return 0;
 }
 
 int pdmMergeGetElementRegionId(int elementId, int* regionId) {
   *regionId = 0;
-  if (!mppMergeOpen()) return DB_STS_MERGE_NO_RECORD;
-  MppMergeCurrentScope current;
+  if (!DbMergeDbOpen()) return DB_STS_MERGE_NO_RECORD;
+  DbMergeCurrentScope current;
   return DbGetRegionIdForEntityF(elementId, regionId);
 }
 

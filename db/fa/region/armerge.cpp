@@ -5,6 +5,7 @@
 
 #include "db/fa/region/appregion.h"
 #include "db/util/dbmerge.h"
+#include "db/util/dbmergewalk.h"
 #include "db/util/dbmergeindex.h"
 #include "db/util/dbmergeread.h"
 #include "platform/kdb/kdb.h"
@@ -26,23 +27,6 @@ int32_t marWordAt(const void* record, int offset) {
   int32_t v;
   std::memcpy(&v, static_cast<const char*>(record) + offset, 4);
   return v;
-}
-
-// The merge database current for the life of the scope.
-class MarMergeCurrentScope {
- public:
-  MarMergeCurrentScope() : saved_(Db::getCurrent()) { pdmMergeDb()->makeCurrent(); }
-  ~MarMergeCurrentScope() { Db::m_current = saved_; }
-  MarMergeCurrentScope(const MarMergeCurrentScope&) = delete;
-  MarMergeCurrentScope& operator=(const MarMergeCurrentScope&) = delete;
-
- private:
-  Db* saved_;
-};
-
-bool marMergeOpen() {
-  Db* db = pdmMergeDb();
-  return db && db->isOpen();
 }
 
 // Entity ids of an application-region list (list id 0: none); 0 or a status.
@@ -138,8 +122,8 @@ int marGetRecord(int relation, int index, const void* key, Record** out, Read re
 // ---- superelements ----------------------------------------------------------------------
 
 int pdmMergeReadSuperelementMembers(pdmMergeSuperelementRecord* record) {
-  if (!marMergeOpen()) return DB_STS_MERGE_NO_RECORD;
-  MarMergeCurrentScope current;
+  if (!DbMergeDbOpen()) return DB_STS_MERGE_NO_RECORD;
+  DbMergeCurrentScope current;
   return marListIds(marWordAt(record->record, kMarSuperListOffset), &record->memberCount, &record->memberIds);
 }
 
@@ -186,8 +170,8 @@ int pdmMergeNextSuperelementName(char* name) {
 int pdmMergeReadDofListRegions(pdmMergeDofListRecord* record) {
   const int items = marWordAt(record->record, kMarDofCountOffset);
   if (items <= 0) return 0;
-  if (!marMergeOpen()) return DB_STS_MERGE_NO_RECORD;
-  MarMergeCurrentScope current;
+  if (!DbMergeDbOpen()) return DB_STS_MERGE_NO_RECORD;
+  DbMergeCurrentScope current;
   record->entityCounts = static_cast<int32_t*>(MEM_ALLOC(kMarMergeApp, static_cast<unsigned>(items) * 4u));
   record->entityIds = static_cast<int32_t**>(MEM_ALLOC(kMarMergeApp, static_cast<unsigned>(items) * sizeof(int32_t*)));
   if (!record->entityCounts || !record->entityIds) return PDM_MERGE_STS_NO_MEMORY;
