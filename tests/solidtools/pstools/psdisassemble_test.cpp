@@ -1,0 +1,275 @@
+// Faces of bodies held by the kernel turned into untrimmed surface blobs:
+// the form-1035 blob evaluates to the kernel's surface over the face's box,
+// a face on a sphere becomes the exact sphere, and the area estimate follows
+// its sampling rule on closed-form derivatives.
+#include "solidtools/pstools/psdisassemble.h"
+
+#include <gtest/gtest.h>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <cmath>
+#include <cstring>
+#include <gp_Ax2.hxx>
+#include <vector>
+
+#include "db/util/dbcad.h"
+#include "geom/build/framed.h"
+#include "geom/eval/sgmsurface.h"
+#include "geom/math/blobheader.h"
+#include "platform/solidkernel/skimpl.h"
+#include "platform/solidkernel/solidkernel.h"
+#include "sgm/sgmcadtag.h"
+#include "sgm/sgmhooks.h"
+#include "solidtools/pstools/pskernel.h"
+#include "solidtools/pstools/pssurfarea.h"
+#include "tests/db/util/geom/geomTestUtil.h"
+#include "utilities/memory/mem.h"
+
+namespace psdisassemble_test {
+
+constexpr double kPi = 3.141592653589793238462643;
+
+class PsDisassemble : public geomtest::GeomSession {
+ protected:
+  void SetUp() override {
+    GeomSession::SetUp();
+    SgmRegisterSurfaceFormHooks();
+    PsRegisterEvalHooks();
+    const int journal = 0, len = 6;
+    int ifail = -1;
+    STAMOD(&journal, "KORVIN", &len, &ifail);
+    ASSERT_EQ(ifail, 0);
+    model_ = geomtest::makeCadModel("part", 101867);
+  }
+  void TearDown() override {
+    PsDisassembleSetRefit(nullptr);
+    int ifail = -1;
+    STOMOD(&ifail);
+    GeomSession::TearDown();
+  }
+  static std::vector<int> faces(const TopoDS_Shape& shape) {
+    int b = 0;
+    EXPECT_EQ(sk::registerBody(shape, &b), 0);
+    int n = 0, *f = nullptr;
+    EXPECT_EQ(PK_BODY_ask_faces(b, &n, &f), 0);
+    std::vector<int> out(f, f + n);
+    PK_MEMORY_free(f);
+    return out;
+  }
+  // A CAD face blob over the face's box, stored as a surface and tied to
+  // the face by a model tag entry of its own.
+  std::vector<int32_t> faceBlob(int face) {
+    std::vector<int32_t> blob(31, 0);
+    blob[0] = 1010, blob[1] = 31, blob[5] = 28, blob[27] = face, blob[25] = 77;
+    double box[4];
+    EXPECT_EQ(PK_FACE_find_uvbox(face, box), 0);
+    GeomBlobSetReal(blob.data(), 18, static_cast<float>(box[0]));
+    GeomBlobSetReal(blob.data(), 19, static_cast<float>(box[2]));
+    GeomBlobSetReal(blob.data(), 20, static_cast<float>(box[1]));
+    GeomBlobSetReal(blob.data(), 21, static_cast<float>(box[3]));
+    const int32_t surface = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, blob);
+    EXPECT_GT(surface, 0);
+    const char* handles[1] = {"h"};
+    const int kernelTags[1] = {face}, kinds[1] = {0}, ids[1] = {surface};
+    EXPECT_EQ(SgmDbCCadModelTagEntry(model_, 3, 1, 1, 0, handles, kernelTags, kinds, ids, nullptr, nullptr), 0);
+    blob[28] = SgmDbLastCreatedModelTag();
+    return blob;
+  }
+  static double dist(const double* a, const double* b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+  }
+  int32_t model_ = 0;
+};
+
+TEST_F(PsDisassemble, FacesBecomeSurfacesOfTheirBoxes) {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 20, 20, 10).Shape();
+  const TopoDS_Shape cyl = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, -5), gp_Dir(0, 0, 1)), 3, 20).Shape();
+  int cylinders = 0;
+  for (int f : faces(BRepAlgoAPI_Cut(box, cyl).Shape())) {
+    SCOPED_TRACE(f);
+    const std::vector<int32_t> face = faceBlob(f);
+    int32_t* out = nullptr;
+    int status = -1;
+    SgmDisassembleParasolidSurf(face.data(), 0.0f, 0, &out, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out[0], 1035);
+    EXPECT_EQ(out[1], 30);
+    EXPECT_EQ(out[2], 52054);
+    EXPECT_EQ(out[5], 28);
+    EXPECT_EQ(out[27], f);
+    for (int w : {18, 19, 20, 21, 25}) EXPECT_EQ(out[w], face[w]) << w;
+    int32_t maxId = 0;
+    ASSERT_EQ(mDbGetMaxCadModelId(&maxId), 0);
+    EXPECT_EQ(out[28], maxId + 1);
+    EXPECT_EQ(out[29], 0);
+    // The blob over its square is the kernel's surface over the face's box.
+    int surf = 0, cls = 0;
+    ASSERT_EQ(PK_FACE_ask_surf(f, &surf), 0);
+    ASSERT_EQ(PK_ENTITY_ask_class(surf, &cls), 0);
+    double uv[4];
+    ASSERT_EQ(PK_FACE_find_uvbox(f, uv), 0);
+    const double du = uv[2] - uv[0], dv = uv[3] - uv[1];
+    for (double s : {0.1, 0.5, 0.9})
+      for (double t : {0.2, 0.7}) {
+        double r[21] = {}, k[3];
+        int st = -1;
+        SrfevlDbl(out, s, t, 0, r, &st);
+        ASSERT_EQ(st, 0);
+        ASSERT_EQ(PK_SURF_eval(surf, uv[0] + s * du, uv[1] + t * dv, 0, 0, k), 0);
+        EXPECT_LT(dist(r, k), 1e-4) << s << " " << t;
+      }
+    // Planes and cylinders: the estimate is the box's area on the surface.
+    const float area = GeomBlobReal(out, 26);
+    if (cls == SK_CLASS_PLANE) {
+      EXPECT_NEAR(area, du * dv, 1e-3 * du * dv);
+      EXPECT_EQ(out[22], 0);
+      EXPECT_EQ(out[23], 0);
+    } else {
+      ASSERT_EQ(cls, SK_CLASS_CYL);
+      ++cylinders;
+      EXPECT_NEAR(area, 3.0 * du * dv, 1e-3 * 3.0 * du * dv);
+      EXPECT_EQ(out[22], du > 2 * kPi - 1e-6 ? 1 : 0) << "closed round the hole";
+      EXPECT_EQ(out[23], 0);
+    }
+    MEM_FREE(MEM_APPL_SGM, out);
+  }
+  EXPECT_EQ(cylinders, 1);
+}
+
+TEST_F(PsDisassemble, SphereFaceBecomesTheWholeSphere) {
+  const double c[3] = {1, 2, 3}, radius = 4;
+  const std::vector<int> fs = faces(BRepPrimAPI_MakeSphere(gp_Pnt(c[0], c[1], c[2]), radius).Shape());
+  ASSERT_EQ(fs.size(), 1u);
+  const std::vector<int32_t> face = faceBlob(fs[0]);
+  int32_t* out = nullptr;
+  int status = -1;
+  SgmDisassembleParasolidSurf(face.data(), 0.01f, 0, &out, &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out[0], 1032);
+  EXPECT_EQ(out[1], 28);
+  EXPECT_EQ(out[2], 52054);
+  EXPECT_FLOAT_EQ(GeomBlobReal(out, 18), 0.0f);
+  EXPECT_FLOAT_EQ(GeomBlobReal(out, 19), 6.2831855f);
+  EXPECT_FLOAT_EQ(GeomBlobReal(out, 20), -1.5707964f);
+  EXPECT_FLOAT_EQ(GeomBlobReal(out, 21), 1.5707964f);
+  // The sphere blob runs as the kernel's sphere over the whole box.
+  int surf = 0;
+  ASSERT_EQ(PK_FACE_ask_surf(fs[0], &surf), 0);
+  for (double s : {0.05, 0.3, 0.6, 0.95})
+    for (double t : {0.1, 0.5, 0.8}) {
+      double r[21] = {}, k[3];
+      int st = -1;
+      SrfevlDbl(out, s, t, 0, r, &st);
+      ASSERT_EQ(st, 0);
+      ASSERT_EQ(PK_SURF_eval(surf, 2 * kPi * s, -kPi / 2 + kPi * t, 0, 0, k), 0);
+      EXPECT_LT(dist(r, k), 1e-5) << s << " " << t;
+      EXPECT_NEAR(dist(r, c), radius, 1e-5);
+    }
+  // The estimate by its rule on the closed-form derivatives: |Su| = 2 pi R
+  // cos(latitude), |Sv| = pi R, at right angles; |Su| about 1.7 |Sv| gives
+  // 5 x 3 points, which become 5 x 5 at 0.1, 0.3, ..., 0.9.
+  double su = 0.0;
+  for (int j = 0; j < 5; ++j) su += 2 * kPi * radius * std::cos(-kPi / 2 + kPi * (0.1 + 0.2 * j));
+  const double expected = (su / 5.0) * (kPi * radius);
+  EXPECT_NEAR(GeomBlobReal(out, 26), expected, 1e-4 * expected);
+  MEM_FREE(MEM_APPL_SGM, out);
+}
+
+int32_t* gHeld = nullptr;
+double gTolerance = 0.0;
+int gReleases = 0;
+// A refit that hands back the surface as a plane of the same box.
+int fakeRefit(int mode, double tolerance, const int32_t* blob, int32_t** result) {
+  if (gHeld) {
+    delete[] gHeld;
+    gHeld = nullptr;
+    ++gReleases;
+  }
+  *result = nullptr;
+  if (mode == 1) return 0;
+  gTolerance = tolerance;
+  gHeld = new int32_t[blob[1]];
+  std::memcpy(gHeld, blob, static_cast<std::size_t>(blob[1]) * 4);
+  gHeld[0] = 1013;
+  *result = gHeld;
+  return 0;
+}
+int failingRefit(int, double, const int32_t*, int32_t** result) {
+  *result = nullptr;
+  return 5;
+}
+
+TEST_F(PsDisassemble, RefitTakesAFifthOfTheToleranceAndIsReleased) {
+  const std::vector<int> fs = faces(BRepPrimAPI_MakeBox(1, 2, 3).Shape());
+  const std::vector<int32_t> face = faceBlob(fs[0]);
+  int32_t* out = nullptr;
+  int status = -1;
+  SgmDisassembleParasolidSurf(face.data(), 0.5f, 1, &out, &status);
+  EXPECT_EQ(status, PS_DISASM_REFIT_FAILED) << "no refit installed";
+  EXPECT_EQ(out, nullptr);
+  PsDisassembleSetRefit(fakeRefit);
+  gReleases = 0;
+  SgmDisassembleParasolidSurf(face.data(), 0.5f, 1, &out, &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out[0], 1013) << "the refit's result";
+  EXPECT_NEAR(gTolerance, 0.1, 1e-7);
+  EXPECT_EQ(gHeld, nullptr);
+  EXPECT_EQ(gReleases, 1);
+  MEM_FREE(MEM_APPL_SGM, out);
+  // Tolerance 0 without the geometry tolerance preference: 0.2 x 0.005.
+  SgmDisassembleParasolidSurf(face.data(), 0.0f, 1, &out, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NEAR(gTolerance, 0.001, 1e-9);
+  MEM_FREE(MEM_APPL_SGM, out);
+  PsDisassembleSetRefit(failingRefit);
+  SgmDisassembleParasolidSurf(face.data(), 0.5f, 1, &out, &status);
+  EXPECT_EQ(status, PS_DISASM_REFIT_FAILED);
+  EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(PsDisassemble, BadInput) {
+  int status = -1;
+  std::vector<int32_t> face(31, 0);
+  face[0] = 1010, face[5] = 28;
+  SgmDisassembleParasolidSurf(face.data(), 0.0f, 0, nullptr, &status);
+  EXPECT_EQ(status, PS_DISASM_NO_MEMORY) << "no output pointer";
+  int32_t* out = reinterpret_cast<int32_t*>(&status);
+  std::vector<int32_t> curve(24, 0);
+  curve[0] = 112;
+  SgmDisassembleParasolidSurf(curve.data(), 0.0f, 0, &out, &status);
+  EXPECT_EQ(status, PS_DISASM_NOT_CAD_FACE);
+  EXPECT_EQ(out, nullptr);
+  face[28] = 999;  // no model tag entry of that id
+  SgmDisassembleParasolidSurf(face.data(), 0.0f, 0, &out, &status);
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(out, nullptr);
+}
+
+TEST(PsSurfAreaEstimate, GridFollowsTheLongerDerivative) {
+  // Planes built in a frame over [0, a] x [0, b]: |Su| = a, |Sv| = b; the
+  // estimate is a b whatever grid is chosen.
+  for (const auto& [a, b] : std::vector<std::pair<float, float>>{{2, 2}, {6, 2}, {1, 30}, {0.5f, 0.25f}}) {
+    int32_t blob[28] = {};
+    const float lower[2] = {0, 0}, upper[2] = {a, b};
+    float x[3] = {1, 0, 0}, y[3] = {0, 0.6f, 0.8f}, z[3] = {0, -0.8f, 0.6f};
+    const float origin[3] = {1, 2, 3};
+    const int body = 0, flag = 0, noClamp = 0;
+    int st = -1;
+    SGM_BUILD_PLANE_BLOB(lower, upper, &body, x, y, z, origin, &flag, nullptr, &noClamp, blob, &st);
+    ASSERT_EQ(st, 0);
+    EXPECT_NEAR(SgmSurfaceAreaEstimate(blob), a * b, 1e-5 * a * b) << a << " x " << b;
+    EXPECT_EQ(SgmSurfaceAreaEstimateShim(blob), SgmSurfaceAreaEstimate(blob));
+  }
+  int32_t curve[24] = {};
+  curve[0] = 101;
+  EXPECT_EQ(SgmSurfaceAreaEstimate(curve), -1.0);
+  EXPECT_EQ(SgmSurfaceAreaEstimate(nullptr), -1.0);
+}
+
+}  // namespace psdisassemble_test
