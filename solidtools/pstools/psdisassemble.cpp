@@ -13,6 +13,7 @@
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmblob.h"
 #include "sgm/sgmcadtag.h"
+#include "sgm/sgmdb.h"
 #include "sgm/sgmps.h"
 #include "solidtools/pstools/pssurfarea.h"
 #include "utilities/memory/mem.h"
@@ -145,4 +146,44 @@ void SgmDisassembleParasolidSurf(const int32_t* face, float tolerance, int refit
     *status = PS_DISASM_NO_MEMORY;
   if (refitted) gRefit(1, refitTolerance, nullptr, &refitted);
   *out = copy;
+}
+
+void SgmDisassembleParasolidSurfCopy(const int32_t* face, int capacity, float tolerance, int32_t* buffer, int* status) {
+  int32_t* result = nullptr;
+  SgmDisassembleParasolidSurf(face, tolerance, 1, &result, status);
+  if (*status != 0 || !result) return;
+  if (result[1] <= capacity)
+    std::memcpy(buffer, result, static_cast<std::size_t>(result[1]) * sizeof(int32_t));
+  else
+    *status = PS_DISASM_BUFFER_SHORT;
+  MEM_FREE(MEM_APPL_SGM, result);
+}
+
+int SgmPsRefitCadSurface(const int32_t* surface, double tolerance, const int32_t** out) {
+  if (!out) return PS_DISASM_NO_OUTPUT;
+  *out = nullptr;
+  if (!surface) return PS_DISASM_NO_OUTPUT;
+  int found = 0;
+  const auto visit = [](int32_t* blob, int32_t, int, void* context) {
+    if (blob && blob[0] == 1035) *static_cast<int*>(context) = 1;
+    return 0;
+  };
+  if (int st = SgmDbWalkGeometry(const_cast<int32_t*>(surface), surface[1], visit, &found)) return st;
+  if (!found) {
+    *out = surface;
+    return 0;
+  }
+  int32_t* refitted = nullptr;
+  const double half = 0.5 * tolerance;
+  if (!gRefit || gRefit(0, half, surface, &refitted) != 0 || !refitted) {
+    if (gRefit) gRefit(1, half, nullptr, &refitted);
+    return PS_DISASM_REFIT_FAILED;
+  }
+  const int length = refitted[1];
+  auto* copy = static_cast<int32_t*>(MEM_ALLOC(MEM_APPL_SGM, static_cast<unsigned>(length) * 4u));
+  if (copy) std::memcpy(copy, refitted, static_cast<std::size_t>(length) * sizeof(int32_t));
+  gRefit(1, half, nullptr, &refitted);
+  if (!copy) return PS_DISASM_NO_MEMORY;
+  *out = copy;
+  return 0;
 }

@@ -39,3 +39,15 @@ void SgmDisassembleParasolidSurf(const int32_t* face, float tolerance, int refit
 // 0 to 2 pi, v from -pi/2 to pi/2, the blob's placement); other surfaces are
 // left alone. 0, the kernel's status, or 38002500.
 int SgmPsSphereSurfaceBlob(int32_t* blob);
+
+// SgmDisassembleParasolidSurf with the refit, its result copied into the
+// caller's buffer of capacity words: its status, or 38000001 (the buffer
+// untouched) when the result is longer than the buffer.
+void SgmDisassembleParasolidSurfCopy(const int32_t* face, int capacity, float tolerance, int32_t* buffer, int* status);
+
+// A surface blob holding a form-1035 part anywhere in it is refitted (to
+// half the tolerance) into a new block (MEM_ALLOC, application 15) for the
+// caller; a blob without one is its own result (*out = surface). 0,
+// 38000003 without an output pointer, the walk's status, 38002500 when the
+// refit fails, 1000025 without memory.
+int SgmPsRefitCadSurface(const int32_t* surface, double tolerance, const int32_t** out);

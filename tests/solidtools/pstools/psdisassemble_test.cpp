@@ -233,6 +233,56 @@ TEST_F(PsDisassemble, RefitTakesAFifthOfTheToleranceAndIsReleased) {
   EXPECT_EQ(out, nullptr);
 }
 
+TEST_F(PsDisassemble, CopyIntoTheCallersBuffer) {
+  const std::vector<int> fs = faces(BRepPrimAPI_MakeBox(1, 2, 3).Shape());
+  const std::vector<int32_t> face = faceBlob(fs[0]);
+  PsDisassembleSetRefit(fakeRefit);
+  std::vector<int32_t> buffer(30, -5);
+  int status = -1;
+  SgmDisassembleParasolidSurfCopy(face.data(), 29, 0.5f, buffer.data(), &status);
+  EXPECT_EQ(status, PS_DISASM_BUFFER_SHORT) << "one word short";
+  EXPECT_EQ(buffer, std::vector<int32_t>(30, -5)) << "untouched";
+  SgmDisassembleParasolidSurfCopy(face.data(), 30, 0.5f, buffer.data(), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(buffer[0], 1013);
+  EXPECT_EQ(buffer[1], 30);
+  EXPECT_EQ(buffer[27], fs[0]);
+  EXPECT_EQ(gHeld, nullptr) << "the refit's result released";
+}
+
+TEST_F(PsDisassemble, RefitOnlyWhatTheModellerHolds) {
+  const std::vector<int> fs = faces(BRepPrimAPI_MakeBox(1, 2, 3).Shape());
+  const std::vector<int32_t> face = faceBlob(fs[0]);
+  int32_t* cad = nullptr;
+  int status = -1;
+  SgmDisassembleParasolidSurf(face.data(), 0.5f, 0, &cad, &status);
+  ASSERT_EQ(status, 0);
+  // A plane of its own is its own result, not a copy.
+  int32_t plane[28] = {};
+  const float lower[2] = {0, 0}, upper[2] = {1, 1};
+  float x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};
+  const float origin[3] = {0, 0, 0};
+  const int body = 0, flag = 0, noClamp = 0;
+  SGM_BUILD_PLANE_BLOB(lower, upper, &body, x, y, z, origin, &flag, nullptr, &noClamp, plane, &status);
+  ASSERT_EQ(status, 0);
+  const int32_t* out = nullptr;
+  EXPECT_EQ(SgmPsRefitCadSurface(plane, 0.4, &out), 0);
+  EXPECT_EQ(out, plane);
+  EXPECT_EQ(SgmPsRefitCadSurface(plane, 0.4, nullptr), PS_DISASM_NO_OUTPUT);
+  // The modeller's surface is refitted to half the tolerance.
+  EXPECT_EQ(SgmPsRefitCadSurface(cad, 0.4, &out), PS_DISASM_REFIT_FAILED) << "no refit installed";
+  EXPECT_EQ(out, nullptr);
+  PsDisassembleSetRefit(fakeRefit);
+  ASSERT_EQ(SgmPsRefitCadSurface(cad, 0.4, &out), 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_NE(out, cad);
+  EXPECT_EQ(out[0], 1013);
+  EXPECT_NEAR(gTolerance, 0.2, 1e-12);
+  EXPECT_EQ(gHeld, nullptr);
+  MEM_FREE(MEM_APPL_SGM, const_cast<int32_t*>(out));
+  MEM_FREE(MEM_APPL_SGM, cad);
+}
+
 TEST_F(PsDisassemble, BadInput) {
   int status = -1;
   std::vector<int32_t> face(31, 0);
