@@ -183,6 +183,11 @@ int SgmBlobGetTrimInfo(const int32_t* blob, int* nLoops, int* loopOffset, double
   }
 }
 
+int SgmBlobCadFormKind(const int32_t* blob) {
+  if (!blob) return 0;
+  return blob[0] == 1010 ? 1 : blob[0] == 1035 ? 2 : 0;
+}
+
 int PSFace2TrimSfExact(const int32_t* face, int32_t** out) {
   *out = nullptr;
   PsFaceBoundary b;

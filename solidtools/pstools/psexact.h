@@ -51,6 +51,9 @@ int PSFace2TrimSfOtsBoundary(int mode, const int32_t* face, PsFaceBoundary* boun
 // offset and parent offset 1).
 int SgmBlobGetTrimInfo(const int32_t* blob, int* nLoops, int* loopOffset, double box[4], int* parentOffset);
 
+// 1 for a CAD face blob of form 1010, 2 for form 1035, else 0.
+int SgmBlobCadFormKind(const int32_t* blob);
+
 // The face converted into a trimmed-surface blob in a new block (MEM_ALLOC,
 // application 15) that the caller frees: 0; the boundary's status; 2 when
 // the face's surface cannot be obtained or the builder fails. *out is null

@@ -96,6 +96,7 @@ class PsExact : public geomtest::GeomSession {
     GeomBlobSetReal(blob.data(), 19, static_cast<float>(box[2]));
     GeomBlobSetReal(blob.data(), 20, static_cast<float>(box[1]));
     GeomBlobSetReal(blob.data(), 21, static_cast<float>(box[3]));
+    GeomBlobSetReal(blob.data(), 26, -1.0f);  // area not known yet
     const int32_t surface = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, blob);
     const char* handles[1] = {"h"};
     const int kernelTags[1] = {face}, kinds[1] = {0}, ids[1] = {surface};
@@ -259,6 +260,8 @@ TEST_F(PsExact, BoundaryBoxAndTrimSummary) {
   EXPECT_EQ(box[1], 1.0);
   const int32_t* p = out + parent - 1;
   EXPECT_EQ(p[0], 1035) << "the parent is the face's surface";
+  EXPECT_NEAR(GeomBlobReal(out, 26), 200.0f, 1e-3f) << "the face's area cached";
+  EXPECT_EQ(out[4], blob[4]);
   EXPECT_FLOAT_EQ(GeomBlobReal(p, 18), static_cast<float>(bd.box[0]));
   EXPECT_FLOAT_EQ(GeomBlobReal(p, 21), static_cast<float>(bd.box[3]));
   MEM_FREE(MEM_APPL_SGM, out);
@@ -272,6 +275,11 @@ TEST_F(PsExact, BoundaryBoxAndTrimSummary) {
   EXPECT_EQ(SgmBlobGetTrimInfo(plain.data(), &loops, &loopOffset, box, &parent), 2);
   EXPECT_EQ(parent, 1);
   EXPECT_EQ(loopOffset, 1);
+  for (const auto& [form, kind] : std::vector<std::pair<int, int>>{{1010, 1}, {1035, 2}, {1002, 0}, {112, 0}}) {
+    plain[0] = form;
+    EXPECT_EQ(SgmBlobCadFormKind(plain.data()), kind) << form;
+  }
+  EXPECT_EQ(SgmBlobCadFormKind(nullptr), 0);
   plain[0] = 101;
   EXPECT_EQ(SgmBlobGetTrimInfo(plain.data(), &loops, &loopOffset, box, &parent), 1);
   EXPECT_EQ(parent, 0);
