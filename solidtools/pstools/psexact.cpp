@@ -104,7 +104,7 @@ int boundaryOf(const EdsPsTrimmedSurface& rec, int faceTag, const int32_t* face,
   }
   // The box moved across the seam.
   int pu = 1, pv = 1;
-  SgmPsFaceSurfPeriodic(face, &pu, &pv);
+  if (SgmPsFaceSurfPeriodic(face, &pu, &pv) != 0) pu = pv = 1;
   if (pu) seamShift(box[0], box[1], fu[0], fu[1]);
   if (pv) seamShift(box[2], box[3], fv[0], fv[1]);
   std::memcpy(b->box, box, sizeof box);
@@ -120,10 +120,16 @@ int boundaryOf(const EdsPsTrimmedSurface& rec, int faceTag, const int32_t* face,
 }  // namespace
 
 int SgmPsFaceSurfPeriodic(const int32_t* blob, int* periodicU, int* periodicV) {
-  *periodicU = *periodicV = 1;
-  int tag = 0, surf = 0;
+  *periodicU = *periodicV = 0;
+  int tag = 0, surf = 0, isSurf = 0;
   if (SgmBlobGetCadTag(blob, &tag) != 0) return SGM_STS_NOT_CAD_FORM;
-  if (int rc = PK_FACE_ask_surf(tag, &surf)) return SgmPsClearLastError(rc);
+  if (int rc = PK_ENTITY_is_surf(tag, &isSurf)) return SgmPsClearLastError(rc);
+  if (isSurf) {
+    surf = tag;
+  } else {
+    int orientation = 0;
+    if (int rc = PK_FACE_ask_oriented_surf(tag, &surf, &orientation)) return SgmPsClearLastError(rc);
+  }
   double ranges[4];
   int periodic[2];
   if (int rc = PK_SURF_ask_params(surf, ranges, periodic)) return SgmPsClearLastError(rc);

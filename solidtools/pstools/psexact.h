@@ -34,8 +34,9 @@ struct PsFaceBoundary {
   double box[4] = {0, 0, 0, 0};
 };
 
-// Whether the surface of the blob's face closes periodically in u and in v
-// (1 each); the kernel's status, both 1 when it fails.
+// Whether the surface of the blob's kernel tag (a surface, else a face's
+// surface) is periodic in u and in v (1 each): 0, 13000022 for a blob that
+// is not CAD-linked, or the kernel's status (both flags 0).
 int SgmPsFaceSurfPeriodic(const int32_t* blob, int* periodicU, int* periodicV);
 
 // The face's boundary: 0; 21 not form 1010; 26 the trimming loops could not

@@ -286,6 +286,39 @@ TEST_F(PsExact, BoundaryBoxAndTrimSummary) {
   EXPECT_EQ(box[1], 1.0);
 }
 
+TEST_F(PsExact, PeriodicDirectionsOfTheFaceSurface) {
+  // Block minus cylinder: planes are periodic in neither direction, the
+  // hole's cylinder in u only; a tag that is neither face nor surface fails
+  // with both flags 0.
+  int b = 0;
+  ASSERT_EQ(sk::registerBody(blockMinusCylinder(), &b), 0);
+  int nf = 0, *fs = nullptr;
+  ASSERT_EQ(PK_BODY_ask_faces(b, &nf, &fs), 0);
+  int cylinders = 0;
+  for (int i = 0; i < nf; ++i) {
+    std::vector<int32_t> blob(31, 0);
+    blob[0] = 1010, blob[5] = 28, blob[27] = fs[i];
+    int surf = 0, cls = 0, pu = -1, pv = -1;
+    ASSERT_EQ(PK_FACE_ask_surf(fs[i], &surf), 0);
+    ASSERT_EQ(PK_ENTITY_ask_class(surf, &cls), 0);
+    ASSERT_EQ(SgmPsFaceSurfPeriodic(blob.data(), &pu, &pv), 0);
+    EXPECT_EQ(pu, cls == SK_CLASS_CYL ? 1 : 0);
+    EXPECT_EQ(pv, 0);
+    cylinders += cls == SK_CLASS_CYL;
+    blob[27] = surf;  // the surface itself
+    ASSERT_EQ(SgmPsFaceSurfPeriodic(blob.data(), &pu, &pv), 0);
+    EXPECT_EQ(pu, cls == SK_CLASS_CYL ? 1 : 0);
+  }
+  PK_MEMORY_free(fs);
+  EXPECT_EQ(cylinders, 1);
+  std::vector<int32_t> blob(31, 0);
+  blob[0] = 1010, blob[5] = 28, blob[27] = b;  // a body
+  int pu = -1, pv = -1;
+  EXPECT_NE(SgmPsFaceSurfPeriodic(blob.data(), &pu, &pv), 0);
+  EXPECT_EQ(pu, 0);
+  EXPECT_EQ(pv, 0);
+}
+
 TEST_F(PsExact, NotACadFace) {
   std::vector<int32_t> blob(31, 0);
   blob[0] = 1035, blob[5] = 28;
