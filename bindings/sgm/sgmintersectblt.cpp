@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "bindings/common/dbblt.h"
 #include "bindings/sgm/sgmbltblob.h"
 #include "geom/build/planecurve.h"
 #include "geom/intersect/planeplane.h"
+#include "sgm/intersect/curvecurve.h"
 #include "sm/interface/smmsg.h"
 
 void SmBltGetPlanePlaneInfo(int argc, SmValue* argv, SmValue* result) {
@@ -43,10 +45,40 @@ void SmBltIntersectPlaneCurve(int argc, SmValue* argv, SmValue* /*result*/) {
   a.finish();
 }
 
+void SmBltIntersectCurveCurve(int argc, SmValue* argv, SmValue* /*result*/) {
+  DbBltArgs a;
+  if (!a.fetch("r[] r[] r r I R[] R[] R[] R[]", argc, argv)) return;
+  std::vector<int32_t> curves[2];
+  for (int k = 0; k < 2; ++k) {
+    const int length = SgmBltBlobLength(a.ra(k), a.n(k));
+    if (length < 2 || length > a.n(k)) {
+      SmMsgCodeInts(SGM_BLT_SEVERITY_ERROR, DB_BLT_MSG_TOO_FEW, std::max(length, 2), 2);
+      return;
+    }
+    const int32_t* words = reinterpret_cast<const int32_t*>(a.ra(k));
+    curves[k].assign(words, words + length);
+  }
+  const float tolerance = a.r(2);
+  const int n = static_cast<int>(a.r(3));
+  try {
+    int* count = a.I(4);
+    float* params = a.ra(5, 2L * CURVE_CURVE_MAX_RESULTS);
+    float* dists = a.ra(6, CURVE_CURVE_MAX_RESULTS);
+    float* points1 = a.ra(7, 3L * CURVE_CURVE_MAX_RESULTS);
+    float* points2 = a.ra(8, 3L * CURVE_CURVE_MAX_RESULTS);
+    INTERSECT_CURVE_CURVE(curves[0].data(), curves[1].data(), &tolerance, &n, count, params, dists, points1, points2);
+  } catch (const std::bad_alloc&) {
+    DbBltNoRoom();
+    return;
+  }
+  a.finish();
+}
+
 void SgmBltIntersectRegisterRows() {
   static const DbBltRow rows[] = {
       {"get_plane_plane_info", SmBltGetPlanePlaneInfo},
       {"intersect_plane_curve", SmBltIntersectPlaneCurve},
+      {"intersect_curve_curve", SmBltIntersectCurveCurve},
   };
   DbBltRegisterRows(rows, static_cast<int>(sizeof rows / sizeof rows[0]));
 }

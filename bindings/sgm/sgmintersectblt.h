@@ -13,6 +13,13 @@ void SmBltGetPlanePlaneInfo(int argc, SmValue* argv, SmValue* result);
 // shorter than its own length word is reported (7000005) and not read.
 void SmBltIntersectPlaneCurve(int argc, SmValue* argv, SmValue* result);
 
+// intersect_curve_curve(curve1, curve2, tol, n, OUT count, OUT params,
+// OUT distances, OUT points1, OUT points2): up to 10 pairs of points where
+// the curves meet (always at least the closest pair); no result value. A
+// curve blob shorter than its own length word is reported (7000005) and
+// not read.
+void SmBltIntersectCurveCurve(int argc, SmValue* argv, SmValue* result);
+
 // Registers the intersection built-ins whose routines are present.
 void SgmBltIntersectRegisterRows();
 // Adds the rows' registrar to the interpreter's built-in registry.

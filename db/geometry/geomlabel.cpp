@@ -130,8 +130,10 @@ int DbGetBaseSurfaceDefn(const int32_t* blob, const int32_t** base) {
     if (hops == glMaxReferences) return DB_STS_SURFACE_NOT_FOUND;
     if (const int st = DbGetSurfaceBlob(glReferenced(blob), &blob)) return st;
     // A trimmed surface reached through a reference gives way to its parent,
-    // which starts at the word named after the trimmed header.
-    while (blob[DB_BLOB_FORM] == DB_SURFACE_FORM_TRIMMED && glReferenced(blob) > 0) blob += glReferenced(blob);
+    // which starts d - 1 words past the loop count (word H - 1), d being the
+    // word after the trimmed header.
+    while (blob[DB_BLOB_FORM] == DB_SURFACE_FORM_TRIMMED && glReferenced(blob) > 0)
+      blob += blob[DB_BLOB_HEADER_LENGTH] - 2 + glReferenced(blob);
   }
   *base = blob;
   return 0;

@@ -1,12 +1,15 @@
 // Second database for merging.
 #include "db/util/dbmerge.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 
+#include "db/util/dbheap.h"
 #include "db/util/dblock.h"
 #include "db/util/dbsession.h"
 #include "db/util/dbstatus.h"
+#include "db/util/pdm.h"
 #include "platform/kdb/kdb.h"
 #include "utilities/memory/mem.h"
 
@@ -17,7 +20,7 @@ constexpr int kMergeApp = 7;
 Db* mergeDb = nullptr;
 std::string mergeName;
 int mergeOpen = 0;
-PdmMergeData mergeData{nullptr, 0, 0, nullptr, nullptr};
+PdmMergeData mergeData{nullptr, 0, 0, nullptr, nullptr, nullptr};
 
 void mergeSilentCallback(const char*, int) {}
 
@@ -102,14 +105,11 @@ int mergeOpenFile(const char* path) {
 }
 
 void mergeFreeData() {
-  if (mergeData.pages) {
-    for (int32_t i = 0; i < mergeData.pageCount; ++i)
-      if (mergeData.pages[i]) MEM_FREE(kMergeApp, mergeData.pages[i]);
-    MEM_FREE(kMergeApp, mergeData.pages);
-  }
-  if (mergeData.pageBytes) MEM_FREE(kMergeApp, mergeData.pageBytes);
+  if (mergeData.pages) MEM_FREE(kMergeApp, mergeData.pages);
+  if (mergeData.heaps) MEM_FREE(kMergeApp, mergeData.heaps);
+  if (mergeData.relations) MEM_FREE(kMergeApp, mergeData.relations);
   if (mergeData.root) MEM_FREE(kMergeApp, mergeData.root);
-  mergeData = PdmMergeData{nullptr, 0, 0, nullptr, nullptr};
+  mergeData = PdmMergeData{nullptr, 0, 0, nullptr, nullptr, nullptr};
 }
 
 // Copies a cache page of the merge database into a tracked block.
@@ -127,6 +127,43 @@ int mergeCopyPage(CacheFile* cache, int32_t cachePage, char** out, int32_t* byte
   *out = copy;
   *bytes = size;
   return 0;
+}
+
+int32_t mergeGet32(const char*& in) {
+  int32_t v;
+  std::memcpy(&v, in, 4);
+  in += 4;
+  return v;
+}
+
+// The relation block of the root record: 43 stored descriptors (13 header
+// words, 8 index descriptors each). Indexes the program has and the stored
+// relation lacks are added empty; compare functions are bound from the key
+// types; cursors of the writing run are not carried over.
+void mergeReadRelations(const char* in, Relation* out) {
+  const Relation* compiled = dbRelCompiledTable();
+  for (int r = 0; r < DB_RELATION_COUNT; ++r) {
+    Relation& rel = out[r];
+    std::memset(static_cast<void*>(&rel), 0, sizeof rel);
+    std::memcpy(static_cast<void*>(&rel), in, DB_RELATION_HEADER_BYTES);
+    in += DB_RELATION_HEADER_BYTES;
+    for (BTreeIndex& ix : rel.index) {
+      std::memcpy(static_cast<void*>(&ix), in, DB_INDEX_SAVED_BYTES);
+      in += DB_INDEX_SAVED_BYTES;
+    }
+    if (rel.indexCount < 0 || rel.indexCount > DB_RELATION_MAX_INDEXES) rel.indexCount = 0;
+    for (int i = rel.indexCount; i < compiled[r].indexCount; ++i) {
+      rel.index[i] = compiled[r].index[i];
+      rel.index[i].rootPage = -1;
+      rel.index[i].rightmostLeaf = -1;
+    }
+    if (rel.indexCount < compiled[r].indexCount) rel.indexCount = compiled[r].indexCount;
+    for (BTreeIndex& ix : rel.index) {
+      ix.compare = dbRelCompareForKeyType(ix.keyType);
+      ix.cursorPage = -1;
+      ix.lastInsertPage = -1;
+    }
+  }
 }
 
 // A real preference of the merge database, widened; the default when the
@@ -154,7 +191,9 @@ double pdmMergeGetConvFactor() { return mergeRealPref(307, 1.0); }
 
 // ---- rolled-in data ------------------------------------------------------------
 
-const PdmMergeData& pdmMergeData() { return mergeData; }
+PdmMergeData& pdmMergeData() { return mergeData; }
+
+Db* pdmMergeDb() { return mergeDb; }
 
 int pdmMergeRollIn() {
   mergeFreeData();
@@ -173,32 +212,37 @@ int pdmMergeRollIn() {
   if (int st = mergeCopyPage(cache, rootPage, &mergeData.root, &mergeData.rootBytes)) return st;
   int32_t count = 0;
   if (mergeData.rootBytes >= 4) std::memcpy(&count, mergeData.root, 4);
-  if (count < 0 || static_cast<int64_t>(8) + 28LL * count > mergeData.rootBytes) {
+  if (count < 0 || count > (INT32_MAX - 152588) / 28 || pdmRootBytes(count) > mergeData.rootBytes) {
     mergeFreeData();
     return DB_STS_PDM_ROOT_UNREADABLE;
   }
-  if (count == 0) return 0;
-  mergeData.pages = static_cast<char**>(MEM_ALLOC(kMergeApp, static_cast<unsigned>(count) * sizeof(char*)));
-  mergeData.pageBytes = static_cast<int32_t*>(MEM_ALLOC(kMergeApp, static_cast<unsigned>(count) * 4u));
-  if (!mergeData.pages || !mergeData.pageBytes) {
+  constexpr int32_t kHeapBytes = 2 * DB_HEAP_DESCRIPTOR_SAVED_BYTES;
+  mergeData.pages = static_cast<PageTableEntry*>(
+      MEM_ALLOC(kMergeApp, static_cast<unsigned>(count > 0 ? count : 1) * sizeof(PageTableEntry)));
+  mergeData.heaps = static_cast<char*>(MEM_ALLOC(kMergeApp, kHeapBytes));
+  mergeData.relations = static_cast<Relation*>(MEM_ALLOC(kMergeApp, DB_RELATION_COUNT * sizeof(Relation)));
+  if (!mergeData.pages || !mergeData.heaps || !mergeData.relations) {
     mergeFreeData();
     return DB_STS_PDM_ROOT_UNREADABLE;
   }
+  const char* in = mergeData.root + 8;
+  for (int32_t i = 0; i < count; ++i) {
+    PageTableEntry& e = mergeData.pages[i];
+    const int32_t mapped = mergeGet32(in);
+    e.address = nullptr;
+    e.size = mergeGet32(in);
+    e.used = mergeGet32(in);
+    (void)mergeGet32(in);
+    (void)mergeGet32(in);
+    e.link = 0;
+    (void)mergeGet32(in);
+    e.cachePage = mergeGet32(in);
+    e.stored = mapped || e.used ? 1 : 0;
+    e.dirty = 0;
+  }
+  std::memcpy(mergeData.heaps, in, kHeapBytes);
+  mergeReadRelations(in + kHeapBytes, mergeData.relations);
   mergeData.pageCount = count;
-  for (int32_t i = 0; i < count; ++i) {
-    mergeData.pages[i] = nullptr;
-    mergeData.pageBytes[i] = 0;
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t words[7];
-    std::memcpy(words, mergeData.root + 8 + 28 * i, sizeof words);
-    const int32_t size = words[1], used = words[2], cachePage = words[6];
-    if (cachePage <= 0 || size <= 0 || used <= 0) continue;
-    if (int st = mergeCopyPage(cache, cachePage, &mergeData.pages[i], &mergeData.pageBytes[i])) {
-      mergeFreeData();
-      return st;
-    }
-  }
   return 0;
 }
 

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#include "db/util/dbrel.h"
+
+class Db;
+
 constexpr int DB_STS_MERGE_SCHEMA = 13100011;
 
 // 0 or 13000001, 13000221, 13000223, 13000232, 13000233, 13000234, 13100011.
@@ -24,16 +28,23 @@ int DbMergeIsOpen();
 double pdmMergeGetTolerance();
 double pdmMergeGetConvFactor();
 
-// Rolled-in persistent in-memory data of the merge database: the root
-// record and the content of every stored page (null for a page without
-// content), in arrays of the tracked allocator (application 7).
+// Rolled-in persistent in-memory data of the merge database, in blocks of
+// the tracked allocator (application 7): the root record as stored, the page
+// table (a page is mapped from the merge database's page cache on first use;
+// stored flag 1 for a page with saved content), the two heap descriptors as
+// stored and the 43 relation descriptors with their compare functions bound
+// and their stored cursors cleared. Without saved in-memory data the page
+// count is 0 and the pointers are null.
 struct PdmMergeData {
   char* root;
   int32_t rootBytes;
   int32_t pageCount;
-  char** pages;
-  int32_t* pageBytes;
+  PageTableEntry* pages;
+  char* heaps;
+  Relation* relations;
 };
 int pdmMergeRollIn();
 int pdmMergeRelease();
-const PdmMergeData& pdmMergeData();
+PdmMergeData& pdmMergeData();
+// The merge database object, null while none is open.
+Db* pdmMergeDb();

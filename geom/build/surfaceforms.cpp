@@ -1,5 +1,6 @@
 #include "geom/build/surfaceforms.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "geom/build/curveforms.h"
@@ -7,6 +8,7 @@
 #include "geom/eval/sgmsolid.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/eval/sgmsurfmore.h"
+#include "geom/eval/sgmsurfutil.h"
 #include "geom/math/blobheader.h"
 
 namespace {
@@ -129,6 +131,21 @@ void SURFACE_FROM_EVALUATIONS_B(const int32_t* solid, const int* direction, cons
   std::memcpy(blob + word, solid, sizeof(int32_t) * static_cast<size_t>(length));
   sfFinish(blob, word + length);
   *status = 0;
+}
+
+void SURFACE_FROM_EVALUATIONS_A(const int32_t* solid, const int* direction, const float* value, int32_t* blob,
+                                int* status) {
+  SURFACE_FROM_EVALUATIONS_B(solid, direction, value, blob, status);
+  if (*status != 0) return;
+  const double half = 0.5;
+  const int order = 1;
+  double record[SGM_SURFACE_RESULT_DOUBLES];
+  SRFEVL_DBL(blob, &half, &half, &order, record, status);
+  const float normal =
+      *status == 0
+          ? static_cast<float>(std::sqrt(record[3] * record[3] + record[4] * record[4] + record[5] * record[5]))
+          : 0.0f;
+  GeomBlobSetReal(blob, GEOM_SURFACE_AREA, normal);
 }
 
 void SGM_SOLID_FACE_SURFACE(const int32_t* solid, const int* face, int32_t* blob, int* status) {

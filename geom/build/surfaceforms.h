@@ -47,6 +47,13 @@ void SGM_BUILD_PATCH_GRID_SURFACE(const int* origin, const int* transformFlag, c
 // direction or a blob of no solid form.
 void SURFACE_FROM_EVALUATIONS_B(const int32_t* solid, const int* direction, const float* value, int32_t* blob,
                                 int* status);
+// The same blob, evaluated once at (0.5, 0.5) (order 1): the area word
+// (26) takes the length of the normal there, or 0 when the evaluation
+// fails, and status takes the evaluation's status (1 failed, 2 no normal);
+// the blob is complete either way. status 1 and nothing written for a bad
+// direction or a blob of no solid form.
+void SURFACE_FROM_EVALUATIONS_A(const int32_t* solid, const int* direction, const float* value, int32_t* blob,
+                                int* status);
 // Face 1 to 6 of a solid: u = 0, u = 1, v = 0, v = 1, w = 0, w = 1. status
 // 1 (nothing written) for another face number, else that of
 // SURFACE_FROM_EVALUATIONS_B.

@@ -1,6 +1,7 @@
 // Patch extraction from bicubic Hermite grids.
 #include "geom/eval/sgmbicubicldp.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "geom/eval/sgmsurface.h"
@@ -84,4 +85,60 @@ int BiCubicSfLdp(int convert, const int32_t* blob, int k, double* out) {
     if (convert != 0) ldpToPower(g);
   }
   return 0;
+}
+
+int SgmCopyNameField(int convert, const int32_t* blob, int k, double* out) {
+  return BiCubicSfLdp(convert, blob, k, out);
+void SrfevlDblBicubicGrid(const int32_t* blob, double u, double v, int order, double* out, int* status) {
+  *status = 1;
+  if (blob[0] != SGM_SURFACE_FORM_PATCH_NETWORK) return;
+  const int hl = blob[5];
+  if (blob[hl - 1] != kLdpKind) return;
+  const int A = blob[hl], B = blob[hl + 1];
+  if (A < 2 || B < 2) return;
+  const int32_t* uk = blob + hl + 2;
+  const int32_t* vk = uk + A;
+  // The span of a value among n increasing parameters (0-based, first).
+  auto span = [](const int32_t* k, int n, double x, double* local, double* width) {
+    int i = 0;
+    while (i < n - 2 && x > ldpReal(k, i + 1)) ++i;
+    const double a = ldpReal(k, i), b = ldpReal(k, i + 1);
+    *width = b - a;
+    *local = *width > 0.0 ? (x - a) / *width : 0.0;
+    return i;
+  };
+  double s = 0.0, t = 0.0, wu = 0.0, wv = 0.0;
+  const int i = span(uk, A, std::clamp(u, 0.0, 1.0), &s, &wu);
+  const int j = span(vk, B, std::clamp(v, 0.0, 1.0), &t, &wv);
+  if (!(wu > 1e-20) || !(wv > 1e-20)) return;
+  double c[48];
+  if (BiCubicSfLdp(1, blob, j * (A - 1) + i + 1, c) != 0) return;
+  // Powers and their derivatives: p[d][e] = d-th derivative of x^e.
+  auto powers = [](double x, double p[3][4]) {
+    p[0][0] = 1, p[0][1] = x, p[0][2] = x * x, p[0][3] = x * x * x;
+    p[1][0] = 0, p[1][1] = 1, p[1][2] = 2 * x, p[1][3] = 3 * x * x;
+    p[2][0] = 0, p[2][1] = 0, p[2][2] = 2, p[2][3] = 6 * x;
+  };
+  double ps[3][4], pt[3][4];
+  powers(s, ps), powers(t, pt);
+  // Derivative pairs (by s, by t) of the record's vectors 0, 2 .. 6.
+  static constexpr int kDs[6] = {0, 1, 0, 2, 0, 1}, kDt[6] = {0, 0, 1, 0, 2, 1}, kSlot[6] = {0, 2, 3, 4, 5, 6};
+  std::fill(out, out + 21, 0.0);
+  for (int q = 0; q < 6; ++q) {
+    const double f = std::pow(1.0 / wu, kDs[q]) * std::pow(1.0 / wv, kDt[q]);
+    for (int k = 0; k < 3; ++k) {
+      double sum = 0.0;
+      for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b) sum += c[16 * k + 4 * a + b] * pt[kDt[q]][a] * ps[kDs[q]][b];
+      out[3 * kSlot[q] + k] = f * sum;
+    }
+  }
+  const double* su = out + 6;
+  const double* sv = out + 9;
+  out[3] = su[1] * sv[2] - su[2] * sv[1], out[4] = su[2] * sv[0] - su[0] * sv[2],
+  out[5] = su[0] * sv[1] - su[1] * sv[0];
+  if (order < 3) std::fill(out + 18, out + 21, 0.0);
+  if (order < 2) std::fill(out + 12, out + 18, 0.0);
+  if (order < 1) std::fill(out + 3, out + 12, 0.0);
+  *status = 0;
 }

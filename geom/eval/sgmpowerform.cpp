@@ -148,3 +148,26 @@ void TRICUBIC_POWER_PARTIALS(const int* code, const float* c, const float* u, co
     }
   }
 }
+
+void POWER_PATCH_EVAL_2(const float* c, const float* x, const float* y, const int* n, float* out) {
+  BIQUADRATIC_POWER_VALUES(c, x, y, n, out);
+}
+
+void POWER_PATCH_EVAL_1(const float* c, const float* x, const float* y, const int* n, float* out) {
+  BILINEAR_POWER_VALUES(c, x, y, n, out);
+}
+
+void POWER_PATCH_DERIVS_3(const float* c, const float* x, const float* y, const int* n, float* f, float* fx, float* fy,
+                          float* fxx, float* fxy, float* fyy) {
+  BICUBIC_POWER_DERIVS(c, x, y, n, f, fx, fy, fxx, fxy, fyy);
+}
+
+void POWER_PATCH_DERIVS_2(const float* c, const float* x, const float* y, const int* n, float* f, float* fx, float* fy,
+                          float* fxx, float* fxy, float* fyy) {
+  BIQUADRATIC_POWER_DERIVS(c, x, y, n, f, fx, fy, fxx, fxy, fyy);
+}
+
+void POWER_PATCH_DERIVS_1(const float* c, const float* x, const float* y, const int* n, float* f, float* fx, float* fy,
+                          float* fxx, float* fxy, float* fyy) {
+  BILINEAR_POWER_DERIVS(c, x, y, n, f, fx, fy, fxx, fxy, fyy);
+}

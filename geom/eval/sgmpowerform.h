@@ -37,3 +37,15 @@ void TRICUBIC_POWER_VALUES(const int* code, const float* c, const float* u, cons
 void TRICUBIC_POWER_PARTIALS(const int* code, const float* c, const float* u, const float* v, const float* w,
                              const int* n, float* f, float* fu, float* fv, float* fw, float* fuu, float* fuv,
                              float* fuw, float* fvv, float* fvw, float* fww);
+
+// The same kernels under the names of the power-form patch family: value
+// only for degree 2 and 1, value with first and second partials for degree
+// 3, 2 and 1 (x the second argument, y the third).
+void POWER_PATCH_EVAL_2(const float* c, const float* x, const float* y, const int* n, float* out);
+void POWER_PATCH_EVAL_1(const float* c, const float* x, const float* y, const int* n, float* out);
+void POWER_PATCH_DERIVS_3(const float* c, const float* x, const float* y, const int* n, float* f, float* fx, float* fy,
+                          float* fxx, float* fxy, float* fyy);
+void POWER_PATCH_DERIVS_2(const float* c, const float* x, const float* y, const int* n, float* f, float* fx, float* fy,
+                          float* fxx, float* fxy, float* fyy);
+void POWER_PATCH_DERIVS_1(const float* c, const float* x, const float* y, const int* n, float* f, float* fx, float* fy,
+                          float* fxx, float* fxy, float* fyy);

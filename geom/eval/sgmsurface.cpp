@@ -2,6 +2,8 @@
 // single-precision front.
 #include "geom/eval/sgmsurface.h"
 
+#include "geom/eval/sgmbicubicldp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -493,7 +495,10 @@ void SrfevlDbl(const int32_t* blob, double u, double v, int order, double* resul
       SrfevlDblForm1022(data, S, T, order, tol, w, &st);
       break;
     case SGM_SURFACE_FORM_PATCH_NETWORK:
-      SrfevlDblForm1003(data, S, T, order, tol, w, &st);
+      if (data[0] == 5)
+        SrfevlDblBicubicGrid(base, S, T, order, w, &st);
+      else
+        SrfevlDblForm1003(data, S, T, order, tol, w, &st);
       break;
     case SGM_SURFACE_FORM_REVOLUTION:
       SrfevlDblForm1004(data, S, T, order, blob[24], tol, w, &st);

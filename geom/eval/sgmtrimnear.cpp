@@ -81,15 +81,37 @@ void HERMITE_SEGMENT_NEAREST_POINT(const double* p, const float* segment, double
     if (e < best) best = e, bestT = tk;
   }
   double tc = bestT;
+  bool stalled = false;
   for (int it = 0; it < 20; ++it) {
     tnSegmentAt(w, tc, q, d1, d2);
     const double ex = q[0] - p[0], ey = q[1] - p[1];
     const double f = d1[0] * ex + d1[1] * ey;
     const double fp = d1[0] * d1[0] + d1[1] * d1[1] + d2[0] * ex + d2[1] * ey;
-    if (!(fp > 1e-300)) break;
+    if (!(fp > 1e-300)) {
+      stalled = true;
+      break;
+    }
     const double next = std::clamp(tc - f / fp, 0.0, 1.0);
     if (std::fabs(next - tc) <= 1e-15) break;
     tc = next;
+  }
+  if (stalled) {
+    // No curvature to step on (a cusp or a flat stationary point): golden
+    // section over the best sample's neighbouring intervals.
+    const auto dist = [&](double x) {
+      tnSegmentAt(w, x, q, d1, d2);
+      return std::hypot(q[0] - p[0], q[1] - p[1]);
+    };
+    const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+    double lo = std::max(0.0, bestT - 1.0 / kSamples), hi = std::min(1.0, bestT + 1.0 / kSamples);
+    double a = hi - g * (hi - lo), b = lo + g * (hi - lo), fa = dist(a), fb = dist(b);
+    for (int it = 0; it < 60 && hi - lo > 1e-13; ++it) {
+      if (fa <= fb)
+        hi = b, b = a, fb = fa, a = hi - g * (hi - lo), fa = dist(a);
+      else
+        lo = a, a = b, fa = fb, b = lo + g * (hi - lo), fb = dist(b);
+    }
+    tc = fa <= fb ? a : b;
   }
   tnSegmentAt(w, tc, q, d1, d2);
   const double e = std::hypot(q[0] - p[0], q[1] - p[1]);
@@ -99,6 +121,11 @@ void HERMITE_SEGMENT_NEAREST_POINT(const double* p, const float* segment, double
     tnSegmentAt(w, bestT, q, d1, d2);
   }
   *distance = best, *t = bestT, nearest[0] = q[0], nearest[1] = q[1];
+}
+
+void HERMITE_SEGMENT_CLOSEST_POINT_2D(const double* point, const float* segment, double* distance, double* foot,
+                                      double* t) {
+  HERMITE_SEGMENT_NEAREST_POINT(point, segment, distance, foot, t);
 }
 
 void TrimLoopPointEvalRange(const int32_t* data, int first, int last, double a, double b, double* x, double* y,

@@ -10,8 +10,8 @@
 
 namespace {
 
-// The decoded chain as pick items: class row, subclass, range and the first
-// two sub-entity numbers.
+// The decoded chain as pick items: class row, subclass, range, the first
+// two sub-entity numbers and the coordinates of an immediate point.
 int lpResDecode(const char* text, std::vector<FEMPickItem>* items) {
   items->clear();
   LpDecoderNode* first = nullptr;
@@ -28,6 +28,9 @@ int lpResDecode(const char* text, std::vector<FEMPickItem>* items) {
       item.step = n->step;
       item.sub1 = n->topology[0];
       item.sub2 = n->topology[1];
+      item.x = n->x;
+      item.y = n->y;
+      item.z = n->z;
       items->push_back(item);
     }
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/fa/lc/dblcquery.h"
+#include "db/results/resaccess/resdatabulk.h"
 #include "db/results/resaccess/respos.h"
 #include "db/results/resaccess/restype.h"
 #include "db/results/resload/dbsubcase.h"
@@ -21,6 +22,7 @@
 #include "results/DataRegister/drsourcelist.h"
 #include "results/DataRegister/drtypes.h"
 #include "results/util/femindex.h"
+#include "results/util/rdmtarget.h"
 #include "results/util/rdmutil.h"
 #include "results/util/reslayer.h"
 #include "utilities/message/message.h"
@@ -622,7 +624,7 @@ int DrDumpRegisters(const char* fileName, const char* mode) {
 }
 
 int DrDataRegister::StoreAsResult(const char* loadCase, const char* resultCase, const char* layer, const char* primary,
-                                  const char* secondary) {
+                                  const char* secondary, int targetCount, const char* const* targetNames) {
   int type = 0, location = 0;
   if (int st = GetTypeAndLocation(&type, &location)) return st;
   int loadCaseId = 0, subCase = 0, resultCaseId = 0;
@@ -630,7 +632,19 @@ int DrDataRegister::StoreAsResult(const char* loadCase, const char* resultCase, 
   if (int st = DrGetResultCaseId(loadCase, resultCase, &subCase)) return st;
   if (int st = DbGetResultCaseId(loadCaseId, subCase, &resultCaseId)) return st;
   if (int st = FEMIndexValidate()) return st;
-  std::unique_ptr<FEMEntityList> list = allOf(location == 0 ? FEM_LIST_NODE : FEM_LIST_ELEM);
+  std::unique_ptr<FEMEntityList> list;
+  if (targetCount > 0 && targetNames) {
+    std::vector<int> codes;
+    if (int st = RDMGetTargetTypes(targetCount, targetNames, &codes)) return st;
+    std::unique_ptr<rdm::RDMTarget> target;
+    if (location == 0)
+      target = std::make_unique<rdm::RDMNodeTarget>(0, targetCount, codes.data(), targetNames);
+    else
+      target = std::make_unique<rdm::RDMElemTarget>(1, targetCount, codes.data(), targetNames);
+    list.reset(FEMEntityListDuplicate(target->List()));
+  } else {
+    list = allOf(location == 0 ? FEM_LIST_NODE : FEM_LIST_ELEM);
+  }
   if (!list) return DR_STS_NO_MEMORY;
   int st = 0;
   DrDataObject* o = DrGetDataObject(list.get(), nullptr, *this, &st);
@@ -667,6 +681,8 @@ int DrDataRegister::StoreAsResult(const char* loadCase, const char* resultCase, 
     st = DbFCreateResTypes(n, p, s, dataTypes, forms, "Data Register Derived Result", units, ids);
     if (st == 0 && n == 2) st = DbFAssocResTypes(1, &ids[0], &ids[1]);
     if (st == 0) st = DrSaveDataObject(o, resultCaseId, layerId, ids[0], n == 2 ? ids[1] : 0);
+    // The buffered rows are written now: a store that ends is in the tables.
+    if (st == 0) st = DbFlushResultsDataBulk();
   }
   DrReleaseDataObject(o);
   return st;

@@ -73,9 +73,11 @@ class DrDataRegister : public DrDataDescriptor, public DrDataRegKey {
   int PrepareForUpdate();
   int SetRecord(RecordKey ref);
   // Saves the register's values as a new result type of a result case
-  // (layer "(NON-LAYERED)" without a name; all entities of the location).
+  // (layer "(NON-LAYERED)" without a name): the entities of the target texts
+  // (nodes for the nodal location, else elements), all entities of the
+  // location without any; the target-type status for an unknown key.
   int StoreAsResult(const char* loadCase, const char* resultCase, const char* layer, const char* primary,
-                    const char* secondary);
+                    const char* secondary, int targetCount = 0, const char* const* targetNames = nullptr);
   // Writes the values; 4500021 when the output cannot be opened.
   int DumpResult(const char* fileName, const char* mode);
 };

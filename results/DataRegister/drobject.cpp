@@ -563,7 +563,17 @@ int DrDataObject::ApplyDerive(int deriveType, const DrCoordSpec& spec, DrDataObj
   if (!routine || dataNcomp != n || dataNcomp == 0 || m * (valueCount / dataNcomp) != operand->valueCount)
     return DR_STS_DERIVATION_COUNT_MISMATCH;
   int status = 0;
-  if (DrDeriveNeedsCoordSystem(deriveType)) status = operand->Transform(spec);
+  // An operand that others hold is transformed in a copy: its own values
+  // stay in the system they were read in.
+  std::unique_ptr<DrDataObject> copy;
+  if (DrDeriveNeedsCoordSystem(deriveType)) {
+    if (operand != this && (operand->refCount > 0 || DrIsCachedDataObject(operand))) {
+      copy.reset(operand->Clone(1));
+      if (!copy) return DR_STS_NO_MEMORY;
+      operand = copy.get();
+    }
+    status = operand->Transform(spec);
+  }
   if (deriveType == DR_DERIVE_ASIS && operand == this) return status;
   if (!coordSystems.empty() && !operand->coordSystems.empty() && n > 1)
     std::copy(operand->coordSystems.begin(),

@@ -215,7 +215,13 @@ int DrDataDescriptor::AddMathOp(int firstRegister, const char* operation, int se
   if (st) return DR_STS_UNKNOWN_MATH_OPERATION;
   const DrDbDescriptor* d = record(&st);
   if (!d) return st;
-  const int type = d->dataType, location = d->dataLocation;
+  const int location = d->dataLocation;
+  // The operands are registers of the type the operation turns into the
+  // request's type: Vector for "DOT", Tensor for "DETERM", else its own.
+  int type = d->dataType;
+  if (DrMathOpResultType(type, op.mathOp) != type)
+    for (int t = 0; t <= 2; ++t)
+      if (DrMathOpResultType(t, op.mathOp) == d->dataType) type = t;
   for (int id : {firstRegister, secondRegister})
     if (id != -1 && (st = embedRegister(*this, id, type, location)) != 0) return st;
   return AddRecord(DR_REC_OPERATION, DR_OP_MATH_OP, DrOpRecordSize(DR_OP_MATH_OP), &op);

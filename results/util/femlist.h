@@ -36,6 +36,7 @@ struct FEMPickItem {
   int sub1 = 0;
   int sub2 = 0;
   const FEMPickItem* next = nullptr;
+  float x = 0.0f, y = 0.0f, z = 0.0f;  // an immediate point (class 3, type 9)
 };
 
 // A walk over a list; several walks may run over one list at once.

@@ -225,20 +225,18 @@ void TRIM_CROSSINGS_ON_UV_SEGMENT(const float* u0, const float* v0, const float*
   }
 }
 
-void CLIP_BRANCH_TO_TRIMMED_FACE(const int32_t* other, const int32_t* face, int* count, const int* total, float* points,
-                                 float* tangents, const int* projection, int* pieceCount, int* pieces,
-                                 const int* which) {
+namespace {
+
+// The walk of a branch over a trimmed face whose collapsed edges are deg
+// (direction), c0 and c1 (collapsed at 0 and at 1).
+void clipBranchToFace(const int32_t* face, int* count, const int* total, float* points, float* tangents,
+                      const int* projection, int* pieceCount, int* pieces, int deg, int c0, int c1) {
   *pieceCount = 0;
   if (*count <= 0) return;
-  const TraceState& st = SgmTraceState();
   MemWordIndex general = 0;
   int genStatus = 1;
   if (*projection) SgmGenSrfPrp(face, &general, &genStatus);
   if (genStatus != 0) general = 0;
-  (void)other;
-  const int deg = *which == 1 ? st.degenerate1 : st.degenerate2;
-  const int c0 = *which == 1 ? st.collapsedAt0First : st.collapsedAt0Second;
-  const int c1 = *which == 1 ? st.collapsedAt1First : st.collapsedAt1Second;
   Branch br{points, tangents, nullptr, count, std::max(0, *total - *count)};
   const int width = *projection ? 3 : 2;
 
@@ -372,6 +370,26 @@ void CLIP_BRANCH_TO_TRIMMED_FACE(const int32_t* other, const int32_t* face, int*
     if (outside(classify(face, 0.5 * (u0 + u1), 0.5 * (v0 + v1)))) *pieceCount = 0;
   }
   if (general != 0) MEM_FREE_REAL(&general);
+}
+
+}  // namespace
+
+void CLIP_BRANCH_TO_TRIMMED_FACE(const int32_t* other, const int32_t* face, int* count, const int* total, float* points,
+                                 float* tangents, const int* projection, int* pieceCount, int* pieces,
+                                 const int* which) {
+  (void)other;
+  const TraceState& st = SgmTraceState();
+  const int deg = *which == 1 ? st.degenerate1 : st.degenerate2;
+  const int c0 = *which == 1 ? st.collapsedAt0First : st.collapsedAt0Second;
+  const int c1 = *which == 1 ? st.collapsedAt1First : st.collapsedAt1Second;
+  clipBranchToFace(face, count, total, points, tangents, projection, pieceCount, pieces, deg, c0, c1);
+}
+
+void CLIP_SINGLE_SURFACE_BRANCH(const int32_t* face, int* count, const int* total, float* points, float* tangents,
+                                const int* projection, int* pieceCount, int* pieces) {
+  const TraceState& st = SgmTraceState();
+  clipBranchToFace(face, count, total, points, tangents, projection, pieceCount, pieces, st.degenerate, st.collapsedAt0,
+                   st.collapsedAt1);
 }
 
 void BRANCH_ALONG_FACE_BOUNDARY(const int32_t* face, const int* count, float* points, const int* loop,

@@ -37,6 +37,12 @@ void CLIP_BRANCH_TO_TRIMMED_FACE(const int32_t* other, const int32_t* face, int*
                                  float* tangents, const int* projection, int* pieceCount, int* pieces,
                                  const int* which);
 
+// A branch traced on the face alone, cut to the face as
+// CLIP_BRANCH_TO_TRIMMED_FACE does; the collapsed edges are those of the
+// single-surface group of the trace state.
+void CLIP_SINGLE_SURFACE_BRANCH(const int32_t* face, int* count, const int* total, float* points, float* tangents,
+                                const int* projection, int* pieceCount, int* pieces);
+
 // The branch cut to the parts inside both faces a (the tracer's surface 1)
 // and b (surface 2): inserted crossing points get a zero tangent and flag 0.
 // A branch that starts on a loop of a and runs along it for more than 95

@@ -22,8 +22,8 @@ bool endsWith(const std::string& line, const std::string& tail) {
   return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-const char* const kIntersectGlobals[] = {"st",   "ang", "dist", "rel", "n",  "pts",
-                                         "blob", "p1",  "n1",   "p2",  "n2", "short"};
+const char* const kIntersectGlobals[] = {"st", "ang", "dist",  "rel", "n",  "pts", "blob", "p1", "n1",
+                                         "p2", "n2",  "short", "c1",  "c2", "prm", "dst",  "q1", "q2"};
 
 class SgmIntersectBlt : public ::testing::Test {
  protected:
@@ -87,6 +87,27 @@ TEST_F(SgmIntersectBlt, LineCrossesPlaneWhereWorkedByHand) {
   // A plane the line never reaches.
   const std::string none = run("intersect_plane_curve([0.0, 0.0, 1.0, 9.0], blob, 2, n, pts)\nwrite(n)");
   EXPECT_TRUE(none == "0" || endsWith(none, " 0")) << none;
+}
+
+TEST_F(SgmIntersectBlt, CurvesCrossWhereWorkedByHand) {
+  // The diagonals of the square [0, 2]^2 meet at (1, 1, 0), halfway along both.
+  const float a0[3] = {0, 0, 0}, a1[3] = {2, 2, 0}, b0[3] = {0, 2, 0}, b1[3] = {2, 0, 0};
+  setWords("c1", geomtest::lineBlob(a0, a1));
+  setWords("c2", geomtest::lineBlob(b0, b1));
+  const std::string line =
+      run("REAL prm(20), dst(10), q1(30), q2(30)\nINTEGER n\n"
+          "intersect_curve_curve(c1, c2, 0.001, 10, n, prm, dst, q1, q2)\n"
+          "write(n, mth_abs(prm(1) - 0.5) < 1.0e-5, mth_abs(prm(2) - 0.5) < 1.0e-5, dst(1) < 1.0e-5, "
+          "mth_abs(q1(1) - 1.0) < 1.0e-5, mth_abs(q2(2) - 1.0) < 1.0e-5)");
+  EXPECT_EQ(SmMsgFirstCode(), 0) << SmMsgFirstText();
+  EXPECT_TRUE(endsWith(line, "1 TRUE TRUE TRUE TRUE TRUE")) << line;
+  // Parallel lines a unit apart: the closest pair, one result.
+  const float c0[3] = {0, 1, 0}, cc[3] = {2, 3, 0};
+  setWords("c2", geomtest::lineBlob(c0, cc));
+  const std::string apart =
+      run("intersect_curve_curve(c1, c2, 0.001, 10, n, prm, dst, q1, q2)\n"
+          "write(n, mth_abs(dst(1) - 0.7071068) < 1.0e-4)");
+  EXPECT_TRUE(endsWith(apart, "1 TRUE")) << apart;
 }
 
 TEST_F(SgmIntersectBlt, ArgumentErrorsCallNothing) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<float> uvLine(float u0, float v0, float u1, float v1) {
+std::vector<float> liUvLine(float u0, float v0, float u1, float v1) {
   return {u0, u1, u1 - u0, u1 - u0, v0, v1, v1 - v0, v1 - v0, 0, 0, 0, 0};
 }
 
@@ -48,7 +48,8 @@ std::vector<int32_t> trimmedPlane(const std::vector<std::vector<float>>& loops) 
 
 std::vector<float> square(float u0, float v0, float u1, float v1) {
   std::vector<float> out;
-  for (const auto& s : {uvLine(u0, v0, u1, v0), uvLine(u1, v0, u1, v1), uvLine(u1, v1, u0, v1), uvLine(u0, v1, u0, v0)})
+  for (const auto& s :
+       {liUvLine(u0, v0, u1, v0), liUvLine(u1, v0, u1, v1), liUvLine(u1, v1, u0, v1), liUvLine(u0, v1, u0, v0)})
     out.insert(out.end(), s.begin(), s.end());
   return out;
 }
@@ -142,7 +143,7 @@ TEST(LineIntegrals, UntrimmedLinesAndOtherBlobs) {
   SRF_LINE_INTEG(blob.data(), &along, &v, &none, nullptr, areaIntegrand, &comps, sums);
   EXPECT_NEAR(sums[0], 1.0f, 1e-5);
   // An open loop gives an odd count: the whole running range is taken.
-  const auto open = trimmedPlane({uvLine(0.3f, 0.2f, 0.3f, 0.8f)});
+  const auto open = trimmedPlane({liUvLine(0.3f, 0.2f, 0.3f, 0.8f)});
   SRF_LINE_INTEG(open.data(), &along, &v, &none, nullptr, areaIntegrand, &comps, sums);
   EXPECT_NEAR(sums[0], 1.0f, 1e-5);
   // Not a trimmed surface: sums stay 0.

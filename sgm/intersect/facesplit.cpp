@@ -1,0 +1,183 @@
+#include "sgm/intersect/facesplit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "geom/build/mappedsurface.h"
+#include "geom/build/trimsurface.h"
+#include "geom/math/placement.h"
+#include "sgm/intersect/curveimage.h"
+#include "sgm/intersect/curveposition.h"
+#include "sgm/intersect/looppath.h"
+#include "sgm/intersect/looptables.h"
+#include "sgm/intersect/trimsplit.h"
+#include "sgm/sgmsurface.h"
+#include "sgm/toolkit/sgmtrimvertices.h"
+
+namespace {
+
+constexpr int FS_ORIGIN = 52054;
+
+// Restores word 4 of the face on every way out.
+struct FsWord4 {
+  int32_t* face;
+  int32_t saved;
+  explicit FsWord4(int32_t* f) : face(f), saved(f[4]) { f[4] = 0; }
+  ~FsWord4() { face[4] = saved; }
+  FsWord4(const FsWord4&) = delete;
+  FsWord4& operator=(const FsWord4&) = delete;
+};
+
+// One new face: its outer loop as members of segments, then inner loops.
+struct FsFace {
+  std::vector<float> segs;   // outer loop records
+  std::vector<int> members;  // segments per member
+};
+
+// Where a chain end lies on loop 1: edge (member), loop-wide segment and
+// parameter; false when it is off the boundary.
+bool fsLocate(const int32_t* face, const float* box, float u, float v, int* member, int* segment, float* t) {
+  const double nu = (u - box[0]) / (box[1] - box[0]), nv = (v - box[2]) / (box[3] - box[2]);
+  double bu = 0, bv = 0, bt = 0;
+  int loop = 0, seg = 0;
+  CLOSEST_POINT_TO_BOUNDARY_DBL(face, &nu, &nv, &bu, &bv, &bt, &loop, &seg);
+  if (loop != 1 || std::hypot(bu - nu, bv - nv) > 0.001) return false;
+  const int one = 1;
+  int st = 1;
+  TS_LOOP_MEMBER_OF_EDGE(face, &one, &seg, member, &st);
+  if (st != 0) return false;
+  *segment = seg;
+  *t = static_cast<float>(bt);
+  return true;
+}
+
+// Builds one face on base from its outer loop and the face's holes that lie
+// inside it; the placement of the old face is carried over.
+bool fsBuild(const int32_t* oldFace, const int32_t* base, FsFace f, int32_t* out) {
+  if (f.members.size() == 3) {
+    const float* last = &f.segs[f.segs.size() - 12];
+    const float deg[12] = {last[1], last[1], 0, 0, last[5], last[5], 0, 0, last[1], last[1], last[5], last[5]};
+    f.segs.insert(f.segs.end(), deg, deg + 12);
+    f.members.resize(4, 1);
+  }
+  const int origin = FS_ORIGIN, noTransform = 0;
+  const int L = SGM_DBQ_TS_NLPS(oldFace);
+  bool built = false;
+  if (f.members.size() == 4 && L == 1) {
+    const int four = 4;
+    int st = 1;
+    SGM_BUILD_SURFACE_BLOB(&four, base, f.members.data(), f.segs.data(), &origin, &noTransform, nullptr, out, &st);
+    built = st == 0;
+  }
+  if (!built) {
+    // The loop tables with the old face's holes that lie inside this face.
+    const int nseg = static_cast<int>(f.segs.size() / 12);
+    int maxMembers = std::max(static_cast<int>(f.members.size()), TRIM_LOOP_MAX_EDGES(oldFace));
+    const int cap = L + 1;
+    std::vector<int> S(cap, 0), A(cap, 0), V(cap * maxMembers, 0), D(cap * maxMembers, 0);
+    std::vector<int32_t> records(oldFace[1] + f.segs.size() + 12);
+    int m = 1;
+    S[0] = nseg;
+    A[0] = static_cast<int>(f.members.size());
+    for (size_t j = 0; j < f.members.size(); ++j) V[j] = f.members[j];
+    std::memcpy(records.data(), f.segs.data(), sizeof(float) * f.segs.size());
+    for (int k = 2; k <= L; ++k)
+      FACE_INNER_LOOP_APPEND(oldFace, &k, &m, S.data(), A.data(), V.data(), D.data(), records.data());
+    float box[4] = {2, -1, 2, -1};
+    for (int s = 0; s < nseg; ++s) {
+      const float* r = &f.segs[12 * s];
+      box[0] = std::min({box[0], r[8], r[0], r[1]}), box[1] = std::max({box[1], r[9], r[0], r[1]});
+      box[2] = std::min({box[2], r[10], r[4], r[5]}), box[3] = std::max({box[3], r[11], r[4], r[5]});
+    }
+    if (!(box[1] > box[0] && box[3] > box[2])) return false;
+    std::vector<int> flags(m, 0);
+    SGM_BUILD_TRIMMED_SURFACE(base, &m, S.data(), A.data(), V.data(), reinterpret_cast<float*>(records.data()), &box[0],
+                              &box[1], &box[2], &box[3], &origin, &noTransform, nullptr, flags.data(), out);
+  }
+  if (oldFace[3] != 0) {
+    float fm[12], nm[12];
+    std::memcpy(fm, oldFace + 6, sizeof fm);
+    std::memcpy(nm, out + 6, sizeof nm);
+    XFORM_COMPOSE(fm, nm, nm);
+    std::memcpy(out + 6, nm, sizeof nm);
+    out[3] = 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+int SplitFaceOutWords(const int32_t* face) { return 4 * face[1] + 2 * 12 * TS_CURVE_IMAGE_MAX_SEGMENTS + 2000; }
+
+void SPLIT_FACE_BY_CURVE(int32_t* face, int32_t* curve, const float* tol, int32_t* out, int* status) {
+  *status = 1;
+  if (face[0] != 1002) return;
+  const FsWord4 word4(face);
+  const double area = std::max(SgmBlobSurfaceArea(face), 1.0);
+  const float eps = static_cast<float>(std::max(0.1 * *tol / area, 1e-6));
+  const int h = face[5];
+  float box[4];
+  std::memcpy(box, face + h + 1, sizeof box);
+  int sm = 0, em = 0, interior = 0, st = 1;
+  TS_CURVE_CLASSIFY(curve, face, &eps, &sm, &em, &interior, &st);
+  if (st != 0) return;
+  if (interior) {
+    const bool closedBase = face[22] != 0 || face[23] != 0;
+    if (!closedBase) {
+      SPLIT_TRIMMED_SURFACE_BY_CURVE(face, curve, out, status);
+    } else {
+      TsCurveLoopAndInside(face, curve, out, status);
+    }
+    return;
+  }
+  // From boundary to boundary: the curve's image as runs of segments.
+  std::vector<float> chain(12 * TS_CURVE_IMAGE_MAX_SEGMENTS);
+  std::vector<int> runs(TS_CURVE_IMAGE_MAX_SEGMENTS);
+  int nseg = 0, nruns = 0;
+  float cbox[4];
+  const int extend = 1;
+  TS_CURVE_TO_TRIM_SEGMENTS(curve, face, tol, &extend, &sm, &em, &nseg, chain.data(), &nruns, runs.data(), cbox, &st);
+  if (st != 0 || nseg < 1) {
+    *status = st != 0 ? st : 1;
+    return;
+  }
+  chain.resize(12 * nseg);
+  runs.resize(nruns);
+  int startMember = 0, startSeg = 0, endMember = 0, endSeg = 0;
+  float startT = 0, endT = 0;
+  if (!fsLocate(face, box, chain[0], chain[4], &startMember, &startSeg, &startT) ||
+      !fsLocate(face, box, chain[12 * (nseg - 1) + 1], chain[12 * (nseg - 1) + 5], &endMember, &endSeg, &endT))
+    return;
+  const int32_t* base = face + h + face[h] - 2;
+  const std::vector<int32_t> baseCopy(base, base + base[1]);
+  const int loop = 1;
+  const int edges = TRIM_LOOP_MAX_EDGES(face);
+  int32_t* at = out;
+  for (int pass = 0; pass < 2; ++pass) {
+    FsFace f;
+    f.segs = chain;
+    f.members = runs;
+    std::vector<int> sizes(edges + 2);
+    const int loopSegs = SGM_DBQ_EDLP(face, &loop) > 0 ? (face[1] / 12 + 2) : 2;
+    std::vector<float> path(12 * loopSegs);
+    int pieces = 0, count = 0, ps = 1;
+    const int forward = pass == 0 ? 1 : 0;
+    float e0 = endT, s0 = startT;
+    TRIM_LOOP_PATH(face, &loop, &startMember, &startSeg, &s0, &endMember, &endSeg, &e0, &forward, &pieces, &count,
+                   sizes.data(), path.data(), &ps);
+    if (ps != 0) {
+      *status = ps;
+      return;
+    }
+    f.segs.insert(f.segs.end(), path.begin(), path.begin() + 12 * count);
+    f.members.insert(f.members.end(), sizes.begin(), sizes.begin() + pieces);
+    if (!fsBuild(face, baseCopy.data(), f, at)) return;
+    at += at[1];
+  }
+  *status = 0;
+}
+
+void SplitFaceByCurveShim(int32_t* face, int32_t* curve, float tol, int32_t* out, int* status) {
+  SPLIT_FACE_BY_CURVE(face, curve, &tol, out, status);
+}

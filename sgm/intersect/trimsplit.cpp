@@ -1,0 +1,213 @@
+#include "sgm/intersect/trimsplit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "geom/build/mappedsurface.h"
+#include "geom/build/trimsurface.h"
+#include "geom/eval/numerics/trimloops.h"
+#include "geom/math/placement.h"
+#include "geom/math/uvboxchain.h"
+#include "sgm/intersect/curveloop.h"
+#include "sgm/intersect/ixcommon.h"
+#include "sgm/intersect/looppath.h"
+#include "sgm/intersect/surfacesplit.h"
+#include "sgm/sgmsurface.h"
+#include "sgm/toolkit/sgmsegchain.h"
+#include "sgm/toolkit/sgmtrimvertices.h"
+
+namespace {
+
+constexpr int TSP_ORIGIN = 52054;
+
+// Loose loop tables of one face.
+struct TspTables {
+  int nloops = 0;
+  std::vector<int> segCounts, memberCounts;
+  std::vector<std::vector<int>> members;  // per loop, segments per member
+  std::vector<std::vector<float>> segs;   // per loop, its records
+  float box[4] = {0, 1, 0, 1};
+  int word2 = 0, hasTransform = 0, baseIndex = 0;
+  float matrix[12] = {};
+};
+
+TspTables tspRead(const int32_t* face, int memberCap) {
+  TspTables t;
+  const int h = face[5];
+  int nl = face[h - 1];
+  const int cap = std::max(memberCap, 1);
+  std::vector<int> segCounts(nl), memberCounts(nl), matrix(nl * cap);
+  std::vector<float> segs(face[1] + 12);
+  TS_LOOP_TABLES_READ(face, &nl, segCounts.data(), memberCounts.data(), matrix.data(), segs.data(), &cap, &t.box[0],
+                      &t.box[1], &t.box[2], &t.box[3], &t.word2, &t.hasTransform, t.matrix, &t.baseIndex);
+  t.nloops = nl;
+  int at = 0;
+  for (int k = 0; k < nl; ++k) {
+    std::vector<int> m;
+    for (int j = 0; j < memberCounts[k]; ++j) m.push_back(matrix[k + j * nl]);
+    t.members.push_back(m);
+    t.segs.emplace_back(segs.begin() + 12 * at, segs.begin() + 12 * (at + segCounts[k]));
+    at += segCounts[k];
+  }
+  return t;
+}
+
+// Rebuilds a face from its tables on base into out.
+void tspBuild(const int32_t* base, const TspTables& t, int32_t* out) {
+  const int n = static_cast<int>(t.segs.size());
+  std::vector<int> segCounts, memberCounts;
+  size_t cap = 1;
+  for (const auto& m : t.members) cap = std::max(cap, m.size());
+  std::vector<int> matrix(n * cap, 0);
+  std::vector<float> flat;
+  for (int k = 0; k < n; ++k) {
+    segCounts.push_back(static_cast<int>(t.segs[k].size() / 12));
+    memberCounts.push_back(static_cast<int>(t.members[k].size()));
+    for (size_t j = 0; j < t.members[k].size(); ++j) matrix[k + j * n] = t.members[k][j];
+    flat.insert(flat.end(), t.segs[k].begin(), t.segs[k].end());
+  }
+  std::vector<int> flags(n, 0);
+  SGM_BUILD_TRIMMED_SURFACE(base, &n, segCounts.data(), memberCounts.data(), matrix.data(), flat.data(), &t.box[0],
+                            &t.box[1], &t.box[2], &t.box[3], &t.word2, &t.hasTransform, t.matrix, flags.data(), out);
+}
+
+}  // namespace
+
+void TsCurveLoopAndInside(const int32_t* blob, const int32_t* curve, int32_t* out, int* status) {
+  const int kind = 0, flags[2] = {0, 0};
+  std::vector<int> runs(TS_CHAIN_MAX_RUNS + 1);
+  std::vector<float> segs(12 * TS_PROJECT_MAX_SEGMENTS * 4);
+  int nruns = 0, nseg = 0, st = 1;
+  TS_ADD_CURVE_LOOP(blob, curve, &kind, flags, out, &nruns, &nseg, runs.data(), segs.data(), &st);
+  if (st != 0 || nseg < 1) {
+    *status = 1;
+    return;
+  }
+  const int closedU = blob[22] != 0 ? 1 : 0, closedV = blob[23] != 0 ? 1 : 0;
+  // The projected curve as a loop of its own.
+  if (nruns == 1) {
+    std::vector<float> scratch(12 * nseg);
+    std::vector<int> work(13 * nseg);
+    GEOM_TABLE_AUX(&nseg, &closedU, &closedV, segs.data(), scratch.data(), work.data(), &st);
+  } else {
+    const int one = 1;
+    std::vector<float> ends(4 * nruns), work(UvBoxChainWorkWords(nseg, nruns) + 16);
+    BOX_OF_SEGMENTS(&one, &one, &nseg, &nruns, runs.data(), &closedU, &closedV, segs.data(), ends.data(), work.data(),
+                    &st);
+  }
+  if (st != 0) {
+    *status = 1;
+    return;
+  }
+  float box[4] = {100, -100, 100, -100};
+  for (int s = 0; s < nseg; ++s) {
+    const float* r = &segs[12 * s];
+    box[0] = std::min(box[0], r[8]), box[1] = std::max(box[1], r[9]);
+    box[2] = std::min(box[2], r[10]), box[3] = std::max(box[3], r[11]);
+  }
+  const int h = blob[5];
+  const int32_t* base = blob + h + blob[h] - 2;
+  int32_t* second = out + out[1];
+  const int origin = TSP_ORIGIN, noTransform = 0;
+  bool built = false;
+  *status = 0;
+  if (nruns == 4) {
+    const int four = 4;
+    int bs = 1;
+    SGM_BUILD_SURFACE_BLOB(&four, base, runs.data(), segs.data(), &origin, &noTransform, nullptr, second, &bs);
+    built = bs == 0;
+    if (!built) *status = bs;
+  }
+  if (!built) {
+    const int one = 1;
+    int orient[1] = {0};
+    SGM_BUILD_TRIMMED_SURFACE(base, &one, &nseg, &nruns, runs.data(), segs.data(), &box[0], &box[1], &box[2], &box[3],
+                              &origin, &noTransform, nullptr, orient, second);
+  }
+  if (blob[3] != 0) {
+    float fm[12], sm[12];
+    std::memcpy(fm, blob + 6, sizeof fm);
+    std::memcpy(sm, second + 6, sizeof sm);
+    XFORM_COMPOSE(fm, sm, sm);
+    std::memcpy(second + 6, sm, sizeof sm);
+    second[3] = 1;
+  }
+}
+
+namespace {
+
+void tspHoles(int32_t* blob, const int32_t* curve, int32_t* out, int* status) {
+  const int L = SGM_DBQ_TS_NLPS(blob);
+  const int C = std::max(TRIM_LOOP_MAX_EDGES(blob), 4);
+  const TspTables old = tspRead(blob, C);
+  const int h = blob[5];
+  int32_t* base = blob + h + blob[h] - 2;
+  if (blob[3] != 0) {
+    float fm[12], bm[12];
+    std::memcpy(fm, blob + 6, sizeof fm);
+    std::memcpy(bm, base + 6, sizeof bm);
+    XFORM_COMPOSE(fm, bm, bm);
+    std::memcpy(base + 6, bm, sizeof bm);
+    base[3] = 1;
+  }
+  std::vector<int32_t> split(SplitSurfaceOutWords(base));
+  const float tol = static_cast<float>(sgmix::geometryTolerance());
+  int st = 1;
+  SPLIT_SURFACE_BY_CURVE(base, curve, &tol, split.data(), &st);
+  if (st != 0) {
+    *status = st;
+    return;
+  }
+  const int32_t* f1 = split.data();
+  const int32_t* f2 = split.data() + split[1];
+  if (f1[0] != 1002 || f2[0] != 1002) {
+    *status = 1;
+    return;
+  }
+  TspTables a = tspRead(f1, C), b = tspRead(f2, C);
+  if (a.nloops < 1 || a.segs[0].size() != 48) {
+    *status = 1;
+    return;
+  }
+  // The old outer loop in place of the square.
+  a.segs[0] = old.segs[0];
+  a.members[0] = old.members[0];
+  std::copy(old.box, old.box + 4, a.box);
+  // Each hole goes to the face that holds its first point.
+  for (int i = 2; i <= L; ++i) {
+    const std::vector<float>& hs = old.segs[i - 1];
+    if (hs.empty()) continue;
+    float u = hs[0], v = hs[4];
+    if (f1[4] != 0) std::swap(u, v);
+    int code = -20;
+    IN_OUT_ON(f1, &u, &v, &code);
+    TspTables& to = code >= -10 ? a : b;
+    to.segs.push_back(hs);
+    to.members.push_back(old.members[i - 1]);
+  }
+  const int32_t* b1 = f1 + f1[5] + f1[f1[5]] - 2;
+  const int32_t* b2 = f2 + f2[5] + f2[f2[5]] - 2;
+  const std::vector<int32_t> base1(b1, b1 + b1[1]), base2(b2, b2 + b2[1]);
+  tspBuild(base1.data(), a, out);
+  tspBuild(base2.data(), b, out + out[1]);
+  *status = 0;
+}
+
+}  // namespace
+
+int SplitTrimmedSurfaceOutWords(const int32_t* blob) {
+  return 3 * blob[1] + 2 * (12 * TS_PROJECT_MAX_SEGMENTS * 4 + 1000);
+}
+
+void SPLIT_TRIMMED_SURFACE_BY_CURVE(int32_t* blob, const int32_t* curve, int32_t* out, int* status) {
+  *status = 1;
+  if (blob[0] != 1002) return;
+  const int L = SGM_DBQ_TS_NLPS(blob);
+  if (L < 1) return;
+  if (L == 1)
+    TsCurveLoopAndInside(blob, curve, out, status);
+  else
+    tspHoles(blob, curve, out, status);
+}

@@ -1,0 +1,121 @@
+// By-value shims of the geometry builders: each takes the builder's
+// arguments in the builder's order, the scalars among them by value, and
+// calls the builder once with the addresses of its own copies, so that a
+// builder writing through such an address changes only the shim's copy.
+// By-reference entries of a few plain functions, and the setter of the
+// flag that has the surface refit refit a trimmed surface's parent of form
+// 1032 instead of handing it back unchanged.
+#pragma once
+
+#include <cstdint>
+
+void SGM_BLOB_HEADER_INIT_22_SHIM(int form, int company, int matrixGiven, const float* matrix, int* headerLength,
+                                  int32_t* blob);
+void SGM_BUILD_FORM102_FROM_POINTS_SHIM(int n, int k, int rational, int tangentFlag, int knotCount, int d,
+                                        const float* points, const float* weights, float* knots, int transformFlag,
+                                        const float* matrix, float start, float end, int origin, int convert,
+                                        int32_t* blob, int* status);
+void SGM_BUILD_FORM1001_BLOB_SHIM(int nu, int nv, int ku, int kv, const float* points, int rational,
+                                  const float* weights, int nuk, const float* uKnots, int nvk, const float* vKnots,
+                                  float umin, float umax, float vmin, float vmax, int transformFlag,
+                                  const float* matrix, int origin, int convert, int capacity, int32_t* blob,
+                                  int* status);
+void SGM_BUILD_FORM1001_BLOB_E2_SHIM(int nu, int nv, int ku, int kv, const float* points, int rational,
+                                     const float* weights, int nuk, const float* uKnots, int nvk, const float* vKnots,
+                                     float umin, float umax, float vmin, float vmax, int transformFlag,
+                                     const float* matrix, int origin, int convert, int capacity, int32_t* blob,
+                                     int* status);
+void SGM_BUILD_FORM1001_BLOB_DBL_SHIM(int nu, int nv, int ku, int kv, const float* points, int rational,
+                                      const float* weights, int nuk, const float* uKnots, int nvk, const float* vKnots,
+                                      double umin, double umax, double vmin, double vmax, int transformFlag,
+                                      const float* matrix, int origin, int convert, int capacity, double area,
+                                      int32_t* blob, int* status);
+void SGM_BLOB_HEADER_INIT_SHIM(int form, int company, int matrixGiven, const float* matrix, int* headerLength,
+                               int32_t* blob);
+void SGM_BLOB_HEADER_INIT_29_SHIM(int form, int company, int matrixGiven, const float* matrix, int* headerLength,
+                                  int32_t* blob);
+void SGM_BUILD_FORM1025_BLOB_SHIM(int n, int32_t* curves, int byDistance, int curveWords, int origin, int transformFlag,
+                                  const float* matrix, int32_t* blob, int* status);
+void SGM_BUILD_FORM2004_BLOB_SHIM(int n, int32_t* surfaces, int byDistance, int unused, int origin, int transformFlag,
+                                  const float* matrix, int32_t* blob, int* status);
+void SGM_BUILD_SURFACE_BLOB_SHIM(int nSides, const int32_t* base, const int* sideCounts, const float* segments,
+                                 int origin, int transformFlag, const float* matrix, int32_t* blob, int* status);
+void SGM_BUILD_SURFACE_BLOB_E2_SHIM(int nSides, const int32_t* base, const int* sideCounts, const float* segments,
+                                    int origin, int transformFlag, const float* matrix, float area, int32_t* blob,
+                                    int* status);
+void SGM_BUILD_ARC_BLOB_SHIM(float z, const float* centre, const float* startPoint, const float* endPoint,
+                             int transformFlag, const float* matrix, int origin, int32_t* blob);
+void SGM_CURVE_INTERSECT_SETUP_SHIM(int n, const int* offsets, int32_t* members, int transformFlag, const float* matrix,
+                                    int origin, float* breaks, float* total, int32_t* blob);
+void SGM_BUILD_CONIC_BLOB_SHIM(float* record, int transformFlag, const float* matrix, int origin, int32_t* blob,
+                               int* status);
+void SGM_BUILD_FORM106_BLOB_SHIM(const float* start, const float* end, int transformFlag, const float* matrix,
+                                 int origin, int32_t* blob);
+void SGM_CONVERT_PWC_BLOB_SHIM(const int32_t* pwc, int capacity, int32_t* blob, int* status);
+void SGM_BUILD_FORM109_BLOB_SHIM(int n, int k, int c, int r, float* breaks, const float* points, int transformFlag,
+                                 const float* matrix, float t0, float t1, int origin, int32_t* blob, int* status);
+void SGM_BUILD_FORM1007_BLOB_SHIM(int N, int ou, int ov, int d, int su, int sv, float* uBounds, float* vBounds,
+                                  const float* net, int transformFlag, const float* matrix, float unused1,
+                                  float unused2, float unused3, float unused4, int origin, int32_t* blob, int* status);
+void SGM_BUILD_FORM114_BLOB_SHIM(int origin, int transformFlag, const float* matrix, int m, const int* degrees,
+                                 const double* data, const int* pieces, const float* locals, int32_t* blob);
+void SGM_BUILD_FORM1020_BLOB_SHIM(int origin, int transformFlag, const float* matrix, int m, int n, const int* sizes,
+                                  const double* data, double area, int32_t* blob);
+void FRAME_FROM_DIRECTION_SHIM(const float* origin, float* axis1, float* axis2, float* axis3, float* matrix, int* flag);
+void SGM_BUILD_FORM1005_BLOB_SHIM(int mode, const int32_t* curve1, const int32_t* curve2, float* work,
+                                  int transformFlag, const float* matrix, int origin, int32_t* blob, int* status);
+void SGM_BUILD_FORM1004_BLOB_SHIM(float startAngle, float endAngle, const int32_t* profile, const float* axisPoint,
+                                  const float* axisDirection, int transformFlag, const float* matrix, int origin,
+                                  int32_t* blob, int* status);
+void SGM_BUILD_FORM113_BLOB_SHIM(int origin, const int32_t* base, int kind, int arcLength, float d1, float p1, float d2,
+                                 float p2, const float* a, const int32_t* second, int kind3, float t0, float t1,
+                                 int transformFlag, const float* matrix, int32_t* blob, int* status);
+void SGM_BUILD_FORM1012_BLOB_SHIM(int origin, const int32_t* base, float distance, int transformFlag,
+                                  const float* matrix, int32_t* blob, int* status);
+void SGM_BUILD_FORM117_BLOB_SHIM(int n, int m, const float* points, int32_t* blob, int* status);
+void SURFACE_CLOSURE_TEST_SHIM(const int32_t* blob, int* closedU, int* closedV);
+void SURFACE_FROM_EVALUATIONS_B_SHIM(const int32_t* solid, int direction, const float* value, int32_t* blob,
+                                     int* status);
+void SURFACE_FROM_EVALUATIONS_BY_KIND_SHIM(const int32_t* solid, int face, int32_t* blob, int* status);
+void SGM_BUILD_FORM1008_BLOB_E4_SHIM(int origin, const int32_t* base, const int32_t* record, int transformFlag,
+                                     const float* matrix, int32_t* blob, int* status);
+void SGM_BUILD_FORM1008_BLOB_E3_SHIM(int origin, const int32_t* base, const int32_t* record, int transformFlag,
+                                     const float* matrix, int32_t* blob, int* status);
+void SGM_BUILD_FORM1008_BLOB_E2_SHIM(int origin, const int32_t* base, const int32_t* record, int transformFlag,
+                                     const float* matrix, const float* area, int32_t* blob, int* status);
+void SGM_BUILD_FORM1008_BLOB_SHIM(int origin, const int32_t* base, const int32_t* record, int transformFlag,
+                                  const float* matrix, const float* area, int32_t* blob, int* status);
+void SGM_BUILD_FORM1013_BLOB_SHIM(const float* lower, const float* upper, int bodyWord, float* axis1, float* axis2,
+                                  float* axis3, const float* origin, int transformFlag, const float* transform,
+                                  int noClamp, int32_t* blob, int* status);
+void SGM_BUILD_FORM1014_BLOB_SHIM(const float* mins, const float* maxes, int second, float* axis1, float* axis2,
+                                  float* axis3, const float* origin, float radius, int transformFlag,
+                                  const float* transform, int noClamp, int32_t* blob, int* status);
+void SGM_BUILD_FORM1015_BLOB_SHIM(const float* mins, const float* maxes, int second, float* axis1, float* axis2,
+                                  float* axis3, const float* origin, float halfAngle, int transformFlag,
+                                  const float* transform, int noClamp, int32_t* blob, int* status);
+void SGM_BUILD_FORM1032_BLOB_SHIM(const float* mins, const float* maxes, int unused, float* axis1, float* axis2,
+                                  float* axis3, const float* origin, int transformFlag, const float* transform,
+                                  int originCode, float radius, int32_t* blob, int* status);
+void SGM_BUILD_FORM1016_BLOB_SHIM(const float* mins, const float* maxes, int unused, float* axis1, float* axis2,
+                                  float* axis3, const float* origin, float major, float minor, int transformFlag,
+                                  const float* transform, int noClamp, int32_t* blob, int* status);
+void SGM_BUILD_FORM2013_BLOB_SHIM(int nu, int nv, int nw, const float* uKnots, const float* vKnots, const float* wKnots,
+                                  const int32_t* source, int32_t* blob, int* status);
+void PWC_FIT_POINTS_SHIM(const float* points, int n, int mode, int32_t* blob, float* realScratch, int* intScratch,
+                         int* status, float tolerance, int* tangentFlags, float* givenTangents, int origin);
+void SGM_BUILD_ARC_THREE_POINTS_SHIM(const float* p1, const float* p2, const float* p3, float minimumRadius,
+                                     float* centre, int32_t* blob, int* status);
+void PWC_FIT_POINTS_POOLED_SHIM(int n, const float* points, int capacity, int32_t* blob, int* status);
+void INTERSECT_PLANE_CURVE_SHIM(const float* plane, const int32_t* curve, int maximum, int* count, float* points);
+void SGM_BUILD_ARC_FROM_ANGLES_SHIM(float* axis1, float* axis2, const float* origin, float startAngle, float endAngle,
+                                    float radius, int transformFlag, const float* transform, int32_t* blob,
+                                    int* status);
+
+// By-reference entries; each returns the plain function's result.
+int SGM_BLOB_MAKE_REFERENCE_F(const int* surfaceId, int32_t* place);
+int SGM_COPY_NAME_FIELD_F(const int* convert, const int32_t* blob, const int* k, double* out);
+
+// Sets the refit flag to 1; SurfaceRefitFlag reads it (0 until set).
+void SURFACE_REFIT_FLAG_SET();
+int SurfaceRefitFlag();

@@ -1,0 +1,201 @@
+// The data register through its plain functions: registers made from stored
+// results, combined, queried, stored for named targets and deleted by key
+// and names, with values worked by hand from the stored displacements.
+#include "results/DataRegister/drplain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "db/results/resaccess/resdatabulk.h"
+#include "lp/eval/lpresservice.h"
+#include "results/DataRegister/drbuild.h"
+#include "results/DataRegister/drsource.h"
+#include "results/util/rdmtarget.h"
+#include "tests/results/DataRegister/drresultsmodel.h"
+
+namespace {
+
+class DrPlainTest : public drresults::ResultsModel {
+ protected:
+  void SetUp() override {
+    ResultsModel::SetUp();
+    LpRegisterResultsService();
+    DrContainersReset();
+    DrRegistersReset();
+    DrRegisterDbHooks();
+  }
+  void TearDown() override {
+    DrContainersReset();
+    DrRegistersReset();
+    ResultsModel::TearDown();
+  }
+  // Register 1: the stored displacements of nodes 1 (1, 2, 3) and 2 (4, 5, 6).
+  void registerDisplacements() {
+    ASSERT_EQ(DrDataRegisterSaveResult(0, 1, "Nodal", "Vector", "LC1", "Static", "Displacement", "Translation",
+                                       layerName().c_str(), "", "", "", "", "", "", 0.0f),
+              0);
+  }
+  // The values of node n of a register's data object.
+  std::vector<float> nodeValues(int id, const char* type, int node) {
+    int st = 0;
+    DrDataRegister* reg = DrFindRegisterByNames(id, type, "Nodal", &st);
+    EXPECT_NE(reg, nullptr) << st;
+    if (!reg) return {};
+    DrDataObject* o = DrGetDataObject(nodes_.get(), nullptr, *reg, &st);
+    EXPECT_NE(o, nullptr) << id << " " << type << " " << st;
+    if (!o) return {};
+    std::vector<float> out;
+    if (const float* v = o->GetEntityData(FEMIndexNodePosition(node))) out.assign(v, v + o->dataNcomp);
+    DrReleaseDataObject(o);
+    return out;
+  }
+};
+
+TEST_F(DrPlainTest, StoredResultRegisteredQueriedAndDeleted) {
+  registerDisplacements();
+  EXPECT_EQ(nodeValues(1, "Vector", 1), (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(nodeValues(1, "Vector", 2), (std::vector<float>{4, 5, 6}));
+  EXPECT_EQ(DrDataRegisterExists(1, "Nodal", "Vector"), 1);
+  EXPECT_EQ(DrDataRegisterExists(1, "Nodal", "Scalar"), 0);
+
+  char lc[81], rc[81], pri[81], sec[81], layer[81], der[81], coord[81], avg[81], dom[81], ext[81];
+  char form[81] = "untouched";
+  float angle = -1.0f;
+  int listFlag = -1, extra = -1;
+  ASSERT_EQ(DrDataRegisterGetAttributes(1, "Nodal", "Vector", lc, rc, pri, sec, layer, der, coord, avg, dom, ext,
+                                        &listFlag, &extra, nullptr, &angle),
+            0);
+  EXPECT_STREQ(lc, "LC1");
+  EXPECT_STREQ(rc, "Static");
+  EXPECT_STREQ(pri, "Displacement");
+  EXPECT_STREQ(sec, "Translation");
+  EXPECT_EQ(std::string(layer), layerName());
+  EXPECT_EQ(listFlag, 0);
+  EXPECT_EQ(angle, -1.0f);
+  EXPECT_STREQ(form, "untouched");
+  char kind[33] = {};
+  ASSERT_EQ(DrDataRegisterGetSourceKind(1, "Nodal", "Vector", kind), 0);
+  EXPECT_STREQ(kind, "Db");
+  int count = -5;
+  ASSERT_EQ(DrDataRegisterGetListCount(1, "Nodal", "Vector", &count), 0);
+  EXPECT_EQ(count, 0);
+
+  // Labels.
+  const char* labels[] = {"first label", "second"};
+  ASSERT_EQ(DrDataRegisterSetLabels(1, "Nodal", "Vector", 2, labels), 0);
+  char b0[1024], b1[1024];
+  char* buffers[] = {b0, b1};
+  ASSERT_EQ(DrDataRegisterGetAllLabels(1, "Nodal", "Vector", &count, buffers), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(b0, "first label");
+  EXPECT_STREQ(b1, "second");
+  ASSERT_EQ(DrDataRegisterGetLabels(1, "Nodal", "Vector", 5, &count, buffers), 0);
+  EXPECT_STREQ(b0, "first");
+
+  // A register only in the database is loaded by the existence check.
+  DrRegistersReset();
+  EXPECT_EQ(DrDataRegisterExists(1, "Nodal", "Vector"), 1);
+  EXPECT_EQ(DrDataRegisterNextId("Nodal", "Vector"), 2);
+  EXPECT_EQ(DrDataRegisterDelete(1, "Nodal", "Vector"), 0);
+  EXPECT_EQ(DrDataRegisterExists(1, "Nodal", "Vector"), 0);
+  EXPECT_EQ(DrDataRegisterDelete(1, "Nodal", "Vector"), DR_STS_NO_REGISTER);
+}
+
+// Register 1 combined with itself: its magnitude |d| (sqrt 14 and sqrt 77),
+// d . d = 14 and 77, d x d = 0, d + d = 2 d, |d| |d| = 14.
+TEST_F(DrPlainTest, RegistersCombined) {
+  registerDisplacements();
+  ASSERT_EQ(DrDataRegisterAddScalarFromVector(10, "Nodal", "", "MAG", 1), 0);
+  ASSERT_EQ(nodeValues(10, "Scalar", 1).size(), 1u);
+  EXPECT_NEAR(nodeValues(10, "Scalar", 1)[0], std::sqrt(14.0), 1e-5);
+  ASSERT_EQ(DrDataRegisterAddDot(2, "Nodal", 1, 1), 0);
+  ASSERT_EQ(nodeValues(2, "Scalar", 1).size(), 1u);
+  EXPECT_NEAR(nodeValues(2, "Scalar", 1)[0], 14.0f, 1e-4);
+  EXPECT_NEAR(nodeValues(2, "Scalar", 2)[0], 77.0f, 1e-4);
+  // Dot operands are Vector registers: the Scalar register 10 is not one.
+  EXPECT_EQ(DrDataRegisterAddDot(11, "Nodal", 10, 10), DR_STS_NO_REGISTER);
+  ASSERT_EQ(DrDataRegisterAddMathOp(12, "Nodal", "Scalar", 10, "*", 10), 0);
+  ASSERT_EQ(nodeValues(12, "Scalar", 1).size(), 1u);
+  EXPECT_NEAR(nodeValues(12, "Scalar", 1)[0], 14.0f, 1e-4);
+  ASSERT_EQ(DrDataRegisterAddCross(3, "Nodal", 1, 1), 0);
+  EXPECT_EQ(nodeValues(3, "Vector", 2), (std::vector<float>{0, 0, 0}));
+  ASSERT_EQ(DrDataRegisterAddMathOp(4, "Nodal", "Vector", 1, "+", 1), 0);
+  EXPECT_EQ(nodeValues(4, "Vector", 2), (std::vector<float>{8, 10, 12}));
+  // A failed change removes the register the call made and keeps one that
+  // existed.
+  EXPECT_NE(DrDataRegisterAddMathOp(5, "Nodal", "Vector", 1, "NOSUCHOP", 1), 0);
+  EXPECT_EQ(DrDataRegisterExists(5, "Nodal", "Vector"), 0);
+  EXPECT_NE(DrDataRegisterAddMathOp(4, "Nodal", "Vector", 1, "NOSUCHOP", 1), 0);
+  EXPECT_EQ(DrDataRegisterExists(4, "Nodal", "Vector"), 1);
+  EXPECT_EQ(nodeValues(4, "Vector", 1), (std::vector<float>{2, 4, 6}));
+  // An operand register that does not exist.
+  EXPECT_EQ(DrDataRegisterAddDot(6, "Nodal", 1, 99), DR_STS_NO_REGISTER);
+  EXPECT_EQ(DrDataRegisterExists(6, "Nodal", "Scalar"), 0);
+  // A merge needs a list.
+  EXPECT_EQ(DrDataRegisterAddListMerge(1, "Nodal", "Vector"), DR_STS_NO_LIST);
+  EXPECT_EQ(DrDataRegisterAddListAverage(9, "Nodal", "Vector"), DR_STS_NO_REGISTER);
+}
+
+// The dot product stored for the target node 1 only, read back from the
+// results tables; bad requests get their statuses.
+TEST_F(DrPlainTest, StoredForTargetsAndReadBack) {
+  registerDisplacements();
+  ASSERT_EQ(DrDataRegisterAddDot(2, "Nodal", 1, 1), 0);
+  const char* targets[] = {"NO:Node 1"};
+  ASSERT_EQ(DrDataRegisterStore(2, "Nodal", "Scalar", "LC1", "Static", "", "Dot", "Derived", 1, targets), 0);
+  ASSERT_EQ(DbFlushResultsDataBulk(), 0);
+  int st = 0;
+  DrDbDataSource saved("LC1", "Static", "Dot", "Derived", "(NON-LAYERED)", &st);
+  ASSERT_EQ(st, 0);
+  std::unique_ptr<DrDataObject> back(DrLoadDataObject(nodes_.get(), nullptr, &saved, &st));
+  ASSERT_NE(back, nullptr) << st;
+  const float* one = back->GetEntityData(FEMIndexNodePosition(1));
+  ASSERT_NE(one, nullptr);
+  EXPECT_NEAR(one[0], 14.0f, 1e-4);
+  EXPECT_EQ(back->GetEntityData(FEMIndexNodePosition(2)), nullptr);
+
+  EXPECT_EQ(DrDataRegisterStore(7, "Nodal", "Scalar", "LC1", "Static", "", "X", "Y", 0, nullptr), DR_STS_NO_REGISTER);
+  const char* badKey[] = {"QQ:Node 1"};
+  EXPECT_EQ(DrDataRegisterStore(2, "Nodal", "Scalar", "LC1", "Static", "", "X", "Y", 1, badKey),
+            RDM_STS_UNKNOWN_TARGET);
+  EXPECT_EQ(DrDataRegisterStore(2, "Nowhere", "Scalar", "LC1", "Static", "", "X", "Y", 0, nullptr),
+            DR_STS_UNKNOWN_LOCATION);
+  EXPECT_NE(DrDataRegisterStore(2, "Nodal", "Scalar", "NoSuchCase", "Static", "", "X", "Y", 0, nullptr), 0);
+}
+
+TEST_F(DrPlainTest, RegisterMakersByTypeAndName) {
+  int st = 0;
+  ASSERT_EQ(DrDataRegisterSaveQuality(1, "Nodal", "NodeLoc", nullptr), 0);
+  EXPECT_NE(DrFindRegister(1, 1, 0, &st), nullptr);
+  ASSERT_EQ(DrDataRegisterSaveQuality(2, "Element", "QuadWarp", nullptr), 0);
+  EXPECT_NE(DrFindRegister(2, 0, 1, &st), nullptr);
+  EXPECT_EQ(DrDataRegisterSaveQuality(3, "Nodal", "NoSuchMetric", nullptr), DR_STS_UNKNOWN_QUALITY);
+  EXPECT_EQ(DrDataRegisterExists(3, "Nodal", "Scalar"), 0);
+  ASSERT_EQ(DrDataRegisterSaveGeneric(4, "Centroidal", nullptr, nullptr, nullptr), 0);
+  EXPECT_NE(DrFindRegister(4, 3, 3, &st), nullptr);
+  const int ids[] = {1, 2};
+  ASSERT_EQ(DrDataRegisterSaveENodalValues(5, "Tensor", nullptr, 2, ids, nullptr, nullptr), 0);
+  EXPECT_EQ(DrDataRegisterExists(5, "ENodal", "Tensor"), 1);
+  EXPECT_EQ(DrDataRegisterSaveNodalValues(6, "Matrix", nullptr, 2, ids, nullptr, nullptr), DR_STS_UNKNOWN_DATA_TYPE);
+  ASSERT_EQ(DrDataRegisterPrepare(7, "Element"), 0);
+  EXPECT_EQ(DrDataRegisterExists(7, "Element", "Scalar"), 1);
+  int i = -1;
+  float r = 0;
+  EXPECT_EQ(DrDataRegisterGetFixedPair(nullptr, nullptr, nullptr, nullptr, &i, &r), 0);
+  EXPECT_EQ(i, 0);
+  EXPECT_EQ(r, 100.0f);
+  DrDataRegisterSetPElementLocation(5);
+  EXPECT_EQ(DrDataRegisterGetPElementLocation(), 5);
+  // A stored result that does not exist leaves no register behind.
+  EXPECT_NE(DrDataRegisterSaveResult(0, 8, "Nodal", "Vector", "LC1", "Static", "NoSuchResult", "Translation",
+                                     layerName().c_str(), "", "", "", "", "", "", 0.0f),
+            0);
+  EXPECT_EQ(DrDataRegisterExists(8, "Nodal", "Vector"), 0);
+  EXPECT_EQ(DrDataRegisterGetPElementLocation(), 0);
+}
+
+}  // namespace

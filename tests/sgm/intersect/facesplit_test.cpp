@@ -1,0 +1,150 @@
+// Faces split by curves: the plane z = 0 over [0, 4]^2 kept on
+// [0.4, 3.6]^2 (four boundary members) cut by a line from side to side, by
+// a line across a corner, and by a circle inside it. The pieces' areas sum
+// to the face's and match the hand-worked shapes; refused inputs leave the
+// face as it was.
+#include "sgm/intersect/facesplit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "geom/build/buildhooks.h"
+#include "geom/eval/numerics/trimloops.h"
+#include "geom/math/uvchain.h"
+#include "ixfixtures.h"
+#include "sgm/sgmsurface.h"
+
+namespace {
+
+class FaceSplit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GeomBuildHooks hooks;
+    hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex h, float* u, float* v, float* r) {
+      SGM_MDPTSFX(p, b, &h, u, v, r);
+    };
+    GeomBuildSetHooks(hooks);
+  }
+  void TearDown() override { GeomBuildSetHooks(GeomBuildHooks{}); }
+};
+
+std::vector<int32_t> fsFace() {
+  std::vector<float> segs;
+  ixtest::trimLine(segs, 0.1f, 0.1f, 0.9f, 0.1f), ixtest::trimLine(segs, 0.9f, 0.1f, 0.9f, 0.9f);
+  ixtest::trimLine(segs, 0.9f, 0.9f, 0.1f, 0.9f), ixtest::trimLine(segs, 0.1f, 0.9f, 0.1f, 0.1f);
+  const std::vector<int32_t> base = ixtest::surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4);
+  const int n = 1, m[1] = {4}, c[1] = {4}, e[4] = {1, 1, 1, 1};
+  int size = 0;
+  SGM_TRIMMED_SURFACE_SIZE(base.data(), &n, m, c, e, &size);
+  std::vector<int32_t> blob(size + 4, 0);
+  const float a0 = 0, a1 = 1, b0 = 0, b1 = 1;
+  const int origin = 0, flag = 0;
+  int flags[1] = {0};
+  SGM_BUILD_TRIMMED_SURFACE(base.data(), &n, m, c, e, segs.data(), &a0, &a1, &b0, &b1, &origin, &flag, nullptr, flags,
+                            blob.data());
+  blob.resize(blob[1]);
+  return blob;
+}
+
+// Area of a piece on the plane: by its loops (16 units per unit parameter
+// area) when trimmed, else the surface's own; outer loops must run
+// counter-clockwise, holes clockwise, and every loop close.
+double fsPieceArea(const int32_t* at, const char* what) {
+  if (at[0] != 1002) return SgmBlobSurfaceArea(at);
+  const int h = at[5];
+  int nl = at[h - 1];
+  std::vector<int> segCounts(nl), mem(nl), matrix(200 * nl);
+  std::vector<float> segs(2 * at[1]);
+  float box[4], placement[12];
+  int word2 = 0, tr = 0, base = 0;
+  TS_LOOP_TABLES_READ_200(at, &nl, segCounts.data(), mem.data(), matrix.data(), segs.data(), &box[0], &box[1], &box[2],
+                          &box[3], &word2, &tr, placement, &base);
+  double sum = 0;
+  int first = 0;
+  for (int k = 0; k < nl; ++k) {
+    const int n = segCounts[k];
+    const double a = UvLoopSignedArea(n, segs.data() + 12 * first);
+    if (k == 0)
+      EXPECT_GT(a, 0.0) << what;
+    else
+      EXPECT_LT(a, 0.0) << what;
+    for (int s = 0; s < n; ++s) {
+      const float* r = &segs[12 * (first + s)];
+      const float* q = &segs[12 * (first + (s + 1) % n)];
+      EXPECT_LT(std::hypot(r[1] - q[0], r[5] - q[4]), 1e-4) << what << " loop " << k << " segment " << s;
+    }
+    sum += a;
+    first += n;
+  }
+  return 16 * sum;
+}
+
+struct FsOut {
+  int status = -1;
+  double a = 0, b = 0;
+  int formA = 0, formB = 0;
+};
+
+FsOut fsSplit(std::vector<int32_t> face, std::vector<int32_t> curve, const char* what) {
+  FsOut o;
+  const std::vector<int32_t> before = face;
+  std::vector<int32_t> out(SplitFaceOutWords(face.data()), 0);
+  const float tol = 0.005f;
+  SPLIT_FACE_BY_CURVE(face.data(), curve.data(), &tol, out.data(), &o.status);
+  EXPECT_EQ(face, before) << what;
+  if (o.status != 0) return o;
+  o.formA = out[0];
+  o.a = fsPieceArea(out.data(), what);
+  o.formB = out[out[1]];
+  o.b = fsPieceArea(out.data() + out[1], what);
+  return o;
+}
+
+std::vector<int32_t> fsCircle(double cx, double cy, double r) {
+  const double place[12] = {1, 0, 0, cx, 0, 1, 0, cy, 0, 0, 1, 0};
+  return geomtest::curveBlob(SGM_CURVE_FORM_ARC,
+                             {geomtest::word(0.0), geomtest::word(0.0), geomtest::word(0.0), geomtest::word(r),
+                              geomtest::word(0.0), geomtest::word(2 * M_PI)},
+                             0.0, 1.0, 0, place);
+}
+
+}  // namespace
+
+TEST_F(FaceSplit, CutsOfASquareFace) {
+  const double whole = 3.2 * 3.2;
+  struct Case {
+    const char* what;
+    std::vector<int32_t> curve;
+    double small;  // the smaller piece's area
+    double tol;
+  };
+  const Case cases[] = {
+      {"left to right", ixtest::line(0.2, 1.6, 0, 3.8, 1.6, 0), 3.2 * 1.2, 2e-3},
+      // Meets x = 0.4 at y = 2.6 + 1.2 / 7 and y = 3.6 at x = 0.2 + 1.4 5 / 6.
+      {"left to top across a corner", ixtest::line(0.2, 2.6, 0, 1.6, 3.8, 0),
+       0.5 * (0.2 + 1.4 * 5 / 6 - 0.4) * (3.6 - 2.6 - 1.2 / 7), 2e-3},
+      {"circle inside", fsCircle(2.0, 2.0, 0.9), M_PI * 0.81, 2 * M_PI * 0.9 * 0.01},
+  };
+  for (const Case& c : cases) {
+    const FsOut o = fsSplit(fsFace(), c.curve, c.what);
+    ASSERT_EQ(o.status, 0) << c.what;
+    EXPECT_NEAR(o.a + o.b, whole, 1e-4 * whole) << c.what;
+    EXPECT_NEAR(std::min(o.a, o.b), c.small, c.tol) << c.what;
+  }
+}
+
+TEST_F(FaceSplit, RefusedInput) {
+  EXPECT_EQ(
+      fsSplit(ixtest::surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4), ixtest::line(0, 2, 0, 4, 2, 0), "plane").status, 1);
+  EXPECT_EQ(fsSplit(fsFace(), ixtest::line(0.4, 0.4, 0, 3.6, 0.4, 0), "along the bottom").status, 1);
+  EXPECT_EQ(fsSplit(fsFace(), ixtest::line(0.2, 2, 0, 2, 2, 0), "ends inside").status, 1);
+  // The by-value entry refuses the same way.
+  std::vector<int32_t> face = fsFace(), line = ixtest::line(0.4, 0.4, 0, 3.6, 0.4, 0);
+  std::vector<int32_t> out(SplitFaceOutWords(face.data()), 0);
+  int status = -1;
+  SplitFaceByCurveShim(face.data(), line.data(), 0.005f, out.data(), &status);
+  EXPECT_EQ(status, 1);
+}

@@ -1,0 +1,158 @@
+// Re-trimming against closed forms: the loops of a trimmed plane carried
+// over to a plane of other parameters land where the affine change of
+// parameters puts them; loop curves chain their edges, drop the edges
+// shorter than the tolerance and re-spline them on request.
+#include "solidtools/pstools/psretrim.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "geom/build/buildhooks.h"
+#include "geom/build/trimsurface.h"
+#include "geom/math/blobheader.h"
+#include "sgm/sgmsurface.h"
+#include "tests/sgm/intersect/ixocct.h"
+
+namespace psretrim_test {
+namespace {
+
+class PsRetrim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GeomBuildHooks hooks;
+    hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex m, float* u, float* v, float* r) {
+      SGM_MDPTSFX(p, b, &m, u, v, r);
+    };
+    GeomBuildSetHooks(hooks);
+  }
+  void TearDown() override {
+    GeomBuildSetHooks(GeomBuildHooks{});
+    unsetenv("REFITSPLINE");
+  }
+};
+
+// One loop of straight edges through the (u, v) corners, closed, one
+// segment an edge.
+std::vector<int32_t> polygonTrim(const std::vector<int32_t>& base, const std::vector<std::array<float, 2>>& corners) {
+  std::vector<float> segs;
+  const int m = static_cast<int>(corners.size());
+  for (int k = 0; k < m; ++k) {
+    const auto& a = corners[static_cast<size_t>(k)];
+    const auto& b = corners[static_cast<size_t>((k + 1) % m)];
+    ixtest::trimLine(segs, a[0], a[1], b[0], b[1]);
+  }
+  const int n = 1;
+  std::vector<int> e(static_cast<size_t>(m), 1);
+  int size = 0;
+  SGM_TRIMMED_SURFACE_SIZE(base.data(), &n, &m, &m, e.data(), &size);
+  std::vector<int32_t> blob(static_cast<size_t>(size) + 4, 0);
+  const float u0 = 0, u1 = 1;
+  const int origin = 0, flag = 0;
+  int flags = 0;
+  SGM_BUILD_TRIMMED_SURFACE(base.data(), &n, &m, &m, e.data(), segs.data(), &u0, &u1, &u0, &u1, &origin, &flag, nullptr,
+                            &flags, blob.data());
+  blob.resize(static_cast<size_t>(blob[1]));
+  return blob;
+}
+
+// Forms of the members of a composite curve.
+std::vector<int> memberForms(const std::vector<int32_t>& c) {
+  std::vector<int> forms;
+  if (c[0] != 105) return forms;
+  const int n = c[21];
+  for (int j = 0; j < n; ++j) forms.push_back(c[c[22 + n + 1 + j] + 20]);
+  return forms;
+}
+
+TEST_F(PsRetrim, LoopCurveStatuses) {
+  const auto plane = ixocct::plane(0.0, 0.0, 10.0, 0.0, 10.0);
+  std::vector<int32_t> curve = {1};
+  EXPECT_EQ(RefitCubicSpline(0, 0.001, plane.blob.data(), 1, &curve), 1);
+  EXPECT_TRUE(curve.empty());
+  const auto trimmed = ixtest::trimmed(plane.blob, {{0.2f, 0.8f, 0.25f, 0.75f}});
+  for (int loop : {0, 2}) EXPECT_EQ(RefitCubicSpline(0, 0.001, trimmed.data(), loop, &curve), 2) << loop;
+  // One edge of four segments: the loop curve is that edge.
+  ASSERT_EQ(RefitCubicSpline(0, 0.001, trimmed.data(), 1, &curve), 0);
+  EXPECT_EQ(curve[0], 110);
+}
+
+TEST_F(PsRetrim, EdgesShorterThanTheToleranceLeaveTheLoop) {
+  // A rectangle of four edges and a fifth of 1e-4 in space (1e-5 of the
+  // plane's 10 units): at tolerance 1e-3 four members remain, at 1e-5 five.
+  const auto plane = ixocct::plane(0.0, 0.0, 10.0, 0.0, 10.0);
+  const auto trimmed =
+      polygonTrim(plane.blob, {{0.2f, 0.25f}, {0.20001f, 0.25f}, {0.8f, 0.25f}, {0.8f, 0.75f}, {0.2f, 0.75f}});
+  std::vector<int32_t> curve;
+  ASSERT_EQ(RefitCubicSpline(0, 0.001, trimmed.data(), 1, &curve), 0);
+  EXPECT_EQ(memberForms(curve), (std::vector<int>{110, 110, 110, 110}));
+  ASSERT_EQ(RefitCubicSpline(0, 1e-5, trimmed.data(), 1, &curve), 0);
+  EXPECT_EQ(memberForms(curve).size(), 5u);
+  // Re-splined edges become piecewise cubics: by mode, or by the variable.
+  const auto arcs = polygonTrim(ixocct::cylinder(1.0, gp_Ax3(gp::XOY()), 0.0, 3.0, 0.0, 1.0, false).blob,
+                                {{0.1f, 0.1f}, {0.9f, 0.1f}, {0.9f, 0.9f}, {0.1f, 0.9f}});
+  ASSERT_EQ(RefitCubicSpline(1, 0.001, arcs.data(), 1, &curve), 0);
+  EXPECT_EQ(memberForms(curve)[0], 101);
+  setenv("REFITSPLINE", "RefitCubicSplineXYZ", 1);
+  ASSERT_EQ(RefitCubicSpline(0, 0.001, arcs.data(), 1, &curve), 0);
+  EXPECT_EQ(memberForms(curve)[0], 101);
+  setenv("REFITSPLINE", "RefitCubic", 1);
+  ASSERT_EQ(RefitCubicSpline(0, 0.001, arcs.data(), 1, &curve), 0);
+  EXPECT_EQ(memberForms(curve)[0], 110);
+}
+
+TEST_F(PsRetrim, LoopsLandWhereTheNewParametersPutThem) {
+  // The plane z = 0 over [0, 10]^2 keeping [2, 8] x [2.5, 7.5] less the hole
+  // [4, 6]^2, carried over to the plane over [-10, 10] x [0, 20]: x maps to
+  // u = (x + 10) / 20 and y to v = y / 20.
+  const auto old = ixocct::plane(0.0, 0.0, 10.0, 0.0, 10.0);
+  const auto trimmed = ixtest::trimmed(old.blob, {{0.2f, 0.8f, 0.25f, 0.75f}, {0.4f, 0.6f, 0.4f, 0.6f}});
+  auto fresh = ixocct::plane(0.0, -10.0, 10.0, 0.0, 20.0);
+  std::vector<int32_t> result(200000, 0);
+  const double tol = 0.001;
+  ASSERT_EQ(SgmTrimSurfaceRetrim(trimmed.data(), fresh.blob.data(), fresh.blob.data(), tol, 42.0, result.data(),
+                                 static_cast<long long>(result.size())),
+            0);
+  ASSERT_EQ(result[0], 1002);
+  EXPECT_NEAR(GeomBlobReal(result.data(), 26), 42.0, 1e-5);
+  const int32_t* d = result.data() + result[5] - 1;
+  ASSERT_EQ(d[0], 2);
+  const float rects[2][4] = {{0.6f, 0.9f, 0.125f, 0.375f}, {0.7f, 0.8f, 0.2f, 0.3f}};
+  const int32_t* at = d + 6;
+  for (int loop = 0; loop < 2; ++loop) {
+    const int n = at[0];
+    ASSERT_GT(n, 0);
+    const float* r = rects[loop];
+    for (int k = 0; k < n; ++k) {
+      const int32_t* seg = at + 1 + 12 * k;
+      for (int end = 0; end < 2; ++end) {
+        const double u = GeomBlobReal(seg, end), v = GeomBlobReal(seg, 4 + end);
+        const double off =
+            std::min({std::fabs(u - r[0]), std::fabs(u - r[1]), std::fabs(v - r[2]), std::fabs(v - r[3])});
+        EXPECT_LT(off, tol / 20) << loop << " " << k;
+        EXPECT_GT(u, r[0] - tol / 20);
+        EXPECT_LT(u, r[1] + tol / 20);
+        EXPECT_GT(v, r[2] - tol / 20);
+        EXPECT_LT(v, r[3] + tol / 20);
+      }
+    }
+    at += 1 + 12 * n;
+  }
+}
+
+TEST_F(PsRetrim, RefusalsAndRoom) {
+  const auto plane = ixocct::plane(0.0, 0.0, 10.0, 0.0, 10.0);
+  auto fresh = plane;
+  std::vector<int32_t> result(200000, 0);
+  EXPECT_EQ(
+      SgmTrimSurfaceRetrim(plane.blob.data(), fresh.blob.data(), fresh.blob.data(), 0.001, 1.0, result.data(), 200000),
+      PS_RETRIM_NOT_TRIMMED);
+  const auto trimmed = ixtest::trimmed(plane.blob, {{0.2f, 0.8f, 0.25f, 0.75f}});
+  EXPECT_EQ(SgmTrimSurfaceRetrim(trimmed.data(), fresh.blob.data(), fresh.blob.data(), 0.001, 1.0, result.data(), 40),
+            PS_RETRIM_MEMORY);
+}
+
+}  // namespace
+}  // namespace psretrim_test
