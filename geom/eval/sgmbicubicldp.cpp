@@ -89,6 +89,8 @@ int BiCubicSfLdp(int convert, const int32_t* blob, int k, double* out) {
 
 int SgmCopyNameField(int convert, const int32_t* blob, int k, double* out) {
   return BiCubicSfLdp(convert, blob, k, out);
+}
+
 void SrfevlDblBicubicGrid(const int32_t* blob, double u, double v, int order, double* out, int* status) {
   *status = 1;
   if (blob[0] != SGM_SURFACE_FORM_PATCH_NETWORK) return;
