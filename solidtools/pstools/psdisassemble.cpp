@@ -15,12 +15,10 @@
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmdb.h"
 #include "sgm/sgmps.h"
-#include "solidtools/pstools/pssurfarea.h"
+#include "solidtools/pstools/psrefit.h"
 #include "utilities/memory/mem.h"
 
 namespace {
-
-PsSurfaceRefitFn gRefit = nullptr;
 
 constexpr int kGeomTolPref = 303;
 constexpr float kDefaultTolerance = 0.005f;
@@ -34,8 +32,6 @@ void cross(const double a[3], const double b[3], double c[3]) {
 }
 
 }  // namespace
-
-void PsDisassembleSetRefit(PsSurfaceRefitFn refit) { gRefit = refit; }
 
 int SgmPsSphereSurfaceBlob(int32_t* blob) {
   const int tag = blob[blob[5] - 1];
@@ -131,8 +127,8 @@ void SgmDisassembleParasolidSurf(const int32_t* face, float tolerance, int refit
   const int32_t* result = blob.data();
   int32_t* refitted = nullptr;
   if (refit) {
-    if (!gRefit || gRefit(0, refitTolerance, blob.data(), &refitted) != 0 || !refitted) {
-      if (gRefit) gRefit(1, refitTolerance, nullptr, &refitted);
+    if (SurfaceRefit(PS_REFIT_MESSAGES, blob.data(), entity, 0, refitTolerance, &refitted) != 0 || !refitted) {
+      SurfaceRefit(PS_REFIT_RELEASE, nullptr, 0, 0, 0.0, &refitted);
       *status = PS_DISASM_REFIT_FAILED;
       return;
     }
@@ -144,7 +140,7 @@ void SgmDisassembleParasolidSurf(const int32_t* face, float tolerance, int refit
     std::memcpy(copy, result, static_cast<std::size_t>(length) * sizeof(int32_t));
   else
     *status = PS_DISASM_NO_MEMORY;
-  if (refitted) gRefit(1, refitTolerance, nullptr, &refitted);
+  if (refitted) SurfaceRefit(PS_REFIT_RELEASE, nullptr, 0, 0, 0.0, &refitted);
   *out = copy;
 }
 
@@ -175,14 +171,14 @@ int SgmPsRefitCadSurface(const int32_t* surface, double tolerance, const int32_t
   }
   int32_t* refitted = nullptr;
   const double half = 0.5 * tolerance;
-  if (!gRefit || gRefit(0, half, surface, &refitted) != 0 || !refitted) {
-    if (gRefit) gRefit(1, half, nullptr, &refitted);
+  if (SurfaceRefit(PS_REFIT_MESSAGES, surface, 0, 0, half, &refitted) != 0 || !refitted) {
+    SurfaceRefit(PS_REFIT_RELEASE, nullptr, 0, 0, 0.0, &refitted);
     return PS_DISASM_REFIT_FAILED;
   }
   const int length = refitted[1];
   auto* copy = static_cast<int32_t*>(MEM_ALLOC(MEM_APPL_SGM, static_cast<unsigned>(length) * 4u));
   if (copy) std::memcpy(copy, refitted, static_cast<std::size_t>(length) * sizeof(int32_t));
-  gRefit(1, half, nullptr, &refitted);
+  SurfaceRefit(PS_REFIT_RELEASE, nullptr, 0, 0, 0.0, &refitted);
   if (!copy) return PS_DISASM_NO_MEMORY;
   *out = copy;
   return 0;

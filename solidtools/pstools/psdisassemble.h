@@ -14,13 +14,6 @@ constexpr int PS_DISASM_NO_MEMORY = 1000025;
 // Frame code of the blobs built here (header word 2).
 constexpr int32_t PS_DISASM_FRAME_CODE = 52054;
 
-// The surface refit the disassembly calls with its refit flag: mode 0 refits
-// blob into *result (held by the refit), mode 1 releases that result; 0 or a
-// status.
-using PsSurfaceRefitFn = int (*)(int mode, double tolerance, const int32_t* blob, int32_t** result);
-// Installs the refit (null: none; a refit asked for then fails with 38002500).
-void PsDisassembleSetRefit(PsSurfaceRefitFn refit);
-
 // The untrimmed surface of the face blob in a new block (MEM_ALLOC,
 // application 15) that the caller frees: header of form 1035 with the face
 // blob's placement, ranges (words 18 to 21) and word 25, closure flags in
@@ -28,7 +21,8 @@ void PsDisassembleSetRefit(PsSurfaceRefitFn refit);
 // last header word, the next free model tag id after the header and 0 flags;
 // a face on a sphere becomes the 28-word sphere of the whole parameter box.
 // tolerance 0 or less takes the geometry tolerance (real preference 303,
-// else 0.005); the refit (refit non-zero) works to 0.2 times it.
+// else 0.005); the refit (SurfaceRefit, with refit non-zero) works to 0.2
+// times it.
 // status: 0; 1000025 without an output pointer or memory; the status of the
 // model tag entity or the highest model tag id; a kernel status of the
 // sphere query; 38002500 when the sphere or the refit fails.

@@ -511,8 +511,8 @@ void EdsPsTrimEdgeFree(EdsPsTrimEdge* edge) {
 
 double EdsPsTrimEdgeUs(const EdsPsTrimEdge* e) { return e->vertices[0]; }
 double EdsPsTrimEdgeVs(const EdsPsTrimEdge* e) { return e->vertices[1]; }
-double EdsPsTrimEdgeUe(const EdsPsTrimEdge* e) { return e->vertices[e->dimension]; }
-double EdsPsTrimEdgeVe(const EdsPsTrimEdge* e) { return e->vertices[e->dimension + 1]; }
+double EdsPsTrimEdgeUe(const EdsPsTrimEdge* e) { return e->vertices[e->nVertices > 1 ? e->dimension : 0]; }
+double EdsPsTrimEdgeVe(const EdsPsTrimEdge* e) { return e->vertices[e->nVertices > 1 ? e->dimension + 1 : 1]; }
 
 int EdsPsTrimEdgeIsIso(const EdsPsTrimEdge* e, int* kind) {
   if (kind) *kind = e->isoKind;
@@ -600,6 +600,7 @@ void EdsPsTrimLoopStraighten(EdsPsTrimLoop* loop, int joinKind) {
   if (!loop) return;
   // The iso kind an edge has, or takes on at the join.
   auto kindOf = [joinKind](const EdsPsTrimEdge* e) {
+    if (e->nVertices < 2) return 0;
     if (e->isoKind != 0) return e->isoKind;
     if (e->order != 2 || joinKind == 3) return 0;
     if (joinKind == 1 && eq(EdsPsTrimEdgeVs(e), EdsPsTrimEdgeVe(e))) return 2;

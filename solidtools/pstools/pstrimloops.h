@@ -59,7 +59,8 @@ double EdsPsTrimTolerance();
 EdsPsTrimEdge* EdsPsTrimEdgeNew();
 // Releases an edge and its arrays.
 void EdsPsTrimEdgeFree(EdsPsTrimEdge* edge);
-// Ends of an edge as its first two control points.
+// Ends of an edge as its first two control points (an edge of one control
+// point ends where it starts).
 double EdsPsTrimEdgeUs(const EdsPsTrimEdge* e);
 double EdsPsTrimEdgeVs(const EdsPsTrimEdge* e);
 double EdsPsTrimEdgeUe(const EdsPsTrimEdge* e);

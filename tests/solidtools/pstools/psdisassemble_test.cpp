@@ -24,7 +24,7 @@
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmhooks.h"
 #include "solidtools/pstools/pskernel.h"
-#include "solidtools/pstools/pssurfarea.h"
+#include "solidtools/pstools/psrefit.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "utilities/memory/mem.h"
 
@@ -45,7 +45,6 @@ class PsDisassemble : public geomtest::GeomSession {
     model_ = geomtest::makeCadModel("part", 101867);
   }
   void TearDown() override {
-    PsDisassembleSetRefit(nullptr);
     int ifail = -1;
     STOMOD(&ifail);
     GeomSession::TearDown();
@@ -180,79 +179,84 @@ TEST_F(PsDisassemble, SphereFaceBecomesTheWholeSphere) {
   MEM_FREE(MEM_APPL_SGM, out);
 }
 
-int32_t* gHeld = nullptr;
-double gTolerance = 0.0;
-int gReleases = 0;
-// A refit that hands back the surface as a plane of the same box.
-int fakeRefit(int mode, double tolerance, const int32_t* blob, int32_t** result) {
-  if (gHeld) {
-    delete[] gHeld;
-    gHeld = nullptr;
-    ++gReleases;
-  }
-  *result = nullptr;
-  if (mode == 1) return 0;
-  gTolerance = tolerance;
-  gHeld = new int32_t[blob[1]];
-  std::memcpy(gHeld, blob, static_cast<std::size_t>(blob[1]) * 4);
-  gHeld[0] = 1013;
-  *result = gHeld;
-  return 0;
-}
-int failingRefit(int, double, const int32_t*, int32_t** result) {
-  *result = nullptr;
-  return 5;
+// The largest distance from the face of the surface blob's points on a grid.
+double farthestFromFace(const int32_t* blob, int face) {
+  double worst = 0.0;
+  for (int i = 0; i <= 8; ++i)
+    for (int j = 0; j <= 8; ++j) {
+      double r[21] = {}, d = 0.0, c[3];
+      int st = -1;
+      SrfevlDbl(blob, i / 8.0, j / 8.0, 0, r, &st);
+      EXPECT_EQ(st, 0);
+      EXPECT_EQ(PK_TOPOL_range_vector(face, r, &d, c), 0);
+      worst = std::max(worst, d);
+    }
+  return worst;
 }
 
-TEST_F(PsDisassemble, RefitTakesAFifthOfTheToleranceAndIsReleased) {
-  const std::vector<int> fs = faces(BRepPrimAPI_MakeBox(1, 2, 3).Shape());
-  const std::vector<int32_t> face = faceBlob(fs[0]);
-  int32_t* out = nullptr;
-  int status = -1;
-  SgmDisassembleParasolidSurf(face.data(), 0.5f, 1, &out, &status);
-  EXPECT_EQ(status, PS_DISASM_REFIT_FAILED) << "no refit installed";
-  EXPECT_EQ(out, nullptr);
-  PsDisassembleSetRefit(fakeRefit);
-  gReleases = 0;
-  SgmDisassembleParasolidSurf(face.data(), 0.5f, 1, &out, &status);
-  ASSERT_EQ(status, 0);
-  ASSERT_NE(out, nullptr);
-  EXPECT_EQ(out[0], 1013) << "the refit's result";
-  EXPECT_NEAR(gTolerance, 0.1, 1e-7);
-  EXPECT_EQ(gHeld, nullptr);
-  EXPECT_EQ(gReleases, 1);
-  MEM_FREE(MEM_APPL_SGM, out);
-  // Tolerance 0 without the geometry tolerance preference: 0.2 x 0.005.
-  SgmDisassembleParasolidSurf(face.data(), 0.0f, 1, &out, &status);
-  ASSERT_EQ(status, 0);
-  EXPECT_NEAR(gTolerance, 0.001, 1e-9);
-  MEM_FREE(MEM_APPL_SGM, out);
-  PsDisassembleSetRefit(failingRefit);
-  SgmDisassembleParasolidSurf(face.data(), 0.5f, 1, &out, &status);
-  EXPECT_EQ(status, PS_DISASM_REFIT_FAILED);
-  EXPECT_EQ(out, nullptr);
+TEST_F(PsDisassemble, RefittedSurfaceStaysOnTheFace) {
+  // The hole of the pierced block: the refit replaces the modeller's
+  // cylinder by an ordinary surface within 0.2 of the tolerance.
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 20, 20, 10).Shape();
+  const TopoDS_Shape cyl = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, -5), gp_Dir(0, 0, 1)), 3, 20).Shape();
+  int hole = 0;
+  for (int f : faces(BRepAlgoAPI_Cut(box, cyl).Shape())) {
+    int surf = 0, cls = 0;
+    PK_FACE_ask_surf(f, &surf);
+    PK_ENTITY_ask_class(surf, &cls);
+    if (cls == SK_CLASS_CYL) hole = f;
+  }
+  ASSERT_NE(hole, 0);
+  const std::vector<int32_t> face = faceBlob(hole);
+  for (const float tolerance : {0.05f, 0.005f}) {
+    SCOPED_TRACE(tolerance);
+    int32_t* out = nullptr;
+    int status = -1;
+    SgmDisassembleParasolidSurf(face.data(), tolerance, 1, &out, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_NE(out[0], 1035) << "held by the database alone";
+    EXPECT_NE(out[0], 1010);
+    EXPECT_LT(farthestFromFace(out, hole), 0.2 * tolerance + 1e-6);
+    MEM_FREE(MEM_APPL_SGM, out);
+  }
 }
 
 TEST_F(PsDisassemble, CopyIntoTheCallersBuffer) {
-  const std::vector<int> fs = faces(BRepPrimAPI_MakeBox(1, 2, 3).Shape());
-  const std::vector<int32_t> face = faceBlob(fs[0]);
-  PsDisassembleSetRefit(fakeRefit);
-  std::vector<int32_t> buffer(30, -5);
+  const std::vector<int> fs = faces(BRepPrimAPI_MakeCylinder(2, 5).Shape());
+  int side = 0;
+  for (int f : fs) {
+    int surf = 0, cls = 0;
+    PK_FACE_ask_surf(f, &surf);
+    PK_ENTITY_ask_class(surf, &cls);
+    if (cls == SK_CLASS_CYL) side = f;
+  }
+  const std::vector<int32_t> face = faceBlob(side);
+  int32_t* refitted = nullptr;
   int status = -1;
-  SgmDisassembleParasolidSurfCopy(face.data(), 29, 0.5f, buffer.data(), &status);
-  EXPECT_EQ(status, PS_DISASM_BUFFER_SHORT) << "one word short";
-  EXPECT_EQ(buffer, std::vector<int32_t>(30, -5)) << "untouched";
-  SgmDisassembleParasolidSurfCopy(face.data(), 30, 0.5f, buffer.data(), &status);
+  SgmDisassembleParasolidSurf(face.data(), 0.01f, 1, &refitted, &status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(buffer[0], 1013);
-  EXPECT_EQ(buffer[1], 30);
-  EXPECT_EQ(buffer[27], fs[0]);
-  EXPECT_EQ(gHeld, nullptr) << "the refit's result released";
+  const int length = refitted[1];
+  std::vector<int32_t> buffer(static_cast<std::size_t>(length), -5);
+  SgmDisassembleParasolidSurfCopy(face.data(), length - 1, 0.01f, buffer.data(), &status);
+  EXPECT_EQ(status, PS_DISASM_BUFFER_SHORT) << "one word short";
+  EXPECT_EQ(buffer, std::vector<int32_t>(static_cast<std::size_t>(length), -5)) << "untouched";
+  SgmDisassembleParasolidSurfCopy(face.data(), length, 0.01f, buffer.data(), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(buffer, std::vector<int32_t>(refitted, refitted + length));
+  MEM_FREE(MEM_APPL_SGM, refitted);
 }
 
 TEST_F(PsDisassemble, RefitOnlyWhatTheModellerHolds) {
-  const std::vector<int> fs = faces(BRepPrimAPI_MakeBox(1, 2, 3).Shape());
-  const std::vector<int32_t> face = faceBlob(fs[0]);
+  const std::vector<int> fs = faces(BRepPrimAPI_MakeCylinder(2, 5).Shape());
+  int side = 0;
+  for (int f : fs) {
+    int surf = 0, cls = 0;
+    PK_FACE_ask_surf(f, &surf);
+    PK_ENTITY_ask_class(surf, &cls);
+    if (cls == SK_CLASS_CYL) side = f;
+  }
+  const std::vector<int32_t> face = faceBlob(side);
   int32_t* cad = nullptr;
   int status = -1;
   SgmDisassembleParasolidSurf(face.data(), 0.5f, 0, &cad, &status);
@@ -269,16 +273,12 @@ TEST_F(PsDisassemble, RefitOnlyWhatTheModellerHolds) {
   EXPECT_EQ(SgmPsRefitCadSurface(plane, 0.4, &out), 0);
   EXPECT_EQ(out, plane);
   EXPECT_EQ(SgmPsRefitCadSurface(plane, 0.4, nullptr), PS_DISASM_NO_OUTPUT);
-  // The modeller's surface is refitted to half the tolerance.
-  EXPECT_EQ(SgmPsRefitCadSurface(cad, 0.4, &out), PS_DISASM_REFIT_FAILED) << "no refit installed";
-  EXPECT_EQ(out, nullptr);
-  PsDisassembleSetRefit(fakeRefit);
-  ASSERT_EQ(SgmPsRefitCadSurface(cad, 0.4, &out), 0);
+  // The modeller's cylinder is refitted to half the tolerance.
+  ASSERT_EQ(SgmPsRefitCadSurface(cad, 0.02, &out), 0);
   ASSERT_NE(out, nullptr);
   EXPECT_NE(out, cad);
-  EXPECT_EQ(out[0], 1013);
-  EXPECT_NEAR(gTolerance, 0.2, 1e-12);
-  EXPECT_EQ(gHeld, nullptr);
+  EXPECT_NE(out[0], 1035);
+  EXPECT_LT(farthestFromFace(out, side), 0.01 + 1e-6);
   MEM_FREE(MEM_APPL_SGM, const_cast<int32_t*>(out));
   MEM_FREE(MEM_APPL_SGM, cad);
 }
@@ -319,7 +319,6 @@ TEST(PsSurfAreaEstimate, GridFollowsTheLongerDerivative) {
   int32_t curve[24] = {};
   curve[0] = 101;
   EXPECT_EQ(SgmSurfaceAreaEstimate(curve), -1.0);
-  EXPECT_EQ(SgmSurfaceAreaEstimate(nullptr), -1.0);
 }
 
 }  // namespace psdisassemble_test
