@@ -11,9 +11,11 @@
 #include "sgm/sgmblob.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmps.h"
+#include "sgm/toolkit/sgmfaceimage.h"
 #include "sgm/toolkit/sgmtkmeasure.h"
 #include "solidtools/pstools/psdisassemble.h"
 #include "solidtools/pstools/pskernel.h"
+#include "solidtools/pstools/psrefit.h"
 #include "solidtools/pstools/pstrimloops.h"
 #include "solidtools/pstools/pstrimseg.h"
 #include "utilities/memory/mem.h"
@@ -234,4 +236,31 @@ int PSFace2TrimSfExact(const int32_t* face, int32_t** out) {
   for (int i = 0; i < 4; ++i) GeomBlobSetReal(p, 18 + i, static_cast<float>(b.box[i]));
   *out = result;
   return 0;
+}
+
+namespace {
+
+int imageExact(const int32_t* face, std::vector<int32_t>* out) {
+  int32_t* blob = nullptr;
+  if (int st = PSFace2TrimSfExact(face, &blob)) return st;
+  out->assign(blob, blob + blob[1]);
+  MEM_FREE(MEM_APPL_SGM, blob);
+  return 0;
+}
+
+int imageRefit(const int32_t* trimmed, double tolerance, std::vector<int32_t>* out) {
+  int32_t* result = nullptr;
+  const int st = SurfaceRefit(PS_REFIT_QUIET, trimmed, 0, 0, tolerance, &result);
+  if (st == 0 && result) out->assign(result, result + result[1]);
+  SurfaceRefit(PS_REFIT_RELEASE, nullptr, 0, 0, 0.0, &result);
+  return st != 0 ? st : result ? 0 : 1;
+}
+
+}  // namespace
+
+void PsRegisterFaceImageHooks() {
+  SgmFaceImageHooks hooks;
+  hooks.exact = imageExact;
+  hooks.refit = imageRefit;
+  SgmFaceImageSetHooks(hooks);
 }

@@ -60,3 +60,8 @@ int SgmBlobCadFormKind(const int32_t* blob);
 // the face's surface cannot be obtained or the builder fails. *out is null
 // on failure.
 int PSFace2TrimSfExact(const int32_t* face, int32_t** out);
+
+// Fills the general-surface image's conversions (sgm/toolkit/sgmfaceimage.h):
+// the exact conversion above and the refit of a trimmed surface
+// (SurfaceRefit without messages); the fit stays empty.
+void PsRegisterFaceImageHooks();

@@ -28,6 +28,7 @@
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmhooks.h"
+#include "sgm/toolkit/sgmfaceimage.h"
 #include "solidtools/pstools/pskernel.h"
 #include "solidtools/pstools/pstrimseg.h"
 #include "tests/db/util/geom/geomTestUtil.h"
@@ -317,6 +318,42 @@ TEST_F(PsExact, PeriodicDirectionsOfTheFaceSurface) {
   EXPECT_NE(SgmPsFaceSurfPeriodic(blob.data(), &pu, &pv), 0);
   EXPECT_EQ(pu, 0);
   EXPECT_EQ(pv, 0);
+}
+
+TEST_F(PsExact, GeneralSurfaceImageOfAFace) {
+  // With the conversions installed the toolkit's image of a side face is
+  // its exact trimmed surface, carrying the face's area; a face bounded by
+  // circles has no exact conversion and no fit here: no image.
+  PsRegisterFaceImageHooks();
+  int b = 0;
+  ASSERT_EQ(sk::registerBody(blockMinusCylinder(), &b), 0);
+  int nf = 0, *fs = nullptr;
+  ASSERT_EQ(PK_BODY_ask_faces(b, &nf, &fs), 0);
+  int side = 0, top = 0;
+  for (int i = 0; i < nf; ++i) {
+    double box[6];
+    int ifail = -1;
+    ENBXEN(&fs[i], box, &ifail);
+    if (box[1] == 0.0 && box[4] == 0.0) side = fs[i];
+    if (box[2] == 10.0 && box[5] == 10.0) top = fs[i];
+  }
+  PK_MEMORY_free(fs);
+  ASSERT_NE(side, 0);
+  ASSERT_NE(top, 0);
+  std::vector<int32_t> blob = faceBlob(side);
+  ASSERT_EQ(SgmGenSurfaceBuild(0, blob.data()), 0);
+  const int bytes = SgmGenSurfaceSize();
+  ASSERT_GT(bytes, 0);
+  std::vector<int32_t> image(static_cast<std::size_t>(bytes / 4));
+  int status = -1;
+  SgmGenSurfaceCopy(bytes, image.data(), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(image[0], 1002);
+  EXPECT_NEAR(GeomBlobReal(image.data(), 26), 200.0f, 1e-3f);
+  std::vector<int32_t> circled = faceBlob(top);
+  EXPECT_EQ(SgmGenSurfaceBuild(0, circled.data()), SGM_STS_GEN_SURFACE_FAILED);
+  EXPECT_EQ(SgmGenSurfaceSize(), 0);
+  SgmFaceImageSetHooks(SgmFaceImageHooks{});
 }
 
 TEST_F(PsExact, NotACadFace) {
