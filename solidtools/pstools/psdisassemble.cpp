@@ -8,7 +8,7 @@
 #include "db/pref/dbpref.h"
 #include "db/util/dbcad.h"
 #include "geom/build/framed.h"
-#include "geom/build/surfclosure.h"
+#include "sgm/toolkit/sgmbuildshims.h"
 #include "geom/math/blobheader.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmblob.h"
@@ -120,7 +120,7 @@ void SgmDisassembleParasolidSurf(const int32_t* face, float tolerance, int refit
   }
   blob[blob[5]] = maxId + 1;
   int closedU = 0, closedV = 0;
-  SGM_SURFACE_IS_CLOSED_UV(blob.data(), &closedU, &closedV);
+  SURFACE_CLOSURE_TEST_SHIM(blob.data(), &closedU, &closedV);
   blob[22] = closedU;
   blob[23] = closedV;
   blob[25] = face[25];
