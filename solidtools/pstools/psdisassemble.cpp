@@ -20,12 +20,12 @@
 
 namespace {
 
-constexpr int kGeomTolPref = 303;
-constexpr float kDefaultTolerance = 0.005f;
-constexpr int kHeader = 28;
-constexpr int kLength = kHeader + 2;
+constexpr int kDisGeomTolPref = 303;
+constexpr float kDisDefaultTolerance = 0.005f;
+constexpr int kDisHeader = 28;
+constexpr int kDisLength = kDisHeader + 2;
 
-void cross(const double a[3], const double b[3], double c[3]) {
+void disCross(const double a[3], const double b[3], double c[3]) {
   c[0] = a[1] * b[2] - a[2] * b[1];
   c[1] = a[2] * b[0] - a[0] * b[2];
   c[2] = a[0] * b[1] - a[1] * b[0];
@@ -55,7 +55,7 @@ int SgmPsSphereSurfaceBlob(int32_t* blob) {
   if (!(len > 0.0)) return PS_DISASM_REFIT_FAILED;
   for (double& r : ref) r /= len;
   double side[3];
-  cross(axis, ref, side);
+  disCross(axis, ref, side);
   float a1[3], a2[3], a3[3], origin[3];
   for (int i = 0; i < 3; ++i) {
     a1[i] = static_cast<float>(ref[i]);
@@ -68,7 +68,7 @@ int SgmPsSphereSurfaceBlob(int32_t* blob) {
   const int transformFlag = blob[3] != 0 ? 1 : 0, code = PS_DISASM_FRAME_CODE;
   float matrix[12];
   std::memcpy(matrix, blob + 6, sizeof matrix);
-  int32_t sphere[kHeader] = {};
+  int32_t sphere[kDisHeader] = {};
   int status = 0;
   SGM_BUILD_SPHERE_BLOB(lower, upper, &one, a1, a2, a3, origin, &transformFlag, matrix, &code, &rad, sphere, &status);
   if (status != 0) return PS_DISASM_REFIT_FAILED;
@@ -87,8 +87,8 @@ void SgmDisassembleParasolidSurf(const int32_t* face, float tolerance, int refit
     *status = PS_DISASM_NOT_CAD_FACE;
     return;
   }
-  if (tolerance <= 0.0f && DbFGetRealPref(kGeomTolPref, &tolerance) != 0) tolerance = kDefaultTolerance;
-  if (tolerance <= 0.0f) tolerance = kDefaultTolerance;
+  if (tolerance <= 0.0f && DbFGetRealPref(kDisGeomTolPref, &tolerance) != 0) tolerance = kDisDefaultTolerance;
+  if (tolerance <= 0.0f) tolerance = kDisDefaultTolerance;
   const double refitTolerance = 0.2 * tolerance;
   int entity = 0;
   if (int st = SgmBlobGetModelTagEntity(face, &entity)) {
@@ -96,7 +96,7 @@ void SgmDisassembleParasolidSurf(const int32_t* face, float tolerance, int refit
     return;
   }
   // Room for the sphere's header as well as the 1035 blob.
-  std::vector<int32_t> blob(kLength + 2, 0);
+  std::vector<int32_t> blob(kDisLength + 2, 0);
   const int form = 1035, code = PS_DISASM_FRAME_CODE, matrixGiven = face[3] != 0 ? 1 : 0;
   float matrix[12];
   std::memcpy(matrix, face + 6, sizeof matrix);

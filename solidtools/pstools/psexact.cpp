@@ -22,28 +22,28 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kBoxMin = 1e-10;
-constexpr float kChainTol2 = 0.0001f;
-constexpr float kCloseTol2 = 0.0025f;
+constexpr double kExTwoPi = 6.283185307179586;
+constexpr double kExBoxMin = 1e-10;
+constexpr float kExChainTol2 = 0.0001f;
+constexpr float kExCloseTol2 = 0.0025f;
 
-int convertEdge(const EdsPsTrimEdge* e, float* segs, int* n, double box[4]) {
+int exConvertEdge(const EdsPsTrimEdge* e, float* segs, int* n, double box[4]) {
   return PSFace2TrimSfLp2dCoef(1, e->nVertices, e->order, e->dimension, e->periodic, e->nKnots, e->knots, e->vertices,
                                n, segs, box);
 }
 
-float dist2(float u0, float v0, float u1, float v1) { return (u0 - u1) * (u0 - u1) + (v0 - v1) * (v0 - v1); }
+float exDist2(float u0, float v0, float u1, float v1) { return (u0 - u1) * (u0 - u1) + (v0 - v1) * (v0 - v1); }
 
 // Moves [lo, hi] by a full turn where it straddles 0 while the face's own
 // range [flo, fhi] does not and holds 2 pi.
-void seamShift(double& lo, double& hi, double flo, double fhi) {
-  if (lo * hi < 0.0 && flo * fhi >= 0.0 && flo <= kTwoPi && fhi >= kTwoPi) {
-    lo += kTwoPi;
-    hi += kTwoPi;
+void exSeamShift(double& lo, double& hi, double flo, double fhi) {
+  if (lo * hi < 0.0 && flo * fhi >= 0.0 && flo <= kExTwoPi && fhi >= kExTwoPi) {
+    lo += kExTwoPi;
+    hi += kExTwoPi;
   }
 }
 
-int boundaryOf(const EdsPsTrimmedSurface& rec, int faceTag, const int32_t* face, PsFaceBoundary* b) {
+int exBoundaryOf(const EdsPsTrimmedSurface& rec, int faceTag, const int32_t* face, PsFaceBoundary* b) {
   double fu[2] = {0, 1}, fv[2] = {0, 1};
   PsFaceGetUvBox(faceTag, fu, fv);
   const EdsPsTrimLoop* first = rec.first;
@@ -55,7 +55,7 @@ int boundaryOf(const EdsPsTrimmedSurface& rec, int faceTag, const int32_t* face,
     scratch.resize(static_cast<std::size_t>(e->nVertices + e->order) * PS_TRIMSEG_WORDS);
     int n = 0;
     double eb[4];
-    if (convertEdge(e, scratch.data(), &n, eb) != 0 || n == 0) return PS_EXACT_EDGE_REFUSED;
+    if (exConvertEdge(e, scratch.data(), &n, eb) != 0 || n == 0) return PS_EXACT_EDGE_REFUSED;
     box[0] = std::min(box[0], eb[0]);
     box[1] = std::max(box[1], eb[1]);
     box[2] = std::min(box[2], eb[2]);
@@ -70,7 +70,7 @@ int boundaryOf(const EdsPsTrimmedSurface& rec, int faceTag, const int32_t* face,
   int li = 0;
   for (const EdsPsTrimLoop* l = rec.first; l; l = l->next, ++li) {
     if (!l->first) return PS_EXACT_NO_EDGE;
-    if (du < kBoxMin || dv < kBoxMin) return PS_EXACT_LOOP_OPEN;
+    if (du < kExBoxMin || dv < kExBoxMin) return PS_EXACT_LOOP_OPEN;
     std::size_t loopStart = b->segments.size();
     for (const EdsPsTrimEdge* e = l->first; e; e = e->next) {
       // Normalised control points of the edge (dimension 2; rational edges
@@ -94,12 +94,12 @@ int boundaryOf(const EdsPsTrimmedSurface& rec, int faceTag, const int32_t* face,
       const float* s = b->segments.data() + at;
       if (at > loopStart) {
         const float* prev = s - PS_TRIMSEG_WORDS;
-        if (dist2(s[0], s[4], prev[1], prev[5]) > kChainTol2) return PS_EXACT_EDGES_APART;
+        if (exDist2(s[0], s[4], prev[1], prev[5]) > kExChainTol2) return PS_EXACT_EDGES_APART;
       }
       if (!e->next) {
         const float* s0 = b->segments.data() + loopStart;
         const float* last = b->segments.data() + b->segments.size() - PS_TRIMSEG_WORDS;
-        if (dist2(s0[0], s0[4], last[1], last[5]) > kCloseTol2) return PS_EXACT_LOOP_OPEN;
+        if (exDist2(s0[0], s0[4], last[1], last[5]) > kExCloseTol2) return PS_EXACT_LOOP_OPEN;
       }
     }
     b->edgesPerLoop[static_cast<std::size_t>(li)] = static_cast<int>(perEdge[static_cast<std::size_t>(li)].size());
@@ -107,8 +107,8 @@ int boundaryOf(const EdsPsTrimmedSurface& rec, int faceTag, const int32_t* face,
   // The box moved across the seam.
   int pu = 1, pv = 1;
   if (SgmPsFaceSurfPeriodic(face, &pu, &pv) != 0) pu = pv = 1;
-  if (pu) seamShift(box[0], box[1], fu[0], fu[1]);
-  if (pv) seamShift(box[2], box[3], fv[0], fv[1]);
+  if (pu) exSeamShift(box[0], box[1], fu[0], fu[1]);
+  if (pv) exSeamShift(box[2], box[3], fv[0], fv[1]);
   std::memcpy(b->box, box, sizeof box);
   std::size_t maxEdges = 0;
   for (const auto& pe : perEdge) maxEdges = std::max(maxEdges, pe.size());
@@ -146,7 +146,7 @@ int PSFace2TrimSfOtsBoundary(int mode, const int32_t* face, PsFaceBoundary* boun
   EdsPsTrimmedSurface rec;
   rec.face = face;
   int status = EdsPsTrimmedSurfaceBuild(&rec) != 0 ? PS_EXACT_TRIM_FAILED : 0;
-  if (status == 0) status = boundaryOf(rec, face[face[5] - 1], face, boundary);
+  if (status == 0) status = exBoundaryOf(rec, face[face[5] - 1], face, boundary);
   EdsPsTrimmedSurfaceFree(&rec);
   return status;
 }
@@ -240,7 +240,7 @@ int PSFace2TrimSfExact(const int32_t* face, int32_t** out) {
 
 namespace {
 
-int imageExact(const int32_t* face, std::vector<int32_t>* out) {
+int exImageExact(const int32_t* face, std::vector<int32_t>* out) {
   int32_t* blob = nullptr;
   if (int st = PSFace2TrimSfExact(face, &blob)) return st;
   out->assign(blob, blob + blob[1]);
@@ -248,7 +248,7 @@ int imageExact(const int32_t* face, std::vector<int32_t>* out) {
   return 0;
 }
 
-int imageRefit(const int32_t* trimmed, double tolerance, std::vector<int32_t>* out) {
+int exImageRefit(const int32_t* trimmed, double tolerance, std::vector<int32_t>* out) {
   int32_t* result = nullptr;
   const int st = SurfaceRefit(PS_REFIT_QUIET, trimmed, 0, 0, tolerance, &result);
   if (st == 0 && result) out->assign(result, result + result[1]);
@@ -260,7 +260,7 @@ int imageRefit(const int32_t* trimmed, double tolerance, std::vector<int32_t>* o
 
 void PsRegisterFaceImageHooks() {
   SgmFaceImageHooks hooks;
-  hooks.exact = imageExact;
-  hooks.refit = imageRefit;
+  hooks.exact = exImageExact;
+  hooks.refit = exImageRefit;
   SgmFaceImageSetHooks(hooks);
 }

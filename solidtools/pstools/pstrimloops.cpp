@@ -14,20 +14,20 @@
 
 namespace {
 
-bool eq(double a, double b) { return std::fabs(a - b) < EDS_PS_TRIM_EPS; }
+bool tlEq(double a, double b) { return std::fabs(a - b) < EDS_PS_TRIM_EPS; }
 
 template <class T>
-T* allocArray(std::size_t n) {
+T* tlAllocArray(std::size_t n) {
   return static_cast<T*>(MEM_ALLOC(MEM_APPL_SGM, static_cast<unsigned>(std::max<std::size_t>(n, 1) * sizeof(T))));
 }
 
-std::vector<EdsPsTrimEdge*> edgesOf(const EdsPsTrimLoop* loop) {
+std::vector<EdsPsTrimEdge*> tlEdgesOf(const EdsPsTrimLoop* loop) {
   std::vector<EdsPsTrimEdge*> out;
   for (EdsPsTrimEdge* e = loop->first; e; e = e->next) out.push_back(e);
   return out;
 }
 
-void linkEdges(EdsPsTrimLoop* loop, const std::vector<EdsPsTrimEdge*>& edges) {
+void tlLinkEdges(EdsPsTrimLoop* loop, const std::vector<EdsPsTrimEdge*>& edges) {
   loop->first = edges.empty() ? nullptr : edges.front();
   for (std::size_t i = 0; i < edges.size(); ++i) edges[i]->next = i + 1 < edges.size() ? edges[i + 1] : nullptr;
   loop->nEdges = static_cast<int>(edges.size());
@@ -35,7 +35,7 @@ void linkEdges(EdsPsTrimLoop* loop, const std::vector<EdsPsTrimEdge*>& edges) {
   for (const EdsPsTrimEdge* e : edges) loop->nPieces += e->pieces;
 }
 
-void freeLoop(EdsPsTrimLoop* loop) {
+void tlFreeLoop(EdsPsTrimLoop* loop) {
   for (EdsPsTrimEdge* e = loop->first; e;) {
     EdsPsTrimEdge* next = e->next;
     EdsPsTrimEdgeFree(e);
@@ -44,22 +44,22 @@ void freeLoop(EdsPsTrimLoop* loop) {
   MEM_FREE(MEM_APPL_SGM, loop);
 }
 
-EdsPsTrimLoop* newLoop() {
+EdsPsTrimLoop* tlNewLoop() {
   void* p = MEM_ALLOC(MEM_APPL_SGM, sizeof(EdsPsTrimLoop));
   return p ? new (p) EdsPsTrimLoop{} : nullptr;
 }
 
 // Both ends of a equal the swapped ends of b.
-bool reversedEnds(const EdsPsTrimEdge* a, const EdsPsTrimEdge* b) {
-  return eq(EdsPsTrimEdgeUs(a), EdsPsTrimEdgeUe(b)) && eq(EdsPsTrimEdgeVs(a), EdsPsTrimEdgeVe(b)) &&
-         eq(EdsPsTrimEdgeUe(a), EdsPsTrimEdgeUs(b)) && eq(EdsPsTrimEdgeVe(a), EdsPsTrimEdgeVs(b));
+bool tlReversedEnds(const EdsPsTrimEdge* a, const EdsPsTrimEdge* b) {
+  return tlEq(EdsPsTrimEdgeUs(a), EdsPsTrimEdgeUe(b)) && tlEq(EdsPsTrimEdgeVs(a), EdsPsTrimEdgeVe(b)) &&
+         tlEq(EdsPsTrimEdgeUe(a), EdsPsTrimEdgeUs(b)) && tlEq(EdsPsTrimEdgeVe(a), EdsPsTrimEdgeVs(b));
 }
 
 // The list of loops as an array while the repair reorders it.
-struct LoopList {
+struct TlLoopList {
   std::vector<EdsPsTrimLoop*> loops;
 
-  explicit LoopList(const EdsPsTrimmedSurface* r) {
+  explicit TlLoopList(const EdsPsTrimmedSurface* r) {
     for (EdsPsTrimLoop* l = r->first; l; l = l->next) loops.push_back(l);
   }
   void store(EdsPsTrimmedSurface* r) const {
@@ -86,7 +86,7 @@ struct LoopList {
   }
 };
 
-struct Ranges {
+struct TlRanges {
   double umin = 0, umax = 0, vmin = 0, vmax = 0;
   double period(int kind) const { return kind == 1 ? umax - umin : vmax - vmin; }
   double low(int kind) const { return kind == 1 ? umin : vmin; }
@@ -94,50 +94,51 @@ struct Ranges {
 };
 
 // Constant coordinate of an iso edge of the kind at its start and end.
-double constS(const EdsPsTrimEdge* e, int kind) { return kind == 1 ? EdsPsTrimEdgeUs(e) : EdsPsTrimEdgeVs(e); }
-double constE(const EdsPsTrimEdge* e, int kind) { return kind == 1 ? EdsPsTrimEdgeUe(e) : EdsPsTrimEdgeVe(e); }
+double tlConstS(const EdsPsTrimEdge* e, int kind) { return kind == 1 ? EdsPsTrimEdgeUs(e) : EdsPsTrimEdgeVs(e); }
+double tlConstE(const EdsPsTrimEdge* e, int kind) { return kind == 1 ? EdsPsTrimEdgeUe(e) : EdsPsTrimEdgeVe(e); }
 // Running coordinate at start and end.
-double runS(const EdsPsTrimEdge* e, int kind) { return kind == 1 ? EdsPsTrimEdgeVs(e) : EdsPsTrimEdgeUs(e); }
-double runE(const EdsPsTrimEdge* e, int kind) { return kind == 1 ? EdsPsTrimEdgeVe(e) : EdsPsTrimEdgeUe(e); }
+double tlRunS(const EdsPsTrimEdge* e, int kind) { return kind == 1 ? EdsPsTrimEdgeVs(e) : EdsPsTrimEdgeUs(e); }
+double tlRunE(const EdsPsTrimEdge* e, int kind) { return kind == 1 ? EdsPsTrimEdgeVe(e) : EdsPsTrimEdgeUe(e); }
 
 // e (a loop of an earlier set) and f form a seam pair: iso of the same kind,
 // over the same interval in opposite directions, one period apart.
-bool seamPair(const EdsPsTrimEdge* e, const EdsPsTrimEdge* f, const Ranges& r) {
+bool tlSeamPair(const EdsPsTrimEdge* e, const EdsPsTrimEdge* f, const TlRanges& r) {
   if (e->isoKind == 0 || f->isoKind != e->isoKind) return false;
   const int k = e->isoKind;
   const double p = r.period(k);
-  if (!eq(runS(f, k), runE(e, k)) || !eq(runE(f, k), runS(e, k))) return false;
-  return (eq(constS(f, k) + p, constE(e, k)) && eq(constE(f, k) + p, constS(e, k))) ||
-         (eq(constE(e, k) + p, constS(f, k)) && eq(constS(e, k) + p, constE(f, k)));
+  if (!tlEq(tlRunS(f, k), tlRunE(e, k)) || !tlEq(tlRunE(f, k), tlRunS(e, k))) return false;
+  return (tlEq(tlConstS(f, k) + p, tlConstE(e, k)) && tlEq(tlConstE(f, k) + p, tlConstS(e, k))) ||
+         (tlEq(tlConstE(e, k) + p, tlConstS(f, k)) && tlEq(tlConstS(e, k) + p, tlConstE(f, k)));
 }
 
 // The kind of the first seam pair between the loops, 0 when none.
-int seamPairKind(const EdsPsTrimLoop* a, const EdsPsTrimLoop* b, const Ranges& r, int onlyKind = 0) {
+int tlSeamPairKind(const EdsPsTrimLoop* a, const EdsPsTrimLoop* b, const TlRanges& r, int onlyKind = 0) {
   for (const EdsPsTrimEdge* e = a->first; e; e = e->next)
     for (const EdsPsTrimEdge* f = b->first; f; f = f->next)
-      if ((onlyKind == 0 || e->isoKind == onlyKind) && seamPair(e, f, r)) return e->isoKind;
+      if ((onlyKind == 0 || e->isoKind == onlyKind) && tlSeamPair(e, f, r)) return e->isoKind;
   return 0;
 }
 
-bool hasIsoAtLow(const EdsPsTrimLoop* loop, int kind, const Ranges& r) {
+bool tlHasIsoAtLow(const EdsPsTrimLoop* loop, int kind, const TlRanges& r) {
   for (const EdsPsTrimEdge* e = loop->first; e; e = e->next)
-    if (e->isoKind == kind && eq(constS(e, kind), r.low(kind))) return true;
+    if (e->isoKind == kind && tlEq(tlConstS(e, kind), r.low(kind))) return true;
   return false;
 }
 
 // The kind of the first reversed iso twin pair between the loops, 0 when none.
-int sharedReversedKind(const EdsPsTrimLoop* a, const EdsPsTrimLoop* b, int onlyKind = 0) {
+int tlSharedReversedKind(const EdsPsTrimLoop* a, const EdsPsTrimLoop* b, int onlyKind = 0) {
   for (const EdsPsTrimEdge* e = a->first; e; e = e->next) {
     if (e->isoKind == 0 || (onlyKind != 0 && e->isoKind != onlyKind)) continue;
     for (const EdsPsTrimEdge* f = b->first; f; f = f->next)
-      if (f->isoKind == e->isoKind && reversedEnds(e, f)) return e->isoKind;
+      if (f->isoKind == e->isoKind && tlReversedEnds(e, f)) return e->isoKind;
   }
   return 0;
 }
 
-class SeamRepair {
+class TlSeamRepair {
  public:
-  SeamRepair(EdsPsTrimmedSurface* rec, const Ranges& r, int periodic) : rec_(rec), list_(rec), r_(r), per_(periodic) {}
+  TlSeamRepair(EdsPsTrimmedSurface* rec, const TlRanges& r, int periodic)
+      : rec_(rec), list_(rec), r_(r), per_(periodic) {}
 
   // The record always holds the live loops, also after a failure.
   int run() {
@@ -166,14 +167,14 @@ class SeamRepair {
   void shiftAtLow(int kind) {
     const auto rs = list_.runs();
     for (std::size_t s = 0; s < rs.size(); ++s)
-      if (hasIsoAtLow(list_.loops[rs[s].first], kind, r_)) shiftRun(s, kind);
+      if (tlHasIsoAtLow(list_.loops[rs[s].first], kind, r_)) shiftRun(s, kind);
   }
   // Both directions periodic: the sets at the low bound, and with each the
   // sets not at the bound that share a seam pair of the other kind with it.
   void shiftBoth(int kind) {
     const auto rs = list_.runs();
     std::vector<bool> pick(rs.size(), false), atLow(rs.size(), false);
-    for (std::size_t s = 0; s < rs.size(); ++s) atLow[s] = pick[s] = hasIsoAtLow(list_.loops[rs[s].first], kind, r_);
+    for (std::size_t s = 0; s < rs.size(); ++s) atLow[s] = pick[s] = tlHasIsoAtLow(list_.loops[rs[s].first], kind, r_);
     const int other = 3 - kind;
     for (std::size_t s = 0; s < rs.size(); ++s) {
       if (!atLow[s]) continue;
@@ -181,7 +182,7 @@ class SeamRepair {
       for (std::size_t t = 0; t < rs.size(); ++t) {
         if (t == s || atLow[t]) continue;
         const EdsPsTrimLoop* b = list_.loops[rs[t].first];
-        if (seamPairKind(a, b, r_, other) || seamPairKind(b, a, r_, other)) pick[t] = true;
+        if (tlSeamPairKind(a, b, r_, other) || tlSeamPairKind(b, a, r_, other)) pick[t] = true;
       }
     }
     for (std::size_t s = 0; s < rs.size(); ++s)
@@ -197,7 +198,7 @@ class SeamRepair {
     bool one = false, two = false;
     for (std::size_t i = 0; i < rs.size(); ++i)
       for (std::size_t j = i + 1; j < rs.size(); ++j) {
-        const int k = seamPairKind(list_.loops[rs[i].first], list_.loops[rs[j].first], r_);
+        const int k = tlSeamPairKind(list_.loops[rs[i].first], list_.loops[rs[j].first], r_);
         one = one || k == 1;
         two = two || k == 2;
       }
@@ -244,7 +245,7 @@ class SeamRepair {
       auto rs = list_.runs();
       if (i + 1 >= rs.size()) break;
       for (std::size_t s = i + 2; s < rs.size(); ++s) {
-        if (!sharedReversedKind(list_.loops[rs[i].first], list_.loops[rs[s].first])) continue;
+        if (!tlSharedReversedKind(list_.loops[rs[i].first], list_.loops[rs[s].first])) continue;
         // Move the run of set s to just before set i + 1.
         std::vector<EdsPsTrimLoop*> moved(list_.loops.begin() + static_cast<std::ptrdiff_t>(rs[s].first),
                                           list_.loops.begin() + static_cast<std::ptrdiff_t>(rs[s].second));
@@ -277,15 +278,15 @@ class SeamRepair {
     EdsPsTrimLoop* loop = list_.loops[at];
     int kind = join_;
     if (kind == 3) {
-      kind = sharedReversedKind(head, loop);
+      kind = tlSharedReversedKind(head, loop);
       if (kind == 0) return EDS_PS_TRIM_SEAM_FAILED;
     }
-    std::vector<EdsPsTrimEdge*> h = edgesOf(head), l = edgesOf(loop);
+    std::vector<EdsPsTrimEdge*> h = tlEdgesOf(head), l = tlEdgesOf(loop);
     std::vector<std::pair<EdsPsTrimEdge*, EdsPsTrimEdge*>> pairs;
     for (EdsPsTrimEdge* e : h) {
       if (e->isoKind != kind) continue;
       for (EdsPsTrimEdge* f : l)
-        if (f->isoKind == kind && reversedEnds(e, f)) {
+        if (f->isoKind == kind && tlReversedEnds(e, f)) {
           pairs.emplace_back(e, f);
           break;
         }
@@ -321,7 +322,7 @@ class SeamRepair {
     // leaves the lists whole.
     std::vector<EdsPsTrimLoop*> extra;
     for (std::size_t i = 1; i < n; ++i) {
-      EdsPsTrimLoop* nl = newLoop();
+      EdsPsTrimLoop* nl = tlNewLoop();
       if (!nl) {
         for (EdsPsTrimLoop* x : extra) MEM_FREE(MEM_APPL_SGM, x);
         return EDS_PS_TRIM_NO_MEMORY;
@@ -342,32 +343,32 @@ class SeamRepair {
         MEM_FREE(MEM_APPL_SGM, extra[i - 1]);
         continue;
       }
-      linkEdges(extra[i - 1], edges);
+      tlLinkEdges(extra[i - 1], edges);
       kept.push_back(extra[i - 1]);
     }
-    linkEdges(head, newHead);
+    tlLinkEdges(head, newHead);
     for (const auto& p : pairs) {
       EdsPsTrimEdgeFree(p.first);
       EdsPsTrimEdgeFree(p.second);
     }
     loop->first = nullptr;
-    freeLoop(loop);
+    tlFreeLoop(loop);
     list_.loops.erase(list_.loops.begin() + static_cast<std::ptrdiff_t>(at));
     list_.loops.insert(list_.loops.begin() + 1, kept.begin(), kept.end());
     return 0;
   }
 
   EdsPsTrimmedSurface* rec_;
-  LoopList list_;
-  Ranges r_;
+  TlLoopList list_;
+  TlRanges r_;
   int per_;
   int join_ = 0;
 };
 
-void freeAll(EdsPsTrimmedSurface* r) {
+void tlFreeAll(EdsPsTrimmedSurface* r) {
   for (EdsPsTrimLoop* l = r->first; l;) {
     EdsPsTrimLoop* next = l->next;
-    freeLoop(l);
+    tlFreeLoop(l);
     l = next;
   }
   r->first = r->last = nullptr;
@@ -375,7 +376,7 @@ void freeAll(EdsPsTrimmedSurface* r) {
 }
 
 // One edge from an SP-curve: its parameter-space B-curve in standard form.
-int buildEdge(int spcurve, EdsPsTrimEdge** out) {
+int tlBuildEdge(int spcurve, EdsPsTrimEdge** out) {
   *out = nullptr;
   int surf = 0, bcurve = 0;
   if (int rc = PK_SPCURVE_ask(spcurve, &surf, &bcurve)) return SgmPsClearLastError(rc);
@@ -386,8 +387,8 @@ int buildEdge(int spcurve, EdsPsTrimEdge** out) {
   for (int i = 0; i < form.nKnots; ++i) nKnots += form.multiplicities[i];
   const std::size_t nv = static_cast<std::size_t>(form.nVertices) * static_cast<std::size_t>(form.vertexDim);
   if (e) {
-    e->vertices = allocArray<double>(nv);
-    e->knots = allocArray<double>(static_cast<std::size_t>(nKnots));
+    e->vertices = tlAllocArray<double>(nv);
+    e->knots = tlAllocArray<double>(static_cast<std::size_t>(nKnots));
   }
   if (!e || !e->vertices || !e->knots) {
     EdsPsTrimEdgeFree(e);
@@ -440,7 +441,7 @@ int EdsPsTrimmedSurfaceTool::build(EdsPsTrimmedSurface* r) const {
   EdsPsTrimEdge* lastEdge = nullptr;
   for (int i = 0; i < trim.nSpcurves && status == 0; ++i) {
     if (!loop || trim.loops[i] != loopNo) {
-      loop = newLoop();
+      loop = tlNewLoop();
       if (!loop) {
         status = EDS_PS_TRIM_NO_MEMORY;
         break;
@@ -456,7 +457,7 @@ int EdsPsTrimmedSurfaceTool::build(EdsPsTrimmedSurface* r) const {
       ++r->nLoops;
     }
     EdsPsTrimEdge* e = nullptr;
-    status = buildEdge(trim.spcurves[i], &e);
+    status = tlBuildEdge(trim.spcurves[i], &e);
     if (status) break;
     if (lastEdge)
       lastEdge->next = e;
@@ -472,20 +473,20 @@ int EdsPsTrimmedSurfaceTool::build(EdsPsTrimmedSurface* r) const {
                   static_cast<void*>(trim.sets)})
     PK_MEMORY_free(a);
   if (status == 0) {
-    LoopList list(r);
+    TlLoopList list(r);
     const std::size_t nSets = list.runs().size();
     if (nSets == 0)
       status = EDS_PS_TRIM_NO_LOOP;
     else if (nSets > 1)
       status = EdsPsTrimSeamRepair(r, surf);
   }
-  if (status) freeAll(r);
+  if (status) tlFreeAll(r);
   return status;
 }
 
 int EdsPsTrimmedSurfaceTool::release(EdsPsTrimmedSurface* r) const {
   if (!r) return EDS_PS_TRIM_BAD_INPUT;
-  freeAll(r);
+  tlFreeAll(r);
   return 0;
 }
 
@@ -520,7 +521,7 @@ int EdsPsTrimEdgeIsIso(const EdsPsTrimEdge* e, int* kind) {
 }
 
 int EdsPsTrimEdgeOnIso(const EdsPsTrimEdge* e, int kind, double value) {
-  return e->isoKind == kind && (kind == 1 || kind == 2) && eq(constS(e, kind), value) ? 1 : 0;
+  return e->isoKind == kind && (kind == 1 || kind == 2) && tlEq(tlConstS(e, kind), value) ? 1 : 0;
 }
 
 int EdsPsTrimEdgeDirection(const EdsPsTrimEdge* e) {
@@ -534,9 +535,9 @@ void EdsPsTrimLoopClassify(EdsPsTrimLoop* loop, double umin, double umax, double
     e->isoKind = 0;
     if (e->order != 2 || e->nVertices < 2) continue;
     const double us = EdsPsTrimEdgeUs(e), vs = EdsPsTrimEdgeVs(e);
-    if (eq(us, EdsPsTrimEdgeUe(e)) && (eq(us, umin) || eq(us, umax)))
+    if (tlEq(us, EdsPsTrimEdgeUe(e)) && (tlEq(us, umin) || tlEq(us, umax)))
       e->isoKind = 1;
-    else if (eq(vs, EdsPsTrimEdgeVe(e)) && (eq(vs, vmin) || eq(vs, vmax)))
+    else if (tlEq(vs, EdsPsTrimEdgeVe(e)) && (tlEq(vs, vmin) || tlEq(vs, vmax)))
       e->isoKind = 2;
   }
 }
@@ -553,7 +554,7 @@ void EdsPsTrimLoopShift(EdsPsTrimLoop* loop, int kind, double value) {
 
 int EdsPsTrimLoopHasReversedTwin(const EdsPsTrimLoop* loop, const EdsPsTrimEdge* e, EdsPsTrimEdge** twin) {
   for (EdsPsTrimEdge* f = loop->first; f; f = f->next)
-    if (e->isoKind != 0 && f->isoKind == e->isoKind && reversedEnds(e, f)) {
+    if (e->isoKind != 0 && f->isoKind == e->isoKind && tlReversedEnds(e, f)) {
       if (twin) *twin = f;
       return 1;
     }
@@ -603,15 +604,16 @@ void EdsPsTrimLoopStraighten(EdsPsTrimLoop* loop, int joinKind) {
     if (e->nVertices < 2) return 0;
     if (e->isoKind != 0) return e->isoKind;
     if (e->order != 2 || joinKind == 3) return 0;
-    if (joinKind == 1 && eq(EdsPsTrimEdgeVs(e), EdsPsTrimEdgeVe(e))) return 2;
-    if (joinKind == 2 && eq(EdsPsTrimEdgeUs(e), EdsPsTrimEdgeUe(e))) return 1;
+    if (joinKind == 1 && tlEq(EdsPsTrimEdgeVs(e), EdsPsTrimEdgeVe(e))) return 2;
+    if (joinKind == 2 && tlEq(EdsPsTrimEdgeUs(e), EdsPsTrimEdgeUe(e))) return 1;
     return 0;
   };
   for (EdsPsTrimEdge* e = loop->first; e; e = e->next) {
     const int k = kindOf(e);
     if (k == 0) continue;
     while (EdsPsTrimEdge* f = e->next) {
-      if (kindOf(f) != k || !eq(EdsPsTrimEdgeUs(f), EdsPsTrimEdgeUe(e)) || !eq(EdsPsTrimEdgeVs(f), EdsPsTrimEdgeVe(e)))
+      if (kindOf(f) != k || !tlEq(EdsPsTrimEdgeUs(f), EdsPsTrimEdgeUe(e)) ||
+          !tlEq(EdsPsTrimEdgeVs(f), EdsPsTrimEdgeVe(e)))
         break;
       e->vertices[e->dimension] = EdsPsTrimEdgeUe(f);
       e->vertices[e->dimension + 1] = EdsPsTrimEdgeVe(f);
@@ -633,7 +635,7 @@ void EdsPsTrimRecountPieces(EdsPsTrimmedSurface* record) {
 }
 
 int EdsPsTrimSeamRepair(EdsPsTrimmedSurface* record, int surf) {
-  LoopList list(record);
+  TlLoopList list(record);
   const auto rs = list.runs();
   // Two sets, one of them a single straight edge: that loop goes.
   if (rs.size() == 2)
@@ -643,14 +645,14 @@ int EdsPsTrimSeamRepair(EdsPsTrimmedSurface* record, int surf) {
         list.loops.erase(list.loops.begin() + static_cast<std::ptrdiff_t>(run.first));
         list.store(record);
         record->nPieces -= l->nPieces;
-        freeLoop(l);
+        tlFreeLoop(l);
         return 0;
       }
     }
-  Ranges r;
+  TlRanges r;
   int periodic = 0;
   int status = EdsPsTrimSurfaceParams(surf, &r.umin, &r.umax, &r.vmin, &r.vmax, &periodic);
-  if (status == 0) status = SeamRepair(record, r, periodic).run();
-  if (status) freeAll(record);
+  if (status == 0) status = TlSeamRepair(record, r, periodic).run();
+  if (status) tlFreeAll(record);
   return status;
 }

@@ -10,20 +10,20 @@
 
 namespace {
 
-constexpr double kKnotEps = 1e-05;
-constexpr double kBoxFactor = 0.27;
+constexpr double kSegKnotEps = 1e-05;
+constexpr double kSegBoxFactor = 0.27;
 
-struct Pt {
+struct SegPt {
   double u, v;
 };
-Pt operator+(Pt a, Pt b) { return {a.u + b.u, a.v + b.v}; }
-Pt operator-(Pt a, Pt b) { return {a.u - b.u, a.v - b.v}; }
-Pt operator*(double s, Pt a) { return {s * a.u, s * a.v}; }
+SegPt operator+(SegPt a, SegPt b) { return {a.u + b.u, a.v + b.v}; }
+SegPt operator-(SegPt a, SegPt b) { return {a.u - b.u, a.v - b.v}; }
+SegPt operator*(double s, SegPt a) { return {s * a.u, s * a.v}; }
 
-void printKnots(const std::vector<double>& k, int nVertices, int order, int periodic, int nDistinct, int start,
-                int number) {
+void segPrintKnots(const std::vector<double>& k, int nVertices, int order, int periodic, int nDistinct, int start,
+                   int number) {
   std::printf("Nvrt=%d  Nknots=%d  ord=%d  per=%d  eps=%10.8f  nset=%d  start=%d  i=%d\n", nVertices,
-              static_cast<int>(k.size()), order, periodic, kKnotEps, nDistinct, start, number);
+              static_cast<int>(k.size()), order, periodic, kSegKnotEps, nDistinct, start, number);
   std::size_t i = 0;
   for (; i < k.size(); ++i) {
     std::printf("%11.8f  ", k[i]);
@@ -32,14 +32,14 @@ void printKnots(const std::vector<double>& k, int nVertices, int order, int peri
   if (i % 5 != 0) std::printf("\n");
 }
 
-int convert(int outputMode, int nVertices, int order, int dimension, int periodic, int nKnots, const double* knots,
-            const double* vertices, int* nSegments, void* segments, double box[4]) {
+int segConvert(int outputMode, int nVertices, int order, int dimension, int periodic, int nKnots, const double* knots,
+               const double* vertices, int* nSegments, void* segments, double box[4]) {
   if (nVertices < 2 || dimension != 2) return 1;
   if (order < 2 || order > 4) return 2;
   if (nKnots < nVertices + order) return 4;
   const std::size_t nk = static_cast<std::size_t>(nVertices + order);
   std::vector<double> k(knots, knots + nk);
-  std::vector<Pt> p(static_cast<std::size_t>(nVertices));
+  std::vector<SegPt> p(static_cast<std::size_t>(nVertices));
   for (std::size_t i = 0; i < p.size(); ++i) p[i] = {vertices[2 * i], vertices[2 * i + 1]};
   const double k0 = k.front(), span = k.back() - k.front();
   if (!(span > 0.0) || !std::isfinite(span)) return 3;
@@ -47,7 +47,7 @@ int convert(int outputMode, int nVertices, int order, int dimension, int periodi
 
   int nDistinct = 1;
   for (std::size_t i = 1; i < nk; ++i)
-    if (k[i] - k[i - 1] > kKnotEps) ++nDistinct;
+    if (k[i] - k[i - 1] > kSegKnotEps) ++nDistinct;
   if (nDistinct < 2) return 3;
 
   // Distinct knot values and multiplicities.
@@ -59,15 +59,15 @@ int convert(int outputMode, int nVertices, int order, int dimension, int periodi
     kv[d] = k[pos];
     if (d == 0 || d == nDistinct - 1) {
       for (int q = 1; q < order; ++q)
-        if (pos + q >= nk || std::fabs(k[pos + q] - k[pos + q - 1]) > kKnotEps) {
+        if (pos + q >= nk || std::fabs(k[pos + q] - k[pos + q - 1]) > kSegKnotEps) {
           if (const char* t = std::getenv("PS2TS"); t && std::strncmp(t, "PrintKnots", 10) == 0)
-            printKnots(k, nVertices, order, periodic, nDistinct, static_cast<int>(pos), d + 1);
+            segPrintKnots(k, nVertices, order, periodic, nDistinct, static_cast<int>(pos), d + 1);
           return 4;
         }
       km[d] = order;
     } else {
       int m = 1;
-      while (m < order && pos + m < nk && std::fabs(k[pos + m] - k[pos + m - 1]) <= kKnotEps) ++m;
+      while (m < order && pos + m < nk && std::fabs(k[pos + m] - k[pos + m - 1]) <= kSegKnotEps) ++m;
       km[d] = m;
     }
     pos += static_cast<std::size_t>(km[d]);
@@ -79,13 +79,13 @@ int convert(int outputMode, int nVertices, int order, int dimension, int periodi
   float* outF = static_cast<float*>(segments);
   double* outD = static_cast<double*>(segments);
   std::size_t i = 0;
-  Pt p0 = p[0];
+  SegPt p0 = p[0];
   for (int j = 0; j + 1 < nDistinct; ++j) {
     const int m = km[j + 1];
     const double r = j + 2 < nDistinct ? (kv[j + 1] - kv[j]) / (kv[j + 2] - kv[j]) : 1.0;
     const std::size_t need = i + static_cast<std::size_t>(order - 1);
     if (need >= p.size()) return 4;
-    Pt e{}, t0{}, t1{};
+    SegPt e{}, t0{}, t1{};
     switch (order) {
       case 2:
         e = p[i + 1];
@@ -93,7 +93,7 @@ int convert(int outputMode, int nVertices, int order, int dimension, int periodi
         i += m == 1 ? 1 : 2;
         break;
       case 3: {
-        const Pt c = p[i + 1];
+        const SegPt c = p[i + 1];
         e = m == 1 ? c + r * (p[i + 2] - c) : p[i + 2];
         t0 = 2.0 * (c - p0);
         t1 = 2.0 * (e - c);
@@ -102,7 +102,7 @@ int convert(int outputMode, int nVertices, int order, int dimension, int periodi
       }
       case 4: {
         if (m == 1) return 5;
-        const Pt c1 = p[i + 1], c2 = p[i + 2];
+        const SegPt c1 = p[i + 1], c2 = p[i + 2];
         e = m == 2 ? c2 + r * (p[i + 3] - c2) : p[i + 3];
         t0 = 3.0 * (c1 - p0);
         t1 = 3.0 * (e - c2);
@@ -112,9 +112,9 @@ int convert(int outputMode, int nVertices, int order, int dimension, int periodi
       default:
         return 6;
     }
-    const Pt hull[4] = {p0, p0 + kBoxFactor * t0, e - kBoxFactor * t1, e};
+    const SegPt hull[4] = {p0, p0 + kSegBoxFactor * t0, e - kSegBoxFactor * t1, e};
     double sb[4] = {1e300, -1e300, 1e300, -1e300};
-    for (const Pt& h : hull) {
+    for (const SegPt& h : hull) {
       sb[0] = std::min(sb[0], h.u);
       sb[1] = std::max(sb[1], h.u);
       sb[2] = std::min(sb[2], h.v);
@@ -144,7 +144,7 @@ int PSFace2TrimSfLp2dCoef(int outputMode, int nVertices, int order, int dimensio
                           const double* knots, const double* vertices, int* nSegments, void* segments, double box[4]) {
   *nSegments = 0;
   const int status =
-      convert(outputMode, nVertices, order, dimension, periodic, nKnots, knots, vertices, nSegments, segments, box);
+      segConvert(outputMode, nVertices, order, dimension, periodic, nKnots, knots, vertices, nSegments, segments, box);
   if (status != 0 && std::getenv("PS2TS")) std::printf("PSFace2TrimSfLp2dCoef error=%d\n", status);
   return status;
 }
