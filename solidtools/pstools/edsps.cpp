@@ -2,6 +2,7 @@
 
 #include "db/util/dbevents.h"
 #include "solidtools/pstools/pskernel.h"
+#include "solidtools/pstools/psexact.h"
 
 namespace {
 
@@ -25,4 +26,5 @@ void EdsPsRegisterDbSessionHooks() {
   (void)DbSessionListenerAdd(DB_SESSION_TRANSMIT_DELETE, edsPsDelete);
   (void)DbSessionListenerAdd(DB_SESSION_TOOLS_UNDO, edsPsUndo);
   PsRegisterEvalHooks();
+  PsRegisterFaceImageHooks();
 }

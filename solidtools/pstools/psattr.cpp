@@ -1,5 +1,6 @@
 #include "solidtools/pstools/psattr.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "sgm/sgmpartattr.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmps.h"
+#include "sm/interface/smvalue.h"
 #include "utilities/memory/mem.h"
 
 PsAttr::PsAttr(int entity, const char* definitionName) : entity_(entity) {
@@ -263,4 +265,40 @@ int PsEntityAttrGetSourceName(int id, int kind, const char* first, const char* s
   std::free(text);
   if (*value == nullptr || *sourceKind == nullptr) return PS_ATTR_NO_MEMORY;
   return 0;
+}
+
+namespace {
+
+// The owner's string field, alias-decoded, copied into the script value.
+int stringIntoValue(int owner, const char* name, int field, SmValue* value) {
+  PsAttr attr(owner, name);
+  int length = 0;
+  char* text = nullptr;
+  if (attr.GetString(field, &length, &text) != 0) text = nullptr;
+  if (text) PsAttrDecodeAlias(&text, name);
+  const int n = text ? static_cast<int>(std::strlen(text)) : 0;
+  const int status = SmVirtStrAllocate(value, n + 1);
+  int maxLen = 0, count = 0;
+  char* storage = nullptr;
+  if (status == 0 && SmSymbGetStrPtr(value, 0, &maxLen, &count, &storage) && count > 0) {
+    const int copy = std::min(n, std::max(maxLen, 0));
+    if (copy > 0) std::memcpy(storage, text, static_cast<std::size_t>(copy));
+    storage[copy] = '\0';
+  }
+  std::free(text);
+  return status;
+}
+
+}  // namespace
+
+int PsEntityAttrGetString(int id, int kind, const char* definitionName, int field, SmValue* value) {
+  int tag = 0;
+  if (int rc = SgmDbGetEntityCadTag(kind, id, &tag)) return rc;
+  return stringIntoValue(tag, definitionName, field, value);
+}
+
+int PsEntityPartAttrGetString(int id, int kind, const char* definitionName, int field, SmValue* value) {
+  int tag = 0, part = 0;
+  if (int rc = entityAndPart(id, kind, &tag, &part)) return rc;
+  return stringIntoValue(part, definitionName, field, value);
 }

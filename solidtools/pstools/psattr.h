@@ -5,6 +5,8 @@
 
 #include <vector>
 
+struct SmValue;
+
 // Statuses; kernel statuses pass through unchanged.
 constexpr int PS_ATTR_NO_MEMORY = 1;
 constexpr int PS_ATTR_NULL_OUTPUT = 2;
@@ -82,3 +84,10 @@ int PsEntityAttrGetInts(int id, int kind, const char* definitionName, int field,
 // 32) for the caller, null when neither can be read.
 int PsEntityAttrGetSourceName(int id, int kind, const char* first, const char* second, int field, char** value,
                               char** sourceKind);
+// The string field of the attribute on the entity (PsEntityAttrGetString) or
+// on its part (PsEntityPartAttrGetString, PS_ATTR_NOT_FOUND when the part
+// cannot be found), alias-decoded, into the script string value: storage of
+// the text's length plus one, empty when the attribute cannot be read. The
+// status of the model tag lookup, else that of the string's allocation.
+int PsEntityAttrGetString(int id, int kind, const char* definitionName, int field, SmValue* value);
+int PsEntityPartAttrGetString(int id, int kind, const char* definitionName, int field, SmValue* value);

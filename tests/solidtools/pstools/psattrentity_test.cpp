@@ -11,6 +11,7 @@
 #include "platform/solidkernel/skimpl.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcadtag.h"
+#include "sm/interface/smvalue.h"
 #include "solidtools/pstools/psattr.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "utilities/memory/mem.h"
@@ -95,6 +96,66 @@ TEST_F(PsAttrEntity, SourceNameFromPublicationElseFeature) {
   EXPECT_STREQ(kind, "Publication");
   MEM_FREE(32, value);
   MEM_FREE(32, kind);
+}
+
+// A script string variable, virtual, holding "stale" before each read.
+class ScriptString {
+ public:
+  ScriptString() {
+    SmSymbInit(&cell_);
+    cell_.storageClass = SM_CLASS_GLOBAL;
+    cell_.dataType = SM_TYPE_STRING;
+    cell_.flags = SM_FLAG_VIRTUAL_STRING;
+    cell_.maxLen = 1;
+    cell_.value.p = MEM_ALLOC(MEM_APPL_SM, 2);
+    static_cast<char*>(cell_.value.p)[0] = '\0';
+    EXPECT_EQ(SmVirtStrAllocate(&cell_, 8), 0);
+    std::strcpy(static_cast<char*>(cell_.value.p), "stale");
+  }
+  ~ScriptString() {
+    if (cell_.value.p) MEM_FREE(MEM_APPL_SM, cell_.value.p);
+  }
+  SmValue* cell() { return &cell_; }
+  std::string text() const { return static_cast<const char*>(cell_.value.p); }
+  int maxLen() const { return cell_.maxLen; }
+
+ private:
+  SmValue cell_;
+};
+
+TEST_F(PsAttrEntity, StringsOfTheEntityAndOfItsPartIntoScriptValues) {
+  define("SDL/TYSA_NAME", SK_FIELD_STRING);
+  define("NOTE", SK_FIELD_STRING);
+  ASSERT_EQ(PsAttr(face_, "SDL/TYSA_NAME").SetString(0, "Hole_1#77|Boss_2#9;"), 0);
+  ASSERT_EQ(PsAttr(face_, "NOTE").SetString(0, "Hole_1#77|Boss_2#9;"), 0);
+  ASSERT_EQ(PsAttr(body_, "SDL/TYSA_NAME").SetString(0, "bracket"), 0);
+  struct Case {
+    const char* what;
+    bool part;
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"alias decoded", false, "SDL/TYSA_NAME", "Hole_1|Boss_2;"},
+      {"other names kept as they are", false, "NOTE", "Hole_1#77|Boss_2#9;"},
+      {"the part's own", true, "SDL/TYSA_NAME", "bracket"},
+      {"none on the part: empty", true, "NOTE", ""},
+      {"no such definition: empty", false, "ABSENT", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptString s;
+    const int st = c.part ? PsEntityPartAttrGetString(surface_, 3, c.name, 0, s.cell())
+                          : PsEntityAttrGetString(surface_, 3, c.name, 0, s.cell());
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(s.text(), c.text);
+    EXPECT_EQ(s.maxLen(), static_cast<int>(std::strlen(c.text)) + 1) << "room for the text and one more";
+  }
+  // An entity without a model tag: the lookup's status, the value untouched.
+  ScriptString s;
+  EXPECT_NE(PsEntityAttrGetString(surface_ + 100, 3, "NOTE", 0, s.cell()), 0);
+  EXPECT_NE(PsEntityPartAttrGetString(surface_ + 100, 3, "NOTE", 0, s.cell()), 0);
+  EXPECT_EQ(s.text(), "stale");
 }
 
 }  // namespace psattrentity_test

@@ -1,0 +1,185 @@
+// Disassembly of a CAD face into an untrimmed surface blob.
+#include "solidtools/pstools/psdisassemble.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "db/pref/dbpref.h"
+#include "db/util/dbcad.h"
+#include "geom/build/framed.h"
+#include "sgm/toolkit/sgmbuildshims.h"
+#include "geom/math/blobheader.h"
+#include "platform/solidkernel/solidkernel.h"
+#include "sgm/sgmblob.h"
+#include "sgm/sgmcadtag.h"
+#include "sgm/sgmdb.h"
+#include "sgm/sgmps.h"
+#include "solidtools/pstools/psrefit.h"
+#include "utilities/memory/mem.h"
+
+namespace {
+
+constexpr int kDisGeomTolPref = 303;
+constexpr float kDisDefaultTolerance = 0.005f;
+constexpr int kDisHeader = 28;
+constexpr int kDisLength = kDisHeader + 2;
+
+void disCross(const double a[3], const double b[3], double c[3]) {
+  c[0] = a[1] * b[2] - a[2] * b[1];
+  c[1] = a[2] * b[0] - a[0] * b[2];
+  c[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+}  // namespace
+
+int SgmPsSphereSurfaceBlob(int32_t* blob) {
+  const int tag = blob[blob[5] - 1];
+  int surf = 0;
+  if (PK_FACE_ask_surf(tag, &surf) != 0) {
+    SgmPsClearLastError(0);
+    surf = tag;
+  }
+  int cls = 0;
+  if (int rc = PK_ENTITY_ask_class(surf, &cls)) return SgmPsClearLastError(rc);
+  if (cls != SK_CLASS_SPHERE) return 0;
+  double centre[3], axis[3], radius = 0.0;
+  if (int rc = PK_SPHERE_ask(surf, centre, axis, &radius)) return SgmPsClearLastError(rc);
+  // The reference direction: the surface's u = 0 direction on the equator.
+  double d[3 * 4];
+  if (int rc = PK_SURF_eval(surf, 0.0, 0.0, 0, 0, d)) return SgmPsClearLastError(rc);
+  double ref[3] = {d[0] - centre[0], d[1] - centre[1], d[2] - centre[2]};
+  const double dot = ref[0] * axis[0] + ref[1] * axis[1] + ref[2] * axis[2];
+  for (int i = 0; i < 3; ++i) ref[i] -= dot * axis[i];
+  const double len = std::sqrt(ref[0] * ref[0] + ref[1] * ref[1] + ref[2] * ref[2]);
+  if (!(len > 0.0)) return PS_DISASM_REFIT_FAILED;
+  for (double& r : ref) r /= len;
+  double side[3];
+  disCross(axis, ref, side);
+  float a1[3], a2[3], a3[3], origin[3];
+  for (int i = 0; i < 3; ++i) {
+    a1[i] = static_cast<float>(ref[i]);
+    a2[i] = static_cast<float>(side[i]);
+    a3[i] = static_cast<float>(axis[i]);
+    origin[i] = static_cast<float>(centre[i]);
+  }
+  const float lower[2] = {0.0f, -1.5707964f}, upper[2] = {6.2831855f, 1.5707964f}, one = 1.0f;
+  const float rad = static_cast<float>(radius);
+  const int transformFlag = blob[3] != 0 ? 1 : 0, code = PS_DISASM_FRAME_CODE;
+  float matrix[12];
+  std::memcpy(matrix, blob + 6, sizeof matrix);
+  int32_t sphere[kDisHeader] = {};
+  int status = 0;
+  SGM_BUILD_SPHERE_BLOB(lower, upper, &one, a1, a2, a3, origin, &transformFlag, matrix, &code, &rad, sphere, &status);
+  if (status != 0) return PS_DISASM_REFIT_FAILED;
+  std::memcpy(blob, sphere, static_cast<std::size_t>(sphere[1]) * sizeof(int32_t));
+  return 0;
+}
+
+void SgmDisassembleParasolidSurf(const int32_t* face, float tolerance, int refit, int32_t** out, int* status) {
+  *status = 0;
+  if (!out) {
+    *status = PS_DISASM_NO_MEMORY;
+    return;
+  }
+  *out = nullptr;
+  if (!face || !SgmBlobIsCadLinked(face) || face[0] == 112) {
+    *status = PS_DISASM_NOT_CAD_FACE;
+    return;
+  }
+  if (tolerance <= 0.0f && DbFGetRealPref(kDisGeomTolPref, &tolerance) != 0) tolerance = kDisDefaultTolerance;
+  if (tolerance <= 0.0f) tolerance = kDisDefaultTolerance;
+  const double refitTolerance = 0.2 * tolerance;
+  int entity = 0;
+  if (int st = SgmBlobGetModelTagEntity(face, &entity)) {
+    *status = st;
+    return;
+  }
+  // Room for the sphere's header as well as the 1035 blob.
+  std::vector<int32_t> blob(kDisLength + 2, 0);
+  const int form = 1035, code = PS_DISASM_FRAME_CODE, matrixGiven = face[3] != 0 ? 1 : 0;
+  float matrix[12];
+  std::memcpy(matrix, face + 6, sizeof matrix);
+  int header = 0;
+  SGM_BLOB_HEADER_INIT(&form, &code, &matrixGiven, matrix, &header, blob.data());
+  blob[3] = face[3];
+  for (int w = 18; w <= 21; ++w) blob[w] = face[w];
+  blob[1] = header + 2;
+  GeomBlobSetReal(blob.data(), GEOM_SURFACE_AREA, -1.0f);
+  blob[header - 1] = face[face[5] - 1];
+  blob[header + 1] = 0;
+  if (int st = SgmPsSphereSurfaceBlob(blob.data())) {
+    *status = st;
+    return;
+  }
+  GeomBlobSetReal(blob.data(), GEOM_SURFACE_AREA, static_cast<float>(SgmSurfaceAreaEstimate(blob.data())));
+  int32_t maxId = 0;
+  if (int st = mDbGetMaxCadModelId(&maxId)) {
+    *status = st;
+    return;
+  }
+  blob[blob[5]] = maxId + 1;
+  int closedU = 0, closedV = 0;
+  SURFACE_CLOSURE_TEST_SHIM(blob.data(), &closedU, &closedV);
+  blob[22] = closedU;
+  blob[23] = closedV;
+  blob[25] = face[25];
+  const int32_t* result = blob.data();
+  int32_t* refitted = nullptr;
+  if (refit) {
+    if (SurfaceRefit(PS_REFIT_MESSAGES, blob.data(), entity, 0, refitTolerance, &refitted) != 0 || !refitted) {
+      SurfaceRefit(PS_REFIT_RELEASE, nullptr, 0, 0, 0.0, &refitted);
+      *status = PS_DISASM_REFIT_FAILED;
+      return;
+    }
+    result = refitted;
+  }
+  const int length = result[1];
+  auto* copy = static_cast<int32_t*>(MEM_ALLOC(MEM_APPL_SGM, static_cast<unsigned>(length) * 4u));
+  if (copy)
+    std::memcpy(copy, result, static_cast<std::size_t>(length) * sizeof(int32_t));
+  else
+    *status = PS_DISASM_NO_MEMORY;
+  if (refitted) SurfaceRefit(PS_REFIT_RELEASE, nullptr, 0, 0, 0.0, &refitted);
+  *out = copy;
+}
+
+void SgmDisassembleParasolidSurfCopy(const int32_t* face, int capacity, float tolerance, int32_t* buffer, int* status) {
+  int32_t* result = nullptr;
+  SgmDisassembleParasolidSurf(face, tolerance, 1, &result, status);
+  if (*status != 0 || !result) return;
+  if (result[1] <= capacity)
+    std::memcpy(buffer, result, static_cast<std::size_t>(result[1]) * sizeof(int32_t));
+  else
+    *status = PS_DISASM_BUFFER_SHORT;
+  MEM_FREE(MEM_APPL_SGM, result);
+}
+
+int SgmPsRefitCadSurface(const int32_t* surface, double tolerance, const int32_t** out) {
+  if (!out) return PS_DISASM_NO_OUTPUT;
+  *out = nullptr;
+  if (!surface) return PS_DISASM_NO_OUTPUT;
+  int found = 0;
+  const auto visit = [](int32_t* blob, int32_t, int, void* context) {
+    if (blob && blob[0] == 1035) *static_cast<int*>(context) = 1;
+    return 0;
+  };
+  if (int st = SgmDbWalkGeometry(const_cast<int32_t*>(surface), surface[1], visit, &found)) return st;
+  if (!found) {
+    *out = surface;
+    return 0;
+  }
+  int32_t* refitted = nullptr;
+  const double half = 0.5 * tolerance;
+  if (SurfaceRefit(PS_REFIT_MESSAGES, surface, 0, 0, half, &refitted) != 0 || !refitted) {
+    SurfaceRefit(PS_REFIT_RELEASE, nullptr, 0, 0, 0.0, &refitted);
+    return PS_DISASM_REFIT_FAILED;
+  }
+  const int length = refitted[1];
+  auto* copy = static_cast<int32_t*>(MEM_ALLOC(MEM_APPL_SGM, static_cast<unsigned>(length) * 4u));
+  if (copy) std::memcpy(copy, refitted, static_cast<std::size_t>(length) * sizeof(int32_t));
+  SurfaceRefit(PS_REFIT_RELEASE, nullptr, 0, 0, 0.0, &refitted);
+  if (!copy) return PS_DISASM_NO_MEMORY;
+  *out = copy;
+  return 0;
+}

@@ -1,0 +1,372 @@
+// Exact conversion of the faces of kernel bodies (a block minus a cylinder,
+// a filleted block, a revolved part) into trimmed surfaces: the converted
+// surface's boundary runs along the kernel face's edges and encloses the
+// kernel's area; faces bounded by rational edges are refused.
+#include "solidtools/pstools/psexact.h"
+
+#include <gtest/gtest.h>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <cmath>
+#include <gp_Ax1.hxx>
+#include <gp_Ax2.hxx>
+#include <vector>
+
+#include "geom/eval/sgmsurface.h"
+#include "geom/math/blobheader.h"
+#include "platform/solidkernel/skimpl.h"
+#include "platform/solidkernel/solidkernel.h"
+#include "sgm/sgmcadtag.h"
+#include "sgm/sgmhooks.h"
+#include "sgm/toolkit/sgmfaceimage.h"
+#include "solidtools/pstools/pskernel.h"
+#include "solidtools/pstools/pstrimseg.h"
+#include "tests/db/util/geom/geomTestUtil.h"
+#include "utilities/memory/mem.h"
+
+namespace psexact_test {
+
+TopoDS_Shape blockMinusCylinder() {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 20, 20, 10).Shape();
+  const TopoDS_Shape cyl = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, -5), gp_Dir(0, 0, 1)), 3, 20).Shape();
+  return BRepAlgoAPI_Cut(box, cyl).Shape();
+}
+
+TopoDS_Shape filletedBlock() {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 10, 10).Shape();
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(box, TopAbs_EDGE, edges);
+  BRepFilletAPI_MakeFillet fillet(box);
+  for (int i = 1; i <= edges.Extent(); ++i) {
+    TopoDS_Vertex a, b;
+    TopExp::Vertices(TopoDS::Edge(edges(i)), a, b);
+    const gp_Pnt pa = BRep_Tool::Pnt(a), pb = BRep_Tool::Pnt(b);
+    if (pa.X() == 10 && pb.X() == 10 && pa.Y() == pb.Y()) fillet.Add(2.0, TopoDS::Edge(edges(i)));
+  }
+  return fillet.Shape();
+}
+
+TopoDS_Shape revolvedPart() {
+  BRepBuilderAPI_MakePolygon poly(gp_Pnt(2, 0, 0), gp_Pnt(5, 0, 0), gp_Pnt(5, 0, 4), gp_Pnt(2, 0, 4), true);
+  const TopoDS_Face face = BRepBuilderAPI_MakeFace(poly.Wire(), true).Face();
+  return BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1))).Shape();
+}
+
+double hermite(double p0, double p1, double t0, double t1, double t) {
+  const double t2 = t * t, t3 = t2 * t;
+  return (2 * t3 - 3 * t2 + 1) * p0 + (t3 - 2 * t2 + t) * t0 + (-2 * t3 + 3 * t2) * p1 + (t3 - t2) * t1;
+}
+double hermiteD(double p0, double p1, double t0, double t1, double t) {
+  const double t2 = t * t;
+  return (6 * t2 - 6 * t) * p0 + (3 * t2 - 4 * t + 1) * t0 + (-6 * t2 + 6 * t) * p1 + (3 * t2 - 2 * t) * t1;
+}
+
+class PsExact : public geomtest::GeomSession {
+ protected:
+  void SetUp() override {
+    GeomSession::SetUp();
+    SgmRegisterSurfaceFormHooks();
+    PsRegisterEvalHooks();
+    const int journal = 0, len = 6;
+    int ifail = -1;
+    STAMOD(&journal, "KORVIN", &len, &ifail);
+    ASSERT_EQ(ifail, 0);
+    model_ = geomtest::makeCadModel("part", 101867);
+  }
+  void TearDown() override {
+    int ifail = -1;
+    STOMOD(&ifail);
+    GeomSession::TearDown();
+  }
+  std::vector<int32_t> faceBlob(int face) {
+    std::vector<int32_t> blob(31, 0);
+    blob[0] = 1010, blob[1] = 31, blob[5] = 28, blob[27] = face, blob[4] = 0;
+    double box[4];
+    EXPECT_EQ(PK_FACE_find_uvbox(face, box), 0);
+    GeomBlobSetReal(blob.data(), 18, static_cast<float>(box[0]));
+    GeomBlobSetReal(blob.data(), 19, static_cast<float>(box[2]));
+    GeomBlobSetReal(blob.data(), 20, static_cast<float>(box[1]));
+    GeomBlobSetReal(blob.data(), 21, static_cast<float>(box[3]));
+    GeomBlobSetReal(blob.data(), 26, -1.0f);  // area not known yet
+    const int32_t surface = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, blob);
+    const char* handles[1] = {"h"};
+    const int kernelTags[1] = {face}, kinds[1] = {0}, ids[1] = {surface};
+    EXPECT_EQ(SgmDbCCadModelTagEntry(model_, 3, 1, 1, 0, handles, kernelTags, kinds, ids, nullptr, nullptr), 0);
+    blob[28] = SgmDbLastCreatedModelTag();
+    return blob;
+  }
+  static double boundaryDistance(int face, const double xyz[3]) {
+    int n = 0, *edges = nullptr;
+    EXPECT_EQ(PK_FACE_ask_edges(face, &n, &edges), 0);
+    double best = 1e300;
+    for (int i = 0; i < n; ++i) {
+      double d = 0, c[3];
+      if (PK_TOPOL_range_vector(edges[i], xyz, &d, c) == 0) best = std::min(best, d);
+    }
+    PK_MEMORY_free(edges);
+    return best;
+  }
+  // Converts every face; faces whose boundary has rational edges are
+  // refused. Returns the number converted.
+  int everyFace(const TopoDS_Shape& shape, int* refused) {
+    int b = 0;
+    EXPECT_EQ(sk::registerBody(shape, &b), 0);
+    int nf = 0, *fs = nullptr;
+    EXPECT_EQ(PK_BODY_ask_faces(b, &nf, &fs), 0);
+    const std::vector<int> faces(fs, fs + nf);
+    PK_MEMORY_free(fs);
+    int converted = 0;
+    for (int f : faces) {
+      SCOPED_TRACE(f);
+      const std::vector<int32_t> blob = faceBlob(f);
+      PsFaceBoundary bd;
+      const int bst = PSFace2TrimSfOtsBoundary(0, blob.data(), &bd);
+      int32_t* out = nullptr;
+      const int st = PSFace2TrimSfExact(blob.data(), &out);
+      EXPECT_EQ(st, bst);
+      if (st == PS_EXACT_EDGE_REFUSED) {
+        EXPECT_EQ(out, nullptr);
+        ++*refused;
+        continue;
+      }
+      EXPECT_EQ(st, 0);
+      EXPECT_NE(out, nullptr);
+      if (st != 0 || !out) continue;
+      EXPECT_EQ(out[0], 1002);
+      ++converted;
+      // Segments lie in the unit square; loops chain.
+      for (std::size_t i = 0; i < bd.segments.size(); i += PS_TRIMSEG_WORDS)
+        for (int w : {0, 1, 4, 5}) {
+          EXPECT_GE(bd.segments[i + w], -1e-5f);
+          EXPECT_LE(bd.segments[i + w], 1.0f + 1e-5f);
+        }
+      // Along the boundary the converted surface runs on the face's edges;
+      // Green's theorem over the loops gives its area.
+      double area = 0.0;
+      const double gx[2] = {-0.5773502691896258, 0.5773502691896258};
+      for (std::size_t i = 0; i < bd.segments.size(); i += PS_TRIMSEG_WORDS) {
+        const float* g = bd.segments.data() + i;
+        for (double t : {0.0, 0.37, 0.81}) {
+          double r[21] = {};
+          int es = -1;
+          SrfevlDbl(out, hermite(g[0], g[1], g[2], g[3], t), hermite(g[4], g[5], g[6], g[7], t), 0, r, &es);
+          EXPECT_EQ(es, 0);
+          EXPECT_LT(boundaryDistance(f, r), 1e-4);
+        }
+        constexpr int kSteps = 24;
+        for (int q = 0; q < kSteps; ++q)
+          for (double x : gx) {
+            const double t = (q + 0.5 * (1.0 + x)) / kSteps;
+            const double s = hermite(g[0], g[1], g[2], g[3], t), v = hermite(g[4], g[5], g[6], g[7], t);
+            const double dvdt = hermiteD(g[4], g[5], g[6], g[7], t);
+            area += 0.5 / kSteps * primitive(out, s, v) * dvdt;
+          }
+      }
+      double kernelArea = 0.0;
+      EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &f, 1e-10, &kernelArea, nullptr, nullptr, nullptr, nullptr), 0);
+      EXPECT_NEAR(std::fabs(area) / kernelArea, 1.0, 1e-4);
+      MEM_FREE(MEM_APPL_SGM, out);
+    }
+    return converted;
+  }
+  // The integral of |Su x Sv| along s from 0 to s at t (Gauss-Legendre).
+  static double primitive(const int32_t* blob, double s, double t) {
+    static const double x[8] = {0.0950125098376374, 0.2816035507792589, 0.4580167776572274, 0.6178762444026438,
+                                0.7554044083550030, 0.8656312023878318, 0.9445750230732326, 0.9894009349916499};
+    static const double w[8] = {0.1894506104550685, 0.1826034150449236, 0.1691565193950025, 0.1495959888165767,
+                                0.1246289712555339, 0.0951585116824928, 0.0622535239386479, 0.0271524594117541};
+    const double m = 0.5 * s, h = 0.5 * s;
+    double sum = 0.0;
+    for (int i = 0; i < 8; ++i)
+      for (double sgn : {1.0, -1.0}) {
+        double r[21] = {};
+        int st = -1;
+        SrfevlDbl(blob, m + sgn * h * x[i], t, 1, r, &st);
+        const double *pu = r + 6, *pv = r + 9;
+        const double jx = pu[1] * pv[2] - pu[2] * pv[1], jy = pu[2] * pv[0] - pu[0] * pv[2],
+                     jz = pu[0] * pv[1] - pu[1] * pv[0];
+        sum += w[i] * std::sqrt(jx * jx + jy * jy + jz * jz);
+      }
+    return sum * h;
+  }
+  int32_t model_ = 0;
+};
+
+TEST_F(PsExact, BlockMinusCylinder) {
+  int refused = 0;
+  EXPECT_EQ(everyFace(blockMinusCylinder(), &refused), 5) << "four sides and the hole";
+  EXPECT_EQ(refused, 2) << "top and bottom hold circles";
+}
+
+TEST_F(PsExact, FilletedBlock) {
+  int refused = 0;
+  const int converted = everyFace(filletedBlock(), &refused);
+  EXPECT_EQ(converted + refused, 8);
+  EXPECT_GE(converted, 4);
+}
+
+TEST_F(PsExact, RevolvedPart) {
+  int refused = 0;
+  EXPECT_EQ(everyFace(revolvedPart(), &refused), 2) << "the two spun sides";
+  EXPECT_EQ(refused, 2) << "the annuli hold circles";
+}
+
+TEST_F(PsExact, BoundaryBoxAndTrimSummary) {
+  // A side face of the pierced block, 20 x 10: one loop of four straight
+  // edges, one segment each, the box the face's own.
+  int b = 0;
+  ASSERT_EQ(sk::registerBody(blockMinusCylinder(), &b), 0);
+  int nf = 0, *fs = nullptr;
+  ASSERT_EQ(PK_BODY_ask_faces(b, &nf, &fs), 0);
+  int side = 0;
+  for (int i = 0; i < nf && !side; ++i) {
+    double box[6];
+    int ifail = -1;
+    ENBXEN(&fs[i], box, &ifail);
+    if (box[1] == 0.0 && box[4] == 0.0) side = fs[i];  // the face y = 0
+  }
+  PK_MEMORY_free(fs);
+  ASSERT_NE(side, 0);
+  const std::vector<int32_t> blob = faceBlob(side);
+  PsFaceBoundary bd;
+  ASSERT_EQ(PSFace2TrimSfOtsBoundary(0, blob.data(), &bd), 0);
+  EXPECT_EQ(bd.nLoops, 1);
+  EXPECT_EQ(bd.edgesPerLoop, std::vector<int>{4});
+  EXPECT_EQ(bd.segmentsPerLoop, std::vector<int>{4});
+  EXPECT_EQ(bd.segmentMatrix, (std::vector<int>{1, 1, 1, 1}));
+  double uv[4];
+  ASSERT_EQ(PK_FACE_find_uvbox(side, uv), 0);
+  EXPECT_NEAR(bd.box[0], uv[0], 1e-9);
+  EXPECT_NEAR(bd.box[1], uv[2], 1e-9);
+  EXPECT_NEAR(bd.box[2], uv[1], 1e-9);
+  EXPECT_NEAR(bd.box[3], uv[3], 1e-9);
+  EXPECT_NEAR((bd.box[1] - bd.box[0]) * (bd.box[3] - bd.box[2]), 200.0, 1e-9);
+  int32_t* out = nullptr;
+  ASSERT_EQ(PSFace2TrimSfExact(blob.data(), &out), 0);
+  int loops = 0, loopOffset = 0, parent = 0;
+  double box[4];
+  ASSERT_EQ(SgmBlobGetTrimInfo(out, &loops, &loopOffset, box, &parent), 0);
+  EXPECT_EQ(loops, 1);
+  EXPECT_EQ(box[0], 0.0);
+  EXPECT_EQ(box[1], 1.0);
+  const int32_t* p = out + parent - 1;
+  EXPECT_EQ(p[0], 1035) << "the parent is the face's surface";
+  EXPECT_NEAR(GeomBlobReal(out, 26), 200.0f, 1e-3f) << "the face's area cached";
+  EXPECT_EQ(out[4], blob[4]);
+  EXPECT_FLOAT_EQ(GeomBlobReal(p, 18), static_cast<float>(bd.box[0]));
+  EXPECT_FLOAT_EQ(GeomBlobReal(p, 21), static_cast<float>(bd.box[3]));
+  MEM_FREE(MEM_APPL_SGM, out);
+  // Summaries of other forms.
+  EXPECT_EQ(SgmBlobGetTrimInfo(blob.data(), &loops, &loopOffset, box, &parent), 0);
+  EXPECT_EQ(loops, 1);
+  EXPECT_EQ(loopOffset, 27);
+  EXPECT_EQ(parent, 1);
+  std::vector<int32_t> plain(28, 0);
+  plain[0] = 1001;
+  EXPECT_EQ(SgmBlobGetTrimInfo(plain.data(), &loops, &loopOffset, box, &parent), 2);
+  EXPECT_EQ(parent, 1);
+  EXPECT_EQ(loopOffset, 1);
+  for (const auto& [form, kind] : std::vector<std::pair<int, int>>{{1010, 1}, {1035, 2}, {1002, 0}, {112, 0}}) {
+    plain[0] = form;
+    EXPECT_EQ(SgmBlobCadFormKind(plain.data()), kind) << form;
+  }
+  EXPECT_EQ(SgmBlobCadFormKind(nullptr), 0);
+  plain[0] = 101;
+  EXPECT_EQ(SgmBlobGetTrimInfo(plain.data(), &loops, &loopOffset, box, &parent), 1);
+  EXPECT_EQ(parent, 0);
+  EXPECT_EQ(box[1], 1.0);
+}
+
+TEST_F(PsExact, PeriodicDirectionsOfTheFaceSurface) {
+  // Block minus cylinder: planes are periodic in neither direction, the
+  // hole's cylinder in u only; a tag that is neither face nor surface fails
+  // with both flags 0.
+  int b = 0;
+  ASSERT_EQ(sk::registerBody(blockMinusCylinder(), &b), 0);
+  int nf = 0, *fs = nullptr;
+  ASSERT_EQ(PK_BODY_ask_faces(b, &nf, &fs), 0);
+  int cylinders = 0;
+  for (int i = 0; i < nf; ++i) {
+    std::vector<int32_t> blob(31, 0);
+    blob[0] = 1010, blob[5] = 28, blob[27] = fs[i];
+    int surf = 0, cls = 0, pu = -1, pv = -1;
+    ASSERT_EQ(PK_FACE_ask_surf(fs[i], &surf), 0);
+    ASSERT_EQ(PK_ENTITY_ask_class(surf, &cls), 0);
+    ASSERT_EQ(SgmPsFaceSurfPeriodic(blob.data(), &pu, &pv), 0);
+    EXPECT_EQ(pu, cls == SK_CLASS_CYL ? 1 : 0);
+    EXPECT_EQ(pv, 0);
+    cylinders += cls == SK_CLASS_CYL;
+    blob[27] = surf;  // the surface itself
+    ASSERT_EQ(SgmPsFaceSurfPeriodic(blob.data(), &pu, &pv), 0);
+    EXPECT_EQ(pu, cls == SK_CLASS_CYL ? 1 : 0);
+  }
+  PK_MEMORY_free(fs);
+  EXPECT_EQ(cylinders, 1);
+  std::vector<int32_t> blob(31, 0);
+  blob[0] = 1010, blob[5] = 28, blob[27] = b;  // a body
+  int pu = -1, pv = -1;
+  EXPECT_NE(SgmPsFaceSurfPeriodic(blob.data(), &pu, &pv), 0);
+  EXPECT_EQ(pu, 0);
+  EXPECT_EQ(pv, 0);
+}
+
+TEST_F(PsExact, GeneralSurfaceImageOfAFace) {
+  // With the conversions installed the toolkit's image of a side face is
+  // its exact trimmed surface, carrying the face's area; a face bounded by
+  // circles has no exact conversion and no fit here: no image.
+  PsRegisterFaceImageHooks();
+  int b = 0;
+  ASSERT_EQ(sk::registerBody(blockMinusCylinder(), &b), 0);
+  int nf = 0, *fs = nullptr;
+  ASSERT_EQ(PK_BODY_ask_faces(b, &nf, &fs), 0);
+  int side = 0, top = 0;
+  for (int i = 0; i < nf; ++i) {
+    double box[6];
+    int ifail = -1;
+    ENBXEN(&fs[i], box, &ifail);
+    if (box[1] == 0.0 && box[4] == 0.0) side = fs[i];
+    if (box[2] == 10.0 && box[5] == 10.0) top = fs[i];
+  }
+  PK_MEMORY_free(fs);
+  ASSERT_NE(side, 0);
+  ASSERT_NE(top, 0);
+  std::vector<int32_t> blob = faceBlob(side);
+  ASSERT_EQ(SgmGenSurfaceBuild(0, blob.data()), 0);
+  const int bytes = SgmGenSurfaceSize();
+  ASSERT_GT(bytes, 0);
+  std::vector<int32_t> image(static_cast<std::size_t>(bytes / 4));
+  int status = -1;
+  SgmGenSurfaceCopy(bytes, image.data(), &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(image[0], 1002);
+  EXPECT_NEAR(GeomBlobReal(image.data(), 26), 200.0f, 1e-3f);
+  std::vector<int32_t> circled = faceBlob(top);
+  EXPECT_EQ(SgmGenSurfaceBuild(0, circled.data()), SGM_STS_GEN_SURFACE_FAILED);
+  EXPECT_EQ(SgmGenSurfaceSize(), 0);
+  SgmFaceImageSetHooks(SgmFaceImageHooks{});
+}
+
+TEST_F(PsExact, NotACadFace) {
+  std::vector<int32_t> blob(31, 0);
+  blob[0] = 1035, blob[5] = 28;
+  PsFaceBoundary bd;
+  EXPECT_EQ(PSFace2TrimSfOtsBoundary(0, blob.data(), &bd), PS_EXACT_NOT_CAD_FACE);
+  int32_t* out = reinterpret_cast<int32_t*>(&blob);
+  EXPECT_EQ(PSFace2TrimSfExact(blob.data(), &out), PS_EXACT_NOT_CAD_FACE);
+  EXPECT_EQ(out, nullptr);
+  blob[0] = 1010;
+  blob[27] = 424242;  // no such face
+  EXPECT_EQ(PSFace2TrimSfOtsBoundary(0, blob.data(), &bd), PS_EXACT_TRIM_FAILED);
+}
+
+}  // namespace psexact_test
