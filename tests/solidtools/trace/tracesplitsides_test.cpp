@@ -121,6 +121,27 @@ TEST(TraceSplitSides, CircleRoundAClosedCylinderStartsAtTheSeam) {
   EXPECT_NEAR(turned, 2 * M_PI, 1e-2);
 }
 
+TEST(TraceSplitSides, MeridianFromPoleToPoleFindsNoCrossing) {
+  // Sphere of radius 2 closed in u, both v sides collapsed to the poles; a
+  // half meridian at longitude pi / 2 from the south to the north pole meets
+  // the square only on the collapsed sides, and the seam sides are not
+  // examined for an open curve: no crossing on either pass, status 2.
+  const auto sphere = ixocct::sphere(2.0).blob;
+  const double toYZ[12] = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0};
+  using geomtest::word;
+  auto meridian = roomy(geomtest::curveBlob(
+      SGM_CURVE_FORM_ARC, {word(0), word(0), word(0), word(2), word(-M_PI / 2), word(M_PI / 2)}, 0.0, 1.0, 0, toYZ));
+  const auto south = at(meridian, 0.0), north = at(meridian, 1.0), middle = at(meridian, 0.5);
+  ASSERT_NEAR(south[2], -2.0, 1e-5);
+  ASSERT_NEAR(north[2], 2.0, 1e-5);
+  ASSERT_NEAR(middle[1], 2.0, 1e-5);
+  const Located r = locate(meridian, sphere);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.closed, 0);
+  EXPECT_EQ(r.start, 0);
+  EXPECT_EQ(r.end, 0);
+}
+
 TEST(TraceSplitSides, SideStripsStandOnTheirSides) {
   // On the plane z = 0 over [0, 2] x [0, 3] the strip of side t at (s, w)
   // is the side's point at s moved by -0.5 + 1.5 w along the normal (0, 0, 1).
