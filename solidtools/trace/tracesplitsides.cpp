@@ -35,6 +35,12 @@ float realAt(const int32_t* b, int k) {
   return x;
 }
 void setReal(int32_t* b, int k, float x) { std::memcpy(b + k, &x, sizeof x); }
+// A new used range of a curve; its cached length (word 20) no longer holds.
+void setRange(int32_t* curve, float s0, float s1) {
+  setReal(curve, 18, s0);
+  setReal(curve, 19, s1);
+  setReal(curve, 20, -1.0f);
+}
 
 double dist3(const double* a, const double* b) {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
@@ -198,8 +204,7 @@ void SPLIT_CURVE_LOCATE_SIDES(int32_t* curve, const int32_t* surface, const floa
       }
       const float s0 = realAt(curve, 18), s1 = realAt(curve, 19);
       const float grow = static_cast<float>((s1 - s0) * 1.5 * K / L);
-      setReal(curve, 18, s0 - grow);
-      setReal(curve, 19, s1 + grow);
+      setRange(curve, s0 - grow, s1 + grow);
     }
     for (int side = 1; side <= 4; ++side) {
       if (collapsed[side]) continue;
@@ -238,8 +243,7 @@ void SPLIT_CURVE_LOCATE_SIDES(int32_t* curve, const int32_t* surface, const floa
 
     if (crossings >= 2 && lo >= 0.0 && lo <= 1.0 && hi >= 0.0 && hi <= 1.0) {
       const float s0 = realAt(curve, 18), s1 = realAt(curve, 19);
-      setReal(curve, 18, static_cast<float>(s0 + lo * (s1 - s0)));
-      setReal(curve, 19, static_cast<float>(s0 + hi * (s1 - s0)));
+      setRange(curve, static_cast<float>(s0 + lo * (s1 - s0)), static_cast<float>(s0 + hi * (s1 - s0)));
       if (!surfaceClosed) {
         *closed = curveClosed ? 1 : 0;
         break;
@@ -251,8 +255,7 @@ void SPLIT_CURVE_LOCATE_SIDES(int32_t* curve, const int32_t* surface, const floa
         break;
       }
       if (std::abs(hi - lo) <= 1e-5) {
-        setReal(curve, 18, s0);
-        setReal(curve, 19, s1);
+        setRange(curve, s0, s1);
         if (lo > 1e-5) {
           const float dev = 50.0f * *paramTol, a = static_cast<float>(lo), one = 1.0f, none = 0.0f;
           int n1 = 0, n2 = 0;

@@ -13,6 +13,7 @@
 
 #include "geom/eval/sgmcurve.h"
 #include "geom/eval/sgmsurface.h"
+#include "sgm/toolkit/sgmarclength.h"
 #include "tests/geom/geomtestblobs.h"
 #include "tests/sgm/intersect/ixocct.h"
 
@@ -81,6 +82,9 @@ TEST(TraceSplitSides, LinesAndCirclesOnAPlane) {
     EXPECT_EQ(r.end, c.end);
     EXPECT_NEAR(realAt(curve, 18), c.r0, 2e-4);
     EXPECT_NEAR(realAt(curve, 19), c.r1, 2e-4);
+    // The length is that of the trimmed line, not one cached before.
+    const double full = std::hypot(c.b[0] - c.a[0], c.b[1] - c.a[1]);
+    EXPECT_NEAR(SgmCurveLengthFromBlob(curve.data()), full * (c.r1 - c.r0), 1e-3);
   }
 
   // A circle of radius 0.2 inside [-1, 1]^2: no crossing, cut as a hole.
