@@ -1,0 +1,299 @@
+// Readable dumps of geometry records written by hand, compared line by line
+// with the text the layout gives.
+#include "sgm/sgmdump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "db/util/dbcad.h"
+#include "db/util/dbgeom.h"
+#include "sgm/sgmdb.h"
+#include "tests/db/util/geom/geomTestUtil.h"
+
+namespace {
+
+using namespace geomtest;
+
+std::string capture(const std::function<void()>& dump) {
+  testing::internal::CaptureStdout();
+  dump();
+  std::fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+void expectLines(const std::string& got, const std::string& want) {
+  const std::vector<std::string> g = lines(got), w = lines(want);
+  for (size_t i = 0; i < std::min(g.size(), w.size()); ++i) EXPECT_EQ(g[i], w[i]) << "line " << i;
+  EXPECT_EQ(g.size(), w.size());
+  EXPECT_EQ(got, want);
+}
+
+int32_t bits(float v) {
+  int32_t w;
+  std::memcpy(&w, &v, 4);
+  return w;
+}
+
+class SgmDumpTest : public GeomSession {
+ protected:
+  // A curve, surface or solid with the given blob words written over its
+  // stored blob (which is `words` long); record key out.
+  int32_t make(int relation, int32_t geomKey, int32_t label, const std::vector<int32_t>& blob, RecordKey* key) {
+    const std::vector<int32_t> body(blob.size() - 28, 0);
+    const int32_t id = makeGeom(relation, geomKey, label, blob[0], body, key);
+    int32_t* stored = nullptr;
+    EXPECT_EQ(dbAddressForWrite(blockKey(*key, geomKey), &stored), 0);
+    std::copy(blob.begin(), blob.end(), stored);
+    return id;
+  }
+  int32_t curve(int32_t label, const std::vector<int32_t>& blob, RecordKey* key) {
+    return make(DB_REL_CURVE, DB_CURVE_GEOM_KEY, label, blob, key);
+  }
+};
+
+std::vector<int32_t> lineBlob() {
+  std::vector<int32_t> b(30, 0);
+  b[0] = 106;
+  b[1] = 30;
+  b[2] = 52054;
+  b[4] = 1;
+  b[5] = 28;
+  const float m[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  for (int i = 0; i < 12; ++i) b[6 + i] = bits(m[i]);
+  b[18] = bits(0.0f);
+  b[19] = bits(2.5f);
+  b[20] = bits(2.5f);
+  return b;
+}
+
+TEST_F(SgmDumpTest, EmptyRelationPrintsOnlyTheHeader) {
+  expectLines(capture([] { dumpCurveById(0); }), "\n ------ dumpCurveById( 0 ) ------\n");
+  expectLines(capture([] { dumpSurface(0); }), "\n ------ dumpSurface( 0 ) ------\n");
+  expectLines(capture([] { dumpSolidById(-3); }), "\n ------ dumpSolidById( -3 ) ------\n");
+  // A label with no record ends the dump after its header.
+  expectLines(capture([] { dumpCurve(12); }), "\n ------ dumpCurve( 12 ) ------\n");
+  expectLines(capture([] { dumpAllPlanes(); }),
+              "\n ------ dumpAllPlanes() ------\nPlanes (id,label)   : \nPlaneCount = 0\n");
+}
+
+TEST_F(SgmDumpTest, AllCurvesBreakAfterEveryFifthPair) {
+  RecordKey key;
+  std::vector<int32_t> ids;
+  for (int label = 11; label <= 17; ++label) ids.push_back(curve(label, lineBlob(), &key));
+  ASSERT_EQ(ids.front(), 1);
+  const std::string want =
+      "\n ------ dumpAllCurves() ------\n"
+      "Curves (id,label)   : ( 1, 11 ), ( 2, 12 ), ( 3, 13 ), ( 4, 14 ), ( 5, 15 ), \n"
+      "                      ( 6, 16 ), ( 7, 17 ), \n"
+      "CurveCount = 7\n";
+  expectLines(capture([] { dumpAllCurves(); }), want);
+}
+
+TEST_F(SgmDumpTest, NegativeLabelsAreListedUnchanged) {
+  RecordKey key;
+  ASSERT_EQ(curve(-4, lineBlob(), &key), 1);
+  ASSERT_EQ(curve(9, lineBlob(), &key), 2);
+  expectLines(capture([] { dumpAllCurves(); }),
+              "\n ------ dumpAllCurves() ------\nCurves (id,label)   : ( 1, -4 ), ( 2, 9 ), \nCurveCount = 2\n");
+}
+
+TEST_F(SgmDumpTest, CurveRecordWithItsSections) {
+  const int32_t point = makePoint(0, 0, 0, 3);
+  RecordKey key;
+  const int32_t c = curve(7, lineBlob(), &key);
+  ASSERT_EQ(c, 1);
+  const float mid[3] = {1, 2, 3};
+  for (int i = 0; i < 3; ++i) setWord(key, 20 + 4 * i, bits(mid[i]));
+  setWord(key, 40, (5 << 16) | 2);  // mesh count 2, flags seed + shell
+  RecordKey sk;
+  const int32_t s = make(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 1, std::vector<int32_t>(30, 0), &sk);
+  ASSERT_EQ(SgmDbAddSurfaceTopoRef(c, s), 0);
+  const int32_t data[4] = {};
+  ASSERT_EQ(mDbAddEntityHardGeom(1, c, 0, point, data), 0);
+  ASSERT_EQ(mDbAddEntityHardGeom(2, 44, 1, c, data), 0);
+  ASSERT_EQ(mDbAddEntityAssoc(2, 9, 1, c), 0);
+  const int32_t control = makeMeshControl();
+  ASSERT_EQ(mDbAddMeshControlEntity(1, c, control), 0);
+
+  const std::string want =
+      "\n ------ dumpCurve( 7 ) ------\n"
+      "Curve ID              : 1\n"
+      "Curve Label           : 7\n"
+      "Geometric Type        : 106\n"
+      "Blob Length           : 30\n"
+      "Geometric COO         : 52054\n"
+      "Active Transform Flag : 0\n"
+      "Orientation Flag      : 1\n"
+      "Header Length         : 28\n"
+      "Transformation Matrix : 1.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000 0.000000 "
+      "1.000000 0.000000 0.000000 0.000000 \n"
+      "Trimming in U start   : 0.000000\n"
+      "Trimming in U end     : 2.500000\n"
+      "Curve Length          : 2.500000\n"
+      "Curve ParamCenter     : 1.000000 2.000000 3.000000\n"
+      "CurveVertexCount/ID's : 0: \n"
+      "CurveFaceCount/ID's   : 1: " +
+      std::to_string(s) +
+      " \n"
+      "  Associated Geometry -\n"
+      "  surface  9\n"
+      "  No Embedded Geometry\n"
+      "  Mesh Hard Geometry -\n"
+      "    point  " +
+      std::to_string(point) +
+      "\n"
+      "  Hard Geometry of -\n"
+      "  surface  44\n"
+      "meshCount             : 2\n"
+      "meshFlags             : 0005\n"
+      "    seedMeshFlag shellMeshFlag\n"
+      "  Associated Mesh Recds -\n"
+      "           " +
+      std::to_string(control) +
+      "\n"
+      "Embedding Mapping\n"
+      " 106\n";
+  expectLines(capture([] { dumpCurve(7); }), want);
+  // By id the same record follows its own header.
+  const std::string byId = capture([c] { dumpCurveById(c); });
+  EXPECT_EQ(byId,
+            "\n ------ dumpCurveById( 1 ) ------\n" + want.substr(std::strlen("\n ------ dumpCurve( 7 ) ------\n")));
+}
+
+TEST_F(SgmDumpTest, EntityListsBreakWhenTheColumnPassesSixtyEight) {
+  RecordKey key;
+  const int32_t c = curve(1, lineBlob(), &key);
+  // Two points and twenty five-digit curves embedded in the curve.
+  std::string want = "  Embedded Geometry -\n    point  5 123\n    curve ";
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(mDbAddEntityAssoc(1, c, 1, 10000 + i), 0);
+    want += " " + std::to_string(10000 + i);
+    if (i == 11) want += "\n          ";
+  }
+  ASSERT_EQ(mDbAddEntityAssoc(1, c, 0, 5), 0);
+  ASSERT_EQ(mDbAddEntityAssoc(1, c, 0, 123), 0);
+  want += "\n";
+  const std::string got = capture([] { dumpCurve(1); });
+  EXPECT_NE(got.find(want), std::string::npos) << got;
+}
+
+TEST_F(SgmDumpTest, MeshFlagsAreNamedBitByBit) {
+  struct Case {
+    int flags;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "meshFlags             : 0000\n  No Associated Mesh Recds.\n"},
+      {5, "meshFlags             : 0005\n    seedMeshFlag shellMeshFlag\n"},
+      {26, "meshFlags             : 001a\n    beamMeshFlag nodeMovedFlag hardMeshFlag\n"},
+  };
+  for (const Case& k : cases) {
+    RecordKey key;
+    const int32_t c = curve(100 + k.flags, lineBlob(), &key);
+    setWord(key, 40, k.flags << 16);
+    const std::string got = capture([c] { dumpCurveById(c); });
+    EXPECT_NE(got.find(k.text), std::string::npos) << got;
+  }
+}
+
+TEST_F(SgmDumpTest, PointRecord) {
+  RecordKey key;
+  const int32_t p = makePoint(1.5f, -2.0f, 0.25f, 4, &key);
+  const int32_t c = curve(2, lineBlob(), &key);
+  ASSERT_EQ(SgmDbAddCurveTopoRef(p, c), 0);
+  const std::string want = "\n ------ dumpPointById( " + std::to_string(p) +
+                           " ) ------\n"
+                           "Point ID              : " +
+                           std::to_string(p) +
+                           "\n"
+                           "Point Label           : 4\n"
+                           "Geometric Type        : 0\n"
+                           "Geometric COO         : 0\n"
+                           "Point Coordinates     : 1.500000 -2.000000 0.250000\n"
+                           "Volatility Flag       : 0\n"
+                           "PointEdgeCount/ID's   : 1: " +
+                           std::to_string(c) +
+                           " \n"
+                           "  No Mesh Hard Geometry\n"
+                           "  Not Hard Geometry\n";
+  expectLines(capture([p] { dumpPointById(p); }), want);
+}
+
+TEST_F(SgmDumpTest, CadLinksOfBlobs) {
+  RecordKey key;
+  std::vector<int32_t> cadds = lineBlob();
+  cadds[0] = 115;
+  cadds[27] = 4711;  // D[0]: the data part starts at word (word 5) - 1
+  cadds[28] = 12;    // D[1]
+  const int32_t c1 = curve(1, cadds, &key);
+  std::vector<int32_t> linked = lineBlob();
+  linked[0] = 112;
+  linked[5] = 23;
+  linked[21] = 808;  // kernel tag
+  linked[22] = 3;    // tag id
+  const int32_t c2 = curve(2, linked, &key);
+  expectLines(capture([c1] { dumpVolatileId(2, c1); }),
+              "\n ------ dumpVolatileId( 2, 1 ) ------\nCADDS_Curve:    ID: 4711,     KV8 TagID: 12\n");
+  expectLines(capture([c2] { dumpVolatileId(2, c2); }),
+              "\n ------ dumpVolatileId( 2, 2 ) ------\nMDC_Curve:     EID: 808,     KV8 TagID: 3\n");
+  // Another kind, a missing curve and an unlinked form print the header only.
+  expectLines(capture([] { dumpVolatileId(5, 1); }), "\n ------ dumpVolatileId( 5, 1 ) ------\n");
+  expectLines(capture([] { dumpVolatileId(2, 99); }), "\n ------ dumpVolatileId( 2, 99 ) ------\n");
+  const int32_t c3 = curve(3, lineBlob(), &key);
+  expectLines(capture([c3] { dumpVolatileId(2, c3); }), "\n ------ dumpVolatileId( 2, 3 ) ------\n");
+}
+
+TEST_F(SgmDumpTest, TagTables) {
+  const int32_t model = makeCadModel("part", 101867);
+  const int32_t t1 = makeTag(model, 500);
+  const int32_t t2 = makeTag(model, 600);
+  char* r = nullptr;
+  RecordKey tk;
+  ASSERT_EQ(mDbFindCadModelTag(t1, &tk), 0);
+  ASSERT_EQ(dbAddressForWrite(tk, &r), 0);
+  std::strcpy(r + 8, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  ASSERT_EQ(mDbAddEntityModelTag(2, 7, t1), 0);
+  ASSERT_EQ(mDbAddEntityModelTag(3, 8, t1), 0);
+  ASSERT_EQ(mDbAddEntityModelTag(3, 9, t2), 0);
+
+  const std::string footer = "| pId |pType| pTag |tagId|mId| modelHandle \n";
+  int rows = -1;
+  std::string got = capture([&] { rows = dumpEntityTags(3, 8); });
+  EXPECT_EQ(rows, 1);
+  expectLines(got, "|    8|    3|   500|    1|  1|ABCDEFGHIJKLMNOPQRST|\n" + footer + "1 entities found.\n");
+  got = capture([&] { rows = dumpEntityTags(0, 0); });
+  EXPECT_EQ(rows, 3);
+  expectLines(got,
+              "|    7|    2|   500|    1|  1|ABCDEFGHIJKLMNOPQRST|\n"
+              "|    8|    3|   500|    1|  1|ABCDEFGHIJKLMNOPQRST|\n"
+              "|    9|    3|   600|    2|  1|                    |\n" +
+                  footer + "3 entities found.\n");
+  got = capture([&] { rows = dumpTagEntities(600); });
+  EXPECT_EQ(rows, 1);
+  expectLines(got, "|    9|    3|   600|    2|  1|                    |\n" + footer + "1 entities found.\n");
+  got = capture([&] { rows = dumpTagEntities(700); });
+  EXPECT_EQ(rows, 0);
+  expectLines(got, "No entity found.\n");
+}
+
+TEST(SgmDumpTolerance, StartsAtOneHundredThousandthAndKeepsWhatIsSet) {
+  EXPECT_DOUBLE_EQ(dumpToleranceGet(), 0.00001);
+  dumpToleranceSet(0.25);
+  EXPECT_DOUBLE_EQ(dumpToleranceGet(), 0.25);
+  dumpToleranceSet(0.00001);
+}
+
+}  // namespace
