@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,10 +13,14 @@
 #include "db/geometry/geomtopo.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
+#include "db/util/dbheap.h"
 #include "db/util/dbrel.h"
 #include "sgm/sgmblob.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmdb.h"
+#include "sgm/sgmfacebody.h"
+#include "sgm/sgmxmt.h"
+#include "sm/misc/smutil.h"
 
 namespace {
 
@@ -450,6 +456,172 @@ int dumpAll(int kind) {
   return 0;
 }
 
+// ---- CAD models and their tags --------------------------------------------------
+
+constexpr int32_t kModelName = 4, kModelNameBytes = 512, kModelSystem = 129, kModelCreator = 520, kModelVersion = 776,
+                  kModelTextBytes = 256, kModelFlag = 258, kModelTolCount = 260, kModelTolList = 1044;
+constexpr int32_t kTagPermanent = 8, kTagPermanentBytes = 256, kTagVolatile = 66, kTagFlag = 67, kTagTolCount = 68,
+                  kTagTolList = 276;
+
+std::string text(const void* record, int32_t offset, int32_t bytes) {
+  const char* p = static_cast<const char*>(record) + offset;
+  return std::string(p, strnlen(p, static_cast<size_t>(bytes)));
+}
+
+RecordKey keyAt(const void* record, int32_t offset) {
+  RecordKey key{0, 0};
+  std::memcpy(&key, static_cast<const char*>(record) + offset, sizeof key);
+  return key;
+}
+
+// The integers and reals of a tolerance list of `count` 16-byte entries;
+// false when the list cannot be addressed.
+bool toleranceList(const void* record, int32_t count, int32_t keyOffset, std::vector<int32_t>* keys,
+                   std::vector<double>* values) {
+  keys->clear();
+  values->clear();
+  if (count <= 0) return true;
+  const char* list = nullptr;
+  if (dbAddressForRead(keyAt(record, keyOffset), &list) != 0) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t k = 0;
+    double v = 0;
+    std::memcpy(&k, list + 16 * i, 4);
+    std::memcpy(&v, list + 16 * i + 8, 8);
+    keys->push_back(k);
+    values->push_back(v);
+  }
+  return true;
+}
+
+void printTolerances(const std::vector<int32_t>& keys, const std::vector<double>& values) {
+  for (int32_t k : keys) std::printf("%d ", k);
+  std::printf("\n                            ");
+  for (double v : values) std::printf("%g ", v);
+}
+
+// The model name made fit to be a file-name prefix: no directory part, no
+// control characters.
+std::string scratchPrefix(const std::string& name) {
+  std::string out;
+  for (char ch : name) out += (ch == '/' || static_cast<unsigned char>(ch) < 0x20) ? '_' : ch;
+  return out.empty() ? std::string("cadmodel") : out;
+}
+
+int printCadModel(int32_t model) {
+  void* record = nullptr;
+  if (int st = mDbGetCadModelReadKeyId(model, &record)) return st;
+  std::vector<int32_t> keys;
+  std::vector<double> values;
+  if (!toleranceList(record, word(record, kModelTolCount), kModelTolList, &keys, &values)) return 0;
+  const std::string name = text(record, kModelName, kModelNameBytes);
+  std::printf("Cad Model Internal ID : %d\n", word(record, 0));
+  std::printf("Cad Model Name        : %s\n", name.c_str());
+  std::printf("System ID             : %d\n", word(record, kModelSystem));
+  std::printf("Model Creator ID      : %s\n", text(record, kModelCreator, kModelTextBytes).c_str());
+  std::printf("System Version        : %s\n", text(record, kModelVersion, kModelTextBytes).c_str());
+  std::printf("Cad Flag              : %d\n", word(record, kModelFlag));
+  std::printf("Tolerance Count       : %d: ", word(record, kModelTolCount));
+  printTolerances(keys, values);
+  int32_t length = 0;
+  const RecordKey block = keyAt(record, SGM_CAD_MODEL_XMT);
+  const char* data = nullptr;
+  if ((block.page != 0 || block.offset != 0) && dbAddressForRead(block, &data) == 0) {
+    std::memcpy(&length, data, 4);
+    if (std::getenv("KV8_DUMP_XMT")) {
+      char path[1024] = {};
+      if (SmTempFileName(scratchPrefix(name).c_str(), "xmt_txt", "S", sizeof path, path) == 0 &&
+          SgmDbSaveXmtFile(model, path) == 0)
+        std::printf("\nSuccessfully output xmt_file %s\n", path);
+    }
+  }
+  std::printf("\nEmbedded Model Size   : %d\n", length);
+  std::printf("\n");
+  return 0;
+}
+
+// How a tag block prints the permanent id.
+enum class PermanentStyle { modelTags, byEntity };
+
+int printTag(int32_t tag, PermanentStyle style) {
+  void* record = nullptr;
+  if (int st = mDbGetCadModelTagReadKeyId(tag, &record)) return st;
+  void* modelRecord = nullptr;
+  if (int st = mDbGetCadModelReadKeyId(word(record, 1), &modelRecord)) return st;
+  const int32_t system = word(modelRecord, kModelSystem), count = word(record, kTagTolCount);
+  std::vector<int32_t> keys;
+  std::vector<double> values;
+  if (!toleranceList(record, count, kTagTolList, &keys, &values)) return 0;
+  const std::string permanent = text(record, kTagPermanent, kTagPermanentBytes);
+  const EntityList entities = walkPairs([&](int32_t* k, int32_t* i) { return mDbGetFirstEntityOfModelTag(tag, k, i); },
+                                        [&](int32_t* k, int32_t* i) { return mDbGetNextEntityOfModelTag(k, i); });
+  std::printf("Cad Model Tag Int ID  : %d\n", word(record, 0));
+  std::printf("model ID              : %d\n", word(record, 1));
+  if (system == 22085)
+    std::printf("Permanent Cad Id      : %d\n", std::atoi(permanent.c_str()));
+  else if (style == PermanentStyle::modelTags || system == 101254 || system == 101867)
+    std::printf("Permanent Cad Id      : %s\n", permanent.c_str());
+  std::printf("Volatile Cad Id       : %d\n", word(record, kTagVolatile));
+  std::printf("Cad Flag              : %d\n", word(record, kTagFlag));
+  std::printf("Tolerance Count       : %d: ", count);
+  if (count <= 0) {
+    std::printf("\n");
+  } else {
+    printTolerances(keys, values);
+    std::printf("\n");
+  }
+  for (const auto& [k, i] : entities) std::printf("   KV8 Type, ID        : %d %d\n", k, i);
+  std::printf("\n");
+  return 0;
+}
+
+std::vector<int32_t> allModels() {
+  std::vector<int32_t> ids;
+  int32_t id = 0;
+  for (int st = mDbGetFirstCadModel(&id); st == 0; st = mDbGetNextCadModel(&id)) ids.push_back(id);
+  return ids;
+}
+
+// ---- groups -----------------------------------------------------------------
+
+struct GroupAccess {
+  const char* title;
+  int (*first)(int32_t, int32_t*, int32_t*);
+  int (*next)(int32_t*, int32_t*);
+  bool visibility;
+};
+
+const GroupAccess groupKinds[6] = {
+    {" Point id/visibility: ", mDbGetFirstPointInGroup, mDbGetNextPointInGroup, true},
+    {" Curve id/visibility: ", mDbGetFirstCurveInGroup, mDbGetNextCurveInGroup, true},
+    {" Surface id/visibility: ", mDbGetFirstSurfaceInGroup, mDbGetNextSurfaceInGroup, true},
+    {" Solid id/visibility: ", mDbGetFirstSolidInGroup, mDbGetNextSolidInGroup, true},
+    {" Plane ids: ", mDbGetFirstPlaneInGroup, mDbGetNextPlaneInGroup, false},
+    {" Vector ids: ", mDbGetFirstVectorInGroup, mDbGetNextVectorInGroup, false},
+};
+
+void printGroupList(int kind, int32_t group) {
+  const GroupAccess& g = groupKinds[kind];
+  std::printf("%s", g.title);
+  const int perLine = g.visibility ? 9 : 13;
+  int n = 0;
+  int32_t member = 0, value = 0;
+  for (int st = g.first(group, &member, &value); st == 0; st = g.next(&member, &value), ++n) {
+    if (n % perLine == 0) std::printf("\n   ");
+    if (g.visibility)
+      std::printf(" (%3d/%d)", member, value);
+    else
+      std::printf(" (%3d)", member);
+  }
+  std::printf("\n");
+}
+
+int dumpInGroup(int kind, int group) {
+  std::printf("\n ------ dump%sInGroup( %d ) ------\n", kinds[kind].name, group);
+  printGroupList(kind, group);
+  return 0;
+}
+
 // ---- tag tables -------------------------------------------------------------
 
 int tagTable(bool byEntity, int kind, int id, int volatileId) {
@@ -502,6 +674,83 @@ int dumpAllSurfaces() { return dumpAll(kSurface); }
 int dumpAllSolids() { return dumpAll(kSolid); }
 int dumpAllPlanes() { return dumpAll(kPlane); }
 int dumpAllVectors() { return dumpAll(kVector); }
+
+int dumpPointInGroup(int group) { return dumpInGroup(kPoint, group); }
+int dumpCurveInGroup(int group) { return dumpInGroup(kCurve, group); }
+int dumpSurfaceInGroup(int group) { return dumpInGroup(kSurface, group); }
+int dumpSolidInGroup(int group) { return dumpInGroup(kSolid, group); }
+int dumpPlaneInGroup(int group) { return dumpInGroup(kPlane, group); }
+int dumpVectorInGroup(int group) { return dumpInGroup(kVector, group); }
+
+int dumpGeometryInGroup(int group) {
+  std::printf("\n ------ dumpGeometryInGroup( %d ) ------\n", group);
+  for (int kind = kPoint; kind <= kVector; ++kind) printGroupList(kind, group);
+  return 0;
+}
+
+int DumpSolidEdges(int label) {
+  int id = 0;
+  int edges[12] = {}, orientations[12] = {};
+  if (DbGetSolidIdFromLabel(label, &id) != 0 || SgmDbGetBodyEdgeIds(id, edges, orientations) != 0) return 0;
+  std::printf("\n ------ DumpSolidEdges( %d ) ------\n", label);
+  std::printf(" Edge IDs    : ");
+  for (int e : edges) std::printf("%6d", e);
+  std::printf("\n Orientations: ");
+  for (int o : orientations) std::printf("%6d", o);
+  std::printf("\n");
+  return 0;
+}
+
+int dumpCadSystem(int model) {
+  std::printf("\n ------ dumpCadSystem( %d ) ------\n", model);
+  for (int32_t each : allModels()) {
+    if (model != 0 && each != model) continue;
+    if (int st = printCadModel(each)) return st;
+  }
+  return 0;
+}
+
+int dumpCadModelTags(int model, int volatileId) {
+  std::printf("\n ------ dumpCadModelTags( %d, %d ) ------\n", model, volatileId);
+  for (int32_t each : allModels()) {
+    if (model != 0 && each != model) continue;
+    std::vector<int32_t> tags;
+    int32_t tag = 0;
+    for (int st = mDbGetFirstTagOfModel(each, &tag); st == 0; st = mDbGetNextTagOfModel(&tag)) tags.push_back(tag);
+    for (int32_t t : tags) {
+      if (volatileId != 0) {
+        void* record = nullptr;
+        if (int st = mDbGetCadModelTagReadKeyId(t, &record)) return st;
+        if (word(record, kTagVolatile) != volatileId) continue;
+      }
+      if (int st = printTag(t, PermanentStyle::modelTags)) return st;
+    }
+  }
+  return 0;
+}
+
+int dumpCadTagById(int kind, int id) {
+  std::printf("\n ------ dumpCadTagById( %d, %d ) ------\n", kind, id);
+  if (kind < 1 || kind > 4) return -1;
+  std::vector<int32_t> tags;
+  int32_t tag = 0;
+  for (int st = mDbGetFirstModelTagOfEntity(kind, id, &tag); st == 0; st = mDbGetNextModelTagOfEntity(&tag))
+    tags.push_back(tag);
+  for (int32_t t : tags)
+    if (int st = printTag(t, PermanentStyle::byEntity)) return st;
+  return 0;
+}
+
+int dumpCadTagByTagId(int model, int volatileId) {
+  std::printf("\n ------ dumpCadTagByTagId( %d, %d ) ------\n", model, volatileId);
+  std::vector<int32_t> tags;
+  int32_t tag = 0;
+  for (int st = mDbGetFirstModelTagTag(model, volatileId, &tag); st == 0; st = mDbGetNextModelTagTag(&tag))
+    tags.push_back(tag);
+  for (int32_t t : tags)
+    if (int st = printTag(t, PermanentStyle::byEntity)) return st;
+  return 0;
+}
 
 int dumpVolatileId(int kind, int id) {
   std::printf("\n ------ dumpVolatileId( %d, %d ) ------\n", kind, id);

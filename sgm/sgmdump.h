@@ -32,6 +32,35 @@ int dumpAllSolids();
 int dumpAllPlanes();
 int dumpAllVectors();
 
+// The members of a kind in a group, in ascending id order: id and
+// visibility word (planes and vectors: the id), nine (thirteen) to a line.
+// dumpGeometryInGroup lists the six kinds under one header. 0.
+int dumpPointInGroup(int group);
+int dumpCurveInGroup(int group);
+int dumpSurfaceInGroup(int group);
+int dumpSolidInGroup(int group);
+int dumpPlaneInGroup(int group);
+int dumpVectorInGroup(int group);
+int dumpGeometryInGroup(int group);
+
+// The twelve edge ids and orientations of the parametric solid with that
+// label; nothing at all when the solid or its edges cannot be had. 0.
+int DumpSolidEdges(int label);
+
+// CAD model records (model 0: all) with their tolerance lists and the size
+// of their embedded model block. With KV8_DUMP_XMT set, each embedded block
+// is also written to a new scratch file named after the model (a directory
+// part of the name is not followed). 0, or the status of a failing lookup.
+int dumpCadSystem(int model);
+// The tags of the models (0: all) whose volatile id matches (0: all), with
+// their entities; 0 or the status of a failing lookup.
+int dumpCadModelTags(int model, int volatileId);
+// The tags of one entity (kind 1 point .. 4 solid); another kind prints the
+// header only and gives -1.
+int dumpCadTagById(int kind, int id);
+// The tags of the model that carry the volatile id.
+int dumpCadTagByTagId(int model, int volatileId);
+
 // The CAD links of the blob of a curve (kind 2), surface (3) or solid (4)
 // and its sub-blobs; any other kind prints the header only. 0.
 int dumpVolatileId(int kind, int id);

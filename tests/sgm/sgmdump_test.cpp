@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "db/fem/group/dbgroup.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
 #include "sgm/sgmdb.h"
+#include "sgm/sgmxmt.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 
 namespace {
@@ -287,6 +292,163 @@ TEST_F(SgmDumpTest, TagTables) {
   got = capture([&] { rows = dumpTagEntities(700); });
   EXPECT_EQ(rows, 0);
   expectLines(got, "No entity found.\n");
+}
+
+// Writes the 16-byte tolerance entries (integer, real) of a CAD model or tag
+// record allocated with room for them.
+void writeTolerances(void* record, int32_t keyOffset, const std::vector<std::pair<int32_t, double>>& entries) {
+  RecordKey key{0, 0};
+  std::memcpy(&key, static_cast<char*>(record) + keyOffset, sizeof key);
+  char* list = nullptr;
+  ASSERT_EQ(dbAddressForWrite(key, &list), 0);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::memcpy(list + 16 * i, &entries[i].first, 4);
+    std::memcpy(list + 16 * i + 8, &entries[i].second, 8);
+  }
+}
+
+TEST_F(SgmDumpTest, GroupListsBreakAfterNineMembers) {
+  ASSERT_EQ(DbCreateGroupByName("g"), 0);
+  int group = 0;
+  ASSERT_EQ(DbFGetGroupIdByName("g", &group), 0);
+  std::string points = " Point id/visibility: ";
+  for (int i = 0; i < 10; ++i) {
+    const int32_t p = makePoint(static_cast<float>(i), 0, 0, i + 1);
+    ASSERT_EQ(mDbAddPointToGroup(group, p, i % 2), 0);
+    if (i % 9 == 0) points += "\n   ";
+    char cell[32];
+    std::snprintf(cell, sizeof cell, " (%3d/%d)", p, i % 2);
+    points += cell;
+  }
+  points += "\n";
+  expectLines(capture([group] { dumpPointInGroup(group); }),
+              "\n ------ dumpPointInGroup( " + std::to_string(group) + " ) ------\n" + points);
+  expectLines(capture([group] { dumpGeometryInGroup(group); }),
+              "\n ------ dumpGeometryInGroup( " + std::to_string(group) + " ) ------\n" + points +
+                  " Curve id/visibility: \n Surface id/visibility: \n Solid id/visibility: \n Plane ids: \n"
+                  " Vector ids: \n");
+}
+
+TEST_F(SgmDumpTest, SolidEdgesOfAMissingSolidPrintNothing) {
+  EXPECT_EQ(capture([] { DumpSolidEdges(3); }), "");
+}
+
+TEST_F(SgmDumpTest, CadSystemListsModelsWithTolerancesAndEmbeddedSize) {
+  const int32_t m1 = makeCadModel("bracket", 101867, 2);
+  const int32_t m2 = makeCadModel("plate", 22085);
+  void* record = nullptr;
+  ASSERT_EQ(mDbGetCadModelWriteKeyId(m1, &record), 0);
+  writeTolerances(record, DB_CAD_MODEL_BLOCK, {{3, 0.5}, {7, 1e-6}});
+  std::strcpy(static_cast<char*>(record) + 520, "designer");
+  std::strcpy(static_cast<char*>(record) + 776, "v31");
+  const int32_t flag = 4;
+  std::memcpy(static_cast<char*>(record) + 1032, &flag, 4);
+  const std::string path = testing::TempDir() + "sgmdump_xmt.txt";
+  { std::ofstream(path, std::ios::binary) << "PART DATA 123"; }
+  ASSERT_EQ(SgmDbLoadXmtFile(m1, path.c_str()), 0);
+  std::remove(path.c_str());
+
+  const std::string want =
+      "\n ------ dumpCadSystem( 0 ) ------\n"
+      "Cad Model Internal ID : " +
+      std::to_string(m1) +
+      "\n"
+      "Cad Model Name        : bracket\n"
+      "System ID             : 101867\n"
+      "Model Creator ID      : designer\n"
+      "System Version        : v31\n"
+      "Cad Flag              : 4\n"
+      "Tolerance Count       : 2: 3 7 \n"
+      "                            0.5 1e-06 \n"
+      "Embedded Model Size   : 13\n"
+      "\n"
+      "Cad Model Internal ID : " +
+      std::to_string(m2) +
+      "\n"
+      "Cad Model Name        : plate\n"
+      "System ID             : 22085\n"
+      "Model Creator ID      : \n"
+      "System Version        : \n"
+      "Cad Flag              : 0\n"
+      "Tolerance Count       : 0: \n"
+      "                            \n"
+      "Embedded Model Size   : 0\n"
+      "\n";
+  expectLines(capture([] { EXPECT_EQ(dumpCadSystem(0), 0); }), want);
+  const std::string one = capture([m2] { dumpCadSystem(m2); });
+  EXPECT_EQ(one.find("bracket"), std::string::npos);
+  EXPECT_NE(one.find("Cad Model Name        : plate\n"), std::string::npos);
+}
+
+TEST_F(SgmDumpTest, TagRecordsPrintThePermanentIdByCadSystem) {
+  const int32_t para = makeCadModel("a", 101867);
+  const int32_t cadds = makeCadModel("b", 22085);
+  const int32_t other = makeCadModel("c", 5);
+  const int32_t t1 = makeTag(para, 500, 1);
+  const int32_t t2 = makeTag(cadds, 600);
+  const int32_t t3 = makeTag(other, 700);
+  for (int32_t t : {t1, t2, t3}) {
+    void* r = nullptr;
+    ASSERT_EQ(mDbGetCadModelTagWriteKeyId(t, &r), 0);
+    std::strcpy(static_cast<char*>(r) + 8, "0042x");
+  }
+  void* r1 = nullptr;
+  ASSERT_EQ(mDbGetCadModelTagWriteKeyId(t1, &r1), 0);
+  writeTolerances(r1, DB_CAD_TAG_BLOCK, {{9, 0.25}});
+  ASSERT_EQ(mDbAddEntityModelTag(3, 12, t1), 0);
+  ASSERT_EQ(mDbAddEntityModelTag(3, 12, t2), 0);
+  ASSERT_EQ(mDbAddEntityModelTag(3, 12, t3), 0);
+  ASSERT_EQ(mDbAddEntityModelTag(2, 4, t2), 0);
+
+  auto block = [](int32_t tag, int32_t model, const char* permanent, int32_t vol, const std::string& tolerances,
+                  const std::string& entities) {
+    return "Cad Model Tag Int ID  : " + std::to_string(tag) + "\nmodel ID              : " + std::to_string(model) +
+           "\n" + permanent + "Volatile Cad Id       : " + std::to_string(vol) +
+           "\nCad Flag              : 0\nTolerance Count       : " + tolerances + entities + "\n";
+  };
+  const std::string b1 = block(t1, para, "Permanent Cad Id      : 0042x\n", 500,
+                               "1: 9 \n                            0.25 \n", "   KV8 Type, ID        : 3 12\n");
+  const std::string b2 = block(t2, cadds, "Permanent Cad Id      : 42\n", 600, "0: \n",
+                               "   KV8 Type, ID        : 2 4\n   KV8 Type, ID        : 3 12\n");
+  // By entity, a tag of an unknown system has no permanent-id line.
+  const std::string b3 = block(t3, other, "", 700, "0: \n", "   KV8 Type, ID        : 3 12\n");
+  expectLines(capture([] { dumpCadTagById(3, 12); }), "\n ------ dumpCadTagById( 3, 12 ) ------\n" + b1 + b2 + b3);
+  // The model walk prints the text for any system but CADDS.
+  const std::string b3m =
+      block(t3, other, "Permanent Cad Id      : 0042x\n", 700, "0: \n", "   KV8 Type, ID        : 3 12\n");
+  expectLines(capture([] { dumpCadModelTags(0, 0); }), "\n ------ dumpCadModelTags( 0, 0 ) ------\n" + b1 + b2 + b3m);
+  expectLines(capture([] { dumpCadModelTags(0, 600); }), "\n ------ dumpCadModelTags( 0, 600 ) ------\n" + b2);
+  expectLines(capture([cadds] { dumpCadTagByTagId(cadds, 600); }),
+              "\n ------ dumpCadTagByTagId( " + std::to_string(cadds) + ", 600 ) ------\n" + b2);
+  int result = 0;
+  expectLines(capture([&] { result = dumpCadTagById(5, 12); }), "\n ------ dumpCadTagById( 5, 12 ) ------\n");
+  EXPECT_EQ(result, -1);
+}
+
+TEST_F(SgmDumpTest, EmbeddedModelGoesToAScratchFileWhenAsked) {
+  // A name with a directory part stays inside the scratch directory.
+  const int32_t m = makeCadModel("../sub/wheel", 101867);
+  const std::string path = testing::TempDir() + "sgmdump_xmt_in.txt";
+  { std::ofstream(path, std::ios::binary) << "ABC\ndef"; }
+  ASSERT_EQ(SgmDbLoadXmtFile(m, path.c_str()), 0);
+  std::remove(path.c_str());
+  ASSERT_EQ(setenv("KV8_DUMP_XMT", "1", 1), 0);
+  const std::string got = capture([m] { dumpCadSystem(m); });
+  unsetenv("KV8_DUMP_XMT");
+  const std::string mark = "\nSuccessfully output xmt_file ";
+  const size_t at = got.find(mark);
+  ASSERT_NE(at, std::string::npos) << got;
+  const size_t end = got.find('\n', at + mark.size());
+  const std::string file = got.substr(at + mark.size(), end - at - mark.size());
+  EXPECT_EQ(file.find("../"), std::string::npos) << file;
+  EXPECT_NE(file.find("xmt_txt"), std::string::npos) << file;
+  std::ifstream in(file, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, "ABC\ndef");
+  std::remove(file.c_str());
+  EXPECT_NE(got.find("\nEmbedded Model Size   : 7\n\n"), std::string::npos) << got;
+  // Without the variable no file is written.
+  EXPECT_EQ(capture([m] { dumpCadSystem(m); }).find(mark), std::string::npos);
 }
 
 TEST(SgmDumpTolerance, StartsAtOneHundredThousandthAndKeepsWhatIsSet) {
