@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -622,6 +623,114 @@ int dumpInGroup(int kind, int group) {
   return 0;
 }
 
+// ---- storage tables ---------------------------------------------------------------
+
+// Bytes the entity heap gave the block at `address` (its header's body size).
+int64_t allocated(const void* address) { return static_cast<int64_t>(dbGeomBlockWords(address)) * 4; }
+
+struct SizeTable {
+  int kind;
+  const char* none;
+  const char* header;
+  int32_t recordBytes;
+  const char* typeCell;
+  const char* sizeCell;
+  struct List {
+    int32_t count, key, itemBytes;
+  } lists[2];
+  int listCount;
+};
+
+const SizeTable sizeTables[3] = {
+    {kCurve,
+     " No curves\n",
+     " ncurves = %6d   dbCurveSize = %6d  curveGeomSize = %d  unused = %d\n",
+     DB_CURVE_RECORD_BYTES,
+     "   %3d   ",
+     " %7d ",
+     {{DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, 4}, {DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, 4}},
+     2},
+    {kSurface,
+     " No surfaces\n",
+     " nsurfaces = %6d   dbSurfaceSize = %6d  surfaceGeomSize = %d  unused = %d\n",
+     DB_SURFACE_RECORD_BYTES,
+     "   %4d   ",
+     " %8d ",
+     {{DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, 12}, {DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY, 4}},
+     2},
+    {kSolid,
+     " No solids\n",
+     " nsolids = %6d   dbSolidSize = %6d  solidGeomSize = %d   unused = %d\n",
+     DB_SOLID_RECORD_BYTES,
+     "   %4d   ",
+     " %8d ",
+     {{DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, 12}, {0, 0, 0}},
+     1},
+};
+
+struct FormSums {
+  int64_t count = 0, size = 0, alloc = 0;
+};
+
+void printSizeTable(const SizeTable& t) {
+  std::printf("\n----------------\n");
+  const std::vector<int32_t> ids = allIds(t.kind);
+  if (ids.empty()) {
+    std::printf("%s", t.none);
+    return;
+  }
+  int64_t n = 0, geometry = 0, unused = 0;
+  std::map<int32_t, FormSums> forms;
+  for (int32_t id : ids) {
+    void* record = nullptr;
+    const int32_t* blob = nullptr;
+    if (geomKinds[t.kind].read(id, &record) != 0 || blobById(t.kind, id, &blob) != 0) continue;
+    int64_t listBytes = 0, listUnused = 0;
+    bool readable = true;
+    for (int l = 0; l < t.listCount && readable; ++l) {
+      const int32_t count = word(record, t.lists[l].count / 4);
+      const int64_t bytes = count > 0 ? static_cast<int64_t>(count) * t.lists[l].itemBytes : 0;
+      const RecordKey key = keyAt(record, t.lists[l].key);
+      int64_t alloc = 0;
+      if (key.page != 0 || key.offset != 0) {
+        const void* list = nullptr;
+        if (dbAddressForRead(key, &list) != 0) {
+          readable = false;
+          break;
+        }
+        alloc = allocated(list);
+      } else if (bytes > 0) {
+        readable = false;
+        break;
+      }
+      listBytes += bytes + 8;
+      listUnused += alloc - bytes;
+    }
+    if (!readable) continue;
+    const int64_t blobBytes = static_cast<int64_t>(blob[1]) * 4, blobAlloc = allocated(blob);
+    ++n;
+    geometry += blobBytes + 8 + listBytes;
+    unused += (allocated(record) - t.recordBytes) + listUnused + (blobAlloc - blobBytes);
+    FormSums& f = forms[blob[SGM_BLOB_FORM]];
+    ++f.count;
+    f.size += blobBytes;
+    f.alloc += blobAlloc;
+  }
+  std::printf(t.header, static_cast<int>(n), static_cast<int>(n * t.recordBytes), static_cast<int>(geometry),
+              static_cast<int>(unused));
+  std::printf("  Type  - ");
+  for (const auto& [form, f] : forms) std::printf(t.typeCell, form);
+  std::printf("\n  Size  - ");
+  for (const auto& [form, f] : forms) std::printf(t.sizeCell, static_cast<int>(f.size));
+  std::printf("\n Alloc  - ");
+  for (const auto& [form, f] : forms) std::printf(t.sizeCell, static_cast<int>(f.alloc));
+  std::printf("\n Count  - ");
+  for (const auto& [form, f] : forms) std::printf(t.sizeCell, static_cast<int>(f.count));
+  std::printf("\n  Mean  - ");
+  for (const auto& [form, f] : forms) std::printf(t.sizeCell, static_cast<int>(f.size / f.count));
+  std::printf("\n");
+}
+
 // ---- tag tables -------------------------------------------------------------
 
 int tagTable(bool byEntity, int kind, int id, int volatileId) {
@@ -698,6 +807,11 @@ int DumpSolidEdges(int label) {
   std::printf("\n Orientations: ");
   for (int o : orientations) std::printf("%6d", o);
   std::printf("\n");
+  return 0;
+}
+
+int dumpGeometrySizes() {
+  for (const SizeTable& t : sizeTables) printSizeTable(t);
   return 0;
 }
 

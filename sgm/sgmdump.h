@@ -47,6 +47,11 @@ int dumpGeometryInGroup(int group);
 // label; nothing at all when the solid or its edges cannot be had. 0.
 int DumpSolidEdges(int label);
 
+// Storage tables of the curve, surface and solid relations: record, blob
+// and list bytes, the bytes the heap gave them beyond that, and per form the
+// count, blob bytes, allocated bytes and mean blob bytes. 0.
+int dumpGeometrySizes();
+
 // CAD model records (model 0: all) with their tolerance lists and the size
 // of their embedded model block. With KV8_DUMP_XMT set, each embedded block
 // is also written to a new scratch file named after the model (a directory

@@ -451,6 +451,33 @@ TEST_F(SgmDumpTest, EmbeddedModelGoesToAScratchFileWhenAsked) {
   EXPECT_EQ(capture([m] { dumpCadSystem(m); }).find(mark), std::string::npos);
 }
 
+TEST_F(SgmDumpTest, StorageTablesSumBlobsAndListsPerForm) {
+  RecordKey key;
+  ASSERT_NE(curve(1, lineBlob(), &key), 0);
+  ASSERT_NE(curve(2, lineBlob(), &key), 0);
+  const std::string got = capture([] { dumpGeometrySizes(); });
+  // Two 30-word lines: 120 blob bytes each, plus 8 for the blob and 8 for
+  // each of the two empty lists.
+  const std::string head =
+      "\n----------------\n ncurves =      2   dbCurveSize =    136  curveGeomSize = 288  unused = ";
+  ASSERT_EQ(got.substr(0, head.size()), head) << got;
+  const std::vector<std::string> l = lines(got.substr(head.size()));
+  ASSERT_EQ(l.size(), 12u) << got;
+  EXPECT_GE(std::stoi(l[0]), 0);
+  EXPECT_EQ(l[1], "  Type  -    106   ");
+  EXPECT_EQ(l[2], "  Size  -      240 ");
+  ASSERT_EQ(l[3].substr(0, 10), " Alloc  - ");
+  EXPECT_GE(std::stoi(l[3].substr(10)), 240);
+  EXPECT_EQ(l[4], " Count  -        2 ");
+  EXPECT_EQ(l[5], "  Mean  -      120 ");
+  EXPECT_EQ(l[6], "");
+  EXPECT_EQ(l[7], "----------------");
+  EXPECT_EQ(l[8], " No surfaces");
+  EXPECT_EQ(l[9], "");
+  EXPECT_EQ(l[10], "----------------");
+  EXPECT_EQ(l[11], " No solids");
+}
+
 TEST(SgmDumpTolerance, StartsAtOneHundredThousandthAndKeepsWhatIsSet) {
   EXPECT_DOUBLE_EQ(dumpToleranceGet(), 0.00001);
   dumpToleranceSet(0.25);
