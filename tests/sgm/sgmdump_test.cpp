@@ -17,7 +17,11 @@
 #include "db/fem/group/dbgroup.h"
 #include "db/util/dbcad.h"
 #include "db/util/dbgeom.h"
+#include "db/geometry/geomlabel.h"
+#include "db/pref/dbpref.h"
+#include "db/util/dbheap.h"
 #include "sgm/sgmdb.h"
+#include "sgm/sgmplanevec.h"
 #include "sgm/sgmxmt.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 
@@ -476,6 +480,145 @@ TEST_F(SgmDumpTest, StorageTablesSumBlobsAndListsPerForm) {
   EXPECT_EQ(l[9], "");
   EXPECT_EQ(l[10], "----------------");
   EXPECT_EQ(l[11], " No solids");
+}
+
+// Gives the record a list of `items` (words) at its count and key offsets.
+void giveList(RecordKey record, int32_t countOffset, int32_t keyOffset, const std::vector<int32_t>& items, int stride) {
+  RecordKey list{0, 0};
+  ASSERT_EQ(dbMalloc(0, static_cast<int32_t>(items.size() * 4), &list), 0);
+  int32_t* words = nullptr;
+  ASSERT_EQ(dbAddressForWrite(list, &words), 0);
+  std::copy(items.begin(), items.end(), words);
+  setWord(record, countOffset, static_cast<int32_t>(items.size()) / stride);
+  setWord(record, keyOffset, list.page);
+  setWord(record, keyOffset + 4, list.offset);
+}
+
+TEST_F(SgmDumpTest, SurfaceAndSolidRecordsWithTheirEntryLists) {
+  std::vector<int32_t> sb(30, 0);
+  sb[0] = 1001;
+  sb[1] = 30;
+  sb[2] = 62738;
+  sb[5] = 28;
+  sb[18] = bits(0.0f);
+  sb[19] = bits(1.0f);
+  sb[20] = bits(-1.0f);
+  sb[21] = bits(2.0f);
+  sb[22] = 1;
+  sb[25] = 1;
+  sb[26] = bits(6.0f);
+  RecordKey key;
+  const int32_t s = make(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, 5, sb, &key);
+  // Entries are (edge curve id, loop id, orientation).
+  giveList(key, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, {31, 1, 1, 32, 1, -1, 33, 2, 1}, 3);
+  giveList(key, DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY, {7}, 1);
+  setWord(key, 32, 1 << 16 | 3);
+  const std::string want =
+      "\n ------ dumpSurface( 5 ) ------\n"
+      "Surface ID            : " +
+      std::to_string(s) +
+      "\n"
+      "Surface Label         : 5\n"
+      "Geometric Type        : 1001\n"
+      "Blob Length           : 30\n"
+      "Geometric COO         : 62738\n"
+      "Active Transform Flag : 0\n"
+      "Orientation Flag      : 0\n"
+      "Header Length         : 28\n"
+      "Transformation Matrix : 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 "
+      "0.000000 0.000000 0.000000 0.000000 \n"
+      "Trimming in U start   : 0.000000\n"
+      "Trimming in U end     : 1.000000\n"
+      "Trimming in V start   : -1.000000\n"
+      "Trimming in V end     : 2.000000\n"
+      "U-Closure Flag        : 1\n"
+      "V-Closure Flag        : 0\n"
+      "Extrapolation Flag    : 0\n"
+      "Planarity Flag        : 1\n"
+      "Surface Area          : 6.000000\n"
+      "Surface ParamCenter   : 0.000000 0.000000 0.000000\n"
+      "SurfaceEdgeCount/ID's : 3: 31 32 33 \n"
+      "         Orientations :     1 -1 1 \n"
+      "              LoopIds :     1 1 2 \n"
+      "SurfaceBodyCount/ID's   : 1: 7 \n"
+      "  No Associated Geometry\n"
+      "  No Embedded Geometry\n"
+      "  No Mesh Hard Geometry\n"
+      "  Not Hard Geometry\n"
+      "meshCount             : 3\n"
+      "meshFlags             : 0001\n"
+      "    seedMeshFlag\n"
+      "  No Associated Mesh Recds.\n"
+      "Embedding Mapping\n"
+      " 1001\n";
+  expectLines(capture([] { dumpSurface(5); }), want);
+
+  std::vector<int32_t> vb(30, 0);
+  vb[0] = 2001;
+  vb[1] = 30;
+  vb[5] = 28;
+  vb[22] = bits(0.5f);
+  vb[23] = bits(1.5f);
+  vb[26] = 1;
+  vb[27] = bits(8.0f);
+  RecordKey vk;
+  const int32_t v = make(DB_REL_SOLID, DB_SOLID_GEOM_KEY, 8, vb, &vk);
+  giveList(vk, DB_SOLID_SURFACES_COUNT, DB_SOLID_SURFACES_KEY, {s, 4, -1, 41, 5, 1}, 3);
+  const float centre[3] = {0.5f, 0.25f, 4};
+  for (int i = 0; i < 3; ++i) setWord(vk, 20 + 4 * i, bits(centre[i]));
+  const std::string got = capture([v] { dumpSolidById(v); });
+  const std::string body =
+      "Trimming in W start   : 0.500000\n"
+      "Trimming in W end     : 1.500000\n"
+      "U-Closure Flag        : 0\n"
+      "V-Closure Flag        : 0\n"
+      "W-Closure Flag        : 1\n"
+      "Solid Volume          : 8.000000\n"
+      "Solid ParamCenter     : 0.500000 0.250000 4.000000\n"
+      "SolidFaceCount/ID's   : 2: " +
+      std::to_string(s) +
+      " 41 \n"
+      "         Orientations :     -1 1 \n"
+      "             ShellIds :     4 5 \n"
+      "  No Associated Geometry\n";
+  EXPECT_NE(got.find(body), std::string::npos) << got;
+  EXPECT_NE(got.find("Solid Label           : 8\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("Embedding Mapping\n 2001\n"), std::string::npos) << got;
+  EXPECT_EQ(got.find("Parasolid Solid"), std::string::npos) << got;
+}
+
+TEST_F(SgmDumpTest, PlaneAndVectorRecords) {
+  if (DbFSetRealPref(303, 0.005f) != 0) {
+    ASSERT_EQ(DbFAddPref(303, 3, 0, 0, 0.005f, ""), 0);
+  }
+  const float p[3] = {1, 2, 3}, n[3] = {0, 0, 1}, d[3] = {0.5f, -1, 0};
+  int planeLabel = 0, vectorLabel = 0, accept = 0, refuse = 0, planeId = 0, vectorId = 0, status = -1;
+  SgmDbWritePlane(p, n, &planeLabel, &accept, &refuse, 52054, &planeId, &status);
+  ASSERT_EQ(status, 0);
+  SgmDbWriteVector(p, d, &vectorLabel, &accept, &refuse, 52054, &vectorId, &status);
+  ASSERT_EQ(status, 0);
+  const int32_t* block = nullptr;
+  ASSERT_EQ(DbGetPlaneBlob(planeId, &block), 0);
+  const int32_t planeForm = block[0], planeCoo = block[2];
+  ASSERT_EQ(DbGetVectorBlob(vectorId, &block), 0);
+  const int32_t vectorForm = block[0], vectorCoo = block[2];
+  expectLines(capture([&] { dumpPlane(planeLabel); }),
+              "\n ------ dumpPlane( " + std::to_string(planeLabel) + " ) ------\nPlane ID              : " +
+                  std::to_string(planeId) + "\nPlane Label           : " + std::to_string(planeLabel) +
+                  "\nGeometric Type        : " + std::to_string(planeForm) +
+                  "\nGeometric COO         : " + std::to_string(planeCoo) +
+                  "\nPlane Coordinates     : 1.000000 2.000000 3.000000\n"
+                  "Plane Normal          : 0.000000 0.000000 1.000000\n\n");
+  expectLines(capture([&] { dumpVectorById(vectorId); }),
+              "\n ------ dumpVectorById( " + std::to_string(vectorId) + " ) ------\nVector ID              : " +
+                  std::to_string(vectorId) + "\nVector Label           : " + std::to_string(vectorLabel) +
+                  "\nGeometric Type        : " + std::to_string(vectorForm) +
+                  "\nGeometric COO         : " + std::to_string(vectorCoo) +
+                  "\nVector Coordinates     : 1.000000 2.000000 3.000000\n"
+                  "Vector Displacement    : 0.500000 -1.000000 0.000000\n\n");
+  // Every plane by id 0: the record, then a blank line.
+  const std::string all = capture([] { dumpPlaneById(0); });
+  EXPECT_EQ(all.substr(all.size() - 3), "\n\n\n");
 }
 
 TEST(SgmDumpTolerance, StartsAtOneHundredThousandthAndKeepsWhatIsSet) {
