@@ -8,6 +8,9 @@
 
 #include "results/DirectAccess/stvapi.h"
 #include "results/DirectAccess/stvdatabase.h"
+#include "results/DirectAccess/stvelemresmap.h"
+#include "results/DirectAccess/stvresdef.h"
+#include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
 
 namespace {
@@ -445,4 +448,18 @@ int DraStvComponentCount(int dataType) {
     default:
       return 0;
   }
+}
+
+int DraStvNodalRecordInfo(int* dataType, int numericForm, int tableCode, int stressStrain, int resultTypeId,
+                          int layerId, int* flag) {
+  *flag = 0;
+  int collector = 0, kind = 0;
+  if (DraStvLookupMasterMap(tableCode, 0, numericForm, 0, stressStrain, 0, &collector, &kind) != 0) return 1;
+  int row = 0;
+  if (DraStvFindResultDef(resultTypeId, layerId, collector, &row) != 0) return 1;
+  int primary = 0, secondary = 0, type = 0, form = 0;
+  if (DraStvGetNodalResDef(row, &primary, &secondary, &type, &form) != 0) return 1;
+  *dataType = type;
+  *flag = form == 5 && numericForm == 1 ? 1 : 0;
+  return 0;
 }

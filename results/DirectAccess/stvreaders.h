@@ -70,3 +70,10 @@ int DraStvUtilsFindSubcaseRecord(DraStvDatablock* record, int ident, DraStvSubca
 
 // Components of a result data type: 1 for 1, 3 for 2, 6 for 3 to 5, else 0.
 int DraStvComponentCount(int dataType);
+
+// The data type of a nodal record of the table code, numeric form and
+// stress/strain form under a result type and layer position, and a flag set
+// when the row's numerical form is 5 and the record's numeric form 1; 1 when
+// the master map, the result type or its row has no entry.
+int DraStvNodalRecordInfo(int* dataType, int numericForm, int tableCode, int stressStrain, int resultTypeId,
+                          int layerId, int* flag);

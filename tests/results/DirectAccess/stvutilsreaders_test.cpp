@@ -13,6 +13,8 @@
 #include <string>
 
 #include "results/DirectAccess/stvdatabase.h"
+#include "results/DirectAccess/stvresdef.h"
+#include "results/DirectAccess/stvresulttype.h"
 #include "results/DirectAccess/stvserver.h"
 #include "tests/results/DirectAccess/stvstandin.h"
 
@@ -448,6 +450,40 @@ TEST(StvRecordInfo, ComponentCountOfDataTypes) {
   const int expected[] = {0, 1, 3, 6, 6, 6, 0};
   for (int type = 0; type <= 6; ++type) EXPECT_EQ(DraStvComponentCount(type), expected[type]) << type;
   EXPECT_EQ(DraStvComponentCount(-1), 0);
+}
+
+TEST_F(StvReaders, NodalRecordInfoThroughMasterMapAndResultType) {
+  // Real displacements (table code 1, numeric form 1) go to collector 1;
+  // result type 12 was added under nodal row 1 (data type 2, form 1) there.
+  ASSERT_EQ(DraStvAddResultType(12, 1, 0, 2, 0, 1, 1), 0);
+  // A row of numerical form 5, added for result type 13 under collector 1.
+  int form5 = 0;
+  for (int row = 1; row < 400 && form5 == 0; ++row) {
+    int p = 0, s = 0, d = 0, f = 0;
+    if (DraStvGetNodalResDef(row, &p, &s, &d, &f) == 0 && f == 5) form5 = row;
+  }
+  struct Case {
+    int numericForm, tableCode, resultType, status, dataType, flag;
+  };
+  std::vector<Case> cases = {
+      {1, 1, 12, 0, 2, 0},   // found
+      {2, 1, 12, 1, -1, 0},  // no master-map row for real/imaginary displacements
+      {3, 1, 12, 1, -1, 0},  // collector 3: the result type has no row there
+      {1, 1, 99, 1, -1, 0},  // unknown result type
+  };
+  if (form5 != 0) {
+    int p = 0, s = 0, d = 0, f = 0;
+    DraStvGetNodalResDef(form5, &p, &s, &d, &f);
+    ASSERT_EQ(DraStvAddResultType(13, 1, 0, d, 0, form5, 1), 0);
+    cases.push_back({1, 1, 13, 0, d, 1});
+  }
+  for (const Case& c : cases) {
+    int dataType = -1, flag = -1;
+    EXPECT_EQ(DraStvNodalRecordInfo(&dataType, c.numericForm, c.tableCode, 0, c.resultType, 0, &flag), c.status)
+        << c.numericForm << " " << c.resultType;
+    EXPECT_EQ(dataType, c.dataType) << c.numericForm << " " << c.resultType;
+    EXPECT_EQ(flag, c.flag) << c.numericForm << " " << c.resultType;
+  }
 }
 
 }  // namespace
