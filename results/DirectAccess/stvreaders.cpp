@@ -279,6 +279,7 @@ int DraStvUtilsReadOFPRecords(DraStvOfpReadArgs* a) {
   a->status = 0;
   a->wordsRead = 0;
   DraStvDatablock* record = a->record;
+  if (!record || !a->buffer || a->capacity <= 0 || (a->idCount > 0 && !a->ids)) return a->status = DRA_STV_NO_DATA;
   if (record->indexed == 0) return a->status = DRA_STV_NO_DATA;
   if (DraStvUtilsOpenRDatablock(record, &a->status) != 0) return a->status;
   DraStvServerRecord* server = DraStvFindServer(record->serverId);

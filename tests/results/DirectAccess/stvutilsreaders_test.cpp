@@ -342,6 +342,22 @@ TEST_F(StvReaders, Sort1RecordsOfASubcaseWithIdListAndResumeKey) {
   EXPECT_EQ(DraStvUtilsReadOFPRecords(&a), DRA_STV_NO_DATA);
   a.subcaseId = 9;
   EXPECT_EQ(DraStvUtilsReadOFPRecords(&a), -1);
+  // An id list that is missing, or no room: no data, nothing read.
+  a.subcaseId = 1;
+  a.idCount = 2;
+  EXPECT_EQ(DraStvUtilsReadOFPRecords(&a), DRA_STV_NO_DATA);
+  a.idCount = 0;
+  a.capacity = 0;
+  EXPECT_EQ(DraStvUtilsReadOFPRecords(&a), DRA_STV_NO_DATA);
+  EXPECT_EQ(a.wordsRead, 0);
+  // A server that has gone during the read releases every database.
+  a.capacity = 1000;
+  server.failures["records"] = DRA_STV_SERVER_STATUS_GONE;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(DraStvUtilsReadOFPRecords(&a), DRA_STV_SERVER_GONE);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find(" >>> API Name: DraStvUtilsReadOFPRecords\n"),
+            std::string::npos);
+  EXPECT_EQ(DraStvDatabaseCount(), 0);
 }
 
 TEST_F(StvReaders, Sort2RecordsAreReadPerElementAndStamped) {
