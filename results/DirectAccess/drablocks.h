@@ -49,3 +49,15 @@ struct DraElementPositionsData {
   int* coordTypes = nullptr;
   float* coordinates = nullptr;  // count x 4
 };
+
+struct DraGlobalVarsData {
+  int resultCaseId = 0;  // set by the caller
+  int count = 0;
+  int* ids = nullptr;
+  int* frames = nullptr;       // coordinate frame of each variable
+  int* systemTypes = nullptr;  // coordinate system type of each variable
+  char* names = nullptr;       // count x 80 characters
+  float* values = nullptr;     // count x 6
+  int* numericForms = nullptr;
+  int* associatedIds = nullptr;
+};

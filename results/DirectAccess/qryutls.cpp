@@ -37,6 +37,11 @@ const char* QryUtlsGlobalVarName(int row) {
   return row >= 1 && row <= 10 ? names[row - 1] : nullptr;
 }
 
+void QryUtlsGlobalVarForm(int row, int* form, int* associated) {
+  *form = row == 9 ? 2 : 1;
+  *associated = row == 8 ? 9 : row == 9 ? 8 : 0;
+}
+
 DraListNode* QryUtlsAddGlobalVar(DraListNode* list, int id, float value, const char* name, int* status) {
   *status = 0;
   for (DraListNode* n = list; n; n = n->next) {

@@ -15,6 +15,9 @@ struct QryGlobalVar {
 // The name (80 characters) of row 1 to 10 of the standard global-variable
 // table; null for another row.
 const char* QryUtlsGlobalVarName(int row);
+// Numeric form (1 real, 2 imaginary) and associated row (0 for none) of row
+// 1 to 10 of the standard table; 1 and 0 for another row.
+void QryUtlsGlobalVarForm(int row, int* form, int* associated);
 // Inserts the variable (kept in ascending id order) or replaces the value of
 // the one with that id; the new list head. *status 0, or 1 when no memory
 // is left (the list unchanged).

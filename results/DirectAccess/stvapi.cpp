@@ -73,7 +73,8 @@ void StvApiServer::readIfpKeys(char*, int, int* number, int*, int, int* words, i
   *endFlag = 1;
   stvApiFail(status);
 }
-void StvApiServer::readOfpKeys(char*, int, int, int* number, int*, int, int* words, int* endFlag, int* status) {
+void StvApiServer::readOfpKeys(char*, int, int, const char*, int* number, int*, int, int* words, int* endFlag,
+                               int* status) {
   *number = 0;
   *words = 0;
   *endFlag = 1;
@@ -168,9 +169,9 @@ void StvApiReadIfpKeys(char* connection, int handle, int* number, int* buffer, i
                        int* status) {
   stvApi().readIfpKeys(connection, handle, number, buffer, count, words, endFlag, status);
 }
-void StvApiReadOfpKeys(char* connection, int handle, int index, int* number, int* buffer, int count, int* words,
-                       int* endFlag, int* status) {
-  stvApi().readOfpKeys(connection, handle, index, number, buffer, count, words, endFlag, status);
+void StvApiReadOfpKeys(char* connection, int handle, int index, const char* keyName, int* number, int* buffer,
+                       int count, int* words, int* endFlag, int* status) {
+  stvApi().readOfpKeys(connection, handle, index, keyName, number, buffer, count, words, endFlag, status);
 }
 void StvApiFlush(char* connection, int flag, int* a, int* b) { stvApi().flush(connection, flag, a, b); }
 void StvApiInstallSelect(char* connection, const char* text, int* number, int zero, int* a, int* b) {
@@ -205,4 +206,45 @@ void StvApiDictColumn(int result, int column, char* name, int* number1, int* num
 }
 void StvApiExecuteDmap(char* connection, const char* text, int zero, int* number, int* status) {
   stvApi().executeDmap(connection, text, zero, number, status);
+}
+
+void StvApiServer::readRelation(char*, int, int*, int, int* count, int* endFlag, int* status) {
+  *count = 0;
+  *endFlag = 1;
+  stvApiFail(status);
+}
+void StvApiServer::readOfpRecord(char*, int, int*, int, int, const int*, int, int* wordsRead, int*, int* endFlag, int,
+                                 int* status) {
+  *wordsRead = 0;
+  *endFlag = 1;
+  stvApiFail(status);
+}
+void StvApiServer::readKeyedRecord(char*, int, int*, int, const int*, int, int* wordCount, int*, int* endFlag,
+                                   int* status) {
+  *wordCount = 0;
+  *endFlag = 1;
+  stvApiFail(status);
+}
+void StvApiServer::readColumnValues(char*, int, const char*, int, int*, int, int* count, int* endFlag, int* status) {
+  *count = 0;
+  *endFlag = 1;
+  stvApiFail(status);
+}
+
+void StvApiReadRelation(char* connection, int handle, int* buffer, int room, int* count, int* endFlag, int* status) {
+  stvApi().readRelation(connection, handle, buffer, room, count, endFlag, status);
+}
+void StvApiReadOfpRecord(char* connection, int handle, int* buffer, int capacity, int ident, const int* ids,
+                         int idCount, int* wordsRead, int* resumeKey, int* endFlag, int flag, int* status) {
+  stvApi().readOfpRecord(connection, handle, buffer, capacity, ident, ids, idCount, wordsRead, resumeKey, endFlag, flag,
+                         status);
+}
+void StvApiReadKeyedRecord(char* connection, int handle, int* buffer, int capacity, const int* pairs, int pairCount,
+                           int* wordCount, int* progress, int* endFlag, int* status) {
+  stvApi().readKeyedRecord(connection, handle, buffer, capacity, pairs, pairCount, wordCount, progress, endFlag,
+                           status);
+}
+void StvApiReadColumnValues(char* connection, int handle, const char* column, int ident, int* buffer, int room,
+                            int* count, int* endFlag, int* status) {
+  stvApi().readColumnValues(connection, handle, column, ident, buffer, room, count, endFlag, status);
 }

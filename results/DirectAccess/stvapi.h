@@ -35,8 +35,10 @@ class StvApiServer {
   // End flag 2: the end of the key records.
   virtual void readIfpKeys(char* connection, int handle, int* number, int* buffer, int count, int* words, int* endFlag,
                            int* status);
-  virtual void readOfpKeys(char* connection, int handle, int index, int* number, int* buffer, int count, int* words,
-                           int* endFlag, int* status);
+  // The values of key `keyName` of ident record `index` (an empty name:
+  // the record's own key values), at most `count` words.
+  virtual void readOfpKeys(char* connection, int handle, int index, const char* keyName, int* number, int* buffer,
+                           int count, int* words, int* endFlag, int* status);
   virtual void flush(char* connection, int flag, int* a, int* b);
   virtual void installSelect(char* connection, const char* text, int* number, int zero, int* a, int* b);
   virtual void loadLibrary(char* connection, int context, const char* library, int zero, int one, int* number,
@@ -55,6 +57,23 @@ class StvApiServer {
   virtual void dictValue(int result, char* value, int* length, int* number, int* error);
   virtual void dictColumn(int result, int column, char* name, int* number1, int* number2, int* error);
   virtual void executeDmap(char* connection, const char* text, int zero, int* number, int* status);
+  // Rows of the relation named by the installed selection, one word per
+  // selected column. With fewer rows of room than the relation holds: end
+  // flag 2 and the relation's word count, nothing written; no rows: end
+  // flag 1; else every row, end flag 0 and the words written.
+  virtual void readRelation(char* connection, int handle, int* buffer, int room, int* count, int* endFlag, int* status);
+  // Data records of ident record `ident` whose keys are in `ids` (all when
+  // `idCount` is 0), from the record keyed `*resumeKey` on (0: the first).
+  // A record beyond `capacity` words: end flag 2 and its key in *resumeKey.
+  virtual void readOfpRecord(char* connection, int handle, int* buffer, int capacity, int ident, const int* ids,
+                             int idCount, int* wordsRead, int* resumeKey, int* endFlag, int flag, int* status);
+  // Records of the (key, record type) pairs from pair *progress on. A
+  // record beyond `capacity` words: end flag 2 and its pair in *progress.
+  virtual void readKeyedRecord(char* connection, int handle, int* buffer, int capacity, const int* pairs, int pairCount,
+                               int* wordCount, int* progress, int* endFlag, int* status);
+  // The value of column `column` of ident record `ident` as text words.
+  virtual void readColumnValues(char* connection, int handle, const char* column, int ident, int* buffer, int room,
+                                int* count, int* endFlag, int* status);
 };
 
 // Installs the server that answers the calls below; null restores the
@@ -77,8 +96,8 @@ void StvApiOpenDatablock(char* connection, int handle, char mode, char flag, int
 void StvApiOpenDatablockG(char* connection, int handle, char mode, char flag, int* status);
 void StvApiReadIfpKeys(char* connection, int handle, int* number, int* buffer, int count, int* words, int* endFlag,
                        int* status);
-void StvApiReadOfpKeys(char* connection, int handle, int index, int* number, int* buffer, int count, int* words,
-                       int* endFlag, int* status);
+void StvApiReadOfpKeys(char* connection, int handle, int index, const char* keyName, int* number, int* buffer,
+                       int count, int* words, int* endFlag, int* status);
 void StvApiFlush(char* connection, int flag, int* a, int* b);
 void StvApiInstallSelect(char* connection, const char* text, int* number, int zero, int* a, int* b);
 void StvApiLoadLibrary(char* connection, int context, const char* library, int zero, int one, int* number, int* status);
@@ -94,3 +113,10 @@ void StvApiDictRow(int result, int row, int* error);
 void StvApiDictValue(int result, char* value, int* length, int* number, int* error);
 void StvApiDictColumn(int result, int column, char* name, int* number1, int* number2, int* error);
 void StvApiExecuteDmap(char* connection, const char* text, int zero, int* number, int* status);
+void StvApiReadRelation(char* connection, int handle, int* buffer, int room, int* count, int* endFlag, int* status);
+void StvApiReadOfpRecord(char* connection, int handle, int* buffer, int capacity, int ident, const int* ids,
+                         int idCount, int* wordsRead, int* resumeKey, int* endFlag, int flag, int* status);
+void StvApiReadKeyedRecord(char* connection, int handle, int* buffer, int capacity, const int* pairs, int pairCount,
+                           int* wordCount, int* progress, int* endFlag, int* status);
+void StvApiReadColumnValues(char* connection, int handle, const char* column, int ident, int* buffer, int room,
+                            int* count, int* endFlag, int* status);

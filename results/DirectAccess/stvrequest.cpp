@@ -317,7 +317,7 @@ int DraStvIsDbIndexed(int* status, DraStvDatablock* record) {
   if (record->type == DRA_STV_IFP)
     StvApiReadIfpKeys(server->group, record->handle, &number, buffer.data(), 1, &words, &endFlag, status);
   else if (record->type == DRA_STV_OFP)
-    StvApiReadOfpKeys(server->group, record->handle, 1, &number, buffer.data(), 1, &words, &endFlag, status);
+    StvApiReadOfpKeys(server->group, record->handle, 1, "", &number, buffer.data(), 1, &words, &endFlag, status);
   if (*status != 0) {
     stvReqFail(record, status, "DraStvIsDbIndexed", DRA_STV_KEYS_FAILED);
     return 0;

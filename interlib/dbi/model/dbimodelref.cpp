@@ -2,6 +2,7 @@
 
 #include "bindings/kernel/fortcopy.h"
 #include "elementprops/beams/BLDbBeamSect.h"
+#include "fields/femeval/fldgroupelems.h"
 #include "interlib/dbi/model/dbielemorient.h"
 #include "interlib/dbi/model/dbiframevec.h"
 #include "interlib/dbi/model/dbigetresolvedlbcstable.h"
@@ -66,4 +67,9 @@ int dbi_elem_query(int elementId, const float* point, float* vector) {
 
 int dbi_elem_query_full(int elementId, const float* point, int* word, int* kind, float* vector, int* nodeId) {
   return DbiGetElemOrientation(elementId, point, word, kind, vector, nodeId);
+}
+
+int dbi_eval_field_on_group(int groupId, int fieldId, int points, const int* dimension, int kind, const float* xyz,
+                            const int* option, const int* frame, const int* nvar, float* results) {
+  return FLD_EVAL_GROUP_ELEMS(&groupId, &fieldId, &points, dimension, &kind, xyz, option, frame, nvar, results);
 }

@@ -37,3 +37,8 @@ int dbi_vec_local_to_global(int targetId, int sourceId, float* vector, const flo
 // node orientation gives 29002030), the full form every part of it.
 int dbi_elem_query(int elementId, const float* point, float* vector);
 int dbi_elem_query_full(int elementId, const float* point, int* word, int* kind, float* vector, int* nodeId);
+// A field evaluated at `points` points (three coordinates each) over the
+// elements of a group: kind 1 scalar or 3 vector values per point; the
+// statuses of the group evaluation of the field library.
+int dbi_eval_field_on_group(int groupId, int fieldId, int points, const int* dimension, int kind, const float* xyz,
+                            const int* option, const int* frame, const int* nvar, float* results);

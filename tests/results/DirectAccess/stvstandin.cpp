@@ -54,6 +54,11 @@ int StvStandIn::handleOf(const std::string& name) const {
   return 0;
 }
 
+StandInDatablock* StvStandIn::block(int handle) {
+  if (handle < 1 || handle > static_cast<int>(datablocks.size())) return nullptr;
+  return &datablocks[static_cast<size_t>(handle - 1)];
+}
+
 int StvStandIn::currentContext() { return 77; }
 
 int StvStandIn::fileBaseName(const char* path, const char*, char* base) {
@@ -185,26 +190,57 @@ void StvStandIn::openDatablockG(char* connection, int handle, char mode, char fl
   datablocks[static_cast<size_t>(handle - 1)].open = true;
 }
 
-void StvStandIn::readIfpKeys(char* connection, int handle, int* number, int* buffer, int, int* words, int* endFlag,
-                             int* status) {
-  readOfpKeys(connection, handle, 1, number, buffer, 1, words, endFlag, status);
+void StvStandIn::readIfpKeys(char* connection, int handle, int* number, int* buffer, int count, int* words,
+                             int* endFlag, int* status) {
+  if (count <= 1) {
+    readOfpKeys(connection, handle, 1, "", number, buffer, 1, words, endFlag, status);
+    return;
+  }
+  calls.push_back("ifpkeys " + std::to_string(handle) + " " + std::to_string(count));
+  *number = 0;
+  *words = 0;
+  *endFlag = 1;
+  if (!connected(connection) || fail("ifpkeys", status)) return;
+  StandInDatablock* d = block(handle);
+  if (!d) {
+    *status = 8;
+    return;
+  }
+  if (d->endFlag == 1) return;
+  if (static_cast<int>(d->keyRecord.size()) > count) {
+    *endFlag = 2;
+    return;
+  }
+  std::copy(d->keyRecord.begin(), d->keyRecord.end(), buffer);
+  *words = static_cast<int>(d->keyRecord.size());
+  *endFlag = 0;
 }
 
-void StvStandIn::readOfpKeys(char* connection, int handle, int, int* number, int* buffer, int, int* words, int* endFlag,
-                             int* status) {
+void StvStandIn::readOfpKeys(char* connection, int handle, int index, const char* keyName, int* number, int* buffer,
+                             int count, int* words, int* endFlag, int* status) {
   calls.push_back("keys " + std::to_string(handle));
+  lastKeyName = keyName;
   *number = 0;
   *words = 0;
   *endFlag = 1;
   if (!connected(connection) || fail("keys", status)) return;
-  if (handle < 1 || handle > static_cast<int>(datablocks.size())) {
+  StandInDatablock* d = block(handle);
+  if (!d) {
     *status = 8;
     return;
   }
-  const StandInDatablock& d = datablocks[static_cast<size_t>(handle - 1)];
-  std::copy(d.keyRecord.begin(), d.keyRecord.end(), buffer);
-  *words = static_cast<int>(d.keyRecord.size());
-  *endFlag = d.endFlag;
+  const auto it = d->identKeys.find(index);
+  if (d->endFlag != 1 && it != d->identKeys.end()) {
+    const int n = std::min(count, static_cast<int>(it->second.size()));
+    std::copy_n(it->second.begin(), n, buffer);
+    *words = n;
+    *endFlag = 0;
+    return;
+  }
+  const int n = std::min(count, static_cast<int>(d->keyRecord.size()));
+  std::copy_n(d->keyRecord.begin(), n, buffer);
+  *words = n;
+  *endFlag = d->endFlag;
 }
 
 void StvStandIn::flush(char*, int, int* a, int* b) {
@@ -216,6 +252,7 @@ void StvStandIn::flush(char*, int, int* a, int* b) {
 void StvStandIn::installSelect(char*, const char* text, int* number, int, int* a, int* b) {
   calls.push_back(std::string("select ") + text);
   selects.push_back(text);
+  select_ = text;
   *number = 0;
   *a = selectWord;
   *b = 0;
@@ -361,6 +398,125 @@ void StvStandIn::executeDmap(char*, const char* text, int, int* number, int* sta
   *number = 0;
   if (fail("dmap", status)) return;
   if (std::strstr(text, "OP2INFO /ZUZR11")) directoryReady_ = true;
+}
+
+void StvStandIn::readRelation(char* connection, int handle, int* buffer, int room, int* count, int* endFlag,
+                              int* status) {
+  calls.push_back("relation " + std::to_string(handle) + " " + std::to_string(room));
+  *count = 0;
+  *endFlag = 1;
+  if (!connected(connection) || fail("relation", status)) return;
+  StandInDatablock* d = block(handle);
+  if (!d) {
+    *status = 8;
+    return;
+  }
+  // select(a,b,...),relation(keyname=<name>)
+  const size_t open = select_.find('('), close = select_.find(')');
+  if (open == std::string::npos || close == std::string::npos) {
+    *status = 8;
+    return;
+  }
+  const int width = static_cast<int>(std::count(select_.begin() + static_cast<long>(open),
+                                                select_.begin() + static_cast<long>(close), ',')) +
+                    1;
+  const auto it = d->relations.find(standInField(select_, "keyname="));
+  if (it == d->relations.end() || it->second.empty()) return;
+  const int words = static_cast<int>(it->second.size());
+  if (room < words / width) {
+    *endFlag = 2;
+    *count = words;
+    return;
+  }
+  std::copy(it->second.begin(), it->second.end(), buffer);
+  *count = words;
+  *endFlag = 0;
+}
+
+void StvStandIn::readOfpRecord(char* connection, int handle, int* buffer, int capacity, int ident, const int* ids,
+                               int idCount, int* wordsRead, int* resumeKey, int* endFlag, int, int* status) {
+  calls.push_back("records " + std::to_string(handle) + " " + std::to_string(ident) + " " + std::to_string(capacity) +
+                  " " + std::to_string(*resumeKey));
+  *wordsRead = 0;
+  *endFlag = 1;
+  if (!connected(connection) || fail("records", status)) return;
+  StandInDatablock* d = block(handle);
+  if (!d) {
+    *status = 8;
+    return;
+  }
+  const auto it = d->records.find(ident);
+  if (it == d->records.end()) return;
+  bool started = *resumeKey == 0;
+  int n = 0;
+  for (const StandInDatablock::Record& r : it->second) {
+    if (!started && r.key != *resumeKey) continue;
+    started = true;
+    if (idCount > 0 && std::find(ids, ids + idCount, r.key) == ids + idCount) continue;
+    if (n + static_cast<int>(r.words.size()) > capacity) {
+      *endFlag = 2;
+      *resumeKey = r.key;
+      *wordsRead = n;
+      return;
+    }
+    std::copy(r.words.begin(), r.words.end(), buffer + n);
+    n += static_cast<int>(r.words.size());
+  }
+  *wordsRead = n;
+  *endFlag = 0;
+}
+
+void StvStandIn::readKeyedRecord(char* connection, int handle, int* buffer, int capacity, const int* pairs,
+                                 int pairCount, int* wordCount, int* progress, int* endFlag, int* status) {
+  calls.push_back("keyed " + std::to_string(handle) + " " + std::to_string(*progress) + " " + std::to_string(capacity));
+  *wordCount = 0;
+  *endFlag = 1;
+  if (!connected(connection) || fail("keyed", status)) return;
+  StandInDatablock* d = block(handle);
+  if (!d) {
+    *status = 8;
+    return;
+  }
+  if (d->keyedRecords.empty()) return;
+  int n = 0;
+  for (int k = std::max(*progress, 0); k < pairCount; ++k) {
+    const auto it = d->keyedRecords.find(pairs[2 * k]);
+    if (it == d->keyedRecords.end()) {
+      *status = 8;
+      return;
+    }
+    if (n + static_cast<int>(it->second.size()) > capacity) {
+      *endFlag = 2;
+      *progress = k;
+      *wordCount = n;
+      return;
+    }
+    std::copy(it->second.begin(), it->second.end(), buffer + n);
+    n += static_cast<int>(it->second.size());
+  }
+  *wordCount = n;
+  *endFlag = 0;
+}
+
+void StvStandIn::readColumnValues(char* connection, int handle, const char* column, int ident, int* buffer, int room,
+                                  int* count, int* endFlag, int* status) {
+  calls.push_back(std::string("column ") + column + " " + std::to_string(ident));
+  *count = 0;
+  *endFlag = 1;
+  if (!connected(connection) || fail("column", status)) return;
+  StandInDatablock* d = block(handle);
+  if (!d) {
+    *status = 8;
+    return;
+  }
+  const auto it = d->identTexts.find({column, ident});
+  if (it == d->identTexts.end()) return;
+  std::string text = it->second;
+  text.resize((text.size() + 3) / 4 * 4, ' ');
+  const int words = std::min(room, static_cast<int>(text.size() / 4));
+  std::memcpy(buffer, text.data(), static_cast<size_t>(words) * 4);
+  *count = words;
+  *endFlag = 0;
 }
 
 void StandInResetClient() {

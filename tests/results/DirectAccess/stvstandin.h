@@ -22,6 +22,20 @@ struct StandInDatablock {
   std::vector<int> keyRecord;
   std::map<std::string, std::string> dictionary;  // column -> value
   bool open = false;
+  // Relations by key name ("subindex", "eleindex"), one word per column.
+  std::map<std::string, std::vector<int>> relations{};
+  // Key values of ident records; texts by (column, ident).
+  std::map<int, std::vector<int>> identKeys{};
+  std::map<std::pair<std::string, int>, std::string> identTexts{};
+  // Data records of ident records: the key the id list and resume key
+  // match, and the record's words.
+  struct Record {
+    int key = 0;
+    std::vector<int> words;
+  };
+  std::map<int, std::vector<Record>> records{};
+  // Records of an indexed datablock by key value.
+  std::map<int, std::vector<int>> keyedRecords{};
 };
 
 class StvStandIn : public StvApiServer {
@@ -73,8 +87,8 @@ class StvStandIn : public StvApiServer {
   void openDatablockG(char* connection, int handle, char mode, char flag, int* status) override;
   void readIfpKeys(char* connection, int handle, int* number, int* buffer, int count, int* words, int* endFlag,
                    int* status) override;
-  void readOfpKeys(char* connection, int handle, int index, int* number, int* buffer, int count, int* words,
-                   int* endFlag, int* status) override;
+  void readOfpKeys(char* connection, int handle, int index, const char* keyName, int* number, int* buffer, int count,
+                   int* words, int* endFlag, int* status) override;
   void flush(char* connection, int flag, int* a, int* b) override;
   void installSelect(char* connection, const char* text, int* number, int zero, int* a, int* b) override;
   void loadLibrary(char* connection, int context, const char* library, int zero, int one, int* number,
@@ -91,9 +105,20 @@ class StvStandIn : public StvApiServer {
   void dictValue(int result, char* value, int* length, int* number, int* error) override;
   void dictColumn(int result, int column, char* name, int* number1, int* number2, int* error) override;
   void executeDmap(char* connection, const char* text, int zero, int* number, int* status) override;
+  void readRelation(char* connection, int handle, int* buffer, int room, int* count, int* endFlag,
+                    int* status) override;
+  void readOfpRecord(char* connection, int handle, int* buffer, int capacity, int ident, const int* ids, int idCount,
+                     int* wordsRead, int* resumeKey, int* endFlag, int flag, int* status) override;
+  void readKeyedRecord(char* connection, int handle, int* buffer, int capacity, const int* pairs, int pairCount,
+                       int* wordCount, int* progress, int* endFlag, int* status) override;
+  void readColumnValues(char* connection, int handle, const char* column, int ident, int* buffer, int room, int* count,
+                        int* endFlag, int* status) override;
+  std::string lastKeyName;
 
  private:
   int fail(const char* operation, int* status);
+  StandInDatablock* block(int handle);
+  std::string select_;
   bool connected(const char* connection) const;
   bool directoryReady_ = false;
   std::vector<int> directoryWords_;
