@@ -1,6 +1,7 @@
-// Whole-curve integration against closed forms: lengths and moments of
-// polylines, lines and arcs and Open CASCADE's length of a Bezier curve, span by span between break points, with field
-// weights, pieces per span and the closing chord.
+// Whole-curve integration against closed forms (lengths and moments of
+// polylines, lines and arcs) and Open CASCADE's length of a Bezier curve:
+// span by span between break points, with field weights, pieces per span
+// and the closing chord.
 #include "sgm/toolkit/sgmintegcurve.h"
 
 #include <GCPnts_AbscissaPoint.hxx>
