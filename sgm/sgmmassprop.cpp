@@ -17,6 +17,7 @@
 #include "geom/eval/sgmsurfbreaks.h"
 #include "utilities/memory/mempool.h"
 #include "sgm/sgmdbread.h"
+#include "sgm/sgmmeasure.h"
 #include "sgm/sgmsurface.h"
 
 namespace {
@@ -824,6 +825,17 @@ void SOL_VOLUME(int32_t* solid, float* volume, int* status) {
   const float cached = cacheWord(solid, 27);
   if (cached != -1.0f) {
     *volume = cached;
+    return;
+  }
+  // The cell rule leaves out nodes that fail: a blob that cannot be
+  // evaluated at all would integrate to 0.
+  float centre[12] = {};
+  const float half = 0.5f;
+  const int order = 1;
+  int st = 0;
+  SGM_SOLID_EVALUATE(solid, &half, &half, &half, &order, centre, &st);
+  if (st != 0) {
+    *status = SGM_STS_SOLID_NOT_EVALUATED;
     return;
   }
   const int n = kDefaultPoints, nsub = 1, nvals = 1;

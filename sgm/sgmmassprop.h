@@ -140,7 +140,9 @@ void INTEG_SURFACE(const int32_t* surface, SgmSampleIntegrand fn, const int* n, 
 
 // Cached measures: the cache word when set (curve and surface: not
 // negative; solid: anything but exactly -1), else integrated (n = 9) and
-// stored. A surface that cannot be integrated gives area -1, cache untouched.
+// stored. A surface that cannot be integrated gives area -1, cache untouched;
+// a solid that cannot be evaluated at its centre gives status 38000452,
+// volume and cache untouched.
 void CRV_LENGTH(int32_t* curve, float* length);
 // Length between the fractions f0 and f1 of the active range; the blob is
 // left as it was.

@@ -6,10 +6,21 @@
 #include <new>
 #include <vector>
 
+#include <cstdio>
+
+#include "db/geometry/geomlabel.h"
+#include "db/util/dbgeom.h"
+#include "db/util/dbheap.h"
 #include "geom/eval/sgmcurve.h"
-#include "sgm/sgmdbread.h"
 #include "geom/eval/sgmsolid.h"
+#include "platform/solidkernel/solidkernel.h"
+#include "sgm/sgmcadtag.h"
+#include "sgm/sgmdbread.h"
+#include "sgm/sgmmassprop.h"
+#include "sgm/sgmproximity.h"
+#include "sgm/sgmstatus.h"
 #include "sgm/sgmsurface.h"
+#include "utilities/sys/app.h"
 
 namespace {
 
@@ -23,6 +34,48 @@ constexpr int kMeasureSolidCells = 4;
 constexpr int kMeasureKindCurve = 2;
 constexpr int kMeasureKindSurface = 3;
 constexpr int kMeasureKindSolid = 4;
+
+constexpr int kMeasureLengthWord = 20;
+constexpr int kMeasureAreaWord = 26;
+constexpr int kMeasureVolumeWord = 27;
+constexpr int kMeasureNoMemory = 1000025;
+constexpr int kMeasureFaceEntryWords = 3;
+constexpr char kMeasureCurvePath[] = "sgm/toolkit/SgmGetCurveLength";
+constexpr char kMeasureSurfacePath[] = "sgm/toolkit/SgmGetSurfaceArea";
+constexpr char kMeasureSolidPath[] = "sgm/toolkit/SgmGetSolidVolume";
+
+// The failure report of a by-id measure: the path, line and status are
+// printed and tracked only when AppIsOtherEdition() gives 0; the status.
+int measureReport(const char* path, int line, int status) {
+  if (AppIsOtherEdition() == 0) {
+    std::printf("%s %d: status = %d\n", path, line, status);
+    std::fflush(stdout);
+    SgmDbTrackStatus(status, path, line);
+  }
+  return status;
+}
+
+float measureWord(const int32_t* blob, int word) {
+  float value = 0.0f;
+  std::memcpy(&value, blob + word, sizeof value);
+  return value;
+}
+
+void measureSetWord(int32_t* blob, int word, float value) { std::memcpy(blob + word, &value, sizeof value); }
+
+// The record key stored at a byte offset of a record.
+RecordKey measureKeyAt(const void* record, int32_t offset) {
+  RecordKey key;
+  std::memcpy(&key, static_cast<const char*>(record) + offset, sizeof key);
+  return key;
+}
+
+// x rounded to eight significant digits.
+double measureRound8(double x) {
+  if (x == 0.0 || !std::isfinite(x)) return x;
+  const double scale = std::pow(10.0, 7.0 - std::floor(std::log10(std::fabs(x))));
+  return std::round(x * scale) / scale;
+}
 
 // Gauss point g of cell c of n equal cells of [0, 1].
 double measureAt(int c, int g, int n) { return (c + 0.5 + 0.5 * kMeasureGaussNodes[g]) / n; }
@@ -102,13 +155,171 @@ double SgmBlobSolidVolume(const int32_t* blob) {
 }
 
 int SgmGetCurveLength(int curveId, float* length) {
-  return measureById(kMeasureKindCurve, curveId, SGM_STS_CURVE_NOT_EVALUATED, length, SgmBlobCurveLength);
+  RecordKey key;
+  if (int st = mDbFindCurve(curveId, &key)) return measureReport(kMeasureCurvePath, 40, st);
+  void* record = nullptr;
+  if (int st = dbAddressForRead(key, &record)) return measureReport(kMeasureCurvePath, 45, st);
+  void* blob = nullptr;
+  if (int st = dbAddressForRead(measureKeyAt(record, DB_CURVE_GEOM_KEY), &blob))
+    return measureReport(kMeasureCurvePath, 50, st);
+  *length = measureWord(static_cast<const int32_t*>(blob), kMeasureLengthWord);
+  return 0;
 }
 
 int SgmGetSurfaceArea(int surfaceId, float* area) {
-  return measureById(kMeasureKindSurface, surfaceId, SGM_STS_SURFACE_NOT_EVALUATED, area, SgmBlobSurfaceArea);
+  *area = -1.0f;
+  RecordKey key;
+  if (int st = mDbFindSurface(surfaceId, &key)) return measureReport(kMeasureSurfacePath, 41, st);
+  void* record = nullptr;
+  if (int st = dbAddressForWrite(key, &record)) return measureReport(kMeasureSurfacePath, 46, st);
+  void* address = nullptr;
+  if (int st = dbAddressForWrite(measureKeyAt(record, DB_SURFACE_GEOM_KEY), &address))
+    return measureReport(kMeasureSurfacePath, 51, st);
+  auto* blob = static_cast<int32_t*>(address);
+  const float cached = measureWord(blob, kMeasureAreaWord);
+  if (cached >= 0.0f) {
+    *area = cached;
+    return 0;
+  }
+  float computed = -1.0f;
+  SgmGetBlobSurfaceArea(blob, &computed);
+  if (!(computed >= 0.0f) || !std::isfinite(computed)) return SGM_STS_SURFACE_NOT_EVALUATED;
+  measureSetWord(blob, kMeasureAreaWord, computed);
+  *area = computed;
+  return 0;
 }
 
+int PsSolidMassProps(int solidId, double* volume) {
+  int body = 0;
+  if (SgmDbIsCadEntity(SGM_CAD_KIND_SOLID, solidId) != 0 && SgmDbGetEntityCadTag(SGM_CAD_KIND_SOLID, solidId, &body))
+    return SGM_STS_PS_BODY_NOT_FOUND;
+  int attdef = 0, attrib = 0;
+  if (PK_ATTDEF_find("SDL/TYSA_DENSITY", &attdef) == 0 && PK_ENTITY_ask_first_attrib(body, attdef, &attrib) == 0 &&
+      attrib != 0) {
+    int n = 0;
+    double* values = nullptr;
+    if (PK_ATTRIB_ask_doubles(attrib, 0, &n, &values) == 0 && values != nullptr) {
+      if (n > 0 && !(values[0] > 0.0)) {
+        const double one = 1.0;
+        (void)PK_ATTRIB_set_doubles(attrib, 0, 1, &one);
+      }
+      PK_MEMORY_free(values);
+    }
+  }
+  double amount = 0.0, mass = 0.0;
+  if (PK_TOPOL_eval_mass_props(1, &body, 0.0, &amount, &mass, nullptr, nullptr, nullptr) != 0)
+    return SGM_STS_PS_MASS_PROPS_FAILED;
+  float matrix[12];
+  if (SgmDbGetSolidTransform(solidId, matrix) != 0) return SGM_STS_PS_NO_SCALE;
+  const long double row =
+      std::sqrt(static_cast<long double>(matrix[0]) * matrix[0] + static_cast<long double>(matrix[1]) * matrix[1] +
+                static_cast<long double>(matrix[2]) * matrix[2]);
+  const double scale = measureRound8(static_cast<float>(row));
+  *volume = amount * scale * scale * scale;
+  return 0;
+}
+
+namespace {
+
+// Volume of a solid bounded by faces (forms 2002, 2010, 2011, 2014): the
+// face blobs packed one after the other and integrated by VolSolW.
+int measureFaceBoundedVolume(int32_t count, RecordKey faceList, float* volume) {
+  if (count < 0) count = 0;
+  std::vector<int32_t> surfaces;
+  std::vector<int> offsets;
+  try {
+    surfaces.assign(static_cast<std::size_t>(count), 0);
+    offsets.assign(static_cast<std::size_t>(count) + 1, 0);
+  } catch (const std::bad_alloc&) {
+    return measureReport(kMeasureSolidPath, 93, kMeasureNoMemory);
+  }
+  if (count > 0) {
+    void* address = nullptr;
+    if (int st = dbAddressForRead(faceList, &address)) return measureReport(kMeasureSolidPath, 87, st);
+    const auto* entries = static_cast<const int32_t*>(address);
+    for (int i = 0; i < count; ++i) surfaces[i] = entries[kMeasureFaceEntryWords * i];
+  }
+  // The face blobs in list order; both passes read the same records.
+  auto faceBlob = [&](int i, int recordLine, const int32_t** blob) {
+    void* record = nullptr;
+    if (int st = mDbGetSurfaceReadKeyId(surfaces[i], &record)) return measureReport(kMeasureSolidPath, recordLine, st);
+    void* address = nullptr;
+    if (int st = dbAddressForRead(measureKeyAt(record, DB_SURFACE_GEOM_KEY), &address))
+      return measureReport(kMeasureSolidPath, recordLine + 7, st);
+    *blob = static_cast<const int32_t*>(address);
+    return 0;
+  };
+  for (int i = 0; i < count; ++i) {
+    const int32_t* blob = nullptr;
+    if (int st = faceBlob(i, 105, &blob)) return st;
+    if (blob[1] < 0 || offsets[i] > INT32_MAX - blob[1]) return measureReport(kMeasureSolidPath, 122, kMeasureNoMemory);
+    offsets[i + 1] = offsets[i] + blob[1];
+  }
+  std::vector<int32_t> words;
+  try {
+    words.assign(static_cast<std::size_t>(offsets[count]), 0);
+  } catch (const std::bad_alloc&) {
+    return measureReport(kMeasureSolidPath, 122, kMeasureNoMemory);
+  }
+  for (int i = 0; i < count; ++i) {
+    const int32_t* blob = nullptr;
+    if (int st = faceBlob(i, 129, &blob)) return st;
+    if (blob[1] != offsets[i + 1] - offsets[i]) return measureReport(kMeasureSolidPath, 136, SGM_STS_NO_BLOB);
+    std::memcpy(words.data() + offsets[i], blob, sizeof(int32_t) * static_cast<std::size_t>(blob[1]));
+  }
+  int st = 0;
+  VolSolW(count, words.data(), offsets.data(), volume, &st);
+  if (st != 0) return measureReport(kMeasureSolidPath, 149, st);
+  return 0;
+}
+
+}  // namespace
+
 int SgmGetSolidVolume(int solidId, float* volume) {
-  return measureById(kMeasureKindSolid, solidId, SGM_STS_SOLID_NOT_EVALUATED, volume, SgmBlobSolidVolume);
+  RecordKey key;
+  if (int st = mDbFindSolid(solidId, &key)) return measureReport(kMeasureSolidPath, 46, st);
+  void* record = nullptr;
+  if (int st = dbAddressForRead(key, &record)) return measureReport(kMeasureSolidPath, 51, st);
+  const RecordKey blobKey = measureKeyAt(record, DB_SOLID_GEOM_KEY);
+  const RecordKey faceList = measureKeyAt(record, DB_SOLID_SURFACES_KEY);
+  int32_t faceCount = 0;
+  std::memcpy(&faceCount, static_cast<const char*>(record) + DB_SOLID_SURFACES_COUNT, sizeof faceCount);
+  void* address = nullptr;
+  if (int st = dbAddressForRead(blobKey, &address)) return measureReport(kMeasureSolidPath, 56, st);
+  const int32_t* blob = static_cast<const int32_t*>(address);
+  const float cached = measureWord(blob, kMeasureVolumeWord);
+  if (cached >= 0.0f) {
+    *volume = cached;
+    return 0;
+  }
+  const int32_t form = blob[0];
+  float v = 0.0f;
+  if (SgmDbIsCadEntity(SGM_CAD_KIND_SOLID, solidId) != 0) {
+    double exact = 0.0;
+    if (int st = PsSolidMassProps(solidId, &exact)) return measureReport(kMeasureSolidPath, 78, st);
+    v = static_cast<float>(exact);
+  } else if (DbIsSolidFormWithDefn(form) != 0) {
+    if (int st = dbAddressForRead(blobKey, &address)) return measureReport(kMeasureSolidPath, 56, st);
+    blob = static_cast<const int32_t*>(address);
+    // The integration keeps its result in the blob it integrates: a copy,
+    // the stored blob taking the volume once it is known.
+    std::vector<int32_t> copy;
+    try {
+      copy.assign(blob, blob + (blob[1] > 0 ? blob[1] : 0));
+    } catch (const std::bad_alloc&) {
+      return measureReport(kMeasureSolidPath, 56, kMeasureNoMemory);
+    }
+    if (copy.size() <= static_cast<std::size_t>(kMeasureVolumeWord)) return SGM_STS_SOLID_NOT_EVALUATED;
+    measureSetWord(copy.data(), kMeasureVolumeWord, -1.0f);
+    int st = 0;
+    SgmCalcSolidVolume(copy.data(), &v, &st);
+    if (st != 0 || !std::isfinite(v)) return SGM_STS_SOLID_NOT_EVALUATED;
+  } else if (int st = measureFaceBoundedVolume(faceCount, faceList, &v)) {
+    return st;
+  }
+  *volume = v;
+  void* writable = nullptr;
+  if (int st = dbAddressForWrite(blobKey, &writable)) return measureReport(kMeasureSolidPath, 164, st);
+  measureSetWord(static_cast<int32_t*>(writable), kMeasureVolumeWord, v);
+  return 0;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -29,14 +30,18 @@ inline int32_t lineRealWord(float f) {
   return w;
 }
 
-// A stored straight curve from a to b (range 0..1, no placement); its id.
+// A stored straight curve from a to b (range 0..1, no placement), its
+// length cached in word 20 as the curve writer keeps it; its id.
 inline int32_t storeLine(std::initializer_list<float> ends) {
   std::vector<int32_t> blob(21, 0);
   blob[0] = SGM_CURVE_FORM_LINE;
   blob[5] = SGM_CURVE_HEADER_LENGTH;
   blob[18] = lineRealWord(0.0f);
   blob[19] = lineRealWord(1.0f);
-  blob[20] = lineRealWord(-1.0f);
+  const std::vector<float> xyz(ends);
+  double length = 0.0;
+  for (std::size_t c = 0; c + 3 < xyz.size() && c < 3; ++c) length += (xyz[c + 3] - xyz[c]) * (xyz[c + 3] - xyz[c]);
+  blob[20] = lineRealWord(static_cast<float>(std::sqrt(length)));
   for (float f : ends) blob.push_back(lineRealWord(f));
   blob[1] = static_cast<int32_t>(blob.size());
   RecordKey key{0, 0};
