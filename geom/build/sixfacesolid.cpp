@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "geom/build/arcreparam.h"
+#include "geom/build/buildhooks.h"
 #include "geom/build/mappedsurface.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/math/blobheader.h"
@@ -163,7 +165,11 @@ int GeomSixFaceSolidWords(const int32_t* faces) {
   return words;
 }
 
-void SGM_BUILD_SIX_FACE_SOLID(const int32_t* faces, const int32_t* table, int32_t* solid, int* status) {
+namespace {
+
+// Both entries; capacity below 0 for the first (no arc-length faces, no
+// refit).
+void buildSixFaceSolid(const int32_t* faces, const int32_t* table, int capacity, int32_t* solid, int* status) {
   *status = GEOM_SIX_FACE_BAD_TOPOLOGY;
   const int32_t* face[6];
   int maxL = 0;
@@ -265,9 +271,19 @@ void SGM_BUILD_SIX_FACE_SOLID(const int32_t* faces, const int32_t* table, int32_
   GeomBlobHeaderInit(GEOM_SOLID_BODY, kSixFaceForm, GEOM_ORIGIN_OWN, 0, nullptr, solid);
   int word = GEOM_SOLID_BODY - 1;
   int previous = -1;
+  std::vector<int32_t> arc;
   for (int s = 1; s <= 6; ++s) {
     const int32_t* f = slot(slots.data(), stride, s);
     if (f[1] < 1 || f[1] > stride) return void(*status = GEOM_SIX_FACE_BAD_TOPOLOGY);
+    // Room for the face, an alignment word and the corners.
+    auto fits = [&](const int32_t* x) { return capacity < 0 || word + 1 + x[1] + 24 <= capacity; };
+    if (capacity >= 0) {
+      arc.assign(static_cast<size_t>(GeomArcLengthSurfaceWords(f)), 0);
+      int arcStatus = 1;
+      SGM_SURFACE_REPARAM_BY_ARC_LENGTH(f, arc.data(), &arcStatus);
+      if (arcStatus == 0 && fits(arc.data())) f = arc.data();
+      if (!fits(f)) return void(*status = 1);
+    }
     if (SGM_BLOB_FORM_IN_SET(f) == 1 && MEM_IS_DOUBLE_ALIGNED(solid + word) == 0) {
       solid[word] = 0;
       if (previous < 0)
@@ -292,4 +308,34 @@ void SGM_BUILD_SIX_FACE_SOLID(const int32_t* faces, const int32_t* table, int32_
   }
   solid[GEOM_BLOB_LENGTH] = word + 24;
   *status = st;
+  if (capacity < 0) return;
+  // The refitted solid replaces the built one when it stays within the
+  // tolerance and fits.
+  const float tolerance = GeomBuildGeometryTolerance();
+  float deviation = 0.0f;
+  std::vector<int32_t> refit(static_cast<size_t>(capacity), 0);
+  if (GeomBuildSixFaceSolidRefit(solid, tolerance, &deviation, refit.data(), capacity) != 0) return;
+  if (!(deviation <= tolerance) || refit[GEOM_BLOB_LENGTH] < GEOM_SOLID_BODY || refit[GEOM_BLOB_LENGTH] > capacity)
+    return;
+  std::memcpy(solid, refit.data(), sizeof(int32_t) * static_cast<size_t>(refit[GEOM_BLOB_LENGTH]));
+  *status = 0;
+}
+
+}  // namespace
+
+void SGM_BUILD_SIX_FACE_SOLID(const int32_t* faces, const int32_t* table, int32_t* solid, int* status) {
+  buildSixFaceSolid(faces, table, -1, solid, status);
+}
+
+void SGM_BUILD_SIX_FACE_SOLID_REFIT(const int32_t* faces, const int32_t* table, int32_t* solid, const int* capacity,
+                                    int* status) {
+  int total = 0;
+  const int32_t* at = faces;
+  for (int i = 0; i < 6; ++i) {
+    if (at[1] < 1) return void(*status = GEOM_SIX_FACE_BAD_TOPOLOGY);
+    total += at[1];
+    at += at[1];
+  }
+  if (*capacity < total + 52) return void(*status = 1);
+  buildSixFaceSolid(faces, table, *capacity, solid, status);
 }

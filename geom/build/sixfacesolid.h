@@ -68,5 +68,15 @@ void FACE_PLACE_BY_BASE_EDGE(const int* shared, const int32_t* face, int32_t* id
 // corner evaluation's status.
 void SGM_BUILD_SIX_FACE_SOLID(const int32_t* faces, const int32_t* table, int32_t* solid, int* status);
 
+// The same, each face stored reparameterised by the arc length of its
+// edges where that succeeds and fits, the face itself otherwise; then the
+// solid is replaced by its refit (the six-face refit entry of
+// geom/build/buildhooks.h) when that stays within the geometry tolerance
+// and fits. capacity: words of solid. status 1 (nothing written) for a
+// capacity below the six face lengths + 52, or when a face does not fit
+// the capacity (the blob then holds what was written); else as above.
+void SGM_BUILD_SIX_FACE_SOLID_REFIT(const int32_t* faces, const int32_t* table, int32_t* solid, const int* capacity,
+                                    int* status);
+
 // Words SGM_BUILD_SIX_FACE_SOLID may write for these faces.
 int GeomSixFaceSolidWords(const int32_t* faces);

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
 
 #include "geom/build/bsplinesurface.h"
+#include "geom/build/buildhooks.h"
 #include "geom/eval/sgmsolid.h"
 #include "geom/eval/sgmsurface.h"
 #include "geom/math/blobheader.h"
@@ -392,6 +394,111 @@ TEST(BuildSixFaceSolid, RefusesBadTopologiesAndWritesNothing) {
   blobs[1] = 3;
   SGM_BUILD_SIX_FACE_SOLID(blobs.data(), table.data(), solid.data(), &status);
   EXPECT_EQ(status, GEOM_SIX_FACE_BAD_TOPOLOGY);
+}
+
+}  // namespace h59_sixfacesolid_test
+
+namespace h59_sixfacesolid_test {
+
+// Face forms of the solid, walking from face to face by their lengths.
+std::vector<int32_t> faceForms(const int32_t* solid) {
+  std::vector<int32_t> forms;
+  const int32_t* f = solid + (solid[GEOM_BLOB_BODY_START] - 1);
+  for (int i = 0; i < 6; ++i, f += f[1]) forms.push_back(f[0]);
+  return forms;
+}
+
+float gDeviation = 0.0f;
+int gRefitStatus = 0;
+int gRefitCalls = 0;
+// A stand-in refit: the given solid with its cached volume word set to 42.
+int fakeRefit(const int32_t* solid, float tolerance, float* deviation, int32_t* buffer, int capacity) {
+  ++gRefitCalls;
+  *deviation = gDeviation;
+  if (gRefitStatus != 0) return gRefitStatus;
+  if (!(gDeviation <= tolerance) || solid[1] > capacity) return 1;
+  std::copy(solid, solid + solid[1], buffer);
+  GeomBlobSetReal(buffer, GEOM_SOLID_VOLUME, 42.0f);
+  return 0;
+}
+
+TEST(BuildSixFaceSolidRefit, StoresArcLengthFacesAndKeepsTheVolume) {
+  const int perm[6] = {0, 1, 2, 3, 4, 5}, rot[6] = {1, 0, 3, 2, 0, 1}, flip[6] = {0, 1, 1, 0, 0, 1};
+  const struct {
+    const char* name;
+    Hex hex;
+    double volume;
+    int arcFaces;  // faces with four edges of length
+  } rows[] = {{"frustum", frustum(), 7.0 / 3.0, 6}, {"wedge", wedge(2.0f, 3.0f, 1.5f), 4.5, 3}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<int32_t> blobs, table;
+    faces(r.hex, perm, rot, flip, blobs, table);
+    const int capacity = 4 * GeomSixFaceSolidWords(blobs.data());
+    std::vector<int32_t> solid(capacity, -7);
+    int status = -1;
+    SGM_BUILD_SIX_FACE_SOLID_REFIT(blobs.data(), table.data(), solid.data(), &capacity, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_LE(solid[1], capacity);
+    const auto forms = faceForms(solid.data());
+    EXPECT_EQ(std::count(forms.begin(), forms.end(), 1037), r.arcFaces);
+    EXPECT_NEAR(volume(solid.data()), r.volume, 2e-5 * r.volume);
+    expectFacesMeetCorners(solid.data());
+  }
+}
+
+TEST(BuildSixFaceSolidRefit, RefusesTooSmallCapacities) {
+  const int perm[6] = {0, 1, 2, 3, 4, 5}, zero[6] = {0, 0, 0, 0, 0, 0};
+  std::vector<int32_t> blobs, table;
+  faces(frustum(), perm, zero, zero, blobs, table);
+  int lengths = 0;
+  for (int i = 0, at = 0; i < 6; ++i, at += blobs[at + 1]) lengths += blobs[at + 1];
+  std::vector<int32_t> solid(8 * GeomSixFaceSolidWords(blobs.data()), -7);
+  int capacity = lengths + 51, status = 0;
+  SGM_BUILD_SIX_FACE_SOLID_REFIT(blobs.data(), table.data(), solid.data(), &capacity, &status);
+  EXPECT_EQ(status, 1);
+  for (int32_t w : solid) ASSERT_EQ(w, -7);
+  // Room for the given faces but not for their reoriented copies: refused,
+  // nothing written past the capacity.
+  capacity = lengths + 52;
+  SGM_BUILD_SIX_FACE_SOLID_REFIT(blobs.data(), table.data(), solid.data(), &capacity, &status);
+  EXPECT_EQ(status, 1);
+  for (size_t i = capacity; i < solid.size(); ++i) ASSERT_EQ(solid[i], -7);
+}
+
+TEST(BuildSixFaceSolidRefit, TakesTheRefitOnlyWithinTheTolerance) {
+  const int perm[6] = {0, 1, 2, 3, 4, 5}, zero[6] = {0, 0, 0, 0, 0, 0};
+  std::vector<int32_t> blobs, table;
+  faces(parallelepiped(), perm, zero, zero, blobs, table);
+  const int capacity = 4 * GeomSixFaceSolidWords(blobs.data());
+  GeomBuildHooks hooks;
+  hooks.sixFaceSolidRefit = fakeRefit;
+  GeomBuildSetHooks(hooks);
+  const float tol = GeomBuildGeometryTolerance();
+  const struct {
+    float deviation;
+    int refitStatus;
+    bool taken;
+  } rows[] = {{0.5f * tol, 0, true}, {2.0f * tol, 0, false}, {0.0f, 7, false}};
+  for (const auto& r : rows) {
+    gDeviation = r.deviation, gRefitStatus = r.refitStatus, gRefitCalls = 0;
+    std::vector<int32_t> solid(capacity, -7);
+    int status = -1;
+    SGM_BUILD_SIX_FACE_SOLID_REFIT(blobs.data(), table.data(), solid.data(), &capacity, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(gRefitCalls, 1);
+    EXPECT_EQ(GeomBlobReal(solid.data(), GEOM_SOLID_VOLUME), r.taken ? 42.0f : -1.0f) << r.deviation;
+  }
+  GeomBuildSetHooks(GeomBuildHooks{});
+  // The first entry never refits.
+  gRefitCalls = 0;
+  GeomBuildSetHooks(hooks);
+  std::vector<int32_t> solid(GeomSixFaceSolidWords(blobs.data()), 0);
+  int status = -1;
+  SGM_BUILD_SIX_FACE_SOLID(blobs.data(), table.data(), solid.data(), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(gRefitCalls, 0);
+  GeomBuildSetHooks(GeomBuildHooks{});
 }
 
 }  // namespace h59_sixfacesolid_test
