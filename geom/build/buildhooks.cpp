@@ -59,6 +59,11 @@ int GeomBuildSurfaceRefitCopy(const int32_t* blob, int option1, int option2, flo
   return gGeomBuildHooks.surfaceRefitCopy(blob, option1, option2, tolerance, buffer, capacity);
 }
 
+int GeomBuildSixFaceSolidRefit(const int32_t* solid, float tolerance, float* deviation, int32_t* buffer, int capacity) {
+  if (!gGeomBuildHooks.sixFaceSolidRefit) return 1;
+  return gGeomBuildHooks.sixFaceSolidRefit(solid, tolerance, deviation, buffer, capacity);
+}
+
 double GeomBuildCurveLength(const int32_t* blob) {
   if (gGeomBuildHooks.curveLength) return gGeomBuildHooks.curveLength(blob);
   const float cached = GeomBlobReal(blob, GEOM_CURVE_LENGTH);

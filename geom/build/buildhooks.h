@@ -44,6 +44,13 @@ struct GeomBuildHooks {
   int (*classifyUvOnSurface)(const int32_t* blob, double u, double v) = nullptr;
   // Reads the logical preference id into value: 0, or the read's status.
   int (*logicalPreference)(int id, int* value) = nullptr;
+  // Refits a six-face solid (form 2006) through the solid modeller's
+  // six-face refit: the largest distance between the refitted and the given
+  // faces into deviation, and the refitted solid copied into buffer when it
+  // stays within the tolerance and its word 1 fits capacity; 0 when copied,
+  // else the refit's non-zero status (buffer untouched).
+  int (*sixFaceSolidRefit)(const int32_t* solid, float tolerance, float* deviation, int32_t* buffer,
+                           int capacity) = nullptr;
 };
 
 void GeomBuildSetHooks(const GeomBuildHooks& hooks);
@@ -76,6 +83,8 @@ int GeomBuildDeleteUnassociatedGeometry();
 // The classification entry's answer; without one, (u, v) against the unit
 // square with a margin of 0.0001 (0 inside, 1 on its boundary, -1 outside).
 int GeomBuildClassifyUvOnSurface(const int32_t* blob, double u, double v);
+// The six-face refit entry's answer; 1 (nothing copied) without one.
+int GeomBuildSixFaceSolidRefit(const int32_t* solid, float tolerance, float* deviation, int32_t* buffer, int capacity);
 // The logical preference's value; 1 when it cannot be read or without the
 // entry.
 int SGM_GET_PREF_FLAG(const int* id);

@@ -1,0 +1,138 @@
+#include "geom/build/arcreparam.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geom/build/arclength.h"
+#include "geom/build/buildhooks.h"
+#include "geom/build/curveonsurface.h"
+#include "geom/build/mappedsurface.h"
+#include "geom/eval/sgmcurve.h"
+#include "geom/eval/sgmsurfmapped.h"
+#include "geom/math/blobheader.h"
+#include "geom/math/coons.h"
+
+namespace {
+
+constexpr int kArcSpans = 64;
+constexpr double kArcNodes[8] = {0.019855071751231856, 0.10166676129318664, 0.2372337950418355, 0.4082826787521751,
+                                 0.5917173212478249,   0.7627662049581645,  0.8983332387068134, 0.9801449282487681};
+constexpr double kArcWeights[8] = {0.05061426814518813, 0.11119051722668724, 0.15685332293894363, 0.18134189168918100,
+                                   0.18134189168918100, 0.15685332293894363, 0.11119051722668724, 0.05061426814518813};
+// Segments of one edge: one span sampled at six positions.
+constexpr int kEdgeSegments = 5;
+
+// Length of the curve over [a, b] by the 8-point Gauss rule.
+bool lengthOver(const int32_t* curve, double a, double b, double* out) {
+  double sum = 0.0;
+  for (int i = 0; i < 8; ++i) {
+    double r[12];
+    int st = 0;
+    CrvevlDbl(curve, a + (b - a) * kArcNodes[i], 1, r, &st);
+    const double speed = std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
+    if (st != 0 || !std::isfinite(speed)) return false;
+    sum += kArcWeights[i] * speed;
+  }
+  *out = sum * (b - a);
+  return true;
+}
+
+}  // namespace
+
+int GeomSurfaceEdgeCurveWords(const int32_t* surface) { return CurveFitSegmentsWords(1, surface); }
+
+void SGM_SURFACE_EDGE_CURVE(const int32_t* surface, const int* k, int32_t* curve, int* status) {
+  *status = 1;
+  if (*k < 1 || *k > 4) return;
+  // Straight parameter-plane segment of the edge: u block then v block,
+  // each (start, end, start tangent, end tangent).
+  static constexpr float kEdges[4][8] = {
+      {0, 0, 0, 0, 0, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 0, 0, 0, 1, 1, 1}, {0, 1, 1, 1, 0, 0, 0, 0}};
+  const int n = 1, dim = 2, matrixFlag = 0;
+  const int origin = surface[GEOM_BLOB_COMPANY];
+  CURVE_FIT_SEGMENTS_A(&n, &dim, kEdges[*k - 1], surface, &origin, &matrixFlag, nullptr, curve, status);
+}
+
+void GeomCurveConvertUToS(const int32_t* curve, int n, const float* u, float* s, int* status) {
+  *status = 1;
+  std::vector<double> cumulative(kArcSpans + 1, 0.0);
+  for (int k = 0; k < kArcSpans; ++k) {
+    double piece = 0.0;
+    if (!lengthOver(curve, static_cast<double>(k) / kArcSpans, static_cast<double>(k + 1) / kArcSpans, &piece)) return;
+    cumulative[k + 1] = cumulative[k] + piece;
+  }
+  const double total = cumulative[kArcSpans];
+  if (!(total > 1e-6)) return;
+  std::vector<float> out(static_cast<size_t>(std::max(n, 0)));
+  for (int i = 0; i < n; ++i) {
+    const double t = std::clamp(static_cast<double>(u[i]), 0.0, 1.0);
+    const int span = std::min(static_cast<int>(t * kArcSpans), kArcSpans - 1);
+    double part = 0.0;
+    if (!lengthOver(curve, static_cast<double>(span) / kArcSpans, t, &part)) return;
+    out[i] = static_cast<float>(std::clamp((cumulative[span] + part) / total, 0.0, 1.0));
+  }
+  std::copy(out.begin(), out.end(), s);
+  *status = 0;
+}
+
+int GeomArcLengthSamplePositions(const float* s, int n, float* out) {
+  const int m = n <= 3 ? 6 : (n <= 6 ? 5 : (n <= 10 ? 4 : 3));
+  int count = 0;
+  for (int j = 0; j + 1 < n; ++j) {
+    const float h = (s[j + 1] - s[j]) / static_cast<float>(m - 1);
+    for (int i = 0; i < m - 1; ++i) out[count++] = s[j] + static_cast<float>(i) * h;
+  }
+  out[count++] = s[n - 1];
+  return count;
+}
+
+int GeomArcLengthSurfaceWords(const int32_t* surface) {
+  return surface[GEOM_BLOB_LENGTH] + GEOM_SURFACE_BODY + CoonsRecordWords(4 * kEdgeSegments) + 2;
+}
+
+void SGM_SURFACE_REPARAM_BY_ARC_LENGTH(const int32_t* surface, int32_t* blob, int* status) {
+  if (surface[GEOM_BLOB_FORM] == SGM_SURFACE_FORM_OVER_PARAMETRISED) return void(*status = 2);
+  *status = 1;
+  const double area = GeomBuildSurfaceArea(surface);
+  std::vector<int32_t> curve(static_cast<size_t>(GeomSurfaceEdgeCurveWords(surface)), 0);
+  // Segment-end positions of all four sides (running on from side to side)
+  // and the straight parameter-plane segments between the samples.
+  std::vector<float> params(1, 0.0f), sides;
+  int starts[5] = {1, 0, 0, 0, 0};
+  for (int k = 1; k <= 4; ++k) {
+    int st = 0;
+    SGM_SURFACE_EDGE_CURVE(surface, &k, curve.data(), &st);
+    if (st != 0) return;
+    float breaks[2] = {0.0f, 1.0f};
+    GeomCurveConvertUToS(curve.data(), 2, breaks, breaks, &st);
+    if (st != 0) return;
+    float positions[kEdgeSegments + 1], u[kEdgeSegments + 1];
+    const int np = GeomArcLengthSamplePositions(breaks, 2, positions);
+    SGM_CURVE_CONVERT_S_TO_U(curve.data(), &np, positions, u, &st);
+    if (st != 0) return;
+    starts[k] = starts[k - 1] + np - 1;
+    params.back() = positions[0];
+    params.insert(params.end(), positions + 1, positions + np);
+    for (int i = 0; i + 1 < np; ++i) {
+      const float a = u[i], b = u[i + 1], d = b - a;
+      const float fixed = (k == 2 || k == 3) ? 1.0f : 0.0f;
+      if (k == 1 || k == 3)
+        sides.insert(sides.end(), {fixed, fixed, 0, 0, a, b, d, d});
+      else
+        sides.insert(sides.end(), {a, b, d, d, fixed, fixed, 0, 0});
+    }
+  }
+  std::vector<int32_t> record(static_cast<size_t>(CoonsRecordWords(starts[4] - 1)), 0);
+  const float cornerTolerance = 0.01f;
+  int st = 0;
+  COONS_RECORD_FROM_SIDES_PARAMS(params.data(), sides.data(), starts, &cornerTolerance, record.data(), &st);
+  if (st != 0) return;
+  const int origin = surface[GEOM_BLOB_COMPANY], transformFlag = 0;
+  const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  const float areaWord = area >= 0.0 ? static_cast<float>(area) : GeomBlobReal(surface, GEOM_SURFACE_AREA);
+  SGM_BUILD_MAPPED_SURFACE_NO_FLIP(&origin, surface, record.data(), &transformFlag, identity, &areaWord, blob, &st);
+  if (st != 0) return;
+  blob[GEOM_BLOB_FORM] = SGM_SURFACE_FORM_OVER_PARAMETRISED;
+  *status = 0;
+}
