@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <type_traits>
+#include <vector>
 
 class DbObject {
  public:
@@ -207,4 +208,33 @@ class DbObjectStoreIterator {
  private:
   DbObjectStore<T>* store_ = nullptr;
   int pos_ = -1;
+};
+
+// Finds the objects of a list of ids that mostly ascends, by one walk beside the store's entries
+// instead of a search per id. The objects held when the seek is made are met in id order; an id
+// not above every id asked before is searched in the store, which also holds the objects inserted
+// since.
+template <class T>
+class DbObjectStoreSeek {
+ public:
+  explicit DbObjectStoreSeek(DbObjectStore<T>& store) : store_(store) {
+    held_.reserve(static_cast<std::size_t>(store.entries()));
+    DbObjectStoreIterator<T> it(store);
+    while (T* o = it()) held_.push_back(o);
+  }
+  // The object with the id, null when there is none.
+  T* find(int id) {
+    if (asked_ && id <= highest_) return store_.find(id);
+    asked_ = true;
+    highest_ = id;
+    while (next_ < held_.size() && held_[next_]->id() < id) ++next_;
+    return next_ < held_.size() && held_[next_]->id() == id ? held_[next_] : nullptr;
+  }
+
+ private:
+  DbObjectStore<T>& store_;
+  std::vector<T*> held_;
+  std::size_t next_ = 0;
+  bool asked_ = false;
+  int highest_ = 0;
 };

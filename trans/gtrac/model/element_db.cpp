@@ -78,8 +78,9 @@ int Element::dbGetGroup(ElementStore& store, int groupId) {
   const int m = static_cast<int>(ids.size());
   store.resize(total);
   int read = 0;
-  elemDbForEach(m, ids.data(), [&store, &read](int id, int shape, int nodeCount, const int* nodeIds) {
-    Element* held = store.find(id);
+  DbObjectStoreSeek<Element> seek(store);
+  elemDbForEach(m, ids.data(), [&store, &seek, &read](int id, int shape, int nodeCount, const int* nodeIds) {
+    Element* held = seek.find(id);
     if (held && !held->incomplete()) return;
     if (held) {
       // Completed in place: whatever already points at the placeholder

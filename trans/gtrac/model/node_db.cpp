@@ -67,8 +67,9 @@ int Node::dbGetGroup(NodeStore& store, int groupId) {
   const int m = static_cast<int>(ids.size());
   store.resize(total);
   int read = 0;
-  nodeDbForEach(m, ids.data(), [&store, &read](int id, const float* xyz, int refFrame, int analyFrame) {
-    Node* held = store.find(id);
+  DbObjectStoreSeek<Node> seek(store);
+  nodeDbForEach(m, ids.data(), [&store, &seek, &read](int id, const float* xyz, int refFrame, int analyFrame) {
+    Node* held = seek.find(id);
     if (held && !held->incomplete()) return;
     if (held) {
       // Completed in place: whatever already points at the placeholder

@@ -341,6 +341,43 @@ TEST(DbObjectStoreTest, AtMergesTheCache) {
 
 namespace {
 
+// A seek answers as a search of the store for every order of ids, while the objects it does not
+// find are inserted as they are asked for (as a group read adds the members it lacks).
+TEST(DbObjectStoreSeekTest, AnswersAsFindWhileMissingObjectsAreInserted) {
+  struct Case {
+    const char* name;
+    std::vector<int> asked;
+  };
+  const std::vector<Case> cases = {
+      {"ascending with gaps", {1, 2, 3, 4, 6, 9, 10, 11, 30, 31, 60, 61}},
+      {"descending", {61, 60, 31, 30, 11, 10, 9, 6, 4, 3, 2, 1}},
+      {"shuffled", {10, 3, 31, 2, 60, 9, 1, 61, 4, 30, 6, 11}},
+      {"repeats", {2, 2, 3, 3, 3, 30, 30, 2, 61, 61}},
+      {"back below an inserted id", {5, 7, 6, 8, 4, 9}},
+      {"empty", {}},
+      {"only absent ids", {-5, 0, 1, 3, 5, 59, 61, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreFixture f(8);
+    std::map<int, StoreTestObject*> reference;
+    // Held ids 2, 4, ..., 40 and 60, some of them left in the insertion cache.
+    for (int id : {40, 2, 60, 38, 4}) reference[id] = f.add(id);
+    for (int id = 6; id < 38; id += 2) reference[id] = f.add(id);
+    DbObjectStoreSeek<StoreTestObject> seek(f.store);
+    for (int id : c.asked) {
+      const auto it = reference.find(id);
+      StoreTestObject* expected = it == reference.end() ? nullptr : it->second;
+      StoreTestObject* got = seek.find(id);
+      ASSERT_EQ(got, expected) << "id " << id;
+      if (!got) reference[id] = f.add(id);
+    }
+    std::vector<int> all;
+    for (const auto& [id, o] : reference) all.push_back(id);
+    EXPECT_EQ(f.ids(), all);
+  }
+}
+
 TEST(DbObjectStoreTest, OneMillionShuffledInsertsFindAndIterateInOrder) {
   constexpr int kCount = 1000000;
   std::vector<int> order(kCount);
