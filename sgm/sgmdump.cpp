@@ -29,8 +29,8 @@ using EntityList = std::vector<std::pair<int32_t, int32_t>>;
 
 double dumpTolerance = 0.00001;
 
-// In-memory kinds of the index walks.
-constexpr int kPoint = 0, kCurve = 1, kSurface = 2, kSolid = 3;
+// In-memory dumpKinds of the index walks.
+constexpr int kDumpPoint = 0, kDumpCurve = 1, kDumpSurface = 2, kDumpSolid = 3;
 
 int32_t word(const void* record, int index) {
   int32_t v = 0;
@@ -212,11 +212,11 @@ int printCadLink(int32_t* blob, int32_t words, int, void*) {
 
 int blobById(int kind, int32_t id, const int32_t** blob) {
   switch (kind) {
-    case kCurve:
+    case kDumpCurve:
       return DbGetCurveBlob(id, blob);
-    case kSurface:
+    case kDumpSurface:
       return DbGetSurfaceBlob(id, blob);
-    case kSolid:
+    case kDumpSolid:
       return DbGetSolidBlob(id, blob);
     default:
       return DB_STS_REL_BAD_ARGUMENT;
@@ -254,7 +254,7 @@ void printPointRecord(int32_t id) {
   std::printf("PointEdgeCount/ID's   : %d: ", point->curveCount);
   for (int32_t c : curves) std::printf("%d ", c);
   std::printf("\n");
-  hardGeometrySection(kPoint, id);
+  hardGeometrySection(kDumpPoint, id);
 }
 
 struct GeomKind {
@@ -279,10 +279,10 @@ void printGeomRecord(int kind, int32_t id) {
   // The topology lists, read before anything is printed.
   std::vector<int32_t> first, second;
   int st = 0;
-  if (kind == kCurve) {
+  if (kind == kDumpCurve) {
     st = DbGeomRecordItems(g.read, id, DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, 1, &first);
     if (st == 0) st = DbGeomRecordItems(g.read, id, DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, 1, &second);
-  } else if (kind == kSurface) {
+  } else if (kind == kDumpSurface) {
     st = DbGeomRecordItems(g.read, id, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, 3, &first);
     if (st == 0) st = DbGeomRecordItems(g.read, id, DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY, 1, &second);
   } else {
@@ -304,12 +304,12 @@ void printGeomRecord(int kind, int32_t id) {
   std::printf("\n");
   std::printf("Trimming in U start   : %f\n", real(x, 18));
   std::printf("Trimming in U end     : %f\n", real(x, 19));
-  if (kind == kCurve) {
+  if (kind == kDumpCurve) {
     std::printf("Curve Length          : %f\n", real(x, 20));
     std::printf("Curve ParamCenter     : %f %f %f\n", real(record, 5), real(record, 6), real(record, 7));
     printTopoList("CurveVertexCount/ID's : %d: ", first, 1, 0);
     printTopoList("CurveFaceCount/ID's   : %d: ", second, 1, 0);
-  } else if (kind == kSurface) {
+  } else if (kind == kDumpSurface) {
     std::printf("Trimming in V start   : %f\n", real(x, 20));
     std::printf("Trimming in V end     : %f\n", real(x, 21));
     std::printf("U-Closure Flag        : %d\n", x[22]);
@@ -349,7 +349,7 @@ void printGeomRecord(int kind, int32_t id) {
   SgmDbWalkGeometry(const_cast<int32_t*>(x), x[1], printBlobForm, nullptr);
   SgmDbSetWalkDepth(0);
   walkCadLinks(x);
-  if (kind == kSolid && SgmDbIsCadEntity(SGM_CAD_KIND_SOLID, id)) std::printf("Parasolid Solid\n");
+  if (kind == kDumpSolid && SgmDbIsCadEntity(SGM_CAD_KIND_SOLID, id)) std::printf("Parasolid Solid\n");
 }
 
 void printPlaneOrVector(bool plane, int32_t id) {
@@ -377,15 +377,15 @@ void printPlaneOrVector(bool plane, int32_t id) {
 constexpr int kPlane = 4, kVector = 5;
 
 void printRecord(int kind, int32_t id) {
-  if (kind == kPoint)
+  if (kind == kDumpPoint)
     printPointRecord(id);
-  else if (kind <= kSolid)
+  else if (kind <= kDumpSolid)
     printGeomRecord(kind, id);
   else
     printPlaneOrVector(kind == kPlane, id);
 }
 
-struct KindAccess {
+struct DumpKindAccess {
   const char* name;  // as in the dump headers
   int (*first)(int32_t*);
   int (*next)(int32_t*);
@@ -397,7 +397,7 @@ struct KindAccess {
 
 int pointLabel(int id, int* label) { return DbGetPointLabelFromId(id, label); }
 
-const KindAccess kinds[6] = {
+const DumpKindAccess dumpKinds[6] = {
     {"Point", mDbGetFirstPoint, mDbGetNextPoint, DbGetPointIdByLabel, pointLabel,
      "Points (id,label)   : ", "\nPointCount = %d\n"},
     {"Curve", mDbGetFirstCurve, mDbGetNextCurve, DbGetCurveIdFromLabel, DbGetCurveLabelFromId,
@@ -415,12 +415,12 @@ const KindAccess kinds[6] = {
 std::vector<int32_t> allIds(int kind) {
   std::vector<int32_t> ids;
   int32_t id = 0;
-  for (int st = kinds[kind].first(&id); st == 0; st = kinds[kind].next(&id)) ids.push_back(id);
+  for (int st = dumpKinds[kind].first(&id); st == 0; st = dumpKinds[kind].next(&id)) ids.push_back(id);
   return ids;
 }
 
 int dumpById(int kind, int id) {
-  std::printf("\n ------ dump%sById( %d ) ------\n", kinds[kind].name, id);
+  std::printf("\n ------ dump%sById( %d ) ------\n", dumpKinds[kind].name, id);
   if (id < 0) return 0;
   if (id > 0) {
     printRecord(kind, id);
@@ -434,26 +434,26 @@ int dumpById(int kind, int id) {
 }
 
 int dumpByLabel(int kind, int label) {
-  std::printf("\n ------ dump%s( %d ) ------\n", kinds[kind].name, label);
+  std::printf("\n ------ dump%s( %d ) ------\n", dumpKinds[kind].name, label);
   if (label <= 0) return 0;
   int id = 0;
-  if (kinds[kind].byLabel(label, &id) != 0) return 0;
+  if (dumpKinds[kind].byLabel(label, &id) != 0) return 0;
   printRecord(kind, id);
   return 0;
 }
 
 int dumpAll(int kind) {
-  std::printf("\n ------ dumpAll%ss() ------\n", kinds[kind].name);
-  std::printf("%s", kinds[kind].allTitle);
+  std::printf("\n ------ dumpAll%ss() ------\n", dumpKinds[kind].name);
+  std::printf("%s", dumpKinds[kind].allTitle);
   int count = 0;
   for (int32_t id : allIds(kind)) {
     int label = 0;
-    const int st = kinds[kind].label(id, &label);
+    const int st = dumpKinds[kind].label(id, &label);
     if (st != 0 && !(st == DB_STS_GEOM_NO_LABEL && label < 0)) return 0;
     std::printf("( %d, %d ), ", id, label);
     if (++count % 5 == 0) std::printf("\n                      ");
   }
-  std::printf(kinds[kind].countText, count);
+  std::printf(dumpKinds[kind].countText, count);
   return 0;
 }
 
@@ -618,7 +618,7 @@ void printGroupList(int kind, int32_t group) {
 }
 
 int dumpInGroup(int kind, int group) {
-  std::printf("\n ------ dump%sInGroup( %d ) ------\n", kinds[kind].name, group);
+  std::printf("\n ------ dump%sInGroup( %d ) ------\n", dumpKinds[kind].name, group);
   printGroupList(kind, group);
   return 0;
 }
@@ -642,7 +642,7 @@ struct SizeTable {
 };
 
 const SizeTable sizeTables[3] = {
-    {kCurve,
+    {kDumpCurve,
      " No curves\n",
      " ncurves = %6d   dbCurveSize = %6d  curveGeomSize = %d  unused = %d\n",
      DB_CURVE_RECORD_BYTES,
@@ -650,7 +650,7 @@ const SizeTable sizeTables[3] = {
      " %7d ",
      {{DB_CURVE_POINTS_COUNT, DB_CURVE_POINTS_KEY, 4}, {DB_CURVE_SURFACES_COUNT, DB_CURVE_SURFACES_KEY, 4}},
      2},
-    {kSurface,
+    {kDumpSurface,
      " No surfaces\n",
      " nsurfaces = %6d   dbSurfaceSize = %6d  surfaceGeomSize = %d  unused = %d\n",
      DB_SURFACE_RECORD_BYTES,
@@ -658,7 +658,7 @@ const SizeTable sizeTables[3] = {
      " %8d ",
      {{DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, 12}, {DB_SURFACE_SOLIDS_COUNT, DB_SURFACE_SOLIDS_KEY, 4}},
      2},
-    {kSolid,
+    {kDumpSolid,
      " No solids\n",
      " nsolids = %6d   dbSolidSize = %6d  solidGeomSize = %d   unused = %d\n",
      DB_SOLID_RECORD_BYTES,
@@ -763,37 +763,37 @@ int tagTable(bool byEntity, int kind, int id, int volatileId) {
 
 }  // namespace
 
-int dumpPointById(int id) { return dumpById(kPoint, id); }
-int dumpCurveById(int id) { return dumpById(kCurve, id); }
-int dumpSurfaceById(int id) { return dumpById(kSurface, id); }
-int dumpSolidById(int id) { return dumpById(kSolid, id); }
+int dumpPointById(int id) { return dumpById(kDumpPoint, id); }
+int dumpCurveById(int id) { return dumpById(kDumpCurve, id); }
+int dumpSurfaceById(int id) { return dumpById(kDumpSurface, id); }
+int dumpSolidById(int id) { return dumpById(kDumpSolid, id); }
 int dumpPlaneById(int id) { return dumpById(kPlane, id); }
 int dumpVectorById(int id) { return dumpById(kVector, id); }
 
-int dumpPoint(int label) { return dumpByLabel(kPoint, label); }
-int dumpCurve(int label) { return dumpByLabel(kCurve, label); }
-int dumpSurface(int label) { return dumpByLabel(kSurface, label); }
-int dumpSolid(int label) { return dumpByLabel(kSolid, label); }
+int dumpPoint(int label) { return dumpByLabel(kDumpPoint, label); }
+int dumpCurve(int label) { return dumpByLabel(kDumpCurve, label); }
+int dumpSurface(int label) { return dumpByLabel(kDumpSurface, label); }
+int dumpSolid(int label) { return dumpByLabel(kDumpSolid, label); }
 int dumpPlane(int label) { return dumpByLabel(kPlane, label); }
 int dumpVector(int label) { return dumpByLabel(kVector, label); }
 
-int dumpAllPoints() { return dumpAll(kPoint); }
-int dumpAllCurves() { return dumpAll(kCurve); }
-int dumpAllSurfaces() { return dumpAll(kSurface); }
-int dumpAllSolids() { return dumpAll(kSolid); }
+int dumpAllPoints() { return dumpAll(kDumpPoint); }
+int dumpAllCurves() { return dumpAll(kDumpCurve); }
+int dumpAllSurfaces() { return dumpAll(kDumpSurface); }
+int dumpAllSolids() { return dumpAll(kDumpSolid); }
 int dumpAllPlanes() { return dumpAll(kPlane); }
 int dumpAllVectors() { return dumpAll(kVector); }
 
-int dumpPointInGroup(int group) { return dumpInGroup(kPoint, group); }
-int dumpCurveInGroup(int group) { return dumpInGroup(kCurve, group); }
-int dumpSurfaceInGroup(int group) { return dumpInGroup(kSurface, group); }
-int dumpSolidInGroup(int group) { return dumpInGroup(kSolid, group); }
+int dumpPointInGroup(int group) { return dumpInGroup(kDumpPoint, group); }
+int dumpCurveInGroup(int group) { return dumpInGroup(kDumpCurve, group); }
+int dumpSurfaceInGroup(int group) { return dumpInGroup(kDumpSurface, group); }
+int dumpSolidInGroup(int group) { return dumpInGroup(kDumpSolid, group); }
 int dumpPlaneInGroup(int group) { return dumpInGroup(kPlane, group); }
 int dumpVectorInGroup(int group) { return dumpInGroup(kVector, group); }
 
 int dumpGeometryInGroup(int group) {
   std::printf("\n ------ dumpGeometryInGroup( %d ) ------\n", group);
-  for (int kind = kPoint; kind <= kVector; ++kind) printGroupList(kind, group);
+  for (int kind = kDumpPoint; kind <= kVector; ++kind) printGroupList(kind, group);
   return 0;
 }
 

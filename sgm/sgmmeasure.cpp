@@ -70,13 +70,6 @@ RecordKey measureKeyAt(const void* record, int32_t offset) {
   return key;
 }
 
-// x rounded to eight significant digits.
-double measureRound8(double x) {
-  if (x == 0.0 || !std::isfinite(x)) return x;
-  const double scale = std::pow(10.0, 7.0 - std::floor(std::log10(std::fabs(x))));
-  return std::round(x * scale) / scale;
-}
-
 // Gauss point g of cell c of n equal cells of [0, 1].
 double measureAt(int c, int g, int n) { return (c + 0.5 + 0.5 * kMeasureGaussNodes[g]) / n; }
 
@@ -189,35 +182,11 @@ int SgmGetSurfaceArea(int surfaceId, float* area) {
   return 0;
 }
 
-int PsSolidMassProps(int solidId, double* volume) {
-  int body = 0;
-  if (SgmDbIsCadEntity(SGM_CAD_KIND_SOLID, solidId) != 0 && SgmDbGetEntityCadTag(SGM_CAD_KIND_SOLID, solidId, &body))
-    return SGM_STS_PS_BODY_NOT_FOUND;
-  int attdef = 0, attrib = 0;
-  if (PK_ATTDEF_find("SDL/TYSA_DENSITY", &attdef) == 0 && PK_ENTITY_ask_first_attrib(body, attdef, &attrib) == 0 &&
-      attrib != 0) {
-    int n = 0;
-    double* values = nullptr;
-    if (PK_ATTRIB_ask_doubles(attrib, 0, &n, &values) == 0 && values != nullptr) {
-      if (n > 0 && !(values[0] > 0.0)) {
-        const double one = 1.0;
-        (void)PK_ATTRIB_set_doubles(attrib, 0, 1, &one);
-      }
-      PK_MEMORY_free(values);
-    }
-  }
-  double amount = 0.0, mass = 0.0;
-  if (PK_TOPOL_eval_mass_props(1, &body, 0.0, &amount, &mass, nullptr, nullptr, nullptr) != 0)
-    return SGM_STS_PS_MASS_PROPS_FAILED;
-  float matrix[12];
-  if (SgmDbGetSolidTransform(solidId, matrix) != 0) return SGM_STS_PS_NO_SCALE;
-  const long double row =
-      std::sqrt(static_cast<long double>(matrix[0]) * matrix[0] + static_cast<long double>(matrix[1]) * matrix[1] +
-                static_cast<long double>(matrix[2]) * matrix[2]);
-  const double scale = measureRound8(static_cast<float>(row));
-  *volume = amount * scale * scale * scale;
-  return 0;
-}
+namespace {
+SgmSolidMassPropsFn gSolidMassProps = nullptr;
+}  // namespace
+
+void SgmSetSolidMassPropsHook(SgmSolidMassPropsFn fn) { gSolidMassProps = fn; }
 
 namespace {
 
@@ -296,7 +265,8 @@ int SgmGetSolidVolume(int solidId, float* volume) {
   float v = 0.0f;
   if (SgmDbIsCadEntity(SGM_CAD_KIND_SOLID, solidId) != 0) {
     double exact = 0.0;
-    if (int st = PsSolidMassProps(solidId, &exact)) return measureReport(kMeasureSolidPath, 78, st);
+    if (int st = gSolidMassProps ? gSolidMassProps(solidId, &exact) : SGM_STS_PS_MASS_PROPS_FAILED)
+      return measureReport(kMeasureSolidPath, 78, st);
     v = static_cast<float>(exact);
   } else if (DbIsSolidFormWithDefn(form) != 0) {
     if (int st = dbAddressForRead(blobKey, &address)) return measureReport(kMeasureSolidPath, 56, st);

@@ -44,9 +44,11 @@ int SgmGetSurfaceArea(int surfaceId, float* area);
 // 2014 (1000025 when a work buffer cannot be had). Nothing is kept on
 // failure.
 int SgmGetSolidVolume(int solidId, float* volume);
-// The modeller's volume of a solid's body times the cube of the length scale
-// of the solid's placement (its first row's length, to eight significant
-// digits). A non-positive density attribute "SDL/TYSA_DENSITY" of the body
-// is set to 1 on the way. 0, 31 when the body tag cannot be read, 2 when the
-// mass properties fail, 11 when the placement cannot be read.
-int PsSolidMassProps(int solidId, double* volume);
+// The volume of a solid linked to a solid-modeller body, as the modeller
+// tools give it (PsSolidMassProps: the body's density attribute set to 1
+// when not positive, the volume scaled by the placement): 0, 31 when the
+// body tag cannot be read, 2 when the mass properties fail, 11 when the
+// placement cannot be read. The modeller tools fill it at start-up; without
+// it the volume answers 2.
+using SgmSolidMassPropsFn = int (*)(int solidId, double* volume);
+void SgmSetSolidMassPropsHook(SgmSolidMassPropsFn fn);

@@ -5,6 +5,7 @@
 #include "geom/eval/evalrefhooks.h"
 #include "geom/eval/sgmpsderiv.h"
 #include "platform/solidkernel/solidkernel.h"
+#include "sgm/sgmmeasure.h"
 #include "sgm/toolkit/sgmfacearea.h"
 #include "solidtools/pstools/psevalcurve.h"
 #include "solidtools/pstools/psmodutil.h"
@@ -30,4 +31,5 @@ void PsRegisterEvalHooks() {
   refs.modellerCurve = CrvevlDblForm112;
   GeomEvalSetRefHooks(refs);
   SgmSetFaceAreaCachedHook(PsFaceAreaCached);
+  SgmSetSolidMassPropsHook(PsSolidMassProps);
 }

@@ -22,6 +22,7 @@
 #include "sgm/sgmps.h"
 #include "geom/eval/sgmsolid.h"
 #include "sgm/sgmsurface.h"
+#include "solidtools/pstools/pskernel.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/sgm/sgmcurvetestutil.h"
 #include "tests/sgm/sgmtestblobs.h"
@@ -329,6 +330,7 @@ class SgmMeasureModellerSolid : public geomtest::GeomSession {
   void SetUp() override {
     GeomSession::SetUp();
     ASSERT_EQ(SgmPsStartModeller(), 0);
+    PsRegisterEvalHooks();
     int n = 0;
     int* parts = nullptr;
     const std::string key = std::string(KRV_TEST_DATA_DIR) + "/sgm/cylinder.xmt_txt";
@@ -394,7 +396,12 @@ TEST_F(SgmMeasureModellerSolid, ModellerFailuresAreReported) {
   float volume = -7;
   tktest::StatusLineScope scope;
   EXPECT_EQ(SgmGetSolidVolume(solid, &volume), SGM_STS_PS_MASS_PROPS_FAILED);
-  EXPECT_EQ(scope.take(), "sgm/toolkit/SgmGetSolidVolume 78: status = 2\n");
+  // The modeller tools report the kernel's own failures first; the measure's
+  // status line comes last.
+  const std::string said = scope.take();
+  const std::string line = "sgm/toolkit/SgmGetSolidVolume 78: status = 2\n";
+  ASSERT_GE(said.size(), line.size());
+  EXPECT_EQ(said.substr(said.size() - line.size()), line);
   EXPECT_EQ(volume, -7.0f);
   EXPECT_EQ(measureStoredWord(DB_REL_SOLID, DB_SOLID_GEOM_KEY, solid, 27), -1.0f);
 }

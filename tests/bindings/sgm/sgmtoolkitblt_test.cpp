@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "db/geometry/geomlabel.h"
 #include "db/util/dbgeom.h"
 #include "db/util/dbrel.h"
+#include "sgm/toolkit/sgmarclength.h"
 #include "sm/interface/smblt.h"
 #include "sm/interface/smmsg.h"
 #include "sm/interface/smvalue.h"
@@ -385,6 +387,12 @@ TEST_F(SgmToolkitBlt, TrimmingQueriesOfAFaceWithAHole) {
                "1 TRUE TRUE 2 TRUE TRUE");
 }
 
+int32_t wordOfReal(float value) {
+  int32_t word = 0;
+  std::memcpy(&word, &value, sizeof word);
+  return word;
+}
+
 class SgmToolkitBltStored : public geomtest::GeomSession {
  protected:
   void SetUp() override {
@@ -401,7 +409,9 @@ class SgmToolkitBltStored : public geomtest::GeomSession {
 
 TEST_F(SgmToolkitBltStored, MeasuresAndReadsOfStoredGeometryById) {
   // A quarter arc of radius 3 about (1, 1, 0) and a cylinder of radius 2, height 3.
-  const std::vector<int32_t> arcBlob = tktest::arc(3, 0, tktest::kPi / 2, 1, 1, 0);
+  // Stored as the curve writer stores it: with its length in word 20.
+  std::vector<int32_t> arcBlob = tktest::arc(3, 0, tktest::kPi / 2, 1, 1, 0);
+  arcBlob[20] = wordOfReal(SgmCurveLengthFromBlob(arcBlob.data()));
   const int32_t arc = sgmcurvetest::storeGeomBlob(DB_REL_CURVE, DB_CURVE_GEOM_KEY, arcBlob);
   const int32_t cyl = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, tktest::cylinder(2, 3));
   ASSERT_NE(arc, 0);

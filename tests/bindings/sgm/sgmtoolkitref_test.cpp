@@ -7,11 +7,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "db/util/dbgeom.h"
 #include "db/util/dbrel.h"
 #include "sgm/sgmblob.h"
+#include "sgm/toolkit/sgmarclength.h"
 #include "tests/db/util/geom/geomTestUtil.h"
 #include "tests/sgm/intersect/ixfixtures.h"
 #include "tests/sgm/sgmcurvetestutil.h"
@@ -23,8 +25,11 @@ class SgmToolkitRef : public geomtest::GeomSession {};
 
 TEST_F(SgmToolkitRef, StoredMeasuresAndArcCentresByAddress) {
   // A quarter arc of radius 3 about (1, 1, 0); a cylinder of radius 2, height 3.
-  const int arc =
-      sgmcurvetest::storeGeomBlob(DB_REL_CURVE, DB_CURVE_GEOM_KEY, tktest::arc(3, 0, tktest::kPi / 2, 1, 1, 0));
+  // Stored as the curve writer stores it: with its length in word 20.
+  std::vector<int32_t> arcBlob = tktest::arc(3, 0, tktest::kPi / 2, 1, 1, 0);
+  const float arcLength = SgmCurveLengthFromBlob(arcBlob.data());
+  std::memcpy(&arcBlob[20], &arcLength, sizeof arcLength);
+  const int arc = sgmcurvetest::storeGeomBlob(DB_REL_CURVE, DB_CURVE_GEOM_KEY, arcBlob);
   const int cyl = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, tktest::cylinder(2, 3));
   ASSERT_NE(arc, 0);
   ASSERT_NE(cyl, 0);
