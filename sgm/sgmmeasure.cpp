@@ -31,9 +31,6 @@ constexpr double kMeasureGaussWeights[4] = {0.3478548451374538, 0.65214515486254
                                             0.3478548451374538};
 constexpr int kMeasureCurveCells = 16;
 constexpr int kMeasureSolidCells = 4;
-constexpr int kMeasureKindCurve = 2;
-constexpr int kMeasureKindSurface = 3;
-constexpr int kMeasureKindSolid = 4;
 
 constexpr int kMeasureLengthWord = 20;
 constexpr int kMeasureAreaWord = 26;
@@ -72,38 +69,6 @@ RecordKey measureKeyAt(const void* record, int32_t offset) {
 
 // Gauss point g of cell c of n equal cells of [0, 1].
 double measureAt(int c, int g, int n) { return (c + 0.5 + 0.5 * kMeasureGaussNodes[g]) / n; }
-
-// The stored blob of a geometry kind; the read's status.
-int measureReadBlob(int kind, int id, std::vector<int32_t>& blob) {
-  int size = 0, st = 0;
-  SgmDbGetBlobSize(kind, id, &size, &st);
-  if (st != 0) return st;
-  if (size <= 0) return SGM_STS_NO_BLOB;
-  try {
-    blob.assign(static_cast<std::size_t>(size), 0);
-  } catch (const std::bad_alloc&) {
-    return SGM_STS_BUFFER_TOO_SMALL;
-  }
-  if (kind == kMeasureKindCurve)
-    SgmDbGetCurve(id, size, blob.data(), &st);
-  else if (kind == kMeasureKindSurface)
-    SgmDbGetSurface(id, size, blob.data(), &st);
-  else
-    SgmDbGetSolid(id, size, blob.data(), &st);
-  return st;
-}
-
-// A measure by id: the blob read, measured; the output is 0 on failure.
-template <class Measure>
-int measureById(int kind, int id, int unevaluated, float* out, Measure&& measure) {
-  *out = 0.0f;
-  std::vector<int32_t> blob;
-  if (int st = measureReadBlob(kind, id, blob)) return st;
-  const double value = measure(blob.data());
-  if (!(value >= 0.0)) return unevaluated;
-  *out = static_cast<float>(value);
-  return 0;
-}
 
 }  // namespace
 
