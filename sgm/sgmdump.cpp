@@ -49,34 +49,16 @@ int digits(int32_t id) {
   return n;
 }
 
-// Entities of a walk in (kind, id) pairs: kind labels at each change of
-// kind, lines broken when the column counter passes 68.
-void printEntityList(const EntityList& list) {
-  static const char* const labels[4] = {"    point ", "    curve ", "  surface ", "    solid "};
-  int column = 0, last = -1;
-  for (const auto& [kind, id] : list) {
-    if (kind != last) {
-      if (column != 0) std::printf("\n");
-      std::printf("%s", kind >= 0 && kind <= 3 ? labels[kind] : "  unknown ");
-      column = 10;
-      last = kind;
-    } else if (column == 0) {
-      std::printf("          ");
-      column = 10;
-    }
-    std::printf(" %d", id);
-    column += digits(id);
-    if (column > 68) {
-      std::printf("\n");
-      column = 0;
-    }
-  }
-  if (column != 0) std::printf("\n");
-}
-
-void printIdList(const std::vector<int32_t>& ids) {
+// Ids in lines that start at column 10, broken when the column counter
+// passes 68.
+struct DumpIdLines {
   int column = 0;
-  for (int32_t id : ids) {
+  void start(const char* label) {
+    if (column != 0) std::printf("\n");
+    std::printf("%s", label);
+    column = 10;
+  }
+  void put(int32_t id) {
     if (column == 0) {
       std::printf("          ");
       column = 10;
@@ -88,7 +70,31 @@ void printIdList(const std::vector<int32_t>& ids) {
       column = 0;
     }
   }
-  if (column != 0) std::printf("\n");
+  void end() const {
+    if (column != 0) std::printf("\n");
+  }
+};
+
+// Entities of a walk in (kind, id) pairs, with the kind's label at each
+// change of kind.
+void printEntityList(const EntityList& list) {
+  static const char* const labels[4] = {"    point ", "    curve ", "  surface ", "    solid "};
+  DumpIdLines lines;
+  int last = -1;
+  for (const auto& [kind, id] : list) {
+    if (kind != last) {
+      lines.start(kind >= 0 && kind <= 3 ? labels[kind] : "  unknown ");
+      last = kind;
+    }
+    lines.put(id);
+  }
+  lines.end();
+}
+
+void printIdList(const std::vector<int32_t>& ids) {
+  DumpIdLines lines;
+  for (int32_t id : ids) lines.put(id);
+  lines.end();
 }
 
 template <typename First, typename Next>

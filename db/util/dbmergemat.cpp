@@ -84,6 +84,36 @@ int mmatCountRowsOf(int materialId) {
   }
 }
 
+// The one-row definition of a material of kind `Row`, filled into a new
+// record by `fill` and handed over in `slot`.
+template <class Row, class Record, class Fill>
+int mmatGetDefinition(int materialId, void** slot, Fill fill) {
+  Record* value = nullptr;
+  int sql = 0;
+  try {
+    KdbRef<Material> m;
+    KdbResult r = mmatLookupMaterial(m, materialId);
+    KdbRef<Row> row;
+    if (r.isOk()) r = Row::lookup(row, m, DbMergeDatabase());
+    sql = r.SQLCode();
+    if (r.isOk()) {
+      value = mmatMergeAlloc<Record>(1);
+      if (!value) return PDM_MERGE_STS_NO_MEMORY;
+      std::memset(value, 0, sizeof *value);
+      fill(row, value);
+    }
+  } catch (...) {
+    sql = DbCatchReturnZero();
+  }
+  DbLastSqlCode = sql;
+  if (sql < 0) {
+    mmatMergeFree(value);
+    return DB_STS_MERGE_NO_RECORD;
+  }
+  *slot = value;
+  return 0;
+}
+
 void mmatFreeLaminate(pdmMergeLaminateRecord* l) {
   if (!l) return;
   mmatMergeFree(l->componentIds);
@@ -259,73 +289,34 @@ int pdmMergeGetMixture(int materialId, void** slot) {
 }
 
 int pdmMergeGetHalpinTsai(int materialId, void** slot) {
-  pdmMergeHalpinTsaiRecord* value = nullptr;
-  int sql = 0;
-  try {
-    KdbRef<Material> m;
-    KdbResult r = mmatLookupMaterial(m, materialId);
-    KdbRef<HalpinTsai> row;
-    if (r.isOk()) r = HalpinTsai::lookup(row, m, DbMergeDatabase());
-    sql = r.SQLCode();
-    if (r.isOk()) {
-      value = mmatMergeAlloc<pdmMergeHalpinTsaiRecord>(1);
-      if (!value) return PDM_MERGE_STS_NO_MEMORY;
-      std::memset(value, 0, sizeof *value);
-      value->option = row->iopt();
-      value->fiberId = mmatIdOf(row->fiberMaterial());
-      value->matrixId = mmatIdOf(row->matrixMaterial());
-      value->fiberVolFraction = row->fiberVolFraction();
-      value->matrixVolFraction = row->matrixVolFraction();
-      value->theory = row->theory();
-      value->override = row->override();
-      value->aspectRatio1 = row->aspectRatio1();
-      value->aspectRatio2 = row->aspectRatio2();
-      KdbFixedArray<float> factors = row->empiricalFactors();
-      for (int i = 0; i < 9; ++i) value->empiricalFactors[i] = factors.get(i);
-    }
-  } catch (...) {
-    sql = DbCatchReturnZero();
-  }
-  DbLastSqlCode = sql;
-  if (sql < 0) {
-    mmatMergeFree(value);
-    return DB_STS_MERGE_NO_RECORD;
-  }
-  *slot = value;
-  return 0;
+  return mmatGetDefinition<HalpinTsai, pdmMergeHalpinTsaiRecord>(
+      materialId, slot, [](const KdbRef<HalpinTsai>& row, pdmMergeHalpinTsaiRecord* value) {
+        value->option = row->iopt();
+        value->fiberId = mmatIdOf(row->fiberMaterial());
+        value->matrixId = mmatIdOf(row->matrixMaterial());
+        value->fiberVolFraction = row->fiberVolFraction();
+        value->matrixVolFraction = row->matrixVolFraction();
+        value->theory = row->theory();
+        value->override = row->override();
+        value->aspectRatio1 = row->aspectRatio1();
+        value->aspectRatio2 = row->aspectRatio2();
+        KdbFixedArray<float> factors = row->empiricalFactors();
+        for (int i = 0; i < 9; ++i) value->empiricalFactors[i] = factors.get(i);
+      });
 }
 
 int pdmMergeGetShortFiber(int materialId, void** slot) {
-  pdmMergeShortFiberRecord* value = nullptr;
-  int sql = 0;
-  try {
-    KdbRef<Material> m;
-    KdbResult r = mmatLookupMaterial(m, materialId);
-    KdbRef<ShortFiber> row;
-    if (r.isOk()) r = ShortFiber::lookup(row, m, DbMergeDatabase());
-    sql = r.SQLCode();
-    if (r.isOk()) {
-      value = mmatMergeAlloc<pdmMergeShortFiberRecord>(1);
-      if (!value) return PDM_MERGE_STS_NO_MEMORY;
-      *value = pdmMergeShortFiberRecord{mmatIdOf(row->componentMaterial()),
-                                        row->numberDimensions(),
-                                        row->numberIterations(),
-                                        row->thetaAv(),
-                                        row->sigTheta(),
-                                        row->phiAv(),
-                                        row->sigPhi(),
-                                        row->rho()};
-    }
-  } catch (...) {
-    sql = DbCatchReturnZero();
-  }
-  DbLastSqlCode = sql;
-  if (sql < 0) {
-    mmatMergeFree(value);
-    return DB_STS_MERGE_NO_RECORD;
-  }
-  *slot = value;
-  return 0;
+  return mmatGetDefinition<ShortFiber, pdmMergeShortFiberRecord>(
+      materialId, slot, [](const KdbRef<ShortFiber>& row, pdmMergeShortFiberRecord* value) {
+        *value = pdmMergeShortFiberRecord{mmatIdOf(row->componentMaterial()),
+                                          row->numberDimensions(),
+                                          row->numberIterations(),
+                                          row->thetaAv(),
+                                          row->sigTheta(),
+                                          row->phiAv(),
+                                          row->sigPhi(),
+                                          row->rho()};
+      });
 }
 
 // ---- materials -------------------------------------------------------------------------------

@@ -12,11 +12,12 @@
 #include "db/util/dbmergecad.h"
 #include "db/util/dbsession.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
+#include "tests/db/util/misc/mergeTestUtil.h"
 #include "utilities/memory/mem.h"
 
 namespace {
 
-class MergeCadTest : public imdbtest::ImdbSession {
+class MergeCadTest : public misctest::MergeSession {
  protected:
   static void addCadModel(int32_t id, const char* name, int32_t kind) {
     RecordKey key{0, 0};
@@ -30,10 +31,7 @@ class MergeCadTest : public imdbtest::ImdbSession {
 
   void SetUp() override {
     imdbtest::ImdbSession::SetUp();
-    other_ = dbtest::scratchPath("merge_cad.db");
-    dbtest::createModelDb(other_);
-    ASSERT_EQ(DbCloseDatabase(), 0);
-    ASSERT_EQ(open(other_), 0);
+    openOther("merge_cad.db");
     addCadModel(3, "BRACKET", 101254);
     addCadModel(5, "PANEL   ", 101867);
     addCadModel(8, "PANELS", 101867);
@@ -58,16 +56,8 @@ class MergeCadTest : public imdbtest::ImdbSession {
     std::memcpy(text, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", 31);
     ASSERT_EQ(DbCreatePhysPropValue(4, 20, 6, 3, 0, reals, text, 0, 2, 9), 0);
     ASSERT_EQ(DbCreatePhysPropValue(4, 10, 0, 1, 77, reals, text, 8, 0, 0), 0);
-    ASSERT_EQ(DbCommit(), 0);
-    ASSERT_EQ(DbCloseDatabase(), 0);
-    ASSERT_EQ(open(path_), 0);
-    ASSERT_EQ(DbOpenDatabaseMerge(other_.c_str()), 0);
+    mergeOther();
   }
-  void TearDown() override {
-    (void)DbCloseDatabaseMerge();
-    imdbtest::ImdbSession::TearDown();
-  }
-  std::string other_;
 };
 
 TEST_F(MergeCadTest, CadModelWalkAndLookupsByKindAndName) {

@@ -9,17 +9,15 @@
 #include "db/util/dbmergeclient.h"
 #include "db/util/dbsession.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
+#include "tests/db/util/misc/mergeTestUtil.h"
 
 namespace {
 
-class MergeClientTest : public imdbtest::ImdbSession {
+class MergeClientTest : public misctest::MergeSession {
  protected:
   void SetUp() override {
     imdbtest::ImdbSession::SetUp();
-    other_ = dbtest::scratchPath("merge_client.db");
-    dbtest::createModelDb(other_);
-    ASSERT_EQ(DbCloseDatabase(), 0);
-    ASSERT_EQ(open(other_), 0);
+    openOther("merge_client.db");
     const int logicals[2] = {1, 0}, integers[3] = {7, 8, 9};
     const float reals[1] = {2.5f};
     const char* strings[2] = {"ABCDEFGHIJKL", "XY"};
@@ -27,16 +25,8 @@ class MergeClientTest : public imdbtest::ImdbSession {
     ASSERT_EQ(DbCreateClientData(&id_, &label_, 12, 2, 3, 1, 2, 8, logicals, integers, reals, strings), 0);
     bareLabel_ = 3;
     ASSERT_EQ(DbCreateClientData(&bare_, &bareLabel_, 5, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(DbCommit(), 0);
-    ASSERT_EQ(DbCloseDatabase(), 0);
-    ASSERT_EQ(open(path_), 0);
-    ASSERT_EQ(DbOpenDatabaseMerge(other_.c_str()), 0);
+    mergeOther();
   }
-  void TearDown() override {
-    (void)DbCloseDatabaseMerge();
-    imdbtest::ImdbSession::TearDown();
-  }
-  std::string other_;
   int id_ = 0, label_ = 0, bare_ = 0, bareLabel_ = 0;
 };
 

@@ -11,10 +11,11 @@
 #include "db/util/dbmergefield.h"
 #include "db/util/dbsession.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
+#include "tests/db/util/misc/mergeTestUtil.h"
 
 namespace {
 
-class MergeFieldTest : public imdbtest::ImdbSession {
+class MergeFieldTest : public misctest::MergeSession {
  protected:
   // A field of the given definition type; table fields get x values 1..nx.
   int create(const char* name, int type, int entity, int defn, int nvar, int ivar1, int nx, const char* fn = "") {
@@ -30,10 +31,7 @@ class MergeFieldTest : public imdbtest::ImdbSession {
 
   void SetUp() override {
     imdbtest::ImdbSession::SetUp();
-    other_ = dbtest::scratchPath("merge_fields.db");
-    dbtest::createModelDb(other_);
-    ASSERT_EQ(DbCloseDatabase(), 0);
-    ASSERT_EQ(open(other_), 0);
+    openOther("merge_fields.db");
     plain_ = create("PLAIN", 0, 0, 4, 0, 0, 0);
     function_ = create("FUNC", 0, 0, 0, 0, 0, 0, "'X*2'");
     // Stored vector values on nodes with an independent-variable table of 5 x values.
@@ -57,16 +55,8 @@ class MergeFieldTest : public imdbtest::ImdbSession {
     const int32_t other[1] = {5};
     ASSERT_EQ(mDbPutNodeResults(stored_ + 100, 0, 1, 1, other, values.data()), 0);
     general_ = create("GENERAL", 0, 0, 5, 0, 0, 0);
-    ASSERT_EQ(DbCommit(), 0);
-    ASSERT_EQ(DbCloseDatabase(), 0);
-    ASSERT_EQ(open(path_), 0);
-    ASSERT_EQ(DbOpenDatabaseMerge(other_.c_str()), 0);
+    mergeOther();
   }
-  void TearDown() override {
-    (void)DbCloseDatabaseMerge();
-    imdbtest::ImdbSession::TearDown();
-  }
-  std::string other_;
   int plain_ = 0, function_ = 0, stored_ = 0, general_ = 0;
 };
 

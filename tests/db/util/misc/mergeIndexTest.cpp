@@ -8,20 +8,18 @@
 #include "db/util/dbmergeindex.h"
 #include "db/util/dbsession.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
+#include "tests/db/util/misc/mergeTestUtil.h"
 
 namespace {
 
 constexpr int kMitBigCount = 3000;
 constexpr int32_t kMitGroup = 7;
 
-class MergeIndexTest : public imdbtest::ImdbSession {
+class MergeIndexTest : public misctest::MergeSession {
  protected:
   void SetUp() override {
     imdbtest::ImdbSession::SetUp();
-    other_ = dbtest::scratchPath("merge_index.db");
-    dbtest::createModelDb(other_);
-    ASSERT_EQ(DbCloseDatabase(), 0);
-    ASSERT_EQ(open(other_), 0);
+    openOther("merge_index.db");
     // Keys 10, 20, 30 with data (100 k, 100 k + 1).
     BTreeIndex* small = &dbRel(DB_REL_NODE)->index[6];
     for (int32_t k : {20, 10, 30}) {
@@ -51,16 +49,8 @@ class MergeIndexTest : public imdbtest::ImdbSession {
     const int32_t next[2] = {kMitGroup + 1, 1};
     ASSERT_EQ(bTreeInsert(a, next, dataA), 0);
     ASSERT_EQ(bTreeInsert(b, next, dataB), 0);
-    ASSERT_EQ(DbCommit(), 0);
-    ASSERT_EQ(DbCloseDatabase(), 0);
-    ASSERT_EQ(open(path_), 0);
-    ASSERT_EQ(DbOpenDatabaseMerge(other_.c_str()), 0);
+    mergeOther();
   }
-  void TearDown() override {
-    (void)DbCloseDatabaseMerge();
-    imdbtest::ImdbSession::TearDown();
-  }
-  std::string other_;
 };
 
 TEST_F(MergeIndexTest, SearchModesPositionOnTheEntryTheModeNames) {

@@ -12,10 +12,11 @@
 #include "db/util/dbmergemat.h"
 #include "db/util/dbsession.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
+#include "tests/db/util/misc/mergeTestUtil.h"
 
 namespace {
 
-class MergeMaterialTest : public imdbtest::ImdbSession {
+class MergeMaterialTest : public misctest::MergeSession {
  protected:
   int create(const char* name, int type) {
     int id = 0;
@@ -25,10 +26,7 @@ class MergeMaterialTest : public imdbtest::ImdbSession {
 
   void SetUp() override {
     imdbtest::ImdbSession::SetUp();
-    other_ = dbtest::scratchPath("merge_material.db");
-    dbtest::createModelDb(other_);
-    ASSERT_EQ(DbCloseDatabase(), 0);
-    ASSERT_EQ(open(other_), 0);
+    openOther("merge_material.db");
     for (int code = 1; code <= 2; ++code) {
       KdbRef<MaterialLinearity> l;
       if (!MaterialLinearity::lookup(l, static_cast<std::int16_t>(code)).isOk()) {
@@ -75,16 +73,8 @@ class MergeMaterialTest : public imdbtest::ImdbSession {
     }
     lonely_ = create("NOROW", 3);  // Halpin-Tsai without its row
     odd_ = create("ODD", 7);
-    ASSERT_EQ(DbCommit(), 0);
-    ASSERT_EQ(DbCloseDatabase(), 0);
-    ASSERT_EQ(open(path_), 0);
-    ASSERT_EQ(DbOpenDatabaseMerge(other_.c_str()), 0);
+    mergeOther();
   }
-  void TearDown() override {
-    (void)DbCloseDatabaseMerge();
-    imdbtest::ImdbSession::TearDown();
-  }
-  std::string other_;
   int fibre_ = 0, resin_ = 0, mixture_ = 0, halpin_ = 0, fiber_ = 0, lonely_ = 0, odd_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "db/util/dbmergeread.h"
 #include "db/util/dbsession.h"
 #include "tests/db/util/imdb/imdbTestUtil.h"
+#include "tests/db/util/misc/mergeTestUtil.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ struct MmshSeed {
   float real = -1;
 };
 
-class MergeMeshTest : public imdbtest::ImdbSession {
+class MergeMeshTest : public misctest::MergeSession {
  protected:
   static void addCurve(int relation, int32_t id, uint16_t count, uint16_t flags, int countOffset) {
     RecordKey key{0, 0};
@@ -53,10 +54,7 @@ class MergeMeshTest : public imdbtest::ImdbSession {
 
   void SetUp() override {
     imdbtest::ImdbSession::SetUp();
-    other_ = dbtest::scratchPath("merge_mesh.db");
-    dbtest::createModelDb(other_);
-    ASSERT_EQ(DbCloseDatabase(), 0);
-    ASSERT_EQ(open(other_), 0);
+    openOther("merge_mesh.db");
     addCurve(DB_REL_CURVE, 1, 2, 0x10 | 1, 40);  // hard mesh
     addCurve(DB_REL_CURVE, 2, 1, 1, 40);         // seeded, kind 2
     addCurve(DB_REL_CURVE, 3, 0, 0, 40);         // no mesh record
@@ -76,16 +74,8 @@ class MergeMeshTest : public imdbtest::ImdbSession {
       const void* table = nullptr;
       ASSERT_EQ(DbGetCurveMeshSeed(curve, &s.first, &s.second, &s.kind, &table, &s.real, &s.count, &s.flag), 0);
     }
-    ASSERT_EQ(DbCommit(), 0);
-    ASSERT_EQ(DbCloseDatabase(), 0);
-    ASSERT_EQ(open(path_), 0);
-    ASSERT_EQ(DbOpenDatabaseMerge(other_.c_str()), 0);
+    mergeOther();
   }
-  void TearDown() override {
-    (void)DbCloseDatabaseMerge();
-    imdbtest::ImdbSession::TearDown();
-  }
-  std::string other_;
   MmshSeed direct_[3];
 };
 

@@ -17,7 +17,7 @@ namespace {
 
 const std::string kMrtLongName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";  // 32 characters
 
-class MergeReadTest : public imdbtest::ImdbSession {
+class MergeReadTest : public misctest::MergeSession {
  protected:
   // Point with an id and a label, entered in "id" and "label".
   static void addPoint(int32_t id, int32_t label) {
@@ -33,10 +33,7 @@ class MergeReadTest : public imdbtest::ImdbSession {
 
   void SetUp() override {
     imdbtest::ImdbSession::SetUp();
-    other_ = dbtest::scratchPath("merge_read.db");
-    dbtest::createModelDb(other_);
-    ASSERT_EQ(DbCloseDatabase(), 0);
-    ASSERT_EQ(open(other_), 0);
+    openOther("merge_read.db");
     addPoint(11, -3);
     addPoint(12, 0);
     addPoint(13, 7);
@@ -63,16 +60,8 @@ class MergeReadTest : public imdbtest::ImdbSession {
     ASSERT_EQ(DbCreateSubMpc(41, &sub), 0);
     const int node = 9, dof = 3;
     ASSERT_EQ(DbCreateMpcTerm(41, sub, 1, 1, 1, 0.75, &node, &dof, &term), 0);
-    ASSERT_EQ(DbCommit(), 0);
-    ASSERT_EQ(DbCloseDatabase(), 0);
-    ASSERT_EQ(open(path_), 0);
-    ASSERT_EQ(DbOpenDatabaseMerge(other_.c_str()), 0);
+    mergeOther();
   }
-  void TearDown() override {
-    (void)DbCloseDatabaseMerge();
-    imdbtest::ImdbSession::TearDown();
-  }
-  std::string other_;
   int group_ = 0;
 };
 
