@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +22,7 @@
 #include "results/util/femindex.h"
 #include "results/util/reslayer.h"
 #include "tests/db/util/dbtestutil.h"
+#include "tests/e2e/e2e_results_fixture.h"
 #include "tests/e2e/e2e_util.h"
 
 #ifdef KDBINIT_EXE
@@ -39,88 +39,17 @@ void stressOf(int e, int k, float t[6]) {
   t[5] = e == 1 ? -1.0f : 0.0f;
 }
 
-double vonMisesOf(const float* t) {
-  const double i1 = double(t[0]) + t[1] + t[2];
-  const double i2 = double(t[0]) * t[1] + double(t[1]) * t[2] + double(t[0]) * t[2] -
-                    (double(t[3]) * t[3] + double(t[4]) * t[4] + double(t[5]) * t[5]);
-  return std::sqrt(i1 * i1 - 3 * i2);
-}
-
-class E2EResultsByName : public dbtest::SessionTest {
+class E2EResultsByName : public e2eresults::ResultsSession {
  protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    reset();
-  }
-  void TearDown() override {
-    reset();
-    SessionTest::TearDown();
-  }
-  static void reset() {
-    DrContainersReset();
-    DrRegistersReset();
-    DrPatternsClear();
-    DrCoordSystemsClear();
-    FEMIndexFree();
-  }
-  void reverseAndOpen() {
-    const std::string name = "e2e_resnames";
-    const std::string dir = e2eTmp() + "/" + name;
-    mkdir(dir.c_str(), 0755);
-    db_ = e2eNewDatabase(name + "/" + name + ".db");
-    ASSERT_FALSE(db_.empty());
-    const std::string deck = dir + "/" + name + ".fem";
-    {
-      std::ifstream in(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/shell_solid.fem", std::ios::binary);
-      std::ofstream(deck, std::ios::binary) << in.rdbuf();
-    }
-    ASSERT_EQ(e2eRun({KRV7ZEP_EXE, "-d", db_, "-i", deck}).status, 0);
-    ASSERT_EQ(open(db_), 0);
-    DrRegisterDbHooks();
-    ASSERT_EQ(FEMIndexValidate(), 0);
-  }
-  void storeStresses() {
-    int lc = 0, id2 = 0, rc1 = 0, rc2 = 0, layer = 0;
-    ASSERT_EQ(DbCreateLoadCase("Results", 0, "", 0, nullptr, "", 0.0f, nullptr, &lc), 0);
-    ASSERT_EQ(DbCreateExternalSubCase(lc, "Static", &rc1, &id2), 0);
-    ASSERT_EQ(DbCreateExternalSubCase(lc, "Doubled", &rc2, &id2), 0);
-    ASSERT_EQ(ResUtlCreateLayerPosition(0, 0, "Mid", &layer), 0);
-    char label[101] = {};
-    ASSERT_EQ(ResUtlGetLayerLabel(layer, label), 0);
-    layerName_ = label;
-    char p[80], s[80];
-    std::memset(p, ' ', 80);
-    std::memset(s, ' ', 80);
-    std::memcpy(p, "Stress", 6);
-    std::memcpy(s, "Tensor", 6);
-    int dataType = 3, form = 1, unit = 0, type = 0;
-    ASSERT_EQ(DbFCreateResTypes(1, p, s, &dataType, &form, "e2e", &unit, &type), 0);
-    const FEMIndex* x = FEMIndexGet();
-    for (int e = 0; e < x->elemCount; ++e) {
-      const int id = x->elemIds[static_cast<size_t>(e)];
-      for (int k = 0; k < FEMIndexElemNodeCount(e); ++k) {
-        slots_[x->nodeIds[static_cast<size_t>(FEMIndexGetElemNodePosition(e, k))]].push_back({id, k});
-        float t[6];
-        stressOf(id, k, t);
-        ASSERT_EQ(
-            ResultsDataBulkAddElemTensor(type, rc1, static_cast<int16_t>(layer), static_cast<int16_t>(-k), id, 0, 0, t),
-            0);
-        for (float& v : t) v *= 2.0f;
-        ASSERT_EQ(
-            ResultsDataBulkAddElemTensor(type, rc2, static_cast<int16_t>(layer), static_cast<int16_t>(-k), id, 0, 0, t),
-            0);
-      }
-    }
-    ASSERT_EQ(DbFlushResultsDataBulk(), 0);
-    ASSERT_EQ(DbCommit(), 0);
-  }
+  void reverseAndOpen() { ResultsSession::reverseAndOpen("e2e_resnames"); }
+  void storeStresses() { storeStressCases("Doubled", 2.0f, stressOf); }
   // The mean von Mises over the element nodes at the node, times factor.
   double expectedAt(int node, double factor) {
     double sum = 0;
     for (auto [e, k] : slots_[node]) {
       float t[6];
       stressOf(e, k, t);
-      sum += vonMisesOf(t);
+      sum += e2eresults::vonMises(t);
     }
     return factor * sum / static_cast<double>(slots_[node].size());
   }
@@ -139,8 +68,6 @@ class E2EResultsByName : public dbtest::SessionTest {
     return d.SetFromDatabase("Results", resultCase, "Stress", "Tensor", layerName_.c_str(), "VONM", "", "DeriveAverage",
                              "", "ShapeFunc", "", 0.0f);
   }
-  std::string db_, layerName_;
-  std::map<int, std::vector<std::pair<int, int>>> slots_;
 };
 
 TEST_F(E2EResultsByName, NamedRequestsAveragedCombinedAndReadBack) {
@@ -175,7 +102,7 @@ TEST_F(E2EResultsByName, NamedRequestsAveragedCombinedAndReadBack) {
   DrReleaseDataObject(d);
   ASSERT_EQ(DbCommit(), 0);
   DbCloseDatabase();
-  reset();
+  clearResultsState();
 
   // Opened again: the registers are found, built and read back in names.
   ASSERT_EQ(open(db_), 0);

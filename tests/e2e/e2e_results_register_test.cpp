@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +28,7 @@
 #include "results/util/femindex.h"
 #include "results/util/reslayer.h"
 #include "tests/db/util/dbtestutil.h"
+#include "tests/e2e/e2e_results_fixture.h"
 #include "tests/e2e/e2e_util.h"
 
 #ifdef KDBINIT_EXE
@@ -45,86 +45,14 @@ void stress(int e, int k, float t[6]) {
   t[5] = e == 1 ? -2.0f : 0.0f;
 }
 
-double vonMises(const float* t) {
-  const double i1 = double(t[0]) + t[1] + t[2];
-  const double i2 = double(t[0]) * t[1] + double(t[1]) * t[2] + double(t[0]) * t[2] -
-                    (double(t[3]) * t[3] + double(t[4]) * t[4] + double(t[5]) * t[5]);
-  return std::sqrt(i1 * i1 - 3 * i2);
-}
-
-class E2EResultsRegister : public dbtest::SessionTest {
+class E2EResultsRegister : public e2eresults::ResultsSession {
  protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    resetRegister();
-  }
-  void TearDown() override {
-    resetRegister();
-    SessionTest::TearDown();
-  }
-  static void resetRegister() {
-    DrContainersReset();
-    DrRegistersReset();
-    DrPatternsClear();
-    DrCoordSystemsClear();
-    FEMIndexFree();
-  }
-  // Reverse run of the shell and solid deck into a new database, opened.
-  void reverseAndOpen() {
-    const std::string name = "e2e_resreg";
-    const std::string dir = e2eTmp() + "/" + name;
-    mkdir(dir.c_str(), 0755);
-    db_ = e2eNewDatabase(name + "/" + name + ".db");
-    ASSERT_FALSE(db_.empty());
-    const std::string deck = dir + "/" + name + ".fem";
-    {
-      std::ifstream in(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/shell_solid.fem", std::ios::binary);
-      std::ofstream(deck, std::ios::binary) << in.rdbuf();
-    }
-    ASSERT_EQ(e2eRun({KRV7ZEP_EXE, "-d", db_, "-i", deck}).status, 0);
-    ASSERT_EQ(open(db_), 0);
-    DrRegisterDbHooks();
-    ASSERT_EQ(FEMIndexValidate(), 0);
-  }
+  void reverseAndOpen() { ResultsSession::reverseAndOpen("e2e_resreg"); }
   // Two result cases of one load case; Thermal holds the Static stresses
   // times -0.5.
   void storeStresses() {
-    int lc = 0, id2 = 0, rc1 = 0, rc2 = 0;
-    ASSERT_EQ(DbCreateLoadCase("Results", 0, "", 0, nullptr, "", 0.0f, nullptr, &lc), 0);
-    ASSERT_EQ(DbCreateExternalSubCase(lc, "Static", &rc1, &id2), 0);
-    ASSERT_EQ(DbCreateExternalSubCase(lc, "Thermal", &rc2, &id2), 0);
-    ASSERT_EQ(ResUtlCreateLayerPosition(0, 0, "Mid", &layer_), 0);
-    char label[101] = {};
-    ASSERT_EQ(ResUtlGetLayerLabel(layer_, label), 0);
-    layerName_ = label;
-    char p[80], s[80];
-    std::memset(p, ' ', 80);
-    std::memset(s, ' ', 80);
-    std::memcpy(p, "Stress", 6);
-    std::memcpy(s, "Tensor", 6);
-    int dataType = 3, form = 1, unit = 0, type = 0;
-    ASSERT_EQ(DbFCreateResTypes(1, p, s, &dataType, &form, "e2e", &unit, &type), 0);
-    const FEMIndex* x = FEMIndexGet();
-    ASSERT_EQ(x->elemCount, 3);
-    for (int e = 0; e < x->elemCount; ++e) {
-      const int id = x->elemIds[static_cast<size_t>(e)];
-      shapes_[id] = x->elemShapes[static_cast<size_t>(e)] + 3;
-      for (int k = 0; k < FEMIndexElemNodeCount(e); ++k) {
-        const int node = x->nodeIds[static_cast<size_t>(FEMIndexGetElemNodePosition(e, k))];
-        slots_[node].push_back({id, k});
-        float t[6];
-        stress(id, k, t);
-        ASSERT_EQ(ResultsDataBulkAddElemTensor(type, rc1, static_cast<int16_t>(layer_), static_cast<int16_t>(-k), id, 0,
-                                               0, t),
-                  0);
-        for (float& v : t) v *= -0.5f;
-        ASSERT_EQ(ResultsDataBulkAddElemTensor(type, rc2, static_cast<int16_t>(layer_), static_cast<int16_t>(-k), id, 0,
-                                               0, t),
-                  0);
-      }
-    }
-    ASSERT_EQ(DbFlushResultsDataBulk(), 0);
-    ASSERT_EQ(DbCommit(), 0);
+    ASSERT_EQ(FEMIndexGet()->elemCount, 3);
+    storeStressCases("Thermal", -0.5f, stress);
   }
   std::unique_ptr<DrDataDescriptor> stressRequest(const char* resultCase) {
     int st = 0;
@@ -155,10 +83,6 @@ class E2EResultsRegister : public dbtest::SessionTest {
     }
     return sum / static_cast<double>(slots_[node].size());
   }
-  std::string db_, layerName_;
-  int layer_ = 0;
-  std::map<int, std::vector<std::pair<int, int>>> slots_;
-  std::map<int, int> shapes_;
 };
 
 TEST_F(E2EResultsRegister, VonMisesAtTheNodesIsRegisteredSavedAndReadBack) {
@@ -194,7 +118,7 @@ TEST_F(E2EResultsRegister, VonMisesAtTheNodesIsRegisteredSavedAndReadBack) {
   EXPECT_EQ(vm->dataEntCount, 10);
   std::map<int, double> expected;
   for (const auto& [node, slots] : slots_) {
-    expected[node] = expectedAt(node, vonMises);
+    expected[node] = expectedAt(node, e2eresults::vonMises);
     const float* v = vm->GetEntityData(FEMIndexNodePosition(node));
     ASSERT_NE(v, nullptr) << node;
     EXPECT_NEAR(v[0], expected[node], 1e-4 * expected[node]) << node;
@@ -206,7 +130,7 @@ TEST_F(E2EResultsRegister, VonMisesAtTheNodesIsRegisteredSavedAndReadBack) {
   ASSERT_EQ(DbFlushResultsDataBulk(), 0);
   ASSERT_EQ(DbCommit(), 0);
   DbCloseDatabase();
-  resetRegister();
+  clearResultsState();
 
   ASSERT_EQ(open(db_), 0);
   DrRegisterDbHooks();

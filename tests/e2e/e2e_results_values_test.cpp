@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "results/util/reslayer.h"
 #include "results/util/respath.h"
 #include "tests/db/util/dbtestutil.h"
+#include "tests/e2e/e2e_results_fixture.h"
 #include "tests/e2e/e2e_util.h"
 
 #ifdef KDBINIT_EXE
@@ -37,45 +37,13 @@ namespace {
 // The field at a point of the deck's model.
 double linearFieldAt(double x, double y, double z) { return 10.0 * x + y + 100.0 * z; }
 
-class E2EResultsFromValues : public dbtest::SessionTest {
+class E2EResultsFromValues : public e2eresults::ResultsSession {
  protected:
   void SetUp() override {
-    SessionTest::SetUp();
-    clearResultsState();
+    ResultsSession::SetUp();
     LpRegisterResultsService();
   }
-  void TearDown() override {
-    clearResultsState();
-    SessionTest::TearDown();
-  }
-  static void clearResultsState() {
-    ResUtlClearResult();
-    DrContainersReset();
-    DrRegistersReset();
-    DrPatternsClear();
-    DrCoordSystemsClear();
-    FEMIndexFree();
-  }
-  void reverseAndOpen() {
-    const std::string name = "e2e_resvalues";
-    const std::string dir = e2eTmp() + "/" + name;
-    mkdir(dir.c_str(), 0755);
-    db_ = e2eNewDatabase(name + "/" + name + ".db");
-    ASSERT_FALSE(db_.empty());
-    const std::string deck = dir + "/" + name + ".fem";
-    {
-      std::ifstream in(std::string(KRV_TEST_DATA_DIR) + "/krv7zep/shell_solid.fem", std::ios::binary);
-      std::ofstream(deck, std::ios::binary) << in.rdbuf();
-    }
-    ASSERT_EQ(e2eRun({KRV7ZEP_EXE, "-d", db_, "-i", deck}).status, 0);
-    reopen();
-  }
-  void reopen() {
-    ASSERT_EQ(open(db_), 0);
-    DrRegisterDbHooks();
-    ASSERT_EQ(FEMIndexValidate(), 0);
-  }
-  std::string db_;
+  void reverseAndOpen() { ResultsSession::reverseAndOpen("e2e_resvalues"); }
 };
 
 TEST_F(E2EResultsFromValues, CreatedCombinedStoredAndReadBack) {
