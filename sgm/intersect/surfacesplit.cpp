@@ -10,7 +10,9 @@
 #include "geom/build/trimsurface.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/math/uvchain.h"
+#include "sgm/intersect/ixcommon.h"
 #include "sgm/intersect/looptables.h"
+#include "sgm/sgmstatus.h"
 #include "sgm/sgmsurface.h"
 #include "utilities/memory/mempool.h"
 
@@ -86,8 +88,13 @@ bool ssWalk(bool cw, int s, int e, const std::array<double, 2>& start, const std
 
 // Builds the face of one loop into out: a four-sided surface when the loop
 // has four members and the builder takes it, else a trimmed surface of one
-// loop. false for a loop of no extent.
-bool ssBuildFace(const int32_t* surface, SsLoop loop, double ptol, int32_t* out) {
+// loop. With a store the face is written under ids[which]: a four-sided
+// surface the writer keeps as an equal one (or under a refused label) is
+// taken as done; one it cannot write is built and written again as a
+// trimmed surface. 0, 1 for a loop of no extent, or the trimmed-surface
+// writer's failing status.
+int ssBuildFace(const int32_t* surface, SsLoop loop, double ptol, int32_t* out, const sgmix::FaceStore* store,
+                int which) {
   if (loop.members.size() == 3) {
     const SsSeg& last = loop.segs.back();
     loop.segs.push_back({last[1], last[1], 0, 0, last[5], last[5], 0, 0, last[1], last[1], last[5], last[5]});
@@ -100,7 +107,11 @@ bool ssBuildFace(const int32_t* surface, SsLoop loop, double ptol, int32_t* out)
     const int four = 4;
     int st = 1;
     SGM_BUILD_SURFACE_BLOB(&four, surface, loop.members.data(), flat.data(), &origin, &noTransform, nullptr, out, &st);
-    if (st == 0) return true;
+    if (st == 0) {
+      if (!store) return 0;
+      const int ws = store->write(out, which);
+      if (ws == 0 || ws == SGM_STS_IDENTICAL || ws == SGM_STS_LABEL_KEPT) return 0;
+    }
   }
   float box[4] = {2, -1, 2, -1};
   for (const SsSeg& s : loop.segs) {
@@ -109,12 +120,13 @@ bool ssBuildFace(const int32_t* surface, SsLoop loop, double ptol, int32_t* out)
     box[2] = std::min({box[2], s[10], s[4], s[5]});
     box[3] = std::max({box[3], s[11], s[4], s[5]});
   }
-  if (!(box[1] - box[0] > ptol && box[3] - box[2] > ptol)) return false;
+  if (!(box[1] - box[0] > ptol && box[3] - box[2] > ptol)) return 1;
   const int one = 1, nseg = static_cast<int>(loop.segs.size()), nm = static_cast<int>(loop.members.size());
   int flags[1] = {0};
   SGM_BUILD_TRIMMED_SURFACE(surface, &one, &nseg, &nm, loop.members.data(), flat.data(), &box[0], &box[1], &box[2],
                             &box[3], &origin, &noTransform, nullptr, flags, out);
-  return true;
+  if (!store) return 0;
+  return store->write(out, which);
 }
 
 }  // namespace
@@ -147,7 +159,11 @@ void CURVE_BOUNDARY_SIDES(const int32_t* curve, const int32_t* surface, const fl
 
 int SplitSurfaceOutWords(const int32_t* surface) { return 2 * (surface[1] + 12 * 1200 + 600); }
 
-void SPLIT_SURFACE_BY_CURVE(const int32_t* surface, const int32_t* curve, const float* tol, int32_t* out, int* status) {
+namespace {
+
+// The body of both entries; store is null for the plain one.
+void ssSplit(const int32_t* surface, const int32_t* curve, const float* tol, int32_t* out,
+             const sgmix::FaceStore* store, int* status) {
   *status = 1;
   if (surface[0] == 1002 || surface[0] == 1030) return;
   const double area = std::max(SgmBlobSurfaceArea(surface), 1.0);
@@ -255,8 +271,14 @@ void SPLIT_SURFACE_BY_CURVE(const int32_t* surface, const int32_t* curve, const 
     const float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
     SGM_BUILD_TRIMMED_SURFACE(surface, &two, segCounts, memberCounts, matrix.data(), flat.data(), &u0, &u1, &v0, &v1,
                               &origin, &noTransform, nullptr, flags, out);
-    if (!ssBuildFace(surface, chain, ptol, out + out[1])) return;
-    *status = 0;
+    if (store) {
+      const int ws = store->write(out, 0);
+      if (ws != 0) {
+        *status = ws;
+        return;
+      }
+    }
+    *status = ssBuildFace(surface, chain, ptol, store ? out : out + out[1], store, 1);
     return;
   }
 
@@ -273,7 +295,20 @@ void SPLIT_SURFACE_BY_CURVE(const int32_t* surface, const int32_t* curve, const 
   SsLoop first = chain, second = chain;
   if (!ssWalk(true, s, e, start, end, ptol, 200, 10, first)) return;
   if (!ssWalk(false, s, e, start, end, ptol, 10, 10, second)) return;
-  if (!ssBuildFace(surface, first, ptol, out)) return;
-  if (!ssBuildFace(surface, second, ptol, out + out[1])) return;
-  *status = 0;
+  *status = ssBuildFace(surface, first, ptol, out, store, 0);
+  if (*status != 0) return;
+  *status = ssBuildFace(surface, second, ptol, store ? out : out + out[1], store, 1);
+}
+
+}  // namespace
+
+void SPLIT_SURFACE_BY_CURVE(const int32_t* surface, const int32_t* curve, const float* tol, int32_t* out, int* status) {
+  ssSplit(surface, curve, tol, out, nullptr, status);
+}
+
+void SPLIT_SURFACE_BY_CURVE_DB(int* ids, const int32_t* surface, const int32_t* curve, const float* tol, int* record,
+                               int* count, int32_t* out, int* status) {
+  *count = 0;
+  const sgmix::FaceStore store{ids, record, count, *tol};
+  ssSplit(surface, curve, tol, out, &store, status);
 }

@@ -30,3 +30,16 @@ int SplitSurfaceOutWords(const int32_t* surface);
 // the seam of a closed surface or closes round it in several runs, or a
 // face of no extent.
 void SPLIT_SURFACE_BY_CURVE(const int32_t* surface, const int32_t* curve, const float* tol, int32_t* out, int* status);
+
+// The same split, each face written to the database as it is built: a
+// four-sided face through the surface writer (one the writer keeps as an
+// equal surface or under a refused label counts as done without being
+// counted; one it cannot write is written as a trimmed surface), a trimmed
+// face through the trimmed-surface writer. ids: the labels of the first and
+// second face in ids[0] and ids[1] (in/out, as the writers take them) and a
+// third word; record: the writers' four batch answers; count: the faces
+// written. out is a work buffer (room for SplitSurfaceOutWords words) that
+// each face overwrites. status as the plain entry, or the trimmed-surface
+// writer's failing status.
+void SPLIT_SURFACE_BY_CURVE_DB(int* ids, const int32_t* surface, const int32_t* curve, const float* tol, int* record,
+                               int* count, int32_t* out, int* status);
