@@ -6,6 +6,7 @@
 
 #include "geom/build/mappedsurface.h"
 #include "geom/build/trimsurface.h"
+#include "geom/eval/numerics/trimseam.h"
 #include "geom/math/placement.h"
 #include "sgm/intersect/curveimage.h"
 #include "sgm/intersect/curveposition.h"
@@ -181,6 +182,20 @@ void fsSplit(int32_t* face, int32_t* curve, const float* tol, int32_t* out, cons
     }
     f.segs.insert(f.segs.end(), path.begin(), path.begin() + 12 * count);
     f.members.insert(f.members.end(), sizes.begin(), sizes.begin() + pieces);
+    // The runs in order end to start and, on a closed base, the loop
+    // reworked where it jumps across the seam.
+    int nm = static_cast<int>(f.members.size()), os = 1;
+    TRIM_RUNS_ORDER(&nm, f.members.data(), f.segs.data(), &os);
+    if (os != 0) return;
+    if (face[22] != 0 || face[23] != 0) {
+      const int cu = face[22] != 0 ? 1 : 0, cv = face[23] != 0 ? 1 : 0;
+      const TrimSeamLoop loop{f.segs, f.members};
+      std::vector<TrimSeamLoop> reworked;
+      TRIM_LOOP_SEAM_REWORK(&cu, &cv, &loop, &reworked, &os);
+      if (os != 0 || reworked.size() != 1) return;
+      f.segs = reworked[0].segs;
+      f.members = reworked[0].members;
+    }
     if (!fsBuild(face, baseCopy.data(), f, at)) return;
     if (store && store->write(at, pass) != 0) {
       // A four-sided face the surface writer refuses is written as a
