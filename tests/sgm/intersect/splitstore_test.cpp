@@ -106,12 +106,12 @@ std::vector<int32_t> circle(double cx, double cy, double r) {
 
 std::vector<int32_t> plane() { return ixtest::surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4); }
 
-// The plane kept on [0.4, 3.6]^2, its outer loop of four edges.
-std::vector<int32_t> squareFace() {
+// The base kept on [a, b]^2 of its unit parameters, its outer loop of
+// four edges; by default the plane kept on [0.4, 3.6]^2.
+std::vector<int32_t> squareFace(const std::vector<int32_t>& base = plane(), float a = 0.1f, float b = 0.9f) {
   std::vector<float> segs;
-  ixtest::trimLine(segs, 0.1f, 0.1f, 0.9f, 0.1f), ixtest::trimLine(segs, 0.9f, 0.1f, 0.9f, 0.9f);
-  ixtest::trimLine(segs, 0.9f, 0.9f, 0.1f, 0.9f), ixtest::trimLine(segs, 0.1f, 0.9f, 0.1f, 0.1f);
-  const std::vector<int32_t> base = plane();
+  ixtest::trimLine(segs, a, a, b, a), ixtest::trimLine(segs, b, a, b, b);
+  ixtest::trimLine(segs, b, b, a, b), ixtest::trimLine(segs, a, b, a, a);
   const int n = 1, m[1] = {4}, c[1] = {4}, e[4] = {1, 1, 1, 1};
   int size = 0;
   SGM_TRIMMED_SURFACE_SIZE(base.data(), &n, m, c, e, &size);
@@ -134,9 +134,10 @@ struct Case {
   const char* what;
   Entry entry;
   std::vector<int32_t> blob, curve;
-  int forms[2];   // expected forms of the two faces (0: either kind; kFourSided)
-  double second;  // area of the second face
-  double tol;     // on the second face's area
+  int forms[2];       // expected forms of the two faces (0: either kind; kFourSided)
+  double second;      // area of the second face
+  double tol;         // on the second face's area
+  double scale = 16;  // model area per unit of the base's parameter area
 };
 
 // Runs the storing entry with the labels first and first + 1 for the two
@@ -168,10 +169,10 @@ int runEntry(const Case& c, int first, int* count, int labels[3]) {
   return status;
 }
 
-// Area of a plane face over [0, 4]^2 in model units: 16 per unit of
-// parameter area.
-double wholeArea(const std::vector<int32_t>& blob) {
-  if (blob[0] != 1002) return 16.0;
+// Area of a face whose base has scale model units per unit of parameter
+// area, by its loops.
+double wholeArea(const std::vector<int32_t>& blob, double scale) {
+  if (blob[0] != 1002) return scale;
   const int h = blob[5];
   int nl = blob[h - 1];
   std::vector<int> segCounts(nl), mem(nl), matrix(200 * nl);
@@ -183,7 +184,28 @@ double wholeArea(const std::vector<int32_t>& blob) {
   double a = 0;
   int first = 0;
   for (int k = 0; k < nl; ++k) a += UvLoopSignedArea(segCounts[k], segs.data() + 12 * first), first += segCounts[k];
-  return 16 * a;
+  return scale * a;
+}
+
+// The cylinder of radius 1 about z over heights [0, 2], closed in u, kept
+// whole: 4 pi per unit of parameter area.
+std::vector<int32_t> cylinderFace() {
+  std::vector<int32_t> base = ixtest::surface(SGM_SURFACE_FORM_CYLINDER, 0, 2 * M_PI, 0, 2, {1.0});
+  base[22] = 1;
+  return squareFace(base, 0.0f, 1.0f);
+}
+
+// The region of the unit cylinder onto which the disc of radius r in the
+// tangent plane x = -1 about (-1, 0, 1) projects: tan^2 theta + (z - 1)^2
+// <= r^2, its area the integral over z of 2 atan of the half chord.
+double projectedDisc(double r) {
+  double a = 0;
+  const int steps = 200000;
+  for (int i = 0; i < steps; ++i) {
+    const double w = -r + 2 * r * (i + 0.5) / steps;
+    a += 2 * std::atan(std::sqrt(r * r - w * w)) * 2 * r / steps;
+  }
+  return a;
 }
 
 }  // namespace
@@ -214,6 +236,20 @@ TEST_F(SplitStore, FacesAreWrittenAndReadBackWithTheirAreas) {
        3.2 * 1.2,
        2e-3},
       {"face, circle inside", Entry::Face, squareFace(), circle(2, 2, 0.9), {1002, 0}, M_PI * 0.81, circleTol},
+      // A circle in the plane x = -1 about (-1, 0, 1), away from the seam,
+      // on a face whose base is closed: the face with the hole and the
+      // face inside.
+      {"face on a closed base, circle inside",
+       Entry::Face,
+       cylinderFace(),
+       geomtest::curveBlob(SGM_CURVE_FORM_ARC,
+                           {geomtest::word(0.0), geomtest::word(0.0), geomtest::word(0.0), geomtest::word(0.3),
+                            geomtest::word(0.0), geomtest::word(2 * M_PI)},
+                           0.0, 1.0, 0, std::vector<double>{0, 0, 1, -1, 1, 0, 0, 0, 0, 1, 0, 1}.data()),
+       {1002, 0},
+       projectedDisc(0.3),
+       2 * M_PI * 0.3 * 0.01,
+       4 * M_PI},
   };
   int first = 701;
   for (const Case& c : cases) {
@@ -234,13 +270,13 @@ TEST_F(SplitStore, FacesAreWrittenAndReadBackWithTheirAreas) {
         EXPECT_EQ(form, c.forms[k]) << c.what << " face " << k;
       }
     }
-    const double whole = wholeArea(c.blob);
+    const double whole = wholeArea(c.blob, c.scale);
     // The measured areas of the stored surfaces against the whole.
     EXPECT_NEAR(a.measured + b.measured, whole, 2e-3 * whole) << c.what;
     EXPECT_NEAR(b.measured, c.second, c.tol) << c.what;
     // Trimmed pieces on one base: their loops split the region exactly.
     if (a.form == 1002 && b.form == 1002) {
-      EXPECT_NEAR(16 * (a.loopArea + b.loopArea), whole, 1e-6 * whole) << c.what;
+      EXPECT_NEAR(c.scale * (a.loopArea + b.loopArea), whole, 1e-6 * whole) << c.what;
     }
     first += 2;
   }
