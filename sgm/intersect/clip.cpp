@@ -140,6 +140,24 @@ void faceParams(const int32_t* face, MemWordIndex general, const float* point, d
   project(p, face, general, u, v, r);
 }
 
+// The model point of the face at unit parameters (u, v).
+bool surfaceD1Point(const int32_t* face, double u, double v, double* x) {
+  double r[12];
+  if (!surfaceD1(face, u, v, r)) return false;
+  for (int c = 0; c < 3; ++c) x[c] = r[c];
+  return true;
+}
+
+// Whether the boundary points nearest to two parameter pairs lie on one
+// loop.
+bool sameLoop(const int32_t* face, double u0, double v0, double u1, double v1) {
+  double bu, bv, t;
+  int a = 0, b = 0, seg = 0;
+  CLOSEST_POINT_TO_BOUNDARY_DBL(face, &u0, &v0, &bu, &bv, &t, &a, &seg);
+  CLOSEST_POINT_TO_BOUNDARY_DBL(face, &u1, &v1, &bu, &bv, &t, &b, &seg);
+  return a > 0 && a == b;
+}
+
 bool nearCollapsed(double x, int c0, int c1, double margin) { return (c0 && x <= margin) || (c1 && x >= 1.0 - margin); }
 
 void pieceOpen(std::vector<int>& pieces, int at) { pieces.insert(pieces.end(), {at, at}); }
@@ -228,11 +246,15 @@ void TRIM_CROSSINGS_ON_UV_SEGMENT(const float* u0, const float* v0, const float*
 namespace {
 
 // The walk of a branch over a trimmed face whose collapsed edges are deg
-// (direction), c0 and c1 (collapsed at 0 and at 1).
+// (direction), c0 and c1 (collapsed at 0 and at 1). With snap set, a step
+// whose ends lie nearest one loop and that leaves, enters or touches the
+// face moves the nearer of its ends onto the boundary when the boundary
+// lies close enough, and the piece ends or starts there.
 void clipBranchToFace(const int32_t* face, int* count, const int* total, float* points, float* tangents,
-                      const int* projection, int* pieceCount, int* pieces, int deg, int c0, int c1) {
+                      const int* projection, int* pieceCount, int* pieces, int deg, int c0, int c1, bool snap) {
   *pieceCount = 0;
   if (*count <= 0) return;
+  const double tol = geometryTolerance();
   MemWordIndex general = 0;
   int genStatus = 1;
   if (*projection) SgmGenSrfPrp(face, &general, &genStatus);
@@ -277,6 +299,39 @@ void clipBranchToFace(const int32_t* face, int* count, const int* total, float* 
       inside = true;
     }
   }
+  // The model point of branch point i at face parameters (u, v).
+  auto modelPoint = [&](int i, double u, double v, double* x) {
+    if (*projection) {
+      for (int c = 0; c < 3; ++c) x[c] = points[3 * i + c];
+      return true;
+    }
+    double r[12];
+    if (!surfaceD1(face, u, v, r)) return false;
+    for (int c = 0; c < 3; ++c) x[c] = r[c];
+    return true;
+  };
+  // Moves the nearer of points j - 1 and j onto the boundary point nearest
+  // to point j when it lies within 2 x tolerance of point j (a side change)
+  // or its distance differs from the step by at most the tolerance (point j
+  // on the boundary). The index moved, or -1.
+  auto snapToBoundary = [&](int j, double pu0, double pv0, double* u, double* v, bool onBoundary) {
+    double bu, bv, t;
+    int loop = 0, seg = 0;
+    CLOSEST_POINT_TO_BOUNDARY_DBL(face, u, v, &bu, &bv, &t, &loop, &seg);
+    double b[3], pj[3], pp[3];
+    if (loop <= 0 || !surfaceD1Point(face, bu, bv, b) || !modelPoint(j, *u, *v, pj) || !modelPoint(j - 1, pu0, pv0, pp))
+      return -1;
+    const double d = dist(b, pj), step = dist(pj, pp);
+    if (onBoundary ? std::fabs(d - step) > tol : d > 2 * tol) return -1;
+    const int k = dist(b, pp) < d ? j - 1 : j;
+    if (*projection) {
+      for (int c = 0; c < 3; ++c) points[3 * k + c] = static_cast<float>(b[c]);
+    } else {
+      points[3 * k] = static_cast<float>(bu), points[3 * k + 1] = static_cast<float>(bv);
+    }
+    if (k == j) *u = bu, *v = bv;
+    return k;
+  };
   for (int j = 1; j < *count; ++j) {
     double u = pu, v = pv;
     const bool guess = !(deg != 0 && nearCollapsed(dirParam(pu, pv), c0, c1, 0.0));
@@ -287,6 +342,33 @@ void clipBranchToFace(const int32_t* face, int* count, const int* total, float* 
     const float fu0 = static_cast<float>(pu), fv0 = static_cast<float>(pv), fu1 = static_cast<float>(u),
                 fv1 = static_cast<float>(v);
     TRIM_CROSSINGS_ON_UV_SEGMENT(&fu0, &fv0, &fu1, &fv1, face, &nf, fractions);
+    if (snap && sameLoop(face, pu, pv, u, v)) {
+      const bool leaving = inside && outside(code), entering = !inside && code == 0, on = code == kOn;
+      int k = -1;
+      if (leaving || entering || on) k = snapToBoundary(j, pu, pv, &u, &v, on);
+      if (leaving && k >= 0) {
+        pieceClose(open, k + 1);
+        inside = false;
+        pu = u, pv = v;
+        continue;
+      }
+      if (entering && k >= 0) {
+        pieceOpen(open, k + 1);
+        inside = true;
+        pieceClose(open, j + 1);
+        pu = u, pv = v;
+        continue;
+      }
+      if (on && (inside || nf < 2)) {
+        if (!inside) {
+          pieceOpen(open, k >= 0 ? k + 1 : j + 1);
+          inside = true;
+        }
+        pieceClose(open, j + 1);
+        pu = u, pv = v;
+        continue;
+      }
+    }
     if (nf == 0) {
       if (!((deg == 1 || deg == 2) && nearCollapsed(dirParam(u, v), c0, c1, 0.05))) {
         if (inside && outside(code)) {
@@ -382,14 +464,14 @@ void CLIP_BRANCH_TO_TRIMMED_FACE(const int32_t* other, const int32_t* face, int*
   const int deg = *which == 1 ? st.degenerate1 : st.degenerate2;
   const int c0 = *which == 1 ? st.collapsedAt0First : st.collapsedAt0Second;
   const int c1 = *which == 1 ? st.collapsedAt1First : st.collapsedAt1Second;
-  clipBranchToFace(face, count, total, points, tangents, projection, pieceCount, pieces, deg, c0, c1);
+  clipBranchToFace(face, count, total, points, tangents, projection, pieceCount, pieces, deg, c0, c1, false);
 }
 
 void CLIP_SINGLE_SURFACE_BRANCH(const int32_t* face, int* count, const int* total, float* points, float* tangents,
                                 const int* projection, int* pieceCount, int* pieces) {
   const TraceState& st = SgmTraceState();
   clipBranchToFace(face, count, total, points, tangents, projection, pieceCount, pieces, st.degenerate, st.collapsedAt0,
-                   st.collapsedAt1);
+                   st.collapsedAt1, true);
 }
 
 void BRANCH_ALONG_FACE_BOUNDARY(const int32_t* face, const int* count, float* points, const int* loop,

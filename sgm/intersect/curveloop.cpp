@@ -8,6 +8,7 @@
 
 #include "geom/build/trimsurface.h"
 #include "geom/eval/numerics/trimloops.h"
+#include "geom/eval/numerics/trimseam.h"
 #include "geom/eval/sgmcubicseg.h"
 #include "geom/math/uvboxchain.h"
 #include "geom/math/uvchain.h"
@@ -169,7 +170,10 @@ void TS_CURVE_INSIDE_CHECK(const int* nloopsPlusOne, const int32_t* blob, const 
   }
 }
 
-int TsAddCurveLoopWords(const int32_t* blob, int nseg, int nruns) { return blob[1] + 12 * nseg + 2 * nruns + 64; }
+int TsAddCurveLoopWords(const int32_t* blob, int nseg, int nruns) {
+  // Loops reworked across a seam gain up to two records and a loop per run.
+  return blob[1] + 12 * nseg + 2 * nruns + 64 + 40 * (nruns + 1);
+}
 
 void TS_ADD_CURVE_LOOP(const int32_t* blob, const int32_t* curve, const int* kind, const int* flags, int32_t* out,
                        int* nruns, int* nseg, int* runLengths, float* segs, int* status) {
@@ -245,30 +249,16 @@ void TS_ADD_CURVE_LOOP(const int32_t* blob, const int32_t* curve, const int* kin
     *status = TS_LOOP_OUTSIDE;
     return;
   }
-  // The projected loop normalised on its own.
-  {
+  const bool closedBase = closedU || closedV;
+  // Open base: the projected loop normalised on its own.
+  if (!closedBase && *nseg > 0) {
     const int one = 1;
     std::vector<float> ends(4 * std::max(*nruns, 1)), w(UvBoxChainWorkWords(*nseg, *nruns) + 16);
     int st = 0;
-    if ((closedU || closedV) && *nseg > 0) {
-      // A loop that reaches a seam would need the loops reworked across it.
-      for (int s = 0; s < *nseg && st == 0; ++s)
-        for (int c = 0; c < 2; ++c) {
-          if ((c == 0 ? closedU : closedV) == 0) continue;
-          const float a = segs[12 * s + 4 * c], b = segs[12 * s + 4 * c + 1];
-          if (a <= 0.0001f || a >= 0.9999f || b <= 0.0001f || b >= 0.9999f) st = 1;
-        }
-      if (st != 0) {
-        *status = TS_LOOP_SEAM_FAILED;
-        return;
-      }
-    }
-    if (*nseg > 0) {
-      BOX_OF_SEGMENTS(&one, &one, nseg, nruns, runLengths, &closedU, &closedV, segs, ends.data(), w.data(), &st);
-      if (st != 0) {
-        *status = TS_LOOP_NORMALISE_FAILED;
-        return;
-      }
+    BOX_OF_SEGMENTS(&one, &one, nseg, nruns, runLengths, &closedU, &closedV, segs, ends.data(), w.data(), &st);
+    if (st != 0) {
+      *status = TS_LOOP_NORMALISE_FAILED;
+      return;
     }
   }
   // The projected loop becomes loop L + 1.
@@ -282,6 +272,44 @@ void TS_ADD_CURVE_LOOP(const int32_t* blob, const int32_t* curve, const int* kin
   }
   const int total = std::accumulate(loopSeg.begin(), loopSeg.begin() + L, 0);
   std::copy(segs, segs + 12 * *nseg, tableSegs.begin() + 12 * total);
+  if (closedBase) {
+    // Loops that jump across the seam are reworked into loops inside the
+    // square; then the new loop, or every loop when their number changed,
+    // is normalised.
+    const int roomLoops = 4 * (nl + 1), roomMembers = TS_MEMBER_CAP;
+    const int records = total + *nseg, roomSegs = 2 * records + 4 * roomLoops;
+    loopSeg.resize(roomLoops, 0);
+    loopMem.resize(roomLoops, 0);
+    matrix.resize(roomLoops * roomMembers, 0);
+    tableSegs.resize(12 * roomSegs, 0.0f);
+    float box[4] = {umin, umax, vmin, vmax};
+    int repaired = nl, st = 1;
+    TRIM_LOOPS_SEAM_REPAIR(&nl, &repaired, &roomLoops, &roomMembers, &roomSegs, loopMem.data(), matrix.data(),
+                           loopSeg.data(), &closedU, &closedV, box, tableSegs.data(), &st);
+    if (st != 0) {
+      *status = TS_LOOP_SEAM_FAILED;
+      return;
+    }
+    const bool changed = repaired != nl;
+    nl = repaired;
+    int at = 0;
+    for (int k = 0; k < nl; ++k) {
+      const int n = loopSeg[k];
+      if ((changed || k == nl - 1) && n > 0) {
+        int p = loopMem[k];
+        const int row = k + 1;
+        std::vector<float> ends(4 * std::max(p, 1)), w(UvBoxChainWorkWords(n, p) + 16);
+        BOX_OF_SEGMENTS(&nl, &row, &n, &p, matrix.data(), &closedU, &closedV, tableSegs.data() + 12 * at, ends.data(),
+                        w.data(), &st);
+        if (st != 0) {
+          *status = TS_LOOP_NORMALISE_FAILED;
+          return;
+        }
+      }
+      at += n;
+    }
+    if (changed) umin = box[0], umax = box[1], vmin = box[2], vmax = box[3];
+  }
   std::vector<int> orient(nl, 0);
   SGM_BUILD_TRIMMED_SURFACE(base.data(), &nl, loopSeg.data(), loopMem.data(), matrix.data(), tableSegs.data(), &umin,
                             &umax, &vmin, &vmax, &word2, &hasTransform, placement, orient.data(), out);

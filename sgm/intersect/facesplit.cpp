@@ -6,9 +6,11 @@
 
 #include "geom/build/mappedsurface.h"
 #include "geom/build/trimsurface.h"
+#include "geom/eval/numerics/trimseam.h"
 #include "geom/math/placement.h"
 #include "sgm/intersect/curveimage.h"
 #include "sgm/intersect/curveposition.h"
+#include "sgm/intersect/ixcommon.h"
 #include "sgm/intersect/looppath.h"
 #include "sgm/intersect/looptables.h"
 #include "sgm/intersect/trimsplit.h"
@@ -53,8 +55,9 @@ bool fsLocate(const int32_t* face, const float* box, float u, float v, int* memb
 }
 
 // Builds one face on base from its outer loop and the face's holes that lie
-// inside it; the placement of the old face is carried over.
-bool fsBuild(const int32_t* oldFace, const int32_t* base, FsFace f, int32_t* out) {
+// inside it (a four-sided surface when allowed and the builder takes it);
+// the placement of the old face is carried over.
+bool fsBuild(const int32_t* oldFace, const int32_t* base, FsFace f, int32_t* out, bool allowFour = true) {
   if (f.members.size() == 3) {
     const float* last = &f.segs[f.segs.size() - 12];
     const float deg[12] = {last[1], last[1], 0, 0, last[5], last[5], 0, 0, last[1], last[1], last[5], last[5]};
@@ -64,7 +67,7 @@ bool fsBuild(const int32_t* oldFace, const int32_t* base, FsFace f, int32_t* out
   const int origin = FS_ORIGIN, noTransform = 0;
   const int L = SGM_DBQ_TS_NLPS(oldFace);
   bool built = false;
-  if (f.members.size() == 4 && L == 1) {
+  if (allowFour && f.members.size() == 4 && L == 1) {
     const int four = 4;
     int st = 1;
     SGM_BUILD_SURFACE_BLOB(&four, base, f.members.data(), f.segs.data(), &origin, &noTransform, nullptr, out, &st);
@@ -110,7 +113,11 @@ bool fsBuild(const int32_t* oldFace, const int32_t* base, FsFace f, int32_t* out
 
 int SplitFaceOutWords(const int32_t* face) { return 4 * face[1] + 2 * 12 * TS_CURVE_IMAGE_MAX_SEGMENTS + 2000; }
 
-void SPLIT_FACE_BY_CURVE(int32_t* face, int32_t* curve, const float* tol, int32_t* out, int* status) {
+namespace {
+
+// The body of both entries; store is null for the plain one.
+void fsSplit(int32_t* face, int32_t* curve, const float* tol, int32_t* out, const sgmix::FaceStore* store,
+             int* status) {
   *status = 1;
   if (face[0] != 1002) return;
   const FsWord4 word4(face);
@@ -125,9 +132,12 @@ void SPLIT_FACE_BY_CURVE(int32_t* face, int32_t* curve, const float* tol, int32_
   if (interior) {
     const bool closedBase = face[22] != 0 || face[23] != 0;
     if (!closedBase) {
-      SPLIT_TRIMMED_SURFACE_BY_CURVE(face, curve, out, status);
+      if (store)
+        SPLIT_TRIMMED_SURFACE_BY_CURVE_DB(store->ids, face, curve, store->record, store->count, out, status);
+      else
+        SPLIT_TRIMMED_SURFACE_BY_CURVE(face, curve, out, status);
     } else {
-      TsCurveLoopAndInside(face, curve, out, status);
+      TsCurveLoopAndInside(face, curve, out, status, store);
     }
     return;
   }
@@ -172,10 +182,42 @@ void SPLIT_FACE_BY_CURVE(int32_t* face, int32_t* curve, const float* tol, int32_
     }
     f.segs.insert(f.segs.end(), path.begin(), path.begin() + 12 * count);
     f.members.insert(f.members.end(), sizes.begin(), sizes.begin() + pieces);
+    // The runs in order end to start and, on a closed base, the loop
+    // reworked where it jumps across the seam.
+    int nm = static_cast<int>(f.members.size()), os = 1;
+    TRIM_RUNS_ORDER(&nm, f.members.data(), f.segs.data(), &os);
+    if (os != 0) return;
+    if (face[22] != 0 || face[23] != 0) {
+      const int cu = face[22] != 0 ? 1 : 0, cv = face[23] != 0 ? 1 : 0;
+      const TrimSeamLoop loop{f.segs, f.members};
+      std::vector<TrimSeamLoop> reworked;
+      TRIM_LOOP_SEAM_REWORK(&cu, &cv, &loop, &reworked, &os);
+      if (os != 0 || reworked.size() != 1) return;
+      f.segs = reworked[0].segs;
+      f.members = reworked[0].members;
+    }
     if (!fsBuild(face, baseCopy.data(), f, at)) return;
+    if (store && store->write(at, pass) != 0) {
+      // A four-sided face the surface writer refuses is written as a
+      // trimmed one.
+      if (at[0] == 1002 || !fsBuild(face, baseCopy.data(), f, at, false) || store->write(at, pass) != 0) return;
+    }
     at += at[1];
   }
   *status = 0;
+}
+
+}  // namespace
+
+void SPLIT_FACE_BY_CURVE(int32_t* face, int32_t* curve, const float* tol, int32_t* out, int* status) {
+  fsSplit(face, curve, tol, out, nullptr, status);
+}
+
+void SPLIT_FACE_BY_CURVE_DB(int* ids, int32_t* face, int32_t* curve, const float* tol, int* record, int* count,
+                            int32_t* out, int* status) {
+  *count = 0;
+  const sgmix::FaceStore store{ids, record, count, *tol};
+  fsSplit(face, curve, tol, out, &store, status);
 }
 
 void SplitFaceByCurveShim(int32_t* face, int32_t* curve, float tol, int32_t* out, int* status) {

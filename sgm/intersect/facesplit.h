@@ -18,5 +18,15 @@ int SplitFaceOutWords(const int32_t* face);
 // off the boundary or a failed build; a delegated split's status.
 void SPLIT_FACE_BY_CURVE(int32_t* face, int32_t* curve, const float* tol, int32_t* out, int* status);
 
+// The same split with every new face written to the database (the first
+// under ids[0], the second under ids[1]: labels in/out, as the writers take
+// them) with tolerance tol: a four-sided face through the surface writer,
+// rebuilt and written as a trimmed surface when that writer refuses it; a
+// trimmed face through the trimmed-surface writer. record: the writers'
+// four batch answers; count: the faces written. The faces stay in out.
+// status as the plain entry; 1 when a face cannot be written.
+void SPLIT_FACE_BY_CURVE_DB(int* ids, int32_t* face, int32_t* curve, const float* tol, int* record, int* count,
+                            int32_t* out, int* status);
+
 // By-value entry: the tolerance as a value.
 void SplitFaceByCurveShim(int32_t* face, int32_t* curve, float tol, int32_t* out, int* status);

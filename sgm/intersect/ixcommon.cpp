@@ -4,6 +4,7 @@
 #include "geom/eval/sgmgeotol.h"
 #include "geom/eval/sgmsurface.h"
 #include "sgm/sgmsurface.h"
+#include "sgm/sgmwrite.h"
 
 #include <vector>
 
@@ -124,6 +125,16 @@ double geometryTolerance() {
   float tol = SGM_GEO_TOL_FALLBACK;
   if (SgmGetGeoTol(0, &tol) != 0 || !(tol > 0.0f)) tol = SGM_GEO_TOL_FALLBACK;
   return tol;
+}
+
+int storeFace(int32_t* face, float tol, int* label, int* record) {
+  int status = 0;
+  if (*label < 0) *label = 0;
+  if (face[0] == 1002)
+    SgmDbWriteTrimmedSurface(face, tol, label, &record[0], &record[1], &record[2], &record[3], &status);
+  else
+    SgmDbWriteSurface(face, tol, label, &record[0], &record[1], &record[2], &record[3], &status);
+  return status;
 }
 
 }  // namespace sgmix

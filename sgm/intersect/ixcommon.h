@@ -52,4 +52,28 @@ void paramAlong(const double* su, const double* sv, const double* w, double* du,
 // The geometry tolerance, 0.005 when it cannot be read.
 double geometryTolerance();
 
+// Stores a new face in the database: a trimmed surface (form 1002) through
+// the trimmed-surface writer, any other surface through the surface writer.
+// label in/out as the writers take it (a negative one taken as 0); record
+// the four answer flags of a batch (overwrite all, refuse overwrite all,
+// duplicate all, refuse duplicate all). The writer's status.
+int storeFace(int32_t* face, float tol, int* label, int* record);
+
+// Where the storing entries of the splits write their faces: the labels of
+// the new faces (in/out), the writers' four batch answers, the count of
+// faces written and the geometry tolerance.
+struct FaceStore {
+  int* ids;
+  int* record;
+  int* count;
+  float tol;
+  // Writes face under ids[which] and counts it when the writer succeeds;
+  // the writer's status.
+  int write(int32_t* face, int which) const {
+    const int status = storeFace(face, tol, &ids[which], record);
+    if (status == 0) ++*count;
+    return status;
+  }
+};
+
 }  // namespace sgmix

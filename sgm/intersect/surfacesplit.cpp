@@ -10,7 +10,10 @@
 #include "geom/build/trimsurface.h"
 #include "geom/eval/sgmcurve.h"
 #include "geom/math/uvchain.h"
+#include "sgm/intersect/curveloop.h"
+#include "sgm/intersect/ixcommon.h"
 #include "sgm/intersect/looptables.h"
+#include "sgm/sgmstatus.h"
 #include "sgm/sgmsurface.h"
 #include "utilities/memory/mempool.h"
 
@@ -19,6 +22,8 @@ namespace {
 using SsSeg = std::array<float, 12>;
 constexpr int SS_ORIGIN = 52054;
 constexpr int SS_MAX_RUNS = 200;
+// How near a parameter must be to 0 or 1 to lie on the seam.
+constexpr float SS_SEAM_EPS = 0.001f;
 
 // A face loop: members of runs of segments.
 struct SsLoop {
@@ -86,8 +91,13 @@ bool ssWalk(bool cw, int s, int e, const std::array<double, 2>& start, const std
 
 // Builds the face of one loop into out: a four-sided surface when the loop
 // has four members and the builder takes it, else a trimmed surface of one
-// loop. false for a loop of no extent.
-bool ssBuildFace(const int32_t* surface, SsLoop loop, double ptol, int32_t* out) {
+// loop. With a store the face is written under ids[which]: a four-sided
+// surface the writer keeps as an equal one (or under a refused label) is
+// taken as done; one it cannot write is built and written again as a
+// trimmed surface. 0, 1 for a loop of no extent, or the trimmed-surface
+// writer's failing status.
+int ssBuildFace(const int32_t* surface, SsLoop loop, double ptol, int32_t* out, const sgmix::FaceStore* store,
+                int which) {
   if (loop.members.size() == 3) {
     const SsSeg& last = loop.segs.back();
     loop.segs.push_back({last[1], last[1], 0, 0, last[5], last[5], 0, 0, last[1], last[1], last[5], last[5]});
@@ -100,7 +110,11 @@ bool ssBuildFace(const int32_t* surface, SsLoop loop, double ptol, int32_t* out)
     const int four = 4;
     int st = 1;
     SGM_BUILD_SURFACE_BLOB(&four, surface, loop.members.data(), flat.data(), &origin, &noTransform, nullptr, out, &st);
-    if (st == 0) return true;
+    if (st == 0) {
+      if (!store) return 0;
+      const int ws = store->write(out, which);
+      if (ws == 0 || ws == SGM_STS_IDENTICAL || ws == SGM_STS_LABEL_KEPT) return 0;
+    }
   }
   float box[4] = {2, -1, 2, -1};
   for (const SsSeg& s : loop.segs) {
@@ -109,15 +123,154 @@ bool ssBuildFace(const int32_t* surface, SsLoop loop, double ptol, int32_t* out)
     box[2] = std::min({box[2], s[10], s[4], s[5]});
     box[3] = std::max({box[3], s[11], s[4], s[5]});
   }
-  if (!(box[1] - box[0] > ptol && box[3] - box[2] > ptol)) return false;
+  if (!(box[1] - box[0] > ptol && box[3] - box[2] > ptol)) return 1;
   const int one = 1, nseg = static_cast<int>(loop.segs.size()), nm = static_cast<int>(loop.members.size());
   int flags[1] = {0};
   SGM_BUILD_TRIMMED_SURFACE(surface, &one, &nseg, &nm, loop.members.data(), flat.data(), &box[0], &box[1], &box[2],
                             &box[3], &origin, &noTransform, nullptr, flags, out);
-  return true;
+  if (!store) return 0;
+  return store->write(out, which);
+}
+
+// The chain of count segments in runs as a loop of members.
+SsLoop ssChain(int count, const float* segs, const int* runs, int nruns) {
+  SsLoop chain;
+  for (int i = 0; i < count; ++i) {
+    SsSeg r;
+    std::copy(segs + 12 * i, segs + 12 * i + 12, r.begin());
+    chain.segs.push_back(r);
+  }
+  chain.members.assign(runs, runs + nruns);
+  return chain;
+}
+
+// The two faces of a chain from side e back to side s: the first walks
+// clockwise from the chain's end, the second counter-clockwise; the second
+// face follows the first in out (the storing entry builds both at its
+// start). 0, 1 when a walk takes too many members or a face has no extent,
+// or a writer's failing status.
+int ssCutFaces(const int32_t* surface, const SsLoop& chain, int s, int e, double ptol, int32_t* out,
+               const sgmix::FaceStore* store) {
+  const SsSeg& a = chain.segs.front();
+  const SsSeg& b = chain.segs.back();
+  const std::array<double, 2> start{a[0], a[4]}, end{b[1], b[5]};
+  SsLoop first = chain, second = chain;
+  if (!ssWalk(true, s, e, start, end, ptol, 200, 10, first)) return 1;
+  if (!ssWalk(false, s, e, start, end, ptol, 10, 10, second)) return 1;
+  const int st = ssBuildFace(surface, first, ptol, out, store, 0);
+  if (st != 0) return st;
+  return ssBuildFace(surface, second, ptol, store ? out : out + out[1], store, 1);
+}
+
+// The sides a chain that goes round a surface closed in u (v) runs
+// between: from u = 0 to u = 1 (v = 0 to v = 1) when it starts at 0.
+void ssRoundSides(int closedU, float firstU, float firstV, int* s, int* e) {
+  if (closedU) {
+    *s = firstU <= 0.00001f ? 1 : 3;
+    *e = *s == 1 ? 3 : 1;
+  } else {
+    *s = firstV <= 0.00001f ? 4 : 2;
+    *e = *s == 4 ? 2 : 4;
+  }
+}
+
+double ssParamTolerance(const int32_t* surface, float tol) {
+  const double area = std::max(SgmBlobSurfaceArea(surface), 1.0);
+  return std::max(0.1 * tol / area, 0.000001);
 }
 
 }  // namespace
+
+void CLOSED_CHAIN_REORDER(const int* nseg, const int* nruns, const int* closedU, const int* closedV, float* segments,
+                          int* runLengths, int* status) {
+  *status = 1;
+  const int n = *nseg, r = *nruns;
+  const int c = *closedU ? 0 : (*closedV ? 1 : -1);
+  if (n < 1 || r < 1 || c < 0) return;
+  std::vector<int> firsts(r);
+  int total = 0;
+  for (int k = 0; k < r; ++k) {
+    if (runLengths[k] < 1) return;
+    firsts[k] = total;
+    total += runLengths[k];
+  }
+  if (total != n) return;
+  const float* segs = segments;
+  auto startOf = [&](int k) { return segs + 12 * firsts[k]; };
+  auto endOf = [&](int k) { return segs + 12 * (firsts[k] + runLengths[k] - 1); };
+  auto onSeam = [](float x) { return x <= SS_SEAM_EPS || x >= 1 - SS_SEAM_EPS; };
+  // The chain starts after its jump across the seam, else at the first run
+  // that starts on the seam.
+  int head = -1;
+  for (int k = 0; k < r && head < 0; ++k) {
+    const float* prev = endOf((k + r - 1) % r);
+    if (std::fabs(startOf(k)[4 * c] - prev[4 * c + 1]) > 0.5f) head = k;
+  }
+  for (int k = 0; k < r && head < 0; ++k)
+    if (onSeam(startOf(k)[4 * c])) head = k;
+  if (head < 0) return;
+  std::vector<float> ordered;
+  std::vector<int> lengths;
+  for (int j = 0; j < r; ++j) {
+    const int k = (head + j) % r;
+    ordered.insert(ordered.end(), startOf(k), startOf(k) + 12 * runLengths[k]);
+    lengths.push_back(runLengths[k]);
+  }
+  // Running from the seam at 1 down to 0: the chain is turned round.
+  if (ordered[4 * c] > 0.5f) {
+    std::vector<float> back(ordered.size());
+    for (int i = 0; i < n; ++i) {
+      const float* src = &ordered[12 * (n - 1 - i)];
+      float* d = &back[12 * i];
+      for (int k = 0; k < 2; ++k) {
+        d[4 * k] = src[4 * k + 1];
+        d[4 * k + 1] = src[4 * k];
+        d[4 * k + 2] = -src[4 * k + 3];
+        d[4 * k + 3] = -src[4 * k + 2];
+      }
+      std::copy(src + 8, src + 12, d + 8);
+    }
+    ordered.swap(back);
+    std::reverse(lengths.begin(), lengths.end());
+  }
+  // From the seam at 0 round to the seam at 1, its runs meeting end to start.
+  if (!(ordered[4 * c] <= SS_SEAM_EPS && ordered[12 * (n - 1) + 4 * c + 1] >= 1 - SS_SEAM_EPS)) return;
+  for (int i = 1; i < n; ++i) {
+    const float* a = &ordered[12 * (i - 1)];
+    const float* b = &ordered[12 * i];
+    if (std::hypot(b[0] - a[1], b[4] - a[5]) > SS_SEAM_EPS) return;
+  }
+  std::copy(ordered.begin(), ordered.end(), segments);
+  std::copy(lengths.begin(), lengths.end(), runLengths);
+  *status = 0;
+}
+
+void SPLIT_SURFACE_BY_SEAM_CURVE(int* ids, int* record, const int32_t* surface, const float* tol, const int* startSide,
+                                 const int* endSide, const int* nseg, const int* nruns, int* runLengths,
+                                 const int* closedU, const int* closedV, float* segments, int* count, int32_t* out,
+                                 int* status) {
+  *status = 1;
+  if (count) *count = 0;
+  if (*startSide != 0 || *endSide != 0) return;
+  int st = 1;
+  CLOSED_CHAIN_REORDER(nseg, nruns, closedU, closedV, segments, runLengths, &st);
+  if (st != 0) return;
+  int s = 0, e = 0;
+  ssRoundSides(*closedU, segments[0], segments[4], &s, &e);
+  int at = 0;
+  for (int k = 0; k < *nruns; ++k) {
+    float box[4];
+    SEGMENT_TABLE_SCAN(&runLengths[k], segments + 12 * at, box);
+    at += runLengths[k];
+  }
+  const SsLoop chain = ssChain(*nseg, segments, runLengths, *nruns);
+  if (ids && record && count) {
+    const sgmix::FaceStore store{ids, record, count, *tol};
+    *status = ssCutFaces(surface, chain, s, e, ssParamTolerance(surface, *tol), out, &store);
+  } else {
+    *status = ssCutFaces(surface, chain, s, e, ssParamTolerance(surface, *tol), out, nullptr);
+  }
+}
 
 void CURVE_BOUNDARY_SIDES(const int32_t* curve, const int32_t* surface, const float* ptol, int* startSide, int* endSide,
                           int* flag, int* status) {
@@ -147,11 +300,14 @@ void CURVE_BOUNDARY_SIDES(const int32_t* curve, const int32_t* surface, const fl
 
 int SplitSurfaceOutWords(const int32_t* surface) { return 2 * (surface[1] + 12 * 1200 + 600); }
 
-void SPLIT_SURFACE_BY_CURVE(const int32_t* surface, const int32_t* curve, const float* tol, int32_t* out, int* status) {
+namespace {
+
+// The body of both entries; store is null for the plain one.
+void ssSplit(const int32_t* surface, const int32_t* curve, const float* tol, int32_t* out,
+             const sgmix::FaceStore* store, int* status) {
   *status = 1;
   if (surface[0] == 1002 || surface[0] == 1030) return;
-  const double area = std::max(SgmBlobSurfaceArea(surface), 1.0);
-  const double ptol = std::max(0.1 * *tol / area, 0.000001);
+  const double ptol = ssParamTolerance(surface, *tol);
   std::vector<int32_t> surf(surface, surface + surface[1]);
   const int closedU = surf[22] != 0 ? 1 : 0, closedV = surf[23] != 0 ? 1 : 0;
   const bool closedSurface = closedU + closedV > 0;
@@ -195,7 +351,18 @@ void SPLIT_SURFACE_BY_CURVE(const int32_t* surface, const int32_t* curve, const 
     std::vector<float> f = fit(curve);
     if (f.empty()) return;
     segs = f;
-    runs.push_back(static_cast<int>(f.size() / 12));
+    const int k = static_cast<int>(f.size() / 12);
+    // A single curve that crosses the seam of a closed surface is cut there.
+    std::vector<int> lengths(TS_CHAIN_MAX_RUNS + 1);
+    int n = 0, split = 0;
+    if (closedSurface && k > 1) TRIM_CHAIN_SPLIT_AT_SEAMS(&closedU, &closedV, &k, f.data(), &n, lengths.data(), &split);
+    if (split && n == 0) return;
+    if (split) {
+      runs.assign(lengths.begin(), lengths.begin() + n);
+      seamJump = true;
+    } else {
+      runs.push_back(k);
+    }
   } else {
     std::vector<int32_t> piece(curve[1]);
     for (int i = 1; i <= COMPOSITE_CURVE_MEMBER_COUNT(curve); ++i) {
@@ -215,7 +382,17 @@ void SPLIT_SURFACE_BY_CURVE(const int32_t* surface, const int32_t* curve, const 
     }
     if (segs.empty()) return;
   }
-  if (seamJump) return;
+  const int nseg = static_cast<int>(segs.size() / 12);
+  if (seamJump) {
+    if (store) std::fill(store->ids, store->ids + 3, 0);
+    int nruns = static_cast<int>(runs.size());
+    // A closed curve that goes round the surface: its ends lie on no side.
+    if (closedCurve) s = e = 0;
+    SPLIT_SURFACE_BY_SEAM_CURVE(store ? store->ids : nullptr, store ? store->record : nullptr, surface, tol, &s, &e,
+                                &nseg, &nruns, runs.data(), &closedU, &closedV, segs.data(),
+                                store ? store->count : nullptr, out, status);
+    return;
+  }
   {
     int at = 0;
     for (int len : runs) {
@@ -224,17 +401,7 @@ void SPLIT_SURFACE_BY_CURVE(const int32_t* surface, const int32_t* curve, const 
       at += len;
     }
   }
-  const int nseg = static_cast<int>(segs.size() / 12);
-  const std::array<double, 2> start{segs[0], segs[4]};
-  const std::array<double, 2> end{segs[12 * (nseg - 1) + 1], segs[12 * (nseg - 1) + 5]};
-
-  SsLoop chain;
-  for (int i = 0; i < nseg; ++i) {
-    SsSeg r;
-    std::copy(segs.begin() + 12 * i, segs.begin() + 12 * i + 12, r.begin());
-    chain.segs.push_back(r);
-  }
-  chain.members = runs;
+  SsLoop chain = ssChain(nseg, segs.data(), runs.data(), static_cast<int>(runs.size()));
 
   if (flag != 0) {
     // A closed curve inside: the surface with the curve as a hole, then the
@@ -255,25 +422,38 @@ void SPLIT_SURFACE_BY_CURVE(const int32_t* surface, const int32_t* curve, const 
     const float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
     SGM_BUILD_TRIMMED_SURFACE(surface, &two, segCounts, memberCounts, matrix.data(), flat.data(), &u0, &u1, &v0, &v1,
                               &origin, &noTransform, nullptr, flags, out);
-    if (!ssBuildFace(surface, chain, ptol, out + out[1])) return;
-    *status = 0;
+    if (store) {
+      const int ws = store->write(out, 0);
+      if (ws != 0) {
+        *status = ws;
+        return;
+      }
+    }
+    *status = ssBuildFace(surface, chain, ptol, store ? out : out + out[1], store, 1);
     return;
   }
 
   if (closedSurface && closedCurve) {
-    if (runs.size() > 1) return;
-    if (closedU) {
-      s = start[0] <= 0.00001 ? 1 : 3;
-      e = s == 1 ? 3 : 1;
-    } else {
-      s = start[1] <= 0.00001 ? 4 : 2;
-      e = s == 4 ? 2 : 4;
+    if (runs.size() > 1) {
+      int nruns = static_cast<int>(runs.size());
+      CLOSED_CHAIN_REORDER(&nseg, &nruns, &closedU, &closedV, segs.data(), runs.data(), &st);
+      if (st != 0) return;
+      chain = ssChain(nseg, segs.data(), runs.data(), nruns);
     }
+    ssRoundSides(closedU, segs[0], segs[4], &s, &e);
   }
-  SsLoop first = chain, second = chain;
-  if (!ssWalk(true, s, e, start, end, ptol, 200, 10, first)) return;
-  if (!ssWalk(false, s, e, start, end, ptol, 10, 10, second)) return;
-  if (!ssBuildFace(surface, first, ptol, out)) return;
-  if (!ssBuildFace(surface, second, ptol, out + out[1])) return;
-  *status = 0;
+  *status = ssCutFaces(surface, chain, s, e, ptol, out, store);
+}
+
+}  // namespace
+
+void SPLIT_SURFACE_BY_CURVE(const int32_t* surface, const int32_t* curve, const float* tol, int32_t* out, int* status) {
+  ssSplit(surface, curve, tol, out, nullptr, status);
+}
+
+void SPLIT_SURFACE_BY_CURVE_DB(int* ids, const int32_t* surface, const int32_t* curve, const float* tol, int* record,
+                               int* count, int32_t* out, int* status) {
+  *count = 0;
+  const sgmix::FaceStore store{ids, record, count, *tol};
+  ssSplit(surface, curve, tol, out, &store, status);
 }

@@ -75,13 +75,18 @@ void tspBuild(const int32_t* base, const TspTables& t, int32_t* out) {
 
 }  // namespace
 
-void TsCurveLoopAndInside(const int32_t* blob, const int32_t* curve, int32_t* out, int* status) {
+void TsCurveLoopAndInside(const int32_t* blob, const int32_t* curve, int32_t* out, int* status,
+                          const sgmix::FaceStore* store) {
   const int kind = 0, flags[2] = {0, 0};
   std::vector<int> runs(TS_CHAIN_MAX_RUNS + 1);
   std::vector<float> segs(12 * TS_PROJECT_MAX_SEGMENTS * 4);
   int nruns = 0, nseg = 0, st = 1;
   TS_ADD_CURVE_LOOP(blob, curve, &kind, flags, out, &nruns, &nseg, runs.data(), segs.data(), &st);
   if (st != 0 || nseg < 1) {
+    *status = 1;
+    return;
+  }
+  if (store && store->write(out, 0) != 0) {
     *status = 1;
     return;
   }
@@ -111,6 +116,21 @@ void TsCurveLoopAndInside(const int32_t* blob, const int32_t* curve, int32_t* ou
   const int32_t* base = blob + h + blob[h] - 2;
   int32_t* second = out + out[1];
   const int origin = TSP_ORIGIN, noTransform = 0;
+  auto buildTrimmed = [&] {
+    const int one = 1;
+    int orient[1] = {0};
+    SGM_BUILD_TRIMMED_SURFACE(base, &one, &nseg, &nruns, runs.data(), segs.data(), &box[0], &box[1], &box[2], &box[3],
+                              &origin, &noTransform, nullptr, orient, second);
+  };
+  auto place = [&] {
+    if (blob[3] == 0) return;
+    float fm[12], sm[12];
+    std::memcpy(fm, blob + 6, sizeof fm);
+    std::memcpy(sm, second + 6, sizeof sm);
+    XFORM_COMPOSE(fm, sm, sm);
+    std::memcpy(second + 6, sm, sizeof sm);
+    second[3] = 1;
+  };
   bool built = false;
   *status = 0;
   if (nruns == 4) {
@@ -120,25 +140,21 @@ void TsCurveLoopAndInside(const int32_t* blob, const int32_t* curve, int32_t* ou
     built = bs == 0;
     if (!built) *status = bs;
   }
-  if (!built) {
-    const int one = 1;
-    int orient[1] = {0};
-    SGM_BUILD_TRIMMED_SURFACE(base, &one, &nseg, &nruns, runs.data(), segs.data(), &box[0], &box[1], &box[2], &box[3],
-                              &origin, &noTransform, nullptr, orient, second);
+  if (!built) buildTrimmed();
+  place();
+  if (!store) return;
+  if (built && store->write(second, 1) == 0) return;
+  if (built) {
+    // A four-sided face the surface writer refuses is written as a trimmed one.
+    buildTrimmed();
+    place();
   }
-  if (blob[3] != 0) {
-    float fm[12], sm[12];
-    std::memcpy(fm, blob + 6, sizeof fm);
-    std::memcpy(sm, second + 6, sizeof sm);
-    XFORM_COMPOSE(fm, sm, sm);
-    std::memcpy(second + 6, sm, sizeof sm);
-    second[3] = 1;
-  }
+  if (store->write(second, 1) != 0) *status = 1;
 }
 
 namespace {
 
-void tspHoles(int32_t* blob, const int32_t* curve, int32_t* out, int* status) {
+void tspHoles(int32_t* blob, const int32_t* curve, int32_t* out, int* status, const sgmix::FaceStore* store) {
   const int L = SGM_DBQ_TS_NLPS(blob);
   const int C = std::max(TRIM_LOOP_MAX_EDGES(blob), 4);
   const TspTables old = tspRead(blob, C);
@@ -193,6 +209,7 @@ void tspHoles(int32_t* blob, const int32_t* curve, int32_t* out, int* status) {
   tspBuild(base1.data(), a, out);
   tspBuild(base2.data(), b, out + out[1]);
   *status = 0;
+  if (store && (store->write(out, 0) != 0 || store->write(out + out[1], 1) != 0)) *status = 1;
 }
 
 }  // namespace
@@ -201,13 +218,28 @@ int SplitTrimmedSurfaceOutWords(const int32_t* blob) {
   return 3 * blob[1] + 2 * (12 * TS_PROJECT_MAX_SEGMENTS * 4 + 1000);
 }
 
-void SPLIT_TRIMMED_SURFACE_BY_CURVE(int32_t* blob, const int32_t* curve, int32_t* out, int* status) {
+namespace {
+
+void tspSplit(int32_t* blob, const int32_t* curve, int32_t* out, int* status, const sgmix::FaceStore* store) {
   *status = 1;
   if (blob[0] != 1002) return;
   const int L = SGM_DBQ_TS_NLPS(blob);
   if (L < 1) return;
   if (L == 1)
-    TsCurveLoopAndInside(blob, curve, out, status);
+    TsCurveLoopAndInside(blob, curve, out, status, store);
   else
-    tspHoles(blob, curve, out, status);
+    tspHoles(blob, curve, out, status, store);
+}
+
+}  // namespace
+
+void SPLIT_TRIMMED_SURFACE_BY_CURVE(int32_t* blob, const int32_t* curve, int32_t* out, int* status) {
+  tspSplit(blob, curve, out, status, nullptr);
+}
+
+void SPLIT_TRIMMED_SURFACE_BY_CURVE_DB(int* ids, int32_t* blob, const int32_t* curve, int* record, int* count,
+                                       int32_t* out, int* status) {
+  *count = 0;
+  const sgmix::FaceStore store{ids, record, count, static_cast<float>(sgmix::geometryTolerance())};
+  tspSplit(blob, curve, out, status, &store);
 }

@@ -198,3 +198,47 @@ TEST(TrimCrossingsOnUvSegment, CrossingsOfTheHoleAndTheOuterLoop) {
 }
 
 }  // namespace
+
+TEST(ClipSingleSurfaceBranch, BoundaryPointsCloseToTheBranchReplaceItsPoints) {
+  // The plane over [0, 4]^2 kept on [0.1, 0.9]^2 of its unit parameters (a
+  // unit parameter is 4 model units); branches along v = 0.5 given by their
+  // parameters. The geometry tolerance is 0.005: a boundary point within
+  // 0.01 of the point that changes side replaces the nearer point of the
+  // step, a farther one leaves the crossing to be inserted.
+  const std::vector<int32_t> face = trimmed(surface(SGM_SURFACE_FORM_PLANE, 0, 4, 0, 4), {{0.1f, 0.9f, 0.1f, 0.9f}});
+  SgmTraceState() = TraceState{};
+  struct Case {
+    const char* what;
+    std::vector<float> u;  // parameters along the branch
+    int count;             // points after the clip
+    std::vector<int> pieces;
+    int moved;     // 0-based point now on the boundary (-1: none)
+    float movedU;  // its u
+  };
+  const Case cases[] = {
+      // Leaving: 0.9012 is 0.0048 beyond the boundary, 0.899 is 0.004
+      // before it; the nearer, 0.899, moves onto it and ends the piece.
+      {"leaves near a point", {0.5f, 0.7f, 0.899f, 0.9012f}, 4, {1, 3}, 2, 0.9f},
+      // Entering: 0.0995 is 0.002 outside, 0.1022 0.0088 inside.
+      {"enters near a point", {0.0995f, 0.1022f, 0.3f, 0.5f}, 4, {1, 4}, 0, 0.1f},
+      // Leaving far from both points: the crossing is inserted.
+      {"leaves between points", {0.5f, 0.8f, 0.95f}, 4, {1, 3}, 2, 0.9f},
+  };
+  for (const Case& c : cases) {
+    const int n = static_cast<int>(c.u.size());
+    std::vector<float> points(3 * (n + TRACE_CLIP_MAX_INSERTS), 0.0f), tangents(points.size(), 0.0f);
+    for (int i = 0; i < n; ++i) {
+      points[3 * i] = c.u[i], points[3 * i + 1] = 0.5f;
+      tangents[3 * i] = 1.0f;
+    }
+    int count = n, total = n, projection = 0, pieceCount = 0;
+    std::vector<int> pieces(2 * (n + TRACE_CLIP_MAX_INSERTS));
+    CLIP_SINGLE_SURFACE_BRANCH(face.data(), &count, &total, points.data(), tangents.data(), &projection, &pieceCount,
+                               pieces.data());
+    EXPECT_EQ(count, c.count) << c.what;
+    ASSERT_EQ(pieceCount, static_cast<int>(c.pieces.size()) / 2) << c.what;
+    EXPECT_EQ(std::vector<int>(pieces.begin(), pieces.begin() + 2 * pieceCount), c.pieces) << c.what;
+    EXPECT_NEAR(points[3 * c.moved], c.movedU, 1e-6) << c.what;
+    EXPECT_NEAR(points[3 * c.moved + 1], 0.5f, 1e-6) << c.what;
+  }
+}

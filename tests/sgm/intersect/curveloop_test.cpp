@@ -241,3 +241,67 @@ TEST(CurveLoopChain, ChainCuts) {
   EXPECT_FLOAT_EQ(piece[1], 1.18f);
   EXPECT_FLOAT_EQ(piece[8], 0.99f);
 }
+
+TEST_F(CurveLoop, HoleAcrossTheSeamOfACylinder) {
+  // Cylinder of radius 1 about z, heights [0, 2], closed in u, kept whole
+  // by a loop of four edges: 4 pi per unit of parameter area.
+  std::vector<int32_t> base = ixtest::surface(SGM_SURFACE_FORM_CYLINDER, 0, 2 * M_PI, 0, 2, {1.0});
+  base[22] = 1;
+  std::vector<float> square;
+  ixtest::trimLine(square, 0, 0, 1, 0), ixtest::trimLine(square, 1, 0, 1, 1);
+  ixtest::trimLine(square, 1, 1, 0, 1), ixtest::trimLine(square, 0, 1, 0, 0);
+  const int n = 1, m[1] = {4}, c[1] = {4}, e[4] = {1, 1, 1, 1};
+  int size = 0;
+  SGM_TRIMMED_SURFACE_SIZE(base.data(), &n, m, c, e, &size);
+  std::vector<int32_t> face(size + 4, 0);
+  const float a0 = 0, a1 = 1, b0 = 0, b1 = 1;
+  const int origin = 0, flag = 0;
+  int orient[1] = {0};
+  SGM_BUILD_TRIMMED_SURFACE(base.data(), &n, m, c, e, square.data(), &a0, &a1, &b0, &b1, &origin, &flag, nullptr,
+                            orient, face.data());
+  face.resize(face[1]);
+  ASSERT_NE(face[22], 0);
+  // A circle of radius 0.3 in the plane x = 1 about (1, 0, 1): it projects
+  // onto the cylinder across the seam u = 0, the region tan^2 theta +
+  // (z - 1)^2 <= 0.09, whose area is the integral over z of 2 atan of the
+  // half chord.
+  const double place[12] = {0, 0, 1, 1, 1, 0, 0, 0, 0, 1, 0, 1};
+  const std::vector<int32_t> circle =
+      geomtest::curveBlob(SGM_CURVE_FORM_ARC,
+                          {geomtest::word(0.0), geomtest::word(0.0), geomtest::word(0.0), geomtest::word(0.3),
+                           geomtest::word(0.0), geomtest::word(2 * M_PI)},
+                          0.0, 1.0, 0, place);
+  double hole = 0;
+  const int steps = 200000;
+  for (int i = 0; i < steps; ++i) {
+    const double w = -0.3 + 0.6 * (i + 0.5) / steps;
+    hole += 2 * std::atan(std::sqrt(0.09 - w * w)) * 0.6 / steps;
+  }
+  const ClRun run = clAddLoop(face, circle);
+  ASSERT_EQ(run.status, 0);
+  // The hole comes back as two loops, one on each side of the seam, each
+  // closed along the seam line and running clockwise inside the square.
+  const ClLoops l = clLoops(run.out);
+  ASSERT_EQ(l.n, 3);
+  double area = 0;
+  for (int k = 0; k < l.n; ++k) {
+    double a, gap;
+    clLoopShape(l, k, &a, &gap);
+    EXPECT_LT(gap, 1e-4) << k;
+    if (k == 0)
+      EXPECT_NEAR(a, 1.0, 1e-6);
+    else
+      EXPECT_LT(a, 0.0) << k;
+    const int first = std::accumulate(l.segCounts.begin(), l.segCounts.begin() + k, 0);
+    for (int s = 0; s < l.segCounts[k]; ++s) {
+      const float* r = &l.segs[12 * (first + s)];
+      EXPECT_GE(std::min(r[0], r[1]), -1e-6f) << k;
+      EXPECT_LE(std::max(r[0], r[1]), 1 + 1e-6f) << k;
+    }
+    area += 4 * M_PI * clGreenArea(l, k);
+  }
+  // The fitted loop lies within the geometry tolerance of the curve.
+  const double band = 2 * M_PI * 0.3 * 0.01;
+  EXPECT_NEAR(area, 4 * M_PI - hole, band);
+  EXPECT_NEAR(clArea(run.out), 4 * M_PI - hole, band);
+}

@@ -152,3 +152,45 @@ TEST(PlaneSurfaceFit, MissesRoomAndTheExtrapolationWord) {
   o = pfRun(x2, floor);
   EXPECT_EQ(parent24, 3);
 }
+
+TEST(PlaneSurfaceFit, MeridiansOfATrimmedSphereRunPoleToPole) {
+  // Sphere of radius 2 (u the longitude, v the latitude from the south
+  // pole), kept whole by a trimming loop; its poles are collapsed edges. A
+  // plane through the poles at longitude 1 cuts it in two half meridians
+  // from pole to pole, each of length 2 pi.
+  std::vector<int32_t> sphere = ixtest::trimmed(
+      ixtest::surface(SGM_SURFACE_FORM_SPHERE, 0, 2 * M_PI, -M_PI / 2, M_PI / 2, {2.0}), {{0, 1, 0, 1}});
+  const float plane[4] = {static_cast<float>(std::sin(1.0)), static_cast<float>(-std::cos(1.0)), 0, 0};
+  const PfOut o = pfRun(plane, sphere);
+  ASSERT_EQ(o.status, PLANE_FIT_OK);
+  const TraceState& ts = SgmTraceState();
+  EXPECT_EQ(ts.collapsedAt0 + ts.collapsedAt1, 2);
+  ASSERT_EQ(o.ncurves, 2);
+  for (int k = 0; k < 2; ++k) {
+    const int32_t* c = o.words.data() + o.offsets[k] - 1;
+    double length = 0, worst = 0;
+    float prev[12] = {};
+    for (int i = 0; i <= 400; ++i) {
+      float r[12] = {};
+      int st = 1;
+      SgmCurveEvaluate(c, i / 400.0f, 0, r, &st);
+      ASSERT_EQ(st, 0);
+      const double onSphere = std::fabs(std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]) - 2.0);
+      const double onPlane = std::fabs(plane[0] * r[0] + plane[1] * r[1]);
+      worst = std::max({worst, onSphere, onPlane});
+      if (i > 0)
+        length += std::sqrt((r[0] - prev[0]) * (r[0] - prev[0]) + (r[1] - prev[1]) * (r[1] - prev[1]) +
+                            (r[2] - prev[2]) * (r[2] - prev[2]));
+      std::copy(r, r + 12, prev);
+    }
+    EXPECT_LT(worst, 0.01) << k;
+    EXPECT_NEAR(length, 2 * M_PI, 0.01) << k;
+    // One curve from pole to pole: its ends at (0, 0, -2) and (0, 0, 2).
+    float a[12] = {}, b[12] = {};
+    int s1 = 1, s2 = 1;
+    SgmCurveEvaluate(c, 0.0f, 0, a, &s1);
+    SgmCurveEvaluate(c, 1.0f, 0, b, &s2);
+    EXPECT_NEAR(std::fabs(a[2]), 2.0, 0.01) << k;
+    EXPECT_NEAR(a[2] + b[2], 0.0, 0.02) << k;
+  }
+}
