@@ -11,21 +11,12 @@
 
 #include "geom/build/buildhooks.h"
 #include "ixfixtures.h"
+#include "ixsplit.h"
 #include "sgm/sgmsurface.h"
 
 namespace {
 
-class CurveImage : public ::testing::Test {
- protected:
-  void SetUp() override {
-    GeomBuildHooks hooks;
-    hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex h, float* u, float* v, float* r) {
-      SGM_MDPTSFX(p, b, &h, u, v, r);
-    };
-    GeomBuildSetHooks(hooks);
-  }
-  void TearDown() override { GeomBuildSetHooks(GeomBuildHooks{}); }
-};
+class CurveImage : public ixtest::NearestHookTest {};
 
 std::vector<int32_t> ciFace() {
   std::vector<float> segs;

@@ -10,11 +10,13 @@
 
 #include <cmath>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "geom/build/trimsurface.h"
 #include "geom/eval/numerics/trimloops.h"
 #include "ixfixtures.h"
+#include "ixsplit.h"
 #include "geom/build/buildhooks.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmsurface.h"
@@ -38,16 +40,11 @@ struct ClLoops {
 };
 
 ClLoops clLoops(const std::vector<int32_t>& face) {
+  ixtest::TrimLoops read = ixtest::readTrimLoops(face.data());
   ClLoops l;
-  const int h = face[5];
-  l.n = face[h - 1];
-  l.segCounts.assign(l.n, 0);
-  std::vector<int> mem(l.n), matrix(200 * l.n);
-  l.segs.assign(face[1] * 2, 0.0f);
-  float box[4], placement[12];
-  int word2 = 0, tr = 0, base = 0, nl = l.n;
-  TS_LOOP_TABLES_READ_200(face.data(), &nl, l.segCounts.data(), mem.data(), matrix.data(), l.segs.data(), &box[0],
-                          &box[1], &box[2], &box[3], &word2, &tr, placement, &base);
+  l.n = static_cast<int>(read.segCounts.size());
+  l.segCounts = std::move(read.segCounts);
+  l.segs = std::move(read.segs);
   return l;
 }
 
@@ -127,17 +124,7 @@ std::vector<int32_t> clCircle(double cx, double cy, double r) {
 
 // The projection reaches the surface foot-point search through the
 // builder's hooks, as the program's start-up sets them.
-class CurveLoop : public ::testing::Test {
- protected:
-  void SetUp() override {
-    GeomBuildHooks hooks;
-    hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex h, float* u, float* v, float* r) {
-      SGM_MDPTSFX(p, b, &h, u, v, r);
-    };
-    GeomBuildSetHooks(hooks);
-  }
-  void TearDown() override { GeomBuildSetHooks(GeomBuildHooks{}); }
-};
+class CurveLoop : public ixtest::NearestHookTest {};
 
 }  // namespace
 

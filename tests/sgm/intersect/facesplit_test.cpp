@@ -15,21 +15,12 @@
 #include "geom/eval/numerics/trimloops.h"
 #include "geom/math/uvchain.h"
 #include "ixfixtures.h"
+#include "ixsplit.h"
 #include "sgm/sgmsurface.h"
 
 namespace {
 
-class FaceSplit : public ::testing::Test {
- protected:
-  void SetUp() override {
-    GeomBuildHooks hooks;
-    hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex h, float* u, float* v, float* r) {
-      SGM_MDPTSFX(p, b, &h, u, v, r);
-    };
-    GeomBuildSetHooks(hooks);
-  }
-  void TearDown() override { GeomBuildSetHooks(GeomBuildHooks{}); }
-};
+class FaceSplit : public ixtest::NearestHookTest {};
 
 std::vector<int32_t> fsFace() {
   std::vector<float> segs;
@@ -54,30 +45,15 @@ std::vector<int32_t> fsFace() {
 // counter-clockwise, holes clockwise, and every loop close.
 double fsPieceArea(const int32_t* at, const char* what) {
   if (at[0] != 1002) return SgmBlobSurfaceArea(at);
-  const int h = at[5];
-  int nl = at[h - 1];
-  std::vector<int> segCounts(nl), mem(nl), matrix(200 * nl);
-  std::vector<float> segs(2 * at[1]);
-  float box[4], placement[12];
-  int word2 = 0, tr = 0, base = 0;
-  TS_LOOP_TABLES_READ_200(at, &nl, segCounts.data(), mem.data(), matrix.data(), segs.data(), &box[0], &box[1], &box[2],
-                          &box[3], &word2, &tr, placement, &base);
+  const ixtest::TrimLoops loops = ixtest::readTrimLoops(at);
   double sum = 0;
-  int first = 0;
-  for (int k = 0; k < nl; ++k) {
-    const int n = segCounts[k];
-    const double a = UvLoopSignedArea(n, segs.data() + 12 * first);
+  for (size_t k = 0; k < loops.areas.size(); ++k) {
     if (k == 0)
-      EXPECT_GT(a, 0.0) << what;
+      EXPECT_GT(loops.areas[k], 0.0) << what;
     else
-      EXPECT_LT(a, 0.0) << what;
-    for (int s = 0; s < n; ++s) {
-      const float* r = &segs[12 * (first + s)];
-      const float* q = &segs[12 * (first + (s + 1) % n)];
-      EXPECT_LT(std::hypot(r[1] - q[0], r[5] - q[4]), 1e-4) << what << " loop " << k << " segment " << s;
-    }
-    sum += a;
-    first += n;
+      EXPECT_LT(loops.areas[k], 0.0) << what;
+    EXPECT_LT(loops.gaps[k], 1e-4) << what << " loop " << k;
+    sum += loops.areas[k];
   }
   return 16 * sum;
 }

@@ -18,22 +18,13 @@
 #include "geom/math/blobheader.h"
 #include "geom/math/uvchain.h"
 #include "ixfixtures.h"
+#include "ixsplit.h"
 #include "sgm/intersect/surfacesplit.h"
 #include "sgm/sgmsurface.h"
 
 namespace {
 
-class SeamSplit : public ::testing::Test {
- protected:
-  void SetUp() override {
-    GeomBuildHooks hooks;
-    hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex h, float* u, float* v, float* r) {
-      SGM_MDPTSFX(p, b, &h, u, v, r);
-    };
-    GeomBuildSetHooks(hooks);
-  }
-  void TearDown() override { GeomBuildSetHooks(GeomBuildHooks{}); }
-};
+class SeamSplit : public ixtest::NearestHookTest {};
 
 // A composite of arcs about z at height z, one member per angle range.
 std::vector<int32_t> arcs(double z, const std::vector<std::pair<double, double>>& ranges) {
@@ -64,27 +55,12 @@ std::vector<int32_t> cylinder() {
 // its loops; every loop closes and runs counter-clockwise.
 double faceArea(const int32_t* at, const char* what) {
   if (at[0] != 1002) return SgmBlobSurfaceArea(at);
-  const int h = at[5];
-  int nl = at[h - 1];
-  std::vector<int> segCounts(nl), mem(nl), matrix(200 * nl);
-  std::vector<float> segs(2 * at[1]);
-  float box[4], placement[12];
-  int word2 = 0, tr = 0, base = 0;
-  TS_LOOP_TABLES_READ_200(at, &nl, segCounts.data(), mem.data(), matrix.data(), segs.data(), &box[0], &box[1], &box[2],
-                          &box[3], &word2, &tr, placement, &base);
+  const ixtest::TrimLoops loops = ixtest::readTrimLoops(at);
   double sum = 0;
-  int first = 0;
-  for (int k = 0; k < nl; ++k) {
-    const int n = segCounts[k];
-    const double a = UvLoopSignedArea(n, segs.data() + 12 * first);
-    EXPECT_GT(a, 0.0) << what;
-    for (int s = 0; s < n; ++s) {
-      const float* r = &segs[12 * (first + s)];
-      const float* q = &segs[12 * (first + (s + 1) % n)];
-      EXPECT_LT(std::hypot(r[1] - q[0], r[5] - q[4]), 1e-4) << what << " loop " << k << " segment " << s;
-    }
-    sum += a;
-    first += n;
+  for (size_t k = 0; k < loops.areas.size(); ++k) {
+    EXPECT_GT(loops.areas[k], 0.0) << what;
+    EXPECT_LT(loops.gaps[k], 1e-4) << what << " loop " << k;
+    sum += loops.areas[k];
   }
   return 4 * M_PI * sum;
 }

@@ -19,6 +19,7 @@
 #include "geom/eval/numerics/trimloops.h"
 #include "geom/math/uvchain.h"
 #include "ixfixtures.h"
+#include "ixsplit.h"
 #include "pref/env/env_pref.h"
 #include "sgm/intersect/facesplit.h"
 #include "sgm/intersect/surfacesplit.h"
@@ -38,14 +39,10 @@ class SplitStore : public geomtest::GeomSession {
     SgmRegisterGeomServiceHooks();
     EnvPrefDelete("create_dup_geometry");
     SgmDbExitGlobalTransform();
-    GeomBuildHooks hooks;
-    hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex h, float* u, float* v, float* r) {
-      SGM_MDPTSFX(p, b, &h, u, v, r);
-    };
-    GeomBuildSetHooks(hooks);
+    ixtest::setNearestPointHook();
   }
   void TearDown() override {
-    GeomBuildSetHooks(GeomBuildHooks{});
+    ixtest::clearBuildHooks();
     dbGroupForgetCurrent();
     GeomSession::TearDown();
   }
@@ -68,23 +65,14 @@ StoredFace readBack(int label, const std::string& what) {
   f.form = blob[0];
   EXPECT_EQ(SgmGetSurfaceArea(id, &f.measured), 0) << what;
   if (f.form != 1002) return f;
-  const int h = blob[5];
-  int nl = blob[h - 1];
-  std::vector<int> segCounts(nl), mem(nl), matrix(200 * nl);
-  std::vector<float> segs(2 * blob[1]);
-  float box[4], placement[12];
-  int word2 = 0, tr = 0, base = 0;
-  TS_LOOP_TABLES_READ_200(blob, &nl, segCounts.data(), mem.data(), matrix.data(), segs.data(), &box[0], &box[1],
-                          &box[2], &box[3], &word2, &tr, placement, &base);
-  int first = 0;
-  for (int k = 0; k < nl; ++k) {
-    const double a = UvLoopSignedArea(segCounts[k], segs.data() + 12 * first);
+  const ixtest::TrimLoops loops = ixtest::readTrimLoops(blob);
+  for (size_t k = 0; k < loops.areas.size(); ++k) {
+    const double a = loops.areas[k];
     if (k == 0)
       EXPECT_GT(a, 0.0) << what << ": outer loop counter-clockwise";
     else
       EXPECT_LT(a, 0.0) << what << ": hole " << k << " clockwise";
     f.loopArea += a;
-    first += segCounts[k];
   }
   return f;
 }
@@ -173,18 +161,8 @@ int runEntry(const Case& c, int first, int* count, int labels[3]) {
 // area, by its loops.
 double wholeArea(const std::vector<int32_t>& blob, double scale) {
   if (blob[0] != 1002) return scale;
-  const int h = blob[5];
-  int nl = blob[h - 1];
-  std::vector<int> segCounts(nl), mem(nl), matrix(200 * nl);
-  std::vector<float> segs(2 * blob[1]);
-  float box[4], placement[12];
-  int word2 = 0, tr = 0, base = 0;
-  TS_LOOP_TABLES_READ_200(blob.data(), &nl, segCounts.data(), mem.data(), matrix.data(), segs.data(), &box[0], &box[1],
-                          &box[2], &box[3], &word2, &tr, placement, &base);
-  double a = 0;
-  int first = 0;
-  for (int k = 0; k < nl; ++k) a += UvLoopSignedArea(segCounts[k], segs.data() + 12 * first), first += segCounts[k];
-  return scale * a;
+  const ixtest::TrimLoops loops = ixtest::readTrimLoops(blob.data());
+  return scale * std::accumulate(loops.areas.begin(), loops.areas.end(), 0.0);
 }
 
 // The cylinder of radius 1 about z over heights [0, 2], closed in u, kept

@@ -15,22 +15,13 @@
 #include "geom/eval/numerics/trimloops.h"
 #include "geom/math/uvchain.h"
 #include "ixfixtures.h"
+#include "ixsplit.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmsurface.h"
 
 namespace {
 
-class SurfaceSplit : public ::testing::Test {
- protected:
-  void SetUp() override {
-    GeomBuildHooks hooks;
-    hooks.surfaceNearestPoint = [](const float* p, const int32_t* b, MemWordIndex h, float* u, float* v, float* r) {
-      SGM_MDPTSFX(p, b, &h, u, v, r);
-    };
-    GeomBuildSetHooks(hooks);
-  }
-  void TearDown() override { GeomBuildSetHooks(GeomBuildHooks{}); }
-};
+class SurfaceSplit : public ixtest::NearestHookTest {};
 
 struct SsFace {
   std::vector<int32_t> blob;
@@ -44,27 +35,9 @@ SsFace ssFace(const int32_t* at) {
   f.blob.assign(at, at + at[1]);
   f.trimmed = at[0] == 1002;
   if (!f.trimmed) return f;
-  const int h = at[5];
-  int nl = at[h - 1];
-  std::vector<int> segCounts(nl), mem(nl), matrix(200 * nl);
-  std::vector<float> segs(2 * at[1]);
-  float box[4], placement[12];
-  int word2 = 0, tr = 0, base = 0;
-  TS_LOOP_TABLES_READ_200(at, &nl, segCounts.data(), mem.data(), matrix.data(), segs.data(), &box[0], &box[1], &box[2],
-                          &box[3], &word2, &tr, placement, &base);
-  int first = 0;
-  for (int k = 0; k < nl; ++k) {
-    const int n = segCounts[k];
-    f.loopAreas.push_back(UvLoopSignedArea(n, segs.data() + 12 * first));
-    double gap = 0;
-    for (int s = 0; s < n; ++s) {
-      const float* r = &segs[12 * (first + s)];
-      const float* q = &segs[12 * (first + (s + 1) % n)];
-      gap = std::max(gap, static_cast<double>(std::hypot(r[1] - q[0], r[5] - q[4])));
-    }
-    f.loopGaps.push_back(gap);
-    first += n;
-  }
+  const ixtest::TrimLoops loops = ixtest::readTrimLoops(at);
+  f.loopAreas = loops.areas;
+  f.loopGaps = loops.gaps;
   return f;
 }
 
