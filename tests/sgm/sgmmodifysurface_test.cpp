@@ -62,17 +62,16 @@ TEST_F(SgmModifySurface, NewGeometryWithNewEdgesTakesItsAreaUnlessTheFaceIsDegen
 
   // Edges of real length: the area of the new plane, 4 x 5.
   std::vector<int32_t> bigger = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE, 4, 5);
-  ASSERT_EQ(SgmDbModifySurface(SGM_MODIFY_BLOB | SGM_MODIFY_TOPOLOGY, surface, 0, bigger.data(), 4, edges, loops,
-                               senses),
-            0);
+  ASSERT_EQ(
+      SgmDbModifySurface(SGM_MODIFY_BLOB | SGM_MODIFY_TOPOLOGY, surface, 0, bigger.data(), 4, edges, loops, senses), 0);
   EXPECT_NEAR(areaOf(surface), 20.0f, 1e-3);
 
   // Edges all shorter than the tolerance: a degenerate face of area 0.
   int tiny[4];
   for (int& c : tiny) c = writeCurve(0.001f);
   std::vector<int32_t> again = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE, 4, 5);
-  ASSERT_EQ(
-      SgmDbModifySurface(SGM_MODIFY_BLOB | SGM_MODIFY_TOPOLOGY, surface, 0, again.data(), 4, tiny, loops, senses), 0);
+  ASSERT_EQ(SgmDbModifySurface(SGM_MODIFY_BLOB | SGM_MODIFY_TOPOLOGY, surface, 0, again.data(), 4, tiny, loops, senses),
+            0);
   EXPECT_EQ(areaOf(surface), 0.0f);
   int l2[4], e2[4], s2[4];
   ASSERT_EQ(SgmDbGetGFaceEdgeIds(surface, 0, 4, l2, e2, s2), 0);
@@ -81,9 +80,9 @@ TEST_F(SgmModifySurface, NewGeometryWithNewEdgesTakesItsAreaUnlessTheFaceIsDegen
   // An edge that does not exist: the lookup's status, nothing changed.
   const int missing[4] = {tiny[0], tiny[1], tiny[2], 99999};
   std::vector<int32_t> third = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE, 1, 1);
-  EXPECT_NE(SgmDbModifySurface(SGM_MODIFY_BLOB | SGM_MODIFY_TOPOLOGY, surface, 0, third.data(), 4, missing, loops,
-                               senses),
-            0);
+  EXPECT_NE(
+      SgmDbModifySurface(SGM_MODIFY_BLOB | SGM_MODIFY_TOPOLOGY, surface, 0, third.data(), 4, missing, loops, senses),
+      0);
   ASSERT_EQ(SgmDbGetGFaceEdgeIds(surface, 0, 4, l2, e2, s2), 0);
   EXPECT_EQ(e2[3], tiny[3]);
 }

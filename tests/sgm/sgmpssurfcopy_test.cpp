@@ -13,6 +13,7 @@
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmhooks.h"
+#include "sgm/sgmps.h"
 #include "sgm/sgmrefentries.h"
 #include "solidtools/pstools/pskernel.h"
 #include "tests/db/util/geom/geomTestUtil.h"
@@ -24,16 +25,13 @@ class SgmPsSurfCopy : public geomtest::GeomSession {
   void SetUp() override {
     GeomSession::SetUp();
     SgmRegisterSurfaceFormHooks();
-    const int journal = 0, len = 6;
-    int ifail = -1;
-    STAMOD(&journal, "KORVIN", &len, &ifail);
-    ASSERT_EQ(ifail, 0);
+    SgmSetPsSurfaceBlobCopyHook(nullptr);
+    ASSERT_EQ(SgmPsStartModeller(), 0);
     model_ = geomtest::makeCadModel("part", 101867);
   }
   void TearDown() override {
     SgmSetPsSurfaceBlobCopyHook(nullptr);
-    int ifail = -1;
-    STOMOD(&ifail);
+    (void)SgmPsStopModeller();
     GeomSession::TearDown();
   }
   // The CAD face blob of the side of a cylinder of radius 2 and height 5,

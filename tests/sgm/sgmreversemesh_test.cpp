@@ -109,8 +109,9 @@ class SgmReverseMesh : public femtest::FemSession {
     EXPECT_EQ(DbGetCurveIdFromLabel(label, &id), 0);
     return id;
   }
-  static int writePlane() {
-    std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE, 2, 3);
+  // A plane of a size of its own, so that no two are equal.
+  int writePlane() {
+    std::vector<int32_t> blob = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE, 2.0f + static_cast<float>(planes_++), 3);
     int label = 0, a = 0, b = 0, c = 0, d = 0, st = 0;
     SgmDbWriteSurface(blob.data(), kTol, &label, &a, &b, &c, &d, &st);
     EXPECT_EQ(st, 0);
@@ -182,6 +183,7 @@ class SgmReverseMesh : public femtest::FemSession {
     ASSERT_EQ(DbFCreateElems(2, 4, tops, types, geoms, nodes, 1, ids, &conflict), 0);
   }
   UiFormHook previous_ = nullptr;
+  int planes_ = 0;
 };
 
 TEST_F(SgmReverseMesh, MeshSeedOfAReversedCurveRunsTheOtherWay) {
