@@ -5,6 +5,8 @@
 // natural cubic spline.
 #include <gtest/gtest.h>
 
+#include <Geom_BezierSurface.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -72,7 +74,8 @@ V3 bicubic(double s, double t, int ds, int dt) {
   return {0, 0, 2 * s - 1};
 }
 
-TEST(SgmSurfCurveBuilt, GeneralizedCoonsSurfaceReproducesABicubic) {
+// The generalized Coons surface of the bicubic's boundary data.
+std::vector<int32_t> coonsOfBicubic() {
   Words data;
   // R1, R2: P_S along S = 0 and S = 1, by T; R3, R4: P_T along T = 0 and
   // T = 1, by S.
@@ -88,13 +91,17 @@ TEST(SgmSurfCurveBuilt, GeneralizedCoonsSurfaceReproducesABicubic) {
         const V3 q = bicubic(k == 2 || k == 4 ? 1 : 0, m == 2 || m == 4 ? 1 : 0, k >= 3, m >= 3);
         data.fl((&q.x)[c]);
       }
-  ASSERT_EQ(data.size(), 96);
+  EXPECT_EQ(data.size(), 96);
   // C1, C2: the edges S = 0 and S = 1 by T; C3, C4: T = 0 and T = 1 by S.
   for (double s : {0.0, 1.0})
     data.words(bezierCurve({bicubic(s, 0, 0, 0), bicubic(s, 1, 0, 0), bicubic(s, 0, 0, 1), bicubic(s, 1, 0, 1)}));
   for (double t : {0.0, 1.0})
     data.words(bezierCurve({bicubic(0, t, 0, 0), bicubic(1, t, 0, 0), bicubic(0, t, 1, 0), bicubic(1, t, 1, 0)}));
-  const std::vector<int32_t> blob = surface(SGM_SURFACE_FORM_GENERALIZED_COONS, data);
+  return surface(SGM_SURFACE_FORM_GENERALIZED_COONS, data);
+}
+
+TEST(SgmSurfCurveBuilt, GeneralizedCoonsSurfaceReproducesABicubic) {
+  const std::vector<int32_t> blob = coonsOfBicubic();
   for (double s : {0.0, 0.2, 0.55, 1.0})
     for (double t : {0.0, 0.35, 0.8, 1.0}) {
       double r[21];
@@ -115,6 +122,40 @@ TEST(SgmSurfCurveBuilt, GeneralizedCoonsSurfaceReproducesABicubic) {
   int st = 0;
   evaluate(broken, 0.5, 0.5, r, &st);
   EXPECT_EQ(st, 1);
+}
+
+// The same bicubic as the modelling library's Bezier surface: the poles of
+// a polynomial sum a_ij S^i T^j are sum over i <= k, j <= l of
+// C(k, i) C(l, j) / (C(3, i) C(3, j)) a_ij.
+TEST(SgmSurfCurveBuilt, GeneralizedCoonsSurfaceAgreesWithTheLibrarysBezierSurface) {
+  const double binom[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
+  double fz[4][4] = {};  // f = S^2 T + T^3 / 2 - S T + 0.3 S^3
+  fz[2][1] = 1, fz[0][3] = 0.5, fz[1][1] = -1, fz[3][0] = 0.3;
+  TColgp_Array2OfPnt poles(1, 4, 1, 4);
+  for (int k = 0; k < 4; ++k)
+    for (int l = 0; l < 4; ++l) {
+      double z = 0;
+      for (int i = 0; i <= k; ++i)
+        for (int j = 0; j <= l; ++j) z += binom[k][i] * binom[l][j] / (binom[3][i] * binom[3][j]) * fz[i][j];
+      poles.SetValue(k + 1, l + 1, gp_Pnt(k / 3.0, l / 3.0, z));
+    }
+  Handle(Geom_BezierSurface) occ = new Geom_BezierSurface(poles);
+  const std::vector<int32_t> blob = coonsOfBicubic();
+  for (double s : {0.0, 0.15, 0.5, 0.85, 1.0})
+    for (double t : {0.0, 0.3, 0.65, 1.0}) {
+      double r[21];
+      evaluate(blob, s, t, r);
+      gp_Pnt p;
+      gp_Vec du, dv, duu, dvv, duv;
+      occ->D2(s, t, p, du, dv, duu, dvv, duv);
+      const gp_XYZ want[6] = {p.XYZ(), du.XYZ(), dv.XYZ(), duu.XYZ(), dvv.XYZ(), duv.XYZ()};
+      const int at[6] = {0, 6, 9, 12, 15, 18};
+      for (int v = 0; v < 6; ++v) {
+        const double w[3] = {want[v].X(), want[v].Y(), want[v].Z()};
+        // The form data are single-precision reals.
+        expectVec(r + at[v], w, 1e-6 * (1 + std::fabs(w[0]) + std::fabs(w[1]) + std::fabs(w[2])), "against Bezier");
+      }
+    }
 }
 
 // A bundle (form 117) of one span: the curve C from (0, 0, 0) to (4, 0, 0)
