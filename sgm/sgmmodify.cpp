@@ -18,6 +18,7 @@
 #include "geom/eval/sgmsolid.h"
 #include "geom/eval/sgmsurface.h"
 #include "sgm/sgmblob.h"
+#include "sgm/sgmdb.h"
 #include "sgm/sgmmassprop.h"
 #include "sgm/sgmplanevec.h"
 #include "sgm/sgmstatus.h"
@@ -31,6 +32,7 @@ constexpr int kModGeometryTolerancePref = 303;
 constexpr float kModDefaultTolerance = 0.005f;
 constexpr int kModCurveLengthWord = 20, kModSurfaceAreaWord = 26, kModSolidVolumeWord = 27;
 constexpr int kModBadKind = 13000022;
+constexpr int32_t kModCadFace = 1010;
 
 // Words of the three record kinds: centre, blob key, list count and key,
 // record size.
@@ -104,6 +106,26 @@ int modModifyRecord(int mode, int id, int label, const int32_t* blob, const floa
 int modReadCurve(int32_t id, void** r) { return mDbGetCurveWriteKeyId(id, r); }
 int modReadSurface(int32_t id, void** r) { return mDbGetSurfaceWriteKeyId(id, r); }
 int modReadSolid(int32_t id, void** r) { return mDbGetSolidWriteKeyId(id, r); }
+
+// The CAD face's flag word D[2] (word 29 plus the extra header words) gets
+// the bit of value 4; when its bit of value 2 was set, that bit is cleared
+// and the blob ends at D[2]. false when the blob is too short to hold D[2].
+bool modMarkCadFaceWords(int32_t* blob, int32_t available) {
+  const int32_t flagWord = 29 + SgmBlobExtraHeaderWords(blob);
+  if (flagWord >= available) return false;
+  blob[flagWord] |= 4;
+  if (blob[flagWord] & 2) {
+    blob[flagWord] &= ~2;
+    blob[1] = blob[5] + 2;
+  }
+  return true;
+}
+
+bool modMarkCadFaceEdges(std::vector<int32_t>* blob) {
+  return modMarkCadFaceWords(blob->data(), static_cast<int32_t>(blob->size()));
+}
+
+void modMarkCadFaceInPlace(int32_t* stored) { (void)modMarkCadFaceWords(stored, stored[1]); }
 
 // Area of a new surface blob into its word 26 (a composite's from its
 // parent sub-blob).
@@ -200,6 +222,22 @@ int SgmDbModifySurfaceRecord(int mode, int surfaceId, int label, const int32_t* 
                              const int* second, const int* third) {
   if (!(mode & (SGM_MODIFY_LABEL | SGM_MODIFY_BLOB | SGM_MODIFY_TOPOLOGY))) return 0;
   try {
+    // A CAD face whose edges change is marked in its flag word D[2]: the
+    // new blob's copy, or the stored blob itself.
+    std::vector<int32_t> flagged;
+    if (mode & SGM_MODIFY_TOPOLOGY) {
+      if ((mode & SGM_MODIFY_BLOB) && blob && blob[0] == kModCadFace) {
+        flagged.assign(blob, blob + blob[1]);
+        if (!modMarkCadFaceEdges(&flagged)) return SGM_REPORT("status", SGM_STS_BAD_INPUT);
+        blob = flagged.data();
+      } else if (!(mode & SGM_MODIFY_BLOB)) {
+        void* record = nullptr;
+        if (int rd = mDbGetSurfaceWriteKeyId(surfaceId, &record)) return rd;
+        RecordKey key;
+        std::memcpy(&key, static_cast<const int32_t*>(record) + kModSurface.blobKey, sizeof key);
+        if (int32_t* stored = modAt(key); stored && stored[0] == kModCadFace) modMarkCadFaceInPlace(stored);
+      }
+    }
     float centre[3] = {0, 0, 0};
     if (mode & SGM_MODIFY_BLOB) {
       if (!blob) return SGM_REPORT("status", SGM_STS_BAD_INPUT);
@@ -238,7 +276,23 @@ int SgmDbModifySurfaceRecord(int mode, int surfaceId, int label, const int32_t* 
 
 int SgmDbModifySurface(int mode, int surfaceId, int label, int32_t* blob, int count, const int* curves,
                        const int* second, const int* third) {
-  if (blob && (mode & SGM_MODIFY_BLOB)) modSurfaceArea(blob);
+  if (blob && (mode & SGM_MODIFY_BLOB)) {
+    if (mode & SGM_MODIFY_TOPOLOGY) {
+      int degenerate = 0;
+      if (count > 0 && !curves) return SGM_REPORT("status", SGM_STS_BAD_INPUT);
+      if (int st = SgmDbFaceEdgesDegenerate(count, curves, modTolerancePref(), &degenerate))
+        return SGM_REPORT("status", st);
+      if (degenerate) {
+        const float zero = 0;
+        std::memcpy(blob + kModSurfaceAreaWord, &zero, sizeof zero);
+      } else {
+        modSurfaceArea(blob);
+      }
+      (void)SgmDbTrackGeometryId(2, surfaceId);
+    } else {
+      modSurfaceArea(blob);
+    }
+  }
   return SgmDbModifySurfaceRecord(mode, surfaceId, label, blob, count, curves, second, third);
 }
 

@@ -7,6 +7,26 @@
 #include "sgm/sgmfacebody.h"
 #include "sgm/sgmtopo.h"
 
+namespace {
+
+constexpr int kRefNoModellerTools = 38000468;
+SgmPsSurfaceBlobCopyFn refSurfaceBlobCopy = nullptr;
+
+}  // namespace
+
+void SgmSetPsSurfaceBlobCopyHook(SgmPsSurfaceBlobCopyFn fn) { refSurfaceBlobCopy = fn; }
+
+void SgmPsSurfaceBlobCopy(const int32_t* surface, int capacity, float tolerance, int32_t* buffer, int* status) {
+  *status = kRefNoModellerTools;
+  if (refSurfaceBlobCopy) refSurfaceBlobCopy(surface, capacity, tolerance, buffer, status);
+}
+
+int SGM_PS_SURFACE_BLOB_COPY(const int32_t* surface, const int* capacity, const float* tolerance, int32_t* buffer,
+                             int* status) {
+  SgmPsSurfaceBlobCopy(surface, *capacity, *tolerance, buffer, status);
+  return 0;
+}
+
 int SGM_DB_GET_PLANE(const int* id, float* point, float* normal, int* status) {
   SgmDbGetPlane(*id, point, normal, status);
   return 0;

@@ -39,6 +39,16 @@ int SGM_DB_GET_GFACE_VERTEX_IDS(const int* face, const int* n, int* ids);
 int SGM_DB_GET_NUM_VERTICES_SURFACE(const int* surface, int* count, int* status);
 int SGM_DB_COUNT_UPPER_TOPOLOGY(const int* surface, int* count);
 int SGM_DB_GET_UPPER_TOPOLOGY(const int* surface, const int* max, int* solids, int* senses);
+// The blob of a solid-modeller surface (a CAD face blob) built and copied
+// into buffer when it holds capacity words or fewer: 38000001 when longer,
+// the build's status when it fails. The modeller tools supply the build;
+// without them the status is 38000468.
+using SgmPsSurfaceBlobCopyFn = void (*)(const int32_t* surface, int capacity, float tolerance, int32_t* buffer,
+                                        int* status);
+void SgmSetPsSurfaceBlobCopyHook(SgmPsSurfaceBlobCopyFn fn);
+void SgmPsSurfaceBlobCopy(const int32_t* surface, int capacity, float tolerance, int32_t* buffer, int* status);
+int SGM_PS_SURFACE_BLOB_COPY(const int32_t* surface, const int* capacity, const float* tolerance, int32_t* buffer,
+                             int* status);
 // Solid evaluation in double precision.
 int SOLEVL_DBL(const int32_t* blob, const double* u, const double* v, const double* w, const int* order, double* result,
                int* status);

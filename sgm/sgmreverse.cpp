@@ -2,14 +2,20 @@
 #include "sgm/sgmreverse.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "db/fa/lbc/lbcgeomref.h"
+#include "db/fem/elem/dbelem.h"
 #include "db/fem/node/dbnode.h"
 #include "db/fem/node/nodeelemcache.h"
 #include "db/geometry/geomlabel.h"
 #include "db/geometry/geomtopo.h"
+#include "db/geometry/meshinfo.h"
+#include "db/geometry/meshseed.h"
 #include "db/util/dbgeom.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmfacebody.h"
@@ -18,31 +24,70 @@
 #include "sgm/sgmstatus.h"
 #include "sgm/sgmtopo.h"
 #include "sgm/sgmwrite.h"
+#include "utilities/message/message.h"
 
 namespace {
 
 constexpr int kRevNoNodes = 13000086;
+constexpr int kRevNoElements = 13000041;
+constexpr int kRevNoSolids = 13000098;
+constexpr int kRevNoSurfaces = 13000122;
+constexpr int kRevQuestion = 2821;
+constexpr int kRevLoadsQuestion = 3333;
+constexpr int kRevClass = 38000000;
+constexpr int kRevNodeMovedBit = 8;
+
+SgmReverseEntryFn revEntryHook = nullptr;
+SgmReverseElementsFn revElementsHook = nullptr;
+
+// The nodes attached to (type, id) with their first `dims` parameters.
+int revGetNodeParams(int type, int id, int dims, int* count, int* nodeIds, float* params, int* flag) {
+  const int room = *count;
+  *count = 0;
+  int node = 0;
+  RecordKey key{0, 0};
+  int st = mDbFindNodeByGeometry(type, id, &node, &key);
+  if (st) return SGM_STS_NO_ATTACHED_NODES;
+  int found = 0;
+  for (; st == 0; st = mDbNextNodeByGeometry(&node, &key)) {
+    if (found == room) return SGM_STS_NODES_OVER_COUNT;
+    int t = 0, e = 0;
+    float p[3] = {0, 0, 0};
+    if (int s = mDbGetNodeGeometry(node, &t, &e, p)) return s;
+    nodeIds[found] = node;
+    std::copy(p, p + dims, params + static_cast<std::ptrdiff_t>(found) * dims);
+    *count = ++found;
+  }
+  int meshFlags = 0;
+  if (flag) *flag = DbGetGeometryMeshFlags(type, id, &meshFlags) == 0 && (meshFlags & kRevNodeMovedBit) ? 1 : 0;
+  return 0;
+}
+
+int revSetNodeParams(int type, int id, int dims, int count, const int* nodeIds, const float* params) {
+  if (int st = mDbDeleteNodeGeometry(type, id)) return st;
+  for (int i = 0; i < count; ++i) {
+    RecordKey key{0, 0};
+    if (mDbFindNode(nodeIds[i], &key) != 0) continue;
+    float p[3] = {0, 0, 0};
+    std::copy(params + static_cast<std::ptrdiff_t>(i) * dims, params + static_cast<std::ptrdiff_t>(i + 1) * dims, p);
+    if (int st = mDbSetNodeGeometry(nodeIds[i], type, id, p, key)) return st;
+  }
+  return 0;
+}
 
 // Rewrites the parameters of every node attached to (type, id).
 template <class Map>
-int revRemapNodeParams(int type, int id, Map map) {
+int revRemapNodeParams(int type, int id, int dims, Map map) {
   int count = 0;
   int st = mDbCountNodesForGeometry(type, id, &count);
   if (st == kRevNoNodes || (st == 0 && count == 0)) return 0;
   if (st) return st;
-  std::vector<int> nodes;
-  int node = 0;
-  RecordKey key{0, 0};
-  for (st = mDbFindNodeByGeometry(type, id, &node, &key); st == 0; st = mDbNextNodeByGeometry(&node, &key))
-    nodes.push_back(node);
-  for (int n : nodes) {
-    int t = 0, e = 0;
-    float p[3];
-    if (int s = mDbGetNodeGeometry(n, &t, &e, p)) return s;
-    map(p);
-    if (int s = mDbReplaceNodeGeometry(n, type, id, p)) return s;
-  }
-  return 0;
+  std::vector<int> nodes(static_cast<std::size_t>(count));
+  std::vector<float> params(static_cast<std::size_t>(count) * dims);
+  int flag = 0;
+  if ((st = revGetNodeParams(type, id, dims, &count, nodes.data(), params.data(), &flag)) != 0) return st;
+  for (int i = 0; i < count; ++i) map(params.data() + static_cast<std::ptrdiff_t>(i) * dims);
+  return revSetNodeParams(type, id, dims, count, nodes.data(), params.data());
 }
 
 // The edge uses of a face: loop numbers, curve ids, senses.
@@ -57,7 +102,191 @@ int revFaceEdges(int face, std::vector<int>* loops, std::vector<int>* curves, st
   return SgmDbGetGFaceEdgeIds(face, 0, nEdges, loops->data(), curves->data(), senses->data());
 }
 
+// The elements on (kind, id) that the user agrees to reverse: their ids and
+// shapes; none when there are none or reverseElements ends 0. 0, 4 or a
+// failure.
+int revElementsToReverse(int kind, int id, int* reverseElements, int* acceptAll, int* refuseAll, std::vector<int>* ids,
+                         std::vector<int>* shapes) {
+  ids->clear();
+  shapes->clear();
+  if (!*reverseElements) return 0;
+  int count = 0;
+  int st = DbFCountElemsForGeometry(kind, id, &count);
+  if (st == kRevNoElements || (st == 0 && count == 0)) {
+    *reverseElements = 0;
+    return 0;
+  }
+  if (st) return st;
+  ids->assign(static_cast<std::size_t>(count), 0);
+  shapes->assign(static_cast<std::size_t>(count), 0);
+  st = SgmDbAskReverseElements(kind, id, 1, count, reverseElements, acceptAll, refuseAll, ids->data(), shapes->data());
+  if (st == kRevNoElements) *reverseElements = 0, st = 0;
+  if (st || !*reverseElements) {
+    ids->clear();
+    shapes->clear();
+  }
+  return st;
+}
+
+// Each face entry of the solids that use the surface gets the reversed
+// orientation code.
+int revSolidsOfSurface(int surfaceId) {
+  int n = 0;
+  int st = DbCountSolidsForSurface(surfaceId, &n);
+  if (st == kRevNoSolids || n == 0) return 0;
+  if (st) return st;
+  std::vector<int> solids(static_cast<std::size_t>(n), 0);
+  if ((st = DbGetSolidsForSurface(surfaceId, n, solids.data())) != 0) return st;
+  for (int solid : solids) {
+    int faces = 0;
+    SgmDbGetNumFacesBody(solid, &faces, &st);
+    if (st) return st;
+    std::vector<int> ids(static_cast<std::size_t>(faces)), codes(ids.size()), shells(ids.size());
+    DbSolidFaceList list{solid, faces, ids.data(), codes.data(), shells.data()};
+    if ((st = DbGetSolidFaceIds(&list)) != 0) return st;
+    for (int i = 0; i < faces; ++i)
+      if (ids[static_cast<std::size_t>(i)] == surfaceId)
+        codes[static_cast<std::size_t>(i)] = SgmSurfaceOrientationReversed(codes[static_cast<std::size_t>(i)]);
+    if ((st = SgmDbModifySolid(SGM_MODIFY_TOPOLOGY, solid, 0, nullptr, faces, ids.data(), codes.data(),
+                               shells.data())) != 0)
+      return st;
+  }
+  return 0;
+}
+
+// Message 38000304: the reversed elements as pick-list text.
+void revReportElements(const std::vector<int>& ids) {
+  const int count = static_cast<int>(ids.size());
+  std::string text = count == 1 ? "Element " : "Elements ";
+  if (SgmPicklistTextFn build = SgmGetPicklistTextBuilder()) {
+    const int length = build("", count, ids.data(), 0, nullptr);
+    std::string list(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    (void)build("", count, ids.data(), length, list.data());
+    text += list.c_str();
+  } else {
+    for (int id : ids) text += std::to_string(id) + " ";
+  }
+  const int ints[1] = {count};
+  const char* strings[1] = {text.c_str()};
+  (void)MsgToFormC(SGM_MSG_ELEMENTS_REVERSED, 1, kRevClass, ints, nullptr, 1, strings);
+}
+
 }  // namespace
+
+void SgmSetReverseHooks(SgmReverseEntryFn entry, SgmReverseElementsFn elements) {
+  revEntryHook = entry;
+  revElementsHook = elements;
+}
+
+int SgmDbReverseEntryHook(int curveId) { return revEntryHook ? revEntryHook(curveId) : 0; }
+
+void SgmDbReverseElementsHook(int count, const int* elementIds, const int* shapes, int flag, int* status) {
+  *status = 0;
+  if (revElementsHook) revElementsHook(count, elementIds, shapes, flag, status);
+}
+
+int SgmDbGetCurveNodeParams(int curveId, int* count, int* nodeIds, float* params, int* flag) {
+  return revGetNodeParams(2, curveId, 1, count, nodeIds, params, flag);
+}
+int SgmDbGetSurfaceNodeParams(int surfaceId, int* count, int* nodeIds, float* params, int* flag) {
+  return revGetNodeParams(3, surfaceId, 2, count, nodeIds, params, flag);
+}
+int SgmDbGetSolidNodeParams(int solidId, int* count, int* nodeIds, float* params, int* flag) {
+  return revGetNodeParams(4, solidId, 3, count, nodeIds, params, flag);
+}
+int SgmDbSetCurveNodeParams(int curveId, int count, const int* nodeIds, const float* params) {
+  return revSetNodeParams(2, curveId, 1, count, nodeIds, params);
+}
+int SgmDbSetSurfaceNodeParams(int surfaceId, int count, const int* nodeIds, const float* params) {
+  return revSetNodeParams(3, surfaceId, 2, count, nodeIds, params);
+}
+int SgmDbSetSolidNodeParams(int solidId, int count, const int* nodeIds, const float* params) {
+  return revSetNodeParams(4, solidId, 3, count, nodeIds, params);
+}
+
+int SgmDbReverseCurveMeshSeed(int curveId) {
+  int meshCount = 0, seedFlag = 0;
+  if (int st = DbGetCurveMeshInfo(curveId, &meshCount, &seedFlag)) return st;
+  if (meshCount == 0) return 0;
+  void* address = nullptr;
+  if (int st = DbGetCurveMeshSeedForWrite(curveId, &address)) return st;
+  char* record = static_cast<char*>(address);
+  int32_t type = 0;
+  std::memcpy(&type, record + DB_MESH_SEED_KIND, 4);
+  switch (type) {
+    case 1:
+    case 3:
+      return 0;
+    case 2: {
+      float v = 0;
+      std::memcpy(&v, record + DB_MESH_SEED_REAL, 4);
+      if (v != 0) v = 1 / v;
+      std::memcpy(record + DB_MESH_SEED_REAL, &v, 4);
+      return 0;
+    }
+    case 4: {
+      int32_t n = 0;
+      std::memcpy(&n, record + DB_MESH_SEED_FIRST, 4);
+      if (n < 0) return DB_STS_SEED_BAD_KIND;
+      std::vector<float> positions(static_cast<std::size_t>(n) + 1);
+      std::memcpy(positions.data(), record + DB_MESH_SEED_DATA, positions.size() * 4);
+      std::reverse(positions.begin(), positions.end());
+      for (float& p : positions) p = 1 - p;
+      std::memcpy(record + DB_MESH_SEED_DATA, positions.data(), positions.size() * 4);
+      return 0;
+    }
+    default:
+      return DB_STS_SEED_BAD_KIND;
+  }
+}
+
+int SgmDbAskReverseElements(int kind, int id, int ask, int count, int* reverseElements, int* acceptAll, int* refuseAll,
+                            int* elementIds, int* shapes) {
+  if (int st = DbFGetElemsOnGeometry(kind, id, count, elementIds)) return st;
+  if (int st = DbFGetElemShapeForId(count, elementIds, shapes)) return st;
+  if (ask == 0 || *acceptAll || *refuseAll) return 0;
+  const int ints[1] = {count};
+  switch (MsgToFormC(SGM_ASK_REVERSE_ELEMENTS, kRevQuestion, kRevClass, ints, nullptr, 0, nullptr)) {
+    case 3:
+      *acceptAll = 1;
+      *reverseElements = 1;
+      return 0;
+    case 1:
+      *reverseElements = 1;
+      return 0;
+    case 4:
+      return SGM_STS_USER_CANCEL;
+    case 5:
+      *refuseAll = 1;
+      *reverseElements = 0;
+      return 0;
+    default:
+      *reverseElements = 0;
+      return 0;
+  }
+}
+
+int SgmDbAskReverseWithLoads(int kind, int id, int* acceptAll, int* refuseAll) {
+  if (*acceptAll) return 0;
+  int referenced = 0;
+  if (int st = DbLbcGeometryIsReferenced(kind, id, &referenced)) return st;
+  if (!referenced) return 0;
+  if (*refuseAll) return 2;
+  switch (MsgToFormC(SGM_ASK_REVERSE_WITH_LOADS, kRevLoadsQuestion, kRevClass, nullptr, nullptr, 0, nullptr)) {
+    case 2:
+      return 2;
+    case 3:
+      *acceptAll = 1;
+      return 0;
+    case 4:
+      return SGM_STS_USER_CANCEL;
+    case 5:
+      *refuseAll = 1;
+      return 2;
+    default:
+      return 0;
+  }
+}
 
 int SgmCurveDirectionReversed(int direction) { return direction == 0 ? 1 : 0; }
 
@@ -66,14 +295,33 @@ int SgmSurfaceOrientationReversed(int code) {
   return code >= 0 && code < 8 ? kMap[code] : code;
 }
 
-void SgmDbReverseCurve(int curveId, int32_t* blob, int /*reverseElements*/, int* /*acceptAll*/, int* /*refuseAll*/,
-                       int* status) {
+void SgmDbReverseCurve(int curveId, int32_t* blob, int reverseElements, int* acceptAll, int* refuseAll, int* status) {
   *status = 0;
+  if ((*status = SgmDbReverseEntryHook(curveId)) != 0) return;
   if (!blob) {
     *status = SGM_REPORT("*status", SGM_STS_BAD_INPUT);
     return;
   }
   try {
+    if (*refuseAll) reverseElements = 0;
+    int meshCount = 0, seedFlag = 0;
+    if ((*status = DbGetCurveMeshInfo(curveId, &meshCount, &seedFlag)) != 0) {
+      *status = SGM_REPORT("*status", *status);
+      return;
+    }
+    // A curve meshed only through its own seed has no elements to reverse.
+    if (meshCount == 0 || (meshCount == 1 && seedFlag)) reverseElements = 0;
+    std::vector<int> elements, shapes;
+    if ((*status = revElementsToReverse(2, curveId, &reverseElements, acceptAll, refuseAll, &elements, &shapes)) != 0) {
+      *status = SGM_REPORT("*status", *status);
+      return;
+    }
+    const int loads = SgmDbAskReverseWithLoads(2, curveId, acceptAll, refuseAll);
+    if (loads == 2) return;
+    if (loads) {
+      *status = loads;
+      return;
+    }
     blob[4] = SgmCurveDirectionReversed(blob[4]);
     int pair[2] = {0, 0};
     if ((*status = SgmDbGetEdgeVertexIds(curveId, &pair[0], &pair[1])) != 0) {
@@ -81,13 +329,14 @@ void SgmDbReverseCurve(int curveId, int32_t* blob, int /*reverseElements*/, int*
       return;
     }
     std::swap(pair[0], pair[1]);
+    if (meshCount > 0) (void)SgmDbReverseCurveMeshSeed(curveId);
     if ((*status = SgmDbModifyCrv(SGM_MODIFY_BLOB | SGM_MODIFY_TOPOLOGY, curveId, 0, blob, pair)) != 0) {
       *status = SGM_REPORT("*status", *status);
       return;
     }
     int n = 0;
     int st = DbCountSurfacesForEdge(curveId, &n);
-    if (st == DB_STS_SURFACE_NOT_FOUND) n = 0, st = 0;
+    if (st == DB_STS_SURFACE_NOT_FOUND || st == kRevNoSurfaces) n = 0, st = 0;
     if (st) {
       *status = SGM_REPORT("*status", st);
       return;
@@ -108,14 +357,20 @@ void SgmDbReverseCurve(int curveId, int32_t* blob, int /*reverseElements*/, int*
         return;
       }
     }
-    if ((*status = revRemapNodeParams(2, curveId, [](float* p) { p[0] = 1 - p[0]; })) != 0)
+    if ((*status = revRemapNodeParams(2, curveId, 1, [](float* p) { p[0] = 1 - p[0]; })) != 0) {
       *status = SGM_REPORT("*status", *status);
+      return;
+    }
+    if (!elements.empty()) {
+      SgmDbReverseElementsHook(static_cast<int>(elements.size()), elements.data(), shapes.data(), 0, status);
+      if (*status) *status = SGM_REPORT("*status", *status);
+    }
   } catch (const std::bad_alloc&) {
     *status = SGM_REPORT("*status", SGM_STS_NO_MEMORY);
   }
 }
 
-void SgmDbReverseSurface(int surfaceId, int32_t* blob, int /*reverseElements*/, int* /*acceptAll*/, int* /*refuseAll*/,
+void SgmDbReverseSurface(int surfaceId, int32_t* blob, int reverseElements, int* acceptAll, int* refuseAll,
                          int* status) {
   *status = 0;
   if (!blob) {
@@ -126,6 +381,16 @@ void SgmDbReverseSurface(int surfaceId, int32_t* blob, int /*reverseElements*/, 
     int company = 0, form = 0;
     SgmDbGetCompanyOfOrigin(3, surfaceId, &company, &form, status);
     if (*status) return;
+    if (*refuseAll) reverseElements = 0;
+    std::vector<int> elements, shapes;
+    if ((*status = revElementsToReverse(3, surfaceId, &reverseElements, acceptAll, refuseAll, &elements, &shapes)) != 0)
+      return;
+    const int loads = SgmDbAskReverseWithLoads(3, surfaceId, acceptAll, refuseAll);
+    if (loads == 2) return;
+    if (loads) {
+      *status = loads;
+      return;
+    }
     blob[4] = SgmSurfaceOrientationReversed(blob[4]);
     std::swap(blob[22], blob[23]);
     std::vector<int> loops, curves, senses;
@@ -153,8 +418,17 @@ void SgmDbReverseSurface(int surfaceId, int32_t* blob, int /*reverseElements*/, 
                                             0, blob, static_cast<int>(n), newCurves.data(), newLoops.data(),
                                             newSenses.data())) != 0)
       return;
-    const int st = revRemapNodeParams(3, surfaceId, [](float* p) { std::swap(p[0], p[1]); });
-    if (st) *status = SGM_REPORT("*status", st);
+    if ((*status = revSolidsOfSurface(surfaceId)) != 0) return;
+    int st = revRemapNodeParams(3, surfaceId, 2, [](float* p) { std::swap(p[0], p[1]); });
+    if (st) {
+      *status = SGM_REPORT("*status", st);
+      return;
+    }
+    if (!elements.empty()) {
+      SgmDbReverseElementsHook(static_cast<int>(elements.size()), elements.data(), shapes.data(), 0, status);
+      if (*status) return;
+      revReportElements(elements);
+    }
   } catch (const std::bad_alloc&) {
     *status = SGM_STS_NO_MEMORY;
   }
@@ -183,7 +457,7 @@ int SgmSolidFaceOrientationReversed(int code, int place) {
   return kMap[code][place / 2];
 }
 
-void SgmDbReverseSolid(int solidId, int32_t* blob, int* /*acceptAll*/, int* /*refuseAll*/, int* status) {
+void SgmDbReverseSolid(int solidId, int32_t* blob, int* acceptAll, int* refuseAll, int* status) {
   *status = 0;
   if (!blob) {
     *status = SGM_REPORT("*status", SGM_STS_BAD_INPUT);
@@ -196,6 +470,12 @@ void SgmDbReverseSolid(int solidId, int32_t* blob, int* /*acceptAll*/, int* /*re
     return;
   }
   if (DbIsSolidFormWithDefn(form) <= 0) return;
+  const int loads = SgmDbAskReverseWithLoads(4, solidId, acceptAll, refuseAll);
+  if (loads == 2) return;
+  if (loads) {
+    *status = loads;
+    return;
+  }
   blob[4] = SgmSolidParamCodeReversed(blob[4]);
   std::swap(blob[24], blob[25]);
   int faces[6], codes[6];
@@ -216,7 +496,7 @@ void SgmDbReverseSolid(int solidId, int32_t* blob, int* /*acceptAll*/, int* /*re
     return;
   }
   try {
-    const int st = revRemapNodeParams(4, solidId, [](float* p) {
+    const int st = revRemapNodeParams(4, solidId, 3, [](float* p) {
       std::swap(p[0], p[1]);
       p[2] = 1 - p[2];
     });

@@ -313,6 +313,7 @@ int SgmDbFreeGeometryTracking() {
 SgmGeometryTracking* SgmDbGetTrackingState() { return &sgmTracking; }
 
 void SgmSetPicklistTextBuilder(SgmPicklistTextFn builder) { sgmPicklistText = builder; }
+SgmPicklistTextFn SgmGetPicklistTextBuilder() { return sgmPicklistText; }
 
 namespace {
 

@@ -76,6 +76,7 @@ SgmGeometryTracking* SgmDbGetTrackingState();
 // processor's builder): with room 0 and no buffer, the length needed.
 using SgmPicklistTextFn = int (*)(const char* keyword, int count, const int* ids, int room, char* buffer);
 void SgmSetPicklistTextBuilder(SgmPicklistTextFn builder);
+SgmPicklistTextFn SgmGetPicklistTextBuilder();
 
 // Issues the message of operation 1-8 for count1 entities of ids1 (words
 // "Grid ", "Line ", ...) and count2 entities of ids2 ("Point ", "Curve ",

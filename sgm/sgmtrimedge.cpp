@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "db/geometry/geomtopo.h"
+#include "db/util/dbgeom.h"
 #include "sgm/sgmblob.h"
 #include "sgm/sgmcadtag.h"
 #include "sgm/sgmdbread.h"
@@ -318,7 +320,46 @@ int CurveFitSegmentsA(int count, int coordinates, const int32_t* points, const i
   return 0;
 }
 
+namespace {
+
+// The curve of edge `edge` of loop `loop` of a CAD face, from the face's
+// topology: the stored curve blob with its direction word set to the sense
+// of the face's first use of it.
+int cadFaceEdgeCurve(const int32_t* blob, int loop, int edge, int32_t* curve, long long capacity) {
+  int face = 0;
+  if (SgmBlobGetModelTagEntity(blob, &face) != 0 || face <= 0) return 1;
+  const int loops = cadLoopCount(blob);
+  if (loop < 1 || loop > loops || edge < 1) return 1;
+  std::vector<int> perLoop(static_cast<size_t>(loops), 0);
+  int nLoops = loops, total = 0, st = 0;
+  SgmDbGetNumLoopsFace(face, 1, &nLoops, &total, perLoop.data(), &st);
+  if (st != 0 || edge > perLoop[static_cast<size_t>(loop - 1)]) return 1;
+  std::vector<int> loopOf(static_cast<size_t>(total)), ids(static_cast<size_t>(total)), senses(ids.size());
+  if (total < 1 || SgmDbGetGFaceEdgeIds(face, 0, total, loopOf.data(), ids.data(), senses.data()) != 0) return 1;
+  int index = edge;
+  for (int i = 0; i + 1 < loop; ++i) index += perLoop[static_cast<size_t>(i)];
+  std::vector<int32_t> entries;
+  if (DbGeomRecordItems(mDbGetSurfaceReadKeyId, face, DB_SURFACE_CURVES_COUNT, DB_SURFACE_CURVES_KEY, 3, &entries) !=
+          0 ||
+      3LL * index > static_cast<long long>(entries.size()))
+    return 1;
+  const int curveId = entries[static_cast<size_t>(3 * (index - 1))];
+  const int32_t* stored = nullptr;
+  if (SgmUGetCurveBlobById(curveId, &stored) != 0 || stored == nullptr || stored[1] > capacity) return 1;
+  std::memcpy(curve, stored, static_cast<size_t>(stored[1]) * sizeof(int32_t));
+  for (int i = 0; i < total; ++i)
+    if (ids[static_cast<size_t>(i)] == curveId) {
+      curve[SGM_BLOB_DIRECTION] = senses[static_cast<size_t>(i)];
+      break;
+    }
+  return 0;
+}
+
+}  // namespace
+
 int sgmdbextedgts(const int32_t* blob, int loop, int edge, int32_t* curve, long long capacity) {
+  if (blob != nullptr && curve != nullptr && blob[0] == SGM_FORM_MDC_SURFACE)
+    return cadFaceEdgeCurve(blob, loop, edge, curve, capacity);
   TrimData t;
   if (curve == nullptr || !locate(blob, &t)) return 1;
   if (loop < 1 || loop > t.loops) return 1;

@@ -102,7 +102,9 @@ long long SgmTrimEdgeCurveWords(int parentWords, int points);
 // buffer. A set orientation word takes the edges of a loop in reverse order
 // and marks the curve reversed (word 4 = 1); a transformation (word 3) is
 // copied into the curve. A composite trimmed blob (1030) is carried whole
-// as the curve's surface, without transformation.
+// as the curve's surface, without transformation. For a CAD face (1010) the
+// curve is the stored edge curve of the face's topology (its index-th edge
+// entry), its word 4 the sense of the face's first use of that curve.
 int sgmdbextedgts(const int32_t* blob, int loop, int edge, int32_t* curve, long long capacity);
 // The same into a new curve (application id 7, freed with MEM_FREE); 0, or
 // 1 (nothing allocated) when the edge does not exist or memory fails.

@@ -66,6 +66,36 @@ void SrfevlDblForm1024(const int32_t* data, double s, double t, int order, float
 // 1 + (m - 1) T (word 6) and turned through theta T (word 7).
 void SrfevlDblForm1026(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
 
+// Surfaces through curves: the generalized Coons surface, the surface
+// interpolating section curves and the surface swept along a curve's
+// normal direction.
+constexpr int32_t SGM_SURFACE_FORM_GENERALIZED_COONS = 1018;
+constexpr int32_t SGM_SURFACE_FORM_CURVE_INTERPOLATING = 1025;
+constexpr int32_t SGM_SURFACE_FORM_SWEEP_NORMAL = 1028;
+constexpr int SGM_SURFACE_MAX_SECTIONS = 100;
+
+// Form 1018: four Hermite cubic records of 12 reals (x, y, z coefficients:
+// start value, end value, start slope, end slope) at words 0, 12, 24 and 36
+// (R1, R2 by T; R3, R4 by S), a bicubic Hermite correction patch of 48 reals
+// at word 48 and four curves from word 96 (C1, C2 by T; C3, C4 by S), with
+// the Hermite basis a of S and b of T:
+// P = a0 C1 + a1 C2 + a2 R1 + a3 R2 + b0 C3 + b1 C4 + b2 R3 + b3 R4 - Q.
+void SrfevlDblForm1018(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
+// Form 1025: n sections (word 0, at most 100; more gives status -1) at the
+// increasing parameters of words 1 to n, then per section the end slopes a
+// and b of its parameter map (two reals) and its curve blob. Section k is
+// taken at h1(S) + a h3(S) + b h4(S); across the sections P follows the
+// cubic spline through their points at the section parameters, with the
+// spline's slopes (zero curvature at the ends) and Hermite segments between
+// neighbours. The normal stands only when also |P_T| exceeds the geometry
+// tolerance.
+void SrfevlDblForm1025(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
+// Form 1028: radii r0 and r1 (words 0, 1) and a bundle of a curve C and a
+// direction curve D from word 2: P = C(S) + T rho(T) D(S) / |D(S)| with
+// rho = (1 - T) r0 + T r1; all derivatives are the partial derivatives of
+// that point. Status 1 for |D| < 1e-10.
+void SrfevlDblForm1028(const int32_t* data, double s, double t, int order, float tol, double* work, int* status);
+
 // The stored solid with this id, for form 1024: 0 and the blob, or a
 // failure status. Filled by the layer that holds the geometry records; an
 // empty entry answers 1.

@@ -8,9 +8,12 @@
 #include "db/fem/elem/dbelem.h"
 #include "db/geometry/geomtopo.h"
 #include "lp/main/lpgeomrec.h"
+#include "lp/main/lppick.h"
+#include "lp/util/lpstrcreate.h"
 #include "sgm/sgmface.h"
 #include "sgm/sgmdbread.h"
 #include "sgm/sgmstatus.h"
+#include "sgm/sgmugtag.h"
 #include "lp/decoder/lpkeywords.h"
 #include "utilities/message/message.h"
 
@@ -233,7 +236,19 @@ int LpIdsToPicklistText(const char* keyword, int count, const int* ids, int room
   return needed;
 }
 
+namespace {
+
+// The pick-list name of one geometry entity of the class code.
+int lpEntityName(int classCode, int id, int room, char* name) {
+  LpPickRecord record{LP_ROW_GEOMETRY, classCode, id, {0, 0, 0}};
+  int length = 0;
+  return LpPicklistStringCreator(&record, 1, 0, room, name, &length);
+}
+
+}  // namespace
+
 void LpRegisterGeometryTextHooks() {
   SgmSetPicklistTextBuilder(LpIdsToPicklistText);
   SgmSetKeywordTextFn(LpKeywordText);
+  SgmSetEntityNameBuilder(lpEntityName);
 }

@@ -6,7 +6,9 @@
 #include "geom/eval/sgmpsderiv.h"
 #include "platform/solidkernel/solidkernel.h"
 #include "sgm/sgmmeasure.h"
+#include "sgm/sgmrefentries.h"
 #include "sgm/toolkit/sgmfacearea.h"
+#include "solidtools/pstools/psdisassemble.h"
 #include "solidtools/pstools/psevalcurve.h"
 #include "solidtools/pstools/psmodutil.h"
 
@@ -32,4 +34,5 @@ void PsRegisterEvalHooks() {
   GeomEvalSetRefHooks(refs);
   SgmSetFaceAreaCachedHook(PsFaceAreaCached);
   SgmSetSolidMassPropsHook(PsSolidMassProps);
+  SgmSetPsSurfaceBlobCopyHook(SgmDisassembleParasolidSurfCopy);
 }

@@ -1,0 +1,122 @@
+// A surface whose edges change with its geometry: the degenerate-face check
+// decides its cached area, and a CAD face is marked in its flag word.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "db/geometry/geomlabel.h"
+#include "db/geometry/geomrec.h"
+#include "db/util/dbgeom.h"
+#include "sgm/sgmfacebody.h"
+#include "sgm/sgmmodify.h"
+#include "sgm/sgmstatus.h"
+#include "sgm/sgmtopo.h"
+#include "sgm/sgmwrite.h"
+#include "tests/db/util/geom/geomTestUtil.h"
+#include "tests/sgm/sgmtestblobs.h"
+
+namespace sgmmodifysurfacetest {
+
+constexpr float kTol = 0.005f;
+
+float areaOf(int surface) {
+  const int32_t* blob = nullptr;
+  EXPECT_EQ(DbGetSurfaceBlob(surface, &blob), 0);
+  float a = -99;
+  std::memcpy(&a, blob + 26, 4);
+  return a;
+}
+
+class SgmModifySurface : public geomtest::GeomSession {
+ protected:
+  static int writeSurface(std::vector<int32_t> blob) {
+    int label = 0, a = 0, b = 0, c = 0, d = 0, st = 0;
+    SgmDbWriteSurface(blob.data(), kTol, &label, &a, &b, &c, &d, &st);
+    EXPECT_EQ(st, 0);
+    int id = 0;
+    EXPECT_EQ(DbGetSurfaceIdFromLabel(label, &id), 0);
+    return id;
+  }
+  // A line of the length, each one at a height of its own.
+  int writeCurve(float length) {
+    const float y = 9.0f + static_cast<float>(curves_++);
+    const float a[3] = {0, y, 0}, b[3] = {length, y, 0};
+    std::vector<int32_t> blob = sgmtest::lineBlob(a, b);
+    int label = 0, f1 = 0, f2 = 0, f3 = 0, f4 = 0, st = 0;
+    SgmDbWriteCurve(blob.data(), kTol, &label, &f1, &f2, &f3, &f4, &st);
+    EXPECT_EQ(st, 0);
+    int id = 0;
+    EXPECT_EQ(DbGetCurveIdFromLabel(label, &id), 0);
+    return id;
+  }
+  int curves_ = 0;
+};
+
+TEST_F(SgmModifySurface, NewGeometryWithNewEdgesTakesItsAreaUnlessTheFaceIsDegenerate) {
+  const int surface = writeSurface(sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE, 2, 3));
+  EXPECT_NEAR(areaOf(surface), 6.0f, 1e-4);
+  int loops[4], edges[4], senses[4];
+  ASSERT_EQ(SgmDbGetGFaceEdgeIds(surface, 0, 4, loops, edges, senses), 0);
+
+  // Edges of real length: the area of the new plane, 4 x 5.
+  std::vector<int32_t> bigger = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE, 4, 5);
+  ASSERT_EQ(
+      SgmDbModifySurface(SGM_MODIFY_BLOB | SGM_MODIFY_TOPOLOGY, surface, 0, bigger.data(), 4, edges, loops, senses), 0);
+  EXPECT_NEAR(areaOf(surface), 20.0f, 1e-3);
+
+  // Edges all shorter than the tolerance: a degenerate face of area 0.
+  int tiny[4];
+  for (int& c : tiny) c = writeCurve(0.001f);
+  std::vector<int32_t> again = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE, 4, 5);
+  ASSERT_EQ(SgmDbModifySurface(SGM_MODIFY_BLOB | SGM_MODIFY_TOPOLOGY, surface, 0, again.data(), 4, tiny, loops, senses),
+            0);
+  EXPECT_EQ(areaOf(surface), 0.0f);
+  int l2[4], e2[4], s2[4];
+  ASSERT_EQ(SgmDbGetGFaceEdgeIds(surface, 0, 4, l2, e2, s2), 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(e2[i], tiny[i]);
+
+  // An edge that does not exist: the lookup's status, nothing changed.
+  const int missing[4] = {tiny[0], tiny[1], tiny[2], 99999};
+  std::vector<int32_t> third = sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE, 1, 1);
+  EXPECT_NE(
+      SgmDbModifySurface(SGM_MODIFY_BLOB | SGM_MODIFY_TOPOLOGY, surface, 0, third.data(), 4, missing, loops, senses),
+      0);
+  ASSERT_EQ(SgmDbGetGFaceEdgeIds(surface, 0, 4, l2, e2, s2), 0);
+  EXPECT_EQ(e2[3], tiny[3]);
+}
+
+TEST_F(SgmModifySurface, ACadFaceWithNewEdgesIsMarkedInItsFlagWord) {
+  struct Case {
+    int32_t flags, wantFlags, wantLength;
+  };
+  // A 31-word face blob: D[2] is word 29, word 30 beyond it.
+  const Case cases[] = {{0, 4, 31}, {1, 5, 31}, {2, 4, 30}, {6, 4, 30}};
+  for (const Case& c : cases) {
+    std::vector<int32_t> face(31, 0);
+    face[0] = 1010, face[1] = 31, face[5] = 28, face[29] = c.flags;
+    const int surface = geomtest::storeBlob(DB_REL_SURFACE, DB_SURFACE_GEOM_KEY, face);
+    ASSERT_GT(surface, 0);
+    const int curve = writeCurve(1.0f);
+    const int edges[1] = {curve}, loops[1] = {1}, senses[1] = {0};
+    ASSERT_EQ(SgmDbModifySurfaceRecord(SGM_MODIFY_TOPOLOGY, surface, 0, nullptr, 1, edges, loops, senses), 0);
+    const int32_t* stored = nullptr;
+    ASSERT_EQ(DbGetSurfaceBlob(surface, &stored), 0);
+    EXPECT_EQ(stored[29], c.wantFlags) << "flags " << c.flags;
+    EXPECT_EQ(stored[1], c.wantLength) << "flags " << c.flags;
+  }
+  // A plane with new edges only keeps its blob as it was.
+  const int plane = writeSurface(sgmtest::surfaceBlob(SGM_SURFACE_FORM_PLANE, 2, 3));
+  const int32_t* before = nullptr;
+  ASSERT_EQ(DbGetSurfaceBlob(plane, &before), 0);
+  const std::vector<int32_t> copy(before, before + before[1]);
+  const int curve = writeCurve(1.0f);
+  const int edges[1] = {curve}, loops[1] = {1}, senses[1] = {0};
+  ASSERT_EQ(SgmDbModifySurfaceRecord(SGM_MODIFY_TOPOLOGY, plane, 0, nullptr, 1, edges, loops, senses), 0);
+  const int32_t* after = nullptr;
+  ASSERT_EQ(DbGetSurfaceBlob(plane, &after), 0);
+  EXPECT_EQ(std::vector<int32_t>(after, after + after[1]), copy);
+}
+
+}  // namespace sgmmodifysurfacetest
