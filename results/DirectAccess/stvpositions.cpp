@@ -248,7 +248,7 @@ int DraStvAddElementPositionsForRow(int elementType, int kind, float station, in
     float coords[4] = {};
     if (QryGetElemPositionCoords(kind, station, p, shape, key, &type, coords) != 0) continue;
     int status = 0;
-    if (DraStvAddElementPosition(type, coords, ids + p - 1, &status) != 0) {
+    if (DraStvAddElementPosition(type, coords, ids + n, &status) != 0) {
       if (DraStvPositionTables* t = posTables(false)) posEmptyElements(t);
       *count = n;
       return status;

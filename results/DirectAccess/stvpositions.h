@@ -54,8 +54,8 @@ int DraStvCompareElementPositions(int typeA, const float* a, int typeB, const fl
 int DraStvAddElementPosition(int coordType, const float* coords, int* id, int* status);
 // The points of location kind `kind` (0 the positions of the row's element
 // position key, 1 corners, 2 Gauss points) for positions 1..*count of the
-// element type's shape: ids[p - 1] for each point the coordinate table has;
-// *count the number registered. 0, or the status of a failed addition
+// element type's shape, in ids[0 .. *count) for the points the coordinate
+// table has (positions without a row leave no gap). 0, or the status of a failed addition
 // (the element-position table then emptied).
 int DraStvAddElementPositionsForRow(int elementType, int kind, float station, int* count, int row, int* ids);
 // The corner points, then the Gauss points; *count both together.

@@ -97,10 +97,11 @@ int stvRdrReadRelation(DraStvDatablock* record, StvRelation kind, std::vector<in
   }
   DraStvServerRecord* server = DraStvFindServer(record->serverId);
   if (!server) return *status;
-  const char* select = kind == StvRelation::Eleindex
-                           ? "select(ekey,flag,pos1,pos2),relation(keyname=eleindex)"
-                           : "select(SPOS1,SPOS2,ID3,ID4,ID5,ID6,ID7,ID10,ID1,ID23,ID2,ID11,ID13,EENTRY,EPOS1,ID9),"
-                             "relation(keyname=subindex)";
+  // The grid-point-force rows are counted in six words: their own columns.
+  const char* select = kind == StvRelation::Eleindex ? "select(ekey,flag,pos1,pos2),relation(keyname=eleindex)"
+                       : kind == StvRelation::Gpf ? "select(subi,eentry,spc,mpc,load,total),relation(keyname=subindex)"
+                                                  : "select(SPOS1,SPOS2,ID3,ID4,ID5,ID6,ID7,ID10,ID1,ID23,ID2,ID11,"
+                                                    "ID13,EENTRY,EPOS1,ID9),relation(keyname=subindex)";
   if (kind == StvRelation::Eleindex) std::printf("***** after checking indexed db->fist: %d\n", record->handle);
   if (DraStvInstallSelect(server, select) != 0) return fail(1);
   std::vector<int> probe(stvRdrKeyWords);

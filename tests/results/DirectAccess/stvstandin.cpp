@@ -420,7 +420,9 @@ void StvStandIn::readRelation(char* connection, int handle, int* buffer, int roo
   const int width = static_cast<int>(std::count(select_.begin() + static_cast<long>(open),
                                                 select_.begin() + static_cast<long>(close), ',')) +
                     1;
-  const auto it = d->relations.find(standInField(select_, "keyname="));
+  const std::string keyName = standInField(select_, "keyname=");
+  auto it = d->relations.find(keyName + select_.substr(open, close - open + 1));
+  if (it == d->relations.end()) it = d->relations.find(keyName);
   if (it == d->relations.end() || it->second.empty()) return;
   const int words = static_cast<int>(it->second.size());
   if (room < words / width) {
@@ -445,11 +447,19 @@ void StvStandIn::readOfpRecord(char* connection, int handle, int* buffer, int ca
     *status = 8;
     return;
   }
-  const auto it = d->records.find(ident);
-  if (it == d->records.end()) return;
+  // The column of the last "select(...)" text.
+  const size_t at = select_.rfind("select(");
+  const std::string column =
+      at == std::string::npos ? std::string() : select_.substr(at + 7, select_.find(')', at) - at - 7);
+  const std::vector<StandInDatablock::Record>* list = nullptr;
+  if (const auto byColumn = d->columnRecords.find({column, ident}); byColumn != d->columnRecords.end())
+    list = &byColumn->second;
+  else if (const auto byIdent = d->records.find(ident); byIdent != d->records.end())
+    list = &byIdent->second;
+  if (!list) return;
   bool started = *resumeKey == 0;
   int n = 0;
-  for (const StandInDatablock::Record& r : it->second) {
+  for (const StandInDatablock::Record& r : *list) {
     if (!started && r.key != *resumeKey) continue;
     started = true;
     if (idCount > 0 && std::find(ids, ids + idCount, r.key) == ids + idCount) continue;

@@ -22,7 +22,10 @@ struct StandInDatablock {
   std::vector<int> keyRecord;
   std::map<std::string, std::string> dictionary;  // column -> value
   bool open = false;
-  // Relations by key name ("subindex", "eleindex"), one word per column.
+  // Relations by key name ("subindex", "eleindex"), one word per column; a
+  // key name followed by the selected columns in parentheses
+  // ("subindex(subi,eentry,spc,mpc,load,total)") answers that selection
+  // before the plain key name does.
   std::map<std::string, std::vector<int>> relations{};
   // Key values of ident records; texts by (column, ident).
   std::map<int, std::vector<int>> identKeys{};
@@ -34,6 +37,9 @@ struct StandInDatablock {
     std::vector<int> words;
   };
   std::map<int, std::vector<Record>> records{};
+  // Data records of ident records read under a one-column selection
+  // ("PLY", "PLYID", "POSTID", "SD"), before `records`.
+  std::map<std::pair<std::string, int>, std::vector<Record>> columnRecords{};
   // Records of an indexed datablock by key value.
   std::map<int, std::vector<int>> keyedRecords{};
 };
