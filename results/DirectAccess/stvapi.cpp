@@ -231,6 +231,11 @@ void StvApiServer::readColumnValues(char*, int, const char*, int, int*, int, int
   stvApiFail(status);
 }
 
+void StvApiServer::dictionaryRows(char*, const char*, char*, int, int* count, int* status) {
+  *count = 0;
+  stvApiFail(status);
+}
+
 void StvApiReadRelation(char* connection, int handle, int* buffer, int room, int* count, int* endFlag, int* status) {
   stvApi().readRelation(connection, handle, buffer, room, count, endFlag, status);
 }
@@ -247,4 +252,7 @@ void StvApiReadKeyedRecord(char* connection, int handle, int* buffer, int capaci
 void StvApiReadColumnValues(char* connection, int handle, const char* column, int ident, int* buffer, int room,
                             int* count, int* endFlag, int* status) {
   stvApi().readColumnValues(connection, handle, column, ident, buffer, room, count, endFlag, status);
+}
+void StvApiDictionaryRows(char* connection, const char* query, char* listing, int room, int* count, int* status) {
+  stvApi().dictionaryRows(connection, query, listing, room, count, status);
 }

@@ -74,6 +74,11 @@ class StvApiServer {
   // The value of column `column` of ident record `ident` as text words.
   virtual void readColumnValues(char* connection, int handle, const char* column, int ident, int* buffer, int room,
                                 int* count, int* endFlag, int* status);
+  // The datablock listing of a DBDICT query: with fewer 100-byte rows of
+  // room than the listing needs, *count is minus that number of rows and
+  // nothing is written; else the text (equal lines, each ended by a newline,
+  // two header lines first) and *count its length.
+  virtual void dictionaryRows(char* connection, const char* query, char* listing, int room, int* count, int* status);
 };
 
 // Installs the server that answers the calls below; null restores the
@@ -120,3 +125,4 @@ void StvApiReadKeyedRecord(char* connection, int handle, int* buffer, int capaci
                            int* wordCount, int* progress, int* endFlag, int* status);
 void StvApiReadColumnValues(char* connection, int handle, const char* column, int ident, int* buffer, int room,
                             int* count, int* endFlag, int* status);
+void StvApiDictionaryRows(char* connection, const char* query, char* listing, int room, int* count, int* status);

@@ -529,6 +529,35 @@ void StvStandIn::readColumnValues(char* connection, int handle, const char* colu
   *endFlag = 0;
 }
 
+void StvStandIn::dictionaryRows(char* connection, const char* query, char* listing, int room, int* count, int* status) {
+  calls.push_back(std::string("dictrows ") + std::to_string(room));
+  *count = 0;
+  if (!connected(connection) || fail("dictrows", status)) return;
+  // DBDICT DATABLK,SELECT(NAME,KEY,PROJNO,VERSION, HIGHQUAL, DESITER ),WHERE(  SIZE>0 AND HIGHQUAL=<q>  )
+  const int highqual = standInInt(query, "HIGHQUAL=");
+  constexpr int width = 80;
+  auto line = [&](const std::string& text) {
+    std::string l = text.substr(0, width - 1);
+    l.resize(width - 1, ' ');
+    return l + "\n";
+  };
+  std::string text = line(" NAME      KEY PROJNO VERSION HIGHQUAL DESITER") + line(" ----");
+  for (const StandInDatablock& d : datablocks) {
+    if (!d.listed || d.highqual != highqual) continue;
+    char row[128];
+    std::snprintf(row, sizeof row, " %-8s %5d %6d %7d %8d %7d", d.name.c_str(), d.key, d.project, d.version, d.highqual,
+                  d.desiter);
+    text += line(row);
+  }
+  const int rows = static_cast<int>((text.size() + 99) / 100);
+  if (room < rows) {
+    *count = -rows;
+    return;
+  }
+  std::memcpy(listing, text.data(), text.size());
+  *count = static_cast<int>(text.size());
+}
+
 void StandInResetClient() {
   DraStvReleaseAllDatabases();
   DraStvStopAllServers();

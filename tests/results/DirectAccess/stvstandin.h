@@ -42,6 +42,8 @@ struct StandInDatablock {
   std::map<std::pair<std::string, int>, std::vector<Record>> columnRecords{};
   // Records of an indexed datablock by key value.
   std::map<int, std::vector<int>> keyedRecords{};
+  int desiter = 0;     // the DESITER column of the listing
+  bool listed = true;  // in the DBDICT listing
 };
 
 class StvStandIn : public StvApiServer {
@@ -119,6 +121,7 @@ class StvStandIn : public StvApiServer {
                        int* wordCount, int* progress, int* endFlag, int* status) override;
   void readColumnValues(char* connection, int handle, const char* column, int ident, int* buffer, int room, int* count,
                         int* endFlag, int* status) override;
+  void dictionaryRows(char* connection, const char* query, char* listing, int room, int* count, int* status) override;
   std::string lastKeyName;
 
  private:
