@@ -7,6 +7,7 @@
 
 #include "results/DirectAccess/drastore.h"
 #include "results/DirectAccess/qryutls.h"
+#include "results/DirectAccess/stvframes.h"
 #include "results/DirectAccess/stvmodel.h"
 #include "results/DirectAccess/stvrequest.h"
 #include "results/DirectAccess/stvpositions.h"
@@ -157,6 +158,7 @@ int DraStvFreeDatabase(int id) {
   DraStvFreeLayerPositions();
   DraStvFreeElementPositions();
   DraStvFreeModel();
+  DraStvFreeCoordFrames();
   StvDatabaseState& s = stvDb();
   for (auto it = s.entries.begin(); it != s.entries.end(); ++it)
     if ((*it)->id == id) {

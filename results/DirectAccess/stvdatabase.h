@@ -60,6 +60,8 @@ struct DraStvDatabaseEntry {
   DraStvResultTables tables;
   // Grids and elements of the attached model (made by the model read).
   struct DraStvModelRecord* model = nullptr;
+  // Its coordinate frames (made by the frame read).
+  struct DraStvFrameData* frames = nullptr;
 };
 
 // ---- Database table ----

@@ -288,7 +288,13 @@ void StvStandIn::datablockHeader(char*, int handle, int* header, int* status) {
   header[0] = header[1] = 0;
   if (fail("header", status)) return;
   if (handle != STAND_IN_DIRECTORY_HANDLE) {
-    *status = 8;
+    StandInDatablock* d = block(handle);
+    if (!d || d->header.empty()) {
+      *status = 8;
+      return;
+    }
+    std::copy_n(d->header.begin(), std::min<size_t>(d->header.size(), 16), header);
+    d->wordCursor = 0;
     return;
   }
   header[0] = op2Items.empty() ? 0 : 1;
@@ -313,7 +319,18 @@ void StvStandIn::readWords(char*, int handle, int* buffer, int count, int, int* 
   *number = 0;
   *read = 0;
   if (fail("words", status)) return;
-  if (handle != STAND_IN_DIRECTORY_HANDLE || directoryCursor_ + static_cast<size_t>(count) > directoryWords_.size()) {
+  if (handle != STAND_IN_DIRECTORY_HANDLE) {
+    StandInDatablock* d = block(handle);
+    if (!d || d->wordCursor + static_cast<size_t>(count) > d->words.size()) {
+      *status = 8;
+      return;
+    }
+    std::copy_n(d->words.begin() + static_cast<long>(d->wordCursor), count, buffer);
+    d->wordCursor += static_cast<size_t>(count);
+    *read = count;
+    return;
+  }
+  if (directoryCursor_ + static_cast<size_t>(count) > directoryWords_.size()) {
     *status = 8;
     return;
   }

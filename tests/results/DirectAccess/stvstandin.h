@@ -44,6 +44,10 @@ struct StandInDatablock {
   std::map<int, std::vector<int>> keyedRecords{};
   int desiter = 0;     // the DESITER column of the listing
   bool listed = true;  // in the DBDICT listing
+  // The header words (at most 16) and the words read after it, in order.
+  std::vector<int> header{};
+  std::vector<int> words{};
+  size_t wordCursor = 0;
 };
 
 class StvStandIn : public StvApiServer {
