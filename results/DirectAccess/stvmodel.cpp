@@ -516,6 +516,63 @@ int DraStvCountElementKeys(const int* keys, int keyWords, int* count) {
   return 0;
 }
 
+int DraStvModelNodeGroup(DraStvNodeGroup* group) {
+  DraStvFreeNodeGroup(group);
+  const DraStvModelRecord* m = mdlModel(false);
+  try {
+    DraStvNodeGroup::Group g;
+    const size_t n = m ? m->grids.size() : 0;
+    g.nodeCount = static_cast<int>(n);
+    g.ids.reserve(n);
+    g.referenceFrames.reserve(n);
+    g.analysisFrames.reserve(n);
+    g.xyz.reserve(3 * n);
+    for (size_t k = 0; k < n; ++k) {
+      const DraStvGridRecord& r = m->grids[k];
+      g.ids.push_back(r.id);
+      g.referenceFrames.push_back(r.referenceFrame);
+      g.analysisFrames.push_back(r.analysisFrame == -3 ? 0 : r.analysisFrame);
+      for (double c : r.xyz) g.xyz.push_back(static_cast<float>(c));
+    }
+    group->names.assign(32, ' ');
+    static const char name[] = " Super Element";
+    std::memcpy(group->names.data(), name, sizeof name - 1);
+    group->groups.push_back(std::move(g));
+    group->count = 1;
+  } catch (const std::bad_alloc&) {
+    DraStvFreeNodeGroup(group);
+    return DRA_STV_ALLOC_FAILED;
+  }
+  return 0;
+}
+
+void DraStvFreeNodeGroup(DraStvNodeGroup* group) { *group = DraStvNodeGroup{}; }
+
+void DraStvDumpNodeGroup(const DraStvNodeGroup* group) {
+  FILE* f = mdlDump(DRA_STV_DEBUG_MY_PROC);
+  if (!f) return;
+  std::fprintf(f, " num of group  : %d\n", group->count);
+  std::fprintf(f, "\n");
+  for (int k = 0; k < group->count; ++k) {
+    const DraStvNodeGroup::Group& g = group->groups[static_cast<size_t>(k)];
+    std::fprintf(f, " Group Name     : %.32s\n", group->names.data() + 32 * static_cast<size_t>(k));
+    std::fprintf(f, " number of nodes: %d\n", g.nodeCount);
+    std::fprintf(f, "\n");
+    std::fprintf(f, "   Node_ID Ref_Coord Anal_Coord         XYZ \n");
+    for (int i = 0; i < g.nodeCount; ++i) {
+      std::fprintf(f, " %8d %6d    %6d      ", g.ids[static_cast<size_t>(i)], g.referenceFrames[static_cast<size_t>(i)],
+                   g.analysisFrames[static_cast<size_t>(i)]);
+      for (int c = 0; c < 3; ++c) {
+        const double v = g.xyz[3 * static_cast<size_t>(i) + static_cast<size_t>(c)];
+        std::fprintf(f, v >= 0 ? "  %1.5e " : " %-1.5e ", v);
+      }
+      std::fprintf(f, "\n");
+    }
+    std::fprintf(f, "\n");
+  }
+  std::fflush(nullptr);
+}
+
 void DraStvDumpElement(const DraStvElementRecord* element) {
   FILE* f = mdlDump(DRA_STV_DEBUG_TABLE);
   if (!f || !element) return;

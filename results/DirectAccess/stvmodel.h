@@ -88,5 +88,22 @@ int DraStvElementNodeLocation(int kind, int node, int* coordType, float* coords)
 int DraStvElementNodePosition(int kind, int node);
 int DraStvCountElementKeys(const int* keys, int keyWords, int* count);
 
+// The whole model as one node group: names of 32 characters, and per group
+// the node ids, reference and analysis frames (-3 stored as 0) and x, y, z.
+struct DraStvNodeGroup {
+  int count = 0;
+  std::vector<char> names;  // count x 32
+  struct Group {
+    int nodeCount = 0;
+    std::vector<int> ids, referenceFrames, analysisFrames;
+    std::vector<float> xyz;
+  };
+  std::vector<Group> groups;
+};
+// 0, or 2 (the group freed) when no memory is left.
+int DraStvModelNodeGroup(DraStvNodeGroup* group);
+void DraStvFreeNodeGroup(DraStvNodeGroup* group);
+void DraStvDumpNodeGroup(const DraStvNodeGroup* group);
+
 void DraStvDumpElement(const DraStvElementRecord* element);
 void DraStvDumpElements();

@@ -291,6 +291,24 @@ TEST_F(StvModel, ModelReadFindsBothDatablocksOrSaysOne) {
   EXPECT_EQ(DraStvCurrentModel(), nullptr);
 }
 
+TEST_F(StvModel, TheWholeModelIsOneNodeGroup) {
+  addRecord(0, 1, 1, mdlGrid(20, 4, -1.5, 2.0, 0.25, -3));
+  addRecord(0, 2, 1, mdlGrid(10, 0, 1.0, 0.0, 0.0, 6));
+  ASSERT_EQ(DraStvReadGrids(enter("GEOM1", 30)), 0);
+  DraStvNodeGroup group;
+  ASSERT_EQ(DraStvModelNodeGroup(&group), 0);
+  ASSERT_EQ(group.count, 1);
+  EXPECT_EQ(std::string(group.names.data(), 32), " Super Element" + std::string(18, ' '));
+  const DraStvNodeGroup::Group& g = group.groups[0];
+  EXPECT_EQ(g.ids, (std::vector<int>{10, 20}));
+  EXPECT_EQ(g.referenceFrames, (std::vector<int>{0, 4}));
+  // An analysis frame of -3 is given as 0.
+  EXPECT_EQ(g.analysisFrames, (std::vector<int>{6, 0}));
+  EXPECT_EQ(g.xyz, (std::vector<float>{1.0f, 0.0f, 0.0f, -1.5f, 2.0f, 0.25f}));
+  DraStvFreeNodeGroup(&group);
+  EXPECT_EQ(group.count, 0);
+}
+
 TEST(StvModelKinds, RecordTypesAndNodeLocations) {
   const int kinds[][2] = {{47, 1}, {60, 28}, {253, 18}, {508, 30}, {610, 31}, {46, 0}, {62, 0}, {611, 0}};
   for (const auto& k : kinds) {
